@@ -1,0 +1,78 @@
+# Small helpers so that adding a source, test or benchmark file needs no CMake edit.
+#
+# tw_add_library(<target> [QT] [RECURSE] [DIR <subdir>] [EXCLUDE <regex>...] [DEPS <libs>...])
+#   A static library from every .cpp in the current folder (or <subdir>), recursive with RECURSE.
+#   QT libraries are skipped when TW_WITH_QT is off.
+#
+# tw_add_tests([QT] [DIR <subdir>] [LIBS <libs>...])
+#   One test executable per <subdir>/*.cpp (default "tests"), registered with CTest test by test.
+#   QT tests run on the offscreen platform.
+#
+# tw_add_benchmarks(<libs>...) is used in bench/ only.
+
+function(tw_add_library target)
+  cmake_parse_arguments(A "QT;RECURSE" "DIR" "EXCLUDE;DEPS" ${ARGN})
+  if(A_QT AND NOT TW_WITH_QT)
+    return()
+  endif()
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(A_DIR)
+    set(dir ${dir}/${A_DIR})
+  endif()
+  if(A_RECURSE)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(FILTER srcs EXCLUDE REGEX "/tests/")
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  endif()
+  foreach(rx IN LISTS A_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${rx}")
+  endforeach()
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${target} PUBLIC Threads::Threads ${A_DEPS})
+  if(A_QT)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${target} PUBLIC Qt6::Widgets)
+  endif()
+endfunction()
+
+function(tw_add_tests)
+  cmake_parse_arguments(A "QT" "DIR" "LIBS" ${ARGN})
+  if(NOT TW_BUILD_TESTS OR (A_QT AND NOT TW_WITH_QT))
+    return()
+  endif()
+  if(NOT A_DIR)
+    set(A_DIR tests)
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR})
+  string(REPLACE "/" "_" prefix "${rel}")
+  set(env "TW_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/data" "TW_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+          "TW_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  if(A_QT)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  foreach(src IN LISTS tests)
+    get_filename_component(stem ${src} NAME_WE)
+    set(exe ${prefix}_${stem})
+    add_executable(${exe} ${src})
+    target_link_libraries(${exe} PRIVATE ${A_LIBS} tw_testsupport GTest::gtest_main GTest::gmock)
+    if(A_QT)
+      set_target_properties(${exe} PROPERTIES AUTOMOC ON)
+      target_link_libraries(${exe} PRIVATE Qt6::Widgets)
+    endif()
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  endforeach()
+endfunction()
+
+function(tw_add_benchmarks)
+  find_package(benchmark REQUIRED)
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(src IN LISTS benches)
+    get_filename_component(stem ${src} NAME_WE)
+    add_executable(bench_${stem} ${src})
+    target_link_libraries(bench_${stem} PRIVATE ${ARGN} benchmark::benchmark)
+  endforeach()
+endfunction()

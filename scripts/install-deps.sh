@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what Tidewell needs to build, run and test on Debian 12.
+# Idempotent: packages already present are skipped, so a second run is quick.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  build-essential cmake ninja-build ccache pkg-config git
+  # libraries
+  qt6-base-dev libgl-dev libegl-dev libxkbcommon-dev
+  nlohmann-json3-dev libpugixml-dev zlib1g-dev libpcre2-dev libjpeg62-turbo-dev libssl-dev libpng-dev libudev-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev libopenblas-dev
+  # independent peers used by the tests
+  socat gpsd gpsd-clients python3 nodejs npm openssl zip unzip proj-bin libxml2-utils gpsbabel python3-gpxpy
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+# A node from outside Debian (nvm, nodesource) already does what the Debian one would.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  filtered=()
+  for p in "${missing[@]}"; do [[ "$p" == nodejs || "$p" == npm ]] || filtered+=("$p"); done
+  missing=("${filtered[@]+"${filtered[@]}"}")
+fi
+
+if ((${#missing[@]})); then
+  echo "install-deps: installing ${missing[*]}"
+  SUDO=""
+  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# gpsd's packaging starts a system daemon; the tests start their own private one.
+if command -v systemctl >/dev/null && systemctl is-active --quiet gpsd.socket 2>/dev/null; then
+  systemctl stop gpsd.socket gpsd.service 2>/dev/null || true
+fi
+exit 0

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tidewell::test {
+
+// A fresh folder under the system's temp folder, removed with everything in it when the object dies.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+  // Writes bytes to a file in the folder (sub-folders are created) and returns its path.
+  std::filesystem::path Write(std::string_view name, std::string_view bytes) const;
+  // Reads a whole file as bytes; empty when it cannot be read.
+  static std::string Read(const std::filesystem::path& file);
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Folder of a test's fixtures (the "data" folder beside the test source), from the environment CTest sets.
+std::filesystem::path TestDataDir();
+
+}  // namespace tidewell::test
