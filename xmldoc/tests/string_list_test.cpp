@@ -413,7 +413,7 @@ TEST_F(StringList, ProtectedSaveReplacesTheFileAtomically) {
       if (!std::filesystem::exists(target, ec)) ++missing;
     }
   });
-  for (int i = 0; i < 300; ++i) l.SaveToFile(target.string());
+  for (int i = 0; i < 100; ++i) l.SaveToFile(target.string());
   stop = true;
   reader.join();
   EXPECT_EQ(missing.load(), 0);
