@@ -10,6 +10,7 @@
 #include "testsupport/temp_dir.h"
 #include "xmldoc/library.h"
 #include "xmldoc/strings/streams.h"
+#include "xmldoc/tests/python_peer.h"
 #include "xmldoc/xml/xml_document.h"
 
 namespace tidewell {
@@ -24,13 +25,6 @@ std::string RunCommand(const std::string& cmd) {
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   if (pclose(p) != 0) out.clear();
   return out;
-}
-
-// A Python that has gpxpy (the distribution's python3 may sit behind another one on the PATH).
-std::string GpxpyPython() {
-  for (const char* py : {"python3", "/usr/bin/python3"})
-    if (std::system((std::string(py) + " -c 'import gpxpy' >/dev/null 2>&1").c_str()) == 0) return py;
-  return {};
 }
 
 bool HaveGpsbabel() {
@@ -112,7 +106,7 @@ void ExpectSamePoints(const std::vector<Point>& ours, const std::vector<Point>& 
 class GpxFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    python_ = GpxpyPython();
+    python_ = test::PythonWith("gpxpy");
     if (python_.empty()) GTEST_SKIP() << "python3-gpxpy is not installed";
     tool_ = "'" + (test::TestDataDir() / "gpxpy_tool.py").string() + "'";
   }

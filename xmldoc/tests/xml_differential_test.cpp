@@ -9,6 +9,7 @@
 
 #include "testsupport/temp_dir.h"
 #include "xmldoc/library.h"
+#include "xmldoc/tests/python_peer.h"
 #include "xmldoc/xml/xml_document.h"
 
 namespace tidewell {
@@ -92,9 +93,10 @@ std::string OurOutline(const std::string& xml) {
 
 // Runs expat over every document at once; empty when python3 with expat is not there.
 std::vector<std::string> ExpatOutlines(const std::vector<std::string>& docs) {
-  if (std::system("python3 -c 'import xml.parsers.expat' >/dev/null 2>&1") != 0) return {};
+  const std::string python = test::PythonWith("xml.parsers.expat");
+  if (python.empty()) return {};
   test::TempDir dir;
-  std::string cmd = "python3 '" + (test::TestDataDir() / "expat_outline.py").string() + "'";
+  std::string cmd = python + " '" + (test::TestDataDir() / "expat_outline.py").string() + "'";
   std::vector<std::filesystem::path> files;
   for (size_t i = 0; i < docs.size(); ++i) {
     files.push_back(dir.Write("doc" + std::to_string(i) + ".xml", docs[i]));

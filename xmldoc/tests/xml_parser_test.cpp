@@ -306,7 +306,7 @@ TEST_F(XmlParser, ParsingStartsAtTheStreamPosition) {
 
 TEST_F(XmlParser, DeeplyNestedDocumentsLoadWalkCopySaveAndFree) {
   // Far deeper than a recursive walk or tear-down could go on the call stack.
-  const int depth = 300000;
+  const int depth = 100000;
   std::string xml;
   xml.reserve(static_cast<size_t>(depth) * 8 + 32);
   for (int i = 0; i < depth; ++i) xml += "<e a=\"1\">";

@@ -209,14 +209,16 @@ class Parser {
   // ---- callbacks and tree ------------------------------------------------------------------------------
   bool Building() const { return container_ != nullptr; }
 
-  // The open elements' names joined by the separator, then `name` when given.
-  std::string ElementPath(std::string_view name = {}) const {
-    if (name.empty()) return path_;
-    if (path_.empty()) return std::string(name);
-    std::string p = path_;
-    p += separator_;
-    p += name;
-    return p;
+  // The path of the open elements: their names joined by the separator. Kept as one string that grows and
+  // shrinks with the element stack, so handing it to a callback costs no copy even in deep documents.
+  void PushPath(std::string_view name) {
+    pathLengths_.push_back(path_.size());
+    if (!path_.empty()) path_ += separator_;
+    path_ += name;
+  }
+  void PopPath() {
+    path_.resize(pathLengths_.back());
+    pathLengths_.pop_back();
   }
 
   // Checks every construct that adds a node makes first.
@@ -247,7 +249,7 @@ class Parser {
         current_->ChildNodes()->Add(std::make_unique<TXdXmlTextNode>(text));
       }
     }
-    if (doc_ != nullptr && doc_->OnParseText) doc_->OnParseText(*doc_, ElementPath(), text);
+    if (doc_ != nullptr && doc_->OnParseText) doc_->OnParseText(*doc_, path_, text);
     pos_ += e;
   }
 
@@ -267,8 +269,11 @@ class Parser {
       const std::string encoding = PseudoAttribute("encoding", data, "");
       if (!encoding.empty()) codePage_ = CodePageOrUtf8(encoding);
     }
-    if (doc_ != nullptr && doc_->OnParseProcessingInstruction)
-      doc_->OnParseProcessingInstruction(*doc_, ElementPath(target), target, data);
+    if (doc_ != nullptr && doc_->OnParseProcessingInstruction) {
+      PushPath(target);
+      doc_->OnParseProcessingInstruction(*doc_, path_, target, data);
+      PopPath();
+    }
     pos_ += e + 2;
   }
 
@@ -280,7 +285,7 @@ class Parser {
       CheckCanAdd();
       current_->ChildNodes()->Add(std::make_unique<TXdXmlCommentNode>(text));
     }
-    if (doc_ != nullptr && doc_->OnParseComment) doc_->OnParseComment(*doc_, ElementPath(), text);
+    if (doc_ != nullptr && doc_->OnParseComment) doc_->OnParseComment(*doc_, path_, text);
     pos_ += e + 3;
   }
 
@@ -292,7 +297,7 @@ class Parser {
       CheckCanAdd();
       current_->ChildNodes()->Add(std::make_unique<TXdXmlCDataNode>(text));
     }
-    if (doc_ != nullptr && doc_->OnParseCData) doc_->OnParseCData(*doc_, ElementPath(), text);
+    if (doc_ != nullptr && doc_->OnParseCData) doc_->OnParseCData(*doc_, path_, text);
     pos_ += e + 3;
   }
 
@@ -318,10 +323,9 @@ class Parser {
       if (stack_.back().second != current_) ParseError();
       current_ = current_ == container_ ? nullptr : current_->ParentNode();
     }
-    if (doc_ != nullptr && doc_->OnParseEndElement) doc_->OnParseEndElement(*doc_, ElementPath(), name);
+    if (doc_ != nullptr && doc_->OnParseEndElement) doc_->OnParseEndElement(*doc_, path_, name);
     stack_.pop_back();
-    path_.resize(pathLengths_.back());
-    pathLengths_.pop_back();
+    PopPath();
     pos_ += e + 1;
   }
 
@@ -353,16 +357,13 @@ class Parser {
     attrs_.Clear();
     if (!attrText.empty()) ParseAttributes(attrText, element);
 
-    const bool wantPath = doc_ != nullptr && (doc_->OnParseStartElement || (empty && doc_->OnParseEndElement));
-    const std::string path = wantPath ? ElementPath(name) : std::string();
-    if (doc_ != nullptr && doc_->OnParseStartElement) doc_->OnParseStartElement(*doc_, path, name, attrs_);
+    PushPath(name);
+    if (doc_ != nullptr && doc_->OnParseStartElement) doc_->OnParseStartElement(*doc_, path_, name, attrs_);
     if (empty) {
-      if (doc_ != nullptr && doc_->OnParseEndElement) doc_->OnParseEndElement(*doc_, path, name);
+      if (doc_ != nullptr && doc_->OnParseEndElement) doc_->OnParseEndElement(*doc_, path_, name);
+      PopPath();
     } else {
       stack_.emplace_back(name, element);
-      pathLengths_.push_back(path_.size());
-      if (!path_.empty()) path_ += separator_;
-      path_ += name;
       if (Building()) current_ = element;
     }
     pos_ += e + 1;
