@@ -54,17 +54,27 @@ size_t TN2kEnumDescriptions::Count() const {
   return Descriptions.size();
 }
 
-std::vector<uint64_t> TN2kEnumDescriptions::SortedKeys() const {
+namespace {
+
+// Not through the virtual SortedKeys: a derived class that guards the map calls GetAsStrings under its
+// lock already.
+std::vector<uint64_t> SortedKeysOf(const std::unordered_map<uint64_t, std::string>& descriptions) {
   std::vector<uint64_t> keys;
-  keys.reserve(Descriptions.size());
-  for (const auto& [key, text] : Descriptions) keys.push_back(key);
+  keys.reserve(descriptions.size());
+  for (const auto& [key, text] : descriptions) keys.push_back(key);
   std::sort(keys.begin(), keys.end());
   return keys;
 }
 
+}  // namespace
+
+std::vector<uint64_t> TN2kEnumDescriptions::SortedKeys() const {
+  return SortedKeysOf(Descriptions);
+}
+
 std::vector<uint64_t> TN2kEnumDescriptions::GetAsStrings(std::vector<std::string>* Strings, bool AddKey) const {
   if (Strings == nullptr) return {};
-  std::vector<uint64_t> keys = SortedKeys();
+  std::vector<uint64_t> keys = SortedKeysOf(Descriptions);
   Strings->reserve(Strings->size() + keys.size());
   for (uint64_t key : keys) {
     const std::string& text = Descriptions.at(key);

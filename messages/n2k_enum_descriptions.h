@@ -31,6 +31,8 @@ using TN2kEnumDescriptionsMap = std::unordered_map<std::string, TN2kEnumDescript
 // created at any time. Written only while the program starts (single thread).
 TN2kEnumDescriptionsMap& N2kEnumDescriptionsByName();
 
+// No operation calls another virtual operation except AddRange, which adds through Add, so a derived class
+// may guard each one with a lock of its own.
 class TN2kEnumDescriptions {
  public:
   // A non-empty name not yet in N2kEnumDescriptionsByName registers the new object under it; a second
