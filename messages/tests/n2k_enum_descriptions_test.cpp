@@ -51,7 +51,9 @@ struct RangeCase {
   std::vector<uint64_t> keys;
 };
 
-void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.start << ".." << c.end; }
+void PrintTo(const RangeCase& c, std::ostream* os) {
+  *os << c.start << ".." << c.end;
+}
 
 class N2kEnumRange : public ::testing::TestWithParam<RangeCase> {};
 
