@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <ctime>
 #include <stdexcept>
 
 #include "foundation/data_type_text.h"
