@@ -31,7 +31,7 @@ class LeakCheckPause {
 };
 
 bool Switch() {
-  LeakCheckPause pause;
+  [[maybe_unused]] LeakCheckPause pause;
   if (std::setlocale(LC_ALL, kName) == nullptr) return false;
   try {
     std::locale::global(std::locale(kName));
@@ -56,7 +56,7 @@ ScopedCommaLocale::ScopedCommaLocale() {
 }
 
 ScopedCommaLocale::~ScopedCommaLocale() {
-  LeakCheckPause pause;
+  [[maybe_unused]] LeakCheckPause pause;
   std::setlocale(LC_ALL, "C");
   std::locale::global(std::locale::classic());
   if (generated_) unsetenv("LOCPATH");
