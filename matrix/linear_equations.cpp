@@ -156,7 +156,11 @@ double RelativePivotLimit(const double* A, TLineWidth lw, int n) {
 TLinEquResult Decompose(double* A, TLineWidth LineWidth, int n, const TLinEquProgress& progress, int* pivots,
                         TLUContext& ctx) {
   std::fill(pivots, pivots + n, 0);
-  TAlignedBuffer work = AllocAligned(BlockedMultMemSize(cLUBlockSize), true);
+  // Panels are as tall as the matrix, so beyond the block size every matrix reaches the blocked product and
+  // needs its full work area. Below, each Schur update is a direct product of fewer than n x (n + 2) elements.
+  const std::int64_t workBytes =
+      n <= cLUBlockSize + 1 ? 8 * std::int64_t{n} * (n + 2) : BlockedMultMemSize(cLUBlockSize);
+  TAlignedBuffer work = AllocAligned(workBytes, true);
   ctx.progress = &progress;
   ctx.n = n;
   ctx.work = work.data;

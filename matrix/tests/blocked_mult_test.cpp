@@ -163,8 +163,10 @@ TEST(MultiplicationEntry, AgreesWithReferenceBlasAcrossTheBlockedThreshold) {
   struct Shape {
     int rows, inner, cols;
   };
-  const Shape shapes[] = {{511, 511, 511}, {512, 512, 512}, {513, 513, 513}, {600, 10, 600},
-                          {10, 600, 10},   {1, 1000, 1},    {700, 400, 3}};
+  // Square at the threshold, and rectangles on both sides of it: direct while the operands hold few elements,
+  // blocked with remainder blocks once one holds 512 x 512 or more.
+  const Shape shapes[] = {{512, 512, 512}, {600, 10, 600}, {10, 600, 10}, {1, 1000, 1},
+                          {700, 400, 3},   {600, 520, 7},  {511, 511, 9}};
   for (const Shape& s : shapes) {
     const TTestMatrix a = test::RandomMatrix(s.inner, s.rows, rng, 1);
     const TTestMatrix b = test::RandomMatrix(s.cols, s.inner, rng, 3);
