@@ -224,33 +224,49 @@ TLinEquResult LUInvertInPlace(double* A, TLineWidth LineWidth, int n, const TLin
   if (LUDecomposeInPlace(lu.data, wl, n, progress, pivots.data()) == TLinEquResult::leSingular)
     return TLinEquResult::leSingular;
 
-  // The inverse is U^-1 L^-1 P, computed on whole rows. Column k of L^-1 is what the substitution of the unit
-  // vector e_k yields, with the same operations in the same order, so this equals solving for every column of
-  // the identity one by one; whole rows just keep the memory accesses contiguous.
+  // The inverse is U^-1 L^-1 P. Both triangular inverses are built on whole rows, a block of rows at a time:
+  // what earlier blocks contribute is one blocked product (through the kernels), the rest a short substitution.
   TAlignedBuffer inverse = AllocAligned(wl * n, false);
-  for (int i = 0; i < n; ++i) {
-    // Row i of L^-1: zero right of the diagonal, 1 on it, and the eliminations left of it.
-    double* __restrict y = RowOf(inverse.data, wl, i);
-    const double* l = RowOf(lu.data, wl, i);
-    for (int c = 0; c < n; ++c) y[c] = 0;
-    for (int j = 0; j < i; ++j) {
-      const double f = l[j];
-      const double* __restrict yj = RowOf(inverse.data, wl, j);
-      for (int c = 0; c < j; ++c) y[c] -= f * yj[c];
-      y[j] -= f;
+  TAlignedBuffer work;
+  if (n > cLUBlockSize) work = AllocAligned(BlockedMultMemSize(cLUBlockSize), true);
+  double* y = inverse.data;
+  const double* lu0 = lu.data;
+  // Y = L^-1: row i is e_i minus the sum over j < i of L[i][j] times row j; row j is zero right of column j.
+  for (int i0 = 0; i0 < n; i0 += cLUBlockSize) {
+    const int i1 = std::min(n, i0 + cLUBlockSize);
+    for (int i = i0; i < i1; ++i) std::fill(RowOf(y, wl, i), RowOf(y, wl, i) + n, 0.0);
+    if (i0 > 0)
+      KernelMultBlocked(RowOf(y, wl, i0), wl, RowOf(lu0, wl, i0), y, i0, i1 - i0, i0, i0, wl, wl, cLUBlockSize,
+                        TMatrixMultDestOperation::doSub, work.data);
+    for (int i = i0; i < i1; ++i) {
+      double* __restrict yi = RowOf(y, wl, i);
+      const double* l = RowOf(lu0, wl, i);
+      for (int j = i0; j < i; ++j) {
+        const double f = l[j];
+        const double* __restrict yj = RowOf(y, wl, j);
+        for (int c = 0; c < j; ++c) yi[c] -= f * yj[c];
+        yi[j] -= f;
+      }
+      yi[i] = 1;
     }
-    y[i] = 1;
   }
-  for (int i = n - 1; i >= 0; --i) {
-    double* __restrict x = RowOf(inverse.data, wl, i);
-    const double* u = RowOf(lu.data, wl, i);
-    for (int j = i + 1; j < n; ++j) {
-      const double f = u[j];
-      const double* __restrict xj = RowOf(inverse.data, wl, j);
-      for (int c = 0; c < n; ++c) x[c] -= f * xj[c];
+  // X = U^-1 Y from the bottom: row i is (row i of Y minus the sum over j > i of U[i][j] times row j) / U[i][i].
+  for (int i1 = n; i1 > 0; i1 -= cLUBlockSize) {
+    const int i0 = std::max(0, i1 - cLUBlockSize);
+    if (i1 < n)
+      KernelMultBlocked(RowOf(y, wl, i0), wl, RowOf(lu0, wl, i0) + i1, RowOf(y, wl, i1), n - i1, i1 - i0, n, n - i1, wl,
+                        wl, cLUBlockSize, TMatrixMultDestOperation::doSub, work.data);
+    for (int i = i1 - 1; i >= i0; --i) {
+      double* __restrict x = RowOf(y, wl, i);
+      const double* u = RowOf(lu0, wl, i);
+      for (int j = i + 1; j < i1; ++j) {
+        const double f = u[j];
+        const double* __restrict xj = RowOf(y, wl, j);
+        for (int c = 0; c < n; ++c) x[c] -= f * xj[c];
+      }
+      const double d = u[i];
+      for (int c = 0; c < n; ++c) x[c] /= d;
     }
-    const double d = u[i];
-    for (int c = 0; c < n; ++c) x[c] /= d;
   }
 
   // Rounding can leave the last pivot of a singular matrix well above the pivot limit when the rest of the
