@@ -2,7 +2,8 @@
 
 // TDoubleMatrix: the library's dense matrix of doubles, stored row by row in 32-byte aligned memory, seen
 // through a movable rectangular window (the sub-matrix) on which every operation works. Shared ownership goes
-// through IMatrix; operations named ...InPlace change the matrix itself, the others return a new matrix.
+// through IMatrix (a shared pointer; its holders pass *matrix where an operation takes a matrix). Operations named
+// ...InPlace change the matrix itself, the others return a new matrix owned by the caller.
 
 #include <cstdint>
 #include <initializer_list>

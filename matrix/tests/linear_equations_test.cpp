@@ -111,6 +111,11 @@ TEST(LUInversion, NumericallySingularMatricesAreReported) {
   TTestMatrix work = rounded;
   EXPECT_EQ(LUInvertInPlace(work.Start(), work.LineWidth(), 3, {}), TLinEquResult::leSingular);
   EXPECT_EQ(work.data, rounded.data);
+  const TTestMatrix rhs(1, 3, 0, 1.0);
+  TTestMatrix solution(1, 3);
+  EXPECT_EQ(LUSolveSystem(rounded.Start(), rounded.LineWidth(), 3, rhs.Start(), rhs.LineWidth(), solution.Start(),
+                          solution.LineWidth(), 1, 0, {}),
+            TLinEquResult::leSingular);
 
   // Random rank-deficient matrices of several sizes.
   std::mt19937_64 rng(107);
