@@ -1,0 +1,465 @@
+#include "foundation/number_text.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <array>
+#include <charconv>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+namespace tidewell {
+
+namespace {
+
+// Splits the output of to_chars(scientific) into its digits (no point) and decimal exponent.
+struct Scientific {
+  std::string digits;
+  int exponent = 0;
+};
+
+Scientific ToScientific(double absValue, int precision) {
+  std::array<char, 64> buf{};
+  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), absValue, std::chars_format::scientific, precision - 1);
+  std::string_view s(buf.data(), static_cast<size_t>(r.ptr - buf.data()));
+  Scientific out;
+  size_t e = s.find('e');
+  for (char c : s.substr(0, e))
+    if (c != '.') out.digits += c;
+  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), out.exponent);
+  return out;
+}
+
+std::string NonFinite(double v) {
+  if (std::isnan(v)) return "NAN";
+  return v < 0 ? "-INF" : "INF";
+}
+
+void TrimTrailingZeros(std::string& digits, size_t keep) {
+  while (digits.size() > keep && digits.back() == '0') digits.pop_back();
+}
+
+bool AllZeroDigits(std::string_view s) {
+  for (char c : s)
+    if (c >= '1' && c <= '9') return false;
+  return true;
+}
+
+// Fixed notation of |v| with exactly `decimals` decimals, '.' as separator. Decimals past the 15th
+// significant digit are written as zeros: they would only show the binary representation (0.1 is not
+// "0.1000000000000000055511"). The integer part is always exact.
+std::string FixedAbs(double absValue, int decimals) {
+  int exact = decimals;
+  if (absValue > 0 && decimals > 0) {
+    const int exponent = static_cast<int>(std::floor(std::log10(absValue)));
+    exact = std::clamp(14 - exponent, 0, decimals);
+  }
+  // 1e308 with 60 decimals fits in 400 characters.
+  std::array<char, 400> buf{};
+  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), absValue, std::chars_format::fixed, exact);
+  std::string out(buf.data(), r.ptr);
+  if (exact < decimals) {
+    if (exact == 0) out += '.';
+    out.append(static_cast<size_t>(decimals - exact), '0');
+  }
+  return out;
+}
+
+std::string GroupThousands(const std::string& intDigits, char sep) {
+  std::string out;
+  size_t n = intDigits.size();
+  for (size_t i = 0; i < n; ++i) {
+    out += intDigits[i];
+    size_t left = n - i - 1;
+    if (left > 0 && left % 3 == 0) out += sep;
+  }
+  return out;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// Converts a strftime layout ("%d.%m.%Y") into our date pattern letters and finds its separator.
+std::string FromStrftime(const char* fmt, char* separator) {
+  std::string out;
+  for (const char* p = fmt; *p; ++p) {
+    if (*p != '%') {
+      if (separator && *separator == 0 && static_cast<unsigned char>(*p) < 0x80 && *p != ' ') *separator = *p;
+      out += *p;
+      continue;
+    }
+    ++p;
+    while (*p == 'E' || *p == 'O' || *p == '-' || *p == '_' || *p == '0') ++p;
+    switch (*p) {
+      case 'd': out += "dd"; break;
+      case 'e': out += "d"; break;
+      case 'm': out += "mm"; break;
+      case 'y': out += "yy"; break;
+      case 'Y': out += "yyyy"; break;
+      case 'b': case 'h': out += "mmm"; break;
+      case 'B': out += "mmmm"; break;
+      case 'H': case 'I': out += "hh"; break;
+      case 'M': out += "nn"; break;
+      case 'S': out += "ss"; break;
+      case 'p': out += "am/pm"; break;
+      case 'D': out += "mm/dd/yy"; break;
+      case 'T': out += "hh:nn:ss"; break;
+      case 'R': out += "hh:nn"; break;
+      case 'F': out += "yyyy-mm-dd"; break;
+      case '\0': return out;
+      default: break;
+    }
+  }
+  return out;
+}
+
+// A single-byte ASCII separator from a locale string, or the fallback.
+char SingleByte(const char* s, char fallback) {
+  if (s && s[0] != 0 && s[1] == 0 && static_cast<unsigned char>(s[0]) < 0x80) return s[0];
+  return fallback;
+}
+
+}  // namespace
+
+const TFormatSettings& DotFormatSettings() {
+  static const TFormatSettings kDot{};
+  return kDot;
+}
+
+TFormatSettings UserFormatSettings() {
+  TFormatSettings fs;
+  locale_t loc = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
+  if (loc == static_cast<locale_t>(nullptr)) return fs;
+  fs.DecimalSeparator = SingleByte(nl_langinfo_l(RADIXCHAR, loc), '.');
+  const char* thousands = nl_langinfo_l(THOUSEP, loc);
+  // Locales that group with a (narrow) no-break space write it in more than one byte: a blank reads the same.
+  fs.ThousandSeparator = (thousands && thousands[0]) ? SingleByte(thousands, ' ') : (fs.DecimalSeparator == ',' ? '.' : ',');
+  if (fs.ThousandSeparator == fs.DecimalSeparator) fs.ThousandSeparator = fs.DecimalSeparator == ',' ? '.' : ',';
+  fs.ListSeparator = fs.DecimalSeparator == ',' ? ';' : ',';
+  char dateSep = 0, timeSep = 0;
+  fs.ShortDateFormat = FromStrftime(nl_langinfo_l(D_FMT, loc), &dateSep);
+  fs.LongDateFormat = fs.ShortDateFormat;
+  fs.LongTimeFormat = FromStrftime(nl_langinfo_l(T_FMT, loc), &timeSep);
+  if (dateSep) fs.DateSeparator = dateSep;
+  if (timeSep) fs.TimeSeparator = timeSep;
+  fs.ShortTimeFormat = std::string("hh") + fs.TimeSeparator + "nn";
+  freelocale(loc);
+  return fs;
+}
+
+double RoundHalfEven(double v) { return std::nearbyint(v); }
+
+int64_t RoundToInt64(double v) { return TruncSaturate<int64_t>(std::nearbyint(v)); }
+
+std::string FormatGeneral(double v, const TFormatSettings& fs, int precision) {
+  if (!std::isfinite(v)) return NonFinite(v);
+  if (v == 0) return "0";
+  precision = std::clamp(precision, 1, 17);
+  Scientific sci = ToScientific(std::fabs(v), precision);
+  TrimTrailingZeros(sci.digits, 1);
+  std::string out = v < 0 ? "-" : "";
+  const int exp = sci.exponent;
+  if (exp < -5 || exp >= precision) {
+    out += sci.digits[0];
+    if (sci.digits.size() > 1) {
+      out += fs.DecimalSeparator;
+      out.append(sci.digits, 1);
+    }
+    out += 'E';
+    if (exp < 0) out += '-';
+    out += std::to_string(std::abs(exp));
+    return out;
+  }
+  if (exp < 0) {
+    out += '0';
+    out += fs.DecimalSeparator;
+    out.append(static_cast<size_t>(-exp - 1), '0');
+    out += sci.digits;
+    return out;
+  }
+  const size_t intLen = static_cast<size_t>(exp) + 1;
+  if (sci.digits.size() <= intLen) {
+    out += sci.digits;
+    out.append(intLen - sci.digits.size(), '0');
+  } else {
+    out.append(sci.digits, 0, intLen);
+    out += fs.DecimalSeparator;
+    out.append(sci.digits, intLen);
+  }
+  return out;
+}
+
+std::string FormatFixed(double v, int decimals, int minIntDigits, const TFormatSettings& fs) {
+  if (decimals < 0 && minIntDigits < 0) return FormatGeneral(v, fs);
+  if (!std::isfinite(v)) return NonFinite(v);
+  const int d = std::clamp(decimals, 0, 60);
+  std::string body = FixedAbs(std::fabs(v), d);
+  size_t point = body.find('.');
+  size_t intLen = point == std::string::npos ? body.size() : point;
+  const size_t minInt = static_cast<size_t>(std::max(minIntDigits, 1));
+  if (intLen < minInt) body.insert(0, minInt - intLen, '0');
+  if (point != std::string::npos) body[body.find('.')] = fs.DecimalSeparator;
+  // A negative value that rounds to zero is written without a sign.
+  if (v < 0 && !AllZeroDigits(body)) body.insert(0, 1, '-');
+  return body;
+}
+
+namespace {
+
+struct PatternSection {
+  std::string prefix, suffix;
+  int minInt = 0;          // '0' before the point
+  int requiredDec = 0;     // '0' after the point
+  int optionalDec = 0;     // '#' after the point
+  bool hasPoint = false;
+  bool thousands = false;
+  bool scientific = false;
+  bool expPlus = false;    // "E+": a '+' for positive exponents
+  int expDigits = 0;
+  char expChar = 'E';
+  bool anyDigit = false;
+};
+
+std::vector<std::string> SplitSections(std::string_view pattern) {
+  std::vector<std::string> out(1);
+  char quote = 0;
+  for (char c : pattern) {
+    if (quote) {
+      if (c == quote) quote = 0;
+      out.back() += c;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+      out.back() += c;
+    } else if (c == ';') {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
+  return out;
+}
+
+PatternSection ParseSection(std::string_view s) {
+  PatternSection p;
+  bool afterPoint = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    std::string& lit = p.anyDigit ? p.suffix : p.prefix;
+    if (c == '\'' || c == '"') {
+      size_t end = s.find(c, i + 1);
+      if (end == std::string_view::npos) end = s.size();
+      lit.append(s.substr(i + 1, end - i - 1));
+      i = end;
+    } else if ((c == 'E' || c == 'e') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-') && p.anyDigit &&
+               !p.scientific) {
+      p.scientific = true;
+      p.expChar = c;
+      p.expPlus = s[i + 1] == '+';
+      i += 2;
+      while (i < s.size() && s[i] == '0') {
+        ++p.expDigits;
+        ++i;
+      }
+      --i;
+    } else if (c == '0' || c == '#') {
+      // Literals between digit placeholders end up after the number.
+      p.anyDigit = true;
+      if (afterPoint) {
+        if (c == '0') {
+          p.requiredDec += 1 + p.optionalDec;
+          p.optionalDec = 0;
+        } else {
+          ++p.optionalDec;
+        }
+      } else if (c == '0') {
+        ++p.minInt;
+      }
+    } else if (c == '.' && !afterPoint && !p.scientific) {
+      afterPoint = true;
+      p.hasPoint = true;
+      p.anyDigit = true;
+    } else if (c == ',' && !afterPoint) {
+      p.thousands = true;
+    } else {
+      lit += c;
+    }
+  }
+  return p;
+}
+
+std::string FormatSection(const PatternSection& p, double absValue, const TFormatSettings& fs) {
+  const int maxDec = std::min(p.requiredDec + p.optionalDec, 60);
+  std::string intPart, decPart, expPart;
+  if (p.scientific) {
+    const int sig = std::max(p.minInt, 1) + maxDec;
+    Scientific sci = ToScientific(absValue, std::clamp(sig, 1, 17));
+    if (absValue == 0) sci.exponent = 0;
+    const int intDigits = std::max(p.minInt, 1);
+    sci.digits.resize(static_cast<size_t>(intDigits + maxDec), '0');
+    intPart = sci.digits.substr(0, static_cast<size_t>(intDigits));
+    decPart = sci.digits.substr(static_cast<size_t>(intDigits));
+    int exp = sci.exponent - (intDigits - 1);
+    std::string e = std::to_string(std::abs(exp));
+    if (static_cast<int>(e.size()) < p.expDigits) e.insert(0, static_cast<size_t>(p.expDigits) - e.size(), '0');
+    expPart = std::string(1, p.expChar) + (exp < 0 ? "-" : (p.expPlus ? "+" : "")) + e;
+  } else {
+    std::string body = FixedAbs(absValue, maxDec);
+    size_t point = body.find('.');
+    intPart = body.substr(0, point);
+    if (point != std::string::npos) decPart = body.substr(point + 1);
+  }
+  TrimTrailingZeros(decPart, static_cast<size_t>(p.requiredDec));
+  if (intPart == "0" && p.minInt == 0 && !p.scientific) intPart.clear();
+  if (static_cast<int>(intPart.size()) < p.minInt) intPart.insert(0, static_cast<size_t>(p.minInt) - intPart.size(), '0');
+  if (p.thousands) intPart = GroupThousands(intPart, fs.ThousandSeparator);
+  std::string out = p.prefix + intPart;
+  if (!decPart.empty()) out += fs.DecimalSeparator + decPart;
+  return out + expPart + p.suffix;
+}
+
+}  // namespace
+
+std::string FormatFloatPattern(std::string_view pattern, double v, const TFormatSettings& fs) {
+  if (!std::isfinite(v)) return NonFinite(v);
+  if (pattern.empty()) return FormatGeneral(v, fs);
+  std::vector<std::string> sections = SplitSections(pattern);
+  PatternSection pos = ParseSection(sections[0]);
+  if (!pos.anyDigit && sections.size() == 1) return pos.prefix + FormatGeneral(v, fs) + pos.suffix;
+  if (v < 0 && sections.size() >= 2 && !sections[1].empty()) {
+    std::string neg = FormatSection(ParseSection(sections[1]), -v, fs);
+    return neg;
+  }
+  std::string text = FormatSection(pos, std::fabs(v), fs);
+  if (AllZeroDigits(text) && sections.size() >= 3 && !sections[2].empty())
+    return FormatSection(ParseSection(sections[2]), 0.0, fs);
+  if (v < 0 && !AllZeroDigits(text)) text.insert(0, 1, '-');
+  return text;
+}
+
+std::string FormatInt(int64_t v, int minDigits) {
+  uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  std::string digits = std::to_string(mag);
+  if (static_cast<int>(digits.size()) < minDigits) digits.insert(0, static_cast<size_t>(minDigits) - digits.size(), '0');
+  return v < 0 ? "-" + digits : digits;
+}
+
+std::string FormatHex(uint64_t v, int minDigits) {
+  std::array<char, 20> buf{};
+  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, 16);
+  std::string digits(buf.data(), r.ptr);
+  for (char& c : digits) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (static_cast<int>(digits.size()) < minDigits) digits.insert(0, static_cast<size_t>(minDigits) - digits.size(), '0');
+  return digits;
+}
+
+bool TryStrToFloat(std::string_view text, double& out, const TFormatSettings& fs) {
+  text = Trim(text);
+  std::string norm;
+  norm.reserve(text.size());
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  bool digits = false, point = false;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      norm += c;
+    } else if (c == fs.DecimalSeparator && !point) {
+      point = true;
+      norm += '.';
+    } else {
+      break;
+    }
+  }
+  if (!digits) return false;
+  int exponentSign = 1;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    norm += 'e';
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      if (text[i] == '-') {
+        norm += '-';
+        exponentSign = -1;
+      }
+      ++i;
+    }
+    bool expDigits = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      expDigits = true;
+      norm += text[i];
+    }
+    if (!expDigits) return false;
+  }
+  if (i != text.size()) return false;
+  double value = 0;
+  auto r = std::from_chars(norm.data(), norm.data() + norm.size(), value, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    if (exponentSign > 0) return false;  // overflow is not a number we can hold
+    value = 0;                           // underflow reads as zero
+  } else if (r.ec != std::errc() || r.ptr != norm.data() + norm.size()) {
+    return false;
+  }
+  out = negative ? -value : value;
+  return true;
+}
+
+double StrToFloatDef(std::string_view text, double def, const TFormatSettings& fs) {
+  double v;
+  return TryStrToFloat(text, v, fs) ? v : def;
+}
+
+bool TryStrToInt64(std::string_view text, int64_t& out) {
+  text = Trim(text);
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  if (!text.empty() && text[0] == '$') {
+    base = 16;
+    text.remove_prefix(1);
+  } else if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return false;
+  uint64_t mag = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), mag, base);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
+  constexpr uint64_t kMaxPos = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  if (negative) {
+    if (mag > kMaxPos + 1) return false;
+    out = mag == kMaxPos + 1 ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(mag);
+  } else {
+    if (mag > kMaxPos) return false;
+    out = static_cast<int64_t>(mag);
+  }
+  return true;
+}
+
+int64_t StrToInt64Def(std::string_view text, int64_t def) {
+  int64_t v;
+  return TryStrToInt64(text, v) ? v : def;
+}
+
+bool TryStrToInt(std::string_view text, int& out) {
+  int64_t v;
+  if (!TryStrToInt64(text, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+int StrToIntDef(std::string_view text, int def) {
+  int v;
+  return TryStrToInt(text, v) ? v : def;
+}
+
+}  // namespace tidewell

@@ -1,0 +1,181 @@
+#include "foundation/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace tidewell {
+namespace {
+
+TFormatSettings Comma() {
+  TFormatSettings fs;
+  fs.DecimalSeparator = ',';
+  fs.ThousandSeparator = '.';
+  return fs;
+}
+
+TEST(RoundHalfEven, TiesGoToEven) {
+  struct Case { double in, out; };
+  for (auto c : {Case{2.5, 2}, Case{3.5, 4}, Case{-2.5, -2}, Case{-3.5, -4}, Case{0.5, 0}, Case{1.5, 2},
+                 Case{2.4999999, 2}, Case{-0.5, -0.0}, Case{1e300, 1e300}})
+    EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+}
+
+TEST(RoundToInt64, SaturatesAndNeverFailsOnNan) {
+  EXPECT_EQ(RoundToInt64(2.5), 2);
+  EXPECT_EQ(RoundToInt64(-7.5), -8);
+  EXPECT_EQ(RoundToInt64(1e300), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(RoundToInt64(-1e300), std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(RoundToInt64(std::nan("")), 0);
+  EXPECT_EQ(RoundToInt64(std::numeric_limits<double>::infinity()), std::numeric_limits<int64_t>::max());
+}
+
+TEST(TruncSaturate, ClampsToTheTargetType) {
+  EXPECT_EQ(TruncSaturate<uint8_t>(254.9), 254);
+  EXPECT_EQ(TruncSaturate<uint8_t>(300), 255);
+  EXPECT_EQ(TruncSaturate<uint8_t>(-1), 0);
+  EXPECT_EQ(TruncSaturate<int16_t>(-40000), -32768);
+  EXPECT_EQ(TruncSaturate<int32_t>(-2.9), -2);
+  EXPECT_EQ(TruncSaturate<uint64_t>(1.9e19), std::numeric_limits<uint64_t>::max());
+  EXPECT_EQ(TruncSaturate<int64_t>(9.3e18), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(TruncSaturate<int>(std::nan("")), 0);
+}
+
+TEST(FormatGeneral, FifteenSignificantDigitsNoTrailingZeros) {
+  struct Case { double v; const char* text; };
+  for (auto c : {Case{0.1 + 0.2, "0.3"}, Case{0, "0"}, Case{-0.0, "0"}, Case{1, "1"}, Case{-12.5, "-12.5"},
+                 Case{1e-7, "1E-7"}, Case{1.5e-7, "1.5E-7"}, Case{0.00001, "0.00001"}, Case{0.000012345, "0.000012345"},
+                 Case{123456789012345.0, "123456789012345"}, Case{1e15, "1E15"}, Case{1234567890123456.0, "1.23456789012346E15"},
+                 Case{-1e9, "-1000000000"}, Case{2.0 / 3.0, "0.666666666666667"}, Case{1e100, "1E100"},
+                 Case{57.295779513082, "57.295779513082"}, Case{43200.5, "43200.5"}})
+    EXPECT_EQ(FormatGeneral(c.v), c.text) << c.v;
+}
+
+TEST(FormatGeneral, UsesTheGivenSeparatorAndPrecision) {
+  EXPECT_EQ(FormatGeneral(12.25, Comma()), "12,25");
+  EXPECT_EQ(FormatGeneral(1.25e-9, Comma()), "1,25E-9");
+  EXPECT_EQ(FormatGeneral(3.14159265, DotFormatSettings(), 3), "3.14");
+  EXPECT_EQ(FormatGeneral(std::nan("")), "NAN");
+  EXPECT_EQ(FormatGeneral(-std::numeric_limits<double>::infinity()), "-INF");
+}
+
+TEST(FormatFixed, DecimalsIntegerDigitsAndRounding) {
+  struct Case { double v; int dec, minInt; const char* text; };
+  for (auto c : {Case{12.5, 2, -1, "12.50"}, Case{2.5, 0, -1, "2"}, Case{3.5, 0, -1, "4"}, Case{0.125, 2, -1, "0.12"},
+                 Case{0.375, 2, -1, "0.38"}, Case{5.5, 5, 2, "05.50000"}, Case{-3.25, 1, 3, "-003.2"},
+                 Case{-0.001, 2, -1, "0.00"}, Case{1e20, 0, -1, "100000000000000000000"}, Case{0.1 + 0.2, -1, -1, "0.3"},
+                 Case{59.99999, 3, 2, "60.000"}, Case{7, -3, 2, "07"}})
+    EXPECT_EQ(FormatFixed(c.v, c.dec, c.minInt), c.text) << c.v << " " << c.dec << " " << c.minInt;
+  EXPECT_EQ(FormatFixed(23.204, 5, 2, Comma()), "23,20400");
+}
+
+TEST(FormatFloatPattern, PictureFormats) {
+  struct Case { const char* pattern; double v; const char* text; };
+  for (auto c : {Case{"000.0", 3.2, "003.2"}, Case{"000.0", 123.45, "123.5"}, Case{"000.0", 123.44, "123.4"},
+                 Case{"00.00000", 5.5, "05.50000"}, Case{"0.0", -1.25, "-1.2"}, Case{"0", 2.5, "2"},
+                 Case{"0000", 7, "0007"}, Case{"0.##", 2.5, "2.5"}, Case{"0.##", 2, "2"}, Case{"#.##", 0.5, ".5"},
+                 Case{"#,##0.00", 1234567.891, "1,234,567.89"}, Case{"0.00E+00", 12345, "1.23E+04"},
+                 Case{"0.0E-0", 0.00012, "1.2E-4"}, Case{"0.0;(0.0)", -2.5, "(2.5)"}, Case{"0.0;-0.0;'zero'", 0, "zero"},
+                 Case{"0.0' kn'", 10, "10.0 kn"}, Case{"0.0", -0.01, "0.0"},
+                 Case{"0.############################################", 0.1, "0.1"}})
+    EXPECT_EQ(FormatFloatPattern(c.pattern, c.v), c.text) << c.pattern << " " << c.v;
+  EXPECT_EQ(FormatFloatPattern("0.00", 1.5, Comma()), "1,50");
+  EXPECT_EQ(FormatFloatPattern("#,##0", 1234567, Comma()), "1.234.567");
+}
+
+TEST(FormatIntAndHex, WidthsAndSigns) {
+  EXPECT_EQ(FormatInt(5, 2), "05");
+  EXPECT_EQ(FormatInt(-5, 3), "-005");
+  EXPECT_EQ(FormatInt(123, 2), "123");
+  EXPECT_EQ(FormatInt(std::numeric_limits<int64_t>::min()), "-9223372036854775808");
+  EXPECT_EQ(FormatHex(10, 8), "0000000A");
+  EXPECT_EQ(FormatHex(0xbeef), "BEEF");
+  EXPECT_EQ(FormatHex(~0ULL), "FFFFFFFFFFFFFFFF");
+}
+
+TEST(TryStrToFloat, AcceptsPlainNumbersOnly) {
+  struct Case { const char* text; bool ok; double v; };
+  for (auto c : {Case{"1.5", true, 1.5}, Case{" -2.25 ", true, -2.25}, Case{"+3", true, 3}, Case{".5", true, 0.5},
+                 Case{"5.", true, 5}, Case{"1e5", true, 1e5}, Case{"1E-7", true, 1e-7}, Case{"1e+5", true, 1e5},
+                 Case{"", false, 0}, Case{"-", false, 0}, Case{".", false, 0}, Case{"1,5", false, 0},
+                 Case{"1.2.3", false, 0}, Case{"1e", false, 0}, Case{"nan", false, 0}, Case{"inf", false, 0},
+                 Case{"0x10", false, 0}, Case{"12a", false, 0}, Case{"1e999", false, 0}, Case{"1e-999", true, 0}})
+  {
+    double v = -99;
+    EXPECT_EQ(TryStrToFloat(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.v) << c.text;
+    }
+  }
+}
+
+TEST(TryStrToFloat, CommaSettingsReadCommaNotDot) {
+  double v = 0;
+  EXPECT_TRUE(TryStrToFloat("60,5", v, Comma()));
+  EXPECT_EQ(v, 60.5);
+  EXPECT_FALSE(TryStrToFloat("60.5", v, Comma()));
+  EXPECT_EQ(StrToFloatDef("x", 7, Comma()), 7);
+}
+
+TEST(TryStrToFloat, RoundTripsGeneralText) {
+  for (double v : {0.1, 1.0 / 3, 123456.789, -9.87654321e-12, 6.02214076e23}) {
+    double back = 0;
+    ASSERT_TRUE(TryStrToFloat(FormatGeneral(v), back));
+    EXPECT_NEAR(back, v, std::fabs(v) * 1e-14);
+  }
+}
+
+TEST(TryStrToInt64, DecimalHexAndOverflow) {
+  struct Case { const char* text; bool ok; int64_t v; };
+  for (auto c : {Case{"42", true, 42}, Case{" -7 ", true, -7}, Case{"$1F", true, 31}, Case{"0xff", true, 255},
+                 Case{"-9223372036854775808", true, std::numeric_limits<int64_t>::min()},
+                 Case{"9223372036854775808", false, 0}, Case{"1.5", false, 0}, Case{"", false, 0}, Case{"$", false, 0}})
+  {
+    int64_t v = 0;
+    EXPECT_EQ(TryStrToInt64(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.v) << c.text;
+    }
+  }
+  int i = 0;
+  EXPECT_FALSE(TryStrToInt("3000000000", i));
+  EXPECT_EQ(StrToIntDef("x", -1), -1);
+}
+
+TEST(UserFormatSettings, ReadsTheLocaleWithoutChangingTheProcessLocale) {
+  setenv("LC_ALL", "C", 1);
+  TFormatSettings fs = UserFormatSettings();
+  EXPECT_EQ(fs.DecimalSeparator, '.');
+  EXPECT_EQ(fs.TimeSeparator, ':');
+  // A comma locale, where the machine has one generated.
+  for (const char* name : {"de_DE.UTF-8", "fi_FI.UTF-8", "fr_FR.UTF-8"}) {
+    setenv("LC_ALL", name, 1);
+    TFormatSettings local = UserFormatSettings();
+    if (local.DecimalSeparator == ',') {
+      EXPECT_NE(local.ThousandSeparator, ',');
+      EXPECT_EQ(local.ListSeparator, ';');
+    }
+  }
+  unsetenv("LC_ALL");
+  // The process locale was never switched: printf still writes '.'.
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", 1.5);
+  EXPECT_STREQ(buf, "1.5");
+}
+
+}  // namespace
+}  // namespace tidewell
+
+namespace tidewell {
+namespace {
+
+TEST(FormatFixed, NoBinaryNoisePastFifteenDigits) {
+  EXPECT_EQ(FormatFixed(0.1, 20, -1), "0.10000000000000000000");
+  EXPECT_EQ(FormatFixed(123456789.125, 8, -1), "123456789.12500000");
+  EXPECT_EQ(FormatFixed(123456789012345678.0, 0, -1), "123456789012345680");
+}
+
+}  // namespace
+}  // namespace tidewell
