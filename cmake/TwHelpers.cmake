@@ -85,3 +85,6 @@ function(tw_add_benchmarks)
     target_link_libraries(bench_${stem} PRIVATE ${ARGN} benchmark::benchmark)
   endforeach()
 endfunction()
+
+# tw_embed_resources(): files compiled into a program as named blobs.
+include(TwResources)
