@@ -1,6 +1,7 @@
 #include "foundation/cipher_container.h"
 
 #include "foundation/cipher.h"
+#include "foundation/hex_text.h"
 
 #include <openssl/crypto.h>
 
@@ -11,28 +12,6 @@ namespace tidewell {
 namespace {
 
 constexpr size_t kHeader = 19;
-
-int UpperHexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Upper-case hex pairs only, as the containers are written.
-bool UpperHexToBytes(std::string_view hex, std::vector<uint8_t>& out) {
-  out.clear();
-  if (hex.size() % 2 != 0) return false;
-  out.reserve(hex.size() / 2);
-  for (size_t i = 0; i < hex.size(); i += 2) {
-    int hi = UpperHexDigit(hex[i]), lo = UpperHexDigit(hex[i + 1]);
-    if (hi < 0 || lo < 0) {
-      out.clear();
-      return false;
-    }
-    out.push_back(static_cast<uint8_t>(hi * 16 + lo));
-  }
-  return true;
-}
 
 // UTF-8 to ISO-8859-1; what it cannot hold, and bytes that are not UTF-8, become '?'.
 std::string ToLatin1(std::string_view text) {
@@ -63,7 +42,7 @@ std::string ToLatin1(std::string_view text) {
 std::array<uint8_t, 16> KeyFromText(std::string_view key) {
   std::array<uint8_t, 16> result{};
   std::vector<uint8_t> bytes;
-  if (key.size() == 32 && UpperHexToBytes(key, bytes)) {
+  if (key.size() == 32 && HexToBytes(key, bytes)) {
     std::copy(bytes.begin(), bytes.end(), result.begin());
     return result;
   }
@@ -93,7 +72,7 @@ void DecryptContainer(std::string_view key, std::span<const uint8_t> container, 
 void DecryptHexContainer(std::string_view key, std::string_view hex, std::vector<uint8_t>& plain) {
   plain.clear();
   std::vector<uint8_t> container;
-  if (UpperHexToBytes(hex, container)) DecryptContainer(key, container, plain);
+  if (HexToBytes(hex, container)) DecryptContainer(key, container, plain);
 }
 
 }  // namespace tidewell

@@ -1,11 +1,10 @@
 #include "foundation/geodesy.h"
 
+#include "foundation/data_types.h"
+#include "foundation/json_values.h"
 #include "foundation/number_text.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -32,7 +31,7 @@ TDegPointToText DegPointToTextHook = nullptr;
 std::string DegToText(int Decimals, double Value) {
   std::string text;
   if (Value < 0 || std::isnan(Value)) {
-    text = "-";
+    text.push_back('-');
     Value = -Value;
   }
   // Hundredths of an arc second; 64 bits, so no value overflows.
@@ -41,7 +40,8 @@ std::string DegToText(int Decimals, double Value) {
   int64_t minutes = (n / 6000) % 60;
   double seconds = static_cast<double>(n % 6000) / 100.0;
   double whole = std::trunc(seconds);
-  text += TwoDigits(degrees) + "." + TwoDigits(minutes) + "'" + TwoDigits(static_cast<int64_t>(whole));
+  text.append(TwoDigits(degrees)).append(".").append(TwoDigits(minutes)).append("'");
+  text.append(TwoDigits(static_cast<int64_t>(whole)));
   double fraction = seconds - whole;
   if (Decimals > 0 && fraction != 0) {
     std::string f = FormatGeneral(fraction);
@@ -190,47 +190,7 @@ double WrapAngle(double Angle) {
 
 // ---- deviation ----
 
-namespace {
-
-// Unit text -> factor to radians, for the angle units a deviation file may name.
-std::optional<double> AngleUnitToRadians(std::string_view unit) {
-  constexpr double deg = 0.017453292519943;
-  struct Unit {
-    std::string_view text;
-    double toRadians;
-  };
-  static constexpr Unit kUnits[] = {
-      {"rad", 1.0},
-      {"deg", deg},
-      {"'", 1 / 3437.7467707849},
-      {"\"", 1 / 206264.806247096355},
-      {"\xC2\xB0", deg},
-      {"\xC2\xB0 '", deg},
-      {"\xC2\xB0 ' \"", deg},
-      {"\xC2\xB0;E\\W", deg},
-      {"\xC2\xB0 ';E\\W", deg},
-      {"\xC2\xB0 ' \";E\\W", deg},
-  };
-  for (const auto& u : kUnits) {
-    if (u.text == unit) return u.toRadians;
-  }
-  return std::nullopt;
-}
-
-// A member read as a number: a JSON number, or a string holding one with '.'; else the default.
-double JsonFloat(const nlohmann::ordered_json& obj, const char* name, double def) {
-  auto it = obj.find(name);
-  if (it == obj.end()) return def;
-  if (it->is_number()) return it->get<double>();
-  if (it->is_string()) {
-    const std::string& s = it->get_ref<const std::string&>();
-    double v;
-    if (s != "NA" && TryStrToFloat(s, v)) return v;
-  }
-  return def;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void TDeviationTable::Clear() {
   DeviationTable.clear();
@@ -244,26 +204,17 @@ void TDeviationTable::Load(const std::string& FileName, const std::filesystem::p
   std::filesystem::path path(FileName);
   if (path.is_relative()) path = Dir / path;
 
-  nlohmann::ordered_json json;
-  try {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    json = nlohmann::ordered_json::parse(in);
-  } catch (const std::exception&) {
-    return;
-  }
-  if (!json.is_object()) return;
-  std::string unit = "rad";
-  if (auto it = json.find("ValueUnit"); it != json.end() && it->is_string()) unit = it->get<std::string>();
-  auto toRadians = AngleUnitToRadians(unit);
-  if (!toRadians) return;
+  std::optional<TJSONValue> json = LoadJSONFile(path);
+  if (!json || !json->is_object()) return;
+  const TUnitConversion* unit = DataTypeTables().AngleUnits.GetUnitConversion(GetJSONStr(&*json, "ValueUnit", "rad"));
+  if (!unit) return;
 
-  double first = WrapAngle(JsonFloat(json, "FirstAngle", -1e9) * *toRadians);
-  double step = WrapAngle(JsonFloat(json, "AngleStep", -1e9) * *toRadians);
+  double first = WrapAngle(unit->InvConversion(GetJSONFloat(&*json, "FirstAngle", -1e9)));
+  double step = WrapAngle(unit->InvConversion(GetJSONFloat(&*json, "AngleStep", -1e9)));
   if (step == 0) return;
-  auto devs = json.find("Deviations");
+  const TJSONValue* devs = GetJSONArray(&*json, "Deviations");
   // An empty list is no table: there is no row to interpolate from.
-  if (devs == json.end() || !devs->is_array() || devs->empty()) return;
+  if (!devs || devs->empty()) return;
 
   DeviationTable.resize(devs->size());
   double angle = first;
@@ -272,7 +223,7 @@ void TDeviationTable::Load(const std::string& FileName, const std::filesystem::p
     const auto& d = (*devs)[i];
     if (d.is_number()) value = d.get<double>();
     DeviationTable[i].Angle = angle;
-    DeviationTable[i].Deviation = value * *toRadians;
+    DeviationTable[i].Deviation = unit->InvConversion(value);
     angle += step;
   }
   LastHeading = DeviationTable[0].Angle;

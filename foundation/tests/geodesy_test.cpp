@@ -1,5 +1,6 @@
 #include "foundation/geodesy.h"
 
+#include "foundation/data_types.h"
 #include "foundation/number_text.h"
 #include "foundation/tests/shell.h"
 #include "testsupport/temp_dir.h"
@@ -192,6 +193,8 @@ TEST(WrapAngle, AMissingValueIsWrappedAtOnce) {
 
 class DeviationFile : public ::testing::Test {
  protected:
+  // The unit names of the file are those of the angle quantity.
+  static void SetUpTestSuite() { InitDataTypes(DotFormatSettings()); }
   TDeviationTable Load(const std::string& json) {
     dir_.Write("Deviations.json", json);
     TDeviationTable t;
