@@ -316,7 +316,7 @@ TOneReadOrder* TIniReadOrder::FindReadOrder(const std::string& orderName) {
   auto found = FOrderList.find(name);
   if (found != FOrderList.end()) return found->second.get();
 
-  auto order = std::make_unique<TOneReadOrder>();
+  auto order = std::make_shared<TOneReadOrder>();
   const std::string expansion = FVars.Change(name);
   const bool cutOff = FVars.ChangeCutOff();
   std::string rest = expansion;
@@ -335,13 +335,13 @@ TOneReadOrder* TIniReadOrder::FindReadOrder(const std::string& orderName) {
     }
     order->Add(piece, location);
   }
-  TOneReadOrder* result = order.get();
-  FOrderList[name] = std::move(order);
+  FLastResolved = order;
+  FOrderList[name] = order;
   // Reported once the order is filed: the report may itself read settings.
   if (cutOff)
     ReportError("The settings order \"" + name + "\" does not settle: a variable refers to itself (expanded as \"" +
                 expansion + "\")");
-  return result;
+  return order.get();
 }
 
 void TIniReadOrder::ReportError(const std::string& text) {

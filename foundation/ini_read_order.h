@@ -163,7 +163,9 @@ class TIniReadOrder {
   void ReportError(const std::string& text);
 
   bool FWriteAll = false;
-  std::map<std::string, std::unique_ptr<TOneReadOrder>> FOrderList;
+  std::map<std::string, std::shared_ptr<TOneReadOrder>> FOrderList;
+  // The order resolved last, kept alive while its problems are reported (the report may clear the cache).
+  std::shared_ptr<TOneReadOrder> FLastResolved;
   TIniList FIniCacheList;
   TkMacroVarList FVars;
   bool FCreateLocalIni = false;

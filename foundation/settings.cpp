@@ -1,5 +1,6 @@
 #include "foundation/settings.h"
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -37,6 +38,19 @@ void CreateGlobalIniReadOrder() {
 void FreeGlobalIniReadOrder() {
   std::lock_guard<std::recursive_mutex> guard(StoreLock());
   gStore.reset();
+}
+
+void SetStartupReadOrders(const std::string& optionsFile) {
+  std::lock_guard<std::recursive_mutex> guard(StoreLock());
+  if (!gStore) return;
+  gStore->SetValue("F", "u");
+  gStore->SetValue("U", "uI");
+  gStore->SetValue("I", "%PROGDIR%\\Tidewell.ini|r;");
+  if (optionsFile.empty()) return;
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(optionsFile, ec);
+  gStore->SetValue("o", (ec ? optionsFile : full.lexically_normal().string()) + "|f;");
+  gStore->SetValue("U", "ouI");
 }
 
 std::string ReadSetting(const std::string& order, const std::string& section, const std::string& item,

@@ -25,6 +25,12 @@ TIniReadOrder* GlobalIniReadOrder();
 void CreateGlobalIniReadOrder();
 void FreeGlobalIniReadOrder();
 
+// The start-up's read orders: "F" = "u", "U" = "uI" and "I" = "%PROGDIR%\Tidewell.ini|r;" (the user's key, then
+// a read-only ini file beside the program). With an options file (the command line's "-options") that file comes
+// first, takes the writes and collects every value read from a later location: "U" = "ouI", "o" = the file's full
+// path followed by "|f;" (a full path, so that a short relative name is not read letter by letter).
+void SetStartupReadOrders(const std::string& optionsFile);
+
 std::string ReadSetting(const std::string& order, const std::string& section, const std::string& item,
                         const std::string& def);
 void WriteSetting(const std::string& order, const std::string& section, const std::string& item,

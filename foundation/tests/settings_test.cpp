@@ -87,14 +87,10 @@ TEST(Settings, TheFirstLocationOfUThatHoldsTheItemWins) {
 TEST(Settings, OptionsFileIsTheFirstWritableLocationAndCollectsValuesAsTheyAreRead) {
   SettingsSandbox box;
   WriteSetting("u", "Pos", "FormMain", "10,20,800,600");
-  const std::string options = (box.dir / "saved" / "my settings.ini").string();
-  TIniReadOrder& store = *GlobalIniReadOrder();
-  // The start-up's orders, then "-options".
-  store.SetValue("F", "u");
-  store.SetValue("U", "uI");
-  store.SetValue("I", "%PROGDIR%\\Tidewell.ini|r;");
-  store.SetValue("o", options + "|f;");
-  store.SetValue("U", "ouI");
+  // A short relative name, as typed on the command line: still one file.
+  const std::filesystem::path options = box.WorkDir() / "o.ini";
+  SetStartupReadOrders("o.ini");
+  EXPECT_EQ(GlobalIniReadOrder()->GetValue("o"), options.string() + "|f;");
 
   EXPECT_EQ(ReadSetting("", "Pos", "FormMain", ""), "10,20,800,600");
   EXPECT_EQ(IniReadString(options, "Pos", "FormMain"), "10,20,800,600");
@@ -103,6 +99,21 @@ TEST(Settings, OptionsFileIsTheFirstWritableLocationAndCollectsValuesAsTheyAreRe
   EXPECT_EQ(IniReadString(options, "Pos", "FormMain"), "1,2,3,4");
   EXPECT_EQ(UserValue("Pos", "FormMain"), "10,20,800,600");
   EXPECT_EQ(ReadSetting("", "Pos", "FormMain", ""), "1,2,3,4");
+  EXPECT_FALSE(std::filesystem::exists(box.ProgramDir() / "Tidewell.ini"));
+}
+
+TEST(Settings, StartupOrdersReadTheProgramsIniButNeverWriteIt) {
+  SettingsSandbox box(false);
+  auto beside = box.dir.Write("prog/Tidewell.ini", "[S]\nOnlyHere=1\n");
+  box.dir.Write("work/kini.ini", "[IniReadOrder]\nWriteAll=1\n");
+  box.Create();
+  SetStartupReadOrders("");
+  EXPECT_EQ(ReadSetting("", "S", "OnlyHere", ""), "1");
+  WriteSetting("", "S", "OnlyHere", "2");
+  EXPECT_EQ(UserValue("S", "OnlyHere"), "2");
+  EXPECT_EQ(TempDir::Read(beside), "[S]\nOnlyHere=1\n");
+  WriteSetting("F", "S", "Other", "3");
+  EXPECT_EQ(UserValue("S", "Other"), "3");
 }
 
 TEST(Settings, ReadOnlyLocationsSwallowWritesSilently) {
