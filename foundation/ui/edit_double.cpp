@@ -13,7 +13,6 @@ TEditDouble::TEditDouble(QWidget* parent) : QLineEdit(parent), FFormat(UserNumbe
   FFloatFormat = BuildFloatFormat(FDigits, FDesim);
   connect(this, &QLineEdit::textChanged, this, [this] { TextChanged(); });
   SetValue(0);
-  UpdateText();
 }
 
 TEditDouble::~TEditDouble() {
@@ -131,6 +130,10 @@ void TEditDouble::TextChanged() {
     deselect();
     setCursorPosition(cursor);
   }
+  Change();
+}
+
+void TEditDouble::Change() {
   if (OnChange) OnChange(*this);
 }
 

@@ -61,6 +61,8 @@ class TEditDouble : public QLineEdit {
 
  protected:
   virtual TCheckLimit* CreateCheck();
+  // The text changed and its value is stored: fires OnChange.
+  virtual void Change();
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 

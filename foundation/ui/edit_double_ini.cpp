@@ -5,15 +5,16 @@
 namespace tidewell {
 
 TEditDoubleIni::TEditDoubleIni(QWidget* parent) : TEditDouble(parent), TIniControlState(this, "AsString") {
-  OnChange = [this](TEditDouble&) {
-    if (FIni && !FNoSave && !FLoading) FIni->DoAutoSave();
-  };
   FNoSave = false;
 }
 
 TEditDoubleIni::~TEditDoubleIni() {
   FinishIni(true);
-  OnChange = nullptr;
+}
+
+void TEditDoubleIni::Change() {
+  TEditDouble::Change();
+  if (FIni && !FNoSave && !FLoading) FIni->DoAutoSave();
 }
 
 std::string TEditDoubleIni::AsString() const {

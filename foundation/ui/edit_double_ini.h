@@ -26,6 +26,8 @@ class TEditDoubleIni : public TEditDouble, public TIniControlState {
 
  protected:
   bool event(QEvent* event) override;
+  // OnChange, then the auto-save (not while being built or loading).
+  void Change() override;
 
  private:
   bool FNoSave = true;

@@ -129,8 +129,11 @@ TEST_F(IniControls, NumbersAreStoredWithADotWhateverTheLocale) {
   EXPECT_DOUBLE_EQ(depth->Value(), 2.25);
   EXPECT_EQ(depth->text(), "2,25");
 
+  int changes = 0;
+  speed->OnChange = [&changes](TEditDouble&) { ++changes; };  // a window's own listener keeps the auto-save
   speed->setText("1,5");
   EXPECT_EQ(Stored("Speed"), "1.5");
+  EXPECT_EQ(changes, 1);
   speed->SetValue(1e-7);
   EXPECT_EQ(Stored("Speed"), "1E-7");
 
