@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git tzdata locales
   # libraries
   qt6-base-dev libgl-dev libegl-dev libxkbcommon-dev
   nlohmann-json3-dev libpugixml-dev zlib1g-dev libpcre2-dev libjpeg62-turbo-dev libssl-dev libpng-dev libudev-dev

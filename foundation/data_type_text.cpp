@@ -1,0 +1,585 @@
+#include "foundation/data_type_text.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace tidewell {
+
+namespace {
+
+constexpr std::string_view kDegreeMinuteLayout = "° '";
+constexpr std::string_view kDegreeMinuteSecondLayout = "° ' \"";
+constexpr std::string_view kHourMinuteLayout = "hh:mm";
+constexpr std::string_view kHourMinuteSecondLayout = "hh:mm:ss";
+constexpr char32_t kDegreeSign = U'\u00B0';
+
+// Decimals from a resolution in SI, counted in the unit's resolution conversion when there is a unit.
+void CalcDesim(const TUnitConversion* unit, double resolution, int& desim) {
+  if (unit)
+    unit->CalcDesim(resolution, desim);
+  else
+    DesimFromResolution(resolution, desim);
+}
+
+// The formatters of plain numbers differ only in their default resolution and their SI unit text.
+std::string PlainValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs, double resolution,
+                                int desim, std::string& unitText, double defaultResolution, std::string_view siText) {
+  if (IsDataValueNA(value)) return "NA";
+  if (desim == -2 && !(resolution > 0)) resolution = defaultResolution;
+  CalcDesim(unit, resolution, desim);
+  if (unit) {
+    value = unit->Conversion(value);
+    unitText = unit->UnitStr;
+  } else {
+    unitText = std::string(siText);
+  }
+  return FormatFixedValue(fs, desim, -1, value);
+}
+
+bool HasNonZeroDigit(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return c >= '1' && c <= '9'; });
+}
+
+// A minus sign in front, unless the text reads as zero (a tiny negative value shows as plain zero).
+std::string Negated(std::string text, bool negative) {
+  return negative && HasNonZeroDigit(text) ? "-" + text : text;
+}
+
+// ------------------------------------------------------------------------------------------------------------
+// Text helpers for the parsers
+
+template <typename S>
+S TrimBlanks(const S& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] <= ' ') ++b;
+  while (e > b && s[e - 1] <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+// Typed text may use either mark: with a "," record every "." becomes ",", otherwise every "," becomes the
+// record's separator.
+template <typename S>
+void NormalizeSeparators(S& s, char separator) {
+  using C = typename S::value_type;
+  const C sep = static_cast<C>(static_cast<unsigned char>(separator));
+  const C other = separator == ',' ? C('.') : C(',');
+  std::replace(s.begin(), s.end(), other, sep);
+}
+
+// False when two decimal separators stand after the first character.
+template <typename S>
+bool AtMostOneSeparatorAfterStart(const S& s, char separator) {
+  using C = typename S::value_type;
+  const C sep = static_cast<C>(static_cast<unsigned char>(separator));
+  return std::count(s.begin() + std::min<size_t>(1, s.size()), s.end(), sep) <= 1;
+}
+
+// UTF-8 to code points; false on malformed text.
+bool DecodeUtf8(std::string_view in, std::u32string& out) {
+  out.clear();
+  for (size_t i = 0; i < in.size();) {
+    const unsigned char c = static_cast<unsigned char>(in[i]);
+    int extra = 0;
+    char32_t cp = 0;
+    if (c < 0x80) {
+      cp = c;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      extra = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      extra = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      extra = 3;
+    } else {
+      return false;
+    }
+    if (i + extra >= in.size()) return false;
+    for (int k = 1; k <= extra; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(in[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    out += cp;
+    i += 1 + extra;
+  }
+  return true;
+}
+
+// A number in code points (ASCII only) read with the record's separator.
+bool ReadNumber(std::u32string_view s, const TFormatSettings& fs, double& out) {
+  std::string narrow;
+  for (char32_t c : s) {
+    if (c >= 0x80) return false;
+    narrow += static_cast<char>(c);
+  }
+  return TryStrToFloat(narrow, out, fs);
+}
+
+bool AllDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// An unsigned number: a sign inside an hour-minute text would count backwards.
+bool ReadUnsigned(std::string_view s, const TFormatSettings& fs, double& out) {
+  s = TrimBlanks(s);
+  return !s.empty() && s[0] != '-' && s[0] != '+' && TryStrToFloat(s, out, fs);
+}
+
+bool ReadWhole(std::string_view s, double& out) {
+  s = TrimBlanks(s);
+  int64_t n = 0;
+  if (!AllDigits(s) || !TryStrToInt64(s, n)) return false;
+  out = static_cast<double>(n);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Decimals and fixed formatting
+
+void DesimFromResolution(double resolution, int& desim) {
+  if (desim >= 0 || !(resolution > 0)) return;
+  desim = std::max(0, TruncSaturate<int>(std::ceil(-std::log10(resolution) - 0.05)));
+}
+
+std::string FormatFixedValue(const TFormatSettings& fs, int desim, int minIntDigits, double value) {
+  return FormatFixed(value, desim, minIntDigits, fs);
+}
+
+int64_t RoundedIntPart(int desim, double value) {
+  // Written exactly as the part will be shown, so that the carry and the text agree.
+  const std::string text = FormatFixed(value, std::max(desim, 0), -1, DotFormatSettings());
+  int64_t whole = 0;
+  if (TryStrToInt64(std::string_view(text).substr(0, text.find('.')), whole)) return whole;
+  return RoundToInt64(value);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Formatters
+
+std::string DefaultValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                                  double resolution, int desim, std::string& unitText) {
+  return PlainValueToViewStr(value, unit, fs, resolution, desim, unitText, 0, "");
+}
+
+std::string TemperatureValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                                      double resolution, int desim, std::string& unitText) {
+  return PlainValueToViewStr(value, unit, fs, resolution, desim, unitText, 0.01, "K");
+}
+
+std::string VesselSpeedValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                                      double resolution, int desim, std::string& unitText) {
+  return PlainValueToViewStr(value, unit, fs, resolution, desim, unitText, 0.001, "m/s");
+}
+
+std::string WindSpeedValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                                    double resolution, int desim, std::string& unitText) {
+  return PlainValueToViewStr(value, unit, fs, resolution, desim, unitText, 0.01, "m/s");
+}
+
+std::string RateOfTurnValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                                     double resolution, int desim, std::string& unitText) {
+  return PlainValueToViewStr(value, unit, fs, resolution, desim, unitText, 0.001, "rad/s");
+}
+
+std::string AngleValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs, double resolution,
+                                int desim, std::string& unitText) {
+  if (IsDataValueNA(value)) return "NA";
+  if (desim == -2 && !(resolution > 0)) resolution = 0.001;
+  CalcDesim(unit, resolution, desim);
+  if (!unit) {
+    if (desim < 0) desim = 6;
+    unitText = "rad";
+    return FormatFixedValue(fs, desim, 1, value);
+  }
+  unitText = unit->UnitStr;
+  const bool negative = value < 0;
+  const double a = std::fabs(value);
+
+  // "N\S" after a ";": the letter before the "\" for zero and above, the one after it below zero.
+  std::string letter;
+  if (const size_t semicolon = unitText.find(';'); semicolon != std::string::npos) {
+    const std::string letters = unitText.substr(semicolon + 1);
+    if (const size_t backslash = letters.find('\\'); backslash != std::string::npos)
+      letter = negative ? letters.substr(backslash + 1) : letters.substr(0, backslash);
+    unitText.resize(semicolon);
+  }
+  // The sign goes in front, or the letter behind.
+  auto finish = [&](std::string text) {
+    return letter.empty() ? Negated(std::move(text), negative) : text + " " + letter;
+  };
+
+  const double deg = a * DegreesPerRadian;
+  double whole = std::trunc(deg);
+  if (unitText == kDegreeMinuteLayout) {
+    if (desim < 0) desim = 5;
+    double minutes = (deg - whole) * 60;
+    if (RoundedIntPart(desim, minutes) == 60) {
+      minutes = 0;
+      whole += 1;
+    }
+    unitText.clear();
+    return finish(FormatFixedValue(fs, 0, 1, whole) + "° " + FormatFixedValue(fs, desim, 2, minutes) + "'");
+  }
+  if (unitText == kDegreeMinuteSecondLayout) {
+    if (desim < 0) desim = 4;
+    const double allMinutes = (deg - whole) * 60;
+    double minutes = std::trunc(allMinutes);
+    double seconds = (allMinutes - minutes) * 60;
+    if (RoundedIntPart(desim, seconds) == 60) {
+      seconds = 0;
+      minutes += 1;
+      if (minutes == 60) {
+        minutes = 0;
+        whole += 1;
+      }
+    }
+    unitText.clear();
+    return finish(FormatFixedValue(fs, 0, 1, whole) + "° " + FormatFixedValue(fs, 0, 2, minutes) + "' " +
+                  FormatFixedValue(fs, desim, 2, seconds) + "\"");
+  }
+  if (desim < 0) desim = (unitText == "deg" || unitText == "°") ? 2 : 6;
+  if (letter.empty()) return FormatFixedValue(fs, desim, 1, unit->Conversion(value));
+  std::string text = FormatFixedValue(fs, desim, 1, unit->Conversion(a)) + unitText + " " + letter;
+  unitText.clear();
+  return text;
+}
+
+std::string TimeValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs, double resolution,
+                               int desim, std::string& unitText) {
+  if (IsDataValueNA(value)) return "NA";
+  if (desim == -2 && !(resolution > 0)) resolution = 0.001;
+  CalcDesim(unit, resolution, desim);
+  if (unit && !unit->SpecialUnit) {
+    unitText = unit->UnitStr;
+    return FormatFixedValue(fs, desim, -1, unit->Conversion(value));
+  }
+  const std::string layout = unit ? unit->UnitStr : unitText;
+  const bool hourMinute = layout == kHourMinuteLayout;
+  if (!hourMinute && layout != kHourMinuteSecondLayout) return FormatFixedValue(fs, desim, -1, value);
+  unitText.clear();
+
+  // A negative duration is written as its size with a "-" in front, so that it reads back the same.
+  const bool negative = value < 0;
+  const double a = std::fabs(value);
+  double hours = std::trunc(a / 3600);
+  const double rest = a - hours * 3600;
+  const int shown = std::max(desim, 0);
+  std::string text;
+  if (hourMinute) {
+    double minutes = rest / 60;
+    if (RoundedIntPart(shown, minutes) == 60) {
+      minutes = 0;
+      hours += 1;
+    }
+    text = FormatFixedValue(fs, 0, 2, hours) + ":" + FormatFixedValue(fs, desim, 2, minutes);
+  } else {
+    double minutes = static_cast<double>(RoundedIntPart(shown + 2, rest / 60));
+    double seconds = 0;
+    if (minutes == 60) {
+      minutes = 0;
+      hours += 1;
+    } else {
+      // Minutes rounded up leave a hair below zero seconds: that is zero.
+      seconds = std::max(0.0, rest - minutes * 60);
+    }
+    if (RoundedIntPart(shown, seconds) == 60) {
+      seconds = 0;
+      minutes += 1;
+      if (minutes == 60) {
+        minutes = 0;
+        hours += 1;
+      }
+    }
+    text = FormatFixedValue(fs, 0, 2, hours) + ":" + FormatFixedValue(fs, 0, 2, minutes) + ":" +
+           FormatFixedValue(fs, desim, 2, seconds);
+  }
+  return Negated(std::move(text), negative);
+}
+
+std::string DateValueToViewStr(double value, const TUnitConversion*, const TFormatSettings& fs, double, int,
+                               std::string&) {
+  if (IsDataValueNA(value)) return "NA";
+  using namespace std::chrono;
+  // Days of 0000-01-01 and 9999-12-31 from 1970-01-01: other values have no four-digit year.
+  constexpr double kFirstDay = -719528, kLastDay = 2932896;
+  const double day = std::floor(value);
+  if (!(day >= kFirstDay && day <= kLastDay)) return FormatGeneral(value, fs);
+  const year_month_day date{sys_days{days{static_cast<int>(day)}}};
+  return FormatInt(static_cast<int>(date.year()), 4) + "-" + FormatInt(static_cast<unsigned>(date.month()), 2) + "-" +
+         FormatInt(static_cast<unsigned>(date.day()), 2);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Parsers
+
+bool DefaultViewStrToValue(std::string_view text, const TUnitConversions* units, const TUnitConversion* unit,
+                           const TFormatSettings& fs, double& value) {
+  std::string s(TrimBlanks(text));
+  NormalizeSeparators(s, fs.DecimalSeparator);
+  if (!AtMostOneSeparatorAfterStart(s, fs.DecimalSeparator)) return false;
+  std::string_view number = s;
+  if (const size_t blank = s.find(' ', 1); blank != std::string::npos) {
+    if (!units) return false;
+    const TUnitConversion* typed = units->GetUnitConversion(TrimBlanks(number.substr(blank + 1)));
+    if (!typed) return false;
+    unit = typed;
+    number = number.substr(0, blank);
+  }
+  double v = 0;
+  if (!TryStrToFloat(number, v, fs)) return false;
+  value = unit ? unit->InvConversion(v) : v;
+  return true;
+}
+
+bool TimeViewStrToValue(std::string_view text, const TUnitConversions* units, const TUnitConversion* unit,
+                        const TFormatSettings& fs, double& value) {
+  if (text.find(':') == std::string_view::npos) return DefaultViewStrToValue(text, units, unit, fs, value);
+  std::string s(TrimBlanks(text));
+  double sign = 1;
+  if (!s.empty() && s[0] == '-') {
+    sign = -1;
+    s = TrimBlanks(s.substr(1));
+  }
+  NormalizeSeparators(s, fs.DecimalSeparator);
+  if (!AtMostOneSeparatorAfterStart(s, fs.DecimalSeparator)) return false;
+  // Only the last part may have decimals.
+  const size_t lastSeparator = s.rfind(fs.DecimalSeparator);
+  if (lastSeparator != std::string::npos && lastSeparator < s.rfind(':')) return false;
+
+  std::vector<std::string_view> parts;
+  std::string_view rest = s;
+  for (size_t colon; (colon = rest.find(':')) != std::string_view::npos; rest.remove_prefix(colon + 1))
+    parts.push_back(rest.substr(0, colon));
+  parts.push_back(rest);
+  if (parts.size() > 3) return false;
+
+  double hours = 0, minutes = 0, seconds = 0;
+  if (!ReadWhole(parts[0], hours)) return false;
+  if (parts.size() == 2) {
+    if (!ReadUnsigned(parts[1], fs, minutes)) return false;
+  } else if (!ReadWhole(parts[1], minutes) || !ReadUnsigned(parts[2], fs, seconds)) {
+    return false;
+  }
+  value = sign * (hours * 3600 + minutes * 60 + seconds);
+  return true;
+}
+
+bool AngleTextToValue(std::string_view text, const TUnitConversions*, const TUnitConversion* unit,
+                      const TFormatSettings& fs, double& value, char32_t positiveLetter, char32_t negativeLetter) {
+  constexpr size_t npos = std::u32string::npos;
+  std::u32string s;
+  if (!DecodeUtf8(text, s)) return false;
+  s = TrimBlanks(s);
+  double sign = 1, total = 0;
+  bool inDegrees = false;  // a mark or "deg" says the number is in degrees whatever the unit
+  bool anyNumber = false;  // text with no number at all (empty, a lone letter) is not a value
+  if (!s.empty() && s[0] == U'-') {
+    sign = -1;
+    s = TrimBlanks(s.substr(1));
+  }
+  NormalizeSeparators(s, fs.DecimalSeparator);
+  if (!AtMostOneSeparatorAfterStart(s, fs.DecimalSeparator)) return false;
+  const char32_t separator = static_cast<unsigned char>(fs.DecimalSeparator);
+
+  // Hemisphere letter, last.
+  if (const size_t letter = s.find_first_of(std::u32string{positiveLetter, negativeLetter}); letter != npos) {
+    if (letter != s.size() - 1) return false;
+    if (s[letter] == negativeLetter) sign = -sign;
+    s.pop_back();
+    s = TrimBlanks(s);
+  }
+
+  // Seconds with their mark: the number after the last blank.
+  const bool secondsMark = s.find(U'"') != npos;
+  if (secondsMark) {
+    const size_t mark = s.find(U'"');
+    if (mark != s.size() - 1) return false;
+    const size_t separatorPos = s.find(separator, 1);
+    const size_t lastBlank = s.rfind(U' ');
+    if (separatorPos != npos && lastBlank != npos && lastBlank > separatorPos) return false;
+    s.pop_back();
+    if (!s.empty() && s.back() == U' ') return false;
+    const size_t blank = s.rfind(U' ');
+    double seconds = 0;
+    if (!ReadNumber(blank == npos ? std::u32string_view(s) : std::u32string_view(s).substr(blank + 1), fs, seconds))
+      return false;
+    total += seconds / 3600;
+    anyNumber = inDegrees = true;
+    s = blank == npos ? std::u32string() : TrimBlanks(s.substr(0, blank));
+  }
+
+  if (!s.empty() && (s[0] == U'\'' || s[0] == kDegreeSign)) return false;
+  const size_t apostrophe = s.find(U'\'');
+  if (apostrophe != npos && s.find(kDegreeSign, apostrophe) != npos) return false;
+  if (apostrophe != npos || s.find(kDegreeSign) != npos) inDegrees = true;
+  std::replace(s.begin(), s.end(), kDegreeSign, U' ');
+
+  if (apostrophe != npos) {
+    // Minutes with their mark, degrees before them, more seconds after them.
+    if (!secondsMark && apostrophe != s.size() - 1) return false;
+    const size_t blank = s.rfind(U' ', apostrophe - 1);
+    std::replace(s.begin(), s.end(), U'\'', U' ');
+    if (blank != npos && blank + 1 == apostrophe) return false;
+    const size_t start = blank == npos ? 0 : blank + 1;
+    double minutes = 0;
+    if (!ReadNumber(TrimBlanks(s.substr(start, apostrophe - start)), fs, minutes)) return false;
+    total += minutes / 60;
+    anyNumber = true;
+    if (blank != npos) {
+      const std::u32string degrees = TrimBlanks(s.substr(0, blank));
+      double d = 0;
+      if (!degrees.empty()) {
+        if (!ReadNumber(degrees, fs, d)) return false;
+        total += d;
+      }
+    }
+    const std::u32string after = TrimBlanks(s.substr(apostrophe + 1));
+    if (!after.empty()) {
+      double more = 0;
+      if (!ReadNumber(after, fs, more)) return false;
+      total += more / 3600;
+    }
+  } else {
+    // Degrees, then optional "rad" or "deg", minutes and seconds separated by blanks.
+    s = TrimBlanks(s);
+    const size_t blank = s.find(U' ');
+    const std::u32string first = s.substr(0, blank);
+    if (!first.empty()) {
+      double d = 0;
+      if (!ReadNumber(first, fs, d)) return false;
+      total += d;
+      anyNumber = true;
+    }
+    std::u32string rest = blank == npos ? std::u32string() : TrimBlanks(s.substr(blank + 1));
+    if (rest == U"rad") {
+      if (!anyNumber) return false;
+      value = sign * total;
+      return true;
+    }
+    if (rest.ends_with(U"deg")) {
+      inDegrees = true;
+      for (size_t p; (p = rest.find(U"deg")) != npos;) rest.erase(p, 3);
+    }
+    std::vector<std::u32string> words;
+    for (size_t p = 0; p < rest.size();) {
+      const size_t e = std::min(rest.find(U' ', p), rest.size());
+      if (e > p) words.push_back(rest.substr(p, e - p));
+      p = e + 1;
+    }
+    const double perPart[] = {60, 3600};
+    for (size_t i = 0; i < words.size() && i < 2; ++i) {
+      double part = 0;
+      if (!ReadNumber(words[i], fs, part)) return false;
+      total += part / perPart[i];
+      anyNumber = inDegrees = true;
+    }
+  }
+  if (!anyNumber) return false;
+  const double signedTotal = sign * total;
+  if (inDegrees)
+    value = signedTotal * RadiansPerDegree;
+  else
+    value = unit ? unit->InvConversion(signedTotal) : signedTotal;
+  return true;
+}
+
+bool LatitudeViewStrToValue(std::string_view text, const TUnitConversions* units, const TUnitConversion* unit,
+                            const TFormatSettings& fs, double& value) {
+  return AngleTextToValue(text, units, unit, fs, value, U'N', U'S');
+}
+
+bool LongitudeViewStrToValue(std::string_view text, const TUnitConversions* units, const TUnitConversion* unit,
+                             const TFormatSettings& fs, double& value) {
+  return AngleTextToValue(text, units, unit, fs, value, U'E', U'W');
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Key filters
+
+bool NumberKeyFilter(bool onlyInteger, bool onlyPositive, char32_t key) {
+  if (key == U'\b' || (key >= U'0' && key <= U'9')) return true;
+  if (key == U',' || key == U'.') return !onlyInteger;
+  if (key == U'-') return !onlyPositive;
+  return false;
+}
+
+bool AngleKeyFilter(bool onlyInteger, bool onlyPositive, char32_t key) {
+  if (key > 0xFF) return false;
+  constexpr std::u32string_view kAccepted = U" '\"ENSWadegr\u00B0";
+  if (kAccepted.find(key) != std::u32string_view::npos) return true;
+  return NumberKeyFilter(onlyInteger, onlyPositive, key);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Definition text operations
+
+std::string TDataTypeDefinition::ValueToViewStr(double value, std::string& unitText, double resolution, int desim,
+                                                const TUnitConversion* unit) {
+  MarkInUse();
+  const TUnitConversion* use = nullptr;
+  if (!unitText.empty()) {
+    use = GetUnitConversion(unitText);
+    if (!use) unitText.clear();
+  }
+  if (!use) use = unit ? unit : Selected();
+  return FnValueToViewStr(value, use, FFormatSettings, resolution, desim, unitText);
+}
+
+std::string TDataTypeDefinition::ValueToViewStr(double value, double resolution, int desim,
+                                                const TUnitConversion* unit) {
+  std::string unitText;
+  std::string text = ValueToViewStr(value, unitText, resolution, desim, unit);
+  return unitText.empty() ? text : text + " " + unitText;
+}
+
+bool TDataTypeDefinition::ViewStrToValue(std::string_view text, double& value) {
+  return ViewStrToValue(text, FFormatSettings, value);
+}
+
+bool TDataTypeDefinition::ViewStrToValue(std::string_view text, const TFormatSettings& fs, double& value,
+                                         const TUnitConversion* unit) {
+  MarkInUse();
+  if (!unit) unit = Selected();
+  return FnViewStrToValue(text, FPossibleUnits, unit, fs, value);
+}
+
+std::string TDataTypeDefinition::GetViewValueAsHtml(double value, double resolution,
+                                                    std::string_view preferredUnitText) {
+  MarkInUse();
+  if (resolution == 0 && FDefMinResolution > 0) resolution = FDefResolution;
+  const TUnitConversion* unit = nullptr;
+  if (!preferredUnitText.empty() && FPossibleUnits) unit = FPossibleUnits->GetUnitConversion(preferredUnitText);
+  if (!unit) unit = Selected();
+  std::string unitText;
+  const std::string text = FnValueToViewStr(value, unit, FHtmlFormatSettings, resolution, -2, unitText);
+  if (unitText.empty()) return "<td colspan=\"2\">" + text + "</td>";
+  return "<td class=\"rt\">" + text + "</td><td>" + unitText + "</td>";
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Module shortcuts
+
+std::string DataTypeValueToViewStr(TDataTypes kind, double value, int desim, std::string& unitText, double resolution) {
+  return GetDataTypeDefinition(kind)->ValueToViewStr(value, unitText, resolution, desim);
+}
+
+std::string DataTypeValueToStr(TDataTypes kind, std::string_view unitText, double value) {
+  TDataTypeDefinition* definition = DataTypeTables().FindDataTypeDefinition(kind);
+  if (!definition) return FormatGeneral(value, DataTypeFormatSettings());
+  std::string unit(unitText);
+  return definition->ValueToViewStr(value, unit, 0, -2);
+}
+
+std::string DataTypeValueToHtml(TDataTypes kind, double value, double resolution, std::string_view preferredUnitText) {
+  TDataTypeDefinition* definition = DataTypeTables().FindDataTypeDefinition(kind);
+  if (!definition) return "<td colspan=\"2\">" + FormatGeneral(value, DataTypeFormatSettings()) + "</td>";
+  return definition->GetViewValueAsHtml(value, resolution, preferredUnitText);
+}
+
+}  // namespace tidewell

@@ -1,0 +1,466 @@
+// Dates and times as text: FormatDateTime, the readers and ISO 8601 (declared in foundation/date_time.h).
+
+#include "foundation/date_time.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace tidewell {
+
+namespace {
+
+constexpr const char* kShortDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kLongDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr const char* kShortMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr const char* kLongMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                             "July",    "August",   "September", "October", "November", "December"};
+
+char Upper(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool StartsWithNoCase(std::string_view s, size_t pos, std::string_view what) {
+  if (pos > s.size() || s.size() - pos < what.size()) return false;
+  for (size_t i = 0; i < what.size(); ++i)
+    if (Upper(s[pos + i]) != Upper(what[i])) return false;
+  return true;
+}
+
+void AppendNumber(std::string& out, int v, int minDigits) {
+  char buf[16];
+  int n = 0;
+  unsigned u = static_cast<unsigned>(v < 0 ? -v : v);
+  do {
+    buf[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (v < 0) out += '-';
+  for (int i = n; i < minDigits; ++i) out += '0';
+  while (n > 0) out += buf[--n];
+}
+
+// True when the pattern (outside quotes) holds am/pm or a/p, which turns the hour into 1..12.
+bool UsesTwelveHours(std::string_view p) {
+  for (size_t i = 0; i < p.size(); ++i) {
+    if (p[i] == '\'' || p[i] == '"') {
+      const size_t close = p.find(p[i], i + 1);
+      if (close == std::string_view::npos) return false;
+      i = close;
+    } else if (StartsWithNoCase(p, i, "am/pm") || StartsWithNoCase(p, i, "a/p")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void SkipBlanks(std::string_view s, size_t& pos) {
+  while (pos < s.size() && IsBlank(s[pos])) ++pos;
+}
+
+// Digits at pos: their value (up to nine digits) and how many there were.
+bool ScanNumber(std::string_view s, size_t& pos, int& value, int& digits) {
+  size_t p = pos;
+  int64_t v = 0;
+  while (p < s.size() && IsDigit(s[p])) {
+    if (p - pos >= 9) return false;
+    v = v * 10 + (s[p] - '0');
+    ++p;
+  }
+  if (p == pos) return false;
+  digits = static_cast<int>(p - pos);
+  value = static_cast<int>(v);
+  pos = p;
+  return true;
+}
+
+bool ScanChar(std::string_view s, size_t& pos, char c) {
+  if (pos < s.size() && s[pos] == c) {
+    ++pos;
+    return true;
+  }
+  return false;
+}
+
+// The digits of a fraction of a second at pos: whole milliseconds and the part of a millisecond beyond.
+// Keeping whole milliseconds apart gives the same day count as EncodeTime for texts to the millisecond.
+void ScanSecondFraction(std::string_view s, size_t& pos, int& ms, double& subMs) {
+  ms = 0;
+  subMs = 0;
+  int digits = 0;
+  double scale = 0.1;
+  for (; pos < s.size() && IsDigit(s[pos]); ++pos, ++digits) {
+    if (digits < 3) {
+      ms = ms * 10 + (s[pos] - '0');
+    } else {
+      subMs += (s[pos] - '0') * scale;
+      scale /= 10;
+    }
+  }
+  for (; digits < 3; ++digits) ms *= 10;
+}
+
+// A day count from whole days, milliseconds of the day and a part of a millisecond.
+TDateTime DayCount(double days, int64_t ms, double subMs) {
+  return days + (static_cast<double>(ms) + subMs) / 86400000.0;
+}
+
+enum class TDateOrder { DMY, MDY, YMD };
+
+TDateOrder DateOrderOf(std::string_view shortDateFormat) {
+  for (char c : shortDateFormat) {
+    switch (Upper(c)) {
+      case 'D':
+        return TDateOrder::DMY;
+      case 'M':
+        return TDateOrder::MDY;
+      case 'Y':
+        return TDateOrder::YMD;
+      default:
+        break;
+    }
+  }
+  return TDateOrder::YMD;
+}
+
+int CurrentLocalYear() {
+  return DecodeDateTime(UtcToLocal(UtcNow())).Year;
+}
+
+// A one- or two-digit year lands within 50 years of the current year (sliding century window).
+int ExpandYear(int year, int digits) {
+  if (digits > 2) return year;
+  const int base = CurrentLocalYear() - 50;
+  year += base / 100 * 100;
+  if (year < base) year += 100;
+  return year;
+}
+
+bool ScanDate(std::string_view s, size_t& pos, TDateTime& out, const TFormatSettings& fs) {
+  size_t p = pos;
+  int n1 = 0, n2 = 0, n3 = 0, l1 = 0, l2 = 0, l3 = 0;
+  if (!ScanNumber(s, p, n1, l1) || !ScanChar(s, p, fs.DateSeparator) || !ScanNumber(s, p, n2, l2)) return false;
+  bool three = false;
+  {
+    size_t q = p;
+    if (ScanChar(s, q, fs.DateSeparator) && ScanNumber(s, q, n3, l3)) {
+      three = true;
+      p = q;
+    }
+  }
+  int y = 0, m = 0, d = 0, yearDigits = 4;
+  const TDateOrder order = DateOrderOf(fs.ShortDateFormat);
+  if (!three) {
+    y = CurrentLocalYear();
+    if (order == TDateOrder::DMY) {
+      d = n1;
+      m = n2;
+    } else {
+      m = n1;
+      d = n2;
+    }
+  } else if (order == TDateOrder::YMD || l1 > 2) {
+    y = n1, yearDigits = l1, m = n2, d = n3;
+  } else if (order == TDateOrder::DMY) {
+    d = n1, m = n2, y = n3, yearDigits = l3;
+  } else {
+    m = n1, d = n2, y = n3, yearDigits = l3;
+  }
+  if (three) y = ExpandYear(y, yearDigits);
+  if (!TryEncodeDate(y, m, d, out)) return false;
+  pos = p;
+  return true;
+}
+
+// +1 for PM, 0 for AM, -1 for neither.
+int ScanHalfOfDay(std::string_view s, size_t& pos) {
+  if (StartsWithNoCase(s, pos, "AM")) {
+    pos += 2;
+    return 0;
+  }
+  if (StartsWithNoCase(s, pos, "PM")) {
+    pos += 2;
+    return 1;
+  }
+  return -1;
+}
+
+bool ScanTime(std::string_view s, size_t& pos, TDateTime& out, const TFormatSettings& fs) {
+  size_t p = pos;
+  SkipBlanks(s, p);
+  int half = ScanHalfOfDay(s, p);
+  if (half >= 0) SkipBlanks(s, p);
+  int hour = 0, minute = 0, second = 0, digits = 0, ms = 0;
+  double subMs = 0;
+  if (!ScanNumber(s, p, hour, digits)) return false;
+  if (ScanChar(s, p, fs.TimeSeparator)) {
+    if (!ScanNumber(s, p, minute, digits)) return false;
+    if (ScanChar(s, p, fs.TimeSeparator)) {
+      if (!ScanNumber(s, p, second, digits)) return false;
+      if (p + 1 < s.size() && s[p] == fs.DecimalSeparator && IsDigit(s[p + 1])) {
+        ++p;
+        ScanSecondFraction(s, p, ms, subMs);
+      }
+    }
+  }
+  if (half < 0) {
+    size_t q = p;
+    SkipBlanks(s, q);
+    half = ScanHalfOfDay(s, q);
+    if (half >= 0) p = q;
+  }
+  if (half >= 0) {
+    if (hour < 1 || hour > 12) return false;
+    hour = hour % 12 + 12 * half;
+  }
+  if (hour > 23 || minute > 59 || second > 59) return false;
+  out = DayCount(0, ((hour * 60LL + minute) * 60 + second) * 1000 + ms, subMs);
+  pos = p;
+  return true;
+}
+
+bool AtEnd(std::string_view s, size_t pos) {
+  SkipBlanks(s, pos);
+  return pos == s.size();
+}
+
+bool ScanDigitsExactly(std::string_view s, size_t& pos, int count, int& value) {
+  if (pos > s.size() || s.size() - pos < static_cast<size_t>(count)) return false;
+  value = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!IsDigit(s[pos + i])) return false;
+    value = value * 10 + (s[pos + i] - '0');
+  }
+  pos += count;
+  return true;
+}
+
+}  // namespace
+
+std::string FormatDateTime(std::string_view pattern, TDateTime t, const TFormatSettings& fs) {
+  const TDateTimeFields f = DecodeDateTime(t);
+  const bool twelve = UsesTwelveHours(pattern);
+  std::string out;
+  out.reserve(pattern.size() + 8);
+  char last = ' ';
+  size_t i = 0;
+  while (i < pattern.size()) {
+    const char c = pattern[i];
+    if (c == '\'' || c == '"') {
+      const size_t close = pattern.find(c, i + 1);
+      const size_t end = close == std::string_view::npos ? pattern.size() : close;
+      out.append(pattern.substr(i + 1, end - i - 1));
+      i = end == pattern.size() ? end : end + 1;
+      continue;
+    }
+    if (c == '/') {
+      out += fs.DateSeparator;
+      ++i;
+      continue;
+    }
+    if (c == ':') {
+      out += fs.TimeSeparator;
+      ++i;
+      continue;
+    }
+    char token = Upper(c);
+    if (token < 'A' || token > 'Z') {
+      out += c;
+      ++i;
+      continue;
+    }
+    if (token == 'A') {
+      last = token;
+      if (StartsWithNoCase(pattern, i, "am/pm")) {
+        out.append(pattern.substr(i + (f.Hour >= 12 ? 3 : 0), 2));
+        i += 5;
+      } else if (StartsWithNoCase(pattern, i, "a/p")) {
+        out += pattern[i + (f.Hour >= 12 ? 2 : 0)];
+        i += 3;
+      } else {
+        out += c;
+        ++i;
+      }
+      continue;
+    }
+    size_t count = 1;
+    while (i + count < pattern.size() && Upper(pattern[i + count]) == token) ++count;
+    if (token == 'M' && last == 'H') token = 'N';
+    last = token;
+    const int two = count >= 2 ? 2 : 1;
+    switch (token) {
+      case 'Y':
+        if (count <= 2)
+          AppendNumber(out, f.Year % 100, 2);
+        else
+          AppendNumber(out, f.Year, 4);
+        break;
+      case 'M':
+        if (count <= 2)
+          AppendNumber(out, f.Month, two);
+        else if (f.Month >= 1)
+          out += count == 3 ? kShortMonthNames[f.Month - 1] : kLongMonthNames[f.Month - 1];
+        break;
+      case 'D':
+        if (count <= 2) {
+          AppendNumber(out, f.Day, two);
+        } else {
+          const int dow = DayOfWeek(t);
+          if (dow >= 1) out += count == 3 ? kShortDayNames[dow - 1] : kLongDayNames[dow - 1];
+        }
+        break;
+      case 'H':
+        AppendNumber(out, twelve ? (f.Hour % 12 == 0 ? 12 : f.Hour % 12) : f.Hour, two);
+        break;
+      case 'N':
+        AppendNumber(out, f.Minute, two);
+        break;
+      case 'S':
+        AppendNumber(out, f.Second, two);
+        break;
+      case 'Z':
+        AppendNumber(out, f.Millisecond, count >= 2 ? 3 : 1);
+        break;
+      default:
+        out.append(pattern.substr(i, count));
+        break;
+    }
+    i += count;
+  }
+  return out;
+}
+
+bool TryStrToDate(std::string_view text, TDateTime& out, const TFormatSettings& fs) {
+  size_t pos = 0;
+  SkipBlanks(text, pos);
+  TDateTime d = 0;
+  if (!ScanDate(text, pos, d, fs) || !AtEnd(text, pos)) return false;
+  out = d;
+  return true;
+}
+
+bool TryStrToTime(std::string_view text, TDateTime& out, const TFormatSettings& fs) {
+  size_t pos = 0;
+  TDateTime t = 0;
+  if (!ScanTime(text, pos, t, fs) || !AtEnd(text, pos)) return false;
+  out = t;
+  return true;
+}
+
+bool TryStrToDateTime(std::string_view text, TDateTime& out, const TFormatSettings& fs) {
+  size_t pos = 0;
+  SkipBlanks(text, pos);
+  TDateTime d = 0;
+  if (ScanDate(text, pos, d, fs)) {
+    if (AtEnd(text, pos)) {
+      out = d;
+      return true;
+    }
+    TDateTime t = 0;
+    if (pos < text.size() && IsBlank(text[pos]) && ScanTime(text, pos, t, fs) && AtEnd(text, pos)) {
+      out = d + t;
+      return true;
+    }
+  }
+  return TryStrToTime(text, out, fs);
+}
+
+std::string DateToISO8601(TDateTime utc, bool local) {
+  int offset = 0;
+  if (local) {
+    offset = LocalOffsetSecondsAt(utc);
+    utc += offset / 86400.0;
+  }
+  const TDateTimeFields f = DecodeDateTime(utc);
+  std::string out;
+  out.reserve(29);
+  AppendNumber(out, f.Year, 4);
+  out += '-';
+  AppendNumber(out, f.Month, 2);
+  out += '-';
+  AppendNumber(out, f.Day, 2);
+  out += 'T';
+  AppendNumber(out, f.Hour, 2);
+  out += ':';
+  AppendNumber(out, f.Minute, 2);
+  out += ':';
+  AppendNumber(out, f.Second, 2);
+  out += '.';
+  AppendNumber(out, f.Millisecond, 3);
+  if (!local) {
+    out += 'Z';
+  } else {
+    out += offset < 0 ? '-' : '+';
+    const int minutes = std::abs(offset) / 60;
+    AppendNumber(out, minutes / 60, 2);
+    out += ':';
+    AppendNumber(out, minutes % 60, 2);
+  }
+  return out;
+}
+
+bool TryISO8601ToDate(std::string_view text, TDateTime& utc) {
+  size_t p = 0;
+  SkipBlanks(text, p);
+  int year = 0, month = 0, day = 0;
+  if (!ScanDigitsExactly(text, p, 4, year) || !ScanChar(text, p, '-') || !ScanDigitsExactly(text, p, 2, month) ||
+      !ScanChar(text, p, '-') || !ScanDigitsExactly(text, p, 2, day))
+    return false;
+  TDateTime date = 0;
+  if (!TryEncodeDate(year, month, day, date)) return false;
+  int64_t ms = 0;  // milliseconds from the start of the day, less the zone's offset
+  double subMs = 0;
+  if (p < text.size() && (text[p] == 'T' || text[p] == 't')) {
+    ++p;
+    int hour = 0, minute = 0, second = 0, fractionMs = 0;
+    if (!ScanDigitsExactly(text, p, 2, hour) || !ScanChar(text, p, ':') || !ScanDigitsExactly(text, p, 2, minute))
+      return false;
+    if (ScanChar(text, p, ':')) {
+      if (!ScanDigitsExactly(text, p, 2, second)) return false;
+      if (p < text.size() && (text[p] == '.' || text[p] == ',')) {
+        ++p;
+        if (p >= text.size() || !IsDigit(text[p])) return false;
+        ScanSecondFraction(text, p, fractionMs, subMs);
+      }
+    }
+    if (hour > 23 || minute > 59 || second > 59) return false;
+    ms = ((hour * 60LL + minute) * 60 + second) * 1000 + fractionMs;
+    if (p < text.size() && (text[p] == 'Z' || text[p] == 'z')) {
+      ++p;
+    } else if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
+      const int sign = text[p] == '-' ? -1 : 1;
+      ++p;
+      int oh = 0, om = 0;
+      if (!ScanDigitsExactly(text, p, 2, oh)) return false;
+      if (ScanChar(text, p, ':')) {
+        if (!ScanDigitsExactly(text, p, 2, om)) return false;
+      } else if (p < text.size() && IsDigit(text[p])) {
+        if (!ScanDigitsExactly(text, p, 2, om)) return false;
+      }
+      if (oh > 23 || om > 59) return false;
+      ms -= sign * (oh * 60LL + om) * 60000;
+    }
+  }
+  // Carry a zone shift across midnight into the day, so a text to the millisecond gives the same day count
+  // as EncodeDateTime of the same UTC fields.
+  while (ms < 0) {
+    ms += 86400000;
+    date -= 1;
+  }
+  while (ms >= 86400000) {
+    ms -= 86400000;
+    date += 1;
+  }
+  const TDateTime result = DayCount(date, ms, subMs);
+  if (!AtEnd(text, p)) return false;
+  utc = result;
+  return true;
+}
+
+}  // namespace tidewell
