@@ -26,6 +26,9 @@
 
 namespace tidewell {
 
+class IProgress;
+enum TSaveMessagesFormat : int;  // messages/message_logs.h
+
 // One log line with the sequence number of its message.
 struct TRawStringItem {
   std::string Text;
@@ -100,6 +103,10 @@ class TRawMessages {
   void SetDismissFilters(const std::string& Filters);
   // Rebuilds the filtered view from the held messages; its indexes start again at 0.
   void Refilter();
+  // Writes the held list, or the filtered list when SaveOnlyFiltered and it exists, to a log file
+  // (messages/message_logs.h). Raises EMessageLogError when the file cannot be replaced or written.
+  void SaveMessages(const std::string& FileName, TSaveMessagesFormat SaveMessagesFormat,
+                    const std::shared_ptr<IProgress>& Progress, bool SaveOnlyFiltered);
 
  protected:
   using TMessageList = std::deque<IRawMessagePtr>;

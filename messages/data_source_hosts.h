@@ -1,0 +1,52 @@
+#pragma once
+
+// What the data sources need of the objects that hold the values behind them: a value frame of the main window
+// and a sendable PGN row of the options window. Both live in higher layers; they implement these interfaces and
+// outlive every source that points to them.
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/data_types.h"
+
+namespace tidewell {
+
+// A value control of the main window: one value in the SI unit of its quantity kind.
+class IValueFrame {
+ public:
+  virtual ~IValueFrame() = default;
+
+  // The frame's persisted item name; it serves as the frame's LinkID.
+  virtual std::string GetItem() const = 0;
+  // The value now, in SI units. May be read from any thread.
+  virtual double GetValue() const = 0;
+  virtual TDataTypes GetDataType() const = 0;
+  // The value is sent; when false the message builder writes not available.
+  virtual bool GetEnabledExt() const = 0;
+  // The value may be changed from outside.
+  virtual bool GetWritable() const = 0;
+  // Min and Max of the frame's range; true exactly when they differ.
+  virtual bool GetRange(double& Min, double& Max) const = 0;
+  // False when not writable or outside the range; else stores the value (no change listeners) and true.
+  virtual bool CheckSetValue(double val) = 0;
+  // The text read in the frame's display unit with the user's number format, then CheckSetValue.
+  virtual bool CheckSetStrValue(const std::string& val) = 0;
+  // Stores a new value and calls the frame's change listeners.
+  virtual void SetValue(double val) = 0;
+};
+
+// A sendable PGN row of the options window.
+class IPGNRowOptions {
+ public:
+  virtual ~IPGNRowOptions() = default;
+
+  // The row's 64-bit PGN key (PGN in the low half, the proprietary filter in the high half).
+  virtual uint64_t GetPGN() const = 0;
+  // The row's title, such as "Heading rapid".
+  virtual std::string GetDescription() const = 0;
+  // The row's optional value as last set. Read and written from any thread.
+  virtual double GetOptionalValue() const = 0;
+  virtual void SetOptionalValue(double val) = 0;
+};
+
+}  // namespace tidewell

@@ -1,0 +1,614 @@
+#include "messages/message_logs.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/text_encoding.h"
+#include "messages/message_clock.h"
+#include "messages/message_registry.h"
+#include "messages/tests/recording_progress.h"
+#include "messages/tests/test_messages.h"
+#include "messages/text_file_reader.h"
+#include "testsupport/comma_locale.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace {
+
+using test::kT0;
+using test::RecordingProgress;
+using test::Sec;
+using test::TempDir;
+
+// A message of a made-up protocol whose payload is any text beginning with "P:"; the parts of the payload
+// between '|' are its CSV field entries.
+class TPayloadMessage : public TRawMessage {
+ public:
+  TPayloadMessage(std::string source, TDateTime utc, const std::string& payload)
+      : TRawMessage(std::move(source), utc, std::span(reinterpret_cast<const uint8_t*>(payload.data()), payload.size()),
+                    static_cast<int32_t>(payload.size())) {}
+
+  std::string Payload() const { return std::string(FData.begin(), FData.begin() + MsgLen); }
+  std::string GetTitle() const override { return "Payload"; }
+  std::string GetMsgType() const override { return "Pay"; }
+  std::string GetMsgID() const override { return Payload(); }
+  std::string GetSender() const override { return "1"; }
+  std::string GetDestination() const override { return "255"; }
+  std::string GetPriority() const override { return "2"; }
+  std::string GetMessage() const override { return "Pay"; }
+  std::string GetDescription() const override { return "a payload"; }
+  std::string GetData() const override { return Payload(); }
+  std::string GetRawString() const override { return GetLogPrefix() + "; " + Payload(); }
+  void GetFieldsData(std::vector<std::string>* FieldsData, const TFormatSettings& Fmt) const override {
+    TRawMessage::GetFieldsData(FieldsData, Fmt);
+    if (!FieldsData) return;
+    std::string rest = Payload().substr(2);
+    for (size_t at; (at = rest.find('|')) != std::string::npos; rest.erase(0, at + 1))
+      FieldsData->push_back(rest.substr(0, at));
+    FieldsData->push_back(rest);
+  }
+};
+
+IRawMessagePtr CreatePayload(const std::string& source, TDateTime time, const std::string& data) {
+  if (data.rfind("P:", 0) != 0) return nullptr;
+  return std::make_shared<TPayloadMessage>(source, time, data);
+}
+
+class MessageLogs : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    test::MessageTestClock();
+    static std::once_flag once;
+    std::call_once(once, [] {
+      RegisterTextMessageCreator("Pay", CreatePayload);
+      RegisterMessageCreator("PayMsg", CreatePayload);
+      InitMessageLogs();
+      InitMessageLogs();  // a second start-up call changes nothing
+    });
+  }
+
+  std::string File(const std::string& name) const { return (dir / name).string(); }
+
+  static std::shared_ptr<TPayloadMessage> Msg(const std::string& payload, TDateTime utc = kT0,
+                                              const std::string& source = "Pay in") {
+    return std::make_shared<TPayloadMessage>(source, utc, payload);
+  }
+
+  // The payloads of the store's held messages, oldest first.
+  static std::vector<std::string> Payloads(const TRawMessages& store) {
+    std::vector<std::string> out;
+    int64_t lo = 0, hi = 0, all = 0;
+    store.GetViewMinMax(lo, hi, all);
+    for (int64_t i = lo; i < hi; ++i)
+      out.push_back(std::static_pointer_cast<TPayloadMessage>(store.GetMessage(i))->Payload());
+    return out;
+  }
+
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+      out.push_back(text.substr(at, end - at));
+    EXPECT_EQ(at, text.size()) << "every line, the last included, ends with CR LF";
+    return out;
+  }
+
+  TempDir dir;
+};
+
+std::string RunPython(const std::string& script, const std::string& arg) {
+  TempDir scratch;
+  const auto file = scratch.Write("check.py", script);
+  const std::string command = "/usr/bin/python3 '" + file.string() + "' '" + arg + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return {};
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  EXPECT_EQ(pclose(pipe), 0) << out;
+  return out;
+}
+
+// Reads a CSV file with Python's csv module and gives every row, and for each data row the UTC day count that
+// Python's datetime computes from an ISO time given in the last entry (null for a row without one).
+nlohmann::json ReadCsvWithPython(const std::string& file, char delimiter) {
+  const std::string script = std::string(R"(
+import csv, datetime, json, sys
+rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8'), delimiter=')") +
+                             delimiter + R"('))
+epoch = datetime.datetime(1899, 12, 30)
+days = []
+for r in rows[1:]:
+    try:
+        t = datetime.datetime.strptime(r[-1], '%Y-%m-%dT%H:%M:%S.%fZ')
+        days.append((t - epoch) / datetime.timedelta(days=1))
+    except ValueError:
+        days.append(None)
+print(json.dumps({'rows': rows, 'days': days}))
+)";
+  return nlohmann::json::parse(RunPython(script, file));
+}
+
+// ---- Saving
+
+TEST_F(MessageLogs, NativeLogReadsBackWithSourcesTimesAndPayloads) {
+  TRawMessages store(100);
+  const std::string longPayload = "P:" + std::string(5000, 'x') + "end";
+  store.AddMessage(Msg("P:first", kT0 + Sec(0.001)));
+  store.AddMessage(Msg("P:second; with ; semicolons", kT0 + Sec(59.999), "N2k in"));
+  store.AddMessage(Msg(longPayload, kT0 + Sec(86400.5), "Ä longer source name"));
+  store.AddMessage(Msg("P:ünïcödé", kT0 - Sec(3600.25), "x"));
+  const std::string file = File("log.txt");
+  store.SaveMessages(file, tmsf_Simulator, nullptr, false);
+
+  const std::vector<std::string> lines = Lines(TempDir::Read(file));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Pay in;       2024-05-01T12:00:00.001Z; P:first");
+
+  TRawMessages loaded(100);
+  const TLogLoadReport report = LoadMessageFile(file, loaded, nullptr);
+  EXPECT_EQ(report.Added, 4);
+  EXPECT_EQ(report.Skipped, 0);
+  ASSERT_EQ(loaded.CountAll(), 4);
+  for (int64_t i = 0; i < 4; ++i) {
+    const auto a = std::static_pointer_cast<TPayloadMessage>(store.GetMessage(i));
+    const auto b = std::static_pointer_cast<TPayloadMessage>(loaded.GetMessage(i));
+    EXPECT_EQ(b->GetSource(), a->GetSource());
+    EXPECT_EQ(b->GetUTCTimeString(), a->GetUTCTimeString());
+    EXPECT_NEAR(b->GetUTCTimeStamp(), a->GetUTCTimeStamp(), Sec(0.0005));
+    EXPECT_EQ(b->Payload(), a->Payload()) << "payloads are not cut, whatever their length";
+  }
+}
+
+TEST_F(MessageLogs, CsvReadsBackInPythonWithTheSameFieldsAndDayCounts) {
+  TRawMessages store(100);
+  const std::vector<std::string> payloads = {
+      "P:plain|1.5|two words",
+      "P:comma, inside|say \"hi\"|semi;colon",
+      "P:|tab\there|ünïcödé|line\nbreak",
+      "P:",
+  };
+  for (size_t i = 0; i < payloads.size(); ++i) store.AddMessage(Msg(payloads[i], kT0 + Sec(1.25 * i + 0.001)));
+  const std::string file = File("log.csv");
+  store.SaveMessages(file, tmsf_CSV, nullptr, false);
+
+  const std::string text = TempDir::Read(file);
+  EXPECT_EQ(text.substr(0, text.find("\r\n")),
+            "Interface,\"Timestamp (UTC)\",Source,Destination,Priority,Message,Description,\"Field 1\",\"Field 2\","
+            "\"Field 3\",\"Field 4\",\"Field 5\"");
+  EXPECT_NE(text.substr(0, 3), "\xEF\xBB\xBF") << "no byte-order mark";
+  Lines(text);
+
+  // Python reads the rows; the ISO time is appended as an extra entry for its day count.
+  TRawMessages withTime(100);
+  for (size_t i = 0; i < payloads.size(); ++i) {
+    const auto m = std::static_pointer_cast<TPayloadMessage>(store.GetMessage(static_cast<int64_t>(i)));
+    withTime.AddMessage(Msg(m->Payload() + "|" + m->GetUTCTimeString(), m->GetUTCTimeStamp()));
+  }
+  const std::string timed = File("timed.csv");
+  withTime.SaveMessages(timed, tmsf_CSV, nullptr, false);
+  const nlohmann::json py = ReadCsvWithPython(timed, ',');
+  const auto& rows = py["rows"];
+  ASSERT_EQ(rows.size(), payloads.size() + 1);
+  EXPECT_EQ(rows[0].size(), 12u);
+  for (size_t i = 0; i < payloads.size(); ++i) {
+    std::vector<std::string> expected;
+    const auto m = withTime.GetMessage(static_cast<int64_t>(i));
+    m->GetFieldsData(&expected, DotFormatSettings());
+    EXPECT_EQ(rows[i + 1].get<std::vector<std::string>>(), expected) << payloads[i];
+    EXPECT_NEAR(std::stod(rows[i + 1][1].get<std::string>()), py["days"][i].get<double>(), 1e-9);
+    EXPECT_NEAR(m->GetUTCTimeStamp(), py["days"][i].get<double>(), 1e-9);
+  }
+  EXPECT_DOUBLE_EQ(py["days"][0].get<double>(), 45413.5 + Sec(0.001));
+}
+
+TEST_F(MessageLogs, LocaleCsvUsesTheLocalesSeparators) {
+  TFormatSettings comma;
+  comma.DecimalSeparator = ',';
+  comma.ListSeparator = ';';
+  const std::string file = File("locale.csv");
+  {
+    TMessageStreamCSVSaver saver(file, comma);
+    saver.AddMessage(Msg("P:a;b|1,5|plain", kT0 + Sec(0.5)));
+    saver.Save();
+  }
+  const std::vector<std::string> lines = Lines(TempDir::Read(file));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0],
+            "Interface;\"Timestamp (UTC)\";Source;Destination;Priority;Message;Description;\"Field 1\";\"Field 2\";"
+            "\"Field 3\";\"Field 4\";\"Field 5\"");
+  EXPECT_EQ(lines[1], "\"Pay in\";45413,500005787;1;255;2;Pay;\"a payload\";\"a;b\";1,5;plain");
+  const nlohmann::json rows = ReadCsvWithPython(file, ';')["rows"];
+  EXPECT_EQ(rows[1][7], "a;b");
+  EXPECT_EQ(rows[1][1], "45413,500005787");
+}
+
+TEST_F(MessageLogs, LocaleCsvTakesTheUsersLocale) {
+  test::ScopedCommaLocale generated;
+  if (!generated.Active()) GTEST_SKIP() << "no German locale on this system";
+  test::ScopedEnv lcAll("LC_ALL", "de_DE.UTF-8");
+  TRawMessages store(10);
+  store.AddMessage(Msg("P:x", kT0 + Sec(0.5)));
+  const std::string file = File("user.csv");
+  store.SaveMessages(file, tmsf_CSVLocale, nullptr, false);
+  const std::vector<std::string> lines = Lines(TempDir::Read(file));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "\"Pay in\";45413,500005787;1;255;2;Pay;\"a payload\";x");
+  // The plain CSV keeps ',' and '.' whatever the locale.
+  store.SaveMessages(file, tmsf_CSV, nullptr, false);
+  EXPECT_EQ(Lines(TempDir::Read(file))[1], "\"Pay in\",45413.500005787,1,255,2,Pay,\"a payload\",x");
+}
+
+TEST_F(MessageLogs, JoiningQuotesOnlyWhereNeeded) {
+  struct Case {
+    std::vector<std::string> entries;
+    char delimiter;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{""}, ',', "\"\""},
+      {{"", ""}, ',', ","},
+      {{"a", "b c", "d"}, ',', "a,\"b c\",d"},
+      {{"say \"hi\""}, ',', "\"say \"\"hi\"\"\""},
+      {{"x\"y"}, ',', "\"x\"\"y\""},
+      {{"a;b", "c,d"}, ';', "\"a;b\";c,d"},
+      {{"tab\t", "é"}, ',', "\"tab\t\",é"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JoinCsvRow(c.entries, c.delimiter), c.expected) << c.expected;
+}
+
+TEST_F(MessageLogs, SavingReportsProgressPerChunkOf500) {
+  TRawMessages store(2000);
+  for (int i = 0; i < 1200; ++i) store.AddMessage(Msg("P:" + std::to_string(i)));
+  auto progress = std::make_shared<RecordingProgress>();
+  const std::string file = File("progress.txt");
+  store.SaveMessages(file, tmsf_Simulator, progress, false);
+  EXPECT_EQ(progress->Calls(),
+            (std::vector<std::string>{"Start(1200)", "SetMsg(Saving messages,false)", "Progress(500)", "Progress(1000)",
+                                      "Progress(1200)", "EndProgress(,0,false)"}));
+  EXPECT_EQ(Lines(TempDir::Read(file)).size(), 1200u);
+
+  auto cancel = std::make_shared<RecordingProgress>(1);
+  store.SaveMessages(file, tmsf_CSV, cancel, false);
+  EXPECT_EQ(cancel->Calls().back(), "EndProgress(Saving cancelled,500,false)");
+  EXPECT_EQ(Lines(TempDir::Read(file)).size(), 501u) << "the header and the first chunk";
+}
+
+TEST_F(MessageLogs, SavingOnlyFilteredTakesTheFilteredListWhenThereIsOne) {
+  test::RegisterTestFilterCreators();
+  TRawMessages store(100);
+  for (int i = 0; i < 10; ++i) store.AddMessage(Msg("P:" + std::to_string(i % 2)));
+  const std::string file = File("filtered.txt");
+  store.SaveMessages(file, tmsf_Simulator, nullptr, true);
+  EXPECT_EQ(Lines(TempDir::Read(file)).size(), 10u) << "no filtered list yet: everything";
+
+  store.SetDismissFilters(test::FilterText({std::make_shared<test::TTestFind>(std::vector<uint8_t>{'1'})}));
+  store.SetFiltering(true);
+  ASSERT_EQ(store.Count(), 5);
+  store.SaveMessages(file, tmsf_Simulator, nullptr, true);
+  std::vector<std::string> lines = Lines(TempDir::Read(file));
+  ASSERT_EQ(lines.size(), 5u);
+  for (const auto& l : lines) EXPECT_EQ(l.substr(l.size() - 3), "P:0");
+  // With filtering switched off the list still exists and is what SaveOnlyFiltered saves.
+  store.SetFiltering(false);
+  store.SaveMessages(file, tmsf_Simulator, nullptr, true);
+  EXPECT_EQ(Lines(TempDir::Read(file)).size(), 5u);
+  store.SaveMessages(file, tmsf_Simulator, nullptr, false);
+  EXPECT_EQ(Lines(TempDir::Read(file)).size(), 10u);
+}
+
+TEST_F(MessageLogs, MessagesAddedDuringASaveAreSavedInOrderWithoutGapsOrRepeats) {
+  TRawMessages store(1'000'000);
+  for (int i = 0; i < 20000; ++i) store.AddMessage(Msg("P:" + std::to_string(i)));
+  std::atomic<bool> stop{false};
+  std::thread producer([&] {
+    for (int i = 20000; !stop && i < 200000; ++i) store.AddMessage(Msg("P:" + std::to_string(i)));
+  });
+  const std::string file = File("busy.txt");
+  store.SaveMessages(file, tmsf_Simulator, std::make_shared<RecordingProgress>(), false);
+  stop = true;
+  producer.join();
+  const std::vector<std::string> lines = Lines(TempDir::Read(file));
+  ASSERT_GE(lines.size(), 20000u);
+  for (size_t i = 0; i < lines.size(); ++i)
+    ASSERT_EQ(lines[i].substr(lines[i].rfind("P:") + 2), std::to_string(i)) << "line " << i;
+}
+
+TEST_F(MessageLogs, AFailedSaveIsReported) {
+  TRawMessages store(10);
+  store.AddMessage(Msg("P:x"));
+  // The old "file" cannot be removed: a folder with something in it.
+  const std::string folder = File("taken");
+  dir.Write("taken/inside.txt", "keep");
+  auto progress = std::make_shared<RecordingProgress>();
+  EXPECT_THROW(store.SaveMessages(folder, tmsf_Simulator, progress, false), EMessageLogError);
+  EXPECT_EQ(TempDir::Read(dir / "taken/inside.txt"), "keep");
+  EXPECT_TRUE(progress->Calls().empty());
+  // The new file cannot be created.
+  try {
+    store.SaveMessages(File("missing/log.txt"), tmsf_CSV, nullptr, false);
+    ADD_FAILURE() << "no error";
+  } catch (const EMessageLogError& e) {
+    EXPECT_NE(std::string(e.what()).find("missing/log.txt"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(MessageLogs, AWriteErrorInTheMiddleOfASaveIsReported) {
+  TRawMessages store(5000);
+  for (int i = 0; i < 3000; ++i) store.AddMessage(Msg("P:" + std::string(40, 'x')));
+  // A file size limit makes the writes fail part way, as a full disk does.
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 50000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto progress = std::make_shared<RecordingProgress>();
+  bool thrown = false;
+  try {
+    store.SaveMessages(File("full.txt"), tmsf_Simulator, progress, false);
+  } catch (const EMessageLogError&) {
+    thrown = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_TRUE(thrown);
+  EXPECT_EQ(progress->Calls().back(), "EndProgress(Saving failed,0,false)");
+}
+
+TEST_F(MessageLogs, SpreadsheetExportIsNotOfferedAndLeavesTheCsv) {
+  EXPECT_FALSE(IsExcelAvailable());
+  TRawMessages store(2000);
+  for (int i = 0; i < 1000; ++i) store.AddMessage(Msg("P:" + std::to_string(i)));
+  const std::string book = File("book.xlsx");
+  dir.Write("book.xlsx", "old workbook");
+  auto progress = std::make_shared<RecordingProgress>();
+  store.SaveMessages(book, tmsf_Excel, progress, false);
+  EXPECT_FALSE(std::filesystem::exists(book));
+  const std::vector<std::string> lines = Lines(TempDir::Read(dir / "book.txt"));
+  EXPECT_EQ(lines.size(), 1001u);
+  EXPECT_EQ(lines[0].substr(0, 10), "Interface,");
+  EXPECT_EQ(progress->Calls(),
+            (std::vector<std::string>{"Start(1100)", "SetMsg(Saving messages,false)", "Progress(500)", "Progress(1000)",
+                                      "SetMsg(Converting data to Excel.\r\nEstimated time: 4 s. Wait...,true)",
+                                      "ShowCancel(false)", "EndProgress(,0,false)"}));
+}
+
+// ---- Loading
+
+TEST_F(MessageLogs, UnreadableLinesAreSkippedCountedAndReported) {
+  const std::string file = dir.Write("mixed.log",
+                                     "Pay in; 2024-05-01T12:00:00.000Z; P:1\r\n"
+                                     "only one; semicolon\r\n"
+                                     "\r\n"
+                                     "   \t\r\n"
+                                     "Pay in; not a time; P:2\r\n"
+                                     "Pay in; 2024-05-01T12:00:01.000Z; not ours\r\n"
+                                     "Pay in; 2024-05-01T12:00:02.000Z; P:3\r\n"
+                                     "Pay in; 2024-13-01T12:00:02.000Z; P:4\r\n"
+                                     "Pay in; 2024-05-01T12:00:03.000Z;   P:5   \r\n")
+                               .string();
+  TRawMessages store(100);
+  auto progress = std::make_shared<RecordingProgress>();
+  const TLogLoadReport report = LoadMessageFile(file, store, progress);
+  EXPECT_EQ(Payloads(store), (std::vector<std::string>{"P:1", "P:3", "P:5"}))
+      << "a bad time stamp does not end the load or change how later lines read";
+  EXPECT_EQ(report.Added, 3);
+  EXPECT_EQ(report.Skipped, 4);
+  EXPECT_FALSE(report.Cancelled);
+  EXPECT_EQ(progress->Calls().back(), "EndProgress(4 lines could not be read and were skipped,5000,true)");
+  EXPECT_EQ(progress->Calls().front(), "Start(" + std::to_string(GetLogFileSize(file)) + ")");
+  EXPECT_EQ(SkippedLinesText(1), "1 line could not be read and was skipped");
+}
+
+TEST_F(MessageLogs, TimesWithoutADateLandOnTheMessageClocksDay) {
+  const std::string file = dir.Write("times.log",
+                                     "Pay in; 12:00:00.000; P:1\n"
+                                     "Pay in; 13:30:00.250; P:2\n"
+                                     "Pay in; 2024-05-01T14:00:00.000Z; P:3\n")
+                               .string();
+  TRawMessages store(100);
+  const TLogLoadReport report = LoadTextLog(file, store, nullptr);
+  const double day = RoundHalfEven(MessageClockNow());
+  ASSERT_EQ(store.CountAll(), 2);
+  EXPECT_NEAR(store.GetMessage(0)->GetUTCTimeStamp(), day + 0.5, Sec(0.0005));
+  EXPECT_NEAR(store.GetMessage(1)->GetUTCTimeStamp(), day + Sec(13 * 3600 + 1800.25), Sec(0.0005));
+  EXPECT_EQ(report.Skipped, 1) << "an ISO stamp after the pass went over to times of day";
+}
+
+TEST_F(MessageLogs, LogTimeStampsReadIsoThenLocaleTimes) {
+  double offset = 0;
+  EXPECT_NEAR(ParseLogTimeStamp("2024-05-01T12:00:00.000Z", offset), kT0, 1e-12);
+  EXPECT_EQ(offset, 0);
+  EXPECT_THROW(ParseLogTimeStamp("garbage", offset), ELogTimeStampError);
+  EXPECT_EQ(offset, 0) << "a text that does not read fixes no day";
+  // A date written the locale's way keeps its own date rather than getting the day count added.
+  const char sep = LogFormatSettings().DateSeparator;
+  const std::string dated = std::string("2023") + sep + "07" + sep + "15 06:30:00";
+  EXPECT_NEAR(ParseLogTimeStamp(dated, offset), EncodeDateTime(2023, 7, 15, 6, 30, 0, 0), 1e-9) << dated;
+  EXPECT_NE(offset, 0);
+  const double fixed = offset;
+  EXPECT_NEAR(ParseLogTimeStamp("01:00", offset), fixed + 1.0 / 24, 1e-12);
+  EXPECT_EQ(offset, fixed);
+  EXPECT_THROW(ParseLogTimeStamp("2024-05-01T12:00:00.000Z", offset), ELogTimeStampError);
+}
+
+TEST_F(MessageLogs, TaggedLines) {
+  const std::string file = dir.Write("tagged.xml",
+                                     "<PayMsg TimeStamp=\"2024-05-01T12:00:00.000Z\">P:1</PayMsg>\n"
+                                     "   <PayMsg TimeStamp=\"2024-05-01T12:00:01.500Z\">P:2</PayMsg>\n"
+                                     "<PayMsg TimeStamp=\"2024-05-01T12:00:02.000Z\">P:3</PayMsg> \n"
+                                     "<Unknown TimeStamp=\"2024-05-01T12:00:03.000Z\">P:4</Unknown>\n"
+                                     "<PayMsg TimeStamp=\"2024-05-01T12:00:04.000Z\"></PayMsg>\n"
+                                     "<PayMsg TimeStamp=\"yesterday\">P:5</PayMsg>\n"
+                                     "<PayMsg>P:6</PayMsg>\n"
+                                     "<PayMsg Other=\"1\" TimeStamp=\"2024-05-01T12:00:07.000Z\">P:7</PayMsg>\n")
+                               .string();
+  TRawMessages store(100);
+  const TLogLoadReport report = LoadMessageFile(file, store, nullptr);
+  EXPECT_EQ(Payloads(store), (std::vector<std::string>{"P:1", "P:2", "P:7"}));
+  EXPECT_EQ(report.Skipped, 5);
+  EXPECT_EQ(store.GetMessage(1)->GetSource(), "OpenSkipper");
+  EXPECT_NEAR(store.GetMessage(1)->GetUTCTimeStamp(), kT0 + Sec(1.5), 1e-12);
+  // The file's first line decides, whatever its extension.
+  const std::string txt =
+      dir.Write("tagged.txt", "\n\n  <PayMsg TimeStamp=\"2024-05-01T12:00:00.000Z\">P:8</PayMsg>\n").string();
+  LoadMessageFile(txt, store, nullptr);
+  EXPECT_EQ(Payloads(store).back(), "P:8");
+}
+
+TEST_F(MessageLogs, ACapacityBoundStoreKeepsTheLastNativeLinesButTheFirstTaggedOnes) {
+  std::string native, tagged;
+  for (int i = 1; i <= 25; ++i) {
+    native += "Pay in; 2024-05-01T12:00:" + FormatInt(i, 2) + ".000Z; P:" + std::to_string(i) + "\r\n";
+    tagged +=
+        "<PayMsg TimeStamp=\"2024-05-01T12:00:" + FormatInt(i, 2) + ".000Z\">P:" + std::to_string(i) + "</PayMsg>\r\n";
+  }
+  std::vector<std::string> first10, last10;
+  for (int i = 1; i <= 10; ++i) first10.push_back("P:" + std::to_string(i));
+  for (int i = 16; i <= 25; ++i) last10.push_back("P:" + std::to_string(i));
+
+  TRawMessages a(10);
+  auto progress = std::make_shared<RecordingProgress>();
+  LoadMessageFile(dir.Write("n.log", native).string(), a, progress);
+  EXPECT_EQ(Payloads(a), last10);
+  int starts = 0;
+  for (const auto& c : progress->Calls()) starts += c.rfind("Start(", 0) == 0;
+  EXPECT_GT(starts, 1) << "several passes, each with its own progress run";
+
+  TRawMessages b(10);
+  LoadMessageFile(dir.Write("t.xml", tagged).string(), b, nullptr);
+  EXPECT_EQ(Payloads(b), first10);
+}
+
+TEST_F(MessageLogs, LoadingReportsProgressAndCanBeCancelled) {
+  const std::string file = dir.Write("p.log",
+                                     "Pay in; 2024-05-01T12:00:00.000Z; P:1\r\n"
+                                     "Pay in; 2024-05-01T12:00:01.000Z; P:ü\r\n"
+                                     "Pay in; 2024-05-01T12:00:02.000Z; P:3\r\n")
+                               .string();
+  TRawMessages store(100);
+  auto progress = std::make_shared<RecordingProgress>();
+  LoadMessageFile(file, store, progress);
+  // Positions count the characters of the lines after the first, without line ends.
+  EXPECT_EQ(progress->Calls(), (std::vector<std::string>{"Start(" + std::to_string(GetLogFileSize(file)) + ")",
+                                                         "SetMsg(Loading messages,false)", "Progress(37)",
+                                                         "Progress(74)", "EndProgress(,0,false)"}));
+
+  TRawMessages cancelled(100);
+  auto cancel = std::make_shared<RecordingProgress>(1);
+  const TLogLoadReport report = LoadMessageFile(file, cancelled, cancel);
+  EXPECT_TRUE(report.Cancelled);
+  EXPECT_EQ(cancelled.CountAll(), 2);
+  EXPECT_EQ(cancel->Calls().back(), "EndProgress(Loading cancelled,1000,false)");
+}
+
+TEST_F(MessageLogs, BlankFilesLoadNothing) {
+  TRawMessages store(10);
+  auto progress = std::make_shared<RecordingProgress>();
+  const TLogLoadReport report = LoadMessageFile(dir.Write("blank.log", "\r\n  \r\n\t\n").string(), store, progress);
+  EXPECT_EQ(store.CountAll(), 0);
+  EXPECT_EQ(report.Skipped, 0);
+  EXPECT_TRUE(progress->Calls().empty());
+  LoadMessageFile(dir.Write("empty.log", "").string(), store, progress);
+  EXPECT_EQ(store.CountAll(), 0);
+  EXPECT_THROW(LoadMessageFile(File("absent.log"), store, nullptr), ETextFileError);
+  EXPECT_EQ(GetLogFileSize(File("absent.log")), -1);
+}
+
+TEST_F(MessageLogs, AByteOrderMarkChoosesTheEncoding) {
+  const std::string text = "Pay in; 2024-05-01T12:00:00.000Z; P:Grüße\r\nPay in; 2024-05-01T12:00:01.000Z; P:2\r\n";
+  std::string le = "\xFF\xFE" + Utf8ToUtf16LE(text);
+  std::string be = le;
+  be[0] = '\xFE';
+  be[1] = '\xFF';
+  for (size_t i = 2; i + 1 < be.size(); i += 2) std::swap(be[i], be[i + 1]);
+  const std::pair<const char*, std::string> files[] = {
+      {"plain.log", text}, {"utf8bom.log", "\xEF\xBB\xBF" + text}, {"le.log", le}, {"be.log", be}};
+  for (const auto& [name, bytes] : files) {
+    TRawMessages store(10);
+    LoadMessageFile(dir.Write(name, bytes).string(), store, nullptr);
+    EXPECT_EQ(Payloads(store), (std::vector<std::string>{"P:Grüße", "P:2"})) << name;
+  }
+}
+
+TEST_F(MessageLogs, LoadersAreChosenByExtension) {
+  static std::vector<std::string> calls;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterMessageLoader(".tst", [](const std::string& FileName, TRawMessages&, const IProgressPtr& Progress) {
+      calls.push_back(FileName + (Progress ? " with progress" : ""));
+    });
+  });
+  calls.clear();
+  TRawMessages store(10);
+  const std::string upper = dir.Write("LOG.TST", "whatever").string();
+  LoadMessageFile(upper, store, std::make_shared<RecordingProgress>());
+  EXPECT_EQ(calls, std::vector<std::string>{upper + " with progress"});
+  EXPECT_EQ(MessageLoaders().count(".xml"), 1u);
+}
+
+TEST_F(MessageLogs, LoadingRebuildsTheFilteredViewWhenFilteringIsOn) {
+  test::RegisterTestFilterCreators();
+  TRawMessages store(100);
+  store.SetDismissFilters(test::FilterText({std::make_shared<test::TTestFind>(std::vector<uint8_t>{'2'})}));
+  store.SetFiltering(true);
+  LoadMessageFile(dir.Write("f.log",
+                            "Pay in; 2024-05-01T12:00:00.000Z; P:1\n"
+                            "Pay in; 2024-05-01T12:00:01.000Z; P:2\n")
+                      .string(),
+                  store, nullptr);
+  EXPECT_EQ(store.Count(), 1);
+  int64_t lo = 0, hi = 0, all = 0;
+  store.GetViewMinMax(lo, hi, all);
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(all, 2);
+}
+
+// ---- Reading text files
+
+TEST(TextFileReader, LineEndsOfEveryKindAlsoAcrossBlocks) {
+  TempDir dir;
+  // A CR LF pair split by the reader's 1 MiB block boundary is still one line end.
+  std::string big(1 << 20, 'a');
+  big[(1 << 20) - 1] = '\r';
+  const std::string bytes = "one\r\ntwo\nthree\rfour\r\n\r\n" + big + "\nlast";
+  TTextFileReader reader(dir.Write("ends.txt", bytes));
+  std::vector<std::string> lines;
+  for (std::string line; reader.ReadLine(line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], "one");
+  EXPECT_EQ(lines[1], "two");
+  EXPECT_EQ(lines[2], "three");
+  EXPECT_EQ(lines[3], "four");
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(lines[5], std::string((1 << 20) - 1, 'a'));
+  EXPECT_EQ(lines[6], "last");
+  EXPECT_FALSE(reader.HasMore());
+}
+
+TEST(TextFileReader, DecodesByByteOrderMark) {
+  size_t mark = 9;
+  EXPECT_EQ(DetectByteOrderMark("abc", mark), TTextEncoding::Utf8);
+  EXPECT_EQ(mark, 0u);
+  EXPECT_EQ(DetectByteOrderMark("\xFE\xFF", mark), TTextEncoding::Utf16BE);
+  EXPECT_EQ(mark, 2u);
+  EXPECT_EQ(DecodeTextBytes("\xEF\xBB\xBFok"), "ok");
+  EXPECT_EQ(DecodeTextBytes(std::string("\xFF\xFEo\0k\0", 6)), "ok");
+  EXPECT_EQ(DecodeTextBytes(std::string("\xFE\xFF\0o\0k", 6)), "ok");
+  EXPECT_EQ(DecodeTextBytes(""), "");
+}
+
+}  // namespace
+}  // namespace tidewell
