@@ -1,0 +1,381 @@
+#include "definitions/user_definitions.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "definitions/n2k_enum_tables.h"
+#include "definitions/pgn_database.h"
+#include "definitions/pgn_rows.h"
+#include "foundation/data_types.h"
+#include "foundation/text_encoding.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace {
+
+using test::TempDir;
+using FC = TN2kFieldClass;
+using CD = TN2kCodec;
+using Lines = std::vector<std::string>;
+
+// A compiled-in heading definition stands for the program's table.
+constexpr TPGNFieldRow HeadingRows[] = {
+    PGNField(1, "SID", FC::UInt, 8, CD::UInt8, N2kKindSID, DT_Number, "---"),
+    PGNField(2, "heading", FC::Double, 16, CD::DoubleUInt16, N2kKindScaled, DT_Angle, "V-M").Res(0.0001),
+};
+
+class UserDefinitions : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+      InitDataTypes(DotFormatSettings());
+      FillEnumDescriptions();
+      TPGNTableBuilder builder;
+      builder.Register(PGNRow(127250, "Vessel Heading", 2, 100, 8, HeadingRows));
+    });
+  }
+
+  // Loads a JSON text and gives the lines logged.
+  Lines Load(const std::string& json) {
+    Lines lines;
+    const std::string file = dir.Write("UserDefinitions.json", json).string();
+    LoadUserDefinitions(file, [&](const std::string& text) { lines.push_back(text); });
+    return lines;
+  }
+
+  static const TPGNHeader* Registered(uint32_t pgn, uint16_t mfgCode = 0) {
+    return FindRegisteredPGNHeader(MakePGNKey(pgn, mfgCode));
+  }
+
+  TempDir dir;
+};
+
+std::string Pgn(uint32_t pgn, const std::string& fields, const std::string& more = "") {
+  return "{\"PGN\": " + std::to_string(pgn) + more + ", \"Fields\": [" + fields + "]}";
+}
+
+TEST_F(UserDefinitions, SectionsAreReadInOrderWhateverTheirPlaceInTheFile) {
+  const Lines log = Load(R"({
+    "PGNs": [{"PGN": 130900, "Description": "My message", "Priority": 263, "DefaultPeriod": 0,
+              "Fields": [{"BitLength": 8, "Type": "enum MyModes", "Description": "mode"}]}],
+    "Manufacturers": [{"MfgCode": 2001, "Description": "My company"}, {"MfgCode": 0, "Description": "zero"}],
+    "EnumDescriptions": [{"Name": "MyModes", "Values": [{"Value": 1, "Description": "On"},
+                                                        {"Value": -2, "Description": "Minus two"}]}]
+  })");
+  EXPECT_TRUE(log.empty());
+  const TN2kEnumDescriptions* modes = FindEnumDescriptions("MyModes");
+  ASSERT_NE(modes, nullptr);
+  EXPECT_EQ(modes->Description(1), "On");
+  EXPECT_EQ(modes->Description(static_cast<uint64_t>(-2)), "Minus two");
+  const TPGNHeader* def = Registered(130900);
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(def->Description, "My message");
+  EXPECT_EQ(def->Priority, 7) << "the low 8 bits";
+  EXPECT_EQ(def->DefaultPeriod, N2kUInt32NA);
+  EXPECT_EQ(def->ProprietaryFilter, 0);
+  ASSERT_EQ(def->GetFixedFieldCount(), 1);
+  const TN2kPGNField* mode = def->GetFieldObject(1);
+  EXPECT_EQ(mode->iResolution, N2kKindEnum);
+  EXPECT_EQ(mode->ExtData.Enum, modes);
+  EXPECT_EQ(ManufacturerCodes->Description(2001), "My company");
+  EXPECT_FALSE(ManufacturerCodes->HasKey(0));
+}
+
+TEST_F(UserDefinitions, ProblemsGoWordForWordToTheLogBesideTheFile) {
+  const std::string file = dir.Write("defs.json", "{not json").string();
+  LoadUserDefinitions(file);
+  LoadUserDefinitions(file);
+  const std::string expected = "Failed to parse file:" + file + "\r\n";
+  EXPECT_EQ(TempDir::Read(dir / "defs_log.txt"), expected + expected) << "the log grows across runs";
+  EXPECT_EQ(DefinitionsLogFileName("UserDefinitions.json"), "UserDefinitions_log.txt");
+  EXPECT_EQ(DefinitionsLogFileName("/a/b.c/defs"), "/a/b.c/defs_log.txt");
+
+  Lines lines;
+  const auto collect = [&](const std::string& t) { lines.push_back(t); };
+  LoadUserDefinitions(dir.Write("array.json", "[1, 2]").string(), collect);
+  LoadUserDefinitions((dir / "missing.json").string(), collect);
+  EXPECT_EQ(lines, Lines{"Failed to parse file:" + (dir / "array.json").string()});
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing_log.txt"));
+}
+
+TEST_F(UserDefinitions, AByteOrderMarkChoosesTheEncoding) {
+  const std::string json =
+      R"({"EnumDescriptions": [{"Name": "Bom%s", "Values": [{"Value": 1, "Description": "Grüße"}]}]})";
+  const auto named = [&](const std::string& suffix) {
+    std::string text = json;
+    text.replace(text.find("%s"), 2, suffix);
+    return text;
+  };
+  std::string be = Utf8ToUtf16LE(named("BE"));
+  for (size_t i = 0; i + 1 < be.size(); i += 2) std::swap(be[i], be[i + 1]);
+  EXPECT_TRUE(Load("\xFF\xFE" + Utf8ToUtf16LE(named("LE"))).empty());
+  EXPECT_TRUE(Load("\xFE\xFF" + be).empty());
+  EXPECT_TRUE(Load("\xEF\xBB\xBF" + named("U8")).empty());
+  for (const char* name : {"BomLE", "BomBE", "BomU8"}) {
+    ASSERT_NE(FindEnumDescriptions(name), nullptr) << name;
+    EXPECT_EQ(FindEnumDescriptions(name)->Description(1), "Grüße") << name;
+  }
+}
+
+TEST_F(UserDefinitions, EnumerationProblems) {
+  const Lines log = Load(R"({"EnumDescriptions": [
+    {"Values": []},
+    {"Name": "Twice", "Values": [{"Value": 1, "Description": "first"}]},
+    {"Name": "Twice", "Values": [{"Value": 2, "Description": "second"}]},
+    {"Name": "NoValues"},
+    {"Name": "Dup", "Values": [{"Value": 1}, {"Value": 1}]},
+    {"Name": "NAClash", "Unavailable": 255, "Values": [{"Value": 255, "Description": "max"}]},
+    {"Name": "Codes", "Unavailable": 0, "Values": [{"Value": 3, "Description": "three"}]},
+    {"Name": "Codes1", "Error": 0, "Values": [{"Value": 3, "Description": "three"}]},
+    {"Name": "Codes2", "Unavailable": 15, "Error": 14, "Values": [{"Value": 3, "Description": "three"}]},
+    "not an object"
+  ]})");
+  EXPECT_EQ(log, (Lines{"Empty enum name", "Twice already added", "NoValues, enumeration values array is missing",
+                        "Exception on adding values for enumeration Dup. Possibly duplicate value",
+                        "Exception on adding values for enumeration NAClash. Possibly duplicate value"}));
+  EXPECT_EQ(FindEnumDescriptions("Twice")->Description(1), "first");
+  for (const char* gone : {"NoValues", "Dup", "NAClash"}) EXPECT_EQ(FindEnumDescriptions(gone), nullptr) << gone;
+  EXPECT_EQ(FindEnumDescriptions("Codes")->Count(), 1u) << "an Unavailable of 0 adds no row";
+  EXPECT_EQ(FindEnumDescriptions("Codes1")->Count(), 2u) << "an Error of 0 does";
+  EXPECT_TRUE(FindEnumDescriptions("Codes1")->HasKey(0));
+  const TN2kEnumDescriptions* codes2 = FindEnumDescriptions("Codes2");
+  EXPECT_EQ(codes2->Description(15), "NA");
+  EXPECT_TRUE(codes2->HasKey(14));
+}
+
+TEST_F(UserDefinitions, ManufacturersOnlyAdd) {
+  const std::string compiled = ManufacturerCodes->Description(1140);
+  ASSERT_NE(compiled, "unknown");
+  EXPECT_TRUE(Load(R"({"Manufacturers": [{"MfgCode": 1140, "Description": "Renamed"}, {"MfgCode": 2002},
+                                        {"MfgCode": -5, "Description": "negative"}]})")
+                  .empty());
+  EXPECT_EQ(ManufacturerCodes->Description(1140), compiled);
+  EXPECT_EQ(ManufacturerCodes->Description(2002), "unknown");
+  EXPECT_TRUE(ManufacturerCodes->HasKey(2002));
+}
+
+TEST_F(UserDefinitions, ExistingKeysWinAndManufacturerCodesMakeTheirOwnKeys) {
+  const TPGNHeader* heading = Registered(127250);
+  const Lines log =
+      Load("{\"PGNs\": [" + Pgn(127250, "{\"BitLength\": 8}", ", \"Description\": \"mine\"") + "," +
+           Pgn(65300, "{\"BitLength\": 8}", ", \"MfgCode\": 1140, \"Description\": \"proprietary\"") + "," +
+           Pgn(65300, "{\"BitLength\": 8}", ", \"Description\": \"standard\"") + "," +
+           Pgn(65300, "{\"BitLength\": 16}", ", \"Description\": \"again\"") + "," + "{\"Description\": \"no PGN\"}]}");
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(Registered(127250), heading) << "the compiled-in definition stays";
+  EXPECT_EQ(heading->Description, "Vessel Heading");
+  const TPGNHeader* proprietary = Registered(65300, 1140);
+  ASSERT_NE(proprietary, nullptr);
+  EXPECT_EQ(proprietary->ProprietaryFilter, 40052);
+  EXPECT_EQ(proprietary->Description, "proprietary");
+  EXPECT_EQ(PGNDatabase().count(65300 | (PGN64{40052} << 32)), 1u);
+  EXPECT_EQ(FindPGNHeader(65300, 1140), proprietary);
+  EXPECT_EQ(Registered(65300, 1141), nullptr);
+  ASSERT_NE(Registered(65300), nullptr);
+  EXPECT_EQ(Registered(65300)->Description, "standard") << "the first of the file wins";
+}
+
+TEST_F(UserDefinitions, ManufacturerCodesPastElevenBitsAreRefused) {
+  const Lines log = Load("{\"PGNs\": [" + Pgn(65301, "{\"BitLength\": 8}", ", \"MfgCode\": 2048") + "," +
+                         Pgn(65302, "{\"BitLength\": 8}", ", \"MfgCode\": -1") + "," +
+                         Pgn(65303, "{\"BitLength\": 8}", ", \"MfgCode\": 2047") + "]}");
+  EXPECT_EQ(log, (Lines{"MfgCode 2048 of PGN 65301 is out of range 0 to 2047. Definition is skipped.",
+                        "MfgCode -1 of PGN 65302 is out of range 0 to 2047. Definition is skipped."}));
+  for (const auto& [key, def] : PGNDatabase()) {
+    EXPECT_NE(def->PGN, 65301u);
+    EXPECT_NE(def->PGN, 65302u);
+  }
+  ASSERT_NE(Registered(65303, 2047), nullptr);
+  EXPECT_EQ(Registered(65303, 2047)->ProprietaryFilter, 0x9800 + 2047);
+}
+
+TEST_F(UserDefinitions, FieldTypesAndDefaults) {
+  const Lines log = Load("{\"PGNs\": [" +
+                         Pgn(130901,
+                             R"({"BitLength": 4},
+                                {"BitLength": 4, "Signed": false},
+                                {"ByteLength": 2, "Description": "temperature source", "Type": "int"},
+                                {"BitLength": 8, "Type": "instance"},
+                                {"BitLength": 8, "Type": "SID"},
+                                {"BitLength": 16, "Type": "real", "Signed": true, "Resolution": "0.01", "DataType": "Temperature"},
+                                {"BitLength": 32, "Type": "float"},
+                                {"BitLength": 64, "Type": "double"},
+                                {"BitLength": 24, "Type": "real", "Resolution": 0.5},
+                                {"BitLength": 8, "Type": "bits"},
+                                {"BitLength": 8, "Type": "enumeration"},
+                                {"BitLength": 8, "Type": "Enum"},
+                                {"ByteLength": 4, "Type": "fixed string"})",
+                             ", \"RepeatingCountField\": 0, \"FirstRepeatingField\": -3") +
+                         "]}");
+  EXPECT_EQ(log, Lines{"Unknown field type \"Enum\". Using default"});
+  const TPGNHeader* def = Registered(130901);
+  ASSERT_NE(def, nullptr);
+  ASSERT_EQ(def->GetFixedFieldCount(), 13);
+  EXPECT_EQ(def->RepeatingCountField, TPGNHeader::NoField);
+  EXPECT_EQ(def->FirstRepeatingField, TPGNHeader::NoField);
+  struct Expect {
+    const char* description;
+    uint8_t kind;
+    uint16_t bits;
+    bool isSigned;
+  };
+  const Expect expected[] = {
+      {"reserved", N2kKindReserved, 4, false},
+      {"undefined", N2kKindNumber, 4, false},
+      {"temperature source", N2kKindEnum, 16, false},
+      {"Instance", N2kKindInstance, 8, false},
+      {"SID", N2kKindSID, 8, false},
+      {"undefined", N2kKindScaled, 16, true},
+      {"undefined", N2kKindScaled, 32, true},
+      {"undefined", N2kKindScaled, 64, true},
+      {"undefined", N2kKindScaled, 24, false},
+      {"undefined", N2kKindBitField, 8, false},
+      {"undefined", N2kKindEnum, 8, false},
+      {"undefined", N2kKindNumber, 8, false},
+      {"undefined", N2kKindFixedText, 32, false},
+  };
+  for (uint16_t i = 1; i <= 13; ++i) {
+    const TN2kPGNField* f = def->GetFieldObject(i);
+    const Expect& e = expected[i - 1];
+    EXPECT_EQ(f->Description, e.description) << i;
+    EXPECT_EQ(f->iResolution, e.kind) << i;
+    EXPECT_EQ(f->BitLength, e.bits) << i;
+    EXPECT_EQ(f->Signed, e.isSigned) << i;
+    EXPECT_EQ(f->FieldIndex, i);
+    EXPECT_TRUE(f->Flags.AcceptValue);
+    EXPECT_FALSE(f->Flags.AcceptConst);
+  }
+  EXPECT_EQ(def->GetFieldObject(3)->ExtData.Enum, TemperatureSources);
+  EXPECT_TRUE(def->GetFieldObject(3)->SourceIdentifier);
+  EXPECT_TRUE(def->HasSourceIdentifier1());
+  EXPECT_EQ(def->GetFieldObject(6)->GetDataType(), DT_Temperature);
+  EXPECT_EQ(def->GetFieldObject(6)->GetResolution(), 0.01);
+  EXPECT_EQ(def->GetFieldObject(1)->GetDataType(), DT_Undefined);
+  EXPECT_EQ(def->GetFieldObject(11)->ExtData.Enum, nullptr) << "no table is named \"enumeration\"";
+  EXPECT_EQ(def->DataLength, (4 + 4 + 16 + 8 + 8 + 16 + 32 + 64 + 24 + 8 + 8 + 8 + 32) / 8);
+}
+
+TEST_F(UserDefinitions, UserFieldsDecodeMessages) {
+  ASSERT_TRUE(Load("{\"PGNs\": [" +
+                   Pgn(130902, R"({"BitLength": 16, "Type": "real", "Signed": true, "Resolution": 0.01},
+                                  {"BitLength": 24, "Type": "real", "Resolution": 0.5},
+                                  {"BitLength": 4, "Type": "int", "Signed": true},
+                                  {"BitLength": 4},
+                                  {"BitLength": 32, "Type": "float"})") +
+                   "]}")
+                  .empty());
+  const TPGNHeader* def = Registered(130902);
+  ASSERT_NE(def, nullptr);
+  // -12.34 as int16 0xFB2E, 1000.5 as uint24 2001, -1 in 4 bits, reserved all ones, 1.5f.
+  const std::vector<uint8_t> bytes = {0x2E, 0xFB, 0xD1, 0x07, 0x00, 0xFF, 0x00, 0x00, 0xC0, 0x3F};
+  const TN2kMsgData data(bytes, 0, static_cast<uint32_t>(bytes.size()));
+  EXPECT_NEAR(def->GetValue(&data, 1), -12.34, 1e-9);
+  EXPECT_NEAR(def->GetValue(&data, 2), 1000.5, 1e-9);
+  EXPECT_EQ(def->GetValue(&data, 3), -1);
+  EXPECT_EQ(def->GetValue(&data, 5), 1.5);
+}
+
+TEST_F(UserDefinitions, AVariableTextFreezesTheDataLength) {
+  ASSERT_TRUE(Load("{\"PGNs\": [" + Pgn(130903, R"({"BitLength": 16}, {"BitLength": 8, "Type": "variable string"},
+                                  {"BitLength": 8}, {"BitLength": 8})") +
+                   "]}")
+                  .empty());
+  const TPGNHeader* def = Registered(130903);
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(def->GetFixedFieldCount(), 4);
+  EXPECT_EQ(def->DataLength, 2);
+  EXPECT_TRUE(def->HasVarLenFields());
+}
+
+TEST_F(UserDefinitions, FieldsThatCannotBeMadeEndTheDefinitionsFieldList) {
+  struct Case {
+    std::string field;
+    Lines log;
+  };
+  const Case cases[] = {
+      {R"({"Description": "no length", "Type": "int"})",
+       {"BitLength or ByteLength must be defined for field (2).",
+        "Field (2) could not be created. Rest fields will be passed."}},
+      {R"({"BitLength": 16, "Type": "float"})", {"Field (2) could not be created. Rest fields will be passed."}},
+      {R"({"BitLength": 32, "Type": "double"})", {"Field (2) could not be created. Rest fields will be passed."}},
+      {R"({"BitLength": 65544})",
+       {"BitLength 65544 of field (2) is out of range 1 to 14280.",
+        "Field (2) could not be created. Rest fields will be passed."}},
+      {R"({"BitLength": -8, "Type": "int"})",
+       {"BitLength -8 of field (2) is out of range 1 to 14280.",
+        "Field (2) could not be created. Rest fields will be passed."}},
+      {R"({"ByteLength": 3, "Type": "int", "Signed": true})",
+       {"Field (2) of type \"int\" (signed) with 3 bytes cannot be read or written.",
+        "Field (2) could not be created. Rest fields will be passed."}},
+      {R"({"ByteLength": 4, "Type": "int", "Signed": true})",
+       {"Field (2) of type \"int\" (signed) with 4 bytes cannot be read or written.",
+        "Field (2) could not be created. Rest fields will be passed."}},
+      {R"({"ByteLength": 5, "Type": "int"})",
+       {"Field (2) of type \"int\" with 5 bytes cannot be read or written.",
+        "Field (2) could not be created. Rest fields will be passed."}},
+      {R"({"ByteLength": 8, "Type": "real"})",
+       {"Field (2) of type \"real\" with 8 bytes cannot be read or written.",
+        "Field (2) could not be created. Rest fields will be passed."}},
+      {R"({"ByteLength": 6, "Type": "real", "Signed": true})",
+       {"Field (2) of type \"real\" (signed) with 6 bytes cannot be read or written.",
+        "Field (2) could not be created. Rest fields will be passed."}},
+      {R"({"ByteLength": 5, "Type": "enum"})",
+       {"Field (2) of type \"enum\" with 5 bytes cannot be read or written.",
+        "Field (2) could not be created. Rest fields will be passed."}},
+      {R"({"ByteLength": 5})",
+       {"Field (2) of type \"reserved\" with 5 bytes cannot be read or written.",
+        "Field (2) could not be created. Rest fields will be passed."}},
+  };
+  uint32_t pgn = 131000;
+  for (const Case& c : cases) {
+    const Lines log = Load("{\"PGNs\": [" + Pgn(pgn, "{\"BitLength\": 8}, " + c.field + ", {\"BitLength\": 8}") + "]}");
+    EXPECT_EQ(log, c.log) << c.field;
+    const TPGNHeader* def = Registered(pgn);
+    ASSERT_NE(def, nullptr) << "the definition keeps the fields made so far: " << c.field;
+    EXPECT_EQ(def->GetFixedFieldCount(), 1) << c.field;
+    ++pgn;
+  }
+}
+
+TEST_F(UserDefinitions, TypeWords) {
+  Lines log;
+  const auto collect = [&](const std::string& t) { log.push_back(t); };
+  struct Case {
+    const char* text;
+    TFieldTypes expected;
+  };
+  const Case cases[] = {
+      {"", FT_Real},          {"enum", FT_Enum}, {"enumeration", FT_Enum}, {"bits Flags", FT_BitField},
+      {"bitsy", FT_BitField}, {"SID", FT_SID},   {"sid", FT_Real},         {"variable string", FT_VariableString},
+      {"Enum", FT_Real},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StrToFieldType(c.text, FT_Real, collect), c.expected) << c.text;
+  EXPECT_EQ(log, (Lines{"Unknown field type \"sid\". Using default", "Unknown field type \"Enum\". Using default"}));
+
+  Load(R"({"EnumDescriptions": [{"Name": "TypeWordTable", "Values": [{"Value": 0}]}]})");
+  const TN2kEnumDescriptions* table = FindEnumDescriptions("TypeWordTable");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(FindTypeEnumDescriptions("enum TypeWordTable"), table);
+  EXPECT_EQ(FindTypeEnumDescriptions("TypeWordTable"), table);
+  EXPECT_EQ(FindTypeEnumDescriptions("bits TypeWordTable extra"), table);
+  EXPECT_EQ(FindTypeEnumDescriptions("enum  TypeWordTable"), nullptr) << "split at single spaces";
+  EXPECT_EQ(FindEnumDescriptions("ManufacturerCodes"), nullptr) << "compiled-in tables have no names here";
+}
+
+TEST_F(UserDefinitions, AFailureWhileLoadingKeepsWhatWasAdded) {
+  // The log cannot be written: the load ends at the first problem, silently.
+  const std::string file = dir.Write("stop.json", R"({"EnumDescriptions": [{"Name": "BeforeStop", "Values": []},
+                                                    {"Name": ""}, {"Name": "AfterStop", "Values": []}]})")
+                               .string();
+  LoadUserDefinitions(file, [](const std::string&) { throw std::runtime_error("disk full"); });
+  EXPECT_NE(FindEnumDescriptions("BeforeStop"), nullptr);
+  EXPECT_EQ(FindEnumDescriptions("AfterStop"), nullptr);
+}
+
+}  // namespace
+}  // namespace tidewell
