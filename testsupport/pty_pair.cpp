@@ -19,7 +19,8 @@ std::string ErrnoText(const char* what) {
 }
 
 int RemainingMs(PtyPair::Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - PtyPair::Clock::now()).count();
+  // Rounded up, so that a wait never ends before the deadline.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - PtyPair::Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
