@@ -1,0 +1,26 @@
+#pragma once
+
+// Conversions between the program's UTF-8 text and the single-byte (ISO-8859-1) and UTF-16 little-endian
+// byte forms that devices and files use.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tidewell {
+
+// Each byte as the character of that code (ISO-8859-1), appended as UTF-8.
+void AppendLatin1AsUtf8(std::string& out, std::span<const uint8_t> bytes);
+std::string Latin1ToUtf8(std::string_view bytes);
+// The ISO-8859-1 bytes of a UTF-8 text; false when the text is not valid UTF-8 or holds a character above
+// U+00FF (out is then unspecified).
+bool TryUtf8ToLatin1(std::string_view utf8, std::string& out);
+
+// UTF-16 little-endian code units appended as UTF-8; a lone surrogate becomes U+FFFD and an odd last byte is
+// dropped.
+void AppendUtf16LEAsUtf8(std::string& out, std::span<const uint8_t> bytes);
+// UTF-8 as UTF-16 little-endian bytes; an invalid UTF-8 sequence becomes U+FFFD.
+std::string Utf8ToUtf16LE(std::string_view utf8);
+
+}  // namespace tidewell
