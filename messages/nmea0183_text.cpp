@@ -3,6 +3,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "foundation/text_encoding.h"
+
 namespace tidewell {
 
 namespace {
@@ -31,7 +33,7 @@ int HexDigitValue(char c) {
 // XOR of the wire bytes of Text.
 uint8_t XorOfLatin1(std::string_view Text) {
   uint8_t sum = 0;
-  for (char c : Utf8ToLatin1(Text)) sum ^= static_cast<uint8_t>(c);
+  for (char c : NMEA0183TextToWire(Text)) sum ^= static_cast<uint8_t>(c);
   return sum;
 }
 
@@ -72,61 +74,12 @@ const TFormatSettings& NMEA0183FormatSettings() {
   return settings;
 }
 
-std::string Utf8ToLatin1(std::string_view Text) {
-  std::string out;
-  out.reserve(Text.size());
-  size_t i = 0;
-  while (i < Text.size()) {
-    const auto b = static_cast<uint8_t>(Text[i]);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    // Length of the sequence from its lead byte; continuation bytes must follow.
-    size_t len = 0;
-    uint32_t cp = 0;
-    if ((b & 0xE0) == 0xC0) {
-      len = 2;
-      cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      len = 3;
-      cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      len = 4;
-      cp = b & 0x07;
-    }
-    bool ok = len > 0 && i + len <= Text.size();
-    for (size_t k = 1; ok && k < len; ++k) {
-      const auto c = static_cast<uint8_t>(Text[i + k]);
-      if ((c & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (!ok) {
-      out.push_back('?');
-      ++i;
-      continue;
-    }
-    // Overlong forms of ASCII are broken text too.
-    out.push_back(cp >= 0x80 && cp <= 0xFF && len == 2 ? static_cast<char>(cp) : '?');
-    i += len;
-  }
-  return out;
+std::string NMEA0183TextToWire(std::string_view Text) {
+  return Utf8ToLatin1Replacing(Text, '?');
 }
 
-std::string Latin1ToUtf8(std::string_view Bytes) {
-  std::string out;
-  out.reserve(Bytes.size());
-  for (char ch : Bytes) {
-    const auto b = static_cast<uint8_t>(ch);
-    if (b < 0x80) {
-      out.push_back(ch);
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-    }
-  }
-  return out;
+std::string NMEA0183TextFromWire(std::string_view Bytes) {
+  return Latin1ToUtf8(Bytes);
 }
 
 std::string NMEA0183HtmlEscape(std::string_view Text) {

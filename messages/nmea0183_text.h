@@ -23,11 +23,10 @@ void SetNMEA0183MsgTermination(std::string_view Termination);
 // "hhmmss.zz": every number written into a sentence is formatted with it.
 const TFormatSettings& NMEA0183FormatSettings();
 
-// The ISO-8859-1 bytes of UTF-8 text: a character above U+00FF becomes '?', and so does every byte of a
-// broken UTF-8 sequence.
-std::string Utf8ToLatin1(std::string_view Text);
-// UTF-8 text of ISO-8859-1 bytes.
-std::string Latin1ToUtf8(std::string_view Bytes);
+// The ISO-8859-1 bytes of sentence text: a character the wire cannot carry becomes '?'.
+std::string NMEA0183TextToWire(std::string_view Text);
+// Sentence text of the bytes read from the wire.
+std::string NMEA0183TextFromWire(std::string_view Bytes);
 
 // Text with '&', '<', '>' and '"' written as HTML entities, for received text shown in a page.
 std::string NMEA0183HtmlEscape(std::string_view Text);

@@ -113,16 +113,11 @@ TEST(NMEA0183Text, PositionsAreWrittenAsDegreesAndMinutes) {
 }
 
 TEST(NMEA0183Text, WireTextIsIsoLatin1) {
-  EXPECT_EQ(Utf8ToLatin1("$GP,5\xC2\xB0"), "$GP,5\xB0");
-  EXPECT_EQ(Latin1ToUtf8("$GP,5\xB0"), "$GP,5\xC2\xB0");
-  EXPECT_EQ(Latin1ToUtf8(Utf8ToLatin1("caf\xC3\xA9 \xC3\xBF")), "caf\xC3\xA9 \xC3\xBF");
-  // Characters the wire cannot carry and broken UTF-8 become '?'.
-  EXPECT_EQ(Utf8ToLatin1("\xE2\x82\xAC"), "?");      // euro sign
-  EXPECT_EQ(Utf8ToLatin1("\xF0\x9F\x98\x80"), "?");  // emoji
-  EXPECT_EQ(Utf8ToLatin1("a\xC3"), "a?");            // cut sequence
-  EXPECT_EQ(Utf8ToLatin1("\xC3(b"), "?(b");          // lead byte without continuation
-  EXPECT_EQ(Utf8ToLatin1("\xC1\x81"), "?");          // overlong 'A'
-  EXPECT_EQ(Utf8ToLatin1("\x80"), "?");
+  EXPECT_EQ(NMEA0183TextToWire("$IITXT,5\xC2\xB0"), "$IITXT,5\xB0");
+  EXPECT_EQ(NMEA0183TextFromWire("$IITXT,5\xB0"), "$IITXT,5\xC2\xB0");
+  // A character the wire cannot carry is sent, and summed, as '?'.
+  EXPECT_EQ(NMEA0183TextToWire("$IITXT,\xE2\x82\xAC"), "$IITXT,?");
+  EXPECT_EQ(NMEA0183Checksum("$IITXT,\xE2\x82\xAC"), NMEA0183Checksum("$IITXT,?"));
 }
 
 TEST(NMEA0183Text, SmallHelpers) {
