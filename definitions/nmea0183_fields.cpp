@@ -58,10 +58,15 @@ bool ReadPosition(std::string_view Data, int Index, size_t DegreeDigits, char Ne
   return true;
 }
 
-// A quantity in the unit the user chose for its kind; "NA" when the tables cannot show it.
+// A quantity in the unit the user chose for its kind, to the kind's own resolution as in the HTML view (a
+// position read to the whole arc minute would be a mile off); "NA" when the tables cannot show it.
 std::string KindText(TDataTypes kind, double value) {
   try {
-    return DataTypeValueToStr(kind, "", value);
+    TDataTypeDefinition* definition = DataTypeTables().FindDataTypeDefinition(kind);
+    if (!definition) return DataTypeValueToStr(kind, "", value);
+    const double resolution = definition->DefMinResolution() > 0 ? definition->DefResolution() : 0;
+    std::string unitText;
+    return definition->ValueToViewStr(value, unitText, resolution, -2);
   } catch (...) {
     return std::string(kNA);
   }

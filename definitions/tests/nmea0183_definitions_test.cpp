@@ -160,9 +160,10 @@ TEST_F(NMEA0183SentenceTable, SampleSentencesReadFieldByField) {
   };
   const std::vector<Case> cases = {
       // Quantities in the units selected by default.
-      {kGGA, "GGA", 1, "12:35:19.000", "<td colspan=\"2\">12:35:19.0</td>"},
-      {kGGA, "GGA", 2, "48° 07' N", "<td colspan=\"2\">48° 07.03800' N</td>"},
-      {kGGA, "GGA", 4, "11° 31' E", "<td colspan=\"2\">11° 31.00000' E</td>"},
+      // Text and HTML to the same resolution.
+      {kGGA, "GGA", 1, "12:35:19.0", "<td colspan=\"2\">12:35:19.0</td>"},
+      {kGGA, "GGA", 2, "48° 07.03800' N", "<td colspan=\"2\">48° 07.03800' N</td>"},
+      {kGGA, "GGA", 4, "11° 31.00000' E", "<td colspan=\"2\">11° 31.00000' E</td>"},
       {kGGA, "GGA", 6, "GPS fix", "<td colspan=2>(1) GPS fix</td>"},
       {kGGA, "GGA", 7, "08", "<td colspan=2>08</td>"},
       {kGGA, "GGA", 9, "545.4 meters", "<td class=\"rt\">545.4</td><td>meters</td>"},
@@ -192,7 +193,6 @@ TEST_F(NMEA0183SentenceTable, PositionsTimesAndDatesAreReadAsQuantities) {
   EXPECT_DOUBLE_EQ(value, 45319);
   ASSERT_TRUE(dynamic_cast<const TNMEA0183LatitudeField&>(*gga.Field(At(gga, 2))).GetValue(kGGA, value));
   EXPECT_NEAR(ConvRadToDeg(value), 48 + 7.038 / 60, 1e-9);
-  EXPECT_EQ(gga.Field(At(gga, 2))->GetAsStr(kGGA), DataTypeValueToStr(DT_Latitude, "", value));
   ASSERT_TRUE(dynamic_cast<const TNMEA0183LongitudeField&>(*gga.Field(At(gga, 4))).GetValue(kGGA, value));
   EXPECT_NEAR(ConvRadToDeg(value), 11 + 31.0 / 60, 1e-9);
 
