@@ -144,7 +144,10 @@ std::string TNMEA0183MsgHeader::GetIdentifierStr(std::string_view AMsg) const {
   const TNMEA0183Field* first = Field(FIdField1);
   if (!first) return {};
   std::string id = first->GetRawStr(AMsg);
-  if (const TNMEA0183Field* second = Field(FIdField2)) id += ";" + second->GetRawStr(AMsg);
+  if (const TNMEA0183Field* second = Field(FIdField2)) {
+    id += ';';
+    id += second->GetRawStr(AMsg);
+  }
   return id;
 }
 

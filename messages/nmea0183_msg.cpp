@@ -40,12 +40,12 @@ TNMEA0183Msg::TNMEA0183Msg(std::string ASource, TDateTime ATimeStamp, std::span<
 TNMEA0183Msg::TNMEA0183Msg(std::string ASource) : TRawMessage(std::move(ASource), 100) {}
 
 void TNMEA0183Msg::StartMsg(std::string_view SenderAndMsgID) {
-  FMsg = "$";
+  FMsg.assign(1, '$');
   FMsg += SenderAndMsgID;
 }
 
 void TNMEA0183Msg::StartMsg(std::string_view Sender, std::string_view MsgID) {
-  FMsg = "$";
+  FMsg.assign(1, '$');
   FMsg += Sender;
   FMsg += MsgID;
 }
@@ -139,7 +139,10 @@ void TNMEA0183Msg::CopyTo(std::shared_ptr<TRawMessage>& Target) const {
 
 std::string TNMEA0183Msg::GetMsgID() const {
   std::string id = GetSource() + Part(0, 6);
-  if (const INMEA0183MsgHeader* header = ResolveHeader()) id += "," + header->GetIdentifierStr(FMsg);
+  if (const INMEA0183MsgHeader* header = ResolveHeader()) {
+    id += ',';
+    id += header->GetIdentifierStr(FMsg);
+  }
   return id;
 }
 
@@ -222,8 +225,10 @@ void TNMEA0183Msg::AddParsedFields(std::vector<std::string>* ParsedData) const {
   ParsedData->emplace_back();
   try {
     for (int i = 0; i < count; ++i) {
-      const std::string text =
-          "\t" + FieldCaption(header->GetFieldIndex(i)) + "\t" + header->GetFieldParsedData(FMsg, i, "\r\t\t  ");
+      std::string text(1, '\t');
+      text += FieldCaption(header->GetFieldIndex(i));
+      text += '\t';
+      text += header->GetFieldParsedData(FMsg, i, "\r\t\t  ");
       // A field may run over several lines; each piece is a line of its own.
       size_t start = 0;
       for (;;) {
@@ -234,7 +239,9 @@ void TNMEA0183Msg::AddParsedFields(std::vector<std::string>* ParsedData) const {
       }
     }
   } catch (const std::exception& e) {
-    ParsedData->push_back("\t" + ParsingErrorText(e.what()));
+    std::string line(1, '\t');
+    line += ParsingErrorText(e.what());
+    ParsedData->push_back(std::move(line));
   }
 }
 

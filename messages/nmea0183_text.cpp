@@ -46,7 +46,8 @@ void FormatDegreesMinutes(const TFormatSettings& Fmt, std::string& Text, double 
     degrees += 1;
     minuteText = FormatFloatPattern("00.00000", 0.0, Fmt);
   }
-  Text = FormatFloatPattern(DegreePattern, degrees, Fmt) + minuteText;
+  Text = FormatFloatPattern(DegreePattern, degrees, Fmt);
+  Text += minuteText;
 }
 
 }  // namespace
@@ -148,12 +149,12 @@ void SplitDegreesMinutes(double& Degrees, double& Minutes, double Value) {
 
 void FormatNMEA0183Latitude(const TFormatSettings& Fmt, std::string& Text, std::string& Hemisphere, double Latitude) {
   FormatDegreesMinutes(Fmt, Text, Latitude, "00");
-  Hemisphere = Latitude >= 0 ? "N" : "S";
+  Hemisphere.assign(1, Latitude >= 0 ? 'N' : 'S');
 }
 
 void FormatNMEA0183Longitude(const TFormatSettings& Fmt, std::string& Text, std::string& Hemisphere, double Longitude) {
   FormatDegreesMinutes(Fmt, Text, Longitude, "000");
-  Hemisphere = Longitude >= 0 ? "E" : "W";
+  Hemisphere.assign(1, Longitude >= 0 ? 'E' : 'W');
 }
 
 }  // namespace tidewell

@@ -98,6 +98,9 @@ TEST(NMEA0183Msg, FieldWriters) {
 }
 
 TEST(NMEA0183Msg, NumbersUseADotWhateverTheLocale) {
+  // Built before the switch, as at start-up: glibc keeps its locale search path for good when a locale is
+  // looked up while the test's LOCPATH is set.
+  NMEA0183FormatSettings();
   test::ScopedCommaLocale comma;
   if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma on this system";
   TNMEA0183Msg msg("out");
