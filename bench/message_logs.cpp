@@ -1,0 +1,142 @@
+// Message logs of a full store: 1,000,000 received NMEA 0183 sentences saved as native text lines and as CSV,
+// and a 1,000,000-line native log loaded into an empty store, each with a progress interface attached (it
+// records the last position under a lock, as the progress window does).
+//
+// Reported per run: lines per second ("lines/s") and the run's wall time.
+//
+//   build/release/bench/bench_message_logs
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "definitions/nmea0183_definitions.h"
+#include "messages/message_clock.h"
+#include "messages/message_logs.h"
+#include "messages/nmea0183_msg.h"
+#include "messages/raw_messages.h"
+
+namespace tidewell {
+namespace {
+
+constexpr int32_t kMessages = 1'000'000;
+
+class TBenchProgress final : public IProgress {
+ public:
+  void Start(int64_t Count) override {
+    std::lock_guard lock(FLock);
+    FTotal = Count;
+  }
+  void SetMsg(const std::string&, bool) override {}
+  bool Progress(int64_t Count) override {
+    std::lock_guard lock(FLock);
+    FPosition = Count;
+    return true;
+  }
+  void ShowCancel(bool) override {}
+  void EndProgress(const std::string&, std::chrono::milliseconds, bool) override {}
+  bool IsCancelled() override { return false; }
+
+ private:
+  std::mutex FLock;
+  int64_t FTotal = 0;
+  int64_t FPosition = 0;
+};
+
+std::filesystem::path Folder() {
+  static const std::filesystem::path folder = [] {
+    auto p = std::filesystem::temp_directory_path() / ("tidewell-bench-logs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(p);
+    return p;
+  }();
+  return folder;
+}
+
+struct TBenchData {
+  std::unique_ptr<TRawMessages> Store;
+  std::string NativeLog;
+};
+
+TBenchData& Data() {
+  static TBenchData data = [] {
+    InitMessageClock();
+    BuildNMEA0183Definitions();
+    InitNMEA0183Messages();
+    InitMessageLogs();
+    TBenchData d;
+    d.Store = std::make_unique<TRawMessages>(kMessages);
+    static const char* kSentences[] = {
+        "$GPRMC,120000.00,A,6009.6590,N,02458.1234,E,5.2,123.4,010524,7.1,E,A*",
+        "$HCHDT,123.4,T*",
+        "$IIMWV,045.0,R,12.5,N,A*",
+        "$GPGGA,120000.00,6009.6590,N,02458.1234,E,1,08,0.9,12.3,M,18.0,M,,*",
+    };
+    for (int32_t i = 0; i < kMessages; ++i) {
+      std::string s = kSentences[i % 4];
+      s.pop_back();
+      // A checksum that does not match is kept and shown as such; it costs the same to save.
+      s += "*00";
+      d.Store->AddMessage(std::make_shared<TNMEA0183Msg>(
+          i % 2 ? "NMEA0183 in" : "N2k in", 45413.5 + i / 86400e3 * 10,
+          std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()), static_cast<int32_t>(s.size())));
+    }
+    d.NativeLog = (Folder() / "native.log").string();
+    d.Store->SaveMessages(d.NativeLog, tmsf_Simulator, nullptr, false);
+    return d;
+  }();
+  return data;
+}
+
+void Save(benchmark::State& state, TSaveMessagesFormat format, const char* name) {
+  TBenchData& d = Data();
+  const std::string file = (Folder() / name).string();
+  for (auto _ : state) d.Store->SaveMessages(file, format, std::make_shared<TBenchProgress>(), false);
+  state.counters["lines/s"] = benchmark::Counter(
+      static_cast<double>(kMessages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_SaveNative(benchmark::State& state) {
+  Save(state, tmsf_Simulator, "save.log");
+}
+
+void BM_SaveCsv(benchmark::State& state) {
+  Save(state, tmsf_CSV, "save.csv");
+}
+
+void BM_LoadNative(benchmark::State& state) {
+  TBenchData& d = Data();
+  int64_t lines = 0;
+  for (auto _ : state) {
+    TRawMessages store(kMessages);
+    const TLogLoadReport report = LoadMessageFile(d.NativeLog, store, std::make_shared<TBenchProgress>());
+    lines += report.Added + report.Skipped;
+    if (report.Added != kMessages) state.SkipWithError("not every line was read");
+    state.PauseTiming();  // freeing a million messages is not part of the load
+    store.Clear();
+    state.ResumeTiming();
+  }
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_SaveNative)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SaveCsv)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LoadNative)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+}  // namespace tidewell
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  std::filesystem::remove_all(tidewell::Folder(), ec);
+  return 0;
+}
