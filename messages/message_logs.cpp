@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 
 #include "foundation/text_helpers.h"
@@ -253,10 +254,12 @@ const TFormatSettings& LogFormatSettings() {
 }
 
 void InitMessageLogs() {
-  if (gXmlLoaderRegistered) return;
-  (void)LogFormatSettings();
-  RegisterMessageLoader(".xml", LoadXmlLogFile);
-  gXmlLoaderRegistered = true;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    (void)LogFormatSettings();
+    RegisterMessageLoader(".xml", LoadXmlLogFile);
+    gXmlLoaderRegistered = true;
+  });
 }
 
 bool IsExcelAvailable() {

@@ -1,0 +1,115 @@
+// Message logs with the payloads of the real protocols: what a log saves reads back as the same messages.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "definitions/nmea0183_definitions.h"
+#include "messages/message_logs.h"
+#include "messages/nmea0183_msg.h"
+#include "messages/raw_messages.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace {
+
+using test::TempDir;
+
+class LogPayloads : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    BuildNMEA0183Definitions();
+    InitNMEA0183Messages();
+    InitMessageLogs();
+  }
+
+  static IRawMessagePtr Sentence(const std::string& text, TDateTime utc, const std::string& source = "NMEA0183 in") {
+    return std::make_shared<TNMEA0183Msg>(source, utc,
+                                          std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                                          static_cast<int32_t>(text.size()));
+  }
+
+  TempDir dir;
+};
+
+// Every message of the store, oldest first.
+std::vector<IRawMessagePtr> Held(const TRawMessages& store) {
+  std::vector<IRawMessagePtr> out;
+  int64_t lo = 0, hi = 0, all = 0;
+  store.GetViewMinMax(lo, hi, all);
+  for (int64_t i = lo; i < hi; ++i) out.push_back(store.GetMessage(i));
+  return out;
+}
+
+TEST_F(LogPayloads, NmeaSentencesReadBackFromNativeLogs) {
+  TRawMessages store(100);
+  const TDateTime t0 = 45413.5;
+  store.AddMessage(Sentence("$HCHDT,123.4,T*2F", t0 + 0.001 / 86400));
+  store.AddMessage(
+      Sentence("$GPRMC,120000.00,A,6009.6590,N,02458.1234,E,5.2,123.4,010524,7.1,E,A*00", t0 + 1.5 / 86400, "N2k in"));
+  store.AddMessage(Sentence("!AIVDM,1,1,,A,13aG?P0P00PD;88MD5MTDww@2<0L,0*5C", t0 + 2 / 86400.0));
+  const std::string file = (dir / "nmea.log").string();
+  store.SaveMessages(file, tmsf_Simulator, nullptr, false);
+
+  TRawMessages loaded(100);
+  const TLogLoadReport report = LoadMessageFile(file, loaded, nullptr);
+  EXPECT_EQ(report.Skipped, 0);
+  const auto a = Held(store), b = Held(loaded);
+  ASSERT_EQ(b.size(), a.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(b[i]->GetMsgType(), "NMEA0183");
+    EXPECT_EQ(b[i]->GetSource(), a[i]->GetSource());
+    EXPECT_EQ(b[i]->GetUTCTimeString(), a[i]->GetUTCTimeString());
+    EXPECT_EQ(b[i]->GetRawString(), a[i]->GetRawString());
+  }
+}
+
+TEST_F(LogPayloads, TaggedNmeaLines) {
+  const std::string file = dir.Write("skipper.xml",
+                                     "<N0183Msg TimeStamp=\"2024-05-01T12:00:00.250Z\">$HCHDT,123.4,T*2F</N0183Msg>\r\n"
+                                     "<N0183Msg TimeStamp=\"2024-05-01T12:00:01.000Z\"></N0183Msg>\r\n")
+                               .string();
+  TRawMessages store(100);
+  const TLogLoadReport report = LoadMessageFile(file, store, nullptr);
+  EXPECT_EQ(report.Added, 1);
+  EXPECT_EQ(report.Skipped, 1);
+  const auto held = Held(store);
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0]->GetSource(), "OpenSkipper");
+  EXPECT_EQ(held[0]->GetUTCTimeString(), "2024-05-01T12:00:00.250Z");
+  EXPECT_EQ(std::static_pointer_cast<TNMEA0183Msg>(held[0])->GetMsg(), "$HCHDT,123.4,T*2F");
+}
+
+TEST_F(LogPayloads, NmeaCsvReadsBackInPython) {
+  TRawMessages store(100);
+  store.AddMessage(Sentence("$HCHDT,123.4,T*2F", 45413.5));
+  store.AddMessage(Sentence("$IIMWV,045.0,R,12.5,N,A*00", 45413.75));
+  const std::string file = (dir / "nmea.csv").string();
+  store.SaveMessages(file, tmsf_CSV, nullptr, false);
+  TempDir scratch;
+  const auto script = scratch.Write("read.py",
+                                    "import csv, json, sys\n"
+                                    "print(json.dumps(list(csv.reader(open(sys.argv[1], newline='', "
+                                    "encoding='utf-8')))))\n");
+  FILE* pipe = popen(("/usr/bin/python3 '" + script.string() + "' '" + file + "'").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  ASSERT_EQ(pclose(pipe), 0);
+  const auto rows = nlohmann::json::parse(out);
+  ASSERT_EQ(rows.size(), 3u);
+  const auto held = Held(store);
+  for (size_t i = 0; i < held.size(); ++i) {
+    std::vector<std::string> expected;
+    held[i]->GetFieldsData(&expected, DotFormatSettings());
+    EXPECT_EQ(rows[i + 1].get<std::vector<std::string>>(), expected);
+  }
+}
+
+}  // namespace
+}  // namespace tidewell
