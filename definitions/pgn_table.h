@@ -18,7 +18,7 @@
 namespace tidewell {
 
 // Builds the table once; later calls do nothing. A row the table cannot build (a field number that is not its
-// place, an unknown enumeration table) raises EPGNDefinitionError and leaves the build to be tried again.
+// place, an unknown enumeration table) raises EPGNDefinitionError, which stops the program's start-up.
 void BuildPGNDatabase();
 
 // The shared field objects of the table by name ("ManufacturerCode", "IndustryCode", "PGN", "Voltage_0.01",

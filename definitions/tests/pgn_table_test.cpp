@@ -14,6 +14,7 @@
 #include "definitions/pgn_database.h"
 #include "definitions/pgn_table.h"
 #include "definitions/pgn_table_rows.h"
+#include "definitions/tests/pgn_table_support.h"
 #include "foundation/data_types.h"
 
 namespace tidewell {
@@ -27,49 +28,15 @@ class PGNTable : public ::testing::Test {
   }
 };
 
-// Every definition the table built: the database and the definitions kept for the selectors.
+using test::AllPGNDefinitions;
+using test::CodecWidth;
+
 std::vector<const TPGNHeader*> AllDefinitions() {
-  std::vector<const TPGNHeader*> all;
-  for (const auto& [key, header] : PGNDatabase()) all.push_back(header.get());
-  const TTPConnectionHeaders& tp = TPConnectionHeaders;
-  const TGroupFunctionHeaders& gf = GroupFunctionHeaders;
-  for (const TPGNHeader* h : {tp.RTS, tp.CTS, tp.EOM, tp.BAM, tp.Abort, gf.Request, gf.Command, gf.Acknowledge,
-                              gf.ReadFields.Standard, gf.ReadFieldsReply.Standard, gf.WriteFields.Standard,
-                              gf.WriteFieldsReply.Standard, gf.ReadFields.Proprietary, gf.ReadFieldsReply.Proprietary,
-                              gf.WriteFields.Proprietary, gf.WriteFieldsReply.Proprietary, ProprietaryPGNHeader})
-    all.push_back(h);
-  return all;
+  return AllPGNDefinitions();
 }
 
 std::string Name(const TPGNHeader* h) {
-  return std::to_string(h->PGN) + "/" + std::to_string(h->ProprietaryFilter & 0x7FF) + " \"" + h->Description + "\"";
-}
-
-// The width a field's codec reads (0 for codecs of texts and NAMEs, whose width follows the field).
-int CodecWidth(const TN2kPGNField& f) {
-  if (const auto* u = dynamic_cast<const TN2kPGNUIntField*>(&f)) {
-    if (u->Reader == ReadBufUInt8 || u->Reader == ReadBufEnum8) return 8;
-    if (u->Reader == ReadBufUInt16 || u->Reader == ReadBufEnum16) return 16;
-    if (u->Reader == ReadBufUInt24) return 24;
-    if (u->Reader == ReadBufUInt32) return 32;
-  }
-  if (const auto* x = dynamic_cast<const TN2kPGNHexField*>(&f)) {
-    if (x->Reader == ReadBufUInt16) return 16;
-    if (x->Reader == ReadBufUInt32) return 32;
-  }
-  if (const auto* i = dynamic_cast<const TN2kPGNIntField*>(&f)) {
-    if (i->Reader == ReadBufInt8) return 8;
-    if (i->Reader == ReadBufInt16) return 16;
-  }
-  if (const auto* d = dynamic_cast<const TN2kPGNDoubleField*>(&f)) {
-    if (d->Reader == ReadBufDoubleInt8 || d->Reader == ReadBufDoubleUInt8) return 8;
-    if (d->Reader == ReadBufDoubleInt16 || d->Reader == ReadBufDoubleUInt16) return 16;
-    if (d->Reader == ReadBufDoubleInt24 || d->Reader == ReadBufDoubleUInt24) return 24;
-    if (d->Reader == ReadBufDoubleInt32 || d->Reader == ReadBufDoubleUInt32 || d->Reader == ReadBufFloat32) return 32;
-    if (d->Reader == ReadBufDoubleInt64 || d->Reader == ReadBufFloat64) return 64;
-  }
-  if (dynamic_cast<const TN2kPGNStrField*>(&f) || dynamic_cast<const TN2kPGNNAMEField*>(&f)) return 0;
-  return -1;
+  return test::DefinitionName(h);
 }
 
 // ---------------------------------------------------------------------------------------------------------
