@@ -1,0 +1,297 @@
+// LU decomposition, inversion, determinant and linear systems on raw storage, against the reference LAPACK.
+
+#include "matrix/linear_equations.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "matrix/matrix_errors.h"
+#include "matrix/tests/matrix_oracle.h"
+
+namespace tidewell {
+namespace {
+
+using test::TTestMatrix;
+
+TTestMatrix Copy(const TTestMatrix& m, int padding) {
+  TTestMatrix c(m.width, m.height, padding);
+  for (int y = 0; y < m.height; ++y)
+    for (int x = 0; x < m.width; ++x) c(x, y) = m(x, y);
+  return c;
+}
+
+// Our inverse against LAPACK's, within what the condition of the matrix allows, and its residual A X - I.
+void ExpectInverseOfMatrix(const TTestMatrix& a, const char* what) {
+  const int n = a.width;
+  TTestMatrix x = Copy(a, 3);
+  ASSERT_EQ(LUInvertInPlace(x.Start(), x.LineWidth(), n, {}), TLinEquResult::leOk) << what << " n=" << n;
+  EXPECT_TRUE(x.PaddingIntact());
+  const TTestMatrix want = test::OracleInverse(a);
+  ASSERT_EQ(want.width, n);
+  const double condition = test::NormInf(a) * test::NormInf(want);
+  const double tol = 4 * n * test::kEps * condition * test::MaxAbs(want);
+  double worst = 0;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) worst = std::max(worst, std::fabs(x(c, r) - want(c, r)));
+  EXPECT_LE(worst, tol) << what << " n=" << n << " condition " << condition;
+
+  TTestMatrix residual = test::OracleProduct(a, false, Copy(x, 0), false);
+  for (int i = 0; i < n; ++i) residual(i, i) -= 1;
+  EXPECT_LE(test::MaxAbs(residual), 4 * n * test::kEps * test::NormInf(a) * test::NormInf(Copy(x, 0)))
+      << what << " n=" << n;
+}
+
+TEST(LUInversion, RandomMatricesAcrossTheBlockSizes) {
+  std::mt19937_64 rng(101);
+  for (int n : {1, 2, 3, 4, 5, 7, 16, 31, 32, 33, 47, 48, 49, 50, 64, 96, 97, 98, 100, 128, 129, 130, 200, 512}) {
+    ExpectInverseOfMatrix(test::RandomMatrix(n, n, rng), "random");
+  }
+}
+
+TEST(LUInversion, IllConditionedMatrices) {
+  std::mt19937_64 rng(103);
+  for (int n : {6, 50, 130})
+    for (double condition : {1e4, 1e8, 1e11}) ExpectInverseOfMatrix(test::ConditionedMatrix(n, condition, rng), "svd");
+  for (int n : {4, 6, 8, 10}) ExpectInverseOfMatrix(test::Hilbert(n), "hilbert");
+  // Badly scaled rows need the row interchanges: a tiny leading element must not be used as the pivot.
+  TTestMatrix pivoting(3, 3);
+  const double values[] = {1e-20, 1, 1, 1, 1, 0, 0, 1, 1e-3};
+  pivoting.data.assign(values, values + 9);
+  ExpectInverseOfMatrix(pivoting, "pivoting");
+}
+
+TEST(LUInversion, SmallCasesAndSingularMatrices) {
+  double one[1] = {2};
+  EXPECT_EQ(LUInvertInPlace(one, 8, 1, {}), TLinEquResult::leOk);
+  EXPECT_EQ(one[0], 0.5);
+  one[0] = 0;
+  EXPECT_EQ(LUInvertInPlace(one, 8, 1, {}), TLinEquResult::leSingular);
+  EXPECT_EQ(one[0], 0);
+
+  double swap[4] = {0, 1, 1, 0};
+  EXPECT_EQ(LUInvertInPlace(swap, 16, 2, {}), TLinEquResult::leOk);
+  EXPECT_EQ(std::vector<double>(swap, swap + 4), (std::vector<double>{0, 1, 1, 0}));
+
+  // The last row is the sum of the first two: singular, and left exactly as it was.
+  TTestMatrix dependent(4, 4, 1);
+  const double rows[] = {1, 2, 3, 4, 2, -1, 0.5, 7, 3, 1, 3.5, 11, 0, 5, 1, -2};
+  for (int i = 0; i < 16; ++i) dependent(i % 4, i / 4) = rows[i];
+  const TTestMatrix before = dependent;
+  EXPECT_EQ(LUInvertInPlace(dependent.Start(), dependent.LineWidth(), 4, {}), TLinEquResult::leSingular);
+  EXPECT_EQ(dependent.data, before.data);
+
+  // Magnitudes: a pivot of 1e-300 is fine, 5e-308 is too small to divide by.
+  double tiny[1] = {1e-300};
+  EXPECT_EQ(LUInvertInPlace(tiny, 8, 1, {}), TLinEquResult::leOk);
+  EXPECT_DOUBLE_EQ(tiny[0], 1e300);
+  double tooTiny[1] = {5e-308};
+  EXPECT_EQ(LUInvertInPlace(tooTiny, 8, 1, {}), TLinEquResult::leSingular);
+
+  // Infinite and not-a-number elements give no usable inverse.
+  for (double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    double m[4] = {1, 2, 3, bad};
+    EXPECT_EQ(LUInvertInPlace(m, 16, 2, {}), TLinEquResult::leSingular);
+  }
+}
+
+// Singular in exact arithmetic but not after rounding: the last pivot is rounding noise, not zero. Such a
+// matrix must be reported singular instead of inverted into huge garbage.
+TEST(LUInversion, NumericallySingularMatricesAreReported) {
+  // Third row = first + second, each sum rounded.
+  TTestMatrix rounded(3, 3);
+  const double r[] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.1 + 0.4, 0.2 + 0.5, 0.3 + 0.6};
+  rounded.data.assign(r, r + 9);
+  EXPECT_NE(LUDeterminant(rounded.Start(), rounded.LineWidth(), 3, {}), 0.0);  // the noise pivot is not zero
+  TTestMatrix work = rounded;
+  EXPECT_EQ(LUInvertInPlace(work.Start(), work.LineWidth(), 3, {}), TLinEquResult::leSingular);
+  EXPECT_EQ(work.data, rounded.data);
+  const TTestMatrix rhs(1, 3, 0, 1.0);
+  TTestMatrix solution(1, 3);
+  EXPECT_EQ(LUSolveSystem(rounded.Start(), rounded.LineWidth(), 3, rhs.Start(), rhs.LineWidth(), solution.Start(),
+                          solution.LineWidth(), 1, 0, {}),
+            TLinEquResult::leSingular);
+
+  // Random rank-deficient matrices of several sizes.
+  std::mt19937_64 rng(107);
+  for (int n : {4, 20, 60, 130}) {
+    const TTestMatrix left = test::RandomMatrix(n - 1, n, rng), right = test::RandomMatrix(n, n - 1, rng);
+    TTestMatrix product = test::OracleProduct(left, false, right, false);
+    EXPECT_EQ(LUInvertInPlace(product.Start(), product.LineWidth(), n, {}), TLinEquResult::leSingular) << n;
+  }
+
+  // Nearly but not numerically singular: still inverted.
+  double close[4] = {1, 1, 1, 1 + 1e-9};
+  EXPECT_EQ(LUInvertInPlace(close, 16, 2, {}), TLinEquResult::leOk);
+  EXPECT_NEAR(close[3], 1e9, 1e9 * 1e-6);
+}
+
+TEST(LUDecomposition, FactorsReproduceThePermutedMatrix) {
+  std::mt19937_64 rng(109);
+  for (int n : {1, 3, 49, 97, 150}) {
+    const TTestMatrix a = test::RandomMatrix(n, n, rng, 2);
+    TTestMatrix lu = a;
+    std::vector<int> pivots(static_cast<std::size_t>(n), -5);
+    ASSERT_EQ(LUDecomposeInPlace(lu.Start(), lu.LineWidth(), n, {}, pivots.data()), TLinEquResult::leOk);
+    EXPECT_TRUE(lu.PaddingIntact());
+    TTestMatrix l(n, n, 0, 0.0), u(n, n, 0, 0.0), pa = Copy(a, 0);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) (x < y ? l : u)(x, y) = lu(x, y);
+    for (int i = 0; i < n; ++i) {
+      l(i, i) = 1;
+      ASSERT_GE(pivots[i], i);
+      ASSERT_LT(pivots[i], n);
+      for (int x = 0; x < n; ++x) std::swap(pa(x, i), pa(x, pivots[i]));
+    }
+    const TTestMatrix product = test::OracleProduct(l, false, u, false);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) ASSERT_NEAR(product(x, y), pa(x, y), 8 * n * test::kEps) << n;
+    // Partial pivoting keeps every multiplier at most 1 in magnitude.
+    EXPECT_LE(test::MaxAbs(l), 1.0);
+
+    // Solve with a strided right-hand side: every fourth double.
+    std::vector<double> b(4 * static_cast<std::size_t>(n), 99.0), x(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) x[i] = std::sin(i + 1.0);
+    for (int r = 0; r < n; ++r) {
+      b[4 * r] = 0;
+      for (int c = 0; c < n; ++c) b[4 * r] += a(c, r) * x[c];
+    }
+    std::vector<int> seen;
+    LUSolveVector(
+        lu.Start(), lu.LineWidth(), n, [&](int p) { seen.push_back(p); }, b.data(), 32, pivots.data());
+    EXPECT_EQ(seen, (std::vector<int>{0, 50, 100}));
+    for (int r = 0; r < n; ++r) {
+      EXPECT_NEAR(b[4 * r], x[r], 1e-9) << n;
+      EXPECT_EQ(b[4 * r + 1], 99.0);
+    }
+  }
+}
+
+TEST(LUDeterminant, AgreesWithLapackAndKeepsTheMatrix) {
+  std::mt19937_64 rng(113);
+  for (int n : {1, 2, 5, 48, 49, 100}) {
+    const TTestMatrix a = test::RandomMatrix(n, n, rng, 1, -2, 2);
+    const TTestMatrix before = a;
+    const double got = LUDeterminant(a.Start(), a.LineWidth(), n, {});
+    EXPECT_EQ(a.data, before.data);
+    const double want = test::OracleDeterminant(a);
+    EXPECT_NEAR(got, want, std::fabs(want) * 64 * n * test::kEps) << n;
+  }
+  double swap[4] = {0, 1, 1, 0};
+  EXPECT_EQ(LUDeterminant(swap, 16, 2, {}), -1);
+  for (int exchanges : {1, 2}) {
+    TTestMatrix p(4, 4, 0, 0.0);
+    const int order1[] = {1, 0, 2, 3}, order2[] = {1, 0, 3, 2};
+    for (int i = 0; i < 4; ++i) p((exchanges == 1 ? order1 : order2)[i], i) = 1;
+    EXPECT_EQ(LUDeterminant(p.Start(), p.LineWidth(), 4, {}), exchanges == 1 ? -1 : 1);
+  }
+  double singular[4] = {1, 2, 2, 4};
+  EXPECT_EQ(LUDeterminant(singular, 16, 2, {}), 0);
+  // A tiny but honest determinant is a value, not singularity.
+  double scaled[4] = {1, 0, 0, 1e-20};
+  EXPECT_EQ(LUDeterminant(scaled, 16, 2, {}), 1e-20);
+}
+
+TEST(LUSolveSystem, SolvesWithAndWithoutRefinement) {
+  std::mt19937_64 rng(127);
+  const int n = 60, m = 3;
+  const TTestMatrix a = test::RandomMatrix(n, n, rng, 1);
+  const TTestMatrix b = test::RandomMatrix(m, n, rng, 2);
+  TTestMatrix plainX(m, n, 1), refined(m, n, 3);
+  ASSERT_EQ(LUSolveSystem(a.Start(), a.LineWidth(), n, b.Start(), b.LineWidth(), plainX.Start(), plainX.LineWidth(), m,
+                          0, {}),
+            TLinEquResult::leOk);
+  ASSERT_EQ(LUSolveSystem(a.Start(), a.LineWidth(), n, b.Start(), b.LineWidth(), refined.Start(), refined.LineWidth(),
+                          m, 2, {}),
+            TLinEquResult::leOk);
+  EXPECT_TRUE(refined.PaddingIntact());
+  const TTestMatrix ax = test::OracleProduct(a, false, Copy(refined, 0), false);
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < m; ++c) {
+      EXPECT_NEAR(refined(c, r), plainX(c, r), 1e-10);
+      // Backward error: the residual is at rounding level of |A| |x|.
+      EXPECT_NEAR(ax(c, r), b(c, r), 4 * n * test::kEps * test::NormInf(a) * test::MaxAbs(refined));
+    }
+  // Each column is refined against its own residual: solving the columns one at a time gives the same.
+  for (int c = 0; c < m; ++c) {
+    TTestMatrix column(1, n), x(1, n);
+    for (int r = 0; r < n; ++r) column(0, r) = b(c, r);
+    LUSolveSystem(a.Start(), a.LineWidth(), n, column.Start(), column.LineWidth(), x.Start(), x.LineWidth(), 1, 2, {});
+    for (int r = 0; r < n; ++r) EXPECT_EQ(x(0, r), refined(c, r));
+  }
+  TTestMatrix zero(n, n, 0, 0.0), out(m, n);
+  EXPECT_EQ(LUSolveSystem(zero.Start(), zero.LineWidth(), n, b.Start(), b.LineWidth(), out.Start(), out.LineWidth(), m,
+                          1, {}),
+            TLinEquResult::leSingular);
+}
+
+TEST(LUSolveSystem, ProgressShares) {
+  std::mt19937_64 rng(131);
+  const int n = 10, m = 4;
+  const TTestMatrix a = test::RandomMatrix(n, n, rng), b = test::RandomMatrix(m, n, rng);
+  TTestMatrix x(m, n);
+  std::vector<int> seen;
+  LUSolveSystem(a.Start(), a.LineWidth(), n, b.Start(), b.LineWidth(), x.Start(), x.LineWidth(), m, 1,
+                [&](int p) { seen.push_back(p); });
+  // The decomposition reports column by column into 0..80, the refinement one value per right-hand side.
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(n + m + 1));
+  for (int i = 0; i < n; ++i) EXPECT_EQ(seen[i], (i + 1) * 100 / n * 8 / 10);
+  EXPECT_EQ(seen[n - 1], 80);
+  for (int i = 0; i < m; ++i) EXPECT_EQ(seen[n + i], (i * 100 / m) * 2 / 10 + 80);
+  EXPECT_EQ(seen.back(), 100);
+
+  seen.clear();
+  TTestMatrix inv = a;
+  LUInvertInPlace(inv.Start(), inv.LineWidth(), n, [&](int p) { seen.push_back(p); });
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(seen.back(), 100);
+}
+
+TEST(LURawChecks, SizesAreAsserted) {
+  double m[4] = {1, 2, 3, 4};
+  auto message = [](auto f) -> std::string {
+    try {
+      f();
+    } catch (const EMatrixAssertionFailed& e) {
+      return e.what();
+    }
+    return "(none)";
+  };
+  EXPECT_EQ(message([&] { LUInvertInPlace(m, 8, 2, {}); }), "Dimension Error");
+  EXPECT_EQ(message([&] { LUInvertInPlace(m, 16, 0, {}); }), "Dimension error");
+  EXPECT_EQ(message([&] { LUDeterminant(m, 8, 2, {}); }), "Dimension error");
+  int pivots[2];
+  double dest[4];
+  EXPECT_EQ(message([&] { LUDecomposeCopy(m, 16, dest, 16, 0, pivots, {}); }), "Dimension Error");
+  EXPECT_EQ(message([&] { LUSolveVector(m, 8, 2, {}, dest, 8, pivots); }), "Dimension Error");
+  EXPECT_EQ(std::vector<double>(m, m + 4), (std::vector<double>{1, 2, 3, 4}));
+}
+
+// Rows 3 GiB apart: the row addresses of the factorisation must not wrap around at 2 GiB.
+TEST(LULargeStrides, RowsBeyondTwoGibibytes) {
+  const TLineWidth lineWidth = TLineWidth{3} << 30;
+  const std::size_t size = static_cast<std::size_t>(lineWidth) + 4096;
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) GTEST_SKIP() << "no room for a 3 GiB reservation";
+  double* row0 = static_cast<double*>(p);
+  double* row1 = reinterpret_cast<double*>(static_cast<char*>(p) + lineWidth);
+  row0[0] = 4;
+  row0[1] = 7;
+  row1[0] = 2;
+  row1[1] = 6;
+  EXPECT_DOUBLE_EQ(LUDeterminant(row0, lineWidth, 2, {}), 10);
+  EXPECT_EQ(LUInvertInPlace(row0, lineWidth, 2, {}), TLinEquResult::leOk);
+  EXPECT_DOUBLE_EQ(row0[0], 0.6);
+  EXPECT_DOUBLE_EQ(row0[1], -0.7);
+  EXPECT_DOUBLE_EQ(row1[0], -0.2);
+  EXPECT_DOUBLE_EQ(row1[1], 0.4);
+  munmap(p, size);
+}
+
+}  // namespace
+}  // namespace tidewell

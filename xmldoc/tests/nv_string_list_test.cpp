@@ -1,0 +1,131 @@
+// The name/value list and the content-type tables built on it.
+
+#include "xmldoc/strings/nv_string_list.h"
+
+#include <gtest/gtest.h>
+
+#include "xmldoc/library.h"
+#include "xmldoc/strings/content_types.h"
+#include "xmldoc/strings/string_list.h"
+
+namespace tidewell {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class NVStringList : public ::testing::Test {
+  TXdLibraryScope lib_;
+};
+
+TEST_F(NVStringList, LinesKeepTheirSeparator) {
+  TXdNVStringList l;
+  l.Add("a=1");
+  l.Add("a");
+  l.Add("a=");
+  EXPECT_EQ(l.ToStringArray(), (Lines{"a=1", "a", "a="}));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(l.Names(i), "a");
+  EXPECT_EQ(l.StrictNames(0), "a");
+  EXPECT_EQ(l.StrictNames(1), "");
+  EXPECT_EQ(l.StrictNames(2), "a");
+  EXPECT_EQ(l.Values("a"), "1");
+  EXPECT_EQ(l.Text(), "a=1\r\na\r\na=\r\n");
+  EXPECT_EQ(l.IndexOf("a"), 1);
+  EXPECT_EQ(l.IndexOf("a="), 2);
+  EXPECT_EQ(l.IndexOf("A=1"), 0);
+  EXPECT_EQ(l.IndexOf("a=2"), -1);
+}
+
+TEST_F(NVStringList, ThreeLevelSortOrder) {
+  TXdNVStringList l;
+  l.AddStrings(Lines{"b=2", "a=1", "a", "a=0", "B"});
+  l.Sort();
+  EXPECT_EQ(l.ToStringArray(), (Lines{"a", "a=0", "a=1", "B", "b=2"}));
+  l.SetSorted(true);
+  int index = -1;
+  EXPECT_TRUE(l.Find("a=1", index));
+  EXPECT_EQ(index, 2);
+  EXPECT_TRUE(l.Find("A", index));
+  EXPECT_EQ(index, 0);
+  EXPECT_TRUE(l.FindName("a", index));
+  EXPECT_EQ(index, 2);  // the last line of the name
+  EXPECT_EQ(l.Values("a"), "1");
+}
+
+TEST_F(NVStringList, SortedDuplicatesAreJudgedOnTheWholeLine) {
+  TXdNVStringList l;
+  l.SetSorted(true);
+  EXPECT_EQ(l.AddNameValue("k", "v"), 0);
+  EXPECT_EQ(l.AddNameValue("k", "v"), 0);  // ignored
+  EXPECT_EQ(l.Add("k"), 0);                // a different line: goes before "k=v"
+  EXPECT_EQ(l.ToStringArray(), (Lines{"k", "k=v"}));
+  EXPECT_EQ(l.Add("k="), 1);  // with a separator, but its empty value sorts before "v"
+  EXPECT_EQ(l.ToStringArray(), (Lines{"k", "k=", "k=v"}));
+  l.SetDuplicates(TDuplicates::dupError);
+  EXPECT_THROW(l.Add("k=v"), EStringListError);
+  EXPECT_THROW(l.InsertNameValue(0, "z", "1"), EStringListError);
+}
+
+TEST_F(NVStringList, ValueWritesAndMoves) {
+  TXdNVStringList l;
+  l.AddStrings(Lines{"x", "y=1", "z=2"});
+  l.Exchange(0, 1);
+  EXPECT_EQ(l.ToStringArray(), (Lines{"y=1", "x", "z=2"}));
+  l.Move(2, 0);
+  EXPECT_EQ(l.ToStringArray(), (Lines{"z=2", "y=1", "x"}));
+  l.SetValues("x", "now");
+  EXPECT_EQ(l.Strings(2), "x=now");
+  l.SetValues("y", "");
+  EXPECT_EQ(l.ToStringArray(), (Lines{"z=2", "x=now"}));
+  l.SetPersistentValues("z", "");
+  EXPECT_EQ(l.Strings(0), "z=");
+  l.SetValueFromIndex(-1, "lone");
+  EXPECT_EQ(l.Strings(2), "=lone");
+  l.SetStrings(1, "plain");
+  EXPECT_EQ(l.Strings(1), "plain");
+  EXPECT_EQ(l.ValueFromIndex(1), "");
+  l.SetPersistentValueFromIndex(1, "");
+  EXPECT_EQ(l.Strings(1), "plain=");
+  EXPECT_THROW(l.Strings(3), EStringListError);
+  EXPECT_THROW(l.SetValueFromIndex(7, "v"), EStringListError);
+}
+
+TEST_F(NVStringList, AssignBetweenTheTwoListKinds) {
+  TXdStringList plain;
+  plain.AddStrings(Lines{"n=v", "bare", "e="});
+  plain.SetCaseSensitive(true);
+  TXdNVStringList nv;
+  nv.Assign(plain);
+  EXPECT_EQ(nv.ToStringArray(), (Lines{"n=v", "bare", "e="}));
+  EXPECT_TRUE(nv.CaseSensitive());
+  EXPECT_EQ(nv.StrictNames(2), "e");
+  TXdStringList again;
+  again.Assign(nv);
+  EXPECT_TRUE(again.Equals(plain));
+}
+
+TEST_F(NVStringList, ContentTypeTables) {
+  const TXdNVStringList* byExt = ExtensionContentTypes();
+  const TXdNVStringList* byType = ContentTypeExtensions();
+  ASSERT_NE(byExt, nullptr);
+  ASSERT_NE(byType, nullptr);
+  EXPECT_EQ(byExt->Count(), 384);
+  EXPECT_EQ(byType->Count(), 384);
+  EXPECT_EQ(byExt->Values(".png"), "image/x-png");
+  EXPECT_EQ(byExt->Values(".PNG"), "image/x-png");
+  EXPECT_EQ(byExt->Values(".mp3"), "video/mpeg");  // the greater of its two types
+  EXPECT_EQ(byExt->Values(".gpx"), "");
+  EXPECT_EQ(byType->Values("image/svg+xml"), ".svgz");
+  int xmlLines = 0;
+  for (int i = 0; i < byType->Count(); ++i)
+    if (byType->Strings(i) == "text/xml=.xml") ++xmlLines;
+  EXPECT_EQ(xmlLines, 2);
+  // Sorted by name, then value.
+  for (int i = 1; i < byExt->Count(); ++i) {
+    const int c = byExt->CompareItems(byExt->Names(i - 1), byExt->Names(i));
+    EXPECT_TRUE(c < 0 || (c == 0 && byExt->CompareItems(byExt->ValueFromIndex(i - 1), byExt->ValueFromIndex(i)) <= 0))
+        << byExt->Strings(i - 1) << " / " << byExt->Strings(i);
+  }
+}
+
+}  // namespace
+}  // namespace tidewell

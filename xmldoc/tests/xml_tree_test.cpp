@@ -1,0 +1,429 @@
+// The XML document, its nodes and node lists, and the writer.
+
+#include <gtest/gtest.h>
+
+#include "testsupport/temp_dir.h"
+#include "xmldoc/library.h"
+#include "xmldoc/strings/streams.h"
+#include "xmldoc/xml/xml_document.h"
+
+namespace tidewell {
+namespace {
+
+class XmlTree : public ::testing::Test {
+  TXdLibraryScope lib_;
+};
+
+template <typename F>
+std::string ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const EXdXMLDocError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+TEST_F(XmlTree, NodeKindsKeepTheirNumbers) {
+  // Stored and exchanged numbers: the kinds must keep these values.
+  EXPECT_EQ(ntElement, 0);
+  EXPECT_EQ(ntAttribute, 1);
+  EXPECT_EQ(ntText, 2);
+  EXPECT_EQ(ntCData, 3);
+  EXPECT_EQ(ntProcessingInstr, 6);
+  EXPECT_EQ(ntComment, 7);
+  EXPECT_EQ(ntDocument, 8);
+  TXdXMLDocument doc(true);
+  EXPECT_EQ(doc.Node()->NodeType(), ntDocument);
+  EXPECT_EQ(doc.Node()->NodeName(), "#document");
+  EXPECT_EQ(doc.CreateNode("t", ntText)->NodeName(), "#text");
+  EXPECT_EQ(doc.CreateNode("c", ntCData)->NodeName(), "#cdata-section");
+  EXPECT_EQ(doc.CreateNode("c", ntComment)->NodeName(), "#comment");
+  EXPECT_EQ(doc.CreateNode("xml-stylesheet", ntProcessingInstr, "href=\"a\"")->NodeName(), "xml-stylesheet");
+  EXPECT_EQ(doc.CreateNode("x", ntEntityRef), nullptr);
+  EXPECT_EQ(ErrorOf([&] { doc.CreateNode("x", ntDocument); }), "Invalid node type");
+}
+
+TEST_F(XmlTree, WriterIsByteExact) {
+  TXdXMLDocument doc(true);
+  doc.SetEncoding("UTF-8");
+  TXdXMLNode* gpx = doc.AddChild("gpx");
+  gpx->SetAttribute("version", "1.1");
+  gpx->AddChild("trk");
+  EXPECT_EQ(doc.XML(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<gpx version=\"1.1\"><trk/></gpx>");
+
+  std::string xml;
+  gpx->SaveToXML(xml, true);
+  EXPECT_EQ(xml, "<trk/>");
+  doc.Node()->ChildNodes()->Add(doc.CreateNode(" tail ", ntComment));
+  doc.ChildNodes()->Insert(1, doc.CreateNode("pi", ntProcessingInstr));
+  EXPECT_EQ(
+      doc.XML(),
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<?pi?>\r\n<gpx version=\"1.1\"><trk/></gpx><!-- tail -->\r\n");
+}
+
+TEST_F(XmlTree, WriterEncodesTextsAndValues) {
+  TXdXMLDocument doc(true);
+  TXdXMLNode* a = doc.AddChild("a");
+  a->SetAttribute("q", "say \"hi\" & <bye>");
+  a->SetText("a<b & \"c\"");
+  EXPECT_EQ(a->XML(), "<a q=\"say &#34;hi&#34; &#38; &#60;bye&#62;\">a&#60;b &#38; &#34;c&#34;</a>");
+
+  doc.SetParseOptions({poIgnoreXMLReferences});
+  EXPECT_EQ(a->XML(), "<a q='say \"hi\" & <bye>'>a<b & \"c\"</a>");
+  a->SetAttribute("q", "plain 'x'");
+  EXPECT_EQ(a->XML(), "<a q=\"plain 'x'\">a<b & \"c\"</a>");
+}
+
+TEST_F(XmlTree, WriterNeverProducesMalformedCommentsCDataOrInstructions) {
+  struct Case {
+    TXdXmlNodeType kind;
+    const char* text;
+    const char* written;
+  } cases[] = {
+      {ntComment, "a--b", "<!--a- -b-->"},
+      {ntComment, "---", "<!--- - - -->"},
+      {ntComment, "ends-", "<!--ends- -->"},
+      {ntComment, "fine - dash", "<!--fine - dash-->"},
+      {ntCData, "x]]>y", "<![CDATA[x]]]]><![CDATA[>y]]>"},
+      {ntCData, "]]>]]>", "<![CDATA[]]]]><![CDATA[>]]]]><![CDATA[>]]>"},
+      {ntCData, "a]]b", "<![CDATA[a]]b]]>"},
+      {ntProcessingInstr, "a?>b", "<?t a? >b?>"},
+  };
+  for (const Case& c : cases) {
+    TXdXMLDocument doc(true);
+    TXdXMLNode* root = doc.AddChild("r");
+    if (c.kind == ntProcessingInstr)
+      root->ChildNodes()->Add(doc.CreateNode("t", ntProcessingInstr, c.text));
+    else
+      root->ChildNodes()->Add(doc.CreateNode(c.text, c.kind));
+    EXPECT_EQ(root->XML(), std::string("<r>") + c.written + "</r>") << c.text;
+    // What was written reads back as one well-formed document; CDATA keeps its text exactly.
+    TXdXMLDocument back(true);
+    back.LoadFromXML(root->XML());
+    if (c.kind == ntCData) {
+      std::string joined;
+      TXdXMLNodeList* kids = back.DocumentElement()->ChildNodes();
+      for (int i = 0; i < kids->Count(); ++i) joined += kids->GetNodeByIndex(i)->NodeValue();
+      EXPECT_EQ(joined, c.text);
+    }
+  }
+}
+
+TEST_F(XmlTree, EmptyChildListWritesAnEmptyElementTag) {
+  TXdXMLDocument doc(true);
+  TXdXMLNode* a = doc.AddChild("a");
+  a->ChildNodes();  // the list exists but is empty
+  EXPECT_EQ(a->XML(), "<a/>");
+  std::string none = "unchanged";
+  TXdXmlTextNode text("t");
+  text.SaveToXML(none);
+  EXPECT_EQ(none, "");
+  // An attribute placed among children has no written form.
+  a->ChildNodes()->Add(doc.CreateNode("stray", ntAttribute));
+  EXPECT_EQ(ErrorOf([&] { (void)a->XML(); }), "Invalid node type");
+}
+
+TEST_F(XmlTree, DeclarationPseudoAttributes) {
+  TXdXMLDocument doc(true);
+  EXPECT_EQ(doc.Encoding(), "");
+  doc.SetEncoding("UTF-8");
+  ASSERT_EQ(doc.ChildNodes()->Count(), 1);
+  EXPECT_EQ(doc.ChildNodes()->First()->NodeValue(), "version=\"1.0\" encoding=\"UTF-8\"");
+  EXPECT_EQ(doc.Version(), "1.0");
+  doc.SetEncoding("");
+  EXPECT_EQ(doc.ChildNodes()->First()->NodeValue(), "version=\"1.0\"");
+
+  // Setting the encoding beside a root element replaces the declaration in place.
+  TXdXMLNode* root = doc.AddChild("root");
+  doc.SetStandAlone("no");
+  ASSERT_EQ(doc.ChildNodes()->Count(), 2);
+  EXPECT_EQ(doc.DocumentElement(), root);
+  EXPECT_EQ(doc.StandAlone(), "no");
+  EXPECT_EQ(doc.ChildNodes()->First()->NodeValue(), "version=\"1.0\" standalone=\"no\"");
+
+  TXdXMLDocument second("gpx", "ISO-8859-1");
+  EXPECT_EQ(second.XML(), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n<gpx/>");
+  second.Clear("other", "UTF-8");
+  EXPECT_EQ(second.DocumentElement()->NodeName(), "other");
+  EXPECT_EQ(second.Encoding(), "UTF-8");
+
+  // A declaration that is not the first child is no declaration.
+  TXdXMLDocument late(true);
+  late.LoadFromXML("<!-- c --><?xml version=\"1.0\"?><a/>");
+  EXPECT_EQ(late.Version(), "");
+
+  EXPECT_EQ(PseudoAttribute("encoding", "version='1.0' encoding='latin1'", "d"), "latin1");
+  EXPECT_EQ(PseudoAttribute("encoding", "version=\"1.0\"", "d"), "d");
+  EXPECT_EQ(PseudoAttribute("encoding", "encoding=\"utf-8", "d"), "utf-");
+  EXPECT_EQ(PseudoAttribute("encoding", "encoding=", "d"), "");
+}
+
+TEST_F(XmlTree, InactiveDocument) {
+  TXdXMLDocument doc(false);
+  EXPECT_FALSE(doc.Active());
+  EXPECT_TRUE(doc.IsEmptyDoc());
+  for (auto op : std::initializer_list<std::function<void()>>{
+           [&] { doc.Node(); }, [&] { doc.ChildNodes(); }, [&] { doc.DocumentElement(); }, [&] { doc.Encoding(); },
+           [&] { doc.SetVersion("1.0"); }, [&] { (void)doc.XML(); }, [&] { doc.AddChild("a"); },
+           [&] { doc.MultiThreadPrepare(); }})
+    EXPECT_EQ(ErrorOf(op), "No active document");
+  doc.SetActive(true);
+  EXPECT_EQ(doc.DocumentElement(), nullptr);
+  EXPECT_TRUE(doc.IsEmptyDoc());
+}
+
+TEST_F(XmlTree, DocumentElementSkipsOtherTopLevelNodes) {
+  TXdXMLDocument doc(true);
+  doc.LoadFromXML("<?xml version=\"1.0\"?><!-- a --><root/><!-- trailing -->");
+  ASSERT_NE(doc.DocumentElement(), nullptr);
+  EXPECT_EQ(doc.DocumentElement()->NodeName(), "root");
+  EXPECT_EQ(ErrorOf([&] { doc.AddChild("second"); }), "Only one top level element is allowed in an XML document");
+  doc.ChildNodes()->Add(doc.CreateNode("after", ntComment));  // comments after the root are fine
+
+  auto replacement = doc.CreateElement("new");
+  doc.SetDocumentElement(std::move(replacement));
+  EXPECT_EQ(doc.DocumentElement()->NodeName(), "new");
+  EXPECT_EQ(doc.ChildNodes()->IndexOf(doc.DocumentElement()), 2);  // at the old element's place
+}
+
+TEST_F(XmlTree, TextOfElementsAndAttributes) {
+  TXdXMLDocument doc(true);
+  doc.LoadFromXML("<r><a>x<b/>y</a><c><![CDATA[z]]></c><d/><e lat=\"1\" gpx:lon=\"2\"/></r>");
+  TXdXMLNodeList* kids = doc.DocumentElement()->ChildNodes();
+  EXPECT_EQ(ErrorOf([&] { (void)kids->FindNode("a")->Text(); }), "Element does not contain a single text node");
+  EXPECT_EQ(kids->FindNode("c")->Text(), "z");
+  EXPECT_EQ(kids->FindNode("d")->Text(), "");
+  TXdXMLNode* e = kids->FindNode("e");
+  EXPECT_EQ(e->GetAttribute("lat"), "1");
+  EXPECT_EQ(e->GetAttribute("lon"), "2");  // by local name
+  EXPECT_EQ(e->GetAttribute("gpx:lon"), "2");
+  EXPECT_EQ(e->GetAttribute("LAT"), "");
+  EXPECT_TRUE(e->HasAttribute("lon"));
+  EXPECT_FALSE(e->HasAttribute("ele"));
+
+  TXdXMLNode* d = kids->FindNode("d");
+  EXPECT_FALSE(d->HasAttribute("x"));
+  EXPECT_EQ(d->PeekAttributeNodes(), nullptr);  // reading does not create the list
+  EXPECT_EQ(d->GetAttribute("x"), "");
+  EXPECT_EQ(d->PeekAttributeNodes(), nullptr);
+  EXPECT_TRUE(d->IsTextElement());
+  EXPECT_EQ(d->PeekChildNodes(), nullptr);
+
+  d->SetText("one");
+  ASSERT_EQ(d->ChildNodes()->Count(), 1);
+  d->SetText("two");
+  ASSERT_EQ(d->ChildNodes()->Count(), 1);
+  EXPECT_EQ(d->Text(), "two");
+
+  e->SetAttribute("lat", "3");
+  EXPECT_EQ(e->AttributeNodes()->Count(), 2);
+  EXPECT_EQ(e->GetAttribute("lat"), "3");
+  e->SetAttribute("empty", "");
+  EXPECT_EQ(e->AttributeNodes()->FindNode("empty")->ChildNodes()->Count(), 1);
+  EXPECT_EQ(ErrorOf([&] { e->SetAttribute("bad name", "v"); }), "The parameter is incorrect");
+
+  TXdXMLNode* attr = e->AttributeNodes()->FindNode("lat");
+  EXPECT_EQ(attr->ParentNode(), nullptr);
+  EXPECT_EQ(attr->LocalName(), "lat");
+  EXPECT_EQ(e->AttributeNodes()->FindNode("lon")->Prefix(), "gpx");
+  EXPECT_EQ(ErrorOf([&] { attr->ChildNodes()->Add(doc.CreateNode("x", ntText)); }),
+            "Only one child is allowed in an attribute node");
+}
+
+TEST_F(XmlTree, NamesAndKindSpecificFailures) {
+  TXdXMLDocument doc(true);
+  TXdXMLNode* a = doc.AddChild("a");
+  a->SetNodeName("b");
+  EXPECT_EQ(a->NodeName(), "b");
+  EXPECT_EQ(ErrorOf([&] { a->SetNodeName(""); }), "The parameter is incorrect");
+  EXPECT_EQ(ErrorOf([&] { a->SetNodeName("x y"); }), "The parameter is incorrect");
+  auto text = doc.CreateNode("t", ntText);
+  EXPECT_EQ(ErrorOf([&] { text->SetNodeName("n"); }), "This operation can not be performed with a node of type TEXT");
+  EXPECT_EQ(ErrorOf([&] { doc.Node()->SetText("x"); }),
+            "This operation can not be performed with a node of type DOCUMENT");
+  EXPECT_EQ(ErrorOf([&] { doc.Node()->SetNodeName("x"); }),
+            "This operation can not be performed with a node of type DOCUMENT");
+  EXPECT_EQ(ErrorOf([&] { text->LoadFromXML("<a/>"); }),
+            "This operation can not be performed with a node of type ntText");
+  EXPECT_EQ(ErrorOf([&] { text->SetChildNodes(nullptr); }),
+            "This operation can not be performed with a node of type ntText");
+  EXPECT_EQ(ErrorOf([&] { doc.CreateNode("", ntElement); }), "The parameter is incorrect");
+  EXPECT_EQ(ErrorOf([&] { doc.CreateNode("", ntProcessingInstr); }), "The parameter is incorrect");
+  EXPECT_EQ(ErrorOf([&] { a->ChildNodes()->Add(std::make_unique<TXdXmlDocumentNode>(nullptr)); }),
+            "The parameter is incorrect");
+  EXPECT_EQ(ErrorOf([&] { doc.ChildNodes()->Add(doc.CreateNode("t", ntText)); }), "The parameter is incorrect");
+}
+
+TEST_F(XmlTree, NodeListOperations) {
+  TXdXMLDocument doc(true);
+  doc.LoadFromXML("<gpx><a/><gpx:trkpt/><b/></gpx>");
+  TXdXMLNodeList* kids = doc.DocumentElement()->ChildNodes();
+  EXPECT_EQ(kids->Count(), 3);
+  EXPECT_EQ(kids->FindNode("trkpt"), kids->GetNodeByIndex(1));
+  EXPECT_EQ(kids->FindNode("TRKPT"), nullptr);
+  EXPECT_EQ(ErrorOf([&] { kids->GetNodeByIndex(-1); }), "Node list index out of bounds (-1)");
+  EXPECT_EQ(ErrorOf([&] { kids->GetNodeByIndex(3); }), "Node list index out of bounds (3)");
+  EXPECT_EQ(kids->First()->NodeName(), "a");
+  EXPECT_EQ(kids->Last()->NodeName(), "b");
+  EXPECT_EQ(kids->First()->NextSibling()->NodeName(), "gpx:trkpt");
+  EXPECT_EQ(kids->Last()->NextSibling(), nullptr);
+  EXPECT_EQ(kids->First()->PreviousSibling(), nullptr);
+  EXPECT_EQ(ErrorOf([&] { kids->GetNodeByName("zz"); }), "Node \"zz\" not found");
+
+  TXdXMLNode* b = kids->Last();
+  std::unique_ptr<TXdXMLNode> taken = kids->Extract(b);
+  EXPECT_EQ(taken.get(), b);
+  EXPECT_EQ(taken->ParentNode(), nullptr);
+  EXPECT_EQ(taken->OwnerDocument(), nullptr);
+  EXPECT_EQ(taken->NextSibling(), nullptr);
+  EXPECT_EQ(kids->Count(), 2);
+
+  std::unique_ptr<TXdXMLNode> old = kids->ReplaceNode(kids->First(), std::move(taken));
+  EXPECT_EQ(old->NodeName(), "a");
+  EXPECT_EQ(kids->First()->NodeName(), "b");
+  EXPECT_EQ(kids->First()->OwnerDocument(), &doc);
+
+  kids->Add(doc.CreateElement("c"));
+  kids->Exchange(0, 2);
+  EXPECT_EQ(kids->First()->NodeName(), "c");
+  EXPECT_EQ(kids->Delete("gpx:trkpt"), 1);
+  EXPECT_EQ(kids->Delete("nothing"), -1);
+  EXPECT_EQ(kids->Remove(kids->First()), 0);
+  EXPECT_EQ(kids->Count(), 1);
+  EXPECT_EQ(ErrorOf([&] { kids->SetCapacity(0); }), "Node list capacity out of bounds (0)");
+  EXPECT_EQ(ErrorOf([&] { kids->SetCount(-1); }), "Node list count out of bounds (-1)");
+  kids->SetCount(0);
+  EXPECT_EQ(kids->Count(), 0);
+  EXPECT_EQ(kids->First(), nullptr);
+  EXPECT_EQ(kids->Last(), nullptr);
+
+  // A refused replacement leaves the list as it was.
+  TXdXMLNodeList* top = doc.ChildNodes();
+  TXdXMLNode* root = doc.DocumentElement();
+  EXPECT_EQ(ErrorOf([&] { top->ReplaceNode(root, doc.CreateNode("t", ntText)); }), "The parameter is incorrect");
+  EXPECT_EQ(doc.DocumentElement(), root);
+  EXPECT_EQ(top->Count(), 1);
+}
+
+TEST_F(XmlTree, FindNodeByAttributesAndSorting) {
+  TXdXMLDocument doc(true);
+  doc.LoadFromXML("<r><p id=\"3\" k=\"x\"/><p id=\"1\"/><q id=\"1\"/><p id=\"2\" k=\"y\"/></r>");
+  TXdXMLNodeList* kids = doc.DocumentElement()->ChildNodes();
+  EXPECT_EQ(kids->FindNode("p", {"id=2"})->GetAttribute("k"), "y");
+  EXPECT_EQ(kids->FindNode("p", {"id=2", "k=x"}), nullptr);
+  EXPECT_EQ(kids->FindNode("p", {"id"}), nullptr);
+  EXPECT_EQ(kids->FindNode("p", {}), kids->First());
+  kids->CustomSort([](TXdXMLNodeList& list, int i, int j) {
+    return list.GetNodeByIndex(i)->GetAttribute("id").compare(list.GetNodeByIndex(j)->GetAttribute("id"));
+  });
+  std::string order;
+  for (int i = 0; i < kids->Count(); ++i) order += kids->GetNodeByIndex(i)->GetAttribute("id");
+  EXPECT_EQ(order, "1123");
+}
+
+TEST_F(XmlTree, AutoCreate) {
+  TXdXMLDocument doc(true);
+  doc.SetOptions({doNodeAutoCreate});
+  TXdXMLNode* root = doc.ChildNodes()->GetNodeByName("root");
+  EXPECT_EQ(doc.DocumentElement(), root);
+  EXPECT_EQ(ErrorOf([&] { doc.ChildNodes()->GetNodeByName("second"); }), "Node \"second\" not found");
+  TXdXMLNode* child = root->ChildNodes()->Nodes("child");
+  EXPECT_EQ(child->ParentNode(), root);
+  EXPECT_EQ(root->ChildNodes()->Nodes("child"), child);
+}
+
+TEST_F(XmlTree, AutoIndent) {
+  TXdXMLDocument doc(true);
+  doc.SetOptions({doNodeAutoIndent});
+  doc.SetNodeIndentStr("  ");
+  TXdXMLNode* a = doc.AddChild("a");
+  a->AddChild("b");
+  TXdXMLNode* c = a->AddChild("c");
+  c->AddChild("d");
+  c->SetAttribute("k", "v");
+  EXPECT_EQ(doc.XML(), "<a>\r\n  <b/>\r\n  <c k=\"v\">\r\n    <d/>\r\n  </c>\r\n</a>");
+  // A refused node leaves no formatting text behind.
+  const int before = a->ChildNodes()->Count();
+  EXPECT_EQ(ErrorOf([&] { a->ChildNodes()->Add(std::make_unique<TXdXmlDocumentNode>(nullptr)); }),
+            "The parameter is incorrect");
+  EXPECT_EQ(a->ChildNodes()->Count(), before);
+  // Inserting at an index indents from the list's own level.
+  a->AddChild("first", 0);
+  EXPECT_EQ(a->ChildNodes()->GetNodeByIndex(0)->NodeName(), "first");
+  EXPECT_EQ(a->ChildNodes()->GetNodeByIndex(1)->NodeValue(), "\r\n  ");
+}
+
+TEST_F(XmlTree, CloneNode) {
+  TXdXMLDocument doc(true);
+  doc.LoadFromXML("<r a=\"1\" b=\"2\"><x>t</x><!--c--><?p d?><![CDATA[cd]]></r>");
+  TXdXMLNode* r = doc.DocumentElement();
+  auto shallow = r->CloneNode(false);
+  EXPECT_EQ(shallow->XML(), "<r a=\"1\" b=\"2\"/>");
+  EXPECT_EQ(shallow->ParentNode(), nullptr);
+  auto deep = r->CloneNode(true);
+  EXPECT_EQ(deep->XML(), r->XML());
+  EXPECT_EQ(ErrorOf([&] { doc.Node()->CloneNode(true); }), "Invalid node type");
+  auto textCopy = r->ChildNodes()->First()->ChildNodes()->First()->CloneNode(false);
+  EXPECT_EQ(textCopy->NodeValue(), "t");
+}
+
+TEST_F(XmlTree, NodeLevelLoading) {
+  TXdXMLDocument doc(true);
+  TXdXMLNode* a = doc.AddChild("a");
+  a->SetAttribute("old", "1");
+  a->LoadFromXML("<b k=\"v\"><c/></b>");  // the input holds the node itself: it is renamed
+  EXPECT_EQ(a->NodeName(), "b");
+  EXPECT_FALSE(a->HasAttribute("old"));
+  EXPECT_EQ(a->GetAttribute("k"), "v");
+  a->LoadFromXML("<d/><e/>", true, false);  // children appended
+  EXPECT_EQ(a->XML(), "<b k=\"v\"><c/><d/><e/></b>");
+  a->SetXML("<z/>");
+  EXPECT_EQ(a->XML(), "<z/>");
+  // A failed load leaves the node cleared.
+  EXPECT_EQ(ErrorOf([&] { a->LoadFromXML("<q><unclosed></q>", true, true); }), "Xml Parse error");
+  EXPECT_FALSE(a->HasChildNodes());
+  // Loading a whole element from nothing fails: no start tag names it.
+  EXPECT_EQ(ErrorOf([&] { a->LoadFromXML(""); }), "Xml Parse error");
+  EXPECT_EQ(ErrorOf([&] { a->LoadFromXML("<x/><y/>"); }), "Xml Parse error");
+}
+
+TEST_F(XmlTree, OwnerDocumentFollowsInsertion) {
+  TXdXMLDocument doc(true);
+  TXdXMLNode* root = doc.AddChild("root");
+  auto branch = doc.CreateElement("branch");
+  TXdXMLNode* leaf = branch->AddChild("leaf");
+  leaf->SetAttribute("k", "v");
+  EXPECT_EQ(leaf->OwnerDocument(), nullptr);
+  root->ChildNodes()->Add(std::move(branch));
+  EXPECT_EQ(leaf->OwnerDocument(), &doc);
+  EXPECT_EQ(leaf->AttributeNodes()->First()->OwnerDocument(), &doc);
+  EXPECT_EQ(leaf->AttributeNodes()->First()->ChildNodes()->First()->OwnerDocument(), &doc);
+}
+
+TEST_F(XmlTree, MultiThreadPrepareCreatesEveryList) {
+  TXdXMLDocument doc(true);
+  doc.LoadFromXML("<!--c--><r><a/><b><c/></b></r>");
+  TXdXMLNode* c = doc.DocumentElement()->ChildNodes()->Last()->ChildNodes()->First();
+  EXPECT_EQ(c->PeekChildNodes(), nullptr);
+  doc.MultiThreadPrepare();
+  EXPECT_NE(c->PeekChildNodes(), nullptr);
+  EXPECT_NE(c->PeekAttributeNodes(), nullptr);
+  EXPECT_NE(doc.DocumentElement()->PeekAttributeNodes(), nullptr);
+}
+
+TEST_F(XmlTree, FilesRoundTrip) {
+  test::TempDir dir;
+  const std::string file = (dir / "out.gpx").string();
+  TXdXMLDocument doc("gpx", "UTF-8");
+  doc.DocumentElement()->AddChild("trk")->SetText("caf\xC3\xA9 & co");
+  doc.SaveToFile(file);
+  TXdXMLDocument back(true);
+  back.LoadFromFile(file);
+  EXPECT_EQ(back.XML(), doc.XML());
+  EXPECT_EQ(back.DocumentElement()->ChildNodes()->First()->Text(), "caf\xC3\xA9 & co");
+  EXPECT_THROW(back.LoadFromFile((dir / "none.gpx").string()), EXdFileError);
+}
+
+}  // namespace
+}  // namespace tidewell
