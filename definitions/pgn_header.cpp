@@ -10,6 +10,21 @@ namespace {
 
 std::atomic<bool> GFieldIndexCheck{false};
 
+// Moves the running position p past the entry's field in this message: a variable text by its length byte
+// (which counts itself and the encoding byte), any other field by its bit length. False when a text's length
+// cannot be read.
+bool AdvancePast(const TN2kPGNFieldInfo& entry, TN2kConstBytes bytes, uint32_t dataBit, uint32_t& p) {
+  if (entry.Field->iResolution != N2kKindVarText) {
+    p += entry.Field->BitLength;
+    return true;
+  }
+  const uint32_t at = dataBit + p;
+  const uint32_t length = IsCodecBitOffset(at) ? ReadBufUInt8(static_cast<uint16_t>(at), bytes, 8) : N2kUInt32NA;
+  if (length == N2kUInt32NA) return false;
+  p += 8 * length;
+  return true;
+}
+
 // Bits one repetition needs at least: a variable text its length byte, any other field its length (at least
 // one bit, so that no group is free).
 uint32_t MinimumEntryBits(const TN2kPGNField& field) {
@@ -236,26 +251,53 @@ const TN2kPGNFieldInfo* TPGNHeader::MessageFieldEntry(const TN2kMsgData& d, uint
 int32_t TPGNHeader::RepetitionsOf(const TN2kMsgData& d) const {
   int32_t r = d.FRepeatingCount.load(std::memory_order_acquire);
   if (r >= 0) return r;
-  // The same bytes give the same count, so threads that get here together store the same value.
   r = ReadRepetitions(d);
+  // Not known yet (a text before the group has no readable length): none for now, asked again next time.
+  if (r < 0) return 0;
+  // The same bytes give the same count, so threads that get here together store the same value.
   d.FRepeatingCount.store(r, std::memory_order_release);
   return r;
+}
+
+bool TPGNHeader::FixedPartPosition(const TN2kMsgData& d, uint32_t n, uint32_t& Position) const {
+  const TN2kPGNFieldInfo* target = FieldEntry(n);
+  if (!target) return false;
+  if (n <= FirstVarLenField) {
+    Position = target->BitOffset;
+    return true;
+  }
+  // A variable text lies before the field: walk the fields before it as this message lays them out.
+  const TN2kConstBytes bytes = d.Bytes();
+  uint32_t p = 0;
+  bool moving = false;
+  for (uint32_t i = 1; i < n; ++i) {
+    const TN2kPGNFieldInfo* entry = FieldEntry(i);
+    if (!entry) return false;
+    if (!moving) p = entry->BitOffset;
+    if (entry->Field->iResolution == N2kKindVarText) moving = true;
+    if (!AdvancePast(*entry, bytes, d.BitOffset(), p)) return false;
+  }
+  Position = moving ? p : target->BitOffset;
+  return true;
 }
 
 int32_t TPGNHeader::ReadRepetitions(const TN2kMsgData& d) const {
   uint16_t P, C, E;
   GroupLayout(P, C, E);
   if (P == NoField) return 0;
-  const TN2kPGNFieldInfo& first = FFields[P - 1];
-  const uint64_t start = uint64_t{d.BitOffset()} + first.BitOffset;
+  uint32_t groupStart;
+  if (!FixedPartPosition(d, P, groupStart)) return -1;
+  const uint64_t start = uint64_t{d.BitOffset()} + groupStart;
   const uint64_t startByte = start / 8;
   const uint64_t bytesLeft = startByte > 0xFFFFFFFFu ? 0 : d.LengthAfter(static_cast<uint32_t>(startByte));
   const uint64_t bitsLeft = bytesLeft * 8 > start % 8 ? bytesLeft * 8 - start % 8 : 0;
 
   if (RepeatingCountField >= 1 && RepeatingCountField <= FFixedFieldCount) {
     const TN2kPGNFieldInfo* countEntry = FieldEntry(RepeatingCountField);
+    uint32_t countPosition;
     if (!countEntry) return 0;
-    const uint32_t count = countEntry->Field->GetAsUInt(d.Bytes(), d.BitOffset() + countEntry->BitOffset);
+    if (!FixedPartPosition(d, RepeatingCountField, countPosition)) return -1;
+    const uint32_t count = countEntry->Field->GetAsUInt(d.Bytes(), d.BitOffset() + countPosition);
     if (count == N2kUInt32NA || C == 0) return 0;
     // A count read from the message is believed only as far as the data can hold the repetitions (the last
     // one may be cut short): a wrong count must not make up thousands of fields.
@@ -316,16 +358,9 @@ void TPGNHeader::FillFieldDataOffsets(const TN2kMsgData& d) const {
     // Positions are 16-bit; a field past them lies outside any message and stays unresolved.
     if (p >= TN2kMsgData::PositionUnknown) break;
     d.FFieldDataOffsets[i - 1] = static_cast<uint16_t>(p);
-    if (entry->Field->iResolution == N2kKindVarText) {
-      moving = true;
-      const uint32_t at = dataBit + p;
-      const uint32_t length = IsCodecBitOffset(at) ? ReadBufUInt8(static_cast<uint16_t>(at), bytes, 8) : N2kUInt32NA;
-      // The length cannot be read: the cache stays not ready and the next access tries again.
-      if (length == N2kUInt32NA) return;
-      p += 8 * length;
-    } else {
-      p += entry->Field->BitLength;
-    }
+    if (entry->Field->iResolution == N2kKindVarText) moving = true;
+    // A text length that cannot be read leaves the cache not ready; the next access tries again.
+    if (!AdvancePast(*entry, bytes, dataBit, p)) return;
   }
   d.FReady.store(true, std::memory_order_release);
 }

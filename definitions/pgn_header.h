@@ -194,8 +194,9 @@ class TPGNHeader {
 
   // ---- A message's fields (numbers from 1, repeating groups expanded)
 
-  // Number of fields of that message: (P - 1) + R x C + E with a group, FixedFieldCount without; the
-  // repetition count read from a count field is bounded by the repetitions the data can hold. 0 without data.
+  // Number of fields of that message: (P - 1) + R x C + E with a group, FixedFieldCount without. The count
+  // field and the group start are read where this message puts them (after any variable text before them),
+  // and a count is bounded by the repetitions the data can hold. 0 without data.
   virtual uint16_t GetFieldCount(const TN2kMsgData* N2kMsgData) const;
   // Finds the entry and position of field FieldIndex; false when it does not resolve.
   bool ResolveField(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex, TResolvedField& Resolved) const;
@@ -277,7 +278,11 @@ class TPGNHeader {
   // The entry describing message field n (repeating groups expanded), nullptr when there is none.
   const TN2kPGNFieldInfo* MessageFieldEntry(const TN2kMsgData& d, uint32_t n) const;
   int32_t RepetitionsOf(const TN2kMsgData& d) const;
+  // The repetitions read from the message, -1 when they cannot be told yet.
   int32_t ReadRepetitions(const TN2kMsgData& d) const;
+  // The position of entry n of the part before the group in this message (variable texts before it
+  // measured); false when a text's length cannot be read.
+  bool FixedPartPosition(const TN2kMsgData& d, uint32_t n, uint32_t& Position) const;
   void FillFieldDataOffsets(const TN2kMsgData& d) const;
   bool ReadCachedPosition(const TN2kMsgData& d, uint32_t n, TResolvedField& Resolved) const;
   double ResolvedValue(const TN2kMsgData& d, const TResolvedField& r) const;
