@@ -155,6 +155,29 @@ TEST_F(PGNTable, FieldsAreNumberedAndPlacedByTheirLengths) {
   }
 }
 
+// The columns only a few field objects use, with the objects that use them.
+TEST_F(PGNTable, RareColumnsAreWhereTheyBelong) {
+  std::set<const TN2kPGNField*> objects;
+  for (const TPGNHeader* h : AllDefinitions())
+    for (uint16_t n = 1; n <= h->GetFixedFieldCount(); ++n) objects.insert(h->FieldEntry(n)->Field.get());
+  std::multiset<std::string> rawDiffers, seconds, arcSeconds, reversePrint, offsets;
+  for (const TN2kPGNField* f : objects) {
+    const std::string name = f->Description;
+    if (f->RawDataType != f->DataType) rawDiffers.insert(name);
+    if (f->PreferredUnit == "s") seconds.insert(name);
+    if (f->PreferredUnit == "\"") arcSeconds.insert(name);
+    if (const auto* x = dynamic_cast<const TN2kPGNHexField*>(f); x && x->ReversePrint) reversePrint.insert(name);
+    if (const auto* o = dynamic_cast<const TN2kPGNDoubleOffsetField*>(f))
+      offsets.insert(name + " " + std::to_string(o->FOffset));
+  }
+  EXPECT_EQ(rawDiffers, (std::multiset<std::string>{"HDOP", "VDOP", "TDOP", "level", "1", "2", "3", "4", "5", "6"}));
+  EXPECT_EQ(seconds.size(), 8u);
+  EXPECT_EQ(arcSeconds, (std::multiset<std::string>{"latitude delta", "longitude delta"}));
+  EXPECT_EQ(reversePrint, (std::multiset<std::string>{"id low", "id high"}));
+  EXPECT_EQ(offsets, (std::multiset<std::string>{"power factor -1.000000", "real power -2000000000.000000",
+                                                 "apparent power -2000000000.000000", "peukert exponent 1.000000"}));
+}
+
 TEST_F(PGNTable, EveryTableAFieldNamesExists) {
   for (const auto section : PGNTableSections()) {
     for (const TPGNTableEntry& entry : section) {
