@@ -2,7 +2,7 @@
 
 #include "foundation/tests/date_formats.h"
 
-#include "foundation/tests/ui/ui_test_app.h"
+#include "testsupport/qt/qt_app.h"
 
 #include <QCalendarWidget>
 #include <QTest>
@@ -26,11 +26,11 @@ class Form {
     layout->addWidget(other);
     window.show();
     window.activateWindow();
-    EXPECT_TRUE(test::ProcessEventsUntil([&] { return window.isActiveWindow(); }));
+    EXPECT_TRUE(test::WaitUntil([&] { return window.isActiveWindow(); }));
   }
   void FocusEdit(QWidget* w) {
     w->setFocus(Qt::OtherFocusReason);
-    EXPECT_TRUE(test::ProcessEventsUntil([&] { return w->hasFocus(); }));
+    EXPECT_TRUE(test::WaitUntil([&] { return w->hasFocus(); }));
   }
   void Leave() {
     other->setFocus(Qt::TabFocusReason);
@@ -44,7 +44,7 @@ class Form {
 
 class DateTimeEdits : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { test::UiTestApp(); }
+  static void SetUpTestSuite() { test::QtTestApp(); }
 };
 
 TEST_F(DateTimeEdits, TimeEditReadsDigitsAndRewritesOnExit) {
@@ -84,7 +84,7 @@ TEST_F(DateTimeEdits, TimeEditColoursAndHoldsTheFocusOnInvalidText) {
   f.edit->SetTimeString("99");
   f.FocusEdit(f.edit);
   f.Leave();
-  EXPECT_TRUE(test::ProcessEventsUntil([&] { return f.edit->hasFocus(); }));
+  EXPECT_TRUE(test::WaitUntil([&] { return f.edit->hasFocus(); }));
   EXPECT_EQ(f.edit->text(), "99");
   EXPECT_EQ(exits, 0);
 
@@ -135,7 +135,7 @@ TEST_F(DateTimeEdits, EscapeInTheCalendarPutsTheTextBack) {
   f.edit->SetDateString("17.5.2024");
   f.FocusEdit(f.edit->DateEdit);
   QTest::keyClick(f.edit->DateEdit, Qt::Key_PageDown);
-  ASSERT_TRUE(test::ProcessEventsUntil([&] { return f.edit->Calendar->DroppedDown(); }));
+  ASSERT_TRUE(test::WaitUntil([&] { return f.edit->Calendar->DroppedDown(); }));
   EXPECT_EQ(f.edit->DateEdit->text(), "17.05.2024");  // the calendar's date in the standard form
   QCalendarWidget* cal = f.edit->Calendar->MonthCalendar();
   EXPECT_EQ(cal->selectedDate(), QDate(2024, 5, 17));
@@ -143,16 +143,16 @@ TEST_F(DateTimeEdits, EscapeInTheCalendarPutsTheTextBack) {
   QTest::keyClick(keys, Qt::Key_Right);
   EXPECT_EQ(f.edit->DateEdit->text(), "18.05.2024");
   QTest::keyClick(keys, Qt::Key_Escape);
-  EXPECT_TRUE(test::ProcessEventsUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
+  EXPECT_TRUE(test::WaitUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
   EXPECT_EQ(f.edit->DateEdit->text(), "17.5.2024");
 
   // Enter keeps the date picked.
   f.edit->ToggleCalendar();
-  ASSERT_TRUE(test::ProcessEventsUntil([&] { return f.edit->Calendar->DroppedDown(); }));
+  ASSERT_TRUE(test::WaitUntil([&] { return f.edit->Calendar->DroppedDown(); }));
   keys = cal->focusWidget() ? cal->focusWidget() : cal;
   QTest::keyClick(keys, Qt::Key_Down);
   QTest::keyClick(keys, Qt::Key_Return);
-  EXPECT_TRUE(test::ProcessEventsUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
+  EXPECT_TRUE(test::WaitUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
   EXPECT_EQ(f.edit->DateEdit->text(), "24.05.2024");
   EXPECT_EQ(f.edit->Date(), EncodeDate(2024, 5, 24));
 }
@@ -167,11 +167,11 @@ TEST_F(DateTimeEdits, TheButtonTogglesTheCalendarUnlessReadOnly) {
   EXPECT_FALSE(f.edit->Calendar->DroppedDown());
   f.edit->SetReadOnly(false);
   QTest::mouseClick(f.edit->CalBtn, Qt::LeftButton);
-  ASSERT_TRUE(test::ProcessEventsUntil([&] { return f.edit->Calendar->DroppedDown(); }));
+  ASSERT_TRUE(test::WaitUntil([&] { return f.edit->Calendar->DroppedDown(); }));
   f.edit->SetDate(EncodeDate(2024, 2, 9));  // an open calendar follows the date set
   EXPECT_EQ(f.edit->Calendar->MonthCalendar()->selectedDate(), QDate(2024, 2, 9));
   f.edit->ToggleCalendar();
-  EXPECT_TRUE(test::ProcessEventsUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
+  EXPECT_TRUE(test::WaitUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
   EXPECT_EQ(f.edit->DateEdit->text(), "09.02.2024");
 }
 

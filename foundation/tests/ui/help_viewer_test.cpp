@@ -2,7 +2,7 @@
 
 #include "foundation/help_file.h"
 #include "foundation/resources.h"
-#include "foundation/tests/ui/ui_test_app.h"
+#include "testsupport/qt/qt_app.h"
 #include "testsupport/temp_dir.h"
 
 #include <QDesktopServices>
@@ -31,7 +31,7 @@ const uint8_t kHelp[] = {'h', 'e', 'l', 'p'};
 class HelpViewer : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::UiTestApp();
+    test::QtTestApp();
     setenv("XDG_DATA_HOME", dir.Path().c_str(), 1);
     ResetHelpFile();
     QDesktopServices::setUrlHandler("file", &catcher, "Open");

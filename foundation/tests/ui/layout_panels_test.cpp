@@ -1,6 +1,6 @@
 #include "foundation/ui/layout_panels.h"
 
-#include "foundation/tests/ui/ui_test_app.h"
+#include "testsupport/qt/qt_app.h"
 
 #include <QFontInfo>
 #include <QLineEdit>
@@ -14,7 +14,7 @@ namespace {
 
 class LayoutPanels : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { test::UiTestApp(); }
+  static void SetUpTestSuite() { test::QtTestApp(); }
 };
 
 TEST_F(LayoutPanels, ARowPlacesItsEditorAfterTheCaptionColumn) {

@@ -1,6 +1,6 @@
 #include "foundation/ui/string_grid.h"
 
-#include "foundation/tests/ui/ui_test_app.h"
+#include "testsupport/qt/qt_app.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 // A grid with a heading row and the named data rows, each owning a text object.
 class Grid : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { test::UiTestApp(); }
+  static void SetUpTestSuite() { test::QtTestApp(); }
 
   void Fill(std::initializer_list<const char*> names) {
     grid.SetColCount(3);
