@@ -1,0 +1,338 @@
+// Field values as text, the parsed view, the HTML rows and the name templates of a definition.
+
+#include <string>
+
+#include "definitions/alert_enum_tables.h"
+#include "definitions/pgn_database.h"
+#include "definitions/pgn_header.h"
+#include "foundation/data_type_text.h"
+
+namespace tidewell {
+
+namespace {
+
+// A template can reach itself through %PGNFriendlyName%, %PGNDesc% or %Name% (a user's friendly name can hold
+// any of them). Nested expansions are limited in depth and in number, so that neither a loop nor a template
+// that doubles at each level can run away; past the limit the placeholder stays as written.
+constexpr int MaxTemplateDepth = 4;
+constexpr int MaxTemplateExpansions = 32;
+
+// Texts from the message or the tables go into HTML as text, not markup.
+std::string HtmlText(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// "(%u) %s".
+std::string NumberedText(uint32_t number, const std::string& text) {
+  std::string out = "(";
+  out += std::to_string(number);
+  out += ") ";
+  out += text;
+  return out;
+}
+
+std::string LabelCells(const std::string& label) {
+  return "<td>" + HtmlText(label) + "</td><td>&nbsp;=&nbsp;</td>";
+}
+
+// Field number FieldIndex + delta counted from a field's own number; 0 (no field) below 1.
+uint32_t RelativeField(const TN2kPGNField& field, int delta) {
+  const int64_t n = int64_t{field.FieldIndex} + delta;
+  return n < 1 ? 0 : static_cast<uint32_t>(n);
+}
+
+}  // namespace
+
+struct TPGNHeader::TExpandBudget {
+  int Depth = 0;
+  int Expansions = 0;
+
+  bool Allows() const { return Depth < MaxTemplateDepth && Expansions < MaxTemplateExpansions; }
+};
+
+std::string HtmlSpan2Cell(const std::string& Text) {
+  return "<td  colspan=\"2\">" + Text + "</td>";
+}
+
+std::string FormatBitFlags(uint32_t Value, const TN2kEnumDescriptions* Table, const std::string& NewLine) {
+  std::string out;
+  if (!Table) return out;
+  for (uint32_t k = 0; k < 64 && Table->HasKey(k); ++k) {
+    const bool set = k < 32 && ((Value >> k) & 1);
+    out += NewLine + Table->Description(k) + ": " + (set ? "on" : "off");
+  }
+  return out;
+}
+
+std::string FormatBitFlagsHtml(uint32_t Value, const TN2kEnumDescriptions* Table) {
+  std::string out = "<tr><td></td><td colspan=\"4\"><table>";
+  if (Table) {
+    for (uint32_t k = 0; k < 64 && Table->HasKey(k); ++k) {
+      const bool set = k < 32 && ((Value >> k) & 1);
+      out += std::string("<tr><td>") + (set ? "&#9899;" : "&#9898;") + "</td><td>" + HtmlText(Table->Description(k)) +
+             "</td></tr>";
+    }
+  }
+  out += "</table></td>";
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Value texts
+
+std::string TPGNHeader::GetAsStr(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex) const {
+  TResolvedField r;
+  if (!ResolveField(N2kMsgData, FieldIndex, r)) return "NA";
+  return FormatFieldValue(N2kMsgData, r);
+}
+
+std::string TPGNHeader::GetDeviceFunctionText(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved) const {
+  const uint8_t deviceClass = static_cast<uint8_t>(GetAsUInt(N2kMsgData, RelativeField(Resolved.Field(), 2)));
+  const uint8_t function = static_cast<uint8_t>(N2kValueAsUInt(ResolvedValue(*N2kMsgData, Resolved)));
+  return GetDeviceFunctionDescription(deviceClass, function, "unknown");
+}
+
+std::string TPGNHeader::GetAlertSubSystemText(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved) const {
+  if (!AlertSubsystems) return "unknown";
+  const uint64_t system = GetAsUInt(N2kMsgData, RelativeField(Resolved.Field(), -1)) & 0xFF;
+  const uint64_t subsystem = N2kValueAsUInt(ResolvedValue(*N2kMsgData, Resolved)) & 0xFF;
+  return AlertSubsystems->Description(system * 256 + subsystem);
+}
+
+std::string TPGNHeader::GetAlertIDText(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved) const {
+  if (!AlertIDDescriptions) return "unknown";
+  const TN2kPGNField& field = Resolved.Field();
+  const uint64_t category = GetAsUInt(N2kMsgData, RelativeField(field, -3));
+  const uint64_t system = GetAsUInt(N2kMsgData, RelativeField(field, -2)) & 0xFF;
+  const uint64_t subsystem = GetAsUInt(N2kMsgData, RelativeField(field, -1)) & 0xFF;
+  const uint64_t id = N2kValueAsUInt(ResolvedValue(*N2kMsgData, Resolved)) & 0xFFFF;
+  return AlertIDDescriptions->Description((category << 32) + (system << 24) + (subsystem << 16) + id);
+}
+
+std::string TPGNHeader::FormatFieldValue(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved) const {
+  const TN2kPGNField& field = Resolved.Field();
+  if (!field.IsNumeric()) return ResolvedOwnText(*N2kMsgData, Resolved);
+  switch (field.iResolution) {
+    case N2kKindEnum: {
+      if (!field.ExtData.Enum) return "NA";
+      const double v = ResolvedValue(*N2kMsgData, Resolved);
+      const uint64_t key = v >= 0 && v < 4294967295.0 ? static_cast<uint64_t>(RoundHalfEven(v)) : 4294967295u;
+      return field.ExtData.Enum->Description(key);
+    }
+    case N2kKindDeviceFunction:
+      return GetDeviceFunctionText(N2kMsgData, Resolved);
+    case N2kKindFieldRef:
+      if (!field.ExtData.Header) return "NA";
+      return field.ExtData.Header->GetFieldDescription(N2kValueAsUInt(ResolvedValue(*N2kMsgData, Resolved)));
+    case N2kKindAlertSubsystem:
+      return GetAlertSubSystemText(N2kMsgData, Resolved);
+    case N2kKindAlertID:
+      return GetAlertIDText(N2kMsgData, Resolved);
+    case N2kKindReserved:
+      return field.Description;
+    default:
+      break;
+  }
+  const double v = ResolvedValue(*N2kMsgData, Resolved);
+  if (IsN2kDoubleNA(v)) return "NA";
+  if (IsN2kDoubleOutOfRange(v)) return "Out of range/Error";
+  std::string text = DataTypeValueToStr(field.RawDataType, field.PreferredUnit, v);
+  if (text.empty()) text = FormatGeneral(v, FormatSettings());
+  return text;
+}
+
+std::string TPGNHeader::FormatFieldValueHtml(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved) const {
+  const TN2kPGNField& field = Resolved.Field();
+  const double v = ResolvedValue(*N2kMsgData, Resolved);
+  if (IsN2kDoubleNA(v)) return HtmlSpan2Cell("NA");
+  if (IsN2kDoubleOutOfRange(v)) return HtmlSpan2Cell("Out of range/Error");
+  std::string html = DataTypeValueToHtml(field.RawDataType, v, field.GetResolution(), field.PreferredUnit);
+  if (html.empty()) html = HtmlSpan2Cell(FormatGeneral(v, FormatSettings()));
+  return html;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Parsed lines and HTML rows
+
+std::string TPGNHeader::FieldName(const TResolvedField& r, bool UseDefFieldFriendlyName, bool Html) const {
+  const TN2kPGNField& field = r.Field();
+  std::string name = field.FriendlyName;
+  if (Html && r.Entry->UseSimpleDescription) name = field.Description;
+  if (UseDefFieldFriendlyName && name.empty()) name = DefFieldFriendlyName;
+  if (name.empty() || name == "@") name = field.Description;
+  return name;
+}
+
+std::string TPGNHeader::GetFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex,
+                                           const std::string& NewLine, bool UseDefFieldFriendlyName) const {
+  TResolvedField r;
+  if (!ResolveField(N2kMsgData, FieldIndex, r)) return "Unknown field";
+  const TN2kPGNField& field = r.Field();
+  const auto expandedName = [&] {
+    return ExpandTemplate(FieldName(r, UseDefFieldFriendlyName, false), N2kMsgData, &field);
+  };
+  switch (field.iResolution) {
+    case N2kKindScaled:
+      return expandedName() + ": " + FormatFieldValue(N2kMsgData, r);
+    case N2kKindEnum:
+    case N2kKindDeviceFunction:
+    case N2kKindFieldRef:
+    case N2kKindAlertSubsystem:
+    case N2kKindAlertID:
+      return field.Description + ": " +
+             NumberedText(N2kValueAsUInt(ResolvedValue(*N2kMsgData, r)), FormatFieldValue(N2kMsgData, r));
+    case N2kKindNumber:
+    case N2kKindFixedText:
+    case N2kKindVarText:
+    case N2kKindInstance:
+    case N2kKindSID:
+      return field.Description + ": " + ResolvedOwnText(*N2kMsgData, r);
+    case N2kKindBitField:
+      return expandedName() + ": " + FormatFieldValue(N2kMsgData, r) +
+             FormatBitFlags(N2kValueAsUInt(ResolvedValue(*N2kMsgData, r)), field.ExtData.Enum, NewLine);
+    case N2kKindReserved:
+      return field.Description;
+    default:
+      return expandedName() + ": unknown value description";
+  }
+}
+
+std::string TPGNHeader::GetFieldAsHtml(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex,
+                                       bool UseDefFieldFriendlyName) const {
+  TResolvedField r;
+  if (!ResolveField(N2kMsgData, FieldIndex, r)) return "<td colspan=\"4\">Unknown field</td>";
+  const TN2kPGNField& field = r.Field();
+  const auto expandedName = [&] {
+    return ExpandTemplate(FieldName(r, UseDefFieldFriendlyName, true), N2kMsgData, &field);
+  };
+  const auto masked = [&] { return MaskUIntBits(N2kValueAsUInt(ResolvedValue(*N2kMsgData, r)), field.BitLength); };
+  switch (field.iResolution) {
+    case N2kKindScaled:
+      return LabelCells(expandedName()) + FormatFieldValueHtml(N2kMsgData, r);
+    case N2kKindEnum:
+    case N2kKindDeviceFunction:
+    case N2kKindFieldRef:
+    case N2kKindAlertSubsystem:
+    case N2kKindAlertID:
+      return LabelCells(field.Description) +
+             HtmlSpan2Cell(HtmlText(NumberedText(masked(), FormatFieldValue(N2kMsgData, r))));
+    case N2kKindNumber:
+    case N2kKindFixedText:
+    case N2kKindVarText:
+    case N2kKindInstance:
+    case N2kKindSID:
+      return LabelCells(field.Description) + HtmlSpan2Cell(HtmlText(ResolvedOwnText(*N2kMsgData, r)));
+    case N2kKindBitField:
+      return LabelCells(expandedName()) + HtmlSpan2Cell(HtmlText(FormatFieldValue(N2kMsgData, r))) +
+             FormatBitFlagsHtml(N2kValueAsUInt(ResolvedValue(*N2kMsgData, r)), field.ExtData.Enum);
+    case N2kKindReserved:
+      return "<td  colspan=\"4\">" + HtmlText(field.Description) + "</td>";
+    default:
+      return LabelCells(field.Description) + "<td colspan=\"2\">unknown value description</td>";
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Templates
+
+std::string TPGNHeader::GetFriendlyName(const TN2kMsgData* N2kMsgData) const {
+  TExpandBudget budget;
+  return FriendlyNameBounded(N2kMsgData, budget);
+}
+
+std::string TPGNHeader::FriendlyNameBounded(const TN2kMsgData* d, TExpandBudget& Budget) const {
+  return Expand(FriendlyName.empty() ? Description : FriendlyName, d, nullptr, Budget);
+}
+
+std::string TPGNHeader::ExpandTemplate(const std::string& Template, const TN2kMsgData* N2kMsgData,
+                                       const TN2kPGNField* Field) const {
+  TExpandBudget budget;
+  return Expand(Template, N2kMsgData, Field, budget);
+}
+
+std::string TPGNHeader::Expand(const std::string& Template, const TN2kMsgData* d, const TN2kPGNField* Field,
+                               TExpandBudget& Budget) const {
+  std::string result;
+  size_t at = 0;
+  while (true) {
+    const size_t open = Template.find('%', at);
+    if (open == std::string::npos) {
+      result.append(Template, at, std::string::npos);
+      break;
+    }
+    result.append(Template, at, open - at);
+    const size_t close = Template.find('%', open + 1);
+    if (close == std::string::npos) {
+      result.append(Template, open, std::string::npos);
+      break;
+    }
+    at = close + 1;
+    if (close == open + 1) {
+      result += '%';
+      continue;
+    }
+    const std::string name = Template.substr(open + 1, close - open - 1);
+
+    // The placeholders that expand another template.
+    const auto nested = [&](auto expand) {
+      if (!Budget.Allows()) {
+        result += "%" + name + "%";
+        return;
+      }
+      ++Budget.Expansions;
+      ++Budget.Depth;
+      result += expand();
+      --Budget.Depth;
+    };
+
+    if (name == "ID1" || name == "ID1Num" || name == "ID1Hex" || name == "ID2" || name == "ID2Num" ||
+        name == "ID2Hex") {
+      const uint8_t id = name[2] == '1' ? SourceIdentifier1 : SourceIdentifier2;
+      if (id == NoSourceIdentifier) continue;
+      if (name.size() == 3)
+        result += GetAsStr(d, id);
+      else if (name.compare(3, 3, "Num") == 0)
+        result += std::to_string(GetAsUInt(d, id));
+      else
+        result += FormatHex(GetAsUInt(d, id), 8);
+    } else if (name == "Name") {
+      if (!Field) {
+        result += "%Name%";
+        continue;
+      }
+      nested([&] { return Expand(Field->Description, d, nullptr, Budget); });
+    } else if (name == "PGNFriendlyName") {
+      nested([&] { return FriendlyNameBounded(d, Budget); });
+    } else if (name == "PGNDesc") {
+      nested([&] { return Expand(Description, d, nullptr, Budget); });
+    } else if (name.compare(0, 6, "Field:") == 0) {
+      int n = 0;
+      if (Field && TryStrToInt(std::string_view(name).substr(6), n)) result += GetAsStr(d, n < 0 ? 0u : uint32_t(n));
+    } else {
+      result += "%" + name + "%";
+    }
+  }
+  return result;
+}
+
+}  // namespace tidewell

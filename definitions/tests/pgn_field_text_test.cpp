@@ -1,0 +1,276 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "definitions/alert_enum_tables.h"
+#include "definitions/n2k_enum_tables.h"
+#include "definitions/pgn_header.h"
+#include "foundation/data_type_text.h"
+#include "foundation/data_types.h"
+
+namespace tidewell {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using FieldPtr = std::shared_ptr<const TN2kPGNField>;
+
+const TN2kFieldFlags VCM(true, true, true);
+
+class PGNFieldText : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    InitDataTypes(DotFormatSettings());
+    FillEnumDescriptions();
+    FillAlertEnumDescriptions();
+    InitAlertDescriptions();
+  }
+};
+
+FieldPtr UInt(uint16_t index, const std::string& description, uint8_t kind = N2kKindNumber, TN2kExtData ext = {},
+              const std::string& friendly = "", bool id = false, uint16_t bits = 8) {
+  return std::make_shared<TN2kPGNUIntField>(index, description, friendly, 0, 0, bits, 0, DT_Number, DT_Number, false,
+                                            id, VCM, kind, ext, bits > 8 ? ReadBufUInt16 : ReadBufUInt8,
+                                            bits > 8 ? WriteBufUInt16 : WriteBufUInt8);
+}
+
+FieldPtr Scaled(uint16_t index, const std::string& description, const std::string& friendly = "") {
+  return std::make_shared<TN2kPGNDoubleField>(index, description, friendly, 0, 0, 16, 0, DT_Number, DT_Number, false,
+                                              false, VCM, 0.5, nullptr, ReadBufDoubleUInt16, WriteBufDoubleUInt16);
+}
+
+FieldPtr VarText(uint16_t index, const std::string& description) {
+  return std::make_shared<TN2kPGNStrField>(index, description, "", 0, 0, 0, 0, DT_Text, DT_Text, false, false, VCM,
+                                           N2kKindVarText, nullptr, ReadBufVarStr, nullptr);
+}
+
+std::unique_ptr<TPGNHeader> Definition(const std::string& description, std::initializer_list<FieldPtr> fields,
+                                       const std::string& friendly = "", const std::string& defField = "") {
+  auto h = std::make_unique<TPGNHeader>(130950, description, friendly, defField, 6, N2kUInt32NA, 8, 0, 0);
+  for (const FieldPtr& f : fields) h->AddField(f);
+  return h;
+}
+
+TN2kMsgData MsgData(const Bytes& bytes) {
+  return TN2kMsgData(bytes, 0, static_cast<uint32_t>(bytes.size()));
+}
+
+// -----------------------------------------------------------------------------------------------------------
+// Templates
+
+TEST_F(PGNFieldText, TemplatePlaceholders) {
+  auto plain = Definition("engine", {UInt(1, "speed"), UInt(2, "load"), UInt(3, "temperature")});
+  auto ids = Definition(
+      "battery", {UInt(1, "instance", N2kKindInstance, {}, "", true), UInt(2, "bank", N2kKindNumber, {}, "", true)});
+  const Bytes bytes{10, 20, 30};
+  const TN2kMsgData d = MsgData(bytes);
+  const TN2kPGNField* speed = plain->GetFieldObject(1);
+  struct Case {
+    const TPGNHeader* header;
+    const char* tmpl;
+    const TN2kPGNField* field;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {plain.get(), "%%", nullptr, "%"},
+      {plain.get(), "50%", nullptr, "50%"},
+      {plain.get(), "a %b", nullptr, "a %b"},
+      {plain.get(), "%Foo%", nullptr, "%Foo%"},
+      {plain.get(), "100%% sure", nullptr, "100% sure"},
+      {plain.get(), "engine %ID1Num% speed", nullptr, "engine  speed"},
+      {plain.get(), "%ID2Hex%", nullptr, ""},
+      {plain.get(), "%Name%", nullptr, "%Name%"},
+      {plain.get(), "%Name% now", speed, "speed now"},
+      {plain.get(), "%Field:3%", speed, "30"},
+      {plain.get(), "%Field:3%", nullptr, ""},
+      {plain.get(), "%Field:x%", speed, ""},
+      {plain.get(), "%Field:9%", speed, "NA"},
+      {plain.get(), "%PGNDesc% / %PGNFriendlyName%", nullptr, "engine / engine"},
+      {ids.get(), "%ID1Hex%", nullptr, "0000000A"},
+      {ids.get(), "%ID1Num%-%ID2Num%", nullptr, "10-20"},
+      {ids.get(), "bank %ID2%", nullptr, "bank 20"},
+      {ids.get(), "%id1%", nullptr, "%id1%"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.header->ExpandTemplate(c.tmpl, &d, c.field), c.expected) << c.tmpl;
+}
+
+TEST_F(PGNFieldText, FriendlyNameExpandsItsTemplateOrTheDescription) {
+  const Bytes bytes{3};
+  const TN2kMsgData d = MsgData(bytes);
+  auto named =
+      Definition("engine parameters", {UInt(1, "instance", N2kKindInstance, {}, "", true)}, "engine %ID1% (%PGNDesc%)");
+  EXPECT_EQ(named->GetFriendlyName(&d), "engine 3 (engine parameters)");
+  auto bare = Definition("heading", {});
+  EXPECT_EQ(bare->GetFriendlyName(&d), "heading");
+}
+
+TEST_F(PGNFieldText, TemplatesThatReachThemselvesAreCutShort) {
+  const Bytes bytes{1};
+  const TN2kMsgData d = MsgData(bytes);
+  auto loop = Definition("desc", {UInt(1, "f")}, "x %PGNFriendlyName%");
+  const std::string name = loop->GetFriendlyName(&d);
+  EXPECT_THAT(name, ::testing::StartsWith("x x x "));
+  EXPECT_THAT(name, ::testing::EndsWith("%PGNFriendlyName%"));
+
+  // A description that doubles at every level stays small.
+  auto doubling = Definition("%PGNDesc%%PGNDesc%%PGNDesc%%PGNDesc%", {UInt(1, "f")});
+  const std::string text = doubling->ExpandTemplate("%PGNDesc%", &d, nullptr);
+  EXPECT_LT(text.size(), 4096u);
+  EXPECT_THAT(text, ::testing::HasSubstr("%PGNDesc%"));
+
+  // A field description that names itself.
+  auto self = Definition("d", {UInt(1, "a %Name%", N2kKindScaled)});
+  EXPECT_LT(self->ExpandTemplate("%Name%", &d, self->GetFieldObject(1)).size(), 100u);
+}
+
+// -----------------------------------------------------------------------------------------------------------
+// Parsed lines
+
+TEST_F(PGNFieldText, ParsedLinesByKind) {
+  TN2kEnumDescriptions places;
+  places.Add(3, "engine room");
+  TN2kEnumDescriptions bits;
+  bits.Add(0, "a");
+  bits.Add(1, "b");
+  bits.Add(2, "c");
+  auto target = Definition("target", {UInt(1, "first"), UInt(2, "second")});
+  auto h =
+      Definition("test", {UInt(1, "location", N2kKindEnum, &places), UInt(2, "flags", N2kKindBitField, &bits),
+                          Scaled(3, "speed"), UInt(5, "count"), UInt(5, "reserved", N2kKindReserved),
+                          UInt(6, "which", N2kKindFieldRef, target.get()), VarText(7, "note"), UInt(8, "odd", 77)});
+  const Bytes bytes{3, 5, 5, 0, 42, 0, 2, 5, 1, 'h', 'i', '!', 9};
+  const TN2kMsgData d = MsgData(bytes);
+  struct Case {
+    uint32_t field;
+    const char* line;
+  };
+  const Case cases[] = {
+      {1, "location: (3) engine room"},
+      {2, "flags: 5|a: on|b: off|c: on"},
+      {3, "speed: 2.5"},
+      {4, "count: 42"},
+      {5, "reserved"},
+      {6, "which: (2) second"},
+      {7, "note: hi!"},
+      {8, "odd: unknown value description"},
+      {9, "Unknown field"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(h->GetFieldParsedData(&d, c.field, "|", false), c.line) << c.field;
+  EXPECT_EQ(h->GetAsStr(&d, 1), "engine room");
+  EXPECT_EQ(h->GetAsStr(&d, 9), "NA");
+}
+
+TEST_F(PGNFieldText, NotAvailableAndOutOfRangeValues) {
+  auto h = Definition("t", {Scaled(1, "speed"), Scaled(2, "rate"), UInt(3, "level", N2kKindEnum)});
+  const Bytes bytes{0xFF, 0xFF, 0xFE, 0xFF, 1};
+  const TN2kMsgData d = MsgData(bytes);
+  EXPECT_EQ(h->GetAsStr(&d, 1), "NA");
+  EXPECT_EQ(h->GetAsStr(&d, 2), "Out of range/Error");
+  EXPECT_EQ(h->GetFieldParsedData(&d, 1, "\n", false), "speed: NA");
+  EXPECT_EQ(h->GetFieldAsHtml(&d, 1, false), "<td>speed</td><td>&nbsp;=&nbsp;</td>" + HtmlSpan2Cell("NA"));
+  EXPECT_EQ(h->GetFieldAsHtml(&d, 2, false),
+            "<td>rate</td><td>&nbsp;=&nbsp;</td>" + HtmlSpan2Cell("Out of range/Error"));
+  EXPECT_EQ(h->GetAsStr(&d, 3), "NA");  // an enumeration without a table
+}
+
+TEST_F(PGNFieldText, FieldNamesFromTemplates) {
+  auto h = Definition("engine", {Scaled(1, "speed"), Scaled(2, "load", "@"), Scaled(3, "boost", "%Name% pressure")}, "",
+                      "%Name% of %PGNDesc%");
+  const Bytes bytes{2, 0, 4, 0, 6, 0};
+  const TN2kMsgData d = MsgData(bytes);
+  EXPECT_EQ(h->GetFieldParsedData(&d, 1, "\n", true), "speed of engine: 1");
+  EXPECT_EQ(h->GetFieldParsedData(&d, 1, "\n", false), "speed: 1");
+  EXPECT_EQ(h->GetFieldParsedData(&d, 2, "\n", true), "load: 2");
+  EXPECT_EQ(h->GetFieldParsedData(&d, 3, "\n", true), "boost pressure: 3");
+}
+
+TEST_F(PGNFieldText, LookupKindsUseTheirCompanionFields) {
+  auto h = Definition("lookups", {UInt(1, "device function", N2kKindDeviceFunction), UInt(2, "spare"),
+                                  UInt(3, "device class"), UInt(4, "alert category"), UInt(5, "alert system"),
+                                  UInt(6, "alert sub-system", N2kKindAlertSubsystem),
+                                  UInt(7, "alert ID", N2kKindAlertID, {}, "", false, 16)});
+  const Bytes bytes{135, 0, 110, 0, 1, 4, 0, 0};
+  const TN2kMsgData d = MsgData(bytes);
+  EXPECT_EQ(h->GetFieldParsedData(&d, 1, "\n", false), "device function: (135) switch interface");
+  EXPECT_EQ(h->GetFieldParsedData(&d, 6, "\n", false), "alert sub-system: (4) AC Power Source - Generator");
+  // The key is category, system, sub-system and alert number.
+  EXPECT_EQ(h->GetFieldParsedData(&d, 7, "\n", false),
+            "alert ID: (0) " + AlertIDDescriptions->Description(AlertIDKey(0, 1, 4, 0)));
+  const Bytes mob{135, 0, 110, 0, 0, 0, 0, 0};
+  const TN2kMsgData dm = MsgData(mob);
+  EXPECT_EQ(h->GetAsStr(&dm, 7), "Man Overboard Active");
+}
+
+// -----------------------------------------------------------------------------------------------------------
+// HTML rows
+
+TEST_F(PGNFieldText, HtmlRowsByKind) {
+  TN2kEnumDescriptions places;
+  places.Add(3, "engine room");
+  TN2kEnumDescriptions bits;
+  bits.Add(0, "a");
+  bits.Add(1, "b");
+  auto h = Definition("t", {UInt(1, "location", N2kKindEnum, &places), UInt(2, "flags", N2kKindBitField, &bits),
+                            UInt(3, "count"), UInt(4, "reserved", N2kKindReserved), UInt(5, "odd", 77)});
+  const Bytes bytes{3, 1, 42, 0, 0};
+  const TN2kMsgData d = MsgData(bytes);
+  const std::string eq = "<td>&nbsp;=&nbsp;</td>";
+  EXPECT_EQ(h->GetFieldAsHtml(&d, 1, false), "<td>location</td>" + eq + HtmlSpan2Cell("(3) engine room"));
+  EXPECT_EQ(h->GetFieldAsHtml(&d, 2, false), "<td>flags</td>" + eq + HtmlSpan2Cell("1") +
+                                                 "<tr><td></td><td colspan=\"4\"><table><tr><td>&#9899;</td><td>a</td>"
+                                                 "</tr><tr><td>&#9898;</td><td>b</td></tr></table></td>");
+  EXPECT_EQ(h->GetFieldAsHtml(&d, 3, false), "<td>count</td>" + eq + HtmlSpan2Cell("42"));
+  EXPECT_EQ(h->GetFieldAsHtml(&d, 4, false), "<td  colspan=\"4\">reserved</td>");
+  EXPECT_EQ(h->GetFieldAsHtml(&d, 5, false), "<td>odd</td>" + eq + "<td colspan=\"2\">unknown value description</td>");
+  EXPECT_EQ(h->GetFieldAsHtml(&d, 6, false), "<td colspan=\"4\">Unknown field</td>");
+}
+
+TEST_F(PGNFieldText, HtmlShowsTextsAsText) {
+  TN2kEnumDescriptions levels;
+  levels.Add(1, "< 10 m & rising");
+  auto h = Definition("t", {UInt(1, "depth <m>", N2kKindEnum, &levels), VarText(2, "note")});
+  const Bytes bytes{1, 5, 1, '<', 'b', '>'};
+  const TN2kMsgData d = MsgData(bytes);
+  const std::string eq = "<td>&nbsp;=&nbsp;</td>";
+  EXPECT_EQ(h->GetFieldAsHtml(&d, 1, false),
+            "<td>depth &lt;m&gt;</td>" + eq + HtmlSpan2Cell("(1) &lt; 10 m &amp; rising"));
+  EXPECT_EQ(h->GetFieldAsHtml(&d, 2, false), "<td>note</td>" + eq + HtmlSpan2Cell("&lt;b&gt;"));
+  // The plain views keep the texts as they are.
+  EXPECT_EQ(h->GetFieldParsedData(&d, 2, "\n", false), "note: <b>");
+}
+
+TEST_F(PGNFieldText, HtmlNamesPreferTheDescriptionWhereTheEntrySaysSo) {
+  auto h = Definition("t", {});
+  h->AddField(Scaled(1, "speed", "fast"));
+  h->AddField(Scaled(2, "depth", "deep"), false, true);
+  const Bytes bytes{2, 0, 4, 0};
+  const TN2kMsgData d = MsgData(bytes);
+  EXPECT_THAT(h->GetFieldAsHtml(&d, 1, false), ::testing::StartsWith("<td>fast</td>"));
+  EXPECT_THAT(h->GetFieldAsHtml(&d, 2, false), ::testing::StartsWith("<td>depth</td>"));
+  EXPECT_EQ(h->GetFieldParsedData(&d, 2, "\n", false), "deep: 2");
+}
+
+TEST_F(PGNFieldText, ScaledHtmlCellsComeFromTheQuantity) {
+  auto h = Definition("t", {Scaled(1, "speed")});
+  const Bytes bytes{5, 0};
+  const TN2kMsgData d = MsgData(bytes);
+  EXPECT_EQ(h->GetFieldAsHtml(&d, 1, false),
+            "<td>speed</td><td>&nbsp;=&nbsp;</td>" + DataTypeValueToHtml(DT_Number, 2.5, 0.5, ""));
+}
+
+TEST_F(PGNFieldText, BitFlagsAsText) {
+  TN2kEnumDescriptions bits;
+  bits.Add(0, "a");
+  bits.Add(1, "b");
+  bits.Add(2, "c");
+  bits.Add(4, "after a gap");
+  EXPECT_EQ(FormatBitFlags(5, &bits, "\n"), "\na: on\nb: off\nc: on");
+  EXPECT_EQ(FormatBitFlags(5, nullptr, "\n"), "");
+  EXPECT_EQ(FormatBitFlagsHtml(0, nullptr), "<tr><td></td><td colspan=\"4\"><table></table></td>");
+}
+
+}  // namespace
+}  // namespace tidewell
