@@ -71,8 +71,15 @@ function(tw_add_tests)
       set_target_properties(${exe} PROPERTIES AUTOMOC ON)
       target_link_libraries(${exe} PRIVATE Qt6::Widgets)
     endif()
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    # gtest_discover_tests splits a list-valued property into words, so the environment (a list) is set by a
+    # script that CTest runs after the discovered tests (<exe>_TESTS) are known.
+    set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_environment.cmake)
+    file(WRITE ${env_script} "if(${exe}_TESTS)
+  set_tests_properties(\${${exe}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
   endforeach()
 endfunction()
 
@@ -85,3 +92,6 @@ function(tw_add_benchmarks)
     target_link_libraries(bench_${stem} PRIVATE ${ARGN} benchmark::benchmark)
   endforeach()
 endfunction()
+
+# tw_embed_resources(): files compiled into a program as named blobs.
+include(TwResources)

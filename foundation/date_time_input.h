@@ -1,0 +1,48 @@
+#pragma once
+
+// What the date and time edits make of loosely typed text: digits without separators, a trailing separator,
+// AM/PM words in any case. The edits (foundation/ui/date_time_edits.h) only show the result.
+
+#include "foundation/date_time.h"
+#include "foundation/number_text.h"
+
+#include <string>
+#include <string_view>
+
+namespace tidewell {
+
+// The verdict on a typed text.
+enum class TInputCheck {
+  Empty,     // nothing typed (blanks only)
+  Rejected,  // not even the shape of a date: shown as neutral, not as an error
+  Invalid,   // shaped like one but not a valid value: shown in the invalid colour
+  Valid,
+};
+
+// Time texts are typed and shown with ':' whatever the locale's time separator.
+inline constexpr char TimeEditSeparator = ':';
+
+// Trimmed; a blank-separated word that starts with the AM or PM word in any case becomes amWord/pmWord; a
+// trailing separator is dropped; digits alone get separators (123456 -> 12:34:56, 12345 -> 12:34:5,
+// 1234 -> 12:34, 123 -> 12:3: the first two digits are always the hours). Another suffix leaves the text
+// as it is.
+std::string NormalizeTimeText(std::string_view text, std::string_view amWord = "AM", std::string_view pmWord = "PM");
+
+// Puts date separators (fs.DateSeparator) into typed digits and completes a trailing separator, following
+// fs.ShortDateFormat: "3101" -> "31.01", "310124" -> "31.01.24", "20240131" -> "2024-01-31", "2024-03-" ->
+// "2024-03-01", "31.01." -> "31.01", "31.0" -> "31.01". False for a text that cannot become a date (1 to 3, 5
+// or 7 digits; a text ending at its first separator; in year-first formats, one that still does not parse).
+bool NormalizeDateText(std::string_view text, const TFormatSettings& fs, std::string& normalized);
+
+// Normalises and reads a time of day (fs for everything but the separator, which is ':').
+TInputCheck CheckTimeText(std::string_view text, const TFormatSettings& fs, TDateTime& time);
+// Normalises and reads a date. A date with a year (normalised text longer than 5 characters) must also lie
+// within minDate and maxDate where those are not 0.
+TInputCheck CheckDateText(std::string_view text, const TFormatSettings& fs, TDateTime minDate, TDateTime maxDate,
+                          TDateTime& date);
+
+// The edits' standard forms: fs.LongTimeFormat with ':' as separator; fs.ShortDateFormat.
+std::string TimeToEditText(TDateTime time, const TFormatSettings& fs);
+std::string DateToEditText(TDateTime date, const TFormatSettings& fs);
+
+}  // namespace tidewell

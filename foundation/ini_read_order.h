@@ -1,0 +1,203 @@
+#pragma once
+
+// The settings store: read orders over registry keys and ini files.
+//
+// A read order is a short name ("U") that expands through macro variables (TkMacroVarList) into a list of
+// locations separated by ';'. Each location is a registry key (its text has "HK" at the first or second
+// character) or an ini file path, optionally followed by '|' and one option letter:
+//   "n"  no location when the file does not exist / the key cannot be opened;
+//   "r"  read-only: writes are dropped;
+//   "f"  a value read from a later location of the order is written back here.
+// A read takes the value from the first location that has the item; a write goes to the first location (or, with
+// WriteAll, to every one). Most callers use the free functions of foundation/settings.h.
+//
+// Registry paths keep '\' as separator; a location naming a file is turned into a file path ('/') only when the
+// file is opened. Registry locations are compared without regard to case, file locations exactly (Linux file
+// names are case-sensitive).
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/macro_vars.h"
+#include "platform/registry.h"
+
+namespace tidewell {
+
+// The missing-value sentinel: a location is asked for an item with this default, and getting it back means the
+// item is absent there (so a stored value of exactly "§" reads as absent).
+inline constexpr const char* kMissingValue = "\xC2\xA7";
+
+// One opened location's file object: an ini file or a registry key read and written like an ini file.
+class TCustomIniFile {
+ public:
+  virtual ~TCustomIniFile() = default;
+  virtual std::string ReadString(const std::string& section, const std::string& item, const std::string& def) = 0;
+  // Writes the value; read-only locations drop it. Raises std::runtime_error with the reason when it fails.
+  virtual void WriteString(const std::string& section, const std::string& item, const std::string& value) = 0;
+  const std::string& FileName() const { return FFileName; }
+  bool ReadOnly() const { return FReadOnly; }
+
+ protected:
+  std::string FFileName;
+  bool FReadOnly = false;
+};
+
+// An ini file (private-profile behaviour, platform/ini_file.h).
+class TkLocalIniFile : public TCustomIniFile {
+ public:
+  TkLocalIniFile(const std::string& fileName, bool readOnly);
+  std::string ReadString(const std::string& section, const std::string& item, const std::string& def) override;
+  void WriteString(const std::string& section, const std::string& item, const std::string& value) override;
+};
+
+// A registry key: a section is a sub-key, an item a string value in it.
+class TkRegistryIniFile : public TCustomIniFile {
+ public:
+  // Opens the key below the root without creating it (OpenOK tells whether it exists).
+  TkRegistryIniFile(TRegistryRoot root, const std::string& keyPath, bool readOnly);
+  std::string ReadString(const std::string& section, const std::string& item, const std::string& def) override;
+  // The first write creates the key; when that fails the write raises like any other failed write.
+  void WriteString(const std::string& section, const std::string& item, const std::string& value) override;
+  bool OpenOK() const { return FOpenOK; }
+  TRegistryRoot Root() const { return FKey; }
+
+ private:
+  std::string SectionKey(const std::string& section) const;
+  TRegistryRoot FKey;
+  bool FOpenForWrite = false;
+  bool FOpenOK = false;
+};
+
+// One opened location: its file object (none for an "n" location that is absent) and the "f" option.
+class TExtIniFile {
+ public:
+  TExtIniFile(std::unique_ptr<TCustomIniFile> iniFile, bool forceSave)
+      : FIniFile(std::move(iniFile)), FForceSave(forceSave) {}
+  TCustomIniFile* IniFile() const { return FIniFile.get(); }
+  bool ForceSave() const { return FForceSave; }
+
+ private:
+  std::unique_ptr<TCustomIniFile> FIniFile;
+  bool FForceSave;
+};
+
+// One resolved order: its locations in order, each named by its location text. The locations belong to the
+// store's cache; the order only refers to them.
+class TOneReadOrder {
+ public:
+  void Add(const std::string& name, std::shared_ptr<TExtIniFile> location);
+  int Count() const { return static_cast<int>(FItems.size()); }
+  // nullptr outside the list.
+  TExtIniFile* GetOrder(int index) const;
+  void SetOrder(int index, std::shared_ptr<TExtIniFile> location);
+  bool Holds(const std::string& name) const;
+  const std::string& Name(int index) const { return FItems[static_cast<size_t>(index)].first; }
+  std::vector<std::shared_ptr<TExtIniFile>> Snapshot() const;
+
+ private:
+  std::vector<std::pair<std::string, std::shared_ptr<TExtIniFile>>> FItems;
+};
+
+// The cache of opened locations, sorted by location.
+class TIniList {
+ public:
+  void Add(const std::string& key, std::shared_ptr<TExtIniFile> location);
+  std::shared_ptr<TExtIniFile> Find(const std::string& key) const;
+  int Count() const { return static_cast<int>(FItems.size()); }
+  // nullptr outside the list.
+  TExtIniFile* GetIni(int index) const;
+  void Clear() { FItems.clear(); }
+
+ private:
+  std::map<std::string, std::shared_ptr<TExtIniFile>> FItems;
+};
+
+class TIniReadOrder {
+ public:
+  // The variable list and the default variables (see the .cpp); "%COMPANY%" is taken from GlobalIniReadOrder()
+  // when that exists.
+  TIniReadOrder();
+  virtual ~TIniReadOrder();
+  TIniReadOrder(const TIniReadOrder&) = delete;
+  TIniReadOrder& operator=(const TIniReadOrder&) = delete;
+
+  bool WriteAll() const { return FWriteAll; }
+  virtual void SetWriteAll(bool value) { FWriteAll = value; }
+  bool CreateLocalIni() const { return FCreateLocalIni; }
+  void SetCreateLocalIni(bool value);
+  bool StopShowingErrors() const { return FStopShowingErrors; }
+  void SetStopShowingErrors(bool value) { FStopShowingErrors = value; }
+  const std::string& LastErrorMessage() const { return FLastErrorMessage; }
+  void SetLastErrorMessage(const std::string& value) { FLastErrorMessage = value; }
+  TkMacroVarList& Vars() { return FVars; }
+
+  // Fired after every write error (and every read order that does not settle), with the store as sender.
+  std::function<void(TIniReadOrder& sender)> OnWriteError;
+
+  // Reads or sets a variable; a new name or a different value drops every resolved order and opened location.
+  std::string GetValue(const std::string& name) const { return FVars.GetValue(name); }
+  void SetValue(const std::string& name, const std::string& value) { FVars.SetValue(name, value); }
+
+  virtual void ClearCache();
+  // nullptr for "-"; the name is trimmed and an empty name means "U". Order names are compared exactly, like the
+  // variables they name ("u" and "U" are different orders).
+  virtual TOneReadOrder* FindReadOrder(const std::string& name);
+  virtual void ClearOrders();
+  virtual void MacroChanged();
+  // Applies an override file ("kini.ini"): section "IniReadOrder" keys "WriteAll" and "CreateLocalIni", and every
+  // entry of section "IniReadOrderVars" as a variable.
+  virtual void ReadReplace(const std::string& ininame);
+  virtual void RefreshLocalDirectory();
+  virtual std::string ReadString(const std::string& order, const std::string& sec, const std::string& item,
+                                 const std::string& def);
+  virtual void WriteString(const std::string& order, const std::string& sec, const std::string& item,
+                           const std::string& s);
+
+ private:
+  std::shared_ptr<TExtIniFile> OpenLocation(const std::string& location);
+  bool WriteLocation(TExtIniFile& location, const std::string& sec, const std::string& item, const std::string& s);
+  void ReportError(const std::string& text);
+
+  bool FWriteAll = false;
+  std::map<std::string, std::shared_ptr<TOneReadOrder>> FOrderList;
+  // The order resolved last, kept alive while its problems are reported (the report may clear the cache).
+  std::shared_ptr<TOneReadOrder> FLastResolved;
+  TIniList FIniCacheList;
+  TkMacroVarList FVars;
+  bool FCreateLocalIni = false;
+  bool FStopShowingErrors = false;
+  bool FShowingError = false;
+  std::string FLastErrorMessage;
+};
+
+// The question asked on a failed settings write: (message, error flag, message-box flags) -> answer code. The
+// user-interface layer installs the program's yes/no window here (foundation/ui/yes_no_form.h); without one no
+// question is asked and errors are only recorded.
+using TYesNoMessageBoxHandler = std::function<int(const std::string& text, bool error, int flags)>;
+void SetYesNoMessageBoxHandler(TYesNoMessageBoxHandler handler);
+const TYesNoMessageBoxHandler& YesNoMessageBoxHandler();
+
+// Flags and answer of the "Stop showing errors?" question.
+inline constexpr int kSettingsErrorBoxFlags = 0x208;
+inline constexpr int kSettingsErrorStopAnswer = 14;
+
+// Location file helpers.
+// Name of an ini file: "." + extension alone replaces the default extension; a name holding '\' or '/' is
+// returned as it is; "-" and "" become the executable's name; a missing extension is added; then the file in the
+// current folder when it exists, else the one beside the executable.
+std::string ResolveIniFileName(std::string name, std::string defaultExtension);
+// Removes the root element ("HKLM", "HKEY_CURRENT_USER", "User"...) from the path and returns its root;
+// HKEY_CURRENT_USER (path untouched) when there is none.
+TRegistryRoot ParseRegistryRoot(std::string& path);
+// The file is not marked read-only (a missing file counts as writable).
+bool IsFileWritable(const std::string& fileName);
+// Creates the folder of a file path; errors are ignored.
+void ForceFileDirectory(const std::string& fileName);
+// A location text naming a registry key ("HK" at its first or second character).
+bool IsRegistryLocation(std::string_view path);
+
+}  // namespace tidewell

@@ -1,0 +1,45 @@
+#include "foundation/resources.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace tidewell {
+
+namespace {
+
+std::string KeyOf(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+
+struct Registry {
+  std::mutex lock;
+  std::map<std::string, std::span<const uint8_t>, std::less<>> blobs;
+};
+
+Registry& Resources() {
+  static Registry registry;
+  return registry;
+}
+
+}  // namespace
+
+void RegisterResource(std::string_view name, std::span<const uint8_t> bytes) {
+  auto& r = Resources();
+  std::lock_guard guard(r.lock);
+  r.blobs[KeyOf(name)] = bytes;
+}
+
+std::optional<std::span<const uint8_t>> FindResource(std::string_view name) {
+  auto& r = Resources();
+  std::lock_guard guard(r.lock);
+  auto it = r.blobs.find(KeyOf(name));
+  if (it == r.blobs.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace tidewell

@@ -1,0 +1,86 @@
+#include "foundation/settings.h"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "foundation/ini_read_order.h"
+#include "foundation/number_helpers.h"
+
+namespace tidewell {
+
+namespace {
+
+// Constant-initialised: no work before main.
+std::unique_ptr<TIniReadOrder> gStore;
+
+// Recursive: a failed write may ask the user, and the question's window reads and writes its own position.
+std::recursive_mutex& StoreLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+}  // namespace
+
+TIniReadOrder* GlobalIniReadOrder() {
+  return gStore.get();
+}
+
+void CreateGlobalIniReadOrder() {
+  std::lock_guard<std::recursive_mutex> guard(StoreLock());
+  try {
+    if (!gStore) gStore = std::make_unique<TIniReadOrder>();
+    gStore->ReadReplace("kini.ini");
+  } catch (...) {
+  }
+}
+
+void FreeGlobalIniReadOrder() {
+  std::lock_guard<std::recursive_mutex> guard(StoreLock());
+  gStore.reset();
+}
+
+void SetStartupReadOrders(const std::string& optionsFile) {
+  std::lock_guard<std::recursive_mutex> guard(StoreLock());
+  if (!gStore) return;
+  gStore->SetValue("F", "u");
+  gStore->SetValue("U", "uI");
+  gStore->SetValue("I", "%PROGDIR%\\Tidewell.ini|r;");
+  if (optionsFile.empty()) return;
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(optionsFile, ec);
+  gStore->SetValue("o", (ec ? optionsFile : full.lexically_normal().string()) + "|f;");
+  gStore->SetValue("U", "ouI");
+}
+
+std::string ReadSetting(const std::string& order, const std::string& section, const std::string& item,
+                        const std::string& def) {
+  std::lock_guard<std::recursive_mutex> guard(StoreLock());
+  if (!gStore) return def;
+  try {
+    return gStore->ReadString(order, section, item, def);
+  } catch (...) {
+    return def;
+  }
+}
+
+void WriteSetting(const std::string& order, const std::string& section, const std::string& item,
+                  const std::string& value) {
+  std::lock_guard<std::recursive_mutex> guard(StoreLock());
+  if (!gStore) return;
+  try {
+    gStore->WriteString(order, section, item, value);
+  } catch (...) {
+  }
+}
+
+double ReadSettingFloat(const std::string& order, const std::string& section, const std::string& item, double def) {
+  return DotStrToFloatDef(ReadSetting(order, section, item, ""), def);
+}
+
+void WriteSettingFloat(const std::string& order, const std::string& section, const std::string& item, double value,
+                       int decimals) {
+  WriteSetting(order, section, item, FloatToDotStr(value, decimals));
+}
+
+}  // namespace tidewell

@@ -1,0 +1,46 @@
+#pragma once
+
+// Reading and writing persisted settings: one text per section and item, through a read order of the process-wide
+// settings store (foundation/ini_read_order.h).
+//
+// Orders: "" means "U" (the user's registry key, an ini file named after the program in the current folder if
+// there is one, the machine-wide key, the ini file beside the program); "-" means the value is not persisted.
+// Example: WriteSetting("", "Units", "Speed", "kn"); ReadSetting("", "Units", "Speed", "m/s").
+//
+// None of these raise: a missing or unreadable value gives the default, a failed write is reported through the
+// store's error path (LastErrorMessage, OnWriteError, and the "Stop showing errors?" question once the user
+// interface has installed it). Calls are serialised by a lock, so any thread may use them.
+
+#include <string>
+
+namespace tidewell {
+
+class TIniReadOrder;
+
+// The process-wide store; nullptr before CreateGlobalIniReadOrder and after FreeGlobalIniReadOrder.
+TIniReadOrder* GlobalIniReadOrder();
+
+// Start-up: creates the store unless it exists, then applies the override file "kini.ini" (the one in the current
+// folder, else the one beside the program). Shutdown: FreeGlobalIniReadOrder.
+void CreateGlobalIniReadOrder();
+void FreeGlobalIniReadOrder();
+
+// The start-up's read orders: "F" = "u", "U" = "uI" and "I" = "%PROGDIR%\Tidewell.ini|r;" (the user's key, then
+// a read-only ini file beside the program). With an options file (the command line's "-options") that file comes
+// first, takes the writes and collects every value read from a later location: "U" = "ouI", "o" = the file's full
+// path followed by "|f;" (a full path, so that a short relative name is not read letter by letter).
+void SetStartupReadOrders(const std::string& optionsFile);
+
+std::string ReadSetting(const std::string& order, const std::string& section, const std::string& item,
+                        const std::string& def);
+void WriteSetting(const std::string& order, const std::string& section, const std::string& item,
+                  const std::string& value);
+
+// Numbers are stored with '.' as decimal separator whatever the locale. ReadSettingFloat gives the default when
+// the item is absent or not a number; WriteSettingFloat writes `decimals` decimals, or the general form (15
+// significant digits) when decimals is negative.
+double ReadSettingFloat(const std::string& order, const std::string& section, const std::string& item, double def);
+void WriteSettingFloat(const std::string& order, const std::string& section, const std::string& item, double value,
+                       int decimals);
+
+}  // namespace tidewell

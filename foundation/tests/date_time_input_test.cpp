@@ -1,0 +1,134 @@
+#include "foundation/date_time_input.h"
+
+#include "foundation/tests/date_formats.h"
+
+#include <gtest/gtest.h>
+
+namespace tidewell {
+namespace {
+
+const TFormatSettings kDayFirst = test::DateFormat('.', "dd.mm.yyyy");
+const TFormatSettings kYearFirst = test::DateFormat('-', "yyyy-mm-dd");
+const TFormatSettings kMonthFirst = test::DateFormat('/', "mm/dd/yyyy");
+
+TEST(TimeText, Normalisation) {
+  struct Case {
+    const char* typed;
+    const char* normalized;
+  };
+  for (auto c : {
+           Case{"123456", "12:34:56"},
+           Case{"12345", "12:34:5"},
+           Case{"1234", "12:34"},
+           Case{"123", "12:3"},
+           Case{"12", "12"},
+           Case{"12:34:", "12:34"},
+           Case{"  7:05  ", "7:05"},
+           Case{"10 pm", "10 PM"},
+           Case{"1030   am", "10:30 AM"},
+           Case{"10 PMx", "10 PM"},
+           Case{"10 p.m.", "10 p.m."},  // not the PM word: left as typed
+           Case{"10 xy", "10 xy"},
+           Case{"12ab", "12ab"},
+           Case{"12ab pm", "12ab"},  // not digits: the suffix is not put back
+           Case{"-12", "-12"},
+       }) {
+    EXPECT_EQ(NormalizeTimeText(c.typed), c.normalized) << c.typed;
+  }
+}
+
+TEST(TimeText, Check) {
+  struct Case {
+    const char* typed;
+    TInputCheck check;
+    int h, m, s;
+  };
+  for (auto c : {
+           Case{"123456", TInputCheck::Valid, 12, 34, 56},
+           Case{"12:34:", TInputCheck::Valid, 12, 34, 0},
+           Case{"10 pm", TInputCheck::Valid, 22, 0, 0},
+           Case{"930", TInputCheck::Invalid, 0, 0, 0},  // 93:0
+           Case{"25:00", TInputCheck::Invalid, 0, 0, 0},
+           Case{"noon", TInputCheck::Invalid, 0, 0, 0},
+           Case{"   ", TInputCheck::Empty, 0, 0, 0},
+       }) {
+    TDateTime t = -1;
+    EXPECT_EQ(CheckTimeText(c.typed, kDayFirst, t), c.check) << c.typed;
+    if (c.check == TInputCheck::Valid) {
+      EXPECT_NEAR(t, EncodeTime(c.h, c.m, c.s, 0), 1e-9) << c.typed;
+    } else {
+      EXPECT_EQ(t, -1) << c.typed;
+    }
+  }
+  // The locale's own separator does not change what the edit reads and writes.
+  TFormatSettings dots = kDayFirst;
+  dots.TimeSeparator = '.';
+  dots.LongTimeFormat = "hh.nn.ss";
+  TDateTime t;
+  EXPECT_EQ(CheckTimeText("08:15", dots, t), TInputCheck::Valid);
+  EXPECT_EQ(TimeToEditText(t, dots), "08:15:00");
+}
+
+TEST(DateText, Normalisation) {
+  struct Case {
+    const TFormatSettings* fs;
+    const char* typed;
+    bool ok;
+    const char* normalized;
+  };
+  for (auto c : {
+           Case{&kDayFirst, "3101", true, "31.01"},
+           Case{&kDayFirst, "310124", true, "31.01.24"},
+           Case{&kDayFirst, "31012024", true, "31.01.2024"},
+           Case{&kYearFirst, "20240131", true, "2024-01-31"},
+           Case{&kMonthFirst, "01312024", true, "01/31/2024"},
+           Case{&kDayFirst, "123", false, ""},
+           Case{&kDayFirst, "1", false, ""},
+           Case{&kDayFirst, "12345", false, ""},
+           Case{&kDayFirst, "1234567", false, ""},
+           Case{&kDayFirst, "today", true, "today"},  // not digits: left for the parser to refuse
+           Case{&kYearFirst, "2024-03-", true, "2024-03-01"},
+           Case{&kYearFirst, "2024-03-0", true, "2024-03-01"},
+           Case{&kYearFirst, "2024-", false, ""},
+           Case{&kYearFirst, "2024-03", false, ""},  // one separator: must parse (month and day) and does not
+           Case{&kYearFirst, "03-15", true, "03-15"},
+           Case{&kDayFirst, "31.01.", true, "31.01"},
+           Case{&kDayFirst, "31.", false, ""},
+           Case{&kDayFirst, "31.0", true, "31.01"},
+           Case{&kDayFirst, "31.01.2", true, "31.01.2"},
+           Case{&kYearFirst, "1301", false, ""},  // year-first: 13-01 is no date
+           Case{&kYearFirst, "0131", true, "01-31"},
+       }) {
+    std::string out;
+    bool ok = NormalizeDateText(c.typed, *c.fs, out);
+    EXPECT_EQ(ok, c.ok) << c.typed;
+    if (c.ok) {
+      EXPECT_EQ(out, c.normalized) << c.typed;
+    }
+  }
+}
+
+TEST(DateText, Check) {
+  TDateTime d = -1;
+  EXPECT_EQ(CheckDateText("123", kDayFirst, 0, 0, d), TInputCheck::Rejected);
+  EXPECT_EQ(CheckDateText("", kDayFirst, 0, 0, d), TInputCheck::Empty);
+  EXPECT_EQ(CheckDateText("32.01.2024", kDayFirst, 0, 0, d), TInputCheck::Invalid);
+  EXPECT_EQ(d, -1);
+  EXPECT_EQ(CheckDateText("2024-03-", kYearFirst, 0, 0, d), TInputCheck::Valid);
+  EXPECT_EQ(d, EncodeDate(2024, 3, 1));
+  EXPECT_EQ(CheckDateText("310124", kDayFirst, 0, 0, d), TInputCheck::Valid);
+  EXPECT_EQ(d, EncodeDate(2024, 1, 31));
+
+  TDateTime minDate = EncodeDate(2021, 1, 1), maxDate = EncodeDate(2021, 12, 31);
+  EXPECT_EQ(CheckDateText("31.01.2020", kDayFirst, minDate, maxDate, d), TInputCheck::Invalid);
+  EXPECT_EQ(CheckDateText("01.01.2022", kDayFirst, minDate, maxDate, d), TInputCheck::Invalid);
+  EXPECT_EQ(CheckDateText("31.12.2021", kDayFirst, minDate, maxDate, d), TInputCheck::Valid);
+  EXPECT_EQ(CheckDateText("01.01.2022", kDayFirst, minDate, 0, d), TInputCheck::Valid);
+  // Day and month alone are not held to the limits.
+  EXPECT_EQ(CheckDateText("31.01", kDayFirst, EncodeDate(9000, 1, 1), 0, d), TInputCheck::Valid);
+  EXPECT_EQ(DateToEditText(EncodeDate(2024, 3, 1), kDayFirst), "01.03.2024");
+  EXPECT_EQ(DateToEditText(EncodeDate(2024, 3, 1), kMonthFirst), "03/01/2024");
+}
+
+}  // namespace
+}  // namespace tidewell

@@ -1,0 +1,356 @@
+#include "foundation/settings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "foundation/ini_read_order.h"
+#include "foundation/tests/settings_sandbox.h"
+#include "platform/ini_file.h"
+#include "platform/registry.h"
+
+namespace tidewell {
+namespace {
+
+using test::SettingsSandbox;
+using test::TempDir;
+using ::testing::HasSubstr;
+
+constexpr auto HKCU = TRegistryRoot::CurrentUser;
+constexpr const char* kKey = "software\\Morrow\\Tidewell";
+
+std::optional<std::string> UserValue(const char* section, const char* item) {
+  return RegistryReadString(HKCU, std::string(kKey) + "\\" + section, item);
+}
+
+// Records the questions the store asks and answers them.
+struct QuestionLog {
+  std::vector<std::string> texts;
+  int answer = 2;
+  QuestionLog() {
+    SetYesNoMessageBoxHandler([this](const std::string& text, bool error, int flags) {
+      EXPECT_TRUE(error);
+      EXPECT_EQ(flags, 0x208);
+      texts.push_back(text);
+      return answer;
+    });
+  }
+  ~QuestionLog() { SetYesNoMessageBoxHandler(nullptr); }
+};
+
+TEST(Settings, EmptyOrderMeansUAndDashMeansNotPersisted) {
+  SettingsSandbox box;
+  WriteSetting("", "FormOptions-Params", "MaxSavedMessages", "500");
+  EXPECT_EQ(UserValue("FormOptions-Params", "MaxSavedMessages"), "500");
+  EXPECT_EQ(ReadSetting("U", "formoptions-params", "maxsavedmessages", "x"), "500");
+  EXPECT_EQ(ReadSetting(" ", "FormOptions-Params", "MaxSavedMessages", "x"), "500");
+
+  EXPECT_EQ(ReadSetting("-", "FormOptions-Params", "MaxSavedMessages", "dflt"), "dflt");
+  WriteSetting("-", "Other", "Item", "1");
+  EXPECT_EQ(UserValue("Other", "Item"), std::nullopt);
+  // An empty section or item is never read or written.
+  WriteSetting("", "", "Item", "1");
+  WriteSetting("", "Sec", "", "1");
+  EXPECT_EQ(ReadSetting("", "", "Item", "d"), "d");
+}
+
+TEST(Settings, WorksWithoutAStoreAndNeverRaises) {
+  FreeGlobalIniReadOrder();
+  EXPECT_EQ(ReadSetting("", "S", "I", "d"), "d");
+  WriteSetting("", "S", "I", "v");
+  EXPECT_EQ(ReadSettingFloat("", "S", "I", 1.5), 1.5);
+}
+
+TEST(Settings, TheFirstLocationOfUThatHoldsTheItemWins) {
+  // "U" reads the user's key, the program's ini in the current folder, the machine's key, the ini beside the
+  // program: u, i, m, I.
+  struct Case {
+    bool user, local, machine, beside;
+    const char* expected;
+  };
+  const Case cases[] = {{false, false, false, true, "beside"},
+                        {false, false, true, true, "machine"},
+                        {false, true, true, true, "local"},
+                        {true, true, true, true, "user"},
+                        {false, false, false, false, "none"}};
+  for (const Case& c : cases) {
+    SettingsSandbox box(false);
+    if (c.local) box.dir.Write("work/Tidewell.ini", "[S]\nItem=local\n");
+    if (c.beside) box.dir.Write("prog/Tidewell.ini", "[S]\nItem=beside\n");
+    if (c.machine) box.dir.Write("machine/Morrow/Tidewell/registry.json", R"({"S": {"Item": "machine"}})");
+    box.Create();
+    if (c.user) WriteSetting("u", "S", "Item", "user");
+    EXPECT_EQ(ReadSetting("U", "S", "Item", "none"), c.expected);
+  }
+}
+
+TEST(Settings, OptionsFileIsTheFirstWritableLocationAndCollectsValuesAsTheyAreRead) {
+  SettingsSandbox box;
+  WriteSetting("u", "Pos", "FormMain", "10,20,800,600");
+  // A short relative name, as typed on the command line: still one file.
+  const std::filesystem::path options = box.WorkDir() / "o.ini";
+  SetStartupReadOrders("o.ini");
+  EXPECT_EQ(GlobalIniReadOrder()->GetValue("o"), options.string() + "|f;");
+
+  EXPECT_EQ(ReadSetting("", "Pos", "FormMain", ""), "10,20,800,600");
+  EXPECT_EQ(IniReadString(options, "Pos", "FormMain"), "10,20,800,600");
+
+  WriteSetting("", "Pos", "FormMain", "1,2,3,4");
+  EXPECT_EQ(IniReadString(options, "Pos", "FormMain"), "1,2,3,4");
+  EXPECT_EQ(UserValue("Pos", "FormMain"), "10,20,800,600");
+  EXPECT_EQ(ReadSetting("", "Pos", "FormMain", ""), "1,2,3,4");
+  EXPECT_FALSE(std::filesystem::exists(box.ProgramDir() / "Tidewell.ini"));
+}
+
+TEST(Settings, StartupOrdersReadTheProgramsIniButNeverWriteIt) {
+  SettingsSandbox box(false);
+  auto beside = box.dir.Write("prog/Tidewell.ini", "[S]\nOnlyHere=1\n");
+  box.dir.Write("work/kini.ini", "[IniReadOrder]\nWriteAll=1\n");
+  box.Create();
+  SetStartupReadOrders("");
+  EXPECT_EQ(ReadSetting("", "S", "OnlyHere", ""), "1");
+  WriteSetting("", "S", "OnlyHere", "2");
+  EXPECT_EQ(UserValue("S", "OnlyHere"), "2");
+  EXPECT_EQ(TempDir::Read(beside), "[S]\nOnlyHere=1\n");
+  WriteSetting("F", "S", "Other", "3");
+  EXPECT_EQ(UserValue("S", "Other"), "3");
+}
+
+TEST(Settings, ReadOnlyLocationsSwallowWritesSilently) {
+  SettingsSandbox box(false);
+  auto beside = box.dir.Write("prog/Tidewell.ini", "[S]\nItem=old\n");
+  auto marked = box.dir.Write("work/marked.ini", "[S]\nItem=old\n");
+  ::chmod(marked.c_str(), 0444);
+  box.Create();
+  QuestionLog questions;
+  GlobalIniReadOrder()->SetValue("I", "%PROGDIR%\\Tidewell.ini|r;");
+  WriteSetting("I", "S", "Item", "new");
+  WriteSetting((marked.string() + ";"), "S", "Item", "new");
+  EXPECT_EQ(ReadSetting("I", "S", "Item", ""), "old");
+  EXPECT_EQ(TempDir::Read(beside), "[S]\nItem=old\n");
+  EXPECT_EQ(TempDir::Read(marked), "[S]\nItem=old\n");
+  EXPECT_TRUE(questions.texts.empty());
+}
+
+TEST(Settings, WriteAllReachesEveryOpenWritableLocation) {
+  SettingsSandbox box(false);
+  box.dir.Write("work/kini.ini", "[IniReadOrder]\nWriteAll=1\n");
+  box.Create();
+  EXPECT_TRUE(GlobalIniReadOrder()->WriteAll());
+  WriteSetting("U", "S", "Item", "v");
+  EXPECT_EQ(UserValue("S", "Item"), "v");
+  EXPECT_EQ(IniReadString(box.ProgramDir() / "Tidewell.ini", "S", "Item"), "v");
+  // The local ini ("|n") does not exist, so it is passed over and not created; the machine's key is read-only.
+  EXPECT_FALSE(std::filesystem::exists(box.WorkDir() / "Tidewell.ini"));
+  EXPECT_FALSE(std::filesystem::exists(box.MachineHive()));
+}
+
+TEST(Settings, KiniInTheCurrentFolderWinsAndItsVariablesTakeEffectAtOnce) {
+  SettingsSandbox box(false);
+  box.dir.Write("prog/kini.ini", "[IniReadOrderVars]\n%COMPANY%=Beside\n");
+  box.dir.Write("work/kini.ini", "[IniReadOrderVars]\n\"%COMPANY%=Local\nU=u\n[IniReadOrder]\nCreateLocalIni=1\n");
+  box.Create();
+  EXPECT_TRUE(GlobalIniReadOrder()->CreateLocalIni());
+  EXPECT_EQ(GlobalIniReadOrder()->GetValue("%COMPANY%"), "Local");
+  WriteSetting("", "S", "Item", "v");
+  EXPECT_TRUE(std::filesystem::exists(box.UserKeyFile("Local")));
+  // A second store takes the company from the global one.
+  TIniReadOrder second;
+  EXPECT_EQ(second.GetValue("%COMPANY%"), "Local");
+}
+
+TEST(Settings, KiniBesideTheProgramIsUsedWhenTheCurrentFolderHasNone) {
+  SettingsSandbox box(false);
+  box.dir.Write("prog/kini.ini", "[IniReadOrderVars]\n%COMPANY%=Beside\n");
+  box.Create();
+  WriteSetting("", "S", "Item", "v");
+  EXPECT_TRUE(std::filesystem::exists(box.UserKeyFile("Beside")));
+}
+
+TEST(Settings, ChangingAVariableResolvesTheOrdersAgain) {
+  SettingsSandbox box;
+  TIniReadOrder& store = *GlobalIniReadOrder();
+  TOneReadOrder* first = store.FindReadOrder("U");
+  store.SetValue("%COMPANY%", "Morrow");  // same value: nothing changes
+  EXPECT_EQ(store.FindReadOrder("U"), first);
+  WriteSetting("", "S", "Item", "morrow");
+  store.SetValue("%COMPANY%", "Other");
+  WriteSetting("", "S", "Item", "other");
+  EXPECT_EQ(UserValue("S", "Item"), "morrow");
+  EXPECT_EQ(RegistryReadString(HKCU, "software\\Other\\Tidewell\\S", "Item"), "other");
+  EXPECT_EQ(ReadSetting("", "S", "Item", ""), "other");
+}
+
+TEST(Settings, OrderNamesAreCaseSensitiveLikeTheirVariables) {
+  SettingsSandbox box(false);
+  box.dir.Write("prog/Tidewell.ini", "[S]\nItem=beside\n");
+  box.Create();
+  EXPECT_EQ(ReadSetting("U", "S", "Item", "none"), "beside");
+  // "u" is the user's key alone, even after "U" was resolved.
+  EXPECT_EQ(ReadSetting("u", "S", "Item", "none"), "none");
+}
+
+TEST(Settings, LocationTextsAndShortNames) {
+  SettingsSandbox box(false);
+  box.dir.Write("prog/ab.ini", "[S]\nItem=ab beside\n");
+  auto direct = box.dir.Write("elsewhere/direct.ini", "[S]\nItem=direct\n");
+  box.Create();
+  // Six characters or more: a location list; a full path reads that file.
+  EXPECT_EQ(ReadSetting(direct.string() + ";", "S", "Item", ""), "direct");
+  // Shorter: letter by letter; "ab" names no variables and is the ini file ab.ini.
+  EXPECT_EQ(ReadSetting("ab", "S", "Item", ""), "ab beside");
+  box.dir.Write("work/ab.ini", "[S]\nItem=ab here\n");
+  GlobalIniReadOrder()->ClearCache();
+  EXPECT_EQ(ReadSetting("ab", "S", "Item", ""), "ab here");
+  // "Machine" has no "HK" at its start: an ini file path (relative to the current folder).
+  WriteSetting("Machine\\sub\\m.ini;", "S", "Item", "m");
+  EXPECT_EQ(IniReadString(box.WorkDir() / "Machine/sub/m.ini", "S", "Item"), "m");
+  // "HKCU" and "\HKLM" are registry locations; doubled and forward slashes are one separator.
+  WriteSetting("HKCU//software\\\\Morrow/Tidewell;", "S", "Item", "hkcu");
+  EXPECT_EQ(UserValue("S", "Item"), "hkcu");
+  box.dir.Write("machine/Morrow/Tidewell/registry.json", R"({"S": {"Item": "hklm"}})");
+  EXPECT_EQ(ReadSetting("\\HKLM\\software\\Morrow\\Tidewell;", "S", "Item", ""), "hklm");
+}
+
+TEST(Settings, TheMissingValueMarkReadsAsAbsent) {
+  SettingsSandbox box(false);
+  box.dir.Write("work/Tidewell.ini", "[S]\nItem=\xC2\xA7\n");
+  box.dir.Write("prog/Tidewell.ini", "[S]\nItem=beside\n");
+  box.Create();
+  EXPECT_EQ(ReadSetting("", "S", "Item", "d"), "beside");
+}
+
+TEST(Settings, AKeyThatCannotBeCreatedIsReportedAndTheWriteGoesOn) {
+  SettingsSandbox box(false);
+  box.dir.Write("user/Morrow", "a file where the company folder should be");
+  box.Create();
+  QuestionLog questions;
+  int reported = 0;
+  GlobalIniReadOrder()->OnWriteError = [&](TIniReadOrder& sender) {
+    ++reported;
+    EXPECT_EQ(&sender, GlobalIniReadOrder());
+  };
+  GlobalIniReadOrder()->SetValue("U", "uI");
+  WriteSetting("", "S", "Item", "v");
+  ASSERT_EQ(questions.texts.size(), 1u);
+  EXPECT_THAT(questions.texts[0], HasSubstr("Stop showing errors?"));
+  EXPECT_THAT(questions.texts[0], HasSubstr("HKEY_CURRENT_USER\\\\software"));  // escaped for the message box
+  EXPECT_THAT(GlobalIniReadOrder()->LastErrorMessage(), HasSubstr("Morrow"));
+  EXPECT_EQ(reported, 1);
+  // The walk went on to the next location.
+  EXPECT_EQ(IniReadString(box.ProgramDir() / "Tidewell.ini", "S", "Item"), "v");
+
+  // No: asked again next time. Yes (answer 14): never again, but still recorded.
+  WriteSetting("", "S", "Item", "w");
+  EXPECT_EQ(questions.texts.size(), 2u);
+  questions.answer = 14;
+  WriteSetting("", "S", "Item", "x");
+  EXPECT_TRUE(GlobalIniReadOrder()->StopShowingErrors());
+  WriteSetting("", "S", "Item", "y");
+  EXPECT_EQ(questions.texts.size(), 3u);
+  EXPECT_EQ(reported, 4);
+}
+
+TEST(Settings, AFailingWriteDuringTheQuestionAsksNothingMore) {
+  SettingsSandbox box(false);
+  box.dir.Write("user/Morrow", "blocked");
+  box.Create();
+  int asked = 0;
+  SetYesNoMessageBoxHandler([&](const std::string&, bool, int) {
+    ++asked;
+    // The question's window saves its position through the same failing store.
+    WriteSetting("", "Pos", "FormYesNo", "1,2,3,4");
+    return 2;
+  });
+  WriteSetting("u", "S", "Item", "v");
+  SetYesNoMessageBoxHandler(nullptr);
+  EXPECT_EQ(asked, 1);
+}
+
+TEST(Settings, ASelfReferringVariableIsCutOffAndReported) {
+  SettingsSandbox box(false);
+  box.dir.Write("work/kini.ini",
+                "[IniReadOrderVars]\nU=uU\nx=%LOOP%;\n%LOOP%=%LOOP%;%LOOP%\n%GROW%=%GROW%%GROW%\ny=%GROW%;\n");
+  box.Create();
+  QuestionLog questions;
+  WriteSetting("", "S", "Item", "v");  // the part that settles ("u") still works
+  EXPECT_EQ(UserValue("S", "Item"), "v");
+  EXPECT_EQ(ReadSetting("U", "S", "Item", ""), "v");
+  ASSERT_EQ(questions.texts.size(), 1u);  // once per resolution
+  EXPECT_THAT(questions.texts[0], HasSubstr("\"U\" does not settle"));
+  EXPECT_EQ(ReadSetting("x", "S", "Item", "d"), "d");
+  EXPECT_EQ(ReadSetting("y", "S", "Item", "d"), "d");
+  EXPECT_EQ(questions.texts.size(), 3u);
+  // Nothing was created from half-expanded location texts.
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(box.dir.Path()))
+    if (e.is_regular_file()) files.push_back(e.path().filename().string());
+  EXPECT_THAT(files, ::testing::UnorderedElementsAre("kini.ini", "registry.json"));
+}
+
+TEST(Settings, FloatsAreStoredWithADot) {
+  SettingsSandbox box;
+  WriteSettingFloat("", "S", "A", 2.5, 1);
+  WriteSettingFloat("", "S", "B", 1.0 / 3.0, -1);
+  WriteSettingFloat("", "S", "C", 1e-7, -1);
+  EXPECT_EQ(UserValue("S", "A"), "2.5");
+  EXPECT_EQ(UserValue("S", "B"), "0.333333333333333");
+  EXPECT_EQ(UserValue("S", "C"), "1E-7");
+  EXPECT_EQ(ReadSettingFloat("", "S", "A", 0), 2.5);
+  WriteSetting("", "S", "D", "1,234.5");
+  WriteSetting("", "S", "E", "abc");
+  EXPECT_EQ(ReadSettingFloat("", "S", "D", 0), 1234.5);
+  EXPECT_EQ(ReadSettingFloat("", "S", "E", 7), 7);
+  EXPECT_EQ(ReadSettingFloat("", "S", "Missing", 8), 8);
+}
+
+TEST(ResolveIniFileName, NamesPathsAndExtensions) {
+  SettingsSandbox box;
+  const std::string prog = box.ProgramDir().string() + "/";
+  box.dir.Write("work/here.ini", "");
+  struct Case {
+    const char *name, *ext;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"kini.ini", ".ini", prog + "kini.ini"},
+      {"here", ".ini", (box.WorkDir() / "here.ini").string()},
+      {"settings", ".cfg", prog + "settings.cfg"},
+      {".cfg", ".ini", prog + "Tidewell.cfg"},
+      {"", ".ini", prog + "Tidewell.ini"},
+      {"-", ".ini", prog + "Tidewell.ini"},
+      {"sub/x", ".ini", "sub/x"},
+      {"sub\\x.ini", ".ini", "sub\\x.ini"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolveIniFileName(c.name, c.ext), c.expected) << c.name;
+}
+
+TEST(ParseRegistryRoot, RootNamesAreExactAndOptional) {
+  struct Case {
+    const char* path;
+    TRegistryRoot root;
+    const char* rest;
+  };
+  const Case cases[] = {
+      {"HKEY_LOCAL_MACHINE\\software\\x", TRegistryRoot::LocalMachine, "software\\x"},
+      {"\\HKLM\\a", TRegistryRoot::LocalMachine, "a"},
+      {"Machine\\a", TRegistryRoot::LocalMachine, "a"},
+      {"HKCR\\a", TRegistryRoot::ClassesRoot, "a"},
+      {"User\\a", TRegistryRoot::CurrentUser, "a"},
+      {"HKU\\a", TRegistryRoot::Users, "a"},
+      {"HKCC\\a", TRegistryRoot::CurrentConfig, "a"},
+      {"HKDD\\a", TRegistryRoot::DynData, "a"},
+      {"hklm\\a", TRegistryRoot::CurrentUser, "hklm\\a"},
+      {"software\\a", TRegistryRoot::CurrentUser, "software\\a"},
+      {"HKLM", TRegistryRoot::CurrentUser, "HKLM"},
+      {"", TRegistryRoot::CurrentUser, ""},
+  };
+  for (const Case& c : cases) {
+    std::string path = c.path;
+    EXPECT_EQ(ParseRegistryRoot(path), c.root) << c.path;
+    EXPECT_EQ(path, c.rest) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace tidewell

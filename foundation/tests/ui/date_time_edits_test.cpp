@@ -1,0 +1,196 @@
+#include "foundation/ui/date_time_edits.h"
+
+#include "foundation/tests/date_formats.h"
+
+#include "testsupport/qt/qt_app.h"
+
+#include <QCalendarWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace tidewell {
+namespace {
+
+// A window with the edit under test and another edit to move the focus to.
+template <typename TEdit>
+class Form {
+ public:
+  Form() {
+    auto* layout = new QVBoxLayout(&window);
+    edit = new TEdit(&window);
+    other = new QLineEdit(&window);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    window.show();
+    window.activateWindow();
+    EXPECT_TRUE(test::WaitUntil([&] { return window.isActiveWindow(); }));
+  }
+  void FocusEdit(QWidget* w) {
+    w->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(test::WaitUntil([&] { return w->hasFocus(); }));
+  }
+  void Leave() {
+    other->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+  }
+
+  QWidget window;
+  TEdit* edit;
+  QLineEdit* other;
+};
+
+class DateTimeEdits : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { test::QtTestApp(); }
+};
+
+TEST_F(DateTimeEdits, TimeEditReadsDigitsAndRewritesOnExit) {
+  Form<TTimeEdit> f;
+  f.edit->SetFormatSettings(test::DateFormat('.', "dd.mm.yyyy"));
+  int changes = 0, exits = 0;
+  f.edit->OnChange = [&](QObject*) { ++changes; };
+  f.edit->OnExit = [&](QObject*) { ++exits; };
+  f.FocusEdit(f.edit);
+  QTest::keyClicks(f.edit, "123456");
+  EXPECT_EQ(changes, 6);
+  EXPECT_TRUE(f.edit->Valid());
+  EXPECT_NEAR(f.edit->Time(), EncodeTime(12, 34, 56, 0), 1e-9);
+  EXPECT_EQ(f.edit->text(), "123456");  // not rewritten while typing
+  EXPECT_EQ(f.edit->TimeString(), "12:34:56");
+  f.Leave();
+  EXPECT_EQ(f.edit->text(), "12:34:56");
+  EXPECT_EQ(exits, 1);
+
+  f.edit->SetTimeString("10 pm");
+  EXPECT_NEAR(f.edit->Time(), EncodeTime(22, 0, 0, 0), 1e-9);
+}
+
+TEST_F(DateTimeEdits, TimeEditColoursAndHoldsTheFocusOnInvalidText) {
+  Form<TTimeEdit> f;
+  const QColor validColor = f.edit->Color();
+  int exits = 0;
+  f.edit->OnExit = [&](QObject*) { ++exits; };
+  f.edit->SetTimeString("25:61");
+  EXPECT_FALSE(f.edit->Valid());
+  EXPECT_EQ(f.edit->Color(), QColor(255, 0, 0));
+  EXPECT_EQ(f.edit->TimeString(), "");
+  f.edit->SetTimeString("");
+  EXPECT_EQ(f.edit->Color(), validColor);
+
+  f.edit->SetAllowInvalidExit(false);
+  f.edit->SetTimeString("99");
+  f.FocusEdit(f.edit);
+  f.Leave();
+  EXPECT_TRUE(test::WaitUntil([&] { return f.edit->hasFocus(); }));
+  EXPECT_EQ(f.edit->text(), "99");
+  EXPECT_EQ(exits, 0);
+
+  f.edit->SetAllowInvalidExit(true);
+  f.Leave();
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(f.edit->Color(), QColor(255, 0, 0));
+}
+
+TEST_F(DateTimeEdits, DatePickerNormalisesOnExit) {
+  Form<TDateEditPicker> f;
+  f.edit->SetFormatSettings(test::DateFormat('-', "yyyy-mm-dd"));
+  EXPECT_EQ(f.edit->Hint(), "yyyy-mm-dd");  // the hint shows the expected format
+  f.edit->SetHint("Date (%DATEFORMAT%)");
+  EXPECT_EQ(f.edit->Hint(), "Date (yyyy-mm-dd)");
+  f.FocusEdit(f.edit->DateEdit);
+  QTest::keyClicks(f.edit->DateEdit, "2024-03-");
+  EXPECT_TRUE(f.edit->Valid());
+  EXPECT_EQ(f.edit->Date(), EncodeDate(2024, 3, 1));
+  f.Leave();
+  EXPECT_EQ(f.edit->DateEdit->text(), "2024-03-01");
+  EXPECT_EQ(f.edit->DateString(), "2024-03-01");
+}
+
+TEST_F(DateTimeEdits, DatePickerColours) {
+  Form<TDateEditPicker> f;
+  f.edit->SetFormatSettings(test::DateFormat('.', "dd.mm.yyyy"));
+  const QColor neutral = f.edit->palette().color(QPalette::Base);
+  f.edit->SetDateString("123");  // not even the shape of a date
+  EXPECT_FALSE(f.edit->Valid());
+  EXPECT_EQ(f.edit->Color(), neutral);
+  f.edit->SetDateString("32.01.2024");
+  EXPECT_EQ(f.edit->Color(), QColor(255, 0, 0));
+  f.edit->SetMinDate(EncodeDate(2030, 1, 1));
+  f.edit->SetDateString("31.01");  // day and month only: no range check
+  EXPECT_TRUE(f.edit->Valid());
+  EXPECT_EQ(f.edit->Color(), neutral);
+  f.edit->SetDateString("31.01.2029");
+  EXPECT_FALSE(f.edit->Valid());
+  f.edit->SetDate(EncodeDate(2031, 5, 17));
+  EXPECT_EQ(f.edit->DateEdit->text(), "17.05.2031");
+  EXPECT_TRUE(f.edit->Valid());
+}
+
+TEST_F(DateTimeEdits, EscapeInTheCalendarPutsTheTextBack) {
+  Form<TDateEditPicker> f;
+  f.edit->SetFormatSettings(test::DateFormat('.', "dd.mm.yyyy"));
+  f.edit->SetDateString("17.5.2024");
+  f.FocusEdit(f.edit->DateEdit);
+  QTest::keyClick(f.edit->DateEdit, Qt::Key_PageDown);
+  ASSERT_TRUE(test::WaitUntil([&] { return f.edit->Calendar->DroppedDown(); }));
+  EXPECT_EQ(f.edit->DateEdit->text(), "17.05.2024");  // the calendar's date in the standard form
+  QCalendarWidget* cal = f.edit->Calendar->MonthCalendar();
+  EXPECT_EQ(cal->selectedDate(), QDate(2024, 5, 17));
+  QWidget* keys = cal->focusWidget() ? cal->focusWidget() : cal;
+  QTest::keyClick(keys, Qt::Key_Right);
+  EXPECT_EQ(f.edit->DateEdit->text(), "18.05.2024");
+  QTest::keyClick(keys, Qt::Key_Escape);
+  EXPECT_TRUE(test::WaitUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
+  EXPECT_EQ(f.edit->DateEdit->text(), "17.5.2024");
+
+  // Enter keeps the date picked.
+  f.edit->ToggleCalendar();
+  ASSERT_TRUE(test::WaitUntil([&] { return f.edit->Calendar->DroppedDown(); }));
+  keys = cal->focusWidget() ? cal->focusWidget() : cal;
+  QTest::keyClick(keys, Qt::Key_Down);
+  QTest::keyClick(keys, Qt::Key_Return);
+  EXPECT_TRUE(test::WaitUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
+  EXPECT_EQ(f.edit->DateEdit->text(), "24.05.2024");
+  EXPECT_EQ(f.edit->Date(), EncodeDate(2024, 5, 24));
+}
+
+TEST_F(DateTimeEdits, TheButtonTogglesTheCalendarUnlessReadOnly) {
+  Form<TDateEditPicker> f;
+  f.edit->SetFormatSettings(test::DateFormat('.', "dd.mm.yyyy"));
+  f.edit->SetDateString("01.02.2024");
+  f.edit->SetReadOnly(true);
+  QTest::mouseClick(f.edit->CalBtn, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(f.edit->Calendar->DroppedDown());
+  f.edit->SetReadOnly(false);
+  QTest::mouseClick(f.edit->CalBtn, Qt::LeftButton);
+  ASSERT_TRUE(test::WaitUntil([&] { return f.edit->Calendar->DroppedDown(); }));
+  f.edit->SetDate(EncodeDate(2024, 2, 9));  // an open calendar follows the date set
+  EXPECT_EQ(f.edit->Calendar->MonthCalendar()->selectedDate(), QDate(2024, 2, 9));
+  f.edit->ToggleCalendar();
+  EXPECT_TRUE(test::WaitUntil([&] { return !f.edit->Calendar->DroppedDown(); }));
+  EXPECT_EQ(f.edit->DateEdit->text(), "09.02.2024");
+}
+
+TEST_F(DateTimeEdits, DatePickerGeometry) {
+  TDateEditPicker p;
+  EXPECT_EQ(p.width(), 150);
+  EXPECT_EQ(p.height(), p.DateEdit->sizeHint().height());
+  EXPECT_EQ(p.CalBtn->width(), p.height());
+  EXPECT_EQ(p.CalBtn->x(), 150 - p.height());
+  EXPECT_EQ(p.DateEdit->width(), 150 - p.height() - 2);
+  EXPECT_EQ(p.DateEdit->maxLength(), 12);
+  p.SetBounds(0, 0, 200, 80);  // auto-sized: the edit's height wins
+  EXPECT_EQ(p.height(), p.DateEdit->sizeHint().height());
+  p.SetAutoSize(false);
+  p.SetBounds(0, 0, 200, 40);
+  EXPECT_EQ(p.height(), 40);
+  EXPECT_EQ(p.CalBtn->width(), 40);
+  EXPECT_EQ(p.DateEdit->width(), 200 - 40 - 2);
+}
+
+}  // namespace
+}  // namespace tidewell

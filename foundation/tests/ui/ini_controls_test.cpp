@@ -1,0 +1,161 @@
+#include "foundation/ui/ini_controls.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+
+#include "foundation/tests/settings_sandbox.h"
+#include "foundation/ui/edit_double_ini.h"
+#include "platform/registry.h"
+#include "testsupport/qt/qt_app.h"
+
+namespace tidewell {
+namespace {
+
+std::optional<std::string> Stored(const std::string& item) {
+  return RegistryReadString(TRegistryRoot::CurrentUser, "software\\Morrow\\Tidewell\\Form-Params", item);
+}
+
+void Store(const std::string& item, const std::string& value) {
+  std::string error;
+  ASSERT_TRUE(
+      RegistryWriteString(TRegistryRoot::CurrentUser, "software\\Morrow\\Tidewell\\Form-Params", item, value, error))
+      << error;
+}
+
+class IniControls : public test::QtTestCase {
+ protected:
+  void SetUp() override { form.setObjectName("Form"); }
+  template <class T>
+  T* Add(const char* name) {
+    auto* control = new T(&form);
+    control->setObjectName(name);
+    return control;
+  }
+  test::SettingsSandbox box;
+  QDialog form;
+};
+
+TEST_F(IniControls, MemoLinesPersistAsQuotedList) {
+  auto* memo = Add<TMemoIni>("Memo");
+  ComponentsLoaded(&form);
+  memo->setPlainText("say \"hi\"\nsecond");
+  EXPECT_EQ(Stored("Memo"), "\"say \\0x22hi\\0x22\",\"second\"");
+
+  QDialog again;
+  again.setObjectName("Form");
+  auto* reread = new TMemoIni(&again);
+  reread->setObjectName("Memo");
+  ComponentsLoaded(&again);
+  EXPECT_EQ(reread->toPlainText(), "say \"hi\"\nsecond");
+
+  TMemoIni orphan;
+  orphan.setPlainText("x");
+  EXPECT_EQ(orphan.AsString(), "");
+  orphan.SetAsString("\"y\"");
+  EXPECT_EQ(orphan.toPlainText(), "x");
+  memo->SetAsString("");
+  EXPECT_EQ(memo->toPlainText(), "");
+}
+
+TEST_F(IniControls, CheckBoxStates) {
+  struct Case {
+    const char* stored;
+    Qt::CheckState state;
+  };
+  for (Case c : {Case{"1", Qt::Checked}, Case{"7", Qt::PartiallyChecked}, Case{"x", Qt::Unchecked},
+                 Case{"2", Qt::PartiallyChecked}, Case{"0", Qt::Unchecked}}) {
+    QDialog window;
+    window.setObjectName("Form");
+    auto* check = new TCheckBoxIni(&window);
+    check->setObjectName("Check");
+    check->setChecked(c.state == Qt::Unchecked);  // designed the other way round
+    Store("Check", c.stored);
+    ComponentsLoaded(&window);
+    EXPECT_EQ(check->checkState(), c.state) << c.stored;
+  }
+  auto* check = Add<TCheckBoxIni>("Flag");
+  ComponentsLoaded(&form);
+  check->setChecked(true);
+  EXPECT_EQ(Stored("Flag"), "1");
+  check->setCheckState(Qt::PartiallyChecked);
+  EXPECT_EQ(Stored("Flag"), "2");
+}
+
+TEST_F(IniControls, CheckBoxCaptionFollowsItsName) {
+  TCheckBoxIni check;
+  check.setObjectName("CheckBoxIni1");
+  EXPECT_EQ(check.text(), "1");
+  check.setObjectName("CheckBoxIniEnable");
+  EXPECT_EQ(check.text(), "Enable");
+  check.setText("Free caption");
+  check.setObjectName("CBOther");
+  EXPECT_EQ(check.text(), "Free caption");
+}
+
+TEST_F(IniControls, ComboBoxSelectsByTextWithoutRegardToCase) {
+  auto* list = Add<TComboBoxIni>("Unit");
+  list->addItems({"Knots", "m/s", "km/h"});
+  list->setCurrentIndex(1);
+  auto* editable = Add<TComboBoxIni>("Port");
+  editable->setEditable(true);
+  editable->addItems({"/dev/ttyUSB0"});
+  Store("Unit", "KNOTS");
+  Store("Port", "/dev/pts/7");
+  ComponentsLoaded(&form);
+  EXPECT_EQ(list->currentText(), "Knots");
+  EXPECT_EQ(editable->currentText(), "/dev/pts/7");
+
+  list->SetAsString("furlongs");  // no such item: the selection stays
+  EXPECT_EQ(list->currentText(), "Knots");
+  list->setCurrentIndex(2);
+  EXPECT_EQ(Stored("Unit"), "km/h");
+  list->setCurrentIndex(-1);
+  EXPECT_EQ(list->AsString(), "");
+  editable->setEditText("/dev/ttyS0");
+  EXPECT_EQ(Stored("Port"), "/dev/ttyS0");
+}
+
+TEST_F(IniControls, NumbersAreStoredWithADotWhateverTheLocale) {
+  TFormatSettings comma;
+  comma.DecimalSeparator = ',';
+  comma.ThousandSeparator = '.';
+  auto* speed = Add<TEditDoubleIni>("Speed");
+  speed->SetFormatSettings(comma);
+  auto* depth = Add<TEditDoubleIni>("Depth");
+  depth->SetFormatSettings(comma);
+  Store("Depth", "2.25");
+  ComponentsLoaded(&form);
+  EXPECT_DOUBLE_EQ(depth->Value(), 2.25);
+  EXPECT_EQ(depth->text(), "2,25");
+
+  int changes = 0;
+  speed->OnChange = [&changes](TEditDouble&) { ++changes; };  // a window's own listener keeps the auto-save
+  speed->setText("1,5");
+  EXPECT_EQ(Stored("Speed"), "1.5");
+  EXPECT_EQ(changes, 1);
+  speed->SetValue(1e-7);
+  EXPECT_EQ(Stored("Speed"), "1E-7");
+
+  for (auto [value, rounded] : {std::pair{2.5, 2LL}, {3.5, 4LL}, {-2.5, -2LL}}) {
+    speed->SetValue(value);
+    EXPECT_EQ(speed->AsInteger(), rounded) << value;
+  }
+  speed->SetAsInteger(7);
+  EXPECT_EQ(speed->text(), "7");
+}
+
+TEST_F(IniControls, ValuesChangedBeforeSetUpAreNotSaved) {
+  auto* edit = Add<TEditIni>("Text");
+  auto* number = Add<TEditDoubleIni>("Number");
+  edit->setText("designed");
+  number->SetValue(5);
+  EXPECT_EQ(Stored("Text"), std::nullopt);
+  EXPECT_EQ(Stored("Number"), std::nullopt);
+  ComponentsLoaded(&form);
+  number->SetValue(6);
+  EXPECT_EQ(Stored("Number"), "6");
+}
+
+}  // namespace
+}  // namespace tidewell

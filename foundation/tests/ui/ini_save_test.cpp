@@ -1,0 +1,233 @@
+#include "foundation/ui/ini_save.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QGroupBox>
+
+#include "foundation/ini_read_order.h"
+#include "foundation/tests/settings_sandbox.h"
+#include "foundation/ui/edit_double_ini.h"
+#include "foundation/ui/ini_controls.h"
+#include "foundation/ui/option_button.h"
+#include "foundation/ui/prop_access.h"
+#include "platform/ini_file.h"
+#include "platform/registry.h"
+#include "testsupport/qt/qt_app.h"
+
+namespace tidewell {
+namespace {
+
+std::optional<std::string> Stored(const std::string& section, const std::string& item) {
+  return RegistryReadString(TRegistryRoot::CurrentUser, "software\\Morrow\\Tidewell\\" + section, item);
+}
+
+void Store(const std::string& section, const std::string& item, const std::string& value) {
+  std::string error;
+  ASSERT_TRUE(
+      RegistryWriteString(TRegistryRoot::CurrentUser, "software\\Morrow\\Tidewell\\" + section, item, value, error))
+      << error;
+}
+
+template <class T>
+T* Make(QWidget* parent, const char* name, const char* genName = nullptr) {
+  auto* control = new T(parent);
+  control->setObjectName(name);
+  if (genName) control->Ini()->SetGenName(genName);
+  return control;
+}
+
+class IniSaveTest : public test::QtTestCase {
+ protected:
+  test::SettingsSandbox box;
+};
+
+TEST_F(IniSaveTest, ItemNamesComeFromWindowFramesAndNames) {
+  QDialog form;
+  form.setObjectName("FormOptions");
+  auto* group = new QGroupBox(&form);  // containers are not owners
+  auto* maxSaved = Make<TEditIni>(group, "EditMaxSavedMessages", "Edit");
+  auto* frame = new TFrame(&form);
+  frame->setObjectName("FramePGN1");
+  auto* enable = Make<TCheckBoxIni>(frame, "CBEnable", "CB");
+  auto* outer = new TFrame(&form);
+  outer->setObjectName("Outer");
+  auto* inner = new TFrame(outer);
+  inner->setObjectName("Inner");
+  auto* deep = Make<TEditIni>(inner, "EditDepth", "Edit");
+  auto* thruster = Make<TEditDoubleIni>(&form, "ValueThruster1Speed", "Value");
+  thruster->Ini()->SetSaveName("<(.*[0-9])(.*)><\\1.\\2>");
+  auto* edit1 = Make<TEditIni>(&form, "Edit1", "Edit");
+  auto* byClass = Make<TEditIni>(&form, "EditIniLimit");  // default generic prefix: the class name without "T"
+  auto* fixed = Make<TEditIni>(&form, "EditWhatever");
+  fixed->Ini()->SetSaveName("Fixed");
+  fixed->Ini()->SetIniSection("Mine");
+
+  struct Case {
+    TIniSave* ini;
+    const char *section, *item;
+  };
+  const Case cases[] = {{maxSaved->Ini(), "FormOptions-Params", "MaxSavedMessages"},
+                        {enable->Ini(), "FormOptions-Params", "FramePGN1.Enable"},
+                        {deep->Ini(), "FormOptions-Params", "Outer.Inner.Depth"},
+                        {thruster->Ini(), "FormOptions-Params", "Thruster1.Speed"},
+                        {edit1->Ini(), "FormOptions-Params", "Edit1"},
+                        {byClass->Ini(), "FormOptions-Params", "Limit"},
+                        {fixed->Ini(), "Mine", "Fixed"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.ini->GetSection(), c.section) << c.item;
+    EXPECT_EQ(c.ini->GetItem(), c.item);
+  }
+  EXPECT_EQ(maxSaved->Ini()->GetIniName(), "");
+
+  ComponentsLoaded(&form);
+  maxSaved->setText("500");
+  enable->setChecked(true);
+  thruster->SetValue(2.5);
+  EXPECT_EQ(Stored("FormOptions-Params", "MaxSavedMessages"), "500");
+  EXPECT_EQ(Stored("FormOptions-Params", "FramePGN1.Enable"), "1");
+  EXPECT_EQ(Stored("FormOptions-Params", "Thruster1.Speed"), "2.5");
+
+  TEditIni orphan;  // no window, no owner: not persisted
+  EXPECT_EQ(orphan.Ini()->GetSection(), "");
+}
+
+TEST_F(IniSaveTest, LoadsOnceSetUpAndWritesOnlyWhatChanged) {
+  Store("Form-Params", "Limit", "250");
+  QDialog form;
+  form.setObjectName("Form");
+  auto* limit = Make<TEditIni>(&form, "Limit");
+  auto* fresh = Make<TEditIni>(&form, "Fresh");
+  limit->setText("100");  // the designed value, set while the window is built: not saved
+  fresh->setText("designed");
+  EXPECT_EQ(Stored("Form-Params", "Limit"), "250");
+  EXPECT_FALSE(limit->Ini()->IsLoaded());
+
+  ComponentsLoaded(&form);
+  EXPECT_TRUE(limit->Ini()->IsLoaded());
+  EXPECT_EQ(limit->text(), "250");
+  EXPECT_FALSE(fresh->Ini()->IsLoaded());
+  EXPECT_EQ(Stored("Form-Params", "Fresh"), std::nullopt);
+
+  // A value equal to the one loaded is not written again (the store's copy changed behind our back stays).
+  Store("Form-Params", "Limit", "999");
+  EXPECT_TRUE(limit->Ini()->Save());
+  EXPECT_EQ(Stored("Form-Params", "Limit"), "999");
+  // After a load that found nothing the first save writes the value.
+  EXPECT_TRUE(fresh->Ini()->Save());
+  EXPECT_EQ(Stored("Form-Params", "Fresh"), "designed");
+  limit->setText("300");
+  EXPECT_EQ(Stored("Form-Params", "Limit"), "300");
+}
+
+TEST_F(IniSaveTest, NotPersistedObjectsAreWrittenOnlyIntoAGivenOrder) {
+  Store("Form-Params", "Quiet", "stored");
+  QDialog form;
+  form.setObjectName("Form");
+  auto* quiet = Make<TEditIni>(&form, "Quiet");
+  quiet->Ini()->SetIniName("-");
+  auto* other = Make<TEditIni>(&form, "Other");
+  other->Ini()->SetIniSection("-");
+  ComponentsLoaded(&form);
+  EXPECT_EQ(quiet->text(), "");
+  quiet->setText("typed");
+  other->setText("x");
+  EXPECT_EQ(Stored("Form-Params", "Quiet"), "stored");
+
+  // "Save settings as": every value into the file, even unchanged ones.
+  const std::string file = (box.dir / "saved.ini").string();
+  GlobalIniReadOrder()->SetValue("t", file + ";");
+  SaveAllSettingsTo(&form, "t", true, true);
+  EXPECT_EQ(IniReadString(file, "Form-Params", "Quiet"), "typed");
+  EXPECT_EQ(IniReadString(file, "-", "Other"), "x");
+}
+
+TEST_F(IniSaveTest, CancelRestoresAndOkAcceptsWhenNotSavingAutomatically) {
+  Store("Dialog-Params", "Name", "a");
+  QDialog form;
+  form.setObjectName("Dialog");
+  auto* name = Make<TEditIni>(&form, "Name");
+  name->Ini()->SetAutoSave(false);
+  auto* ok = new TOptionButton(&form);
+  ok->SetButtonType(obOK);
+  auto* cancel = new TOptionButton(&form);
+  cancel->SetButtonType(obCancel);
+  EXPECT_EQ(ok->objectName(), "ButtonOK");
+  EXPECT_EQ(cancel->text(), "Cancel");
+  ComponentsLoaded(&form);
+  EXPECT_EQ(name->text(), "a");
+
+  name->setText("b");
+  EXPECT_EQ(Stored("Dialog-Params", "Name"), "a");
+  cancel->click();
+  EXPECT_EQ(name->text(), "a");
+  EXPECT_EQ(form.result(), 2);
+
+  name->setText("c");
+  ok->click();
+  EXPECT_EQ(form.result(), 1);
+  EXPECT_EQ(Stored("Dialog-Params", "Name"), "c");
+  name->setText("d");
+  cancel->click();
+  EXPECT_EQ(name->text(), "c");
+}
+
+TEST_F(IniSaveTest, WalkersHonourTheOrderFilterAndReload) {
+  const std::string file = (box.dir / "x.ini").string();
+  GlobalIniReadOrder()->SetValue("X", file + ";");
+  QDialog form;
+  form.setObjectName("W");
+  auto* plain = Make<TEditIni>(&form, "Plain");
+  auto* frame = new TFrame(&form);
+  frame->setObjectName("Frame");
+  auto* inFile = Make<TEditIni>(frame, "InFile");
+  for (TEditIni* e : {plain, inFile}) e->Ini()->SetAutoSave(false);
+  inFile->Ini()->SetIniName("X");
+  ComponentsLoaded(&form);
+  plain->setText("p");
+  inFile->setText("f");
+  SaveAllSettings(&form, "X");
+  EXPECT_EQ(IniReadString(file, "W-Params", "Frame.InFile"), "f");
+  EXPECT_EQ(Stored("W-Params", "Plain"), std::nullopt);
+  plain->setText("q");
+  inFile->setText("g");
+  RestoreAllSettings(&form, "X");
+  EXPECT_EQ(inFile->text(), "f");
+  EXPECT_EQ(plain->text(), "q");
+
+  // Values changed in the store are read again; Restore then returns to them.
+  std::string error;
+  ASSERT_TRUE(IniWriteString(file, "W-Params", "Frame.InFile", "from file", error));
+  ReloadAllSettings(&form);
+  EXPECT_EQ(inFile->text(), "from file");
+  EXPECT_EQ(plain->text(), "q");
+  inFile->setText("h");
+  plain->setText("r");
+  RestoreAllSettings(&form);
+  EXPECT_EQ(inFile->text(), "from file");
+  EXPECT_EQ(plain->text(), "q");
+}
+
+TEST_F(IniSaveTest, PropertiesByExactName) {
+  QDialog form;
+  auto* edit = Make<TEditIni>(&form, "Edit");
+  auto* box = Make<TCheckBoxIni>(&form, "Box");
+  edit->setText("hello");
+  edit->setProperty("Dynamic", "x");
+  EXPECT_EQ(GetPropString(edit, "text", "d"), "hello");
+  EXPECT_EQ(GetPropString(edit, "Text", "d"), "d");
+  EXPECT_EQ(GetPropString(edit, "Dynamic", "d"), "d");
+  EXPECT_EQ(GetPropString(box, "checked", "d"), "d");  // not a text property
+  EXPECT_EQ(GetPropString(nullptr, "text", "d"), "d");
+  EXPECT_TRUE(SetPropString(box, "AsString", "1"));
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_FALSE(SetPropString(box, "asString", "0"));
+  EXPECT_FALSE(SetPropString(edit, "Ini", "0"));
+  EXPECT_EQ(GetPropObject(edit, "Ini"), edit->Ini());
+  EXPECT_EQ(GetPropObject(edit, "ini"), nullptr);
+  EXPECT_EQ(GetPropObject(edit, "text"), nullptr);
+}
+
+}  // namespace
+}  // namespace tidewell

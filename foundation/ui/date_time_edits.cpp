@@ -1,0 +1,371 @@
+#include "foundation/ui/date_time_edits.h"
+
+#include "foundation/date_time_input.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tidewell {
+
+namespace {
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+QDate ToQDate(TDateTime t) {
+  int y, m, d;
+  DecodeDate(t, y, m, d);
+  return QDate(y, m, d);
+}
+
+TDateTime FromQDate(const QDate& d) {
+  return EncodeDate(d.year(), d.month(), d.day());
+}
+
+// A small calendar sheet for the picker's button.
+QPixmap CalendarGlyph() {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setPen(QColor(60, 60, 60));
+  p.drawRect(1, 2, 13, 12);
+  p.fillRect(2, 3, 12, 3, QColor(180, 40, 40));
+  for (int y = 8; y <= 12; y += 2) {
+    for (int x = 3; x <= 12; x += 3) p.drawPoint(x, y);
+  }
+  return pm;
+}
+
+void SetBaseColor(QWidget* w, const QColor& color) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Base, color);
+  w->setPalette(pal);
+}
+
+}  // namespace
+
+// ---- time ----
+
+TTimeEdit::TTimeEdit(QWidget* parent) : QLineEdit(parent), FFormat(UserFormatSettings()) {
+  FValidColor = palette().color(QPalette::Base);
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    Validate();
+    if (OnChange) OnChange(this);
+  });
+}
+
+QString TTimeEdit::TimeString() const {
+  return FValid ? Q(TimeToEditText(FTime, FFormat)) : QString();
+}
+
+QColor TTimeEdit::Color() const {
+  return palette().color(QPalette::Base);
+}
+
+void TTimeEdit::SetColor(const QColor& color) {
+  SetBaseColor(this, color);
+}
+
+void TTimeEdit::Validate() {
+  TDateTime t = FTime;
+  switch (CheckTimeText(text().toStdString(), FFormat, t)) {
+    case TInputCheck::Empty:
+      FValid = false;
+      SetColor(FValidColor);
+      break;
+    case TInputCheck::Valid:
+      FTime = t;
+      FValid = true;
+      SetColor(FValidColor);
+      break;
+    default:
+      FValid = false;
+      SetColor(FInvalidColor);
+      break;
+  }
+}
+
+void TTimeEdit::focusOutEvent(QFocusEvent* e) {
+  QLineEdit::focusOutEvent(e);
+  Validate();
+  if (!text().trimmed().isEmpty()) {
+    if (FValid) {
+      setText(Q(TimeToEditText(FTime, FFormat)));
+    } else {
+      SetColor(FInvalidColor);
+      if (!FAllowInvalidExit)
+        QMetaObject::invokeMethod(
+            this, [this] { setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+    }
+  }
+  if ((FValid || FAllowInvalidExit) && OnExit) OnExit(this);
+}
+
+// ---- calendar ----
+
+TDateTimePicker2::TDateTimePicker2(QWidget* parent) : QWidget(parent), FDate(FromQDate(QDate::currentDate())) {
+  FPopup = new QWidget(this, Qt::Popup);
+  auto* layout = new QVBoxLayout(FPopup);
+  layout->setContentsMargins(0, 0, 0, 0);
+  FCalendar = new QCalendarWidget(FPopup);
+  layout->addWidget(FCalendar);
+  FCalendar->setSelectedDate(ToQDate(FDate));
+  FPopup->installEventFilter(this);
+  FCalendar->installEventFilter(this);
+  // The calendar's table takes the keys.
+  for (QWidget* w : FCalendar->findChildren<QWidget*>()) w->installEventFilter(this);
+  connect(FCalendar, &QCalendarWidget::selectionChanged, this, [this] {
+    if (FSettingDate) return;
+    FDate = FromQDate(FCalendar->selectedDate());
+    if (OnChange) OnChange(this);
+  });
+  connect(FCalendar, &QCalendarWidget::activated, this, [this] { SetDroppedDown(false); });
+  connect(FCalendar, &QCalendarWidget::clicked, this, [this] { SetDroppedDown(false); });
+}
+
+TDateTimePicker2::~TDateTimePicker2() = default;
+
+void TDateTimePicker2::SetDate(TDateTime date) {
+  FDate = std::floor(date);
+  FSettingDate = true;
+  FCalendar->setSelectedDate(ToQDate(FDate));
+  FSettingDate = false;
+}
+
+void TDateTimePicker2::SetMinDate(TDateTime date) {
+  FMinDate = date;
+  FCalendar->setMinimumDate(date != 0 ? ToQDate(date) : QDate(100, 1, 1));
+}
+
+void TDateTimePicker2::SetMaxDate(TDateTime date) {
+  FMaxDate = date;
+  FCalendar->setMaximumDate(date != 0 ? ToQDate(date) : QDate(9999, 12, 31));
+}
+
+void TDateTimePicker2::SetDroppedDown(bool value) {
+  if (value == FDroppedDown) return;
+  if (value) {
+    QWidget* anchor = parentWidget() ? parentWidget() : this;
+    FPopup->adjustSize();
+    FPopup->move(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    FPopup->show();
+    FCalendar->setFocus(Qt::PopupFocusReason);
+  } else {
+    FPopup->hide();
+  }
+}
+
+bool TDateTimePicker2::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == FPopup) {
+    if (e->type() == QEvent::Show) FDroppedDown = true;
+    if (e->type() == QEvent::Hide) FDroppedDown = false;
+    return false;
+  }
+  if (e->type() == QEvent::KeyPress && FDroppedDown) {
+    int key = static_cast<QKeyEvent*>(e)->key();
+    int vk = key == Qt::Key_Escape ? VK_ESCAPE : (key == Qt::Key_Return || key == Qt::Key_Enter) ? VK_RETURN : key;
+    if (OnKeyDown) OnKeyDown(this, vk);
+    if (vk == VK_ESCAPE || vk == VK_RETURN) {
+      // These keys close the calendar; their release then reaches the picker itself.
+      SetDroppedDown(false);
+      if (OnKeyUp) OnKeyUp(this, vk);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- date ----
+
+TDateEditPicker::TDateEditPicker(QWidget* parent) : QWidget(parent), FFormat(UserFormatSettings()) {
+  setAutoFillBackground(false);
+  Calendar = new TDateTimePicker2(this);
+  Calendar->setFocusPolicy(Qt::NoFocus);
+  Calendar->OnChange = [this](QObject*) { DateEdit->setText(Q(DateToEditText(Calendar->Date(), FFormat))); };
+  Calendar->OnKeyUp = [this](QObject*, int key) {
+    if (key == VK_RETURN) DateEdit->setFocus(Qt::OtherFocusReason);
+    if (key == VK_ESCAPE) {
+      DateEdit->setText(FSaveText);
+      DateEdit->setFocus(Qt::OtherFocusReason);
+    }
+  };
+  CalBtn = new QToolButton(this);
+  CalBtn->setFocusPolicy(Qt::NoFocus);
+  SetGlyph(CalendarGlyph());
+  connect(CalBtn, &QToolButton::clicked, this, [this] { ToggleCalendar(); });
+  DateEdit = new QLineEdit(this);
+  DateEdit->setMaxLength(12);
+  DateEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
+  DateEdit->installEventFilter(this);
+  connect(DateEdit, &QLineEdit::textChanged, this, [this] {
+    Validate();
+    if (OnChange) OnChange(this);
+  });
+  CalBtn->raise();
+  setFocusProxy(DateEdit);
+  connect(qApp, &QApplication::focusChanged, this, &TDateEditPicker::FocusChanged);
+  SetHint("%DATEFORMAT%");
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  SetBounds(x(), y(), 150, DateEdit->sizeHint().height());
+}
+
+void TDateEditPicker::SetFormatSettings(const TFormatSettings& fs) {
+  FFormat = fs;
+  SetHintFromFormat();
+  Validate();
+}
+
+QString TDateEditPicker::DateString() const {
+  return FValid ? Q(DateToEditText(FDate, FFormat)) : QString();
+}
+
+void TDateEditPicker::SetDate(TDateTime date) {
+  DateEdit->setText(Q(DateToEditText(date, FFormat)));
+  if (Calendar->DroppedDown()) Calendar->SetDate(FDate);
+}
+
+void TDateEditPicker::SetGlyph(const QPixmap& glyph) {
+  FGlyph = glyph;
+  CalBtn->setIcon(QIcon(glyph));
+}
+
+void TDateEditPicker::SetHint(const QString& hint) {
+  FHint = hint;
+  SetHintFromFormat();
+}
+
+void TDateEditPicker::SetHintFromFormat() {
+  QString h = FHint;
+  int at = h.indexOf("%DATEFORMAT%");
+  if (at >= 0) h.replace(at, 12, Q(FFormat.ShortDateFormat));
+  setToolTip(h);
+}
+
+QColor TDateEditPicker::Color() const {
+  return DateEdit->palette().color(QPalette::Base);
+}
+
+void TDateEditPicker::SetEditColor(const QColor& color) {
+  SetBaseColor(DateEdit, color);
+}
+
+void TDateEditPicker::SetAutoSize(bool value) {
+  FAutoSize = value;
+  SetBounds(x(), y(), width(), DateEdit->sizeHint().height());
+}
+
+void TDateEditPicker::SetBounds(int left, int top, int width, int height) {
+  if (FAutoSize) height = DateEdit->sizeHint().height();
+  setGeometry(left, top, width, height);
+  PlaceChildren();
+}
+
+QSize TDateEditPicker::sizeHint() const {
+  return QSize(150, FAutoSize ? DateEdit->sizeHint().height() : height());
+}
+
+void TDateEditPicker::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  PlaceChildren();
+}
+
+void TDateEditPicker::PlaceChildren() {
+  int side = height();
+  CalBtn->setGeometry(width() - side, 0, side, side);
+  DateEdit->setGeometry(0, 0, std::max(0, width() - side - 2), FAutoSize ? DateEdit->sizeHint().height() : height());
+  // Only the calendar's drop-down is ever seen: the control itself hides behind the button.
+  Calendar->setGeometry(width() - 10, 0, 10, 10);
+  Calendar->lower();
+}
+
+void TDateEditPicker::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::FontChange) {
+    DateEdit->setFont(font());
+    SetBounds(x(), y(), width(), DateEdit->sizeHint().height());
+  }
+}
+
+void TDateEditPicker::SetFocus() {
+  DateEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void TDateEditPicker::ToggleCalendar() {
+  if (ReadOnly()) {
+    SetFocus();
+    return;
+  }
+  if (Calendar->DroppedDown()) {
+    SetFocus();
+  } else {
+    FSaveText = DateEdit->text();
+    TDateTime d;
+    if (TryStrToDate(DateEdit->text().toStdString(), d, FFormat)) Calendar->SetDate(d);
+    DateEdit->setText(Q(DateToEditText(Calendar->Date(), FFormat)));
+  }
+  Calendar->SetDroppedDown(!Calendar->DroppedDown());
+}
+
+bool TDateEditPicker::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == DateEdit && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_PageDown) {
+    ToggleCalendar();
+    return true;
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void TDateEditPicker::Validate() {
+  // The picker's own colour is the window colour of an edit.
+  const QColor parentColor = palette().color(QPalette::Base);
+  TDateTime d = FDate;
+  switch (CheckDateText(DateEdit->text().toStdString(), FFormat, MinDate(), MaxDate(), d)) {
+    case TInputCheck::Empty:
+    case TInputCheck::Rejected:
+      FValid = false;
+      SetEditColor(parentColor);
+      break;
+    case TInputCheck::Valid:
+      FDate = d;
+      FValid = true;
+      SetEditColor(parentColor);
+      break;
+    case TInputCheck::Invalid:
+      FValid = false;
+      SetEditColor(FInvalidColor);
+      break;
+  }
+}
+
+bool TDateEditPicker::Owns(const QWidget* w) const {
+  for (; w; w = w->parentWidget()) {
+    if (w == this) return true;
+  }
+  return false;
+}
+
+void TDateEditPicker::FocusChanged(QWidget* old, QWidget* now) {
+  // Leaving the picker: the focus goes from its edit (or its calendar) to something outside it.
+  if (!old || !Owns(old) || Owns(now)) return;
+  Validate();
+  if (!DateEdit->text().trimmed().isEmpty()) {
+    if (FValid) {
+      DateEdit->setText(Q(DateToEditText(FDate, FFormat)));
+    } else {
+      SetEditColor(FInvalidColor);
+      if (!FAllowInvalidExit)
+        QMetaObject::invokeMethod(
+            this, [this] { SetFocus(); }, Qt::QueuedConnection);
+    }
+  }
+  if ((FValid || FAllowInvalidExit) && OnExit) OnExit(this);
+}
+
+}  // namespace tidewell

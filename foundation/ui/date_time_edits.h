@@ -1,0 +1,178 @@
+#pragma once
+
+// Edits for a time of day and for a date (with a drop-down month calendar) that take loose typing, show an
+// invalid text in a warning colour and rewrite the text in the standard form when the focus leaves.
+
+#include "foundation/date_time.h"
+#include "foundation/number_text.h"
+
+#include <QColor>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QWidget>
+
+#include <functional>
+
+class QCalendarWidget;
+class QToolButton;
+
+namespace tidewell {
+
+using TNotifyEvent = std::function<void(QObject* sender)>;
+using TKeyEvent = std::function<void(QObject* sender, int key)>;
+
+// Windows' key codes, which the key events report.
+inline constexpr int VK_RETURN = 13;
+inline constexpr int VK_ESCAPE = 27;
+inline constexpr int VK_NEXT = 34;  // Page Down
+
+// A time of day typed as "12:34:56", "123456", "10 pm"...
+class TTimeEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit TTimeEdit(QWidget* parent = nullptr);
+
+  // The regional settings the texts follow (the user's locale unless set).
+  void SetFormatSettings(const TFormatSettings& fs) { FFormat = fs; }
+  const TFormatSettings& FormatSettings() const { return FFormat; }
+
+  bool Valid() const { return FValid; }
+  TDateTime Time() const { return FTime; }
+  // The time in the regional format when valid, else empty. Setting it sets the text.
+  QString TimeString() const;
+  void SetTimeString(const QString& text) { setText(text); }
+  bool AllowInvalidExit() const { return FAllowInvalidExit; }
+  void SetAllowInvalidExit(bool value) { FAllowInvalidExit = value; }
+  QColor InvalidColor() const { return FInvalidColor; }
+  void SetInvalidColor(const QColor& color) { FInvalidColor = color; }
+  QColor Color() const;
+
+  TNotifyEvent OnChange;  // after each text change, once the text is validated
+  TNotifyEvent OnExit;    // when the focus leaves with a valid text, or invalid exits are allowed
+
+ protected:
+  void focusOutEvent(QFocusEvent* e) override;
+
+ private:
+  void Validate();
+  void SetColor(const QColor& color);
+
+  bool FValid = false;
+  bool FAllowInvalidExit = true;
+  QColor FInvalidColor = QColor(255, 0, 0);
+  QColor FValidColor;
+  TDateTime FTime = 0;
+  TFormatSettings FFormat;
+};
+
+// The drop-down month calendar of a date picker: a small control whose calendar opens as a pop-up.
+class TDateTimePicker2 : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TDateTimePicker2(QWidget* parent = nullptr);
+  ~TDateTimePicker2() override;
+
+  TDateTime Date() const { return FDate; }
+  void SetDate(TDateTime date);
+  TDateTime MinDate() const { return FMinDate; }
+  void SetMinDate(TDateTime date);
+  TDateTime MaxDate() const { return FMaxDate; }
+  void SetMaxDate(TDateTime date);
+
+  bool DroppedDown() const { return FDroppedDown; }
+  // Opens or closes the calendar; the state follows when the calendar has opened or closed.
+  void SetDroppedDown(bool value);
+  QCalendarWidget* MonthCalendar() const { return FCalendar; }
+
+  TNotifyEvent OnChange;  // the user moved the calendar to another date
+  TKeyEvent OnKeyDown;
+  // A key released in the calendar; Enter and Escape close it first.
+  TKeyEvent OnKeyUp;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  QWidget* FPopup;
+  QCalendarWidget* FCalendar;
+  TDateTime FDate;
+  TDateTime FMinDate = 0;
+  TDateTime FMaxDate = 0;
+  bool FDroppedDown = false;
+  bool FSettingDate = false;
+};
+
+// A date typed as "31.01.2024", "310124", "2024-03-"... with a button (or Page Down) that opens a month
+// calendar.
+class TDateEditPicker : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TDateEditPicker(QWidget* parent = nullptr);
+
+  QLineEdit* DateEdit;
+  QToolButton* CalBtn;
+  TDateTimePicker2* Calendar;
+
+  void SetFormatSettings(const TFormatSettings& fs);
+  const TFormatSettings& FormatSettings() const { return FFormat; }
+
+  bool Valid() const { return FValid; }
+  TDateTime Date() const { return FDate; }
+  // Sets the text to the date in the regional short format (and moves an open calendar there).
+  void SetDate(TDateTime date);
+  QString DateString() const;
+  void SetDateString(const QString& text) { DateEdit->setText(text); }
+  TDateTime MinDate() const { return Calendar->MinDate(); }
+  void SetMinDate(TDateTime date) { Calendar->SetMinDate(date); }
+  TDateTime MaxDate() const { return Calendar->MaxDate(); }
+  void SetMaxDate(TDateTime date) { Calendar->SetMaxDate(date); }
+  bool ReadOnly() const { return DateEdit->isReadOnly(); }
+  void SetReadOnly(bool value) { DateEdit->setReadOnly(value); }
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool value);
+  bool AllowInvalidExit() const { return FAllowInvalidExit; }
+  void SetAllowInvalidExit(bool value) { FAllowInvalidExit = value; }
+  QColor InvalidColor() const { return FInvalidColor; }
+  void SetInvalidColor(const QColor& color) { FInvalidColor = color; }
+  QPixmap Glyph() const { return FGlyph; }
+  void SetGlyph(const QPixmap& glyph);
+  // The hint; its first "%DATEFORMAT%" shows the regional short date format.
+  QString Hint() const { return toolTip(); }
+  void SetHint(const QString& hint);
+  void SetHintFromFormat();
+  // The edit's colour.
+  QColor Color() const;
+
+  void SetBounds(int left, int top, int width, int height);
+  QSize sizeHint() const override;
+  void SetFocus();
+  // Opens the calendar when it is closed and closes it when it is open (button click, Page Down).
+  void ToggleCalendar();
+
+  TNotifyEvent OnChange;  // after each text change, once the text is validated
+  TNotifyEvent OnExit;    // when the focus leaves with a valid text, or invalid exits are allowed
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void Validate();
+  void SetEditColor(const QColor& color);
+  void FocusChanged(QWidget* old, QWidget* now);
+  bool Owns(const QWidget* w) const;
+  void PlaceChildren();
+
+  QString FSaveText;
+  bool FValid = false;
+  bool FAllowInvalidExit = true;
+  bool FAutoSize = true;
+  QColor FInvalidColor = QColor(255, 0, 0);
+  TDateTime FDate = 0;
+  TFormatSettings FFormat;
+  QPixmap FGlyph;
+  QString FHint;  // as set, before the date format is put in
+};
+
+}  // namespace tidewell

@@ -1,0 +1,140 @@
+#include "foundation/ui/edit_double.h"
+
+#include <QKeyEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/number_helpers.h"
+
+namespace tidewell {
+
+TEditDouble::TEditDouble(QWidget* parent) : QLineEdit(parent), FFormat(UserNumberFormat()) {
+  FCheck = CreateCheck();
+  FFloatFormat = BuildFloatFormat(FDigits, FDesim);
+  connect(this, &QLineEdit::textChanged, this, [this] { TextChanged(); });
+  SetValue(0);
+}
+
+TEditDouble::~TEditDouble() {
+  disconnect(this, nullptr, this, nullptr);
+}
+
+TCheckLimit* TEditDouble::CreateCheck() {
+  auto* check = new TCheckLimit(this);
+  check->SetWarningColor(QColor(255, 0, 0));
+  check->SetShowHint(true);
+  check->OnGetValue = [this] { return ReadValue(); };
+  return check;
+}
+
+void TEditDouble::SetFormatSettings(const TFormatSettings& fs) {
+  FFormat = fs;
+  UpdateText();
+}
+
+double TEditDouble::ReadValue() const {
+  std::lock_guard<std::recursive_mutex> guard(FLock);
+  return FValue.load();
+}
+
+bool TEditDouble::StoreValue(double value) {
+  {
+    std::lock_guard<std::recursive_mutex> guard(FLock);
+    FValue.store(value);
+  }
+  return FCheck->DoCheck();
+}
+
+bool TEditDouble::StoreText(const std::string& text) {
+  return StoreValue(StrToFloatLenient(text, ReadValue(), FFormat));
+}
+
+void TEditDouble::SetValue(double value) {
+  {
+    std::lock_guard<std::recursive_mutex> guard(FLock);
+    const double present = FValue.load();
+    if (value != 0 && present != 0 && std::fabs(value - present) / std::fabs(value) < 1e-10) return;
+    StoreValue(value);
+  }
+  UpdateText();
+}
+
+void TEditDouble::SetDesim(int value) {
+  FDesim = value;
+  FFloatFormat = BuildFloatFormat(FDigits, FDesim);
+  UpdateText();
+}
+
+void TEditDouble::SetDigits(int value) {
+  FDigits = value;
+  FFloatFormat = BuildFloatFormat(FDigits, FDesim);
+  UpdateText();
+}
+
+void TEditDouble::UpdateText() {
+  std::string text;
+  {
+    std::lock_guard<std::recursive_mutex> guard(FLock);
+    const double v = FValue.load();
+    text = (FDesim < 0 && FDigits < 0) ? FormatGeneral(v, FFormat) : FormatFloatPattern(FFloatFormat, v, FFormat);
+  }
+  setText(QString::fromStdString(text));
+}
+
+void TEditDouble::keyPressEvent(QKeyEvent* event) {
+  const QList<uint> codes = event->text().toUcs4();
+  const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  // Control characters (Enter, Esc, backspace...) and commands keep their usual meaning.
+  if (codes.size() == 1 && codes[0] >= 0x20 && !command) {
+    const char32_t key = codes[0];
+    TFilteredKey filtered = FilterDoubleChar(key, text().toStdString(), cursorPosition(), FFormat);
+    if (filtered.key == 0) {
+      if (filtered.moveCaretTo) setCursorPosition(*filtered.moveCaretTo);
+      event->accept();
+      return;
+    }
+    if (filtered.key != key) {
+      insert(QString(QChar(static_cast<char16_t>(filtered.key))));
+      event->accept();
+      return;
+    }
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void TEditDouble::focusOutEvent(QFocusEvent* event) {
+  UpdateText();
+  QLineEdit::focusOutEvent(event);
+}
+
+void TEditDouble::TextChanged() {
+  const QString current = text();
+  const QString clean = QString::fromStdString(CleanDoubleText(current.toStdString(), FFormat));
+  if (clean != current) {
+    const bool focused = hasFocus();
+    const int cursor = cursorPosition();
+    const int selStart = selectionStart();
+    const int selLength = selectionLength();
+    setText(clean);  // handled again from the top
+    if (focused) {
+      if (selStart >= 0 && selLength > 0)
+        setSelection(std::min<int>(selStart, clean.size()), std::min<int>(selLength, clean.size() - selStart));
+      else
+        setCursorPosition(std::min<int>(cursor, clean.size()));
+    }
+    return;
+  }
+  StoreText(current.toStdString());
+  if (hasFocus()) {
+    const int cursor = cursorPosition();
+    deselect();
+    setCursorPosition(cursor);
+  }
+  Change();
+}
+
+void TEditDouble::Change() {
+  if (OnChange) OnChange(*this);
+}
+
+}  // namespace tidewell

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tidewell {
+
+// Replaces a file's whole content so that a reader (or a crash) sees either the old or the new content, never a
+// half-written file: the bytes go to a temporary file in the same folder, are flushed to disk and then renamed
+// over the target. An existing file keeps its permissions; a symbolic link keeps pointing to the file it names,
+// which is the one replaced. The folder must exist. On failure the target is untouched, the temporary file is
+// removed and `error` says what went wrong ("Unable to write to <file>: <reason>").
+bool ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes, std::string& error);
+
+// An exclusive advisory lock on a folder (flock) for a read-modify-write of files in it, so that two processes
+// writing settings into the same file do not lose each other's values. Best effort: a folder that cannot be
+// locked is used unlocked.
+class TFolderLock {
+ public:
+  explicit TFolderLock(const std::filesystem::path& folder);
+  ~TFolderLock();
+  TFolderLock(const TFolderLock&) = delete;
+  TFolderLock& operator=(const TFolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// Identity of a file's present content as far as the file system tells (inode, size, modification time), used to
+// notice that a cached copy is out of date. `exists` is false for a missing file.
+struct TFileStamp {
+  bool exists = false;
+  unsigned long long inode = 0;
+  long long size = 0;
+  long long mtimeNs = 0;
+  bool operator==(const TFileStamp&) const = default;
+};
+TFileStamp StampOf(const std::filesystem::path& file);
+
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes);
+
+}  // namespace tidewell

@@ -1,0 +1,42 @@
+#pragma once
+
+// A small stand-in for the Windows registry: keys holding string values, found by a root and a key path whose
+// elements are separated by '\'. Key and value names are compared without regard to case.
+//
+// Storage: HKEY_CURRENT_USER lives under $XDG_CONFIG_HOME (default ~/.config), HKEY_LOCAL_MACHINE under the first
+// folder of $XDG_CONFIG_DIRS (default /etc/xdg) and is read-only here. In a key path a leading "software" element
+// is dropped and the next two elements (company and program) name folders; everything below them is kept in that
+// folder's file "registry.json" (an object of key paths, each an object of value names and texts). So
+// HKEY_CURRENT_USER\software\Morrow\Tidewell\Pos is key "Pos" in ~/.config/Morrow/Tidewell/registry.json.
+// Writes are read-modify-write under a lock of the folder and replace the file atomically; a damaged file is
+// never overwritten. Files are read once and kept until they change on disk. The other roots have no storage:
+// their keys do not exist and cannot be created.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tidewell {
+
+enum class TRegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users, CurrentConfig, DynData };
+
+// The root's Windows name ("HKEY_CURRENT_USER").
+const char* RegistryRootName(TRegistryRoot root);
+
+// Whether keys of this root can be created and written at all.
+bool RegistryRootWritable(TRegistryRoot root);
+
+// Whether the key exists (was created, or has a sub-key).
+bool RegistryKeyExists(TRegistryRoot root, std::string_view keyPath);
+
+// Creates the key and the keys above it. False with the reason in `error` when it cannot.
+bool RegistryCreateKey(TRegistryRoot root, std::string_view keyPath, std::string& error);
+
+// The string value `name` of the key; nothing when the key or the value does not exist.
+std::optional<std::string> RegistryReadString(TRegistryRoot root, std::string_view keyPath, std::string_view name);
+
+// Creates the key when needed and sets its string value `name`. False with the reason in `error` when it cannot.
+bool RegistryWriteString(TRegistryRoot root, std::string_view keyPath, std::string_view name, std::string_view value,
+                         std::string& error);
+
+}  // namespace tidewell

@@ -1,0 +1,50 @@
+#pragma once
+
+// Qt support for tests: one application object per test binary, waits on conditions, answers to modal dialogs.
+// Link tw_testsupport_qt (it brings Qt Test along).
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <functional>
+
+class QApplication;
+class QTimer;
+class QWidget;
+
+namespace tidewell::test {
+
+// The test binary's application object, created on first use (tests run with QT_QPA_PLATFORM=offscreen) and
+// kept until the process ends.
+QApplication& QtTestApp();
+
+// Base of Qt test fixtures: the application exists before the fixture's own members (widgets) are built.
+class QtTestCase : public ::testing::Test {
+ protected:
+  QtTestCase() { QtTestApp(); }
+};
+
+// Processes events until `done()` is true or `timeoutMs` has passed; returns done().
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+
+// While it lives, runs `act` on every modal dialog as soon as it is shown (from inside the dialog's event loop),
+// for instance to click one of its buttons:
+//   AnswerModalDialogs yes([](QWidget* d) { d->findChild<QPushButton*>("ButtonYes")->click(); });
+//   EXPECT_EQ(YesNoMessageBox(...), 14);
+class AnswerModalDialogs {
+ public:
+  explicit AnswerModalDialogs(std::function<void(QWidget* dialog)> act);
+  ~AnswerModalDialogs();
+  AnswerModalDialogs(const AnswerModalDialogs&) = delete;
+  AnswerModalDialogs& operator=(const AnswerModalDialogs&) = delete;
+  // How many dialogs were answered.
+  int Answered() const { return answered_; }
+
+ private:
+  std::function<void(QWidget*)> act_;
+  QTimer* timer_;
+  QPointer<QWidget> last_;
+  int answered_ = 0;
+};
+
+}  // namespace tidewell::test

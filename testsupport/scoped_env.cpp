@@ -1,0 +1,29 @@
+#include "testsupport/scoped_env.h"
+
+#include <cstdlib>
+
+namespace tidewell::test {
+
+ScopedEnv::ScopedEnv(std::string name, const std::string& value) : name_(std::move(name)) {
+  if (const char* v = std::getenv(name_.c_str())) old_ = v;
+  ::setenv(name_.c_str(), value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (old_)
+    ::setenv(name_.c_str(), old_->c_str(), 1);
+  else
+    ::unsetenv(name_.c_str());
+}
+
+ScopedCurrentDir::ScopedCurrentDir(const std::filesystem::path& folder) : old_(std::filesystem::current_path()) {
+  std::filesystem::create_directories(folder);
+  std::filesystem::current_path(folder);
+}
+
+ScopedCurrentDir::~ScopedCurrentDir() {
+  std::error_code ec;
+  std::filesystem::current_path(old_, ec);
+}
+
+}  // namespace tidewell::test
