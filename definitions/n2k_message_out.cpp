@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "definitions/n2k_message_definition.h"
 #include "messages/data_sources.h"
 #include "messages/n2k_field_coding.h"
+#include "messages/n2k_message.h"
 
 namespace tidewell {
 
@@ -161,6 +163,15 @@ uint8_t TN2kMessageOut::GetDefPriority() const {
 
 double TN2kMessageOut::GetDefPeriod() const {
   return FPGNHeader ? FPGNHeader->DefaultPeriod / 1000.0 : 1.0;
+}
+
+IRawMessagePtr TN2kMessageOut::GetMessage(int32_t Source, int32_t Destination, int32_t Priority) const {
+  const std::shared_ptr<const TSlots> slots = Slots();
+  auto msg = std::make_shared<TN2kMessage>("N2k out", TN2kMessage::DefaultCapacity);
+  msg->StartMsg(Source, Destination, Priority, FPGNHeader ? static_cast<int32_t>(FPGNHeader->PGN) : 0);
+  SetMsgData(*msg, FPGNHeader, slots->Fields, slots->DataSources);
+  msg->EndMsg();
+  return msg;
 }
 
 }  // namespace tidewell

@@ -61,6 +61,10 @@ class TN2kMessageOut {
   uint8_t GetDefPriority() const;
   // The definition's default period in seconds; 1 without one.
   double GetDefPeriod() const;
+  // A new message ("N2k out") with the header in the layout of N2kMsgCommandByte and every field written from
+  // its source: an unbound slot, or one whose source is disabled, gets the field's not-available pattern.
+  // Without a definition: a message with a header and no data.
+  IRawMessagePtr GetMessage(int32_t Source, int32_t Destination, int32_t Priority) const;
 
  private:
   struct TSlots {

@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "definitions/n2k_enum_tables.h"
+#include "definitions/n2k_message_definition.h"
 #include "definitions/nmea0183_definitions.h"
+#include "definitions/pgn_table.h"
+#include "foundation/data_types.h"
 #include "messages/message_logs.h"
+#include "messages/n2k_message.h"
 #include "messages/nmea0183_msg.h"
 #include "messages/raw_messages.h"
 #include "testsupport/temp_dir.h"
@@ -22,9 +27,23 @@ using test::TempDir;
 class LogPayloads : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    InitDataTypes(DotFormatSettings());
     BuildNMEA0183Definitions();
     InitNMEA0183Messages();
+    FillEnumDescriptions();
+    BuildPGNDatabase();
+    InitN2kMessages();
+    InitN2kMessageDefinitions();
     InitMessageLogs();
+  }
+
+  static IRawMessagePtr N2k(int32_t source, int32_t pgn, const std::vector<uint8_t>& data, TDateTime utc) {
+    auto msg = std::make_shared<TN2kMessage>("N2k out", TN2kMessage::DefaultCapacity);
+    msg->StartMsg(source, 255, 2, pgn);
+    for (uint8_t b : data) msg->AddByte(b);
+    msg->EndMsg();
+    msg->SetTimeStamp(utc);
+    return msg;
   }
 
   static IRawMessagePtr Sentence(const std::string& text, TDateTime utc, const std::string& source = "NMEA0183 in") {
@@ -35,6 +54,25 @@ class LogPayloads : public ::testing::Test {
 
   TempDir dir;
 };
+
+std::string RunPython(const std::string& script, const std::string& file) {
+  TempDir scratch;
+  const auto path = scratch.Write("read.py", script);
+  FILE* pipe = popen(("/usr/bin/python3 '" + path.string() + "' '" + file + "'").c_str(), "r");
+  if (!pipe) return {};
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  EXPECT_EQ(pclose(pipe), 0) << out;
+  return out;
+}
+
+// The rows of a CSV file as Python's csv module reads them.
+nlohmann::json CsvRows(const std::string& file) {
+  return nlohmann::json::parse(RunPython(
+      "import csv, json, sys\nprint(json.dumps(list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))))\n",
+      file));
+}
 
 // Every message of the store, oldest first.
 std::vector<IRawMessagePtr> Held(const TRawMessages& store) {
@@ -90,23 +128,70 @@ TEST_F(LogPayloads, NmeaCsvReadsBackInPython) {
   store.AddMessage(Sentence("$IIMWV,045.0,R,12.5,N,A*00", 45413.75));
   const std::string file = (dir / "nmea.csv").string();
   store.SaveMessages(file, tmsf_CSV, nullptr, false);
-  TempDir scratch;
-  const auto script = scratch.Write("read.py",
-                                    "import csv, json, sys\n"
-                                    "print(json.dumps(list(csv.reader(open(sys.argv[1], newline='', "
-                                    "encoding='utf-8')))))\n");
-  FILE* pipe = popen(("/usr/bin/python3 '" + script.string() + "' '" + file + "'").c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-  ASSERT_EQ(pclose(pipe), 0);
-  const auto rows = nlohmann::json::parse(out);
+  const auto rows = CsvRows(file);
   ASSERT_EQ(rows.size(), 3u);
   const auto held = Held(store);
   for (size_t i = 0; i < held.size(); ++i) {
     std::vector<std::string> expected;
     held[i]->GetFieldsData(&expected, DotFormatSettings());
+    EXPECT_EQ(rows[i + 1].get<std::vector<std::string>>(), expected);
+  }
+}
+
+TEST_F(LogPayloads, Nmea2000MessagesReadBackFromNativeLogs) {
+  TRawMessages store(100);
+  std::vector<uint8_t> longData(200);
+  for (size_t i = 0; i < longData.size(); ++i) longData[i] = static_cast<uint8_t>(i * 7);
+  store.AddMessage(N2k(10, 127250, {0xFF, 0x10, 0x27, 0xFF, 0x7F, 0xFF, 0x7F, 0xFC}, 45413.5 + 0.001 / 86400));
+  store.AddMessage(N2k(22, 126996, longData, 45413.5 + 2.5 / 86400));
+  store.AddMessage(Sentence("$HCHDT,123.4,T*2F", 45413.5 + 3 / 86400.0));
+  const std::string file = (dir / "mixed.log").string();
+  store.SaveMessages(file, tmsf_Simulator, nullptr, false);
+
+  TRawMessages loaded(100);
+  const TLogLoadReport report = LoadMessageFile(file, loaded, nullptr);
+  EXPECT_EQ(report.Skipped, 0);
+  const auto a = Held(store), b = Held(loaded);
+  ASSERT_EQ(b.size(), a.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(b[i]->GetMsgType(), a[i]->GetMsgType());
+    EXPECT_EQ(b[i]->GetSource(), a[i]->GetSource());
+    EXPECT_EQ(b[i]->GetUTCTimeString(), a[i]->GetUTCTimeString());
+    EXPECT_EQ(b[i]->GetRawString(), a[i]->GetRawString()) << "payloads come back whole, however long";
+  }
+  const auto heading = std::dynamic_pointer_cast<TN2kMessage>(b[0]);
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->PGN(), 127250u);
+  EXPECT_NEAR(heading->GetFieldValue(2), 1.0, 1e-9);
+}
+
+TEST_F(LogPayloads, TaggedNmea2000Lines) {
+  const std::string file =
+      dir.Write("skipper.xml", "<N2kMsg TimeStamp=\"2024-05-01T12:00:00.000Z\">09F1120AFF1027FF7FFF7FFC</N2kMsg>\n")
+          .string();
+  TRawMessages store(100);
+  EXPECT_EQ(LoadMessageFile(file, store, nullptr).Added, 1);
+  const auto msg = std::dynamic_pointer_cast<TN2kMessage>(store.GetMessage(0));
+  ASSERT_NE(msg, nullptr);
+  EXPECT_EQ(msg->GetSource(), "OpenSkipper");
+  EXPECT_EQ(msg->PGN(), 127250u);
+  EXPECT_EQ(msg->Source(), 10);
+  EXPECT_NEAR(msg->GetFieldValue(2), 1.0, 1e-9);
+}
+
+TEST_F(LogPayloads, Nmea2000CsvReadsBackInPython) {
+  TRawMessages store(100);
+  store.AddMessage(N2k(10, 127250, {0xFF, 0x10, 0x27, 0xFF, 0x7F, 0xFF, 0x7F, 0xFC}, 45413.5));
+  store.AddMessage(N2k(22, 130306, {0x01, 0x10, 0x27, 0x10, 0x27, 0xFA, 0xFF, 0xFF}, 45413.75));
+  const std::string file = (dir / "n2k.csv").string();
+  store.SaveMessages(file, tmsf_CSV, nullptr, false);
+  const auto rows = CsvRows(file);
+  ASSERT_EQ(rows.size(), 3u);
+  const auto held = Held(store);
+  for (size_t i = 0; i < held.size(); ++i) {
+    std::vector<std::string> expected;
+    held[i]->GetFieldsData(&expected, DotFormatSettings());
+    EXPECT_GT(expected.size(), 7u) << "the message's field values follow the base entries";
     EXPECT_EQ(rows[i + 1].get<std::vector<std::string>>(), expected);
   }
 }
