@@ -1,4 +1,5 @@
-// Message logs of a full store: 1,000,000 received NMEA 0183 sentences saved as native text lines and as CSV,
+// Message logs of a full store: 1,000,000 messages (half NMEA 2000 heading and wind messages decoded through the
+// PGN table, half NMEA 0183 sentences) saved as native text lines and as CSV,
 // and a 1,000,000-line native log loaded into an empty store, each with a progress interface attached (it
 // records the last position under a lock, as the progress window does).
 //
@@ -17,9 +18,14 @@
 #include <mutex>
 #include <string>
 
+#include "definitions/n2k_enum_tables.h"
+#include "definitions/n2k_message_definition.h"
 #include "definitions/nmea0183_definitions.h"
+#include "definitions/pgn_table.h"
+#include "foundation/data_types.h"
 #include "messages/message_clock.h"
 #include "messages/message_logs.h"
+#include "messages/n2k_message.h"
 #include "messages/nmea0183_msg.h"
 #include "messages/raw_messages.h"
 
@@ -67,8 +73,13 @@ struct TBenchData {
 TBenchData& Data() {
   static TBenchData data = [] {
     InitMessageClock();
+    InitDataTypes(DotFormatSettings());
     BuildNMEA0183Definitions();
     InitNMEA0183Messages();
+    FillEnumDescriptions();
+    BuildPGNDatabase();
+    InitN2kMessages();
+    InitN2kMessageDefinitions();
     InitMessageLogs();
     TBenchData d;
     d.Store = std::make_unique<TRawMessages>(kMessages);
@@ -79,13 +90,27 @@ TBenchData& Data() {
         "$GPGGA,120000.00,6009.6590,N,02458.1234,E,1,08,0.9,12.3,M,18.0,M,,*",
     };
     for (int32_t i = 0; i < kMessages; ++i) {
+      const TDateTime time = 45413.5 + i / 86400e3 * 10;
+      if (i % 2 == 0) {
+        auto msg = std::make_shared<TN2kMessage>("N2k in", TN2kMessage::DefaultCapacity);
+        const bool heading = i % 4 == 0;
+        msg->StartMsg(10 + i % 3, 255, 2, heading ? 127250 : 130306);
+        const uint8_t counter = static_cast<uint8_t>(i);
+        const uint8_t data[8] = {counter, 0x10, 0x27, 0xFF,
+                                 0x7F,    0xFF, 0x7F, static_cast<uint8_t>(heading ? 0xFC : 0xFA)};
+        for (uint8_t b : data) msg->AddByte(b);
+        msg->EndMsg();
+        msg->SetTimeStamp(time);
+        d.Store->AddMessage(msg);
+        continue;
+      }
       std::string s = kSentences[i % 4];
       s.pop_back();
       // A checksum that does not match is kept and shown as such; it costs the same to save.
       s += "*00";
       d.Store->AddMessage(std::make_shared<TNMEA0183Msg>(
-          i % 2 ? "NMEA0183 in" : "N2k in", 45413.5 + i / 86400e3 * 10,
-          std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()), static_cast<int32_t>(s.size())));
+          "NMEA0183 in", time, std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()),
+          static_cast<int32_t>(s.size())));
     }
     d.NativeLog = (Folder() / "native.log").string();
     d.Store->SaveMessages(d.NativeLog, tmsf_Simulator, nullptr, false);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -22,7 +23,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int64_t kSaveChunk = 500;
-bool gXmlLoaderRegistered = false;
+// Set once at start-up; read by loads on any thread.
+std::atomic<bool> gXmlLoaderRegistered{false};
 
 std::string SystemErrorText(int err) {
   return std::strerror(err);
