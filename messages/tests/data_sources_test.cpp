@@ -226,6 +226,23 @@ TEST_F(DataSources, ConstantsDescribeTheirValueOrNA) {
   EXPECT_FALSE(unit.empty());
 }
 
+TEST_F(DataSources, ConstantsAsIntegersNeverLeaveTheIntegerRange) {
+  struct Case {
+    double value;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {2.5, 2},
+      {3.5, 4},
+      {-1.5, -2},
+      {N2kDoubleNA, -1000000000},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+      {std::numeric_limits<double>::infinity(), std::numeric_limits<int32_t>::max()},
+      {-1e300, std::numeric_limits<int32_t>::min()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TConstDataSource(c.value, DT_Number).GetAsInteger(), c.expected) << c.value;
+}
+
 TEST_F(DataSources, EnumerationConstantsNameTheirValue) {
   TN2kEnumDescriptions table;
   table.Add(1, "True");
