@@ -424,7 +424,8 @@ TEST_F(DataSources, TheFirstRegistrationOfALinkIDStays) {
 }
 
 TEST_F(DataSources, AValueFrameGetsOneRegisteredSource) {
-  FakeFrame frame;
+  // Registered sources live as long as the process, so the frame does too (as the main window's frames do).
+  static FakeFrame frame;
   frame.Item = "Registry.Frame";
   const IDataSourcePtr a = DataSourceForValueFrame(&frame);
   const IDataSourcePtr b = DataSourceForValueFrame(&frame);
