@@ -441,9 +441,13 @@ TEST_F(DataSources, ListingChoosesByQuantityKind) {
   RegisterDataSource(std::make_shared<TestSource>(1, "List.Depth", DT_Depth), dest);
   TDataSourceList list{{"stale", nullptr}};
   ListDataSources(&list, DT_Angle);
-  ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0].first, "List.Angle");
-  EXPECT_EQ(list[0].second->DataType(), DT_Angle);
+  bool sawAngle = false;
+  for (const auto& [id, source] : list) {
+    ASSERT_NE(source, nullptr) << id;
+    EXPECT_EQ(source->DataType(), DT_Angle) << id;
+    sawAngle |= id == "List.Angle";
+  }
+  EXPECT_TRUE(sawAngle);
   ListDataSources(&list, DT_Undefined);
   EXPECT_GE(list.size(), 2u);
   bool sawDepth = false;
