@@ -404,17 +404,32 @@ TEST_F(DataSources, RowOptionSourceReadsAndWritesTheRowsOptionalValue) {
 
 // ---- Registry
 
+// The registry lives as long as the process: a test run again in the same process takes fresh LinkIDs.
+std::string FreshLinkID(const std::string& base) {
+  static int runs = 0;
+  return base + "." + std::to_string(++runs);
+}
+
+// The source registered under the LinkID, registering a new one when there is none.
+std::shared_ptr<TestSource> RegisteredTestSource(const std::string& id) {
+  IDataSourcePtr dest;
+  RegisterDataSource(std::make_shared<TestSource>(0, id), dest);
+  return std::dynamic_pointer_cast<TestSource>(FindDataSource(id));
+}
+
 TEST_F(DataSources, TheFirstRegistrationOfALinkIDStays) {
   InitDataSources();
+  const std::string id = FreshLinkID("Registry.First");
   IDataSourcePtr dest;
-  auto first = std::make_shared<TestSource>(1, "Registry.First");
-  auto second = std::make_shared<TestSource>(2, "Registry.First");
+  auto first = std::make_shared<TestSource>(1, id);
+  auto second = std::make_shared<TestSource>(2, id);
   RegisterDataSource(first, dest);
   EXPECT_EQ(dest, first);
   RegisterDataSource(second, dest);
   EXPECT_EQ(dest, second) << "the caller still gets its own source";
-  EXPECT_EQ(FindDataSource("Registry.First"), first);
-  EXPECT_EQ(FindDataSource("registry.first"), nullptr) << "LinkIDs are compared exactly";
+  EXPECT_EQ(FindDataSource(id), first);
+  EXPECT_EQ(FindDataSource(id + "X"), nullptr);
+  EXPECT_EQ(FindDataSource("registry.first.1"), nullptr) << "LinkIDs are compared exactly";
 
   auto nameless = std::make_shared<TestSource>(3);
   RegisterDataSource(nameless, dest);
@@ -457,11 +472,11 @@ TEST_F(DataSources, ListingChoosesByQuantityKind) {
 }
 
 TEST_F(DataSources, ControlDataLinesSetRegisteredSources) {
-  auto heading = std::make_shared<TestSource>(0, "Apply.Heading");
-  auto name = std::make_shared<TestSource>(0, "Apply.Name");
-  auto quoted = std::make_shared<TestSource>(0, "Apply=Quoted");
-  IDataSourcePtr dest;
-  for (const auto& s : {heading, name, quoted}) RegisterDataSource(s, dest);
+  auto heading = RegisteredTestSource("Apply.Heading");
+  auto name = RegisteredTestSource("Apply.Name");
+  auto quoted = RegisteredTestSource("Apply=Quoted");
+  heading->Writable = true;
+  quoted->Checked.clear();
 
   struct Case {
     const char* line;
