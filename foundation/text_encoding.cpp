@@ -75,6 +75,24 @@ bool TryUtf8ToLatin1(std::string_view utf8, std::string& out) {
   return true;
 }
 
+std::string Utf8ToLatin1Replacing(std::string_view utf8, char replacement) {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    const size_t start = pos;
+    char32_t cp = 0;
+    if (NextCodePoint(utf8, pos, cp)) {
+      out += cp > 0xFF ? replacement : static_cast<char>(cp);
+    } else {
+      // One replacement per byte of the broken sequence, starting again right after its first byte.
+      out += replacement;
+      pos = start + 1;
+    }
+  }
+  return out;
+}
+
 void AppendUtf16LEAsUtf8(std::string& out, std::span<const uint8_t> bytes) {
   const size_t units = bytes.size() / 2;
   for (size_t i = 0; i < units; ++i) {

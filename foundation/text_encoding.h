@@ -16,6 +16,9 @@ std::string Latin1ToUtf8(std::string_view bytes);
 // The ISO-8859-1 bytes of a UTF-8 text; false when the text is not valid UTF-8 or holds a character above
 // U+00FF (out is then unspecified).
 bool TryUtf8ToLatin1(std::string_view utf8, std::string& out);
+// The same for text bound for a single-byte line: a character above U+00FF, and each byte of an invalid
+// sequence, becomes `replacement`.
+std::string Utf8ToLatin1Replacing(std::string_view utf8, char replacement = '?');
 
 // UTF-16 little-endian code units appended as UTF-8; a lone surrogate becomes U+FFFD and an odd last byte is
 // dropped.

@@ -26,6 +26,25 @@ TEST(TextEncoding, Latin1BothWays) {
     EXPECT_EQ(TryUtf8ToLatin1(c.utf8, back), c.ok) << c.utf8;
 }
 
+TEST(TextEncoding, Latin1ForASingleByteLineReplacesWhatItCannotCarry) {
+  struct Case {
+    const char* utf8;
+    const char* latin1;
+  };
+  const Case cases[] = {
+      {"5\xC2\xB0 caf\xC3\xA9", "5\xB0 caf\xE9"},
+      {"\xE2\x82\xAC", "?"},        // euro sign
+      {"\xF0\x9F\x98\x80!", "?!"},  // emoji
+      {"a\xC3", "a?"},              // cut sequence
+      {"\xC3(b", "?(b"},            // lead byte without continuation
+      {"\xC1\x81", "??"},           // overlong 'A': each byte
+      {"\xED\xA0\x80", "???"},      // surrogate
+      {"\x80", "?"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8ToLatin1Replacing(c.utf8), c.latin1) << c.utf8;
+  EXPECT_EQ(Utf8ToLatin1Replacing("\xE2\x82\xAC", '_'), "_");
+}
+
 TEST(TextEncoding, Utf16LittleEndianBothWays) {
   const std::string text = "A\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80";  // A, a-umlaut, euro, an emoji
   const std::string utf16 = Utf8ToUtf16LE(text);

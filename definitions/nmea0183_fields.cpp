@@ -1,0 +1,306 @@
+#include "definitions/nmea0183_fields.h"
+
+#include <mutex>
+
+#include "foundation/data_type_text.h"
+#include "foundation/date_time.h"
+#include "messages/nmea0183_text.h"
+
+namespace tidewell {
+
+namespace {
+
+constexpr std::string_view kNA = "NA";
+constexpr std::string_view kNAHtml = "<td colspan=2>NA</td>";
+
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+int DigitsValue(std::string_view text) {
+  int v = 0;
+  for (char c : text) v = v * 10 + (c - '0');
+  return v;
+}
+
+// An unsigned decimal number as sentences write it: digits with at most one '.', no sign, no exponent.
+bool ReadUnsignedDecimal(std::string_view text, double& value) {
+  bool digit = false, point = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit && TryStrToFloat(text, value, NMEA0183FieldFormatSettings());
+}
+
+// Whole degrees in the first DegreeDigits characters, decimal minutes below 60 after them.
+bool ReadDegreesMinutes(std::string_view text, size_t DegreeDigits, double& degrees) {
+  if (text.size() <= DegreeDigits || !AllDigits(text.substr(0, DegreeDigits))) return false;
+  double minutes = 0;
+  if (!ReadUnsignedDecimal(text.substr(DegreeDigits), minutes) || minutes >= 60) return false;
+  degrees = DigitsValue(text.substr(0, DegreeDigits)) + minutes / 60;
+  return true;
+}
+
+bool ReadPosition(std::string_view Data, int Index, size_t DegreeDigits, char NegativeLetter, double& Value) {
+  double degrees = 0;
+  if (!ReadDegreesMinutes(GetNMEA0183FieldStr(Data, Index), DegreeDigits, degrees)) return false;
+  if (GetNMEA0183FieldStr(Data, Index + 1) == std::string(1, NegativeLetter)) degrees = -degrees;
+  Value = ConvDegToRad(degrees);
+  return true;
+}
+
+// A quantity in the unit the user chose for its kind, to the kind's own resolution as in the HTML view (a
+// position read to the whole arc minute would be a mile off); "NA" when the tables cannot show it.
+std::string KindText(TDataTypes kind, double value) {
+  try {
+    TDataTypeDefinition* definition = DataTypeTables().FindDataTypeDefinition(kind);
+    if (!definition) return DataTypeValueToStr(kind, "", value);
+    const double resolution = definition->DefMinResolution() > 0 ? definition->DefResolution() : 0;
+    std::string unitText;
+    return definition->ValueToViewStr(value, unitText, resolution, -2);
+  } catch (...) {
+    return std::string(kNA);
+  }
+}
+
+std::string KindHtml(TDataTypes kind, double value) {
+  try {
+    return DataTypeValueToHtml(kind, value, 0, "");
+  } catch (...) {
+    return std::string(kNAHtml);
+  }
+}
+
+// Start and end of the part at position AIndex, cut at ',' and '*'; false past the last field.
+bool FindFieldPart(std::string_view Data, int AIndex, size_t& start, size_t& end) {
+  if (AIndex < 0) return false;
+  // Without '*' the sentence has no checksum part and its last part is a field.
+  const bool hasChecksum = Data.find('*') != std::string_view::npos;
+  int part = 0;
+  start = 0;
+  for (;;) {
+    end = Data.find_first_of(",*", start);
+    const bool last = end == std::string_view::npos;
+    if (last) end = Data.size();
+    if (part == AIndex) return !(last && hasChecksum);
+    if (last) return false;
+    start = end + 1;
+    ++part;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Code tables
+
+void TNMEA0183EnumDescriptions::Add(const std::string& AEnumValue, const std::string& ADescription) {
+  if (!Descriptions.try_emplace(AEnumValue, ADescription).second) throw ENMEA0183Duplicate();
+}
+
+bool TNMEA0183EnumDescriptions::AddIfMissing(const std::string& AEnumValue, const std::string& ADescription) {
+  return Descriptions.try_emplace(AEnumValue, ADescription).second;
+}
+
+std::string TNMEA0183EnumDescriptions::Description(std::string_view AEnumKey) const {
+  const auto it = Descriptions.find(AEnumKey);
+  return it == Descriptions.end() ? std::string(NMEA0183EnumUnknownText) : it->second;
+}
+
+bool TNMEA0183EnumDescriptions::HasKey(std::string_view AEnumKey) const {
+  return Descriptions.find(AEnumKey) != Descriptions.end();
+}
+
+size_t TNMEA0183EnumDescriptions::Count() const {
+  return Descriptions.size();
+}
+
+void TNMEA0183SatellitePRNDescriptions::Add(const std::string& AEnumValue, const std::string& ADescription) {
+  std::unique_lock lock(FLock);
+  TNMEA0183EnumDescriptions::Add(AEnumValue, ADescription);
+}
+
+bool TNMEA0183SatellitePRNDescriptions::AddIfMissing(const std::string& AEnumValue, const std::string& ADescription) {
+  std::unique_lock lock(FLock);
+  return TNMEA0183EnumDescriptions::AddIfMissing(AEnumValue, ADescription);
+}
+
+std::string TNMEA0183SatellitePRNDescriptions::Description(std::string_view AEnumKey) const {
+  std::shared_lock lock(FLock);
+  return TNMEA0183EnumDescriptions::Description(AEnumKey);
+}
+
+bool TNMEA0183SatellitePRNDescriptions::HasKey(std::string_view AEnumKey) const {
+  std::shared_lock lock(FLock);
+  return TNMEA0183EnumDescriptions::HasKey(AEnumKey);
+}
+
+size_t TNMEA0183SatellitePRNDescriptions::Count() const {
+  std::shared_lock lock(FLock);
+  return TNMEA0183EnumDescriptions::Count();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Field texts
+
+const TFormatSettings& NMEA0183FieldFormatSettings() {
+  static const TFormatSettings settings = [] {
+    TFormatSettings fs = DotFormatSettings();
+    fs.ShortDateFormat = "ddMMyy";
+    fs.LongDateFormat = "ddMMyy";
+    fs.ShortTimeFormat = "hhmmss";
+    fs.LongTimeFormat = "hhmmss.zz";
+    return fs;
+  }();
+  return settings;
+}
+
+std::string GetNMEA0183FieldStr(std::string_view Data, int AIndex) {
+  size_t start = 0, end = 0;
+  if (!FindFieldPart(Data, AIndex, start, end)) return std::string(kNA);
+  return std::string(Data.substr(start, end - start));
+}
+
+std::string GetNMEA0183FieldHtml(std::string_view Data, int AIndex) {
+  return "<td colspan=2>" + NMEA0183HtmlEscape(GetNMEA0183FieldStr(Data, AIndex)) + "</td>";
+}
+
+std::string TNMEA0183Field::GetRawStr(std::string_view Data) const {
+  return GetNMEA0183FieldStr(Data, FIndex);
+}
+
+std::string TNMEA0183Field::GetAsStr(std::string_view Data) const {
+  std::string raw = GetRawStr(Data);
+  return raw.empty() ? std::string(kNA) : raw;
+}
+
+std::string TNMEA0183Field::GetAsFmtStr(std::string_view Data, const TFormatSettings& Fmt) const {
+  const std::string raw = GetRawStr(Data);
+  double value = 0;
+  if (raw == kNA || !TryStrToFloat(raw, value, NMEA0183FieldFormatSettings())) return {};
+  return FormatGeneral(value, Fmt);
+}
+
+std::string TNMEA0183Field::GetAsHtml(std::string_view Data) const {
+  return GetNMEA0183FieldHtml(Data, FIndex);
+}
+
+std::string TNMEA0183EnumField::GetAsStr(std::string_view Data) const {
+  if (!FEnum) return std::string(NMEA0183EnumUnknownText);
+  return FEnum->Description(GetRawStr(Data));
+}
+
+std::string TNMEA0183EnumField::GetAsHtml(std::string_view Data) const {
+  return "<td colspan=2>(" + NMEA0183HtmlEscape(GetRawStr(Data)) + ") " + NMEA0183HtmlEscape(GetAsStr(Data)) + "</td>";
+}
+
+std::string TNMEA0183UnitField::GetAsStr(std::string_view Data) const {
+  const std::string v = GetRawStr(Data);
+  if (v.empty()) return std::string(kNA);
+  const std::string unit = GetNMEA0183FieldStr(Data, FIndex + 1);
+  return v + " " + (FEnum ? FEnum->Description(unit) : std::string(NMEA0183EnumUnknownText));
+}
+
+std::string TNMEA0183UnitField::GetAsHtml(std::string_view Data) const {
+  const std::string v = GetRawStr(Data);
+  if (v.empty()) return std::string(kNAHtml);
+  const std::string unit = GetNMEA0183FieldStr(Data, FIndex + 1);
+  return "<td class=\"rt\">" + NMEA0183HtmlEscape(v) + "</td><td>" +
+         NMEA0183HtmlEscape(FEnum ? FEnum->Description(unit) : std::string(NMEA0183EnumUnknownText)) + "</td>";
+}
+
+std::string TNMEA0183ValueField::GetAsStr(std::string_view Data) const {
+  const std::string v = GetRawStr(Data);
+  if (v.empty()) return std::string(kNA);
+  return v + " " + FUnit;
+}
+
+std::string TNMEA0183ValueField::GetAsHtml(std::string_view Data) const {
+  const std::string v = GetRawStr(Data);
+  if (v.empty()) return std::string(kNAHtml);
+  return "<td class=\"rt\">" + NMEA0183HtmlEscape(v) + "</td><td>" + FUnit + "</td>";
+}
+
+bool TNMEA0183LatitudeField::GetValue(std::string_view Data, double& Value) const {
+  return ReadPosition(Data, FIndex, 2, 'S', Value);
+}
+
+std::string TNMEA0183LatitudeField::GetAsStr(std::string_view Data) const {
+  double value = 0;
+  return GetValue(Data, value) ? KindText(DT_Latitude, value) : std::string(kNA);
+}
+
+std::string TNMEA0183LatitudeField::GetAsHtml(std::string_view Data) const {
+  double value = 0;
+  return GetValue(Data, value) ? KindHtml(DT_Latitude, value) : std::string(kNAHtml);
+}
+
+bool TNMEA0183LongitudeField::GetValue(std::string_view Data, double& Value) const {
+  return ReadPosition(Data, FIndex, 3, 'W', Value);
+}
+
+std::string TNMEA0183LongitudeField::GetAsStr(std::string_view Data) const {
+  double value = 0;
+  return GetValue(Data, value) ? KindText(DT_Longitude, value) : std::string(kNA);
+}
+
+std::string TNMEA0183LongitudeField::GetAsHtml(std::string_view Data) const {
+  double value = 0;
+  return GetValue(Data, value) ? KindHtml(DT_Longitude, value) : std::string(kNAHtml);
+}
+
+bool TNMEA0183TimeField::GetValue(std::string_view Data, double& Value) const {
+  const std::string text = GetRawStr(Data);
+  if (text.size() < 5 || !AllDigits(std::string_view(text).substr(0, 4))) return false;
+  const int hours = DigitsValue(std::string_view(text).substr(0, 2));
+  const int minutes = DigitsValue(std::string_view(text).substr(2, 2));
+  double seconds = 0;
+  // 60 seconds is a leap second.
+  if (!ReadUnsignedDecimal(std::string_view(text).substr(4), seconds) || hours > 23 || minutes > 59 || seconds >= 61)
+    return false;
+  Value = hours * 3600.0 + minutes * 60.0 + seconds;
+  return true;
+}
+
+std::string TNMEA0183TimeField::GetAsStr(std::string_view Data) const {
+  double value = 0;
+  return GetValue(Data, value) ? KindText(DT_Time, value) : std::string(kNA);
+}
+
+std::string TNMEA0183TimeField::GetAsHtml(std::string_view Data) const {
+  double value = 0;
+  return GetValue(Data, value) ? KindHtml(DT_Time, value) : std::string(kNAHtml);
+}
+
+bool TNMEA0183DateField::GetValue(std::string_view Data, double& Value) const {
+  const std::string text = GetRawStr(Data);
+  if (text.size() != 6 || !AllDigits(text)) return false;
+  const std::string_view t = text;
+  TDateTime date = 0;
+  if (!TryEncodeDate(DigitsValue(t.substr(4, 2)) + 2000, DigitsValue(t.substr(2, 2)), DigitsValue(t.substr(0, 2)),
+                     date))
+    return false;
+  Value = date - UnixEpochDateTime;
+  return true;
+}
+
+std::string TNMEA0183DateField::GetAsStr(std::string_view Data) const {
+  double value = 0;
+  return GetValue(Data, value) ? KindText(DT_Date, value) : std::string(kNA);
+}
+
+std::string TNMEA0183DateField::GetAsHtml(std::string_view Data) const {
+  double value = 0;
+  return GetValue(Data, value) ? KindHtml(DT_Date, value) : std::string(kNAHtml);
+}
+
+}  // namespace tidewell

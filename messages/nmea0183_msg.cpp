@@ -1,0 +1,321 @@
+#include "messages/nmea0183_msg.h"
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+
+#include "messages/message_filters.h"
+#include "messages/message_registry.h"
+
+namespace tidewell {
+
+namespace {
+
+std::vector<uint8_t> WireBytes(std::string_view text) {
+  const std::string bytes = NMEA0183TextToWire(text);
+  return {bytes.begin(), bytes.end()};
+}
+
+// "Field %2u:" of a comma position.
+std::string FieldCaption(int index) {
+  const std::string number = std::to_string(index);
+  return "Field " + std::string(number.size() < 2 ? 2 - number.size() : 0, ' ') + number + ":";
+}
+
+std::string ParsingErrorText(const char* what) {
+  return std::string("error \"") + what + "\" on parsing field data.";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Building
+
+TNMEA0183Msg::TNMEA0183Msg(std::string ASource, TDateTime ATimeStamp, std::span<const uint8_t> AData, int32_t ADataLen)
+    : TRawMessage(std::move(ASource), ATimeStamp, AData, ADataLen) {
+  FMsg = NMEA0183TextFromWire(
+      std::string_view(reinterpret_cast<const char*>(FData.data()), static_cast<size_t>(std::max(MsgLen, 0))));
+}
+
+TNMEA0183Msg::TNMEA0183Msg(std::string ASource) : TRawMessage(std::move(ASource), 100) {}
+
+void TNMEA0183Msg::StartMsg(std::string_view SenderAndMsgID) {
+  FMsg.assign(1, '$');
+  FMsg += SenderAndMsgID;
+}
+
+void TNMEA0183Msg::StartMsg(std::string_view Sender, std::string_view MsgID) {
+  FMsg.assign(1, '$');
+  FMsg += Sender;
+  FMsg += MsgID;
+}
+
+void TNMEA0183Msg::AddNMEA0183Data(std::string_view EnabledStr, bool Enabled, std::string_view DisabledStr) {
+  FMsg += ',';
+  FMsg += Enabled ? EnabledStr : DisabledStr;
+}
+
+void TNMEA0183Msg::AddNMEA0183Data2(std::string_view EnabledStr1, std::string_view EnabledStr2, bool Enabled,
+                                    std::string_view DisabledStr) {
+  FMsg += ',';
+  if (!Enabled) {
+    FMsg += DisabledStr;
+    return;
+  }
+  FMsg += EnabledStr1;
+  FMsg += ',';
+  FMsg += EnabledStr2;
+}
+
+void TNMEA0183Msg::AddLatitude(double Latitude, bool Enabled, std::string_view DisabledStr) {
+  std::string text, hemisphere;
+  FormatNMEA0183Latitude(NMEA0183FormatSettings(), text, hemisphere, Latitude);
+  AddNMEA0183Data2(text, hemisphere, Enabled, DisabledStr);
+}
+
+void TNMEA0183Msg::AddLongitude(double Longitude, bool Enabled, std::string_view DisabledStr) {
+  std::string text, hemisphere;
+  FormatNMEA0183Longitude(NMEA0183FormatSettings(), text, hemisphere, Longitude);
+  AddNMEA0183Data2(text, hemisphere, Enabled, DisabledStr);
+}
+
+void TNMEA0183Msg::AddAngle(double Angle, bool Enabled, std::string_view DisabledStr) {
+  const char* hemisphere = "E";
+  if (!(Angle >= 0)) {
+    hemisphere = "W";
+    Angle = -Angle;
+  }
+  AddNMEA0183Data2(FormatFloatPattern("000.0", Angle, NMEA0183FormatSettings()), hemisphere, Enabled, DisabledStr);
+}
+
+void TNMEA0183Msg::EndMsg() {
+  AppendNMEA0183Checksum(FMsg);
+  FData = WireBytes(FMsg);
+  MsgLen = static_cast<int32_t>(FData.size());
+}
+
+std::vector<uint8_t> TNMEA0183Msg::GetSendData() const {
+  return WireBytes(FMsg + NMEA0183MsgTermination());
+}
+
+std::string TNMEA0183Msg::GetChecksumProblem() const {
+  std::string received;
+  uint8_t calculated = 0;
+  switch (CheckNMEA0183Checksum(FMsg, &received, &calculated)) {
+    case TNMEA0183ChecksumState::ncs_Valid:
+      return {};
+    case TNMEA0183ChecksumState::ncs_Missing:
+      return "missing";
+    case TNMEA0183ChecksumState::ncs_Bad:
+      break;
+  }
+  return "bad: received " + received + ", calculated " + ByteToHex2(calculated);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Views
+
+const INMEA0183MsgHeader* TNMEA0183Msg::ResolveHeader() const {
+  const INMEA0183MsgHeader* header = FHeader.load(std::memory_order_acquire);
+  if (header) return header;
+  header = LookupNMEA0183Header(GetMessage());
+  if (header) FHeader.store(header, std::memory_order_release);
+  return header;
+}
+
+std::string TNMEA0183Msg::Part(size_t first, size_t count) const {
+  if (first >= FMsg.size()) return {};
+  return FMsg.substr(first, count);
+}
+
+void TNMEA0183Msg::CopyTo(std::shared_ptr<TRawMessage>& Target) const {
+  if (!Target) Target = std::make_shared<TNMEA0183Msg>(std::string());
+  TRawMessage::CopyTo(Target);
+  if (auto* copy = dynamic_cast<TNMEA0183Msg*>(Target.get())) {
+    copy->FMsg = FMsg;
+    copy->FHeader.store(FHeader.load());
+  }
+}
+
+std::string TNMEA0183Msg::GetMsgID() const {
+  std::string id = GetSource() + Part(0, 6);
+  if (const INMEA0183MsgHeader* header = ResolveHeader()) {
+    id += ',';
+    id += header->GetIdentifierStr(FMsg);
+  }
+  return id;
+}
+
+std::string TNMEA0183Msg::GetSender() const {
+  return Part(0, 3);
+}
+
+std::string TNMEA0183Msg::GetMessage() const {
+  return Part(3, 3);
+}
+
+std::string TNMEA0183Msg::GetDescription() const {
+  const INMEA0183MsgHeader* header = ResolveHeader();
+  return header ? header->GetDescription() : std::string();
+}
+
+std::string TNMEA0183Msg::GetData() const {
+  return Part(7, 200);
+}
+
+std::string TNMEA0183Msg::GetRawString() const {
+  return GetLogPrefix() + "; " + FMsg;
+}
+
+void TNMEA0183Msg::WriteHtmlHead(std::string* Stream) const {
+  if (!Stream) return;
+  TRawMessage::WriteHtmlHead(Stream);
+  const std::string separator = "</td><td>";
+  WriteHtmlRow(Stream, "Message:", separator, NMEA0183HtmlEscape(GetMessage()));
+  WriteHtmlRow(Stream, "Description:", separator, NMEA0183HtmlEscape(GetDescription()));
+  WriteHtmlRow(Stream, "Source:", separator, NMEA0183HtmlEscape(GetSender()));
+  WriteHtmlRow(Stream, "Data:", separator, NMEA0183HtmlEscape(GetData()));
+  const std::string problem = GetChecksumProblem();
+  if (!problem.empty()) WriteHtmlRow(Stream, "Checksum:", separator, NMEA0183HtmlEscape(problem));
+  WriteHtmlFields(Stream);
+}
+
+void TNMEA0183Msg::GetParsedData(std::vector<std::string>* ParsedData) const {
+  if (!ParsedData) return;
+  ParsedData->push_back("NMEA0183 message");
+  TRawMessage::GetParsedData(ParsedData);
+  ParsedData->push_back("\tMessage:\t" + GetMessage());
+  ParsedData->push_back("\tDescription:\t" + GetDescription());
+  ParsedData->push_back("\tSource:\t" + GetSender());
+  ParsedData->push_back("\tData:\t" + GetData());
+  const std::string problem = GetChecksumProblem();
+  if (!problem.empty()) ParsedData->push_back("\tChecksum:\t" + problem);
+  AddParsedFields(ParsedData);
+}
+
+void TNMEA0183Msg::GetFieldsData(std::vector<std::string>* FieldsData, const TFormatSettings& Fmt) const {
+  if (!FieldsData) return;
+  TRawMessage::GetFieldsData(FieldsData, Fmt);
+  const INMEA0183MsgHeader* header = ResolveHeader();
+  if (!header) return;
+  const int count = header->GetFieldCount(FMsg);
+  for (int i = 0; i < count; ++i) FieldsData->push_back(header->GetAsValueStr(FMsg, i, Fmt));
+}
+
+bool TNMEA0183Msg::IsSameTypeFromSameSender(const IRawMessage& msg) const {
+  const auto* other = dynamic_cast<const TNMEA0183Msg*>(&msg);
+  if (!other || Part(0, 6) != other->Part(0, 6)) return false;
+  const INMEA0183MsgHeader* mine = ResolveHeader();
+  const INMEA0183MsgHeader* theirs = other->ResolveHeader();
+  if (!mine || !theirs) return true;
+  return mine->GetIdentifierStr(FMsg) == theirs->GetIdentifierStr(other->FMsg);
+}
+
+bool TNMEA0183Msg::Match(const IRawMessageFind& FindData) const {
+  if (!dynamic_cast<const TNMEA0183MessageFind*>(&FindData)) return false;
+  return TRawMessage::Match(FindData);
+}
+
+void TNMEA0183Msg::AddParsedFields(std::vector<std::string>* ParsedData) const {
+  if (!ParsedData) return;
+  const INMEA0183MsgHeader* header = ResolveHeader();
+  if (!header) return;
+  const int count = header->GetFieldCount(FMsg);
+  if (count <= 0) return;
+  ParsedData->emplace_back();
+  try {
+    for (int i = 0; i < count; ++i) {
+      std::string text(1, '\t');
+      text += FieldCaption(header->GetFieldIndex(i));
+      text += '\t';
+      text += header->GetFieldParsedData(FMsg, i, "\r\t\t  ");
+      // A field may run over several lines; each piece is a line of its own.
+      size_t start = 0;
+      for (;;) {
+        const size_t cr = text.find('\r', start);
+        ParsedData->push_back(text.substr(start, cr == std::string::npos ? std::string::npos : cr - start));
+        if (cr == std::string::npos) break;
+        start = cr + 1;
+      }
+    }
+  } catch (const std::exception& e) {
+    std::string line(1, '\t');
+    line += ParsingErrorText(e.what());
+    ParsedData->push_back(std::move(line));
+  }
+}
+
+void TNMEA0183Msg::WriteHtmlFields(std::string* Stream) const {
+  if (!Stream) return;
+  const INMEA0183MsgHeader* header = ResolveHeader();
+  if (!header) return;
+  const int count = header->GetFieldCount(FMsg);
+  if (count <= 0) return;
+  const size_t start = Stream->size();
+  try {
+    *Stream += "<tr><td class=\"b\">Fields:</td><td><table>";
+    for (int i = 0; i < count; ++i) {
+      *Stream += "<tr><td class=\"rt b\">";
+      *Stream += std::to_string(header->GetFieldIndex(i));
+      *Stream += ":</td>";
+      *Stream += header->GetFieldParsedAsHtml(FMsg, i);
+      *Stream += "</tr>";
+    }
+    // The cell and the row are closed too, so that the page stays well formed.
+    *Stream += "</table></td></tr>";
+  } catch (const std::exception& e) {
+    Stream->resize(start);
+    WriteHtmlSpanRow(Stream, NMEA0183HtmlEscape(ParsingErrorText(e.what())));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Find rule
+
+TNMEA0183MessageFind::TNMEA0183MessageFind(std::string AFilterStr)
+    : TRawMessageFind(WireBytes(AFilterStr)), FFilterStr(std::move(AFilterStr)) {}
+
+TNMEA0183MessageFind::TNMEA0183MessageFind(TXMLNode Node) : TRawMessageFind(Node) {
+  FFilterStr =
+      NMEA0183TextFromWire(std::string_view(reinterpret_cast<const char*>(FFindData.data()), FFindData.size()));
+}
+
+void TNMEA0183MessageFind::CopyTo(std::shared_ptr<TRawMessageFind>& Target) const {
+  if (!Target) Target = std::make_shared<TNMEA0183MessageFind>(FFilterStr);
+  TRawMessageFind::CopyTo(Target);
+  if (auto* copy = dynamic_cast<TNMEA0183MessageFind*>(Target.get())) copy->FFilterStr = FFilterStr;
+}
+
+std::string TNMEA0183MessageFind::GetDescription() const {
+  return TRawMessageFind::GetDescription() + ", data:" + FFilterStr;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Creators
+
+IRawMessagePtr ParseN0183MsgLine(const std::string& Source, TDateTime TimeStamp, const std::string& MsgData) {
+  const std::vector<uint8_t> bytes = WireBytes(MsgData);
+  return std::make_shared<TNMEA0183Msg>(Source, TimeStamp, bytes, static_cast<int32_t>(bytes.size()));
+}
+
+IRawMessagePtr ParseN0183Line(const std::string& Source, TDateTime TimeStamp, const std::string& MsgData) {
+  if (MsgData.empty() || (MsgData.front() != '$' && MsgData.front() != '!')) return nullptr;
+  return ParseN0183MsgLine(Source, TimeStamp, MsgData);
+}
+
+std::shared_ptr<TRawMessageFind> CreateN0183FindFromXml(TXMLNode Node) {
+  if (GetFilterNodeType(Node) != "NMEA0183") return nullptr;
+  return std::make_shared<TNMEA0183MessageFind>(Node);
+}
+
+void InitNMEA0183Messages() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterMessageCreator("N0183Msg", ParseN0183MsgLine);
+    RegisterTextMessageCreator("N0183", ParseN0183Line);
+    RegisterMessageFilterCreator(CreateN0183FindFromXml);
+    NMEA0183FormatSettings();
+  });
+}
+
+}  // namespace tidewell

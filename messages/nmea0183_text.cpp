@@ -1,0 +1,160 @@
+#include "messages/nmea0183_text.h"
+
+#include <cmath>
+#include <mutex>
+
+#include "foundation/text_encoding.h"
+
+namespace tidewell {
+
+namespace {
+
+std::mutex& TerminationLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::string& TerminationText() {
+  static std::string text;
+  return text;
+}
+
+bool IsStartCharacter(char c) {
+  return c == '$' || c == '!';
+}
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// XOR of the wire bytes of Text.
+uint8_t XorOfLatin1(std::string_view Text) {
+  uint8_t sum = 0;
+  for (char c : NMEA0183TextToWire(Text)) sum ^= static_cast<uint8_t>(c);
+  return sum;
+}
+
+// Degrees and minutes with the given degree digits; minutes that would be written as 60 carry.
+void FormatDegreesMinutes(const TFormatSettings& Fmt, std::string& Text, double Value, std::string_view DegreePattern) {
+  double degrees = 0, minutes = 0;
+  SplitDegreesMinutes(degrees, minutes, Value);
+  std::string minuteText = FormatFloatPattern("00.00000", minutes, Fmt);
+  if (minuteText.starts_with("60")) {
+    degrees += 1;
+    minuteText = FormatFloatPattern("00.00000", 0.0, Fmt);
+  }
+  Text = FormatFloatPattern(DegreePattern, degrees, Fmt);
+  Text += minuteText;
+}
+
+}  // namespace
+
+std::string NMEA0183MsgTermination() {
+  std::lock_guard lock(TerminationLock());
+  return TerminationText();
+}
+
+void SetNMEA0183MsgTermination(std::string_view Termination) {
+  std::lock_guard lock(TerminationLock());
+  TerminationText() = Termination;
+}
+
+const TFormatSettings& NMEA0183FormatSettings() {
+  static const TFormatSettings settings = [] {
+    TFormatSettings fs = UserFormatSettings();
+    fs.DecimalSeparator = '.';
+    fs.ShortDateFormat = "ddMMyy";
+    fs.LongDateFormat = "ddMMyy";
+    fs.ShortTimeFormat = "hhmmss";
+    fs.LongTimeFormat = "hhmmss.zz";
+    return fs;
+  }();
+  return settings;
+}
+
+std::string NMEA0183TextToWire(std::string_view Text) {
+  return Utf8ToLatin1Replacing(Text, '?');
+}
+
+std::string NMEA0183TextFromWire(std::string_view Bytes) {
+  return Latin1ToUtf8(Bytes);
+}
+
+std::string NMEA0183HtmlEscape(std::string_view Text) {
+  std::string out;
+  out.reserve(Text.size());
+  for (char c : Text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string ByteToHex2(uint8_t Value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[Value >> 4], kDigits[Value & 0x0F]};
+}
+
+uint8_t NMEA0183Checksum(std::string_view Sentence) {
+  if (!Sentence.empty() && IsStartCharacter(Sentence.front())) Sentence.remove_prefix(1);
+  const size_t star = Sentence.find('*');
+  if (star != std::string_view::npos) Sentence = Sentence.substr(0, star);
+  return XorOfLatin1(Sentence);
+}
+
+void AppendNMEA0183Checksum(std::string& Sentence) {
+  std::string_view body = Sentence;
+  if (!body.empty() && IsStartCharacter(body.front())) body.remove_prefix(1);
+  const uint8_t sum = XorOfLatin1(body);
+  Sentence += '*';
+  Sentence += ByteToHex2(sum);
+}
+
+TNMEA0183ChecksumState CheckNMEA0183Checksum(std::string_view Sentence, std::string* Received, uint8_t* Calculated) {
+  const size_t star = Sentence.rfind('*');
+  if (star == std::string_view::npos || Sentence.size() - star != 3) return TNMEA0183ChecksumState::ncs_Missing;
+  std::string_view body = Sentence.substr(0, star);
+  if (!body.empty() && IsStartCharacter(body.front())) body.remove_prefix(1);
+  const uint8_t sum = XorOfLatin1(body);
+  if (Received) *Received = std::string(Sentence.substr(star + 1));
+  if (Calculated) *Calculated = sum;
+  const int high = HexDigitValue(Sentence[star + 1]);
+  const int low = HexDigitValue(Sentence[star + 2]);
+  if (high < 0 || low < 0 || ((high << 4) | low) != sum) return TNMEA0183ChecksumState::ncs_Bad;
+  return TNMEA0183ChecksumState::ncs_Valid;
+}
+
+void SplitDegreesMinutes(double& Degrees, double& Minutes, double Value) {
+  const double a = std::fabs(Value);
+  Degrees = std::trunc(a);
+  Minutes = (a - Degrees) * 60;
+}
+
+void FormatNMEA0183Latitude(const TFormatSettings& Fmt, std::string& Text, std::string& Hemisphere, double Latitude) {
+  FormatDegreesMinutes(Fmt, Text, Latitude, "00");
+  Hemisphere.assign(1, Latitude >= 0 ? 'N' : 'S');
+}
+
+void FormatNMEA0183Longitude(const TFormatSettings& Fmt, std::string& Text, std::string& Hemisphere, double Longitude) {
+  FormatDegreesMinutes(Fmt, Text, Longitude, "000");
+  Hemisphere.assign(1, Longitude >= 0 ? 'E' : 'W');
+}
+
+}  // namespace tidewell

@@ -1,0 +1,65 @@
+#pragma once
+
+// NMEA 0183 text rules shared by the sentence message, the splitter and the sentence table: the wire's
+// ISO-8859-1 bytes, the checksum, how numbers and positions are written into a sentence, and the
+// terminator added when a sentence is sent.
+//
+// Sentence text inside the program is UTF-8; on the wire it is ISO-8859-1, one byte per character.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "foundation/number_text.h"
+
+namespace tidewell {
+
+// Characters after the checksum when a sentence is sent: CR LF, CR, LF or nothing (empty at start). The
+// simulator sets it from its terminator option before every send pass.
+std::string NMEA0183MsgTermination();
+void SetNMEA0183MsgTermination(std::string_view Termination);
+
+// The user's locale record with '.' as decimal separator, dates "ddMMyy", short time "hhmmss" and long time
+// "hhmmss.zz": every number written into a sentence is formatted with it.
+const TFormatSettings& NMEA0183FormatSettings();
+
+// The ISO-8859-1 bytes of sentence text: a character the wire cannot carry becomes '?'.
+std::string NMEA0183TextToWire(std::string_view Text);
+// Sentence text of the bytes read from the wire.
+std::string NMEA0183TextFromWire(std::string_view Bytes);
+
+// Text with '&', '<', '>' and '"' written as HTML entities, for received text shown in a page.
+std::string NMEA0183HtmlEscape(std::string_view Text);
+
+// Two characters of "0123456789ABCDEF", the high nibble first.
+std::string ByteToHex2(uint8_t Value);
+
+// The XOR of the wire bytes between the start character ('$' or '!') and the '*' (or the end), both
+// excluded. Text that does not begin with '$' or '!' is taken whole.
+uint8_t NMEA0183Checksum(std::string_view Sentence);
+
+// Appends "*" and the two hex digits of the checksum. The text is kept as written (blanks in text fields
+// too). "$abc" becomes "$abc*60".
+void AppendNMEA0183Checksum(std::string& Sentence);
+
+// What the end of a sentence says about its checksum.
+enum class TNMEA0183ChecksumState : uint8_t {
+  ncs_Valid,    // '*' and two hex digits that equal the checksum
+  ncs_Bad,      // '*' and two characters that are not the checksum (or not hex digits)
+  ncs_Missing,  // no '*' followed by exactly two characters at the end
+};
+
+// Checks the checksum at the end of a sentence; the last '*' starts it. When the state is not ncs_Missing,
+// Received holds the two characters after the '*' and Calculated the checksum of the text before it.
+TNMEA0183ChecksumState CheckNMEA0183Checksum(std::string_view Sentence, std::string* Received = nullptr,
+                                             uint8_t* Calculated = nullptr);
+
+// Degrees := whole part of |Value|; Minutes := (|Value| - Degrees) * 60.
+void SplitDegreesMinutes(double& Degrees, double& Minutes, double Value);
+
+// ddmm.mmmmm and "N" or "S". Minutes that would read 60.00000 carry into the degrees.
+void FormatNMEA0183Latitude(const TFormatSettings& Fmt, std::string& Text, std::string& Hemisphere, double Latitude);
+// dddmm.mmmmm and "E" or "W", with the same carry.
+void FormatNMEA0183Longitude(const TFormatSettings& Fmt, std::string& Text, std::string& Hemisphere, double Longitude);
+
+}  // namespace tidewell

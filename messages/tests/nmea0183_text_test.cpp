@@ -1,0 +1,142 @@
+#include "messages/nmea0183_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tidewell {
+namespace {
+
+TEST(NMEA0183Text, ChecksumCoversTheTextBetweenStartCharacterAndStar) {
+  struct Case {
+    std::string text;
+    std::string ended;
+  };
+  const Case cases[] = {
+      {"$abc", "$abc*60"},
+      {"$HCHDT,123.4,T", "$HCHDT,123.4,T*2D"},
+      {"$GPHDT,123.4,T", "$GPHDT,123.4,T*31"},
+      // The start character of an encapsulated sentence is not part of the sum either.
+      {"!AIVDM,1,1,,A,13aEOK?P00PD2wVMdLDRhgvL289?,0", "!AIVDM,1,1,,A,13aEOK?P00PD2wVMdLDRhgvL289?,0*26"},
+      // Blanks in text fields are kept and summed (without the blank the sum would be 16).
+      {"$GPTXT,01,01,02,ANTENNA OK", "$GPTXT,01,01,02,ANTENNA OK*36"},
+      // Text without a start character is summed whole.
+      {"abc", "abc*60"},
+      {"", "*00"},
+      // The degree sign is one byte (0xB0) on the wire.
+      {"$IITXT,5°", "$IITXT,5°*" + ByteToHex2(NMEA0183Checksum("$IITXT,5\xC2\xB0"))},
+  };
+  for (const Case& c : cases) {
+    std::string sentence = c.text;
+    AppendNMEA0183Checksum(sentence);
+    EXPECT_EQ(sentence, c.ended);
+    EXPECT_EQ(CheckNMEA0183Checksum(sentence), TNMEA0183ChecksumState::ncs_Valid) << sentence;
+  }
+  // The wire byte of the degree sign counts, not the two bytes of its UTF-8 text.
+  EXPECT_EQ(NMEA0183Checksum("$IITXT,5\xC2\xB0"), NMEA0183Checksum("$IITXT,5") ^ 0xB0);
+  EXPECT_EQ(NMEA0183Checksum("!AIVDM,1*00"), NMEA0183Checksum("$AIVDM,1"));
+}
+
+TEST(NMEA0183Text, ReceivedChecksumsAreVerified) {
+  struct Case {
+    const char* sentence;
+    TNMEA0183ChecksumState state;
+    const char* received;
+  };
+  using S = TNMEA0183ChecksumState;
+  const Case cases[] = {
+      {"$GPHDT,123.4,T*31", S::ncs_Valid, "31"},
+      {"$GPHDT,123.4,T*99", S::ncs_Bad, "99"},
+      {"$GPHDT,123.4,T*3G", S::ncs_Bad, "3G"},
+      {"$GPHDT,123.4,T*3", S::ncs_Missing, ""},
+      {"$GPHDT,123.4,T*311", S::ncs_Missing, ""},
+      {"$GPHDT,123.4,T", S::ncs_Missing, ""},
+      {"$GPHDT,123.4,T*", S::ncs_Missing, ""},
+      {"!AIVDM,1,1,,A,13aEOK?P00PD2wVMdLDRhgvL289?,0*26", S::ncs_Valid, "26"},
+      // The sum of a '!' sentence taken with its '!' is wrong.
+      {"!AIVDM,1,1,,A,13aEOK?P00PD2wVMdLDRhgvL289?,0*07", S::ncs_Bad, "07"},
+      // Lower-case hex digits are read too.
+      {"$HCHDT,123.4,T*2d", S::ncs_Valid, "2d"},
+      // The last '*' starts the checksum.
+      {"$GPTXT,a*b*00", S::ncs_Bad, "00"},
+  };
+  for (const Case& c : cases) {
+    std::string received = "-";
+    uint8_t calculated = 0;
+    EXPECT_EQ(CheckNMEA0183Checksum(c.sentence, &received, &calculated), c.state) << c.sentence;
+    if (c.state != S::ncs_Missing) {
+      EXPECT_EQ(received, c.received) << c.sentence;
+    }
+  }
+  uint8_t calculated = 0;
+  CheckNMEA0183Checksum("$GPHDT,123.4,T*99", nullptr, &calculated);
+  EXPECT_EQ(calculated, 0x31);
+}
+
+TEST(NMEA0183Text, PositionsAreWrittenAsDegreesAndMinutes) {
+  struct Case {
+    bool latitude;
+    double value;
+    const char* text;
+    const char* hemisphere;
+  };
+  const Case cases[] = {
+      {true, -33.5, "3330.00000", "S"},
+      {false, 151.25, "15115.00000", "E"},
+      {true, 48.1173, "4807.03800", "N"},
+      {false, -11.516666666667, "01131.00000", "W"},
+      {true, 0, "0000.00000", "N"},
+      {true, 1.0 / 60 / 100000 / 2.5, "0000.00000", "N"},
+      // Minutes that round to 60 carry into the degrees.
+      {true, 59.9999999999, "6000.00000", "N"},
+      {true, -12.99999999999, "1300.00000", "S"},
+      {false, 179.999999999, "18000.00000", "E"},
+      {false, -0.999999999999, "00100.00000", "W"},
+      // Just below the carry the minutes stay.
+      {true, 12.9999998, "1259.99999", "N"},
+  };
+  for (const Case& c : cases) {
+    std::string text, hemisphere;
+    if (c.latitude) {
+      FormatNMEA0183Latitude(NMEA0183FormatSettings(), text, hemisphere, c.value);
+    } else {
+      FormatNMEA0183Longitude(NMEA0183FormatSettings(), text, hemisphere, c.value);
+    }
+    EXPECT_EQ(text, c.text) << c.value;
+    EXPECT_EQ(hemisphere, c.hemisphere) << c.value;
+  }
+
+  double degrees = 0, minutes = 0;
+  SplitDegreesMinutes(degrees, minutes, -33.5);
+  EXPECT_EQ(degrees, 33);
+  EXPECT_DOUBLE_EQ(minutes, 30);
+}
+
+TEST(NMEA0183Text, WireTextIsIsoLatin1) {
+  EXPECT_EQ(NMEA0183TextToWire("$IITXT,5\xC2\xB0"), "$IITXT,5\xB0");
+  EXPECT_EQ(NMEA0183TextFromWire("$IITXT,5\xB0"), "$IITXT,5\xC2\xB0");
+  // A character the wire cannot carry is sent, and summed, as '?'.
+  EXPECT_EQ(NMEA0183TextToWire("$IITXT,\xE2\x82\xAC"), "$IITXT,?");
+  EXPECT_EQ(NMEA0183Checksum("$IITXT,\xE2\x82\xAC"), NMEA0183Checksum("$IITXT,?"));
+}
+
+TEST(NMEA0183Text, SmallHelpers) {
+  EXPECT_EQ(ByteToHex2(0x00), "00");
+  EXPECT_EQ(ByteToHex2(0x0A), "0A");
+  EXPECT_EQ(ByteToHex2(0xF1), "F1");
+  EXPECT_EQ(NMEA0183HtmlEscape("a<b>&\"c\""), "a&lt;b&gt;&amp;&quot;c&quot;");
+
+  const std::string before = NMEA0183MsgTermination();
+  SetNMEA0183MsgTermination("\r\n");
+  EXPECT_EQ(NMEA0183MsgTermination(), "\r\n");
+  SetNMEA0183MsgTermination(before);
+
+  const TFormatSettings& fs = NMEA0183FormatSettings();
+  EXPECT_EQ(fs.DecimalSeparator, '.');
+  EXPECT_EQ(fs.ShortDateFormat, "ddMMyy");
+  EXPECT_EQ(fs.LongTimeFormat, "hhmmss.zz");
+  EXPECT_EQ(FormatFloatPattern("000.0", 3.2, fs), "003.2");
+}
+
+}  // namespace
+}  // namespace tidewell
