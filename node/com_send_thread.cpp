@@ -369,8 +369,8 @@ int32_t BaudRateFromText(std::string_view Text) {
   static constexpr struct {
     std::string_view text;
     int32_t rate;
-  } rates[] = {{"2400", 2400},     {"4800", 4800},     {"9600", 9600},     {"19200", 19200},
-               {"38400", 38400},   {"115200", 115200}, {"230400", 230400}, {"460800", 460800}};
+  } rates[] = {{"2400", 2400},   {"4800", 4800},     {"9600", 9600},     {"19200", 19200},
+               {"38400", 38400}, {"115200", 115200}, {"230400", 230400}, {"460800", 460800}};
   for (const auto& r : rates)
     if (r.text == Text) return r.rate;
   return 4800;

@@ -4,8 +4,7 @@
 
 namespace tidewell {
 
-TProtocolHandler::TProtocolHandler(TIsProtocolStart AIsStart, TProtocolDataHandler ADataHandler,
-                                   TProtocolReset AReset)
+TProtocolHandler::TProtocolHandler(TIsProtocolStart AIsStart, TProtocolDataHandler ADataHandler, TProtocolReset AReset)
     : FIsStart(std::move(AIsStart)), FDataHandler(std::move(ADataHandler)), FReset(std::move(AReset)) {}
 
 TProtocolHandlers::TProtocolHandlers(bool AEnabled) : FEnabled(AEnabled) {}

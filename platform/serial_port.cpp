@@ -15,18 +15,41 @@ namespace {
 
 bool SpeedOf(int32_t baud, speed_t& speed) {
   switch (baud) {
-    case 1200: speed = B1200; return true;
-    case 2400: speed = B2400; return true;
-    case 4800: speed = B4800; return true;
-    case 9600: speed = B9600; return true;
-    case 19200: speed = B19200; return true;
-    case 38400: speed = B38400; return true;
-    case 57600: speed = B57600; return true;
-    case 115200: speed = B115200; return true;
-    case 230400: speed = B230400; return true;
-    case 460800: speed = B460800; return true;
-    case 921600: speed = B921600; return true;
-    default: return false;
+    case 1200:
+      speed = B1200;
+      return true;
+    case 2400:
+      speed = B2400;
+      return true;
+    case 4800:
+      speed = B4800;
+      return true;
+    case 9600:
+      speed = B9600;
+      return true;
+    case 19200:
+      speed = B19200;
+      return true;
+    case 38400:
+      speed = B38400;
+      return true;
+    case 57600:
+      speed = B57600;
+      return true;
+    case 115200:
+      speed = B115200;
+      return true;
+    case 230400:
+      speed = B230400;
+      return true;
+    case 460800:
+      speed = B460800;
+      return true;
+    case 921600:
+      speed = B921600;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -95,7 +118,10 @@ void TSerialPort::Close() {
   // The exclusive flag belongs to the terminal, not to this descriptor: clear it so that the next opener
   // (this program reopening the port) is not refused.
   (void)ioctl(FFd, TIOCNXCL);
-  close(FFd);  // also drops the flock
+  // Unlocked explicitly: close alone frees the lock only with the last reference to the open file, and a
+  // thread still polling the descriptor holds one for a while.
+  (void)flock(FFd, LOCK_UN);
+  close(FFd);
   FFd = -1;
 }
 
