@@ -1,4 +1,5 @@
 #include "foundation/base64.h"
+#include "foundation/text_encoding.h"
 
 #include <openssl/evp.h>
 
@@ -14,16 +15,6 @@ constexpr size_t kChunkGroups = 4096;
 
 bool IsBase64Char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-}
-
-std::string BytesOfWide(std::u16string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size() * 2);
-  for (char16_t c : text) {
-    bytes.push_back(static_cast<char>(c & 0xFF));
-    bytes.push_back(static_cast<char>(c >> 8));
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -47,7 +38,7 @@ std::string EncodeBase64Ansi(std::string_view bytes) {
 }
 
 std::u16string EncodeBase64Wide(std::u16string_view text) {
-  std::string enc = EncodeBase64Ansi(BytesOfWide(text));
+  std::string enc = EncodeBase64Ansi(Utf16ToLEBytes(text));
   return std::u16string(enc.begin(), enc.end());
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/cipher.h"
 
 #include "foundation/base64.h"
+#include "foundation/text_encoding.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -20,24 +21,6 @@ constexpr size_t kPartialMax = 16384;
 
 void XorInto(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t n) {
   for (size_t i = 0; i < n; ++i) out[i] = a[i] ^ b[i];
-}
-
-std::string WideBytes(std::u16string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size() * 2);
-  for (char16_t c : text) {
-    bytes.push_back(static_cast<char>(c & 0xFF));
-    bytes.push_back(static_cast<char>(c >> 8));
-  }
-  return bytes;
-}
-
-std::u16string WideFromBytes(std::string_view bytes) {
-  std::u16string out(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < out.size(); ++i) {
-    out[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
-  }
-  return out;
 }
 
 std::u16string WideFromAscii(std::string_view text) {
@@ -120,11 +103,11 @@ std::string TDCP_cipher::DecryptString(std::string_view Str) {
 }
 
 std::u16string TDCP_cipher::EncryptString(std::u16string_view Str) {
-  return WideFromAscii(EncryptString(std::string_view(WideBytes(Str))));
+  return WideFromAscii(EncryptString(std::string_view(Utf16ToLEBytes(Str))));
 }
 
 std::u16string TDCP_cipher::DecryptString(std::u16string_view Str) {
-  return WideFromBytes(DecryptString(std::string_view(AsciiFromWide(Str))));
+  return Utf16FromLEBytes(DecryptString(std::string_view(AsciiFromWide(Str))));
 }
 
 void TDCP_cipher::InitStr(std::string_view Key, const TDCP_hashclass& HashType) {
@@ -151,7 +134,7 @@ void TDCP_cipher::InitStr(std::string_view Key, const TDCP_hashclass& HashType) 
 }
 
 void TDCP_cipher::InitStr(std::u16string_view Key, const TDCP_hashclass& HashType) {
-  InitStr(std::string_view(WideBytes(Key)), HashType);
+  InitStr(std::string_view(Utf16ToLEBytes(Key)), HashType);
 }
 
 size_t TDCP_cipher::ProcessStream(std::istream& in, std::ostream& out, size_t size, bool encrypt) {
@@ -249,11 +232,11 @@ std::string TDCP_blockcipher::DecryptString(std::string_view Str) {
 }
 
 std::u16string TDCP_blockcipher::EncryptString(std::u16string_view Str) {
-  return WideFromAscii(EncryptString(std::string_view(WideBytes(Str))));
+  return WideFromAscii(EncryptString(std::string_view(Utf16ToLEBytes(Str))));
 }
 
 std::u16string TDCP_blockcipher::DecryptString(std::u16string_view Str) {
-  return WideFromBytes(DecryptString(std::string_view(AsciiFromWide(Str))));
+  return Utf16FromLEBytes(DecryptString(std::string_view(AsciiFromWide(Str))));
 }
 
 // ---- 128-bit block modes ----

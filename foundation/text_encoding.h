@@ -26,4 +26,8 @@ void AppendUtf16LEAsUtf8(std::string& out, std::span<const uint8_t> bytes);
 // UTF-8 as UTF-16 little-endian bytes; an invalid UTF-8 sequence becomes U+FFFD.
 std::string Utf8ToUtf16LE(std::string_view utf8);
 
+// The code units of a UTF-16 text as little-endian bytes, and back (an odd last byte is dropped).
+std::string Utf16ToLEBytes(std::u16string_view text);
+std::u16string Utf16FromLEBytes(std::string_view bytes);
+
 }  // namespace tidewell
