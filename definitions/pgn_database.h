@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "definitions/pgn_header.h"
+#include "messages/n2k_pgn_kinds.h"
 
 namespace tidewell {
 
@@ -63,10 +64,6 @@ struct TPGNHeaderReleaser {
   void operator()(const TPGNHeader* Header) const { ReleasePGNHeader(Header); }
 };
 using TPGNHeaderPtr = std::unique_ptr<const TPGNHeader, TPGNHeaderReleaser>;
-
-// 61184, 65280 to 65535, 126720, 130816 to 131071.
-bool IsProprietaryPGN(uint32_t PGN);
-bool IsFastPacketPGN(uint32_t PGN);
 
 // The function's text in the device-function list of a device class that has one ("unknown" for a function
 // the list lacks); Default for any other class.

@@ -6,6 +6,7 @@
 #include "definitions/pgn_database.h"
 #include "definitions/pgn_header.h"
 #include "foundation/data_type_text.h"
+#include "messages/message_text.h"
 
 namespace tidewell {
 
@@ -16,31 +17,6 @@ namespace {
 // that doubles at each level can run away; past the limit the placeholder stays as written.
 constexpr int MaxTemplateDepth = 4;
 constexpr int MaxTemplateExpansions = 32;
-
-// Texts from the message or the tables go into HTML as text, not markup.
-std::string HtmlText(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 // "(%u) %s".
 std::string NumberedText(uint32_t number, const std::string& text) {

@@ -1,0 +1,275 @@
+// The texts, parsed lines, CSV fields and HTML page of an NMEA 2000 message, and matching it against find
+// rules.
+
+#include <exception>
+
+#include "messages/message_text.h"
+#include "messages/n2k_message.h"
+#include "messages/n2k_message_find.h"
+#include "messages/n2k_node_services.h"
+#include "messages/n2k_pgn_kinds.h"
+
+namespace tidewell {
+
+namespace {
+
+const char* const NoDefinitionText = "field information has not yet been added to application database";
+
+std::string FieldErrorText(const std::exception& e) {
+  return std::string("error \"") + e.what() + "\" on parsing field data.";
+}
+
+// A tab, "Field %2u:" and a tab: the head of a field's first line.
+std::string FieldCaption(uint32_t FieldNo) {
+  std::string caption(1, '\t');
+  caption += FormatText("Field %2u:", FieldNo);
+  caption += '\t';
+  return caption;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Column texts
+
+std::string TN2kMessage::GetMsgType() const {
+  return IsRawCAN() ? "CAN" : "NMEA2000";
+}
+
+std::string TN2kMessage::GetMsgID() const {
+  if (IsRawCAN()) return FSource + FormatText("0x%.2X%.6X", unsigned{Priority()}, PGN());
+  const IN2kMsgDefinition* d = ResolvePGNHeader();
+  const uint32_t si = d ? d->GetSourceIdentifier1Value() : 0;
+  return FSource + FormatText("%.5X%.2X%.2X%.4X", PGN(), unsigned{Source()}, unsigned{Destination()}, si);
+}
+
+std::string TN2kMessage::GetSender() const {
+  return FProtocol == ActisenseNGTCommandCmd ? std::string{} : FormatText("%3u", unsigned{Source()});
+}
+
+std::string TN2kMessage::GetDestination() const {
+  return FProtocol == ActisenseNGTCommandCmd ? std::string{} : FormatText("%3u", unsigned{Destination()});
+}
+
+std::string TN2kMessage::GetPriority() const {
+  return FProtocol == ActisenseNGTCommandCmd ? std::string{} : std::to_string(Priority());
+}
+
+std::string TN2kMessage::GetMessage() const {
+  if (FProtocol == ActisenseNGTCommandCmd) return "BEM";
+  if (IsRawCAN()) return FormatText("0x%.8x", CANId());
+  return FormatText("%6u", PGN());
+}
+
+std::string TN2kMessage::GetDescription() const {
+  const IN2kMsgDefinition* d = ResolvePGNHeader();
+  return d ? d->GetDescription() : std::string{};
+}
+
+std::string TN2kMessage::GetData() const {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  const size_t size = FData.size();
+  const size_t lenAt = static_cast<size_t>(std::max(FDataLenOffset, 0));
+  const size_t count = lenAt < size ? FData[lenAt] : 255;
+  const size_t first = lenAt + 1;
+  // As many bytes as the data-length byte says, but never past the bytes the message holds.
+  const size_t last = first < size ? std::min(first + count, size) : first;
+  std::string text;
+  text.reserve(2 * (last - first));
+  for (size_t i = first; i < last; ++i) {
+    text += Digits[FData[i] >> 4];
+    text += Digits[FData[i] & 0xF];
+  }
+  return text;
+}
+
+std::string TN2kMessage::GetTitle() const {
+  return IsRawCAN() ? "CAN message" : "NMEA2000 message";
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Parsed lines and CSV fields
+
+void TN2kMessage::GetParsedData(std::vector<std::string>* ParsedData) const {
+  if (!ParsedData) return;
+  std::vector<std::string>& lines = *ParsedData;
+  lines.push_back("NMEA2000 message");
+  TRawMessage::GetParsedData(ParsedData);
+  lines.push_back("\tPGN:\t" + std::to_string(PGN()) + FormatText(" (0x%.5X)", PGN()));
+  AddParsedDescription(lines);
+  lines.push_back("\tSource:\t" + std::to_string(Source()));
+  lines.push_back("\tDestination:\t" + std::to_string(Destination()));
+  lines.emplace_back();
+  lines.push_back("\tData length:\t" + std::to_string(MsgDataLen()));
+  const std::vector<std::string> rows = HexDumpRows(Data());
+  if (rows.empty()) lines.push_back("\tData:\t");
+  for (size_t i = 0; i < rows.size(); ++i) lines.push_back((i == 0 ? "\tData:\t" : "\t\t") + rows[i]);
+  AddParsedFields(lines);
+}
+
+void TN2kMessage::AddParsedDescription(std::vector<std::string>& Strings) const {
+  if (const IN2kMsgDefinition* d = ResolvePGNHeader()) Strings.push_back("\tDescription:\t" + d->GetFriendlyName());
+}
+
+void TN2kMessage::AddFieldLine(const std::string& Text, uint32_t FieldNo, std::vector<std::string>& Strings,
+                               bool Continuation) const {
+  std::string line = Continuation ? std::string("\t\t  ") : FieldCaption(FieldNo);
+  line += Text;
+  Strings.push_back(std::move(line));
+}
+
+void TN2kMessage::AddParsedFields(std::vector<std::string>& Strings) const {
+  Strings.emplace_back();
+  const IN2kMsgDefinition* d = ResolvePGNHeader();
+  if (!d) {
+    std::string line(1, '\t');
+    line += NoDefinitionText;
+    Strings.push_back(std::move(line));
+    return;
+  }
+  try {
+    const uint32_t count = d->GetFieldCount();
+    for (uint32_t i = 1; i <= count; ++i) {
+      std::string text = FieldCaption(i);
+      text += d->GetFieldParsedData(i, "\r\t\t  ", false);
+      // Continuation lines of a field arrive separated by carriage returns.
+      size_t start = 0;
+      for (;;) {
+        const size_t cr = text.find('\r', start);
+        Strings.push_back(text.substr(start, cr == std::string::npos ? std::string::npos : cr - start));
+        if (cr == std::string::npos) break;
+        start = cr + 1;
+      }
+    }
+  } catch (const std::exception& e) {
+    std::string line(1, '\t');
+    line += FieldErrorText(e);
+    Strings.push_back(std::move(line));
+  }
+}
+
+void TN2kMessage::GetFieldsData(std::vector<std::string>* FieldsData, const TFormatSettings& Fmt) const {
+  if (!FieldsData) return;
+  TRawMessage::GetFieldsData(FieldsData, Fmt);
+  const IN2kMsgDefinition* d = ResolvePGNHeader();
+  if (!d) return;
+  try {
+    const uint32_t count = d->GetFieldCount();
+    for (uint32_t i = 1; i <= count; ++i) FieldsData->push_back(d->GetAsValueStr(i, Fmt));
+  } catch (const std::exception&) {
+    // The columns read so far stay; a field that cannot be read ends the row.
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// HTML page
+
+void TN2kMessage::WriteHtmlHead(std::string* Stream) const {
+  if (!Stream) return;
+  TRawMessage::WriteHtmlHead(Stream);
+  const char* const cells = "</td><td>";
+  const uint32_t pgn = PGN();
+  if (IsRawCAN()) WriteHtmlRow(Stream, "CAN id:", cells, FormatText(" (0x%.8X)", CANId()));
+  WriteHtmlRow(Stream, "PGN:", cells, std::to_string(pgn) + FormatText(" (0x%.5X)", pgn));
+  std::string type;
+  if (IsTPMsg())
+    type = "transport protocol (TP)";
+  else if (!IsFastPacketPGN(pgn))
+    type = "single frame";
+  else
+    type = IsRawCAN() ? "fastpacket frame" : "fastpacket";
+  WriteHtmlRow(Stream, "Type:", cells, type);
+  WriteHtmlDescription(Stream);
+  const uint8_t source = Source();
+  std::string sourceText = std::to_string(source);
+  if (FSimulatorMessage) {
+    if (const IN2kDevicePtr device = N2kSimulatorDeviceBySource(source))
+      sourceText += " (simulator: " + device->GetManufacturerName() + ")";
+  } else if (const IN2kDevicePtr device = N2kDeviceBySource(source)) {
+    sourceText += " (" + device->GetManufacturerName() + ")";
+  }
+  WriteHtmlRow(Stream, "Source:", cells, sourceText);
+  WriteHtmlRow(Stream, "Destination:", cells, std::to_string(Destination()));
+  WriteHtmlRow(Stream, "Priority:", cells, std::to_string(Priority()));
+  WriteHtmlRow(Stream, "Data length:", cells, std::to_string(MsgDataLen()));
+  const std::vector<std::string> rows = HexDumpRows(Data());
+  for (size_t i = 0; i < rows.size(); ++i) WriteHtmlRow(Stream, i == 0 ? "Data" : "", "<td class=\"hex\">", rows[i]);
+  WriteHtmlFields(Stream);
+}
+
+void TN2kMessage::WriteHtmlDescription(std::string* Stream) const {
+  if (const IN2kMsgDefinition* d = ResolvePGNHeader())
+    WriteHtmlRow(Stream, "Description:", "</td><td>", d->GetFriendlyName());
+}
+
+void TN2kMessage::WriteHtmlFields(std::string* Stream) const {
+  if (!Stream) return;
+  const IN2kMsgDefinition* d = ResolvePGNHeader();
+  if (!d) {
+    WriteHtmlSpanRow(Stream, NoDefinitionText);
+    return;
+  }
+  if (IsRawCAN() && IsFastPacketPGN(PGN())) {
+    // One frame of a fast packet: only its frame byte can be told.
+    const uint8_t frame = GetByte(0);
+    *Stream += "<tr><td class=\"b\">Frame info:</td><td><table>";
+    *Stream += "<tr><td>packet sequence:</td><td>" + std::to_string(frame >> 5) + "</td><td></td></tr>";
+    *Stream += "<tr><td>frame index:</td><td>" + std::to_string(frame & 0x1F) + "</td><td></td></tr>";
+    if ((frame & 0x1F) == 0)
+      *Stream += "<tr><td>data length:</td><td>" + std::to_string(GetByte(1)) + "</td><td>bytes</td></tr>";
+    *Stream += "</table>";
+    WriteHtmlSpanRow(Stream, "  Fast packet frame can not be parsed alone!");
+    return;
+  }
+  *Stream += "<tr><td class=\"b\">Fields:</td><td>";
+  WriteHtmlFieldTable(Stream, *d);
+}
+
+void TN2kMessage::WriteHtmlFieldTable(std::string* Stream, const IN2kMsgDefinition& Definition) const {
+  const size_t start = Stream->size();
+  try {
+    *Stream += "<table>";
+    const uint32_t count = Definition.GetFieldCount();
+    for (uint32_t i = 1; i <= count; ++i) {
+      *Stream += "<tr><td class=\"rt b\">" + std::to_string(i) + ":</td>";
+      *Stream += Definition.GetFieldAsHtml(i, false);
+      *Stream += "</tr>";
+    }
+    *Stream += "</table>";
+  } catch (const std::exception& e) {
+    Stream->resize(start);
+    WriteHtmlSpanRow(Stream, FieldErrorText(e));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Identity and find rules
+
+bool TN2kMessage::IsSameTypeFromSameSender(const IRawMessage& msg) const {
+  const auto* other = dynamic_cast<const TN2kMessage*>(&msg);
+  if (!other || other->Source() != Source() || other->PGN() != PGN()) return false;
+  const IN2kMsgDefinition* mine = ResolvePGNHeader();
+  const IN2kMsgDefinition* theirs = other->ResolvePGNHeader();
+  if (mine && theirs) return mine->GetSourceIdentifier1Value() == theirs->GetSourceIdentifier1Value();
+  return GetProprietaryID() == other->GetProprietaryID();
+}
+
+bool TN2kMessage::Match(const IRawMessageFind& FindData) const {
+  const auto* find = dynamic_cast<const TN2kMessageFind*>(&FindData);
+  if (!find || !TRawMessage::Match(FindData)) return false;
+  if (find->GetUseSource() && Source() != find->GetSource()) return false;
+  if (find->GetUseDestination() && Destination() != find->GetDestination()) return false;
+  if (!find->GetUsePGN()) return true;
+  if (PGN() != static_cast<uint32_t>(find->GetPGN())) return false;
+  if (find->GetMfgCode() != 0) {
+    const IN2kMsgDefinition* d = ResolvePGNHeader();
+    if (!d || d->GetFieldAsUint(1) != static_cast<uint32_t>(find->GetMfgCode())) return false;
+  }
+  if (find->GetUseInstance()) {
+    const IN2kMsgDefinition* d = ResolvePGNHeader();
+    if (!d || d->GetSourceIdentifier1Value() != static_cast<uint32_t>(find->GetInstance())) return false;
+  }
+  return true;
+}
+
+}  // namespace tidewell

@@ -1,0 +1,71 @@
+#pragma once
+
+// What an NMEA 2000 message asks of its PGN definition, and how it finds one.
+//
+// The definitions live in the PGN database (definitions/), a layer above the messages. The database installs
+// its lookup here while the program starts; a message then finds its definition on first need and keeps it,
+// bound to the message's own bytes, for the rest of its life.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/number_text.h"
+
+namespace tidewell {
+
+// A PGN definition bound to the bytes of one message. Field numbers count from 1, repeating groups expanded.
+// Safe to read from several threads at once.
+class IN2kMsgDefinition {
+ public:
+  virtual ~IN2kMsgDefinition() = default;
+
+  // The definition's Description.
+  virtual const std::string& GetDescription() const = 0;
+  // The number of the definition's first identity field; 0xFF without one.
+  virtual uint8_t GetSourceIdentifierField1() const = 0;
+  virtual uint32_t GetFieldCount() const = 0;
+  virtual double GetFieldValue(uint32_t iField) const = 0;
+  virtual uint32_t GetFieldAsUint(uint32_t iField) const = 0;
+  virtual uint32_t GetFieldAsMaskedUint(uint32_t iField) const = 0;
+  virtual uint64_t GetFieldAsUint64(uint32_t iField) const = 0;
+  virtual uint8_t GetFieldByteLen(uint32_t iField) const = 0;
+  virtual std::vector<uint8_t> GetFieldRawData(uint32_t iField) const = 0;
+  virtual std::string GetFieldAsStr(uint32_t iField) const = 0;
+  // The plain value text of the CSV export.
+  virtual std::string GetAsValueStr(uint32_t iField, const TFormatSettings& Fmt) const = 0;
+  // The value of the first identity field, 0xFFFFFFFF without one.
+  virtual uint32_t GetSourceIdentifier1Value() const = 0;
+  // The message's name from the definition's name template.
+  virtual std::string GetFriendlyName() const = 0;
+  // One line of the parsed view (continuation lines separated by NewLine).
+  virtual std::string GetFieldParsedData(uint32_t iField, const std::string& NewLine,
+                                         bool UseDefFieldFriendlyName) const = 0;
+  // The cells of one row of the HTML field table.
+  virtual std::string GetFieldAsHtml(uint32_t iField, bool UseDefFieldFriendlyName) const = 0;
+
+  // The same definition bound to a copy of the message's bytes (Body, which outlives the result).
+  virtual std::unique_ptr<IN2kMsgDefinition> CopyFor(const std::vector<uint8_t>& Body) const = 0;
+};
+
+// What a lookup is given: the message's bytes (kept alive by the message for as long as the result lives),
+// where its data starts and ends, and its identity.
+struct TN2kDefinitionRequest {
+  const std::vector<uint8_t>* Body = nullptr;
+  uint32_t HeaderLen = 0;
+  uint32_t MsgLen = 0;
+  uint32_t PGN = 0;
+  uint16_t ProprietaryID = 0;
+  bool RawCAN = false;
+};
+
+// The definition of a message, null when the database has none.
+using TN2kDefinitionFinder = std::unique_ptr<IN2kMsgDefinition> (*)(const TN2kDefinitionRequest& Request);
+
+// Installed once while the program starts, before messages are read; null removes it.
+void SetN2kDefinitionFinder(TN2kDefinitionFinder Finder);
+// The definition through the installed lookup; null without lookup or definition.
+std::unique_ptr<IN2kMsgDefinition> FindN2kMsgDefinition(const TN2kDefinitionRequest& Request);
+
+}  // namespace tidewell

@@ -1,0 +1,671 @@
+// The NMEA 2000 message as bytes: building, receiving, reading, framing, copying, log lines and the ISO request.
+
+#include "messages/n2k_message.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "messages/message_registry.h"
+#include "messages/n2k_node_services.h"
+#include "messages/tests/n2k_test_support.h"
+
+namespace tidewell {
+namespace {
+
+using test::Bytes;
+using test::Hex;
+using test::kT0;
+using test::Received;
+using test::Spaced;
+using test::TConstTestSource;
+
+// Sets the command byte for one test and puts 0x93 back.
+class ScopedCommandByte {
+ public:
+  explicit ScopedCommandByte(uint8_t b) { N2kMsgCommandByte = b; }
+  ~ScopedCommandByte() { N2kMsgCommandByte = ActisenseN2kMsgReceived; }
+};
+
+class N2kMessageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // 1.234 s after the message clock started: built 0x93 messages carry the device stamp D2 04 00 00.
+    test::MessageTestClock().SetCounter(1'234'000'000);
+  }
+};
+
+std::string BodyOf(const TN2kMessage& m) {
+  return Spaced(m.Body());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Building
+
+TEST_F(N2kMessageTest, HeadingBodyInBothLayouts) {
+  {
+    ScopedCommandByte cmd(0x93);
+    TN2kMessage m;
+    m.StartMsg(10, 255, 2, 127250);
+    m.Add2ByteUDouble(1.0, 0.0001);
+    m.EndMsg();
+    EXPECT_EQ(BodyOf(m), "93 0D 02 12 F1 01 FF 0A D2 04 00 00 02 10 27");
+    EXPECT_EQ(m.SourceTimeStamp(), 1234);
+    EXPECT_TRUE(m.Ready());
+    EXPECT_TRUE(m.SimulatorMessage());
+    EXPECT_EQ(m.Source(), 10);
+  }
+  {
+    ScopedCommandByte cmd(0x94);
+    TN2kMessage m;
+    m.StartMsg(10, 255, 2, 127250);
+    m.Add2ByteUDouble(1.0, 0.0001);
+    m.EndMsg();
+    EXPECT_EQ(BodyOf(m), "94 08 02 12 F1 01 FF 02 10 27");
+    EXPECT_EQ(m.Source(), 255);
+    EXPECT_EQ(m.SourceTimeStamp(), 0);
+    // Every 0x10 of the body doubled; body and checksum add up to 0.
+    EXPECT_EQ(Spaced(m.GetAsActisense()), "10 02 94 08 02 12 F1 01 FF 02 10 10 27 26 10 03");
+  }
+}
+
+TEST_F(N2kMessageTest, FrameEscapesAChecksumOf0x10) {
+  ScopedCommandByte cmd(0x94);
+  // The data bytes 00 4D make the body sum to 0xF0 modulo 256, so the checksum is 0x10.
+  TN2kMessage m;
+  m.StartMsg(10, 255, 2, 127250);
+  m.AddByte(0x00);
+  m.AddByte(0x4D);
+  m.EndMsg();
+  const Bytes frame = m.GetAsActisense();
+  EXPECT_EQ(Spaced(std::span(frame).last(4)), "10 10 10 03");
+  int bad = 0;
+  const auto bodies = test::Unframe(frame, &bad);
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(Spaced(bodies[0]), BodyOf(m));
+}
+
+TEST_F(N2kMessageTest, PriorityByteIsWrittenWithItsFlags) {
+  ScopedCommandByte cmd(0x93);
+  struct Case {
+    int32_t priority;
+    TN2kMsgOptionsSet options;
+    bool forceSingle;
+    uint8_t byte;
+  } cases[] = {
+      {3, {}, false, 0x03},
+      {0x82, {}, false, 0x82},  // flags given with the priority pass through
+      {2, TN2kMsgOptions::tN2kmo_ForceSingleFrame, false, 0x82},
+      {2, {}, true, 0x82},
+      {2, TN2kMsgOptions::tN2kmo_useTP, false, 0x42},
+  };
+  for (const Case& c : cases) {
+    TN2kMessage m;
+    m.SetForceAsSingleFrame(c.forceSingle);
+    m.StartMsg(1, 255, c.priority, 127250, c.options);
+    m.EndMsg();
+    EXPECT_EQ(m.Body()[2], c.byte) << c.priority;
+    EXPECT_EQ(m.Priority(), c.byte & 7);
+  }
+  TN2kMessage tp;
+  tp.StartMsg(1, 255, 6, 126996, true);
+  EXPECT_TRUE(tp.IsTPMsg());
+}
+
+TEST_F(N2kMessageTest, RawCANFrame) {
+  ScopedCommandByte cmd(0x93);
+  TN2kMessage m;
+  m.StartMsg(0x09F10D0A);
+  m.AddByte(1);
+  m.EndMsg();
+  EXPECT_EQ(m.Body()[2], 0x20);
+  EXPECT_EQ(Spaced(m.Body().subspan(3, 4)), "0A 0D F1 09");
+  EXPECT_TRUE(m.IsRawCAN());
+  EXPECT_EQ(m.PGN(), 127245u);
+  EXPECT_EQ(m.Priority(), 2);
+  EXPECT_EQ(m.Source(), 10);
+  EXPECT_EQ(m.Destination(), 255);
+  EXPECT_EQ(m.CANId(), 0x09F10D0Au);
+  EXPECT_EQ(m.GetMsgType(), "CAN");
+  EXPECT_EQ(m.GetMessage(), "0x09f10d0a");
+  EXPECT_EQ(m.GetMsgID(), "N2k out0x0201F10D");
+}
+
+TEST(N2kCANId, Decoding) {
+  struct Case {
+    uint32_t id;
+    uint8_t priority;
+    uint32_t pgn;
+    uint8_t destination;
+    uint8_t source;
+  } cases[] = {
+      {0x0CEA0A14, 3, 59904, 10, 20},    // PDU1: PF 234 carries a destination
+      {0x0DEA0A14, 3, 125440, 10, 20},   // data page 1
+      {0x09F10D0A, 2, 127245, 255, 10},  // PDU2: broadcast
+      {0x1DEF0000, 7, 126720, 0, 0},     // extended data page bit is not part of the PGN
+      {0x19F80101, 6, 129025, 255, 1},
+  };
+  for (const Case& c : cases) {
+    uint8_t priority, destination, source;
+    uint32_t pgn;
+    DecodeCANId(c.id, priority, pgn, destination, source);
+    EXPECT_EQ(priority, c.priority) << std::hex << c.id;
+    EXPECT_EQ(pgn, c.pgn) << std::hex << c.id;
+    EXPECT_EQ(destination, c.destination) << std::hex << c.id;
+    EXPECT_EQ(source, c.source) << std::hex << c.id;
+  }
+}
+
+TEST_F(N2kMessageTest, TypedWriters) {
+  ScopedCommandByte cmd(0x94);
+  struct Case {
+    const char* what;
+    void (*write)(TN2kMessage&);
+    const char* bytes;
+  } cases[] = {
+      {"AddByte n/a", [](TN2kMessage& m) { m.AddByte(5, false); }, "FF"},
+      {"Add1ByteInt", [](TN2kMessage& m) { m.Add1ByteInt(-2); }, "FE"},
+      {"Add1ByteInt n/a", [](TN2kMessage& m) { m.Add1ByteInt(-2, false); }, "7F"},
+      {"Add2ByteInt", [](TN2kMessage& m) { m.Add2ByteInt(-2); }, "FE FF"},
+      {"Add2ByteInt n/a", [](TN2kMessage& m) { m.Add2ByteInt(1, false); }, "FF 7F"},
+      {"Add2ByteUInt n/a", [](TN2kMessage& m) { m.Add2ByteUInt(1, false); }, "FF FF"},
+      {"Add3ByteInt", [](TN2kMessage& m) { m.Add3ByteInt(-1); }, "FF FF FF"},
+      {"Add3ByteInt n/a", [](TN2kMessage& m) { m.Add3ByteInt(12345, false); }, "FF FF 7F"},
+      {"Add3ByteUInt", [](TN2kMessage& m) { m.Add3ByteUInt(129025); }, "01 F8 01"},
+      {"Add4ByteInt n/a", [](TN2kMessage& m) { m.Add4ByteInt(0, false); }, "FF FF FF 7F"},
+      {"Add4ByteUInt", [](TN2kMessage& m) { m.Add4ByteUInt(0x01020304); }, "04 03 02 01"},
+      {"Add8ByteUInt n/a", [](TN2kMessage& m) { m.Add8ByteUInt(0, false); }, "FF FF FF FF FF FF FF FF"},
+      {"Add1ByteDouble", [](TN2kMessage& m) { m.Add1ByteDouble(-12.5, 0.5); }, "E7"},
+      {"Add1ByteDouble too big", [](TN2kMessage& m) { m.Add1ByteDouble(200, 1); }, "7E"},
+      {"Add1ByteDouble half even", [](TN2kMessage& m) { m.Add1ByteDouble(2.5, 1); }, "02"},
+      {"Add1ByteDouble n/a", [](TN2kMessage& m) { m.Add1ByteDouble(1, 1, false); }, "7F"},
+      {"Add1ByteUDouble", [](TN2kMessage& m) { m.Add1ByteUDouble(100, 0.5); }, "C8"},
+      {"Add1ByteUDouble n/a", [](TN2kMessage& m) { m.Add1ByteUDouble(1, 1, false); }, "FF"},
+      {"Add2ByteDouble", [](TN2kMessage& m) { m.Add2ByteDouble(-1, 0.001); }, "18 FC"},
+      {"Add2ByteDouble n/a", [](TN2kMessage& m) { m.Add2ByteDouble(1, 1, false); }, "FF 7F"},
+      {"Add2ByteUDouble", [](TN2kMessage& m) { m.Add2ByteUDouble(1.0, 0.0001); }, "10 27"},
+      {"Add2ByteUDouble negative", [](TN2kMessage& m) { m.Add2ByteUDouble(-1, 1); }, "FE FF"},
+      {"Add2ByteUDouble NaN", [](TN2kMessage& m) { m.Add2ByteUDouble(std::nan(""), 1); }, "FE FF"},
+      {"Add3ByteDouble", [](TN2kMessage& m) { m.Add3ByteDouble(-1, 1); }, "FF FF FF"},
+      {"Add3ByteDouble too big", [](TN2kMessage& m) { m.Add3ByteDouble(1e9, 1); }, "FE FF 7F"},
+      {"Add3ByteUDouble too big", [](TN2kMessage& m) { m.Add3ByteUDouble(1e9, 1); }, "FE FF FF"},
+      {"Add4ByteDouble", [](TN2kMessage& m) { m.Add4ByteDouble(60.5, 1e-7); }, "40 91 0F 24"},
+      {"Add4ByteDouble too small", [](TN2kMessage& m) { m.Add4ByteDouble(-1e10, 1); }, "FE FF FF 7F"},
+      {"Add4ByteUDouble", [](TN2kMessage& m) { m.Add4ByteUDouble(3600, 0.001); }, "80 EE 36 00"},
+      {"Add8ByteDouble", [](TN2kMessage& m) { m.Add8ByteDouble(-1, 1e-16); }, "00 00 3F 90 0D 79 DC FF"},
+      {"Add8ByteDouble too big", [](TN2kMessage& m) { m.Add8ByteDouble(1e300, 1); }, "FE FF FF FF FF FF FF 7F"},
+      {"Add8ByteDouble n/a", [](TN2kMessage& m) { m.Add8ByteDouble(1, 1, false); }, "FF FF FF FF FF FF FF 7F"},
+  };
+  for (const Case& c : cases) {
+    TN2kMessage m;
+    m.StartMsg(1, 255, 2, 127250);
+    c.write(m);
+    m.EndMsg();
+    EXPECT_EQ(Spaced(m.Data()), c.bytes) << c.what;
+    EXPECT_EQ(m.MsgBitLen(), m.GetMsgLen() * 8) << c.what;
+  }
+}
+
+TEST_F(N2kMessageTest, SetByteRewritesOnlyDataBytes) {
+  TN2kMessage m;
+  m.StartMsg(1, 255, 2, 127250);
+  m.AddByte(1);
+  m.AddByte(2);
+  m.SetByte(1, 9);
+  m.SetByte(0, 0, false);
+  m.SetByte(2, 7);   // not yet data: nothing
+  m.SetByte(-1, 7);  // before the data: nothing
+  m.EndMsg();
+  EXPECT_EQ(Spaced(m.Data()), "FF 09");
+  EXPECT_EQ(m.Body()[12], 2);  // the header is untouched
+}
+
+TEST_F(N2kMessageTest, TextWritersEncodeWholeCharacters) {
+  struct Case {
+    const char* what;
+    bool var;
+    std::string text;
+    int32_t maxLen;
+    const char* bytes;
+  } cases[] = {
+      {"fixed", false, "AB", 4, "41 42 FF FF"},
+      {"fixed cut", false, "ABCDEF", 3, "41 42 43"},
+      {"fixed Latin-1 letter is one byte", false, "\xC3\xA9t\xC3\xA9", 4, "E9 74 E9 FF"},
+      {"fixed character outside Latin-1", false,
+       "\xE2\x82\xAC"
+       "1",
+       3, "3F 31 FF"},
+      {"fixed pair of surrogates is one character", false, "\xF0\x9F\x98\x80Z", 3, "3F 5A FF"},
+      {"var single byte", true, "AB", 10, "04 01 41 42"},
+      {"var cut", true, "ABCDE", 3, "05 01 41 42 43"},
+      {"var empty", true, "", 10, "02 01"},
+      {"var UTF-16", true,
+       "\xE2\x82\xAC"
+       "A",
+       10, "06 00 AC 20 41 00"},
+      // MaxLen 5 allows 2 UTF-16 bytes: one whole unit, never half of the second.
+      {"var UTF-16 cut on a unit", true,
+       "\xE2\x82\xAC"
+       "A",
+       7, "04 00 AC 20"},
+      // A limit that ends between the two halves of a surrogate pair drops the pair.
+      {"var UTF-16 pair not split", true, "A\xF0\x9F\x98\x80", 8, "04 00 41 00"},
+      {"var UTF-16 pair kept whole", true, "A\xF0\x9F\x98\x80", 12, "08 00 41 00 3D D8 00 DE"},
+  };
+  for (const Case& c : cases) {
+    TN2kMessage m;
+    m.StartMsg(1, 255, 2, 126996);
+    if (c.var)
+      m.AddVarStr(c.text, c.maxLen);
+    else
+      m.AddStr(c.text, c.maxLen);
+    m.EndMsg();
+    EXPECT_EQ(Spaced(m.Data()), c.bytes) << c.what;
+  }
+}
+
+TEST_F(N2kMessageTest, LongVariableTextKeepsALengthByteThatFits) {
+  TN2kMessage m;
+  m.StartMsg(1, 255, 2, 126996);
+  m.AddVarStr(std::string(300, 'x'), 1000);
+  m.EndMsg();
+  const auto data = m.Data();
+  ASSERT_FALSE(data.empty());
+  // The text is cut to the room the body has left: 257 bytes in all.
+  EXPECT_EQ(data.size(), 244u);
+  EXPECT_EQ(data[0], data.size());
+  int32_t index = 0;
+  EXPECT_EQ(m.GetVarStrInc(index), std::string(data.size() - 2, 'x'));
+  EXPECT_EQ(index, static_cast<int32_t>(data.size()));
+}
+
+TEST_F(N2kMessageTest, WritersNeverPassTheBodyRoom) {
+  TN2kMessage small("N2k out", 16);
+  small.StartMsg(1, 255, 2, 127250);  // 13 bytes of 16
+  small.Add2ByteUInt(0x1234);
+  small.Add2ByteUInt(0x5678);  // would reach byte 17: not written
+  small.AddByte(0xAB);
+  small.AddStr("ABCD", 4);  // not written as a whole
+  small.EndMsg();
+  EXPECT_EQ(Spaced(small.Data()), "34 12 AB");
+  EXPECT_EQ(small.Body()[12], 3);
+
+  // No body grows past what its one-byte length can tell.
+  TN2kMessage big("N2k out", 1000);
+  big.StartMsg(1, 255, 2, 126996);
+  for (int i = 0; i < 400; ++i) big.AddByte(static_cast<uint8_t>(i));
+  big.EndMsg();
+  EXPECT_EQ(big.GetMsgLen(), TN2kMessage::MaxBodyLen);
+  EXPECT_EQ(big.Body()[1], TN2kMessage::MaxBodyLen - 2);
+}
+
+TEST_F(N2kMessageTest, DataLengthFollowsTheMessageNotALaterCommandByte) {
+  // The GUI thread may switch the command byte while the sender builds a message.
+  ScopedCommandByte cmd(0x93);
+  TN2kMessage m;
+  m.StartMsg(1, 255, 2, 127250);
+  m.AddByte(7);
+  N2kMsgCommandByte = 0x94;
+  m.EndMsg();
+  EXPECT_EQ(m.Body()[12], 1);
+  EXPECT_EQ(m.Body()[1], 12);
+}
+
+TEST_F(N2kMessageTest, FieldDataWrittenByBitsStaysInTheMessage) {
+  TN2kMessage m;
+  m.StartMsg(1, 255, 2, 127250);
+  TConstTestSource heading(1.0);
+  m.AddFieldData(WriteBufRawUInt16, 0.0001, 16, &heading);
+  m.AddFieldData(nullptr, 1, 8, nullptr);           // no writer: the bits are skipped, and still part of the data
+  m.AddFieldData(WriteBufRawUInt8, 1, 8, nullptr);  // no source: not available
+  m.EndMsg();
+  EXPECT_EQ(Spaced(m.Data()), "10 27 00 FF");
+  EXPECT_EQ(m.Body()[12], 4);
+}
+
+TEST_F(N2kMessageTest, GatewayCommand) {
+  TN2kMessage m;
+  m.StartNGTMsg();
+  m.AddByte(0x11);
+  m.AddByte(0x02);
+  m.EndMsg();
+  EXPECT_EQ(BodyOf(m), "A1 02 11 02");
+  EXPECT_EQ(m.Protocol(), 0xA1);
+  EXPECT_EQ(m.GetMessage(), "BEM");
+  EXPECT_EQ(m.GetSender(), "");
+  EXPECT_EQ(m.GetPriority(), "");
+  EXPECT_EQ(m.PGN(), 0u);
+  EXPECT_EQ(m.GetRawString(), "");
+  EXPECT_EQ(m.GetData(), "1102");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Receiving
+
+TEST_F(N2kMessageTest, Received0x93TakesItsTimeFromTheDevice) {
+  const Bytes body = Hex("93 0F 02 12 F1 01 FF 0A 10 27 00 00 04 10 27 00 00");
+  TSourceTimeOffset offset;
+  const TDateTime arrival = kT0;
+  auto m = CreateReceivedN2kMessage("N2k in", offset, arrival, body, static_cast<int32_t>(body.size()));
+  ASSERT_TRUE(m);
+  EXPECT_TRUE(m->Ready());
+  EXPECT_EQ(m->SourceTimeStamp(), 10000);
+  EXPECT_EQ(m->GetUTCTimeStamp(), arrival);  // the first message defines the offset
+  EXPECT_EQ(m->PGN(), 127250u);
+  EXPECT_EQ(m->Source(), 10);
+  EXPECT_EQ(m->Destination(), 255);
+  EXPECT_EQ(m->MsgDataLen(), 4);
+  EXPECT_FALSE(m->SimulatorMessage());
+
+  // 100 ms later by the device clock, arriving 150 ms later: the smoothed time lies between.
+  const Bytes next = Hex("93 0F 02 12 F1 01 FF 0A 74 27 00 00 04 10 27 00 00");
+  auto m2 =
+      CreateReceivedN2kMessage("N2k in", offset, arrival + test::Sec(0.150), next, static_cast<int32_t>(next.size()));
+  ASSERT_TRUE(m2);
+  const double ms = (m2->GetUTCTimeStamp() - arrival) * 86400000.0;
+  EXPECT_GT(ms, 100);
+  EXPECT_LE(ms, 150);
+}
+
+TEST_F(N2kMessageTest, Received0x94TakesItsArrivalTime) {
+  auto m = Received(Hex("94 08 03 12 F1 01 23 02 10 27"), kT0 + test::Sec(3));
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->Source(), 255);
+  EXPECT_EQ(m->Destination(), 0x23);
+  EXPECT_EQ(m->Priority(), 3);
+  EXPECT_EQ(m->GetUTCTimeStamp(), kT0 + test::Sec(3));
+  EXPECT_EQ(m->SourceTimeStamp(), 0);
+}
+
+TEST_F(N2kMessageTest, BodiesTooShortForTheirLayoutAreRefusedAndCounted) {
+  const std::vector<Bytes> bad = {
+      {},
+      Hex("93"),
+      Hex("93 0B 02 12 F1 01 FF 0A 10 27 00 00"),  // 12 bytes: the data-length byte is missing
+      Hex("93 06 02 12 F1 01 FF 0A"),
+      Hex("94 05 02 12 F1 01 FF"),  // 7 bytes
+  };
+  for (const Bytes& body : bad) {
+    const uint64_t before = RejectedGatewayBodies();
+    EXPECT_FALSE(Received(body)) << Spaced(body);
+    EXPECT_EQ(RejectedGatewayBodies(), before + 1) << Spaced(body);
+  }
+  // A length larger than the bytes given is cut to them.
+  TSourceTimeOffset offset;
+  const Bytes shortBody = Hex("94 06 02 12 F1 01");
+  EXPECT_FALSE(CreateReceivedN2kMessage("x", offset, kT0, shortBody, 200));
+  // The smallest bodies of each layout are messages.
+  EXPECT_TRUE(Received(Hex("93 0B 02 12 F1 01 FF 0A 10 27 00 00 00")));
+  EXPECT_TRUE(Received(Hex("94 06 02 12 F1 01 FF 00")));
+}
+
+TEST_F(N2kMessageTest, ShortBodiesGivenToTheConstructorAreReadSafely) {
+  // Directly constructed, a short body is kept as bytes and every reader stays inside them.
+  for (const Bytes& body : {Hex("93 0B 02 12 F1 01 FF 0A"), Hex("93"), Hex("94 05 02")}) {
+    TSourceTimeOffset offset;
+    TN2kMessage m("N2k in", offset, kT0, body, static_cast<int32_t>(body.size()));
+    EXPECT_FALSE(m.Ready()) << Spaced(body);
+    EXPECT_EQ(m.SourceTimeStamp(), 0);
+    EXPECT_EQ(m.GetUTCTimeStamp(), kT0);
+    (void)m.Source();
+    (void)m.PGN();
+    (void)m.GetMsgID();
+    (void)m.GetData();
+    (void)m.GetRawString();
+    std::vector<std::string> lines;
+    m.GetParsedData(&lines);
+    std::string html;
+    m.GetAsHtml(&html);
+  }
+}
+
+TEST_F(N2kMessageTest, HostileDataLengthIsCutToTheBody) {
+  // The data-length byte claims 255 bytes; only the 2 present are shown or logged.
+  auto m = Received(Hex("93 0D 02 12 F1 01 FF 0A 00 00 00 00 FF 10 27"));
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->GetData(), "1027");
+  EXPECT_THAT(m->GetRawString(), ::testing::EndsWith("Len:255; Data:1027"));
+  EXPECT_EQ(m->MsgDataLen(), 2);
+}
+
+TEST_F(N2kMessageTest, ReadersGiveAllOnesBeyondTheData) {
+  auto m = Received(Hex("94 0A 02 12 F1 01 FF 04 01 02 03 04"));
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->GetByte(3), 0x04);
+  EXPECT_EQ(m->GetByte(4), 0xFF);
+  EXPECT_EQ(m->GetByte(-1), 0xFF);
+  EXPECT_EQ(m->Get2ByteUInt(2), 0x0403);
+  EXPECT_EQ(m->Get2ByteUInt(3), 0xFFFF);
+  EXPECT_EQ(m->Get3ByteUInt(1), 0x040302u);
+  EXPECT_EQ(m->Get3ByteUInt(2), 0xFFFFFFFFu);  // two bytes left
+  EXPECT_EQ(m->Get4ByteUInt(0), 0x04030201u);
+  EXPECT_EQ(m->Get4ByteUInt(1), 0xFFFFFFFFu);
+  EXPECT_EQ(m->GetUInt64(0), N2kUInt64NA);
+  int32_t index = 2;
+  EXPECT_EQ(m->GetVarStrInc(index), "");  // fewer than three bytes left
+  EXPECT_EQ(index, 2);
+  index = 1;
+  EXPECT_EQ(m->GetFixedStrInc(index, 10), "\x02\x03\x04");
+  EXPECT_EQ(index, 11);
+}
+
+TEST_F(N2kMessageTest, VariableTextReadBack) {
+  TN2kMessage m;
+  m.StartMsg(1, 255, 2, 126998);
+  m.AddVarStr("Tidewell", 30);
+  m.AddVarStr("\xE2\x82\xAC", 30);
+  m.AddByte(0x55);
+  m.EndMsg();
+  int32_t index = 0;
+  EXPECT_EQ(m.GetVarStrInc(index), "Tidewell");
+  EXPECT_EQ(index, 10);
+  EXPECT_EQ(m.GetVarStrInc(index), "\xE2\x82\xAC");
+  EXPECT_EQ(m.GetByte(index), 0x55);
+}
+
+TEST(N2kSourceTime, Smoothing) {
+  const TDateTime ms = 1.0 / 86400000.0;
+  TSourceTimeOffset t;
+  // First message: its arrival time; the offset is arrival + 1 ms - device time.
+  EXPECT_EQ(SmoothSourceTime(t, kT0, 5000), kT0);
+  EXPECT_NEAR(t.Offset, kT0 + (1 - 5000) * ms, 1e-10);
+  EXPECT_EQ(t.LastReceiveTime, kT0);
+  // A message whose device time says it is later than it arrived is put at its arrival.
+  const TDateTime late = SmoothSourceTime(t, kT0 + 10 * ms, 5100);
+  EXPECT_LE(late, kT0 + 10 * ms);
+  // Never before the last message sent on the port, plus 2 ms.
+  t.LastSentTime = kT0 + 500 * ms;
+  const TDateTime afterSend = SmoothSourceTime(t, kT0 + 600 * ms, 5200);
+  EXPECT_GE(afterSend, kT0 + 502 * ms - 1e-10);
+  EXPECT_LE(afterSend, kT0 + 600 * ms);
+  EXPECT_EQ(t.LastReceiveTime, afterSend);
+  // A fixed offset is not smoothed.
+  TSourceTimeOffset f;
+  f.Offset = kT0 - 1000 * ms;
+  f.FixedOffset = true;
+  EXPECT_NEAR(SmoothSourceTime(f, kT0 + 5000 * ms, 3000), kT0 + 2000 * ms, 1e-10);
+  EXPECT_EQ(f.Offset, kT0 - 1000 * ms);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Texts
+
+TEST_F(N2kMessageTest, ColumnTextsAndMessageID) {
+  auto m = Received(Hex("93 0E 06 00 EA 00 0A 05 00 00 00 00 03 14 F0 01"));
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->GetMsgType(), "NMEA2000");
+  EXPECT_EQ(m->GetSender(), "  5");
+  EXPECT_EQ(m->GetDestination(), " 10");
+  EXPECT_EQ(m->GetPriority(), "6");
+  EXPECT_EQ(m->GetMessage(), " 59904");
+  EXPECT_EQ(m->GetData(), "14F001");
+  // Without definitions the identity field counts as 0.
+  EXPECT_EQ(m->GetMsgID(), "N2k in0EA00050A0000");
+  EXPECT_EQ(m->GetTitle(), "NMEA2000 message");
+}
+
+TEST_F(N2kMessageTest, ProprietaryIdentity) {
+  // 130820, manufacturer code 1851 with industry group 4: 0x9B3B... data bytes 3B 9F.
+  auto m = Received(Hex("94 09 07 04 FF 01 FF 03 3B 9F 01"));
+  ASSERT_TRUE(m);
+  EXPECT_TRUE(m->IsProprietaryMessage());
+  EXPECT_EQ(m->GetProprietaryID(), 0x9F3B);
+  EXPECT_EQ(m->GetPGNKey(), (uint64_t{0x9F3B} << 32) | 130820);
+  auto standard = Received(Hex("94 0A 02 12 F1 01 FF 02 3B 9F"));
+  EXPECT_EQ(standard->GetProprietaryID(), 0);
+  EXPECT_EQ(standard->GetPGNKey(), 127250u);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Log lines
+
+TEST_F(N2kMessageTest, LogLineRoundTrip) {
+  ScopedCommandByte cmd(0x93);
+  struct Case {
+    const char* body;
+  } cases[] = {
+      {"93 0F 02 12 F1 01 FF 0A 00 00 00 00 04 01 02 10 27"},
+      {"93 0B 86 00 EE 00 FF 1E 00 00 00 00 00"},                          // flags in the priority byte survive
+      {"93 13 22 0A 0D F1 09 00 00 00 00 00 08 01 02 03 04 05 06 07 08"},  // a raw CAN frame
+  };
+  for (const Case& c : cases) {
+    auto m = Received(Hex(c.body));
+    ASSERT_TRUE(m) << c.body;
+    const std::string line = m->GetRawString();
+    const size_t payload = line.find("; Pri");
+    ASSERT_NE(payload, std::string::npos) << line;
+    EXPECT_EQ(line.substr(0, payload), "N2k in;       2024-05-01T12:00:00.000Z");
+    auto back = std::dynamic_pointer_cast<TN2kMessage>(ParseN2kLine("N2k in", kT0, line.substr(payload + 2)));
+    ASSERT_TRUE(back) << line;
+    EXPECT_EQ(back->Body()[2], m->Body()[2]) << line;
+    EXPECT_EQ(back->PGN(), m->PGN()) << line;
+    EXPECT_EQ(back->Source(), m->Source()) << line;
+    EXPECT_EQ(back->Destination(), m->Destination()) << line;
+    EXPECT_EQ(back->Priority(), m->Priority()) << line;
+    EXPECT_EQ(Spaced(back->Data()), Spaced(m->Data())) << line;
+    EXPECT_EQ(back->GetSource(), "N2k in");
+    EXPECT_EQ(back->GetUTCTimeStamp(), kT0);
+    EXPECT_TRUE(back->SimulatorMessage());
+  }
+}
+
+TEST_F(N2kMessageTest, LogLineText) {
+  auto m = Received(Hex("93 0D 02 12 F1 01 FF 0A 00 00 00 00 02 10 27"));
+  EXPECT_EQ(m->GetRawString(),
+            "N2k in;       2024-05-01T12:00:00.000Z; Pri:2; PGN:127250; Source: 10; Dest: 255; Len:  2; Data:1027");
+  auto m94 = Received(Hex("94 08 02 12 F1 01 FF 02 10 27"));
+  EXPECT_THAT(m94->GetRawString(),
+              ::testing::EndsWith("; Pri:2; PGN:127250; Source:255; Dest: 255; Len:  2; Data:1027"));
+}
+
+TEST_F(N2kMessageTest, LogLinesThatAreNotMessages) {
+  for (const char* payload : {"pri:2; PGN:127250; Source: 10; Dest: 255; Len: 2; Data:1027",
+                              "Pri:2; Source: 10; Dest: 255; Len: 2; Data:1027", "Pri:2; PGN:abc; Data:10",
+                              "Pri:2; PGN:0; Data:10", "", "Pri"}) {
+    EXPECT_FALSE(ParseN2kLine("x", kT0, payload)) << payload;
+  }
+  // Defaults for missing or unreadable items; an unreadable pair is 0.
+  auto m = std::dynamic_pointer_cast<TN2kMessage>(ParseN2kLine("x", kT0, "Pri:x; PGN: 130306;Data:01zz03"));
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->Priority(), 7);
+  EXPECT_EQ(m->Source(), 255);
+  EXPECT_EQ(m->Destination(), 255);
+  EXPECT_EQ(Spaced(m->Data()), "01 00 03");
+}
+
+TEST_F(N2kMessageTest, CANIdLogLines) {
+  auto m = std::dynamic_pointer_cast<TN2kMessage>(ParseN2kMsgLine("OpenSkipper", kT0, "0CEA0A1414f001"));
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->PGN(), 59904u);
+  EXPECT_EQ(m->Destination(), 10);
+  EXPECT_EQ(m->Source(), 20);
+  EXPECT_EQ(m->Priority(), 3);
+  EXPECT_EQ(Spaced(m->Data()), "14 F0 01");
+  EXPECT_EQ(m->GetSource(), "OpenSkipper");
+  for (const char* bad : {"00000000AABB", "0CEA0A1", "", "0CEA0A1X14"})
+    EXPECT_FALSE(ParseN2kMsgLine("x", kT0, bad)) << bad;
+}
+
+TEST_F(N2kMessageTest, CreatorsAreRegistered) {
+  InitN2kMessages();
+  InitN2kMessages();  // a second call changes nothing
+  ASSERT_TRUE(MessageCreators().count("N2kMsg"));
+  ASSERT_TRUE(TextMessageCreators().count("N2k"));
+  EXPECT_TRUE(MessageCreators().at("N2kMsg")("x", kT0, "0CEA0A1414F001"));
+  EXPECT_TRUE(TextMessageCreators().at("N2k")("x", kT0, "Pri:6; PGN:59904; Source: 20; Dest:  10; Data:14F001"));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Copies
+
+TEST_F(N2kMessageTest, CopiesKeepBodyAndDeviceStampTogether) {
+  auto original = Received(Hex("93 0F 02 12 F1 01 FF 0A 10 27 00 00 02 10 27"));
+  ASSERT_TRUE(original);
+  test::MessageTestClock().Advance(5);
+  auto copy = std::dynamic_pointer_cast<TN2kMessage>(original->CopyMessage());
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(BodyOf(*copy), BodyOf(*original));
+  EXPECT_EQ(copy->SourceTimeStamp(), 10000);
+  EXPECT_EQ(copy->SourceTimeStamp(), copy->Body()[8] | copy->Body()[9] << 8);
+  EXPECT_EQ(copy->GetID(), -1);
+  EXPECT_TRUE(copy->Ready());
+  EXPECT_EQ(copy->NMEA2000HeaderLen(), 13);
+  auto copyOfCopy = std::dynamic_pointer_cast<TN2kMessage>(copy->CopyMessage());
+  ASSERT_TRUE(copyOfCopy);
+  EXPECT_EQ(BodyOf(*copyOfCopy), BodyOf(*original));
+  EXPECT_EQ(copyOfCopy->SourceTimeStamp(), copy->SourceTimeStamp());
+
+  // A built message: its stamp is the one in its bytes, in the copy too.
+  TN2kMessage built;
+  built.StartMsg(1, 255, 2, 127250);
+  built.EndMsg();
+  auto builtCopy = std::dynamic_pointer_cast<TN2kMessage>(built.CopyMessage());
+  EXPECT_EQ(builtCopy->SourceTimeStamp(), built.SourceTimeStamp());
+  EXPECT_EQ(BodyOf(*builtCopy), BodyOf(built));
+  EXPECT_TRUE(builtCopy->SimulatorMessage());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// ISO request and the send road
+
+class RecordingSender : public IN2kMessageSender {
+ public:
+  void SendN2kMessage(const IRawMessagePtr& Msg) override { Sent.push_back(Msg); }
+  std::vector<IRawMessagePtr> Sent;
+};
+
+TEST_F(N2kMessageTest, ISORequestGoesThroughTheInstalledSender) {
+  SendISORequest(100, 255, 126996);  // nothing installed: nothing happens
+  RecordingSender sender;
+  SetN2kMessageSender(&sender);
+  SendISORequest(100, 23, 126996);
+  SetN2kMessageSender(nullptr);
+  ASSERT_EQ(sender.Sent.size(), 1u);
+  auto m = std::dynamic_pointer_cast<TN2kMessage>(sender.Sent[0]);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->PGN(), 59904u);
+  EXPECT_EQ(m->Priority(), 6);
+  EXPECT_EQ(m->Source(), 100);
+  EXPECT_EQ(m->Destination(), 23);
+  EXPECT_EQ(Spaced(m->Data()), "14 F0 01");
+  EXPECT_EQ(m->GetSource(), "N2k out");
+}
+
+TEST(N2kPGNList, UniqueRefusesRepeats) {
+  TPGNList list;
+  EXPECT_EQ(list.Add(127250), 0);
+  EXPECT_EQ(list.Add(127250), 1);
+  TPGNList unique;
+  unique.Unique = true;
+  EXPECT_EQ(unique.Add(127250), 0);
+  EXPECT_EQ(unique.Add(129025), 1);
+  EXPECT_EQ(unique.Add(127250), -1);
+  EXPECT_EQ(unique.Count(), 2);
+}
+
+}  // namespace
+}  // namespace tidewell
