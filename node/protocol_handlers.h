@@ -44,6 +44,23 @@ class TProtocolHandler {
   std::atomic<bool> FEnabled{true};
 };
 
+// An entry for a decoder object with IsDataStart and HandleData, and Reset when it has a public one; the
+// decoder must outlive the entry.
+template <typename TDecoder>
+std::unique_ptr<TProtocolHandler> MakeProtocolHandler(TDecoder& Decoder) {
+  TProtocolDataHandler data = [&Decoder](std::span<const uint8_t> Buffer, uint32_t n, int32_t& i, int32_t& count) {
+    int iData = i, nNew = count;
+    const bool open = Decoder.HandleData(Buffer, n, iData, nNew);
+    i = iData;
+    count = nNew;
+    return open;
+  };
+  TProtocolReset reset;
+  if constexpr (requires { Decoder.Reset(); }) reset = [&Decoder] { Decoder.Reset(); };
+  return std::make_unique<TProtocolHandler>([&Decoder](uint8_t b) { return Decoder.IsDataStart(b); }, std::move(data),
+                                            std::move(reset));
+}
+
 class TProtocolHandlers {
  public:
   explicit TProtocolHandlers(bool AEnabled);

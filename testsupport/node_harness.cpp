@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <thread>
 
@@ -72,6 +73,76 @@ std::string FrameGatewayBody(std::string_view body) {
   return out;
 }
 
+namespace {
+
+void PutLE(std::string& out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
+
+std::string GatewayBody93(uint8_t priority, uint32_t pgn, uint8_t destination, uint8_t source, uint32_t deviceMs,
+                          std::string_view data) {
+  std::string body;
+  body.push_back(static_cast<char>(0x93));
+  body.push_back(static_cast<char>(11 + data.size()));
+  body.push_back(static_cast<char>(priority));
+  PutLE(body, pgn, 3);
+  body.push_back(static_cast<char>(destination));
+  body.push_back(static_cast<char>(source));
+  PutLE(body, deviceMs, 4);
+  body.push_back(static_cast<char>(data.size()));
+  body.append(data);
+  return body;
+}
+
+std::string GatewayBody94(uint8_t priority, uint32_t pgn, uint8_t destination, std::string_view data) {
+  std::string body;
+  body.push_back(static_cast<char>(0x94));
+  body.push_back(static_cast<char>(6 + data.size()));
+  body.push_back(static_cast<char>(priority));
+  PutLE(body, pgn, 3);
+  body.push_back(static_cast<char>(destination));
+  body.push_back(static_cast<char>(data.size()));
+  body.append(data);
+  return body;
+}
+
+std::string RawCanBody(uint32_t canId, uint32_t deviceMs, std::string_view data) {
+  std::string body;
+  body.push_back(static_cast<char>(0x93));
+  body.push_back(static_cast<char>(11 + data.size()));
+  body.push_back(static_cast<char>(0x20));
+  PutLE(body, canId, 4);
+  body.push_back(0);
+  PutLE(body, deviceMs, 4);
+  body.push_back(static_cast<char>(data.size()));
+  body.append(data);
+  return body;
+}
+
+uint32_t CanId(uint8_t priority, uint32_t pgn, uint8_t source, uint8_t destination) {
+  uint32_t id = (uint32_t{priority} & 7) << 26 | (pgn & 0x3FFFF) << 8 | source;
+  if (((pgn >> 8) & 0xFF) < 240) id = (id & ~uint32_t{0xFF00}) | uint32_t{destination} << 8;
+  return id;
+}
+
+std::vector<std::string> FastPacketFrames(uint8_t sequence, std::string_view payload) {
+  std::vector<std::string> frames;
+  size_t at = 0;
+  uint8_t frame = 0;
+  do {
+    std::string f;
+    f.push_back(static_cast<char>((sequence & 7) << 5 | frame));
+    if (frame == 0) f.push_back(static_cast<char>(payload.size()));
+    while (f.size() < 8 && at < payload.size()) f.push_back(payload[at++]);
+    f.resize(8, static_cast<char>(0xFF));
+    frames.push_back(f);
+    ++frame;
+  } while (at < payload.size());
+  return frames;
+}
+
 GatewayFrames ParseGatewayFrames(std::string_view bytes) {
   GatewayFrames result;
   std::string body;
@@ -123,6 +194,36 @@ std::string GatewayPeer::ReadBytes(size_t size, std::chrono::milliseconds timeou
   received_ +=
       pty_.ReadMasterUntil([&](const std::string& got) { return received_.size() + got.size() >= size; }, timeout);
   return received_;
+}
+
+void OwnerThreadQueue::Post(std::function<void()> task) {
+  std::lock_guard g(lock_);
+  tasks_.push_back(std::move(task));
+  posted_.notify_all();
+}
+
+bool OwnerThreadQueue::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    std::unique_lock g(lock_);
+    // Wakes now and then to look at the condition, which other threads may make true without posting.
+    const auto until = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
+    posted_.wait_until(g, until, [&] { return !tasks_.empty(); });
+    if (tasks_.empty()) {
+      if (std::chrono::steady_clock::now() >= deadline) return done();
+      continue;
+    }
+    auto task = std::move(tasks_.front());
+    tasks_.pop_front();
+    g.unlock();
+    task();
+  }
+  return true;
+}
+
+size_t OwnerThreadQueue::Pending() {
+  std::lock_guard g(lock_);
+  return tasks_.size();
 }
 
 LoopbackUdp::LoopbackUdp() : socket_(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}

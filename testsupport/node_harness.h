@@ -8,8 +8,11 @@
 #include "testsupport/pty_pair.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +31,21 @@ std::string ToHex(std::string_view bytes);
 // A body on the wire: DLE STX, the body with every DLE doubled, the checksum (the byte that makes the body
 // and it sum to 0 modulo 256, doubled when it is a DLE), DLE ETX.
 std::string FrameGatewayBody(std::string_view body);
+
+// Gateway bodies, laid out by hand (little endian):
+//   0x93: 93, length (bytes after it), priority, PGN (3), destination, source, device time (4, ms), data
+//         length, data
+//   0x94: 94, length, priority, PGN (3), destination, data length, data
+// A raw CAN frame is a 0x93 body with priority 0x20 whose PGN and destination bytes hold the 29-bit CAN id.
+std::string GatewayBody93(uint8_t priority, uint32_t pgn, uint8_t destination, uint8_t source, uint32_t deviceMs,
+                          std::string_view data);
+std::string GatewayBody94(uint8_t priority, uint32_t pgn, uint8_t destination, std::string_view data);
+std::string RawCanBody(uint32_t canId, uint32_t deviceMs, std::string_view data);
+// The 29-bit CAN id of a broadcast (PDU2) or addressed (PDU1) message.
+uint32_t CanId(uint8_t priority, uint32_t pgn, uint8_t source, uint8_t destination = 0xFF);
+// The frames of a fast packet: frame 0 carries the sequence, the length and 6 bytes, every further frame the
+// sequence, its number and 7 bytes; the last one is filled up with 0xFF.
+std::vector<std::string> FastPacketFrames(uint8_t sequence, std::string_view payload);
 
 // Frames found in a byte stream, in order.
 struct GatewayFrames {
@@ -70,6 +88,27 @@ class LoopbackUdp {
 
  private:
   int socket_ = -1;
+};
+
+// The owner's thread (the GUI thread in the program) for code that posts tasks to it: tasks wait here until
+// the test thread runs them.
+class OwnerThreadQueue {
+ public:
+  // Posts a task; callable from any thread.
+  void Post(std::function<void()> task);
+  // A poster for code that takes one (an executor).
+  std::function<void(std::function<void()>)> Executor() {
+    return [this](std::function<void()> task) { Post(std::move(task)); };
+  }
+  // Runs posted tasks on the calling thread until the condition holds or the time-out passes; the condition's
+  // last value.
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  size_t Pending();
+
+ private:
+  std::mutex lock_;
+  std::condition_variable posted_;
+  std::deque<std::function<void()>> tasks_;
 };
 
 // A UDP port that nobody on this machine listens on at this moment.

@@ -22,39 +22,7 @@ namespace {
 using test::LoopbackUdp;
 using test::WaitUntil;
 
-// The owner's thread of the tests: tasks posted by the listener wait here until the test runs them.
-class TaskQueue {
- public:
-  TUDPProtocolHandlers::TExecutor Executor() {
-    return [this](std::function<void()> task) {
-      std::lock_guard g(lock_);
-      tasks_.push_back(std::move(task));
-      posted_.notify_all();
-    };
-  }
-  // Runs posted tasks on the calling thread until the condition holds or the time-out passes.
-  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-      std::unique_lock g(lock_);
-      if (!posted_.wait_until(g, deadline, [&] { return !tasks_.empty(); })) return done();
-      auto task = std::move(tasks_.front());
-      tasks_.pop_front();
-      g.unlock();
-      task();
-    }
-    return true;
-  }
-  size_t Pending() {
-    std::lock_guard g(lock_);
-    return tasks_.size();
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable posted_;
-  std::deque<std::function<void()>> tasks_;
-};
+using TaskQueue = test::OwnerThreadQueue;
 
 // Records what reaches the set, with the thread it ran on.
 struct Recorder {
