@@ -148,9 +148,9 @@ void TNMEA2000Handler::EndOfFrame(int32_t& nNewMsgs) {
       return;
     }
     ++nNewMsgs;
-    std::vector<IRawMessagePtr> out;
+    TFastPacketOut out;
     HandleFastPacket(msg, out);
-    for (auto& m : out) QueueLocked(std::move(m));
+    for (int i = 0; i < out.Count; ++i) QueueLocked(std::move(out.Items[i]));
     return;
   }
   if (command == ActisenseNGTDataCmd || command == ActisenseNGTCommandCmd) {
@@ -187,9 +187,9 @@ TN2kMessagePtr TNMEA2000Handler::MakeReceived(uint8_t Priority, uint32_t PGN, ui
   return std::make_shared<TN2kMessage>(SourceTextLocked(), now, UtcNow(), body, static_cast<int32_t>(body.size()));
 }
 
-void TNMEA2000Handler::HandleFastPacket(const TN2kMessagePtr& m, std::vector<IRawMessagePtr>& Out) {
+void TNMEA2000Handler::HandleFastPacket(const TN2kMessagePtr& m, TFastPacketOut& Out) {
   if (!m->IsRawCAN() || !IsFastPacketPGN(m->PGN()) || m->MsgDataLen() < 1) {
-    Out.push_back(m);
+    Out.Add(m);
     return;
   }
   const uint8_t b = m->GetByte(0);
@@ -206,7 +206,7 @@ void TNMEA2000Handler::HandleFastPacket(const TN2kMessagePtr& m, std::vector<IRa
     if (frame != 0) {
       // A packet seen from its middle is not joined.
       p.NextFrame = 255;
-      Out.push_back(m);
+      Out.Add(m);
       return;
     }
   } else if (p.SequenceID != sequence || p.NextFrame != frame) {
@@ -222,11 +222,11 @@ void TNMEA2000Handler::HandleFastPacket(const TN2kMessagePtr& m, std::vector<IRa
     p.SequenceID = sequence;
     p.Payload.clear();
     if (frame != 0) {
-      Out.push_back(m);
-      if (error) Out.push_back(error);
+      Out.Add(m);
+      if (error) Out.Add(error);
       return;
     }
-    if (error) Out.push_back(error);
+    if (error) Out.Add(error);
   }
 
   if (frame == 0) {
@@ -236,7 +236,7 @@ void TNMEA2000Handler::HandleFastPacket(const TN2kMessagePtr& m, std::vector<IRa
     p.Payload.clear();
     if (p.ByteCount == 0 || m->MsgDataLen() < 2) {
       p.NextFrame = 255;
-      Out.push_back(m);
+      Out.Add(m);
       return;
     }
     p.Priority = m->Priority();
@@ -248,10 +248,10 @@ void TNMEA2000Handler::HandleFastPacket(const TN2kMessagePtr& m, std::vector<IRa
   for (size_t i = frame == 0 ? 2 : 1; i < data.size() && p.ByteCount > 0; ++i, --p.ByteCount)
     p.Payload.push_back(data[i]);
   ++p.NextFrame;
-  Out.push_back(m);
+  Out.Add(m);
   if (p.ByteCount == 0) {
     p.NextFrame = 255;
-    Out.push_back(MakeReceived(p.Priority, p.PGN, p.Destination, p.Source, m->SourceTimeStamp(), p.Payload));
+    Out.Add(MakeReceived(p.Priority, p.PGN, p.Destination, p.Source, m->SourceTimeStamp(), p.Payload));
     p.Payload.clear();
   }
 }
@@ -267,8 +267,11 @@ void TNMEA2000Handler::StartThreadLocked() {
 
 void TNMEA2000Handler::QueueLocked(IRawMessagePtr Msg) {
   StartThreadLocked();
+  const bool wasEmpty = NewMessages.empty();
   NewMessages.push_back(std::move(Msg));
-  NewItemEvent.Set();
+  // The thread drains the queue until it is empty before it waits again, so only the first message of a
+  // batch needs to wake it.
+  if (wasEmpty) NewItemEvent.Set();
 }
 
 void TNMEA2000Handler::QueueMessage(IRawMessagePtr Msg) {
@@ -277,26 +280,23 @@ void TNMEA2000Handler::QueueMessage(IRawMessagePtr Msg) {
   QueueLocked(std::move(Msg));
 }
 
-size_t TNMEA2000Handler::QueuedMessages() const {
-  std::lock_guard lock(DataLock);
-  return NewMessages.size();
-}
-
 void TNMEA2000Handler::Execute() {
   SetCurrentThreadPriority(TThreadPriority::Higher);
   while (!FTerminated.load()) {
     if (!NewItemEvent.Wait(WaitTimeoutMs)) continue;
     // Reset before draining: a message queued while the queue is drained sets the event again.
     NewItemEvent.Reset();
+    std::deque<IRawMessagePtr> batch;
     for (;;) {
-      if (FTerminated.load()) return;
-      IRawMessagePtr msg;
-      {
+      // Everything waiting is taken at once, so the feeding thread rarely meets this thread at the lock.
+      if (batch.empty()) {
         std::lock_guard lock(DataLock);
         if (NewMessages.empty()) break;
-        msg = std::move(NewMessages.front());
-        NewMessages.pop_front();
+        batch.swap(NewMessages);
       }
+      if (FTerminated.load()) return;
+      IRawMessagePtr msg = std::move(batch.front());
+      batch.pop_front();
       try {
         if (FOnReceiveMsg) FOnReceiveMsg(msg);
         if (FReceivedMessageHandlingEnabled.load()) DispatchReceivedN2kMessage(msg, FListenOnly);

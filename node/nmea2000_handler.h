@@ -86,8 +86,6 @@ class TNMEA2000Handler {
 
   TN2kFrameErrors FrameErrors() const;
   bool Started() const { return FStarted.load(); }
-  // Messages waiting for the handler's thread.
-  size_t QueuedMessages() const;
 
  private:
   // One fast packet being joined.
@@ -107,8 +105,14 @@ class TNMEA2000Handler {
   void QueueLocked(IRawMessagePtr Msg);
   void ClearFrame();
   void EndOfFrame(int32_t& nNewMsgs);
-  // The raw frame itself and, in their order, a gap report and a joined packet.
-  void HandleFastPacket(const TN2kMessagePtr& m, std::vector<IRawMessagePtr>& Out);
+  // What one received message yields, in order: the message itself and possibly a gap report or a joined
+  // packet (both when a frame 0 ends a broken packet and its packet has a single frame).
+  struct TFastPacketOut {
+    IRawMessagePtr Items[3];
+    int Count = 0;
+    void Add(IRawMessagePtr m) { Items[Count++] = std::move(m); }
+  };
+  void HandleFastPacket(const TN2kMessagePtr& m, TFastPacketOut& Out);
   // A received message in the 0x93 layout (source kept whatever the current command byte), time now.
   TN2kMessagePtr MakeReceived(uint8_t Priority, uint32_t PGN, uint8_t Destination, uint8_t Source, int64_t DeviceMs,
                               std::span<const uint8_t> Data) const;
