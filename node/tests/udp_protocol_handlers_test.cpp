@@ -24,19 +24,25 @@ using test::WaitUntil;
 
 using TaskQueue = test::OwnerThreadQueue;
 
-// Records what reaches the set, with the thread it ran on.
+// Records what reaches the set, with the thread it ran on (the listener's own when there is no executor).
 struct Recorder {
+  std::mutex lock;
   std::vector<std::string> datagrams;
   std::vector<std::thread::id> threads;
   std::unique_ptr<TProtocolHandler> Entry() {
     return std::make_unique<TProtocolHandler>([](uint8_t) { return true; },
                                               [this](std::span<const uint8_t> buf, uint32_t n, int32_t& i, int32_t&) {
+                                                std::lock_guard g(lock);
                                                 datagrams.emplace_back(reinterpret_cast<const char*>(buf.data()) + i,
                                                                        n - static_cast<uint32_t>(i));
                                                 threads.push_back(std::this_thread::get_id());
                                                 i = static_cast<int32_t>(n);
                                                 return false;
                                               });
+  }
+  size_t Count() {
+    std::lock_guard g(lock);
+    return datagrams.size();
   }
 };
 
@@ -64,7 +70,7 @@ TEST(UDPProtocolHandlers, DatagramsAreRoutedWholeOnTheOwnersThread) {
   LoopbackUdp udp;
   ASSERT_TRUE(udp.Send(port, "$GPHDT,1.0,T*0C\r\n"));
   ASSERT_TRUE(udp.Send(port, std::string(1400, 'x')));
-  ASSERT_TRUE(owner.RunUntil([&] { return rec.datagrams.size() == 2; }));
+  ASSERT_TRUE(owner.RunUntil([&] { return rec.Count() == 2; }));
   EXPECT_EQ(rec.datagrams[0], "$GPHDT,1.0,T*0C\r\n");
   EXPECT_EQ(rec.datagrams[1], std::string(1400, 'x'));
   for (const auto& id : rec.threads) EXPECT_EQ(id, std::this_thread::get_id());
@@ -120,7 +126,7 @@ TEST(UDPProtocolHandlers, ChangingThePortMovesARunningListenerOnly) {
   // Without an executor datagrams are routed on the listener thread.
   LoopbackUdp udp;
   ASSERT_TRUE(udp.Send(moved, "abc"));
-  ASSERT_TRUE(WaitUntil([&] { return set.ListenerActive() && !rec.datagrams.empty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return rec.Count() > 0; }));
   set.SetEnabled(false);
   EXPECT_FALSE(set.ListenerActive());
   EXPECT_EQ(rec.datagrams, std::vector<std::string>{"abc"});
