@@ -335,8 +335,11 @@ void CheckOurFields(const TN2kMessage& m, const TCrossCase& c, bool FromCanboat,
     EXPECT_NEAR(ours * n.Factor, n.Value, n.Tolerance / 2 + 1e-9 * std::fabs(n.Value))
         << context << ": field " << n.Field;
   }
-  for (const TTextCheck& t : c.Texts)
-    if (t.CanboatText || !FromCanboat) EXPECT_EQ(m.GetFieldAsStr(t.Field), t.Text) << context << ": field " << t.Field;
+  for (const TTextCheck& t : c.Texts) {
+    if (t.CanboatText || !FromCanboat) {
+      EXPECT_EQ(m.GetFieldAsStr(t.Field), t.Text) << context << ": field " << t.Field;
+    }
+  }
 }
 
 TEST_F(N2kCanboat, CanboatAcceptsOurFramesAndReadsOurValues) {
@@ -378,7 +381,9 @@ TEST_F(N2kCanboat, CanboatAcceptsOurFramesAndReadsOurValues) {
     }
     for (const TTextCheck& t : c.Texts) {
       ASSERT_TRUE(fields.contains(t.Id)) << c.Name << ": " << t.Id;
-      if (t.CanboatText) EXPECT_EQ(fields[t.Id].dump(), json(t.Text).dump()) << c.Name;
+      if (t.CanboatText) {
+        EXPECT_EQ(fields[t.Id].dump(), json(t.Text).dump()) << c.Name;
+      }
     }
   }
 }
