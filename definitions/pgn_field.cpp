@@ -199,7 +199,7 @@ bool TN2kPGNUIntField::IsInteger() const {
 }
 
 bool TN2kPGNUIntField::GetRange(double& Min, double& Max) const {
-  const TIntegerCodes codes = UnsignedCodes(BitLength, Reader == ReadBufEnum8);
+  const TIntegerCodes codes = UnsignedCodes(BitLength, EveryCodeIsAValue());
   Min = codes.Min;
   Max = codes.Max;
   return false;
@@ -212,7 +212,7 @@ void TN2kPGNUIntField::SetValue(double Value, TN2kBytes Data, uint32_t Offset) c
     Writer(N2kUInt32NA, at, Data, BitLength);
     return;
   }
-  const TIntegerCodes codes = UnsignedCodes(BitLength, Reader == ReadBufEnum8);
+  const TIntegerCodes codes = UnsignedCodes(BitLength, EveryCodeIsAValue());
   const double r = RoundHalfEven(Value);
   if (r < codes.Min || r > codes.Max) {
     Writer(static_cast<uint32_t>(codes.OutOfRange), at, Data, BitLength);

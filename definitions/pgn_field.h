@@ -169,9 +169,14 @@ class TN2kPGNUIntField : public TN2kPGNField {
 
   TBufUIntReader Reader;
   TBufUIntWriter Writer;
+
+ protected:
+  // True when every code up to all ones is a value of its own rather than a magnitude with reserved top codes.
+  virtual bool EveryCodeIsAValue() const { return Reader == ReadBufEnum8; }
 };
 
-// An unsigned field whose value is a key of the enumeration table in ExtData.
+// An unsigned field whose value is a key of the enumeration table in ExtData. Its codes are labels, so every
+// code up to all ones is written as given (the transport protocol's Abort is 255 in an 8-bit field).
 class TN2kPGNEnumField : public TN2kPGNUIntField {
  public:
   using TN2kPGNUIntField::TN2kPGNUIntField;
@@ -179,6 +184,9 @@ class TN2kPGNEnumField : public TN2kPGNUIntField {
   // Appends the table's lines in ascending key order ("%5d, " keys with AddKey) and returns the keys in line
   // order; nothing without an enumeration table.
   std::vector<uint64_t> FillEnums(std::vector<std::string>* Enums, bool AddKey) const;
+
+ protected:
+  bool EveryCodeIsAValue() const override { return true; }
 };
 
 // Days since 1970-01-01 in 16 bits.

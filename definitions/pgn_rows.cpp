@@ -71,7 +71,7 @@ bool FindUIntCodec(TN2kCodec codec, TUIntCodec& out) {
       out = {ReadBufEnum8, WriteBufEnum8};
       return true;
     case TN2kCodec::Enum16:
-      out = {ReadBufEnum16, SkipBufIntWrite};
+      out = {ReadBufEnum16, WriteBufUInt16};
       return true;
     default:
       return false;
@@ -108,7 +108,7 @@ bool FindDoubleCodec(TN2kCodec codec, TDoubleCodec& out) {
       out = {ReadBufDoubleInt64, WriteBufDoubleInt64};
       return true;
     case TN2kCodec::Float32:
-      out = {ReadBufFloat32, SkipBufDoubleWrite};
+      out = {ReadBufFloat32, WriteBufFloat32};
       return true;
     case TN2kCodec::Float64:
       out = {ReadBufFloat64, WriteBufFloat64};

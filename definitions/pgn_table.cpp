@@ -1,11 +1,9 @@
 #include "definitions/pgn_table.h"
 
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <mutex>
 #include <string>
-#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 
@@ -23,44 +21,6 @@ std::unordered_map<std::string, std::shared_ptr<const TN2kPGNField>>& NamedField
   return fields;
 }
 
-// A 4-byte IEEE float at byte BitOffset / 8: the value, or the not-available pattern 0x7FFFFFFF for
-// N2kDoubleNA, NaN and values a float cannot hold. Short data is left as it is.
-void WriteBufFloat32(double value, double, uint16_t BitOffset, TN2kBytes Data) {
-  const size_t b = BitOffset / 8;
-  if (b + 4 > Data.size()) return;
-  uint32_t raw = 0x7FFFFFFF;
-  if (value != N2kDoubleNA && std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max())
-    raw = std::bit_cast<uint32_t>(static_cast<float>(value));
-  for (size_t i = 0; i < 4; ++i) Data[b + i] = static_cast<uint8_t>(raw >> (8 * i));
-}
-
-// Two readers are paired with writers that write nothing (ReadBufEnum16, ReadBufFloat32). A message built
-// from such a definition would carry zeros there, which read as a value nobody set (a pilot mode of 0 is
-// "stand by"). These fields get a writer that writes the value, or the not-available code, instead.
-std::shared_ptr<const TN2kPGNField> WithWriter(std::shared_ptr<const TN2kPGNField> f) {
-  if (const auto* d = dynamic_cast<const TN2kPGNDoubleField*>(f.get());
-      d && d->Writer == SkipBufDoubleWrite && d->Reader == ReadBufFloat32 &&
-      !dynamic_cast<const TN2kPGNDoubleOffsetField*>(d)) {
-    return std::make_shared<TN2kPGNDoubleField>(d->FieldIndex, d->Description, d->FriendlyName, 0, 0, d->BitLength,
-                                                d->ByteLen, d->DataType, d->RawDataType, d->Signed, d->SourceIdentifier,
-                                                d->Flags, d->Resolution, d->ExtData, d->Reader, WriteBufFloat32,
-                                                d->PreferredUnit);
-  }
-  if (const auto* u = dynamic_cast<const TN2kPGNUIntField*>(f.get());
-      u && u->Writer == SkipBufIntWrite && u->Reader == ReadBufEnum16) {
-    // ReadBufEnum16 reads by the rule of ReadBufUInt16, so WriteBufUInt16 is its partner.
-    if (dynamic_cast<const TN2kPGNEnumField*>(u))
-      return std::make_shared<TN2kPGNEnumField>(u->FieldIndex, u->Description, u->FriendlyName, 0, 0, u->BitLength,
-                                                u->ByteLen, u->DataType, u->RawDataType, u->Signed, u->SourceIdentifier,
-                                                u->Flags, u->iResolution, u->ExtData, u->Reader, WriteBufUInt16);
-    if (typeid(*u) == typeid(TN2kPGNUIntField))
-      return std::make_shared<TN2kPGNUIntField>(u->FieldIndex, u->Description, u->FriendlyName, 0, 0, u->BitLength,
-                                                u->ByteLen, u->DataType, u->RawDataType, u->Signed, u->SourceIdentifier,
-                                                u->Flags, u->iResolution, u->ExtData, u->Reader, WriteBufUInt16);
-  }
-  return f;
-}
-
 // One definition with its fields in order, its group settings and its group sizes fixed.
 std::unique_ptr<TPGNHeader> BuildDefinition(TPGNTableBuilder& Builder, const TPGNRow& Row) {
   auto header = std::make_unique<TPGNHeader>(Row.PGN, Row.Description, Row.FriendlyName, Row.DefFieldFriendlyName,
@@ -74,7 +34,7 @@ std::unique_ptr<TPGNHeader> BuildDefinition(TPGNTableBuilder& Builder, const TPG
         throw EPGNDefinitionError(std::string("Unknown shared field \"") + fieldRow.SharedName + "\" for PGN " +
                                   std::to_string(Row.PGN));
     } else {
-      field = WithWriter(Builder.CreateField(fieldRow, Row.PGN));
+      field = Builder.CreateField(fieldRow, Row.PGN);
     }
     header->AddField(std::move(field));
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 namespace tidewell {
@@ -336,6 +337,15 @@ double ReadBufFloat64(double, uint16_t BitOffset, TN2kConstBytes Data) {
   const uint64_t raw = LoadLE(Data.data() + b, 8);
   if (raw == 0x7FFFFFFFFFFFFFFF) return N2kDoubleNA;
   return std::bit_cast<double>(raw);
+}
+
+void WriteBufFloat32(double value, double, uint16_t BitOffset, TN2kBytes Data) {
+  const size_t b = BitOffset / 8;
+  if (!Fits(Data.size(), b, 4)) return;
+  uint32_t raw = 0x7FFFFFFF;
+  if (value != N2kDoubleNA && std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max())
+    raw = std::bit_cast<uint32_t>(static_cast<float>(value));
+  StoreLE(Data.data() + b, 4, raw);
 }
 
 void WriteBufFloat64(double value, double, uint16_t BitOffset, TN2kBytes Data) {

@@ -208,11 +208,13 @@ void WriteBufRawInt64(double value, double precision, uint16_t BitOffset, uint16
 void WriteBufRawUInt64(double value, double precision, uint16_t BitOffset, uint16_t Len, TN2kBytes Data);
 
 // IEEE floats at byte B (precision is not used). The patterns 0x7FFFFFFF and 0x7FFFFFFFFFFFFFFF, and short
-// data, read N2kDoubleNA; WriteBufFloat64 writes that pattern for N2kDoubleNA.
+// data, read N2kDoubleNA; the writers write that pattern for N2kDoubleNA (WriteBufFloat32 also for NaN and
+// values a float cannot hold) and leave short data as it is.
 double ReadBufFloat32(double precision, uint16_t BitOffset, TN2kConstBytes Data);
 double ReadBufFloat64(double precision, uint16_t BitOffset, TN2kConstBytes Data);
+void WriteBufFloat32(double value, double precision, uint16_t BitOffset, TN2kBytes Data);
 void WriteBufFloat64(double value, double precision, uint16_t BitOffset, TN2kBytes Data);
-// Writes nothing (the partner of ReadBufFloat32).
+// Writes nothing.
 void SkipBufDoubleWrite(double value, double precision, uint16_t BitOffset, TN2kBytes Data);
 
 // A fixed text of Len bytes from byte B (as many as the data holds), ending before the first 0x00 or 0xFF;

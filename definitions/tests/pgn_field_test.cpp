@@ -130,6 +130,22 @@ TEST(PGNField, UnsignedByteWritesOutOfRangeAboveItsRange) {
   }
 }
 
+TEST(PGNField, EnumerationCodesAreWrittenAsGivenUpToAllOnes) {
+  // A code is a label, not a magnitude: the top codes of an enumeration (Abort = 255 in the transport
+  // protocol's control byte) must reach the wire unchanged.
+  const TN2kPGNEnumField field(1, "e", "", 0, 0, 8, 0, DT_Number, DT_Number, false, false, VCM, N2kKindEnum, nullptr,
+                               ReadBufUInt8, WriteBufUInt8);
+  const WriteCase cases[] = {{16, 16}, {253, 253}, {254, 254}, {255, 255}, {256, 0xFE}, {N2kDoubleNA, 0xFF}};
+  for (const WriteCase& c : cases) {
+    Bytes data(1, 0x55);
+    field.SetValue(c.value, data, 0);
+    EXPECT_EQ(data[0], c.written) << c.value;
+  }
+  double lo = 0, hi = 0;
+  field.GetRange(lo, hi);
+  EXPECT_EQ(hi, 255);
+}
+
 TEST(PGNField, SignedByteWritesOutOfRangeAboveItsRange) {
   const TN2kPGNIntField field = IntField(8, ReadBufInt8, WriteBufInt8);
   const WriteCase cases[] = {
