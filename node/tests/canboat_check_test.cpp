@@ -5,6 +5,7 @@
 #include "messages/n2k_message.h"
 #include "node/io_wiring.h"
 #include "testsupport/node_harness.h"
+#include "testsupport/node_peers.h"
 #include "testsupport/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 
 namespace tidewell {
 namespace {
@@ -22,22 +21,6 @@ namespace fs = std::filesystem;
 using test::GatewayPeer;
 using test::PtyPair;
 
-std::optional<fs::path> CanboatModules() {
-  std::vector<fs::path> candidates;
-  if (const char* s = std::getenv("TW_SOURCE_DIR")) candidates.push_back(fs::path(s) / "build/peers/node_modules");
-  if (const char* b = std::getenv("TW_BINARY_DIR")) candidates.push_back(fs::path(b) / "../peers/node_modules");
-  for (const auto& c : candidates)
-    if (fs::exists(c / "@canboat/canboatjs")) return c;
-  return std::nullopt;
-}
-
-// Appends a blank and the path in single quotes.
-void AddArgument(std::string& command, const fs::path& p) {
-  command += " '";
-  command += p.string();
-  command += '\'';
-}
-
 TN2kMessagePtr Start(uint8_t source, uint8_t destination, uint8_t priority, uint32_t pgn) {
   auto m = std::make_shared<TN2kMessage>("N2k out", TN2kMessage::DefaultCapacity);
   m->StartMsg(source, destination, priority, pgn);
@@ -45,9 +28,10 @@ TN2kMessagePtr Start(uint8_t source, uint8_t destination, uint8_t priority, uint
 }
 
 TEST(CanboatCheck, CanboatReadsWhatTheGatewayPortSends) {
-  const auto modules = CanboatModules();
-  if (!modules) GTEST_SKIP() << "npm peer @canboat/canboatjs is not installed (scripts/install-test-peers.sh)";
-  if (std::system("node --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
+  const auto modules = test::FindPeerModules();
+  if (!modules)
+    GTEST_SKIP() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  if (!test::HaveNode()) GTEST_SKIP() << "node is not installed";
 
   CreateProtocolHandlers();
   TProtocolWiring* w = ProtocolWiring();
@@ -105,9 +89,12 @@ TEST(CanboatCheck, CanboatReadsWhatTheGatewayPortSends) {
   test::TempDir dir;
   const fs::path capture = dir.Write("capture.bin", peer.Received());
   const fs::path output = dir / "decoded.json";
-  const fs::path script = fs::path(std::getenv("TW_SOURCE_DIR")) / "node/tests/canboat_actisense_decode.js";
+  const fs::path script = *test::SourceDir() / "node/tests/canboat_actisense_decode.js";
   std::string command = "node";
-  for (const fs::path& argument : {script, *modules, capture, output}) AddArgument(command, argument);
+  for (const fs::path& argument : {script, *modules, capture, output}) {
+    command += ' ';
+    command += test::ShellQuoted(argument);
+  }
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const auto decoded = nlohmann::json::parse(test::TempDir::Read(output));
   ASSERT_EQ(decoded.size(), 5u) << decoded.dump();
