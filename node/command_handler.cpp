@@ -72,8 +72,10 @@ bool TCommandHandler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t n
 
 void TCommandHandler::Deliver() {
   if (!FCommandResponseHandler) return;
-  std::string text;
-  AppendLatin1AsUtf8(text, std::span<const uint8_t>(MsgInBuf.data(), static_cast<size_t>(MsgInPos)));
+  // The box writes its JSON in UTF-8; a reply that is not valid UTF-8 is read byte by byte as ISO-8859-1, so
+  // no reply is ever garbled into invalid text.
+  const std::string_view raw(reinterpret_cast<const char*>(MsgInBuf.data()), static_cast<size_t>(MsgInPos));
+  std::string text = IsValidUtf8(raw) ? std::string(raw) : Latin1ToUtf8(raw);
   {
     std::lock_guard lock(MessagesLock);
     Messages.push_back(text);

@@ -47,7 +47,8 @@ TEST(CommandHandler, CutsOneTopLevelObjectAndLeavesTheRest) {
       {R"({"a":"}{","b":"\"}"}x)", R"({"a":"}{","b":"\"}"})", "x"},
       // CR, LF and tabs between members are not part of the reply.
       {"{\"cmdr\":\r\n\t\"SetMsgRefTimeOK\"}\r\n", R"({"cmdr":"SetMsgRefTimeOK"})", "\r\n"},
-      // ISO-8859-1 bytes become their characters.
+      // UTF-8 is kept; a reply that is not UTF-8 is read as ISO-8859-1.
+      {"{\"n\":\"K\xC3\xB6li \xC2\xB0\"}", "{\"n\":\"K\xC3\xB6li \xC2\xB0\"}", ""},
       {"{\"n\":\"\xB0\"}", "{\"n\":\"\xC2\xB0\"}", ""},
   };
   for (const auto& c : cases) {
