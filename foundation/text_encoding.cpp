@@ -56,6 +56,14 @@ void AppendLatin1AsUtf8(std::string& out, std::span<const uint8_t> bytes) {
   for (uint8_t b : bytes) AppendUtf8(out, b);
 }
 
+bool IsValidUtf8(std::string_view bytes) {
+  size_t pos = 0;
+  char32_t cp = 0;
+  while (pos < bytes.size())
+    if (!NextCodePoint(bytes, pos, cp)) return false;
+  return true;
+}
+
 std::string Latin1ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

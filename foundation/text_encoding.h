@@ -20,6 +20,9 @@ bool TryUtf8ToLatin1(std::string_view utf8, std::string& out);
 // sequence, becomes `replacement`.
 std::string Utf8ToLatin1Replacing(std::string_view utf8, char replacement = '?');
 
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
 // UTF-16 little-endian code units appended as UTF-8; a lone surrogate becomes U+FFFD and an odd last byte is
 // dropped.
 void AppendUtf16LEAsUtf8(std::string& out, std::span<const uint8_t> bytes);

@@ -184,9 +184,9 @@ void TN2kMessage::WriteHtmlHead(std::string* Stream) const {
   std::string sourceText = std::to_string(source);
   if (FSimulatorMessage) {
     if (const IN2kDevicePtr device = N2kSimulatorDeviceBySource(source))
-      sourceText += " (simulator: " + device->GetManufacturerName() + ")";
+      sourceText += " (simulator: " + HtmlText(device->GetManufacturerName()) + ")";
   } else if (const IN2kDevicePtr device = N2kDeviceBySource(source)) {
-    sourceText += " (" + device->GetManufacturerName() + ")";
+    sourceText += " (" + HtmlText(device->GetManufacturerName()) + ")";
   }
   WriteHtmlRow(Stream, "Source:", cells, sourceText);
   WriteHtmlRow(Stream, "Destination:", cells, std::to_string(Destination()));
@@ -199,7 +199,7 @@ void TN2kMessage::WriteHtmlHead(std::string* Stream) const {
 
 void TN2kMessage::WriteHtmlDescription(std::string* Stream) const {
   if (const IN2kMsgDefinition* d = ResolvePGNHeader())
-    WriteHtmlRow(Stream, "Description:", "</td><td>", d->GetFriendlyName());
+    WriteHtmlRow(Stream, "Description:", "</td><td>", HtmlText(d->GetFriendlyName()));
 }
 
 void TN2kMessage::WriteHtmlFields(std::string* Stream) const {

@@ -73,6 +73,11 @@ PtyPair::~PtyPair() {
   if (master_ >= 0) close(master_);
 }
 
+void PtyPair::CloseMaster() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
 void PtyPair::CloseSlave() {
   if (slave_ >= 0) close(slave_);
   slave_ = -1;

@@ -44,6 +44,8 @@ class PtyPair {
 
   // Closes this object's slave descriptor (a test of a port that must see the line alone).
   void CloseSlave();
+  // Closes the master end: the device on the other side of the wire goes away (the port sees a hang-up).
+  void CloseMaster();
 
  private:
   static bool WriteAll(int fd, std::string_view bytes, std::chrono::milliseconds timeout);

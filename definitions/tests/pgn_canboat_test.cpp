@@ -29,6 +29,7 @@
 #include "definitions/pgn_table.h"
 #include "definitions/tests/pgn_table_support.h"
 #include "foundation/data_types.h"
+#include "testsupport/node_peers.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
@@ -96,35 +97,10 @@ const TKnownDifference KnownDifferences[] = {
 // ---------------------------------------------------------------------------------------------------------
 // The peers
 
-// The source folder: TW_SOURCE_DIR, or the folder three levels above this test's data folder (ctest passes
-// only the first variable of a test's environment through test discovery).
-std::optional<fs::path> SourceDir() {
-  if (const char* s = std::getenv("TW_SOURCE_DIR")) return fs::path(s);
-  if (const char* d = std::getenv("TW_TEST_DATA")) return fs::path(d).parent_path().parent_path().parent_path();
-  return std::nullopt;
-}
-
-std::optional<fs::path> FindPeerModules() {
-  std::vector<fs::path> candidates;
-  if (const auto source = SourceDir()) candidates.push_back(*source / "build/peers/node_modules");
-  if (const char* b = std::getenv("TW_BINARY_DIR")) candidates.push_back(fs::path(b) / "../peers/node_modules");
-  for (const fs::path& p : candidates) {
-    std::error_code ec;
-    if (fs::exists(p / "@canboat/canboatjs/package.json", ec) && fs::exists(p / "@canboat/pgns/canboat.json", ec))
-      return fs::weakly_canonical(p, ec);
-  }
-  return std::nullopt;
-}
-
-bool HaveNode() {
-  return std::system("node --version > /dev/null 2>&1") == 0;
-}
-
-std::string Quoted(const fs::path& p) {
-  std::string s = "'";
-  for (const char c : p.string()) s += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return s + "'";
-}
+using test::FindPeerModules;
+using test::HaveNode;
+using test::ShellQuoted;
+using test::SourceDir;
 
 // ---------------------------------------------------------------------------------------------------------
 // Our side
@@ -553,7 +529,8 @@ TEST_F(CanboatCrossCheck, OurFieldValuesEqualCanboatjs) {
   test::TempDir dir;
   const fs::path in = dir.Write("in.json", input.dump());
   const fs::path out = dir / "out.json";
-  const std::string command = "node " + Quoted(script) + " " + Quoted(*modules) + " " + Quoted(in) + " " + Quoted(out);
+  const std::string command =
+      "node " + ShellQuoted(script) + " " + ShellQuoted(*modules) + " " + ShellQuoted(in) + " " + ShellQuoted(out);
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const json output = json::parse(test::TempDir::Read(out));
   ASSERT_EQ(output.size(), messages.size());

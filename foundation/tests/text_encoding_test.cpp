@@ -45,6 +45,24 @@ TEST(TextEncoding, Latin1ForASingleByteLineReplacesWhatItCannotCarry) {
   EXPECT_EQ(Utf8ToLatin1Replacing("\xE2\x82\xAC", '_'), "_");
 }
 
+TEST(TextEncoding, Utf8Validity) {
+  struct Case {
+    std::string in;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"plain", true},
+      {"K\xC3\xB6li \xE2\x82\xAC \xF0\x9F\x9A\xA2", true},
+      {"a\xFF" "b", false},         // never UTF-8
+      {"\xB0", false},              // ISO-8859-1 degree sign
+      {"\xC3", false},              // cut sequence
+      {"\xC0\xAF", false},          // overlong '/'
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.in), c.valid) << c.in;
+}
+
 TEST(TextEncoding, Utf16LittleEndianBothWays) {
   const std::string text = "A\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80";  // A, a-umlaut, euro, an emoji
   const std::string utf16 = Utf8ToUtf16LE(text);

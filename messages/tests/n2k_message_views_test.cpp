@@ -434,6 +434,9 @@ TEST_F(N2kMessageViewsTest, SourceRowNamesTheDeviceAtThatAddress) {
   SetN2kSimulatorDevices(&simulated);
   EXPECT_EQ(sourceRow(*received), "10 (Garmin)");
   EXPECT_EQ(sourceRow(built), "10 (simulator: Tidewell)");
+  // Names are text, not markup.
+  bus.Devices[10] = std::make_shared<FakeDevice>("B&G");
+  EXPECT_EQ(sourceRow(*received), "10 (B&amp;G)");
   bus.Devices.clear();
   EXPECT_EQ(sourceRow(*received), "10");
 }

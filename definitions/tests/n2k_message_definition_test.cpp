@@ -1,0 +1,165 @@
+// NMEA 2000 messages read and built through the compiled-in PGN table.
+
+#include "definitions/n2k_message_definition.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "definitions/pgn_table.h"
+#include "foundation/data_types.h"
+#include "messages/n2k_message_find.h"
+#include "messages/tests/n2k_test_support.h"
+
+namespace tidewell {
+namespace {
+
+using test::Hex;
+using test::Received;
+using test::Spaced;
+using test::TConstTestSource;
+using ::testing::HasSubstr;
+
+class N2kMessageDefinitionTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    InitDataTypes();
+    BuildPGNDatabase();
+    InitN2kMessageDefinitions();
+  }
+  void SetUp() override { test::MessageTestClock(); }
+};
+
+TN2kMessagePtr Heading(double heading, uint8_t reference) {
+  auto m = std::make_shared<TN2kMessage>();
+  m->StartMsg(10, 255, 2, 127250);
+  m->AddByte(1);
+  m->Add2ByteUDouble(heading, 1e-4);
+  m->Add2ByteDouble(0, 1e-4, false);
+  m->Add2ByteDouble(0, 1e-4, false);
+  m->AddByte(static_cast<uint8_t>(0xFC | reference));
+  m->EndMsg();
+  return m;
+}
+
+TEST_F(N2kMessageDefinitionTest, ReadsFieldsThroughTheTable) {
+  auto m = Heading(1.0, 1);
+  EXPECT_EQ(MessagePGNHeader(*m), FindPGNHeader(127250, 0));
+  EXPECT_NE(MessageFieldData(*m), nullptr);
+  EXPECT_EQ(m->GetDescription(), "heading");
+  EXPECT_EQ(m->GetFieldCount(), 6u);
+  EXPECT_NEAR(m->GetFieldValue(2), 1.0, 1e-4);
+  EXPECT_EQ(m->GetFieldValue(3), N2kDoubleNA);
+  EXPECT_EQ(m->GetFieldAsUint(5), 1u);
+  EXPECT_EQ(m->GetSourceIdentifierField1(), 5);
+  // The reference is the identity field: the two references are two kinds of heading.
+  EXPECT_EQ(m->GetMsgID(), "N2k out1F1120AFF0001");
+  EXPECT_FALSE(m->IsSameTypeFromSameSender(*Heading(1.0, 0)));
+  EXPECT_TRUE(m->IsSameTypeFromSameSender(*Heading(2.0, 1)));
+
+  std::vector<std::string> csv;
+  m->GetFieldsData(&csv, DotFormatSettings());
+  ASSERT_EQ(csv.size(), 13u);
+  EXPECT_EQ(csv[6], "heading");
+  EXPECT_EQ(csv[7], "1");
+  EXPECT_EQ(csv[8], "1");
+  EXPECT_EQ(csv[9], "");  // not available
+
+  std::vector<std::string> lines;
+  m->GetParsedData(&lines);
+  EXPECT_THAT(lines, ::testing::Contains(::testing::StartsWith("\tField  2:\t")));
+  EXPECT_THAT(lines, ::testing::Contains(::testing::StartsWith("\tDescription:\t")));
+  std::string html;
+  m->GetAsHtml(&html);
+  EXPECT_THAT(html, HasSubstr("<tr><td class=\"b\">Fields:</td><td><table><tr><td class=\"rt b\">1:</td>"));
+  EXPECT_THAT(html, HasSubstr("<tr><td class=\"rt b\">6:</td>"));
+}
+
+TEST_F(N2kMessageDefinitionTest, ProprietaryMessagesAndTheManufacturerRule) {
+  // A proprietary PGN the table has no definition of for this manufacturer: the generic proprietary one.
+  auto m = Received(Hex("93 0F 07 54 FF 01 FF 23 00 00 00 00 04 89 98 01 02"));
+  ASSERT_TRUE(m);
+  EXPECT_EQ(MessagePGNHeader(*m), ProprietaryPGNHeader);
+  EXPECT_EQ(m->GetFieldAsUint(1), 137u);
+  EXPECT_TRUE(m->Match(TN2kMessageFind({}, 130900, 137, true, 0, false, 0, false, 0, false)));
+  EXPECT_FALSE(m->Match(TN2kMessageFind({}, 130900, 135, true, 0, false, 0, false, 0, false)));
+}
+
+TEST_F(N2kMessageDefinitionTest, FormsChosenByContent) {
+  // A group-function request with one pair: its own copy of the request form, with the pair appended.
+  auto request = Received(Hex("93 18 03 00 ED 01 23 12 00 00 00 00 0D 00 12 F1 01 E8 03 00 00 FF FF 01 05 01"));
+  ASSERT_TRUE(request);
+  const TPGNHeader* form = MessagePGNHeader(*request);
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->StaticObject());
+  EXPECT_EQ(form->Description, GroupFunctionHeaders.Request->Description);
+  EXPECT_EQ(request->GetFieldCount(), 7u);
+  EXPECT_EQ(request->GetFieldAsUint(2), 127250u);
+  EXPECT_EQ(request->GetFieldAsUint(6), 5u);
+  // A copy gets a copy of its own of that form, reading the same values.
+  auto copy = std::dynamic_pointer_cast<TN2kMessage>(request->CopyMessage());
+  ASSERT_TRUE(copy);
+  EXPECT_NE(MessagePGNHeader(*copy), form);
+  EXPECT_EQ(copy->GetFieldCount(), 7u);
+  EXPECT_EQ(copy->GetFieldAsUint(6), 5u);
+  request.reset();
+  EXPECT_EQ(copy->GetFieldAsUint(2), 127250u);
+
+  // Transport protocol: the broadcast announce form by its control byte 32.
+  auto bam = Received(Hex("93 13 07 00 EC 00 FF 23 00 00 00 00 08 20 1B 00 04 FF 14 F0 01"));
+  ASSERT_TRUE(bam);
+  EXPECT_EQ(MessagePGNHeader(*bam), TPConnectionHeaders.BAM);
+
+  // A raw CAN frame of a group function is not a whole message: the generic form.
+  auto frame = Received(Hex("93 13 23 23 12 ED 0D 00 00 00 00 00 08 00 00 12 F1 01 E8 03 00"));
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(MessagePGNHeader(*frame), GroupFunctionHeaders.Generic);
+}
+
+TEST_F(N2kMessageDefinitionTest, DataFromDataSources) {
+  const TN2kMessagePtr written = Heading(1.0, 1);
+  std::vector<IDataSourcePtr> sources = {
+      std::make_shared<TConstTestSource>(1),
+      std::make_shared<TConstTestSource>(1.0),
+      nullptr,                                         // not bound: not available
+      std::make_shared<TConstTestSource>(0.5, false),  // disabled: not available
+      std::make_shared<TConstTestSource>(1),
+      nullptr,  // the reserved bits: all ones
+  };
+  TN2kMessage built;
+  built.StartMsg(10, 255, 2, 127250);
+  SetMsgData(built, sources);
+  built.EndMsg();
+  EXPECT_EQ(Spaced(built.Data()), Spaced(written->Data()));
+  EXPECT_EQ(built.Body()[12], 8);
+
+  // With the definition and field list given, the same bytes.
+  const TPGNHeader* header = FindPGNHeader(127250, 0);
+  TN2kMessage explicitly;
+  explicitly.StartMsg(10, 255, 2, 127250);
+  SetMsgData(explicitly, header, header->Fields(), sources);
+  explicitly.EndMsg();
+  EXPECT_EQ(Spaced(explicitly.Data()), Spaced(written->Data()));
+  // No definition: nothing changes.
+  TN2kMessage none;
+  none.StartMsg(10, 255, 2, 127250);
+  none.AddByte(0x42);
+  SetMsgData(none, nullptr, {}, sources);
+  none.EndMsg();
+  EXPECT_EQ(Spaced(none.Data()), "42");
+
+  // Field by field at the bit position.
+  TN2kMessage fields;
+  fields.StartMsg(10, 255, 2, 127250);
+  for (size_t i = 0; i < header->Fields().size(); ++i)
+    AddFieldData(fields, *header->Fields()[i].Field, sources[i].get());
+  fields.EndMsg();
+  EXPECT_EQ(Spaced(fields.Data()), Spaced(written->Data()));
+}
+
+}  // namespace
+}  // namespace tidewell

@@ -1,0 +1,363 @@
+#include "node/nmea2000_handler.h"
+
+#include "messages/actisense_message.h"
+#include "messages/n2k_pgn_kinds.h"
+#include "node/receive_dispatch.h"
+#include "platform/thread_priority.h"
+
+#include <algorithm>
+
+namespace tidewell {
+
+namespace {
+
+constexpr uint8_t DLE = 0x10;
+constexpr uint8_t STX = 0x02;
+constexpr uint8_t ETX = 0x03;
+constexpr int WaitTimeoutMs = 100;
+
+std::atomic<uint32_t> NextHandlerNumber{1};
+
+constexpr TDateTime Milliseconds(double ms) {
+  return ms / 86400000.0;
+}
+
+}  // namespace
+
+TNMEA2000Handler::TNMEA2000Handler(std::string ASource, bool AListenOnly)
+    : MsgInBuf(MsgBufLen),
+      FSource(std::move(ASource)),
+      FListenOnly(AListenOnly),
+      NewItemEvent("Event_New_N2kMsg" + std::to_string(NextHandlerNumber++)) {}
+
+TNMEA2000Handler::~TNMEA2000Handler() {
+  FTerminated = true;
+  NewItemEvent.Set();
+  if (FThread.joinable()) FThread.join();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Decoding
+
+void TNMEA2000Handler::ClearFrame() {
+  MsgIsComing = false;
+  StartOfTextReceived = false;
+  EscapeReceived = false;
+  MsgInPos = 0;
+}
+
+void TNMEA2000Handler::Reset() {
+  ClearFrame();
+}
+
+bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t nRead, int32_t& iData,
+                                  int32_t& nNewMsgs) {
+  const int64_t end = std::min<int64_t>(nRead, static_cast<int64_t>(ReadBuffer.size()));
+  if (iData < 0) iData = 0;
+  auto open = [&] { return MsgIsComing || StartOfTextReceived || EscapeReceived; };
+  // One byte at a time while bytes remain and a frame is under way; the first byte is the one that
+  // brought this decoder in.
+  bool first = true;
+  while (iData < end && (first || open())) {
+    first = false;
+    const uint8_t b = ReadBuffer[static_cast<size_t>(iData)];
+    if (!MsgIsComing) {
+      if (b == STX) {
+        StartOfTextReceived = false;
+        if (!EscapeReceived) return open();  // a stray STX is not ours
+        ++iData;
+        ClearFrame();
+        StartOfTextReceived = true;
+        StartTimeStamp = UtcNow();
+        continue;
+      }
+      EscapeReceived = b == DLE;
+      if (StartOfTextReceived) {
+        StartOfTextReceived = false;
+        MsgIsComing = true;
+        MsgInBuf[0] = b;
+        MsgInPos = 1;
+        ++iData;
+        continue;
+      }
+      if (!EscapeReceived) return open();
+      ++iData;
+      continue;
+    }
+    // Inside a body every byte is consumed.
+    ++iData;
+    if (EscapeReceived) {
+      EscapeReceived = false;
+      if (b == STX) {
+        ClearFrame();
+        StartOfTextReceived = true;
+        StartTimeStamp = UtcNow();
+      } else if (b == ETX) {
+        EndOfFrame(nNewMsgs);
+        ClearFrame();
+      } else if (b == DLE) {
+        if (MsgInPos >= MsgBufLen) {
+          std::lock_guard lock(DataLock);
+          ++FErrors.BadFraming;
+          ClearFrame();
+        } else {
+          MsgInBuf[static_cast<size_t>(MsgInPos++)] = DLE;
+        }
+      } else {
+        std::lock_guard lock(DataLock);
+        ++FErrors.BadFraming;
+        ClearFrame();
+      }
+    } else if (b == DLE) {
+      EscapeReceived = true;
+    } else if (MsgInPos >= MsgBufLen) {
+      std::lock_guard lock(DataLock);
+      ++FErrors.BadFraming;
+      ClearFrame();
+    } else {
+      MsgInBuf[static_cast<size_t>(MsgInPos++)] = b;
+    }
+  }
+  return open();
+}
+
+void TNMEA2000Handler::EndOfFrame(int32_t& nNewMsgs) {
+  // The last stored byte is the checksum: body and checksum add up to 0 modulo 256.
+  uint8_t sum = 0;
+  for (int32_t i = 0; i < MsgInPos; ++i) sum = static_cast<uint8_t>(sum + MsgInBuf[static_cast<size_t>(i)]);
+  std::lock_guard lock(DataLock);
+  if (MsgInPos < 2 || sum != 0) {
+    ++FErrors.BadChecksum;
+    return;
+  }
+  const int32_t bodyLen = MsgInPos - 1;
+  const std::span<const uint8_t> body(MsgInBuf.data(), static_cast<size_t>(bodyLen));
+  const uint8_t command = body[0];
+  const bool lengthByteOk = bodyLen >= 2 && body[1] == bodyLen - 2;
+
+  if (command == ActisenseN2kMsgReceived || command == ActisenseN2kMsgSend) {
+    // Both lengths the body declares must agree with its size, or fields would be read from the wrong place.
+    const int32_t header = command == ActisenseN2kMsgReceived ? 13 : 8;
+    if (bodyLen < header || !lengthByteOk || body[static_cast<size_t>(header - 1)] != bodyLen - header) {
+      ++FErrors.BadLength;
+      return;
+    }
+    TN2kMessagePtr msg = CreateReceivedN2kMessage(SourceTextLocked(), FSourceTimeOffset, StartTimeStamp, body, bodyLen);
+    if (!msg) {
+      ++FErrors.BadLength;
+      return;
+    }
+    ++nNewMsgs;
+    TFastPacketOut out;
+    HandleFastPacket(msg, out);
+    for (int i = 0; i < out.Count; ++i) QueueLocked(std::move(out.Items[i]));
+    return;
+  }
+  if (command == ActisenseNGTDataCmd || command == ActisenseNGTCommandCmd) {
+    if (!FRecordNGT1Messages.load()) return;
+    if (bodyLen < 3 || !lengthByteOk) {
+      ++FErrors.BadLength;
+      return;
+    }
+    if (auto msg = CreateActisenseMessage(SourceTextLocked(), StartTimeStamp, body, bodyLen))
+      QueueLocked(std::move(msg));
+    else
+      ++FErrors.BadLength;
+  }
+  // Any other command byte: not a frame this program reads.
+}
+
+TN2kMessagePtr TNMEA2000Handler::MakeReceived(uint8_t Priority, uint32_t PGN, uint8_t Destination, uint8_t Source,
+                                              int64_t DeviceMs, std::span<const uint8_t> Data) const {
+  std::vector<uint8_t> body;
+  body.reserve(13 + Data.size());
+  body.push_back(ActisenseN2kMsgReceived);
+  body.push_back(static_cast<uint8_t>(11 + Data.size()));
+  body.push_back(Priority);
+  body.push_back(static_cast<uint8_t>(PGN));
+  body.push_back(static_cast<uint8_t>(PGN >> 8));
+  body.push_back(static_cast<uint8_t>(PGN >> 16));
+  body.push_back(Destination);
+  body.push_back(Source);
+  for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(static_cast<uint64_t>(DeviceMs) >> (8 * i)));
+  body.push_back(static_cast<uint8_t>(Data.size()));
+  body.insert(body.end(), Data.begin(), Data.end());
+  // A fresh offset gives the arrival time (now) as the message's time and leaves the port's offset alone.
+  TSourceTimeOffset now;
+  return std::make_shared<TN2kMessage>(SourceTextLocked(), now, UtcNow(), body, static_cast<int32_t>(body.size()));
+}
+
+void TNMEA2000Handler::HandleFastPacket(const TN2kMessagePtr& m, TFastPacketOut& Out) {
+  if (!m->IsRawCAN() || !IsFastPacketPGN(m->PGN()) || m->MsgDataLen() < 1) {
+    Out.Add(m);
+    return;
+  }
+  const uint8_t b = m->GetByte(0);
+  const uint8_t sequence = static_cast<uint8_t>(b >> 5);
+  const uint8_t frame = static_cast<uint8_t>(b & 0x1F);
+  const uint64_t key = uint64_t{m->PGN()} | (uint64_t{m->Source() + 256u * m->Priority()} << 32);
+  auto [it, created] = FastPackets.try_emplace(key);
+  TPartialN2kMessage& p = it->second;
+
+  TN2kMessagePtr error;
+  if (created) {
+    p.SequenceID = sequence;
+    p.NextFrame = 0;
+    if (frame != 0) {
+      // A packet seen from its middle is not joined.
+      p.NextFrame = 255;
+      Out.Add(m);
+      return;
+    }
+  } else if (p.SequenceID != sequence || p.NextFrame != frame) {
+    if (p.NextFrame < 255) {
+      const uint8_t data[] = {static_cast<uint8_t>(m->PGN()),       static_cast<uint8_t>(m->PGN() >> 8),
+                              static_cast<uint8_t>(m->PGN() >> 16), p.SequenceID,
+                              frame == 0 ? uint8_t{255} : sequence, p.NextFrame,
+                              frame == 0 ? uint8_t{255} : frame};
+      error =
+          MakeReceived(m->Priority(), FastPacketErrorPGN, m->Destination(), m->Source(), m->SourceTimeStamp(), data);
+      p.NextFrame = 255;
+    }
+    p.SequenceID = sequence;
+    p.Payload.clear();
+    if (frame != 0) {
+      Out.Add(m);
+      if (error) Out.Add(error);
+      return;
+    }
+    if (error) Out.Add(error);
+  }
+
+  if (frame == 0) {
+    p.SequenceID = sequence;
+    p.NextFrame = 0;
+    p.ByteCount = m->GetByte(1);
+    p.Payload.clear();
+    if (p.ByteCount == 0 || m->MsgDataLen() < 2) {
+      p.NextFrame = 255;
+      Out.Add(m);
+      return;
+    }
+    p.Priority = m->Priority();
+    p.Destination = m->Destination();
+    p.Source = m->Source();
+    p.PGN = m->PGN();
+  }
+  const std::span<const uint8_t> data = m->Data();
+  for (size_t i = frame == 0 ? 2 : 1; i < data.size() && p.ByteCount > 0; ++i, --p.ByteCount)
+    p.Payload.push_back(data[i]);
+  ++p.NextFrame;
+  Out.Add(m);
+  if (p.ByteCount == 0) {
+    p.NextFrame = 255;
+    Out.Add(MakeReceived(p.Priority, p.PGN, p.Destination, p.Source, m->SourceTimeStamp(), p.Payload));
+    p.Payload.clear();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Queue and delivery
+
+void TNMEA2000Handler::StartThreadLocked() {
+  if (FStarted.load() || FTerminated.load()) return;
+  FStarted = true;
+  FThread = std::thread([this] { Execute(); });
+}
+
+void TNMEA2000Handler::QueueLocked(IRawMessagePtr Msg) {
+  StartThreadLocked();
+  const bool wasEmpty = NewMessages.empty();
+  NewMessages.push_back(std::move(Msg));
+  // The thread drains the queue until it is empty before it waits again, so only the first message of a
+  // batch needs to wake it.
+  if (wasEmpty) NewItemEvent.Set();
+}
+
+void TNMEA2000Handler::QueueMessage(IRawMessagePtr Msg) {
+  if (!Msg) return;
+  std::lock_guard lock(DataLock);
+  QueueLocked(std::move(Msg));
+}
+
+void TNMEA2000Handler::Execute() {
+  SetCurrentThreadPriority(TThreadPriority::Higher);
+  while (!FTerminated.load()) {
+    if (!NewItemEvent.Wait(WaitTimeoutMs)) continue;
+    // Reset before draining: a message queued while the queue is drained sets the event again.
+    NewItemEvent.Reset();
+    std::deque<IRawMessagePtr> batch;
+    for (;;) {
+      // Everything waiting is taken at once, so the feeding thread rarely meets this thread at the lock.
+      if (batch.empty()) {
+        std::lock_guard lock(DataLock);
+        if (NewMessages.empty()) break;
+        batch.swap(NewMessages);
+      }
+      if (FTerminated.load()) return;
+      IRawMessagePtr msg = std::move(batch.front());
+      batch.pop_front();
+      try {
+        if (FOnReceiveMsg) FOnReceiveMsg(msg);
+        if (FReceivedMessageHandlingEnabled.load()) DispatchReceivedN2kMessage(msg, FListenOnly);
+      } catch (...) {
+        // A failing callback or reaction loses that message, not the handler.
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Time offset and settings
+
+void TNMEA2000Handler::SetLastMessageSentTime(TDateTime t) {
+  std::lock_guard lock(DataLock);
+  FSourceTimeOffset.LastSentTime = t;
+  if (FSourceTimeOffset.LastReceiveTime > t) {
+    const TDateTime d = (FSourceTimeOffset.LastReceiveTime - t) + Milliseconds(2);
+    FSourceTimeOffset.Offset -= d;
+    FSourceTimeOffset.LastReceiveTime -= d;
+  }
+}
+
+TDateTime TNMEA2000Handler::LastMessageSentTime() const {
+  std::lock_guard lock(DataLock);
+  return FSourceTimeOffset.LastSentTime;
+}
+
+void TNMEA2000Handler::SetSourceTimeFixedOffset(const std::string& TimeStamp) {
+  std::lock_guard lock(DataLock);
+  if (TimeStamp.empty()) {
+    FSourceTimeOffset.Offset = 0;
+    FSourceTimeOffset.FixedOffset = false;
+    return;
+  }
+  TDateTime t = 0;
+  if (!TryISO8601ToDate(TimeStamp, t)) return;
+  if (t > FSourceTimeOffset.Offset) {
+    FSourceTimeOffset.Offset = t + Milliseconds(5);
+    FSourceTimeOffset.FixedOffset = true;
+  }
+}
+
+TSourceTimeOffset TNMEA2000Handler::SourceTimeOffset() const {
+  std::lock_guard lock(DataLock);
+  return FSourceTimeOffset;
+}
+
+std::string TNMEA2000Handler::SourceExt() const {
+  std::lock_guard lock(DataLock);
+  return FSourceExt;
+}
+
+void TNMEA2000Handler::SetSourceExt(std::string Ext) {
+  std::lock_guard lock(DataLock);
+  FSourceExt = std::move(Ext);
+}
+
+TN2kFrameErrors TNMEA2000Handler::FrameErrors() const {
+  std::lock_guard lock(DataLock);
+  return FErrors;
+}
+
+}  // namespace tidewell

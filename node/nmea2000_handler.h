@@ -1,0 +1,148 @@
+#pragma once
+
+// The NMEA 2000 receive handler: its decoding half sits in a handler set (start byte DLE) on whatever thread
+// feeds the set and turns the gateway's framed byte stream into messages; its delivering half is a thread of
+// its own that hands each message, once, to the receive callback and then to the receive dispatcher.
+//
+// Decoding removes the framing (DLE STX, body with doubled DLEs, checksum, DLE ETX) into a 2000-byte buffer,
+// checks the checksum and the lengths the body declares, builds NMEA 2000 messages from 0x93 and 0x94 bodies
+// and gateway command messages from 0xA0 and 0xA1 bodies (when those are shown), and joins fast packets that
+// arrive as single raw CAN frames. Frames that fail a check are dropped and counted.
+
+#include "foundation/date_time.h"
+#include "messages/n2k_message.h"
+#include "messages/raw_message.h"
+#include "platform/event.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace tidewell {
+
+// The receive callback; runs on the handler's thread.
+using TOnReceiveN2KMsg = std::function<void(const IRawMessagePtr& NewMsg)>;
+
+// The internal PGN of the message that reports a gap in a fast packet.
+inline constexpr uint32_t FastPacketErrorPGN = 1000000;
+
+// Frames dropped by one handler, by reason.
+struct TN2kFrameErrors {
+  uint64_t BadChecksum = 0;
+  // A body shorter than its header, or one whose length bytes disagree with its size.
+  uint64_t BadLength = 0;
+  // A DLE followed by something else than STX, ETX or DLE inside a frame, or a body over 2000 bytes.
+  uint64_t BadFraming = 0;
+};
+
+class TNMEA2000Handler {
+ public:
+  static constexpr int32_t MsgBufLen = 2000;
+
+  // ASource: "N2k", "NMEA0183", "UDP" or "EBL". A listen-only handler's messages are dispatched with
+  // ListenOnly (nothing is answered). The thread starts with the first message queued.
+  TNMEA2000Handler(std::string ASource, bool AListenOnly);
+  ~TNMEA2000Handler();
+  TNMEA2000Handler(const TNMEA2000Handler&) = delete;
+  TNMEA2000Handler& operator=(const TNMEA2000Handler&) = delete;
+
+  bool IsDataStart(uint8_t ch) const { return ch == 0x10; }
+  // The decoder of a handler set: true while a frame is open.
+  bool HandleData(std::span<const uint8_t> ReadBuffer, uint32_t nRead, int32_t& iData, int32_t& nNewMsgs);
+  // Drops an unfinished frame.
+  void Reset();
+
+  // Appends a message to the queue and wakes the handler's thread (started on first use).
+  void QueueMessage(IRawMessagePtr Msg);
+
+  // A message was sent on this handler's port at UTC time t: device times received later never place an
+  // answer before the request the program sent.
+  void SetLastMessageSentTime(TDateTime t);
+  TDateTime LastMessageSentTime() const;
+  // The simulator box's time reference ("2024-05-01T12:00:00.000Z"); an empty text drops it.
+  void SetSourceTimeFixedOffset(const std::string& TimeStamp);
+  TSourceTimeOffset SourceTimeOffset() const;
+
+  // Set before the handler receives; runs on the handler's thread.
+  void SetOnReceiveMsg(TOnReceiveN2KMsg Handler) { FOnReceiveMsg = std::move(Handler); }
+  const std::string& Source() const { return FSource; }
+  std::string SourceExt() const;
+  // Appended to the source text of every message (" (25000)" for the UDP handlers).
+  void SetSourceExt(std::string Ext);
+  // Decode gateway command frames (0xA0, 0xA1); off by default.
+  bool RecordNGT1Messages() const { return FRecordNGT1Messages.load(); }
+  void SetRecordNGT1Messages(bool Value) { FRecordNGT1Messages = Value; }
+  bool ListenOnly() const { return FListenOnly; }
+  // Run the receive dispatcher after the callback; on by default.
+  bool ReceivedMessageHandlingEnabled() const { return FReceivedMessageHandlingEnabled.load(); }
+  void SetReceivedMessageHandlingEnabled(bool Value) { FReceivedMessageHandlingEnabled = Value; }
+
+  TN2kFrameErrors FrameErrors() const;
+  bool Started() const { return FStarted.load(); }
+
+ private:
+  // One fast packet being joined.
+  struct TPartialN2kMessage {
+    uint8_t SequenceID = 0;
+    uint8_t NextFrame = 0;  // 255: no packet in progress
+    uint8_t ByteCount = 0;  // payload bytes still missing
+    uint8_t Priority = 0;
+    uint8_t Destination = 0;
+    uint8_t Source = 0;
+    uint32_t PGN = 0;
+    std::vector<uint8_t> Payload;
+  };
+
+  void Execute();
+  void StartThreadLocked();
+  void QueueLocked(IRawMessagePtr Msg);
+  void ClearFrame();
+  void EndOfFrame(int32_t& nNewMsgs);
+  // What one received message yields, in order: the message itself and possibly a gap report or a joined
+  // packet (both when a frame 0 ends a broken packet and its packet has a single frame).
+  struct TFastPacketOut {
+    IRawMessagePtr Items[3];
+    int Count = 0;
+    void Add(IRawMessagePtr m) { Items[Count++] = std::move(m); }
+  };
+  void HandleFastPacket(const TN2kMessagePtr& m, TFastPacketOut& Out);
+  // A received message in the 0x93 layout (source kept whatever the current command byte), time now.
+  TN2kMessagePtr MakeReceived(uint8_t Priority, uint32_t PGN, uint8_t Destination, uint8_t Source, int64_t DeviceMs,
+                              std::span<const uint8_t> Data) const;
+  std::string SourceTextLocked() const { return FSource + " in" + FSourceExt; }
+
+  // Decoding state: the feeding thread's alone.
+  std::vector<uint8_t> MsgInBuf;
+  bool MsgIsComing = false;
+  bool StartOfTextReceived = false;
+  bool EscapeReceived = false;
+  int32_t MsgInPos = 0;
+  TDateTime StartTimeStamp = 0;
+  std::unordered_map<uint64_t, TPartialN2kMessage> FastPackets;
+
+  const std::string FSource;
+  const bool FListenOnly;
+  std::atomic<bool> FRecordNGT1Messages{false};
+  std::atomic<bool> FReceivedMessageHandlingEnabled{true};
+  TOnReceiveN2KMsg FOnReceiveMsg;
+
+  mutable std::mutex DataLock;  // the queue, the time offset, the source extension and the error counts
+  std::string FSourceExt;
+  TSourceTimeOffset FSourceTimeOffset;
+  std::deque<IRawMessagePtr> NewMessages;
+  TN2kFrameErrors FErrors;
+
+  TEvent NewItemEvent;
+  std::thread FThread;
+  std::atomic<bool> FStarted{false};
+  std::atomic<bool> FTerminated{false};
+};
+
+}  // namespace tidewell

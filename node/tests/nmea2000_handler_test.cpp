@@ -1,0 +1,430 @@
+#include "node/nmea2000_handler.h"
+
+#include "messages/actisense_message.h"
+#include "messages/n2k_message.h"
+#include "node/protocol_handlers.h"
+#include "node/receive_dispatch.h"
+#include "testsupport/node_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tidewell {
+namespace {
+
+using test::FastPacketFrames;
+using test::FrameGatewayBody;
+using test::FromHex;
+using test::GatewayBody93;
+using test::GatewayBody94;
+using test::RawCanBody;
+using test::WaitUntil;
+
+std::span<const uint8_t> Bytes(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+std::string Text(std::span<const uint8_t> b) {
+  return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+
+// A handler in a handler set, with what its callback received and on which thread.
+struct Fixture {
+  explicit Fixture(std::string source = "N2k", bool listenOnly = false) : handler(std::move(source), listenOnly) {
+    set.AddHandler(MakeProtocolHandler(handler));
+    handler.SetOnReceiveMsg([this](const IRawMessagePtr& m) {
+      std::lock_guard g(lock);
+      got.push_back(m);
+      threads.push_back(std::this_thread::get_id());
+    });
+  }
+  int32_t Feed(const std::string& bytes) {
+    int32_t count = 0;
+    set.HandleData(Bytes(bytes), static_cast<uint32_t>(bytes.size()), count);
+    return count;
+  }
+  size_t Count() {
+    std::lock_guard g(lock);
+    return got.size();
+  }
+  // Waits for n messages; the n2k ones among them.
+  std::vector<TN2kMessagePtr> WaitN2k(size_t n) {
+    EXPECT_TRUE(WaitUntil([&] { return Count() >= n; })) << "only " << Count() << " of " << n;
+    std::lock_guard g(lock);
+    std::vector<TN2kMessagePtr> out;
+    for (auto& m : got)
+      if (auto p = std::dynamic_pointer_cast<TN2kMessage>(m)) out.push_back(p);
+    return out;
+  }
+
+  TNMEA2000Handler handler;
+  TProtocolHandlers set{true};
+  std::mutex lock;
+  std::vector<IRawMessagePtr> got;
+  std::vector<std::thread::id> threads;
+};
+
+const std::string Heading = GatewayBody93(2, 127250, 255, 35, 1000, FromHex("FF 10 10 00 00 7F FF FD"));
+
+TEST(NMEA2000Handler, AFrameWithEscapedDlesBecomesOneMessage) {
+  Fixture f;
+  const std::string wire = FrameGatewayBody(Heading);
+  ASSERT_NE(wire.find(std::string("\x10\x10", 2)), std::string::npos);
+  EXPECT_EQ(f.Feed(wire), 1);
+  auto msgs = f.WaitN2k(1);
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_EQ(Text(msgs[0]->Body()), Heading);
+  EXPECT_EQ(msgs[0]->PGN(), 127250u);
+  EXPECT_EQ(msgs[0]->Source(), 35);
+  EXPECT_EQ(msgs[0]->GetSource(), "N2k in");
+  EXPECT_NE(f.threads[0], std::this_thread::get_id());
+}
+
+TEST(NMEA2000Handler, BadFramesAreDroppedCountedAndTheNextOneIsRead) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint64_t checksum, length, framing;
+  } cases[] = {
+      {"DLE followed by 0x05", FromHex("10 02 93 01 02 10 05"), 0, 0, 1},
+      {"wrong checksum",
+       [] {
+         std::string w = FrameGatewayBody(Heading);
+         w[w.size() - 3] = static_cast<char>(w[w.size() - 3] + 1);
+         return w;
+       }(),
+       1, 0, 0},
+      {"0x93 body of 12 bytes", FrameGatewayBody(Heading.substr(0, 12)), 0, 1, 0},
+      {"0x93 body of 9 bytes", FrameGatewayBody(Heading.substr(0, 9)), 0, 1, 0},
+      {"length byte too large",
+       [] {
+         std::string b = Heading;
+         b[1] = static_cast<char>(b[1] + 1);
+         return FrameGatewayBody(b);
+       }(),
+       0, 1, 0},
+      {"data length too small",
+       [] {
+         std::string b = Heading;
+         b[12] = 2;
+         return FrameGatewayBody(b);
+       }(),
+       0, 1, 0},
+      {"0x94 body of 7 bytes", FrameGatewayBody(GatewayBody94(2, 127250, 255, "").substr(0, 7)), 0, 1, 0},
+      {"empty body", FromHex("10 02 10 03"), 1, 0, 0},
+      {"body over 2000 bytes", "\x10\x02" + std::string(2001, 'a') + "\x10\x03", 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    f.Feed(c.bytes + FrameGatewayBody(GatewayBody94(3, 130306, 255, "abcdefgh")));
+    auto msgs = f.WaitN2k(1);
+    ASSERT_EQ(msgs.size(), 1u) << c.name;
+    EXPECT_EQ(msgs[0]->PGN(), 130306u) << c.name;
+    const TN2kFrameErrors e = f.handler.FrameErrors();
+    EXPECT_EQ(e.BadChecksum, c.checksum) << c.name;
+    EXPECT_EQ(e.BadLength, c.length) << c.name;
+    EXPECT_EQ(e.BadFraming, c.framing) << c.name;
+  }
+}
+
+TEST(NMEA2000Handler, AFrameSplitAcrossReadsIsFinished) {
+  Fixture f;
+  const std::string wire = FrameGatewayBody(Heading) + FrameGatewayBody(GatewayBody94(2, 127251, 255, "12345678"));
+  // Every split point, including inside a doubled DLE and between DLE and ETX.
+  for (size_t cut = 1; cut < wire.size(); ++cut) {
+    f.Feed(wire.substr(0, cut));
+    f.Feed(wire.substr(cut));
+  }
+  auto msgs = f.WaitN2k(2 * (wire.size() - 1));
+  ASSERT_EQ(msgs.size(), 2 * (wire.size() - 1));
+  for (size_t i = 0; i < msgs.size(); i += 2) {
+    EXPECT_EQ(Text(msgs[i]->Body()), Heading);
+    EXPECT_EQ(msgs[i + 1]->PGN(), 127251u);
+  }
+  EXPECT_EQ(f.handler.FrameErrors().BadChecksum + f.handler.FrameErrors().BadFraming, 0u);
+}
+
+TEST(NMEA2000Handler, SwitchingTheSetBackOnDropsAHalfFrame) {
+  Fixture f;
+  // A frame broken off right after a DLE: left alone, that DLE would pair with the next frame's DLE.
+  f.Feed(FromHex("10 02 93 13 02 10"));
+  f.set.SetEnabled(false);
+  f.set.SetEnabled(true);
+  f.Feed(FrameGatewayBody(Heading));
+  auto msgs = f.WaitN2k(1);
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_EQ(Text(msgs[0]->Body()), Heading);
+}
+
+TEST(NMEA2000Handler, TheSourceTextCarriesTheExtension) {
+  Fixture f("UDP", true);
+  f.handler.SetSourceExt(" (25000)");
+  f.Feed(FrameGatewayBody(Heading));
+  auto msgs = f.WaitN2k(1);
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_EQ(msgs[0]->GetSource(), "UDP in (25000)");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Fast packets arriving as raw CAN frames
+
+constexpr uint32_t GnssPosition = 129029;
+
+std::string Payload20() {
+  std::string p;
+  for (int i = 0; i < 20; ++i) p.push_back(static_cast<char>(0xA0 + i));
+  return p;
+}
+
+std::string RawFrame(uint8_t sequence, uint8_t frame, const std::vector<std::string>& frames) {
+  (void)sequence;
+  return FrameGatewayBody(RawCanBody(test::CanId(3, GnssPosition, 35), 5000 + frame, frames[frame]));
+}
+
+TEST(NMEA2000Handler, ThreeRawFramesGiveThreeMessagesAndTheJoinedOne) {
+  Fixture f;
+  const auto frames = FastPacketFrames(2, Payload20());
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(f.Feed(RawFrame(2, 0, frames) + RawFrame(2, 1, frames) + RawFrame(2, 2, frames)), 3);
+  auto msgs = f.WaitN2k(4);
+  ASSERT_EQ(msgs.size(), 4u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(msgs[i]->IsRawCAN());
+    EXPECT_EQ(Text(msgs[i]->Data()), frames[static_cast<size_t>(i)]);
+  }
+  const auto& joined = msgs[3];
+  EXPECT_FALSE(joined->IsRawCAN());
+  EXPECT_EQ(joined->PGN(), GnssPosition);
+  EXPECT_EQ(joined->Source(), 35);
+  EXPECT_EQ(joined->Priority(), 3);
+  EXPECT_EQ(joined->Destination(), 255);
+  EXPECT_EQ(Text(joined->Data()), Payload20());
+  EXPECT_EQ(joined->GetSource(), "N2k in");
+  // The joined message keeps its sender whichever command byte the program sends with.
+  N2kMsgCommandByte = ActisenseN2kMsgSend;
+  f.Feed(RawFrame(3, 0, FastPacketFrames(3, Payload20())) + RawFrame(3, 1, FastPacketFrames(3, Payload20())) +
+         RawFrame(3, 2, FastPacketFrames(3, Payload20())));
+  N2kMsgCommandByte = ActisenseN2kMsgReceived;
+  msgs = f.WaitN2k(8);
+  ASSERT_EQ(msgs.size(), 8u);
+  EXPECT_EQ(msgs[7]->Source(), 35);
+  EXPECT_EQ(Text(msgs[7]->Data()), Payload20());
+}
+
+// The gap report: PGN (3 bytes), expected sequence, received sequence, expected frame, received frame.
+std::string GapReport(uint8_t expSeq, uint8_t gotSeq, uint8_t expFrame, uint8_t gotFrame) {
+  std::string d = FromHex("05 F8 01");  // 129029
+  d += static_cast<char>(expSeq);
+  d += static_cast<char>(gotSeq);
+  d += static_cast<char>(expFrame);
+  d += static_cast<char>(gotFrame);
+  return d;
+}
+
+TEST(NMEA2000Handler, ALostFrameIsReportedAfterTheFrameThatShowsIt) {
+  Fixture f;
+  const auto frames = FastPacketFrames(2, Payload20());
+  f.Feed(RawFrame(2, 0, frames) + RawFrame(2, 2, frames));
+  auto msgs = f.WaitN2k(3);
+  ASSERT_EQ(msgs.size(), 3u);
+  EXPECT_TRUE(msgs[0]->IsRawCAN());
+  EXPECT_TRUE(msgs[1]->IsRawCAN());
+  EXPECT_EQ(Text(msgs[1]->Data()), frames[2]);
+  EXPECT_EQ(msgs[2]->PGN(), FastPacketErrorPGN);
+  EXPECT_EQ(msgs[2]->Source(), 35);
+  EXPECT_EQ(Text(msgs[2]->Data()), GapReport(2, 2, 1, 2));
+}
+
+TEST(NMEA2000Handler, ANewPacketInTheMiddleOfAnotherIsReportedFirstAndThenJoined) {
+  Fixture f;
+  const auto old = FastPacketFrames(2, Payload20());
+  const auto next = FastPacketFrames(3, Payload20());
+  f.Feed(RawFrame(2, 0, old) + RawFrame(2, 1, old) + RawFrame(3, 0, next));
+  auto msgs = f.WaitN2k(4);
+  ASSERT_EQ(msgs.size(), 4u);
+  EXPECT_EQ(msgs[2]->PGN(), FastPacketErrorPGN);
+  EXPECT_EQ(Text(msgs[2]->Data()), GapReport(2, 255, 2, 255));
+  EXPECT_EQ(Text(msgs[3]->Data()), next[0]);
+  f.Feed(RawFrame(3, 1, next) + RawFrame(3, 2, next));
+  msgs = f.WaitN2k(7);
+  ASSERT_EQ(msgs.size(), 7u);
+  EXPECT_EQ(Text(msgs[6]->Data()), Payload20());
+}
+
+TEST(NMEA2000Handler, APacketSeenFromItsMiddleIsNotJoined) {
+  Fixture f;
+  const auto frames = FastPacketFrames(1, Payload20());
+  f.Feed(RawFrame(1, 1, frames) + RawFrame(1, 2, frames));
+  auto msgs = f.WaitN2k(2);
+  EXPECT_EQ(msgs.size(), 2u);
+  for (auto& m : msgs) EXPECT_TRUE(m->IsRawCAN());
+  // A raw frame of a single-frame PGN is delivered as it is.
+  f.Feed(FrameGatewayBody(RawCanBody(test::CanId(2, 127250, 35), 1, "12345678")));
+  msgs = f.WaitN2k(3);
+  ASSERT_EQ(msgs.size(), 3u);
+  EXPECT_EQ(msgs[2]->PGN(), 127250u);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Gateway command frames
+
+TEST(NMEA2000Handler, GatewayCommandFramesAreDeliveredOnlyWhenShown) {
+  const std::string command = FrameGatewayBody(FromHex("A1 03 11 02 00"));
+  {
+    Fixture f;
+    EXPECT_EQ(f.Feed(command + FrameGatewayBody(Heading)), 1);
+    f.WaitN2k(1);
+    std::lock_guard g(f.lock);
+    EXPECT_EQ(f.got.size(), 1u);
+  }
+  Fixture f;
+  f.handler.SetRecordNGT1Messages(true);
+  EXPECT_EQ(f.Feed(command + FrameGatewayBody(Heading)), 1);
+  f.WaitN2k(2);
+  std::lock_guard g(f.lock);
+  ASSERT_EQ(f.got.size(), 2u);
+  auto gateway = std::dynamic_pointer_cast<TActisenseMessage>(f.got[0]);
+  ASSERT_TRUE(gateway);
+  EXPECT_EQ(gateway->Protocol(), 0xA1);
+  EXPECT_EQ(gateway->GetSource(), "N2k in");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Delivery
+
+TEST(NMEA2000Handler, EachMessageGoesToTheCallbackThenTheDispatcherOnce) {
+  std::mutex lock;
+  std::vector<std::string> order;
+  SetReceivedN2kMessageDispatcher([&](const IRawMessagePtr& m, bool listenOnly) {
+    std::lock_guard g(lock);
+    order.push_back("dispatch " + m->GetSource() + (listenOnly ? " listen" : " answer"));
+  });
+  {
+    TNMEA2000Handler answering("N2k", false), listening("NMEA0183", true), quiet("UDP", true);
+    quiet.SetReceivedMessageHandlingEnabled(false);
+    for (auto* h : {&answering, &listening, &quiet}) {
+      h->SetOnReceiveMsg([&](const IRawMessagePtr& m) {
+        std::lock_guard g(lock);
+        order.push_back("callback " + m->GetSource());
+      });
+    }
+    TProtocolHandlers a(true), b(true), c(true);
+    a.AddHandler(MakeProtocolHandler(answering));
+    b.AddHandler(MakeProtocolHandler(listening));
+    c.AddHandler(MakeProtocolHandler(quiet));
+    const std::string wire = FrameGatewayBody(Heading);
+    int32_t count = 0;
+    a.HandleData(Bytes(wire), static_cast<uint32_t>(wire.size()), count);
+    ASSERT_TRUE(WaitUntil([&] {
+      std::lock_guard g(lock);
+      return order.size() == 2;
+    }));
+    b.HandleData(Bytes(wire), static_cast<uint32_t>(wire.size()), count);
+    ASSERT_TRUE(WaitUntil([&] {
+      std::lock_guard g(lock);
+      return order.size() == 4;
+    }));
+    c.HandleData(Bytes(wire), static_cast<uint32_t>(wire.size()), count);
+    ASSERT_TRUE(WaitUntil([&] {
+      std::lock_guard g(lock);
+      return order.size() == 5;
+    }));
+  }
+  SetReceivedN2kMessageDispatcher(nullptr);
+  EXPECT_EQ(order, (std::vector<std::string>{"callback N2k in", "dispatch N2k in answer", "callback NMEA0183 in",
+                                             "dispatch NMEA0183 in listen", "callback UDP in"}));
+}
+
+TEST(NMEA2000Handler, AThrowingCallbackLosesOnlyItsMessage) {
+  TNMEA2000Handler handler("N2k", false);
+  std::atomic<int> calls{0};
+  handler.SetOnReceiveMsg([&](const IRawMessagePtr&) {
+    if (++calls == 1) throw std::runtime_error("broken");
+  });
+  auto m = std::make_shared<TN2kMessage>();
+  handler.QueueMessage(m);
+  handler.QueueMessage(m);
+  EXPECT_TRUE(WaitUntil([&] { return calls == 2; }));
+}
+
+TEST(NMEA2000Handler, TheThreadWakesAtOnceForEachQueuedMessage) {
+  // A thread that missed its wake-up would deliver only at its 100 ms time-out: 40 messages queued one after
+  // the other would then take four seconds.
+  TNMEA2000Handler a("N2k", false), b("NMEA0183", true);
+  std::atomic<int> gotA{0}, gotB{0};
+  a.SetOnReceiveMsg([&](const IRawMessagePtr&) { ++gotA; });
+  b.SetOnReceiveMsg([&](const IRawMessagePtr&) { ++gotB; });
+  EXPECT_FALSE(a.Started());
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 1; i <= 40; ++i) {
+    a.QueueMessage(std::make_shared<TN2kMessage>());
+    b.QueueMessage(std::make_shared<TN2kMessage>());
+    ASSERT_TRUE(WaitUntil([&] { return gotA == i && gotB == i; }));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_TRUE(a.Started());
+}
+
+TEST(NMEA2000Handler, ABurstIsDeliveredWholeAndInOrder) {
+  TNMEA2000Handler handler("N2k", false);
+  std::vector<IRawMessagePtr> got;
+  std::mutex lock;
+  handler.SetOnReceiveMsg([&](const IRawMessagePtr& m) {
+    std::lock_guard g(lock);
+    got.push_back(m);
+  });
+  std::vector<IRawMessagePtr> sent;
+  for (int i = 0; i < 5000; ++i) {
+    sent.push_back(std::make_shared<TN2kMessage>());
+    handler.QueueMessage(sent.back());
+  }
+  ASSERT_TRUE(WaitUntil([&] {
+    std::lock_guard g(lock);
+    return got.size() >= sent.size();
+  }));
+  std::lock_guard g(lock);
+  EXPECT_TRUE(got == sent);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Time references
+
+TEST(NMEA2000Handler, TheBoxTimeReferenceIsTakenOnlyWhenLater) {
+  TNMEA2000Handler handler("N2k", false);
+  handler.SetSourceTimeFixedOffset("2024-05-01T12:00:00.000Z");
+  TSourceTimeOffset o = handler.SourceTimeOffset();
+  EXPECT_TRUE(o.FixedOffset);
+  const TDateTime noon = EncodeDateTime(2024, 5, 1, 12, 0, 0, 0);
+  EXPECT_NEAR(o.Offset, noon + 5.0 / 86400000.0, 1e-9);
+  handler.SetSourceTimeFixedOffset("2024-05-01T11:00:00.000Z");
+  EXPECT_EQ(handler.SourceTimeOffset().Offset, o.Offset);
+  handler.SetSourceTimeFixedOffset("not a time");
+  EXPECT_EQ(handler.SourceTimeOffset().Offset, o.Offset);
+  handler.SetSourceTimeFixedOffset("");
+  o = handler.SourceTimeOffset();
+  EXPECT_EQ(o.Offset, 0);
+  EXPECT_FALSE(o.FixedOffset);
+}
+
+TEST(NMEA2000Handler, ASendBeforeTheLastReceivedTimeMovesReceivedTimesBack) {
+  Fixture f;
+  f.Feed(FrameGatewayBody(Heading));
+  f.WaitN2k(1);
+  const TSourceTimeOffset before = f.handler.SourceTimeOffset();
+  ASSERT_GT(before.LastReceiveTime, 0);
+  const TDateTime sent = before.LastReceiveTime - 10.0 / 86400000.0;
+  f.handler.SetLastMessageSentTime(sent);
+  const TSourceTimeOffset after = f.handler.SourceTimeOffset();
+  EXPECT_EQ(f.handler.LastMessageSentTime(), sent);
+  const double d = (before.LastReceiveTime - sent) + 2.0 / 86400000.0;
+  EXPECT_NEAR(after.LastReceiveTime, before.LastReceiveTime - d, 1e-12);
+  EXPECT_NEAR(after.Offset, before.Offset - d, 1e-12);
+}
+
+}  // namespace
+}  // namespace tidewell

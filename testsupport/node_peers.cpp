@@ -1,0 +1,38 @@
+#include "testsupport/node_peers.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace tidewell::test {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> SourceDir() {
+  if (const char* s = std::getenv("TW_SOURCE_DIR")) return fs::path(s);
+  if (const char* d = std::getenv("TW_TEST_DATA")) return fs::path(d).parent_path().parent_path().parent_path();
+  return std::nullopt;
+}
+
+std::optional<fs::path> FindPeerModules() {
+  std::vector<fs::path> candidates;
+  if (const auto source = SourceDir()) candidates.push_back(*source / "build/peers/node_modules");
+  if (const char* b = std::getenv("TW_BINARY_DIR")) candidates.push_back(fs::path(b) / "../peers/node_modules");
+  for (const fs::path& p : candidates) {
+    std::error_code ec;
+    if (fs::exists(p / "@canboat/canboatjs/package.json", ec) && fs::exists(p / "@canboat/pgns/canboat.json", ec))
+      return fs::weakly_canonical(p, ec);
+  }
+  return std::nullopt;
+}
+
+bool HaveNode() {
+  return std::system("node --version > /dev/null 2>&1") == 0;
+}
+
+std::string ShellQuoted(const fs::path& p) {
+  std::string s = "'";
+  for (const char c : p.string()) s += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return s + "'";
+}
+
+}  // namespace tidewell::test
