@@ -1,5 +1,7 @@
 #include "foundation/geodesy.h"
 
+#include <nlohmann/json.hpp>
+
 #include "foundation/data_types.h"
 #include "foundation/json_values.h"
 #include "foundation/number_text.h"

@@ -1,5 +1,7 @@
 #include "foundation/json_values.h"
 
+#include <nlohmann/json.hpp>
+
 #include "foundation/number_text.h"
 
 #include <fstream>

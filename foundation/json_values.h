@@ -6,7 +6,9 @@
 // written and read with '.' whatever the user's locale; the text "NA" stands for "not available" in the
 // float and object-integer readers.
 
-#include <nlohmann/json.hpp>
+// Only the declarations: the full JSON header is heavy, and most users of these helpers never touch a
+// member themselves. Code that does includes <nlohmann/json.hpp>.
+#include <nlohmann/json_fwd.hpp>
 
 #include <filesystem>
 #include <optional>

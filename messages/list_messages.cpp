@@ -1,5 +1,7 @@
 #include "messages/list_messages.h"
 
+#include <nlohmann/json.hpp>
+
 #include "foundation/number_text.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "foundation/json_values.h"
 
+#include <nlohmann/json.hpp>
+
 #include "testsupport/comma_locale.h"
 #include "testsupport/temp_dir.h"
 

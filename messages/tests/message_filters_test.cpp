@@ -1,5 +1,7 @@
 #include "messages/message_filters.h"
 
+#include <nlohmann/json.hpp>
+
 #include "messages/tests/test_messages.h"
 
 #include <gtest/gtest.h>

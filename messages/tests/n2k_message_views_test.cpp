@@ -2,6 +2,8 @@
 // HTML page, the device names, the one-time lookup of the definition, and the NMEA 2000 find rule.
 
 #include <gmock/gmock.h>
+
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
