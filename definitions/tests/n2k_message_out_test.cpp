@@ -1,6 +1,7 @@
 #include "definitions/n2k_message_out.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <limits>
