@@ -124,9 +124,9 @@ void SetMsgData(TN2kMessage& Msg, const TPGNHeader* PGNHeader, std::span<const T
 }
 
 void AddFieldData(TN2kMessage& Msg, const TN2kPGNField& Field, const IDataSource* DS) {
-  if (!Field.IsNumeric()) return;
-  const double value = (DS && DS->GetEnabledExt()) ? DS->GetValue() : N2kDoubleNA;
-  Msg.AddFieldBits(Field.BitLength, [&](TN2kBytes Body, uint16_t Position) { Field.SetValue(value, Body, Position); });
+  const double value = Field.IsNumeric() && DS && DS->GetEnabledExt() ? DS->GetValue() : N2kDoubleNA;
+  Msg.AddFieldBits(static_cast<uint16_t>(Field.BuiltBitLength()),
+                   [&](TN2kBytes Body, uint16_t Position) { Field.SetValue(value, Body, Position); });
 }
 
 }  // namespace tidewell

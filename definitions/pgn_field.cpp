@@ -329,7 +329,10 @@ bool TN2kPGNNAMEField::IsNumeric() const {
   return false;
 }
 
-void TN2kPGNNAMEField::SetValue(double, TN2kBytes, uint32_t) const {}
+void TN2kPGNNAMEField::SetValue(double, TN2kBytes Data, uint32_t Offset) const {
+  if (!IsCodecBitOffset(Offset)) return;
+  WriteBufUInt64(N2kUInt64NA, static_cast<uint16_t>(Offset), Data, BitLength);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Scaled
@@ -465,8 +468,17 @@ bool TN2kPGNStrField::IsNumeric() const {
 
 void TN2kPGNStrField::SetValue(double, TN2kBytes Data, uint32_t Offset) const {
   if (!IsCodecBitOffset(Offset)) return;
-  WriteBufInt8(2, static_cast<uint16_t>(Offset), Data, 8);
-  if (IsCodecBitOffset(Offset + 8)) WriteBufInt8(1, static_cast<uint16_t>(Offset + 8), Data, 8);
+  if (IsVariableLength()) {
+    WriteBufInt8(2, static_cast<uint16_t>(Offset), Data, 8);
+    if (IsCodecBitOffset(Offset + 8)) WriteBufInt8(1, static_cast<uint16_t>(Offset + 8), Data, 8);
+    return;
+  }
+  for (uint32_t i = 0; i < ByteLen && IsCodecBitOffset(Offset + 8 * i); ++i)
+    WriteBufUInt8(0xFF, static_cast<uint16_t>(Offset + 8 * i), Data, 8);
+}
+
+uint32_t TN2kPGNStrField::BuiltBitLength() const {
+  return IsVariableLength() ? 16 : BitLength;
 }
 
 }  // namespace tidewell

@@ -98,8 +98,12 @@ class TN2kPGNField {
   // The values SetValue writes as themselves; the result tells whether the field class defines a range of its
   // own. Callers use Min and Max whatever the result.
   virtual bool GetRange(double& Min, double& Max) const;
-  // Writes Value at Offset; a buffer too short is left as it is.
+  // Writes Value at Offset; a buffer too short is left as it is. Fields shown only as text write their
+  // not-available form whatever the value (all ones; an empty text).
   virtual void SetValue(double Value, TN2kBytes Data, uint32_t Offset) const = 0;
+  // The bits the field takes in a message this program builds: its length, and for a variable text the empty
+  // text SetValue writes.
+  virtual uint32_t BuiltBitLength() const { return BitLength; }
 
   TDataTypes GetDataType() const { return DataType; }
   TDataTypes GetRawDataType() const { return RawDataType; }
@@ -301,7 +305,10 @@ class TN2kPGNStrField : public TN2kPGNField {
   bool IsVariableLength() const override;
   bool IsNumeric() const override;
   // Whatever Value: an empty variable text in single-byte encoding (the bytes 2 and 1).
+  // A variable text writes an empty text (length 2, single-byte encoding), a fixed text all 0xFF (read as
+  // empty).
   void SetValue(double Value, TN2kBytes Data, uint32_t Offset) const override;
+  uint32_t BuiltBitLength() const override;
 
   TBufStrReader Reader;
   TBufStrWriter Writer;

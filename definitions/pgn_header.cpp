@@ -475,11 +475,13 @@ uint32_t TPGNHeader::GetSourceIdentifier1Value(const TN2kMsgData* N2kMsgData) co
 
 void TPGNHeader::SetFieldData(const TN2kPGNField* Field, IDataSource* Data, TN2kBytes Bytes,
                               uint16_t& BitOffset) const {
-  if (!Field || !Field->IsNumeric()) return;
-  const double value = Data && Data->GetEnabledExt() ? Data->GetValue() : N2kDoubleNA;
+  if (!Field) return;
+  // Fields shown only as text take their room too (in their not-available form), or every field after them
+  // would land in the wrong bytes.
+  const double value = Field->IsNumeric() && Data && Data->GetEnabledExt() ? Data->GetValue() : N2kDoubleNA;
   Field->SetValue(value, Bytes, BitOffset);
   // Past 65535 bits nothing can be written any more; the position stays there instead of wrapping round.
-  BitOffset = static_cast<uint16_t>(std::min<uint32_t>(uint32_t{BitOffset} + Field->BitLength, 0xFFFF));
+  BitOffset = static_cast<uint16_t>(std::min<uint32_t>(uint32_t{BitOffset} + Field->BuiltBitLength(), 0xFFFF));
 }
 
 void TPGNHeader::SetFieldData(uint32_t FieldIndex, IDataSource* Data, TN2kBytes Bytes, uint16_t& BitOffset) const {

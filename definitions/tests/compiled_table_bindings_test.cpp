@@ -139,3 +139,22 @@ TEST_F(CompiledTable, UserDefinitionsOnlyAddToTheTable) {
 
 }  // namespace
 }  // namespace tidewell
+
+namespace tidewell {
+namespace {
+
+TEST_F(CompiledTable, EveryBindingBuildsAMessageOfItsDefinitionsLength) {
+  // Messages built from an unbound binding must still lay every field out in its place, text, NAME and
+  // reserved fields included, or the fields after them land in the wrong bytes.
+  struct Case {
+    uint32_t pgn;
+    size_t length;
+  };
+  for (const Case c : {Case{127250, 8}, Case{126996, 134}, Case{126993, 8}, Case{130306, 8}, Case{60928, 8}}) {
+    TN2kMessageOut out(c.pgn, 0);
+    EXPECT_EQ(DataOf(out.GetMessage(10, 255, 2)).size(), c.length) << c.pgn;
+  }
+}
+
+}  // namespace
+}  // namespace tidewell

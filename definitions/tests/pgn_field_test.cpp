@@ -280,9 +280,10 @@ TEST(PGNField, NameShowsSixteenDigitsAndHasNoValue) {
   EXPECT_EQ(name.GetValue(data, 0), N2kDoubleNA);
   EXPECT_EQ(name.GetAsUInt64(data, 0), 0xA807060504030201u);
   EXPECT_FALSE(name.IsNumeric());
+  // It has no value to write: a built message carries its not-available form, all ones.
   Bytes copy = data;
   name.SetValue(5, copy, 0);
-  EXPECT_EQ(copy, data);
+  EXPECT_EQ(copy, Bytes(8, 0xFF));
   const TN2kPGNNAMEField reserved(6, "reserved", "", 0, 0, 34, 0, DT_Undefined, DT_Undefined, false, false,
                                   TN2kFieldFlags(), N2kKindReserved, nullptr, false);
   EXPECT_TRUE(reserved.IsReserved());
@@ -360,14 +361,22 @@ TEST(PGNField, VariableTextIsMeasuredInTheData) {
   EXPECT_EQ(text.GetValue(data, 8), N2kDoubleNA);
 }
 
-TEST(PGNField, FixedTextKeepsItsLengthAndWritesAnEmptyVariableText) {
+TEST(PGNField, TextsWriteTheirEmptyFormAndTakeTheirRoom) {
   const TN2kPGNStrField text = StrField(4, N2kKindFixedText, ReadBufFixedStr);
   EXPECT_FALSE(text.IsVariableLength());
   EXPECT_EQ(text.GetAsStr(Bytes{'A', 'B', 0x20, 0x20}, 0), "AB  ");
   EXPECT_EQ(text.GetByteLength(Bytes{}, 0), 4u);
-  Bytes data(4, 0x55);
+  Bytes data(6, 0x55);
   text.SetValue(12, data, 8);
-  EXPECT_THAT(data, ElementsAre(0x55, 2, 1, 0x55));
+  EXPECT_THAT(data, ElementsAre(0x55, 0xFF, 0xFF, 0xFF, 0xFF, 0x55));
+  EXPECT_EQ(text.GetAsStr(data, 8), "");
+  EXPECT_EQ(text.BuiltBitLength(), 32u);
+
+  const TN2kPGNStrField var = StrField(0, N2kKindVarText, ReadBufVarStr);
+  Bytes vdata(4, 0x55);
+  var.SetValue(12, vdata, 8);
+  EXPECT_THAT(vdata, ElementsAre(0x55, 2, 1, 0x55));
+  EXPECT_EQ(var.BuiltBitLength(), 16u);
 }
 
 TEST(PGNField, BaseClassRangeIsTheWholeDoubleRange) {

@@ -407,20 +407,21 @@ class TestSource : public TDataSource {
 
 TEST(PGNHeader, SetFieldDataWritesSourceValuesOrNotAvailable) {
   auto h = Definition({UInt(1, 4), UInt(2, 4), Halves(3), VarText(4), UInt(5, 8)});
-  Bytes bytes(4, 0);
+  Bytes bytes(5, 0);
   TestSource three(3, true), disabled(5, false), half(1.5, true);
   uint16_t at = 0;
   h->SetFieldData(1, &three, bytes, at);
   h->SetFieldData(2, &disabled, bytes, at);
   h->SetFieldData(3, &half, bytes, at);
   EXPECT_EQ(at, 16);
-  h->SetFieldData(4, &three, bytes, at);  // a text is not written from a source
-  EXPECT_EQ(at, 16);
+  // A text is not written from a source, but it takes its room (an empty text) so later fields stay in place.
+  h->SetFieldData(4, &three, bytes, at);
+  EXPECT_EQ(at, 32);
   h->SetFieldData(5, nullptr, bytes, at);
-  EXPECT_EQ(at, 24);
+  EXPECT_EQ(at, 40);
   h->SetFieldData(9, &three, bytes, at);
-  EXPECT_EQ(at, 24);
-  EXPECT_THAT(bytes, ElementsAre(0xF3, 3, 0xFF, 0));
+  EXPECT_EQ(at, 40);
+  EXPECT_THAT(bytes, ElementsAre(0xF3, 3, 2, 1, 0xFF));
 }
 
 // -----------------------------------------------------------------------------------------------------------
