@@ -25,8 +25,18 @@ std::optional<fs::path> FindPeerModules() {
   return std::nullopt;
 }
 
+std::string NodeCommand() {
+  // The test set-up links the node the peers need (20 or later) beside them; else the one on the PATH.
+  if (const auto modules = FindPeerModules()) {
+    std::error_code ec;
+    const fs::path linked = modules->parent_path() / "bin/node";
+    if (fs::exists(linked, ec)) return ShellQuoted(linked);
+  }
+  return "node";
+}
+
 bool HaveNode() {
-  return std::system("node --version > /dev/null 2>&1") == 0;
+  return std::system((NodeCommand() + " --version > /dev/null 2>&1").c_str()) == 0;
 }
 
 std::string ShellQuoted(const fs::path& p) {

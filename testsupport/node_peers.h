@@ -14,6 +14,8 @@ namespace tidewell::test {
 std::optional<std::filesystem::path> SourceDir();
 // The node_modules folder holding both canboat packages; nothing when they are not installed.
 std::optional<std::filesystem::path> FindPeerModules();
+// The node to run the peers with, ready for a shell command line.
+std::string NodeCommand();
 // node can be run.
 bool HaveNode();
 // The path in single quotes for a shell command line.

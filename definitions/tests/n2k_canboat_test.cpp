@@ -305,7 +305,7 @@ class N2kCanboat : public ::testing::Test {
   }
 
   void RunNode(const std::string& mode, const fs::path& in, const fs::path& out) {
-    const std::string command = "node " + test::ShellQuoted(Script) + " " + test::ShellQuoted(*Modules) + " " + mode +
+    const std::string command = test::NodeCommand() + " " + test::ShellQuoted(Script) + " " + test::ShellQuoted(*Modules) + " " + mode +
                                 " " + test::ShellQuoted(in) + " " + test::ShellQuoted(out);
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }

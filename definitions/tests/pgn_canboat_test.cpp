@@ -530,7 +530,7 @@ TEST_F(CanboatCrossCheck, OurFieldValuesEqualCanboatjs) {
   const fs::path in = dir.Write("in.json", input.dump());
   const fs::path out = dir / "out.json";
   const std::string command =
-      "node " + ShellQuoted(script) + " " + ShellQuoted(*modules) + " " + ShellQuoted(in) + " " + ShellQuoted(out);
+      test::NodeCommand() + " " + ShellQuoted(script) + " " + ShellQuoted(*modules) + " " + ShellQuoted(in) + " " + ShellQuoted(out);
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const json output = json::parse(test::TempDir::Read(out));
   ASSERT_EQ(output.size(), messages.size());

@@ -90,7 +90,7 @@ TEST(CanboatCheck, CanboatReadsWhatTheGatewayPortSends) {
   const fs::path capture = dir.Write("capture.bin", peer.Received());
   const fs::path output = dir / "decoded.json";
   const fs::path script = *test::SourceDir() / "node/tests/canboat_actisense_decode.js";
-  std::string command = "node";
+  std::string command = test::NodeCommand();
   for (const fs::path& argument : {script, *modules, capture, output}) {
     command += ' ';
     command += test::ShellQuoted(argument);
