@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "definitions/nmea0183_sentence_rows.h"
+#include "messages/message_text.h"
 #include "messages/nmea0183_text.h"
 
 namespace tidewell {
@@ -132,7 +133,7 @@ std::string TNMEA0183MsgHeader::GetFieldParsedAsHtml(std::string_view AMsg, int 
   const TNMEA0183Field* field = Field(FieldIndex);
   if (!field) return {};
   // The field's own cells close themselves.
-  return "<td>" + NMEA0183HtmlEscape(field->Description()) + "</td><td>&nbsp;=&nbsp;</td>" + field->GetAsHtml(AMsg);
+  return "<td>" + HtmlText(field->Description()) + "</td><td>&nbsp;=&nbsp;</td>" + field->GetAsHtml(AMsg);
 }
 
 std::string TNMEA0183MsgHeader::GetAsValueStr(std::string_view AMsg, int FieldIndex, const TFormatSettings& Fmt) const {

@@ -4,6 +4,7 @@
 
 #include "foundation/data_type_text.h"
 #include "foundation/date_time.h"
+#include "messages/message_text.h"
 #include "messages/nmea0183_text.h"
 
 namespace tidewell {
@@ -171,7 +172,7 @@ std::string GetNMEA0183FieldStr(std::string_view Data, int AIndex) {
 }
 
 std::string GetNMEA0183FieldHtml(std::string_view Data, int AIndex) {
-  return "<td colspan=2>" + NMEA0183HtmlEscape(GetNMEA0183FieldStr(Data, AIndex)) + "</td>";
+  return "<td colspan=2>" + HtmlText(GetNMEA0183FieldStr(Data, AIndex)) + "</td>";
 }
 
 std::string TNMEA0183Field::GetRawStr(std::string_view Data) const {
@@ -200,7 +201,7 @@ std::string TNMEA0183EnumField::GetAsStr(std::string_view Data) const {
 }
 
 std::string TNMEA0183EnumField::GetAsHtml(std::string_view Data) const {
-  return "<td colspan=2>(" + NMEA0183HtmlEscape(GetRawStr(Data)) + ") " + NMEA0183HtmlEscape(GetAsStr(Data)) + "</td>";
+  return "<td colspan=2>(" + HtmlText(GetRawStr(Data)) + ") " + HtmlText(GetAsStr(Data)) + "</td>";
 }
 
 std::string TNMEA0183UnitField::GetAsStr(std::string_view Data) const {
@@ -214,8 +215,8 @@ std::string TNMEA0183UnitField::GetAsHtml(std::string_view Data) const {
   const std::string v = GetRawStr(Data);
   if (v.empty()) return std::string(kNAHtml);
   const std::string unit = GetNMEA0183FieldStr(Data, FIndex + 1);
-  return "<td class=\"rt\">" + NMEA0183HtmlEscape(v) + "</td><td>" +
-         NMEA0183HtmlEscape(FEnum ? FEnum->Description(unit) : std::string(NMEA0183EnumUnknownText)) + "</td>";
+  return "<td class=\"rt\">" + HtmlText(v) + "</td><td>" +
+         HtmlText(FEnum ? FEnum->Description(unit) : std::string(NMEA0183EnumUnknownText)) + "</td>";
 }
 
 std::string TNMEA0183ValueField::GetAsStr(std::string_view Data) const {
@@ -227,7 +228,7 @@ std::string TNMEA0183ValueField::GetAsStr(std::string_view Data) const {
 std::string TNMEA0183ValueField::GetAsHtml(std::string_view Data) const {
   const std::string v = GetRawStr(Data);
   if (v.empty()) return std::string(kNAHtml);
-  return "<td class=\"rt\">" + NMEA0183HtmlEscape(v) + "</td><td>" + FUnit + "</td>";
+  return "<td class=\"rt\">" + HtmlText(v) + "</td><td>" + FUnit + "</td>";
 }
 
 bool TNMEA0183LatitudeField::GetValue(std::string_view Data, double& Value) const {

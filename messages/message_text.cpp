@@ -29,7 +29,7 @@ std::string FormatText(const char* Format, ...) {
   return text;
 }
 
-std::string HtmlText(const std::string& Text) {
+std::string HtmlText(std::string_view Text) {
   std::string out;
   out.reserve(Text.size());
   for (const char c : Text) {

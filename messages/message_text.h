@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tidewell {
@@ -14,7 +15,7 @@ namespace tidewell {
 std::string FormatText(const char* Format, ...) __attribute__((format(printf, 1, 2)));
 
 // Text from a message or a table put into HTML as text, not markup (& < > " escaped).
-std::string HtmlText(const std::string& Text);
+std::string HtmlText(std::string_view Text);
 
 // Bytes as rows of a hexadecimal dump: two upper-case digits per byte, a blank before every byte at a
 // positive multiple of 8, and a new row at every positive multiple of 16 (so a full row that continues ends in

@@ -1,5 +1,7 @@
 #include "messages/nmea0183_msg.h"
 
+#include "messages/message_text.h"
+
 #include <algorithm>
 #include <exception>
 #include <mutex>
@@ -171,12 +173,12 @@ void TNMEA0183Msg::WriteHtmlHead(std::string* Stream) const {
   if (!Stream) return;
   TRawMessage::WriteHtmlHead(Stream);
   const std::string separator = "</td><td>";
-  WriteHtmlRow(Stream, "Message:", separator, NMEA0183HtmlEscape(GetMessage()));
-  WriteHtmlRow(Stream, "Description:", separator, NMEA0183HtmlEscape(GetDescription()));
-  WriteHtmlRow(Stream, "Source:", separator, NMEA0183HtmlEscape(GetSender()));
-  WriteHtmlRow(Stream, "Data:", separator, NMEA0183HtmlEscape(GetData()));
+  WriteHtmlRow(Stream, "Message:", separator, HtmlText(GetMessage()));
+  WriteHtmlRow(Stream, "Description:", separator, HtmlText(GetDescription()));
+  WriteHtmlRow(Stream, "Source:", separator, HtmlText(GetSender()));
+  WriteHtmlRow(Stream, "Data:", separator, HtmlText(GetData()));
   const std::string problem = GetChecksumProblem();
-  if (!problem.empty()) WriteHtmlRow(Stream, "Checksum:", separator, NMEA0183HtmlEscape(problem));
+  if (!problem.empty()) WriteHtmlRow(Stream, "Checksum:", separator, HtmlText(problem));
   WriteHtmlFields(Stream);
 }
 
@@ -265,7 +267,7 @@ void TNMEA0183Msg::WriteHtmlFields(std::string* Stream) const {
     *Stream += "</table></td></tr>";
   } catch (const std::exception& e) {
     Stream->resize(start);
-    WriteHtmlSpanRow(Stream, NMEA0183HtmlEscape(ParsingErrorText(e.what())));
+    WriteHtmlSpanRow(Stream, HtmlText(ParsingErrorText(e.what())));
   }
 }
 

@@ -83,30 +83,6 @@ std::string NMEA0183TextFromWire(std::string_view Bytes) {
   return Latin1ToUtf8(Bytes);
 }
 
-std::string NMEA0183HtmlEscape(std::string_view Text) {
-  std::string out;
-  out.reserve(Text.size());
-  for (char c : Text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
-}
-
 std::string ByteToHex2(uint8_t Value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   return {kDigits[Value >> 4], kDigits[Value & 0x0F]};

@@ -28,8 +28,6 @@ std::string NMEA0183TextToWire(std::string_view Text);
 // Sentence text of the bytes read from the wire.
 std::string NMEA0183TextFromWire(std::string_view Bytes);
 
-// Text with '&', '<', '>' and '"' written as HTML entities, for received text shown in a page.
-std::string NMEA0183HtmlEscape(std::string_view Text);
 
 // Two characters of "0123456789ABCDEF", the high nibble first.
 std::string ByteToHex2(uint8_t Value);

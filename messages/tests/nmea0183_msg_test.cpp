@@ -1,5 +1,7 @@
 #include "messages/nmea0183_msg.h"
 
+#include "messages/message_text.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,7 +190,7 @@ TEST(NMEA0183Msg, AWrongOrMissingChecksumIsShownInTextAndHtml) {
       EXPECT_EQ(html.find("Checksum:"), std::string::npos) << c.sentence;
     } else {
       EXPECT_TRUE(Has(lines, "\tChecksum:\t" + c.problem)) << c.sentence;
-      EXPECT_NE(html.find("<tr><td class=\"b\">Checksum:</td><td>" + NMEA0183HtmlEscape(c.problem) + "</td></tr>"),
+      EXPECT_NE(html.find("<tr><td class=\"b\">Checksum:</td><td>" + HtmlText(c.problem) + "</td></tr>"),
                 std::string::npos)
           << html;
     }

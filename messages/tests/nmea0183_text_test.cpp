@@ -1,5 +1,7 @@
 #include "messages/nmea0183_text.h"
 
+#include "messages/message_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -124,7 +126,7 @@ TEST(NMEA0183Text, SmallHelpers) {
   EXPECT_EQ(ByteToHex2(0x00), "00");
   EXPECT_EQ(ByteToHex2(0x0A), "0A");
   EXPECT_EQ(ByteToHex2(0xF1), "F1");
-  EXPECT_EQ(NMEA0183HtmlEscape("a<b>&\"c\""), "a&lt;b&gt;&amp;&quot;c&quot;");
+  EXPECT_EQ(HtmlText("a<b>&\"c\""), "a&lt;b&gt;&amp;&quot;c&quot;");
 
   const std::string before = NMEA0183MsgTermination();
   SetNMEA0183MsgTermination("\r\n");
