@@ -2,6 +2,7 @@
 // every allocation in the process is counted, and a codec run that allocates is reported as an error.
 //   build/release/bench/bench_field_coding
 
+#include "bench/support/allocation_counter.h"
 #include "messages/n2k_field_coding.h"
 
 #include <benchmark/benchmark.h>
@@ -11,25 +12,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}  // namespace
-
-// The counting replacements pair malloc with free, which the compiler cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace tidewell {
 namespace {
@@ -47,11 +29,11 @@ std::vector<uint8_t> Message() {
 template <typename F>
 void RunFields(benchmark::State& state, size_t fieldBytes, F field) {
   const size_t fields = kMessageBytes / fieldBytes;
-  const uint64_t before = gAllocations.load();
+  const uint64_t before = bench::AllocationCount();
   for (auto _ : state) {
     for (size_t i = 0; i < fields; ++i) field(static_cast<uint16_t>(i * fieldBytes * 8));
   }
-  const uint64_t allocations = gAllocations.load() - before;
+  const uint64_t allocations = bench::AllocationCount() - before;
   const auto total = static_cast<int64_t>(state.iterations() * fields);
   state.SetItemsProcessed(total);
   state.counters["allocs/field"] = static_cast<double>(allocations) / static_cast<double>(total ? total : 1);

@@ -18,30 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "definitions/n2k_message_definition.h"
 #include "definitions/pgn_table.h"
 #include "foundation/data_types.h"
 #include "messages/message_clock.h"
 #include "messages/n2k_message.h"
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}  // namespace
-
-// The counting replacements pair malloc with free, which the compiler cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace tidewell {
 namespace {
@@ -219,7 +201,7 @@ void RunRecording(benchmark::State& state, F Decode) {
   const TRecording& r = Recording();
   TSourceTimeOffset offset;
   size_t i = 0;
-  const uint64_t before = gAllocations.load();
+  const uint64_t before = bench::AllocationCount();
   for (auto _ : state) {
     const uint8_t* body = r.Bytes.data() + r.Start[i];
     const auto len = static_cast<int32_t>(r.Start[i + 1] - r.Start[i]);
@@ -228,7 +210,7 @@ void RunRecording(benchmark::State& state, F Decode) {
     Decode(*m);
     if (++i == kRecordedBodies) i = 0;
   }
-  const uint64_t allocations = gAllocations.load() - before;
+  const uint64_t allocations = bench::AllocationCount() - before;
   state.SetItemsProcessed(state.iterations());
   state.counters["allocs/msg"] =
       static_cast<double>(allocations) / static_cast<double>(state.iterations() ? state.iterations() : 1);
@@ -313,7 +295,7 @@ std::vector<TOutputRow> OutputTable() {
 void BM_BuildAndFrameOutputTable(benchmark::State& state) {
   const std::vector<TOutputRow> rows = OutputTable();
   size_t bytes = 0;
-  const uint64_t before = gAllocations.load();
+  const uint64_t before = bench::AllocationCount();
   for (auto _ : state) {
     for (const TOutputRow& row : rows) {
       const auto m = std::make_shared<TN2kMessage>("N2k out", TN2kMessage::DefaultCapacity);
@@ -324,7 +306,7 @@ void BM_BuildAndFrameOutputTable(benchmark::State& state) {
     }
   }
   benchmark::DoNotOptimize(bytes);
-  const uint64_t allocations = gAllocations.load() - before;
+  const uint64_t allocations = bench::AllocationCount() - before;
   const auto messages = static_cast<double>(state.iterations()) * static_cast<double>(rows.size());
   state.SetItemsProcessed(static_cast<int64_t>(messages));
   state.counters["rows"] = static_cast<double>(rows.size());

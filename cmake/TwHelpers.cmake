@@ -92,11 +92,15 @@ endfunction()
 
 function(tw_add_benchmarks)
   find_package(benchmark REQUIRED)
+  # Helpers shared by the benchmark programs (bench/support); an object is linked in only where it is used.
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+  add_library(tw_bench_support STATIC ${support})
+  target_include_directories(tw_bench_support PUBLIC ${PROJECT_SOURCE_DIR})
   file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(src IN LISTS benches)
     get_filename_component(stem ${src} NAME_WE)
     add_executable(bench_${stem} ${src})
-    target_link_libraries(bench_${stem} PRIVATE ${ARGN} benchmark::benchmark)
+    target_link_libraries(bench_${stem} PRIVATE ${ARGN} tw_bench_support benchmark::benchmark)
   endforeach()
 endfunction()
 
