@@ -19,6 +19,11 @@ using TDateTime = double;
 // 1970-01-01 00:00 as a TDateTime.
 inline constexpr TDateTime UnixEpochDateTime = 25569.0;
 
+// A span of milliseconds as a day count.
+constexpr TDateTime MillisecondsToDays(double ms) {
+  return ms / 86400000.0;
+}
+
 // Calendar fields of a TDateTime, rounded to the nearest millisecond (23:59:59.9996 becomes the next day's
 // 00:00:00.000). Years 1 to 9999.
 struct TDateTimeFields {

@@ -20,11 +20,6 @@ constexpr uint8_t PrioritySingleFrame = 0x80;
 
 std::atomic<uint64_t> RejectedBodies{0};
 
-// Milliseconds as a day count.
-constexpr TDateTime Ms(double ms) {
-  return ms / 86400000.0;
-}
-
 int32_t HeaderLenOf(uint8_t Command) {
   if (Command == ActisenseN2kMsgReceived) return 13;
   if (Command == ActisenseN2kMsgSend) return 8;
@@ -41,7 +36,7 @@ int64_t ScaledOrOutOfRange(double val, double scale, double Low, double High, in
 }  // namespace
 
 TDateTime SmoothSourceTime(TSourceTimeOffset& T, TDateTime Arrival, int64_t DeviceMs) {
-  const TDateTime candidate = Arrival + Ms(1.0 - static_cast<double>(DeviceMs));
+  const TDateTime candidate = Arrival + MillisecondsToDays(1.0 - static_cast<double>(DeviceMs));
   TDateTime result;
   if (T.Offset == 0) {
     T.Offset = candidate;
@@ -49,9 +44,9 @@ TDateTime SmoothSourceTime(TSourceTimeOffset& T, TDateTime Arrival, int64_t Devi
     result = Arrival;
   } else {
     if (!T.FixedOffset) T.Offset = 0.2 * candidate + 0.8 * T.Offset;
-    TDateTime predicted = T.Offset + Ms(static_cast<double>(DeviceMs));
+    TDateTime predicted = T.Offset + MillisecondsToDays(static_cast<double>(DeviceMs));
     if (T.LastSentTime > predicted) {
-      const TDateTime shift = (T.LastSentTime - predicted) + Ms(2);
+      const TDateTime shift = (T.LastSentTime - predicted) + MillisecondsToDays(2);
       T.Offset += shift;
       predicted += shift;
     }

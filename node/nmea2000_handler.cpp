@@ -18,10 +18,6 @@ constexpr int WaitTimeoutMs = 100;
 
 std::atomic<uint32_t> NextHandlerNumber{1};
 
-constexpr TDateTime Milliseconds(double ms) {
-  return ms / 86400000.0;
-}
-
 }  // namespace
 
 TNMEA2000Handler::TNMEA2000Handler(std::string ASource, bool AListenOnly)
@@ -314,7 +310,7 @@ void TNMEA2000Handler::SetLastMessageSentTime(TDateTime t) {
   std::lock_guard lock(DataLock);
   FSourceTimeOffset.LastSentTime = t;
   if (FSourceTimeOffset.LastReceiveTime > t) {
-    const TDateTime d = (FSourceTimeOffset.LastReceiveTime - t) + Milliseconds(2);
+    const TDateTime d = (FSourceTimeOffset.LastReceiveTime - t) + MillisecondsToDays(2);
     FSourceTimeOffset.Offset -= d;
     FSourceTimeOffset.LastReceiveTime -= d;
   }
@@ -335,7 +331,7 @@ void TNMEA2000Handler::SetSourceTimeFixedOffset(const std::string& TimeStamp) {
   TDateTime t = 0;
   if (!TryISO8601ToDate(TimeStamp, t)) return;
   if (t > FSourceTimeOffset.Offset) {
-    FSourceTimeOffset.Offset = t + Milliseconds(5);
+    FSourceTimeOffset.Offset = t + MillisecondsToDays(5);
     FSourceTimeOffset.FixedOffset = true;
   }
 }
