@@ -11,7 +11,7 @@ for arg in "$@"; do
     *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
   esac
 done
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --test
 "$root/scripts/install-test-peers.sh"
 "$root/scripts/build.sh" "$preset"
 cd "$root"

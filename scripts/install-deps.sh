@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs what Tidewell needs to build, run and test on Debian 12.
+# Installs what Tidewell needs on Debian 12: what building and running need always; with --test also the
+# libraries of the tests and benchmarks and the independent peers the tests check against (./test.sh).
 # Idempotent: packages already present are skipped, so a second run is quick.
 set -euo pipefail
+with_tests=0
+[[ "${1:-}" == "--test" ]] && with_tests=1
 
 PACKAGES=(
   # build
@@ -9,11 +12,14 @@ PACKAGES=(
   # libraries
   qt6-base-dev libgl-dev libegl-dev libxkbcommon-dev
   nlohmann-json3-dev libpugixml-dev zlib1g-dev libpcre2-dev libjpeg62-turbo-dev libssl-dev libpng-dev libudev-dev
-  # tests and benchmarks
+  # the build configures the tests and benchmarks too (the matrix benchmark and oracle tests link the BLAS)
   libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev libopenblas-dev
-  # independent peers used by the tests
+)
+# Only ./test.sh installs these: the independent peers the tests check against. Issues add their peers here.
+TEST_PACKAGES=(
   socat gpsd gpsd-clients python3 nodejs npm openssl zip unzip proj-bin libxml2-utils gpsbabel python3-gpxpy
 )
+if ((with_tests)); then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

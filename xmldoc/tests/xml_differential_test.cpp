@@ -9,7 +9,7 @@
 
 #include "testsupport/temp_dir.h"
 #include "xmldoc/library.h"
-#include "xmldoc/tests/python_peer.h"
+#include "testsupport/python_peer.h"
 #include "xmldoc/xml/xml_document.h"
 
 namespace tidewell {
