@@ -62,13 +62,15 @@ int TVgJSONReader::NextSignificant() {
   return pos < text.size() ? static_cast<unsigned char>(text[pos]) : -1;
 }
 
-// Consumes the significant character (and the whitespace around it).
-void TVgJSONReader::Consume() {
+// Consumes the significant character and the whitespace around it; after an opening quote the whitespace
+// that follows belongs to the text and stays.
+void TVgJSONReader::Consume(bool skipAfter) {
   const std::string& text = FReader.Text();
   size_t pos = FReader.Position();
   while (pos < text.size() && IsWhitespace(static_cast<unsigned char>(text[pos]))) ++pos;
   if (pos < text.size()) ++pos;
-  while (pos < text.size() && IsWhitespace(static_cast<unsigned char>(text[pos]))) ++pos;
+  if (skipAfter)
+    while (pos < text.size() && IsWhitespace(static_cast<unsigned char>(text[pos]))) ++pos;
   FReader.SetPosition(pos);
 }
 
@@ -111,7 +113,7 @@ TVgJSONReader::TVgJSONState TVgJSONReader::DoPeek() {
       }
       const int c = NextSignificant();
       if (c == '"') {
-        Consume();
+        Consume(false);
         return FPeeked = jstDoubleQuotedName;
       }
       if (c == '}' && s == scEmptyObject) {
@@ -140,7 +142,7 @@ TVgJSONReader::TVgJSONState TVgJSONReader::PeekValue(TScope previous) {
   switch (c) {
     case '"':
       if (FStackSize == 1) throw EObjectOrArrayExpected();
-      Consume();
+      Consume(false);
       return FPeeked = jstDoubleQuoted;
     case '[':
       Consume();

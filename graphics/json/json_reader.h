@@ -148,7 +148,7 @@ class TVgJSONReader {
   TVgJSONState PeekKeyword(int c);
   TVgJSONState PeekNumber();
   int NextSignificant();
-  void Consume();
+  void Consume(bool skipAfter = true);
   void Push(TScope s);
   void Pop() { --FStackSize; }
   TScope& Top() { return FStack[FStackSize - 1]; }

@@ -82,6 +82,8 @@ TEST(JsonReader, DocumentsReadAsTheirTokensOrFailWithTheFixedMessage) {
       {"[-0]", "[ i0]"},
       {"[0, -1.5e-3, 2E+10, 0.25]", "[ i0 n-1.5e-3 n2E+10 n0.25]"},
       {"[\"a\\\"b\", \"C:\\\\\"]", "[ 'a\"b' 'C:\\']"},
+      // Blanks inside the quotes are text, also at the start.
+      {"{ \"  n \" : [ \" \t s \" ] }", "{   n :[ ' \t s ']}"},
       {"[1,]", std::string("[ i1 !") + kValueExpected},
       {"[,1]", std::string("[ !") + kValueExpected},
       {"{\"a\":1,}", "{ a: i1 !Name expected"},
