@@ -179,7 +179,7 @@ TVgJSONWriter& TVgJSONWriter::WriteDouble(double Value) {
   if (std::isnan(Value)) return WriteRawString("NaN");
   if (std::isinf(Value)) return WriteRawString(Value > 0 ? "INF" : "-INF");
   BeforeValue();
-  FWriter.Write(vg_detail::FormatRoundTripDot(Value));
+  vg_detail::AppendRoundTripDot(FWriter.Buffer(), Value);
   return *this;
 }
 

@@ -122,6 +122,7 @@ namespace vg_detail {
 std::string FormatGeneralDot(double v, int precision = 15);
 // The shortest such text that reads back to exactly v: the 15-digit text when it does, else up to 17 digits.
 std::string FormatRoundTripDot(double v);
+void AppendRoundTripDot(std::string& out, double v);
 // Strict reading of a whole text as a double ('.', optional '-', exponent; nan/inf words accepted).
 bool ParseDouble(std::string_view text, double& out);
 // UTF-8 helpers.

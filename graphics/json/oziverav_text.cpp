@@ -88,8 +88,8 @@ int Utf16Length(std::string_view s) {
 namespace {
 
 // Lays out significant digits (no trailing zeros) with the decimal exponent of the first one.
-std::string LayOut(bool negative, std::string_view digits, int exp) {
-  std::string out = negative ? "-" : "";
+void LayOut(std::string& out, bool negative, std::string_view digits, int exp) {
+  if (negative) out += '-';
   if (exp < -5 || exp >= 15) {
     out += digits[0];
     if (digits.size() > 1) {
@@ -98,7 +98,9 @@ std::string LayOut(bool negative, std::string_view digits, int exp) {
     }
     out += 'E';
     if (exp < 0) out += '-';
-    out += std::to_string(std::abs(exp));
+    char buf[8];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::abs(exp));
+    out.append(buf, r.ptr);
   } else if (exp < 0) {
     out += "0.";
     out.append(static_cast<size_t>(-exp - 1), '0');
@@ -114,22 +116,23 @@ std::string LayOut(bool negative, std::string_view digits, int exp) {
       out.append(digits.substr(intLen));
     }
   }
-  return out;
 }
 
-// Splits scientific to_chars output ("d.ddde-XX") into trimmed digits and exponent.
-void SplitScientific(const char* begin, const char* end, std::string& digits, int& exp) {
-  digits.clear();
+// Splits scientific to_chars output ("d.ddde-XX") into trimmed digits (written to `digits`, which needs room
+// for 17) and the exponent; returns the digit count.
+size_t SplitScientific(const char* begin, const char* end, char* digits, int& exp) {
+  size_t n = 0;
   const char* p = begin;
   for (; p != end && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') digits += *p;
+    if (*p >= '0' && *p <= '9' && n < 17) digits[n++] = *p;
   exp = 0;
   if (p != end) {
     ++p;
     if (*p == '+') ++p;
     std::from_chars(p, end, exp);
   }
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  while (n > 1 && digits[n - 1] == '0') --n;
+  return n;
 }
 
 }  // namespace
@@ -141,25 +144,48 @@ std::string FormatGeneralDot(double v, int precision) {
   precision = std::clamp(precision, 1, 17);
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, precision - 1);
-  std::string digits;
+  char digits[17];
   int exp;
-  SplitScientific(buf, r.ptr, digits, exp);
-  return LayOut(v < 0, digits, exp);
+  const size_t n = SplitScientific(buf, r.ptr, digits, exp);
+  std::string out;
+  LayOut(out, v < 0, std::string_view(digits, n), exp);
+  return out;
+}
+
+void AppendRoundTripDot(std::string& out, double v) {
+  if (v == 0) {
+    out += std::signbit(v) ? "-0.0" : "0";  // "-0" would read back as the integer 0
+    return;
+  }
+  if (!std::isfinite(v)) {
+    out += FormatGeneralDot(v);
+    return;
+  }
+  char buf[64];
+  const double a = std::fabs(v);
+  std::to_chars_result r;
+  if (a < std::numeric_limits<double>::min()) {
+    // Below the normal range the 15-digit text can read back exactly without being the shortest; it is the
+    // text to keep when it does.
+    r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14);
+    double back;
+    std::from_chars(buf, r.ptr, back);
+    if (back != a) r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
+  } else {
+    // For normal doubles the shortest text that reads back is the 15-digit text whenever that one reads back
+    // (15-digit decimals lie further apart than doubles do), and up to 17 digits otherwise.
+    r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
+  }
+  char digits[17];
+  int exp;
+  const size_t n = SplitScientific(buf, r.ptr, digits, exp);
+  LayOut(out, v < 0, std::string_view(digits, n), exp);
 }
 
 std::string FormatRoundTripDot(double v) {
-  if (v == 0) return std::signbit(v) ? "-0.0" : "0";  // "-0" would read back as the integer 0
-  if (!std::isfinite(v)) return FormatGeneralDot(v);
-  char buf[64];
-  const double a = std::fabs(v);
-  auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14);
-  double back;
-  std::from_chars(buf, r.ptr, back);
-  if (back != a) r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
-  std::string digits;
-  int exp;
-  SplitScientific(buf, r.ptr, digits, exp);
-  return LayOut(v < 0, digits, exp);
+  std::string out;
+  AppendRoundTripDot(out, v);
+  return out;
 }
 
 bool ParseDouble(std::string_view text, double& out) {

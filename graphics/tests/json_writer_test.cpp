@@ -13,6 +13,7 @@
 
 #include "graphics/json/json_reader.h"
 #include "graphics/json/json_writer.h"
+#include "graphics/json/oziverav.h"
 
 namespace tidewell {
 namespace {
@@ -129,6 +130,28 @@ TEST(JsonWriter, EveryDoubleReadsBackBitForBit) {
     ASSERT_EQ(std::memcmp(&back, &v, sizeof v), 0) << v;
   }
   r.ReadEndArray();
+}
+
+// Values that 15 significant digits hold exactly keep their 15-digit text.
+TEST(JsonWriter, FifteenDigitTextIsKeptWheneverItReadsBack) {
+  std::mt19937_64 rng(15);
+  int kept = 0;
+  for (int i = 0; i < 100000; ++i) {
+    uint64_t bits = rng();
+    if (i % 4 == 0) bits &= 0x800FFFFFFFFFFFFFull;  // subnormals too
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    if (i % 2 == 0) d = std::round(std::uniform_real_distribution<double>(-1e6, 1e6)(rng) * 1000) / 1000;
+    if (!std::isfinite(d) || d == 0) continue;
+    const std::string fifteen = vg_detail::FormatGeneralDot(d, 15);
+    double back;
+    ASSERT_TRUE(vg_detail::ParseDouble(fifteen, back));
+    if (back == d) {
+      ++kept;
+      ASSERT_EQ(vg_detail::FormatRoundTripDot(d), fifteen) << d;
+    }
+  }
+  EXPECT_GT(kept, 40000);
 }
 
 TEST(JsonWriter, MisuseRaisesTheFixedMessages) {
