@@ -14,6 +14,7 @@
 #include "graphics/json/json_reader.h"
 #include "graphics/json/json_writer.h"
 #include "graphics/json/oziverav.h"
+#include "testsupport/comma_locale.h"
 
 namespace tidewell {
 namespace {
@@ -152,6 +153,24 @@ TEST(JsonWriter, FifteenDigitTextIsKeptWheneverItReadsBack) {
     }
   }
   EXPECT_GT(kept, 40000);
+}
+
+// Numbers are written and read with '.' whatever the process's locale, and nothing global is switched.
+TEST(JsonWriter, NumbersUseADotUnderACommaLocale) {
+  test::ScopedCommaLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no German locale available";
+  std::ostringstream out;
+  {
+    W w(out);
+    w.WriteBeginArray().WriteDouble(2.5).WriteDouble(1.5e-10).WriteEndArray();
+  }
+  EXPECT_EQ(out.str(), "[2.5,1.5E-10]");
+  TVgJSONReader r(out.str() + " ");
+  r.ReadBeginArray();
+  EXPECT_EQ(r.ReadDouble(), 2.5);
+  EXPECT_EQ(r.ReadDouble(), 1.5e-10);
+  EXPECT_EQ(ROziVerav::FloatToStrDot(0.75), "0.75");
+  EXPECT_EQ(ROziVerav::StrToFloatDot("0.75"), 0.75);
 }
 
 TEST(JsonWriter, MisuseRaisesTheFixedMessages) {
