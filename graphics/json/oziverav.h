@@ -60,8 +60,9 @@ class ROziVerav {
   // Every code point from U+0080 and every control character becomes \uXXXX (upper-case hex, code points
   // above U+FFFF as their surrogate pair); the result is ASCII.
   static std::string EscapeString(std::string_view AValue);
-  // Decodes \\ \/ \" \b \f \n \r \t \uXXXX; a surrogate pair becomes one code point, a lone surrogate
-  // U+FFFD. Raises EVgException "Unexpected end of string" or "Invalid code at position %d".
+  // Decodes \\ \/ \" \b \f \n \r \t \uXXXX; a surrogate pair becomes one code point; a lone surrogate, and
+  // a byte that is not part of valid UTF-8, becomes U+FFFD. Raises EVgException "Unexpected end of string"
+  // or "Invalid code at position %d".
   static std::string UnescapeString(std::string_view AValue);
   // Appends the escaped text to out (the JSON writer's path, no temporary string).
   static void AppendEscaped(std::string& out, std::string_view AValue);

@@ -495,12 +495,52 @@ std::string ROziVerav::EscapeString(std::string_view AValue) {
   return out;
 }
 
+namespace {
+
+// Appends UTF-8 text, each byte that does not belong to a valid sequence replaced by U+FFFD.
+void AppendValidUtf8(std::string& out, std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t run = i;
+    while (run < s.size() && static_cast<unsigned char>(s[run]) < 0x80) ++run;
+    out.append(s.substr(i, run - i));
+    i = run;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x80) {
+      const size_t start = i;
+      const char32_t cp = DecodeUtf8(s, i);
+      if (cp == 0xFFFD && !(i - start == 3 && s.substr(start, 3) == "\xEF\xBF\xBD")) {
+        AppendUtf8(out, 0xFFFD);
+      } else {
+        out.append(s.substr(start, i - start));
+      }
+    }
+  }
+}
+
+bool IsAsciiOrValidUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t start = i;
+    if (DecodeUtf8(s, i) == 0xFFFD && !(i - start == 3 && s.substr(start, 3) == "\xEF\xBF\xBD")) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string ROziVerav::UnescapeString(std::string_view AValue) {
   const size_t first = AValue.find('\\');
-  if (first == std::string_view::npos) return std::string(AValue);
+  if (first == std::string_view::npos && IsAsciiOrValidUtf8(AValue)) return std::string(AValue);
   std::string out;
   out.reserve(AValue.size());
-  out.append(AValue.substr(0, first));
+  if (first == std::string_view::npos) {
+    AppendValidUtf8(out, AValue);
+    return out;
+  }
+  AppendValidUtf8(out, AValue.substr(0, first));
   char32_t pendingHigh = 0;  // a high surrogate waiting for its low half
   auto flushHigh = [&] {
     if (pendingHigh != 0) AppendUtf8(out, 0xFFFD);
@@ -512,7 +552,7 @@ std::string ROziVerav::UnescapeString(std::string_view AValue) {
       flushHigh();
       const size_t next = AValue.find('\\', i);
       const size_t stop = next == std::string_view::npos ? AValue.size() : next;
-      out.append(AValue.substr(i, stop - i));
+      AppendValidUtf8(out, AValue.substr(i, stop - i));
       i = stop;
       continue;
     }

@@ -289,7 +289,8 @@ TEST_F(JsonPython, BothRejectTheSameMalformedDocuments) {
 // Where we deliberately differ from Python:
 //   a top-level value that is not an object or array is refused (persisted objects are always objects);
 //   true, false and null are accepted in any letter case;
-//   raw control characters inside strings are taken as they stand.
+//   raw control characters inside strings are taken as they stand;
+//   a byte that is not valid UTF-8 is read as U+FFFD instead of refusing the document.
 TEST_F(JsonPython, TheDeliberateDifferencesStillDiffer) {
   struct Differing {
     std::string doc;
@@ -299,6 +300,7 @@ TEST_F(JsonPython, TheDeliberateDifferencesStillDiffer) {
       {"\"abc\"", true},       {"12", true},          {"true", true},
       {"[True]", false},       {"[NULL, fAlSe]", false},
       {"[\"a\tb\"]", false},   {std::string("[\"a\x01", 4) + "\"]", false}, {"{\"k\nk\":1}", false},
+      {"[\"a\xFF\"]", false},
   };
   std::vector<std::string> docs;
   for (const auto& c : cases) docs.push_back(c.doc);

@@ -39,6 +39,9 @@ TEST(TextUtilities, UnescapeStringDecodesEscapesAndReportsBadOnes) {
   EXPECT_EQ(Z::UnescapeString("\\uD83D\\uDE00"), "\xF0\x9F\x98\x80");
   EXPECT_EQ(Z::UnescapeString("\\uD83Dx\\uDE00"), "\xEF\xBF\xBDx\xEF\xBF\xBD");
   EXPECT_EQ(Z::UnescapeString("plain"), "plain");
+  // Bytes that are not UTF-8 cannot be handed on as text.
+  EXPECT_EQ(Z::UnescapeString("a\xFF" "b\xEF\xBF\xBD\xC3"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(Z::UnescapeString("\xC3(\\n\xE2\x82"), "\xEF\xBF\xBD(\n\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(ErrorOf([] { Z::UnescapeString("\\x"); }), "Invalid code at position 1");
   EXPECT_EQ(ErrorOf([] { Z::UnescapeString("\\"); }), "Unexpected end of string");
   EXPECT_EQ(ErrorOf([] { Z::UnescapeString("ab\\u12"); }), "Invalid code at position 3");
