@@ -138,16 +138,31 @@ void BM_NlohmannParse(benchmark::State& state) {
   SetBytes(state, f.text.size());
 }
 
+// Takes the writer's text and only counts it: the writer builds the whole text in its own buffer, as dump()
+// builds its string, so a second copy in a string stream would measure the stream rather than the writer.
+struct CountingBuf : std::streambuf {
+  size_t count = 0;
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    count += static_cast<size_t>(n);
+    return n;
+  }
+  int overflow(int c) override {
+    ++count;
+    return c;
+  }
+};
+
 void BM_Writer(benchmark::State& state) {
   const Fixture& f = FixtureOf(static_cast<size_t>(state.range(0)));
   for (auto _ : state) {
-    std::ostringstream out;
+    CountingBuf buf;
+    std::ostream out(&buf);
     {
       TVgJSONWriter w(out);
       WriteRecords(f.records, w);
       w.Close();
     }
-    benchmark::DoNotOptimize(out);
+    if (buf.count != f.text.size()) state.SkipWithError("the writer's text differs in length");
   }
   SetBytes(state, f.text.size());
 }
