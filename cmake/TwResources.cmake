@@ -1,9 +1,9 @@
-# Files carried inside a program as named byte blobs (foundation/resources.h).
+# Files carried inside a program as named byte blobs (platform/resources.h).
 #
 # tw_embed_resources(<target> FUNCTION <function> RESOURCES <name> <file> [<name> <file>...])
 #   Compiles each file into <target> and generates `void tidewell::<function>()`, which registers every file's
 #   bytes under its name with RegisterResource. Start-up declares and calls that function (no work happens in
-#   static initialisers). A changed file is compiled again on the next build. <target> must link tw_foundation.
+#   static initialisers). A changed file is compiled again on the next build. <target> must link tw_platform.
 
 set(TW_EMBED_FILE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TwEmbedFile.cmake)
 

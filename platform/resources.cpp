@@ -1,4 +1,4 @@
-#include "foundation/resources.h"
+#include "platform/resources.h"
 
 #include <map>
 #include <mutex>
