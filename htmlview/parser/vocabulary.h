@@ -96,6 +96,9 @@ TElemSymb EndSymbolOf(TElemSymb sy);
 // Lower-case names ("td" for TDSy and TDEndSy); empty for symbols without a word.
 const std::u16string& ElemSymbName(TElemSymb sy);
 const std::u16string& AttrSymbName(TAttrSymb sy);
+// The enumerator names ("TDSy", "ColSpanSy"), for traces and messages.
+const char* ElemSymbIdent(TElemSymb sy);
+const char* AttrSymbIdent(TAttrSymb sy);
 // Position of a symbol's word in the sorted word list, -1 when none.
 int ElemSymbToIndex(TElemSymb sy);
 

@@ -251,4 +251,48 @@ const TEntity kEntities[kEntityCount] = {
     {"yuml", 255}, {"zeta", 950}, {"zwj", 8205}, {"zwnj", 8204}, {"apos", 39},
 };
 
+// The symbols' own names, for traces and messages.
+const char* const kElemSymbIdents[] = {
+    "OtherChar", "CommandSy", "StringSy", "EolSy", "EofSy", "XmlSy", "DocTypeSy", "HtmlSy", "HeadSy", "HtmlEndSy",
+    "HeadEndSy", "FrameSetSy", "FrameSetEndSy", "FrameSy", "NoFramesSy", "NoFramesEndSy", "TitleElemSy",
+    "TitleEndSy", "BaseSy", "LinkElemSy", "MetaSy", "StyleSy", "StyleEndSy", "ScriptSy", "ScriptEndSy",
+    "BaseFontSy", "BgSoundSy", "HRSy", "BRSy", "ImageSy", "PanelSy", "IFrameSy", "IFrameEndSy", "ProgressSy",
+    "ProgressEndSy", "MeterSy", "MeterEndSy", "MapSy", "MapEndSy", "AreaSy", "PageSy", "ObjectSy", "ObjectEndSy",
+    "ParamSy", "SpanSy", "NoBrSy", "SpanEndSy", "NoBrEndSy", "WbrSy", "FontSy", "BSy", "ISy", "SSy", "StrikeSy",
+    "USy", "SubSy", "SupSy", "BigSy", "SmallSy", "TTSy", "FontEndSy", "BEndSy", "IEndSy", "SEndSy", "StrikeEndSy",
+    "UEndSy", "SubEndSy", "SupEndSy", "BigEndSy", "SmallEndSy", "TTEndSy", "EmSy", "StrongSy", "CodeSy", "KbdSy",
+    "SampSy", "CiteSy", "VarSy", "AbbrSy", "AcronymSy", "DfnSy", "EmEndSy", "StrongEndSy", "CodeEndSy", "KbdEndSy",
+    "SampEndSy", "CiteEndSy", "VarEndSy", "AbbrEndSy", "AcronymEndSy", "DfnEndSy", "DelSy", "InsSy", "MarkSy",
+    "TimeSy", "DelEndSy", "InsEndSy", "MarkEndSy", "TimeEndSy", "ASy", "AEndSy", "BodySy", "PSy", "DivSy",
+    "CenterSy", "BodyEndSy", "PEndSy", "DivEndSy", "CenterEndSy", "ArticleSy", "SectionSy", "MainSy", "NavSy",
+    "AsideSy", "ArticleEndSy", "SectionEndSy", "MainEndSy", "NavEndSy", "AsideEndSy", "H1Sy", "H2Sy", "H3Sy",
+    "H4Sy", "H5Sy", "H6Sy", "H1EndSy", "H2EndSy", "H3EndSy", "H4EndSy", "H5EndSy", "H6EndSy", "HGroupSy",
+    "HeaderSy", "FooterSy", "AddressSy", "BlockQuoteSy", "PreSy", "HGroupEndSy", "HeaderEndSy", "FooterEndSy",
+    "AddressEndSy", "BlockQuoteEndSy", "PreEndSy", "OLSy", "LISy", "ULSy", "DirSy", "MenuSy", "DLSy", "DDSy",
+    "DTSy", "OLEndSy", "LIEndSy", "ULEndSy", "DirEndSy", "MenuEndSy", "DLEndSy", "DDEndSy", "DTEndSy", "liAloneSy",
+    "TableSy", "TableEndSy", "ColGroupSy", "ColGroupEndSy", "ColSy", "CaptionSy", "CaptionEndSy", "THeadSy",
+    "TBodySy", "TFootSy", "THeadEndSy", "TBodyEndSy", "TFootEndSy", "TRSy", "TREndSy", "THSy", "TDSy", "THEndSy",
+    "TDEndSy", "FormSy", "FormEndSy", "FieldsetSy", "FieldsetEndSy", "LegendSy", "LegendEndSy", "LabelSy",
+    "LabelEndSy", "TextAreaSy", "SelectSy", "OptionSy", "ButtonSy", "ButtonEndSy", "InputSy", "TextAreaEndSy",
+    "SelectEndSy", "OptionEndSy",
+};
+
+const char* const kAttrSymbIdents[] = {
+    "OtherAttribute", "ActionSy", "ActiveSy", "AlignSy", "AltSy", "BackgroundSy", "BGColorSy", "BGPropertiesSy",
+    "BorderSy", "BorderColorSy", "BorderColorDarkSy", "BorderColorLightSy", "CellPaddingSy", "CellSpacingSy",
+    "CharSetSy", "CheckBoxSy", "CheckedSy", "ClassSy", "ClearSy", "ColorSy", "ColsSy", "ColSpanSy", "ContentSy",
+    "CoordsSy", "DisabledSy", "EncodingSy", "EncTypeSy", "FaceSy", "FrameAttrSy", "FrameBorderSy", "HeightSy",
+    "HighSy", "HrefSy", "HSpaceSy", "HttpEqSy", "IDSy", "IsMapSy", "LabelAttrSy", "LanguageSy", "LeftMarginSy",
+    "LinkSy", "LoopSy", "LowSy", "MarginHeightSy", "MarginWidthSy", "MaxSy", "MaxLengthSy", "MediaSy", "MethodSy",
+    "MinSy", "MultipleSy", "NameSy", "NoHrefSy", "NoResizeSy", "NoShadeSy", "NoWrapSy", "OLinkSy", "OnBlurSy",
+    "OnChangeSy", "OnClickSy", "OnFocusSy", "OptimumSy", "PlaceholderSy", "PlainSy", "RadioSy", "RatioSy",
+    "ReadonlySy", "RelSy", "RevSy", "RowsSy", "RowSpanSy", "RulesSy", "ScrollingSy", "SelectedSy", "ShapeSy",
+    "SizeSy", "SpanAttrSy", "SpellCheckSy", "SrcSy", "StartSy", "StyleAttrSy", "TabIndexSy", "TargetSy", "TextSy",
+    "TitleSy", "TopMarginSy", "TranspSy", "TypeSy", "UseMapSy", "VAlignSy", "ValueSy", "VersionSy", "VLinkSy",
+    "VSpaceSy", "WidthSy", "WrapSy",
+};
+
+const char* ElemSymbIdent(TElemSymb sy) { return sy < kElemSymbCount ? kElemSymbIdents[sy] : "?"; }
+const char* AttrSymbIdent(TAttrSymb sy) { return sy < kAttrSymbCount ? kAttrSymbIdents[sy] : "?"; }
+
 }  // namespace tidewell::htmlview
