@@ -26,11 +26,8 @@ void TCharCollection::Add(std::u16string_view s, int index) {
   FCurrentIndex += n;
 }
 
-void TCharCollection::Clear() {
-  FCurrentIndex = 0;
-  FChars.clear();
-  FIndices.clear();
-}
+// The storage is kept for the next run, so that reading text allocates only for a run longer than any before.
+void TCharCollection::Clear() { FCurrentIndex = 0; }
 
 TTokenObj::TTokenObj() { SetCapacity(300); }
 
