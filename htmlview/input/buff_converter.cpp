@@ -25,22 +25,6 @@ std::unique_ptr<TBuffConverter> TBuffConverter::CreateCopy(TBuffConverterClass c
   return copy;
 }
 
-char16_t TBuffConverter::ReadCodeUnit() {
-  if (FPos >= FEnd) return 0;
-  char16_t unit;
-  if (FInitalCodePage == 1200) {
-    unit = static_cast<char16_t>(FPos[0] | (FPos[1] << 8));
-    FPos += 2;
-  } else if (FInitalCodePage == 1201) {
-    unit = static_cast<char16_t>((FPos[0] << 8) | FPos[1]);
-    FPos += 2;
-  } else {
-    unit = FPos[0];
-    FPos += 1;
-  }
-  return unit == 0 ? u'\uFFFD' : unit;
-}
-
 char16_t TBuffConverter::NextChar() { return ReadCodeUnit(); }
 
 char16_t TBuffConverter::PeekChar() const {

@@ -48,7 +48,18 @@ class TBuffConverter {
  protected:
   // The raw unit: one byte, or a 16-bit unit for the initial code pages 1200/1201. 0 only at the end of the
   // text; a zero unit inside the text comes back as U+FFFD so that it cannot end a document early.
-  char16_t ReadCodeUnit();
+  char16_t ReadCodeUnit() {
+    if (FPos >= FEnd) return 0;
+    char16_t unit;
+    if (FInitalCodePage != 1200 && FInitalCodePage != 1201) {
+      unit = *FPos++;
+    } else {
+      unit = FInitalCodePage == 1200 ? static_cast<char16_t>(FPos[0] | (FPos[1] << 8))
+                                     : static_cast<char16_t>((FPos[0] << 8) | FPos[1]);
+      FPos += 2;
+    }
+    return unit == 0 ? u'\uFFFD' : unit;
+  }
   bool AtEnd() const { return FPos >= FEnd; }
 };
 
