@@ -73,8 +73,12 @@ void Tokenize(benchmark::State& state, bool utf16) {
       static_cast<double>(allocations) / static_cast<double>(state.iterations()) / (bytes.size() / 1e6);
 }
 
-void BM_TokenizeUtf16(benchmark::State& state) { Tokenize(state, true); }
-void BM_TokenizeUtf8(benchmark::State& state) { Tokenize(state, false); }
+void BM_TokenizeUtf16(benchmark::State& state) {
+  Tokenize(state, true);
+}
+void BM_TokenizeUtf8(benchmark::State& state) {
+  Tokenize(state, false);
+}
 BENCHMARK(BM_TokenizeUtf16)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TokenizeUtf8)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
@@ -108,9 +112,12 @@ std::vector<uint8_t> SampleText(const char* iconvName, const uint16_t* table, si
 std::vector<uint8_t> Sample(int codePage) {
   static const uint16_t kLatin[] = {0x00E9, 0x00FC, 0x20AC, 0x2013, 0x00E0, 0x0065, 0x0072, 0x00DF};
   switch (codePage) {
-    case 932: return SampleText("WINDOWS-31J", cptables::kJisX0208, 8836);
-    case 54936: return SampleText("GB18030", cptables::kGb2312, 8836);
-    default: return SampleText("WINDOWS-1252", kLatin, 8);
+    case 932:
+      return SampleText("WINDOWS-31J", cptables::kJisX0208, 8836);
+    case 54936:
+      return SampleText("GB18030", cptables::kGb2312, 8836);
+    default:
+      return SampleText("WINDOWS-1252", kLatin, 8);
   }
 }
 

@@ -30,7 +30,9 @@ Registry& Resources() {
 
 }  // namespace
 
-void RegisterResource(std::string_view name, std::span<const uint8_t> bytes) { RegisterResource(name, {}, bytes); }
+void RegisterResource(std::string_view name, std::span<const uint8_t> bytes) {
+  RegisterResource(name, {}, bytes);
+}
 
 void RegisterResource(std::string_view name, std::string_view type, std::span<const uint8_t> bytes) {
   auto& r = Resources();
@@ -38,7 +40,9 @@ void RegisterResource(std::string_view name, std::string_view type, std::span<co
   r.blobs[KeyOf(name, type)] = bytes;
 }
 
-std::optional<std::span<const uint8_t>> FindResource(std::string_view name) { return FindResource(name, {}); }
+std::optional<std::span<const uint8_t>> FindResource(std::string_view name) {
+  return FindResource(name, {});
+}
 
 std::optional<std::span<const uint8_t>> FindResource(std::string_view name, std::string_view type) {
   auto& r = Resources();

@@ -10,7 +10,9 @@ std::unique_ptr<TBuffConverter> TBuffConverter::Create(const uint8_t* curr, cons
   return std::make_unique<TBuffConverter>(curr, end, codePage, initialCodePage);
 }
 
-TBuffConverterClass TBuffConverter::ClassRef() const { return &TBuffConverter::Create; }
+TBuffConverterClass TBuffConverter::ClassRef() const {
+  return &TBuffConverter::Create;
+}
 
 void TBuffConverter::CopyFrom(const TBuffConverter& source) {
   FPos = source.FPos;
@@ -25,7 +27,9 @@ std::unique_ptr<TBuffConverter> TBuffConverter::CreateCopy(TBuffConverterClass c
   return copy;
 }
 
-char16_t TBuffConverter::NextChar() { return ReadCodeUnit(); }
+char16_t TBuffConverter::NextChar() {
+  return ReadCodeUnit();
+}
 
 char16_t TBuffConverter::PeekChar() const {
   auto copy = CreateCopy(ClassRef(), *this);

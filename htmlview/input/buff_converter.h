@@ -13,8 +13,8 @@ class TBuffConverter;
 
 // A "class reference": makes a converter of one class with the reading position, end, code page and initial
 // code page (the width and byte order of the units in memory: 1200, 1201 or a one-byte page).
-using TBuffConverterClass = std::unique_ptr<TBuffConverter> (*)(const uint8_t* curr, const uint8_t* end,
-                                                                int codePage, int initialCodePage);
+using TBuffConverterClass = std::unique_ptr<TBuffConverter> (*)(const uint8_t* curr, const uint8_t* end, int codePage,
+                                                                int initialCodePage);
 
 class TBuffConverter {
  public:
@@ -64,12 +64,14 @@ class TBuffConverter {
 };
 
 // Defines Create and ClassRef for a converter class.
-#define TW_BUFF_CONVERTER_CLASS(Cls)                                                                           \
- public:                                                                                                      \
-  static std::unique_ptr<TBuffConverter> Create(const uint8_t* curr, const uint8_t* end, int codePage,        \
-                                                int initialCodePage) {                                        \
-    return std::make_unique<Cls>(curr, end, codePage, initialCodePage);                                        \
-  }                                                                                                           \
-  TBuffConverterClass ClassRef() const override { return &Cls::Create; }
+#define TW_BUFF_CONVERTER_CLASS(Cls)                                                                   \
+ public:                                                                                               \
+  static std::unique_ptr<TBuffConverter> Create(const uint8_t* curr, const uint8_t* end, int codePage, \
+                                                int initialCodePage) {                                 \
+    return std::make_unique<Cls>(curr, end, codePage, initialCodePage);                                \
+  }                                                                                                    \
+  TBuffConverterClass ClassRef() const override {                                                      \
+    return &Cls::Create;                                                                               \
+  }
 
 }  // namespace tidewell::htmlview

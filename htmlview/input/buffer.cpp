@@ -25,8 +25,7 @@ std::unique_ptr<TBuffer> TBuffer::CreateFromStream(std::span<const uint8_t> byte
   return b;
 }
 
-std::unique_ptr<TBuffer> TBuffer::CreateFromStream(std::span<const uint8_t> bytes, int codePage,
-                                                   std::u16string name) {
+std::unique_ptr<TBuffer> TBuffer::CreateFromStream(std::span<const uint8_t> bytes, int codePage, std::u16string name) {
   std::unique_ptr<TBuffer> b(new TBuffer);
   b->ReadBytes(bytes);
   b->FName = std::move(name);
@@ -48,13 +47,12 @@ std::unique_ptr<TBuffer> TBuffer::CreateFromText(std::u16string_view text, int c
   return b;
 }
 
-std::unique_ptr<TBuffer> TBuffer::CreateFromBytes(std::span<const uint8_t> bytes, int codePage,
-                                                  std::u16string name) {
+std::unique_ptr<TBuffer> TBuffer::CreateFromBytes(std::span<const uint8_t> bytes, int codePage, std::u16string name) {
   return CreateFromBytes(bytes, codePage, codePage, std::move(name));
 }
 
-std::unique_ptr<TBuffer> TBuffer::CreateFromBytes(std::span<const uint8_t> bytes, int codePage,
-                                                  int initialCodePage, std::u16string name) {
+std::unique_ptr<TBuffer> TBuffer::CreateFromBytes(std::span<const uint8_t> bytes, int codePage, int initialCodePage,
+                                                  std::u16string name) {
   std::unique_ptr<TBuffer> b(new TBuffer);
   b->ReadBytes(bytes);
   b->FName = std::move(name);
@@ -192,8 +190,8 @@ void TBuffer::Assign(const TBuffer& source) {
   FName = source.FName;
   FConverter.reset();
   if (source.FConverter) {
-    FConverter = source.FConverter->ClassRef()(FStart, FEnd, source.FConverter->FCodePage,
-                                               source.FConverter->FInitalCodePage);
+    FConverter =
+        source.FConverter->ClassRef()(FStart, FEnd, source.FConverter->FCodePage, source.FConverter->FInitalCodePage);
   }
   FState = source.FState;
   FBomLength = source.FBomLength;

@@ -24,15 +24,13 @@ class TBuffer {
   // The bytes (a stream from its current position to its end); the code page is detected.
   static std::unique_ptr<TBuffer> CreateFromStream(std::span<const uint8_t> bytes, std::u16string name);
   // The same bytes read through a given code page (initial code page = that page), not locked.
-  static std::unique_ptr<TBuffer> CreateFromStream(std::span<const uint8_t> bytes, int codePage,
-                                                   std::u16string name);
+  static std::unique_ptr<TBuffer> CreateFromStream(std::span<const uint8_t> bytes, int codePage, std::u16string name);
   // A string's UTF-16 units, re-read through a code page; locked.
   static std::unique_ptr<TBuffer> CreateFromText(std::u16string_view text, int codePage, std::u16string name);
   // Bytes from memory through a code page, with the initial code page the same or given; not locked.
-  static std::unique_ptr<TBuffer> CreateFromBytes(std::span<const uint8_t> bytes, int codePage,
+  static std::unique_ptr<TBuffer> CreateFromBytes(std::span<const uint8_t> bytes, int codePage, std::u16string name);
+  static std::unique_ptr<TBuffer> CreateFromBytes(std::span<const uint8_t> bytes, int codePage, int initialCodePage,
                                                   std::u16string name);
-  static std::unique_ptr<TBuffer> CreateFromBytes(std::span<const uint8_t> bytes, int codePage,
-                                                  int initialCodePage, std::u16string name);
   // A copy of another buffer that reads from the start (see Assign).
   static std::unique_ptr<TBuffer> CreateCopy(const TBuffer& doc);
 

@@ -26,7 +26,9 @@ const uint16_t* FindSingleByteTable(const TSingleByteTable* tables, int count, i
   return nullptr;
 }
 
-char16_t FromTable(uint16_t value) { return static_cast<char16_t>(value); }
+char16_t FromTable(uint16_t value) {
+  return static_cast<char16_t>(value);
+}
 
 // A cell of a 94 x 94 grid from two units of 0x21..0x7E (or 0xA1..0xFE after subtracting 0x80).
 char16_t Grid94(const uint16_t* grid, unsigned first, unsigned second) {
@@ -41,31 +43,75 @@ uint16_t FindPair(const uint16_t* pairs, int count, unsigned key) {
     const int mid = (lo + hi) / 2;
     const unsigned k = pairs[2 * mid];
     if (k == key) return pairs[2 * mid + 1];
-    if (k < key) lo = mid + 1; else hi = mid - 1;
+    if (k < key)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
   }
   return 0;
 }
 
 // Trails 40..7E and 80..FE (or a subrange) as an index without the gap at 7F.
-unsigned GbkTrailIndex(unsigned trail) { return trail - 0x40 - (trail > 0x7F ? 1 : 0); }
+unsigned GbkTrailIndex(unsigned trail) {
+  return trail - 0x40 - (trail > 0x7F ? 1 : 0);
+}
 
 // ---- platform conversion
 
 std::vector<std::string> IconvNames(int codePage) {
   static const std::map<int, const char*> kNames = {
-      {20127, "ASCII"},       {20866, "KOI8-R"},        {21866, "KOI8-U"},        {10000, "MACINTOSH"},
-      {10007, "MAC-CYRILLIC"}, {10017, "MAC-UK"},       {10029, "MAC-CENTRALEUROPE"}, {10079, "MAC-IS"},
-      {932, "WINDOWS-31J"},   {943, "IBM943"},          {1361, "JOHAB"},          {20932, "EUC-JP"},
-      {20936, "GB2312"},      {20949, "EUC-KR"},        {51932, "EUC-JP"},        {51936, "EUC-CN"},
-      {51949, "EUC-KR"},      {51950, "BIG5"},          {54936, "GB18030"},       {20261, "T.61-8BIT"},
-      {20269, "ISO_6937"},    {20106, "ISO646-DE"},     {20107, "ISO646-SE"},     {20108, "ISO646-NO"},
-      {20105, "ISO646-US"},   {21025, "CP1025"},        {50930, "IBM930"},        {50933, "IBM933"},
-      {50935, "IBM935"},      {50937, "IBM937"},        {50939, "IBM939"},        {28591, "ISO-8859-1"},
-      {28592, "ISO-8859-2"},  {28593, "ISO-8859-3"},    {28594, "ISO-8859-4"},    {28595, "ISO-8859-5"},
-      {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},    {28598, "ISO-8859-8"},    {28599, "ISO-8859-9"},
-      {28600, "ISO-8859-10"}, {28601, "ISO-8859-11"},   {28603, "ISO-8859-13"},   {28604, "ISO-8859-14"},
-      {28605, "ISO-8859-15"}, {28606, "ISO-8859-16"},   {38598, "ISO-8859-8"},    {0, "WINDOWS-1252"},
-      {1, "CP437"},           {2, "MACINTOSH"},         {65001, "UTF-8"},         {65000, "UTF-7"},
+      {20127, "ASCII"},
+      {20866, "KOI8-R"},
+      {21866, "KOI8-U"},
+      {10000, "MACINTOSH"},
+      {10007, "MAC-CYRILLIC"},
+      {10017, "MAC-UK"},
+      {10029, "MAC-CENTRALEUROPE"},
+      {10079, "MAC-IS"},
+      {932, "WINDOWS-31J"},
+      {943, "IBM943"},
+      {1361, "JOHAB"},
+      {20932, "EUC-JP"},
+      {20936, "GB2312"},
+      {20949, "EUC-KR"},
+      {51932, "EUC-JP"},
+      {51936, "EUC-CN"},
+      {51949, "EUC-KR"},
+      {51950, "BIG5"},
+      {54936, "GB18030"},
+      {20261, "T.61-8BIT"},
+      {20269, "ISO_6937"},
+      {20106, "ISO646-DE"},
+      {20107, "ISO646-SE"},
+      {20108, "ISO646-NO"},
+      {20105, "ISO646-US"},
+      {21025, "CP1025"},
+      {50930, "IBM930"},
+      {50933, "IBM933"},
+      {50935, "IBM935"},
+      {50937, "IBM937"},
+      {50939, "IBM939"},
+      {28591, "ISO-8859-1"},
+      {28592, "ISO-8859-2"},
+      {28593, "ISO-8859-3"},
+      {28594, "ISO-8859-4"},
+      {28595, "ISO-8859-5"},
+      {28596, "ISO-8859-6"},
+      {28597, "ISO-8859-7"},
+      {28598, "ISO-8859-8"},
+      {28599, "ISO-8859-9"},
+      {28600, "ISO-8859-10"},
+      {28601, "ISO-8859-11"},
+      {28603, "ISO-8859-13"},
+      {28604, "ISO-8859-14"},
+      {28605, "ISO-8859-15"},
+      {28606, "ISO-8859-16"},
+      {38598, "ISO-8859-8"},
+      {0, "WINDOWS-1252"},
+      {1, "CP437"},
+      {2, "MACINTOSH"},
+      {65001, "UTF-8"},
+      {65000, "UTF-7"},
   };
   std::vector<std::string> names;
   if (auto it = kNames.find(codePage); it != kNames.end()) names.emplace_back(it->second);
@@ -97,7 +143,9 @@ TIconvCache& IconvCache() {
 
 // ---- single-byte rule decoders
 
-char16_t DecodeLatin1(int, uint8_t b) { return b; }
+char16_t DecodeLatin1(int, uint8_t b) {
+  return b;
+}
 
 char16_t Decode8859_5(int, uint8_t b) {
   if (b <= 0xA0 || b == 0xAD) return b;
@@ -114,7 +162,9 @@ char16_t Decode8859_6(int, uint8_t b) {
   return kReplacement;
 }
 
-char16_t Decode8859_7(int, uint8_t b) { return DecodeIso8859_7(b); }
+char16_t Decode8859_7(int, uint8_t b) {
+  return DecodeIso8859_7(b);
+}
 
 char16_t Decode8859_8(int, uint8_t b) {
   if (b == 0xA1 || (b >= 0xBF && b <= 0xDE) || b >= 0xFB) return kReplacement;
@@ -128,13 +178,20 @@ char16_t Decode8859_8(int, uint8_t b) {
 
 char16_t Decode8859_9(int, uint8_t b) {
   switch (b) {
-    case 0xD0: return u'\u011E';
-    case 0xDD: return u'\u0130';
-    case 0xDE: return u'\u015E';
-    case 0xF0: return u'\u011F';
-    case 0xFD: return u'\u0131';
-    case 0xFE: return u'\u015F';
-    default: return b;
+    case 0xD0:
+      return u'\u011E';
+    case 0xDD:
+      return u'\u0130';
+    case 0xDE:
+      return u'\u015E';
+    case 0xF0:
+      return u'\u011F';
+    case 0xFD:
+      return u'\u0131';
+    case 0xFE:
+      return u'\u015F';
+    default:
+      return b;
   }
 }
 
@@ -146,15 +203,24 @@ char16_t Decode8859_11(int, uint8_t b) {
 
 char16_t Decode8859_15(int, uint8_t b) {
   switch (b) {
-    case 0xA4: return u'\u20AC';
-    case 0xA6: return u'\u0160';
-    case 0xA8: return u'\u0161';
-    case 0xB4: return u'\u017D';
-    case 0xB8: return u'\u017E';
-    case 0xBC: return u'\u0152';
-    case 0xBD: return u'\u0153';
-    case 0xBE: return u'\u0178';
-    default: return b;
+    case 0xA4:
+      return u'\u20AC';
+    case 0xA6:
+      return u'\u0160';
+    case 0xA8:
+      return u'\u0161';
+    case 0xB4:
+      return u'\u017D';
+    case 0xB8:
+      return u'\u017E';
+    case 0xBC:
+      return u'\u0152';
+    case 0xBD:
+      return u'\u0153';
+    case 0xBE:
+      return u'\u0178';
+    default:
+      return b;
   }
 }
 
@@ -165,35 +231,51 @@ char16_t HighTable(int codePage, uint8_t b) {
 }
 
 // The system's default pages: ANSI is windows-1252 here, OEM 437, Macintosh Roman.
-char16_t DecodeAnsi(int, uint8_t b) { return HighTable(1252, b); }
-char16_t DecodeOem(int, uint8_t b) { return HighTable(437, b); }
-char16_t DecodeMac(int, uint8_t b) { return HighTable(10000, b); }
+char16_t DecodeAnsi(int, uint8_t b) {
+  return HighTable(1252, b);
+}
+char16_t DecodeOem(int, uint8_t b) {
+  return HighTable(437, b);
+}
+char16_t DecodeMac(int, uint8_t b) {
+  return HighTable(10000, b);
+}
 
 char16_t Decode858(int, uint8_t b) {
   if (b == 0xD5) return u'\u20AC';
   return HighTable(850, b);
 }
 
-char16_t DecodePlatform(int codePage, uint8_t b) { return PlatformByteToWideChar(codePage, b); }
+char16_t DecodePlatform(int codePage, uint8_t b) {
+  return PlatformByteToWideChar(codePage, b);
+}
 
 }  // namespace
 
 char16_t DecodeIso8859_7(uint8_t b) {
-  if (b <= 0xA0 || (b >= 0xA6 && b <= 0xA9) || (b >= 0xAB && b <= 0xAD) || (b >= 0xB0 && b <= 0xB3) ||
-      b == 0xB7 || b == 0xBB || b == 0xBD) {
+  if (b <= 0xA0 || (b >= 0xA6 && b <= 0xA9) || (b >= 0xAB && b <= 0xAD) || (b >= 0xB0 && b <= 0xB3) || b == 0xB7 ||
+      b == 0xBB || b == 0xBD) {
     return b;
   }
   switch (b) {
-    case 0xA1: return u'\u2018';
-    case 0xA2: return u'\u2019';
-    case 0xA3: return u'\u00A3';
-    case 0xA4: return u'\u20AC';
-    case 0xA5: return u'\u20AF';
-    case 0xAF: return u'\u2015';
+    case 0xA1:
+      return u'\u2018';
+    case 0xA2:
+      return u'\u2019';
+    case 0xA3:
+      return u'\u00A3';
+    case 0xA4:
+      return u'\u20AC';
+    case 0xA5:
+      return u'\u20AF';
+    case 0xAF:
+      return u'\u2015';
     case 0xAE:
     case 0xD2:
-    case 0xFF: return kReplacement;
-    default: return static_cast<char16_t>(b + 0x2D0);
+    case 0xFF:
+      return kReplacement;
+    default:
+      return static_cast<char16_t>(b + 0x2D0);
   }
 }
 
@@ -315,11 +397,27 @@ char16_t TBuffConvUTF8::NextChar() {
   int count;
   uint32_t value;
   uint32_t minimum;
-  if (b <= 0xDF) { count = 1; value = b & 0x1F; minimum = 0x80; }
-  else if (b <= 0xEF) { count = 2; value = b & 0x0F; minimum = 0x800; }
-  else if (b <= 0xF7) { count = 3; value = b & 0x07; minimum = 0x10000; }
-  else if (b <= 0xFB) { count = 4; value = b & 0x03; minimum = 0x200000; }
-  else { count = 5; value = b & 0x01; minimum = 0x4000000; }
+  if (b <= 0xDF) {
+    count = 1;
+    value = b & 0x1F;
+    minimum = 0x80;
+  } else if (b <= 0xEF) {
+    count = 2;
+    value = b & 0x0F;
+    minimum = 0x800;
+  } else if (b <= 0xF7) {
+    count = 3;
+    value = b & 0x07;
+    minimum = 0x10000;
+  } else if (b <= 0xFB) {
+    count = 4;
+    value = b & 0x03;
+    minimum = 0x200000;
+  } else {
+    count = 5;
+    value = b & 0x01;
+    minimum = 0x4000000;
+  }
   const uint8_t* afterLead = FPos;
   for (int i = 0; i < count; ++i) {
     const char16_t c = ReadCodeUnit();
@@ -373,7 +471,9 @@ void TBuffConvIsoMap::CopyFrom(const TBuffConverter& source) {
   SelectTable();
 }
 
-void TBuffConvIsoMap::SelectTable() { FMap = FindSingleByteTable(kIsoMapTables, kIsoMapTableCount, FCodePage); }
+void TBuffConvIsoMap::SelectTable() {
+  FMap = FindSingleByteTable(kIsoMapTables, kIsoMapTableCount, FCodePage);
+}
 
 char16_t TBuffConvIsoMap::NextChar() {
   const char16_t u = ReadCodeUnit();
@@ -381,8 +481,7 @@ char16_t TBuffConvIsoMap::NextChar() {
   return FMap ? FromTable(FMap[u - 0xA0]) : PlatformByteToWideChar(FCodePage, static_cast<uint8_t>(u));
 }
 
-TBuffConvSingleByte::TBuffConvSingleByte(const uint8_t* curr, const uint8_t* end, int codePage,
-                                         int initialCodePage)
+TBuffConvSingleByte::TBuffConvSingleByte(const uint8_t* curr, const uint8_t* end, int codePage, int initialCodePage)
     : TBuffBaseConverter(curr, end, codePage, initialCodePage) {
   SelectDecoder();
 }
@@ -394,19 +493,45 @@ void TBuffConvSingleByte::CopyFrom(const TBuffConverter& source) {
 
 void TBuffConvSingleByte::SelectDecoder() {
   switch (FCodePage) {
-    case 0: FDecoder = &DecodeAnsi; break;
-    case 1: FDecoder = &DecodeOem; break;
-    case 2: FDecoder = &DecodeMac; break;
-    case 28591: FDecoder = &DecodeLatin1; break;
-    case 28595: FDecoder = &Decode8859_5; break;
-    case 28596: FDecoder = &Decode8859_6; break;
-    case 28597: FDecoder = &Decode8859_7; break;
-    case 28598: FDecoder = &Decode8859_8; break;
-    case 28599: FDecoder = &Decode8859_9; break;
-    case 28601: FDecoder = &Decode8859_11; break;
-    case 28605: FDecoder = &Decode8859_15; break;
-    case 858: FDecoder = &Decode858; break;
-    default: FDecoder = &DecodePlatform; break;
+    case 0:
+      FDecoder = &DecodeAnsi;
+      break;
+    case 1:
+      FDecoder = &DecodeOem;
+      break;
+    case 2:
+      FDecoder = &DecodeMac;
+      break;
+    case 28591:
+      FDecoder = &DecodeLatin1;
+      break;
+    case 28595:
+      FDecoder = &Decode8859_5;
+      break;
+    case 28596:
+      FDecoder = &Decode8859_6;
+      break;
+    case 28597:
+      FDecoder = &Decode8859_7;
+      break;
+    case 28598:
+      FDecoder = &Decode8859_8;
+      break;
+    case 28599:
+      FDecoder = &Decode8859_9;
+      break;
+    case 28601:
+      FDecoder = &Decode8859_11;
+      break;
+    case 28605:
+      FDecoder = &Decode8859_15;
+      break;
+    case 858:
+      FDecoder = &Decode858;
+      break;
+    default:
+      FDecoder = &DecodePlatform;
+      break;
   }
 }
 
@@ -418,8 +543,7 @@ char16_t TBuffConvSingleByte::NextChar() {
 
 // ---- double-byte converters
 
-TBuffConvDoubleByte::TBuffConvDoubleByte(const uint8_t* curr, const uint8_t* end, int codePage,
-                                         int initialCodePage)
+TBuffConvDoubleByte::TBuffConvDoubleByte(const uint8_t* curr, const uint8_t* end, int codePage, int initialCodePage)
     : TBuffBaseConverter(curr, end, codePage, initialCodePage) {
   SelectTable();
 }
@@ -429,7 +553,9 @@ void TBuffConvDoubleByte::CopyFrom(const TBuffConverter& source) {
   SelectTable();
 }
 
-void TBuffConvDoubleByte::SelectTable() { FTable = FCodePage == 51949 ? kKsX1001 : kGb2312; }
+void TBuffConvDoubleByte::SelectTable() {
+  FTable = FCodePage == 51949 ? kKsX1001 : kGb2312;
+}
 
 char16_t TBuffConvDoubleByte::NextChar() {
   const char16_t lead = ReadCodeUnit();
@@ -488,7 +614,10 @@ char16_t TBuffConvGB18030::NextChar() {
     int lo = 0, hi = kGb18030RangeCount - 1;
     while (lo < hi) {  // the last range whose first index is not above `index`
       const int mid = (lo + hi + 1) / 2;
-      if (kGb18030Ranges[2 * mid] <= index) lo = mid; else hi = mid - 1;
+      if (kGb18030Ranges[2 * mid] <= index)
+        lo = mid;
+      else
+        hi = mid - 1;
     }
     const uint16_t first = kGb18030Ranges[2 * lo + 1];
     if (first == 0xFFFD) return kReplacement;
@@ -505,9 +634,12 @@ char16_t TBuffConvHangeul949::NextChar() {
   const char16_t trail = ReadCodeUnit();
   if (trail == 0) return kReplacement;
   int index = -1;
-  if (trail >= 0x41 && trail <= 0x5A) index = trail - 0x41;
-  else if (trail >= 0x61 && trail <= 0x7A) index = 26 + (trail - 0x61);
-  else if (trail >= 0x81 && trail <= 0xFE) index = 52 + (trail - 0x81);
+  if (trail >= 0x41 && trail <= 0x5A)
+    index = trail - 0x41;
+  else if (trail >= 0x61 && trail <= 0x7A)
+    index = 26 + (trail - 0x61);
+  else if (trail >= 0x81 && trail <= 0xFE)
+    index = 52 + (trail - 0x81);
   if (lead <= 0xA0) {
     return index < 0 ? kReplacement : FromTable(kUhcExt[(lead - 0x81) * 178 + index]);
   }
@@ -526,9 +658,12 @@ char16_t TBuffConvBig5CP950::NextChar() {
   if (lead <= 0xA0 || lead >= 0xFA) return kReplacement;
   const char16_t trail = ReadCodeUnit();
   int index;
-  if (trail >= 0x40 && trail <= 0x7E) index = trail - 0x40;
-  else if (trail >= 0xA1 && trail <= 0xFE) index = 63 + (trail - 0xA1);
-  else return kReplacement;
+  if (trail >= 0x40 && trail <= 0x7E)
+    index = trail - 0x40;
+  else if (trail >= 0xA1 && trail <= 0xFE)
+    index = 63 + (trail - 0xA1);
+  else
+    return kReplacement;
   if (lead == 0xA3 && trail == 0xE1) return u'\u20AC';
   if ((lead == 0xC6 && trail >= 0xA1) || lead == 0xC8) return kReplacement;
   return FromTable(kBig5[(lead - 0xA1) * 157 + index]);
@@ -545,13 +680,26 @@ char16_t TBuffConvShiftJis932::NextChar() {
   if (lead >= 0xF0 && lead <= 0xF9) return static_cast<char16_t>(0xE000 + (lead - 0xF0) * 188 + cellIndex);
   int extRow = -1;
   switch (lead) {
-    case 0x87: extRow = 0; break;
-    case 0xED: extRow = 1; break;
-    case 0xEE: extRow = 2; break;
-    case 0xFA: extRow = 3; break;
-    case 0xFB: extRow = 4; break;
-    case 0xFC: extRow = 5; break;
-    default: break;
+    case 0x87:
+      extRow = 0;
+      break;
+    case 0xED:
+      extRow = 1;
+      break;
+    case 0xEE:
+      extRow = 2;
+      break;
+    case 0xFA:
+      extRow = 3;
+      break;
+    case 0xFB:
+      extRow = 4;
+      break;
+    case 0xFC:
+      extRow = 5;
+      break;
+    default:
+      break;
   }
   if (extRow >= 0) return FromTable(kCp932Ext[extRow * 188 + cellIndex]);
   // Shift_JIS to a JIS X 0208 row and cell.
@@ -634,33 +782,61 @@ char16_t TBuffConvISO2022JP::NextChar() {
     const char16_t u = ReadCodeUnit();
     if (u == 0) return 0;
     if (u == 0x1B) {
-      if (MatchEscape(read, FPos, {'(', 'B'})) { JPState = JPS_ASCII; continue; }
-      if (MatchEscape(read, FPos, {'(', 'J'})) { JPState = JPS_JISX0201ROMAN; continue; }
+      if (MatchEscape(read, FPos, {'(', 'B'})) {
+        JPState = JPS_ASCII;
+        continue;
+      }
+      if (MatchEscape(read, FPos, {'(', 'J'})) {
+        JPState = JPS_JISX0201ROMAN;
+        continue;
+      }
       if (MatchEscape(read, FPos, {'$', '@'}) || MatchEscape(read, FPos, {'$', 'B'})) {
         JPState = JPS_JISX0208;
         continue;
       }
-      if (MatchEscape(read, FPos, {'$', 'A'})) { JPState = JPS_GB2312; continue; }
-      if (MatchEscape(read, FPos, {'$', '(', 'C'})) { JPState = JPS_KSC5601; continue; }
-      if (MatchEscape(read, FPos, {'$', '(', 'D'})) { JPState = JPS_JISX0212; continue; }
-      if (MatchEscape(read, FPos, {'.', 'A'})) { JPState = JPS_8859_1; continue; }
-      if (MatchEscape(read, FPos, {'.', 'F'})) { JPState = JPS_8859_7; continue; }
+      if (MatchEscape(read, FPos, {'$', 'A'})) {
+        JPState = JPS_GB2312;
+        continue;
+      }
+      if (MatchEscape(read, FPos, {'$', '(', 'C'})) {
+        JPState = JPS_KSC5601;
+        continue;
+      }
+      if (MatchEscape(read, FPos, {'$', '(', 'D'})) {
+        JPState = JPS_JISX0212;
+        continue;
+      }
+      if (MatchEscape(read, FPos, {'.', 'A'})) {
+        JPState = JPS_8859_1;
+        continue;
+      }
+      if (MatchEscape(read, FPos, {'.', 'F'})) {
+        JPState = JPS_8859_7;
+        continue;
+      }
       return u;
     }
     switch (JPState) {
-      case JPS_ASCII: return u < 0x80 ? u : kReplacement;
+      case JPS_ASCII:
+        return u < 0x80 ? u : kReplacement;
       case JPS_JISX0201ROMAN:
         if (u == 0x5C) return u'\u00A5';
         if (u == 0x7E) return u'\u203E';
         if (u < 0x80) return u;
         if (u >= 0xA1 && u <= 0xDF) return static_cast<char16_t>(u + 0xFEC0);
         return kReplacement;
-      case JPS_JISX0208: return TwoUnit(read, u, kJisX0208);
-      case JPS_JISX0212: return TwoUnit(read, u, kJisX0212);
-      case JPS_GB2312: return TwoUnit(read, u, kGb2312);
-      case JPS_KSC5601: return TwoUnit(read, u, kKsX1001);
-      case JPS_8859_1: return u;
-      case JPS_8859_7: return u > 0xFF ? u : DecodeIso8859_7(static_cast<uint8_t>(u));
+      case JPS_JISX0208:
+        return TwoUnit(read, u, kJisX0208);
+      case JPS_JISX0212:
+        return TwoUnit(read, u, kJisX0212);
+      case JPS_GB2312:
+        return TwoUnit(read, u, kGb2312);
+      case JPS_KSC5601:
+        return TwoUnit(read, u, kKsX1001);
+      case JPS_8859_1:
+        return u;
+      case JPS_8859_7:
+        return u > 0xFF ? u : DecodeIso8859_7(static_cast<uint8_t>(u));
     }
     return kReplacement;
   }
@@ -679,7 +855,10 @@ char16_t TBuffConvISO2022KR::NextChar() {
     const char16_t u = ReadCodeUnit();
     if (u == 0) return 0;
     if (u == 0x1B) {
-      if (MatchEscape(read, FPos, {'$', ')', 'C'})) { KRState2 = STATE2_DESIGNATED_KSC5601; continue; }
+      if (MatchEscape(read, FPos, {'$', ')', 'C'})) {
+        KRState2 = STATE2_DESIGNATED_KSC5601;
+        continue;
+      }
       return u;
     }
     if (u == 0x0E) {
@@ -714,9 +893,18 @@ char16_t TBuffConvISO2022CN::NextChar() {
     const char16_t u = ReadCodeUnit();
     if (u == 0) return 0;
     if (u == 0x1B) {
-      if (MatchEscape(read, FPos, {'$', ')', 'A'})) { CNState2 = STATE2_DESIGNATED_GB2312; continue; }
-      if (MatchEscape(read, FPos, {'$', ')', 'G'})) { CNState2 = STATE2_DESIGNATED_CNS11643_1; continue; }
-      if (MatchEscape(read, FPos, {'$', '*', 'H'})) { CNState3 = STATE3_DESIGNATED_CNS11643_2; continue; }
+      if (MatchEscape(read, FPos, {'$', ')', 'A'})) {
+        CNState2 = STATE2_DESIGNATED_GB2312;
+        continue;
+      }
+      if (MatchEscape(read, FPos, {'$', ')', 'G'})) {
+        CNState2 = STATE2_DESIGNATED_CNS11643_1;
+        continue;
+      }
+      if (MatchEscape(read, FPos, {'$', '*', 'H'})) {
+        CNState3 = STATE3_DESIGNATED_CNS11643_2;
+        continue;
+      }
       if (CNState3 == STATE3_DESIGNATED_CNS11643_2 && MatchEscape(read, FPos, {'N'})) {
         return TwoUnit(read, ReadCodeUnit(), kCns11643p2);
       }
@@ -734,7 +922,7 @@ char16_t TBuffConvISO2022CN::NextChar() {
     if (CNState1 == CNSTATE_TWOBYTE) {
       const uint16_t* grid = CNState2 == STATE2_DESIGNATED_GB2312       ? kGb2312
                              : CNState2 == STATE2_DESIGNATED_CNS11643_1 ? kCns11643p1
-                                                                         : nullptr;
+                                                                        : nullptr;
       return TwoUnit(read, u, grid);
     }
     if (u >= 0x80) return kReplacement;

@@ -127,8 +127,16 @@ class TBuffConvEUC_JP : public TBuffBaseConverter {
   char16_t NextChar() override;
 };
 
-enum TJPState { JPS_ASCII, JPS_JISX0201ROMAN, JPS_JISX0208, JPS_JISX0212, JPS_GB2312, JPS_KSC5601, JPS_8859_1,
-                JPS_8859_7 };
+enum TJPState {
+  JPS_ASCII,
+  JPS_JISX0201ROMAN,
+  JPS_JISX0208,
+  JPS_JISX0212,
+  JPS_GB2312,
+  JPS_KSC5601,
+  JPS_8859_1,
+  JPS_8859_7
+};
 
 class TBuffConvISO2022JP : public TBuffBaseConverter {
   TW_BUFF_CONVERTER_CLASS(TBuffConvISO2022JP)

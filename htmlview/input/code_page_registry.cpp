@@ -11,7 +11,9 @@ namespace tidewell::htmlview {
 
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 int CompareNoCase(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
@@ -49,9 +51,13 @@ void InitCodePageRegistry() {
   gRegistry.store(r);
 }
 
-void FinalizeCodePageRegistry() { delete gRegistry.exchange(nullptr); }
+void FinalizeCodePageRegistry() {
+  delete gRegistry.exchange(nullptr);
+}
 
-bool CodePageRegistryReady() { return gRegistry.load() != nullptr; }
+bool CodePageRegistryReady() {
+  return gRegistry.load() != nullptr;
+}
 
 const TBuffConvInfo* FindBuffConvInfo(int codePage) {
   if (!CodePageRegistryReady()) return nullptr;
@@ -64,23 +70,40 @@ const TBuffConvInfo* FindBuffConvInfo(int codePage) {
 
 TBuffConverterClass ConverterClassOf(TConverterKind kind) {
   switch (kind) {
-    case TConverterKind::BuffConverter: return &TBuffConverter::Create;
-    case TConverterKind::BuffConvUTF7: return &TBuffConvUTF7::Create;
-    case TConverterKind::BuffConvUTF8: return &TBuffConvUTF8::Create;
-    case TConverterKind::BuffConvSingleByteMap: return &TBuffConvSingleByteMap::Create;
-    case TConverterKind::BuffConvHighMap: return &TBuffConvHighMap::Create;
-    case TConverterKind::BuffConvIsoMap: return &TBuffConvIsoMap::Create;
-    case TConverterKind::BuffConvShiftJis932: return &TBuffConvShiftJis932::Create;
-    case TConverterKind::BuffConvBig5CP950: return &TBuffConvBig5CP950::Create;
-    case TConverterKind::BuffConvSingleByte: return &TBuffConvSingleByte::Create;
-    case TConverterKind::BuffConvDoubleByte: return &TBuffConvDoubleByte::Create;
-    case TConverterKind::BuffConvIBM936: return &TBuffConvIBM936::Create;
-    case TConverterKind::BuffConvHangeul949: return &TBuffConvHangeul949::Create;
-    case TConverterKind::BuffConvGB18030: return &TBuffConvGB18030::Create;
-    case TConverterKind::BuffConvEUC_JP: return &TBuffConvEUC_JP::Create;
-    case TConverterKind::BuffConvISO2022CN: return &TBuffConvISO2022CN::Create;
-    case TConverterKind::BuffConvISO2022JP: return &TBuffConvISO2022JP::Create;
-    case TConverterKind::BuffConvISO2022KR: return &TBuffConvISO2022KR::Create;
+    case TConverterKind::BuffConverter:
+      return &TBuffConverter::Create;
+    case TConverterKind::BuffConvUTF7:
+      return &TBuffConvUTF7::Create;
+    case TConverterKind::BuffConvUTF8:
+      return &TBuffConvUTF8::Create;
+    case TConverterKind::BuffConvSingleByteMap:
+      return &TBuffConvSingleByteMap::Create;
+    case TConverterKind::BuffConvHighMap:
+      return &TBuffConvHighMap::Create;
+    case TConverterKind::BuffConvIsoMap:
+      return &TBuffConvIsoMap::Create;
+    case TConverterKind::BuffConvShiftJis932:
+      return &TBuffConvShiftJis932::Create;
+    case TConverterKind::BuffConvBig5CP950:
+      return &TBuffConvBig5CP950::Create;
+    case TConverterKind::BuffConvSingleByte:
+      return &TBuffConvSingleByte::Create;
+    case TConverterKind::BuffConvDoubleByte:
+      return &TBuffConvDoubleByte::Create;
+    case TConverterKind::BuffConvIBM936:
+      return &TBuffConvIBM936::Create;
+    case TConverterKind::BuffConvHangeul949:
+      return &TBuffConvHangeul949::Create;
+    case TConverterKind::BuffConvGB18030:
+      return &TBuffConvGB18030::Create;
+    case TConverterKind::BuffConvEUC_JP:
+      return &TBuffConvEUC_JP::Create;
+    case TConverterKind::BuffConvISO2022CN:
+      return &TBuffConvISO2022CN::Create;
+    case TConverterKind::BuffConvISO2022JP:
+      return &TBuffConvISO2022JP::Create;
+    case TConverterKind::BuffConvISO2022KR:
+      return &TBuffConvISO2022KR::Create;
   }
   return &TBuffConverter::Create;
 }
@@ -95,9 +118,9 @@ TBuffConverterClass ConverterClassOf(int codePage) {
 const TBuffCodePageName* FindCodePageName(std::string_view name) {
   TRegistry* r = gRegistry.load();
   if (!r) return nullptr;
-  auto it = std::lower_bound(r->names.begin(), r->names.end(), name, [](const TBuffCodePageName* row, std::string_view n) {
-    return CompareNoCase(row->Name, n) < 0;
-  });
+  auto it = std::lower_bound(
+      r->names.begin(), r->names.end(), name,
+      [](const TBuffCodePageName* row, std::string_view n) { return CompareNoCase(row->Name, n) < 0; });
   if (it != r->names.end() && CompareNoCase((*it)->Name, name) == 0) return *it;
   // A longer value (a whole content type, say) that contains an alias: the last such alias in table order.
   std::string lower(name);
@@ -108,14 +131,18 @@ const TBuffCodePageName* FindCodePageName(std::string_view name) {
   return nullptr;
 }
 
-const TBuffCodePageName* FindCodePageName(std::u16string_view name) { return FindCodePageName(Narrow(name)); }
+const TBuffCodePageName* FindCodePageName(std::u16string_view name) {
+  return FindCodePageName(Narrow(name));
+}
 
 int CharSetToCodePage(std::string_view name) {
   const TBuffCodePageName* row = FindCodePageName(name);
   return row ? row->CodePage : -1;
 }
 
-int CharSetToCodePage(std::u16string_view name) { return CharSetToCodePage(Narrow(name)); }
+int CharSetToCodePage(std::u16string_view name) {
+  return CharSetToCodePage(Narrow(name));
+}
 
 int CodePageToCharSet(int codePage) {
   const TBuffConvInfo* row = FindBuffConvInfo(codePage);

@@ -6,7 +6,9 @@ namespace tidewell::htmlview {
 
 namespace {
 
-char16_t Lower(char16_t c) { return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c - 'A' + 'a') : c; }
+char16_t Lower(char16_t c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c - 'A' + 'a') : c;
+}
 
 bool LessNoCase(std::u16string_view a, std::u16string_view b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
@@ -61,6 +63,8 @@ void ThtCache::SetCacheCount(int n) {
   FMaxCache = n;
 }
 
-void ThtCache::Clear() { FItems.clear(); }
+void ThtCache::Clear() {
+  FItems.clear();
+}
 
 }  // namespace tidewell::htmlview

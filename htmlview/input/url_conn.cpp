@@ -106,10 +106,12 @@ void ThtResourceConnection::FetchDoc(ThtUrlDoc& doc) {
 }
 
 std::optional<std::span<const uint8_t>> ThtResourceConnection::CreateResourceStream(std::u16string_view resourceName,
-                                                                                   ThtDocType docType) {
+                                                                                    ThtDocType docType) {
   std::string type;
   switch (docType) {
-    case TextType: type = "TEXT"; break;
+    case TextType:
+      type = "TEXT";
+      break;
     case ImgType: {
       for (char16_t c : UrlExtension(resourceName)) {
         type.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : (c < 0x80 ? c : '?')));
@@ -117,8 +119,11 @@ std::optional<std::span<const uint8_t>> ThtResourceConnection::CreateResourceStr
       break;
     }
     case HTMLType:
-    case XHtmlType: type = "HTML"; break;
-    default: break;
+    case XHtmlType:
+      type = "HTML";
+      break;
+    default:
+      break;
   }
   if (type.empty()) return std::nullopt;  // an empty type never matches
   if (auto found = FindResource(ToUtf8(resourceName), type)) return found;

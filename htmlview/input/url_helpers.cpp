@@ -15,7 +15,9 @@ std::u16string Trim(std::u16string_view s) {
   return std::u16string(s.substr(b, e - b));
 }
 
-char16_t Lower(char16_t c) { return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c - 'A' + 'a') : c; }
+char16_t Lower(char16_t c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c - 'A' + 'a') : c;
+}
 
 std::u16string LowerText(std::u16string_view s) {
   std::u16string r(s);
@@ -91,7 +93,8 @@ std::u16string UrlBase(std::u16string_view url) {
   for (size_t k = e + 1; k-- > d;) {
     if (u[k] == '/') {
       // Only the "//" before a host was found: the base is the host followed by "/".
-      if (slashes != npos && d == slashes && (k == d || k == d + 1)) return u.substr(0, e + (u[e] == '?' ? 0 : 1)) + u"/";
+      if (slashes != npos && d == slashes && (k == d || k == d + 1))
+        return u.substr(0, e + (u[e] == '?' ? 0 : 1)) + u"/";
       return u.substr(0, k + 1);
     }
   }
@@ -158,8 +161,7 @@ std::u16string CombineDosPath(std::u16string_view dir, std::u16string_view path)
 }
 
 bool IsSchemeChar(char16_t c) {
-  return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-         (c >= 'a' && c <= 'z');
+  return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 bool ScanScheme(std::u16string_view s, int& pos) {
@@ -283,8 +285,12 @@ void SplitAtChar(std::u16string& s, char16_t ch, std::u16string& right) {
   s.resize(k);
 }
 
-void SplitQuery(std::u16string& url, std::u16string& query) { SplitAtChar(url, u'?', query); }
-void SplitFragment(std::u16string& url, std::u16string& fragment) { SplitAtChar(url, u'#', fragment); }
+void SplitQuery(std::u16string& url, std::u16string& query) {
+  SplitAtChar(url, u'?', query);
+}
+void SplitFragment(std::u16string& url, std::u16string& fragment) {
+  SplitAtChar(url, u'#', fragment);
+}
 
 void SplitFragment(std::u16string_view url, std::u16string& left, std::u16string& fragment) {
   left = url;
@@ -295,8 +301,10 @@ std::u16string DosPathToUrl(std::u16string_view path) {
   std::u16string s(path);
   const size_t scheme = s.find(u"://");
   for (auto& c : s) {
-    if (c == ':') c = '|';
-    else if (c == '\\') c = '/';
+    if (c == ':')
+      c = '|';
+    else if (c == '\\')
+      c = '/';
   }
   if (scheme != npos) s[scheme] = ':';
   return s;
@@ -314,8 +322,10 @@ std::u16string UrlToDosPath(std::u16string_view url) {
     s.erase(k, n);
   }
   for (auto& c : s) {
-    if (c == '|') c = ':';
-    else if (c == '/') c = '\\';
+    if (c == '|')
+      c = ':';
+    else if (c == '/')
+      c = '\\';
   }
   return s;
 }

@@ -14,18 +14,30 @@ constexpr char16_t LF = 10;
 constexpr char16_t TAB = 9;
 constexpr char16_t FF = 12;
 
-bool IsLetter(char16_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char16_t c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char16_t c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-char16_t Upper(char16_t c) { return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 'a' + 'A') : c; }
-bool IsWhite(char16_t c) { return c == TAB || c == LF || c == FF || c == CR || c == ' '; }
+bool IsLetter(char16_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(char16_t c) {
+  return c >= '0' && c <= '9';
+}
+bool IsHexDigit(char16_t c) {
+  return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+char16_t Upper(char16_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 'a' + 'A') : c;
+}
+bool IsWhite(char16_t c) {
+  return c == TAB || c == LF || c == FF || c == CR || c == ' ';
+}
 
 std::u16string UpperText(std::u16string s) {
   for (auto& c : s) c = Upper(c);
   return s;
 }
 
-bool StartsWith(std::u16string_view s, std::u16string_view p) { return s.substr(0, p.size()) == p; }
+bool StartsWith(std::u16string_view s, std::u16string_view p) {
+  return s.substr(0, p.size()) == p;
+}
 bool EndsWith(std::u16string_view s, std::u16string_view p) {
   return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
 }
@@ -51,9 +63,12 @@ std::u16string DecodeReference(Reader& r, int codePage) {
     for (;;) {
       const char16_t c = r.Cur();
       int d;
-      if (IsDigit(c)) d = c - '0';
-      else if (hex && IsHexDigit(c)) d = (Upper(c) - 'A') + 10;
-      else break;
+      if (IsDigit(c))
+        d = c - '0';
+      else if (hex && IsHexDigit(c))
+        d = (Upper(c) - 'A') + 10;
+      else
+        break;
       const uint64_t next = static_cast<uint64_t>(value) * (hex ? 16 : 10) + static_cast<uint64_t>(d);
       if (next > 0xFFFFFFFFu) overflow = true;
       value = static_cast<uint32_t>(next);
@@ -157,8 +172,8 @@ void THtmlTokenizer::ReadCh() {
     if (!LinkSearch && FContext->HasDocument()) {
       ++CharCount;
       if ((LCh == 0 || CharCount % 4096 == 0) && OnProgress && FDoc->Size() > 0) {
-        OnProgress(static_cast<int>(static_cast<long long>(FDoc->Position()) * FContext->ProgressStart() /
-                                    FDoc->Size()));
+        OnProgress(
+            static_cast<int>(static_cast<long long>(FDoc->Position()) * FContext->ProgressStart() / FDoc->Size()));
       }
     }
     if ((LCh == LF && LastChar == lcCR) || (LCh == CR && LastChar == lcLF)) {
@@ -389,7 +404,10 @@ bool THtmlTokenizer::GetAttribute() {
           value += GetEntity(codePage);
         } else {
           if (LCh == CR) {
-            if (which == AltSy || which == TitleSy) value += u"\r\n"; else value.push_back(' ');
+            if (which == AltSy || which == TitleSy)
+              value += u"\r\n";
+            else
+              value.push_back(' ');
           } else {
             value.push_back(LCh);
           }
@@ -472,11 +490,18 @@ void THtmlTokenizer::CollectText(TTokenObj& token, bool pre) {
   if (!LinkSearch) token.AddString(FCollection);
 }
 
-void THtmlTokenizer::GetText(TTokenObj& token) { CollectText(token, false); }
-void THtmlTokenizer::GetPreText(TTokenObj& token) { CollectText(token, true); }
+void THtmlTokenizer::GetText(TTokenObj& token) {
+  CollectText(token, false);
+}
+void THtmlTokenizer::GetPreText(TTokenObj& token) {
+  CollectText(token, true);
+}
 
 void THtmlTokenizer::GetTextByWhiteSpace(TTokenObj& token, TWhiteSpaceStyle ws) {
-  if (ws == wsPre) GetPreText(token); else GetText(token);
+  if (ws == wsPre)
+    GetPreText(token);
+  else
+    GetText(token);
 }
 
 bool THtmlTokenizer::SwitchCodePage(std::u16string_view charset) {

@@ -25,7 +25,9 @@ std::u16string Widen(const char* s) {
   return r;
 }
 
-char16_t LowerChar(char16_t c) { return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c - 'A' + 'a') : c; }
+char16_t LowerChar(char16_t c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c - 'A' + 'a') : c;
+}
 
 std::u16string LowerText(std::u16string_view s) {
   std::u16string r(s);
@@ -33,7 +35,9 @@ std::u16string LowerText(std::u16string_view s) {
   return r;
 }
 
-bool IsSpace16(char16_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+bool IsSpace16(char16_t c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
 
 std::u16string Trim(std::u16string_view s) {
   size_t b = 0, e = s.size();
@@ -92,7 +96,9 @@ void InitVocabulary() {
   gVocabulary.store(v);
 }
 
-void FinalizeVocabulary() { delete gVocabulary.exchange(nullptr); }
+void FinalizeVocabulary() {
+  delete gVocabulary.exchange(nullptr);
+}
 
 const TResWord* FindReservedWord(std::u16string_view name) {
   const TVocabulary* v = gVocabulary.load();
@@ -146,7 +152,9 @@ TAttribute::TAttribute(TAttrSymb sym, double value, std::u16string nameStr, std:
       Name(std::move(valueStr)),
       CodePage(codePage) {}
 
-TAttributeList::TAttributeList(const TAttributeList& source) { *this = source; }
+TAttributeList::TAttributeList(const TAttributeList& source) {
+  *this = source;
+}
 
 TAttributeList& TAttributeList::operator=(const TAttributeList& source) {
   if (this == &source) return *this;
@@ -156,7 +164,9 @@ TAttributeList& TAttributeList::operator=(const TAttributeList& source) {
   return *this;
 }
 
-std::unique_ptr<TAttributeList> TAttributeList::Clone() const { return std::make_unique<TAttributeList>(*this); }
+std::unique_ptr<TAttributeList> TAttributeList::Clone() const {
+  return std::make_unique<TAttributeList>(*this);
+}
 
 void TAttributeList::Clear() {
   FItems.clear();

@@ -17,7 +17,9 @@ class HtmlViewTest : public ::testing::Test {
   static void SetUpTestSuite() { InitHtmlView(); }
 };
 
-inline std::vector<uint8_t> Bytes(std::string_view s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+inline std::vector<uint8_t> Bytes(std::string_view s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 inline std::vector<uint8_t> Utf16Le(std::u16string_view s) {
   std::vector<uint8_t> v;

@@ -15,10 +15,14 @@ namespace tidewell::htmlview::test {
 inline std::string Escaped(std::u16string_view s) {
   std::string out;
   for (char16_t c : s) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == 0xA0) out += "\\u00A0";
-    else out += Utf8(std::u16string_view(&c, 1));
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == 0xA0)
+      out += "\\u00A0";
+    else
+      out += Utf8(std::u16string_view(&c, 1));
   }
   return out;
 }

@@ -2,7 +2,9 @@
 
 namespace tidewell::htmlview {
 
-TCharCollection::TCharCollection() { Grow(300); }
+TCharCollection::TCharCollection() {
+  Grow(300);
+}
 
 void TCharCollection::Grow(int capacity) {
   FChars.resize(static_cast<size_t>(capacity));
@@ -27,9 +29,13 @@ void TCharCollection::Add(std::u16string_view s, int index) {
 }
 
 // The storage is kept for the next run, so that reading text allocates only for a run longer than any before.
-void TCharCollection::Clear() { FCurrentIndex = 0; }
+void TCharCollection::Clear() {
+  FCurrentIndex = 0;
+}
 
-TTokenObj::TTokenObj() { SetCapacity(300); }
+TTokenObj::TTokenObj() {
+  SetCapacity(300);
+}
 
 void TTokenObj::SetCapacity(int value) {
   C.resize(static_cast<size_t>(value) + 1);

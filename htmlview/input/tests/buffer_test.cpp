@@ -73,7 +73,9 @@ TEST_F(BufferTest, Utf16PageIsReadUnitByUnitAndLocked) {
 }
 
 TEST_F(BufferTest, MarkedUtf8PageKeepsUtf8AndStartsAfterTheMark) {
-  auto b = TBuffer::CreateFromStream(Bytes("\xEF\xBB\xBF" "a\xE2\x82\xAC"), u"u8");
+  auto b = TBuffer::CreateFromStream(Bytes("\xEF\xBB\xBF"
+                                           "a\xE2\x82\xAC"),
+                                     u"u8");
   b->SetCodePage(CharSetToCodePage("windows-1252"));
   EXPECT_EQ(b->CodePage(), 65001);
   EXPECT_EQ(ReadAll(*b), u"a\u20AC");

@@ -53,7 +53,9 @@ char16_t Ours(int codePage, const std::vector<uint8_t>& bytes, int* consumed = n
   return c;
 }
 
-bool IsPrivateUse(char16_t c) { return c >= 0xE000 && c <= 0xF8FF; }
+bool IsPrivateUse(char16_t c) {
+  return c >= 0xE000 && c <= 0xF8FF;
+}
 
 struct Page {
   int codePage;
@@ -100,24 +102,63 @@ std::vector<std::vector<uint8_t>> Pairs(int leadFrom, int leadTo) {
 
 TEST_F(CodePageIconvTest, SingleBytePages) {
   const Page pages[] = {
-      {0, "WINDOWS-1252", {}},  {437, "CP437", {}},   {737, "CP737", {}},   {775, "CP775", {}},
-      {850, "CP850", {}},       {852, "CP852", {}},   {855, "CP855", {}},   {857, "CP857", {}},
-      {858, "CP858", {}},       {860, "CP860", {}},   {861, "CP861", {}},   {862, "CP862", {}},
+      {0, "WINDOWS-1252", {}},
+      {437, "CP437", {}},
+      {737, "CP737", {}},
+      {775, "CP775", {}},
+      {850, "CP850", {}},
+      {852, "CP852", {}},
+      {855, "CP855", {}},
+      {857, "CP857", {}},
+      {858, "CP858", {}},
+      {860, "CP860", {}},
+      {861, "CP861", {}},
+      {862, "CP862", {}},
       {863, "CP863", {}},
       // IBM 864 also maps the ASCII percent sign to the Arabic one; our table covers 0x80..0xFF only.
-      {864, "CP864", [](const auto& b, char16_t, char16_t) { return b[0] < 0x80; }},   {865, "CP865", {}},   {866, "CP866", {}},
-      {869, "CP869", {}},       {874, "CP874", {}},   {1250, "CP1250", {}}, {1251, "CP1251", {}},
-      {1252, "CP1252", {}},     {1253, "CP1253", {}}, {1254, "CP1254", {}}, {1255, "CP1255", {}},
-      {1256, "CP1256", {}},     {1257, "CP1257", {}}, {1258, "CP1258", {}}, {10000, "MACINTOSH", {}},
-      {10007, "MAC-CYRILLIC", {}}, {10017, "MAC-UK", {}}, {10029, "MAC-CENTRALEUROPE", {}}, {10079, "MAC-IS", {}},
-      {20866, "KOI8-R", {}},    {21866, "KOI8-U", {}}, {28591, "ISO-8859-1", {}}, {28592, "ISO-8859-2", {}},
-      {28593, "ISO-8859-3", {}}, {28594, "ISO-8859-4", {}}, {28595, "ISO-8859-5", {}}, {28596, "ISO-8859-6", {}},
-      {28597, "ISO-8859-7", {}}, // ISO 8859-8 by its rule: 0xAF is the overline, and the direction marks at 0xFD, 0xFE are unassigned.
+      {864, "CP864", [](const auto& b, char16_t, char16_t) { return b[0] < 0x80; }},
+      {865, "CP865", {}},
+      {866, "CP866", {}},
+      {869, "CP869", {}},
+      {874, "CP874", {}},
+      {1250, "CP1250", {}},
+      {1251, "CP1251", {}},
+      {1252, "CP1252", {}},
+      {1253, "CP1253", {}},
+      {1254, "CP1254", {}},
+      {1255, "CP1255", {}},
+      {1256, "CP1256", {}},
+      {1257, "CP1257", {}},
+      {1258, "CP1258", {}},
+      {10000, "MACINTOSH", {}},
+      {10007, "MAC-CYRILLIC", {}},
+      {10017, "MAC-UK", {}},
+      {10029, "MAC-CENTRALEUROPE", {}},
+      {10079, "MAC-IS", {}},
+      {20866, "KOI8-R", {}},
+      {21866, "KOI8-U", {}},
+      {28591, "ISO-8859-1", {}},
+      {28592, "ISO-8859-2", {}},
+      {28593, "ISO-8859-3", {}},
+      {28594, "ISO-8859-4", {}},
+      {28595, "ISO-8859-5", {}},
+      {28596, "ISO-8859-6", {}},
+      {28597,
+       "ISO-8859-7",
+       {}},  // ISO 8859-8 by its rule: 0xAF is the overline, and the direction marks at 0xFD, 0xFE are unassigned.
       {28598, "ISO-8859-8",
-       [](const auto& b, char16_t, char16_t) { return b[0] == 0xAF || b[0] == 0xFD || b[0] == 0xFE; }}, {28599, "ISO-8859-9", {}}, {28600, "ISO-8859-10", {}},
-      {28601, "ISO-8859-11", {}}, {28603, "ISO-8859-13", {}}, {28604, "ISO-8859-14", {}},
-      {28605, "ISO-8859-15", {}}, {28606, "ISO-8859-16", {}}, {20127, "ASCII", {}}, {37, "IBM037", {}},
-      {1026, "IBM1026", {}},    {20273, "IBM273", {}},
+       [](const auto& b, char16_t, char16_t) { return b[0] == 0xAF || b[0] == 0xFD || b[0] == 0xFE; }},
+      {28599, "ISO-8859-9", {}},
+      {28600, "ISO-8859-10", {}},
+      {28601, "ISO-8859-11", {}},
+      {28603, "ISO-8859-13", {}},
+      {28604, "ISO-8859-14", {}},
+      {28605, "ISO-8859-15", {}},
+      {28606, "ISO-8859-16", {}},
+      {20127, "ASCII", {}},
+      {37, "IBM037", {}},
+      {1026, "IBM1026", {}},
+      {20273, "IBM273", {}},
   };
   for (const auto& page : pages) Compare(page, SingleBytes());
 }
@@ -144,7 +185,9 @@ TEST_F(CodePageIconvTest, DoubleBytePages) {
        [](const auto&, char16_t ours, char16_t theirs) { return IsPrivateUse(ours) && theirs == 0xFFFD; }},
       // Unified Hangul Code: lead FE is a private-use row here.
       {949, "CP949",
-       [](const auto& b, char16_t ours, char16_t theirs) { return b[0] == 0xFE && IsPrivateUse(ours) && theirs == 0xFFFD; }},
+       [](const auto& b, char16_t ours, char16_t theirs) {
+         return b[0] == 0xFE && IsPrivateUse(ours) && theirs == 0xFFFD;
+       }},
       // Big5 of page 950: the euro at A3E1 and the rows C6A1..C6FE and C8 that we leave unassigned.
       {950, "CP950",
        [](const auto& b, char16_t ours, char16_t) {

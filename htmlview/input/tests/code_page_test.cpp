@@ -54,9 +54,9 @@ TEST_F(CodePageTest, CharsetNames) {
     const char* name;
     int codePage;
   } cases[] = {
-      {"shift_jis", 932},   {"SHIFT_JIS", 932},    {"Shift_Jis", 932},   {"latin1", 28591},
-      {"l5", 28599},        {"cp437", 437},        {"UTF-8", 65001},     {"text/html; charset=utf-8", 65001},
-      {"windows-1252", 1252}, {"gb18030", 54936},  {"no-such-charset", -1}, {"", -1},
+      {"shift_jis", 932},     {"SHIFT_JIS", 932}, {"Shift_Jis", 932},      {"latin1", 28591},
+      {"l5", 28599},          {"cp437", 437},     {"UTF-8", 65001},        {"text/html; charset=utf-8", 65001},
+      {"windows-1252", 1252}, {"gb18030", 54936}, {"no-such-charset", -1}, {"", -1},
   };
   for (const auto& c : cases) EXPECT_EQ(CharSetToCodePage(c.name), c.codePage) << c.name;
   EXPECT_EQ(CharSetToCodePage(std::u16string_view(u"ISO-8859-2")), 28592);
@@ -72,11 +72,17 @@ TEST_F(CodePageTest, ConverterEdgeCases) {
   const std::vector<ConvCase> cases = {
       // UTF-8; every malformed form gives U+FFFD, never U+FFFF or an early end.
       {65001, "\xE2\x82\xAC", u"\u20AC"},
-      {65001, "\xF0\x9F\x98\x80" "a", u"\uFFFDa"},
+      {65001,
+       "\xF0\x9F\x98\x80"
+       "a",
+       u"\uFFFDa"},
       {65001, "\xC3\x41", u"\uFFFDA"},
       {65001, "a\xC3", u"a\uFFFD"},
       {65001, "\x80", u"\uFFFD"},
-      {65001, "\xC0\x80" "b", u"\uFFFDb"},
+      {65001,
+       "\xC0\x80"
+       "b",
+       u"\uFFFDb"},
       {65001, "\xE0\x80\xAF", u"\uFFFD"},
       {65001, "\xED\xA0\x80", u"\uFFFD"},
       {65001, "\xEF\xBF\xBF", u"\uFFFF"},
@@ -102,7 +108,10 @@ TEST_F(CodePageTest, ConverterEdgeCases) {
       {437, "\x82", u"\u00E9"},
       // Shift_JIS
       {932, "\x82\xA0", u"\u3042"},
-      {932, "\x81\x30" "a", u"\uFFFDa"},
+      {932,
+       "\x81\x30"
+       "a",
+       u"\uFFFDa"},
       {932, "\xF0\x40", u"\uE000"},
       {932, "\xA1", u"\uFF61"},
       {932, "\x81\x60\x81\x7C\x81\x91", u"\u301C\u2212\u00A2"},
@@ -139,9 +148,19 @@ TEST_F(CodePageTest, ConverterEdgeCases) {
       {50220, "\x1Bx", u"\u001Bx"},
       {50220, "\x1B(Jab\\~", u"ab\u00A5\u203E"},
       {50220, "\x1B$B0", u""},
-      {50225, "\x1B$)C\x0E\x30\x21\x0F" "a", u"\uAC00a"},
-      {50225, "\x0E" "a", u"\x0E" "a"},
-      {50227, "\x1B$)A\x0E\x30\x21\x0F" "a", u"\u554Aa"},
+      {50225,
+       "\x1B$)C\x0E\x30\x21\x0F"
+       "a",
+       u"\uAC00a"},
+      {50225,
+       "\x0E"
+       "a",
+       u"\x0E"
+       "a"},
+      {50227,
+       "\x1B$)A\x0E\x30\x21\x0F"
+       "a",
+       u"\u554Aa"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.codePage << " " << testing::PrintToString(c.bytes));

@@ -58,8 +58,12 @@ TEST(UrlHelpers, UrlBaseAndExtension) {
     const char16_t* url;
     const char16_t* ext;
   } exts[] = {
-      {u"page.htm#sec.2", u"htm"}, {u"archive.tar.gz", u"gz"}, {u"file.toolong", u""},
-      {u"image.jpeg?x=1", u"jpeg"}, {u"noext", u""},          {u"a.b/c", u"b/c"},
+      {u"page.htm#sec.2", u"htm"},
+      {u"archive.tar.gz", u"gz"},
+      {u"file.toolong", u""},
+      {u"image.jpeg?x=1", u"jpeg"},
+      {u"noext", u""},
+      {u"a.b/c", u"b/c"},
   };
   for (const auto& e : exts) EXPECT_EQ(Utf8(UrlExtension(e.url)), Utf8(e.ext)) << Utf8(e.url);
 }
@@ -153,9 +157,9 @@ TEST(UrlHelpers, DecodeUrl) {
 TEST(UrlHelpers, CombineUrlAgreesWithNodesUrlParser) {
   if (!tidewell::test::HaveNode()) TW_PEER_MISSING() << "node is not installed";
   const std::pair<const char16_t*, const char16_t*> cases[] = {
-      {u"http://h/a/", u"../../x"},        {u"http://h/a/b/", u"../c.htm"},   {u"http://h/a/b/", u"./x.htm"},
-      {u"http://h/a/b/", u"/x.htm"},       {u"http://h/a/", u"//other/y.png"}, {u"http://h/a/b/c/", u"../../d/e.css"},
-      {u"https://h:8080/a/", u"b/c.htm"},  {u"http://h/", u"a/./b/../c.htm"}, {u"http://h/a/", u"x.htm?q=1#f"},
+      {u"http://h/a/", u"../../x"},       {u"http://h/a/b/", u"../c.htm"},    {u"http://h/a/b/", u"./x.htm"},
+      {u"http://h/a/b/", u"/x.htm"},      {u"http://h/a/", u"//other/y.png"}, {u"http://h/a/b/c/", u"../../d/e.css"},
+      {u"https://h:8080/a/", u"b/c.htm"}, {u"http://h/", u"a/./b/../c.htm"},  {u"http://h/a/", u"x.htm?q=1#f"},
   };
   std::string script = "const r=[];";
   for (const auto& [base, ref] : cases) {

@@ -121,13 +121,25 @@ class Generator {
       switch (Pick(0, 9)) {
         case 0:
         case 1:
-        case 2: doc += StartTag(); break;
+        case 2:
+          doc += StartTag();
+          break;
         case 3:
-        case 4: doc += "</" + Word() + (Pick(0, 3) == 0 ? " " : "") + ">"; break;
-        case 5: doc += Entity(); break;
-        case 6: doc += "<!--" + Text() + (Pick(0, 3) ? "-->" : "--!>"); break;
-        case 7: doc += Pick(0, 1) ? " < " : "\n\t"; break;
-        default: doc += Text(); break;
+        case 4:
+          doc += "</" + Word() + (Pick(0, 3) == 0 ? " " : "") + ">";
+          break;
+        case 5:
+          doc += Entity();
+          break;
+        case 6:
+          doc += "<!--" + Text() + (Pick(0, 3) ? "-->" : "--!>");
+          break;
+        case 7:
+          doc += Pick(0, 1) ? " < " : "\n\t";
+          break;
+        default:
+          doc += Text();
+          break;
       }
     }
     return doc;
@@ -136,36 +148,45 @@ class Generator {
  private:
   int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
   template <size_t N>
-  const char* Of(const char* const (&list)[N]) { return list[static_cast<size_t>(Pick(0, N - 1))]; }
+  const char* Of(const char* const (&list)[N]) {
+    return list[static_cast<size_t>(Pick(0, N - 1))];
+  }
 
   std::string Word() {
-    static const char* const kWords[] = {"p", "div", "span", "b", "i", "a", "td", "tr", "table", "h1", "ul", "li",
-                                         "em", "strong", "font", "center", "small", "code", "P", "Div", "TD", "nobr"};
+    static const char* const kWords[] = {"p",     "div",  "span", "b",   "i",  "a",      "td",   "tr",
+                                         "table", "h1",   "ul",   "li",  "em", "strong", "font", "center",
+                                         "small", "code", "P",    "Div", "TD", "nobr"};
     return Of(kWords);
   }
   std::string Text() {
-    static const char* const kTexts[] = {"hello", "two words", "Caf\xC3\xA9", "\xE4\xB8\x80\xE4\xBA\x8C", "x=1",
-                                         "  spaced  out ", "line\nbreak", "a>b", "semi;colon", "end."};
+    static const char* const kTexts[] = {
+        "hello", "two words",  "Caf\xC3\xA9", "\xE4\xB8\x80\xE4\xBA\x8C", "x=1", "  spaced  out ", "line\nbreak",
+        "a>b",   "semi;colon", "end."};
     return Of(kTexts);
   }
   std::string Entity() {
-    static const char* const kEntities[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&nbsp;", "&copy;", "&eacute;",
-                                            "&Alpha;", "&hellip;", "&euro;", "&#65;", "&#x41;", "&#233;",
-                                            "&#x4E00;", "&#8364;", "&#X263A;"};
+    static const char* const kEntities[] = {"&amp;",    "&lt;",     "&gt;",     "&quot;",  "&nbsp;", "&copy;",
+                                            "&eacute;", "&Alpha;",  "&hellip;", "&euro;",  "&#65;",  "&#x41;",
+                                            "&#233;",   "&#x4E00;", "&#8364;",  "&#X263A;"};
     return Of(kEntities);
   }
   std::string Value() {
     switch (Pick(0, 4)) {
-      case 0: return "=\"" + Text() + Entity() + "\"";
-      case 1: return "='" + Text() + "'";
-      case 2: return std::string("=") + Of({"12", "50%", "abc", "x1", "center", "2.5"});
-      case 3: return " = \"" + std::string(Of({"a b", "", "100px"})) + "\"";
-      default: return "";
+      case 0:
+        return "=\"" + Text() + Entity() + "\"";
+      case 1:
+        return "='" + Text() + "'";
+      case 2:
+        return std::string("=") + Of({"12", "50%", "abc", "x1", "center", "2.5"});
+      case 3:
+        return " = \"" + std::string(Of({"a b", "", "100px"})) + "\"";
+      default:
+        return "";
     }
   }
   std::string StartTag() {
-    static const char* const kNames[] = {"class", "id", "href", "width", "title", "data-x", "colspan", "align",
-                                         "lang", "x1", "BORDER", "Src"};
+    static const char* const kNames[] = {"class",   "id",    "href", "width", "title",  "data-x",
+                                         "colspan", "align", "lang", "x1",    "BORDER", "Src"};
     std::string tag = "<" + Word();
     std::vector<std::string> used;
     const int attrs = Pick(0, 3);
@@ -207,7 +228,9 @@ TEST_F(Html5libDifferentialTest, TokenStreamsAgree) {
   for (size_t i = 0; i < docs.size(); ++i) {
     const std::string ours = OurTokens(docs[i]);
     if (ours != theirs[i] && ++failures <= 5) {
-      ADD_FAILURE() << names[i] << "\n--- document\n" << docs[i] << "\n--- ours\n" << ours << "--- html5lib\n"
+      ADD_FAILURE() << names[i] << "\n--- document\n"
+                    << docs[i] << "\n--- ours\n"
+                    << ours << "--- html5lib\n"
                     << theirs[i];
     }
   }

@@ -29,9 +29,13 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-std::string DataPath(const char* name) { return std::string(std::getenv("TW_TEST_DATA")) + "/" + name; }
+std::string DataPath(const char* name) {
+  return std::string(std::getenv("TW_TEST_DATA")) + "/" + name;
+}
 
-std::u16string FromUtf8(const std::string& s) { return TBuffer::Convert(Bytes(s), 65001); }
+std::u16string FromUtf8(const std::string& s) {
+  return TBuffer::Convert(Bytes(s), 65001);
+}
 
 TEST_F(TokenizerTest, InformationPageGivesItsTrace) {
   const std::u16string page = FromUtf8(ReadFile(DataPath("info_page.htm")));
@@ -116,7 +120,9 @@ TEST_F(TokenizerTest, LineEndsTabsAndControlCharacters) {
     EXPECT_EQ(Utf8(chars), "a\r\rb c\r\rd");
   }
   // Each control character ends the run and shows as "?" at the start of the next one.
-  EXPECT_EQ(Utf8(TextOf(u"a\x01" u"b\x08")), "a||?b||?");
+  EXPECT_EQ(Utf8(TextOf(u"a\x01"
+                        u"b\x08")),
+            "a||?b||?");
   // White space runs become one space; a form feed after text is an ordinary character.
   EXPECT_EQ(Utf8(TextOf(u"a \r\n\t\f b\fc")), "a b\fc");
 }
@@ -185,8 +191,7 @@ TEST_F(TokenizerTest, TagsAndAttributeNames) {
   EXPECT_EQ(FirstTag(u"<p data-x:y$1=v>").attrs, std::vector<std::u16string>{u"DATA-X:Y$1=v"});
   EXPECT_EQ(FirstTag(u"<p a_b=v>").attrs, (std::vector<std::u16string>{u"A="}));
   auto quoted = FirstTag(u"<img alt=\"two\nlines\" title='x\ny' class=\"p\nq\">");
-  EXPECT_EQ(quoted.attrs,
-            (std::vector<std::u16string>{u"ALT=two\r\nlines", u"TITLE=x\r\ny", u"CLASS=p q"}));
+  EXPECT_EQ(quoted.attrs, (std::vector<std::u16string>{u"ALT=two\r\nlines", u"TITLE=x\r\ny", u"CLASS=p q"}));
   EXPECT_EQ(FirstTag(u"<a href=\"?a=1&amp;b=2\" title=x&lt;y>").attrs,
             (std::vector<std::u16string>{u"HREF=?a=1&b=2", u"TITLE=x<y"}));
 }
@@ -207,12 +212,23 @@ TEST_F(TokenizerTest, AttributeValuesAsNumbers) {
     const char16_t* html;
     int value;
   } cases[] = {
-      {u"<td width=\"50%\">", 50},   {u"<td width=2.5>", 2},       {u"<td width=3.5>", 4},
-      {u"<td width=\"100px\">", 100}, {u"<td width=*>", 1},         {u"<td width=\"3*\">", 3},
-      {u"<table border>", 1},        {u"<table border=none>", 0},  {u"<table border=NONE>", 0},
-      {u"<table border=thick>", 1},  {u"<table border=\"\">", 1},  {u"<td width=abc>", 0},
-      {u"<td width=-7>", -7},        {u"<td width=+7>", 7},        {u"<td width=.5>", 0},
-      {u"<td width=1e3>", 1000},     {u"<td width=99999999999>", 2147483647},
+      {u"<td width=\"50%\">", 50},
+      {u"<td width=2.5>", 2},
+      {u"<td width=3.5>", 4},
+      {u"<td width=\"100px\">", 100},
+      {u"<td width=*>", 1},
+      {u"<td width=\"3*\">", 3},
+      {u"<table border>", 1},
+      {u"<table border=none>", 0},
+      {u"<table border=NONE>", 0},
+      {u"<table border=thick>", 1},
+      {u"<table border=\"\">", 1},
+      {u"<td width=abc>", 0},
+      {u"<td width=-7>", -7},
+      {u"<td width=+7>", 7},
+      {u"<td width=.5>", 0},
+      {u"<td width=1e3>", 1000},
+      {u"<td width=99999999999>", 2147483647},
   };
   for (const auto& c : cases) {
     auto r = FirstTag(c.html);
@@ -344,6 +360,39 @@ TEST_F(TokenizerTest, IncludeDirectivesReadTheHandlersBufferAndStopNesting) {
   EXPECT_EQ(commands.front(), u"include");
   EXPECT_EQ(deepest, THtmlTokenizer::kMaxIncludeDepth);
   EXPECT_EQ(Utf8(text), "a" + std::string(16, '[') + std::string(16, ']') + "b");
+}
+
+// A context with a document: progress goes to the viewer every 4096 characters and at the end.
+class TDocumentContext : public TSimpleParserContext {
+ public:
+  bool HasDocument() const override { return true; }
+};
+
+TEST_F(TokenizerTest, ProgressIsReportedEvery4096CharactersAndAtTheEnd) {
+  const std::u16string page(10000, u'x');
+  auto buffer = TBuffer::CreateFromText(page, 1200, u"");
+  TDocumentContext context;
+  THtmlTokenizer t(*buffer, context);
+  std::vector<int> reports;
+  t.OnProgress = [&](int value) { reports.push_back(value); };
+  t.GetCh();
+  for (t.Next(); t.Sy != EofSy; t.Next()) {
+  }
+  // Characters 4096 and 8192, then the end: the position times 75 over the size.
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_EQ(reports[0], 4096 * 2 * 75 / 20000);
+  EXPECT_EQ(reports[1], 8192 * 2 * 75 / 20000);
+  EXPECT_EQ(reports[2], 75);
+
+  // The counting pass reports nothing.
+  auto again = TBuffer::CreateFromText(page, 1200, u"");
+  THtmlTokenizer quiet(*again, context);
+  quiet.LinkSearch = true;
+  quiet.OnProgress = [&](int) { ADD_FAILURE() << "progress during the counting pass"; };
+  quiet.GetCh();
+  for (quiet.Next(); quiet.Sy != EofSy; quiet.Next()) {
+    EXPECT_EQ(quiet.LCToken.Count(), 0);
+  }
 }
 
 }  // namespace
