@@ -1,4 +1,4 @@
-#include "foundation/resources.h"
+#include "platform/resources.h"
 
 #include <map>
 #include <mutex>
@@ -8,8 +8,10 @@ namespace tidewell {
 
 namespace {
 
-std::string KeyOf(std::string_view name) {
-  std::string key(name);
+std::string KeyOf(std::string_view name, std::string_view type = {}) {
+  std::string key(type);
+  if (!type.empty()) key.push_back('\x1F');
+  key.append(name);
   for (char& c : key) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
@@ -29,15 +31,23 @@ Registry& Resources() {
 }  // namespace
 
 void RegisterResource(std::string_view name, std::span<const uint8_t> bytes) {
+  RegisterResource(name, {}, bytes);
+}
+
+void RegisterResource(std::string_view name, std::string_view type, std::span<const uint8_t> bytes) {
   auto& r = Resources();
   std::lock_guard guard(r.lock);
-  r.blobs[KeyOf(name)] = bytes;
+  r.blobs[KeyOf(name, type)] = bytes;
 }
 
 std::optional<std::span<const uint8_t>> FindResource(std::string_view name) {
+  return FindResource(name, {});
+}
+
+std::optional<std::span<const uint8_t>> FindResource(std::string_view name, std::string_view type) {
   auto& r = Resources();
   std::lock_guard guard(r.lock);
-  auto it = r.blobs.find(KeyOf(name));
+  auto it = r.blobs.find(KeyOf(name, type));
   if (it == r.blobs.end()) return std::nullopt;
   return it->second;
 }

@@ -1,0 +1,199 @@
+// The code-page registry, the charset aliases and the converters' edge cases.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "htmlview/input/buffer.h"
+#include "htmlview/input/code_page_converters.h"
+#include "htmlview/input/code_page_registry.h"
+#include "htmlview/tests/htmlview_fixture.h"
+
+namespace tidewell::htmlview {
+namespace {
+
+using test::Bytes;
+using test::Utf8;
+
+class CodePageTest : public test::HtmlViewTest {};
+
+TEST_F(CodePageTest, RegistryRowsAreAscendingAndEveryAliasHasARow) {
+  ASSERT_EQ(kBuffConvInfoCount, 162);
+  for (int i = 1; i < kBuffConvInfoCount; ++i) {
+    EXPECT_LT(kBuffConvInfoRows[i - 1].CodePage, kBuffConvInfoRows[i].CodePage);
+  }
+  EXPECT_EQ(kBuffConvInfoRows[0].CodePage, -1);
+  EXPECT_EQ(kBuffConvInfoRows[kBuffConvInfoCount - 1].CodePage, 65001);
+  ASSERT_EQ(kBuffCodePageNameCount, 407);
+  std::set<std::string> seen;
+  for (const auto& alias : kBuffCodePageNameRows) {
+    const std::string name = alias.Name;
+    EXPECT_TRUE(seen.insert(name).second) << name;
+    for (char c : name) EXPECT_FALSE(c >= 'A' && c <= 'Z') << name;
+    EXPECT_NE(FindBuffConvInfo(alias.CodePage), nullptr) << name;
+  }
+}
+
+TEST_F(CodePageTest, ConverterClassesFollowTheRows) {
+  EXPECT_EQ(ConverterClassOf(65001), &TBuffConvUTF8::Create);
+  EXPECT_EQ(ConverterClassOf(1200), &TBuffConverter::Create);
+  EXPECT_EQ(ConverterClassOf(28591), &TBuffConverter::Create);
+  EXPECT_EQ(ConverterClassOf(50220), &TBuffConvISO2022JP::Create);
+  EXPECT_EQ(ConverterClassOf(1252), &TBuffConvHighMap::Create);
+  EXPECT_EQ(ConverterClassOf(0), &TBuffConvSingleByte::Create);
+  EXPECT_EQ(ConverterClassOf(28602), &TBuffConvSingleByte::Create);  // no row: the "Unknown" row's class
+  EXPECT_EQ(CodePageToCharSet(932), 128);
+  EXPECT_EQ(CodePageToCharSet(21027), 1);
+  EXPECT_EQ(CodePageToCharSet(12345), 1);
+  EXPECT_EQ(CodePageToCharSet(1), 255);
+}
+
+TEST_F(CodePageTest, CharsetNames) {
+  const struct {
+    const char* name;
+    int codePage;
+  } cases[] = {
+      {"shift_jis", 932},     {"SHIFT_JIS", 932}, {"Shift_Jis", 932},      {"latin1", 28591},
+      {"l5", 28599},          {"cp437", 437},     {"UTF-8", 65001},        {"text/html; charset=utf-8", 65001},
+      {"windows-1252", 1252}, {"gb18030", 54936}, {"no-such-charset", -1}, {"", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CharSetToCodePage(c.name), c.codePage) << c.name;
+  EXPECT_EQ(CharSetToCodePage(std::u16string_view(u"ISO-8859-2")), 28592);
+}
+
+struct ConvCase {
+  int codePage;
+  std::string bytes;
+  std::u16string expected;
+};
+
+TEST_F(CodePageTest, ConverterEdgeCases) {
+  const std::vector<ConvCase> cases = {
+      // UTF-8; every malformed form gives U+FFFD, never U+FFFF or an early end.
+      {65001, "\xE2\x82\xAC", u"\u20AC"},
+      {65001,
+       "\xF0\x9F\x98\x80"
+       "a",
+       u"\uFFFDa"},
+      {65001, "\xC3\x41", u"\uFFFDA"},
+      {65001, "a\xC3", u"a\uFFFD"},
+      {65001, "\x80", u"\uFFFD"},
+      {65001,
+       "\xC0\x80"
+       "b",
+       u"\uFFFDb"},
+      {65001, "\xE0\x80\xAF", u"\uFFFD"},
+      {65001, "\xED\xA0\x80", u"\uFFFD"},
+      {65001, "\xEF\xBF\xBF", u"\uFFFF"},
+      {65001, "\xC3\xA9\xE4\xB8\x80", u"\u00E9\u4E00"},
+      // UTF-7
+      {65000, "+AGE-x", u"ax"},
+      {65000, "+-", u"+"},
+      {65000, "~", u"\uFFFD"},
+      {65000, "a+ZeVnLIqe-b", u"a\u65E5\u672C\u8A9Eb"},
+      {65000, "+AGEAYQ-", u"aa"},
+      // single-byte pages
+      {28605, "\xA4", u"\u20AC"},
+      {1252, "\x80\x81", u"\u20AC\uFFFD"},
+      {0, "\x80\x81\xE9", u"\u20AC\uFFFD\u00E9"},
+      {20866, "\xC1", u"\u0430"},
+      {28591, "\xE9", u"\u00E9"},
+      {28592, "\xB1", u"\u0105"},
+      {28595, "\xB0\xF0", u"\u0410\u2116"},
+      {28597, "\xC1\xAE", u"\u0391\uFFFD"},
+      {28598, "\xE0", u"\u05D0"},
+      {28599, "\xD0", u"\u011E"},
+      {858, "\xD5\x82", u"\u20AC\u00E9"},
+      {437, "\x82", u"\u00E9"},
+      // Shift_JIS
+      {932, "\x82\xA0", u"\u3042"},
+      {932,
+       "\x81\x30"
+       "a",
+       u"\uFFFDa"},
+      {932, "\xF0\x40", u"\uE000"},
+      {932, "\xA1", u"\uFF61"},
+      {932, "\x81\x60\x81\x7C\x81\x91", u"\u301C\u2212\u00A2"},
+      {932, "\x87\x40", u"\u2460"},
+      // EUC-JP
+      {51932, "\x8E\xB1", u"\uFF71"},
+      {51932, "\xA4\xA2", u"\u3042"},
+      {51932, "\xA8\xA1", u"\u2500"},
+      {51932, "\x8F\xB0\xA1", u"\u4E02"},
+      // GBK and GB 18030
+      {936, "\x80", u"\u20AC"},
+      {936, "\xAA\xA1", u"\uE000"},
+      {936, "\xA1\x40", u"\uE4C6"},
+      {936, "\x81\x40", u"\u4E02"},
+      {936, "\xB0\xA1", u"\u554A"},
+      {936, "\xA1\xA4", u"\u00B7"},
+      {54936, "\x81\x30\x81\x30", u"\u0080"},
+      {54936, "\x84\x31\xA4\x39", u"\uFFFF"},
+      {54936, "\x84\x31\xA5\x30", u"\uFFFD"},
+      {54936, "\x90\x30\x81\x30", u"\uFFFD"},
+      {54936, "\xA2\xE3\xFE\x50", u"\u20AC\u2E81"},
+      {54936, "\xB0\xA1", u"\u554A"},
+      // Korean, Big5, EUC-CN
+      {949, "\xB0\xA1", u"\uAC00"},
+      {949, "\x81\x41", u"\uAC02"},
+      {949, "\xFE\xA1", u"\uE000"},
+      {51949, "\xB0\xA1", u"\uAC00"},
+      {51936, "\xB0\xA1", u"\u554A"},
+      {950, "\xA4\x40", u"\u4E00"},
+      {950, "\xA3\xE1", u"\u20AC"},
+      {950, "\xC8\x40", u"\uFFFD"},
+      // ISO-2022
+      {50220, "\x1B$B0!\x1B(BA", u"\u4E9C\u0041"},
+      {50220, "\x1Bx", u"\u001Bx"},
+      {50220, "\x1B(Jab\\~", u"ab\u00A5\u203E"},
+      {50220, "\x1B$B0", u""},
+      {50225,
+       "\x1B$)C\x0E\x30\x21\x0F"
+       "a",
+       u"\uAC00a"},
+      {50225,
+       "\x0E"
+       "a",
+       u"\x0E"
+       "a"},
+      {50227,
+       "\x1B$)A\x0E\x30\x21\x0F"
+       "a",
+       u"\u554Aa"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.codePage << " " << testing::PrintToString(c.bytes));
+    EXPECT_EQ(Utf8(TBuffer::Convert(Bytes(c.bytes), c.codePage)), Utf8(c.expected));
+  }
+}
+
+TEST_F(CodePageTest, PeekingNeverDisturbsTheDecodingState) {
+  for (auto [cp, text, expected] : std::initializer_list<std::tuple<int, const char*, std::u16string>>{
+           {50220, "\x1B$B0!0!\x1B(BA", u"\u4E9C\u4E9CA"},
+           {65000, "a+ZeVnLIqe-b", u"a\u65E5\u672C\u8A9Eb"},
+       }) {
+    auto b = TBuffer::CreateFromBytes(Bytes(text), cp, u"p");
+    std::u16string got;
+    for (;;) {
+      const int before = b->Position();
+      const char16_t peeked = b->PeekChar();
+      EXPECT_EQ(b->Position(), before);
+      const char16_t c = b->NextChar();
+      EXPECT_EQ(peeked, c);
+      if (c == 0) break;
+      got.push_back(c);
+    }
+    EXPECT_EQ(Utf8(got), Utf8(expected)) << cp;
+  }
+}
+
+TEST_F(CodePageTest, SwitchingToAnotherPageOfTheSameClassSelectsItsTable) {
+  auto b = TBuffer::CreateFromBytes(Bytes("\xC0\xC0"), 1251, u"p");
+  EXPECT_EQ(b->NextChar(), u'\u0410');
+  b->SetCodePages(1253, 1253);
+  EXPECT_EQ(b->NextChar(), u'\u0390');
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview
