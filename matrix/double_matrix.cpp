@@ -79,6 +79,16 @@ std::unique_ptr<TDoubleMatrix> TDoubleMatrix::CreateRand(int aWidth, int aHeight
   return m;
 }
 
+std::unique_ptr<TDoubleMatrix> TDoubleMatrix::CreateRand(int aWidth, int aHeight, TRandomAlgorithm method,
+                                                         std::uint32_t seed) {
+  auto m = std::make_unique<TDoubleMatrix>(aWidth, aHeight);
+  TRandomGenerator generator(method);
+  generator.Init(seed);
+  for (int y = 0; y < aHeight; ++y)
+    for (int x = 0; x < aWidth; ++x) *m->Item(x, y) = generator.Random();
+  return m;
+}
+
 std::unique_ptr<TDoubleMatrix> TDoubleMatrix::CreateLinSpace(int aVecLen, double StartVal, double EndVal) {
   TW_MATRIX_ASSERT(aVecLen >= 0, "Error: initialized by negative len");
   auto m = std::make_unique<TDoubleMatrix>(1, aVecLen);

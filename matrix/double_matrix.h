@@ -15,6 +15,7 @@
 #include "matrix/kernel_dispatch.h"
 #include "matrix/matrix_const.h"
 #include "matrix/matrix_errors.h"
+#include "matrix/random_generator.h"
 
 namespace tidewell {
 
@@ -43,6 +44,9 @@ class TDoubleMatrix {
   static std::unique_ptr<TDoubleMatrix> CreateEye(int aWidth);
   // Uniform values in [0, 1).
   static std::unique_ptr<TDoubleMatrix> CreateRand(int aWidth, int aHeight);
+  // Filled in row order from a generator of that algorithm and seed (0: seeded from the clock).
+  static std::unique_ptr<TDoubleMatrix> CreateRand(int aWidth, int aHeight, TRandomAlgorithm method,
+                                                   std::uint32_t seed);
   // A column vector from StartVal to EndVal in equal steps.
   static std::unique_ptr<TDoubleMatrix> CreateLinSpace(int aVecLen, double StartVal, double EndVal);
 
