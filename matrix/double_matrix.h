@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "matrix/kernel_dispatch.h"
+#include "matrix/math_persistence.h"
 #include "matrix/matrix_const.h"
 #include "matrix/matrix_errors.h"
 #include "matrix/random_generator.h"
@@ -22,7 +23,7 @@ namespace tidewell {
 class TDoubleMatrix;
 using IMatrix = std::shared_ptr<TDoubleMatrix>;
 
-class TDoubleMatrix {
+class TDoubleMatrix : public TBaseMathPersistence {
  public:
   // A 1 x 1 matrix holding 0.
   TDoubleMatrix();
@@ -193,6 +194,13 @@ class TDoubleMatrix {
   std::unique_ptr<TDoubleMatrix> Diag(int K) const;
   double Trace() const;
 
+  // Persistence: "MTX" with its name, storage size, every storage element and the window.
+  std::string PersistenceId() const override { return "MTX"; }
+  int PropertyKindOf(const std::string& Name) const override;
+  void LoadStringProperty(const std::string& Name, const std::string& Value) override;
+  void LoadIntProperty(const std::string& Name, std::int32_t Value) override;
+  void LoadDoubleArrProperty(const std::string& Name, std::span<const double> Values) override;
+
   // Linear equations
   TLinEquResult InvertInPlace();
   std::unique_ptr<TDoubleMatrix> Invert() const;
@@ -200,6 +208,9 @@ class TDoubleMatrix {
   double Determinant() const;
   std::unique_ptr<TDoubleMatrix> SolveLinEQ(const TDoubleMatrix& Value, int numRefinements = 0) const;
   void SolveLinEQInPlace(const TDoubleMatrix& Value, int numRefinements = 0);
+
+ protected:
+  void WriteProperties() override;
 
  private:
   // New zero-filled storage of this size; the window becomes the whole of it.
