@@ -14,10 +14,6 @@ namespace tidewell {
 
 namespace {
 
-[[noreturn]] void Fail(const char* message) {
-  throw EBaseMatrixException(message);
-}
-
 double* AlignUp32(void* p) {
   const auto v = reinterpret_cast<std::uintptr_t>(p);
   return reinterpret_cast<double*>((v + 31) & ~std::uintptr_t{31});
@@ -36,7 +32,7 @@ TDoubleMatrix::TDoubleMatrix(int aWidth, int aHeight, double initVal) {
 
 TDoubleMatrix::TDoubleMatrix(double* data, TLineWidth aLineWidth, int aWidth, int aHeight) {
   fMemory.reset(data);
-  if (aWidth <= 0 || aHeight <= 0 || aLineWidth < 8 * TLineWidth{aWidth}) Fail("Dimension error");
+  if (aWidth <= 0 || aHeight <= 0 || aLineWidth < 8 * TLineWidth{aWidth}) RaiseMatrixError("Dimension error");
   fData = data;
   fLineWidth = aLineWidth;
   fWidth = fSubWidth = aWidth;
@@ -45,7 +41,7 @@ TDoubleMatrix::TDoubleMatrix(double* data, TLineWidth aLineWidth, int aWidth, in
 
 TDoubleMatrix::TDoubleMatrix(std::span<const double> Mtx, int W, int H) {
   if (W <= 0 || H <= 0 || static_cast<std::uint64_t>(W) * static_cast<std::uint64_t>(H) != Mtx.size())
-    Fail("Dimension error");
+    RaiseMatrixError("Dimension error");
   ReserveMem(W, H);
   KernelCopy(fData, fLineWidth, Mtx.data(), 8 * TLineWidth{W}, W, H);
 }
@@ -63,7 +59,7 @@ std::unique_ptr<TDoubleMatrix> TDoubleMatrix::CreateDyn(std::span<const double> 
                                                         int aWidth, int aHeight) {
   const std::int64_t count = std::int64_t{aWidth} * aHeight;
   if (aWidth <= 0 || aHeight <= 0 || fromDataIdx < 0 || static_cast<std::uint64_t>(fromDataIdx + count) > Data.size())
-    Fail("Dimension error");
+    RaiseMatrixError("Dimension error");
   auto m = std::make_unique<TDoubleMatrix>(aWidth, aHeight);
   KernelCopy(m->fData, m->fLineWidth, Data.data() + fromDataIdx, 8 * TLineWidth{aWidth}, aWidth, aHeight);
   return m;
@@ -80,6 +76,16 @@ std::unique_ptr<TDoubleMatrix> TDoubleMatrix::CreateRand(int aWidth, int aHeight
   std::mt19937_64 engine{std::random_device{}()};
   for (int y = 0; y < aHeight; ++y)
     for (int x = 0; x < aWidth; ++x) *m->Item(x, y) = static_cast<double>(engine() >> 11) * 0x1.0p-53;
+  return m;
+}
+
+std::unique_ptr<TDoubleMatrix> TDoubleMatrix::CreateRand(int aWidth, int aHeight, TRandomAlgorithm method,
+                                                         std::uint32_t seed) {
+  auto m = std::make_unique<TDoubleMatrix>(aWidth, aHeight);
+  TRandomGenerator generator(method);
+  generator.Init(seed);
+  for (int y = 0; y < aHeight; ++y)
+    for (int x = 0; x < aWidth; ++x) *m->Item(x, y) = generator.Random();
   return m;
 }
 
@@ -101,7 +107,7 @@ std::unique_ptr<TDoubleMatrix> TDoubleMatrix::ResultClass(int aWidth, int aHeigh
 }
 
 void TDoubleMatrix::ReserveMem(int aWidth, int aHeight) {
-  if (aWidth <= 0 || aHeight <= 0) Fail("Dimension error");
+  if (aWidth <= 0 || aHeight <= 0) RaiseMatrixError("Dimension error");
   void* block = nullptr;
   double* data = nullptr;
   TLineWidth lineWidth = 8;
@@ -141,7 +147,7 @@ void TDoubleMatrix::SetHeight(int aHeight) {
 }
 
 void TDoubleMatrix::SetWidthHeight(int aWidth, int aHeight) {
-  if (aWidth <= 0 || aHeight <= 0) Fail("Dimension error");
+  if (aWidth <= 0 || aHeight <= 0) RaiseMatrixError("Dimension error");
   if (aWidth == fWidth && aHeight == fHeight && fData != nullptr) {
     UseFullMatrix();
     return;
@@ -150,7 +156,7 @@ void TDoubleMatrix::SetWidthHeight(int aWidth, int aHeight) {
 }
 
 void TDoubleMatrix::Resize(int aNewWidth, int aNewHeight) {
-  if (aNewWidth <= 0 || aNewHeight <= 0) Fail("Width and height need to be greater than 0");
+  if (aNewWidth <= 0 || aNewHeight <= 0) RaiseMatrixError("Width and height need to be greater than 0");
   TDoubleMatrix resized(aNewWidth, aNewHeight);
   const int w = std::min(fSubWidth, aNewWidth);
   const int h = std::min(fSubHeight, aNewHeight);
@@ -167,8 +173,8 @@ void TDoubleMatrix::Clear() {
 }
 
 void TDoubleMatrix::SetSubMatrix(int x, int y, int Subwidth, int Subheight) {
-  if (x < 0 || Subwidth < 0 || std::int64_t{x} + Subwidth > fWidth) Fail("Dimension x error");
-  if (y < 0 || Subheight < 0 || std::int64_t{y} + Subheight > fHeight) Fail("Dimension y error");
+  if (x < 0 || Subwidth < 0 || std::int64_t{x} + Subwidth > fWidth) RaiseMatrixError("Dimension x error");
+  if (y < 0 || Subheight < 0 || std::int64_t{y} + Subheight > fHeight) RaiseMatrixError("Dimension y error");
   fOffsetX = x;
   fOffsetY = y;
   fSubWidth = Subwidth;
@@ -190,7 +196,7 @@ std::vector<double> TDoubleMatrix::SubMatrix() const {
 }
 
 void TDoubleMatrix::CheckItem(int x, int y) const {
-  if (x < 0 || x >= fSubWidth || y < 0 || y >= fSubHeight) Fail("Dimension error");
+  if (x < 0 || x >= fSubWidth || y < 0 || y >= fSubHeight) RaiseMatrixError("Dimension error");
 }
 
 double TDoubleMatrix::GetItems(int x, int y) const {
@@ -204,12 +210,12 @@ void TDoubleMatrix::SetItems(int x, int y, double Value) {
 }
 
 double TDoubleMatrix::GetVecItem(std::int64_t idx) const {
-  if (idx < 0 || idx >= GetVecLen()) Fail("Dimension error");
+  if (idx < 0 || idx >= GetVecLen()) RaiseMatrixError("Dimension error");
   return *Item(static_cast<int>(idx % fSubWidth), static_cast<int>(idx / fSubWidth));
 }
 
 void TDoubleMatrix::SetVecItem(std::int64_t idx, double Value) {
-  if (idx < 0 || idx >= GetVecLen()) Fail("Dimension error");
+  if (idx < 0 || idx >= GetVecLen()) RaiseMatrixError("Dimension error");
   *Item(static_cast<int>(idx % fSubWidth), static_cast<int>(idx / fSubWidth)) = Value;
 }
 
@@ -231,7 +237,7 @@ void TDoubleMatrix::Assign(const TDoubleMatrix& Value, bool OnlySubElements) {
 
 void TDoubleMatrix::Assign(std::span<const double> Mtx, int W, int H) {
   if (W <= 0 || H <= 0 || static_cast<std::uint64_t>(W) * static_cast<std::uint64_t>(H) != Mtx.size())
-    Fail("Dimension error");
+    RaiseMatrixError("Dimension error");
   SetWidthHeight(W, H);
   KernelCopy(fData, fLineWidth, Mtx.data(), 8 * TLineWidth{W}, W, H);
 }
@@ -243,14 +249,14 @@ void TDoubleMatrix::AssignDyn(std::span<const double> Value, int W, int H) {
 void TDoubleMatrix::AssignSubMatrix(const TDoubleMatrix& Value, int X, int Y) {
   if (X < 0 || Y < 0 || std::int64_t{X} + Value.fSubWidth > fSubWidth ||
       std::int64_t{Y} + Value.fSubHeight > fSubHeight)
-    Fail("Dimension error");
+    RaiseMatrixError("Dimension error");
   if (Value.fSubWidth <= 0 || Value.fSubHeight <= 0) return;
   KernelCopy(Item(X, Y), fLineWidth, Value.StartElement(), Value.fLineWidth, Value.fSubWidth, Value.fSubHeight);
 }
 
 void TDoubleMatrix::Append(const TDoubleMatrix& Value, bool appendColumns) {
-  if (appendColumns && Value.fSubHeight != fSubHeight) Fail("Dimension error, number of rows are not equal");
-  if (!appendColumns && Value.fSubWidth != fSubWidth) Fail("Dimension error, number of columns are not equal");
+  if (appendColumns && Value.fSubHeight != fSubHeight) RaiseMatrixError("Dimension error, number of rows are not equal");
+  if (!appendColumns && Value.fSubWidth != fSubWidth) RaiseMatrixError("Dimension error, number of columns are not equal");
   // Appending a matrix to itself: its window must outlive the resize.
   std::unique_ptr<TDoubleMatrix> own;
   const TDoubleMatrix* source = &Value;
@@ -292,15 +298,15 @@ std::unique_ptr<TDoubleMatrix> TDoubleMatrix::Clone() const {
 }
 
 std::unique_ptr<TDoubleMatrix> TDoubleMatrix::Transpose() const {
-  if (fSubWidth <= 0 || fSubHeight <= 0) Fail("No data assigned");
+  if (fSubWidth <= 0 || fSubHeight <= 0) RaiseMatrixError("No data assigned");
   auto m = ResultClass(fSubHeight, fSubWidth);
   KernelTranspose(m->fData, m->fLineWidth, StartElement(), fLineWidth, fSubWidth, fSubHeight);
   return m;
 }
 
 void TDoubleMatrix::TransposeInPlace() {
-  if (fSubWidth <= 0 || fSubHeight <= 0) Fail("No data assigned");
-  if (fSubWidth != fWidth || fSubHeight != fHeight) Fail("Operation only allowed on full matrices");
+  if (fSubWidth <= 0 || fSubHeight <= 0) RaiseMatrixError("No data assigned");
+  if (fSubWidth != fWidth || fSubHeight != fHeight) RaiseMatrixError("Operation only allowed on full matrices");
   if (fWidth == 1 && fLineWidth == 8) {
     // A dense column becomes a row without moving data.
     fLineWidth = 8 * TLineWidth{fHeight};
@@ -317,8 +323,8 @@ void TDoubleMatrix::TransposeInPlace() {
 }
 
 std::unique_ptr<TDoubleMatrix> TDoubleMatrix::Mult(const TDoubleMatrix& Value) const {
-  if (fSubWidth <= 0 || fSubHeight <= 0 || Value.fSubWidth <= 0 || Value.fSubHeight <= 0) Fail("No data assigned");
-  if (fSubWidth != Value.fSubHeight) Fail("Dimension error");
+  if (fSubWidth <= 0 || fSubHeight <= 0 || Value.fSubWidth <= 0 || Value.fSubHeight <= 0) RaiseMatrixError("No data assigned");
+  if (fSubWidth != Value.fSubHeight) RaiseMatrixError("Dimension error");
   auto m = ResultClass(Value.fSubWidth, fSubHeight);
   KernelMult(m->fData, m->fLineWidth, StartElement(), Value.StartElement(), fSubWidth, fSubHeight, Value.fSubWidth,
              Value.fSubHeight, fLineWidth, Value.fLineWidth);
@@ -326,16 +332,16 @@ std::unique_ptr<TDoubleMatrix> TDoubleMatrix::Mult(const TDoubleMatrix& Value) c
 }
 
 void TDoubleMatrix::MultInPlace(const TDoubleMatrix& Value) {
-  if (fSubWidth <= 0 || fSubHeight <= 0) Fail("No data assigned");
-  if (fSubWidth != fWidth || fSubHeight != fHeight) Fail("Operation only allowed on full matrices");
-  if (fSubWidth != Value.fSubHeight) Fail("Dimension error");
+  if (fSubWidth <= 0 || fSubHeight <= 0) RaiseMatrixError("No data assigned");
+  if (fSubWidth != fWidth || fSubHeight != fHeight) RaiseMatrixError("Operation only allowed on full matrices");
+  if (fSubWidth != Value.fSubHeight) RaiseMatrixError("Dimension error");
   auto product = Mult(Value);
   TakeOver(*product);
 }
 
 void TDoubleMatrix::CheckSquareNonEmpty() const {
-  if (fSubWidth < 1 || fSubHeight < 1) Fail("No data assigned");
-  if (fSubWidth != fSubHeight) Fail("Operation only allowed on square matrices");
+  if (fSubWidth < 1 || fSubHeight < 1) RaiseMatrixError("No data assigned");
+  if (fSubWidth != fSubHeight) RaiseMatrixError("Operation only allowed on square matrices");
 }
 
 TLinEquResult TDoubleMatrix::InvertInPlace() {
@@ -364,14 +370,14 @@ std::unique_ptr<TDoubleMatrix> TDoubleMatrix::Invert() const {
 }
 
 double TDoubleMatrix::Determinant() const {
-  if (fSubWidth < 1 || fSubHeight < 1) Fail("No data assigned");
-  if (fSubWidth != fSubHeight) Fail("Determinant only allowed on square matrices");
+  if (fSubWidth < 1 || fSubHeight < 1) RaiseMatrixError("No data assigned");
+  if (fSubWidth != fSubHeight) RaiseMatrixError("Determinant only allowed on square matrices");
   return LUDeterminant(StartElement(), fLineWidth, fSubWidth, {});
 }
 
 std::unique_ptr<TDoubleMatrix> TDoubleMatrix::SolveLinEQ(const TDoubleMatrix& Value, int numRefinements) const {
-  if (fSubWidth < 1 || fSubHeight < 1 || Value.fSubWidth < 1 || Value.fSubHeight < 1) Fail("No data assigned");
-  if (fSubWidth != fSubHeight || Value.fSubHeight != fSubHeight) Fail("Dimension error");
+  if (fSubWidth < 1 || fSubHeight < 1 || Value.fSubWidth < 1 || Value.fSubHeight < 1) RaiseMatrixError("No data assigned");
+  if (fSubWidth != fSubHeight || Value.fSubHeight != fSubHeight) RaiseMatrixError("Dimension error");
   auto x = ResultClass(Value.fSubWidth, fSubHeight);
   if (LUSolveSystem(StartElement(), fLineWidth, fSubWidth, Value.StartElement(), Value.fLineWidth, x->fData,
                     x->fLineWidth, Value.fSubWidth, numRefinements, fLinEQProgress) == TLinEquResult::leSingular)

@@ -13,15 +13,17 @@
 #include <vector>
 
 #include "matrix/kernel_dispatch.h"
+#include "matrix/math_persistence.h"
 #include "matrix/matrix_const.h"
 #include "matrix/matrix_errors.h"
+#include "matrix/random_generator.h"
 
 namespace tidewell {
 
 class TDoubleMatrix;
 using IMatrix = std::shared_ptr<TDoubleMatrix>;
 
-class TDoubleMatrix {
+class TDoubleMatrix : public TBaseMathPersistence {
  public:
   // A 1 x 1 matrix holding 0.
   TDoubleMatrix();
@@ -43,6 +45,9 @@ class TDoubleMatrix {
   static std::unique_ptr<TDoubleMatrix> CreateEye(int aWidth);
   // Uniform values in [0, 1).
   static std::unique_ptr<TDoubleMatrix> CreateRand(int aWidth, int aHeight);
+  // Filled in row order from a generator of that algorithm and seed (0: seeded from the clock).
+  static std::unique_ptr<TDoubleMatrix> CreateRand(int aWidth, int aHeight, TRandomAlgorithm method,
+                                                   std::uint32_t seed);
   // A column vector from StartVal to EndVal in equal steps.
   static std::unique_ptr<TDoubleMatrix> CreateLinSpace(int aVecLen, double StartVal, double EndVal);
 
@@ -90,6 +95,112 @@ class TDoubleMatrix {
   std::unique_ptr<TDoubleMatrix> Mult(const TDoubleMatrix& Value) const;
   void MultInPlace(const TDoubleMatrix& Value);
 
+  // Matrix sums and products. Operands are the windows; results are new matrices of ResultClass.
+  std::unique_ptr<TDoubleMatrix> Add(const TDoubleMatrix& Value) const;
+  void AddInplace(const TDoubleMatrix& Value);
+  std::unique_ptr<TDoubleMatrix> Sub(const TDoubleMatrix& Value) const;
+  void SubInPlace(const TDoubleMatrix& Value);
+  // transpose(this) x Value, and this x transpose(Value).
+  std::unique_ptr<TDoubleMatrix> MultT1(const TDoubleMatrix& Value) const;
+  void MultInPlaceT1(const TDoubleMatrix& Value);
+  std::unique_ptr<TDoubleMatrix> MultT2(const TDoubleMatrix& Value) const;
+  void MultInPlaceT2(const TDoubleMatrix& Value);
+  std::unique_ptr<TDoubleMatrix> ElementWiseMult(const TDoubleMatrix& Value) const;
+  void ElementWiseMultInPlace(const TDoubleMatrix& Value);
+  std::unique_ptr<TDoubleMatrix> ElementWiseDiv(const TDoubleMatrix& Value) const;
+  void ElementWiseDivInPlace(const TDoubleMatrix& Value);
+
+  // Scalar and unary operations on every element of the window.
+  std::unique_ptr<TDoubleMatrix> Add(double Value) const;
+  void AddInPlace(double Value);
+  std::unique_ptr<TDoubleMatrix> Scale(double Value) const;
+  void ScaleInPlace(double Value);
+  // (x + Offset) * Scale
+  std::unique_ptr<TDoubleMatrix> AddAndScale(double Offset, double Scale) const;
+  void AddAndScaleInPlace(double Offset, double Scale);
+  // x * aScale + aOffset
+  std::unique_ptr<TDoubleMatrix> ScaleAndAdd(double aOffset, double aScale) const;
+  void ScaleAndAddInPlace(double aOffset, double aScale);
+  std::unique_ptr<TDoubleMatrix> Abs() const;
+  void AbsInPlace();
+  std::unique_ptr<TDoubleMatrix> SQRT() const;
+  void SQRTInPlace();
+  std::unique_ptr<TDoubleMatrix> ElementwiseFunc(const TMatrixFunc& func) const;
+  void ElementwiseFuncInPlace(const TMatrixFunc& func);
+  std::unique_ptr<TDoubleMatrix> ElementwiseFunc(const TMatrixMtxRefFunc& func) const;
+  void ElementwiseFuncInPlace(const TMatrixMtxRefFunc& func);
+
+  // A row or column vector added to (subtracted from) every row (rowWise) or every column.
+  std::unique_ptr<TDoubleMatrix> AddVec(const TDoubleMatrix& aVec, bool rowWise) const;
+  void AddVecInPlace(const TDoubleMatrix& Value, bool rowWise);
+  std::unique_ptr<TDoubleMatrix> SubVec(const TDoubleMatrix& aVec, bool rowWise) const;
+  void SubVecInPlace(const TDoubleMatrix& Value, bool rowWise);
+
+  // Whole-window reductions.
+  double Max() const;
+  double Min() const;
+  double ElementwiseNorm2(bool doSqrt = true) const;
+  // Elements whose mask entry is false become newVal; one entry per window element in row order.
+  void MaskedSetValue(std::span<const bool> Mask, double newVal);
+
+  // Row (RowWise) or column statistics.
+  std::unique_ptr<TDoubleMatrix> Mean(bool RowWise) const;
+  void MeanInPlace(bool RowWise);
+  std::unique_ptr<TDoubleMatrix> Variance(bool RowWise, bool unbiased = true) const;
+  void VarianceInPlace(bool RowWise, bool unbiased = true);
+  std::unique_ptr<TDoubleMatrix> Std(bool RowWise, bool unbiased = true) const;
+  void StdInPlace(bool RowWise, bool unbiased = true);
+  std::unique_ptr<TDoubleMatrix> MeanVariance(bool RowWise, bool unbiased = true) const;
+  void MeanVarianceInPlace(bool RowWise, bool unbiased = true);
+  std::unique_ptr<TDoubleMatrix> Median(bool RowWise) const;
+  void MedianInPlace(bool RowWise);
+  std::unique_ptr<TDoubleMatrix> Sort(bool RowWise) const;
+  void SortInPlace(bool RowWise);
+  std::unique_ptr<TDoubleMatrix> Sum(bool RowWise) const;
+  void SumInPlace(bool RowWise);
+  // keepMemory: the sums are written into the storage's first column (row) and the window shrinks onto them.
+  void SumInPlace(bool RowWise, bool keepMemory);
+  std::unique_ptr<TDoubleMatrix> CumulativeSum(bool RowWise) const;
+  void CumulativeSumInPlace(bool RowWise);
+  // Null for an empty matrix.
+  std::unique_ptr<TDoubleMatrix> Diff(bool RowWise) const;
+  void DiffInPlace(bool RowWise);
+  void Normalize(bool RowWise);
+  void NormZeroMeanVarOne(bool RowWise);
+
+  // Rows, columns and blocks.
+  void SetRow(int row, std::span<const double> Values);
+  void SetRow(int row, const TDoubleMatrix& Values, int ValRow);
+  void SetColumn(int col, std::span<const double> Values);
+  void SetColumn(int col, const TDoubleMatrix& Values, int ValCols);
+  void SetValue(double initVal);
+  void SetValue(double initVal, int x, int y, int aWidth, int aHeight);
+  // Index lists; an empty list means every column (row). Indices may repeat and come in any order.
+  std::unique_ptr<TDoubleMatrix> SubMtx(std::span<const int> colIdx, std::span<const int> rowIdx) const;
+  std::unique_ptr<TDoubleMatrix> SubColMtx(std::span<const int> colIdx) const;
+  std::unique_ptr<TDoubleMatrix> SubRowMtx(std::span<const int> rowIdx) const;
+  // Ranges, both ends included, descending when to < from.
+  std::unique_ptr<TDoubleMatrix> SubColMtx(int fromIdx, int toIdx) const;
+  std::unique_ptr<TDoubleMatrix> SubRowMtx(int fromIdx, int toIdx) const;
+  std::unique_ptr<TDoubleMatrix> SubMtx(int fromColIdx, int ToColIdx, int fromRowIdx, int ToRowIdx) const;
+  std::unique_ptr<TDoubleMatrix> Reshape(int newWidth, int newHeight, bool ColMajor = false) const;
+  void ReshapeInPlace(int newWidth, int newHeight, bool ColMajor = false);
+  // Always a row vector.
+  std::unique_ptr<TDoubleMatrix> AsVector(bool ColMajor = false) const;
+  std::unique_ptr<TDoubleMatrix> RepeatMatrix(int numX, int numY) const;
+  void RepeatMatrixInPlace(int numX, int numY);
+  std::unique_ptr<TDoubleMatrix> Diag(bool createDiagMtx) const;
+  void DiagInPlace(bool createDiagMtx);
+  std::unique_ptr<TDoubleMatrix> Diag(int K) const;
+  double Trace() const;
+
+  // Persistence: "MTX" with its name, storage size, every storage element and the window.
+  std::string PersistenceId() const override { return "MTX"; }
+  int PropertyKindOf(const std::string& Name) const override;
+  void LoadStringProperty(const std::string& Name, const std::string& Value) override;
+  void LoadIntProperty(const std::string& Name, std::int32_t Value) override;
+  void LoadDoubleArrProperty(const std::string& Name, std::span<const double> Values) override;
+
   // Linear equations
   TLinEquResult InvertInPlace();
   std::unique_ptr<TDoubleMatrix> Invert() const;
@@ -98,11 +209,25 @@ class TDoubleMatrix {
   std::unique_ptr<TDoubleMatrix> SolveLinEQ(const TDoubleMatrix& Value, int numRefinements = 0) const;
   void SolveLinEQInPlace(const TDoubleMatrix& Value, int numRefinements = 0);
 
+ protected:
+  void WriteProperties() override;
+
  private:
   // New zero-filled storage of this size; the window becomes the whole of it.
   void ReserveMem(int aWidth, int aHeight);
   void CheckItem(int x, int y) const;
   void CheckSquareNonEmpty() const;
+  void CheckNotEmpty() const;
+  void CheckSameSize(const TDoubleMatrix& Value, const char* message) const;
+  bool IsFull() const { return fSubWidth == fWidth && fSubHeight == fHeight; }
+  // A new matrix holding a copy of the window (the function forms' starting point).
+  std::unique_ptr<TDoubleMatrix> WindowCopy() const;
+  // A new matrix of ResultClass holding the whole storage with this window (Assign without the flag).
+  std::unique_ptr<TDoubleMatrix> FullCopy() const;
+  // A new result of one value per row (RowWise: perItem wide, height high) or per column (width wide, perItem high).
+  std::unique_ptr<TDoubleMatrix> StatisticResult(bool RowWise, int perItem) const;
+  std::unique_ptr<TDoubleMatrix> SubMtxChecked(std::span<const int> colIdx, std::span<const int> rowIdx,
+                                               const char* colMessage, const char* rowMessage) const;
   double* Item(int x, int y) const;
 
   std::unique_ptr<void, TFreeDeleter> fMemory;

@@ -6,4 +6,8 @@ void RaiseMatrixAssertion(const char* message) {
   throw EMatrixAssertionFailed(message);
 }
 
+void RaiseMatrixError(const char* message) {
+  throw EBaseMatrixException(message);
+}
+
 }  // namespace tidewell

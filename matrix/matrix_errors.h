@@ -25,6 +25,8 @@ class EMatrixAssertionFailed : public std::logic_error {
 };
 
 [[noreturn]] void RaiseMatrixAssertion(const char* message);
+// Raises EBaseMatrixException with the message.
+[[noreturn]] void RaiseMatrixError(const char* message);
 
 }  // namespace tidewell
 

@@ -3,13 +3,17 @@
 #include "matrix/cpu_features.h"
 #include "matrix/cpu_info.h"
 #include "matrix/kernel_dispatch.h"
+#include "matrix/math_persistence.h"
+#include "matrix/stat_test.h"
 
 namespace tidewell {
 
 void InitMatrixLibrary() {
+  ClearMathPersistenceClasses();
   DetectCpuFeatures();
   InitCpuCounts();
   SelectKernelSet(klFMA, false);
+  RegisterMatrixPersistenceClasses();
 }
 
 }  // namespace tidewell

@@ -119,7 +119,8 @@ void KernelNormalize(double* dest, TLineWidth destLineWidth, const double* Src, 
       const double* s = RowOf(Src, LineWidth, y);
       double sum = 0;
       for (int x = 0; x < width; ++x) sum += s[x] * s[x];
-      const double factor = 1 / std::sqrt(sum);
+      // A row of zeros has no direction: it stays zero instead of becoming NaN.
+      const double factor = sum > 0 ? 1 / std::sqrt(sum) : 0;
       double* d = RowOf(dest, destLineWidth, y);
       for (int x = 0; x < width; ++x) d[x] = s[x] * factor;
     }
@@ -130,7 +131,7 @@ void KernelNormalize(double* dest, TLineWidth destLineWidth, const double* Src, 
     const double* s = RowOf(Src, LineWidth, y);
     for (int x = 0; x < width; ++x) factors[x] += s[x] * s[x];
   }
-  for (double& f : factors) f = 1 / std::sqrt(f);
+  for (double& f : factors) f = f > 0 ? 1 / std::sqrt(f) : 0;
   for (int y = 0; y < height; ++y) {
     const double* s = RowOf(Src, LineWidth, y);
     double* d = RowOf(dest, destLineWidth, y);
