@@ -18,6 +18,7 @@ PACKAGES=(
 # Only ./test.sh installs these: the independent peers the tests check against. Issues add their peers here.
 TEST_PACKAGES=(
   socat gpsd gpsd-clients python3 nodejs npm openssl zip unzip proj-bin libxml2-utils gpsbabel python3-gpxpy
+  python3-serial curl util-linux
 )
 if ((with_tests)); then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
 
