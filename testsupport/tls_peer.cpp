@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -235,6 +236,40 @@ bool StartPythonHttps(ServerProcess& server, const std::string& python, const Te
   const int port = FreeTcpPort();
   return server.Start({python, script.string(), std::to_string(port), pki.ServerCert.string(), pki.ServerKey.string()},
                       workDir, port, error);
+}
+
+std::string HttpsPeers::Start(bool& missingPeer) {
+  missingPeer = true;
+  if (std::system("command -v openssl >/dev/null 2>&1") != 0) return "the openssl command is not installed";
+  for (const char* py : {"/usr/bin/python3", "python3"}) {
+    const std::string probe = std::string(py) + " -c 'import ssl' >/dev/null 2>&1";
+    if (std::system(probe.c_str()) == 0) {
+      python = py;
+      break;
+    }
+  }
+  if (python.empty()) return "python3 with ssl is not installed";
+  missingPeer = false;
+  std::string error;
+  if (!pki.Make(dir / "pki", {"IP:127.0.0.1", "DNS:localhost"}, error) ||
+      !otherCa.Make(dir / "other", {"IP:127.0.0.1", "DNS:localhost"}, error, "Another CA") ||
+      !wrongName.Make(dir / "wrong", {"DNS:other.example"}, error))
+    return "certificates: " + error;
+  docRoot = dir / "www";
+  file.resize(300000);
+  for (size_t i = 0; i < file.size(); ++i) file[i] = PatternByte(static_cast<int64_t>(i));
+  dir.Write("www/file.bin", file);
+  if (!StartPythonHttps(py, python, pki, dir.Path(), error)) return error;
+  if (!StartOpensslWww(www, pki, docRoot, error)) return error;
+  return {};
+}
+
+std::string HttpsPeers::PyUrl(const std::string& path) const {
+  return "https://127.0.0.1:" + std::to_string(py.Port()) + path;
+}
+
+std::string HttpsPeers::WwwUrl(const std::string& path) const {
+  return "https://127.0.0.1:" + std::to_string(www.Port()) + path;
 }
 
 }  // namespace tidewell::test

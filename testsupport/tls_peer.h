@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
+#include "testsupport/temp_dir.h"
 
 namespace tidewell::test {
 
@@ -60,6 +61,23 @@ bool StartOpensslWww(ServerProcess& server, const TestPki& pki, const std::files
 //   anything else   404
 bool StartPythonHttps(ServerProcess& server, const std::string& python, const TestPki& pki,
                       const std::filesystem::path& workDir, std::string& error);
+
+// The usual set for a test program: a trusted authority with a certificate for 127.0.0.1 and localhost,
+// another authority, a certificate for another name, a folder "www" with "file.bin" (300,000 pattern
+// bytes), the Python server and `openssl s_server -WWW` on that folder.
+struct HttpsPeers {
+  TempDir dir;
+  std::string python;
+  TestPki pki, otherCa, wrongName;
+  std::filesystem::path docRoot;
+  std::string file;
+  ServerProcess py, www;
+
+  // Empty when all is ready; otherwise why not. missingPeer tells a missing program from a failure.
+  std::string Start(bool& missingPeer);
+  std::string PyUrl(const std::string& path) const;
+  std::string WwwUrl(const std::string& path) const;
+};
 
 // The byte at offset i of every body the Python server sends.
 inline char PatternByte(int64_t i) {

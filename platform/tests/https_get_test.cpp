@@ -46,58 +46,33 @@ std::string Pattern(int64_t n) {
 class HttpsGetTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_ = new Shared;
-    std::string error;
-    if (system("command -v openssl >/dev/null 2>&1") != 0) {
-      s_->missing = "the openssl command is not installed";
-      return;
-    }
-    s_->python = test::PythonWith("ssl");
-    if (s_->python.empty()) {
-      s_->missing = "python3 with ssl is not installed";
-      return;
-    }
-    if (!s_->pki.Make(s_->dir / "pki", {"IP:127.0.0.1", "DNS:localhost"}, s_->error) ||
-        !s_->otherCa.Make(s_->dir / "other", {"IP:127.0.0.1", "DNS:localhost"}, s_->error, "Another CA") ||
-        !s_->wrongName.Make(s_->dir / "wrong", {"DNS:other.example"}, s_->error)) {
-      return;
-    }
-    s_->docRoot = s_->dir / "www";
-    s_->file = Pattern(300000);
-    s_->dir.Write("www/file.bin", s_->file);
-    if (!test::StartPythonHttps(s_->py, s_->python, s_->pki, s_->dir.Path(), s_->error)) return;
-    if (!test::StartOpensslWww(s_->www, s_->pki, s_->docRoot, s_->error)) return;
-    s_->ready = true;
+    s_ = new test::HttpsPeers;
+    error_ = s_->Start(missing_);
   }
   static void TearDownTestSuite() {
     delete s_;
     s_ = nullptr;
   }
   void SetUp() override {
-    if (!s_->missing.empty()) {
-      TW_PEER_MISSING() << s_->missing;
+    if (missing_ && !error_.empty()) {
+      TW_PEER_MISSING() << error_;
     }
-    ASSERT_TRUE(s_->ready) << s_->error;
+    ASSERT_TRUE(error_.empty()) << error_;
     env_ = std::make_unique<test::ScopedEnv>("SSL_CERT_FILE", s_->pki.CaCert.string());
   }
-  std::string Py(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(s_->py.Port()) + path; }
+  std::string Py(const std::string& path) const { return s_->PyUrl(path); }
 
-  struct Shared {
-    test::TempDir dir;
-    std::string python, missing, error;
-    test::TestPki pki, otherCa, wrongName;
-    std::filesystem::path docRoot;
-    std::string file;
-    test::ServerProcess py, www;
-    bool ready = false;
-  };
-  static Shared* s_;
+  static test::HttpsPeers* s_;
+  static std::string error_;
+  static bool missing_;
   std::unique_ptr<test::ScopedEnv> env_;
 };
-HttpsGetTest::Shared* HttpsGetTest::s_ = nullptr;
+test::HttpsPeers* HttpsGetTest::s_ = nullptr;
+std::string HttpsGetTest::error_;
+bool HttpsGetTest::missing_ = false;
 
 TEST_F(HttpsGetTest, OpensslWwwBodyArrivesWholeWithUnknownSize) {
-  const Fetched f = Fetch("https://127.0.0.1:" + std::to_string(s_->www.Port()) + "/file.bin");
+  const Fetched f = Fetch(s_->WwwUrl("/file.bin"));
   ASSERT_TRUE(f.result.Ok) << f.result.Error;
   EXPECT_EQ(f.begin, -1);
   EXPECT_EQ(f.body, s_->file);
