@@ -298,17 +298,32 @@ void TProcess::CloseStderr() {
 
 namespace {
 
-// Reads what waits in the stream into text; false at its end.
+// Reads what waits in the stream (up to a few MiB, so that the callback keeps its pace) straight onto the end
+// of text; fresh, when given, gets a copy. False at the stream's end.
 bool Drain(TInputPipeStream* s, std::string& text, std::string* fresh) {
   if (s == nullptr || s->Eof()) return false;
-  char buf[65536];
-  for (;;) {
-    const int64_t n = s->Read(buf, sizeof buf);
-    if (n <= 0) return !s->Eof();
-    text.append(buf, static_cast<size_t>(n));
-    if (fresh) fresh->append(buf, static_cast<size_t>(n));
-    if (n < static_cast<int64_t>(sizeof buf)) return true;
+  constexpr size_t kChunk = 64 * 1024;
+  const size_t first = text.size();
+  for (size_t total = 0; total < 64 * kChunk;) {
+    const size_t old = text.size();
+    int64_t n = 0;
+    if (text.capacity() - old >= 4096) {
+      // Straight into the room the text already has (a caller's reserve is used to the last byte).
+      const size_t want = std::min(kChunk, text.capacity() - old);
+      text.resize(old + want);
+      n = s->Read(text.data() + old, static_cast<int64_t>(want));
+      text.resize(old + static_cast<size_t>(std::max<int64_t>(n, 0)));
+    } else {
+      // Full: the text grows only when there is more to keep.
+      char local[kChunk];
+      n = s->Read(local, static_cast<int64_t>(sizeof local));
+      if (n > 0) text.append(local, static_cast<size_t>(n));
+    }
+    if (n <= 0) break;
+    total += static_cast<size_t>(n);
   }
+  if (fresh) fresh->append(text, first, std::string::npos);
+  return !s->Eof();
 }
 
 }  // namespace
@@ -340,7 +355,7 @@ int RunCommandCapture(std::unique_ptr<TProcess> Process, std::string& Output, st
       const int ready = poll(fds, n, 100);
       std::string fresh;
       if (ready > 0) {
-        if (outIx >= 0 && fds[outIx].revents != 0) outOpen = Drain(out, Output, &fresh);
+        if (outIx >= 0 && fds[outIx].revents != 0) outOpen = Drain(out, Output, OnOutput ? &fresh : nullptr);
         if (errIx >= 0 && fds[errIx].revents != 0) errOpen = Drain(err, Stderr, nullptr);
       }
       if (OnOutput && OnOutput(fresh, Stderr)) {
@@ -350,8 +365,10 @@ int RunCommandCapture(std::unique_ptr<TProcess> Process, std::string& Output, st
     }
     // What the program wrote before it ended. Not waiting for the pipes' end: something it started may
     // hold them open.
-    if (outOpen) Drain(out, Output, nullptr);
-    if (errOpen) Drain(err, Stderr, nullptr);
+    while (outOpen && Drain(out, Output, nullptr) && out->NumBytesAvailable() > 0) {
+    }
+    while (errOpen && Drain(err, Stderr, nullptr) && err->NumBytesAvailable() > 0) {
+    }
     ExitStatus = Process->ExitStatus();
     return 0;
   } catch (...) {
