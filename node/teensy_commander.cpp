@@ -281,12 +281,13 @@ bool TTeensyCommander::PrepareFirmwareFile(std::vector<std::string>& words) {
   }
   FUploadSize = 0;
   const std::string tag = UploadTag;
+  int fd = -1;
   try {
     // The program's own folder under the user's data folder.
     const fs::path folder = UserAppDataFolder() / "Morrow" / ExecutablePath().stem();
     fs::create_directories(folder);
     std::string name = (folder / "fwXXXXXX.hex").string();
-    const int fd = mkostemps(name.data(), 4, O_CLOEXEC);
+    fd = mkostemps(name.data(), 4, O_CLOEXEC);
     if (fd < 0) throw std::runtime_error("cannot make a temporary file");
     TempFwFileName = name;
     StartUpload(tag, 1000000);
@@ -297,13 +298,21 @@ bool TTeensyCommander::PrepareFirmwareFile(std::vector<std::string>& words) {
     }
     const std::vector<uint8_t> hex = zip->Zip.Read(0);
     const bool written = WriteAll(fd, hex.data(), hex.size());
-    if (close(fd) != 0 || !written) throw std::runtime_error("cannot write the temporary file");
+    const int closed = close(fd);
+    fd = -1;
+    if (closed != 0 || !written) throw std::runtime_error("cannot write the temporary file");
     // A HEX line of 44 characters carries 16 data bytes.
     FUploadSize = static_cast<int64_t>(hex.size() / 44) * 16;
     StartUpload(tag, FUploadSize);
     words[3] = TempFwFileName;
     return true;
   } catch (...) {
+    if (fd >= 0) close(fd);
+    if (!TempFwFileName.empty()) {
+      std::error_code ec;
+      fs::remove(TempFwFileName, ec);
+      TempFwFileName.clear();
+    }
     // Reported here, once: the loop's failure report is for the loader's own failures.
     BoardUploaded(tag, false);
     UploadTag.clear();
