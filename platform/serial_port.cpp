@@ -113,6 +113,16 @@ TSerialOpenResult TSerialPort::Open(const std::string& Path, int32_t BaudRate, s
   return TSerialOpenResult::Ok;
 }
 
+bool TSerialPort::CanOpenExclusive(const std::string& Path) {
+  if (Path.empty()) return false;
+  const int fd = open(Path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (free) (void)flock(fd, LOCK_UN);
+  close(fd);
+  return free;
+}
+
 void TSerialPort::Close() {
   if (FFd < 0) return;
   // The exclusive flag belongs to the terminal, not to this descriptor: clear it so that the next opener

@@ -45,6 +45,10 @@ class TSerialPort {
   // when the line failed (Error says how).
   ssize_t Write(std::span<const uint8_t> Bytes, std::string& Error);
 
+  // Whether another program could open the device exclusively right now: it opens and takes the exclusive
+  // lock, then lets both go at once. The line settings are left alone.
+  static bool CanOpenExclusive(const std::string& Path);
+
   // Whether the rate is one the line settings accept.
   static bool IsSupportedBaudRate(int32_t BaudRate);
 

@@ -20,6 +20,7 @@ TEST_PACKAGES=(
   socat gpsd gpsd-clients python3 nodejs npm openssl zip unzip proj-bin libxml2-utils gpsbabel python3-gpxpy
   python3-html5lib
   python3-numpy python3-scipy
+  python3-serial curl util-linux
 )
 if ((with_tests)); then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
 
