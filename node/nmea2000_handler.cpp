@@ -85,6 +85,11 @@ bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
     if (EscapeReceived) {
       EscapeReceived = false;
       if (b == STX) {
+        // The next frame begins before this one ended: this one is lost, and counted like any broken frame.
+        {
+          std::lock_guard lock(DataLock);
+          ++FErrors.BadFraming;
+        }
         ClearFrame();
         StartOfTextReceived = true;
         StartTimeStamp = UtcNow();

@@ -38,7 +38,8 @@ struct TN2kFrameErrors {
   uint64_t BadChecksum = 0;
   // A body shorter than its header, or one whose length bytes disagree with its size.
   uint64_t BadLength = 0;
-  // A DLE followed by something else than STX, ETX or DLE inside a frame, or a body over 2000 bytes.
+  // A DLE followed by something else than ETX or DLE inside a frame, a frame cut off by the start of the
+  // next one (DLE STX inside a body), or a body over 2000 bytes.
   uint64_t BadFraming = 0;
 };
 

@@ -92,6 +92,8 @@ TEST(NMEA2000Handler, BadFramesAreDroppedCountedAndTheNextOneIsRead) {
     uint64_t checksum, length, framing;
   } cases[] = {
       {"DLE followed by 0x05", FromHex("10 02 93 01 02 10 05"), 0, 0, 1},
+      {"frame cut off by the start of the next one", FromHex("10 02 93 01 02"), 0, 0, 1},
+      {"frame cut off right after its escaped DLE", FromHex("10 02 93 13 10 10"), 0, 0, 1},
       {"wrong checksum",
        [] {
          std::string w = FrameGatewayBody(Heading);
