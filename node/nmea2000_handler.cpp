@@ -24,10 +24,16 @@ TNMEA2000Handler::TNMEA2000Handler(std::string ASource, bool AListenOnly)
     : MsgInBuf(MsgBufLen),
       FSource(std::move(ASource)),
       FListenOnly(AListenOnly),
+      FQueueFullPolicy(FSource == "EBL" ? TQueueFullPolicy::BlockFeeder : TQueueFullPolicy::DropNewest),
       NewItemEvent("Event_New_N2kMsg" + std::to_string(NextHandlerNumber++)) {}
 
 TNMEA2000Handler::~TNMEA2000Handler() {
   FTerminated = true;
+  {
+    // A feeder waiting for room gives up.
+    std::lock_guard lock(DataLock);
+  }
+  RoomMade.notify_all();
   NewItemEvent.Set();
   if (FThread.joinable()) FThread.join();
 }
@@ -126,7 +132,7 @@ void TNMEA2000Handler::EndOfFrame(int32_t& nNewMsgs) {
   // The last stored byte is the checksum: body and checksum add up to 0 modulo 256.
   uint8_t sum = 0;
   for (int32_t i = 0; i < MsgInPos; ++i) sum = static_cast<uint8_t>(sum + MsgInBuf[static_cast<size_t>(i)]);
-  std::lock_guard lock(DataLock);
+  std::unique_lock lock(DataLock);
   if (MsgInPos < 2 || sum != 0) {
     ++FErrors.BadChecksum;
     return;
@@ -151,7 +157,7 @@ void TNMEA2000Handler::EndOfFrame(int32_t& nNewMsgs) {
     ++nNewMsgs;
     TFastPacketOut out;
     HandleFastPacket(msg, out);
-    for (int i = 0; i < out.Count; ++i) QueueLocked(std::move(out.Items[i]));
+    for (int i = 0; i < out.Count; ++i) QueueLocked(lock, std::move(out.Items[i]));
     return;
   }
   if (command == ActisenseNGTDataCmd || command == ActisenseNGTCommandCmd) {
@@ -161,7 +167,7 @@ void TNMEA2000Handler::EndOfFrame(int32_t& nNewMsgs) {
       return;
     }
     if (auto msg = CreateActisenseMessage(SourceTextLocked(), StartTimeStamp, body, bodyLen))
-      QueueLocked(std::move(msg));
+      QueueLocked(lock, std::move(msg));
     else
       ++FErrors.BadLength;
   }
@@ -266,10 +272,26 @@ void TNMEA2000Handler::StartThreadLocked() {
   FThread = std::thread([this] { Execute(); });
 }
 
-void TNMEA2000Handler::QueueLocked(IRawMessagePtr Msg) {
+void TNMEA2000Handler::QueueLocked(std::unique_lock<std::mutex>& Lock, IRawMessagePtr Msg) {
   StartThreadLocked();
+  const size_t max = FMaxQueuedMessages.load();
+  if (FOutstanding.load() >= max) {
+    if (FQueueFullPolicy.load() == TQueueFullPolicy::DropNewest) {
+      ++FErrors.DroppedMessages;
+      return;
+    }
+    // A callback that queues on its own handler would wait for itself: it goes over the bound instead.
+    if (std::this_thread::get_id() != FThread.get_id()) {
+      // Waiting releases DataLock, which the handler's thread needs to take the queue; the feeder goes on
+      // once the thread has worked the queue down to half, so that it does not wake for every message.
+      const size_t lowWater = max / 2;
+      RoomMade.wait(Lock, [&] { return FOutstanding.load() <= lowWater || FTerminated.load(); });
+      if (FTerminated.load()) return;
+    }
+  }
   const bool wasEmpty = NewMessages.empty();
   NewMessages.push_back(std::move(Msg));
+  ++FOutstanding;
   // The thread drains the queue until it is empty before it waits again, so only the first message of a
   // batch needs to wake it.
   if (wasEmpty) NewItemEvent.Set();
@@ -277,8 +299,18 @@ void TNMEA2000Handler::QueueLocked(IRawMessagePtr Msg) {
 
 void TNMEA2000Handler::QueueMessage(IRawMessagePtr Msg) {
   if (!Msg) return;
-  std::lock_guard lock(DataLock);
-  QueueLocked(std::move(Msg));
+  std::unique_lock lock(DataLock);
+  QueueLocked(lock, std::move(Msg));
+}
+
+void TNMEA2000Handler::Delivered() {
+  const size_t before = FOutstanding.fetch_sub(1);
+  // The moment the count reaches the low-water mark, a feeder waiting for room may go on. Taking the lock
+  // once makes sure a feeder that found the queue full is already waiting when it is told.
+  if (before == FMaxQueuedMessages.load() / 2 + 1) {
+    { std::lock_guard lock(DataLock); }
+    RoomMade.notify_all();
+  }
 }
 
 void TNMEA2000Handler::Execute() {
@@ -304,6 +336,8 @@ void TNMEA2000Handler::Execute() {
       } catch (...) {
         // A failing callback or reaction loses that message, not the handler.
       }
+      msg.reset();
+      Delivered();
     }
   }
 }
