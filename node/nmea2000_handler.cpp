@@ -56,6 +56,7 @@ bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
                                   int32_t& nNewMsgs) {
   const int64_t end = std::min<int64_t>(nRead, static_cast<int64_t>(ReadBuffer.size()));
   if (iData < 0) iData = 0;
+  if (FHasReturned.load(std::memory_order_relaxed)) FreeReturned();
   auto open = [&] { return MsgIsComing || StartOfTextReceived || EscapeReceived; };
   // One byte at a time while bytes remain and a frame is under way; the first byte is the one that
   // brought this decoder in.
@@ -313,10 +314,49 @@ void TNMEA2000Handler::Delivered() {
   }
 }
 
+void TNMEA2000Handler::FreeReturned() {
+  std::vector<IRawMessagePtr> returned;
+  {
+    std::lock_guard lock(DataLock);
+    returned.swap(FReturned);
+    FHasReturned = false;
+  }
+  // The last references of most of these go here, on the thread that allocated them, outside the lock.
+}
+
+void TNMEA2000Handler::ReturnDelivered(std::vector<IRawMessagePtr>& Done) {
+  if (Done.empty()) return;
+  std::lock_guard lock(DataLock);
+  // A feeder that stopped (the end of a file, a quiet port) collects nothing; past this many the messages
+  // are freed here after all rather than kept.
+  if (FReturned.size() >= FMaxQueuedMessages.load()) return;  // Done is cleared by the caller, here
+  if (FReturned.empty()) {
+    FReturned.swap(Done);
+  } else {
+    FReturned.insert(FReturned.end(), std::make_move_iterator(Done.begin()), std::make_move_iterator(Done.end()));
+  }
+  FHasReturned = true;
+}
+
 void TNMEA2000Handler::Execute() {
   SetCurrentThreadPriority(TThreadPriority::Higher);
+  std::vector<IRawMessagePtr> done;
+  constexpr size_t kReturnBatch = 256;
+  auto handBack = [&] {
+    ReturnDelivered(done);
+    done.clear();
+  };
   while (!FTerminated.load()) {
-    if (!NewItemEvent.Wait(WaitTimeoutMs)) continue;
+    if (!NewItemEvent.Wait(WaitTimeoutMs)) {
+      // Idle for a while: what the feeder did not collect after a burst is freed here, not kept for ever.
+      if (FHasReturned.load(std::memory_order_relaxed)) {
+        std::vector<IRawMessagePtr> stale;
+        std::lock_guard lock(DataLock);
+        stale.swap(FReturned);
+        FHasReturned = false;
+      }
+      continue;
+    }
     // Reset before draining: a message queued while the queue is drained sets the event again.
     NewItemEvent.Reset();
     std::deque<IRawMessagePtr> batch;
@@ -336,9 +376,11 @@ void TNMEA2000Handler::Execute() {
       } catch (...) {
         // A failing callback or reaction loses that message, not the handler.
       }
-      msg.reset();
+      done.push_back(std::move(msg));
+      if (done.size() >= kReturnBatch) handBack();
       Delivered();
     }
+    handBack();
   }
 }
 

@@ -129,6 +129,10 @@ class TNMEA2000Handler {
   void Execute();
   // One message was handed over (or given up): room in the queue.
   void Delivered();
+  // The handler's thread hands a batch of delivered messages back for freeing (see FReturned).
+  void ReturnDelivered(std::vector<IRawMessagePtr>& Done);
+  // The feeding thread frees what came back.
+  void FreeReturned();
   void StartThreadLocked();
   void QueueLocked(std::unique_lock<std::mutex>& Lock, IRawMessagePtr Msg);
   void ClearFrame();
@@ -173,6 +177,10 @@ class TNMEA2000Handler {
   std::atomic<size_t> FOutstanding{0};
   // Signalled (under DataLock) when a delivery made room in a full queue, or on termination.
   std::condition_variable RoomMade;
+  // Delivered messages go back to the feeding thread, which made them, to be freed there in bulk: freeing
+  // each on the handler's thread would cross the allocator's arenas once per message. Guarded by DataLock.
+  std::vector<IRawMessagePtr> FReturned;
+  std::atomic<bool> FHasReturned{false};
 
   TEvent NewItemEvent;
   std::thread FThread;
