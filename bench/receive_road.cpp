@@ -42,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace tidewell {
@@ -64,6 +65,14 @@ void Setup() {
 
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// Processor time of the whole process (all its threads), seconds: steadier than the wall clock on a busy
+// machine.
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 // Kilobytes of a line of /proc/self/status ("VmRSS").
@@ -130,6 +139,7 @@ class TextOut {
 
 struct RoadResult {
   double Seconds = 0;
+  double Cpu = 0;  // processor seconds of all threads
   int64_t Messages = 0;
   double AllocsPerMessage = 0;
   int64_t PeakKb = -1;  // memory taken above the start of the run
@@ -144,6 +154,7 @@ RoadResult RunN2k(const std::string& bytes, const std::function<void(const TN2kM
   std::atomic<int64_t> delivered{0};
   TNMEA2000Handler n2k("EBL", true);
   n2k.SetReceivedMessageHandlingEnabled(false);
+  if (const char* q = std::getenv("TW_BENCH_QUEUE")) n2k.SetMaxQueuedMessages(static_cast<size_t>(std::atoll(q)));
   n2k.SetOnReceiveMsg([&](const IRawMessagePtr& m) {
     if (OnMessage) OnMessage(static_cast<const TN2kMessage&>(*m));
     delivered.fetch_add(1, std::memory_order_relaxed);
@@ -153,6 +164,7 @@ RoadResult RunN2k(const std::string& bytes, const std::function<void(const TN2kM
   std::optional<PeakSampler> memory;
   if (measureMemory) memory.emplace();
   const uint64_t allocsBefore = bench::AllocationCount();
+  const double cpuStart = CpuSeconds();
   const auto start = Clock::now();
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   for (size_t at = 0; at < bytes.size(); at += 65536) {
@@ -162,6 +174,7 @@ RoadResult RunN2k(const std::string& bytes, const std::function<void(const TN2kM
   }
   while (n2k.QueuedMessages() > 0) std::this_thread::yield();
   r.Seconds = Seconds(start);
+  r.Cpu = CpuSeconds() - cpuStart;
   r.Messages = delivered.load();
   r.AllocsPerMessage =
       static_cast<double>(bench::AllocationCount() - allocsBefore) / static_cast<double>(r.Messages ? r.Messages : 1);
@@ -187,6 +200,7 @@ RoadResult RunSentences(const std::string& bytes, const fs::path& out) {
   TProtocolHandlers set(true);
   set.AddHandler(MakeProtocolHandler(sentences));
   const uint64_t allocsBefore = bench::AllocationCount();
+  const double cpuStart = CpuSeconds();
   const auto start = Clock::now();
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   for (size_t at = 0; at < bytes.size(); at += 65536) {
@@ -196,6 +210,7 @@ RoadResult RunSentences(const std::string& bytes, const fs::path& out) {
   }
   text.Flush();
   r.Seconds = Seconds(start);
+  r.Cpu = CpuSeconds() - cpuStart;
   r.AllocsPerMessage =
       static_cast<double>(bench::AllocationCount() - allocsBefore) / static_cast<double>(r.Messages ? r.Messages : 1);
   return r;
@@ -218,8 +233,8 @@ int64_t CountLines(const fs::path& p) {
 }
 
 void Print(const char* name, const RoadResult& r) {
-  std::printf("  %-34s %9lld msgs %8.3f s %12.0f msgs/s %7.2f allocs/msg", name, static_cast<long long>(r.Messages),
-              r.Seconds, r.Rate(), r.AllocsPerMessage);
+  std::printf("  %-34s %9lld msgs %8.3f s (cpu %.3f s) %10.0f msgs/s %6.2f allocs/msg", name,
+              static_cast<long long>(r.Messages), r.Seconds, r.Cpu, r.Rate(), r.AllocsPerMessage);
   if (r.PeakKb >= 0) std::printf("  peak +%.1f MB", static_cast<double>(r.PeakKb) / 1024.0);
   std::printf("\n");
 }

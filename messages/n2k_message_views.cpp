@@ -108,7 +108,18 @@ void TN2kMessage::GetParsedData(std::vector<std::string>* ParsedData) const {
   std::vector<std::string>& lines = *ParsedData;
   lines.push_back("NMEA2000 message");
   TRawMessage::GetParsedData(ParsedData);
-  lines.push_back("\tPGN:\t" + std::to_string(PGN()) + FormatText(" (0x%.5X)", PGN()));
+  {
+    // "\tPGN:\t<decimal> (0x<5 hex digits>)", built in place: it is written for every message shown.
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    const uint32_t pgn = PGN();
+    std::string& line = lines.emplace_back("\tPGN:\t");
+    line += std::to_string(pgn);
+    line += " (0x";
+    int digits = 5;
+    while (digits < 8 && (pgn >> (4 * digits)) != 0) ++digits;
+    for (int i = digits - 1; i >= 0; --i) line += Hex[(pgn >> (4 * i)) & 0xF];
+    line += ')';
+  }
   AddParsedDescription(lines);
   lines.push_back("\tSource:\t" + std::to_string(Source()));
   lines.push_back("\tDestination:\t" + std::to_string(Destination()));
