@@ -42,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -216,11 +217,21 @@ RoadResult RunSentences(const std::string& bytes, const fs::path& out) {
   return r;
 }
 
-// A shell command timed as a whole process; negative when it failed.
-double TimeCommand(const std::string& command) {
+double ChildrenCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// A shell command timed as a whole process (wall clock; processor time of it and its children into Cpu);
+// negative when it failed.
+double TimeCommand(const std::string& command, double& Cpu) {
+  const double cpuStart = ChildrenCpuSeconds();
   const auto start = Clock::now();
   const int rc = std::system(command.c_str());
   const double s = Seconds(start);
+  Cpu += ChildrenCpuSeconds() - cpuStart;
   return rc == 0 ? s : -1;
 }
 
@@ -239,9 +250,10 @@ void Print(const char* name, const RoadResult& r) {
   std::printf("\n");
 }
 
-void PrintRatio(const char* what, double ours, double theirs, double target) {
-  if (theirs <= 0) return;
-  std::printf("  %-34s %8.1fx  (target %.0fx)\n", what, ours / theirs, target);
+// How many times faster we are: our rate over theirs, or their processor time over ours (same input).
+void PrintRatio(const char* what, double numerator, double denominator, double target) {
+  if (denominator <= 0) return;
+  std::printf("  %-34s %8.1fx  (target %.0fx)\n", what, numerator / denominator, target);
 }
 
 }  // namespace
@@ -300,7 +312,7 @@ int main(int argc, char** argv) {
   Print("NMEA 0183 -> field texts", sentences);
 
   // ---- peers
-  double canboatRate = 0, gpsdecodeRate = 0;
+  double canboatRate = 0, gpsdecodeRate = 0, canboatCpu = 0, gpsdecodeCpu = 0;
   if (peers) {
     std::printf("peers (whole processes):\n");
     const auto modules = test::FindPeerModules();
@@ -311,30 +323,33 @@ int main(int argc, char** argv) {
       const std::string node = test::NodeCommand();
       const fs::path mid = dir / "canboat_frames.txt", json = dir / "canboat.json";
       const double read = TimeCommand(node + " " + test::ShellQuoted(bin / "actisense-file.js") + " " +
-                                      test::ShellQuoted(n2kFile) + " > " + test::ShellQuoted(mid) + " 2>/dev/null");
+                                          test::ShellQuoted(n2kFile) + " > " + test::ShellQuoted(mid) + " 2>/dev/null",
+                                      canboatCpu);
       const double analyze = TimeCommand(node + " " + test::ShellQuoted(bin / "analyzerjs.js") + " < " +
-                                         test::ShellQuoted(mid) + " > " + test::ShellQuoted(json) + " 2>/dev/null");
+                                             test::ShellQuoted(mid) + " > " + test::ShellQuoted(json) + " 2>/dev/null",
+                                         canboatCpu);
       if (read < 0 || analyze < 0) {
         std::printf("  canboatjs: skipped, it failed to run\n");
       } else {
         const int64_t decoded = CountLines(json);
         canboatRate = static_cast<double>(n2kMix.N2kFrames) / (read + analyze);
-        std::printf("  %-34s %9lld msgs %8.3f s %12.0f frames/s (reader %.2f s + analyzer %.2f s)\n",
-                    "canboatjs file reader + analyzer", static_cast<long long>(decoded), read + analyze, canboatRate,
-                    read, analyze);
+        std::printf("  %-34s %9lld msgs %8.3f s (cpu %.3f s) %10.0f frames/s (reader %.2f s + analyzer %.2f s)\n",
+                    "canboatjs file reader + analyzer", static_cast<long long>(decoded), read + analyze, canboatCpu,
+                    canboatRate, read, analyze);
       }
     }
     if (std::system("command -v gpsdecode > /dev/null 2>&1") != 0) {
       std::printf("  gpsdecode: skipped, not installed (Debian package gpsd-clients)\n");
     } else {
       const double s = TimeCommand("gpsdecode < " + test::ShellQuoted(sentenceFile) + " > " +
-                                   test::ShellQuoted(dir / "gpsdecode.txt") + " 2>/dev/null");
+                                       test::ShellQuoted(dir / "gpsdecode.txt") + " 2>/dev/null",
+                                   gpsdecodeCpu);
       if (s < 0) {
         std::printf("  gpsdecode: skipped, it failed to run\n");
       } else {
         gpsdecodeRate = static_cast<double>(sentenceMix.Sentences) / s;
-        std::printf("  %-34s %9lld msgs %8.3f s %12.0f sentences/s\n", "gpsdecode", 
-                    static_cast<long long>(sentenceMix.Sentences), s, gpsdecodeRate);
+        std::printf("  %-34s %9lld msgs %8.3f s (cpu %.3f s) %10.0f sentences/s\n", "gpsdecode",
+                    static_cast<long long>(sentenceMix.Sentences), s, gpsdecodeCpu, gpsdecodeRate);
       }
     }
     std::printf("ratios (ours / peer):\n");
@@ -343,6 +358,14 @@ int main(int argc, char** argv) {
     PrintRatio("NMEA 2000 values / canboatjs", static_cast<double>(n2kMix.N2kFrames) / values.Seconds, canboatRate,
                50);
     PrintRatio("NMEA 0183 field texts / gpsdecode", sentences.Rate(), gpsdecodeRate, 5);
+    // On a machine busy with other work the wall clock says more about the neighbours than about the
+    // decoders; processor time per message is the steadier comparison.
+    std::printf("ratios by processor time (ours / peer):\n");
+    if (canboatCpu > 0) {
+      PrintRatio("NMEA 2000 parsed text / canboatjs", canboatCpu, text.Cpu, 20);
+      PrintRatio("NMEA 2000 values / canboatjs", canboatCpu, values.Cpu, 50);
+    }
+    if (gpsdecodeCpu > 0) PrintRatio("NMEA 0183 field texts / gpsdecode", gpsdecodeCpu, sentences.Cpu, 5);
   }
 
   // ---- scale and memory
