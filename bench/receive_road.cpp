@@ -15,6 +15,7 @@
 // Each road reports messages per second and allocations per message. A missing peer is reported and skipped.
 //
 //   build/release/bench/bench_receive_road [--messages N] [--no-peers] [--no-scale]
+// TW_BENCH_QUEUE=<n> in the environment sets the handlers' queue bound (65,536 by default).
 
 #include "bench/support/allocation_counter.h"
 #include "definitions/n2k_message_definition.h"
