@@ -1,5 +1,8 @@
 #include "definitions/nmea0183_fields.h"
 
+#include <string>
+#include <vector>
+
 #include <mutex>
 
 #include "foundation/data_type_text.h"
@@ -81,22 +84,50 @@ std::string KindHtml(TDataTypes kind, double value) {
   }
 }
 
+// The parts of one sentence, cut at ',' and '*' in a single pass. A sentence's fields are read one after
+// the other, each through its index, so the parts of the sentence read last are kept (per thread) and a
+// sentence is cut only once however many of its fields are read.
+struct TSentenceParts {
+  std::string Text;
+  std::vector<uint32_t> Ends;  // end of each part; the next part starts one after it
+  bool HasChecksum = false;
+  bool Valid = false;
+
+  void Split(std::string_view Data) {
+    Text.assign(Data);
+    Ends.clear();
+    HasChecksum = false;
+    const char* p = Data.data();
+    const size_t n = Data.size();
+    for (size_t i = 0; i < n; ++i) {
+      const char c = p[i];
+      if (c == ',' || c == '*') {
+        Ends.push_back(static_cast<uint32_t>(i));
+        HasChecksum = HasChecksum || c == '*';
+      }
+    }
+    Ends.push_back(static_cast<uint32_t>(n));
+    Valid = true;
+  }
+};
+
+const TSentenceParts& PartsOf(std::string_view Data) {
+  thread_local TSentenceParts parts;
+  if (!parts.Valid || parts.Text.size() != Data.size() || std::string_view(parts.Text) != Data) parts.Split(Data);
+  return parts;
+}
+
 // Start and end of the part at position AIndex, cut at ',' and '*'; false past the last field.
 bool FindFieldPart(std::string_view Data, int AIndex, size_t& start, size_t& end) {
   if (AIndex < 0) return false;
+  const TSentenceParts& parts = PartsOf(Data);
+  const size_t index = static_cast<size_t>(AIndex);
+  if (index >= parts.Ends.size()) return false;
+  start = index == 0 ? 0 : parts.Ends[index - 1] + 1;
+  end = parts.Ends[index];
   // Without '*' the sentence has no checksum part and its last part is a field.
-  const bool hasChecksum = Data.find('*') != std::string_view::npos;
-  int part = 0;
-  start = 0;
-  for (;;) {
-    end = Data.find_first_of(",*", start);
-    const bool last = end == std::string_view::npos;
-    if (last) end = Data.size();
-    if (part == AIndex) return !(last && hasChecksum);
-    if (last) return false;
-    start = end + 1;
-    ++part;
-  }
+  const bool last = index + 1 == parts.Ends.size();
+  return !(last && parts.HasChecksum);
 }
 
 }  // namespace

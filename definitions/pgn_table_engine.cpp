@@ -261,7 +261,7 @@ constexpr TPGNFieldRow Fields130316[] = {
     PGNField(1, "SID",      UInt,   8,  UInt8,        kSID,      DT_Number,      "---").Friendly("@"),
     PGNField(2, "Instance", UInt,   8,  UInt8,        kInstance, DT_Number,      "-CM").Id().Friendly("@"),
     PGNField(3, "source",   Enum,   8,  Enum8,        kEnum,     DT_Number,      "-CM").Id().Table("TemperatureSources"),
-    PGNField(4, "actual",   Double, 24, DoubleInt24,  kScaled,   DT_Temperature, "V-M").Res(0.001).Signed(),
+    PGNField(4, "actual",   Double, 24, DoubleUInt24, kScaled,   DT_Temperature, "V-M").Res(0.001),
     PGNField(5, "target",   Double, 16, DoubleUInt16, kScaled,   DT_Temperature, "VC-").Res(0.1).Friendly("%PGNFriendlyName% %Name%"),
 };
 

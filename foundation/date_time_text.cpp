@@ -2,8 +2,11 @@
 
 #include "foundation/date_time.h"
 
-#include <cctype>
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace tidewell {
 
@@ -16,8 +19,9 @@ constexpr const char* kShortMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May",
 constexpr const char* kLongMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
                                              "July",    "August",   "September", "October", "November", "December"};
 
+// ASCII only: the pattern letters and the names compared are ASCII, and no locale may change them.
 char Upper(char c) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -243,48 +247,63 @@ bool ScanDigitsExactly(std::string_view s, size_t& pos, int count, int& value) {
 
 }  // namespace
 
-std::string FormatDateTime(std::string_view pattern, TDateTime t, const TFormatSettings& fs) {
-  const TDateTimeFields f = DecodeDateTime(t);
-  const bool twelve = UsesTwelveHours(pattern);
-  std::string out;
-  out.reserve(pattern.size() + 8);
+namespace {
+
+// A pattern read once into the steps that write it; the separators come from the settings of each call.
+struct TPatternStep {
+  enum TKind : uint8_t { Literal, DateSep, TimeSep, AmPm, AP, Field } Kind;
+  char Token = 0;      // Field: Y, M, D, H, N, S, Z
+  uint8_t Count = 0;   // Field: letters in the run
+  std::string Text;    // Literal text; AmPm: "am/pm" as written; AP: "a/p" as written
+};
+
+struct TCompiledPattern {
+  std::vector<TPatternStep> Steps;
+  bool Twelve = false;
+};
+
+void AddLiteral(TCompiledPattern& c, std::string_view text) {
+  if (text.empty()) return;
+  if (c.Steps.empty() || c.Steps.back().Kind != TPatternStep::Literal)
+    c.Steps.push_back(TPatternStep{TPatternStep::Literal, 0, 0, {}});
+  c.Steps.back().Text.append(text);
+}
+
+TCompiledPattern CompilePattern(std::string_view pattern) {
+  TCompiledPattern c;
+  c.Twelve = UsesTwelveHours(pattern);
   char last = ' ';
   size_t i = 0;
   while (i < pattern.size()) {
-    const char c = pattern[i];
-    if (c == '\'' || c == '"') {
-      const size_t close = pattern.find(c, i + 1);
+    const char ch = pattern[i];
+    if (ch == '\'' || ch == '"') {
+      const size_t close = pattern.find(ch, i + 1);
       const size_t end = close == std::string_view::npos ? pattern.size() : close;
-      out.append(pattern.substr(i + 1, end - i - 1));
+      AddLiteral(c, pattern.substr(i + 1, end - i - 1));
       i = end == pattern.size() ? end : end + 1;
       continue;
     }
-    if (c == '/') {
-      out += fs.DateSeparator;
+    if (ch == '/' || ch == ':') {
+      c.Steps.push_back(TPatternStep{ch == '/' ? TPatternStep::DateSep : TPatternStep::TimeSep, 0, 0, {}});
       ++i;
       continue;
     }
-    if (c == ':') {
-      out += fs.TimeSeparator;
-      ++i;
-      continue;
-    }
-    char token = Upper(c);
+    char token = Upper(ch);
     if (token < 'A' || token > 'Z') {
-      out += c;
+      AddLiteral(c, pattern.substr(i, 1));
       ++i;
       continue;
     }
     if (token == 'A') {
       last = token;
       if (StartsWithNoCase(pattern, i, "am/pm")) {
-        out.append(pattern.substr(i + (f.Hour >= 12 ? 3 : 0), 2));
+        c.Steps.push_back(TPatternStep{TPatternStep::AmPm, 0, 0, std::string(pattern.substr(i, 5))});
         i += 5;
       } else if (StartsWithNoCase(pattern, i, "a/p")) {
-        out += pattern[i + (f.Hour >= 12 ? 2 : 0)];
+        c.Steps.push_back(TPatternStep{TPatternStep::AP, 0, 0, std::string(pattern.substr(i, 3))});
         i += 3;
       } else {
-        out += c;
+        AddLiteral(c, pattern.substr(i, 1));
         ++i;
       }
       continue;
@@ -293,8 +312,76 @@ std::string FormatDateTime(std::string_view pattern, TDateTime t, const TFormatS
     while (i + count < pattern.size() && Upper(pattern[i + count]) == token) ++count;
     if (token == 'M' && last == 'H') token = 'N';
     last = token;
-    const int two = count >= 2 ? 2 : 1;
     switch (token) {
+      case 'Y':
+      case 'M':
+      case 'D':
+      case 'H':
+      case 'N':
+      case 'S':
+      case 'Z':
+        c.Steps.push_back(TPatternStep{TPatternStep::Field, token, static_cast<uint8_t>(std::min<size_t>(count, 255)), {}});
+        break;
+      default:
+        AddLiteral(c, pattern.substr(i, count));
+        break;
+    }
+    i += count;
+  }
+  return c;
+}
+
+// The compiled form of a pattern, from a small cache of this thread's recent patterns (a program formats
+// with a handful of patterns, each many times).
+const TCompiledPattern& CompiledPattern(std::string_view pattern) {
+  struct TEntry {
+    std::string Pattern;
+    TCompiledPattern Compiled;
+    bool Used = false;
+  };
+  constexpr size_t kEntries = 8;
+  thread_local std::array<TEntry, kEntries> cache;
+  thread_local size_t next = 0;
+  for (TEntry& e : cache)
+    if (e.Used && e.Pattern == pattern) return e.Compiled;
+  TEntry& e = cache[next];
+  next = (next + 1) % kEntries;
+  e.Pattern.assign(pattern);
+  e.Compiled = CompilePattern(pattern);
+  e.Used = true;
+  return e.Compiled;
+}
+
+}  // namespace
+
+std::string FormatDateTime(std::string_view pattern, TDateTime t, const TFormatSettings& fs) {
+  const TDateTimeFields f = DecodeDateTime(t);
+  const TCompiledPattern& c = CompiledPattern(pattern);
+  std::string out;
+  out.reserve(pattern.size() + 8);
+  for (const TPatternStep& step : c.Steps) {
+    switch (step.Kind) {
+      case TPatternStep::Literal:
+        out += step.Text;
+        continue;
+      case TPatternStep::DateSep:
+        out += fs.DateSeparator;
+        continue;
+      case TPatternStep::TimeSep:
+        out += fs.TimeSeparator;
+        continue;
+      case TPatternStep::AmPm:
+        out.append(step.Text, f.Hour >= 12 ? 3 : 0, 2);
+        continue;
+      case TPatternStep::AP:
+        out += step.Text[f.Hour >= 12 ? 2 : 0];
+        continue;
+      case TPatternStep::Field:
+        break;
+    }
+    const size_t count = step.Count;
+    const int two = count >= 2 ? 2 : 1;
+    switch (step.Token) {
       case 'Y':
         if (count <= 2)
           AppendNumber(out, f.Year % 100, 2);
@@ -316,7 +403,7 @@ std::string FormatDateTime(std::string_view pattern, TDateTime t, const TFormatS
         }
         break;
       case 'H':
-        AppendNumber(out, twelve ? (f.Hour % 12 == 0 ? 12 : f.Hour % 12) : f.Hour, two);
+        AppendNumber(out, c.Twelve ? (f.Hour % 12 == 0 ? 12 : f.Hour % 12) : f.Hour, two);
         break;
       case 'N':
         AppendNumber(out, f.Minute, two);
@@ -328,10 +415,8 @@ std::string FormatDateTime(std::string_view pattern, TDateTime t, const TFormatS
         AppendNumber(out, f.Millisecond, count >= 2 ? 3 : 1);
         break;
       default:
-        out.append(pattern.substr(i, count));
         break;
     }
-    i += count;
   }
   return out;
 }

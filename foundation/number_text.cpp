@@ -156,10 +156,50 @@ double RoundHalfEven(double v) { return std::nearbyint(v); }
 
 int64_t RoundToInt64(double v) { return TruncSaturate<int64_t>(std::nearbyint(v)); }
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The common case of FormatGeneral, without going through the scientific digits: |v| is an integer or a
+// short decimal n / 10^d (d up to 6) of at most `precision` digits, and the double nearest to that decimal
+// is v itself. Then v lies within half an ulp (1.1e-16 relative) of the decimal, far inside half a unit of
+// its 15th significant digit (5e-16 relative), so rounding v to `precision` significant digits gives
+// exactly that decimal: the text is the same as the exact rule's. False when the exact rule must decide.
+bool FormatShortDecimal(double v, const TFormatSettings& fs, int precision, std::string& out) {
+  if (precision > 15) return false;
+  const double a = std::fabs(v);
+  const double limit = kPowersOfTen[precision];
+  // Below 1e-4 the exact rule may choose the exponent form; at the limit and above it always does.
+  if (!(a >= 1e-4 && a < limit)) return false;
+  for (int d = 0; d <= 6; ++d) {
+    const double scaled = a * kPowersOfTen[d];
+    if (scaled >= limit) return false;
+    const double n = std::nearbyint(scaled);
+    if (n / kPowersOfTen[d] != a) continue;
+    char digits[24];
+    int len = 0;
+    for (uint64_t u = static_cast<uint64_t>(n); u != 0; u /= 10) digits[len++] = static_cast<char>('0' + u % 10);
+    // digits holds n backwards; at least d + 1 of them, so that a leading "0" stands before the point.
+    while (len < d + 1) digits[len++] = '0';
+    out.clear();
+    if (v < 0) out += '-';
+    for (int i = len - 1; i >= d; --i) out += digits[i];
+    if (d > 0) {
+      out += fs.DecimalSeparator;
+      for (int i = d - 1; i >= 0; --i) out += digits[i];
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string FormatGeneral(double v, const TFormatSettings& fs, int precision) {
   if (!std::isfinite(v)) return NonFinite(v);
   if (v == 0) return "0";
   precision = std::clamp(precision, 1, 17);
+  if (std::string fast; FormatShortDecimal(v, fs, precision, fast)) return fast;
   Scientific sci = ToScientific(std::fabs(v), precision);
   TrimTrailingZeros(sci.digits, 1);
   std::string out = v < 0 ? "-" : "";

@@ -14,8 +14,9 @@
 // (also those with an unreadable time stamp), counts them and says how many in its last progress message and
 // in its report.
 //
-// TRawMessages::SaveMessages is the saving entry point. Format tmsf_Excel writes the CSV file with the extension
-// ".txt" and leaves it there: the workbook conversion needs an application this system does not have.
+// TRawMessages::SaveMessages is the saving entry point. Format tmsf_Excel needs the spreadsheet application to
+// make the workbook; without it (always on this system) the save is refused with EMessageLogError before any
+// file is touched, and the format is not offered.
 
 #include <cstdint>
 #include <filesystem>

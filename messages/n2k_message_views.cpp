@@ -19,11 +19,24 @@ std::string FieldErrorText(const std::exception& e) {
   return std::string("error \"") + e.what() + "\" on parsing field data.";
 }
 
-// A tab, "Field %2u:" and a tab: the head of a field's first line.
+// A tab, "Field %2u:" and a tab: the head of a field's first line, written without a format call (it is
+// written for every field of every message shown).
+void AppendFieldCaption(std::string& Out, uint32_t FieldNo) {
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + FieldNo % 10);
+    FieldNo /= 10;
+  } while (FieldNo != 0);
+  Out += "\tField ";
+  if (n < 2) Out += ' ';
+  while (n > 0) Out += digits[--n];
+  Out += ":\t";
+}
+
 std::string FieldCaption(uint32_t FieldNo) {
-  std::string caption(1, '\t');
-  caption += FormatText("Field %2u:", FieldNo);
-  caption += '\t';
+  std::string caption;
+  AppendFieldCaption(caption, FieldNo);
   return caption;
 }
 
@@ -95,7 +108,18 @@ void TN2kMessage::GetParsedData(std::vector<std::string>* ParsedData) const {
   std::vector<std::string>& lines = *ParsedData;
   lines.push_back("NMEA2000 message");
   TRawMessage::GetParsedData(ParsedData);
-  lines.push_back("\tPGN:\t" + std::to_string(PGN()) + FormatText(" (0x%.5X)", PGN()));
+  {
+    // "\tPGN:\t<decimal> (0x<5 hex digits>)", built in place: it is written for every message shown.
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    const uint32_t pgn = PGN();
+    std::string& line = lines.emplace_back("\tPGN:\t");
+    line += std::to_string(pgn);
+    line += " (0x";
+    int digits = 5;
+    while (digits < 8 && (pgn >> (4 * digits)) != 0) ++digits;
+    for (int i = digits - 1; i >= 0; --i) line += Hex[(pgn >> (4 * i)) & 0xF];
+    line += ')';
+  }
   AddParsedDescription(lines);
   lines.push_back("\tSource:\t" + std::to_string(Source()));
   lines.push_back("\tDestination:\t" + std::to_string(Destination()));
@@ -130,15 +154,23 @@ void TN2kMessage::AddParsedFields(std::vector<std::string>& Strings) const {
   try {
     const uint32_t count = d->GetFieldCount();
     for (uint32_t i = 1; i <= count; ++i) {
-      std::string text = FieldCaption(i);
-      text += d->GetFieldParsedData(i, "\r\t\t  ", false);
-      // Continuation lines of a field arrive separated by carriage returns.
-      size_t start = 0;
+      const std::string text = d->GetFieldParsedData(i, "\r\t\t  ", false);
+      // Continuation lines of a field arrive separated by carriage returns; the first line is built in place.
+      const size_t cr = text.find('\r');
+      std::string& first = Strings.emplace_back();
+      first.reserve(11 + (cr == std::string::npos ? text.size() : cr));
+      AppendFieldCaption(first, i);
+      if (cr == std::string::npos) {
+        first += text;
+        continue;
+      }
+      first.append(text, 0, cr);
+      size_t start = cr + 1;
       for (;;) {
-        const size_t cr = text.find('\r', start);
-        Strings.push_back(text.substr(start, cr == std::string::npos ? std::string::npos : cr - start));
-        if (cr == std::string::npos) break;
-        start = cr + 1;
+        const size_t next = text.find('\r', start);
+        Strings.emplace_back(text, start, next == std::string::npos ? std::string::npos : next - start);
+        if (next == std::string::npos) break;
+        start = next + 1;
       }
     }
   } catch (const std::exception& e) {

@@ -18,10 +18,13 @@ std::vector<uint8_t> WireBytes(std::string_view text) {
   return {bytes.begin(), bytes.end()};
 }
 
-// "Field %2u:" of a comma position.
-std::string FieldCaption(int index) {
+// A tab, "Field %2u:" of a comma position and a tab, appended without a temporary text.
+void AppendFieldCaption(std::string& Out, int index) {
   const std::string number = std::to_string(index);
-  return "Field " + std::string(number.size() < 2 ? 2 - number.size() : 0, ' ') + number + ":";
+  Out += "\tField ";
+  if (number.size() < 2) Out.append(2 - number.size(), ' ');
+  Out += number;
+  Out += ":\t";
 }
 
 std::string ParsingErrorText(const char* what) {
@@ -227,17 +230,23 @@ void TNMEA0183Msg::AddParsedFields(std::vector<std::string>* ParsedData) const {
   ParsedData->emplace_back();
   try {
     for (int i = 0; i < count; ++i) {
-      std::string text(1, '\t');
-      text += FieldCaption(header->GetFieldIndex(i));
-      text += '\t';
-      text += header->GetFieldParsedData(FMsg, i, "\r\t\t  ");
-      // A field may run over several lines; each piece is a line of its own.
-      size_t start = 0;
+      const std::string text = header->GetFieldParsedData(FMsg, i, "\r\t\t  ");
+      // A field may run over several lines; each piece is a line of its own. The first is built in place.
+      const size_t cr = text.find('\r');
+      std::string& first = ParsedData->emplace_back();
+      first.reserve(12 + (cr == std::string::npos ? text.size() : cr));
+      AppendFieldCaption(first, header->GetFieldIndex(i));
+      if (cr == std::string::npos) {
+        first += text;
+        continue;
+      }
+      first.append(text, 0, cr);
+      size_t start = cr + 1;
       for (;;) {
-        const size_t cr = text.find('\r', start);
-        ParsedData->push_back(text.substr(start, cr == std::string::npos ? std::string::npos : cr - start));
-        if (cr == std::string::npos) break;
-        start = cr + 1;
+        const size_t next = text.find('\r', start);
+        ParsedData->emplace_back(text, start, next == std::string::npos ? std::string::npos : next - start);
+        if (next == std::string::npos) break;
+        start = next + 1;
       }
     }
   } catch (const std::exception& e) {

@@ -24,10 +24,16 @@ TNMEA2000Handler::TNMEA2000Handler(std::string ASource, bool AListenOnly)
     : MsgInBuf(MsgBufLen),
       FSource(std::move(ASource)),
       FListenOnly(AListenOnly),
+      FQueueFullPolicy(FSource == "EBL" ? TQueueFullPolicy::BlockFeeder : TQueueFullPolicy::DropNewest),
       NewItemEvent("Event_New_N2kMsg" + std::to_string(NextHandlerNumber++)) {}
 
 TNMEA2000Handler::~TNMEA2000Handler() {
   FTerminated = true;
+  {
+    // A feeder waiting for room gives up.
+    std::lock_guard lock(DataLock);
+  }
+  RoomMade.notify_all();
   NewItemEvent.Set();
   if (FThread.joinable()) FThread.join();
 }
@@ -50,6 +56,7 @@ bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
                                   int32_t& nNewMsgs) {
   const int64_t end = std::min<int64_t>(nRead, static_cast<int64_t>(ReadBuffer.size()));
   if (iData < 0) iData = 0;
+  if (FHasReturned.load(std::memory_order_relaxed)) FreeReturned();
   auto open = [&] { return MsgIsComing || StartOfTextReceived || EscapeReceived; };
   // One byte at a time while bytes remain and a frame is under way; the first byte is the one that
   // brought this decoder in.
@@ -85,6 +92,11 @@ bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
     if (EscapeReceived) {
       EscapeReceived = false;
       if (b == STX) {
+        // The next frame begins before this one ended: this one is lost, and counted like any broken frame.
+        {
+          std::lock_guard lock(DataLock);
+          ++FErrors.BadFraming;
+        }
         ClearFrame();
         StartOfTextReceived = true;
         StartTimeStamp = UtcNow();
@@ -121,7 +133,7 @@ void TNMEA2000Handler::EndOfFrame(int32_t& nNewMsgs) {
   // The last stored byte is the checksum: body and checksum add up to 0 modulo 256.
   uint8_t sum = 0;
   for (int32_t i = 0; i < MsgInPos; ++i) sum = static_cast<uint8_t>(sum + MsgInBuf[static_cast<size_t>(i)]);
-  std::lock_guard lock(DataLock);
+  std::unique_lock lock(DataLock);
   if (MsgInPos < 2 || sum != 0) {
     ++FErrors.BadChecksum;
     return;
@@ -146,7 +158,7 @@ void TNMEA2000Handler::EndOfFrame(int32_t& nNewMsgs) {
     ++nNewMsgs;
     TFastPacketOut out;
     HandleFastPacket(msg, out);
-    for (int i = 0; i < out.Count; ++i) QueueLocked(std::move(out.Items[i]));
+    for (int i = 0; i < out.Count; ++i) QueueLocked(lock, std::move(out.Items[i]));
     return;
   }
   if (command == ActisenseNGTDataCmd || command == ActisenseNGTCommandCmd) {
@@ -156,7 +168,7 @@ void TNMEA2000Handler::EndOfFrame(int32_t& nNewMsgs) {
       return;
     }
     if (auto msg = CreateActisenseMessage(SourceTextLocked(), StartTimeStamp, body, bodyLen))
-      QueueLocked(std::move(msg));
+      QueueLocked(lock, std::move(msg));
     else
       ++FErrors.BadLength;
   }
@@ -261,10 +273,26 @@ void TNMEA2000Handler::StartThreadLocked() {
   FThread = std::thread([this] { Execute(); });
 }
 
-void TNMEA2000Handler::QueueLocked(IRawMessagePtr Msg) {
+void TNMEA2000Handler::QueueLocked(std::unique_lock<std::mutex>& Lock, IRawMessagePtr Msg) {
   StartThreadLocked();
+  const size_t max = FMaxQueuedMessages.load();
+  if (FOutstanding.load() >= max) {
+    if (FQueueFullPolicy.load() == TQueueFullPolicy::DropNewest) {
+      ++FErrors.DroppedMessages;
+      return;
+    }
+    // A callback that queues on its own handler would wait for itself: it goes over the bound instead.
+    if (std::this_thread::get_id() != FThread.get_id()) {
+      // Waiting releases DataLock, which the handler's thread needs to take the queue; the feeder goes on
+      // once the thread has worked the queue down to half, so that it does not wake for every message.
+      const size_t lowWater = max / 2;
+      RoomMade.wait(Lock, [&] { return FOutstanding.load() <= lowWater || FTerminated.load(); });
+      if (FTerminated.load()) return;
+    }
+  }
   const bool wasEmpty = NewMessages.empty();
   NewMessages.push_back(std::move(Msg));
+  ++FOutstanding;
   // The thread drains the queue until it is empty before it waits again, so only the first message of a
   // batch needs to wake it.
   if (wasEmpty) NewItemEvent.Set();
@@ -272,14 +300,63 @@ void TNMEA2000Handler::QueueLocked(IRawMessagePtr Msg) {
 
 void TNMEA2000Handler::QueueMessage(IRawMessagePtr Msg) {
   if (!Msg) return;
+  std::unique_lock lock(DataLock);
+  QueueLocked(lock, std::move(Msg));
+}
+
+void TNMEA2000Handler::Delivered() {
+  const size_t before = FOutstanding.fetch_sub(1);
+  // The moment the count reaches the low-water mark, a feeder waiting for room may go on. Taking the lock
+  // once makes sure a feeder that found the queue full is already waiting when it is told.
+  if (before == FMaxQueuedMessages.load() / 2 + 1) {
+    { std::lock_guard lock(DataLock); }
+    RoomMade.notify_all();
+  }
+}
+
+void TNMEA2000Handler::FreeReturned() {
+  std::vector<IRawMessagePtr> returned;
+  {
+    std::lock_guard lock(DataLock);
+    returned.swap(FReturned);
+    FHasReturned = false;
+  }
+  // The last references of most of these go here, on the thread that allocated them, outside the lock.
+}
+
+void TNMEA2000Handler::ReturnDelivered(std::vector<IRawMessagePtr>& Done) {
+  if (Done.empty()) return;
   std::lock_guard lock(DataLock);
-  QueueLocked(std::move(Msg));
+  // A feeder that stopped (the end of a file, a quiet port) collects nothing; past this many the messages
+  // are freed here after all rather than kept.
+  if (FReturned.size() >= FMaxQueuedMessages.load()) return;  // Done is cleared by the caller, here
+  if (FReturned.empty()) {
+    FReturned.swap(Done);
+  } else {
+    FReturned.insert(FReturned.end(), std::make_move_iterator(Done.begin()), std::make_move_iterator(Done.end()));
+  }
+  FHasReturned = true;
 }
 
 void TNMEA2000Handler::Execute() {
   SetCurrentThreadPriority(TThreadPriority::Higher);
+  std::vector<IRawMessagePtr> done;
+  constexpr size_t kReturnBatch = 256;
+  auto handBack = [&] {
+    ReturnDelivered(done);
+    done.clear();
+  };
   while (!FTerminated.load()) {
-    if (!NewItemEvent.Wait(WaitTimeoutMs)) continue;
+    if (!NewItemEvent.Wait(WaitTimeoutMs)) {
+      // Idle for a while: what the feeder did not collect after a burst is freed here, not kept for ever.
+      if (FHasReturned.load(std::memory_order_relaxed)) {
+        std::vector<IRawMessagePtr> stale;
+        std::lock_guard lock(DataLock);
+        stale.swap(FReturned);
+        FHasReturned = false;
+      }
+      continue;
+    }
     // Reset before draining: a message queued while the queue is drained sets the event again.
     NewItemEvent.Reset();
     std::deque<IRawMessagePtr> batch;
@@ -299,7 +376,11 @@ void TNMEA2000Handler::Execute() {
       } catch (...) {
         // A failing callback or reaction loses that message, not the handler.
       }
+      done.push_back(std::move(msg));
+      if (done.size() >= kReturnBatch) handBack();
+      Delivered();
     }
+    handBack();
   }
 }
 

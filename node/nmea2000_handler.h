@@ -15,6 +15,7 @@
 #include "platform/event.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -38,16 +39,32 @@ struct TN2kFrameErrors {
   uint64_t BadChecksum = 0;
   // A body shorter than its header, or one whose length bytes disagree with its size.
   uint64_t BadLength = 0;
-  // A DLE followed by something else than STX, ETX or DLE inside a frame, or a body over 2000 bytes.
+  // A DLE followed by something else than ETX or DLE inside a frame, a frame cut off by the start of the
+  // next one (DLE STX inside a body), or a body over 2000 bytes.
   uint64_t BadFraming = 0;
+  // Messages a wire-fed handler dropped because its queue was full (see TQueueFullPolicy).
+  uint64_t DroppedMessages = 0;
+};
+
+// What a handler does with a new message while its queue holds MaxQueuedMessages.
+enum class TQueueFullPolicy {
+  // The feeding thread waits until the handler's thread made room: nothing is lost. For a file, which can
+  // be read as slowly as it is delivered.
+  BlockFeeder,
+  // The new message is dropped and counted (DroppedMessages); the messages already queued keep their order.
+  // For a wire (serial port, UDP), whose reading must never stop.
+  DropNewest,
 };
 
 class TNMEA2000Handler {
  public:
   static constexpr int32_t MsgBufLen = 2000;
+  // The most messages waiting for the handler's thread; bounds the memory a flood can take.
+  static constexpr size_t DefaultMaxQueuedMessages = 65536;
 
   // ASource: "N2k", "NMEA0183", "UDP" or "EBL". A listen-only handler's messages are dispatched with
-  // ListenOnly (nothing is answered). The thread starts with the first message queued.
+  // ListenOnly (nothing is answered). The thread starts with the first message queued. The "EBL" handler
+  // (fed from files) blocks its feeder when its queue is full; the others (fed from wires) drop.
   TNMEA2000Handler(std::string ASource, bool AListenOnly);
   ~TNMEA2000Handler();
   TNMEA2000Handler(const TNMEA2000Handler&) = delete;
@@ -59,8 +76,17 @@ class TNMEA2000Handler {
   // Drops an unfinished frame.
   void Reset();
 
-  // Appends a message to the queue and wakes the handler's thread (started on first use).
+  // Appends a message to the queue and wakes the handler's thread (started on first use). When the queue is
+  // full, waits or drops as QueueFullPolicy says.
   void QueueMessage(IRawMessagePtr Msg);
+
+  TQueueFullPolicy QueueFullPolicy() const { return FQueueFullPolicy.load(); }
+  void SetQueueFullPolicy(TQueueFullPolicy Value) { FQueueFullPolicy = Value; }
+  size_t MaxQueuedMessages() const { return FMaxQueuedMessages.load(); }
+  // At least 1; set before feeding.
+  void SetMaxQueuedMessages(size_t Value) { FMaxQueuedMessages = Value < 1 ? 1 : Value; }
+  // Messages queued and not yet handed to the callback.
+  size_t QueuedMessages() const { return FOutstanding.load(); }
 
   // A message was sent on this handler's port at UTC time t: device times received later never place an
   // answer before the request the program sent.
@@ -101,8 +127,14 @@ class TNMEA2000Handler {
   };
 
   void Execute();
+  // One message was handed over (or given up): room in the queue.
+  void Delivered();
+  // The handler's thread hands a batch of delivered messages back for freeing (see FReturned).
+  void ReturnDelivered(std::vector<IRawMessagePtr>& Done);
+  // The feeding thread frees what came back.
+  void FreeReturned();
   void StartThreadLocked();
-  void QueueLocked(IRawMessagePtr Msg);
+  void QueueLocked(std::unique_lock<std::mutex>& Lock, IRawMessagePtr Msg);
   void ClearFrame();
   void EndOfFrame(int32_t& nNewMsgs);
   // What one received message yields, in order: the message itself and possibly a gap report or a joined
@@ -138,6 +170,17 @@ class TNMEA2000Handler {
   TSourceTimeOffset FSourceTimeOffset;
   std::deque<IRawMessagePtr> NewMessages;
   TN2kFrameErrors FErrors;
+
+  std::atomic<TQueueFullPolicy> FQueueFullPolicy;
+  std::atomic<size_t> FMaxQueuedMessages{DefaultMaxQueuedMessages};
+  // Queued and not yet delivered: the queue plus the batch the thread has taken out of it.
+  std::atomic<size_t> FOutstanding{0};
+  // Signalled (under DataLock) when a delivery made room in a full queue, or on termination.
+  std::condition_variable RoomMade;
+  // Delivered messages go back to the feeding thread, which made them, to be freed there in bulk: freeing
+  // each on the handler's thread would cross the allocator's arenas once per message. Guarded by DataLock.
+  std::vector<IRawMessagePtr> FReturned;
+  std::atomic<bool> FHasReturned{false};
 
   TEvent NewItemEvent;
   std::thread FThread;

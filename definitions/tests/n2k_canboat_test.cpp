@@ -24,6 +24,7 @@
 #include "foundation/data_types.h"
 #include "messages/n2k_message.h"
 #include "messages/tests/n2k_test_support.h"
+#include "testsupport/peer_skip.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/temp_dir.h"
 
@@ -299,8 +300,8 @@ class N2kCanboat : public ::testing::Test {
   void SetUp() override {
     test::MessageTestClock();
     Modules = test::FindPeerModules();
-    if (!Modules) GTEST_SKIP() << "canboatjs is not installed (scripts/install-test-peers.sh installs it)";
-    if (!test::HaveNode()) GTEST_SKIP() << "node is not installed";
+    if (!Modules) TW_PEER_MISSING() << "canboatjs is not installed (scripts/install-test-peers.sh installs it)";
+    if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed";
     Script = test::SourceDir().value_or(".") / "definitions/tests/n2k_canboat_frames.js";
   }
 

@@ -29,6 +29,7 @@
 #include "definitions/pgn_table.h"
 #include "definitions/tests/pgn_table_support.h"
 #include "foundation/data_types.h"
+#include "testsupport/peer_skip.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/temp_dir.h"
 
@@ -47,6 +48,10 @@ struct TKnownDifference {
   uint16_t Mfg;
   const char* Field;
   const char* Why;
+  // False for a difference that the sampled values cannot show: they stay inside both decoders' ranges (a
+  // 32-bit field canboat reads as 8 bits gets values below 254, a signed angle canboat reads unsigned gets
+  // positive ones). Listed so that the list says every deliberate difference.
+  bool Sampled = true;
 };
 
 const TKnownDifference KnownDifferences[] = {
@@ -74,11 +79,14 @@ const TKnownDifference KnownDifferences[] = {
      "append the pairs per message; canboat lists manufacturer fields and pairs in every form"},
     {126986, 126986, 0, "temporary silence period", "32-bit periods here, 8-bit ones in canboat"},
     {126986, 126986, 0, "escalation silence period", "32-bit periods here, 8-bit ones in canboat"},
+    {126986, 126986, 0, "reactivation period", "32-bit periods here, 8-bit ones in canboat", false},
     {126987, 126988, 0, "*", "fixed parameter fields here; canboat repeats them by the parameter count"},
     {127252, 127252, 0, "*", "delay and delay source here; canboat reserves those bits"},
     {127505, 127505, 0, "level", "an unsigned level here; canboat reads it signed"},
     {127513, 127513, 0, "peukert exponent", "1 plus 0.002 per count here; canboat adds its offset before scaling"},
     {128006, 128006, 0, "speed control", "0.5 % steps here, 1 % in canboat"},
+    {128006, 128006, 0, "azimuth control",
+     "a signed angle here (either way of the centre line); canboat reads it unsigned", false},
     {128777, 128777, 0, "*", "no direction control field here: the later fields sit two bits earlier"},
     {128777, 128777, 0, nullptr, "no direction control field here: the later fields sit two bits earlier"},
     {130571, 130571, 0, "*",
@@ -455,8 +463,8 @@ class CanboatCrossCheck : public ::testing::Test {
 TEST_F(CanboatCrossCheck, OurFieldValuesEqualCanboatjs) {
   const std::optional<fs::path> modules = FindPeerModules();
   if (!modules)
-    GTEST_SKIP() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
-  if (!HaveNode()) GTEST_SKIP() << "node is not installed";
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  if (!HaveNode()) TW_PEER_MISSING() << "node is not installed";
   const fs::path script = SourceDir().value_or(".") / "definitions/tests/canboat_decode.js";
   ASSERT_TRUE(fs::exists(script)) << script;
 
@@ -645,6 +653,7 @@ TEST_F(CanboatCrossCheck, OurFieldValuesEqualCanboatjs) {
   }
 
   for (const TKnownDifference& k : KnownDifferences) {
+    if (!k.Sampled) continue;
     EXPECT_TRUE(seen.count(&k)) << "a known difference no longer occurs: " << k.First << "-" << k.Last << "/" << k.Mfg
                                 << " " << (k.Field ? k.Field : "(definition)") << ": " << k.Why;
   }

@@ -431,6 +431,30 @@ TEST_F(PGNTable, DecodesHeading) {
   EXPECT_EQ(h->FriendlyName, "%ID1% heading");
 }
 
+// Kelvin cannot be negative: the actual temperature is an unsigned count of 0.001 K like every other kelvin
+// field, so a device's "no reading" (all ones) is not available rather than -273.15 degrees, and readings
+// above 8,388.607 K stay positive.
+TEST_F(PGNTable, TemperatureIsAnUnsignedKelvinCount) {
+  const TPGNHeader* h = FindPGNHeader(130316, 0);
+  ASSERT_NE(h, nullptr);
+  struct Case {
+    uint32_t raw;
+    double expected;
+  } cases[] = {
+      {0xFFFFFF, N2kDoubleNA},          // no reading
+      {0xFFFFFE, N2kDoubleOutOfRange},  // out of range
+      {293150, 293.15},
+      {9000000, 9000.0},  // read as a negative count before
+      {0, 0},
+  };
+  for (const Case& c : cases) {
+    Payload p(8);
+    p.Put(0, 8, 1).Put(8, 8, 2).Put(16, 8, 0).Put(24, 24, c.raw).Put(48, 16, 0xFFFF);
+    Message m(p.Bytes());
+    EXPECT_NEAR(h->GetValue(m.Data.get(), 4), c.expected, 1e-9) << std::hex << c.raw;
+  }
+}
+
 TEST_F(PGNTable, DecodesPositionWithTwoReferenceStations) {
   const TPGNHeader* h = FindPGNHeader(129029, 0);
   ASSERT_NE(h, nullptr);

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <thread>
 #include <string>
 
 namespace tidewell {
@@ -293,6 +295,25 @@ TEST(FormatDateTime, WritesThePatternLetters) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormatDateTime(c.pattern, c.t, c.fs ? *c.fs : DotFormatSettings()), c.text) << c.pattern;
+  // Patterns are read once and kept for a few recent ones per thread: more patterns than are kept, again and
+  // in the other order, and on two threads at once, give the same texts (the separators of each call).
+  auto all = [&](bool backwards) {
+    int wrong = 0;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+      const Case& c = cases[backwards ? std::size(cases) - 1 - k : k];
+      wrong += FormatDateTime(c.pattern, c.t, c.fs ? *c.fs : DotFormatSettings()) != c.text;
+    }
+    return wrong;
+  };
+  EXPECT_EQ(all(true), 0);
+  EXPECT_EQ(all(false), 0);
+  std::atomic<int> wrong{0};
+  std::thread other([&] {
+    for (int i = 0; i < 200; ++i) wrong += all(i % 2 == 0);
+  });
+  for (int i = 0; i < 200; ++i) wrong += all(i % 2 == 1);
+  other.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TFormatSettings DateSettings(const char* shortDateFormat, char dateSeparator) {

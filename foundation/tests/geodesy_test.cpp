@@ -3,6 +3,7 @@
 #include "foundation/data_types.h"
 #include "foundation/number_text.h"
 #include "foundation/tests/shell.h"
+#include "testsupport/peer_skip.h"
 #include "testsupport/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ std::vector<std::pair<double, double>> Cs2cs(const std::string& from, const std:
 }
 
 TEST(GaussGruger, AgreesWithProjWithinAMillimetre) {
-  if (!test::HaveTool("cs2cs")) GTEST_SKIP() << "PROJ's cs2cs is not installed (Debian package proj-bin)";
+  if (!test::HaveTool("cs2cs")) TW_PEER_MISSING() << "PROJ's cs2cs is not installed (Debian package proj-bin)";
   InitGeodesy();
   struct Ellipsoid {
     const TGaussGruger* projection;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -35,16 +36,31 @@ class HelpFile : public ::testing::Test {
   TempDir dir_;
 };
 
+// The shipped program carries no help resource. A registered resource cannot be taken back and other tests
+// here register one, so this case runs in a fresh process of this test program (a death test in the
+// "threadsafe" style starts the program again for this test alone), whatever order the tests run in.
 TEST_F(HelpFile, WithoutHelpContentThereIsNoHelpAndNoRetry) {
-  // Only this test runs before a help resource exists (the real program carries none).
-  if (FindResource("HelpChm")) GTEST_SKIP() << "a help resource was registered by an earlier test in this process";
-  EXPECT_EQ(HelpFilePath(), Expected());
-  EXPECT_FALSE(PrepareHelpFile());
-  EXPECT_FALSE(std::filesystem::exists(Expected()));
-  RegisterResource("HelpChm", kHelp);
-  EXPECT_FALSE(PrepareHelpFile());  // the answer of the first request stands for the run
-  ResetHelpFile();
-  EXPECT_TRUE(PrepareHelpFile());
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int failed = 0;
+        auto check = [&](bool ok, const char* what) {
+          if (!ok) {
+            std::fprintf(stderr, "failed: %s\n", what);
+            ++failed;
+          }
+        };
+        check(!FindResource("HelpChm"), "no help resource in a fresh process");
+        check(HelpFilePath() == Expected(), "help file path");
+        check(!PrepareHelpFile(), "no help without content");
+        check(!std::filesystem::exists(Expected()), "no help file written");
+        RegisterResource("HelpChm", kHelp);
+        check(!PrepareHelpFile(), "the answer of the first request stands for the run");
+        ResetHelpFile();
+        check(PrepareHelpFile(), "a reset asks again");
+        std::exit(failed);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(HelpFile, IsWrittenWithTheProgramsDate) {

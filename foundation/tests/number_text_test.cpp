@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <cstdlib>
 #include <limits>
 
@@ -51,6 +55,62 @@ TEST(FormatGeneral, FifteenSignificantDigitsNoTrailingZeros) {
                  Case{-1e9, "-1000000000"}, Case{2.0 / 3.0, "0.666666666666667"}, Case{1e100, "1E100"},
                  Case{57.295779513082, "57.295779513082"}, Case{43200.5, "43200.5"}})
     EXPECT_EQ(FormatGeneral(c.v), c.text) << c.v;
+}
+
+// The rule written independently of the module: printf's correctly rounded digits at the given precision,
+// trailing zeros dropped, the exponent form below 1E-5 and from 10^precision on.
+std::string GeneralByPrintf(double v, int precision, char sep) {
+  if (v == 0) return "0";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(v));
+  std::string digits;
+  const char* p = buf;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') digits += *p;
+  const int exp = std::atoi(p + 1);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string out = v < 0 ? "-" : "";
+  if (exp < -5 || exp >= precision) {
+    out += digits[0];
+    if (digits.size() > 1) out += sep + digits.substr(1);
+    return out + "E" + (exp < 0 ? "-" : "") + std::to_string(std::abs(exp));
+  }
+  if (exp < 0) return out + "0" + sep + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+  const size_t intLen = static_cast<size_t>(exp) + 1;
+  if (digits.size() <= intLen) return out + digits + std::string(intLen - digits.size(), '0');
+  return out + digits.substr(0, intLen) + sep + digits.substr(intLen);
+}
+
+// The quick road for integers and short decimals must give the very text of the exact rule, at its edges
+// too (ties of the last digit, the change to the exponent form, values that are not short decimals).
+TEST(FormatGeneral, ShortDecimalsAndIntegersGiveTheExactRulesText) {
+  std::vector<double> values = {1e-4, 9.99999e-5, 1.00000000000001e-4, 0.1 + 0.2, 1.0 / 3, 2.0 / 3, 122.92,
+                                 -907.57, 45413.5000003935, 999999999999999.0, 999999999999999.9, 1e15,
+                                 123456789012345.6, 0.000123, 5e-324, 1.7976931348623157e308, 4503599627370497.0,
+                                 0.30000000000000004, 2771.7, 16142.798, 1234567.8901234, 0.5, 7.0, -3.0};
+  uint64_t seed = 88172645463325252ull;
+  auto next = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  const double tens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  for (int i = 0; i < 200000; ++i) {
+    const double k = static_cast<double>(next() % 2000000000000000ull);
+    const double d = tens[next() % 10];
+    values.push_back((next() & 1 ? -1 : 1) * k / d);
+    values.push_back(static_cast<double>(static_cast<int64_t>(next() % 100000)) * 0.001);
+    uint64_t bits = next();
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any)) values.push_back(any);
+  }
+  const TFormatSettings comma = Comma();
+  for (const double v : values) {
+    ASSERT_EQ(FormatGeneral(v), GeneralByPrintf(v, 15, '.')) << std::hexfloat << v;
+    ASSERT_EQ(FormatGeneral(v, comma, 7), GeneralByPrintf(v, 7, ',')) << std::hexfloat << v;
+  }
 }
 
 TEST(FormatGeneral, UsesTheGivenSeparatorAndPrecision) {

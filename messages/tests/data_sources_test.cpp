@@ -216,14 +216,13 @@ TEST_F(DataSources, ConstantsDescribeTheirValueOrNA) {
   EXPECT_FALSE(na.IsWritable());
   EXPECT_FALSE(na.CheckSetValue(1));
 
+  // Written out: the display text of the value in the kind's unit, a blank, then the unit (none for a number).
   TConstDataSource five(5, DT_Number);
-  std::string unit;
-  EXPECT_EQ(five.GetRefDescription(), "Constant: " + DataTypeValueToViewStr(DT_Number, 5, -2, unit, -1) + " " + unit);
+  EXPECT_EQ(five.GetRefDescription(), "Constant: 5 ");
   EXPECT_EQ(five.DataType(), DT_Number);
   TConstDataSource angle(0.5, DT_Angle);
   EXPECT_EQ(angle.DataType(), DT_Angle);
-  EXPECT_EQ(angle.GetRefDescription(), "Constant: " + DataTypeValueToViewStr(DT_Angle, 0.5, -2, unit, -1) + " " + unit);
-  EXPECT_FALSE(unit.empty());
+  EXPECT_EQ(angle.GetRefDescription(), "Constant: 28.65 \u00B0");  // 0.5 rad in degrees
 }
 
 TEST_F(DataSources, ConstantsAsIntegersNeverLeaveTheIntegerRange) {

@@ -385,22 +385,24 @@ TEST_F(MessageLogs, AWriteErrorInTheMiddleOfASaveIsReported) {
   EXPECT_EQ(progress->Calls().back(), "EndProgress(Saving failed,0,false)");
 }
 
-TEST_F(MessageLogs, SpreadsheetExportIsNotOfferedAndLeavesTheCsv) {
+TEST_F(MessageLogs, SpreadsheetFormatIsRefusedBeforeAnythingIsWritten) {
   EXPECT_FALSE(IsExcelAvailable());
   TRawMessages store(2000);
   for (int i = 0; i < 1000; ++i) store.AddMessage(Msg("P:" + std::to_string(i)));
   const std::string book = File("book.xlsx");
   dir.Write("book.xlsx", "old workbook");
   auto progress = std::make_shared<RecordingProgress>();
-  store.SaveMessages(book, tmsf_Excel, progress, false);
-  EXPECT_FALSE(std::filesystem::exists(book));
-  const std::vector<std::string> lines = Lines(TempDir::Read(dir / "book.txt"));
-  EXPECT_EQ(lines.size(), 1001u);
-  EXPECT_EQ(lines[0].substr(0, 10), "Interface,");
-  EXPECT_EQ(progress->Calls(),
-            (std::vector<std::string>{"Start(1100)", "SetMsg(Saving messages,false)", "Progress(500)", "Progress(1000)",
-                                      "SetMsg(Converting data to Excel.\r\nEstimated time: 4 s. Wait...,true)",
-                                      "ShowCancel(false)", "EndProgress(,0,false)"}));
+  try {
+    store.SaveMessages(book, tmsf_Excel, progress, false);
+    ADD_FAILURE() << "saving in the spreadsheet format succeeded without a spreadsheet application";
+  } catch (const EMessageLogError& e) {
+    EXPECT_NE(std::string(e.what()).find("spreadsheet"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(book), std::string::npos) << e.what();
+  }
+  // Nothing written, nothing removed, no progress shown, no conversion claimed.
+  EXPECT_EQ(TempDir::Read(book), "old workbook");
+  EXPECT_FALSE(std::filesystem::exists(dir / "book.txt"));
+  EXPECT_TRUE(progress->Calls().empty());
 }
 
 // ---- Loading

@@ -24,6 +24,7 @@
 
 #include "foundation/date_time.h"
 #include "messages/nmea0183_msg.h"
+#include "testsupport/peer_skip.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
 
@@ -262,7 +263,7 @@ TEST(NMEA0183WithGpsd, GpsdReportsWhatOurSentencesSay) {
     if (!gpsd.Start(
             {"gpsd", "-N", "-n", "-F", (dir / "gpsd.sock").string(), "-S", std::to_string(candidate), pty.SlavePath()},
             (dir / "gpsd.log").string(), error))
-      GTEST_SKIP() << "gpsd cannot run here (" << error << "); scripts/install-deps.sh installs it";
+      TW_PEER_MISSING() << "gpsd cannot run here (" << error << "); scripts/install-deps.sh installs it";
     const auto deadline = Clock::now() + 10s;
     while (Clock::now() < deadline && gpsd.Running() && !Listening(candidate)) {
       pollfd none{-1, 0, 0};
@@ -270,7 +271,7 @@ TEST(NMEA0183WithGpsd, GpsdReportsWhatOurSentencesSay) {
     }
     if (gpsd.Running() && Listening(candidate)) port = candidate;
   }
-  if (port == 0) GTEST_SKIP() << "gpsd did not start listening: " << test::TempDir::Read(dir / "gpsd.log");
+  if (port == 0) TW_PEER_MISSING() << "gpsd did not start listening: " << test::TempDir::Read(dir / "gpsd.log");
 
   Child pipe;
   ASSERT_TRUE(pipe.Start({"gpspipe", "-w", "127.0.0.1:" + std::to_string(port)}, "", error)) << error;

@@ -4,6 +4,7 @@
 
 #include "messages/n2k_message.h"
 #include "node/io_wiring.h"
+#include "testsupport/peer_skip.h"
 #include "testsupport/node_harness.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/temp_dir.h"
@@ -30,8 +31,8 @@ TN2kMessagePtr Start(uint8_t source, uint8_t destination, uint8_t priority, uint
 TEST(CanboatCheck, CanboatReadsWhatTheGatewayPortSends) {
   const auto modules = test::FindPeerModules();
   if (!modules)
-    GTEST_SKIP() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
-  if (!test::HaveNode()) GTEST_SKIP() << "node is not installed";
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed";
 
   CreateProtocolHandlers();
   TProtocolWiring* w = ProtocolWiring();

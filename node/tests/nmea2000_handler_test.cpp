@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -92,6 +94,8 @@ TEST(NMEA2000Handler, BadFramesAreDroppedCountedAndTheNextOneIsRead) {
     uint64_t checksum, length, framing;
   } cases[] = {
       {"DLE followed by 0x05", FromHex("10 02 93 01 02 10 05"), 0, 0, 1},
+      {"frame cut off by the start of the next one", FromHex("10 02 93 01 02"), 0, 0, 1},
+      {"frame cut off right after its escaped DLE", FromHex("10 02 93 13 10 10"), 0, 0, 1},
       {"wrong checksum",
        [] {
          std::string w = FrameGatewayBody(Heading);
@@ -424,6 +428,113 @@ TEST(NMEA2000Handler, ASendBeforeTheLastReceivedTimeMovesReceivedTimesBack) {
   const double d = (before.LastReceiveTime - sent) + 2.0 / 86400000.0;
   EXPECT_NEAR(after.LastReceiveTime, before.LastReceiveTime - d, 1e-12);
   EXPECT_NEAR(after.Offset, before.Offset - d, 1e-12);
+}
+
+
+// ---------------------------------------------------------------------------------------------------------
+// A bounded queue under a flood: the callback holds the first message until the test lets it go.
+
+struct SlowCallback {
+  std::mutex lock;
+  std::condition_variable opened;
+  bool open = false;
+  std::vector<uint32_t> seen;  // the device time of each message, in delivery order
+
+  void operator()(const IRawMessagePtr& m) {
+    std::unique_lock g(lock);
+    opened.wait(g, [&] { return open; });
+    if (auto n2k = std::dynamic_pointer_cast<TN2kMessage>(m)) seen.push_back(static_cast<uint32_t>(n2k->SourceTimeStamp()));
+  }
+  void Open() {
+    {
+      std::lock_guard g(lock);
+      open = true;
+    }
+    opened.notify_all();
+  }
+  size_t Count() {
+    std::lock_guard g(lock);
+    return seen.size();
+  }
+};
+
+// Frames numbered by their device time 0 .. count-1.
+std::string NumberedFrames(uint32_t count) {
+  std::string wire;
+  for (uint32_t i = 0; i < count; ++i)
+    wire += FrameGatewayBody(GatewayBody93(2, 127250, 255, 35, i, FromHex("01 02 03 04 05 06 07 08")));
+  return wire;
+}
+
+TEST(NMEA2000Handler, AWireFedHandlerDropsTheNewestWhenFullAndCountsThem) {
+  for (const char* source : {"N2k", "NMEA0183", "UDP"}) {
+    TNMEA2000Handler handler(source, true);
+    EXPECT_EQ(handler.QueueFullPolicy(), TQueueFullPolicy::DropNewest) << source;
+    handler.SetReceivedMessageHandlingEnabled(false);
+    handler.SetMaxQueuedMessages(8);
+    SlowCallback slow;
+    handler.SetOnReceiveMsg([&](const IRawMessagePtr& m) { slow(m); });
+    TProtocolHandlers set(true);
+    set.AddHandler(MakeProtocolHandler(handler));
+    const std::string wire = NumberedFrames(100);
+    int32_t count = 0;
+    // The reading thread never waits, whatever the callback does.
+    set.HandleData(Bytes(wire), static_cast<uint32_t>(wire.size()), count);
+    EXPECT_EQ(count, 100) << source;
+    EXPECT_EQ(handler.QueuedMessages(), 8u) << source;
+    EXPECT_EQ(handler.FrameErrors().DroppedMessages, 92u) << source;
+    slow.Open();
+    ASSERT_TRUE(WaitUntil([&] { return handler.QueuedMessages() == 0; })) << source;
+    // The first eight, in their order; the queue takes new messages again once there is room.
+    EXPECT_EQ(slow.seen, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7})) << source;
+    const std::string more = NumberedFrames(3);
+    set.HandleData(Bytes(more), static_cast<uint32_t>(more.size()), count);
+    ASSERT_TRUE(WaitUntil([&] { return slow.Count() == 11; })) << source;
+    EXPECT_EQ(handler.FrameErrors().DroppedMessages, 92u) << source;
+    EXPECT_EQ(handler.FrameErrors().BadFraming + handler.FrameErrors().BadChecksum, 0u) << source;
+  }
+}
+
+TEST(NMEA2000Handler, AFileFedHandlerBlocksItsFeederWhenFullAndLosesNothing) {
+  TNMEA2000Handler handler("EBL", true);
+  EXPECT_EQ(handler.QueueFullPolicy(), TQueueFullPolicy::BlockFeeder);
+  handler.SetReceivedMessageHandlingEnabled(false);
+  handler.SetMaxQueuedMessages(8);
+  SlowCallback slow;
+  std::atomic<size_t> mostQueued{0};
+  handler.SetOnReceiveMsg([&](const IRawMessagePtr& m) {
+    size_t q = handler.QueuedMessages();
+    size_t seen = mostQueued.load();
+    while (q > seen && !mostQueued.compare_exchange_weak(seen, q)) {
+    }
+    slow(m);
+  });
+  TProtocolHandlers set(true);
+  set.AddHandler(MakeProtocolHandler(handler));
+  const std::string wire = NumberedFrames(300);
+  std::atomic<bool> fed{false};
+  // A file loader reading in 2,000-byte pieces.
+  std::thread feeder([&] {
+    for (size_t at = 0; at < wire.size(); at += 2000) {
+      const size_t n = std::min<size_t>(2000, wire.size() - at);
+      int32_t count = 0;
+      set.HandleData(Bytes(wire).subspan(at, n), static_cast<uint32_t>(n), count);
+    }
+    fed = true;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return handler.QueuedMessages() == 8; }));
+  // The callback holds the first message, so the feeder cannot have got through 300 frames.
+  EXPECT_FALSE(fed.load());
+  // The feeder waits without holding the handler's lock: its counters can be read meanwhile.
+  EXPECT_EQ(handler.FrameErrors().DroppedMessages, 0u);
+  slow.Open();
+  feeder.join();
+  ASSERT_TRUE(WaitUntil([&] { return slow.Count() == 300; }));
+  std::vector<uint32_t> all(300);
+  for (uint32_t i = 0; i < 300; ++i) all[i] = i;
+  EXPECT_EQ(slow.seen, all);
+  EXPECT_EQ(handler.FrameErrors().DroppedMessages, 0u);
+  EXPECT_LE(mostQueued.load(), 8u);
 }
 
 }  // namespace

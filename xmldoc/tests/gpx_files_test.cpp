@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "testsupport/peer_skip.h"
 #include "testsupport/temp_dir.h"
 #include "xmldoc/library.h"
 #include "xmldoc/strings/streams.h"
@@ -107,7 +108,7 @@ class GpxFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     python_ = test::PythonWith("gpxpy");
-    if (python_.empty()) GTEST_SKIP() << "python3-gpxpy is not installed";
+    if (python_.empty()) TW_PEER_MISSING() << "python3-gpxpy is not installed";
     tool_ = "'" + (test::TestDataDir() / "gpxpy_tool.py").string() + "'";
   }
   std::vector<Point> GpxpyDump(const std::string& file) {
@@ -121,7 +122,7 @@ class GpxFiles : public ::testing::Test {
 };
 
 TEST_F(GpxFiles, WrittenByGpsbabel) {
-  if (!HaveGpsbabel()) GTEST_SKIP() << "gpsbabel is not installed";
+  if (!HaveGpsbabel()) TW_PEER_MISSING() << "gpsbabel is not installed";
   const auto csv = dir_.Write("track.csv",
                               "No,Latitude,Longitude,Altitude,Date,Time,Name\n"
                               "1,59.123456,10.654321,3.5,2024/05/01,12:00:00,Start\n"

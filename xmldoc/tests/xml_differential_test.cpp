@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "testsupport/peer_skip.h"
 #include "testsupport/temp_dir.h"
 #include "xmldoc/library.h"
 #include "testsupport/python_peer.h"
@@ -197,7 +198,7 @@ const std::vector<Differing> kDiffering = {
 
 TEST_F(XmlDifferential, WellFormedDocumentsGiveTheSameStructure) {
   const std::vector<std::string> expat = ExpatOutlines(kWellFormed);
-  if (expat.empty()) GTEST_SKIP() << "python3 with xml.parsers.expat is not installed";
+  if (expat.empty()) TW_PEER_MISSING() << "python3 with xml.parsers.expat is not installed";
   for (size_t i = 0; i < kWellFormed.size(); ++i) {
     ASSERT_NE(expat[i], "ERROR") << "expat rejects a document meant to be well-formed: " << kWellFormed[i];
     EXPECT_EQ(OurOutline(kWellFormed[i]), expat[i]) << kWellFormed[i];
@@ -206,7 +207,7 @@ TEST_F(XmlDifferential, WellFormedDocumentsGiveTheSameStructure) {
 
 TEST_F(XmlDifferential, MalformedDocumentsAreRejectedByBoth) {
   const std::vector<std::string> expat = ExpatOutlines(kMalformed);
-  if (expat.empty()) GTEST_SKIP() << "python3 with xml.parsers.expat is not installed";
+  if (expat.empty()) TW_PEER_MISSING() << "python3 with xml.parsers.expat is not installed";
   for (size_t i = 0; i < kMalformed.size(); ++i) {
     EXPECT_EQ(expat[i], "ERROR") << "expat accepts " << kMalformed[i];
     EXPECT_EQ(OurOutline(kMalformed[i]), "ERROR") << kMalformed[i];
@@ -217,7 +218,7 @@ TEST_F(XmlDifferential, TheDeliberateDifferencesStillHold) {
   std::vector<std::string> docs;
   for (const Differing& d : kDiffering) docs.push_back(d.xml);
   const std::vector<std::string> expat = ExpatOutlines(docs);
-  if (expat.empty()) GTEST_SKIP() << "python3 with xml.parsers.expat is not installed";
+  if (expat.empty()) TW_PEER_MISSING() << "python3 with xml.parsers.expat is not installed";
   for (size_t i = 0; i < kDiffering.size(); ++i) {
     EXPECT_EQ(OurOutline(kDiffering[i].xml), kDiffering[i].ours) << kDiffering[i].xml;
     EXPECT_NE(expat[i], kDiffering[i].ours) << "no longer a difference: " << kDiffering[i].xml;

@@ -44,10 +44,18 @@ class HelpViewer : public ::testing::Test {
   UrlCatcher catcher;
 };
 
+// The shipped program carries no help resource. A registered resource cannot be taken back and another test
+// here registers one, so this case runs in a fresh process of this test program (a death test in the
+// "threadsafe" style starts the program again for this test alone), whatever order the tests run in.
 TEST_F(HelpViewer, WithoutHelpContentNothingOpens) {
-  if (FindResource("HelpChm")) GTEST_SKIP() << "a help resource was registered by an earlier test in this process";
-  ShowHelpContext(42);
-  EXPECT_TRUE(catcher.urls.isEmpty());
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (FindResource("HelpChm")) std::exit(2);
+        ShowHelpContext(42);
+        std::exit(catcher.urls.isEmpty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(HelpViewer, OpensTheHelpFileAtTheTopic) {
