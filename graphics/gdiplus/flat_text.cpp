@@ -42,6 +42,17 @@ std::pair<QString, int> ApplyHotkeyPrefix(const QString& text, std::int32_t mode
   return {out, underline};
 }
 
+// A line's width; trailing white space counts only when asked for.
+qreal LineWidth(const QTextLayout& layout, const QTextLine& line, bool trailing) {
+  const QString& text = layout.text();
+  const int s = line.textStart();
+  int e = s + line.textLength();
+  if (!trailing)
+    while (e > s && text[e - 1].isSpace()) --e;
+  if (e == s) return 0;
+  return std::abs(line.cursorToX(e) - line.cursorToX(s));
+}
+
 struct Layout {
   std::unique_ptr<QTextLayout> layout;
   qreal pad = 0;          // side padding in pixels
@@ -84,6 +95,7 @@ Layout LayoutText(const QString& raw, const GpFont& font, const QRectF& rect, co
   const QFontMetricsF fm(qf, MeasureDevice());
   out.lineHeight = fm.lineSpacing();
   const qreal lineWidth = wrap ? std::max<qreal>(1, rect.width() - 2 * out.pad) : 1e7;
+  const bool trailing = fmt.flags & StringFormatFlags::MeasureTrailingSpaces;
   out.layout->beginLayout();
   qreal y = 0;
   for (;;) {
@@ -95,7 +107,7 @@ Layout LayoutText(const QString& raw, const GpFont& font, const QRectF& rect, co
       break;
     line.setPosition(QPointF(0, y));
     y += out.lineHeight;
-    out.width = std::max(out.width, line.naturalTextWidth());
+    out.width = std::max(out.width, LineWidth(*out.layout, line, trailing));
     out.codepoints = line.textStart() + line.textLength();
     ++out.lines;
   }
@@ -106,7 +118,7 @@ Layout LayoutText(const QString& raw, const GpFont& font, const QRectF& rect, co
   for (int i = 0; i < out.layout->lineCount(); ++i) {
     QTextLine line = out.layout->lineAt(i);
     if (i >= out.lines) break;
-    const qreal w = line.naturalTextWidth();
+    const qreal w = LineWidth(*out.layout, line, trailing);
     StringAlignment a = fmt.align;
     if (rtl && a != StringAlignmentCenter) a = a == StringAlignmentNear ? StringAlignmentFar : StringAlignmentNear;
     qreal x;
@@ -115,9 +127,12 @@ Layout LayoutText(const QString& raw, const GpFont& font, const QRectF& rect, co
     } else {
       x = a == StringAlignmentNear ? out.pad : a == StringAlignmentCenter ? -w / 2 : -out.pad - w;
     }
-    // QTextLine places right-to-left text itself at the right of its width; we place it where it belongs.
-    if (rtl) x -= lineWidth - w;
-    line.setPosition(QPointF(x, line.position().y()));
+    // Qt places the text somewhere inside the line's width (right-to-left text at its right end); we put the
+    // text's own left edge at x.
+    const qreal y0 = line.position().y();
+    const int start = line.textStart();
+    const qreal left = std::min(line.cursorToX(start), line.cursorToX(start + line.textLength()));
+    line.setPosition(QPointF(x - (rtl ? std::min(left, line.naturalTextRect().left()) : left), y0));
   }
   return out;
 }
@@ -156,7 +171,7 @@ QFont GpFont::ToQt(qreal emPixels) const {
   f.setUnderline(style & FontStyle::Underline);
   f.setStrikeOut(style & FontStyle::Strikeout);
   f.setKerning(false);
-  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setHintingPreference(QFont::PreferFullHinting);
   return f;
 }
 
@@ -325,9 +340,13 @@ Status GdipMeasureString(GpGraphics* g, const WCHAR* string, std::int32_t length
   const QRectF rect(layoutRect->X, layoutRect->Y, layoutRect->Width, layoutRect->Height);
   const Layout l = LayoutText(text, *font, rect, format, g->textHint);
   qreal w = l.lines > 0 && (l.width > 0 || !text.isEmpty()) ? l.width + 2 * l.pad : 0;
-  qreal h = l.height;
+  int visible = l.lines;
+  if (rect.height() > 0 && l.lineHeight > 0) {
+    // Lines that show at least partly, and never fewer than one.
+    visible = std::clamp(static_cast<int>(std::ceil(rect.height() / l.lineHeight)), 1, std::max(1, l.lines));
+  }
+  const qreal h = text.isEmpty() ? 0 : visible * l.lineHeight;
   if (rect.width() > 0) w = std::min<qreal>(w, rect.width());
-  if (rect.height() > 0) h = std::min<qreal>(h, rect.height());
   qreal x = rect.x(), y = rect.y() + LineAlignOffset(l, rect, format);
   if (format && rect.width() > 0) {
     if (format->align == StringAlignmentCenter) x += (rect.width() - w) / 2;
@@ -335,7 +354,7 @@ Status GdipMeasureString(GpGraphics* g, const WCHAR* string, std::int32_t length
   }
   *box = {Single(x), Single(std::max<qreal>(y, rect.y())), Single(w), Single(h)};
   if (codepointsFitted) *codepointsFitted = text.isEmpty() ? 0 : static_cast<std::int32_t>(text.size());
-  if (linesFilled) *linesFilled = l.lines;
+  if (linesFilled) *linesFilled = visible;
   return Ok;
 }
 

@@ -28,8 +28,8 @@ class QPainterCanvas : public ICanvas {
 
   QPainter* Painter() const { return painter_; }
 
-  void SetPen(TColor color, int width, CanvasPenStyle style) override;
-  void SetBrush(TColor color, CanvasBrushStyle style) override;
+  void SetPen(TColor color, int width = 1, CanvasPenStyle style = CanvasPenStyle::Solid) override;
+  void SetBrush(TColor color, CanvasBrushStyle style = CanvasBrushStyle::Solid) override;
   void SetFont(const CanvasFont& font) override;
   const CanvasFont& Font() const override { return state_.font; }
   void TextOut(int x, int y, const std::string& utf8) override;
