@@ -29,6 +29,15 @@ struct Bitmap : TGPBitmap {
   const QImage& Pixels() const { return nativeImage->image; }
 };
 
+struct Image : TGPImage {
+  using TGPImage::TGPImage;
+  ARGB PixelAt(int x, int y) const {
+    ARGB c = 0;
+    EXPECT_EQ(GdipBitmapGetPixel(nativeImage, x, y, &c), Ok);
+    return c;
+  }
+};
+
 class GpTest : public ::testing::Test {
  protected:
   GpTest() {
