@@ -151,6 +151,64 @@ std::pair<QPointF, QPointF> GradientLine(const QRectF& r, qreal angle) {
   return {c - d * half, c + d * half};
 }
 
+// 256 premultiplied colours along a blend (0 .. 1).
+std::vector<QRgb> BlendTable(const QGradientStops& stops) {
+  std::vector<QRgb> table(256);
+  std::size_t k = 0;
+  for (int i = 0; i < 256; ++i) {
+    const qreal t = i / 255.0;
+    while (k + 1 < static_cast<std::size_t>(stops.size()) && stops[k + 1].first < t) ++k;
+    QColor col;
+    if (stops.isEmpty()) {
+      col = Qt::transparent;
+    } else if (k + 1 >= static_cast<std::size_t>(stops.size()) || t <= stops[k].first) {
+      col = t <= stops[k].first ? stops[k].second : stops.back().second;
+    } else {
+      const auto& [p0, c0] = stops[k];
+      const auto& [p1, c1] = stops[k + 1];
+      const qreal f = p1 > p0 ? (t - p0) / (p1 - p0) : 1;
+      col = QColor::fromRgbF(c0.redF() + (c1.redF() - c0.redF()) * f, c0.greenF() + (c1.greenF() - c0.greenF()) * f,
+                             c0.blueF() + (c1.blueF() - c0.blueF()) * f, c0.alphaF() + (c1.alphaF() - c0.alphaF()) * f);
+    }
+    table[i] = qPremultiply(col.rgba());
+  }
+  return table;
+}
+
+// Writes the triangle's pixels (centres inside, edges included) with table[t], t = ax x + ay y + a0 clamped to
+// 0 .. 1: one pass over the pixels, without Qt's per-fill set-up, which dominates for a fan of many triangles.
+void FillTriangle(QImage& img, QPointF p0, QPointF p1, QPointF p2, qreal ax, qreal ay, qreal a0,
+                  const std::vector<QRgb>& table) {
+  const QPointF v[3] = {p0, p1, p2};
+  const qreal top = std::min({p0.y(), p1.y(), p2.y()}), bottom = std::max({p0.y(), p1.y(), p2.y()});
+  const int y0 = std::max(0, static_cast<int>(std::ceil(top - 0.5)));
+  const int y1 = std::min(img.height() - 1, static_cast<int>(std::floor(bottom - 0.5)));
+  for (int y = y0; y <= y1; ++y) {
+    const qreal yc = y + 0.5;
+    qreal xl = 1e30, xr = -1e30;
+    for (int e = 0; e < 3; ++e) {
+      const QPointF a = v[e], z = v[(e + 1) % 3];
+      if ((yc < a.y() && yc < z.y()) || (yc > a.y() && yc > z.y())) continue;
+      if (a.y() == z.y()) {
+        xl = std::min({xl, a.x(), z.x()});
+        xr = std::max({xr, a.x(), z.x()});
+        continue;
+      }
+      const qreal x = a.x() + (yc - a.y()) * (z.x() - a.x()) / (z.y() - a.y());
+      xl = std::min(xl, x);
+      xr = std::max(xr, x);
+    }
+    if (xl > xr) continue;
+    const int x0 = std::max(0, static_cast<int>(std::ceil(xl - 0.5)));
+    const int x1 = std::min(img.width() - 1, static_cast<int>(std::floor(xr - 0.5)));
+    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    // t * 255 in 16.16 fixed point, stepped along the row.
+    std::int64_t t = std::llround((ax * (x0 + 0.5) + ay * yc + a0) * 255 * 65536 + 32768);
+    const std::int64_t step = std::llround(ax * 255 * 65536);
+    for (int x = x0; x <= x1; ++x, t += step) line[x] = table[std::clamp<std::int64_t>(t >> 16, 0, 255)];
+  }
+}
+
 Status NewLineBrush(const QRectF& r, ARGB c1, ARGB c2, qreal angle, bool scalable, WrapMode wrap,
                     GpLineGradient** brush) {
   if (brush == nullptr) return InvalidParameter;
@@ -258,6 +316,19 @@ QPen MakeQPen(const GpPen& p, const QTransform& device) {
   return q;
 }
 
+namespace {
+// Fills `area`, within the brush's outline, with a picture of device pixels whose top-left corner is at `box`.
+void FillWithPicture(GpGraphics* g, const GpBrush& b, const QPainterPath& area, const GpPath& shape,
+                     const QImage& pic, const QRect& box) {
+  QBrush tex(pic);
+  tex.setTransform(QTransform::fromTranslate(box.x(), box.y()) * g->DeviceTransform().inverted());
+  QPainterPath inside = b.transform.map(shape.ToQt());
+  inside.setFillRule(b.pathFill == FillModeWinding ? Qt::WindingFill : Qt::OddEvenFill);
+  // Filling the brush's own outline (the usual case) needs no intersection, which is costly on curves.
+  g->painter->fillPath(area == inside ? area : area.intersected(inside), tex);
+}
+}  // namespace
+
 void FillWithPathGradient(GpGraphics* g, const GpBrush& b, const QPainterPath& area) {
   QPainter* painter = g->painter;
   const ARGB surround0 = b.surround.empty() ? 0xFFFFFFFF : b.surround.front();
@@ -292,48 +363,63 @@ void FillWithPathGradient(GpGraphics* g, const GpBrush& b, const QPainterPath& a
   QRect box = full.map(area).boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
   box = box.intersected(QRect(0, 0, painter->device()->width(), painter->device()->height()));
   if (box.isEmpty()) return;
+  // Panels repaint the same picture again and again: the last fan drawn is kept, keyed by all it depends on.
+  std::vector<double> key = {full.m11(), full.m12(), full.m13(), full.m21(), full.m22(), full.m23(),
+                             full.m31(), full.m32(), full.m33(), double(box.x()), double(box.y()),
+                             double(box.width()), double(box.height()), b.centre.x(), b.centre.y(),
+                             double(b.gamma), double(b.centreColor), double(b.pathFill)};
+  for (const QPointF& p : b.pathPoints) key.insert(key.end(), {p.x(), p.y()});
+  for (std::uint8_t t : b.pathTypes) key.push_back(t);
+  for (ARGB c : b.surround) key.push_back(c);
+  for (const auto& [pos, c] : b.preset) key.insert(key.end(), {pos, double(c)});
+  static struct {
+    std::vector<double> key;
+    QImage pic;
+  } last;
+  if (last.key == key) {
+    FillWithPicture(g, b, area, shape, last.pic, box);
+    return;
+  }
   QImage pic(box.size(), QImage::Format_ARGB32_Premultiplied);
   pic.fill(Qt::transparent);
-  {
-    QPainter tp(&pic);
-    tp.setPen(Qt::NoPen);
-    tp.setRenderHint(QPainter::Antialiasing, false);
-    const QTransform toPic = full * QTransform::fromTranslate(-box.x(), -box.y());
-    const QPointF c = toPic.map(b.centre);
-    for (const QPolygonF& poly0 : polys) {
-      QPolygonF poly = toPic.map(poly0);
-      if (poly.size() > 1 && poly.front() == poly.back()) poly.pop_back();
-      const int n = static_cast<int>(poly.size());
-      for (int i = 0; i < n; ++i) {
-        const QPointF a = poly[i], z = poly[(i + 1) % n];
-        const QPointF edge = z - a;
-        const qreal len2 = QPointF::dotProduct(edge, edge);
-        if (len2 <= 0) continue;
-        const qreal t = QPointF::dotProduct(c - a, edge) / len2;
-        const QPointF foot = a + edge * t;
-        if (QLineF(foot, c).length() < 1e-6) continue;
-        const ARGB sa = b.surround.empty() ? surround0 : b.surround[std::min<std::size_t>(i, b.surround.size() - 1)];
-        const ARGB sz =
-            b.surround.empty() ? surround0 : b.surround[std::min<std::size_t>((i + 1) % n, b.surround.size() - 1)];
-        QLinearGradient lg(foot, c);
-        lg.setStops(Stops(PathStops(b, Lerp(sa, sz, 0.5, false)), b.gamma));
-        lg.setSpread(QGradient::PadSpread);
-        // Grown outwards by a pixel and a half so that anti-aliased edges find colour under them.
-        auto grow = [&](QPointF p) {
-          const QPointF v = p - c;
-          const qreal l = std::hypot(v.x(), v.y());
-          return l > 0 ? c + v * ((l + 1.5) / l) : p;
-        };
-        tp.setBrush(lg);
-        tp.drawPolygon(QPolygonF({c, grow(a), grow(z)}));
-      }
+  const QTransform toPic = full * QTransform::fromTranslate(-box.x(), -box.y());
+  const QPointF c = toPic.map(b.centre);
+  std::vector<std::pair<ARGB, std::vector<QRgb>>> tables;  // colour along the blend, per surround colour
+  auto tableFor = [&](ARGB surround) -> const std::vector<QRgb>& {
+    for (const auto& [colour, table] : tables)
+      if (colour == surround) return table;
+    return tables.emplace_back(surround, BlendTable(Stops(PathStops(b, surround), b.gamma))).second;
+  };
+  for (const QPolygonF& poly0 : polys) {
+    QPolygonF poly = toPic.map(poly0);
+    if (poly.size() > 1 && poly.front() == poly.back()) poly.pop_back();
+    const int n = static_cast<int>(poly.size());
+    for (int i = 0; i < n; ++i) {
+      const QPointF a = poly[i], z = poly[(i + 1) % n];
+      const QPointF edge = z - a;
+      const qreal len2 = QPointF::dotProduct(edge, edge);
+      if (len2 <= 0) continue;
+      // The blend runs from the edge's line (0) to the centre (1), straight across the edge.
+      const QPointF foot = a + edge * (QPointF::dotProduct(c - a, edge) / len2);
+      const QPointF dir = c - foot;
+      const qreal d2 = QPointF::dotProduct(dir, dir);
+      if (d2 < 1e-12) continue;
+      const ARGB sa = b.surround.empty() ? surround0 : b.surround[std::min<std::size_t>(i, b.surround.size() - 1)];
+      const ARGB sz =
+          b.surround.empty() ? surround0 : b.surround[std::min<std::size_t>((i + 1) % n, b.surround.size() - 1)];
+      // Grown outwards by a pixel and a half so that anti-aliased edges find colour under them.
+      auto grow = [&](QPointF p) {
+        const QPointF v = p - c;
+        const qreal l = std::hypot(v.x(), v.y());
+        return l > 0 ? c + v * ((l + 1.5) / l) : p;
+      };
+      FillTriangle(pic, c, grow(a), grow(z), dir.x() / d2, dir.y() / d2, -QPointF::dotProduct(foot, dir) / d2,
+                   tableFor(Lerp(sa, sz, 0.5, false)));
     }
   }
-  QBrush tex(pic);
-  tex.setTransform(QTransform::fromTranslate(box.x(), box.y()) * g->DeviceTransform().inverted());
-  QPainterPath inside = shape.ToQt();
-  inside.setFillRule(b.pathFill == FillModeWinding ? Qt::WindingFill : Qt::OddEvenFill);
-  painter->fillPath(area.intersected(b.transform.map(inside)), tex);
+  last.key = std::move(key);
+  last.pic = pic;
+  FillWithPicture(g, b, area, shape, pic, box);
 }
 
 // Brush entry points
