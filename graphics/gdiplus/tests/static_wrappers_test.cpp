@@ -219,6 +219,40 @@ TEST_F(Wrappers, ColoursThroughTheSystemTable) {
   EXPECT_EQ(GetDrawScale(), 1.0f);
 }
 
+TEST_F(Wrappers, GraphicsOnANilImageHasNoHandle) {
+  TGPGraphics g(static_cast<TGPImage*>(nullptr));
+  EXPECT_EQ(g.GetLastStatus(), Ok);
+  TGPSolidBrush black(0xFF000000);
+  EXPECT_EQ(g.FillRectangle(&black, 0, 0, 1, 1), InvalidParameter);
+  g.Flush();  // neither recorded nor returned
+  EXPECT_EQ(g.GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(g.GetLastStatus(), Ok);
+}
+
+TEST_F(Wrappers, TextWidthAndHeightRoundTheMeasure) {
+  NewCanvas(10, 10);
+  CanvasFont f;
+  f.Name = "Arial";
+  f.Size = 12;
+  TGPRectF box;
+  g_->MeasureString("Tidewell", -1, g_->MakeFontEx(f), TGPRectF{0, 0, 10000, 10000}, box);
+  EXPECT_EQ(g_->TextWidth("Tidewell", f), std::lround(box.Width));
+  EXPECT_EQ(g_->TextHeight("Tidewell", f), std::lround(box.Height));
+  EXPECT_GT(g_->TextWidth("Tidewell", f), g_->TextWidth("Tide", f));
+}
+
+TEST_F(Wrappers, BitmapToStreamLoadsBack) {
+  QImage img(6, 4, QImage::Format_RGB32);
+  img.fill(qRgb(10, 20, 30));
+  std::unique_ptr<std::iostream> stream(BitmapToStream(img));
+  std::unique_ptr<TGPBitmap> back(TGPBitmap::FromStream(stream.get()));
+  ASSERT_EQ(back->GetLastStatus(), Ok);
+  EXPECT_EQ(back->GetFormat(), ifBMP);
+  ARGB c = 0;
+  back->GetPixel(5, 3, c);
+  EXPECT_EQ(c, 0xFF0A141Eu);
+}
+
 // What has no meaning on this platform, in one table.
 TEST_F(Wrappers, NotImplementedTable) {
   NewCanvas(4, 4);
