@@ -500,7 +500,9 @@ Status NewTexture(GpImage* image, WrapMode mode, const QRectF* part, const GpIma
                   GpTexture** brush) {
   if (image == nullptr || brush == nullptr) return InvalidParameter;
   *brush = nullptr;
-  QImage img = image->image;
+  // A copy of its own: painting on the image later must neither change the brush nor lose the image's pixels
+  // to a shared buffer.
+  QImage img = image->image.copy();
   if (part) {
     const QRect r = part->toAlignedRect();
     if (!QRect(QPoint(), img.size()).contains(r) || r.isEmpty()) return InvalidParameter;

@@ -180,6 +180,43 @@ TEST_F(Pixels, ArcOnAnEllipseUsesRayAngles) {
   EXPECT_NEAR((end.X - 100) * (end.X - 100) / 10000 + (end.Y - 50) * (end.Y - 50) / 2500, 1, 1e-4);
 }
 
+TEST_F(Pixels, StringOutlinesBecomeFiguresOfThePath) {
+  TGPGraphicsPath path;
+  ASSERT_EQ(path.AddString("HI", -1, TGPFontFamily::GenericSansSerif(), FontStyle::Regular, 40, TGPPointF{10, 10},
+                           nullptr),
+            Ok);
+  const int n = path.GetPointCount();
+  ASSERT_GT(n, 8);
+  std::vector<std::uint8_t> types(n);
+  path.GetPathTypes(types.data(), n);
+  EXPECT_EQ(types[0], PathPointType::Start);
+  EXPECT_TRUE(types[n - 1] & PathPointType::CloseSubpath);
+  TGPRectF bounds;
+  path.GetBounds(bounds);
+  EXPECT_GT(bounds.X, 10);
+  EXPECT_LT(bounds.X, 25);
+  EXPECT_GT(bounds.Height, 20);  // cap height of a 40-unit em
+  EXPECT_LT(bounds.Height, 40);
+  NewCanvas(100, 70);
+  TGPSolidBrush black(0xFF000000);
+  g_->FillPath(&black, &path);
+  EXPECT_EQ(Red(static_cast<int>(bounds.X) + 2, static_cast<int>(bounds.Y + bounds.Height / 2)), 0);
+}
+
+TEST_F(Pixels, TextureBrushKeepsThePictureItWasMadeWith) {
+  NewCanvas(4, 4, 0xFF00FF00);
+  TGPTextureBrush tex(bmp_.get());
+  TGPSolidBrush red(0xFFFF0000);
+  g_->FillRectangle(&red, 0, 0, 4, 4);  // painting the image after the brush took it
+  EXPECT_EQ(Pixel(1, 1), 0xFFFF0000u);
+  Bitmap other(4, 4, PixelFormats::ARGB32);
+  Graphics g2(&other);
+  g2.FillRectangle(&tex, 0, 0, 4, 4);
+  ARGB c = 0;
+  other.GetPixel(2, 2, c);
+  EXPECT_EQ(c, 0xFF00FF00u);
+}
+
 TEST_F(Pixels, ClipAndExcludeClip) {
   NewCanvas(40, 40);
   TGPGraphicsPath clip;
