@@ -208,6 +208,23 @@ TEST_F(Wrappers, GraphicsOnTheCanvasAndBackToIt) {
   EXPECT_EQ(img.pixel(3, 3), qRgb(255, 255, 255));
 }
 
+TEST_F(Wrappers, GraphicsOnAnImageHandsOutACanvasOnTheSamePixels) {
+  NewCanvas(10, 10);
+  g_->TranslateTransform(100, 100);  // the canvas works in device pixels
+  HDC dc = g_->GetHDC();
+  ASSERT_NE(dc, nullptr);
+  HDC second = nullptr;
+  EXPECT_EQ(GdipGetDC(g_->Native(), &second), ObjectBusy);  // one at a time
+  dc->SetBrush(MakeColor(0, 0, 255));
+  dc->FillRect(CanvasRect{2, 2, 4, 4});
+  g_->ReleaseHDC(dc);
+  EXPECT_EQ(g_->GetLastStatus(), Ok);
+  g_->ReleaseHDC(dc);  // not handed out any more
+  EXPECT_EQ(g_->GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(Pixel(3, 3), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(4, 4), 0xFFFFFFFFu);
+}
+
 TEST_F(Wrappers, ColoursThroughTheSystemTable) {
   EXPECT_EQ(ColorToOpaqueARGB(MakeColor(1, 2, 3)), 0xFF010203u);
   EXPECT_EQ(ColorToARGB(0x80, clWindow), 0x80FFFFFFu);
