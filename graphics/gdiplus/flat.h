@@ -1,0 +1,446 @@
+#pragma once
+
+// Our flat drawing layer: one function per entry point of the Windows drawing API that the wrapper sets call,
+// with that entry point's name, arguments and Status results, over handle types of our own that Qt fills
+// (QPainter, QImage, QPainterPath, QFont). Callers see opaque handles only; this header includes no Qt.
+//
+// Every function needs the layer started (GdiplusStartup) and answers GdiplusNotInitialized before that.
+// Things that have no meaning on this platform (window handles, HRGN, HBITMAP, HICON, DIBs, resources,
+// metafiles, colour-management forms, LOGFONT) answer NotImplemented; metafile data UnknownImageFormat.
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "graphics/gdiplus/gdiplus_types.h"
+
+namespace tidewell {
+class ICanvas;
+}
+
+namespace tidewell::gdiplus {
+
+struct GpGraphics;
+struct GpPath;
+struct GpMatrix;
+struct GpRegion;
+struct GpBrush;
+using GpSolidFill = GpBrush;
+using GpHatch = GpBrush;
+using GpTexture = GpBrush;
+using GpLineGradient = GpBrush;
+using GpPathGradient = GpBrush;
+struct GpPen;
+struct GpImage;
+using GpBitmap = GpImage;
+struct GpImageAttributes;
+struct GpFontFamily;
+struct GpFont;
+struct GpFontCollection;
+struct GpStringFormat;
+struct GpCachedBitmap;
+struct GpCustomLineCap;
+
+// The device context: the one canvas of the program (platform/canvas.h, QPainterCanvas in platform/ui).
+using HDC = ICanvas*;
+// Handles of the windowing system that do not exist here; always NotImplemented.
+using HWND = void*;
+using HRGN = void*;
+using HBITMAP = void*;
+using HICON = void*;
+using HPALETTE = void*;
+using HINSTANCE = void*;
+// Streams are standard streams of bytes.
+using IStream = std::iostream;
+using WCHAR = char16_t;
+
+struct GdiplusStartupInput {
+  std::uint32_t GdiplusVersion = 1;
+  void* DebugEventCallback = nullptr;
+  bool SuppressBackgroundThread = false;
+  bool SuppressExternalCodecs = false;
+};
+struct GdiplusStartupOutput {
+  void* NotificationHook = nullptr;
+  void* NotificationUnhook = nullptr;
+};
+struct ImageCodecInfo {
+  CLSID Clsid;
+  GUID FormatID;
+  const char* CodecName = "";
+  const char* FormatDescription = "";
+  const char* FilenameExtension = "";
+  const char* MimeType = "";
+};
+
+// Start-up and shut-down: counted, so each layer that starts the layer also shuts it down.
+Status GdiplusStartup(std::uintptr_t* token, const GdiplusStartupInput* input, GdiplusStartupOutput* output);
+void GdiplusShutdown(std::uintptr_t token);
+bool GdiplusStarted();
+
+// Graphics
+Status GdipCreateFromHDC(HDC hdc, GpGraphics** graphics);
+Status GdipCreateFromHDC2(HDC hdc, void* hDevice, GpGraphics** graphics);
+Status GdipCreateFromHWND(HWND hwnd, GpGraphics** graphics);
+Status GdipCreateFromHWNDICM(HWND hwnd, GpGraphics** graphics);
+Status GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics);
+Status GdipDeleteGraphics(GpGraphics* graphics);
+Status GdipFlush(GpGraphics* graphics, FlushIntention intention);
+Status GdipGetDC(GpGraphics* graphics, HDC* hdc);
+Status GdipReleaseDC(GpGraphics* graphics, HDC hdc);
+Status GdipGraphicsClear(GpGraphics* graphics, ARGB color);
+Status GdipSetCompositingMode(GpGraphics* graphics, CompositingMode mode);
+Status GdipGetCompositingMode(GpGraphics* graphics, CompositingMode* mode);
+Status GdipSetCompositingQuality(GpGraphics* graphics, std::int32_t quality);
+Status GdipGetCompositingQuality(GpGraphics* graphics, std::int32_t* quality);
+Status GdipSetSmoothingMode(GpGraphics* graphics, std::int32_t mode);
+Status GdipGetSmoothingMode(GpGraphics* graphics, std::int32_t* mode);
+Status GdipSetPixelOffsetMode(GpGraphics* graphics, std::int32_t mode);
+Status GdipGetPixelOffsetMode(GpGraphics* graphics, std::int32_t* mode);
+Status GdipSetTextRenderingHint(GpGraphics* graphics, TextRenderingHint hint);
+Status GdipGetTextRenderingHint(GpGraphics* graphics, TextRenderingHint* hint);
+Status GdipSetInterpolationMode(GpGraphics* graphics, std::int32_t mode);
+Status GdipGetInterpolationMode(GpGraphics* graphics, std::int32_t* mode);
+Status GdipSetWorldTransform(GpGraphics* graphics, GpMatrix* matrix);
+Status GdipResetWorldTransform(GpGraphics* graphics);
+Status GdipMultiplyWorldTransform(GpGraphics* graphics, const GpMatrix* matrix, MatrixOrder order);
+Status GdipTranslateWorldTransform(GpGraphics* graphics, Single dx, Single dy, MatrixOrder order);
+Status GdipScaleWorldTransform(GpGraphics* graphics, Single sx, Single sy, MatrixOrder order);
+Status GdipRotateWorldTransform(GpGraphics* graphics, Single angle, MatrixOrder order);
+Status GdipGetWorldTransform(GpGraphics* graphics, GpMatrix* matrix);
+Status GdipGetDpiX(GpGraphics* graphics, Single* dpi);
+Status GdipGetDpiY(GpGraphics* graphics, Single* dpi);
+Status GdipDrawLine(GpGraphics* g, GpPen* pen, Single x1, Single y1, Single x2, Single y2);
+Status GdipDrawLineI(GpGraphics* g, GpPen* pen, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+Status GdipDrawLines(GpGraphics* g, GpPen* pen, const TGPPointF* points, std::int32_t count);
+Status GdipDrawArc(GpGraphics* g, GpPen* pen, Single x, Single y, Single w, Single h, Single start, Single sweep);
+Status GdipDrawBezier(GpGraphics* g, GpPen* pen, Single x1, Single y1, Single x2, Single y2, Single x3, Single y3,
+                      Single x4, Single y4);
+Status GdipDrawBeziers(GpGraphics* g, GpPen* pen, const TGPPointF* points, std::int32_t count);
+Status GdipDrawRectangle(GpGraphics* g, GpPen* pen, Single x, Single y, Single w, Single h);
+Status GdipDrawRectangleI(GpGraphics* g, GpPen* pen, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+Status GdipDrawEllipse(GpGraphics* g, GpPen* pen, Single x, Single y, Single w, Single h);
+Status GdipDrawEllipseI(GpGraphics* g, GpPen* pen, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+Status GdipDrawPie(GpGraphics* g, GpPen* pen, Single x, Single y, Single w, Single h, Single start, Single sweep);
+Status GdipDrawPolygon(GpGraphics* g, GpPen* pen, const TGPPointF* points, std::int32_t count);
+Status GdipDrawPath(GpGraphics* g, GpPen* pen, GpPath* path);
+Status GdipFillRectangle(GpGraphics* g, GpBrush* brush, Single x, Single y, Single w, Single h);
+Status GdipFillRectangleI(GpGraphics* g, GpBrush* brush, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+Status GdipFillEllipse(GpGraphics* g, GpBrush* brush, Single x, Single y, Single w, Single h);
+Status GdipFillEllipseI(GpGraphics* g, GpBrush* brush, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+Status GdipFillPie(GpGraphics* g, GpBrush* brush, Single x, Single y, Single w, Single h, Single start, Single sweep);
+Status GdipFillPolygon(GpGraphics* g, GpBrush* brush, const TGPPointF* points, std::int32_t count, FillMode mode);
+Status GdipFillPolygonI(GpGraphics* g, GpBrush* brush, const TGPPoint* points, std::int32_t count, FillMode mode);
+Status GdipFillPath(GpGraphics* g, GpBrush* brush, GpPath* path);
+Status GdipFillRegion(GpGraphics* g, GpBrush* brush, GpRegion* region);
+Status GdipDrawImage(GpGraphics* g, GpImage* image, Single x, Single y);
+Status GdipDrawImageI(GpGraphics* g, GpImage* image, std::int32_t x, std::int32_t y);
+Status GdipDrawImageRect(GpGraphics* g, GpImage* image, Single x, Single y, Single w, Single h);
+Status GdipDrawImageRectI(GpGraphics* g, GpImage* image, std::int32_t x, std::int32_t y, std::int32_t w,
+                          std::int32_t h);
+Status GdipDrawImageRectRect(GpGraphics* g, GpImage* image, Single dx, Single dy, Single dw, Single dh, Single sx,
+                             Single sy, Single sw, Single sh, Unit srcUnit, const GpImageAttributes* attributes,
+                             ImageAbort callback, void* callbackData);
+Status GdipSetClipGraphics(GpGraphics* g, GpGraphics* src, CombineMode mode);
+Status GdipSetClipRect(GpGraphics* g, Single x, Single y, Single w, Single h, CombineMode mode);
+Status GdipSetClipRectI(GpGraphics* g, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, CombineMode mode);
+Status GdipSetClipPath(GpGraphics* g, GpPath* path, CombineMode mode);
+Status GdipSetClipRegion(GpGraphics* g, GpRegion* region, CombineMode mode);
+Status GdipSetClipHrgn(GpGraphics* g, HRGN hrgn, CombineMode mode);
+Status GdipResetClip(GpGraphics* g);
+Status GdipGetClipBounds(GpGraphics* g, TGPRectF* rect);
+Status GdipIsClipEmpty(GpGraphics* g, bool* result);
+Status GdipSaveGraphics(GpGraphics* g, GraphicsState* state);
+Status GdipRestoreGraphics(GpGraphics* g, GraphicsState state);
+Status GdipDrawString(GpGraphics* g, const WCHAR* string, std::int32_t length, const GpFont* font,
+                      const TGPRectF* layoutRect, const GpStringFormat* format, const GpBrush* brush);
+Status GdipMeasureString(GpGraphics* g, const WCHAR* string, std::int32_t length, const GpFont* font,
+                         const TGPRectF* layoutRect, const GpStringFormat* format, TGPRectF* boundingBox,
+                         std::int32_t* codepointsFitted, std::int32_t* linesFilled);
+
+// Path
+Status GdipCreatePath(FillMode mode, GpPath** path);
+Status GdipCreatePath2(const TGPPointF* points, const std::uint8_t* types, std::int32_t count, FillMode mode,
+                       GpPath** path);
+Status GdipClonePath(GpPath* path, GpPath** clone);
+Status GdipDeletePath(GpPath* path);
+Status GdipResetPath(GpPath* path);
+Status GdipGetPointCount(GpPath* path, std::int32_t* count);
+Status GdipGetPathTypes(GpPath* path, std::uint8_t* types, std::int32_t count);
+Status GdipGetPathPoints(GpPath* path, TGPPointF* points, std::int32_t count);
+Status GdipGetPathFillMode(GpPath* path, FillMode* mode);
+Status GdipSetPathFillMode(GpPath* path, FillMode mode);
+Status GdipStartPathFigure(GpPath* path);
+Status GdipClosePathFigure(GpPath* path);
+Status GdipClosePathFigures(GpPath* path);
+Status GdipGetPathLastPoint(GpPath* path, TGPPointF* point);
+Status GdipAddPathLine(GpPath* path, Single x1, Single y1, Single x2, Single y2);
+Status GdipAddPathLineI(GpPath* path, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+Status GdipAddPathLine2(GpPath* path, const TGPPointF* points, std::int32_t count);
+Status GdipAddPathLine2I(GpPath* path, const TGPPoint* points, std::int32_t count);
+Status GdipAddPathArc(GpPath* path, Single x, Single y, Single w, Single h, Single start, Single sweep);
+Status GdipAddPathArcI(GpPath* path, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Single start,
+                       Single sweep);
+Status GdipAddPathBezier(GpPath* path, Single x1, Single y1, Single x2, Single y2, Single x3, Single y3, Single x4,
+                         Single y4);
+Status GdipAddPathBeziers(GpPath* path, const TGPPointF* points, std::int32_t count);
+Status GdipAddPathCurve(GpPath* path, const TGPPointF* points, std::int32_t count);
+Status GdipAddPathCurveI(GpPath* path, const TGPPoint* points, std::int32_t count);
+Status GdipAddPathCurve2(GpPath* path, const TGPPointF* points, std::int32_t count, Single tension);
+Status GdipAddPathCurve2I(GpPath* path, const TGPPoint* points, std::int32_t count, Single tension);
+Status GdipAddPathClosedCurve(GpPath* path, const TGPPointF* points, std::int32_t count);
+Status GdipAddPathRectangle(GpPath* path, Single x, Single y, Single w, Single h);
+Status GdipAddPathRectangleI(GpPath* path, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+Status GdipAddPathEllipse(GpPath* path, Single x, Single y, Single w, Single h);
+Status GdipAddPathEllipseI(GpPath* path, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+Status GdipAddPathPie(GpPath* path, Single x, Single y, Single w, Single h, Single start, Single sweep);
+Status GdipAddPathPolygon(GpPath* path, const TGPPointF* points, std::int32_t count);
+Status GdipAddPathPolygonI(GpPath* path, const TGPPoint* points, std::int32_t count);
+Status GdipAddPathPath(GpPath* path, const GpPath* added, bool connect);
+Status GdipAddPathString(GpPath* path, const WCHAR* string, std::int32_t length, const GpFontFamily* family,
+                         std::int32_t style, Single emSize, const TGPRectF* layoutRect, const GpStringFormat* format);
+Status GdipTransformPath(GpPath* path, GpMatrix* matrix);
+Status GdipGetPathWorldBounds(GpPath* path, TGPRectF* bounds, const GpMatrix* matrix, const GpPen* pen);
+Status GdipIsVisiblePathPoint(GpPath* path, Single x, Single y, GpGraphics* graphics, bool* result);
+
+// Matrix
+Status GdipCreateMatrix(GpMatrix** matrix);
+Status GdipCreateMatrix2(Single m11, Single m12, Single m21, Single m22, Single dx, Single dy, GpMatrix** matrix);
+Status GdipCreateMatrix3(const TGPRectF* rect, const TGPPointF* dstplg, GpMatrix** matrix);
+Status GdipCreateMatrix3I(const TGPRect* rect, const TGPPoint* dstplg, GpMatrix** matrix);
+Status GdipCloneMatrix(GpMatrix* matrix, GpMatrix** clone);
+Status GdipDeleteMatrix(GpMatrix* matrix);
+Status GdipSetMatrixElements(GpMatrix* matrix, Single m11, Single m12, Single m21, Single m22, Single dx, Single dy);
+Status GdipGetMatrixElements(const GpMatrix* matrix, Single* elements);
+Status GdipMultiplyMatrix(GpMatrix* matrix, GpMatrix* other, MatrixOrder order);
+Status GdipTranslateMatrix(GpMatrix* matrix, Single dx, Single dy, MatrixOrder order);
+Status GdipScaleMatrix(GpMatrix* matrix, Single sx, Single sy, MatrixOrder order);
+Status GdipRotateMatrix(GpMatrix* matrix, Single angle, MatrixOrder order);
+Status GdipShearMatrix(GpMatrix* matrix, Single shx, Single shy, MatrixOrder order);
+Status GdipInvertMatrix(GpMatrix* matrix);
+Status GdipTransformMatrixPoints(GpMatrix* matrix, TGPPointF* points, std::int32_t count);
+Status GdipTransformMatrixPointsI(GpMatrix* matrix, TGPPoint* points, std::int32_t count);
+Status GdipVectorTransformMatrixPoints(GpMatrix* matrix, TGPPointF* points, std::int32_t count);
+Status GdipVectorTransformMatrixPointsI(GpMatrix* matrix, TGPPoint* points, std::int32_t count);
+Status GdipIsMatrixInvertible(const GpMatrix* matrix, bool* result);
+Status GdipIsMatrixIdentity(const GpMatrix* matrix, bool* result);
+Status GdipIsMatrixEqual(const GpMatrix* a, const GpMatrix* b, bool* result);
+
+// Region
+Status GdipCreateRegion(GpRegion** region);
+Status GdipCreateRegionRect(const TGPRectF* rect, GpRegion** region);
+Status GdipCreateRegionRectI(const TGPRect* rect, GpRegion** region);
+Status GdipCreateRegionPath(GpPath* path, GpRegion** region);
+Status GdipCreateRegionRgnData(const std::uint8_t* data, std::int32_t size, GpRegion** region);
+Status GdipCreateRegionHrgn(HRGN hrgn, GpRegion** region);
+Status GdipCloneRegion(GpRegion* region, GpRegion** clone);
+Status GdipDeleteRegion(GpRegion* region);
+Status GdipSetInfinite(GpRegion* region);
+Status GdipSetEmpty(GpRegion* region);
+Status GdipCombineRegionRect(GpRegion* region, const TGPRectF* rect, CombineMode mode);
+Status GdipCombineRegionPath(GpRegion* region, GpPath* path, CombineMode mode);
+Status GdipCombineRegionRegion(GpRegion* region, GpRegion* other, CombineMode mode);
+Status GdipTranslateRegion(GpRegion* region, Single dx, Single dy);
+Status GdipGetRegionBounds(GpRegion* region, GpGraphics* graphics, TGPRectF* rect);
+Status GdipGetRegionHRgn(GpRegion* region, GpGraphics* graphics, HRGN* hrgn);
+Status GdipIsEmptyRegion(GpRegion* region, GpGraphics* graphics, bool* result);
+Status GdipIsInfiniteRegion(GpRegion* region, GpGraphics* graphics, bool* result);
+Status GdipIsVisibleRegionPoint(GpRegion* region, Single x, Single y, GpGraphics* graphics, bool* result);
+
+// Brushes
+Status GdipCloneBrush(GpBrush* brush, GpBrush** clone);
+Status GdipDeleteBrush(GpBrush* brush);
+Status GdipGetBrushType(GpBrush* brush, BrushType* type);
+Status GdipCreateSolidFill(ARGB color, GpSolidFill** brush);
+Status GdipSetSolidFillColor(GpSolidFill* brush, ARGB color);
+Status GdipGetSolidFillColor(GpSolidFill* brush, ARGB* color);
+Status GdipCreateHatchBrush(HatchStyle style, ARGB fore, ARGB back, GpHatch** brush);
+Status GdipGetHatchStyle(GpHatch* brush, HatchStyle* style);
+Status GdipGetHatchForegroundColor(GpHatch* brush, ARGB* color);
+Status GdipGetHatchBackgroundColor(GpHatch* brush, ARGB* color);
+Status GdipCreateTexture(GpImage* image, WrapMode mode, GpTexture** brush);
+Status GdipCreateTexture2(GpImage* image, WrapMode mode, Single x, Single y, Single w, Single h, GpTexture** brush);
+Status GdipCreateTexture2I(GpImage* image, WrapMode mode, std::int32_t x, std::int32_t y, std::int32_t w,
+                           std::int32_t h, GpTexture** brush);
+Status GdipCreateTextureIA(GpImage* image, const GpImageAttributes* attributes, Single x, Single y, Single w,
+                           Single h, GpTexture** brush);
+Status GdipCreateTextureIAI(GpImage* image, const GpImageAttributes* attributes, std::int32_t x, std::int32_t y,
+                            std::int32_t w, std::int32_t h, GpTexture** brush);
+Status GdipResetTextureTransform(GpTexture* brush);
+Status GdipTranslateTextureTransform(GpTexture* brush, Single dx, Single dy, MatrixOrder order);
+Status GdipScaleTextureTransform(GpTexture* brush, Single sx, Single sy, MatrixOrder order);
+Status GdipRotateTextureTransform(GpTexture* brush, Single angle, MatrixOrder order);
+Status GdipSetTextureWrapMode(GpTexture* brush, WrapMode mode);
+Status GdipGetTextureWrapMode(GpTexture* brush, WrapMode* mode);
+Status GdipGetTextureImage(GpTexture* brush, GpImage** image);
+Status GdipCreateLineBrush(const TGPPointF* p1, const TGPPointF* p2, ARGB c1, ARGB c2, WrapMode mode,
+                           GpLineGradient** brush);
+Status GdipCreateLineBrushI(const TGPPoint* p1, const TGPPoint* p2, ARGB c1, ARGB c2, WrapMode mode,
+                            GpLineGradient** brush);
+Status GdipCreateLineBrushFromRect(const TGPRectF* rect, ARGB c1, ARGB c2, LinearGradientMode mode, WrapMode wrap,
+                                   GpLineGradient** brush);
+Status GdipCreateLineBrushFromRectI(const TGPRect* rect, ARGB c1, ARGB c2, LinearGradientMode mode, WrapMode wrap,
+                                    GpLineGradient** brush);
+Status GdipCreateLineBrushFromRectWithAngle(const TGPRectF* rect, ARGB c1, ARGB c2, Single angle, bool scalable,
+                                            WrapMode wrap, GpLineGradient** brush);
+Status GdipCreateLineBrushFromRectWithAngleI(const TGPRect* rect, ARGB c1, ARGB c2, Single angle, bool scalable,
+                                             WrapMode wrap, GpLineGradient** brush);
+Status GdipSetLineGammaCorrection(GpLineGradient* brush, bool use);
+Status GdipGetLineGammaCorrection(GpLineGradient* brush, bool* use);
+Status GdipSetLinePresetBlend(GpLineGradient* brush, const ARGB* colors, const Single* positions, std::int32_t count);
+Status GdipSetLineWrapMode(GpLineGradient* brush, WrapMode mode);
+Status GdipCreatePathGradientFromPath(const GpPath* path, GpPathGradient** brush);
+Status GdipGetPathGradientCenterColor(GpPathGradient* brush, ARGB* color);
+Status GdipSetPathGradientCenterColor(GpPathGradient* brush, ARGB color);
+Status GdipGetPathGradientCenterPoint(GpPathGradient* brush, TGPPointF* point);
+Status GdipGetPathGradientCenterPointI(GpPathGradient* brush, TGPPoint* point);
+Status GdipSetPathGradientCenterPoint(GpPathGradient* brush, const TGPPointF* point);
+Status GdipSetPathGradientCenterPointI(GpPathGradient* brush, const TGPPoint* point);
+Status GdipGetPathGradientPointCount(GpPathGradient* brush, std::int32_t* count);
+Status GdipGetPathGradientSurroundColorCount(GpPathGradient* brush, std::int32_t* count);
+Status GdipGetPathGradientSurroundColorsWithCount(GpPathGradient* brush, ARGB* colors, std::int32_t* count);
+Status GdipSetPathGradientSurroundColorsWithCount(GpPathGradient* brush, const ARGB* colors, std::int32_t* count);
+Status GdipSetPathGradientWrapMode(GpPathGradient* brush, WrapMode mode);
+Status GdipSetPathGradientGammaCorrection(GpPathGradient* brush, bool use);
+Status GdipSetPathGradientPresetBlend(GpPathGradient* brush, const ARGB* colors, const Single* positions,
+                                      std::int32_t count);
+
+// Pen
+Status GdipCreatePen1(ARGB color, Single width, Unit unit, GpPen** pen);
+Status GdipCreatePen2(GpBrush* brush, Single width, Unit unit, GpPen** pen);
+Status GdipClonePen(GpPen* pen, GpPen** clone);
+Status GdipDeletePen(GpPen* pen);
+Status GdipSetPenWidth(GpPen* pen, Single width);
+Status GdipGetPenWidth(GpPen* pen, Single* width);
+Status GdipSetPenBrushFill(GpPen* pen, GpBrush* brush);
+Status GdipGetPenBrushFill(GpPen* pen, GpBrush** brush);
+Status GdipGetPenFillType(GpPen* pen, std::int32_t* type);
+Status GdipSetPenColor(GpPen* pen, ARGB color);
+Status GdipGetPenColor(GpPen* pen, ARGB* color);
+Status GdipSetPenDashStyle(GpPen* pen, DashStyle style);
+Status GdipGetPenDashStyle(GpPen* pen, DashStyle* style);
+Status GdipSetPenDashArray(GpPen* pen, const Single* dashes, std::int32_t count);
+Status GdipSetPenDashOffset(GpPen* pen, Single offset);
+Status GdipSetPenStartCap(GpPen* pen, std::int32_t cap);
+Status GdipSetPenEndCap(GpPen* pen, std::int32_t cap);
+Status GdipGetPenStartCap(GpPen* pen, std::int32_t* cap);
+Status GdipGetPenEndCap(GpPen* pen, std::int32_t* cap);
+Status GdipSetPenLineCap197819(GpPen* pen, std::int32_t start, std::int32_t end, std::int32_t dash);
+Status GdipSetPenDashCap197819(GpPen* pen, std::int32_t dash);
+Status GdipGetPenDashCap197819(GpPen* pen, std::int32_t* dash);
+Status GdipSetPenLineJoin(GpPen* pen, LineJoin join);
+Status GdipGetPenLineJoin(GpPen* pen, LineJoin* join);
+Status GdipSetPenMiterLimit(GpPen* pen, Single limit);
+Status GdipGetPenMiterLimit(GpPen* pen, Single* limit);
+Status GdipSetPenMode(GpPen* pen, PenAlignment mode);
+Status GdipGetPenMode(GpPen* pen, PenAlignment* mode);
+
+// Image and bitmap
+Status GdipLoadImageFromFile(const WCHAR* filename, GpImage** image);
+Status GdipLoadImageFromFileICM(const WCHAR* filename, GpImage** image);
+Status GdipLoadImageFromStream(IStream* stream, GpImage** image);
+Status GdipLoadImageFromStreamICM(IStream* stream, GpImage** image);
+Status GdipCreateBitmapFromFile(const WCHAR* filename, GpBitmap** bitmap);
+Status GdipCreateBitmapFromStream(IStream* stream, GpBitmap** bitmap);
+Status GdipCreateBitmapFromStreamICM(IStream* stream, GpBitmap** bitmap);
+Status GdipCreateBitmapFromScan0(std::int32_t width, std::int32_t height, std::int32_t stride, PixelFormat format,
+                                 std::uint8_t* scan0, GpBitmap** bitmap);
+Status GdipCreateBitmapFromGraphics(std::int32_t width, std::int32_t height, GpGraphics* graphics, GpBitmap** bitmap);
+Status GdipCreateBitmapFromHBITMAP(HBITMAP hbm, HPALETTE pal, GpBitmap** bitmap);
+Status GdipCreateHBITMAPFromBitmap(GpBitmap* bitmap, HBITMAP* hbm, ARGB background);
+Status GdipCreateBitmapFromHICON(HICON icon, GpBitmap** bitmap);
+Status GdipCreateHICONFromBitmap(GpBitmap* bitmap, HICON* icon);
+Status GdipCreateBitmapFromResource(HINSTANCE instance, const WCHAR* name, GpBitmap** bitmap);
+Status GdipCreateBitmapFromGdiDib(const void* info, void* bits, GpBitmap** bitmap);
+Status GdipCloneImage(GpImage* image, GpImage** clone);
+Status GdipDisposeImage(GpImage* image);
+Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder,
+                           const EncoderParameters* params);
+Status GdipSaveImageToStream(GpImage* image, IStream* stream, const CLSID* encoder, const EncoderParameters* params);
+Status GdipSaveAddImage(GpImage* image, GpImage* newImage, const EncoderParameters* params);
+Status GdipGetImageWidth(GpImage* image, std::uint32_t* width);
+Status GdipGetImageHeight(GpImage* image, std::uint32_t* height);
+Status GdipGetImageType(GpImage* image, ImageType* type);
+Status GdipGetImagePixelFormat(GpImage* image, PixelFormat* format);
+Status GdipGetImageRawFormat(GpImage* image, GUID* format);
+Status GdipGetImageHorizontalResolution(GpImage* image, Single* dpi);
+Status GdipGetImageVerticalResolution(GpImage* image, Single* dpi);
+Status GdipGetImageThumbnail(GpImage* image, std::uint32_t width, std::uint32_t height, GpImage** thumb,
+                             ImageAbort callback, void* callbackData);
+Status GdipImageRotateFlip(GpImage* image, RotateFlipType type);
+Status GdipBitmapGetPixel(GpBitmap* bitmap, std::int32_t x, std::int32_t y, ARGB* color);
+Status GdipBitmapSetPixel(GpBitmap* bitmap, std::int32_t x, std::int32_t y, ARGB color);
+Status GdipBitmapSetResolution(GpBitmap* bitmap, Single dpiX, Single dpiY);
+Status GdipGetImageEncodersSize(std::uint32_t* count, std::uint32_t* size);
+Status GdipGetImageEncoders(std::uint32_t count, std::uint32_t size, ImageCodecInfo* encoders);
+Status GdipCreateMetafileFromFile(const WCHAR* filename, GpImage** metafile);
+Status GdipCreateMetafileFromStream(IStream* stream, GpImage** metafile);
+
+// Image attributes: kept (colour matrix, gamma, threshold, colour key, wrap mode) but applied only as far as
+// the drawing of images needs them.
+Status GdipCreateImageAttributes(GpImageAttributes** attributes);
+Status GdipCloneImageAttributes(const GpImageAttributes* attributes, GpImageAttributes** clone);
+Status GdipDisposeImageAttributes(GpImageAttributes* attributes);
+Status GdipSetImageAttributesToIdentity(GpImageAttributes* attributes, ColorAdjustType type);
+Status GdipResetImageAttributes(GpImageAttributes* attributes, ColorAdjustType type);
+Status GdipSetImageAttributesColorMatrix(GpImageAttributes* attributes, ColorAdjustType type, bool enable,
+                                         const ColorMatrix* matrix, const ColorMatrix* grayMatrix,
+                                         ColorMatrixFlags flags);
+Status GdipSetImageAttributesThreshold(GpImageAttributes* attributes, ColorAdjustType type, bool enable,
+                                       Single threshold);
+Status GdipSetImageAttributesGamma(GpImageAttributes* attributes, ColorAdjustType type, bool enable, Single gamma);
+Status GdipSetImageAttributesNoOp(GpImageAttributes* attributes, ColorAdjustType type, bool enable);
+Status GdipSetImageAttributesColorKeys(GpImageAttributes* attributes, ColorAdjustType type, bool enable, ARGB low,
+                                       ARGB high);
+Status GdipSetImageAttributesOutputChannel(GpImageAttributes* attributes, ColorAdjustType type, bool enable,
+                                           ColorChannelFlags flags);
+Status GdipSetImageAttributesOutputChannelColorProfile(GpImageAttributes* attributes, ColorAdjustType type,
+                                                       bool enable, const WCHAR* profile);
+Status GdipSetImageAttributesRemapTable(GpImageAttributes* attributes, ColorAdjustType type, bool enable,
+                                        std::uint32_t size, const ColorMap* map);
+Status GdipSetImageAttributesWrapMode(GpImageAttributes* attributes, WrapMode wrap, ARGB color, bool clamp);
+Status GdipGetImageAttributesAdjustedPalette(GpImageAttributes* attributes, ColorPalette* palette,
+                                             ColorAdjustType type);
+
+// Fonts and string formats
+Status GdipCreateFontFamilyFromName(const WCHAR* name, GpFontCollection* collection, GpFontFamily** family);
+Status GdipDeleteFontFamily(GpFontFamily* family);
+Status GdipCloneFontFamily(GpFontFamily* family, GpFontFamily** clone);
+Status GdipGetGenericFontFamilySansSerif(GpFontFamily** family);
+Status GdipGetGenericFontFamilySerif(GpFontFamily** family);
+Status GdipGetGenericFontFamilyMonospace(GpFontFamily** family);
+// `name` receives at most 32 units (LF_FACESIZE) with the terminating zero.
+Status GdipGetFamilyName(const GpFontFamily* family, WCHAR* name, LANGID language);
+Status GdipIsStyleAvailable(const GpFontFamily* family, std::int32_t style, bool* available);
+Status GdipCreateFont(const GpFontFamily* family, Single emSize, std::int32_t style, Unit unit, GpFont** font);
+Status GdipCreateFontFromDC(HDC hdc, GpFont** font);
+Status GdipCreateFontFromLogfontW(HDC hdc, const void* logfont, GpFont** font);
+Status GdipCreateFontFromLogfontA(HDC hdc, const void* logfont, GpFont** font);
+Status GdipGetLogFontW(GpFont* font, GpGraphics* graphics, void* logfont);
+Status GdipCloneFont(GpFont* font, GpFont** clone);
+Status GdipDeleteFont(GpFont* font);
+Status GdipGetFamily(GpFont* font, GpFontFamily** family);
+Status GdipGetFontStyle(GpFont* font, std::int32_t* style);
+Status GdipGetFontSize(GpFont* font, Single* size);
+Status GdipGetFontUnit(GpFont* font, Unit* unit);
+Status GdipGetFontHeight(const GpFont* font, const GpGraphics* graphics, Single* height);
+Status GdipCreateStringFormat(std::int32_t flags, LANGID language, GpStringFormat** format);
+Status GdipStringFormatGetGenericDefault(GpStringFormat** format);
+Status GdipStringFormatGetGenericTypographic(GpStringFormat** format);
+Status GdipCloneStringFormat(const GpStringFormat* format, GpStringFormat** clone);
+Status GdipDeleteStringFormat(GpStringFormat* format);
+Status GdipSetStringFormatFlags(GpStringFormat* format, std::int32_t flags);
+Status GdipGetStringFormatFlags(const GpStringFormat* format, std::int32_t* flags);
+Status GdipSetStringFormatAlign(GpStringFormat* format, StringAlignment align);
+Status GdipGetStringFormatAlign(const GpStringFormat* format, StringAlignment* align);
+Status GdipSetStringFormatLineAlign(GpStringFormat* format, StringAlignment align);
+Status GdipGetStringFormatLineAlign(const GpStringFormat* format, StringAlignment* align);
+Status GdipSetStringFormatTrimming(GpStringFormat* format, StringTrimming trimming);
+Status GdipGetStringFormatTrimming(const GpStringFormat* format, StringTrimming* trimming);
+Status GdipSetStringFormatHotkeyPrefix(GpStringFormat* format, std::int32_t prefix);
+Status GdipGetStringFormatHotkeyPrefix(const GpStringFormat* format, std::int32_t* prefix);
+
+// The side padding that MeasureString adds to a line and DrawString leaves before it, in ems per side (the
+// generic typographic format and formats cloned from it have none).
+inline constexpr Single kStringSidePaddingEm = 1.0f / 6.0f;
+
+}  // namespace tidewell::gdiplus

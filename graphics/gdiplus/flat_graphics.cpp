@@ -1,0 +1,535 @@
+// The graphics object of our flat layer: a QPainter with clip, world transform, modes and a state stack.
+
+#include <QPaintDevice>
+#include <cmath>
+
+#include "graphics/gdiplus/flat_internal.h"
+#include "platform/ui/painter_canvas.h"
+
+namespace tidewell::gdiplus {
+namespace {
+
+// One counter for the whole process; each start-up takes a token, each shut-down gives one back.
+int g_starts = 0;
+std::uintptr_t g_nextToken = 0;
+
+const QRectF kHuge(-(1 << 22), -(1 << 22), 1 << 23, 1 << 23);
+
+}  // namespace
+
+bool LayerStarted() { return g_starts > 0; }
+bool GdiplusStarted() { return LayerStarted(); }
+
+Status GdiplusStartup(std::uintptr_t* token, const GdiplusStartupInput* input, GdiplusStartupOutput* output) {
+  if (token == nullptr || input == nullptr) return InvalidParameter;
+  if (input->GdiplusVersion != 1) return UnsupportedGdiplusVersion;
+  // There is no background thread to hand over: the hooks stay empty.
+  if (output != nullptr) *output = GdiplusStartupOutput{};
+  ++g_starts;
+  *token = ++g_nextToken;
+  return Ok;
+}
+
+void GdiplusShutdown(std::uintptr_t token) {
+  if (token != 0 && g_starts > 0) --g_starts;
+}
+
+QColor ToQColor(ARGB c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, c >> 24); }
+ARGB FromQColor(const QColor& c) { return NewGPColor(c.alpha(), c.red(), c.green(), c.blue()); }
+
+QPaintDevice* MeasureDevice() {
+  static QImage* device = [] {
+    auto* img = new QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    img->setDotsPerMeterX(3780);  // 96 dpi
+    img->setDotsPerMeterY(3780);
+    return img;
+  }();
+  return device;
+}
+
+void CombineArea(bool& infinite, QPainterPath& area, const QPainterPath& p, CombineMode mode) {
+  QPainterPath huge;
+  huge.addRect(kHuge);
+  switch (mode) {
+    case CombineModeReplace: area = p; infinite = false; break;
+    case CombineModeIntersect: area = infinite ? p : area.intersected(p); infinite = false; break;
+    case CombineModeUnion: if (!infinite) area = area.united(p); break;
+    case CombineModeXor:
+      area = infinite ? huge.subtracted(p) : area.subtracted(p).united(p.subtracted(area));
+      infinite = false;
+      break;
+    case CombineModeExclude: area = infinite ? huge.subtracted(p) : area.subtracted(p); infinite = false; break;
+    case CombineModeComplement: area = infinite ? QPainterPath() : p.subtracted(area); infinite = false; break;
+  }
+}
+
+QTransform GpGraphics::Offset() const {
+  if (pixelOffset == PixelOffsetMode::Half || pixelOffset == PixelOffsetMode::HighQuality) return {};
+  // Without anti-aliasing Qt leaves out a pixel whose centre lies exactly on a shape's top or left edge, where
+  // we (pixel centres on integers, edges inclusive at the top and left) take it in: a hair less than half a
+  // pixel puts those centres just inside.
+  const qreal shift = Antialias() ? 0.5 : 31.0 / 64;  // the rasteriser works in 64ths
+  return QTransform::fromTranslate(shift, shift);
+}
+
+bool GpGraphics::Antialias() const {
+  return smoothing == SmoothingMode::HighQuality || smoothing == SmoothingMode::AntiAlias ||
+         smoothing == SmoothingMode::AntiAlias8x8;
+}
+
+void GpGraphics::Prepare() {
+  if (!dirty) return;
+  painter->setRenderHint(QPainter::Antialiasing, Antialias());
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, interpolation != InterpolationMode::NearestNeighbor &&
+                                                              interpolation != InterpolationMode::LowQuality);
+  painter->setRenderHint(QPainter::TextAntialiasing, textHint != TextRenderingHintSingleBitPerPixel &&
+                                                         textHint != TextRenderingHintSingleBitPerPixelGridFit);
+  painter->setCompositionMode(compositing == CompositingModeSourceCopy ? QPainter::CompositionMode_Source
+                                                                       : QPainter::CompositionMode_SourceOver);
+  painter->resetTransform();
+  if (clipInfinite)
+    painter->setClipping(false);
+  else
+    painter->setClipPath(clip);
+  painter->setTransform(DeviceTransform());
+  dirty = false;
+}
+
+namespace {
+
+Status NewGraphicsOnPainter(QPainter* painter, GpGraphics** graphics) {
+  auto* g = new GpGraphics;
+  g->painter = painter;
+  painter->save();
+  *graphics = g;
+  return Ok;
+}
+
+Status Draw(GpGraphics* g, GpPen* pen, const QPainterPath& path) {
+  if (g == nullptr || pen == nullptr) return InvalidParameter;
+  g->Prepare();
+  g->painter->strokePath(path, MakeQPen(*pen, g->DeviceTransform()));
+  return Ok;
+}
+
+Status Fill(GpGraphics* g, GpBrush* brush, const QPainterPath& path) {
+  if (g == nullptr || brush == nullptr) return InvalidParameter;
+  g->Prepare();
+  if (brush->type == BrushTypePathGradient)
+    FillWithPathGradient(g, *brush, path);
+  else
+    g->painter->fillPath(path, MakeQBrush(*brush, g->DeviceTransform()));
+  return Ok;
+}
+
+QPainterPath Shape(const std::function<void(GpPath*)>& build) {
+  GpPath p;
+  build(&p);
+  return p.ToQt();
+}
+
+}  // namespace
+
+Status GdipCreateFromHDC(HDC hdc, GpGraphics** graphics) {
+  TW_GP_CHECK();
+  if (graphics == nullptr) return InvalidParameter;
+  *graphics = nullptr;
+  auto* canvas = dynamic_cast<QPainterCanvas*>(hdc);
+  if (canvas == nullptr || canvas->Painter() == nullptr || !canvas->Painter()->isActive()) return OutOfMemory;
+  Status s = NewGraphicsOnPainter(canvas->Painter(), graphics);
+  (*graphics)->canvas = hdc;
+  return s;
+}
+
+Status GdipCreateFromHDC2(HDC, void*, GpGraphics** graphics) {
+  if (graphics) *graphics = nullptr;
+  return NotImplemented;
+}
+Status GdipCreateFromHWND(HWND, GpGraphics** graphics) {
+  if (graphics) *graphics = nullptr;
+  return NotImplemented;
+}
+Status GdipCreateFromHWNDICM(HWND, GpGraphics** graphics) {
+  if (graphics) *graphics = nullptr;
+  return NotImplemented;
+}
+
+Status GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics) {
+  TW_GP_CHECK();
+  if (image == nullptr || graphics == nullptr) return InvalidParameter;
+  *graphics = nullptr;
+  auto* g = new GpGraphics;
+  QImage& src = image->image;
+  // A second QImage over the same pixels: each graphics object paints with a painter of its own.
+  g->surface = std::make_unique<QImage>(src.bits(), src.width(), src.height(), src.bytesPerLine(), src.format());
+  g->surface->setDotsPerMeterX(3780);
+  g->surface->setDotsPerMeterY(3780);
+  g->ownPainter = std::make_unique<QPainter>(g->surface.get());
+  g->painter = g->ownPainter.get();
+  g->image = image;
+  ++image->painters;
+  *graphics = g;
+  return Ok;
+}
+
+Status GdipDeleteGraphics(GpGraphics* g) {
+  TW_GP_CHECK();
+  if (g == nullptr) return InvalidParameter;
+  g->handedOut.reset();
+  if (g->ownPainter) {
+    g->ownPainter->end();
+  } else if (g->painter) {
+    g->painter->restore();
+  }
+  if (g->image) --g->image->painters;
+  delete g;
+  return Ok;
+}
+
+Status GdipFlush(GpGraphics* g, FlushIntention) {
+  TW_GP_CHECK();
+  return g ? Ok : InvalidParameter;
+}
+
+Status GdipGetDC(GpGraphics* g, HDC* hdc) {
+  TW_GP_CHECK();
+  if (g == nullptr || hdc == nullptr) return InvalidParameter;
+  if (g->dcOut) return ObjectBusy;
+  if (g->canvas == nullptr) g->handedOut = std::make_unique<QPainterCanvas>(g->painter);
+  g->painter->save();
+  g->painter->resetTransform();
+  g->painter->setClipping(false);
+  g->dcOut = true;
+  *hdc = g->canvas ? g->canvas : g->handedOut.get();
+  return Ok;
+}
+
+Status GdipReleaseDC(GpGraphics* g, HDC hdc) {
+  TW_GP_CHECK();
+  if (g == nullptr || !g->dcOut || hdc != (g->canvas ? g->canvas : g->handedOut.get())) return InvalidParameter;
+  g->painter->restore();
+  g->dcOut = false;
+  g->dirty = true;
+  return Ok;
+}
+
+Status GdipGraphicsClear(GpGraphics* g, ARGB color) {
+  TW_GP_CHECK();
+  if (g == nullptr) return InvalidParameter;
+  g->Prepare();
+  g->painter->save();
+  g->painter->resetTransform();
+  g->painter->setCompositionMode(QPainter::CompositionMode_Source);
+  g->painter->fillRect(QRectF(kHuge), ToQColor(color));
+  g->painter->restore();
+  return Ok;
+}
+
+#define TW_GP_MODE(Name, Type, field)                    \
+  Status GdipSet##Name(GpGraphics* g, Type value) {      \
+    TW_GP_CHECK();                                       \
+    if (g == nullptr) return InvalidParameter;           \
+    g->field = value;                                    \
+    g->dirty = true;                                     \
+    return Ok;                                           \
+  }                                                      \
+  Status GdipGet##Name(GpGraphics* g, Type* value) {     \
+    TW_GP_CHECK();                                       \
+    if (g == nullptr || value == nullptr) return InvalidParameter; \
+    *value = g->field;                                   \
+    return Ok;                                           \
+  }
+
+TW_GP_MODE(CompositingMode, CompositingMode, compositing)
+TW_GP_MODE(CompositingQuality, std::int32_t, compositingQuality)
+TW_GP_MODE(SmoothingMode, std::int32_t, smoothing)
+TW_GP_MODE(PixelOffsetMode, std::int32_t, pixelOffset)
+TW_GP_MODE(TextRenderingHint, TextRenderingHint, textHint)
+TW_GP_MODE(InterpolationMode, std::int32_t, interpolation)
+#undef TW_GP_MODE
+
+Status GdipSetWorldTransform(GpGraphics* g, GpMatrix* matrix) {
+  TW_GP_CHECK();
+  if (g == nullptr || matrix == nullptr) return InvalidParameter;
+  g->world = matrix->m;
+  g->dirty = true;
+  return Ok;
+}
+Status GdipResetWorldTransform(GpGraphics* g) {
+  TW_GP_CHECK();
+  if (g == nullptr) return InvalidParameter;
+  g->world.reset();
+  g->dirty = true;
+  return Ok;
+}
+Status GdipMultiplyWorldTransform(GpGraphics* g, const GpMatrix* matrix, MatrixOrder order) {
+  TW_GP_CHECK();
+  if (g == nullptr || matrix == nullptr) return InvalidParameter;
+  ApplyOrder(g->world, matrix->m, order);
+  g->dirty = true;
+  return Ok;
+}
+Status GdipTranslateWorldTransform(GpGraphics* g, Single dx, Single dy, MatrixOrder order) {
+  TW_GP_CHECK();
+  if (g == nullptr) return InvalidParameter;
+  ApplyOrder(g->world, QTransform::fromTranslate(dx, dy), order);
+  g->dirty = true;
+  return Ok;
+}
+Status GdipScaleWorldTransform(GpGraphics* g, Single sx, Single sy, MatrixOrder order) {
+  TW_GP_CHECK();
+  if (g == nullptr) return InvalidParameter;
+  ApplyOrder(g->world, QTransform::fromScale(sx, sy), order);
+  g->dirty = true;
+  return Ok;
+}
+Status GdipRotateWorldTransform(GpGraphics* g, Single angle, MatrixOrder order) {
+  TW_GP_CHECK();
+  if (g == nullptr) return InvalidParameter;
+  QTransform r;
+  r.rotate(angle);
+  ApplyOrder(g->world, r, order);
+  g->dirty = true;
+  return Ok;
+}
+Status GdipGetWorldTransform(GpGraphics* g, GpMatrix* matrix) {
+  TW_GP_CHECK();
+  if (g == nullptr || matrix == nullptr) return InvalidParameter;
+  matrix->m = g->world;
+  return Ok;
+}
+Status GdipGetDpiX(GpGraphics* g, Single* dpi) {
+  TW_GP_CHECK();
+  if (g == nullptr || dpi == nullptr) return InvalidParameter;
+  *dpi = 96;
+  return Ok;
+}
+Status GdipGetDpiY(GpGraphics* g, Single* dpi) { return GdipGetDpiX(g, dpi); }
+
+// Drawing
+
+Status GdipDrawLine(GpGraphics* g, GpPen* pen, Single x1, Single y1, Single x2, Single y2) {
+  TW_GP_CHECK();
+  QPainterPath p(QPointF(x1, y1));
+  p.lineTo(x2, y2);
+  return Draw(g, pen, p);
+}
+Status GdipDrawLineI(GpGraphics* g, GpPen* pen, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  return GdipDrawLine(g, pen, x1, y1, x2, y2);
+}
+Status GdipDrawLines(GpGraphics* g, GpPen* pen, const TGPPointF* pts, std::int32_t count) {
+  TW_GP_CHECK();
+  if (pts == nullptr || count < 2) return InvalidParameter;
+  return Draw(g, pen, Shape([&](GpPath* p) { GdipAddPathLine2(p, pts, count); }));
+}
+Status GdipDrawArc(GpGraphics* g, GpPen* pen, Single x, Single y, Single w, Single h, Single start, Single sweep) {
+  TW_GP_CHECK();
+  if (w <= 0 || h <= 0) return InvalidParameter;
+  return Draw(g, pen, Shape([&](GpPath* p) { GdipAddPathArc(p, x, y, w, h, start, sweep); }));
+}
+Status GdipDrawBezier(GpGraphics* g, GpPen* pen, Single x1, Single y1, Single x2, Single y2, Single x3, Single y3,
+                      Single x4, Single y4) {
+  TW_GP_CHECK();
+  QPainterPath p(QPointF(x1, y1));
+  p.cubicTo(x2, y2, x3, y3, x4, y4);
+  return Draw(g, pen, p);
+}
+Status GdipDrawBeziers(GpGraphics* g, GpPen* pen, const TGPPointF* pts, std::int32_t count) {
+  TW_GP_CHECK();
+  if (pts == nullptr || count < 4 || (count - 1) % 3 != 0) return InvalidParameter;
+  return Draw(g, pen, Shape([&](GpPath* p) { GdipAddPathBeziers(p, pts, count); }));
+}
+Status GdipDrawRectangle(GpGraphics* g, GpPen* pen, Single x, Single y, Single w, Single h) {
+  TW_GP_CHECK();
+  return Draw(g, pen, Shape([&](GpPath* p) { GdipAddPathRectangle(p, x, y, w, h); }));
+}
+Status GdipDrawRectangleI(GpGraphics* g, GpPen* pen, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+  return GdipDrawRectangle(g, pen, x, y, w, h);
+}
+Status GdipDrawEllipse(GpGraphics* g, GpPen* pen, Single x, Single y, Single w, Single h) {
+  TW_GP_CHECK();
+  return Draw(g, pen, Shape([&](GpPath* p) { GdipAddPathEllipse(p, x, y, w, h); }));
+}
+Status GdipDrawEllipseI(GpGraphics* g, GpPen* pen, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+  return GdipDrawEllipse(g, pen, x, y, w, h);
+}
+Status GdipDrawPie(GpGraphics* g, GpPen* pen, Single x, Single y, Single w, Single h, Single start, Single sweep) {
+  TW_GP_CHECK();
+  if (w <= 0 || h <= 0) return InvalidParameter;
+  return Draw(g, pen, Shape([&](GpPath* p) { GdipAddPathPie(p, x, y, w, h, start, sweep); }));
+}
+Status GdipDrawPolygon(GpGraphics* g, GpPen* pen, const TGPPointF* pts, std::int32_t count) {
+  TW_GP_CHECK();
+  if (pts == nullptr || count < 2) return InvalidParameter;
+  return Draw(g, pen, Shape([&](GpPath* p) { GdipAddPathPolygon(p, pts, count); }));
+}
+Status GdipDrawPath(GpGraphics* g, GpPen* pen, GpPath* path) {
+  TW_GP_CHECK();
+  if (path == nullptr) return InvalidParameter;
+  return Draw(g, pen, path->ToQt());
+}
+Status GdipFillRectangle(GpGraphics* g, GpBrush* brush, Single x, Single y, Single w, Single h) {
+  TW_GP_CHECK();
+  QPainterPath p;
+  p.addRect(x, y, w, h);
+  return Fill(g, brush, p);
+}
+Status GdipFillRectangleI(GpGraphics* g, GpBrush* brush, std::int32_t x, std::int32_t y, std::int32_t w,
+                          std::int32_t h) {
+  return GdipFillRectangle(g, brush, x, y, w, h);
+}
+Status GdipFillEllipse(GpGraphics* g, GpBrush* brush, Single x, Single y, Single w, Single h) {
+  TW_GP_CHECK();
+  return Fill(g, brush, Shape([&](GpPath* p) { GdipAddPathEllipse(p, x, y, w, h); }));
+}
+Status GdipFillEllipseI(GpGraphics* g, GpBrush* brush, std::int32_t x, std::int32_t y, std::int32_t w,
+                        std::int32_t h) {
+  return GdipFillEllipse(g, brush, x, y, w, h);
+}
+Status GdipFillPie(GpGraphics* g, GpBrush* brush, Single x, Single y, Single w, Single h, Single start,
+                   Single sweep) {
+  TW_GP_CHECK();
+  if (w <= 0 || h <= 0) return InvalidParameter;
+  return Fill(g, brush, Shape([&](GpPath* p) { GdipAddPathPie(p, x, y, w, h, start, sweep); }));
+}
+Status GdipFillPolygon(GpGraphics* g, GpBrush* brush, const TGPPointF* pts, std::int32_t count, FillMode mode) {
+  TW_GP_CHECK();
+  if (pts == nullptr || count < 1) return InvalidParameter;
+  return Fill(g, brush, Shape([&](GpPath* p) {
+                p->fillMode = mode;
+                GdipAddPathPolygon(p, pts, count);
+              }));
+}
+Status GdipFillPolygonI(GpGraphics* g, GpBrush* brush, const TGPPoint* pts, std::int32_t count, FillMode mode) {
+  TW_GP_CHECK();
+  if (pts == nullptr || count < 1) return InvalidParameter;
+  std::vector<TGPPointF> f(count);
+  for (int i = 0; i < count; ++i) f[i] = {Single(pts[i].X), Single(pts[i].Y)};
+  return GdipFillPolygon(g, brush, f.data(), count, mode);
+}
+Status GdipFillPath(GpGraphics* g, GpBrush* brush, GpPath* path) {
+  TW_GP_CHECK();
+  if (path == nullptr) return InvalidParameter;
+  return Fill(g, brush, path->ToQt());
+}
+Status GdipFillRegion(GpGraphics* g, GpBrush* brush, GpRegion* region) {
+  TW_GP_CHECK();
+  if (region == nullptr) return InvalidParameter;
+  QPainterPath p;
+  if (region->infinite)
+    p.addRect(kHuge);
+  else
+    p = region->path;
+  return Fill(g, brush, p);
+}
+
+// Clip
+
+namespace {
+Status CombineClip(GpGraphics* g, const QPainterPath& world, CombineMode mode) {
+  if (g == nullptr) return InvalidParameter;
+  if (mode < CombineModeReplace || mode > CombineModeComplement) return InvalidParameter;
+  CombineArea(g->clipInfinite, g->clip, g->world.map(world), mode);
+  g->dirty = true;
+  return Ok;
+}
+}  // namespace
+
+Status GdipSetClipGraphics(GpGraphics* g, GpGraphics* src, CombineMode mode) {
+  TW_GP_CHECK();
+  if (g == nullptr || src == nullptr) return InvalidParameter;
+  if (src->clipInfinite) {
+    if (mode == CombineModeReplace) g->clipInfinite = true;
+    g->dirty = true;
+    return Ok;
+  }
+  CombineArea(g->clipInfinite, g->clip, src->clip, mode);
+  g->dirty = true;
+  return Ok;
+}
+Status GdipSetClipRect(GpGraphics* g, Single x, Single y, Single w, Single h, CombineMode mode) {
+  TW_GP_CHECK();
+  QPainterPath p;
+  p.addRect(QRectF(x, y, w, h).normalized());
+  return CombineClip(g, p, mode);
+}
+Status GdipSetClipRectI(GpGraphics* g, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                        CombineMode mode) {
+  return GdipSetClipRect(g, x, y, w, h, mode);
+}
+Status GdipSetClipPath(GpGraphics* g, GpPath* path, CombineMode mode) {
+  TW_GP_CHECK();
+  if (path == nullptr) return InvalidParameter;
+  return CombineClip(g, path->ToQt(), mode);
+}
+Status GdipSetClipRegion(GpGraphics* g, GpRegion* region, CombineMode mode) {
+  TW_GP_CHECK();
+  if (g == nullptr || region == nullptr) return InvalidParameter;
+  if (region->infinite) {
+    QPainterPath huge;
+    huge.addRect(kHuge);
+    CombineArea(g->clipInfinite, g->clip, huge, mode);
+    if (mode == CombineModeReplace || mode == CombineModeUnion) g->clipInfinite = true;
+    g->dirty = true;
+    return Ok;
+  }
+  return CombineClip(g, region->path, mode);
+}
+Status GdipSetClipHrgn(GpGraphics*, HRGN, CombineMode) { return NotImplemented; }
+Status GdipResetClip(GpGraphics* g) {
+  TW_GP_CHECK();
+  if (g == nullptr) return InvalidParameter;
+  g->clipInfinite = true;
+  g->clip = QPainterPath();
+  g->dirty = true;
+  return Ok;
+}
+Status GdipGetClipBounds(GpGraphics* g, TGPRectF* rect) {
+  TW_GP_CHECK();
+  if (g == nullptr || rect == nullptr) return InvalidParameter;
+  const QRectF b = g->world.inverted().map(g->clipInfinite ? [] {
+    QPainterPath h;
+    h.addRect(kHuge);
+    return h;
+  }() : g->clip).boundingRect();
+  *rect = {Single(b.x()), Single(b.y()), Single(b.width()), Single(b.height())};
+  return Ok;
+}
+Status GdipIsClipEmpty(GpGraphics* g, bool* result) {
+  TW_GP_CHECK();
+  if (g == nullptr || result == nullptr) return InvalidParameter;
+  *result = !g->clipInfinite && g->clip.boundingRect().isEmpty();
+  return Ok;
+}
+
+Status GdipSaveGraphics(GpGraphics* g, GraphicsState* state) {
+  TW_GP_CHECK();
+  if (g == nullptr || state == nullptr) return InvalidParameter;
+  g->stack.push_back({g->world, g->clipInfinite, g->clip, g->smoothing, g->pixelOffset, g->compositingQuality,
+                      g->interpolation, g->compositing, g->textHint, g->nextState});
+  *state = g->nextState++;
+  return Ok;
+}
+Status GdipRestoreGraphics(GpGraphics* g, GraphicsState state) {
+  TW_GP_CHECK();
+  if (g == nullptr) return InvalidParameter;
+  for (std::size_t i = g->stack.size(); i-- > 0;) {
+    if (g->stack[i].token != state) continue;
+    const auto& s = g->stack[i];
+    g->world = s.world;
+    g->clipInfinite = s.clipInfinite;
+    g->clip = s.clip;
+    g->smoothing = s.smoothing;
+    g->pixelOffset = s.pixelOffset;
+    g->compositingQuality = s.compositingQuality;
+    g->interpolation = s.interpolation;
+    g->compositing = s.compositing;
+    g->textHint = s.textHint;
+    g->stack.resize(i);
+    g->dirty = true;
+    return Ok;
+  }
+  return Ok;  // an unknown state changes nothing
+}
+
+}  // namespace tidewell::gdiplus

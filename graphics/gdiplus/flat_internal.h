@@ -1,0 +1,197 @@
+#pragma once
+
+// The handle types of our flat layer and what the implementation files share. Qt lives here only.
+
+#include <QBrush>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QTransform>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "graphics/gdiplus/flat.h"
+
+namespace tidewell {
+class QPainterCanvas;
+}
+
+namespace tidewell::gdiplus {
+
+struct GpMatrix {
+  QTransform m;
+};
+
+struct GpPath {
+  std::vector<QPointF> points;
+  std::vector<std::uint8_t> types;
+  FillMode fillMode = FillModeAlternate;
+  bool newFigure = true;
+  // Set while the path is exactly one ellipse added to an empty path (a path gradient then becomes a radial
+  // gradient under a scaling instead of a fan of triangles).
+  std::optional<QRectF> ellipse;
+  QPainterPath ToQt() const;
+};
+
+struct GpRegion {
+  bool infinite = true;
+  QPainterPath path;  // when not infinite; an empty path is the empty region
+};
+
+struct GpImage;
+
+struct GpBrush {
+  BrushType type = BrushTypeSolidColor;
+  // solid
+  ARGB color = 0xFF000000;
+  // hatch
+  HatchStyle hatch = HatchStyleHorizontal;
+  ARGB fore = 0xFF000000, back = 0xFFFFFFFF;
+  // texture
+  std::shared_ptr<QImage> texture;
+  // gradients and texture
+  WrapMode wrap = WrapModeTile;
+  QTransform transform;
+  bool gamma = false;
+  std::vector<std::pair<Single, ARGB>> preset;  // interpolation colours (empty: the two end colours)
+  // linear gradient: from start to end in brush space, colours c1 -> c2, rect = the brush's rectangle
+  QPointF start, end;
+  QTransform unitToRect;  // brush space of a rectangle gradient stretched onto its rectangle
+  ARGB c1 = 0, c2 = 0;
+  QRectF rect;
+  // path gradient
+  std::vector<QPointF> pathPoints;
+  std::vector<std::uint8_t> pathTypes;
+  FillMode pathFill = FillModeAlternate;
+  std::optional<QRectF> ellipse;
+  QPointF centre;
+  ARGB centreColor = 0xFFFFFFFF;
+  std::vector<ARGB> surround{0xFFFFFFFF};
+};
+
+struct GpPen {
+  GpBrush brush;
+  Single width = 1;
+  Unit unit = UnitWorld;
+  std::int32_t startCap = LineCap::Flat, endCap = LineCap::Flat, dashCap = DashCap::Flat;
+  LineJoin join = LineJoinMiter;
+  Single miterLimit = 10;
+  DashStyle dashStyle = DashStyleSolid;
+  std::vector<Single> dashes;
+  Single dashOffset = 0;
+  PenAlignment alignment = PenAlignmentCenter;
+};
+
+struct GpImage {
+  QImage image;  // ARGB32 premultiplied
+  GUID rawFormat = ImageFormatMemoryBMP;
+  PixelFormat pixelFormat = PixelFormats::ARGB32;
+  Single dpiX = 96, dpiY = 96;
+  int painters = 0;  // graphics objects drawing on it
+};
+
+struct GpImageAttributes {
+  bool noOp = false;
+  std::optional<ColorMatrix> matrix;
+  std::optional<Single> gamma, threshold;
+  std::optional<std::pair<ARGB, ARGB>> colorKey;
+  std::vector<ColorMap> remap, brushRemap;
+  WrapMode wrap = WrapModeClamp;
+};
+
+struct GpFontFamily {
+  QString name;    // the name as the caller knows it (Arial)
+  QString family;  // the installed family drawn with (Liberation Sans)
+};
+
+struct GpFont {
+  GpFontFamily family;
+  Single emSize = 0;
+  std::int32_t style = 0;
+  Unit unit = UnitPoint;
+  // The Qt font at a given pixel size for the em.
+  QFont ToQt(qreal emPixels) const;
+  // The em in device pixels at 96 dpi (world units count as pixels).
+  qreal EmPixels() const;
+};
+
+struct GpFontCollection {};
+
+struct GpStringFormat {
+  std::int32_t flags = 0;
+  LANGID language = 0;
+  StringAlignment align = StringAlignmentNear, lineAlign = StringAlignmentNear;
+  StringTrimming trimming = StringTrimmingCharacter;
+  std::int32_t hotkeyPrefix = HotkeyPrefixNone;
+  bool typographic = false;  // no side padding
+};
+
+struct GpGraphics {
+  std::unique_ptr<QPainter> ownPainter;
+  QPainter* painter = nullptr;
+  std::unique_ptr<QImage> surface;  // a view on an image's pixels that the painter paints on
+  GpImage* image = nullptr;
+  ICanvas* canvas = nullptr;        // the device context it was made on
+  std::unique_ptr<QPainterCanvas> handedOut;  // GetDC on an image graphics
+  bool dcOut = false;
+  QTransform world;
+  bool clipInfinite = true;
+  QPainterPath clip;  // device pixels
+  std::int32_t smoothing = SmoothingMode::Default;
+  std::int32_t pixelOffset = PixelOffsetMode::Default;
+  std::int32_t compositingQuality = CompositingQuality::Default;
+  CompositingMode compositing = CompositingModeSourceOver;
+  TextRenderingHint textHint = TextRenderingHintSystemDefault;
+  std::int32_t interpolation = InterpolationMode::Bilinear;
+  struct Saved {
+    QTransform world;
+    bool clipInfinite;
+    QPainterPath clip;
+    std::int32_t smoothing, pixelOffset, compositingQuality, interpolation;
+    CompositingMode compositing;
+    TextRenderingHint textHint;
+    GraphicsState token;
+  };
+  std::vector<Saved> stack;
+  GraphicsState nextState = 1;
+  bool dirty = true;
+
+  // Device pixel offset: GDI+ puts pixel centres on integers in every mode but Half/HighQuality, Qt on +0.5.
+  QTransform Offset() const;
+  QTransform DeviceTransform() const { return world * Offset(); }
+  bool Antialias() const;
+  // Brings the painter in line with the object's state (render hints, composition, clip, transform).
+  void Prepare();
+};
+
+QColor ToQColor(ARGB c);
+ARGB FromQColor(const QColor& c);
+// The brush as Qt fills with it, for a painter whose current transform is `device`.
+QBrush MakeQBrush(const GpBrush& b, const QTransform& device);
+QPen MakeQPen(const GpPen& p, const QTransform& device);
+// Path-gradient fill of `area` (in the painter's logical space).
+void FillWithPathGradient(GpGraphics* g, const GpBrush& b, const QPainterPath& area);
+// Appends an elliptical arc to a path in our representation (clockwise ray angles in degrees).
+void AppendArc(GpPath* p, qreal x, qreal y, qreal w, qreal h, qreal start, qreal sweep);
+QImage HatchPattern(HatchStyle style, ARGB fore, ARGB back);
+// The measuring device: an image of 96 dpi.
+QPaintDevice* MeasureDevice();
+
+// Combines `p` into the area (infinite, path) as the combine mode says.
+void CombineArea(bool& infinite, QPainterPath& area, const QPainterPath& p, CombineMode mode);
+// Prepend: `m` acts first (in the object's own space); append: after what is there.
+inline void ApplyOrder(QTransform& target, const QTransform& m, MatrixOrder order) {
+  target = order == MatrixOrderPrepend ? m * target : target * m;
+}
+
+bool LayerStarted();
+#define TW_GP_CHECK()                                   \
+  do {                                                  \
+    if (!::tidewell::gdiplus::LayerStarted()) return GdiplusNotInitialized; \
+  } while (0)
+
+}  // namespace tidewell::gdiplus

@@ -1,0 +1,418 @@
+// Font families, fonts, string formats and text of our flat layer (QFont and QTextLayout at 96 dpi).
+
+#include <QFontMetricsF>
+#include <QTextLayout>
+#include <cmath>
+
+#include "graphics/gdiplus/flat_internal.h"
+#include "platform/ui/font_aliases.h"
+
+namespace tidewell::gdiplus {
+namespace {
+
+QString FromWide(const WCHAR* s, std::int32_t length = -1) {
+  if (s == nullptr) return {};
+  if (length < 0) return QString::fromUtf16(s);
+  return QString::fromUtf16(s, length);
+}
+
+GpFontFamily Generic(const char* family) { return GpFontFamily{QString::fromLatin1(family), QString::fromLatin1(family)}; }
+
+Status NewGeneric(const char* family, GpFontFamily** out) {
+  TW_GP_CHECK();
+  if (out == nullptr) return InvalidParameter;
+  *out = new GpFontFamily(Generic(family));
+  return Ok;
+}
+
+// The text after hot-key prefix handling, and the position of the character to underline (-1 for none).
+std::pair<QString, int> ApplyHotkeyPrefix(const QString& text, std::int32_t mode) {
+  if (mode == HotkeyPrefixNone) return {text, -1};
+  QString out;
+  int underline = -1;
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+      ++i;
+      if (text[i] != QLatin1Char('&') && underline < 0 && mode == HotkeyPrefixShow) underline = int(out.size());
+    } else if (text[i] == QLatin1Char('&')) {
+      continue;  // a lone prefix at the end
+    }
+    out += text[i];
+  }
+  return {out, underline};
+}
+
+// A line's width; trailing white space counts only when asked for.
+qreal LineWidth(const QTextLayout& layout, const QTextLine& line, bool trailing) {
+  const QString& text = layout.text();
+  const int s = line.textStart();
+  int e = s + line.textLength();
+  if (!trailing)
+    while (e > s && text[e - 1].isSpace()) --e;
+  if (e == s) return 0;
+  return std::abs(line.cursorToX(e) - line.cursorToX(s));
+}
+
+struct Layout {
+  std::unique_ptr<QTextLayout> layout;
+  qreal pad = 0;          // side padding in pixels
+  qreal width = 0;        // widest line (padding excluded)
+  qreal height = 0;       // all lines
+  qreal lineHeight = 0;
+  int codepoints = 0;
+  int lines = 0;
+};
+
+// Lays out `text` for the rectangle (a zero width or height: no limit), in world units.
+Layout LayoutText(const QString& raw, const GpFont& font, const QRectF& rect, const GpStringFormat* format,
+                  TextRenderingHint hint) {
+  const GpStringFormat fmt = format ? *format : GpStringFormat{};
+  auto [text, underline] = ApplyHotkeyPrefix(raw, fmt.hotkeyPrefix);
+  QFont qf = font.ToQt(font.EmPixels());
+  if (hint == TextRenderingHintSingleBitPerPixel || hint == TextRenderingHintSingleBitPerPixelGridFit)
+    qf.setStyleStrategy(QFont::NoAntialias);
+  else
+    qf.setStyleStrategy(QFont::NoSubpixelAntialias);  // ClearType becomes grey-scale anti-aliasing
+  Layout out;
+  out.pad = fmt.typographic ? 0 : font.EmPixels() * kStringSidePaddingEm;
+  out.layout = std::make_unique<QTextLayout>(text, qf, MeasureDevice());
+  QTextOption opt;
+  const bool rtl = fmt.flags & StringFormatFlags::DirectionRightToLeft;
+  opt.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+  const bool wrap = !(fmt.flags & StringFormatFlags::NoWrap) && rect.width() > 0;
+  opt.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
+  QTextOption::Flags flags;
+  if (fmt.flags & StringFormatFlags::MeasureTrailingSpaces) flags |= QTextOption::IncludeTrailingSpaces;
+  opt.setFlags(flags);
+  out.layout->setTextOption(opt);
+  if (underline >= 0) {
+    QTextLayout::FormatRange r;
+    r.start = underline;
+    r.length = 1;
+    r.format.setFontUnderline(true);
+    out.layout->setFormats({r});
+  }
+  const QFontMetricsF fm(qf, MeasureDevice());
+  out.lineHeight = fm.lineSpacing();
+  const qreal lineWidth = wrap ? std::max<qreal>(1, rect.width() - 2 * out.pad) : 1e7;
+  const bool trailing = fmt.flags & StringFormatFlags::MeasureTrailingSpaces;
+  out.layout->beginLayout();
+  qreal y = 0;
+  for (;;) {
+    QTextLine line = out.layout->createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(lineWidth);
+    if (rect.height() > 0 && (fmt.flags & StringFormatFlags::LineLimit) && y + out.lineHeight > rect.height() &&
+        out.lines > 0)
+      break;
+    line.setPosition(QPointF(0, y));
+    y += out.lineHeight;
+    out.width = std::max(out.width, LineWidth(*out.layout, line, trailing));
+    out.codepoints = line.textStart() + line.textLength();
+    ++out.lines;
+  }
+  out.layout->endLayout();
+  out.height = y;
+  // Place the lines in the rectangle by alignment (near is right for right-to-left text).
+  const qreal boxWidth = rect.width() > 0 ? rect.width() : 0;
+  for (int i = 0; i < out.layout->lineCount(); ++i) {
+    QTextLine line = out.layout->lineAt(i);
+    if (i >= out.lines) break;
+    const qreal w = LineWidth(*out.layout, line, trailing);
+    StringAlignment a = fmt.align;
+    if (rtl && a != StringAlignmentCenter) a = a == StringAlignmentNear ? StringAlignmentFar : StringAlignmentNear;
+    qreal x;
+    if (boxWidth > 0) {
+      x = a == StringAlignmentNear ? out.pad : a == StringAlignmentCenter ? (boxWidth - w) / 2 : boxWidth - out.pad - w;
+    } else {
+      x = a == StringAlignmentNear ? out.pad : a == StringAlignmentCenter ? -w / 2 : -out.pad - w;
+    }
+    // Qt places the text somewhere inside the line's width (right-to-left text at its right end); we put the
+    // text's own left edge at x.
+    const qreal y0 = line.position().y();
+    const int start = line.textStart();
+    const qreal left = std::min(line.cursorToX(start), line.cursorToX(start + line.textLength()));
+    line.setPosition(QPointF(x - (rtl ? std::min(left, line.naturalTextRect().left()) : left), y0));
+  }
+  return out;
+}
+
+qreal LineAlignOffset(const Layout& l, const QRectF& rect, const GpStringFormat* format) {
+  if (format == nullptr || rect.height() <= 0) {
+    if (format && rect.height() <= 0 && format->lineAlign != StringAlignmentNear)
+      return format->lineAlign == StringAlignmentCenter ? -l.height / 2 : -l.height;
+    return 0;
+  }
+  switch (format->lineAlign) {
+    case StringAlignmentCenter: return (rect.height() - l.height) / 2;
+    case StringAlignmentFar: return rect.height() - l.height;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+qreal GpFont::EmPixels() const {
+  switch (unit) {
+    case UnitPoint: return emSize * 96.0 / 72.0;
+    case UnitInch: return emSize * 96.0;
+    case UnitDocument: return emSize * 96.0 / 300.0;
+    case UnitMillimeter: return emSize * 96.0 / 25.4;
+    default: return emSize;
+  }
+}
+
+QFont GpFont::ToQt(qreal emPixels) const {
+  QFont f(family.family);
+  // Points at the measuring device's 96 dpi give exactly this many pixels, fractions kept.
+  f.setPointSizeF(emPixels * 72.0 / 96.0);
+  f.setBold(style & FontStyle::Bold);
+  f.setItalic(style & FontStyle::Italic);
+  f.setUnderline(style & FontStyle::Underline);
+  f.setStrikeOut(style & FontStyle::Strikeout);
+  f.setKerning(false);
+  f.setHintingPreference(QFont::PreferFullHinting);
+  return f;
+}
+
+Status GdipCreateFontFamilyFromName(const WCHAR* name, GpFontCollection*, GpFontFamily** family) {
+  TW_GP_CHECK();
+  if (name == nullptr || family == nullptr) return InvalidParameter;
+  *family = nullptr;
+  const QString n = FromWide(name);
+  const QString resolved = ResolveFontFamily(n.toStdString());
+  if (resolved.isEmpty()) return FontFamilyNotFound;
+  *family = new GpFontFamily{n, resolved};
+  return Ok;
+}
+Status GdipDeleteFontFamily(GpFontFamily* family) {
+  TW_GP_CHECK();
+  if (family == nullptr) return InvalidParameter;
+  delete family;
+  return Ok;
+}
+Status GdipCloneFontFamily(GpFontFamily* family, GpFontFamily** clone) {
+  TW_GP_CHECK();
+  if (family == nullptr || clone == nullptr) return InvalidParameter;
+  *clone = new GpFontFamily(*family);
+  return Ok;
+}
+Status GdipGetGenericFontFamilySansSerif(GpFontFamily** family) { return NewGeneric("Liberation Sans", family); }
+Status GdipGetGenericFontFamilySerif(GpFontFamily** family) { return NewGeneric("Liberation Serif", family); }
+Status GdipGetGenericFontFamilyMonospace(GpFontFamily** family) { return NewGeneric("Liberation Mono", family); }
+Status GdipGetFamilyName(const GpFontFamily* family, WCHAR* name, LANGID) {
+  TW_GP_CHECK();
+  if (family == nullptr || name == nullptr) return InvalidParameter;
+  const QString n = family->name.left(31);
+  std::copy(n.utf16(), n.utf16() + n.size(), name);
+  name[n.size()] = 0;
+  return Ok;
+}
+Status GdipIsStyleAvailable(const GpFontFamily* family, std::int32_t, bool* available) {
+  TW_GP_CHECK();
+  if (family == nullptr || available == nullptr) return InvalidParameter;
+  *available = true;
+  return Ok;
+}
+
+Status GdipCreateFont(const GpFontFamily* family, Single emSize, std::int32_t style, Unit unit, GpFont** font) {
+  TW_GP_CHECK();
+  if (family == nullptr || font == nullptr) return InvalidParameter;
+  *font = nullptr;
+  if (emSize <= 0 || unit == UnitDisplay || unit < UnitWorld || unit > UnitMillimeter) return InvalidParameter;
+  *font = new GpFont{*family, emSize, style, unit};
+  return Ok;
+}
+Status GdipCreateFontFromDC(HDC, GpFont** font) {
+  if (font) *font = nullptr;
+  return NotImplemented;
+}
+Status GdipCreateFontFromLogfontW(HDC, const void*, GpFont** font) {
+  if (font) *font = nullptr;
+  return NotImplemented;
+}
+Status GdipCreateFontFromLogfontA(HDC, const void*, GpFont** font) {
+  if (font) *font = nullptr;
+  return NotImplemented;
+}
+Status GdipGetLogFontW(GpFont*, GpGraphics*, void*) { return NotImplemented; }
+Status GdipCloneFont(GpFont* font, GpFont** clone) {
+  TW_GP_CHECK();
+  if (font == nullptr || clone == nullptr) return InvalidParameter;
+  *clone = new GpFont(*font);
+  return Ok;
+}
+Status GdipDeleteFont(GpFont* font) {
+  TW_GP_CHECK();
+  if (font == nullptr) return InvalidParameter;
+  delete font;
+  return Ok;
+}
+Status GdipGetFamily(GpFont* font, GpFontFamily** family) {
+  TW_GP_CHECK();
+  if (font == nullptr || family == nullptr) return InvalidParameter;
+  *family = new GpFontFamily(font->family);
+  return Ok;
+}
+Status GdipGetFontStyle(GpFont* font, std::int32_t* style) {
+  TW_GP_CHECK();
+  if (font == nullptr || style == nullptr) return InvalidParameter;
+  *style = font->style;
+  return Ok;
+}
+Status GdipGetFontSize(GpFont* font, Single* size) {
+  TW_GP_CHECK();
+  if (font == nullptr || size == nullptr) return InvalidParameter;
+  *size = font->emSize;
+  return Ok;
+}
+Status GdipGetFontUnit(GpFont* font, Unit* unit) {
+  TW_GP_CHECK();
+  if (font == nullptr || unit == nullptr) return InvalidParameter;
+  *unit = font->unit;
+  return Ok;
+}
+Status GdipGetFontHeight(const GpFont* font, const GpGraphics*, Single* height) {
+  TW_GP_CHECK();
+  if (font == nullptr || height == nullptr) return InvalidParameter;
+  *height = Single(QFontMetricsF(font->ToQt(font->EmPixels()), MeasureDevice()).lineSpacing());
+  return Ok;
+}
+
+Status GdipCreateStringFormat(std::int32_t flags, LANGID language, GpStringFormat** format) {
+  TW_GP_CHECK();
+  if (format == nullptr) return InvalidParameter;
+  *format = new GpStringFormat;
+  (*format)->flags = flags;
+  (*format)->language = language;
+  return Ok;
+}
+Status GdipStringFormatGetGenericDefault(GpStringFormat** format) { return GdipCreateStringFormat(0, 0, format); }
+Status GdipStringFormatGetGenericTypographic(GpStringFormat** format) {
+  const Status s = GdipCreateStringFormat(
+      StringFormatFlags::NoFitBlackBox | StringFormatFlags::LineLimit | StringFormatFlags::NoClip, 0, format);
+  if (s == Ok) {
+    (*format)->trimming = StringTrimmingNone;
+    (*format)->typographic = true;
+  }
+  return s;
+}
+Status GdipCloneStringFormat(const GpStringFormat* format, GpStringFormat** clone) {
+  TW_GP_CHECK();
+  if (format == nullptr || clone == nullptr) return InvalidParameter;
+  *clone = new GpStringFormat(*format);
+  return Ok;
+}
+Status GdipDeleteStringFormat(GpStringFormat* format) {
+  TW_GP_CHECK();
+  if (format == nullptr) return InvalidParameter;
+  delete format;
+  return Ok;
+}
+
+#define TW_GP_FORMAT(f, field, Type)                                    \
+  Status GdipSetStringFormat##f(GpStringFormat* format, Type value) {   \
+    TW_GP_CHECK();                                                      \
+    if (format == nullptr) return InvalidParameter;                     \
+    format->field = value;                                              \
+    return Ok;                                                          \
+  }                                                                     \
+  Status GdipGetStringFormat##f(const GpStringFormat* format, Type* value) { \
+    TW_GP_CHECK();                                                      \
+    if (format == nullptr || value == nullptr) return InvalidParameter; \
+    *value = format->field;                                             \
+    return Ok;                                                          \
+  }
+TW_GP_FORMAT(Flags, flags, std::int32_t)
+TW_GP_FORMAT(Align, align, StringAlignment)
+TW_GP_FORMAT(LineAlign, lineAlign, StringAlignment)
+TW_GP_FORMAT(Trimming, trimming, StringTrimming)
+TW_GP_FORMAT(HotkeyPrefix, hotkeyPrefix, std::int32_t)
+#undef TW_GP_FORMAT
+
+Status GdipMeasureString(GpGraphics* g, const WCHAR* string, std::int32_t length, const GpFont* font,
+                         const TGPRectF* layoutRect, const GpStringFormat* format, TGPRectF* box,
+                         std::int32_t* codepointsFitted, std::int32_t* linesFilled) {
+  TW_GP_CHECK();
+  if (g == nullptr || string == nullptr || font == nullptr || layoutRect == nullptr || box == nullptr)
+    return InvalidParameter;
+  const QString text = FromWide(string, length);
+  const QRectF rect(layoutRect->X, layoutRect->Y, layoutRect->Width, layoutRect->Height);
+  const Layout l = LayoutText(text, *font, rect, format, g->textHint);
+  qreal w = l.lines > 0 && (l.width > 0 || !text.isEmpty()) ? l.width + 2 * l.pad : 0;
+  int visible = l.lines;
+  if (rect.height() > 0 && l.lineHeight > 0) {
+    // Lines that show at least partly, and never fewer than one.
+    visible = std::clamp(static_cast<int>(std::ceil(rect.height() / l.lineHeight)), 1, std::max(1, l.lines));
+  }
+  const qreal h = text.isEmpty() ? 0 : visible * l.lineHeight;
+  if (rect.width() > 0) w = std::min<qreal>(w, rect.width());
+  qreal x = rect.x(), y = rect.y() + LineAlignOffset(l, rect, format);
+  if (format && rect.width() > 0) {
+    if (format->align == StringAlignmentCenter) x += (rect.width() - w) / 2;
+    if (format->align == StringAlignmentFar) x += rect.width() - w;
+  }
+  *box = {Single(x), Single(std::max<qreal>(y, rect.y())), Single(w), Single(h)};
+  if (codepointsFitted) *codepointsFitted = text.isEmpty() ? 0 : static_cast<std::int32_t>(text.size());
+  if (linesFilled) *linesFilled = visible;
+  return Ok;
+}
+
+Status GdipDrawString(GpGraphics* g, const WCHAR* string, std::int32_t length, const GpFont* font,
+                      const TGPRectF* layoutRect, const GpStringFormat* format, const GpBrush* brush) {
+  TW_GP_CHECK();
+  if (g == nullptr || string == nullptr || font == nullptr || layoutRect == nullptr || brush == nullptr)
+    return InvalidParameter;
+  const QRectF rect(layoutRect->X, layoutRect->Y, layoutRect->Width, layoutRect->Height);
+  const Layout l = LayoutText(FromWide(string, length), *font, rect, format, g->textHint);
+  g->Prepare();
+  QPainter* p = g->painter;
+  p->save();
+  const bool clip = !(format && (format->flags & StringFormatFlags::NoClip)) && rect.width() > 0 && rect.height() > 0;
+  if (clip) p->setClipRect(rect, Qt::IntersectClip);
+  p->setPen(QPen(MakeQBrush(*brush, g->DeviceTransform()), 0));
+  l.layout->draw(p, QPointF(rect.x(), rect.y() + LineAlignOffset(l, rect, format)));
+  p->restore();
+  return Ok;
+}
+
+Status GdipAddPathString(GpPath* path, const WCHAR* string, std::int32_t length, const GpFontFamily* family,
+                         std::int32_t style, Single emSize, const TGPRectF* layoutRect, const GpStringFormat* format) {
+  TW_GP_CHECK();
+  if (path == nullptr || string == nullptr || family == nullptr || layoutRect == nullptr || emSize <= 0)
+    return InvalidParameter;
+  const GpFont font{*family, emSize, style, UnitWorld};
+  const QRectF rect(layoutRect->X, layoutRect->Y, layoutRect->Width, layoutRect->Height);
+  const Layout l = LayoutText(FromWide(string, length), font, rect, format, TextRenderingHintAntiAlias);
+  const QPointF origin(rect.x(), rect.y() + LineAlignOffset(l, rect, format));
+  QPainterPath outline;
+  for (const QGlyphRun& run : l.layout->glyphRuns()) {
+    const QRawFont raw = run.rawFont();
+    const auto glyphs = run.glyphIndexes();
+    const auto positions = run.positions();
+    for (int i = 0; i < glyphs.size(); ++i) outline.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i] + origin));
+  }
+  // Back into our representation: figures of lines and Béziers.
+  path->ellipse.reset();
+  bool open = false;
+  for (int i = 0; i < outline.elementCount(); ++i) {
+    const QPainterPath::Element e = outline.elementAt(i);
+    if (e.isMoveTo()) {
+      if (open) path->types.back() |= PathPointType::CloseSubpath;
+      open = true;
+      path->points.emplace_back(e.x, e.y);
+      path->types.push_back(PathPointType::Start);
+    } else if (e.isLineTo()) {
+      path->points.emplace_back(e.x, e.y);
+      path->types.push_back(PathPointType::Line);
+    } else {
+      path->points.emplace_back(e.x, e.y);
+      path->types.push_back(PathPointType::Bezier);
+    }
+  }
+  if (open) path->types.back() |= PathPointType::CloseSubpath;
+  if (open) path->newFigure = true;
+  return Ok;
+}
+
+}  // namespace tidewell::gdiplus

@@ -1,0 +1,111 @@
+#include "platform/ui/painter_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "platform/ui/font_aliases.h"
+#include "testsupport/qt/qt_app.h"
+#include "testsupport/qt/test_fonts.h"
+
+namespace tidewell {
+namespace {
+
+class Canvas : public ::testing::Test {
+ protected:
+  Canvas() : img_(40, 30, QImage::Format_ARGB32_Premultiplied) {
+    test::UseTestFonts();
+    test::QtTestApp();
+    img_.fill(Qt::white);
+  }
+  QImage img_;
+};
+
+TEST_F(Canvas, RectanglesExcludeTheirRightAndBottomEdges) {
+  {
+    QPainterCanvas c(&img_);
+    c.SetBrush(MakeColor(255, 0, 0));
+    c.FillRect({2, 2, 6, 6});
+    c.SetPen(MakeColor(0, 0, 255));
+    c.SetBrush(clNone, CanvasBrushStyle::Clear);
+    c.Rectangle({10, 2, 16, 8});
+    c.SetBrush(clBtnShadow);
+    c.FrameRect({20, 2, 24, 6});
+  }
+  EXPECT_EQ(img_.pixel(2, 2), qRgb(255, 0, 0));
+  EXPECT_EQ(img_.pixel(5, 5), qRgb(255, 0, 0));
+  EXPECT_EQ(img_.pixel(6, 6), qRgb(255, 255, 255));
+  EXPECT_EQ(img_.pixel(15, 7), qRgb(0, 0, 255));
+  EXPECT_EQ(img_.pixel(16, 8), qRgb(255, 255, 255));
+  EXPECT_EQ(img_.pixel(12, 4), qRgb(255, 255, 255));  // clear brush
+  EXPECT_EQ(img_.pixel(23, 3), qRgb(160, 160, 160));  // system colour through the table
+  EXPECT_EQ(img_.pixel(22, 3), qRgb(255, 255, 255));
+}
+
+TEST_F(Canvas, SaveRestoreBringsBackClipAndTools) {
+  {
+    QPainterCanvas c(&img_);
+    c.SetBrush(MakeColor(0, 0, 0));
+    const int token = c.Save();
+    c.IntersectClipRect({0, 0, 10, 10});
+    c.SetBrush(MakeColor(0, 255, 0));
+    c.FillRect({0, 0, 40, 30});
+    c.Restore(token);
+    c.FillRect({20, 20, 22, 22});
+    c.MoveTo(0, 15);
+    c.LineTo(40, 15);
+  }
+  EXPECT_EQ(img_.pixel(5, 5), qRgb(0, 255, 0));
+  EXPECT_EQ(img_.pixel(15, 5), qRgb(255, 255, 255));
+  EXPECT_EQ(img_.pixel(21, 21), qRgb(0, 0, 0));
+  EXPECT_EQ(img_.pixel(30, 15), qRgb(0, 0, 0));  // the default pen: window text
+}
+
+TEST_F(Canvas, BorrowedPainterIsHandedBackUnchanged) {
+  QPainter p(&img_);
+  p.setPen(Qt::red);
+  {
+    QPainterCanvas c(&p);
+    c.Save();
+    c.IntersectClipRect({0, 0, 5, 5});
+    c.Save();
+  }
+  EXPECT_FALSE(p.hasClipping());
+  EXPECT_EQ(p.pen().color(), QColor(Qt::red));
+}
+
+TEST_F(Canvas, TextInTheFontColour) {
+  {
+    QPainterCanvas c(&img_);
+    CanvasFont f;
+    f.Name = "Tahoma";
+    f.Size = 10;
+    f.Color = MakeColor(255, 0, 0);
+    c.SetFont(f);
+    EXPECT_EQ(c.Font(), f);
+    EXPECT_GT(c.TextWidth("WW"), c.TextWidth("ii"));
+    EXPECT_GE(c.TextHeight("x"), 13);
+    c.TextOut(2, 2, "WW");
+  }
+  int red = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) red += qRed(img_.pixel(x, y)) > 200 && qGreen(img_.pixel(x, y)) < 100 ? 1 : 0;
+  EXPECT_GT(red, 10);
+}
+
+TEST_F(Canvas, FontAliasTable) {
+  struct Case {
+    const char* name;
+    const char* family;
+  };
+  const Case cases[] = {{"Arial", "Liberation Sans"},          {"Times New Roman", "Liberation Serif"},
+                        {"courier new", "Liberation Mono"},    {"Tahoma", "DejaVu Sans"},
+                        {"Segoe UI", "DejaVu Sans"},           {"DejaVu Serif", "DejaVu Serif"},
+                        {"Liberation Sans", "Liberation Sans"}, {"Wingdings", ""}};
+  for (const Case& c : cases) EXPECT_EQ(ResolveFontFamily(c.name), QString(c.family)) << c.name;
+  EXPECT_TRUE(FontAlias("Wingdings").isEmpty());
+  EXPECT_TRUE(IsFontFamilyInstalled("liberation mono"));
+}
+
+}  // namespace
+}  // namespace tidewell

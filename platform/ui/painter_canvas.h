@@ -1,0 +1,67 @@
+#pragma once
+
+// The canvas over a QPainter: on an image, a widget (inside its paint event) or a printer, or on a painter that
+// someone else already holds (the drawing layer hands its own out this way).
+
+#include <QColor>
+#include <QPainter>
+#include <memory>
+#include <vector>
+
+#include "platform/canvas.h"
+
+class QPaintDevice;
+
+namespace tidewell {
+
+QColor ToQColor(TColor c);  // system colours resolved; the top byte otherwise ignored (opaque)
+
+class QPainterCanvas : public ICanvas {
+ public:
+  // Paints on `device` with a painter of its own, ended when the canvas goes.
+  explicit QPainterCanvas(QPaintDevice* device);
+  // Paints through `painter`, which stays the caller's.
+  explicit QPainterCanvas(QPainter* painter);
+  ~QPainterCanvas() override;
+  QPainterCanvas(const QPainterCanvas&) = delete;
+  QPainterCanvas& operator=(const QPainterCanvas&) = delete;
+
+  QPainter* Painter() const { return painter_; }
+
+  void SetPen(TColor color, int width = 1, CanvasPenStyle style = CanvasPenStyle::Solid) override;
+  void SetBrush(TColor color, CanvasBrushStyle style = CanvasBrushStyle::Solid) override;
+  void SetFont(const CanvasFont& font) override;
+  const CanvasFont& Font() const override { return state_.font; }
+  void TextOut(int x, int y, const std::string& utf8) override;
+  int TextWidth(const std::string& utf8) override;
+  int TextHeight(const std::string& utf8) override;
+  void FillRect(const CanvasRect& r) override;
+  void FrameRect(const CanvasRect& r) override;
+  void Rectangle(const CanvasRect& r) override;
+  void MoveTo(int x, int y) override;
+  void LineTo(int x, int y) override;
+  void IntersectClipRect(const CanvasRect& r) override;
+  void ResetClip() override;
+  int Save() override;
+  void Restore(int token) override;
+
+ private:
+  struct State {
+    TColor penColor = clWindowText;
+    int penWidth = 1;
+    CanvasPenStyle penStyle = CanvasPenStyle::Solid;
+    TColor brushColor = clWindow;
+    CanvasBrushStyle brushStyle = CanvasBrushStyle::Solid;
+    CanvasFont font;
+    int penX = 0, penY = 0;
+  };
+  QPen MakePen() const;
+  QFont MakeFont() const;
+
+  std::unique_ptr<QPainter> own_;
+  QPainter* painter_;
+  State state_;
+  std::vector<State> saved_;
+};
+
+}  // namespace tidewell
