@@ -331,8 +331,12 @@ void BM_LoadEBL(benchmark::State& state) {
   const fs::path peers = source / "build/peers";
   if (fs::exists(peers / "node_modules/@canboat/canboatjs")) {
     const fs::path node = fs::exists(peers / "bin/node") ? peers / "bin/node" : fs::path("node");
-    const std::string command = "'" + node.string() + "' '" + (source / "bench/node_dispatch_canboat_count.js").string() +
-                                "' '" + (peers / "node_modules").string() + "' '" + file.string() + "'";
+    std::string command;
+    for (const fs::path& word : {node, source / "bench/node_dispatch_canboat_count.js", peers / "node_modules", file}) {
+      command += command.empty() ? "'" : " '";
+      command += word.string();
+      command += '\'';
+    }
     if (FILE* p = popen(command.c_str(), "r")) {
       char line[256] = {};
       const bool got = fgets(line, sizeof line, p) != nullptr;
