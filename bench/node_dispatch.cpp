@@ -188,9 +188,9 @@ void BM_IsoRequestAnswer(benchmark::State& state) {
   }
   std::vector<double> micros;
   for (int64_t k = 0; k < std::min<int64_t>(answers, total); ++k)
-    micros.push_back(std::chrono::duration<double, std::micro>(answered[static_cast<size_t>(k)] -
-                                                               sent[static_cast<size_t>(k)])
-                         .count());
+    micros.push_back(
+        std::chrono::duration<double, std::micro>(answered[static_cast<size_t>(k)] - sent[static_cast<size_t>(k)])
+            .count());
   state.counters["requests"] = written.load();
   state.counters["answered"] = static_cast<double>(answers);
   state.counters["median_us"] = Percentile(micros, 0.5);
@@ -273,7 +273,8 @@ void BM_Playback(benchmark::State& state) {
     TPlayback playback;
     playback.SetMessages(&store);
     playback.Play();
-    while (playback.Playing() || playback.NextMessage() != -1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (playback.Playing() || playback.NextMessage() != -1)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     playback.Stop();
     playback.SetMessages(nullptr);
   }
@@ -295,9 +296,9 @@ std::string MakeEblFile(size_t Size) {
   for (uint32_t i = 0; log.size() < Size; ++i) {
     const uint8_t s = static_cast<uint8_t>(i % 40);
     log += Frame(2, 127250, 255, s, i, {static_cast<uint8_t>(i % 250), 0x39, 0x30, 0xFF, 0x7F, 0x0C, 0xFE, 0xFC});
-    if (i % 3 == 0)
-      log += Frame(2, 129025, 255, s, i, {0x10, 0x20, 0x30, 0x24, 0x10, 0x10, 0x33, 0xF1});
-    if (i % 5 == 0) log += Frame(2, 130306, 255, s, i, {static_cast<uint8_t>(i % 250), 0x10, 0x02, 0x20, 0x30, 0xFA, 0xFF, 0xFF});
+    if (i % 3 == 0) log += Frame(2, 129025, 255, s, i, {0x10, 0x20, 0x30, 0x24, 0x10, 0x10, 0x33, 0xF1});
+    if (i % 5 == 0)
+      log += Frame(2, 130306, 255, s, i, {static_cast<uint8_t>(i % 250), 0x10, 0x02, 0x20, 0x30, 0xFA, 0xFF, 0xFF});
   }
   return log;
 }

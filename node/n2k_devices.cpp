@@ -111,10 +111,10 @@ void TN2kBusDevice::SetNAME(uint64_t val) {
   FIndustryGroup = static_cast<uint32_t>((val >> 60) & 0x7);
 }
 
-#define TW_DEVICE_GETTER(Type, Name)      \
-  Type TN2kBusDevice::Name() const {      \
-    std::lock_guard lock(FLock);          \
-    return F##Name;                       \
+#define TW_DEVICE_GETTER(Type, Name) \
+  Type TN2kBusDevice::Name() const { \
+    std::lock_guard lock(FLock);     \
+    return F##Name;                  \
   }
 TW_DEVICE_GETTER(std::string, ModelSerialCode)
 TW_DEVICE_GETTER(uint32_t, ProductCode)
@@ -198,8 +198,8 @@ void TN2kBusDevice::GetAsHtml(std::string& s) const {
   InnerRow(s, "Manufacturer code:", std::to_string(d.FManufacturerCode));
   InnerRow(s, "Manufacturer:", HtmlText(d.GetManufacturerName()));
   InnerRow(s, "Unique number:", std::to_string(d.FUniqueNumber));
-  InnerRow(s, "Device class:",
-           std::to_string(d.FDeviceClass) + ", " + HtmlText(EnumText(DeviceClasses, d.FDeviceClass)));
+  InnerRow(s,
+           "Device class:", std::to_string(d.FDeviceClass) + ", " + HtmlText(EnumText(DeviceClasses, d.FDeviceClass)));
   InnerRow(s, "Device function:",
            std::to_string(d.FDeviceFunction) + ", " +
                HtmlText(GetDeviceFunctionDescription(static_cast<uint8_t>(d.FDeviceClass),
@@ -510,11 +510,20 @@ void TN2kDevices::Update(const TN2kMessage& N2kMsg) {
   device->SetLastMessageTime(N2kMsg.GetTimeStamp());
   if (!IsFastPacketPiece(N2kMsg)) {
     switch (pgn) {
-      case PGNIsoAcknowledgement: device->HandleIsoAcknowledgement(N2kMsg); break;
-      case PGNList: device->HandlePGNList(N2kMsg); break;
-      case PGNProductInformation: device->HandleProductInformation(N2kMsg); break;
-      case PGNConfigurationInformation: device->HandleConfigurationInformation(N2kMsg); break;
-      default: break;
+      case PGNIsoAcknowledgement:
+        device->HandleIsoAcknowledgement(N2kMsg);
+        break;
+      case PGNList:
+        device->HandlePGNList(N2kMsg);
+        break;
+      case PGNProductInformation:
+        device->HandleProductInformation(N2kMsg);
+        break;
+      case PGNConfigurationInformation:
+        device->HandleConfigurationInformation(N2kMsg);
+        break;
+      default:
+        break;
     }
   }
   if (ShouldDoRequest()) device->SendNextInfoRequest(FRequestSource.load());

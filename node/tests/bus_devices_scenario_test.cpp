@@ -24,13 +24,13 @@ namespace tidewell {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using test::FrameGatewayBody;
 using test::FromHex;
 using test::GatewayBody93;
 using test::GatewayPeer;
 using test::PtyPair;
 using test::WaitUntil;
+using ::testing::HasSubstr;
 
 struct RemoteDevice {
   uint8_t src;
@@ -181,10 +181,9 @@ TEST(BusDevicesScenario, ThreeRemoteDevicesFillTheListThroughTheGatewayPort) {
   }
   EXPECT_EQ(peerRequests, requests);
   std::sort(peerRequests.begin(), peerRequests.end());
-  EXPECT_EQ(peerRequests, (std::vector<std::string>{"251>255:60928", "251>40:126464", "251>40:126996",
-                                                    "251>40:126998", "251>41:126464", "251>41:126996",
-                                                    "251>41:126998", "251>42:126464", "251>42:126996",
-                                                    "251>42:126998"}));
+  EXPECT_EQ(peerRequests, (std::vector<std::string>{"251>255:60928", "251>40:126464", "251>40:126996", "251>40:126998",
+                                                    "251>41:126464", "251>41:126996", "251>41:126998", "251>42:126464",
+                                                    "251>42:126996", "251>42:126998"}));
 }
 
 }  // namespace

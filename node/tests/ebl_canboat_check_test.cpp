@@ -121,9 +121,15 @@ TEST(EBLCanboatCheck, CanboatFindsTheSameMessagesAndValuesInTheSameFile) {
     double scale;
     double tolerance;
   } const fields[] = {
-      {127250, 1, "sid", 1, 0},          {127250, 2, "heading", 1, 1e-9},   {127250, 4, "variation", 1, 1e-9},
-      {130306, 2, "windSpeed", 1, 1e-9}, {130306, 3, "windAngle", 1, 1e-9}, {129025, 1, "latitude", Deg, 1e-7},
-      {129025, 2, "longitude", Deg, 1e-7}, {126996, 2, "productCode", 1, 0}, {126996, 8, "loadEquivalency", 1, 0},
+      {127250, 1, "sid", 1, 0},
+      {127250, 2, "heading", 1, 1e-9},
+      {127250, 4, "variation", 1, 1e-9},
+      {130306, 2, "windSpeed", 1, 1e-9},
+      {130306, 3, "windAngle", 1, 1e-9},
+      {129025, 1, "latitude", Deg, 1e-7},
+      {129025, 2, "longitude", Deg, 1e-7},
+      {126996, 2, "productCode", 1, 0},
+      {126996, 8, "loadEquivalency", 1, 0},
   };
   size_t compared = 0;
   for (size_t i = 0; i < messages.size(); ++i) {

@@ -17,18 +17,16 @@
 namespace tidewell {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using test::FrameGatewayBody;
 using test::GatewayBody93;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 // Records the calls; answers false (cancel) to the progress question at CancelAt.
 class RecordingProgress : public IProgress {
  public:
   void Start(int64_t Count) override { calls.push_back("Start " + std::to_string(Count)); }
-  void SetMsg(const std::string& Msg, bool Show) override {
-    calls.push_back("SetMsg " + Msg + (Show ? " shown" : ""));
-  }
+  void SetMsg(const std::string& Msg, bool Show) override { calls.push_back("SetMsg " + Msg + (Show ? " shown" : "")); }
   bool Progress(int64_t Count) override {
     calls.push_back("Progress " + std::to_string(Count));
     return Count != CancelAt;
@@ -98,8 +96,8 @@ TEST_F(EBLLogTest, ACancelAtTheSecondQuestionKeepsTheFirstTwoBlocksOnly) {
   EXPECT_TRUE(report.Cancelled);
   const auto complete = std::count_if(ends.begin(), ends.end(), [](size_t e) { return e <= 200000; });
   EXPECT_EQ(store.Total(), complete);
-  EXPECT_THAT(progress->calls, ElementsAre("Start 250000", "SetMsg Loading messages", "Progress 100000",
-                                           "Progress 200000", "End '' 0"));
+  EXPECT_THAT(progress->calls,
+              ElementsAre("Start 250000", "SetMsg Loading messages", "Progress 100000", "Progress 200000", "End '' 0"));
   // The frame cut at 200,000 does not glue onto the next file.
   const auto next = dir.Write("next.ebl", HeadingFrame(7));
   LoadEBL(next.string(), store, nullptr);
@@ -147,9 +145,7 @@ TEST_F(EBLLogTest, AFileEndingInsideAFastPacketOrAFrameLeavesNothingForTheNextFi
   for (int i = 0; i < 20; ++i) payload.push_back(static_cast<char>(0x40 + i));
   const auto frames = test::FastPacketFrames(2, payload);
   ASSERT_EQ(frames.size(), 3u);
-  auto raw = [&](size_t i) {
-    return FrameGatewayBody(test::RawCanBody(test::CanId(3, 129029, 40), 2000, frames[i]));
-  };
+  auto raw = [&](size_t i) { return FrameGatewayBody(test::RawCanBody(test::CanId(3, 129029, 40), 2000, frames[i])); };
   // First file: frames 0 and 1 of the packet, then half a frame.
   const std::string half = HeadingFrame(5).substr(0, 9);
   LoadEBL(dir.Write("a.ebl", raw(0) + raw(1) + half).string(), store, nullptr);

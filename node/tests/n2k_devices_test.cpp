@@ -18,9 +18,9 @@
 namespace tidewell {
 namespace {
 
+using test::RequestTexts;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using test::RequestTexts;
 
 constexpr uint64_t NameN = 0x80123456789ABCDEULL;
 constexpr uint64_t NameM = 0x80FEDCBA98765432ULL;
@@ -310,32 +310,34 @@ TEST_F(N2kDevicesTest, ThePageHasTheHeadAndTheRowsInTheirFixedForm) {
   // A manufacturer code the table does not list; class 25 (network device), function 130 (PC gateway).
   uint64_t unlisted = 2047;
   while (ManufacturerCodes->HasKey(unlisted)) --unlisted;
-  const uint64_t name = (uint64_t{1} << 63) | (uint64_t{4} << 60) | (uint64_t{25} << 49) | (uint64_t{130} << 40) |
-                        (unlisted << 21) | 77;
+  const uint64_t name =
+      (uint64_t{1} << 63) | (uint64_t{4} << 60) | (uint64_t{25} << 49) | (uint64_t{130} << 40) | (unlisted << 21) | 77;
   list.Update(*test::AddressClaim(10, name));
   test::ProductInfo p;
   p.loadEquivalency = 2;
   list.Update(*test::ProductInformation(10, p));
   list.Update(*test::PGNList(10, 0, {127250, 0x1F000}));
   const std::string page = PageOf(*list.GetDevice(0));
-  EXPECT_EQ(page.rfind(
-                "<!DOCTYPE HTML><html lang=\"en\"><head><title>Message info</title><style>body { font-size : 80%; }"
-                ".hex { font-family: \"Courier New\", Courier, monospace;}.rt {text-align: right;}"
-                ".csAll {column-span: all;}.vmt {vertical-align: middle;}.b {font-weight: bold;}"
-                "td {vertical-align: text-top;}.topic { font-size : 120%; }.i { padding-left: 10px; }</style>"
-                "</head><body><h2>NMEA 2000 device</h2><table><tr><td class=\"b\">Source:</td><td>10</td></tr>",
-                0),
-            0u)
+  EXPECT_EQ(
+      page.rfind("<!DOCTYPE HTML><html lang=\"en\"><head><title>Message info</title><style>body { font-size : 80%; }"
+                 ".hex { font-family: \"Courier New\", Courier, monospace;}.rt {text-align: right;}"
+                 ".csAll {column-span: all;}.vmt {vertical-align: middle;}.b {font-weight: bold;}"
+                 "td {vertical-align: text-top;}.topic { font-size : 120%; }.i { padding-left: 10px; }</style>"
+                 "</head><body><h2>NMEA 2000 device</h2><table><tr><td class=\"b\">Source:</td><td>10</td></tr>",
+                 0),
+      0u)
       << page;
   EXPECT_THAT(page, HasSubstr("<tr><td class=\"b i\">Load equivalency:</td><td>2, 100 mA</td></tr>"));
   EXPECT_THAT(page, HasSubstr("<tr><td class=\"b i\">Manufacturer:</td><td>unknown</td></tr>"));
-  EXPECT_THAT(page, HasSubstr("<tr><td class=\"b i\">Manufacturer code:</td><td>" + std::to_string(unlisted) + "</td></tr>"));
+  EXPECT_THAT(page,
+              HasSubstr("<tr><td class=\"b i\">Manufacturer code:</td><td>" + std::to_string(unlisted) + "</td></tr>"));
   EXPECT_THAT(page, HasSubstr("<tr><td class=\"b i\">Unique number:</td><td>77</td></tr>"));
   EXPECT_THAT(page, HasSubstr("<tr><td class=\"b topic\" colspan=2>Transmit messages</td></tr>"
                               "<tr><td class=\"b i\">127250</td><td>"));
   EXPECT_THAT(page, HasSubstr("<tr><td class=\"b i\">126976</td><td>"));
-  EXPECT_THAT(page, HasSubstr("<tr><td class=\"b\"></td><td></td></tr><tr><td class=\"b topic\" colspan=2>"
-                              "Receive messages</td></tr><tr><td class=\"b\"></td><td></td></tr></table></body></html>"));
+  EXPECT_THAT(page,
+              HasSubstr("<tr><td class=\"b\"></td><td></td></tr><tr><td class=\"b topic\" colspan=2>"
+                        "Receive messages</td></tr><tr><td class=\"b\"></td><td></td></tr></table></body></html>"));
   EXPECT_EQ(page.substr(page.size() - 22), "</table></body></html>");
 }
 

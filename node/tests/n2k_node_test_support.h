@@ -16,8 +16,8 @@
 #include <chrono>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tidewell::test {

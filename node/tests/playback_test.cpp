@@ -14,8 +14,8 @@ namespace tidewell {
 namespace {
 
 using namespace std::chrono_literals;
-using ::testing::ElementsAre;
 using test::WaitUntil;
+using ::testing::ElementsAre;
 
 // What was sent: the message's mark (its first data byte) and the clock in milliseconds when it went out.
 class SendLog : public IN2kMessageSender {

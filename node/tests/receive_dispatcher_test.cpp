@@ -19,12 +19,12 @@
 namespace tidewell {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using test::FrameGatewayBody;
 using test::FromHex;
 using test::GatewayBody93;
 using test::WaitUntil;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 // A received gateway frame from source to destination.
 std::string Frame(uint32_t pgn, uint8_t source, uint8_t destination, const std::string& data) {
@@ -66,9 +66,9 @@ TEST_F(ReceiveDispatcherTest, NetworkManagementGoesToTheDevicesAlertsToTheHookAn
     const char* reaction;  // nullptr: no reaction of the devices
     bool alert;
   } cases[] = {
-      {59904, "request from 35", false},  {60928, "claim from 35", false}, {65240, "commanded from 35", false},
-      {126208, "group from 35", false},   {126983, nullptr, true},         {126985, nullptr, true},
-      {127250, nullptr, false},           {59392, nullptr, false},         {126996, nullptr, false},
+      {59904, "request from 35", false}, {60928, "claim from 35", false}, {65240, "commanded from 35", false},
+      {126208, "group from 35", false},  {126983, nullptr, true},         {126985, nullptr, true},
+      {127250, nullptr, false},          {59392, nullptr, false},         {126996, nullptr, false},
   };
   for (const auto& c : cases) {
     for (const bool listenOnly : {false, true}) {
@@ -103,9 +103,9 @@ TEST_F(ReceiveDispatcherTest, WithoutAlertHookOrDevicesNothingHappensAndGatewayC
   EXPECT_THAT(network.Calls(), IsEmpty());
 
   const auto body = FromHex("A0 03 11 02 00");
-  IRawMessagePtr command = CreateActisenseMessage("N2k in", test::kT0,
-                                                  std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()),
-                                                  static_cast<int32_t>(body.size()));
+  IRawMessagePtr command =
+      CreateActisenseMessage("N2k in", test::kT0, std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()),
+                             static_cast<int32_t>(body.size()));
   ASSERT_TRUE(command);
   HandleReceivedN2kMessage(command, false);
   HandleReceivedN2kMessage(nullptr, false);
