@@ -52,6 +52,13 @@ void TNMEA2000Handler::Reset() {
   ClearFrame();
 }
 
+void TNMEA2000Handler::ResetAll() {
+  ClearFrame();
+  FastPackets.clear();
+  std::lock_guard lock(DataLock);
+  FSourceTimeOffset = TSourceTimeOffset{};
+}
+
 bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t nRead, int32_t& iData,
                                   int32_t& nNewMsgs) {
   const int64_t end = std::min<int64_t>(nRead, static_cast<int64_t>(ReadBuffer.size()));

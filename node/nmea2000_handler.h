@@ -75,6 +75,9 @@ class TNMEA2000Handler {
   bool HandleData(std::span<const uint8_t> ReadBuffer, uint32_t nRead, int32_t& iData, int32_t& nNewMsgs);
   // Drops an unfinished frame.
   void Reset();
+  // Starts a new stream from scratch (each log file): drops an unfinished frame, the fast packets being
+  // joined and the device-time offset. Called by the feeding thread while it does not feed.
+  void ResetAll();
 
   // Appends a message to the queue and wakes the handler's thread (started on first use). When the queue is
   // full, waits or drops as QueueFullPolicy says.

@@ -1,0 +1,179 @@
+#include "node/playback.h"
+
+#include "node/io_wiring.h"
+#include "platform/clock.h"
+
+#include <cmath>
+
+namespace tidewell {
+
+namespace {
+
+constexpr int IdleWaitMs = 100;
+// A message due within half a millisecond is due: waits are whole milliseconds.
+constexpr double DueToleranceDays = 0.5 / 86400000.0;
+
+std::atomic<uint32_t> NextPlaybackNumber{1};
+
+// The monotonic counter in days, the unit of message time stamps.
+double MonotonicDays() {
+  const IClock& clock = ProcessClock();
+  return static_cast<double>(clock.Counter()) / static_cast<double>(clock.CounterFrequency()) / 86400.0;
+}
+
+}  // namespace
+
+TPlayback::TPlayback(std::chrono::milliseconds MaxWait)
+    : Notify("Event_Playback" + std::to_string(NextPlaybackNumber++)), FMaxWait(MaxWait) {}
+
+TPlayback::~TPlayback() {
+  {
+    std::lock_guard lock(DataLock);
+    FTerminated = true;
+  }
+  Notify.Set();
+  if (FThread.joinable()) FThread.join();
+}
+
+void TPlayback::StartThreadLocked() {
+  if (FStarted) return;
+  FStarted = true;
+  FThread = std::thread([this] { Execute(); });
+}
+
+void TPlayback::SetMessages(TRawMessages* AMessages) {
+  std::lock_guard lock(DataLock);
+  FPlaying = false;
+  FPlayOne = false;
+  Messages = AMessages;
+}
+
+void TPlayback::Play() {
+  std::lock_guard lock(DataLock);
+  if (FPlaying) return;
+  FPlaying = true;
+  Notify.Set();
+  StartThreadLocked();
+}
+
+void TPlayback::PlayOne() {
+  std::lock_guard lock(DataLock);
+  if (FPlaying) return;
+  FPlayOne = true;
+  Notify.Set();
+  StartThreadLocked();
+}
+
+void TPlayback::Pause() {
+  std::lock_guard lock(DataLock);
+  if (!FPlaying) return;
+  FPlaying = false;
+  Notify.Set();
+}
+
+void TPlayback::Stop() {
+  std::lock_guard lock(DataLock);
+  FPlaying = false;
+  FNextMessage = -1;
+  StartTimeFixed = false;
+  StartTime = 0;
+}
+
+bool TPlayback::Playing() const {
+  std::lock_guard lock(DataLock);
+  return FPlaying;
+}
+
+int64_t TPlayback::NextMessage() const {
+  std::lock_guard lock(DataLock);
+  return FNextMessage;
+}
+
+IRawMessagePtr TPlayback::CurrentMessageLocked() {
+  if (!Messages) return nullptr;
+  // Positions are the store's running positions: the first message is the oldest one still held (a full
+  // store has dropped those before it), and a position that was dropped meanwhile moves up to it.
+  const int64_t first = Messages->Total() - Messages->Count();
+  if (FNextMessage < first) FNextMessage = first;
+  IRawMessagePtr m = Messages->GetMessage(FNextMessage);
+  if (m) return m;
+  StartTimeFixed = false;
+  StartTime = 0;
+  if (FPlayOne || FRepeatPlay.load()) {
+    FNextMessage = first;
+    return Messages->GetMessage(FNextMessage);
+  }
+  return nullptr;
+}
+
+int TPlayback::DelayToNextLocked() {
+  // Taking the current message first: past the end it unfixes the start time (repeat begins afresh).
+  IRawMessagePtr m = CurrentMessageLocked();
+  if (!m) return IdleWaitMs;
+  // The first message again after the last one: due at once, and the spacing starts from it.
+  if (!StartTimeFixed) return 0;
+  const double d = m->GetTimeStamp() - StartTime - MonotonicDays();
+  if (d <= 0) return 0;
+  return static_cast<int>(std::llround(d * 86400000.0));
+}
+
+void TPlayback::Send(const IRawMessagePtr& Msg) {
+  if (IRawMessagePtr copy = Msg->CopyMessage()) SendRawMessage(copy);
+}
+
+void TPlayback::Execute() {
+  int W = IdleWaitMs;
+  while (true) {
+    const int wait = FMaxWait.count() > 0 ? std::min<int>(W, static_cast<int>(FMaxWait.count())) : W;
+    Notify.Wait(wait);
+    Notify.Reset();
+    if (FTerminated.load()) return;
+    std::lock_guard lock(DataLock);
+    if (!RunActive.load()) {
+      StartTimeFixed = false;
+      StartTime = 0;
+      W = IdleWaitMs;
+      continue;
+    }
+    try {
+      if (FPlayOne) {
+        if (IRawMessagePtr m = CurrentMessageLocked()) {
+          ++FNextMessage;
+          Send(m);
+        }
+        FPlayOne = false;
+      } else if (FPlaying) {
+        IRawMessagePtr m = CurrentMessageLocked();
+        if (!m) {
+          StartTimeFixed = false;
+          StartTime = 0;
+          FPlaying = false;
+          FNextMessage = -1;
+          W = IdleWaitMs;
+          continue;
+        }
+        const double now = MonotonicDays();
+        if (!StartTimeFixed) {
+          StartTime = m->GetTimeStamp() - now;
+          StartTimeFixed = true;
+        }
+        if (m->GetTimeStamp() - StartTime <= now + DueToleranceDays) {
+          Send(m);
+          ++FNextMessage;
+          W = DelayToNextLocked();
+        } else {
+          // Woken before the message is due: wait for the time left, not for a whole earlier wait again.
+          W = std::max(1, DelayToNextLocked());
+        }
+      } else {
+        StartTimeFixed = false;
+        StartTime = 0;
+        W = IdleWaitMs;
+      }
+    } catch (...) {
+      // A failing send loses that message, not the playback.
+    }
+  }
+}
+
+}  // namespace tidewell
