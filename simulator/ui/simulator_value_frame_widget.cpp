@@ -49,9 +49,11 @@ void TValueEdit::focusOutEvent(QFocusEvent* event) {
 // TFrameSimulatorValueWidget
 
 TFrameSimulatorValueWidget::TFrameSimulatorValueWidget(QWidget* parent, TFrameSimulatorValue* cell)
-    : TFrame(parent),
-      FOwnedCell(cell ? nullptr : std::make_unique<TFrameSimulatorValue>()),
-      FCell(cell ? cell : FOwnedCell.get()) {
+    : TFrameSimulatorValueWidget(parent, cell, cell ? nullptr : std::make_unique<TFrameSimulatorValue>()) {}
+
+TFrameSimulatorValueWidget::TFrameSimulatorValueWidget(QWidget* parent, TFrameSimulatorValue* cell,
+                                                       std::unique_ptr<TFrameSimulatorValue> owned)
+    : TFrame(parent), FOwnedCell(std::move(owned)), FCell(cell ? cell : FOwnedCell.get()) {
   InitValueFrames();
   FCell->SetLoading(true);
   resize(400, 23);

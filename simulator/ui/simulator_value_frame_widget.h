@@ -108,6 +108,8 @@ class TFrameSimulatorValueWidget : public TFrame,
   static QColor RejectColor();       // red
 
  protected:
+  // Shows `cell`, or else the cell `owned`, which the widget keeps.
+  TFrameSimulatorValueWidget(QWidget* parent, TFrameSimulatorValue* cell, std::unique_ptr<TFrameSimulatorValue> owned);
   // The value the control Sender shows now; false when its text is rejected.
   virtual bool ReadControlValue(const QObject* Sender, double& Value);
   // The user changed a control of the frame.
