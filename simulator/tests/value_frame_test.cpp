@@ -361,9 +361,11 @@ TEST_F(ValueFrameTest, WorkersSetValuesWhileTheGuiThreadDrainsAndAddsListeners) 
   }
   std::atomic<long> heard{0};
   std::atomic<int> running{3};
+  std::atomic<bool> go{false};
   std::vector<std::thread> workers;
   for (int w = 0; w < 3; ++w)
     workers.emplace_back([&, w] {
+      while (!go) std::this_thread::yield();
       for (int n = 1; n <= 3000; ++n) {
         TFrameSimulatorValue& f = *frames[(n + w) % kFrames];
         f.SetValue(n * 10 + w);
@@ -375,7 +377,7 @@ TEST_F(ValueFrameTest, WorkersSetValuesWhileTheGuiThreadDrainsAndAddsListeners) 
       --running;
     });
   int round = 0;
-  while (running > 0 || round < 50) {
+  while (running > 0) {
     ProcessValueUpdates();
     TFrameSimulatorValue& f = *frames[round % kFrames];
     f.AddOnChange(&heard, "count" + std::to_string(round % 4),
@@ -383,6 +385,7 @@ TEST_F(ValueFrameTest, WorkersSetValuesWhileTheGuiThreadDrainsAndAddsListeners) 
     if (round % 3 == 0) f.RemoveOnChange(&heard, "count" + std::to_string((round + 1) % 4));
     (void)f.AsString();
     ++round;
+    go = true;  // the workers start once the first listener is in
     std::this_thread::yield();
   }
   for (auto& t : workers) t.join();
