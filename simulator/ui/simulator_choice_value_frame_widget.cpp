@@ -236,6 +236,11 @@ void TFrameSimulatorMultiCheckBoxValueWidget::SetItemsArrangement(const TItemsAr
   Arrange();
 }
 
+void TFrameSimulatorMultiCheckBoxValueWidget::SetAutoHeight(bool value) {
+  FAutoHeight = value;
+  Arrange();
+}
+
 void TFrameSimulatorMultiCheckBoxValueWidget::BuildControls() {
   for (QAbstractButton* b : FButtons) delete b;
   FButtons.clear();
@@ -271,6 +276,10 @@ void TFrameSimulatorMultiCheckBoxValueWidget::Arrange() {
     b->setGeometry(left, top, w, b->height());
     left += w + 6;
     ++count;
+  }
+  if (FAutoHeight) {
+    const int needed = top + FButtons.back()->height() + 3;
+    if (needed != height()) setFixedHeight(needed);
   }
 }
 

@@ -94,6 +94,8 @@ class TFrameSimulatorMultiCheckBoxValueWidget : public TFrameSimulatorItemsValue
   const TItemsArrangement& ItemsArrangement() const { return FItemsArrangement; }
   // Copies the arrangement and lays the boxes out again.
   void SetItemsArrangement(const TItemsArrangement& value);
+  // The frame's height follows the rows its boxes need (off by default).
+  void SetAutoHeight(bool value);
   void ShowValue() override;
 
  protected:
@@ -103,6 +105,7 @@ class TFrameSimulatorMultiCheckBoxValueWidget : public TFrameSimulatorItemsValue
 
  private:
   TItemsArrangement FItemsArrangement;
+  bool FAutoHeight = false;
 };
 
 }  // namespace tidewell
