@@ -34,7 +34,8 @@ class IValueFrameControl {
   virtual void SetValueAsText(const std::string& text) = 0;
   // The text in the edit was accepted (false while it is red).
   virtual bool IsTextValid() const = 0;
-  // Called on the GUI thread after the value changed, with the old value.
+  // Called after the value changed, with the old value, on the thread that changed it (the GUI thread for
+  // entries in the frame).
   virtual void SetOnValueChange(std::function<void(double oldValue)> listener) = 0;
 };
 

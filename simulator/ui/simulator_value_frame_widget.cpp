@@ -78,6 +78,7 @@ TFrameSimulatorValueWidget::TFrameSimulatorValueWidget(QWidget* parent, TFrameSi
 
 TFrameSimulatorValueWidget::~TFrameSimulatorValueWidget() {
   FCell->SetView(nullptr);
+  FCell->SetLoading(false);  // a cell shown by a widget that never loaded works on without it
   if (FIni) FIni->DoLastSave();
   FEditValue->OnParentChange = nullptr;
   FEditValue->OnMoveOrResize = nullptr;
