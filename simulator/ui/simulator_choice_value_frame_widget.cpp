@@ -1,0 +1,308 @@
+#include "simulator/ui/simulator_choice_value_frame_widget.h"
+
+#include <QFontMetrics>
+#include <QSignalBlocker>
+#include <algorithm>
+
+namespace tidewell {
+
+namespace {
+
+constexpr int kDefaultMargin = 104;
+constexpr int kRightPadding = 30;
+
+template <class T>
+std::unique_ptr<TFrameSimulatorValue> OwnCell(T* cell) {
+  return cell ? nullptr : std::make_unique<T>();
+}
+
+int MarginX(int margin) {
+  return margin == 0 ? kDefaultMargin : margin;
+}
+
+}  // namespace
+
+// ----- drop-down
+
+TFrameSimulatorDropDownValueWidget::TFrameSimulatorDropDownValueWidget(QWidget* parent,
+                                                                       TFrameSimulatorDropDownValue* cell)
+    : TFrameSimulatorValueWidget(parent, cell, OwnCell(cell)),
+      FDropCell(&static_cast<TFrameSimulatorDropDownValue&>(Cell())) {
+  EditValue()->setGeometry(width() - 20, EditValue()->y(), 20, EditValue()->height());
+  EditValue()->hide();
+  FDropDownChoices = new QComboBox(this);
+  FDropDownChoices->setObjectName("FDropDownChoices");
+  FDropDownChoices->setEditable(false);
+  FDropDownChoices->setGeometry(kDefaultMargin, 1, width() - kDefaultMargin - kRightPadding, 21);
+  connect(FDropDownChoices, &QComboBox::currentIndexChanged, this, [this] {
+    if (!FLoading && !Cell().ChangerControl()) ControlValueChanged(FDropDownChoices);
+  });
+}
+
+TFrameSimulatorDropDownValueWidget::~TFrameSimulatorDropDownValueWidget() {
+  disconnect(FDropDownChoices, nullptr, this, nullptr);
+  Cell().SetView(nullptr);
+}
+
+void TFrameSimulatorDropDownValueWidget::ChoicesChanged() {
+  const QSignalBlocker block(FDropDownChoices);
+  FDropDownChoices->clear();
+  for (const TChoiceItem& item : FDropCell->Items()) FDropDownChoices->addItem(QString::fromStdString(item.Text));
+  FDropDownChoices->setCurrentIndex(-1);
+}
+
+void TFrameSimulatorDropDownValueWidget::RefreshView() {
+  if (FLoading) return;
+  FDropCell->RebuildChoices();
+  TFrameSimulatorValueWidget::RefreshView();
+}
+
+bool TFrameSimulatorDropDownValueWidget::ReadControlValue(const QObject* Sender, double& Value) {
+  double v;
+  if (FDropDownChoices->currentIndex() >= 0 && FDropCell->ValueForIndex(FDropDownChoices->currentIndex(), v)) {
+    Value = v;
+    return true;
+  }
+  return TFrameSimulatorValueWidget::ReadControlValue(Sender, Value);
+}
+
+void TFrameSimulatorDropDownValueWidget::ShowValue() {
+  TFrameSimulatorValueWidget::ShowValue();
+  if (FLoading || Cell().ChangerControl() == FDropDownChoices) return;
+  const QSignalBlocker block(FDropDownChoices);
+  FDropDownChoices->setCurrentIndex(FDropCell->IndexForValue(Cell().GetValue()));
+}
+
+void TFrameSimulatorDropDownValueWidget::UpdateEnabled() {
+  TFrameSimulatorValueWidget::UpdateEnabled();
+  if (FLoading) return;
+  FDropDownChoices->setEnabled(isEnabled() && !Cell().ReadOnly());
+}
+
+void TFrameSimulatorDropDownValueWidget::PositionValueControl(const QObject* Sender) {
+  if (Sender) TFrameSimulatorValueWidget::PositionValueControl(Sender);
+  if (ValueMargin() < 0) return;
+  const int left = MarginX(ValueMargin());
+  FDropDownChoices->setGeometry(left, FDropDownChoices->y(), std::max(width() - left - kRightPadding, 20),
+                                FDropDownChoices->height());
+}
+
+void TFrameSimulatorDropDownValueWidget::SetValueMargin(int value) {
+  TFrameSimulatorValueWidget::SetValueMargin(value);
+  PositionValueControl(nullptr);
+}
+
+// ----- items panel (radio buttons, check boxes)
+
+TFrameSimulatorItemsValueWidget::TFrameSimulatorItemsValueWidget(QWidget* parent, TFrameSimulatorChoiceValue* cell,
+                                                                 std::unique_ptr<TFrameSimulatorValue> owned)
+    : TFrameSimulatorValueWidget(parent, cell, std::move(owned)) {
+  EditValue()->setGeometry(width() - 20, EditValue()->y(), 20, EditValue()->height());
+  EditValue()->hide();
+  FPanelControlItems = new QFrame(this);
+  FPanelControlItems->setObjectName("FPanelControlItems");
+  FPanelControlItems->setFrameShape(QFrame::NoFrame);
+  FPanelControlItems->setGeometry(kDefaultMargin, 0, width() - kDefaultMargin - kRightPadding, height());
+}
+
+void TFrameSimulatorItemsValueWidget::PlacePanel() {
+  if (FPassControlItemsMoveOrResize || ValueMargin() < 0) return;
+  FPassControlItemsMoveOrResize = true;
+  const int x = MarginX(ValueMargin());
+  FPanelControlItems->setGeometry(x, 0, std::max(width() - kRightPadding - x, 20), height());
+  EditValue()->move(FPanelControlItems->geometry().right() + 1 - EditValue()->width(), EditValue()->y());
+  FPassControlItemsMoveOrResize = false;
+}
+
+void TFrameSimulatorItemsValueWidget::SetValueMargin(int value) {
+  TFrameSimulatorValueWidget::SetValueMargin(value);
+  PlacePanel();
+  Arrange();
+}
+
+void TFrameSimulatorItemsValueWidget::resizeEvent(QResizeEvent* event) {
+  TFrameSimulatorValueWidget::resizeEvent(event);
+  PlacePanel();
+  Arrange();
+}
+
+void TFrameSimulatorItemsValueWidget::ChoicesChanged() {
+  BuildControls();
+  PlacePanel();
+  Arrange();
+}
+
+void TFrameSimulatorItemsValueWidget::RefreshView() {
+  if (FLoading) return;
+  static_cast<TFrameSimulatorChoiceValue&>(Cell()).RebuildChoices();
+  TFrameSimulatorValueWidget::RefreshView();
+  Arrange();
+}
+
+void TFrameSimulatorItemsValueWidget::UpdateEnabled() {
+  TFrameSimulatorValueWidget::UpdateEnabled();
+  if (FLoading) return;
+  const bool on = isEnabled() && !Cell().ReadOnly();
+  for (QAbstractButton* b : FButtons) b->setEnabled(on);
+}
+
+// ----- radio buttons
+
+TFrameSimulatorRadioButtonValueWidget::TFrameSimulatorRadioButtonValueWidget(QWidget* parent,
+                                                                             TFrameSimulatorRadioButtonValue* cell)
+    : TFrameSimulatorItemsValueWidget(parent, cell, OwnCell(cell)) {}
+
+TFrameSimulatorRadioButtonValueWidget::~TFrameSimulatorRadioButtonValueWidget() {
+  for (QAbstractButton* b : FButtons) disconnect(b, nullptr, this, nullptr);
+  Cell().SetView(nullptr);
+}
+
+std::vector<QRadioButton*> TFrameSimulatorRadioButtonValueWidget::RadioButtons() const {
+  std::vector<QRadioButton*> out;
+  for (QAbstractButton* b : FButtons) out.push_back(static_cast<QRadioButton*>(b));
+  return out;
+}
+
+void TFrameSimulatorRadioButtonValueWidget::BuildControls() {
+  for (QAbstractButton* b : FButtons) delete b;
+  FButtons.clear();
+  for (const TChoiceItem& item : static_cast<TFrameSimulatorChoiceValue&>(Cell()).Items()) {
+    auto* rb = new QRadioButton(QString::fromStdString(item.Text), PanelControlItems());
+    rb->setProperty("Tag", QVariant::fromValue<qlonglong>(item.Value));
+    rb->setAutoExclusive(true);
+    rb->setGeometry(0, 4, 40, 17);
+    rb->show();
+    connect(rb, &QRadioButton::clicked, this, [this, rb] {
+      if (!FLoading && !Cell().ChangerControl()) ControlValueChanged(rb);
+    });
+    FButtons.push_back(rb);
+  }
+}
+
+void TFrameSimulatorRadioButtonValueWidget::Arrange() {
+  int w = 0;
+  for (QAbstractButton* b : FButtons)
+    w = std::max(w, QFontMetrics(b->font()).horizontalAdvance(b->text()) + b->height() + 5);
+  int i = 0;
+  for (QAbstractButton* b : FButtons) {
+    b->setGeometry(i * w, (PanelControlItems()->height() - b->height()) / 2, w, b->height());
+    ++i;
+  }
+}
+
+bool TFrameSimulatorRadioButtonValueWidget::ReadControlValue(const QObject* Sender, double& Value) {
+  for (QAbstractButton* b : FButtons)
+    if (b == Sender) {
+      Value = static_cast<double>(b->property("Tag").toLongLong());
+      return true;
+    }
+  return TFrameSimulatorValueWidget::ReadControlValue(Sender, Value);
+}
+
+void TFrameSimulatorRadioButtonValueWidget::ShowValue() {
+  TFrameSimulatorValueWidget::ShowValue();
+  if (FLoading) return;
+  const void* changer = Cell().ChangerControl();
+  if (std::find(FButtons.begin(), FButtons.end(), changer) != FButtons.end()) return;
+  const double v = Cell().GetValue();
+  for (QAbstractButton* b : FButtons) {
+    TChoiceItem item{b->property("Tag").toLongLong(), {}};
+    // Unchecking one of an exclusive group by code needs the group's exclusivity off for a moment.
+    b->setAutoExclusive(false);
+    b->setChecked(TFrameSimulatorRadioButtonValue::IsItemChecked(item, v));
+    b->setAutoExclusive(true);
+  }
+}
+
+// ----- check boxes (bit set)
+
+TFrameSimulatorMultiCheckBoxValueWidget::TFrameSimulatorMultiCheckBoxValueWidget(
+    QWidget* parent, TFrameSimulatorMultiCheckBoxValue* cell)
+    : TFrameSimulatorItemsValueWidget(parent, cell, OwnCell(cell)) {}
+
+TFrameSimulatorMultiCheckBoxValueWidget::~TFrameSimulatorMultiCheckBoxValueWidget() {
+  for (QAbstractButton* b : FButtons) disconnect(b, nullptr, this, nullptr);
+  Cell().SetView(nullptr);
+}
+
+std::vector<QCheckBox*> TFrameSimulatorMultiCheckBoxValueWidget::CheckBoxes() const {
+  std::vector<QCheckBox*> out;
+  for (QAbstractButton* b : FButtons) out.push_back(static_cast<QCheckBox*>(b));
+  return out;
+}
+
+void TFrameSimulatorMultiCheckBoxValueWidget::SetItemsArrangement(const TItemsArrangement& value) {
+  FItemsArrangement = value;
+  Arrange();
+}
+
+void TFrameSimulatorMultiCheckBoxValueWidget::SetAutoHeight(bool value) {
+  FAutoHeight = value;
+  Arrange();
+}
+
+void TFrameSimulatorMultiCheckBoxValueWidget::BuildControls() {
+  for (QAbstractButton* b : FButtons) delete b;
+  FButtons.clear();
+  int x = 0;
+  for (const TChoiceItem& item : static_cast<TFrameSimulatorChoiceValue&>(Cell()).Items()) {
+    auto* cb = new QCheckBox(QString::fromStdString(item.Text), PanelControlItems());
+    cb->setProperty("Tag", QVariant::fromValue<qlonglong>(item.Value));
+    cb->setGeometry(x, 4, 40, 17);
+    cb->show();
+    connect(cb, &QCheckBox::clicked, this, [this, cb] {
+      if (!FLoading && !Cell().ChangerControl()) ControlValueChanged(cb);
+    });
+    FButtons.push_back(cb);
+    x += 50;
+  }
+}
+
+void TFrameSimulatorMultiCheckBoxValueWidget::Arrange() {
+  if (FButtons.empty()) return;
+  int w = 0;
+  for (QAbstractButton* b : FButtons) w = std::max(w, QFontMetrics(b->font()).horizontalAdvance(b->text()) + 20);
+  int top = 3, left = 0, count = 0;
+  const int s = FItemsArrangement.ColumnSeparation;
+  const int columns = FItemsArrangement.Columns;
+  for (QAbstractButton* b : FButtons) {
+    const bool newRow = (columns > 0 && count >= columns) ||
+                        (columns == -1 && count > 0 && PanelControlItems()->width() < left + w);
+    if (newRow) {
+      left = 0;
+      top += s + b->height();
+      count = 0;
+    }
+    b->setGeometry(left, top, w, b->height());
+    left += w + 6;
+    ++count;
+  }
+  if (FAutoHeight) {
+    const int needed = top + FButtons.back()->height() + 3;
+    if (needed != height()) setFixedHeight(needed);
+  }
+}
+
+bool TFrameSimulatorMultiCheckBoxValueWidget::ReadControlValue(const QObject* Sender, double& Value) {
+  if (std::find(FButtons.begin(), FButtons.end(), Sender) == FButtons.end())
+    return TFrameSimulatorValueWidget::ReadControlValue(Sender, Value);
+  std::vector<int64_t> checked;
+  for (QAbstractButton* b : FButtons)
+    if (b->isChecked()) checked.push_back(b->property("Tag").toLongLong());
+  Value = TFrameSimulatorMultiCheckBoxValue::ValueOfBits(checked);
+  return true;
+}
+
+void TFrameSimulatorMultiCheckBoxValueWidget::ShowValue() {
+  TFrameSimulatorValueWidget::ShowValue();
+  if (FLoading) return;
+  const void* changer = Cell().ChangerControl();
+  if (std::find(FButtons.begin(), FButtons.end(), changer) != FButtons.end()) return;
+  const uint64_t bits = TFrameSimulatorMultiCheckBoxValue::BitsOfValue(Cell().GetValue());
+  for (QAbstractButton* b : FButtons) {
+    const qlonglong tag = b->property("Tag").toLongLong();
+    b->setChecked(tag >= 0 && tag < 64 && ((bits >> tag) & 1));
+  }
+}
+
+}  // namespace tidewell

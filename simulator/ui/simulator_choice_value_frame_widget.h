@@ -1,0 +1,111 @@
+#pragma once
+
+// Widgets of the choice cells: a drop-down list, a row of radio buttons, a set of check boxes (bit set). Each
+// builds its controls from the cell's items and hides the value edit.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QRadioButton>
+#include <functional>
+#include <vector>
+
+#include "simulator/simulator_choice_value_frame.h"
+#include "simulator/ui/simulator_value_frame_widget.h"
+
+namespace tidewell {
+
+class TFrameSimulatorDropDownValueWidget : public TFrameSimulatorValueWidget {
+  Q_OBJECT
+ public:
+  explicit TFrameSimulatorDropDownValueWidget(QWidget* parent = nullptr, TFrameSimulatorDropDownValue* cell = nullptr);
+  ~TFrameSimulatorDropDownValueWidget() override;
+  QComboBox* DropDownChoices() const { return FDropDownChoices; }
+  TFrameSimulatorDropDownValue& DropDownCell() const { return *FDropCell; }
+
+  void ShowValue() override;
+  void UpdateEnabled() override;
+  void ChoicesChanged() override;
+  void RefreshView() override;
+  void PositionValueControl(const QObject* Sender) override;
+  void SetValueMargin(int value) override;
+
+ protected:
+  bool ReadControlValue(const QObject* Sender, double& Value) override;
+
+ private:
+  TFrameSimulatorDropDownValue* FDropCell;
+  QComboBox* FDropDownChoices;
+};
+
+// How the check boxes of a bit-set frame are laid out: Columns per row (0: one row; -1: wrap at the panel's
+// right edge) and the spacing between rows.
+struct TItemsArrangement {
+  int Columns = 0;
+  int ColumnSeparation = 2;
+};
+
+// Radio buttons and check boxes share the items panel.
+class TFrameSimulatorItemsValueWidget : public TFrameSimulatorValueWidget {
+  Q_OBJECT
+ public:
+  QFrame* PanelControlItems() const { return FPanelControlItems; }
+  void SetValueMargin(int value) override;
+  void RefreshView() override;
+  void ChoicesChanged() override;
+  void UpdateEnabled() override;
+
+ protected:
+  TFrameSimulatorItemsValueWidget(QWidget* parent, TFrameSimulatorChoiceValue* cell,
+                                  std::unique_ptr<TFrameSimulatorValue> owned);
+  void resizeEvent(QResizeEvent* event) override;
+  virtual void BuildControls() = 0;
+  virtual void Arrange() = 0;
+  void PlacePanel();
+  std::vector<QAbstractButton*> FButtons;
+
+ private:
+  QFrame* FPanelControlItems;
+  bool FPassControlItemsMoveOrResize = false;
+};
+
+class TFrameSimulatorRadioButtonValueWidget : public TFrameSimulatorItemsValueWidget {
+  Q_OBJECT
+ public:
+  explicit TFrameSimulatorRadioButtonValueWidget(QWidget* parent = nullptr,
+                                                 TFrameSimulatorRadioButtonValue* cell = nullptr);
+  ~TFrameSimulatorRadioButtonValueWidget() override;
+  std::vector<QRadioButton*> RadioButtons() const;
+  void ShowValue() override;
+
+ protected:
+  bool ReadControlValue(const QObject* Sender, double& Value) override;
+  void BuildControls() override;
+  void Arrange() override;
+};
+
+class TFrameSimulatorMultiCheckBoxValueWidget : public TFrameSimulatorItemsValueWidget {
+  Q_OBJECT
+ public:
+  explicit TFrameSimulatorMultiCheckBoxValueWidget(QWidget* parent = nullptr,
+                                                   TFrameSimulatorMultiCheckBoxValue* cell = nullptr);
+  ~TFrameSimulatorMultiCheckBoxValueWidget() override;
+  std::vector<QCheckBox*> CheckBoxes() const;
+  const TItemsArrangement& ItemsArrangement() const { return FItemsArrangement; }
+  // Copies the arrangement and lays the boxes out again.
+  void SetItemsArrangement(const TItemsArrangement& value);
+  // The frame's height follows the rows its boxes need (off by default).
+  void SetAutoHeight(bool value);
+  void ShowValue() override;
+
+ protected:
+  bool ReadControlValue(const QObject* Sender, double& Value) override;
+  void BuildControls() override;
+  void Arrange() override;
+
+ private:
+  TItemsArrangement FItemsArrangement;
+  bool FAutoHeight = false;
+};
+
+}  // namespace tidewell

@@ -1,0 +1,319 @@
+#include "simulator/ui/simulator_value_frame_widget.h"
+
+#include <QEvent>
+#include <QPalette>
+#include <QResizeEvent>
+
+#include "platform/ui/posted_message.h"
+
+namespace tidewell {
+
+namespace {
+
+constexpr int kDefaultMargin = 104;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// TValueEdit
+
+TValueEdit::TValueEdit(QWidget* parent) : QLineEdit(parent) {
+  setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    if (!FPassParentChange && OnParentChange) OnParentChange();
+  });
+}
+
+void TValueEdit::SetTextNoParentChange(const QString& text) {
+  FPassParentChange = true;
+  setText(text);
+  FPassParentChange = false;
+}
+
+void TValueEdit::resizeEvent(QResizeEvent* event) {
+  QLineEdit::resizeEvent(event);
+  if (!FPassParentChange && OnMoveOrResize) OnMoveOrResize();
+}
+
+void TValueEdit::moveEvent(QMoveEvent* event) {
+  QLineEdit::moveEvent(event);
+  if (!FPassParentChange && OnMoveOrResize) OnMoveOrResize();
+}
+
+void TValueEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  if (OnFocusOut) OnFocusOut();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TFrameSimulatorValueWidget
+
+TFrameSimulatorValueWidget::TFrameSimulatorValueWidget(QWidget* parent, TFrameSimulatorValue* cell)
+    : TFrameSimulatorValueWidget(parent, cell, cell ? nullptr : std::make_unique<TFrameSimulatorValue>()) {}
+
+TFrameSimulatorValueWidget::TFrameSimulatorValueWidget(QWidget* parent, TFrameSimulatorValue* cell,
+                                                       std::unique_ptr<TFrameSimulatorValue> owned)
+    : TFrame(parent), FOwnedCell(std::move(owned)), FCell(cell ? cell : FOwnedCell.get()) {
+  InitValueFrames();
+  FCell->SetLoading(true);
+  resize(400, 23);
+  FCaption = new QLabel(this);
+  FCaption->setObjectName("FCaption");
+  FCaption->move(2, 4);
+  FEditValue = new TValueEdit(this);
+  FEditValue->setObjectName("FEditValue");
+  FEditValue->setGeometry(kDefaultMargin, 1, 60, 21);
+  FLabelUnit = new QLabel(this);
+  FLabelUnit->setObjectName("FLabelUnit");
+  FIni = new TIniSave(this);
+  FEditValue->OnParentChange = [this] { EditValueChange(); };
+  FEditValue->OnMoveOrResize = [this] {
+    if (!FLoading) PositionValueControl(FEditValue);
+  };
+  FEditValue->OnFocusOut = [this] { FrameExit(); };
+  UpdateCaption();
+  ItemChanged();
+  FCell->SetView(this);
+}
+
+TFrameSimulatorValueWidget::~TFrameSimulatorValueWidget() {
+  FCell->SetView(nullptr);
+  FCell->SetLoading(false);  // a cell shown by a widget that never loaded works on without it
+  if (FIni) FIni->DoLastSave();
+  FEditValue->OnParentChange = nullptr;
+  FEditValue->OnMoveOrResize = nullptr;
+  FEditValue->OnFocusOut = nullptr;
+}
+
+QColor TFrameSimulatorValueWidget::WindowColor() {
+  return QPalette().color(QPalette::Base);
+}
+QColor TFrameSimulatorValueWidget::DisabledExtColor() {
+  return QColor(192, 192, 192);
+}
+QColor TFrameSimulatorValueWidget::RejectColor() {
+  return QColor(255, 0, 0);
+}
+
+void TFrameSimulatorValueWidget::SetEditColor(const QColor& color) {
+  QPalette p = FEditValue->palette();
+  p.setColor(QPalette::Base, color);
+  FEditValue->setPalette(p);
+}
+
+void TFrameSimulatorValueWidget::UpdateCaption() {
+  FCaption->setText(QString::fromStdString(FCell->Caption()));
+  FCaption->adjustSize();
+}
+
+void TFrameSimulatorValueWidget::SetCaption(const std::string& caption) {
+  FCell->SetCaption(caption);
+  UpdateCaption();
+}
+
+void TFrameSimulatorValueWidget::SetOnValueChange(std::function<void(double oldValue)> listener) {
+  if (!listener) {
+    FCell->RemoveOnChange(this, "OnValueChange");
+    return;
+  }
+  FCell->RemoveOnChange(this, "OnValueChange");
+  FCell->AddOnChange(this, "OnValueChange", [fn = std::move(listener)](TFrameSimulatorValue*, double old) { fn(old); });
+}
+
+void TFrameSimulatorValueWidget::ItemChanged() {
+  const std::string item = FCell->GetItem();
+  if (!item.empty()) FIni->SetSaveName(item);
+  FIni->SetIniName(FCell->IniName());
+  FIni->SetIniSection(FCell->IniSection());
+}
+
+void TFrameSimulatorValueWidget::Loaded() {
+  FLoading = false;
+  FCell->SetLoading(false);
+  UpdateCaption();
+  // A frame without an item of its own persists under the name derived from its place, which is its LinkID.
+  if (FCell->GetItem().empty()) FCell->SetItem(FIni->GetItem());
+  FCell->UpdateUnit();
+  ApplyViewVisibility();
+  FCell->ApplyValueAsText();
+  FCell->StoreEnabledExtDefault();
+  FIni->Load();
+  RefreshView();
+}
+
+void TFrameSimulatorValueWidget::ShowValueGuarded() {
+  if (FCell->ChangerControl()) {
+    ShowValue();
+    return;
+  }
+  FCell->SetChangerControl(FCell);
+  ShowValue();
+  if (FCell->ChangerControl() == FCell) FCell->SetChangerControl(nullptr);
+}
+
+void TFrameSimulatorValueWidget::ShowValue() {
+  if (FLoading) return;
+  std::string unit;
+  const std::string text = FCell->FormatValue(unit);
+  if (FCell->ChangerControl() != FEditValue) {
+    FOldValueText = QString::fromStdString(text);
+    FEditValue->SetTextNoParentChange(FOldValueText);
+  }
+  FLabelUnit->setText(QString::fromStdString(unit));
+  FLabelUnit->adjustSize();
+  PositionUnitLabel();
+}
+
+void TFrameSimulatorValueWidget::UpdateEnabled() {
+  if (FLoading) return;
+  if (FCell->GetEnabledExt()) {
+    setAutoFillBackground(false);
+    setPalette(QPalette());
+  } else {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, DisabledExtColor());
+    setPalette(p);
+    setAutoFillBackground(true);
+  }
+  if (isEnabled()) SetEditColor(WindowColor());
+  FEditValue->setEnabled(isEnabled() && !FCell->ReadOnly() && FCell->ViewProperties().Enabled());
+  FEditValue->setReadOnly(FCell->ReadOnly());
+}
+
+void TFrameSimulatorValueWidget::ApplyViewVisibility() {
+  const TValueViewProperties& v = FCell->ViewProperties();
+  FEditValue->setEnabled(v.Enabled());
+  FEditValue->setVisible(v.Visible());
+  FLabelUnit->setVisible(v.Visible() && v.UnitVisible());
+}
+
+void TFrameSimulatorValueWidget::ViewPropertiesChanged() {
+  if (FLoading) return;
+  ApplyViewVisibility();
+  PositionValueControl(nullptr);
+}
+
+void TFrameSimulatorValueWidget::SetValueMargin(int value) {
+  FValueMargin = value;
+  PositionValueControl(nullptr);
+}
+
+void TFrameSimulatorValueWidget::PositionValueControl(const QObject* Sender) {
+  if (FLoading && Sender == FEditValue) return;
+  const TValueViewProperties& v = FCell->ViewProperties();
+  int left = FEditValue->x();
+  switch (v.ValuePositionType()) {
+    case tvpDefault:
+    case tvpValueMargin:
+      if (FValueMargin > 0) left = FValueMargin;
+      break;
+    case tvpFree:
+      break;
+    case tvpLeft:
+      left = v.ValueXPosition();
+      break;
+    case tvpRight:
+      left = width() - v.ValueXPosition();
+      break;
+  }
+  if (left != FEditValue->x()) {
+    FEditValue->blockSignals(true);
+    FEditValue->move(left, FEditValue->y());
+    FEditValue->blockSignals(false);
+  }
+  PositionUnitLabel();
+}
+
+void TFrameSimulatorValueWidget::PositionUnitLabel() {
+  const TValueViewProperties& v = FCell->ViewProperties();
+  if (v.UnitVisible()) {
+    const int top = v.ValueUnitTopSeparation() != 0 ? v.ValueUnitTopSeparation() : 3;
+    int sep = v.ValueUnitSeparation();
+    if (sep == 0) sep = FLabelUnit->text() == QString::fromUtf8("°") ? 1 : 3;
+    FLabelUnit->move(FEditValue->x() + FEditValue->width() + sep, FEditValue->y() + top);
+  } else {
+    FLabelUnit->move(FEditValue->pos());
+  }
+}
+
+void TFrameSimulatorValueWidget::RefreshView() {
+  if (FLoading) return;
+  PositionUnitLabel();
+  PositionValueControl(nullptr);
+  UpdateEnabled();
+  ShowValueGuarded();
+  FOldValueText = FEditValue->text();
+}
+
+void TFrameSimulatorValueWidget::resizeEvent(QResizeEvent* event) {
+  TFrame::resizeEvent(event);
+  if (!FLoading) PositionValueControl(nullptr);
+}
+
+void TFrameSimulatorValueWidget::changeEvent(QEvent* event) {
+  TFrame::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange && !FLoading) UpdateEnabled();
+}
+
+bool TFrameSimulatorValueWidget::ReadControlValue(const QObject*, double& Value) {
+  double v = Value;
+  const bool ok = FCell->ParseViewText(FEditValue->text().toStdString(), v);
+  if (ok) {
+    Value = v;
+  } else {
+    // The stored value does not move: read it back from the last good text.
+    double old = Value;
+    if (FCell->ParseViewText(FOldValueText.toStdString(), old)) Value = old;
+  }
+  if (FCell->ChangerControl() == FEditValue) SetEditColor(ok ? WindowColor() : RejectColor());
+  return ok;
+}
+
+void TFrameSimulatorValueWidget::ControlValueChanged(const QObject* Sender) {
+  if (FLoading) return;
+  FCell->ControlValueChanged(Sender, [this, Sender](double& v) { return ReadControlValue(Sender, v); });
+}
+
+void TFrameSimulatorValueWidget::EditValueChange() {
+  if (FLoading || FCell->ChangerControl()) return;
+  ControlValueChanged(FEditValue);
+}
+
+void TFrameSimulatorValueWidget::FrameExit() {
+  if (FLoading) return;
+  FCell->UpdateViewValue(tvvuImmediate);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+void SetValueUpdateTarget(QObject* target, unsigned msg) {
+  if (!target) {
+    SetValueUpdateTarget(TValueUpdateWnd(), msg);
+    return;
+  }
+  SetValueUpdateTarget([target](unsigned m, intptr_t w, intptr_t l) { PostMessage(target, m, w, l); }, msg);
+}
+
+void PrefixValueFrameSaveNames(QWidget* container, const std::string& Prefix) {
+  if (!container) return;
+  for (QObject* child : container->children()) {
+    if (auto* frame = qobject_cast<TFrameSimulatorValueWidget*>(child)) {
+      TFrameSimulatorValue& cell = frame->Cell();
+      const std::string item = cell.GetItem().empty() ? frame->Ini()->GetItem() : cell.GetItem();
+      cell.SetItem(Prefix + "." + item);
+    } else if (auto* w = qobject_cast<QWidget*>(child)) {
+      PrefixValueFrameSaveNames(w, Prefix);
+    }
+  }
+}
+
+void InstallSimulatorValueFrameFactory() {
+  InstallValueFrameFactory([](QWidget* parent, const std::string& name, const std::string& item) {
+    auto* frame = new TFrameSimulatorValueWidget(parent);
+    frame->setObjectName(QString::fromStdString(name));
+    if (!item.empty()) frame->Cell().SetItem(item);
+    return static_cast<IValueFrameControl*>(frame);
+  });
+}
+
+}  // namespace tidewell

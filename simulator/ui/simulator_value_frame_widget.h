@@ -1,0 +1,150 @@
+#pragma once
+
+// The widget of a value cell (simulator/simulator_value_frame.h): a caption, an edit and a unit label. It shows
+// the cell's value in the display unit, turns what the user types into the cell's value (a rejected entry turns
+// the edit red and keeps the value), and persists the cell's text through its own settings object (property
+// "Ini", item = the cell's item, which is also its LinkID).
+//
+// The widget is built "loading": nothing is shown until ComponentsLoaded runs over it, which loads the persisted
+// value. A widget may show a cell it does not own (a composite's cell); without one it makes and owns its own.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation/ui/component_tree.h"
+#include "foundation/ui/ini_save.h"
+#include "node/ui/ui_services.h"
+#include "simulator/simulator_value_frame.h"
+
+class QObject;
+
+namespace tidewell {
+
+// The value edit: a text set by the frame itself (SetTextNoParentChange) is not taken as the user's entry.
+class TValueEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit TValueEdit(QWidget* parent = nullptr);
+  void SetTextNoParentChange(const QString& text);
+  bool PassParentChange() const { return FPassParentChange; }
+  // The user changed the text.
+  std::function<void()> OnParentChange;
+  // The edit moved or changed size.
+  std::function<void()> OnMoveOrResize;
+  std::function<void()> OnFocusOut;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  bool FPassParentChange = false;
+};
+
+class TFrameSimulatorValueWidget : public TFrame,
+                                   public IValueFrameView,
+                                   public IComponentLoad,
+                                   public IValueFrameControl {
+  Q_OBJECT
+  Q_PROPERTY(tidewell::TIniSave* Ini READ Ini)
+  Q_PROPERTY(QString AsString READ AsStringQ WRITE SetAsStringQ)
+ public:
+  // Shows `cell` (not owned), or a cell of its own when none is given.
+  explicit TFrameSimulatorValueWidget(QWidget* parent = nullptr, TFrameSimulatorValue* cell = nullptr);
+  ~TFrameSimulatorValueWidget() override;
+
+  TFrameSimulatorValue& Cell() const { return *FCell; }
+  QLabel* CaptionLabel() const { return FCaption; }
+  TValueEdit* EditValue() const { return FEditValue; }
+  QLabel* LabelUnit() const { return FLabelUnit; }
+  TIniSave* Ini() const { return FIni; }
+  QString AsStringQ() const { return QString::fromStdString(FCell->AsString()); }
+  void SetAsStringQ(const QString& value) { FCell->SetAsString(value.toStdString()); }
+
+  // x of the edit in pixels (0 = leave the edit at 104 / where it is; negative = leave it).
+  int ValueMargin() const { return FValueMargin; }
+  virtual void SetValueMargin(int value);
+  // Takes the caption from the cell again.
+  void UpdateCaption();
+
+  // IComponentLoad
+  void Loaded() override;
+  bool IsLoading() const override { return FLoading; }
+
+  // IValueFrameView
+  void ShowValue() override;
+  void UpdateEnabled() override;
+  void ItemChanged() override;
+  void ViewPropertiesChanged() override;
+
+  // IValueFrameControl (the node windows' view of a value frame)
+  QWidget* Widget() override { return this; }
+  IValueFrame* Value() override { return FCell; }
+  void SetCaption(const std::string& caption) override;
+  void SetDataType(TDataTypes kind) override { FCell->SetDataType(kind); }
+  void SetResolution(double resolution) override { FCell->ViewProperties().SetResolution(resolution); }
+  void SetDesim(int desim) override { FCell->ViewProperties().SetDesim(desim); }
+  void SetOnlyInteger(bool value) override { FCell->ViewProperties().SetOnlyInteger(value); }
+  void SetValueAsText(const std::string& text) override { FCell->SetValueAsText(text); }
+  bool IsTextValid() const override { return FCell->OK(); }
+  void SetOnValueChange(std::function<void(double oldValue)> listener) override;
+
+  // Everything of the view at once.
+  virtual void RefreshView();
+  // Places the value control; Sender is the control that asked (nullptr: the frame).
+  virtual void PositionValueControl(const QObject* Sender);
+  virtual void PositionUnitLabel();
+  virtual void ApplyViewVisibility();
+  // The last text shown or accepted; a rejected entry falls back to it.
+  const QString& OldValueText() const { return FOldValueText; }
+
+  static QColor WindowColor();
+  static QColor DisabledExtColor();  // silver
+  static QColor RejectColor();       // red
+
+ protected:
+  // Shows `cell`, or else the cell `owned`, which the widget keeps.
+  TFrameSimulatorValueWidget(QWidget* parent, TFrameSimulatorValue* cell, std::unique_ptr<TFrameSimulatorValue> owned);
+  // The value the control Sender shows now; false when its text is rejected.
+  virtual bool ReadControlValue(const QObject* Sender, double& Value);
+  // The user changed a control of the frame.
+  void ControlValueChanged(const QObject* Sender);
+  // Shows the value with the frame as changer control, so that controls set by ShowValue do not feed back.
+  void ShowValueGuarded();
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void SetEditColor(const QColor& color);
+
+  bool FLoading = true;
+
+ private:
+  void EditValueChange();
+  void FrameExit();
+
+  std::unique_ptr<TFrameSimulatorValue> FOwnedCell;
+  TFrameSimulatorValue* FCell;
+  QLabel* FCaption;
+  TValueEdit* FEditValue;
+  QLabel* FLabelUnit;
+  TIniSave* FIni;
+  QString FOldValueText;
+  int FValueMargin = 0;
+};
+
+// Registers `target` as the window the queue of pending view updates wakes with a posted message `msg`
+// (platform/ui/posted_message.h); nullptr unregisters. The target must stay alive until unregistered.
+void SetValueUpdateTarget(QObject* target, unsigned msg = WM_VALUEUPDATE);
+
+// Every value frame among the direct children of `container` persists as Prefix + "." + its item; other
+// children are searched the same way, recursively.
+void PrefixValueFrameSaveNames(QWidget* container, const std::string& Prefix);
+
+// Installs the value-frame factory of node/ui/ui_services.h (main at start-up; tests themselves).
+void InstallSimulatorValueFrameFactory();
+
+}  // namespace tidewell
