@@ -399,6 +399,13 @@ bool TN2kSimulatorDevice::IsTxPGN(uint64_t PGN) const {
   return false;
 }
 
+void TN2kSimulatorDevice::UnlinkAllPGNHandlers() {
+  std::lock_guard g(SimulatorDevicesLock());
+  for (TFramePGNOptions* row : FPGNHandlers)
+    if (row->Device() == this) row->SetDevice(nullptr);
+  FPGNHandlers.clear();
+}
+
 size_t TN2kSimulatorDevice::PGNHandlerCount() const {
   std::lock_guard g(SimulatorDevicesLock());
   return FPGNHandlers.size();

@@ -118,6 +118,8 @@ class TN2kSimulatorDevice : public TN2kDevice {
   TFramePGNOptions* GetPGNHandler(uint64_t PGN, size_t& Index) const;
   bool IsTxPGN(uint64_t PGN) const;
   size_t PGNHandlerCount() const;
+  // Every linked row loses its link to this device (the device leaves the set).
+  void UnlinkAllPGNHandlers();
 
  private:
   double ClaimElapsed() const;

@@ -48,9 +48,15 @@ TN2kSimulatorDevices::TN2kSimulatorDevices(TXMLNode DevicesNode) {
 TN2kSimulatorDevices::~TN2kSimulatorDevices() {
   if (gDevices.load() == this) InstallN2kSimulatorDevices(nullptr);
   std::lock_guard g(SimulatorDevicesLock());
-  for (auto& device : FDevices) {
-    if (TN2kPGNOptionsList* list = N2kPGNOptionsList()) list->UnlinkRowsOfDevice(device.get());
-  }
+  for (auto& device : FDevices) Unlink(*device);
+}
+
+void TN2kSimulatorDevices::Unlink(TN2kSimulatorDevice& Device) {
+  // The sender reads a row's device under the row-list lock: no row may point here once that is released.
+  TN2kPGNOptionsList* list = N2kPGNOptionsList();
+  std::unique_lock<std::recursive_mutex> rows;
+  if (list) rows = std::unique_lock(list->DataLock());
+  Device.UnlinkAllPGNHandlers();
 }
 
 void TN2kSimulatorDevices::AddDeviceDescriptions(TXMLNode DevicesNode) const {
@@ -106,7 +112,7 @@ void TN2kSimulatorDevices::RemoveDevice(const TN2kSimulatorDevicePtr& Device) {
   if (!Device) return;
   {
     std::lock_guard g(SimulatorDevicesLock());
-    if (TN2kPGNOptionsList* list = N2kPGNOptionsList()) list->UnlinkRowsOfDevice(Device.get());
+    Unlink(*Device);
     const uint8_t source = Device->Source();
     if (source < 254 && FDevicesBySource[source] == Device) FDevicesBySource[source] = nullptr;
     std::erase(FDevices, Device);

@@ -97,6 +97,8 @@ class TN2kSimulatorDevices : public IN2kSimulatorNetwork {
     const TN2kSimulatorDevices& FOwner;
   };
 
+  static void Unlink(TN2kSimulatorDevice& Device);
+
   std::array<TN2kSimulatorDevicePtr, 256> FDevicesBySource;
   std::vector<TN2kSimulatorDevicePtr> FDevices;
   std::atomic<uint8_t> FRequestSource{251};
