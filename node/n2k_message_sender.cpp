@@ -23,7 +23,8 @@ bool WiringPortOpen() {
 
 }  // namespace
 
-TNMEA2000MessageSender::TNMEA2000MessageSender(bool StartThread) : PortOpen(WiringPortOpen) {
+TNMEA2000MessageSender::TNMEA2000MessageSender(bool StartThread, TPortOpen APortOpen)
+    : PortOpen(APortOpen ? std::move(APortOpen) : TPortOpen(WiringPortOpen)) {
   if (StartThread) FThread = std::thread([this] { Execute(); });
 }
 
@@ -38,7 +39,7 @@ double TNMEA2000MessageSender::Pass() {
     FInitialised = false;
     return IdleSleep;
   }
-  if (PortOpen && !PortOpen()) return IdleSleep;
+  if (!PortOpen()) return IdleSleep;
 
   const double E = PerfTimer.Elapsed();
   double next = E > FNext + LateLimit ? E : E + MaxSleep;

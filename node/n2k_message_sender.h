@@ -19,18 +19,18 @@ class TN2kSimulatorDevices;
 
 class TNMEA2000MessageSender {
  public:
+  // Whether the NMEA 2000 port is open.
+  using TPortOpen = std::function<bool()>;
+
   // Paused, on the process clock; the thread starts at once unless StartThread is false (tests then call Pass
-  // themselves).
-  explicit TNMEA2000MessageSender(bool StartThread = true);
+  // themselves). APortOpen tells whether the port is open; by default the wiring's N2kComThread is asked.
+  explicit TNMEA2000MessageSender(bool StartThread = true, TPortOpen APortOpen = {});
   ~TNMEA2000MessageSender();
   TNMEA2000MessageSender(const TNMEA2000MessageSender&) = delete;
   TNMEA2000MessageSender& operator=(const TNMEA2000MessageSender&) = delete;
 
   bool SendPaused() const { return FSendPaused.load(); }
   void SetSendPaused(bool val) { FSendPaused = val; }
-
-  // Whether the NMEA 2000 port is open; by default the port of the wiring's N2kComThread.
-  std::function<bool()> PortOpen;
 
   // One pass of the loop; returns the seconds to sleep before the next. Sender thread (or a test).
   double Pass();
@@ -50,6 +50,7 @@ class TNMEA2000MessageSender {
  private:
   void Execute();
 
+  const TPortOpen PortOpen;
   TPerfStopWatch PerfTimer;
   std::atomic<bool> FSendPaused{true};
   std::atomic<bool> FTerminated{false};

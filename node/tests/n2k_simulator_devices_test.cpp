@@ -338,8 +338,7 @@ TEST_F(SimulatedDeviceSet, MovesRaceWithRowChangesWithoutDeadlock) {
       }
     }
   });
-  TNMEA2000MessageSender senderThread(false);
-  senderThread.PortOpen = [] { return true; };
+  TNMEA2000MessageSender senderThread(false, [] { return true; });
   senderThread.SetSendPaused(false);
   while (!stop) {
     senderThread.Pass();
