@@ -34,7 +34,10 @@ TFramePGNOptions::TFramePGNOptions() {
   FDefSendOffset = offset;
 }
 
-TFramePGNOptions::~TFramePGNOptions() = default;
+TFramePGNOptions::~TFramePGNOptions() {
+  // A device must never keep a row that is gone.
+  if (TN2kSimulatorDevice* device = FDevice.load()) device->RemovePGNHandler(this);
+}
 
 std::unique_ptr<TFramePGNOptions> TFramePGNOptions::Create2(const std::string& ADescription, uint8_t ASource,
                                                             uint8_t APriority, PGN64 APGN, double ASendDelay,

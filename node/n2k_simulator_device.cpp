@@ -97,7 +97,7 @@ TN2kSimulatorDevice::TN2kSimulatorDevice(TXMLNode DeviceNode) : FClock(&ProcessC
   }
 }
 
-TN2kSimulatorDevice::~TN2kSimulatorDevice() = default;
+TN2kSimulatorDevice::~TN2kSimulatorDevice() { UnlinkAllPGNHandlers(); }
 
 void TN2kSimulatorDevice::GetDeviceXml(TXMLNode DeviceNode) const {
   if (!DeviceNode) return;

@@ -155,6 +155,25 @@ TEST_F(SendableRow, ARowOfADisabledDeviceStaysQuiet) {
   EXPECT_EQ(row->Device(), nullptr);
 }
 
+TEST_F(SendableRow, RowsAndDevicesNeverKeepLinksToWhatIsGone) {
+  TN2kSimulatorDevices set;
+  InstallN2kSimulatorDevices(&set);
+  auto d = MakeDevice(100, 1);
+  set.AddDevice(d);
+  auto a = MakeRow(1, 0);
+  auto b = MakeRow(1, 0);
+  EXPECT_EQ(d->PGNHandlerCount(), 2u);
+  a.reset();
+  EXPECT_EQ(d->PGNHandlerCount(), 1u);
+  set.RemoveDevice(d);
+  d.reset();
+  EXPECT_EQ(b->Device(), nullptr);
+  auto e = std::make_shared<TN2kSimulatorDevice>();
+  set.LinkPGNHandlerToDevice(e.get(), b.get());
+  e.reset();  // a device freed outside the set
+  EXPECT_EQ(b->Device(), nullptr);
+}
+
 TEST_F(SendableRow, NamesOptionsAndOptionChanges) {
   struct {
     const char* description;

@@ -122,6 +122,11 @@ TEST_F(SimulatedDeviceSet, LookUpsByNameSkipDisabledDevices) {
   EXPECT_EQ(set.DeviceBySource(101), d) << "by address disabled devices count";
   EXPECT_FALSE(set.IsDeviceEnabled(101));
   EXPECT_TRUE(set.IsDeviceReady(50)) << "an address without a device is ready";
+  set.EnableAll();
+  EXPECT_TRUE(d->Enabled());
+  set.DisableAll();
+  EXPECT_FALSE(set.IsDeviceEnabled(100));
+  set.EnableAll();
   // A renewed NAME is found at once.
   auto e = set.DeviceBySource(100);
   e->SetUniqueNumber(777);
