@@ -59,15 +59,15 @@ struct Row {
 // The output table: PGN, period, priority and source of each of its 77 rows.
 std::vector<Row> OutputTable() {
   std::vector<Row> t = {
-      {126992, 1, 3, 1},    {127250, 0.1, 2, 1},  {127250, 0.1, 2, 1},  {127258, 1, 2, 1},    {129025, 0.1, 2, 1},
-      {129026, 0.25, 2, 1}, {129027, 0.1, 2, 1},  {129029, 1, 3, 1},    {129033, 2, 3, 1},    {129284, 1, 3, 1},
-      {129291, 0.1, 2, 1},  {129539, 1, 6, 1},    {129540, 1, 6, 1},    {127251, 0.1, 2, 1},  {127252, 0.1, 3, 1},
-      {127257, 1, 3, 1},    {128259, 1, 2, 2},    {128267, 1, 3, 2},    {130306, 0.1, 2, 3},  {130306, 0.1, 2, 3},
-      {130310, 0.5, 5, 4},  {130311, 0.5, 5, 3},  {130311, 0.5, 5, 4},  {130312, 2, 5, 4},    {130312, 2, 5, 4},
-      {130313, 2, 5, 4},    {130314, 2, 5, 4},    {130316, 2, 5, 4},    {130316, 2, 5, 4},    {130316, 2, 5, 4},
-      {127488, 0.1, 2, 5},  {127489, 0.5, 2, 5},  {127493, 0.1, 2, 5},  {127488, 0.1, 2, 5},  {127489, 0.5, 2, 5},
-      {127493, 0.1, 2, 5},  {127488, 0.1, 2, 5},  {127489, 0.5, 2, 5},  {127488, 0.1, 2, 5},  {127489, 0.5, 2, 5},
-      {130312, 2, 5, 5},    {130316, 2, 5, 5},    {127245, 0.1, 2, 5},  {127506, 1.5, 6, 6},  {127507, 1, 6, 6},
+      {126992, 1, 3, 1},    {127250, 0.1, 2, 1}, {127250, 0.1, 2, 1}, {127258, 1, 2, 1},   {129025, 0.1, 2, 1},
+      {129026, 0.25, 2, 1}, {129027, 0.1, 2, 1}, {129029, 1, 3, 1},   {129033, 2, 3, 1},   {129284, 1, 3, 1},
+      {129291, 0.1, 2, 1},  {129539, 1, 6, 1},   {129540, 1, 6, 1},   {127251, 0.1, 2, 1}, {127252, 0.1, 3, 1},
+      {127257, 1, 3, 1},    {128259, 1, 2, 2},   {128267, 1, 3, 2},   {130306, 0.1, 2, 3}, {130306, 0.1, 2, 3},
+      {130310, 0.5, 5, 4},  {130311, 0.5, 5, 3}, {130311, 0.5, 5, 4}, {130312, 2, 5, 4},   {130312, 2, 5, 4},
+      {130313, 2, 5, 4},    {130314, 2, 5, 4},   {130316, 2, 5, 4},   {130316, 2, 5, 4},   {130316, 2, 5, 4},
+      {127488, 0.1, 2, 5},  {127489, 0.5, 2, 5}, {127493, 0.1, 2, 5}, {127488, 0.1, 2, 5}, {127489, 0.5, 2, 5},
+      {127493, 0.1, 2, 5},  {127488, 0.1, 2, 5}, {127489, 0.5, 2, 5}, {127488, 0.1, 2, 5}, {127489, 0.5, 2, 5},
+      {130312, 2, 5, 5},    {130316, 2, 5, 5},   {127245, 0.1, 2, 5}, {127506, 1.5, 6, 6}, {127507, 1, 6, 6},
   };
   for (int i = 0; i < 8; ++i) t.push_back({127508, 1.5, 6, 6});
   for (int i = 0; i < 8; ++i) t.push_back({127505, 2.5, 6, 6});
@@ -244,12 +244,10 @@ int Run(double seconds) {
   };
   std::printf("run %.1f s, %zu frames, %zu rows seen of %zu\n", wall, frames.size(), byRow.size(), table.size());
   std::printf("six claims: %d, the last %.1f ms after Run\n", claims, lastClaim * 1000);
-  std::printf("spacing error: p50 %.3f ms, p99 %.3f ms, max %.3f ms over %zu gaps; realignments %d\n",
-              pct(0.5) * 1000, pct(0.99) * 1000, errors.empty() ? 0.0 : errors.back() * 1000, errors.size(),
-              realignments);
+  std::printf("spacing error: p50 %.3f ms, p99 %.3f ms, max %.3f ms over %zu gaps; realignments %d\n", pct(0.5) * 1000,
+              pct(0.99) * 1000, errors.empty() ? 0.0 : errors.back() * 1000, errors.size(), realignments);
   std::printf("CPU %.2f %% of one core (whole process: sender, port thread, this reader)\n", 100 * cpu / wall);
-  std::printf("%.0f bytes/s = %.1f %% of 115,200 baud (11,520 bytes/s)\n", bytes / wall,
-              100 * bytes / wall / 11520);
+  std::printf("%.0f bytes/s = %.1f %% of 115,200 baud (11,520 bytes/s)\n", bytes / wall, 100 * bytes / wall / 11520);
   FreeProtocolHandlers();
   InstallN2kSimulatorDevices(nullptr);
   SetN2kPGNOptionsList(nullptr);
@@ -260,4 +258,6 @@ int Run(double seconds) {
 }  // namespace
 }  // namespace tidewell
 
-int main(int argc, char** argv) { return tidewell::Run(argc > 1 ? std::atof(argv[1]) : 60.0); }
+int main(int argc, char** argv) {
+  return tidewell::Run(argc > 1 ? std::atof(argv[1]) : 60.0);
+}

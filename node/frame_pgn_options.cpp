@@ -71,10 +71,18 @@ void TFramePGNOptions::ApplyEdits() {
 
 void TFramePGNOptions::ApplyOption(TPGNOptionChange Change) {
   switch (Change) {
-    case TPGNOptionChange::PGNoc_Source: Edits.Source = FSource.load(); break;
-    case TPGNOptionChange::PGNoc_Priority: Edits.Priority = FPriority.load(); break;
-    case TPGNOptionChange::PGNoc_SendPeriod: Edits.SendDelay = FSendDelay.load(); break;
-    case TPGNOptionChange::PGNoc_SendOffset: Edits.SendOffset = FSendOffset.load(); break;
+    case TPGNOptionChange::PGNoc_Source:
+      Edits.Source = FSource.load();
+      break;
+    case TPGNOptionChange::PGNoc_Priority:
+      Edits.Priority = FPriority.load();
+      break;
+    case TPGNOptionChange::PGNoc_SendPeriod:
+      Edits.SendDelay = FSendDelay.load();
+      break;
+    case TPGNOptionChange::PGNoc_SendOffset:
+      Edits.SendOffset = FSendOffset.load();
+      break;
   }
   if (OnOptionApplied) OnOptionApplied(Change);
 }
@@ -95,7 +103,7 @@ void TFramePGNOptions::UseOptional(const std::string& AName, const std::string& 
 
 void* TFramePGNOptions::LinkObject(int32_t Index) const {
   return Index >= 0 && static_cast<size_t>(Index) < FLinkObjects.size() ? FLinkObjects[static_cast<size_t>(Index)]
-                                                                          : nullptr;
+                                                                        : nullptr;
 }
 
 void TFramePGNOptions::NotifyChange(TPGNOptionChange Change) {
@@ -104,8 +112,7 @@ void TFramePGNOptions::NotifyChange(TPGNOptionChange Change) {
 
 void TFramePGNOptions::SetSource(uint8_t val) {
   if (FSource.exchange(val) != val) {
-    if (TN2kSimulatorDevices* devices = N2kSimulatorDevices())
-      devices->LinkPGNHandlerToDeviceBySource(val, this);
+    if (TN2kSimulatorDevices* devices = N2kSimulatorDevices()) devices->LinkPGNHandlerToDeviceBySource(val, this);
   }
   if (Edits.Source != static_cast<double>(val)) NotifyChange(TPGNOptionChange::PGNoc_Source);
 }

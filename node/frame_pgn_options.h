@@ -68,9 +68,8 @@ class TFramePGNOptions : public IPGNRowOptions {
 
   // A row as the output table makes it: default priority and period from the arguments, the edits showing
   // source, priority and period, then ApplyEdits (which links the row to the device at its source).
-  static std::unique_ptr<TFramePGNOptions> Create2(const std::string& ADescription, uint8_t ASource,
-                                                   uint8_t APriority, PGN64 APGN, double ASendDelay,
-                                                   TFramePGNBuildMessage AOnBuildMessage,
+  static std::unique_ptr<TFramePGNOptions> Create2(const std::string& ADescription, uint8_t ASource, uint8_t APriority,
+                                                   PGN64 APGN, double ASendDelay, TFramePGNBuildMessage AOnBuildMessage,
                                                    TFramePGNOptionChanged AFramePGNOptionChanged);
 
   // The component name: "Frame_" and the description up to its first "(", trimmed and made safe.
@@ -160,8 +159,8 @@ class TFramePGNOptions : public IPGNRowOptions {
   std::atomic<double> FOptional{0};
   std::atomic<bool> FPGNEnabled{false};
   std::vector<void*> FLinkObjects;
-  IRawMessagePtr FMessageToSend;      // under PGNFrameLock
-  bool FUpdateMessageTosend = true;   // under PGNFrameLock
+  IRawMessagePtr FMessageToSend;     // under PGNFrameLock
+  bool FUpdateMessageTosend = true;  // under PGNFrameLock
   TPGNRowOptionalEdit FOptionalEdit;
   std::unique_ptr<TN2kMessageOut> MessageOut;
 };

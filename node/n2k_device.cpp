@@ -37,11 +37,17 @@ void NAMEPack(const TN2kNameFields& f, uint8_t (&b)[8]) {
   b[7] = static_cast<uint8_t>(((f.IndustryGroup << 4) & 0x7F) | (f.SystemInstance & 0x0F) | 0x80);
 }
 
-uint64_t TN2kDevice::GetNAME() const { return FBusName.load(); }
+uint64_t TN2kDevice::GetNAME() const {
+  return FBusName.load();
+}
 
-void TN2kDevice::SetNAME(uint64_t val) { FBusName = val; }
+void TN2kDevice::SetNAME(uint64_t val) {
+  FBusName = val;
+}
 
-TN2kNameFields TN2kDevice::NameFields() const { return SplitNAME(FBusName.load()); }
+TN2kNameFields TN2kDevice::NameFields() const {
+  return SplitNAME(FBusName.load());
+}
 
 template <typename F>
 void TN2kDevice::ChangeFields(F&& Change) {
@@ -53,7 +59,9 @@ void TN2kDevice::ChangeFields(F&& Change) {
   }
 }
 
-void TN2kDevice::SetNameFields(const TN2kNameFields& Fields) { FBusName = BuildNAME(Fields); }
+void TN2kDevice::SetNameFields(const TN2kNameFields& Fields) {
+  FBusName = BuildNAME(Fields);
+}
 void TN2kDevice::SetUniqueNumber(uint32_t v) {
   ChangeFields([v](TN2kNameFields& f) { f.UniqueNumber = v; });
 }

@@ -14,14 +14,14 @@ namespace tidewell {
 
 // The nine ISO NAME fields.
 struct TN2kNameFields {
-  uint32_t UniqueNumber = 0;         // 21 bits
-  uint16_t ManufacturerCode = 0;     // 11 bits
-  uint8_t DeviceInstanceLower = 0;   // 3 bits
-  uint8_t DeviceInstanceUpper = 0;   // 5 bits
-  uint8_t DeviceFunction = 0;        // 8 bits
-  uint8_t DeviceClass = 0;           // 7 bits
-  uint8_t SystemInstance = 0;        // 4 bits
-  uint8_t IndustryGroup = 0;         // 3 bits
+  uint32_t UniqueNumber = 0;        // 21 bits
+  uint16_t ManufacturerCode = 0;    // 11 bits
+  uint8_t DeviceInstanceLower = 0;  // 3 bits
+  uint8_t DeviceInstanceUpper = 0;  // 5 bits
+  uint8_t DeviceFunction = 0;       // 8 bits
+  uint8_t DeviceClass = 0;          // 7 bits
+  uint8_t SystemInstance = 0;       // 4 bits
+  uint8_t IndustryGroup = 0;        // 3 bits
 };
 
 // The 64-bit NAME of the fields (each masked to its width), arbitrary address capable.

@@ -12,8 +12,12 @@ namespace {
 std::atomic<TN2kPGNOptionsList*> gList{nullptr};
 }
 
-void SetN2kPGNOptionsList(TN2kPGNOptionsList* List) { gList = List; }
-TN2kPGNOptionsList* N2kPGNOptionsList() { return gList.load(); }
+void SetN2kPGNOptionsList(TN2kPGNOptionsList* List) {
+  gList = List;
+}
+TN2kPGNOptionsList* N2kPGNOptionsList() {
+  return gList.load();
+}
 
 TN2kPGNOptionsList::TN2kPGNOptionsList() = default;
 

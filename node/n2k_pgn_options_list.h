@@ -29,8 +29,8 @@ class TN2kPGNOptionsList {
 
   // A new row (TFramePGNOptions::Create2 with QueuePGNOptionChange as its option-change callback) appended to
   // the list. GUI thread.
-  TFramePGNOptions* AddN2kPGNOptions(const std::string& ADescription, int64_t ASource, int64_t APriority,
-                                     int64_t APGN, double ASendDelay, TFramePGNBuildMessage ABuildMessage);
+  TFramePGNOptions* AddN2kPGNOptions(const std::string& ADescription, int64_t ASource, int64_t APriority, int64_t APGN,
+                                     double ASendDelay, TFramePGNBuildMessage ABuildMessage);
   // Takes the row out of the list and off its device, and frees it. GUI thread.
   void RemoveN2kPGNOptions(TFramePGNOptions* Row);
   int32_t N2kPGNOptionsCount() const;

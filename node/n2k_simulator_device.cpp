@@ -18,7 +18,9 @@ namespace {
 
 constexpr const char* DefaultManufacturerInformation = "Tidewell, simulated NMEA 2000 device";
 
-int ReadValue(TXMLNode parent, const char* name, int def) { return GetXMLChildAttrInt(parent, name, "Value", def); }
+int ReadValue(TXMLNode parent, const char* name, int def) {
+  return GetXMLChildAttrInt(parent, name, "Value", def);
+}
 
 std::string ReadText(TXMLNode parent, const char* name, const std::string& def) {
   return GetXMLChildAttr(parent, name, "Value", def);
@@ -31,7 +33,8 @@ TXMLNode ChildElement(TXMLNode node, const char* name) {
 
 }  // namespace
 
-TN2kSimulatorDevice::TN2kSimulatorDevice(TXMLNode DeviceNode) : FClock(&ProcessClock()), FClaimStart(FClock->Counter()) {
+TN2kSimulatorDevice::TN2kSimulatorDevice(TXMLNode DeviceNode)
+    : FClock(&ProcessClock()), FClaimStart(FClock->Counter()) {
   // One counter, 1 ms apart, in this order: product information, claim, configuration information, heartbeat.
   FSendProductionInfoOffset = NextSendOffset();
   FSendISOAddressClaimOffset = NextSendOffset();
@@ -97,7 +100,9 @@ TN2kSimulatorDevice::TN2kSimulatorDevice(TXMLNode DeviceNode) : FClock(&ProcessC
   }
 }
 
-TN2kSimulatorDevice::~TN2kSimulatorDevice() { UnlinkAllPGNHandlers(); }
+TN2kSimulatorDevice::~TN2kSimulatorDevice() {
+  UnlinkAllPGNHandlers();
+}
 
 void TN2kSimulatorDevice::GetDeviceXml(TXMLNode DeviceNode) const {
   if (!DeviceNode) return;
@@ -165,8 +170,7 @@ bool TN2kSimulatorDevice::GetForceReadyToSend(bool DismissAddressClaimTime) {
   const uint8_t source = Source();
   bool result = false;
   if ((Enabled() && source < 254) || (DismissAddressClaimTime && source == 254)) {
-    const bool ready =
-        source < 254 && (!UseAddressClaiming() || ClaimElapsed() > N2kAddressClaimSettleTime);
+    const bool ready = source < 254 && (!UseAddressClaiming() || ClaimElapsed() > N2kAddressClaimSettleTime);
     FReadyToSend = ready;
     result = ready || DismissAddressClaimTime;
   }
@@ -186,7 +190,9 @@ IRawMessagePtr TN2kSimulatorDevice::NewMessage() const {
   return std::make_shared<TN2kMessage>("N2k out", TN2kMessage::DefaultCapacity);
 }
 
-void TN2kSimulatorDevice::SendMsg(const std::shared_ptr<TN2kMessage>& Msg) { SendN2kMessage(Msg); }
+void TN2kSimulatorDevice::SendMsg(const std::shared_ptr<TN2kMessage>& Msg) {
+  SendN2kMessage(Msg);
+}
 
 void TN2kSimulatorDevice::InitIsoAddressClaimMsg(TN2kMessage& Msg) const {
   Msg.StartMsg(Source(), 255, 6, N2kPGNIsoAddressClaim);
@@ -226,8 +232,8 @@ void TN2kSimulatorDevice::InitConfigurationInformationMsg(TN2kMessage& Msg, uint
   for (int i = 0; i < 3; ++i) {
     std::string bytes;
     latin[i] = TryUtf8ToLatin1(*texts[i], bytes);
-    const int64_t size = latin[i] ? static_cast<int64_t>(bytes.size())
-                                  : static_cast<int64_t>(Utf8ToUtf16LE(*texts[i]).size());
+    const int64_t size =
+        latin[i] ? static_cast<int64_t>(bytes.size()) : static_cast<int64_t>(Utf8ToUtf16LE(*texts[i]).size());
     allot[i] = static_cast<int32_t>(std::min(size, remaining));
     // A UTF-16 text drops a lone half unit or surrogate half; count what it really takes.
     if (!latin[i]) {
@@ -293,7 +299,9 @@ std::vector<uint32_t> TN2kSimulatorDevice::TransmitPGNs() const {
   return pgns;
 }
 
-std::vector<uint32_t> TN2kSimulatorDevice::ReceivePGNs() { return {59392, 59904, 60160, 60416, 60928, 65240, 126208}; }
+std::vector<uint32_t> TN2kSimulatorDevice::ReceivePGNs() {
+  return {59392, 59904, 60160, 60416, 60928, 65240, 126208};
+}
 
 void TN2kSimulatorDevice::SendPGNList(uint8_t Destination, uint8_t ListSelect, bool UseTP) {
   if (!ReadyToSend()) return;

@@ -32,7 +32,9 @@ void InstallN2kSimulatorDevices(TN2kSimulatorDevices* Devices) {
   SetN2kSimulatorNetwork(Devices);
 }
 
-TN2kSimulatorDevices* N2kSimulatorDevices() { return gDevices.load(); }
+TN2kSimulatorDevices* N2kSimulatorDevices() {
+  return gDevices.load();
+}
 
 TN2kSimulatorDevices::TN2kSimulatorDevices(TXMLNode DevicesNode) {
   for (TXMLNode child : DevicesNode.children()) {
@@ -249,10 +251,18 @@ void TN2kSimulatorDevices::HandleIsoRequest(const TN2kMessage& Msg) {
   for (auto& device : answering) {
     if (!device->RespondToRequests()) continue;
     switch (pgn) {
-      case N2kPGNIsoAddressClaim: device->SendIsoAddressClaim(false); break;
-      case N2kPGNPGNList: device->SendPGNList(requester, 255, false); break;
-      case N2kPGNProductInformation: device->SendProductInformation(requester, false); break;
-      case N2kPGNConfigurationInformation: device->SendConfigurationInformation(requester, false); break;
+      case N2kPGNIsoAddressClaim:
+        device->SendIsoAddressClaim(false);
+        break;
+      case N2kPGNPGNList:
+        device->SendPGNList(requester, 255, false);
+        break;
+      case N2kPGNProductInformation:
+        device->SendProductInformation(requester, false);
+        break;
+      case N2kPGNConfigurationInformation:
+        device->SendConfigurationInformation(requester, false);
+        break;
       default: {
         if (!device->ReadyToSend()) break;
         bool answered = false;

@@ -9,9 +9,13 @@ namespace {
 std::atomic<int64_t> gSendOffsetMs{0};
 }
 
-int64_t SecondsToMicros(double Seconds) { return std::llround(Seconds * 1e6); }
+int64_t SecondsToMicros(double Seconds) {
+  return std::llround(Seconds * 1e6);
+}
 
-double MicrosToSeconds(int64_t Micros) { return static_cast<double>(Micros) / 1e6; }
+double MicrosToSeconds(int64_t Micros) {
+  return static_cast<double>(Micros) / 1e6;
+}
 
 double NextSlot(double Elapsed, double Period, double Offset) {
   const int64_t p = SecondsToMicros(Period);
@@ -23,10 +27,16 @@ double NextSlot(double Elapsed, double Period, double Offset) {
   return MicrosToSeconds((slots + 1) * p + SecondsToMicros(Offset));
 }
 
-double AddPeriod(double Due, double Period) { return MicrosToSeconds(SecondsToMicros(Due) + SecondsToMicros(Period)); }
+double AddPeriod(double Due, double Period) {
+  return MicrosToSeconds(SecondsToMicros(Due) + SecondsToMicros(Period));
+}
 
-double NextSendOffset() { return static_cast<double>(gSendOffsetMs.fetch_add(1)) / 1000.0; }
+double NextSendOffset() {
+  return static_cast<double>(gSendOffsetMs.fetch_add(1)) / 1000.0;
+}
 
-void ResetSendOffsetCounter() { gSendOffsetMs = 0; }
+void ResetSendOffsetCounter() {
+  gSendOffsetMs = 0;
+}
 
 }  // namespace tidewell

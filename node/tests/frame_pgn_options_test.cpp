@@ -201,7 +201,8 @@ TEST_F(SendableRow, NamesOptionsAndOptionChanges) {
   EXPECT_TRUE(changes.empty());
   row->SetSendDelay(2);
   row->SetSource(7);
-  EXPECT_EQ(changes, (std::vector<TPGNOptionChange>{TPGNOptionChange::PGNoc_SendPeriod, TPGNOptionChange::PGNoc_Source}));
+  EXPECT_EQ(changes,
+            (std::vector<TPGNOptionChange>{TPGNOptionChange::PGNoc_SendPeriod, TPGNOptionChange::PGNoc_Source}));
   row->ApplyOption(TPGNOptionChange::PGNoc_SendPeriod);
   EXPECT_EQ(row->Edits.SendDelay, 2);
   row->Edits.Priority = 5;

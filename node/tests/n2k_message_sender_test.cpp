@@ -20,7 +20,8 @@ class SenderPasses : public simtest::SimFixture {
   }
   TFramePGNOptions* AddRow(double period, uint32_t pgn = 127250) {
     TFramePGNOptions* row = rows.AddN2kPGNOptions(
-        "Row", 7, 2, pgn, period, [](TFramePGNOptions&, uint8_t src, IRawMessagePtr& msg, PGN64 p, uint8_t pri, uint8_t dst) {
+        "Row", 7, 2, pgn, period,
+        [](TFramePGNOptions&, uint8_t src, IRawMessagePtr& msg, PGN64 p, uint8_t pri, uint8_t dst) {
           auto m = std::make_shared<TN2kMessage>();
           m->StartMsg(src, dst, pri, static_cast<int32_t>(p));
           m->AddByte(1);
@@ -146,12 +147,14 @@ TEST(SenderThread, RunsAndEndsPromptly) {
   TN2kPGNOptionsList rows;
   SetN2kPGNOptionsList(&rows);
   RunActive = true;
-  TFramePGNOptions* row = rows.AddN2kPGNOptions("Row", 7, 2, 127250, 0.02, [](TFramePGNOptions&, uint8_t src, IRawMessagePtr& msg, PGN64 p, uint8_t pri, uint8_t dst) {
-    auto m = std::make_shared<TN2kMessage>();
-    m->StartMsg(src, dst, pri, static_cast<int32_t>(p));
-    m->EndMsg();
-    msg = m;
-  });
+  TFramePGNOptions* row =
+      rows.AddN2kPGNOptions("Row", 7, 2, 127250, 0.02,
+                            [](TFramePGNOptions&, uint8_t src, IRawMessagePtr& msg, PGN64 p, uint8_t pri, uint8_t dst) {
+                              auto m = std::make_shared<TN2kMessage>();
+                              m->StartMsg(src, dst, pri, static_cast<int32_t>(p));
+                              m->EndMsg();
+                              msg = m;
+                            });
   row->SetPGNEnabled(true);
   {
     TNMEA2000MessageSender thread(true, [] { return true; });

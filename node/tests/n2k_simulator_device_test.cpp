@@ -17,7 +17,9 @@ using simtest::OfPGN;
 using simtest::Received;
 using simtest::ReceivedRequest;
 
-std::string Hex(const TN2kMessage& m) { return simtest::HexOf(m.Data()); }
+std::string Hex(const TN2kMessage& m) {
+  return simtest::HexOf(m.Data());
+}
 
 TEST(SimulatedDeviceIdentity, DefaultsAndTheirNameAndClaimBytes) {
   TN2kSimulatorDevice d;
@@ -29,8 +31,8 @@ TEST(SimulatedDeviceIdentity, DefaultsAndTheirNameAndClaimBytes) {
   EXPECT_EQ(d.SendDeviceInfoPeriod(), 2.0);
   EXPECT_EQ(d.ModelSerialCode, "555555");
   EXPECT_EQ(d.N2kVersion, 1300);
-  const uint64_t expected = 555555ull + 2045ull * (1ull << 21) +
-                            ((130ull << 8) + (25ull << 17) + ((4ull * 16 + 0x80) << 24)) * (1ull << 32);
+  const uint64_t expected =
+      555555ull + 2045ull * (1ull << 21) + ((130ull << 8) + (25ull << 17) + ((4ull * 16 + 0x80) << 24)) * (1ull << 32);
   EXPECT_EQ(d.GetNAME(), expected);
   EXPECT_EQ(d.GetNAME(), 0xC0328200FFA87A23ull);
   TN2kMessage claim;
@@ -106,8 +108,9 @@ TEST(SimulatedDeviceXml, MissingItemsKeepTheirDefaults) {
   EXPECT_TRUE(d.SendDeviceInfo());
 
   pugi::xml_document doc2;
-  ASSERT_TRUE(doc2.load_string(
-      "<Device><DeviceInformation><UniqueNumber Value=\"123\"/><DeviceClass Value=\"x\"/></DeviceInformation></Device>"));
+  ASSERT_TRUE(
+      doc2.load_string("<Device><DeviceInformation><UniqueNumber Value=\"123\"/><DeviceClass "
+                       "Value=\"x\"/></DeviceInformation></Device>"));
   TN2kSimulatorDevice d2(doc2.first_child());
   EXPECT_EQ(d2.ModelSerialCode, "123");
   EXPECT_EQ(d2.UniqueNumber(), 123u);
@@ -206,7 +209,12 @@ TEST(SimulatedDeviceInformation, ConfigurationInformationStaysWithin223Bytes) {
       {"Maker", "Mast", "Top", 5, 4, 3},
       {std::string(200, 'x'), std::string(30, 'y'), "z", 200, 17, 0},
       // "Ω" needs UTF-16: 2 bytes a character; 150 of them take 216 of the 217 bytes (whole characters)
-      {[] { std::string s; for (int i = 0; i < 150; ++i) s += "Ω"; return s; }(), "abc", "", 216, 1, 0},
+      {[] {
+         std::string s;
+         for (int i = 0; i < 150; ++i) s += "Ω";
+         return s;
+       }(),
+       "abc", "", 216, 1, 0},
   };
   for (const auto& c : cases) {
     TN2kSimulatorDevice d;
@@ -345,7 +353,8 @@ TEST_F(SimulatedDeviceNetwork, PeriodicInformationFollowsItsOwnOffsets) {
     const size_t before = sender.Count();
     set.SendPeriodicDeviceInfo(t);
     auto all = sender.Peek();
-    for (size_t i = before; i < all.size(); ++i) seen.push_back(std::to_string(all[i].PGN) + "@" + std::to_string(t).substr(0, 6));
+    for (size_t i = before; i < all.size(); ++i)
+      seen.push_back(std::to_string(all[i].PGN) + "@" + std::to_string(t).substr(0, 6));
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"126996@12.000", "60928@12.001", "126996@14.000", "60928@14.001",
                                             "126996@16.000", "60928@16.001"}));

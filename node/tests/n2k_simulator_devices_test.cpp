@@ -40,15 +40,15 @@ class SimulatedDeviceSet : public simtest::SimFixture {
     for (int s : sources) set.AddDevice(MakeDevice(static_cast<uint8_t>(s), ++unique));
   }
   TFramePGNOptions* AddRow(uint8_t source, uint32_t pgn, bool ticked = true) {
-    TFramePGNOptions* row = rows.AddN2kPGNOptions("Row " + std::to_string(pgn), source, 2, pgn, 1.0,
-                                                  [](TFramePGNOptions&, uint8_t src, IRawMessagePtr& msg, PGN64 p,
-                                                     uint8_t pri, uint8_t dst) {
-                                                    auto m = std::make_shared<TN2kMessage>();
-                                                    m->StartMsg(src, dst, pri, static_cast<int32_t>(p));
-                                                    m->AddByte(0x42);
-                                                    m->EndMsg();
-                                                    msg = m;
-                                                  });
+    TFramePGNOptions* row = rows.AddN2kPGNOptions(
+        "Row " + std::to_string(pgn), source, 2, pgn, 1.0,
+        [](TFramePGNOptions&, uint8_t src, IRawMessagePtr& msg, PGN64 p, uint8_t pri, uint8_t dst) {
+          auto m = std::make_shared<TN2kMessage>();
+          m->StartMsg(src, dst, pri, static_cast<int32_t>(p));
+          m->AddByte(0x42);
+          m->EndMsg();
+          msg = m;
+        });
     row->SetPGNEnabled(ticked);
     return row;
   }
@@ -314,7 +314,8 @@ TEST_F(SimulatedDeviceSet, TheBoxHearsTheSourcesOnlyWhileRunningWithABox) {
   SendingDisabled = true;
   set.ConfigureBoxDevices();
   port.AddItem(std::string_view("END"));
-  const std::string expected = "{\"cmd\":\"Configure\", \"Sources\":[255,100,255]}{\"cmd\":\"Configure\", \"Sources\":[255]}END";
+  const std::string expected =
+      "{\"cmd\":\"Configure\", \"Sources\":[255,100,255]}{\"cmd\":\"Configure\", \"Sources\":[255]}END";
   EXPECT_EQ(box.ReadBytes(expected.size()), expected);
   FreeProtocolHandlers();
 }

@@ -21,8 +21,8 @@
 #include <pugixml.hpp>
 
 #include <cstdlib>
-#include <iostream>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 
 namespace tidewell {
@@ -44,12 +44,9 @@ std::string SixDevices() {
     int source;
     const char* model;
     int unique, cls, function;
-  } rows[] = {{100, "GPS", 2097150, 60, 145},
-              {101, "Log", 2097149, 60, 135},
-              {102, "Wind meter", 2097148, 85, 130},
-              {103, "outside environmental", 2097147, 85, 160},
-              {104, "engine", 2097146, 50, 160},
-              {105, "fluid level", 2097145, 75, 150}};
+  } rows[] = {{100, "GPS", 2097150, 60, 145},        {101, "Log", 2097149, 60, 135},
+              {102, "Wind meter", 2097148, 85, 130}, {103, "outside environmental", 2097147, 85, 160},
+              {104, "engine", 2097146, 50, 160},     {105, "fluid level", 2097145, 75, 150}};
   std::string xml = "<Devices>";
   for (const auto& r : rows) {
     xml += "<Device Source=\"" + std::to_string(r.source) +
@@ -104,10 +101,18 @@ class DevicesOnTheWire : public ::testing::Test {
       IN2kSimulatorNetwork* net = N2kSimulatorNetwork();
       if (!msg || listenOnly || !net) return;
       switch (msg->PGN()) {
-        case 59904: net->HandleIsoRequest(*msg); break;
-        case 60928: net->HandleIsoAddressClaim(*msg); break;
-        case 65240: net->HandleCommandedAddress(*msg); break;
-        case 126208: net->HandleGroupFunction(*msg); break;
+        case 59904:
+          net->HandleIsoRequest(*msg);
+          break;
+        case 60928:
+          net->HandleIsoAddressClaim(*msg);
+          break;
+        case 65240:
+          net->HandleCommandedAddress(*msg);
+          break;
+        case 126208:
+          net->HandleGroupFunction(*msg);
+          break;
       }
     });
   }
@@ -144,11 +149,13 @@ class DevicesOnTheWire : public ::testing::Test {
     return n;
   }
   bool AllReady() {
-    return WaitUntil([&] {
-      for (int s = 100; s <= 105; ++s)
-        if (!devices->IsDeviceReady(static_cast<uint8_t>(s))) return false;
-      return true;
-    }, 5s);
+    return WaitUntil(
+        [&] {
+          for (int s = 100; s <= 105; ++s)
+            if (!devices->IsDeviceReady(static_cast<uint8_t>(s))) return false;
+          return true;
+        },
+        5s);
   }
 
   PtyPair pty;
@@ -162,15 +169,15 @@ class DevicesOnTheWire : public ::testing::Test {
 
 TEST_F(DevicesOnTheWire, EveryDeviceClaimsBeforeAnythingElse) {
   // A ticked row of device 100 that would send at once if the claims did not hold it back.
-  TFramePGNOptions* row = rows.AddN2kPGNOptions("Heading", 100, 2, 127250, 0.05, [](TFramePGNOptions&, uint8_t src,
-                                                                                      IRawMessagePtr& msg, PGN64 p,
-                                                                                      uint8_t pri, uint8_t dst) {
-    auto m = std::make_shared<TN2kMessage>();
-    m->StartMsg(src, dst, pri, static_cast<int32_t>(p));
-    m->AddByte(1);
-    m->EndMsg();
-    msg = m;
-  });
+  TFramePGNOptions* row =
+      rows.AddN2kPGNOptions("Heading", 100, 2, 127250, 0.05,
+                            [](TFramePGNOptions&, uint8_t src, IRawMessagePtr& msg, PGN64 p, uint8_t pri, uint8_t dst) {
+                              auto m = std::make_shared<TN2kMessage>();
+                              m->StartMsg(src, dst, pri, static_cast<int32_t>(p));
+                              m->AddByte(1);
+                              m->EndMsg();
+                              msg = m;
+                            });
   row->SetPGNEnabled(true);
   Run();
   ASSERT_TRUE(ReadUntil([](const std::vector<Body>& b) { return b.size() >= 6; }, 2s)) << bodies.size();
@@ -266,9 +273,14 @@ TEST_F(DevicesOnTheWire, CanboatReadsTheDevicesAndTheirAnswers) {
   if (std::getenv("TW_DUMP")) std::cerr << decoded.dump(1) << "\n";
 
   // canboatjs reads the unique number 0x1FFFFE of device 100 as a reserved value; the others carry theirs.
-  expectFields(find(60928, 100), {{"manufacturerCode", 2045}, {"deviceInstanceLower", 0},
-                                  {"deviceInstanceUpper", 0}, {"deviceFunction", 145}, {"deviceClass", 60},
-                                  {"systemInstance", 0}, {"industryGroup", 4}, {"arbitraryAddressCapable", 1}});
+  expectFields(find(60928, 100), {{"manufacturerCode", 2045},
+                                  {"deviceInstanceLower", 0},
+                                  {"deviceInstanceUpper", 0},
+                                  {"deviceFunction", 145},
+                                  {"deviceClass", 60},
+                                  {"systemInstance", 0},
+                                  {"industryGroup", 4},
+                                  {"arbitraryAddressCapable", 1}});
   expectFields(find(60928, 103), {{"uniqueNumber", 2097147}, {"deviceClass", 85}, {"deviceFunction", 160}});
   const auto moved = find(60928, 106);
   expectFields(moved, {{"uniqueNumber", 2097145}, {"deviceClass", 75}, {"deviceFunction", 150}});
@@ -276,12 +288,18 @@ TEST_F(DevicesOnTheWire, CanboatReadsTheDevicesAndTheirAnswers) {
 
   const auto product = find(126996, 102);
   EXPECT_EQ(product["dst"], 35);
-  expectFields(product, {{"nmea2000Version", 2.1}, {"productCode", 666}, {"modelId", "Tidewell Wind meter"},
-                         {"softwareVersionCode", "1.17.1.312"}, {"modelVersion", "1.17.0.0"},
-                         {"modelSerialCode", "2097148"}, {"certificationLevel", 2}, {"loadEquivalency", 1}});
+  expectFields(product, {{"nmea2000Version", 2.1},
+                         {"productCode", 666},
+                         {"modelId", "Tidewell Wind meter"},
+                         {"softwareVersionCode", "1.17.1.312"},
+                         {"modelVersion", "1.17.0.0"},
+                         {"modelSerialCode", "2097148"},
+                         {"certificationLevel", 2},
+                         {"loadEquivalency", 1}});
   const auto config = find(126998, 102);
   EXPECT_EQ(config["dst"], 35);
-  expectFields(config, {{"installationDescription1", "Tidewell device"}, {"installationDescription2", "Mast"},
+  expectFields(config, {{"installationDescription1", "Tidewell device"},
+                        {"installationDescription2", "Mast"},
                         {"manufacturerInformation", devices->DeviceBySource(102)->ManufacturerInformation}});
 
   std::vector<nlohmann::json> lists;

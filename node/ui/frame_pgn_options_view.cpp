@@ -85,7 +85,9 @@ TFramePGNOptionsView::TFramePGNOptionsView(TFramePGNOptions& Row, QWidget* paren
   };
 }
 
-TFramePGNOptionsView::~TFramePGNOptionsView() { FRow.OnOptionApplied = nullptr; }
+TFramePGNOptionsView::~TFramePGNOptionsView() {
+  FRow.OnOptionApplied = nullptr;
+}
 
 void TFramePGNOptionsView::ShowEdits() {
   EditSource->SetValue(FRow.Edits.Source);
