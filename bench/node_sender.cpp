@@ -4,8 +4,9 @@
 // with CLOCK_MONOTONIC as it is read at the master end.
 //
 // Reported: per-row spacing error (the gap between two frames of a row minus the row's period: p50, p99, max
-// of the absolute values), realignments (a gap more than half a period off), the process's CPU share, bytes per
-// second against what 115,200 baud carries, and when the six start-up claims arrived.
+// of the absolute values), realignments (a gap more than half a period off), the CPU share of the sender thread
+// and of the whole process, bytes per second against what 115,200 baud carries, and when the six start-up claims
+// arrived.
 //
 //   build/release/bench/bench_node_sender [seconds, default 60]
 
@@ -28,7 +29,10 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +51,28 @@ double CpuSeconds() {
   getrusage(RUSAGE_SELF, &u);
   return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// CPU seconds of the process's threads of that name (from /proc).
+double ThreadCpuSeconds(const std::string& name) {
+  double total = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string n;
+    std::getline(comm, n);
+    if (n != name) continue;
+    std::ifstream stat(task.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+      if (i == 14) utime = std::atof(field.c_str());
+      if (i == 15) stime = std::atof(field.c_str());
+    }
+    total += (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  return total;
 }
 
 struct Row {
@@ -203,6 +229,7 @@ int Run(double seconds) {
   TNMEA2000MessageSender sender;
   sender.SetSendPaused(false);
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const double senderCpu = ThreadCpuSeconds("N2kSender");
   sender.SetSendPaused(true);
   const double wall = Monotonic() - start;
   const double cpu = CpuSeconds() - cpu0;
@@ -246,7 +273,8 @@ int Run(double seconds) {
   std::printf("six claims: %d, the last %.1f ms after Run\n", claims, lastClaim * 1000);
   std::printf("spacing error: p50 %.3f ms, p99 %.3f ms, max %.3f ms over %zu gaps; realignments %d\n", pct(0.5) * 1000,
               pct(0.99) * 1000, errors.empty() ? 0.0 : errors.back() * 1000, errors.size(), realignments);
-  std::printf("CPU %.2f %% of one core (whole process: sender, port thread, this reader)\n", 100 * cpu / wall);
+  std::printf("CPU: sender thread %.2f %% of one core; whole process %.2f %% (with the port thread and this reader)\n",
+              100 * senderCpu / wall, 100 * cpu / wall);
   std::printf("%.0f bytes/s = %.1f %% of 115,200 baud (11,520 bytes/s)\n", bytes / wall, 100 * bytes / wall / 11520);
   FreeProtocolHandlers();
   InstallN2kSimulatorDevices(nullptr);

@@ -5,6 +5,7 @@
 #include "node/n2k_simulator_devices.h"
 #include "platform/thread_priority.h"
 
+#include <pthread.h>
 #include <sys/prctl.h>
 
 #include <algorithm>
@@ -74,6 +75,7 @@ double TNMEA2000MessageSender::Pass() {
 }
 
 void TNMEA2000MessageSender::Execute() {
+  pthread_setname_np(pthread_self(), "N2kSender");
   SetCurrentThreadPriority(TThreadPriority::Highest);
   // Wake when asked, not up to 50 us later.
   prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
