@@ -1,0 +1,127 @@
+#include "node/n2k_pgn_options_list.h"
+
+#include "node/n2k_simulator_device.h"
+#include "node/n2k_simulator_devices.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace tidewell {
+
+namespace {
+std::atomic<TN2kPGNOptionsList*> gList{nullptr};
+}
+
+void SetN2kPGNOptionsList(TN2kPGNOptionsList* List) {
+  gList = List;
+}
+TN2kPGNOptionsList* N2kPGNOptionsList() {
+  return gList.load();
+}
+
+TN2kPGNOptionsList::TN2kPGNOptionsList() = default;
+
+TN2kPGNOptionsList::~TN2kPGNOptionsList() {
+  if (gList.load() == this) gList = nullptr;
+  std::lock_guard d(SimulatorDevicesLock());
+  std::lock_guard g(FDataLock);
+  for (auto& row : FN2kPGNs)
+    if (TN2kSimulatorDevice* device = row->Device()) device->RemovePGNHandler(row.get());
+}
+
+TFramePGNOptions* TN2kPGNOptionsList::AddN2kPGNOptions(const std::string& ADescription, int64_t ASource,
+                                                       int64_t APriority, int64_t APGN, double ASendDelay,
+                                                       TFramePGNBuildMessage ABuildMessage) {
+  // Made (and linked to its device) before the list lock is taken: linking takes SimulatorDevicesLock.
+  auto row = TFramePGNOptions::Create2(
+      ADescription, static_cast<uint8_t>(ASource), static_cast<uint8_t>(APriority), static_cast<PGN64>(APGN),
+      ASendDelay, std::move(ABuildMessage),
+      [this](TFramePGNOptions& caller, TPGNOptionChange change) { QueuePGNOptionChange(caller, change); });
+  TFramePGNOptions* result = row.get();
+  std::lock_guard g(FDataLock);
+  FN2kPGNs.push_back(std::move(row));
+  return result;
+}
+
+void TN2kPGNOptionsList::RemoveN2kPGNOptions(TFramePGNOptions* Row) {
+  std::unique_ptr<TFramePGNOptions> removed;
+  {
+    std::lock_guard d(SimulatorDevicesLock());
+    std::lock_guard g(FDataLock);
+    auto it = std::find_if(FN2kPGNs.begin(), FN2kPGNs.end(), [Row](const auto& r) { return r.get() == Row; });
+    if (it == FN2kPGNs.end()) return;
+    if (TN2kSimulatorDevice* device = Row->Device()) device->RemovePGNHandler(Row);
+    Row->SetDevice(nullptr);
+    removed = std::move(*it);
+    FN2kPGNs.erase(it);
+    std::erase_if(FNotifications, [Row](const auto& n) { return n.FCaller == Row; });
+  }
+}
+
+int32_t TN2kPGNOptionsList::N2kPGNOptionsCount() const {
+  std::lock_guard g(FDataLock);
+  return static_cast<int32_t>(FN2kPGNs.size());
+}
+
+TFramePGNOptions* TN2kPGNOptionsList::N2kPGNOptions(int32_t i) const {
+  std::lock_guard g(FDataLock);
+  return i >= 0 && static_cast<size_t>(i) < FN2kPGNs.size() ? FN2kPGNs[static_cast<size_t>(i)].get() : nullptr;
+}
+
+void TN2kPGNOptionsList::QueuePGNOptionChange(TFramePGNOptions& ACaller, TPGNOptionChange AChangedOption) {
+  {
+    std::lock_guard g(FDataLock);
+    FNotifications.push_back({&ACaller, AChangedOption});
+  }
+  if (OnOptionChangeQueued) OnOptionChangeQueued();
+}
+
+bool TN2kPGNOptionsList::ApplyNextOptionChange() {
+  std::lock_guard g(FDataLock);
+  if (FNotifications.empty()) return false;
+  const TPGNOptionChangeNotification n = FNotifications.front();
+  FNotifications.pop_front();
+  n.FCaller->ApplyOption(n.FChangedOption);
+  return true;
+}
+
+size_t TN2kPGNOptionsList::PendingOptionChanges() const {
+  std::lock_guard g(FDataLock);
+  return FNotifications.size();
+}
+
+void TN2kPGNOptionsList::NotifySourceChanged() {
+  if (OnSourceChanged) OnSourceChanged();
+}
+
+void TN2kPGNOptionsList::LinkRowsOfSource(TN2kSimulatorDevice* Device) {
+  TN2kSimulatorDevices* devices = N2kSimulatorDevices();
+  if (!Device || !devices) return;
+  std::lock_guard d(SimulatorDevicesLock());
+  std::lock_guard g(FDataLock);
+  for (auto& row : FN2kPGNs)
+    if (row->Source() == Device->Source()) devices->LinkPGNHandlerToDevice(Device, row.get());
+}
+
+void TN2kPGNOptionsList::UnlinkRowsOfDevice(TN2kSimulatorDevice* Device) {
+  if (!Device) return;
+  std::lock_guard d(SimulatorDevicesLock());
+  std::lock_guard g(FDataLock);
+  for (auto& row : FN2kPGNs)
+    if (row->Device() == Device) {
+      Device->RemovePGNHandler(row.get());
+      row->SetDevice(nullptr);
+    }
+}
+
+void TN2kPGNOptionsList::ApplyAllEdits() {
+  TN2kSimulatorDevices* devices = N2kSimulatorDevices();
+  std::lock_guard d(SimulatorDevicesLock());
+  std::lock_guard g(FDataLock);
+  for (auto& row : FN2kPGNs) {
+    row->ApplyEdits();
+    if (devices) devices->LinkPGNHandlerToDeviceBySource(row->Source(), row.get());
+  }
+}
+
+}  // namespace tidewell

@@ -1,0 +1,249 @@
+// A sendable PGN row: its schedule on whole microseconds, preparing and sending, immediate sends, edits and
+// option changes, and the row list that queues changes for the owner's thread.
+
+#include "node/frame_pgn_options.h"
+
+#include "messages/data_sources.h"
+#include "node/tests/sim_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace tidewell {
+namespace {
+
+class SendableRow : public simtest::SimFixture {
+ protected:
+  // A row whose message counts its builds in its data byte.
+  std::unique_ptr<TFramePGNOptions> MakeRow(double period, double offset, uint8_t source = 100) {
+    auto row = TFramePGNOptions::Create2(
+        "Heading rapid (HDG)", source, 2, 127250, period,
+        [this](TFramePGNOptions&, uint8_t src, IRawMessagePtr& msg, PGN64 pgn, uint8_t pri, uint8_t dst) {
+          auto m = std::make_shared<TN2kMessage>();
+          m->StartMsg(src, dst, pri, static_cast<int32_t>(pgn));
+          m->AddByte(static_cast<uint8_t>(++builds));
+          m->EndMsg();
+          msg = m;
+        },
+        [this](TFramePGNOptions&, TPGNOptionChange c) { changes.push_back(c); });
+    row->Edits.SendOffset = offset;
+    row->ApplyEdits();
+    row->SetPGNEnabled(true);
+    return row;
+  }
+  // One sender pass over the row at time t: what it sends and its next time.
+  double Pass(TFramePGNOptions& row, double t) {
+    row.BuildMessageToSend(t);
+    return row.SendBuildedMessage(t);
+  }
+  int builds = 0;
+  std::vector<TPGNOptionChange> changes;
+};
+
+TEST_F(SendableRow, KeepsItsPhaseAndRealignsWhenItFallsBehind) {
+  auto row = MakeRow(0.1, 0.005);
+  EXPECT_DOUBLE_EQ(row->InitNextSend(10.0234), 10.105);
+  EXPECT_DOUBLE_EQ(Pass(*row, 10.05), 10.105);
+  EXPECT_EQ(sender.Count(), 0u);
+  EXPECT_DOUBLE_EQ(Pass(*row, 10.105), 10.205);
+  EXPECT_DOUBLE_EQ(Pass(*row, 10.2051), 10.305);
+  EXPECT_EQ(sender.Count(), 2u);
+  EXPECT_DOUBLE_EQ(Pass(*row, 10.63), 10.705) << "late: one send, then the next slot";
+  auto s = sender.Take();
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[2].Destination, 255);
+  EXPECT_EQ(s[2].Source, 100);
+  EXPECT_EQ(s[2].Data, "03") << "built once per due time";
+
+  // Exact multiples: the next whole period after 10.0 is 10.1, however 10.0 / 0.1 rounds in doubles.
+  auto exact = MakeRow(0.1, 0);
+  EXPECT_DOUBLE_EQ(exact->InitNextSend(10.0), 10.1);
+  EXPECT_DOUBLE_EQ(exact->InitNextSend(0.3), 0.4);
+  EXPECT_DOUBLE_EQ(exact->SetNextSend(true, 0.7), 0.8);
+  auto slow = MakeRow(1.0, 0.003);
+  EXPECT_DOUBLE_EQ(slow->InitNextSend(12.9999), 13.003);
+  auto off = MakeRow(0, 0);
+  EXPECT_DOUBLE_EQ(off->InitNextSend(5), 1005);
+}
+
+TEST_F(SendableRow, UntickingDropsThePreparedMessage) {
+  auto row = MakeRow(0.1, 0.005);
+  row->InitNextSend(10.0);
+  row->BuildMessageToSend(10.105);
+  EXPECT_TRUE(row->HasPreparedMessage());
+  row->SetPGNEnabled(false);
+  Pass(*row, 10.205);
+  EXPECT_FALSE(row->HasPreparedMessage());
+  Pass(*row, 10.305);
+  EXPECT_EQ(sender.Count(), 0u);
+  row->SetPGNEnabled(true);
+  Pass(*row, 10.405);
+  EXPECT_EQ(sender.Count(), 1u);
+}
+
+TEST_F(SendableRow, APeriodChangeSkipsOnePassAndRealigns) {
+  auto row = MakeRow(0.1, 0.005);
+  row->InitNextSend(10.0);
+  Pass(*row, 10.105);
+  sender.Take();
+  row->Edits.SendDelay = 0.5;
+  row->ApplyEdits();
+  EXPECT_EQ(row->NextSend(), -1);
+  EXPECT_DOUBLE_EQ(Pass(*row, 10.21), 10.505);
+  EXPECT_EQ(sender.Count(), 0u);
+  EXPECT_DOUBLE_EQ(Pass(*row, 10.505), 11.005);
+  EXPECT_EQ(sender.Count(), 1u);
+}
+
+TEST_F(SendableRow, ANegativeOffsetEditKeepsTheCurrentOffset) {
+  ResetSendOffsetCounter();
+  auto first = MakeRow(1, -1);
+  auto row = MakeRow(1, -1);
+  EXPECT_DOUBLE_EQ(first->SendOffset(), 0.0);
+  EXPECT_DOUBLE_EQ(row->SendOffset(), 0.001) << "offsets come 1 ms apart in creation order";
+  EXPECT_DOUBLE_EQ(row->Edits.SendOffset, 0.001) << "the edit shows the offset kept";
+  row->Edits.SendOffset = 0.25;
+  row->ApplyEdits();
+  EXPECT_DOUBLE_EQ(row->SendOffset(), 0.25);
+  row->Edits.SendOffset = -1;
+  row->ApplyEdits();
+  EXPECT_DOUBLE_EQ(row->SendOffset(), 0.25);
+  EXPECT_DOUBLE_EQ(row->Edits.SendOffset, 0.25);
+}
+
+TEST_F(SendableRow, ImmediateSendsLeaveTheSchedule) {
+  auto row = MakeRow(1, 0.003);
+  row->InitNextSend(20.5);
+  EXPECT_DOUBLE_EQ(row->SendMessage(true, 20.6), 21.003);
+  auto s = sender.Take();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].Destination, 255);
+  EXPECT_DOUBLE_EQ(row->SendMessage(false, 20.7), 21.003);
+  EXPECT_EQ(sender.Count(), 0u);
+  EXPECT_DOUBLE_EQ(row->SendMessage(false, 21.1), 22.003);
+  EXPECT_EQ(sender.Take().size(), 1u);
+  row->SendMessage(uint8_t{35});
+  s = sender.Take();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].Destination, 35);
+  row->SetPGNEnabled(false);
+  row->SendMessage(uint8_t{35});
+  EXPECT_EQ(sender.Count(), 0u);
+}
+
+TEST_F(SendableRow, ARowOfADisabledDeviceStaysQuiet) {
+  TN2kSimulatorDevices set;
+  InstallN2kSimulatorDevices(&set);
+  auto d = MakeDevice(100, 1);
+  set.AddDevice(d);
+  auto row = MakeRow(0.1, 0);
+  ASSERT_EQ(row->Device(), d.get());
+  d->StartAddressClaim(true);
+  sender.Take();
+  row->InitNextSend(1.0);
+  Pass(*row, 1.1);
+  EXPECT_EQ(sender.Count(), 0u) << "the device's claim has not settled";
+  Settle();
+  Pass(*row, 1.2);
+  EXPECT_EQ(sender.Take().size(), 1u);
+  d->SetEnabled(false);
+  Pass(*row, 1.3);
+  row->SendMessage(uint8_t{35});
+  EXPECT_EQ(sender.Count(), 0u);
+  set.RemoveDevice(d);
+  EXPECT_EQ(row->Device(), nullptr);
+}
+
+TEST_F(SendableRow, RowsAndDevicesNeverKeepLinksToWhatIsGone) {
+  TN2kSimulatorDevices set;
+  InstallN2kSimulatorDevices(&set);
+  auto d = MakeDevice(100, 1);
+  set.AddDevice(d);
+  auto a = MakeRow(1, 0);
+  auto b = MakeRow(1, 0);
+  EXPECT_EQ(d->PGNHandlerCount(), 2u);
+  a.reset();
+  EXPECT_EQ(d->PGNHandlerCount(), 1u);
+  set.RemoveDevice(d);
+  d.reset();
+  EXPECT_EQ(b->Device(), nullptr);
+  auto e = std::make_shared<TN2kSimulatorDevice>();
+  set.LinkPGNHandlerToDevice(e.get(), b.get());
+  e.reset();  // a device freed outside the set
+  EXPECT_EQ(b->Device(), nullptr);
+}
+
+TEST_F(SendableRow, NamesOptionsAndOptionChanges) {
+  struct {
+    const char* description;
+    const char* name;
+  } names[] = {{"Heading rapid (HDG)", "Frame_Headingrapid"},
+               {"  Wind data ", "Frame_Winddata"},
+               {"Engine: rapid (1) (x)", "Frame_Enginerapid"},
+               {"Battery status", "Frame_Batterystatus"}};
+  for (const auto& n : names) EXPECT_EQ(MakePGNFrameName(n.description), n.name) << n.description;
+
+  auto row = MakeRow(1, -1);
+  EXPECT_EQ(row->Name(), "Frame_Headingrapid");
+  EXPECT_EQ(row->PGNText(), "127250");
+  row->UseOptional("Heading offset", "Offset\\nin degrees", 5, 0, 360, 1);
+  EXPECT_EQ(row->OptionalEdit().Name, "EditHeading_offset");
+  TFramePGNOptionsOptionalValueDataSource source(row.get());
+  std::thread other([&] { row->SetOptionalValue(42.5); });
+  other.join();
+  EXPECT_EQ(source.GetValue(), 42.5);
+  EXPECT_EQ(row->Edits.Optional, 5) << "the edit is left to the GUI thread";
+
+  changes.clear();
+  row->SetSendDelay(-3);
+  EXPECT_EQ(row->SendDelay(), 1.0) << "a negative period is the default";
+  EXPECT_TRUE(changes.empty());
+  row->SetSendDelay(2);
+  row->SetSource(7);
+  EXPECT_EQ(changes,
+            (std::vector<TPGNOptionChange>{TPGNOptionChange::PGNoc_SendPeriod, TPGNOptionChange::PGNoc_Source}));
+  row->ApplyOption(TPGNOptionChange::PGNoc_SendPeriod);
+  EXPECT_EQ(row->Edits.SendDelay, 2);
+  row->Edits.Priority = 5;
+  row->Edits.SendDelay = 4;
+  row->ResetPriorityAndDelay();
+  EXPECT_EQ(row->Priority(), 2);
+  EXPECT_EQ(row->SendDelay(), 1);
+  EXPECT_EQ(row->Edits.SendDelay, 1);
+}
+
+TEST_F(SendableRow, TheListAppliesQueuedChangesInOrderOnTheOwnersThread) {
+  TN2kPGNOptionsList list;
+  int posted = 0;
+  list.OnOptionChangeQueued = [&] { ++posted; };
+  TFramePGNOptions* a = list.AddN2kPGNOptions("A", 100, 2, 127250, 1, nullptr);
+  TFramePGNOptions* b = list.AddN2kPGNOptions("B", 101, 3, 127245, 0.5, nullptr);
+  EXPECT_EQ(list.N2kPGNOptionsCount(), 2);
+  EXPECT_EQ(list.N2kPGNOptions(0), a);
+  EXPECT_EQ(list.N2kPGNOptions(1), b);
+  EXPECT_EQ(list.N2kPGNOptions(2), nullptr);
+  EXPECT_EQ(list.N2kPGNOptions(-1), nullptr);
+  EXPECT_EQ(b->DefSendDelay(), 0.5);
+  std::thread other([&] {
+    b->SetSourceNoLink(120);
+    list.QueuePGNOptionChange(*b, TPGNOptionChange::PGNoc_Source);
+    a->SetSendDelay(3);
+  });
+  other.join();
+  EXPECT_EQ(posted, 2);
+  std::vector<std::string> applied;
+  a->OnOptionApplied = [&](TPGNOptionChange) { applied.push_back("A"); };
+  b->OnOptionApplied = [&](TPGNOptionChange) { applied.push_back("B"); };
+  EXPECT_TRUE(list.ApplyNextOptionChange());
+  EXPECT_EQ(b->Edits.Source, 120);
+  EXPECT_TRUE(list.ApplyNextOptionChange());
+  EXPECT_EQ(a->Edits.SendDelay, 3);
+  EXPECT_FALSE(list.ApplyNextOptionChange());
+  EXPECT_EQ(applied, (std::vector<std::string>{"B", "A"}));
+  list.RemoveN2kPGNOptions(a);
+  EXPECT_EQ(list.N2kPGNOptions(0), b);
+}
+
+}  // namespace
+}  // namespace tidewell
