@@ -32,11 +32,14 @@ auto WithSettings(F f) {
 }
 
 const TVgClassInfo* GenericListClass(const TVgClassInfo* c) {
-  return c != nullptr ? c->FirstWithPrefix({"TList<", "TObjectList<"}) : nullptr;
+  return c != nullptr && c->HasAncestor(afGenericList) ? c->FirstWithPrefix({"TList<", "TObjectList<"}) : nullptr;
 }
 const TVgClassInfo* GenericDictionaryClass(const TVgClassInfo* c) {
-  return c != nullptr ? c->FirstWithPrefix({"TDictionary<", "TObjectDictionary<"}) : nullptr;
+  return c != nullptr && c->HasAncestor(afGenericDictionary)
+             ? c->FirstWithPrefix({"TDictionary<", "TObjectDictionary<"})
+             : nullptr;
 }
+bool Has(const TVgClassInfo* c, uint32_t flags) { return c != nullptr && c->HasAncestor(flags); }
 
 // The class named by a generic argument ("System.string", "Vcl.Graphics.TFont"): the whole dotted name, then
 // without its first part, and so on.
@@ -188,19 +191,13 @@ bool TVgPersistence::IsGenericList(const TVgClassInfo* AClass, std::string_view 
   return false;
 }
 
-bool TVgPersistence::IsGenericDictionary(const TVgClassInfo* AClass) { return GenericDictionaryClass(AClass) != nullptr; }
-bool TVgPersistence::IsCollection(const TVgClassInfo* AClass) {
-  return AClass != nullptr && AClass->DescendsFrom("TCollection");
-}
-bool TVgPersistence::IsComponent(const TVgClassInfo* AClass) {
-  return AClass != nullptr && AClass->DescendsFromAny({"TComponent", "TVgCustomComponent"});
-}
-bool TVgPersistence::IsControl(const TVgClassInfo* AClass) { return AClass != nullptr && AClass->DescendsFrom("TControl"); }
-bool TVgPersistence::IsList(const TVgClassInfo* AClass) { return AClass != nullptr && AClass->DescendsFrom("TList"); }
-bool TVgPersistence::IsBitmap(const TVgClassInfo* AClass) {
-  return AClass != nullptr && AClass->DescendsFromAny({"TBitmap", "TPicture", "TVgBitmap"});
-}
-bool TVgPersistence::IsStrings(const TVgClassInfo* AClass) { return AClass != nullptr && AClass->DescendsFrom("TStrings"); }
+bool TVgPersistence::IsGenericDictionary(const TVgClassInfo* AClass) { return Has(AClass, afGenericDictionary); }
+bool TVgPersistence::IsCollection(const TVgClassInfo* AClass) { return Has(AClass, afCollection); }
+bool TVgPersistence::IsComponent(const TVgClassInfo* AClass) { return Has(AClass, afComponent); }
+bool TVgPersistence::IsControl(const TVgClassInfo* AClass) { return Has(AClass, afControl); }
+bool TVgPersistence::IsList(const TVgClassInfo* AClass) { return Has(AClass, afList); }
+bool TVgPersistence::IsBitmap(const TVgClassInfo* AClass) { return Has(AClass, afBitmap); }
+bool TVgPersistence::IsStrings(const TVgClassInfo* AClass) { return Has(AClass, afStrings); }
 
 bool TVgPersistence::IsDescendingClass(const TVgClassInfo* AClass, const std::vector<std::string>& AClassParentList) {
   for (const TVgClassInfo* c = AClass; c != nullptr; c = c->ClassParent())
@@ -225,15 +222,16 @@ TScalarList ScalarListKind(const TVgClassInfo* c, bool doubleFirst) {
 
 // Whether a class is one of the containers read and written as arrays (or, for pictures, as text).
 bool IsContainerClass(const TVgClassInfo* c) {
-  return GenericListClass(c) != nullptr || GenericDictionaryClass(c) != nullptr || TVgPersistence::IsList(c) ||
-         TVgPersistence::IsCollection(c) || TVgPersistence::IsBitmap(c) || TVgPersistence::IsStrings(c);
+  return Has(c, afGenericList | afGenericDictionary | afList | afCollection | afBitmap | afStrings);
 }
 
 }  // namespace
 
 std::unique_ptr<TObject> TVgPersistence::CreateObject(const std::string& AClassName, const TVgClassInfo* ABaseClass,
                                                       bool AIgnoreUnknownClasses) {
-  const TVgClassInfo* cls = FindVgClass(AClassName);
+  // Items mostly name their list's own item class: no look-up then.
+  const TVgClassInfo* cls =
+      (ABaseClass != nullptr && ABaseClass->ClassName() == AClassName) ? ABaseClass : FindVgClass(AClassName);
   if (cls == nullptr) {
     if (AIgnoreUnknownClasses) return nullptr;
     throw EVgReaderException("Type \"" + AClassName + "\" not found");
@@ -244,7 +242,7 @@ std::unique_ptr<TObject> TVgPersistence::CreateObject(const std::string& AClassN
     throw EVgReaderException("Type \"" + AClassName + "\" does not inherit from " + ABaseClass->ClassName());
   }
   // Every kind is built by its own constructor, so owned sub-objects exist from the start.
-  if (cls->DescendsFromAny({"TCustomControl", "TComponent", "TCollectionItem", "TPersistent"}) && cls->CanCreate())
+  if (cls->HasAncestor(afCustomControl | afComponent | afCollectionItem | afPersistent) && cls->CanCreate())
     return cls->Create();
   throw EVgReaderException("Type \"" + AClassName + "\" not supported");
 }
@@ -421,10 +419,10 @@ void TVgWriter::WriteObject(TObject* AObject) {
   }
   if (cls != nullptr) {
     auto* filter = dynamic_cast<IVgPropertyFilter*>(AObject);
-    const bool isFont = cls->DescendsFrom("TFont");
+    const bool isFont = cls->HasAncestor(afFont);
     for (const TVgPropInfo* p : cls->Properties()) {
       if (filter != nullptr ? !filter->CanSaveProperty(AObject, p->Name, p->Kind)
-                            : ROziVerav::IndexOfTextInArray(p->Name, FSettings.ExcludeProperties) >= 0)
+                            : IsExcluded(p->Name))
         continue;
       bool canWrite = true;
       if (OnCustomWriteProperty) OnCustomWriteProperty(AObject, p->Name, p->Kind, FWriter, canWrite);
@@ -466,7 +464,7 @@ void TVgWriter::WriteProperty(TObject* AObject, const TVgPropInfo* p) {
   switch (p->Kind) {
     case tkInteger:
       if (!p->GetOrd) break;
-      if (TVgPersistence::IsColor(p->TypeName))
+      if (p->IsColorType)
         WriteColor(p->GetOrd(*AObject));
       else
         FWriter.WriteInteger(p->GetOrd(*AObject));
@@ -478,7 +476,7 @@ void TVgWriter::WriteProperty(TObject* AObject, const TVgPropInfo* p) {
       return;
     case tkEnumeration:
       if (!p->GetOrd) break;
-      if (p->BaseTypeName == "Boolean")
+      if (p->IsBooleanType)
         FWriter.WriteBoolean(p->GetOrd(*AObject) != 0);
       else
         FWriter.WriteInteger(p->GetOrd(*AObject));
@@ -588,9 +586,9 @@ void TVgReader::ReadInto(TObject* ATarget) {
 void TVgReader::ReadTypeMember(std::string* AClassName) {
   const std::string& member = FSettings.TypeNameMember;
   if (member.empty()) return;
-  if (!FReader.HasNext() || FReader.PeekName() != member)
+  // The name is consumed before it is checked: a wrong one ends the read anyway.
+  if (!FReader.HasNext() || FReader.ReadName() != member)
     throw EVgReaderException("\"" + member + "\" property not found in Object descriptor.");
-  FReader.ReadName();
   std::string name = FReader.ReadString();
   if (AClassName != nullptr) *AClassName = std::move(name);
 }
@@ -770,12 +768,13 @@ std::unique_ptr<TObject> TVgReader::ReadNewObject(const TVgClassInfo* ABase) {
 void TVgReader::ReadMembers(TObject* ATarget) {
   const TVgClassInfo* cls = ATarget != nullptr ? ATarget->ClassType() : nullptr;
   auto* filter = dynamic_cast<IVgPropertyFilter*>(ATarget);
-  const bool isFont = cls != nullptr && cls->DescendsFrom("TFont");
+  const bool isFont = Has(cls, afFont);
+  size_t hint = 0;  // members written by this library come in the order of the property list
   while (FReader.HasNext()) {
     const std::string name = FReader.ReadName();
-    const TVgPropInfo* p = cls != nullptr ? cls->FindProperty(name) : nullptr;
+    const TVgPropInfo* p = cls != nullptr ? cls->FindProperty(name, hint) : nullptr;
     if (p == nullptr || (filter != nullptr ? !filter->CanLoadProperty(ATarget, p->Name, p->Kind)
-                                           : ROziVerav::IndexOfTextInArray(p->Name, FSettings.ExcludeProperties) >= 0)) {
+                                           : IsExcluded(p->Name))) {
       FReader.SkipValue();
       continue;
     }
@@ -804,7 +803,7 @@ void TVgReader::ReadProperty(TObject* ATarget, const TVgPropInfo* p) {
   }
   switch (p->Kind) {
     case tkInteger:
-      if (TVgPersistence::IsColor(p->TypeName)) {
+      if (p->IsColorType) {
         const std::string text = FReader.ReadString();
         int64_t value = -1;
         // A text that is no colour leaves the property as it was.
@@ -820,7 +819,7 @@ void TVgReader::ReadProperty(TObject* ATarget, const TVgPropInfo* p) {
       return;
     }
     case tkEnumeration: {
-      const int64_t v = p->BaseTypeName == "Boolean" ? (FReader.ReadBoolean() ? 1 : 0) : FReader.ReadInteger();
+      const int64_t v = p->IsBooleanType ? (FReader.ReadBoolean() ? 1 : 0) : FReader.ReadInteger();
       if (p->SetOrd) p->SetOrd(*ATarget, v);
       return;
     }

@@ -21,6 +21,7 @@
 
 #include "graphics/json/json_reader.h"
 #include "graphics/json/json_writer.h"
+#include "graphics/json/oziverav.h"
 #include "graphics/json/vg_classes.h"
 #include "graphics/json/vg_errors.h"
 #include "graphics/json/vg_rtti.h"
@@ -222,6 +223,9 @@ class TVgWriter {
   void WriteObject(TObject* AObject);
   void WriteProperty(TObject* AObject, const TVgPropInfo* AProp);
   void WriteColor(int64_t AValue);
+  bool IsExcluded(const std::string& AName) const {
+    return !FSettings.ExcludeProperties.empty() && ROziVerav::IndexOfTextInArray(AName, FSettings.ExcludeProperties) >= 0;
+  }
 
   TVgPersistenceSettings FSettings;
   TVgJSONWriter FWriter;
@@ -280,6 +284,9 @@ class TVgReader {
   void ReadObjectList(TObject* AList, const TVgClassInfo* AItemClass);
   void ReadCollection(TCollection* ACollection);
   void ReadDictionary(TGenericDictionaryBase* ADictionary, const TVgClassInfo* AValueClass);
+  bool IsExcluded(const std::string& AName) const {
+    return !FSettings.ExcludeProperties.empty() && ROziVerav::IndexOfTextInArray(AName, FSettings.ExcludeProperties) >= 0;
+  }
 
   std::vector<TVgObjectReference> FReferences;
   TVgPersistenceSettings FSettings;

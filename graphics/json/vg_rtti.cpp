@@ -42,6 +42,8 @@ const TVgClassInfo* TVgClassInfo::FirstWithPrefix(std::initializer_list<std::str
 }
 
 void TVgClassInfo::AddProperty(std::unique_ptr<TVgPropInfo> AProp) {
+  const std::string& t = AProp->TypeName;
+  AProp->IsColorType = AProp->Kind == tkInteger && (t == "TColor" || t == "TAlphaColor" || t == "TGraphicsColor");
   // A property declared again in a descendant replaces the inherited one of that name.
   std::erase_if(FSorted, [&](const TVgPropInfo* p) { return CompareTextAscii(p->Name, AProp->Name) == 0; });
   const auto at = std::upper_bound(FSorted.begin(), FSorted.end(), AProp.get(),
@@ -58,6 +60,13 @@ const TVgPropInfo* TVgClassInfo::FindProperty(std::string_view AName) const {
   return (at != FSorted.end() && CompareTextAscii((*at)->Name, AName) == 0) ? *at : nullptr;
 }
 
+const TVgPropInfo* TVgClassInfo::FindProperty(std::string_view AName, size_t& AHint) const {
+  if (AHint < FSorted.size() && FSorted[AHint]->Name == AName) return FSorted[AHint++];
+  const TVgPropInfo* p = FindProperty(AName);
+  if (p != nullptr) AHint = static_cast<size_t>(std::find(FSorted.begin(), FSorted.end(), p) - FSorted.begin()) + 1;
+  return p;
+}
+
 const TVgMethodInfo* TVgClassInfo::FindMethod(std::string_view AName) const {
   for (const TVgClassInfo* c = this; c != nullptr; c = c->FParent)
     for (const auto& m : c->FMethods)
@@ -72,6 +81,27 @@ const TVgMethodInfo* TVgClassInfo::FindMethodByCode(const TVgMethodInfo* ACode) 
       if (m.get() == ACode) return m.get();
   return nullptr;
 }
+
+namespace {
+
+uint32_t OwnAncestorFlags(std::string_view n) {
+  uint32_t f = 0;
+  if (n == "TComponent" || n == "TVgCustomComponent") f |= afComponent;
+  if (n == "TCollection") f |= afCollection;
+  if (n == "TCollectionItem") f |= afCollectionItem;
+  if (n == "TPersistent") f |= afPersistent;
+  if (n == "TCustomControl") f |= afCustomControl;
+  if (n == "TControl") f |= afControl;
+  if (n == "TList") f |= afList;
+  if (n == "TStrings") f |= afStrings;
+  if (n == "TBitmap" || n == "TPicture" || n == "TVgBitmap") f |= afBitmap;
+  if (n == "TFont") f |= afFont;
+  if (n.starts_with("TList<") || n.starts_with("TObjectList<")) f |= afGenericList;
+  if (n.starts_with("TDictionary<") || n.starts_with("TObjectDictionary<")) f |= afGenericDictionary;
+  return f;
+}
+
+}  // namespace
 
 // --- TObject ---
 
@@ -128,6 +158,7 @@ TVgClassInfo& TVgClassRegistry::Register(std::string AName, std::string_view APa
   info.FParent = parent;
   info.FFactory = std::move(AFactory);
   info.FSlot = ASlot;
+  info.FAncestry = OwnAncestorFlags(info.FName) | (parent != nullptr ? parent->FAncestry : 0);
   if (parent != nullptr) info.FSorted = parent->FSorted;
   r.byName.emplace(info.FName, &info);
   if (info.FQualifiedName != info.FName) r.byName.emplace(info.FQualifiedName, &info);

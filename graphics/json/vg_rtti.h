@@ -86,6 +86,9 @@ struct TVgPropInfo {
   std::string BaseTypeName;            // of an enumeration: "Boolean" for the Boolean types, else TypeName
   std::vector<std::string> EnumNames;  // enumeration members, or a set's element members, by ordinal
   const TVgClassInfo* PropClass = nullptr;  // declared class of a tkClass property
+  // Set on registration from the names above, so that readers and writers need not compare them.
+  bool IsColorType = false;    // tkInteger of type "TColor", "TAlphaColor" or "TGraphicsColor"
+  bool IsBooleanType = false;  // tkEnumeration whose base type is "Boolean"
 
   std::function<int64_t(const TObject&)> GetOrd;
   std::function<void(TObject&, int64_t)> SetOrd;
@@ -102,8 +105,27 @@ struct TVgPropInfo {
   bool HasSetter() const { return SetOrd || SetFloat || SetStr || SetObj || SetMethod; }
 };
 
+// Ancestor names the persistence asks about for every value, kept as flags so that the class tests need
+// no walk through the names (the chain is fixed when the class is registered).
+enum TVgAncestorFlag : uint32_t {
+  afComponent = 1u << 0,       // "TComponent" or "TVgCustomComponent"
+  afCollection = 1u << 1,      // "TCollection"
+  afCollectionItem = 1u << 2,  // "TCollectionItem"
+  afPersistent = 1u << 3,      // "TPersistent"
+  afCustomControl = 1u << 4,   // "TCustomControl"
+  afControl = 1u << 5,         // "TControl"
+  afList = 1u << 6,            // "TList"
+  afStrings = 1u << 7,         // "TStrings"
+  afBitmap = 1u << 8,          // "TBitmap", "TPicture" or "TVgBitmap"
+  afFont = 1u << 9,            // "TFont"
+  afGenericList = 1u << 10,    // a name starting "TList<" or "TObjectList<"
+  afGenericDictionary = 1u << 11,  // a name starting "TDictionary<" or "TObjectDictionary<"
+};
+
 class TVgClassInfo {
  public:
+  // The TVgAncestorFlag values of the class and its ancestors.
+  bool HasAncestor(uint32_t AFlags) const { return (FAncestry & AFlags) != 0; }
   const std::string& ClassName() const { return FName; }
   // "Unit.Name" when registered with a unit, else the name.
   const std::string& QualifiedClassName() const { return FQualifiedName; }
@@ -123,6 +145,9 @@ class TVgClassInfo {
   const std::vector<const TVgPropInfo*>& Properties() const { return FSorted; }
   // The property of that name compared without regard to case; nullptr when none.
   const TVgPropInfo* FindProperty(std::string_view AName) const;
+  // The same, trying the entry at AHint (an index into Properties()) first; AHint becomes the index after
+  // the one found, so that names met in sorted order are found at the first try.
+  const TVgPropInfo* FindProperty(std::string_view AName, size_t& AHint) const;
   // The class's own properties, in declaration order.
   const std::vector<std::unique_ptr<TVgPropInfo>>& DeclaredProperties() const { return FOwnProps; }
 
@@ -146,6 +171,7 @@ class TVgClassInfo {
   std::vector<const TVgPropInfo*> FSorted;
   std::vector<std::unique_ptr<TVgMethodInfo>> FMethods;
   const TVgClassInfo** FSlot = nullptr;  // the C++ class's pointer to this entry
+  uint32_t FAncestry = 0;
 };
 
 // Gives a class its entry in the registry: ClassType() answers it for every object of the class.
@@ -227,6 +253,7 @@ class TVgClassBuilder {
   TVgClassBuilder& Boolean(std::string AName, G AGet, S ASet) {
     Ordinal(std::move(AName), tkEnumeration, "Boolean", AGet, ASet);
     FLast->BaseTypeName = "Boolean";
+    FLast->IsBooleanType = true;
     FLast->EnumNames = {"False", "True"};
     return *this;
   }
@@ -235,6 +262,7 @@ class TVgClassBuilder {
                                S ASet) {
     Ordinal(std::move(AName), tkEnumeration, ATypeName, AGet, ASet);
     FLast->BaseTypeName = ATypeName;
+    FLast->IsBooleanType = ATypeName == "Boolean";
     FLast->EnumNames = std::move(ANames);
     return *this;
   }
