@@ -202,6 +202,53 @@ void BM_BareReaderSkip(benchmark::State& state) {
 }
 BENCHMARK(BM_BareReaderSkip)->Unit(benchmark::kMillisecond);
 
+// Every value of the same text read with the typed calls (names, texts, numbers, Booleans) but nothing
+// built: the JSON work a load cannot avoid, between the skip above and a real load.
+void ReadTyped(TVgJSONReader& r) {
+  switch (r.Peek()) {
+    case TVgJSONReader::jstoBeginObject:
+      r.ReadBeginObject();
+      while (r.HasNext()) {
+        benchmark::DoNotOptimize(r.ReadName());
+        ReadTyped(r);
+      }
+      r.ReadEndObject();
+      break;
+    case TVgJSONReader::jstoBeginArray:
+      r.ReadBeginArray();
+      while (r.HasNext()) ReadTyped(r);
+      r.ReadEndArray();
+      break;
+    case TVgJSONReader::jstoText:
+      benchmark::DoNotOptimize(r.ReadString());
+      break;
+    case TVgJSONReader::jstoNumber:
+      if (r.PendingState() == TVgJSONReader::jstInt64)
+        benchmark::DoNotOptimize(r.ReadInt64());
+      else
+        benchmark::DoNotOptimize(r.ReadDouble());
+      break;
+    case TVgJSONReader::jstoBoolean:
+      benchmark::DoNotOptimize(r.ReadBoolean());
+      break;
+    default:
+      r.SkipValue();
+      break;
+  }
+}
+
+void BM_BareReaderTyped(benchmark::State& state) {
+  const Fixture& f = TheFixture();
+  for (auto _ : state) {
+    std::istringstream in(f.text);
+    TVgJSONReader r(in);
+    ReadTyped(r);
+    benchmark::DoNotOptimize(r.Eof());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.text.size()));
+}
+BENCHMARK(BM_BareReaderTyped)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,6 +1,8 @@
 #include "graphics/json/vg_persistence.h"
 
+#include <array>
 #include <atomic>
+#include <typeinfo>
 #include <cmath>
 #include <istream>
 #include <mutex>
@@ -62,6 +64,27 @@ T* As(TObject* o) {
   auto* r = dynamic_cast<T*>(o);
   if (r == nullptr) NotSupported(o->ClassType());
   return r;
+}
+
+// The object's hook interface I, or nullptr. Whether a class implements I depends on its dynamic type
+// alone, so the answer is remembered for the last few types met and the (slow) cross cast is made only for
+// objects that do implement it.
+template <class I>
+I* QueryHook(TObject* o) {
+  if (o == nullptr) return nullptr;
+  struct Entry {
+    const std::type_info* type = nullptr;
+    bool has = false;
+  };
+  thread_local std::array<Entry, 4> cache;
+  thread_local size_t next = 0;
+  const std::type_info* t = &typeid(*o);
+  for (const Entry& e : cache)
+    if (e.type == t) return e.has ? dynamic_cast<I*>(o) : nullptr;
+  I* found = dynamic_cast<I*>(o);
+  cache[next] = Entry{t, found != nullptr};
+  next = (next + 1) % cache.size();
+  return found;
 }
 
 enum class TScalarList { None, String, Integer, Double };
@@ -396,7 +419,7 @@ void TVgWriter::WriteValue(TObject* AValue) {
     FWriter.WriteEndArray();
     return;
   }
-  if (auto* resolver = dynamic_cast<IVgObjectReferenceResolver*>(FSettings.IOReference)) {
+  if (auto* resolver = QueryHook<IVgObjectReferenceResolver>(FSettings.IOReference)) {
     if (resolver->NeedsReference(cls)) {
       FWriter.WriteString(resolver->GetReference(AValue));
       return;
@@ -418,7 +441,7 @@ void TVgWriter::WriteObject(TObject* AObject) {
     FWriter.WriteString(AObject->ClassName());
   }
   if (cls != nullptr) {
-    auto* filter = dynamic_cast<IVgPropertyFilter*>(AObject);
+    auto* filter = QueryHook<IVgPropertyFilter>(AObject);
     const bool isFont = cls->HasAncestor(afFont);
     for (const TVgPropInfo* p : cls->Properties()) {
       if (filter != nullptr ? !filter->CanSaveProperty(AObject, p->Name, p->Kind)
@@ -561,7 +584,7 @@ TVgObjectArray TVgReader::ReadArray(const std::string& AName) {
 }
 
 void TVgReader::SolveReferences() {
-  auto* resolver = dynamic_cast<IVgObjectReferenceResolver*>(FSettings.IOReference);
+  auto* resolver = QueryHook<IVgObjectReferenceResolver>(FSettings.IOReference);
   if (resolver == nullptr) return;
   for (const TVgObjectReference& r : FReferences) {
     TObject* found = resolver->FindReference(r.Id);
@@ -598,7 +621,7 @@ bool TVgReader::ReadContainer(TObject* ATarget, const TVgClassInfo* cls) {
     const TScalarList kind = ScalarListKind(cls, true);
     if (kind == TScalarList::None) {
       const TVgClassInfo* itemClass = nullptr;
-      if (auto* provider = dynamic_cast<IVgItemClassProvider*>(ATarget)) itemClass = provider->GetItemClass();
+      if (auto* provider = QueryHook<IVgItemClassProvider>(ATarget)) itemClass = provider->GetItemClass();
       if (itemClass == nullptr) itemClass = TVgPersistence::GetGenericListType(cls);
       ReadObjectList(ATarget, itemClass);
       return true;
@@ -629,14 +652,14 @@ bool TVgReader::ReadContainer(TObject* ATarget, const TVgClassInfo* cls) {
   }
   if (GenericDictionaryClass(cls) != nullptr) {
     const TVgClassInfo* valueClass = nullptr;
-    if (auto* provider = dynamic_cast<IVgItemClassProvider*>(ATarget)) valueClass = provider->GetItemClass();
+    if (auto* provider = QueryHook<IVgItemClassProvider>(ATarget)) valueClass = provider->GetItemClass();
     if (valueClass == nullptr) valueClass = TVgPersistence::GetGenericDictionaryValueType(cls);
     ReadDictionary(As<TGenericDictionaryBase>(ATarget), valueClass);
     return true;
   }
   if (TVgPersistence::IsList(cls)) {
     const TVgClassInfo* itemClass = nullptr;
-    if (auto* provider = dynamic_cast<IVgItemClassProvider*>(ATarget)) itemClass = provider->GetItemClass();
+    if (auto* provider = QueryHook<IVgItemClassProvider>(ATarget)) itemClass = provider->GetItemClass();
     ReadObjectList(ATarget, itemClass != nullptr ? itemClass : TObject::StaticClassInfo);
     return true;
   }
@@ -678,7 +701,7 @@ bool TVgReader::ReadContainer(TObject* ATarget, const TVgClassInfo* cls) {
 void TVgReader::ReadObjectList(TObject* AList, const TVgClassInfo* AItemClass) {
   auto* generic = dynamic_cast<TGenericObjectListBase*>(AList);
   auto* plain = generic == nullptr ? As<TList>(AList) : nullptr;
-  auto* resolver = dynamic_cast<IVgObjectReferenceResolver*>(FSettings.IOReference);
+  auto* resolver = QueryHook<IVgObjectReferenceResolver>(FSettings.IOReference);
   FReader.ReadBeginArray();
   bool anyElement = false, emptied = false;
   while (FReader.HasNext()) {
@@ -702,9 +725,9 @@ void TVgReader::ReadObjectList(TObject* AList, const TVgClassInfo* AItemClass) {
 
 void TVgReader::ReadCollection(TCollection* ACollection) {
   const TVgClassInfo* itemClass = nullptr;
-  if (auto* provider = dynamic_cast<IVgItemClassProvider*>(ACollection)) itemClass = provider->GetItemClass();
+  if (auto* provider = QueryHook<IVgItemClassProvider>(ACollection)) itemClass = provider->GetItemClass();
   if (itemClass == nullptr) itemClass = ACollection->ItemClass();
-  auto* factory = dynamic_cast<IVgCollectionItemFactory*>(ACollection);
+  auto* factory = QueryHook<IVgCollectionItemFactory>(ACollection);
   FReader.ReadBeginArray();
   bool anyElement = false, emptied = false;
   while (FReader.HasNext()) {
@@ -754,10 +777,10 @@ std::unique_ptr<TObject> TVgReader::ReadNewObject(const TVgClassInfo* ABase) {
   ReadTypeMember(&name);
   if (name.empty()) name = ABase != nullptr ? ABase->ClassName() : std::string("TObject");
   std::unique_ptr<TObject> object;
-  if (auto* factory = dynamic_cast<IVgObjectFactory*>(FSettings.IOReference))
+  if (auto* factory = QueryHook<IVgObjectFactory>(FSettings.IOReference))
     object = factory->CreateObject(name, ABase);
   if (!object)
-    if (auto* resolver = dynamic_cast<IVgObjectReferenceResolver*>(FSettings.IOReference))
+    if (auto* resolver = QueryHook<IVgObjectReferenceResolver>(FSettings.IOReference))
       object = resolver->CreateObject(name, ABase);
   if (!object) object = TVgPersistence::CreateObject(name, ABase, FSettings.IgnoreUnknownClasses);
   ReadMembers(object.get());
@@ -767,7 +790,7 @@ std::unique_ptr<TObject> TVgReader::ReadNewObject(const TVgClassInfo* ABase) {
 
 void TVgReader::ReadMembers(TObject* ATarget) {
   const TVgClassInfo* cls = ATarget != nullptr ? ATarget->ClassType() : nullptr;
-  auto* filter = dynamic_cast<IVgPropertyFilter*>(ATarget);
+  auto* filter = QueryHook<IVgPropertyFilter>(ATarget);
   const bool isFont = Has(cls, afFont);
   size_t hint = 0;  // members written by this library come in the order of the property list
   while (FReader.HasNext()) {
@@ -867,7 +890,7 @@ void TVgReader::ReadObjectProperty(TObject* ATarget, const TVgPropInfo* p) {
     if (current == nullptr || !ReadContainer(current, current->ClassType())) FReader.SkipValue();
     return;
   }
-  if (auto* resolver = dynamic_cast<IVgObjectReferenceResolver*>(FSettings.IOReference)) {
+  if (auto* resolver = QueryHook<IVgObjectReferenceResolver>(FSettings.IOReference)) {
     if (resolver->NeedsReference(declared)) {
       if (FReader.IsNull()) {
         FReader.ReadNull();
