@@ -51,25 +51,40 @@ void Register() {
   InitGraphicsLibrary();
   using B = TBenchObject;
   RegisterVgClass<TBenchItem>("TBenchItem", "TCollectionItem")
-      .String("Label", [](const TBenchItem& i) { return i.Label; }, [](TBenchItem& i, const std::string& v) { i.Label = v; })
-      .Ordinal("Value", tkInteger, "Integer", [](const TBenchItem& i) { return i.Value; },
-               [](TBenchItem& i, int64_t v) { i.Value = static_cast<int>(v); });
+      .String(
+          "Label", [](const TBenchItem& i) { return i.Label; },
+          [](TBenchItem& i, const std::string& v) { i.Label = v; })
+      .Ordinal(
+          "Value", tkInteger, "Integer", [](const TBenchItem& i) { return i.Value; },
+          [](TBenchItem& i, int64_t v) { i.Value = static_cast<int>(v); });
   RegisterVgClass<TBenchObject>("TBenchObject", "TPersistent")
-      .Ordinal("Count", tkInteger, "Integer", [](const B& b) { return b.Count; },
-               [](B& b, int64_t v) { b.Count = static_cast<int32_t>(v); })
-      .Color("Color", "TColor", [](const B& b) { return b.Color; }, [](B& b, TVgColor32 v) { b.Color = v; })
-      .Boolean("Enabled", [](const B& b) { return b.Enabled; }, [](B& b, int64_t v) { b.Enabled = v != 0; })
-      .Enumeration("Kind", "TBenchKind", {"bkA", "bkB", "bkC"}, [](const B& b) { return b.Kind; },
-                   [](B& b, int64_t v) { b.Kind = static_cast<uint8_t>(v); })
-      .Set("Styles", "TFontStyles", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"},
-           [](const B& b) { return b.Styles; }, [](B& b, int64_t v) { b.Styles = static_cast<uint8_t>(v); })
-      .Float("Ratio", "Double", [](const B& b) { return b.Ratio; }, [](B& b, double v) { b.Ratio = v; })
-      .Int64("Stamp", [](const B& b) { return b.Stamp; }, [](B& b, int64_t v) { b.Stamp = v; })
-      .String("Caption", [](const B& b) { return b.Caption; }, [](B& b, const std::string& v) { b.Caption = v; })
-      .String("Letter", [](const B& b) { return b.Letter; }, [](B& b, const std::string& v) { b.Letter = v; }, tkWChar)
-      .Object("Font", "TFont", [](const B& b) { return const_cast<TFont*>(&b.Font); }, nullptr)
-      .Object("Lines", "TStrings", [](const B& b) { return const_cast<TStringList*>(&b.Lines); }, nullptr)
-      .Object("Items", "TCollection", [](const B& b) { return const_cast<TCollection*>(&b.Items); }, nullptr);
+      .Ordinal(
+          "Count", tkInteger, "Integer", [](const B& b) { return b.Count; },
+          [](B& b, int64_t v) { b.Count = static_cast<int32_t>(v); })
+      .Color(
+          "Color", "TColor", [](const B& b) { return b.Color; }, [](B& b, TVgColor32 v) { b.Color = v; })
+      .Boolean(
+          "Enabled", [](const B& b) { return b.Enabled; }, [](B& b, int64_t v) { b.Enabled = v != 0; })
+      .Enumeration(
+          "Kind", "TBenchKind", {"bkA", "bkB", "bkC"}, [](const B& b) { return b.Kind; },
+          [](B& b, int64_t v) { b.Kind = static_cast<uint8_t>(v); })
+      .Set(
+          "Styles", "TFontStyles", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"},
+          [](const B& b) { return b.Styles; }, [](B& b, int64_t v) { b.Styles = static_cast<uint8_t>(v); })
+      .Float(
+          "Ratio", "Double", [](const B& b) { return b.Ratio; }, [](B& b, double v) { b.Ratio = v; })
+      .Int64(
+          "Stamp", [](const B& b) { return b.Stamp; }, [](B& b, int64_t v) { b.Stamp = v; })
+      .String(
+          "Caption", [](const B& b) { return b.Caption; }, [](B& b, const std::string& v) { b.Caption = v; })
+      .String(
+          "Letter", [](const B& b) { return b.Letter; }, [](B& b, const std::string& v) { b.Letter = v; }, tkWChar)
+      .Object(
+          "Font", "TFont", [](const B& b) { return const_cast<TFont*>(&b.Font); }, nullptr)
+      .Object(
+          "Lines", "TStrings", [](const B& b) { return const_cast<TStringList*>(&b.Lines); }, nullptr)
+      .Object(
+          "Items", "TCollection", [](const B& b) { return const_cast<TCollection*>(&b.Items); }, nullptr);
   RegisterVgClass<TBenchList>("TObjectList<TBenchObject>", "TObject");
 }
 

@@ -105,7 +105,9 @@ void TComponent::Notification(TComponent*, TOperation) {}
 
 // --- collections ---
 
-int TCollectionItem::Index() const { return FCollection != nullptr ? FCollection->IndexOf(this) : -1; }
+int TCollectionItem::Index() const {
+  return FCollection != nullptr ? FCollection->IndexOf(this) : -1;
+}
 
 TCollection::TCollection(const TVgClassInfo* AItemClass)
     : FItemClass(AItemClass != nullptr ? AItemClass : TCollectionItem::StaticClassInfo) {}

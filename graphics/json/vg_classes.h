@@ -70,7 +70,7 @@ class TComponent : public TPersistent {
   std::string FName;
   int64_t FTag = 0;
   TComponent* FOwner = nullptr;
-  std::vector<TComponent*> FComponents;      // owned
+  std::vector<TComponent*> FComponents;    // owned
   std::vector<TComponent*> FFreeNotifies;  // told when this one goes
 };
 
@@ -242,7 +242,7 @@ class TFont : public TPersistent {
  private:
   std::string FName = "Segoe UI";
   int FPixelsPerInch = 96;
-  int FHeight = -12;              // 9 points at 96 pixels per inch
+  int FHeight = -12;               // 9 points at 96 pixels per inch
   TVgColor32 FColor = 0xFF000008;  // the system's window text colour
   TFontStyles FStyle = 0;
 };

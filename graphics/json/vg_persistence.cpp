@@ -2,12 +2,12 @@
 
 #include <array>
 #include <atomic>
-#include <typeinfo>
 #include <cmath>
 #include <istream>
 #include <mutex>
 #include <ostream>
 #include <sstream>
+#include <typeinfo>
 
 #include "graphics/json/oziverav.h"
 #include "platform/ascii_case.h"
@@ -41,7 +41,9 @@ const TVgClassInfo* GenericDictionaryClass(const TVgClassInfo* c) {
              ? c->FirstWithPrefix({"TDictionary<", "TObjectDictionary<"})
              : nullptr;
 }
-bool Has(const TVgClassInfo* c, uint32_t flags) { return c != nullptr && c->HasAncestor(flags); }
+bool Has(const TVgClassInfo* c, uint32_t flags) {
+  return c != nullptr && c->HasAncestor(flags);
+}
 
 // The class named by a generic argument ("System.string", "Vcl.Graphics.TFont"): the whole dotted name, then
 // without its first part, and so on.
@@ -89,7 +91,9 @@ I* QueryHook(TObject* o) {
 
 enum class TScalarList { None, String, Integer, Double };
 
-bool HasSystemColorBits(int64_t v) { return (static_cast<uint32_t>(v) & 0xFF000000u) == 0xFF000000u; }
+bool HasSystemColorBits(int64_t v) {
+  return (static_cast<uint32_t>(v) & 0xFF000000u) == 0xFF000000u;
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -162,7 +166,9 @@ void TVgPersistence::SetOnCustomWriteProperty(TVgWriterCustomWritePropertyEvent 
 void TVgPersistence::SetOnCustomReadProperty(TVgReaderCustomReadPropertyEvent AValue) {
   WithSettings([&](TVgPersistenceSettings& s) { s.OnCustomReadProperty = std::move(AValue); });
 }
-void TVgPersistence::SetSystemColorResolver(TVgSystemColorResolver AResolver) { gColorResolver = AResolver; }
+void TVgPersistence::SetSystemColorResolver(TVgSystemColorResolver AResolver) {
+  gColorResolver = AResolver;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // property descriptions and class tests
@@ -214,13 +220,27 @@ bool TVgPersistence::IsGenericList(const TVgClassInfo* AClass, std::string_view 
   return false;
 }
 
-bool TVgPersistence::IsGenericDictionary(const TVgClassInfo* AClass) { return Has(AClass, afGenericDictionary); }
-bool TVgPersistence::IsCollection(const TVgClassInfo* AClass) { return Has(AClass, afCollection); }
-bool TVgPersistence::IsComponent(const TVgClassInfo* AClass) { return Has(AClass, afComponent); }
-bool TVgPersistence::IsControl(const TVgClassInfo* AClass) { return Has(AClass, afControl); }
-bool TVgPersistence::IsList(const TVgClassInfo* AClass) { return Has(AClass, afList); }
-bool TVgPersistence::IsBitmap(const TVgClassInfo* AClass) { return Has(AClass, afBitmap); }
-bool TVgPersistence::IsStrings(const TVgClassInfo* AClass) { return Has(AClass, afStrings); }
+bool TVgPersistence::IsGenericDictionary(const TVgClassInfo* AClass) {
+  return Has(AClass, afGenericDictionary);
+}
+bool TVgPersistence::IsCollection(const TVgClassInfo* AClass) {
+  return Has(AClass, afCollection);
+}
+bool TVgPersistence::IsComponent(const TVgClassInfo* AClass) {
+  return Has(AClass, afComponent);
+}
+bool TVgPersistence::IsControl(const TVgClassInfo* AClass) {
+  return Has(AClass, afControl);
+}
+bool TVgPersistence::IsList(const TVgClassInfo* AClass) {
+  return Has(AClass, afList);
+}
+bool TVgPersistence::IsBitmap(const TVgClassInfo* AClass) {
+  return Has(AClass, afBitmap);
+}
+bool TVgPersistence::IsStrings(const TVgClassInfo* AClass) {
+  return Has(AClass, afStrings);
+}
 
 bool TVgPersistence::IsDescendingClass(const TVgClassInfo* AClass, const std::vector<std::string>& AClassParentList) {
   for (const TVgClassInfo* c = AClass; c != nullptr; c = c->ClassParent())
@@ -332,7 +352,9 @@ TVgWriter::TVgWriter(std::ostream& AStream) : TVgWriter(AStream, TVgPersistence:
 TVgWriter::TVgWriter(std::ostream& AStream, const TVgPersistenceSettings& ASettings)
     : FSettings(ASettings), FWriter(AStream) {}
 
-void TVgWriter::Write(TObject* AObject) { WriteValue(AObject); }
+void TVgWriter::Write(TObject* AObject) {
+  WriteValue(AObject);
+}
 
 void TVgWriter::WriteArray(const std::string& AName, const std::vector<TObject*>& AArray) {
   FWriter.WriteBeginObject();
@@ -444,9 +466,7 @@ void TVgWriter::WriteObject(TObject* AObject) {
     auto* filter = QueryHook<IVgPropertyFilter>(AObject);
     const bool isFont = cls->HasAncestor(afFont);
     for (const TVgPropInfo* p : cls->Properties()) {
-      if (filter != nullptr ? !filter->CanSaveProperty(AObject, p->Name, p->Kind)
-                            : IsExcluded(p->Name))
-        continue;
+      if (filter != nullptr ? !filter->CanSaveProperty(AObject, p->Name, p->Kind) : IsExcluded(p->Name)) continue;
       bool canWrite = true;
       if (OnCustomWriteProperty) OnCustomWriteProperty(AObject, p->Name, p->Kind, FWriter, canWrite);
       if (!canWrite) continue;
@@ -558,9 +578,13 @@ TVgReader::TVgReader(std::istream& AStream, const TVgPersistenceSettings& ASetti
 TVgReader::TVgReader(std::string AText, const TVgPersistenceSettings& ASettings)
     : FSettings(ASettings), FReader(std::move(AText)) {}
 
-void TVgReader::Read(TObject* AObject) { ReadInto(AObject); }
+void TVgReader::Read(TObject* AObject) {
+  ReadInto(AObject);
+}
 
-std::unique_ptr<TObject> TVgReader::Read(const TVgClassInfo* AClass) { return ReadNewObject(AClass); }
+std::unique_ptr<TObject> TVgReader::Read(const TVgClassInfo* AClass) {
+  return ReadNewObject(AClass);
+}
 
 TVgObjectArray TVgReader::ReadArray(const std::string& AName) {
   TVgObjectArray result;
@@ -777,8 +801,7 @@ std::unique_ptr<TObject> TVgReader::ReadNewObject(const TVgClassInfo* ABase) {
   ReadTypeMember(&name);
   if (name.empty()) name = ABase != nullptr ? ABase->ClassName() : std::string("TObject");
   std::unique_ptr<TObject> object;
-  if (auto* factory = QueryHook<IVgObjectFactory>(FSettings.IOReference))
-    object = factory->CreateObject(name, ABase);
+  if (auto* factory = QueryHook<IVgObjectFactory>(FSettings.IOReference)) object = factory->CreateObject(name, ABase);
   if (!object)
     if (auto* resolver = QueryHook<IVgObjectReferenceResolver>(FSettings.IOReference))
       object = resolver->CreateObject(name, ABase);
@@ -796,8 +819,8 @@ void TVgReader::ReadMembers(TObject* ATarget) {
   while (FReader.HasNext()) {
     const std::string name = FReader.ReadName();
     const TVgPropInfo* p = cls != nullptr ? cls->FindProperty(name, hint) : nullptr;
-    if (p == nullptr || (filter != nullptr ? !filter->CanLoadProperty(ATarget, p->Name, p->Kind)
-                                           : IsExcluded(p->Name))) {
+    if (p == nullptr ||
+        (filter != nullptr ? !filter->CanLoadProperty(ATarget, p->Name, p->Kind) : IsExcluded(p->Name))) {
       FReader.SkipValue();
       continue;
     }
@@ -809,7 +832,8 @@ void TVgReader::ReadMembers(TObject* ATarget) {
     if (isFont && p->Name == "Size" && FReader.HasNext() && FReader.PeekName() == "IsFMX") {
       FReader.ReadName();
       if (FReader.ReadBoolean() && p->GetOrd && p->SetOrd)
-        p->SetOrd(*ATarget, static_cast<int64_t>(std::nearbyint(static_cast<double>(p->GetOrd(*ATarget)) / 96.0 * 72.0)));
+        p->SetOrd(*ATarget,
+                  static_cast<int64_t>(std::nearbyint(static_cast<double>(p->GetOrd(*ATarget)) / 96.0 * 72.0)));
     }
   }
 }

@@ -43,12 +43,14 @@ using TVgObjectArray = std::vector<std::unique_ptr<TObject>>;
 using TVgExcludePropertyListArray = std::vector<std::string>;
 using TVgObjectExcludePropertyListArray = std::vector<std::string>;
 
-using TVgWriterCustomWritePropertyEvent = std::function<void(
-    TObject* AObject, const std::string& APropertyName, TTypeKind APropertyKind, TVgJSONWriter& AWriter, bool& ACanWrite)>;
+using TVgWriterCustomWritePropertyEvent =
+    std::function<void(TObject* AObject, const std::string& APropertyName, TTypeKind APropertyKind,
+                       TVgJSONWriter& AWriter, bool& ACanWrite)>;
 using TVgWriterCustomIsAssignablePropertyEvent =
     std::function<void(TObject* AObject, const std::string& APropertyName, bool& AIsAssignable)>;
-using TVgReaderCustomReadPropertyEvent = std::function<void(
-    TObject* AObject, const std::string& APropertyName, TTypeKind APropertyKind, TVgJSONReader& AReader, bool& ACanRead)>;
+using TVgReaderCustomReadPropertyEvent =
+    std::function<void(TObject* AObject, const std::string& APropertyName, TTypeKind APropertyKind,
+                       TVgJSONReader& AReader, bool& ACanRead)>;
 
 // --- hooks an object may implement (no class of the library does) ---
 
@@ -224,7 +226,8 @@ class TVgWriter {
   void WriteProperty(TObject* AObject, const TVgPropInfo* AProp);
   void WriteColor(int64_t AValue);
   bool IsExcluded(const std::string& AName) const {
-    return !FSettings.ExcludeProperties.empty() && ROziVerav::IndexOfTextInArray(AName, FSettings.ExcludeProperties) >= 0;
+    return !FSettings.ExcludeProperties.empty() &&
+           ROziVerav::IndexOfTextInArray(AName, FSettings.ExcludeProperties) >= 0;
   }
 
   TVgPersistenceSettings FSettings;
@@ -285,7 +288,8 @@ class TVgReader {
   void ReadCollection(TCollection* ACollection);
   void ReadDictionary(TGenericDictionaryBase* ADictionary, const TVgClassInfo* AValueClass);
   bool IsExcluded(const std::string& AName) const {
-    return !FSettings.ExcludeProperties.empty() && ROziVerav::IndexOfTextInArray(AName, FSettings.ExcludeProperties) >= 0;
+    return !FSettings.ExcludeProperties.empty() &&
+           ROziVerav::IndexOfTextInArray(AName, FSettings.ExcludeProperties) >= 0;
   }
 
   std::vector<TVgObjectReference> FReferences;

@@ -12,7 +12,6 @@
 
 namespace tidewell {
 
-
 // --- TVgClassInfo ---
 
 bool TVgClassInfo::InheritsFrom(const TVgClassInfo* AClass) const {
@@ -46,17 +45,17 @@ void TVgClassInfo::AddProperty(std::unique_ptr<TVgPropInfo> AProp) {
   AProp->IsColorType = AProp->Kind == tkInteger && (t == "TColor" || t == "TAlphaColor" || t == "TGraphicsColor");
   // A property declared again in a descendant replaces the inherited one of that name.
   std::erase_if(FSorted, [&](const TVgPropInfo* p) { return CompareTextAscii(p->Name, AProp->Name) == 0; });
-  const auto at = std::upper_bound(FSorted.begin(), FSorted.end(), AProp.get(),
-                                   [](const TVgPropInfo* a, const TVgPropInfo* b) {
-                                     return CompareTextAscii(a->Name, b->Name) < 0;
-                                   });
+  const auto at = std::upper_bound(
+      FSorted.begin(), FSorted.end(), AProp.get(),
+      [](const TVgPropInfo* a, const TVgPropInfo* b) { return CompareTextAscii(a->Name, b->Name) < 0; });
   FSorted.insert(at, AProp.get());
   FOwnProps.push_back(std::move(AProp));
 }
 
 const TVgPropInfo* TVgClassInfo::FindProperty(std::string_view AName) const {
-  const auto at = std::lower_bound(FSorted.begin(), FSorted.end(), AName,
-                                   [](const TVgPropInfo* a, std::string_view n) { return CompareTextAscii(a->Name, n) < 0; });
+  const auto at = std::lower_bound(FSorted.begin(), FSorted.end(), AName, [](const TVgPropInfo* a, std::string_view n) {
+    return CompareTextAscii(a->Name, n) < 0;
+  });
   return (at != FSorted.end() && CompareTextAscii((*at)->Name, AName) == 0) ? *at : nullptr;
 }
 
@@ -134,9 +133,9 @@ TVgClassRegistry::Impl& TVgClassRegistry::impl() const {
   return impl;
 }
 
-TVgClassInfo& TVgClassRegistry::Register(std::string AName, std::string_view AParentName,
-                                          std::string_view AUnitName, const TVgClassInfo** ASlot,
-                                          std::function<std::unique_ptr<TObject>()> AFactory, bool& ACreated) {
+TVgClassInfo& TVgClassRegistry::Register(std::string AName, std::string_view AParentName, std::string_view AUnitName,
+                                         const TVgClassInfo** ASlot, std::function<std::unique_ptr<TObject>()> AFactory,
+                                         bool& ACreated) {
   Impl& r = impl();
   std::unique_lock guard(r.lock);
   ACreated = false;

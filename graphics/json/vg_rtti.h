@@ -82,9 +82,9 @@ using TNotifyEvent = TVgMethod;
 struct TVgPropInfo {
   std::string Name;
   TTypeKind Kind = tkUnknown;
-  std::string TypeName;                // "Integer", "TColor", "TVgGraphicsStrokeKind", "TDate", "string" ...
-  std::string BaseTypeName;            // of an enumeration: "Boolean" for the Boolean types, else TypeName
-  std::vector<std::string> EnumNames;  // enumeration members, or a set's element members, by ordinal
+  std::string TypeName;                     // "Integer", "TColor", "TVgGraphicsStrokeKind", "TDate", "string" ...
+  std::string BaseTypeName;                 // of an enumeration: "Boolean" for the Boolean types, else TypeName
+  std::vector<std::string> EnumNames;       // enumeration members, or a set's element members, by ordinal
   const TVgClassInfo* PropClass = nullptr;  // declared class of a tkClass property
   // Set on registration from the names above, so that readers and writers need not compare them.
   bool IsColorType = false;    // tkInteger of type "TColor", "TAlphaColor" or "TGraphicsColor"
@@ -108,17 +108,17 @@ struct TVgPropInfo {
 // Ancestor names the persistence asks about for every value, kept as flags so that the class tests need
 // no walk through the names (the chain is fixed when the class is registered).
 enum TVgAncestorFlag : uint32_t {
-  afComponent = 1u << 0,       // "TComponent" or "TVgCustomComponent"
-  afCollection = 1u << 1,      // "TCollection"
-  afCollectionItem = 1u << 2,  // "TCollectionItem"
-  afPersistent = 1u << 3,      // "TPersistent"
-  afCustomControl = 1u << 4,   // "TCustomControl"
-  afControl = 1u << 5,         // "TControl"
-  afList = 1u << 6,            // "TList"
-  afStrings = 1u << 7,         // "TStrings"
-  afBitmap = 1u << 8,          // "TBitmap", "TPicture" or "TVgBitmap"
-  afFont = 1u << 9,            // "TFont"
-  afGenericList = 1u << 10,    // a name starting "TList<" or "TObjectList<"
+  afComponent = 1u << 0,           // "TComponent" or "TVgCustomComponent"
+  afCollection = 1u << 1,          // "TCollection"
+  afCollectionItem = 1u << 2,      // "TCollectionItem"
+  afPersistent = 1u << 3,          // "TPersistent"
+  afCustomControl = 1u << 4,       // "TCustomControl"
+  afControl = 1u << 5,             // "TControl"
+  afList = 1u << 6,                // "TList"
+  afStrings = 1u << 7,             // "TStrings"
+  afBitmap = 1u << 8,              // "TBitmap", "TPicture" or "TVgBitmap"
+  afFont = 1u << 9,                // "TFont"
+  afGenericList = 1u << 10,        // a name starting "TList<" or "TObjectList<"
   afGenericDictionary = 1u << 11,  // a name starting "TDictionary<" or "TObjectDictionary<"
 };
 
@@ -175,11 +175,13 @@ class TVgClassInfo {
 };
 
 // Gives a class its entry in the registry: ClassType() answers it for every object of the class.
-#define TW_VG_CLASS()                                                                    \
- public:                                                                                 \
-  static inline const ::tidewell::TVgClassInfo* StaticClassInfo = nullptr;               \
-  const ::tidewell::TVgClassInfo* ClassType() const override { return StaticClassInfo; } \
-                                                                                         \
+#define TW_VG_CLASS()                                                      \
+ public:                                                                   \
+  static inline const ::tidewell::TVgClassInfo* StaticClassInfo = nullptr; \
+  const ::tidewell::TVgClassInfo* ClassType() const override {             \
+    return StaticClassInfo;                                                \
+  }                                                                        \
+                                                                           \
  private:
 
 // Root of every class the registry knows.
@@ -214,7 +216,9 @@ class TVgClassRegistry {
   Impl& impl() const;
 };
 
-inline const TVgClassInfo* FindVgClass(std::string_view AName) { return TVgClassRegistry::Instance().FindClass(AName); }
+inline const TVgClassInfo* FindVgClass(std::string_view AName) {
+  return TVgClassRegistry::Instance().FindClass(AName);
+}
 
 // Adds properties and methods to a newly registered class. On a class that was registered before, the
 // additions are ignored.

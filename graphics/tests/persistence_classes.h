@@ -22,9 +22,12 @@ namespace tidewell::test {
 // Settings of the test machine's system colours: window white, window text black.
 inline TVgColor32 TestSystemColors(TVgColor32 c) {
   switch (c & 0xFF) {
-    case 5: return 0xFFFFFF;
-    case 8: return 0x000000;
-    default: return 0x808080;
+    case 5:
+      return 0xFFFFFF;
+    case 8:
+      return 0x000000;
+    default:
+      return 0x808080;
   }
 }
 
@@ -156,67 +159,103 @@ inline void RegisterTestClasses() {
   RegisterVgClass<TMyShape>("TMyShape", "TPersistent")
       .String("Caption", &TMyShape::Caption, &TMyShape::SetCaption)
       .Color("Color", "TColor", &TMyShape::Color, &TMyShape::SetColor)
-      .Object("Font", "TFont", [](const TMyShape& s) { return s.Font(); }, &TMyShape::SetFont)
-      .Object("Lines", "TStrings", [](const TMyShape& s) { return s.Lines(); }, &TMyShape::SetLines)
-      .Event("OnClick", "TNotifyEvent", [](const TMyShape& s) { return s.OnClick; },
-             [](TMyShape& s, const TVgMethod& m) { s.OnClick = m; });
+      .Object(
+          "Font", "TFont", [](const TMyShape& s) { return s.Font(); }, &TMyShape::SetFont)
+      .Object(
+          "Lines", "TStrings", [](const TMyShape& s) { return s.Lines(); }, &TMyShape::SetLines)
+      .Event(
+          "OnClick", "TNotifyEvent", [](const TMyShape& s) { return s.OnClick; },
+          [](TMyShape& s, const TVgMethod& m) { s.OnClick = m; });
   RegisterVgClass<TTestItem>("TTestItem", "TCollectionItem", "Test.Units")
-      .String("Label", [](const TTestItem& i) { return i.Label; }, [](TTestItem& i, const std::string& v) { i.Label = v; })
-      .Ordinal("Value", tkInteger, "Integer", [](const TTestItem& i) { return i.Value; },
-               [](TTestItem& i, int64_t v) { i.Value = static_cast<int>(v); });
+      .String(
+          "Label", [](const TTestItem& i) { return i.Label; }, [](TTestItem& i, const std::string& v) { i.Label = v; })
+      .Ordinal(
+          "Value", tkInteger, "Integer", [](const TTestItem& i) { return i.Value; },
+          [](TTestItem& i, int64_t v) { i.Value = static_cast<int>(v); });
   if (FindVgClass("TPicture") == nullptr) RegisterVgClass<TTestPictureBase>("TPicture", "TPersistent");
   RegisterVgClass<TTestPicture>("TTestPicture", "TPicture");
   RegisterVgClass<TTestItemList>("TObjectList<Test.Units.TTestItem>", "TObject");
   RegisterVgClass<TTestItemMap>("TObjectDictionary<System.string,TTestItem>", "TObject");
   using A = TAllKinds;
   RegisterVgClass<TAllKinds>("TAllKinds", "TPersistent")
-      .Ordinal("IntValue", tkInteger, "Integer", [](const A& a) { return a.IntValue; },
-               [](A& a, int64_t v) { a.IntValue = static_cast<int32_t>(v); })
-      .Color("Color", "TColor", [](const A& a) { return a.Color; }, [](A& a, TVgColor32 v) { a.Color = v; })
-      .Color("Alpha", "TAlphaColor", [](const A& a) { return a.Alpha; }, [](A& a, TVgColor32 v) { a.Alpha = v; })
-      .Boolean("Flag", [](const A& a) { return a.Flag; }, [](A& a, int64_t v) { a.Flag = v != 0; })
-      .Enumeration("Kind", "TTestKind", {"tkFirst", "tkSecond", "tkThird"}, [](const A& a) { return a.Kind; },
-                   [](A& a, int64_t v) { a.Kind = static_cast<TTestKind>(v); })
-      .Set("Styles", "TFontStyles", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"},
-           [](const A& a) { return a.Styles; }, [](A& a, int64_t v) { a.Styles = static_cast<uint8_t>(v); })
-      .Float("Ratio", "Double", [](const A& a) { return a.Ratio; }, [](A& a, double v) { a.Ratio = v; })
-      .Float("Single", "Single", [](const A& a) { return a.Single; },
-             [](A& a, double v) { a.Single = static_cast<float>(v); })
-      .Float("When", "TDateTime", [](const A& a) { return a.When; }, [](A& a, double v) { a.When = v; })
-      .Int64("Big", [](const A& a) { return a.Big; }, [](A& a, int64_t v) { a.Big = v; })
-      .String("Text", [](const A& a) { return a.Text; }, [](A& a, const std::string& v) { a.Text = v; })
-      .String("Letter", [](const A& a) { return a.Letter; }, [](A& a, const std::string& v) { a.Letter = v; }, tkWChar)
-      .Ordinal("ReadOnlyValue", tkInteger, "Integer", [](const A& a) { return a.ReadOnlyValue; }, nullptr)
+      .Ordinal(
+          "IntValue", tkInteger, "Integer", [](const A& a) { return a.IntValue; },
+          [](A& a, int64_t v) { a.IntValue = static_cast<int32_t>(v); })
+      .Color(
+          "Color", "TColor", [](const A& a) { return a.Color; }, [](A& a, TVgColor32 v) { a.Color = v; })
+      .Color(
+          "Alpha", "TAlphaColor", [](const A& a) { return a.Alpha; }, [](A& a, TVgColor32 v) { a.Alpha = v; })
+      .Boolean(
+          "Flag", [](const A& a) { return a.Flag; }, [](A& a, int64_t v) { a.Flag = v != 0; })
+      .Enumeration(
+          "Kind", "TTestKind", {"tkFirst", "tkSecond", "tkThird"}, [](const A& a) { return a.Kind; },
+          [](A& a, int64_t v) { a.Kind = static_cast<TTestKind>(v); })
+      .Set(
+          "Styles", "TFontStyles", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"},
+          [](const A& a) { return a.Styles; }, [](A& a, int64_t v) { a.Styles = static_cast<uint8_t>(v); })
+      .Float(
+          "Ratio", "Double", [](const A& a) { return a.Ratio; }, [](A& a, double v) { a.Ratio = v; })
+      .Float(
+          "Single", "Single", [](const A& a) { return a.Single; },
+          [](A& a, double v) { a.Single = static_cast<float>(v); })
+      .Float(
+          "When", "TDateTime", [](const A& a) { return a.When; }, [](A& a, double v) { a.When = v; })
+      .Int64(
+          "Big", [](const A& a) { return a.Big; }, [](A& a, int64_t v) { a.Big = v; })
+      .String(
+          "Text", [](const A& a) { return a.Text; }, [](A& a, const std::string& v) { a.Text = v; })
+      .String(
+          "Letter", [](const A& a) { return a.Letter; }, [](A& a, const std::string& v) { a.Letter = v; }, tkWChar)
+      .Ordinal(
+          "ReadOnlyValue", tkInteger, "Integer", [](const A& a) { return a.ReadOnlyValue; }, nullptr)
       .Ordinal("WriteOnlyValue", tkInteger, "Integer", nullptr,
                [](A& a, int64_t v) { a.WriteOnlyValue = static_cast<int32_t>(v); })
       .Other("Extra", tkVariant, "Variant")
-      .Event("OnClick", "TNotifyEvent", [](const A& a) { return a.OnClick; },
-             [](A& a, const TVgMethod& m) { a.OnClick = m; })
-      .Object("Buddy", "TComponent", [](const A& a) -> TObject* { return a.Buddy; },
-              [](A& a, TObject* v) { a.Buddy = dynamic_cast<TComponent*>(v); })
-      .Object("Font", "TFont", [](const A& a) { return a.Font.get(); }, nullptr)
-      .Object("Lines", "TStrings", [](const A& a) { return a.Lines.get(); }, nullptr)
-      .Object("Items", "TCollection", [](const A& a) { return a.Items.get(); }, nullptr)
-      .Object("Numbers", "TList<System.Integer>", [](const A& a) { return a.Numbers.get(); }, nullptr)
-      .Object("Values", "TList<System.Double>", [](const A& a) { return a.Values.get(); }, nullptr)
-      .Object("Names", "TList<System.string>", [](const A& a) { return a.Names.get(); }, nullptr)
-      .Object("Shapes", "TObjectList<Test.Units.TTestItem>", [](const A& a) { return a.Shapes.get(); }, nullptr)
-      .Object("Map", "TObjectDictionary<System.string,TTestItem>", [](const A& a) { return a.Map.get(); }, nullptr)
-      .Object("Pointers", "TList", [](const A& a) { return a.Pointers.get(); }, nullptr)
-      .Object("Picture", "TTestPicture", [](const A& a) { return a.Picture.get(); }, nullptr)
-      .Object("Shape", "TMyShape", [](const A& a) { return a.Shape.get(); }, nullptr);
+      .Event(
+          "OnClick", "TNotifyEvent", [](const A& a) { return a.OnClick; },
+          [](A& a, const TVgMethod& m) { a.OnClick = m; })
+      .Object(
+          "Buddy", "TComponent", [](const A& a) -> TObject* { return a.Buddy; },
+          [](A& a, TObject* v) { a.Buddy = dynamic_cast<TComponent*>(v); })
+      .Object(
+          "Font", "TFont", [](const A& a) { return a.Font.get(); }, nullptr)
+      .Object(
+          "Lines", "TStrings", [](const A& a) { return a.Lines.get(); }, nullptr)
+      .Object(
+          "Items", "TCollection", [](const A& a) { return a.Items.get(); }, nullptr)
+      .Object(
+          "Numbers", "TList<System.Integer>", [](const A& a) { return a.Numbers.get(); }, nullptr)
+      .Object(
+          "Values", "TList<System.Double>", [](const A& a) { return a.Values.get(); }, nullptr)
+      .Object(
+          "Names", "TList<System.string>", [](const A& a) { return a.Names.get(); }, nullptr)
+      .Object(
+          "Shapes", "TObjectList<Test.Units.TTestItem>", [](const A& a) { return a.Shapes.get(); }, nullptr)
+      .Object(
+          "Map", "TObjectDictionary<System.string,TTestItem>", [](const A& a) { return a.Map.get(); }, nullptr)
+      .Object(
+          "Pointers", "TList", [](const A& a) { return a.Pointers.get(); }, nullptr)
+      .Object(
+          "Picture", "TTestPicture", [](const A& a) { return a.Picture.get(); }, nullptr)
+      .Object(
+          "Shape", "TMyShape", [](const A& a) { return a.Shape.get(); }, nullptr);
   RegisterVgClass<TTestRoot>("TTestRoot", "TComponent")
       .Method("ButtonClick", &TTestRoot::ButtonClick)
       .Method("OtherClick", &TTestRoot::OtherClick);
   RegisterVgClass<TCaseNames>("TCaseNames", "TPersistent")
-      .Ordinal("gamma", tkInteger, "Integer", [](const TCaseNames& c) { return c.gamma; }, nullptr)
-      .Ordinal("Beta", tkInteger, "Integer", [](const TCaseNames& c) { return c.Beta; }, nullptr)
-      .Ordinal("alpha", tkInteger, "Integer", [](const TCaseNames& c) { return c.alpha; }, nullptr);
+      .Ordinal(
+          "gamma", tkInteger, "Integer", [](const TCaseNames& c) { return c.gamma; }, nullptr)
+      .Ordinal(
+          "Beta", tkInteger, "Integer", [](const TCaseNames& c) { return c.Beta; }, nullptr)
+      .Ordinal(
+          "alpha", tkInteger, "Integer", [](const TCaseNames& c) { return c.alpha; }, nullptr);
   RegisterVgClass<TFiltered>("TFiltered", "TPersistent")
-      .String("Caption", [](const TFiltered& f) { return f.Caption; },
-              [](TFiltered& f, const std::string& v) { f.Caption = v; })
-      .String("Hidden", [](const TFiltered& f) { return f.Hidden; },
-              [](TFiltered& f, const std::string& v) { f.Hidden = v; });
+      .String(
+          "Caption", [](const TFiltered& f) { return f.Caption; },
+          [](TFiltered& f, const std::string& v) { f.Caption = v; })
+      .String(
+          "Hidden", [](const TFiltered& f) { return f.Hidden; },
+          [](TFiltered& f, const std::string& v) { f.Hidden = v; });
 }
 
 // The library, the test classes and the default settings, for each test.

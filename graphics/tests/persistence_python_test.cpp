@@ -24,7 +24,9 @@ std::string Hex(std::string_view bytes) {
   }
   return out;
 }
-std::string S(std::string_view text) { return "S:" + Hex(text); }
+std::string S(std::string_view text) {
+  return "S:" + Hex(text);
+}
 
 class PersistencePython : public PersistenceTest {
  protected:
@@ -125,10 +127,18 @@ TEST_F(PersistencePython, PythonFindsTheShapeExampleInOrder) {
   const Trace t = PythonTrace(Save(&s));
   EXPECT_EQ(t.order, "ORDER OK");
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"$.$type", S("TMyShape")},     {"$.Caption", S("Box")},          {"$.Color", S("#FF0000")},
-      {"$.Font.$type", S("TFont")},   {"$.Font.Color", S("#000000")},   {"$.Font.Height", "I:-12"},
-      {"$.Font.Name", S("Segoe UI")}, {"$.Font.Size", "I:9"},           {"$.Font.IsFMX", "B:false"},
-      {"$.Font.Style", "I:0"},        {"$.Lines[0]", S("a")},           {"$.Lines[1]", S("b")},
+      {"$.$type", S("TMyShape")},
+      {"$.Caption", S("Box")},
+      {"$.Color", S("#FF0000")},
+      {"$.Font.$type", S("TFont")},
+      {"$.Font.Color", S("#000000")},
+      {"$.Font.Height", "I:-12"},
+      {"$.Font.Name", S("Segoe UI")},
+      {"$.Font.Size", "I:9"},
+      {"$.Font.IsFMX", "B:false"},
+      {"$.Font.Style", "I:0"},
+      {"$.Lines[0]", S("a")},
+      {"$.Lines[1]", S("b")},
       {"$.OnClick", "N"},
   };
   EXPECT_EQ(t.leaves, expected);
@@ -177,7 +187,8 @@ TEST_F(PersistencePython, PythonFindsEveryKindsValue) {
       {"$.When", "F:46000.25"},
       {"$.WriteOnlyValue", "N"},
   };
-  for (const auto& [path, value] : expected) EXPECT_EQ(t.byPath.count(path) ? t.byPath.at(path) : "(missing)", value) << path;
+  for (const auto& [path, value] : expected)
+    EXPECT_EQ(t.byPath.count(path) ? t.byPath.at(path) : "(missing)", value) << path;
 }
 
 TEST_F(PersistencePython, TextsPythonRewritesLoadToTheSameObjects) {

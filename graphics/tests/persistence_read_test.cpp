@@ -50,9 +50,9 @@ TEST_F(Reading, ColoursFromRgbTextInEitherCase) {
     TVgColor32 value;
   };
   const Row rows[] = {
-      {"gcNull", 0xFFFFFFFF}, {"#FF0000", 0x0000FF}, {"#ff0000", 0x0000FF}, {"#563412", 0x123456},
-      {"#aBcDeF", 0xEFCDAB},  {"#00FF", 0x00FF00},   // a missing pair counts 0
-      {"red", 0x777777},      {"#GG0000", 0x777777},  // no colour: the property keeps its value
+      {"gcNull", 0xFFFFFFFF}, {"#FF0000", 0x0000FF}, {"#ff0000", 0x0000FF},
+      {"#563412", 0x123456},  {"#aBcDeF", 0xEFCDAB}, {"#00FF", 0x00FF00},  // a missing pair counts 0
+      {"red", 0x777777},      {"#GG0000", 0x777777},                       // no colour: the property keeps its value
   };
   for (const Row& r : rows) {
     TMyShape s;
@@ -309,7 +309,8 @@ TEST_F(Reading, HooksAreAskedInOrder) {
   THooks hooks;
   TVgPersistence::SetIOReference(&hooks);
   TAllKinds a;
-  std::istringstream in(R"({"$type":"TAllKinds","Buddy":"B1","Shapes":[{"$type":"TTestItem"}],"Font":{"$type":"TFont"}})");
+  std::istringstream in(
+      R"({"$type":"TAllKinds","Buddy":"B1","Shapes":[{"$type":"TTestItem"}],"Font":{"$type":"TFont"}})");
   TVgReader reader(in);
   reader.Read(&a);
   EXPECT_EQ(hooks.Log, (std::vector<std::string>{"needs TComponent", "factory TTestItem TTestItem",

@@ -60,14 +60,22 @@ TEST_F(Registry, PropertiesCarryKindTypeNameEnumerationsAndAccessors) {
     bool getter, setter;
   };
   const Row rows[] = {
-      {"IntValue", tkInteger, "Integer", true, true},  {"Color", tkInteger, "TColor", true, true},
-      {"Alpha", tkInteger, "TAlphaColor", true, true}, {"Flag", tkEnumeration, "Boolean", true, true},
-      {"Kind", tkEnumeration, "TTestKind", true, true}, {"Styles", tkSet, "TFontStyles", true, true},
-      {"Ratio", tkFloat, "Double", true, true},        {"When", tkFloat, "TDateTime", true, true},
-      {"Big", tkInt64, "Int64", true, true},           {"Text", tkUString, "string", true, true},
-      {"Letter", tkWChar, "Char", true, true},         {"OnClick", tkMethod, "TNotifyEvent", true, true},
-      {"Font", tkClass, "TFont", true, false},         {"ReadOnlyValue", tkInteger, "Integer", true, false},
-      {"WriteOnlyValue", tkInteger, "Integer", false, true}, {"Extra", tkVariant, "Variant", true, false},
+      {"IntValue", tkInteger, "Integer", true, true},
+      {"Color", tkInteger, "TColor", true, true},
+      {"Alpha", tkInteger, "TAlphaColor", true, true},
+      {"Flag", tkEnumeration, "Boolean", true, true},
+      {"Kind", tkEnumeration, "TTestKind", true, true},
+      {"Styles", tkSet, "TFontStyles", true, true},
+      {"Ratio", tkFloat, "Double", true, true},
+      {"When", tkFloat, "TDateTime", true, true},
+      {"Big", tkInt64, "Int64", true, true},
+      {"Text", tkUString, "string", true, true},
+      {"Letter", tkWChar, "Char", true, true},
+      {"OnClick", tkMethod, "TNotifyEvent", true, true},
+      {"Font", tkClass, "TFont", true, false},
+      {"ReadOnlyValue", tkInteger, "Integer", true, false},
+      {"WriteOnlyValue", tkInteger, "Integer", false, true},
+      {"Extra", tkVariant, "Variant", true, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

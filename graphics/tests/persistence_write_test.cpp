@@ -49,10 +49,10 @@ TEST_F(Writing, ColoursAreRgbTextWithRedFirstOrGcNull) {
     const char* text;
   };
   const Row rows[] = {
-      {0xFFFFFFFF, "gcNull"},   {0x0000FF, "#FF0000"}, {0x123456, "#563412"}, {0, "#000000"},
-      {0xFF000005, "#FFFFFF"},  // the system window colour, resolved
-      {0xFF000008, "#000000"},  // the system window text colour
-      {0x7F00FF00, "#00FF00"},  // higher bits dropped
+      {0xFFFFFFFF, "gcNull"},  {0x0000FF, "#FF0000"},   {0x123456, "#563412"},
+      {0, "#000000"},          {0xFF000005, "#FFFFFF"},  // the system window colour, resolved
+      {0xFF000008, "#000000"},                           // the system window text colour
+      {0x7F00FF00, "#00FF00"},                           // higher bits dropped
   };
   TVgPersistence::SetTypeNameMember("");
   TVgPersistence::SetExcludeProperties({"Font", "Lines", "OnClick", "Caption"});
@@ -123,7 +123,8 @@ TEST_F(Writing, ComponentReferencesAreNamesAndNilIsTheEmptyString) {
   TVgPersistence::SetTypeNameMember("");
   a.Buddy = button;
   // "Color" is on the list, so the font leaves it out as well.
-  EXPECT_EQ(Save(&a), R"({"Buddy":"Button1","Font":{"Height":-12,"Name":"Segoe UI","Size":9,"IsFMX":false,"Style":0}})");
+  EXPECT_EQ(Save(&a),
+            R"({"Buddy":"Button1","Font":{"Height":-12,"Name":"Segoe UI","Size":9,"IsFMX":false,"Style":0}})");
   a.Buddy = nullptr;
   // The writer's hook may call an object assignable: a non-component is then written as "".
   std::ostringstream out;
@@ -174,17 +175,18 @@ TEST_F(Writing, EveryKindAndContainer) {
   a.Map->AddOrSetValue("k", std::move(m));
   a.Pointers->Add(std::make_unique<TFont>());
   a.Picture->Bytes = std::string("\x01\xAB\x00", 3);
-  EXPECT_EQ(Save(&a),
-            R"({"$type":"TAllKinds","Alpha":"gcNull","Big":9007199254740993,"Buddy":"Buddy1","Color":"#00FF00",)"
-            R"("Extra":null,"Flag":true,"Font":{"$type":"TFont","Color":"#000000","Height":-12,"Name":"Segoe UI",)"
-            R"("Size":9,"IsFMX":false,"Style":2},"IntValue":-42,"Items":[{"$type":"TTestItem","Label":"i1","Value":5}],)"
-            R"("Kind":2,"Letter":"Z","Lines":["one"],"Map":[{"k":{"$type":"TTestItem","Label":"","Value":9}}],)"
-            R"("Names":["x",""],"Numbers":[1,-2],"OnClick":"ButtonClick","Picture":"01AB00",)"
-            R"("Pointers":[{"$type":"TFont","Color":"#000000","Height":-12,"Name":"Segoe UI","Size":9,"IsFMX":false,"Style":0}],)"
-            R"("Ratio":0.1,"ReadOnlyValue":7,"Shape":{"$type":"TMyShape","Caption":"","Color":"#000000","Font":)"
-            R"({"$type":"TFont","Color":"#000000","Height":-12,"Name":"Segoe UI","Size":9,"IsFMX":false,"Style":0},)"
-            R"("Lines":[],"OnClick":null},"Shapes":[{"$type":"TTestItem","Label":"s","Value":0},null],"Single":1.5,)"
-            R"("Styles":5,"Text":"h\u00E9\u0022llo","Values":[2.5,1E20],"When":46000.25,"WriteOnlyValue":null})");
+  EXPECT_EQ(
+      Save(&a),
+      R"({"$type":"TAllKinds","Alpha":"gcNull","Big":9007199254740993,"Buddy":"Buddy1","Color":"#00FF00",)"
+      R"("Extra":null,"Flag":true,"Font":{"$type":"TFont","Color":"#000000","Height":-12,"Name":"Segoe UI",)"
+      R"("Size":9,"IsFMX":false,"Style":2},"IntValue":-42,"Items":[{"$type":"TTestItem","Label":"i1","Value":5}],)"
+      R"("Kind":2,"Letter":"Z","Lines":["one"],"Map":[{"k":{"$type":"TTestItem","Label":"","Value":9}}],)"
+      R"("Names":["x",""],"Numbers":[1,-2],"OnClick":"ButtonClick","Picture":"01AB00",)"
+      R"("Pointers":[{"$type":"TFont","Color":"#000000","Height":-12,"Name":"Segoe UI","Size":9,"IsFMX":false,"Style":0}],)"
+      R"("Ratio":0.1,"ReadOnlyValue":7,"Shape":{"$type":"TMyShape","Caption":"","Color":"#000000","Font":)"
+      R"({"$type":"TFont","Color":"#000000","Height":-12,"Name":"Segoe UI","Size":9,"IsFMX":false,"Style":0},)"
+      R"("Lines":[],"OnClick":null},"Shapes":[{"$type":"TTestItem","Label":"s","Value":0},null],"Single":1.5,)"
+      R"("Styles":5,"Text":"h\u00E9\u0022llo","Values":[2.5,1E20],"When":46000.25,"WriteOnlyValue":null})");
 }
 
 TEST_F(Writing, EmptyContainersAndPictures) {
