@@ -1,4 +1,5 @@
 #include "node/n2k_simulator_devices.h"
+#include "node/n2k_group_functions.h"
 
 #include "messages/n2k_message.h"
 #include "node/frame_pgn_options.h"
@@ -319,6 +320,8 @@ void TN2kSimulatorDevices::HandleCommandedAddress(const TN2kMessage& Msg) {
   }
 }
 
-void TN2kSimulatorDevices::HandleGroupFunction(const TN2kMessage&) {}
+void TN2kSimulatorDevices::HandleGroupFunction(const TN2kMessage& Msg) {
+  HandleN2kGroupFunction(*this, Msg);
+}
 
 }  // namespace tidewell

@@ -80,7 +80,7 @@ class TN2kSimulatorDevices : public IN2kSimulatorNetwork {
   void HandleIsoRequest(const TN2kMessage& Msg) override;
   void HandleIsoAddressClaim(const TN2kMessage& Msg) override;
   void HandleCommandedAddress(const TN2kMessage& Msg) override;
-  // Group functions are answered elsewhere; nothing here yet.
+  // Requests and commands of PGN 126208 (node/n2k_group_functions.h).
   void HandleGroupFunction(const TN2kMessage& Msg) override;
   bool IsDeviceReady(uint8_t Source) const override;
 

@@ -9,6 +9,7 @@
 #include "node/n2k_pgn_options_list.h"
 #include "node/n2k_simulator_devices.h"
 #include "node/receive_dispatch.h"
+#include "node/receive_dispatcher.h"
 #include "node/send_schedule.h"
 #include "testsupport/node_harness.h"
 #include "testsupport/node_peers.h"
@@ -95,26 +96,8 @@ class DevicesOnTheWire : public ::testing::Test {
     devices = std::make_unique<TN2kSimulatorDevices>(doc.first_child());
     InstallN2kSimulatorDevices(devices.get());
     SetN2kPGNOptionsList(&rows);
-    // What the receive dispatcher does with network management: hand it to the simulated devices.
-    SetReceivedN2kMessageDispatcher([](const IRawMessagePtr& m, bool listenOnly) {
-      auto msg = std::dynamic_pointer_cast<TN2kMessage>(m);
-      IN2kSimulatorNetwork* net = N2kSimulatorNetwork();
-      if (!msg || listenOnly || !net) return;
-      switch (msg->PGN()) {
-        case 59904:
-          net->HandleIsoRequest(*msg);
-          break;
-        case 60928:
-          net->HandleIsoAddressClaim(*msg);
-          break;
-        case 65240:
-          net->HandleCommandedAddress(*msg);
-          break;
-        case 126208:
-          net->HandleGroupFunction(*msg);
-          break;
-      }
-    });
+    // The program's receive dispatcher hands network management to the simulated devices.
+    InitReceiveDispatcher();
   }
   void TearDown() override {
     sender.reset();
@@ -206,6 +189,35 @@ TEST_F(DevicesOnTheWire, ARequestFromTheBusIsAnsweredToTheRequester) {
     EXPECT_EQ(b.bytes.substr(13, 4), FromHex("34 08 9A 02")) << "database version 2100, product code 666";
     EXPECT_EQ(b.bytes.substr(17, 19), "Tidewell Wind meter");
   }
+}
+
+TEST_F(DevicesOnTheWire, GroupFunctionsAndCommandedAddressesFromTheBus) {
+  Run();
+  ASSERT_TRUE(ReadUntil([](const std::vector<Body>& b) { return b.size() >= 6; }, 2s));
+  ASSERT_TRUE(AllReady());
+  // A group-function request for product information with a pair (product code 666), 35 to 102.
+  ASSERT_TRUE(peer.SendFrame(
+      GatewayBody93(3, 126208, 102, 35, 1000, FromHex("00 14 F0 01 FF FF FF FF FF FF 01 02 9A 02"))));
+  ASSERT_TRUE(ReadUntil([](const std::vector<Body>& b) { return Count(b, 126996, 102) >= 1; }, 5s));
+  // With a wrong product code: the acknowledgement.
+  ASSERT_TRUE(peer.SendFrame(
+      GatewayBody93(3, 126208, 102, 35, 1000, FromHex("00 14 F0 01 FF FF FF FF FF FF 01 02 9B 02"))));
+  ASSERT_TRUE(ReadUntil([](const std::vector<Body>& b) { return Count(b, 126208, 102) >= 1; }, 5s));
+  for (const auto& b : bodies) {
+    if (b.PGN() == 126208 && b.Source() == 102) {
+      EXPECT_EQ(ToHex(b.bytes.substr(13)), "02 14 F0 01 00 01 F3");
+    }
+  }
+
+  // A commanded address with its nine data bytes (it came in several frames on the bus): 103 moves to 120.
+  const uint64_t name = devices->DeviceBySource(103)->GetNAME();
+  std::string data;
+  for (int i = 0; i < 8; ++i) data += static_cast<char>(name >> (8 * i));
+  data += static_cast<char>(120);
+  ASSERT_TRUE(peer.SendFrame(GatewayBody93(6, 65240, 255, 35, 1000, data)));
+  ASSERT_TRUE(WaitUntil([&] { return devices->DeviceBySource(120) != nullptr; }, 5s));
+  EXPECT_EQ(devices->DeviceBySource(103), nullptr);
+  ASSERT_TRUE(ReadUntil([](const std::vector<Body>& b) { return Count(b, 60928, 120) >= 1; }, 5s));
 }
 
 // canboatjs encodes what the peer sends (the payloads; the gateway header is ours, since canboatjs frames carry
