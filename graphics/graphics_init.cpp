@@ -1,12 +1,18 @@
 #include "graphics/graphics_init.h"
 
 #include "graphics/json/vg_persistence.h"
+#include "platform/color.h"
 
 namespace tidewell {
 
 namespace {
 int gInitCount = 0;
+
+// System colours are written as the fixed scheme's RGB, never as their index.
+TVgColor32 ResolveSystemColor(TVgColor32 AColor) {
+  return static_cast<TVgColor32>(ColorToRGB(static_cast<TColor>(AColor)));
 }
+}  // namespace
 
 // The start-up steps in their order, as the parts that need them arrive; the finaliser undoes them in
 // reverse. The JSON reader and writer, the text utilities and the filter conditions keep no process-wide
@@ -15,10 +21,12 @@ void InitGraphicsLibrary() {
   if (gInitCount++ > 0) return;
   // The class registry of the persisted classes, and "$type" as the member that names an object's class.
   InitPersistence();
+  TVgPersistence::SetSystemColorResolver(ResolveSystemColor);
 }
 
 void FinalizeGraphicsLibrary() {
   if (gInitCount == 0 || --gInitCount > 0) return;
+  TVgPersistence::SetSystemColorResolver(nullptr);
   FinalizePersistence();
 }
 
