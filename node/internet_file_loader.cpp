@@ -1,5 +1,7 @@
 #include "node/internet_file_loader.h"
 
+#include "platform/file_replace.h"
+
 #include "platform/https_get.h"
 
 #include <fcntl.h>
@@ -13,23 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace tidewell {
-
-namespace {
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
 
 TInternetFileLoader::TInternetFileLoader() : Event("Event_InternetFileLoader") {
   FThread = std::thread([this] { Execute(); });
@@ -218,7 +203,7 @@ bool TInternetFileLoader::LoadHttp(const std::string& source, int fd, std::vecto
       memory->insert(memory->end(), data, data + size);
       return true;
     }
-    return WriteAll(fd, data, size);
+    return WriteAll(fd, std::string_view(data, size));
   };
   return HttpsGet(source, o).Ok;
 }
@@ -245,7 +230,7 @@ bool TInternetFileLoader::LoadLocal(const std::string& source, int fd, std::vect
     if (n == 0) break;
     if (memory)
       memory->insert(memory->end(), buf.data(), buf.data() + n);
-    else if (!WriteAll(fd, buf.data(), static_cast<size_t>(n))) {
+    else if (!WriteAll(fd, std::string_view(buf.data(), static_cast<size_t>(n)))) {
       ok = false;
       break;
     }

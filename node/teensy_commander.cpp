@@ -1,5 +1,7 @@
 #include "node/teensy_commander.h"
 
+#include "platform/file_replace.h"
+
 #include "foundation/date_time.h"
 #include "foundation/help_file.h"
 #include "foundation/stream_zip.h"
@@ -24,19 +26,6 @@ namespace {
 
 // Transfer rate the loader reaches, for the progress estimate and the upload time-out.
 constexpr double kBytesPerSecond = 63700;
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -297,7 +286,7 @@ bool TTeensyCommander::PrepareFirmwareFile(std::vector<std::string>& words) {
       return false;
     }
     const std::vector<uint8_t> hex = zip->Zip.Read(0);
-    const bool written = WriteAll(fd, hex.data(), hex.size());
+    const bool written = WriteAll(fd, std::string_view(reinterpret_cast<const char*>(hex.data()), hex.size()));
     const int closed = close(fd);
     fd = -1;
     if (closed != 0 || !written) throw std::runtime_error("cannot write the temporary file");

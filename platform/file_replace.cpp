@@ -18,6 +18,8 @@ std::string Reason(int err) {
   return std::strerror(err);
 }
 
+}  // namespace
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -29,8 +31,6 @@ bool WriteAll(int fd, std::string_view bytes) {
   }
   return true;
 }
-
-}  // namespace
 
 bool ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes, std::string& error) {
   std::filesystem::path target = file;

@@ -6,6 +6,9 @@
 
 namespace tidewell {
 
+// Writes every byte to the descriptor, carrying on after short writes and interruptions; false on an error.
+bool WriteAll(int fd, std::string_view bytes);
+
 // Replaces a file's whole content so that a reader (or a crash) sees either the old or the new content, never a
 // half-written file: the bytes go to a temporary file in the same folder, are flushed to disk and then renamed
 // over the target. An existing file keeps its permissions; a symbolic link keeps pointing to the file it names,
