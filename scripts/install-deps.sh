@@ -21,6 +21,7 @@ TEST_PACKAGES=(
   python3-html5lib
   python3-numpy python3-scipy
   python3-serial curl util-linux
+  python3-pil
 )
 if ((with_tests)); then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
 
