@@ -1,5 +1,7 @@
 #include "console/console_logic.h"
 
+#include "foundation/number_text.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -180,6 +182,13 @@ int64_t TopForFoundUp(int64_t pos, const TNavState& s) {
 int64_t TopForFoundDown(int64_t pos, const TNavState& s) {
   const int64_t row = SecondFromBottom(s.VisibleLines);
   return pos - s.Top > row ? pos - row : s.Top;
+}
+
+std::string PeriodText(double periodSeconds) {
+  if (!(periodSeconds > 0)) return {};
+  std::string text = FormatFixed(periodSeconds, 3, 1);
+  if (text.size() < 6) text.insert(0, 6 - text.size(), ' ');
+  return text;
 }
 
 std::string JoinCopyLines(const TRawStrings& lines) {

@@ -136,6 +136,9 @@ TNavResult NavigateKey(TNavKey key, const TNavState& s);
 int64_t TopForFoundUp(int64_t pos, const TNavState& s);
 int64_t TopForFoundDown(int64_t pos, const TNavState& s);
 
+// The "Period" column: "%6.3f" with '.' when above 0, else empty.
+std::string PeriodText(double periodSeconds);
+
 // Each log line followed by CR LF.
 std::string JoinCopyLines(const TRawStrings& lines);
 

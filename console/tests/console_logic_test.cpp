@@ -223,6 +223,14 @@ TEST(ConsoleKeys, FoundMessageScrolling) {
   EXPECT_EQ(TopForFoundDown(180, s), 172);  // below: second row from the bottom
 }
 
+TEST(ConsoleColumns, PeriodText) {
+  EXPECT_EQ(PeriodText(1.5), " 1.500");
+  EXPECT_EQ(PeriodText(0.1), " 0.100");
+  EXPECT_EQ(PeriodText(123.4567), "123.457");
+  EXPECT_EQ(PeriodText(0), "");
+  EXPECT_EQ(PeriodText(-1), "");
+}
+
 TEST(ConsoleCopy, LinesEndWithCrLf) {
   EXPECT_EQ(JoinCopyLines({{"a", 1}, {"b", 2}}), "a\r\nb\r\n");
   EXPECT_EQ(JoinCopyLines({}), "");
