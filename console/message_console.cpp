@@ -88,14 +88,15 @@ void TConsoleGrid::SetHorizontalOffset(int v) {
 
 void TConsoleGrid::paintEvent(QPaintEvent* e) {
   QPainter p(this);
-  p.setClipRect(e->rect());
-  p.fillRect(rect(), QColor(0xF0, 0xF0, 0xF0));  // grid lines and the area below the last row
   const int rows = FConsole->FVisibleLines + 1;
   for (int row = 0; row < rows; ++row) {
     const QRect r = RowRect(row);
     if (!r.intersects(e->rect())) continue;
     FConsole->DrawRow(p, row, r);
   }
+  // Below the last row: the grid's empty background.
+  const int below = rows * (DefaultRowHeight + GridLineWidth);
+  if (below < height()) p.fillRect(QRect(0, below, width(), height() - below), QColor(0xF0, 0xF0, 0xF0));
 }
 
 void TConsoleGrid::wheelEvent(QWheelEvent* e) {
@@ -138,6 +139,8 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   setObjectName("FormMessageConsole");
   resize(902, 463);
   setFont(GridFont(false));
+  FGridFont = GridFont(false);
+  FHeaderFont = GridFont(true);
   if (AMessages) {
     FMessages = AMessages;
   } else {
@@ -478,24 +481,25 @@ void TFormMessageConsole::RefreshView(int64_t AStart, bool Full) {
 
 void TFormMessageConsole::FillRow(int row, const IRawMessagePtr& msg) {
   if (row < 0 || row >= static_cast<int>(FRowTexts.size())) return;
-  std::vector<std::string>& t = FRowTexts[row];
+  std::vector<QString>& t = FRowTexts[row];
   t.assign(FColumns.size(), {});
   if (!msg) return;
-  t[ColSource] = msg->GetSource();
-  t[ColTimeStamp] = msg->GetLocalTimeString();
-  if (FListMode) t[ColPeriod] = PeriodText(msg->GetPeriod());
-  t[ColSender] = msg->GetSender();
-  t[ColDestination] = msg->GetDestination();
-  t[ColPriority] = msg->GetPriority();
-  t[ColMessage] = msg->GetMessage();
-  t[ColDescription] = msg->GetDescription();
-  t[ColData] = msg->GetData();
+  auto q = [](const std::string& s) { return QString::fromStdString(s); };
+  t[ColSource] = q(msg->GetSource());
+  t[ColTimeStamp] = q(msg->GetLocalTimeString());
+  if (FListMode) t[ColPeriod] = q(PeriodText(msg->GetPeriod()));
+  t[ColSender] = q(msg->GetSender());
+  t[ColDestination] = q(msg->GetDestination());
+  t[ColPriority] = q(msg->GetPriority());
+  t[ColMessage] = q(msg->GetMessage());
+  t[ColDescription] = q(msg->GetDescription());
+  t[ColData] = q(msg->GetData());
 }
 
 std::string TFormMessageConsole::CellText(int row, int col) const {
   if (row < 0 || row >= static_cast<int>(FRowTexts.size())) return {};
   const auto& t = FRowTexts[row];
-  return col >= 0 && col < static_cast<int>(t.size()) ? t[col] : std::string{};
+  return col >= 0 && col < static_cast<int>(t.size()) ? t[col].toStdString() : std::string{};
 }
 
 void TFormMessageConsole::GridResized() {
@@ -541,21 +545,42 @@ void TFormMessageConsole::DrawRow(QPainter& p, int row, const QRect& rowRect) {
       text = ToQColor(ContrastTextColor(c));
     }
   }
-  p.setFont(GridFont(header));
+  p.setFont(header ? FHeaderFont : FGridFont);
+  const int baseline = rowRect.top() + p.fontMetrics().ascent();
+  // One fill for the row, 1-pixel grid lines between the cells and below the row, then the texts, each
+  // clipped to its cell.
+  p.fillRect(rowRect, background);
+  const QColor line(0xF0, 0xF0, 0xF0);
+  p.fillRect(QRect(rowRect.left(), rowRect.bottom() + 1, rowRect.width(), TConsoleGrid::GridLineWidth), line);
+  p.setPen(text);
   for (size_t col = 0; col < FColumns.size(); ++col) {
     if (FColumns[col].Width <= 0) continue;
     QRect cell = FGrid->CellRect(static_cast<int>(col), row);
-    if (col + 1 == FColumns.size()) cell.setRight(std::max(cell.right(), rowRect.right()));
+    const bool last = col + 1 == FColumns.size();
+    if (last) cell.setRight(std::max(cell.right(), rowRect.right()));
     if (cell.right() < 0 || cell.left() > rowRect.right()) continue;
-    p.setPen(background);
-    p.setBrush(background);
-    p.drawRect(cell.adjusted(0, 0, -1, -1));
-    const std::string s = header ? FColumns[col].GetCaption() : CellText(dataRow, static_cast<int>(col));
-    if (s.empty()) continue;
-    p.setPen(text);
-    p.drawText(cell.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-               QString::fromStdString(s));
+    if (!last) p.fillRect(QRect(cell.right() + 1, cell.top(), TConsoleGrid::GridLineWidth, cell.height()), line);
+    const QString& s = header ? HeaderCaption(static_cast<int>(col)) : CellQText(dataRow, static_cast<int>(col));
+    if (s.isEmpty()) continue;
+    p.setClipRect(cell);
+    p.drawText(QPoint(cell.left() + 4, baseline), s);
   }
+  p.setClipping(false);
+}
+
+const QString& TFormMessageConsole::HeaderCaption(int col) {
+  if (FHeaderTexts.size() != FColumns.size()) {
+    FHeaderTexts.clear();
+    for (const TStringGridCol& c : FColumns) FHeaderTexts.push_back(QString::fromStdString(c.GetCaption()));
+  }
+  return FHeaderTexts[col];
+}
+
+const QString& TFormMessageConsole::CellQText(int row, int col) const {
+  static const QString empty;
+  if (row < 0 || row >= static_cast<int>(FRowTexts.size())) return empty;
+  const auto& t = FRowTexts[row];
+  return col >= 0 && col < static_cast<int>(t.size()) ? t[col] : empty;
 }
 
 // ---- selection, mouse and keys ---------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 #include "node/io_wiring.h"
 
 #include <QEvent>
+#include <QFont>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -123,6 +125,8 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   void GridResized();
   void FillRow(int row, const IRawMessagePtr& msg);
   void DrawRow(class QPainter& p, int row, const QRect& rowRect);
+  const QString& HeaderCaption(int col);
+  const QString& CellQText(int row, int col) const;
   void GridMouseDown(int row, int col, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
   void HeaderClick(int col);
   void ApplyScrollBar();
@@ -135,7 +139,7 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   int32_t FMaxMessages = 5000;
   int FVisibleLines = 1;
   std::vector<IRawMessagePtr> FViewMessages;
-  std::vector<std::vector<std::string>> FRowTexts;  // the texts of the rows on screen
+  std::vector<std::vector<QString>> FRowTexts;  // the texts of the rows on screen, ready to draw
   TConsoleSelection FSel;
   IRawMessagePtr FClickedMessage;
   IRawMessagePtr FSelectedMessage;
@@ -159,6 +163,9 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
       ColMessage = 0, ColDescription = 0, ColData = 0;
   THighlightColor FHighlightColor;
   int FTickCount = 0;
+  QFont FGridFont;
+  QFont FHeaderFont;
+  std::vector<QString> FHeaderTexts;
 
   QToolBar* ToolBar1;
   TConsoleGrid* FGrid;
