@@ -2,7 +2,8 @@
 // refresh of the rows on screen and their paint) over stores of 100,000 and 1,000,000 mixed messages, as p50
 // and p99 in microseconds (the work is bounded by the rows on screen, so both sizes should be alike); and a
 // producer thread adding 50,000 messages a second for 10 s with "Auto scroll" on: the latency of GUI events
-// meanwhile and the time of NewMessage on the producer, p50 and p99.
+// meanwhile and the time of NewMessage on the producer, p50 and p99. BM_RefreshOnly and BM_PaintOnly split a
+// wheel step into the store work and the painting of an unchanged screen.
 //
 //   build/release/bench/bench_console_view
 
@@ -128,6 +129,24 @@ void BM_WheelStep(benchmark::State& state) {
   }
   Report(state, us);
 }
+void BM_RefreshOnly(benchmark::State& state) {
+  TStoreConsole& f = Fixture(state.range(0));
+  TFormMessageConsole& c = *f.Console;
+  int dir = 8;
+  for (auto _ : state) {
+    c.ExtScroll(dir);
+    dir = -dir;
+  }
+}
+BENCHMARK(BM_RefreshOnly)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintOnly(benchmark::State& state) {
+  TStoreConsole& f = Fixture(state.range(0));
+  TFormMessageConsole& c = *f.Console;
+  for (auto _ : state) c.Grid()->repaint();
+}
+BENCHMARK(BM_PaintOnly)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_WheelStep)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
 void BM_PageDown(benchmark::State& state) {

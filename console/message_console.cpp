@@ -34,6 +34,8 @@ QFont GridFont(bool bold) {
   QFont f("Tahoma");
   f.setPointSize(8);
   f.setBold(bold);
+  // Message texts need no shaping; skipping it makes a full repaint several times cheaper.
+  f.setStyleStrategy(QFont::PreferNoShaping);
   return f;
 }
 
@@ -450,9 +452,23 @@ void TFormMessageConsole::RefreshView(int64_t AStart, bool Full) {
     int64_t skipped = 0;
     FMessages->GetMessages(AStart, FVisibleLines, &FViewMessages, skipped, nullptr, nullptr, true);
     FQueue.ClearItems();
-    FRowTexts.assign(FVisibleLines, {});
-    for (size_t row = 0; row < FViewMessages.size() && row < FRowTexts.size(); ++row)
-      FillRow(static_cast<int>(row), FViewMessages[row]);
+    std::vector<std::shared_ptr<TRowTexts>> previous;
+    previous.swap(FRowTexts);
+    FRowTexts.resize(FVisibleLines);
+    for (size_t row = 0; row < FViewMessages.size() && row < FRowTexts.size(); ++row) {
+      const IRawMessagePtr& msg = FViewMessages[row];
+      // In the plain store a message's texts never change: a row still on screen keeps its layout.
+      if (!FListMode && msg) {
+        auto same = std::find_if(previous.begin(), previous.end(), [&](const std::shared_ptr<TRowTexts>& r) {
+          return r && r->Msg == msg.get() && r->ID == msg->GetID();
+        });
+        if (same != previous.end()) {
+          FRowTexts[row] = *same;
+          continue;
+        }
+      }
+      FillRow(static_cast<int>(row), msg);
+    }
   } else if (FListMode) {
     // Replaced list entries: rewrite their rows in place.
     int64_t index = 0;
@@ -481,25 +497,30 @@ void TFormMessageConsole::RefreshView(int64_t AStart, bool Full) {
 
 void TFormMessageConsole::FillRow(int row, const IRawMessagePtr& msg) {
   if (row < 0 || row >= static_cast<int>(FRowTexts.size())) return;
-  std::vector<QString>& t = FRowTexts[row];
-  t.assign(FColumns.size(), {});
+  auto texts = std::make_shared<TRowTexts>();
+  FRowTexts[row] = texts;
+  texts->Cells.resize(FColumns.size());
   if (!msg) return;
-  auto q = [](const std::string& s) { return QString::fromStdString(s); };
-  t[ColSource] = q(msg->GetSource());
-  t[ColTimeStamp] = q(msg->GetLocalTimeString());
-  if (FListMode) t[ColPeriod] = q(PeriodText(msg->GetPeriod()));
-  t[ColSender] = q(msg->GetSender());
-  t[ColDestination] = q(msg->GetDestination());
-  t[ColPriority] = q(msg->GetPriority());
-  t[ColMessage] = q(msg->GetMessage());
-  t[ColDescription] = q(msg->GetDescription());
-  t[ColData] = q(msg->GetData());
+  texts->Msg = msg.get();
+  texts->ID = msg->GetID();
+  auto set = [&](int col, const std::string& s) {
+    QStaticText& t = texts->Cells[col];
+    t.setTextFormat(Qt::PlainText);
+    t.setText(QString::fromStdString(s));
+  };
+  set(ColSource, msg->GetSource());
+  set(ColTimeStamp, msg->GetLocalTimeString());
+  if (FListMode) set(ColPeriod, PeriodText(msg->GetPeriod()));
+  set(ColSender, msg->GetSender());
+  set(ColDestination, msg->GetDestination());
+  set(ColPriority, msg->GetPriority());
+  set(ColMessage, msg->GetMessage());
+  set(ColDescription, msg->GetDescription());
+  set(ColData, msg->GetData());
 }
 
 std::string TFormMessageConsole::CellText(int row, int col) const {
-  if (row < 0 || row >= static_cast<int>(FRowTexts.size())) return {};
-  const auto& t = FRowTexts[row];
-  return col >= 0 && col < static_cast<int>(t.size()) ? t[col].toStdString() : std::string{};
+  return CellStaticText(row, col).text().toStdString();
 }
 
 void TFormMessageConsole::GridResized() {
@@ -546,7 +567,6 @@ void TFormMessageConsole::DrawRow(QPainter& p, int row, const QRect& rowRect) {
     }
   }
   p.setFont(header ? FHeaderFont : FGridFont);
-  const int baseline = rowRect.top() + p.fontMetrics().ascent();
   // One fill for the row, 1-pixel grid lines between the cells and below the row, then the texts, each
   // clipped to its cell.
   p.fillRect(rowRect, background);
@@ -560,26 +580,31 @@ void TFormMessageConsole::DrawRow(QPainter& p, int row, const QRect& rowRect) {
     if (last) cell.setRight(std::max(cell.right(), rowRect.right()));
     if (cell.right() < 0 || cell.left() > rowRect.right()) continue;
     if (!last) p.fillRect(QRect(cell.right() + 1, cell.top(), TConsoleGrid::GridLineWidth, cell.height()), line);
-    const QString& s = header ? HeaderCaption(static_cast<int>(col)) : CellQText(dataRow, static_cast<int>(col));
-    if (s.isEmpty()) continue;
+    const QStaticText& s =
+        header ? HeaderCaption(static_cast<int>(col)) : CellStaticText(dataRow, static_cast<int>(col));
+    if (s.text().isEmpty()) continue;
     p.setClipRect(cell);
-    p.drawText(QPoint(cell.left() + 4, baseline), s);
+    p.drawStaticText(QPoint(cell.left() + 4, cell.top()), s);
   }
   p.setClipping(false);
 }
 
-const QString& TFormMessageConsole::HeaderCaption(int col) {
+const QStaticText& TFormMessageConsole::HeaderCaption(int col) {
   if (FHeaderTexts.size() != FColumns.size()) {
     FHeaderTexts.clear();
-    for (const TStringGridCol& c : FColumns) FHeaderTexts.push_back(QString::fromStdString(c.GetCaption()));
+    for (const TStringGridCol& c : FColumns) {
+      QStaticText t(QString::fromStdString(c.GetCaption()));
+      t.setTextFormat(Qt::PlainText);
+      FHeaderTexts.push_back(t);
+    }
   }
   return FHeaderTexts[col];
 }
 
-const QString& TFormMessageConsole::CellQText(int row, int col) const {
-  static const QString empty;
-  if (row < 0 || row >= static_cast<int>(FRowTexts.size())) return empty;
-  const auto& t = FRowTexts[row];
+const QStaticText& TFormMessageConsole::CellStaticText(int row, int col) const {
+  static const QStaticText empty;
+  if (row < 0 || row >= static_cast<int>(FRowTexts.size()) || !FRowTexts[row]) return empty;
+  const auto& t = FRowTexts[row]->Cells;
   return col >= 0 && col < static_cast<int>(t.size()) ? t[col] : empty;
 }
 
@@ -735,7 +760,7 @@ void TFormMessageConsole::ClearMessages() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   FMessages->Clear();
   FViewMessages.clear();
-  FRowTexts.assign(FVisibleLines, {});
+  FRowTexts.assign(FVisibleLines, nullptr);
   FQueue.ClearItems();
   ClearSelection();
   FScroll.Reset();

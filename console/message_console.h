@@ -13,6 +13,7 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -125,8 +126,8 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   void GridResized();
   void FillRow(int row, const IRawMessagePtr& msg);
   void DrawRow(class QPainter& p, int row, const QRect& rowRect);
-  const QString& HeaderCaption(int col);
-  const QString& CellQText(int row, int col) const;
+  const QStaticText& HeaderCaption(int col);
+  const QStaticText& CellStaticText(int row, int col) const;
   void GridMouseDown(int row, int col, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
   void HeaderClick(int col);
   void ApplyScrollBar();
@@ -139,7 +140,13 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   int32_t FMaxMessages = 5000;
   int FVisibleLines = 1;
   std::vector<IRawMessagePtr> FViewMessages;
-  std::vector<std::vector<QString>> FRowTexts;  // the texts of the rows on screen, ready to draw
+  // The texts of a row on screen, laid out once: a row that stays on screen across a scroll keeps them.
+  struct TRowTexts {
+    const IRawMessage* Msg = nullptr;
+    int64_t ID = -1;
+    std::vector<QStaticText> Cells;
+  };
+  std::vector<std::shared_ptr<TRowTexts>> FRowTexts;
   TConsoleSelection FSel;
   IRawMessagePtr FClickedMessage;
   IRawMessagePtr FSelectedMessage;
@@ -165,7 +172,7 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   int FTickCount = 0;
   QFont FGridFont;
   QFont FHeaderFont;
-  std::vector<QString> FHeaderTexts;
+  std::vector<QStaticText> FHeaderTexts;
 
   QToolBar* ToolBar1;
   TConsoleGrid* FGrid;
