@@ -179,6 +179,7 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   gridLayout->addLayout(gridColumn, 1);
   FSBMessages = new QScrollBar(Qt::Vertical, gridArea);
   FSBMessages->setObjectName("SBMessages");
+  FSBMessages->setFocusPolicy(Qt::NoFocus);  // the keys stay with the grid
   FSBMessages->hide();
   gridLayout->addWidget(FSBMessages);
   FPanelDock = new QWidget(SplitterMessageInfo);

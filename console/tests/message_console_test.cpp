@@ -17,6 +17,7 @@
 #include "console/tests/console_test_messages.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "messages/list_messages.h"
+#include "platform/registry.h"
 #include "testsupport/fake_clock.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
@@ -121,6 +122,63 @@ TEST_F(MessageConsole, DockedStatePersistsPerConsoleName) {
   EXPECT_TRUE(console->FormMessageInfo()->Docked());
 }
 
+TEST_F(MessageConsole, InfoWidthReadUnderTheConsoleName) {
+  std::string error;
+  ASSERT_TRUE(RegistryWriteString(TRegistryRoot::CurrentUser, "software\\Morrow\\Tidewell\\FormMessageConsoleLoaded-Params",
+                                  "EditMessageInfoWidth", "400", error))
+      << error;
+  auto loaded = Make(nullptr, false, "Loaded", "Recorded message console");
+  EXPECT_EQ(loaded->PanelDock()->width(), 400);
+  TRawMessages shared(100);
+  auto console = Make(&shared);
+  EXPECT_EQ(console->PanelDock()->width(), 550);
+}
+
+// "Docked" moves the information panel between the console's dock panel and its own window.
+TEST_F(MessageConsole, DockingTheInformationWindow) {
+  TRawMessages store(100);
+  auto c = Make(&store);
+  TFormMessageInfo* info = c->FormMessageInfo();
+  Add(store, *c, "shown");
+  ASSERT_TRUE(Ticked(*c, 0));
+  Click(*c, 0);
+  ASSERT_NE(info->DocViewer()->Text().find("shown"), std::string::npos);  // docked: the page loads at once
+  EXPECT_EQ(info->PanelBackground()->parentWidget(), c->PanelDock());
+  EXPECT_FALSE(info->isVisible());
+
+  info->ActionDocked()->trigger();  // undock
+  EXPECT_FALSE(info->Docked());
+  EXPECT_EQ(info->PanelBackground()->parentWidget(), info);
+  EXPECT_TRUE(info->isVisible());
+  EXPECT_FALSE(c->PanelDock()->isVisible());
+  EXPECT_NE(info->DocViewer()->Text().find("shown"), std::string::npos);
+
+  info->ActionDocked()->trigger();  // and back
+  EXPECT_TRUE(info->Docked());
+  EXPECT_EQ(info->PanelBackground()->parentWidget(), c->PanelDock());
+  EXPECT_FALSE(info->isVisible());
+  EXPECT_TRUE(c->PanelDock()->isVisible());
+}
+
+TEST_F(MessageConsole, CtrlCCopiesTheSelectedMessage) {
+  TRawMessages store(100);
+  auto c = Make(&store);
+  AddMany(store, *c, 3);
+  ASSERT_TRUE(Ticked(*c, 0));
+  c->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(c.get()));
+  Click(*c, 1);
+  QApplication::clipboard()->clear();
+  QTest::keyClick(c->Grid(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "raw m1");
+  QTest::keyClick(c->Grid(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(c->Grid(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "raw m0\r\nraw m1\r\nraw m2\r\n");
+  // Keys reach the grid: Up moves the selection.
+  QTest::keyClick(c->Grid(), Qt::Key_Up);
+  EXPECT_EQ(c->Selection().SelIndex, 0);
+}
+
 TEST_F(MessageConsole, PeriodColumnInListMode) {
   TListMessages list(1000);
   auto c = Make(&list, true);
@@ -192,7 +250,8 @@ TEST_F(MessageConsole, FollowedKindStandsSecondFromBottom) {
   c->SetFollowMessage(kind);
   for (int i = 0; i < 200; ++i) {
     if (i == 120) {
-      Add(store, *c, "followed", "129025", "7");
+      // Announced as the recording of sent messages does: by position only.
+      static_cast<IMessageConsole&>(*c).NewMessage(store.AddMessage(test::TestMsg("followed", "129025", "7")));
     } else {
       Add(store, *c, "o" + std::to_string(i), "130306", "1");
     }
