@@ -149,7 +149,8 @@ class TNewMessageQueue {
   // Records a message at store position index (and takes it as the latest of the followed kind when it is one).
   // Returns true when the caller must post the new-messages event: none is outstanding.
   bool Add(const IRawMessagePtr& msg, int64_t index);
-  // The GUI thread took the event; the next Add posts again.
+  // The GUI thread is about to read what was announced (the refresh tick); the next Add posts again. Clearing
+  // at the tick rather than when the event arrives keeps it to at most one event per refresh at any rate.
   void EventHandled();
   void SetFollowMessage(IRawMessagePtr msg);
   IRawMessagePtr FollowMessage() const;
