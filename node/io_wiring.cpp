@@ -57,8 +57,9 @@ void RecordSentMessage(const IRawMessagePtr& Msg) {
   TListMessages* list = ListMessages.load();
   IMessageConsole* listConsole = MessageListConsole.load();
   if (list && listConsole) {
-    list->AddMessage(Msg);
-    listConsole->NewMessage(index);
+    // The list console is told the list's own position of the entry (added or replaced), not the position
+    // in the plain store: it rewrites that row in place.
+    listConsole->NewMessage(list->AddMessage(Msg));
   }
 }
 

@@ -238,13 +238,16 @@ TEST_F(NodeScenario, SentMessagesAreRecordedWithTheirSendTime) {
   MessageListConsole = &listConsole;
   SendN2kMessage(HeadingMessage());
   EXPECT_EQ(list.Count(), 1);
-  EXPECT_EQ(listConsole.indexes, std::vector<int64_t>{1});
-  EXPECT_EQ(peer.ReadFrames(2).size(), 2u);
+  EXPECT_EQ(listConsole.indexes, std::vector<int64_t>{0});  // the list's position, not the plain store's
+  SendN2kMessage(HeadingMessage());                           // the same kind replaces its entry
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(listConsole.indexes, (std::vector<int64_t>{0, 0}));
+  EXPECT_EQ(peer.ReadFrames(3).size(), 3u);
 
   // A closed port: recorded all the same, nothing queued.
   w->N2kComThread->Release();
   SendN2kMessage(HeadingMessage());
-  EXPECT_EQ(store.Count(), 3);
+  EXPECT_EQ(store.Count(), 4);
   EXPECT_EQ(w->N2kComThread->BufferedItems(), 0);
 }
 

@@ -1,0 +1,808 @@
+#include "console/message_console.h"
+
+#include "foundation/number_text.h"
+#include "foundation/ui/component_tree.h"
+#include "foundation/ui/ini_controls.h"
+#include "foundation/ui/save_pos.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace tidewell {
+
+namespace {
+
+QColor ToQColor(TConsoleColor c) {
+  return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+QFont GridFont(bool bold) {
+  QFont f("Tahoma");
+  f.setPointSize(8);
+  f.setBold(bold);
+  // Message texts need no shaping; skipping it makes a full repaint several times cheaper.
+  f.setStyleStrategy(QFont::PreferNoShaping);
+  return f;
+}
+
+}  // namespace
+
+// ---- grid ------------------------------------------------------------------------------------------------
+
+TConsoleGrid::TConsoleGrid(TFormMessageConsole* console, QWidget* parent) : QWidget(parent), FConsole(console) {
+  setObjectName("StringGrid1");
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMinimumHeight(2 * (DefaultRowHeight + GridLineWidth));
+}
+
+int TConsoleGrid::TotalWidth() const {
+  int w = 0;
+  for (const TStringGridCol& c : FConsole->FColumns)
+    if (c.Width > 0) w += c.Width + GridLineWidth;
+  return w;
+}
+
+int TConsoleGrid::ColAt(int x) const {
+  int left = -FHOffset;
+  const auto& cols = FConsole->FColumns;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    if (cols[i].Width <= 0) continue;  // a hidden column takes no grid line either
+    const int right = left + cols[i].Width + GridLineWidth;
+    if (x >= left && x < right) return static_cast<int>(i);
+    left = right;
+  }
+  return -1;
+}
+
+QRect TConsoleGrid::RowRect(int row) const {
+  return QRect(0, row * (DefaultRowHeight + GridLineWidth), width(), DefaultRowHeight);
+}
+
+QRect TConsoleGrid::CellRect(int col, int row) const {
+  int left = -FHOffset;
+  const auto& cols = FConsole->FColumns;
+  for (int i = 0; i < col; ++i)
+    if (cols[i].Width > 0) left += cols[i].Width + GridLineWidth;
+  return QRect(left, row * (DefaultRowHeight + GridLineWidth), cols[col].Width, DefaultRowHeight);
+}
+
+void TConsoleGrid::SetHorizontalOffset(int v) {
+  v = std::max(0, v);
+  if (v == FHOffset) return;
+  FHOffset = v;
+  update();
+}
+
+void TConsoleGrid::paintEvent(QPaintEvent* e) {
+  QPainter p(this);
+  const int rows = FConsole->FVisibleLines + 1;
+  for (int row = 0; row < rows; ++row) {
+    const QRect r = RowRect(row);
+    if (!r.intersects(e->rect())) continue;
+    FConsole->DrawRow(p, row, r);
+  }
+  // Below the last row: the grid's empty background.
+  const int below = rows * (DefaultRowHeight + GridLineWidth);
+  if (below < height()) p.fillRect(QRect(0, below, width(), height() - below), QColor(0xF0, 0xF0, 0xF0));
+}
+
+void TConsoleGrid::wheelEvent(QWheelEvent* e) {
+  // Whole rows only, as many as the wheel turned (120 a notch and rows of 14 give 8 rows).
+  const int rows = e->angleDelta().y() / DefaultRowHeight;
+  if (OnExtScroll && rows != 0) OnExtScroll(-rows);
+  e->accept();
+}
+
+void TConsoleGrid::mousePressEvent(QMouseEvent* e) {
+  setFocus();
+  FConsole->GridMouseDown(RowAt(e->position().toPoint().y()), ColAt(e->position().toPoint().x()), e->button(),
+                          e->modifiers());
+}
+
+void TConsoleGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (RowAt(e->position().toPoint().y()) == 0) return;
+  FConsole->ShowSelectedInfo(true);
+  FConsole->OpenMessageInfoOnActivate = true;
+}
+
+void TConsoleGrid::keyPressEvent(QKeyEvent* e) {
+  if (FConsole->HandleKey(e->key(), e->modifiers()))
+    e->accept();
+  else
+    QWidget::keyPressEvent(e);
+}
+
+void TConsoleGrid::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  FConsole->GridResized();
+}
+
+// ---- console ---------------------------------------------------------------------------------------------
+
+TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwner, bool AListMode,
+                                         const std::string& AExtName, const std::string& ACaption,
+                                         const THtmlViewFactory& htmlViewFactory)
+    : QWidget(AOwner, Qt::Window), FListMode(AListMode), FExtName(AExtName) {
+  setObjectName("FormMessageConsole");
+  resize(902, 463);
+  setFont(GridFont(false));
+  FGridFont = GridFont(false);
+  FHeaderFont = GridFont(true);
+  if (AMessages) {
+    FMessages = AMessages;
+  } else {
+    FMessages = new TRawMessages(10000);
+    FOwnsMessages = true;
+    FMessages->SetMaxMessages(FMaxMessages);
+    FMessages->SetMaxFilters(1);
+  }
+  FScroll.SetMinSBMessagesMax(5);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  ToolBar1 = new QToolBar(this);
+  ToolBar1->setObjectName("ToolBar1");
+  ToolBar1->setIconSize(QSize(24, 24));
+  ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  layout->addWidget(ToolBar1);
+
+  SplitterMessageInfo = new QSplitter(Qt::Horizontal, this);
+  SplitterMessageInfo->setObjectName("SplitterMessageInfo");
+  layout->addWidget(SplitterMessageInfo, 1);
+  auto* gridArea = new QWidget(SplitterMessageInfo);
+  auto* gridLayout = new QHBoxLayout(gridArea);
+  gridLayout->setContentsMargins(0, 0, 0, 0);
+  gridLayout->setSpacing(0);
+  auto* gridColumn = new QVBoxLayout;
+  gridColumn->setSpacing(0);
+  FGrid = new TConsoleGrid(this, gridArea);
+  FHScroll = new QScrollBar(Qt::Horizontal, gridArea);
+  FHScroll->setObjectName("GridHorzScrollBar");
+  gridColumn->addWidget(FGrid, 1);
+  gridColumn->addWidget(FHScroll);
+  gridLayout->addLayout(gridColumn, 1);
+  FSBMessages = new QScrollBar(Qt::Vertical, gridArea);
+  FSBMessages->setObjectName("SBMessages");
+  FSBMessages->setFocusPolicy(Qt::NoFocus);  // the keys stay with the grid
+  FSBMessages->hide();
+  gridLayout->addWidget(FSBMessages);
+  FPanelDock = new QWidget(SplitterMessageInfo);
+  FPanelDock->setObjectName("PanelDock");
+  auto* dockLayout = new QVBoxLayout(FPanelDock);
+  dockLayout->setContentsMargins(0, 0, 0, 0);
+  SplitterMessageInfo->setStretchFactor(0, 1);
+  SplitterMessageInfo->setStretchFactor(1, 0);
+
+  auto* status = new QWidget(this);
+  auto* statusLayout = new QHBoxLayout(status);
+  statusLayout->setContentsMargins(4, 1, 4, 1);
+  auto* totalCaption = new QLabel("Total messages", status);
+  LabelTotalMessages = new QLabel("0", status);
+  LabelTotalMessages->setObjectName("LabelTotalMessages");
+  PanelFiltered = new QWidget(status);
+  PanelFiltered->setObjectName("PanelFiltered");
+  PanelFiltered->setAutoFillBackground(true);
+  QPalette red = PanelFiltered->palette();
+  red.setColor(QPalette::Window, Qt::red);
+  PanelFiltered->setPalette(red);
+  auto* filteredLayout = new QHBoxLayout(PanelFiltered);
+  filteredLayout->setContentsMargins(4, 0, 4, 0);
+  filteredLayout->addWidget(new QLabel("Filtered messages", PanelFiltered));
+  LabelFilteredMessages = new QLabel("0", PanelFiltered);
+  LabelFilteredMessages->setObjectName("LabelFilteredMessages");
+  filteredLayout->addWidget(LabelFilteredMessages);
+  PanelFiltered->hide();
+  statusLayout->addWidget(totalCaption);
+  statusLayout->addWidget(LabelTotalMessages);
+  statusLayout->addWidget(PanelFiltered);
+  statusLayout->addStretch(1);
+  layout->addWidget(status);
+
+  // Settings holders: never shown, saved under the console's own name.
+  EditMessageInfoWidth = new TEditIni(this);
+  EditMessageInfoWidth->setObjectName("EditMessageInfoWidth");
+  EditMessageInfoWidth->setText("550");
+  EditMessageInfoWidth->hide();
+  CBMessageInfoDocked = new TCheckBoxIni(this);
+  CBMessageInfoDocked->setObjectName("CBMessageInfoDocked");
+  CBMessageInfoDocked->setChecked(true);
+  CBMessageInfoDocked->hide();
+  SavePos1 = new TSavePos(this);
+  SavePos1->setObjectName("SavePos1");
+
+  auto makeAction = [this](const char* name, const char* caption, const char* shortcut) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    if (shortcut) {
+      a->setShortcut(QKeySequence(shortcut));
+      a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    addAction(a);
+    return a;
+  };
+  FActionAutoScroll = makeAction("ActionAutoScroll", "Auto scroll", nullptr);
+  FActionAutoScroll->setCheckable(true);
+  ActionCopy = makeAction("ActionCopy", "Copy", "Ctrl+C");
+  ActionSelectAll = makeAction("ActionSelectAll", "Select all", "Ctrl+A");
+  ActionClear = makeAction("ActionClear", "Clear", nullptr);
+  ActionShowDetails = makeAction("ActionShowDetails", "Show details...", nullptr);
+  QAction* next = makeAction("ActionNextMessage", "Next message", nullptr);
+  QAction* prev = makeAction("ActionPreviousMessage", "Previous message", nullptr);
+  QAction* pageDown = makeAction("ActionPageDown", "Page down", nullptr);
+  QAction* pageUp = makeAction("ActionPageUp", "Page up", nullptr);
+  QAction* findNext = makeAction("ActionFindNextLikeThis", "Find next like this", nullptr);
+  QAction* findPrev = makeAction("ActionFindPreviousLikeThis", "Find previous like this", nullptr);
+  connect(ActionCopy, &QAction::triggered, this, [this] { CopySelection(); });
+  connect(ActionSelectAll, &QAction::triggered, this, [this] { SelectAll(); });
+  connect(ActionClear, &QAction::triggered, this, [this] { ClearMessages(); });
+  connect(ActionShowDetails, &QAction::triggered, this, [this] {
+    ShowSelectedInfo(true);
+    OpenMessageInfoOnActivate = true;
+  });
+  connect(next, &QAction::triggered, this, [this] { HandleKey(Qt::Key_Down, {}); });
+  connect(prev, &QAction::triggered, this, [this] { HandleKey(Qt::Key_Up, {}); });
+  connect(pageDown, &QAction::triggered, this, [this] { HandleKey(Qt::Key_PageDown, {}); });
+  connect(pageUp, &QAction::triggered, this, [this] { HandleKey(Qt::Key_PageUp, {}); });
+  connect(findNext, &QAction::triggered, this, [this] { HandleKey(Qt::Key_Down, Qt::AltModifier); });
+  connect(findPrev, &QAction::triggered, this, [this] { HandleKey(Qt::Key_Up, Qt::AltModifier); });
+  for (QAction* a : {prev, next, pageUp, pageDown, findPrev, findNext, FActionAutoScroll}) ToolBar1->addAction(a);
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  for (QAction* a : {ActionShowDetails, FActionAutoScroll, ActionCopy, ActionSelectAll, ActionClear})
+    PopupMenu1->addAction(a);
+  FGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(FGrid, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupMenu1->exec(FGrid->mapToGlobal(p)); });
+
+  TimerAddStrings = new QTimer(this);
+  TimerAddStrings->setObjectName("TimerAddStrings");
+  TimerAddStrings->setInterval(250);
+  connect(TimerAddStrings, &QTimer::timeout, this, [this] { TimerAddStringsTimer(); });
+  TimerInvalidate = new QTimer(this);
+  TimerInvalidate->setObjectName("TimerInvalidate");
+  TimerInvalidate->setInterval(5000);
+  connect(TimerInvalidate, &QTimer::timeout, this, [this] {
+    // Stale list entries turn silver without traffic; the plain console has nothing that ages.
+    if (FListMode)
+      FGrid->update();
+    else
+      TimerInvalidate->stop();
+  });
+  TimerInvalidate->start();
+  TimerInfoActivate = new QTimer(this);
+  TimerInfoActivate->setObjectName("TimerInfoActivate");
+  TimerInfoActivate->setSingleShot(true);
+  TimerInfoActivate->setInterval(100);
+  connect(TimerInfoActivate, &QTimer::timeout, this, [this] {
+    if (!FFormMessageInfo->Docked()) FFormMessageInfo->show();
+  });
+
+  // Columns.
+  ColSource = AddColumn("Interface", "", 109);
+  ColTimeStamp = AddColumn("Time", "", 101);
+  ColPeriod = AddColumn("Period", "", 50);
+  ColSender = AddColumn("Source", "", 50);
+  ColDestination = AddColumn("Destination", "Dest.", 50);
+  ColPriority = AddColumn("Priority", "Pri.", 29);
+  ColMessage = AddColumn("Message", "", 93);
+  ColDescription = AddColumn("Description", "", 140);
+  ColData = AddColumn("Data", "", 0);
+  if (!FListMode) FColumns[ColPeriod].Width = 0;
+
+  // The information window, switched to its HTML view.
+  FFormMessageInfo = new TFormMessageInfo(this, htmlViewFactory);
+  FFormMessageInfo->SetOnClose([this] { OpenMessageInfoOnActivate = false; });
+  FFormMessageInfo->SelectHtml();
+
+  // Names for settings.
+  const std::string ext = FListMode ? "List" + FExtName : FExtName;
+  const std::string base = FListMode ? "FormMessage" : "FormMessageConsole";
+  FCaption = !ACaption.empty() ? ACaption : (FListMode ? "Message list" : "Message console");
+  if (!ext.empty()) {
+    FFormMessageInfo->setObjectName(QString::fromStdString("FormMessage" + ext + "Info"));
+    setObjectName(QString::fromStdString(base + ext));
+  }
+  setWindowTitle(QString::fromStdString(FCaption));
+
+  FFormMessageInfo->SetDockParent(FPanelDock);
+  FFormMessageInfo->SetOnDockingChanged([this] { InfoDockingChanged(); });
+
+  FGrid->OnExtScroll = [this](int n) { ExtScroll(n); };
+  connect(FSBMessages, &QScrollBar::valueChanged, this, [this](int v) { ScrollBarMoved(v); });
+  connect(FHScroll, &QScrollBar::valueChanged, FGrid, &TConsoleGrid::SetHorizontalOffset);
+
+  // The live console follows the newest messages; the list and a recorded console stand still.
+  FActionAutoScroll->setChecked(!FListMode && !FOwnsMessages);
+  if (FOwnsMessages) FActionAutoScroll->setVisible(false);
+  ToolBar1->setVisible(!FListMode);
+  ApplyScrollBar();
+  ClearSelection();
+  ComponentsLoaded(this);
+}
+
+TFormMessageConsole::~TFormMessageConsole() {
+  TimerAddStrings->stop();
+  delete FFormMessageInfo;
+  FFormMessageInfo = nullptr;
+  if (FOwnsMessages) delete FMessages;
+}
+
+int TFormMessageConsole::AddColumn(const std::string& Name, const std::string& Caption, int Width) {
+  FColumns.push_back(TStringGridCol{Name, Caption, Width, static_cast<int>(FColumns.size())});
+  return static_cast<int>(FColumns.size()) - 1;
+}
+
+void TFormMessageConsole::SetMaxMessages(int32_t value) {
+  FMaxMessages = value;
+  FMessages->SetMaxMessages(value);
+}
+
+void TFormMessageConsole::UpdateCaption() {
+  setWindowTitle(QString::fromStdString(MakeCaption(FCaption)));
+}
+
+void TFormMessageConsole::HideMessageInfo() {
+  if (!FFormMessageInfo->Docked()) FFormMessageInfo->hide();
+}
+
+void TFormMessageConsole::SetFollowMessage(const IRawMessagePtr& msg) {
+  FQueue.SetFollowMessage(msg);
+  FFormMessageInfo->SetDisableClose(msg != nullptr);
+  if (!msg) LastFollowID = -1;
+}
+
+// ---- new-message road ------------------------------------------------------------------------------------
+
+void TFormMessageConsole::NewMessage(const IRawMessagePtr& msg, int64_t index) {
+  if (FQueue.Add(msg, index)) QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(WM_NEWMESSAGES)));
+}
+
+void TFormMessageConsole::NewMessage(int64_t Index) {
+  IRawMessagePtr msg;
+  if (FQueue.Following()) msg = FMessages->GetMessage(Index);  // the store's lock only, never DataLock with it
+  NewMessage(msg, Index);
+}
+
+bool TFormMessageConsole::event(QEvent* e) {
+  if (e->type() == static_cast<QEvent::Type>(WM_NEWMESSAGES)) {
+    if (!TimerAddStrings->isActive()) TimerAddStrings->start();
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+void TFormMessageConsole::TimerAddStringsTimer() {
+  // From here on a new arrival posts again; what came before is read below.
+  FQueue.EventHandled();
+  TTickInput in;
+  in.PositionBefore = FScroll.Position();
+  UpdateCounts(false);
+  in.Position = FScroll.Position();
+  in.ScrollMaximum = FScroll.Maximum();
+  in.VisibleLines = FVisibleLines;
+  in.AutoScroll = FActionAutoScroll->isChecked();
+  in.Following = FollowingKind();
+  in.ListMode = FListMode;
+  if (!in.AutoScroll && in.Following) {
+    IRawMessagePtr followed;
+    FQueue.TakeFollow(in.NewFollowIndex, followed);
+    if (followed) {
+      FFormMessageInfo->UpdateHtml(false, [followed](std::string& s) { followed->GetAsHtml(&s); });
+      LastFollowID = followed->GetID();
+    }
+  }
+  TTickDecision d = FPlanner.Tick(in);
+  if (d.CheckOrder && !FMessages->CheckOrder(std::max(d.Top, FScroll.Minimum()), &FViewMessages)) d.Full = true;
+  RefreshView(d.Top, d.Full);
+  TimerAddStrings->stop();
+  ++FTickCount;
+}
+
+void TFormMessageConsole::UpdateCounts(bool Force) {
+  int64_t mn = 0, mx = 0, total = 0;
+  FMessages->GetViewMinMax(mn, mx, total);
+  const int64_t oldPosition = FScroll.Position();
+  const bool minMoved = FScroll.SetCounts(mn, mx, FVisibleLines);
+  ApplyScrollBar();
+  if ((minMoved || Force) && oldPosition < FScroll.Minimum()) RefreshView(FScroll.Minimum(), false);
+  FTotalMessages = total;
+  LabelTotalMessages->setText(QString::number(FTotalMessages));
+  if (FMessages->GetFilteringEnabled()) {
+    if (mx - mn != FFilteredMessages) {
+      FFilteredMessages = mx - mn;
+      LabelFilteredMessages->setText(QString::number(FFilteredMessages));
+      PanelFiltered->show();
+    }
+  } else {
+    PanelFiltered->hide();
+    FFilteredMessages = FTotalMessages;
+  }
+  const bool show = FScroll.Minimum() > 0 || FVisibleLines < FFilteredMessages;
+  if (FSBMessages->isVisibleTo(this) != show) FSBMessages->setVisible(show);
+}
+
+void TFormMessageConsole::ApplyScrollBar() {
+  FUpdatingBar = true;
+  FSBMessages->setRange(0, FScroll.BarMaximum());
+  FSBMessages->setPageStep(static_cast<int>(std::min<int64_t>(FScroll.PageSize(), 1 << 30)));
+  FSBMessages->setValue(FScroll.BarValue());
+  FUpdatingBar = false;
+}
+
+void TFormMessageConsole::RefreshView(int64_t AStart, bool Full) {
+  AStart = std::max(AStart, FScroll.Minimum());
+  const bool autoScroll = FActionAutoScroll->isChecked();
+  const int64_t n = Full ? 0 : FMessages->GetMessagesCount(AStart, FVisibleLines);
+  if (NeedsFullRefill(Full, n, static_cast<int64_t>(FViewMessages.size()), autoScroll, FollowingKind())) {
+    int64_t skipped = 0;
+    FMessages->GetMessages(AStart, FVisibleLines, &FViewMessages, skipped, nullptr, nullptr, true);
+    FQueue.ClearItems();
+    std::vector<std::shared_ptr<TRowTexts>> previous;
+    previous.swap(FRowTexts);
+    FRowTexts.resize(FVisibleLines);
+    for (size_t row = 0; row < FViewMessages.size() && row < FRowTexts.size(); ++row) {
+      const IRawMessagePtr& msg = FViewMessages[row];
+      // In the plain store a message's texts never change: a row still on screen keeps its layout.
+      if (!FListMode && msg) {
+        auto same = std::find_if(previous.begin(), previous.end(), [&](const std::shared_ptr<TRowTexts>& r) {
+          return r && r->Msg == msg.get() && r->ID == msg->GetID();
+        });
+        if (same != previous.end()) {
+          FRowTexts[row] = *same;
+          continue;
+        }
+      }
+      FillRow(static_cast<int>(row), msg);
+    }
+  } else if (FListMode) {
+    // Replaced list entries: rewrite their rows in place.
+    int64_t index = 0;
+    while (FQueue.TakeItem(index)) {
+      IRawMessagePtr msg = FMessages->GetMessage(index);
+      if (!msg) continue;
+      if (FSelectedMessage && msg->GetMsgID() == FSelectedMessage->GetMsgID()) {
+        FSel.SelIndex = index;
+        FSelectedMessage = msg;
+        FFormMessageInfo->UpdateHtml(false, [msg](std::string& s) { msg->GetAsHtml(&s); });
+      }
+      const int64_t row = index - AStart;
+      if (row >= 0 && row < static_cast<int64_t>(FViewMessages.size())) {
+        FViewMessages[row] = msg;
+        FillRow(static_cast<int>(row), msg);
+      }
+    }
+  } else {
+    // The rows on screen are unchanged; the positions announced meanwhile are of no further use.
+    FQueue.ClearItems();
+  }
+  FScroll.SetPosition(AStart);
+  ApplyScrollBar();
+  FGrid->update();
+}
+
+void TFormMessageConsole::FillRow(int row, const IRawMessagePtr& msg) {
+  if (row < 0 || row >= static_cast<int>(FRowTexts.size())) return;
+  auto texts = std::make_shared<TRowTexts>();
+  FRowTexts[row] = texts;
+  texts->Cells.resize(FColumns.size());
+  if (!msg) return;
+  texts->Msg = msg.get();
+  texts->ID = msg->GetID();
+  auto set = [&](int col, const std::string& s) {
+    QStaticText& t = texts->Cells[col];
+    t.setTextFormat(Qt::PlainText);
+    t.setText(QString::fromStdString(s));
+  };
+  set(ColSource, msg->GetSource());
+  set(ColTimeStamp, msg->GetLocalTimeString());
+  if (FListMode) set(ColPeriod, PeriodText(msg->GetPeriod()));
+  set(ColSender, msg->GetSender());
+  set(ColDestination, msg->GetDestination());
+  set(ColPriority, msg->GetPriority());
+  set(ColMessage, msg->GetMessage());
+  set(ColDescription, msg->GetDescription());
+  set(ColData, msg->GetData());
+}
+
+std::string TFormMessageConsole::CellText(int row, int col) const {
+  return CellStaticText(row, col).text().toStdString();
+}
+
+void TFormMessageConsole::GridResized() {
+  const int h = FGrid->height();
+  FVisibleLines = std::max(1, static_cast<int>(std::lround(static_cast<double>(h) /
+                                                          (TConsoleGrid::GridLineWidth + TConsoleGrid::DefaultRowHeight))) -
+                                  1);
+  FColumns[ColPeriod].Width = FListMode ? 50 : 0;
+  FColumns[ColData].Width = FGrid->width();
+  FHScroll->setRange(0, std::max(0, FGrid->TotalWidth() - FGrid->width()));
+  FHScroll->setPageStep(FGrid->width());
+  int64_t mn = 0, mx = 0, total = 0;
+  FMessages->GetViewMinMax(mn, mx, total);
+  FScroll.SetCounts(mn, mx, FVisibleLines);
+  FSBMessages->setVisible(FScroll.Minimum() > 0 || FVisibleLines < FFilteredMessages);
+  const int64_t pos = std::max<int64_t>(0, std::min(FScroll.Position(), mx - FVisibleLines + 1));
+  RefreshView(pos, true);
+}
+
+void TFormMessageConsole::DrawRow(QPainter& p, int row, const QRect& rowRect) {
+  QColor background = Qt::white;
+  QColor text = Qt::black;
+  const bool header = row == 0;
+  const int dataRow = row - 1;
+  IRawMessagePtr msg;
+  if (!header && dataRow < static_cast<int>(FViewMessages.size())) msg = FViewMessages[dataRow];
+  if (header) {
+    background = palette().color(QPalette::Button);
+    text = palette().color(QPalette::ButtonText);
+  } else {
+    const int64_t pos = RowPosition(dataRow);
+    if (FSel.IsSelected(pos, msg != nullptr)) {
+      background = palette().color(QPalette::Active, QPalette::Highlight);
+      text = palette().color(QPalette::Active, QPalette::HighlightedText);
+    } else if (msg && msg->GetID() == LastFollowID) {
+      background = ToQColor(kConsoleGray);
+    } else if (msg && FListMode && msg->GetPeriod() != 0 &&
+               IsStaleMessage(msg->GetPeriod(), (UtcNow() - msg->GetUTCTimeStamp()) * 86400.0)) {
+      background = ToQColor(kConsoleSilver);
+    } else if (msg && FHighlightColor) {
+      const TConsoleColor c = FHighlightColor(*msg).value_or(kConsoleWhite);
+      background = ToQColor(c);
+      text = ToQColor(ContrastTextColor(c));
+    }
+  }
+  p.setFont(header ? FHeaderFont : FGridFont);
+  // One fill for the row, 1-pixel grid lines between the cells and below the row, then the texts, each
+  // clipped to its cell.
+  p.fillRect(rowRect, background);
+  const QColor line(0xF0, 0xF0, 0xF0);
+  p.fillRect(QRect(rowRect.left(), rowRect.bottom() + 1, rowRect.width(), TConsoleGrid::GridLineWidth), line);
+  p.setPen(text);
+  for (size_t col = 0; col < FColumns.size(); ++col) {
+    if (FColumns[col].Width <= 0) continue;
+    QRect cell = FGrid->CellRect(static_cast<int>(col), row);
+    const bool last = col + 1 == FColumns.size();
+    if (last) cell.setRight(std::max(cell.right(), rowRect.right()));
+    if (cell.right() < 0 || cell.left() > rowRect.right()) continue;
+    if (!last) p.fillRect(QRect(cell.right() + 1, cell.top(), TConsoleGrid::GridLineWidth, cell.height()), line);
+    const QStaticText& s =
+        header ? HeaderCaption(static_cast<int>(col)) : CellStaticText(dataRow, static_cast<int>(col));
+    if (s.text().isEmpty()) continue;
+    p.setClipRect(cell);
+    p.drawStaticText(QPoint(cell.left() + 4, cell.top()), s);
+  }
+  p.setClipping(false);
+}
+
+const QStaticText& TFormMessageConsole::HeaderCaption(int col) {
+  if (FHeaderTexts.size() != FColumns.size()) {
+    FHeaderTexts.clear();
+    for (const TStringGridCol& c : FColumns) {
+      QStaticText t(QString::fromStdString(c.GetCaption()));
+      t.setTextFormat(Qt::PlainText);
+      FHeaderTexts.push_back(t);
+    }
+  }
+  return FHeaderTexts[col];
+}
+
+const QStaticText& TFormMessageConsole::CellStaticText(int row, int col) const {
+  static const QStaticText empty;
+  if (row < 0 || row >= static_cast<int>(FRowTexts.size()) || !FRowTexts[row]) return empty;
+  const auto& t = FRowTexts[row]->Cells;
+  return col >= 0 && col < static_cast<int>(t.size()) ? t[col] : empty;
+}
+
+// ---- selection, mouse and keys ---------------------------------------------------------------------------
+
+void TFormMessageConsole::ClearSelection() {
+  FSelectedMessage.reset();
+  FSel.Clear();
+}
+
+void TFormMessageConsole::GridMouseDown(int row, int col, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+  if (row == 0) {
+    if (button == Qt::LeftButton) HeaderClick(col);
+    return;
+  }
+  const int dataRow = row - 1;
+  FClickedMessage.reset();
+  if (dataRow >= 0 && dataRow < static_cast<int>(FViewMessages.size())) FClickedMessage = FViewMessages[dataRow];
+  if (button != Qt::LeftButton) return;
+  const int64_t pos = RowPosition(dataRow);
+  const bool shift = modifiers.testFlag(Qt::ShiftModifier) && FSel.SelIndex >= 0;
+  FSel.Click(pos, shift);
+  if (!shift) {
+    FSelectedMessage = FClickedMessage;
+    ShowSelectedInfo(false);
+  }
+  RefreshView(FScroll.Position(), true);
+}
+
+void TFormMessageConsole::HeaderClick(int col) {
+  if (col < 0) return;
+  FMessages->Sort(col);
+  RefreshView(FScroll.Position(), true);
+  FSel.SelIndex = -1;
+  if (FListMode && FSelectedMessage) {
+    int64_t index = -1;
+    if (FMessages->Find(FSelectedMessage->GetMsgID(), index, true)) FSel.SelIndex = index;
+  }
+  FGrid->update();
+}
+
+void TFormMessageConsole::ShowSelectedInfo(bool ForceShow) {
+  FActionAutoScroll->setChecked(false);
+  if ((ForceShow || FFormMessageInfo->Docked() || FFormMessageInfo->isVisible()) && FSelectedMessage) {
+    IRawMessagePtr msg = FSelectedMessage;
+    FFormMessageInfo->AddHtml(ForceShow, [msg](std::string& s) { msg->GetAsHtml(&s); });
+  }
+  FGrid->setFocus();
+}
+
+bool TFormMessageConsole::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
+  TNavKey nav;
+  switch (key) {
+    case Qt::Key_Up: nav = TNavKey::Up; break;
+    case Qt::Key_Down: nav = TNavKey::Down; break;
+    case Qt::Key_PageUp: nav = TNavKey::PageUp; break;
+    case Qt::Key_PageDown: nav = TNavKey::PageDown; break;
+    case Qt::Key_Home: nav = TNavKey::Home; break;
+    case Qt::Key_End: nav = TNavKey::End; break;
+    default: return false;
+  }
+  UpdateCounts(false);
+  int64_t mn = 0, mx = 0, total = 0;
+  FMessages->GetViewMinMax(mn, mx, total);
+  TNavState s;
+  s.SelIndex = FSelectedMessage ? FSel.SelIndex : -1;
+  s.Top = FScroll.Position();
+  s.ViewMin = mn;
+  s.ViewMax = mx;
+  s.ScrollMin = FScroll.Minimum();
+  s.VisibleLines = FVisibleLines;
+  if (s.SelIndex < 0) {
+    const TNavResult r = NavigateKey(nav, s);
+    if (r.Moved) {
+      FSel.Clear();
+      FSel.SelIndex = r.SelIndex;
+      FSelectedMessage = FMessages->GetMessage(r.SelIndex);
+      FGrid->update();
+    }
+    return true;
+  }
+  if (modifiers.testFlag(Qt::AltModifier)) {
+    if (nav != TNavKey::Up && nav != TNavKey::Down) return true;
+    int64_t index = FSel.SelIndex;
+    IRawMessagePtr found = FMessages->Find(FSelectedMessage->GetMsgID(), index, nav == TNavKey::Down);
+    if (!found) return true;
+    const int64_t top = nav == TNavKey::Up ? TopForFoundUp(index, s) : TopForFoundDown(index, s);
+    FSel.Clear();
+    FSel.SelIndex = index;
+    RefreshView(top, true);
+  } else {
+    const TNavResult r = NavigateKey(nav, s);
+    if (!r.Moved) return true;
+    const int64_t anchor = r.SelIndex;
+    FSel.Clear();
+    FSel.SelIndex = anchor;
+    RefreshView(r.Top, true);
+  }
+  if (FSel.SelIndex >= 0) {
+    FSelectedMessage = FMessages->GetMessage(FSel.SelIndex);
+    ShowSelectedInfo(true);
+  }
+  return true;
+}
+
+void TFormMessageConsole::ExtScroll(int count) {
+  UpdateCounts(false);
+  const int64_t top = std::min(FScroll.Maximum() - FVisibleLines + 1, FScroll.Position() + count);
+  RefreshView(top, true);
+  FGrid->setFocus();
+}
+
+void TFormMessageConsole::ScrollBarMoved(int value) {
+  if (FUpdatingBar) return;
+  int64_t mn = 0, mx = 0, total = 0;
+  FMessages->GetViewMinMax(mn, mx, total);
+  const int64_t pos = std::min(FScroll.FromBar(value), mx - FVisibleLines + 1);
+  UpdateCounts(false);
+  RefreshView(pos, true);
+  FGrid->setFocus();
+}
+
+// ---- commands --------------------------------------------------------------------------------------------
+
+void TFormMessageConsole::CopySelection() {
+  if (FSel.SelIndex < 0) return;
+  std::string text;
+  if (FSel.AllSelected) {
+    TRawStrings lines;
+    FMessages->GetAllRawStrings(&lines, 0);
+    text = JoinCopyLines(lines);
+  } else if (FSel.HasRange()) {
+    UpdateCounts(false);
+    TRawStrings lines;
+    int64_t start = FSel.SelStart;
+    FMessages->GetRawStrings(start, FSel.SelEnd - FSel.SelStart + 1, &lines, true);
+    text = JoinCopyLines(lines);
+  } else if (FSelectedMessage) {
+    text = FSelectedMessage->GetRawString();
+  }
+  if (!text.empty()) QApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+void TFormMessageConsole::SelectAll() {
+  if (FFilteredMessages <= 0) return;
+  int64_t mn = 0, mx = 0, total = 0;
+  FMessages->GetViewMinMax(mn, mx, total);
+  FSel.SelectAll(mn, mx);
+  FGrid->update();
+}
+
+void TFormMessageConsole::ClearMessages() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  FMessages->Clear();
+  FViewMessages.clear();
+  FRowTexts.assign(FVisibleLines, nullptr);
+  FQueue.ClearItems();
+  ClearSelection();
+  FScroll.Reset();
+  ApplyScrollBar();
+  FSBMessages->hide();
+  UpdateCounts(false);
+  RefreshView(0, true);
+  FFormMessageInfo->Clear();
+  FGrid->update();
+  QApplication::restoreOverrideCursor();
+}
+
+// ---- showing, docking, activation ------------------------------------------------------------------------
+
+void TFormMessageConsole::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (FirstShow) {
+    FirstShow = false;
+    const int width = StrToIntDef(EditMessageInfoWidth->text().toStdString(), 550);
+    FPanelDock->resize(width, FPanelDock->height());
+    SplitterMessageInfo->setSizes({std::max(100, this->width() - width), width});
+    FFormMessageInfo->SetDockedShow(CBMessageInfoDocked->isChecked(), false);
+    InfoDockingChanged();
+    connect(SplitterMessageInfo, &QSplitter::splitterMoved, this, [this] {
+      EditMessageInfoWidth->setText(QString::number(FPanelDock->width()));
+    });
+  }
+  UpdateCaption();
+}
+
+void TFormMessageConsole::InfoDockingChanged() {
+  const bool docked = FFormMessageInfo->Docked();
+  CBMessageInfoDocked->setChecked(docked);
+  FPanelDock->setVisible(docked);
+}
+
+void TFormMessageConsole::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+    if (FollowingKind() || (OpenMessageInfoOnActivate && FSelectedMessage)) TimerInfoActivate->start();
+  }
+}
+
+}  // namespace tidewell

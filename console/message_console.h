@@ -1,0 +1,231 @@
+#pragma once
+
+// The message console: a live grid over a message store, one message a row. Other parts fill the store and
+// announce each message through NewMessage from any thread; the grid catches up on the GUI thread at most
+// four times a second and only ever holds the rows on screen. The same window serves the console over the
+// shared store, the message list (list mode, over a TListMessages) and the recorded message console (a store
+// of its own).
+
+#include "console/console_logic.h"
+#include "console/message_info.h"
+#include "messages/raw_messages.h"
+#include "node/io_wiring.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QStaticText>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QScrollBar;
+class QSplitter;
+class QTimer;
+class QToolBar;
+
+namespace tidewell {
+
+class TCheckBoxIni;
+class TEditIni;
+class TSavePos;
+
+// The new-messages notice a console posts to itself: 1124 (the first user message number plus 100).
+inline constexpr int WM_NEWMESSAGES = 1124;
+
+// One grid column: Caption (short header, may be empty), Name, Width in pixels, Index in the grid.
+struct TStringGridCol {
+  std::string Name;
+  std::string Caption;
+  int Width = 0;
+  int Index = 0;
+  std::string GetCaption() const { return Caption.empty() ? Name : Caption; }
+};
+
+class TConsoleGrid;
+
+class TFormMessageConsole : public QWidget, public IMessageConsole {
+  Q_OBJECT
+ public:
+  // AMessages null: the console makes a store of its own (5000 messages) and owns it.
+  TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwner, bool AListMode, const std::string& AExtName,
+                      const std::string& ACaption, const THtmlViewFactory& htmlViewFactory = {});
+  ~TFormMessageConsole() override;
+
+  // Any thread: index is the store position AddMessage returned for msg. Touches only DataLock and posts
+  // the new-messages event when none is outstanding.
+  void NewMessage(const IRawMessagePtr& msg, int64_t index);
+  // IMessageConsole: the message is looked up in the store only while a kind is being followed.
+  void NewMessage(int64_t Index) override;
+
+  void UpdateCaption();
+  void HideMessageInfo();
+  int32_t MaxMessages() const { return FMaxMessages; }
+  void SetMaxMessages(int32_t value);
+
+  // The kind followed (its latest arrival shown on the second row from the bottom), null for none.
+  void SetFollowMessage(const IRawMessagePtr& msg);
+  // The highlight colour of a message; none when no highlight matches. Without a function there are no
+  // highlights.
+  using THighlightColor = std::function<std::optional<TConsoleColor>(const IRawMessage&)>;
+  void SetHighlightColor(THighlightColor f) { FHighlightColor = std::move(f); }
+
+  // Commands of the menus and keys.
+  void CopySelection();
+  void SelectAll();
+  void ClearMessages();
+  bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+  void ExtScroll(int count);
+  void ShowSelectedInfo(bool ForceShow);
+
+  // State a user sees, for the owner and for tests.
+  TRawMessages* Messages() const { return FMessages; }
+  bool ListMode() const { return FListMode; }
+  int VisibleLines() const { return FVisibleLines; }
+  const std::vector<IRawMessagePtr>& ViewMessages() const { return FViewMessages; }
+  const TConsoleSelection& Selection() const { return FSel; }
+  const IRawMessagePtr& SelectedMessage() const { return FSelectedMessage; }
+  const IRawMessagePtr& ClickedMessage() const { return FClickedMessage; }
+  const TConsoleScroll& Scroll() const { return FScroll; }
+  int64_t TotalMessages() const { return FTotalMessages; }
+  int64_t FilteredMessages() const { return FFilteredMessages; }
+  const std::vector<TStringGridCol>& ColumnSettings() const { return FColumns; }
+  TFormMessageInfo* FormMessageInfo() const { return FFormMessageInfo; }
+  QWidget* PanelDock() const { return FPanelDock; }
+  TConsoleGrid* Grid() const { return FGrid; }
+  QScrollBar* SBMessages() const { return FSBMessages; }
+  QAction* ActionAutoScroll() const { return FActionAutoScroll; }
+  // Ticks of the refresh timer so far, and new-messages events posted by producers.
+  int TickCount() const { return FTickCount; }
+  uint64_t PostedEvents() const { return FQueue.PostedEvents(); }
+  // The texts of a data row on screen (0 = first data row) and column.
+  std::string CellText(int row, int col) const;
+  // The row's store position: scroll position + row.
+  int64_t RowPosition(int row) const { return FScroll.Position() + row; }
+
+  // The refresh timer's work (250 ms after the first announcement), public for the owner's tests.
+  void TimerAddStringsTimer();
+  void UpdateCounts(bool Force);
+  void RefreshView(int64_t AStart, bool Full);
+
+ protected:
+  bool event(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  friend class TConsoleGrid;
+  int AddColumn(const std::string& Name, const std::string& Caption, int Width);
+  void GridResized();
+  void FillRow(int row, const IRawMessagePtr& msg);
+  void DrawRow(class QPainter& p, int row, const QRect& rowRect);
+  const QStaticText& HeaderCaption(int col);
+  const QStaticText& CellStaticText(int row, int col) const;
+  void GridMouseDown(int row, int col, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+  void HeaderClick(int col);
+  void ApplyScrollBar();
+  void ScrollBarMoved(int value);
+  void ClearSelection();
+  void InfoDockingChanged();
+  bool FollowingKind() const { return FQueue.Following(); }
+  void SetSelIndex(int64_t pos);
+
+  int32_t FMaxMessages = 5000;
+  int FVisibleLines = 1;
+  std::vector<IRawMessagePtr> FViewMessages;
+  // The texts of a row on screen, laid out once: a row that stays on screen across a scroll keeps them.
+  struct TRowTexts {
+    const IRawMessage* Msg = nullptr;
+    int64_t ID = -1;
+    std::vector<QStaticText> Cells;
+  };
+  std::vector<std::shared_ptr<TRowTexts>> FRowTexts;
+  TConsoleSelection FSel;
+  IRawMessagePtr FClickedMessage;
+  IRawMessagePtr FSelectedMessage;
+  int64_t LastFollowID = -1;
+  int64_t FTotalMessages = 0;
+  int64_t FFilteredMessages = 0;
+  TNewMessageQueue FQueue;
+  TRawMessages* FMessages = nullptr;
+  bool FOwnsMessages = false;
+  TFormMessageInfo* FFormMessageInfo = nullptr;
+  bool FListMode = false;
+  TRefreshPlanner FPlanner;
+  std::string FExtName;
+  std::string FCaption;
+  TConsoleScroll FScroll;
+  bool OpenMessageInfoOnActivate = false;
+  bool FirstShow = true;
+  bool FUpdatingBar = false;
+  std::vector<TStringGridCol> FColumns;
+  int ColSource = 0, ColTimeStamp = 0, ColPeriod = 0, ColSender = 0, ColDestination = 0, ColPriority = 0,
+      ColMessage = 0, ColDescription = 0, ColData = 0;
+  THighlightColor FHighlightColor;
+  int FTickCount = 0;
+  QFont FGridFont;
+  QFont FHeaderFont;
+  std::vector<QStaticText> FHeaderTexts;
+
+  QToolBar* ToolBar1;
+  TConsoleGrid* FGrid;
+  QScrollBar* FSBMessages;
+  QScrollBar* FHScroll;
+  QSplitter* SplitterMessageInfo;
+  QWidget* FPanelDock;
+  QLabel* LabelTotalMessages;
+  QWidget* PanelFiltered;
+  QLabel* LabelFilteredMessages;
+  TEditIni* EditMessageInfoWidth;
+  TCheckBoxIni* CBMessageInfoDocked;
+  TSavePos* SavePos1;
+  QMenu* PopupMenu1;
+  QAction* FActionAutoScroll;
+  QAction* ActionCopy;
+  QAction* ActionSelectAll;
+  QAction* ActionClear;
+  QAction* ActionShowDetails;
+  QTimer* TimerAddStrings;
+  QTimer* TimerInvalidate;
+  QTimer* TimerInfoActivate;
+};
+
+// The console's grid: a header row and the data rows on screen, painted by the console. The wheel scrolls
+// through OnExtScroll (rows, negative = up), never by itself.
+class TConsoleGrid : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int DefaultRowHeight = 14;
+  static constexpr int GridLineWidth = 1;
+  explicit TConsoleGrid(TFormMessageConsole* console, QWidget* parent);
+  std::function<void(int)> OnExtScroll;
+  // Rows of the grid including the header (row 0).
+  int RowAt(int y) const { return y / (DefaultRowHeight + GridLineWidth); }
+  int ColAt(int x) const;
+  QRect RowRect(int row) const;
+  QRect CellRect(int col, int row) const;
+  int HorizontalOffset() const { return FHOffset; }
+  void SetHorizontalOffset(int v);
+  int TotalWidth() const;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  TFormMessageConsole* FConsole;
+  int FHOffset = 0;
+};
+
+}  // namespace tidewell

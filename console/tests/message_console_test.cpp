@@ -1,0 +1,529 @@
+#include "console/message_console.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <atomic>
+#include <cstdio>
+#include <sstream>
+#include <thread>
+
+#include "console/tests/console_test_messages.h"
+#include "foundation/tests/settings_sandbox.h"
+#include "messages/list_messages.h"
+#include "platform/registry.h"
+#include "testsupport/fake_clock.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/python_peer.h"
+#include "testsupport/qt/qt_app.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace {
+
+constexpr int kDescription = 7;  // the "Description" column shows the test message's text
+
+class MessageConsole : public test::QtTestCase {
+ protected:
+  std::unique_ptr<TFormMessageConsole> Make(TRawMessages* store, bool listMode = false, const std::string& ext = "",
+                                            const std::string& caption = "") {
+    auto c = std::make_unique<TFormMessageConsole>(store, nullptr, listMode, ext, caption);
+    c->resize(Width, 463);
+    c->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(c.get()));
+    return c;
+  }
+  // Adds on the calling thread and announces as a recording thread does.
+  static IRawMessagePtr Add(TRawMessages& store, TFormMessageConsole& c, const std::string& text,
+                            const std::string& kind = "130306", const std::string& sender = "1", double period = 0) {
+    IRawMessagePtr m = test::TestMsg(text, kind, sender, period);
+    c.NewMessage(m, store.AddMessage(m));
+    return m;
+  }
+  static void AddMany(TRawMessages& store, TFormMessageConsole& c, int n, const std::string& prefix = "m") {
+    for (int i = 0; i < n; ++i) Add(store, c, prefix + std::to_string(i));
+  }
+  // Waits for the next tick of the refresh timer.
+  static bool Ticked(TFormMessageConsole& c, int before) {
+    return test::WaitUntil([&] { return c.TickCount() > before; });
+  }
+  static QPoint RowPoint(TFormMessageConsole& c, int dataRow) {
+    return QPoint(30, c.Grid()->RowRect(dataRow + 1).center().y());
+  }
+  static void Click(TFormMessageConsole& c, int dataRow, Qt::KeyboardModifiers mods = {}) {
+    QTest::mouseClick(c.Grid(), Qt::LeftButton, mods, RowPoint(c, dataRow));
+  }
+
+  test::SettingsSandbox box;
+  int Width = 902;
+};
+
+TEST_F(MessageConsole, ThreeConsolesNamesColumnsAndCaptions) {
+  TRawMessages shared(1000);
+  TListMessages list(1000);
+  auto console = Make(&shared);
+  auto listConsole = Make(&list, true);
+  CaptionVersion = " 1.2";
+  auto loaded = Make(nullptr, false, "Loaded", "Recorded message console");
+
+  EXPECT_EQ(console->objectName(), "FormMessageConsole");
+  EXPECT_EQ(console->FormMessageInfo()->objectName(), "FormMessageInfo");
+  EXPECT_EQ(listConsole->objectName(), "FormMessageList");
+  EXPECT_EQ(listConsole->FormMessageInfo()->objectName(), "FormMessageListInfo");
+  EXPECT_EQ(loaded->objectName(), "FormMessageConsoleLoaded");
+  EXPECT_EQ(loaded->FormMessageInfo()->objectName(), "FormMessageLoadedInfo");
+  EXPECT_EQ(loaded->windowTitle().toStdString(), "Recorded message console 1.2");
+  EXPECT_EQ(listConsole->windowTitle().toStdString(), "Message list");  // until told of the new suffixes
+  listConsole->UpdateCaption();
+  EXPECT_EQ(listConsole->windowTitle().toStdString(), "Message list 1.2");
+  CaptionVersion.clear();
+  EXPECT_EQ(loaded->MaxMessages(), 5000);
+  EXPECT_EQ(loaded->Messages()->GetMaxMessages(), 5000);
+
+  const std::vector<std::pair<std::string, int>> columns = {
+      {"Interface", 109}, {"Time", 101}, {"Period", 50}, {"Source", 50},       {"Dest.", 50},
+      {"Pri.", 29},       {"Message", 93}, {"Description", 140}};
+  for (size_t i = 0; i < columns.size(); ++i) {
+    EXPECT_EQ(listConsole->ColumnSettings()[i].GetCaption(), columns[i].first);
+    EXPECT_EQ(listConsole->ColumnSettings()[i].Width, columns[i].second) << columns[i].first;
+  }
+  EXPECT_EQ(console->ColumnSettings()[2].Width, 0);  // no period outside list mode
+  EXPECT_EQ(loaded->ColumnSettings()[2].Width, 0);
+  EXPECT_EQ(console->ColumnSettings()[8].Name, "Data");
+  EXPECT_EQ(console->ColumnSettings()[8].Width, console->Grid()->width());  // the rest
+
+  // Docked by default, the dock panel 550 wide.
+  for (TFormMessageConsole* c : {console.get(), listConsole.get(), loaded.get()}) {
+    EXPECT_TRUE(c->FormMessageInfo()->Docked());
+    EXPECT_TRUE(c->PanelDock()->isVisible());
+    EXPECT_EQ(c->PanelDock()->width(), 550);
+  }
+  EXPECT_TRUE(console->ActionAutoScroll()->isChecked());
+  EXPECT_FALSE(loaded->ActionAutoScroll()->isVisible());
+}
+
+TEST_F(MessageConsole, DockedStatePersistsPerConsoleName) {
+  TRawMessages shared(1000);
+  TListMessages list(1000);
+  {
+    auto listConsole = Make(&list, true);
+    listConsole->FormMessageInfo()->SetDockedShow(false, false);
+    EXPECT_FALSE(listConsole->PanelDock()->isVisible());
+  }
+  auto listAgain = Make(&list, true);
+  EXPECT_FALSE(listAgain->FormMessageInfo()->Docked());
+  auto console = Make(&shared);
+  EXPECT_TRUE(console->FormMessageInfo()->Docked());
+}
+
+TEST_F(MessageConsole, InfoWidthReadUnderTheConsoleName) {
+  std::string error;
+  ASSERT_TRUE(RegistryWriteString(TRegistryRoot::CurrentUser, "software\\Morrow\\Tidewell\\FormMessageConsoleLoaded-Params",
+                                  "EditMessageInfoWidth", "400", error))
+      << error;
+  auto loaded = Make(nullptr, false, "Loaded", "Recorded message console");
+  EXPECT_EQ(loaded->PanelDock()->width(), 400);
+  TRawMessages shared(100);
+  auto console = Make(&shared);
+  EXPECT_EQ(console->PanelDock()->width(), 550);
+}
+
+// "Docked" moves the information panel between the console's dock panel and its own window.
+TEST_F(MessageConsole, DockingTheInformationWindow) {
+  TRawMessages store(100);
+  auto c = Make(&store);
+  TFormMessageInfo* info = c->FormMessageInfo();
+  Add(store, *c, "shown");
+  ASSERT_TRUE(Ticked(*c, 0));
+  Click(*c, 0);
+  ASSERT_NE(info->DocViewer()->Text().find("shown"), std::string::npos);  // docked: the page loads at once
+  EXPECT_EQ(info->PanelBackground()->parentWidget(), c->PanelDock());
+  EXPECT_FALSE(info->isVisible());
+
+  info->ActionDocked()->trigger();  // undock
+  EXPECT_FALSE(info->Docked());
+  EXPECT_EQ(info->PanelBackground()->parentWidget(), info);
+  EXPECT_TRUE(info->isVisible());
+  EXPECT_FALSE(c->PanelDock()->isVisible());
+  EXPECT_NE(info->DocViewer()->Text().find("shown"), std::string::npos);
+
+  info->ActionDocked()->trigger();  // and back
+  EXPECT_TRUE(info->Docked());
+  EXPECT_EQ(info->PanelBackground()->parentWidget(), c->PanelDock());
+  EXPECT_FALSE(info->isVisible());
+  EXPECT_TRUE(c->PanelDock()->isVisible());
+}
+
+TEST_F(MessageConsole, CtrlCCopiesTheSelectedMessage) {
+  TRawMessages store(100);
+  auto c = Make(&store);
+  AddMany(store, *c, 3);
+  ASSERT_TRUE(Ticked(*c, 0));
+  c->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(c.get()));
+  Click(*c, 1);
+  QApplication::clipboard()->clear();
+  QTest::keyClick(c->Grid(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "raw m1");
+  QTest::keyClick(c->Grid(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(c->Grid(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "raw m0\r\nraw m1\r\nraw m2\r\n");
+  // Keys reach the grid: Up moves the selection.
+  QTest::keyClick(c->Grid(), Qt::Key_Up);
+  EXPECT_EQ(c->Selection().SelIndex, 0);
+}
+
+TEST_F(MessageConsole, PeriodColumnInListMode) {
+  TListMessages list(1000);
+  auto c = Make(&list, true);
+  Add(list, *c, "a", "127250", "1", 0.1);
+  Add(list, *c, "b", "127251", "1", 0);
+  c->RefreshView(0, true);
+  EXPECT_EQ(c->CellText(0, 2), " 0.100");
+  EXPECT_EQ(c->CellText(1, 2), "");
+}
+
+// The producer only appends under DataLock and posts once: with the GUI thread busy it never waits, and the
+// whole burst comes to one refresh.
+TEST_F(MessageConsole, BurstFromWorkerIsOneEventAndOneRefresh) {
+  TRawMessages store(20000);
+  auto c = Make(&store);
+  const int ticks = c->TickCount();
+  std::thread worker([&] {
+    for (int i = 0; i < 10000; ++i) {
+      IRawMessagePtr m = test::TestMsg("w" + std::to_string(i));
+      c->NewMessage(m, store.AddMessage(m));
+    }
+  });
+  worker.join();  // the GUI thread processes nothing meanwhile
+  EXPECT_EQ(c->PostedEvents(), 1u);
+  ASSERT_TRUE(Ticked(*c, ticks));
+  EXPECT_EQ(c->TickCount(), ticks + 1);
+  const int v = c->VisibleLines();
+  EXPECT_EQ(c->CellText(v - 1, kDescription), "w9999");  // auto scroll: the newest on the bottom row
+  EXPECT_EQ(c->Scroll().Position(), 10000 - v);
+
+  // Producer and GUI running side by side: never more than one event per refresh.
+  std::atomic<bool> done{false};
+  std::thread worker2([&] {
+    for (int i = 0; i < 10000; ++i) {
+      IRawMessagePtr m = test::TestMsg("x" + std::to_string(i));
+      c->NewMessage(m, store.AddMessage(m));
+    }
+    done = true;
+  });
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  worker2.join();
+  ASSERT_TRUE(test::WaitUntil([&] { return c->CellText(v - 1, kDescription) == "x9999"; }));
+  EXPECT_LE(c->PostedEvents(), static_cast<uint64_t>(c->TickCount() - ticks) + 1);
+}
+
+TEST_F(MessageConsole, AutoScrollShowsNewestAndClickUnchecksIt) {
+  TRawMessages store(1000);
+  auto c = Make(&store);
+  AddMany(store, *c, 100);
+  ASSERT_TRUE(Ticked(*c, 0));
+  const int v = c->VisibleLines();
+  ASSERT_GT(v, 5);
+  EXPECT_EQ(c->CellText(v - 1, kDescription), "m99");
+  EXPECT_TRUE(c->SBMessages()->isVisible());
+  Click(*c, 2);
+  EXPECT_FALSE(c->ActionAutoScroll()->isChecked());
+  EXPECT_EQ(c->Selection().SelIndex, 100 - v + 2);
+  const int ticks = c->TickCount();
+  AddMany(store, *c, 20, "n");
+  ASSERT_TRUE(Ticked(*c, ticks));
+  EXPECT_EQ(c->CellText(v - 1, kDescription), "m99");  // the view stays where the user put it
+}
+
+TEST_F(MessageConsole, FollowedKindStandsSecondFromBottom) {
+  TRawMessages store(1000);
+  auto c = Make(&store);
+  c->ActionAutoScroll()->setChecked(false);
+  const IRawMessagePtr kind = test::TestMsg("k", "129025", "7");
+  c->SetFollowMessage(kind);
+  for (int i = 0; i < 200; ++i) {
+    if (i == 120) {
+      // Announced as the recording of sent messages does: by position only.
+      static_cast<IMessageConsole&>(*c).NewMessage(store.AddMessage(test::TestMsg("followed", "129025", "7")));
+    } else {
+      Add(store, *c, "o" + std::to_string(i), "130306", "1");
+    }
+  }
+  ASSERT_TRUE(Ticked(*c, 0));
+  const int v = c->VisibleLines();
+  EXPECT_EQ(c->CellText(v - 2, kDescription), "followed");
+  EXPECT_EQ(c->Scroll().Position(), 120 - v + 2);
+  EXPECT_TRUE(test::WaitUntil(
+      [&] { return c->FormMessageInfo()->DocViewer()->Text().find("followed") != std::string::npos; }));
+  EXPECT_FALSE(c->FormMessageInfo()->close());  // closing refused while following
+}
+
+// The store dropped its oldest messages: everything works from Min on.
+TEST_F(MessageConsole, DroppedMessagesKeysAndRange) {
+  TRawMessages store(100);
+  auto c = Make(&store);
+  c->ActionAutoScroll()->setChecked(false);
+  AddMany(store, *c, 250);
+  ASSERT_TRUE(Ticked(*c, 0));
+  const int v = c->VisibleLines();
+  EXPECT_EQ(c->Scroll().Minimum(), 150);
+  EXPECT_EQ(c->Scroll().Position(), 150);
+  EXPECT_EQ(c->SBMessages()->minimum(), 0);
+  EXPECT_EQ(c->SBMessages()->value(), 0);
+  EXPECT_EQ(c->SBMessages()->maximum(), 100 - v + 1);
+
+  // The first key only selects the top row.
+  c->HandleKey(Qt::Key_Down, {});
+  EXPECT_EQ(c->Selection().SelIndex, 150);
+  EXPECT_EQ(c->Scroll().Position(), 150);
+  c->HandleKey(Qt::Key_Up, {});  // the oldest kept message stays
+  EXPECT_EQ(c->Selection().SelIndex, 150);
+  c->HandleKey(Qt::Key_End, {});
+  EXPECT_EQ(c->Selection().SelIndex, 249);
+  EXPECT_EQ(c->CellText(v - 2, kDescription), "m249");
+  c->HandleKey(Qt::Key_Down, {});  // the newest stays
+  EXPECT_EQ(c->Selection().SelIndex, 249);
+  EXPECT_EQ(c->SelectedMessage()->GetRawString(), "raw m249");
+  c->HandleKey(Qt::Key_PageUp, {});
+  EXPECT_EQ(c->Selection().SelIndex, 249 - v);
+  c->HandleKey(Qt::Key_Home, {});
+  EXPECT_EQ(c->Selection().SelIndex, 150);
+  EXPECT_EQ(c->CellText(0, kDescription), "m150");
+  c->HandleKey(Qt::Key_PageDown, {});
+  EXPECT_EQ(c->Selection().SelIndex, 150 + v);
+  EXPECT_EQ(c->Scroll().Position(), 150 + v);
+  // Navigation keys open the page of the selection.
+  EXPECT_NE(c->FormMessageInfo()->DocViewer()->Text().find("m" + std::to_string(150 + v)), std::string::npos);
+}
+
+TEST_F(MessageConsole, AltUpDownFindSameKind) {
+  TRawMessages store(1000);
+  auto c = Make(&store);
+  c->ActionAutoScroll()->setChecked(false);
+  for (int i = 0; i < 200; ++i) Add(store, *c, "m" + std::to_string(i), i % 50 == 3 ? "126992" : "130306");
+  ASSERT_TRUE(Ticked(*c, 0));
+  const int v = c->VisibleLines();
+  Click(*c, 3);  // position 3, kind 126992
+  ASSERT_EQ(c->Selection().SelIndex, 3);
+  c->HandleKey(Qt::Key_Down, Qt::AltModifier);
+  EXPECT_EQ(c->Selection().SelIndex, 53);
+  EXPECT_EQ(c->Scroll().Position(), 53 - v + 2);
+  c->HandleKey(Qt::Key_Down, Qt::AltModifier);
+  EXPECT_EQ(c->Selection().SelIndex, 103);
+  c->HandleKey(Qt::Key_Up, Qt::AltModifier);
+  EXPECT_EQ(c->Selection().SelIndex, 53);
+  c->HandleKey(Qt::Key_Up, Qt::AltModifier);
+  EXPECT_EQ(c->Selection().SelIndex, 3);
+  EXPECT_EQ(c->Scroll().Position(), 3);  // the found message becomes the top row
+  c->HandleKey(Qt::Key_End, Qt::AltModifier);  // Alt with other keys moves nothing
+  EXPECT_EQ(c->Selection().SelIndex, 3);
+}
+
+TEST_F(MessageConsole, WheelScrollsEightRowsANotch) {
+  TRawMessages store(1000);
+  auto c = Make(&store);
+  c->ActionAutoScroll()->setChecked(false);
+  AddMany(store, *c, 300);
+  ASSERT_TRUE(Ticked(*c, 0));
+  auto wheel = [&](int delta) {
+    QWheelEvent e(QPointF(30, 40), c->Grid()->mapToGlobal(QPointF(30, 40)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(c->Grid(), &e);
+  };
+  wheel(-120);
+  EXPECT_EQ(c->Scroll().Position(), 8);
+  EXPECT_EQ(c->CellText(0, kDescription), "m8");
+  wheel(-240);  // whole rows of the turn: 240 / 14
+  EXPECT_EQ(c->Scroll().Position(), 25);
+  wheel(120);
+  EXPECT_EQ(c->Scroll().Position(), 17);
+  wheel(1200);
+  EXPECT_EQ(c->Scroll().Position(), 0);
+  for (int i = 0; i < 100; ++i) wheel(-120);
+  EXPECT_EQ(c->Scroll().Position(), 300 - c->VisibleLines() + 1);
+  // The scroll bar moves the view as well.
+  c->SBMessages()->setValue(40);
+  EXPECT_EQ(c->CellText(0, kDescription), "m40");
+}
+
+TEST_F(MessageConsole, ShiftClickRangesAndCopy) {
+  TRawMessages store(1000);
+  auto c = Make(&store);
+  c->ActionAutoScroll()->setChecked(false);
+  AddMany(store, *c, 50);
+  ASSERT_TRUE(Ticked(*c, 0));
+  c->ExtScroll(-100);  // to the top
+  Click(*c, 5);
+  c->CopySelection();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "raw m5");
+  Click(*c, 2, Qt::ShiftModifier);  // upwards
+  EXPECT_EQ(c->Selection().SelStart, 2);
+  EXPECT_EQ(c->Selection().SelEnd, 5);
+  c->CopySelection();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "raw m2\r\nraw m3\r\nraw m4\r\nraw m5\r\n");
+  Click(*c, 7, Qt::ShiftModifier);  // downwards from the same anchor
+  c->CopySelection();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "raw m5\r\nraw m6\r\nraw m7\r\n");
+  c->SelectAll();
+  EXPECT_TRUE(c->Selection().AllSelected);
+  c->CopySelection();
+  const std::string all = QApplication::clipboard()->text().toStdString();
+  EXPECT_EQ(all.substr(0, 14), "raw m0\r\nraw m1");
+  EXPECT_EQ(all.size(), 10 * 8 + 40 * 9u);
+}
+
+TEST_F(MessageConsole, ClearEmptiesEverything) {
+  TRawMessages store(1000);
+  auto c = Make(&store);
+  AddMany(store, *c, 300);
+  ASSERT_TRUE(Ticked(*c, 0));
+  Click(*c, 1);
+  ASSERT_NE(c->FormMessageInfo()->DocViewer()->Text(), "");
+  c->ClearMessages();
+  EXPECT_EQ(store.Count(), 0);
+  EXPECT_TRUE(c->ViewMessages().empty());
+  EXPECT_EQ(c->CellText(0, kDescription), "");
+  EXPECT_EQ(c->Selection().SelIndex, -1);
+  EXPECT_EQ(c->SelectedMessage(), nullptr);
+  EXPECT_EQ(c->Scroll().Minimum(), 0);
+  EXPECT_EQ(c->Scroll().Maximum(), 5);
+  EXPECT_EQ(c->Scroll().Position(), 0);
+  EXPECT_FALSE(c->SBMessages()->isVisible());
+  EXPECT_EQ(c->FormMessageInfo()->DocViewer()->Text(), "");
+  // Nothing selected, nothing to select with a key on an empty store.
+  c->HandleKey(Qt::Key_Down, {});
+  EXPECT_EQ(c->Selection().SelIndex, -1);
+}
+
+TEST_F(MessageConsole, ListModeReplacesRowsInPlaceAndSortKeepsSelection) {
+  TListMessages list(1000);
+  auto c = Make(&list, true);
+  for (int s = 1; s <= 5; ++s) Add(list, *c, "first from " + std::to_string(s), "127250", std::to_string(s), 0.1);
+  ASSERT_TRUE(Ticked(*c, 0));
+  EXPECT_EQ(c->CellText(2, kDescription), "first from 3");
+  Click(*c, 2);
+  const IRawMessagePtr selected = c->SelectedMessage();
+  ASSERT_NE(selected, nullptr);
+  int ticks = c->TickCount();
+  Add(list, *c, "second from 3", "127250", "3", 0.1);
+  ASSERT_TRUE(Ticked(*c, ticks));
+  EXPECT_EQ(c->CellText(2, kDescription), "second from 3");
+  EXPECT_EQ(c->SelectedMessage()->GetRawString(), "raw second from 3");  // the selection follows its kind
+  EXPECT_EQ(c->Selection().SelIndex, 2);
+
+  // Sort by source (column 3) descending on the second click: the selected kind stays selected.
+  QTest::mouseClick(c->Grid(), Qt::LeftButton, {}, c->Grid()->CellRect(3, 0).center());
+  QTest::mouseClick(c->Grid(), Qt::LeftButton, {}, c->Grid()->CellRect(3, 0).center());
+  EXPECT_EQ(c->CellText(0, 3), "5");
+  EXPECT_EQ(c->Selection().SelIndex, 2);
+  QTest::mouseClick(c->Grid(), Qt::LeftButton, {}, c->Grid()->CellRect(3, 0).center());
+  EXPECT_EQ(c->CellText(0, 3), "1");
+}
+
+// The pixels a user sees, read back from a grab by an independent reader.
+class ConsolePixels : public MessageConsole {
+ protected:
+  void SetUp() override {
+    Width = 1500;  // the description column beside the docked information panel
+    python = test::PythonWith("PIL");
+    if (python.empty()) TW_PEER_MISSING() << "python3 with PIL (python3-pil) is not installed";
+  }
+  struct Cell {
+    int r, g, b, darkest, lightest;
+  };
+  std::vector<Cell> Read(QWidget* w, const std::vector<QRect>& rects, const std::string& name) {
+    const std::string png = (dir.Path() / (name + ".png")).string();
+    EXPECT_TRUE(w->grab().save(QString::fromStdString(png)));
+    std::string input;
+    for (const QRect& r : rects)
+      input += std::to_string(r.left()) + " " + std::to_string(r.top()) + " " + std::to_string(r.right()) + " " +
+               std::to_string(r.bottom() + 1) + "\n";
+    const std::string in = (dir.Path() / (name + ".txt")).string();
+    FILE* f = std::fopen(in.c_str(), "w");
+    std::fputs(input.c_str(), f);
+    std::fclose(f);
+    const std::string cmd = python + " " + std::getenv("TW_TEST_DATA") + "/read_cells.py " + png + " < " + in;
+    std::vector<Cell> cells;
+    FILE* p = popen(cmd.c_str(), "r");
+    Cell c{};
+    while (p && std::fscanf(p, "%d %d %d %d %d", &c.r, &c.g, &c.b, &c.darkest, &c.lightest) == 5) cells.push_back(c);
+    if (p) pclose(p);
+    EXPECT_EQ(cells.size(), rects.size());
+    return cells;
+  }
+  std::string python;
+  test::TempDir dir;
+};
+
+TEST_F(ConsolePixels, SelectionFollowedAndHighlightColours) {
+  TRawMessages store(1000);
+  auto c = Make(&store);
+  c->ActionAutoScroll()->setChecked(false);
+  c->SetHighlightColor([](const IRawMessage& m) -> std::optional<TConsoleColor> {
+    if (m.GetDescription() == "white") return 0xFFFFFF;
+    if (m.GetDescription() == "blue") return 0x800000;  // dark blue, BGR
+    return std::nullopt;
+  });
+  const IRawMessagePtr kind = test::TestMsg("k", "129025", "7");
+  c->SetFollowMessage(kind);
+  const char* texts[] = {"plain", "white", "blue", "selected", "followed", "after"};
+  for (const char* t : texts) {
+    if (std::string(t) == "followed")
+      Add(store, *c, t, "129025", "7");
+    else
+      Add(store, *c, t);
+  }
+  ASSERT_TRUE(Ticked(*c, 0));
+  c->ExtScroll(-100);
+  Click(*c, 3);
+  c->RefreshView(0, true);
+  QTest::qWait(20);
+  auto desc = [&](int row) { return c->Grid()->CellRect(kDescription, row + 1).adjusted(1, 1, -1, -1); };
+  const auto cells = Read(c->Grid(), {desc(0), desc(1), desc(2), desc(3), desc(4)}, "console");
+  ASSERT_EQ(cells.size(), 5u);
+  const QColor hl = c->palette().color(QPalette::Active, QPalette::Highlight);
+  EXPECT_EQ(std::tie(cells[0].r, cells[0].g, cells[0].b), std::make_tuple(255, 255, 255));  // no highlight: white
+  EXPECT_LT(cells[0].darkest, 100);
+  EXPECT_EQ(std::tie(cells[1].r, cells[1].g, cells[1].b), std::make_tuple(255, 255, 255));
+  EXPECT_LT(cells[1].darkest, 100);  // dark text on white
+  EXPECT_EQ(std::tie(cells[2].r, cells[2].g, cells[2].b), std::make_tuple(0, 0, 128));
+  EXPECT_GT(cells[2].lightest, 200);  // light text on dark blue
+  EXPECT_EQ(std::tie(cells[3].r, cells[3].g, cells[3].b), std::make_tuple(hl.red(), hl.green(), hl.blue()));
+  EXPECT_EQ(std::tie(cells[4].r, cells[4].g, cells[4].b), std::make_tuple(128, 128, 128));  // followed: gray
+}
+
+// A list entry turns silver 4 periods after its last update, and any entry with a period after 80 s; period 0
+// never does. Ages run on the fake clock; the slow repaint shows them without traffic.
+TEST_F(ConsolePixels, StaleListEntriesTurnSilver) {
+  test::FakeClock clock;
+  test::ScopedProcessClock scoped(clock);
+  TListMessages list(1000);
+  auto c = Make(&list, true);
+  Add(list, *c, "one second", "127250", "1", 1.0);
+  Add(list, *c, "half minute", "127251", "1", 30.0);
+  Add(list, *c, "no period", "127252", "1", 0.0);
+  ASSERT_TRUE(Ticked(*c, 0));
+  c->findChild<QTimer*>("TimerInvalidate")->setInterval(20);
+  auto desc = [&](int row) { return c->Grid()->CellRect(kDescription, row + 1).adjusted(1, 1, -1, -1); };
+  auto backgrounds = [&](const std::string& name) {
+    QTest::qWait(60);  // a few slow repaints
+    std::vector<int> greys;
+    for (const Cell& cell : Read(c->Grid(), {desc(0), desc(1), desc(2)}, name)) greys.push_back(cell.r);
+    return greys;
+  };
+  EXPECT_EQ(backgrounds("fresh"), (std::vector<int>{255, 255, 255}));
+  clock.Advance(4.5);
+  EXPECT_EQ(backgrounds("after4s"), (std::vector<int>{192, 255, 255}));
+  clock.Advance(80);
+  EXPECT_EQ(backgrounds("after84s"), (std::vector<int>{192, 192, 255}));
+}
+
+}  // namespace
+}  // namespace tidewell

@@ -1,0 +1,242 @@
+#include "console/message_info.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "foundation/tests/settings_sandbox.h"
+#include "testsupport/fake_clock.h"
+#include "testsupport/qt/qt_app.h"
+
+namespace tidewell {
+namespace {
+
+std::string Page(const std::string& text, int paragraphs = 1) {
+  std::string page = "<html><body>";
+  for (int i = 0; i < paragraphs; ++i) page += "<p>" + text + " line " + std::to_string(i) + "</p>";
+  return page + "</body></html>";
+}
+
+TGetMessagesInfoCB2 Writes(const std::string& page) {
+  return [page](std::string& s) { s += page; };
+}
+
+// An info item that adds two entries of its own to the popup.
+class TTestInfoItem : public IInfoItem {
+ public:
+  void GetAsHtml(std::string* s) override { *s += Page("device " + std::to_string(++Pages)); }
+  void FillPopup(QMenu* popup) override {
+    for (const char* caption : {"Request info", "Rename"}) {
+      QAction* a = popup->addAction(caption);
+      a->setProperty(kInfoItemTagProperty, 1);
+    }
+  }
+  void SetPosRefControl(QWidget* c) override { Ref = c; }
+  int Pages = 0;
+  QWidget* Ref = nullptr;
+};
+
+class MessageInfo : public test::QtTestCase {
+ protected:
+  MessageInfo() : scoped(clock) {}
+  test::SettingsSandbox box;
+  test::FakeClock clock;
+  test::ScopedProcessClock scoped;
+  QWidget owner;
+};
+
+TEST_F(MessageInfo, HtmlPageLoadsAndShowsOnlyWhenAsked) {
+  TFormMessageInfo info(&owner);
+  info.AddHtml(false, Writes(Page("first")));
+  EXPECT_TRUE(info.HtmlVisible());
+  EXPECT_NE(info.DocViewer()->Text().find("first line 0"), std::string::npos);
+  EXPECT_FALSE(info.isVisible());
+  info.AddHtml(true, Writes(Page("second")));
+  EXPECT_TRUE(info.isVisible());
+  EXPECT_NE(info.DocViewer()->Text().find("second"), std::string::npos);
+  info.Clear();
+  EXPECT_EQ(info.DocViewer()->Text(), "");
+}
+
+TEST_F(MessageInfo, TextPagesGetTabStops) {
+  TFormMessageInfo info(&owner);
+  info.AddInfo({"a\tb\tc", "second"}, false);
+  EXPECT_FALSE(info.HtmlVisible());
+  EXPECT_EQ(info.RichEdit()->toPlainText().toStdString(), "a\tb\tc\nsecond");
+  const QList<QTextOption::Tab> tabs = info.RichEdit()->document()->defaultTextOption().tabs();
+  ASSERT_EQ(tabs.size(), 2);
+  EXPECT_EQ(tabs[0].position, 15);
+  EXPECT_EQ(tabs[1].position, 150);
+  info.AddInfo(false, TGetMessagesInfoCB2([](std::string& s) { s = "x\ty\nz"; }));
+  EXPECT_EQ(info.RichEdit()->document()->defaultTextOption().tabs().size(), 2);
+  EXPECT_EQ(info.RichEdit()->textCursor().position(), 0);
+}
+
+// The last of a burst is shown at the end of the pacing window, not dropped.
+TEST_F(MessageInfo, SecondUpdateWithinQuarterSecondIsDeferredNotDropped) {
+  TFormMessageInfo info(&owner);
+  info.SelectHtml();
+  info.show();
+  info.UpdateHtml(false, Writes(Page("one")));
+  ASSERT_TRUE(test::WaitUntil([&] { return info.DocViewer()->Text().find("one") != std::string::npos; }));
+  clock.Advance(0.1);
+  info.UpdateHtml(false, Writes(Page("two")));
+  // The clock stands still inside the window: however many ticks pass, page one stays.
+  QTest::qWait(200);
+  EXPECT_NE(info.DocViewer()->Text().find("one"), std::string::npos);
+  EXPECT_TRUE(info.UpdatePending());
+  clock.Advance(0.15);  // 0.25 s after the first load
+  EXPECT_TRUE(test::WaitUntil([&] { return info.DocViewer()->Text().find("two") != std::string::npos; }));
+  EXPECT_FALSE(info.UpdatePending());
+}
+
+TEST_F(MessageInfo, RefreshKeepsScrollCaretAndSelectionAndWaitsForTheMouse) {
+  TFormMessageInfo info(&owner);
+  info.resize(400, 200);
+  info.show();
+  info.AddHtml(false, Writes(Page("old", 200)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+  IHtmlView* v = info.DocViewer();
+  v->SetSelStart(40);
+  v->SetSelLength(12);
+  v->SetPosition(600);
+  ASSERT_EQ(v->Position(), 600);
+  clock.Advance(1);
+  info.UpdateHtml(false, Writes(Page("new", 200)));
+  ASSERT_TRUE(test::WaitUntil([&] { return v->Text().find("new") != std::string::npos; }));
+  EXPECT_EQ(v->Position(), 600);
+  EXPECT_EQ(v->SelStart(), 40);
+  EXPECT_EQ(v->SelLength(), 12);
+
+  // A button held in the view: the refresh waits until it is released.
+  QWidget* w = v->Widget();
+  QTest::mousePress(w->focusProxy() ? w->focusProxy() : static_cast<QAbstractScrollArea*>(w)->viewport(),
+                    Qt::LeftButton, {}, QPoint(20, 20));
+  clock.Advance(1);
+  info.UpdateHtml(false, Writes(Page("third", 200)));
+  QTest::qWait(200);
+  EXPECT_EQ(v->Text().find("third"), std::string::npos);
+  QTest::mouseRelease(static_cast<QAbstractScrollArea*>(w)->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_TRUE(test::WaitUntil([&] { return v->Text().find("third") != std::string::npos; }));
+}
+
+TEST_F(MessageInfo, TextRefreshKeepsSelectionAndFirstLine) {
+  TFormMessageInfo info(&owner);
+  info.resize(400, 200);
+  info.show();
+  std::vector<std::string> lines;
+  for (int i = 0; i < 100; ++i) lines.push_back("line " + std::to_string(i));
+  info.AddInfo(lines, false);
+  QTextCursor c = info.RichEdit()->textCursor();
+  c.setPosition(30);
+  c.setPosition(35, QTextCursor::KeepAnchor);
+  info.RichEdit()->setTextCursor(c);
+  info.RichEdit()->verticalScrollBar()->setValue(40);
+  lines[50] = "line 5X";
+  info.UpdateInfo(lines, false);
+  EXPECT_EQ(info.RichEdit()->document()->findBlockByNumber(50).text().toStdString(), "line 5X");
+  EXPECT_EQ(info.RichEdit()->textCursor().selectionStart(), 30);
+  EXPECT_EQ(info.RichEdit()->textCursor().selectionEnd(), 35);
+  EXPECT_EQ(info.RichEdit()->verticalScrollBar()->value(), 40);
+}
+
+TEST_F(MessageInfo, DockingMovesThePanelAndKeepsThePage) {
+  TFormMessageInfo info(&owner);
+  // Without a dock parent only the check changes.
+  info.SetDocked(true);
+  EXPECT_TRUE(info.Docked());
+  EXPECT_EQ(info.PanelBackground()->parentWidget(), &info);
+  info.SetDocked(false);
+
+  QWidget dock;
+  new QVBoxLayout(&dock);
+  dock.resize(300, 300);
+  dock.show();
+  int changes = 0;
+  info.SetOnDockingChanged([&] { ++changes; });
+  info.SetDockParent(&dock);
+  EXPECT_TRUE(info.ActionDocked()->isVisible());
+  info.SetDocked(false);
+  EXPECT_EQ(info.PanelBackground()->parentWidget(), &info);
+  EXPECT_TRUE(info.isVisible());
+  info.AddHtml(false, Writes(Page("kept", 200)));
+  info.DocViewer()->SetPosition(500);
+  ASSERT_EQ(info.DocViewer()->Position(), 500);
+
+  info.SetDocked(true);
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(info.PanelBackground()->parentWidget(), &dock);
+  EXPECT_FALSE(info.isVisible());
+  EXPECT_NE(info.DocViewer()->Text().find("kept line 199"), std::string::npos);
+  EXPECT_EQ(info.DocViewer()->Position(), 500);
+
+  info.SetDockedShow(false, false);
+  EXPECT_EQ(info.PanelBackground()->parentWidget(), &info);
+  EXPECT_FALSE(info.isVisible());
+  EXPECT_EQ(info.DocViewer()->Position(), 500);
+
+  info.SetDockParent(nullptr);
+  EXPECT_FALSE(info.ActionDocked()->isVisible());
+}
+
+TEST_F(MessageInfo, PopupDoesNotDuplicateInfoItemEntries) {
+  TFormMessageInfo info(&owner);
+  auto item = std::make_shared<TTestInfoItem>();
+  info.AddHtml(item, false);
+  EXPECT_EQ(item->Pages, 1);
+  EXPECT_NE(info.DocViewer()->Text().find("device 1"), std::string::npos);
+  auto tagged = [&] {
+    int n = 0;
+    for (QAction* a : info.PopupMenuHtml()->actions())
+      if (a->property(kInfoItemTagProperty).toInt() == 1) ++n;
+    return n;
+  };
+  const qsizetype base = info.PopupMenuHtml()->actions().size();
+  emit info.PopupMenuHtml()->aboutToShow();
+  emit info.PopupMenuHtml()->aboutToShow();
+  EXPECT_EQ(tagged(), 2);
+  EXPECT_EQ(info.PopupMenuHtml()->actions().size(), base + 2);
+
+  info.show();
+  clock.Advance(1);
+  info.UpdateHtml(false);  // refresh from the item
+  EXPECT_TRUE(test::WaitUntil([&] { return info.DocViewer()->Text().find("device 2") != std::string::npos; }));
+}
+
+TEST_F(MessageInfo, CloseRefusedWhileDisabled) {
+  TFormMessageInfo info(&owner);
+  bool closed = false;
+  info.SetOnClose([&] { closed = true; });
+  info.show();
+  info.SetDisableClose(true);
+  EXPECT_FALSE(info.close());
+  EXPECT_TRUE(info.isVisible());
+  EXPECT_FALSE(closed);
+  info.SetDisableClose(false);
+  EXPECT_TRUE(info.close());
+  EXPECT_TRUE(closed);
+}
+
+TEST_F(MessageInfo, CopyActsOnTheVisibleView) {
+  TFormMessageInfo info(&owner);
+  info.AddInfo({"plain text page"}, false);
+  info.RichEdit()->selectAll();
+  info.findChild<QAction*>("ActionCopy")->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "plain text page");
+  info.AddHtml(false, Writes("<html><body><p>html page</p></body></html>"));
+  info.findChild<QAction*>("ActionSelectAll")->trigger();
+  info.findChild<QAction*>("ActionCopy")->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "html page");
+}
+
+}  // namespace
+}  // namespace tidewell
