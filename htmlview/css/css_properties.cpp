@@ -252,6 +252,13 @@ void TProperties::AddPropertyByIndex(int index, std::u16string_view value, bool 
   if (index < 0 || index >= kStoredPropCount) return;
   TPropValue& p = Props[static_cast<size_t>(index)];
   TColor c;
+  if (value == u"inherit") {
+    // Kept as text for every property, so that the cascade leaves the inherited value (a colour parser would
+    // turn it into black).
+    p = std::u16string(value);
+    Important[static_cast<size_t>(index)] = isImportant;
+    return;
+  }
   switch (index) {
     case Color:
       p = int64_t{ParseColor(value, false, c) ? c : 0};
