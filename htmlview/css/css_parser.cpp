@@ -285,8 +285,9 @@ std::u16string THtmlStyleParser::ResolveCssUrl(const std::u16string& v) const {
     if (HasScheme(url) && !SameText(scheme, u"file")) {
       address = url;
     } else {
-      const std::u16string path = UrlToDosPath(url);
-      address = (!path.empty() && path.front() == u'/') || IsAbsoluteDosPath(path) ? path : CombineDosPath(LinkPath, path);
+      // A local file: "file:" URLs become paths; a relative path is taken from the sheet's folder.
+      std::u16string path = StartsWith(Lower(url), u"file:") ? UrlToDosPath(url) : url;
+      address = (!path.empty() && path.front() == u'/') || IsAbsoluteDosPath(path) ? path : CombineUrl(LinkPath, path);
     }
   } else {
     address = HasScheme(url) ? url : CombineUrl(LinkPath, url);
