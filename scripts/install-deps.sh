@@ -14,6 +14,8 @@ PACKAGES=(
   nlohmann-json3-dev libpugixml-dev zlib1g-dev libpcre2-dev libjpeg62-turbo-dev libssl-dev libpng-dev libudev-dev
   # the build configures the tests and benchmarks too (the matrix benchmark and oracle tests link the BLAS)
   libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev libopenblas-dev
+  # the faces the font aliases resolve to (Courier New -> Liberation Mono, Tahoma -> DejaVu Sans, ...)
+  fonts-dejavu-core fonts-liberation2
 )
 # Only ./test.sh installs these: the independent peers the tests check against. Issues add their peers here.
 TEST_PACKAGES=(
@@ -21,6 +23,7 @@ TEST_PACKAGES=(
   python3-html5lib
   python3-numpy python3-scipy
   python3-serial curl util-linux
+  chromium
 )
 if ((with_tests)); then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
 
