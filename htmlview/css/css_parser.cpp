@@ -363,7 +363,7 @@ void THtmlStyleParser::ExpandBorder(int index, bool important, const std::u16str
   for (const auto& f : ExtractFunctionTokens(text, 3))
     if (IsColorToken(f)) color = f;
   for (const auto& tok : SplitShorthandValue(text, 3)) {
-    if (IsColorToken(tok))
+    if (IsColorToken(tok) || tok == u"currentcolor")
       color = tok;
     else if (IsBorderStyleWord(tok))
       style = tok;

@@ -144,6 +144,7 @@ class TProperties {
                          const TAttributeList* attributes, int parentIndex);
   void MergeRule(TStyleList& styles, const TProperties& r, bool fillOnly);
   void ApplyPresentationalAttributes(std::u16string_view tag, const TAttributeList& attributes);
+  int FMergeParent = -1;  // stack index of the parent while the cascade runs
 };
 
 // The properties of the open elements, the document defaults at index 0. Owns its entries.

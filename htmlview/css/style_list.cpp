@@ -385,7 +385,16 @@ void TProperties::MergeRule(TStyleList& styles, const TProperties& r, bool fillO
     TPropValue& ev = Props[k];
     if (fillOnly && !VarIsEmptyOrUnset(ev)) continue;
     if (Important[k] && !r.Important[k]) continue;
-    if (VarIsEmpty(rv) || (VarIsStr(rv) && VarStr(rv) == u"inherit")) continue;
+    if (VarIsEmpty(rv)) continue;
+    if (VarIsStr(rv) && VarStr(rv) == u"inherit") {
+      // The parent's value, also when an earlier rule of this element set another one.
+      if (PropStack && FMergeParent >= 0 && FMergeParent < PropStack->Count() && &(*PropStack)[FMergeParent] != this) {
+        ev = (*PropStack)[FMergeParent].Props[k];
+        Important[k] = r.Important[k];
+        Originals[k] = true;
+      }
+      continue;
+    }
     if (i == TextDecoration) {
       Important[k] = r.Important[k];
       Originals[k] = true;
@@ -502,6 +511,7 @@ void TProperties::CombineForClasses(TStyleList& styles, std::u16string_view tag,
   const bool plain = P.empty() || (P != u"hover" && P != u"visited");
   const bool hasP = !P.empty();
   const bool hasD = !D.empty();
+  FMergeParent = parentIndex;
 
   auto merge = [&](const std::u16string& key) {
     if (const TProperties* r = styles.Find(key)) MergeRule(styles, *r, false);

@@ -317,6 +317,17 @@ TEST_F(CssCascade, StyleAttributeImportanceAndInherit) {
   EXPECT_EQ(VarInt(inh.Props[Color]), 0x008000);  // kept from the div
 }
 
+// "inherit" takes the parent's value even when a rule of lower rank already set this element's.
+TEST_F(CssCascade, InheritRestoresTheParentsValue) {
+  StyleDoc doc;
+  doc.Sheet(u"div { color: green; margin-left: 3px } p { color: red; margin-left: 9px } .c { color: inherit; "
+            u"margin-left: inherit }");
+  doc.Push(u"div");
+  TProperties& p = doc.Push(u"p", u"c");
+  EXPECT_EQ(VarInt(p.Props[Color]), 0x008000);
+  EXPECT_EQ(TextOf(p, MarginLeft), u"3px");
+}
+
 TEST_F(CssCascade, ImportantBeatsLaterRulesButARepeatReplacesIt) {
   StyleDoc doc;
   doc.Sheet(u"p { color: red !important } .c { color: blue } .d { color: green !important; color: olive }");

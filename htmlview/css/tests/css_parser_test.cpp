@@ -185,6 +185,8 @@ TEST_F(CssParser, Shorthands) {
       {u"border: 2px solid #ff0000",
        {{BorderTopWidth, u"2px"}, {BorderLeftStyle, u"solid"}, {BorderBottomColor, u"#255"}}},
       {u"border-left: dotted thin", {{BorderLeftWidth, u"thin"}, {BorderLeftStyle, u"dotted"}, {BorderTopWidth, u"#-12345678"}}},
+      {u"border: 2px solid currentColor",
+       {{BorderTopWidth, u"2px"}, {BorderTopStyle, u"solid"}, {BorderTopColor, u"currentColor"}}},
       {u"border-top: rgb(0, 0, 255) 1px", {{BorderTopColor, u"#16711680"}, {BorderTopStyle, u"none"}}},
       {u"background: red url(a.png) no-repeat fixed left top 10px 20px",
        {{BackgroundColor, u"#255"}, {BackgroundImage, u"url(a.png)"}, {BackgroundRepeat, u"no-repeat"},
