@@ -376,6 +376,52 @@ TEST_F(CssCascade, QuirksModeBodyColourReachesTables) {
   EXPECT_EQ(VarInt(doc.Styles.Find(u"table")->Props[Color]), 0x0000FF);
 }
 
+// Each document converts keyword sizes with its own table: loading one with another default size leaves the
+// other alone.
+TEST_F(CssCascade, FontSizeTablesArePerDocument) {
+  StyleDoc small(false, 12), large(false, 24);
+  small.Sheet(u"p { font-size: large }");
+  large.Sheet(u"p { font-size: large }");
+  EXPECT_DOUBLE_EQ(SizeOf(small.Push(u"p")), 14);
+  EXPECT_DOUBLE_EQ(SizeOf(large.Push(u"p")), 28);
+  small.Pop();
+  EXPECT_DOUBLE_EQ(SizeOf(small.Push(u"p")), 14);
+}
+
+TEST_F(CssCascade, UpdateRederivesFromANewParent) {
+  StyleDoc doc;
+  doc.Sheet(u"div { color: red } p { margin-left: 3px }");
+  TProperties& body = doc.Push(u"body");
+  doc.Push(u"div");
+  TProperties& p = doc.Push(u"p");
+  EXPECT_EQ(VarInt(p.Props[Color]), 0xFF);
+  p.Font();
+  p.Update(body, doc.Styles, doc.Stack.Count() - 1);
+  EXPECT_EQ(VarInt(p.Props[Color]), 0);            // from the new parent
+  EXPECT_EQ(TextOf(p, MarginLeft), u"3px");          // its own
+  EXPECT_EQ(p.TheFont, nullptr);                     // the cached font is released
+}
+
+TEST_F(CssCascade, InlineMarginArray) {
+  ThtVMarginArray vm;
+  vm[MarginLeft] = std::u16string(u"10%");
+  vm[piWidth] = std::u16string(u"auto");
+  vm[BorderLeftWidth] = int64_t{UnsetInt};
+  vm[BorderLeftStyle] = int64_t{bssSolid};
+  vm[BorderTopWidth] = std::u16string(u"thin");
+  vm[BorderTopStyle] = int64_t{bssNone};
+  vm[PaddingLeft] = std::u16string(u"5px");
+  ThtMarginArray m;
+  m[PaddingLeft] = 99;
+  ResolveInlineMarginArray(vm, 200, 16, 8, 3, m, 96);
+  EXPECT_EQ(m[MarginLeft], 20);
+  EXPECT_EQ(m[piWidth], AutoValue);
+  EXPECT_EQ(m[BorderLeftWidth], 4);
+  EXPECT_EQ(m[BorderTopWidth], 0);
+  EXPECT_EQ(m[MarginRight], UnsetInt);
+  EXPECT_EQ(m[PaddingLeft], 99);  // paddings are left alone
+}
+
 TEST_F(CssCascade, CharacterSetFollowsCodePage) {
   TProperties p(false, 96);
   p.SetCodePage(65001);
