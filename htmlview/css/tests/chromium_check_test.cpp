@@ -176,14 +176,14 @@ class ChromiumCheck : public test::HtmlViewTest {
   test::ScopedFakeFonts fonts;
 };
 
-TEST_F(ChromiumCheck, CascadeMatches) {
+void CheckCascade(const json& data) {
   int compared = 0;
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name + ": " + c.css);
-    ASSERT_TRUE(Data->contains(c.name)) << "no frame";
+    ASSERT_TRUE(data.contains(c.name)) << "no frame";
     const std::string target = c.chain.back().id.empty() ? "t" : c.chain.back().id;
-    ASSERT_TRUE((*Data)[c.name].contains(target)) << "no element " << target;
-    const json& t = (*Data)[c.name][target];
+    ASSERT_TRUE(data[c.name].contains(target)) << "no element " << target;
+    const json& t = data[c.name][target];
     test::StyleDoc doc(c.quirks, 12, u"Times New Roman");
     doc.Sheet(U(c.css), false);
     doc.Push(u"html");
@@ -244,8 +244,8 @@ TEST_F(ChromiumCheck, CascadeMatches) {
   EXPECT_GT(compared, 60);
 }
 
-TEST_F(ChromiumCheck, ColoursMatch) {
-  const json& frame = (*Data)["colours"];
+void CheckColours(const json& data) {
+  const json& frame = data["colours"];
   for (const auto& n : ColourNames()) {
     TColor ours = 0;
     ASSERT_TRUE(ParseColor(U(n), true, ours)) << n;
@@ -257,6 +257,12 @@ TEST_F(ChromiumCheck, ColoursMatch) {
     ASSERT_TRUE(ParseColor(U(f), true, ours)) << f;
     EXPECT_EQ(Rgb(ours), frame["f" + std::to_string(k++)].value("color", "")) << f;
   }
+}
+
+// One test, so that the browser starts once however the tests are run (ctest runs each test in a process).
+TEST_F(ChromiumCheck, CascadeAndColoursMatch) {
+  CheckCascade(*Data);
+  CheckColours(*Data);
 }
 
 }  // namespace
