@@ -95,7 +95,8 @@ void BM_LargePageStyle(benchmark::State& state) {
     elements = 2;
     for (int block = 0; block < 1000; ++block) {
       const std::u16string c = css::Widen(std::string("c") + std::to_string(block % 60));
-      const std::u16string id = block % 7 == 0 ? css::Widen(std::string("id") + std::to_string(block % 50)) : std::u16string();
+      const std::u16string id =
+          block % 7 == 0 ? css::Widen(std::string("id") + std::to_string(block % 50)) : std::u16string();
       doc.Push(u"div", c);
       doc.Push(u"p", u"", id).Font();
       doc.Push(u"span", css::Widen(std::string("x c") + std::to_string(block % 60))).Font();

@@ -21,7 +21,9 @@ std::string ReadFile(const std::string& path) {
   return ss.str();
 }
 
-bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+bool Executable(const std::string& path) {
+  return access(path.c_str(), X_OK) == 0;
+}
 
 }  // namespace
 
@@ -35,11 +37,20 @@ std::string HtmlAttributeEscape(const std::string& s) {
   std::string r;
   for (char c : s) {
     switch (c) {
-      case '&': r += "&amp;"; break;
-      case '"': r += "&quot;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      default: r += c;
+      case '&':
+        r += "&amp;";
+        break;
+      case '"':
+        r += "&quot;";
+        break;
+      case '<':
+        r += "&lt;";
+        break;
+      case '>':
+        r += "&gt;";
+        break;
+      default:
+        r += c;
     }
   }
   return r;
@@ -61,7 +72,8 @@ ChromiumProbeResult RunComputedStyleProbe(const std::vector<std::pair<std::strin
   }
   std::string page = "<!DOCTYPE HTML><html><head><meta charset=\"utf-8\"></head><body>\n";
   for (const auto& [name, html] : frames)
-    page += "<iframe name=\"" + HtmlAttributeEscape(name) + "\" srcdoc=\"" + HtmlAttributeEscape(html) + "\"></iframe>\n";
+    page +=
+        "<iframe name=\"" + HtmlAttributeEscape(name) + "\" srcdoc=\"" + HtmlAttributeEscape(html) + "\"></iframe>\n";
   page += "<script>\n" + probe + "\n</script></body></html>\n";
   const std::string pagePath = dir + "/probe.html";
   {
@@ -69,8 +81,14 @@ ChromiumProbeResult RunComputedStyleProbe(const std::vector<std::pair<std::strin
     out << page;
   }
   TChildSpawn spawn;
-  spawn.Argv = {browser, "--headless", "--no-sandbox", "--disable-gpu", "--virtual-time-budget=5000",
-                "--user-data-dir=" + dir + "/profile", "--dump-dom", "file://" + pagePath};
+  spawn.Argv = {browser,
+                "--headless",
+                "--no-sandbox",
+                "--disable-gpu",
+                "--virtual-time-budget=5000",
+                "--user-data-dir=" + dir + "/profile",
+                "--dump-dom",
+                "file://" + pagePath};
   spawn.UsePipes = true;
   TChildProcess child;
   if (int err = SpawnChild(spawn, child); err != 0) {

@@ -31,8 +31,8 @@ constexpr std::u16string_view kBoxSizingNames[] = {u"content-box", u"border-box"
 constexpr std::u16string_view kWhiteSpaceNames[] = {u"normal", u"nowrap", u"pre", u"pre-wrap", u"pre-line"};
 constexpr std::u16string_view kBorderStyleNames[] = {u"none",  u"solid",  u"inset",  u"outset", u"groove",
                                                      u"ridge", u"dashed", u"dotted", u"double"};
-constexpr std::u16string_view kBulletNames[] = {u"blank", u"circle", u"decimal", u"disc",        u"lower-alpha",
-                                                u"lower-roman", u"none", u"square", u"upper-alpha", u"upper-roman"};
+constexpr std::u16string_view kBulletNames[] = {u"blank",       u"circle", u"decimal", u"disc",        u"lower-alpha",
+                                                u"lower-roman", u"none",   u"square",  u"upper-alpha", u"upper-roman"};
 constexpr std::u16string_view kClearNames[] = {u"none", u"left", u"right", u"both"};
 constexpr std::u16string_view kDisplayNames[] = {u"",
                                                  u"inline",
@@ -74,15 +74,33 @@ struct TSystemColorName {
   int Index;
 };
 constexpr TSystemColorName kSystemColorNames[] = {
-    {u"background", 1},        {u"activecaption", 2},       {u"inactivecaption", 3},
-    {u"menu", 4},              {u"window", 5},              {u"windowframe", 6},
-    {u"menutext", 7},          {u"windowtext", 8},          {u"captiontext", 9},
-    {u"activeborder", 10},     {u"inactiveborder", 11},     {u"appworkSpace", 12},
-    {u"highlight", 13},        {u"highlighttext", 14},      {u"buttonface", 15},
-    {u"buttonshadow", 16},     {u"graytext", 17},           {u"buttontext", 18},
-    {u"inactivecaptiontext", 19}, {u"buttonhighlight", 20}, {u"threeddarkshadow", 21},
-    {u"threedlightshadow", 20}, {u"infotext", 23},          {u"infobackground", 24},
-    {u"scrollbar", 0},         {u"threedface", 15},         {u"threedhighlight", 22},
+    {u"background", 1},
+    {u"activecaption", 2},
+    {u"inactivecaption", 3},
+    {u"menu", 4},
+    {u"window", 5},
+    {u"windowframe", 6},
+    {u"menutext", 7},
+    {u"windowtext", 8},
+    {u"captiontext", 9},
+    {u"activeborder", 10},
+    {u"inactiveborder", 11},
+    {u"appworkSpace", 12},
+    {u"highlight", 13},
+    {u"highlighttext", 14},
+    {u"buttonface", 15},
+    {u"buttonshadow", 16},
+    {u"graytext", 17},
+    {u"buttontext", 18},
+    {u"inactivecaptiontext", 19},
+    {u"buttonhighlight", 20},
+    {u"threeddarkshadow", 21},
+    {u"threedlightshadow", 20},
+    {u"infotext", 23},
+    {u"infobackground", 24},
+    {u"scrollbar", 0},
+    {u"threedface", 15},
+    {u"threedhighlight", 22},
     {u"threedshadow", 16},
 };
 static_assert(std::size(kSystemColorNames) == 28);
@@ -183,24 +201,39 @@ bool IsHexDigit(char16_t c) {
 
 }  // namespace
 
-uint32_t PaletteRelativeFlag() { return gPaletteRelativeFlag; }
-void SetPaletteRelativeFlag(uint32_t value) { gPaletteRelativeFlag = value; }
+uint32_t PaletteRelativeFlag() {
+  return gPaletteRelativeFlag;
+}
+void SetPaletteRelativeFlag(uint32_t value) {
+  gPaletteRelativeFlag = value;
+}
 
 // (empty), em, ex, %, pt, px, pc, in, cm, mm. A pica is a sixth of an inch at every resolution, as in the
 // length conversion of the box values (a fixed 9 pixels would measure letter spacing differently).
 const ThtLengthUnitInfo kLengthUnits[kLengthUnitCount] = {
-    {u"", 1.0, 0, true},          {u"em", 1.0, 0, false},      {u"ex", 0.5, 0, false},
-    {u"%", 0.01, 0, false},       {u"pt", 1.0 / 72, 1, true},  {u"px", 1.0, 0, true},
-    {u"pc", 1.0 / 6, 1, true},    {u"in", 1.0, 1, true},       {u"cm", 1.0 / 2.54, 1, true},
-    {u"mm", 1.0 / 25.4, 1, true},
+    {u"", 1.0, 0, true},          {u"em", 1.0, 0, false},       {u"ex", 0.5, 0, false},    {u"%", 0.01, 0, false},
+    {u"pt", 1.0 / 72, 1, true},   {u"px", 1.0, 0, true},        {u"pc", 1.0 / 6, 1, true}, {u"in", 1.0, 1, true},
+    {u"cm", 1.0 / 2.54, 1, true}, {u"mm", 1.0 / 25.4, 1, true},
 };
 
-bool KeywordToAlignment(std::u16string_view s, ThtAlignmentStyle& v) { return Lookup(s, kAlignNames, v); }
-bool KeywordToBoxSizing(std::u16string_view s, ThtBoxSizing& v) { return Lookup(s, kBoxSizingNames, v); }
-bool KeywordToWhiteSpace(std::u16string_view s, ThtWhiteSpaceStyle& v) { return Lookup(s, kWhiteSpaceNames, v); }
-bool KeywordToBorderStyle(std::u16string_view s, ThtBorderStyle& v) { return Lookup(s, kBorderStyleNames, v); }
-bool KeywordToBullet(std::u16string_view s, ThtBulletStyle& v) { return Lookup(s, kBulletNames, v); }
-bool KeywordToDisplay(std::u16string_view s, ThtDisplayStyle& v) { return Lookup(s, kDisplayNames, v); }
+bool KeywordToAlignment(std::u16string_view s, ThtAlignmentStyle& v) {
+  return Lookup(s, kAlignNames, v);
+}
+bool KeywordToBoxSizing(std::u16string_view s, ThtBoxSizing& v) {
+  return Lookup(s, kBoxSizingNames, v);
+}
+bool KeywordToWhiteSpace(std::u16string_view s, ThtWhiteSpaceStyle& v) {
+  return Lookup(s, kWhiteSpaceNames, v);
+}
+bool KeywordToBorderStyle(std::u16string_view s, ThtBorderStyle& v) {
+  return Lookup(s, kBorderStyleNames, v);
+}
+bool KeywordToBullet(std::u16string_view s, ThtBulletStyle& v) {
+  return Lookup(s, kBulletNames, v);
+}
+bool KeywordToDisplay(std::u16string_view s, ThtDisplayStyle& v) {
+  return Lookup(s, kDisplayNames, v);
+}
 bool KeywordToClear(std::u16string_view s, ThtClearStyle& v) {
   if (s == u"all") {
     v = clrBoth;
@@ -331,45 +364,153 @@ bool ParseColor(std::u16string_view s, bool needPound, TColor& color) {
 
 // The 16 basic colours, the extended names, the "grey" spellings and rebeccapurple.
 const TNamedColor kCssNamedColors[kCssNamedColorCount] = {
-    {u"black", 0x000000}, {u"silver", 0xC0C0C0}, {u"gray", 0x808080}, {u"white", 0xFFFFFF},
-    {u"maroon", 0x800000}, {u"red", 0xFF0000}, {u"purple", 0x800080}, {u"fuchsia", 0xFF00FF},
-    {u"green", 0x008000}, {u"lime", 0x00FF00}, {u"olive", 0x808000}, {u"yellow", 0xFFFF00},
-    {u"navy", 0x000080}, {u"blue", 0x0000FF}, {u"teal", 0x008080}, {u"aqua", 0x00FFFF},
-    {u"aliceblue", 0xF0F8FF}, {u"antiquewhite", 0xFAEBD7}, {u"aquamarine", 0x7FFFD4}, {u"azure", 0xF0FFFF},
-    {u"beige", 0xF5F5DC}, {u"bisque", 0xFFE4C4}, {u"blanchedalmond", 0xFFEBCD}, {u"blueviolet", 0x8A2BE2},
-    {u"brown", 0xA52A2A}, {u"burlywood", 0xDEB887}, {u"cadetblue", 0x5F9EA0}, {u"chartreuse", 0x7FFF00},
-    {u"chocolate", 0xD2691E}, {u"coral", 0xFF7F50}, {u"cornflowerblue", 0x6495ED}, {u"cornsilk", 0xFFF8DC},
-    {u"crimson", 0xDC143C}, {u"cyan", 0x00FFFF}, {u"darkblue", 0x00008B}, {u"darkcyan", 0x008B8B},
-    {u"darkgoldenrod", 0xB8860B}, {u"darkgray", 0xA9A9A9}, {u"darkgreen", 0x006400}, {u"darkkhaki", 0xBDB76B},
-    {u"darkmagenta", 0x8B008B}, {u"darkolivegreen", 0x556B2F}, {u"darkorange", 0xFF8C00},
-    {u"darkorchid", 0x9932CC}, {u"darkred", 0x8B0000}, {u"darksalmon", 0xE9967A}, {u"darkseagreen", 0x8FBC8F},
-    {u"darkslateblue", 0x483D8B}, {u"darkslategray", 0x2F4F4F}, {u"darkturquoise", 0x00CED1},
-    {u"darkviolet", 0x9400D3}, {u"deeppink", 0xFF1493}, {u"deepskyblue", 0x00BFFF}, {u"dimgray", 0x696969},
-    {u"dodgerblue", 0x1E90FF}, {u"firebrick", 0xB22222}, {u"floralwhite", 0xFFFAF0}, {u"forestgreen", 0x228B22},
-    {u"gainsboro", 0xDCDCDC}, {u"ghostwhite", 0xF8F8FF}, {u"gold", 0xFFD700}, {u"goldenrod", 0xDAA520},
-    {u"greenyellow", 0xADFF2F}, {u"honeydew", 0xF0FFF0}, {u"hotpink", 0xFF69B4}, {u"indianred", 0xCD5C5C},
-    {u"indigo", 0x4B0082}, {u"ivory", 0xFFFFF0}, {u"khaki", 0xF0E68C}, {u"lavender", 0xE6E6FA},
-    {u"lavenderblush", 0xFFF0F5}, {u"lawngreen", 0x7CFC00}, {u"lemonchiffon", 0xFFFACD}, {u"lightblue", 0xADD8E6},
-    {u"lightcoral", 0xF08080}, {u"lightcyan", 0xE0FFFF}, {u"lightgoldenrodyellow", 0xFAFAD2},
-    {u"lightgray", 0xD3D3D3}, {u"lightgreen", 0x90EE90}, {u"lightpink", 0xFFB6C1}, {u"lightsalmon", 0xFFA07A},
-    {u"lightseagreen", 0x20B2AA}, {u"lightskyblue", 0x87CEFA}, {u"lightslategray", 0x778899},
-    {u"lightsteelblue", 0xB0C4DE}, {u"lightyellow", 0xFFFFE0}, {u"limegreen", 0x32CD32}, {u"linen", 0xFAF0E6},
-    {u"magenta", 0xFF00FF}, {u"mediumaquamarine", 0x66CDAA}, {u"mediumblue", 0x0000CD},
-    {u"mediumorchid", 0xBA55D3}, {u"mediumpurple", 0x9370DB}, {u"mediumseagreen", 0x3CB371},
-    {u"mediumslateblue", 0x7B68EE}, {u"mediumspringgreen", 0x00FA9A}, {u"mediumturquoise", 0x48D1CC},
-    {u"mediumvioletred", 0xC71585}, {u"midnightblue", 0x191970}, {u"mintcream", 0xF5FFFA},
-    {u"mistyrose", 0xFFE4E1}, {u"moccasin", 0xFFE4B5}, {u"navajowhite", 0xFFDEAD}, {u"oldlace", 0xFDF5E6},
-    {u"olivedrab", 0x6B8E23}, {u"orange", 0xFFA500}, {u"orangered", 0xFF4500}, {u"orchid", 0xDA70D6},
-    {u"palegoldenrod", 0xEEE8AA}, {u"palegreen", 0x98FB98}, {u"paleturquoise", 0xAFEEEE},
-    {u"palevioletred", 0xDB7093}, {u"papayawhip", 0xFFEFD5}, {u"peachpuff", 0xFFDAB9}, {u"peru", 0xCD853F},
-    {u"pink", 0xFFC0CB}, {u"plum", 0xDDA0DD}, {u"powderblue", 0xB0E0E6}, {u"rosybrown", 0xBC8F8F},
-    {u"royalblue", 0x4169E1}, {u"saddlebrown", 0x8B4513}, {u"salmon", 0xFA8072}, {u"sandybrown", 0xF4A460},
-    {u"seagreen", 0x2E8B57}, {u"seashell", 0xFFF5EE}, {u"sienna", 0xA0522D}, {u"skyblue", 0x87CEEB},
-    {u"slateblue", 0x6A5ACD}, {u"slategray", 0x708090}, {u"snow", 0xFFFAFA}, {u"springgreen", 0x00FF7F},
-    {u"steelblue", 0x4682B4}, {u"tan", 0xD2B48C}, {u"thistle", 0xD8BFD8}, {u"tomato", 0xFF6347},
-    {u"turquoise", 0x40E0D0}, {u"violet", 0xEE82EE}, {u"wheat", 0xF5DEB3}, {u"whitesmoke", 0xF5F5F5},
-    {u"yellowgreen", 0x9ACD32}, {u"grey", 0x808080}, {u"darkgrey", 0xA9A9A9}, {u"darkslategrey", 0x2F4F4F},
-    {u"dimgrey", 0x696969}, {u"lightgrey", 0xD3D3D3}, {u"lightslategrey", 0x778899}, {u"slategrey", 0x708090},
+    {u"black", 0x000000},
+    {u"silver", 0xC0C0C0},
+    {u"gray", 0x808080},
+    {u"white", 0xFFFFFF},
+    {u"maroon", 0x800000},
+    {u"red", 0xFF0000},
+    {u"purple", 0x800080},
+    {u"fuchsia", 0xFF00FF},
+    {u"green", 0x008000},
+    {u"lime", 0x00FF00},
+    {u"olive", 0x808000},
+    {u"yellow", 0xFFFF00},
+    {u"navy", 0x000080},
+    {u"blue", 0x0000FF},
+    {u"teal", 0x008080},
+    {u"aqua", 0x00FFFF},
+    {u"aliceblue", 0xF0F8FF},
+    {u"antiquewhite", 0xFAEBD7},
+    {u"aquamarine", 0x7FFFD4},
+    {u"azure", 0xF0FFFF},
+    {u"beige", 0xF5F5DC},
+    {u"bisque", 0xFFE4C4},
+    {u"blanchedalmond", 0xFFEBCD},
+    {u"blueviolet", 0x8A2BE2},
+    {u"brown", 0xA52A2A},
+    {u"burlywood", 0xDEB887},
+    {u"cadetblue", 0x5F9EA0},
+    {u"chartreuse", 0x7FFF00},
+    {u"chocolate", 0xD2691E},
+    {u"coral", 0xFF7F50},
+    {u"cornflowerblue", 0x6495ED},
+    {u"cornsilk", 0xFFF8DC},
+    {u"crimson", 0xDC143C},
+    {u"cyan", 0x00FFFF},
+    {u"darkblue", 0x00008B},
+    {u"darkcyan", 0x008B8B},
+    {u"darkgoldenrod", 0xB8860B},
+    {u"darkgray", 0xA9A9A9},
+    {u"darkgreen", 0x006400},
+    {u"darkkhaki", 0xBDB76B},
+    {u"darkmagenta", 0x8B008B},
+    {u"darkolivegreen", 0x556B2F},
+    {u"darkorange", 0xFF8C00},
+    {u"darkorchid", 0x9932CC},
+    {u"darkred", 0x8B0000},
+    {u"darksalmon", 0xE9967A},
+    {u"darkseagreen", 0x8FBC8F},
+    {u"darkslateblue", 0x483D8B},
+    {u"darkslategray", 0x2F4F4F},
+    {u"darkturquoise", 0x00CED1},
+    {u"darkviolet", 0x9400D3},
+    {u"deeppink", 0xFF1493},
+    {u"deepskyblue", 0x00BFFF},
+    {u"dimgray", 0x696969},
+    {u"dodgerblue", 0x1E90FF},
+    {u"firebrick", 0xB22222},
+    {u"floralwhite", 0xFFFAF0},
+    {u"forestgreen", 0x228B22},
+    {u"gainsboro", 0xDCDCDC},
+    {u"ghostwhite", 0xF8F8FF},
+    {u"gold", 0xFFD700},
+    {u"goldenrod", 0xDAA520},
+    {u"greenyellow", 0xADFF2F},
+    {u"honeydew", 0xF0FFF0},
+    {u"hotpink", 0xFF69B4},
+    {u"indianred", 0xCD5C5C},
+    {u"indigo", 0x4B0082},
+    {u"ivory", 0xFFFFF0},
+    {u"khaki", 0xF0E68C},
+    {u"lavender", 0xE6E6FA},
+    {u"lavenderblush", 0xFFF0F5},
+    {u"lawngreen", 0x7CFC00},
+    {u"lemonchiffon", 0xFFFACD},
+    {u"lightblue", 0xADD8E6},
+    {u"lightcoral", 0xF08080},
+    {u"lightcyan", 0xE0FFFF},
+    {u"lightgoldenrodyellow", 0xFAFAD2},
+    {u"lightgray", 0xD3D3D3},
+    {u"lightgreen", 0x90EE90},
+    {u"lightpink", 0xFFB6C1},
+    {u"lightsalmon", 0xFFA07A},
+    {u"lightseagreen", 0x20B2AA},
+    {u"lightskyblue", 0x87CEFA},
+    {u"lightslategray", 0x778899},
+    {u"lightsteelblue", 0xB0C4DE},
+    {u"lightyellow", 0xFFFFE0},
+    {u"limegreen", 0x32CD32},
+    {u"linen", 0xFAF0E6},
+    {u"magenta", 0xFF00FF},
+    {u"mediumaquamarine", 0x66CDAA},
+    {u"mediumblue", 0x0000CD},
+    {u"mediumorchid", 0xBA55D3},
+    {u"mediumpurple", 0x9370DB},
+    {u"mediumseagreen", 0x3CB371},
+    {u"mediumslateblue", 0x7B68EE},
+    {u"mediumspringgreen", 0x00FA9A},
+    {u"mediumturquoise", 0x48D1CC},
+    {u"mediumvioletred", 0xC71585},
+    {u"midnightblue", 0x191970},
+    {u"mintcream", 0xF5FFFA},
+    {u"mistyrose", 0xFFE4E1},
+    {u"moccasin", 0xFFE4B5},
+    {u"navajowhite", 0xFFDEAD},
+    {u"oldlace", 0xFDF5E6},
+    {u"olivedrab", 0x6B8E23},
+    {u"orange", 0xFFA500},
+    {u"orangered", 0xFF4500},
+    {u"orchid", 0xDA70D6},
+    {u"palegoldenrod", 0xEEE8AA},
+    {u"palegreen", 0x98FB98},
+    {u"paleturquoise", 0xAFEEEE},
+    {u"palevioletred", 0xDB7093},
+    {u"papayawhip", 0xFFEFD5},
+    {u"peachpuff", 0xFFDAB9},
+    {u"peru", 0xCD853F},
+    {u"pink", 0xFFC0CB},
+    {u"plum", 0xDDA0DD},
+    {u"powderblue", 0xB0E0E6},
+    {u"rosybrown", 0xBC8F8F},
+    {u"royalblue", 0x4169E1},
+    {u"saddlebrown", 0x8B4513},
+    {u"salmon", 0xFA8072},
+    {u"sandybrown", 0xF4A460},
+    {u"seagreen", 0x2E8B57},
+    {u"seashell", 0xFFF5EE},
+    {u"sienna", 0xA0522D},
+    {u"skyblue", 0x87CEEB},
+    {u"slateblue", 0x6A5ACD},
+    {u"slategray", 0x708090},
+    {u"snow", 0xFFFAFA},
+    {u"springgreen", 0x00FF7F},
+    {u"steelblue", 0x4682B4},
+    {u"tan", 0xD2B48C},
+    {u"thistle", 0xD8BFD8},
+    {u"tomato", 0xFF6347},
+    {u"turquoise", 0x40E0D0},
+    {u"violet", 0xEE82EE},
+    {u"wheat", 0xF5DEB3},
+    {u"whitesmoke", 0xF5F5F5},
+    {u"yellowgreen", 0x9ACD32},
+    {u"grey", 0x808080},
+    {u"darkgrey", 0xA9A9A9},
+    {u"darkslategrey", 0x2F4F4F},
+    {u"dimgrey", 0x696969},
+    {u"lightgrey", 0xD3D3D3},
+    {u"lightslategrey", 0x778899},
+    {u"slategrey", 0x708090},
     {u"rebeccapurple", 0x663399},
 };
 
@@ -380,8 +521,7 @@ void InitCssColorNames() {
   list->push_back({u"none", NoColor});
   list->push_back({u"transparent", NoColor});
   for (const auto& c : kCssNamedColors) list->push_back({c.Name, RgbToColor(c.Rgb)});
-  for (const auto& c : kSystemColorNames)
-    list->push_back({c.Name, 0xFF000000u | static_cast<uint32_t>(c.Index)});
+  for (const auto& c : kSystemColorNames) list->push_back({c.Name, 0xFF000000u | static_cast<uint32_t>(c.Index)});
   std::stable_sort(list->begin(), list->end(),
                    [](const TColorEntry& a, const TColorEntry& b) { return CompareText(a.Name, b.Name) < 0; });
   gColorNames = std::move(list);
@@ -392,7 +532,9 @@ void FinalizeCssColorNames() {
   gColorCache = {};
 }
 
-int ColorNameCount() { return gColorNames ? static_cast<int>(gColorNames->size()) : 0; }
+int ColorNameCount() {
+  return gColorNames ? static_cast<int>(gColorNames->size()) : 0;
+}
 
 bool FindColorName(std::u16string_view name, TColor& color) {
   if (!gColorNames) return false;

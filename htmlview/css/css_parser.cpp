@@ -24,7 +24,9 @@ bool IsSelectorChar(char16_t c) {
          c == u'[' || c == u']';
 }
 
-bool IsQuote(char16_t c) { return c == u'"' || c == u'\''; }
+bool IsQuote(char16_t c) {
+  return c == u'"' || c == u'\'';
+}
 
 // Letters are lowered up to the first quotation mark or parenthesis that opens a level.
 std::u16string LowerCaseOutsideQuotes(const std::u16string& s) {
@@ -315,17 +317,34 @@ void THtmlStyleParser::ExpandShorthand(int index, const std::u16string& name, bo
                                        const std::u16string& v) {
   (void)name;
   switch (index) {
-    case MarginX: case PaddingX: case BorderWidthX: case BorderColorX: case BorderStyleX:
+    case MarginX:
+    case PaddingX:
+    case BorderWidthX:
+    case BorderColorX:
+    case BorderStyleX:
       ExpandFourSides(index, important, l);
       break;
-    case BorderX: case BorderTX: case BorderRX: case BorderBX: case BorderLX:
+    case BorderX:
+    case BorderTX:
+    case BorderRX:
+    case BorderBX:
+    case BorderLX:
       ExpandBorder(index, important, l);
       break;
-    case BackgroundX: ExpandBackground(important, l); break;
-    case FontX: ExpandFont(important, v); break;
-    case ListStyleX: ExpandListStyle(important, l); break;
-    case BorderSpacing: ExpandBorderSpacing(important, l); break;
-    default: break;
+    case BackgroundX:
+      ExpandBackground(important, l);
+      break;
+    case FontX:
+      ExpandFont(important, v);
+      break;
+    case ListStyleX:
+      ExpandListStyle(important, l);
+      break;
+    case BorderSpacing:
+      ExpandBorderSpacing(important, l);
+      break;
+    default:
+      break;
   }
 }
 
@@ -334,11 +353,21 @@ void THtmlStyleParser::ExpandFourSides(int index, bool important, const std::u16
   if (t.empty()) return;
   int first = MarginTop;
   switch (index) {
-    case MarginX: first = MarginTop; break;
-    case PaddingX: first = PaddingTop; break;
-    case BorderWidthX: first = BorderTopWidth; break;
-    case BorderColorX: first = BorderTopColor; break;
-    default: first = BorderTopStyle; break;
+    case MarginX:
+      first = MarginTop;
+      break;
+    case PaddingX:
+      first = PaddingTop;
+      break;
+    case BorderWidthX:
+      first = BorderTopWidth;
+      break;
+    case BorderColorX:
+      first = BorderTopColor;
+      break;
+    default:
+      first = BorderTopStyle;
+      break;
   }
   std::u16string top = t[0], right = t[0], bottom = t[0], left = t[0];
   if (t.size() == 2) {
@@ -377,10 +406,18 @@ void THtmlStyleParser::ExpandBorder(int index, bool important, const std::u16str
     AddProperty(base + u"-style", style, important);
   };
   switch (index) {
-    case BorderTX: side(u"top"); break;
-    case BorderRX: side(u"right"); break;
-    case BorderBX: side(u"bottom"); break;
-    case BorderLX: side(u"left"); break;
+    case BorderTX:
+      side(u"top");
+      break;
+    case BorderRX:
+      side(u"right");
+      break;
+    case BorderBX:
+      side(u"bottom");
+      break;
+    case BorderLX:
+      side(u"left");
+      break;
     default:
       for (const char16_t* s : {u"top", u"right", u"bottom", u"left"}) side(s);
       break;

@@ -15,20 +15,87 @@ using namespace css;
 namespace {
 
 const char16_t* const kPropertyNames[PropertyIndexCount] = {
-    u"font-family", u"font-size", u"font-style", u"font-weight", u"text-align", u"text-decoration",
-    u"letter-spacing", u"color", u"background-color", u"background-image", u"background-position",
-    u"background-repeat", u"background-attachment", u"box-sizing", u"margin-top", u"margin-right",
-    u"margin-bottom", u"margin-left", u"padding-top", u"padding-right", u"padding-bottom", u"padding-left",
-    u"border-top-width", u"border-right-width", u"border-bottom-width", u"border-left-width",
-    u"border-top-color", u"border-right-color", u"border-bottom-color", u"border-left-color",
-    u"border-top-style", u"border-right-style", u"border-bottom-style", u"border-left-style", u"min-height",
-    u"min-width", u"max-height", u"max-width", u"width", u"height", u"top", u"right", u"bottom", u"left",
-    u"thv-border-spacing-horz", u"thv-border-spacing-vert", u"visibility", u"line-height", u"vertical-align",
-    u"position", u"z-index", u"list-style-type", u"list-style-image", u"float", u"clear", u"text-indent",
-    u"page-break-before", u"page-break-after", u"page-break-inside", u"text-transform", u"word-wrap",
-    u"font-variant", u"border-collapse", u"overflow", u"display", u"empty-cells", u"white-space", u"margin",
-    u"padding", u"border-width", u"border", u"border-top", u"border-right", u"border-bottom", u"border-left",
-    u"font", u"background", u"list-style", u"border-color", u"border-style", u"border-spacing",
+    u"font-family",
+    u"font-size",
+    u"font-style",
+    u"font-weight",
+    u"text-align",
+    u"text-decoration",
+    u"letter-spacing",
+    u"color",
+    u"background-color",
+    u"background-image",
+    u"background-position",
+    u"background-repeat",
+    u"background-attachment",
+    u"box-sizing",
+    u"margin-top",
+    u"margin-right",
+    u"margin-bottom",
+    u"margin-left",
+    u"padding-top",
+    u"padding-right",
+    u"padding-bottom",
+    u"padding-left",
+    u"border-top-width",
+    u"border-right-width",
+    u"border-bottom-width",
+    u"border-left-width",
+    u"border-top-color",
+    u"border-right-color",
+    u"border-bottom-color",
+    u"border-left-color",
+    u"border-top-style",
+    u"border-right-style",
+    u"border-bottom-style",
+    u"border-left-style",
+    u"min-height",
+    u"min-width",
+    u"max-height",
+    u"max-width",
+    u"width",
+    u"height",
+    u"top",
+    u"right",
+    u"bottom",
+    u"left",
+    u"thv-border-spacing-horz",
+    u"thv-border-spacing-vert",
+    u"visibility",
+    u"line-height",
+    u"vertical-align",
+    u"position",
+    u"z-index",
+    u"list-style-type",
+    u"list-style-image",
+    u"float",
+    u"clear",
+    u"text-indent",
+    u"page-break-before",
+    u"page-break-after",
+    u"page-break-inside",
+    u"text-transform",
+    u"word-wrap",
+    u"font-variant",
+    u"border-collapse",
+    u"overflow",
+    u"display",
+    u"empty-cells",
+    u"white-space",
+    u"margin",
+    u"padding",
+    u"border-width",
+    u"border",
+    u"border-top",
+    u"border-right",
+    u"border-bottom",
+    u"border-left",
+    u"font",
+    u"background",
+    u"list-style",
+    u"border-color",
+    u"border-style",
+    u"border-spacing",
 };
 
 std::unique_ptr<std::map<std::u16string, int, TLessText>> gPropertyNames;
@@ -39,9 +106,20 @@ enum class TInheritKind { Copy, Unset, Keep };
 TInheritKind InheritKindOf(int i) {
   if (i >= MarginTop && i <= piLeft) return TInheritKind::Unset;
   switch (i) {
-    case BackgroundColor: case BackgroundImage: case BackgroundPosition: case BackgroundRepeat:
-    case BackgroundAttachment: case Position: case Float: case Clear: case PageBreakBefore: case PageBreakAfter:
-    case PageBreakInside: case BorderCollapse: case OverFlow: case piDisplay:
+    case BackgroundColor:
+    case BackgroundImage:
+    case BackgroundPosition:
+    case BackgroundRepeat:
+    case BackgroundAttachment:
+    case Position:
+    case Float:
+    case Clear:
+    case PageBreakBefore:
+    case PageBreakAfter:
+    case PageBreakInside:
+    case BorderCollapse:
+    case OverFlow:
+    case piDisplay:
       return TInheritKind::Keep;
     default:
       return TInheritKind::Copy;
@@ -49,7 +127,9 @@ TInheritKind InheritKindOf(int i) {
 }
 
 const std::u16string kEmpty;
-const std::u16string& StrOf(const TPropValue& v) { return VarIsStr(v) ? VarStr(v) : kEmpty; }
+const std::u16string& StrOf(const TPropValue& v) {
+  return VarIsStr(v) ? VarStr(v) : kEmpty;
+}
 
 }  // namespace
 
@@ -137,7 +217,9 @@ void TProperties::Init() {
   Props[ZIndex] = int64_t{0};
 }
 
-TProperties::TProperties() { Init(); }
+TProperties::TProperties() {
+  Init();
+}
 TProperties::TProperties(TPropStack* stack, bool quirksMode, int pixelsPerInch) {
   Init();
   PropStack = stack;
@@ -201,9 +283,14 @@ void TProperties::Inherit(std::u16string_view tag, const TProperties& source) {
   } else {
     for (int i = 0; i < kStoredPropCount; ++i) {
       switch (InheritKindOf(i)) {
-        case TInheritKind::Copy: Props[static_cast<size_t>(i)] = source.Props[static_cast<size_t>(i)]; break;
-        case TInheritKind::Unset: Props[static_cast<size_t>(i)] = int64_t{UnsetInt}; break;
-        case TInheritKind::Keep: break;
+        case TInheritKind::Copy:
+          Props[static_cast<size_t>(i)] = source.Props[static_cast<size_t>(i)];
+          break;
+        case TInheritKind::Unset:
+          Props[static_cast<size_t>(i)] = int64_t{UnsetInt};
+          break;
+        case TInheritKind::Keep:
+          break;
       }
     }
     if (tag == u"table") Props[WordWrap] = std::u16string(u"normal");
@@ -266,7 +353,10 @@ void TProperties::AddPropertyByIndex(int index, std::u16string_view value, bool 
     case BackgroundColor:
       p = int64_t{ParseColor(value, false, c) ? c : NoColor};
       break;
-    case BorderTopColor: case BorderRightColor: case BorderBottomColor: case BorderLeftColor:
+    case BorderTopColor:
+    case BorderRightColor:
+    case BorderBottomColor:
+    case BorderLeftColor:
       if (SameText(value, u"currentcolor"))
         p = std::u16string(u"currentColor");
       else if (ParseColor(value, false, c))
@@ -403,24 +493,37 @@ bool TProperties::GetVertAlign(ThtAlignmentStyle& align) const {
   const TPropValue& v = Props[VerticalAlign];
   if (!VarIsStr(v)) return false;
   const std::u16string& s = VarStr(v);
-  if (s == u"top" || s == u"text-top") align = aTop;
-  else if (s == u"middle") align = aMiddle;
-  else if (s == u"baseline") align = aBaseline;
-  else if (s == u"bottom") align = aBottom;
-  else if (s == u"sub") align = aSub;
-  else if (s == u"super") align = aSuper;
-  else return false;
+  if (s == u"top" || s == u"text-top")
+    align = aTop;
+  else if (s == u"middle")
+    align = aMiddle;
+  else if (s == u"baseline")
+    align = aBaseline;
+  else if (s == u"bottom")
+    align = aBottom;
+  else if (s == u"sub")
+    align = aSub;
+  else if (s == u"super")
+    align = aSuper;
+  else
+    return false;
   return true;
 }
 
-bool TProperties::IsOverflowHidden() const { return StrOf(Props[OverFlow]) == u"hidden"; }
+bool TProperties::IsOverflowHidden() const {
+  return StrOf(Props[OverFlow]) == u"hidden";
+}
 
 bool TProperties::GetFloat(ThtAlignmentStyle& align) const {
   const std::u16string& s = StrOf(Props[Float]);
-  if (s == u"left") align = aLeft;
-  else if (s == u"right") align = aRight;
-  else if (s == u"none") align = aNone;
-  else return false;
+  if (s == u"left")
+    align = aLeft;
+  else if (s == u"right")
+    align = aRight;
+  else if (s == u"none")
+    align = aNone;
+  else
+    return false;
   return true;
 }
 
@@ -440,7 +543,9 @@ ThtBulletStyle TProperties::GetListStyleType() const {
   return lbBlank;
 }
 
-std::u16string TProperties::GetListStyleImage() const { return ExtractUrl(Props[ListStyleImage]); }
+std::u16string TProperties::GetListStyleImage() const {
+  return ExtractUrl(Props[ListStyleImage]);
+}
 
 ThtBoxPositionStyle TProperties::GetPosition() const {
   const std::u16string& s = StrOf(Props[Position]);
@@ -459,7 +564,8 @@ int TProperties::GetZIndex() const {
   const TPropValue& v = Props[ZIndex];
   if (VarIsInt(v)) return static_cast<int>(std::clamp<int64_t>(VarInt(v), INT32_MIN, INT32_MAX));
   int64_t n = 0;
-  if (VarIsStr(v) && TryStrToInt(Trim(VarStr(v)), n)) return static_cast<int>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
+  if (VarIsStr(v) && TryStrToInt(Trim(VarStr(v)), n))
+    return static_cast<int>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
   return 0;
 }
 
@@ -469,7 +575,9 @@ bool TProperties::HasBorderWidth() const {
   return false;
 }
 
-bool TProperties::Collapse() const { return StrOf(Props[BorderCollapse]) == u"collapse"; }
+bool TProperties::Collapse() const {
+  return StrOf(Props[BorderCollapse]) == u"collapse";
+}
 
 int TProperties::GetLineHeight(int newHeight) {
   const TPropValue& v = Props[LineHeight];
@@ -569,9 +677,13 @@ int TProperties::GetBorderSpacingVert() {
   return ConvertLength(VarStr(v), true, em, em, ExSize(), -1, FPixelsPerInch);
 }
 
-bool TProperties::HasBorderSpacing() const { return !VarIsEmptyOrUnset(Props[BorderSpacingHorz]); }
+bool TProperties::HasBorderSpacing() const {
+  return !VarIsEmptyOrUnset(Props[BorderSpacingHorz]);
+}
 
-bool TProperties::ShowEmptyCells() const { return StrOf(Props[piEmptyCells]) != u"hide"; }
+bool TProperties::ShowEmptyCells() const {
+  return StrOf(Props[piEmptyCells]) != u"hide";
+}
 
 void TProperties::FillFontInfo(ThtFontInfo& info) const {
   info.ibgColor = FontBG;
@@ -631,7 +743,8 @@ void TProperties::GetVMarginArrayDefBorder(ThtVMarginArray& m, const TPropValue&
       else
         m[i] = defColor;
     } else if (i >= BorderTopStyle && i <= BorderLeftStyle) {
-      ThtBorderStyle s = VarIsInt(m[i]) ? static_cast<ThtBorderStyle>(std::clamp<int64_t>(VarInt(m[i]), 0, 8)) : bssNone;
+      ThtBorderStyle s =
+          VarIsInt(m[i]) ? static_cast<ThtBorderStyle>(std::clamp<int64_t>(VarInt(m[i]), 0, 8)) : bssNone;
       GetBorderStyle(i, s);
       m[i] = int64_t{s};
     } else {
@@ -640,7 +753,9 @@ void TProperties::GetVMarginArrayDefBorder(ThtVMarginArray& m, const TPropValue&
   }
 }
 
-void TProperties::GetVMarginArray(ThtVMarginArray& m) { GetVMarginArrayDefBorder(m, Props[Color]); }
+void TProperties::GetVMarginArray(ThtVMarginArray& m) {
+  GetVMarginArrayDefBorder(m, Props[Color]);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 
@@ -652,7 +767,9 @@ TProperties& TPropStack::Last() const {
   if (FItems.empty()) throw std::out_of_range("Property stack is empty");
   return *FItems.back();
 }
-void TPropStack::Add(std::unique_ptr<TProperties> p) { FItems.push_back(std::move(p)); }
+void TPropStack::Add(std::unique_ptr<TProperties> p) {
+  FItems.push_back(std::move(p));
+}
 void TPropStack::Insert(int i, std::unique_ptr<TProperties> p) {
   if (i < 0 || i > Count()) throw std::out_of_range("Property stack index out of range");
   FItems.insert(FItems.begin() + i, std::move(p));

@@ -35,7 +35,9 @@ bool Narrow(std::u16string_view s, std::string& out) {
   return true;
 }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
 
 }  // namespace
 

@@ -26,10 +26,16 @@ inline std::u16string_view TrimView(std::u16string_view s) {
   while (e > b && s[e - 1] <= u' ') --e;
   return s.substr(b, e - b);
 }
-inline std::u16string Trim(std::u16string_view s) { return std::u16string(TrimView(s)); }
+inline std::u16string Trim(std::u16string_view s) {
+  return std::u16string(TrimView(s));
+}
 
-inline bool Contains(std::u16string_view s, std::u16string_view sub) { return s.find(sub) != std::u16string_view::npos; }
-inline bool StartsWith(std::u16string_view s, std::u16string_view p) { return s.substr(0, p.size()) == p; }
+inline bool Contains(std::u16string_view s, std::u16string_view sub) {
+  return s.find(sub) != std::u16string_view::npos;
+}
+inline bool StartsWith(std::u16string_view s, std::u16string_view p) {
+  return s.substr(0, p.size()) == p;
+}
 
 inline bool SameText(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
@@ -53,7 +59,9 @@ struct TLessText {
 };
 
 // ASCII text to UTF-16 (for literals and numbers).
-inline std::u16string Widen(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+inline std::u16string Widen(std::string_view s) {
+  return std::u16string(s.begin(), s.end());
+}
 // UTF-16 to UTF-8 (messages, diagnostics).
 std::string ToUtf8(std::u16string_view s);
 

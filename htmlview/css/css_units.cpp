@@ -30,13 +30,23 @@ bool SplitNumber(std::u16string_view s, double& n, std::u16string_view& unit) {
 
 int ClampPx(double v) {
   if (std::isnan(v)) return 0;
-  return static_cast<int>(std::trunc(std::clamp(v, -static_cast<double>(kMaxLengthPx), static_cast<double>(kMaxLengthPx))));
+  return static_cast<int>(
+      std::trunc(std::clamp(v, -static_cast<double>(kMaxLengthPx), static_cast<double>(kMaxLengthPx))));
 }
 
 bool IsVerticalIndex(int i) {
   switch (i) {
-    case MarginTop: case MarginBottom: case PaddingTop: case PaddingBottom: case BorderTopWidth:
-    case BorderBottomWidth: case piMinHeight: case piMaxHeight: case piHeight: case piTop: case LineHeight:
+    case MarginTop:
+    case MarginBottom:
+    case PaddingTop:
+    case PaddingBottom:
+    case BorderTopWidth:
+    case BorderBottomWidth:
+    case piMinHeight:
+    case piMaxHeight:
+    case piHeight:
+    case piTop:
+    case LineHeight:
       return true;
     default:
       return false;
@@ -59,7 +69,9 @@ int BorderKeywordWidth(const std::u16string& s, bool& found) {
   return 0;
 }
 
-int Bounded(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+int Bounded(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
 
 }  // namespace
 
@@ -187,7 +199,11 @@ void ResolveMarginEntry(int i, const ThtVMarginArray& vm, ThtMarginContext& ctx,
   const bool isInt = VarIsInt(v);
   const int iv = isInt ? Bounded(VarInt(v)) : 0;
   switch (i) {
-    case BackgroundColor: case BorderTopColor: case BorderRightColor: case BorderBottomColor: case BorderLeftColor: {
+    case BackgroundColor:
+    case BorderTopColor:
+    case BorderRightColor:
+    case BorderBottomColor:
+    case BorderLeftColor: {
       if (isStr) {
         TColor c;
         if (ParseColor(VarStr(v), false, c)) m[i] = static_cast<int>(c);
@@ -206,7 +222,8 @@ void ResolveMarginEntry(int i, const ThtVMarginArray& vm, ThtMarginContext& ctx,
       m[i] = b;
       break;
     }
-    case MarginTop: case MarginBottom:
+    case MarginTop:
+    case MarginBottom:
       if (isStr) {
         m[i] = conv(VarStr(v), 0);
       } else if (isInt) {
@@ -222,7 +239,8 @@ void ResolveMarginEntry(int i, const ThtVMarginArray& vm, ThtMarginContext& ctx,
         m[i] = 0;
       }
       break;
-    case MarginRight: case MarginLeft:
+    case MarginRight:
+    case MarginLeft:
       if (isStr) {
         if (VarStr(v) == u"auto") {
           m[i] = AutoValue;
@@ -234,14 +252,21 @@ void ResolveMarginEntry(int i, const ThtVMarginArray& vm, ThtMarginContext& ctx,
         m[i] = isInt && iv != UnsetInt ? iv : 0;
       }
       break;
-    case PaddingTop: case PaddingRight: case PaddingBottom: case PaddingLeft: case BorderSpacingHorz:
+    case PaddingTop:
+    case PaddingRight:
+    case PaddingBottom:
+    case PaddingLeft:
+    case BorderSpacingHorz:
     case BorderSpacingVert:
       if (isStr)
         m[i] = conv(VarStr(v), 0);
       else
         m[i] = isInt && iv != UnsetInt ? iv : 0;
       break;
-    case BorderTopWidth: case BorderRightWidth: case BorderBottomWidth: case BorderLeftWidth: {
+    case BorderTopWidth:
+    case BorderRightWidth:
+    case BorderBottomWidth:
+    case BorderLeftWidth: {
       const TPropValue& style = vm[i + 8];
       if (VarIsInt(style) && VarInt(style) == bssNone) {
         m[i] = 0;
@@ -254,7 +279,8 @@ void ResolveMarginEntry(int i, const ThtVMarginArray& vm, ThtMarginContext& ctx,
       }
       break;
     }
-    case piMinHeight: case piMaxHeight:
+    case piMinHeight:
+    case piMaxHeight:
       if (isStr) {
         m[i] = conv(VarStr(v), 0);
         if (Contains(VarStr(v), u"%")) m[i] -= VertEdges(m);
@@ -262,7 +288,8 @@ void ResolveMarginEntry(int i, const ThtVMarginArray& vm, ThtMarginContext& ctx,
         m[i] = isInt && iv != UnsetInt ? iv : 0;
       }
       break;
-    case piMinWidth: case piMaxWidth:
+    case piMinWidth:
+    case piMaxWidth:
       if (isStr) {
         m[i] = conv(VarStr(v), AutoValue);
         if (Contains(VarStr(v), u"%")) m[i] -= HorzEdges(m);
@@ -293,7 +320,10 @@ void ResolveMarginEntry(int i, const ThtVMarginArray& vm, ThtMarginContext& ctx,
         m[i] = AutoValue;
       }
       break;
-    case piTop: case piRight: case piBottom: case piLeft:
+    case piTop:
+    case piRight:
+    case piBottom:
+    case piLeft:
       if (isStr)
         m[i] = conv(VarStr(v), AutoValue);
       else
@@ -332,14 +362,24 @@ void ResolveInlineMarginArray(const ThtVMarginArray& vm, int baseWidth, int emSi
     const int iv = isInt ? Bounded(VarInt(v)) : 0;
     auto conv = [&](int def) { return ConvertLength(VarStr(v), false, baseWidth, emSize, exSize, def, ppi); };
     switch (i) {
-      case MarginTop: case MarginRight: case MarginBottom: case MarginLeft: case piMinHeight: case piMinWidth:
-      case piMaxHeight: case piMaxWidth:
+      case MarginTop:
+      case MarginRight:
+      case MarginBottom:
+      case MarginLeft:
+      case piMinHeight:
+      case piMinWidth:
+      case piMaxHeight:
+      case piMaxWidth:
         m[i] = isStr ? conv(0) : (isInt ? iv : UnsetInt);
         break;
-      case piWidth: case piHeight:
+      case piWidth:
+      case piHeight:
         m[i] = isStr ? conv(AutoValue) : (isInt ? iv : UnsetInt);
         break;
-      case BorderTopWidth: case BorderRightWidth: case BorderBottomWidth: case BorderLeftWidth: {
+      case BorderTopWidth:
+      case BorderRightWidth:
+      case BorderBottomWidth:
+      case BorderLeftWidth: {
         const TPropValue& style = vm[i + 8];
         if (VarIsInt(style) && VarInt(style) == bssNone) {
           m[i] = 0;
@@ -459,11 +499,18 @@ void ConstrainReplacedSize(int w, int h, int minWidth, int maxWidth, int minHeig
 
 int BackgroundOffset(ThtBackgroundPosition posType, int value, int freeSpace) {
   switch (posType) {
-    case bpTop: case bpLeft: return 0;
-    case bpCenter: return freeSpace / 2;
-    case bpBottom: case bpRight: return freeSpace;
-    case bpPercent: return Bounded(static_cast<int64_t>(freeSpace) * value / 100);
-    case bpDim: return value;
+    case bpTop:
+    case bpLeft:
+      return 0;
+    case bpCenter:
+      return freeSpace / 2;
+    case bpBottom:
+    case bpRight:
+      return freeSpace;
+    case bpPercent:
+      return Bounded(static_cast<int64_t>(freeSpace) * value / 100);
+    case bpDim:
+      return value;
   }
   return 0;
 }

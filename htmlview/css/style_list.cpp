@@ -13,8 +13,12 @@ using namespace css;
 
 namespace {
 
-TPropValue Str(std::u16string_view s) { return std::u16string(s); }
-TPropValue Int(int64_t v) { return v; }
+TPropValue Str(std::u16string_view s) {
+  return std::u16string(s);
+}
+TPropValue Int(int64_t v) {
+  return v;
+}
 
 // A compound of a contextual key: element name, classes (dotted), id, pseudo-class; Child: the compound
 // written before it in the key must be its direct child.
@@ -91,7 +95,9 @@ bool ClassesContained(std::u16string_view wanted, std::u16string_view have) {
   return true;
 }
 
-bool EmptyOrEqual(const std::u16string& a, std::u16string_view b) { return a.empty() || a == b; }
+bool EmptyOrEqual(const std::u16string& a, std::u16string_view b) {
+  return a.empty() || a == b;
+}
 
 }  // namespace
 
@@ -167,7 +173,8 @@ void TStyleList::AddModifyProp(std::u16string_view selector, std::u16string_view
 void TStyleList::FixupTableColor(const TProperties& body) {
   static constexpr int kBorderColors[] = {BorderTopColor, BorderRightColor, BorderBottomColor, BorderLeftColor};
   if (TProperties* t = Find(u"table")) {
-    for (int i : {FontSize, FontStyle, FontWeight, FontVariant, Color}) t->Props[static_cast<size_t>(i)] = body.Props[static_cast<size_t>(i)];
+    for (int i : {FontSize, FontStyle, FontWeight, FontVariant, Color})
+      t->Props[static_cast<size_t>(i)] = body.Props[static_cast<size_t>(i)];
     for (int i : kBorderColors) t->Props[static_cast<size_t>(i)] = body.Props[static_cast<size_t>(i)];
   }
   for (const char16_t* key : {u"td", u"th"}) {
@@ -185,9 +192,9 @@ void TStyleList::Initialize(std::u16string_view fontName, std::u16string_view pr
   FDefFontSizeInPt = pointSize;
   FFontSizes.SetDefaultPointSize(pointSize);
   auto make = [&]() { return std::make_unique<TProperties>(FUseQuirksMode, FPixelsPerInch); };
-  const TPropValue sizeValue =
-      pointSize == static_cast<double>(static_cast<int64_t>(pointSize)) ? Int(static_cast<int64_t>(pointSize))
-                                                                          : TPropValue(pointSize);
+  const TPropValue sizeValue = pointSize == static_cast<double>(static_cast<int64_t>(pointSize))
+                                   ? Int(static_cast<int64_t>(pointSize))
+                                   : TPropValue(pointSize);
   const uint32_t palette = PaletteRelativeFlag();
 
   {
@@ -455,10 +462,17 @@ void TProperties::MergeRule(TStyleList& styles, const TProperties& r, bool fillO
               f.iStyle &= static_cast<TFontStyles>(~fsBold);
             break;
           }
-          case LetterSpacing: f.iCharExtra = rv; break;
-          case Color: if (VarIsInt(rv)) f.iColor = static_cast<TColor>(VarInt(rv)); break;
-          case BackgroundColor: if (VarIsInt(rv)) f.ibgColor = static_cast<TColor>(VarInt(rv)); break;
-          default: break;
+          case LetterSpacing:
+            f.iCharExtra = rv;
+            break;
+          case Color:
+            if (VarIsInt(rv)) f.iColor = static_cast<TColor>(VarInt(rv));
+            break;
+          case BackgroundColor:
+            if (VarIsInt(rv)) f.ibgColor = static_cast<TColor>(VarInt(rv));
+            break;
+          default:
+            break;
         }
       }
     }
@@ -466,9 +480,9 @@ void TProperties::MergeRule(TStyleList& styles, const TProperties& r, bool fillO
 }
 
 void TProperties::ApplyPresentationalAttributes(std::u16string_view tag, const TAttributeList& attributes) {
-  static constexpr std::u16string_view kAlignTags[] = {u"p",  u"div", u"h1",    u"h2",    u"h3",    u"h4",
-                                                       u"h5", u"h6",  u"colgroup", u"col", u"thead", u"tbody",
-                                                       u"tfoot", u"tr", u"th", u"td"};
+  static constexpr std::u16string_view kAlignTags[] = {u"p",     u"div", u"h1",       u"h2",  u"h3",    u"h4",
+                                                       u"h5",    u"h6",  u"colgroup", u"col", u"thead", u"tbody",
+                                                       u"tfoot", u"tr",  u"th",       u"td"};
   for (int n = 0; n < attributes.Count(); ++n) {
     const TAttribute& a = attributes[n];
     const std::u16string value = a.Name;
@@ -526,12 +540,12 @@ void TProperties::CombineForClasses(TStyleList& styles, std::u16string_view tag,
       const std::vector<TCompound> comps = SplitRuleKey(k);
       if (comps.empty()) break;
       const TCompound& s = comps[0];
-      const bool anyMatch = s.Tag == T || (!s.Class.empty() && std::find(classes.begin(), classes.end(), s.Class) != classes.end()) ||
+      const bool anyMatch = s.Tag == T ||
+                            (!s.Class.empty() && std::find(classes.begin(), classes.end(), s.Class) != classes.end()) ||
                             (!s.Pseudo.empty() && s.Pseudo == P);
       if (!anyMatch) break;
       if (comps.size() < 2) continue;
-      const bool classOk =
-          s.Class.empty() || std::find(classes.begin(), classes.end(), s.Class) != classes.end();
+      const bool classOk = s.Class.empty() || std::find(classes.begin(), classes.end(), s.Class) != classes.end();
       const bool subjectOk = EmptyOrEqual(s.Tag, T) && classOk && EmptyOrEqual(s.ID, D) &&
                              (s.Pseudo == P || (s.Pseudo.empty() && P == u"link"));
       if (!subjectOk || !PropStack) continue;
@@ -606,8 +620,8 @@ void TProperties::CombineForClasses(TStyleList& styles, std::u16string_view tag,
   }
   if (!VarIsNumber(Props[FontSize])) {
     const std::u16string text = VarIsStr(Props[FontSize]) ? VarStr(Props[FontSize]) : std::u16string();
-    Props[FontSize] = ConvertFontSize(text, styles.FontSizes(), FPixelsPerInch, FUseQuirksMode, parentSize,
-                                      FDefFontSizeInPt);
+    Props[FontSize] =
+        ConvertFontSize(text, styles.FontSizes(), FPixelsPerInch, FUseQuirksMode, parentSize, FDefFontSizeInPt);
   }
 }
 

@@ -15,10 +15,14 @@ namespace {
 
 bool CompareMediaValue(ThtMediaOperator oper, int64_t value, int64_t n) {
   switch (oper) {
-    case moEq: return value == n;
-    case moLe: return value <= n;
-    case moGe: return value >= n;
-    default: return false;
+    case moEq:
+      return value == n;
+    case moLe:
+      return value <= n;
+    case moGe:
+      return value >= n;
+    default:
+      return false;
   }
 }
 
@@ -38,26 +42,37 @@ bool MatchInteger(const ThtMediaExpression& e, int value, int64_t maximum) {
 }
 
 // Bits per colour component: 8 on a true-colour screen.
-int ColorBits(const TMediaEnvironment& env) { return env.ColorDepth >= 3 ? env.ColorDepth / 3 : 0; }
+int ColorBits(const TMediaEnvironment& env) {
+  return env.ColorDepth >= 3 ? env.ColorDepth / 3 : 0;
+}
 
 bool MatchExpression(const TMediaEnvironment& env, const ThtMediaExpression& e) {
   switch (e.Feature) {
-    case mfWidth: return MatchLength(env, e, env.Width, env.Width);
-    case mfHeight: return MatchLength(env, e, env.Height, env.Height);
-    case mfDeviceWidth: return MatchLength(env, e, env.ScreenWidth, env.ScreenWidth);
-    case mfDeviceHeight: return MatchLength(env, e, env.ScreenHeight, env.ScreenHeight);
+    case mfWidth:
+      return MatchLength(env, e, env.Width, env.Width);
+    case mfHeight:
+      return MatchLength(env, e, env.Height, env.Height);
+    case mfDeviceWidth:
+      return MatchLength(env, e, env.ScreenWidth, env.ScreenWidth);
+    case mfDeviceHeight:
+      return MatchLength(env, e, env.ScreenHeight, env.ScreenHeight);
     case mfOrientation: {
       const std::u16string v = Lower(Trim(e.Expression));
       if (v == u"landscape") return env.Width > env.Height;
       if (v == u"portrait") return env.Width <= env.Height;
       return false;
     }
-    case mfColor: return MatchInteger(e, env.ColorDepth > 1 ? ColorBits(env) : 0, INT_MAX);
+    case mfColor:
+      return MatchInteger(e, env.ColorDepth > 1 ? ColorBits(env) : 0, INT_MAX);
     // A colour screen is not monochrome: its value is 0 (a one-bit screen would have 1).
-    case mfMonochrome: return MatchInteger(e, env.ColorDepth == 1 ? 1 : 0, INT_MAX);
-    case mfColorIndex: return MatchInteger(e, 0, INT_MAX);
-    case mfGrid: return MatchInteger(e, 0, 1);
-    default: return false;
+    case mfMonochrome:
+      return MatchInteger(e, env.ColorDepth == 1 ? 1 : 0, INT_MAX);
+    case mfColorIndex:
+      return MatchInteger(e, 0, INT_MAX);
+    case mfGrid:
+      return MatchInteger(e, 0, 1);
+    default:
+      return false;
   }
 }
 

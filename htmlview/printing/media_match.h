@@ -9,13 +9,13 @@ namespace tidewell::htmlview {
 
 // What the viewer knows about itself when a query is matched.
 struct TMediaEnvironment {
-  int Width = 0;   // the viewer window, pixels
+  int Width = 0;  // the viewer window, pixels
   int Height = 0;
   int ScreenWidth = 0;  // the device, pixels
   int ScreenHeight = 0;
-  int ColorDepth = 24;     // bits per pixel of the screen
+  int ColorDepth = 24;  // bits per pixel of the screen
   int PixelsPerInch = 96;
-  int FontSize = 12;       // the viewer's default font size (em for lengths); its absolute value is used
+  int FontSize = 12;  // the viewer's default font size (em for lengths); its absolute value is used
 };
 
 // True when the query matches the environment.

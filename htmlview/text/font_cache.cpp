@@ -12,8 +12,12 @@ IFontProvider* gProvider = nullptr;
 std::unique_ptr<ThtFontCache> gCache;
 }  // namespace
 
-void SetFontProvider(IFontProvider* provider) { gProvider = provider; }
-IFontProvider* FontProvider() { return gProvider; }
+void SetFontProvider(IFontProvider* provider) {
+  gProvider = provider;
+}
+IFontProvider* FontProvider() {
+  return gProvider;
+}
 
 int FontHeightFromPoints(double points, int pixelsPerInch) {
   const double px = std::nearbyint(pixelsPerInch / 72.0 * points);
@@ -87,8 +91,8 @@ std::unique_ptr<ThtFont> ThtFontCache::GetFontLike(ThtFontInfo& info, int pixels
   if (VarIsInt(info.iCharExtra)) {
     result->CharExtra = static_cast<int>(std::clamp<int64_t>(VarInt(info.iCharExtra), -1000000, 1000000));
   } else if (VarIsStr(info.iCharExtra) && VarStr(info.iCharExtra) != u"normal" && !VarStr(info.iCharExtra).empty()) {
-    const double v = ConvertLengthByTable(VarStr(info.iCharExtra), false, pixelsPerInch, result->EmSize,
-                                          result->EmSize, 0);
+    const double v =
+        ConvertLengthByTable(VarStr(info.iCharExtra), false, pixelsPerInch, result->EmSize, result->EmSize, 0);
     const double r = std::nearbyint(std::clamp(v, -1000000.0, 1000000.0));
     result->CharExtra = std::isnan(r) ? 0 : static_cast<int>(r);
     info.iCharExtra = static_cast<int64_t>(result->CharExtra);
@@ -103,6 +107,8 @@ ThtFontCache& GlobalFontCache() {
   return *gCache;
 }
 
-void FinalizeFontCache() { gCache.reset(); }
+void FinalizeFontCache() {
+  gCache.reset();
+}
 
 }  // namespace tidewell::htmlview

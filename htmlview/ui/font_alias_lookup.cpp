@@ -10,13 +10,20 @@ struct TAlias {
 };
 
 constexpr TAlias kAliases[] = {
-    {"courier new", "Liberation Mono"},     {"courier", "Liberation Mono"},
-    {"lucida console", "DejaVu Sans Mono"}, {"consolas", "DejaVu Sans Mono"},
-    {"arial", "Liberation Sans"},           {"helvetica", "Liberation Sans"},
-    {"arial unicode ms", "DejaVu Sans"},    {"times new roman", "Liberation Serif"},
-    {"times", "Liberation Serif"},          {"tahoma", "DejaVu Sans"},
-    {"segoe ui", "DejaVu Sans"},            {"verdana", "DejaVu Sans"},
-    {"ms sans serif", "DejaVu Sans"},       {"lucida handwriting", "DejaVu Serif"},
+    {"courier new", "Liberation Mono"},
+    {"courier", "Liberation Mono"},
+    {"lucida console", "DejaVu Sans Mono"},
+    {"consolas", "DejaVu Sans Mono"},
+    {"arial", "Liberation Sans"},
+    {"helvetica", "Liberation Sans"},
+    {"arial unicode ms", "DejaVu Sans"},
+    {"times new roman", "Liberation Serif"},
+    {"times", "Liberation Serif"},
+    {"tahoma", "DejaVu Sans"},
+    {"segoe ui", "DejaVu Sans"},
+    {"verdana", "DejaVu Sans"},
+    {"ms sans serif", "DejaVu Sans"},
+    {"lucida handwriting", "DejaVu Serif"},
 };
 
 }  // namespace

@@ -12,7 +12,9 @@ namespace tidewell::htmlview {
 
 namespace {
 
-QString ToQString(std::u16string_view s) { return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size())); }
+QString ToQString(std::u16string_view s) {
+  return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
+}
 
 std::unique_ptr<TQtFontProvider> gProvider;
 

@@ -46,7 +46,9 @@ struct Case {
   bool quirks = false;
 };
 
-std::u16string U(const std::string& s) { return css::Widen(s); }
+std::u16string U(const std::string& s) {
+  return css::Widen(s);
+}
 
 std::vector<Case> Cases() {
   const std::vector<std::string> C = {"color"};
@@ -56,13 +58,17 @@ std::vector<Case> Cases() {
       {"class", ".c{color:red}", {{"p", "c"}}, C},
       {"multiclass", ".a{color:red} .b{margin-left:7px}", {{"p", "a b"}}, {"color", "margin-left"}},
       {"multiclass_same", ".a{color:red} .b{color:blue}", {{"p", "b a"}}, C},
-      {"element_once", "td{font-size:90%} .a{color:red}", {{"table"}, {"tbody"}, {"tr"}, {"td", "a b"}},
+      {"element_once",
+       "td{font-size:90%} .a{color:red}",
+       {{"table"}, {"tbody"}, {"tr"}, {"td", "a b"}},
        {"font-size", "color"}},
       {"id", "#i{color:red} p{color:blue}", {{"p", "", "i"}}, C},
       {"id_over_class", ".c{color:red} #i{color:green}", {{"p", "c", "i"}}, C},
       {"id_element_key", "p#i{margin-left:3px} #i{color:#00ff00}", {{"p", "", "i"}}, {"color", "margin-left"}},
       {"link", "a:link{color:#00aa00}", {{"a", "", "", "", "href=\"#x\""}}, C},
-      {"link_id", "a#k:link{color:#00aa00; margin-left:2px}", {{"a", "", "k", "", "href=\"#x\""}},
+      {"link_id",
+       "a#k:link{color:#00aa00; margin-left:2px}",
+       {{"a", "", "k", "", "href=\"#x\""}},
        {"color", "margin-left"}},
       {"descendant", "div p{margin-left:6px}", {{"div"}, {"span"}, {"p"}}, ML},
       {"descendant3", "ul li a{margin-left:6px}", {{"ul"}, {"li"}, {"b"}, {"a"}}, ML},
@@ -82,35 +88,46 @@ std::vector<Case> Cases() {
       {"font_em", "p{font-size:1.5em}", {{"div"}, {"p"}}, {"font-size"}},
       {"font_px", "div{font-size:10px} p{font-size:200%}", {{"div"}, {"p"}}, {"font-size"}},
       {"h2", "body{font-size:80%}", {{"h2"}}, {"font-size", "font-weight"}},
-      {"bold", ".b{font-weight:bold} td{vertical-align:text-top}", {{"table"}, {"tbody"}, {"tr"}, {"td", "b"}},
+      {"bold",
+       ".b{font-weight:bold} td{vertical-align:text-top}",
+       {{"table"}, {"tbody"}, {"tr"}, {"td", "b"}},
        {"font-weight"}},
-      {"topic", "body{font-size:80%} .topic{font-size:120%} .b{font-weight:bold}",
-       {{"table"}, {"tbody"}, {"tr"}, {"td", "b topic"}}, {"font-size", "font-weight"}},
+      {"topic",
+       "body{font-size:80%} .topic{font-size:120%} .b{font-weight:bold}",
+       {{"table"}, {"tbody"}, {"tr"}, {"td", "b topic"}},
+       {"font-size", "font-weight"}},
       {"italic", "em{color:#010101}", {{"p"}, {"em"}}, {"font-style", "color"}},
       {"margin1", "p{margin:3px}", {{"p"}}, {"margin-top", "margin-left", "margin-right", "margin-bottom"}},
       {"margin2", "p{margin:3px 7px}", {{"p"}}, {"margin-top", "margin-left", "margin-right", "margin-bottom"}},
       {"margin3", "p{margin:3px 7px 11px}", {{"p"}}, {"margin-top", "margin-left", "margin-right", "margin-bottom"}},
-      {"margin4", "p{margin:3px 7px 11px 13px}", {{"p"}},
+      {"margin4",
+       "p{margin:3px 7px 11px 13px}",
+       {{"p"}},
        {"margin-top", "margin-left", "margin-right", "margin-bottom"}},
-      {"padding4", "p{padding:1px 2px 3px 4px}", {{"p"}},
+      {"padding4",
+       "p{padding:1px 2px 3px 4px}",
+       {{"p"}},
        {"padding-top", "padding-left", "padding-right", "padding-bottom"}},
       {"border", "p{border:3px solid #ff0000}", {{"p"}}, {"border-top-width", "border-top-style", "border-top-color"}},
       {"border_nostyle", "p{border-top-width:5px}", {{"p"}}, {"border-top-width", "border-top-style"}},
-      {"border_current", "p{color:blue; border:2px dotted currentColor}", {{"p"}},
+      {"border_current",
+       "p{color:blue; border:2px dotted currentColor}",
+       {{"p"}},
        {"border-top-width", "border-top-style", "border-top-color"}},
       {"background", "p{background: #00ff00 url(x.png) no-repeat}", {{"p"}}, {"background-color"}},
       {"background_not_inherited", "div{background-color:red}", {{"div"}, {"p"}}, {"background-color"}},
       {"font_shorthand", "p{font: italic bold 20px Arial}", {{"p"}}, {"font-size", "font-weight", "font-style"}},
       {"font_shorthand_nofamily", "p{font: bold 20px}", {{"p"}}, {"font-size", "font-weight"}},
       {"text_align", ".rt{text-align:right}", {{"table"}, {"tbody"}, {"tr"}, {"td", "rt"}}, {"text-align"}},
-      {"vertical_align", ".vmt{vertical-align:middle}", {{"table"}, {"tbody"}, {"tr"}, {"td", "vmt"}},
+      {"vertical_align",
+       ".vmt{vertical-align:middle}",
+       {{"table"}, {"tbody"}, {"tr"}, {"td", "vmt"}},
        {"vertical-align"}},
       {"comments", "/**/p/* x */{color:/**/red}", {{"p"}}, C},
       {"media", "@media print{p{color:red}} @media screen{p{margin-left:3px}}", {{"p"}}, {"color", "margin-left"}},
       {"charset", "@charset \"utf-8\"; p{color:red}", {{"p"}}, C},
       {"font_face", "@font-face{font-family:x; src:url(x.ttf)} p{color:red}", {{"p"}}, C},
-      {"quirks_table_color", "body{color:red; font-size:80%}", {{"table"}, {"tbody"}, {"tr"}, {"td"}}, {"color"},
-       true},
+      {"quirks_table_color", "body{color:red; font-size:80%}", {{"table"}, {"tbody"}, {"tr"}, {"td"}}, {"color"}, true},
   };
 }
 
@@ -137,7 +154,9 @@ std::string Rgb(uint32_t c) {
          std::to_string((c >> 16) & 0xFF) + ")";
 }
 
-double Px(const std::string& s) { return std::atof(s.c_str()); }
+double Px(const std::string& s) {
+  return std::atof(s.c_str());
+}
 
 std::vector<std::string> ColourNames() {
   std::vector<std::string> names;
@@ -145,9 +164,21 @@ std::vector<std::string> ColourNames() {
   return names;
 }
 const std::vector<std::string> kColourFunctions = {
-    "hsl(120,100%,50%)", "hsl(480,100%,50%)", "hsl(0,0%,50%)",    "hsl(240,100%,25%)", "hsl(30,60%,40%)",
-    "hsl(200,50%,70%)",  "hsl(300,20%,90%)",  "hsl(10,100%,50%)", "hsl(-60,100%,50%)", "rgb(255,0,0)",
-    "rgb(100%,0%,0%)",   "rgb(300,-5,12)",    "#abc",             "#a1b2c3",           "hsl(0,100%,0%)",
+    "hsl(120,100%,50%)",
+    "hsl(480,100%,50%)",
+    "hsl(0,0%,50%)",
+    "hsl(240,100%,25%)",
+    "hsl(30,60%,40%)",
+    "hsl(200,50%,70%)",
+    "hsl(300,20%,90%)",
+    "hsl(10,100%,50%)",
+    "hsl(-60,100%,50%)",
+    "rgb(255,0,0)",
+    "rgb(100%,0%,0%)",
+    "rgb(300,-5,12)",
+    "#abc",
+    "#a1b2c3",
+    "hsl(0,100%,0%)",
 };
 
 class ChromiumCheck : public test::HtmlViewTest {
@@ -160,9 +191,11 @@ class ChromiumCheck : public test::HtmlViewTest {
     std::string colours = "<!DOCTYPE HTML><html><body>";
     int k = 0;
     for (const auto& n : ColourNames()) colours += "<p id=\"n_" + n + "\" style=\"color:" + n + "\">x</p>";
-    for (const auto& f : kColourFunctions) colours += "<p id=\"f" + std::to_string(k++) + "\" style=\"color:" + f + "\">x</p>";
+    for (const auto& f : kColourFunctions)
+      colours += "<p id=\"f" + std::to_string(k++) + "\" style=\"color:" + f + "\">x</p>";
     frames.emplace_back("colours", colours + "</body></html>");
-    Result = new tidewell::test::ChromiumProbeResult(tidewell::test::RunComputedStyleProbe(frames, dir.Path().string()));
+    Result =
+        new tidewell::test::ChromiumProbeResult(tidewell::test::RunComputedStyleProbe(frames, dir.Path().string()));
     if (Result->Started) Data = new json(json::parse(Result->Json, nullptr, false));
   }
   void SetUp() override {
@@ -224,14 +257,17 @@ void CheckCascade(const json& data) {
         const int idx = p == "text-align" ? TextAlign : VerticalAlign;
         EXPECT_EQ(css::ToUtf8(VarIsStr(el->Props[idx]) ? VarStr(el->Props[idx]) : u""), theirs);
       } else if (p == "border-top-style") {
-        EXPECT_EQ(static_cast<int>(VarInt(vm[BorderTopStyle])),
-                  [&] { ThtBorderStyle s = bssNone; KeywordToBorderStyle(U(theirs), s); return static_cast<int>(s); }());
+        EXPECT_EQ(static_cast<int>(VarInt(vm[BorderTopStyle])), [&] {
+          ThtBorderStyle s = bssNone;
+          KeywordToBorderStyle(U(theirs), s);
+          return static_cast<int>(s);
+        }());
       } else if (p == "border-top-color") {
         EXPECT_EQ(Rgb(static_cast<uint32_t>(m[BorderTopColor])), theirs);
       } else {
         static const std::pair<const char*, int> kBox[] = {
-            {"margin-top", MarginTop},     {"margin-right", MarginRight},   {"margin-bottom", MarginBottom},
-            {"margin-left", MarginLeft},   {"padding-top", PaddingTop},     {"padding-right", PaddingRight},
+            {"margin-top", MarginTop},         {"margin-right", MarginRight}, {"margin-bottom", MarginBottom},
+            {"margin-left", MarginLeft},       {"padding-top", PaddingTop},   {"padding-right", PaddingRight},
             {"padding-bottom", PaddingBottom}, {"padding-left", PaddingLeft}, {"border-top-width", BorderTopWidth}};
         int index = -1;
         for (const auto& [name, i] : kBox)

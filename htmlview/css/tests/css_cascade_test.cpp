@@ -18,7 +18,9 @@ class CssCascade : public test::HtmlViewTest {
   test::ScopedFakeFonts fonts;
 };
 
-double SizeOf(const TProperties& p) { return VarNumber(p.Props[FontSize]); }
+double SizeOf(const TProperties& p) {
+  return VarNumber(p.Props[FontSize]);
+}
 std::u16string TextOf(const TProperties& p, int i) {
   return VarIsStr(p.Props[static_cast<size_t>(i)]) ? VarStr(p.Props[static_cast<size_t>(i)]) : u"<not text>";
 }
@@ -31,7 +33,8 @@ TEST_F(CssCascade, SpanChildrenInheritEverything) {
   TProperties& child = doc.Push(u"b");
   for (int i = 0; i < kStoredPropCount; ++i) {
     if (i == FontWeight) continue;  // b's own rule
-    EXPECT_EQ(child.Props[static_cast<size_t>(i)], span.Props[static_cast<size_t>(i)]) << PropertyName(i).size() << " " << i;
+    EXPECT_EQ(child.Props[static_cast<size_t>(i)], span.Props[static_cast<size_t>(i)])
+        << PropertyName(i).size() << " " << i;
   }
   EXPECT_EQ(TextOf(child, MarginLeft), u"7px");
   EXPECT_EQ(child.GetBackgroundColor(), NoColor);  // the value came along, but was not set on the child
@@ -256,11 +259,12 @@ TEST_F(CssCascade, ClassRuleOrderAndWholeClassKey) {
 TEST_F(CssCascade, DefaultSheetRows) {
   StyleDoc doc;
   for (const char16_t* key :
-       {u"default", u"::link", u"::visited", u"::hover", u"null", u"pre", u"p", u"p 11pre", u"ul", u"ol", u"menu",
-        u"dir", u"dl", u"dd", u"blockquote", u"code", u"tt", u"kbd", u"samp", u"b", u"strong", u"th", u"table",
-        u"sup", u"sub", u"big", u"small", u"i", u"em", u"cite", u"var", u"dfn", u"address", u"u", u"ins", u"s",
-        u"strike", u"del", u"center", u"caption", u"input", u"select", u"textarea", u"hr", u"h1", u"h2", u"h3",
-        u"h4", u"h5", u"h6", u"mark", u"abbr", u"acronym"})
+       {u"default", u"::link", u"::visited", u"::hover", u"null",  u"pre",        u"p",        u"p 11pre", u"ul",
+        u"ol",      u"menu",   u"dir",       u"dl",      u"dd",    u"blockquote", u"code",     u"tt",      u"kbd",
+        u"samp",    u"b",      u"strong",    u"th",      u"table", u"sup",        u"sub",      u"big",     u"small",
+        u"i",       u"em",     u"cite",      u"var",     u"dfn",   u"address",    u"u",        u"ins",     u"s",
+        u"strike",  u"del",    u"center",    u"caption", u"input", u"select",     u"textarea", u"hr",      u"h1",
+        u"h2",      u"h3",     u"h4",        u"h5",      u"h6",    u"mark",       u"abbr",     u"acronym"})
     EXPECT_NE(doc.Styles.Find(key), nullptr) << test::Utf8(key);
   EXPECT_EQ(doc.Styles.Find(u"td"), nullptr);  // standards mode
   EXPECT_EQ(TextOf(*doc.Styles.Find(u"textarea"), FontFamily), u"Courier New");
@@ -320,8 +324,9 @@ TEST_F(CssCascade, StyleAttributeImportanceAndInherit) {
 // "inherit" takes the parent's value even when a rule of lower rank already set this element's.
 TEST_F(CssCascade, InheritRestoresTheParentsValue) {
   StyleDoc doc;
-  doc.Sheet(u"div { color: green; margin-left: 3px } p { color: red; margin-left: 9px } .c { color: inherit; "
-            u"margin-left: inherit }");
+  doc.Sheet(
+      u"div { color: green; margin-left: 3px } p { color: red; margin-left: 9px } .c { color: inherit; "
+      u"margin-left: inherit }");
   doc.Push(u"div");
   TProperties& p = doc.Push(u"p", u"c");
   EXPECT_EQ(VarInt(p.Props[Color]), 0x008000);
@@ -341,8 +346,9 @@ TEST_F(CssCascade, ImportantBeatsLaterRulesButARepeatReplacesIt) {
 
 TEST_F(CssCascade, IdAndPseudoClassKeys) {
   StyleDoc doc;
-  doc.Sheet(u"a:link#k.z { margin-left: 3px } a.z { margin-right: 4px } :link { margin-top: 1px } "
-            u"a:hover { color: lime }");
+  doc.Sheet(
+      u"a:link#k.z { margin-left: 3px } a.z { margin-right: 4px } :link { margin-top: 1px } "
+      u"a:hover { color: lime }");
   EXPECT_NE(doc.Styles.Find(u"a.z#k:link"), nullptr);
   doc.Push(u"body");
   TProperties& a = doc.Push(u"a", u"z", u"k", u"link");
@@ -397,9 +403,9 @@ TEST_F(CssCascade, UpdateRederivesFromANewParent) {
   EXPECT_EQ(VarInt(p.Props[Color]), 0xFF);
   p.Font();
   p.Update(body, doc.Styles, doc.Stack.Count() - 1);
-  EXPECT_EQ(VarInt(p.Props[Color]), 0);            // from the new parent
-  EXPECT_EQ(TextOf(p, MarginLeft), u"3px");          // its own
-  EXPECT_EQ(p.TheFont, nullptr);                     // the cached font is released
+  EXPECT_EQ(VarInt(p.Props[Color]), 0);      // from the new parent
+  EXPECT_EQ(TextOf(p, MarginLeft), u"3px");  // its own
+  EXPECT_EQ(p.TheFont, nullptr);             // the cached font is released
 }
 
 TEST_F(CssCascade, InlineMarginArray) {

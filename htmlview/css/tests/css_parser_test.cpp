@@ -51,9 +51,9 @@ TEST_F(CssParser, InfoPageKeysAndStopAtEndTag) {
     EXPECT_EQ(buffer->NextChar(), u'/');
     std::vector<std::u16string> keys;
     for (const auto& [k, v] : styles.Rules()) keys.push_back(k);
-    std::vector<std::u16string> expected = {u".b", u".hex", u".pl20", u".pr20", u".rl", u".rt", u".vmt", u"body", u"td"};
-    if (sheet == test::kDevicePageSheet)
-      expected = {u".b", u".hex", u".i", u".rt", u".topic", u".vmt", u"body", u"td"};
+    std::vector<std::u16string> expected = {u".b",  u".hex", u".pl20", u".pr20", u".rl",
+                                            u".rt", u".vmt", u"body",  u"td"};
+    if (sheet == test::kDevicePageSheet) expected = {u".b", u".hex", u".i", u".rt", u".topic", u".vmt", u"body", u"td"};
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(Text(styles.Find(u".hex"), FontFamily), u"\"courier new\", courier, monospace");
     EXPECT_EQ(Text(styles.Find(u"body"), FontSize), u"80%");
@@ -71,8 +71,9 @@ TEST_F(CssParser, LessThanEndsOnlyAStyleElement) {
 
 TEST_F(CssParser, Declarations) {
   StyleDoc d;
-  d.Sheet(u"p { color = red; margin-left :3px ;; padding-top: 1px !important; padding-left: 2px ! bogus; "
-          u"width: 5px }");
+  d.Sheet(
+      u"p { color = red; margin-left :3px ;; padding-top: 1px !important; padding-left: 2px ! bogus; "
+      u"width: 5px }");
   const TProperties* p = d.Styles.Find(u"p");
   EXPECT_EQ(Text(p, Color), u"#255");
   EXPECT_EQ(Text(p, MarginLeft), u"3px");
@@ -184,20 +185,34 @@ TEST_F(CssParser, Shorthands) {
        {{PaddingTop, u"1px"}, {PaddingRight, u"2px"}, {PaddingBottom, u"3px"}, {PaddingLeft, u"4px"}}},
       {u"border: 2px solid #ff0000",
        {{BorderTopWidth, u"2px"}, {BorderLeftStyle, u"solid"}, {BorderBottomColor, u"#255"}}},
-      {u"border-left: dotted thin", {{BorderLeftWidth, u"thin"}, {BorderLeftStyle, u"dotted"}, {BorderTopWidth, u"#-12345678"}}},
+      {u"border-left: dotted thin",
+       {{BorderLeftWidth, u"thin"}, {BorderLeftStyle, u"dotted"}, {BorderTopWidth, u"#-12345678"}}},
       {u"border: 2px solid currentColor",
        {{BorderTopWidth, u"2px"}, {BorderTopStyle, u"solid"}, {BorderTopColor, u"currentColor"}}},
       {u"border-top: rgb(0, 0, 255) 1px", {{BorderTopColor, u"#16711680"}, {BorderTopStyle, u"none"}}},
       {u"background: red url(a.png) no-repeat fixed left top 10px 20px",
-       {{BackgroundColor, u"#255"}, {BackgroundImage, u"url(a.png)"}, {BackgroundRepeat, u"no-repeat"},
-        {BackgroundAttachment, u"fixed"}, {BackgroundPosition, u"10px 20px"}}},
-      {u"background: blue", {{BackgroundColor, u"#16711680"}, {BackgroundImage, u"none"},
-                             {BackgroundPosition, u"0% 0%"}, {BackgroundRepeat, u"repeat"}}},
+       {{BackgroundColor, u"#255"},
+        {BackgroundImage, u"url(a.png)"},
+        {BackgroundRepeat, u"no-repeat"},
+        {BackgroundAttachment, u"fixed"},
+        {BackgroundPosition, u"10px 20px"}}},
+      {u"background: blue",
+       {{BackgroundColor, u"#16711680"},
+        {BackgroundImage, u"none"},
+        {BackgroundPosition, u"0% 0%"},
+        {BackgroundRepeat, u"repeat"}}},
       {u"font: bold 12px Arial",
-       {{FontStyle, u"normal"}, {FontVariant, u"normal"}, {FontWeight, u"bold"}, {FontSize, u"12px"},
-        {LineHeight, u"normal"}, {FontFamily, u"arial"}}},
+       {{FontStyle, u"normal"},
+        {FontVariant, u"normal"},
+        {FontWeight, u"bold"},
+        {FontSize, u"12px"},
+        {LineHeight, u"normal"},
+        {FontFamily, u"arial"}}},
       {u"font: italic small-caps 10pt/1.5 'Courier New', monospace",
-       {{FontStyle, u"italic"}, {FontVariant, u"small-caps"}, {FontSize, u"10pt"}, {LineHeight, u"1.5"},
+       {{FontStyle, u"italic"},
+        {FontVariant, u"small-caps"},
+        {FontSize, u"10pt"},
+        {LineHeight, u"1.5"},
         {FontFamily, u"'Courier New',monospace"}}},
       {u"font: bold 12px", {{FontWeight, u"<no rule>"}, {FontSize, u"<no rule>"}}},
       {u"list-style: square inside", {{ListStyleType, u"square"}}},
@@ -233,8 +248,8 @@ TEST_F(CssParser, StyleAttributes) {
 
 TEST_F(CssParser, LinkedSheetUrlsAreMadeAbsolute) {
   TStyleList styles;
-  auto buffer = TBuffer::CreateFromText(u"p { background-image: url('img/a.png') } div { background: url(http://x/b.png) }",
-                                        1200, u"");
+  auto buffer = TBuffer::CreateFromText(
+      u"p { background-image: url('img/a.png') } div { background: url(http://x/b.png) }", 1200, u"");
   THtmlStyleTagParser parser(false);
   char16_t c = 0;
   parser.DoStyle(styles, c, *buffer, u"/srv/site/", u"", true);

@@ -17,7 +17,9 @@ using test::Utf8;
 
 class CssValues : public HtmlViewTest {};
 
-constexpr TColor Bgr(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
+constexpr TColor Bgr(uint32_t r, uint32_t g, uint32_t b) {
+  return r | (g << 8) | (b << 16);
+}
 
 TEST_F(CssValues, ColourTextsParseToBgrValues) {
   struct Case {
@@ -175,11 +177,10 @@ TEST_F(CssValues, ConvertLengthTruncatesAndFallsBack) {
     double base;
     int expected;
   } cases[] = {
-      {u"20px", false, 0, 20},     {u"1.5em", false, 0, 19},   {u"50%", false, 301, 150},
-      {u"12pt", false, 0, 16},     {u"auto", false, 0, -7},    {u"3e2px", false, 0, -7},
-      {u"2ex", false, 0, 12},      {u"1in", false, 0, 96},     {u"2.54cm", false, 0, 95},
-      {u"1pc", false, 0, 16},      {u"-2.9px", false, 0, -2},  {u"4", true, 10, 40},
-      {u"4", false, 10, 4},        {u".5in", false, 0, 48},    {u"7qq", false, 0, -7},
+      {u"20px", false, 0, 20},   {u"1.5em", false, 0, 19}, {u"50%", false, 301, 150}, {u"12pt", false, 0, 16},
+      {u"auto", false, 0, -7},   {u"3e2px", false, 0, -7}, {u"2ex", false, 0, 12},    {u"1in", false, 0, 96},
+      {u"2.54cm", false, 0, 95}, {u"1pc", false, 0, 16},   {u"-2.9px", false, 0, -2}, {u"4", true, 10, 40},
+      {u"4", false, 10, 4},      {u".5in", false, 0, 48},  {u"7qq", false, 0, -7},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ConvertLength(c.text, c.relative, c.base, 13, 6, -7, 96), c.expected) << Utf8(c.text);
@@ -220,7 +221,8 @@ TEST_F(CssValues, FontSizesInPoints) {
   EXPECT_DOUBLE_EQ(ConvertFontSize(u"2ex", t, 96, false, 12, 12), 12);
   EXPECT_DOUBLE_EQ(ConvertFontSize(u"huge", t, 96, false, 12, 11), 11);
   EXPECT_DOUBLE_EQ(ConvertFontSize(u"3vw", t, 96, false, 12, 11), 11);
-  EXPECT_DOUBLE_EQ(ConvertFontSize(u"x-small", t, 96, false, 12, 12), ConvertFontSize(u"xx-small", t, 96, false, 12, 12));
+  EXPECT_DOUBLE_EQ(ConvertFontSize(u"x-small", t, 96, false, 12, 12),
+                   ConvertFontSize(u"xx-small", t, 96, false, 12, 12));
   t.SetDefaultPointSize(10);
   EXPECT_DOUBLE_EQ(ConvertFontSize(u"medium", t, 96, false, 12, 10), 10);
   EXPECT_DOUBLE_EQ(ConvertFontSize(u"medium", t, 96, true, 12, 10), 14.0 * 10 / 12);

@@ -32,7 +32,9 @@ class QtFonts : public ::testing::Test {
   void SetUp() override { GlobalFontCache().Clear(); }
 };
 
-ThtFontRequest RequestOf(const ThtFont& f) { return f.Request(); }
+ThtFontRequest RequestOf(const ThtFont& f) {
+  return f.Request();
+}
 
 TEST_F(QtFonts, HexCellsAreFixedPitch) {
   test::StyleDoc doc(false, 12, u"Tahoma");
