@@ -12,7 +12,7 @@ PACKAGES=(
   # libraries
   qt6-base-dev libgl-dev libegl-dev libxkbcommon-dev
   nlohmann-json3-dev libpugixml-dev zlib1g-dev libpcre2-dev libjpeg62-turbo-dev libssl-dev libpng-dev libudev-dev
-  # the drawing layer: the fonts behind the font-alias table, Qt's TIFF writer
+  # the faces the font aliases resolve to (Courier New -> Liberation Mono, Tahoma -> DejaVu Sans, ...), Qt's TIFF writer
   fonts-liberation2 fonts-dejavu-core qt6-image-formats-plugins
   # the build configures the tests and benchmarks too (the matrix benchmark and oracle tests link the BLAS)
   libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev libopenblas-dev
@@ -24,6 +24,7 @@ TEST_PACKAGES=(
   python3-numpy python3-scipy
   python3-serial curl util-linux
   librsvg2-bin python3-pil
+  chromium
 )
 if ((with_tests)); then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
 

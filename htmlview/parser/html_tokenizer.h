@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "htmlview/css/css_keywords.h"
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/vocabulary.h"
 #include "htmlview/text/token_obj.h"
@@ -58,7 +59,8 @@ class TSimpleParserContext : public IHtmlParserContext {
 };
 
 enum TLastChar { lcOther, lcCR, lcLF };
-enum TWhiteSpaceStyle { wsNormal, wsPre, wsNoWrap, wsPreWrap, wsPreLine };
+// The white-space styles are those of the CSS keywords (one enumeration for the tokenizer and the styles).
+using TWhiteSpaceStyle = ThtWhiteSpaceStyle;
 
 // The include handler: given the command and the parameters ("name=value"), may hand back a buffer whose
 // text is read in place of the directive.

@@ -1,0 +1,548 @@
+#include "htmlview/css/css_keywords.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "htmlview/css/css_text.h"
+
+namespace tidewell::htmlview {
+
+using namespace css;
+
+namespace {
+
+uint32_t gPaletteRelativeFlag = 0;
+
+template <typename E, size_t N>
+bool Lookup(std::u16string_view s, const std::u16string_view (&names)[N], E& v) {
+  for (size_t i = 0; i < N; ++i) {
+    if (s == names[i]) {
+      v = static_cast<E>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+constexpr std::u16string_view kAlignNames[] = {u"none", u"top",   u"middle",  u"baseline", u"bottom",
+                                               u"left", u"right", u"justify", u"sub",      u"super"};
+constexpr std::u16string_view kBoxSizingNames[] = {u"content-box", u"border-box"};
+constexpr std::u16string_view kWhiteSpaceNames[] = {u"normal", u"nowrap", u"pre", u"pre-wrap", u"pre-line"};
+constexpr std::u16string_view kBorderStyleNames[] = {u"none",  u"solid",  u"inset",  u"outset", u"groove",
+                                                     u"ridge", u"dashed", u"dotted", u"double"};
+constexpr std::u16string_view kBulletNames[] = {u"blank",       u"circle", u"decimal", u"disc",        u"lower-alpha",
+                                                u"lower-roman", u"none",   u"square",  u"upper-alpha", u"upper-roman"};
+constexpr std::u16string_view kClearNames[] = {u"none", u"left", u"right", u"both"};
+constexpr std::u16string_view kDisplayNames[] = {u"",
+                                                 u"inline",
+                                                 u"block",
+                                                 u"inline-block",
+                                                 u"list-item",
+                                                 u"run-in",
+                                                 u"compact",
+                                                 u"table",
+                                                 u"inline-table",
+                                                 u"table-row-group",
+                                                 u"table-header-group",
+                                                 u"table-footer-group",
+                                                 u"table-row",
+                                                 u"table-column-group",
+                                                 u"table-column",
+                                                 u"table-cell",
+                                                 u"table-caption",
+                                                 u"none"};
+constexpr std::u16string_view kMediaTypeNames[] = {u"all",        u"braille", u"embossed", u"handheld", u"print",
+                                                   u"projection", u"screen",  u"speech",   u"tty",      u"tv"};
+constexpr std::u16string_view kMediaFeatureNames[] = {u"",
+                                                      u"width",
+                                                      u"height",
+                                                      u"orientation",
+                                                      u"aspect-ratio",
+                                                      u"device-width",
+                                                      u"device-height",
+                                                      u"device-aspect-ratio",
+                                                      u"color",
+                                                      u"color-index",
+                                                      u"monochrome",
+                                                      u"resolution",
+                                                      u"scan",
+                                                      u"grid"};
+
+struct TSystemColorName {
+  const char16_t* Name;
+  int Index;
+};
+constexpr TSystemColorName kSystemColorNames[] = {
+    {u"background", 1},
+    {u"activecaption", 2},
+    {u"inactivecaption", 3},
+    {u"menu", 4},
+    {u"window", 5},
+    {u"windowframe", 6},
+    {u"menutext", 7},
+    {u"windowtext", 8},
+    {u"captiontext", 9},
+    {u"activeborder", 10},
+    {u"inactiveborder", 11},
+    {u"appworkSpace", 12},
+    {u"highlight", 13},
+    {u"highlighttext", 14},
+    {u"buttonface", 15},
+    {u"buttonshadow", 16},
+    {u"graytext", 17},
+    {u"buttontext", 18},
+    {u"inactivecaptiontext", 19},
+    {u"buttonhighlight", 20},
+    {u"threeddarkshadow", 21},
+    {u"threedlightshadow", 20},
+    {u"infotext", 23},
+    {u"infobackground", 24},
+    {u"scrollbar", 0},
+    {u"threedface", 15},
+    {u"threedhighlight", 22},
+    {u"threedshadow", 16},
+};
+static_assert(std::size(kSystemColorNames) == 28);
+
+struct TColorEntry {
+  std::u16string Name;
+  TColor Color;
+};
+std::unique_ptr<std::vector<TColorEntry>> gColorNames;
+
+TColor RgbToColor(uint32_t rgb) {
+  return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
+// The one-entry cache of the last successful parse (user-interface thread only). The key also holds the
+// number-sign requirement: a text accepted without "#" must not come back from the cache when "#" is required.
+struct TColorCache {
+  std::u16string Text;
+  bool NeedPound = false;
+  TColor Color = 0;
+  uint8_t Alpha = 255;
+  bool Valid = false;
+};
+thread_local TColorCache gColorCache;
+
+// The text between the first "(" and the first ")", cut into four trimmed parts at commas.
+bool SplitFunctionArgs(std::u16string_view s, std::u16string parts[4]) {
+  const size_t open = s.find(u'(');
+  const size_t close = s.find(u')');
+  if (open == std::u16string_view::npos || close == std::u16string_view::npos) return false;
+  std::u16string_view inner = close > open ? s.substr(open + 1, close - open - 1) : std::u16string_view();
+  inner = TrimView(inner);
+  size_t start = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (start > inner.size()) {
+      parts[k].clear();
+      continue;
+    }
+    size_t comma = inner.find(u',', start);
+    if (comma == std::u16string_view::npos) comma = inner.size();
+    parts[k] = Trim(inner.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return true;
+}
+
+uint8_t AlphaPart(const std::u16string& part) {
+  double a = 0;
+  if (!TryStrToFloat(part, a)) return 255;
+  const double v = std::trunc(a * 255.0);
+  return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+}
+
+bool ParseRgbFunction(std::u16string_view s, TColor& color, uint8_t& alpha) {
+  std::u16string parts[4];
+  if (!SplitFunctionArgs(s, parts)) return false;
+  int ch[3];
+  for (int i = 0; i < 3; ++i) {
+    std::u16string p = parts[i];
+    int64_t v = 0;
+    if (const size_t pc = p.find(u'%'); pc != std::u16string::npos) {
+      p.erase(pc, 1);
+      double d = 0;
+      v = TryStrToFloat(Trim(p), d) ? static_cast<int64_t>(std::clamp(std::nearbyint(d * 2.55), -1.0, 256.0)) : 0;
+    } else if (!TryStrToInt(p, v)) {
+      v = 0;
+    }
+    ch[i] = static_cast<int>(std::clamp<int64_t>(v, 0, 255));
+  }
+  if (!parts[3].empty()) alpha = AlphaPart(parts[3]);
+  color = static_cast<TColor>(ch[0] | (ch[1] << 8) | (ch[2] << 16));
+  return true;
+}
+
+bool ParseHslFunction(std::u16string_view s, TColor& color, uint8_t& alpha) {
+  std::u16string parts[4];
+  if (!SplitFunctionArgs(s, parts)) return false;
+  int64_t h = 0;
+  if (!TryStrToInt(parts[0], h)) h = 0;
+  h %= 360;
+  if (h < 0) h += 360;
+  int sl[2];
+  for (int i = 0; i < 2; ++i) {
+    std::u16string p = parts[i + 1];
+    std::erase(p, u'%');
+    int64_t v = 0;
+    if (!TryStrToInt(Trim(p), v)) v = 0;
+    sl[i] = static_cast<int>(std::clamp<int64_t>(v, 0, 100));
+  }
+  if (!parts[3].empty()) alpha = AlphaPart(parts[3]);
+  color = HslToColor(static_cast<int>(h), sl[0], sl[1]);
+  return true;
+}
+
+bool IsHexDigit(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+}  // namespace
+
+uint32_t PaletteRelativeFlag() {
+  return gPaletteRelativeFlag;
+}
+void SetPaletteRelativeFlag(uint32_t value) {
+  gPaletteRelativeFlag = value;
+}
+
+// (empty), em, ex, %, pt, px, pc, in, cm, mm. A pica is a sixth of an inch at every resolution, as in the
+// length conversion of the box values (a fixed 9 pixels would measure letter spacing differently).
+const ThtLengthUnitInfo kLengthUnits[kLengthUnitCount] = {
+    {u"", 1.0, 0, true},          {u"em", 1.0, 0, false},       {u"ex", 0.5, 0, false},    {u"%", 0.01, 0, false},
+    {u"pt", 1.0 / 72, 1, true},   {u"px", 1.0, 0, true},        {u"pc", 1.0 / 6, 1, true}, {u"in", 1.0, 1, true},
+    {u"cm", 1.0 / 2.54, 1, true}, {u"mm", 1.0 / 25.4, 1, true},
+};
+
+bool KeywordToAlignment(std::u16string_view s, ThtAlignmentStyle& v) {
+  return Lookup(s, kAlignNames, v);
+}
+bool KeywordToBoxSizing(std::u16string_view s, ThtBoxSizing& v) {
+  return Lookup(s, kBoxSizingNames, v);
+}
+bool KeywordToWhiteSpace(std::u16string_view s, ThtWhiteSpaceStyle& v) {
+  return Lookup(s, kWhiteSpaceNames, v);
+}
+bool KeywordToBorderStyle(std::u16string_view s, ThtBorderStyle& v) {
+  return Lookup(s, kBorderStyleNames, v);
+}
+bool KeywordToBullet(std::u16string_view s, ThtBulletStyle& v) {
+  return Lookup(s, kBulletNames, v);
+}
+bool KeywordToDisplay(std::u16string_view s, ThtDisplayStyle& v) {
+  return Lookup(s, kDisplayNames, v);
+}
+bool KeywordToClear(std::u16string_view s, ThtClearStyle& v) {
+  if (s == u"all") {
+    v = clrBoth;
+    return true;
+  }
+  return Lookup(s, kClearNames, v);
+}
+bool KeywordToMediaType(std::u16string_view s, ThtMediaType& v) {
+  if (s == u"aural") {
+    v = mtSpeech;
+    return true;
+  }
+  return Lookup(s, kMediaTypeNames, v);
+}
+
+bool KeywordToMediaFeature(std::u16string_view name, ThtMediaFeature& feature, ThtMediaOperator& oper) {
+  std::u16string_view featureName = name;
+  oper = moEq;
+  if (const size_t dash = name.find(u'-'); dash != std::u16string_view::npos) {
+    const std::u16string_view prefix = name.substr(0, dash);
+    if (prefix == u"min") {
+      oper = moGe;
+      featureName = name.substr(dash + 1);
+    } else if (prefix == u"max") {
+      oper = moLe;
+      featureName = name.substr(dash + 1);
+    }
+  }
+  if (Lookup(featureName, kMediaFeatureNames, feature)) return true;
+  feature = mfUnknown;
+  return false;
+}
+
+double ConvertLengthByTable(std::u16string_view s, bool relative, double pixelsPerInch, double base, double emSize,
+                            double defaultValue) {
+  s = TrimView(s);
+  size_t k = LeadingNumberLength(s);
+  if (k == 0) return defaultValue;
+  if (const size_t e = s.find(u'e'); e != std::u16string_view::npos && e < k) k = e;
+  double n = 0;
+  if (k == 0 || !TryStrToFloat(s.substr(0, k), n)) return defaultValue;
+  const std::u16string unit = Lower(TrimView(s.substr(k)));
+  if (unit.empty()) return relative ? n * base : defaultValue;
+  for (const auto& u : kLengthUnits) {
+    if (unit != u.Name) continue;
+    if (u.Index == 1) n *= pixelsPerInch;
+    if (u.IsAbsolute) return n * u.Factor;
+    if (unit == u"%") return n * u.Factor * base;
+    return n * u.Factor * emSize;
+  }
+  return defaultValue;
+}
+
+TColor HslToColor(int h, int s, int l) {
+  const double hh = h / 360.0, ss = s / 100.0, ll = l / 100.0;
+  auto round255 = [](double v) { return static_cast<uint32_t>(std::clamp(std::nearbyint(v * 255.0), 0.0, 255.0)); };
+  if (ss == 0) {
+    const uint32_t g = round255(ll);
+    return g | (g << 8) | (g << 16);
+  }
+  const double m2 = ll <= 0.5 ? ll * (1 + ss) : ll + ss - ll * ss;
+  const double m1 = 2 * ll - m2;
+  auto hue = [&](double t) {
+    if (t < 0)
+      t += 1;
+    else if (t > 1)
+      t -= 1;
+    if (6 * t < 1) return m1 + (m2 - m1) * t * 6;
+    if (2 * t < 1) return m2;
+    if (3 * t < 2) return m1 + (m2 - m1) * (2.0 / 3 - t) * 6;
+    return m1;
+  };
+  return round255(hue(hh + 1.0 / 3)) | (round255(hue(hh)) << 8) | (round255(hue(hh - 1.0 / 3)) << 16);
+}
+
+bool ParseColorAlpha(std::u16string_view text, bool needPound, TColor& color, uint8_t& alpha) {
+  alpha = 255;
+  if (text.empty()) return false;
+  const std::u16string s = Lower(TrimView(text));
+  if (gColorCache.Valid && gColorCache.NeedPound == needPound && gColorCache.Text == s) {
+    color = gColorCache.Color;
+    alpha = gColorCache.Alpha;
+    return true;
+  }
+  auto remember = [&](TColor c) {
+    color = c;
+    gColorCache = {s, needPound, c, alpha, true};
+    return true;
+  };
+  if (const size_t h = s.find(u"hsl"); h != std::u16string::npos) {
+    TColor c = 0;
+    if (ParseHslFunction(std::u16string_view(s).substr(h + 3, 255), c, alpha)) return remember(c);
+    return false;
+  }
+  const bool hasRgb = Contains(s, u"rgb");
+  if (!hasRgb && !StartsWith(s, u"#")) {
+    TColor c = 0;
+    if (FindColorName(s, c)) return remember(c);
+  }
+  if (hasRgb) {
+    TColor c = 0;
+    if (ParseRgbFunction(std::u16string_view(s).substr(s.find(u"rgb") + 3), c, alpha)) return remember(c);
+    return false;
+  }
+  std::u16string_view rest = s;
+  if (const size_t p = s.rfind(u'#'); p != std::u16string::npos) {
+    rest = rest.substr(p + 1);
+  } else if (needPound) {
+    return false;
+  }
+  std::u16string hex = Trim(rest);
+  if (hex.empty() || hex.size() > 8) return false;
+  if (!std::all_of(hex.begin(), hex.end(), IsHexDigit)) return false;
+  if (hex.size() <= 3) {
+    std::u16string d;
+    for (char16_t c : hex) d.append(2, c);
+    hex = d;
+  }
+  uint32_t v = 0;
+  for (char16_t c : hex) v = (v << 4) | static_cast<uint32_t>(c <= u'9' ? c - u'0' : LowerCh(c) - u'a' + 10);
+  return remember(RgbToColor(v & 0xFFFFFF) | PaletteRelativeFlag());
+}
+
+bool ParseColor(std::u16string_view s, bool needPound, TColor& color) {
+  uint8_t alpha = 255;
+  return ParseColorAlpha(s, needPound, color, alpha);
+}
+
+// The 16 basic colours, the extended names, the "grey" spellings and rebeccapurple.
+const TNamedColor kCssNamedColors[kCssNamedColorCount] = {
+    {u"black", 0x000000},
+    {u"silver", 0xC0C0C0},
+    {u"gray", 0x808080},
+    {u"white", 0xFFFFFF},
+    {u"maroon", 0x800000},
+    {u"red", 0xFF0000},
+    {u"purple", 0x800080},
+    {u"fuchsia", 0xFF00FF},
+    {u"green", 0x008000},
+    {u"lime", 0x00FF00},
+    {u"olive", 0x808000},
+    {u"yellow", 0xFFFF00},
+    {u"navy", 0x000080},
+    {u"blue", 0x0000FF},
+    {u"teal", 0x008080},
+    {u"aqua", 0x00FFFF},
+    {u"aliceblue", 0xF0F8FF},
+    {u"antiquewhite", 0xFAEBD7},
+    {u"aquamarine", 0x7FFFD4},
+    {u"azure", 0xF0FFFF},
+    {u"beige", 0xF5F5DC},
+    {u"bisque", 0xFFE4C4},
+    {u"blanchedalmond", 0xFFEBCD},
+    {u"blueviolet", 0x8A2BE2},
+    {u"brown", 0xA52A2A},
+    {u"burlywood", 0xDEB887},
+    {u"cadetblue", 0x5F9EA0},
+    {u"chartreuse", 0x7FFF00},
+    {u"chocolate", 0xD2691E},
+    {u"coral", 0xFF7F50},
+    {u"cornflowerblue", 0x6495ED},
+    {u"cornsilk", 0xFFF8DC},
+    {u"crimson", 0xDC143C},
+    {u"cyan", 0x00FFFF},
+    {u"darkblue", 0x00008B},
+    {u"darkcyan", 0x008B8B},
+    {u"darkgoldenrod", 0xB8860B},
+    {u"darkgray", 0xA9A9A9},
+    {u"darkgreen", 0x006400},
+    {u"darkkhaki", 0xBDB76B},
+    {u"darkmagenta", 0x8B008B},
+    {u"darkolivegreen", 0x556B2F},
+    {u"darkorange", 0xFF8C00},
+    {u"darkorchid", 0x9932CC},
+    {u"darkred", 0x8B0000},
+    {u"darksalmon", 0xE9967A},
+    {u"darkseagreen", 0x8FBC8F},
+    {u"darkslateblue", 0x483D8B},
+    {u"darkslategray", 0x2F4F4F},
+    {u"darkturquoise", 0x00CED1},
+    {u"darkviolet", 0x9400D3},
+    {u"deeppink", 0xFF1493},
+    {u"deepskyblue", 0x00BFFF},
+    {u"dimgray", 0x696969},
+    {u"dodgerblue", 0x1E90FF},
+    {u"firebrick", 0xB22222},
+    {u"floralwhite", 0xFFFAF0},
+    {u"forestgreen", 0x228B22},
+    {u"gainsboro", 0xDCDCDC},
+    {u"ghostwhite", 0xF8F8FF},
+    {u"gold", 0xFFD700},
+    {u"goldenrod", 0xDAA520},
+    {u"greenyellow", 0xADFF2F},
+    {u"honeydew", 0xF0FFF0},
+    {u"hotpink", 0xFF69B4},
+    {u"indianred", 0xCD5C5C},
+    {u"indigo", 0x4B0082},
+    {u"ivory", 0xFFFFF0},
+    {u"khaki", 0xF0E68C},
+    {u"lavender", 0xE6E6FA},
+    {u"lavenderblush", 0xFFF0F5},
+    {u"lawngreen", 0x7CFC00},
+    {u"lemonchiffon", 0xFFFACD},
+    {u"lightblue", 0xADD8E6},
+    {u"lightcoral", 0xF08080},
+    {u"lightcyan", 0xE0FFFF},
+    {u"lightgoldenrodyellow", 0xFAFAD2},
+    {u"lightgray", 0xD3D3D3},
+    {u"lightgreen", 0x90EE90},
+    {u"lightpink", 0xFFB6C1},
+    {u"lightsalmon", 0xFFA07A},
+    {u"lightseagreen", 0x20B2AA},
+    {u"lightskyblue", 0x87CEFA},
+    {u"lightslategray", 0x778899},
+    {u"lightsteelblue", 0xB0C4DE},
+    {u"lightyellow", 0xFFFFE0},
+    {u"limegreen", 0x32CD32},
+    {u"linen", 0xFAF0E6},
+    {u"magenta", 0xFF00FF},
+    {u"mediumaquamarine", 0x66CDAA},
+    {u"mediumblue", 0x0000CD},
+    {u"mediumorchid", 0xBA55D3},
+    {u"mediumpurple", 0x9370DB},
+    {u"mediumseagreen", 0x3CB371},
+    {u"mediumslateblue", 0x7B68EE},
+    {u"mediumspringgreen", 0x00FA9A},
+    {u"mediumturquoise", 0x48D1CC},
+    {u"mediumvioletred", 0xC71585},
+    {u"midnightblue", 0x191970},
+    {u"mintcream", 0xF5FFFA},
+    {u"mistyrose", 0xFFE4E1},
+    {u"moccasin", 0xFFE4B5},
+    {u"navajowhite", 0xFFDEAD},
+    {u"oldlace", 0xFDF5E6},
+    {u"olivedrab", 0x6B8E23},
+    {u"orange", 0xFFA500},
+    {u"orangered", 0xFF4500},
+    {u"orchid", 0xDA70D6},
+    {u"palegoldenrod", 0xEEE8AA},
+    {u"palegreen", 0x98FB98},
+    {u"paleturquoise", 0xAFEEEE},
+    {u"palevioletred", 0xDB7093},
+    {u"papayawhip", 0xFFEFD5},
+    {u"peachpuff", 0xFFDAB9},
+    {u"peru", 0xCD853F},
+    {u"pink", 0xFFC0CB},
+    {u"plum", 0xDDA0DD},
+    {u"powderblue", 0xB0E0E6},
+    {u"rosybrown", 0xBC8F8F},
+    {u"royalblue", 0x4169E1},
+    {u"saddlebrown", 0x8B4513},
+    {u"salmon", 0xFA8072},
+    {u"sandybrown", 0xF4A460},
+    {u"seagreen", 0x2E8B57},
+    {u"seashell", 0xFFF5EE},
+    {u"sienna", 0xA0522D},
+    {u"skyblue", 0x87CEEB},
+    {u"slateblue", 0x6A5ACD},
+    {u"slategray", 0x708090},
+    {u"snow", 0xFFFAFA},
+    {u"springgreen", 0x00FF7F},
+    {u"steelblue", 0x4682B4},
+    {u"tan", 0xD2B48C},
+    {u"thistle", 0xD8BFD8},
+    {u"tomato", 0xFF6347},
+    {u"turquoise", 0x40E0D0},
+    {u"violet", 0xEE82EE},
+    {u"wheat", 0xF5DEB3},
+    {u"whitesmoke", 0xF5F5F5},
+    {u"yellowgreen", 0x9ACD32},
+    {u"grey", 0x808080},
+    {u"darkgrey", 0xA9A9A9},
+    {u"darkslategrey", 0x2F4F4F},
+    {u"dimgrey", 0x696969},
+    {u"lightgrey", 0xD3D3D3},
+    {u"lightslategrey", 0x778899},
+    {u"slategrey", 0x708090},
+    {u"rebeccapurple", 0x663399},
+};
+
+void InitCssColorNames() {
+  if (gColorNames) return;
+  auto list = std::make_unique<std::vector<TColorEntry>>();
+  list->reserve(178);
+  list->push_back({u"none", NoColor});
+  list->push_back({u"transparent", NoColor});
+  for (const auto& c : kCssNamedColors) list->push_back({c.Name, RgbToColor(c.Rgb)});
+  for (const auto& c : kSystemColorNames) list->push_back({c.Name, 0xFF000000u | static_cast<uint32_t>(c.Index)});
+  std::stable_sort(list->begin(), list->end(),
+                   [](const TColorEntry& a, const TColorEntry& b) { return CompareText(a.Name, b.Name) < 0; });
+  gColorNames = std::move(list);
+}
+
+void FinalizeCssColorNames() {
+  gColorNames.reset();
+  gColorCache = {};
+}
+
+int ColorNameCount() {
+  return gColorNames ? static_cast<int>(gColorNames->size()) : 0;
+}
+
+bool FindColorName(std::u16string_view name, TColor& color) {
+  if (!gColorNames) return false;
+  auto it = std::lower_bound(gColorNames->begin(), gColorNames->end(), name,
+                             [](const TColorEntry& e, std::u16string_view n) { return CompareText(e.Name, n) < 0; });
+  if (it == gColorNames->end() || CompareText(it->Name, name) != 0) return false;
+  color = it->Color;
+  return true;
+}
+
+}  // namespace tidewell::htmlview

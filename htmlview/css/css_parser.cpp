@@ -1,0 +1,978 @@
+#include "htmlview/css/css_parser.h"
+
+#include <algorithm>
+
+#include "htmlview/css/css_properties.h"
+#include "htmlview/css/css_text.h"
+#include "htmlview/css/style_list.h"
+#include "htmlview/input/url_helpers.h"
+
+namespace tidewell::htmlview {
+
+using namespace css;
+
+namespace {
+
+bool IsIdentChar(char16_t c) {
+  return c == u'-' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || c == u'_' || (c >= u'a' && c <= u'z') ||
+         c >= 160;
+}
+
+bool IsSelectorChar(char16_t c) {
+  return c == u' ' || c == u'#' || c == u'.' || c == u':' || c == u'*' || c == u'+' || c == u'-' ||
+         (c >= u'0' && c <= u'9') || c == u'>' || (c >= u'A' && c <= u'Z') || c == u'_' || (c >= u'a' && c <= u'z') ||
+         c == u'[' || c == u']';
+}
+
+bool IsQuote(char16_t c) {
+  return c == u'"' || c == u'\'';
+}
+
+// Letters are lowered up to the first quotation mark or parenthesis that opens a level.
+std::u16string LowerCaseOutsideQuotes(const std::u16string& s) {
+  if (s.find_first_of(u"\"'(") == std::u16string::npos) return Lower(s);
+  std::u16string r = s;
+  std::u16string stack;
+  for (auto& c : r) {
+    if (IsQuote(c)) {
+      stack.push_back(c);
+    } else if (c == u'(') {
+      if (!stack.empty() && stack.back() == u'(')
+        stack.pop_back();
+      else
+        stack.push_back(c);
+    } else if (c == u')') {
+      if (!stack.empty() && stack.back() == u')') stack.pop_back();
+    } else if (stack.empty()) {
+      c = LowerCh(c);
+    }
+  }
+  return r;
+}
+
+std::u16string StripQuotes(const std::u16string& s) {
+  if (s.size() > 1 && IsQuote(s.front()) && s.back() == s.front()) return s.substr(1, s.size() - 2);
+  return s;
+}
+
+std::vector<std::u16string> SplitShorthandValue(std::u16string text, size_t max) {
+  text = Trim(text);
+  for (size_t p; (p = text.find(u"  ")) != std::u16string::npos;) text.erase(p, 1);
+  for (size_t p; (p = text.find(u", ")) != std::u16string::npos;) text.erase(p + 1, 1);
+  std::vector<std::u16string> tokens;
+  size_t i = 0;
+  while (i < text.size() && tokens.size() < max + 1) {
+    size_t j = i;
+    while (j < text.size() && text[j] != u' ') {
+      if (IsQuote(text[j])) {
+        const size_t e = text.find(text[j], j + 1);
+        j = e == std::u16string::npos ? text.size() : e + 1;
+      } else {
+        ++j;
+      }
+    }
+    std::u16string tok = text.substr(i, j - i);
+    i = j + 1;
+    if (tok.empty()) continue;
+    const size_t slash = tok.find(u'/', 1);
+    if (slash != std::u16string::npos && !IsQuote(tok.front())) {
+      tokens.push_back(tok.substr(0, slash));
+      if (tokens.size() < max + 1) tokens.push_back(tok.substr(slash));
+    } else {
+      tokens.push_back(tok);
+    }
+  }
+  return tokens;
+}
+
+// Moves url(...), rgb(...), rgba(...), hsla(...) and hsl(...) out of the text into their own tokens.
+std::vector<std::u16string> ExtractFunctionTokens(std::u16string& text, size_t max) {
+  std::vector<std::u16string> tokens;
+  while (tokens.size() < max + 1) {
+    size_t start = std::u16string::npos;
+    for (const char16_t* f : {u"url(", u"rgb(", u"rgba(", u"hsla(", u"hsl("}) {
+      start = text.find(f);
+      if (start != std::u16string::npos) break;
+    }
+    if (start == std::u16string::npos) break;
+    const size_t close = text.find(u')');
+    if (close == std::u16string::npos || close < start) break;
+    tokens.push_back(text.substr(start, close - start + 1));
+    text.erase(start, close - start + 1);
+  }
+  return tokens;
+}
+
+bool IsBorderStyleWord(const std::u16string& t) {
+  static constexpr std::u16string_view kWords[] = {u"none",   u"solid", u"dashed", u"dotted", u"double",
+                                                   u"groove", u"inset", u"outset", u"ridge"};
+  return std::find(std::begin(kWords), std::end(kWords), t) != std::end(kWords);
+}
+
+bool IsColorToken(const std::u16string& t) {
+  TColor c;
+  return ParseColor(t, true, c);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Characters
+
+void THtmlStyleParser::NextStyleChar(bool keepLineEnds) {
+  FCharPos = Doc->Position();
+  char16_t c = Doc->NextChar();
+  if (c == u'\t') {
+    c = u' ';
+  } else if (c == u'\r') {
+    if (Doc->PeekChar() == u'\n') Doc->NextChar();
+    c = keepLineEnds ? u'\n' : u' ';
+  } else if (c == u'\n' || c == u'\f') {
+    c = keepLineEnds ? u'\n' : u' ';
+  } else if (c == u'/' && Doc->PeekChar() == u'*') {
+    Doc->NextChar();
+    char16_t prev = u'*';
+    for (;;) {
+      const char16_t x = Doc->NextChar();
+      if (x == 0) throw EParseError("Unterminated comment in style file: " + ToUtf8(Doc->Name()));
+      if (x == u'/' && prev == u'*') break;
+      prev = x;
+    }
+    c = u' ';
+  }
+  LCh = c;
+}
+
+void THtmlStyleParser::SkipStyleWhiteSpace(bool keepLineEnds) {
+  while (LCh == u' ' || LCh == u'\n') NextStyleChar(keepLineEnds);
+}
+
+bool THtmlStyleParser::ReadCssIdentifier(std::u16string& id) {
+  id.clear();
+  if (LCh == u'-') {
+    const char16_t n = Doc->PeekChar();
+    if (n == u'-' || (n >= u'0' && n <= u'9')) return false;
+  } else if ((LCh >= u'0' && LCh <= u'9') || !IsIdentChar(LCh)) {
+    return false;
+  }
+  while (IsIdentChar(LCh)) {
+    id.push_back(LCh);
+    NextStyleChar();
+  }
+  return !id.empty();
+}
+
+bool THtmlStyleParser::ReadQuotedString(std::u16string& s) {
+  if (!IsQuote(LCh)) return false;
+  const char16_t q = LCh;
+  s.assign(1, q);
+  NextStyleChar(true);
+  while (LCh != q) {
+    if (LCh == 0 || LCh == u'\n') return false;
+    if (LCh == u'\\') {
+      s.push_back(LCh);
+      NextStyleChar(true);
+      if (LCh == 0) return false;
+    }
+    s.push_back(LCh);
+    NextStyleChar(true);
+  }
+  s.push_back(q);
+  NextStyleChar();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Declarations
+
+void THtmlStyleParser::ReadDeclarations(std::u16string_view terminators, std::u16string_view stops,
+                                        bool endIsTerminator) {
+  auto cls = [&](char16_t c) {
+    if (c == 0) return endIsTerminator ? 1 : 2;
+    if (terminators.find(c) != std::u16string_view::npos) return 1;
+    if (stops.find(c) != std::u16string_view::npos) return 2;
+    return 0;
+  };
+  for (;;) {
+    std::u16string closers;  // expected closing characters, innermost last
+    int quoteDepth = 0;
+    auto inQuote = [&] { return quoteDepth > 0; };
+    auto closeQuotes = [&] {
+      while (!closers.empty() && quoteDepth > 0) {
+        if (IsQuote(closers.back())) --quoteDepth;
+        closers.pop_back();
+      }
+      quoteDepth = 0;
+    };
+    NextStyleChar();
+    SkipStyleWhiteSpace();
+    std::u16string name;
+    if (ReadCssIdentifier(name)) {
+      SkipStyleWhiteSpace();
+      if (LCh == u':' || LCh == u'=') {
+        std::u16string value;
+        bool bang = false, important = false;
+        NextStyleChar(true);
+        SkipStyleWhiteSpace(true);
+        for (;;) {
+          const char16_t c = LCh;
+          if (c == 0) break;
+          if (c == u';' && closers.empty()) break;
+          // A terminator or stop inside a quoted string is part of the string.
+          if (cls(c) != 0 && !inQuote()) break;
+          if (c == u'\n') {
+            if (inQuote()) {
+              closeQuotes();
+              break;
+            }
+          } else if (c == u'!' && !inQuote()) {
+            bang = true;
+            break;
+          } else if (IsQuote(c)) {
+            if (!closers.empty() && closers.back() == c) {
+              closers.pop_back();
+              --quoteDepth;
+            } else {
+              closers.push_back(c);
+              ++quoteDepth;
+            }
+          } else if (c == u'(' && !inQuote()) {
+            closers.push_back(u')');
+          } else if (!closers.empty() && c == closers.back()) {
+            closers.pop_back();
+          }
+          value.push_back(c);
+          NextStyleChar(true);
+        }
+        if (bang) {
+          NextStyleChar();
+          SkipStyleWhiteSpace();
+          std::u16string word;
+          if (ReadCssIdentifier(word) && SameText(word, u"important")) important = true;
+        }
+        ProcessDeclaration(name, value, important);
+      }
+    }
+    // The rest of the declaration.
+    for (;;) {
+      const char16_t c = LCh;
+      if (c == 0) return;
+      if (closers.empty()) {
+        if (c == u';') break;
+        if (cls(c) != 0) return;
+      }
+      if (c == u'\n' && inQuote()) {
+        closeQuotes();
+        break;
+      }
+      if (!closers.empty() && c == closers.back()) {
+        if (IsQuote(c)) --quoteDepth;
+        closers.pop_back();
+      } else if (IsQuote(c)) {
+        closers.push_back(c);
+        ++quoteDepth;
+      } else if (!inQuote() && (c == u'(' || c == u'[' || c == u'{')) {
+        closers.push_back(c == u'(' ? u')' : (c == u'[' ? u']' : u'}'));
+      }
+      NextStyleChar(true);
+    }
+  }
+}
+
+std::u16string THtmlStyleParser::ResolveCssUrl(const std::u16string& v) const {
+  std::u16string url = ExtractUrl(v);
+  std::u16string address;
+  if (LinkPath.find(u"://") == std::u16string::npos) {
+    const std::u16string scheme = UrlProtocol(url);
+    if (HasScheme(url) && !SameText(scheme, u"file")) {
+      address = url;
+    } else {
+      // A local file: "file:" URLs become paths; a relative path is taken from the sheet's folder.
+      std::u16string path = StartsWith(Lower(url), u"file:") ? UrlToDosPath(url) : url;
+      address = (!path.empty() && path.front() == u'/') || IsAbsoluteDosPath(path) ? path : CombineUrl(LinkPath, path);
+    }
+  } else {
+    address = HasScheme(url) ? url : CombineUrl(LinkPath, url);
+  }
+  return u"url(\"" + address + u"\")";
+}
+
+void THtmlStyleParser::ProcessDeclaration(std::u16string name, std::u16string value, bool isImportant) {
+  value = Trim(value);
+  const std::u16string l = LowerCaseOutsideQuotes(value);
+  std::u16string v = StripQuotes(l);
+  name = Lower(name);
+  const int index = FindPropertyName(name);
+  if (index >= MarginX) {
+    ExpandShorthand(index, name, isImportant, l, v);
+  } else if (name == u"font-family") {
+    AddProperty(name, Lower(l), isImportant);
+  } else {
+    if (!LinkPath.empty() && Contains(v, u"url(")) v = ResolveCssUrl(v);
+    AddProperty(name, v, isImportant);
+  }
+}
+
+void THtmlStyleParser::ExpandShorthand(int index, const std::u16string& name, bool important, const std::u16string& l,
+                                       const std::u16string& v) {
+  (void)name;
+  switch (index) {
+    case MarginX:
+    case PaddingX:
+    case BorderWidthX:
+    case BorderColorX:
+    case BorderStyleX:
+      ExpandFourSides(index, important, l);
+      break;
+    case BorderX:
+    case BorderTX:
+    case BorderRX:
+    case BorderBX:
+    case BorderLX:
+      ExpandBorder(index, important, l);
+      break;
+    case BackgroundX:
+      ExpandBackground(important, l);
+      break;
+    case FontX:
+      ExpandFont(important, v);
+      break;
+    case ListStyleX:
+      ExpandListStyle(important, l);
+      break;
+    case BorderSpacing:
+      ExpandBorderSpacing(important, l);
+      break;
+    default:
+      break;
+  }
+}
+
+void THtmlStyleParser::ExpandFourSides(int index, bool important, const std::u16string& l) {
+  const std::vector<std::u16string> t = SplitShorthandValue(l, 4);
+  if (t.empty()) return;
+  int first = MarginTop;
+  switch (index) {
+    case MarginX:
+      first = MarginTop;
+      break;
+    case PaddingX:
+      first = PaddingTop;
+      break;
+    case BorderWidthX:
+      first = BorderTopWidth;
+      break;
+    case BorderColorX:
+      first = BorderTopColor;
+      break;
+    default:
+      first = BorderTopStyle;
+      break;
+  }
+  std::u16string top = t[0], right = t[0], bottom = t[0], left = t[0];
+  if (t.size() == 2) {
+    right = left = t[1];
+  } else if (t.size() == 3) {
+    right = left = t[1];
+    bottom = t[2];
+  } else if (t.size() >= 4) {
+    right = t[1];
+    bottom = t[2];
+    left = t[3];
+  }
+  AddProperty(PropertyName(first), top, important);
+  AddProperty(PropertyName(first + 1), right, important);
+  AddProperty(PropertyName(first + 2), bottom, important);
+  AddProperty(PropertyName(first + 3), left, important);
+}
+
+void THtmlStyleParser::ExpandBorder(int index, bool important, const std::u16string& l) {
+  std::u16string text = l;
+  std::u16string width = u"medium", style = u"none", color;
+  for (const auto& f : ExtractFunctionTokens(text, 3))
+    if (IsColorToken(f)) color = f;
+  for (const auto& tok : SplitShorthandValue(text, 3)) {
+    if (IsColorToken(tok) || tok == u"currentcolor")
+      color = tok;
+    else if (IsBorderStyleWord(tok))
+      style = tok;
+    else
+      width = tok;
+  }
+  auto side = [&](const char16_t* s) {
+    const std::u16string base = std::u16string(u"border-") + s;
+    if (!color.empty()) AddProperty(base + u"-color", color, important);
+    AddProperty(base + u"-width", width, important);
+    AddProperty(base + u"-style", style, important);
+  };
+  switch (index) {
+    case BorderTX:
+      side(u"top");
+      break;
+    case BorderRX:
+      side(u"right");
+      break;
+    case BorderBX:
+      side(u"bottom");
+      break;
+    case BorderLX:
+      side(u"left");
+      break;
+    default:
+      for (const char16_t* s : {u"top", u"right", u"bottom", u"left"}) side(s);
+      break;
+  }
+}
+
+void THtmlStyleParser::ExpandBackground(bool important, const std::u16string& l) {
+  std::u16string text = l;
+  std::u16string color = u"transparent", image = u"none", repeat = u"repeat", attachment = u"scroll";
+  std::vector<std::u16string> positions;
+  for (const auto& f : ExtractFunctionTokens(text, 5)) {
+    if (StartsWith(f, u"url(")) {
+      image = LinkPath.empty() ? f : ResolveCssUrl(f);
+    } else {
+      color = f;
+    }
+  }
+  for (const auto& tok : SplitShorthandValue(text, 6)) {
+    if (tok == u"none")
+      image = tok;
+    else if (IsColorToken(tok))
+      color = tok;
+    else if (Contains(tok, u"repeat"))
+      repeat = tok;
+    else if (tok == u"fixed" || tok == u"scroll")
+      attachment = tok;
+    else if (!tok.empty())
+      positions.push_back(tok);
+  }
+  std::u16string position = u"0% 0%";
+  if (!positions.empty()) {
+    const size_t from = positions.size() > 2 ? positions.size() - 2 : 0;
+    position = positions[from];
+    if (from + 1 < positions.size()) position += u" " + positions[from + 1];
+  }
+  AddProperty(u"background-color", color, important);
+  AddProperty(u"background-image", image, important);
+  AddProperty(u"background-repeat", repeat, important);
+  AddProperty(u"background-attachment", attachment, important);
+  AddProperty(u"background-position", position, important);
+}
+
+void THtmlStyleParser::ExpandFont(bool important, const std::u16string& v) {
+  std::u16string style = u"normal", variant = u"normal", weight = u"normal";
+  std::u16string size = FUseQuirksMode ? u"small" : u"medium";
+  std::u16string lineHeight = u"normal", family;
+  static constexpr std::u16string_view kSizes[] = {u"larger", u"smaller", u"xx-small", u"x-small", u"small",
+                                                   u"medium", u"large",   u"x-large",  u"xx-large"};
+  for (const auto& tok : SplitShorthandValue(v, 7)) {
+    if (tok.empty()) continue;
+    if (tok.front() == u'/') {
+      lineHeight = tok.substr(1);
+    } else if (tok.front() >= u'0' && tok.front() <= u'9') {
+      const size_t slash = tok.find(u'/', 1);
+      int64_t n = 0;
+      if (slash != std::u16string::npos) {
+        size = tok.substr(0, slash);
+        lineHeight = tok.substr(slash + 1);
+      } else if (!TryStrToInt(tok, n) || n < 100) {
+        size = tok;
+      } else {
+        weight = tok;  // a numeric weight such as 700
+      }
+    } else if (tok == u"italic" || tok == u"oblique") {
+      style = tok;
+    } else if (tok == u"normal" || tok == u"bolder" || tok == u"lighter" || tok == u"bold") {
+      weight = tok;
+    } else if (tok == u"small-caps") {
+      variant = tok;
+    } else if (std::find(std::begin(kSizes), std::end(kSizes), tok) != std::end(kSizes)) {
+      size = tok;
+    } else {
+      family = tok;
+    }
+  }
+  if (family.empty()) return;
+  AddProperty(u"font-style", style, important);
+  AddProperty(u"font-variant", variant, important);
+  AddProperty(u"font-weight", weight, important);
+  AddProperty(u"font-size", size, important);
+  AddProperty(u"line-height", lineHeight, important);
+  AddProperty(u"font-family", family, important);
+}
+
+void THtmlStyleParser::ExpandListStyle(bool important, const std::u16string& l) {
+  std::u16string type = u"disc", position = FUseQuirksMode ? u"inside" : u"outside", image = u"none";
+  const std::vector<std::u16string> tokens = SplitShorthandValue(l, 3);
+  for (const auto& tok : tokens)
+    if (tok == u"none") type = tok;
+  for (const auto& tok : tokens) {
+    if (tok == u"none") continue;
+    if (Contains(tok, u"url("))
+      image = LinkPath.empty() ? tok : ResolveCssUrl(tok);
+    else if (tok == u"inside" || tok == u"outside")
+      position = tok;
+    else if (!tok.empty())
+      type = tok;
+  }
+  AddProperty(u"list-style-type", type, important);
+  AddProperty(u"list-style-position", position, important);
+  AddProperty(u"list-style-image", image, important);
+}
+
+void THtmlStyleParser::ExpandBorderSpacing(bool important, const std::u16string& l) {
+  const std::vector<std::u16string> t = SplitShorthandValue(l, 2);
+  if (t.size() == 1) {
+    AddProperty(u"thv-border-spacing-horz", t[0], important);
+    AddProperty(u"thv-border-spacing-vert", t[0], important);
+  } else if (t.size() == 2) {
+    AddProperty(u"thv-border-spacing-horz", t[0], important);
+    AddProperty(u"thv-border-spacing-vert", t[1], important);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Selectors and keys
+
+std::u16string NormalizeCompoundSelector(std::u16string_view s) {
+  std::u16string tail;
+  while (!s.empty() && s.back() == u'>') {
+    tail.push_back(u'>');
+    s.remove_suffix(1);
+  }
+  struct TPart {
+    int Weight;
+    std::u16string Text;
+  };
+  std::vector<TPart> parts;
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t j = i + 1;
+    while (j < s.size() && (s[j] == u'-' || s[j] == u'_' || (s[j] >= u'0' && s[j] <= u'9') ||
+                            (s[j] >= u'a' && s[j] <= u'z') || (s[j] >= u'A' && s[j] <= u'Z') || s[j] >= 160))
+      ++j;
+    const char16_t c = s[i];
+    const int w = c == u'.' ? 1 : (c == u'#' ? 2 : (c == u':' ? 3 : 0));
+    parts.push_back({w, std::u16string(s.substr(i, j - i))});
+    i = j;
+  }
+  std::stable_sort(parts.begin(), parts.end(), [](const TPart& a, const TPart& b) {
+    if (a.Weight != b.Weight) return a.Weight < b.Weight;
+    return CompareText(a.Text, b.Text) < 0;
+  });
+  std::u16string r;
+  for (const auto& p : parts) r += p.Text;
+  return r + tail;
+}
+
+namespace {
+
+std::u16string BuildRuleKey(std::u16string s, bool normalise, TStyleList& styles) {
+  // Child combinators stick to the compound on their left, followed by one space.
+  while (!s.empty() && s.front() == u'>') s.erase(0, 1);
+  while (!s.empty() && s.back() == u'>') s.pop_back();
+  std::u16string t;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == u'>') {
+      while (!t.empty() && t.back() == u' ') t.pop_back();
+      t += u"> ";
+      while (i + 1 < s.size() && s[i + 1] == u' ') ++i;
+    } else {
+      t.push_back(s[i]);
+    }
+  }
+  s = Trim(t);
+  if (s.find(u' ') == std::u16string::npos) return normalise ? NormalizeCompoundSelector(s) : s;
+  std::vector<std::u16string> compounds;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == u' ') ++i;
+    size_t j = i;
+    while (j < s.size() && s[j] != u' ') ++j;
+    if (j > i) compounds.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  std::u16string key;
+  int n = 0;
+  for (size_t k = 0; k + 1 < compounds.size(); ++k) {
+    key = (normalise ? NormalizeCompoundSelector(compounds[k]) : compounds[k]) + u" " + key;
+    ++n;
+  }
+  const std::u16string subject = normalise ? NormalizeCompoundSelector(compounds.back()) : compounds.back();
+  return subject + u" " + Widen(std::to_string(n)) + styles.GetSeqNo() + key;
+}
+
+}  // namespace
+
+void THtmlStyleTagParser::ReadSelectors() {
+  for (;;) {
+    SkipStyleWhiteSpace();
+    std::u16string sel;
+    bool unsupported = false, normalise = false;
+    int marks = 0;
+    while (LCh != 0 && IsSelectorChar(LCh)) {
+      const char16_t c = LCh;
+      if (c == u'*') {
+        sel.push_back(u' ');
+        marks = 0;
+        if (Doc->PeekChar() == u'/') NextStyleChar();
+      } else if (c == u'+' || c == u'[' || c == u']') {
+        unsupported = true;
+      } else {
+        if (c == u' ' || c == u'>') marks = 0;
+        if ((c == u'#' || c == u'.' || c == u':') && ++marks >= 2) normalise = true;
+        sel.push_back(c);
+      }
+      NextStyleChar();
+    }
+    if (!unsupported) {
+      sel = Lower(Trim(sel));
+      if (!sel.empty()) Selectors.push_back(BuildRuleKey(sel, normalise, *Styles));
+    }
+    if (LCh == u',') {
+      NextStyleChar();
+      continue;
+    }
+    while (LCh != 0 && LCh != u'{' && LCh != u'<') NextStyleChar();
+    return;
+  }
+}
+
+void THtmlStyleTagParser::ReadRuleBody() {
+  if (LCh != u'{') return;
+  ReadDeclarations(u"}", u"<", false);
+  if (LCh == u'}') NextStyleChar();
+  if (LCh == u'\n') LCh = u' ';
+}
+
+void THtmlStyleTagParser::AddProperty(const std::u16string& name, const std::u16string& value, bool isImportant) {
+  for (const auto& key : Selectors) Styles->AddModifyProp(key, name, value, isImportant);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Media queries
+
+namespace {
+
+struct TMediaReader {
+  std::u16string_view s;
+  size_t i = 0;
+  char16_t Ch() const { return i < s.size() ? s[i] : 0; }
+  void SkipWs() {
+    while (i < s.size() && (s[i] == u' ' || s[i] == u'\n' || s[i] == u'\t' || s[i] == u'\r')) ++i;
+  }
+  std::u16string Ident() {
+    size_t j = i;
+    while (j < s.size() && IsIdentChar(s[j])) ++j;
+    std::u16string r = Lower(s.substr(i, j - i));
+    i = j;
+    return r;
+  }
+};
+
+bool ParseMediaExpression(TMediaReader& r, ThtMediaExpression& e) {
+  if (r.Ch() != u'(') return false;
+  ++r.i;
+  r.SkipWs();
+  const std::u16string feature = r.Ident();
+  if (!KeywordToMediaFeature(feature, e.Feature, e.Oper)) {
+    e.Feature = mfUnknown;
+    e.Oper = moUnknown;
+  }
+  r.SkipWs();
+  if (r.Ch() == u')') {
+    ++r.i;
+    e.Oper = moIs;
+    return true;
+  }
+  if (r.Ch() != u':') return false;
+  ++r.i;
+  std::u16string value;
+  for (;;) {
+    const char16_t c = r.Ch();
+    if (c == 0 || c == u',' || c == u'{' || c == u'<') return false;
+    ++r.i;
+    if (c == u')') break;
+    value.push_back(c);
+  }
+  e.Expression = Trim(value);
+  return true;
+}
+
+bool ParseMediaQuery(TMediaReader& r, ThtMediaQuery& q) {
+  q = ThtMediaQuery{};
+  r.SkipWs();
+  std::u16string id = r.Ident();
+  if (id == u"not") {
+    q.Negated = true;
+    r.SkipWs();
+    id = r.Ident();
+  } else if (id == u"only") {
+    r.SkipWs();
+    id = r.Ident();
+  }
+  bool needAnd = true;
+  if (!id.empty()) {
+    if (!KeywordToMediaType(id, q.MediaType)) q.Negated = true;
+  } else if (r.Ch() == u'(') {
+    needAnd = false;
+  } else {
+    return false;
+  }
+  for (;;) {
+    r.SkipWs();
+    if (needAnd) {
+      const size_t save = r.i;
+      if (r.Ident() != u"and") {
+        r.i = save;
+        break;
+      }
+      r.SkipWs();
+    }
+    needAnd = true;
+    ThtMediaExpression e;
+    if (!ParseMediaExpression(r, e)) return false;
+    q.Expressions.push_back(e);
+  }
+  r.SkipWs();
+  return r.Ch() == 0 || r.Ch() == u',';
+}
+
+}  // namespace
+
+ThtMediaQueries ParseMediaQueryList(std::u16string_view text) {
+  ThtMediaQueries list;
+  TMediaReader r{text};
+  for (;;) {
+    ThtMediaQuery q;
+    if (!ParseMediaQuery(r, q)) {
+      if (list.empty()) list.push_back(ThtMediaQuery{});
+      break;
+    }
+    list.push_back(q);
+    if (r.Ch() != u',') break;
+    ++r.i;
+  }
+  return list;
+}
+
+bool THtmlStyleTagParser::MediaQueriesMatch(const ThtMediaQueries& queries) {
+  for (const auto& q : queries) {
+    bool m = false;
+    if (OnMatchMediaQuery)
+      OnMatchMediaQuery(this, q, m);
+    else
+      m = (q.MediaType == mtAll || q.MediaType == mtScreen) != q.Negated;
+    if (m) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Sheets
+
+void THtmlStyleTagParser::SkipBlock(int depth) {
+  for (;;) {
+    if (LCh == 0 || LCh == u'<') return;
+    if (LCh == u'{') {
+      ++depth;
+    } else if (LCh == u'}') {
+      if (depth == 1) {
+        NextStyleChar();
+        return;
+      }
+      --depth;
+    }
+    NextStyleChar();
+  }
+}
+
+void THtmlStyleTagParser::ProcessAtRule() {
+  NextStyleChar();
+  std::u16string name;
+  ReadCssIdentifier(name);
+  name = Lower(name);
+  if (name == u"media") {
+    std::u16string list;
+    while (LCh != 0 && LCh != u';' && LCh != u'<' && LCh != u'{') {
+      list.push_back(LCh);
+      NextStyleChar();
+    }
+    if (LCh == u';') {
+      NextStyleChar();
+      return;
+    }
+    if (LCh == u'{') {
+      if (MediaQueriesMatch(ParseMediaQueryList(list))) {
+        NextStyleChar();
+        for (;;) {
+          SkipStyleWhiteSpace();
+          if (LCh == u'}') {
+            NextStyleChar();
+            return;
+          }
+          if (LCh == 0 || LCh == u'<') return;
+          Selectors.clear();
+          ReadSelectors();
+          ReadRuleBody();
+        }
+      }
+      NextStyleChar();
+      SkipBlock(1);
+      return;
+    }
+    SkipBlock(0);
+  } else if (name == u"import") {
+    SkipStyleWhiteSpace();
+    std::u16string address;
+    bool ok = ReadQuotedString(address);
+    if (!ok) {
+      std::u16string word;
+      if (ReadCssIdentifier(word) && SameText(word, u"url") && LCh == u'(') {
+        NextStyleChar();
+        SkipStyleWhiteSpace();
+        if (ReadQuotedString(address)) {
+          SkipStyleWhiteSpace();
+          if (LCh == u')') {
+            NextStyleChar();
+            ok = true;
+          }
+        }
+      }
+    }
+    if (ok) {
+      std::u16string list;
+      while (LCh != 0 && LCh != u';' && LCh != u'<') {
+        list.push_back(LCh);
+        NextStyleChar();
+      }
+      (void)MediaQueriesMatch(ParseMediaQueryList(list));  // the sheet named is not loaded
+    }
+    if (LCh == u';')
+      NextStyleChar();
+    else
+      SkipBlock(0);
+  } else {
+    // Any other at-rule: a statement ends at ";", a block at its closing brace; neither touches the next rule.
+    while (LCh != 0 && LCh != u';' && LCh != u'{' && LCh != u'<') {
+      if (IsQuote(LCh)) {
+        std::u16string ignored;
+        if (!ReadQuotedString(ignored)) continue;
+      } else {
+        NextStyleChar();
+      }
+    }
+    if (LCh == u';') {
+      NextStyleChar();
+    } else if (LCh == u'{') {
+      NextStyleChar();
+      SkipBlock(1);
+    }
+  }
+}
+
+void THtmlStyleTagParser::DoStyle(TStyleList& styles, char16_t& c, TBuffer& doc, std::u16string_view path,
+                                  std::u16string_view media, bool fromLink) {
+  struct TReset {
+    THtmlStyleTagParser* p;
+    ~TReset() {
+      p->Doc = nullptr;
+      p->Styles = nullptr;
+    }
+  } reset{this};
+  Styles = &styles;
+  if (!media.empty() && !MediaQueriesMatch(ParseMediaQueryList(media))) return;
+  Doc = &doc;
+  LinkPath = std::u16string(path);
+  FFromLink = fromLink;
+  const int start = doc.Position();
+  NextStyleChar();
+  SkipStyleWhiteSpace();
+  if (LCh == u'<') {
+    if (Doc->PeekChar() == u'!') {
+      NextStyleChar();
+      bool whole = false;
+      if (Doc->PeekChar() == u'-') {
+        NextStyleChar();
+        if (Doc->PeekChar() == u'-') {
+          NextStyleChar();
+          whole = true;
+          NextStyleChar();
+        }
+      }
+      if (!whole) {
+        Doc->SetPosition(start);
+        LCh = u'>';
+      }
+    } else if (fromLink) {
+      Doc->SetPosition(start);
+      LCh = u'>';
+    }
+  }
+  for (;;) {
+    if (LCh == 0) break;
+    if (LCh == u' ' || LCh == u'-' || LCh == u'>' || LCh == u'\n') {
+      NextStyleChar();
+    } else if (LCh == u'<') {
+      const int ltPos = FCharPos;
+      NextStyleChar();
+      if (LCh == u'!' || LCh == u'-') {
+        char16_t prev = 0;
+        for (;;) {
+          NextStyleChar();
+          if (LCh == 0) break;
+          if (LCh == u'>' && prev == u'-') {
+            NextStyleChar();
+            break;
+          }
+          prev = LCh;
+        }
+      } else if (!fromLink) {
+        Doc->SetPosition(ltPos);
+        LCh = u'<';
+        break;
+      }
+    } else if (LCh == u'@') {
+      ProcessAtRule();
+    } else {
+      Selectors.clear();
+      ReadSelectors();
+      ReadRuleBody();
+    }
+  }
+  c = LCh;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Style attributes
+
+void THtmlStyleAttrParser::AddProperty(const std::u16string& name, const std::u16string& value, bool isImportant) {
+  Propty->AddPropertyByName(name, value, isImportant);
+}
+
+void THtmlStyleAttrParser::ParseProperties(TBuffer& doc, TProperties& propty) {
+  struct TReset {
+    THtmlStyleAttrParser* p;
+    ~TReset() {
+      p->Doc = nullptr;
+      p->Propty = nullptr;
+    }
+  } reset{this};
+  Doc = &doc;
+  Propty = &propty;
+  LinkPath.clear();
+  ReadDeclarations(u"", u"", true);
+}
+
+void ParseStyleAttributeBuffer(TBuffer& doc, TProperties& props) {
+  THtmlStyleAttrParser parser(props.UseQuirksMode());
+  parser.ParseProperties(doc, props);
+}
+
+void ParseStyleAttribute(std::u16string_view text, TProperties& props) {
+  auto buffer = TBuffer::CreateFromText(text, 1200, u"");
+  ParseStyleAttributeBuffer(*buffer, props);
+}
+
+}  // namespace tidewell::htmlview

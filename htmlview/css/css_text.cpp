@@ -1,0 +1,103 @@
+#include "htmlview/css/css_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace tidewell::htmlview::css {
+
+std::string ToUtf8(std::u16string_view s) {
+  std::string out;
+  for (char16_t c : s) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+namespace {
+
+bool Narrow(std::u16string_view s, std::string& out) {
+  out.clear();
+  out.reserve(s.size());
+  for (char16_t c : s) {
+    if (c >= 0x80) return false;
+    out.push_back(static_cast<char>(c));
+  }
+  return true;
+}
+
+bool IsDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
+
+}  // namespace
+
+bool TryStrToInt(std::u16string_view s, int64_t& value) {
+  std::string a;
+  if (s.empty() || !Narrow(s, a)) return false;
+  const char* b = a.data();
+  const char* e = b + a.size();
+  if (*b == '+') ++b;
+  if (b == e || (*b == '-' && b + 1 == e)) return false;
+  int64_t v = 0;
+  const auto r = std::from_chars(b, e, v);
+  if (r.ec != std::errc() || r.ptr != e) return false;
+  value = v;
+  return true;
+}
+
+size_t LeadingNumberLength(std::u16string_view s) {
+  size_t i = 0;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+  const size_t intStart = i;
+  while (i < s.size() && IsDigit(s[i])) ++i;
+  size_t digits = i - intStart;
+  if (i < s.size() && s[i] == u'.') {
+    size_t j = i + 1;
+    while (j < s.size() && IsDigit(s[j])) ++j;
+    if (j - i - 1 > 0 || digits > 0) {
+      digits += j - i - 1;
+      i = j;
+    }
+  }
+  if (digits == 0) return 0;
+  if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+    size_t j = i + 1;
+    if (j < s.size() && (s[j] == u'+' || s[j] == u'-')) ++j;
+    const size_t expStart = j;
+    while (j < s.size() && IsDigit(s[j])) ++j;
+    if (j > expStart) i = j;
+  }
+  return i;
+}
+
+bool TryStrToFloat(std::u16string_view s, double& value) {
+  if (s.empty() || LeadingNumberLength(s) != s.size()) return false;
+  std::string a;
+  if (!Narrow(s, a)) return false;
+  const char* b = a.data();
+  if (*b == '+') ++b;
+  double v = 0;
+  const auto r = std::from_chars(b, a.data() + a.size(), v);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too small underflows to zero, too large saturates.
+    const auto ePos = a.find_first_of("eE");
+    const bool tiny = ePos != std::string::npos && ePos + 1 < a.size() && a[ePos + 1] == '-';
+    v = tiny ? 0.0 : ((*b == '-') ? -HUGE_VAL : HUGE_VAL);
+  } else if (r.ec != std::errc()) {
+    return false;
+  }
+  value = v;
+  return true;
+}
+
+}  // namespace tidewell::htmlview::css

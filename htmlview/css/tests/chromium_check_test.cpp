@@ -1,0 +1,305 @@
+// Headless Chromium judges our cascade and colours. Each case is a style sheet and an element chain: the test
+// writes Chromium's page for it and pushes the same chain on our property stack; the resolved values must be
+// equal. The browser starts once for all cases (one page framing every case).
+//
+// Deliberate divergences, not compared:
+// - h1..h6 margins come from our default sheet (h2 0.75em, Chromium 0.83em); keyword font sizes follow the
+//   HTML size table (large = 14/12 of the default, Chromium 18/16); border keywords are 2/4/6 px (Chromium
+//   1/3/5).
+// - Rules are ranked by the kind of key, not by specificity and source order: a contextual rule beats a class
+//   rule, and two rules of one kind on different keys apply in the order of the keys (classes alphabetically).
+// - text-decoration is kept as inherited text and accumulates (Chromium propagates decorations instead).
+// - "=" is accepted for ":"; a font shorthand without a family adds nothing (Chromium drops it as invalid too).
+// - rgb() percentages round 127.5 to even where Chromium rounds up.
+// - Quirks mode: table cells start from the default size (Chromium lets body's relative size reach them).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "htmlview/css/css_text.h"
+#include "htmlview/tests/fake_font_provider.h"
+#include "htmlview/tests/htmlview_fixture.h"
+#include "htmlview/tests/style_doc.h"
+#include "testsupport/chromium_probe.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell::htmlview {
+namespace {
+
+using nlohmann::json;
+
+struct El {
+  El(std::string t, std::string c = "", std::string i = "", std::string s = "", std::string a = "")
+      : tag(std::move(t)), cls(std::move(c)), id(std::move(i)), style(std::move(s)), attrs(std::move(a)) {}
+  std::string tag, cls, id, style, attrs;
+};
+struct Case {
+  std::string name;
+  std::string css;
+  std::vector<El> chain;  // inside body; the last element is compared
+  std::vector<std::string> props;
+  bool quirks = false;
+};
+
+std::u16string U(const std::string& s) {
+  return css::Widen(s);
+}
+
+std::vector<Case> Cases() {
+  const std::vector<std::string> C = {"color"};
+  const std::vector<std::string> ML = {"margin-left"};
+  return {
+      {"type", "p{color:#102030}", {{"p"}}, C},
+      {"class", ".c{color:red}", {{"p", "c"}}, C},
+      {"multiclass", ".a{color:red} .b{margin-left:7px}", {{"p", "a b"}}, {"color", "margin-left"}},
+      {"multiclass_same", ".a{color:red} .b{color:blue}", {{"p", "b a"}}, C},
+      {"element_once",
+       "td{font-size:90%} .a{color:red}",
+       {{"table"}, {"tbody"}, {"tr"}, {"td", "a b"}},
+       {"font-size", "color"}},
+      {"id", "#i{color:red} p{color:blue}", {{"p", "", "i"}}, C},
+      {"id_over_class", ".c{color:red} #i{color:green}", {{"p", "c", "i"}}, C},
+      {"id_element_key", "p#i{margin-left:3px} #i{color:#00ff00}", {{"p", "", "i"}}, {"color", "margin-left"}},
+      {"link", "a:link{color:#00aa00}", {{"a", "", "", "", "href=\"#x\""}}, C},
+      {"link_id",
+       "a#k:link{color:#00aa00; margin-left:2px}",
+       {{"a", "", "k", "", "href=\"#x\""}},
+       {"color", "margin-left"}},
+      {"descendant", "div p{margin-left:6px}", {{"div"}, {"span"}, {"p"}}, ML},
+      {"descendant3", "ul li a{margin-left:6px}", {{"ul"}, {"li"}, {"b"}, {"a"}}, ML},
+      {"child_yes", "div > p{margin-left:5px}", {{"div"}, {"p"}}, ML},
+      {"child_no", "div > p{margin-left:5px}", {{"div"}, {"span"}, {"p"}}, ML},
+      {"child_nospace", "div>p{margin-left:5px}", {{"div"}, {"p"}}, ML},
+      {"class_context", ".a .b{margin-left:3px}", {{"div", "x a"}, {"p", "b"}}, ML},
+      {"group", "h1, p, .z{color:red}", {{"p"}}, C},
+      {"group_unsupported", "a[title], p{color:red}", {{"p"}}, C},
+      {"group_adjacent", "h1 + p, p{color:red}", {{"p"}}, C},
+      {"important", "p{color:red !important} #i{color:blue}", {{"p", "", "i"}}, C},
+      {"style_attr", "#i{color:red}", {{"p", "", "i", "color: blue"}}, C},
+      {"style_attr_important", "p{margin-left:4px !important}", {{"p", "", "", "margin-left:9px"}}, ML},
+      {"inherit", "div{color:green} p{color:red} .c{color:inherit}", {{"div"}, {"p", "c"}}, C},
+      {"inherited_color", "div{color:#123456}", {{"div"}, {"p"}, {"span"}}, C},
+      {"font_percent", "body{font-size:80%}", {{"table"}, {"tbody"}, {"tr"}, {"td"}}, {"font-size"}},
+      {"font_em", "p{font-size:1.5em}", {{"div"}, {"p"}}, {"font-size"}},
+      {"font_px", "div{font-size:10px} p{font-size:200%}", {{"div"}, {"p"}}, {"font-size"}},
+      {"h2", "body{font-size:80%}", {{"h2"}}, {"font-size", "font-weight"}},
+      {"bold",
+       ".b{font-weight:bold} td{vertical-align:text-top}",
+       {{"table"}, {"tbody"}, {"tr"}, {"td", "b"}},
+       {"font-weight"}},
+      {"topic",
+       "body{font-size:80%} .topic{font-size:120%} .b{font-weight:bold}",
+       {{"table"}, {"tbody"}, {"tr"}, {"td", "b topic"}},
+       {"font-size", "font-weight"}},
+      {"italic", "em{color:#010101}", {{"p"}, {"em"}}, {"font-style", "color"}},
+      {"margin1", "p{margin:3px}", {{"p"}}, {"margin-top", "margin-left", "margin-right", "margin-bottom"}},
+      {"margin2", "p{margin:3px 7px}", {{"p"}}, {"margin-top", "margin-left", "margin-right", "margin-bottom"}},
+      {"margin3", "p{margin:3px 7px 11px}", {{"p"}}, {"margin-top", "margin-left", "margin-right", "margin-bottom"}},
+      {"margin4",
+       "p{margin:3px 7px 11px 13px}",
+       {{"p"}},
+       {"margin-top", "margin-left", "margin-right", "margin-bottom"}},
+      {"padding4",
+       "p{padding:1px 2px 3px 4px}",
+       {{"p"}},
+       {"padding-top", "padding-left", "padding-right", "padding-bottom"}},
+      {"border", "p{border:3px solid #ff0000}", {{"p"}}, {"border-top-width", "border-top-style", "border-top-color"}},
+      {"border_nostyle", "p{border-top-width:5px}", {{"p"}}, {"border-top-width", "border-top-style"}},
+      {"border_current",
+       "p{color:blue; border:2px dotted currentColor}",
+       {{"p"}},
+       {"border-top-width", "border-top-style", "border-top-color"}},
+      {"background", "p{background: #00ff00 url(x.png) no-repeat}", {{"p"}}, {"background-color"}},
+      {"background_not_inherited", "div{background-color:red}", {{"div"}, {"p"}}, {"background-color"}},
+      {"font_shorthand", "p{font: italic bold 20px Arial}", {{"p"}}, {"font-size", "font-weight", "font-style"}},
+      {"font_shorthand_nofamily", "p{font: bold 20px}", {{"p"}}, {"font-size", "font-weight"}},
+      {"text_align", ".rt{text-align:right}", {{"table"}, {"tbody"}, {"tr"}, {"td", "rt"}}, {"text-align"}},
+      {"vertical_align",
+       ".vmt{vertical-align:middle}",
+       {{"table"}, {"tbody"}, {"tr"}, {"td", "vmt"}},
+       {"vertical-align"}},
+      {"comments", "/**/p/* x */{color:/**/red}", {{"p"}}, C},
+      {"media", "@media print{p{color:red}} @media screen{p{margin-left:3px}}", {{"p"}}, {"color", "margin-left"}},
+      {"charset", "@charset \"utf-8\"; p{color:red}", {{"p"}}, C},
+      {"font_face", "@font-face{font-family:x; src:url(x.ttf)} p{color:red}", {{"p"}}, C},
+      {"quirks_table_color", "body{color:red; font-size:80%}", {{"table"}, {"tbody"}, {"tr"}, {"td"}}, {"color"}, true},
+  };
+}
+
+std::string ChromiumPage(const Case& c) {
+  std::string h = c.quirks ? "" : "<!DOCTYPE HTML>";
+  h += "<html><head><style>" + c.css + "</style></head><body>";
+  for (size_t i = 0; i < c.chain.size(); ++i) {
+    const El& e = c.chain[i];
+    h += "<" + e.tag;
+    if (!e.cls.empty()) h += " class=\"" + e.cls + "\"";
+    h += " id=\"" + (!e.id.empty() ? e.id : (i + 1 == c.chain.size() ? std::string("t") : "e" + std::to_string(i))) +
+         "\"";
+    if (!e.style.empty()) h += " style=\"" + e.style + "\"";
+    if (!e.attrs.empty()) h += " " + e.attrs;
+    h += ">";
+  }
+  h += "x";
+  for (size_t i = c.chain.size(); i-- > 0;) h += "</" + c.chain[i].tag + ">";
+  return h + "</body></html>";
+}
+
+std::string Rgb(uint32_t c) {
+  return "rgb(" + std::to_string(c & 0xFF) + ", " + std::to_string((c >> 8) & 0xFF) + ", " +
+         std::to_string((c >> 16) & 0xFF) + ")";
+}
+
+double Px(const std::string& s) {
+  return std::atof(s.c_str());
+}
+
+std::vector<std::string> ColourNames() {
+  std::vector<std::string> names;
+  for (const auto& c : kCssNamedColors) names.push_back(css::ToUtf8(c.Name));
+  return names;
+}
+const std::vector<std::string> kColourFunctions = {
+    "hsl(120,100%,50%)",
+    "hsl(480,100%,50%)",
+    "hsl(0,0%,50%)",
+    "hsl(240,100%,25%)",
+    "hsl(30,60%,40%)",
+    "hsl(200,50%,70%)",
+    "hsl(300,20%,90%)",
+    "hsl(10,100%,50%)",
+    "hsl(-60,100%,50%)",
+    "rgb(255,0,0)",
+    "rgb(100%,0%,0%)",
+    "rgb(300,-5,12)",
+    "#abc",
+    "#a1b2c3",
+    "hsl(0,100%,0%)",
+};
+
+class ChromiumCheck : public test::HtmlViewTest {
+ protected:
+  static void SetUpTestSuite() {
+    test::HtmlViewTest::SetUpTestSuite();
+    static tidewell::test::TempDir dir;
+    std::vector<std::pair<std::string, std::string>> frames;
+    for (const Case& c : Cases()) frames.emplace_back(c.name, ChromiumPage(c));
+    std::string colours = "<!DOCTYPE HTML><html><body>";
+    int k = 0;
+    for (const auto& n : ColourNames()) colours += "<p id=\"n_" + n + "\" style=\"color:" + n + "\">x</p>";
+    for (const auto& f : kColourFunctions)
+      colours += "<p id=\"f" + std::to_string(k++) + "\" style=\"color:" + f + "\">x</p>";
+    frames.emplace_back("colours", colours + "</body></html>");
+    Result =
+        new tidewell::test::ChromiumProbeResult(tidewell::test::RunComputedStyleProbe(frames, dir.Path().string()));
+    if (Result->Started) Data = new json(json::parse(Result->Json, nullptr, false));
+  }
+  void SetUp() override {
+    if (!Result->Started) {
+      TW_PEER_MISSING() << "headless Chromium did not run: " << Result->Error;
+    }
+    ASSERT_TRUE(Data && !Data->is_discarded()) << "unreadable result: " << Result->Json.substr(0, 400);
+  }
+  static inline tidewell::test::ChromiumProbeResult* Result = nullptr;
+  static inline json* Data = nullptr;
+  test::ScopedFakeFonts fonts;
+};
+
+void CheckCascade(const json& data) {
+  int compared = 0;
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name + ": " + c.css);
+    ASSERT_TRUE(data.contains(c.name)) << "no frame";
+    const std::string target = c.chain.back().id.empty() ? "t" : c.chain.back().id;
+    ASSERT_TRUE(data[c.name].contains(target)) << "no element " << target;
+    const json& t = data[c.name][target];
+    test::StyleDoc doc(c.quirks, 12, u"Times New Roman");
+    doc.Sheet(U(c.css), false);
+    doc.Push(u"html");
+    doc.Push(u"body");
+    TProperties* el = nullptr;
+    for (const El& e : c.chain) {
+      const bool link = e.tag == "a" && e.attrs.find("href") != std::string::npos;
+      el = &doc.Push(U(e.tag), U(e.cls), U(e.id), link ? u"link" : u"", U(e.style));
+    }
+    const double fontPx = VarNumber(el->Props[FontSize]) * 96 / 72;
+    const int em = static_cast<int>(std::lround(fontPx));
+    ThtVMarginArray vm;
+    el->GetVMarginArray(vm);
+    ThtMarginArray m;
+    int autoCount = 0;
+    ResolveMarginArray(vm, 800, 600, em, em / 2, 3, autoCount, m, 96);
+    ThtMarginContext ctx;
+    InitMarginContext(800, 600, em, em / 2, 3, ctx);
+    ResolveVerticalMargins(vm, ctx, m, 96);
+    ThtFontInfo info;
+    el->FillFontInfo(info);
+    for (const std::string& p : c.props) {
+      const std::string theirs = t.value(p, "");
+      SCOPED_TRACE(p + " = " + theirs);
+      ++compared;
+      if (p == "color") {
+        EXPECT_EQ(Rgb(static_cast<uint32_t>(VarInt(el->Props[Color]))), theirs);
+      } else if (p == "background-color") {
+        const TColor bg = el->GetBackgroundColor();
+        EXPECT_EQ(bg == NoColor ? "rgba(0, 0, 0, 0)" : Rgb(bg), theirs);
+      } else if (p == "font-size") {
+        EXPECT_NEAR(fontPx, Px(theirs), 0.02);
+      } else if (p == "font-weight") {
+        EXPECT_EQ((info.iStyle & fsBold) != 0, std::atoi(theirs.c_str()) >= 600);
+      } else if (p == "font-style") {
+        EXPECT_EQ((info.iStyle & fsItalic) != 0, theirs == "italic");
+      } else if (p == "text-align" || p == "vertical-align") {
+        const int idx = p == "text-align" ? TextAlign : VerticalAlign;
+        EXPECT_EQ(css::ToUtf8(VarIsStr(el->Props[idx]) ? VarStr(el->Props[idx]) : u""), theirs);
+      } else if (p == "border-top-style") {
+        EXPECT_EQ(static_cast<int>(VarInt(vm[BorderTopStyle])), [&] {
+          ThtBorderStyle s = bssNone;
+          KeywordToBorderStyle(U(theirs), s);
+          return static_cast<int>(s);
+        }());
+      } else if (p == "border-top-color") {
+        EXPECT_EQ(Rgb(static_cast<uint32_t>(m[BorderTopColor])), theirs);
+      } else {
+        static const std::pair<const char*, int> kBox[] = {
+            {"margin-top", MarginTop},         {"margin-right", MarginRight}, {"margin-bottom", MarginBottom},
+            {"margin-left", MarginLeft},       {"padding-top", PaddingTop},   {"padding-right", PaddingRight},
+            {"padding-bottom", PaddingBottom}, {"padding-left", PaddingLeft}, {"border-top-width", BorderTopWidth}};
+        int index = -1;
+        for (const auto& [name, i] : kBox)
+          if (p == name) index = i;
+        ASSERT_GE(index, 0) << "property not handled by the test";
+        EXPECT_EQ(m[index], static_cast<int>(std::trunc(Px(theirs))));
+      }
+    }
+  }
+  EXPECT_GT(compared, 60);
+}
+
+void CheckColours(const json& data) {
+  const json& frame = data["colours"];
+  for (const auto& n : ColourNames()) {
+    TColor ours = 0;
+    ASSERT_TRUE(ParseColor(U(n), true, ours)) << n;
+    EXPECT_EQ(Rgb(ours), frame["n_" + n].value("color", "")) << n;
+  }
+  int k = 0;
+  for (const auto& f : kColourFunctions) {
+    TColor ours = 0;
+    ASSERT_TRUE(ParseColor(U(f), true, ours)) << f;
+    EXPECT_EQ(Rgb(ours), frame["f" + std::to_string(k++)].value("color", "")) << f;
+  }
+}
+
+// One test, so that the browser starts once however the tests are run (ctest runs each test in a process).
+TEST_F(ChromiumCheck, CascadeAndColoursMatch) {
+  CheckCascade(*Data);
+  CheckColours(*Data);
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview

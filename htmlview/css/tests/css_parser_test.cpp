@@ -1,0 +1,267 @@
+// The CSS parser: sheets from style elements and linked files, selectors and rule keys, declarations,
+// shorthands, comments, at-rules and style attributes.
+
+#include <gtest/gtest.h>
+
+#include "htmlview/css/css_parser.h"
+#include "htmlview/css/style_list.h"
+#include "htmlview/tests/fake_font_provider.h"
+#include "htmlview/tests/htmlview_fixture.h"
+#include "htmlview/tests/style_doc.h"
+
+namespace tidewell::htmlview {
+namespace {
+
+using test::StyleDoc;
+using test::Utf8;
+
+class CssParser : public test::HtmlViewTest {};
+
+std::u16string Text(const TProperties* p, int i) {
+  if (!p) return u"<no rule>";
+  const TPropValue& v = p->Props[static_cast<size_t>(i)];
+  if (VarIsStr(v)) return VarStr(v);
+  if (VarIsInt(v)) return u"#" + css::Widen(std::to_string(VarInt(v)));
+  return u"<empty>";
+}
+
+// The author rules only (the default sheet left out).
+std::vector<std::u16string> AuthorKeys(const char16_t* css) {
+  TStyleList styles;
+  auto buffer = TBuffer::CreateFromText(css, 1200, u"x.css");
+  THtmlStyleTagParser parser(false);
+  char16_t c = 0;
+  parser.DoStyle(styles, c, *buffer, u"", u"", true);
+  std::vector<std::u16string> keys;
+  for (const auto& [k, v] : styles.Rules()) keys.push_back(k);
+  return keys;
+}
+
+TEST_F(CssParser, InfoPageKeysAndStopAtEndTag) {
+  for (const char16_t* sheet : {test::kInfoPageSheet, test::kDevicePageSheet}) {
+    const std::u16string page = std::u16string(u"<!--") + sheet + u"--></style></head><body>";
+    auto buffer = TBuffer::CreateFromText(page, 1200, u"page");
+    TStyleList styles;
+    THtmlStyleTagParser parser(false);
+    char16_t c = 0;
+    parser.DoStyle(styles, c, *buffer, u"", u"", false);
+    EXPECT_EQ(c, u'<');
+    // The buffer is positioned to read the "<" of the end tag again.
+    EXPECT_EQ(buffer->NextChar(), u'<');
+    EXPECT_EQ(buffer->NextChar(), u'/');
+    std::vector<std::u16string> keys;
+    for (const auto& [k, v] : styles.Rules()) keys.push_back(k);
+    std::vector<std::u16string> expected = {u".b",  u".hex", u".pl20", u".pr20", u".rl",
+                                            u".rt", u".vmt", u"body",  u"td"};
+    if (sheet == test::kDevicePageSheet) expected = {u".b", u".hex", u".i", u".rt", u".topic", u".vmt", u"body", u"td"};
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(Text(styles.Find(u".hex"), FontFamily), u"\"courier new\", courier, monospace");
+    EXPECT_EQ(Text(styles.Find(u"body"), FontSize), u"80%");
+  }
+}
+
+TEST_F(CssParser, LessThanEndsOnlyAStyleElement) {
+  StyleDoc a;
+  EXPECT_EQ(a.Sheet(u"p { color: red; < margin-left: 3px } div { color: blue }", false), u'<');
+  EXPECT_EQ(a.Styles.Find(u"div"), nullptr);
+  StyleDoc b;
+  EXPECT_EQ(b.Sheet(u"p { color: red } < div { color: blue }", true), 0);
+  EXPECT_NE(b.Styles.Find(u"div"), nullptr);
+}
+
+TEST_F(CssParser, Declarations) {
+  StyleDoc d;
+  d.Sheet(
+      u"p { color = red; margin-left :3px ;; padding-top: 1px !important; padding-left: 2px ! bogus; "
+      u"width: 5px }");
+  const TProperties* p = d.Styles.Find(u"p");
+  EXPECT_EQ(Text(p, Color), u"#255");
+  EXPECT_EQ(Text(p, MarginLeft), u"3px");
+  EXPECT_EQ(Text(p, PaddingTop), u"1px");
+  EXPECT_TRUE(p->Important[PaddingTop]);
+  EXPECT_EQ(Text(p, PaddingLeft), u"2px");
+  EXPECT_FALSE(p->Important[PaddingLeft]);
+  EXPECT_EQ(Text(p, piWidth), u"5px");
+}
+
+TEST_F(CssParser, QuotesAreRespected) {
+  StyleDoc d;
+  d.Sheet(u"p { font-family: \"a}b;c\", serif; color: red } div { margin-left: 1px }");
+  EXPECT_EQ(Text(d.Styles.Find(u"p"), FontFamily), u"\"a}b;c\", serif");
+  EXPECT_EQ(Text(d.Styles.Find(u"p"), Color), u"#255");
+  EXPECT_EQ(Text(d.Styles.Find(u"div"), MarginLeft), u"1px");
+}
+
+TEST_F(CssParser, SelectorGroupsAndKeys) {
+  EXPECT_EQ(AuthorKeys(u"h1, a[href], p { color: red }"), (std::vector<std::u16string>{u"h1", u"p"}));
+  EXPECT_EQ(AuthorKeys(u"h1 + p, div { color: red }"), (std::vector<std::u16string>{u"div"}));
+  EXPECT_EQ(AuthorKeys(u".topic.b { color: red }"), AuthorKeys(u".b.topic { color: red }"));
+  EXPECT_EQ(AuthorKeys(u"A:Link#K.Z { color: red }"), (std::vector<std::u16string>{u"a.z#k:link"}));
+  EXPECT_EQ(AuthorKeys(u"*.x { color: red }"), (std::vector<std::u16string>{u".x"}));
+  EXPECT_EQ(AuthorKeys(u"ul li { color: red }"), (std::vector<std::u16string>{u"li 100010ul "}));
+  EXPECT_EQ(AuthorKeys(u"div>p { color: red } div > span { color: red }"),
+            (std::vector<std::u16string>{u"p 100010div> ", u"span 100011div> "}));
+  EXPECT_EQ(AuthorKeys(u"ol ul li.b.a { color: red }"), (std::vector<std::u16string>{u"li.a.b 200010ul ol "}));
+}
+
+TEST_F(CssParser, CommentsAndErrors) {
+  EXPECT_EQ(AuthorKeys(u"/**/p/* x */{ color:/**/red }"), (std::vector<std::u16string>{u"p"}));
+  // Slash, star, slash is a whole comment.
+  EXPECT_EQ(AuthorKeys(u"/*/ p { color: red } */ div { color: red }"), (std::vector<std::u16string>{u"div", u"p"}));
+  TStyleList styles;
+  auto buffer = TBuffer::CreateFromText(u"p { color: red } div { color: blue } /* never closed", 1200, u"broken.css");
+  THtmlStyleTagParser parser(false);
+  char16_t c = 0;
+  try {
+    parser.DoStyle(styles, c, *buffer, u"", u"", true);
+    FAIL() << "no error";
+  } catch (const EParseError& e) {
+    EXPECT_STREQ(e.what(), "Unterminated comment in style file: broken.css");
+  }
+  EXPECT_NE(styles.Find(u"p"), nullptr);
+  EXPECT_NE(styles.Find(u"div"), nullptr);
+}
+
+TEST_F(CssParser, AtRules) {
+  EXPECT_EQ(AuthorKeys(u"@media print { p { color: red } } @media screen { div { color: red } } h1 { color: red }"),
+            (std::vector<std::u16string>{u"div", u"h1"}));
+  EXPECT_EQ(AuthorKeys(u"@media all and (min-width: 100px) { div { color: red } }"),
+            (std::vector<std::u16string>{u"div"}));
+  EXPECT_EQ(AuthorKeys(u"@media ((( { div { color: red } }"), (std::vector<std::u16string>{u"div"}));
+  // Statements end at their ";" and blocks at their brace: the next rule keeps its selector.
+  EXPECT_EQ(AuthorKeys(u"@charset \"x;y\"; p { color: red }"), (std::vector<std::u16string>{u"p"}));
+  EXPECT_EQ(AuthorKeys(u"@font-face { font-family: x; } p { color: red }"), (std::vector<std::u16string>{u"p"}));
+  EXPECT_EQ(AuthorKeys(u"@import url(\"a.css\") print; p { color: red }"), (std::vector<std::u16string>{u"p"}));
+  EXPECT_EQ(AuthorKeys(u"@import 'a.css'; p { color: red }"), (std::vector<std::u16string>{u"p"}));
+}
+
+TEST_F(CssParser, MediaAttributeDecidesTheSheet) {
+  StyleDoc print;
+  char16_t c = u'?';
+  {
+    auto buffer = TBuffer::CreateFromText(u"p { color: red }", 1200, u"");
+    THtmlStyleTagParser parser(false);
+    parser.DoStyle(print.Styles, c, *buffer, u"", u"print", true);
+  }
+  EXPECT_EQ(c, u'?');
+  EXPECT_EQ(print.Styles.Find(u"p")->Props[Color], TPropValue());  // the default sheet's p has no colour
+  StyleDoc screen;
+  screen.Sheet(u"p { color: red }", true, u"screen, print");
+  EXPECT_EQ(Text(screen.Styles.Find(u"p"), Color), u"#255");
+}
+
+TEST_F(CssParser, MediaQueryLists) {
+  ThtMediaQueries q = ParseMediaQueryList(u"not print, screen and (min-width: 600px) and (color)");
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_TRUE(q[0].Negated);
+  EXPECT_EQ(q[0].MediaType, mtPrint);
+  EXPECT_EQ(q[1].MediaType, mtScreen);
+  ASSERT_EQ(q[1].Expressions.size(), 2u);
+  EXPECT_EQ(q[1].Expressions[0].Feature, mfWidth);
+  EXPECT_EQ(q[1].Expressions[0].Oper, moGe);
+  EXPECT_EQ(q[1].Expressions[0].Expression, u"600px");
+  EXPECT_EQ(q[1].Expressions[1].Oper, moIs);
+  q = ParseMediaQueryList(u"(((");
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].MediaType, mtAll);
+  EXPECT_FALSE(q[0].Negated);
+  q = ParseMediaQueryList(u"screen, (bad");
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].MediaType, mtScreen);
+  q = ParseMediaQueryList(u"hologram");
+  EXPECT_TRUE(q[0].Negated);
+}
+
+TEST_F(CssParser, Shorthands) {
+  struct Case {
+    const char16_t* decl;
+    std::vector<std::pair<int, std::u16string>> expected;
+  } cases[] = {
+      {u"margin: 1px", {{MarginTop, u"1px"}, {MarginRight, u"1px"}, {MarginBottom, u"1px"}, {MarginLeft, u"1px"}}},
+      {u"margin: 1px 2px", {{MarginTop, u"1px"}, {MarginRight, u"2px"}, {MarginBottom, u"1px"}, {MarginLeft, u"2px"}}},
+      {u"margin: 1px 2px 3px",
+       {{MarginTop, u"1px"}, {MarginRight, u"2px"}, {MarginBottom, u"3px"}, {MarginLeft, u"2px"}}},
+      {u"padding: 1px 2px 3px 4px",
+       {{PaddingTop, u"1px"}, {PaddingRight, u"2px"}, {PaddingBottom, u"3px"}, {PaddingLeft, u"4px"}}},
+      {u"border: 2px solid #ff0000",
+       {{BorderTopWidth, u"2px"}, {BorderLeftStyle, u"solid"}, {BorderBottomColor, u"#255"}}},
+      {u"border-left: dotted thin",
+       {{BorderLeftWidth, u"thin"}, {BorderLeftStyle, u"dotted"}, {BorderTopWidth, u"#-12345678"}}},
+      {u"border: 2px solid currentColor",
+       {{BorderTopWidth, u"2px"}, {BorderTopStyle, u"solid"}, {BorderTopColor, u"currentColor"}}},
+      {u"border-top: rgb(0, 0, 255) 1px", {{BorderTopColor, u"#16711680"}, {BorderTopStyle, u"none"}}},
+      {u"background: red url(a.png) no-repeat fixed left top 10px 20px",
+       {{BackgroundColor, u"#255"},
+        {BackgroundImage, u"url(a.png)"},
+        {BackgroundRepeat, u"no-repeat"},
+        {BackgroundAttachment, u"fixed"},
+        {BackgroundPosition, u"10px 20px"}}},
+      {u"background: blue",
+       {{BackgroundColor, u"#16711680"},
+        {BackgroundImage, u"none"},
+        {BackgroundPosition, u"0% 0%"},
+        {BackgroundRepeat, u"repeat"}}},
+      {u"font: bold 12px Arial",
+       {{FontStyle, u"normal"},
+        {FontVariant, u"normal"},
+        {FontWeight, u"bold"},
+        {FontSize, u"12px"},
+        {LineHeight, u"normal"},
+        {FontFamily, u"arial"}}},
+      {u"font: italic small-caps 10pt/1.5 'Courier New', monospace",
+       {{FontStyle, u"italic"},
+        {FontVariant, u"small-caps"},
+        {FontSize, u"10pt"},
+        {LineHeight, u"1.5"},
+        {FontFamily, u"'Courier New',monospace"}}},
+      {u"font: bold 12px", {{FontWeight, u"<no rule>"}, {FontSize, u"<no rule>"}}},
+      {u"list-style: square inside", {{ListStyleType, u"square"}}},
+      {u"list-style: none", {{ListStyleType, u"none"}, {ListStyleImage, u"none"}}},
+      {u"border-spacing: 3px", {{BorderSpacingHorz, u"3px"}, {BorderSpacingVert, u"3px"}}},
+      {u"border-spacing: 3px 4px", {{BorderSpacingHorz, u"3px"}, {BorderSpacingVert, u"4px"}}},
+  };
+  for (const auto& c : cases) {
+    TStyleList styles;
+    const std::u16string css = u"p { " + std::u16string(c.decl) + u" }";
+    auto buffer = TBuffer::CreateFromText(css, 1200, u"");
+    THtmlStyleTagParser parser(false);
+    char16_t ch = 0;
+    parser.DoStyle(styles, ch, *buffer, u"", u"", true);
+    for (const auto& [index, value] : c.expected)
+      EXPECT_EQ(Utf8(Text(styles.Find(u"p"), index)), Utf8(value)) << Utf8(c.decl) << " index " << index;
+  }
+}
+
+TEST_F(CssParser, StyleAttributes) {
+  TProperties p(false, 96);
+  ParseStyleAttribute(u"COLOR: Red; margin: 0 auto; background-image: url(rel/a.png); bogus: 1; width: 3px !important",
+                      p);
+  EXPECT_EQ(VarInt(p.Props[Color]), 0xFF);
+  EXPECT_EQ(Text(&p, MarginLeft), u"auto");
+  EXPECT_EQ(Text(&p, MarginTop), u"0");
+  EXPECT_EQ(Text(&p, BackgroundImage), u"url(rel/a.png)");  // kept relative
+  EXPECT_TRUE(p.Important[piWidth]);
+  TProperties q(false, 96);
+  ParseStyleAttribute(u"width: 7px", q);  // cut off by the end of input
+  EXPECT_EQ(Text(&q, piWidth), u"7px");
+}
+
+TEST_F(CssParser, LinkedSheetUrlsAreMadeAbsolute) {
+  TStyleList styles;
+  auto buffer = TBuffer::CreateFromText(
+      u"p { background-image: url('img/a.png') } div { background: url(http://x/b.png) }", 1200, u"");
+  THtmlStyleTagParser parser(false);
+  char16_t c = 0;
+  parser.DoStyle(styles, c, *buffer, u"/srv/site/", u"", true);
+  EXPECT_EQ(Text(styles.Find(u"p"), BackgroundImage), u"url(\"/srv/site/img/a.png\")");
+  EXPECT_EQ(Text(styles.Find(u"div"), BackgroundImage), u"url(\"http://x/b.png\")");
+}
+
+TEST_F(CssParser, NormalizeCompound) {
+  EXPECT_EQ(NormalizeCompoundSelector(u"td.topic.b"), u"td.b.topic");
+  EXPECT_EQ(NormalizeCompoundSelector(u":hover#x.b.a"), u".a.b#x:hover");
+  EXPECT_EQ(NormalizeCompoundSelector(u".topic.b"), u".b.topic");
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview

@@ -1,0 +1,80 @@
+// Media queries against the viewer's environment: a true-colour screen of its own window size.
+
+#include <gtest/gtest.h>
+
+#include "htmlview/css/css_parser.h"
+#include "htmlview/printing/media_match.h"
+#include "htmlview/tests/htmlview_fixture.h"
+
+namespace tidewell::htmlview {
+namespace {
+
+class MediaMatch : public test::HtmlViewTest {};
+
+bool Matches(const TMediaEnvironment& env, std::u16string_view list) {
+  for (const auto& q : ParseMediaQueryList(list))
+    if (MatchMediaQuery(env, q)) return true;
+  return false;
+}
+
+TEST_F(MediaMatch, EdgeCases) {
+  TMediaEnvironment wide{800, 600, 1920, 1080, 24, 96, 12};
+  TMediaEnvironment square{400, 400, 1920, 1080, 24, 96, 12};
+  struct Case {
+    const TMediaEnvironment* env;
+    const char16_t* query;
+    bool matches;
+  } cases[] = {
+      {&wide, u"screen", true},
+      {&wide, u"all", true},
+      {&wide, u"print", false},
+      {&wide, u"not print", true},
+      {&wide, u"not screen", false},
+      {&wide, u"hologram", false},
+      {&wide, u"screen and (min-width: 600px)", true},
+      {&wide, u"screen and (min-width: 801px)", false},
+      {&wide, u"screen and (max-width: 50%)", false},
+      {&wide, u"screen and (width: 800px)", true},
+      {&wide, u"screen and (max-height: 50em)", true},  // em is the viewer font: 12 * 50 = 600
+      {&wide, u"screen and (max-height: 49em)", false},
+      {&square, u"screen and (orientation: landscape)", false},
+      {&square, u"screen and (orientation: portrait)", true},
+      {&wide, u"screen and (orientation: landscape)", true},
+      {&wide, u"screen and (color)", true},
+      {&wide, u"screen and (min-color: 4)", true},
+      {&wide, u"screen and (color: 2.5)", false},
+      {&wide, u"screen and (color: 8)", true},
+      // A colour screen is not monochrome.
+      {&wide, u"screen and (monochrome)", false},
+      {&wide, u"screen and (monochrome: 0)", true},
+      {&wide, u"screen and (max-monochrome: 0)", true},
+      {&wide, u"screen and (color-index)", false},
+      {&wide, u"screen and (grid)", false},
+      {&wide, u"screen and (grid: 0)", true},
+      {&wide, u"screen and (grid: 2)", false},
+      {&wide, u"screen and (aspect-ratio: 4/3)", false},
+      {&wide, u"screen and (resolution: 96dpi)", false},
+      // A plain device-width compares for equality.
+      {&wide, u"screen and (device-width: 1920px)", true},
+      {&wide, u"screen and (device-width: 1024px)", false},
+      {&wide, u"screen and (device-width)", true},
+      {&wide, u"screen and (min-device-height: 1000px)", true},
+      {&wide, u"print, screen and (max-width: 1000px)", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Matches(*c.env, c.query), c.matches) << test::Utf8(c.query);
+}
+
+TEST_F(MediaMatch, EmIsTheViewerFontSize) {
+  TMediaEnvironment env{800, 600, 1920, 1080, 24, 96, -16};
+  EXPECT_TRUE(Matches(env, u"(min-width: 50em)"));
+  EXPECT_FALSE(Matches(env, u"(min-width: 50.1em)"));
+}
+
+TEST_F(MediaMatch, MonochromeScreen) {
+  TMediaEnvironment env{800, 600, 800, 600, 1, 96, 12};
+  EXPECT_TRUE(Matches(env, u"(monochrome)"));
+  EXPECT_FALSE(Matches(env, u"(color)"));
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview

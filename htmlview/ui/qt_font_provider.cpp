@@ -1,0 +1,81 @@
+#include "htmlview/ui/qt_font_provider.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <cmath>
+#include <memory>
+
+#include "htmlview/ui/font_alias_lookup.h"
+
+namespace tidewell::htmlview {
+
+namespace {
+
+QString ToQString(std::u16string_view s) {
+  return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
+}
+
+std::unique_ptr<TQtFontProvider> gProvider;
+
+}  // namespace
+
+TQtFontProvider::TQtFontProvider() {
+  for (const QString& f : QFontDatabase::families()) FFamilies.insert(f.toLower());
+}
+
+QFont TQtFontProvider::MakeFont(const ThtFontRequest& r) {
+  QFont f(ResolveFontAlias(ToQString(r.Name)));
+  f.setPixelSize(std::max(1, std::abs(r.Height)));
+  f.setBold(r.Style & fsBold);
+  f.setItalic(r.Style & fsItalic);
+  f.setUnderline(r.Style & fsUnderline);
+  f.setStrikeOut(r.Style & fsStrikeOut);
+  f.setKerning(false);
+  return f;
+}
+
+bool TQtFontProvider::GetTextMetrics(const ThtFontRequest& r, ThtTextMetrics& tm) {
+  const QFont f = MakeFont(r);
+  const QFontMetricsF fm(f);
+  tm.Ascent = static_cast<int>(std::lround(fm.ascent()));
+  tm.Descent = static_cast<int>(std::lround(fm.descent()));
+  tm.Height = tm.Ascent + tm.Descent;
+  // Qt has no internal leading: the em height is the pixel size, the rest of the cell counts as leading.
+  tm.InternalLeading = tm.Height - f.pixelSize();
+  tm.ExternalLeading = static_cast<int>(std::lround(fm.leading()));
+  tm.AveCharWidth = static_cast<int>(std::lround(fm.averageCharWidth()));
+  tm.MaxCharWidth = static_cast<int>(std::lround(fm.maxWidth()));
+  const QString family = QFontInfo(f).family();
+  tm.CharSet = QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol) &&
+                       !QFontDatabase::writingSystems(family).contains(QFontDatabase::Latin)
+                   ? SYMBOL_CHARSET
+                   : DEFAULT_CHARSET;
+  return true;
+}
+
+bool TQtFontProvider::IsFontInstalled(std::u16string_view name) {
+  const QString face = ToQString(name).trimmed();
+  if (FFamilies.contains(face.toLower())) return true;
+  const QString alias = ResolveFontAlias(face);
+  return alias.compare(face, Qt::CaseInsensitive) != 0 && FFamilies.contains(alias.toLower());
+}
+
+int TQtFontProvider::TextWidth(const ThtFontRequest& r, std::u16string_view text) {
+  const QFontMetricsF fm(MakeFont(r));
+  return static_cast<int>(std::lround(fm.horizontalAdvance(ToQString(text))));
+}
+
+void InitHtmlViewUi() {
+  if (gProvider) return;
+  gProvider = std::make_unique<TQtFontProvider>();
+  SetFontProvider(gProvider.get());
+}
+
+void FinalizeHtmlViewUi() {
+  if (FontProvider() == gProvider.get()) SetFontProvider(nullptr);
+  GlobalFontCache().Clear();
+  gProvider.reset();
+}
+
+}  // namespace tidewell::htmlview

@@ -1,0 +1,132 @@
+#include "testsupport/chromium_probe.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/child_process.h"
+
+namespace tidewell::test {
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool Executable(const std::string& path) {
+  return access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::string FindChromium() {
+  for (const char* p : {"/usr/bin/chromium", "/usr/bin/chromium-browser", "/usr/lib/chromium/chromium"})
+    if (Executable(p)) return p;
+  return {};
+}
+
+std::string HtmlAttributeEscape(const std::string& s) {
+  std::string r;
+  for (char c : s) {
+    switch (c) {
+      case '&':
+        r += "&amp;";
+        break;
+      case '"':
+        r += "&quot;";
+        break;
+      case '<':
+        r += "&lt;";
+        break;
+      case '>':
+        r += "&gt;";
+        break;
+      default:
+        r += c;
+    }
+  }
+  return r;
+}
+
+ChromiumProbeResult RunComputedStyleProbe(const std::vector<std::pair<std::string, std::string>>& frames,
+                                          const std::string& dir) {
+  ChromiumProbeResult result;
+  const std::string browser = FindChromium();
+  if (browser.empty()) {
+    result.Error = "chromium is not installed";
+    return result;
+  }
+  const char* src = std::getenv("TW_SOURCE_DIR");
+  const std::string probe = ReadFile(std::string(src ? src : ".") + "/testsupport/htmlview/computed_style_probe.js");
+  if (probe.empty()) {
+    result.Error = "the probe script was not found (TW_SOURCE_DIR)";
+    return result;
+  }
+  std::string page = "<!DOCTYPE HTML><html><head><meta charset=\"utf-8\"></head><body>\n";
+  for (const auto& [name, html] : frames)
+    page +=
+        "<iframe name=\"" + HtmlAttributeEscape(name) + "\" srcdoc=\"" + HtmlAttributeEscape(html) + "\"></iframe>\n";
+  page += "<script>\n" + probe + "\n</script></body></html>\n";
+  const std::string pagePath = dir + "/probe.html";
+  {
+    std::ofstream out(pagePath, std::ios::binary);
+    out << page;
+  }
+  TChildSpawn spawn;
+  spawn.Argv = {browser,
+                "--headless",
+                "--no-sandbox",
+                "--disable-gpu",
+                "--virtual-time-budget=5000",
+                "--user-data-dir=" + dir + "/profile",
+                "--dump-dom",
+                "file://" + pagePath};
+  spawn.UsePipes = true;
+  TChildProcess child;
+  if (int err = SpawnChild(spawn, child); err != 0) {
+    result.Error = "chromium could not be started (error " + std::to_string(err) + ")";
+    return result;
+  }
+  close(child.StdinFd);
+  child.StdinFd = -1;
+  std::string out, errText;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  bool outOpen = true, errOpen = child.StderrFd >= 0;
+  while ((outOpen || errOpen) && std::chrono::steady_clock::now() < deadline) {
+    pollfd fds[2] = {{outOpen ? child.StdoutFd : -1, POLLIN, 0}, {errOpen ? child.StderrFd : -1, POLLIN, 0}};
+    if (poll(fds, 2, 1000) <= 0) continue;
+    char buf[65536];
+    for (int k = 0; k < 2; ++k) {
+      if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t n = read(fds[k].fd, buf, sizeof buf);
+      if (n > 0) {
+        (k == 0 ? out : errText).append(buf, static_cast<size_t>(n));
+      } else if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        (k == 0 ? outOpen : errOpen) = false;
+      }
+    }
+  }
+  int status = 0;
+  StopChild(child.Pid, 2000, status);
+  CloseChildDescriptors(child);
+  const std::string open = "id=\"tw-result\">";
+  const size_t a = out.rfind(open);  // the result is appended last (the probe's own text names the id too)
+  const size_t b = a == std::string::npos ? a : out.find("</script>", a);
+  if (a == std::string::npos || b == std::string::npos) {
+    result.Error = "chromium printed no result; its errors: " + errText.substr(0, 2000);
+    return result;
+  }
+  result.Started = true;
+  result.Json = out.substr(a + open.size(), b - a - open.size());
+  return result;
+}
+
+}  // namespace tidewell::test
