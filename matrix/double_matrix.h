@@ -209,6 +209,20 @@ class TDoubleMatrix : public TBaseMathPersistence {
   std::unique_ptr<TDoubleMatrix> SolveLinEQ(const TDoubleMatrix& Value, int numRefinements = 0) const;
   void SolveLinEQInPlace(const TDoubleMatrix& Value, int numRefinements = 0);
 
+  // QR decomposition. QRDecompose: R the decomposition in place (reflectors below the diagonal), tau 1 high.
+  virtual TQRResult QRDecompose(std::unique_ptr<TDoubleMatrix>& R, std::unique_ptr<TDoubleMatrix>& tau) const;
+  // R alone (min(width, height) high, zero below the diagonal); on qrSingular the raw decomposition.
+  TQRResult QR(std::unique_ptr<TDoubleMatrix>& R) const;
+  // Q (min(width, height) orthonormal columns) and R; both nil on qrSingular.
+  TQRResult QRFull(std::unique_ptr<TDoubleMatrix>& Q, std::unique_ptr<TDoubleMatrix>& R) const;
+  // Least-squares solution of this x = b (b's first column); x nil on qrSingular. The in-place form leaves this
+  // matrix holding its QR decomposition.
+  TQRResult SolveLeastSquares(std::unique_ptr<TDoubleMatrix>& x, const TDoubleMatrix& b) const;
+  TQRResult SolveLeastSquaresInPlace(std::unique_ptr<TDoubleMatrix>& x, const TDoubleMatrix& b);
+  // L of A = L transpose(L) (zero above the diagonal); nil on crNoPositiveDefinite. Only the lower triangle of
+  // the window is read.
+  TCholeskyResult Cholesky(std::unique_ptr<TDoubleMatrix>& Chol) const;
+
  protected:
   void WriteProperties() override;
 

@@ -1,0 +1,108 @@
+// The decompositions of TDoubleMatrix: QR and least squares, Cholesky, singular values and eigenvalues. The
+// numeric work happens in the raw routines; these operations check the sizes and own the result matrices.
+
+#include <algorithm>
+
+#include "matrix/double_matrix.h"
+#include "matrix/cholesky.h"
+#include "matrix/householder_qr.h"
+
+namespace tidewell {
+
+namespace {
+
+void ZeroBelowDiagonal(TDoubleMatrix& m) {
+  for (int y = 1; y < m.GetHeight(); ++y)
+    for (int x = 0; x < std::min(y, m.GetWidth()); ++x) m.SetItems(x, y, 0);
+}
+
+}  // namespace
+
+TQRResult TDoubleMatrix::QRDecompose(std::unique_ptr<TDoubleMatrix>& R, std::unique_ptr<TDoubleMatrix>& tau) const {
+  R.reset();
+  tau.reset();
+  CheckNotEmpty();
+  try {
+    R = Clone();
+    tau = ResultClass(fSubWidth, 1);
+    const bool singular =
+        QRDecompInPlace(R->StartElement(), R->LineWidth(), fSubWidth, fLinEQProgress, tau->StartElement(), fSubHeight);
+    return singular ? TQRResult::qrSingular : TQRResult::qrOK;
+  } catch (...) {
+    R.reset();
+    tau.reset();
+    throw;
+  }
+}
+
+TQRResult TDoubleMatrix::QR(std::unique_ptr<TDoubleMatrix>& R) const {
+  std::unique_ptr<TDoubleMatrix> tau;
+  const TQRResult result = QRDecompose(R, tau);
+  if (result == TQRResult::qrSingular) return result;
+  R->Resize(fSubWidth, std::min(fSubWidth, fSubHeight));
+  ZeroBelowDiagonal(*R);
+  return TQRResult::qrOK;
+}
+
+TQRResult TDoubleMatrix::QRFull(std::unique_ptr<TDoubleMatrix>& Q, std::unique_ptr<TDoubleMatrix>& R) const {
+  Q.reset();
+  std::unique_ptr<TDoubleMatrix> tau;
+  const TQRResult result = QRDecompose(R, tau);
+  if (result == TQRResult::qrSingular) {
+    R.reset();
+    return result;
+  }
+  try {
+    Q = R->FullCopy();
+    QFromQRInPlace(Q->StartElement(), Q->LineWidth(), fSubWidth, fLinEQProgress, tau->StartElement(), fSubHeight);
+    const int k = std::min(fSubWidth, fSubHeight);
+    if (fSubWidth != fSubHeight) {
+      Q->SetSubMatrix(0, 0, k, fSubHeight);
+      Q = Q->Clone();
+      R->SetSubMatrix(0, 0, fSubWidth, k);
+      R = R->Clone();
+    }
+    ZeroBelowDiagonal(*R);
+  } catch (...) {
+    Q.reset();
+    R.reset();
+    throw;
+  }
+  return TQRResult::qrOK;
+}
+
+TQRResult TDoubleMatrix::SolveLeastSquares(std::unique_ptr<TDoubleMatrix>& x, const TDoubleMatrix& b) const {
+  x.reset();
+  CheckNotEmpty();
+  if (fSubHeight < fSubWidth) RaiseMatrixError("Height must be at least width");
+  auto copy = Clone();
+  return copy->SolveLeastSquaresInPlace(x, b);
+}
+
+TQRResult TDoubleMatrix::SolveLeastSquaresInPlace(std::unique_ptr<TDoubleMatrix>& x, const TDoubleMatrix& b) {
+  x.reset();
+  CheckNotEmpty();
+  if (fSubHeight < fSubWidth) RaiseMatrixError("Height must be at least width");
+  if (b.fSubHeight < fSubHeight || b.fSubWidth < 1) RaiseMatrixError("Dimension error");
+  x = ResultClass(1, fSubWidth);
+  const TQRResult result = QRLeastSquares(x->StartElement(), x->LineWidth(), StartElement(), nullptr, fSubHeight,
+                                          fSubWidth, b.LineWidth(), b.StartElement(), fLineWidth);
+  if (result == TQRResult::qrSingular) x.reset();
+  return result;
+}
+
+TCholeskyResult TDoubleMatrix::Cholesky(std::unique_ptr<TDoubleMatrix>& Chol) const {
+  Chol.reset();
+  if (fSubWidth < 1 || fSubWidth != fSubHeight)
+    RaiseMatrixError("Cholesky decomposition is only allowed on square matrices");
+  // Only a non-positive pivot is a result; anything else (out of memory included) propagates.
+  auto L = FullCopy();
+  const TCholeskyResult result = CholeskyInPlace(L->StartElement(), L->LineWidth(), fSubWidth, fLinEQProgress, 0);
+  if (result != TCholeskyResult::crOk) return result;
+  for (int y = 0; y < fSubHeight; ++y)
+    for (int x = y + 1; x < fSubWidth; ++x) L->SetItems(x, y, 0);
+  Chol = std::move(L);
+  return result;
+}
+
+}  // namespace tidewell
