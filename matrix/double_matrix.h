@@ -222,6 +222,15 @@ class TDoubleMatrix : public TBaseMathPersistence {
   // L of A = L transpose(L) (zero above the diagonal); nil on crNoPositiveDefinite. Only the lower triangle of
   // the window is read.
   TCholeskyResult Cholesky(std::unique_ptr<TDoubleMatrix>& Chol) const;
+  // this = U diag(W) V with V's rows the right singular vectors; k = min(width, height): U height x k, V k x width,
+  // W k values (a column vector) or, with onlyDiagElements false, a k x k diagonal matrix. All nil on
+  // srNoConvergence.
+  TSVDResult SVD(std::unique_ptr<TDoubleMatrix>& U, std::unique_ptr<TDoubleMatrix>& V, std::unique_ptr<TDoubleMatrix>& W,
+                 bool onlyDiagElements = false) const;
+  // The Moore-Penrose pseudo-inverse (height wide, width high); nil (function form) or unchanged (in place) on
+  // srNoConvergence.
+  TSVDResult PseudoInversion(std::unique_ptr<TDoubleMatrix>& Mtx) const;
+  TSVDResult PseudoInversionInPlace();
 
  protected:
   void WriteProperties() override;

@@ -2,10 +2,12 @@
 // numeric work happens in the raw routines; these operations check the sizes and own the result matrices.
 
 #include <algorithm>
+#include <vector>
 
 #include "matrix/double_matrix.h"
 #include "matrix/cholesky.h"
 #include "matrix/householder_qr.h"
+#include "matrix/svd.h"
 
 namespace tidewell {
 
@@ -103,6 +105,71 @@ TCholeskyResult TDoubleMatrix::Cholesky(std::unique_ptr<TDoubleMatrix>& Chol) co
     for (int x = y + 1; x < fSubWidth; ++x) L->SetItems(x, y, 0);
   Chol = std::move(L);
   return result;
+}
+
+TSVDResult TDoubleMatrix::SVD(std::unique_ptr<TDoubleMatrix>& U, std::unique_ptr<TDoubleMatrix>& V,
+                               std::unique_ptr<TDoubleMatrix>& W, bool onlyDiagElements) const {
+  U.reset();
+  V.reset();
+  W.reset();
+  if (fSubWidth < 1 || fSubHeight < 1) RaiseMatrixError("Dimension error");
+  const int k = std::min(fSubWidth, fSubHeight);
+  TSVDResult result;
+  try {
+    W = onlyDiagElements ? ResultClass(1, k) : ResultClass(k, k);
+    std::vector<double> values(static_cast<std::size_t>(k));
+    if (fSubHeight >= fSubWidth) {
+      U = Clone();
+      V = ResultClass(fSubWidth, fSubWidth);
+      result = SVDDecomposeWithCopy(U->StartElement(), U->LineWidth(), StartElement(), fLineWidth, fSubWidth,
+                                    fLinEQProgress, SVDPanelSize, V->LineWidth(), V->StartElement(), values.data(),
+                                    fSubHeight);
+    } else {
+      // The transpose is tall: its left vectors are this matrix's right ones.
+      V = Transpose();
+      U = ResultClass(fSubHeight, fSubHeight);
+      result = SVDDecompose(V->StartElement(), V->LineWidth(), fSubHeight, fLinEQProgress, SVDPanelSize,
+                            U->LineWidth(), U->StartElement(), values.data(), fSubWidth);
+      U->TransposeInPlace();
+      V->TransposeInPlace();
+    }
+    if (result != TSVDResult::srOk) {
+      U.reset();
+      V.reset();
+      W.reset();
+      return result;
+    }
+    for (int i = 0; i < k; ++i) {
+      if (onlyDiagElements)
+        W->SetItems(0, i, values[i]);
+      else
+        W->SetItems(i, i, values[i]);
+    }
+  } catch (...) {
+    U.reset();
+    V.reset();
+    W.reset();
+    throw;
+  }
+  return result;
+}
+
+TSVDResult TDoubleMatrix::PseudoInversion(std::unique_ptr<TDoubleMatrix>& Mtx) const {
+  Mtx.reset();
+  if (fSubWidth < 1 || fSubHeight < 1) RaiseMatrixError("Dimension error");
+  auto result = ResultClass(fSubHeight, fSubWidth);
+  const TSVDResult r = PseudoInverse(result->StartElement(), result->LineWidth(), StartElement(), fLinEQProgress,
+                                     fSubHeight, fSubWidth, fLineWidth);
+  if (r == TSVDResult::srOk) Mtx = std::move(result);
+  return r;
+}
+
+TSVDResult TDoubleMatrix::PseudoInversionInPlace() {
+  // Works on a copy: the matrix stays as it was when the decomposition does not converge.
+  std::unique_ptr<TDoubleMatrix> inverse;
+  const TSVDResult r = PseudoInversion(inverse);
+  if (r == TSVDResult::srOk) TakeOver(*inverse);
+  return r;
 }
 
 }  // namespace tidewell
