@@ -231,6 +231,16 @@ class TDoubleMatrix : public TBaseMathPersistence {
   // srNoConvergence.
   TSVDResult PseudoInversion(std::unique_ptr<TDoubleMatrix>& Mtx) const;
   TSVDResult PseudoInversionInPlace();
+  // Eigenvalues of a symmetric matrix (only the lower triangle read): EigVals n high and 1 wide, EigVect with
+  // the vectors in its columns. Unsorted. Nil outputs unless qlOk.
+  TEigenvalueConvergence SymEig(std::unique_ptr<TDoubleMatrix>& EigVals) const;
+  TEigenvalueConvergence SymEig(std::unique_ptr<TDoubleMatrix>& EigVals, std::unique_ptr<TDoubleMatrix>& EigVect) const;
+  // Eigenvalues of a general matrix: EigVals n high and 2 wide (real, imaginary part); EigVect with the
+  // vectors in its columns, a complex pair as real and imaginary part of the first value's vector. With
+  // normEigVecs every vector's component of largest magnitude becomes 1. Nil outputs unless qlOk.
+  TEigenvalueConvergence Eig(std::unique_ptr<TDoubleMatrix>& EigVals) const;
+  TEigenvalueConvergence Eig(std::unique_ptr<TDoubleMatrix>& EigVals, std::unique_ptr<TDoubleMatrix>& EigVect,
+                             bool normEigVecs = false) const;
 
  protected:
   void WriteProperties() override;

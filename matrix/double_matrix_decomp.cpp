@@ -6,6 +6,7 @@
 
 #include "matrix/double_matrix.h"
 #include "matrix/cholesky.h"
+#include "matrix/eigen_solvers.h"
 #include "matrix/householder_qr.h"
 #include "matrix/svd.h"
 
@@ -170,6 +171,64 @@ TSVDResult TDoubleMatrix::PseudoInversionInPlace() {
   const TSVDResult r = PseudoInversion(inverse);
   if (r == TSVDResult::srOk) TakeOver(*inverse);
   return r;
+}
+
+TEigenvalueConvergence TDoubleMatrix::SymEig(std::unique_ptr<TDoubleMatrix>& EigVals) const {
+  std::unique_ptr<TDoubleMatrix> vectors;
+  return SymEig(EigVals, vectors);
+}
+
+TEigenvalueConvergence TDoubleMatrix::SymEig(std::unique_ptr<TDoubleMatrix>& EigVals,
+                                             std::unique_ptr<TDoubleMatrix>& EigVect) const {
+  EigVals.reset();
+  EigVect.reset();
+  if (fSubWidth < 1 || fSubWidth != fSubHeight)
+    RaiseMatrixError("Eigenvalue calculation only allowed on square matrices");
+  auto values = ResultClass(1, fSubWidth);
+  auto vectors = ResultClass(fSubWidth, fSubWidth);
+  const TEigenvalueConvergence result = SymEigInPlace(StartElement(), fLineWidth, fSubWidth, values->StartElement(),
+                                                      vectors->StartElement(), vectors->LineWidth());
+  if (result != TEigenvalueConvergence::qlOk) return result;
+  EigVals = std::move(values);
+  EigVect = std::move(vectors);
+  return result;
+}
+
+TEigenvalueConvergence TDoubleMatrix::Eig(std::unique_ptr<TDoubleMatrix>& EigVals) const {
+  EigVals.reset();
+  if (fSubWidth < 1 || fSubWidth != fSubHeight) RaiseMatrixError("Eigenvalues are only defined for square matrices");
+  std::vector<double> wr(static_cast<std::size_t>(fSubWidth)), wi(static_cast<std::size_t>(fSubWidth));
+  const TEigenvalueConvergence result =
+      EigInPlace(StartElement(), fLineWidth, fSubWidth, wr.data(), wi.data(), nullptr, 0);
+  if (result != TEigenvalueConvergence::qlOk) return result;
+  auto values = ResultClass(2, fSubWidth);
+  for (int i = 0; i < fSubWidth; ++i) {
+    values->SetItems(0, i, wr[i]);
+    values->SetItems(1, i, wi[i]);
+  }
+  EigVals = std::move(values);
+  return result;
+}
+
+TEigenvalueConvergence TDoubleMatrix::Eig(std::unique_ptr<TDoubleMatrix>& EigVals,
+                                          std::unique_ptr<TDoubleMatrix>& EigVect, bool normEigVecs) const {
+  EigVals.reset();
+  EigVect.reset();
+  if (fSubWidth < 1 || fSubWidth != fSubHeight) RaiseMatrixError("Eigenvalues are only defined for square matrices");
+  std::vector<double> wr(static_cast<std::size_t>(fSubWidth)), wi(static_cast<std::size_t>(fSubWidth));
+  auto vectors = ResultClass(fSubWidth, fSubWidth);
+  const TEigenvalueConvergence result = EigInPlace(StartElement(), fLineWidth, fSubWidth, wr.data(), wi.data(),
+                                                   vectors->StartElement(), vectors->LineWidth());
+  if (result != TEigenvalueConvergence::qlOk) return result;
+  if (normEigVecs) NormalizeEigVectors(vectors->StartElement(), vectors->LineWidth(), fSubWidth, wi.data());
+  auto values = ResultClass(2, fSubWidth);
+  for (int i = 0; i < fSubWidth; ++i) {
+    values->SetItems(0, i, wr[i]);
+    values->SetItems(1, i, wi[i]);
+  }
+  EigVals = std::move(values);
+  EigVect = std::move(vectors);
+  return result;
 }
 
 }  // namespace tidewell
