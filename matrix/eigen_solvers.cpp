@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "matrix/kernel_dispatch.h"
 #include "matrix/matrix_errors.h"
 
 namespace tidewell {
@@ -85,11 +86,19 @@ void Tridiagonalise(const TView& a, int n, double* d, double* e) {
   e[0] = 0;
   for (int i = 0; i < n; ++i) {
     const int l = i - 1;
-    if (d[i] != 0) {
-      for (int j = 0; j <= l; ++j) {
-        double g = 0;
-        for (int k = 0; k <= l; ++k) g += a(i, k) * a(k, j);
-        for (int k = 0; k <= l; ++k) a(k, j) -= g * a(k, i);
+    if (d[i] != 0 && l >= 0) {
+      // g(j) = sum over k of a(i, k) a(k, j), then a(k, j) -= g(j) a(k, i): row by row over contiguous memory
+      // (column i and row i are not changed by the update, so the order of the j does not matter).
+      std::vector<double> g(static_cast<std::size_t>(l) + 1, 0.0);
+      for (int k = 0; k <= l; ++k) {
+        const double f = a(i, k);
+        const double* ak = &a(k, 0);
+        for (int j = 0; j <= l; ++j) g[j] += f * ak[j];
+      }
+      for (int k = 0; k <= l; ++k) {
+        const double f = a(k, i);
+        double* ak = &a(k, 0);
+        for (int j = 0; j <= l; ++j) ak[j] -= g[j] * f;
       }
     }
     d[i] = a(i, i);
@@ -131,10 +140,13 @@ TEigenvalueConvergence TridiagonalQL(double* d, double* e, int n, const TView& z
           r = (d[i] - g) * s + 2 * c * b;
           d[i + 1] = g + (p = s * r);
           g = c * r - b;
+          // z holds the vectors in rows here (the transpose): each rotation runs over contiguous memory.
+          double* zi = &z(i, 0);
+          double* zi1 = &z(i + 1, 0);
           for (int k = 0; k < n; ++k) {
-            f = z(k, i + 1);
-            z(k, i + 1) = s * z(k, i) + c * f;
-            z(k, i) = c * z(k, i) - s * f;
+            f = zi1[k];
+            zi1[k] = s * zi[k] + c * f;
+            zi[k] = c * zi[k] - s * f;
           }
         }
         if (r == 0 && i >= l) continue;
@@ -469,7 +481,10 @@ TEigenvalueConvergence SymEigInPlace(const double* A, TLineWidth LineWidthA, int
       z(y, x) = *(reinterpret_cast<const double*>(reinterpret_cast<const char*>(A) + y * LineWidthA) + x);
   std::vector<double> e(static_cast<std::size_t>(n));
   Tridiagonalise(z, n, D, e.data());
-  return TridiagonalQL(D, e.data(), n, z);
+  KernelTransposeInPlace(Z, LineWidthZ, n);
+  const TEigenvalueConvergence result = TridiagonalQL(D, e.data(), n, z);
+  KernelTransposeInPlace(Z, LineWidthZ, n);
+  return result;
 }
 
 TEigenvalueConvergence EigInPlace(const double* A, TLineWidth LineWidthA, int n, double* WR, double* WI, double* Z,
