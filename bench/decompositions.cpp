@@ -94,11 +94,17 @@ void UseLevel(benchmark::State& state) {
   state.SetLabel("level " + std::to_string(static_cast<int>(CurrentKernelLevel())));
 }
 
-double QRFlops(double m, double n) { return 2 * m * n * n - 2 * n * n * n / 3; }
-double SVDFlops(double m, double n) { return 14 * m * n * n + 8 * n * n * n; }
+double QRFlops(double m, double n) {
+  return 2 * m * n * n - 2 * n * n * n / 3;
+}
+double SVDFlops(double m, double n) {
+  return 14 * m * n * n + 8 * n * n * n;
+}
 
 // Sizes: n x n for n = range(0), except the tall 10,000 x 8 SVD (range(0) = 8).
-int Height(int n) { return n == 8 ? 10000 : n; }
+int Height(int n) {
+  return n == 8 ? 10000 : n;
+}
 
 void BM_QR_ours(benchmark::State& state) {
   UseLevel(state);
@@ -128,8 +134,12 @@ void QRLapack(benchmark::State& state, const TLapack* l) {
   }
   SetFlops(state, QRFlops(m, n));
 }
-void BM_QR_reference(benchmark::State& state) { QRLapack(state, &Reference()); }
-void BM_QR_openblas(benchmark::State& state) { QRLapack(state, OpenBLAS()); }
+void BM_QR_reference(benchmark::State& state) {
+  QRLapack(state, &Reference());
+}
+void BM_QR_openblas(benchmark::State& state) {
+  QRLapack(state, OpenBLAS());
+}
 
 void BM_Cholesky_ours(benchmark::State& state) {
   UseLevel(state);
@@ -159,8 +169,12 @@ void CholeskyLapack(benchmark::State& state, const TLapack* l) {
   }
   SetFlops(state, double(n) * n * n / 3);
 }
-void BM_Cholesky_reference(benchmark::State& state) { CholeskyLapack(state, &Reference()); }
-void BM_Cholesky_openblas(benchmark::State& state) { CholeskyLapack(state, OpenBLAS()); }
+void BM_Cholesky_reference(benchmark::State& state) {
+  CholeskyLapack(state, &Reference());
+}
+void BM_Cholesky_openblas(benchmark::State& state) {
+  CholeskyLapack(state, OpenBLAS());
+}
 
 void BM_SVD_ours(benchmark::State& state) {
   UseLevel(state);
@@ -191,14 +205,17 @@ void SVDLapack(benchmark::State& state, const TLapack* l) {
   std::vector<double> work(static_cast<std::size_t>(lwork));
   for (auto _ : state) {
     w = a;
-    l->gesvd("S", "S", &m, &n, w.data(), &m, s.data(), u.data(), &m, vt.data(), &n, work.data(), &lwork, &info, 1,
-             1);
+    l->gesvd("S", "S", &m, &n, w.data(), &m, s.data(), u.data(), &m, vt.data(), &n, work.data(), &lwork, &info, 1, 1);
     benchmark::DoNotOptimize(u.data());
   }
   SetFlops(state, SVDFlops(m, n));
 }
-void BM_SVD_reference(benchmark::State& state) { SVDLapack(state, &Reference()); }
-void BM_SVD_openblas(benchmark::State& state) { SVDLapack(state, OpenBLAS()); }
+void BM_SVD_reference(benchmark::State& state) {
+  SVDLapack(state, &Reference());
+}
+void BM_SVD_openblas(benchmark::State& state) {
+  SVDLapack(state, OpenBLAS());
+}
 
 void BM_SymEig_ours(benchmark::State& state) {
   UseLevel(state);
@@ -232,8 +249,12 @@ void SymEigLapack(benchmark::State& state, const TLapack* l) {
   }
   SetFlops(state, 9.0 * n * n * n);
 }
-void BM_SymEig_reference(benchmark::State& state) { SymEigLapack(state, &Reference()); }
-void BM_SymEig_openblas(benchmark::State& state) { SymEigLapack(state, OpenBLAS()); }
+void BM_SymEig_reference(benchmark::State& state) {
+  SymEigLapack(state, &Reference());
+}
+void BM_SymEig_openblas(benchmark::State& state) {
+  SymEigLapack(state, OpenBLAS());
+}
 
 void OursSizes(benchmark::internal::Benchmark* b, bool tall) {
   for (int level : {0, 3})

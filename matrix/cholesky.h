@@ -9,7 +9,6 @@
 namespace tidewell {
 
 // blockSize 0 means the library's 24; from blockSize >= n on the unblocked form runs.
-TCholeskyResult CholeskyInPlace(double* A, TLineWidth LineWidth, int n, const TLinEquProgress& progress,
-                                int blockSize);
+TCholeskyResult CholeskyInPlace(double* A, TLineWidth LineWidth, int n, const TLinEquProgress& progress, int blockSize);
 
 }  // namespace tidewell

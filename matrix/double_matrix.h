@@ -225,8 +225,8 @@ class TDoubleMatrix : public TBaseMathPersistence {
   // this = U diag(W) V with V's rows the right singular vectors; k = min(width, height): U height x k, V k x width,
   // W k values (a column vector) or, with onlyDiagElements false, a k x k diagonal matrix. All nil on
   // srNoConvergence.
-  TSVDResult SVD(std::unique_ptr<TDoubleMatrix>& U, std::unique_ptr<TDoubleMatrix>& V, std::unique_ptr<TDoubleMatrix>& W,
-                 bool onlyDiagElements = false) const;
+  TSVDResult SVD(std::unique_ptr<TDoubleMatrix>& U, std::unique_ptr<TDoubleMatrix>& V,
+                 std::unique_ptr<TDoubleMatrix>& W, bool onlyDiagElements = false) const;
   // The Moore-Penrose pseudo-inverse (height wide, width high); nil (function form) or unchanged (in place) on
   // srNoConvergence.
   TSVDResult PseudoInversion(std::unique_ptr<TDoubleMatrix>& Mtx) const;

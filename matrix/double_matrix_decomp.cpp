@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "matrix/double_matrix.h"
 #include "matrix/cholesky.h"
+#include "matrix/double_matrix.h"
 #include "matrix/eigen_solvers.h"
 #include "matrix/householder_qr.h"
 #include "matrix/svd.h"
@@ -109,7 +109,7 @@ TCholeskyResult TDoubleMatrix::Cholesky(std::unique_ptr<TDoubleMatrix>& Chol) co
 }
 
 TSVDResult TDoubleMatrix::SVD(std::unique_ptr<TDoubleMatrix>& U, std::unique_ptr<TDoubleMatrix>& V,
-                               std::unique_ptr<TDoubleMatrix>& W, bool onlyDiagElements) const {
+                              std::unique_ptr<TDoubleMatrix>& W, bool onlyDiagElements) const {
   U.reset();
   V.reset();
   W.reset();
@@ -122,15 +122,15 @@ TSVDResult TDoubleMatrix::SVD(std::unique_ptr<TDoubleMatrix>& U, std::unique_ptr
     if (fSubHeight >= fSubWidth) {
       U = Clone();
       V = ResultClass(fSubWidth, fSubWidth);
-      result = SVDDecomposeWithCopy(U->StartElement(), U->LineWidth(), StartElement(), fLineWidth, fSubWidth,
-                                    fLinEQProgress, SVDPanelSize, V->LineWidth(), V->StartElement(), values.data(),
-                                    fSubHeight);
+      result =
+          SVDDecomposeWithCopy(U->StartElement(), U->LineWidth(), StartElement(), fLineWidth, fSubWidth, fLinEQProgress,
+                               SVDPanelSize, V->LineWidth(), V->StartElement(), values.data(), fSubHeight);
     } else {
       // The transpose is tall: its left vectors are this matrix's right ones.
       V = Transpose();
       U = ResultClass(fSubHeight, fSubHeight);
-      result = SVDDecompose(V->StartElement(), V->LineWidth(), fSubHeight, fLinEQProgress, SVDPanelSize,
-                            U->LineWidth(), U->StartElement(), values.data(), fSubWidth);
+      result = SVDDecompose(V->StartElement(), V->LineWidth(), fSubHeight, fLinEQProgress, SVDPanelSize, U->LineWidth(),
+                            U->StartElement(), values.data(), fSubWidth);
       U->TransposeInPlace();
       V->TransposeInPlace();
     }

@@ -103,8 +103,8 @@ void FormT(const double* V, TLineWidth LineWidthV, int b, int rows, const double
       // T(0..i-1, i) := -tau_i * transpose(V(i.., 0..i-1)) * v_i, v_i(i) = 1.
       double* col = At(T, lwT, i, 0);
       if (rows - i - 1 > 0)
-        KernelMatVecMultT(col, lwT, At(V, LineWidthV, 0, i + 1), At(V, LineWidthV, i, i + 1), LineWidthV, LineWidthV,
-                          i, rows - i - 1, -tau[i], 0);
+        KernelMatVecMultT(col, lwT, At(V, LineWidthV, 0, i + 1), At(V, LineWidthV, i, i + 1), LineWidthV, LineWidthV, i,
+                          rows - i - 1, -tau[i], 0);
       else
         for (int c = 0; c < i; ++c) *At(T, lwT, i, c) = 0;
       for (int c = 0; c < i; ++c) *At(T, lwT, i, c) -= tau[i] * *At(V, LineWidthV, c, i);
@@ -211,8 +211,8 @@ void HouseholderApplyLeft(const double* v, TLineWidth incV, double* C, double* w
   KernelRank1Update(C, LineWidthC, width, height, v, work, incV, 8, -tau);
 }
 
-void HouseholderApplyRight(const double* v, TLineWidth incV, double* C, double* work, double tau, int height,
-                           int width, TLineWidth LineWidthC) {
+void HouseholderApplyRight(const double* v, TLineWidth incV, double* C, double* work, double tau, int height, int width,
+                           TLineWidth LineWidthC) {
   if (tau == 0 || width <= 0 || height <= 0) return;
   KernelMatVecMult(work, 8, C, v, LineWidthC, incV, width, height, 1, 0);
   KernelRank1Update(C, LineWidthC, width, height, work, v, 8, incV, -tau);
@@ -309,8 +309,8 @@ void LeftQFromQRBlocked(double* A, TLineWidth LineWidth, int width, const TLinEq
   KernelTranspose(A, LineWidth, t.data(), lwT, height, width);
 }
 
-TQRResult QRLeastSquares(double* x, TLineWidth LineWidthX, double* A, double* work, int m, int n,
-                         TLineWidth LineWidthB, const double* b, TLineWidth LineWidthA) {
+TQRResult QRLeastSquares(double* x, TLineWidth LineWidthX, double* A, double* work, int m, int n, TLineWidth LineWidthB,
+                         const double* b, TLineWidth LineWidthA) {
   TW_MATRIX_ASSERT(m >= n, "Error function only defined for height >= width");
   const int len = (n + 1) & ~1;
   std::unique_ptr<void, TFreeDeleter> own;

@@ -27,8 +27,8 @@ bool HouseholderGenerate(double* x, TLineWidth incX, int n, double& tau, double&
 // width (left) or height (right) doubles.
 void HouseholderApplyLeft(const double* v, TLineWidth incV, double* C, double* work, double tau, int height, int width,
                           TLineWidth LineWidthC);
-void HouseholderApplyRight(const double* v, TLineWidth incV, double* C, double* work, double tau, int height,
-                           int width, TLineWidth LineWidthC);
+void HouseholderApplyRight(const double* v, TLineWidth incV, double* C, double* work, double tau, int height, int width,
+                           TLineWidth LineWidthC);
 
 // QR decomposition in place of the height x width matrix. Returns true when R has an exactly zero diagonal
 // element (reported upward as qrSingular). work: nil or QRWorkMemSize(width, blockSize) zero-filled bytes.
@@ -50,8 +50,8 @@ long long QRWorkMemSize(int width, int blockSize);
 
 // Least-squares solution x (n values at x's line width) of A x = b (m >= n); A is overwritten by its QR
 // decomposition. qrSingular (x untouched) when R has a zero diagonal element.
-TQRResult QRLeastSquares(double* x, TLineWidth LineWidthX, double* A, double* work, int m, int n,
-                         TLineWidth LineWidthB, const double* b, TLineWidth LineWidthA);
+TQRResult QRLeastSquares(double* x, TLineWidth LineWidthX, double* A, double* work, int m, int n, TLineWidth LineWidthB,
+                         const double* b, TLineWidth LineWidthA);
 
 // Observation of the blocking for tests: called with (first column, columns, blocked) for every panel that the
 // decomposition factorises. Not thread-safe; empty in normal use.

@@ -31,8 +31,12 @@ inline const double* At(const double* A, TLineWidth LineWidth, int x, int y) {
   return reinterpret_cast<const double*>(reinterpret_cast<const char*>(A) + y * LineWidth) + x;
 }
 
-double SignOf(double x) { return x < 0 ? -1.0 : 1.0; }
-double SignTransfer(double a, double b) { return b < 0 ? -std::fabs(a) : std::fabs(a); }
+double SignOf(double x) {
+  return x < 0 ? -1.0 : 1.0;
+}
+double SignTransfer(double a, double b) {
+  return b < 0 ? -std::fabs(a) : std::fabs(a);
+}
 
 // Maps the progress of a QR phase (0..100) into a range of the decomposition's.
 struct TQRProgressObj {
@@ -107,8 +111,8 @@ void BidiagPanel(double* A, TLineWidth lw, int m, int n, int nb, double* d, doub
 }
 
 // Unblocked reduction of the m x n matrix (m >= n) from column j0 on.
-void BidiagUnblocked(double* A, TLineWidth lw, int m, int n, int j0, double* d, double* e, double* tauq,
-                     double* taup, double* work) {
+void BidiagUnblocked(double* A, TLineWidth lw, int m, int n, int j0, double* d, double* e, double* tauq, double* taup,
+                     double* work) {
   for (int j = j0; j < n; ++j) {
     double* ajj = At(A, lw, j, j);
     double alpha = *ajj;
@@ -165,15 +169,13 @@ void Bidiagonalise(double* A, TLineWidth lw, int m, int n, double* d, double* e,
 }
 
 // P^T (n x n) into V from the row reflectors above the superdiagonal of A (shifted one row down).
-void FormPT(const double* A, TLineWidth lw, int n, const double* taup, double* V, TLineWidth lwV,
-            TSVDContext& ctx) {
+void FormPT(const double* A, TLineWidth lw, int n, const double* taup, double* V, TLineWidth lwV, TSVDContext& ctx) {
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) *At(V, lwV, x, y) = 0;
   *At(V, lwV, 0, 0) = 1;
   for (int i = 0; i + 1 < n; ++i)
     for (int x = i + 1; x < n; ++x) *At(V, lwV, x, i + 1) = *At(A, lw, x, i);
-  if (n > 1)
-    LeftQFromQRBlocked(At(V, lwV, 1, 1), lwV, n - 1, ctx.qrProgress, nullptr, QRBlockSize, taup, n - 1);
+  if (n > 1) LeftQFromQRBlocked(At(V, lwV, 1, 1), lwV, n - 1, ctx.qrProgress, nullptr, QRBlockSize, taup, n - 1);
 }
 
 // --- Diagonalisation of the bidiagonal matrix -----------------------------------------------------------
@@ -568,8 +570,8 @@ void SingularValues2x2(double f, double g, double h, double& ssmin, double& ssma
   }
 }
 
-void TriangularSVD2x2(double f, double g, double h, double& ssmin, double& ssmax, double& snr, double& csr,
-                      double& snl, double& csl) {
+void TriangularSVD2x2(double f, double g, double h, double& ssmin, double& ssmax, double& snr, double& csr, double& snl,
+                      double& csl) {
   double ft = f, fa = std::fabs(f), ht = h, ha = std::fabs(h);
   int pmax = 1;
   const bool swap = ha > fa;
@@ -639,9 +641,12 @@ void TriangularSVD2x2(double f, double g, double h, double& ssmin, double& ssmax
     snr = srt;
   }
   double tsign;
-  if (pmax == 1) tsign = SignOf(csr) * SignOf(csl) * SignOf(f);
-  else if (pmax == 2) tsign = SignOf(snr) * SignOf(csl) * SignOf(g);
-  else tsign = SignOf(snr) * SignOf(snl) * SignOf(h);
+  if (pmax == 1)
+    tsign = SignOf(csr) * SignOf(csl) * SignOf(f);
+  else if (pmax == 2)
+    tsign = SignOf(snr) * SignOf(csl) * SignOf(g);
+  else
+    tsign = SignOf(snr) * SignOf(snl) * SignOf(h);
   ssmax = SignTransfer(ssmax, tsign);
   ssmin = SignTransfer(ssmin, tsign * SignOf(f) * SignOf(h));
 }

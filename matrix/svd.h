@@ -16,8 +16,8 @@ inline constexpr int SVDPanelSize = 24;
 void SingularValues2x2(double f, double g, double h, double& ssmin, double& ssmax);
 // The signed singular values and the rotations with
 // [csl snl; -snl csl] [f g; 0 h] [csr -snr; snr csr] = diag(ssmax, ssmin), |ssmax| >= |ssmin|.
-void TriangularSVD2x2(double f, double g, double h, double& ssmin, double& ssmax, double& snr, double& csr,
-                      double& snl, double& csl);
+void TriangularSVD2x2(double f, double g, double h, double& ssmin, double& ssmax, double& snr, double& csr, double& snl,
+                      double& csl);
 
 // Decomposes the height (m) x width (n) matrix A: A is overwritten by U (m x n for m >= n; for m < n the
 // m x m U in its first columns, the rest zero), V (line width LineWidthV) receives min(m, n) rows of n values

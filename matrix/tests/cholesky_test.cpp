@@ -110,8 +110,7 @@ TEST_F(CholeskyTest, AgreesWithDpotrf) {
     double worst = 0;
     for (int y = 0; y < n; ++y)
       for (int x = 0; x <= y; ++x)
-        worst = std::max(worst, std::fabs(ours(x, y) - l[static_cast<std::size_t>(y) * n + x]) /
-                                    std::sqrt(s(y, y)));
+        worst = std::max(worst, std::fabs(ours(x, y) - l[static_cast<std::size_t>(y) * n + x]) / std::sqrt(s(y, y)));
     EXPECT_LE(worst, 4 * n * kEps) << n;
   }
   // Not positive definite in the second block: reported, not thrown.

@@ -25,8 +25,8 @@ void dlarfg_(const int* n, double* alpha, double* x, const int* incx, double* ta
 namespace tidewell {
 namespace {
 
-using test::TTestMatrix;
 using test::kEps;
+using test::TTestMatrix;
 
 class QRTest : public ::testing::Test {
  protected:
@@ -151,7 +151,8 @@ TEST_F(QRTest, BlockingAndProgress) {
     TTestMatrix a = test::RandomMatrix(c.n, c.n, rng);
     std::vector<double> tau(static_cast<std::size_t>(c.n));
     std::vector<int> progress;
-    QRDecompInPlace(a.Start(), a.LineWidth(), c.n, [&](int p) { progress.push_back(p); }, tau.data(), c.n);
+    QRDecompInPlace(
+        a.Start(), a.LineWidth(), c.n, [&](int p) { progress.push_back(p); }, tau.data(), c.n);
     SetQRPanelObserver(nullptr);
     EXPECT_EQ(seen, c.panels) << c.n;
     ASSERT_EQ(static_cast<int>(progress.size()), c.n);
@@ -206,10 +207,9 @@ TTestMatrix MakeMatrix(Kind kind, int w, int h, std::mt19937_64& rng) {
 // R and tau against dgeqrf, Q against dorgqr's orthogonality and the residual A - QR, across the blocks.
 TEST_F(QRTest, AgreesWithReferenceLapack) {
   std::mt19937_64 rng(7);
-  const std::vector<std::pair<int, int>> sizes = {{1, 1},   {2, 2},   {3, 5},    {23, 23},  {24, 24},  {25, 25},
-                                                  {30, 40}, {47, 47}, {48, 60},  {49, 49},  {64, 64},  {65, 70},
-                                                  {100, 100}, {128, 128}, {129, 140}, {200, 200}, {8, 10000},
-                                                  {40, 20}};
+  const std::vector<std::pair<int, int>> sizes = {{1, 1},     {2, 2},     {3, 5},     {23, 23},   {24, 24},   {25, 25},
+                                                  {30, 40},   {47, 47},   {48, 60},   {49, 49},   {64, 64},   {65, 70},
+                                                  {100, 100}, {128, 128}, {129, 140}, {200, 200}, {8, 10000}, {40, 20}};
   for (Kind kind : {Kind::Random, Kind::Graded, Kind::Hilbert, Kind::RankDeficient}) {
     for (auto [w, h] : sizes) {
       if (kind != Kind::Random && h > 1000) continue;
@@ -234,8 +234,8 @@ TEST_F(QRTest, AgreesWithReferenceLapack) {
         for (int x = y; x < w && bad < 3; ++x) {
           if (kind == Kind::Hilbert && std::fabs(l[static_cast<std::size_t>(y) * h + y]) < 1e-6 * norm) continue;
           if (!(std::fabs(r(x, y) - l[static_cast<std::size_t>(x) * h + y]) <= tol * std::sqrt(double(h)))) {
-            ADD_FAILURE() << "R(" << x << "," << y << ") " << w << "x" << h << " kind " << int(kind) << ": "
-                          << r(x, y) << " vs " << l[static_cast<std::size_t>(x) * h + y];
+            ADD_FAILURE() << "R(" << x << "," << y << ") " << w << "x" << h << " kind " << int(kind) << ": " << r(x, y)
+                          << " vs " << l[static_cast<std::size_t>(x) * h + y];
             ++bad;
           }
         }

@@ -21,8 +21,8 @@ void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, do
              double* u, const int* ldu, double* vt, const int* ldvt, double* work, const int* lwork, int* info,
              std::size_t, std::size_t);
 void dlas2_(const double* f, const double* g, const double* h, double* ssmin, double* ssmax);
-void dlasv2_(const double* f, const double* g, const double* h, double* ssmin, double* ssmax, double* snr,
-             double* csr, double* snl, double* csl);
+void dlasv2_(const double* f, const double* g, const double* h, double* ssmin, double* ssmax, double* snr, double* csr,
+             double* snl, double* csl);
 }
 
 namespace tidewell {
@@ -134,11 +134,11 @@ TEST_F(SVDTest, TwoByTwoRoutinesAgreeWithReference) {
     if (a == b) return 0.0;
     return std::fabs(a - b) / (std::nextafter(std::fabs(b), INFINITY) - std::fabs(b));
   };
-  std::vector<std::array<double, 3>> inputs = {{1, 0, 1}, {0, 1, 0}, {3, 4, 0}, {0, 0, 0}, {1, 1e20, 1}, {-2, 0, 5},
-                                               {1e-300, 1, 1e300}, {2, 1, -2}};
+  std::vector<std::array<double, 3>> inputs = {{1, 0, 1},    {0, 1, 0},  {3, 4, 0},          {0, 0, 0},
+                                               {1, 1e20, 1}, {-2, 0, 5}, {1e-300, 1, 1e300}, {2, 1, -2}};
   for (int i = 0; i < 3000; ++i)
-    inputs.push_back({std::ldexp(d(rng), ex(rng)), i % 7 == 0 ? 0 : std::ldexp(d(rng), ex(rng)),
-                      std::ldexp(d(rng), ex(rng))});
+    inputs.push_back(
+        {std::ldexp(d(rng), ex(rng)), i % 7 == 0 ? 0 : std::ldexp(d(rng), ex(rng)), std::ldexp(d(rng), ex(rng))});
   for (const auto& [f, g, h] : inputs) {
     double mn, mx, lmn, lmx;
     SingularValues2x2(f, g, h, mn, mx);
@@ -169,10 +169,9 @@ TTestMatrix Make(Kind kind, int w, int h, std::mt19937_64& rng) {
 
 TEST_F(SVDTest, AgreesWithDgesvd) {
   std::mt19937_64 rng(12);
-  const std::vector<std::pair<int, int>> sizes = {{1, 1},   {1, 5},    {5, 1},    {2, 2},    {3, 4},    {10, 16},
-                                                  {10, 17}, {23, 23},  {25, 25},  {24, 40},  {48, 48},  {49, 60},
-                                                  {64, 64}, {65, 100}, {90, 50},  {128, 128}, {129, 129}, {200, 200},
-                                                  {8, 10000}};
+  const std::vector<std::pair<int, int>> sizes = {
+      {1, 1},   {1, 5},   {5, 1},   {2, 2},    {3, 4},   {10, 16},   {10, 17},   {23, 23},   {25, 25},  {24, 40},
+      {48, 48}, {49, 60}, {64, 64}, {65, 100}, {90, 50}, {128, 128}, {129, 129}, {200, 200}, {8, 10000}};
   for (Kind kind : {Kind::Random, Kind::Graded, Kind::Hilbert, Kind::RankDeficient}) {
     for (auto [w, h] : sizes) {
       if (kind != Kind::Random && (h > 1000 || w < 3)) continue;
@@ -190,8 +189,7 @@ TEST_F(SVDTest, AgreesWithDgesvd) {
       dgesvd_("N", "N", &w, &h, l.data(), &w, s.data(), nullptr, &ldu, nullptr, &ldu, &q, &lwork, &info, 1, 1);
       lwork = static_cast<int>(q);
       std::vector<double> work(static_cast<std::size_t>(lwork));
-      dgesvd_("N", "N", &w, &h, l.data(), &w, s.data(), nullptr, &ldu, nullptr, &ldu, work.data(), &lwork, &info, 1,
-              1);
+      dgesvd_("N", "N", &w, &h, l.data(), &w, s.data(), nullptr, &ldu, nullptr, &ldu, work.data(), &lwork, &info, 1, 1);
       ASSERT_EQ(info, 0);
       const double smax = s[0];
       for (int i = 0; i < k; ++i)
@@ -232,8 +230,7 @@ TEST_F(SVDTest, VectorsAgreeWithDgesvdUpToSign) {
     std::vector<double> s(k), lu(static_cast<std::size_t>(w) * k), lvt(static_cast<std::size_t>(k) * h);
     int lwork = 10 * (w + h) * (w + h), info = 0;
     std::vector<double> work(static_cast<std::size_t>(lwork));
-    dgesvd_("S", "S", &w, &h, l.data(), &w, s.data(), lu.data(), &w, lvt.data(), &k, work.data(), &lwork, &info, 1,
-            1);
+    dgesvd_("S", "S", &w, &h, l.data(), &w, s.data(), lu.data(), &w, lvt.data(), &k, work.data(), &lwork, &info, 1, 1);
     ASSERT_EQ(info, 0);
     for (int i = 0; i < k; ++i) {
       // Column i of lu (w values) is right singular vector i of A: our V row i, up to sign.
