@@ -209,6 +209,39 @@ class TDoubleMatrix : public TBaseMathPersistence {
   std::unique_ptr<TDoubleMatrix> SolveLinEQ(const TDoubleMatrix& Value, int numRefinements = 0) const;
   void SolveLinEQInPlace(const TDoubleMatrix& Value, int numRefinements = 0);
 
+  // QR decomposition. QRDecompose: R the decomposition in place (reflectors below the diagonal), tau 1 high.
+  virtual TQRResult QRDecompose(std::unique_ptr<TDoubleMatrix>& R, std::unique_ptr<TDoubleMatrix>& tau) const;
+  // R alone (min(width, height) high, zero below the diagonal); on qrSingular the raw decomposition.
+  TQRResult QR(std::unique_ptr<TDoubleMatrix>& R) const;
+  // Q (min(width, height) orthonormal columns) and R; both nil on qrSingular.
+  TQRResult QRFull(std::unique_ptr<TDoubleMatrix>& Q, std::unique_ptr<TDoubleMatrix>& R) const;
+  // Least-squares solution of this x = b (b's first column); x nil on qrSingular. The in-place form leaves this
+  // matrix holding its QR decomposition.
+  TQRResult SolveLeastSquares(std::unique_ptr<TDoubleMatrix>& x, const TDoubleMatrix& b) const;
+  TQRResult SolveLeastSquaresInPlace(std::unique_ptr<TDoubleMatrix>& x, const TDoubleMatrix& b);
+  // L of A = L transpose(L) (zero above the diagonal); nil on crNoPositiveDefinite. Only the lower triangle of
+  // the window is read.
+  TCholeskyResult Cholesky(std::unique_ptr<TDoubleMatrix>& Chol) const;
+  // this = U diag(W) V with V's rows the right singular vectors; k = min(width, height): U height x k, V k x width,
+  // W k values (a column vector) or, with onlyDiagElements false, a k x k diagonal matrix. All nil on
+  // srNoConvergence.
+  TSVDResult SVD(std::unique_ptr<TDoubleMatrix>& U, std::unique_ptr<TDoubleMatrix>& V,
+                 std::unique_ptr<TDoubleMatrix>& W, bool onlyDiagElements = false) const;
+  // The Moore-Penrose pseudo-inverse (height wide, width high); nil (function form) or unchanged (in place) on
+  // srNoConvergence.
+  TSVDResult PseudoInversion(std::unique_ptr<TDoubleMatrix>& Mtx) const;
+  TSVDResult PseudoInversionInPlace();
+  // Eigenvalues of a symmetric matrix (only the lower triangle read): EigVals n high and 1 wide, EigVect with
+  // the vectors in its columns. Unsorted. Nil outputs unless qlOk.
+  TEigenvalueConvergence SymEig(std::unique_ptr<TDoubleMatrix>& EigVals) const;
+  TEigenvalueConvergence SymEig(std::unique_ptr<TDoubleMatrix>& EigVals, std::unique_ptr<TDoubleMatrix>& EigVect) const;
+  // Eigenvalues of a general matrix: EigVals n high and 2 wide (real, imaginary part); EigVect with the
+  // vectors in its columns, a complex pair as real and imaginary part of the first value's vector. With
+  // normEigVecs every vector's component of largest magnitude becomes 1. Nil outputs unless qlOk.
+  TEigenvalueConvergence Eig(std::unique_ptr<TDoubleMatrix>& EigVals) const;
+  TEigenvalueConvergence Eig(std::unique_ptr<TDoubleMatrix>& EigVals, std::unique_ptr<TDoubleMatrix>& EigVect,
+                             bool normEigVecs = false) const;
+
  protected:
   void WriteProperties() override;
 

@@ -290,6 +290,17 @@ void KernelRank1Update(double* A, TLineWidth LineWidthA, int width, int height, 
   gKernels.KernelRank1Update(A, LineWidthA, width, height, X, Y, incX, incY, alpha);
 }
 
+// These two have no slot in the table yet: every level runs the plain version.
+void KernelSymRankKUpdate(double* C, TLineWidth LineWidthC, const double* A, TLineWidth LineWidthA, int width,
+                          int height, double alpha, double beta) {
+  plain::KernelSymRankKUpdate(C, LineWidthC, A, LineWidthA, width, height, alpha, beta);
+}
+
+void KernelSolveLowerRightT(const double* L, TLineWidth LineWidthL, double* B, TLineWidth LineWidthB, int N,
+                            int height) {
+  plain::KernelSolveLowerRightT(L, LineWidthL, B, LineWidthB, N, height);
+}
+
 void KernelAddValue(double* dest, TLineWidth LineWidth, int width, int height, double Value) {
   CheckInPlaceEntry(width, height, LineWidth);
   gKernels.KernelAddValue(dest, LineWidth, width, height, Value);

@@ -84,6 +84,12 @@ void KernelMatVecMultT(double* dest, TLineWidth destLineWidth, const double* mt1
                        TLineWidth LineWidthMT, TLineWidth LineWidthV, int width, int height, double alpha, double beta);
 void KernelRank1Update(double* A, TLineWidth LineWidthA, int width, int height, const double* X, const double* Y,
                        TLineWidth incX, TLineWidth incY, double alpha);
+// The lower triangle of C (height x height) := beta * C + alpha * A transpose(A), A height x width.
+void KernelSymRankKUpdate(double* C, TLineWidth LineWidthC, const double* A, TLineWidth LineWidthA, int width,
+                          int height, double alpha, double beta);
+// B (height x N) := B transpose(L)^-1, L lower triangular N x N.
+void KernelSolveLowerRightT(const double* L, TLineWidth LineWidthL, double* B, TLineWidth LineWidthB, int N,
+                            int height);
 
 void KernelAddValue(double* dest, TLineWidth LineWidth, int width, int height, double Value);
 void KernelAdd(double* dest, TLineWidth destLineWidth, const double* mt1, const double* mt2, int width, int height,

@@ -387,15 +387,19 @@ void KernelSymRankKUpdate(double* C, TLineWidth LineWidthC, const double* A, TLi
 void KernelSolveLowerRightT(const double* L, TLineWidth LineWidthL, double* B, TLineWidth LineWidthB, int N,
                             int height) {
   if (N == 0 || height == 0) return;
-  for (int i = 0; i < N; ++i) {
-    const double f = 1 / RowOf(L, LineWidthL, i)[i];
-    for (int y = 0; y < height; ++y) RowOf(B, LineWidthB, y)[i] *= f;
-    for (int j = i + 1; j < N; ++j) {
-      const double l = RowOf(L, LineWidthL, j)[i];
-      if (l == 0) continue;
-      for (int y = 0; y < height; ++y) {
-        double* b = RowOf(B, LineWidthB, y);
-        b[j] -= l * b[i];
+  // Row by row (each row of B is independent): the same operations in the same order per element as a column
+  // sweep, over contiguous memory.
+  std::vector<double> recip(static_cast<std::size_t>(N));
+  for (int i = 0; i < N; ++i) recip[i] = 1 / RowOf(L, LineWidthL, i)[i];
+  for (int y = 0; y < height; ++y) {
+    double* b = RowOf(B, LineWidthB, y);
+    for (int i = 0; i < N; ++i) {
+      b[i] *= recip[i];
+      const double bi = b[i];
+      for (int j = i + 1; j < N; ++j) {
+        const double l = RowOf(L, LineWidthL, j)[i];
+        if (l == 0) continue;
+        b[j] -= l * bi;
       }
     }
   }

@@ -1,0 +1,241 @@
+// Eigenvalue solvers: the matrix operations' cases, the zero matrix, normalisation, the lower-triangle rule and
+// the results against the reference dsyev and dgeev.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <random>
+#include <vector>
+
+#include "matrix/double_matrix.h"
+#include "matrix/eigen_solvers.h"
+#include "matrix/matrix_library.h"
+#include "matrix/tests/matrix_oracle.h"
+
+extern "C" {
+void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w, double* work,
+            const int* lwork, int* info, std::size_t, std::size_t);
+void dgeev_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda, double* wr, double* wi,
+            double* vl, const int* ldvl, double* vr, const int* ldvr, double* work, const int* lwork, int* info,
+            std::size_t, std::size_t);
+}
+
+namespace tidewell {
+namespace {
+
+using test::kEps;
+using test::TTestMatrix;
+using cplx = std::complex<double>;
+
+class EigenTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitMatrixLibrary(); }
+};
+
+std::string MessageOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EBaseMatrixException& e) {
+    return e.what();
+  }
+  return "(none)";
+}
+
+TEST_F(EigenTest, SymmetricTwoByTwo) {
+  TDoubleMatrix a({2, 1, 1, 2}, 2, 2);
+  std::unique_ptr<TDoubleMatrix> vals, vecs;
+  ASSERT_EQ(a.SymEig(vals, vecs), TEigenvalueConvergence::qlOk);
+  ASSERT_EQ(vals->GetWidth(), 1);
+  ASSERT_EQ(vals->GetHeight(), 2);
+  std::vector<double> v = {vals->GetItems(0, 0), vals->GetItems(0, 1)};
+  std::sort(v.begin(), v.end());
+  EXPECT_NEAR(v[0], 1, 1e-15);
+  EXPECT_NEAR(v[1], 3, 1e-15);
+  for (int j = 0; j < 2; ++j) {
+    const double x = vecs->GetItems(j, 0), y = vecs->GetItems(j, 1);
+    EXPECT_NEAR(std::hypot(x, y), 1, 1e-15);
+    if (std::fabs(vals->GetItems(0, j) - 3) < 1e-12)
+      EXPECT_NEAR(x - y, 0, 1e-15);
+    else
+      EXPECT_NEAR(x + y, 0, 1e-15);
+  }
+  std::unique_ptr<TDoubleMatrix> only;
+  ASSERT_EQ(a.SymEig(only), TEigenvalueConvergence::qlOk);
+  EXPECT_EQ(only->GetItems(0, 0), vals->GetItems(0, 0));
+}
+
+TEST_F(EigenTest, SymmetricReadsLowerTriangleOnly) {
+  TDoubleMatrix a({2, 99, 1, 2}, 2, 2);
+  std::unique_ptr<TDoubleMatrix> vals;
+  ASSERT_EQ(a.SymEig(vals), TEigenvalueConvergence::qlOk);
+  EXPECT_NEAR(std::max(vals->GetItems(0, 0), vals->GetItems(0, 1)), 3, 1e-15);
+}
+
+TEST_F(EigenTest, RotationHasConjugatePair) {
+  TDoubleMatrix a({0, -1, 1, 0}, 2, 2);
+  std::unique_ptr<TDoubleMatrix> vals, vecs;
+  ASSERT_EQ(a.Eig(vals, vecs), TEigenvalueConvergence::qlOk);
+  ASSERT_EQ(vals->GetWidth(), 2);
+  EXPECT_NEAR(vals->GetItems(0, 0), 0, 1e-15);
+  EXPECT_NEAR(vals->GetItems(1, 0), 1, 1e-15);
+  EXPECT_NEAR(vals->GetItems(0, 1), 0, 1e-15);
+  EXPECT_NEAR(vals->GetItems(1, 1), -1, 1e-15);
+  // v = column 0 + i column 1 satisfies A v = i v.
+  const cplx v0(vecs->GetItems(0, 0), vecs->GetItems(1, 0)), v1(vecs->GetItems(0, 1), vecs->GetItems(1, 1));
+  EXPECT_GT(std::abs(v0) + std::abs(v1), 0.1);
+  EXPECT_NEAR(std::abs(-v1 - cplx(0, 1) * v0), 0, 1e-14);
+  EXPECT_NEAR(std::abs(v0 - cplx(0, 1) * v1), 0, 1e-14);
+  std::unique_ptr<TDoubleMatrix> only;
+  ASSERT_EQ(a.Eig(only), TEigenvalueConvergence::qlOk);
+  EXPECT_NEAR(only->GetItems(1, 0), 1, 1e-15);
+}
+
+// The zero matrix has every vector as eigenvector: the form with vectors gives zeros and the identity like the
+// form without gives zeros, instead of failing.
+TEST_F(EigenTest, ZeroMatrix) {
+  TDoubleMatrix a(3, 3, 0.0);
+  std::unique_ptr<TDoubleMatrix> vals, vecs, only;
+  ASSERT_EQ(a.Eig(only), TEigenvalueConvergence::qlOk);
+  ASSERT_EQ(a.Eig(vals, vecs), TEigenvalueConvergence::qlOk);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(only->GetItems(0, i), 0);
+    EXPECT_EQ(vals->GetItems(0, i), 0);
+    EXPECT_EQ(vals->GetItems(1, i), 0);
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(vecs->GetItems(j, i), i == j ? 1 : 0);
+  }
+}
+
+TEST_F(EigenTest, NormalisedVectors) {
+  TDoubleMatrix a({2, 0, 0, 3}, 2, 2);
+  std::unique_ptr<TDoubleMatrix> vals, vecs;
+  ASSERT_EQ(a.Eig(vals, vecs, true), TEigenvalueConvergence::qlOk);
+  for (int j = 0; j < 2; ++j) {
+    const int one = vals->GetItems(0, j) == 2 ? 0 : 1;
+    EXPECT_EQ(vecs->GetItems(j, one), 1);
+    EXPECT_EQ(vecs->GetItems(j, 1 - one), 0);
+  }
+  // A complex vector is divided by its component of largest modulus, which becomes exactly 1 + 0i.
+  TDoubleMatrix r({1, -2, 0, 3, 1, 0, 0, 0, 5}, 3, 3);
+  ASSERT_EQ(r.Eig(vals, vecs, true), TEigenvalueConvergence::qlOk);
+  for (int j = 0; j < 3; ++j) {
+    if (vals->GetItems(1, j) <= 0) continue;
+    double best = 0;
+    int at = 0;
+    for (int i = 0; i < 3; ++i) {
+      const double m = std::hypot(vecs->GetItems(j, i), vecs->GetItems(j + 1, i));
+      if (m > best) {
+        best = m;
+        at = i;
+      }
+    }
+    EXPECT_EQ(vecs->GetItems(j, at), 1);
+    EXPECT_EQ(vecs->GetItems(j + 1, at), 0);
+  }
+}
+
+TEST_F(EigenTest, SquarenessMessages) {
+  TDoubleMatrix a(3, 2, 1.0);
+  std::unique_ptr<TDoubleMatrix> v, w;
+  EXPECT_EQ(MessageOf([&] { a.SymEig(v); }), "Eigenvalue calculation only allowed on square matrices");
+  EXPECT_EQ(MessageOf([&] { a.SymEig(v, w); }), "Eigenvalue calculation only allowed on square matrices");
+  EXPECT_EQ(MessageOf([&] { a.Eig(v); }), "Eigenvalues are only defined for square matrices");
+  EXPECT_EQ(MessageOf([&] { a.Eig(v, w); }), "Eigenvalues are only defined for square matrices");
+}
+
+TTestMatrix Symmetric(const TTestMatrix& a) {
+  TTestMatrix s = a;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) s(x, y) = (a(x, y) + a(y, x)) / 2;
+  return s;
+}
+
+TEST_F(EigenTest, SymmetricAgreesWithDsyev) {
+  std::mt19937_64 rng(31);
+  for (int n : {1, 2, 3, 10, 24, 25, 48, 64, 65, 100, 128, 129, 200}) {
+    for (int kind = 0; kind < 3; ++kind) {
+      TTestMatrix a = kind == 1 ? test::Hilbert(n) : Symmetric(test::RandomMatrix(n, n, rng));
+      if (kind == 2)
+        for (int y = 0; y < n; ++y)
+          for (int x = 0; x < n; ++x) a(x, y) *= std::pow(10.0, -4.0 * (x + y) / std::max(1, n));
+      std::vector<double> d(n);
+      TTestMatrix z(n, n, 0, 0.0);
+      ASSERT_EQ(SymEigInPlace(a.Start(), a.LineWidth(), n, d.data(), z.Start(), z.LineWidth()),
+                TEigenvalueConvergence::qlOk);
+      std::vector<double> l = a.Dense(), w(n);
+      int lwork = 10 * n + 10, info = 0;
+      std::vector<double> work(lwork);
+      dsyev_("N", "U", &n, l.data(), &n, w.data(), work.data(), &lwork, &info, 1, 1);
+      ASSERT_EQ(info, 0);
+      std::vector<double> sorted = d;
+      std::sort(sorted.begin(), sorted.end());
+      const double norm = test::NormInf(a);
+      for (int i = 0; i < n; ++i) EXPECT_NEAR(sorted[i], w[i], 10 * n * kEps * norm) << n << " kind " << kind;
+      // ||A v - lambda v|| and orthonormality.
+      TTestMatrix az = test::OracleProduct(a, false, z, false);
+      double res = 0;
+      for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) res = std::max(res, std::fabs(az(j, i) - d[j] * z(j, i)));
+      EXPECT_LE(res, 10 * n * kEps * norm) << n;
+      TTestMatrix ztz = test::OracleProduct(z, true, z, false);
+      double dev = 0;
+      for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) dev = std::max(dev, std::fabs(ztz(x, y) - (x == y)));
+      EXPECT_LE(dev, 10 * n * kEps) << n;
+    }
+  }
+}
+
+TEST_F(EigenTest, GeneralAgreesWithDgeev) {
+  std::mt19937_64 rng(37);
+  for (int n : {1, 2, 3, 5, 10, 24, 25, 48, 64, 65, 100, 128, 129, 200}) {
+    for (int kind = 0; kind < 2; ++kind) {
+      TTestMatrix a = test::RandomMatrix(n, n, rng);
+      if (kind == 1 && n > 2)
+        for (int y = 0; y < n; ++y) a(n - 1, y) = a(0, y) + a(1, y);  // rank deficient
+      std::vector<double> wr(n), wi(n);
+      TTestMatrix z(n, n, 0, 0.0);
+      ASSERT_EQ(EigInPlace(a.Start(), a.LineWidth(), n, wr.data(), wi.data(), z.Start(), z.LineWidth()),
+                TEigenvalueConvergence::qlOk)
+          << n;
+      // Reference on the column-major transpose: same eigenvalues.
+      std::vector<double> l = a.Dense(), lwr(n), lwi(n);
+      int lwork = 10 * n + 10, info = 0, one = 1;
+      std::vector<double> work(lwork);
+      dgeev_("N", "N", &n, l.data(), &n, lwr.data(), lwi.data(), nullptr, &one, nullptr, &one, work.data(), &lwork,
+             &info, 1, 1);
+      ASSERT_EQ(info, 0);
+      const double norm = test::NormInf(a);
+      // Value multisets: every value of ours has a reference value near it, matched greedily.
+      std::vector<bool> used(n, false);
+      for (int i = 0; i < n; ++i) {
+        int best = -1;
+        double dist = 1e300;
+        for (int j = 0; j < n; ++j)
+          if (!used[j] && std::abs(cplx(wr[i], wi[i]) - cplx(lwr[j], lwi[j])) < dist) {
+            dist = std::abs(cplx(wr[i], wi[i]) - cplx(lwr[j], lwi[j]));
+            best = j;
+          }
+        used[best] = true;
+        EXPECT_LE(dist, 1e3 * n * kEps * norm) << n << " value " << i;
+      }
+      // Residuals ||A v - lambda v|| of the normalised vectors.
+      NormalizeEigVectors(z.Start(), z.LineWidth(), n, wi.data());
+      double res = 0;
+      for (int j = 0; j < n; ++j) {
+        if (wi[j] < 0) continue;
+        for (int i = 0; i < n; ++i) {
+          cplx av = 0;
+          for (int k = 0; k < n; ++k) av += a(k, i) * cplx(z(j, k), wi[j] > 0 ? z(j + 1, k) : 0.0);
+          const cplx lv = cplx(wr[j], wi[j]) * cplx(z(j, i), wi[j] > 0 ? z(j + 1, i) : 0.0);
+          res = std::max(res, std::abs(av - lv));
+        }
+      }
+      EXPECT_LE(res, 100 * n * kEps * norm) << n << " kind " << kind;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tidewell
