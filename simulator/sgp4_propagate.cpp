@@ -161,7 +161,8 @@ bool FinishState(const Common& c, double a, double e, double xl, double omega, d
   const double xinck = xinc + 1.5 * temp2 * c.cosio * c.sinio * cos2u;
   const double rdotk = rdot - xn * temp1 * c.x1mth2 * sin2u;
   const double rfdotk = rfdot + xn * temp1 * (c.x1mth2 * cos2u + 1.5 * c.x3thm1);
-  if (!(rk > 0)) return false;
+  // Below the earth's surface: the orbit has decayed and the state means nothing.
+  if (!(rk >= 1.0)) return false;
 
   const double sinuk = std::sin(uk), cosuk = std::cos(uk);
   const double sinik = std::sin(xinck), cosik = std::cos(xinck);
