@@ -257,7 +257,7 @@ TEST_F(SatelliteModel, BuiltInConstellationGivesASky) {
   for (size_t i = 0; i < sats.size(); ++i) EXPECT_EQ(sats[i]->GetN2kPRN(), i + 1);
   m.SetSatelliteObserver(24.9, 60.2);
   m.SetSatelliteElevationMask(5 * kDeg);
-  m.UpdateSatellitePositions(46363.5);  // 2026-12-06 12:00 UTC
+  m.UpdateSatellitePositions(46363.5);  // 2026-12-07 12:00 UTC
   m.BuildSatsInViewMessage();
   EXPECT_GE(m.GetSatellitesInViewCount(), 6);
   EXPECT_GE(m.GetSatellitesUsedCount(), 4);
