@@ -9,7 +9,12 @@
 #include <numbers>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "definitions/n2k_enum_tables.h"
+#include "node/io_wiring.h"
+#include "testsupport/node_harness.h"
+#include "testsupport/node_peers.h"
 #include "definitions/nmea0183_definitions.h"
 #include "platform/resources.h"
 #include "simulator/satellites.h"
@@ -103,6 +108,86 @@ TEST_F(SkyPeer, AzimuthElevationAndDOPsAgree) {
   double got[5];
   m.GetSatelliteDOPs(got[0], got[1], got[2], got[3], got[4]);
   for (int i = 0; i < 5; ++i) EXPECT_NEAR(got[i], expected[i], 1e-6) << i;
+}
+
+// canboatjs decodes the 129540 that the gateway port sends for this sky: the fields are the oracle's.
+TEST_F(SkyPeer, CanboatDecodesTheSatsInViewOfThisSky) {
+  const std::string python = test::PythonWith("skyfield.api");
+  if (python.empty()) {
+    TW_PEER_MISSING() << "python3-skyfield is not installed";
+  }
+  const auto modules = test::FindPeerModules();
+  if (!modules) {
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  }
+  if (!test::HaveNode()) {
+    TW_PEER_MISSING() << "node is not installed";
+  }
+  test::TempDir dir;
+  const auto blob = FindResource("DefGPSTLE");
+  ASSERT_TRUE(blob);
+  const auto file = dir.Write("sets.txt", std::string_view(reinterpret_cast<const char*>(blob->data()), blob->size()));
+  const double when = 46362.5 + 1234.0 / 86400;  // 2026-12-06 12:20:34 UTC
+  std::istringstream sky(Capture(python + " " + (test::TestDataDir() / "sky_peer.py").string() + " sky " +
+                                 file.string() + " -33.9 18.4 2026 12 6 12 20 34"));
+  std::map<int, std::pair<double, double>> oracle;
+  int prn;
+  double az, el;
+  while (sky >> prn >> az >> el) oracle[prn] = {az, el};
+  ASSERT_EQ(oracle.size(), 31u);
+
+  TSatelliteSources none;
+  none.CacheFile = dir / "no-cache.txt";
+  TSatelliteModel m(none);
+  ASSERT_TRUE(m.LoadTLEFromResource());
+  m.SetSatelliteObserver(18.4, -33.9);
+  TN2kMessagePtr msg;
+  m.GetSatsInViewMessage(42, msg);  // the row's source
+  m.UpdateSatellitePositions(when);
+  m.BuildSatsInViewMessage();
+  ASSERT_TRUE(m.GetSatsInViewMessage(42, msg));
+
+  CreateProtocolHandlers();
+  TProtocolWiring* w = ProtocolWiring();
+  test::PtyPair pty;
+  ASSERT_TRUE(pty.Ok()) << pty.Error();
+  std::string error;
+  w->N2kComThread->SetPortSettings(pty.SlavePath(), 230400, error);
+  ASSERT_TRUE(w->N2kComThread->Initialize(error)) << error;
+  N2kMsgCommandByte = ActisenseN2kMsgReceived;
+  SendN2kMessage(msg);
+  test::GatewayPeer peer(pty);
+  ASSERT_EQ(peer.ReadFrames(1).size(), 1u);
+  FreeProtocolHandlers();
+
+  const auto capture = dir.Write("capture.bin", peer.Received());
+  const auto output = dir / "decoded.json";
+  std::string command = test::NodeCommand();
+  for (const std::filesystem::path& argument :
+       {*test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, capture, output}) {
+    command += ' ';
+    command += test::ShellQuoted(argument);
+  }
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const auto decoded = nlohmann::json::parse(test::TempDir::Read(output));
+  ASSERT_EQ(decoded.size(), 1u) << decoded.dump();
+  const auto& d = decoded[0];
+  ASSERT_FALSE(d.contains("error")) << d.dump();
+  EXPECT_EQ(d["pgn"], 129540);
+  EXPECT_EQ(d["src"], 42);
+  const auto& list = d["fields"]["list"];
+  ASSERT_TRUE(list.is_array()) << d.dump();
+  ASSERT_GE(list.size(), 5u) << d.dump();
+  EXPECT_EQ(d["fields"]["satsInView"], list.size());
+  for (const auto& s : list) {
+    SCOPED_TRACE(s.dump());
+    const int p = s["prn"].get<int>();
+    const auto& [oaz, oel] = oracle.at(p);
+    EXPECT_GT(oel, 0);
+    EXPECT_NEAR(s["elevation"].get<double>() / kDeg, oel, 0.05);
+    EXPECT_LT(std::fabs(std::remainder(s["azimuth"].get<double>() / kDeg - oaz, 360.0)), 0.05);
+    EXPECT_NEAR(s["snr"].get<double>(), SatelliteSNR(oel), 0.1);
+  }
 }
 
 }  // namespace
