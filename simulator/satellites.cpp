@@ -56,7 +56,9 @@ uint8_t PRNFromTitle(const std::string& Title) {
   return static_cast<uint8_t>(value);
 }
 
-double SatelliteSNR(double e) { return 31.38 + 0.6613 * e - 0.0081 * e * e + 3.2e-5 * e * e * e; }
+double SatelliteSNR(double e) {
+  return 31.38 + 0.6613 * e - 0.0081 * e * e + 3.2e-5 * e * e * e;
+}
 
 double ClampValue(double Value, double Lower, double Upper) {
   if (std::isnan(Value) || Value < Lower) return Lower;
@@ -72,7 +74,9 @@ double EffectiveUpdatePeriod(double Seconds) {
 // ---- TSatellite
 
 TSatellite::TSatellite(const TSatelliteModel& Model, std::unique_ptr<TSGPSatellite> Elements, TSatelliteType Type)
-    : FModel(Model), SGPSatellite(std::move(Elements)), FSatType(Type),
+    : FModel(Model),
+      SGPSatellite(std::move(Elements)),
+      FSatType(Type),
       FN2kPRN(SGPSatellite ? PRNFromTitle(SGPSatellite->Name) : 0) {
   obs_set = {0, -kPi / 2, 0, 0};
 }
@@ -82,9 +86,13 @@ bool TSatellite::GetVisible() const {
   return FValid && obs_set.y > 0;
 }
 
-bool TSatellite::GetIsUsed() const { return GetStatus() > 1; }
+bool TSatellite::GetIsUsed() const {
+  return GetStatus() > 1;
+}
 
-std::string TSatellite::GetName() const { return SGPSatellite ? SGPSatellite->Name : "Unknown"; }
+std::string TSatellite::GetName() const {
+  return SGPSatellite ? SGPSatellite->Name : "Unknown";
+}
 
 double TSatellite::GetAtzimuth() const {
   std::lock_guard lock(FModel.SatelliteLock);
@@ -171,7 +179,9 @@ TSatelliteModel::TSatelliteModel() : TSatelliteModel(DefaultSatelliteSources()) 
 
 TSatelliteModel::TSatelliteModel(TSatelliteSources Sources) : FSources(std::move(Sources)) {}
 
-TSatelliteModel::~TSatelliteModel() { StopSatellites(); }
+TSatelliteModel::~TSatelliteModel() {
+  StopSatellites();
+}
 
 void TSatelliteModel::StartSatellites(bool UseInternetData, double Longitude, double Latitude) {
   {
@@ -270,7 +280,8 @@ std::vector<ISatellitePtr> TSatelliteModel::Satellites() const {
 }
 
 void TSatelliteModel::SetSatellitesForTest(std::vector<std::shared_ptr<TSatellite>> List) {
-  std::stable_sort(List.begin(), List.end(), [](const auto& a, const auto& b) { return a->GetN2kPRN() < b->GetN2kPRN(); });
+  std::stable_sort(List.begin(), List.end(),
+                   [](const auto& a, const auto& b) { return a->GetN2kPRN() < b->GetN2kPRN(); });
   std::lock_guard lock(SatelliteLock);
   SatelliteList = std::move(List);
 }
@@ -372,18 +383,18 @@ void TSatelliteModel::UpdateSatellitePositions() {
 
 void TSatelliteModel::UpdateSatellitePositions(double Time) {
   double lat, lon;
-  std::vector<std::shared_ptr<TSatellite>> list;
+  std::vector<std::shared_ptr<TSatellite>>& list = FWorkList;
   {
     std::lock_guard lock(SatelliteLock);
     lat = FLatitude;
     lon = FLongitude;
-    list = SatelliteList;
+    list.assign(SatelliteList.begin(), SatelliteList.end());
   }
   const double jd = DateTimeToJulian(Time);
   TGeodetic observer;
   SetObserver(observer, Time, 0, lon, lat);
-  std::vector<vector> used;
-  used.reserve(list.size());
+  std::vector<vector>& used = FUsedPositions;
+  used.clear();
   for (const auto& sat : list) {
     if (sat->Update(Time, jd, observer) && sat->GetStatus() == 2) used.push_back(sat->Position());
   }
@@ -420,8 +431,7 @@ void TSatelliteModel::CalcDOPs(const std::vector<vector>& Positions, const vecto
       std::unique_ptr<TDoubleMatrix> q = g.Transpose();
       q->MultInPlace(g);
       if (q->InvertInPlace() == TLinEquResult::leOk) {
-        const double q00 = q->GetItems(0, 0), q11 = q->GetItems(1, 1), q22 = q->GetItems(2, 2),
-                     q33 = q->GetItems(3, 3);
+        const double q00 = q->GetItems(0, 0), q11 = q->GetItems(1, 1), q22 = q->GetItems(2, 2), q33 = q->GetItems(3, 3);
         // A nearly singular geometry can leave negative or non-finite diagonals: no dilution then.
         if (q00 + q11 + q22 > 0 && q00 >= 0 && q11 >= 0 && q22 >= 0 && q33 >= 0 &&
             std::isfinite(q00 + q11 + q22 + q33)) {
@@ -444,10 +454,10 @@ void TSatelliteModel::CalcDOPs(const std::vector<vector>& Positions, const vecto
 }
 
 void TSatelliteModel::BuildSatsInViewMessage() {
-  std::vector<std::shared_ptr<TSatellite>> list;
+  std::vector<std::shared_ptr<TSatellite>>& list = FWorkList;
   {
     std::lock_guard lock(SatelliteLock);
-    list = SatelliteList;
+    list.assign(SatelliteList.begin(), SatelliteList.end());
   }
   int inView = 0, used = 0;
   for (const auto& sat : list) {
@@ -461,7 +471,8 @@ void TSatelliteModel::BuildSatsInViewMessage() {
     FUsed = used;
     source = FMsgSource;
   }
-  TN2kMessage msg("N2k out", TN2kMessage::DefaultCapacity);
+  if (!FBuildMsg) FBuildMsg = std::make_unique<TN2kMessage>("N2k out", TN2kMessage::DefaultCapacity);
+  TN2kMessage& msg = *FBuildMsg;
   msg.StartMsg(source, 255, 6, 129540);
   msg.AddByte(255);  // SID
   msg.AddByte(252);  // range-residual mode and reserved bits
@@ -534,12 +545,24 @@ TSatelliteModel& Satellites() {
 void StartSatellites(bool UseInternetData, double Longitude, double Latitude) {
   Satellites().StartSatellites(UseInternetData, Longitude, Latitude);
 }
-void StopSatellites() { Satellites().StopSatellites(); }
-void SetSatelliteObserver(double Longitude, double Latitude) { Satellites().SetSatelliteObserver(Longitude, Latitude); }
-void SetSatelliteUpdatePeriod(double Seconds) { Satellites().SetSatelliteUpdatePeriod(Seconds); }
-void SetSatelliteSNRMask(double dB) { Satellites().SetSatelliteSNRMask(dB); }
-void SetSatelliteElevationMask(double Radians) { Satellites().SetSatelliteElevationMask(Radians); }
-int GetSatellitesUsedCount() { return Satellites().GetSatellitesUsedCount(); }
+void StopSatellites() {
+  Satellites().StopSatellites();
+}
+void SetSatelliteObserver(double Longitude, double Latitude) {
+  Satellites().SetSatelliteObserver(Longitude, Latitude);
+}
+void SetSatelliteUpdatePeriod(double Seconds) {
+  Satellites().SetSatelliteUpdatePeriod(Seconds);
+}
+void SetSatelliteSNRMask(double dB) {
+  Satellites().SetSatelliteSNRMask(dB);
+}
+void SetSatelliteElevationMask(double Radians) {
+  Satellites().SetSatelliteElevationMask(Radians);
+}
+int GetSatellitesUsedCount() {
+  return Satellites().GetSatellitesUsedCount();
+}
 void GetSatelliteDOPs(double& HDOP, double& VDOP, double& TDOP, double& PDOP, double& GDOP) {
   Satellites().GetSatelliteDOPs(HDOP, VDOP, TDOP, PDOP, GDOP);
 }

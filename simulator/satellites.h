@@ -133,7 +133,8 @@ class TSatelliteModel {
   // drops the prepared message; the next update builds one for it.
   bool GetSatsInViewMessage(uint8_t Source, TN2kMessagePtr& Message);
 
-  // ---- The updater's steps, public for tests and the benchmark
+  // ---- The updater's steps, public for tests and the benchmark; one thread at a time (the updater once it
+  // runs) calls them
   // Element-set sources; each true when it gave sets.
   bool LoadTLEFromInternet();
   bool LoadTLEFromCache();
@@ -175,6 +176,10 @@ class TSatelliteModel {
   std::vector<uint8_t> FMsgData;  // the prepared 129540's data, empty when none
   bool FHasMessage = false;
   uint8_t FMsgSource = 0;
+  // The updater's own scratch, kept between updates so that an update does not allocate.
+  std::vector<std::shared_ptr<TSatellite>> FWorkList;
+  std::vector<vector> FUsedPositions;
+  std::unique_ptr<TN2kMessage> FBuildMsg;
   std::atomic<int> FUpdateCount{0};
   std::atomic<bool> FLoaded{false};
 };

@@ -44,14 +44,22 @@ int IntField(std::string_view line, size_t first, size_t last) {
   return v;
 }
 
-double Power10(int exponent) { return std::exp(exponent * std::log(10.0)); }
+double Power10(int exponent) {
+  return std::exp(exponent * std::log(10.0));
+}
 
 }  // namespace
 
-double Xke() { return std::sqrt(3600.0 * ge / (xkmper * xkmper * xkmper)); }
-double Qoms2t() { return std::pow((120.0 - 78.0) / xkmper, 4); }
+double Xke() {
+  return std::sqrt(3600.0 * ge / (xkmper * xkmper * xkmper));
+}
+double Qoms2t() {
+  return std::pow((120.0 - 78.0) / xkmper, 4);
+}
 
-void Magnitude(vector& v) { v.w = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+void Magnitude(vector& v) {
+  v.w = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 TSGPSatellite::TSGPSatellite(std::string AName, std::string_view Line1, std::string_view Line2)
     : Name(std::move(AName)) {
@@ -122,7 +130,9 @@ double Modulus(double arg1, double arg2) {
   return r;
 }
 
-double Fmod2p(double x) { return Modulus(x, twopi); }
+double Fmod2p(double x) {
+  return Modulus(x, twopi);
+}
 
 double AcTan(double sinx, double cosx) {
   if (cosx == 0) return sinx > 0 ? pi / 2 : 3 * pi / 2;

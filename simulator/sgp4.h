@@ -10,15 +10,15 @@
 namespace tidewell {
 
 // WGS-72 and model constants.
-inline constexpr double xkmper = 6378.135;        // earth radius, km
-inline constexpr double ae = 1.0;                 // distance unit: earth radii
-inline constexpr double ge = 398600.8;            // km^3/s^2
-inline constexpr double ck2 = 5.413079e-4;        // J2 / 2
+inline constexpr double xkmper = 6378.135;  // earth radius, km
+inline constexpr double ae = 1.0;           // distance unit: earth radii
+inline constexpr double ge = 398600.8;      // km^3/s^2
+inline constexpr double ck2 = 5.413079e-4;  // J2 / 2
 inline constexpr double ck4 = 6.209887e-7;
 inline constexpr double xj3 = -2.53881e-6;
-inline constexpr double xmnpda = 1440.0;          // minutes per day
+inline constexpr double xmnpda = 1440.0;  // minutes per day
 inline constexpr double secday = 86400.0;
-inline constexpr double omega_E = 1.00273790934;  // sidereal days per solar day
+inline constexpr double omega_E = 1.00273790934;             // sidereal days per solar day
 inline constexpr double earth_rotation_rate = 7.2921158e-5;  // rad/s
 inline constexpr double earth_flattening = 1.0 / 298.26;
 double Xke();     // sqrt(3600 ge / xkmper^3), per minute
@@ -42,10 +42,10 @@ class TSGPSatellite {
   std::string catnr;
   std::string elset;
   double xmo = 0, xnodeo = 0, omegao = 0, eo = 0, xincl = 0;  // radians, eccentricity
-  double xno = 0;     // rad/min
-  double xndt2o = 0;  // rad/min^2
-  double xndd6o = 0;  // rad/min^3
-  double bstar = 0;   // per earth radius
+  double xno = 0;                                             // rad/min
+  double xndt2o = 0;                                          // rad/min^2
+  double xndd6o = 0;                                          // rad/min^3
+  double bstar = 0;                                           // per earth radius
   double julian_epoch = 0;
   int32_t iflag = 1;  // 1: the next call initialises the propagator afresh
   int32_t ideep = 0;  // 1: SDP4

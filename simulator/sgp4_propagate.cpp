@@ -86,8 +86,7 @@ bool InitCommon(const TSGPSatellite& sat, Common& c) {
   const double temp1 = 3 * ck2 * pinvsq * c.xnodp;
   const double temp2 = temp1 * ck2 * pinvsq;
   const double temp3 = 1.25 * ck4 * pinvsq * pinvsq * c.xnodp;
-  c.xmdot = c.xnodp + 0.5 * temp1 * c.betao * c.x3thm1 +
-            0.0625 * temp2 * c.betao * (13 - 78 * c.theta2 + 137 * theta4);
+  c.xmdot = c.xnodp + 0.5 * temp1 * c.betao * c.x3thm1 + 0.0625 * temp2 * c.betao * (13 - 78 * c.theta2 + 137 * theta4);
   const double x1m5th = 1 - 5 * c.theta2;
   c.omgdot = -0.5 * temp1 * x1m5th + 0.0625 * temp2 * (7 - 114 * c.theta2 + 395 * theta4) +
              temp3 * (3 - 36 * c.theta2 + 49 * theta4);
@@ -103,8 +102,8 @@ bool InitCommon(const TSGPSatellite& sat, Common& c) {
 
 // Long-period periodics, Kepler's equation, short-period periodics and the orientation vectors, shared by
 // both models. False when the elements have left the range the model holds for.
-bool FinishState(const Common& c, double a, double e, double xl, double omega, double xnode, double xinc,
-                 vector& pos, vector& vel) {
+bool FinishState(const Common& c, double a, double e, double xl, double omega, double xnode, double xinc, vector& pos,
+                 vector& vel) {
   const double xke = Xke();
   if (!(e > -0.001 && e < 1.0) || !(a > 0)) return false;
   const double beta = std::sqrt(1 - e * e);
@@ -242,15 +241,12 @@ struct Deep {
   double siniq, cosiq, eqsq, xqncl, thgr, xnq, omegaq, xlamo, xfact, omgdt;
   // Lunar-solar secular rates and periodic coefficients.
   double sse = 0, ssi = 0, ssl = 0, ssh = 0, ssg = 0;
-  double se2 = 0, si2 = 0, sl2 = 0, sgh2 = 0, sh2 = 0, se3 = 0, si3 = 0, sl3 = 0, sgh3 = 0, sh3 = 0, sl4 = 0,
-         sgh4 = 0;
-  double ee2 = 0, e3 = 0, xi2 = 0, xi3 = 0, xl2 = 0, xl3 = 0, xl4 = 0, xgh2 = 0, xgh3 = 0, xgh4 = 0, xh2 = 0,
-         xh3 = 0;
+  double se2 = 0, si2 = 0, sl2 = 0, sgh2 = 0, sh2 = 0, se3 = 0, si3 = 0, sl3 = 0, sgh3 = 0, sh3 = 0, sl4 = 0, sgh4 = 0;
+  double ee2 = 0, e3 = 0, xi2 = 0, xi3 = 0, xl2 = 0, xl3 = 0, xl4 = 0, xgh2 = 0, xgh3 = 0, xgh4 = 0, xh2 = 0, xh3 = 0;
   double zmos = 0, zmol = 0;
   // Resonance.
   bool iresfl = false, isynfl = false;
-  double d2201 = 0, d2211 = 0, d3210 = 0, d3222 = 0, d4410 = 0, d4422 = 0, d5220 = 0, d5232 = 0, d5421 = 0,
-         d5433 = 0;
+  double d2201 = 0, d2211 = 0, d3210 = 0, d3222 = 0, d4410 = 0, d4422 = 0, d5220 = 0, d5232 = 0, d5421 = 0, d5433 = 0;
   double del1 = 0, del2 = 0, del3 = 0;
   double fasx2 = 0, fasx4 = 0, fasx6 = 0;
   // Integrator.
@@ -511,14 +507,13 @@ struct Deep {
       const double xomi = omegaq + omgdt * atime;
       const double x2omi = xomi + xomi;
       const double x2li = xli + xli;
-      xndot = d2201 * std::sin(x2omi + xli - g22) + d2211 * std::sin(xli - g22) +
-              d3210 * std::sin(xomi + xli - g32) + d3222 * std::sin(-xomi + xli - g32) +
-              d4410 * std::sin(x2omi + x2li - g44) + d4422 * std::sin(x2li - g44) +
-              d5220 * std::sin(xomi + xli - g52) + d5232 * std::sin(-xomi + xli - g52) +
+      xndot = d2201 * std::sin(x2omi + xli - g22) + d2211 * std::sin(xli - g22) + d3210 * std::sin(xomi + xli - g32) +
+              d3222 * std::sin(-xomi + xli - g32) + d4410 * std::sin(x2omi + x2li - g44) +
+              d4422 * std::sin(x2li - g44) + d5220 * std::sin(xomi + xli - g52) + d5232 * std::sin(-xomi + xli - g52) +
               d5421 * std::sin(xomi + x2li - g54) + d5433 * std::sin(-xomi + x2li - g54);
-      xnddt = d2201 * std::cos(x2omi + xli - g22) + d2211 * std::cos(xli - g22) +
-              d3210 * std::cos(xomi + xli - g32) + d3222 * std::cos(-xomi + xli - g32) +
-              d5220 * std::cos(xomi + xli - g52) + d5232 * std::cos(-xomi + xli - g52) +
+      xnddt = d2201 * std::cos(x2omi + xli - g22) + d2211 * std::cos(xli - g22) + d3210 * std::cos(xomi + xli - g32) +
+              d3222 * std::cos(-xomi + xli - g32) + d5220 * std::cos(xomi + xli - g52) +
+              d5232 * std::cos(-xomi + xli - g52) +
               2 * (d4410 * std::cos(x2omi + x2li - g44) + d4422 * std::cos(x2li - g44) +
                    d5421 * std::cos(xomi + x2li - g54) + d5433 * std::cos(-xomi + x2li - g54));
     }

@@ -9,6 +9,7 @@
 
 #include "definitions/n2k_enum_tables.h"
 #include "definitions/nmea0183_definitions.h"
+#include "matrix/matrix_library.h"
 #include "platform/program_file.h"
 #include "platform/resources.h"
 #include "simulator/satellites.h"
@@ -53,6 +54,7 @@ bool WaitUntil(const std::function<bool()>& condition, int seconds = 20) {
 class SatelliteSources : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    InitMatrixLibrary();
     BuildNMEA0183Definitions();
     FillEnumDescriptions();
     RegisterSimulatorResources();
@@ -72,8 +74,7 @@ class SatelliteSources : public ::testing::Test {
     www_ = new test::ServerProcess;
     if (!test::StartOpensslWww(*www_, *pki_, dir_->Path() / "www", error)) setupError_ = error;
     html_ = new test::ServerProcess;
-    if (setupError_.empty() && !test::StartOpensslWww(*html_, *pki_, dir_->Path() / "html", error))
-      setupError_ = error;
+    if (setupError_.empty() && !test::StartOpensslWww(*html_, *pki_, dir_->Path() / "html", error)) setupError_ = error;
   }
   static void TearDownTestSuite() {
     delete www_;

@@ -6,6 +6,7 @@
 
 #include "definitions/n2k_enum_tables.h"
 #include "definitions/nmea0183_definitions.h"
+#include "matrix/matrix_library.h"
 #include "simulator/satellites.h"
 
 namespace tidewell {
@@ -17,6 +18,7 @@ constexpr double kDeg = kPi / 180;
 class SatelliteModel : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    InitMatrixLibrary();
     BuildNMEA0183Definitions();
     FillEnumDescriptions();
     RegisterSimulatorResources();
@@ -38,8 +40,12 @@ TEST_F(SatelliteModel, PRNFromTitle) {
   const struct {
     const char* title;
     int prn;
-  } cases[] = {{"GPS BIIR-2 (PRN 13)", 13}, {"GPS BIIF-1  (PRN 25)", 25}, {"NAVSTAR 43", 0},
-               {"GPS (PRN)", 0},           {"PRN 1a2", 12},              {"", 0}};
+  } cases[] = {{"GPS BIIR-2 (PRN 13)", 13},
+               {"GPS BIIF-1  (PRN 25)", 25},
+               {"NAVSTAR 43", 0},
+               {"GPS (PRN)", 0},
+               {"PRN 1a2", 12},
+               {"", 0}};
   for (const auto& c : cases) EXPECT_EQ(PRNFromTitle(c.title), c.prn) << c.title;
 }
 
@@ -176,7 +182,8 @@ std::vector<Entry> Decode(const TN2kMessage& msg, int& count) {
     e.el = static_cast<int16_t>(d[i + 1] | d[i + 2] << 8);
     e.az = static_cast<uint16_t>(d[i + 3] | d[i + 4] << 8);
     e.snr = static_cast<int16_t>(d[i + 5] | d[i + 6] << 8);
-    e.residual = static_cast<int32_t>(d[i + 7] | d[i + 8] << 8 | d[i + 9] << 16 | static_cast<uint32_t>(d[i + 10]) << 24);
+    e.residual =
+        static_cast<int32_t>(d[i + 7] | d[i + 8] << 8 | d[i + 9] << 16 | static_cast<uint32_t>(d[i + 10]) << 24);
     e.status = d[i + 11];
     out.push_back(e);
   }
@@ -189,7 +196,8 @@ TEST_F(SatelliteModel, SatsInViewMessage) {
   m.SetSatelliteElevationMask(15 * kDeg);
   m.SetSatelliteSNRMask(0);
   std::vector<std::shared_ptr<TSatellite>> list;
-  for (int i = 1; i <= 22; ++i) list.push_back(Sat(m, "GPS (PRN " + std::to_string(23 - i) + ")", i * 15, i <= 20 ? 4 * i : -5));
+  for (int i = 1; i <= 22; ++i)
+    list.push_back(Sat(m, "GPS (PRN " + std::to_string(23 - i) + ")", i * 15, i <= 20 ? 4 * i : -5));
   m.SetSatellitesForTest(list);
   TN2kMessagePtr msg;
   EXPECT_FALSE(m.GetSatsInViewMessage(0, msg));  // nothing built yet
@@ -226,15 +234,14 @@ TEST_F(SatelliteModel, SatsInViewMessage) {
 
 TEST_F(SatelliteModel, LoadsSetsSortsThemAndNamesThePRNs) {
   TSatelliteModel m(NoSources());
-  const std::vector<std::string> lines = {
-      "GPS BIIR-99 (PRN 77)",
-      "1 90077U          26340.00000000  .00000000  00000-0  00000-0 0  9990",
-      "2 90077  55.0000  15.0000 0050000   0.0000   0.0000  2.00563000    10",
-      "GPS BIIR-98 (PRN 76)",
-      "1 90076U          26340.00000000  .00000000  00000-0  00000-0 0  9990",
-      "2 90076  55.0000  75.0000 0050000   0.0000   0.0000  2.00563000    10",
-      "GPS BIIR-97 (PRN 75)",
-      "1 90075U          26340.00000000  .00000000  00000-0  00000-0 0  9990"};
+  const std::vector<std::string> lines = {"GPS BIIR-99 (PRN 77)",
+                                          "1 90077U          26340.00000000  .00000000  00000-0  00000-0 0  9990",
+                                          "2 90077  55.0000  15.0000 0050000   0.0000   0.0000  2.00563000    10",
+                                          "GPS BIIR-98 (PRN 76)",
+                                          "1 90076U          26340.00000000  .00000000  00000-0  00000-0 0  9990",
+                                          "2 90076  55.0000  75.0000 0050000   0.0000   0.0000  2.00563000    10",
+                                          "GPS BIIR-97 (PRN 75)",
+                                          "1 90075U          26340.00000000  .00000000  00000-0  00000-0 0  9990"};
   m.LoadTLEData(lines);
   const auto sats = m.Satellites();
   ASSERT_EQ(sats.size(), 2u);  // the incomplete triple is left out

@@ -102,8 +102,8 @@ TEST(Sgp4Peer, AgreesWithTheIndependentLibrary) {
       continue;
     }
     ScaleSatState(pos, vel);
-    r.maxDiff = std::max(r.maxDiff, std::sqrt((pos.x - x) * (pos.x - x) + (pos.y - y) * (pos.y - y) +
-                                              (pos.z - z) * (pos.z - z)));
+    r.maxDiff = std::max(r.maxDiff,
+                         std::sqrt((pos.x - x) * (pos.x - x) + (pos.y - y) * (pos.y - y) + (pos.z - z) * (pos.z - z)));
     ++r.points;
   }
   ASSERT_GT(results.size(), 20u);

@@ -12,12 +12,13 @@
 #include <nlohmann/json.hpp>
 
 #include "definitions/n2k_enum_tables.h"
-#include "node/io_wiring.h"
-#include "testsupport/node_harness.h"
-#include "testsupport/node_peers.h"
 #include "definitions/nmea0183_definitions.h"
+#include "matrix/matrix_library.h"
+#include "node/io_wiring.h"
 #include "platform/resources.h"
 #include "simulator/satellites.h"
+#include "testsupport/node_harness.h"
+#include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
 #include "testsupport/temp_dir.h"
@@ -39,6 +40,7 @@ std::string Capture(const std::string& cmd) {
 class SkyPeer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    InitMatrixLibrary();
     BuildNMEA0183Definitions();
     FillEnumDescriptions();
     RegisterSimulatorResources();
@@ -66,8 +68,8 @@ TEST_F(SkyPeer, AzimuthElevationAndDOPsAgree) {
   m.SetSatelliteSNRMask(0);
   m.UpdateSatellitePositions(when);
 
-  std::istringstream sky(Capture(python + " " + (test::TestDataDir() / "sky_peer.py").string() + " sky " + file.string() +
-                             " 60.2 24.9 2026 12 6 12 20 34"));
+  std::istringstream sky(Capture(python + " " + (test::TestDataDir() / "sky_peer.py").string() + " sky " +
+                                 file.string() + " 60.2 24.9 2026 12 6 12 20 34"));
   std::map<int, std::pair<double, double>> oracle;
   int prn;
   double az, el;
