@@ -196,6 +196,7 @@ void TSatelliteModel::StartSatellites(bool UseInternetData, double Longitude, do
 
 void TSatelliteModel::StopSatellites() {
   if (SatelliteUpdater.joinable()) {
+    FAbort = true;
     SatelliteUpdater.request_stop();
     SatelliteUpdater.join();
   }
@@ -317,6 +318,7 @@ bool TSatelliteModel::LoadTLEFromInternet() {
     std::string body;
     THttpsGetOptions options;
     options.MaxRedirects = 5;
+    options.Abort = &FAbort;
     options.MaxBodyBytes = 4 << 20;
     options.OnData = [&body](const char* data, size_t size) {
       body.append(data, size);

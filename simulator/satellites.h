@@ -182,6 +182,8 @@ class TSatelliteModel {
   std::unique_ptr<TN2kMessage> FBuildMsg;
   std::atomic<int> FUpdateCount{0};
   std::atomic<bool> FLoaded{false};
+  // Set while the updater stops, so that a download in progress gives up at once.
+  std::atomic<bool> FAbort{false};
 };
 
 // The program's one model.
