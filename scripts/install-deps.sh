@@ -21,7 +21,7 @@ PACKAGES=(
 TEST_PACKAGES=(
   socat gpsd gpsd-clients python3 nodejs npm openssl zip unzip proj-bin libxml2-utils gpsbabel python3-gpxpy
   python3-html5lib
-  python3-numpy python3-scipy
+  python3-numpy python3-scipy python3-sgp4 python3-skyfield
   python3-serial curl util-linux
   librsvg2-bin python3-pil
   chromium
