@@ -29,6 +29,21 @@ int TIniProgramOptions::Int(const char* item, int def) const {
   return v ? StrToIntDef(*v, def) : def;
 }
 
+bool TIniProgramOptions::RowEnabled(const std::string& RowName) const {
+  auto v = IniReadString(FFile, "PGNs", RowName);
+  return v && (*v == "1" || *v == "True" || *v == "true");
+}
+
+double TIniProgramOptions::Num(const char* item, double def) const {
+  auto v = IniReadString(FFile, kSection, item);
+  // The options window writes numbers as the user's locale shows them: a comma is a decimal point too.
+  if (!v) return def;
+  std::string t = *v;
+  for (char& c : t)
+    if (c == ',') c = '.';
+  return StrToFloatDef(t, def);
+}
+
 uint8_t TIniProgramOptions::ActisenseStartByte() const {
   const int v = Int("ActisenseStartByte", 0x94);
   return static_cast<uint8_t>(v >= 0 && v <= 255 ? v : 0x94);

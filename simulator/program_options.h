@@ -29,6 +29,11 @@ class IProgramOptions {
   virtual int DeviceListRequestSource() const = 0;
   virtual int RunStartDelay() const = 0;             // ms, 0 = none
   virtual TNMEA0183OutputOptions NMEA0183Output() const = 0;
+  virtual double VesselMaxSpeed() const = 0;     // m/s
+  virtual double DriftCoefficient() const = 0;   // percent
+  virtual bool DualEngineSimulation() const = 0;
+  // Whether the output row of that name is ticked for sending.
+  virtual bool RowEnabled(const std::string& RowName) const = 0;
 };
 
 // The options read from a settings file.
@@ -49,8 +54,14 @@ class TIniProgramOptions : public IProgramOptions {
   int DeviceListRequestSource() const override { return Int("DeviceListRequestSource", 255); }
   int RunStartDelay() const override { return Int("RunStartDelay", 0); }
   TNMEA0183OutputOptions NMEA0183Output() const override;
+  double VesselMaxSpeed() const override { return Num("VesselMaxSpeed", 10 * 1852.0 / 3600); }
+  double DriftCoefficient() const override { return Num("DriftCoefficient", 0); }
+  bool DualEngineSimulation() const override { return Bool("DualEngineSimulation", false); }
+  // Stand-in until the option set keeps the rows: section "PGNs", item = the row's name, "1" ticks it.
+  bool RowEnabled(const std::string& RowName) const override;
 
  private:
+  double Num(const char* item, double def) const;
   std::string Str(const char* item, const char* def) const;
   bool Bool(const char* item, bool def) const;
   int Int(const char* item, int def) const;
