@@ -43,7 +43,7 @@ const std::vector<TMainFrameRow>& MainFrameRows() {
       {"DataSourceLongitude", "Longitude", W::Value, DT_Longitude, "", 0, 0, "24,9", ""},
       {"DataSourceLatitudeDelta", "Latitude delta", W::Value, DT_Number, "", 0, 0, "0", ""},
       {"DataSourceLongitudeDelta", "Longitude delta", W::Value, DT_Number, "", 0, 0, "0", ""},
-      {"DataSourceLatLonTimeDelta", "Lat/Lon time delta", W::Value, DT_Number, "s", 0, 0, "0", ""},
+      {"DataSourceLatLonTimeDelta", "Lat/Lon time delta", W::Value, DT_Number, "", 0, 0, "0", ""},
       {"DataSourceAltitude", "Altitude", W::Value, DT_Distance, "m", 0, 0, "0", ""},
       {"DataSourceDepth", "Depth", W::Slider, DT_Depth, "m", 0, 120, "10", ""},
       {"DataSourceWPLatitude", "WP latitude", W::Value, DT_Latitude, "", 0, 0, "60,6", ""},

@@ -17,7 +17,9 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "foundation/ui/component_tree.h"
 #include "foundation/ui/ini_save.h"
+#include "platform/ui/posted_message.h"
 #include "node/io_wiring.h"
 #include "node/ui/frame_port_status.h"
 #include "simulator/simulator_choice_value_frame.h"
@@ -31,9 +33,6 @@
 namespace tidewell {
 
 namespace {
-
-// The posted window messages of the main window: a QEvent type per message number.
-const QEvent::Type kValueUpdateEvent = static_cast<QEvent::Type>(QEvent::User + WM_VALUEUPDATE);
 
 std::string FullPath(const std::string& file) {
   if (file.empty()) return {};
@@ -92,6 +91,8 @@ TFormMain::TFormMain(const IProgramOptions& Options, std::string OptionsFileName
   FTimerDisplayUpdate.setInterval(250);
   connect(&FTimerDisplayUpdate, &QTimer::timeout, this, &TFormMain::TimerDisplayUpdateTimer);
   FTimerDisplayUpdate.start();
+  // The window's controls are built: they load their persisted values now.
+  ComponentsLoaded(this);
   FTimerRunStartDelay.setSingleShot(true);
   connect(&FTimerRunStartDelay, &QTimer::timeout, this, [this] {
     FTimerRunStartDelay.stop();
@@ -132,8 +133,13 @@ void TFormMain::BuildWidgets() {
   FPortStatus0183->setObjectName("FrameNMEA0183PortStatus");
   FPortStatusN2k = new TFramePortStatus(central);
   FPortStatusN2k->setObjectName("FrameNMEA2000PortStatus");
-  FPortStatus0183->Init();
-  FPortStatusN2k->Init();
+  for (TFramePortStatus* row : {FPortStatus0183, FPortStatusN2k}) {
+    row->Init();
+    row->SetWidths(80, 380, 300, 110, 0);
+    row->setMinimumHeight(22);
+  }
+  FPortStatus0183->LabelName->setText("NMEA0183");
+  FPortStatusN2k->LabelName->setText("NMEA2000");
   FPortStatus0183->SetPortInfo(QString::fromStdString(FEngine->Run().PortInfo(true)));
   FPortStatusN2k->SetPortInfo(QString::fromStdString(FEngine->Run().PortInfo(false)));
   root->addWidget(FPortStatus0183);
@@ -163,10 +169,13 @@ void TFormMain::BuildWidgets() {
         break;
     }
     w->setObjectName(rows[i].Component);
+    // The frames place their parts themselves: the grid gets their size.
+    w->setMinimumSize(rows[i].Widget == TMainFrameWidget::Slider ? 360 : 280, 24);
     grid->addWidget(w, static_cast<int>(i) % perColumn, static_cast<int>(i) / perColumn);
   }
   auto* engine = new TFrameEngineWidget(frames, &FEngine->Engine1);
   engine->setObjectName("Engine1");
+  engine->setMinimumSize(520, 400);
   grid->addWidget(engine, 0, static_cast<int>((rows.size() + perColumn - 1) / perColumn), perColumn, 1);
   auto* scroll = new QScrollArea(central);
   scroll->setWidget(frames);
@@ -257,9 +266,7 @@ void TFormMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (FShown) return;
   FShown = true;
-  SetValueUpdateTarget(
-      [this](unsigned, intptr_t, intptr_t) { QCoreApplication::postEvent(this, new QEvent(kValueUpdateEvent)); },
-      WM_VALUEUPDATE);
+  SetValueUpdateTarget(this, WM_VALUEUPDATE);
   // The update check belongs to another part of the program: a due check is not made; the delay is armed.
   ArmRunStartDelay();
   Watch.Reset();
@@ -268,7 +275,8 @@ void TFormMain::showEvent(QShowEvent* event) {
 
 bool TFormMain::event(QEvent* e) {
   // 1130: nothing here; the display pass drains the queue.
-  if (e->type() == kValueUpdateEvent) return true;
+  if (e->type() == TPostedMessageEvent::EventType() && static_cast<TPostedMessageEvent*>(e)->Msg == WM_VALUEUPDATE)
+    return true;
   return QMainWindow::event(e);
 }
 
@@ -316,7 +324,8 @@ void TFormMain::FormClose() {
   FTimerSendMessages.stop();
   FTimerMotion.stop();
   FTimerDisplayUpdate.stop();
-  SetValueUpdateTarget({}, WM_VALUEUPDATE);
+  SetValueUpdateTarget(static_cast<QObject*>(nullptr));
+  ProcessValueUpdates();
   // Sender, then the port and handler threads, before the windows go.
   FEngine->Shutdown();
 }
