@@ -128,6 +128,13 @@ TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   m.MotionPass(0.01);
   EXPECT_GE(m.State().TrueHeading, 0);
   EXPECT_LT(m.State().TrueHeading, 2 * kPi);
+  // Engines are driven by control-data lines too.
+  m.Engine1.SetAutoGear(false);
+  ApplyDataSourceValue("Engine1.Gear=1");
+  EXPECT_EQ(m.Engine1.Power(), 0);  // neutral as the cell shows
+  ApplyDataSourceValue("Engine1.Gear=0");
+  ApplyDataSourceValue("Engine1.Speed=25");
+  EXPECT_NEAR(m.Engine1.Power(), 25 / m.Engine1.DataSourceSpeed.SliderMax(), 1e-12);
   m.Shutdown();
   EXPECT_EQ(ProtocolWiring(), nullptr);
 }

@@ -269,6 +269,8 @@ void TFormMain::showEvent(QShowEvent* event) {
   SetValueUpdateTarget(this, WM_VALUEUPDATE);
   // The update check belongs to another part of the program: a due check is not made; the delay is armed.
   ArmRunStartDelay();
+  // The engines take their loaded values (gear, speed) as their state.
+  for (TFrameEngine* e : FEngine->Engines()) e->Init(e->DependOnRPM());
   Watch.Reset();
   FTimerMotion.start();
 }
