@@ -45,8 +45,8 @@ double TIniProgramOptions::Num(const char* item, double def) const {
 }
 
 uint8_t TIniProgramOptions::ActisenseStartByte() const {
-  const int v = Int("ActisenseStartByte", 0x94);
-  return static_cast<uint8_t>(v >= 0 && v <= 255 ? v : 0x94);
+  const int v = Int("ActisenseStartByte", 0x93);
+  return static_cast<uint8_t>(v >= 0 && v <= 255 ? v : 0x93);
 }
 
 TNMEA0183OutputOptions TIniProgramOptions::NMEA0183Output() const {

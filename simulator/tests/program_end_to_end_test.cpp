@@ -241,7 +241,7 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
     }
     if (pgn == 129025 && f.contains("latitude") && f["latitude"].is_number()) lat129025 = f["latitude"].get<double>();
   }
-  ASSERT_GE(claimSources.size(), 6u);
+  ASSERT_GE(claimSources.size(), 6u) << decoded.size() << " messages decoded from " << n2kBytes.size() << " bytes";
   EXPECT_EQ(std::vector<int>(claimSources.begin(), claimSources.begin() + 6),
             (std::vector<int>{100, 101, 102, 103, 104, 105}));
   EXPECT_FALSE(rowBeforeClaims);
