@@ -151,14 +151,14 @@ TMainFrames::TMainFrames() {
   }
 }
 
-TFrameSimulatorValue* TMainFrames::Find(const std::string& LinkID) const {
+TFrameSimulatorValue* TMainFrames::Find(std::string_view LinkID) const {
   auto it = FFrames.find(LinkID);
   return it == FFrames.end() ? nullptr : it->second.get();
 }
 
-TFrameSimulatorValue& TMainFrames::operator[](const std::string& LinkID) const {
+TFrameSimulatorValue& TMainFrames::operator[](std::string_view LinkID) const {
   TFrameSimulatorValue* f = Find(LinkID);
-  if (!f) throw std::out_of_range("No frame " + LinkID);
+  if (!f) throw std::out_of_range("No frame " + std::string(LinkID));
   return *f;
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/data_types.h"
@@ -39,13 +40,14 @@ class TMainFrames {
  public:
   TMainFrames();
   // The cell of a LinkID; nullptr for an unknown one.
-  TFrameSimulatorValue* Find(const std::string& LinkID) const;
+  // Looked up without building a string: the motion pass asks for cells every 10 ms.
+  TFrameSimulatorValue* Find(std::string_view LinkID) const;
   // Same, throwing std::out_of_range for a LinkID the table does not hold (the program's own names).
-  TFrameSimulatorValue& operator[](const std::string& LinkID) const;
+  TFrameSimulatorValue& operator[](std::string_view LinkID) const;
   const std::vector<std::pair<std::string, TFrameSimulatorValue*>>& Ordered() const { return FOrdered; }
 
  private:
-  std::map<std::string, std::unique_ptr<TFrameSimulatorValue>> FFrames;
+  std::map<std::string, std::unique_ptr<TFrameSimulatorValue>, std::less<>> FFrames;
   std::vector<std::pair<std::string, TFrameSimulatorValue*>> FOrdered;
 };
 
