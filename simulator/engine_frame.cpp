@@ -136,6 +136,9 @@ void TFrameEngine::SetModelConstants() {
 }
 
 void TFrameEngine::Init(bool DependOnRPM) {
+  // Persisted values were loaded without their listeners: the gear and the signed speed follow the cells now.
+  FGear = static_cast<tN2kTransmissionGear>(DataSourceGear.AsInteger());
+  FSignedSpeed = DataSourceSpeed.GetValue() * SignFromGear();
   ValueSaves.clear();
   for (TFrameSimulatorValue* f : DerivedFrames()) ValueSaves.push_back({f, f->GetValue()});
   SetModelConstants();
@@ -228,11 +231,14 @@ void TFrameEngine::DataSourceGearChange(TFrameSimulatorValue*, double) {
 }
 
 double TFrameEngine::Power() const {
-  if (FGear == N2kTG_Neutral) return 0;
+  // The gear the cell shows: a value set through a data source ("ControlData.txt", a listening control) stores
+  // the cell without its listeners, so the cached gear may lag behind it.
+  const auto gear = static_cast<tN2kTransmissionGear>(DataSourceGear.AsInteger());
+  if (gear == N2kTG_Neutral) return 0;
   const double max = DataSourceSpeed.SliderMax();
   if (max == 0) return 0;
   const double p = DataSourceSpeed.GetValue() / max;
-  return FGear == N2kTG_Reverse ? -p : p;
+  return gear == N2kTG_Reverse ? -p : p;
 }
 
 void TFrameEngine::UpdateEngine(double Elapsed) {

@@ -1,14 +1,115 @@
-#include <cstdio>
+#include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include "definitions/alert_enum_tables.h"
+#include "definitions/n2k_enum_tables.h"
+#include "definitions/n2k_message_definition.h"
+#include "definitions/nmea0183_definitions.h"
+#include "definitions/pgn_table.h"
+#include "foundation/data_types.h"
+#include "foundation/geodesy.h"
+#include "foundation/settings.h"
+#include "graphics/graphics_init.h"
+#include "htmlview/htmlview_library.h"
+#include "matrix/matrix_library.h"
+#include "messages/data_source_registry.h"
+#include "messages/message_clock.h"
+#include "messages/message_logs.h"
+#include "messages/n2k_message.h"
+#include "messages/nmea0183_msg.h"
+#include "node/ebl_log.h"
+#include "node/receive_dispatcher.h"
+#include "simulator/program_options.h"
 #include "simulator/simulator_value_frame.h"
+#include "simulator/ui/form_main.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
 #include "version_info.h"
 
-// Until the main window exists the program only says which version it is.
-int main() {
+namespace {
+
+int gTermPipe[2] = {-1, -1};
+
+// SIGTERM is the system's close request: the handler only wakes the GUI thread, which closes the main window.
+void OnTerm(int) {
+  const char c = 1;
+  [[maybe_unused]] ssize_t n = ::write(gTermPipe[1], &c, 1);
+}
+
+// Every process-wide table, in the start-up order: settings, message clock, quantity kinds, the sentence table
+// and the message creators, log loaders, enumerations, PGN database, data sources, alert descriptions, value
+// frames, receive dispatcher, geodesy.
+void InitProcessTables() {
+  using namespace tidewell;
+  CreateGlobalIniReadOrder();
+  InitMessageClock();
+  InitDataTypes();
+  BuildNMEA0183Definitions();
+  InitNMEA0183Messages();
+  InitN2kMessages();
+  InitMessageLogs();
+  InitEBLLoader();
+  FillEnumDescriptions();
+  BuildPGNDatabase();
+  InitN2kMessageDefinitions();
+  InitDataSources();
+  InitAlertDescriptions();
   // The GUI thread is this one; the node's windows make their value frames through node/ui/ui_services.h.
-  tidewell::InitValueFrames();
-  tidewell::InstallSimulatorValueFrameFactory();
-  std::printf("%s %s\n", TW_PRODUCT_NAME, TW_VERSION_STRING);
-  return 0;
+  InitValueFrames();
+  InitReceiveDispatcher();
+  InitGeodesy();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tidewell;
+  InitProcessTables();
+  const TCommandLine cl = ParseCommandLine(argc, argv);
+  SetStartupReadOrders(cl.OptionsFileName);
+  // High priority where allowed; never a failure.
+  [[maybe_unused]] int r = setpriority(PRIO_PROCESS, 0, -5);
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(TW_PRODUCT_NAME);
+  // The libraries' own tables, then what the higher layers put into node/ui/ui_services.h.
+  InitMatrixLibrary();
+  htmlview::InitHtmlView();
+  InitGraphicsLibrary();
+  InstallSimulatorValueFrameFactory();
+
+  int code = 0;
+  {
+    const std::filesystem::path optionsFile =
+        cl.OptionsFileName.empty()
+            ? std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "Tidewell.ini"
+            : std::filesystem::path(cl.OptionsFileName);
+    TIniProgramOptions options(optionsFile);
+    TFormMain form(options, cl.OptionsFileName, cl.RunStartDelay);
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gTermPipe) == 0) {
+      auto* notifier = new QSocketNotifier(gTermPipe[0], QSocketNotifier::Read, &form);
+      QObject::connect(notifier, &QSocketNotifier::activated, &form, [&form] {
+        char c;
+        [[maybe_unused]] ssize_t n = ::read(gTermPipe[0], &c, 1);
+        form.close();
+      });
+      struct sigaction sa {};
+      sa.sa_handler = OnTerm;
+      sigemptyset(&sa.sa_mask);
+      sa.sa_flags = SA_RESTART;
+      sigaction(SIGTERM, &sa, nullptr);
+    }
+    form.show();
+    code = app.exec();
+  }
+  // Released in reverse.
+  FinalizeGraphicsLibrary();
+  htmlview::FinalizeHtmlView();
+  FreeGlobalIniReadOrder();
+  return code;
 }

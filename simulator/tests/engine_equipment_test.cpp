@@ -31,6 +31,20 @@ TEST_F(EngineEquipmentTest, EngineStartValuesComeFromCommaTextsInDisplayUnits) {
   EXPECT_EQ(e.DataSourceTransmissionDiscreteStatus.RangeMax(), 31);
 }
 
+TEST_F(EngineEquipmentTest, InitTakesGearAndSpeedFromLoadedCells) {
+  TFrameEngine e;
+  e.SetEngineSettings("Engine1", 0);
+  // Loading persisted values does not run the listeners.
+  e.DataSourceGear.SetLoading(true);
+  e.DataSourceGear.SetValue(0);
+  e.DataSourceGear.SetLoading(false);
+  e.DataSourceSpeed.SetValue(25);
+  e.Init(false);
+  EXPECT_EQ(e.Gear(), N2kTG_Forward);
+  EXPECT_NEAR(e.Power(), 25 / e.DataSourceSpeed.SliderMax(), 1e-12);
+  EXPECT_NEAR(e.EngineSignedSpeed(), 25, 1e-12);
+}
+
 TEST_F(EngineEquipmentTest, SetEngineSettingsPrefixesItemsAndSelectsTheInstance) {
   TFrameEngine e;
   e.SetEngineSettings("Engine2", 1);

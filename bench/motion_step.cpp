@@ -1,0 +1,101 @@
+// One pass of the vessel model as the 10 ms motion timer runs it: the model step, the heading turned by the
+// rate of turn, the position moved along the course and the apparent wind; then the main window engine's whole
+// motion pass over its cells (engines, model, cells written, position deltas, "ControlData.txt" check).
+// Reports time per pass and allocations per pass. Targets: under 2 us, zero allocations.
+//   build/release/bench/bench_motion_step
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+#include "bench/support/allocation_counter.h"
+#include "foundation/geodesy.h"
+#include "simulator/vessel_model.h"
+
+#ifdef TW_BENCH_WITH_SIMULATOR
+#include "definitions/n2k_enum_tables.h"
+#include "definitions/n2k_message_definition.h"
+#include "definitions/pgn_table.h"
+#include "foundation/data_types.h"
+#include "messages/data_source_registry.h"
+#include "messages/message_clock.h"
+#include "node/io_wiring.h"
+#include "simulator/form_main_engine.h"
+#include "simulator/simulator_value_frame.h"
+#endif
+
+namespace {
+
+using namespace tidewell;
+
+void BM_ModelStep(benchmark::State& state) {
+  TVesselModelInput in;
+  in.TrueHeading = 0.5;
+  in.PowerEngine1 = 0.8;
+  in.VesselMaxSpeed = 5;
+  in.Rudder = 0.1;
+  in.CurrentSpeed = 0.5;
+  in.CurrentDirection = 1.0;
+  in.WindSpeed = 8;
+  in.WindDirection = 2.0;
+  in.DriftCoefficient = 10;
+  double lat = 60.5, lon = 24.9;
+  const uint64_t before = bench::AllocationCount();
+  for (auto _ : state) {
+    const TVesselMotion m = UpdateSpeedAndCourse(in);
+    in.TrueHeading = WrapTo2Pi(in.TrueHeading + 0.01 * m.ROT);
+    double la = 0, lo = 0;
+    DestinationPoint(lat, lon, m.COG, 0.01 * m.SOG, la, lo);
+    lat = la;
+    lon = lo;
+    TApparentWind aw;
+    ApparentWind(in.WindSpeed, in.WindDirection, m.SOG, m.COG, in.TrueHeading, aw);
+    benchmark::DoNotOptimize(aw);
+  }
+  const uint64_t allocations = bench::AllocationCount() - before;
+  state.counters["allocs/pass"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations() ? state.iterations() : 1);
+  if (allocations != 0) state.SkipWithError("the model step allocated");
+}
+BENCHMARK(BM_ModelStep);
+
+#ifdef TW_BENCH_WITH_SIMULATOR
+class EngineOptions : public TIniProgramOptions {
+ public:
+  EngineOptions() : TIniProgramOptions("/nonexistent/t.ini") {}
+  std::string NMEA0183Port() const override { return {}; }
+  std::string NMEA2000Port() const override { return {}; }
+};
+
+void BM_MotionPass(benchmark::State& state) {
+  static EngineOptions options;
+  static TSimulatorMain* engine = [] {
+    InitDataTypes(DotFormatSettings());
+    InitMessageClock();
+    FillEnumDescriptions();
+    BuildPGNDatabase();
+    InitN2kMessageDefinitions();
+    InitDataSources();
+    InitGeodesy();
+    InitValueFrames();
+    CreateProtocolHandlers();
+    auto* e = new TSimulatorMain(options, {}, std::filesystem::temp_directory_path() / "tw_no_control_data", false);
+    e->Engine1.SetAutoGear(true);
+    e->Engine1.SetSignedEngineSpeed(40);
+    e->Frames["Rudder"].SetValue(0.1);
+    return e;
+  }();
+  engine->MotionPass(0.01);
+  const uint64_t before = bench::AllocationCount();
+  for (auto _ : state) engine->MotionPass(0.01);
+  state.counters["allocs/pass"] =
+      static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations() ? state.iterations() : 1);
+}
+BENCHMARK(BM_MotionPass);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,291 @@
+#include "simulator/form_main_engine.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "foundation/geodesy.h"
+#include "messages/data_source_registry.h"
+#include "messages/nmea0183_text.h"
+#include "node/com_send_thread.h"
+#include "node/frame_pgn_options.h"
+#include "node/io_wiring.h"
+#include "node/n2k_message_sender.h"
+#include "node/n2k_pgn_options_list.h"
+#include "node/n2k_simulator_device.h"
+#include "node/n2k_simulator_devices.h"
+#include "simulator/n2k_output_table.h"
+
+namespace tidewell {
+
+namespace {
+
+constexpr double kRadToDeg = 180 / std::numbers::pi;
+constexpr double kDegToRad = std::numbers::pi / 180;
+
+TNMEA0183Value Of(const TFrameSimulatorValue& f) {
+  return {f.GetValue(), f.GetEnabledExt()};
+}
+
+// The six devices the program starts with until the options give their own set.
+std::unique_ptr<TN2kSimulatorDevices> DefaultDevices() {
+  auto set = std::make_unique<TN2kSimulatorDevices>();
+  for (uint8_t i = 0; i < 6; ++i) {
+    auto d = std::make_shared<TN2kSimulatorDevice>();
+    d->SetSource(static_cast<uint8_t>(100 + i));
+    d->SetUniqueNumber(1000 + i);
+    d->SetRespondToRequests(true);
+    d->SetUseAddressClaiming(true);
+    set->AddDevice(d);
+  }
+  return set;
+}
+
+void RegisterFrames(const std::vector<TFrameSimulatorValue*>& frames) {
+  for (TFrameSimulatorValue* f : frames) DataSourceForValueFrame(f);
+}
+
+}  // namespace
+
+TSimulatorMain::TSimulatorMain(const IProgramOptions& Options, TSimulatorMainHooks Hooks,
+                               std::filesystem::path ControlDataFolder, bool StartSender)
+    : FOptions(Options),
+      FHooks(std::move(Hooks)),
+      FRun(Options, MakeRunHooks(FHooks.Run)),
+      FOutput("NMEA0183", [](const std::shared_ptr<TNMEA0183Msg>& m) { SendNMEA0183Message(m); }),
+      FControlData(std::move(ControlDataFolder), std::filesystem::file_time_type::clock::now(),
+                   [](const std::string& line) { ApplyDataSourceValue(line); }) {
+  Engine1.SetHasTransmission(true);
+  Engine1.SetEngineSettings("Engine1", 0);
+  Engine2.SetHasTransmission(true);
+  Engine2.SetEngineSettings("Engine2", 1);
+  Generator1.SetEngineSettings("Generator1", 2);
+  Generator2.SetEngineSettings("Generator2", 3);
+  for (TFrameEngine* e : Engines()) RegisterFrames(e->Frames());
+
+  // Devices precede the rows: a row links to the device at its source when it is made.
+  FDevices = DefaultDevices();
+  InstallN2kSimulatorDevices(FDevices.get());
+  FRowList = std::make_unique<TN2kPGNOptionsList>();
+  SetN2kPGNOptionsList(FRowList.get());
+  const uint8_t first = FDevices->DeviceCount() > 0 ? FDevices->Device(0)->Source() : 100;
+  TN2kRowBuilders builders;
+  builders.Build = [this](TFramePGNOptions&, uint8_t Source, IRawMessagePtr& Msg, TN2kRowBuilder Which,
+                          uint8_t Priority, uint8_t Destination) {
+    if (Which == TN2kRowBuilder::ApparentWind) {
+      Msg = BuildApparentWindMsg(Source, Priority, Destination, Frames["AWS"].GetValue(),
+                                 Frames["AWS"].GetEnabledExt(), Frames["AWA"].GetValue(), Frames["AWA"].GetEnabledExt());
+    }
+    // The other builders belong to the satellite model, the AC, binary bank and windlass frames: nothing yet.
+  };
+  FRows = SetupN2kMessages(*FRowList, FDevices->DeviceCount() > 0, first,
+                           [](const std::string& link) { return FindDataSource(link); }, builders);
+  for (TFramePGNOptions* row : FRows) row->SetPGNEnabled(FOptions.RowEnabled(row->GetDescription()));
+  FRowList->ApplyAllEdits();
+  FSender = std::make_unique<TNMEA2000MessageSender>(StartSender);
+
+  Frames["TrueHeading"].AddOnChange(this, "TrueHeadingChange",
+                                    [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
+  Frames["Deviation"].AddOnChange(this, "TrueHeadingChange",
+                                  [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
+  Frames["Variation"].AddOnChange(this, "TrueHeadingChange",
+                                  [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
+  TrueHeadingChanged();
+  TakePositionFromFrames();
+  FLastLat = FLat;
+  FLastLon = FLon;
+}
+
+TRunHooks TSimulatorMain::MakeRunHooks(TRunHooks Given) {
+  if (!Given.SetSendPaused)
+    Given.SetSendPaused = [this](bool Paused) {
+      if (FSender) FSender->SetSendPaused(Paused);
+    };
+  if (!Given.StartAddressClaim)
+    Given.StartAddressClaim = [] {
+      if (TN2kSimulatorDevices* d = N2kSimulatorDevices()) d->StartAddressClaim(true);
+    };
+  return Given;
+}
+
+TSimulatorMain::~TSimulatorMain() {
+  Shutdown();
+}
+
+void TSimulatorMain::Shutdown() {
+  if (FShutDown) return;
+  FShutDown = true;
+  for (const char* link : {"TrueHeading", "Deviation", "Variation"})
+    if (TFrameSimulatorValue* f = Frames.Find(link)) f->RemoveOnChange(this, "TrueHeadingChange");
+  if (FRun.Running()) FRun.ActionRunExecute(false);
+  // The sender first, so nothing is queued to a port thread that is going; then every port and handler thread.
+  FSender.reset();
+  if (ProtocolWiring()) FreeProtocolHandlers();
+  SetN2kPGNOptionsList(nullptr);
+  InstallN2kSimulatorDevices(nullptr);
+  FRowList.reset();
+  FDevices.reset();
+}
+
+void TSimulatorMain::TrueHeadingChanged() {
+  if (FInHeadingChange) return;
+  FInHeadingChange = true;
+  // A value that is not finite (a bad control-data line) leaves the model's heading as it was.
+  FState.SetTrueHeading(Frames["TrueHeading"].GetValue());
+  const double deviation = GetDeviation(FState.TrueHeading, Frames["Deviation"].GetValue());
+  if (std::isfinite(deviation)) Frames["Deviation"].SetValue(deviation);
+  const double compass = WrapTo2Pi(FState.TrueHeading - Frames["Deviation"].GetValue() - Frames["Variation"].GetValue());
+  if (std::isfinite(compass)) Frames["CompassHeading"].SetValue(compass);
+  FInHeadingChange = false;
+}
+
+void TSimulatorMain::SBSpeedChange() {
+  TVesselModelInput in;
+  in.TrueHeading = FState.TrueHeading;
+  in.PowerEngine1 = Engine1.Power();
+  in.PowerEngineStbd = Engine2.Power();
+  in.DualEngine = FOptions.DualEngineSimulation();
+  in.VesselMaxSpeed = FOptions.VesselMaxSpeed();
+  in.Rudder = Frames["Rudder"].GetValue();
+  in.YawSetting = YawSetting;
+  in.Yaw = Frames["Yaw"].GetValue();
+  in.CurrentSpeed = Frames["CurrentSpeed"].GetEnabledExt() ? Frames["CurrentSpeed"].GetValue() : 0;
+  in.CurrentDirection = Frames["CurrentDirection"].GetEnabledExt() ? Frames["CurrentDirection"].GetValue() : 0;
+  in.WindSpeed = Frames["WindSpeed"].GetEnabledExt() ? Frames["WindSpeed"].GetValue() : 0;
+  in.WindDirection = Frames["WindDirection"].GetEnabledExt() ? Frames["WindDirection"].GetValue() : 0;
+  in.DriftCoefficient = FOptions.DriftCoefficient();
+  const TVesselMotion m = UpdateSpeedAndCourse(in);
+  if (!std::isfinite(m.SOG) || !std::isfinite(m.COG) || !std::isfinite(m.SOW) || !std::isfinite(m.ROT)) return;
+  FState.Motion = m;
+  if (m.YawSet) Frames["Yaw"].SetValue(m.Yaw);
+  Frames["COG"].SetValue(m.COG);
+  Frames["SOW"].SetValue(std::fabs(m.SOW));
+  Frames["SOG"].SetValue(m.SOG);
+  Frames["ROT"].SetValue(m.ROT);
+}
+
+void TSimulatorMain::TakePositionFromFrames() {
+  FramePositionToDegrees(Frames["Latitude"].GetValue(), Frames["Longitude"].GetValue(), FLat, FLon);
+}
+
+void TSimulatorMain::WritePosition() {
+  Frames["Latitude"].SetValue(FLat * kDegToRad);
+  Frames["Longitude"].SetValue(FLon * kDegToRad);
+}
+
+void TSimulatorMain::MovePosition(double Distance, double Course) {
+  double lat = FLat, lon = FLon;
+  DestinationPoint(FLat, FLon, Course, Distance, lat, lon);
+  if (!std::isfinite(lat) || !std::isfinite(lon)) return;
+  FLat = lat;
+  FLon = lon;
+  if (FMoveElapsed > 0.09) {
+    Frames["LatitudeDelta"].SetValue((FLat - FLastLat) * kDegToRad);
+    Frames["LongitudeDelta"].SetValue((FLon - FLastLon) * kDegToRad);
+    Frames["LatLonTimeDelta"].SetValue(FMoveElapsed);
+    FLastLat = FLat;
+    FLastLon = FLon;
+    FMoveElapsed = 0;
+  }
+  WritePosition();
+}
+
+void TSimulatorMain::MotionPass(double dt) {
+  for (TFrameEngine* e : Engines()) e->UpdateEngine(dt);
+  // The heading cell may have been set from elsewhere (the user, "ControlData.txt").
+  FState.SetTrueHeading(Frames["TrueHeading"].GetValue());
+  if (FRun.Running()) {
+    FMoveElapsed += dt;
+    double step = 0;
+    try {
+      SBSpeedChange();
+      const double heading = WrapTo2Pi(FState.TrueHeading + dt * FState.Motion.ROT);
+      if (std::isfinite(heading)) Frames["TrueHeading"].SetValue(heading);
+      step = dt * FState.Motion.SOG * SpeedMultiplier;
+    } catch (...) {
+      step = 0;
+    }
+    MovePosition(step, FState.Motion.COG);
+  } else {
+    SBSpeedChange();
+  }
+  TApparentWind aw;
+  const double ws = Frames["WindSpeed"].GetEnabledExt() ? Frames["WindSpeed"].GetValue() : 0;
+  const double wd = Frames["WindDirection"].GetEnabledExt() ? Frames["WindDirection"].GetValue() : 0;
+  if (ApparentWind(ws, wd, FState.Motion.SOG, FState.Motion.COG, FState.TrueHeading, aw)) {
+    Frames["AWS"].SetValue(aw.AWS);
+    Frames["AWA"].SetValue(aw.AWA);
+  }
+  FControlData.ReadControlDataFile();
+}
+
+TNMEA0183OutputValues TSimulatorMain::SentenceValues() const {
+  TNMEA0183OutputValues v;
+  v.UtcMicroseconds = ProcessClock().UtcMicroseconds();
+  v.LocalOffsetSeconds = LocalOffsetAt(v.UtcMicroseconds);
+  v.CompassHeading = Of(Frames["CompassHeading"]);
+  v.Deviation = Of(Frames["Deviation"]);
+  v.Variation = Of(Frames["Variation"]);
+  v.TrueHeading = FState.TrueHeading;
+  v.TrueHeadingFrame = Of(Frames["TrueHeading"]);
+  v.LatitudeDeg = FLat;
+  v.LongitudeDeg = FLon;
+  v.SOG = FState.Motion.SOG;
+  v.COG = FState.Motion.COG;
+  v.SOGFrame = Of(Frames["SOG"]);
+  v.COGFrame = Of(Frames["COG"]);
+  v.SOW = Of(Frames["SOW"]);
+  v.ROT = Of(Frames["ROT"]);
+  v.GNSSMethod = Of(Frames["GNSSMethod"]);
+  v.NumberOfSatellites = Frames["NumberOfSatellites"].GetValue();
+  v.HDOP = Of(Frames["GPSHDOP"]);
+  v.Altitude = Of(Frames["Altitude"]);
+  v.Engine1RPM = Engine1.EngineSpeed() * 60;
+  v.Rudder = Of(Frames["Rudder"]);
+  v.WaterTemperature = Of(Frames["WaterTemperature"]);
+  v.Depth = Of(Frames["Depth"]);
+  v.DepthOffset = {0, true};
+  v.WindSpeed = Of(Frames["WindSpeed"]);
+  v.WindDirection = Of(Frames["WindDirection"]);
+  v.AWS = Of(Frames["AWS"]);
+  v.AWA = Of(Frames["AWA"]);
+  return v;
+}
+
+void TSimulatorMain::SendPass(double now) {
+  if (!FRun.Running()) return;
+  try {
+    TProtocolWiring* w = ProtocolWiring();
+    TComSendThread* out = w ? w->NMEA0183SendThread.load() : nullptr;
+    const TNMEA0183OutputOptions o = FOptions.NMEA0183Output();
+    FOutput.SetSource(w && out == w->N2kComThread.get() ? "N2k" : "NMEA0183");
+    SetNMEA0183MsgTermination(NMEA0183TerminationChars(FOptions.NMEA0183MsgTermination()));
+    if (FSchedule.RapidDue(now, o.RapidDelayMs / 1000.0) && out && out->IsComOpen())
+      FOutput.SendNMEA0183RapidMessages(SentenceValues(), o);
+    if (FSchedule.SecondDue(now)) {
+      if (w && FHooks.ShowCommStatus) {
+        if (out && out->IsComOpen()) FHooks.ShowCommStatus(true, TSimulatorRun::CommStatusText(*out));
+        if (w->N2kComThread->IsComOpen())
+          FHooks.ShowCommStatus(false, TSimulatorRun::CommStatusText(*w->N2kComThread));
+      }
+      if (out && out->IsComOpen()) FOutput.SendNMEA0183Messages(SentenceValues(), o);
+    }
+  } catch (...) {
+    // The next tick tries again.
+  }
+}
+
+bool TSimulatorMain::ActionRunExecute(bool Checked, double now) {
+  const bool on = FRun.ActionRunExecute(Checked);
+  Frames["Latitude"].SetReadOnly(on);
+  Frames["Longitude"].SetReadOnly(on);
+  if (on) {
+    TakePositionFromFrames();
+    FLastLat = FLat;
+    FLastLon = FLon;
+    FMoveElapsed = 0;
+    FSchedule.Start(now);
+  }
+  return on;
+}
+
+}  // namespace tidewell

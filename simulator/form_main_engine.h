@@ -1,0 +1,99 @@
+#pragma once
+
+// The engine of the main window: its value cells, the engines, the simulated devices and the NMEA 2000 output
+// table, the vessel model's motion pass, the NMEA 0183 send pass, Run and the ordered shutdown. The window
+// drives it with its timers and only shows and edits the cells.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "simulator/engine_frame.h"
+#include "simulator/main_frames.h"
+#include "simulator/nmea0183_output.h"
+#include "simulator/program_options.h"
+#include "simulator/simulator_run.h"
+#include "simulator/vessel_model.h"
+
+namespace tidewell {
+
+class TN2kPGNOptionsList;
+class TN2kSimulatorDevices;
+class TNMEA2000MessageSender;
+class TFramePGNOptions;
+
+struct TSimulatorMainHooks {
+  TRunHooks Run;
+  // The communication line of a port status row ("Msg buffer: ...").
+  std::function<void(bool Nmea0183, const std::string& Text)> ShowCommStatus;
+};
+
+class TSimulatorMain {
+ public:
+  // Needs the process tables (data types, data sources, value frames, PGN database) and the wiring
+  // (CreateProtocolHandlers). ControlDataFolder: where "ControlData.txt" is looked for; StartSender false leaves
+  // the sender thread unstarted (tests).
+  TSimulatorMain(const IProgramOptions& Options, TSimulatorMainHooks Hooks, std::filesystem::path ControlDataFolder,
+                 bool StartSender = true);
+  ~TSimulatorMain();
+
+  TMainFrames Frames;
+  TFrameEngine Engine1, Engine2, Generator1, Generator2;
+  std::vector<TFrameEngine*> Engines() { return {&Engine1, &Engine2, &Generator1, &Generator2}; }
+
+  // The main window's own edits.
+  int YawSetting = ysAutomatic;
+  double SpeedMultiplier = 1.0;
+
+  // The model step (SBSpeedChange): speeds, course and rate of turn from the cells, written back.
+  void SBSpeedChange();
+  // TimerMotion: dt seconds since the last pass.
+  void MotionPass(double dt);
+  // TimerSendMessages: now = seconds of the send watch.
+  void SendPass(double now);
+  // The heading cell changed: the model's heading, deviation and compass heading follow.
+  void TrueHeadingChanged();
+  // Run on or off; returns the state the Run switch must show.
+  bool ActionRunExecute(bool Checked, double now);
+  bool Running() const { return FRun.Running(); }
+  TSimulatorRun& Run() { return FRun; }
+
+  // The values of the sentences now.
+  TNMEA0183OutputValues SentenceValues() const;
+
+  double LatitudeDeg() const { return FLat; }
+  double LongitudeDeg() const { return FLon; }
+  const TVesselState& State() const { return FState; }
+  const std::vector<TFramePGNOptions*>& Rows() const { return FRows; }
+  TN2kPGNOptionsList& RowList() { return *FRowList; }
+  TNMEA2000MessageSender* Sender() { return FSender.get(); }
+
+  // Stops Run, the sender, the port and handler threads (in that order), before the windows go.
+  void Shutdown();
+
+ private:
+  // The hooks the window gave, with the sender's pause and the devices' claims filled in where it gave none.
+  TRunHooks MakeRunHooks(TRunHooks Given);
+  void TakePositionFromFrames();
+  void MovePosition(double Distance, double Course);
+  void WritePosition();
+
+  const IProgramOptions& FOptions;
+  TSimulatorMainHooks FHooks;
+  TSimulatorRun FRun;
+  TVesselState FState;
+  double FLat = 0, FLon = 0, FLastLat = 0, FLastLon = 0, FMoveElapsed = 0;
+  bool FInHeadingChange = false;
+  std::unique_ptr<TN2kSimulatorDevices> FDevices;
+  std::unique_ptr<TN2kPGNOptionsList> FRowList;
+  std::vector<TFramePGNOptions*> FRows;
+  std::unique_ptr<TNMEA2000MessageSender> FSender;
+  TNMEA0183Output FOutput;
+  TNMEA0183SendSchedule FSchedule;
+  TControlDataFile FControlData;
+  bool FShutDown = false;
+};
+
+}  // namespace tidewell

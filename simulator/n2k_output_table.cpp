@@ -1,0 +1,378 @@
+#include "simulator/n2k_output_table.h"
+
+#include <cmath>
+#include <ctime>
+#include <numbers>
+
+#include "definitions/n2k_message_out.h"
+#include "messages/data_sources.h"
+#include "messages/n2k_message.h"
+#include "node/frame_pgn_options.h"
+#include "node/n2k_pgn_options_list.h"
+#include "simulator/vessel_model.h"
+
+namespace tidewell {
+
+namespace {
+
+using K = TN2kBindKind;
+
+TN2kFieldBinding L(uint16_t f, std::string link) { return {f, K::Link, std::move(link), 0, {}}; }
+TN2kFieldBinding C(uint16_t f, double v) { return {f, K::Const, {}, v, {}}; }
+TN2kFieldBinding B(uint16_t f, K kind, std::string link = {}, double v = 0, std::string link2 = {}) {
+  return {f, kind, std::move(link), v, std::move(link2)};
+}
+
+TN2kOutputRowSpec Row(std::string name, std::string page, uint32_t pgn, double period, int prio, int slot,
+                      std::vector<TN2kFieldBinding> b = {}) {
+  TN2kOutputRowSpec r;
+  r.Name = std::move(name);
+  r.Page = "ColumnPanel" + page;
+  r.PGN = pgn;
+  r.Period = period;
+  r.Priority = prio;
+  r.SourceSlot = slot;
+  r.Bindings = std::move(b);
+  return r;
+}
+
+TN2kOutputRowSpec Built(std::string name, std::string page, uint32_t pgn, double period, int prio, int slot,
+                        TN2kRowBuilder builder) {
+  TN2kOutputRowSpec r = Row(std::move(name), std::move(page), pgn, period, prio, slot);
+  r.Builder = builder;
+  return r;
+}
+
+TN2kOutputRowSpec WithOpt(TN2kOutputRowSpec r, std::string name, std::string hint, int decimals, double min,
+                          double max, double initial, bool shown = true) {
+  r.HasOptional = true;
+  r.Optional = {std::move(name), std::move(hint), decimals, min, max, initial, shown};
+  return r;
+}
+
+TN2kOutputRowSpec InstanceOpt(TN2kOutputRowSpec r, double initial) {
+  return WithOpt(std::move(r), "Instance", "Temp. instance", 0, 0, 10, initial);
+}
+
+// Engine rows: name + " rapid", " dynamic" and, with a transmission, " transm. param.".
+void EngineRows(std::vector<TN2kOutputRowSpec>& rows, const std::string& name, const std::string& frame, int instance,
+                bool transmission) {
+  const std::string p = frame + ".";
+  TN2kOutputRowSpec rapid = Row(name + " rapid", "Engine", 127488, 0.1, 2, 5,
+                                {C(1, instance), L(2, p + "Speed"), L(3, p + "BoostPressure"), L(4, p + "Trim")});
+  rapid.LinkObject = frame;
+  rows.push_back(std::move(rapid));
+  TN2kOutputRowSpec dyn = Row(name + " dynamic", "Engine", 127489, 0.5, 2, 5,
+                              {C(1, instance), L(2, p + "OilPressure"), L(3, p + "OilTemperature"),
+                               L(4, p + "Temperature"), L(5, p + "AlternatorVoltage"), L(6, p + "FuelRate"),
+                               L(7, p + "TotalHours"), L(8, p + "CoolantPressure"), L(9, p + "FuelPressure"),
+                               L(11, p + "DiscreteStatus1"), L(12, p + "DiscreteStatus2"), L(13, p + "Load"),
+                               L(14, p + "Torque")});
+  dyn.LinkObject = frame;
+  rows.push_back(std::move(dyn));
+  if (transmission) {
+    TN2kOutputRowSpec tr = Row(name + " transm. param.", "Engine", 127493, 0.1, 2, 5,
+                               {C(1, instance), L(2, p + "Gear"), L(4, p + "GearOilPressure"),
+                                L(5, p + "GearOilTemperature"), L(6, p + "TransmissionDiscreteStatus")});
+    tr.LinkObject = frame;
+    rows.push_back(std::move(tr));
+  }
+}
+
+TN2kOutputRowSpec BatteryRow(const std::string& name, const std::string& frame, int instance) {
+  const std::string p = frame + ".";
+  return WithOpt(Row(name, "Battery", 127508, 1.5, 6, 6,
+                     {B(1, K::Optional), L(2, p + "Voltage"), L(3, p + "Current"), L(4, p + "Temperature")}),
+                 "Instance", "Battery instance", 0, 0, 10, instance);
+}
+
+}  // namespace
+
+std::vector<TN2kOutputRowSpec> N2kOutputRows() {
+  std::vector<TN2kOutputRowSpec> r;
+  r.reserve(77);
+  const auto date = B(0, K::Date1970);
+  auto at = [](TN2kFieldBinding b, uint16_t f) {
+    b.Field = f;
+    return b;
+  };
+  r.push_back(Row("System date/time", "Navigation", 126992, 1, 3, 1,
+                  {C(2, 0), at(date, 4), B(5, K::TimeUTC)}));
+  {
+    TN2kOutputRowSpec h = Row("Heading rapid", "NavigationRight", 127250, 0.1, 2, 1, {L(2, "TrueHeading"), C(5, 0)});
+    h.Caption = "Heading rapid, true";
+    h.FixedOption = 0;
+    r.push_back(std::move(h));
+    TN2kOutputRowSpec m = Row("Heading rapid magnetig", "NavigationRight", 127250, 0.1, 2, 1,
+                              {L(2, "CompassHeading"), L(3, "Deviation"), L(4, "Variation"), C(5, 1)});
+    m.Caption = "Heading rapid, magnetic";
+    m.FixedOption = 1;
+    r.push_back(std::move(m));
+  }
+  r.push_back(Row("Variation", "NavigationRight", 127258, 1, 2, 1,
+                  {C(2, 0), B(4, K::N2kDateOfLink, "VariationDate"), L(5, "Variation")}));
+  r.push_back(Row("Lat/Lon rapid", "Navigation", 129025, 0.1, 2, 1, {L(1, "Latitude"), L(2, "Longitude")}));
+  r.push_back(Row("COG/SOG rapid", "Navigation", 129026, 0.25, 2, 1, {C(2, 0), L(4, "COG"), L(5, "SOG")}));
+  r.push_back(Row("Lat/Lon delta rapid", "Navigation", 129027, 0.1, 2, 1,
+                  {L(2, "LatLonTimeDelta"), L(3, "LatitudeDelta"), L(4, "LongitudeDelta")}));
+  r.push_back(Row("GNSS position data", "Navigation", 129029, 1, 3, 1,
+                  {at(date, 2), B(3, K::TimeUTC), L(4, "Latitude"), L(5, "Longitude"), L(6, "Altitude"),
+                   L(7, "GPSSystemType"), L(8, "GNSSMethod"), C(9, 0), L(11, "NumberOfSatellites"), L(12, "GPSHDOP"),
+                   L(13, "GPSPDOP"), C(14, 15.5), C(15, 2), C(16, 1), C(17, 120), C(18, 1.5), C(19, 2), C(20, 230),
+                   C(21, 1.8)}));
+  r.push_back(Row("Date/time", "Navigation", 129033, 2, 3, 1,
+                  {at(date, 1), B(2, K::TimeUTC), B(3, K::LocalOffsetMinutes)}));
+  r.push_back(Built("Navigation info", "Navigation", 129284, 1, 3, 1, TN2kRowBuilder::NavigationInfo));
+  r.push_back(Row("Set & Drift", "Navigation", 129291, 0.1, 2, 1,
+                  {C(2, 0), L(4, "CurrentDirection"), L(5, "CurrentSpeed")}));
+  r.push_back(Row("GNSS DOPs", "Navigation", 129539, 1, 6, 1,
+                  {C(2, 3), C(3, 3), L(5, "GPSHDOP"), L(6, "GPSVDOP"), L(7, "GPSTDOP")}));
+  r.push_back(Built("GNSS sats in view", "Navigation", 129540, 1, 6, 1, TN2kRowBuilder::SatsInView));
+  r.push_back(Row("Rate of turn", "NavigationRight", 127251, 0.1, 2, 1, {L(2, "ROT")}));
+  r.push_back(Row("Heave", "NavigationRight", 127252, 0.1, 3, 1, {L(2, "Heave")}));
+  r.push_back(Row("Attitude", "NavigationRight", 127257, 1, 3, 1, {L(2, "Yaw"), L(3, "Pitch"), L(4, "Roll")}));
+  r.push_back(Row("Speed", "NavigationRight", 128259, 1, 2, 2, {L(2, "SOW"), L(3, "SOG"), C(4, 0), C(5, 0)}));
+  r.push_back(WithOpt(Row("Depth", "NavigationRight", 128267, 1, 3, 2,
+                          {B(2, K::LinkMinusOptional, "Depth"), B(3, K::Optional), C(4, 120)}),
+                      "Reference", "Distance between transducer and surface (positive) or keel (negative)", 1, -10,
+                      10, -1.1));
+  r.push_back(Row("True wind", "WindTemp", 130306, 0.1, 2, 3, {L(2, "WindSpeed"), L(3, "WindDirection"), C(4, 0)}));
+  r.push_back(Built("Apparent wind", "WindTemp", 130306, 0.1, 2, 3, TN2kRowBuilder::ApparentWind));
+  r.push_back(Row("Env. parameters (1,2,4)", "WindTemp", 130310, 0.5, 5, 4,
+                  {L(2, "WaterTemperature"), L(3, "OutsideTemperature"), L(4, "AtmosphericPressure")}));
+  r.push_back(Row("Outside env. (2,3,4)", "WindTemp", 130311, 0.5, 5, 3,
+                  {C(2, 1), C(3, 1), L(4, "OutsideTemperature"), L(5, "OutsideHumidity"),
+                   L(6, "AtmosphericPressure")}));
+  r.push_back(Row("Water temp. env. (1,3,4)", "WindTemp", 130311, 0.5, 5, 4,
+                  {C(2, 0), C(3, 1), L(4, "WaterTemperature"), L(5, "OutsideHumidity"),
+                   L(6, "AtmosphericPressure")}));
+  r.push_back(InstanceOpt(Row("Water temp. (1)", "WindTemp", 130312, 2, 5, 4,
+                              {B(2, K::Optional), C(3, 0), L(4, "WaterTemperature")}),
+                          0));
+  r.push_back(InstanceOpt(Row("Cabin temp. (5)", "WindTemp", 130312, 2, 5, 4,
+                              {B(2, K::Optional), C(3, 4), L(4, "CabinTemperature"), L(5, "CabinSetTemperature")}),
+                          1));
+  r.push_back(WithOpt(Row("Humidity (3)", "WindTemp", 130313, 2, 5, 4,
+                          {B(2, K::Optional), C(3, 1), L(4, "OutsideHumidity")}),
+                      "Instance", "Humidity instance", 0, 0, 10, 1));
+  r.push_back(InstanceOpt(Row("Atm. press. (4)", "WindTemp", 130314, 2, 5, 4,
+                              {B(2, K::Optional), C(3, 0), L(4, "AtmosphericPressure")}),
+                          0));
+  r.push_back(InstanceOpt(Row("Water temp. ext. (1)", "WindTempRight", 130316, 2, 5, 4,
+                              {B(2, K::Optional), C(3, 0), L(4, "WaterTemperature")}),
+                          0));
+  r.push_back(InstanceOpt(Row("Ext temp. 1 (6)", "WindTempRight", 130316, 2, 5, 4,
+                              {B(2, K::Optional), L(3, "ExtTemperature1Source"), L(4, "ExtTemperature1")}),
+                          1));
+  r.push_back(InstanceOpt(Row("Ext temp. 2 (7)", "WindTempRight", 130316, 2, 5, 4,
+                              {B(2, K::Optional), L(3, "ExtTemperature2Source"), L(4, "ExtTemperature2")}),
+                          2));
+  // Rows 31-40: the engines.
+  EngineRows(r, "Main/port engine", "Engine1", 0, true);
+  EngineRows(r, "Stbd", "Engine2", 1, true);
+  EngineRows(r, "Generator 1", "Generator1", 2, false);
+  EngineRows(r, "Generator 2", "Generator2", 3, false);
+  for (auto* row : {&r[30], &r[33], &r[36], &r[38]}) {
+    // The rapid rows carry the instance as their (hidden) optional value.
+    *row = WithOpt(std::move(*row), "Instance", "Engine instance", 0, 0, 255, row->Bindings[0].Value, false);
+  }
+  {
+    TN2kOutputRowSpec t = WithOpt(Row("Eng. room temp.", "EngineRight", 130312, 2, 5, 5,
+                                      {B(2, K::Optional), C(3, 3), L(4, "Engine1.RoomTemperature")}),
+                                  "Instance", "Temp. instance", 0, 0, 10, 0, false);
+    t.LinkObject = "Engine1";
+    TN2kOutputRowSpec e = t;
+    e.Name = "Eng. room temp ext.";
+    e.PGN = 130316;
+    r.push_back(std::move(t));
+    r.push_back(std::move(e));
+  }
+  r.push_back(WithOpt(Row("Rudder.", "EngineRight", 127245, 0.1, 2, 5,
+                          {B(1, K::Optional), C(2, 0), B(4, K::ConstNA), L(5, "Rudder")}),
+                      "Instance", "Rudder instance", 0, 0, 255, 0));
+  r.push_back(Row("DC status", "Battery", 127506, 1.5, 6, 6,
+                  {L(2, "DC1.Instance"), L(3, "DC1.Type"), L(4, "DC1.StateOfCharge"), L(5, "DC1.StateOfHealth"),
+                   L(6, "DC1.TimeRemaining"), L(7, "DC1.RippleVoltage")}));
+  r.push_back(Row("Charger status", "Battery", 127507, 1, 6, 6,
+                  {L(1, "Charger1.Instance"), L(2, "Charger1.BatteryInstance"), L(3, "Charger1.OperatingState"),
+                   L(4, "Charger1.ChargeMode"), L(5, "Charger1.Enabled"), L(6, "Charger1.EqualizationPending"),
+                   L(8, "Charger1.EqualizationTimeRemaining")}));
+  r.push_back(BatteryRow("Main battery", "Battery1", 0));
+  r.push_back(BatteryRow("Start battery", "Battery2", 1));
+  for (int i = 2; i < 8; ++i)
+    r.push_back(BatteryRow("Battery " + std::to_string(i + 1), "Battery" + std::to_string(i + 1), i));
+  const char* tanks[] = {"Diesel left", "Diesel right", "Water left", "Water right",
+                         "Tank 5",      "Tank 6",       "Tank 7",     "Tank 8"};
+  for (int i = 0; i < 8; ++i) {
+    const std::string p = "Tank" + std::to_string(i + 1) + ".";
+    r.push_back(WithOpt(Row(tanks[i], "Tanks", 127505, 2.5, 6, 6,
+                            {B(1, K::Optional), L(2, p + "Type"), L(3, p + "LevelPercentage"), L(4, p + "Capacity")}),
+                        "Instance", "Tank instance", 0, 0, 15, i));
+  }
+  const char phases[] = {'A', 'B', 'C'};
+  for (int i = 0; i < 3; ++i) {
+    const std::string p = "Line" + std::to_string(i + 1) + ".";
+    TN2kOutputRowSpec row = Row(std::string("AC Phase ") + phases[i] + " power", "ElectricDistribution",
+                                127744 + i, 1.5, 6, 4,
+                                {L(2, "AC1.Instance"), L(3, p + "Current"),
+                                 B(4, K::LinkTimesLink2, p + "Voltage", 0, p + "Current")});
+    row.LinkObject = "Line" + std::to_string(i + 1);
+    r.push_back(std::move(row));
+  }
+  for (int i = 0; i < 3; ++i) {
+    const std::string p = "Line" + std::to_string(i + 1) + ".";
+    TN2kOutputRowSpec row = Row(std::string("AC Phase ") + phases[i] + " voltage", "ElectricDistribution",
+                                127747 + i, 1.5, 6, 4,
+                                {L(2, "AC1.Instance"), L(3, p + "Voltage"), B(4, K::LinkTimes, p + "Voltage", 1.73),
+                                 L(5, p + "Frequency")});
+    row.LinkObject = "Line" + std::to_string(i + 1);
+    r.push_back(std::move(row));
+  }
+  r.push_back(Built("AC input status", "ElectricDistribution", 127503, 1.5, 6, 4, TN2kRowBuilder::ACInputStatus));
+  r.push_back(Built("Binary bank 1", "Misc", 127501, 1, 3, 4, TN2kRowBuilder::BinaryBank));
+  r.push_back(Built("Binary bank 2", "Misc", 127501, 1, 3, 4, TN2kRowBuilder::BinaryBank));
+  r.push_back(Row("Trim tab", "Misc", 130576, 0.2, 2, 4, {L(1, "PortTrimTab"), L(2, "StbdTrimTab")}));
+  r.push_back(Built("Windlass control status", "Misc", 128776, 5, 4, 4, TN2kRowBuilder::WindlassControlStatus));
+  r.push_back(Built("Windlass operating status", "Misc", 128777, 5, 4, 4, TN2kRowBuilder::WindlassOperatingStatus));
+  r.push_back(Built("Windlass monitoring status", "Misc", 128778, 5, 4, 4, TN2kRowBuilder::WindlassMonitoringStatus));
+  r.push_back(Row("Thruster 1 control status", "EngineRight", 128006, 5, 2, 5,
+                  {L(2, "Thruster1Instance"), L(3, "Thruster1DirectionControl"), L(4, "Thruster1PowerEnable"),
+                   C(5, 0), L(6, "Thruster1Speed"), C(7, 1), C(8, 0.5)}));
+  r.push_back(Row("Thruster 1 information", "EngineRight", 128007, 10, 7, 5,
+                  {L(1, "Thruster1Instance"), L(2, "Thruster1Type"), L(4, "Thruster1Power"), C(5, 438.15),
+                   L(6, "Thruster1MaxSpeed")}));
+  r.push_back(Row("Thruster 1 motor status", "EngineRight", 128008, 5, 2, 5,
+                  {L(2, "Thruster1Instance"), C(3, 0), L(4, "Thruster1Current"), L(5, "Thruster1Temperature"),
+                   L(6, "Thruster1RunTime")}));
+  return r;
+}
+
+void N2kOutputSources(bool HaveDevices, int FirstDeviceSource, int Sources[6]) {
+  static constexpr int kDefault[6] = {100, 101, 102, 103, 104, 105};
+  static constexpr int kLow[6] = {13, 14, 16, 17, 18, 19};
+  const bool low = HaveDevices && FirstDeviceSource != 100;
+  for (int i = 0; i < 6; ++i) Sources[i] = low ? kLow[i] : kDefault[i];
+}
+
+namespace {
+
+int LocalOffsetMinutesNow() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return static_cast<int>(tm.tm_gmtoff / 60);
+}
+
+IDataSourcePtr MakeSource(const TN2kFieldBinding& b, TFramePGNOptions& row, const TFindSource& Find) {
+  switch (b.Kind) {
+    case K::Link:
+      return Find ? Find(b.Link) : nullptr;
+    case K::Const:
+      return std::make_shared<TConstDataSource>(b.Value, DT_Number);
+    case K::ConstNA:
+      return std::make_shared<TConstDataSource>(N2kDoubleNA, DT_Number);
+    case K::Date1970: {
+      IDataSourcePtr s = Find ? Find("SystemDate1970") : nullptr;
+      return s ? s : std::make_shared<TDateDataSource>("SystemDate1970", EncodeDate(1970, 1, 1));
+    }
+    case K::TimeUTC: {
+      IDataSourcePtr s = Find ? Find("SystemTimeUTC") : nullptr;
+      return s ? s : std::make_shared<TTimeDataSource>("SystemTimeUTC");
+    }
+    case K::N2kDateOfLink:
+      return std::make_shared<TN2kDateDataSource>("", Find ? Find(b.Link) : nullptr);
+    case K::Optional:
+      return std::make_shared<TFramePGNOptionsOptionalValueDataSource>(&row);
+    case K::LinkMinusOptional:
+      return std::make_shared<TSubtractDataSource>(Find ? Find(b.Link) : nullptr,
+                                                   std::make_shared<TFramePGNOptionsOptionalValueDataSource>(&row), 0);
+    case K::LocalOffsetMinutes:
+      return std::make_shared<TConstDataSource>(LocalOffsetMinutesNow(), DT_Number);
+    case K::LinkTimes:
+      return std::make_shared<TMultiplicationDataSource>(Find ? Find(b.Link) : nullptr,
+                                                         std::make_shared<TConstDataSource>(b.Value, DT_Number));
+    case K::LinkTimesLink2:
+      return std::make_shared<TMultiplicationDataSource>(Find ? Find(b.Link) : nullptr,
+                                                         Find ? Find(b.Link2) : nullptr);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<TFramePGNOptions*> SetupN2kMessages(TN2kPGNOptionsList& List, bool HaveDevices, int FirstDeviceSource,
+                                                const TFindSource& Find, const TN2kRowBuilders& Builders) {
+  int sources[6];
+  N2kOutputSources(HaveDevices, FirstDeviceSource, sources);
+  std::vector<TFramePGNOptions*> rows;
+  for (const TN2kOutputRowSpec& spec : N2kOutputRows()) {
+    TFramePGNBuildMessage build;
+    if (spec.Builder != TN2kRowBuilder::None && spec.Builder != TN2kRowBuilder::BinaryBank && Builders.Build) {
+      const TN2kRowBuilder which = spec.Builder;
+      auto fn = Builders.Build;
+      build = [fn, which](TFramePGNOptions& Row, uint8_t Source, IRawMessagePtr& Msg, PGN64, uint8_t Priority,
+                          uint8_t Destination) { fn(Row, Source, Msg, which, Priority, Destination); };
+    }
+    TFramePGNOptions* row = List.AddN2kPGNOptions(spec.Name, sources[spec.SourceSlot - 1], spec.Priority, spec.PGN,
+                                                  spec.Period, std::move(build));
+    if (!row) continue;
+    if (spec.HasOptional) {
+      const auto& o = spec.Optional;
+      if (o.Shown) row->UseOptional(o.Name, o.Hint, o.Initial, o.Min, o.Max, o.Decimals);
+      else row->SetOptional(o.Initial);
+    }
+    if (spec.Builder == TN2kRowBuilder::None) {
+      auto out = std::make_unique<TN2kMessageOut>(spec.PGN, 0);
+      for (const TN2kFieldBinding& b : spec.Bindings) out->SetDataSource(b.Field, MakeSource(b, *row, Find));
+      row->SetMessageOut(std::move(out));
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+IRawMessagePtr BuildApparentWindMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, double AWS, bool AWSEnabled,
+                                    double AWA, bool AWAEnabled) {
+  auto m = std::make_shared<TN2kMessage>("N2k out", 300);
+  m->StartMsg(Source, Destination, Priority, 130306);
+  m->AddByte(0);
+  m->Add2ByteUDouble(AWS, 0.01, AWSEnabled && std::isfinite(AWS));
+  const double a = WrapTo2Pi(AWA);
+  m->Add2ByteUDouble(a, 0.0001, AWAEnabled && std::isfinite(a));
+  m->AddByte(0xFA);
+  m->AddByte(0xFF);
+  m->AddByte(0xFF);
+  m->EndMsg();
+  return m;
+}
+
+IRawMessagePtr BuildACInputStatusMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, int Instance,
+                                     const TACLineValues Lines[3]) {
+  constexpr double kPF = 0.9;
+  const double reactiveFactor = std::sin(std::acos(kPF));
+  auto m = std::make_shared<TN2kMessage>("N2k out", 300);
+  m->StartMsg(Source, Destination, Priority, 127503);
+  m->AddByte(static_cast<uint8_t>(Instance));
+  uint8_t count = 0;
+  for (int i = 0; i < 3; ++i)
+    if (Lines[i].LineEnabled) ++count;
+  m->AddByte(count);
+  for (int i = 0; i < 3; ++i) {
+    const TACLineValues& l = Lines[i];
+    if (!l.LineEnabled) continue;
+    m->AddByte(static_cast<uint8_t>((l.LineNumber & 0x03) | 0xFC));
+    m->Add2ByteUDouble(l.Voltage, 0.01, l.VoltageEnabled);
+    m->Add2ByteUDouble(l.Current, 0.1, l.CurrentEnabled);
+    m->Add2ByteUDouble(l.Frequency, 0.01);
+    m->Add2ByteUDouble(l.BreakerSize, 0.1);
+    const bool power = l.VoltageEnabled && l.CurrentEnabled;
+    const double va = l.Voltage * l.Current;
+    m->Add4ByteUDouble(va * kPF, 1, power);
+    m->Add4ByteUDouble(va * reactiveFactor, 1, power);
+    m->Add1ByteUDouble(kPF, 0.01, power);
+  }
+  m->EndMsg();
+  return m;
+}
+
+}  // namespace tidewell

@@ -1,0 +1,129 @@
+#pragma once
+
+// The table of every NMEA 2000 message the simulator can send: one sendable row per message with its name (which
+// also names the row's persisted settings), options page, PGN, default period, priority and source slot S1..S6,
+// and how its message is built: fields bound to data sources by LinkID (the main window's value frames and the
+// equipment frames' items), constants, or one of the build callbacks below.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "messages/data_source.h"
+#include "messages/raw_message.h"
+
+namespace tidewell {
+
+class TN2kPGNOptionsList;
+class TFramePGNOptions;
+
+enum class TN2kBindKind {
+  Link,            // the source registered under Link
+  Const,           // a constant number
+  ConstNA,         // not available
+  Date1970,        // "SystemDate1970"
+  TimeUTC,         // "SystemTimeUTC"
+  N2kDateOfLink,   // whole days from 1970 to the date-time value of Link
+  Optional,        // the row's optional value
+  LinkMinusOptional,
+  LocalOffsetMinutes,  // the local offset from UTC at set-up, minutes
+  LinkTimes,       // Link times Value (a constant)
+  LinkTimesLink2,  // Link times Link2
+};
+
+struct TN2kFieldBinding {
+  uint16_t Field = 0;
+  TN2kBindKind Kind = TN2kBindKind::Link;
+  std::string Link;
+  double Value = 0;
+  std::string Link2;
+};
+
+struct TN2kOptionalValue {
+  std::string Name, Hint;
+  int Decimals = 0;
+  double Min = 0, Max = 0, Initial = 0;
+  bool Shown = true;
+};
+
+// Which build callback makes the message of a row without bindings.
+enum class TN2kRowBuilder {
+  None,
+  NavigationInfo,
+  SatsInView,
+  ApparentWind,
+  ACInputStatus,
+  WindlassControlStatus,
+  WindlassOperatingStatus,
+  WindlassMonitoringStatus,
+  BinaryBank,  // handed to the binary bank frame, which binds it
+};
+
+struct TN2kOutputRowSpec {
+  std::string Name;     // persisted name
+  std::string Caption;  // shown instead of the name when set
+  std::string Page;     // "ColumnPanelNavigation", ...
+  uint32_t PGN = 0;
+  double Period = 1;    // seconds
+  int Priority = 6;
+  int SourceSlot = 1;   // 1..6 for S1..S6
+  int FixedOption = -1;
+  TN2kRowBuilder Builder = TN2kRowBuilder::None;
+  bool HasOptional = false;
+  TN2kOptionalValue Optional;
+  std::vector<TN2kFieldBinding> Bindings;
+  std::string LinkObject;  // "Engine1", "Line1", ...
+};
+
+// The 77 rows in send order.
+std::vector<TN2kOutputRowSpec> N2kOutputRows();
+
+// The source addresses of S1..S6: 100..105, or 13, 14, 16, 17, 18, 19 when there are simulated devices and the
+// first one's source is not 100.
+void N2kOutputSources(bool HaveDevices, int FirstDeviceSource, int Sources[6]);
+
+// The data source of a LinkID (FindDataSource in the program).
+using TFindSource = std::function<IDataSourcePtr(const std::string& LinkID)>;
+
+// Build callbacks the rows with a builder use, filled by the main window.
+struct TN2kRowBuilders {
+  std::function<void(TFramePGNOptions& Row, uint8_t Source, IRawMessagePtr& Msg, TN2kRowBuilder Which,
+                     uint8_t Priority, uint8_t Destination)>
+      Build;
+};
+
+// SetupN2kMessages: every row of the table added to the list in order, its MessageOut bound (rows without a
+// builder), optional values, captions and fixed options set. Devices must exist before this runs, so the rows find
+// their sources. Returns the rows in table order.
+std::vector<TFramePGNOptions*> SetupN2kMessages(TN2kPGNOptionsList& List, bool HaveDevices, int FirstDeviceSource,
+                                                const TFindSource& Find, const TN2kRowBuilders& Builders);
+
+// ---- Build callbacks' messages ----
+
+// 130306 apparent wind: SID 0, speed 0.01 m/s, angle wrapped to [0, 2 pi) 0.0001 rad, reference 2 with the
+// reserved bits set (0xFA), two bytes 0xFF. A disabled side is NA.
+IRawMessagePtr BuildApparentWindMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, double AWS, bool AWSEnabled,
+                                    double AWA, bool AWAEnabled);
+
+struct TACLineValues {
+  bool LineEnabled = false;
+  int LineNumber = 0;
+  double Voltage = 0, Current = 0, Frequency = 0, BreakerSize = 0;
+  bool VoltageEnabled = true, CurrentEnabled = true;
+};
+// 127503 AC input status over the enabled lines; real power V*I*PF, reactive V*I*sin(acos PF), PF 0.9.
+IRawMessagePtr BuildACInputStatusMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, int Instance,
+                                     const TACLineValues Lines[3]);
+
+// The windlass messages' shared sequence ID: 0 .. 252, then 0 again (253 and 254 are reserved codes).
+class TWindlassSequence {
+ public:
+  uint8_t Current() const { return FSID; }
+  void Advance() { FSID = FSID >= 252 ? 0 : FSID + 1; }
+
+ private:
+  uint8_t FSID = 0;
+};
+
+}  // namespace tidewell

@@ -1,0 +1,125 @@
+#include "simulator/simulator_run.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "messages/n2k_message.h"
+#include "messages/nmea0183_text.h"
+#include "node/com_send_thread.h"
+#include "node/io_wiring.h"
+#include "node/n2k_devices.h"
+
+namespace tidewell {
+
+void TSimulatorRun::ApplyPortSettings() {
+  TProtocolWiring* w = ProtocolWiring();
+  if (!w) return;
+  std::string e1, e2;
+  const bool same = FOptions.NMEA0183Port() == FOptions.NMEA2000Port();
+  if (!same) {
+    w->NMEA0183SendThread = w->NMEA0183ComThread.get();
+    if (!w->NMEA0183ComThread->SetPortSettings(FOptions.NMEA0183Port(), BaudRateFromText(FOptions.NMEA0183BaudRate()),
+                                               e1) &&
+        FHooks.MessageBox)
+      FHooks.MessageBox("Failed to open COM port", e1);
+  } else {
+    w->NMEA0183SendThread = w->N2kComThread.get();
+  }
+  if (FHooks.ShowPortStatus) FHooks.ShowPortStatus(true, w->NMEA0183SendThread.load()->IsComOpen(), e1);
+  if (!w->N2kComThread->SetPortSettings(FOptions.NMEA2000Port(), BaudRateFromText(FOptions.NMEA2000BaudRate()), e2) &&
+      FHooks.MessageBox)
+    FHooks.MessageBox("Failed to open COM port", e2);
+  if (FHooks.ShowPortStatus) FHooks.ShowPortStatus(false, w->N2kComThread->IsComOpen(), e2);
+}
+
+bool TSimulatorRun::OpenPorts(bool Open) {
+  TProtocolWiring* w = ProtocolWiring();
+  if (!w) return false;
+  std::string e1, e2;
+  bool ok = false;
+  if (!Open) {
+    if (TComSendThread* t = w->NMEA0183SendThread.load()) t->Release();
+    w->N2kComThread->Release();
+  } else {
+    ApplyPortSettings();
+    const bool same = FOptions.NMEA0183Port() == FOptions.NMEA2000Port();
+    bool a = false;
+    if (!same) {
+      w->NMEA0183SendThread = w->NMEA0183ComThread.get();
+      a = w->NMEA0183ComThread->Initialize(e1);
+    } else {
+      w->NMEA0183SendThread = w->N2kComThread.get();
+    }
+    // The NMEA 2000 port is always opened. With one shared port its success is the whole answer: a Run that
+    // sends nowhere is no Run.
+    const bool b = w->N2kComThread->Initialize(e2);
+    ok = same ? b : (a || b);
+    if (!ok && FHooks.MessageBox) {
+      std::string text = e1;
+      if (!e1.empty() && !e2.empty()) text += ", ";
+      text += e2;
+      FHooks.MessageBox("Failed to open communication port", text);
+    }
+  }
+  if (FHooks.ShowPortStatus) {
+    TComSendThread* t = w->NMEA0183SendThread.load();
+    FHooks.ShowPortStatus(true, t && t->IsComOpen(), e1);
+    FHooks.ShowPortStatus(false, w->N2kComThread->IsComOpen(), e2);
+  }
+  return ok;
+}
+
+void TSimulatorRun::SendGatewaySetup() {
+  TProtocolWiring* w = ProtocolWiring();
+  if (!w || !w->N2kComThread->IsComOpen()) return;
+  auto m = std::make_shared<TN2kMessage>("N2k out", 300);
+  m->StartNGTMsg();
+  m->AddByte(0x11);
+  m->AddByte(0x02);
+  m->AddByte(0x00);
+  m->EndMsg();
+  SendN2kMessage(m);
+}
+
+bool TSimulatorRun::ActionRunExecute(bool Checked) {
+  if (FHooks.SetSendPaused) FHooks.SetSendPaused(true);
+  const bool ok = OpenPorts(Checked);
+  if (TN2kDevices* d = N2kDevices()) d->SetRunning(ok);
+  RunActive = ok;
+  TProtocolWiring* w = ProtocolWiring();
+  FRunning = ok;
+  if (!ok) {
+    if (FHooks.RunChanged) FHooks.RunChanged(false);
+    return false;
+  }
+  SetNMEA0183MsgTermination(NMEA0183TerminationChars(FOptions.NMEA0183MsgTermination()));
+  if (w && w->N2kComThread->IsComOpen()) {
+    N2kMsgCommandByte = FOptions.ActisenseStartByte();
+    if (FOptions.IsActisenseN2kPort()) SendGatewaySetup();
+    if (FHooks.StartAddressClaim) FHooks.StartAddressClaim();
+    if (FHooks.SetSendPaused) FHooks.SetSendPaused(false);
+  }
+  if (FHooks.RunChanged) FHooks.RunChanged(true);
+  return true;
+}
+
+std::string TSimulatorRun::PortInfo(bool Nmea0183) const {
+  const std::string option = Nmea0183 ? FOptions.NMEA0183Port() : FOptions.NMEA2000Port();
+  if (option.empty()) return "Null COM port selected (no data output).";
+  TProtocolWiring* w = ProtocolWiring();
+  const TComSendThread* t = !w ? nullptr : Nmea0183 ? w->NMEA0183SendThread.load() : w->N2kComThread.get();
+  if (!t) return option;
+  return t->PortName() + ", " + std::to_string(t->BaudRate()) + ", 8, N, 1";
+}
+
+std::string TSimulatorRun::CommStatusText(const TComSendThread& Thread) {
+  TComStats s;
+  Thread.GetStatistics(s);
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "Msg buffer: %d, tx/rx: %4.0f/%4.0f B/s, %3.0f/%3.0f msg/s",
+                static_cast<int>(Thread.BufferedItems()), s.BytesSendPerSec, s.BytesReceivedPerSec,
+                s.MessagesSendPerSec, s.MessagesReceivedPerSec);
+  return buf;
+}
+
+}  // namespace tidewell

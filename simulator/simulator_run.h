@@ -1,0 +1,56 @@
+#pragma once
+
+// Run: the switch between editing and simulating. Opening the two serial ports, publishing the running state,
+// the gateway set-up, address claiming and unpausing the sender; stopping closes both ports. The window shows
+// what this reports through the hooks (message boxes, port status rows) and keeps the check box in step with
+// the state ActionRunExecute returns.
+
+#include <functional>
+#include <string>
+
+#include "simulator/program_options.h"
+
+namespace tidewell {
+
+class TComSendThread;
+
+struct TRunHooks {
+  // A message box (caption, text).
+  std::function<void(const std::string& Caption, const std::string& Text)> MessageBox;
+  // A port status row: the NMEA 0183 row when Nmea0183, else the NMEA 2000 row.
+  std::function<void(bool Nmea0183, bool Open, const std::string& Error)> ShowPortStatus;
+  std::function<void(bool Paused)> SetSendPaused;
+  std::function<void()> StartAddressClaim;
+  // Run started (true) or stopped (false): the window's own steps (send timer, watches, binary banks).
+  std::function<void(bool Running)> RunChanged;
+};
+
+class TSimulatorRun {
+ public:
+  TSimulatorRun(const IProgramOptions& Options, TRunHooks Hooks) : FOptions(Options), FHooks(std::move(Hooks)) {}
+
+  // Starts (Checked) or stops Run. Returns the state the Run switch must show: false when starting failed, so a
+  // Run whose ports failed never stays checked while nothing runs.
+  bool ActionRunExecute(bool Checked);
+  bool Running() const { return FRunning; }
+
+  // Hands the option port names and baud rates to the port threads; NMEA0183SendThread follows the names.
+  void ApplyPortSettings();
+  // Opens (true) or releases the ports. Opening succeeds when the NMEA 0183 output port and the NMEA 2000 port
+  // are usable: with equal names that one port must open; with different names at least one.
+  bool OpenPorts(bool Open);
+  // Queues the gateway set-up command (0xA1 with 0x11, 0x02, 0x00) when the NMEA 2000 port is open.
+  static void SendGatewaySetup();
+
+  // "<port>, <baud>, 8, N, 1" or "Null COM port selected (no data output)."
+  std::string PortInfo(bool Nmea0183) const;
+  // "Msg buffer: %d, tx/rx: %4.0f/%4.0f B/s, %3.0f/%3.0f msg/s" of a port thread.
+  static std::string CommStatusText(const TComSendThread& Thread);
+
+ private:
+  const IProgramOptions& FOptions;
+  TRunHooks FHooks;
+  bool FRunning = false;
+};
+
+}  // namespace tidewell

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <numbers>
+#include <string>
+#include <thread>
+
+#include "definitions/n2k_enum_tables.h"
+#include "definitions/n2k_message_definition.h"
+#include "definitions/pgn_table.h"
+#include "foundation/data_types.h"
+#include "foundation/geodesy.h"
+#include "messages/data_source_registry.h"
+#include "messages/message_clock.h"
+#include "node/io_wiring.h"
+#include "node/n2k_message_sender.h"
+#include "simulator/form_main_engine.h"
+#include "testsupport/pty_pair.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace {
+
+using namespace std::chrono_literals;
+constexpr double kPi = std::numbers::pi;
+double Deg(double d) { return d * kPi / 180; }
+std::string Hex(const std::string& s) {
+  std::string out;
+  char buf[4];
+  for (unsigned char c : s) {
+    std::snprintf(buf, sizeof buf, "%02X ", c);
+    out += buf;
+  }
+  return out;
+}
+
+class PtyOptions : public TIniProgramOptions {
+ public:
+  PtyOptions() : TIniProgramOptions("/nonexistent/t.ini") {}
+  std::string NMEA0183Port() const override { return N0183; }
+  std::string NMEA2000Port() const override { return N2k; }
+  TNMEA0183OutputOptions NMEA0183Output() const override {
+    TNMEA0183OutputOptions o;
+    o.SendHDT = true;
+    o.RapidDelayMs = 100;
+    return o;
+  }
+  double VesselMaxSpeed() const override { return 5; }
+  bool RowEnabled(const std::string& name) const override { return name == "Heading rapid" || name == "Depth"; }
+  std::string N0183, N2k;
+};
+
+class SimulatorMainTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+      InitDataTypes(DotFormatSettings());
+      InitMessageClock();
+      FillEnumDescriptions();
+      BuildPGNDatabase();
+      InitN2kMessageDefinitions();
+      InitDataSources();
+      InitGeodesy();
+      InitValueFrames();
+    });
+  }
+  void SetUp() override {
+    ASSERT_TRUE(n2k.Ok() && n0183.Ok());
+    options.N2k = n2k.SlavePath();
+    options.N0183 = n0183.SlavePath();
+    CreateProtocolHandlers();
+  }
+  test::PtyPair n2k, n0183;
+  PtyOptions options;
+  test::TempDir dir;
+};
+
+// One main engine per process: its frames are registered as data sources for the life of the process.
+TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
+  TSimulatorMain m(options, {}, dir.Path(), true);
+  m.Frames["TrueHeading"].SetValue(Deg(45));
+  m.MotionPass(0.01);
+  ASSERT_TRUE(m.ActionRunExecute(true, 0));
+  // NMEA 2000: claims (PGN 60928 = 00 EE 00) from the devices, then rows.
+  const std::string bytes = n2k.ReadMasterUntil([](const std::string& s) { return s.find(std::string("\x12\xF1\x01", 3)) != std::string::npos; }, 10s);
+  EXPECT_NE(bytes.find(std::string("\x00\xEE\x00", 3)), std::string::npos);
+  EXPECT_NE(bytes.find(std::string("\x12\xF1\x01", 3)), std::string::npos) << Hex(bytes.substr(0, 300));  // 127250
+  // NMEA 0183: HDG and HDT of the rapid set at 100 ms, the second set at 1 s.
+  for (int ms = 1; ms <= 1100; ++ms) m.SendPass(ms / 1000.0);
+  const std::string text = n0183.ReadMasterUntil(
+      [](const std::string& s) { return s.find("$GPRMC") != std::string::npos && s.find("\r\n", s.find("$GPRMC")) != std::string::npos; }, 10s);
+  EXPECT_NE(text.find("$HCHDT,45.0,T*"), std::string::npos) << text;
+  EXPECT_NE(text.find("$HCHDG,37.9,0.0,E,7.1,E*"), std::string::npos) << text;
+  EXPECT_NE(text.find("$GPRMC,"), std::string::npos);
+  EXPECT_FALSE(m.ActionRunExecute(false, 2));
+  m.YawSetting = ysNoCurrentOrWind;
+  m.Frames["TrueHeading"].SetValue(Deg(30));
+  m.Engine1.SetAutoGear(true);
+  m.Engine1.SetSignedEngineSpeed(m.Engine1.DataSourceSpeed.SliderMax());  // full ahead
+  ASSERT_TRUE(m.ActionRunExecute(true, 10));
+  const double lat0 = m.LatitudeDeg(), lon0 = m.LongitudeDeg();
+  for (int i = 0; i < 100; ++i) m.MotionPass(0.01);
+  const double sow = m.Frames["SOW"].GetValue();
+  ASSERT_GT(sow, 1);
+  EXPECT_NEAR(sow, 5 * m.Engine1.Power(), 1e-9);
+  EXPECT_NEAR(m.Frames["SOG"].GetValue(), sow, 1e-9);
+  EXPECT_NEAR(m.Frames["COG"].GetValue(), Deg(30), 1e-9);
+  const double moved = GreatCircleDistance(lat0, lon0, m.LatitudeDeg(), m.LongitudeDeg());
+  EXPECT_NEAR(moved, sow * 1.0, sow * 0.01);
+  EXPECT_NEAR(InitialBearing(lat0, lon0, m.LatitudeDeg(), m.LongitudeDeg()), Deg(30), Deg(0.5));
+
+  // The rudder from a control-data file turns the heading at 0.1 * rudder * SOW.
+  dir.Write("ControlData.txt", "Rudder=0.2\n");
+  std::filesystem::last_write_time(dir / "ControlData.txt",
+                                   std::filesystem::file_time_type::clock::now() + std::chrono::seconds(2));
+  m.MotionPass(0.01);
+  EXPECT_DOUBLE_EQ(m.Frames["Rudder"].GetValue(), 0.2);
+  const double h0 = m.Frames["TrueHeading"].GetValue();
+  for (int i = 0; i < 100; ++i) m.MotionPass(0.01);
+  EXPECT_NEAR(m.Frames["TrueHeading"].GetValue() - h0, 0.1 * 0.2 * sow * 1.0, 0.1 * 0.2 * sow * 0.05);
+  // A huge heading is wrapped at once; one that is not finite is refused.
+  dir.Write("ControlData.txt", "TrueHeading=1e20\n");
+  std::filesystem::last_write_time(dir / "ControlData.txt",
+                                   std::filesystem::file_time_type::clock::now() + std::chrono::seconds(4));
+  m.MotionPass(0.01);
+  EXPECT_GE(m.State().TrueHeading, 0);
+  EXPECT_LT(m.State().TrueHeading, 2 * kPi);
+  // Engines are driven by control-data lines too.
+  m.Engine1.SetAutoGear(false);
+  ApplyDataSourceValue("Engine1.Gear=1");
+  EXPECT_EQ(m.Engine1.Power(), 0);  // neutral as the cell shows
+  ApplyDataSourceValue("Engine1.Gear=0");
+  ApplyDataSourceValue("Engine1.Speed=25");
+  EXPECT_NEAR(m.Engine1.Power(), 25 / m.Engine1.DataSourceSpeed.SliderMax(), 1e-12);
+  m.Shutdown();
+  EXPECT_EQ(ProtocolWiring(), nullptr);
+}
+
+}  // namespace
+}  // namespace tidewell

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "definitions/n2k_enum_tables.h"
+#include "definitions/n2k_message_definition.h"
+#include "definitions/n2k_message_out.h"
+#include "definitions/pgn_database.h"
+#include "definitions/pgn_table.h"
+#include "foundation/data_types.h"
+#include "messages/data_sources.h"
+#include "messages/n2k_message.h"
+#include "node/frame_pgn_options.h"
+#include "node/n2k_pgn_options_list.h"
+#include "simulator/n2k_output_table.h"
+#include "testsupport/scoped_env.h"
+
+namespace tidewell {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class Variable : public TDataSource {
+ public:
+  explicit Variable(double v) : Value(v) {}
+  double GetValue() const override { return Value.load(); }
+  bool GetEnabledExt() const override { return Enabled.load(); }
+  std::atomic<double> Value;
+  std::atomic<bool> Enabled{true};
+};
+
+Bytes DataOf(const IRawMessagePtr& msg) {
+  const auto n2k = std::dynamic_pointer_cast<TN2kMessage>(msg);
+  if (!n2k) return {};
+  const auto data = n2k->Data();
+  return Bytes(data.begin(), data.end());
+}
+
+class N2kOutputTableTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+      InitDataTypes(DotFormatSettings());
+      FillEnumDescriptions();
+      BuildPGNDatabase();
+      InitN2kMessageDefinitions();
+    });
+  }
+  std::shared_ptr<Variable> Var(const std::string& link, double v) {
+    auto s = std::make_shared<Variable>(v);
+    vars[link] = s;
+    return s;
+  }
+  TFindSource Find() {
+    return [this](const std::string& link) -> IDataSourcePtr {
+      auto it = vars.find(link);
+      return it == vars.end() ? nullptr : it->second;
+    };
+  }
+  TFramePGNOptions* RowNamed(const std::vector<TFramePGNOptions*>& rows, const std::string& name) {
+    for (auto* r : rows)
+      if (r->GetDescription() == name) return r;
+    return nullptr;
+  }
+  std::map<std::string, IDataSourcePtr> vars;
+};
+
+TEST_F(N2kOutputTableTest, SeventySevenRowsInOrderWithTheirDefaults) {
+  const auto rows = N2kOutputRows();
+  ASSERT_EQ(rows.size(), 77u);
+  struct Expect {
+    int index;
+    const char* name;
+    const char* page;
+    uint32_t pgn;
+    double period;
+    int prio;
+    int slot;
+  } cases[] = {
+      {0, "System date/time", "ColumnPanelNavigation", 126992, 1, 3, 1},
+      {2, "Heading rapid magnetig", "ColumnPanelNavigationRight", 127250, 0.1, 2, 1},
+      {16, "Speed", "ColumnPanelNavigationRight", 128259, 1, 2, 2},
+      {19, "Apparent wind", "ColumnPanelWindTemp", 130306, 0.1, 2, 3},
+      {21, "Outside env. (2,3,4)", "ColumnPanelWindTemp", 130311, 0.5, 5, 3},
+      {30, "Main/port engine rapid", "ColumnPanelEngine", 127488, 0.1, 2, 5},
+      {35, "Stbd transm. param.", "ColumnPanelEngine", 127493, 0.1, 2, 5},
+      {39, "Generator 2 dynamic", "ColumnPanelEngine", 127489, 0.5, 2, 5},
+      {42, "Rudder.", "ColumnPanelEngineRight", 127245, 0.1, 2, 5},
+      {52, "Battery 8", "ColumnPanelBattery", 127508, 1.5, 6, 6},
+      {53, "Diesel left", "ColumnPanelTanks", 127505, 2.5, 6, 6},
+      {63, "AC Phase C power", "ColumnPanelElectricDistribution", 127746, 1.5, 6, 4},
+      {67, "AC input status", "ColumnPanelElectricDistribution", 127503, 1.5, 6, 4},
+      {68, "Binary bank 1", "ColumnPanelMisc", 127501, 1, 3, 4},
+      {76, "Thruster 1 motor status", "ColumnPanelEngineRight", 128008, 5, 2, 5},
+  };
+  for (const auto& c : cases) {
+    const auto& r = rows[c.index];
+    EXPECT_EQ(r.Name, c.name) << c.index;
+    EXPECT_EQ(r.Page, c.page) << c.name;
+    EXPECT_EQ(r.PGN, c.pgn) << c.name;
+    EXPECT_DOUBLE_EQ(r.Period, c.period) << c.name;
+    EXPECT_EQ(r.Priority, c.prio) << c.name;
+    EXPECT_EQ(r.SourceSlot, c.slot) << c.name;
+  }
+  EXPECT_EQ(rows[2].Caption, "Heading rapid, magnetic");
+  EXPECT_EQ(rows[2].FixedOption, 1);
+}
+
+TEST_F(N2kOutputTableTest, SourcesMoveWhenTheFirstDeviceIsNotAtOneHundred) {
+  int s[6];
+  N2kOutputSources(true, 100, s);
+  EXPECT_EQ(std::vector<int>(s, s + 6), (std::vector<int>{100, 101, 102, 103, 104, 105}));
+  N2kOutputSources(false, 13, s);
+  EXPECT_EQ(s[0], 100);
+  N2kOutputSources(true, 13, s);
+  EXPECT_EQ(std::vector<int>(s, s + 6), (std::vector<int>{13, 14, 16, 17, 18, 19}));
+
+  TN2kPGNOptionsList list;
+  const auto rows = SetupN2kMessages(list, true, 13, Find(), {});
+  ASSERT_EQ(rows.size(), 77u);
+  EXPECT_EQ(RowNamed(rows, "Heading rapid")->Source(), 13);
+  EXPECT_EQ(RowNamed(rows, "Speed")->Source(), 14);
+  EXPECT_EQ(RowNamed(rows, "True wind")->Source(), 16);
+  EXPECT_EQ(RowNamed(rows, "Trim tab")->Source(), 17);
+  EXPECT_EQ(RowNamed(rows, "Rudder.")->Source(), 18);
+  EXPECT_EQ(RowNamed(rows, "Main battery")->Source(), 19);
+}
+
+TEST_F(N2kOutputTableTest, BoundRowsBuildTheirBytes) {
+  Var("TrueHeading", 1.0);
+  Var("COG", 1.0);
+  Var("SOG", 5.0);
+  Var("Depth", 10.0);
+  TN2kPGNOptionsList list;
+  const auto rows = SetupN2kMessages(list, false, 0, Find(), {});
+  auto bytes = [&](const char* name) {
+    TFramePGNOptions* r = RowNamed(rows, name);
+    EXPECT_NE(r, nullptr) << name;
+    if (!r || !r->GetMessageOut()) return Bytes{};
+    return DataOf(r->GetMessageOut()->GetMessage(r->Source(), 255, r->Priority()));
+  };
+  EXPECT_EQ(bytes("Heading rapid"), (Bytes{0xFF, 0x10, 0x27, 0xFF, 0x7F, 0xFF, 0x7F, 0xFC}));
+  EXPECT_EQ(bytes("COG/SOG rapid"), (Bytes{0xFF, 0xFC, 0x10, 0x27, 0xF4, 0x01, 0xFF, 0xFF}));
+  EXPECT_EQ(bytes("Depth"), (Bytes{0xFF, 0x56, 0x04, 0x00, 0x00, 0xB4, 0xFB, 0x0C}));
+}
+
+TEST_F(N2kOutputTableTest, DateTimeCarriesTheLocalOffset) {
+  test::ScopedEnv tz("TZ", "Asia/Kolkata");
+  tzset();
+  TN2kPGNOptionsList list;
+  const auto rows = SetupN2kMessages(list, false, 0, Find(), {});
+  TFramePGNOptions* r = RowNamed(rows, "Date/time");
+  ASSERT_NE(r, nullptr);
+  const Bytes b = DataOf(r->GetMessageOut()->GetMessage(100, 255, 3));
+  ASSERT_EQ(b.size(), 8u);
+  EXPECT_EQ(b[6] | (b[7] << 8), 330);
+}
+
+TEST_F(N2kOutputTableTest, ApparentWindUsesReferenceTwoWithReservedBits) {
+  EXPECT_EQ(DataOf(BuildApparentWindMsg(102, 2, 255, 15, true, 0.5, true)),
+            (Bytes{0x00, 0xDC, 0x05, 0x88, 0x13, 0xFA, 0xFF, 0xFF}));
+  // A negative angle is sent wrapped; a disabled speed is not available.
+  const Bytes b = DataOf(BuildApparentWindMsg(102, 2, 255, 15, false, -0.5, true));
+  EXPECT_EQ(b[1], 0xFF);
+  EXPECT_EQ(b[2], 0xFF);
+  EXPECT_EQ(b[3] | (b[4] << 8), 57832);  // (2 pi - 0.5) / 0.0001
+}
+
+TEST_F(N2kOutputTableTest, ACInputStatusPowerUsesThePowerFactor) {
+  TACLineValues lines[3];
+  lines[0] = {true, 0, 230, 10, 50, 16};
+  lines[2] = {true, 2, 230, 10, 50, 16};
+  const Bytes b = DataOf(BuildACInputStatusMsg(103, 6, 255, 1, lines));
+  ASSERT_EQ(b.size(), 2u + 2 * 18);
+  EXPECT_EQ(b[0], 1);
+  EXPECT_EQ(b[1], 2);  // two enabled lines
+  auto u32 = [&](size_t i) { return b[i] | (b[i + 1] << 8) | (b[i + 2] << 16) | (uint32_t(b[i + 3]) << 24); };
+  EXPECT_EQ(b[2], 0xFC);
+  EXPECT_EQ(u32(2 + 9), 2070u);   // real power 2300 W * 0.9
+  EXPECT_EQ(u32(2 + 13), 1003u);  // reactive 2300 * sin(acos 0.9)
+  EXPECT_EQ(b[2 + 17], 90);
+  EXPECT_EQ(b[20], 0xFE);  // the third line's number
+}
+
+TEST(WindlassSequenceTest, WrapsBeforeTheReservedCodes) {
+  TWindlassSequence s;
+  int top = 0;
+  for (int i = 0; i < 600; ++i) {
+    top = std::max<int>(top, s.Current());
+    s.Advance();
+  }
+  EXPECT_EQ(top, 252);
+  TWindlassSequence t;
+  for (int i = 0; i < 253; ++i) t.Advance();
+  EXPECT_EQ(t.Current(), 0);
+}
+
+}  // namespace
+}  // namespace tidewell

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "simulator/nmea0183_output.h"
+#include "testsupport/scoped_env.h"
+
+namespace tidewell {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+double Deg(double d) { return d * kPi / 180; }
+// The sentence up to and with the '*' before the checksum.
+std::string Body(const std::string& s) { return s.substr(0, s.find('*') + 1); }
+
+// 2024-01-31 12:34:56.780 UTC
+constexpr int64_t kUtc = 1706704496LL * 1000000 + 780000;
+
+class NMEA0183OutputTest : public ::testing::Test {
+ protected:
+  NMEA0183OutputTest() : out("NMEA0183", [this](const std::shared_ptr<TNMEA0183Msg>& m) { sent.push_back(m->GetMsg()); }) {
+    v.UtcMicroseconds = kUtc;
+    v.TrueHeading = Deg(45);
+    v.Deviation.Value = Deg(2);
+    v.Variation.Value = Deg(7.1);
+    v.CompassHeading.Value = Deg(45 - 2 - 7.1);
+    v.LatitudeDeg = 60.5;
+    v.LongitudeDeg = 24.9;
+    v.SOG = 5;
+    v.COG = Deg(45);
+    v.GNSSMethod.Value = 1;
+  }
+  // Only the named sentence on.
+  static TNMEA0183OutputOptions Only(bool TNMEA0183OutputOptions::*flag) {
+    TNMEA0183OutputOptions o;
+    o.SendHDG = o.SendHDT = o.SendRMC = o.SendVHW = o.SendRPM = o.SendMWD = o.SendMWV = o.SendMWVR = false;
+    o.*flag = true;
+    return o;
+  }
+  std::vector<std::string> sent;
+  TNMEA0183Output out;
+  TNMEA0183OutputValues v;
+};
+
+TEST_F(NMEA0183OutputTest, HeadingSentenceWithAndWithoutDeviation) {
+  out.SendNMEA0183RapidMessages(v, Only(&TNMEA0183OutputOptions::SendHDG));
+  v.Deviation.Enabled = false;
+  out.SendNMEA0183RapidMessages(v, Only(&TNMEA0183OutputOptions::SendHDG));
+  v.Deviation.Enabled = true;
+  v.Deviation.Value = Deg(-2);
+  v.CompassHeading.Enabled = false;
+  out.SendNMEA0183RapidMessages(v, Only(&TNMEA0183OutputOptions::SendHDT));
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0], "$HCHDG,35.9,2.0,E,7.1,E*79");
+  EXPECT_EQ(sent[1], "$HCHDG,35.9,,,7.1,E*10");
+  EXPECT_EQ(Body(sent[2]), "$HCHDT,45.0,T*");
+}
+
+TEST_F(NMEA0183OutputTest, RmcWithModeLetterAndSouthernLatitude) {
+  v.SOG = 9.7 * 1852 / 3600;
+  out.SendNMEA0183Messages(v, Only(&TNMEA0183OutputOptions::SendRMC));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], "$GPRMC,123456.78,A,6030.00000,N,02454.00000,E,9.7,45.0,310124,007.1,E,A*03");
+  sent.clear();
+  struct {
+    double method;
+    bool enabled;
+    std::string tail;  // what follows the variation
+  } modes[] = {{2, true, ",E,D*"}, {0, true, ",E,N*"}, {8, true, ",E,S*"}, {9, true, ",E*"}, {-1, true, ",E*"}, {2, false, ",E*"}};
+  for (const auto& c : modes) {
+    v.GNSSMethod = {c.method, c.enabled};
+    sent.clear();
+    out.SendNMEA0183Messages(v, Only(&TNMEA0183OutputOptions::SendRMC));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find(c.tail), std::string::npos) << sent[0] << " for " << c.method;
+  }
+  v.LatitudeDeg = -0.5;
+  v.LongitudeDeg = -0.25;
+  sent.clear();
+  out.SendNMEA0183Messages(v, Only(&TNMEA0183OutputOptions::SendGLL));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Body(sent[0]), "$GPGLL,0030.00000,S,00015.00000,W,123456.78,A*");
+}
+
+TEST_F(NMEA0183OutputTest, TimeIsHundredthsZeroPadded) {
+  EXPECT_EQ(NMEA0183TimeText(kUtc), "123456.78");
+  EXPECT_EQ(NMEA0183TimeText(kUtc - 780000 + 5000), "123456.00");  // 5 ms
+  EXPECT_EQ(NMEA0183TimeText(kUtc - 780000 + 50000), "123456.05");
+  EXPECT_EQ(NMEA0183DateText(kUtc), "310124");
+}
+
+TEST_F(NMEA0183OutputTest, ZdaWritesZoneMinutes) {
+  test::ScopedEnv tz("TZ", "Asia/Kolkata");
+  tzset();
+  v.LocalOffsetSeconds = LocalOffsetAt(kUtc);
+  EXPECT_EQ(v.LocalOffsetSeconds, 5 * 3600 + 1800);
+  out.SendNMEA0183Messages(v, Only(&TNMEA0183OutputOptions::SendZDA));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Body(sent[0]), "$GPZDA,123456.78,31,01,2024,05,30*");
+  v.LocalOffsetSeconds = -(3 * 3600 + 1800);
+  sent.clear();
+  out.SendNMEA0183Messages(v, Only(&TNMEA0183OutputOptions::SendZDA));
+  EXPECT_NE(sent[0].find(",2024,-03,-30*"), std::string::npos) << sent[0];
+}
+
+TEST_F(NMEA0183OutputTest, MagneticValuesSubtractOnlyVariation) {
+  v.COG = Deg(100);
+  v.SOG = 1852.0 / 3600;  // 1 knot
+  v.SOW = {1852.0 / 3600, true};
+  out.SendNMEA0183Messages(v, Only(&TNMEA0183OutputOptions::SendVTG));
+  out.SendNMEA0183Messages(v, Only(&TNMEA0183OutputOptions::SendVHW));
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(Body(sent[0]), "$GPVTG,100.0,T,92.9,M,1.0,N,1.9,K*");
+  EXPECT_EQ(Body(sent[1]), "$VWVHW,45.0,T,37.9,M,1.0,N,1.9,K*");
+}
+
+TEST_F(NMEA0183OutputTest, BwrSendsBearingToTheNextPoint) {
+  v.TrackSet = true;
+  v.FollowTrack = true;
+  v.NextPointLatDeg = 60.5;
+  v.NextPointLonDeg = 25;
+  v.BearingToNextPoint = Deg(80);
+  v.DistToNextTrackPointRemaining = 1852 * 2.5;
+  v.NextPointIndex = 7;
+  out.SendNMEA0183Messages(v, Only(&TNMEA0183OutputOptions::SendBWR));
+  v.FollowTrack = false;
+  out.SendNMEA0183Messages(v, Only(&TNMEA0183OutputOptions::SendBWR));
+  v.TrackSet = false;
+  out.SendNMEA0183Messages(v, Only(&TNMEA0183OutputOptions::SendBWR));
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(Body(sent[0]), "$GPBWR,123456.78,6030.00000,N,02500.00000,E,80.0,T,72.9,M,2.5,N,0007*");
+  EXPECT_EQ(Body(sent[1]), "$GPBWR,123456.78,,,,,,T,,M,,N,*");
+}
+
+TEST_F(NMEA0183OutputTest, WindSentencesAlternateWhenBothAreOn) {
+  TNMEA0183OutputOptions o = Only(&TNMEA0183OutputOptions::SendMWV);
+  o.SendMWVR = true;
+  v.WindDirection.Value = Deg(30);
+  v.WindSpeed.Value = 10;
+  v.AWA.Value = Deg(-20);
+  v.AWS.Value = 12;
+  std::string kinds;
+  for (int i = 0; i < 4; ++i) {
+    sent.clear();
+    out.SendNMEA0183Messages(v, o);
+    ASSERT_EQ(sent.size(), 1u);
+    kinds += Body(sent[0]);
+    kinds += "|";
+  }
+  EXPECT_EQ(kinds, "$WIMWV,30.0,T,10.0,M,A*|$WIMWV,340.0,R,12.0,M,A*|$WIMWV,30.0,T,10.0,M,A*|$WIMWV,340.0,R,12.0,M,A*|");
+  o.SendMWV = false;
+  sent.clear();
+  out.SendNMEA0183Messages(v, o);
+  out.SendNMEA0183Messages(v, o);
+  EXPECT_EQ(Body(sent[0]), "$WIMWV,340.0,R,12.0,M,A*");
+  EXPECT_EQ(Body(sent[1]), "$WIMWV,340.0,R,12.0,M,A*");
+}
+
+TEST_F(NMEA0183OutputTest, OtherSentencesOfTheSecondSet) {
+  v.Engine1RPM = 1234.6;
+  v.Rudder.Value = Deg(-5);
+  v.WaterTemperature.Value = 273.15 + 12.34;
+  v.Depth.Value = 10;
+  v.DepthOffset.Value = -1.1;
+  v.ROT.Value = Deg(1);  // per second
+  v.AWA.Value = Deg(-20);
+  v.AWS.Value = 10;
+  v.NumberOfSatellites = 7;
+  v.HDOP = {1.25, true};
+  v.Altitude = {3, false};
+  TNMEA0183OutputOptions o = Only(&TNMEA0183OutputOptions::SendRPM);
+  o.SendRSA = o.SendMTW = o.SendDPT = o.SendVWR = o.SendROT = o.SendGGA = true;
+  out.SendNMEA0183Messages(v, o);
+  std::vector<std::string> heads;
+  for (const auto& s : sent) heads.push_back(s.substr(0, s.find('*')));
+  EXPECT_EQ(heads, (std::vector<std::string>{
+                       "$GPGGA,123456.78,6030.00000,N,02454.00000,E,1,07,1.2,,M,15.5,M,2.0,0000",
+                       "$VWRPM,E,1,1235,50,A",
+                       "$GPRSA,-5.0,A,,V",
+                       "$SDMTW,12.3,C",
+                       "$SDDPT,10.0,-1.1",
+                       "$WIVWR,20.0,L,19.4,N,10.0,M,36.0,K",
+                       "$GPROT,60.0,A",
+                   }));
+}
+
+TEST_F(NMEA0183OutputTest, SourceTextFollowsTheOutputPort) {
+  std::vector<std::string> sources;
+  TNMEA0183Output shared("N2k", [&](const std::shared_ptr<TNMEA0183Msg>& m) { sources.push_back(m->GetSource()); });
+  shared.SendNMEA0183RapidMessages(v, TNMEA0183OutputOptions{});
+  ASSERT_EQ(sources.size(), 1u);
+  EXPECT_EQ(sources[0], "N2k out");
+}
+
+TEST(NMEA0183SendScheduleTest, RapidSetKeepsItsPhaseWhenATickIsLate) {
+  TNMEA0183SendSchedule s;
+  s.Start(0);
+  std::vector<double> sends;
+  // 1 ms ticks; the tick due at 0.3 s comes 37 ms late.
+  for (int ms = 0; ms <= 1000; ++ms) {
+    const double now = ms / 1000.0;
+    if (ms >= 300 && ms < 337) continue;
+    if (s.RapidDue(now, 0.1)) sends.push_back(now);
+  }
+  ASSERT_EQ(sends.size(), 10u);
+  EXPECT_NEAR(sends[1], 0.2, 1e-6);
+  EXPECT_NEAR(sends[2], 0.337, 1e-6);  // the late one
+  EXPECT_NEAR(sends[3], 0.4, 1e-6);  // back on the phase
+  EXPECT_NEAR(sends[9], 1.0, 1e-6);
+}
+
+TEST(NMEA0183SendScheduleTest, SecondTickCatchesUpWithoutBurst) {
+  TNMEA0183SendSchedule s;
+  s.Start(0);
+  EXPECT_FALSE(s.SecondDue(0.5));
+  EXPECT_TRUE(s.SecondDue(1.0));
+  EXPECT_FALSE(s.SecondDue(1.5));
+  EXPECT_TRUE(s.SecondDue(5.2));   // long stall: once
+  EXPECT_FALSE(s.SecondDue(5.3));
+  EXPECT_TRUE(s.SecondDue(6.2));
+}
+
+}  // namespace
+}  // namespace tidewell

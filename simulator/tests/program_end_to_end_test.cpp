@@ -1,0 +1,258 @@
+// The real program offscreen between two socat pty pairs: gpsd reads the NMEA 0183 far end, canboatjs decodes
+// what the NMEA 2000 far end received; SIGTERM closes the program cleanly with its settings saved.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/geodesy.h"
+#include "platform/child_process.h"
+#include "testsupport/node_peers.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A child with its output read line by line; stopped (SIGTERM, then SIGKILL) when it goes.
+class Peer {
+ public:
+  ~Peer() { Stop(); }
+  bool Start(std::vector<std::string> argv, const std::string& dir = {}, std::vector<std::string> env = {}) {
+    TChildSpawn s;
+    s.Argv = std::move(argv);
+    s.UsePipes = true;
+    s.StderrToOutput = true;
+    s.CurrentDirectory = dir;
+    if (!env.empty()) {
+      for (char** e = environ; *e; ++e) s.Environment.emplace_back(*e);
+      for (auto& e : env) s.Environment.push_back(e);
+    }
+    return SpawnChild(s, c) == 0;
+  }
+  std::vector<std::string> ReadLines(std::chrono::milliseconds timeout) {
+    std::vector<std::string> lines;
+    const auto deadline = Clock::now() + timeout;
+    while (c.StdoutFd >= 0 && Clock::now() < deadline) {
+      char buf[4096];
+      const ssize_t n = read(c.StdoutFd, buf, sizeof buf);
+      if (n > 0) {
+        pending.append(buf, static_cast<size_t>(n));
+        for (size_t eol; (eol = pending.find('\n')) != std::string::npos; pending.erase(0, eol + 1))
+          lines.push_back(pending.substr(0, eol));
+        continue;
+      }
+      if (!lines.empty() || n == 0) break;
+      pollfd p{c.StdoutFd, POLLIN, 0};
+      poll(&p, 1, 20);
+    }
+    return lines;
+  }
+  // Stops the child; its exit status.
+  int Stop(int graceMs = 5000) {
+    if (c.Pid < 0) return status;
+    StopChild(c.Pid, graceMs, status);
+    CloseChildDescriptors(c);
+    c.Pid = -1;
+    return status;
+  }
+  bool Ended() {
+    if (c.Pid < 0) return true;
+    if (ReapChild(c.Pid, false, status)) {
+      CloseChildDescriptors(c);
+      c.Pid = -1;
+      return true;
+    }
+    return false;
+  }
+  TChildProcess c;
+  int status = -1;
+  std::string pending;
+};
+
+int FreeLoopbackPort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+bool Listening(int port) {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(s);
+  return ok;
+}
+
+bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds deadline) {
+  const auto end = Clock::now() + deadline;
+  while (!cond()) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+constexpr double kPi = std::numbers::pi;
+
+TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
+  const char* bin = std::getenv("TW_BINARY_DIR");
+  const std::filesystem::path program = std::filesystem::path(bin ? bin : "") / "simulator/tidewell";
+  if (!std::filesystem::exists(program)) GTEST_SKIP() << "the program is built without Qt";
+  test::TempDir dir;
+  const auto p = [&](const char* name) { return (dir / name).string(); };
+
+  Peer socat1, socat2;
+  if (!socat1.Start({"socat", "pty,raw,echo=0,link=" + p("n0183"), "pty,raw,echo=0,link=" + p("n0183far")}))
+    TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
+  ASSERT_TRUE(socat2.Start({"socat", "pty,raw,echo=0,link=" + p("n2k"), "pty,raw,echo=0,link=" + p("n2kfar")}));
+  ASSERT_TRUE(WaitFor(
+      [&] { return std::filesystem::exists(dir / "n0183far") && std::filesystem::exists(dir / "n2kfar"); }, 5s));
+
+  dir.Write("t.ini",
+            "[FormOptions-Params]\r\nNMEA0183Port=" + p("n0183") + "\r\nNMEA0183BaudRate=115200\r\nNMEA2000Port=" +
+                p("n2k") + "\r\nActisenseN2kPort=1\r\nSendRMC=1\r\nSendGGA=1\r\nSendHDT=1\r\nSendHDG=0\r\n"
+                "NMEA0183RapidDelay=200\r\n"
+                "[PGNs]\r\nHeading rapid=1\r\nLat/Lon rapid=1\r\nDepth=1\r\nMain/port engine rapid=1\r\n");
+
+  // The NMEA 2000 far end, captured raw.
+  const int n2kFar = open(p("n2kfar").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(n2kFar, 0);
+  termios t{};
+  tcgetattr(n2kFar, &t);
+  cfmakeraw(&t);
+  tcsetattr(n2kFar, TCSANOW, &t);
+
+  Peer app;
+  ASSERT_TRUE(app.Start({program.string(), "-options", "t.ini", "-RunStartDelay", "50"}, dir.Path().string(),
+                        {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + p("config")}));
+  std::this_thread::sleep_for(1s);
+  // Heading 30 degrees, Engine1 full ahead, no current, no wind.
+  const double heading = 30 * kPi / 180;
+  dir.Write("ControlData.txt", "TrueHeading=" + std::to_string(heading) +
+                                   "\nWindSpeed=0\nCurrentSpeed=0\nEngine1.Gear=0\nEngine1.Speed=50\n");
+
+  // gpsd on the NMEA 0183 far end, private socket and port.
+  Peer gpsd;
+  const int port = FreeLoopbackPort();
+  if (!gpsd.Start({"gpsd", "-N", "-n", "-F", p("gpsd.sock"), "-S", std::to_string(port), p("n0183far")}))
+    TW_PEER_MISSING() << "gpsd is not installed; scripts/install-deps.sh installs it";
+  if (!WaitFor([&] { return Listening(port); }, 10s)) TW_PEER_MISSING() << "gpsd did not start listening";
+  Peer pipe;
+  ASSERT_TRUE(pipe.Start({"gpspipe", "-w", "127.0.0.1:" + std::to_string(port)}));
+
+  struct FixSeen {
+    double t, lat, lon, track, speed;
+  };
+  std::vector<FixSeen> fixes;
+  std::optional<double> gpsdHeading;
+  std::string n2kBytes;
+  const auto end = Clock::now() + 12s;
+  while (Clock::now() < end) {
+    for (const std::string& line : pipe.ReadLines(200ms)) {
+      const auto j = nlohmann::json::parse(line, nullptr, false);
+      if (!j.is_object()) continue;
+      if (j.value("class", "") == "TPV" && j.contains("lat") && j.contains("track") && j.contains("speed") &&
+          j.contains("time")) {
+        // Seconds of the day from the fix's time text "...Thh:mm:ss.sssZ".
+        const std::string tt = j["time"].get<std::string>();
+        const double sec = std::stod(tt.substr(11, 2)) * 3600 + std::stod(tt.substr(14, 2)) * 60 + std::stod(tt.substr(17));
+        fixes.push_back({sec, j["lat"].get<double>(), j["lon"].get<double>(), j["track"].get<double>(),
+                         j["speed"].get<double>()});
+      }
+      if (j.value("class", "") == "ATT" && j.contains("heading")) gpsdHeading = j["heading"].get<double>();
+    }
+    char buf[4096];
+    for (ssize_t n; (n = read(n2kFar, buf, sizeof buf)) > 0;) n2kBytes.append(buf, static_cast<size_t>(n));
+  }
+  // The close request: FormClose runs, settings are saved, exit 0.
+  kill(app.c.Pid, SIGTERM);
+  ASSERT_TRUE(WaitFor([&] { return app.Ended(); }, 10s));
+  EXPECT_EQ(app.status, 0);
+  close(n2kFar);
+  const std::string ini = test::TempDir::Read(dir / "t.ini");
+  EXPECT_NE(ini.find("[Controls]"), std::string::npos);
+
+  // gpsd: the course, the speed, the fixes along the course and the heading from HDT.
+  ASSERT_GE(fixes.size(), 4u);
+  const FixSeen& a = fixes[fixes.size() / 3];
+  const FixSeen& b = fixes.back();
+  const double sog = 10 * 1852.0 / 3600;  // full ahead at the default maximum speed
+  EXPECT_NEAR(b.track, 30.0, 0.2);
+  EXPECT_NEAR(b.speed, sog, 0.03);
+  ASSERT_GT(b.t, a.t);
+  EXPECT_NEAR(InitialBearing(a.lat, a.lon, b.lat, b.lon) * 180 / kPi, 30.0, 0.5);
+  EXPECT_NEAR(GreatCircleDistance(a.lat, a.lon, b.lat, b.lon), sog * (b.t - a.t), sog * (b.t - a.t) * 0.01);
+  ASSERT_TRUE(gpsdHeading);
+  EXPECT_NEAR(*gpsdHeading, 30.0, 0.1);
+
+  // canboatjs on the NMEA 2000 capture.
+  const auto modules = test::FindPeerModules();
+  if (!modules || !test::HaveNode()) TW_PEER_MISSING() << "canboatjs is not installed (scripts/install-test-peers.sh)";
+  const auto capture = dir.Write("n2k.bin", n2kBytes);
+  const std::filesystem::path script = *test::SourceDir() / "node/tests/canboat_actisense_decode.js";
+  const std::string cmd = test::NodeCommand() + " " + test::ShellQuoted(script) + " " + test::ShellQuoted(*modules) +
+                          " " + test::ShellQuoted(capture) + " " + test::ShellQuoted(dir / "n2k.json");
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const auto decoded = nlohmann::json::parse(test::TempDir::Read(dir / "n2k.json"), nullptr, false);
+  ASSERT_TRUE(decoded.is_array());
+  std::vector<int> claimSources;
+  bool rowBeforeClaims = false;
+  std::optional<double> heading127250, depth, offset;
+  std::optional<double> lat129025;
+  for (const auto& m : decoded) {
+    if (!m.contains("pgn")) continue;
+    const int pgn = m["pgn"].get<int>();
+    if (pgn == 60928) claimSources.push_back(m["src"].get<int>());
+    else if (claimSources.size() < 6 && pgn != 126996 && pgn != 126993) rowBeforeClaims = true;
+    const auto& f = m["fields"];
+    if (pgn == 127250 && f.contains("heading") && f["heading"].is_number()) heading127250 = f["heading"].get<double>();
+    if (pgn == 128267 && f.contains("depth") && f["depth"].is_number()) {
+      depth = f["depth"].get<double>();
+      if (f.contains("offset") && f["offset"].is_number()) offset = f["offset"].get<double>();
+    }
+    if (pgn == 129025 && f.contains("latitude") && f["latitude"].is_number()) lat129025 = f["latitude"].get<double>();
+  }
+  ASSERT_GE(claimSources.size(), 6u) << decoded.size() << " messages decoded from " << n2kBytes.size() << " bytes";
+  EXPECT_EQ(std::vector<int>(claimSources.begin(), claimSources.begin() + 6),
+            (std::vector<int>{100, 101, 102, 103, 104, 105}));
+  EXPECT_FALSE(rowBeforeClaims);
+  ASSERT_TRUE(heading127250);
+  EXPECT_NEAR(*heading127250, heading, 0.0002);
+  ASSERT_TRUE(depth && offset);
+  EXPECT_NEAR(*depth, 11.1, 0.01);
+  EXPECT_NEAR(*offset, -1.1, 0.001);
+  ASSERT_TRUE(lat129025);
+  EXPECT_NEAR(*lat129025, b.lat, 0.01);  // the same position, a little earlier or later along the course
+}
+
+}  // namespace
+}  // namespace tidewell

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/data_types.h"
+#include "messages/nmea0183_text.h"
+#include "node/com_send_thread.h"
+#include "node/io_wiring.h"
+#include "simulator/nmea0183_output.h"
+#include "simulator/program_options.h"
+#include "simulator/simulator_run.h"
+#include "testsupport/pty_pair.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FixedOptions : public TIniProgramOptions {
+ public:
+  FixedOptions() : TIniProgramOptions("/nonexistent/t.ini") {}
+  std::string NMEA0183Port() const override { return N0183; }
+  std::string NMEA2000Port() const override { return N2k; }
+  std::string NMEA2000BaudRate() const override { return "115200"; }
+  bool IsActisenseN2kPort() const override { return Gateway; }
+  std::string N0183, N2k;
+  bool Gateway = false;
+};
+
+class SimulatorRunTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitDataTypes(DotFormatSettings()); }
+  void SetUp() override {
+    CreateProtocolHandlers();
+    SendingDisabled = false;
+  }
+  void TearDown() override {
+    run.OpenPorts(false);
+    FreeProtocolHandlers();
+    SendingDisabled = false;
+  }
+  TRunHooks Hooks() {
+    TRunHooks h;
+    h.MessageBox = [this](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); };
+    h.ShowPortStatus = [this](bool n0183, bool open, const std::string&) { (n0183 ? open0183 : openN2k) = open; };
+    h.SetSendPaused = [this](bool p) { paused = p; };
+    h.StartAddressClaim = [this] { ++claims; };
+    return h;
+  }
+  FixedOptions options;
+  std::vector<std::string> boxes;
+  bool open0183 = false, openN2k = false, paused = true;
+  int claims = 0;
+  TSimulatorRun run{options, Hooks()};
+};
+
+std::string Hex(const std::string& s) {
+  std::string out;
+  char buf[4];
+  for (unsigned char c : s) {
+    std::snprintf(buf, sizeof buf, "%02X ", c);
+    out += buf;
+  }
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
+TEST_F(SimulatorRunTest, GatewaySetupGoesFirstThenTheClaimsAndTheSenderRuns) {
+  test::PtyPair n2k, n0183;
+  ASSERT_TRUE(n2k.Ok() && n0183.Ok());
+  options.N2k = n2k.SlavePath();
+  options.N0183 = n0183.SlavePath();
+  options.Gateway = true;
+  ASSERT_TRUE(run.ActionRunExecute(true));
+  EXPECT_TRUE(RunActive);
+  EXPECT_FALSE(paused);
+  EXPECT_EQ(claims, 1);
+  EXPECT_TRUE(openN2k);
+  EXPECT_TRUE(open0183);
+  const std::string got = n2k.ReadMasterUntil([](const std::string& s) { return s.size() >= 10; }, 5s);
+  EXPECT_EQ(Hex(got.substr(0, 10)), "10 02 A1 03 11 02 00 49 10 03");
+  EXPECT_EQ(run.PortInfo(false), n2k.SlavePath() + ", 115200, 8, N, 1");
+  EXPECT_EQ(run.CommStatusText(*ProtocolWiring()->N2kComThread).substr(0, 13), "Msg buffer: 0");
+
+  EXPECT_FALSE(run.ActionRunExecute(false));
+  EXPECT_FALSE(RunActive);
+  EXPECT_TRUE(paused);
+  EXPECT_FALSE(ProtocolWiring()->N2kComThread->IsComOpen());
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SimulatorRunTest, EqualPortNamesSendSentencesOnTheNmea2000Port) {
+  test::PtyPair n2k;
+  ASSERT_TRUE(n2k.Ok());
+  options.N2k = options.N0183 = n2k.SlavePath();
+  ASSERT_TRUE(run.ActionRunExecute(true));
+  ASSERT_EQ(ProtocolWiring()->NMEA0183SendThread.load(), ProtocolWiring()->N2kComThread.get());
+  TNMEA0183Output out("N2k", [](const std::shared_ptr<TNMEA0183Msg>& m) { SendNMEA0183Message(m); });
+  TNMEA0183OutputValues v;
+  out.SendNMEA0183RapidMessages(v, TNMEA0183OutputOptions{});
+  const std::string got =
+      n2k.ReadMasterUntil([](const std::string& s) { return s.find("\r\n") != std::string::npos; }, 5s);
+  EXPECT_NE(got.find("$HCHDG,"), std::string::npos) << got;
+  EXPECT_EQ(got.substr(got.size() - 2), "\r\n");
+}
+
+TEST_F(SimulatorRunTest, DisableSendingSilencesBothPorts) {
+  test::PtyPair n2k, n0183;
+  ASSERT_TRUE(n2k.Ok() && n0183.Ok());
+  options.N2k = n2k.SlavePath();
+  options.N0183 = n0183.SlavePath();
+  ASSERT_TRUE(run.ActionRunExecute(true));
+  SendingDisabled = true;
+  TNMEA0183Output out("NMEA0183", [](const std::shared_ptr<TNMEA0183Msg>& m) { SendNMEA0183Message(m); });
+  out.SendNMEA0183RapidMessages(TNMEA0183OutputValues{}, TNMEA0183OutputOptions{});
+  TSimulatorRun::SendGatewaySetup();
+  EXPECT_EQ(n0183.ReadMasterUntil([](const std::string& s) { return !s.empty(); }, 300ms), "");
+  EXPECT_EQ(n2k.ReadMasterUntil([](const std::string& s) { return !s.empty(); }, 300ms), "");
+  SendingDisabled = false;
+  out.SendNMEA0183RapidMessages(TNMEA0183OutputValues{}, TNMEA0183OutputOptions{});
+  EXPECT_NE(n0183.ReadMasterUntil([](const std::string& s) { return s.find('\n') != std::string::npos; }, 5s), "");
+}
+
+TEST_F(SimulatorRunTest, FailedPortsNeverLeaveRunCheckedWithNothingRunning) {
+  // Equal names on a port that does not open: Run fails with the box.
+  options.N2k = options.N0183 = "/nonexistent/tty0";
+  EXPECT_FALSE(run.ActionRunExecute(true));
+  EXPECT_FALSE(RunActive);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Failed to open communication port: ", 0), 0u) << boxes[0];
+  // Both ports fail: Run fails, one box with both texts.
+  boxes.clear();
+  options.N0183 = "/nonexistent/tty1";
+  EXPECT_FALSE(run.ActionRunExecute(true));
+  EXPECT_FALSE(RunActive);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes.back().find(", "), std::string::npos);
+  // One of two ports opens: Run runs, the sender stays paused without the NMEA 2000 port.
+  test::PtyPair n0183;
+  ASSERT_TRUE(n0183.Ok());
+  options.N0183 = n0183.SlavePath();
+  boxes.clear();
+  EXPECT_TRUE(run.ActionRunExecute(true));
+  EXPECT_TRUE(RunActive);
+  EXPECT_TRUE(paused);
+  EXPECT_EQ(claims, 0);
+}
+
+TEST(CommandLineTest, SwitchesAndTheirValues) {
+  struct Case {
+    std::vector<const char*> args;
+    std::string file;
+    int delay;
+  } cases[] = {
+      {{"tidewell", "-RunStartDelay", "0"}, "", 0},
+      {{"tidewell", "-RunStartDelay", "x"}, "", 0},
+      {{"tidewell", "-RunStartDelay", "50"}, "", 100},
+      {{"tidewell", "-RunStartDelay", "250"}, "", 250},
+      {{"tidewell", "-Options", "a.ini"}, "", 0},
+      {{"tidewell", "-options"}, "", 0},
+      {{"tidewell", "-options", "t.ini", "-RunStartDelay", "50"}, "t.ini", 100},
+      {{"tidewell", "-RunStartDelay"}, "", 0},
+  };
+  for (const Case& c : cases) {
+    const TCommandLine cl = ParseCommandLine(static_cast<int>(c.args.size()), c.args.data());
+    EXPECT_EQ(cl.OptionsFileName, c.file) << c.args.size();
+    EXPECT_EQ(cl.RunStartDelay, c.delay) << c.args[c.args.size() - 1];
+  }
+}
+
+TEST(ProgramOptionsTest, ReadsTheOptionItemsOfASettingsFile) {
+  test::TempDir dir;
+  const auto ini = dir.Write("t.ini",
+                             "[FormOptions-Params]\r\nNMEA0183Port=/dev/pts/9\r\nNMEA2000BaudRate=230400\r\n"
+                             "SendHDT=1\r\nSendHDG=0\r\nNMEA0183RapidDelay=10\r\nActisenseN2kPort=1\r\n");
+  TIniProgramOptions o(ini);
+  EXPECT_EQ(o.NMEA0183Port(), "/dev/pts/9");
+  EXPECT_EQ(o.NMEA2000Port(), "");
+  EXPECT_EQ(o.NMEA2000BaudRate(), "230400");
+  EXPECT_EQ(o.NMEA0183BaudRate(), "4800");
+  EXPECT_TRUE(o.IsActisenseN2kPort());
+  const TNMEA0183OutputOptions out = o.NMEA0183Output();
+  EXPECT_TRUE(out.SendHDT);
+  EXPECT_FALSE(out.SendHDG);
+  EXPECT_TRUE(out.SendRMC);
+  EXPECT_EQ(out.RapidDelayMs, 50);
+  EXPECT_EQ(NMEA0183TerminationChars(o.NMEA0183MsgTermination()), "\r\n");
+  EXPECT_EQ(NMEA0183TerminationChars("LF"), "\n");
+  EXPECT_EQ(NMEA0183TerminationChars("None"), "");
+}
+
+}  // namespace
+}  // namespace tidewell

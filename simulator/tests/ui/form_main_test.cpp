@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTest>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "definitions/n2k_enum_tables.h"
+#include "definitions/n2k_message_definition.h"
+#include "definitions/pgn_table.h"
+#include "foundation/geodesy.h"
+#include "messages/data_source_registry.h"
+#include "messages/message_clock.h"
+#include "node/io_wiring.h"
+#include "node/ui/frame_port_status.h"
+#include "simulator/tests/ui/frame_test_support.h"
+#include "simulator/ui/form_main.h"
+#include "testsupport/pty_pair.h"
+#include "version_info.h"
+
+namespace tidewell {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PtyOptions : public TIniProgramOptions {
+ public:
+  PtyOptions() : TIniProgramOptions("/nonexistent/t.ini") {}
+  std::string NMEA0183Port() const override { return N0183; }
+  std::string NMEA2000Port() const override { return N2k; }
+  bool IsActisenseN2kPort() const override { return true; }
+  bool RowEnabled(const std::string& name) const override { return name == "Heading rapid"; }
+  std::string N0183, N2k;
+};
+
+bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds deadline) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QTest::qWait(10);
+  }
+  return true;
+}
+
+class FormMainTest : public test::FrameTestCase {
+ protected:
+  static void SetUpTestSuite() {
+    test::FrameTestCase::SetUpTestSuite();
+    static std::once_flag once;
+    std::call_once(once, [] {
+      InitMessageClock();
+      FillEnumDescriptions();
+      BuildPGNDatabase();
+      InitN2kMessageDefinitions();
+      InitDataSources();
+      InitGeodesy();
+    });
+  }
+};
+
+// One main window per process: its cells are registered as data sources for the life of the process.
+TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything) {
+  test::PtyPair n2k, n0183;
+  ASSERT_TRUE(n2k.Ok() && n0183.Ok());
+  PtyOptions options;
+  options.N2k = n2k.SlavePath();
+  options.N0183 = n0183.SlavePath();
+  std::vector<std::string> boxes;
+  std::vector<std::vector<std::string>> restarts;
+  {
+    TFormMain form(options, "/tmp/t.ini", 100,
+                   [&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); });
+    form.Starter = [&](const std::vector<std::string>& args) { restarts.push_back(args); };
+    EXPECT_EQ(form.windowTitle().toStdString(), std::string("Tidewell (t.ini), ") + TW_VERSION_STRING);
+    form.Engine().Frames["TrueHeading"].SetValue(0.5);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(WaitFor([&] { return form.CBRun()->isChecked(); }, 2s));
+    EXPECT_TRUE(RunActive);
+    const std::string first = n2k.ReadMasterUntil([](const std::string& s) { return s.size() >= 10; }, 5s);
+    EXPECT_EQ(first.substr(0, 10), std::string("\x10\x02\xA1\x03\x11\x02\x00\x49\x10\x03", 10));
+    // The sentences come from the window's timers: read while the event loop runs.
+    std::string text;
+    WaitFor(
+        [&] {
+          text += n0183.ReadMasterUntil([](const std::string& s) { return !s.empty(); }, 5ms);
+          return text.find("$HCHDG") != std::string::npos;
+        },
+        5s);
+    EXPECT_NE(text.find("$HCHDG"), std::string::npos);
+    // The status rows: the port line and, once a second, the message buffer line.
+    ASSERT_TRUE(WaitFor([&] { return form.FrameNMEA2000PortStatus()->findChildren<QLabel*>().size() > 0; }, 1s));
+    bool msgBuffer = WaitFor(
+        [&] {
+          for (QLabel* l : form.FrameNMEA2000PortStatus()->findChildren<QLabel*>())
+            if (l->text().startsWith("Msg buffer: ")) return true;
+          return false;
+        },
+        3s);
+    EXPECT_TRUE(msgBuffer);
+    bool portLine = false;
+    for (QLabel* l : form.FrameNMEA2000PortStatus()->findChildren<QLabel*>())
+      if (l->text().toStdString() == n2k.SlavePath() + ", 115200, 8, N, 1") portLine = true;
+    EXPECT_TRUE(portLine);
+    const auto png = test::Grab(&form, "form_main");
+    EXPECT_TRUE(std::filesystem::exists(png));
+
+    // Low memory stops Run, shows the panel and its message.
+    form.IsMemoryLowFn = [] { return true; };
+    ASSERT_TRUE(WaitFor([&] { return !form.CBRun()->isChecked(); }, 2s));
+    EXPECT_FALSE(RunActive);
+    EXPECT_TRUE(WaitFor([&] { return form.PanelOutOfMemory()->isVisible(); }, 2s));
+    EXPECT_FALSE(form.PanelCommands()->isVisible());
+    EXPECT_FALSE(form.CBRun()->isEnabled());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("Running out of memory!"), std::string::npos);
+    form.IsMemoryLowFn = [] { return false; };
+    EXPECT_TRUE(WaitFor([&] { return form.PanelCommands()->isVisible(); }, 2s));
+
+    // The same settings file does nothing; another restarts with it.
+    form.RestartWithOptions("/tmp/t.ini", false);
+    EXPECT_TRUE(restarts.empty());
+    form.RestartWithOptions("/tmp/other.ini", false);
+    ASSERT_EQ(restarts.size(), 1u);
+    EXPECT_EQ(restarts[0], (std::vector<std::string>{"-options", "/tmp/other.ini"}));
+    ASSERT_TRUE(WaitFor([&] { return form.Closed(); }, 2s));
+    EXPECT_EQ(ProtocolWiring(), nullptr);  // ports and handlers gone before the window
+  }
+}
+
+}  // namespace
+}  // namespace tidewell

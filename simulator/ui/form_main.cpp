@@ -1,0 +1,340 @@
+#include "simulator/ui/form_main.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "foundation/ui/component_tree.h"
+#include "foundation/ui/ini_save.h"
+#include "platform/ui/posted_message.h"
+#include "node/io_wiring.h"
+#include "node/ui/frame_port_status.h"
+#include "simulator/simulator_choice_value_frame.h"
+#include "simulator/simulator_slider_value_frame.h"
+#include "simulator/ui/equipment_frame_widgets.h"
+#include "simulator/ui/simulator_choice_value_frame_widget.h"
+#include "simulator/ui/simulator_slider_value_frame_widget.h"
+#include "simulator/ui/simulator_value_frame_widget.h"
+#include "version_info.h"
+
+namespace tidewell {
+
+namespace {
+
+std::string FullPath(const std::string& file) {
+  if (file.empty()) return {};
+  std::error_code ec;
+  auto p = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
+  return ec ? std::string() : p.string();
+}
+
+}  // namespace
+
+TFormMain::TFormMain(const IProgramOptions& Options, std::string OptionsFileName, int RunStartDelay,
+                     TMessageBox MessageBox, QWidget* parent)
+    : QMainWindow(parent),
+      FOptions(Options),
+      FOptionsFileName(std::move(OptionsFileName)),
+      FRunStartDelay(RunStartDelay),
+      FMessageBox(std::move(MessageBox)) {
+  setObjectName("FormMain");
+  IsMemoryLowFn = [] { return IsMemoryLow(); };
+  if (!FMessageBox) {
+    FMessageBox = [this](const std::string& caption, const std::string& text) {
+      auto* box = new QMessageBox(QMessageBox::Critical, QString::fromStdString(caption),
+                                  QString::fromStdString(text), QMessageBox::Ok, this);
+      box->setAttribute(Qt::WA_DeleteOnClose);
+      box->open();
+    };
+  }
+  Starter = [](const std::vector<std::string>& args) {
+    QStringList list;
+    for (const auto& a : args) list << QString::fromStdString(a);
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), list);
+  };
+  // FormCreate: the caption, the wiring, the engine (cells, devices, rows, sender) and the widgets.
+  CaptionOptionsFile =
+      FOptionsFileName.empty() ? "" : " (" + std::filesystem::path(FOptionsFileName).filename().string() + ")";
+  CaptionVersion = std::string(", ") + TW_VERSION_STRING;
+  setWindowTitle(QString::fromStdString(MakeCaption(TW_PRODUCT_NAME)));
+  CreateProtocolHandlers([this](std::function<void()> task) {
+    QMetaObject::invokeMethod(this, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
+  });
+  TSimulatorMainHooks hooks;
+  hooks.Run.MessageBox = [this](const std::string& c, const std::string& t) { FMessageBox(c, t); };
+  hooks.Run.ShowPortStatus = [this](bool n0183, bool open, const std::string& e) { ShowPortStatus(n0183, open, e); };
+  hooks.ShowCommStatus = [this](bool n0183, const std::string& text) {
+    (n0183 ? FPortStatus0183 : FPortStatusN2k)->SetCommInfo(QString::fromStdString(text));
+  };
+  FEngine = std::make_unique<TSimulatorMain>(FOptions, hooks, std::filesystem::current_path());
+  BuildWidgets();
+
+  FTimerMotion.setInterval(10);
+  FTimerMotion.setTimerType(Qt::PreciseTimer);
+  connect(&FTimerMotion, &QTimer::timeout, this, &TFormMain::TimerMotionTimer);
+  FTimerSendMessages.setInterval(1);
+  FTimerSendMessages.setTimerType(Qt::PreciseTimer);
+  connect(&FTimerSendMessages, &QTimer::timeout, this, &TFormMain::TimerSendMessagesTimer);
+  FTimerDisplayUpdate.setInterval(250);
+  connect(&FTimerDisplayUpdate, &QTimer::timeout, this, &TFormMain::TimerDisplayUpdateTimer);
+  FTimerDisplayUpdate.start();
+  // The window's controls are built: they load their persisted values now.
+  ComponentsLoaded(this);
+  FTimerRunStartDelay.setSingleShot(true);
+  connect(&FTimerRunStartDelay, &QTimer::timeout, this, [this] {
+    FTimerRunStartDelay.stop();
+    FCBRun->setChecked(!FCBRun->isChecked());  // executes ActionRun once
+  });
+}
+
+TFormMain::~TFormMain() {
+  if (!FClosed) FormClose();
+}
+
+void TFormMain::BuildWidgets() {
+  auto* central = new QWidget(this);
+  central->setObjectName("PanelAllControls");
+  auto* root = new QVBoxLayout(central);
+
+  FPanelCommands = new QWidget(central);
+  FPanelCommands->setObjectName("PanelCommands");
+  auto* run = new QHBoxLayout(FPanelCommands);
+  FCBRun = new QCheckBox("Run", FPanelCommands);
+  FCBRun->setObjectName("CBRun");
+  FCBRun->setToolTip("Check this to start simulation and send/receive messages.");
+  FCBDisableSending = new QCheckBox("Disable sending", FPanelCommands);
+  FCBDisableSending->setObjectName("CBDisableSending");
+  run->addWidget(FCBRun);
+  run->addWidget(FCBDisableSending);
+  run->addStretch();
+  root->addWidget(FPanelCommands);
+  FPanelOutOfMemory = new QLabel("Out of memory!  Please try to clear messages or restart program.", central);
+  FPanelOutOfMemory->setObjectName("PanelOutOfMemory");
+  FPanelOutOfMemory->setStyleSheet("color: red; font-weight: bold;");
+  FPanelOutOfMemory->hide();
+  root->addWidget(FPanelOutOfMemory);
+  connect(FCBRun, &QCheckBox::toggled, this, [this] { ActionRunExecute(); });
+  connect(FCBDisableSending, &QCheckBox::toggled, this, [](bool on) { SendingDisabled = on; });
+
+  FPortStatus0183 = new TFramePortStatus(central);
+  FPortStatus0183->setObjectName("FrameNMEA0183PortStatus");
+  FPortStatusN2k = new TFramePortStatus(central);
+  FPortStatusN2k->setObjectName("FrameNMEA2000PortStatus");
+  for (TFramePortStatus* row : {FPortStatus0183, FPortStatusN2k}) {
+    row->Init();
+    row->SetWidths(80, 380, 300, 110, 0);
+    row->setMinimumHeight(22);
+  }
+  FPortStatus0183->LabelName->setText("NMEA0183");
+  FPortStatusN2k->LabelName->setText("NMEA2000");
+  FPortStatus0183->SetPortInfo(QString::fromStdString(FEngine->Run().PortInfo(true)));
+  FPortStatusN2k->SetPortInfo(QString::fromStdString(FEngine->Run().PortInfo(false)));
+  root->addWidget(FPortStatus0183);
+  root->addWidget(FPortStatusN2k);
+
+  // The value frames in columns, then the main engine.
+  auto* frames = new QWidget(central);
+  auto* grid = new QGridLayout(frames);
+  grid->setSpacing(2);
+  const auto& rows = MainFrameRows();
+  const int perColumn = 16;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    TFrameSimulatorValue* cell = &FEngine->Frames[MainFrameLinkID(rows[i].Component)];
+    TFrameSimulatorValueWidget* w = nullptr;
+    switch (rows[i].Widget) {
+      case TMainFrameWidget::Slider:
+        w = new TFrameSimulatorSliderValueWidget(frames, static_cast<TFrameSimulatorSliderValue*>(cell));
+        break;
+      case TMainFrameWidget::DropDown:
+        w = new TFrameSimulatorDropDownValueWidget(frames, static_cast<TFrameSimulatorDropDownValue*>(cell));
+        break;
+      case TMainFrameWidget::CheckBox:
+        w = new TFrameSimulatorCheckBoxValueWidget(frames, static_cast<TFrameSimulatorCheckBoxValue*>(cell));
+        break;
+      case TMainFrameWidget::Value:
+        w = new TFrameSimulatorValueWidget(frames, cell);
+        break;
+    }
+    w->setObjectName(rows[i].Component);
+    // The frames place their parts themselves: the grid gets their size.
+    w->setMinimumSize(rows[i].Widget == TMainFrameWidget::Slider ? 360 : 280, 24);
+    grid->addWidget(w, static_cast<int>(i) % perColumn, static_cast<int>(i) / perColumn);
+  }
+  auto* engine = new TFrameEngineWidget(frames, &FEngine->Engine1);
+  engine->setObjectName("Engine1");
+  engine->setMinimumSize(520, 400);
+  grid->addWidget(engine, 0, static_cast<int>((rows.size() + perColumn - 1) / perColumn), perColumn, 1);
+  auto* scroll = new QScrollArea(central);
+  scroll->setWidget(frames);
+  scroll->setWidgetResizable(true);
+  root->addWidget(scroll, 1);
+  setCentralWidget(central);
+
+  QMenu* file = menuBar()->addMenu("&File");
+  file->addAction("&Open settings ...", this, [this] {
+    const QString f = QFileDialog::getOpenFileName(this, "Open settings", {}, "Settings files (*.ini)");
+    if (!f.isEmpty()) RestartWithOptions(f.toStdString(), false);
+  });
+  file->addSeparator();
+  QAction* actionRun = file->addAction("&Run", this, [this] { FCBRun->toggle(); });
+  actionRun->setShortcut(QKeySequence("Ctrl+Alt+R"));
+  file->addSeparator();
+  file->addAction("E&xit", this, &QWidget::close);
+  resize(1200, 800);
+}
+
+void TFormMain::ShowPortStatus(bool Nmea0183, bool Open, const std::string& Error) {
+  TFramePortStatus* row = Nmea0183 ? FPortStatus0183 : FPortStatusN2k;
+  if (!row) return;
+  row->SetPortStatus(Open, QString::fromStdString(Error));
+  row->SetPortInfo(QString::fromStdString(FEngine->Run().PortInfo(Nmea0183)));
+  if (!Open) row->SetCommInfo({});
+}
+
+void TFormMain::ActionRunExecute() {
+  FTimerRunStartDelay.stop();
+  FTimerSendMessages.stop();
+  const bool want = FCBRun->isChecked();
+  const bool on = FEngine->ActionRunExecute(want, WatchSendData.Elapsed());
+  if (on != want) {
+    const QSignalBlocker block(FCBRun);
+    FCBRun->setChecked(on);
+  }
+  if (on) {
+    Watch.Reset();
+    FTimerSendMessages.start();
+  }
+}
+
+void TFormMain::ActionRunUpdate() {
+  bool low = false;
+  try {
+    low = IsMemoryLowFn && IsMemoryLowFn();
+  } catch (...) {
+    low = false;
+  }
+  FCBRun->setEnabled(!low);
+}
+
+void TFormMain::CheckMemory() {
+  bool low = false;
+  try {
+    low = IsMemoryLowFn && IsMemoryLowFn();
+  } catch (...) {
+    low = false;
+  }
+  if (low) {
+    if (FCBRun->isChecked()) {
+      FCBRun->setChecked(false);
+      FMessageBox("Tidewell", "Running out of memory! Please try to clear messages or restart program.");
+    }
+    if (!FPanelOutOfMemory->isVisible()) {
+      FPanelOutOfMemory->show();
+      FPanelCommands->hide();
+    }
+  } else if (FPanelOutOfMemory->isVisible()) {
+    FPanelOutOfMemory->hide();
+    FPanelCommands->show();
+  }
+}
+
+void TFormMain::ArmRunStartDelay() {
+  if (FOptions.RunStartDelay() > 0) {
+    FTimerRunStartDelay.setInterval(FOptions.RunStartDelay());
+    FTimerRunStartDelay.start();
+  }
+  if (FRunStartDelay > 0) {
+    FTimerRunStartDelay.setInterval(FRunStartDelay);
+    FTimerRunStartDelay.start();
+  }
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (FShown) return;
+  FShown = true;
+  SetValueUpdateTarget(this, WM_VALUEUPDATE);
+  // The update check belongs to another part of the program: a due check is not made; the delay is armed.
+  ArmRunStartDelay();
+  // The engines take their loaded values (gear, speed) as their state.
+  for (TFrameEngine* e : FEngine->Engines()) e->Init(e->DependOnRPM());
+  Watch.Reset();
+  FTimerMotion.start();
+}
+
+bool TFormMain::event(QEvent* e) {
+  // 1130: nothing here; the display pass drains the queue.
+  if (e->type() == TPostedMessageEvent::EventType() && static_cast<TPostedMessageEvent*>(e)->Msg == WM_VALUEUPDATE)
+    return true;
+  return QMainWindow::event(e);
+}
+
+void TFormMain::TimerMotionTimer() {
+  FTimerMotion.stop();
+  const double dt = Watch.Elapsed();
+  Watch.Reset();
+  FEngine->MotionPass(dt);
+  FTimerMotion.start();
+}
+
+void TFormMain::TimerSendMessagesTimer() {
+  FTimerSendMessages.stop();
+  FEngine->SendPass(WatchSendData.Elapsed());
+  if (FEngine->Running()) FTimerSendMessages.start();
+}
+
+void TFormMain::TimerDisplayUpdateTimer() {
+  FTimerDisplayUpdate.stop();
+  ProcessValueUpdates();
+  ActionRunUpdate();
+  FTimerDisplayUpdate.start();
+  CheckMemory();
+}
+
+void TFormMain::RestartWithOptions(const std::string& FileName, bool Always) {
+  const std::string current = FullPath(FOptionsFileName);
+  std::string file = FileName.empty() ? current : FileName;
+  if (!FileName.empty() && !Always && FullPath(FileName) == current) return;
+  if (Starter) Starter({"-options", file});
+  QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TFormMain::FormClose() {
+  if (FClosed) return;
+  FClosed = true;
+  FTimerRunStartDelay.stop();
+  if (FCBRun && FCBRun->isChecked()) {
+    const QSignalBlocker block(FCBRun);
+    FCBRun->setChecked(false);
+    FEngine->ActionRunExecute(false, WatchSendData.Elapsed());
+  }
+  for (TFrameEngine* e : FEngine->Engines()) e->RestoreValues();
+  SaveAllSettingsTo(this, "", false, true);
+  FTimerSendMessages.stop();
+  FTimerMotion.stop();
+  FTimerDisplayUpdate.stop();
+  SetValueUpdateTarget(static_cast<QObject*>(nullptr));
+  ProcessValueUpdates();
+  // Sender, then the port and handler threads, before the windows go.
+  FEngine->Shutdown();
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+}  // namespace tidewell

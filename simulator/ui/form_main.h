@@ -1,0 +1,94 @@
+#pragma once
+
+// The main window: shows and edits the engine's cells, owns the timers that drive the model (motion 10 ms,
+// send 1 ms, display 250 ms, run-start delay) and the Run and "Disable sending" switches, and closes everything
+// in order (FormClose) when it is closed, also on the system's termination request.
+
+#include <QMainWindow>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/perf_stop_watch.h"
+#include "simulator/form_main_engine.h"
+#include "simulator/program_options.h"
+
+class QCheckBox;
+class QLabel;
+class QWidget;
+
+namespace tidewell {
+
+class TFramePortStatus;
+
+class TFormMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Starts a program with arguments (RestartWithOptions); injectable for tests.
+  using TStarter = std::function<void(const std::vector<std::string>& Args)>;
+  // A message box (caption, text); injectable for tests (the default one does not block).
+  using TMessageBox = std::function<void(const std::string& Caption, const std::string& Text)>;
+
+  // OptionsFileName: the command line's "-options" file (empty for none); RunStartDelay: its ms (0 = none).
+  TFormMain(const IProgramOptions& Options, std::string OptionsFileName, int RunStartDelay,
+            TMessageBox MessageBox = {}, QWidget* parent = nullptr);
+  ~TFormMain() override;
+
+  TSimulatorMain& Engine() { return *FEngine; }
+  QCheckBox* CBRun() const { return FCBRun; }
+  QCheckBox* CBDisableSending() const { return FCBDisableSending; }
+  QLabel* PanelOutOfMemory() const { return FPanelOutOfMemory; }
+  QWidget* PanelCommands() const { return FPanelCommands; }
+  TFramePortStatus* FrameNMEA0183PortStatus() const { return FPortStatus0183; }
+  TFramePortStatus* FrameNMEA2000PortStatus() const { return FPortStatusN2k; }
+  QTimer& TimerRunStartDelay() { return FTimerRunStartDelay; }
+
+  // Run toggled to the check box's state; the box then shows the state Run reached.
+  void ActionRunExecute();
+  // The periodic update of the Run action: disabled and stopped while memory is low.
+  void ActionRunUpdate();
+  // The memory guard of the display pass.
+  void CheckMemory();
+  std::function<bool()> IsMemoryLowFn;
+
+  // Restarts as "tidewell -options FILE" unless FILE is the file in use (Always: restart anyway).
+  void RestartWithOptions(const std::string& FileName, bool Always);
+  TStarter Starter;
+
+  // Set once FormClose ran (settings saved, threads stopped).
+  bool Closed() const { return FClosed; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* e) override;
+
+ private:
+  void BuildWidgets();
+  void ArmRunStartDelay();
+  void TimerMotionTimer();
+  void TimerSendMessagesTimer();
+  void TimerDisplayUpdateTimer();
+  void FormClose();
+  void ShowPortStatus(bool Nmea0183, bool Open, const std::string& Error);
+
+  const IProgramOptions& FOptions;
+  std::string FOptionsFileName;
+  int FRunStartDelay = 0;
+  TMessageBox FMessageBox;
+  std::unique_ptr<TSimulatorMain> FEngine;
+  TPerfStopWatch Watch, WatchSendData;
+  QTimer FTimerMotion, FTimerSendMessages, FTimerDisplayUpdate, FTimerRunStartDelay;
+  QCheckBox* FCBRun = nullptr;
+  QCheckBox* FCBDisableSending = nullptr;
+  QLabel* FPanelOutOfMemory = nullptr;
+  QWidget* FPanelCommands = nullptr;
+  TFramePortStatus* FPortStatus0183 = nullptr;
+  TFramePortStatus* FPortStatusN2k = nullptr;
+  bool FShown = false;
+  bool FClosed = false;
+};
+
+}  // namespace tidewell
