@@ -11,6 +11,7 @@
 
 #include "foundation/date_time.h"
 #include "messages/n2k_message.h"
+#include "messages/n2k_pgn_kinds.h"
 #include "messages/raw_message.h"
 #include "platform/event.h"
 
@@ -30,9 +31,6 @@ namespace tidewell {
 
 // The receive callback; runs on the handler's thread.
 using TOnReceiveN2KMsg = std::function<void(const IRawMessagePtr& NewMsg)>;
-
-// The internal PGN of the message that reports a gap in a fast packet.
-inline constexpr uint32_t FastPacketErrorPGN = 1000000;
 
 // Frames dropped by one handler, by reason.
 struct TN2kFrameErrors {
