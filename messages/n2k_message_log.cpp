@@ -52,26 +52,22 @@ int64_t DecimalOrDefault(std::string_view text, int64_t Default) {
   return TryStrToInt64(text.substr(b, e - b + 1), v) ? v : Default;
 }
 
-constexpr uint8_t PriorityRawCANFlag = 0x20;
-
-// The priority bytes the log writer writes: a priority 0 to 7 with the transport-protocol (0x40) and
-// single-frame (0x80) flags in any combination, or with the raw CAN flag (0x20) alone.
-bool WrittenPriority(int64_t Priority) {
-  if (Priority < 0 || Priority > 255 || (Priority & 0x18) != 0) return false;
-  return (Priority & PriorityRawCANFlag) == 0 || (Priority & 0xC0) == 0;
-}
-
-// A header the log writer can have written: a PGN of the bus (18 bits) or one of the program's own; for a raw
-// CAN frame the low three bytes of its identifier; addresses of one byte each.
+// A header the log writer can have written, with addresses of one byte each.
 bool WrittenHeader(int64_t Priority, int64_t PGN, int64_t Source, int64_t Destination) {
-  if (!WrittenPriority(Priority)) return false;
   if (Source < 0 || Source > 255 || Destination < 0 || Destination > 255) return false;
-  if (PGN <= 0) return false;
-  if ((Priority & PriorityRawCANFlag) != 0) return PGN <= 0xFFFFFF;
-  return PGN <= MaxBusPGN || IsInternalPGN(static_cast<uint32_t>(PGN));
+  return IsWrittenN2kHeader(Priority, PGN);
 }
 
 }  // namespace
+
+bool IsWrittenN2kHeader(int64_t PriorityByte, int64_t PGN) {
+  constexpr int64_t RawCANFlag = 0x20;
+  if (PriorityByte < 0 || PriorityByte > 255 || (PriorityByte & 0x18) != 0) return false;
+  if ((PriorityByte & RawCANFlag) != 0 && (PriorityByte & 0xC0) != 0) return false;
+  if (PGN <= 0) return false;
+  if ((PriorityByte & RawCANFlag) != 0) return PGN <= 0xFFFFFF;
+  return PGN <= MaxBusPGN || IsInternalPGN(static_cast<uint32_t>(PGN));
+}
 
 std::string TN2kMessage::GetRawString() const {
   if (FProtocol != ActisenseN2kMsgReceived && FProtocol != ActisenseN2kMsgSend) return {};

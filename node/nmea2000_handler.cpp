@@ -174,7 +174,10 @@ void TNMEA2000Handler::EndOfFrame(int32_t& nNewMsgs) {
       return;
     }
     TN2kMessagePtr msg = CreateReceivedN2kMessage(SourceTextLocked(), FSourceTimeOffset, StartTimeStamp, body, bodyLen);
-    if (!msg || OversizeRawFrame(*msg)) {
+    // A header no log line or frame of this program can carry (a PGN over 18 bits, flags it never combines)
+    // would be saved as one message and read back as another.
+    if (!msg || OversizeRawFrame(*msg) ||
+        !IsWrittenN2kHeader(body[2], int64_t{body[3]} | int64_t{body[4]} << 8 | int64_t{body[5]} << 16)) {
       ++FErrors.BadLength;
       return;
     }

@@ -36,7 +36,8 @@ using TOnReceiveN2KMsg = std::function<void(const IRawMessagePtr& NewMsg)>;
 struct TN2kFrameErrors {
   uint64_t BadChecksum = 0;
   // A body shorter than its header, or one whose length bytes disagree with its size; a raw CAN frame with
-  // more than 8 data bytes, or a fast packet's first frame announcing more than 223 bytes.
+  // more than 8 data bytes, or a fast packet's first frame announcing more than 223 bytes; a header whose PGN
+  // or priority flags no log line can carry (see IsWrittenN2kHeader).
   uint64_t BadLength = 0;
   // A DLE followed by something else than ETX or DLE inside a frame, a frame cut off by the start of the
   // next one (DLE STX inside a body), or a body over 2000 bytes.

@@ -702,7 +702,7 @@ TEST(NMEA2000Handler, UnframingAgreesWithAReferenceOnRandomStreams) {
   }
 }
 
-TEST(NMEA2000Handler, OversizeRawFramesAreDroppedAndCounted) {
+TEST(NMEA2000Handler, FramesNoFrameOrLogLineOfOursCanCarryAreDroppedAndCounted) {
   const uint32_t gnssId = test::CanId(3, GnssPosition, 35);
   std::string frame0 = FromHex("40 F2") + std::string(240, '\x55');  // 242 bytes announced and carried
   std::string frame1 = FromHex("41") + std::string(7, '\x66');
@@ -715,6 +715,10 @@ TEST(NMEA2000Handler, OversizeRawFramesAreDroppedAndCounted) {
        FrameGatewayBody(RawCanBody(gnssId, 1, frame0)) + FrameGatewayBody(RawCanBody(gnssId, 2, frame1)), 1},
       {"single-frame PGN with 9 data bytes",
        FrameGatewayBody(RawCanBody(test::CanId(2, 127250, 35), 1, "123456789")), 0},
+      {"PGN over 18 bits", FrameGatewayBody(GatewayBody93(2, 0x1AFD02, 255, 35, 1, "12345678")), 0},
+      {"priority byte with bits no priority has", FrameGatewayBody(GatewayBody93(0x19, 127250, 255, 35, 1, "1234")),
+       0},
+      {"raw CAN flag with the transport-protocol flag", FrameGatewayBody(GatewayBody94(0x63, 127250, 255, "1234")), 0},
       {"frame 0 of 8 bytes announcing 224",
        FrameGatewayBody(RawCanBody(gnssId, 1, FromHex("40 E0") + std::string(6, 'x'))) +
            FrameGatewayBody(RawCanBody(gnssId, 2, frame1)),
