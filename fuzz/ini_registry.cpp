@@ -25,13 +25,20 @@ void WriteFile(const fs::path& file, std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   using namespace tidewell;
-  static const fs::path dir = [] {
-    const fs::path d = fs::temp_directory_path() / ("tw_fuzz_ini_" + std::to_string(getpid()));
-    fs::create_directories(d / "Morrow" / "Tidewell");
-    // The registry's current-user root lives here for this process.
-    setenv("XDG_CONFIG_HOME", d.c_str(), 1);
-    return d;
-  }();
+  // A scratch folder for the run, removed when it ends.
+  static const struct Scratch {
+    fs::path Dir = fs::temp_directory_path() / ("tw_fuzz_ini_" + std::to_string(getpid()));
+    Scratch() {
+      fs::create_directories(Dir / "Morrow" / "Tidewell");
+      // The registry's current-user root lives here for this process.
+      setenv("XDG_CONFIG_HOME", Dir.c_str(), 1);
+    }
+    ~Scratch() {
+      std::error_code ec;
+      fs::remove_all(Dir, ec);
+    }
+  } scratch;
+  const fs::path& dir = scratch.Dir;
   static uint64_t run = 0;
   const std::string_view text(reinterpret_cast<const char*>(Data), Size);
 

@@ -49,8 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   using namespace tidewell;
   static const bool initialised = Init();
   (void)initialised;
-  static const std::string file =
-      (std::filesystem::temp_directory_path() / ("tw_fuzz_log_" + std::to_string(getpid()) + ".log")).string();
+  // The scratch file goes when the run ends.
+  static const struct Scratch {
+    std::string Name =
+        (std::filesystem::temp_directory_path() / ("tw_fuzz_log_" + std::to_string(getpid()) + ".log")).string();
+    ~Scratch() {
+      std::error_code ec;
+      std::filesystem::remove(Name, ec);
+    }
+  } scratch;
+  const std::string& file = scratch.Name;
   const std::string_view text(reinterpret_cast<const char*>(Data), Size);
 
   TRawMessages lines(1000);
