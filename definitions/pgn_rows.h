@@ -93,50 +93,67 @@ struct TPGNFieldRow {
   // The row adds the shared object of this name instead of creating one.
   const char* SharedName = nullptr;
 
+  // Each setter copies the row and changes its column, written out rather than through a helper template
+  // taking a lambda, which not every compiler evaluates in a constant initialiser.
   constexpr TPGNFieldRow Res(double r) const {
-    return With([&](TPGNFieldRow& c) { c.Resolution = r; });
+    TPGNFieldRow c = *this;
+    c.Resolution = r;
+    return c;
   }
   constexpr TPGNFieldRow Signed() const {
-    return With([](TPGNFieldRow& c) { c.IsSigned = true; });
+    TPGNFieldRow c = *this;
+    c.IsSigned = true;
+    return c;
   }
   // An identity field of its definition (%ID1%, %ID2%, the message ID).
   constexpr TPGNFieldRow Id() const {
-    return With([](TPGNFieldRow& c) { c.IsSourceIdentifier = true; });
+    TPGNFieldRow c = *this;
+    c.IsSourceIdentifier = true;
+    return c;
   }
   constexpr TPGNFieldRow Table(const char* name) const {
-    return With([&](TPGNFieldRow& c) { c.TableName = name; });
+    TPGNFieldRow c = *this;
+    c.TableName = name;
+    return c;
   }
   // The field's own name template; "@" names it by its Description.
   constexpr TPGNFieldRow Friendly(const char* name) const {
-    return With([&](TPGNFieldRow& c) { c.FriendlyName = name; });
+    TPGNFieldRow c = *this;
+    c.FriendlyName = name;
+    return c;
   }
   constexpr TPGNFieldRow Bytes(uint16_t n) const {
-    return With([&](TPGNFieldRow& c) { c.ByteLen = n; });
+    TPGNFieldRow c = *this;
+    c.ByteLen = n;
+    return c;
   }
   constexpr TPGNFieldRow Raw(TDataTypes t) const {
-    return With([&](TPGNFieldRow& c) { c.RawDataType = t; });
+    TPGNFieldRow c = *this;
+    c.RawDataType = t;
+    return c;
   }
   // The offset of a DoubleOffset field.
   constexpr TPGNFieldRow Offset(double o) const {
-    return With([&](TPGNFieldRow& c) { c.AddOffset = o; });
+    TPGNFieldRow c = *this;
+    c.AddOffset = o;
+    return c;
   }
   constexpr TPGNFieldRow Unit(const char* u) const {
-    return With([&](TPGNFieldRow& c) { c.PreferredUnit = u; });
+    TPGNFieldRow c = *this;
+    c.PreferredUnit = u;
+    return c;
   }
   constexpr TPGNFieldRow ReversePrint() const {
-    return With([](TPGNFieldRow& c) { c.IsReversePrint = true; });
+    TPGNFieldRow c = *this;
+    c.IsReversePrint = true;
+    return c;
   }
   constexpr TPGNFieldRow ShareAs(const char* name) const {
-    return With([&](TPGNFieldRow& c) { c.ShareName = name; });
+    TPGNFieldRow c = *this;
+    c.ShareName = name;
+    return c;
   }
 
- private:
-  template <typename F>
-  constexpr TPGNFieldRow With(F change) const {
-    TPGNFieldRow copy = *this;
-    change(copy);
-    return copy;
-  }
 };
 
 // A field row with the columns of a field list.
@@ -180,34 +197,35 @@ struct TPGNRow {
 
   // A manufacturer's definition: its filter is the code OR 0x9800.
   constexpr TPGNRow Proprietary(uint16_t MfgCode) const {
-    return With([&](TPGNRow& c) { c.ProprietaryFilter = static_cast<uint16_t>(MfgCode | 0x9800); });
+    TPGNRow c = *this;
+    c.ProprietaryFilter = static_cast<uint16_t>(MfgCode | 0x9800);
+    return c;
   }
   constexpr TPGNRow Friendly(const char* name) const {
-    return With([&](TPGNRow& c) { c.FriendlyName = name; });
+    TPGNRow c = *this;
+    c.FriendlyName = name;
+    return c;
   }
   constexpr TPGNRow DefFieldFriendly(const char* name) const {
-    return With([&](TPGNRow& c) { c.DefFieldFriendlyName = name; });
+    TPGNRow c = *this;
+    c.DefFieldFriendlyName = name;
+    return c;
   }
   // A repeating group from field First; its count in field CountField (NoField: the group fills the message);
   // Repeated fields per repetition when trailing fields follow the group (NoField: the group runs to the end).
   constexpr TPGNRow Group(uint16_t CountField, uint16_t First, uint16_t Repeated = TPGNHeader::NoField) const {
-    return With([&](TPGNRow& c) {
-      c.RepeatingCountField = CountField;
-      c.FirstRepeatingField = First;
-      c.RepeatedFieldCount = Repeated;
-    });
+    TPGNRow c = *this;
+    c.RepeatingCountField = CountField;
+    c.FirstRepeatingField = First;
+    c.RepeatedFieldCount = Repeated;
+    return c;
   }
   constexpr TPGNRow Hidden() const {
-    return With([](TPGNRow& c) { c.HideFromList = true; });
+    TPGNRow c = *this;
+    c.HideFromList = true;
+    return c;
   }
 
- private:
-  template <typename F>
-  constexpr TPGNRow With(F change) const {
-    TPGNRow copy = *this;
-    change(copy);
-    return copy;
-  }
 };
 
 constexpr TPGNRow PGNRow(uint32_t PGN, const char* Description, uint8_t Priority, uint32_t DefaultPeriod,

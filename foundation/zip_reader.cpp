@@ -17,7 +17,6 @@ constexpr uint32_t kZip64LocatorSig = 0x07064b50;
 constexpr uint32_t kDirEntrySig = 0x02014b50;
 constexpr uint32_t kLocalHeaderSig = 0x04034b50;
 constexpr size_t kEndOfDirSize = 22;
-constexpr size_t kDirEntrySize = 46;
 constexpr size_t kLocalHeaderSize = 30;
 // Deflate cannot expand data by more than about 1032 to 1; a larger claim is a corrupt (or hostile) entry.
 constexpr uint64_t kMaxDeflateRatio = 1032;

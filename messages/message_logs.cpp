@@ -89,11 +89,12 @@ void ReadLogLines(TTextFileReader& Reader, TRawMessages& Messages, const IProgre
   std::string line;
   while (count < capacity && Reader.ReadLine(line)) {
     position += Utf8Length(line);
+    ++Report.Lines;
     if (Parse(line)) {
       ++count;
       ++Report.Added;
     } else if (!IsBlankLine(line)) {
-      ++Report.Skipped;
+      Report.Skip();
     }
     if (Progress && !Progress->Progress(position)) {
       Report.Cancelled = true;
@@ -470,6 +471,7 @@ TLogLoadReport LoadTextLog(const std::string& FileName, TRawMessages& Messages, 
   while (!StopRequested(report, Progress)) {
     bool found = false;
     while (reader.ReadLine(line)) {
+      ++report.Lines;
       if (!IsBlankLine(line)) {
         found = true;
         break;
@@ -478,10 +480,16 @@ TLogLoadReport LoadTextLog(const std::string& FileName, TRawMessages& Messages, 
     if (!found) break;
     const std::string_view trimmed = TrimView(line);
     if (trimmed.front() == '<' && trimmed.back() == '>') {
-      ParseTaggedLogLine(line, Messages) ? ++report.Added : ++report.Skipped;
+      if (ParseTaggedLogLine(line, Messages))
+        ++report.Added;
+      else
+        report.Skip();
       ReadTaggedLogLines(reader, Messages, Progress, size, report);
     } else {
-      ParseSemicolonLogLine(line, dayOffset, Messages) ? ++report.Added : ++report.Skipped;
+      if (ParseSemicolonLogLine(line, dayOffset, Messages))
+        ++report.Added;
+      else
+        report.Skip();
       ReadSemicolonLogLines(reader, Messages, Progress, size, dayOffset, report);
     }
   }

@@ -162,6 +162,17 @@ struct TLogLoadReport {
   int64_t Skipped = 0;
   // The load ended on the user's request.
   bool Cancelled = false;
+  // Lines read so far, blank ones included: the numbering of SkippedLines.
+  int64_t Lines = 0;
+  // The numbers (from 1) of the skipped lines, the first MaxSkippedLineNumbers of them.
+  std::vector<int64_t> SkippedLines;
+  static constexpr size_t MaxSkippedLineNumbers = 1000;
+
+  // The line just read (number Lines) could not be read.
+  void Skip() {
+    ++Skipped;
+    if (SkippedLines.size() < MaxSkippedLineNumbers) SkippedLines.push_back(Lines);
+  }
 };
 
 // The loader registered for the file's extension (lower case, with the dot), or LoadTextLog. When filtering is

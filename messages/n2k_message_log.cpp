@@ -1,6 +1,7 @@
 // The native log line of an NMEA 2000 message, the creators that rebuild messages from log lines, the ISO
 // request and the registrations of the unit.
 
+#include <limits>
 #include <string_view>
 
 #include "foundation/number_text.h"
@@ -9,6 +10,7 @@
 #include "messages/n2k_message.h"
 #include "messages/n2k_message_find.h"
 #include "messages/n2k_node_services.h"
+#include "messages/n2k_pgn_kinds.h"
 
 namespace tidewell {
 
@@ -50,7 +52,22 @@ int64_t DecimalOrDefault(std::string_view text, int64_t Default) {
   return TryStrToInt64(text.substr(b, e - b + 1), v) ? v : Default;
 }
 
+// A header the log writer can have written, with addresses of one byte each.
+bool WrittenHeader(int64_t Priority, int64_t PGN, int64_t Source, int64_t Destination) {
+  if (Source < 0 || Source > 255 || Destination < 0 || Destination > 255) return false;
+  return IsWrittenN2kHeader(Priority, PGN);
+}
+
 }  // namespace
+
+bool IsWrittenN2kHeader(int64_t PriorityByte, int64_t PGN) {
+  constexpr int64_t RawCANFlag = 0x20;
+  if (PriorityByte < 0 || PriorityByte > 255 || (PriorityByte & 0x18) != 0) return false;
+  if ((PriorityByte & RawCANFlag) != 0 && (PriorityByte & 0xC0) != 0) return false;
+  if (PGN <= 0) return false;
+  if ((PriorityByte & RawCANFlag) != 0) return PGN <= 0xFFFFFF;
+  return PGN <= MaxBusPGN || IsInternalPGN(static_cast<uint32_t>(PGN));
+}
 
 std::string TN2kMessage::GetRawString() const {
   if (FProtocol != ActisenseN2kMsgReceived && FProtocol != ActisenseN2kMsgSend) return {};
@@ -110,6 +127,15 @@ IRawMessagePtr ParseN2kLine(const std::string& Source, TDateTime TimeStamp, cons
   int64_t pgn = 0;
   int64_t source = 255;
   int64_t destination = 255;
+  int64_t length = -1;
+  bool badNumber = false;
+  // A number that is there but does not read makes the line unreadable; an empty one keeps its default.
+  auto number = [&](std::string_view value, int64_t Default) {
+    const int64_t v = DecimalOrDefault(value, std::numeric_limits<int64_t>::min());
+    if (v != std::numeric_limits<int64_t>::min()) return v;
+    if (value.find_first_not_of(' ') != std::string_view::npos) badNumber = true;
+    return Default;
+  };
   std::string data;
   size_t pos = semicolon == std::string_view::npos ? text.size() : semicolon + 1;
   while (pos < text.size()) {
@@ -120,16 +146,24 @@ IRawMessagePtr ParseN2kLine(const std::string& Source, TDateTime TimeStamp, cons
     const size_t valueEnd = std::min(text.find(';', keyEnd + 1), text.size());
     const std::string_view value = text.substr(keyEnd + 1, valueEnd - keyEnd - 1);
     if (key.rfind("PGN", 0) == 0)
-      pgn = DecimalOrDefault(value, 0);
+      pgn = number(value, 0);
     else if (key.rfind("Source", 0) == 0)
-      source = DecimalOrDefault(value, 255);
+      source = number(value, 255);
     else if (key.rfind("Dest", 0) == 0)
-      destination = DecimalOrDefault(value, 255);
+      destination = number(value, 255);
+    else if (key.rfind("Len", 0) == 0)
+      length = number(value, -1);
     else if (key.rfind("Data", 0) == 0)
       data = std::string(value);
     pos = valueEnd + 1;
   }
-  if (pgn == 0) return nullptr;
+  // A line the writer never writes would load as some other message than the one it shows (a PGN cut to
+  // its low bytes, an address cut to one byte, a priority that turns it into a raw CAN frame): it is
+  // unreadable instead.
+  if (badNumber || !WrittenHeader(priority, pgn, source, destination)) return nullptr;
+  const int64_t dataBytes = static_cast<int64_t>(data.size() / 2);
+  if (length >= 0 && length != dataBytes) return nullptr;
+  if (dataBytes > TN2kMessage::MaxBodyLen - 13) return nullptr;
   return BuildN2kMessageFromHex(Source, static_cast<uint32_t>(pgn), static_cast<int32_t>(priority), 0, data,
                                 static_cast<int32_t>(destination), static_cast<int32_t>(source), TimeStamp);
 }

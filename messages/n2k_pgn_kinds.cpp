@@ -35,4 +35,8 @@ bool IsFastPacketPGN(uint32_t PGN) {
   return it != end && it->First <= PGN;
 }
 
+bool IsInternalPGN(uint32_t PGN) {
+  return PGN == FastPacketErrorPGN;
+}
+
 }  // namespace tidewell

@@ -18,6 +18,20 @@ constexpr int WaitTimeoutMs = 100;
 
 std::atomic<uint32_t> NextHandlerNumber{1};
 
+// A CAN frame carries at most 8 data bytes; a fast packet at most 6 + 31 * 7 bytes.
+constexpr int32_t MaxCanFrameData = 8;
+constexpr uint8_t MaxFastPacketLen = 223;
+
+// A raw CAN frame no bus can carry: more than 8 data bytes, or the first frame of a fast packet announcing
+// more bytes than its 32 frames hold. Joined, such frames would make a body longer than the gateway framing's
+// one length byte can state.
+bool OversizeRawFrame(const TN2kMessage& m) {
+  if (!m.IsRawCAN()) return false;
+  if (m.MsgDataLen() > MaxCanFrameData) return true;
+  return IsFastPacketPGN(m.PGN()) && m.MsgDataLen() >= 2 && (m.GetByte(0) & 0x1F) == 0 &&
+         m.GetByte(1) > MaxFastPacketLen;
+}
+
 }  // namespace
 
 TNMEA2000Handler::TNMEA2000Handler(std::string ASource, bool AListenOnly)
@@ -48,6 +62,15 @@ void TNMEA2000Handler::ClearFrame() {
   MsgInPos = 0;
 }
 
+void TNMEA2000Handler::OpenFrame() {
+  // The body begins right after DLE STX and is decoded from its first byte on like every other byte, so a
+  // first byte of 0x02 or an escaped DLE is data, never framing.
+  ClearFrame();
+  MsgIsComing = true;
+  StartOfTextReceived = true;
+  StartTimeStamp = UtcNow();
+}
+
 void TNMEA2000Handler::Reset() {
   ClearFrame();
 }
@@ -72,27 +95,20 @@ bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
     first = false;
     const uint8_t b = ReadBuffer[static_cast<size_t>(iData)];
     if (!MsgIsComing) {
-      if (b == STX) {
-        StartOfTextReceived = false;
-        if (!EscapeReceived) return open();  // a stray STX is not ours
-        ++iData;
-        ClearFrame();
-        StartOfTextReceived = true;
-        StartTimeStamp = UtcNow();
-        continue;
-      }
-      EscapeReceived = b == DLE;
-      if (StartOfTextReceived) {
-        StartOfTextReceived = false;
-        MsgIsComing = true;
-        MsgInBuf[0] = b;
-        MsgInPos = 1;
+      // Between frames only DLE STX matters; any run of DLEs may come before the STX.
+      if (b == DLE) {
+        EscapeReceived = true;
         ++iData;
         continue;
       }
-      if (!EscapeReceived) return open();
-      ++iData;
-      continue;
+      if (b == STX && EscapeReceived) {
+        ++iData;
+        OpenFrame();
+        continue;
+      }
+      // Not ours (a stray STX, or a DLE followed by anything else).
+      EscapeReceived = false;
+      return open();
     }
     // Inside a body every byte is consumed.
     ++iData;
@@ -104,9 +120,7 @@ bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
           std::lock_guard lock(DataLock);
           ++FErrors.BadFraming;
         }
-        ClearFrame();
-        StartOfTextReceived = true;
-        StartTimeStamp = UtcNow();
+        OpenFrame();
       } else if (b == ETX) {
         EndOfFrame(nNewMsgs);
         ClearFrame();
@@ -117,6 +131,7 @@ bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
           ClearFrame();
         } else {
           MsgInBuf[static_cast<size_t>(MsgInPos++)] = DLE;
+          StartOfTextReceived = false;
         }
       } else {
         std::lock_guard lock(DataLock);
@@ -131,6 +146,7 @@ bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
       ClearFrame();
     } else {
       MsgInBuf[static_cast<size_t>(MsgInPos++)] = b;
+      StartOfTextReceived = false;
     }
   }
   return open();
@@ -158,7 +174,10 @@ void TNMEA2000Handler::EndOfFrame(int32_t& nNewMsgs) {
       return;
     }
     TN2kMessagePtr msg = CreateReceivedN2kMessage(SourceTextLocked(), FSourceTimeOffset, StartTimeStamp, body, bodyLen);
-    if (!msg) {
+    // A header no log line or frame of this program can carry (a PGN over 18 bits, flags it never combines)
+    // would be saved as one message and read back as another.
+    if (!msg || OversizeRawFrame(*msg) ||
+        !IsWrittenN2kHeader(body[2], int64_t{body[3]} | int64_t{body[4]} << 8 | int64_t{body[5]} << 16)) {
       ++FErrors.BadLength;
       return;
     }

@@ -11,6 +11,7 @@
 
 #include "foundation/date_time.h"
 #include "messages/n2k_message.h"
+#include "messages/n2k_pgn_kinds.h"
 #include "messages/raw_message.h"
 #include "platform/event.h"
 
@@ -31,13 +32,12 @@ namespace tidewell {
 // The receive callback; runs on the handler's thread.
 using TOnReceiveN2KMsg = std::function<void(const IRawMessagePtr& NewMsg)>;
 
-// The internal PGN of the message that reports a gap in a fast packet.
-inline constexpr uint32_t FastPacketErrorPGN = 1000000;
-
 // Frames dropped by one handler, by reason.
 struct TN2kFrameErrors {
   uint64_t BadChecksum = 0;
-  // A body shorter than its header, or one whose length bytes disagree with its size.
+  // A body shorter than its header, or one whose length bytes disagree with its size; a raw CAN frame with
+  // more than 8 data bytes, or a fast packet's first frame announcing more than 223 bytes; a header whose PGN
+  // or priority flags no log line can carry (see IsWrittenN2kHeader).
   uint64_t BadLength = 0;
   // A DLE followed by something else than ETX or DLE inside a frame, a frame cut off by the start of the
   // next one (DLE STX inside a body), or a body over 2000 bytes.
@@ -139,6 +139,8 @@ class TNMEA2000Handler {
   void StartThreadLocked();
   void QueueLocked(std::unique_lock<std::mutex>& Lock, IRawMessagePtr Msg);
   void ClearFrame();
+  // DLE STX: a new, empty body.
+  void OpenFrame();
   void EndOfFrame(int32_t& nNewMsgs);
   // What one received message yields, in order: the message itself and possibly a gap report or a joined
   // packet (both when a frame 0 ends a broken packet and its packet has a single frame).
@@ -156,7 +158,7 @@ class TNMEA2000Handler {
   // Decoding state: the feeding thread's alone.
   std::vector<uint8_t> MsgInBuf;
   bool MsgIsComing = false;
-  bool StartOfTextReceived = false;
+  bool StartOfTextReceived = false;  // DLE STX seen, no body byte stored yet (MsgIsComing is set as well)
   bool EscapeReceived = false;
   int32_t MsgInPos = 0;
   TDateTime StartTimeStamp = 0;

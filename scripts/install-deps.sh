@@ -25,6 +25,8 @@ TEST_PACKAGES=(
   python3-serial curl util-linux
   librsvg2-bin python3-pil
   chromium
+  # the fuzz targets (libFuzzer with ASan/UBSan); the program itself is built with GCC
+  clang libclang-rt-14-dev
 )
 if ((with_tests)); then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
 

@@ -19,6 +19,7 @@
 #include "foundation/text_encoding.h"
 #include "messages/message_clock.h"
 #include "messages/message_registry.h"
+#include "messages/n2k_message.h"
 #include "messages/tests/recording_progress.h"
 #include "messages/tests/test_messages.h"
 #include "messages/text_file_reader.h"
@@ -426,10 +427,40 @@ TEST_F(MessageLogs, UnreadableLinesAreSkippedCountedAndReported) {
       << "a bad time stamp does not end the load or change how later lines read";
   EXPECT_EQ(report.Added, 3);
   EXPECT_EQ(report.Skipped, 4);
+  EXPECT_EQ(report.SkippedLines, (std::vector<int64_t>{2, 5, 6, 8}));
+  EXPECT_EQ(report.Lines, 9);
   EXPECT_FALSE(report.Cancelled);
   EXPECT_EQ(progress->Calls().back(), "EndProgress(4 lines could not be read and were skipped,5000,true)");
   EXPECT_EQ(progress->Calls().front(), "Start(" + std::to_string(GetLogFileSize(file)) + ")");
   EXPECT_EQ(SkippedLinesText(1), "1 line could not be read and was skipped");
+}
+
+TEST_F(MessageLogs, NativeN2kLinesOutOfRangeAreSkippedByLineNumber) {
+  InitN2kMessages();
+  const std::string file =
+      dir.Write("n2k.log",
+                "N2k in; 2024-05-01T12:00:00.000Z; Pri:2; PGN:127250; Source: 10; Dest: 255; Len:  2; Data:1027\r\n"
+                "N2k in; 2024-05-01T12:00:00.100Z; Pri:2; PGN:16904466; Source: 10; Dest: 255; Len:  2; Data:1027\r\n"
+                "N2k in; 2024-05-01T12:00:00.200Z; Pri:2; PGN:127250; Source: 300; Dest: 255; Len:  2; Data:1027\r\n"
+                "\r\n"
+                "N2k in; 2024-05-01T12:00:00.300Z; Pri:34; PGN:653578; Source:  0; Dest:   9; Len:  2; Data:1027\r\n"
+                "N2k in; 2024-05-01T12:00:00.400Z; Pri:2; PGN:127250; Source: 10; Dest:  -1; Len:  2; Data:1027\r\n"
+                "N2k in; 2024-05-01T12:00:00.500Z; Pri:2; PGN:127250; Source: 10; Dest: 255; Len:  5; Data:1027\r\n"
+                "N2k in; 2024-05-01T12:00:00.600Z; Pri:99; PGN:127250; Source: 10; Dest: 255; Len:  2; Data:1027\r\n")
+          .string();
+  TRawMessages store(100);
+  const TLogLoadReport report = LoadMessageFile(file, store, nullptr);
+  EXPECT_EQ(report.Added, 2);
+  EXPECT_EQ(report.Skipped, 5);
+  EXPECT_EQ(report.SkippedLines, (std::vector<int64_t>{2, 3, 6, 7, 8}));
+  ASSERT_EQ(store.Count(), 2);
+  // The raw CAN frame (flags in its priority, the identifier's top byte as destination) reads back as itself.
+  auto raw = std::dynamic_pointer_cast<TN2kMessage>(store.GetMessage(1));
+  ASSERT_TRUE(raw);
+  EXPECT_TRUE(raw->IsRawCAN());
+  EXPECT_EQ(raw->CANId(), 0x0909F90Au);
+  const std::string line = raw->GetRawString();
+  EXPECT_EQ(line.substr(line.find("Pri:")), "Pri:34; PGN:653578; Source:  0; Dest:   9; Len:  2; Data:1027");
 }
 
 TEST_F(MessageLogs, TimesWithoutADateLandOnTheMessageClocksDay) {

@@ -577,6 +577,45 @@ TEST_F(N2kMessageTest, LogLinesThatAreNotMessages) {
   EXPECT_EQ(Spaced(m->Data()), "01 00 03");
 }
 
+TEST_F(N2kMessageTest, LogLinesTheWriterNeverWritesAreUnreadable) {
+  // Each would load as another message than the one it shows.
+  for (const char* payload : {
+           "Pri:2; PGN:16904466; Source: 10; Dest: 255; Len:  2; Data:1027",  // 127250 in its low three bytes
+           "Pri:2; PGN:262144; Source: 10; Dest: 255; Len:  2; Data:1027",    // 19 bits
+           "Pri:2; PGN:999999; Source: 10; Dest: 255; Len:  2; Data:1027",
+           "Pri:2; PGN:-5; Source: 10; Dest: 255; Len:  2; Data:1027",
+           "Pri:2; PGN:127250; Source: 300; Dest: 255; Len:  2; Data:1027",
+           "Pri:2; PGN:127250; Source: -1; Dest: 255; Len:  2; Data:1027",
+           "Pri:2; PGN:127250; Source: 10; Dest: -1; Len:  2; Data:1027",
+           "Pri:2; PGN:127250; Source: 10; Dest: 256; Len:  2; Data:1027",
+           "Pri:2; PGN:127250; Source: ten; Dest: 255; Len:  2; Data:1027",
+           "Pri:2; PGN:127250; Source: 10; Dest: 255; Len:  3; Data:1027",
+           "Pri:2; PGN:127250; Source: 10; Dest: 255; Len:  1; Data:1027",
+           "Pri:2; PGN:127250; Source: 10; Dest: 255; Len:  x; Data:1027",
+           "Pri:99; PGN:127250; Source: 10; Dest: 255; Len:  2; Data:1027",  // raw CAN flag with TP flag
+           "Pri:-1; PGN:127250; Source: 10; Dest: 255; Len:  2; Data:1027",
+           "Pri:256; PGN:127250; Source: 10; Dest: 255; Len:  2; Data:1027",
+           "Pri:10; PGN:127250; Source: 10; Dest: 255; Len:  2; Data:1027",
+           "Pri:160; PGN:127250; Source: 10; Dest: 255; Len:  2; Data:1027",  // raw CAN with single-frame
+           "Pri:34; PGN:16777216; Source: 0; Dest: 9; Len:  2; Data:1027",     // over a CAN id's three bytes
+       }) {
+    EXPECT_FALSE(ParseN2kLine("x", kT0, payload)) << payload;
+  }
+  const std::string tooLong = "Pri:2; PGN:126208; Source: 10; Dest: 255; Data:" + std::string(2 * 245, '0');
+  EXPECT_FALSE(ParseN2kLine("x", kT0, tooLong));
+  // What the writer writes still reads: the internal gap report, every flag combination it makes, a line
+  // without Len:, the longest body.
+  for (const char* payload : {
+           "Pri:2; PGN:1000000; Source: 35; Dest: 255; Len:  7; Data:05F801020301FF",
+           "Pri:198; PGN:127250; Source: 10; Dest: 255; Len:  2; Data:1027",
+           "Pri:34; PGN:16777215; Source:  0; Dest: 255; Len:  0; Data:",
+           "Pri:0; PGN:262143; Source: 10; Dest:   0; Data:1027",
+       }) {
+    EXPECT_TRUE(ParseN2kLine("x", kT0, payload)) << payload;
+  }
+  EXPECT_TRUE(ParseN2kLine("x", kT0, "Pri:2; PGN:126208; Source: 10; Dest: 255; Data:" + std::string(2 * 244, '0')));
+}
+
 TEST_F(N2kMessageTest, CANIdLogLines) {
   auto m = std::dynamic_pointer_cast<TN2kMessage>(ParseN2kMsgLine("OpenSkipper", kT0, "0CEA0A1414f001"));
   ASSERT_TRUE(m);

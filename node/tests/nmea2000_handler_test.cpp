@@ -537,5 +537,245 @@ TEST(NMEA2000Handler, AFileFedHandlerBlocksItsFeederWhenFullAndLosesNothing) {
   EXPECT_LE(mostQueued.load(), 8u);
 }
 
+
+// ---------------------------------------------------------------------------------------------------------
+// Framing hardened against hostile streams
+
+const std::string Trailer = FrameGatewayBody(GatewayBody94(3, 130306, 255, "abcdefgh"));
+
+TEST(NMEA2000Handler, DleStxFollowsOneRuleWhateverByteComesNext) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<uint32_t> pgns;  // delivered before the trailer
+    uint64_t checksum, framing;
+  } cases[] = {
+      // The only frame has a wrong checksum; the escaped DLE and the 0x02 inside it open nothing.
+      {"body starting with 0x02 that holds 10 10 02",
+       FromHex("10 02 02 10 10 02 93 13 02 12 F1 01 FF 23 00 00 00 00 08 00 FF 7F 00 00 FF 7F FD 31 10 03"),
+       {},
+       1,
+       0},
+      // The escaped DLE right after DLE STX is one stored DLE; the checksum F0 is right for 10 10 F0 -> 10 F0.
+      {"escaped DLE as the first body byte", FromHex("10 02 10 10 F0 10 03"), {}, 0, 0},
+      {"DLE STX right after DLE STX", FromHex("10 02") + FrameGatewayBody(Heading), {127250}, 0, 1},
+      {"DLE STX inside a frame", FromHex("10 02 94 05 10 02") + FrameGatewayBody(Heading).substr(2), {127250}, 0, 1},
+      {"runs of DLE before STX", FromHex("10 10 10") + FrameGatewayBody(Heading), {127250}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    f.Feed(c.bytes + Trailer);
+    auto msgs = f.WaitN2k(c.pgns.size() + 1);
+    ASSERT_EQ(msgs.size(), c.pgns.size() + 1) << c.name;
+    for (size_t i = 0; i < c.pgns.size(); ++i) EXPECT_EQ(msgs[i]->PGN(), c.pgns[i]) << c.name;
+    EXPECT_EQ(msgs.back()->PGN(), 130306u) << c.name;
+    const TN2kFrameErrors e = f.handler.FrameErrors();
+    EXPECT_EQ(e.BadChecksum, c.checksum) << c.name;
+    EXPECT_EQ(e.BadFraming, c.framing) << c.name;
+  }
+}
+
+// The framing rules, written down once more for the test alone: DLE STX opens a body (also inside one, which
+// is then lost as a framing error); inside a body DLE DLE is one data DLE, DLE ETX ends it, DLE and anything
+// else abandons it; the last body byte is the checksum, which makes the body sum to 0 modulo 256.
+struct ReferenceUnframer {
+  std::vector<std::string> Good;
+  uint64_t BadChecksum = 0, BadFraming = 0;
+
+  void Run(const std::string& bytes) {
+    bool inBody = false, escape = false;
+    std::string body;
+    for (const char ch : bytes) {
+      const auto b = static_cast<uint8_t>(ch);
+      if (!inBody) {
+        if (escape && b == 0x02) {
+          inBody = true;
+          body.clear();
+          escape = false;
+        } else {
+          escape = b == 0x10;
+        }
+        continue;
+      }
+      if (!escape) {
+        if (b == 0x10)
+          escape = true;
+        else
+          body.push_back(ch);
+        continue;
+      }
+      escape = false;
+      if (b == 0x10) {
+        body.push_back(ch);
+      } else if (b == 0x02) {
+        ++BadFraming;
+        body.clear();
+      } else if (b == 0x03) {
+        inBody = false;
+        uint8_t sum = 0;
+        for (const char c : body) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+        if (body.size() < 2 || sum != 0)
+          ++BadChecksum;
+        else
+          Good.push_back(body.substr(0, body.size() - 1));
+      } else {
+        ++BadFraming;
+        inBody = false;
+      }
+    }
+  }
+};
+
+TEST(NMEA2000Handler, UnframingAgreesWithAReferenceOnRandomStreams) {
+  // Bytes 0x93, 0x94, 0xA0 and 0xA1 appear only as the command bytes of whole frames, so every body the
+  // reference finds that starts with 0x94 is a frame the generator wrote (possibly damaged after its start).
+  auto isReserved = [](uint8_t b) { return b == 0x93 || b == 0x94 || b == 0xA0 || b == 0xA1; };
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  auto freeByte = [&] {
+    for (;;) {
+      const auto b = static_cast<uint8_t>(next());
+      if (!isReserved(b)) return b;
+    }
+  };
+  const uint8_t specials[] = {0x10, 0x02, 0x03};
+  for (int round = 0; round < 40; ++round) {
+    std::string stream;
+    for (int k = 0; k < 60; ++k) {
+      std::string frame;
+      for (;;) {
+        std::string data;
+        const int len = static_cast<int>(next() % 12);
+        for (int i = 0; i < len; ++i) data.push_back(static_cast<char>(next() % 4 == 0 ? 0x10 : freeByte()));
+        frame = FrameGatewayBody(GatewayBody94(2, 130306, 255, data));
+        const auto cs = static_cast<uint8_t>(frame[frame.size() - 3]);
+        if (!isReserved(cs)) break;
+      }
+      switch (next() % 6) {
+        case 0:  // a byte lost
+          frame.erase(2 + next() % (frame.size() - 2), 1);
+          break;
+        case 1:  // a framing byte thrown in
+          frame.insert(frame.begin() + static_cast<long>(next() % frame.size()),
+                       static_cast<char>(specials[next() % 3]));
+          break;
+        case 2:  // noise between frames
+          for (int i = static_cast<int>(next() % 5); i > 0; --i) stream.push_back(static_cast<char>(freeByte()));
+          break;
+        default:
+          break;
+      }
+      stream += frame;
+    }
+    ReferenceUnframer ref;
+    ref.Run(stream);
+    std::vector<std::string> expected;
+    uint64_t badLength = 0;
+    for (const auto& body : ref.Good) {
+      if (static_cast<uint8_t>(body[0]) != 0x94) continue;
+      if (body.size() >= 8 && static_cast<uint8_t>(body[1]) == body.size() - 2 &&
+          static_cast<uint8_t>(body[7]) == body.size() - 8)
+        expected.push_back(body.substr(8));
+      else
+        ++badLength;
+    }
+
+    Fixture f;
+    // Fed in uneven pieces, so that frames also straddle reads.
+    for (size_t at = 0; at < stream.size();) {
+      const size_t n = std::min<size_t>(1 + next() % 40, stream.size() - at);
+      f.Feed(stream.substr(at, n));
+      at += n;
+    }
+    f.Feed(Trailer);
+    auto msgs = f.WaitN2k(expected.size() + 1);
+    ASSERT_EQ(msgs.size(), expected.size() + 1) << "round " << round;
+    for (size_t i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(test::ToHex(Text(msgs[i]->Data())), test::ToHex(expected[i])) << "round " << round << " #" << i;
+    const TN2kFrameErrors e = f.handler.FrameErrors();
+    EXPECT_EQ(e.BadChecksum, ref.BadChecksum) << "round " << round;
+    EXPECT_EQ(e.BadFraming, ref.BadFraming) << "round " << round;
+    EXPECT_EQ(e.BadLength, badLength) << "round " << round;
+  }
+}
+
+TEST(NMEA2000Handler, FramesNoFrameOrLogLineOfOursCanCarryAreDroppedAndCounted) {
+  const uint32_t gnssId = test::CanId(3, GnssPosition, 35);
+  std::string frame0 = FromHex("40 F2") + std::string(240, '\x55');  // 242 bytes announced and carried
+  std::string frame1 = FromHex("41") + std::string(7, '\x66');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    size_t delivered;  // raw frames delivered before the trailer
+  } cases[] = {
+      {"fast packet frame 0 of 242 bytes, then frame 1",
+       FrameGatewayBody(RawCanBody(gnssId, 1, frame0)) + FrameGatewayBody(RawCanBody(gnssId, 2, frame1)), 1},
+      {"single-frame PGN with 9 data bytes",
+       FrameGatewayBody(RawCanBody(test::CanId(2, 127250, 35), 1, "123456789")), 0},
+      {"PGN over 18 bits", FrameGatewayBody(GatewayBody93(2, 0x1AFD02, 255, 35, 1, "12345678")), 0},
+      {"priority byte with bits no priority has", FrameGatewayBody(GatewayBody93(0x19, 127250, 255, 35, 1, "1234")),
+       0},
+      {"raw CAN flag with the transport-protocol flag", FrameGatewayBody(GatewayBody94(0x63, 127250, 255, "1234")), 0},
+      {"frame 0 of 8 bytes announcing 224",
+       FrameGatewayBody(RawCanBody(gnssId, 1, FromHex("40 E0") + std::string(6, 'x'))) +
+           FrameGatewayBody(RawCanBody(gnssId, 2, frame1)),
+       1},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    f.Feed(c.bytes + Trailer);
+    auto msgs = f.WaitN2k(c.delivered + 1);
+    ASSERT_EQ(msgs.size(), c.delivered + 1) << c.name;
+    for (size_t i = 0; i < c.delivered; ++i) {
+      EXPECT_TRUE(msgs[i]->IsRawCAN()) << c.name;
+      EXPECT_LE(msgs[i]->MsgDataLen(), 8) << c.name;
+    }
+    EXPECT_EQ(msgs.back()->PGN(), 130306u) << c.name;
+    EXPECT_EQ(f.handler.FrameErrors().BadLength, 1u) << c.name;
+  }
+}
+
+TEST(NMEA2000Handler, JoinedPacketsReadBackFromTheirFrameAndTheirLogLine) {
+  // The longest fast packet (223 bytes in 32 frames) and a short one.
+  for (const size_t size : {size_t{223}, size_t{9}}) {
+    std::string payload;
+    for (size_t i = 0; i < size; ++i) payload.push_back(static_cast<char>(i * 7 + (i == 5 ? 0x10 : 1)));
+    const auto frames = FastPacketFrames(5, payload);
+    Fixture f;
+    std::string wire;
+    for (size_t i = 0; i < frames.size(); ++i)
+      wire += FrameGatewayBody(RawCanBody(test::CanId(3, GnssPosition, 35), static_cast<uint32_t>(i), frames[i]));
+    f.Feed(wire);
+    auto msgs = f.WaitN2k(frames.size() + 1);
+    ASSERT_EQ(msgs.size(), frames.size() + 1) << size;
+    const TN2kMessagePtr joined = msgs.back();
+    EXPECT_EQ(Text(joined->Data()), payload);
+    ASSERT_EQ(joined->Body().size(), 13 + size);
+    EXPECT_EQ(joined->Body()[1], 11 + size);
+
+    // Its own gateway frame gives the same message again.
+    Fixture again;
+    again.Feed(FrameGatewayBody(Text(joined->Body())));
+    auto back = again.WaitN2k(1);
+    ASSERT_EQ(back.size(), 1u) << size;
+    EXPECT_EQ(Text(back[0]->Body()), Text(joined->Body()));
+
+    // So does its log line.
+    const std::string line = joined->GetRawString();
+    const size_t pri = line.find("Pri:");
+    ASSERT_NE(pri, std::string::npos) << line;
+    auto parsed = std::dynamic_pointer_cast<TN2kMessage>(ParseN2kLine("N2k in", 0, line.substr(pri)));
+    ASSERT_TRUE(parsed) << line;
+    EXPECT_EQ(parsed->PGN(), GnssPosition);
+    EXPECT_EQ(parsed->Source(), 35);
+    EXPECT_EQ(parsed->Priority(), 3);
+    EXPECT_EQ(Text(parsed->Data()), payload);
+    EXPECT_EQ(parsed->GetRawString().substr(parsed->GetRawString().find("Pri:")), line.substr(pri));
+  }
+}
+
 }  // namespace
 }  // namespace tidewell

@@ -306,6 +306,60 @@ TEST_F(XmlTree, NodeListOperations) {
   EXPECT_EQ(top->Count(), 1);
 }
 
+TEST_F(XmlTree, LongListsFindByNameAsAScanFromTheFrontWouldAfterEveryChange) {
+  // Long lists look names up through an index; after every kind of change it must answer like a scan.
+  TXdXMLDocument doc(true);
+  std::string xml = "<r";
+  for (int i = 0; i < 40; ++i) xml += " " + std::string(i % 3 == 0 ? "p:" : "") + "a" + std::to_string(i % 30) + "=\"" +
+                                      std::to_string(i) + "\"";
+  xml += ">";
+  for (int i = 0; i < 30; ++i) xml += "<" + std::string(i % 4 == 0 ? "q:" : "") + "e" + std::to_string(i % 12) + "/>";
+  xml += "</r>";
+  // A repeated attribute name keeps its first place and takes the last value, as the parser always did.
+  doc.LoadFromXML(xml);
+  TXdXMLNode* root = doc.DocumentElement();
+  TXdXMLNodeList* attrs = root->AttributeNodes();
+  TXdXMLNodeList* kids = root->ChildNodes();
+  auto scan = [](TXdXMLNodeList* list, const std::string& name) {
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->GetNodeByIndex(i)->NodeName() == name || list->GetNodeByIndex(i)->LocalName() == name) return i;
+    return -1;
+  };
+  auto agree = [&](const char* step) {
+    for (TXdXMLNodeList* list : {attrs, kids})
+      for (int i = 0; i < 35; ++i)
+        for (const std::string prefix : {"", "p:", "q:"})
+          for (const std::string stem : {"a", "e", "x"}) {
+            const std::string name = prefix + stem + std::to_string(i);
+            ASSERT_EQ(list->IndexOf(name), scan(list, name)) << step << ": " << name;
+          }
+  };
+  agree("loaded");
+  EXPECT_EQ(root->GetAttribute("a5"), "35");
+  EXPECT_EQ(root->GetAttribute("p:a3"), "33");
+  attrs->Insert(0, doc.CreateNode("a7", ntAttribute));
+  agree("inserted at the front");
+  attrs->Delete(3);
+  agree("deleted");
+  attrs->Exchange(1, 20);
+  kids->Exchange(0, 29);
+  agree("exchanged");
+  attrs->GetNodeByIndex(10)->SetNodeName("x10");
+  kids->GetNodeByIndex(5)->SetNodeName("e1");
+  agree("renamed");
+  root->SetAttribute("a33", "new");
+  root->SetAttribute("x10", "changed");
+  agree("set");
+  EXPECT_EQ(root->GetAttribute("x10"), "changed");
+  attrs->CustomSort([](TXdXMLNodeList& l, int a, int b) {
+    return l.GetNodeByIndex(a)->NodeName().compare(l.GetNodeByIndex(b)->NodeName());
+  });
+  agree("sorted");
+  kids->Extract(2);
+  attrs->SetCount(12);
+  agree("shortened");
+}
+
 TEST_F(XmlTree, FindNodeByAttributesAndSorting) {
   TXdXMLDocument doc(true);
   doc.LoadFromXML("<r><p id=\"3\" k=\"x\"/><p id=\"1\"/><q id=\"1\"/><p id=\"2\" k=\"y\"/></r>");

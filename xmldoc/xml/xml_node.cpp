@@ -186,6 +186,11 @@ void TXdXMLNode::SetNodeName(std::string_view value) {
     case ntAttribute:
     case ntProcessingInstr:
       SetInternalValue(value);
+      // The lists of the parent find nodes by name through an index.
+      if (FParentNode != nullptr) {
+        if (FParentNode->FChildNodes) FParentNode->FChildNodes->DropIndex();
+        if (FParentNode->FAttributeNodes) FParentNode->FAttributeNodes->DropIndex();
+      }
       return;
     case ntText:
     case ntCData:

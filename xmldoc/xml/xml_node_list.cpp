@@ -80,9 +80,40 @@ int TXdXMLNodeList::IndexOf(const TXdXMLNode* node) const {
 }
 
 int TXdXMLNodeList::IndexOf(std::string_view name) const {
-  for (int i = 0; i < FCount; ++i)
-    if (Matches(*FList[static_cast<size_t>(i)], name)) return i;
-  return -1;
+  if (FCount <= IndexFrom) {
+    for (int i = 0; i < FCount; ++i)
+      if (Matches(*FList[static_cast<size_t>(i)], name)) return i;
+    return -1;
+  }
+  if (!FIndexed) BuildIndex();
+  int found = -1;
+  if (auto it = FNameIndex.find(name); it != FNameIndex.end()) found = it->second;
+  if (auto it = FLocalNameIndex.find(name); it != FLocalNameIndex.end() && (found < 0 || it->second < found))
+    found = it->second;
+  return found;
+}
+
+void TXdXMLNodeList::DropIndex() {
+  if (!FIndexed) return;
+  FNameIndex.clear();
+  FLocalNameIndex.clear();
+  FIndexed = false;
+}
+
+void TXdXMLNodeList::IndexNode(int index) const {
+  const TXdXMLNode& node = *FList[static_cast<size_t>(index)];
+  // The first node of a name wins, as in a scan from the front.
+  FNameIndex.try_emplace(node.NodeName(), index);
+  FLocalNameIndex.try_emplace(node.LocalName(), index);
+}
+
+void TXdXMLNodeList::BuildIndex() const {
+  FNameIndex.clear();
+  FLocalNameIndex.clear();
+  FNameIndex.reserve(static_cast<size_t>(FCount));
+  FLocalNameIndex.reserve(static_cast<size_t>(FCount));
+  for (int i = 0; i < FCount; ++i) IndexNode(i);
+  FIndexed = true;
 }
 
 TXdXMLNode* TXdXMLNodeList::FindNode(std::string_view nodeName) const {
@@ -144,15 +175,18 @@ int TXdXMLNodeList::RawInsert(int index, std::unique_ptr<TXdXMLNode>&& node) {
     throw EXdXMLDocError(XdFormat("Node list index out of bounds (%d)", index));
   if (FCount == FCapacity) Grow();
   const int at = index == -1 ? FCount : index;
+  if (at != FCount) DropIndex();
   for (int i = FCount; i > at; --i) FList[static_cast<size_t>(i)] = FList[static_cast<size_t>(i) - 1];
   TXdXMLNode* raw = node.release();
   FList[static_cast<size_t>(at)] = raw;
   ++FCount;
   raw->SetParentNode(FOwner);
+  if (FIndexed) IndexNode(at);
   return at;
 }
 
 void TXdXMLNodeList::RemoveSlot(int index) {
+  DropIndex();
   for (int i = index; i + 1 < FCount; ++i) FList[static_cast<size_t>(i)] = FList[static_cast<size_t>(i) + 1];
   --FCount;
   FList[static_cast<size_t>(FCount)] = nullptr;
@@ -207,10 +241,12 @@ std::unique_ptr<TXdXMLNode> TXdXMLNodeList::ReplaceNode(const TXdXMLNode* oldNod
 void TXdXMLNodeList::Exchange(int index1, int index2) {
   CheckIndex(index1);
   CheckIndex(index2);
+  DropIndex();
   std::swap(FList[static_cast<size_t>(index1)], FList[static_cast<size_t>(index2)]);
 }
 
 void TXdXMLNodeList::ReleaseAll(std::vector<TXdXMLNode*>& into) {
+  DropIndex();
   for (int i = FCount - 1; i >= 0; --i) into.push_back(FList[static_cast<size_t>(i)]);
   FList.clear();
   FCount = FCapacity = 0;
@@ -224,6 +260,7 @@ void TXdXMLNodeList::Clear() {
 
 void TXdXMLNodeList::CustomSort(const TXdXMLNodeListSortCompare& compare) {
   if (FCount <= 1) return;
+  DropIndex();
   auto cmp = [&](int a, int b) { return compare(*this, a, b); };
   auto exchange = [this](int a, int b) { std::swap(FList[static_cast<size_t>(a)], FList[static_cast<size_t>(b)]); };
   xd_detail::QuickSort(0, FCount - 1, cmp, exchange);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "xmldoc/xml/xml_node.h"
@@ -75,6 +76,23 @@ class TXdXMLNodeList {
   void RemoveSlot(int index);
   // Moves every node out (the list is left empty) without freeing them.
   void ReleaseAll(std::vector<TXdXMLNode*>& into);
+
+  // Look-up by name in a long list (an element with thousands of attributes) must not scan the list per
+  // look-up: past IndexFrom nodes the list keeps the first index of every node name and of every local name.
+  // Appends keep the index up to date; every other change (and a renamed node) drops it, and the next
+  // look-up rebuilds it.
+  static constexpr int IndexFrom = 8;
+  struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using TNameIndex = std::unordered_map<std::string, int, TNameHash, std::equal_to<>>;
+  void DropIndex();
+  void IndexNode(int index) const;
+  void BuildIndex() const;
+  mutable TNameIndex FNameIndex;
+  mutable TNameIndex FLocalNameIndex;
+  mutable bool FIndexed = false;
 
   std::vector<TXdXMLNode*> FList;  // owned; length = capacity
   int FCount = 0;

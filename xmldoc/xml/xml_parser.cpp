@@ -42,19 +42,28 @@ int CodePageOrUtf8(std::string_view encoding) {
 // Joins attribute fragments split at white space around "=": `a = "1"`, `a= "1"` and `a ="1"` all give
 // `a="1"`.
 void MergeAttributeFragments(std::vector<std::string>& f) {
-  for (size_t i = 0; i < f.size(); ++i) {
-    const size_t eq = f[i].find('=');
+  // Built into a new list: erasing merged fragments in place would move the rest of the list each time.
+  std::vector<std::string> out;
+  out.reserve(f.size());
+  for (size_t i = 0; i < f.size();) {
+    std::string cur = std::move(f[i]);
+    const size_t eq = cur.find('=');
     if (eq == npos && i + 2 < f.size() && f[i + 1] == "=") {
-      f[i] += "=" + f[i + 2];
-      f.erase(f.begin() + static_cast<std::ptrdiff_t>(i) + 1, f.begin() + static_cast<std::ptrdiff_t>(i) + 3);
-    } else if (eq != npos && eq + 1 == f[i].size() && i + 1 < f.size()) {
-      f[i] += f[i + 1];
-      f.erase(f.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      cur += "=";
+      cur += f[i + 2];
+      i += 3;
+    } else if (eq != npos && eq + 1 == cur.size() && i + 1 < f.size()) {
+      cur += f[i + 1];
+      i += 2;
     } else if (eq == npos && i + 1 < f.size() && !f[i + 1].empty() && f[i + 1][0] == '=') {
-      f[i] += f[i + 1];
-      f.erase(f.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      cur += f[i + 1];
+      i += 2;
+    } else {
+      ++i;
     }
+    out.push_back(std::move(cur));
   }
+  f.swap(out);
 }
 
 class Parser {

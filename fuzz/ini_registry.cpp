@@ -1,0 +1,73 @@
+// Any bytes as an ini file and as a registry file: sections, keys and values read, then a value written and
+// read back as it was written.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+#include "platform/ini_file.h"
+#include "platform/registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& file, std::string_view text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  using namespace tidewell;
+  // A scratch folder for the run, removed when it ends.
+  static const struct Scratch {
+    fs::path Dir = fs::temp_directory_path() / ("tw_fuzz_ini_" + std::to_string(getpid()));
+    Scratch() {
+      fs::create_directories(Dir / "Morrow" / "Tidewell");
+      // The registry's current-user root lives here for this process.
+      setenv("XDG_CONFIG_HOME", Dir.c_str(), 1);
+    }
+    ~Scratch() {
+      std::error_code ec;
+      fs::remove_all(Dir, ec);
+    }
+  } scratch;
+  const fs::path& dir = scratch.Dir;
+  static uint64_t run = 0;
+  const std::string_view text(reinterpret_cast<const char*>(Data), Size);
+
+  // Two names in turn, the old file removed first: the stores keep what they read until the file changes on
+  // disk, and a file rewritten within the same instant must not answer with the previous input's contents.
+  const fs::path ini = dir / ("f" + std::to_string(run++ % 2) + ".ini");
+  fs::remove(ini);
+  WriteFile(ini, text);
+  // The first line's section, if any, and a few fixed names.
+  std::string section = "Settings";
+  if (const size_t close = text.find(']'); !text.empty() && text[0] == '[' && close != std::string_view::npos)
+    section = std::string(text.substr(1, close - 1));
+  for (const std::string& s : {section, std::string("Settings"), std::string("")}) {
+    for (const std::string& key : IniReadKeys(ini, s)) (void)IniReadString(ini, s, key);
+  }
+  std::string error;
+  const std::string value = std::string(text.substr(0, 40));
+  if (IniWriteString(ini, section, "FuzzKey", value, error)) {
+    const auto back = IniReadString(ini, section, "FuzzKey");
+    if (!back || *back != value) std::abort();  // a written value reads back as it was
+  }
+
+  WriteFile(dir / "Morrow" / "Tidewell" / "registry.json", text);
+  const std::string key = "software\\Morrow\\Tidewell\\Pos";
+  (void)RegistryReadString(TRegistryRoot::CurrentUser, key, "Left");
+  if (RegistryWriteString(TRegistryRoot::CurrentUser, key, "Fuzz", value, error)) {
+    const auto back = RegistryReadString(TRegistryRoot::CurrentUser, key, "Fuzz");
+    if (!back || *back != value) std::abort();
+  }
+  fs::remove(dir / "Morrow" / "Tidewell" / "registry.json");
+  return 0;
+}
