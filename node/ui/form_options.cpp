@@ -8,6 +8,7 @@
 #include "messages/safe_names.h"
 #include "node/n2k_pgn_options_list.h"
 #include "node/option_set.h"
+#include "node/ui/form_nmea2000_device.h"
 #include "node/ui/frame_pgn_options_view.h"
 #include "node/ui/ui_services.h"
 #include "platform/ui/posted_message.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -73,6 +75,13 @@ TFormOptions::TFormOptions(TOptionSet& Options, TN2kPGNOptionsList& Rows, TN2kSi
       FDeviceEditor(&Devices, {}) {
   setObjectName("FormOptions");
   setWindowTitle("Options");
+  // The device dialog is made on first use, owned by this window.
+  FDeviceEditor = TN2kDeviceEditor(&Devices, [this](TN2kDeviceEditValues& v) {
+    if (!FDeviceDialog) FDeviceDialog = new TFormNMEA2000Device(this);
+    FDeviceDialog->OnCheckDeviceOK = FDeviceEditor.OnCheckDeviceOK;
+    FDeviceDialog->CurrentDevice = FDeviceEditor.CurrentDevice();
+    return FDeviceDialog->RunFunction()(v);
+  });
   FDeviceEditor.OnCheckDeviceOK = [this](const TN2kSimulatorDevice* cur, const TN2kSimulatorDevice& m) {
     return CheckDeviceUnique(FDevices, cur, m);
   };
@@ -315,6 +324,51 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
     AddDesignedPGNTab(caption, name);
   connect(PageControlPGNs, &QTabWidget::currentChanged, this,
           [this](int index) { FOptions.SetInt("SelectedPGNPage", index); });
+
+  // Right click: over a tab the tab menu, elsewhere on the strip the group box menu; inside a page the row
+  // menu for the row or column panel under the mouse.
+  PopupMenuPGNsTabs = new QMenu(this);
+  PopupMenuPGNsTabs->setObjectName("PopupMenuPGNsTabs");
+  PopupMenuPGNsTabs->addAction("Enable all PGNs on this tab", this, [this] {
+    for (TFramePGNOptions* r : RowsOnTab(PageControlPGNs->currentWidget())) r->SetPGNEnabled(true);
+    for (TFramePGNOptionsView* v : FViews) v->ShowEdits();
+  });
+  PopupMenuPGNsTabs->addAction("Disable all PGNs on this tab", this, [this] {
+    for (TFramePGNOptions* r : RowsOnTab(PageControlPGNs->currentWidget())) r->SetPGNEnabled(false);
+    for (TFramePGNOptionsView* v : FViews) v->ShowEdits();
+  });
+  PopupMenuPGNsTabs->addAction("Reset all PGNs pri/delay on this tab", this, [this] {
+    for (TFramePGNOptions* r : RowsOnTab(PageControlPGNs->currentWidget())) r->ResetPriorityAndDelay();
+    for (TFramePGNOptionsView* v : FViews) v->ShowEdits();
+  });
+  PopupMenuPGNsGroup = new QMenu(this);
+  PopupMenuPGNsGroup->setObjectName("PopupMenuPGNsGroup");
+  PopupMenuPGNsGroup->addAction("Add tab", this, &TFormOptions::ActionAddPGNTabExecute);
+  PopupMenuPGNsGroup->addAction("Enable all PGNs", this, [this] {
+    for (TFramePGNOptions* r : RowsOnTab(nullptr)) r->SetPGNEnabled(true);
+  });
+  PopupMenuPGNsGroup->addAction("Disable all PGNs", this, [this] {
+    for (TFramePGNOptions* r : RowsOnTab(nullptr)) r->SetPGNEnabled(false);
+  });
+  PopupMenuPGNsGroup->addAction("Reset all PGNs priority and delay", this, [this] {
+    for (TFramePGNOptions* r : RowsOnTab(nullptr)) r->ResetPriorityAndDelay();
+  });
+  PageControlPGNs->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(PageControlPGNs->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    const int tab = PageControlPGNs->tabBar()->tabAt(pos);
+    if (tab >= 0) {
+      PageControlPGNs->setCurrentIndex(tab);
+      PopupMenuPGNsTabs->popup(PageControlPGNs->tabBar()->mapToGlobal(pos));
+    } else {
+      PopupMenuPGNsGroup->popup(PageControlPGNs->tabBar()->mapToGlobal(pos));
+    }
+  });
+  PageControlPGNs->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(PageControlPGNs, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    QWidget* page = PageControlPGNs->currentWidget();
+    PGNPopupControl = PGNControlAt(page, page->mapFrom(PageControlPGNs, pos));
+    if (PGNPopupControl) PopupMenuPGNsTab->popup(PageControlPGNs->mapToGlobal(pos));
+  });
 
   PopupMenuPGNsTab = new QMenu(this);
   PopupMenuPGNsTab->setObjectName("PopupMenuPGNsTab");

@@ -35,6 +35,7 @@ class TN2kPGNOptionsList;
 class TOptionSet;
 class TStringGrid;
 class TFramePGNOptionsView;
+class TFormNMEA2000Device;
 
 inline constexpr unsigned WM_SOURCECHANGED = 1124;
 inline constexpr unsigned WM_PGNOPTIONCHANGE = 1125;
@@ -80,7 +81,10 @@ class TFormOptions : public QDialog {
   QSpinBox* EditFirstTrackPoint;
   QSpinBox* EditLastTrackPoint;
   QTimer* TimerSourceChanged;
+  // Row menu ("Add PGN", "Edit PGN", "Remove PGN"), tab menu and group box menu.
   QMenu* PopupMenuPGNsTab;
+  QMenu* PopupMenuPGNsTabs;
+  QMenu* PopupMenuPGNsGroup;
 
   // ---- life cycle
   void FormShow();
@@ -164,6 +168,7 @@ class TFormOptions : public QDialog {
   TSimulatedDevicesModel FDevicesModel;
   TN2kDeviceEditor FDeviceEditor;
   std::vector<TFramePGNOptionsView*> FViews;
+  TFormNMEA2000Device* FDeviceDialog = nullptr;
   ITrackPtr FTrack, FTempTrack;
   std::string FTrackName;
   bool FIsParentRunning = false;
