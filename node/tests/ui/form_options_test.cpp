@@ -213,6 +213,27 @@ TEST_F(OptionsWindow, TabMenuAddsEditsAndRemovesRows) {
   EXPECT_EQ(devices->Device(1)->PGNHandlerCount(), 0u);
 }
 
+TEST_F(OptionsWindow, EditPGNOpensTheRowUnderTheMenu) {
+  TFramePGNOptions* existing = AddRow("Heading", 100, 127250, "ColumnPanelNavigation");
+  TFramePGNOptions* seen = nullptr;
+  QWidget* seenPanel = nullptr;
+  InstallShowAddEditPGN([&](QWidget* panel, TFramePGNOptions* row, const TPGNNameCheck&, bool& ok) {
+    seen = row;
+    seenPanel = panel;
+    row->Edits.Priority = 4;
+    ok = true;
+    return std::unique_ptr<TFramePGNOptions>();
+  });
+  form->PGNPopupControl = Panel("ColumnPanelNavigation");
+  form->PopupEditPGN();  // a column panel is no row: nothing opens
+  EXPECT_EQ(seen, nullptr);
+  form->PGNPopupControl = form->ViewOf(existing);
+  form->PopupEditPGN();
+  EXPECT_EQ(seen, existing);
+  EXPECT_EQ(seenPanel, Panel("ColumnPanelNavigation"));
+  EXPECT_EQ(rows.N2kPGNOptionsCount(), 1);
+}
+
 TEST_F(OptionsWindow, DeviceRemoveAsksAndUnlinks) {
   TFramePGNOptions* row = AddRow("Heading", 100, 127250, "ColumnPanelNavigation");
   form->ReloadIni();
