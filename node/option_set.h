@@ -12,6 +12,7 @@
 // Thread use: the GUI thread writes; any thread may read (every access takes a short lock).
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <span>
