@@ -116,6 +116,8 @@ class TFramePGNOptions : public IPGNRowOptions {
   void SetMessageOut(std::unique_ptr<TN2kMessageOut> val) { MessageOut = std::move(val); }
   TN2kMessageOut* GetMessageOut() const { return MessageOut.get(); }
   void SetOnBuildMessage(TFramePGNBuildMessage val) { FOnBuildMessage = std::move(val); }
+  // Set before the row joins a row list (other threads call it once the row is listed).
+  void SetOnOptionChange(TFramePGNOptionChanged val) { FOnOptionChange = std::move(val); }
   bool HasPreparedMessage() const;
 
   // IPGNRowOptions

@@ -43,6 +43,16 @@ TFramePGNOptions* TN2kPGNOptionsList::AddN2kPGNOptions(const std::string& ADescr
   return result;
 }
 
+TFramePGNOptions* TN2kPGNOptionsList::AppendN2kPGNOptions(std::unique_ptr<TFramePGNOptions> Row) {
+  if (!Row) return nullptr;
+  Row->SetOnOptionChange(
+      [this](TFramePGNOptions& caller, TPGNOptionChange change) { QueuePGNOptionChange(caller, change); });
+  TFramePGNOptions* result = Row.get();
+  std::lock_guard g(FDataLock);
+  FN2kPGNs.push_back(std::move(Row));
+  return result;
+}
+
 void TN2kPGNOptionsList::RemoveN2kPGNOptions(TFramePGNOptions* Row) {
   std::unique_ptr<TFramePGNOptions> removed;
   {

@@ -31,6 +31,9 @@ class TN2kPGNOptionsList {
   // the list. GUI thread.
   TFramePGNOptions* AddN2kPGNOptions(const std::string& ADescription, int64_t ASource, int64_t APriority, int64_t APGN,
                                      double ASendDelay, TFramePGNBuildMessage ABuildMessage);
+  // Appends a row made elsewhere (the user PGN row editor) with QueuePGNOptionChange as its option-change
+  // callback. GUI thread.
+  TFramePGNOptions* AppendN2kPGNOptions(std::unique_ptr<TFramePGNOptions> Row);
   // Takes the row out of the list and off its device, and frees it. GUI thread.
   void RemoveN2kPGNOptions(TFramePGNOptions* Row);
   int32_t N2kPGNOptionsCount() const;

@@ -7,11 +7,16 @@
 #include <string>
 
 #include "foundation/data_types.h"
+#include "foundation/track.h"
 #include "messages/data_source_hosts.h"
+
+#include <memory>
 
 class QWidget;
 
 namespace tidewell {
+
+class TFramePGNOptions;
 
 // ----- value frames
 //
@@ -48,5 +53,56 @@ using TValueFrameFactory =
 void InstallValueFrameFactory(TValueFrameFactory factory);
 // A new value frame, or nullptr while no factory is installed.
 IValueFrameControl* CreateValueFrame(QWidget* parent, const std::string& name, const std::string& item = "");
+
+// ----- small dialogs
+//
+// Each has a default while nothing is installed, so that windows work in tests and before start-up ends:
+// the prompt and the yes/no box answer Cancel/No, the message box does nothing.
+
+// Text prompt at the mouse: true for OK with a text of at least minLength characters in `value`.
+using TTextPrompt = std::function<bool(const std::string& caption, const std::string& text, std::string& value,
+                                       int minLength)>;
+void InstallTextPrompt(TTextPrompt prompt);
+bool TextPrompt(const std::string& caption, const std::string& text, std::string& value, int minLength);
+
+// A question with Yes and No (`warning`: the warning icon); true for Yes.
+using TYesNoBox = std::function<bool(const std::string& text, bool warning)>;
+void InstallYesNoBox(TYesNoBox box);
+bool YesNoBox(const std::string& text, bool warning);
+
+// A plain message (errors such as "No tracks found on file: ...").
+using TMessageBox = std::function<void(const std::string& text)>;
+void InstallMessageBox(TMessageBox box);
+void ShowMessageText(const std::string& text);
+
+// ----- unit-choice frame: one quantity type's display unit, persisted in section "Units"
+using TUnitChoiceFrameFactory = std::function<QWidget*(QWidget* parent, const std::string& name, TDataTypes kind)>;
+void InstallUnitChoiceFrameFactory(TUnitChoiceFrameFactory factory);
+QWidget* CreateUnitChoiceFrame(QWidget* parent, const std::string& name, TDataTypes kind);
+// Every unit-choice frame under `root` reads (false: saves) its choice again.
+using TUnitChoiceSettings = std::function<void(QWidget* root, bool read)>;
+void InstallUnitChoiceSettings(TUnitChoiceSettings settings);
+void UnitChoiceSettings(QWidget* root, bool read);
+
+// ----- the panel registry of user-added controls: a column panel by its component name
+using TRegisterPGNPanel = std::function<void(const std::string& name, QWidget* panel)>;
+void InstallRegisterPGNPanel(TRegisterPGNPanel registry);
+void RegisterPGNPanel(const std::string& name, QWidget* panel);
+
+// ----- the user PGN row editor: for a new row (`row` null) placed on `columnPanel`, or for an existing row.
+// NameCheck answers whether a description is acceptable. A new row comes back (null for Cancel); an edited row
+// gives back the same pointer on OK.
+using TPGNNameCheck = std::function<bool(const std::string& description)>;
+using TShowAddEditPGN = std::function<std::unique_ptr<TFramePGNOptions>(
+    QWidget* columnPanel, TFramePGNOptions* row, const TPGNNameCheck& NameCheck, bool& ok)>;
+void InstallShowAddEditPGN(TShowAddEditPGN editor);
+// Without an installed editor: nothing, ok false.
+std::unique_ptr<TFramePGNOptions> ShowAddEditPGN(QWidget* columnPanel, TFramePGNOptions* row,
+                                                 const TPGNNameCheck& NameCheck, bool& ok);
+
+// ----- track loading with its progress window; by default the registered readers read it directly
+using TLoadTrackWithProgress = std::function<ITrackPtr(const std::string& path, const std::string& name)>;
+void InstallLoadTrackWithProgress(TLoadTrackWithProgress loader);
+ITrackPtr LoadTrackWithProgress(const std::string& path, const std::string& name);
 
 }  // namespace tidewell

@@ -1,0 +1,148 @@
+#pragma once
+
+// The simulator's user options as plain data: one text per option item, loaded from and saved to the settings
+// store under the options window's section, with typed readers for the rest of the program. The options
+// window shows and edits this object; the engine and the main window read it and never the window.
+//
+// Persistence: every option is one text in section "FormOptions-Params" under its item (the control name
+// without "Edit"/"CB"). "Auto" options are written as soon as they change; the others when the program saves
+// its settings (SaveSettings). "SimulatorSnos" lives in section "Common" (read order "F"), "NMEA2000Tabs" in
+// section "Messages".
+//
+// Thread use: the GUI thread writes; any thread may read (every access takes a short lock).
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tidewell {
+
+inline constexpr const char* OptionsSection = "FormOptions-Params";
+inline constexpr const char* SimulatorSnosSection = "Common";
+inline constexpr const char* SimulatorSnosOrder = "F";
+inline constexpr const char* SimulatorSnosItem = "SimulatorSnos";
+inline constexpr const char* UserPGNTabsSection = "Messages";
+inline constexpr const char* UserPGNTabsItem = "NMEA2000Tabs";
+
+// How the window shows an option; value frames hold the number in SI units (RPM as Hz, angles in radians,
+// speeds in m/s, percentages as a fraction).
+enum class TOptionKind { Integer, Boolean, Text, Value };
+
+struct TOptionDef {
+  const char* Item;
+  TOptionKind Kind;
+  const char* Default;
+  double Min;  // Integer options: the range; ignored otherwise
+  double Max;
+  bool Auto;  // written on every change
+};
+
+// Every option of the set, in the window's order.
+std::span<const TOptionDef> OptionDefinitions();
+// The definition of an item (names compared exactly); nullptr when the set has no such option.
+const TOptionDef* FindOptionDef(std::string_view Item);
+
+// ---- Text rules
+
+// An empty text stays empty; otherwise the first piece of the trimmed text split at blanks, ',' and ';'
+// ("/dev/ttyUSB0 - Some adapter" gives "/dev/ttyUSB0"; '-' and ':' belong to Linux device paths).
+std::string PortNameFromText(std::string_view Text);
+// A decimal or "0x" hexadecimal number in 1..254; 0x93 for anything else.
+uint8_t ActisenseStartByteFromText(std::string_view Text);
+// "CR-LF" gives CR LF, "CR" CR, "LF" LF; "none" and anything else the empty text.
+std::string NMEA0183MsgTerminationFromText(std::string_view Text);
+// The CAN bit rate; a text that is not a number counts as 250000.
+int32_t CANBusBaudrateFromText(std::string_view Text);
+
+// USB serial number of a board -> serial text of the simulator box behind it, in insertion order.
+using TSimulatorSnos = std::vector<std::pair<std::string, std::string>>;
+// Pieces split at ';', each at ':'; a piece of exactly two non-empty parts adds its pair unless the key exists.
+TSimulatorSnos SimulatorSnosFromText(std::string_view Text);
+std::string SimulatorSnosText(const TSimulatorSnos& Snos);
+// Adds the pair when both are non-empty and the key is new; true when added.
+bool AddSimulatorSno(TSimulatorSnos& Snos, const std::string& Key, const std::string& Value);
+// The value of a key; nullptr when absent.
+const std::string* FindSimulatorSno(const TSimulatorSnos& Snos, std::string_view Key);
+
+// UDP listen settings, the "NetworkPorts" document.
+struct TUdpListenSettings {
+  int32_t Port = 25000;
+  bool NMEA0183 = false;
+  bool NMEA2000 = false;
+  bool operator==(const TUdpListenSettings&) const = default;
+};
+extern const char* const DefaultNetworkPortsXml;
+// Ports/UDP/Listen; an empty or broken text reads the default document. The text is UTF-8 whatever its
+// declaration says.
+TUdpListenSettings UdpListenSettingsFromXml(std::string_view Text);
+std::string UdpListenSettingsXml(const TUdpListenSettings& Settings);
+
+// "NMEA2000Tabs": a JSON array of tab captions; only its strings count; anything else gives no tab.
+std::vector<std::string> UserPGNTabsFromJson(std::string_view Text);
+std::string UserPGNTabsJson(const std::vector<std::string>& Captions);
+
+// ---- The option set
+
+class TOptionSet {
+ public:
+  // Every option at its default; nothing read yet.
+  TOptionSet();
+
+  // Reads every option (and SimulatorSnos) from the store; absent items keep their defaults.
+  void Load();
+  // Reads the ports again (Cancel): the store's values replace what was entered.
+  void ReloadItems(std::initializer_list<const char*> Items);
+  // Writes every option that is not written on change.
+  void SaveSettings() const;
+
+  // The option's text; "" for an unknown item.
+  std::string Text(std::string_view Item) const;
+  // Stores the text; an auto option is written at once. Unknown items are ignored.
+  void SetText(std::string_view Item, const std::string& Value);
+  // Whole number clamped to the option's range; the default when the text is not a number.
+  int32_t Int(std::string_view Item) const;
+  // "1" and other non-zero numbers are true.
+  bool Bool(std::string_view Item) const;
+  double Double(std::string_view Item) const;
+  void SetInt(std::string_view Item, int64_t Value);
+  void SetBool(std::string_view Item, bool Value);
+  void SetDouble(std::string_view Item, double Value);
+
+  // ---- readers the program uses
+  // Port names in use, taken from the port texts at load and by TakePortNames (OK) only.
+  std::string NMEA0183Port() const;
+  std::string NMEA2000Port() const;
+  void TakePortNames();
+  int32_t NMEA0183BaudRate() const;
+  int32_t NMEA2000BaudRate() const;
+  uint8_t ActisenseStartByte() const;
+  std::string NMEA0183MsgTermination() const;
+  // The port text of the NMEA 2000 option contains "Actisense NGT" (case matters).
+  bool IsActisenseN2kPort() const;
+  // 255 unless "DeviceListActive" is on.
+  uint8_t DeviceListRequestSource() const;
+  int32_t CANBusBaudrate() const;
+  TUdpListenSettings UdpListenSettings() const;
+  void SetUdpListenSettings(const TUdpListenSettings& Settings);
+
+  // ---- simulator boxes seen on USB boards
+  TSimulatorSnos SimulatorSnos() const;
+  // Adds the pair (see AddSimulatorSno) and, when added, saves the whole dictionary; true when added.
+  bool AddSimulatorSno(const std::string& Key, const std::string& Value);
+
+ private:
+  void WriteItem(const TOptionDef& Def, const std::string& Value) const;
+
+  mutable std::mutex FLock;
+  std::map<std::string, std::string, std::less<>> FValues;
+  std::string FNMEA0183Port, FNMEA2000Port;
+  TSimulatorSnos FSimulatorSnos;
+};
+
+}  // namespace tidewell

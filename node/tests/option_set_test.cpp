@@ -1,0 +1,313 @@
+#include "node/option_set.h"
+#include "node/options_ports.h"
+
+#include "foundation/settings.h"
+#include "foundation/tests/settings_sandbox.h"
+#include "testsupport/python_peer.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+
+namespace tidewell {
+namespace {
+
+using test::SettingsSandbox;
+
+struct OptionsStore : SettingsSandbox {
+  OptionsStore() { SetStartupReadOrders(""); }
+};
+
+TEST(OptionSetTable, EveryItemIsUniqueWithItsDefaultAndRange) {
+  std::set<std::string> seen;
+  for (const TOptionDef& d : OptionDefinitions()) {
+    EXPECT_TRUE(seen.insert(d.Item).second) << d.Item;
+    EXPECT_FALSE(std::string(d.Item).starts_with("Edit")) << d.Item;
+    EXPECT_FALSE(std::string(d.Item).starts_with("CB")) << d.Item;
+  }
+  struct {
+    const char* item;
+    const char* def;
+    bool autoSave;
+  } cases[] = {{"SelectedMainPage", "1", true},      {"DeviceListRequestSource", "251", false},
+               {"MaxSavedMessages", "10000", false}, {"CANBusBaudrate", "250000", true},
+               {"AlertHandlingSource", "255", false}, {"NMEA0183RapidDelay", "1000", false},
+               {"NMEA0183BaudRate", "4800", false},   {"NMEA0183Termination", "CR-LF", false},
+               {"SendHDG", "1", true},                {"SendMWD", "1", true},
+               {"SendGLL", "0", true},                {"SendVWT", "0", true},
+               {"NMEA2000BaudRate", "115200", false}, {"ActisenseStartByte", "0x93", false},
+               {"Devices", "", true},                 {"NetworkPorts", "", true},
+               {"Reverse", "1", false},               {"LastFileFilterIndex", "1", false},
+               {"DualEngineSimulation", "1", true},   {"UseListForNMEA2000Port", "1", true},
+               {"EngineMaxSpeed", "50", false},       {"MaxAltitude", "30000", false}};
+  for (const auto& c : cases) {
+    const TOptionDef* d = FindOptionDef(c.item);
+    ASSERT_NE(d, nullptr) << c.item;
+    EXPECT_STREQ(d->Default, c.def) << c.item;
+    EXPECT_EQ(d->Auto, c.autoSave) << c.item;
+  }
+  EXPECT_EQ(FindOptionDef("EditRunStartDelay"), nullptr);
+}
+
+TEST(OptionTextRules, PortNameKeepsLinuxPathsWhole) {
+  struct {
+    const char* text;
+    const char* name;
+  } cases[] = {
+      {"COM12", "COM12"},
+      {"  /dev/ttyUSB0 - Some adapter", "/dev/ttyUSB0"},
+      {"", ""},
+      {"/dev/serial/by-id/usb-Maker_Serial_12345670-if00 - Teensy 4.1 (1234567)",
+       "/dev/serial/by-id/usb-Maker_Serial_12345670-if00"},
+      {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0,x", "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0"},
+      {"COM3;rest", "COM3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PortNameFromText(c.text), c.name) << c.text;
+}
+
+TEST(OptionTextRules, StartByteAndTerminator) {
+  struct {
+    const char* text;
+    int value;
+  } bytes[] = {{"0x94", 0x94}, {"148", 0x94}, {"0", 0x93}, {"255", 0x93}, {"junk", 0x93}, {"1", 1}, {"254", 254}, {"", 0x93}};
+  for (const auto& c : bytes) EXPECT_EQ(ActisenseStartByteFromText(c.text), c.value) << c.text;
+  struct {
+    const char* text;
+    const char* term;
+  } terms[] = {{"CR-LF", "\r\n"}, {"CR", "\r"}, {"LF", "\n"}, {"none", ""}, {"junk", ""}, {"cr", ""}};
+  for (const auto& c : terms) EXPECT_EQ(NMEA0183MsgTerminationFromText(c.text), c.term) << c.text;
+  EXPECT_EQ(CANBusBaudrateFromText("500000"), 500000);
+  EXPECT_EQ(CANBusBaudrateFromText("fast"), 250000);
+}
+
+TEST(OptionTextRules, SimulatorSnosLoadOnlyWholePairsFirstValueWins) {
+  const TSimulatorSnos snos = SimulatorSnosFromText("a:b;c;d:;:e;f:g:h;i:j;a:z");
+  ASSERT_EQ(snos.size(), 2u);
+  EXPECT_EQ(snos[0], std::make_pair(std::string("a"), std::string("b")));
+  EXPECT_EQ(snos[1], std::make_pair(std::string("i"), std::string("j")));
+  EXPECT_EQ(SimulatorSnosText(snos), "a:b;i:j");
+  EXPECT_TRUE(SimulatorSnosFromText("").empty());
+}
+
+TEST(OptionTextRules, NetworkPortsDocuments) {
+  struct {
+    const char* text;
+    TUdpListenSettings expected;
+  } cases[] = {
+      {"<?xml version=\"1.0\"?><Ports><UDP><Listen Port=\"10110\" NMEA0183=\"1\"/></UDP></Ports>", {10110, true, false}},
+      {"<Ports><UDP/></Ports>", {25000, false, false}},
+      {"", {25000, false, false}},
+      {"<Ports><UDP><Listen", {25000, false, false}},
+      {"<Ports><UDP><Listen Port=\"2000\" NMEA0183=\"0\" NMEA2000=\"1\"/></UDP></Ports>", {2000, false, true}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UdpListenSettingsFromXml(c.text), c.expected) << c.text;
+  const std::string saved = UdpListenSettingsXml({10110, true, false});
+  EXPECT_EQ(saved,
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?><Ports><UDP><Listen Port=\"10110\" "
+            "NMEA0183=\"1\" NMEA2000=\"0\"/></UDP></Ports>");
+  EXPECT_EQ(UdpListenSettingsFromXml(saved), (TUdpListenSettings{10110, true, false}));
+}
+
+TEST(OptionTextRules, UserTabsJson) {
+  EXPECT_EQ(UserPGNTabsFromJson("[\"A\",\"B\",3]"), (std::vector<std::string>{"A", "B"}));
+  EXPECT_TRUE(UserPGNTabsFromJson("{\"A\":1}").empty());
+  EXPECT_TRUE(UserPGNTabsFromJson("[\"A\"").empty());
+  EXPECT_EQ(UserPGNTabsJson({"Fuel (aft)", "V\xC3\xA4""der"}), "[\"Fuel (aft)\",\"V\xC3\xA4""der\"]");
+}
+
+TEST(OptionSet, AutoItemsAreWrittenOnChangeTheRestOnSave) {
+  OptionsStore box;
+  TOptionSet options;
+  options.Load();
+  options.SetBool("SendGLL", true);             // auto
+  options.SetText("MaxSavedMessages", "20000");  // written at save
+  EXPECT_EQ(ReadSetting("", OptionsSection, "SendGLL", "x"), "1");
+  EXPECT_EQ(ReadSetting("", OptionsSection, "MaxSavedMessages", "x"), "x");
+  options.SaveSettings();
+  EXPECT_EQ(ReadSetting("", OptionsSection, "MaxSavedMessages", "x"), "20000");
+
+  TOptionSet again;
+  again.Load();
+  EXPECT_TRUE(again.Bool("SendGLL"));
+  EXPECT_EQ(again.Int("MaxSavedMessages"), 20000);
+  EXPECT_TRUE(again.Bool("SendHDG"));
+}
+
+TEST(OptionSet, TypedReadersClampAndFallBack) {
+  OptionsStore box;
+  WriteSetting("", OptionsSection, "MaxSavedMessages", "5");
+  WriteSetting("", OptionsSection, "RunStartDelay", "abc");
+  WriteSetting("", OptionsSection, "NMEA2000Port", "  /dev/ttyUSB1 - Actisense NGT-1 (1234)");
+  WriteSetting("", OptionsSection, "NMEA0183BaudRate", "38400");
+  WriteSetting("", OptionsSection, "DeviceListRequestSource", "200");
+  TOptionSet options;
+  options.Load();
+  EXPECT_EQ(options.Int("MaxSavedMessages"), 1000);
+  EXPECT_EQ(options.Int("RunStartDelay"), 0);
+  EXPECT_EQ(options.NMEA2000Port(), "/dev/ttyUSB1");
+  EXPECT_TRUE(options.IsActisenseN2kPort());
+  EXPECT_EQ(options.NMEA0183BaudRate(), 38400);
+  EXPECT_EQ(options.NMEA2000BaudRate(), 115200);
+  EXPECT_EQ(options.ActisenseStartByte(), 0x93);
+  EXPECT_EQ(options.NMEA0183MsgTermination(), "\r\n");
+  EXPECT_EQ(options.DeviceListRequestSource(), 255);  // "Active" off
+  options.SetBool("DeviceListActive", true);
+  EXPECT_EQ(options.DeviceListRequestSource(), 200);
+  EXPECT_DOUBLE_EQ(options.Double("AltitudeChangeRate"), 0.005);
+
+  // The port in use changes only when taken (OK), not while it is typed.
+  options.SetText("NMEA2000Port", "/dev/ttyACM0");
+  EXPECT_EQ(options.NMEA2000Port(), "/dev/ttyUSB1");
+  options.TakePortNames();
+  EXPECT_EQ(options.NMEA2000Port(), "/dev/ttyACM0");
+}
+
+TEST(OptionSet, CancelReloadsOnlyTheNamedItems) {
+  OptionsStore box;
+  TOptionSet options;
+  options.Load();
+  options.SetText("NMEA0183Port", "/dev/ttyS9");
+  options.SetText("TrackName", "Harbour");
+  options.ReloadItems({"NMEA0183Port", "NMEA2000Port"});
+  EXPECT_EQ(options.Text("NMEA0183Port"), "");
+  EXPECT_EQ(options.Text("TrackName"), "Harbour");
+}
+
+TEST(OptionSet, SimulatorSnosLiveInCommonAndAreSavedWhenAdded) {
+  OptionsStore box;
+  WriteSetting("F", "Common", "SimulatorSnos", "111:A1;222:B2");
+  TOptionSet options;
+  options.Load();
+  EXPECT_EQ(options.SimulatorSnos().size(), 2u);
+  EXPECT_FALSE(options.AddSimulatorSno("111", "other"));
+  EXPECT_FALSE(options.AddSimulatorSno("333", ""));
+  EXPECT_TRUE(options.AddSimulatorSno("333", "C3"));
+  EXPECT_EQ(ReadSetting("F", "Common", "SimulatorSnos", ""), "111:A1;222:B2;333:C3");
+}
+
+TEST(OptionSet, NetworkPortsRoundTripThroughTheStore) {
+  OptionsStore box;
+  TOptionSet options;
+  options.Load();
+  EXPECT_EQ(options.UdpListenSettings(), TUdpListenSettings{});
+  options.SetUdpListenSettings({10110, true, true});  // auto item
+  TOptionSet again;
+  again.Load();
+  EXPECT_EQ(again.UdpListenSettings(), (TUdpListenSettings{10110, true, true}));
+}
+
+// ---- ports
+
+TComPortEntry Board(const std::string& name, const std::string& model, const std::string& sno, bool available) {
+  auto p = std::make_unique<TComPort>();
+  p->PortName = name;
+  p->Model = model;
+  p->Sno = sno;
+  p->Available = available;
+  p->FriendlyName = model + " (" + sno + ")";
+  return {ComPortListText(*p), std::move(p)};
+}
+
+struct PortsFixture : ::testing::Test {
+  OptionsStore box;
+  TOptionSet options;
+  TOptionsPorts ports{options};
+  std::vector<std::string> probed;
+  bool answer = false;
+
+  void SetUp() override {
+    options.Load();
+    ports.ReadPorts = [](TComPortList& list) {
+      list.push_back(Board("/dev/ttyACM0", "Teensy 3.5", "100", true));
+      list.push_back(Board("/dev/ttyACM1", "Teensy 3.2", "101", false));
+      list.push_back(Board("/dev/ttyACM2", "Teensy 4.0", "102", true));
+      list.push_back(Board("/dev/ttyACM3", "Teensy 3.2", "103", true));
+    };
+    ports.UpdateAvailability = [](TComPortList&) {};
+    ports.SetCommTestCB([this](const std::string& port) {
+      probed.push_back(port);
+      return answer;
+    });
+  }
+};
+
+TEST_F(PortsFixture, ProbingVisitsOnlyAvailableBoxModelsAndEndsQuietly) {
+  ports.EnumCommPorts();
+  // Every probe answers false: all candidates are tried once, then nothing more happens.
+  EXPECT_EQ(probed, (std::vector<std::string>{"/dev/ttyACM2", "/dev/ttyACM3"}));
+  EXPECT_EQ(ports.ComPorts()[0].Text, "(null)");
+  EXPECT_FALSE(ports.PortsChanged());
+  ports.SetPortIsNotSimulator("/dev/ttyACM3");
+  EXPECT_EQ(probed.size(), 2u);
+}
+
+TEST_F(PortsFixture, AFoundBoxIsMarkedAndSavedAndOKEndsProbing) {
+  answer = true;
+  int refills = 0;
+  ports.OnPortsRefill = [&] { ++refills; };
+  ports.EnumCommPorts();
+  ASSERT_EQ(probed, (std::vector<std::string>{"/dev/ttyACM2"}));
+  ports.SetPortSimulatorSno("/dev/ttyACM2", "SIM-7");
+  EXPECT_EQ(refills, 1);
+  EXPECT_EQ(ports.ComPorts()[3].Text, "/dev/ttyACM2 - Tidewell, sno:SIM-7");
+  EXPECT_EQ(ReadSetting("F", "Common", "SimulatorSnos", ""), "102:SIM-7");
+  EXPECT_TRUE(ports.IsSimulatorPort("/dev/ttyACM2"));
+  EXPECT_EQ(probed.back(), "/dev/ttyACM3");  // probing went on
+  ports.EndProbing();
+  ports.SetPortIsNotSimulator("/dev/ttyACM3");
+  EXPECT_EQ(probed.size(), 2u);
+
+  // A later read of the list marks the known box at once.
+  ports.SetPortsChanged(true);
+  ports.EnumCommPorts();
+  EXPECT_EQ(ports.ComPorts()[3].Text, "/dev/ttyACM2 - Tidewell, sno:SIM-7");
+  EXPECT_EQ(ports.ComPorts()[3].Port->Description, "Tidewell, sno:SIM-7");
+}
+
+TEST_F(PortsFixture, DropDownsOfferAvailablePortsAndSelectTheLastMatch) {
+  ports.EnumCommPorts();
+  const auto entries = ports.DropDownEntries();
+  ASSERT_EQ(entries.size(), 4u);  // "(null)" and three available boards
+  EXPECT_EQ(TOptionsPorts::DropDownIndexOf(entries, ""), 0);
+  EXPECT_EQ(TOptionsPorts::DropDownIndexOf(entries, "/dev/ttyACM2"), 2);
+  EXPECT_EQ(TOptionsPorts::DropDownIndexOf(entries, "/dev/ttyACM1"), -1);  // unavailable: not listed
+}
+
+TEST(OptionsPortChoice, BoxAndGatewayPortsChooseTheStartByte) {
+  OptionsStore box;
+  TOptionSet options;
+  options.Load();
+  EXPECT_FALSE(ChooseNMEA2000Port(options, "/dev/ttyACM2 - Tidewell, sno:SIM-7", "230400"));
+  EXPECT_EQ(options.Text("ActisenseStartByte"), "0x93");
+  EXPECT_EQ(options.Text("NMEA2000BaudRate"), "230400");
+  EXPECT_TRUE(ChooseNMEA2000Port(options, "/dev/ttyUSB0 - Actisense NGT-1 (4711)", "115200"));
+  EXPECT_EQ(options.Text("ActisenseStartByte"), "0x94");
+  EXPECT_EQ(options.ActisenseStartByte(), 0x94);
+  EXPECT_FALSE(ChooseNMEA2000Port(options, "(null)", "115200"));
+  EXPECT_EQ(options.Text("NMEA2000Port"), "");
+  ChooseNMEA0183Port(options, "/dev/ttyS1", "9600");
+  EXPECT_EQ(options.Text("NMEA0183BaudRate"), "9600");
+}
+
+// Python's json reads the stored tabs as the array of captions.
+TEST(OptionTextRules, PythonReadsTheStoredTabs) {
+  const std::string py = test::PythonWith("json");
+  if (py.empty()) TW_PEER_MISSING() << "no python3 with json";
+  test::TempDir dir;
+  const auto file = dir.Write("tabs.json", UserPGNTabsJson({"Fuel (aft)", "V\xC3\xA4""der"}));
+  const std::string cmd = py + " -c 'import json,sys; t=json.load(open(sys.argv[1], encoding=\"utf-8\")); "
+                               "print(len(t), t[0], t[1] == \"V\\u00e4der\")' " + file.string();
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[256] = {};
+  const size_t n = fread(buf, 1, sizeof buf - 1, p);
+  pclose(p);
+  EXPECT_EQ(std::string(buf, n), "2 Fuel (aft) True\n");
+}
+
+}  // namespace
+}  // namespace tidewell

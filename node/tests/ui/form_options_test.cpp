@@ -1,0 +1,334 @@
+// The options window offscreen: its pages and devices grid, the row list's cross-thread notices arriving as
+// posted messages, user PGN tabs, the tab menu's row actions through the user PGN row editor seam, the track
+// page and the port controls while running.
+
+#include "node/ui/form_options.h"
+
+#include "foundation/data_types.h"
+#include "foundation/number_text.h"
+#include "foundation/settings.h"
+#include "foundation/tests/settings_sandbox.h"
+#include "foundation/ui/layout_panels.h"
+#include "foundation/ui/string_grid.h"
+#include "node/n2k_pgn_options_list.h"
+#include "node/option_set.h"
+#include "node/ui/frame_pgn_options_view.h"
+#include "node/ui/ui_services.h"
+#include "testsupport/qt/qt_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <thread>
+
+namespace tidewell {
+namespace {
+
+class OptionsWindow : public test::QtTestCase {
+ protected:
+  void SetUp() override {
+    InitDataTypes(DotFormatSettings());
+    options.Load();
+    devices = LoadSimulatorDevices(options.Text("Devices"));
+    InstallN2kSimulatorDevices(devices.get());
+    SetN2kPGNOptionsList(&rows);
+    InstallMessageBox([this](const std::string& t) { messages.push_back(t); });
+    form = std::make_unique<TFormOptions>(options, rows, *devices);
+  }
+  void TearDown() override {
+    form.reset();
+    InstallMessageBox({});
+    InstallYesNoBox({});
+    InstallShowAddEditPGN({});
+    InstallRegisterPGNPanel({});
+    SetN2kPGNOptionsList(nullptr);
+    InstallN2kSimulatorDevices(nullptr);
+  }
+  QWidget* Panel(const std::string& name) { return form->findChild<QWidget*>(QString::fromStdString(name)); }
+  TFramePGNOptions* AddRow(const std::string& description, uint8_t source, uint32_t pgn, const std::string& panel) {
+    return form->AddN2kPGNOptions(description, source, 2, pgn, 1.0, nullptr, Panel(panel));
+  }
+
+  test::SettingsSandbox box;
+  TOptionSet options;
+  TN2kPGNOptionsList rows;
+  std::unique_ptr<TN2kSimulatorDevices> devices;
+  std::unique_ptr<TFormOptions> form;
+  std::vector<std::string> messages;
+};
+
+TEST_F(OptionsWindow, PagesGridAndHelpTopics) {
+  const char* pages[] = {"General", "NMEA0183", "NMEA2000", "Track", "Limits", "Units"};
+  const int topics[] = {19, 30, 21, 25, 22, 130};
+  ASSERT_EQ(form->PageControlOptions->count(), 6);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(form->PageControlOptions->tabText(i).toStdString(), pages[i]);
+    form->PageControlOptions->setCurrentIndex(i);
+    EXPECT_EQ(form->HelpContext(), topics[i]);
+  }
+  EXPECT_EQ(options.Int("SelectedMainPage"), 5);  // every page change is stored
+  const char* headers[] = {"Enabled", "Info", "Source", "Man. ID", "Uniq. ID", "Model ID"};
+  for (int c = 0; c < 6; ++c) EXPECT_EQ(form->SGDevices->Cell(c, 0).toStdString(), headers[c]);
+  ASSERT_EQ(form->SGDevices->RowCount(), 7);
+  EXPECT_EQ(form->SGDevices->Cell(2, 1).toStdString(), "100");
+  EXPECT_EQ(form->SGDevices->Cell(5, 1).toStdString(), "Tidewell GPS");
+  EXPECT_EQ(form->SGDevices->Cell(2, 6).toStdString(), "105");
+  const char* tabs[] = {"Navigation", "Wind, temp", "Engine, other", "Battery", "Tanks", "Electric", "Misc"};
+  ASSERT_EQ(form->PageControlPGNs->count(), 7);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(form->PageControlPGNs->tabText(i).toStdString(), tabs[i]);
+
+  AddRow("Heading rapid (HDG)", 100, 127250, "ColumnPanelNavigation");
+  AddRow("Wind", 102, 130306, "ColumnPanelWindTempRight");
+  form->PageControlOptions->setCurrentIndex(2);
+  form->show();
+  test::WaitUntil([&] { return form->isVisible(); });
+  const QString png = QString::fromStdString((box.dir / "options.png").string());
+  ASSERT_TRUE(form->grab().save(png));
+  if (const char* keep = std::getenv("TW_KEEP_PNG")) form->grab().save(keep);
+}
+
+TEST_F(OptionsWindow, RowsSitInTheColumnPanelsOfTheirTabs) {
+  TFramePGNOptions* nav = AddRow("Heading", 100, 127250, "ColumnPanelNavigation");
+  TFramePGNOptions* misc = AddRow("Misc row", 100, 65000, "ColumnPanelMiscRight");
+  EXPECT_EQ(form->ViewOf(nav)->parentWidget()->objectName(), "ColumnPanelNavigation");
+  EXPECT_EQ(form->RowsOnTab(Panel("TabSheetNavigation")), std::vector<TFramePGNOptions*>{nav});
+  EXPECT_EQ(form->RowsOnTab(Panel("TabSheetMisc")), std::vector<TFramePGNOptions*>{misc});
+  EXPECT_EQ(form->RowsOnTab(nullptr).size(), 2u);
+  EXPECT_EQ(rows.N2kPGNOptionsCount(), 2);
+}
+
+TEST_F(OptionsWindow, UserTabs) {
+  EXPECT_EQ(form->AddUserPGNTab("Navigation"), TFormOptions::TAddTabResult::Exists);
+  EXPECT_EQ(form->AddUserPGNTab("Fuel (aft)"), TFormOptions::TAddTabResult::Added);
+  QWidget* tab = Panel("TabSheetFuelaft");
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->property("Tag").toInt(), 2048);
+  EXPECT_NE(Panel("ColumnPanelFuelaft"), nullptr);
+  EXPECT_NE(Panel("ColumnPanelFuelaftRight"), nullptr);
+  EXPECT_NE(Panel("MultiColumnPanelFuelaft"), nullptr);
+  form->SaveUserPGNTabs();
+  EXPECT_EQ(ReadSetting("", "Messages", "NMEA2000Tabs", ""), "[\"Fuel (aft)\"]");
+
+  // A new window reads the saved tabs; a number in the array adds nothing.
+  WriteSetting("", "Messages", "NMEA2000Tabs", "[\"A\",\"B\",3]");
+  std::vector<std::string> registered;
+  InstallRegisterPGNPanel([&](const std::string& name, QWidget*) { registered.push_back(name); });
+  form.reset();
+  form = std::make_unique<TFormOptions>(options, rows, *devices);
+  EXPECT_EQ(form->PageControlPGNs->count(), 9);
+  EXPECT_EQ(form->PageControlPGNs->tabText(8).toStdString(), "B");
+  EXPECT_EQ(registered.size(), 18u);  // two column panels for each of the 9 tabs
+  EXPECT_EQ(registered[0], "ColumnPanelNavigation");
+  EXPECT_EQ(registered[1], "ColumnPanelNavigationRight");
+}
+
+TEST_F(OptionsWindow, SourceChangesFromAnotherThreadGiveOneRefreshFromTheTimer) {
+  TFramePGNOptions* row = AddRow("Wind", 102, 130306, "ColumnPanelWindTemp");
+  form->ReloadIni();
+  ASSERT_EQ(row->Device(), devices->Device(2).get());
+  std::thread receive([&] {
+    devices->MoveDevice(devices->Device(2).get(), 140);  // takes the row along
+    for (int i = 0; i < 3; ++i) rows.NotifySourceChanged();
+  });
+  receive.join();
+  ASSERT_TRUE(test::WaitUntil([&] { return form->TimerSourceChanged->isActive(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->SGDevices->Cell(2, 3).toStdString(), "102");  // not yet
+  EXPECT_EQ(form->TimerSourceChanged->interval(), 1000);
+  // The test fires the timer instead of waiting a second.
+  form->TimerSourceChangedTimer();
+  EXPECT_FALSE(form->TimerSourceChanged->isActive());
+  EXPECT_EQ(form->SGDevices->Cell(2, 3).toStdString(), "140");
+  EXPECT_EQ(row->Edits.Source.load(), 140);
+}
+
+TEST_F(OptionsWindow, QueuedOptionChangesAreAppliedInOrderOnePerMessage) {
+  TFramePGNOptions* row = AddRow("Wind", 102, 130306, "ColumnPanelWindTemp");
+  form->ReloadIni();
+  std::vector<TPGNOptionChange> applied;
+  auto* view = form->ViewOf(row);
+  row->OnOptionApplied = [&, view](TPGNOptionChange c) {
+    applied.push_back(c);
+    view->ShowEdits();
+  };
+  std::thread other([&] {
+    row->SetPriority(5);
+    row->SetSendDelay(2.5);
+  });
+  other.join();
+  ASSERT_TRUE(test::WaitUntil([&] { return applied.size() == 2; }));
+  EXPECT_EQ(applied[0], TPGNOptionChange::PGNoc_Priority);
+  EXPECT_EQ(applied[1], TPGNOptionChange::PGNoc_SendPeriod);
+  EXPECT_EQ(row->Edits.Priority.load(), 5);
+  EXPECT_EQ(row->Edits.SendDelay.load(), 2.5);
+  EXPECT_EQ(rows.PendingOptionChanges(), 0u);
+}
+
+TEST_F(OptionsWindow, TabMenuAddsEditsAndRemovesRows) {
+  TFramePGNOptions* existing = AddRow("Heading", 100, 127250, "ColumnPanelNavigation");
+  QWidget* column = Panel("ColumnPanelNavigationRight");
+  std::vector<std::string> refused;
+  int calls = 0;
+  InstallShowAddEditPGN([&](QWidget* panel, TFramePGNOptions* row, const TPGNNameCheck& check, bool& ok) {
+    ++calls;
+    EXPECT_EQ(panel, column);
+    EXPECT_EQ(row, nullptr);
+    EXPECT_FALSE(check("Heading"));
+    EXPECT_TRUE(check("Fresh"));
+    auto made = TFramePGNOptions::Create2("Fresh", 101, 3, 65001, 2.0, nullptr, nullptr);
+    ok = true;
+    return made;
+  });
+  form->PGNPopupControl = column;
+  form->PopupAddPGN();
+  ASSERT_EQ(calls, 1);
+  ASSERT_EQ(rows.N2kPGNOptionsCount(), 2);
+  TFramePGNOptions* fresh = rows.N2kPGNOptions(1);
+  EXPECT_EQ(fresh->GetDescription(), "Fresh");
+  EXPECT_EQ(fresh->Source(), 101);
+  EXPECT_EQ(fresh->Device(), devices->Device(1).get());
+  EXPECT_EQ(form->ViewOf(fresh)->parentWidget(), column);
+
+  // The row under the mouse is the target; over empty column space the column panel is.
+  form->resize(900, 640);
+  form->PageControlOptions->setCurrentIndex(2);
+  form->show();
+  test::WaitUntil([&] { return form->isVisible(); });
+  QWidget* page = form->PageControlPGNs->currentWidget();
+  QWidget* view = form->ViewOf(existing);
+  const QPoint onRow = view->mapTo(page, QPoint(5, view->height() / 2));
+  EXPECT_EQ(form->PGNControlAt(page, onRow), view);
+
+  form->PGNPopupControl = form->ViewOf(fresh);
+  form->PopupRemovePGN();
+  EXPECT_EQ(rows.N2kPGNOptionsCount(), 1);
+  EXPECT_EQ(rows.N2kPGNOptions(0), existing);
+  EXPECT_EQ(devices->Device(1)->PGNHandlerCount(), 0u);
+}
+
+TEST_F(OptionsWindow, EditPGNOpensTheRowUnderTheMenu) {
+  TFramePGNOptions* existing = AddRow("Heading", 100, 127250, "ColumnPanelNavigation");
+  TFramePGNOptions* seen = nullptr;
+  QWidget* seenPanel = nullptr;
+  InstallShowAddEditPGN([&](QWidget* panel, TFramePGNOptions* row, const TPGNNameCheck&, bool& ok) {
+    seen = row;
+    seenPanel = panel;
+    row->Edits.Priority = 4;
+    ok = true;
+    return std::unique_ptr<TFramePGNOptions>();
+  });
+  form->PGNPopupControl = Panel("ColumnPanelNavigation");
+  form->PopupEditPGN();  // a column panel is no row: nothing opens
+  EXPECT_EQ(seen, nullptr);
+  form->PGNPopupControl = form->ViewOf(existing);
+  form->PopupEditPGN();
+  EXPECT_EQ(seen, existing);
+  EXPECT_EQ(seenPanel, Panel("ColumnPanelNavigation"));
+  EXPECT_EQ(rows.N2kPGNOptionsCount(), 1);
+}
+
+TEST_F(OptionsWindow, DeviceRemoveAsksAndUnlinks) {
+  TFramePGNOptions* row = AddRow("Heading", 100, 127250, "ColumnPanelNavigation");
+  form->ReloadIni();
+  std::string asked;
+  bool answer = false;
+  InstallYesNoBox([&](const std::string& text, bool) {
+    asked = text;
+    return answer;
+  });
+  form->SGDevices->selectRow(1);
+  form->ActionDeviceRemoveExecute();
+  EXPECT_EQ(asked,
+            "Are you sure to remove device \"Tidewell GPS\"?\n\nThis will remove device link to the PGNs with same "
+            "source!");
+  EXPECT_EQ(devices->DeviceCount(), 6);
+  answer = true;
+  form->ActionDeviceRemoveExecute();
+  EXPECT_EQ(devices->DeviceCount(), 5);
+  EXPECT_EQ(form->SGDevices->RowCount(), 6);
+  EXPECT_EQ(row->Device(), nullptr);
+  EXPECT_EQ(rows.N2kPGNOptionsCount(), 1);
+  EXPECT_EQ(LoadSimulatorDevices(ReadSetting("", OptionsSection, "Devices", ""))->DeviceCount(), 5);
+}
+
+TEST_F(OptionsWindow, DeviceAddWithTheEditorAndItsCheck) {
+  std::string check;
+  form->DeviceEditor() = TN2kDeviceEditor(devices.get(), [&](TN2kDeviceEditValues& v) {
+    v.Source = 101;
+    v.UniqueNumber = 77;  // the default identity is the GPS's
+    check = CheckBeforeClose(form->DeviceEditor().OnCheckDeviceOK, nullptr, v);
+    v.Source = 150;  // the user picks another address
+    return true;
+  });
+  form->DeviceEditor().OnCheckDeviceOK = [this](const TN2kSimulatorDevice* c, const TN2kSimulatorDevice& m) {
+    return CheckDeviceUnique(*devices, c, m);
+  };
+  form->ActionDeviceAddExecute();
+  EXPECT_EQ(check, "Source address has to be unique!\nForce setting?");
+  ASSERT_EQ(devices->DeviceCount(), 7);
+  EXPECT_EQ(form->SGDevices->Cell(2, 7).toStdString(), "150");
+}
+
+TEST_F(OptionsWindow, TrackPageLimitsThePointEdits) {
+  auto track = std::make_shared<TTrack>();
+  for (int i = 0; i < 250; ++i) track->AddPoint(std::make_unique<TTrackPoint>());
+  form->EditLastTrackPoint->setValue(0);
+  form->EditFirstTrackPoint->setValue(400);
+  form->ShowTrackInfo(track);
+  EXPECT_EQ(form->EditPoints->text(), "250");
+  EXPECT_EQ(form->EditLastTrackPoint->value(), 249);
+  EXPECT_EQ(form->EditLastTrackPoint->maximum(), 249);
+  EXPECT_EQ(form->EditFirstTrackPoint->maximum(), 249);
+  EXPECT_EQ(form->EditFirstTrackPoint->value(), 249);
+  form->EditTrackName->setText("Harbour");
+  form->ButtonClearTrackClick();
+  EXPECT_EQ(form->EditTrackName->text(), "");
+  EXPECT_EQ(form->TempTrack(), nullptr);
+
+  // A file that no reader takes has no tracks.
+  const auto file = box.dir / "empty.gpx";
+  EXPECT_EQ(form->SelectTrackInFile(file.string()), "");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "No tracks found on file: " + file.string());
+}
+
+TEST_F(OptionsWindow, RunningLocksPortsAndCancelRestoresThem) {
+  form->SetIsParentRunning(true);
+  EXPECT_TRUE(form->CBSelectNMEA2000Port->isHidden());
+  EXPECT_FALSE(form->EditNMEA2000Port->isHidden());
+  EXPECT_FALSE(form->EditNMEA2000Port->isEnabled());
+  EXPECT_FALSE(form->CBUseListForNMEA0183Port->isEnabled());
+  form->SetIsParentRunning(false);
+  EXPECT_FALSE(form->CBSelectNMEA2000Port->isHidden());
+  EXPECT_TRUE(form->EditNMEA2000Port->isHidden());  // "Use list" on
+
+  // Choosing a gateway port selects 0x94 and shows its check box; Cancel restores the stored port only.
+  form->CBSelectNMEA2000Port->addItem("/dev/ttyUSB0 - Actisense NGT-1 (4711)");
+  form->CBSelectNMEA2000Port->setCurrentIndex(form->CBSelectNMEA2000Port->count() - 1);
+  form->CBSelectNMEA2000PortChange();
+  EXPECT_EQ(options.ActisenseStartByte(), 0x94);
+  EXPECT_FALSE(form->CBShowActisenseNGT1Messages->isHidden());
+  EXPECT_EQ(form->EditNMEA2000Port->text().toStdString(), "/dev/ttyUSB0 - Actisense NGT-1 (4711)");
+  form->ButtonCancelClick();
+  EXPECT_EQ(options.Text("NMEA2000Port"), "");
+  EXPECT_EQ(form->EditNMEA2000Port->text().toStdString(), "");
+  EXPECT_EQ(options.Text("ActisenseStartByte"), "0x94");  // other controls keep what was entered
+}
+
+TEST_F(OptionsWindow, UdpSettingsAreSavedOnOK) {
+  form->EditUDPPort->setValue(10110);
+  form->CBListenNMEA0183->setChecked(true);
+  form->ButtonOKClick();
+  EXPECT_EQ(UdpListenSettingsFromXml(ReadSetting("", OptionsSection, "NetworkPorts", "")),
+            (TUdpListenSettings{10110, true, false}));
+}
+
+}  // namespace
+}  // namespace tidewell

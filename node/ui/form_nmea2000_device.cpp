@@ -1,0 +1,261 @@
+#include "node/ui/form_nmea2000_device.h"
+
+#include "definitions/n2k_enum_tables.h"
+#include "node/ui/ui_services.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace tidewell {
+
+namespace {
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+void Fill(QComboBox* cb, const std::vector<std::string>& rows) {
+  const QSignalBlocker block(cb);
+  cb->clear();
+  for (const auto& r : rows) cb->addItem(Q(r));
+  cb->setCurrentIndex(-1);
+}
+
+// The list loses its selection, then selects the first row of the number.
+void SelectItemByCode(QComboBox* cb, int code) {
+  const QSignalBlocker block(cb);
+  std::vector<std::string> rows;
+  for (int i = 0; i < cb->count(); ++i) rows.push_back(cb->itemText(i).toStdString());
+  cb->setCurrentIndex(-1);
+  cb->setCurrentIndex(tidewell::SelectItemByCode(rows, code));
+}
+
+}  // namespace
+
+TFormNMEA2000Device::TFormNMEA2000Device(QWidget* parent) : QDialog(parent) {
+  setObjectName("FormNMEA2000Device");
+  setWindowTitle("NMEA2000 device");
+  auto* grid = new QGridLayout(this);
+  auto group = [&](const char* caption, int row, int col) {
+    auto* g = new QGroupBox(caption, this);
+    auto* f = new QFormLayout(g);
+    grid->addWidget(g, row, col);
+    return f;
+  };
+  auto text = [this](const char* name) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(name);
+    return e;
+  };
+  auto number = [this](const char* name, int min, int max) {
+    auto* e = new QSpinBox(this);
+    e->setObjectName(name);
+    e->setRange(min, max);
+    return e;
+  };
+  auto check = [this](const char* caption, const char* name) {
+    auto* c = new QCheckBox(caption, this);
+    c->setObjectName(name);
+    return c;
+  };
+  auto list = [this](const char* name) {
+    auto* c = new QComboBox(this);
+    c->setObjectName(name);
+    c->setMinimumWidth(240);
+    return c;
+  };
+
+  QFormLayout* p = group("Product information", 0, 0);
+  p->addRow("SW code", EditSwCode = text("EditSwCode"));
+  p->addRow("ModelID", EditModelID = text("EditModelID"));
+  p->addRow("ProductCode", EditProductCode = number("EditProductCode", 0, 65534));
+  p->addRow("Model Serial Code", EditModelSerialCode = text("EditModelSerialCode"));
+  p->addRow("Model version", EditModelVersion = text("EditModelVersion"));
+  p->addRow("N2k version", EditN2kVersion = number("EditN2kVersion", 0, 10000));
+  p->addRow("Certification level", EditCertificationLevel = number("EditCertificationLevel", 0, 10000));
+  p->addRow("Load equivalency", EditLoadEquivalency = number("EditLoadEquivalency", 0, 252));
+
+  QFormLayout* d = group("Device information", 0, 1);
+  d->addRow("Industry group", EditIndustryGroup = number("EditIndustryGroup", 0, 7));
+  d->addRow("", ComboBoxIndustryGroups = list("ComboBoxIndustryGroups"));
+  d->addRow("Manufacturer code", EditManufacturerCode = number("EditManufacturerCode", 0, 2046));
+  d->addRow("", ComboBoxManufacturers = list("ComboBoxManufacturers"));
+  d->addRow("Device function", EditDeviceFunction = number("EditDeviceFunction", 0, 252));
+  d->addRow("", ComboBoxFunctionCodes = list("ComboBoxFunctionCodes"));
+  d->addRow("Device class", EditDeviceClass = number("EditDeviceClass", 0, 252));
+  d->addRow("", ComboBoxClassCodes = list("ComboBoxClassCodes"));
+  d->addRow("Unique number", EditUniqueNumber = number("EditUniqueNumber", 0, 2097150));
+  d->addRow("Device instance lower", EditDeviceInstanceLower = number("EditDeviceInstanceLower", 0, 7));
+  d->addRow("Device instance upper", EditDeviceInstanceUpper = number("EditDeviceInstanceUpper", 0, 31));
+  d->addRow("System instance", EditSystemInstance = number("EditSystemInstance", 0, 14));
+
+  QFormLayout* b = group("NMEA2000 bus", 1, 0);
+  b->addRow("Default priority", EditDefaultPriority = number("EditDefaultPriority", 0, 7));
+  b->addRow("Initial source", EditSource = number("EditSource", 0, 253));
+  b->addRow("", CBEnabled = check("Enabled", "CBEnabled"));
+  b->addRow(CBSendDeviceInfo = check("Send device information periodically, period", "CBSendDeviceInfo"),
+            EditSendDeviceInfoPeriod = number("EditSendDeviceInfoPeriod", 0, 7));
+  b->addRow("", CBSendConfigurationInfo =
+                    check("Send configuration information periodically", "CBSendConfigurationInfo"));
+  b->addRow("Request response", CBResponseRequests = check("Requests", "CBResponseRequests"));
+  b->addRow("", CBAddressClaim = check("Address claim", "CBAddressClaim"));
+  b->addRow("", CBSendHeartbeat = check("Send heartbeat periodically (60 sec. period)", "CBSendHeartbeat"));
+
+  QFormLayout* c = group("Configuration information", 1, 1);
+  c->addRow("ManufacturerInformation", EditManufacturerInformation = text("EditManufacturerInformation"));
+  c->addRow("InstallationDescription1", EditInstallationDescription1 = text("EditInstallationDescription1"));
+  c->addRow("InstallationDescription2", EditInstallationDescription2 = text("EditInstallationDescription2"));
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  grid->addWidget(buttons, 2, 0, 1, 2);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    if (FormCloseQuery()) accept();
+  });
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  connect(EditDeviceClass, &QSpinBox::valueChanged, this, &TFormNMEA2000Device::EditDeviceClassOrFunctionChange);
+  connect(EditDeviceFunction, &QSpinBox::valueChanged, this, &TFormNMEA2000Device::EditDeviceClassOrFunctionChange);
+  for (QSpinBox* e : {EditIndustryGroup, EditDeviceInstanceLower, EditDeviceInstanceUpper, EditSystemInstance})
+    connect(e, &QSpinBox::valueChanged, this, &TFormNMEA2000Device::EditIndustryGroupChange);
+  connect(EditManufacturerCode, &QSpinBox::valueChanged, this, &TFormNMEA2000Device::EditManufacturerCodeChange);
+  auto toEdit = [](QComboBox* cb, QSpinBox* edit) {
+    const int code = CodeOfListRow(cb->currentText().toStdString());
+    if (code >= 0) edit->setValue(code);
+  };
+  connect(ComboBoxClassCodes, &QComboBox::activated, this, &TFormNMEA2000Device::ComboBoxClassCodesChange);
+  connect(ComboBoxFunctionCodes, &QComboBox::activated, this,
+          [this, toEdit] { toEdit(ComboBoxFunctionCodes, EditDeviceFunction); });
+  connect(ComboBoxIndustryGroups, &QComboBox::activated, this,
+          [this, toEdit] { toEdit(ComboBoxIndustryGroups, EditIndustryGroup); });
+  connect(ComboBoxManufacturers, &QComboBox::activated, this,
+          [this, toEdit] { toEdit(ComboBoxManufacturers, EditManufacturerCode); });
+
+  FillEnumDescriptions();
+  FillLists();
+  ShowValues(TN2kDeviceEditValues{});
+}
+
+void TFormNMEA2000Device::FillLists() {
+  std::vector<std::string> rows;
+  ListManufacturerCodes(rows);
+  Fill(ComboBoxManufacturers, rows);
+  rows.clear();
+  ListIndustryGroups(rows);
+  Fill(ComboBoxIndustryGroups, rows);
+  ListDeviceClasses(rows);
+  Fill(ComboBoxClassCodes, rows);
+}
+
+void TFormNMEA2000Device::EditDeviceClassOrFunctionChange() {
+  const int cls = EditDeviceClass->value();
+  SelectItemByCode(ComboBoxClassCodes, cls);
+  std::vector<std::string> functions;
+  ListDeviceFunctions(static_cast<uint8_t>(cls), functions);
+  Fill(ComboBoxFunctionCodes, functions);
+  SelectItemByCode(ComboBoxFunctionCodes, EditDeviceFunction->value());
+}
+
+void TFormNMEA2000Device::ComboBoxClassCodesChange() {
+  const int code = CodeOfListRow(ComboBoxClassCodes->currentText().toStdString());
+  if (code >= 0) EditDeviceClass->setValue(code);
+  EditDeviceClassOrFunctionChange();
+}
+
+void TFormNMEA2000Device::EditIndustryGroupChange() {
+  SelectItemByCode(ComboBoxIndustryGroups, EditIndustryGroup->value());
+}
+
+void TFormNMEA2000Device::EditManufacturerCodeChange() {
+  SelectItemByCode(ComboBoxManufacturers, EditManufacturerCode->value());
+}
+
+void TFormNMEA2000Device::ShowValues(const TN2kDeviceEditValues& v) {
+  FShown = v;
+  EditSwCode->setText(Q(v.SwCode));
+  EditModelID->setText(Q(v.ModelID));
+  EditProductCode->setValue(v.ProductCode);
+  EditModelSerialCode->setText(Q(v.ModelSerialCode));
+  EditModelVersion->setText(Q(v.ModelVersion));
+  EditN2kVersion->setValue(v.N2kVersion);
+  EditCertificationLevel->setValue(v.CertificationLevel);
+  EditLoadEquivalency->setValue(v.LoadEquivalency);
+  EditIndustryGroup->setValue(v.IndustryGroup);
+  EditManufacturerCode->setValue(v.ManufacturerCode);
+  EditDeviceClass->setValue(v.DeviceClass);
+  EditDeviceFunction->setValue(v.DeviceFunction);
+  EditUniqueNumber->setValue(v.UniqueNumber);
+  EditDeviceInstanceLower->setValue(v.DeviceInstanceLower);
+  EditDeviceInstanceUpper->setValue(v.DeviceInstanceUpper);
+  EditSystemInstance->setValue(v.SystemInstance);
+  EditDefaultPriority->setValue(v.DefaultPriority);
+  EditSource->setValue(v.Source);
+  CBEnabled->setChecked(v.Enabled);
+  CBSendDeviceInfo->setChecked(v.SendDeviceInfo);
+  EditSendDeviceInfoPeriod->setValue(static_cast<int>(v.SendDeviceInfoPeriod));
+  CBSendConfigurationInfo->setChecked(v.SendConfigurationInfo);
+  CBResponseRequests->setChecked(v.ResponseRequests);
+  CBAddressClaim->setChecked(v.AddressClaim);
+  CBSendHeartbeat->setChecked(v.SendHeartbeat);
+  EditManufacturerInformation->setText(Q(v.ManufacturerInformation));
+  EditInstallationDescription1->setText(Q(v.InstallationDescription1));
+  EditInstallationDescription2->setText(Q(v.InstallationDescription2));
+  EditDeviceClassOrFunctionChange();
+  EditIndustryGroupChange();
+  EditManufacturerCodeChange();
+}
+
+TN2kDeviceEditValues TFormNMEA2000Device::Values() const {
+  TN2kDeviceEditValues v = FShown;
+  v.SwCode = EditSwCode->text().toStdString();
+  v.ModelID = EditModelID->text().toStdString();
+  v.ProductCode = EditProductCode->value();
+  v.ModelSerialCode = EditModelSerialCode->text().toStdString();
+  v.ModelVersion = EditModelVersion->text().toStdString();
+  v.N2kVersion = EditN2kVersion->value();
+  v.CertificationLevel = EditCertificationLevel->value();
+  v.LoadEquivalency = EditLoadEquivalency->value();
+  v.IndustryGroup = EditIndustryGroup->value();
+  v.ManufacturerCode = EditManufacturerCode->value();
+  v.DeviceFunction = EditDeviceFunction->value();
+  v.DeviceClass = EditDeviceClass->value();
+  v.UniqueNumber = EditUniqueNumber->value();
+  v.DeviceInstanceLower = EditDeviceInstanceLower->value();
+  v.DeviceInstanceUpper = EditDeviceInstanceUpper->value();
+  v.SystemInstance = EditSystemInstance->value();
+  v.DefaultPriority = EditDefaultPriority->value();
+  v.Source = EditSource->value();
+  v.Enabled = CBEnabled->isChecked();
+  v.SendDeviceInfo = CBSendDeviceInfo->isChecked();
+  v.SendDeviceInfoPeriod = EditSendDeviceInfoPeriod->value();
+  v.SendConfigurationInfo = CBSendConfigurationInfo->isChecked();
+  v.ResponseRequests = CBResponseRequests->isChecked();
+  v.AddressClaim = CBAddressClaim->isChecked();
+  v.SendHeartbeat = CBSendHeartbeat->isChecked();
+  v.ManufacturerInformation = EditManufacturerInformation->text().toStdString();
+  v.InstallationDescription1 = EditInstallationDescription1->text().toStdString();
+  v.InstallationDescription2 = EditInstallationDescription2->text().toStdString();
+  return v;
+}
+
+bool TFormNMEA2000Device::FormCloseQuery() {
+  const std::string question = CheckBeforeClose(OnCheckDeviceOK, CurrentDevice, Values());
+  return question.empty() || YesNoBox(question, false);
+}
+
+TN2kDeviceEditor::TRunDialog TFormNMEA2000Device::RunFunction() {
+  return [this](TN2kDeviceEditValues& v) {
+    ShowValues(v);
+    if (exec() != QDialog::Accepted) return false;
+    v = Values();
+    return true;
+  };
+}
+
+}  // namespace tidewell

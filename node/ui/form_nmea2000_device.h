@@ -1,0 +1,55 @@
+#pragma once
+
+// The simulated device editor's dialog ("NMEA2000 device"): the edits of TN2kDeviceEditValues with the code
+// pick lists kept in step with the number edits. The logic (what an edit does to a device) is in
+// node/n2k_device_editor.h; this dialog only shows and collects the values.
+
+#include "node/n2k_device_editor.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+
+namespace tidewell {
+
+class TFormNMEA2000Device : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFormNMEA2000Device(QWidget* parent = nullptr);
+
+  void ShowValues(const TN2kDeviceEditValues& Values);
+  TN2kDeviceEditValues Values() const;
+  // The check before OK (null: none) and the device being edited (null while adding).
+  TFormNMEA2000DeviceCheckDeviceOK OnCheckDeviceOK;
+  const TN2kSimulatorDevice* CurrentDevice = nullptr;
+  // OK pressed: true when the dialog may close (the check passed or the user forced the values).
+  bool FormCloseQuery();
+  // The editor's dialog run: shows the values modally, gives them back on OK.
+  TN2kDeviceEditor::TRunDialog RunFunction();
+
+  QLineEdit *EditSwCode, *EditModelID, *EditModelSerialCode, *EditModelVersion;
+  QSpinBox *EditProductCode, *EditN2kVersion, *EditCertificationLevel, *EditLoadEquivalency;
+  QSpinBox *EditIndustryGroup, *EditManufacturerCode, *EditDeviceFunction, *EditDeviceClass, *EditUniqueNumber;
+  QSpinBox *EditDeviceInstanceLower, *EditDeviceInstanceUpper, *EditSystemInstance;
+  QComboBox *ComboBoxIndustryGroups, *ComboBoxManufacturers, *ComboBoxFunctionCodes, *ComboBoxClassCodes;
+  QSpinBox *EditDefaultPriority, *EditSource, *EditSendDeviceInfoPeriod;
+  QCheckBox *CBEnabled, *CBSendDeviceInfo, *CBSendConfigurationInfo, *CBResponseRequests, *CBAddressClaim,
+      *CBSendHeartbeat;
+  QLineEdit *EditManufacturerInformation, *EditInstallationDescription1, *EditInstallationDescription2;
+
+  // List and edit in step.
+  void EditDeviceClassOrFunctionChange();
+  void EditIndustryGroupChange();
+  void EditManufacturerCodeChange();
+  void ComboBoxClassCodesChange();
+
+ private:
+  void FillLists();
+  bool FUpdating = false;
+  TN2kDeviceEditValues FShown;
+};
+
+}  // namespace tidewell

@@ -1,0 +1,905 @@
+#include "node/ui/form_options.h"
+
+#include "foundation/data_types.h"
+#include "foundation/settings.h"
+#include "foundation/ui/component_tree.h"
+#include "foundation/ui/layout_panels.h"
+#include "foundation/ui/string_grid.h"
+#include "messages/safe_names.h"
+#include "node/n2k_pgn_options_list.h"
+#include "node/option_set.h"
+#include "node/ui/form_nmea2000_device.h"
+#include "node/ui/frame_pgn_options_view.h"
+#include "node/ui/ui_services.h"
+#include "platform/ui/posted_message.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tidewell {
+
+namespace {
+
+constexpr int ControlsLeft = 180;
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+// A labelled row: caption at the left, the control from x = 180.
+QWidget* Row(QWidget* page, const char* caption, QWidget* control) {
+  auto* row = new QWidget(page);
+  auto* label = new QLabel(caption, row);
+  label->setGeometry(4, 4, ControlsLeft - 8, 20);
+  control->setParent(row);
+  control->move(ControlsLeft, 2);
+  row->setMinimumHeight(26);
+  page->layout()->addWidget(row);
+  return row;
+}
+
+QWidget* Page(const char* name) {
+  auto* page = new QWidget;
+  page->setObjectName(name);
+  auto* l = new QVBoxLayout(page);
+  l->setContentsMargins(6, 6, 6, 6);
+  l->setSpacing(0);
+  return page;
+}
+
+}  // namespace
+
+TFormOptions::TFormOptions(TOptionSet& Options, TN2kPGNOptionsList& Rows, TN2kSimulatorDevices& Devices,
+                           QWidget* parent)
+    : QDialog(parent),
+      FOptions(Options),
+      FRows(Rows),
+      FDevices(Devices),
+      FPorts(Options),
+      FDevicesModel(Options, Devices, &Rows),
+      FDeviceEditor(&Devices, {}) {
+  setObjectName("FormOptions");
+  setWindowTitle("Options");
+  // The device dialog is made on first use, owned by this window.
+  FDeviceEditor = TN2kDeviceEditor(&Devices, [this](TN2kDeviceEditValues& v) {
+    if (!FDeviceDialog) FDeviceDialog = new TFormNMEA2000Device(this);
+    FDeviceDialog->OnCheckDeviceOK = FDeviceEditor.OnCheckDeviceOK;
+    FDeviceDialog->CurrentDevice = FDeviceEditor.CurrentDevice();
+    return FDeviceDialog->RunFunction()(v);
+  });
+  FDeviceEditor.OnCheckDeviceOK = [this](const TN2kSimulatorDevice* cur, const TN2kSimulatorDevice& m) {
+    return CheckDeviceUnique(FDevices, cur, m);
+  };
+
+  auto* outer = new QHBoxLayout(this);
+  PageControlOptions = new QTabWidget(this);
+  PageControlOptions->setObjectName("PageControlOptions");
+  outer->addWidget(PageControlOptions, 1);
+  auto* buttons = new QVBoxLayout;
+  auto* ok = new QPushButton("OK", this);
+  ok->setObjectName("ButtonOK");
+  ok->setDefault(true);
+  auto* cancel = new QPushButton("Cancel", this);
+  cancel->setObjectName("ButtonCancel");
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  buttons->addStretch();
+  outer->addLayout(buttons);
+  connect(ok, &QPushButton::clicked, this, [this] {
+    ButtonOKClick();
+    accept();
+  });
+  connect(cancel, &QPushButton::clicked, this, [this] {
+    ButtonCancelClick();
+    reject();
+  });
+
+  TimerSourceChanged = new QTimer(this);
+  TimerSourceChanged->setInterval(1000);
+  TimerSourceChanged->setSingleShot(false);
+  connect(TimerSourceChanged, &QTimer::timeout, this, &TFormOptions::TimerSourceChangedTimer);
+
+  PageControlOptions->addTab(BuildGeneralPage(), "General");
+  PageControlOptions->addTab(BuildNMEA0183Page(), "NMEA0183");
+  PageControlOptions->addTab(BuildNMEA2000Page(), "NMEA2000");
+  PageControlOptions->addTab(BuildTrackPage(), "Track");
+  PageControlOptions->addTab(BuildLimitsPage(), "Limits");
+  PageControlOptions->addTab(BuildUnitsPage(), "Units");
+  connect(PageControlOptions, &QTabWidget::currentChanged, this,
+          [this](int index) { FOptions.SetInt("SelectedMainPage", index); });
+
+  // Other threads only post; the GUI thread does the work.
+  FRows.OnSourceChanged = [this] { PostMessage(this, WM_SOURCECHANGED); };
+  FRows.OnOptionChangeQueued = [this] { PostMessage(this, WM_PGNOPTIONCHANGE); };
+
+  LoadUdpSettings();
+  FOptions.TakePortNames();
+  UpdateActisenseControls(false);
+  AddDevices();
+  for (const std::string& caption : UserPGNTabsFromJson(ReadSetting("", UserPGNTabsSection, UserPGNTabsItem, "")))
+    AddUserPGNTab(caption);
+  resize(900, 640);
+}
+
+TFormOptions::~TFormOptions() {
+  FRows.OnSourceChanged = nullptr;
+  FRows.OnOptionChangeQueued = nullptr;
+  FDevicesModel.Save();
+  SaveUdpSettings();
+  for (TFramePGNOptionsView* v : FViews) v->Row().OnOptionApplied = nullptr;
+}
+
+// ---- pages
+
+QWidget* TFormOptions::BuildGeneralPage() {
+  QWidget* page = Page("TabSheetGeneral");
+  auto check = [&](const char* caption, const char* item) {
+    auto* cb = new QCheckBox(caption);
+    cb->setObjectName(QString("CB") + item);
+    cb->setChecked(FOptions.Bool(item));
+    connect(cb, &QCheckBox::toggled, this, [this, item](bool on) { FOptions.SetBool(item, on); });
+    return cb;
+  };
+  auto number = [&](const char* item) {
+    const TOptionDef* d = FindOptionDef(item);
+    auto* sb = new QSpinBox;
+    sb->setObjectName(QString("Edit") + item);
+    sb->setRange(static_cast<int>(d->Min), static_cast<int>(d->Max));
+    sb->setValue(FOptions.Int(item));
+    sb->setMinimumWidth(100);
+    connect(sb, &QSpinBox::valueChanged, this, [this, item](int v) { FOptions.SetInt(item, v); });
+    return sb;
+  };
+  Row(page, "Delay to start run (ms)", number("RunStartDelay"));
+  Row(page, "Open at start", check("Message list", "OpenMessageListAtStart"));
+  Row(page, "", check("Message console", "OpenMessageConsoleAtStart"));
+  Row(page, "", check("Device list", "OpenDeviceListAtStart"));
+  Row(page, "Device list", check("Active", "DeviceListActive"));
+  Row(page, "Request source", number("DeviceListRequestSource"));
+  Row(page, "Record", check("Sent NMEA0183", "RecordSentNMEA0183"));
+  Row(page, "", check("Sent NMEA2000", "RecordSentNMEA2000"));
+  Row(page, "", check("Received NMEA0183", "RecordReceivedNMEA0183"));
+  Row(page, "", check("Received NMEA2000", "RecordReceivedNMEA2000"));
+  Row(page, "Max saved messages", number("MaxSavedMessages"));
+  EditUDPPort = new QSpinBox;
+  EditUDPPort->setObjectName("EditUDPPort");
+  EditUDPPort->setRange(1, 65535);
+  Row(page, "UDP listen port", EditUDPPort);
+  CBListenNMEA0183 = new QCheckBox("Listen NMEA0183");
+  CBListenNMEA2000 = new QCheckBox("Listen NMEA2000");
+  Row(page, "", CBListenNMEA0183);
+  Row(page, "", CBListenNMEA2000);
+  Row(page, "CAN bus settings", check("Raw CAN", "RawCAN"));
+  auto* can = new QComboBox;
+  can->setObjectName("CBCANBusBaudrate");
+  can->addItems({"125000", "250000", "500000", "1000000"});
+  can->setCurrentText(Q(FOptions.Text("CANBusBaudrate")));
+  connect(can, &QComboBox::currentTextChanged, this,
+          [this](const QString& t) { FOptions.SetText("CANBusBaudrate", t.toStdString()); });
+  Row(page, "CAN bit rate", can);
+  Row(page, "Alert handling", check("Active", "AlertHandlingActive"));
+  Row(page, "Handler source", number("AlertHandlingSource"));
+  static_cast<QVBoxLayout*>(page->layout())->addStretch();
+  return page;
+}
+
+QWidget* TFormOptions::BuildNMEA0183Page() {
+  QWidget* page = Page("TabSheetNMEA0183");
+  auto* portHolder = new QWidget;
+  portHolder->setFixedSize(260, 24);
+  CBSelectNMEA0183Port = new QComboBox(portHolder);
+  CBSelectNMEA0183Port->setObjectName("CBSelectNMEA0183Port");
+  CBSelectNMEA0183Port->setGeometry(0, 0, 260, 24);
+  EditNMEA0183Port = new QLineEdit(portHolder);
+  EditNMEA0183Port->setObjectName("EditNMEA0183Port");
+  EditNMEA0183Port->setGeometry(CBSelectNMEA0183Port->geometry());  // exactly over the drop-down
+  Row(page, "Port", portHolder);
+  CBUseListForNMEA0183Port = new QCheckBox("Use list");
+  CBUseListForNMEA0183Port->setObjectName("CBUseListForNMEA0183Port");
+  Row(page, "", CBUseListForNMEA0183Port);
+  auto* baudHolder = new QWidget;
+  baudHolder->setFixedSize(120, 24);
+  CBNMEA0183BaudRate = new QComboBox(baudHolder);
+  CBNMEA0183BaudRate->addItems({"4800", "9600", "19200", "38400", "115200", "230400"});
+  CBNMEA0183BaudRate->setGeometry(0, 0, 120, 24);
+  EditNMEA0183BaudRate = new QLineEdit(baudHolder);
+  EditNMEA0183BaudRate->setObjectName("EditNMEA0183BaudRate");
+  EditNMEA0183BaudRate->setGeometry(CBNMEA0183BaudRate->geometry());
+  Row(page, "Baud rate", baudHolder);
+  CBSelectNMEA0183Termination = new QComboBox;
+  CBSelectNMEA0183Termination->setObjectName("CBSelectNMEA0183Termination");
+  CBSelectNMEA0183Termination->addItems({"CR-LF", "CR", "LF", "none"});
+  Row(page, "Message termination", CBSelectNMEA0183Termination);
+  connect(CBSelectNMEA0183Termination, &QComboBox::currentTextChanged, this,
+          [this](const QString& t) { FOptions.SetText("NMEA0183Termination", t.toStdString()); });
+  auto* rapid = new QSpinBox;
+  rapid->setObjectName("EditNMEA0183RapidDelay");
+  rapid->setRange(50, 2000);
+  rapid->setValue(FOptions.Int("NMEA0183RapidDelay"));
+  connect(rapid, &QSpinBox::valueChanged, this, [this](int v) { FOptions.SetInt("NMEA0183RapidDelay", v); });
+  Row(page, "NMEA0183 HDx send delay (ms)", rapid);
+  for (const char* s : {"HDG", "RMC", "VHW", "RPM", "MWVR", "MWV", "MWD", "GLL", "GGA", "ZDA", "HDT", "VTG", "BWR",
+                        "RSA", "MTW", "DPT", "ROT", "VWR", "VWT"}) {
+    const std::string item = std::string("Send") + s;
+    auto* cb = new QCheckBox(QString("Send ") + s);
+    cb->setObjectName(Q("CB" + item));
+    cb->setChecked(FOptions.Bool(item));
+    connect(cb, &QCheckBox::toggled, this, [this, item](bool on) { FOptions.SetBool(item, on); });
+    QWidget* row = Row(page, "", cb);
+    if (item == "SendVWT") row->hide();
+  }
+  static_cast<QVBoxLayout*>(page->layout())->addStretch();
+
+  connect(EditNMEA0183Port, &QLineEdit::textEdited, this,
+          [this](const QString& t) { FOptions.SetText("NMEA0183Port", t.toStdString()); });
+  connect(EditNMEA0183BaudRate, &QLineEdit::textEdited, this,
+          [this](const QString& t) { FOptions.SetText("NMEA0183BaudRate", t.toStdString()); });
+  connect(CBSelectNMEA0183Port, &QComboBox::activated, this, [this] { CBSelectNMEA0183PortChange(); });
+  connect(CBNMEA0183BaudRate, &QComboBox::activated, this, [this] { CBSelectNMEA0183PortChange(); });
+  connect(CBUseListForNMEA0183Port, &QCheckBox::toggled, this, [this](bool on) {
+    FOptions.SetBool("UseListForNMEA0183Port", on);
+    ApplyUseList();
+  });
+  return page;
+}
+
+QWidget* TFormOptions::BuildNMEA2000Page() {
+  QWidget* page = Page("TabSheetNMEA2000");
+  auto* portHolder = new QWidget;
+  portHolder->setFixedSize(360, 24);
+  CBSelectNMEA2000Port = new QComboBox(portHolder);
+  CBSelectNMEA2000Port->setObjectName("CBSelectNMEA2000Port");
+  CBSelectNMEA2000Port->setGeometry(0, 0, 360, 24);
+  EditNMEA2000Port = new QLineEdit(portHolder);
+  EditNMEA2000Port->setObjectName("EditNMEA2000Port");
+  EditNMEA2000Port->setGeometry(CBSelectNMEA2000Port->geometry());
+  Row(page, "Port", portHolder);
+  CBUseListForNMEA2000Port = new QCheckBox("Use list");
+  CBUseListForNMEA2000Port->setObjectName("CBUseListForNMEA2000Port");
+  Row(page, "", CBUseListForNMEA2000Port);
+  auto* baudHolder = new QWidget;
+  baudHolder->setFixedSize(120, 24);
+  CBNMEA2000BaudRate = new QComboBox(baudHolder);
+  CBNMEA2000BaudRate->addItems({"115200", "230400", "460800"});
+  CBNMEA2000BaudRate->setGeometry(0, 0, 120, 24);
+  EditNMEA2000BaudRate = new QLineEdit(baudHolder);
+  EditNMEA2000BaudRate->setObjectName("EditNMEA2000BaudRate");
+  EditNMEA2000BaudRate->setGeometry(CBNMEA2000BaudRate->geometry());
+  Row(page, "Baud rate", baudHolder);
+  CBActisenseStartByte = new QComboBox;
+  CBActisenseStartByte->setObjectName("CBActisenseStartByte");
+  CBActisenseStartByte->addItems({"0x93", "0x94"});
+  Row(page, "Protocol start byte", CBActisenseStartByte);
+  CBShowActisenseNGT1Messages = new QCheckBox("Show Actisense NGT-1 messages");
+  CBShowActisenseNGT1Messages->setObjectName("CBShowActisenseNGT1Messages");
+  CBShowActisenseNGT1Messages->setChecked(FOptions.Bool("ShowActisenseNGT1Messages"));
+  connect(CBShowActisenseNGT1Messages, &QCheckBox::toggled, this,
+          [this](bool on) { FOptions.SetBool("ShowActisenseNGT1Messages", on); });
+  Row(page, "", CBShowActisenseNGT1Messages);
+
+  auto* devLabel = new QLabel("Devices (right click for more options)", page);
+  page->layout()->addWidget(devLabel);
+  SGDevices = new TStringGrid(page);
+  SGDevices->setObjectName("SGDevices");
+  SGDevices->SetColCount(6);
+  SGDevices->SetRowCount(1);
+  SGDevices->SetFixedRows(1);
+  SGDevices->setSelectionBehavior(QAbstractItemView::SelectRows);
+  SGDevices->setSelectionMode(QAbstractItemView::SingleSelection);
+  SGDevices->setMinimumHeight(150);
+  page->layout()->addWidget(SGDevices);
+  connect(SGDevices, &QTableWidget::cellDoubleClicked, this, [this] { ActionDeviceEditExecute(); });
+
+  auto* group = new QGroupBox("NMEA2000 PGNs to be sent", page);
+  group->setObjectName("GroupBoxPGNs");
+  auto* gl = new QVBoxLayout(group);
+  PageControlPGNs = new QTabWidget(group);
+  PageControlPGNs->setObjectName("PageControlPGNs");
+  gl->addWidget(PageControlPGNs);
+  page->layout()->addWidget(group);
+  static_cast<QVBoxLayout*>(page->layout())->setStretchFactor(group, 1);
+  for (const auto& [caption, name] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"Navigation", "Navigation"},
+           {"Wind, temp", "WindTemp"},
+           {"Engine, other", "Engine"},
+           {"Battery", "Battery"},
+           {"Tanks", "Tanks"},
+           {"Electric", "Electric"},
+           {"Misc", "Misc"}})
+    AddDesignedPGNTab(caption, name);
+  connect(PageControlPGNs, &QTabWidget::currentChanged, this,
+          [this](int index) { FOptions.SetInt("SelectedPGNPage", index); });
+
+  // Right click: over a tab the tab menu, elsewhere on the strip the group box menu; inside a page the row
+  // menu for the row or column panel under the mouse.
+  PopupMenuPGNsTabs = new QMenu(this);
+  PopupMenuPGNsTabs->setObjectName("PopupMenuPGNsTabs");
+  PopupMenuPGNsTabs->addAction("Enable all PGNs on this tab", this, [this] {
+    for (TFramePGNOptions* r : RowsOnTab(PageControlPGNs->currentWidget())) r->SetPGNEnabled(true);
+    for (TFramePGNOptionsView* v : FViews) v->ShowEdits();
+  });
+  PopupMenuPGNsTabs->addAction("Disable all PGNs on this tab", this, [this] {
+    for (TFramePGNOptions* r : RowsOnTab(PageControlPGNs->currentWidget())) r->SetPGNEnabled(false);
+    for (TFramePGNOptionsView* v : FViews) v->ShowEdits();
+  });
+  PopupMenuPGNsTabs->addAction("Reset all PGNs pri/delay on this tab", this, [this] {
+    for (TFramePGNOptions* r : RowsOnTab(PageControlPGNs->currentWidget())) r->ResetPriorityAndDelay();
+    for (TFramePGNOptionsView* v : FViews) v->ShowEdits();
+  });
+  PopupMenuPGNsGroup = new QMenu(this);
+  PopupMenuPGNsGroup->setObjectName("PopupMenuPGNsGroup");
+  PopupMenuPGNsGroup->addAction("Add tab", this, &TFormOptions::ActionAddPGNTabExecute);
+  PopupMenuPGNsGroup->addAction("Enable all PGNs", this, [this] {
+    for (TFramePGNOptions* r : RowsOnTab(nullptr)) r->SetPGNEnabled(true);
+  });
+  PopupMenuPGNsGroup->addAction("Disable all PGNs", this, [this] {
+    for (TFramePGNOptions* r : RowsOnTab(nullptr)) r->SetPGNEnabled(false);
+  });
+  PopupMenuPGNsGroup->addAction("Reset all PGNs priority and delay", this, [this] {
+    for (TFramePGNOptions* r : RowsOnTab(nullptr)) r->ResetPriorityAndDelay();
+  });
+  PageControlPGNs->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(PageControlPGNs->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    const int tab = PageControlPGNs->tabBar()->tabAt(pos);
+    if (tab >= 0) {
+      PageControlPGNs->setCurrentIndex(tab);
+      PopupMenuPGNsTabs->popup(PageControlPGNs->tabBar()->mapToGlobal(pos));
+    } else {
+      PopupMenuPGNsGroup->popup(PageControlPGNs->tabBar()->mapToGlobal(pos));
+    }
+  });
+  PageControlPGNs->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(PageControlPGNs, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    QWidget* page = PageControlPGNs->currentWidget();
+    PGNPopupControl = PGNControlAt(page, page->mapFrom(PageControlPGNs, pos));
+    if (PGNPopupControl) PopupMenuPGNsTab->popup(PageControlPGNs->mapToGlobal(pos));
+  });
+
+  PopupMenuPGNsTab = new QMenu(this);
+  PopupMenuPGNsTab->setObjectName("PopupMenuPGNsTab");
+  PopupMenuPGNsTab->addAction("Add PGN", this, &TFormOptions::PopupAddPGN)->setObjectName("ActionAddPGN");
+  PopupMenuPGNsTab->addAction("Edit PGN", this, &TFormOptions::PopupEditPGN)->setObjectName("ActionEditPGN");
+  PopupMenuPGNsTab->addAction("Remove PGN", this, &TFormOptions::PopupRemovePGN)->setObjectName("ActionRemovePGN");
+
+  connect(EditNMEA2000Port, &QLineEdit::textEdited, this, [this](const QString& t) {
+    FOptions.SetText("NMEA2000Port", t.toStdString());
+    UpdateActisenseControls(false);
+  });
+  connect(EditNMEA2000BaudRate, &QLineEdit::textEdited, this,
+          [this](const QString& t) { FOptions.SetText("NMEA2000BaudRate", t.toStdString()); });
+  connect(CBSelectNMEA2000Port, &QComboBox::activated, this, [this] { CBSelectNMEA2000PortChange(); });
+  connect(CBNMEA2000BaudRate, &QComboBox::activated, this, [this] { CBSelectNMEA2000PortChange(); });
+  connect(CBActisenseStartByte, &QComboBox::activated, this,
+          [this] { FOptions.SetText("ActisenseStartByte", CBActisenseStartByte->currentText().toStdString()); });
+  connect(CBUseListForNMEA2000Port, &QCheckBox::toggled, this, [this](bool on) {
+    FOptions.SetBool("UseListForNMEA2000Port", on);
+    ApplyUseList();
+  });
+  ShowPortEdits();
+  return page;
+}
+
+QWidget* TFormOptions::BuildTrackPage() {
+  QWidget* page = Page("TabSheetTrack");
+  EditTrackName = new QLineEdit;
+  EditTrackName->setObjectName("EditTrackName");
+  EditTrackName->setMinimumWidth(260);
+  EditTrackName->setText(Q(FOptions.Text("TrackName")));
+  Row(page, "Track", EditTrackName);
+  EditPoints = new QLabel;
+  EditPoints->setObjectName("EditPoints");
+  EditPoints->setMinimumWidth(120);
+  Row(page, "Points", EditPoints);
+  EditTotalLength = new QLabel;
+  EditTotalLength->setObjectName("EditTotalLength");
+  EditTotalLength->setMinimumWidth(120);
+  Row(page, "Length (nm)", EditTotalLength);
+  EditFirstTrackPoint = new QSpinBox;
+  EditFirstTrackPoint->setObjectName("EditFirstTrackPoint");
+  EditLastTrackPoint = new QSpinBox;
+  EditLastTrackPoint->setObjectName("EditLastTrackPoint");
+  for (auto [sb, item] : {std::pair<QSpinBox*, const char*>{EditFirstTrackPoint, "FirstTrackPoint"},
+                          std::pair<QSpinBox*, const char*>{EditLastTrackPoint, "LastTrackPoint"}}) {
+    sb->setRange(0, 2147483647);
+    sb->setValue(FOptions.Int(item));
+    sb->setMinimumWidth(100);
+    connect(sb, &QSpinBox::valueChanged, this, [this, item](int v) { FOptions.SetInt(item, v); });
+  }
+  Row(page, "First point", EditFirstTrackPoint);
+  Row(page, "Last point", EditLastTrackPoint);
+  auto* reverse = new QCheckBox("Reverse at end");
+  reverse->setObjectName("CBReverse");
+  reverse->setChecked(FOptions.Bool("Reverse"));
+  connect(reverse, &QCheckBox::toggled, this, [this](bool on) { FOptions.SetBool("Reverse", on); });
+  Row(page, "", reverse);
+  auto* clear = new QPushButton("Clear track");
+  clear->setObjectName("ButtonClearTrack");
+  connect(clear, &QPushButton::clicked, this, &TFormOptions::ButtonClearTrackClick);
+  Row(page, "", clear);
+  static_cast<QVBoxLayout*>(page->layout())->addStretch();
+  ShowTrackInfo(nullptr);
+  return page;
+}
+
+QWidget* TFormOptions::BuildLimitsPage() {
+  QWidget* page = Page("TabSheetLimits");
+  auto* dual = new QCheckBox("Dual engine simulation");
+  dual->setObjectName("CBDualEngineSimulation");
+  dual->setChecked(FOptions.Bool("DualEngineSimulation"));
+  connect(dual, &QCheckBox::toggled, this, [this](bool on) { FOptions.SetBool("DualEngineSimulation", on); });
+  Row(page, "", dual);
+  struct {
+    const char* item;
+    const char* caption;
+    TDataTypes kind;
+  } frames[] = {{"EngineMaxSpeed", "Engine max. speed", DT_RPM},
+                {"GeneratorMaxSpeed", "Generator max. speed", DT_RPM},
+                {"DriftCoefficient", "Drift coefficient", DT_Percentage},
+                {"RudderMaxAngle", "Rudder max. angle", DT_Angle},
+                {"VesselMaxSpeed", "Vessel max. speed", DT_VesselSpeed},
+                {"MaxAltitude", "Max. altitude", DT_Distance},
+                {"ElevatorMaxAngle", "Elevator max. angle", DT_Angle},
+                {"AltitudeChangeRate", "Altitude change rate", DT_Number}};
+  for (const auto& f : frames) {
+    // The frame's value is the option's; it does not persist by itself.
+    IValueFrameControl* frame = CreateValueFrame(page, std::string("Frame") + f.item, "-");
+    if (!frame) continue;
+    frame->SetCaption(f.caption);
+    frame->SetDataType(f.kind);
+    frame->Value()->SetValue(FOptions.Double(f.item));
+    const std::string item = f.item;
+    frame->SetOnValueChange([this, frame, item](double) { FOptions.SetDouble(item, frame->Value()->GetValue()); });
+    page->layout()->addWidget(frame->Widget());
+  }
+  static_cast<QVBoxLayout*>(page->layout())->addStretch();
+  return page;
+}
+
+QWidget* TFormOptions::BuildUnitsPage() {
+  QWidget* page = Page("TabSheetUnits");
+  auto* scroll = new QScrollArea(page);
+  auto* inner = new QWidget;
+  inner->setObjectName("PanelUnits");
+  auto* l = new QVBoxLayout(inner);
+  for (TDataTypeDefinition* d : GetSelectableDataTypeDefinitions())
+    if (QWidget* w = CreateUnitChoiceFrame(inner, "UnitString" + d->Name(), d->DataType())) l->addWidget(w);
+  l->addStretch();
+  scroll->setWidget(inner);
+  scroll->setWidgetResizable(true);
+  page->layout()->addWidget(scroll);
+  return page;
+}
+
+// ---- PGN tabs
+
+QWidget* TFormOptions::AddPGNTab(const std::string& Caption, const std::string& Name, int Tag) {
+  auto* tab = new QWidget;
+  tab->setObjectName(Q("TabSheet" + Name));
+  tab->setProperty("Tag", Tag);
+  auto* tl = new QVBoxLayout(tab);
+  tl->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(tab);
+  scroll->setWidgetResizable(true);
+  tl->addWidget(scroll);
+  auto* multi = new TMultiColumnPanel;
+  multi->setObjectName(Q("MultiColumnPanel" + Name));
+  multi->SetBorderWidth(5);
+  multi->SetAdjustHeight(true);
+  auto* left = new TColumnPanel(multi);
+  left->setObjectName(Q("ColumnPanel" + Name));
+  left->SetAlign(alLeft);
+  left->SetWidthPercentage(50);
+  auto* right = new TColumnPanel(multi);
+  right->setObjectName(Q("ColumnPanel" + Name + "Right"));
+  right->SetAlign(alLeft);
+  right->SetWidthPercentage(50);
+  scroll->setWidget(multi);
+  RegisterPGNPanel(left->objectName().toStdString(), left);
+  RegisterPGNPanel(right->objectName().toStdString(), right);
+  PageControlPGNs->addTab(tab, Q(Caption));
+  return tab;
+}
+
+void TFormOptions::AddDesignedPGNTab(const std::string& Caption, const std::string& Name) {
+  AddPGNTab(Caption, Name, 0);
+}
+
+TFormOptions::TAddTabResult TFormOptions::AddUserPGNTab(const std::string& Caption, std::string Name) {
+  try {
+    if (Name.empty()) Name = MakeSafeName(Caption, SafeNameAll);
+    if (findChild<QWidget*>(Q("TabSheet" + Name))) return TAddTabResult::Exists;
+    AddPGNTab(Caption, Name, UserPGNTabTag);
+    return TAddTabResult::Added;
+  } catch (...) {
+    return TAddTabResult::Error;
+  }
+}
+
+void TFormOptions::SaveUserPGNTabs() {
+  std::vector<std::string> captions;
+  for (int i = 0; i < PageControlPGNs->count(); ++i)
+    if (PageControlPGNs->widget(i)->property("Tag").toInt() & UserPGNTabTag)
+      captions.push_back(PageControlPGNs->tabText(i).toStdString());
+  WriteSetting("", UserPGNTabsSection, UserPGNTabsItem, UserPGNTabsJson(captions));
+}
+
+void TFormOptions::ActionAddPGNTabExecute() {
+  std::string name;
+  while (TextPrompt("Add user PGN tab", "Given name for new user PGN tab", name, 3)) {
+    switch (AddUserPGNTab(name)) {
+      case TAddTabResult::Added:
+        PageControlPGNs->setCurrentIndex(PageControlPGNs->count() - 1);
+        SaveUserPGNTabs();
+        return;
+      case TAddTabResult::Exists:
+        ShowMessageText("Name \"" + name + "\" already exists! Use another name.");
+        break;
+      case TAddTabResult::Error:
+        ShowMessageText("Error adding new PGN tab.");
+        return;
+    }
+  }
+}
+
+TFramePGNOptions* TFormOptions::AddN2kPGNOptions(const std::string& ADescription, int64_t ASource, int64_t APriority,
+                                                 int64_t APGN, double ASendDelay, TFramePGNBuildMessage ABuildMessage,
+                                                 QWidget* AParent) {
+  TFramePGNOptions* row =
+      FRows.AddN2kPGNOptions(ADescription, ASource, APriority, APGN, ASendDelay, std::move(ABuildMessage));
+  auto* view = new TFramePGNOptionsView(*row, AParent);
+  SetAlign(view, alTop);
+  view->show();
+  ComponentsLoaded(view);
+  FViews.push_back(view);
+  return row;
+}
+
+TFramePGNOptionsView* TFormOptions::ViewOf(const TFramePGNOptions* Row) const {
+  for (TFramePGNOptionsView* v : FViews)
+    if (&v->Row() == Row) return v;
+  return nullptr;
+}
+
+void TFormOptions::ReloadIni() {
+  for (TFramePGNOptionsView* v : FViews) ComponentsLoaded(v);
+  // Rows apply their edits and link to their devices: SimulatorDevicesLock, then PGNsLock.
+  FRows.ApplyAllEdits();
+}
+
+std::vector<TFramePGNOptions*> TFormOptions::RowsOnTab(QWidget* Tab) const {
+  std::vector<TFramePGNOptions*> rows;
+  for (TFramePGNOptionsView* v : FViews)
+    if (!Tab || Tab->isAncestorOf(v)) rows.push_back(&v->Row());
+  return rows;
+}
+
+// Source refresh: a burst of address changes gives one refresh one second after the last.
+void TFormOptions::TimerSourceChangedTimer() {
+  TimerSourceChanged->stop();
+  for (int r = 1; r < SGDevices->RowCount(); ++r) {
+    auto d = SGDevices->ObjectAs<TN2kSimulatorDevice>(r);
+    if (!d) break;
+    FillDeviceRow(r, *d);
+  }
+  for (TFramePGNOptionsView* v : FViews) v->Row().ApplyOption(TPGNOptionChange::PGNoc_Source);
+}
+
+bool TFormOptions::event(QEvent* e) {
+  if (e->type() == TPostedMessageEvent::EventType()) {
+    const auto* m = static_cast<TPostedMessageEvent*>(e);
+    if (m->Msg == WM_SOURCECHANGED) {
+      TimerSourceChanged->stop();
+      TimerSourceChanged->start();
+    } else if (m->Msg == WM_PGNOPTIONCHANGE) {
+      FRows.ApplyNextOptionChange();
+    }
+    return true;
+  }
+  return QDialog::event(e);
+}
+
+// ---- tab menu
+
+QWidget* TFormOptions::PGNControlAt(QWidget* Page, const QPoint& Pos) const {
+  if (!Page) return nullptr;
+  for (QWidget* w = Page->childAt(Pos); w && w != Page; w = w->parentWidget()) {
+    if (dynamic_cast<TFramePGNOptionsView*>(w) || dynamic_cast<TColumnPanel*>(w)) return w;
+  }
+  return nullptr;
+}
+
+void TFormOptions::PopupAddPGN() {
+  auto* panel = dynamic_cast<TColumnPanel*>(PGNPopupControl);
+  if (!panel) return;
+  const TPGNNameCheck nameCheck = [this](const std::string& description) {
+    for (int32_t i = 0; TFramePGNOptions* r = FRows.N2kPGNOptions(i); ++i)
+      if (r->GetDescription() == description) return false;
+    return true;
+  };
+  bool ok = false;
+  std::unique_ptr<TFramePGNOptions> row = ShowAddEditPGN(panel, nullptr, nameCheck, ok);
+  if (!ok || !row) return;
+  const uint8_t source = row->Source();
+  TFramePGNOptions* added = FRows.AppendN2kPGNOptions(std::move(row));
+  auto* view = new TFramePGNOptionsView(*added, panel);
+  SetAlign(view, alTop);
+  view->show();
+  ComponentsLoaded(view);
+  FViews.push_back(view);
+  added->ApplyEdits();
+  added->ResetPriorityAndDelay();
+  added->Edits.Source = source;  // keeps the source it was given
+  added->SetSource(source);
+  view->ShowEdits();
+}
+
+void TFormOptions::PopupEditPGN() {
+  auto* view = dynamic_cast<TFramePGNOptionsView*>(PGNPopupControl);
+  if (!view) return;
+  bool ok = false;
+  ShowAddEditPGN(view->parentWidget(), &view->Row(), {}, ok);
+  if (ok) view->ShowEdits();
+}
+
+void TFormOptions::PopupRemovePGN() {
+  auto* view = dynamic_cast<TFramePGNOptionsView*>(PGNPopupControl);
+  if (!view) return;
+  TFramePGNOptions* row = &view->Row();
+  std::erase(FViews, view);
+  PGNPopupControl = nullptr;
+  delete view;
+  FRows.RemoveN2kPGNOptions(row);  // under the locks, in their order
+}
+
+// ---- ports
+
+void TFormOptions::ShowPortEdits() {
+  EditNMEA0183Port->setText(Q(FOptions.Text("NMEA0183Port")));
+  EditNMEA2000Port->setText(Q(FOptions.Text("NMEA2000Port")));
+  EditNMEA0183BaudRate->setText(Q(FOptions.Text("NMEA0183BaudRate")));
+  EditNMEA2000BaudRate->setText(Q(FOptions.Text("NMEA2000BaudRate")));
+  CBUseListForNMEA0183Port->setChecked(FOptions.Bool("UseListForNMEA0183Port"));
+  CBUseListForNMEA2000Port->setChecked(FOptions.Bool("UseListForNMEA2000Port"));
+  ApplyUseList();
+}
+
+void TFormOptions::ApplyUseList() {
+  if (FIsParentRunning) return;
+  const bool l0183 = CBUseListForNMEA0183Port->isChecked();
+  const bool l2000 = CBUseListForNMEA2000Port->isChecked();
+  CBSelectNMEA0183Port->setVisible(l0183);
+  CBNMEA0183BaudRate->setVisible(l0183);
+  EditNMEA0183Port->setVisible(!l0183);
+  EditNMEA0183BaudRate->setVisible(!l0183);
+  CBSelectNMEA2000Port->setVisible(l2000);
+  CBNMEA2000BaudRate->setVisible(l2000);
+  EditNMEA2000Port->setVisible(!l2000);
+  EditNMEA2000BaudRate->setVisible(!l2000);
+}
+
+void TFormOptions::SetIsParentRunning(bool value) {
+  FIsParentRunning = value;
+  for (QComboBox* cb : {CBSelectNMEA0183Port, CBNMEA0183BaudRate, CBSelectNMEA2000Port, CBNMEA2000BaudRate})
+    cb->setVisible(!value);
+  for (QLineEdit* e : {EditNMEA0183Port, EditNMEA0183BaudRate, EditNMEA2000Port, EditNMEA2000BaudRate}) {
+    e->setVisible(value);
+    e->setEnabled(!value);
+  }
+  CBUseListForNMEA0183Port->setEnabled(!value);
+  CBUseListForNMEA2000Port->setEnabled(!value);
+  if (!value) ApplyUseList();
+}
+
+void TFormOptions::UpdateActisenseControls(bool SelectStartByte) {
+  const bool ngt = FOptions.IsActisenseN2kPort();
+  CBShowActisenseNGT1Messages->setVisible(ngt);
+  if (ngt && SelectStartByte) FOptions.SetText("ActisenseStartByte", "0x94");
+  CBActisenseStartByte->setCurrentText(Q(FOptions.Text("ActisenseStartByte")));
+}
+
+void TFormOptions::FillPortCombos() {
+  const auto entries = FPorts.DropDownEntries();
+  for (auto [cb, item] : {std::pair{CBSelectNMEA0183Port, FOptions.NMEA0183Port()},
+                          std::pair{CBSelectNMEA2000Port, FOptions.NMEA2000Port()}}) {
+    cb->clear();
+    for (const TComPortEntry* e : entries) cb->addItem(Q(e->Text), e->Port ? Q(e->Port->PortName) : QString());
+    cb->setCurrentIndex(TOptionsPorts::DropDownIndexOf(entries, item));
+  }
+}
+
+void TFormOptions::CBSelectNMEA0183PortChange() {
+  const int i = CBSelectNMEA0183Port->currentIndex();
+  if (i < 0) return;
+  const std::string port = CBSelectNMEA0183Port->currentData().toString().toStdString();
+  ChooseNMEA0183Port(FOptions, port, CBNMEA0183BaudRate->currentText().toStdString());
+  EditNMEA0183Port->setText(Q(FOptions.Text("NMEA0183Port")));
+  EditNMEA0183BaudRate->setText(Q(FOptions.Text("NMEA0183BaudRate")));
+}
+
+void TFormOptions::CBSelectNMEA2000PortChange() {
+  const int i = CBSelectNMEA2000Port->currentIndex();
+  if (i < 0) return;
+  const bool ngt = ChooseNMEA2000Port(FOptions, CBSelectNMEA2000Port->currentText().toStdString(),
+                                      CBNMEA2000BaudRate->currentText().toStdString());
+  EditNMEA2000Port->setText(Q(FOptions.Text("NMEA2000Port")));
+  EditNMEA2000BaudRate->setText(Q(FOptions.Text("NMEA2000BaudRate")));
+  CBShowActisenseNGT1Messages->setVisible(ngt);
+  CBActisenseStartByte->setCurrentText(Q(FOptions.Text("ActisenseStartByte")));
+}
+
+// ---- devices
+
+void TFormOptions::FillDeviceRow(int Row, const TN2kSimulatorDevice& Device) {
+  SGDevices->SetCell(0, Row, Device.Enabled() ? "\u2713" : "");
+  SGDevices->SetCell(1, Row, Device.SendDeviceInfo() ? "\u2713" : "");
+  SGDevices->SetCell(2, Row, QString::number(Device.Source()));
+  SGDevices->SetCell(3, Row, QString::number(Device.ManufacturerCode()));
+  SGDevices->SetCell(4, Row, QString::number(Device.UniqueNumber()));
+  SGDevices->SetCell(5, Row, Q(Device.ModelID));
+}
+
+void TFormOptions::AddDevices() {
+  SGDevices->SetRowCount(1);
+  const char* headers[] = {"Enabled", "Info", "Source", "Man. ID", "Uniq. ID", "Model ID"};
+  for (int c = 0; c < 6; ++c) SGDevices->SetCell(c, 0, headers[c]);
+  for (size_t i = 0; auto d = FDevices.Device(i); ++i) AddDeviceRow(d);
+}
+
+void TFormOptions::AddDeviceRow(const TN2kSimulatorDevicePtr& Device) {
+  const int row = SGDevices->RowCount();
+  SGDevices->SetRowCount(row + 1);
+  SGDevices->SetObject(row, Device);
+  FillDeviceRow(row, *Device);
+  SGDevices->selectRow(row);
+}
+
+TN2kSimulatorDevicePtr TFormOptions::SelectedDevice() const {
+  const int row = SGDevices->currentRow();
+  return row >= 1 ? SGDevices->ObjectAs<TN2kSimulatorDevice>(row) : nullptr;
+}
+
+void TFormOptions::ActionDeviceAddExecute() {
+  TN2kSimulatorDevicePtr d = FDeviceEditor.AddDevice();
+  if (!d) return;
+  AddDeviceRow(d);
+  FDevicesModel.AddDevice(d);
+  TimerSourceChangedTimer();
+}
+
+void TFormOptions::ActionDeviceEditExecute() {
+  TN2kSimulatorDevicePtr d = SelectedDevice();
+  if (!d || (FIsParentRunning && d->Enabled())) return;
+  if (FDeviceEditor.EditDevice(d.get())) FDevicesModel.DeviceEdited();
+  TimerSourceChangedTimer();
+}
+
+void TFormOptions::ActionDeviceRemoveExecute() {
+  TN2kSimulatorDevicePtr d = SelectedDevice();
+  if (!d || !YesNoBox(RemoveDeviceQuestion(*d), true)) return;
+  SGDevices->removeRow(SGDevices->currentRow());
+  FDevicesModel.RemoveDevice(d);
+}
+
+void TFormOptions::ActionDeviceEnabledExecute(bool Checked) {
+  TN2kSimulatorDevicePtr d = SelectedDevice();
+  if (!d) return;
+  FDevicesModel.SetDeviceEnabled(*d, Checked);
+  FillDeviceRow(SGDevices->currentRow(), *d);
+}
+
+// ---- track
+
+void TFormOptions::ShowTrackInfo(const ITrackPtr& Track) {
+  const bool has = Track != nullptr;
+  for (QWidget* w : {static_cast<QWidget*>(EditPoints), static_cast<QWidget*>(EditTotalLength),
+                     static_cast<QWidget*>(EditFirstTrackPoint), static_cast<QWidget*>(EditLastTrackPoint)})
+    w->parentWidget()->setVisible(has);
+  if (!has) {
+    EditTrackName->clear();
+    return;
+  }
+  const int count = Track->GetCount();
+  EditPoints->setText(QString::number(count));
+  EditTotalLength->setText(QString::number(Track->GetTotalLength() / 1852.0, 'f', 3));
+  const int top = std::max(0, count - 1);
+  const int last = EditLastTrackPoint->value();
+  EditFirstTrackPoint->setMaximum(top);
+  EditLastTrackPoint->setMaximum(top);
+  if (last == 0 || last > top) EditLastTrackPoint->setValue(top);
+}
+
+std::string TFormOptions::SelectTrackInFile(const std::string& File) {
+  std::vector<std::string> tracks;
+  ListTracksInFile(File, tracks, -1, false, {});
+  if (tracks.empty()) {
+    ShowMessageText("No tracks found on file: " + File);
+    return "";
+  }
+  if (tracks.size() == 1) return tracks[0];
+  return SelectTrack ? SelectTrack(tracks) : "";
+}
+
+void TFormOptions::ButtonClearTrackClick() {
+  FTempTrack = nullptr;
+  ShowTrackInfo(nullptr);
+}
+
+// ---- life cycle
+
+void TFormOptions::LoadUdpSettings() {
+  const TUdpListenSettings s = FOptions.UdpListenSettings();
+  EditUDPPort->setValue(s.Port);
+  CBListenNMEA0183->setChecked(s.NMEA0183);
+  CBListenNMEA2000->setChecked(s.NMEA2000);
+}
+
+void TFormOptions::SaveUdpSettings() {
+  FOptions.SetUdpListenSettings({EditUDPPort->value(), CBListenNMEA0183->isChecked(), CBListenNMEA2000->isChecked()});
+}
+
+void TFormOptions::FormShow() {
+  FTempTrack = FTrack;
+  FTrackName = FOptions.Text("TrackName");
+  ShowTrackInfo(FTrack);
+  PageControlOptions->setCurrentIndex(FOptions.Int("SelectedMainPage"));
+  const int pgnPage = FOptions.Int("SelectedPGNPage");
+  PageControlPGNs->setCurrentIndex(pgnPage < PageControlPGNs->count() ? pgnPage : 0);
+  CBSelectNMEA0183Termination->setCurrentText(Q(FOptions.Text("NMEA0183Termination")));
+  if (FIsParentRunning) return;
+  FPorts.EnumCommPorts();
+  FillPortCombos();
+  const int b0 = CBNMEA0183BaudRate->findText(Q(FOptions.Text("NMEA0183BaudRate")));
+  if (b0 >= 0) CBNMEA0183BaudRate->setCurrentIndex(b0);
+  const int b2 = CBNMEA2000BaudRate->findText(Q(FOptions.Text("NMEA2000BaudRate")));
+  if (b2 >= 0) CBNMEA2000BaudRate->setCurrentIndex(b2);
+  CBActisenseStartByte->setCurrentText(Q(FOptions.Text("ActisenseStartByte")));
+}
+
+void TFormOptions::ButtonOKClick() {
+  if (FTempTrack != FTrack) FTrack = FTempTrack;
+  if (!FTrack) {
+    FOptions.SetText("TrackName", "");
+    FOptions.SetText("TrackPath", "");
+    EditFirstTrackPoint->setValue(0);
+    EditLastTrackPoint->setValue(0);
+  }
+  FRows.ApplyAllEdits();
+  SaveUdpSettings();
+  FOptions.TakePortNames();
+  FPorts.EndProbing();
+  UnitChoiceSettings(PageControlOptions->widget(5), false);
+}
+
+void TFormOptions::ButtonCancelClick() {
+  FTempTrack = nullptr;
+  FOptions.ReloadItems({"NMEA0183Port", "NMEA2000Port"});
+  ShowPortEdits();
+  FOptions.SetText("TrackName", FTrackName);
+  EditTrackName->setText(Q(FTrackName));
+  ShowTrackInfo(FTrack);
+  LoadUdpSettings();
+  UnitChoiceSettings(PageControlOptions->widget(5), true);
+}
+
+int TFormOptions::HelpContext() const {
+  static constexpr int Topics[] = {19, 30, 21, 25, 22, 130};
+  const int i = PageControlOptions->currentIndex();
+  return i >= 0 && i < 6 ? Topics[i] : 0;
+}
+
+}  // namespace tidewell

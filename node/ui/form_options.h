@@ -1,0 +1,177 @@
+#pragma once
+
+// The options window: shows and edits the option set (node/option_set.h), the simulated devices and the
+// sendable PGN rows. The engine never reads this window; it reads the option set, the device set and the
+// row list, which the window is handed.
+//
+// Pages in order: "General", "NMEA0183", "NMEA2000", "Track", "Limits", "Units". Other threads reach the
+// window only through the row list's NotifySourceChanged and QueuePGNOptionChange, which post messages 1124
+// and 1125 here.
+
+#include "foundation/track.h"
+#include "node/options_devices.h"
+#include "node/options_ports.h"
+#include "node/frame_pgn_options.h"
+#include "node/n2k_device_editor.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+
+namespace tidewell {
+
+class TN2kPGNOptionsList;
+class TOptionSet;
+class TStringGrid;
+class TFramePGNOptionsView;
+class TFormNMEA2000Device;
+
+inline constexpr unsigned WM_SOURCECHANGED = 1124;
+inline constexpr unsigned WM_PGNOPTIONCHANGE = 1125;
+inline constexpr int UserPGNTabTag = 2048;
+
+class TFormOptions : public QDialog {
+  Q_OBJECT
+ public:
+  // The window keeps references to all three; they outlive it.
+  TFormOptions(TOptionSet& Options, TN2kPGNOptionsList& Rows, TN2kSimulatorDevices& Devices,
+               QWidget* parent = nullptr);
+  ~TFormOptions() override;
+
+  TOptionSet& Options() { return FOptions; }
+  TOptionsPorts& Ports() { return FPorts; }
+  TSimulatedDevicesModel& DevicesModel() { return FDevicesModel; }
+  // The editor's dialog run; by default nothing is shown and the answer is Cancel (tests give their own).
+  TN2kDeviceEditor& DeviceEditor() { return FDeviceEditor; }
+
+  // ---- pages
+  QTabWidget* PageControlOptions;
+  QTabWidget* PageControlPGNs;
+  TStringGrid* SGDevices;
+  QComboBox* CBSelectNMEA0183Port;
+  QComboBox* CBSelectNMEA2000Port;
+  QComboBox* CBNMEA0183BaudRate;
+  QComboBox* CBNMEA2000BaudRate;
+  QComboBox* CBActisenseStartByte;
+  QComboBox* CBSelectNMEA0183Termination;
+  QLineEdit* EditNMEA0183Port;
+  QLineEdit* EditNMEA2000Port;
+  QLineEdit* EditNMEA0183BaudRate;
+  QLineEdit* EditNMEA2000BaudRate;
+  QCheckBox* CBUseListForNMEA0183Port;
+  QCheckBox* CBUseListForNMEA2000Port;
+  QCheckBox* CBShowActisenseNGT1Messages;
+  QSpinBox* EditUDPPort;
+  QCheckBox* CBListenNMEA0183;
+  QCheckBox* CBListenNMEA2000;
+  QLineEdit* EditTrackName;
+  QLabel* EditPoints;
+  QLabel* EditTotalLength;
+  QSpinBox* EditFirstTrackPoint;
+  QSpinBox* EditLastTrackPoint;
+  QTimer* TimerSourceChanged;
+  // Row menu ("Add PGN", "Edit PGN", "Remove PGN"), tab menu and group box menu.
+  QMenu* PopupMenuPGNsTab;
+  QMenu* PopupMenuPGNsTabs;
+  QMenu* PopupMenuPGNsGroup;
+
+  // ---- life cycle
+  void FormShow();
+  void ButtonOKClick();
+  void ButtonCancelClick();
+  // The main window is running: ports and baud rates cannot change.
+  bool IsParentRunning() const { return FIsParentRunning; }
+  void SetIsParentRunning(bool value);
+  // F1 topic of the current page.
+  int HelpContext() const;
+
+  // ---- ports
+  void FillPortCombos();
+  void CBSelectNMEA0183PortChange();
+  void CBSelectNMEA2000PortChange();
+
+  // ---- devices
+  void AddDevices();
+  void ActionDeviceAddExecute();
+  void ActionDeviceEditExecute();
+  void ActionDeviceRemoveExecute();
+  void ActionDeviceEnabledExecute(bool Checked);
+  TN2kSimulatorDevicePtr SelectedDevice() const;
+
+  // ---- rows and tabs
+  TFramePGNOptions* AddN2kPGNOptions(const std::string& ADescription, int64_t ASource, int64_t APriority, int64_t APGN,
+                                     double ASendDelay, TFramePGNBuildMessage ABuildMessage, QWidget* AParent);
+  TFramePGNOptionsView* ViewOf(const TFramePGNOptions* Row) const;
+  // Every row reads its stored settings again, applies its edits and is linked to its device.
+  void ReloadIni();
+  enum class TAddTabResult { Added, Exists, Error };
+  TAddTabResult AddUserPGNTab(const std::string& Caption, std::string Name = "");
+  void SaveUserPGNTabs();
+  // "Add tab": asks for a name until it is new or the prompt is cancelled.
+  void ActionAddPGNTabExecute();
+  void TimerSourceChangedTimer();
+  // Every row found inside the tab (all tabs for null).
+  std::vector<TFramePGNOptions*> RowsOnTab(QWidget* Tab) const;
+
+  // ---- tab menu ("Add PGN", "Edit PGN", "Remove PGN" act on PGNPopupControl)
+  QWidget* PGNPopupControl = nullptr;
+  // The row or column panel under the point (window coordinates of PageControlPGNs' current page).
+  QWidget* PGNControlAt(QWidget* Page, const QPoint& Pos) const;
+  void PopupAddPGN();
+  void PopupEditPGN();
+  void PopupRemovePGN();
+
+  // ---- track
+  void ShowTrackInfo(const ITrackPtr& Track);
+  // "No tracks found on file: " + file for a file without tracks; the only track without asking; else the
+  // choice of the selection dialog (SelectTrack, empty: nothing).
+  std::string SelectTrackInFile(const std::string& File);
+  std::function<std::string(const std::vector<std::string>& Tracks)> SelectTrack;
+  void ButtonClearTrackClick();
+  const ITrackPtr& TempTrack() const { return FTempTrack; }
+
+ protected:
+  bool event(QEvent* e) override;
+
+ private:
+  QWidget* BuildGeneralPage();
+  QWidget* BuildNMEA0183Page();
+  QWidget* BuildNMEA2000Page();
+  QWidget* BuildTrackPage();
+  QWidget* BuildLimitsPage();
+  QWidget* BuildUnitsPage();
+  void AddDesignedPGNTab(const std::string& Caption, const std::string& Name);
+  QWidget* AddPGNTab(const std::string& Caption, const std::string& Name, int Tag);
+  void FillDeviceRow(int Row, const TN2kSimulatorDevice& Device);
+  void AddDeviceRow(const TN2kSimulatorDevicePtr& Device);
+  void ApplyUseList();
+  void UpdateActisenseControls(bool SelectStartByte);
+  void ShowPortEdits();
+  void LoadUdpSettings();
+  void SaveUdpSettings();
+
+  TOptionSet& FOptions;
+  TN2kPGNOptionsList& FRows;
+  TN2kSimulatorDevices& FDevices;
+  TOptionsPorts FPorts;
+  TSimulatedDevicesModel FDevicesModel;
+  TN2kDeviceEditor FDeviceEditor;
+  std::vector<TFramePGNOptionsView*> FViews;
+  TFormNMEA2000Device* FDeviceDialog = nullptr;
+  ITrackPtr FTrack, FTempTrack;
+  std::string FTrackName;
+  bool FIsParentRunning = false;
+};
+
+}  // namespace tidewell
