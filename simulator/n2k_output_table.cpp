@@ -305,25 +305,25 @@ std::vector<TFramePGNOptions*> SetupN2kMessages(TN2kPGNOptionsList& List, bool H
   int sources[6];
   N2kOutputSources(HaveDevices, FirstDeviceSource, sources);
   std::vector<TFramePGNOptions*> rows;
-  for (const TN2kOutputRowSpec& spec : N2kOutputRows()) {
+  for (const TN2kOutputRowSpec& rowDef : N2kOutputRows()) {
     TFramePGNBuildMessage build;
-    if (spec.Builder != TN2kRowBuilder::None && spec.Builder != TN2kRowBuilder::BinaryBank && Builders.Build) {
-      const TN2kRowBuilder which = spec.Builder;
+    if (rowDef.Builder != TN2kRowBuilder::None && rowDef.Builder != TN2kRowBuilder::BinaryBank && Builders.Build) {
+      const TN2kRowBuilder which = rowDef.Builder;
       auto fn = Builders.Build;
       build = [fn, which](TFramePGNOptions& Row, uint8_t Source, IRawMessagePtr& Msg, PGN64, uint8_t Priority,
                           uint8_t Destination) { fn(Row, Source, Msg, which, Priority, Destination); };
     }
-    TFramePGNOptions* row = List.AddN2kPGNOptions(spec.Name, sources[spec.SourceSlot - 1], spec.Priority, spec.PGN,
-                                                  spec.Period, std::move(build));
+    TFramePGNOptions* row = List.AddN2kPGNOptions(rowDef.Name, sources[rowDef.SourceSlot - 1], rowDef.Priority, rowDef.PGN,
+                                                  rowDef.Period, std::move(build));
     if (!row) continue;
-    if (spec.HasOptional) {
-      const auto& o = spec.Optional;
+    if (rowDef.HasOptional) {
+      const auto& o = rowDef.Optional;
       if (o.Shown) row->UseOptional(o.Name, o.Hint, o.Initial, o.Min, o.Max, o.Decimals);
       else row->SetOptional(o.Initial);
     }
-    if (spec.Builder == TN2kRowBuilder::None) {
-      auto out = std::make_unique<TN2kMessageOut>(spec.PGN, 0);
-      for (const TN2kFieldBinding& b : spec.Bindings) out->SetDataSource(b.Field, MakeSource(b, *row, Find));
+    if (rowDef.Builder == TN2kRowBuilder::None) {
+      auto out = std::make_unique<TN2kMessageOut>(rowDef.PGN, 0);
+      for (const TN2kFieldBinding& b : rowDef.Bindings) out->SetDataSource(b.Field, MakeSource(b, *row, Find));
       row->SetMessageOut(std::move(out));
     }
     rows.push_back(row);
