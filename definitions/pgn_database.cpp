@@ -206,6 +206,10 @@ const TPGNHeader* RegisterPGNHeader(std::unique_ptr<TPGNHeader> Header) {
   return result;
 }
 
+void UnregisterPGNHeader(PGN64 Key) {
+  Store().Database.erase(Key);
+}
+
 const TPGNHeader* KeepPGNHeader(std::unique_ptr<TPGNHeader> Header) {
   Store().Kept.push_back(std::move(Header));
   return Store().Kept.back().get();

@@ -45,6 +45,9 @@ const TPGNHeader* RegisterPGNHeader(std::unique_ptr<TPGNHeader> Header);
 // Keeps a definition that is not registered (the sub-definitions of the selectors, the generic proprietary
 // definition) alive until the process ends.
 const TPGNHeader* KeepPGNHeader(std::unique_ptr<TPGNHeader> Header);
+// Removes and destroys the registered definition of the key (nothing when absent). Only for a process that
+// loads definitions in turn on one thread while no message points to them.
+void UnregisterPGNHeader(PGN64 Key);
 
 // The registered definition of the key, without fallback.
 const TPGNHeader* FindRegisteredPGNHeader(PGN64 Key);

@@ -28,6 +28,12 @@ std::vector<TN2kEnumDescriptions*>& UserTables() {
   return *tables;
 }
 
+// The keys of the PGN definitions the file added, for UnloadUserDefinitions.
+std::vector<PGN64>& UserKeys() {
+  static auto* keys = new std::vector<PGN64>();
+  return *keys;
+}
+
 const std::map<std::string, TFieldTypes, std::less<>>& FieldTypeNames() {
   static const std::map<std::string, TFieldTypes, std::less<>> kNames = {
       {"reserved", FT_Reserved},
@@ -175,6 +181,14 @@ void LoadUserDefinitions(const std::string& FileName, const TDefinitionsLog& Log
   }
 }
 
+void UnloadUserDefinitions() {
+  // Definitions first: their fields may name the tables.
+  for (const PGN64 key : UserKeys()) UnregisterPGNHeader(key);
+  UserKeys().clear();
+  for (TN2kEnumDescriptions* table : UserTables()) delete table;
+  UserTables().clear();
+}
+
 void LoadUserEnumDescriptions(const TJSONValue& Root, const TDefinitionsLog& Log) {
   const TJSONValue* list = GetJSONArray(&Root, "EnumDescriptions");
   if (!list) return;
@@ -265,6 +279,7 @@ void LoadUserPGN(const TJSONValue& Obj, const TDefinitionsLog& Log) {
   LoadUserPGNFields(Obj, *definition, Log);
   if (PGNDatabase().count(key)) return;
   RegisterPGNHeader(std::move(definition));
+  UserKeys().push_back(key);
 }
 
 void LoadUserPGNFields(const TJSONValue& Obj, TPGNHeader& Definition, const TDefinitionsLog& Log) {

@@ -34,6 +34,9 @@ void AppendDefinitionsLogLine(const std::filesystem::path& LogFile, const std::s
 // "EnumDescriptions", "Manufacturers" and "PGNs" are read in this order. An error while reading or adding ends the
 // load; what was added before stays.
 void LoadUserDefinitions(const std::string& FileName, const TDefinitionsLog& Log = {});
+// Removes the PGN definitions and enumeration tables every load so far added (manufacturer names stay), for a
+// process that loads many files in turn on one thread while no message points to their definitions.
+void UnloadUserDefinitions();
 
 // One section each of the root object.
 void LoadUserEnumDescriptions(const TJSONValue& Root, const TDefinitionsLog& Log);

@@ -377,5 +377,29 @@ TEST_F(UserDefinitions, AFailureWhileLoadingKeepsWhatWasAdded) {
   EXPECT_EQ(FindEnumDescriptions("AfterStop"), nullptr);
 }
 
+TEST_F(UserDefinitions, UnloadLeavesTheCompiledInTablesAndAllowsTheSameFileAgain) {
+  const std::string json = R"({
+    "EnumDescriptions": [{"Name": "UnloadModes", "Values": [{"Value": 1, "Description": "On"}]}],
+    "PGNs": [{"PGN": 130950, "Fields": [{"BitLength": 8, "Type": "enum UnloadModes"}]},
+             {"PGN": 127250, "Description": "not mine"}]
+  })";
+  EXPECT_TRUE(Load(json).empty());
+  const TPGNHeader* heading = Registered(127250);
+  ASSERT_NE(Registered(130950), nullptr);
+  ASSERT_NE(FindEnumDescriptions("UnloadModes"), nullptr);
+
+  UnloadUserDefinitions();
+  EXPECT_EQ(Registered(130950), nullptr);
+  EXPECT_EQ(FindEnumDescriptions("UnloadModes"), nullptr);
+  EXPECT_EQ(Registered(127250), heading) << "a key the file did not add stays";
+  EXPECT_EQ(heading->Description, "Vessel Heading");
+
+  EXPECT_TRUE(Load(json).empty()) << "nothing is left to collide with";
+  const TPGNHeader* again = Registered(130950);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetFieldObject(1)->ExtData.Enum, FindEnumDescriptions("UnloadModes"));
+  UnloadUserDefinitions();
+}
+
 }  // namespace
 }  // namespace tidewell

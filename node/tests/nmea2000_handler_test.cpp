@@ -5,12 +5,18 @@
 #include "node/protocol_handlers.h"
 #include "node/receive_dispatch.h"
 #include "testsupport/node_harness.h"
+#include "testsupport/node_peers.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -775,6 +781,97 @@ TEST(NMEA2000Handler, JoinedPacketsReadBackFromTheirFrameAndTheirLogLine) {
     EXPECT_EQ(Text(parsed->Data()), payload);
     EXPECT_EQ(parsed->GetRawString().substr(parsed->GetRawString().find("Pri:")), line.substr(pri));
   }
+}
+
+// A GNSS position with Stations reference stations (43 + 4 x Stations bytes: 45 stations fill the longest fast
+// packet).
+std::string GnssPositionPayload(uint8_t Stations) {
+  std::string p;
+  const auto put = [&](uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) p.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  put(7, 1);                                               // SID
+  put(19000, 2);                                           // date, days since 1970
+  put(432005000, 4);                                       // 12:00:00.5 in 0.0001 s
+  put(static_cast<uint64_t>(int64_t{605000000000000000}), 8);   // 60.5 degrees in 1e-16
+  put(static_cast<uint64_t>(int64_t{-249000000000000000}), 8);  // -24.9 degrees
+  put(12340000, 8);                                        // 12.34 m in 1e-6
+  put(0x13, 1);                                            // GPS+GLONASS, GNSS fix
+  put(0xFC, 1);                                            // integrity: no checking
+  put(9, 1);                                               // satellites
+  put(120, 2);                                             // HDOP 1.2
+  put(150, 2);                                             // PDOP 1.5
+  put(1870, 4);                                            // geoidal separation 18.7 m
+  put(Stations, 1);
+  for (uint8_t i = 0; i < Stations; ++i) {
+    put(uint64_t{i} << 4, 2);                              // type 0, station id i
+    put(250u + i, 2);                                      // age in 0.01 s
+  }
+  return p;
+}
+
+TEST(NMEA2000Handler, CanboatReadsJoinedPacketsAndTheirReloadedLogLinesAlike) {
+  const auto modules = test::FindPeerModules();
+  if (!modules)
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed";
+
+  // The longest fast packet and a short one, each sent as its own gateway frame and as the frame of the message
+  // its log line loads back as.
+  std::string capture;
+  for (const uint8_t stations : {uint8_t{45}, uint8_t{1}}) {
+    const std::string payload = GnssPositionPayload(stations);
+    const auto frames = FastPacketFrames(3, payload);
+    Fixture f;
+    std::string wire;
+    for (size_t i = 0; i < frames.size(); ++i)
+      wire += FrameGatewayBody(RawCanBody(test::CanId(3, GnssPosition, 35), static_cast<uint32_t>(i), frames[i]));
+    f.Feed(wire);
+    auto msgs = f.WaitN2k(frames.size() + 1);
+    ASSERT_EQ(msgs.size(), frames.size() + 1);
+    const TN2kMessagePtr joined = msgs.back();
+    ASSERT_EQ(Text(joined->Data()), payload);
+    capture += FrameGatewayBody(Text(joined->Body()));
+    const std::string line = joined->GetRawString();
+    auto reloaded = std::dynamic_pointer_cast<TN2kMessage>(ParseN2kLine("N2k in", 0, line.substr(line.find("Pri:"))));
+    ASSERT_TRUE(reloaded) << line;
+    capture += FrameGatewayBody(Text(reloaded->Body()));
+  }
+
+  test::TempDir dir;
+  const std::filesystem::path file = dir.Write("capture.bin", capture);
+  const std::filesystem::path output = dir / "decoded.json";
+  std::string command = test::NodeCommand();
+  for (const std::filesystem::path& a :
+       {*test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, file, output})
+    command += ' ' + test::ShellQuoted(a);
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const auto decoded = nlohmann::json::parse(test::TempDir::Read(output));
+  ASSERT_EQ(decoded.size(), 4u) << decoded.dump();
+  for (size_t i = 0; i < 4; ++i) {
+    const auto& d = decoded[i];
+    SCOPED_TRACE(d.dump());
+    ASSERT_FALSE(d.contains("error"));
+    EXPECT_EQ(d["pgn"], GnssPosition);
+    EXPECT_EQ(d["src"], 35);
+    EXPECT_EQ(d["prio"], 3);
+    const auto& fields = d["fields"];
+    EXPECT_NEAR(fields["latitude"].get<double>(), 60.5, 1e-12);
+    EXPECT_NEAR(fields["longitude"].get<double>(), -24.9, 1e-12);
+    EXPECT_NEAR(fields["altitude"].get<double>(), 12.34, 1e-9);
+    EXPECT_EQ(fields["numberOfSvs"], 9);
+    const size_t stations = i < 2 ? 45 : 1;
+    EXPECT_EQ(fields["referenceStations"], stations);
+    ASSERT_TRUE(fields["list"].is_array());
+    ASSERT_EQ(fields["list"].size(), stations);
+    EXPECT_EQ(fields["list"].back()["referenceStationId"], stations - 1);
+    // canboatjs shows the age as a duration: 2.50 s + 0.01 s per station.
+    const std::string age = "00:00:0" + std::to_string((250 + stations - 1) / 100) + "." +
+                            std::to_string((250 + stations - 1) % 100) + "000";
+    EXPECT_EQ(fields["list"].back()["ageOfDgnssCorrections"], age);
+  }
+  EXPECT_EQ(decoded[0], decoded[1]) << "a reloaded log line reads as the message it was written from";
+  EXPECT_EQ(decoded[2], decoded[3]);
 }
 
 }  // namespace
