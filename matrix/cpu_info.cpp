@@ -1,4 +1,5 @@
 #include "matrix/cpu_info.h"
+#include "matrix/mtx_thread_pool.h"
 
 #include <algorithm>
 #include <chrono>
@@ -44,8 +45,8 @@ int CountPhysicalCores(const std::filesystem::path& root) {
 void InitCpuCounts(const char* sysRoot) {
   TCpuCounts c;
   const int physical = CountPhysicalCores(sysRoot);
-  const unsigned hw = std::thread::hardware_concurrency();
-  c.LogicalProcessors = static_cast<int>(std::clamp(hw, 1u, 64u));
+  // The processors this process may run on (a container or taskset narrows them), not those the machine has.
+  c.LogicalProcessors = std::clamp(AffinityProcessorCount(), 1, 64);
   c.CoresUpTo3 = std::min(physical, 3);
   c.PhysicalCores = physical > 0 ? physical : c.LogicalProcessors;
   gCounts = c;

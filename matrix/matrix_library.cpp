@@ -4,6 +4,7 @@
 #include "matrix/cpu_info.h"
 #include "matrix/kernel_dispatch.h"
 #include "matrix/math_persistence.h"
+#include "matrix/mtx_thread_pool.h"
 #include "matrix/stat_test.h"
 
 namespace tidewell {
@@ -14,6 +15,7 @@ void InitMatrixLibrary() {
   InitCpuCounts();
   SelectKernelSet(klFMA, false);
   RegisterMatrixPersistenceClasses();
+  ThreadPoolFactory = CreateIOCompletionThrdPool;
 }
 
 }  // namespace tidewell
