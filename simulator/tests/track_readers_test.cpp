@@ -1,0 +1,306 @@
+// The track file readers: Nobeltec sections, CSV headers and cells, GPX tracks and routes, the registry order;
+// gpsbabel and gpxpy write the files the GPX and CSV readers must agree with.
+
+#include "simulator/track_readers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/date_time.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/python_peer.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace {
+
+using test::TempDir;
+using Names = std::vector<std::string>;
+
+std::string Iso(double t) {
+  return DateToISO8601(t).substr(0, 19);
+}
+
+TEST(TrackReaders, NobeltecPointLines) {
+  struct Case {
+    const char* line;
+    double lat, lon;
+  } cases[] = {{"59 20.5 N 24 45.0 E 2024-01-31 12:00:00Z", 59.341667, 24.75},
+               {"59 20.5 S 24 45.0 W 2024-01-31 12:00:00Z", -59.341667, -24.75},
+               {"  0 30.0 N   1 0.0 E   2024-01-31 12:00:00Z", 0.5, 1.0}};
+  for (const auto& c : cases) {
+    TTrackPoint p;
+    ASSERT_TRUE(ParseNobeltecPoint(c.line, p)) << c.line;
+    EXPECT_NEAR(p.Lat, c.lat, 1e-6) << c.line;
+    EXPECT_NEAR(p.Lon, c.lon, 1e-9) << c.line;
+    EXPECT_EQ(Iso(p.GetTime()), "2024-01-31T12:00:00") << c.line;
+  }
+  TTrackPoint p;
+  EXPECT_FALSE(ParseNobeltecPoint("59 20.5 N 24 45.0 E", p));
+  EXPECT_FALSE(ParseNobeltecPoint("59 x N 24 45.0 E 2024-01-31 12:00:00Z", p));
+}
+
+constexpr const char* kNobeltec =
+    "Header line\r\n"
+    "[]\r\n"
+    "Name=Ghost\r\n"
+    "[++GUID-A++]\r\n"
+    "Type=Track\r\n"
+    "Comment=Harbour run again\r\n"
+    "Name=Harbour\r\n"
+    "TrackMarks = {{\r\n"
+    "59 20.5 N 24 45.0 E 2024-01-31 12:00:00Z\r\n"
+    "59 21.0 N 24 46.0 E 2024-01-31 12:10:00Z\r\n"
+    "}}\r\n"
+    "[++GUID-B++]\r\n"
+    "Name=Harbour run\r\n"
+    "Type=track\r\n"
+    "TrackMarks = {{\r\n"
+    "60 0.0 N 25 0.0 E 2024-01-31 13:00:00Z\r\n"
+    "}}\r\n"
+    "[++GUID-C++]\r\n"
+    "Name=A mark\r\n"
+    "Type=Mark\r\n"
+    "[++GUID-D++]\r\n"
+    "Type=Track\r\n"
+    "TrackMarks = {{\r\n"
+    "61 0.0 N 25 0.0 E 2024-01-31 13:00:00Z\r\n"
+    "}}\r\n"
+    "[++GUID-E++]\r\n"
+    "Name=Empty\r\n"
+    "Type=Track\r\n"
+    "TrackMarks = {{\r\n"
+    "}}\r\n";
+
+TEST(TrackReaders, NobeltecSections) {
+  TempDir dir;
+  const std::string file = dir.Write("tracks.txt", kNobeltec).string();
+  Names names;
+  ASSERT_TRUE(ListNobeltecTracks(file, names, false, nullptr));
+  // Type before name and name before type both list; a mark and a nameless track do not.
+  EXPECT_EQ(names, (Names{"Harbour", "Harbour run", "Empty"}));
+  ASSERT_TRUE(ListNobeltecTracks(file, names, true, nullptr));
+  EXPECT_EQ(names, (Names{"Harbour", "Harbour run"})) << "a track without points is not preloaded";
+
+  // "Harbour" is part of other lines; its own section is the one read.
+  ITrackPtr t = ReadNobeltecTrack(file, "Harbour", nullptr);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->GetCount(), 2);
+  EXPECT_EQ(t->GetGUID(), "GUID-A");
+  EXPECT_NEAR(t->GetPoint(0).Lat, 59.341667, 1e-6);
+  EXPECT_GT(t->GetPoint(1).Dist, 900) << "distances are resolved";
+  EXPECT_NEAR(t->GetPoint(1).TimeDiff, 600, 1e-6);
+
+  t = ReadNobeltecTrack(file, "Harbour run", nullptr);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->GetCount(), 1);
+  EXPECT_EQ(t->GetGUID(), "GUID-B");
+  EXPECT_FALSE(ReadNobeltecTrack(file, "", nullptr));
+  EXPECT_FALSE(ReadNobeltecTrack(file, "Empty", nullptr));
+  EXPECT_FALSE(ReadNobeltecTrack(file, "Nowhere", nullptr));
+  EXPECT_FALSE(ReadNobeltecTrack((dir / "missing.txt").string(), "Harbour", nullptr));
+}
+
+TEST(TrackReaders, CsvHeadersCellsAndNames) {
+  TempDir dir;
+  const std::string semi = dir.Write("semi.csv",
+                                     "Time;Latitude;Longitude;Speed\n"
+                                     "2024-01-31 12:00:00;59.5;24.75;3.5\n"
+                                     "2024-01-31 12:00:10;59.6;24.76;4\n"
+                                     "2024-01-31 12:00:20;59.7;24.77;4;extra\n"
+                                     "2024-01-31 12:00:30;\"59.8\";24.78;bad\n")
+                               .string();
+  Names names;
+  ASSERT_TRUE(ListCsvTracks(semi, names, false, nullptr));
+  EXPECT_EQ(names, Names{semi});
+  ITrackPtr t = ReadCsvTrack(semi, semi, nullptr);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->GetName(), semi);
+  ASSERT_EQ(t->GetCount(), 3) << "the line with one cell too many is skipped";
+  EXPECT_EQ(t->GetPoint(0).Speed, 3.5);
+  EXPECT_EQ(t->GetPoint(1).Speed, 4);
+  EXPECT_EQ(t->GetPoint(2).Lat, 59.8);
+  EXPECT_FALSE(ReadCsvTrack(semi, "other", nullptr));
+
+  const std::string two = dir.Write("two.csv", "Latitude,Longitude\n1,2\n").string();
+  EXPECT_FALSE(ListCsvTracks(two, names, false, nullptr));
+  EXPECT_FALSE(ReadCsvTrack(two, two, nullptr));
+  const std::string noLat = dir.Write("nolat.csv", "Lat,Lon\n1,2\n3,4\n").string();
+  EXPECT_FALSE(ListCsvTracks(noLat, names, false, nullptr));
+
+  EXPECT_EQ(SplitCsvLine("a,\"b,c\",\"d\"\"e\",", ','), (Names{"a", "b,c", "d\"e", ""}));
+}
+
+constexpr const char* kGpx = R"(<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="test">
+  <trk><name>Two segments</name>
+    <trkseg>
+      <trkpt lat="59.5" lon="24.5"><time>2024-01-31T12:00:00Z</time></trkpt>
+      <trkpt lon="24.6"><time>2024-01-31T12:00:05Z</time></trkpt>
+      <trkpt lat="x" lon="24.6"/>
+      <trkpt lat="59.51" lon="24.51"><time>2024-01-31T12:00:10Z</time></trkpt>
+    </trkseg>
+    <trkseg><trkpt lat="1" lon="1"/></trkseg>
+  </trk>
+  <rte>
+    <rtept lat="60" lon="25"><time>2024-02-01T08:00:00Z</time></rtept>
+    <rtept lat="60.1" lon="25.1"/>
+  </rte>
+  <trk><extensions><guid>g-123</guid></extensions><trkseg><trkpt lat="2" lon="3"/></trkseg></trk>
+  <trk><trkseg/></trk>
+</gpx>)";
+
+TEST(TrackReaders, GpxTracksAndRoutes) {
+  TempDir dir;
+  const std::string file = dir.Write("t.gpx", kGpx).string();
+  Names names;
+  ASSERT_TRUE(ListGpxTracks(file, names, false, nullptr));
+  EXPECT_EQ(names, (Names{"Two segments", "2024-02-01T08:00:00Z", "g-123"}));
+
+  int busy = 0;
+  ITrackPtr t = ReadGpxTrack(file, "Two segments", [&](int p) { busy += p < 0; });
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->GetCount(), 2) << "first segment only, points without a position left out";
+  EXPECT_EQ(t->GetPoint(1).Lat, 59.51);
+  EXPECT_EQ(Iso(t->GetPoint(1).GetTime()), "2024-01-31T12:00:10");
+  EXPECT_NEAR(t->GetPoint(1).Speed, t->GetPoint(1).Dist / 10, 1e-4) << "speed from the times";
+
+  t = ReadGpxTrack(file, "2024-02-01T08:00:00Z", nullptr);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->GetCount(), 2);
+  t = ReadGpxTrack(file, "g-123", nullptr);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->GetGUID(), "g-123");
+
+  const std::string other = dir.Write("other.gpx", "<kml><trk><name>x</name></trk></kml>").string();
+  EXPECT_FALSE(ListGpxTracks(other, names, false, nullptr));
+  EXPECT_FALSE(ReadGpxTrack(other, "x", nullptr));
+  const std::string broken = dir.Write("broken.gpx", "<gpx><trk>").string();
+  EXPECT_FALSE(ReadGpxTrack(broken, "x", nullptr));
+}
+
+TEST(TrackReaders, TheRegistryAsksNobeltecCsvThenGpx) {
+  static std::once_flag once;
+  std::call_once(once, RegisterTrackReaders);
+  ASSERT_GE(TrackHandlers().Count(), 3);
+  EXPECT_EQ(TrackHandlers().Handler(0).ID, "Nobeltec");
+  EXPECT_EQ(TrackHandlers().Handler(1).ID, "CSV");
+  EXPECT_EQ(TrackHandlers().Handler(2).ID, "GPX");
+  EXPECT_EQ(TrackFileFilter(), "Nobeltec|*.txt|CSV Format|*.CSV|GPS Exchange Format|*.GPX");
+  TempDir dir;
+  const std::string gpx = dir.Write("t.gpx", kGpx).string();
+  ITrackPtr t = ReadTrackFile(gpx, "Two segments", nullptr);
+  ASSERT_TRUE(t);
+  EXPECT_GT(t->GetTotalLength(), 0);
+  const std::string nob = dir.Write("n.txt", kNobeltec).string();
+  EXPECT_TRUE(ReadTrackFile(nob, "Harbour", nullptr));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Files written by gpsbabel and gpxpy.
+
+std::string Shell(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  return pclose(p) == 0 ? out : "FAILED: " + out;
+}
+
+struct Source {
+  double lat, lon, speed;
+  const char* time;
+};
+constexpr Source kPoints[] = {{59.123456, 10.654321, 2.5, "12:00:00"},
+                              {59.124, -10.655, 3.25, "12:00:10"},
+                              {-33.5, 151.25, 0.5, "12:00:20"},
+                              {0.000001, -0.000002, 7, "12:00:30"}};
+
+TEST(TrackReaders, AgreeWithGpsbabel) {
+  if (std::system("gpsbabel -V >/dev/null 2>&1") != 0) TW_PEER_MISSING() << "gpsbabel is not installed";
+  TempDir dir;
+  std::string csv = "Latitude,Longitude,Speed,Date,Time\n";
+  for (const Source& p : kPoints)
+    csv += std::to_string(p.lat) + "," + std::to_string(p.lon) + "," + std::to_string(p.speed) + ",2024/05/01," +
+           p.time + "\n";
+  const std::string source = dir.Write("source.csv", csv).string();
+
+  for (const char* version : {"1.0", "1.1"}) {
+    for (const char* kind : {"trk", "rte"}) {
+      const std::string gpx = (dir / (std::string(kind) + version + ".gpx")).string();
+      const std::string cmd = "gpsbabel -i unicsv -f '" + source + "' -x transform," + kind + "=wpt,del -o gpx,gpxver=" +
+                              version + " -F '" + gpx + "' 2>&1";
+      ASSERT_EQ(Shell(cmd).rfind("FAILED", 0), std::string::npos) << cmd;
+      Names names;
+      ASSERT_TRUE(ListGpxTracks(gpx, names, false, nullptr)) << gpx;
+      ASSERT_EQ(names.size(), 1u) << gpx;
+      ITrackPtr t = ReadGpxTrack(gpx, names[0], nullptr);
+      ASSERT_TRUE(t) << gpx;
+      ASSERT_EQ(t->GetCount(), 4) << gpx;
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(t->GetPoint(i).Lat, kPoints[i].lat, 1e-9) << gpx << " point " << i;
+        EXPECT_NEAR(t->GetPoint(i).Lon, kPoints[i].lon, 1e-9) << gpx << " point " << i;
+        EXPECT_EQ(Iso(t->GetPoint(i).GetTime()), std::string("2024-05-01T") + kPoints[i].time) << gpx;
+      }
+    }
+  }
+
+  const std::string unicsv = (dir / "babel.csv").string();
+  const std::string cmd = "gpsbabel -i unicsv -f '" + source + "' -o unicsv,fields=lat+lon+speed+utc_d+utc_t -F '" +
+                          unicsv + "' 2>&1";
+  ASSERT_EQ(Shell(cmd).rfind("FAILED", 0), std::string::npos) << cmd;
+  ITrackPtr t = ReadCsvTrack(unicsv, unicsv, nullptr);
+  ASSERT_TRUE(t) << Shell("cat '" + unicsv + "'");
+  ASSERT_EQ(t->GetCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(t->GetPoint(i).Lat, kPoints[i].lat, 1e-6) << i;
+    EXPECT_NEAR(t->GetPoint(i).Lon, kPoints[i].lon, 1e-6) << i;
+    EXPECT_NEAR(t->GetPoint(i).Speed, kPoints[i].speed, 1e-6) << i;
+  }
+}
+
+TEST(TrackReaders, AgreeWithGpxpyOnTheOddCases) {
+  const std::string python = test::PythonWith("gpxpy");
+  if (python.empty()) TW_PEER_MISSING() << "python3-gpxpy is not installed";
+  TempDir dir;
+  const std::string script = dir.Write("write.py", R"(import sys, datetime, gpxpy.gpx
+g = gpxpy.gpx.GPX()
+t = gpxpy.gpx.GPXTrack(name='Split')
+g.tracks.append(t)
+for seg in ([(59.5, 24.5), (59.6, 24.6)], [(1.0, 1.0)]):
+    s = gpxpy.gpx.GPXTrackSegment()
+    t.segments.append(s)
+    for i, (la, lo) in enumerate(seg):
+        s.points.append(gpxpy.gpx.GPXTrackPoint(la, lo, time=datetime.datetime(2024, 3, 1, 10, 0, 10 * i, tzinfo=datetime.timezone.utc)))
+r = gpxpy.gpx.GPXRoute()
+g.routes.append(r)
+r.points.append(gpxpy.gpx.GPXRoutePoint(61.0, 26.0, time=datetime.datetime(2024, 3, 2, 9, 30, 0, tzinfo=datetime.timezone.utc)))
+r.points.append(gpxpy.gpx.GPXRoutePoint(61.1, 26.1))
+open(sys.argv[1], 'w').write(g.to_xml())
+)").string();
+  const std::string gpx = (dir / "odd.gpx").string();
+  ASSERT_EQ(Shell(python + " '" + script + "' '" + gpx + "' 2>&1"), "");
+  Names names;
+  ASSERT_TRUE(ListGpxTracks(gpx, names, false, nullptr));
+  // GPX puts routes before tracks.
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0].substr(0, 19), "2024-03-02T09:30:00") << "an unnamed route goes by its first point's time";
+  EXPECT_EQ(names[1], "Split");
+  ITrackPtr split = ReadGpxTrack(gpx, "Split", nullptr);
+  ASSERT_TRUE(split);
+  EXPECT_EQ(split->GetCount(), 2) << "only the first segment";
+  ITrackPtr route = ReadGpxTrack(gpx, names[0], nullptr);
+  ASSERT_TRUE(route);
+  EXPECT_EQ(route->GetCount(), 2);
+}
+
+}  // namespace
+}  // namespace tidewell
