@@ -1,0 +1,103 @@
+// "Loading track": labels, the busy bar, percentages, hiding afterwards (also when the reader raises).
+
+#include "simulator/ui/form_load_track_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <stdexcept>
+
+#include "node/ui/ui_services.h"
+#include "testsupport/qt/qt_app.h"
+
+namespace tidewell {
+namespace {
+
+// A reader that runs a script against the window while it reads.
+std::function<void(const TTrackProgress&)> gScript;
+TFormLoadTrackProgress* gForm = nullptr;
+
+void RegisterScriptedReader() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterTrackHandler({"Scripted", "Scripted", "*.scr",
+                        [](const std::string&, const std::string& name, const TTrackProgress& progress) -> ITrackPtr {
+                          gScript(progress);
+                          auto track = std::make_shared<TTrack>();
+                          track->SetName(name);
+                          return track;
+                        },
+                        nullptr});
+}
+
+class LoadTrackWindow : public test::QtTestCase {
+ protected:
+  void SetUp() override {
+    RegisterScriptedReader();
+    gForm = &form;
+  }
+  TFormLoadTrackProgress form;
+};
+
+TEST_F(LoadTrackWindow, BusyThenPercentagesThenHidden) {
+  // ReadTrackFile only asks readers for a file that exists.
+  const std::string path = QApplication::applicationFilePath().toStdString();
+  std::vector<int> bars;
+  bool sawLabels = false, busy = false;
+  gScript = [&](const TTrackProgress& progress) {
+    progress(-1);
+    busy = gForm->TimerProgress->isActive() && gForm->isVisible();
+    sawLabels = gForm->LabelFilePath->text().toStdString() == path && gForm->LabelTrackName->text() == "Morning";
+    gForm->ProgressBar1->setValue(90);
+    for (int i = 0; i < 3; ++i) {
+      gForm->TimerProgressTimer();
+      bars.push_back(gForm->ProgressBar1->value());
+    }
+    progress(40);
+    bars.push_back(gForm->ProgressBar1->value());
+    bars.push_back(gForm->TimerProgress->isActive() ? -1 : 0);
+    progress(250);
+    bars.push_back(gForm->ProgressBar1->value());
+  };
+  ITrackPtr track = form.Load(path, "Morning");
+  ASSERT_TRUE(track);
+  EXPECT_EQ(track->GetName(), "Morning");
+  EXPECT_TRUE(busy) << "a negative value starts the busy timer and shows the window";
+  EXPECT_TRUE(sawLabels);
+  EXPECT_EQ(bars, (std::vector<int>{95, 0, 5, 40, 0, 100}));
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(form.TimerProgress->isActive());
+  EXPECT_TRUE(form.LabelFilePath->text().isEmpty()) << "hiding empties the labels";
+  EXPECT_EQ(form.windowTitle(), "Loading track");
+}
+
+TEST_F(LoadTrackWindow, AnEmptyPathReadsNothingAndAFailureStillHides) {
+  gScript = [](const TTrackProgress&) { FAIL() << "no reader for an empty path"; };
+  EXPECT_FALSE(form.Load("", "x"));
+
+  gScript = [](const TTrackProgress& progress) {
+    progress(-1);
+    throw std::runtime_error("unreadable");
+  };
+  EXPECT_THROW(form.Load(QApplication::applicationFilePath().toStdString(), "x"), std::runtime_error);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(form.TimerProgress->isActive());
+}
+
+TEST_F(LoadTrackWindow, TheOptionsWindowLoadsThroughIt) {
+  InstallTrackLoadWindow();
+  bool shown = false;
+  gScript = [&](const TTrackProgress& progress) {
+    progress(10);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowTitle() == "Loading track" && w->isVisible() && w != gForm) shown = true;
+  };
+  ITrackPtr track = LoadTrackWithProgress(QApplication::applicationFilePath().toStdString(), "Evening");
+  ASSERT_TRUE(track);
+  EXPECT_EQ(track->GetName(), "Evening");
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace tidewell

@@ -1,0 +1,83 @@
+#include "simulator/ui/form_load_track_progress.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <memory>
+
+#include "node/ui/ui_services.h"
+
+namespace tidewell {
+
+TFormLoadTrackProgress::TFormLoadTrackProgress(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint),
+      LabelFilePath(new QLabel(this)),
+      LabelTrackName(new QLabel(this)),
+      ProgressBar1(new QProgressBar(this)),
+      TimerProgress(new QTimer(this)) {
+  setWindowTitle("Loading track");
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(new QLabel("File:", this), 0, 0);
+  grid->addWidget(LabelFilePath, 0, 1);
+  grid->addWidget(new QLabel("Track:", this), 1, 0);
+  grid->addWidget(LabelTrackName, 1, 1);
+  grid->addWidget(ProgressBar1, 2, 0, 1, 2);
+  grid->setColumnStretch(1, 1);
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setTextVisible(false);
+  resize(420, 110);
+  TimerProgress->setInterval(100);
+  connect(TimerProgress, &QTimer::timeout, this, [this] { TimerProgressTimer(); });
+}
+
+ITrackPtr TFormLoadTrackProgress::Load(const std::string& Path, const std::string& Name) {
+  if (Path.empty()) return nullptr;
+  LabelFilePath->setText(QString::fromStdString(Path));
+  LabelTrackName->setText(QString::fromStdString(Name));
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+  ProgressBar1->setValue(0);
+  QApplication::processEvents();
+  struct THideAfter {
+    TFormLoadTrackProgress* Form;
+    ~THideAfter() {
+      Form->TimerProgress->stop();
+      Form->hide();
+    }
+  } hideAfter{this};
+  return ReadTrackFile(Path, Name, [this](int value) { Progress(value); });
+}
+
+void TFormLoadTrackProgress::Progress(int Value) {
+  if (Value < 0) {
+    if (!TimerProgress->isActive()) TimerProgress->start();
+  } else {
+    TimerProgress->stop();
+    ProgressBar1->setValue(Value > 100 ? 100 : Value);
+  }
+  if (!isVisible()) show();
+  QApplication::processEvents();
+}
+
+void TFormLoadTrackProgress::TimerProgressTimer() {
+  const int next = ProgressBar1->value() + 5;
+  ProgressBar1->setValue(next >= ProgressBar1->maximum() ? 0 : next);
+}
+
+void TFormLoadTrackProgress::hideEvent(QHideEvent* event) {
+  LabelFilePath->clear();
+  LabelTrackName->clear();
+  QWidget::hideEvent(event);
+}
+
+void InstallTrackLoadWindow() {
+  InstallLoadTrackWithProgress([](const std::string& path, const std::string& name) {
+    TFormLoadTrackProgress form;
+    return form.Load(path, name);
+  });
+}
+
+}  // namespace tidewell
