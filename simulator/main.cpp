@@ -26,6 +26,8 @@
 #include "node/receive_dispatcher.h"
 #include "simulator/program_options.h"
 #include "simulator/simulator_value_frame.h"
+#include "simulator/track_readers.h"
+#include "simulator/ui/form_load_track_progress.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
 #include "version_info.h"
@@ -41,8 +43,8 @@ void OnTerm(int) {
 }
 
 // Every process-wide table, in the start-up order: settings, message clock, quantity kinds, the sentence table
-// and the message creators, log loaders, enumerations, PGN database, data sources, alert descriptions, value
-// frames, receive dispatcher, geodesy.
+// and the message creators, log loaders, enumerations, PGN database, data sources, track readers, alert
+// descriptions, value frames, receive dispatcher, geodesy.
 void InitProcessTables() {
   using namespace tidewell;
   CreateGlobalIniReadOrder();
@@ -57,6 +59,7 @@ void InitProcessTables() {
   BuildPGNDatabase();
   InitN2kMessageDefinitions();
   InitDataSources();
+  RegisterTrackReaders();
   InitAlertDescriptions();
   // The GUI thread is this one; the node's windows make their value frames through node/ui/ui_services.h.
   InitValueFrames();
@@ -81,6 +84,7 @@ int main(int argc, char** argv) {
   htmlview::InitHtmlView();
   InitGraphicsLibrary();
   InstallSimulatorValueFrameFactory();
+  InstallTrackLoadWindow();
 
   int code = 0;
   {
