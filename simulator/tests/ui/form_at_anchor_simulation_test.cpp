@@ -1,0 +1,79 @@
+// "At anchor simulation": first show, a click moves the vessel in steps that reach the main window, the
+// radius floor, the "Random" page's timers and its seeded targets.
+
+#include "simulator/ui/form_at_anchor_simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <numbers>
+#include <vector>
+
+#include "simulator/tests/ui/frame_test_support.h"
+
+namespace tidewell {
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180;
+const double kLat = 60.15 * kDeg, kLon = 24.95 * kDeg;
+
+class FormAtAnchor : public test::FrameTestCase {
+ protected:
+  FormAtAnchor() : form(nullptr, std::make_unique<TAnchorRandom>(5)) {
+    form.OnVesselMoved = [this](double la, double lo, double h) { moves.push_back({la, lo, h}); };
+    form.SetVesselLatLon(kLat, kLon);
+    form.SetVesselHeading(90 * kDeg);
+  }
+  struct Move {
+    double lat, lon, heading;
+  };
+  TFormAtAnchorSimulation form;
+  std::vector<Move> moves;
+};
+
+TEST_F(FormAtAnchor, FirstShowDropsTheAnchorAndAClickMovesTheVessel) {
+  form.show();
+  EXPECT_EQ(form.windowTitle(), "At anchor simulation");
+  const TAtAnchorGeometry& g = form.AtAnchor->Geometry();
+  ASSERT_TRUE(g.IsAnchorPositionSet());
+  EXPECT_NEAR(g.DistanceToAnchor(), 15, 1e-3);
+  ASSERT_FALSE(moves.empty()) << "the main window turns the vessel to face the anchor";
+  EXPECT_NEAR(moves.back().heading / kDeg, 90, 1e-3);
+  EXPECT_EQ(form.PageControl1->currentIndex(), 0);
+
+  // A click on the chart: the vessel heads there in 100 ms steps, each one handed to the main window.
+  ASSERT_TRUE(test::WaitUntil([&] { return form.AtAnchor->width() > 100; }));
+  moves.clear();
+  const TChartPoint target = g.ChartToScreen(0, 30);
+  QTest::mouseClick(form.AtAnchor, Qt::LeftButton, {}, QPoint(target.X, target.Y));
+  EXPECT_TRUE(form.TimerAtAnchorMovement->isActive());
+  const int steps = form.Simulation().StepsLeft();
+  EXPECT_GT(steps, 0);
+  for (int i = 0; i < steps; ++i) form.TimerAtAnchorMovement->timeout({});
+  EXPECT_EQ(static_cast<int>(moves.size()), steps);
+  EXPECT_FALSE(form.TimerAtAnchorMovement->isActive());
+  EXPECT_NEAR(g.VesselY(), 30, 1.0);
+}
+
+TEST_F(FormAtAnchor, TheRadiusFloorAndTheRandomPage) {
+  form.show();
+  form.EditAlarmRadius->SliderCell().SetValue(10);
+  EXPECT_EQ(form.AtAnchor->Geometry().AlarmRadius(), 20);
+
+  form.EditRandomAvgPointGenerationPeriod->setValue(1);
+  form.CBEnableRandomAvgPointGeneration->setChecked(true);
+  form.PageControl1->setCurrentIndex(1);
+  EXPECT_TRUE(form.TimerCalculatePos->isActive());
+  EXPECT_TRUE(form.TimerGenerateNewAvgPoint->isActive());
+  EXPECT_EQ(form.TimerGenerateNewAvgPoint->interval(), 60000);
+  form.TimerCalculatePos->timeout({});
+  EXPECT_TRUE(form.TimerAtAnchorMovement->isActive()) << "a random target is on its way";
+  form.PageControl1->setCurrentIndex(0);
+  EXPECT_FALSE(form.TimerCalculatePos->isActive());
+  EXPECT_FALSE(form.TimerGenerateNewAvgPoint->isActive());
+  form.hide();
+  EXPECT_FALSE(form.TimerAtAnchorMovement->isActive());
+}
+
+}  // namespace
+}  // namespace tidewell
