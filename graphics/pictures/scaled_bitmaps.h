@@ -9,12 +9,15 @@
 #include <string_view>
 
 #include "graphics/json/vg_classes.h"
+#include "graphics/pictures/platform_helpers.h"
 #include "graphics/pictures/svg_picture.h"
 
 namespace tidewell {
 
-class TVgScaledBitmap : public TCollectionItem {
+class TVgScaledBitmap : public TCollectionItem, public TVgJSONFamily {
   TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
  public:
   TVgScaledBitmap();
   ~TVgScaledBitmap() override;
@@ -35,8 +38,10 @@ class TVgScaledBitmap : public TCollectionItem {
   std::string FBitmapName;
 };
 
-class TVgScaledBitmaps : public TCollection {
+class TVgScaledBitmaps : public TCollection, public TVgJSONFamily {
   TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
  public:
   TVgScaledBitmaps();
   explicit TVgScaledBitmaps(TObject* AOwner);

@@ -20,8 +20,10 @@ namespace tidewell {
 class TVgBitmap;
 
 // Reads an SVG document into elements and draws them. Abstract; the picture classes know only this.
-class TVgSVGImport : public TPersistent {
+class TVgSVGImport : public TPersistent, public TVgJSONFamily {
   TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
  public:
   TVgSVGImport() = default;
   ~TVgSVGImport() override = default;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "graphics/json/vg_classes.h"
+#include "graphics/pictures/platform_helpers.h"
 #include "graphics/json/vg_errors.h"
 #include "graphics/pictures/vg_rect.h"
 
@@ -30,8 +31,10 @@ class EInvalidGraphic : public EVgException {
   using EVgException::EVgException;
 };
 
-class TGraphic : public TPersistent, public IVgStreamablePicture {
+class TGraphic : public TPersistent, public IVgStreamablePicture, public TVgJSONFamily {
   TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
  public:
   TGraphic() = default;
   ~TGraphic() override = default;
@@ -88,8 +91,10 @@ std::unique_ptr<TGraphic> CreateGraphicOfClass(std::string_view AClassName);
 std::vector<TGraphicFormat> GraphicFormats();
 
 // A holder of one graphic (or none).
-class TPicture : public TPersistent, public IVgStreamablePicture {
+class TPicture : public TPersistent, public IVgStreamablePicture, public TVgJSONFamily {
   TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
  public:
   TPicture() = default;
   ~TPicture() override;

@@ -184,9 +184,9 @@ TEST_F(PictureModel, PicturesGoThroughThePersistenceAsUpperCaseHex) {
   pclose(p);
   EXPECT_EQ(std::string(buf, n), "TVgScaledBitmap logo 2 True True\n") << json;
 
+  EXPECT_EQ(item.ToJSON(), json) << "the JSON family of the class";
   TVgScaledBitmap back;
-  std::istringstream js(json);
-  TVgPersistence::LoadSettingsFromStream(&back, js);
+  back.FromJSON(json);
   EXPECT_EQ(back.BitmapName(), "logo");
   EXPECT_EQ(back.Scale(), 2);
   ASSERT_TRUE(back.Bitmap()->HasSVG());

@@ -13,6 +13,7 @@
 
 #include "graphics/gdiplus/gdiplus_types.h"
 #include "graphics/pictures/image_headers.h"
+#include "graphics/pictures/platform_helpers.h"
 #include "graphics/pictures/svg_picture.h"
 
 namespace tidewell {
@@ -152,8 +153,10 @@ namespace gdip_picture_container {
 
 class TGDIPPictureContainer;
 
-class TPictureItem : public TCollectionItem {
+class TPictureItem : public TCollectionItem, public TVgJSONFamily {
   TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
  public:
   TPictureItem();
   ~TPictureItem() override;
@@ -172,8 +175,10 @@ class TPictureItem : public TCollectionItem {
   std::string FName;
 };
 
-class TPictureCollection : public TCollection {
+class TPictureCollection : public TCollection, public TVgJSONFamily {
   TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
  public:
   explicit TPictureCollection(TGDIPPictureContainer* AOwner = nullptr);
   TGDIPPictureContainer* Owner() const { return FOwner; }
@@ -186,8 +191,10 @@ class TPictureCollection : public TCollection {
   TGDIPPictureContainer* FOwner;
 };
 
-class TGDIPPictureContainer : public TComponent {
+class TGDIPPictureContainer : public TComponent, public TVgJSONFamily {
   TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
  public:
   explicit TGDIPPictureContainer(TComponent* AOwner = nullptr);
   ~TGDIPPictureContainer() override;

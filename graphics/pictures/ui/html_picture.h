@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/pictures/platform_helpers.h"
 #include "graphics/pictures/svg_picture.h"
 
 namespace tidewell {
@@ -111,8 +112,10 @@ namespace picture_container {
 
 class TPictureContainer;
 
-class TPictureItem : public TCollectionItem {
+class TPictureItem : public TCollectionItem, public TVgJSONFamily {
   TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
  public:
   TPictureItem();
   ~TPictureItem() override;
@@ -136,8 +139,10 @@ class TPictureItem : public TCollectionItem {
   std::string FName;
 };
 
-class TPictureCollection : public TCollection {
+class TPictureCollection : public TCollection, public TVgJSONFamily {
   TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
  public:
   explicit TPictureCollection(TPictureContainer* AOwner = nullptr);
   TPictureContainer* GetOwner() const { return FOwner; }
@@ -159,8 +164,10 @@ class IPictureContainerClient {
   virtual void Invalidate() = 0;
 };
 
-class TPictureContainer : public TComponent {
+class TPictureContainer : public TComponent, public TVgJSONFamily {
   TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
  public:
   explicit TPictureContainer(TComponent* AOwner = nullptr);
   ~TPictureContainer() override;
