@@ -28,7 +28,9 @@ uint32_t BE32(const uint8_t* p) {
 uint32_t LE32(const uint8_t* p) {
   return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
 }
-uint16_t LE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t LE16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 bool Skip(std::istream& s, int64_t n) {
   if (n <= 0) return true;
@@ -62,7 +64,7 @@ bool GetJPEGSize(std::istream& AStream, int32_t& AWidth, int32_t& AHeight) {
     if (b < 0) return false;
     const int marker = b;
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
-    if (marker == 0xD9) return false;                                   // end of image
+    if (marker == 0xD9) return false;                                    // end of image
     uint8_t len[2];
     if (!ReadBytes(AStream, len, 2)) return false;
     const int length = (len[0] << 8) | len[1];
@@ -199,10 +201,10 @@ TPictureFormat PictureFormatOf(std::string_view ABytes) {
   if (ABytes.size() < 44) return pfNone;
   const auto* p = reinterpret_cast<const uint8_t*>(ABytes.data());
   const uint16_t w0 = LE16(p);
-  if (w0 == 0x4D42) return pfBMP;           // "BM"
-  if (w0 == 0xD8FF) return pfJPG;           // FF D8
-  if (w0 == 0x4949) return LE16(p + 2) == 42 ? pfTiff : pfNone;            // "II"
-  if (w0 == 0x4D4D) return p[2] == 0 && p[3] == 0x2A ? pfTiff : pfNone;    // "MM"
+  if (w0 == 0x4D42) return pfBMP;                                        // "BM"
+  if (w0 == 0xD8FF) return pfJPG;                                        // FF D8
+  if (w0 == 0x4949) return LE16(p + 2) == 42 ? pfTiff : pfNone;          // "II"
+  if (w0 == 0x4D4D) return p[2] == 0 && p[3] == 0x2A ? pfTiff : pfNone;  // "MM"
   static constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   if (std::memcmp(p, kPng, 8) == 0) return pfPNG;
   if (LE32(p) == 0x9AC6CDD7 || (LE32(p) == 1 && std::memcmp(p + 40, " EMF", 4) == 0)) return pfMetaFile;
@@ -241,7 +243,9 @@ bool FindGraphicClass(const void* ABuffer, int64_t ABufferSize, std::string& AGr
   if (ABuffer == nullptr || ABufferSize <= 0) return false;
   const auto* p = static_cast<const uint8_t*>(ABuffer);
   const auto n = static_cast<size_t>(ABufferSize);
-  auto has = [&](size_t off, std::string_view s) { return n >= off + s.size() && std::memcmp(p + off, s.data(), s.size()) == 0; };
+  auto has = [&](size_t off, std::string_view s) {
+    return n >= off + s.size() && std::memcmp(p + off, s.data(), s.size()) == 0;
+  };
   if (has(0, "II")) {
     if (n >= 4 && LE16(p + 2) == 42) AGraphicClass = "TWICImage";
   } else if (has(0, "BM")) {

@@ -33,7 +33,9 @@ std::unique_ptr<TJSONValue> ParseJSON(std::string_view AJSON) {
   }
 }
 
-bool IsJSON(std::string_view AJSON) { return ParseJSON(AJSON) != nullptr; }
+bool IsJSON(std::string_view AJSON) {
+  return ParseJSON(AJSON) != nullptr;
+}
 
 const TJSONValue* GetJSONValue(const TJSONValue* AJSONValue, std::string_view APropertyName) {
   if (AJSONValue == nullptr || !AJSONValue->is_object()) return nullptr;

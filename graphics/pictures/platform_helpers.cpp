@@ -42,7 +42,9 @@ float GetDPIScale(std::nullptr_t, int ADefaultDPI) {
   return p ? p(ADefaultDPI) : 1.0f;
 }
 
-bool IsHighDPIScale(std::nullptr_t, int ADefaultDPI) { return GetDPIScale(nullptr, ADefaultDPI) > 1; }
+bool IsHighDPIScale(std::nullptr_t, int ADefaultDPI) {
+  return GetDPIScale(nullptr, ADefaultDPI) > 1;
+}
 
 void SetFontSize(TFont& AFont, int ASize, float AScaleFactor) {
   const int points = static_cast<int>(std::nearbyint(ASize / 96.0 * 72.0));
@@ -52,7 +54,9 @@ void SetFontSize(TFont& AFont, int ASize, float AScaleFactor) {
 
 // --- folders, resources, log ---
 
-std::filesystem::path GetTempPath() { return std::filesystem::temp_directory_path(); }
+std::filesystem::path GetTempPath() {
+  return std::filesystem::temp_directory_path();
+}
 
 std::string GetAppPath() {
   std::error_code ec;
@@ -66,11 +70,12 @@ std::string GetAppPath() {
 std::unique_ptr<std::istream> GetResourceStream(std::string_view AResourceName) {
   const auto bytes = FindResource(AResourceName);
   if (!bytes) return nullptr;
-  return std::make_unique<std::istringstream>(
-      std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  return std::make_unique<std::istringstream>(std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
-void Log(std::string_view AMessage) { std::cerr << AMessage << '\n'; }
+void Log(std::string_view AMessage) {
+  std::cerr << AMessage << '\n';
+}
 
 // --- pictures as text ---
 
@@ -217,7 +222,9 @@ void ObjectToJSONFile(TObject* AObject, const std::filesystem::path& AFileName) 
 void ObjectFromJSONFile(TObject* AObject, const std::filesystem::path& AFileName) {
   TVgPersistence::LoadSettingsFromFile(AObject, AFileName);
 }
-void ObjectLog(TObject* AObject) { Log(ObjectToJSON(AObject)); }
+void ObjectLog(TObject* AObject) {
+  Log(ObjectToJSON(AObject));
+}
 
 // --- clipboard formats ---
 
@@ -247,7 +254,9 @@ std::string ClipboardFormatMimeType(std::string_view AName) {
   return "application/x-qt-windows-mime;value=\"" + std::string(AName) + "\"";
 }
 
-const TVgClipboardFormats& VgClipboardFormats() { return Clip().formats; }
+const TVgClipboardFormats& VgClipboardFormats() {
+  return Clip().formats;
+}
 
 void RegisterVgClipboardFormats(bool AConsoleProgram) {
   if (AConsoleProgram) return;

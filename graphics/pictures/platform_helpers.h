@@ -5,8 +5,8 @@
 // Base64 text, image downloads, component cloning, debug output, folders, and the clipboard format numbers.
 // Dialogs, message boxes, the shell, the screen, fonts and JPEG conversion are in ui/platform_helpers_ui.h.
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>

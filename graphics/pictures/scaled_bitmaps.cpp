@@ -121,7 +121,9 @@ bool IsBitmapEmpty(const TPicture* APicture) {
   return APicture == nullptr || APicture->Graphic() == nullptr || APicture->Graphic()->Empty();
 }
 
-TGraphic* GetPictureGraphic(const TPicture* APicture) { return APicture ? APicture->Graphic() : nullptr; }
+TGraphic* GetPictureGraphic(const TPicture* APicture) {
+  return APicture ? APicture->Graphic() : nullptr;
+}
 
 std::unique_ptr<TVgBitmap> BitmapFromResource(std::string_view AName) {
   auto b = std::make_unique<TVgBitmap>();

@@ -18,6 +18,7 @@ class TVgScaledBitmap : public TCollectionItem, public TVgJSONFamily {
   TW_VG_CLASS()
  protected:
   TObject* Self() override { return this; }
+
  public:
   TVgScaledBitmap();
   ~TVgScaledBitmap() override;
@@ -42,6 +43,7 @@ class TVgScaledBitmaps : public TCollection, public TVgJSONFamily {
   TW_VG_CLASS()
  protected:
   TObject* Self() override { return this; }
+
  public:
   TVgScaledBitmaps();
   explicit TVgScaledBitmaps(TObject* AOwner);

@@ -38,7 +38,9 @@ void TVgSVGBitmap::SetFileName(const std::string& AValue) {
   FFileName = AValue;
 }
 
-bool TVgSVGBitmap::HasSVG() const { return FSVG != nullptr && FSVG->HasElements(); }
+bool TVgSVGBitmap::HasSVG() const {
+  return FSVG != nullptr && FSVG->HasElements();
+}
 
 void TVgSVGBitmap::Clear() {
   if (FSVG) FSVG->Clear();
@@ -46,7 +48,9 @@ void TVgSVGBitmap::Clear() {
   Changed();
 }
 
-bool TVgSVGBitmap::Empty() const { return FSVG == nullptr || !FSVG->HasElements(); }
+bool TVgSVGBitmap::Empty() const {
+  return FSVG == nullptr || !FSVG->HasElements();
+}
 
 int TVgSVGBitmap::Width() const {
   if (!FSVG) return 0;
@@ -129,8 +133,8 @@ void TVgSVGBitmap::ReadData(std::istream& AStream) {
     const std::streamoff left = AStream.tellg() - here;
     AStream.seekg(here);
     if (static_cast<std::streamoff>(count) > left)
-      throw EVgException("SVG data: the byte count " + std::to_string(count) + " exceeds the " +
-                         std::to_string(left) + " bytes left");
+      throw EVgException("SVG data: the byte count " + std::to_string(count) + " exceeds the " + std::to_string(left) +
+                         " bytes left");
   }
   if (count == 0) return;
   constexpr uint32_t kBlock = 1u << 20;
@@ -159,7 +163,9 @@ void TVgSVGBitmap::WriteData(std::ostream& AStream) const {
   SaveToStream(AStream);
 }
 
-bool TVgSVGBitmap::CanLoadFromStream(std::istream& AStream) { return GetImageType(AStream, true).empty(); }
+bool TVgSVGBitmap::CanLoadFromStream(std::istream& AStream) {
+  return GetImageType(AStream, true).empty();
+}
 
 bool TVgBitmap::HasSVG() const {
   auto* g = dynamic_cast<const TVgSVGGraphic*>(Graphic());
@@ -187,6 +193,8 @@ void RegisterSVGPictureFormat() {
                       [](std::istream& s) { return TVgSVGBitmap::CanLoadFromStream(s); }});
 }
 
-void UnregisterSVGPictureFormat() { UnregisterGraphicClass("TVgSVGGraphic"); }
+void UnregisterSVGPictureFormat() {
+  UnregisterGraphicClass("TVgSVGGraphic");
+}
 
 }  // namespace tidewell

@@ -24,6 +24,7 @@ class TVgSVGImport : public TPersistent, public TVgJSONFamily {
   TW_VG_CLASS()
  protected:
   TObject* Self() override { return this; }
+
  public:
   TVgSVGImport() = default;
   ~TVgSVGImport() override = default;

@@ -114,7 +114,9 @@ void TPicture::Adopt(std::unique_ptr<TGraphic> AGraphic) {
   Changed();
 }
 
-void TPicture::SetGraphic(std::unique_ptr<TGraphic> AGraphic) { Adopt(std::move(AGraphic)); }
+void TPicture::SetGraphic(std::unique_ptr<TGraphic> AGraphic) {
+  Adopt(std::move(AGraphic));
+}
 
 void TPicture::SetGraphic(const TGraphic* AGraphic) {
   if (AGraphic == nullptr) {

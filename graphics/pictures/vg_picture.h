@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "graphics/json/vg_classes.h"
-#include "graphics/pictures/platform_helpers.h"
 #include "graphics/json/vg_errors.h"
+#include "graphics/pictures/platform_helpers.h"
 #include "graphics/pictures/vg_rect.h"
 
 namespace tidewell {
@@ -35,6 +35,7 @@ class TGraphic : public TPersistent, public IVgStreamablePicture, public TVgJSON
   TW_VG_CLASS()
  protected:
   TObject* Self() override { return this; }
+
  public:
   TGraphic() = default;
   ~TGraphic() override = default;
@@ -95,6 +96,7 @@ class TPicture : public TPersistent, public IVgStreamablePicture, public TVgJSON
   TW_VG_CLASS()
  protected:
   TObject* Self() override { return this; }
+
  public:
   TPicture() = default;
   ~TPicture() override;

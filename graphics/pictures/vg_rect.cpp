@@ -6,7 +6,9 @@
 namespace tidewell {
 
 namespace {
-int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
+int Round(double v) {
+  return static_cast<int>(std::nearbyint(v));
+}
 }  // namespace
 
 bool RectsIntersect(const TRectF& A, const TRectF& B) {
@@ -25,8 +27,12 @@ bool PointInRectF(const TRectF& R, const TPointF& P) {
   return R.Left <= P.X && P.X < R.Right && R.Top <= P.Y && P.Y < R.Bottom;
 }
 
-float RectWidthF(const TRectF& R) { return R.Right - R.Left; }
-float RectHeightF(const TRectF& R) { return R.Bottom - R.Top; }
+float RectWidthF(const TRectF& R) {
+  return R.Right - R.Left;
+}
+float RectHeightF(const TRectF& R) {
+  return R.Bottom - R.Top;
+}
 
 TRectF CenterRectF(const TRectF& R, const TRectF& Bounds) {
   const TRectF atOrigin = OffsetRectF(R, -R.Left, -R.Top);
@@ -73,19 +79,29 @@ TRectF ClipRectF(const TRectF& R, const TRectF& Bounds) {
   return out;
 }
 
-bool IsRectEmptyF(const TRectF& R) { return R.Left >= R.Right || R.Top >= R.Bottom; }
+bool IsRectEmptyF(const TRectF& R) {
+  return R.Left >= R.Right || R.Top >= R.Bottom;
+}
 
-float VectorLength(const TPointF& P) { return std::sqrt(P.X * P.X + P.Y * P.Y); }
+float VectorLength(const TPointF& P) {
+  return std::sqrt(P.X * P.X + P.Y * P.Y);
+}
 
-TRect RectFToRect(const TRectF& R) { return {Round(R.Left), Round(R.Top), Round(R.Right), Round(R.Bottom)}; }
+TRect RectFToRect(const TRectF& R) {
+  return {Round(R.Left), Round(R.Top), Round(R.Right), Round(R.Bottom)};
+}
 
 TRectF RectToRectF(const TRect& R) {
   return {static_cast<float>(R.Left), static_cast<float>(R.Top), static_cast<float>(R.Right),
           static_cast<float>(R.Bottom)};
 }
 
-TPoint PointToPointF(const TPointF& P) { return {Round(P.X), Round(P.Y)}; }
+TPoint PointToPointF(const TPointF& P) {
+  return {Round(P.X), Round(P.Y)};
+}
 
-TSize SizeFToSize(const TSizeF& S) { return {Round(S.cx), Round(S.cy)}; }
+TSize SizeFToSize(const TSizeF& S) {
+  return {Round(S.cx), Round(S.cy)};
+}
 
 }  // namespace tidewell

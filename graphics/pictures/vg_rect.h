@@ -3,7 +3,6 @@
 // Floating rectangles (left, top, right, bottom) and points, and the helpers the pictures and the drawing
 // code share. Conversions to whole numbers round half to even.
 
-
 namespace tidewell {
 
 struct TPointF {

@@ -69,8 +69,8 @@ struct Expect {
   const char* graphicClass;
 };
 const std::map<std::string, Expect> kByFormat = {
-    {"JPEG", {".jpg", pfJPG, "TJPEGImage"}}, {"PNG", {".png", pfPNG, "TPngImage"}},
-    {"GIF", {".gif", pfGIF, "TGIFImage"}},   {"BMP", {".bmp", pfBMP, "TBitmap"}},
+    {"JPEG", {".jpg", pfJPG, "TJPEGImage"}},  {"PNG", {".png", pfPNG, "TPngImage"}},
+    {"GIF", {".gif", pfGIF, "TGIFImage"}},    {"BMP", {".bmp", pfBMP, "TBitmap"}},
     {"TIFF", {".tiff", pfTiff, "TWICImage"}}, {"ICO", {".unknown", pfICO, "TIcon"}},
 };
 
@@ -119,11 +119,11 @@ TEST_F(PillowFixtures, SizesAreFullWidthAndAbsoluteHeight) {
 TEST(ImageHeaders, JpegReaderWalksSegmentsAndStopsAtLosslessFrames) {
   auto jpeg = [](uint8_t sof) {
     std::string s = "\xFF\xD8";
-    s += std::string("\xFF\xE0\x00\x04\x01\x02", 6);    // a segment to skip
-    s += std::string("\xFF\xFF\xD0", 3);                // fill bytes, then a marker without length
+    s += std::string("\xFF\xE0\x00\x04\x01\x02", 6);  // a segment to skip
+    s += std::string("\xFF\xFF\xD0", 3);              // fill bytes, then a marker without length
     s += std::string("\xFF", 1) + static_cast<char>(sof);
     s += std::string("\x00\x0B\x08\x01\x2C\x02\x58\x03\x01\x11\x00", 11);  // 300 high, 600 wide
-    s += std::string("\xFF\xDA\x00\x02\x11\x22", 6);    // entropy data: the walk ends there
+    s += std::string("\xFF\xDA\x00\x02\x11\x22", 6);                       // entropy data: the walk ends there
     return s;
   };
   for (uint8_t sof : {0xC0, 0xC1, 0xC2}) {

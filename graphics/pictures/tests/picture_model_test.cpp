@@ -175,7 +175,8 @@ TEST_F(PictureModel, PicturesGoThroughThePersistenceAsUpperCaseHex) {
   test::TempDir dir;
   const auto file = dir.Write("item.json", json);
   const std::string cmd = python + " -c \"import json,sys; d=json.load(open(sys.argv[1])); " +
-                          "print(d['\\$type'], d['BitmapName'], d['Scale'], bytes.fromhex(d['Bitmap']).decode() == open(sys.argv[2]).read(), d['Bitmap'] == d['Bitmap'].upper())\" '" +
+                          "print(d['\\$type'], d['BitmapName'], d['Scale'], bytes.fromhex(d['Bitmap']).decode() == "
+                          "open(sys.argv[2]).read(), d['Bitmap'] == d['Bitmap'].upper())\" '" +
                           file.string() + "' '" + dir.Write("svg.txt", text).string() + "'";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
@@ -276,7 +277,7 @@ TEST(RectHelpers, FitCentreSnapAndClip) {
   EXPECT_EQ(FitRectF({0, 0, 10, 20}, {0, 0, 0, 50}, ratio), (TRectF{0, 0, 10, 20}));
   EXPECT_EQ(ratio, 1);
   EXPECT_EQ(FitRectF({0, 0, 10, 10}, {0, 0, 40, 20}, ratio), (TRectF{10, 0, 30, 20}));  // enlarged
-  EXPECT_EQ(CenterRectF({5, 5, 8, 8}, {0, 0, 10, 10}), (TRectF{4, 4, 7, 7}));  // 3.5 rounds to 4
+  EXPECT_EQ(CenterRectF({5, 5, 8, 8}, {0, 0, 10, 10}), (TRectF{4, 4, 7, 7}));           // 3.5 rounds to 4
   EXPECT_EQ(ClipRectF({0, 0, 10, 10}, {20, 20, 30, 30}), TRectF{});
   EXPECT_EQ(ClipRectF({0, 0, 10, 10}, {5, -5, 30, 8}), (TRectF{5, 0, 10, 8}));
   EXPECT_EQ(SnapRectF({1.7f, 2.2f, 4.0f, 5.1f}, false, 1), (TRectF{1, 2, 3, 5}));

@@ -49,9 +49,15 @@ bool HasPrefix(const std::string& url, std::string_view prefix, std::string& res
 
 TVgGDIPPicture::TVgGDIPPicture() = default;
 
-bool TVgGDIPPicture::Empty() const { return HasSVG() ? TVgSVGBitmap::Empty() : FIsEmpty; }
-int TVgGDIPPicture::Width() const { return HasSVG() ? TVgSVGBitmap::Width() : FWidth; }
-int TVgGDIPPicture::Height() const { return HasSVG() ? TVgSVGBitmap::Height() : FHeight; }
+bool TVgGDIPPicture::Empty() const {
+  return HasSVG() ? TVgSVGBitmap::Empty() : FIsEmpty;
+}
+int TVgGDIPPicture::Width() const {
+  return HasSVG() ? TVgSVGBitmap::Width() : FWidth;
+}
+int TVgGDIPPicture::Height() const {
+  return HasSVG() ? TVgSVGBitmap::Height() : FHeight;
+}
 
 void TVgGDIPPicture::LoadFromFile(const std::filesystem::path& FileName) {
   try {
@@ -277,9 +283,15 @@ void TVgGDIPPicture::FillRect(static_gdiplus::TGPGraphics* Graphics, const gdipl
 
 TGDIPPicture::TGDIPPicture() = default;
 
-bool TGDIPPicture::Empty() const { return HasSVG() ? TVgSVGBitmap::Empty() : FIsEmpty; }
-int TGDIPPicture::Width() const { return HasSVG() ? TVgSVGBitmap::Width() : FWidth; }
-int TGDIPPicture::Height() const { return HasSVG() ? TVgSVGBitmap::Height() : FHeight; }
+bool TGDIPPicture::Empty() const {
+  return HasSVG() ? TVgSVGBitmap::Empty() : FIsEmpty;
+}
+int TGDIPPicture::Width() const {
+  return HasSVG() ? TVgSVGBitmap::Width() : FWidth;
+}
+int TGDIPPicture::Height() const {
+  return HasSVG() ? TVgSVGBitmap::Height() : FHeight;
+}
 
 void TGDIPPicture::LoadFromFile(const std::filesystem::path& FileName) {
   try {
@@ -452,10 +464,10 @@ void TGDIPPicture::DrawImageRect(static_gdiplus::TGPGraphics* Graphics, int X, i
     return;
   }
   if (!FDatastream.empty())
-    GdipDrawBytes(Graphics, FDatastream,
-                  gdiplus::TGPRectF{static_cast<float>(X), static_cast<float>(Y), static_cast<float>(W),
-                                    static_cast<float>(H)},
-                  false, true, 0);
+    GdipDrawBytes(
+        Graphics, FDatastream,
+        gdiplus::TGPRectF{static_cast<float>(X), static_cast<float>(Y), static_cast<float>(W), static_cast<float>(H)},
+        false, true, 0);
 }
 
 // --- the container ---

@@ -157,6 +157,7 @@ class TPictureItem : public TCollectionItem, public TVgJSONFamily {
   TW_VG_CLASS()
  protected:
   TObject* Self() override { return this; }
+
  public:
   TPictureItem();
   ~TPictureItem() override;
@@ -179,6 +180,7 @@ class TPictureCollection : public TCollection, public TVgJSONFamily {
   TW_VG_CLASS()
  protected:
   TObject* Self() override { return this; }
+
  public:
   explicit TPictureCollection(TGDIPPictureContainer* AOwner = nullptr);
   TGDIPPictureContainer* Owner() const { return FOwner; }
@@ -195,6 +197,7 @@ class TGDIPPictureContainer : public TComponent, public TVgJSONFamily {
   TW_VG_CLASS()
  protected:
   TObject* Self() override { return this; }
+
  public:
   explicit TGDIPPictureContainer(TComponent* AOwner = nullptr);
   ~TGDIPPictureContainer() override;

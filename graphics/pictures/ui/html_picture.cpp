@@ -32,13 +32,23 @@ uint16_t Word(const std::string& d, int64_t at) {
 
 }  // namespace
 
-THTMLPicture::THTMLPicture() { SetTransparent(true); }
+THTMLPicture::THTMLPicture() {
+  SetTransparent(true);
+}
 
-bool THTMLPicture::Empty() const { return HasSVG() ? TVgSVGBitmap::Empty() : FIsEmpty; }
-int THTMLPicture::Width() const { return HasSVG() ? TVgSVGBitmap::Width() : FWidth; }
-int THTMLPicture::Height() const { return HasSVG() ? TVgSVGBitmap::Height() : FHeight; }
+bool THTMLPicture::Empty() const {
+  return HasSVG() ? TVgSVGBitmap::Empty() : FIsEmpty;
+}
+int THTMLPicture::Width() const {
+  return HasSVG() ? TVgSVGBitmap::Width() : FWidth;
+}
+int THTMLPicture::Height() const {
+  return HasSVG() ? TVgSVGBitmap::Height() : FHeight;
+}
 
-bool THTMLPicture::IsGIF() const { return FDatastream.size() >= 5 && FDatastream.compare(0, 4, "GIF8") == 0; }
+bool THTMLPicture::IsGIF() const {
+  return FDatastream.size() >= 5 && FDatastream.compare(0, 4, "GIF8") == 0;
+}
 
 int64_t THTMLPicture::FrameMarker(int n) const {
   if (!IsGIF() || n < 1) return -1;
@@ -316,7 +326,9 @@ TPictureCollection::TPictureCollection(TPictureContainer* AOwner)
   if (TPictureItem::StaticClassInfo == nullptr) throw EVgException("TPictureItem is not registered");
 }
 
-TPictureItem* TPictureCollection::Add() { return static_cast<TPictureItem*>(TCollection::Add()); }
+TPictureItem* TPictureCollection::Add() {
+  return static_cast<TPictureItem*>(TCollection::Add());
+}
 
 bool TPictureCollection::Animate() {
   bool any = false;

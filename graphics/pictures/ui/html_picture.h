@@ -116,6 +116,7 @@ class TPictureItem : public TCollectionItem, public TVgJSONFamily {
   TW_VG_CLASS()
  protected:
   TObject* Self() override { return this; }
+
  public:
   TPictureItem();
   ~TPictureItem() override;
@@ -143,6 +144,7 @@ class TPictureCollection : public TCollection, public TVgJSONFamily {
   TW_VG_CLASS()
  protected:
   TObject* Self() override { return this; }
+
  public:
   explicit TPictureCollection(TPictureContainer* AOwner = nullptr);
   TPictureContainer* GetOwner() const { return FOwner; }
@@ -168,6 +170,7 @@ class TPictureContainer : public TComponent, public TVgJSONFamily {
   TW_VG_CLASS()
  protected:
   TObject* Self() override { return this; }
+
  public:
   explicit TPictureContainer(TComponent* AOwner = nullptr);
   ~TPictureContainer() override;

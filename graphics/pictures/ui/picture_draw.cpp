@@ -45,8 +45,8 @@ Status DrawKeyed(TGPGraphics& g, TGPBitmap& b, const TGPRectF& dest, bool autoKe
   }
   TGPImageAttributes attr;
   attr.SetColorKey(key, key);
-  return g.DrawImage(&b, dest, 0, 0, static_cast<Single>(b.GetWidth()), static_cast<Single>(b.GetHeight()),
-                     UnitPixel, &attr);
+  return g.DrawImage(&b, dest, 0, 0, static_cast<Single>(b.GetWidth()), static_cast<Single>(b.GetHeight()), UnitPixel,
+                     &attr);
 }
 
 }  // namespace

@@ -31,8 +31,12 @@ namespace tidewell {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+QString Q(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::string S(const QString& s) {
+  return s.toUtf8().toStdString();
+}
 
 // "Text|*.txt|All|*.*" as Qt's "Text (*.txt);;All (*.*)".
 QString QtFilter(const std::string& filter) {
@@ -58,7 +62,8 @@ int gUiInit = 0;
 
 bool SaveFile(std::string& AFileName, const std::string& AFilter, const ROziVeravFileCallBackEvent& ACallBack) {
   const QFileInfo given(Q(AFileName));
-  const QString folder = Q(AFileName).contains('/') ? WithSlash(given.absolutePath()) : WithSlash(Q(GetDocumentsPath()));
+  const QString folder =
+      Q(AFileName).contains('/') ? WithSlash(given.absolutePath()) : WithSlash(Q(GetDocumentsPath()));
   QFileDialog dlg(nullptr, QString(), folder, QtFilter(AFilter));
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setAcceptMode(QFileDialog::AcceptSave);
@@ -87,7 +92,9 @@ bool SelectFile(std::string& AFileName, const std::string& ADefaultFolder, const
   return ok;
 }
 
-int Message(const std::string& AMessage) { return Message(AMessage, mtInformation, 1u << mbOK, 0); }
+int Message(const std::string& AMessage) {
+  return Message(AMessage, mtInformation, 1u << mbOK, 0);
+}
 
 int Message(const std::string& AMessage, TMsgDlgType ADialogType, TMsgDlgButtons AButtons, int) {
   static const QMessageBox::Icon kIcons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
@@ -98,12 +105,18 @@ int Message(const std::string& AMessage, TMsgDlgType ADialogType, TMsgDlgButtons
     int result;
   };
   static const Btn kButtons[] = {
-      {mbYes, QMessageBox::Yes, mrYes},           {mbNo, QMessageBox::No, mrNo},
-      {mbOK, QMessageBox::Ok, mrOk},              {mbCancel, QMessageBox::Cancel, mrCancel},
-      {mbAbort, QMessageBox::Abort, mrAbort},     {mbRetry, QMessageBox::Retry, mrRetry},
-      {mbIgnore, QMessageBox::Ignore, mrIgnore},  {mbAll, QMessageBox::SaveAll, mrAll},
-      {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
-      {mbHelp, QMessageBox::Help, mrHelp},        {mbClose, QMessageBox::Close, mrClose},
+      {mbYes, QMessageBox::Yes, mrYes},
+      {mbNo, QMessageBox::No, mrNo},
+      {mbOK, QMessageBox::Ok, mrOk},
+      {mbCancel, QMessageBox::Cancel, mrCancel},
+      {mbAbort, QMessageBox::Abort, mrAbort},
+      {mbRetry, QMessageBox::Retry, mrRetry},
+      {mbIgnore, QMessageBox::Ignore, mrIgnore},
+      {mbAll, QMessageBox::SaveAll, mrAll},
+      {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
+      {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
+      {mbHelp, QMessageBox::Help, mrHelp},
+      {mbClose, QMessageBox::Close, mrClose},
   };
   QMessageBox box(kIcons[ADialogType < 5 ? ADialogType : 4], QApplication::applicationName(), Q(AMessage));
   QMessageBox::StandardButtons buttons;
@@ -119,8 +132,12 @@ int Message(const std::string& AMessage, TMsgDlgType ADialogType, TMsgDlgButtons
   return mrCancel;  // closed without a button
 }
 
-bool OpenFile(const std::string& AFile) { return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(AFile))); }
-bool OpenURL(const std::string& AURL) { return QDesktopServices::openUrl(QUrl(Q(AURL))); }
+bool OpenFile(const std::string& AFile) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(AFile)));
+}
+bool OpenURL(const std::string& AURL) {
+  return QDesktopServices::openUrl(QUrl(Q(AURL)));
+}
 
 std::string GetDocumentsPath() {
   const QString p = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -133,10 +150,16 @@ TPointF GetMousePos() {
   return {static_cast<float>(p.x()), static_cast<float>(p.y())};
 }
 
-void SetMainForm(QWidget* AForm) { TheMainForm() = AForm; }
-QWidget* MainForm() { return TheMainForm().data(); }
+void SetMainForm(QWidget* AForm) {
+  TheMainForm() = AForm;
+}
+QWidget* MainForm() {
+  return TheMainForm().data();
+}
 
-QWidget* GetParentForm(QWidget* AControl) { return AControl != nullptr ? AControl->window() : nullptr; }
+QWidget* GetParentForm(QWidget* AControl) {
+  return AControl != nullptr ? AControl->window() : nullptr;
+}
 
 float GetDPIScale(QWidget* AOwner, int ADefaultDPI) {
   QWidget* form = AOwner != nullptr ? AOwner->window() : MainForm();
@@ -148,7 +171,9 @@ float GetDPIScale(QWidget* AOwner, int ADefaultDPI) {
   return static_cast<float>(screen->logicalDotsPerInch() / base);
 }
 
-bool IsHighDPIScale(QWidget* AOwner, int ADefaultDPI) { return GetDPIScale(AOwner, ADefaultDPI) > 1; }
+bool IsHighDPIScale(QWidget* AOwner, int ADefaultDPI) {
+  return GetDPIScale(AOwner, ADefaultDPI) > 1;
+}
 
 void GetFonts(TStrings& FontList) {
   QStringList families = QFontDatabase::families();

@@ -33,7 +33,8 @@ void TBitmap::Draw(ICanvas& ACanvas, const TRect& Rect) {
   QPainter* p = CanvasPainter(ACanvas);
   if (p == nullptr || Image().isNull()) return;
   const QImage& img = Image();
-  p->drawImage(QRect(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()), KeyOutColor(img, img.pixel(0, img.height() - 1)));
+  p->drawImage(QRect(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()),
+               KeyOutColor(img, img.pixel(0, img.height() - 1)));
 }
 
 void TRasterGraphic::LoadFromStream(std::istream& AStream) {
@@ -76,7 +77,8 @@ void TRasterGraphic::SetImage(const QImage& AImage, int AQuality) {
 namespace {
 template <class C>
 void Format(const char* ext, const char* description, const char* className) {
-  RegisterFileFormat({ext, description, className, [] { return std::unique_ptr<TGraphic>(std::make_unique<C>()); }, {}});
+  RegisterFileFormat(
+      {ext, description, className, [] { return std::unique_ptr<TGraphic>(std::make_unique<C>()); }, {}});
 }
 }  // namespace
 

@@ -40,8 +40,8 @@ struct PillowFixtureSet {
     if (python.empty()) return;
     const char* src = std::getenv("TW_SOURCE_DIR");
     const std::string script = std::string(src ? src : ".") + "/graphics/pictures/tests/data/make_fixtures.py";
-    const auto j = nlohmann::json::parse(RunCapture(python + " '" + script + "' '" + dir.Path().string() + "'"),
-                                         nullptr, false);
+    const auto j =
+        nlohmann::json::parse(RunCapture(python + " '" + script + "' '" + dir.Path().string() + "'"), nullptr, false);
     if (j.is_discarded()) return;
     for (auto& [name, v] : j.items()) files[name] = {v[0].get<int>(), v[1].get<int>(), v[2].get<std::string>()};
   }

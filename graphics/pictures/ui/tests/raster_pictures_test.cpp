@@ -130,7 +130,8 @@ TEST_F(RasterPictures, JpegConversionFillsTheBackgroundFirst) {
   TVgBitmap pic;
   std::istringstream in(EncodeQImage(clear, "PNG"));
   pic.LoadFromStream(in);
-  for (auto [bg, expect] : {std::pair<uint32_t, QRgb>{uint32_t(clNone), qRgb(255, 255, 255)}, {0xFFFFFFFF, qRgb(255, 255, 255)},
+  for (auto [bg, expect] : {std::pair<uint32_t, QRgb>{uint32_t(clNone), qRgb(255, 255, 255)},
+                            {0xFFFFFFFF, qRgb(255, 255, 255)},
                             {0x0000FF, qRgb(255, 0, 0)}}) {  // TColor: red in the low byte
     auto jpeg = ConvertBitmapToJPEGStream(pic, bg, 1.0f);
     ASSERT_NE(jpeg, nullptr);
@@ -153,7 +154,8 @@ TEST_F(RasterPictures, PicturesGoThroughThePersistenceForPillow) {
   std::ofstream(file) << json;
   const std::string seen = test::RunCapture(
       fx_->python + " -c \"import io,json,sys; from PIL import Image; d=json.load(open(sys.argv[1])); " +
-      "im=Image.open(io.BytesIO(bytes.fromhex(d['Bitmap']))); print(d['\\$type'], im.size[0], im.size[1], im.format)\" '" +
+      "im=Image.open(io.BytesIO(bytes.fromhex(d['Bitmap']))); print(d['\\$type'], im.size[0], im.size[1], im.format)\" "
+      "'" +
       file.string() + "' 2>&1");
   EXPECT_EQ(seen, "TVgScaledBitmap 27 15 GIF\n") << json;
   TVgScaledBitmap back;

@@ -71,9 +71,8 @@ TEST_F(ToolboxUi, OpenDialogCancelledKeepsTheName) {
   bool calledResult = true;
   {
     test::AnswerModalDialogs cancel([](QWidget* d) { qobject_cast<QDialog*>(d)->reject(); });
-    EXPECT_FALSE(SelectFile(name, dir.Path().string(), "Data|*.dat", [&](const std::string&, bool r) {
-      calledResult = r;
-    }));
+    EXPECT_FALSE(
+        SelectFile(name, dir.Path().string(), "Data|*.dat", [&](const std::string&, bool r) { calledResult = r; }));
   }
   EXPECT_EQ(name, "before");
   EXPECT_FALSE(calledResult);
