@@ -1,6 +1,10 @@
 #include "graphics/graphics_init.h"
 
 #include "graphics/json/vg_persistence.h"
+#include "graphics/pictures/platform_helpers.h"
+#include "graphics/pictures/scaled_bitmaps.h"
+#include "graphics/pictures/svg_picture.h"
+#include "graphics/pictures/vg_picture.h"
 #include "platform/color.h"
 
 namespace tidewell {
@@ -19,15 +23,24 @@ TVgColor32 ResolveSystemColor(TVgColor32 AColor) {
 // state.
 void InitGraphicsLibrary() {
   if (gInitCount++ > 0) return;
+  // The clipboard format numbers of the toolbox (nothing reads them).
+  RegisterVgClipboardFormats();
   // The class registry of the persisted classes, and "$type" as the member that names an object's class.
   InitPersistence();
   TVgPersistence::SetSystemColorResolver(ResolveSystemColor);
+  // The picture model's classes, then the picture format "SVG".
+  RegisterPictureClasses();
+  RegisterScaledBitmapClasses();
+  RegisterSVGPictureFormat();
 }
 
 void FinalizeGraphicsLibrary() {
   if (gInitCount == 0 || --gInitCount > 0) return;
+  UnregisterSVGPictureFormat();
+  ClearGraphicFormats();
   TVgPersistence::SetSystemColorResolver(nullptr);
   FinalizePersistence();
+  ClearClipboardFormats();
 }
 
 }  // namespace tidewell

@@ -1,0 +1,223 @@
+#pragma once
+
+// The pictures drawn through the static wrapper set: TVgGDIPPicture (the gradient fill's pictures and the
+// picture container's), TGDIPPicture (the hint picture), and TGDIPPictureContainer, a named list of
+// TVgGDIPPicture from which a button picks a picture by name. Both pictures hold a raster image as its
+// encoded file bytes, decoded each time it is measured or drawn, or an SVG document through their base.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "graphics/gdiplus/gdiplus_types.h"
+#include "graphics/pictures/image_headers.h"
+#include "graphics/pictures/platform_helpers.h"
+#include "graphics/pictures/svg_picture.h"
+
+namespace tidewell {
+
+namespace static_gdiplus {
+class TGPGraphics;
+class TGPGraphicsPath;
+}  // namespace static_gdiplus
+
+enum TTransparentMode : uint8_t { tmAuto, tmFixed };
+
+class TVgGDIPPicture : public TVgSVGGraphic {
+  TW_VG_CLASS()
+ public:
+  TVgGDIPPicture();
+
+  void Assign(const TPersistent& Source) override;
+  // Assigning nil: the data goes, OnChange and OnClear fire, the picture is empty.
+  void AssignNil();
+  void LoadFromFile(const std::filesystem::path& FileName) override;
+  void LoadFromStream(std::istream& Stream) override;
+  void SaveToStream(std::ostream& Stream) const override;
+  void ReadData(std::istream& Stream) override;
+  void WriteData(std::ostream& Stream) const override;
+  // Nothing when the program has no such resource.
+  void LoadFromResourceName(std::string_view ResName);
+  // Resources are found by name here; a number is looked up as its decimal text. Raises for an unknown one.
+  void LoadFromResourceID(int ResID);
+  // "RES://name" (any case) loads that resource, "FILE://path" that file; anything else does nothing.
+  void LoadFromURL(const std::string& url);
+  void LoadFromClipboardFormat() {}
+  void SaveToClipboardFormat() {}
+
+  bool GetImageSizes();
+  bool GetImageSizesFromFileName(const std::filesystem::path& FileName);
+
+  void Draw(ICanvas& ACanvas, const TRect& Rect) override;
+  void GDIPDraw(static_gdiplus::TGPGraphics* Graphics, const TRect& Rect);
+  void GDIPDraw(static_gdiplus::TGPGraphics* Graphics, const gdiplus::TGPRectF& Rect);
+  virtual void DrawSVG(static_gdiplus::TGPGraphics* Graphics, float X, float Y, float W, float H);
+  void FillPath(static_gdiplus::TGPGraphics* Graphics, static_gdiplus::TGPGraphicsPath* Path);
+  void FillRect(static_gdiplus::TGPGraphics* Graphics, const gdiplus::TGPRectF& R);
+
+  bool Empty() const override;
+  int Width() const override;
+  int Height() const override;
+  void SetWidth(int) override {}
+  void SetHeight(int) override {}
+
+  // The encoded raster image.
+  const std::string& Data() const { return FDatastream; }
+  bool DoubleBuffered() const { return FDoubleBuffered; }
+  void SetDoubleBuffered(bool v) { FDoubleBuffered = v; }
+  TTransparentMode TransparentMode() const { return FBitmapTransparentMode; }
+  void SetTransparentMode(TTransparentMode v) { FBitmapTransparentMode = v; }
+  uint32_t TransparentColor() const { return FBitmapTransparentColor; }
+  void SetTransparentColor(uint32_t v) { FBitmapTransparentColor = v; }
+  const std::string& ID() const { return FID; }
+  void SetID(const std::string& v) { FID = v; }
+  int PixelDepth() const { return FPixelDepth; }
+  bool HasAlpha() const { return FHasAlpha; }
+  bool HasPalette() const { return FHasPalette; }
+  int PixelFormat() const { return FPixelFormat; }
+  std::function<void(TObject*)> OnClear;
+
+ private:
+  void FireClear() {
+    if (OnClear) OnClear(this);
+  }
+  bool FDrawing = false;
+  std::string FDatastream;
+  bool FIsEmpty = true;
+  int32_t FWidth = 0, FHeight = 0;
+  bool FDoubleBuffered = false;
+  TTransparentMode FBitmapTransparentMode = tmAuto;
+  uint32_t FBitmapTransparentColor = 0xFFFFFF;
+  std::string FID;
+  int32_t FPixelDepth = 0;
+  bool FHasAlpha = false, FHasPalette = false;
+  int32_t FPixelFormat = 0;
+};
+
+class TGDIPPicture : public TVgSVGGraphic {
+  TW_VG_CLASS()
+ public:
+  TGDIPPicture();
+
+  void Assign(const TPersistent& Source) override;
+  void AssignNil();
+  void LoadFromFile(const std::filesystem::path& FileName) override;
+  void LoadFromStream(std::istream& Stream) override;
+  void SaveToStream(std::ostream& Stream) const override;
+  void ReadData(std::istream& Stream) override;
+  void WriteData(std::ostream& Stream) const override;
+  void LoadFromResourceName(std::string_view ResName);
+  void LoadFromResourceID(int ResID);
+  void LoadFromURL(const std::string& url);
+  bool GetImageSizes();
+
+  void Draw(ICanvas& ACanvas, const TRect& Rect) override;
+  virtual void DrawSVG(static_gdiplus::TGPGraphics* Graphics, float X, float Y, float W, float H);
+  void DrawImage(static_gdiplus::TGPGraphics* Graphics, int X, int Y);
+  void DrawImageRect(static_gdiplus::TGPGraphics* Graphics, int X, int Y, int W, int H);
+
+  bool Empty() const override;
+  int Width() const override;
+  int Height() const override;
+  void SetWidth(int) override {}
+  void SetHeight(int) override {}
+
+  TPictureFormat PictureFormat() const { return PictureFormatOf(FDatastream); }
+  const std::string& FileName() const { return FFileName; }
+  const std::string& Data() const { return FDatastream; }
+  uint32_t BackgroundColor() const { return FBackgroundColor; }
+  void SetBackgroundColor(uint32_t v) { FBackgroundColor = v; }
+  bool TransparentBitmap() const { return FTransparentBitmap; }
+  void SetTransparentBitmap(bool v) { FTransparentBitmap = v; }
+  int Angle() const { return FAngle; }
+  void SetAngle(int v) { FAngle = v; }
+  std::function<void(TObject*)> OnClear;
+
+ private:
+  std::string FFileName;
+  std::string FDatastream;
+  bool FIsEmpty = true;
+  int32_t FWidth = 0, FHeight = 0;
+  bool FDoubleBuffered = false;
+  uint32_t FBackgroundColor = 0xFFFFFF;
+  bool FTransparentBitmap = true;
+  int32_t FAngle = 0;
+};
+
+// The container of named TVgGDIPPicture (the button's picture source). Its item and collection classes are
+// registered with the persistence as "TGDIPPictureItem" and "TGDIPPictureCollection", so that they stand
+// apart from the HTML picture container's "TPictureItem" and "TPictureCollection".
+namespace gdip_picture_container {
+
+class TGDIPPictureContainer;
+
+class TPictureItem : public TCollectionItem, public TVgJSONFamily {
+  TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
+
+ public:
+  TPictureItem();
+  ~TPictureItem() override;
+  TVgGDIPPicture* Picture() const { return FPicture.get(); }
+  void SetPicture(const TVgGDIPPicture* AValue);
+  int32_t Tag() const { return FTag; }
+  void SetTag(int32_t v) { FTag = v; }
+  const std::string& Name() const { return FName; }
+  void SetName(const std::string& v) { FName = v; }
+  // From another item: name, tag and picture; any other class raises "Invalid class typecast".
+  void Assign(const TPersistent& Source) override;
+
+ private:
+  std::unique_ptr<TVgGDIPPicture> FPicture;
+  int32_t FTag = 0;
+  std::string FName;
+};
+
+class TPictureCollection : public TCollection, public TVgJSONFamily {
+  TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
+
+ public:
+  explicit TPictureCollection(TGDIPPictureContainer* AOwner = nullptr);
+  TGDIPPictureContainer* Owner() const { return FOwner; }
+  TPictureItem* Add() { return static_cast<TPictureItem*>(TCollection::Add()); }
+  TPictureItem* Items(int Index) const { return static_cast<TPictureItem*>(TCollection::Items(Index)); }
+  void SetItems(int Index, const TPictureItem& AValue) { Items(Index)->Assign(AValue); }
+
+ private:
+  friend class TGDIPPictureContainer;
+  TGDIPPictureContainer* FOwner;
+};
+
+class TGDIPPictureContainer : public TComponent, public TVgJSONFamily {
+  TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
+
+ public:
+  explicit TGDIPPictureContainer(TComponent* AOwner = nullptr);
+  ~TGDIPPictureContainer() override;
+  TPictureCollection* Items() const { return FItems.get(); }
+  // The container takes the collection object itself and frees it when it goes.
+  void SetItems(TPictureCollection* AValue);
+  std::string Version() const { return "1.0.0.0"; }
+  void SetVersion(const std::string&) {}
+  // The first item whose name equals s, both upper-cased; nil when none.
+  virtual TVgGDIPPicture* FindPicture(std::string_view s) const;
+  void AddFromResource(std::string_view ResourceName, const std::string& PictureName);
+
+ private:
+  std::unique_ptr<TPictureCollection> FItems;
+};
+
+}  // namespace gdip_picture_container
+
+using gdip_picture_container::TGDIPPictureContainer;
+
+void RegisterGDIPPictureClasses();
+
+}  // namespace tidewell

@@ -1,0 +1,402 @@
+#include "graphics/pictures/ui/html_picture.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "graphics/pictures/image_headers.h"
+#include "graphics/pictures/ui/picture_draw.h"
+#include "platform/ascii_case.h"
+#include "platform/resources.h"
+
+namespace tidewell {
+
+namespace {
+
+std::string ReadAll(std::istream& s) {
+  s.clear();
+  s.seekg(0);
+  return std::string(std::istreambuf_iterator<char>(s), std::istreambuf_iterator<char>());
+}
+
+bool IsRaster(const std::string& bytes) {
+  std::istringstream s(bytes);
+  return !GetImageType(s, true).empty();
+}
+
+uint16_t Word(const std::string& d, int64_t at) {
+  if (at < 0 || at + 1 >= static_cast<int64_t>(d.size())) return 0;
+  return static_cast<uint16_t>(static_cast<uint8_t>(d[at]) | (static_cast<uint8_t>(d[at + 1]) << 8));
+}
+
+}  // namespace
+
+THTMLPicture::THTMLPicture() {
+  SetTransparent(true);
+}
+
+bool THTMLPicture::Empty() const {
+  return HasSVG() ? TVgSVGBitmap::Empty() : FIsEmpty;
+}
+int THTMLPicture::Width() const {
+  return HasSVG() ? TVgSVGBitmap::Width() : FWidth;
+}
+int THTMLPicture::Height() const {
+  return HasSVG() ? TVgSVGBitmap::Height() : FHeight;
+}
+
+bool THTMLPicture::IsGIF() const {
+  return FDatastream.size() >= 5 && FDatastream.compare(0, 4, "GIF8") == 0;
+}
+
+int64_t THTMLPicture::FrameMarker(int n) const {
+  if (!IsGIF() || n < 1) return -1;
+  const auto size = static_cast<int64_t>(FDatastream.size());
+  const auto* d = reinterpret_cast<const uint8_t*>(FDatastream.data());
+  int found = 0;
+  for (int64_t p = 0; p + 9 < size; ++p) {
+    if (d[p] == 0x21 && d[p + 1] == 0xF9 && d[p + 2] == 0x04 && d[p + 8] == 0x2C) {
+      if (++found == n) return p;
+    }
+  }
+  return -1;
+}
+
+int THTMLPicture::FrameCount() {
+  if (FFrameCount == -1 && IsGIF()) {
+    int n = 0;
+    while (FrameMarker(n + 1) >= 0) ++n;
+    FFrameCount = n;
+  }
+  return IsGIF() ? FFrameCount : -1;
+}
+
+int THTMLPicture::GetFrameTime(int n) {
+  const int64_t p = FrameMarker(n);
+  if (p < 0) return -1;
+  const auto packed = static_cast<uint8_t>(FDatastream[p + 3]);
+  FFrameTransp = packed & 1;
+  FFrameDisposal = (packed >> 2) & 7;
+  return Word(FDatastream, p + 4);
+}
+
+void THTMLPicture::UpdateImageInfo() {
+  if (HasSVG() || FDatastream.empty()) return;
+  FWidth = FHeight = 0;
+  if (IsGIF() && FrameCount() >= 1) {
+    FAnimMaxX = Word(FDatastream, 6);
+    FAnimMaxY = Word(FDatastream, 8);
+    const int64_t p = FrameMarker(FFrame);
+    if (p >= 0) {
+      FFrameXPos = Word(FDatastream, p + 9);
+      FFrameYPos = Word(FDatastream, p + 11);
+      FFrameXSize = Word(FDatastream, p + 13);
+      FFrameYSize = Word(FDatastream, p + 15);
+    }
+  }
+  const TDecodedImageInfo info = DecodeImageInfo(FDatastream);
+  if (!info.Ok) return;
+  FWidth = info.Width;
+  FHeight = info.Height;
+}
+
+void THTMLPicture::Reset() {
+  FIsEmpty = true;
+  FFrameCount = -1;
+  FNextCount = -1;
+  FTimerCount = -1;
+  SetFrame(1);
+}
+
+void THTMLPicture::SetFrame(int AValue) {
+  FFrame = AValue;
+  if (!FDatastream.empty()) {
+    UpdateImageInfo();
+    if (OnFrameChange) OnFrameChange(this);
+  }
+}
+
+void THTMLPicture::FrameNext() {
+  const int n = FrameCount();
+  SetFrame(FFrame + 1 > n ? 1 : FFrame + 1);
+}
+
+void THTMLPicture::FramePrev() {
+  const int n = FrameCount();
+  SetFrame(FFrame - 1 < 1 ? std::max(n, 1) : FFrame - 1);
+}
+
+bool THTMLPicture::Step() {
+  if (FIsEmpty || FFrameCount < 2) return false;
+  if (FNextCount == -1) FNextCount = GetFrameTime(FFrame);
+  if (FTimerCount * 10 < FNextCount) {
+    ++FTimerCount;
+    return false;
+  }
+  FrameNext();
+  UpdateImageInfo();
+  FNextCount += GetFrameTime(FFrame);
+  ++FTimerCount;
+  return true;
+}
+
+void THTMLPicture::LoadFromFile(const std::filesystem::path& FileName) {
+  try {
+    std::ifstream f(FileName, std::ios::binary);
+    if (!f) throw EVgException("Cannot open file \"" + FileName.string() + "\"");
+    FDatastream = ReadAll(f);
+    FFrameCount = -1;
+    if (IsRaster(FDatastream)) {
+      if (FSVG) FSVG->Clear();
+      FStream.clear();
+    } else {
+      FDatastream.clear();
+      TVgSVGBitmap::LoadFromFile(FileName);
+    }
+    FIsEmpty = false;
+    UpdateImageInfo();
+    Changed();
+  } catch (...) {
+    FIsEmpty = true;
+  }
+}
+
+void THTMLPicture::LoadFromStream(std::istream& Stream) {
+  const std::string bytes = ReadAll(Stream);
+  FFrameCount = -1;
+  if (IsRaster(bytes)) {
+    if (FSVG) FSVG->Clear();
+    FStream.clear();
+    FDatastream = bytes;
+  } else {
+    FDatastream.clear();
+    std::istringstream in(bytes);
+    TVgSVGBitmap::LoadFromStream(in);
+  }
+  FIsEmpty = false;
+  UpdateImageInfo();
+  Changed();
+}
+
+void THTMLPicture::ReadData(std::istream& Stream) {
+  const std::string bytes = ReadAll(Stream);
+  FFrameCount = -1;
+  if (IsRaster(bytes)) {
+    if (FSVG) FSVG->Clear();
+    FStream.clear();
+    FDatastream = bytes;
+  } else {
+    FDatastream.clear();
+    std::istringstream in(bytes);
+    TVgSVGBitmap::ReadData(in);
+  }
+  FIsEmpty = false;
+  UpdateImageInfo();
+}
+
+void THTMLPicture::SaveToStream(std::ostream& Stream) const {
+  if (HasSVG())
+    TVgSVGBitmap::SaveToStream(Stream);
+  else
+    Stream.write(FDatastream.data(), static_cast<std::streamsize>(FDatastream.size()));
+}
+
+void THTMLPicture::WriteData(std::ostream& Stream) const {
+  if (HasSVG())
+    TVgSVGBitmap::WriteData(Stream);
+  else
+    Stream.write(FDatastream.data(), static_cast<std::streamsize>(FDatastream.size()));
+}
+
+void THTMLPicture::LoadFromResourceName(std::string_view Name) {
+  const auto r = FindResource(Name);
+  if (!r) return;
+  std::istringstream in(std::string(reinterpret_cast<const char*>(r->data()), r->size()));
+  LoadFromStream(in);
+}
+
+void THTMLPicture::LoadFromResourceID(int ID) {
+  const auto r = FindResource(std::to_string(ID));
+  if (!r) throw EVgException("Resource " + std::to_string(ID) + " not found");
+  std::istringstream in(std::string(reinterpret_cast<const char*>(r->data()), r->size()));
+  LoadFromStream(in);
+}
+
+void THTMLPicture::LoadFromURL(const std::string& url) {
+  if (StartsWithTextAscii(url, "RES://")) {
+    FID = url;
+    LoadFromResourceName(url.substr(6));
+  } else if (StartsWithTextAscii(url, "FILE://")) {
+    FID = url;
+    LoadFromFile(url.substr(7));
+  } else if (!FAsynch) {
+    FURL = url;
+    FID = url;
+  } else if (!FThreadBusy) {
+    // A download is marked as started; nothing fetches it, so the picture stays as it is and Busy stays set.
+    FURL = url;
+    FThreadBusy = true;
+  }
+}
+
+void THTMLPicture::Assign(const TPersistent& Source) {
+  Reset();
+  if (auto* src = dynamic_cast<const THTMLPicture*>(&Source)) {
+    if (src == this) return;
+    FStretched = src->FStretched;
+    FID = src->FID;
+    if (src->HasSVG()) {
+      FDatastream.clear();
+      TVgSVGBitmap::Assign(*src);
+    } else {
+      if (FSVG) FSVG->Clear();
+      FStream.clear();
+      FDatastream = src->FDatastream;
+    }
+    SetFrame(src->FFrame);
+    FIsEmpty = false;
+    UpdateImageInfo();
+    Changed();
+  } else if (auto* pic = dynamic_cast<const TPicture*>(&Source)) {
+    std::stringstream s;
+    pic->SaveToStream(s);
+    LoadFromStream(s);
+  } else if (auto* g = dynamic_cast<const TGraphic*>(&Source)) {
+    std::stringstream s;
+    g->SaveToStream(s);
+    LoadFromStream(s);
+  }
+}
+
+void THTMLPicture::AssignNil() {
+  Reset();
+  FDatastream.clear();
+}
+
+void THTMLPicture::Draw(ICanvas& ACanvas, const TRect& Rect) {
+  if (HasSVG()) {
+    TVgSVGBitmap::Draw(ACanvas, Rect);
+    return;
+  }
+  if (FIsEmpty || FDatastream.empty()) return;
+  CanvasDrawBytes(ACanvas, FDatastream, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom,
+                  Transparent() ? TBmpDrawMode::BmpStretchedAutoTransparent : TBmpDrawMode::Stretched);
+}
+
+void THTMLPicture::DrawSVG(ICanvas& ACanvas, float X, float Y, float W, float H) {
+  if (HasSVG()) FSVG->Draw(ACanvas, TRectF{X, Y, X + W, Y + H}, true);
+}
+
+// --- the container ---
+
+namespace picture_container {
+
+TPictureItem::TPictureItem() : FPicture(std::make_unique<THTMLPicture>()) {}
+TPictureItem::~TPictureItem() = default;
+
+void TPictureItem::SetPicture(const THTMLPicture* AValue) {
+  if (AValue == nullptr)
+    FPicture->AssignNil();
+  else
+    FPicture->Assign(*AValue);
+}
+
+void TPictureItem::Assign(const TPersistent& Source) {
+  auto* s = dynamic_cast<const TPictureItem*>(&Source);
+  if (s == nullptr) throw EVgException("Invalid class typecast");
+  if (s == this) return;
+  FName = s->FName;
+  FTag = s->FTag;
+  FPicture->Assign(*s->FPicture);
+}
+
+TPictureContainer* TPictureItem::Container() const {
+  auto* c = dynamic_cast<TPictureCollection*>(Collection());
+  return c != nullptr ? c->GetOwner() : nullptr;
+}
+
+TPicture* TPictureItem::Bitmap() {
+  TPictureContainer* c = Container();
+  return c != nullptr ? c->KeepCopy(*FPicture) : nullptr;
+}
+
+TPictureCollection::TPictureCollection(TPictureContainer* AOwner)
+    : TCollection(TPictureItem::StaticClassInfo), FOwner(AOwner) {
+  if (TPictureItem::StaticClassInfo == nullptr) throw EVgException("TPictureItem is not registered");
+}
+
+TPictureItem* TPictureCollection::Add() {
+  return static_cast<TPictureItem*>(TCollection::Add());
+}
+
+bool TPictureCollection::Animate() {
+  bool any = false;
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->Picture()->Step()) any = true;
+  return any;
+}
+
+TPictureContainer::TPictureContainer(TComponent* AOwner)
+    : TComponent(AOwner), FItems(std::make_unique<TPictureCollection>(this)) {}
+
+TPictureContainer::~TPictureContainer() = default;
+
+void TPictureContainer::SetItems(TPictureCollection* AValue) {
+  if (AValue == FItems.get()) return;
+  FItems.reset(AValue);
+  if (FItems) FItems->FOwner = this;
+}
+
+TGraphic* TPictureContainer::FindPicture(std::string_view Name) const {
+  for (int i = 0; i < FItems->Count(); ++i)
+    if (SameTextAscii(FItems->Items(i)->Name(), Name)) return FItems->Items(i)->Picture();
+  return nullptr;
+}
+
+TPicture* TPictureContainer::KeepCopy(const THTMLPicture& APicture) {
+  FPicture = std::make_unique<TPicture>();
+  FPicture->SetGraphic(&APicture);
+  return FPicture.get();
+}
+
+TPicture* TPictureContainer::FindBitmap(std::string_view Name) {
+  FPicture.reset();
+  for (int i = 0; i < FItems->Count(); ++i)
+    if (SameTextAscii(FItems->Items(i)->Name(), Name)) return KeepCopy(*FItems->Items(i)->Picture());
+  return nullptr;
+}
+
+void TPictureContainer::RegisterControl(IPictureContainerClient* AControl) {
+  if (AControl != nullptr) FControls.push_back(AControl);
+}
+
+void TPictureContainer::UnregisterControl(IPictureContainerClient* AControl) {
+  for (size_t i = FControls.size(); i-- > 0;)
+    if (FControls[i] == AControl) FControls.erase(FControls.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void TPictureContainer::Changed() {
+  for (IPictureContainerClient* c : FControls) c->Invalidate();
+  if (OnChangeEvent) OnChangeEvent(this);
+}
+
+}  // namespace picture_container
+
+void RegisterHTMLPictureClasses() {
+  using namespace picture_container;
+  RegisterVgClass<THTMLPicture>("THTMLPicture", "TVgSVGGraphic")
+      .Boolean("Stretch", &THTMLPicture::Stretch, &THTMLPicture::SetStretch)
+      .Ordinal("Frame", tkInteger, "Integer", &THTMLPicture::Frame, &THTMLPicture::SetFrame);
+  RegisterVgClass<TPictureItem>("TPictureItem", "TCollectionItem")
+      .Object(
+          "Picture", "THTMLPicture", [](const TPictureItem& i) -> TObject* { return i.Picture(); },
+          [](TPictureItem& i, TObject* v) { i.SetPicture(dynamic_cast<THTMLPicture*>(v)); })
+      .String("Name", &TPictureItem::Name, &TPictureItem::SetName)
+      .Ordinal("Tag", tkInteger, "Integer", &TPictureItem::Tag, &TPictureItem::SetTag);
+  RegisterVgClass<TPictureCollection>("TPictureCollection", "TCollection");
+  RegisterVgClass<TPictureContainer>("TPictureContainer", "TComponent")
+      .String("Version", &TPictureContainer::Version, &TPictureContainer::SetVersion);
+}
+
+}  // namespace tidewell

@@ -1,0 +1,247 @@
+#include "graphics/pictures/ui/platform_helpers_ui.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QImageWriter>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
+#include <cmath>
+
+#include "graphics/pictures/image_headers.h"
+#include "graphics/pictures/platform_helpers.h"
+#include "graphics/pictures/ui/gdip_picture.h"
+#include "graphics/pictures/ui/html_picture.h"
+#include "graphics/pictures/ui/picture_draw.h"
+#include "graphics/pictures/ui/raster_graphics.h"
+#include "graphics/pictures/vg_picture.h"
+#include "platform/color.h"
+
+namespace tidewell {
+
+namespace {
+
+QString Q(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::string S(const QString& s) {
+  return s.toUtf8().toStdString();
+}
+
+// "Text|*.txt|All|*.*" as Qt's "Text (*.txt);;All (*.*)".
+QString QtFilter(const std::string& filter) {
+  const QStringList parts = Q(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+  return out.join(";;");
+}
+
+QString WithSlash(QString dir) {
+  if (!dir.isEmpty() && !dir.endsWith('/')) dir += '/';
+  return dir;
+}
+
+QPointer<QWidget>& TheMainForm() {
+  static QPointer<QWidget> form;
+  return form;
+}
+
+int gUiInit = 0;
+
+}  // namespace
+
+bool SaveFile(std::string& AFileName, const std::string& AFilter, const ROziVeravFileCallBackEvent& ACallBack) {
+  const QFileInfo given(Q(AFileName));
+  const QString folder =
+      Q(AFileName).contains('/') ? WithSlash(given.absolutePath()) : WithSlash(Q(GetDocumentsPath()));
+  QFileDialog dlg(nullptr, QString(), folder, QtFilter(AFilter));
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  dlg.setFileMode(QFileDialog::AnyFile);
+  dlg.selectFile(given.fileName());
+  const bool ok = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
+  if (ok) {
+    QString chosen = dlg.selectedFiles().first();
+    if (QFileInfo(chosen).suffix().isEmpty() && !given.suffix().isEmpty()) chosen += "." + given.suffix();
+    AFileName = S(chosen);
+  }
+  if (ACallBack) ACallBack(AFileName, ok);
+  return ok;
+}
+
+bool SelectFile(std::string& AFileName, const std::string& ADefaultFolder, const std::string& AFilter,
+                const ROziVeravFileCallBackEvent& ACallBack) {
+  const QString folder = ADefaultFolder.empty() ? WithSlash(Q(GetDocumentsPath())) : WithSlash(Q(ADefaultFolder));
+  QFileDialog dlg(nullptr, QString(), folder, QtFilter(AFilter));
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.setAcceptMode(QFileDialog::AcceptOpen);
+  dlg.setFileMode(QFileDialog::ExistingFile);
+  const bool ok = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
+  if (ok) AFileName = S(dlg.selectedFiles().first());
+  if (ACallBack) ACallBack(AFileName, ok);
+  return ok;
+}
+
+int Message(const std::string& AMessage) {
+  return Message(AMessage, mtInformation, 1u << mbOK, 0);
+}
+
+int Message(const std::string& AMessage, TMsgDlgType ADialogType, TMsgDlgButtons AButtons, int) {
+  static const QMessageBox::Icon kIcons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
+                                             QMessageBox::Question, QMessageBox::NoIcon};
+  struct Btn {
+    TMsgDlgBtn btn;
+    QMessageBox::StandardButton qt;
+    int result;
+  };
+  static const Btn kButtons[] = {
+      {mbYes, QMessageBox::Yes, mrYes},
+      {mbNo, QMessageBox::No, mrNo},
+      {mbOK, QMessageBox::Ok, mrOk},
+      {mbCancel, QMessageBox::Cancel, mrCancel},
+      {mbAbort, QMessageBox::Abort, mrAbort},
+      {mbRetry, QMessageBox::Retry, mrRetry},
+      {mbIgnore, QMessageBox::Ignore, mrIgnore},
+      {mbAll, QMessageBox::SaveAll, mrAll},
+      {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
+      {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
+      {mbHelp, QMessageBox::Help, mrHelp},
+      {mbClose, QMessageBox::Close, mrClose},
+  };
+  QMessageBox box(kIcons[ADialogType < 5 ? ADialogType : 4], QApplication::applicationName(), Q(AMessage));
+  QMessageBox::StandardButtons buttons;
+  for (const Btn& b : kButtons)
+    if (AButtons & (1u << b.btn)) buttons |= b.qt;
+  if (!buttons) buttons = QMessageBox::Ok;
+  box.setStandardButtons(buttons);
+  if (AButtons & (1u << mbAll)) box.button(QMessageBox::SaveAll)->setText("All");  // Qt has no plain "All"
+  box.exec();
+  const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
+  for (const Btn& b : kButtons)
+    if (b.qt == pressed) return b.result;
+  return mrCancel;  // closed without a button
+}
+
+bool OpenFile(const std::string& AFile) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(AFile)));
+}
+bool OpenURL(const std::string& AURL) {
+  return QDesktopServices::openUrl(QUrl(Q(AURL)));
+}
+
+std::string GetDocumentsPath() {
+  const QString p = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (p.isEmpty()) throw EVgException("The documents folder is not known");
+  return S(p);
+}
+
+TPointF GetMousePos() {
+  const QPoint p = QCursor::pos();
+  return {static_cast<float>(p.x()), static_cast<float>(p.y())};
+}
+
+void SetMainForm(QWidget* AForm) {
+  TheMainForm() = AForm;
+}
+QWidget* MainForm() {
+  return TheMainForm().data();
+}
+
+QWidget* GetParentForm(QWidget* AControl) {
+  return AControl != nullptr ? AControl->window() : nullptr;
+}
+
+float GetDPIScale(QWidget* AOwner, int ADefaultDPI) {
+  QWidget* form = AOwner != nullptr ? AOwner->window() : MainForm();
+  if (form == nullptr) return 1.0f;
+  QScreen* screen = form->screen();
+  if (screen == nullptr) return 1.0f;
+  const double base = ADefaultDPI > 0 ? ADefaultDPI : form->logicalDpiX();
+  if (base <= 0) return 1.0f;
+  return static_cast<float>(screen->logicalDotsPerInch() / base);
+}
+
+bool IsHighDPIScale(QWidget* AOwner, int ADefaultDPI) {
+  return GetDPIScale(AOwner, ADefaultDPI) > 1;
+}
+
+void GetFonts(TStrings& FontList) {
+  QStringList families = QFontDatabase::families();
+  families.sort(Qt::CaseInsensitive);
+  QString last;
+  for (const QString& f : families) {
+    if (f.compare(last, Qt::CaseInsensitive) == 0) continue;
+    FontList.Add(S(f));
+    last = f;
+  }
+}
+
+std::unique_ptr<std::stringstream> ConvertBitmapToJPEGStream(const TPicture& ABitmap, uint32_t ABackgroundColor,
+                                                             float AQuality) {
+  std::stringstream saved;
+  ABitmap.SaveToStream(saved);
+  const std::string bytes = saved.str();
+  std::string cls;
+  if (!FindGraphicClass(bytes.data(), static_cast<int64_t>(bytes.size()), cls)) return nullptr;
+  auto out = std::make_unique<std::stringstream>();
+  if (cls == "TJPEGImage") {
+    out->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return out;
+  }
+  const QImage img = DecodeQImage(bytes);
+  if (img.isNull()) return nullptr;
+  const TColor bg = (ABackgroundColor == static_cast<uint32_t>(clNone) || ABackgroundColor == 0xFFFFFFFFu)
+                        ? TColor(0xFFFFFF)
+                        : ColorToRGB(static_cast<TColor>(ABackgroundColor));
+  QImage canvas(img.size(), QImage::Format_RGB32);
+  canvas.fill(QColor(bg & 0xFF, (bg >> 8) & 0xFF, (bg >> 16) & 0xFF));
+  {
+    QPainter p(&canvas);
+    p.drawImage(0, 0, img);
+  }
+  QByteArray jpeg;
+  QBuffer buf(&jpeg);
+  buf.open(QIODevice::WriteOnly);
+  QImageWriter w(&buf, "JPEG");
+  w.setQuality(std::clamp(static_cast<int>(std::nearbyint(AQuality * 100)), 1, 100));
+  if (!w.write(canvas)) return nullptr;
+  out->write(jpeg.constData(), jpeg.size());
+  return out;
+}
+
+bool IsNumberChar(char32_t AChar) {
+  switch (QChar::category(AChar)) {
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void InitGraphicsUiLibrary() {
+  if (gUiInit++ > 0) return;
+  RegisterRasterGraphicFormats();
+  RegisterGDIPPictureClasses();
+  RegisterHTMLPictureClasses();
+  SetDPIScaleProvider([](int dpi) { return GetDPIScale(static_cast<QWidget*>(nullptr), dpi); });
+}
+
+void FinalizeGraphicsUiLibrary() {
+  if (gUiInit == 0 || --gUiInit > 0) return;
+  SetDPIScaleProvider(nullptr);
+  UnregisterRasterGraphicFormats();
+}
+
+}  // namespace tidewell

@@ -1,0 +1,99 @@
+#pragma once
+
+// The toolbox routines that need the window system: file dialogs and message boxes, the shell, folders, the
+// mouse, the DPI scale of a form, installed fonts, JPEG conversion and number characters; and the start-up
+// of the picture classes over Qt.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "graphics/json/vg_classes.h"
+#include "graphics/pictures/vg_rect.h"
+
+class QWidget;
+
+namespace tidewell {
+
+class TPicture;
+
+// Called with the file name and the dialog's result.
+using ROziVeravFileCallBackEvent = std::function<void(const std::string& AFileName, bool AResult)>;
+
+// A save dialog (overwrite prompt on) in the folder of AFileName, else the documents folder; on OK AFileName is
+// the chosen name, given the extension of the name passed in when it has none. AFilter: "Text|*.txt|All|*.*".
+bool SaveFile(std::string& AFileName, const std::string& AFilter, const ROziVeravFileCallBackEvent& ACallBack = {});
+// An open dialog (the file must exist) in ADefaultFolder, else the documents folder.
+bool SelectFile(std::string& AFileName, const std::string& ADefaultFolder, const std::string& AFilter,
+                const ROziVeravFileCallBackEvent& ACallBack = {});
+
+enum TMsgDlgType : uint8_t { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn : uint8_t {
+  mbYes,
+  mbNo,
+  mbOK,
+  mbCancel,
+  mbAbort,
+  mbRetry,
+  mbIgnore,
+  mbAll,
+  mbNoToAll,
+  mbYesToAll,
+  mbHelp,
+  mbClose
+};
+using TMsgDlgButtons = uint16_t;  // bit mask of 1 << TMsgDlgBtn
+// The button pressed, as a modal result: mrOk 1, mrCancel 2, mrAbort 3, mrRetry 4, mrIgnore 5, mrYes 6,
+// mrNo 7, mrClose 8, mrHelp 9, mrAll 12, mrNoToAll 13, mrYesToAll 14.
+enum TModalResult : int {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7,
+  mrClose = 8,
+  mrHelp = 9,
+  mrAll = 12,
+  mrNoToAll = 13,
+  mrYesToAll = 14
+};
+int Message(const std::string& AMessage);
+int Message(const std::string& AMessage, TMsgDlgType ADialogType, TMsgDlgButtons AButtons, int AHelpContext = 0);
+
+bool OpenFile(const std::string& AFile);
+bool OpenURL(const std::string& AURL);
+// The user's documents folder; raises EVgException when the platform has none.
+std::string GetDocumentsPath();
+TPointF GetMousePos();
+
+// The main form GetDPIScale(nullptr, ...) measures against (none until the program sets it).
+void SetMainForm(QWidget* AForm);
+QWidget* MainForm();
+// The form of AOwner (its window; the main form for nil): its screen's DPI over ADefaultDPI (over the form's
+// own when ADefaultDPI is 0); 1 without a form.
+float GetDPIScale(QWidget* AOwner, int ADefaultDPI);
+bool IsHighDPIScale(QWidget* AOwner, int ADefaultDPI);
+// The outermost window holding the control.
+QWidget* GetParentForm(QWidget* AControl);
+
+// The installed font families, sorted, without repeats.
+void GetFonts(TStrings& FontList);
+// A JPEG of the picture in a new stream (the caller's): a JPEG's own bytes, any other recognised raster
+// format drawn over ABackgroundColor (white for clNone or -1) and stored at quality round(AQuality * 100),
+// kept within 1 to 100; nil for bytes no format recognises.
+std::unique_ptr<std::stringstream> ConvertBitmapToJPEGStream(const TPicture& ABitmap, uint32_t ABackgroundColor,
+                                                             float AQuality);
+// Characters of the Unicode number categories (decimal digits, letter numbers, other numbers).
+bool IsNumberChar(char32_t AChar);
+
+// The picture classes over Qt (raster formats, GDI+ pictures, HTML pictures) and the DPI answer for drawing
+// without a window. After InitGraphicsLibrary; nests like it.
+void InitGraphicsUiLibrary();
+void FinalizeGraphicsUiLibrary();
+
+}  // namespace tidewell

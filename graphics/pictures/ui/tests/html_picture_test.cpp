@@ -1,0 +1,233 @@
+// HTML pictures: GIF frames and their timing, URLs, assignment, drawing, and the picture container.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <sstream>
+
+#include "graphics/graphics_init.h"
+#include "graphics/pictures/tests/fake_svg_import.h"
+#include "graphics/pictures/ui/html_picture.h"
+#include "graphics/pictures/ui/picture_draw.h"
+#include "graphics/pictures/ui/platform_helpers_ui.h"
+#include "graphics/pictures/ui/tests/pillow_fixtures.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/qt/qt_app.h"
+
+namespace tidewell {
+namespace {
+
+class HtmlPictures : public test::QtTestCase {
+ protected:
+  static void SetUpTestSuite() { fx_ = new test::PillowFixtureSet; }
+  static void TearDownTestSuite() {
+    delete fx_;
+    fx_ = nullptr;
+  }
+  void SetUp() override {
+    InitGraphicsLibrary();
+    InitGraphicsUiLibrary();
+  }
+  void TearDown() override {
+    FinalizeGraphicsUiLibrary();
+    FinalizeGraphicsLibrary();
+  }
+  void NeedPillow() {
+    if (fx_->python.empty()) TW_PEER_MISSING() << "no python3 with PIL (python3-pil)";
+    ASSERT_GE(fx_->files.size(), 15u) << "the fixture script failed";
+  }
+  static test::PillowFixtureSet* fx_;
+};
+test::PillowFixtureSet* HtmlPictures::fx_ = nullptr;
+
+std::string Png(int w, int h, QColor c) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(c);
+  QByteArray out;
+  QBuffer buf(&out);
+  buf.open(QIODevice::WriteOnly);
+  QImageWriter(&buf, "PNG").write(img);
+  return std::string(out.constData(), static_cast<size_t>(out.size()));
+}
+
+TEST_F(HtmlPictures, TwoFrameGifStepsAtItsDelays) {
+  NeedPillow();
+  THTMLPicture pic;
+  pic.LoadFromFile(fx_->Path("two_frames.gif"));
+  ASSERT_FALSE(pic.Empty());
+  ASSERT_TRUE(pic.IsGIF());
+  EXPECT_EQ(pic.FrameCount(), 2);
+  EXPECT_EQ(pic.GetFrameTime(1), 10);
+  EXPECT_EQ(pic.GetFrameTime(2), 20);
+  EXPECT_EQ(pic.GetFrameTime(3), -1);
+  EXPECT_EQ(pic.Width(), 21);
+  EXPECT_EQ(pic.AnimMaxX(), 21);
+  EXPECT_EQ(pic.AnimMaxY(), 13);
+  int frameChanges = 0;
+  pic.OnFrameChange = [&](TObject*) { ++frameChanges; };
+  // Step is called every 100 ms: the second frame at the third call, the first again at the fifth, and the
+  // first frame's 10 hundredths later the second again.
+  std::vector<int> frames;
+  std::vector<bool> moved;
+  for (int call = 1; call <= 6; ++call) {
+    moved.push_back(pic.Step());
+    frames.push_back(pic.Frame());
+  }
+  EXPECT_EQ(frames, (std::vector<int>{1, 1, 2, 2, 1, 2}));
+  EXPECT_EQ(moved, (std::vector<bool>{false, false, true, false, true, true}));
+  EXPECT_EQ(frameChanges, 3);
+  pic.FrameNext();
+  EXPECT_EQ(pic.Frame(), 1);
+  pic.FramePrev();
+  EXPECT_EQ(pic.Frame(), 2);
+}
+
+TEST_F(HtmlPictures, FrameBookkeepingEdgeCases) {
+  NeedPillow();
+  THTMLPicture one;
+  one.LoadFromFile(fx_->Path("global.gif"));
+  EXPECT_EQ(one.FrameCount(), one.FrameCount());
+  EXPECT_LE(one.FrameCount(), 1);
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(one.Step());
+  EXPECT_EQ(one.Frame(), 1);
+
+  THTMLPicture four;
+  std::istringstream gif8("GIF8");
+  four.LoadFromStream(gif8);
+  EXPECT_FALSE(four.IsGIF()) << "five bytes at least";
+  EXPECT_EQ(four.FrameCount(), -1);
+  EXPECT_EQ(four.GetFrameTime(1), -1);
+
+  THTMLPicture png;
+  png.LoadFromFile(fx_->Path("small.png"));
+  EXPECT_FALSE(png.IsGIF());
+  EXPECT_FALSE(png.Step());
+  EXPECT_EQ(png.Width(), 33);
+  EXPECT_EQ(png.MaxHeight(), 17);
+}
+
+TEST_F(HtmlPictures, WebAddressesOnlyMarkADownload) {
+  THTMLPicture pic;
+  EXPECT_TRUE(pic.Asynch());
+  EXPECT_FALSE(pic.Busy());
+  pic.LoadFromURL("https://example.com/picture.png");
+  EXPECT_TRUE(pic.Busy());
+  EXPECT_TRUE(pic.Empty());
+  EXPECT_EQ(pic.URL(), "https://example.com/picture.png");
+  pic.LoadFromURL("https://example.com/other.png");
+  EXPECT_EQ(pic.URL(), "https://example.com/picture.png") << "a second call does nothing";
+  EXPECT_TRUE(pic.Busy());
+
+  THTMLPicture sync;
+  sync.SetAsynch(false);
+  sync.LoadFromURL("http://host/x.gif");
+  EXPECT_FALSE(sync.Busy());
+  EXPECT_EQ(sync.ID(), "http://host/x.gif");
+  EXPECT_TRUE(sync.Empty());
+
+  test::TempDir dir;
+  THTMLPicture file;
+  const std::string url = "file://" + dir.Write("p.png", Png(7, 3, Qt::blue)).string();
+  file.LoadFromURL(url);
+  EXPECT_EQ(file.ID(), url);
+  EXPECT_EQ(file.Width(), 7);
+  THTMLPicture bad;
+  bad.LoadFromFile(dir.Path() / "missing.png");
+  EXPECT_TRUE(bad.Empty());
+}
+
+TEST_F(HtmlPictures, AssignCopiesAndDrawStretches) {
+  THTMLPicture src;
+  std::istringstream in(Png(2, 2, Qt::red));
+  src.LoadFromStream(in);
+  src.SetStretch(true);
+  src.SetID("logo");
+  THTMLPicture copy;
+  int changes = 0;
+  copy.OnChange = [&](TObject*) { ++changes; };
+  copy.Assign(src);
+  EXPECT_TRUE(copy.Stretch());
+  EXPECT_EQ(copy.ID(), "logo");
+  EXPECT_EQ(copy.Data(), src.Data());
+  EXPECT_EQ(copy.Width(), 2);
+  EXPECT_GE(changes, 1);
+  std::ostringstream saved;
+  copy.SaveToStream(saved);
+  EXPECT_EQ(saved.str(), src.Data());
+
+  QImage out(10, 10, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  PaintOnImage(out, [&](ICanvas& c) { copy.Draw(c, TRect{1, 1, 9, 9}); });
+  EXPECT_EQ(out.pixel(5, 5), qRgb(255, 0, 0));
+  EXPECT_EQ(qAlpha(out.pixel(0, 0)), 0);
+
+  copy.AssignNil();
+  EXPECT_TRUE(copy.Empty());
+}
+
+TEST_F(HtmlPictures, SvgIsTheBaseClassesBusiness) {
+  test::UseFakeSVGImport fake;
+  THTMLPicture pic;
+  std::istringstream in("<svg viewBox=\"0 0 30 10\"><g/></svg>");
+  pic.LoadFromStream(in);
+  ASSERT_TRUE(pic.HasSVG());
+  EXPECT_EQ(pic.Width(), 30);
+  EXPECT_TRUE(pic.Data().empty());
+  QImage out(40, 40, QImage::Format_ARGB32_Premultiplied);
+  PaintOnImage(out, [&](ICanvas& c) { pic.Draw(c, TRect{1, 2, 31, 12}); });
+  auto* imp = static_cast<test::FakeSVGImport*>(pic.SVG());
+  ASSERT_EQ(imp->Drawn.size(), 1u);
+  EXPECT_EQ(imp->Drawn[0], (TRectF{1, 2, 31, 12}));
+  std::ostringstream data;
+  pic.WriteData(data);
+  EXPECT_EQ(data.str().size(), 4 + std::string("<svg viewBox=\"0 0 30 10\"><g/></svg>").size());
+}
+
+class Client : public picture_container::IPictureContainerClient {
+ public:
+  void Invalidate() override { ++invalidated; }
+  int invalidated = 0;
+};
+
+TEST_F(HtmlPictures, ContainerFindsByNameAndRepaintsItsControls) {
+  TPictureContainer box;
+  EXPECT_EQ(box.Version(), "2.1.1.0");
+  box.SetVersion("1.0");
+  EXPECT_EQ(box.Version(), "2.1.1.0");
+  EXPECT_EQ(box.GetVersionNr(), 0x02010100);
+  auto* a = box.Items()->Add();
+  a->SetName("LOGO");
+  std::istringstream pa(Png(4, 4, Qt::red));
+  a->Picture()->LoadFromStream(pa);
+  auto* b = box.Items()->Add();
+  b->SetName("logo");
+  std::istringstream pb(Png(8, 8, Qt::blue));
+  b->Picture()->LoadFromStream(pb);
+  EXPECT_EQ(box.FindPicture("logo"), a->Picture()) << "the first of equal names wins";
+  EXPECT_EQ(box.FindPicture("none"), nullptr);
+  TPicture* copy = box.FindBitmap("Logo");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Width(), 4);
+  EXPECT_NE(copy->Graphic(), a->Picture());
+  EXPECT_EQ(a->Container(), &box);
+  EXPECT_EQ(b->Bitmap()->Width(), 8);
+  EXPECT_EQ(box.FindBitmap("none"), nullptr);
+
+  Client c1, c2;
+  box.RegisterControl(&c1);
+  box.RegisterControl(&c2);
+  int changes = 0;
+  box.OnChangeEvent = [&](TObject*) { ++changes; };
+  box.Changed();
+  box.UnregisterControl(&c2);
+  box.Changed();
+  EXPECT_EQ(c1.invalidated, 2);
+  EXPECT_EQ(c2.invalidated, 1);
+  EXPECT_EQ(changes, 2);
+  EXPECT_FALSE(box.Items()->Animate());
+}
+
+}  // namespace
+}  // namespace tidewell

@@ -1,0 +1,349 @@
+// Raster pictures over Qt: decoding, the GDI+ pictures and their container, and what Pillow reads from what
+// we write (hexadecimal text, the persistence, JPEG conversion).
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <fstream>
+#include <sstream>
+
+#include "graphics/gdiplus/gdiplus_types.h"
+#include "graphics/graphics_init.h"
+#include "graphics/json/oziverav.h"
+#include "graphics/pictures/platform_helpers.h"
+#include "graphics/pictures/scaled_bitmaps.h"
+#include "graphics/pictures/ui/gdip_picture.h"
+#include "graphics/pictures/ui/picture_draw.h"
+#include "graphics/pictures/ui/platform_helpers_ui.h"
+#include "graphics/pictures/ui/raster_graphics.h"
+#include "graphics/pictures/ui/tests/pillow_fixtures.h"
+#include "platform/color.h"
+#include "platform/resources.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/qt/qt_app.h"
+
+namespace tidewell {
+namespace {
+
+class RasterPictures : public test::QtTestCase {
+ protected:
+  static void SetUpTestSuite() { fx_ = new test::PillowFixtureSet; }
+  static void TearDownTestSuite() {
+    delete fx_;
+    fx_ = nullptr;
+  }
+  void SetUp() override {
+    InitGraphicsLibrary();
+    InitGraphicsUiLibrary();
+  }
+  void TearDown() override {
+    FinalizeGraphicsUiLibrary();
+    FinalizeGraphicsLibrary();
+  }
+  void NeedPillow() {
+    if (fx_->python.empty()) TW_PEER_MISSING() << "no python3 with PIL (python3-pil)";
+    ASSERT_GE(fx_->files.size(), 15u) << "the fixture script failed";
+  }
+  static test::PillowFixtureSet* fx_;
+};
+test::PillowFixtureSet* RasterPictures::fx_ = nullptr;
+
+std::string EncodeQImage(const QImage& img, const char* format) {
+  QByteArray out;
+  QBuffer buf(&out);
+  buf.open(QIODevice::WriteOnly);
+  QImageWriter w(&buf, format);
+  w.write(img);
+  return std::string(out.constData(), static_cast<size_t>(out.size()));
+}
+
+TEST_F(RasterPictures, DecodedSizesAndClassesEqualPillowsForEveryFile) {
+  NeedPillow();
+  const std::map<std::string, std::string> classOf = {{"JPEG", "TJPEGImage"}, {"PNG", "TPngImage"},
+                                                      {"GIF", "TGIFImage"},   {"BMP", "TBitmap"},
+                                                      {"TIFF", "TWICImage"},  {"ICO", "TIcon"}};
+  for (const auto& [name, f] : fx_->files) {
+    SCOPED_TRACE(name);
+    TVgBitmap byName;
+    byName.LoadFromFile(fx_->Path(name));
+    ASSERT_NE(byName.Graphic(), nullptr);
+    EXPECT_EQ(byName.Graphic()->ClassName(), classOf.at(f.Format));
+    EXPECT_EQ(byName.Width(), f.Width);
+    EXPECT_EQ(byName.Height(), f.Height);
+
+    TVgBitmap bySignature;
+    std::istringstream in(fx_->Bytes(name));
+    bySignature.LoadFromStream(in);
+    ASSERT_NE(bySignature.Graphic(), nullptr);
+    EXPECT_EQ(bySignature.Graphic()->ClassName(), classOf.at(f.Format));
+    EXPECT_EQ(bySignature.Width(), f.Width);
+
+    TVgGDIPPicture gdip;
+    gdip.LoadFromFile(fx_->Path(name));
+    EXPECT_FALSE(gdip.Empty());
+    if (f.Format != "ICO") {  // sizes from the file header, without decoding
+      EXPECT_EQ(gdip.Width(), f.Width);
+      EXPECT_EQ(gdip.Height(), f.Height);
+    }
+    EXPECT_TRUE(gdip.GetImageSizes());
+    EXPECT_EQ(gdip.Width(), f.Width);
+    EXPECT_EQ(gdip.Height(), f.Height);
+  }
+}
+
+TEST_F(RasterPictures, PillowReadsWhatWeWrite) {
+  NeedPillow();
+  TVgBitmap png;
+  png.LoadFromFile(fx_->Path("small.png"));
+  // Hexadecimal text back to bytes.
+  const std::string hex = SaveBitmapToHexStr(png);
+  ASSERT_FALSE(hex.empty());
+  EXPECT_EQ(hex.find_first_of("abcdef"), std::string::npos) << "upper-case hex";
+  std::ofstream(fx_->Path("from_hex.png"), std::ios::binary) << ROziVerav::HexStrToBytes(hex);
+  EXPECT_EQ(fx_->PillowSees(fx_->Path("from_hex.png")), "33 17 PNG\n");
+  auto back = CreateBitmapFromHexStr(hex);
+  ASSERT_NE(back->Graphic(), nullptr);
+  EXPECT_EQ(back->Graphic()->ClassName(), "TPngImage");
+
+  // JPEG conversion of every non-JPEG format, and a JPEG kept as it is.
+  for (const char* name : {"small.png", "bottom_up.bmp", "global.gif", "le.tif"}) {
+    SCOPED_TRACE(name);
+    TVgBitmap pic;
+    pic.LoadFromFile(fx_->Path(name));
+    auto jpeg = ConvertBitmapToJPEGStream(pic, clNone, 0.8f);
+    ASSERT_NE(jpeg, nullptr);
+    const auto out = fx_->Path(std::string(name) + ".jpg");
+    std::ofstream(out, std::ios::binary) << jpeg->str();
+    const auto& f = fx_->files.at(name);
+    EXPECT_EQ(fx_->PillowSees(out), std::to_string(f.Width) + " " + std::to_string(f.Height) + " JPEG\n");
+  }
+  TVgBitmap jpg;
+  jpg.LoadFromFile(fx_->Path("progressive.jpg"));
+  EXPECT_EQ(ConvertBitmapToJPEGStream(jpg, clNone, 0.5f)->str(), fx_->Bytes("progressive.jpg"));
+}
+
+TEST_F(RasterPictures, JpegConversionFillsTheBackgroundFirst) {
+  QImage clear(8, 8, QImage::Format_ARGB32);
+  clear.fill(Qt::transparent);
+  TVgBitmap pic;
+  std::istringstream in(EncodeQImage(clear, "PNG"));
+  pic.LoadFromStream(in);
+  for (auto [bg, expect] : {std::pair<uint32_t, QRgb>{uint32_t(clNone), qRgb(255, 255, 255)},
+                            {0xFFFFFFFF, qRgb(255, 255, 255)},
+                            {0x0000FF, qRgb(255, 0, 0)}}) {  // TColor: red in the low byte
+    auto jpeg = ConvertBitmapToJPEGStream(pic, bg, 1.0f);
+    ASSERT_NE(jpeg, nullptr);
+    const QImage img = DecodeQImage(jpeg->str());
+    const QRgb px = img.pixel(4, 4);
+    EXPECT_NEAR(qRed(px), qRed(expect), 8);
+    EXPECT_NEAR(qGreen(px), qGreen(expect), 8);
+    EXPECT_NEAR(qBlue(px), qBlue(expect), 8);
+  }
+  TVgBitmap svgLike;
+  EXPECT_EQ(ConvertBitmapToJPEGStream(svgLike, clNone, 1.0f), nullptr);
+}
+
+TEST_F(RasterPictures, PicturesGoThroughThePersistenceForPillow) {
+  NeedPillow();
+  TVgScaledBitmap item;
+  item.Bitmap()->LoadFromFile(fx_->Path("global.gif"));
+  const std::string json = ObjectToJSON(&item);
+  const auto file = fx_->Path("item.json");
+  std::ofstream(file) << json;
+  const std::string seen = test::RunCapture(
+      fx_->python + " -c \"import io,json,sys; from PIL import Image; d=json.load(open(sys.argv[1])); " +
+      "im=Image.open(io.BytesIO(bytes.fromhex(d['Bitmap']))); print(d['\\$type'], im.size[0], im.size[1], im.format)\" "
+      "'" +
+      file.string() + "' 2>&1");
+  EXPECT_EQ(seen, "TVgScaledBitmap 27 15 GIF\n") << json;
+  TVgScaledBitmap back;
+  ObjectFromJSON(&back, json);
+  ASSERT_NE(back.Bitmap()->Graphic(), nullptr);
+  EXPECT_EQ(back.Bitmap()->Graphic()->ClassName(), "TGIFImage");
+  EXPECT_EQ(back.Bitmap()->Width(), 27);
+}
+
+TEST_F(RasterPictures, Base64DataUriAndTypeProbe) {
+  NeedPillow();
+  const std::string png = fx_->Bytes("small.png");
+  TVgBitmap pic;
+  LoadBitmapFromBase64("data:image/png;base64," + ROziVerav::EncodeBytesToBase64(png), pic);
+  ASSERT_NE(pic.Graphic(), nullptr);
+  EXPECT_EQ(pic.Graphic()->ClassName(), "TPngImage");
+  EXPECT_EQ(pic.Width(), 33);
+  EXPECT_EQ(GetImageType(pic), ".png");
+  const std::string url = SaveBitmapToBase64(pic, true);
+  EXPECT_EQ(url.find_first_of("+/="), std::string::npos);
+  EXPECT_EQ(CreateBitmapFromBase64(url, true)->Height(), 17);
+  TVgBitmap icon;
+  icon.LoadFromFile(fx_->Path("icon.ico"));
+  EXPECT_EQ(GetImageType(icon), ".unknown");
+}
+
+// A 4 x 3 BMP: red in the bottom-left corner and the top-right one, blue elsewhere.
+std::string KeyedBmp() {
+  QImage img(4, 3, QImage::Format_RGB32);
+  img.fill(qRgb(0, 0, 255));
+  img.setPixel(0, 2, qRgb(255, 0, 0));
+  img.setPixel(3, 0, qRgb(255, 0, 0));
+  return EncodeQImage(img, "BMP");
+}
+
+QImage DrawWithGdip(TVgGDIPPicture& pic) {
+  QImage out(4, 3, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  PaintWithGraphics(out, [&](static_gdiplus::TGPGraphics& g) { pic.GDIPDraw(&g, TRect{0, 0, 4, 3}); });
+  return out;
+}
+
+TEST_F(RasterPictures, TransparentBmpKeysOutItsBottomLeftColour) {
+  TVgGDIPPicture pic;
+  std::istringstream in(KeyedBmp());
+  pic.LoadFromStream(in);
+  pic.SetTransparent(true);
+  QImage out = DrawWithGdip(pic);
+  EXPECT_EQ(qAlpha(out.pixel(0, 2)), 0);
+  EXPECT_EQ(qAlpha(out.pixel(3, 0)), 0);
+  EXPECT_EQ(out.pixel(1, 1), qRgb(0, 0, 255));
+  EXPECT_EQ(pic.Width(), 4);
+  EXPECT_GT(pic.PixelDepth(), 0);
+
+  pic.SetTransparentMode(tmFixed);
+  pic.SetTransparentColor(0xFF0000);  // blue as a TColor
+  out = DrawWithGdip(pic);
+  EXPECT_EQ(qAlpha(out.pixel(1, 1)), 0);
+  EXPECT_EQ(out.pixel(0, 2), qRgb(255, 0, 0));
+
+  pic.SetTransparent(false);
+  out = DrawWithGdip(pic);
+  EXPECT_EQ(out.pixel(0, 2), qRgb(255, 0, 0));
+  EXPECT_EQ(out.pixel(1, 1), qRgb(0, 0, 255));
+
+  // On a canvas a BMP is drawn unscaled, its bottom-left colour left out.
+  QImage onCanvas(10, 10, QImage::Format_ARGB32_Premultiplied);
+  onCanvas.fill(Qt::transparent);
+  PaintOnImage(onCanvas, [&](ICanvas& c) { pic.Draw(c, TRect{2, 2, 10, 10}); });
+  EXPECT_EQ(onCanvas.pixel(3, 3), qRgb(0, 0, 255));
+  EXPECT_EQ(qAlpha(onCanvas.pixel(2, 4)), 0);
+  EXPECT_EQ(qAlpha(onCanvas.pixel(7, 7)), 0) << "not stretched";
+}
+
+TEST_F(RasterPictures, GdipPictureEdgeCases) {
+  // A lossless JPEG (first frame marker C3) reports 0 x 0 from its header.
+  std::string lossless = "\xFF\xD8";
+  lossless += std::string("\xFF\xC3\x00\x0B\x08\x00\x20\x00\x30\x01\x11\x00", 12);
+  lossless += std::string("\xFF\xDA\x00\x02\x11", 5);
+  test::TempDir dir;
+  TVgGDIPPicture jpeg;
+  jpeg.LoadFromFile(dir.Write("lossless.jpg", lossless));
+  EXPECT_FALSE(jpeg.Empty());
+  EXPECT_EQ(jpeg.Width(), 0);
+  EXPECT_EQ(jpeg.Height(), 0);
+
+  // A file that cannot be read leaves the picture empty, without an error.
+  TVgGDIPPicture missing;
+  missing.LoadFromFile(dir.Path() / "nothing.png");
+  EXPECT_TRUE(missing.Empty());
+
+  // Assigning nil: OnChange and OnClear, then empty.
+  TVgGDIPPicture pic;
+  std::istringstream in(KeyedBmp());
+  pic.LoadFromStream(in);
+  int changes = 0, clears = 0;
+  pic.OnChange = [&](TObject*) { ++changes; };
+  pic.OnClear = [&](TObject*) { ++clears; };
+  pic.AssignNil();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(clears, 1);
+  EXPECT_TRUE(pic.Empty());
+
+  // Bytes that do not decode: sizes stay, GetImageSizes answers false.
+  TVgGDIPPicture broken;
+  std::istringstream junk(std::string("\x89PNG\r\n\x1A\n", 8) + std::string(40, 'x'));
+  broken.LoadFromStream(junk);
+  EXPECT_FALSE(broken.GetImageSizes());
+  QImage out(4, 4, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  PaintWithGraphics(out, [&](static_gdiplus::TGPGraphics& g) { broken.GDIPDraw(&g, TRect{0, 0, 4, 4}); });
+  EXPECT_EQ(qAlpha(out.pixel(1, 1)), 0) << "nothing drawn";
+
+  // TGDIPPicture: 43 bytes of PNG are no format.
+  TGDIPPicture hint;
+  std::string png43("\x89PNG\r\n\x1A\n", 8);
+  png43.resize(43, '\0');
+  std::istringstream p43(png43);
+  hint.LoadFromStream(p43);
+  EXPECT_EQ(hint.PictureFormat(), pfNone);
+  std::istringstream bmp(KeyedBmp());
+  hint.LoadFromStream(bmp);
+  EXPECT_EQ(hint.PictureFormat(), pfBMP);
+  EXPECT_EQ(hint.Width(), 0) << "loading a stream does not measure";
+  EXPECT_TRUE(hint.GetImageSizes());
+  EXPECT_EQ(hint.Width(), 4);
+}
+
+TEST_F(RasterPictures, UrlsLoadResourcesAndFilesButNoWebAddresses) {
+  static const std::string png = [] {
+    QImage img(5, 6, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    return EncodeQImage(img, "PNG");
+  }();
+  RegisterResource("GreenSquare", {reinterpret_cast<const uint8_t*>(png.data()), png.size()});
+  TVgGDIPPicture pic;
+  pic.LoadFromURL("res://greensquare");
+  ASSERT_FALSE(pic.Empty());
+  EXPECT_EQ(pic.Width(), 5);
+  EXPECT_EQ(pic.Height(), 6);
+
+  TVgGDIPPicture web;
+  web.LoadFromURL("https://example.com/a.png");
+  web.LoadFromURL("res://");
+  web.LoadFromURL("RES://no-such-resource");
+  EXPECT_TRUE(web.Empty());
+  EXPECT_THROW(web.LoadFromResourceID(4711), EVgException);
+
+  test::TempDir dir;
+  TVgGDIPPicture file;
+  file.LoadFromURL("File://" + dir.Write("g.png", png).string());
+  EXPECT_EQ(file.Height(), 6);
+}
+
+TEST_F(RasterPictures, ContainerFindsPicturesWithoutRegardToCase) {
+  static const std::string png = [] {
+    QImage img(3, 2, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    return EncodeQImage(img, "PNG");
+  }();
+  RegisterResource("RedBar", {reinterpret_cast<const uint8_t*>(png.data()), png.size()});
+  TGDIPPictureContainer box;
+  EXPECT_EQ(box.Version(), "1.0.0.0");
+  box.SetVersion("9.9");
+  EXPECT_EQ(box.Version(), "1.0.0.0");
+  box.AddFromResource("RedBar", "Close-Button");
+  box.AddFromResource("NoSuchThing", "empty");
+  ASSERT_EQ(box.Items()->Count(), 2);
+  TVgGDIPPicture* p = box.FindPicture("CLOSE-BUTTON");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Width(), 3);
+  EXPECT_TRUE(box.FindPicture("Empty")->Empty());
+  EXPECT_EQ(box.FindPicture("other"), nullptr);
+
+  gdip_picture_container::TPictureItem copy;
+  copy.Assign(*box.Items()->Items(0));
+  EXPECT_EQ(copy.Name(), "Close-Button");
+  EXPECT_EQ(copy.Picture()->Height(), 2);
+  TStringList notAnItem;
+  EXPECT_THROW(copy.Assign(notAnItem), EVgException);
+
+  // The container takes a collection given to it as its own.
+  auto* other = new gdip_picture_container::TPictureCollection;
+  other->Add()->SetName("x");
+  box.SetItems(other);
+  EXPECT_EQ(box.Items(), other);
+  EXPECT_NE(box.FindPicture("X"), nullptr);
+}
+
+}  // namespace
+}  // namespace tidewell

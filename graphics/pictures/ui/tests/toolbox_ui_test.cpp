@@ -1,0 +1,187 @@
+// The toolbox routines over Qt: file dialogs and message boxes (answered by the test), the clipboard formats,
+// the DPI scale, installed fonts, number characters, and SVG content of a GDI+ picture.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QWidget>
+#include <sstream>
+
+#include "graphics/gdiplus/gdiplus_types.h"
+#include "graphics/graphics_init.h"
+#include "graphics/pictures/platform_helpers.h"
+#include "graphics/pictures/tests/fake_svg_import.h"
+#include "graphics/pictures/ui/gdip_picture.h"
+#include "graphics/pictures/ui/picture_draw.h"
+#include "graphics/pictures/ui/platform_helpers_ui.h"
+#include "testsupport/qt/qt_app.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace {
+
+class ToolboxUi : public test::QtTestCase {
+ protected:
+  void SetUp() override {
+    InitGraphicsLibrary();
+    InitGraphicsUiLibrary();
+  }
+  void TearDown() override {
+    SetMainForm(nullptr);
+    FinalizeGraphicsUiLibrary();
+    FinalizeGraphicsLibrary();
+  }
+};
+
+TEST_F(ToolboxUi, SaveDialogGivesTheNameTheOldExtension) {
+  test::TempDir dir;
+  std::string name = (dir.Path() / "old.txt").string();
+  const std::string chosen = (dir.Path() / "report").string();
+  QString folderShown;
+  test::AnswerModalDialogs answer([&](QWidget* d) {
+    auto* fd = qobject_cast<QFileDialog*>(d);
+    ASSERT_NE(fd, nullptr);
+    folderShown = fd->directory().absolutePath();
+    fd->selectFile(QString::fromStdString(chosen));
+    static_cast<QDialog*>(fd)->accept();
+  });
+  std::string called;
+  bool calledResult = false;
+  EXPECT_TRUE(SaveFile(name, "Text|*.txt|All|*.*", [&](const std::string& f, bool r) {
+    called = f;
+    calledResult = r;
+  }));
+  EXPECT_EQ(answer.Answered(), 1);
+  EXPECT_EQ(folderShown.toStdString(), dir.Path().string());
+  EXPECT_EQ(name, chosen + ".txt");
+  EXPECT_EQ(called, name);
+  EXPECT_TRUE(calledResult);
+}
+
+TEST_F(ToolboxUi, OpenDialogCancelledKeepsTheName) {
+  test::TempDir dir;
+  dir.Write("a.dat", "x");
+  std::string name = "before";
+  bool calledResult = true;
+  {
+    test::AnswerModalDialogs cancel([](QWidget* d) { qobject_cast<QDialog*>(d)->reject(); });
+    EXPECT_FALSE(
+        SelectFile(name, dir.Path().string(), "Data|*.dat", [&](const std::string&, bool r) { calledResult = r; }));
+  }
+  EXPECT_EQ(name, "before");
+  EXPECT_FALSE(calledResult);
+  test::AnswerModalDialogs pick([&](QWidget* d) {
+    auto* fd = qobject_cast<QFileDialog*>(d);
+    fd->selectFile(QString::fromStdString((dir.Path() / "a.dat").string()));
+    static_cast<QDialog*>(fd)->accept();
+  });
+  EXPECT_TRUE(SelectFile(name, dir.Path().string(), "Data|*.dat"));
+  EXPECT_EQ(name, (dir.Path() / "a.dat").string());
+}
+
+TEST_F(ToolboxUi, MessageBoxesReturnThePressedButton) {
+  struct Case {
+    TMsgDlgButtons buttons;
+    QMessageBox::StandardButton press;
+    int result;
+  };
+  const Case cases[] = {
+      {(1u << mbYes) | (1u << mbNo), QMessageBox::No, mrNo},
+      {(1u << mbYes) | (1u << mbNo), QMessageBox::Yes, mrYes},
+      {(1u << mbOK) | (1u << mbCancel), QMessageBox::Cancel, mrCancel},
+      {(1u << mbAbort) | (1u << mbRetry) | (1u << mbIgnore), QMessageBox::Retry, mrRetry},
+      {(1u << mbYesToAll) | (1u << mbNoToAll), QMessageBox::YesToAll, mrYesToAll},
+  };
+  for (const Case& c : cases) {
+    QString text;
+    test::AnswerModalDialogs answer([&](QWidget* d) {
+      auto* box = qobject_cast<QMessageBox*>(d);
+      ASSERT_NE(box, nullptr);
+      text = box->text();
+      box->button(c.press)->click();
+    });
+    EXPECT_EQ(Message("Proceed?", mtConfirmation, c.buttons), c.result);
+    EXPECT_EQ(text, "Proceed?");
+  }
+  test::AnswerModalDialogs ok([](QWidget* d) { qobject_cast<QMessageBox*>(d)->button(QMessageBox::Ok)->click(); });
+  EXPECT_EQ(Message("Done"), mrOk);
+}
+
+TEST_F(ToolboxUi, ClipboardFormatsCarryDataUnderTheirMimeTypes) {
+  const TVgClipboardFormats& f = VgClipboardFormats();
+  EXPECT_NE(f.HTMLFormat, 0);
+  EXPECT_EQ(f.Bitmap, 2);
+  QClipboard* clip = QApplication::clipboard();
+  for (const char* name : {"RichEditorText", "TVgClipBoard.StreamFormat", "Rich Text Format", "HTML Format"}) {
+    SCOPED_TRACE(name);
+    const QString mime = QString::fromStdString(ClipboardFormatMimeType(name));
+    auto* data = new QMimeData;
+    data->setData(mime, QByteArray("payload of ") + name);
+    clip->setMimeData(data);
+    ASSERT_NE(clip->mimeData(), nullptr);
+    EXPECT_EQ(clip->mimeData()->data(mime).toStdString(), std::string("payload of ") + name);
+  }
+}
+
+TEST_F(ToolboxUi, DpiScaleFollowsTheMainForm) {
+  EXPECT_EQ(GetDPIScale(nullptr, 96), 1.0f) << "no main form";
+  EXPECT_EQ(GetDPIScale(static_cast<QWidget*>(nullptr), 96), 1.0f);
+  QWidget form;
+  QWidget child(&form);
+  SetMainForm(&form);
+  const float expect = static_cast<float>(form.screen()->logicalDotsPerInch() / 48.0);
+  EXPECT_FLOAT_EQ(GetDPIScale(nullptr, 48), expect);
+  EXPECT_FLOAT_EQ(GetDPIScale(&child, 48), expect);
+  EXPECT_EQ(GetParentForm(&child), &form);
+  EXPECT_TRUE(IsHighDPIScale(&child, 48));
+  EXPECT_FLOAT_EQ(GetDPIScale(&child, 0), static_cast<float>(form.screen()->logicalDotsPerInch() / form.logicalDpiX()));
+}
+
+TEST_F(ToolboxUi, FontsAndNumberCharacters) {
+  TStringList fonts;
+  GetFonts(fonts);
+  ASSERT_GT(fonts.Count(), 0);
+  for (int i = 1; i < fonts.Count(); ++i)
+    EXPECT_LT(QString::fromStdString(fonts[i - 1]).compare(QString::fromStdString(fonts[i]), Qt::CaseInsensitive), 0);
+  for (char32_t c : {U'7', U'\u0663', U'\u2167', U'\u00BD', U'\U0001D7D8'}) EXPECT_TRUE(IsNumberChar(c)) << int(c);
+  for (char32_t c : {U'a', U' ', U'-', U'\u00C4'}) EXPECT_FALSE(IsNumberChar(c)) << int(c);
+}
+
+TEST_F(ToolboxUi, GdipPictureHandsSvgToItsImporter) {
+  test::UseFakeSVGImport fake;
+  TVgGDIPPicture pic;
+  std::istringstream in("<svg viewBox=\"0 0 12 6\"><rect/></svg>");
+  pic.LoadFromStream(in);
+  ASSERT_TRUE(pic.HasSVG());
+  EXPECT_FALSE(pic.Empty());
+  EXPECT_EQ(pic.Width(), 12);
+  QImage out(40, 40, QImage::Format_ARGB32_Premultiplied);
+  PaintWithGraphics(out, [&](static_gdiplus::TGPGraphics& g) {
+    pic.GDIPDraw(&g, gdiplus::TGPRectF{2, 3, 20, 10});
+    pic.GDIPDraw(&g, TRect{1, 1, 5, 5});
+  });
+  auto* imp = static_cast<test::FakeSVGImport*>(pic.SVG());
+  ASSERT_EQ(imp->Drawn.size(), 2u);
+  EXPECT_EQ(imp->Drawn[0], (TRectF{2, 3, 22, 13}));
+  EXPECT_EQ(imp->Drawn[1], (TRectF{1, 1, 5, 5}));
+  EXPECT_TRUE(imp->LastNative);
+  // Saved and streamed as the SVG's own bytes (with the count in "Data").
+  std::ostringstream saved, data;
+  pic.SaveToStream(saved);
+  pic.WriteData(data);
+  EXPECT_EQ(saved.str(), "<svg viewBox=\"0 0 12 6\"><rect/></svg>");
+  EXPECT_EQ(data.str().substr(4), saved.str());
+  TVgGDIPPicture back;
+  std::istringstream din(data.str());
+  back.ReadData(din);
+  EXPECT_TRUE(back.HasSVG());
+}
+
+}  // namespace
+}  // namespace tidewell
