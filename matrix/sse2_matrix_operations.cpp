@@ -54,6 +54,11 @@ double LaneSum(Vec2 v) {
 TLineWidth Bytes(int elements) {
   return 8 * TLineWidth{elements};
 }
+// A count as a type, for generic lambdas that unroll over it.
+template <int N>
+struct TCount {
+  static constexpr int value = N;
+};
 bool Empty(int width, int height) {
   return width <= 0 || height <= 0;
 }
@@ -309,23 +314,35 @@ double VarianceDivisor(int n, bool Unbiased) {
   return n - 1 < 1 ? 1.0 : static_cast<double>(n - 1);
 }
 
-// Column sums of columns x and x+1 down all rows (each column in row order, as the plain kernel sums).
-Vec2 ColumnPairSum(const double* Src, TLineWidth LineWidth, int x, int height) {
-  Vec2 acc = Zero();
-  for (int y = 0; y < height; ++y) acc = _mm_add_pd(acc, Ld(RowOf(Src, LineWidth, y) + x));
-  return acc;
+// Column sums of the 2P columns from x on, walking down all rows once: each column summed in row order, as
+// the plain kernel sums it; eight columns at a time read whole cache lines of each row.
+template <int P>
+void ColumnPairsSum(const double* Src, TLineWidth LineWidth, int x, int height, Vec2* out) {
+  Vec2 acc[P];
+  for (int p = 0; p < P; ++p) acc[p] = Zero();
+  for (int y = 0; y < height; ++y) {
+    const double* s = RowOf(Src, LineWidth, y) + x;
+    for (int p = 0; p < P; ++p) acc[p] = _mm_add_pd(acc[p], Ld(s + 2 * p));
+  }
+  for (int p = 0; p < P; ++p) out[p] = acc[p];
+}
+// Sums of (x - center)^2 of the 2P columns from x on, each in row order.
+template <int P>
+void ColumnPairsSquares(const double* Src, TLineWidth LineWidth, int x, int height, const Vec2* center, Vec2* out) {
+  Vec2 acc[P];
+  for (int p = 0; p < P; ++p) acc[p] = Zero();
+  for (int y = 0; y < height; ++y) {
+    const double* s = RowOf(Src, LineWidth, y) + x;
+    for (int p = 0; p < P; ++p) {
+      const Vec2 d = _mm_sub_pd(Ld(s + 2 * p), center[p]);
+      acc[p] = _mm_add_pd(acc[p], _mm_mul_pd(d, d));
+    }
+  }
+  for (int p = 0; p < P; ++p) out[p] = acc[p];
 }
 double ColumnSum(const double* Src, TLineWidth LineWidth, int x, int height) {
   double acc = 0;
   for (int y = 0; y < height; ++y) acc += RowOf(Src, LineWidth, y)[x];
-  return acc;
-}
-Vec2 ColumnPairSquares(const double* Src, TLineWidth LineWidth, int x, int height, Vec2 center) {
-  Vec2 acc = Zero();
-  for (int y = 0; y < height; ++y) {
-    const Vec2 d = _mm_sub_pd(Ld(RowOf(Src, LineWidth, y) + x), center);
-    acc = _mm_add_pd(acc, _mm_mul_pd(d, d));
-  }
   return acc;
 }
 double ColumnSquares(const double* Src, TLineWidth LineWidth, int x, int height, double center) {
@@ -358,14 +375,21 @@ void MeanVariancePass(const double* Src, TLineWidth LineWidth, int width, int he
   }
   const double divisor = VarianceDivisor(height, Unbiased);
   const Vec2 vh = Dup(static_cast<double>(height)), vdiv = Dup(divisor);
+  auto pairs = [&](auto pairCount, int x) {
+    constexpr int P = decltype(pairCount)::value;
+    Vec2 mean[P], var[P];
+    ColumnPairsSum<P>(Src, LineWidth, x, height, mean);
+    for (int p = 0; p < P; ++p) mean[p] = _mm_div_pd(mean[p], vh);
+    if (wantVariance) ColumnPairsSquares<P>(Src, LineWidth, x, height, mean, var);
+    for (int p = 0; p < P; ++p) {
+      var[p] = wantVariance ? _mm_div_pd(var[p], vdiv) : Zero();
+      emit(x + 2 * p, Lo(mean[p]), Lo(var[p]));
+      emit(x + 2 * p + 1, Hi(mean[p]), Hi(var[p]));
+    }
+  };
   int x = 0;
-  for (; x + 2 <= width; x += 2) {
-    const Vec2 mean = _mm_div_pd(ColumnPairSum(Src, LineWidth, x, height), vh);
-    Vec2 var = Zero();
-    if (wantVariance) var = _mm_div_pd(ColumnPairSquares(Src, LineWidth, x, height, mean), vdiv);
-    emit(x, Lo(mean), Lo(var));
-    emit(x + 1, Hi(mean), Hi(var));
-  }
+  for (; x + 8 <= width; x += 8) pairs(TCount<4>{}, x);
+  for (; x + 2 <= width; x += 2) pairs(TCount<1>{}, x);
   if (x < width) {
     const double mean = ColumnSum(Src, LineWidth, x, height) / height;
     const double var = wantVariance ? ColumnSquares(Src, LineWidth, x, height, mean) / divisor : 0.0;
@@ -809,13 +833,21 @@ void KernelNormalize(double* dest, TLineWidth destLineWidth, const double* Src, 
     }
     return;
   }
+  auto pairs = [&](auto pairCount, int x) {
+    constexpr int P = decltype(pairCount)::value;
+    Vec2 f[P];
+    const Vec2 centers[P] = {};
+    ColumnPairsSquares<P>(Src, LineWidth, x, height, centers, f);
+    for (int p = 0; p < P; ++p) f[p] = _mm_and_pd(_mm_cmpgt_pd(f[p], zero), _mm_div_pd(one, _mm_sqrt_pd(f[p])));
+    for (int y = 0; y < height; ++y) {
+      const double* s = RowOf(Src, LineWidth, y) + x;
+      double* d = RowOf(dest, destLineWidth, y) + x;
+      for (int p = 0; p < P; ++p) St(d + 2 * p, _mm_mul_pd(Ld(s + 2 * p), f[p]));
+    }
+  };
   int x = 0;
-  for (; x + 2 <= width; x += 2) {
-    const Vec2 sum = ColumnPairSquares(Src, LineWidth, x, height, zero);
-    const Vec2 f = _mm_and_pd(_mm_cmpgt_pd(sum, zero), _mm_div_pd(one, _mm_sqrt_pd(sum)));
-    for (int y = 0; y < height; ++y)
-      St(RowOf(dest, destLineWidth, y) + x, _mm_mul_pd(Ld(RowOf(Src, LineWidth, y) + x), f));
-  }
+  for (; x + 8 <= width; x += 8) pairs(TCount<4>{}, x);
+  for (; x + 2 <= width; x += 2) pairs(TCount<1>{}, x);
   if (x < width) {
     const Vec2 sum = _mm_set_sd(ColumnSquares(Src, LineWidth, x, height, 0.0));
     const double f = Lo(_mm_and_pd(_mm_cmpgt_sd(sum, zero), _mm_div_sd(one, _mm_sqrt_sd(sum, sum))));
@@ -832,7 +864,16 @@ void KernelSum(double* dest, TLineWidth destLineWidth, const double* Src, TLineW
     return;
   }
   int x = 0;
-  for (; x + 2 <= width; x += 2) St(dest + x, ColumnPairSum(Src, LineWidth, x, height));
+  for (; x + 8 <= width; x += 8) {
+    Vec2 sums[4];
+    ColumnPairsSum<4>(Src, LineWidth, x, height, sums);
+    for (int p = 0; p < 4; ++p) St(dest + x + 2 * p, sums[p]);
+  }
+  for (; x + 2 <= width; x += 2) {
+    Vec2 sum[1];
+    ColumnPairsSum<1>(Src, LineWidth, x, height, sum);
+    St(dest + x, sum[0]);
+  }
   if (x < width) dest[x] = ColumnSum(Src, LineWidth, x, height);
 }
 
@@ -897,7 +938,23 @@ void KernelCumulativeSum(double* dest, TLineWidth destLineWidth, const double* S
     }
     return;
   }
+  // Eight columns at a time, each column's running sum down the rows.
   int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    Vec2 s0 = Zero(), s1 = Zero(), s2 = Zero(), s3 = Zero();
+    for (int y = 0; y < height; ++y) {
+      const double* s = RowOf(Src, LineWidth, y) + x;
+      double* d = RowOf(dest, destLineWidth, y) + x;
+      s0 = _mm_add_pd(s0, Ld(s));
+      s1 = _mm_add_pd(s1, Ld(s + 2));
+      s2 = _mm_add_pd(s2, Ld(s + 4));
+      s3 = _mm_add_pd(s3, Ld(s + 6));
+      St(d, s0);
+      St(d + 2, s1);
+      St(d + 4, s2);
+      St(d + 6, s3);
+    }
+  }
   for (; x + 2 <= width; x += 2) {
     Vec2 sum = Zero();
     for (int y = 0; y < height; ++y) {

@@ -20,6 +20,8 @@
 #include "matrix/simple_matrix_operations.h"
 #include "matrix/tests/kernel_conformance.h"
 #include "matrix/tests/matrix_oracle.h"
+#include "matrix/vector_rotations.h"
+#include "matrix/cpu_features.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The memory-failure test asks for more than the address space holds: the allocator answers with nothing, as
@@ -754,6 +756,49 @@ TEST_P(KernelConformance, DirectProductChecksAndMemoryFailure) {
   L().KernelMultDirect(dest, 8, a, a, 0, 2, 2, 0, 8, 8);
   EXPECT_EQ(std::vector<double>(dest, dest + 4), std::vector<double>(4, -1.0));
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// The AVX rotations are the SSE2 code VEX-encoded; the AVX levels install them. They are checked here against the
+// plain kernels on the same table of shapes wherever the processor runs AVX.
+TEST(AvxRotations, EqualPlainBitForBit) {
+  InitMatrixLibrary();
+  if (!(CpuFeatures().AVX && CpuFeatures().OSSavesYMM)) GTEST_SKIP() << "this processor does not run AVX code";
+  std::mt19937_64 rng(56);
+  using TRot = void (*)(int, int, double*, TLineWidth, const double*, const double*);
+  const std::pair<TRot, TRot> pairs[] = {{plain::KernelRotSeqRowsForward, avx::KernelRotSeqRowsForward},
+                                         {plain::KernelRotSeqRowsBackward, avx::KernelRotSeqRowsBackward},
+                                         {plain::KernelRotSeqColumnsForward, avx::KernelRotSeqColumnsForward},
+                                         {plain::KernelRotSeqColumnsBackward, avx::KernelRotSeqColumnsBackward}};
+  for (const TLayout& l : ConformanceLayouts()) {
+    SCOPED_TRACE(l.Name());
+    G a(l.width, l.height, l.padding, l.atGuard, l.misalign8);
+    a.Fill(rng);
+    std::vector<double> c(static_cast<std::size_t>(std::max(l.width, l.height))), s(c.size());
+    for (std::size_t i = 0; i < c.size(); ++i) {
+      const double t = std::uniform_real_distribution<double>(-3, 3)(rng);
+      c[i] = std::cos(t);
+      s[i] = std::sin(t);
+    }
+    for (const auto& [plainRot, avxRot] : pairs) {
+      G want(a), got(a);
+      plainRot(l.width, l.height, want.Start(), want.LineWidth(), c.data(), s.data());
+      avxRot(l.width, l.height, got.Start(), got.LineWidth(), c.data(), s.data());
+      ASSERT_TRUE(got.SameBits(want));
+    }
+    for (TLineWidth inc : {TLineWidth{8}, a.LineWidth()}) {
+      if (inc != 8 && l.width < 2) continue;
+      const int n = inc == 8 ? l.width : l.height;
+      G want(a), got(a);
+      double* wy = inc == 8 ? (l.height > 1 ? want.Row(1) : nullptr) : want.Start() + 1;
+      double* gy = inc == 8 ? (l.height > 1 ? got.Row(1) : nullptr) : got.Start() + 1;
+      if (wy == nullptr) continue;
+      plain::KernelApplyPlaneRot(n, want.Start(), inc, wy, inc, c[0], s[0]);
+      avx::KernelApplyPlaneRot(n, got.Start(), inc, gy, inc, c[0], s[0]);
+      ASSERT_TRUE(got.SameBits(want));
+    }
+  }
+}
+#endif
 
 std::string LevelName(const ::testing::TestParamInfo<TKernelLevel>& info) {
   switch (info.param) {
