@@ -434,26 +434,26 @@ void DotBlock(double* d0, double* d1, const double* a0, const double* a1, const 
   }
 }
 
-// dest (height2 x height1) = mt1 * transpose(mt2), inner length n; no checks.
-void MultT2Kernel(double* dest, TLineWidth destLineWidth, const double* mt1, const double* mt2, int n, int height1,
-                  int height2, TLineWidth LineWidth1, TLineWidth LineWidth2) {
+// dest columns j0..j1-1 of rows 0..height1-1 (dest (height2 x height1) = mt1 * transpose(mt2)).
+void MultT2Panel(double* dest, TLineWidth destLineWidth, const double* mt1, const double* mt2, int n, int height1,
+                 int j0, int j1, TLineWidth LineWidth1, TLineWidth LineWidth2) {
   int i = 0;
   for (; i + 2 <= height1; i += 2) {
     const double* a0 = RowOf(mt1, LineWidth1, i);
     const double* a1 = RowOf(mt1, LineWidth1, i + 1);
     double* d0 = RowOf(dest, destLineWidth, i);
     double* d1 = RowOf(dest, destLineWidth, i + 1);
-    int j = 0;
-    for (; j + 4 <= height2; j += 4) {
+    int j = j0;
+    for (; j + 4 <= j1; j += 4) {
       const double* b[4] = {RowOf(mt2, LineWidth2, j), RowOf(mt2, LineWidth2, j + 1), RowOf(mt2, LineWidth2, j + 2),
                             RowOf(mt2, LineWidth2, j + 3)};
       DotBlock<2, 4>(d0 + j, d1 + j, a0, a1, b, n);
     }
-    for (; j + 2 <= height2; j += 2) {
+    for (; j + 2 <= j1; j += 2) {
       const double* b[2] = {RowOf(mt2, LineWidth2, j), RowOf(mt2, LineWidth2, j + 1)};
       DotBlock<2, 2>(d0 + j, d1 + j, a0, a1, b, n);
     }
-    if (j < height2) {
+    if (j < j1) {
       const double* b[1] = {RowOf(mt2, LineWidth2, j)};
       DotBlock<2, 1>(d0 + j, d1 + j, a0, a1, b, n);
     }
@@ -461,20 +461,33 @@ void MultT2Kernel(double* dest, TLineWidth destLineWidth, const double* mt1, con
   if (i < height1) {
     const double* a0 = RowOf(mt1, LineWidth1, i);
     double* d0 = RowOf(dest, destLineWidth, i);
-    int j = 0;
-    for (; j + 4 <= height2; j += 4) {
+    int j = j0;
+    for (; j + 4 <= j1; j += 4) {
       const double* b[4] = {RowOf(mt2, LineWidth2, j), RowOf(mt2, LineWidth2, j + 1), RowOf(mt2, LineWidth2, j + 2),
                             RowOf(mt2, LineWidth2, j + 3)};
       DotBlock<1, 4>(d0 + j, nullptr, a0, nullptr, b, n);
     }
-    for (; j + 2 <= height2; j += 2) {
+    for (; j + 2 <= j1; j += 2) {
       const double* b[2] = {RowOf(mt2, LineWidth2, j), RowOf(mt2, LineWidth2, j + 1)};
       DotBlock<1, 2>(d0 + j, nullptr, a0, nullptr, b, n);
     }
-    if (j < height2) {
+    if (j < j1) {
       const double* b[1] = {RowOf(mt2, LineWidth2, j)};
       DotBlock<1, 1>(d0 + j, nullptr, a0, nullptr, b, n);
     }
+  }
+}
+
+// dest (height2 x height1) = mt1 * transpose(mt2), inner length n; no checks. The rows of mt2 are taken in
+// panels of about 256 KiB, which stay in the second-level cache while every row of mt1 passes them; each
+// result element is still one dot product computed in one go.
+void MultT2Kernel(double* dest, TLineWidth destLineWidth, const double* mt1, const double* mt2, int n, int height1,
+                  int height2, TLineWidth LineWidth1, TLineWidth LineWidth2) {
+  int panel = static_cast<int>(32768 / (n > 0 ? n : 1)) / 4 * 4;
+  if (panel < 4) panel = 4;
+  for (int j0 = 0; j0 < height2; j0 += panel) {
+    const int j1 = height2 - j0 > panel ? j0 + panel : height2;
+    MultT2Panel(dest, destLineWidth, mt1, mt2, n, height1, j0, j1, LineWidth1, LineWidth2);
   }
 }
 
