@@ -9,11 +9,15 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <cstdio>
 #include <limits>
+#include <map>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "matrix/cpu_features.h"
 #include "matrix/kernel_dispatch.h"
 #include "matrix/matrix_errors.h"
 #include "matrix/matrix_library.h"
@@ -21,7 +25,9 @@
 #include "matrix/tests/kernel_conformance.h"
 #include "matrix/tests/matrix_oracle.h"
 #include "matrix/vector_rotations.h"
-#include "matrix/cpu_features.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/python_peer.h"
+#include "testsupport/temp_dir.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The memory-failure test asks for more than the address space holds: the allocator answers with nothing, as
@@ -755,6 +761,82 @@ TEST_P(KernelConformance, DirectProductChecksAndMemoryFailure) {
   // Empty operands return at once.
   L().KernelMultDirect(dest, 8, a, a, 0, 2, 2, 0, 8, 8);
   EXPECT_EQ(std::vector<double>(dest, dest + 4), std::vector<double>(4, -1.0));
+}
+
+// NumPy, an independent implementation, on the same operands: the product (within n eps |A||B|), exactly rounded
+// row sums (math.fsum) for the row reductions, and the rotation formulas evaluated element-wise.
+std::map<std::string, std::vector<double>> RunNumpy(const std::string& python, const std::string& input) {
+  test::TempDir dir;
+  const auto in = dir.Write("in.txt", input);
+  const std::string script = (test::TestDataDir() / "numpy_vector_kernels.py").string();
+  const std::string cmd = python + " '" + script + "' < '" + in.string() + "'";
+  std::map<std::string, std::vector<double>> out;
+  FILE* pipe = popen(cmd.c_str(), "r");
+  if (!pipe) return out;
+  std::string text;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) text.append(buf, n);
+  if (pclose(pipe) != 0) return {};
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream items(line);
+    std::string name;
+    items >> name;
+    double v;
+    while (items >> v) out[name].push_back(v);
+  }
+  return out;
+}
+
+void Put(std::ostringstream& os, const char* name, const G& m) {
+  os << name << ' ' << m.Width() << ' ' << m.Height();
+  for (int y = 0; y < m.Height(); ++y)
+    for (int x = 0; x < m.Width(); ++x) os << ' ' << m(x, y);
+  os << '\n';
+}
+
+TEST_P(KernelConformance, NumpyAgreesOnProductsRowSumsAndRotations) {
+  const std::string python = test::PythonWith("numpy");
+  if (python.empty()) TW_PEER_MISSING() << "python3-numpy is not installed";
+  const int inner = 65, rows = 33, cols = 17, n = 37;
+  const TLayout l{1, 1, 1, false, true};
+  const G a = RandomShape(inner, rows, l, -1e3, 1e3), b = RandomShape(cols, inner, l);
+  G x = RandomShape(n, 2, l);
+  const double c = std::cos(0.7), s = std::sin(0.7);
+  std::ostringstream input;
+  input.precision(17);
+  Put(input, "a", a);
+  Put(input, "b", b);
+  input << "cs " << c << ' ' << s << "\nx";
+  for (int i = 0; i < n; ++i) input << ' ' << x(i, 0);
+  input << "\ny";
+  for (int i = 0; i < n; ++i) input << ' ' << x(i, 1);
+  input << '\n';
+  auto ref = RunNumpy(python, input.str());
+  ASSERT_FALSE(ref.empty()) << "the NumPy script failed";
+  ASSERT_EQ(ref["product"].size(), std::size_t{rows} * cols);
+
+  G prod = RandomShape(cols, rows, l);
+  L().KernelMultDirect(prod.Start(), prod.LineWidth(), a.Start(), b.Start(), inner, rows, cols, inner, a.LineWidth(),
+                       b.LineWidth());
+  for (int y = 0; y < rows; ++y)
+    for (int xx = 0; xx < cols; ++xx) {
+      const std::size_t i = static_cast<std::size_t>(y) * cols + xx;
+      ASSERT_NEAR(prod(xx, y), ref["product"][i], 2.0 * inner * test::kEps * ref["abs_product"][i]) << xx << ", " << y;
+    }
+  G sums = RandomShape(1, rows, l);
+  L().KernelSum(sums.Start(), sums.LineWidth(), a.Start(), a.LineWidth(), inner, rows, true);
+  for (int y = 0; y < rows; ++y) {
+    double absSum = 0;
+    for (int xx = 0; xx < inner; ++xx) absSum += std::fabs(a(xx, y));
+    ASSERT_NEAR(sums(0, y), ref["row_sums"][y], inner * test::kEps * absSum) << "row " << y;
+  }
+  L().KernelApplyPlaneRot(n, x.Row(0), 8, x.Row(1), 8, c, s);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(x(i, 0), ref["rot_x"][i]) << i;
+    EXPECT_EQ(x(i, 1), ref["rot_y"][i]) << i;
+  }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
