@@ -42,6 +42,8 @@ std::string AssertionOf(const std::function<void()>& f) {
 
 TEST(KernelLevel, ResolvesRequestsByProcessorFeatures) {
   TCpuFeatures none;
+  TCpuFeatures sse2Only;  // SSE and SSE2 but no SSE3: the SSE2 level's kernels need SSE3
+  sse2Only.SSE = sse2Only.SSE2 = true;
   TCpuFeatures sse3;
   sse3.SSE3 = true;
   TCpuFeatures avxFmaNoAvx2 = sse3;  // AVX and FMA3 with the OS saving YMM, but no AVX2
@@ -59,6 +61,8 @@ TEST(KernelLevel, ResolvesRequestsByProcessorFeatures) {
   };
   const Case cases[] = {
       {"nothing", none, klFMA, klPlain},
+      {"sse2 without sse3 asked sse2", sse2Only, klSSE2, klPlain},
+      {"sse2 without sse3 asked fma", sse2Only, klFMA, klPlain},
       {"sse3 asked fma", sse3, klFMA, klSSE2},
       {"sse3 asked plain", sse3, klPlain, klPlain},
       {"fma without avx2 keeps fma", avxFmaNoAvx2, klFMA, klFMA},
