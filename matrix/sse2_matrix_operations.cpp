@@ -4,9 +4,10 @@
 // template of a header shared with files built with other flags: the linker keeps one copy of such code, and
 // that copy could be this file's. Hence no <algorithm>, <cmath> or containers here.
 //
-// Loads and stores are unaligned throughout (on aligned data they cost the same as aligned ones on every
-// processor of the SSE3 generation and later); only the non-temporal fill needs its alignment. Variants that
-// differ only in the parity of a width share one body with a scalar tail.
+// Loads and stores are unaligned throughout: processors since about 2008 run an unaligned load of aligned data
+// as fast as an aligned one (timed on 1024-element rows: no consistent difference either way), so the aligned
+// and unaligned variants share one body. Only the non-temporal fill needs its alignment. Variants that differ only
+// in the parity of a width share one body with a scalar tail.
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -491,17 +492,16 @@ void MultT2Kernel(double* dest, TLineWidth destLineWidth, const double* mt1, con
   }
 }
 
-// A dot product of n pairs in the family's accumulation shape; an odd count starts with one scalar term when
-// oddFirst, else ends with it.
-double Dot(const double* a, const double* b, int n, bool oddFirst) {
+// A dot product of n elements in two lanes (even and odd positions after the start); an odd count starts with
+// one scalar term, as the triangular products take theirs.
+double Dot(const double* a, const double* b, int n) {
   Vec2 acc = Zero();
   int k = 0;
-  if (oddFirst && n % 2 != 0) {
+  if (n % 2 != 0) {
     acc = _mm_mul_sd(_mm_load_sd(a), _mm_load_sd(b));
     k = 1;
   }
   for (; k + 2 <= n; k += 2) acc = _mm_add_pd(acc, _mm_mul_pd(Ld(a + k), Ld(b + k)));
-  if (k < n) acc = _mm_add_sd(acc, _mm_mul_sd(_mm_load_sd(a + k), _mm_load_sd(b + k)));
   return LaneSum(acc);
 }
 
@@ -1230,7 +1230,8 @@ void KernelTriaMultT2UnitUpper(double* dest, TLineWidth destLineWidth, const dou
     for (int j = 0; j < height2; ++j) {
       const double* u = RowOf(mt2, LineWidth2, j);
       const double diag = a[j];
-      d[j] = diag + Dot(a + j + 1, u + j + 1, width1 - j - 1, true);
+      const int count = width1 - j - 1;
+      d[j] = count > 0 ? diag + Dot(a + j + 1, u + j + 1, count) : diag;
     }
   }
 }
@@ -1241,7 +1242,7 @@ void KernelTriaMultT2UpperInPlace(double* mt1, TLineWidth LineWidth1, const doub
   TW_MATRIX_ASSERT(height2 == width1, "width1 <> height2");
   for (int i = 0; i < height1; ++i) {
     double* a = RowOf(mt1, LineWidth1, i);
-    for (int j = 0; j < width1; ++j) a[j] = Dot(a + j, RowOf(mt2, LineWidth2, j) + j, width1 - j, true);
+    for (int j = 0; j < width1; ++j) a[j] = Dot(a + j, RowOf(mt2, LineWidth2, j) + j, width1 - j);
   }
 }
 
