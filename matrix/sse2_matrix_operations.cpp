@@ -216,33 +216,11 @@ void VecOpFrontEnd(double* A, TLineWidth LineWidthA, const double* B, TLineWidth
 // ---------------------------------------------------------------------------------------------------------
 // Moves
 
-bool Overlap(const double* a, const double* b, std::int64_t n) {
-  const auto pa = reinterpret_cast<std::uintptr_t>(a), pb = reinterpret_cast<std::uintptr_t>(b);
-  const auto bytes = static_cast<std::uintptr_t>(8 * n);
-  return pa < pb + bytes && pb < pa + bytes;
-}
-
+// A row is one block move: the C library's memmove picks the widest moves this processor has at run time (it
+// is not built with this file's flags), tolerates overlap within the row like the plain kernel, and beat a
+// loop of 16-byte moves on small and large rows alike.
 void CopyRow(double* d, const double* s, std::int64_t n) {
-  if (Overlap(d, s, n)) {
-    // A row that overlaps itself moves as one block, as the plain kernel does.
-    __builtin_memmove(d, s, static_cast<std::size_t>(8 * n));
-    return;
-  }
-  std::int64_t x = 0;
-  for (; x + 16 <= n; x += 16) {
-    const Vec2 r0 = Ld(s + x), r1 = Ld(s + x + 2), r2 = Ld(s + x + 4), r3 = Ld(s + x + 6);
-    const Vec2 r4 = Ld(s + x + 8), r5 = Ld(s + x + 10), r6 = Ld(s + x + 12), r7 = Ld(s + x + 14);
-    St(d + x, r0);
-    St(d + x + 2, r1);
-    St(d + x + 4, r2);
-    St(d + x + 6, r3);
-    St(d + x + 8, r4);
-    St(d + x + 10, r5);
-    St(d + x + 12, r6);
-    St(d + x + 14, r7);
-  }
-  for (; x + 2 <= n; x += 2) St(d + x, Ld(s + x));
-  if (x < n) d[x] = s[x];
+  __builtin_memmove(d, s, static_cast<std::size_t>(8 * n));
 }
 
 void SetRow(double* d, std::int64_t n, Vec2 v, double value) {
