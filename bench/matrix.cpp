@@ -1,10 +1,17 @@
 // Matrix multiplication and LU inversion, single-threaded, in GFLOP/s next to OpenBLAS on the same machine:
 //   build/release/bench/bench_matrix
 // Multiplication counts 2 n^3 operations, inversion (decomposition and inverse) 2 n^3.
+//
+// The kernel levels side by side: every BM_Level... benchmark runs once per instruction level (the first
+// argument, 0 plain, 1 SSE2, ...; a level this processor or build lacks is reported as skipped), so a level's
+// speed-up is read off neighbouring rows of the same run:
+//   build/release/bench/bench_matrix --benchmark_filter=Level
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "matrix/double_matrix.h"
@@ -94,6 +101,200 @@ void BM_InvertOpenBLAS(benchmark::State& state) {
   }
   SetFlops(state, 2.0 * n * n * n);
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// Kernel levels
+
+// Installs the level of the benchmark's first argument; false (and the benchmark skipped) when it is not there.
+bool UseLevel(benchmark::State& state, bool strassen = false) {
+  tidewell::InitMatrixLibrary();
+  const auto level = static_cast<tidewell::TKernelLevel>(state.range(0));
+  tidewell::SelectKernelSet(level, strassen);
+  if (tidewell::CurrentKernelLevel() != level) {
+    state.SkipWithError("level not available here");
+    return false;
+  }
+  state.SetLabel(std::string(level == tidewell::klPlain ? "plain" : level == tidewell::klSSE2 ? "SSE2"
+                                                                  : level == tidewell::klAVX  ? "AVX"
+                                                                                              : "FMA") +
+                 (strassen ? " Strassen" : ""));
+  return true;
+}
+
+void Restore() {
+  tidewell::SelectKernelSet(tidewell::klFMA, false);
+}
+
+// KernelMult (direct below 512, blocked from 512 on) at each level.
+void BM_LevelMult(benchmark::State& state) {
+  if (!UseLevel(state)) return;
+  const int n = static_cast<int>(state.range(1));
+  const TDoubleMatrix a(TestMatrix(n, 1), n, n), b(TestMatrix(n, 2), n, n);
+  TDoubleMatrix c(n, n);
+  for (auto _ : state) {
+    tidewell::KernelMult(c.StartElement(), c.LineWidth(), a.StartElement(), b.StartElement(), n, n, n, n, a.LineWidth(),
+                         b.LineWidth());
+    benchmark::ClobberMemory();
+  }
+  SetFlops(state, 2.0 * n * n * n);
+  Restore();
+}
+
+// Slot 0 itself, direct or Strassen form, at sizes where KernelMult would block.
+void RunSlot0(benchmark::State& state, bool strassen) {
+  if (!UseLevel(state, strassen)) return;
+  const int n = static_cast<int>(state.range(1));
+  const TDoubleMatrix a(TestMatrix(n, 1), n, n), b(TestMatrix(n, 2), n, n);
+  TDoubleMatrix c(n, n);
+  const auto slot0 = tidewell::KernelTable().KernelMultDirect;
+  for (auto _ : state) {
+    slot0(c.StartElement(), c.LineWidth(), a.StartElement(), b.StartElement(), n, n, n, n, a.LineWidth(),
+          b.LineWidth());
+    benchmark::ClobberMemory();
+  }
+  SetFlops(state, 2.0 * n * n * n);
+  Restore();
+}
+void BM_LevelSlot0Direct(benchmark::State& state) {
+  RunSlot0(state, false);
+}
+void BM_LevelSlot0Strassen(benchmark::State& state) {
+  RunSlot0(state, true);
+}
+
+// Element-wise kernels and reductions on operands of edge n (n = 32: three operands fill a 32 KiB L1 cache).
+struct TOperands {
+  explicit TOperands(int n) : n(n), a(TestMatrix(n, 4), n, n), b(TestMatrix(n, 5), n, n), c(n, n) {}
+  int n;
+  TDoubleMatrix a, b, c;
+};
+
+template <typename Body>
+void RunElementwise(benchmark::State& state, Body body) {
+  if (!UseLevel(state)) return;
+  TOperands m(static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    body(m);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 8 * m.n * m.n);
+  Restore();
+}
+
+void BM_LevelAdd(benchmark::State& state) {
+  RunElementwise(state, [](TOperands& m) {
+    tidewell::KernelAdd(m.c.StartElement(), m.c.LineWidth(), m.a.StartElement(), m.b.StartElement(), m.n, m.n,
+                        m.a.LineWidth(), m.b.LineWidth());
+  });
+}
+void BM_LevelElementWiseMult(benchmark::State& state) {
+  RunElementwise(state, [](TOperands& m) {
+    tidewell::KernelElementWiseMult(m.c.StartElement(), m.c.LineWidth(), m.a.StartElement(), m.b.StartElement(), m.n,
+                                    m.n, m.a.LineWidth(), m.b.LineWidth());
+  });
+}
+void BM_LevelScaleAndAdd(benchmark::State& state) {
+  RunElementwise(state, [](TOperands& m) {
+    tidewell::KernelScaleAndAdd(m.c.StartElement(), m.c.LineWidth(), m.n, m.n, 0.5, 0.999);
+  });
+}
+void BM_LevelAbs(benchmark::State& state) {
+  RunElementwise(state, [](TOperands& m) { tidewell::KernelAbs(m.c.StartElement(), m.c.LineWidth(), m.n, m.n); });
+}
+void BM_LevelCopy(benchmark::State& state) {
+  RunElementwise(state, [](TOperands& m) {
+    tidewell::KernelCopy(m.c.StartElement(), m.c.LineWidth(), m.a.StartElement(), m.a.LineWidth(), m.n, m.n);
+  });
+}
+void BM_LevelTranspose(benchmark::State& state) {
+  RunElementwise(state, [](TOperands& m) {
+    tidewell::KernelTranspose(m.c.StartElement(), m.c.LineWidth(), m.a.StartElement(), m.a.LineWidth(), m.n, m.n);
+  });
+}
+void BM_LevelMax(benchmark::State& state) {
+  RunElementwise(state, [](TOperands& m) {
+    benchmark::DoNotOptimize(tidewell::KernelMax(m.a.StartElement(), m.n, m.n, m.a.LineWidth()));
+  });
+}
+void BM_LevelRowSums(benchmark::State& state) {
+  RunElementwise(state, [](TOperands& m) {
+    tidewell::KernelSum(m.c.StartElement(), m.c.LineWidth(), m.a.StartElement(), m.a.LineWidth(), m.n, m.n, true);
+  });
+}
+void BM_LevelColumnVariance(benchmark::State& state) {
+  RunElementwise(state, [](TOperands& m) {
+    tidewell::KernelVariance(m.c.StartElement(), m.c.LineWidth(), m.a.StartElement(), m.a.LineWidth(), m.n, m.n,
+                             false, true);
+  });
+}
+void BM_LevelMatVecMult(benchmark::State& state) {
+  RunElementwise(state, [](TOperands& m) {
+    tidewell::KernelMatVecMult(m.c.StartElement(), m.c.LineWidth(), m.a.StartElement(), m.b.StartElement(),
+                               m.a.LineWidth(), 8, m.n, m.n, 1.0, 0.0);
+  });
+}
+void BM_LevelRank1Update(benchmark::State& state) {
+  RunElementwise(state, [](TOperands& m) {
+    tidewell::KernelRank1Update(m.c.StartElement(), m.c.LineWidth(), m.n, m.n, m.a.StartElement(),
+                                m.b.StartElement(), m.a.LineWidth(), 8, 1e-9);
+  });
+}
+void BM_LevelRotSeqRows(benchmark::State& state) {
+  std::vector<double> c, s;
+  RunElementwise(state, [&](TOperands& m) {
+    if (c.empty())
+      for (int i = 0; i < m.n; ++i) {
+        c.push_back(std::cos(0.01 * i));
+        s.push_back(std::sin(0.01 * i));
+      }
+    tidewell::KernelRotSeqRowsForward(m.n, m.n, m.c.StartElement(), m.c.LineWidth(), c.data(), s.data());
+  });
+}
+void BM_LevelRotSeqColumns(benchmark::State& state) {
+  std::vector<double> c, s;
+  RunElementwise(state, [&](TOperands& m) {
+    if (c.empty())
+      for (int i = 0; i < m.n; ++i) {
+        c.push_back(std::cos(0.01 * i));
+        s.push_back(std::sin(0.01 * i));
+      }
+    tidewell::KernelRotSeqColumnsForward(m.n, m.n, m.c.StartElement(), m.c.LineWidth(), c.data(), s.data());
+  });
+}
+
+void LevelsBy(benchmark::internal::Benchmark* b, std::initializer_list<int> sizes) {
+  for (int n : sizes)
+    for (int level = tidewell::klPlain; level <= tidewell::klFMA; ++level) b->Args({level, n});
+  b->ArgNames({"level", "n"});
+  b->Unit(benchmark::kMicrosecond);
+}
+void MultLevels(benchmark::internal::Benchmark* b) {
+  LevelsBy(b, {32, 128, 256, 512, 1024});
+}
+void Slot0Levels(benchmark::internal::Benchmark* b) {
+  LevelsBy(b, {1024, 2048});
+  b->Iterations(2);
+}
+void SmallLevels(benchmark::internal::Benchmark* b) {
+  LevelsBy(b, {32, 256});
+}
+
+BENCHMARK(BM_LevelMult)->Apply(MultLevels);
+BENCHMARK(BM_LevelSlot0Direct)->Apply(Slot0Levels);
+BENCHMARK(BM_LevelSlot0Strassen)->Apply(Slot0Levels);
+BENCHMARK(BM_LevelAdd)->Apply(SmallLevels);
+BENCHMARK(BM_LevelElementWiseMult)->Apply(SmallLevels);
+BENCHMARK(BM_LevelScaleAndAdd)->Apply(SmallLevels);
+BENCHMARK(BM_LevelAbs)->Apply(SmallLevels);
+BENCHMARK(BM_LevelCopy)->Apply(SmallLevels);
+BENCHMARK(BM_LevelTranspose)->Apply(SmallLevels);
+BENCHMARK(BM_LevelMax)->Apply(SmallLevels);
+BENCHMARK(BM_LevelRowSums)->Apply(SmallLevels);
+BENCHMARK(BM_LevelColumnVariance)->Apply(SmallLevels);
+BENCHMARK(BM_LevelMatVecMult)->Apply(SmallLevels);
+BENCHMARK(BM_LevelRank1Update)->Apply(SmallLevels);
+BENCHMARK(BM_LevelRotSeqRows)->Apply(SmallLevels);
+BENCHMARK(BM_LevelRotSeqColumns)->Apply(SmallLevels);
 
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int n : {4, 32, 128, 512, 1024}) b->Arg(n);

@@ -11,6 +11,8 @@
 #include "matrix/kernel_addressing.h"
 #include "matrix/matrix_errors.h"
 #include "matrix/simple_matrix_operations.h"
+#include "matrix/sse2_matrix_operations.h"
+#include "matrix/vector_rotations.h"
 
 namespace tidewell {
 
@@ -69,13 +71,76 @@ constexpr TKernelTable kPlainKernels{
     plain::KernelConvolve,                    // 49
 };
 
+#if defined(__x86_64__) || defined(__i386__)
+#define TW_MATRIX_SSE2_LEVEL 1
+
+// Level 1. The triangular products 9 and 10, KernelSubT and KernelTransposeInPlace have no vector form at this
+// level (one element at a time in the plain order): the plain kernels are those. KernelAddValue, KernelMedian
+// and KernelSort stay plain.
+constexpr TKernelTable kSSE2Kernels{
+    sse2::KernelMultDirect,                   // 0
+    vectorized::KernelMultBlocked,            // 1
+    vectorized::KernelMultBlockedT1,          // 2
+    vectorized::KernelMultBlockedT2,          // 3
+    sse2::KernelMultT2,                       // 4
+    sse2::KernelTriaMultT1UnitLower,          // 5
+    sse2::KernelTriaMultT2UnitUpper,          // 6
+    sse2::KernelTriaMultT2UpperInPlace,       // 7
+    sse2::KernelTriaMultT2UnitLowerInPlace,   // 8
+    plain::KernelTriaMultUpperInPlace,        // 9
+    plain::KernelTriaMultUnitUpperInPlace,    // 10
+    sse2::KernelMatVecMult,                   // 11
+    sse2::KernelMatVecMultT,                  // 12
+    plain::KernelAddValue,                    // 13
+    sse2::KernelAdd,                          // 14
+    sse2::KernelSub,                          // 15
+    plain::KernelSubT,                        // 16
+    sse2::KernelSubVec,                       // 17
+    sse2::KernelAddVec,                       // 18
+    sse2::KernelElementWiseMult,              // 19
+    sse2::KernelElementWiseDiv,               // 20
+    sse2::KernelAddAndScale,                  // 21
+    sse2::KernelScaleAndAdd,                  // 22
+    sse2::KernelSQRT,                         // 23
+    sse2::KernelAbs,                          // 24
+    sse2::KernelCopy,                         // 25
+    sse2::KernelSetValue,                     // 26
+    sse2::KernelMax,                          // 27
+    sse2::KernelMin,                          // 28
+    sse2::KernelElementwiseNorm2,             // 29
+    sse2::KernelTranspose,                    // 30
+    plain::KernelTransposeInPlace,            // 31
+    sse2::KernelNormalize,                    // 32
+    sse2::KernelMean,                         // 33
+    plain::KernelMedian,                      // 34
+    plain::KernelSort,                        // 35
+    sse2::KernelVariance,                     // 36
+    sse2::KernelSum,                          // 37
+    sse2::KernelMeanVariance,                 // 38
+    sse2::KernelCumulativeSum,                // 39
+    sse2::KernelDiff,                         // 40
+    sse2::KernelSwapRows,                     // 41
+    sse2::KernelRank1Update,                  // 42
+    sse2::KernelApplyPlaneRot,                // 43
+    sse2::KernelRotSeqColumnsBackward,        // 44
+    sse2::KernelRotSeqColumnsForward,         // 45
+    sse2::KernelRotSeqRowsBackward,           // 46
+    sse2::KernelRotSeqRowsForward,            // 47
+    sse2::KernelFillMemory,                   // 48
+    sse2::KernelConvolve,                     // 49
+};
+#endif
+
 // Usable before start-up selects a level: the plain kernels run on every processor.
 constinit TKernelTable gKernels = kPlainKernels;
 constinit TKernelLevel gLevel = klPlain;
 
-// The instruction levels this build contains. A vector level is added as its own source file, compiled with
+// The instruction levels this build contains. A vector level is added as its own source files, compiled with
 // that level's flags, and installed by SelectKernelSet over the plain table.
 bool LevelBuilt(TKernelLevel level) {
+#ifdef TW_MATRIX_SSE2_LEVEL
+  if (level == klSSE2) return true;
+#endif
   return level == klPlain;
 }
 
@@ -119,6 +184,12 @@ void SelectKernelSet(TKernelLevel requested, bool useStrassen) {
   while (!LevelBuilt(level)) level = static_cast<TKernelLevel>(level - 1);
   TKernelTable table = kPlainKernels;
   if (useStrassen) table.KernelMultDirect = plain::KernelMultStrassen;
+#ifdef TW_MATRIX_SSE2_LEVEL
+  if (level == klSSE2) {
+    table = kSSE2Kernels;
+    if (useStrassen) table.KernelMultDirect = sse2::KernelMultStrassen;
+  }
+#endif
   // The x87 precision control is deliberately left alone: it is process-wide state that every long double
   // computation of the program depends on, and the kernels compute in SSE registers, where it has no effect.
   gKernels = table;

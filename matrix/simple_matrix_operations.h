@@ -73,6 +73,10 @@ void KernelMultDirect(double* dest, TLineWidth destLineWidth, const double* mt1,
                       int height1, int width2, int height2, TLineWidth LineWidth1, TLineWidth LineWidth2);
 void KernelMultStrassen(double* dest, TLineWidth destLineWidth, const double* mt1, const double* mt2, int width1,
                         int height1, int width2, int height2, TLineWidth LineWidth1, TLineWidth LineWidth2);
+// The finishing step of one Strassen level: the odd last row, column and inner index that the halves of a
+// width1 x height1 by width2 product left out, computed directly into C. Every level's Strassen form uses it.
+void StrassenFinishOdd(double* C, TLineWidth LWC, const double* A, const double* B, int width1, int height1,
+                       int width2, TLineWidth LWA, TLineWidth LWB);
 void KernelMultT2(double* dest, TLineWidth destLineWidth, const double* mt1, const double* mt2, int width1, int height1,
                   int width2, int height2, TLineWidth LineWidth1, TLineWidth LineWidth2);
 void KernelTriaMultT1UnitLower(double* dest, TLineWidth destLineWidth, const double* mt1, TLineWidth LineWidth1,

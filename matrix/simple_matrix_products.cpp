@@ -121,6 +121,13 @@ void StrassenMultStep(double* C, TLineWidth LWC, const double* A, const double* 
   StrassenMultStep(C11, LWC, A12, B21, h, o, u, h, LWA, LWB, next);
   KernelAdd(C11, LWC, S, C11, u, o, LWSq, LWC);
 
+  StrassenFinishOdd(C, LWC, A, B, width1, height1, width2, LWA, LWB);
+}
+
+}  // namespace
+
+void StrassenFinishOdd(double* C, TLineWidth LWC, const double* A, const double* B, int width1, int height1,
+                       int width2, TLineWidth LWA, TLineWidth LWB) {
   const bool oddInner = width1 % 2 != 0;
   const bool oddRows = height1 % 2 != 0;
   const bool oddCols = width2 % 2 != 0;
@@ -134,8 +141,6 @@ void StrassenMultStep(double* C, TLineWidth LWC, const double* A, const double* 
   if (oddRows) MultRows(RowOf(C, LWC, lastRow), LWC, RowOf(A, LWA, lastRow), B, inner, 1, width2, LWA, LWB);
   if (oddInner) StrassenPeelUpdate(C, LWC, A + inner, RowOf(B, LWB, inner), width2, height1, LWA);
 }
-
-}  // namespace
 
 void KernelMultDirect(double* dest, TLineWidth destLineWidth, const double* mt1, const double* mt2, int width1,
                       int height1, int width2, int height2, TLineWidth LineWidth1, TLineWidth LineWidth2) {

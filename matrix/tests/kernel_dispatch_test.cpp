@@ -19,7 +19,10 @@
 #include "matrix/cpu_info.h"
 #include "matrix/matrix_errors.h"
 #include "matrix/matrix_library.h"
+#include "matrix/blocked_matrix_mult.h"
 #include "matrix/simple_matrix_operations.h"
+#include "matrix/sse2_matrix_operations.h"
+#include "matrix/vector_rotations.h"
 #include "matrix/tests/matrix_oracle.h"
 #include "testsupport/temp_dir.h"
 
@@ -39,6 +42,8 @@ std::string AssertionOf(const std::function<void()>& f) {
 
 TEST(KernelLevel, ResolvesRequestsByProcessorFeatures) {
   TCpuFeatures none;
+  TCpuFeatures sse2Only;  // SSE and SSE2 but no SSE3: the SSE2 level's kernels need SSE3
+  sse2Only.SSE = sse2Only.SSE2 = true;
   TCpuFeatures sse3;
   sse3.SSE3 = true;
   TCpuFeatures avxFmaNoAvx2 = sse3;  // AVX and FMA3 with the OS saving YMM, but no AVX2
@@ -56,6 +61,8 @@ TEST(KernelLevel, ResolvesRequestsByProcessorFeatures) {
   };
   const Case cases[] = {
       {"nothing", none, klFMA, klPlain},
+      {"sse2 without sse3 asked sse2", sse2Only, klSSE2, klPlain},
+      {"sse2 without sse3 asked fma", sse2Only, klFMA, klPlain},
       {"sse3 asked fma", sse3, klFMA, klSSE2},
       {"sse3 asked plain", sse3, klPlain, klPlain},
       {"fma without avx2 keeps fma", avxFmaNoAvx2, klFMA, klFMA},
@@ -72,14 +79,46 @@ TEST(KernelLevel, ResolvesRequestsByProcessorFeatures) {
 
 TEST(KernelLevel, InstallsTheBuiltLevelAndTheStrassenForm) {
   InitMatrixLibrary();
-  EXPECT_EQ(CurrentKernelLevel(), klPlain);  // the only level this build contains
-  EXPECT_EQ(KernelTable().KernelMultDirect, &plain::KernelMultDirect);
+  // The best level this build contains that the processor supports.
+  const TKernelLevel best = CpuSSE3Supported() ? klSSE2 : klPlain;
+  EXPECT_EQ(CurrentKernelLevel(), best);
   SelectKernelSet(klPlain, true);
+  EXPECT_EQ(CurrentKernelLevel(), klPlain);
   EXPECT_EQ(KernelTable().KernelMultDirect, &plain::KernelMultStrassen);
   EXPECT_EQ(KernelTable().KernelMedian, &plain::KernelMedian);
-  SelectKernelSet(klFMA, false);
+  SelectKernelSet(klPlain, false);
   EXPECT_EQ(KernelTable().KernelMultDirect, &plain::KernelMultDirect);
+  EXPECT_EQ(KernelTable().KernelAdd, &plain::KernelAdd);
+  SelectKernelSet(klFMA, false);
+  EXPECT_EQ(CurrentKernelLevel(), best);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+TEST(KernelLevel, SSE2LevelInstallsItsColumn) {
+  InitMatrixLibrary();
+  if (!CpuSSE3Supported()) GTEST_SKIP() << "this processor has no SSE3: only the plain level runs here";
+  SelectKernelSet(klSSE2, false);
+  ASSERT_EQ(CurrentKernelLevel(), klSSE2);
+  const TKernelTable& t = KernelTable();
+  EXPECT_EQ(t.KernelMultDirect, &sse2::KernelMultDirect);
+  EXPECT_EQ(t.KernelMultBlocked, &vectorized::KernelMultBlocked);
+  EXPECT_EQ(t.KernelMultT2, &sse2::KernelMultT2);
+  EXPECT_EQ(t.KernelAdd, &sse2::KernelAdd);
+  EXPECT_EQ(t.KernelFillMemory, &sse2::KernelFillMemory);
+  EXPECT_EQ(t.KernelRotSeqColumnsForward, &sse2::KernelRotSeqColumnsForward);
+  EXPECT_EQ(t.KernelConvolve, &sse2::KernelConvolve);
+  // Plain at this level: add value, median, sort.
+  EXPECT_EQ(t.KernelAddValue, &plain::KernelAddValue);
+  EXPECT_EQ(t.KernelMedian, &plain::KernelMedian);
+  EXPECT_EQ(t.KernelSort, &plain::KernelSort);
+  SelectKernelSet(klSSE2, true);
+  EXPECT_EQ(KernelTable().KernelMultDirect, &sse2::KernelMultStrassen);
+  // A request for AVX or FMA comes down to SSE2 in this build.
+  SelectKernelSet(klAVX, false);
+  EXPECT_EQ(CurrentKernelLevel(), klSSE2);
+  SelectKernelSet(klFMA, false);
+}
+#endif
 
 #if defined(__x86_64__) || defined(__i386__)
 TEST(CpuFeatures, AgreeWithTheCompilersOwnDetection) {
