@@ -27,8 +27,7 @@ void THtmlPropStack::PushNewProp(uint8_t sym, TProperties* properties, TAttribut
   p->Inherit(tag, Last());
   TProperties* raw = p.get();
   Add(std::move(p));
-  if (doc && doc->Styles)
-    raw->Combine(*doc->Styles, sym, tag, pseudo, properties, attributes, Count() - 2);
+  if (doc && doc->Styles) raw->Combine(*doc->Styles, sym, tag, pseudo, properties, attributes, Count() - 2);
 }
 
 void THtmlPropStack::PopProp() {

@@ -54,9 +54,9 @@ class ThtDocument : public TCell {
   ~ThtDocument() override;
 
   void Clear();
-  void SetFonts(std::u16string_view name, std::u16string_view preName, double aSize, TColor aColor,
-                TColor aHotSpot, TColor aVisitedColor, TColor aActiveColor, TColor aBackground, bool lnksActive,
-                bool linkUnderline, int aCodePage, uint8_t aCharSet, int marginHeight, int marginWidth);
+  void SetFonts(std::u16string_view name, std::u16string_view preName, double aSize, TColor aColor, TColor aHotSpot,
+                TColor aVisitedColor, TColor aActiveColor, TColor aBackground, bool lnksActive, bool linkUnderline,
+                int aCodePage, uint8_t aCharSet, int marginHeight, int marginWidth);
   void SetBackground(TColor aBackground);
 
   int DoLogic(ICanvas* canvas, int y, int width, int aHeight, int blHt, int& scrollWidth, int& curs) override;

@@ -55,10 +55,10 @@ bool IsDigit(char16_t c) {
   return c >= u'0' && c <= u'9';
 }
 
-const char16_t* const kHiddenInlineTags[] = {u"span", u"nobr", u"wbr",  u"font",   u"b",    u"i",    u"s",
-                                             u"strike", u"u",  u"sub",  u"sup",    u"big",  u"small", u"tt",
-                                             u"em",   u"strong", u"code", u"kbd",  u"samp", u"cite", u"var",
-                                             u"del",  u"ins",  u"mark", u"time",   u"a"};
+const char16_t* const kHiddenInlineTags[] = {u"span",   u"nobr",   u"wbr",  u"font", u"b",    u"i",     u"s",
+                                             u"strike", u"u",      u"sub",  u"sup",  u"big",  u"small", u"tt",
+                                             u"em",     u"strong", u"code", u"kbd",  u"samp", u"cite",  u"var",
+                                             u"del",    u"ins",    u"mark", u"time", u"a"};
 
 }  // namespace
 
@@ -176,8 +176,7 @@ void TSection::AddTokenObj(const TTokenObj& t) {
   const int count = t.Count();
   if (count == 0) return;
   TProperties* top = nullptr;
-  if (FDocument && FDocument->FPropStack && FDocument->FPropStack->Count() > 0)
-    top = &FDocument->FPropStack->Last();
+  if (FDocument && FDocument->FPropStack && FDocument->FPropStack->Count() > 0) top = &FDocument->FPropStack->Last();
   if (top && top->Display() == pdNone)
     for (const char16_t* tag : kHiddenInlineTags)
       if (top->PropTag == tag) return;
@@ -522,9 +521,8 @@ ThtSize TSection::FindTextSize(int start, int n, bool removeSpaces) const {
   const int end = start + n;
   while (i < end) {
     if (IsMark(BuffS[static_cast<size_t>(i)])) {
-      if (TFloatingObj* o = ObjectAt(i);
-          o && o->FFloating != aLeft && o->FFloating != aRight && o->FPositioning != posAbsolute &&
-          o->FPositioning != posFixed) {
+      if (TFloatingObj* o = ObjectAt(i); o && o->FFloating != aLeft && o->FFloating != aRight &&
+                                         o->FPositioning != posAbsolute && o->FPositioning != posFixed) {
         r.cx += o->TotalWidth();
         r.cy = std::max(r.cy, o->TotalHeight());
       }
@@ -683,8 +681,8 @@ int TSection::LayoutLines(TLayoutState& st) {
   st.YY = st.Y;
   st.LastPlaced = -1;
   st.Low = st.Y;
-  const bool fitting = WhiteSpaceStyle == wsNormal || WhiteSpaceStyle == wsPreWrap ||
-                       WhiteSpaceStyle == wsPreLine || BreakWord;
+  const bool fitting =
+      WhiteSpaceStyle == wsNormal || WhiteSpaceStyle == wsPreWrap || WhiteSpaceStyle == wsPreLine || BreakWord;
   const int clear = GetClearAddon(&im, st.Y);
   if (clear > 0) SpacerLine(st, 0, clear);
   auto chr = [this](int i) { return BuffS[static_cast<size_t>(i)]; };
@@ -1052,13 +1050,16 @@ void TSection::MinMaxWidth(ICanvas*, int& min, int& max, int availableWidth, int
   }
   MeasureInlineObjects(Images, availableWidth, availableHeight, min, max);
   MeasureInlineObjects(FormControls, availableWidth, availableHeight, min, max);
-  int prev = 0;
+  // The widest of the lines that forced breaks make, beside the floats. (Adding the last line to the widest
+  // earlier one would make a table column as wide as two lines together.)
+  int widest = 0, prev = 0;
   for (int i = 0; i < Len; ++i)
     if (BuffS[static_cast<size_t>(i)] == BreakMark) {
-      max = std::max(max, FindTextWidthB(prev, i - prev, false));
+      widest = std::max(widest, FindTextWidthB(prev, i - prev, false));
       prev = i + 1;
     }
-  if (prev < Len) max += FindTextWidthB(prev, Len - prev, true);
+  if (prev < Len) widest = std::max(widest, FindTextWidthB(prev, Len - prev, true));
+  max += widest;
   auto chr = [this](int i) { return BuffS[static_cast<size_t>(i)]; };
   auto flag = [this](int i) { return Brk[static_cast<size_t>(i)]; };
   if (!BreakWord) {
@@ -1091,8 +1092,8 @@ void TSection::MinMaxWidth(ICanvas*, int& min, int& max, int availableWidth, int
   StoredMax = {max, 0};
 }
 
-TPreFormated::TPreFormated(TCellBasic* parent, const TAttributeList* attr, TProperties* prop,
-                           const TUrlTarget* anURL, bool firstItem)
+TPreFormated::TPreFormated(TCellBasic* parent, const TAttributeList* attr, TProperties* prop, const TUrlTarget* anURL,
+                           bool firstItem)
     : TSection(parent, attr, prop, anURL, firstItem, true) {}
 
 }  // namespace tidewell::htmlview

@@ -43,8 +43,8 @@ struct ThtLineRec {
 class TSection : public TSectionBase {
  public:
   // Preformatted sections (pre elements) start in wsPre.
-  TSection(TCellBasic* parent, const TAttributeList* attr, TProperties* prop, const TUrlTarget* anURL,
-           bool firstItem, bool preformatted = false);
+  TSection(TCellBasic* parent, const TAttributeList* attr, TProperties* prop, const TUrlTarget* anURL, bool firstItem,
+           bool preformatted = false);
   TSection(TCellBasic* parent, const TSection& source);
   ~TSection() override;
 

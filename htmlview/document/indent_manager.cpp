@@ -87,11 +87,10 @@ int TIndentManager::AlignLeft(int& y, int w) {
     }
     if (r.ID != nullptr) continue;
     if (y < r.YB && r.YB <= bestL && LeftEdge(r.YB - 1) == r.X) {
-      bestL = r.YB;
       e = std::max(e, r.YB);
       if (RightEdge(r.YB) - w >= LeftEdge(r.YB)) {
         haveL = true;
-        cy = r.YB;
+        bestL = cy = r.YB;
         dl = LeftEdge(r.YB);
       }
     }
@@ -101,11 +100,10 @@ int TIndentManager::AlignLeft(int& y, int w) {
     if (r.ID == CurrentID && r.ID != nullptr) break;
     if (r.ID != nullptr) continue;
     if (y < r.YB && r.YB <= bestR && RightEdge(r.YB - 1) == r.X) {
-      bestR = r.YB;
       e = std::max(e, r.YB);
       if (RightEdge(r.YB) - w >= LeftEdge(r.YB)) {
         haveR = true;
-        ry = r.YB;
+        bestR = ry = r.YB;
         dr = LeftEdge(r.YB);
       }
     }
@@ -140,11 +138,10 @@ int TIndentManager::AlignRight(int& y, int w) {
     if (r.ID == CurrentID && r.ID != nullptr) break;
     if (r.ID != nullptr) continue;
     if (y < r.YB && r.YB <= bestL && LeftEdge(r.YB - 1) == r.X) {
-      bestL = r.YB;
       e = std::max(e, r.YB);
       if (RightEdge(r.YB) - w >= LeftEdge(r.YB)) {
         haveL = true;
-        cy = r.YB;
+        bestL = cy = r.YB;
         dl = RightEdge(r.YB) - w;
       }
     }
@@ -157,11 +154,10 @@ int TIndentManager::AlignRight(int& y, int w) {
     }
     if (r.ID != nullptr) continue;
     if (y < r.YB && r.YB <= bestR && RightEdge(r.YB - 1) == r.X) {
-      bestR = r.YB;
       e = std::max(e, r.YB);
       if (RightEdge(r.YB) - w >= LeftEdge(r.YB)) {
         haveR = true;
-        ry = r.YB;
+        bestR = ry = r.YB;
         dr = RightEdge(r.YB) - w;
       }
     }

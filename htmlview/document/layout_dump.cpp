@@ -38,9 +38,9 @@ std::string DumpLayout(const TCellBasic& cell) {
       const int width = l.Ln > 0 ? t->FindTextSize(l.Start, l.Ln, true).cx : 0;
       const int height = l.LineHt + l.SpaceBefore + l.SpaceAfter;
       const int baseline = l.Ln > 0 ? l.SpaceBefore + l.LineHt - l.Descent : 0;
-      out += "  line " + std::to_string(l.Start) + "+" + std::to_string(l.Ln) + " x=" +
-             std::to_string(l.LineIndent) + " w=" + std::to_string(width) + " h=" + std::to_string(height) +
-             " base=" + std::to_string(baseline) + "\n";
+      out += "  line " + std::to_string(l.Start) + "+" + std::to_string(l.Ln) + " x=" + std::to_string(l.LineIndent) +
+             " w=" + std::to_string(width) + " h=" + std::to_string(height) + " base=" + std::to_string(baseline) +
+             "\n";
     }
   }
   return out;

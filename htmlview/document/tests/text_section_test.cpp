@@ -38,7 +38,10 @@ TEST_F(TextSectionTest, WhiteSpaceIsCleanedByMode) {
       {u"white-space: nowrap", u"  a   b  ", u"a b ", 4},
       {u"white-space: pre-line", u"  a   b  ", u"a b ", 4},
       {u"", std::u16string(1, BreakMark), std::u16string(1, BreakMark), 2},
-      {u"", u"a  \x08  b", u"a\x08" u"b ", 4},
+      {u"", u"a  \x08  b",
+       u"a\x08"
+       u"b ",
+       4},
       {u"", u"a\x08", u"a ", 2},
       {u"", u"a\u00ADb", u"ab ", 3},
       {u"", u"a\u00A0\u00A0 b", u"a\u00A0\u00A0 b ", 6},
