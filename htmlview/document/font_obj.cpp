@@ -186,13 +186,20 @@ void TFontList::CreateCopy(TSection* section, const TFontList& source) {
   for (const auto& r : source.FItems) FItems.push_back(TFontObj::CreateCopy(section, *r));
 }
 
+namespace {
+
+// The index of the last run whose Pos <= posn (runs are in Pos order), -1 when none.
+template <typename V>
+int LastRunAtOrBefore(const V& items, int posn) {
+  auto it = std::upper_bound(items.begin(), items.end(), posn, [](int p, const auto& r) { return p < r->Pos; });
+  return static_cast<int>(it - items.begin()) - 1;
+}
+
+}  // namespace
+
 TFontObj* TFontList::GetFontObjAt(int posn) const {
-  TFontObj* found = nullptr;
-  for (const auto& r : FItems) {
-    if (r->Pos > posn) break;
-    found = r.get();
-  }
-  return found;
+  const int i = LastRunAtOrBefore(FItems, posn);
+  return i < 0 ? nullptr : FItems[static_cast<size_t>(i)].get();
 }
 
 const ThtFont* TFontList::GetFontAt(int posn, int& oHang) const {
@@ -202,12 +209,14 @@ const ThtFont* TFontList::GetFontAt(int posn, int& oHang) const {
 }
 
 int TFontList::GetFontObjAt(int posn, int leng, TFontObj*& obj) const {
-  obj = nullptr;
-  for (size_t i = 0; i < FItems.size(); ++i) {
-    if (FItems[i]->Pos > posn) return FItems[i]->Pos - posn;
-    obj = FItems[i].get();
-  }
-  return leng - posn;
+  const int i = LastRunAtOrBefore(FItems, posn);
+  obj = i < 0 ? nullptr : FItems[static_cast<size_t>(i)].get();
+  const size_t next = static_cast<size_t>(i + 1);
+  return next < FItems.size() ? FItems[next]->Pos - posn : leng - posn;
+}
+
+int TFontList::IndexAt(int posn) const {
+  return LastRunAtOrBefore(FItems, posn);
 }
 
 void TFontList::Decrement(int n, ThtDocument* document) {

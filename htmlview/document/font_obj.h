@@ -104,6 +104,8 @@ class TFontList {
   TFontObj* GetFontObjAt(int posn) const;
   int GetFontObjAt(int posn, int leng, TFontObj*& obj) const;
   void Decrement(int n, ThtDocument* document);
+  // The index of the run at posn (the last that starts at or before it), -1 before the first.
+  int IndexAt(int posn) const;
   TFontObj* Last() const { return FItems.empty() ? nullptr : FItems.back().get(); }
   auto begin() const { return FItems.begin(); }
   auto end() const { return FItems.end(); }

@@ -305,6 +305,8 @@ TFloatingObj* TSection::AddObject(std::unique_ptr<TFloatingObj> obj, int index) 
 
 void TSection::RemoveChar(int i) {
   if (i < 0 || i >= static_cast<int>(BuffS.size())) return;
+  FNextMark.clear();
+  FNextBreak.clear();
   BuffS.erase(static_cast<size_t>(i), 1);
   if (i < static_cast<int>(XP.size())) XP.erase(XP.begin() + i);
   if (i < static_cast<int>(Brk.size())) Brk.erase(Brk.begin() + i);
@@ -501,14 +503,32 @@ TFloatingObj* TSection::ObjectAt(int pos) const {
   return nullptr;
 }
 
+void TSection::BuildMarkIndex() const {
+  const int n = static_cast<int>(BuffS.size());
+  FNextMark.assign(static_cast<size_t>(n) + 1, n);
+  FNextBreak.assign(static_cast<size_t>(n) + 1, n);
+  for (int i = n - 1; i >= 0; --i) {
+    const char16_t c = BuffS[static_cast<size_t>(i)];
+    FNextMark[static_cast<size_t>(i)] = IsMark(c) ? i : FNextMark[static_cast<size_t>(i) + 1];
+    FNextBreak[static_cast<size_t>(i)] = c == BreakMark ? i : FNextBreak[static_cast<size_t>(i) + 1];
+  }
+}
+
+int TSection::NextMark(int p) const {
+  if (FNextMark.size() != BuffS.size() + 1) BuildMarkIndex();
+  return FNextMark[static_cast<size_t>(std::clamp(p, 0, static_cast<int>(BuffS.size())))];
+}
+
+int TSection::NextBreak(int p) const {
+  if (FNextBreak.size() != BuffS.size() + 1) BuildMarkIndex();
+  return FNextBreak[static_cast<size_t>(std::clamp(p, 0, static_cast<int>(BuffS.size())))];
+}
+
 // Characters from p that share one font and hold no mark.
 int TSection::TextAvail(int p) const {
   TFontObj* fo = nullptr;
-  int n = Fonts.GetFontObjAt(p, Len, fo);
-  n = std::min(n, Len - p);
-  for (int i = 0; i < n; ++i)
-    if (IsMark(BuffS[static_cast<size_t>(p + i)])) return i;
-  return n;
+  const int n = Fonts.GetFontObjAt(p, Len, fo);
+  return std::max(0, std::min({n, Len - p, NextMark(p) - p}));
 }
 
 ThtSize TSection::FindTextSize(int start, int n, bool removeSpaces) const {
@@ -820,9 +840,9 @@ int TSection::FitLine(TLayoutState& st, int p, int rest) {
   const int lc = im.LeftCount(), rc = im.RightCount();
   int max = rest;
   bool atBreak = false;
-  const size_t bm = BuffS.find(BreakMark, static_cast<size_t>(p));
-  if (bm != std::u16string::npos && static_cast<int>(bm) < p + rest) {
-    max = static_cast<int>(bm) - p;
+  const int bm = NextBreak(p);
+  if (bm < p + rest) {
+    max = bm - p;
     atBreak = true;
     if (max == 0) return 1;
   }
@@ -890,17 +910,10 @@ void TSection::FinishLine(TLayoutState& st, int p, int n, bool lastLine) {
     hasText = true;
   }
   ThtAlignmentStyle s = aNone;
+  const int firstRun = std::max(0, Fonts.IndexAt(p)), lastRun = Fonts.IndexAt(p + n - 1);
   if (hasText) {
-    for (const auto& r : Fonts) {
-      const int rStart = r->Pos;
-      if (rStart >= p + n) break;
-      TFontObj* next = nullptr;
-      for (const auto& q : Fonts)
-        if (q->Pos > rStart) {
-          next = q.get();
-          break;
-        }
-      if (next && next->Pos <= p) continue;
+    for (int k = firstRun; k <= lastRun; ++k) {
+      const TFontObj* r = Fonts[k];
       lr.LineHt = std::max(lr.LineHt, r->FontHeight);
       lr.Descent = std::max(lr.Descent, r->Descent);
       s = r->SScript;
@@ -974,8 +987,7 @@ void TSection::FinishLine(TLayoutState& st, int p, int n, bool lastLine) {
     }
     if (!IsCopy()) o->DrawYY = st.Y;
   }
-  for (const auto& r : Fonts)
-    if (r->Pos < p + n) r->SetYValue(st.Y);
+  for (int k = firstRun; k <= lastRun; ++k) Fonts[k]->SetYValue(st.Y);
   lr.Start = p;
   lr.Ln = n;
   lr.Shy = n > 0 && Brk[static_cast<size_t>(p + n - 1)] == twSoft;

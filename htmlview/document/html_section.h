@@ -120,6 +120,11 @@ class TSection : public TSectionBase {
   void MeasureInlineObjects(TFloatingObjList& list, int availableWidth, int availableHeight, int& min, int& max);
   TFloatingObj* ObjectAt(int pos) const;
   int TextAvail(int p) const;
+  // The next mark character at or after p, and the next BreakMark (Len when none); kept per text.
+  int NextMark(int p) const;
+  int NextBreak(int p) const;
+  void BuildMarkIndex() const;
+  mutable std::vector<int> FNextMark, FNextBreak;
   bool HasText() const;
 };
 

@@ -120,17 +120,33 @@ int FitTextCount(const ThtFont& font, const char16_t* text, int count, ThtSize& 
   size = {0, 0};
   if (maxExtent <= 0 || count <= 0 || !text) return 0;
   TAdvances& face = FaceOf(font);
-  int64_t w = 0;
-  int n = 0;
-  for (; n < count; ++n) {
-    const int64_t next = w + RawAdvance(face, font, text[n]) + font.CharExtra;
-    if (next > maxExtent) break;
-    w = next;
+  // Measures the first n characters, counting those that fit; the extent is that of all n.
+  auto fit = [&](int n, int64_t& extent) {
+    int64_t w = 0;
+    int fitted = 0;
+    bool full = false;
+    for (int i = 0; i < n; ++i) {
+      w += RawAdvance(face, font, text[i]) + font.CharExtra;
+      if (!full && w <= maxExtent)
+        fitted = i + 1;
+      else
+        full = true;
+    }
+    extent = w;
+    return fitted;
+  };
+  int64_t extent = 0;
+  // Every character is at least one pixel wide, so no more than MaxExtent characters can fit: a first try
+  // over that many keeps the cost of fitting a long run to the width of a line.
+  if (maxExtent < count) {
+    const int n = fit(maxExtent, extent);
+    if (n < maxExtent) {
+      size = {static_cast<int>(std::clamp<int64_t>(extent, -2000000000, 2000000000)), font.tmHeight};
+      return n;
+    }
   }
-  // The extent reported is that of all Count characters, as the platform's extended call gives it.
-  int64_t total = w;
-  for (int i = n; i < count; ++i) total += RawAdvance(face, font, text[i]) + font.CharExtra;
-  size = {static_cast<int>(std::clamp<int64_t>(total, -2000000000, 2000000000)), font.tmHeight};
+  const int n = fit(count, extent);
+  size = {static_cast<int>(std::clamp<int64_t>(extent, -2000000000, 2000000000)), font.tmHeight};
   return n;
 }
 
