@@ -146,6 +146,7 @@ TEST_F(LineBreakingTest, FloatsBesideTheText) {
   EXPECT_EQ(s->Lines[0].LineHt, 50);
   EXPECT_EQ(s->Lines[1].Ln, 3);
   EXPECT_EQ(curs, 3);
+  s.reset();  // (a section goes before its document)
 
   // A float met in the middle of a line: the line is fitted again beside it (and the space after the
   // float's mark is gone).
