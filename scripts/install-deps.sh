@@ -23,7 +23,7 @@ TEST_PACKAGES=(
   python3-html5lib
   python3-numpy python3-scipy python3-sgp4 python3-skyfield
   python3-serial curl util-linux
-  librsvg2-bin python3-pil
+  librsvg2-bin python3-pil python3-fonttools
   chromium
   # the fuzz targets (libFuzzer with ASan/UBSan); the program itself is built with GCC
   clang libclang-rt-14-dev

@@ -58,6 +58,11 @@ std::string HtmlAttributeEscape(const std::string& s) {
 
 ChromiumProbeResult RunComputedStyleProbe(const std::vector<std::pair<std::string, std::string>>& frames,
                                           const std::string& dir) {
+  return RunChromiumProbe(frames, dir, "testsupport/htmlview/computed_style_probe.js");
+}
+
+ChromiumProbeResult RunChromiumProbe(const std::vector<std::pair<std::string, std::string>>& frames,
+                                     const std::string& dir, const std::string& probeScript) {
   ChromiumProbeResult result;
   const std::string browser = FindChromium();
   if (browser.empty()) {
@@ -65,7 +70,7 @@ ChromiumProbeResult RunComputedStyleProbe(const std::vector<std::pair<std::strin
     return result;
   }
   const char* src = std::getenv("TW_SOURCE_DIR");
-  const std::string probe = ReadFile(std::string(src ? src : ".") + "/testsupport/htmlview/computed_style_probe.js");
+  const std::string probe = ReadFile(std::string(src ? src : ".") + "/" + probeScript);
   if (probe.empty()) {
     result.Error = "the probe script was not found (TW_SOURCE_DIR)";
     return result;

@@ -24,6 +24,11 @@ std::string FindChromium();
 ChromiumProbeResult RunComputedStyleProbe(const std::vector<std::pair<std::string, std::string>>& frames,
                                           const std::string& dir);
 
+// The same with another committed probe script (a path under the source tree, e.g.
+// "testsupport/htmlview/line_box_probe.js") that writes its JSON the same way.
+ChromiumProbeResult RunChromiumProbe(const std::vector<std::pair<std::string, std::string>>& frames,
+                                     const std::string& dir, const std::string& probeScript);
+
 // Text for an HTML attribute value in double quotes.
 std::string HtmlAttributeEscape(const std::string& s);
 

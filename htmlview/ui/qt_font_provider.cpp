@@ -32,6 +32,8 @@ QFont TQtFontProvider::MakeFont(const ThtFontRequest& r) {
   f.setUnderline(r.Style & fsUnderline);
   f.setStrikeOut(r.Style & fsStrikeOut);
   f.setKerning(false);
+  // No shaping: every character keeps its own advance, so widths add up character by character.
+  f.setStyleStrategy(QFont::PreferNoShaping);
   return f;
 }
 
@@ -62,8 +64,12 @@ bool TQtFontProvider::IsFontInstalled(std::u16string_view name) {
 }
 
 int TQtFontProvider::TextWidth(const ThtFontRequest& r, std::u16string_view text) {
+  // Whole-pixel advances per character, summed: width("ab") is width("a") + width("b"), as the layout's
+  // fitting assumes (the layout itself asks one character at a time and keeps the answers).
   const QFontMetricsF fm(MakeFont(r));
-  return static_cast<int>(std::lround(fm.horizontalAdvance(ToQString(text))));
+  long w = 0;
+  for (char16_t c : text) w += std::lround(fm.horizontalAdvance(QChar(c)));
+  return static_cast<int>(w);
 }
 
 void InitHtmlViewUi() {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The viewer's fonts on Qt: a face becomes a QFont of the em height in pixels (kerning off, so that widths
-// add up character by character as the layout assumes), measured with QFontMetricsF.
+// add up character by character as the layout assumes, and no shaping), measured with QFontMetricsF in whole-pixel
+// advances per character.
 
 #include <QFont>
 #include <QSet>

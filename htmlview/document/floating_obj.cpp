@@ -1,0 +1,276 @@
+#include "htmlview/document/floating_obj.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "htmlview/css/css_units.h"
+#include "htmlview/document/ht_document.h"
+#include "htmlview/document/text_measure.h"
+
+namespace tidewell::htmlview {
+
+namespace {
+
+// Attribute sizes are bounded like CSS lengths, so sums of sizes and spaces stay inside 32 bits.
+int Bounded(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, -kMaxLengthPx, kMaxLengthPx));
+}
+
+std::u16string UpperTrim(std::u16string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && s[a] <= u' ') ++a;
+  while (b > a && s[b - 1] <= u' ') --b;
+  std::u16string r(s.substr(a, b - a));
+  for (auto& c : r)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return r;
+}
+
+}  // namespace
+
+TFloatingObj::TFloatingObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
+    : TBlockBase(parent, position, l, prop) {
+  StartCurs = position;
+  VertAlign = aBottom;
+}
+
+TFloatingObj::TFloatingObj(TCellBasic* parent, const TFloatingObj& s) : TBlockBase(parent, s) {
+  VertAlign = s.VertAlign;
+  HSpaceL = s.HSpaceL;
+  HSpaceR = s.HSpaceR;
+  VSpaceT = s.VSpaceT;
+  VSpaceB = s.VSpaceB;
+  PercentWidth = s.PercentWidth;
+  PercentHeight = s.PercentHeight;
+  DrawXX = s.DrawXX;
+  DrawYY = s.DrawYY;
+}
+
+int TFloatingObj::DrawLogic1(ICanvas*, int, int, int, int, int, int, int, TIndentManager*, int&, int&) {
+  return (FPositioning == posAbsolute || FPositioning == posFixed) ? 0 : SectionHeight;
+}
+
+TSizeableObj::TSizeableObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
+    : TFloatingObj(parent, position, l, prop) {
+  SpecWidth = SpecHeight = -1;
+  bool haveH = false, haveV = false;
+  int hspace = 0, vspace = 0;
+  for (int i = 0; l && i < l->Count(); ++i) {
+    const TAttribute& a = (*l)[i];
+    const int64_t value = a.Value;
+    if (a.WhichName == u"ALIGN") {
+      const std::u16string s = UpperTrim(a.Name);
+      if (s == u"TOP") {
+        VertAlign = aTop;
+      } else if (s == u"MIDDLE" || s == u"ABSMIDDLE") {
+        VertAlign = aMiddle;
+      } else if (s == u"LEFT") {
+        VertAlign = aNone;
+        FFloating = aLeft;
+      } else if (s == u"RIGHT") {
+        VertAlign = aNone;
+        FFloating = aRight;
+      }
+    } else if (a.WhichName == u"HEIGHT" || a.WhichName == u"WIDTH") {
+      const bool isHeight = a.WhichName == u"HEIGHT";
+      if (a.Name.find(u'%') != std::u16string::npos) {
+        if (value >= 0 && value <= 100) {
+          (isHeight ? SpecHeight : SpecWidth) = static_cast<int>(value);
+          (isHeight ? PercentHeight : PercentWidth) = true;
+        }
+      } else {
+        (isHeight ? SpecHeight : SpecWidth) = Bounded(value);
+      }
+    } else if (a.WhichName == u"HSPACE") {
+      haveH = true;
+      hspace = static_cast<int>(std::min<int64_t>(std::llabs(value), 40));
+    } else if (a.WhichName == u"VSPACE") {
+      haveV = true;
+      vspace = static_cast<int>(std::min<int64_t>(std::llabs(value), 40));
+    }
+  }
+  if (haveV) VSpaceT = VSpaceB = vspace;
+  if (haveH) {
+    HSpaceL = HSpaceR = hspace;
+  } else {
+    HSpaceR = HSpaceL;
+    const bool quirks = FDocument ? FDocument->FUseQuirksMode : false;
+    if (quirks && FFloating == aLeft) {
+      HSpaceL = 0;
+      HSpaceR = 3;
+    } else if (quirks && FFloating == aRight) {
+      HSpaceL = 3;
+      HSpaceR = 0;
+    }
+  }
+}
+
+TSizeableObj::TSizeableObj(TCellBasic* parent) : TFloatingObj(parent, 0, nullptr, nullptr) {
+  VertAlign = aBottom;
+  NoBorder = true;
+  BorderWidth = 0;
+  SpecWidth = SpecHeight = -1;
+}
+
+TSizeableObj::TSizeableObj(TCellBasic* parent, const TSizeableObj& s) : TFloatingObj(parent, s) {
+  FAlt = s.FAlt;
+  FClientHeight = s.FClientHeight;
+  FClientWidth = s.FClientWidth;
+  ClientSizeKnown = s.ClientSizeKnown;
+  SpecWidth = s.SpecWidth;
+  SpecHeight = s.SpecHeight;
+  Title = s.Title;
+  NoBorder = s.NoBorder;
+  BorderWidth = s.BorderWidth;
+  MargArray = s.MargArray;
+}
+
+std::unique_ptr<TFloatingObj> TSizeableObj::Clone(TCellBasic* parent) const {
+  return std::make_unique<TSizeableObj>(parent, *this);
+}
+
+void TSizeableObj::ProcessProperties(TProperties* prop) {
+  if (!prop) return;
+  ThtAlignmentStyle va;
+  if (prop->GetVertAlign(va)) VertAlign = va;
+  ThtAlignmentStyle fl;
+  if (prop->GetFloat(fl) && fl != aNone) {
+    FFloating = fl;
+    VertAlign = aNone;
+  }
+  if (Title.empty()) Title = prop->PropTitle;
+  ThtVMarginArray vm;
+  prop->GetVMarginArray(vm);
+  const int ppi = FDocument ? FDocument->FPixelsPerInch : 96;
+  ResolveInlineMarginArray(vm, 200, prop->EmSize(), prop->ExSize(), BorderWidth, MargArray, ppi);
+  if (MargArray[MarginLeft] != UnsetInt) HSpaceL = Bounded(MargArray[MarginLeft]);
+  if (MargArray[MarginRight] != UnsetInt) HSpaceR = Bounded(MargArray[MarginRight]);
+  if (MargArray[MarginTop] != UnsetInt) VSpaceT = Bounded(MargArray[MarginTop]);
+  if (MargArray[MarginBottom] != UnsetInt) VSpaceB = Bounded(MargArray[MarginBottom]);
+}
+
+void TSizeableObj::SetAlt(int, std::u16string_view value) {
+  while (!value.empty() && (value.back() == u'\r' || value.back() == u'\n')) value.remove_suffix(1);
+  FAlt = std::u16string(value);
+}
+
+void TSizeableObj::CalcSize(int aw, int ah, bool known, int ih, int iw) {
+  int minW = 0, maxW = 0, minH = 0, maxH = 0;
+  bool pcConstraint = false;
+  if (FProperties) {
+    ThtVMarginArray vm;
+    FProperties->GetVMarginArray(vm);
+    const int ppi = FDocument ? FDocument->FPixelsPerInch : 96;
+    ResolveInlineMarginArray(vm, aw, FEmSize, FExSize, BorderWidth, MargArray, ppi);
+    auto val = [&](int i) {
+      const int v = MargArray[i];
+      return (v == UnsetInt || v == AutoValue) ? 0 : v;
+    };
+    minW = val(piMinWidth);
+    maxW = val(piMaxWidth);
+    minH = val(piMinHeight);
+    maxH = val(piMaxHeight);
+    for (int i : {piMinWidth, piMaxWidth, piMinHeight, piMaxHeight}) {
+      const TPropValue& v = FProperties->Props[static_cast<size_t>(i)];
+      if (VarIsStr(v) && VarStr(v).find(u'%') != std::u16string::npos) pcConstraint = true;
+    }
+  }
+  auto clamp = [](int v, int mn, int mx) {
+    if (mx > 0 && v >= mx) v = mx;
+    if (mn > 0 && mn >= v) v = mn;
+    return v;
+  };
+  // A ratio of a size that is not known (0) means nothing: such a side keeps the other side's value.
+  auto ratio = [](int a, int num, int den) { return (num > 0 && den > 0) ? MulDiv(a, num, den) : a; };
+  aw = Bounded(aw);
+  ah = Bounded(ah);
+  int w, h;
+  if (PercentWidth) {
+    w = clamp(MulDiv(aw, SpecWidth, 100), minW, maxW);
+    if (SpecHeight < 1)
+      h = ratio(w, ih, iw);
+    else if (PercentHeight)
+      h = MulDiv(ah, SpecHeight, 100);
+    else
+      h = SpecHeight;
+    h = clamp(h, minH, maxH);
+  } else if (PercentHeight) {
+    h = clamp(MulDiv(ah, SpecHeight, 100), minH, maxH);
+    w = SpecWidth < 1 ? ratio(h, iw, ih) : SpecWidth;
+    w = clamp(w, minW, maxW);
+  } else if (SpecWidth >= 1 && SpecHeight >= 1) {
+    h = clamp(SpecHeight, minH, maxH);
+    w = clamp(SpecWidth, minW, maxW);
+    ClientSizeKnown = true;
+  } else {
+    if (SpecHeight >= 1) {
+      h = clamp(SpecHeight, minH, maxH);
+      w = clamp(ratio(h, iw, ih), minW, maxW);
+    } else if (SpecWidth >= 1) {
+      w = clamp(SpecWidth, minW, maxW);
+      h = clamp(ratio(w, ih, iw), minH, maxH);
+    } else {
+      ConstrainReplacedSize(std::max(iw, 0), std::max(ih, 0), minW, maxW, minH, maxH, w, h);
+    }
+    ClientSizeKnown = known;
+  }
+  SetClientWidth(std::max(0, Bounded(w)));
+  SetClientHeight(std::max(0, Bounded(h)));
+  if (ClientSizeKnown && pcConstraint) ClientSizeKnown = false;
+}
+
+bool TSizeableObj::PtInDrawRect(int x, int y, int& ix, int& iy) const {
+  if (DrawRect.Left != kNotLaidOut) return TFloatingObj::PtInDrawRect(x, y, ix, iy);
+  const int dx = x - DrawXX, dy = y - DrawYY;
+  if (dx >= 0 && dx < FClientWidth - 2 * BorderWidth && dy >= 0 && dy < FClientHeight - 2 * BorderWidth) {
+    ix = dx;
+    iy = dy;
+    return true;
+  }
+  return false;
+}
+
+void TSizeableObj::DrawInline(ICanvas*, int x, int y, int, TFontObj*) {
+  if (IsCopy()) return;
+  DrawXX = x;
+  DrawYY = y;
+}
+
+void TFloatingObjList::CreateCopy(TCellBasic* parent, const TFloatingObjList* source) {
+  FItems.clear();
+  if (!source) return;
+  for (const auto& o : source->FItems) FItems.push_back(o->Clone(parent));
+}
+
+void TFloatingObjList::Decrement(int n) {
+  for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) {
+    if ((*it)->StartCurs <= n) break;
+    --(*it)->StartCurs;
+  }
+}
+
+int TFloatingObjList::GetObjectAt(int posn, TFloatingObj*& obj) const {
+  for (const auto& o : FItems)
+    if (o->StartCurs >= posn) {
+      obj = o.get();
+      return o->StartCurs - posn;
+    }
+  obj = nullptr;
+  return 99999999;
+}
+
+TFloatingObj* TFloatingObjList::FindObject(int posn) const {
+  TFloatingObj* obj = nullptr;
+  return GetObjectAt(posn, obj) == 0 ? obj : nullptr;
+}
+
+bool TFloatingObjList::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) const {
+  for (const auto& o : FItems)
+    if (o->PtInDrawRect(x, y, ix, iy)) {
+      obj = o.get();
+      return true;
+    }
+  return false;
+}
+
+}  // namespace tidewell::htmlview

@@ -1,0 +1,90 @@
+#pragma once
+
+// Objects that sit in a line of text like a large character or float beside it (inline images, embedded
+// controls, form controls): the common base with its spaces, the sized base that reads width and height from
+// attributes and CSS and keeps a picture's proportions, and the per-section list with its look-ups.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "htmlview/document/html_node.h"
+
+namespace tidewell::htmlview {
+
+class TFontObj;
+
+class TFloatingObj : public TBlockBase {
+ public:
+  TFloatingObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop);
+  TFloatingObj(TCellBasic* parent, const TFloatingObj& source);
+
+  int GetYPosition() const override { return DrawYY; }
+  int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                 TIndentManager* iMgr, int& maxWidth, int& curs) override;
+  virtual int GetClientHeight() const = 0;
+  virtual int GetClientWidth() const = 0;
+  virtual void SetClientHeight(int value) = 0;
+  virtual void SetClientWidth(int value) = 0;
+  virtual void DrawLogicInline(ICanvas* canvas, TFontObj* fo, int availableWidth, int availableHeight) = 0;
+  virtual void DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) = 0;
+  virtual std::unique_ptr<TFloatingObj> Clone(TCellBasic* parent) const = 0;
+
+  int TotalHeight() const { return GetClientHeight() + VSpaceT + VSpaceB; }
+  int TotalWidth() const { return GetClientWidth() + HSpaceL + HSpaceR; }
+
+  ThtAlignmentStyle VertAlign = aBottom;
+  int HSpaceL = 0, HSpaceR = 0, VSpaceT = 0, VSpaceB = 0;
+  bool PercentWidth = false, PercentHeight = false;
+  int DrawYY = 0, DrawXX = 0;
+};
+
+class TSizeableObj : public TFloatingObj {
+ public:
+  TSizeableObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop);
+  explicit TSizeableObj(TCellBasic* parent);  // SimpleCreate
+  TSizeableObj(TCellBasic* parent, const TSizeableObj& source);
+
+  void ProcessProperties(TProperties* prop);
+  void SetAlt(int codePage, std::u16string_view value);
+  const std::u16string& Alt() const { return FAlt; }
+  void CalcSize(int availableWidth, int availableHeight, bool sizeKnown, int intrinsicHeight, int intrinsicWidth);
+
+  bool PtInDrawRect(int x, int y, int& ix, int& iy) const override;
+  int GetClientHeight() const override { return FClientHeight; }
+  int GetClientWidth() const override { return FClientWidth; }
+  void SetClientHeight(int value) override { FClientHeight = value; }
+  void SetClientWidth(int value) override { FClientWidth = value; }
+  void DrawLogicInline(ICanvas*, TFontObj*, int, int) override {}
+  void DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) override;
+  std::unique_ptr<TFloatingObj> Clone(TCellBasic* parent) const override;
+
+  std::u16string FAlt;
+  int FClientHeight = 0, FClientWidth = 0;
+  bool ClientSizeKnown = false;
+  int SpecWidth = -1, SpecHeight = -1;
+  std::u16string Title;
+  bool NoBorder = false;
+  int BorderWidth = 0;
+  ThtMarginArray MargArray;
+};
+
+class TFloatingObjList {
+ public:
+  void CreateCopy(TCellBasic* parent, const TFloatingObjList* source);
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TFloatingObj* operator[](int i) const { return FItems[static_cast<size_t>(i)].get(); }
+  void Add(std::unique_ptr<TFloatingObj> obj) { FItems.push_back(std::move(obj)); }
+  void Decrement(int n);
+  TFloatingObj* FindObject(int posn) const;
+  int GetObjectAt(int posn, TFloatingObj*& obj) const;
+  bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) const;
+  auto begin() const { return FItems.begin(); }
+  auto end() const { return FItems.end(); }
+
+ private:
+  std::vector<std::unique_ptr<TFloatingObj>> FItems;
+};
+using TSizeableObjList = TFloatingObjList;
+
+}  // namespace tidewell::htmlview

@@ -1,0 +1,117 @@
+#pragma once
+
+// Font runs of a text section: each run starts at a character of its section and carries the font up to the
+// next run and, inside a link, the link's target, its visited and hover state and its keyboard stop. The
+// document keeps every link run in document order in its link list.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "htmlview/css/css_keywords.h"
+#include "htmlview/text/font_cache.h"
+
+namespace tidewell::htmlview {
+
+class TSection;
+class ThtDocument;
+class TFontObj;
+
+// The target of a link: what the run follows.
+struct TUrlTarget {
+  std::u16string URL;
+  std::u16string Target;
+  int ID = 0;  // the same for every run of one link
+  std::u16string Attr;
+  int utStart = -1;  // the link text's first and last display positions
+  int utLast = -1;
+  int TabIndex = 0;
+  void Assign(const TUrlTarget& source) { *this = source; }
+  void Clear() { *this = TUrlTarget{}; }
+};
+
+// A link's keyboard stop. The window part (an invisible one-pixel focusable control) belongs to the viewer's
+// control layer; here it is the tab order and the handlers bound to the run that owns it.
+class ThtTabControl {
+ public:
+  int TabOrder = -1;
+  TFontObj* Run = nullptr;  // the run the handlers are bound to
+  void TabEnter();
+  void TabExit();
+  // Enter (13) follows the link and clears the key; other keys are left to the viewer.
+  void TabKeyDown(int& key);
+};
+
+class TFontObj {
+ public:
+  TFontObj(TSection* section, const ThtFont& font, int position);
+  static std::unique_ptr<TFontObj> CreateCopy(TSection* section, const TFontObj& source);
+  ~TFontObj();
+  TFontObj(const TFontObj&) = delete;
+  TFontObj& operator=(const TFontObj&) = delete;
+
+  void ReplaceFont(const ThtFont& f);
+  void ConvertFont(const ThtFontInfo& fi);
+  void FontChanged();
+  int GetOverhang() const { return Overhang; }
+  int GetHeight(int& desc) const {
+    desc = Descent;
+    return FontHeight;
+  }
+  std::u16string GetURL() const { return UrlTarget.URL; }
+  void EnsureFontInfo();
+  void SetVisited(bool value);
+  void SetHover(bool value);
+  bool Visited() const { return FVisited; }
+  bool Hover() const { return FHover; }
+  void SetAllHovers(std::vector<TFontObj*>& list, bool value);
+  void CreateTabControl(int tabIndex);
+  void SetYValue(int value);
+  ThtDocument* Document() const;
+
+  TUrlTarget UrlTarget;
+  TSection* FSection = nullptr;
+  bool FVisited = false;
+  bool FHover = false;
+  std::u16string Title;
+  int FYValue = 0;
+  bool Active = false;
+  int Pos = 0;
+  std::unique_ptr<ThtFont> TheFont;
+  std::unique_ptr<TFontInfoArray> FIArray;
+  int FontHeight = 0, tmHeight = 0, tmMaxCharWidth = 0, Overhang = 0, Descent = 0;
+  ThtAlignmentStyle SScript = aNone;
+  std::unique_ptr<ThtTabControl> TabControl;
+
+ private:
+  void ApplyLinkState();
+};
+
+// The document's link runs in document order (not owning).
+using TLinkList = std::vector<TFontObj*>;
+void RemoveFromLinkList(TLinkList& list, const TFontObj* run);
+
+// A section's runs in Pos order, owning them.
+class TFontList {
+ public:
+  void CreateCopy(TSection* section, const TFontList& source);
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TFontObj* GetFont(int index) const { return FItems.at(static_cast<size_t>(index)).get(); }
+  TFontObj* operator[](int index) const { return GetFont(index); }
+  void Add(std::unique_ptr<TFontObj> run) { FItems.push_back(std::move(run)); }
+  const ThtFont* GetFontAt(int posn, int& oHang) const;
+  TFontObj* GetFontObjAt(int posn) const;
+  int GetFontObjAt(int posn, int leng, TFontObj*& obj) const;
+  void Decrement(int n, ThtDocument* document);
+  // The index of the run at posn (the last that starts at or before it), -1 before the first.
+  int IndexAt(int posn) const;
+  TFontObj* Last() const { return FItems.empty() ? nullptr : FItems.back().get(); }
+  auto begin() const { return FItems.begin(); }
+  auto end() const { return FItems.end(); }
+
+ private:
+  std::vector<std::unique_ptr<TFontObj>> FItems;
+};
+
+}  // namespace tidewell::htmlview

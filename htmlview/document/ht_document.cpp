@@ -1,0 +1,261 @@
+#include "htmlview/document/ht_document.h"
+
+#include <algorithm>
+
+#include "htmlview/css/css_units.h"
+#include "htmlview/document/html_section.h"
+#include "htmlview/document/text_measure.h"
+
+namespace tidewell::htmlview {
+
+// ---------------------------------------------------------------------------------------------------------
+// Property stack
+
+void THtmlPropStack::PushNewProp(uint8_t sym, TProperties* properties, TAttributeList* attributes,
+                                 std::u16string_view pseudo) {
+  ThtDocument* doc = Document;
+  const bool quirks = doc ? doc->FUseQuirksMode : false;
+  const int ppi = doc ? doc->FPixelsPerInch : 96;
+  if (Count() == 0) {
+    auto base = std::make_unique<TProperties>(this, quirks, ppi);
+    if (doc && doc->Styles && doc->Styles->DefProp()) base->CopyDefault(*doc->Styles->DefProp());
+    Add(std::move(base));
+  }
+  auto p = std::make_unique<TProperties>(this, quirks, ppi);
+  p->PropSym = sym;
+  const std::u16string& tag = ElemSymbName(static_cast<TElemSymb>(sym));
+  p->Inherit(tag, Last());
+  TProperties* raw = p.get();
+  Add(std::move(p));
+  if (doc && doc->Styles) raw->Combine(*doc->Styles, sym, tag, pseudo, properties, attributes, Count() - 2);
+}
+
+void THtmlPropStack::PopProp() {
+  if (Count() >= 2) Delete(Count() - 1);
+}
+
+void THtmlPropStack::PopAProp(uint8_t sym) {
+  for (int i = Count() - 1; i >= 1; --i) {
+    if ((*this)[i].PropSym != sym) continue;
+    if ((*this)[i].HasBorderStyle() && Document) Document->ProcessInlines(SIndex, (*this)[i], false);
+    const bool wasTop = i == Count() - 1;
+    Delete(i);
+    if (i != 1 && !wasTop && Document && Document->Styles)
+      for (int j = i; j < Count(); ++j) (*this)[j].Update((*this)[j - 1], *Document->Styles, j);
+    return;
+  }
+}
+
+void THtmlStyleList::SetLinksActive(bool value) {
+  TStyleList::SetLinksActive(value);
+  if (Document) Document->LinksActive = value;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Document
+
+ThtDocument::ThtDocument() : TCell(this, nullptr) {
+  FPropStack = std::make_unique<THtmlPropStack>(this);
+  IDNameList = std::make_unique<TIDObjectList>();
+  LinkList = std::make_unique<TLinkList>();
+  Styles = std::make_unique<THtmlStyleList>(this, FUseQuirksMode);
+  PositionList = std::make_unique<TSectionBaseList>(false);
+  TabOrderList = std::make_unique<std::multimap<std::string, ThtTabControl*>>();
+  InlineList = std::make_shared<std::vector<ThtInlineRec>>();
+}
+
+ThtDocument::ThtDocument(const ThtDocument& t, bool) : TCell(this, nullptr) {
+  IsCopyDoc = true;
+  InlineList = t.InlineList;
+  ShowImages = t.ShowImages;
+  Printing = t.Printing;
+  YOff = t.YOff;
+  NoPartialLine = t.NoPartialLine;
+  SelB = t.SelB;
+  SelE = t.SelE;
+  LinkVisitedColor = t.LinkVisitedColor;
+  LinkActiveColor = t.LinkActiveColor;
+  HotSpotColor = t.HotSpotColor;
+  BackGround = t.BackGround;
+  PreFontName = t.PreFontName;
+  FUseQuirksMode = t.FUseQuirksMode;
+  FPixelsPerInch = t.FPixelsPerInch;
+  for (TSectionBase* s : t) Append(s->CreateCopy(this).release());
+}
+
+ThtDocument::~ThtDocument() {
+  // The sections first: they take their names and link runs off the lists while those still exist.
+  ClearSections();
+  if (IDNameList) IDNameList->Clear();
+}
+
+void ThtDocument::Clear() {
+  if (!IsCopyDoc) {
+    IDNameList->Clear();
+    PositionList->ClearSections();
+    InlineList->clear();
+  }
+  SelB = SelE = 0;
+  if (LinkList) LinkList->clear();
+  ActiveLink = nullptr;
+  if (!IsCopyDoc && Styles) {
+    Styles->Clear();
+    Styles->SetUseQuirksMode(FUseQuirksMode);
+  }
+  if (TabOrderList) TabOrderList->clear();
+  ClearSections();
+  SectionCount = 0;
+  ResetTextMeasureCache();
+}
+
+void ThtDocument::SetFonts(std::u16string_view name, std::u16string_view preName, double aSize, TColor aColor,
+                           TColor aHotSpot, TColor aVisitedColor, TColor aActiveColor, TColor aBackground,
+                           bool lnksActive, bool linkUnderline, int aCodePage, uint8_t aCharSet, int marginHeight,
+                           int marginWidth) {
+  Styles->SetPixelsPerInch(FPixelsPerInch);
+  Styles->Initialize(name, preName, aSize, aColor, aHotSpot, aVisitedColor, aActiveColor, linkUnderline, aCodePage,
+                     aCharSet, marginHeight, marginWidth);
+  Styles->FontSizes().SetDefaultPointSize(aSize);
+  PreFontName = std::u16string(preName);
+  HotSpotColor = aHotSpot;
+  LinkVisitedColor = aVisitedColor;
+  LinkActiveColor = aActiveColor;
+  LinksActive = lnksActive;
+  // The stack's bottom entry: the document defaults.
+  FPropStack->Clear();
+  auto base = std::make_unique<TProperties>(FPropStack.get(), FUseQuirksMode, FPixelsPerInch);
+  if (Styles->DefProp()) base->CopyDefault(*Styles->DefProp());
+  FPropStack->Add(std::move(base));
+  SetBackground(aBackground);
+}
+
+void ThtDocument::SetBackground(TColor aBackground) {
+  BackGround = aBackground;
+  if (OnBackgroundChange) OnBackgroundChange(this);
+}
+
+int ThtDocument::DoLogic(ICanvas* canvas, int y, int width, int aHeight, int blHt, int& scrollWidth, int& curs) {
+  ++CycleNumber;
+  TableNestLevel = 0;
+  InLogic2 = false;
+  if (TabOrderList && !TabOrderList->empty()) {
+    int counter = 0;
+    for (auto& [key, tc] : *TabOrderList)
+      if (tc) tc->TabOrder = counter++;
+    TabOrderList->clear();
+  }
+  const int h = TCell::DoLogic(canvas, y, width, aHeight, blHt, scrollWidth, curs);
+  if (!IsCopyDoc && PositionList && PositionList->Count() == 0) AddSectionsToList();
+  return h;
+}
+
+int ThtDocument::Draw(ICanvas* canvas, const ThtRect& aRect, int clipWidth, int x, int y, int xRef, int yRef) {
+  FirstPageItem = true;
+  TableNestLevel = 0;
+  SkipDraw = false;
+  const int r = TCell::Draw(canvas, aRect, clipWidth, x, y, xRef, yRef);
+  YOffChange = XOffChange = false;
+  return r;
+}
+
+void ThtDocument::SetYOffset(int y) {
+  YOff = y;
+  YOffChange = true;
+}
+
+TSectionBase* ThtDocument::FindSectionAtPosition(int pos, int& topPos, int& index) const {
+  if (!PositionList) return nullptr;
+  for (int i = PositionList->Count() - 1; i >= 0; --i) {
+    TSectionBase* s = (*PositionList)[i];
+    const int y = s->GetYPosition();
+    if (y <= pos) {
+      topPos = y;
+      index = i;
+      return s;
+    }
+  }
+  return nullptr;
+}
+
+int ThtDocument::FindDocPos(int sourcePos, bool prev) const {
+  const int r = TSectionBaseList::FindDocPos(sourcePos, prev);
+  return r < 0 ? Len : r;
+}
+
+bool ThtDocument::CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const {
+  if (cursor >= Len) {
+    const bool ok = TSectionBaseList::CursorToXY(canvas, Len - 1, x, y);
+    x += 15;
+    return ok;
+  }
+  return TSectionBaseList::CursorToXY(canvas, cursor, x, y);
+}
+
+int ThtDocument::GetSelLength() {
+  if (SelB >= SelE) return 0;
+  TSelCollector c;
+  CB = &c;
+  try {
+    CopySelectedText();
+  } catch (...) {
+    CB = nullptr;
+    throw;
+  }
+  CB = nullptr;
+  return static_cast<int>(c.Text.size());
+}
+
+int ThtDocument::GetSelTextBuf(char16_t* buffer, int bufSize) {
+  if (SelB >= SelE) {
+    if (bufSize > 0 && buffer) {
+      buffer[0] = 0;
+      return 1;
+    }
+    return 0;
+  }
+  if (bufSize <= 0 || !buffer) return 0;
+  TSelCollector c;
+  CB = &c;
+  try {
+    CopySelectedText();
+  } catch (...) {
+    CB = nullptr;
+    throw;
+  }
+  CB = nullptr;
+  const int n = std::min(static_cast<int>(c.Text.size()), bufSize - 1);
+  std::copy_n(c.Text.data(), n, buffer);
+  buffer[n] = 0;
+  return n + 1;
+}
+
+void ThtDocument::AddChPosObjectToIDNameList(const std::u16string& s, int pos) {
+  if (IDNameList) IDNameList->AddObject(s, new TChPosObj(this, pos));
+}
+
+void ThtDocument::ProcessInlines(int sIndex, TProperties& prop, bool start) {
+  if (!InlineList) return;
+  if (start) {
+    ThtInlineRec r;
+    r.StartBDoc = sIndex;
+    r.ID = prop.ID;
+    ThtVMarginArray vm;
+    prop.GetVMarginArray(vm);
+    int autoCount = 0;
+    ResolveMarginArray(vm, 200, 200, prop.EmSize(), prop.ExSize(), 0, autoCount, r.MargArray, FPixelsPerInch);
+    InlineList->push_back(r);
+  } else {
+    for (auto it = InlineList->rbegin(); it != InlineList->rend(); ++it)
+      if (it->ID == prop.ID) {
+        it->EndBDoc = sIndex;
+        break;
+      }
+  }
+}
+
+void ThtDocument::CancelActives() {
+  if (ActiveLink && LinkList) ActiveLink->SetAllHovers(*LinkList, false);
+  ActiveLink = nullptr;
+}
+
+}  // namespace tidewell::htmlview

@@ -1,0 +1,123 @@
+#pragma once
+
+// The document object: the root cell of the tree, the owner of every list of the page (names, links, tab
+// stops, positions, inline borders), the parser's property stack and the style sheet.
+//
+// Images, animation, forms, maps and embedded panels of the document belong to the layers that bring those
+// objects; this object holds what the tree and the text need.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "htmlview/css/style_list.h"
+#include "htmlview/document/font_obj.h"
+#include "htmlview/document/html_node.h"
+
+namespace tidewell::htmlview {
+
+class ThtDocument;
+class TSection;
+
+class THtmlPropStack : public TPropStack {
+ public:
+  explicit THtmlPropStack(ThtDocument* document) : Document(document) {}
+  void PushNewProp(uint8_t sym, TProperties* properties, TAttributeList* attributes, std::u16string_view pseudo);
+  void PopProp();
+  void PopAProp(uint8_t sym);
+
+  ThtDocument* Document;
+  int SIndex = 0;
+};
+
+class THtmlStyleList : public TStyleList {
+ public:
+  THtmlStyleList(ThtDocument* document, bool quirks) : TStyleList(quirks), Document(document) {}
+  void SetLinksActive(bool value) override;
+  ThtDocument* Document;
+};
+
+// One inline element with borders: where it starts and ends in source positions.
+struct ThtInlineRec {
+  int StartBDoc = 0;
+  int EndBDoc = 999999;
+  int ID = 0;
+  ThtMarginArray MargArray;
+};
+
+class ThtDocument : public TCell {
+ public:
+  ThtDocument();
+  explicit ThtDocument(const ThtDocument& source, bool copy);  // CreateCopy (print copy)
+  ~ThtDocument() override;
+
+  void Clear();
+  void SetFonts(std::u16string_view name, std::u16string_view preName, double aSize, TColor aColor, TColor aHotSpot,
+                TColor aVisitedColor, TColor aActiveColor, TColor aBackground, bool lnksActive, bool linkUnderline,
+                int aCodePage, uint8_t aCharSet, int marginHeight, int marginWidth);
+  void SetBackground(TColor aBackground);
+
+  int DoLogic(ICanvas* canvas, int y, int width, int aHeight, int blHt, int& scrollWidth, int& curs) override;
+  int Draw(ICanvas* canvas, const ThtRect& aRect, int clipWidth, int x, int y, int xRef, int yRef) override;
+  void SetYOffset(int y);
+
+  TSectionBase* FindSectionAtPosition(int pos, int& topPos, int& index) const;
+  int FindDocPos(int sourcePos, bool prev) const override;
+  bool CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const override;
+  int GetSelLength();
+  // Copies the selection into a zero-terminated buffer of BufSize units; returns the units written with the
+  // terminating zero.
+  int GetSelTextBuf(char16_t* buffer, int bufSize);
+  void AddChPosObjectToIDNameList(const std::u16string& s, int pos);
+  void ProcessInlines(int sIndex, TProperties& prop, bool start);
+  void CancelActives();
+
+  // Selected-text collection while CopySelectedText runs: text goes here.
+  struct TSelCollector {
+    std::u16string Text;
+    void AddText(std::u16string_view s) { Text.append(s); }
+  };
+
+  bool FUseQuirksMode = false;
+  std::unique_ptr<THtmlPropStack> FPropStack;
+  ThtRect FPageArea;
+  bool FPrinted = false;
+  int FPixelsPerInch = 96;
+  TSelCollector* CB = nullptr;
+  bool ShowImages = true, Printing = false;
+  int YOff = 0;
+  bool YOffChange = false, XOffChange = false, NoPartialLine = false;
+  int SelB = 0, SelE = 0;
+  TColor LinkVisitedColor = 0, LinkActiveColor = 0, HotSpotColor = 0;
+  TColor BackGround = 0;
+  std::u16string PreFontName;
+  std::function<void(ThtDocument*)> OnBackgroundChange;
+  // The viewer's progress handler (percent); called during layout of long documents.
+  std::function<void(int)> OnProgress;
+  std::function<void(TFontObj*)> ControlEnterEvent;
+  std::function<void(TFontObj*)> OnLinkActivate;  // Enter on a link's stop
+  std::unique_ptr<TLinkList> LinkList;
+  TFontObj* ActiveLink = nullptr;
+  bool LinksActive = false;
+  std::unique_ptr<THtmlStyleList> Styles;
+  int* FirstLineHtPtr = nullptr;
+  std::unique_ptr<TIDObjectList> IDNameList;
+  std::unique_ptr<TSectionBaseList> PositionList;
+  int SectionCount = 0;
+  int CycleNumber = 0;
+  int ProgressStart = 0;
+  bool IsCopyDoc = false;
+  bool NoOutput = false;
+  std::unique_ptr<std::multimap<std::string, ThtTabControl*>> TabOrderList;
+  bool FirstPageItem = true, StopTab = false;
+  std::shared_ptr<std::vector<ThtInlineRec>> InlineList;
+  int TableNestLevel = 0;
+  bool InLogic2 = false;
+  bool SkipDraw = false;
+  bool FNoBreak = false;
+  float ScaleX = 1.0f, ScaleY = 1.0f;
+};
+
+}  // namespace tidewell::htmlview

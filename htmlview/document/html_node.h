@@ -1,0 +1,260 @@
+#pragma once
+
+// The document tree: every laid-out piece is a section; cells hold vertical runs of sections; the document is
+// the root cell. Layout (DrawLogic1, DoLogic) gives each section its place and height; hit tests and the
+// position queries of the viewer ask the tree which section lies under a point or holds a character.
+//
+// Character positions: source positions index the text the parser read; display positions count the
+// characters of the laid-out document (each section records StartCurs and Len).
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "htmlview/css/css_keywords.h"
+#include "htmlview/css/css_properties.h"
+#include "htmlview/css/css_value.h"
+#include "htmlview/document/indent_manager.h"
+#include "htmlview/parser/vocabulary.h"
+#include "platform/canvas.h"
+
+namespace tidewell::htmlview {
+
+using tidewell::ICanvas;
+
+class ThtDocument;
+class TBlockBase;
+class TCellBasic;
+
+inline constexpr int kNotLaidOut = 999999999;
+
+struct ThtRect {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  bool operator==(const ThtRect&) const = default;
+};
+
+class TIDObject {
+ public:
+  virtual ~TIDObject() = default;
+  // The document Y to scroll to when the id is a link's target.
+  virtual int GetYPosition() const = 0;
+  virtual bool OwnedByIdList() const { return false; }
+  const std::u16string& GetId() const { return FHtmlId; }
+
+  std::u16string FHtmlId;
+  int FGlobalId = 0;
+};
+
+// Name -> object; a repeated name replaces the earlier entry (freeing it when the list owns it).
+class TIDObjectList {
+ public:
+  ~TIDObjectList() { Clear(); }
+  void AddObject(const std::u16string& s, TIDObject* obj);
+  void Clear();
+  TIDObject* Find(const std::u16string& s) const;
+  // Removes the entry that holds this object (whatever its name).
+  void RemoveObject(const TIDObject* obj);
+  int Count() const { return static_cast<int>(FItems.size()); }
+
+ private:
+  std::map<std::u16string, TIDObject*> FItems;
+};
+
+// A named character position (an id or anchor name met by the parser before any node carried it).
+class TChPosObj : public TIDObject {
+ public:
+  TChPosObj(ThtDocument* document, int chPos) : FDocument(document), FChPos(chPos) {}
+  int GetYPosition() const override;
+  bool OwnedByIdList() const override { return true; }
+  ThtDocument* FDocument;
+  int FChPos;
+};
+
+class THtmlNode : public TIDObject {
+ public:
+  THtmlNode(TCellBasic* parent, const TAttributeList* attributes, TProperties* properties);
+  THtmlNode(TCellBasic* parent, const THtmlNode& source);  // CreateCopy: shares attributes and properties
+  ~THtmlNode() override;
+  THtmlNode(const THtmlNode&) = delete;
+  THtmlNode& operator=(const THtmlNode&) = delete;
+
+  virtual TBlockBase* GetContainingBlock() const;
+  virtual bool ReadClearing(ThtClearStyle& clr);
+  virtual ThtDisplayStyle GetDisplayOuter() const;
+  virtual ThtDisplayStyle GetDisplayInner() const;
+  virtual bool IsCopy() const;
+  virtual int IndexOf(const THtmlNode*) const { return -1; }
+
+  bool IsInFlow() const;
+  std::u16string GetAttribute(std::u16string_view name) const;
+  bool FindAttribute(std::u16string_view name, const TAttribute*& attr) const;
+  TPropValue GetProperty(int propIndex) const;
+  uint8_t GetSymbol() const { return FProperties ? FProperties->PropSym : 0; }
+  int GetClearAddon(const TIndentManager* iMgr, int y) const;
+  ThtDocument* Document() const { return FDocument; }
+  TProperties* Properties() const { return FProperties; }
+  const TAttributeList* Attributes() const { return FAttributes; }
+  // Called by the constructor of the most derived class that reads clearing itself.
+  void InitClearing() { ReadClearing(FClearing); }
+
+  ThtDocument* FDocument = nullptr;
+  TBlockBase* FOwnerBlock = nullptr;
+  TCellBasic* FOwnerCell = nullptr;
+  TAttributeList* FAttributes = nullptr;
+  TProperties* FProperties = nullptr;
+  ThtDisplayStyle FDisplay = pdUnassigned;
+  int FEmSize = 0, FExSize = 0;
+  ThtBoxPositionStyle FPositioning = posStatic;
+  int FPositions[4] = {AutoValue, AutoValue, AutoValue, AutoValue};  // left, top, right, bottom
+  ThtAlignmentStyle FFloating = aNone;
+  ThtClearStyle FClearing = clrNone;
+  int FIndent = 0;
+
+ private:
+  bool FOwnsData = true;
+  bool FRegisteredId = false;
+};
+
+class TSectionBase : public THtmlNode {
+ public:
+  TSectionBase(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop);
+  TSectionBase(TCellBasic* parent, const TSectionBase& source);
+
+  // Sections answer the Y where their layout started (anchors and Position rely on it).
+  int GetYPosition() const override { return YDraw; }
+  virtual std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const;
+  virtual bool CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const;
+  virtual int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                         TIndentManager* iMgr, int& maxWidth, int& curs);
+  virtual int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef);
+  virtual int FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) const;
+  virtual int FindDocPos(int sourcePos, bool prev) const;
+  virtual int FindSourcePos(int docPos) const;
+  virtual int FindString(int from, const std::u16string& toFind, bool matchCase) const;
+  virtual int FindStringR(int from, const std::u16string& toFind, bool matchCase) const;
+  virtual bool GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const;
+  virtual bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy);
+  virtual bool PtInDrawRect(int x, int y, int& ix, int& iy) const;
+  virtual void AddSectionsToList();
+  virtual void CopySelectedText() {}
+  virtual void MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight);
+  virtual bool IsTextSection() const { return false; }
+  virtual bool HideOverflow() const { return false; }
+  void SetDocument(ThtDocument* doc) { FDocument = doc; }
+
+  int StartCurs = 0;
+  int Len = 0;
+  int ZIndex = 0;
+  int YDraw = 0;
+  int DrawTop = 0;
+  int ContentTop = kNotLaidOut;
+  int ContentBot = 0;
+  int DrawBot = 0;
+  int SectionHeight = 0;
+  int DrawHeight = 0;
+  ThtRect DrawRect{kNotLaidOut, kNotLaidOut, 0, 0};
+  std::u16string TagClass;
+};
+
+class TBlockBase : public TSectionBase {
+ public:
+  TBlockBase(TCellBasic* parent, int position, const TAttributeList* attributes, TProperties* prop);
+  TBlockBase(TCellBasic* parent, const TBlockBase& source) : TSectionBase(parent, source) {}
+};
+
+class TLineBreak : public TSectionBase {
+ public:
+  TLineBreak(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop);
+  TLineBreak(TCellBasic* parent, const TLineBreak& source) : TSectionBase(parent, source) {}
+  bool ReadClearing(ThtClearStyle& clr) override;
+  std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
+};
+
+// Reads the clear attribute of a line break or text section ("all" is "both").
+bool ReadClearAttribute(const TAttributeList* attributes, ThtClearStyle& clr);
+
+class TPage : public TSectionBase {
+ public:
+  TPage(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop);
+  TPage(TCellBasic* parent, const TPage& source) : TSectionBase(parent, source) {}
+  std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
+};
+
+// A vertical run of sections; owning or not.
+class TSectionBaseList {
+ public:
+  explicit TSectionBaseList(bool owns = true) : FOwns(owns) {}
+  virtual ~TSectionBaseList() { ClearSections(); }
+  TSectionBaseList(const TSectionBaseList&) = delete;
+  TSectionBaseList& operator=(const TSectionBaseList&) = delete;
+
+  virtual bool CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const;
+  virtual int FindDocPos(int sourcePos, bool prev) const;
+  bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy);
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TSectionBase* operator[](int i) const { return FItems[static_cast<size_t>(i)]; }
+  void Append(TSectionBase* s) { FItems.push_back(s); }
+  void ClearSections();
+  auto begin() const { return FItems.begin(); }
+  auto end() const { return FItems.end(); }
+
+ protected:
+  std::vector<TSectionBase*> FItems;
+  bool FOwns;
+};
+
+class TCellBasic : public TSectionBaseList {
+ public:
+  TCellBasic(ThtDocument* document, TBlockBase* ownerBlock);
+
+  virtual int DoLogic(ICanvas* canvas, int y, int width, int aHeight, int blHt, int& scrollWidth, int& curs);
+  virtual int Draw(ICanvas* canvas, const ThtRect& aRect, int clipWidth, int x, int y, int xRef, int yRef);
+  virtual void MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight);
+
+  // Adds a section the parser finished and returns it; a text section left empty is discarded instead
+  // (the result is null). Either way the cell has taken the item.
+  TSectionBase* Add(std::unique_ptr<TSectionBase>& item, int tagIndex);
+  ThtDisplayStyle GetContentDisplay() const;
+  bool IsCopy() const;
+  int FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) const;
+  int FindString(int from, const std::u16string& toFind, bool matchCase) const;
+  int FindStringR(int from, const std::u16string& toFind, bool matchCase) const;
+  int FindSourcePos(int docPos) const;
+  bool GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const;
+  void AddSectionsToList();
+  void CopySelectedText();
+
+  ThtDocument* FDocument;
+  TBlockBase* FOwnerBlock;
+  int StartCurs = 0;
+  int Len = 0;
+  TIndentManager* IMgr = nullptr;
+  bool BkGnd = false;
+  TColor BkColor = NoColor;
+  int tcDrawTop = 0, tcContentBot = 0, tcDrawBot = 0;
+};
+
+class TCell : public TCellBasic {
+ public:
+  TCell(ThtDocument* document, TBlockBase* ownerBlock);
+  int DoLogic(ICanvas* canvas, int y, int width, int aHeight, int blHt, int& scrollWidth, int& curs) override;
+  int Draw(ICanvas* canvas, const ThtRect& aRect, int clipWidth, int x, int y, int xRef, int yRef) override;
+
+  int DrawYY = 0;
+
+ private:
+  std::unique_ptr<TIndentManager> FOwnIMgr;
+};
+
+class TBlockCell : public TCellBasic {
+ public:
+  using TCellBasic::TCellBasic;
+  int LayOutChildren(ICanvas* canvas, int x, int y, int xRef, int yRef, int width, int aHeight, int blHt,
+                     int& scrollWidth, int& curs);
+  int CellHeight = 0;
+  int TextWidth = 0;
+};
+
+}  // namespace tidewell::htmlview

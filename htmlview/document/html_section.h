@@ -1,0 +1,137 @@
+#pragma once
+
+// A text section: one run of inline content (a paragraph, a cell's text) with its font runs, its inline
+// objects and, after layout, its lines. The parser feeds it tokens and font changes; ProcessText cleans the
+// white space and finishes it; layout breaks it into lines and answers its minimum and maximum widths.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "htmlview/document/floating_obj.h"
+#include "htmlview/document/font_obj.h"
+#include "htmlview/document/html_node.h"
+#include "htmlview/document/text_measure.h"
+#include "htmlview/text/token_obj.h"
+
+namespace tidewell::htmlview {
+
+inline constexpr char16_t FormControlMark = 2;
+inline constexpr char16_t ObjectMark = 4;
+inline constexpr char16_t BreakMark = 8;
+
+enum ThtTextWrap : uint8_t { twNo, twYes, twSoft, twOptional };
+enum ThtJustify { NoJustify, Left, Centered, Right, FullJustify };
+
+struct ThtIndexObj {
+  int Pos = 0;
+  int Index = 0;
+};
+
+struct ThtLineRec {
+  int Start = 0;  // the first character's index in the section's text
+  int SpaceBefore = 0, SpaceAfter = 0;
+  int LineHt = 0, LineImgHt = 0;
+  int Ln = 0;
+  int Descent = 0;
+  int LineIndent = 0;
+  int DrawXX = 0, DrawWidth = 0, DrawY = 0;
+  int Spaces = 0, Extra = 0;
+  bool Shy = false;
+};
+
+class TSection : public TSectionBase {
+ public:
+  // Preformatted sections (pre elements) start in wsPre.
+  TSection(TCellBasic* parent, const TAttributeList* attr, TProperties* prop, const TUrlTarget* anURL, bool firstItem,
+           bool preformatted = false);
+  TSection(TCellBasic* parent, const TSection& source);
+  ~TSection() override;
+
+  std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
+  bool ReadClearing(ThtClearStyle& clr) override;
+  bool IsTextSection() const override { return true; }
+
+  // Building.
+  void AddTokenObj(const TTokenObj& t);
+  void AddChar(char16_t c, int index);
+  void AddOpBrk();
+  void ChangeFont(TProperties& prop);
+  void HRef(bool isHRef, const TUrlTarget& anURL, const TAttributeList* attributes, TProperties& prop);
+  // Appends an inline object at the current end with one ObjectMark.
+  TFloatingObj* AddObject(std::unique_ptr<TFloatingObj> obj, int index);
+  void ProcessText(int tagIndex);
+  void Allocate(int n);
+  void CheckFree();
+  void RemoveChar(int i);
+
+  // Positions.
+  int FindSourcePos(int docPos) const override;
+  int FindDocPos(int sourcePos, bool prev) const override;
+  bool GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const override;
+  bool CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const override;
+  int FindString(int from, const std::u16string& toFind, bool matchCase) const override;
+  int FindStringR(int from, const std::u16string& toFind, bool matchCase) const override;
+  void CopySelectedText() override;
+  bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) override;
+
+  // Layout.
+  int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                 TIndentManager* iMgr, int& maxWidth, int& curs) override;
+  void MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) override;
+  ThtSize FindTextSize(int start, int n, bool removeSpaces) const;
+  int FindTextWidthA(int start, int n) const;
+  int FindTextWidthB(int start, int n, bool removeSpaces) const;
+  const char16_t* Buff() const { return BuffS.c_str(); }
+
+  bool BreakWord = false;
+  int DrawWidth = 0;
+  int FLPercent = 0;
+  int LineHeight = -1;
+  ThtSize StoredMin, StoredMax;
+  int SectionNumber = 0;
+  int ThisCycle = -1;
+  std::u16string BuffS;
+  std::vector<ThtTextWrap> Brk;
+  std::vector<ThtIndexObj> SIndexList;
+  std::vector<ThtLineRec> Lines;
+  TSizeableObjList Images;
+  TFloatingObjList FormControls;
+  std::vector<int> XP;
+  bool AnchorName = false;
+  TFontList Fonts;
+  ThtJustify Justify = Left;
+  int TextWidth = 0;
+  ThtWhiteSpaceStyle WhiteSpaceStyle = wsNormal;
+  int FirstLineIndent = 0;
+
+ protected:
+  bool FPreformatted = false;
+
+ private:
+  struct TLayoutState;
+  void Finish();
+  void AppendClosingSpace();
+  int LayoutLines(TLayoutState& st);
+  int FitLine(TLayoutState& st, int p, int rest);
+  int PlaceFloat(TLayoutState& st, int p, TFloatingObj* obj, int count, int& f, int& w, int& avail);
+  void FinishLine(TLayoutState& st, int p, int n, bool lastLine);
+  void SpacerLine(TLayoutState& st, int p, int height);
+  void MeasureInlineObjects(TFloatingObjList& list, int availableWidth, int availableHeight, int& min, int& max);
+  TFloatingObj* ObjectAt(int pos) const;
+  int TextAvail(int p) const;
+  // The next mark character at or after p, and the next BreakMark (Len when none); kept per text.
+  int NextMark(int p) const;
+  int NextBreak(int p) const;
+  void BuildMarkIndex() const;
+  mutable std::vector<int> FNextMark, FNextBreak;
+  bool HasText() const;
+};
+
+class TPreFormated : public TSection {
+ public:
+  TPreFormated(TCellBasic* parent, const TAttributeList* attr, TProperties* prop, const TUrlTarget* anURL,
+               bool firstItem);
+};
+
+}  // namespace tidewell::htmlview

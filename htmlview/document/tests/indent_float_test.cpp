@@ -1,0 +1,326 @@
+// The indent manager, sizeable objects, font runs and links, and the small text helpers.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "htmlview/document/tests/doc_builder.h"
+
+namespace tidewell::htmlview {
+namespace {
+
+using test::DocTest;
+
+TEST(IndentManager, EdgesBandsAndFloats) {
+  TIndentManager im;
+  im.Init(0, 500);
+  for (int y : {0, 10, 1000}) {
+    EXPECT_EQ(im.LeftIndent(y), 0);
+    EXPECT_EQ(im.RightSide(y), 500);
+  }
+  EXPECT_EQ(im.ImageBottom(), 0);
+  int cl = -1, cr = -1;
+  im.GetClearY(cl, cr);
+  EXPECT_EQ(cl, 0);
+  EXPECT_EQ(cr, 0);
+
+  int owner = 0, other = 0;
+  im.CurrentID = &owner;
+  im.SetLeftIndent(20, 5);
+  im.SetRightIndent(480, 5);
+  EXPECT_EQ(im.LeftEdge(5), 20);
+  EXPECT_EQ(im.RightEdge(100), 480);
+  im.CurrentID = &other;
+  EXPECT_EQ(im.LeftEdge(5), 0);
+  EXPECT_EQ(im.RightEdge(5), 500);
+
+  im.Init(10, 500);  // a left edge of 10 in the caller's coordinates
+  im.AddLeft(0, 50, 100);
+  EXPECT_EQ(im.LeftEdge(0), 100);
+  EXPECT_EQ(im.LeftEdge(49), 100);
+  EXPECT_EQ(im.LeftEdge(50), 0);
+  EXPECT_EQ(im.LeftIndent(0), 110);
+  im.GetClearY(cl, cr);
+  EXPECT_EQ(cl, 51);
+  EXPECT_EQ(cr, 0);
+  EXPECT_EQ(im.GetNextWiderY(10), 50);
+  EXPECT_EQ(im.GetNextWiderY(60), 60);
+}
+
+TEST(IndentManager, PlacingFloats) {
+  TIndentManager im;
+  im.Init(0, 500);
+  im.AddLeft(0, 40, 250);
+  int y = 0;
+  EXPECT_EQ(im.AlignLeft(y, 300), 0);  // no room beside the 250-wide float: below it, at the left edge
+  EXPECT_EQ(y, 40);
+  im.AddLeft(y, y + 10, 300);
+  y = 0;  // a later left float never goes above the last one, even where there is room higher up
+  EXPECT_EQ(im.AlignLeft(y, 50), 300);
+  EXPECT_EQ(y, 40);
+
+  im.Init(0, 500);
+  im.AddRight(0, 30, 100);
+  y = 0;
+  EXPECT_EQ(im.AlignRight(y, 100), 300);
+  EXPECT_EQ(y, 0);
+  im.AddRight(0, 20, 100);
+  y = 0;
+  EXPECT_EQ(im.AlignRight(y, 350), 50);  // below the narrower float, where the right edge is back at 400
+  EXPECT_EQ(y, 20);
+  y = 0;
+  EXPECT_EQ(im.AlignRight(y, 450), 50);  // below both right floats
+  EXPECT_EQ(y, 30);
+}
+
+TEST(IndentManager, AdjustYPushesLaterFloatsBelowTheLine) {
+  TIndentManager im;
+  im.Init(0, 500);
+  im.AddLeft(0, 10, 50);
+  const int firstLeft = im.LeftCount();
+  im.AddLeft(25, 45, 50);  // starts inside the line band 20..40
+  im.AddLeft(60, 70, 50);
+  im.AdjustY(firstLeft, im.RightCount(), 20, 20);
+  EXPECT_EQ(im.L[0].YT, 0);
+  EXPECT_EQ(im.L[1].YT, 40);
+  EXPECT_EQ(im.L[1].YB, 60);
+  EXPECT_EQ(im.L[2].YT, 75);  // moved by the same amount
+}
+
+class ObjectTest : public DocTest {
+ protected:
+  std::unique_ptr<TSizeableObj> Obj(std::initializer_list<std::pair<std::u16string, std::u16string>> attrs) {
+    TAttributeList l;
+    for (const auto& [name, value] : attrs) {
+      int64_t v = 0;
+      bool neg = false;
+      for (char16_t c : value) {
+        if (c == u'-') neg = true;
+        if (c >= u'0' && c <= u'9') v = std::min<int64_t>(v * 10 + (c - u'0'), INT32_MAX);
+      }
+      l.Add(std::make_unique<TAttribute>(WidthSy, static_cast<double>(neg ? -v : v), name, value, 0));
+      l[l.Count() - 1].Value = static_cast<int32_t>(neg ? -v : v);
+    }
+    return std::make_unique<TSizeableObj>(doc.get(), 0, &l, nullptr);
+  }
+};
+
+TEST_F(ObjectTest, SizeFromAttributes) {
+  auto half = Obj({{u"WIDTH", u"50%"}});
+  half->CalcSize(300, 400, true, 100, 200);
+  EXPECT_EQ(half->GetClientWidth(), 150);
+  EXPECT_EQ(half->GetClientHeight(), 75);
+
+  auto spaced = Obj({{u"HSPACE", u"-60"}});
+  EXPECT_EQ(spaced->HSpaceL, 40);
+  EXPECT_EQ(spaced->HSpaceR, 40);
+
+  auto tall = Obj({{u"HEIGHT", u"150%"}});
+  EXPECT_EQ(tall->SpecHeight, -1);
+  EXPECT_FALSE(tall->PercentHeight);
+  auto full = Obj({{u"HEIGHT", u"100%"}});
+  full->CalcSize(300, 240, true, 100, 200);
+  EXPECT_EQ(full->GetClientHeight(), 240);
+  EXPECT_EQ(full->GetClientWidth(), 480);
+
+  auto both = Obj({{u"WIDTH", u"30"}, {u"HEIGHT", u"20"}});
+  both->CalcSize(300, 400, false, 100, 200);
+  EXPECT_EQ(both->GetClientWidth(), 30);
+  EXPECT_TRUE(both->ClientSizeKnown);
+
+  auto left = Obj({{u"ALIGN", u" left "}});
+  EXPECT_EQ(left->FFloating, aLeft);
+  EXPECT_EQ(left->VertAlign, aNone);
+  EXPECT_EQ(left->HSpaceL, 0);
+  EXPECT_EQ(left->HSpaceR, 0);
+  doc->FUseQuirksMode = true;
+  auto quirks = Obj({{u"ALIGN", u"left"}});
+  EXPECT_EQ(quirks->HSpaceL, 0);
+  EXPECT_EQ(quirks->HSpaceR, 3);
+  auto quirksRight = Obj({{u"ALIGN", u"RIGHT"}});
+  EXPECT_EQ(quirksRight->HSpaceL, 3);
+  EXPECT_EQ(quirksRight->HSpaceR, 0);
+}
+
+TEST_F(ObjectTest, UnknownIntrinsicSizeAndHugeAttributesStayBounded) {
+  // A picture of unknown (0) size gives no proportions: no side becomes negative.
+  for (auto attrs : {std::initializer_list<std::pair<std::u16string, std::u16string>>{{u"WIDTH", u"50%"}},
+                     std::initializer_list<std::pair<std::u16string, std::u16string>>{{u"HEIGHT", u"40"}},
+                     std::initializer_list<std::pair<std::u16string, std::u16string>>{{u"WIDTH", u"40"}}}) {
+    auto o = Obj(attrs);
+    o->CalcSize(300, 400, true, 0, 0);
+    EXPECT_GE(o->GetClientWidth(), 0);
+    EXPECT_GE(o->GetClientHeight(), 0);
+  }
+  auto huge = Obj({{u"WIDTH", u"2147483647"}, {u"HSPACE", u"2147483647"}, {u"VSPACE", u"-2147483647"}});
+  EXPECT_EQ(huge->SpecWidth, 1000000);
+  huge->CalcSize(2147483647, 2147483647, true, 2147483647, 2147483647);
+  EXPECT_LE(huge->TotalWidth(), 1000000 + 80);
+  EXPECT_EQ(huge->VSpaceT, 40);
+  auto pct = Obj({{u"WIDTH", u"100%"}});
+  pct->CalcSize(2147483647, 2147483647, true, 7, 2147483647);
+  EXPECT_EQ(pct->GetClientWidth(), 1000000);
+  EXPECT_GE(pct->GetClientHeight(), 0);
+}
+
+TEST_F(ObjectTest, ListLookupsAndAltText) {
+  TFloatingObjList list;
+  for (int pos : {2, 5}) {
+    auto o = std::make_unique<TSizeableObj>(doc.get());
+    o->StartCurs = pos;
+    list.Add(std::move(o));
+  }
+  TFloatingObj* found = nullptr;
+  EXPECT_EQ(list.GetObjectAt(3, found), 2);
+  EXPECT_EQ(found, list[1]);
+  EXPECT_EQ(list.GetObjectAt(6, found), 99999999);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(list.FindObject(5), list[1]);
+  EXPECT_EQ(list.FindObject(4), nullptr);
+  list.Decrement(3);
+  EXPECT_EQ(list[0]->StartCurs, 2);
+  EXPECT_EQ(list[1]->StartCurs, 4);
+
+  TSizeableObj o(doc.get());
+  o.SetAlt(1252, u"picture\r\n\r");
+  EXPECT_EQ(o.Alt(), u"picture");
+}
+
+class FontRunTest : public DocTest {};
+
+TEST_F(FontRunTest, RunLookups) {
+  Push(PSy);
+  auto s = NewSection();
+  Text(*s, u"abc");
+  s->ChangeFont(Push(BSy, u"font-weight: bold"));
+  Text(*s, u"def", 3);
+  s->ChangeFont(Push(ISy, u"font-style: italic"));
+  Text(*s, u"gh", 6);
+  const TFontList& f = s->Fonts;
+  ASSERT_EQ(f.Count(), 3);
+  int oh = -1;
+  EXPECT_EQ(f.GetFontAt(4, oh), f[1]->TheFont.get());
+  EXPECT_EQ(oh, 0);
+  EXPECT_EQ(f.GetFontAt(6, oh), f[2]->TheFont.get());
+  EXPECT_EQ(oh, 20 / 10);  // italic overhang: a tenth of the cell height
+  TFontObj* run = nullptr;
+  EXPECT_EQ(f.GetFontObjAt(7, 8, run), 1);
+  EXPECT_EQ(run, f[2]);
+  EXPECT_EQ(f.GetFontObjAt(1, 8, run), 2);
+  EXPECT_EQ(run, f[0]);
+}
+
+TEST_F(FontRunTest, ALinkSplitIntoRunsHasOneStopAndHoversAsOne) {
+  TUrlTarget url;
+  url.URL = u"#there";
+  url.ID = 7;
+  Push(PSy);
+  auto s = NewSection();
+  Text(*s, u"x ");
+  TProperties& a = Push(ASy);
+  s->HRef(true, url, nullptr, a);
+  Text(*s, u"ab ", 2);
+  s->ChangeFont(Push(BSy, u"font-weight: bold"));
+  Text(*s, u"cd", 5);
+  doc->FPropStack->PopAProp(BSy);
+  s->ChangeFont(doc->FPropStack->Last());
+  Text(*s, u" ef", 7);
+  doc->FPropStack->PopAProp(ASy);
+  s->HRef(false, TUrlTarget{}, nullptr, doc->FPropStack->Last());
+  Text(*s, u" y", 10);
+  ASSERT_EQ(doc->LinkList->size(), 3u);
+  int stops = 0;
+  for (TFontObj* r : *doc->LinkList) stops += r->TabControl ? 1 : 0;
+  EXPECT_EQ(stops, 1);
+  (*doc->LinkList)[1]->SetAllHovers(*doc->LinkList, true);
+  for (TFontObj* r : *doc->LinkList) EXPECT_TRUE(r->Hover());
+  EXPECT_FALSE(s->Fonts[0]->Hover());
+  EXPECT_FALSE(s->Fonts.Last()->Hover());
+
+  // Deleting the only character of... the first run moves its stop to the next run of the link.
+  TFontObj* first = (*doc->LinkList)[0];
+  ASSERT_TRUE(first->TabControl);
+  for (int i = 0; i < 3; ++i) s->RemoveChar(first->Pos);
+  ASSERT_EQ(doc->LinkList->size(), 2u);
+  TFontObj* heir = (*doc->LinkList)[0];
+  ASSERT_TRUE(heir->TabControl);
+  TFontObj* followed = nullptr;
+  doc->OnLinkActivate = [&](TFontObj* r) { followed = r; };
+  int key = 13;
+  heir->TabControl->TabKeyDown(key);
+  EXPECT_EQ(followed, heir);
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(followed->GetURL(), u"#there");
+}
+
+TEST_F(FontRunTest, TabIndexesOrderTheStops) {
+  Push(PSy);
+  auto s = NewSection();
+  TUrlTarget two, one;
+  two.URL = u"a";
+  two.ID = 1;
+  two.TabIndex = 2;
+  one.URL = u"b";
+  one.ID = 2;
+  one.TabIndex = 1;
+  s->HRef(true, two, nullptr, Push(ASy));
+  Text(*s, u"two");
+  s->HRef(false, TUrlTarget{}, nullptr, doc->FPropStack->Last());
+  Text(*s, u" ", 3);
+  s->HRef(true, one, nullptr, doc->FPropStack->Last());
+  Text(*s, u"one", 4);
+  TFontObj* first = (*doc->LinkList)[0];
+  TFontObj* second = (*doc->LinkList)[1];
+  doc->FPropStack->PopAProp(ASy);
+  AddSection(std::move(s));
+  Layout(300);
+  EXPECT_EQ(first->TabControl->TabOrder, 1);
+  EXPECT_EQ(second->TabControl->TabOrder, 0);
+}
+
+TEST(TextHelpers, SearchAndSpecWidths) {
+  const char16_t* text = u"abcabc";
+  EXPECT_EQ(FindSubText(text, u""), nullptr);
+  EXPECT_EQ(FindSubText(text, u"ca"), text + 2);
+  EXPECT_EQ(FindSubText(text, u"cx"), nullptr);
+  EXPECT_EQ(FindChar(text, u'b'), text + 1);
+  EXPECT_EQ(FindChar(text, 0), text + 6);
+  EXPECT_EQ(FindLastChar(text, u'b'), text + 4);
+  EXPECT_EQ(FindLastChar(text, 0), text + 6);
+  EXPECT_EQ(FindLastChar(text, u'z'), nullptr);
+  EXPECT_EQ(PosInText(u"b", u"ab"), 2);
+  EXPECT_EQ(PosInText(u"", u"ab"), 0);
+  EXPECT_EQ(PosInText(u"x", u"ab"), 0);
+  EXPECT_EQ(ParseSpecWidth(150, u"150%"), (TSpecWidth{1000, wtPercent}));
+  EXPECT_EQ(ParseSpecWidth(3, u"3*"), (TSpecWidth{3, wtRelative}));
+  EXPECT_EQ(ParseSpecWidth(40, u"40"), (TSpecWidth{40, wtAbsolute}));
+  EXPECT_EQ(MulDiv(7, 3, 2), 11);
+  EXPECT_EQ(MulDiv(-7, 3, 2), -11);
+  EXPECT_EQ(MulDiv(5, 5, 0), -1);
+}
+
+TEST(TextHelpers, FittingText) {
+  test::ScopedFakeFonts fonts;
+  ResetTextMeasureCache();
+  ThtFont f;
+  f.Name = u"Arial";
+  f.Height = -20;
+  f.tmHeight = 20;
+  ThtSize size{7, 7};
+  EXPECT_EQ(FitTextCount(f, u"abcdef", 6, size, 0), 0);
+  EXPECT_EQ(size, (ThtSize{0, 0}));
+  EXPECT_EQ(FitTextCount(f, u"abcdef", 6, size, 55), 5);
+  EXPECT_EQ(FitTextCount(f, u"abcdef", 6, size, 60), 6);
+  EXPECT_EQ(size, (ThtSize{60, 20}));
+  f.CharExtra = 2;  // letter spacing adds to every character
+  EXPECT_EQ(FitTextCount(f, u"abcdef", 6, size, 60), 5);
+  GetTextExtent(f, u"ab", 2, size);
+  EXPECT_EQ(size.cx, 24);
+  // Each distinct character is asked of the font system once.
+  ResetTextMeasureCache();
+  for (int i = 0; i < 3; ++i) GetTextExtent(f, u"abab", 4, size);
+  EXPECT_EQ(TextMeasureProviderCalls(), 2);
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview

@@ -1,0 +1,224 @@
+// Line breaking and section layout, checked through DumpLayout against layouts worked out by hand with the
+// fake metrics: a 20 px font, every character 10 px wide, cell height 20 with descent 4 (baseline 16).
+
+#include <gtest/gtest.h>
+
+#include "htmlview/document/tests/doc_builder.h"
+
+namespace tidewell::htmlview {
+namespace {
+
+using test::DocTest;
+using test::Utf8;
+
+class LineBreakingTest : public DocTest {
+ protected:
+  std::string LayOut(std::u16string_view text, int width, std::u16string_view style = u"") {
+    Paragraph(text, style);
+    Layout(width);
+    return DumpLayout(*doc);
+  }
+};
+
+TEST_F(LineBreakingTest, LinesOfAParagraph) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    int width;
+    const char16_t* style;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"two lines at the space", u"aaaa bbbb cccc", 100, u"",
+       "text p.# curs=0 len=15 y=0 top=0 bot=40 rect=(0,0,100,40)\n"
+       "  line 0+10 x=0 w=90 h=20 base=16\n"
+       "  line 10+5 x=0 w=40 h=20 base=16\n"},
+      {"a-b may break after the hyphen", u"aa-bb", 40, u"",
+       "text p.# curs=0 len=6 y=0 top=0 bot=40 rect=(0,0,40,40)\n"
+       "  line 0+3 x=0 w=30 h=20 base=16\n"
+       "  line 3+3 x=0 w=20 h=20 base=16\n"},
+      {"a-1 is one word, overlong, widening MaxWidth", u"aa-11", 40, u"",
+       "text p.# curs=0 len=6 y=0 top=0 bot=20 rect=(0,0,50,20)\n"
+       "  line 0+6 x=0 w=50 h=20 base=16\n"},
+      {"an overlong word gets a line of its own", u"a bbbbbb c", 40, u"",
+       "text p.# curs=0 len=11 y=0 top=0 bot=60 rect=(0,0,60,60)\n"
+       "  line 0+2 x=0 w=10 h=20 base=16\n"
+       "  line 2+7 x=0 w=60 h=20 base=16\n"
+       "  line 9+2 x=0 w=10 h=20 base=16\n"},
+      {"break-word cuts the word", u"bbbbbb", 40, u"word-wrap: break-word",
+       "text p.# curs=0 len=7 y=0 top=0 bot=40 rect=(0,0,40,40)\n"
+       "  line 0+4 x=0 w=40 h=20 base=16\n"
+       "  line 4+3 x=0 w=20 h=20 base=16\n"},
+      {"no-break spaces join", u"aa\u00A0bb cc", 40, u"",
+       "text p.# curs=0 len=9 y=0 top=0 bot=40 rect=(0,0,50,40)\n"
+       "  line 0+6 x=0 w=50 h=20 base=16\n"
+       "  line 6+3 x=0 w=20 h=20 base=16\n"},
+      {"right and centre", u"aa bb", 100, u"text-align: right",
+       "text p.# curs=0 len=6 y=0 top=0 bot=20 rect=(0,0,100,20)\n"
+       "  line 0+6 x=50 w=50 h=20 base=16\n"},
+      {"centre", u"aa bb", 100, u"text-align: center",
+       "text p.# curs=0 len=6 y=0 top=0 bot=20 rect=(0,0,100,20)\n"
+       "  line 0+6 x=25 w=50 h=20 base=16\n"},
+      {"text-indent on the first line", u"aaaa bbbb", 100, u"text-indent: 30px",
+       "text p.# curs=0 len=10 y=0 top=0 bot=40 rect=(0,0,100,40)\n"
+       "  line 0+5 x=30 w=40 h=20 base=16\n"
+       "  line 5+5 x=0 w=40 h=20 base=16\n"},
+      {"a taller line-height puts the surplus above the text", u"aa", 100, u"line-height: 30px",
+       "text p.# curs=0 len=3 y=0 top=0 bot=30 rect=(0,0,100,30)\n"
+       "  line 0+3 x=0 w=20 h=30 base=26\n"},
+      {"a smaller one shares the shortfall", u"aa", 100, u"line-height: 15px",
+       "text p.# curs=0 len=3 y=0 top=0 bot=15 rect=(0,0,100,15)\n"
+       "  line 0+3 x=0 w=20 h=15 base=14\n"},
+      {"nowrap is one line however long", u"aaaa bbbb cccc", 50, u"white-space: nowrap",
+       "text p.# curs=0 len=15 y=0 top=0 bot=20 rect=(0,0,140,20)\n"
+       "  line 0+15 x=0 w=140 h=20 base=16\n"},
+      {"pre-line wraps and keeps its breaks",
+       u"aaaa bbbb cccc\x08"
+       u"dd",
+       100, u"white-space: pre-line",
+       "text p.# curs=0 len=18 y=0 top=0 bot=60 rect=(0,0,100,60)\n"
+       "  line 0+10 x=0 w=90 h=20 base=16\n"
+       "  line 10+5 x=0 w=40 h=20 base=16\n"
+       "  line 15+3 x=0 w=20 h=20 base=16\n"},
+      {"a lone line break is one line of its font", std::u16string(1, BreakMark), 100, u"",
+       "text p.# curs=0 len=1 y=0 top=0 bot=20 rect=(0,0,100,20)\n"
+       "  line 0+1 x=0 w=0 h=20 base=16\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    EXPECT_EQ(LayOut(c.text, c.width, c.style), c.expected);
+  }
+}
+
+TEST_F(LineBreakingTest, SoftHyphenUsedAsTheBreakShowsAHyphen) {
+  TSection* s = Paragraph(u"aaaa\u00ADbbbb");
+  ASSERT_TRUE(s);
+  Layout(60);
+  EXPECT_EQ(DumpLayout(*doc),
+            "text p.# curs=0 len=9 y=0 top=0 bot=40 rect=(0,0,60,40)\n"
+            "  line 0+4 x=0 w=40 h=20 base=16\n"
+            "  line 4+5 x=0 w=40 h=20 base=16\n");
+  EXPECT_TRUE(s->Lines[0].Shy);
+  EXPECT_FALSE(s->Lines[1].Shy);
+  EXPECT_EQ(s->TextWidth, 50);  // the hyphen counts
+  // It also counts in the minimum width: "aaaa-" is the widest word.
+  int mn = 0, mx = 0;
+  s->MinMaxWidth(nullptr, mn, mx, 60, 0);
+  EXPECT_EQ(mn, 50);
+  EXPECT_EQ(mx, 80);
+  // In 45 px "aaaa-" does not fit, so the fit stops before the hyphen's character; the word is then too
+  // long for the line and is cut at its first break, the soft hyphen, all the same.
+  SetUp();
+  Paragraph(u"aaaa\u00ADbbbb");
+  Layout(45);
+  EXPECT_EQ(DumpLayout(*doc),
+            "text p.# curs=0 len=9 y=0 top=0 bot=40 rect=(0,0,45,40)\n"
+            "  line 0+4 x=0 w=40 h=20 base=16\n"
+            "  line 4+5 x=0 w=40 h=20 base=16\n");
+}
+
+TEST_F(LineBreakingTest, FullJustification) {
+  TSection* s = Paragraph(u"aa bb cc dd", u"text-align: justify");
+  ASSERT_TRUE(s);
+  Layout(60);
+  ASSERT_EQ(s->Lines.size(), 2u);
+  EXPECT_EQ(s->Lines[0].Extra, 10);
+  EXPECT_EQ(s->Lines[0].Spaces, 1);
+  EXPECT_EQ(s->Lines[0].LineIndent, 0);
+  EXPECT_EQ(s->Lines[1].Extra, 0);  // the last line stays left
+  EXPECT_EQ(s->Lines[1].Spaces, 0);
+}
+
+TEST_F(LineBreakingTest, FloatsBesideTheText) {
+  // Nothing fits beside a float that leaves 5 px: a spacer line down to where the float ends.
+  Push(PSy);
+  auto s = NewSection();
+  Text(*s, u"ab");
+  s->ProcessText(0);
+  TIndentManager im;
+  im.Init(0, 100);
+  im.AddLeft(0, 50, 95);
+  int mw = 0, curs = 0;
+  EXPECT_EQ(s->DrawLogic1(nullptr, 0, 0, 0, 0, 100, 0, 0, &im, mw, curs), 70);
+  ASSERT_EQ(s->Lines.size(), 2u);
+  EXPECT_EQ(s->Lines[0].Ln, 0);
+  EXPECT_EQ(s->Lines[0].LineHt, 50);
+  EXPECT_EQ(s->Lines[1].Ln, 3);
+  EXPECT_EQ(curs, 3);
+  s.reset();  // (a section goes before its document)
+
+  // A float met in the middle of a line: the line is fitted again beside it (and the space after the
+  // float's mark is gone).
+  SetUp();
+  Push(PSy);
+  auto t = NewSection();
+  Text(*t, u"aaa");
+  auto obj = std::make_unique<TSizeableObj>(doc.get());
+  obj->FFloating = aLeft;
+  obj->SetClientWidth(30);
+  obj->SetClientHeight(30);
+  TFloatingObj* f = t->AddObject(std::move(obj), 3);
+  Text(*t, u" bbb ccc", 4);
+  AddSection(std::move(t));
+  Layout(100);
+  EXPECT_EQ(DumpLayout(*doc),
+            "text p.# curs=0 len=12 y=0 top=0 bot=40 rect=(0,0,100,40)\n"
+            "  line 0+8 x=30 w=60 h=20 base=16\n"
+            "  line 8+4 x=30 w=30 h=20 base=16\n");
+  EXPECT_EQ(f->DrawXX, 0);
+  EXPECT_EQ(f->DrawYY, 0);
+  EXPECT_EQ(Layout(100), 40);
+}
+
+TEST_F(LineBreakingTest, MinAndMaxWidths) {
+  struct Case {
+    std::u16string text;
+    const char16_t* style;
+    int min, max;
+  };
+  const Case cases[] = {
+      {u"aa bbbb c", u"", 40, 90},
+      {u"aa\u00A0bbbb c", u"", 70, 90},
+      {u"aaa-bb cc", u"", 40, 90},
+      {u"aaa-11 cc", u"", 60, 90},
+      {u"aa bbbb\x08"
+       u"ccccccc dd",
+       u"", 70, 100},  // the widest line after a forced break
+      {u"aa bbbb", u"white-space: nowrap", 70, 70},
+      {u"aa bbbb", u"word-wrap: break-word", 10, 70},
+      {u"aa bbbb", u"text-indent: 25px", 45, 95},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.text) + " " + Utf8(c.style));
+    SetUp();
+    TSection* s = Paragraph(c.text, c.style);
+    ASSERT_TRUE(s);
+    int mn = -1, mx = -1;
+    s->MinMaxWidth(nullptr, mn, mx, 500, 0);
+    EXPECT_EQ(mn, c.min);
+    EXPECT_EQ(mx, c.max);
+    doc->MinMaxWidth(nullptr, mn, mx, 500, 0);
+    EXPECT_EQ(mn, c.min);
+    EXPECT_EQ(mx, c.max);
+  }
+}
+
+TEST_F(LineBreakingTest, ProgressOnEveryFiftiethSectionOncePerCycle) {
+  std::vector<int> reports;
+  doc->OnProgress = [&](int percent) { reports.push_back(percent); };
+  for (int i = 0; i < 120; ++i) Paragraph(u"a");
+  ASSERT_EQ(doc->SectionCount, 120);
+  Layout(100);
+  EXPECT_EQ(reports, (std::vector<int>{50 * 100 / 120, 100 * 100 / 120}));
+  // A second layout of the same section in the same cycle (as tables do) reports nothing more.
+  auto* s50 = dynamic_cast<TSection*>((*doc)[49]);
+  int mw = 0, curs = 0;
+  s50->DrawLogic1(nullptr, 0, 0, 0, 0, 100, 0, 0, doc->IMgr, mw, curs);
+  EXPECT_EQ(reports.size(), 2u);
+  Layout(100);
+  EXPECT_EQ(reports.size(), 4u);
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview

@@ -1,0 +1,182 @@
+#include "htmlview/document/text_measure.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <unordered_map>
+
+namespace tidewell::htmlview {
+
+const char16_t* FindSubText(const char16_t* text, const char16_t* sub) {
+  if (!text || !sub || !*sub || !*text) return nullptr;
+  for (const char16_t* p = text; *p; ++p) {
+    const char16_t* a = p;
+    const char16_t* b = sub;
+    while (*a && *b && *a == *b) ++a, ++b;
+    if (!*b) return p;
+    if (!*a) return nullptr;
+  }
+  return nullptr;
+}
+
+const char16_t* FindChar(const char16_t* text, char16_t ch) {
+  if (!text) return nullptr;
+  for (const char16_t* p = text;; ++p) {
+    if (*p == ch) return p;
+    if (!*p) return nullptr;
+  }
+}
+
+const char16_t* FindLastChar(const char16_t* text, char16_t ch) {
+  if (!text) return nullptr;
+  const char16_t* end = text;
+  while (*end) ++end;
+  if (ch == 0) return end;
+  for (const char16_t* p = end; p-- > text;)
+    if (*p == ch) return p;
+  return nullptr;
+}
+
+int PosInText(std::u16string_view sub, std::u16string_view s) {
+  if (sub.empty()) return 0;
+  const size_t i = s.find(sub);
+  return i == std::u16string_view::npos ? 0 : static_cast<int>(i) + 1;
+}
+
+namespace {
+
+// The advances of one face: Latin-1 in a table, the rest in a map.
+struct TAdvances {
+  std::array<int, 256> Low;
+  std::unordered_map<char16_t, int> High;
+  TAdvances() { Low.fill(-1); }
+};
+
+using TFaceKey = std::tuple<std::u16string, int, int, int>;
+
+struct TMeasureCache {
+  IFontProvider* Provider = nullptr;
+  std::map<TFaceKey, std::unique_ptr<TAdvances>> Faces;
+  long Calls = 0;
+};
+
+TMeasureCache& Cache() {
+  static TMeasureCache cache;  // made on first use
+  return cache;
+}
+
+TAdvances& FaceOf(const ThtFont& font) {
+  TMeasureCache& c = Cache();
+  if (c.Provider != FontProvider()) {
+    c.Faces.clear();
+    c.Provider = FontProvider();
+  }
+  auto& slot = c.Faces[TFaceKey{font.Name, font.Height, font.Style, font.CharSet}];
+  if (!slot) slot = std::make_unique<TAdvances>();
+  return *slot;
+}
+
+int RawAdvance(TAdvances& face, const ThtFont& font, char16_t ch) {
+  int* known = nullptr;
+  if (ch < 256) {
+    known = &face.Low[ch];
+  } else {
+    auto it = face.High.find(ch);
+    if (it != face.High.end()) return it->second;
+  }
+  if (known && *known >= 0) return *known;
+  int w = 0;
+  if (IFontProvider* p = FontProvider()) {
+    ++Cache().Calls;
+    w = std::max(0, p->TextWidth(font.Request(), std::u16string_view(&ch, 1)));
+  }
+  if (known)
+    *known = w;
+  else
+    face.High.emplace(ch, w);
+  return w;
+}
+
+}  // namespace
+
+int CharAdvance(const ThtFont& font, char16_t ch) {
+  return RawAdvance(FaceOf(font), font, ch) + font.CharExtra;
+}
+
+void GetTextExtent(const ThtFont& font, const char16_t* text, int count, ThtSize& size) {
+  size = {0, font.tmHeight};
+  if (count <= 0 || !text) return;
+  TAdvances& face = FaceOf(font);
+  int64_t w = 0;
+  for (int i = 0; i < count; ++i) w += RawAdvance(face, font, text[i]) + font.CharExtra;
+  size.cx = static_cast<int>(std::clamp<int64_t>(w, -2000000000, 2000000000));
+}
+
+int FitTextCount(const ThtFont& font, const char16_t* text, int count, ThtSize& size, int maxExtent) {
+  size = {0, 0};
+  if (maxExtent <= 0 || count <= 0 || !text) return 0;
+  TAdvances& face = FaceOf(font);
+  // Measures the first n characters, counting those that fit; the extent is that of all n.
+  auto fit = [&](int n, int64_t& extent) {
+    int64_t w = 0;
+    int fitted = 0;
+    bool full = false;
+    for (int i = 0; i < n; ++i) {
+      w += RawAdvance(face, font, text[i]) + font.CharExtra;
+      if (!full && w <= maxExtent)
+        fitted = i + 1;
+      else
+        full = true;
+    }
+    extent = w;
+    return fitted;
+  };
+  int64_t extent = 0;
+  // Every character is at least one pixel wide, so no more than MaxExtent characters can fit: a first try
+  // over that many keeps the cost of fitting a long run to the width of a line.
+  if (maxExtent < count) {
+    const int n = fit(maxExtent, extent);
+    if (n < maxExtent) {
+      size = {static_cast<int>(std::clamp<int64_t>(extent, -2000000000, 2000000000)), font.tmHeight};
+      return n;
+    }
+  }
+  const int n = fit(count, extent);
+  size = {static_cast<int>(std::clamp<int64_t>(extent, -2000000000, 2000000000)), font.tmHeight};
+  return n;
+}
+
+void ResetTextMeasureCache() {
+  Cache().Faces.clear();
+  Cache().Calls = 0;
+}
+
+long TextMeasureProviderCalls() {
+  return Cache().Calls;
+}
+
+TSpecWidth MakeSpecWidth(int value, TWidthType vType) {
+  return {value, vType};
+}
+
+TSpecWidth ParseSpecWidth(int value, std::u16string_view text) {
+  if (text.find(u'%') != std::u16string_view::npos) return {std::min(value, 100) * 10, wtPercent};
+  if (text.find(u'*') != std::u16string_view::npos) return {value, wtRelative};
+  return {value, wtAbsolute};
+}
+
+int MulDiv(int a, int b, int c) {
+  if (c == 0) return -1;
+  const int64_t p = static_cast<int64_t>(a) * b;
+  int64_t q = p / c;
+  const int64_t r = p % c;
+  if (2 * std::llabs(r) >= std::llabs(static_cast<int64_t>(c))) q += ((p < 0) != (c < 0)) ? -1 : 1;
+  if (q > INT32_MAX || q < INT32_MIN) return -1;
+  return static_cast<int>(q);
+}
+
+}  // namespace tidewell::htmlview

@@ -1,0 +1,55 @@
+#pragma once
+
+// Small text routines shared by the text sections, form controls, inline images and the parser: searching in
+// wide-character text, measuring and fitting text in a font, and the width specifications of table cells.
+//
+// Measuring goes through the viewer's font provider one character at a time and keeps every advance it
+// learned per face, so a layout asks the font system once per distinct character and face, and fitting a run
+// is a walk over cumulative advances. Widths add up character by character (no kerning), as the line
+// breaking assumes.
+
+#include <string>
+#include <string_view>
+
+#include "htmlview/text/font_cache.h"
+
+namespace tidewell::htmlview {
+
+struct ThtSize {
+  int cx = 0;
+  int cy = 0;
+  bool operator==(const ThtSize&) const = default;
+};
+
+// Zero-terminated text searches; nullptr for none.
+const char16_t* FindSubText(const char16_t* text, const char16_t* sub);
+const char16_t* FindChar(const char16_t* text, char16_t ch);
+const char16_t* FindLastChar(const char16_t* text, char16_t ch);
+// 1-based index of Sub in S; 0 when Sub is empty or absent.
+int PosInText(std::u16string_view sub, std::u16string_view s);
+
+// The advance of one character in a font (letter spacing included), from the advance cache.
+int CharAdvance(const ThtFont& font, char16_t ch);
+// Width and height of the first Count characters: width is the sum of advances, height the font's cell height.
+void GetTextExtent(const ThtFont& font, const char16_t* text, int count, ThtSize& size);
+// How many of the first Count characters fit in MaxExtent pixels; Size is the extent of the characters
+// measured by the last step (0 by 0 when nothing was measured).
+int FitTextCount(const ThtFont& font, const char16_t* text, int count, ThtSize& size, int maxExtent);
+// Forgets every learned advance (the font provider changed, or a new document was loaded).
+void ResetTextMeasureCache();
+// Number of advances asked of the font provider since the last reset (a benchmark counter).
+long TextMeasureProviderCalls();
+
+enum TWidthType { wtNone, wtAbsolute, wtPercent, wtRelative };
+struct TSpecWidth {
+  int Value = 0;
+  TWidthType VType = wtNone;
+  bool operator==(const TSpecWidth&) const = default;
+};
+TSpecWidth MakeSpecWidth(int value, TWidthType vType);
+TSpecWidth ParseSpecWidth(int value, std::u16string_view text);
+
+// The platform's MulDiv: a * b / c rounded half away from zero, -1 for c = 0 or a result beyond 32 bits.
+int MulDiv(int a, int b, int c);
+
+}  // namespace tidewell::htmlview
