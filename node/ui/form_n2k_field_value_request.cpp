@@ -1,5 +1,6 @@
 #include "node/ui/form_n2k_field_value_request.h"
 
+#include "foundation/ui/check_legal.h"
 #include "foundation/ui/edit_double.h"
 
 #include <QCheckBox>
@@ -87,6 +88,10 @@ void TFrameFieldEdit::EditValueField(uint32_t AField, const std::string& AFieldN
   EditString->clear();
   EditString->hide();
   EditValue->SetDesim(ADesim);
+  if (TCheckLimit* check = EditValue->Check()) {  // the editor shows a value outside the limits in red
+    check->SetMin(AMin);
+    check->SetMax(AMax);
+  }
   EditValue->SetValue(AVal);
   EditValue->UpdateText();
   EditValue->show();
