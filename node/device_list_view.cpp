@@ -199,7 +199,10 @@ void TDeviceListView::RefreshView(int64_t AStart, bool Full) {
     FDevices.GetDevices(AStart, FVisibleLines, true, &FViewDevices);
     for (size_t i = 0; i < FViewDevices.size(); ++i) FillRow(i, FViewDevices[i]);
     for (size_t i = FViewDevices.size(); i < FRows.size(); ++i) FRows[i] = {};
-  } else {
+  }
+  // The queue is drained on every refresh (a full one too, so that positions never pile up): the selection
+  // follows its NAME, and shown rows take the device now at their position.
+  {
     for (;;) {
       uint32_t index = 0;
       {

@@ -125,6 +125,8 @@ class TDeviceListView {
 
   // Takes the list's range into the scroll bar and the count; true when the position had to move.
   bool UpdateCounts();
+  // Fills the rows from AStart (all of them when Full or when the number of shown devices changed), then
+  // drains the queued positions.
   void RefreshView(int64_t AStart, bool Full);
   // The 250 ms refresh tick: counts, the selected device's page, the rows.
   void TimerTick();

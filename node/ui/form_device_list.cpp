@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
@@ -54,7 +55,9 @@ std::shared_ptr<TDeviceHighlights> SharedHighlights() {
 
 TDeviceListGrid::TDeviceListGrid(TDeviceListView& View, QWidget* parent) : QWidget(parent), FView(View) {
   setObjectName("StringGrid1");
-  setMinimumSize(240, 64);
+  int columnsWidth = 0;
+  for (const auto& c : DeviceListColumns()) columnsWidth += c.Width + GridLineWidth;
+  setMinimumSize(std::max(240, columnsWidth), 64);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   QFont f("Tahoma");
@@ -148,6 +151,11 @@ void TDeviceListGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   event->accept();
 }
 
+void TDeviceListGrid::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (OnResize) OnResize();
+}
+
 void TDeviceListGrid::wheelEvent(QWheelEvent* event) {
   const int delta = event->angleDelta().y();
   if (OnExtScroll) OnExtScroll(-(delta / DefaultRowHeight));
@@ -174,10 +182,17 @@ TFormDeviceList::TFormDeviceList(TN2kDevices& ADevices, std::function<int()> Req
   auto* listLayout = new QHBoxLayout(panelMessageList);
   listLayout->setContentsMargins(0, 0, 0, 0);
   listLayout->setSpacing(0);
-  StringGrid1 = new TDeviceListGrid(FView, panelMessageList);
+  // The grid scrolls sideways only; its rows are scrolled by SBMessages.
+  auto* gridArea = new QScrollArea(panelMessageList);
+  gridArea->setObjectName("GridArea");
+  gridArea->setFrameShape(QFrame::NoFrame);
+  gridArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  gridArea->setWidgetResizable(true);
+  StringGrid1 = new TDeviceListGrid(FView, gridArea);
+  gridArea->setWidget(StringGrid1);
   SBMessages = new QScrollBar(Qt::Vertical, panelMessageList);
   SBMessages->setObjectName("SBMessages");
-  listLayout->addWidget(StringGrid1, 1);
+  listLayout->addWidget(gridArea, 1);
   listLayout->addWidget(SBMessages);
   FPanelDock = new QWidget(SplitterMessageInfo);
   FPanelDock->setObjectName("PanelDock");
@@ -256,9 +271,8 @@ TFormDeviceList::TFormDeviceList(TN2kDevices& ADevices, std::function<int()> Req
     FFormItemInfo->SetOnDockingChanged([this] { InfoDockingChanged(); });
     FFormItemInfo->SetOnClose([] {});
   }
-  connect(SplitterMessageInfo, &QSplitter::splitterMoved, this, [this] {
-    if (FPanelDock->isVisible()) WriteSettingFloat("", kParamsSection, kInfoWidthItem, FPanelDock->width(), 0);
-  });
+  // The docked panel's width is kept whenever the panel is resized (by the splitter or the window).
+  FPanelDock->installEventFilter(this);
   StringGrid1->OnExtScroll = [this](int n) { ExtScroll(n); };
   StringGrid1->OnMouseDown = [this](int r, Qt::MouseButton b, bool shift) {
     if (FView.MouseDown(r, b == Qt::LeftButton, shift)) ShowSelectedInfo(false);
@@ -267,6 +281,7 @@ TFormDeviceList::TFormDeviceList(TN2kDevices& ADevices, std::function<int()> Req
     if (b == Qt::RightButton && r >= 0) PopupMenu1->popup(QCursor::pos());
   };
   StringGrid1->OnDoubleClick = [this] { ShowSelectedInfo(true); };
+  StringGrid1->OnResize = [this] { GridResized(); };
   connect(SBMessages, &QScrollBar::valueChanged, this, [this](int v) {
     if (FSyncing) return;
     FView.ScrollTo(v);
@@ -298,6 +313,12 @@ void TFormDeviceList::UpdateCaption() {
   setWindowTitle(QString::fromStdString(MakeCaption(DefCaption)));
 }
 
+bool TFormDeviceList::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FPanelDock && event->type() == QEvent::Resize && FPanelDock->isVisible() && FTrackDockWidth)
+    WriteSettingFloat("", kParamsSection, kInfoWidthItem, FPanelDock->width(), 0);
+  return QWidget::eventFilter(watched, event);
+}
+
 bool TFormDeviceList::event(QEvent* event) {
   if (event->type() == TPostedMessageEvent::EventType()) {
     auto* m = static_cast<TPostedMessageEvent*>(event);
@@ -324,9 +345,12 @@ void TFormDeviceList::showEvent(QShowEvent* event) {
     const int width = static_cast<int>(std::lround(ReadSettingFloat("", kParamsSection, kInfoWidthItem, kDefaultInfoWidth)));
     if (FFormItemInfo) {
       FFormItemInfo->SetDockedShow(true, false);
+      layout()->activate();
       const int total = SplitterMessageInfo->width();
       SplitterMessageInfo->setSizes({std::max(total - width, 240), width});
     }
+    // From now on a change of the panel's width is the user's (the first layout only applies the setting).
+    QTimer::singleShot(0, this, [this] { FTrackDockWidth = true; });
     LoadHighlights();
     if (FFormItemInfo) FFormItemInfo->AddHtml(FDeviceInfoItem, false);
   }
@@ -335,8 +359,7 @@ void TFormDeviceList::showEvent(QShowEvent* event) {
   UpdateCaption();
 }
 
-void TFormDeviceList::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+void TFormDeviceList::GridResized() {
   FView.SetVisibleLines(StringGrid1->VisibleLinesFor(StringGrid1->height()));
   SyncScrollBar();
 }

@@ -51,6 +51,7 @@ class TDeviceListGrid : public QWidget {
   std::function<void(int Count)> OnExtScroll;
   std::function<void(int Row, Qt::MouseButton Button, bool Shift)> OnMouseDown;
   std::function<void()> OnDoubleClick;
+  std::function<void()> OnResize;
   // Now, for the age colouring (UTC).
   std::function<TDateTime()> Now;
 
@@ -59,6 +60,7 @@ class TDeviceListGrid : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   TDeviceListView& FView;
@@ -82,6 +84,7 @@ class TFormDeviceList : public QWidget {
   QScrollBar* ScrollBar() const { return SBMessages; }
   QLabel* LabelTotalItems() const { return FLabelTotalItems; }
   QWidget* PanelDock() const { return FPanelDock; }
+  QSplitter* Splitter() const { return SplitterMessageInfo; }
   QMenu* PopupMenu() const { return PopupMenu1; }
   IMessageInfoWindow* FormItemInfo() const { return FFormItemInfo.get(); }
   const std::shared_ptr<TN2kDeviceInfoItem>& DeviceInfoItem() const { return FDeviceInfoItem; }
@@ -110,10 +113,11 @@ class TFormDeviceList : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void GridResized();
   void SyncScrollBar();
   void ExtScroll(int n);
   void InfoDockingChanged();
@@ -126,6 +130,7 @@ class TFormDeviceList : public QWidget {
   std::string DefCaption;
   bool FirstShow = true;
   bool FSyncing = false;
+  bool FTrackDockWidth = false;
   int FMaxHighLights = 2;
 
   TDeviceListGrid* StringGrid1;
