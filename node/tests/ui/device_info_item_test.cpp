@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -159,6 +160,41 @@ TEST_F(FieldDialog, PeriodAndOffsetChoicesShowTheirCodes) {
   dialog.CBOffsetType->setCurrentIndex(2);
   EXPECT_TRUE(dialog.EditOffsetValue->isVisibleTo(&dialog));
   EXPECT_FALSE(dialog.EditOffsetHex->isVisibleTo(&dialog));
+}
+
+// ---- the menu helpers of info items
+
+class InfoItemHelpers : public test::QtTestCase {};
+
+TEST_F(InfoItemHelpers, InsertAndAppendAtTheirIndexesAndMarkTheirEntries) {
+  QMenu menu;
+  menu.addAction("A");
+  menu.addAction("B");
+  auto texts = [](QMenu& m) {
+    std::vector<std::string> t;
+    for (QAction* a : m.actions()) t.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    return t;
+  };
+  int clicked = 0;
+  EXPECT_EQ(TInfoItem::AddMenuItem(1, &menu, "x", [&] { ++clicked; }), 2);
+  EXPECT_EQ(TInfoItem::AddMenuItem(10, &menu, "end", {}), 11);  // past the end: appended
+  EXPECT_EQ(TInfoItem::AddSeparator(0, &menu), 1);
+  QMenu* sub = TInfoItem::AddSubMenu(2, &menu, "sub");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_THAT(texts(menu), ElementsAre("-", "A", "sub", "x", "B", "end"));
+  EXPECT_EQ(TInfoItem::AddSubMenuItem(-1, sub, "s1", {}), 1);
+  EXPECT_EQ(TInfoItem::AddSubMenuItem(5, sub, "s2", {}), 2);  // appended: the new count
+  EXPECT_EQ(TInfoItem::AddSubMenuItem(0, sub, "s0", {}), 1);  // inserted: AddBefore + 1
+  EXPECT_THAT(texts(*sub), ElementsAre("s0", "s1", "s2"));
+  for (QAction* a : menu.actions())
+    EXPECT_EQ(a->property(kInfoItemTagProperty).toInt() == 1, a->text() != "A" && a->text() != "B")
+        << a->text().toStdString();
+  menu.actions()[3]->trigger();
+  EXPECT_EQ(clicked, 1);
+  // The window deletes an item's entries before the next opening; a sub-menu goes with its entry.
+  QPointer<QMenu> guard(sub);
+  delete menu.actions()[2];
+  EXPECT_TRUE(guard.isNull());
 }
 
 // ---- the device page item
