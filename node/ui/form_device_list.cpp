@@ -249,6 +249,8 @@ TFormDeviceList::TFormDeviceList(TN2kDevices& ADevices, std::function<int()> Req
   FTimerAddStrings = new QTimer(this);
   FTimerAddStrings->setObjectName("TimerAddStrings");
   FTimerAddStrings->setInterval(250);
+  // Never early (a coarse timer may fire 5% early): at most four refreshes a second.
+  FTimerAddStrings->setTimerType(Qt::PreciseTimer);
   connect(FTimerAddStrings, &QTimer::timeout, this, [this] { TimerAddStringsTimer(); });
   FTimerInvalidate = new QTimer(this);
   FTimerInvalidate->setObjectName("TimerInvalidate");
