@@ -7,16 +7,6 @@
 
 namespace tidewell {
 
-TConsoleColor ContrastTextColor(TConsoleColor c) {
-  if (c <= 0) return kConsoleWhite;
-  if (c == kConsoleWhite) return kConsoleBlack;
-  const double r = c & 0xFF;
-  const double g = (c >> 8) & 0xFF;
-  const double b = (c >> 16) & 0xFF;
-  const double darkness = 1.0 - (0.299 * r + 0.587 * g + 0.114 * b) / 255.0;
-  return darkness < 0.5 ? kConsoleBlack : kConsoleWhite;
-}
-
 bool IsStaleMessage(double periodSeconds, double ageSeconds) {
   if (periodSeconds == 0) return false;
   return ageSeconds > 80.0 || ageSeconds > 4.0 * periodSeconds;

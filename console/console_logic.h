@@ -8,6 +8,7 @@
 
 #include "messages/raw_message.h"
 #include "messages/raw_messages.h"
+#include "node/ui/contrast_text_color.h"
 
 #include <cstdint>
 #include <mutex>
@@ -23,10 +24,6 @@ inline constexpr TConsoleColor kConsoleWhite = 0xFFFFFF;
 inline constexpr TConsoleColor kConsoleBlack = 0x000000;
 inline constexpr TConsoleColor kConsoleGray = 0x808080;    // the followed message's row
 inline constexpr TConsoleColor kConsoleSilver = 0xC0C0C0;  // stale rows of the message list
-
-// Black or white, whichever reads better on the background c: c <= 0 (black or a system colour) gives
-// white, pure white gives black, otherwise by the background's luminance.
-TConsoleColor ContrastTextColor(TConsoleColor c);
 
 // A list entry has not been renewed in time: it has a period and is older than 80 s or than four periods.
 bool IsStaleMessage(double periodSeconds, double ageSeconds);

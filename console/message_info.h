@@ -8,7 +8,7 @@
 
 #include "console/console_logic.h"
 #include "console/html_view.h"
-#include "console/info_item.h"
+#include "node/ui/info_item.h"
 
 #include <QWidget>
 

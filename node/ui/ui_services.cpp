@@ -98,4 +98,12 @@ ITrackPtr LoadTrackWithProgress(const std::string& path, const std::string& name
   return ReadTrackFile(path, name, {});
 }
 
+void InstallMessageInfoWindowFactory(TMessageInfoWindowFactory factory) {
+  Service<TMessageInfoWindowFactory>() = std::move(factory);
+}
+std::unique_ptr<IMessageInfoWindow> CreateMessageInfoWindow(QWidget* owner) {
+  auto& f = Service<TMessageInfoWindowFactory>();
+  return f ? f(owner) : nullptr;
+}
+
 }  // namespace tidewell

@@ -16,6 +16,7 @@ class QWidget;
 
 namespace tidewell {
 
+class IInfoItem;
 class TFramePGNOptions;
 
 // ----- value frames
@@ -104,5 +105,33 @@ std::unique_ptr<TFramePGNOptions> ShowAddEditPGN(QWidget* columnPanel, TFramePGN
 using TLoadTrackWithProgress = std::function<ITrackPtr(const std::string& path, const std::string& name)>;
 void InstallLoadTrackWithProgress(TLoadTrackWithProgress loader);
 ITrackPtr LoadTrackWithProgress(const std::string& path, const std::string& name);
+
+// ----- the message information window ("Message info"), which shows an info item's page
+//
+// The device list window owns one and docks its panel into its own dock panel. The console layer installs the
+// factory from main at start-up; without one the owner has no information window.
+class IMessageInfoWindow {
+ public:
+  virtual ~IMessageInfoWindow() = default;
+  // The floating window, and the panel that moves between the window and the dock parent.
+  virtual QWidget* Window() = 0;
+  virtual QWidget* PanelBackground() = 0;
+  virtual void SelectHtml() = 0;
+  // Loads the item's page (and keeps the item for its popup and later refreshes).
+  virtual void AddHtml(const std::shared_ptr<IInfoItem>& AInfoItem, bool ForceShow) = 0;
+  // Reloads the kept item's page; a reload within 0.25 s of the last load is dropped.
+  virtual void UpdateHtml(bool ForceShow) = 0;
+  virtual void Clear() = 0;
+  virtual bool Docked() const = 0;
+  virtual bool Visible() const = 0;
+  virtual void SetDockedShow(bool val, bool ShowIfUndocked) = 0;
+  virtual void SetDockParent(QWidget* p) = 0;
+  virtual void SetOnDockingChanged(std::function<void()> cb) = 0;
+  virtual void SetOnClose(std::function<void()> cb) = 0;
+};
+using TMessageInfoWindowFactory = std::function<std::unique_ptr<IMessageInfoWindow>(QWidget* owner)>;
+void InstallMessageInfoWindowFactory(TMessageInfoWindowFactory factory);
+// A new information window under `owner`, or null while no factory is installed.
+std::unique_ptr<IMessageInfoWindow> CreateMessageInfoWindow(QWidget* owner);
 
 }  // namespace tidewell
