@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
@@ -838,12 +839,13 @@ void TFormMessageConsole::changeEvent(QEvent* e) {
 
 namespace {
 
-TFormFindMessage*& SharedFindDialog() {
-  static TFormFindMessage* dialog = nullptr;
+// Owned by the console that first asked; the guarded pointers go null with it.
+QPointer<TFormFindMessage>& SharedFindDialog() {
+  static QPointer<TFormFindMessage> dialog;
   return dialog;
 }
-TFormMessageFilters*& SharedFiltersDialog() {
-  static TFormMessageFilters* dialog = nullptr;
+QPointer<TFormMessageFilters>& SharedFiltersDialog() {
+  static QPointer<TFormMessageFilters> dialog;
   return dialog;
 }
 
