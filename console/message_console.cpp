@@ -813,6 +813,8 @@ void TFormMessageConsole::showEvent(QShowEvent* e) {
     connect(SplitterMessageInfo, &QSplitter::splitterMoved, this, [this] {
       EditMessageInfoWidth->setText(QString::number(FPanelDock->width()));
     });
+    // Another console may have written these since this one was built: read them afresh.
+    for (TEditIni* e : {EditMessageHighlights, EditMessageDismissFilters, EditMessageAcceptFilters}) e->Ini()->Read();
     LoadHighlights();
     LoadFilters();
   }

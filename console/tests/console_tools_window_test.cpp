@@ -277,6 +277,10 @@ TEST_F(ConsoleTools, CommonFiltersAreSharedAndTheRecordedConsoleKeepsItsOwn) {
   auto messageList = Make(&list, true);
   ASSERT_TRUE(messageList->FilterSets().Dismiss());
   EXPECT_EQ(messageList->FilterSets().Dismiss()->Count(), 1);
+  // Through the one settings text.
+  EXPECT_EQ(messageList->findChild<TEditIni*>("EditMessageDismissFilters")->text(),
+            console->findChild<TEditIni*>("EditMessageDismissFilters")->text());
+  EXPECT_NE(console->findChild<TEditIni*>("EditMessageDismissFilters")->text().indexOf("NMEA0183"), -1);
   list.SetFiltering(true);
   EXPECT_EQ(list.Count(), 9);
   // The recorded console has none.
@@ -319,7 +323,7 @@ TEST_F(ConsoleTools, LoadFillsTheFirstPageWhileLoadingAndCancelKeepsWhatWasRead)
   const auto file = dir.Write("big.txt", LogLines(400000));
   auto c = Make(nullptr, false, "Loaded", "Recorded message console");
   c->SetMaxMessages(1000000);
-  bool firstPageDuringLoad = false, actionsOffDuringLoad = true, cancelled = false;
+  bool firstPageDuringLoad = false, actionsOffDuringLoad = true, cancelled = false, reentered = false;
   QTimer watcher;
   watcher.setInterval(1);
   QObject::connect(&watcher, &QTimer::timeout, [&] {
@@ -329,6 +333,11 @@ TEST_F(ConsoleTools, LoadFillsTheFirstPageWhileLoadingAndCancelKeepsWhatWasRead)
       if (c->ActionByName(a)->isEnabled()) actionsOffDuringLoad = false;
     if (!c->ViewMessages().empty() && static_cast<int>(c->ViewMessages().size()) >= c->VisibleLines() - 1)
       firstPageDuringLoad = true;
+    // Actions reached through the events the load lets through do nothing meanwhile.
+    const int64_t before = c->Messages()->CountAll();
+    c->ClearMessages();
+    c->LoadFile(file.string());
+    if (c->Messages()->CountAll() < before) reentered = true;
     if (firstPageDuringLoad && !cancelled && c->FormLoadProgress()) {
       cancelled = true;
       static_cast<QPushButton*>(c->FormLoadProgress()->CancelWidget())->click();
@@ -339,6 +348,7 @@ TEST_F(ConsoleTools, LoadFillsTheFirstPageWhileLoadingAndCancelKeepsWhatWasRead)
   watcher.stop();
   EXPECT_TRUE(firstPageDuringLoad);
   EXPECT_TRUE(actionsOffDuringLoad);
+  EXPECT_FALSE(reentered);
   ASSERT_TRUE(cancelled);
   EXPECT_GT(c->Messages()->CountAll(), 0);
   EXPECT_LT(c->Messages()->CountAll(), 400000);
