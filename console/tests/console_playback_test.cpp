@@ -12,6 +12,7 @@
 
 #include "messages/n2k_message.h"
 #include "messages/tests/test_messages.h"
+#include "node/ebl_log.h"
 #include "node/io_wiring.h"
 #include "node/playback.h"
 #include "node/tests/n2k_node_test_support.h"
@@ -148,6 +149,19 @@ TEST_F(ConsolePlayback, PlayPauseStopAndStepOnTheWire) {
     sids.push_back(d["fields"].value("sid", -1));
   }
   EXPECT_EQ(sids, (std::vector<int>{1, 2, 3, 1, 2, 1}));
+
+  // The same capture as a gateway log, loaded by a console: as many messages and PGNs as canboatjs found.
+  InitEBLLoader();
+  const auto ebl = dir.Write("played.ebl", peer.Received());
+  TFormMessageConsole loaded(nullptr, nullptr, false, "Loaded", "Recorded message console");
+  loaded.LoadFile(ebl.string());
+  ASSERT_EQ(loaded.Messages()->CountAll(), static_cast<int64_t>(decoded.size()));
+  for (int64_t i = 0; i < loaded.Messages()->Total(); ++i) {
+    auto m = std::dynamic_pointer_cast<TN2kMessage>(loaded.Messages()->GetMessage(i));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->PGN(), 127250u);
+    EXPECT_EQ(m->GetByte(0), sids[i]);
+  }
 }
 
 }  // namespace
