@@ -374,7 +374,9 @@ TFindAgainResult FindAgain(const TRawMessages& Store, const IRawMessageFindPtr& 
       r.Top = index - 5;
       return r;
     }
-    // Round once: the second try starts at the first (forward) or last (backward) message.
+    // Round once: the second try starts at the first (forward) or last (backward) message, unless the first
+    // try already started there and so saw the whole view.
+    if (FoundIndex < 0) break;
     index = -1;
     r.Wrapped = true;
   }

@@ -96,21 +96,41 @@ void TProgressLogic::SetLabelMsgLocked() {
 }
 
 bool TProgressLogic::Progress(int64_t Count) {
-  {
-    std::lock_guard<std::mutex> lock(DataLock);
-    RequestProgress = Count;
-  }
+  // A loader asks on every line: the common path is one store and one clock reading.
+  RequestProgress.store(Count, std::memory_order_relaxed);
+  if (!OnGuiThread()) return !IsCancelled();
   bool answer = true;
-  if (OnGuiThread() && ProgressWatch.HasElapsed(0.05)) {
+  if (ProgressWatch.HasElapsed(0.05)) {
     // The callback runs GUI work (the consoles fill their first page): never on a worker.
     if (FProgressCB) answer = FProgressCB(1.0);
     Window.ProcessMessages();
+    CheckMemory();
     ProgressWatch.Reset();
   }
-  return answer && !IsCancelled();
+  return answer && !CancelRequest && !MemoryLow;
 }
 
-bool TProgressLogic::IsCancelled() { return CancelRequest || IsMemoryLow(); }
+void TProgressLogic::CheckMemory() {
+  std::lock_guard<std::mutex> lock(MemoryLock);
+  try {
+    MemoryLow = IsMemoryLow();
+  } catch (const std::exception&) {
+    MemoryLow = false;  // no statistics: nothing says memory is short
+  }
+  MemoryChecked = true;
+  MemoryWatch.Reset();
+}
+
+bool TProgressLogic::IsCancelled() {
+  if (CancelRequest) return true;
+  bool due;
+  {
+    std::lock_guard<std::mutex> lock(MemoryLock);
+    due = !MemoryChecked || MemoryWatch.HasElapsed(0.05);
+  }
+  if (due) CheckMemory();
+  return MemoryLow;
+}
 
 void TProgressLogic::ShowCancel(bool val) {
   if (!OnGuiThread()) return;
@@ -233,17 +253,17 @@ void TProgressLogic::TimerUpdateTimer() {
       Restart(TimerShowDelay, static_cast<int>(delay));
     }
   }
-  if (RequestProgress >= 0 && (Window.Visible() || TimerShowDelay.Enabled)) {
+  if (RequestProgress.load() >= 0 && (Window.Visible() || TimerShowDelay.Enabled)) {
+    const int64_t request = RequestProgress.exchange(-1);
     SetLabelMsgLocked();
     Restart(TimerCloseDelay, static_cast<int>(CloseDelay));
     if (MaxCount > 0) {
       ProgressBar1.SetVisible(true);
-      const double pos = static_cast<double>(100 * RequestProgress / MaxCount);
+      const double pos = static_cast<double>(100 * std::max<int64_t>(request, 0) / MaxCount);
       if (pos > ProgressBar1.Position()) ProgressBar1.SetPosition(std::min(pos, ProgressBar1.Maximum()));
     } else {
       ProgressBar1.SetVisible(false);
     }
-    RequestProgress = -1;
   }
 }
 

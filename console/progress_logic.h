@@ -103,7 +103,7 @@ class TProgressLogic : public IProgress {
   // Guarded by DataLock: written by any thread.
   mutable std::mutex DataLock;
   int64_t MaxCount = 0;
-  int64_t RequestProgress = -1;
+  std::atomic<int64_t> RequestProgress{-1};
   std::string FProgressMsg;
   std::string ProgressTitle;
   uint32_t CloseDelay = 5000;
@@ -114,6 +114,13 @@ class TProgressLogic : public IProgress {
   bool RequestShowOK = false;
 
   std::atomic<bool> CancelRequest{false};
+  // The memory check reads the process's statistics: done at most every 0.05 s, as jobs ask on every step.
+  std::mutex MemoryLock;
+  TPerfStopWatch MemoryWatch;
+  bool MemoryChecked = false;
+  std::atomic<bool> MemoryLow{false};
+  // Reads the memory state now.
+  void CheckMemory();
   TPerfStopWatch ProgressWatch;
   TFormProgressCB FProgressCB;
   // Label margins of the default layout.
