@@ -1179,9 +1179,10 @@ void TFormMessageConsole::EditFilters(bool Dismiss) {
   FMessages->GetTimeMinMax(first, last);
   dialog->SetDefStartEndTime(first, last);
   dialog->setWindowTitle(Dismiss ? "Dismiss filters" : "Accept filters");
-  TMessageFilters current;
-  if (const TMessageFilters* set = Dismiss ? FFilterSets.Dismiss() : FFilterSets.Accept()) current.SetFilters(set->GetFilters());
-  if (dialog->Edit(current) != QDialog::Accepted) return;
+  // The dialog edits copies of the rules: the set changes only on OK.
+  const TMessageFilters none;
+  const TMessageFilters* current = Dismiss ? FFilterSets.Dismiss() : FFilterSets.Accept();
+  if (dialog->Edit(current ? *current : none) != QDialog::Accepted) return;
   TMessageFilters& set = Dismiss ? FFilterSets.EnsureDismissFilters() : FFilterSets.EnsureAcceptFilters();
   dialog->GetFilters(&set);
   const IRawMessagePtr top = TopMessage();

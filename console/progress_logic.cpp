@@ -49,6 +49,8 @@ void TProgressLogic::Start(int AX, int AY, const std::string& Msg, const std::st
     MaxCount = Count;
     RequestProgress = 0;
     CloseDelay = 5000;
+    RequestClose = NoRequest;  // an ending left from an earlier run does not end this one
+    RequestShowOK = false;
     RequestShow = ShowDelay;
     X = AX;
     Y = AY;

@@ -236,6 +236,19 @@ TEST_F(ProgressLogic, ErrorColoursAndAdjustFormSize) {
   EXPECT_EQ(label.w, 620);
 }
 
+// A job that ended after its window had already closed leaves no ending behind for the next run.
+TEST_F(ProgressLogic, AnEndingLeftFromAnEarlierRunDoesNotEndTheNext) {
+  logic.Start(0, 0, "first", "t", 100, 0);
+  logic.CloseNow();
+  logic.EndProgress("late", std::chrono::milliseconds(2000), true);
+  logic.Start(0, 0, "second", "t", 100, 0);
+  logic.Progress(10);
+  Run(100);
+  EXPECT_TRUE(win.visible);
+  EXPECT_EQ(label.text, "second");
+  EXPECT_FALSE(ok.visible);
+}
+
 TEST_F(ProgressLogic, ErrorWithoutAStartStillShows) {
   logic.EndProgressError("Bad", std::chrono::milliseconds(1000), false);
   EXPECT_GE(UntilVisible(200), 0);
