@@ -1,6 +1,10 @@
 #include "console/message_console.h"
 
+#include "console/form_find_message.h"
+#include "console/form_message_filters.h"
+#include "console/form_progress.h"
 #include "foundation/number_text.h"
+#include "messages/message_logs.h"
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/ini_controls.h"
 #include "foundation/ui/save_pos.h"
@@ -8,12 +12,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
@@ -333,11 +341,23 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   ToolBar1->setVisible(!FListMode);
   ApplyScrollBar();
   ClearSelection();
+  CreateToolActions();
   ComponentsLoaded(this);
+  LoadMessagesInitialDir() = LoadMessagesInitialDir().empty() ? EditLoadMessagesInitialDir->text().toStdString()
+                                                              : LoadMessagesInitialDir();
+  SaveMessagesInitialDir() = SaveMessagesInitialDir().empty() ? EditSaveMessagesInitialDir->text().toStdString()
+                                                              : SaveMessagesInitialDir();
+  if (LoadMessagesInitialDir().empty()) LoadMessagesInitialDir() = SaveMessagesInitialDir();
+  if (SaveMessagesInitialDir().empty()) SaveMessagesInitialDir() = LoadMessagesInitialDir();
+  // The recorded console keeps filters of its own.
+  if (FOwnsMessages && !FListMode) SetUseCommonFilters(false);
 }
 
 TFormMessageConsole::~TFormMessageConsole() {
   TimerAddStrings->stop();
+  TimerActions->stop();
+  FPlayback.reset();  // stopped and detached from the store before the store goes
+  FFormLoadProgress.reset();
   delete FFormMessageInfo;
   FFormMessageInfo = nullptr;
   if (FOwnsMessages) delete FMessages;
@@ -565,6 +585,10 @@ void TFormMessageConsole::DrawRow(QPainter& p, int row, const QRect& rowRect) {
       const TConsoleColor c = FHighlightColor(*msg).value_or(kConsoleWhite);
       background = ToQColor(c);
       text = ToQColor(ContrastTextColor(c));
+    } else if (msg && FHighlights->Count() > 0) {
+      const TConsoleColor c = FHighlights->GetColor(msg.get(), kConsoleWhite);
+      background = ToQColor(c);
+      text = ToQColor(ContrastTextColor(c));
     }
   }
   p.setFont(header ? FHeaderFont : FGridFont);
@@ -758,6 +782,7 @@ void TFormMessageConsole::SelectAll() {
 }
 
 void TFormMessageConsole::ClearMessages() {
+  if (FBusy || Playing()) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   FMessages->Clear();
   FViewMessages.clear();
@@ -788,7 +813,14 @@ void TFormMessageConsole::showEvent(QShowEvent* e) {
     connect(SplitterMessageInfo, &QSplitter::splitterMoved, this, [this] {
       EditMessageInfoWidth->setText(QString::number(FPanelDock->width()));
     });
+    // Another console may have written these since this one was built: read them afresh.
+    for (TEditIni* e : {EditMessageHighlights, EditMessageDismissFilters, EditMessageAcceptFilters}) e->Ini()->Read();
+    LoadHighlights();
+    LoadFilters();
   }
+  if (FListMode) findChild<QAction*>("ActionFollowThis")->setVisible(false);
+  TimerActions->start();
+  UpdateActions();
   UpdateCaption();
 }
 
@@ -803,6 +835,525 @@ void TFormMessageConsole::changeEvent(QEvent* e) {
   if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
     if (FollowingKind() || (OpenMessageInfoOnActivate && FSelectedMessage)) TimerInfoActivate->start();
   }
+}
+
+// ---- tools: actions and enable rules ---------------------------------------------------------------------
+
+namespace {
+
+// Owned by the console that first asked; the guarded pointers go null with it.
+QPointer<TFormFindMessage>& SharedFindDialog() {
+  static QPointer<TFormFindMessage> dialog;
+  return dialog;
+}
+QPointer<TFormMessageFilters>& SharedFiltersDialog() {
+  static QPointer<TFormMessageFilters> dialog;
+  return dialog;
+}
+
+TEditIni* SettingHolder(QWidget* owner, const char* name, const char* text, const std::string& section) {
+  auto* e = new TEditIni(owner);
+  e->setObjectName(name);
+  e->setText(text);
+  e->hide();
+  if (!section.empty()) e->Ini()->SetIniSection(section);
+  return e;
+}
+
+}  // namespace
+
+std::string& TFormMessageConsole::LoadMessagesInitialDir() {
+  static std::string dir;
+  return dir;
+}
+
+std::string& TFormMessageConsole::SaveMessagesInitialDir() {
+  static std::string dir;
+  return dir;
+}
+
+TFormFindMessage* TFormMessageConsole::FormFindMessage() { return SharedFindDialog(); }
+TFormMessageFilters* TFormMessageConsole::FormMessageFilters() { return SharedFiltersDialog(); }
+
+void TFormMessageConsole::FreeSharedDialogs() {
+  delete SharedFindDialog();
+  SharedFindDialog() = nullptr;
+  delete SharedFiltersDialog();
+  SharedFiltersDialog() = nullptr;
+}
+
+QAction* TFormMessageConsole::ActionByName(const char* name) const { return findChild<QAction*>(name); }
+
+std::string TFormMessageConsole::ConsoleSettingsName() const { return objectName().toStdString(); }
+
+void TFormMessageConsole::CreateToolActions() {
+  FHighlights = MessageHighlights();
+  FHighlights->SetMaxMatch(FMaxHighLights);
+  FPlayback = std::make_unique<TConsolePlayback>();
+  const std::string params = "FormMessageConsole-Params";
+  EditMessageHighlights = SettingHolder(this, "EditMessageHighlights", "", params);
+  EditMessageAcceptFilters = SettingHolder(this, "EditMessageAcceptFilters", "", params);
+  EditMessageDismissFilters = SettingHolder(this, "EditMessageDismissFilters", "", params);
+  EditLoadMessagesInitialDir = SettingHolder(this, "EditLoadMessagesInitialDir", "", params);
+  EditSaveMessagesInitialDir = SettingHolder(this, "EditSaveMessagesInitialDir", "", params);
+  EditLoadMessagesFileFilterIndex = SettingHolder(this, "EditLoadMessagesFileFilterIndex", "1", params);
+  EditFormatFilter = SettingHolder(this, "EditFormatFilter", "", params);
+
+  auto make = [this](const char* name, const char* caption, const char* shortcut, auto fn) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    if (shortcut) {
+      a->setShortcut(QKeySequence(shortcut));
+      a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    addAction(a);
+    connect(a, &QAction::triggered, this, fn);
+    return a;
+  };
+  QAction* find = make("ActionFind", "Find...", "Ctrl+F", [this] { Find(); });
+  QAction* findAgain = make("ActionFindAgain", "Find again", "F3", [this] { FindAgain(); });
+  QAction* follow = make("ActionFollowThis", "Follow this", nullptr, [this] { FollowThis(); });
+  QAction* stopFollow = make("ActionStopFollow", "Stop follow", nullptr, [this] { StopFollow(); });
+  QAction* highlight = make("ActionHighlightThis", "Highlight this...", nullptr, [this] { HighlightThis(); });
+  QAction* removeHighlight =
+      make("ActionRemoveHighlight", "Remove highlight from this", nullptr, [this] { RemoveHighlight(); });
+  QAction* clearHighlights = make("ActionClearHighlights", "Clear highlights", nullptr, [this] { ClearHighlights(); });
+  QAction* filtersEnabled = make("ActionFiltersEnabled", "Filters enabled", nullptr, [this](bool on) {
+    SetFiltersEnabled(on);
+  });
+  filtersEnabled->setCheckable(true);
+  QAction* dismiss = make("ActionDismissFilters", "Dismiss", nullptr, [this] { EditFilters(true); });
+  QAction* accept = make("ActionAcceptFilters", "Accept", nullptr, [this] { EditFilters(false); });
+  QAction* load = make("ActionLoadMessages", "Load messages...", "Ctrl+O", [this] { LoadMessages(); });
+  QAction* saveAll = make("ActionSaveAllMessages", "Save all messages as...", "Shift+Ctrl+S",
+                          [this] { SaveMessagesAs(false, false); });
+  saveAll->setToolTip("Save all messages without filtering");
+  QAction* save = make("ActionSaveMessages", "Save messages as...", nullptr, [this] { SaveMessagesAs(true, false); });
+  save->setToolTip("Save only filtered messages.");
+  QAction* exportAs = make("ActionExportMessages", "Export messages as...", nullptr, [this] {
+    SaveMessagesAs(ActionByName("ActionFiltersEnabled")->isChecked(), true);
+  });
+  exportAs->setToolTip("Export messages in other format");
+  QAction* play = make("ActionPlay", "Play", nullptr, [this] { Play(); });
+  play->setToolTip("Start sending recorded messages");
+  QAction* step = make("ActionStep", "Step", nullptr, [this] { Step(); });
+  step->setToolTip("Send next recorded message.");
+  QAction* pause = make("ActionPause", "Pause", nullptr, [this] { Pause(); });
+  pause->setToolTip("Pause sending recorded messages");
+  QAction* stop = make("ActionStop", "Stop", nullptr, [this] { StopPlayback(); });
+  stop->setToolTip("Stop sending recorded messages. Message index will be reset.");
+  QAction* repeat = make("ActionRepeat", "Repeat", nullptr, [this](bool on) { FPlayback->SetRepeat(on); });
+  repeat->setCheckable(true);
+  repeat->setToolTip("Repeat. When checked playback starts automatically from beginning.");
+
+  MenuMessageFilters = new QMenu("Message filters", this);
+  MenuMessageFilters->setObjectName("MenuMessageFilters");
+  MenuMessageFilters->addAction(dismiss);
+  MenuMessageFilters->addAction(accept);
+  MenuPlayback = new QMenu("Playback", this);
+  MenuPlayback->setObjectName("MenuPlayback");
+  for (QAction* a : {play, step, pause, stop, repeat}) MenuPlayback->addAction(a);
+  PopupMenu1->addSeparator();
+  for (QAction* a : {find, findAgain, ActionByName("ActionFindNextLikeThis"), ActionByName("ActionFindPreviousLikeThis")})
+    PopupMenu1->addAction(a);
+  PopupMenu1->addSeparator();
+  for (QAction* a : {follow, stopFollow, highlight, removeHighlight, clearHighlights}) PopupMenu1->addAction(a);
+  PopupMenu1->addSeparator();
+  PopupMenu1->addAction(filtersEnabled);
+  PopupMenu1->addMenu(MenuMessageFilters);
+  PopupMenu1->addSeparator();
+  for (QAction* a : {load, saveAll, save, exportAs}) PopupMenu1->addAction(a);
+  QAction* playbackMenu = PopupMenu1->addMenu(MenuPlayback);
+  playbackMenu->setObjectName("ActionPlaybackMenu");
+  connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
+
+  // The toolbar: the playback buttons only on the recorded console.
+  ToolBar1->addSeparator();
+  for (QAction* a : {load, saveAll, find, findAgain}) ToolBar1->addAction(a);
+  if (FOwnsMessages && !FListMode) {
+    ToolBar1->addSeparator();
+    for (QAction* a : {play, step, pause, stop, repeat}) ToolBar1->addAction(a);
+  }
+  // A console owning its store follows nothing and saves everything it has through "Save messages as...".
+  if (FOwnsMessages) {
+    follow->setVisible(false);
+    stopFollow->setVisible(false);
+    saveAll->setVisible(false);
+  }
+  if (FListMode) {
+    follow->setVisible(false);
+    stopFollow->setVisible(false);
+  }
+  playbackMenu->setVisible(FOwnsMessages && !FListMode);
+
+  TimerActions = new QTimer(this);
+  TimerActions->setObjectName("TimerActions");
+  TimerActions->setInterval(250);
+  connect(TimerActions, &QTimer::timeout, this, [this] { UpdateActions(); });
+}
+
+void TFormMessageConsole::UpdateActions() {
+  TConsoleActionInput in;
+  in.HasStore = FMessages != nullptr;
+  in.StoreCount = FMessages ? FMessages->CountAll() : 0;
+  in.TotalMessages = FTotalMessages;
+  in.FilteredMessages = FFilteredMessages;
+  in.Busy = FBusy;
+  in.Playing = Playing();
+  in.MemoryLow = IsMemoryLow();
+  in.OwnsStore = FOwnsMessages;
+  in.ListMode = FListMode;
+  in.RowClicked = FClickedMessage != nullptr;
+  in.ClickedHighlighted = FHighlights->IsHighlighted(FClickedMessage.get());
+  in.Following = FQueue.Following();
+  in.HighlightCount = FHighlights->Count();
+  in.MaxHighLights = FMaxHighLights;
+  const TConsoleActionStates s = ConsoleActionStates(in);
+  auto set = [this](const char* name, bool on) {
+    if (QAction* a = ActionByName(name)) a->setEnabled(on);
+  };
+  set("ActionClear", s.Clear);
+  set("ActionLoadMessages", s.Load);
+  set("ActionSaveAllMessages", s.SaveAll);
+  set("ActionExportMessages", s.Export);
+  set("ActionSaveMessages", s.SaveFiltered);
+  set("ActionPlay", s.Play);
+  set("ActionStep", s.Step);
+  set("ActionPause", s.Pause);
+  set("ActionStop", s.Stop);
+  set("ActionFiltersEnabled", s.FiltersEnabled);
+  MenuMessageFilters->setEnabled(s.FiltersEnabled);
+  set("ActionFind", s.Find && !FBusy);
+  set("ActionFindAgain", s.FindAgain && !FBusy);
+  set("ActionFollowThis", s.FollowThis);
+  set("ActionStopFollow", s.StopFollow);
+  set("ActionHighlightThis", s.HighlightThis);
+  set("ActionRemoveHighlight", s.RemoveHighlight);
+  set("ActionClearHighlights", s.ClearHighlights);
+  int64_t mn = 0, mx = 0, total = 0;
+  FMessages->GetViewMinMax(mn, mx, total);
+  const bool selected = FSelectedMessage != nullptr;
+  set("ActionFindNextLikeThis", selected && FSel.SelIndex < mx - 1);
+  set("ActionFindPreviousLikeThis", selected && FSel.SelIndex > mn);
+}
+
+// ---- find ------------------------------------------------------------------------------------------------
+
+void TFormMessageConsole::Find() {
+  if (FBusy || FFilteredMessages <= 0) return;
+  if (!SharedFindDialog()) SharedFindDialog() = new TFormFindMessage(this);
+  TFormFindMessage* dialog = SharedFindDialog();
+  TDateTime first = 0, last = 0;
+  FMessages->GetTimeMinMax(first, last);
+  dialog->SetDefStartEndTime(first, last);
+  if (dialog->exec() != QDialog::Accepted) return;
+  FFoundIndex = FSel.SelIndex;
+  FFindForward = dialog->FindForward();
+  FindAgain();
+}
+
+void TFormMessageConsole::FindAgain() {
+  if (FBusy || !SharedFindDialog()) return;
+  // The shared dialog keeps the last rule, so any console repeats the last search.
+  const TFindAgainResult r = tidewell::FindAgain(*FMessages, SharedFindDialog()->GetRawFind(), FFoundIndex, FFindForward);
+  FFoundIndex = r.FoundIndex;
+  if (!r.Msg) {
+    ClearSelection();
+    FGrid->update();
+    return;
+  }
+  FSel.Clear();
+  FSel.SelIndex = r.FoundIndex;
+  FSelectedMessage = r.Msg;
+  IRawMessagePtr msg = r.Msg;
+  FFormMessageInfo->UpdateHtml(false, [msg](std::string& s) { msg->GetAsHtml(&s); });
+  RefreshView(r.Top, true);
+}
+
+// ---- follow ----------------------------------------------------------------------------------------------
+
+void TFormMessageConsole::FollowThis() {
+  if (!FClickedMessage || FQueue.Following() || FListMode || FOwnsMessages) return;
+  FActionAutoScroll->setChecked(false);  // the followed row stands still only without auto scroll
+  SetFollowMessage(FClickedMessage);
+  if (!FFormMessageInfo->Docked()) FFormMessageInfo->show();
+  FClickedMessage.reset();
+  UpdateActions();
+}
+
+void TFormMessageConsole::StopFollow() {
+  if (!FQueue.Following()) return;
+  SetFollowMessage(nullptr);
+  int64_t index = 0;
+  IRawMessagePtr msg;
+  FQueue.TakeFollow(index, msg);  // NewFollowIndex back to 0
+  FGrid->update();
+  UpdateActions();
+}
+
+// ---- highlights ------------------------------------------------------------------------------------------
+
+void TFormMessageConsole::SetMaxHighLights(int32_t value) {
+  FMaxHighLights = value;
+  FHighlights->SetMaxMatch(value);
+}
+
+void TFormMessageConsole::HighlightThis() {
+  IRawMessagePtr clicked = FClickedMessage;
+  FClickedMessage.reset();
+  if (!clicked || FHighlights->Count() >= FMaxHighLights) return;
+  QColorDialog dialog(Qt::red, this);
+  dialog.setObjectName("ColorDialog");
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QColor c = dialog.selectedColor();
+  FHighlights->Add(*clicked, static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16)));
+  SaveHighlights();
+  FGrid->update();
+  UpdateActions();
+}
+
+void TFormMessageConsole::RemoveHighlight() {
+  if (!FClickedMessage) return;
+  FHighlights->Remove(FClickedMessage.get());
+  SaveHighlights();
+  FGrid->update();
+  UpdateActions();
+}
+
+void TFormMessageConsole::ClearHighlights() {
+  FHighlights->Clear();
+  SaveHighlights();
+  FGrid->update();
+  UpdateActions();
+}
+
+void TFormMessageConsole::SaveHighlights() {
+  EditMessageHighlights->setText(QString::fromStdString(FHighlights->SaveText()));
+}
+
+void TFormMessageConsole::LoadHighlights() { FHighlights->LoadText(EditMessageHighlights->text().toStdString()); }
+
+// ---- filters ---------------------------------------------------------------------------------------------
+
+void TFormMessageConsole::SetMaxFilters(int32_t value) {
+  FMaxFilters = value;
+  if (FOwnsMessages) {
+    FMessages->SetMaxFilters(value);
+    LoadFilters();
+  }
+}
+
+void TFormMessageConsole::SetUseCommonFilters(bool value) {
+  if (!FFilterSets.SetUseCommonFilters(value)) return;
+  const std::string section = TConsoleFilterSets::SettingsSection(value, ConsoleSettingsName());
+  for (TEditIni* e : {EditMessageAcceptFilters, EditMessageDismissFilters}) {
+    e->Ini()->SetIniSection(section);
+    e->setText("");
+    e->Ini()->Read();
+  }
+  LoadFilters();
+}
+
+void TFormMessageConsole::LoadFilters() {
+  FFilterSets.LoadFilters(EditMessageDismissFilters->text().toStdString(),
+                          EditMessageAcceptFilters->text().toStdString(), *FMessages);
+}
+
+void TFormMessageConsole::StoreFilters() {
+  if (const TMessageFilters* d = FFilterSets.Dismiss())
+    EditMessageDismissFilters->setText(QString::fromStdString(d->GetFilters()));
+  if (const TMessageFilters* a = FFilterSets.Accept())
+    EditMessageAcceptFilters->setText(QString::fromStdString(a->GetFilters()));
+}
+
+IRawMessagePtr TFormMessageConsole::TopMessage() const {
+  return FViewMessages.empty() ? nullptr : FViewMessages.front();
+}
+
+void TFormMessageConsole::EditFilters(bool Dismiss) {
+  if (FBusy || Playing()) return;
+  if (!SharedFiltersDialog()) SharedFiltersDialog() = new TFormMessageFilters(this);
+  TFormMessageFilters* dialog = SharedFiltersDialog();
+  TDateTime first = 0, last = 0;
+  FMessages->GetTimeMinMax(first, last);
+  dialog->SetDefStartEndTime(first, last);
+  dialog->setWindowTitle(Dismiss ? "Dismiss filters" : "Accept filters");
+  // The dialog edits copies of the rules: the set changes only on OK.
+  const TMessageFilters none;
+  const TMessageFilters* current = Dismiss ? FFilterSets.Dismiss() : FFilterSets.Accept();
+  if (dialog->Edit(current ? *current : none) != QDialog::Accepted) return;
+  TMessageFilters& set = Dismiss ? FFilterSets.EnsureDismissFilters() : FFilterSets.EnsureAcceptFilters();
+  dialog->GetFilters(&set);
+  const IRawMessagePtr top = TopMessage();
+  ActionByName("ActionFiltersEnabled")->setChecked(true);
+  if (Dismiss)
+    FMessages->SetDismissFilters(set.GetFilters());
+  else
+    FMessages->SetAcceptFilters(set.GetFilters());
+  StoreFilters();
+  ApplyFiltering(top);
+}
+
+void TFormMessageConsole::SetFiltersEnabled(bool on) {
+  if (Playing()) return;
+  QAction* a = ActionByName("ActionFiltersEnabled");
+  if (a->isChecked() != on) a->setChecked(on);
+  ApplyFiltering(TopMessage());
+}
+
+void TFormMessageConsole::ApplyFiltering(const IRawMessagePtr& top) {
+  const bool on = ActionByName("ActionFiltersEnabled")->isChecked();
+  const int64_t pos = ApplyFilteringKeepingTop(*FMessages, on, top);
+  FFilteredMessages = -1;
+  UpdateCounts(true);
+  RefreshView(pos >= 0 ? pos : FScroll.Minimum(), true);
+  FGrid->update();
+  UpdateActions();
+}
+
+// ---- load and save ---------------------------------------------------------------------------------------
+
+void TFormMessageConsole::StartLoadSave(bool ALoading) {
+  FLoading = ALoading;
+  FBusy = true;
+  if (!FFormLoadProgress) FFormLoadProgress = std::make_unique<TFormProgress>(nullptr);
+  FFormLoadProgress->Logic().SetOnProgress([this](double) { return LoadSaveProgress(); });
+  FFormLoadProgress->Start(x() + 50, y() + 100, ALoading ? "Start loading messages..." : "Start saving messages...",
+                           ALoading ? "Message loading progress" : "Message saving progress", 10000, 50);
+  FFormLoadProgress->Logic().ShowCancel(true);
+  UpdateActions();
+}
+
+void TFormMessageConsole::EndLoadSave() {
+  FBusy = false;
+  FLoading = false;
+  UpdateActions();
+}
+
+bool TFormMessageConsole::LoadSaveProgress() {
+  UpdateCounts(false);
+  // The first page fills while the file loads.
+  if (FLoading && static_cast<int>(FViewMessages.size()) < FVisibleLines) {
+    RefreshView(0, true);
+    FGrid->repaint();
+  }
+  return true;
+}
+
+void TFormMessageConsole::LoadMessages() {
+  if (FBusy || Playing() || IsMemoryLow()) return;
+  const auto pairs = SplitFileFilter(kLoadMessagesFilter);
+  QStringList filters;
+  for (const TFileFilterPair& p : pairs) filters << QString::fromStdString(DialogFilterText(p));
+  QFileDialog dialog(this, "Load messages", QString::fromStdString(LoadMessagesInitialDir()));
+  dialog.setObjectName("LoadMessagesDialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters(filters);
+  const int index = LoadFilterIndexFromText(EditLoadMessagesFileFilterIndex->text().toStdString());
+  if (index >= 1 && index <= filters.size()) dialog.selectNameFilter(filters[index - 1]);
+  const bool ok = dialog.exec() == QDialog::Accepted;
+  // The chosen filter is kept whether the dialog was confirmed or not.
+  const int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  if (chosen >= 1) EditLoadMessagesFileFilterIndex->setText(QString::number(chosen));
+  if (!ok || dialog.selectedFiles().isEmpty()) return;
+  const QString file = dialog.selectedFiles().first();
+  const std::string folder = QFileInfo(file).absolutePath().toStdString();
+  if (folder != LoadMessagesInitialDir()) {
+    LoadMessagesInitialDir() = folder;
+    EditLoadMessagesInitialDir->setText(QString::fromStdString(folder));
+  }
+  LoadFile(file.toStdString());
+}
+
+void TFormMessageConsole::LoadFile(const std::string& FileName) {
+  if (FBusy || Playing()) return;
+  ClearMessages();
+  StartLoadSave(true);
+  FFormLoadProgress->ProcessMessages();
+  try {
+    LoadMessageFile(FileName, *FMessages, FFormLoadProgress->ProgressInterface());
+  } catch (const std::exception& e) {
+    // The store keeps what was read; the user sees why the load ended.
+    FFormLoadProgress->Logic().EndProgressError(e.what(), std::chrono::milliseconds(10000), true);
+  }
+  UpdateCounts(false);
+  RefreshView(0, true);
+  FGrid->update();
+  EndLoadSave();
+}
+
+void TFormMessageConsole::SaveMessagesAs(bool Filtered, bool Export) {
+  if (FBusy || Playing()) return;
+  const std::string filter = Export ? ExportMessagesFilter(IsExcelAvailable()) : kSaveMessagesFilter;
+  const auto pairs = SplitFileFilter(filter);
+  QStringList filters;
+  for (const TFileFilterPair& p : pairs) filters << QString::fromStdString(DialogFilterText(p));
+  const int index = Export ? ExportFilterIndex(pairs, EditFormatFilter->text().toStdString()) : 1;
+  const std::string name =
+      DefaultLogFileName(UtcToLocal(UtcNow()), Export ? "_Tidewell_export" : "_Tidewell_log");
+  QFileDialog dialog(this, Export ? "Export messages" : "Save messages",
+                     QString::fromStdString(SaveMessagesInitialDir()));
+  dialog.setObjectName("SaveMessagesDialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters(filters);
+  dialog.selectNameFilter(filters[index - 1]);
+  dialog.selectFile(QString::fromStdString(name));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const int chosen = std::max<int>(1, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
+  TSaveMessagesFormat format = tmsf_Simulator;
+  if (Export) {
+    format = ExportFormatForIndex(chosen);
+    EditFormatFilter->setText(QString::fromStdString(pairs[chosen - 1].Description));
+  }
+  const std::string file =
+      FileNameWithExtension(dialog.selectedFiles().first().toStdString(), pairs[chosen - 1].Mask);
+  SaveMessagesInitialDir() = QFileInfo(QString::fromStdString(file)).absolutePath().toStdString();
+  EditSaveMessagesInitialDir->setText(QString::fromStdString(SaveMessagesInitialDir()));
+  SaveToFile(file, format, Filtered);
+}
+
+void TFormMessageConsole::SaveToFile(const std::string& FileName, TSaveMessagesFormat Format, bool Filtered) {
+  if (FBusy) return;
+  StartLoadSave(false);
+  FFormLoadProgress->ProcessMessages();
+  try {
+    FMessages->SaveMessages(FileName, Format, FFormLoadProgress->ProgressInterface(), Filtered);
+  } catch (const std::exception& e) {
+    FFormLoadProgress->Logic().EndProgressError(e.what(), std::chrono::milliseconds(10000), true);
+  }
+  EndLoadSave();
+}
+
+// ---- playback --------------------------------------------------------------------------------------------
+
+bool TFormMessageConsole::Playing() const { return FPlayback && FPlayback->Playing(); }
+
+void TFormMessageConsole::Play() {
+  if (!FOwnsMessages || FBusy) return;
+  FPlayback->Play(FMessages, ActionByName("ActionRepeat")->isChecked());
+  UpdateActions();
+}
+
+void TFormMessageConsole::Step() {
+  if (!FOwnsMessages || FBusy) return;
+  FPlayback->Step(FMessages);
+  UpdateActions();
+}
+
+void TFormMessageConsole::Pause() {
+  FPlayback->Pause();
+  UpdateActions();
+}
+
+void TFormMessageConsole::StopPlayback() {
+  FPlayback->Stop();
+  UpdateActions();
 }
 
 }  // namespace tidewell

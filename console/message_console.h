@@ -7,6 +7,7 @@
 // of its own).
 
 #include "console/console_logic.h"
+#include "console/console_tools.h"
 #include "console/message_info.h"
 #include "messages/raw_messages.h"
 #include "node/io_wiring.h"
@@ -34,6 +35,9 @@ class QToolBar;
 namespace tidewell {
 
 class TCheckBoxIni;
+class TFormFindMessage;
+class TFormMessageFilters;
+class TFormProgress;
 class TEditIni;
 class TSavePos;
 
@@ -76,6 +80,56 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   // highlights.
   using THighlightColor = std::function<std::optional<TConsoleColor>(const IRawMessage&)>;
   void SetHighlightColor(THighlightColor f) { FHighlightColor = std::move(f); }
+
+  // Highlights, filters and the find state (shared highlight set, the console's own or the common filter sets).
+  int32_t MaxHighLights() const { return FMaxHighLights; }
+  void SetMaxHighLights(int32_t value);
+  int32_t MaxFilters() const { return FMaxFilters; }
+  void SetMaxFilters(int32_t value);
+  bool UseCommonFilters() const { return FFilterSets.UseCommonFilters(); }
+  void SetUseCommonFilters(bool value);
+  TMessageHighlights& Highlights() const { return *FHighlights; }
+  const TConsoleFilterSets& FilterSets() const { return FFilterSets; }
+  int64_t FoundIndex() const { return FFoundIndex; }
+  bool FindForward() const { return FFindForward; }
+  IRawMessagePtr FollowMessage() const { return FQueue.FollowMessage(); }
+  int64_t LastFollowIDShown() const { return LastFollowID; }
+
+  // The tools' commands (the actions call these; the dialogs they open are modal).
+  void Find();
+  void FindAgain();
+  void FollowThis();
+  void StopFollow();
+  void HighlightThis();
+  void RemoveHighlight();
+  void ClearHighlights();
+  void EditFilters(bool Dismiss);
+  void SetFiltersEnabled(bool on);
+  void LoadMessages();
+  // Loads a file as "Load messages..." does after its dialog.
+  void LoadFile(const std::string& FileName);
+  void SaveMessagesAs(bool Filtered, bool Export);
+  // Saves as "Save ... as" does after its dialog.
+  void SaveToFile(const std::string& FileName, TSaveMessagesFormat Format, bool Filtered);
+  void Play();
+  void Step();
+  void Pause();
+  void StopPlayback();
+  bool Playing() const;
+  TConsolePlayback& PlaybackControl() { return *FPlayback; }
+  bool Busy() const { return FBusy; }
+  bool Loading() const { return FLoading; }
+  TFormProgress* FormLoadProgress() const { return FFormLoadProgress.get(); }
+  // The enable rules, evaluated now (also every 250 ms while shown).
+  void UpdateActions();
+  QAction* ActionByName(const char* name) const;
+  // The shared find dialog (created on first use) and filters dialog.
+  static TFormFindMessage* FormFindMessage();
+  static TFormMessageFilters* FormMessageFilters();
+  static void FreeSharedDialogs();
+  // The process-wide folders of the load and save dialogs.
+  static std::string& LoadMessagesInitialDir();
+  static std::string& SaveMessagesInitialDir();
 
   // Commands of the menus and keys.
   void CopySelection();
@@ -136,6 +190,17 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   void InfoDockingChanged();
   bool FollowingKind() const { return FQueue.Following(); }
   void SetSelIndex(int64_t pos);
+  void CreateToolActions();
+  void LoadHighlights();
+  void SaveHighlights();
+  void LoadFilters();
+  void StoreFilters();
+  void ApplyFiltering(const IRawMessagePtr& top);
+  IRawMessagePtr TopMessage() const;
+  void StartLoadSave(bool ALoading);
+  void EndLoadSave();
+  bool LoadSaveProgress();
+  std::string ConsoleSettingsName() const;
 
   int32_t FMaxMessages = 5000;
   int FVisibleLines = 1;
@@ -169,6 +234,26 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   int ColSource = 0, ColTimeStamp = 0, ColPeriod = 0, ColSender = 0, ColDestination = 0, ColPriority = 0,
       ColMessage = 0, ColDescription = 0, ColData = 0;
   THighlightColor FHighlightColor;
+  std::shared_ptr<TMessageHighlights> FHighlights;
+  int32_t FMaxHighLights = 2;
+  int32_t FMaxFilters = 1;
+  TConsoleFilterSets FFilterSets;
+  int64_t FFoundIndex = -1;
+  bool FFindForward = true;
+  std::unique_ptr<TFormProgress> FFormLoadProgress;
+  bool FLoading = false;
+  bool FBusy = false;
+  std::unique_ptr<TConsolePlayback> FPlayback;
+  TEditIni* EditMessageHighlights;
+  TEditIni* EditMessageAcceptFilters;
+  TEditIni* EditMessageDismissFilters;
+  TEditIni* EditLoadMessagesInitialDir;
+  TEditIni* EditSaveMessagesInitialDir;
+  TEditIni* EditLoadMessagesFileFilterIndex;
+  TEditIni* EditFormatFilter;
+  QTimer* TimerActions;
+  QMenu* MenuMessageFilters;
+  QMenu* MenuPlayback;
   int FTickCount = 0;
   QFont FGridFont;
   QFont FHeaderFont;

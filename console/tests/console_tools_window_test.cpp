@@ -1,0 +1,524 @@
+// The console's tools in an offscreen window: find, follow, highlights, filters, load, save and export with
+// the progress window, over real files in a temp folder.
+
+#include "console/message_console.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <sstream>
+
+#include "console/form_find_message.h"
+#include "console/form_message_filters.h"
+#include "console/form_progress.h"
+#include "foundation/tests/settings_sandbox.h"
+#include "foundation/ui/ini_controls.h"
+#include "definitions/pgn_table.h"
+#include "messages/message_logs.h"
+#include "messages/n2k_message.h"
+#include "messages/nmea0183_msg.h"
+#include "platform/registry.h"
+#include "testsupport/comma_locale.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/python_peer.h"
+#include "testsupport/qt/qt_app.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace {
+
+IRawMessagePtr Sentence(const std::string& text, TDateTime utc) { return ParseN0183MsgLine("NMEA0183 in", utc, text); }
+
+class ConsoleTools : public test::QtTestCase {
+ protected:
+  ConsoleTools() {
+    InitNMEA0183Messages();
+    InitN2kMessages();
+    InitMessageLogs();
+    BuildPGNDatabase();
+  }
+  ~ConsoleTools() override { TFormMessageConsole::FreeSharedDialogs(); }
+  std::unique_ptr<TFormMessageConsole> Make(TRawMessages* store, bool listMode = false, const std::string& ext = "",
+                                            const std::string& caption = "") {
+    auto c = std::make_unique<TFormMessageConsole>(store, nullptr, listMode, ext, caption);
+    c->resize(900, 463);
+    c->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(c.get()));
+    return c;
+  }
+  // Adds sentences to a store and to the console, one second apart; the one at `special` is an RMC.
+  static void Fill(TRawMessages& store, TFormMessageConsole* c, int n, int special = -1, TDateTime t0 = 45413.5) {
+    for (int i = 0; i < n; ++i) {
+      IRawMessagePtr m = Sentence(i == special ? "$GPRMC,hit," + std::to_string(i) + "*00"
+                                               : "$GPGGA,x," + std::to_string(i) + "*00",
+                                  t0 + i / 86400.0);
+      const int64_t index = store.AddMessage(m);
+      if (c) c->NewMessage(m, index);
+    }
+  }
+  static void Settle(TFormMessageConsole& c) {
+    const int before = c.TickCount();
+    test::WaitUntil([&] { return c.TickCount() > before; }, 3000);
+  }
+  test::SettingsSandbox box;
+  test::TempDir dir;
+};
+
+// ---- find ----
+
+TEST_F(ConsoleTools, FindWrapsOncePutsTheHitOnTheSixthRowAndTwoMissesClearTheSelection) {
+  TRawMessages store(1000);
+  auto c = Make(&store);
+  c->ActionAutoScroll()->setChecked(false);
+  Fill(store, c.get(), 60, 30);
+  Settle(*c);
+  c->RefreshView(33, true);
+  QTest::mouseClick(c->Grid(), Qt::LeftButton, {}, QPoint(30, c->Grid()->RowRect(1 + 2).center().y()));
+  ASSERT_EQ(c->Selection().SelIndex, 35);
+  {
+    test::AnswerModalDialogs answer([](QWidget* w) {
+      auto* d = qobject_cast<TFormFindMessage*>(w);
+      ASSERT_TRUE(d);
+      d->RBNMEA0183->setChecked(true);
+      d->EditNMEA0183FindText->setText("RMC");
+      d->CBFindForward->setChecked(true);
+      d->ButtonFind->click();
+    });
+    c->Find();
+  }
+  EXPECT_EQ(c->Selection().SelIndex, 30);
+  EXPECT_EQ(c->RowPosition(5), 30);  // the sixth row
+  EXPECT_EQ(c->ViewMessages().at(5), store.GetMessage(30));
+
+  // "Find again" in another console repeats the shared dialog's last rule.
+  TRawMessages other(1000);
+  auto c2 = Make(&other);
+  c2->ActionAutoScroll()->setChecked(false);
+  Fill(other, c2.get(), 40, 12);
+  Settle(*c2);
+  c2->FindAgain();
+  EXPECT_EQ(c2->Selection().SelIndex, 12);
+
+  TFormMessageConsole::FormFindMessage()->EditNMEA0183FindText->setText("VTG");
+  c->FindAgain();
+  EXPECT_EQ(c->Selection().SelIndex, -1);
+  EXPECT_FALSE(c->SelectedMessage());
+}
+
+TEST_F(ConsoleTools, AltDownAndUpFindTheSameKind) {
+  TRawMessages store(1000);
+  auto c = Make(&store);
+  c->ActionAutoScroll()->setChecked(false);
+  Fill(store, c.get(), 20);
+  store.AddMessage(Sentence("$GPRMC,a*00", 45414));
+  Fill(store, nullptr, 5, -1, 45414.1);
+  store.AddMessage(Sentence("$GPRMC,b*00", 45414.2));
+  c->NewMessage(nullptr, store.Total() - 1);
+  Settle(*c);
+  c->RefreshView(0, true);
+  QTest::mouseClick(c->Grid(), Qt::LeftButton, {}, QPoint(30, c->Grid()->RowRect(1).center().y()));
+  c->UpdateActions();
+  c->ActionByName("ActionFindNextLikeThis")->trigger();
+  EXPECT_EQ(c->Selection().SelIndex, 1);  // the next GGA
+  ASSERT_GT(c->VisibleLines(), 21);
+  c->RefreshView(0, true);
+  QTest::mouseClick(c->Grid(), Qt::LeftButton, {}, QPoint(30, c->Grid()->RowRect(1 + 20).center().y()));
+  ASSERT_EQ(c->Selection().SelIndex, 20);
+  QTest::keyClick(c->Grid(), Qt::Key_Down, Qt::AltModifier);
+  EXPECT_EQ(c->Selection().SelIndex, 26);
+  QTest::keyClick(c->Grid(), Qt::Key_Up, Qt::AltModifier);
+  EXPECT_EQ(c->Selection().SelIndex, 20);
+}
+
+// ---- follow ----
+
+TEST_F(ConsoleTools, FollowKeepsTheNewestOfItsKindSecondFromTheBottom) {
+  TRawMessages store(5000);
+  auto c = Make(&store);
+  Fill(store, c.get(), 100, 50);
+  Settle(*c);
+  c->RefreshView(45, true);
+  QTest::mouseClick(c->Grid(), Qt::RightButton, {}, QPoint(30, c->Grid()->RowRect(1 + 5).center().y()));
+  ASSERT_TRUE(c->ClickedMessage());
+  c->UpdateActions();
+  ASSERT_TRUE(c->ActionByName("ActionFollowThis")->isEnabled());
+  c->FollowThis();
+  EXPECT_TRUE(c->FormMessageInfo()->DisableClose());
+  c->UpdateActions();
+  EXPECT_FALSE(c->ActionByName("ActionFollowThis")->isEnabled());
+  EXPECT_TRUE(c->ActionByName("ActionStopFollow")->isEnabled());
+  // More traffic, the followed kind among it.
+  IRawMessagePtr newest;
+  int64_t newestIndex = -1;
+  for (int i = 0; i < 300; ++i) {
+    IRawMessagePtr m = Sentence(i == 200 ? "$GPRMC,hit,again*00" : "$GPGGA,y*00", 45414 + i / 86400.0);
+    const int64_t index = store.AddMessage(m);
+    c->NewMessage(m, index);
+    if (i == 200) newest = m, newestIndex = index;
+  }
+  Settle(*c);
+  EXPECT_EQ(c->RowPosition(c->VisibleLines() - 2), newestIndex);
+  EXPECT_EQ(c->LastFollowIDShown(), newest->GetID());
+  c->StopFollow();
+  EXPECT_FALSE(c->FormMessageInfo()->DisableClose());
+  EXPECT_EQ(c->LastFollowIDShown(), -1);
+}
+
+// ---- highlights ----
+
+TEST_F(ConsoleTools, HighlightsLimitReplaceAndSettingsText) {
+  TRawMessages store(1000);
+  auto c = Make(&store);
+  c->ActionAutoScroll()->setChecked(false);
+  c->ClearHighlights();
+  Fill(store, c.get(), 3);
+  store.AddMessage(Sentence("$GPRMC,1*00", 45414));
+  store.AddMessage(Sentence("$GPVTG,1*00", 45414));
+  c->NewMessage(nullptr, store.Total() - 1);
+  Settle(*c);
+  c->RefreshView(0, true);
+  auto highlightRow = [&](int row, QColor colour) {
+    QTest::mouseClick(c->Grid(), Qt::RightButton, {}, QPoint(30, c->Grid()->RowRect(1 + row).center().y()));
+    c->UpdateActions();
+    if (!c->ActionByName("ActionHighlightThis")->isEnabled()) return false;
+    test::AnswerModalDialogs answer([&](QWidget* w) {
+      auto* d = qobject_cast<QColorDialog*>(w);
+      ASSERT_TRUE(d);
+      d->setCurrentColor(colour);
+      d->accept();
+    });
+    c->HighlightThis();
+    return true;
+  };
+  ASSERT_TRUE(highlightRow(0, QColor(255, 0, 0)));   // GGA
+  ASSERT_TRUE(highlightRow(3, QColor(0, 255, 0)));   // RMC
+  EXPECT_FALSE(highlightRow(4, QColor(0, 0, 255)));  // MaxHighLights 2: disabled
+  EXPECT_EQ(c->Highlights().Count(), 2);
+  // The same kind again: replaced and moved to the end.
+  c->SetMaxHighLights(3);
+  ASSERT_TRUE(highlightRow(1, QColor(0, 0, 255)));
+  ASSERT_EQ(c->Highlights().Count(), 2);
+  EXPECT_EQ(c->Highlights().Items()[1].bkColor, 0xFF0000);
+  EXPECT_EQ(c->Highlights().Items()[1].Msg->GetMsgID(), store.GetMessage(0)->GetMsgID());
+  // Written to the settings text.
+  const std::string text = c->findChild<TEditIni*>("EditMessageHighlights")->text().toStdString();
+  EXPECT_EQ(text.rfind("<Highlights><Highlight Color=\"65280\"><MsgMatch Source=\"NMEA0183 in\"", 0), 0u) << text;
+  // Remove from this.
+  QTest::mouseClick(c->Grid(), Qt::RightButton, {}, QPoint(30, c->Grid()->RowRect(1 + 3).center().y()));
+  c->UpdateActions();
+  EXPECT_TRUE(c->ActionByName("ActionRemoveHighlight")->isEnabled());
+  c->RemoveHighlight();
+  EXPECT_EQ(c->Highlights().Count(), 1);
+  c->ClearHighlights();
+}
+
+TEST_F(ConsoleTools, OnlyTheFirstTwoLoadedHighlightsColourRows) {
+  IRawMessagePtr gga = Sentence("$GPGGA,1*00", 45413), rmc = Sentence("$GPRMC,1*00", 45413),
+                 vtg = Sentence("$GPVTG,1*00", 45413);
+  std::string text = "<Highlights>";
+  for (const IRawMessagePtr& m : {gga, rmc, vtg})
+    text += "<Highlight Color=\"65280\"><MsgMatch Source=\"NMEA0183 in\" MsgID=\"" + m->GetMsgID() +
+            "\"/></Highlight>";
+  text += "</Highlights>";
+  {
+    // A console's settings text, as a previous run left it.
+    TRawMessages s(10);
+    TFormMessageConsole writer(&s, nullptr, false, "", "");
+    writer.findChild<TEditIni*>("EditMessageHighlights")->setText(QString::fromStdString(text));
+  }
+  TRawMessages store(100);
+  auto c = Make(&store);
+  ASSERT_EQ(c->Highlights().Count(), 3);
+  EXPECT_TRUE(c->Highlights().IsHighlighted(gga.get()));
+  EXPECT_TRUE(c->Highlights().IsHighlighted(rmc.get()));
+  EXPECT_FALSE(c->Highlights().IsHighlighted(vtg.get()));
+  c->ClearHighlights();
+}
+
+// ---- filters ----
+
+TEST_F(ConsoleTools, CommonFiltersAreSharedAndTheRecordedConsoleKeepsItsOwn) {
+  TRawMessages shared(1000), list(1000);
+  auto console = Make(&shared);
+  auto recorded = Make(nullptr, false, "Loaded", "Recorded message console");
+  EXPECT_FALSE(recorded->UseCommonFilters());
+  EXPECT_EQ(recorded->findChild<TEditIni*>("EditMessageDismissFilters")->Ini()->GetSection(),
+            "FormMessageConsoleLoaded-Params");
+  Fill(shared, console.get(), 10, 4);
+  Settle(*console);
+  {
+    test::AnswerModalDialogs answer([&](QWidget* w) {
+      if (auto* filters = qobject_cast<TFormMessageFilters*>(w)) {
+        QTimer::singleShot(0, filters, [filters] {
+          filters->AddClick();
+          filters->accept();
+        });
+      } else if (auto* rule = qobject_cast<TFormFindMessage*>(w)) {
+        rule->RBNMEA0183->setChecked(true);
+        rule->EditNMEA0183FindText->setText("RMC");
+        rule->accept();
+      }
+    });
+    console->EditFilters(true);
+  }
+  EXPECT_TRUE(console->ActionByName("ActionFiltersEnabled")->isChecked());
+  EXPECT_EQ(console->FilteredMessages(), 9);
+  // The message list, first shown afterwards, loads the same dismiss filters.
+  Fill(list, nullptr, 10, 4);
+  auto messageList = Make(&list, true);
+  ASSERT_TRUE(messageList->FilterSets().Dismiss());
+  EXPECT_EQ(messageList->FilterSets().Dismiss()->Count(), 1);
+  // Through the one settings text.
+  EXPECT_EQ(messageList->findChild<TEditIni*>("EditMessageDismissFilters")->text(),
+            console->findChild<TEditIni*>("EditMessageDismissFilters")->text());
+  EXPECT_NE(console->findChild<TEditIni*>("EditMessageDismissFilters")->text().indexOf("NMEA0183"), -1);
+  list.SetFiltering(true);
+  EXPECT_EQ(list.Count(), 9);
+  // The recorded console has none.
+  EXPECT_TRUE(!recorded->FilterSets().Dismiss() || recorded->FilterSets().Dismiss()->Count() == 0);
+}
+
+TEST_F(ConsoleTools, FiltersEnabledKeepsTheTopMessageOrTheNextNewerThatPasses) {
+  TRawMessages store(1000);
+  auto c = Make(&store);
+  c->ActionAutoScroll()->setChecked(false);
+  Fill(store, c.get(), 100, 40);
+  Settle(*c);
+  TMessageFilters dismiss;
+  dismiss.Add(std::make_shared<TNMEA0183MessageFind>("RMC"));
+  store.SetDismissFilters(dismiss.GetFilters());
+  c->RefreshView(40, true);
+  IRawMessagePtr next = store.GetMessage(41);
+  c->ActionByName("ActionFiltersEnabled")->trigger();
+  EXPECT_EQ(c->ViewMessages().front(), next);
+  EXPECT_EQ(c->FilteredMessages(), 99);
+  c->RefreshView(c->Scroll().Position() + 10, true);
+  IRawMessagePtr top = c->ViewMessages().front();
+  c->ActionByName("ActionFiltersEnabled")->trigger();
+  EXPECT_EQ(c->ViewMessages().front(), top);
+  EXPECT_EQ(c->FilteredMessages(), 100);
+  c->UpdateActions();
+  EXPECT_FALSE(c->ActionByName("ActionSaveMessages")->isEnabled());
+}
+
+// ---- load ----
+
+std::string LogLines(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i)
+    out += Sentence("$GPGGA,line," + std::to_string(i) + "*00", 45413.5 + i / 86400000.0)->GetRawString() + "\r\n";
+  return out;
+}
+
+TEST_F(ConsoleTools, LoadFillsTheFirstPageWhileLoadingAndCancelKeepsWhatWasRead) {
+  const auto file = dir.Write("big.txt", LogLines(400000));
+  auto c = Make(nullptr, false, "Loaded", "Recorded message console");
+  c->SetMaxMessages(1000000);
+  bool firstPageDuringLoad = false, actionsOffDuringLoad = true, cancelled = false, reentered = false;
+  QTimer watcher;
+  watcher.setInterval(1);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (!c->Busy()) return;
+    c->UpdateActions();
+    for (const char* a : {"ActionLoadMessages", "ActionClear", "ActionExportMessages"})
+      if (c->ActionByName(a)->isEnabled()) actionsOffDuringLoad = false;
+    if (!c->ViewMessages().empty() && static_cast<int>(c->ViewMessages().size()) >= c->VisibleLines() - 1)
+      firstPageDuringLoad = true;
+    // Actions reached through the events the load lets through do nothing meanwhile.
+    const int64_t before = c->Messages()->CountAll();
+    c->ClearMessages();
+    c->LoadFile(file.string());
+    if (c->Messages()->CountAll() < before) reentered = true;
+    if (firstPageDuringLoad && !cancelled && c->FormLoadProgress()) {
+      cancelled = true;
+      static_cast<QPushButton*>(c->FormLoadProgress()->CancelWidget())->click();
+    }
+  });
+  watcher.start();
+  c->LoadFile(file.string());
+  watcher.stop();
+  EXPECT_TRUE(firstPageDuringLoad);
+  EXPECT_TRUE(actionsOffDuringLoad);
+  EXPECT_FALSE(reentered);
+  ASSERT_TRUE(cancelled);
+  EXPECT_GT(c->Messages()->CountAll(), 0);
+  EXPECT_LT(c->Messages()->CountAll(), 400000);
+  EXPECT_FALSE(c->Busy());
+  c->UpdateActions();
+  EXPECT_TRUE(c->ActionByName("ActionLoadMessages")->isEnabled());
+}
+
+TEST_F(ConsoleTools, LoadDialogFilterAndIndex) {
+  const auto file = dir.Write("small.txt", LogLines(30));
+  auto c = Make(nullptr, false, "Loaded", "Recorded message console");
+  QStringList seen;
+  {
+    test::AnswerModalDialogs answer([&](QWidget* w) {
+      auto* d = qobject_cast<QFileDialog*>(w);
+      ASSERT_TRUE(d);
+      seen = d->nameFilters();
+      d->selectNameFilter(seen[1]);
+      d->selectFile(QString::fromStdString(file.string()));
+      static_cast<QDialog*>(d)->accept();
+    });
+    c->LoadMessages();
+  }
+  ASSERT_EQ(seen.size(), 5);
+  EXPECT_EQ(seen[0], "Supported formats (*.txt,*.xml,*.ebl) (*.txt *.xml *.ebl)");
+  EXPECT_EQ(c->Messages()->CountAll(), 30);
+  EXPECT_EQ(c->findChild<TEditIni*>("EditLoadMessagesFileFilterIndex")->text(), "2");
+  EXPECT_EQ(TFormMessageConsole::LoadMessagesInitialDir(), dir.Path().string());
+  // Cancelled: the index chosen is still kept.
+  {
+    test::AnswerModalDialogs answer([&](QWidget* w) {
+      auto* d = qobject_cast<QFileDialog*>(w);
+      d->selectNameFilter(d->nameFilters()[3]);
+      d->reject();
+    });
+    c->LoadMessages();
+  }
+  EXPECT_EQ(c->findChild<TEditIni*>("EditLoadMessagesFileFilterIndex")->text(), "4");
+  EXPECT_EQ(c->Messages()->CountAll(), 30);
+}
+
+// ---- save and export ----
+
+class SaveDialogAnswer {
+ public:
+  SaveDialogAnswer(const std::string& path, int filter)
+      : answer_([this, path, filter](QWidget* w) {
+          auto* d = qobject_cast<QFileDialog*>(w);
+          ASSERT_TRUE(d);
+          filters = d->nameFilters();
+          preselected = d->selectedNameFilter();
+          defaultName = d->selectedFiles().isEmpty() ? QString() : d->selectedFiles().first();
+          if (filter > 0) d->selectNameFilter(filters[filter - 1]);
+          d->selectFile(QString::fromStdString(path));
+          static_cast<QDialog*>(d)->accept();
+        }) {}
+  QStringList filters;
+  QString preselected;
+  QString defaultName;
+
+ private:
+  test::AnswerModalDialogs answer_;
+};
+
+TEST_F(ConsoleTools, SaveNamesAndTheSavedLogLoadsBackWithTheSameRawStrings) {
+  auto c = Make(nullptr, false, "Loaded", "Recorded message console");
+  Fill(*c->Messages(), c.get(), 25, 7);
+  Settle(*c);
+  c->UpdateActions();
+  EXPECT_TRUE(c->ActionByName("ActionExportMessages")->isEnabled());
+  {
+    SaveDialogAnswer answer((dir / "log").string(), 0);
+    c->SaveMessagesAs(false, false);
+    EXPECT_EQ(answer.filters, QStringList{"Simulator logs (*.txt) (*.txt)"});
+    EXPECT_TRUE(QFileInfo(answer.defaultName).fileName().endsWith("_Tidewell_log"));
+    EXPECT_EQ(QFileInfo(answer.defaultName).fileName().size(), QString("20240131_142501_Tidewell_log").size());
+  }
+  ASSERT_TRUE(std::filesystem::exists(dir / "log.txt"));
+  {
+    SaveDialogAnswer answer((dir / "log.TXT").string(), 0);
+    c->SaveMessagesAs(false, false);
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "log.TXT.txt"));
+  EXPECT_EQ(TFormMessageConsole::SaveMessagesInitialDir(), dir.Path().string());
+
+  TRawMessages back(100);
+  LoadMessageFile((dir / "log.txt").string(), back, nullptr);
+  TRawStrings a, b;
+  c->Messages()->GetAllRawStrings(&a, 0);
+  back.GetAllRawStrings(&b, 0);
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].Text, b[i].Text);
+}
+
+// Rows of a CSV file as Python's csv module reads them, one per line, entries joined by '|'.
+std::vector<std::string> PythonCsvRows(const std::string& py, const std::filesystem::path& file, char delimiter) {
+  const std::string cmd = py + " -c \"import csv,sys; [print('|'.join(r)) for r in csv.reader(open(sys.argv[1], "
+                          "newline='', encoding='utf-8'), delimiter=sys.argv[2])]\" '" +
+                          file.string() + "' '" + std::string(1, delimiter) + "'";
+  std::vector<std::string> rows;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, p)) {
+      std::string line(buf);
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      rows.push_back(line);
+    }
+    pclose(p);
+  }
+  return rows;
+}
+
+TEST_F(ConsoleTools, ExportOffersTwoCsvFormatsAndPythonReadsBoth) {
+  const std::string py = test::PythonWith("csv");
+  if (py.empty()) TW_PEER_MISSING() << "python3 is needed to read the exported CSV files";
+  test::ScopedCommaLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no comma-decimal locale on this system";
+  test::ScopedEnv lcAll("LC_ALL", "de_DE.UTF-8");
+  auto c = Make(nullptr, false, "Loaded", "Recorded message console");
+  Fill(*c->Messages(), c.get(), 12, 3);
+  Settle(*c);
+  {
+    SaveDialogAnswer answer((dir / "exp_locale").string(), 1);
+    c->SaveMessagesAs(false, true);
+    EXPECT_EQ(answer.filters, (QStringList{"CSV files (locale formatting) (*.csv)", "CSV files (*.csv)"}));
+    EXPECT_EQ(answer.preselected, answer.filters[0]);
+    EXPECT_TRUE(QFileInfo(answer.defaultName).fileName().endsWith("_Tidewell_export"));
+  }
+  {
+    SaveDialogAnswer answer((dir / "exp_plain").string(), 2);
+    c->SaveMessagesAs(false, true);
+  }
+  {
+    // The last description chosen is preselected.
+    SaveDialogAnswer answer((dir / "exp_again").string(), 0);
+    c->SaveMessagesAs(false, true);
+    EXPECT_EQ(answer.preselected, "CSV files (*.csv)");
+  }
+  const auto plain = PythonCsvRows(py, dir / "exp_plain.csv", ',');
+  ASSERT_EQ(plain.size(), 13u);
+  EXPECT_EQ(plain[0].rfind("Interface|Timestamp (UTC)|Source", 0), 0u);
+  EXPECT_NE(plain[1].find("|45413.5|"), std::string::npos) << plain[1];
+  const auto locale = PythonCsvRows(py, dir / "exp_locale.csv", ';');
+  ASSERT_EQ(locale.size(), 13u);
+  EXPECT_NE(locale[1].find("|45413,5|"), std::string::npos) << locale[1];
+  EXPECT_TRUE(std::filesystem::exists(dir / "exp_again.csv"));
+}
+
+// ---- grabs ----
+
+TEST_F(ConsoleTools, DialogsAndConsoleGrabbed) {
+  const char* keep = std::getenv("TW_KEEP_GRABS");
+  if (!keep) GTEST_SKIP() << "set TW_KEEP_GRABS to a folder to look at the windows";
+  TRawMessages store(1000);
+  auto c = Make(&store);
+  Fill(store, c.get(), 40, 20);
+  Settle(*c);
+  c->grab().save(QString(keep) + "/console.png");
+  {
+    test::AnswerModalDialogs answer([&](QWidget* w) {
+      auto* d = qobject_cast<TFormFindMessage*>(w);
+      d->CBUsePGN->setChecked(true);
+      d->EditPGN->setText("127488");
+      QTest::qWait(50);
+      d->grab().save(QString(keep) + "/find.png");
+      d->reject();
+    });
+    c->Find();
+  }
+}
+
+}  // namespace
+}  // namespace tidewell

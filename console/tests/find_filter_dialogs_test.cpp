@@ -1,0 +1,224 @@
+#include "console/form_find_message.h"
+#include "console/form_message_filters.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <optional>
+
+#include "definitions/pgn_table.h"
+#include "foundation/tests/settings_sandbox.h"
+#include "foundation/ui/date_time_edits.h"
+#include "foundation/ui/ini_controls.h"
+#include "messages/n2k_message.h"
+#include "messages/n2k_message_find.h"
+#include "messages/nmea0183_msg.h"
+#include "testsupport/qt/qt_app.h"
+
+namespace tidewell {
+namespace {
+
+class ZoneScope {
+ public:
+  explicit ZoneScope(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ZoneScope() {
+    if (old_)
+      setenv("TZ", old_->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+class Dialogs : public test::QtTestCase {
+ protected:
+  Dialogs() {
+    InitN2kMessages();
+    InitNMEA0183Messages();
+    BuildPGNDatabase();
+  }
+  // Shows the dialog, lets `act` work on it and closes it with OK (or Cancel).
+  static int Run(QDialog& d, const std::function<void()>& act, bool ok = true) {
+    test::AnswerModalDialogs answer([&](QWidget* w) {
+      if (w != &d) return;
+      act();
+      if (ok)
+        d.accept();
+      else
+        d.reject();
+    });
+    return d.exec();
+  }
+  test::SettingsSandbox box;
+  ZoneScope zone{"Europe/Helsinki"};
+};
+
+TEST_F(Dialogs, DataPatternAndManufacturerRow) {
+  TFormFindMessage d(nullptr);
+  Run(d, [&] {
+    d.RBNMEA2000->setChecked(true);
+    d.EditNMEA2000FindData->setText("ff dc 01");
+    d.CBUsePGN->setChecked(true);
+    d.EditMfgCode->setText("137");
+    d.EditPGN->setText("65280");
+    EXPECT_TRUE(d.LabelMfgCode->isVisibleTo(&d));
+    EXPECT_TRUE(d.ComboBoxSelectPGN->currentText().startsWith(" 65280,  137") ||
+                d.ComboBoxSelectPGN->currentIndex() == -1);
+    d.EditPGN->setText("129025");
+    EXPECT_FALSE(d.LabelMfgCode->isVisibleTo(&d));
+    EXPECT_FALSE(d.CBUseInstance->isVisibleTo(&d));
+    EXPECT_TRUE(d.ComboBoxSelectPGN->currentText().startsWith("129025"));
+    d.EditPGN->setText("127488");
+    EXPECT_TRUE(d.CBUseInstance->isVisibleTo(&d));
+    d.EditPGN->setText("129025");
+  });
+  auto rule = std::dynamic_pointer_cast<TN2kMessageFind>(d.GetRawFind());
+  ASSERT_TRUE(rule);
+  EXPECT_EQ(rule->FindData(), (std::vector<uint8_t>{0xFF, 0xDC, 0x01}));
+  EXPECT_EQ(rule->GetPGN(), 129025);
+  EXPECT_EQ(rule->GetMfgCode(), 0);
+  d.EditNMEA2000FindData->setText("FFD");
+  EXPECT_TRUE(d.GetRawFind()->FindData().empty());
+}
+
+TEST_F(Dialogs, ChoosingAPGNRowSetsPGNAndCode) {
+  TFormFindMessage d(nullptr);
+  Run(d, [&] {
+    d.CBUsePGN->setChecked(true);
+    const int row = d.ComboBoxSelectPGN->findText("129025", Qt::MatchStartsWith);
+    ASSERT_GE(row, 0);
+    d.ComboBoxSelectPGN->setCurrentIndex(row);
+    emit d.ComboBoxSelectPGN->activated(row);
+    EXPECT_EQ(d.EditPGN->text(), "129025");
+  });
+}
+
+TEST_F(Dialogs, TimesAreLocalOnScreenAndUtcInTheRule) {
+  TFormFindMessage d(nullptr);
+  const TDateTime july = EncodeDate(2024, 7, 15), january = EncodeDate(2024, 1, 15);
+  Run(d, [&] {
+    d.CBUseStartTime->setChecked(true);
+    d.DateStart->SetDate(july);
+    d.TimeStart->setText("12:00:00");
+    d.CBUseEndTime->setChecked(true);
+    d.DateEnd->SetDate(january);
+    d.TimeEnd->setText("12:00:00");
+  });
+  IRawMessageFindPtr rule = d.GetRawFind();
+  EXPECT_NEAR(rule->GetStartTime(), july + 9.0 / 24, 1e-7);
+  EXPECT_NEAR(rule->GetEndTime(), january + 10.0 / 24, 1e-7);
+  // A cleared time field: the midnight after the date.
+  d.TimeStart->setText("");
+  EXPECT_NEAR(d.GetRawFind()->GetStartTime(), july + 1 - 3.0 / 24, 1e-7);
+}
+
+TEST_F(Dialogs, StartOutsideTheStoresRangeIsReplacedAndOneInsideKept) {
+  TFormFindMessage d(nullptr);
+  const TDateTime first = EncodeDate(2024, 5, 1) + 0.5, last = first + 0.2;
+  TFindRuleFields f;
+  f.StartTime = first - 3;
+  f.UseStartTime = true;
+  d.WriteFields(f);
+  d.SetDefStartEndTime(first, last);
+  Run(d, [] {});
+  EXPECT_NEAR(d.GetRawFind()->GetStartTime(), first, 1.0 / 86400);
+  f.StartTime = first + 0.1;
+  d.WriteFields(f);
+  Run(d, [] {});
+  EXPECT_NEAR(d.GetRawFind()->GetStartTime(), first + 0.1, 1.0 / 86400);
+}
+
+TEST_F(Dialogs, EditingAnExistingN2kRuleReturnsAnEqualRule) {
+  TFormFindMessage d(nullptr);
+  auto original = std::make_shared<TN2kMessageFind>(std::vector<uint8_t>{0x12, 0xAB}, 65280, 137, true, 0, false,
+                                                    35, true, 255, false);
+  original->SetStartTime(EncodeDate(2024, 5, 1) + 0.25);
+  original->SetUseStartTime(true);
+  d.SetRawFind(original);
+  Run(d, [] {});
+  auto back = std::dynamic_pointer_cast<TN2kMessageFind>(d.GetRawFind());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->FindData(), original->FindData());
+  EXPECT_EQ(back->GetPGN(), 65280);
+  EXPECT_EQ(back->GetMfgCode(), 137);
+  EXPECT_TRUE(back->GetUsePGN());
+  EXPECT_EQ(back->GetSource(), 35);
+  EXPECT_TRUE(back->GetUseSource());
+  EXPECT_FALSE(back->GetUseDestination());
+  EXPECT_FALSE(back->GetUseInstance());
+  EXPECT_NEAR(back->GetStartTime(), original->GetStartTime(), 1.0 / 86400);
+  EXPECT_TRUE(back->GetUseStartTime());
+}
+
+TEST_F(Dialogs, FiltersUntickedStaysCancelLeavesSetEditKeepsTick) {
+  TMessageFilters set;
+  set.Add(std::make_shared<TNMEA0183MessageFind>("RMC"));
+  TFormMessageFilters d(nullptr);
+  // Cancel after adding a row: the set is as it was.
+  TFormFindMessage* editor = d.FormFindMessage2();
+  test::AnswerModalDialogs answer([&](QWidget* w) {
+    if (w == editor) {
+      editor->RBNMEA0183->setChecked(true);
+      editor->EditNMEA0183FindText->setText("GGA");
+      editor->accept();
+    } else if (w == &d) {
+      // The editor opens from the dialog's own loop, not from inside this answer.
+      QTimer::singleShot(0, &d, [&] {
+        d.AddClick();
+        EXPECT_EQ(d.ListFilters->count(), 2);
+        d.reject();
+      });
+    }
+  });
+  EXPECT_EQ(d.Edit(set), QDialog::Rejected);
+  EXPECT_EQ(set.Count(), 1);
+  EXPECT_EQ(editor->objectName(), "FormFilterMessage");
+  EXPECT_EQ(editor->ButtonFind->text(), "OK");
+}
+
+TEST_F(Dialogs, FiltersUncheckedRowStaysDisabledAndEditKeepsIt) {
+  TMessageFilters set;
+  set.Add(std::make_shared<TNMEA0183MessageFind>("RMC"));
+  set.Add(std::make_shared<TNMEA0183MessageFind>("GGA"));
+  TFormMessageFilters d(nullptr);
+  TFormFindMessage* editor = d.FormFindMessage2();
+  test::AnswerModalDialogs answer([&](QWidget* w) {
+    if (w == editor) {
+      editor->EditNMEA0183FindText->setText("VTG");
+      editor->accept();
+    } else if (w == &d) {
+      QTimer::singleShot(0, &d, [&] {
+        d.ListFilters->item(0)->setCheckState(Qt::Unchecked);
+        d.ListFilters->setCurrentRow(0);
+        d.EditClick();
+        EXPECT_EQ(d.ListFilters->item(0)->checkState(), Qt::Unchecked);
+        EXPECT_TRUE(d.ListFilters->item(0)->text().contains("VTG"));
+        d.accept();
+      });
+    }
+  });
+  ASSERT_EQ(d.Edit(set), QDialog::Accepted);
+  d.GetFilters(&set);
+  ASSERT_EQ(set.Count(), 2);
+  std::vector<bool> enabled;
+  set.Enum([&](const IRawMessageFind& f) { enabled.push_back(f.GetEnabled()); });
+  EXPECT_EQ(enabled, (std::vector<bool>{false, true}));
+}
+
+}  // namespace
+}  // namespace tidewell

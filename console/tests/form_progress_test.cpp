@@ -1,0 +1,138 @@
+#include "console/form_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <sstream>
+#include <thread>
+
+#include "testsupport/peer_skip.h"
+#include "testsupport/python_peer.h"
+#include "testsupport/qt/qt_app.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace {
+
+class FormProgressTest : public test::QtTestCase {
+ protected:
+  ~FormProgressTest() override { FreeFormProgress(); }
+};
+
+// A worker that ends right after asking for the error ending: the error is still shown.
+TEST_F(FormProgressTest, ErrorEndingOfAWorkerThatExitsAtOnceIsShown) {
+  StartProgressForm(100, 100, "Working", "Job", 100, 0, false);
+  ASSERT_TRUE(FormProgress()->isVisible());
+  std::thread([] { EndProgressFormError("It failed", 3000, true); }).join();
+  ASSERT_TRUE(test::WaitUntil([] {
+    return FormProgress()->PanelProgress().Fill() == kProgressErrorFill &&
+           FormProgress()->LabelMsg().CaptionText() == "It failed";
+  }, 5000));
+  EXPECT_TRUE(FormProgress()->isVisible());
+  EXPECT_TRUE(FormProgress()->ButtonOK().Visible());
+}
+
+TEST_F(FormProgressTest, ErrorFromAWorkerBeforeAnyWindowExistsIsShown) {
+  std::thread([] { EndProgressFormError("No window yet", 2000, false); }).join();
+  ASSERT_TRUE(test::WaitUntil([] { return FormProgress() && FormProgress()->isVisible(); }, 5000));
+  EXPECT_EQ(FormProgress()->LabelMsg().CaptionText(), "No window yet");
+}
+
+TEST_F(FormProgressTest, WorkerSeesCancelBeforeItsQueuedProgressIsShown) {
+  StartProgressForm(0, 0, "Working", "Job", 1000, 0, false);
+  ASSERT_TRUE(FormProgress()->CancelWidget());
+  FormProgress()->Logic().ShowCancel(true);
+  std::atomic<int> phase{0};
+  std::atomic<bool> answerBefore{false}, answerAfter{true};
+  std::thread worker([&] {
+    answerBefore = ProgressProgressForm(10);
+    phase = 1;
+    while (phase.load() != 2) std::this_thread::yield();
+    answerAfter = ProgressProgressForm(20);
+  });
+  while (phase.load() != 1) std::this_thread::yield();
+  // The click comes before the GUI thread has taken the queued progress in.
+  static_cast<QPushButton*>(FormProgress()->CancelWidget())->click();
+  phase = 2;
+  worker.join();
+  EXPECT_TRUE(answerBefore);
+  EXPECT_FALSE(answerAfter);
+  EXPECT_EQ(FormProgress()->ProgressBar1().Position(), 0);  // nothing taken in yet
+}
+
+TEST_F(FormProgressTest, ProceduresFromManyThreadsRunInOrderOnTheGuiThread) {
+  StartProgressForm(0, 0, "Start", "Job", 100, 0, false);
+  std::thread([] {
+    for (int i = 1; i <= 50; ++i) SetProgressFormMsg("msg " + std::to_string(i));
+    EndProgressForm("Finished", 2000, false);
+  }).join();
+  ASSERT_TRUE(test::WaitUntil([] { return FormProgress()->LabelMsg().CaptionText() == "Finished"; }, 5000));
+}
+
+TEST_F(FormProgressTest, LongLineWidensTheWindowWithAdjustFormSize) {
+  StartProgressForm(0, 0, "x", "Job", 100, 0, true);
+  SetProgressFormMsg(std::string(80, 'W'));
+  EXPECT_GT(FormProgress()->width(), 635);
+  StartProgressForm(0, 0, "x", "Job", 100, 0, false);
+  EXPECT_EQ(FormProgress()->width(), 635);
+}
+
+// The panel's fill as an independent reader of the grabbed picture sees it.
+std::array<int, 3> PixelByPillow(const std::string& py, const std::filesystem::path& png, int x, int y) {
+  const std::string cmd = py + " -c \"from PIL import Image; im=Image.open('" + png.string() +
+                          "').convert('RGB'); print(*im.getpixel((" + std::to_string(x) + "," + std::to_string(y) +
+                          ")))\"";
+  std::array<int, 3> rgb{-1, -1, -1};
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    if (std::fscanf(f, "%d %d %d", &rgb[0], &rgb[1], &rgb[2]) != 3) rgb = {-1, -1, -1};
+    pclose(f);
+  }
+  return rgb;
+}
+
+void ExpectNear(std::array<int, 3> got, TColor bgr, const char* what) {
+  const int r = bgr & 0xFF, g = (bgr >> 8) & 0xFF, b = (bgr >> 16) & 0xFF;
+  EXPECT_NEAR(got[0], r, 6) << what;
+  EXPECT_NEAR(got[1], g, 6) << what;
+  EXPECT_NEAR(got[2], b, 6) << what;
+}
+
+TEST_F(FormProgressTest, GrabbedPanelShowsNormalAndErrorFills) {
+  const std::string py = test::PythonWith("PIL");
+  if (py.empty()) TW_PEER_MISSING() << "python3 with PIL (python3-pil) is needed to read the grabbed window";
+  test::TempDir dir;
+  StartProgressForm(0, 0, "Loading messages", "Message loading progress", 100, 0, false);
+  ProgressProgressForm(40);
+  TFormProgress* f = FormProgress();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+  test::WaitUntil([&] { return f->ProgressBar1().Position() == 40; }, 3000);
+  const auto normal = dir / "progress_normal.png";
+  ASSERT_TRUE(f->grab().save(QString::fromStdString(normal.string())));
+  const int half = f->height() / 2;
+  ExpectNear(PixelByPillow(py, normal, 4, 3), 0xFAF1E9, "normal, top");
+  ExpectNear(PixelByPillow(py, normal, 4, half + 1), 0xEDD8C7, "normal, mirror");
+  ExpectNear(PixelByPillow(py, normal, 4, f->height() - 4), 0xFAF1E9, "normal, bottom");
+
+  EndProgressFormError("Loading failed", 3000, true);
+  const auto error = dir / "progress_error.png";
+  ASSERT_TRUE(f->grab().save(QString::fromStdString(error.string())));
+  ExpectNear(PixelByPillow(py, error, 4, 3), 0xCCC4F9, "error, top");
+  ExpectNear(PixelByPillow(py, error, 4, half + 1), 0x6B55EA, "error, mirror");
+  if (const char* keep = std::getenv("TW_KEEP_GRABS")) {
+    f->grab().save(QString::fromStdString(std::string(keep) + "/progress_error.png"));
+    StartProgressForm(0, 0, "Loading messages", "Message loading progress", 100, 0, false);
+    f->Logic().ShowCancel(true);
+    ProgressProgressForm(40);
+    test::WaitUntil([&] { return f->ProgressBar1().Position() == 40; }, 3000);
+    f->grab().save(QString::fromStdString(std::string(keep) + "/progress_normal.png"));
+  }
+}
+
+}  // namespace
+}  // namespace tidewell
