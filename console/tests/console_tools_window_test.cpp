@@ -500,24 +500,29 @@ TEST_F(ConsoleTools, ExportOffersTwoCsvFormatsAndPythonReadsBoth) {
 // ---- grabs ----
 
 TEST_F(ConsoleTools, DialogsAndConsoleGrabbed) {
-  const char* keep = std::getenv("TW_KEEP_GRABS");
-  if (!keep) GTEST_SKIP() << "set TW_KEEP_GRABS to a folder to look at the windows";
+  // TW_KEEP_GRABS names a folder to keep the pictures in for looking at; without it they go to a temp folder.
+  test::TempDir scratch;
+  const char* env = std::getenv("TW_KEEP_GRABS");
+  const std::string folder = env ? std::string(env) : scratch.Path().string();
+  const QString keep = QString::fromStdString(folder);
   TRawMessages store(1000);
   auto c = Make(&store);
   Fill(store, c.get(), 40, 20);
   Settle(*c);
-  c->grab().save(QString(keep) + "/console.png");
+  EXPECT_TRUE(c->grab().save(keep + "/console.png"));
   {
     test::AnswerModalDialogs answer([&](QWidget* w) {
       auto* d = qobject_cast<TFormFindMessage*>(w);
       d->CBUsePGN->setChecked(true);
       d->EditPGN->setText("127488");
       QTest::qWait(50);
-      d->grab().save(QString(keep) + "/find.png");
+      EXPECT_TRUE(d->grab().save(keep + "/find.png"));
       d->reject();
     });
     c->Find();
+    EXPECT_EQ(answer.Answered(), 1);
   }
+  EXPECT_TRUE(std::filesystem::exists(folder + "/find.png"));
 }
 
 }  // namespace

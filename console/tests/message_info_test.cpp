@@ -1,4 +1,6 @@
 #include "console/message_info.h"
+#include "console/message_info_window.h"
+#include "node/ui/ui_services.h"
 
 #include <gtest/gtest.h>
 
@@ -236,6 +238,23 @@ TEST_F(MessageInfo, CopyActsOnTheVisibleView) {
   info.findChild<QAction*>("ActionSelectAll")->trigger();
   info.findChild<QAction*>("ActionCopy")->trigger();
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "html page");
+}
+
+TEST_F(MessageInfo, TheNodeWindowsReachItThroughTheSeam) {
+  InstallConsoleMessageInfoWindow();
+  std::unique_ptr<IMessageInfoWindow> window = CreateMessageInfoWindow(&owner);
+  ASSERT_TRUE(window);
+  auto item = std::make_shared<TTestInfoItem>();
+  window->AddHtml(item, true);
+  EXPECT_TRUE(window->Visible());
+  auto* form = qobject_cast<TFormMessageInfo*>(window->Window());
+  ASSERT_NE(form, nullptr);
+  EXPECT_NE(form->DocViewer()->Text().find("device 1"), std::string::npos);
+  EXPECT_EQ(form->InfoItem(), item);
+  window->Clear();
+  EXPECT_EQ(form->DocViewer()->Text(), "");
+  window.reset();  // the window goes with its wrapper
+  InstallMessageInfoWindowFactory({});
 }
 
 }  // namespace
