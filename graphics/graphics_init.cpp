@@ -1,5 +1,7 @@
 #include "graphics/graphics_init.h"
 
+#include "graphics/fill/gdip_fill.h"
+
 #include "graphics/json/vg_persistence.h"
 #include "platform/color.h"
 
@@ -22,10 +24,14 @@ void InitGraphicsLibrary() {
   // The class registry of the persisted classes, and "$type" as the member that names an object's class.
   InitPersistence();
   TVgPersistence::SetSystemColorResolver(ResolveSystemColor);
+  // The fill's persisted classes and its clipboard format "GDI+ Fill".
+  RegisterFillClasses();
+  RegisterGDIPFillClipboardFormat();
 }
 
 void FinalizeGraphicsLibrary() {
   if (gInitCount == 0 || --gInitCount > 0) return;
+  UnregisterGDIPFillClipboardFormat();
   TVgPersistence::SetSystemColorResolver(nullptr);
   FinalizePersistence();
 }
