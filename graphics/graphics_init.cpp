@@ -1,5 +1,6 @@
 #include "graphics/graphics_init.h"
 
+#include "graphics/controls/gdip_progress.h"
 #include "graphics/fill/gdip_fill.h"
 
 #include "graphics/json/vg_persistence.h"
@@ -27,6 +28,8 @@ void InitGraphicsLibrary() {
   // The fill's persisted classes and its clipboard format "GDI+ Fill".
   RegisterFillClasses();
   RegisterGDIPFillClipboardFormat();
+  // The look objects of the smooth controls.
+  RegisterProgressClasses();
 }
 
 void FinalizeGraphicsLibrary() {
