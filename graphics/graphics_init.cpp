@@ -1,6 +1,7 @@
 #include "graphics/graphics_init.h"
 
 #include "graphics/controls/gdip_progress.h"
+#include "graphics/controls/gdip_status.h"
 #include "graphics/fill/gdip_fill.h"
 
 #include "graphics/json/vg_persistence.h"
@@ -30,6 +31,7 @@ void InitGraphicsLibrary() {
   RegisterGDIPFillClipboardFormat();
   // The look objects of the smooth controls.
   RegisterProgressClasses();
+  RegisterStatusClasses();
 }
 
 void FinalizeGraphicsLibrary() {

@@ -32,6 +32,7 @@ class TGPGraphicsPath;
 using gdiplus::DashStyle;
 using gdiplus::HatchStyle;
 using gdiplus::TGPRectF;
+using gdiplus::TGPSizeF;
 
 enum TVgGradientType : std::uint8_t {
   gtSolid,
