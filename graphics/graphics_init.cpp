@@ -1,5 +1,6 @@
 #include "graphics/graphics_init.h"
 
+#include "graphics/controls/gdip_button.h"
 #include "graphics/controls/gdip_progress.h"
 #include "graphics/controls/gdip_status.h"
 #include "graphics/fill/gdip_fill.h"
@@ -32,6 +33,7 @@ void InitGraphicsLibrary() {
   // The look objects of the smooth controls.
   RegisterProgressClasses();
   RegisterStatusClasses();
+  RegisterButtonClasses();
 }
 
 void FinalizeGraphicsLibrary() {

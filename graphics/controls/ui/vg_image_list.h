@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "graphics/gdiplus/static_gdiplus.h"
+#include "graphics/json/vg_classes.h"
 
 namespace tidewell {
 
-class TVgImageList {
+class TVgImageList : public TComponent {
  public:
-  TVgImageList(int AWidth, int AHeight) : FWidth(AWidth), FHeight(AHeight) {}
+  TVgImageList(int AWidth, int AHeight, TComponent* AOwner = nullptr)
+      : TComponent(AOwner), FWidth(AWidth), FHeight(AHeight) {}
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
   int Count() const { return static_cast<int>(FImages.size()); }
