@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 #include "graphics/controls/ui/vg_image_list.h"
 #include "graphics/markup/html_markup.h"
@@ -55,13 +56,33 @@ class TRenderer {
  public:
   TRenderer(TGPGraphics* g, const TGDIPHTMLArgs& a, TGDIPHTMLResults& r) : g_(g), a_(a), R(r) {}
 
+  // Measurements are kept for the length of the call: captions repeat their words and fonts.
+  static std::string Key(char kind, const std::string& text, const CanvasFont& f) {
+    std::string key;
+    key.reserve(text.size() + f.Name.size() + 24);
+    key += kind;
+    key += f.Name;
+    key += '\0';
+    key.append(reinterpret_cast<const char*>(&f.Size), sizeof f.Size);
+    key.append(reinterpret_cast<const char*>(&f.Style), sizeof f.Style);
+    key += text;
+    return key;
+  }
   int Width(const std::string& text, const CanvasFont& f) {
     if (text.empty()) return 0;
-    CanvasRect rect{0, 0, 10000, 10000};
-    g_->DrawText(text, -1, clNone, TGPGraphics::DT_CALCRECT, f, rect);
-    return rect.Right - rect.Left;
+    auto [it, fresh] = measured_.try_emplace(Key('w', text, f), 0);
+    if (fresh) {
+      CanvasRect rect{0, 0, 10000, 10000};
+      g_->DrawText(text, -1, clNone, TGPGraphics::DT_CALCRECT, f, rect);
+      it->second = rect.Right - rect.Left;
+    }
+    return it->second;
   }
-  int Height(const std::string& text, const CanvasFont& f) { return g_->TextHeight(text, f); }
+  int Height(const std::string& text, const CanvasFont& f) {
+    auto [it, fresh] = measured_.try_emplace(Key('h', text, f), 0);
+    if (fresh) it->second = g_->TextHeight(text, f);
+    return it->second;
+  }
   int GH(const CanvasFont& f) { return Height("gh", f); }
 
   void DrawRun(const std::string& text, int x, int y, TColor bg, const CanvasFont& f) {
@@ -584,6 +605,7 @@ class TRenderer {
 
  private:
   TGPGraphics* g_;
+  std::unordered_map<std::string, int> measured_;
   const TGDIPHTMLArgs& a_;
   TGDIPHTMLResults& R;
 };
