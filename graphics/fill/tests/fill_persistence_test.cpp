@@ -107,6 +107,12 @@ void LoadBytes(IGDIPFillPicture& p, const std::string& bytes) {
   p.LoadPictureFromStream(s);
 }
 
+TEST_F(FillSettings, StartUpRegistersTheClipboardFormatAndClasses) {
+  EXPECT_EQ(GDIPFillClipboardFormat(), "GDI+ Fill");
+  EXPECT_NE(FindVgClass("TGDIPFill"), nullptr);
+  EXPECT_NE(FindVgClass("TSaver"), nullptr);
+}
+
 TEST_F(FillSettings, StartValues) {
   TGDIPFill f;
   EXPECT_EQ(f.Color(), 0xC0C0C0);

@@ -236,6 +236,22 @@ TEST_F(Html, ErrorZigzagAndShadow) {
   EXPECT_GT(CountPixels(at, 300, 200, [](ARGB c) { return GetGreen(c) > 150 && GetRed(c) < 100; }), 10);
 }
 
+TEST_F(Html, SystemIconStandIns) {
+  int size = -1;
+  DrawSystemIcon(g_.get(), 0, 0, size, 1, false, false, false, "12");  // a system image-list index: none here
+  EXPECT_EQ(size, 0);
+  DrawSystemIcon(g_.get(), 0, 0, size, 1, false, false, false, "/");
+  EXPECT_EQ(size, 16);
+  DrawSystemIcon(g_.get(), 0, 0, size, 1, false, false, true, "/no/such/file.txt");
+  EXPECT_EQ(size, 32);
+  // In a caption the icon takes its room on the line.
+  args_.CheckHeight = true;
+  Draw("<IMG src=\"LSYS:/\">");
+  EXPECT_EQ(res_.XSize, 32 + 2);
+  Draw("<IMG src=\"ssys:7\">");
+  EXPECT_EQ(res_.XSize, 2);  // a line of no width
+}
+
 TEST_F(Html, FullCaptionLooksRight) {
   args_.Rect = CanvasRect{0, 0, 300, 200};
   Draw(
