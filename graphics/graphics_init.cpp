@@ -1,5 +1,10 @@
 #include "graphics/graphics_init.h"
 
+#include "graphics/controls/gdip_button.h"
+#include "graphics/controls/gdip_progress.h"
+#include "graphics/controls/gdip_status.h"
+#include "graphics/fill/gdip_fill.h"
+
 #include "graphics/json/vg_persistence.h"
 #include "graphics/pictures/platform_helpers.h"
 #include "graphics/pictures/scaled_bitmaps.h"
@@ -32,10 +37,18 @@ void InitGraphicsLibrary() {
   RegisterPictureClasses();
   RegisterScaledBitmapClasses();
   RegisterSVGPictureFormat();
+  // The fill's persisted classes and its clipboard format "GDI+ Fill".
+  RegisterFillClasses();
+  RegisterGDIPFillClipboardFormat();
+  // The look objects of the smooth controls.
+  RegisterProgressClasses();
+  RegisterStatusClasses();
+  RegisterButtonClasses();
 }
 
 void FinalizeGraphicsLibrary() {
   if (gInitCount == 0 || --gInitCount > 0) return;
+  UnregisterGDIPFillClipboardFormat();
   UnregisterSVGPictureFormat();
   ClearGraphicFormats();
   TVgPersistence::SetSystemColorResolver(nullptr);

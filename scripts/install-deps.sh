@@ -14,6 +14,8 @@ PACKAGES=(
   nlohmann-json3-dev libpugixml-dev zlib1g-dev libpcre2-dev libjpeg62-turbo-dev libssl-dev libpng-dev libudev-dev
   # the faces the font aliases resolve to (Courier New -> Liberation Mono, Tahoma -> DejaVu Sans, ...), Qt's TIFF writer
   fonts-liberation2 fonts-dejavu-core qt6-image-formats-plugins
+  # colour emoji in the smooth controls' captions
+  fonts-noto-color-emoji
   # the build configures the tests and benchmarks too (the matrix benchmark and oracle tests link the BLAS)
   libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev libopenblas-dev
 )

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graphics/json/vg_rtti.h"
+#include "platform/canvas.h"
 
 namespace tidewell {
 
@@ -214,8 +215,9 @@ class IVgStreamablePicture {
   virtual void LoadPictureFromStream(std::istream& AStream) = 0;
 };
 
-enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
-using TFontStyles = uint8_t;  // bit mask of TFontStyle
+// Bit mask of the font style bits of the canvas (fsBold 1, fsItalic 2, fsUnderline 4, fsStrikeOut 8: bit n is
+// the style of ordinal n), so that a font can be handed to the drawing layer as it is.
+using TFontStyles = uint8_t;
 
 // A font: face name, size in points and height in pixels (negative: the character height) at PixelsPerInch,
 // colour and style. Setting the size sets the height and the other way round.

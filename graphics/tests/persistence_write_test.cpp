@@ -149,7 +149,7 @@ TEST_F(Writing, EveryKindAndContainer) {
   a.Alpha = 0xFFFFFFFF;
   a.Flag = true;
   a.Kind = tkThird;
-  a.Styles = (1 << fsBold) | (1 << fsUnderline);
+  a.Styles = fsBold | fsUnderline;
   a.Ratio = 0.1;
   a.Single = 1.5f;
   a.When = 46000.25;
@@ -158,7 +158,7 @@ TEST_F(Writing, EveryKindAndContainer) {
   a.Letter = "Z";
   a.OnClick = TNotifyEvent{FindVgClass("TTestRoot")->FindMethod("ButtonClick"), &root, {}};
   a.Buddy = buddy;
-  a.Font->SetStyle(1 << fsItalic);
+  a.Font->SetStyle(fsItalic);
   a.Lines->Add("one");
   auto* item = static_cast<TTestItem*>(a.Items->Add());
   item->Label = "i1";

@@ -1,0 +1,127 @@
+#pragma once
+
+// The shared colour vocabulary of the smooth controls: the 27 predefined styles, the tone records, the
+// interfaces through which a styler reaches a control, and the routines around them (theme detection, the
+// default and Metro tone sets, darkening, the default interface font).
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "graphics/json/vg_classes.h"
+#include "platform/color.h"
+
+namespace tidewell {
+
+enum TVgStyle : std::uint8_t {
+  tsOffice2003Blue,
+  tsOffice2003Silver,
+  tsOffice2003Olive,
+  tsOffice2003Classic,
+  tsOffice2007Luna,
+  tsOffice2007Obsidian,
+  tsWindowsXP,
+  tsWhidbey,
+  tsCustom,
+  tsOffice2007Silver,
+  tsWindowsVista,
+  tsWindows7,
+  tsTerminal,
+  tsOffice2010Blue,
+  tsOffice2010Silver,
+  tsOffice2010Black,
+  tsWindows8,
+  tsOffice2013White,
+  tsOffice2013LightGray,
+  tsOffice2013Gray,
+  tsWindows10,
+  tsOffice2016White,
+  tsOffice2016Gray,
+  tsOffice2016Black,
+  tsOffice2019White,
+  tsOffice2019Gray,
+  tsOffice2019Black
+};
+
+enum TMetroStyle : std::uint8_t { msLight, msDark };
+
+struct TColorTone {
+  TColor BrushColor = clNone;
+  TColor BorderColor = clNone;
+  TColor TextColor = clNone;
+  bool operator==(const TColorTone&) const = default;
+};
+
+struct TColorTones {
+  TColorTone Background, Foreground, Selected, Hover, Disabled;
+  bool operator==(const TColorTones&) const = default;
+};
+
+// Implemented by a control that can take a whole predefined style. Asking a control for it (dynamic_cast)
+// never frees the control: the control owns itself.
+class IVgStyle {
+ public:
+  virtual ~IVgStyle() = default;
+  virtual void SetComponentStyle(TVgStyle AStyle) = 0;
+};
+
+// Implemented by a control that can take a free set of tones.
+class IVgTones {
+ public:
+  virtual ~IVgTones() = default;
+  virtual void SetColorTones(const TColorTones& ATones) = 0;
+};
+
+// The extended style interface: a style with the application's colour. No control implements it; stylers
+// ask for it first.
+class IVgStyleEx {
+ public:
+  virtual ~IVgStyleEx() = default;
+  virtual void SetComponentStyleAndAppColor(TVgStyle AStyle, TColor AAppColor) = 0;
+};
+
+// What FindFormStylerStyle needs to know of components: a form, a control with its parent form, and the
+// form styler (implemented by the styler component).
+class IVgForm {
+ public:
+  virtual ~IVgForm() = default;
+};
+class IVgControl {
+ public:
+  virtual ~IVgControl() = default;
+  // The form the control sits on, or nullptr.
+  virtual TComponent* GetParentForm() const = 0;
+};
+class IVgFormStyler {
+ public:
+  virtual ~IVgFormStyler() = default;
+  virtual bool StylerEnabled() const = 0;
+  virtual TVgStyle StylerStyle() const = 0;
+};
+
+// The style the form's first enabled styler with a style other than tsCustom dictates; ADefault without one,
+// or when AComponent is neither a form nor a control on a form.
+TVgStyle FindFormStylerStyle(TComponent* AComponent, TVgStyle ADefault);
+
+// The style that matches the user's Office or Windows theme, read from the current user's registry keys.
+TVgStyle DetectThemeStyle();
+
+// The Windows version as (major, minor); nothing when the query fails or there is none (as on Linux). The
+// second query stands for the kernel's true-version call, asked when the first reports 6.2. Both are
+// injectable for tests; both answer nothing by default.
+using TVgVersionQuery = std::function<std::optional<std::pair<int, int>>()>;
+void SetWindowsVersionQueries(TVgVersionQuery AVersion, TVgVersionQuery ATrueVersion);
+
+void InitDefaultTones(TColorTones& ATones);
+void InitMetroTones(bool ALight, TColor AColor, TColorTones& ATones);
+// There is no visual-style service here: only the background's brush colour becomes clNone.
+void GetStyleServicesTones(TColorTones& ATones);
+bool UsesCustomVisualStyle();
+// Each of red, green and blue times (100 - APercent) / 100, rounded half to even and capped at 255.
+TColor DarkenColor(TColor AColor, int APercent);
+// "Segoe UI" (resolved through the font-alias table when drawn).
+std::string GetDefaultFontName();
+bool IsLightStyle(TVgStyle AStyle);
+
+}  // namespace tidewell

@@ -1,0 +1,85 @@
+#pragma once
+
+// The mini-HTML markup of captions: preparation of a text (character references, line breaks), cutting it
+// into text runs and tags, recognising tags by their first letters, reading attributes, colours and sizes.
+// The renderers read the prepared text left to right, one line at a time.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/color.h"
+
+namespace tidewell {
+
+// The caption renderer's preparation: named references, numeric references, the first "<#", carriage returns
+// to "<BR>", line feeds dropped. An "&amp;" ends as "&" without being decoded again.
+std::string PrepareHTMLText(std::string_view AText);
+
+// "&nbsp;", "&lt;" and "&gt;" (any letter case) in a text run.
+std::string ResolveRunEntities(std::string_view ARun);
+
+// The code point of a numeric reference's digits ("65", "x41"); -1 when they are no 1 to 6 digits.
+long ParseNumericReference(std::string_view ADigits);
+
+// The text run at the start of ATail (up to the next "<"; with word wrapping up to and including the first
+// blank). ATail must not start with "<".
+std::string_view CutRun(std::string_view ATail, bool AWordWrap);
+
+// The tag at the start of ATail (which starts with "<"): up to and including its ">". Empty when the rest
+// is to be dropped (at most two characters, or no ">").
+std::string_view CutTag(std::string_view ATail);
+
+enum class TMarkupTag : std::uint8_t {
+  None,
+  B,
+  I,
+  U,
+  S,
+  UL,
+  LI,
+  BR,
+  HR,
+  P,
+  Font,
+  A,
+  Img,
+  Ind,
+  Ofs,
+  Sub,
+  Sup,
+  Shad,
+  Hi,
+  E,
+  Blink,
+  Z,
+  Body,
+  Emoji
+};
+
+struct TMarkupTagInfo {
+  TMarkupTag Tag = TMarkupTag::None;
+  bool Closing = false;
+  // The tag's text between its letters and ">" as written, and upper-cased (a-z only).
+  std::string Text, Upper;
+};
+
+// Recognises a tag by its first one or two letters (case-insensitive); a closing tag needs more than three
+// characters from "</" on. Unknown tags give TMarkupTag::None.
+TMarkupTagInfo RecogniseTag(std::string_view ATag);
+
+// The value of an attribute: found by substring in the upper-cased tag text, between the first and the
+// second double quote after it (to the end without a second). From the text as written when AKeepCase is
+// set, else from the upper-cased copy. Empty and false when the name does not occur.
+bool GetAttribute(const TMarkupTagInfo& ATag, std::string_view AName, bool AKeepCase, std::string& AValue);
+
+// Decimal digits after leading blanks, up to the first other character; 0 without any.
+int MarkupNumber(std::string_view AValue);
+
+// "#RRGGBB" (either case) or a colour name compared in lower case; an unknown name gives 0 (black).
+TColor MarkupColor(std::string_view AValue);
+
+// SIZE 1 to 5 selects 8, 10, 12, 14, 16; any other number stays.
+int MarkupFontSize(int ASize);
+
+}  // namespace tidewell

@@ -1,0 +1,659 @@
+#include "graphics/markup/ui/gdip_html.h"
+
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+
+#include "graphics/controls/ui/vg_image_list.h"
+#include "graphics/markup/html_markup.h"
+
+namespace tidewell {
+
+using namespace static_gdiplus;
+
+namespace {
+
+enum TParaAlign { paLeft, paRight, paCenter };
+
+// The switches of one call, carried from line to line.
+struct TState {
+  CanvasFont Font;  // working font
+  CanvasFont Base;  // the caller's font (after scaling): what closing tags restore from
+  bool Anchor = false;
+  std::string AnchorRef, AnchorTitle;
+  bool Shadow = false, Sub = false, Sup = false, Error = false, Hidden = false;
+  int ListLevel = 0;
+  TColor TextBg = clNone;
+  TColor SavedFontBg = clNone, SavedHiBg = clNone, SavedHoverBg = clNone;
+  TColor SavedHiColor = 0;
+  int AnchorCount = 0, ImageCount = 0, ImageUnderPoint = -1;
+  TParaAlign Align = paLeft;
+  int Indent = 0;
+  int ContOffset = 0;
+  // Where the open anchor started: d and top of its first line, and whether that was an earlier line.
+  int AnchorStartD = 0, AnchorStartTop = 0;
+  bool AnchorFromEarlierLine = false, AnchorHit = false;
+};
+
+// What the measuring pass hands to the drawing pass.
+struct TLine {
+  std::string Markup;
+  int Width = 0, Height = 0;
+  int SupOffset = 0, SubOffset = 0, BaseOffset = 0;
+};
+
+struct TPassHits {
+  bool ImageHit = false, TextHit = false;
+};
+
+class TRenderer {
+ public:
+  TRenderer(TGPGraphics* g, const TGDIPHTMLArgs& a, TGDIPHTMLResults& r) : g_(g), a_(a), R(r) {}
+
+  // Measurements are kept for the length of the call: captions repeat their words and fonts.
+  static std::string Key(char kind, const std::string& text, const CanvasFont& f) {
+    std::string key;
+    key.reserve(text.size() + f.Name.size() + 24);
+    key += kind;
+    key += f.Name;
+    key += '\0';
+    key.append(reinterpret_cast<const char*>(&f.Size), sizeof f.Size);
+    key.append(reinterpret_cast<const char*>(&f.Style), sizeof f.Style);
+    key += text;
+    return key;
+  }
+  int Width(const std::string& text, const CanvasFont& f) {
+    if (text.empty()) return 0;
+    auto [it, fresh] = measured_.try_emplace(Key('w', text, f), 0);
+    if (fresh) {
+      CanvasRect rect{0, 0, 10000, 10000};
+      g_->DrawText(text, -1, clNone, TGPGraphics::DT_CALCRECT, f, rect);
+      it->second = rect.Right - rect.Left;
+    }
+    return it->second;
+  }
+  int Height(const std::string& text, const CanvasFont& f) {
+    auto [it, fresh] = measured_.try_emplace(Key('h', text, f), 0);
+    if (fresh) it->second = g_->TextHeight(text, f);
+    return it->second;
+  }
+  int GH(const CanvasFont& f) { return Height("gh", f); }
+
+  void DrawRun(const std::string& text, int x, int y, TColor bg, const CanvasFont& f) {
+    if (bg != clNone) {
+      CanvasRect back{x, y, x + 10000, y + 10000};
+      g_->DrawText(text, -1, bg, 0, f, back);
+    }
+    CanvasRect at{x, y, x + 10000, y + 10000};
+    g_->DrawText(text, -1, clNone, 0, f, at);
+  }
+
+  // One line of the text: consumes it from `text` (measuring) or draws the line's markup. Returns the hits.
+  TPassHits Line(std::string& text, TLine& line, const CanvasRect& box, bool measuring, TState& st) {
+    TPassHits hits;
+    const int gh = GH(st.Font);
+    if (measuring) {
+      line.Markup.clear();
+      line.Height = gh;
+    }
+    int pen = box.Left + (measuring ? 0 : st.ContOffset);
+    int d = 0;
+    int bottom = box.Bottom;
+    if (!measuring) bottom -= line.SubOffset;
+    std::string lineText;  // the visible text so far on this line
+    bool lineEnded = false, itemOnLine = false;
+    const int boxWidth = box.Right - box.Left;
+
+    while (!text.empty() && !lineEnded) {
+      if (text[0] != '<') {
+        const std::string raw(CutRun(text, a_.WordWrap));
+        if (raw.empty()) break;
+        const std::string run = ResolveRunEntities(raw);
+        const int rh = Height(run, st.Font);
+        if (st.Sub && line.SubOffset < rh / 4) line.SubOffset = rh / 2;
+        if (st.Sup && line.SupOffset < rh / 4) line.SupOffset = rh / 2;
+        if (measuring) line.Height = std::max(line.Height, rh);
+        R.StripVal += run;
+        if (st.Hidden) {
+          text.erase(0, raw.size());
+          continue;
+        }
+        const int w = run == " " ? 0 : Width(run, st.Font);
+        // Where a run goes: a word split by tags is never broken, and a run that alone fills the line stays.
+        const int avail = boxWidth - st.ContOffset;
+        if (measuring && a_.WordWrap) {
+          const bool endsInBlank = !lineText.empty() && lineText.back() == ' ';
+          const bool stays = d + w <= avail + 1 || w >= avail || !endsInBlank;
+          if (!stays) {
+            lineEnded = true;
+            break;
+          }
+        }
+        bool countWidth = true;
+        if (measuring && w >= avail && st.Align == paLeft && !st.Anchor) {
+          lineEnded = true;  // the long run ends the line after it
+          countWidth = false;
+        }
+        if (measuring) {
+          const int before = d;
+          if (countWidth) d += w;
+          if (st.Anchor) {
+            const int px = a_.XPos - box.Left;
+            const int end = countWidth ? d : before + w;
+            if (px >= before && px <= end) {
+              hits.TextHit = true;
+              if (a_.YPos > box.Top && a_.YPos < box.Top + gh) {
+                R.AnchorVal = st.AnchorRef;
+                R.FocusAnchor = st.AnchorTitle;
+                st.AnchorHit = true;
+              }
+            }
+          }
+        } else {
+          int y = box.Top;
+          if (st.Sup) y -= line.SupOffset / 2;
+          if (st.Sub) y += line.SubOffset / 2;
+          if (run != " ") {
+            if (st.Shadow) {
+              CanvasFont sf = st.Font;
+              sf.Color = a_.ShadowColor;
+              DrawRun(run, pen + a_.ShadowOffset, y + a_.ShadowOffset, clNone, sf);
+            }
+            std::string shown = run;
+            const std::string rest = text.substr(raw.size());
+            if ((st.Font.Style & fsUnderline) != 0 && !rest.empty() && rest[0] != '<') {
+              const size_t close = FindCloseAnchor(text);
+              if (close != std::string::npos && text.substr(0, close).find(' ') != std::string::npos) shown += "_";
+            }
+            DrawRun(shown, pen, y, st.TextBg, st.Font);
+            if (st.Anchor && st.AnchorCount == a_.FocusLink + 1) R.FocusAnchor = st.AnchorRef;
+            if (st.Error) Zigzag(pen, pen + w, bottom);
+          }
+          // A lone blank counts nothing in the line's width but is skipped over on the surface.
+          pen += run == " " ? Width(run, st.Font) : w;
+          d += w;
+        }
+        if (measuring) pen += w;
+        lineText += run;
+        line.Markup += raw;
+        text.erase(0, raw.size());
+        continue;
+      }
+      // A tag.
+      const std::string_view tagView = CutTag(text);
+      if (tagView.empty()) {
+        text.clear();  // an unterminated tag ends the text
+        break;
+      }
+      const std::string tag(tagView);
+      bool noRoom = false, endLine = false;
+      Tag(tag, measuring, st, line, box, pen, d, bottom, itemOnLine, noRoom, endLine, hits);
+      if (noRoom && measuring) {
+        lineEnded = true;
+        break;
+      }
+      line.Markup += tag;
+      text.erase(0, tag.size());
+      if (endLine) lineEnded = true;
+    }
+    if (measuring) line.Width = d;
+    if (d + 2 > R.XSize) R.XSize = d + 2;
+    return hits;
+  }
+
+  static size_t FindCloseAnchor(const std::string& s) {
+    for (size_t i = 0; i + 2 < s.size(); ++i)
+      if (s[i] == '<' && s[i + 1] == '/' && (s[i + 2] == 'A' || s[i + 2] == 'a')) return i;
+    return std::string::npos;
+  }
+
+  void Zigzag(int from, int to, int bottom) {
+    TGPPen red(0xFFFF0000, 1);
+    int x = from & ~1;
+    bool high = false;
+    while (x < to) {
+      const int y1 = bottom - (high ? 4 : 2), y2 = bottom - (high ? 2 : 4);
+      g_->DrawLine(&red, Single(x), Single(y1), Single(x + 2), Single(y2));
+      x += 2;
+      high = !high;
+    }
+  }
+
+  void Tag(const std::string& tagText, bool measuring, TState& st, TLine& line, const CanvasRect& box, int& pen, int& d,
+           int bottom, bool& itemOnLine, bool& noRoom, bool& endLine, TPassHits& hits) {
+    const TMarkupTagInfo t = RecogniseTag(tagText);
+    const bool draw = !measuring;
+    std::string v;
+    auto setStyle = [&](int bit, bool on) { st.Font.Style = on ? (st.Font.Style | bit) : (st.Font.Style & ~bit); };
+    using enum TMarkupTag;
+    switch (t.Tag) {
+      case B:
+        setStyle(fsBold, !t.Closing);
+        break;
+      case I:
+        setStyle(fsItalic, !t.Closing);
+        break;
+      case U:
+        setStyle(fsUnderline, !t.Closing);
+        break;
+      case S:
+        setStyle(fsStrikeOut, !t.Closing);
+        break;
+      case UL:
+        if (!t.Closing) {
+          ++st.ListLevel;
+          endLine = true;
+        } else if (st.ListLevel > 0) {
+          --st.ListLevel;
+        } else {
+          setStyle(fsUnderline, false);
+        }
+        break;
+      case LI: {
+        if (t.Closing) {
+          endLine = true;
+          break;
+        }
+        if (itemOnLine) {
+          noRoom = true;
+          break;
+        }
+        itemOnLine = true;
+        const int u = a_.Scale > 1 ? static_cast<int>(std::nearbyint(12 * a_.Scale)) : 12;
+        d += st.ListLevel * u;
+        pen += (st.ListLevel - 1) * u;
+        if (draw && !st.Hidden) {
+          std::string type, color, name;
+          GetAttribute(t, "TYPE", false, type);
+          const bool hasColor = GetAttribute(t, "COLOR", false, color);
+          const TColor bullet = hasColor ? MarkupColor(color) : st.Font.Color;
+          if (type == "SQUARE") {
+            TGPSolidBrush b(ColorToARGB(255, bullet));
+            g_->FillRectangle(&b, TGPRectF{Single(pen), Single(box.Top + 2), 8, 8});
+          } else if (type == "CIRCLE") {
+            TGPSolidBrush b(ColorToARGB(255, bullet));
+            g_->FillEllipse(&b, TGPRectF{Single(pen), Single(box.Top + 2), 8, 8});
+          } else if (type == "IMAGE") {
+            GetAttribute(t, "NAME", false, name);
+            IGDIPFillPicture* pic = a_.PictureContainer != nullptr ? a_.PictureContainer->FindPicture(name) : nullptr;
+            if (pic != nullptr && !pic->Empty()) {
+              pic->GDIPDraw(g_, TGPRectF{Single(pen), Single(box.Top + 2), Single(pic->PixelWidth()),
+                                         Single(pic->PixelHeight())});
+              if (pic->PixelWidth() > 12) pen += pic->PixelWidth() - 12;
+            }
+          } else {
+            // The "Symbol" bullets, drawn in the current font: a middle dot on odd levels, "o" on even ones.
+            CanvasFont f = st.Font;
+            f.Color = bullet;
+            DrawRun(st.ListLevel % 2 == 1 ? "\u00B7" : "o", pen, box.Top, clNone, f);
+          }
+        }
+        pen += u;
+        break;
+      }
+      case BR:
+        R.StripVal += "\r";
+        endLine = true;
+        break;
+      case HR:
+        endLine = true;
+        if (draw) {
+          TGPPen black(0xFF000000, 1);
+          g_->DrawLine(&black, Single(box.Left), Single(box.Bottom + 1), Single(box.Right), Single(box.Bottom + 1));
+        }
+        break;
+      case P:
+        if (t.Closing) {
+          endLine = true;
+          st.TextBg = clNone;
+          break;
+        }
+        if (GetAttribute(t, "ALIGN", false, v)) {
+          if (v.find("RIGHT") != std::string::npos) st.Align = paRight;
+          if (v.find("LEFT") != std::string::npos) st.Align = paLeft;
+          if (v.find("CENTER") != std::string::npos) st.Align = paCenter;
+        }
+        if (GetAttribute(t, "INDENT", false, v)) st.Indent = MarkupNumber(v);
+        if (GetAttribute(t, "BGCOLORTO", false, v)) st.TextBg = clNone;
+        break;
+      case Font:
+        if (!t.Closing) {
+          if (GetAttribute(t, "FACE", true, v)) st.Font.Name = v;
+          if (GetAttribute(t, " COLOR", false, v) && !a_.SuppressColors) st.Font.Color = MarkupColor(v);
+          if (draw && !a_.SuppressColors && GetAttribute(t, "BGCOLOR", false, v)) {
+            st.SavedFontBg = st.TextBg;
+            st.TextBg = MarkupColor(v);
+          }
+          if (GetAttribute(t, "SIZE", false, v)) st.Font.Size = MarkupFontSize(MarkupNumber(v));
+        } else {
+          st.Font.Name = st.Base.Name;
+          st.Font.Size = st.Base.Size;
+          if (draw && !a_.SuppressColors) {
+            st.Font.Color = st.Base.Color;
+            st.TextBg = st.SavedFontBg;
+          }
+        }
+        break;
+      case A: {
+        const bool hoverCase = !a_.HoverStyle || st.AnchorCount + (t.Closing ? 0 : 1) == a_.HoverLink;
+        if (!t.Closing) {
+          ++st.AnchorCount;
+          R.HyperLinks = std::max(R.HyperLinks, st.AnchorCount);
+          if (draw && hoverCase) {
+            setStyle(fsUnderline, true);
+            if (a_.HoverColor != clNone) {
+              st.SavedHoverBg = st.TextBg;
+              st.TextBg = a_.HoverColor;
+            }
+            if (a_.HoverFontColor != clNone) st.Font.Color = a_.HoverFontColor;
+          }
+          if (!a_.SuppressColors && !(a_.HoverStyle && st.AnchorCount == a_.HoverLink && a_.HoverFontColor != clNone))
+            st.Font.Color = a_.URLColor;
+          GetAttribute(t, "HREF", true, st.AnchorRef);
+          GetAttribute(t, "TITLE", true, st.AnchorTitle);
+          st.Anchor = true;
+          st.AnchorStartD = d;
+          st.AnchorStartTop = box.Top;
+          st.AnchorFromEarlierLine = false;
+          st.AnchorHit = false;
+        } else {
+          if (draw && hoverCase) {
+            setStyle(fsUnderline, false);
+            if (a_.HoverColor != clNone) st.TextBg = st.SavedHoverBg;
+            if (a_.HoverFontColor != clNone) st.Font.Color = a_.HoverFontColor;
+          }
+          if (!a_.SuppressColors) st.Font.Color = st.Base.Color;
+          st.Anchor = false;
+          if (st.AnchorHit) {
+            if (st.AnchorFromEarlierLine)
+              R.HoverRect = CanvasRect{box.Left, box.Top, box.Left + d, bottom};
+            else
+              R.HoverRect = CanvasRect{box.Left + st.AnchorStartD, st.AnchorStartTop, box.Left + d, bottom};
+            R.MouseLink = st.AnchorCount;
+            st.AnchorHit = false;
+          }
+        }
+        break;
+      }
+      case Img:
+        Image(t, measuring, st, line, box, pen, d, noRoom, hits);
+        break;
+      case Ind:
+        if (GetAttribute(t, "X", false, v)) {
+          const int x = MarkupNumber(v);
+          if (d < x) {
+            d = x;
+            pen = a_.Rect.Left + x;
+          }
+        }
+        break;
+      case Ofs:
+        if (t.Closing) {
+          st.ContOffset = 0;
+        } else if (GetAttribute(t, "X", false, v)) {
+          const int x = MarkupNumber(v);
+          pen = x;
+          d = x;
+          st.ContOffset = x;
+        }
+        break;
+      case Sub:
+        if (t.Closing) {
+          st.Sub = st.Sup = false;
+        } else {
+          st.Sub = true;
+        }
+        break;
+      case Sup:
+        if (t.Closing) {
+          st.Sub = st.Sup = false;
+        } else {
+          st.Sup = true;
+        }
+        break;
+      case Shad:
+        st.Shadow = !t.Closing;
+        break;
+      case Hi:
+        if (draw) {
+          if (!t.Closing) {
+            st.SavedHiBg = st.TextBg;
+            st.SavedHiColor = st.Font.Color;
+            st.TextBg = clHighlight;
+            st.Font.Color = clHighlightText;
+          } else {
+            st.TextBg = st.SavedHiBg;
+            st.Font.Color = st.SavedHiColor;
+          }
+        }
+        break;
+      case E:
+        st.Error = !t.Closing;
+        break;
+      case Z:
+        st.Hidden = !t.Closing;
+        break;
+      case Blink:
+        if (!t.Closing) {
+          if (!a_.Blink) st.Font.Color = 0xFFFFFF;
+        } else {
+          st.Font.Color = st.Base.Color;
+        }
+        break;
+      case Body:
+        if (t.Closing) {
+          st.Font.Color = st.Base.Color;
+        } else if (draw && !a_.SuppressColors) {
+          std::string to;
+          if (!GetAttribute(t, "BGCOLORTO", false, to)) {
+            if (GetAttribute(t, "BGCOLOR", false, v)) {
+              st.SavedFontBg = st.TextBg;
+              st.TextBg = MarkupColor(v);
+            }
+          } else {
+            st.TextBg = clNone;
+          }
+        }
+        break;
+      case Emoji:
+        if (!st.Hidden) {
+          std::string c = t.Text;
+          while (!c.empty() && c.front() == ' ') c.erase(0, 1);
+          while (!c.empty() && c.back() == ' ') c.pop_back();
+          pen += DrawEmoji(g_, pen, box.Top, measuring, c);
+        }
+        break;
+      case None:
+        break;
+    }
+  }
+
+  void Image(const TMarkupTagInfo& t, bool measuring, TState& st, TLine& line, const CanvasRect& box, int& pen, int& d,
+             bool& noRoom, TPassHits& hits) {
+    ++st.ImageCount;
+    std::string src, alt, v;
+    GetAttribute(t, "SRC", true, src);
+    if (GetAttribute(t, "ALT", false, alt) && st.ImageCount == st.ImageUnderPoint) src = alt;
+    const int reqW = GetAttribute(t, "WIDTH", false, v) ? MarkupNumber(v) : 0;
+    const int reqH = GetAttribute(t, "HEIGHT", false, v) ? MarkupNumber(v) : 0;
+    std::string upper = src;
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    int w = 0, h = 0;
+    std::function<void()> paint;
+    if (upper.rfind("IDX:", 0) == 0) {
+      const int n = MarkupNumber(std::string_view(src).substr(4));
+      if (a_.Images != nullptr && n < a_.Images->Count()) {
+        w = a_.Images->Width();
+        h = a_.Images->Height();
+        if (!a_.Print) paint = [this, n, &pen, &box] { a_.Images->Draw(g_, n, pen, box.Top); };
+      }
+    } else if (upper.rfind("SSYS:", 0) == 0 || upper.rfind("LSYS:", 0) == 0) {
+      const bool large = upper[0] == 'L';
+      const std::string ref = src.substr(5);
+      int size = 0;
+      DrawSystemIcon(g_, pen, box.Top, size, a_.ResFactor, a_.Print, false, large, ref);
+      w = h = size;
+      paint = [this, large, ref, &pen, &box] {
+        int s = 0;
+        DrawSystemIcon(g_, pen, box.Top, s, a_.ResFactor, a_.Print, true, large, ref);
+      };
+    } else if (src.find(':') == std::string::npos && a_.PictureContainer != nullptr) {
+      IGDIPFillPicture* pic = a_.PictureContainer->FindPicture(src);
+      if (pic != nullptr && !pic->Empty()) {
+        w = pic->PixelWidth();
+        h = pic->PixelHeight();
+        if (reqW >= 1 && reqH >= 1) {
+          w = reqW;
+          h = reqH;
+        }
+        paint = [this, pic, w, h, &pen, &box] {
+          pic->GDIPDraw(g_, TGPRectF{Single(pen), Single(box.Top), Single(w), Single(h)});
+        };
+      }
+    }
+    if (st.Anchor && measuring) {
+      const int px = a_.XPos - box.Left;
+      if (px > d && px < d + w && a_.YPos > box.Top && a_.YPos < box.Top + h) {
+        hits.ImageHit = true;
+        R.AnchorVal = st.AnchorRef;
+        if (!st.AnchorTitle.empty()) R.FocusAnchor = st.AnchorTitle;
+        st.ImageUnderPoint = st.ImageCount;
+      }
+    }
+    const int boxWidth = box.Right - box.Left;
+    if (measuring && boxWidth < d + w && w < boxWidth) {
+      noRoom = true;
+      --st.ImageCount;  // it is counted again on the next line
+      return;
+    }
+    if (!measuring && paint) paint();
+    d += w;
+    pen += w;
+    if (measuring) line.Height = std::max(line.Height, h);
+    const int gh = GH(st.Font);
+    if (t.Upper.find("\"TOP") != std::string::npos)
+      line.BaseOffset = line.Height - gh;
+    else if (t.Upper.find("\"MIDDLE") != std::string::npos)
+      line.BaseOffset = (line.Height - gh) / 2;
+    if (t.Upper.find("WRAP") != std::string::npos) {
+      if (measuring) line.Height = gh;
+      line.BaseOffset = 0;
+    }
+  }
+
+  bool Run() {
+    R.StripVal.clear();
+    R.FocusAnchor.clear();
+    R.XSize = R.YSize = 0;
+    R.HyperLinks = 0;
+    R.MouseLink = -1;
+    TState st;
+    st.Font = a_.Font;
+    if (a_.Scale > 0) {
+      // The font's pixel height times the scale, rounded.
+      const double px = std::nearbyint(a_.Font.Size * 96.0 / 72.0 * a_.Scale);
+      st.Font.Size = px * 72.0 / 96.0;
+    }
+    st.Base = st.Font;
+    std::string text = PrepareHTMLText(a_.Text);
+    const int lineLeft = a_.Rect.Left + 1, lineRight = a_.Rect.Right;
+    int top = a_.Rect.Top;
+    bool result = false;
+    while (!text.empty()) {
+      st.Sub = st.Sup = false;
+      if (st.Anchor) st.AnchorFromEarlierLine = true;
+      const TState before = st;
+      TLine line;
+      const int m = GH(st.Font);
+      Line(text, line, CanvasRect{lineLeft, top, lineRight, a_.Rect.Bottom}, true, st);
+      if (!text.empty()) line.Height += a_.LineSpacing;
+      const TParaAlign align = st.Align;
+      const int indent = st.Indent;
+      int left = lineLeft;
+      if (align == paRight && lineRight - line.Width > left) left = lineRight - line.Width;
+      if (align == paCenter && (lineRight - left - line.Width) / 2 > 0) left += (lineRight - left - line.Width) / 2;
+      left += indent;
+      const CanvasRect box{left, top, lineRight, top + line.Height + line.SupOffset + line.SubOffset};
+      if (!a_.CheckHeight) {
+        // The second pass starts from the same switches and fonts as the first.
+        st = before;
+        std::string markup = line.Markup;
+        const TPassHits hits = Line(markup, line, box, a_.CheckAnchor, st);
+        const int baseBottom = box.Bottom - line.BaseOffset;
+        if (hits.ImageHit || (hits.TextHit && a_.YPos > baseBottom - m && a_.YPos < baseBottom)) result = true;
+      } else {
+        // Only measuring: the anchor switch and target as they were when the line began.
+        st.Anchor = before.Anchor;
+        st.AnchorRef = before.AnchorRef;
+      }
+      const int grow = line.Height + line.SupOffset + line.SubOffset;
+      top += grow;
+      R.YSize += grow;
+      if (!a_.CheckHeight && top + m > a_.Rect.Bottom) text.clear();
+    }
+    if (R.YSize == 0) R.YSize = GH(st.Font);
+    R.YSize += 2;
+    return result;
+  }
+
+ private:
+  TGPGraphics* g_;
+  std::unordered_map<std::string, int> measured_;
+  const TGDIPHTMLArgs& a_;
+  TGDIPHTMLResults& R;
+};
+
+}  // namespace
+
+bool GDIPDrawHTML(TGPGraphics* Graphics, const TGDIPHTMLArgs& Args, TGDIPHTMLResults& Results) {
+  if (Graphics == nullptr) return false;
+  TRenderer renderer(Graphics, Args, Results);
+  return renderer.Run();
+}
+
+int DrawEmoji(TGPGraphics* Graphics, int x, int y, bool Measuring, const std::string& Text) {
+  const CanvasFont canvasDefault;  // the default font of a new canvas
+  if (!Measuring) {
+    CanvasFont emoji;
+    emoji.Name = "Noto Color Emoji";
+    emoji.Size = canvasDefault.Size;
+    emoji.Color = 0;
+    CanvasRect at{x, y - 2, x + 100, y + 100};
+    Graphics->DrawText(Text, -1, clNone, 0, emoji, at);
+  }
+  return Graphics->TextHeight(Text, canvasDefault);
+}
+
+void DrawSystemIcon(TGPGraphics* Graphics, int x, int y, int& Size, double Scale, bool Print, bool ADraw, bool Large,
+                    const std::string& Reference) {
+  Size = 0;
+  // A number is an index into the system's image list, which has no stand-in here.
+  if (!Reference.empty() && MarkupNumber(Reference) > 0 &&
+      Reference.find_first_not_of("0123456789 ") == std::string::npos)
+    return;
+  if (Reference.find_first_not_of("0123456789 ") == std::string::npos) return;
+  const int side = Large ? 32 : 16;
+  Size = side;
+  if (!ADraw) return;
+  QFileIconProvider provider;
+  const QFileInfo info(QString::fromStdString(Reference));
+  const QIcon icon = info.exists() ? provider.icon(info) : provider.icon(QFileIconProvider::File);
+  QImage image = icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
+  if (image.isNull()) return;
+  TGPBitmap bmp(image.width(), image.height(), PixelFormats::ARGB32);
+  for (int yy = 0; yy < image.height(); ++yy) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(yy));
+    for (int xx = 0; xx < image.width(); ++xx) bmp.SetPixel(xx, yy, line[xx]);
+  }
+  const Single s = Print ? Single(side * Scale) : Single(side);
+  Graphics->DrawImage(&bmp, TGPRectF{Single(x), Single(y), s, s});
+}
+
+}  // namespace tidewell
