@@ -9,6 +9,7 @@
 #include "messages/raw_message.h"
 #include "messages/raw_messages.h"
 #include "node/ui/contrast_text_color.h"
+#include "platform/color.h"
 
 #include <cstdint>
 #include <mutex>
@@ -16,14 +17,6 @@
 #include <vector>
 
 namespace tidewell {
-
-// A colour as the settings keep it: 0x00BBGGRR (255 is red); a value with the top bit set names a system
-// colour. Kept here until the shared colour type of the platform layer is available.
-using TConsoleColor = int32_t;
-inline constexpr TConsoleColor kConsoleWhite = 0xFFFFFF;
-inline constexpr TConsoleColor kConsoleBlack = 0x000000;
-inline constexpr TConsoleColor kConsoleGray = 0x808080;    // the followed message's row
-inline constexpr TConsoleColor kConsoleSilver = 0xC0C0C0;  // stale rows of the message list
 
 // A list entry has not been renewed in time: it has a period and is older than 80 s or than four periods.
 bool IsStaleMessage(double periodSeconds, double ageSeconds);

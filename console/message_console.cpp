@@ -8,6 +8,8 @@
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/ini_controls.h"
 #include "foundation/ui/save_pos.h"
+#include "platform/ui/font_aliases.h"
+#include "platform/ui/painter_canvas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,12 +36,8 @@ namespace tidewell {
 
 namespace {
 
-QColor ToQColor(TConsoleColor c) {
-  return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
 QFont GridFont(bool bold) {
-  QFont f("Tahoma");
+  QFont f(FontAlias("Tahoma"));
   f.setPointSize(8);
   f.setBold(bold);
   // Message texts need no shaping; skipping it makes a full repaint several times cheaper.
@@ -577,16 +575,16 @@ void TFormMessageConsole::DrawRow(QPainter& p, int row, const QRect& rowRect) {
       background = palette().color(QPalette::Active, QPalette::Highlight);
       text = palette().color(QPalette::Active, QPalette::HighlightedText);
     } else if (msg && msg->GetID() == LastFollowID) {
-      background = ToQColor(kConsoleGray);
+      background = ToQColor(clGray);
     } else if (msg && FListMode && msg->GetPeriod() != 0 &&
                IsStaleMessage(msg->GetPeriod(), (UtcNow() - msg->GetUTCTimeStamp()) * 86400.0)) {
-      background = ToQColor(kConsoleSilver);
+      background = ToQColor(clSilver);
     } else if (msg && FHighlightColor) {
-      const TConsoleColor c = FHighlightColor(*msg).value_or(kConsoleWhite);
+      const TColor c = FHighlightColor(*msg).value_or(clWhite);
       background = ToQColor(c);
       text = ToQColor(ContrastTextColor(c));
     } else if (msg && FHighlights->Count() > 0) {
-      const TConsoleColor c = FHighlights->GetColor(msg.get(), kConsoleWhite);
+      const TColor c = FHighlights->GetColor(msg.get(), clWhite);
       background = ToQColor(c);
       text = ToQColor(ContrastTextColor(c));
     }

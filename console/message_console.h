@@ -78,7 +78,7 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   void SetFollowMessage(const IRawMessagePtr& msg);
   // The highlight colour of a message; none when no highlight matches. Without a function there are no
   // highlights.
-  using THighlightColor = std::function<std::optional<TConsoleColor>(const IRawMessage&)>;
+  using THighlightColor = std::function<std::optional<TColor>(const IRawMessage&)>;
   void SetHighlightColor(THighlightColor f) { FHighlightColor = std::move(f); }
 
   // Highlights, filters and the find state (shared highlight set, the console's own or the common filter sets).

@@ -18,6 +18,12 @@ inline constexpr TColor clDefault = 0x20000000;
 // No colour in the drawing API and its contexts.
 inline constexpr TColor clNullColor = -1;
 
+// Named colours.
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clGray = 0x808080;
+inline constexpr TColor clSilver = 0xC0C0C0;
+
 inline constexpr TColor SystemColor(int index) { return static_cast<TColor>(0xFF000000u | static_cast<unsigned>(index)); }
 
 inline constexpr TColor clScrollBar = SystemColor(0);

@@ -11,14 +11,14 @@ namespace {
 
 TEST(ConsoleColors, ContrastTextColor) {
   struct Case {
-    TConsoleColor background;
-    TConsoleColor text;
+    TColor background;
+    TColor text;
   };
-  for (Case c : {Case{0xFFFFFF, kConsoleBlack}, Case{0x800000, kConsoleWhite},  // dark blue (BGR)
-                 Case{0, kConsoleWhite}, Case{static_cast<TConsoleColor>(0x8000000F), kConsoleWhite},  // system colour
-                 Case{0x00FFFF, kConsoleBlack},                                                         // yellow
-                 Case{0x0000FF, kConsoleWhite},                                                         // red
-                 Case{0xC0C0C0, kConsoleBlack}, Case{0x808080, kConsoleBlack}, Case{0x404040, kConsoleWhite}}) {
+  for (Case c : {Case{0xFFFFFF, clBlack}, Case{0x800000, clWhite},  // dark blue (BGR)
+                 Case{0, clWhite}, Case{static_cast<TColor>(0x8000000F), clWhite},  // system colour
+                 Case{0x00FFFF, clBlack},                                                         // yellow
+                 Case{0x0000FF, clWhite},                                                         // red
+                 Case{0xC0C0C0, clBlack}, Case{0x808080, clBlack}, Case{0x404040, clWhite}}) {
     EXPECT_EQ(ContrastTextColor(c.background), c.text) << std::hex << c.background;
   }
 }

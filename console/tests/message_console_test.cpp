@@ -466,7 +466,7 @@ TEST_F(ConsolePixels, SelectionFollowedAndHighlightColours) {
   TRawMessages store(1000);
   auto c = Make(&store);
   c->ActionAutoScroll()->setChecked(false);
-  c->SetHighlightColor([](const IRawMessage& m) -> std::optional<TConsoleColor> {
+  c->SetHighlightColor([](const IRawMessage& m) -> std::optional<TColor> {
     if (m.GetDescription() == "white") return 0xFFFFFF;
     if (m.GetDescription() == "blue") return 0x800000;  // dark blue, BGR
     return std::nullopt;

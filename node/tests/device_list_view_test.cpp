@@ -115,9 +115,9 @@ TEST_F(DeviceListViewTest, AgeColouringWhiteUntil62WholeSecondsThenSilverWithout
   view.Highlights().Add(devices.GetDevice(1), MakeColor(0x00, 0x00, 0x80));  // dark blue
   const TDateTime heard = devices.GetDevice(0)->LastMessageTime();
   EXPECT_EQ(view.RowColors(0, Now()).Background, MakeColor(0xFF, 0xFF, 0xC0));
-  EXPECT_EQ(view.RowColors(0, Now()).Text, kContrastBlack);
+  EXPECT_EQ(view.RowColors(0, Now()).Text, clBlack);
   EXPECT_EQ(view.RowColors(1, Now()).Background, MakeColor(0x00, 0x00, 0x80));
-  EXPECT_EQ(view.RowColors(1, Now()).Text, kContrastWhite);
+  EXPECT_EQ(view.RowColors(1, Now()).Text, clWhite);
   view.Highlights().Clear();
 
   clock.Advance(61.9);
@@ -313,14 +313,14 @@ TEST(ContrastTextColor, Table) {
   struct Case {
     TColor background, text;
   } cases[] = {
-      {0xFFFFFF, kContrastBlack},         {0, kContrastWhite},
-      {clHighlight, kContrastWhite},      // a system colour (top bit set)
-      {MakeColor(0xFF, 0xFF, 0xC0), kContrastBlack},  // light yellow
-      {MakeColor(0x00, 0x00, 0x80), kContrastWhite},  // dark blue
-      {MakeColor(0xFF, 0, 0), kContrastWhite},        // red: darkness 0.701
-      {MakeColor(0, 0xFF, 0), kContrastBlack},        // green: darkness 0.413
-      {0x808080, kContrastBlack},                     // darkness 0.498
-      {0x7F7F7F, kContrastWhite},                     // darkness 0.502
+      {0xFFFFFF, clBlack},         {0, clWhite},
+      {clHighlight, clWhite},      // a system colour (top bit set)
+      {MakeColor(0xFF, 0xFF, 0xC0), clBlack},  // light yellow
+      {MakeColor(0x00, 0x00, 0x80), clWhite},  // dark blue
+      {MakeColor(0xFF, 0, 0), clWhite},        // red: darkness 0.701
+      {MakeColor(0, 0xFF, 0), clBlack},        // green: darkness 0.413
+      {0x808080, clBlack},                     // darkness 0.498
+      {0x7F7F7F, clWhite},                     // darkness 0.502
   };
   for (const Case& c : cases) EXPECT_EQ(ContrastTextColor(c.background), c.text) << std::hex << c.background;
 }

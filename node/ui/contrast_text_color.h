@@ -7,16 +7,13 @@
 
 namespace tidewell {
 
-inline constexpr TColor kContrastBlack = 0x000000;
-inline constexpr TColor kContrastWhite = 0xFFFFFF;
-
 // c <= 0 (black, or a system colour, whose top bit is set) gives white; pure white gives black; otherwise black
 // when the background's darkness 1 - (0.299 R + 0.587 G + 0.114 B) / 255 is below one half, else white.
 inline constexpr TColor ContrastTextColor(TColor c) {
-  if (c <= 0) return kContrastWhite;
-  if (c == kContrastWhite) return kContrastBlack;
+  if (c <= 0) return clWhite;
+  if (c == clWhite) return clBlack;
   const double darkness = 1.0 - (0.299 * GetRValue(c) + 0.587 * GetGValue(c) + 0.114 * GetBValue(c)) / 255.0;
-  return darkness < 0.5 ? kContrastBlack : kContrastWhite;
+  return darkness < 0.5 ? clBlack : clWhite;
 }
 
 }  // namespace tidewell

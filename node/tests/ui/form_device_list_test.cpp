@@ -292,8 +292,8 @@ TEST_F(DeviceListWindow, HighlightsAndPanelWidthSurviveARestart) {
   form->ActionHighlightThis->trigger();
   EXPECT_EQ(PixelOfRow(0), QColor(0xFF, 0xFF, 0xC0));
   EXPECT_EQ(PixelOfRow(1), QColor(0x00, 0x00, 0x80));
-  EXPECT_EQ(form->View().RowColors(0, UtcNow()).Text, kContrastBlack);
-  EXPECT_EQ(form->View().RowColors(1, UtcNow()).Text, kContrastWhite);
+  EXPECT_EQ(form->View().RowColors(0, UtcNow()).Text, clBlack);
+  EXPECT_EQ(form->View().RowColors(1, UtcNow()).Text, clWhite);
   form->grab().save(OutPng("device_list_highlights.png"));
   QTest::mouseClick(grid(), Qt::RightButton, Qt::NoModifier, RowPoint(1));
   form->PopupMenu()->hide();
