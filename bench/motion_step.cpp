@@ -22,6 +22,7 @@
 #include "messages/data_source_registry.h"
 #include "messages/message_clock.h"
 #include "node/io_wiring.h"
+#include "node/option_set.h"
 #include "simulator/form_main_engine.h"
 #include "simulator/simulator_value_frame.h"
 #endif
@@ -62,15 +63,8 @@ void BM_ModelStep(benchmark::State& state) {
 BENCHMARK(BM_ModelStep);
 
 #ifdef TW_BENCH_WITH_SIMULATOR
-class EngineOptions : public TIniProgramOptions {
- public:
-  EngineOptions() : TIniProgramOptions("/nonexistent/t.ini") {}
-  std::string NMEA0183Port() const override { return {}; }
-  std::string NMEA2000Port() const override { return {}; }
-};
-
 void BM_MotionPass(benchmark::State& state) {
-  static EngineOptions options;
+  static TOptionSet options;
   static TSimulatorMain* engine = [] {
     InitDataTypes(DotFormatSettings());
     InitMessageClock();

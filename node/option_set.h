@@ -31,7 +31,7 @@ inline constexpr const char* UserPGNTabsSection = "Messages";
 inline constexpr const char* UserPGNTabsItem = "NMEA2000Tabs";
 
 // How the window shows an option; value frames hold the number in SI units (RPM as Hz, angles in radians,
-// speeds in m/s, percentages as a fraction).
+// speeds in m/s, percentages in percent).
 enum class TOptionKind { Integer, Boolean, Text, Value };
 
 struct TOptionDef {

@@ -9,10 +9,13 @@
 #include "node/com_send_thread.h"
 #include "node/frame_pgn_options.h"
 #include "node/io_wiring.h"
+#include "node/n2k_devices.h"
 #include "node/n2k_message_sender.h"
 #include "node/n2k_pgn_options_list.h"
 #include "node/n2k_simulator_device.h"
 #include "node/n2k_simulator_devices.h"
+#include "node/option_set.h"
+#include "node/options_devices.h"
 #include "simulator/n2k_output_table.h"
 
 namespace tidewell {
@@ -26,29 +29,16 @@ TNMEA0183Value Of(const TFrameSimulatorValue& f) {
   return {f.GetValue(), f.GetEnabledExt()};
 }
 
-// The six devices the program starts with until the options give their own set.
-std::unique_ptr<TN2kSimulatorDevices> DefaultDevices() {
-  auto set = std::make_unique<TN2kSimulatorDevices>();
-  for (uint8_t i = 0; i < 6; ++i) {
-    auto d = std::make_shared<TN2kSimulatorDevice>();
-    d->SetSource(static_cast<uint8_t>(100 + i));
-    d->SetUniqueNumber(1000 + i);
-    d->SetRespondToRequests(true);
-    d->SetUseAddressClaiming(true);
-    set->AddDevice(d);
-  }
-  return set;
-}
-
 void RegisterFrames(const std::vector<TFrameSimulatorValue*>& frames) {
   for (TFrameSimulatorValue* f : frames) DataSourceForValueFrame(f);
 }
 
 }  // namespace
 
-TSimulatorMain::TSimulatorMain(const IProgramOptions& Options, TSimulatorMainHooks Hooks,
-                               std::filesystem::path ControlDataFolder, bool StartSender)
+TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, std::filesystem::path ControlDataFolder,
+                               bool StartSender)
     : FOptions(Options),
+      FSettings(SimulatorOptionsFrom(Options)),
       FHooks(std::move(Hooks)),
       FRun(Options, MakeRunHooks(FHooks.Run)),
       FOutput("NMEA0183", [](const std::shared_ptr<TNMEA0183Msg>& m) { SendNMEA0183Message(m); }),
@@ -63,7 +53,7 @@ TSimulatorMain::TSimulatorMain(const IProgramOptions& Options, TSimulatorMainHoo
   for (TFrameEngine* e : Engines()) RegisterFrames(e->Frames());
 
   // Devices precede the rows: a row links to the device at its source when it is made.
-  FDevices = DefaultDevices();
+  FDevices = LoadSimulatorDevices(FOptions.Text("Devices"));
   InstallN2kSimulatorDevices(FDevices.get());
   FRowList = std::make_unique<TN2kPGNOptionsList>();
   SetN2kPGNOptionsList(FRowList.get());
@@ -72,14 +62,14 @@ TSimulatorMain::TSimulatorMain(const IProgramOptions& Options, TSimulatorMainHoo
   builders.Build = [this](TFramePGNOptions&, uint8_t Source, IRawMessagePtr& Msg, TN2kRowBuilder Which,
                           uint8_t Priority, uint8_t Destination) {
     if (Which == TN2kRowBuilder::ApparentWind) {
-      Msg = BuildApparentWindMsg(Source, Priority, Destination, Frames["AWS"].GetValue(),
-                                 Frames["AWS"].GetEnabledExt(), Frames["AWA"].GetValue(), Frames["AWA"].GetEnabledExt());
+      Msg = BuildApparentWindMsg(Source, Priority, Destination, Frames["AWS"].GetValue(), Frames["AWS"].GetEnabledExt(),
+                                 Frames["AWA"].GetValue(), Frames["AWA"].GetEnabledExt());
     }
     // The other builders belong to the satellite model, the AC, binary bank and windlass frames: nothing yet.
   };
-  FRows = SetupN2kMessages(*FRowList, FDevices->DeviceCount() > 0, first,
-                           [](const std::string& link) { return FindDataSource(link); }, builders);
-  for (TFramePGNOptions* row : FRows) row->SetPGNEnabled(FOptions.RowEnabled(row->GetDescription()));
+  FRows = SetupN2kMessages(
+      *FRowList, FDevices->DeviceCount() > 0, first, [](const std::string& link) { return FindDataSource(link); },
+      builders);
   FRowList->ApplyAllEdits();
   FSender = std::make_unique<TNMEA2000MessageSender>(StartSender);
 
@@ -133,7 +123,8 @@ void TSimulatorMain::TrueHeadingChanged() {
   FState.SetTrueHeading(Frames["TrueHeading"].GetValue());
   const double deviation = GetDeviation(FState.TrueHeading, Frames["Deviation"].GetValue());
   if (std::isfinite(deviation)) Frames["Deviation"].SetValue(deviation);
-  const double compass = WrapTo2Pi(FState.TrueHeading - Frames["Deviation"].GetValue() - Frames["Variation"].GetValue());
+  const double compass =
+      WrapTo2Pi(FState.TrueHeading - Frames["Deviation"].GetValue() - Frames["Variation"].GetValue());
   if (std::isfinite(compass)) Frames["CompassHeading"].SetValue(compass);
   FInHeadingChange = false;
 }
@@ -143,8 +134,8 @@ void TSimulatorMain::SBSpeedChange() {
   in.TrueHeading = FState.TrueHeading;
   in.PowerEngine1 = Engine1.Power();
   in.PowerEngineStbd = Engine2.Power();
-  in.DualEngine = FOptions.DualEngineSimulation();
-  in.VesselMaxSpeed = FOptions.VesselMaxSpeed();
+  in.DualEngine = FSettings.DualEngineSimulation;
+  in.VesselMaxSpeed = FSettings.VesselMaxSpeed;
   in.Rudder = Frames["Rudder"].GetValue();
   in.YawSetting = YawSetting;
   in.Yaw = Frames["Yaw"].GetValue();
@@ -152,7 +143,7 @@ void TSimulatorMain::SBSpeedChange() {
   in.CurrentDirection = Frames["CurrentDirection"].GetEnabledExt() ? Frames["CurrentDirection"].GetValue() : 0;
   in.WindSpeed = Frames["WindSpeed"].GetEnabledExt() ? Frames["WindSpeed"].GetValue() : 0;
   in.WindDirection = Frames["WindDirection"].GetEnabledExt() ? Frames["WindDirection"].GetValue() : 0;
-  in.DriftCoefficient = FOptions.DriftCoefficient();
+  in.DriftCoefficient = FSettings.DriftCoefficient;
   const TVesselMotion m = UpdateSpeedAndCourse(in);
   if (!std::isfinite(m.SOG) || !std::isfinite(m.COG) || !std::isfinite(m.SOW) || !std::isfinite(m.ROT)) return;
   FState.Motion = m;
@@ -256,22 +247,47 @@ void TSimulatorMain::SendPass(double now) {
   try {
     TProtocolWiring* w = ProtocolWiring();
     TComSendThread* out = w ? w->NMEA0183SendThread.load() : nullptr;
-    const TNMEA0183OutputOptions o = FOptions.NMEA0183Output();
+    const TNMEA0183OutputOptions& o = FSettings.NMEA0183Output;
     FOutput.SetSource(w && out == w->N2kComThread.get() ? "N2k" : "NMEA0183");
-    SetNMEA0183MsgTermination(NMEA0183TerminationChars(FOptions.NMEA0183MsgTermination()));
     if (FSchedule.RapidDue(now, o.RapidDelayMs / 1000.0) && out && out->IsComOpen())
       FOutput.SendNMEA0183RapidMessages(SentenceValues(), o);
     if (FSchedule.SecondDue(now)) {
       if (w && FHooks.ShowCommStatus) {
         if (out && out->IsComOpen()) FHooks.ShowCommStatus(true, TSimulatorRun::CommStatusText(*out));
-        if (w->N2kComThread->IsComOpen())
-          FHooks.ShowCommStatus(false, TSimulatorRun::CommStatusText(*w->N2kComThread));
+        if (w->N2kComThread->IsComOpen()) FHooks.ShowCommStatus(false, TSimulatorRun::CommStatusText(*w->N2kComThread));
       }
       if (out && out->IsComOpen()) FOutput.SendNMEA0183Messages(SentenceValues(), o);
     }
   } catch (...) {
     // The next tick tries again.
   }
+}
+
+void TSimulatorMain::ApplyOptions() {
+  FSettings = SimulatorOptionsFrom(FOptions);
+  RecordSentN2k = FOptions.Bool("RecordSentNMEA2000");
+  RecordSentNMEA0183 = FOptions.Bool("RecordSentNMEA0183");
+  // Device list requests: from the option's source while "Active", else none (255).
+  const uint8_t request = FOptions.DeviceListRequestSource();
+  FDevices->SetRequestSource(request);
+  if (TN2kDevices* d = N2kDevices()) d->SetRequestSource(request);
+  // Alerts are handled by a simulated device only while it exists and is enabled.
+  uint8_t alert = 255;
+  if (FOptions.Bool("AlertHandlingActive")) {
+    const int source = FOptions.Int("AlertHandlingSource");
+    if (TN2kSimulatorDevicePtr d = FDevices->DeviceBySource(static_cast<uint8_t>(source)); d && d->Enabled())
+      alert = static_cast<uint8_t>(source);
+  }
+  FDevices->SetAlertHandlerSource(alert);
+  Engine1.SetMaxEngineSpeed(FSettings.EngineMaxSpeed);
+  Engine2.SetMaxEngineSpeed(FSettings.EngineMaxSpeed);
+  Generator1.SetMaxEngineSpeed(FSettings.GeneratorMaxSpeed);
+  Generator2.SetMaxEngineSpeed(FSettings.GeneratorMaxSpeed);
+  auto& rudder = static_cast<TFrameSimulatorSliderValue&>(Frames["Rudder"]);
+  rudder.SetSliderMin(-FSettings.RudderMaxAngle);
+  rudder.SetSliderMax(FSettings.RudderMaxAngle);
+  SetNMEA0183MsgTermination(FOptions.NMEA0183MsgTermination());
+  FRun.ApplyHandlerSwitches(FRun.Running());
 }
 
 bool TSimulatorMain::ActionRunExecute(bool Checked, double now) {

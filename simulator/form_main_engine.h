@@ -20,6 +20,7 @@
 namespace tidewell {
 
 class TN2kPGNOptionsList;
+class TOptionSet;
 class TN2kSimulatorDevices;
 class TNMEA2000MessageSender;
 class TFramePGNOptions;
@@ -35,7 +36,8 @@ class TSimulatorMain {
   // Needs the process tables (data types, data sources, value frames, PGN database) and the wiring
   // (CreateProtocolHandlers). ControlDataFolder: where "ControlData.txt" is looked for; StartSender false leaves
   // the sender thread unstarted (tests).
-  TSimulatorMain(const IProgramOptions& Options, TSimulatorMainHooks Hooks, std::filesystem::path ControlDataFolder,
+  // The simulated devices come from the option "Devices" (the six built-in devices when it is empty).
+  TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, std::filesystem::path ControlDataFolder,
                  bool StartSender = true);
   ~TSimulatorMain();
 
@@ -55,6 +57,12 @@ class TSimulatorMain {
   void SendPass(double now);
   // The heading cell changed: the model's heading, deviation and compass heading follow.
   void TrueHeadingChanged();
+  // The options apply (at the first show and after the options window's OK): the snapshot the passes read,
+  // recording switches, device list and alert handler sources, engine and rudder ranges, UDP settings.
+  void ApplyOptions();
+  TOptionSet& Options() { return FOptions; }
+  const TSimulatorOptions& Settings() const { return FSettings; }
+
   // Run on or off; returns the state the Run switch must show.
   bool ActionRunExecute(bool Checked, double now);
   bool Running() const { return FRun.Running(); }
@@ -68,6 +76,7 @@ class TSimulatorMain {
   const TVesselState& State() const { return FState; }
   const std::vector<TFramePGNOptions*>& Rows() const { return FRows; }
   TN2kPGNOptionsList& RowList() { return *FRowList; }
+  TN2kSimulatorDevices& Devices() { return *FDevices; }
   TNMEA2000MessageSender* Sender() { return FSender.get(); }
 
   // Stops Run, the sender, the port and handler threads (in that order), before the windows go.
@@ -80,7 +89,8 @@ class TSimulatorMain {
   void MovePosition(double Distance, double Course);
   void WritePosition();
 
-  const IProgramOptions& FOptions;
+  TOptionSet& FOptions;
+  TSimulatorOptions FSettings;
   TSimulatorMainHooks FHooks;
   TSimulatorRun FRun;
   TVesselState FState;

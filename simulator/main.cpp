@@ -23,6 +23,7 @@
 #include "messages/n2k_message.h"
 #include "messages/nmea0183_msg.h"
 #include "node/ebl_log.h"
+#include "node/option_set.h"
 #include "node/receive_dispatcher.h"
 #include "simulator/program_options.h"
 #include "simulator/simulator_value_frame.h"
@@ -84,11 +85,9 @@ int main(int argc, char** argv) {
 
   int code = 0;
   {
-    const std::filesystem::path optionsFile =
-        cl.OptionsFileName.empty()
-            ? std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "Tidewell.ini"
-            : std::filesystem::path(cl.OptionsFileName);
-    TIniProgramOptions options(optionsFile);
+    // The options, read through the settings order the command line set.
+    TOptionSet options;
+    options.Load();
     TFormMain form(options, cl.OptionsFileName, cl.RunStartDelay);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gTermPipe) == 0) {

@@ -17,6 +17,8 @@
 #include "node/io_wiring.h"
 #include "node/n2k_message_sender.h"
 #include "simulator/form_main_engine.h"
+#include "foundation/tests/settings_sandbox.h"
+#include "simulator/tests/test_options.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
 
@@ -36,22 +38,6 @@ std::string Hex(const std::string& s) {
   return out;
 }
 
-class PtyOptions : public TIniProgramOptions {
- public:
-  PtyOptions() : TIniProgramOptions("/nonexistent/t.ini") {}
-  std::string NMEA0183Port() const override { return N0183; }
-  std::string NMEA2000Port() const override { return N2k; }
-  TNMEA0183OutputOptions NMEA0183Output() const override {
-    TNMEA0183OutputOptions o;
-    o.SendHDT = true;
-    o.RapidDelayMs = 100;
-    return o;
-  }
-  double VesselMaxSpeed() const override { return 5; }
-  bool RowEnabled(const std::string& name) const override { return name == "Heading rapid" || name == "Depth"; }
-  std::string N0183, N2k;
-};
-
 class SimulatorMainTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -69,18 +55,23 @@ class SimulatorMainTest : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(n2k.Ok() && n0183.Ok());
-    options.N2k = n2k.SlavePath();
-    options.N0183 = n0183.SlavePath();
+    options.Ports(n0183.SlavePath(), n2k.SlavePath());
+    options.SetText("SendHDT", "1");
+    options.SetText("NMEA0183RapidDelay", "100");
+    options.SetDouble("VesselMaxSpeed", 5);
+    options.SetText("DualEngineSimulation", "0");
     CreateProtocolHandlers();
   }
+  test::SettingsSandbox box;
   test::PtyPair n2k, n0183;
-  PtyOptions options;
+  test::TestOptions options;
   test::TempDir dir;
 };
 
 // One main engine per process: its frames are registered as data sources for the life of the process.
 TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   TSimulatorMain m(options, {}, dir.Path(), true);
+  test::TickRows(m.Rows(), {"Heading rapid", "Depth"});
   m.Frames["TrueHeading"].SetValue(Deg(45));
   m.MotionPass(0.01);
   ASSERT_TRUE(m.ActionRunExecute(true, 0));

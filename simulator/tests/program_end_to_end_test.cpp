@@ -139,9 +139,10 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
 
   dir.Write("t.ini",
             "[FormOptions-Params]\r\nNMEA0183Port=" + p("n0183") + "\r\nNMEA0183BaudRate=115200\r\nNMEA2000Port=" +
-                p("n2k") + "\r\nActisenseN2kPort=1\r\nSendRMC=1\r\nSendGGA=1\r\nSendHDT=1\r\nSendHDG=0\r\n"
+                p("n2k") + " - Actisense NGT-1\r\nDualEngineSimulation=0\r\nSendRMC=1\r\nSendGGA=1\r\nSendHDT=1\r\nSendHDG=0\r\n"
                 "NMEA0183RapidDelay=200\r\n"
-                "[PGNs]\r\nHeading rapid=1\r\nLat/Lon rapid=1\r\nDepth=1\r\nMain/port engine rapid=1\r\n");
+                "[N2kPGNOptions]\r\nFrame_Headingrapid.CBPGNEnabled=1\r\nFrame_LatLonrapid.CBPGNEnabled=1\r\n"
+                "Frame_Depth.CBPGNEnabled=1\r\nFrame_Mainportenginerapid.CBPGNEnabled=1\r\n");
 
   // The NMEA 2000 far end, captured raw.
   const int n2kFar = open(p("n2kfar").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
@@ -205,7 +206,7 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
   ASSERT_GE(fixes.size(), 4u);
   const FixSeen& a = fixes[fixes.size() / 3];
   const FixSeen& b = fixes.back();
-  const double sog = 10 * 1852.0 / 3600;  // full ahead at the default maximum speed
+  const double sog = 20 * 1852.0 / 3600;  // full ahead at the default maximum speed (20 kn)
   EXPECT_NEAR(b.track, 30.0, 0.2);
   EXPECT_NEAR(b.speed, sog, 0.03);
   ASSERT_GT(b.t, a.t);

@@ -19,9 +19,15 @@
 
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/ini_save.h"
-#include "platform/ui/posted_message.h"
+#include "messages/n2k_message.h"
+#include "node/frame_pgn_options.h"
 #include "node/io_wiring.h"
+#include "node/n2k_pgn_options_list.h"
+#include "node/option_set.h"
+#include "node/ui/form_options.h"
 #include "node/ui/frame_port_status.h"
+#include "platform/ui/posted_message.h"
+#include "simulator/n2k_output_table.h"
 #include "simulator/simulator_choice_value_frame.h"
 #include "simulator/simulator_slider_value_frame.h"
 #include "simulator/ui/equipment_frame_widgets.h"
@@ -43,8 +49,8 @@ std::string FullPath(const std::string& file) {
 
 }  // namespace
 
-TFormMain::TFormMain(const IProgramOptions& Options, std::string OptionsFileName, int RunStartDelay,
-                     TMessageBox MessageBox, QWidget* parent)
+TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunStartDelay, TMessageBox MessageBox,
+                     QWidget* parent)
     : QMainWindow(parent),
       FOptions(Options),
       FOptionsFileName(std::move(OptionsFileName)),
@@ -54,8 +60,8 @@ TFormMain::TFormMain(const IProgramOptions& Options, std::string OptionsFileName
   IsMemoryLowFn = [] { return IsMemoryLow(); };
   if (!FMessageBox) {
     FMessageBox = [this](const std::string& caption, const std::string& text) {
-      auto* box = new QMessageBox(QMessageBox::Critical, QString::fromStdString(caption),
-                                  QString::fromStdString(text), QMessageBox::Ok, this);
+      auto* box = new QMessageBox(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text),
+                                  QMessageBox::Ok, this);
       box->setAttribute(Qt::WA_DeleteOnClose);
       box->open();
     };
@@ -71,7 +77,8 @@ TFormMain::TFormMain(const IProgramOptions& Options, std::string OptionsFileName
   CaptionVersion = std::string(", ") + TW_VERSION_STRING;
   setWindowTitle(QString::fromStdString(MakeCaption(TW_PRODUCT_NAME)));
   CreateProtocolHandlers([this](std::function<void()> task) {
-    QMetaObject::invokeMethod(this, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
   });
   TSimulatorMainHooks hooks;
   hooks.Run.MessageBox = [this](const std::string& c, const std::string& t) { FMessageBox(c, t); };
@@ -80,6 +87,7 @@ TFormMain::TFormMain(const IProgramOptions& Options, std::string OptionsFileName
     (n0183 ? FPortStatus0183 : FPortStatusN2k)->SetCommInfo(QString::fromStdString(text));
   };
   FEngine = std::make_unique<TSimulatorMain>(FOptions, hooks, std::filesystem::current_path());
+  CreateFormOptions();
   BuildWidgets();
 
   FTimerMotion.setInterval(10);
@@ -183,6 +191,11 @@ void TFormMain::BuildWidgets() {
   root->addWidget(scroll, 1);
   setCentralWidget(central);
 
+  BuildMenu();
+  resize(1200, 800);
+}
+
+void TFormMain::BuildMenu() {
   QMenu* file = menuBar()->addMenu("&File");
   file->addAction("&Open settings ...", this, [this] {
     const QString f = QFileDialog::getOpenFileName(this, "Open settings", {}, "Settings files (*.ini)");
@@ -193,7 +206,51 @@ void TFormMain::BuildWidgets() {
   actionRun->setShortcut(QKeySequence("Ctrl+Alt+R"));
   file->addSeparator();
   file->addAction("E&xit", this, &QWidget::close);
-  resize(1200, 800);
+  QMenu* tools = menuBar()->addMenu("&Tools");
+  tools->addAction("&Options ...", this, &TFormMain::ActionOptionsExecute);
+}
+
+void TFormMain::CreateFormOptions() {
+  // The options window lives as long as this window; its row lines show the output table's rows on the PGN
+  // tabs the table names, and load the rows' persisted settings.
+  FFormOptions = new TFormOptions(FOptions, FEngine->RowList(), FEngine->Devices(), this);
+  const std::vector<TN2kOutputRowSpec> specs = N2kOutputRows();
+  for (TFramePGNOptions* row : FEngine->Rows()) {
+    QWidget* panel = nullptr;
+    for (const TN2kOutputRowSpec& spec : specs)
+      if (spec.Name == row->GetDescription()) {
+        panel = FFormOptions->findChild<QWidget*>(QString::fromStdString(spec.Page));
+        break;
+      }
+    // The battery rows sit in their battery frames' panels ("Battery1", ...) on the "Battery" tab.
+    if (!panel)
+      panel = FFormOptions->findChild<QWidget*>(
+          row->GetDescription().find("battery") != std::string::npos ? "ColumnPanelBattery" : "ColumnPanelMisc");
+    FFormOptions->AddRowView(*row, panel);
+  }
+  // The rows take what their lines loaded (source, priority, period) and link to their devices.
+  FEngine->RowList().ApplyAllEdits();
+  RunOptionsDialog = [](TFormOptions& form) { return form.exec() == QDialog::Accepted; };
+}
+
+void TFormMain::ActionOptionsExecute() {
+  if (!FFormOptions) return;
+  FFormOptions->SetIsParentRunning(FCBRun->isChecked());
+  FFormOptions->FormShow();
+  OptionsDialogDone(RunOptionsDialog && RunOptionsDialog(*FFormOptions));
+}
+
+void TFormMain::OptionsDialogDone(bool Ok) {
+  if (Ok) {
+    ApplyOptions();
+    FEngine->TrueHeadingChanged();
+    FEngine->Run().ApplyPortSettings();
+  }
+  N2kMsgCommandByte = FOptions.ActisenseStartByte();
+}
+
+void TFormMain::ApplyOptions() {
+  FEngine->ApplyOptions();
 }
 
 void TFormMain::ShowPortStatus(bool Nmea0183, bool Open, const std::string& Error) {
@@ -252,8 +309,8 @@ void TFormMain::CheckMemory() {
 }
 
 void TFormMain::ArmRunStartDelay() {
-  if (FOptions.RunStartDelay() > 0) {
-    FTimerRunStartDelay.setInterval(FOptions.RunStartDelay());
+  if (FOptions.Int("RunStartDelay") > 0) {
+    FTimerRunStartDelay.setInterval(FOptions.Int("RunStartDelay"));
     FTimerRunStartDelay.start();
   }
   if (FRunStartDelay > 0) {
@@ -267,6 +324,7 @@ void TFormMain::showEvent(QShowEvent* event) {
   if (FShown) return;
   FShown = true;
   SetValueUpdateTarget(this, WM_VALUEUPDATE);
+  ApplyOptions();
   // The update check belongs to another part of the program: a due check is not made; the delay is armed.
   ArmRunStartDelay();
   // The engines take their loaded values (gear, speed) as their state.
@@ -323,11 +381,15 @@ void TFormMain::FormClose() {
   }
   for (TFrameEngine* e : FEngine->Engines()) e->RestoreValues();
   SaveAllSettingsTo(this, "", false, true);
+  FOptions.SaveSettings();
   FTimerSendMessages.stop();
   FTimerMotion.stop();
   FTimerDisplayUpdate.stop();
   SetValueUpdateTarget(static_cast<QObject*>(nullptr));
   ProcessValueUpdates();
+  // The options window shows the rows and devices: it goes (writing its devices and UDP settings) before them.
+  delete FFormOptions;
+  FFormOptions = nullptr;
   // Sender, then the port and handler threads, before the windows go.
   FEngine->Shutdown();
 }

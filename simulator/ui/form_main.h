@@ -13,7 +13,6 @@
 
 #include "foundation/perf_stop_watch.h"
 #include "simulator/form_main_engine.h"
-#include "simulator/program_options.h"
 
 class QCheckBox;
 class QLabel;
@@ -22,6 +21,8 @@ class QWidget;
 namespace tidewell {
 
 class TFramePortStatus;
+class TFormOptions;
+class TOptionSet;
 
 class TFormMain : public QMainWindow {
   Q_OBJECT
@@ -32,7 +33,8 @@ class TFormMain : public QMainWindow {
   using TMessageBox = std::function<void(const std::string& Caption, const std::string& Text)>;
 
   // OptionsFileName: the command line's "-options" file (empty for none); RunStartDelay: its ms (0 = none).
-  TFormMain(const IProgramOptions& Options, std::string OptionsFileName, int RunStartDelay,
+  // Options: the loaded option set; the window creates the options window over it.
+  TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunStartDelay,
             TMessageBox MessageBox = {}, QWidget* parent = nullptr);
   ~TFormMain() override;
 
@@ -44,6 +46,18 @@ class TFormMain : public QMainWindow {
   TFramePortStatus* FrameNMEA0183PortStatus() const { return FPortStatus0183; }
   TFramePortStatus* FrameNMEA2000PortStatus() const { return FPortStatusN2k; }
   QTimer& TimerRunStartDelay() { return FTimerRunStartDelay; }
+  // The options window (null once the window closed).
+  TFormOptions* FormOptions() const { return FFormOptions; }
+
+  // Tools, "Options ...": the options window, modal; OK applies the options.
+  void ActionOptionsExecute();
+  // Shows the options window modally; true for OK. Injectable for tests (the default runs the dialog).
+  std::function<bool(TFormOptions&)> RunOptionsDialog;
+  // After the options window closed: OK applies the options and the port settings; the gateway start byte
+  // follows the option either way.
+  void OptionsDialogDone(bool Ok);
+  // The options apply to the running program (first show and the options window's OK).
+  void ApplyOptions();
 
   // Run toggled to the check box's state; the box then shows the state Run reached.
   void ActionRunExecute();
@@ -67,6 +81,8 @@ class TFormMain : public QMainWindow {
 
  private:
   void BuildWidgets();
+  void BuildMenu();
+  void CreateFormOptions();
   void ArmRunStartDelay();
   void TimerMotionTimer();
   void TimerSendMessagesTimer();
@@ -74,7 +90,8 @@ class TFormMain : public QMainWindow {
   void FormClose();
   void ShowPortStatus(bool Nmea0183, bool Open, const std::string& Error);
 
-  const IProgramOptions& FOptions;
+  TOptionSet& FOptions;
+  TFormOptions* FFormOptions = nullptr;
   std::string FOptionsFileName;
   int FRunStartDelay = 0;
   TMessageBox FMessageBox;
