@@ -1,3 +1,8 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -48,6 +53,18 @@ class SimulatorRunTest : public ::testing::Test {
   int claims = 0;
   TSimulatorRun run{options, Hooks()};
 };
+
+int FreeUdpPort() {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
 
 std::string Hex(const std::string& s) {
   std::string out;
@@ -136,6 +153,32 @@ TEST_F(SimulatorRunTest, FailedPortsNeverLeaveRunCheckedWithNothingRunning) {
   EXPECT_TRUE(RunActive);
   EXPECT_TRUE(paused);
   EXPECT_EQ(claims, 0);
+}
+
+TEST_F(SimulatorRunTest, TheUdpListenerRunsOnlyWhileRunningWithAListenEntryOn) {
+  test::SettingsSandbox box;
+  test::PtyPair n0183;
+  ASSERT_TRUE(n0183.Ok());
+  options.Ports(n0183.SlavePath(), "");
+  TUdpListenSettings udp;
+  udp.Port = FreeUdpPort();
+  udp.NMEA0183 = true;
+  options.SetUdpListenSettings(udp);
+  TProtocolWiring* w = ProtocolWiring();
+  EXPECT_FALSE(w->UDPPortHandlers->ListenerActive());
+  ASSERT_TRUE(run.ActionRunExecute(true));
+  EXPECT_TRUE(w->UDPPortHandlers->Enabled());
+  EXPECT_TRUE(w->UDPPortHandlers->ListenerActive()) << w->UDPPortHandlers->ListenerError();
+  EXPECT_EQ(w->UDPPortHandlers->ListenerPort(), udp.Port);
+  EXPECT_TRUE(w->UDPNMEA0183Protocol->Enabled());
+  EXPECT_FALSE(w->UDPN2kProtocol->Enabled());
+  EXPECT_FALSE(run.ActionRunExecute(false));
+  EXPECT_FALSE(w->UDPPortHandlers->Enabled());
+  EXPECT_FALSE(w->UDPPortHandlers->ListenerActive());
+  // Neither entry on: running leaves the listener off.
+  options.SetUdpListenSettings(TUdpListenSettings{});
+  ASSERT_TRUE(run.ActionRunExecute(true));
+  EXPECT_FALSE(w->UDPPortHandlers->Enabled());
 }
 
 TEST(CommandLineTest, SwitchesAndTheirValues) {
