@@ -17,6 +17,7 @@
 #include "node/option_set.h"
 #include "node/options_devices.h"
 #include "simulator/n2k_output_table.h"
+#include "simulator/satellites.h"
 
 namespace tidewell {
 
@@ -65,7 +66,12 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
       Msg = BuildApparentWindMsg(Source, Priority, Destination, Frames["AWS"].GetValue(), Frames["AWS"].GetEnabledExt(),
                                  Frames["AWA"].GetValue(), Frames["AWA"].GetEnabledExt());
     }
-    // The other builders belong to the satellite model, the AC, binary bank and windlass frames: nothing yet.
+    if (Which == TN2kRowBuilder::SatsInView) {
+      // The model prepares the message on its own thread; none until it has one for this source.
+      TN2kMessagePtr m;
+      if (GetSatsInViewMessage(Source, m)) Msg = m;
+    }
+    // The other builders belong to the AC, binary bank and windlass frames: nothing yet.
   };
   FRows = SetupN2kMessages(
       *FRowList, FDevices->DeviceCount() > 0, first, [](const std::string& link) { return FindDataSource(link); },
@@ -156,11 +162,32 @@ void TSimulatorMain::SBSpeedChange() {
 
 void TSimulatorMain::TakePositionFromFrames() {
   FramePositionToDegrees(Frames["Latitude"].GetValue(), Frames["Longitude"].GetValue(), FLat, FLon);
+  SetSatelliteObserver(FLon, FLat);
 }
 
 void TSimulatorMain::WritePosition() {
   Frames["Latitude"].SetValue(FLat * kDegToRad);
   Frames["Longitude"].SetValue(FLon * kDegToRad);
+  SetSatelliteObserver(FLon, FLat);
+}
+
+void TSimulatorMain::SatelliteDisplayStep() {
+  if (UseGPSCalculatedValues) {
+    double h = 0, v = 0, t = 0, p = 0, g = 0;
+    GetSatelliteDOPs(h, v, t, p, g);
+    Frames["NumberOfSatellites"].SetValue(GetSatellitesUsedCount());
+    Frames["GPSHDOP"].SetValue(h);
+    Frames["GPSPDOP"].SetValue(p);
+    Frames["GPSVDOP"].SetValue(v);
+    Frames["GPSTDOP"].SetValue(t);
+    Frames["GPSGDOP"].SetValue(g);
+  } else {
+    const double p = Frames["GPSPDOP"].GetValue(), t = Frames["GPSTDOP"].GetValue();
+    const double g = std::sqrt(p * p + t * t);
+    if (std::isfinite(g)) Frames["GPSGDOP"].SetValue(g);
+  }
+  SatelliteElevationMask =
+      ApplySatelliteDisplaySettings(SatelliteUpdatePeriod, SatelliteElevationMask, SatelliteSNRMask);
 }
 
 void TSimulatorMain::MovePosition(double Distance, double Course) {

@@ -48,6 +48,16 @@ class TSimulatorMain {
   // The main window's own edits.
   int YawSetting = ysAutomatic;
   double SpeedMultiplier = 1.0;
+  // The GPS receiver's settings: the satellite model's counts and dilutions replace the hand-set values while
+  // UseGPSCalculatedValues is on; the model's update period (s), elevation mask (rad) and SNR mask (dB).
+  bool UseGPSCalculatedValues = false;
+  double SatelliteUpdatePeriod = 1;
+  double SatelliteElevationMask = 10 * 3.14159265358979323846 / 180;
+  double SatelliteSNRMask = 0;
+
+  // The display pass's GPS steps: the satellite values or the GDOP from the hand-set PDOP and TDOP, then the
+  // model's settings (an elevation mask beyond 1 rad comes back as 10 degrees).
+  void SatelliteDisplayStep();
 
   // The model step (SBSpeedChange): speeds, course and rate of turn from the cells, written back.
   void SBSpeedChange();

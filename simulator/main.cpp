@@ -26,6 +26,7 @@
 #include "node/option_set.h"
 #include "node/receive_dispatcher.h"
 #include "simulator/program_options.h"
+#include "simulator/satellites.h"
 #include "simulator/simulator_value_frame.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
@@ -63,6 +64,8 @@ void InitProcessTables() {
   InitValueFrames();
   InitReceiveDispatcher();
   InitGeodesy();
+  // The built-in GPS element sets, found by the satellite model when it starts.
+  RegisterSimulatorResources();
 }
 
 }  // namespace

@@ -15,9 +15,12 @@
 #include <QProcess>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <cmath>
 #include <filesystem>
 
 #include "foundation/ui/component_tree.h"
+#include "foundation/ui/edit_double_ini.h"
+#include "foundation/ui/ini_controls.h"
 #include "foundation/ui/ini_save.h"
 #include "messages/n2k_message.h"
 #include "node/frame_pgn_options.h"
@@ -28,6 +31,7 @@
 #include "node/ui/frame_port_status.h"
 #include "platform/ui/posted_message.h"
 #include "simulator/n2k_output_table.h"
+#include "simulator/satellites.h"
 #include "simulator/simulator_choice_value_frame.h"
 #include "simulator/simulator_slider_value_frame.h"
 #include "simulator/ui/equipment_frame_widgets.h"
@@ -152,6 +156,7 @@ void TFormMain::BuildWidgets() {
   FPortStatusN2k->SetPortInfo(QString::fromStdString(FEngine->Run().PortInfo(false)));
   root->addWidget(FPortStatus0183);
   root->addWidget(FPortStatusN2k);
+  root->addWidget(BuildGPSPanel(central));
 
   // The value frames in columns, then the main engine.
   auto* frames = new QWidget(central);
@@ -253,6 +258,53 @@ void TFormMain::ApplyOptions() {
   FEngine->ApplyOptions();
 }
 
+QWidget* TFormMain::BuildGPSPanel(QWidget* parent) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName("PanelGPS");
+  auto* l = new QHBoxLayout(panel);
+  l->setContentsMargins(4, 0, 4, 0);
+  CBUseGPSCalculatedValues = new TCheckBoxIni(panel);
+  CBUseGPSCalculatedValues->setObjectName("CBUseGPSCalculatedValues");
+  CBUseGPSCalculatedValues->setText("Use calculated GPS values");
+  l->addWidget(CBUseGPSCalculatedValues);
+  const auto edit = [&](const char* name, const char* caption, double min, double max, int desim, double start) {
+    l->addWidget(new QLabel(caption, panel));
+    auto* e = new TEditDoubleIni(panel);
+    e->setObjectName(name);
+    e->Check()->SetMin(min);
+    e->Check()->SetMax(max);
+    e->SetDesim(desim);
+    e->SetValue(start);
+    e->setFixedWidth(60);
+    l->addWidget(e);
+    return e;
+  };
+  EditSatelliteUpdatePeriod = edit("EditSatelliteUpdatePeriod", "Update period (s)", 0, 3600, 2, 1);
+  EditSatelliteElevationMask = edit("EditSatelliteElevationMask", "Elevation mask (°)", -90, 90, 1, 10);
+  EditSatelliteSNRMask = edit("EditSatelliteSNRMask", "SNR mask (dB)", 0, 50, 1, 0);
+  l->addStretch();
+  connect(CBUseGPSCalculatedValues, &QCheckBox::toggled, this, [this](bool) { UseGPSCalculatedValuesClick(); });
+  return panel;
+}
+
+void TFormMain::UseGPSCalculatedValuesClick() {
+  const bool on = CBUseGPSCalculatedValues->isChecked();
+  FEngine->UseGPSCalculatedValues = on;
+  // The hand-set values are the model's while it gives them.
+  for (const char* link : {"NumberOfSatellites", "GPSHDOP", "GPSVDOP", "GPSTDOP", "GPSPDOP"})
+    if (auto* w = findChild<QWidget*>(QString("DataSource") + link)) w->setEnabled(!on);
+}
+
+void TFormMain::GPSDisplayStep() {
+  constexpr double kDeg = 3.14159265358979323846 / 180;
+  FEngine->SatelliteUpdatePeriod = EditSatelliteUpdatePeriod->Value();
+  FEngine->SatelliteElevationMask = EditSatelliteElevationMask->Value() * kDeg;
+  FEngine->SatelliteSNRMask = EditSatelliteSNRMask->Value();
+  FEngine->SatelliteDisplayStep();
+  const double shown = FEngine->SatelliteElevationMask / kDeg;
+  if (std::fabs(shown - EditSatelliteElevationMask->Value()) > 1e-9) EditSatelliteElevationMask->SetValue(shown);
+}
+
 void TFormMain::ShowPortStatus(bool Nmea0183, bool Open, const std::string& Error) {
   TFramePortStatus* row = Nmea0183 ? FPortStatus0183 : FPortStatusN2k;
   if (!row) return;
@@ -324,6 +376,10 @@ void TFormMain::showEvent(QShowEvent* event) {
   if (FShown) return;
   FShown = true;
   SetValueUpdateTarget(this, WM_VALUEUPDATE);
+  // The update check belongs to another part of the program: it is never due here, so the element sets may
+  // come from the internet.
+  StartSatellites(true, FEngine->LongitudeDeg(), FEngine->LatitudeDeg());
+  UseGPSCalculatedValuesClick();
   ApplyOptions();
   // The update check belongs to another part of the program: a due check is not made; the delay is armed.
   ArmRunStartDelay();
@@ -357,6 +413,7 @@ void TFormMain::TimerSendMessagesTimer() {
 void TFormMain::TimerDisplayUpdateTimer() {
   FTimerDisplayUpdate.stop();
   ProcessValueUpdates();
+  GPSDisplayStep();
   ActionRunUpdate();
   FTimerDisplayUpdate.start();
   CheckMemory();
@@ -390,8 +447,9 @@ void TFormMain::FormClose() {
   // The options window shows the rows and devices: it goes (writing its devices and UDP settings) before them.
   delete FFormOptions;
   FFormOptions = nullptr;
-  // Sender, then the port and handler threads, before the windows go.
+  // Sender, then the port and handler threads, before the windows go; then the satellite updater.
   FEngine->Shutdown();
+  StopSatellites();
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {

@@ -22,6 +22,8 @@ namespace tidewell {
 
 class TFramePortStatus;
 class TFormOptions;
+class TCheckBoxIni;
+class TEditDoubleIni;
 class TOptionSet;
 
 class TFormMain : public QMainWindow {
@@ -34,8 +36,8 @@ class TFormMain : public QMainWindow {
 
   // OptionsFileName: the command line's "-options" file (empty for none); RunStartDelay: its ms (0 = none).
   // Options: the loaded option set; the window creates the options window over it.
-  TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunStartDelay,
-            TMessageBox MessageBox = {}, QWidget* parent = nullptr);
+  TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunStartDelay, TMessageBox MessageBox = {},
+            QWidget* parent = nullptr);
   ~TFormMain() override;
 
   TSimulatorMain& Engine() { return *FEngine; }
@@ -46,6 +48,15 @@ class TFormMain : public QMainWindow {
   TFramePortStatus* FrameNMEA0183PortStatus() const { return FPortStatus0183; }
   TFramePortStatus* FrameNMEA2000PortStatus() const { return FPortStatusN2k; }
   QTimer& TimerRunStartDelay() { return FTimerRunStartDelay; }
+  // The GPS receiver's settings (persisted controls).
+  TCheckBoxIni* CBUseGPSCalculatedValues = nullptr;
+  TEditDoubleIni* EditSatelliteUpdatePeriod = nullptr;
+  TEditDoubleIni* EditSatelliteElevationMask = nullptr;  // degrees
+  TEditDoubleIni* EditSatelliteSNRMask = nullptr;
+  // The hand-set satellite count and dilutions are disabled while the model's values are used.
+  void UseGPSCalculatedValuesClick();
+  // The display pass's GPS steps.
+  void GPSDisplayStep();
   // The options window (null once the window closed).
   TFormOptions* FormOptions() const { return FFormOptions; }
 
@@ -82,6 +93,7 @@ class TFormMain : public QMainWindow {
  private:
   void BuildWidgets();
   void BuildMenu();
+  QWidget* BuildGPSPanel(QWidget* parent);
   void CreateFormOptions();
   void ArmRunStartDelay();
   void TimerMotionTimer();

@@ -17,6 +17,7 @@
 #include "node/io_wiring.h"
 #include "node/ui/frame_port_status.h"
 #include "foundation/settings.h"
+#include "foundation/ui/ini_controls.h"
 #include "node/frame_pgn_options.h"
 #include "node/n2k_simulator_device.h"
 #include "node/n2k_simulator_devices.h"
@@ -152,6 +153,14 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
           return zda.find("$GPZDA") != std::string::npos;
         },
         5s));
+    // Calculated GPS values: the hand-set frames are disabled and the display pass shows the satellite
+    // model's count once it has loaded the built-in element sets (no network here).
+    form.CBUseGPSCalculatedValues->setChecked(true);
+    EXPECT_FALSE(form.findChild<QWidget*>("DataSourceGPSHDOP")->isEnabled());
+    EXPECT_TRUE(WaitFor([&] { return form.Engine().Frames["NumberOfSatellites"].GetValue() >= 4; }, 15s));
+    EXPECT_LT(form.Engine().Frames["GPSHDOP"].GetValue(), 10);
+    form.CBUseGPSCalculatedValues->setChecked(false);
+    EXPECT_TRUE(form.findChild<QWidget*>("DataSourceGPSHDOP")->isEnabled());
     const auto png = test::Grab(&form, "form_main");
     EXPECT_TRUE(std::filesystem::exists(png));
 
