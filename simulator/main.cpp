@@ -14,8 +14,11 @@
 #include "foundation/data_types.h"
 #include "foundation/geodesy.h"
 #include "foundation/settings.h"
+#include "graphics/gdiplus/gdiplus_binding.h"
+#include "graphics/gdiplus/static_gdiplus.h"
 #include "graphics/graphics_init.h"
 #include "htmlview/htmlview_library.h"
+#include "htmlview/ui/qt_font_provider.h"
 #include "matrix/matrix_library.h"
 #include "messages/data_source_registry.h"
 #include "messages/message_clock.h"
@@ -83,7 +86,12 @@ int main(int argc, char** argv) {
   // The libraries' own tables, then what the higher layers put into node/ui/ui_services.h.
   InitMatrixLibrary();
   htmlview::InitHtmlView();
+  htmlview::InitHtmlViewUi();  // the viewer measures text with Qt's fonts: after the application exists
+  // The graphics library's steps: its tables ("$type"), the drawing layer bound and started, then the second
+  // start through the static wrapper set.
   InitGraphicsLibrary();
+  gdiplus::InitGdiplusBinding(true);
+  static_gdiplus::StartStaticGdiplus();
   InstallSimulatorValueFrameFactory();
 
   int code = 0;
@@ -110,7 +118,10 @@ int main(int argc, char** argv) {
     code = app.exec();
   }
   // Released in reverse.
+  static_gdiplus::ShutdownStaticGdiplus();
+  gdiplus::DoneGdiplusBinding(true);
   FinalizeGraphicsLibrary();
+  htmlview::FinalizeHtmlViewUi();
   htmlview::FinalizeHtmlView();
   FreeGlobalIniReadOrder();
   return code;
