@@ -45,6 +45,28 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
       FOutput("NMEA0183", [](const std::shared_ptr<TNMEA0183Msg>& m) { SendNMEA0183Message(m); }),
       FControlData(std::move(ControlDataFolder), std::filesystem::file_time_type::clock::now(),
                    [](const std::string& line) { ApplyDataSourceValue(line); }) {
+  // Cells first: every handler below uses them.
+  FC.TrueHeading = &Frames["TrueHeading"];
+  FC.Rudder = &Frames["Rudder"];
+  FC.Yaw = &Frames["Yaw"];
+  FC.CurrentSpeed = &Frames["CurrentSpeed"];
+  FC.CurrentDirection = &Frames["CurrentDirection"];
+  FC.WindSpeed = &Frames["WindSpeed"];
+  FC.WindDirection = &Frames["WindDirection"];
+  FC.COG = &Frames["COG"];
+  FC.SOW = &Frames["SOW"];
+  FC.SOG = &Frames["SOG"];
+  FC.ROT = &Frames["ROT"];
+  FC.LatitudeDelta = &Frames["LatitudeDelta"];
+  FC.LongitudeDelta = &Frames["LongitudeDelta"];
+  FC.LatLonTimeDelta = &Frames["LatLonTimeDelta"];
+  FC.Latitude = &Frames["Latitude"];
+  FC.Longitude = &Frames["Longitude"];
+  FC.AWS = &Frames["AWS"];
+  FC.AWA = &Frames["AWA"];
+  FC.Deviation = &Frames["Deviation"];
+  FC.Variation = &Frames["Variation"];
+  FC.CompassHeading = &Frames["CompassHeading"];
   Engine1.SetHasTransmission(true);
   Engine1.SetEngineSettings("Engine1", 0);
   Engine2.SetHasTransmission(true);
@@ -63,8 +85,8 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
   builders.Build = [this](TFramePGNOptions&, uint8_t Source, IRawMessagePtr& Msg, TN2kRowBuilder Which,
                           uint8_t Priority, uint8_t Destination) {
     if (Which == TN2kRowBuilder::ApparentWind) {
-      Msg = BuildApparentWindMsg(Source, Priority, Destination, Frames["AWS"].GetValue(), Frames["AWS"].GetEnabledExt(),
-                                 Frames["AWA"].GetValue(), Frames["AWA"].GetEnabledExt());
+      Msg = BuildApparentWindMsg(Source, Priority, Destination, FC.AWS->GetValue(), FC.AWS->GetEnabledExt(),
+                                 FC.AWA->GetValue(), FC.AWA->GetEnabledExt());
     }
     if (Which == TN2kRowBuilder::SatsInView) {
       // The model prepares the message on its own thread; none until it has one for this source.
@@ -79,12 +101,10 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
   FRowList->ApplyAllEdits();
   FSender = std::make_unique<TNMEA2000MessageSender>(StartSender);
 
-  Frames["TrueHeading"].AddOnChange(this, "TrueHeadingChange",
-                                    [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
-  Frames["Deviation"].AddOnChange(this, "TrueHeadingChange",
-                                  [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
-  Frames["Variation"].AddOnChange(this, "TrueHeadingChange",
-                                  [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
+  FC.TrueHeading->AddOnChange(this, "TrueHeadingChange",
+                              [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
+  FC.Deviation->AddOnChange(this, "TrueHeadingChange", [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
+  FC.Variation->AddOnChange(this, "TrueHeadingChange", [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
   TrueHeadingChanged();
   TakePositionFromFrames();
   FLastLat = FLat;
@@ -126,12 +146,11 @@ void TSimulatorMain::TrueHeadingChanged() {
   if (FInHeadingChange) return;
   FInHeadingChange = true;
   // A value that is not finite (a bad control-data line) leaves the model's heading as it was.
-  FState.SetTrueHeading(Frames["TrueHeading"].GetValue());
-  const double deviation = GetDeviation(FState.TrueHeading, Frames["Deviation"].GetValue());
-  if (std::isfinite(deviation)) Frames["Deviation"].SetValue(deviation);
-  const double compass =
-      WrapTo2Pi(FState.TrueHeading - Frames["Deviation"].GetValue() - Frames["Variation"].GetValue());
-  if (std::isfinite(compass)) Frames["CompassHeading"].SetValue(compass);
+  FState.SetTrueHeading(FC.TrueHeading->GetValue());
+  const double deviation = GetDeviation(FState.TrueHeading, FC.Deviation->GetValue());
+  if (std::isfinite(deviation)) FC.Deviation->SetValue(deviation);
+  const double compass = WrapTo2Pi(FState.TrueHeading - FC.Deviation->GetValue() - FC.Variation->GetValue());
+  if (std::isfinite(compass)) FC.CompassHeading->SetValue(compass);
   FInHeadingChange = false;
 }
 
@@ -142,32 +161,32 @@ void TSimulatorMain::SBSpeedChange() {
   in.PowerEngineStbd = Engine2.Power();
   in.DualEngine = FSettings.DualEngineSimulation;
   in.VesselMaxSpeed = FSettings.VesselMaxSpeed;
-  in.Rudder = Frames["Rudder"].GetValue();
+  in.Rudder = FC.Rudder->GetValue();
   in.YawSetting = YawSetting;
-  in.Yaw = Frames["Yaw"].GetValue();
-  in.CurrentSpeed = Frames["CurrentSpeed"].GetEnabledExt() ? Frames["CurrentSpeed"].GetValue() : 0;
-  in.CurrentDirection = Frames["CurrentDirection"].GetEnabledExt() ? Frames["CurrentDirection"].GetValue() : 0;
-  in.WindSpeed = Frames["WindSpeed"].GetEnabledExt() ? Frames["WindSpeed"].GetValue() : 0;
-  in.WindDirection = Frames["WindDirection"].GetEnabledExt() ? Frames["WindDirection"].GetValue() : 0;
+  in.Yaw = FC.Yaw->GetValue();
+  in.CurrentSpeed = FC.CurrentSpeed->GetEnabledExt() ? FC.CurrentSpeed->GetValue() : 0;
+  in.CurrentDirection = FC.CurrentDirection->GetEnabledExt() ? FC.CurrentDirection->GetValue() : 0;
+  in.WindSpeed = FC.WindSpeed->GetEnabledExt() ? FC.WindSpeed->GetValue() : 0;
+  in.WindDirection = FC.WindDirection->GetEnabledExt() ? FC.WindDirection->GetValue() : 0;
   in.DriftCoefficient = FSettings.DriftCoefficient;
   const TVesselMotion m = UpdateSpeedAndCourse(in);
   if (!std::isfinite(m.SOG) || !std::isfinite(m.COG) || !std::isfinite(m.SOW) || !std::isfinite(m.ROT)) return;
   FState.Motion = m;
-  if (m.YawSet) Frames["Yaw"].SetValue(m.Yaw);
-  Frames["COG"].SetValue(m.COG);
-  Frames["SOW"].SetValue(std::fabs(m.SOW));
-  Frames["SOG"].SetValue(m.SOG);
-  Frames["ROT"].SetValue(m.ROT);
+  if (m.YawSet) FC.Yaw->SetValue(m.Yaw);
+  FC.COG->SetValue(m.COG);
+  FC.SOW->SetValue(std::fabs(m.SOW));
+  FC.SOG->SetValue(m.SOG);
+  FC.ROT->SetValue(m.ROT);
 }
 
 void TSimulatorMain::TakePositionFromFrames() {
-  FramePositionToDegrees(Frames["Latitude"].GetValue(), Frames["Longitude"].GetValue(), FLat, FLon);
+  FramePositionToDegrees(FC.Latitude->GetValue(), FC.Longitude->GetValue(), FLat, FLon);
   SetSatelliteObserver(FLon, FLat);
 }
 
 void TSimulatorMain::WritePosition() {
-  Frames["Latitude"].SetValue(FLat * kDegToRad);
-  Frames["Longitude"].SetValue(FLon * kDegToRad);
+  FC.Latitude->SetValue(FLat * kDegToRad);
+  FC.Longitude->SetValue(FLon * kDegToRad);
   SetSatelliteObserver(FLon, FLat);
 }
 
@@ -197,9 +216,9 @@ void TSimulatorMain::MovePosition(double Distance, double Course) {
   FLat = lat;
   FLon = lon;
   if (FMoveElapsed > 0.09) {
-    Frames["LatitudeDelta"].SetValue((FLat - FLastLat) * kDegToRad);
-    Frames["LongitudeDelta"].SetValue((FLon - FLastLon) * kDegToRad);
-    Frames["LatLonTimeDelta"].SetValue(FMoveElapsed);
+    FC.LatitudeDelta->SetValue((FLat - FLastLat) * kDegToRad);
+    FC.LongitudeDelta->SetValue((FLon - FLastLon) * kDegToRad);
+    FC.LatLonTimeDelta->SetValue(FMoveElapsed);
     FLastLat = FLat;
     FLastLon = FLon;
     FMoveElapsed = 0;
@@ -210,14 +229,14 @@ void TSimulatorMain::MovePosition(double Distance, double Course) {
 void TSimulatorMain::MotionPass(double dt) {
   for (TFrameEngine* e : Engines()) e->UpdateEngine(dt);
   // The heading cell may have been set from elsewhere (the user, "ControlData.txt").
-  FState.SetTrueHeading(Frames["TrueHeading"].GetValue());
+  FState.SetTrueHeading(FC.TrueHeading->GetValue());
   if (FRun.Running()) {
     FMoveElapsed += dt;
     double step = 0;
     try {
       SBSpeedChange();
       const double heading = WrapTo2Pi(FState.TrueHeading + dt * FState.Motion.ROT);
-      if (std::isfinite(heading)) Frames["TrueHeading"].SetValue(heading);
+      if (std::isfinite(heading)) FC.TrueHeading->SetValue(heading);
       step = dt * FState.Motion.SOG * SpeedMultiplier;
     } catch (...) {
       step = 0;
@@ -227,13 +246,17 @@ void TSimulatorMain::MotionPass(double dt) {
     SBSpeedChange();
   }
   TApparentWind aw;
-  const double ws = Frames["WindSpeed"].GetEnabledExt() ? Frames["WindSpeed"].GetValue() : 0;
-  const double wd = Frames["WindDirection"].GetEnabledExt() ? Frames["WindDirection"].GetValue() : 0;
+  const double ws = FC.WindSpeed->GetEnabledExt() ? FC.WindSpeed->GetValue() : 0;
+  const double wd = FC.WindDirection->GetEnabledExt() ? FC.WindDirection->GetValue() : 0;
   if (ApparentWind(ws, wd, FState.Motion.SOG, FState.Motion.COG, FState.TrueHeading, aw)) {
-    Frames["AWS"].SetValue(aw.AWS);
-    Frames["AWA"].SetValue(aw.AWA);
+    FC.AWS->SetValue(aw.AWS);
+    FC.AWA->SetValue(aw.AWA);
   }
-  FControlData.ReadControlDataFile();
+  FControlDataElapsed += dt;
+  if (FControlDataElapsed >= 0.1 || !std::isfinite(FControlDataElapsed)) {
+    FControlDataElapsed = 0;
+    FControlData.ReadControlDataFile();
+  }
 }
 
 TNMEA0183OutputValues TSimulatorMain::SentenceValues() const {
@@ -319,8 +342,8 @@ void TSimulatorMain::ApplyOptions() {
 
 bool TSimulatorMain::ActionRunExecute(bool Checked, double now) {
   const bool on = FRun.ActionRunExecute(Checked);
-  Frames["Latitude"].SetReadOnly(on);
-  Frames["Longitude"].SetReadOnly(on);
+  FC.Latitude->SetReadOnly(on);
+  FC.Longitude->SetReadOnly(on);
   if (on) {
     TakePositionFromFrames();
     FLastLat = FLat;

@@ -4,6 +4,7 @@
 // table, the vessel model's motion pass, the NMEA 0183 send pass, Run and the ordered shutdown. The window
 // drives it with its timers and only shows and edits the cells.
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -43,7 +44,7 @@ class TSimulatorMain {
 
   TMainFrames Frames;
   TFrameEngine Engine1, Engine2, Generator1, Generator2;
-  std::vector<TFrameEngine*> Engines() { return {&Engine1, &Engine2, &Generator1, &Generator2}; }
+  std::array<TFrameEngine*, 4> Engines() { return {&Engine1, &Engine2, &Generator1, &Generator2}; }
 
   // The main window's own edits.
   int YawSetting = ysAutomatic;
@@ -101,6 +102,15 @@ class TSimulatorMain {
 
   TOptionSet& FOptions;
   TSimulatorOptions FSettings;
+  // The cells the motion pass reads and writes every 10 ms, looked up once.
+  struct TMotionCells {
+    TFrameSimulatorValue *TrueHeading, *Rudder, *Yaw, *CurrentSpeed, *CurrentDirection, *WindSpeed, *WindDirection,
+        *COG, *SOW, *SOG, *ROT, *LatitudeDelta, *LongitudeDelta, *LatLonTimeDelta, *Latitude, *Longitude, *AWS, *AWA,
+        *Deviation, *Variation, *CompassHeading;
+  } FC{};
+  // Pass time since "ControlData.txt" was last looked at: its file time is read ten times a second, not on
+  // every pass (a file-system call costs more than the rest of the pass).
+  double FControlDataElapsed = 0;
   TSimulatorMainHooks FHooks;
   TSimulatorRun FRun;
   TVesselState FState;

@@ -147,7 +147,8 @@ TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   dir.Write("ControlData.txt", "Rudder=0.2\n");
   std::filesystem::last_write_time(dir / "ControlData.txt",
                                    std::filesystem::file_time_type::clock::now() + std::chrono::seconds(2));
-  m.MotionPass(0.01);
+  // The file is looked at ten times a second of passes.
+  for (int i = 0; i < 10; ++i) m.MotionPass(0.01);
   EXPECT_DOUBLE_EQ(m.Frames["Rudder"].GetValue(), 0.2);
   const double h0 = m.Frames["TrueHeading"].GetValue();
   for (int i = 0; i < 100; ++i) m.MotionPass(0.01);
@@ -156,7 +157,7 @@ TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   dir.Write("ControlData.txt", "TrueHeading=1e20\n");
   std::filesystem::last_write_time(dir / "ControlData.txt",
                                    std::filesystem::file_time_type::clock::now() + std::chrono::seconds(4));
-  m.MotionPass(0.01);
+  for (int i = 0; i < 10; ++i) m.MotionPass(0.01);
   EXPECT_GE(m.State().TrueHeading, 0);
   EXPECT_LT(m.State().TrueHeading, 2 * kPi);
   // Engines are driven by control-data lines too.
