@@ -100,6 +100,8 @@ class TOptionSet {
   void ReloadItems(std::initializer_list<const char*> Items);
   // Writes every option that is not written on change.
   void SaveSettings() const;
+  // Writes every option, those written on change included, through the read order Order ("Save settings as").
+  void SaveSettingsTo(const std::string& Order) const;
 
   // The option's text; "" for an unknown item.
   std::string Text(std::string_view Item) const;

@@ -18,8 +18,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "foundation/ini_read_order.h"
+#include "foundation/settings.h"
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/edit_double_ini.h"
+#include "foundation/ui/help_viewer.h"
 #include "foundation/ui/ini_controls.h"
 #include "foundation/ui/ini_save.h"
 #include "messages/n2k_message.h"
@@ -201,18 +204,103 @@ void TFormMain::BuildWidgets() {
 }
 
 void TFormMain::BuildMenu() {
+  // Every action keeps its design name; the windows behind those still disabled come with their own parts of the
+  // program.
+  const auto action = [this](QMenu* menu, const char* name, const char* caption, const char* shortcut,
+                             std::function<void()> run) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    if (shortcut) a->setShortcut(QKeySequence(shortcut));
+    if (run)
+      connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    else
+      a->setEnabled(false);
+    return a;
+  };
   QMenu* file = menuBar()->addMenu("&File");
-  file->addAction("&Open settings ...", this, [this] {
-    const QString f = QFileDialog::getOpenFileName(this, "Open settings", {}, "Settings files (*.ini)");
-    if (!f.isEmpty()) RestartWithOptions(f.toStdString(), false);
+  file->setObjectName("MenuFile");
+  action(file, "ActionOpenSettings", "&Open settings ...", nullptr, [this] {
+    const std::string f = OpenSettingsFileDialog ? OpenSettingsFileDialog() : std::string();
+    if (!f.empty()) RestartWithOptions(f, false);
+  });
+  action(file, "ActionSaveSettings", "&Save settings as ...", nullptr, [this] {
+    const std::string f = SaveSettingsFileDialog ? SaveSettingsFileDialog() : std::string();
+    if (!f.empty()) SaveSettingsAs(f);
   });
   file->addSeparator();
-  QAction* actionRun = file->addAction("&Run", this, [this] { FCBRun->toggle(); });
-  actionRun->setShortcut(QKeySequence("Ctrl+Alt+R"));
+  QAction* run = action(file, "ActionRun", "&Run", "Ctrl+Alt+R", [this] { FCBRun->toggle(); });
+  run->setCheckable(true);
+  run->setToolTip("Check this to start simulation and send/receive messages.");
+  connect(FCBRun, &QCheckBox::toggled, run, &QAction::setChecked);
   file->addSeparator();
-  file->addAction("E&xit", this, &QWidget::close);
+  action(file, "ActionExit", "E&xit", nullptr, [this] { close(); });
+
   QMenu* tools = menuBar()->addMenu("&Tools");
-  tools->addAction("&Options ...", this, &TFormMain::ActionOptionsExecute);
+  tools->setObjectName("MenuTools");
+  action(tools, "ActionOptions", "&Options ...", nullptr, [this] { ActionOptionsExecute(); });
+  action(tools, "ActionNMEA2000Commands", "&NMEA 2000 Commands...", "Ctrl+Alt+N", {});
+  action(tools, "ActionShowMessageConsole", "Message &Console...", "Ctrl+Alt+C", {});
+  action(tools, "ActionShowMessageList", "Message &list...", "Ctrl+Alt+L", {});
+  action(tools, "ActionShowDeviceList", "&Device list...", "Ctrl+Alt+D", {});
+  action(tools, "ActionLoadedMessages", "&Recorded message console...", "Ctrl+Alt+O", {});
+  action(tools, "ActionAtAnchorSimulation", "&At anchor simulation", nullptr, {});
+
+  QMenu* help = menuBar()->addMenu("&Help");
+  help->setObjectName("MenuHelp");
+  action(help, "ActionHelpQuickStart", "&Quick start", nullptr, [] { ShowHelpContext(27); });
+  action(help, "ActionHelpDefault", "&Contents", nullptr, [] { ShowHelpContext(0); });
+  action(help, "ActionHelpVersionHistory", "&Version history", nullptr, [] { ShowHelpContext(2); });
+  action(help, "ActionAbout", "&About", nullptr, {});
+  help->addSeparator();
+  action(help, "ActionCheckUpdate", "Check for &update", nullptr, {});
+
+  // Window-wide shortcuts outside the menus.
+  auto* activate = new QAction(this);
+  activate->setObjectName("ActionActivateMain");
+  activate->setShortcut(QKeySequence("Ctrl+Alt+M"));
+  activate->setShortcutContext(Qt::ApplicationShortcut);
+  connect(activate, &QAction::triggered, this, [this] {
+    showNormal();
+    raise();
+    activateWindow();
+  });
+  addAction(activate);
+
+  OpenSettingsFileDialog = [this] {
+    return QFileDialog::getOpenFileName(this, "Open settings", {}, "Settings files (*.ini)").toStdString();
+  };
+  SaveSettingsFileDialog = [this] {
+    QFileDialog dialog(this, "Save settings as", {}, "Settings files (*.ini)");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("ini");
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().first().toStdString()
+               : std::string();
+  };
+  AskYesNo = [this](const std::string& q) {
+    return QMessageBox::question(this, "Tidewell", QString::fromStdString(q), QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+  };
+}
+
+void TFormMain::SaveSettings(const std::string& Order, bool Force, bool LastSave) {
+  for (TFrameEngine* e : FEngine->Engines()) e->RestoreValues();
+  SaveAllSettingsTo(this, Order, Force, LastSave);
+  if (Order.empty())
+    FOptions.SaveSettings();
+  else
+    FOptions.SaveSettingsTo(Order);
+}
+
+void TFormMain::SaveSettingsAs(const std::string& File) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(File, ec).lexically_normal();
+  if (ec) return;
+  // The read order "t" is the chosen file alone: every value goes there, nothing is read back from elsewhere.
+  if (TIniReadOrder* store = GlobalIniReadOrder()) store->SetValue("t", full.string() + ";");
+  SaveSettings("t", true, false);
+  if (full.string() != FullPath(FOptionsFileName) && AskYesNo && AskYesNo("Do you wan't to activate saved settings?"))
+    RestartWithOptions(full.string(), false);
 }
 
 void TFormMain::CreateFormOptions() {
@@ -436,9 +524,7 @@ void TFormMain::FormClose() {
     FCBRun->setChecked(false);
     FEngine->ActionRunExecute(false, WatchSendData.Elapsed());
   }
-  for (TFrameEngine* e : FEngine->Engines()) e->RestoreValues();
-  SaveAllSettingsTo(this, "", false, true);
-  FOptions.SaveSettings();
+  SaveSettings("", false, true);
   FTimerSendMessages.stop();
   FTimerMotion.stop();
   FTimerDisplayUpdate.stop();

@@ -82,6 +82,17 @@ class TFormMain : public QMainWindow {
   void RestartWithOptions(const std::string& FileName, bool Always);
   TStarter Starter;
 
+  // File, "Save settings as ...": every persisted value of the program into File (a full or relative path);
+  // when File is not the settings file in use, ActivateSavedSettings is asked whether to restart with it.
+  void SaveSettingsAs(const std::string& File);
+  // The file dialogs and the question; injectable for tests (empty text: cancelled).
+  std::function<std::string()> SaveSettingsFileDialog;
+  std::function<std::string()> OpenSettingsFileDialog;
+  std::function<bool(const std::string& Question)> AskYesNo;
+  // SaveSettings: the engines give back their saved values, then every persisted control and option is written
+  // through Order (empty: the settings in use).
+  void SaveSettings(const std::string& Order, bool Force, bool LastSave);
+
   // Set once FormClose ran (settings saved, threads stopped).
   bool Closed() const { return FClosed; }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QTest>
@@ -29,6 +30,7 @@
 #include "simulator/tests/ui/frame_test_support.h"
 #include "simulator/ui/form_main.h"
 #include "testsupport/pty_pair.h"
+#include "testsupport/temp_dir.h"
 #include "version_info.h"
 
 namespace tidewell {
@@ -175,6 +177,42 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
     EXPECT_NE(boxes.back().find("Running out of memory!"), std::string::npos);
     form.IsMemoryLowFn = [] { return false; };
     EXPECT_TRUE(WaitFor([&] { return form.PanelCommands()->isVisible(); }, 2s));
+
+    // The menu: every action of the design, with its shortcut; Run follows the check box.
+    for (const auto& [name, keys] : std::vector<std::pair<const char*, const char*>>{
+             {"ActionOpenSettings", ""}, {"ActionSaveSettings", ""}, {"ActionRun", "Ctrl+Alt+R"},
+             {"ActionExit", ""}, {"ActionOptions", ""}, {"ActionNMEA2000Commands", "Ctrl+Alt+N"},
+             {"ActionShowMessageConsole", "Ctrl+Alt+C"}, {"ActionShowMessageList", "Ctrl+Alt+L"},
+             {"ActionShowDeviceList", "Ctrl+Alt+D"}, {"ActionLoadedMessages", "Ctrl+Alt+O"},
+             {"ActionAtAnchorSimulation", ""}, {"ActionHelpQuickStart", ""}, {"ActionHelpDefault", ""},
+             {"ActionHelpVersionHistory", ""}, {"ActionAbout", ""}, {"ActionCheckUpdate", ""},
+             {"ActionActivateMain", "Ctrl+Alt+M"}}) {
+      auto* a = form.findChild<QAction*>(name);
+      ASSERT_NE(a, nullptr) << name;
+      EXPECT_EQ(a->shortcut().toString().toStdString(), keys) << name;
+    }
+    form.CBRun()->setChecked(true);
+    EXPECT_TRUE(form.findChild<QAction*>("ActionRun")->isChecked());
+    form.CBRun()->setChecked(false);
+
+    // "Save settings as": every persisted value goes into the chosen file, options written on change included;
+    // another file than the one in use asks whether to activate it (No: no restart).
+    {
+      test::TempDir saveDir;
+      std::vector<std::string> asked;
+      form.AskYesNo = [&](const std::string& q) {
+        asked.push_back(q);
+        return false;
+      };
+      form.SaveSettingsAs((saveDir / "saved.ini").string());
+      const std::string saved = test::TempDir::Read(saveDir / "saved.ini");
+      EXPECT_NE(saved.find("[FormOptions-Params]"), std::string::npos);
+      EXPECT_NE(saved.find("SendZDA=1"), std::string::npos);
+      EXPECT_NE(saved.find("Frame_Headingrapid.CBPGNEnabled=1"), std::string::npos);
+      EXPECT_NE(saved.find("EditSatelliteUpdatePeriod="), std::string::npos);
+      EXPECT_EQ(asked, std::vector<std::string>{"Do you wan't to activate saved settings?"});
+      EXPECT_TRUE(restarts.empty());
+    }
 
     // The same settings file does nothing; another restarts with it.
     form.RestartWithOptions("/tmp/t.ini", false);
