@@ -30,6 +30,13 @@ TNMEA0183Value Of(const TFrameSimulatorValue& f) {
   return {f.GetValue(), f.GetEnabledExt()};
 }
 
+// Whole days from 1970-01-01 to the local date now: the value of a date cell.
+double LocalToday() {
+  const int64_t us = ProcessClock().UtcMicroseconds();
+  const int64_t local = us / 1000000 + LocalOffsetAt(us);
+  return static_cast<double>(local >= 0 ? local / 86400 : (local - 86399) / 86400);
+}
+
 void RegisterFrames(const std::vector<TFrameSimulatorValue*>& frames) {
   for (TFrameSimulatorValue* f : frames) DataSourceForValueFrame(f);
 }
@@ -104,7 +111,15 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
   FC.TrueHeading->AddOnChange(this, "TrueHeadingChange",
                               [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
   FC.Deviation->AddOnChange(this, "TrueHeadingChange", [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
-  FC.Variation->AddOnChange(this, "TrueHeadingChange", [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
+  FC.Variation->AddOnChange(this, "TrueHeadingChange", [this](TFrameSimulatorValue*, double) {
+    TrueHeadingChanged();
+    if (FSettingsLoaded) Frames["VariationDate"].SetValue(LocalToday());
+  });
+  // Shown at the resolution they mean, not with every digit of a double.
+  for (const char* link : {"GPSHDOP", "GPSPDOP", "GPSVDOP", "GPSTDOP", "GPSGDOP"})
+    Frames[link].ViewProperties().SetResolution(0.1);
+  Frames["LatLonTimeDelta"].ViewProperties().SetResolution(0.001);
+  for (const char* link : {"LatitudeDelta", "LongitudeDelta"}) Frames[link].ViewProperties().SetResolution(1e-9);
   TrueHeadingChanged();
   TakePositionFromFrames();
   FLastLat = FLat;
@@ -140,6 +155,11 @@ void TSimulatorMain::Shutdown() {
   InstallN2kSimulatorDevices(nullptr);
   FRowList.reset();
   FDevices.reset();
+}
+
+void TSimulatorMain::SettingsLoaded() {
+  FSettingsLoaded = true;
+  if (Frames["VariationDate"].GetValue() <= 0) Frames["VariationDate"].SetValue(LocalToday());
 }
 
 void TSimulatorMain::TrueHeadingChanged() {

@@ -68,6 +68,9 @@ class TSimulatorMain {
   void SendPass(double now);
   // The heading cell changed: the model's heading, deviation and compass heading follow.
   void TrueHeadingChanged();
+  // The settings are loaded: a variation date never set (0, 1970-01-01) becomes today; from now on a change of
+  // the variation dates it today.
+  void SettingsLoaded();
   // The options apply (at the first show and after the options window's OK): the snapshot the passes read,
   // recording switches, device list and alert handler sources, engine and rudder ranges, UDP settings.
   void ApplyOptions();
@@ -116,6 +119,7 @@ class TSimulatorMain {
   TVesselState FState;
   double FLat = 0, FLon = 0, FLastLat = 0, FLastLon = 0, FMoveElapsed = 0;
   bool FInHeadingChange = false;
+  bool FSettingsLoaded = false;
   std::unique_ptr<TN2kSimulatorDevices> FDevices;
   std::unique_ptr<TN2kPGNOptionsList> FRowList;
   std::vector<TFramePGNOptions*> FRows;

@@ -150,7 +150,7 @@ void TFormMain::BuildWidgets() {
   FPortStatusN2k->setObjectName("FrameNMEA2000PortStatus");
   for (TFramePortStatus* row : {FPortStatus0183, FPortStatusN2k}) {
     row->Init();
-    row->SetWidths(80, 380, 300, 110, 0);
+    row->SetWidths(90, 380, 300, 110, 0);
     row->setMinimumHeight(22);
   }
   FPortStatus0183->LabelName->setText("NMEA0183");
@@ -161,12 +161,15 @@ void TFormMain::BuildWidgets() {
   root->addWidget(FPortStatusN2k);
   root->addWidget(BuildGPSPanel(central));
 
-  // The value frames in columns, then the main engine.
+  // The value frames in columns, then the main engine. Each column places its values right of its longest
+  // caption, so no caption is cut, and the columns fit a 1600 pixel wide window.
   auto* frames = new QWidget(central);
   auto* grid = new QGridLayout(frames);
   grid->setSpacing(2);
+  grid->setVerticalSpacing(1);
   const auto& rows = MainFrameRows();
-  const int perColumn = 16;
+  constexpr int perColumn = 25;
+  std::vector<TFrameSimulatorValueWidget*> widgets;
   for (size_t i = 0; i < rows.size(); ++i) {
     TFrameSimulatorValue* cell = &FEngine->Frames[MainFrameLinkID(rows[i].Component)];
     TFrameSimulatorValueWidget* w = nullptr;
@@ -185,14 +188,38 @@ void TFormMain::BuildWidgets() {
         break;
     }
     w->setObjectName(rows[i].Component);
-    // The frames place their parts themselves: the grid gets their size.
-    w->setMinimumSize(rows[i].Widget == TMainFrameWidget::Slider ? 360 : 280, 24);
     grid->addWidget(w, static_cast<int>(i) % perColumn, static_cast<int>(i) / perColumn);
+    widgets.push_back(w);
   }
+  for (size_t first = 0; first < widgets.size(); first += perColumn) {
+    const size_t last = std::min(widgets.size(), first + perColumn);
+    int margin = 0;
+    for (size_t i = first; i < last; ++i)
+      margin = std::max(
+          margin, widgets[i]->fontMetrics().horizontalAdvance(QString::fromStdString(widgets[i]->Cell().Caption())));
+    margin += 10;
+    for (size_t i = first; i < last; ++i) {
+      widgets[i]->SetValueMargin(margin);
+      // The frames place their parts themselves: the grid gets their size.
+      // Positions and dates need a wider edit than a number.
+      const TDataTypes kind = rows[i].DataType;
+      const std::string link = MainFrameLinkID(rows[i].Component);
+      if (kind == DT_Latitude || kind == DT_Longitude || kind == DT_Date || link == "LatitudeDelta" ||
+          link == "LongitudeDelta")
+        widgets[i]->EditValue()->setFixedWidth(90);
+      const int parts = rows[i].Widget == TMainFrameWidget::Slider     ? 220
+                        : rows[i].Widget == TMainFrameWidget::DropDown ? 190
+                                                                       : 130;
+      widgets[i]->setMinimumSize(margin + parts, 24);
+      widgets[i]->setMaximumHeight(26);
+    }
+  }
+  const int columns = static_cast<int>((rows.size() + perColumn - 1) / perColumn);
   auto* engine = new TFrameEngineWidget(frames, &FEngine->Engine1);
   engine->setObjectName("Engine1");
-  engine->setMinimumSize(520, 400);
-  grid->addWidget(engine, 0, static_cast<int>((rows.size() + perColumn - 1) / perColumn), perColumn, 1);
+  engine->setMinimumSize(440, 400);
+  grid->addWidget(engine, 0, columns, perColumn, 1, Qt::AlignTop);
+  grid->setRowStretch(perColumn, 1);
   auto* scroll = new QScrollArea(central);
   scroll->setWidget(frames);
   scroll->setWidgetResizable(true);
@@ -200,7 +227,7 @@ void TFormMain::BuildWidgets() {
   setCentralWidget(central);
 
   BuildMenu();
-  resize(1200, 800);
+  resize(1600, 1000);
 }
 
 void TFormMain::BuildMenu() {
@@ -468,6 +495,7 @@ void TFormMain::showEvent(QShowEvent* event) {
   // come from the internet.
   StartSatellites(true, FEngine->LongitudeDeg(), FEngine->LatitudeDeg());
   UseGPSCalculatedValuesClick();
+  FEngine->SettingsLoaded();
   ApplyOptions();
   // The update check belongs to another part of the program: a due check is not made; the delay is armed.
   ArmRunStartDelay();

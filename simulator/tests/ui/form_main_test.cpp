@@ -13,19 +13,19 @@
 #include "definitions/n2k_message_definition.h"
 #include "definitions/pgn_table.h"
 #include "foundation/geodesy.h"
-#include "messages/data_source_registry.h"
-#include "messages/message_clock.h"
-#include "node/io_wiring.h"
-#include "node/ui/frame_port_status.h"
 #include "foundation/settings.h"
 #include "foundation/ui/ini_controls.h"
+#include "messages/data_source_registry.h"
+#include "messages/message_clock.h"
 #include "node/frame_pgn_options.h"
+#include "node/io_wiring.h"
 #include "node/n2k_simulator_device.h"
 #include "node/n2k_simulator_devices.h"
 #include "node/options_devices.h"
 #include "node/ui/form_options.h"
-#include "simulator/n2k_output_table.h"
 #include "node/ui/frame_pgn_options_view.h"
+#include "node/ui/frame_port_status.h"
+#include "simulator/n2k_output_table.h"
 #include "simulator/tests/test_options.h"
 #include "simulator/tests/ui/frame_test_support.h"
 #include "simulator/ui/form_main.h"
@@ -109,6 +109,11 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_TRUE(WaitFor([&] { return form.CBRun()->isChecked(); }, 2s));
+    // A variation date never set shows today, not 1970-01-01; a new variation dates it today.
+    EXPECT_GT(form.Engine().Frames["VariationDate"].GetValue(), 20000);
+    form.Engine().Frames["VariationDate"].SetValue(0);
+    form.Engine().Frames["Variation"].SetValue(0.1);
+    EXPECT_GT(form.Engine().Frames["VariationDate"].GetValue(), 20000);
     EXPECT_TRUE(RunActive);
     const std::string first = n2k.ReadMasterUntil([](const std::string& s) { return s.size() >= 10; }, 5s);
     EXPECT_EQ(first.substr(0, 10), std::string("\x10\x02\xA1\x03\x11\x02\x00\x49\x10\x03", 10));
@@ -179,14 +184,24 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
     EXPECT_TRUE(WaitFor([&] { return form.PanelCommands()->isVisible(); }, 2s));
 
     // The menu: every action of the design, with its shortcut; Run follows the check box.
-    for (const auto& [name, keys] : std::vector<std::pair<const char*, const char*>>{
-             {"ActionOpenSettings", ""}, {"ActionSaveSettings", ""}, {"ActionRun", "Ctrl+Alt+R"},
-             {"ActionExit", ""}, {"ActionOptions", ""}, {"ActionNMEA2000Commands", "Ctrl+Alt+N"},
-             {"ActionShowMessageConsole", "Ctrl+Alt+C"}, {"ActionShowMessageList", "Ctrl+Alt+L"},
-             {"ActionShowDeviceList", "Ctrl+Alt+D"}, {"ActionLoadedMessages", "Ctrl+Alt+O"},
-             {"ActionAtAnchorSimulation", ""}, {"ActionHelpQuickStart", ""}, {"ActionHelpDefault", ""},
-             {"ActionHelpVersionHistory", ""}, {"ActionAbout", ""}, {"ActionCheckUpdate", ""},
-             {"ActionActivateMain", "Ctrl+Alt+M"}}) {
+    for (const auto& [name, keys] :
+         std::vector<std::pair<const char*, const char*>>{{"ActionOpenSettings", ""},
+                                                          {"ActionSaveSettings", ""},
+                                                          {"ActionRun", "Ctrl+Alt+R"},
+                                                          {"ActionExit", ""},
+                                                          {"ActionOptions", ""},
+                                                          {"ActionNMEA2000Commands", "Ctrl+Alt+N"},
+                                                          {"ActionShowMessageConsole", "Ctrl+Alt+C"},
+                                                          {"ActionShowMessageList", "Ctrl+Alt+L"},
+                                                          {"ActionShowDeviceList", "Ctrl+Alt+D"},
+                                                          {"ActionLoadedMessages", "Ctrl+Alt+O"},
+                                                          {"ActionAtAnchorSimulation", ""},
+                                                          {"ActionHelpQuickStart", ""},
+                                                          {"ActionHelpDefault", ""},
+                                                          {"ActionHelpVersionHistory", ""},
+                                                          {"ActionAbout", ""},
+                                                          {"ActionCheckUpdate", ""},
+                                                          {"ActionActivateMain", "Ctrl+Alt+M"}}) {
       auto* a = form.findChild<QAction*>(name);
       ASSERT_NE(a, nullptr) << name;
       EXPECT_EQ(a->shortcut().toString().toStdString(), keys) << name;
