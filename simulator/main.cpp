@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <csignal>
 #include <filesystem>
@@ -27,6 +30,7 @@
 #include "messages/nmea0183_msg.h"
 #include "node/ebl_log.h"
 #include "node/option_set.h"
+#include "node/ui/ui_services.h"
 #include "node/receive_dispatcher.h"
 #include "simulator/program_options.h"
 #include "simulator/satellites.h"
@@ -71,6 +75,32 @@ void InitProcessTables() {
   RegisterSimulatorResources();
 }
 
+// The node windows' text prompt, yes/no question and message box, as plain Qt dialogs until the console's own
+// dialogs are installed here.
+void InstallPlainDialogs() {
+  using namespace tidewell;
+  InstallTextPrompt([](const std::string& caption, const std::string& text, std::string& value, int minLength) {
+    bool ok = false;
+    const QString got = QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(caption),
+                                              QString::fromStdString(text), QLineEdit::Normal,
+                                              QString::fromStdString(value), &ok);
+    if (!ok || got.size() < minLength) return false;
+    value = got.toStdString();
+    return true;
+  });
+  InstallYesNoBox([](const std::string& text, bool warning) {
+    return QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Question, TW_PRODUCT_NAME,
+                       QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
+                       QApplication::activeWindow())
+               .exec() == QMessageBox::Yes;
+  });
+  InstallMessageBox([](const std::string& text) {
+    QMessageBox(QMessageBox::Information, TW_PRODUCT_NAME, QString::fromStdString(text), QMessageBox::Ok,
+                QApplication::activeWindow())
+        .exec();
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,6 +123,7 @@ int main(int argc, char** argv) {
   gdiplus::InitGdiplusBinding(true);
   static_gdiplus::StartStaticGdiplus();
   InstallSimulatorValueFrameFactory();
+  InstallPlainDialogs();
 
   int code = 0;
   {
