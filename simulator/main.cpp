@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -5,9 +8,6 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "definitions/alert_enum_tables.h"
 #include "definitions/n2k_enum_tables.h"
@@ -30,8 +30,8 @@
 #include "messages/nmea0183_msg.h"
 #include "node/ebl_log.h"
 #include "node/option_set.h"
-#include "node/ui/ui_services.h"
 #include "node/receive_dispatcher.h"
+#include "node/ui/ui_services.h"
 #include "simulator/program_options.h"
 #include "simulator/satellites.h"
 #include "simulator/simulator_value_frame.h"
@@ -81,17 +81,16 @@ void InstallPlainDialogs() {
   using namespace tidewell;
   InstallTextPrompt([](const std::string& caption, const std::string& text, std::string& value, int minLength) {
     bool ok = false;
-    const QString got = QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(caption),
-                                              QString::fromStdString(text), QLineEdit::Normal,
-                                              QString::fromStdString(value), &ok);
+    const QString got =
+        QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(caption),
+                              QString::fromStdString(text), QLineEdit::Normal, QString::fromStdString(value), &ok);
     if (!ok || got.size() < minLength) return false;
     value = got.toStdString();
     return true;
   });
   InstallYesNoBox([](const std::string& text, bool warning) {
     return QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Question, TW_PRODUCT_NAME,
-                       QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
-                       QApplication::activeWindow())
+                       QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow())
                .exec() == QMessageBox::Yes;
   });
   InstallMessageBox([](const std::string& text) {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -253,6 +254,7 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
   std::vector<int> claimSources;
   bool rowBeforeClaims = false;
   std::optional<double> heading127250, depth, offset;
+  std::map<long, int> headingCounts;
   std::optional<double> lat129025, engineSpeed;
   for (const auto& m : decoded) {
     if (!m.contains("pgn")) continue;
@@ -262,10 +264,9 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
     else if (claimSources.size() < 6 && pgn != 126996 && pgn != 126993)
       rowBeforeClaims = true;
     const auto& f = m["fields"];
-    // Before the turn: the heading the file set (the last ones are turning).
-    if (pgn == 127250 && f.contains("heading") && f["heading"].is_number() &&
-        std::fabs(f["heading"].get<double>() - heading) < 0.01)
-      heading127250 = f["heading"].get<double>();
+    // The heading held longest (before the turn), not one of the turning values that end the capture.
+    if (pgn == 127250 && f.contains("heading") && f["heading"].is_number())
+      ++headingCounts[std::lround(f["heading"].get<double>() * 10000)];
     if (pgn == 128267 && f.contains("depth") && f["depth"].is_number()) {
       depth = f["depth"].get<double>();
       if (f.contains("offset") && f["offset"].is_number()) offset = f["offset"].get<double>();
@@ -277,6 +278,8 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
   EXPECT_EQ(std::vector<int>(claimSources.begin(), claimSources.begin() + 6),
             (std::vector<int>{100, 101, 102, 103, 104, 105}));
   EXPECT_FALSE(rowBeforeClaims);
+  for (const auto& [h, n] : headingCounts)
+    if (!heading127250 || n > headingCounts[std::lround(*heading127250 * 10000)]) heading127250 = h / 10000.0;
   ASSERT_TRUE(heading127250);
   EXPECT_NEAR(*heading127250, heading, 0.0002);
   ASSERT_TRUE(depth && offset);
