@@ -1,10 +1,14 @@
 // One pass of the vessel model as the 10 ms motion timer runs it: the model step, the heading turned by the
 // rate of turn, the position moved along the course and the apparent wind; then the main window engine's whole
-// motion pass over its cells (engines, model, cells written, position deltas, "ControlData.txt" check).
+// motion pass over its cells (engines, model, cells written, position deltas, "ControlData.txt" looked at ten
+// times a second), stopped and running.
 // Reports time per pass and allocations per pass. Targets: under 2 us, zero allocations.
 //   build/release/bench/bench_motion_step
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -22,6 +26,7 @@
 #include "messages/data_source_registry.h"
 #include "messages/message_clock.h"
 #include "node/io_wiring.h"
+#include "node/option_set.h"
 #include "simulator/form_main_engine.h"
 #include "simulator/simulator_value_frame.h"
 #endif
@@ -62,15 +67,8 @@ void BM_ModelStep(benchmark::State& state) {
 BENCHMARK(BM_ModelStep);
 
 #ifdef TW_BENCH_WITH_SIMULATOR
-class EngineOptions : public TIniProgramOptions {
- public:
-  EngineOptions() : TIniProgramOptions("/nonexistent/t.ini") {}
-  std::string NMEA0183Port() const override { return {}; }
-  std::string NMEA2000Port() const override { return {}; }
-};
-
 void BM_MotionPass(benchmark::State& state) {
-  static EngineOptions options;
+  static TOptionSet options;
   static TSimulatorMain* engine = [] {
     InitDataTypes(DotFormatSettings());
     InitMessageClock();
@@ -81,19 +79,35 @@ void BM_MotionPass(benchmark::State& state) {
     InitGeodesy();
     InitValueFrames();
     CreateProtocolHandlers();
+    // A pseudo-terminal as the port, so that Run can start; nothing reads it (the sender is not started).
+    static int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0 && ptsname(master)) {
+      options.SetText("NMEA0183Port", ptsname(master));
+      options.SetText("NMEA2000Port", ptsname(master));
+      options.TakePortNames();
+    }
     auto* e = new TSimulatorMain(options, {}, std::filesystem::temp_directory_path() / "tw_no_control_data", false);
     e->Engine1.SetAutoGear(true);
     e->Engine1.SetSignedEngineSpeed(40);
     e->Frames["Rudder"].SetValue(0.1);
     return e;
   }();
+  // Running (the vessel moves) or not (the model is recomputed, position and heading stay).
+  const bool run = state.range(0) != 0;
+  if (run != engine->Running()) engine->ActionRunExecute(run, 0);
+  if (run && !engine->Running()) {
+    state.SkipWithError("Run did not start");
+    return;
+  }
   engine->MotionPass(0.01);
   const uint64_t before = bench::AllocationCount();
   for (auto _ : state) engine->MotionPass(0.01);
+  const uint64_t allocations = bench::AllocationCount() - before;
   state.counters["allocs/pass"] =
-      static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations() ? state.iterations() : 1);
+      static_cast<double>(allocations) / static_cast<double>(state.iterations() ? state.iterations() : 1);
+  if (allocations != 0) state.SkipWithError("the motion pass allocated");
 }
-BENCHMARK(BM_MotionPass);
+BENCHMARK(BM_MotionPass)->ArgName("running")->Arg(0)->Arg(1);
 #endif
 
 }  // namespace

@@ -35,7 +35,7 @@ double ThreadCpuMs() {
 }
 
 const char* const Panels[] = {"ColumnPanelNavigation", "ColumnPanelNavigationRight", "ColumnPanelWindTemp",
-                              "ColumnPanelEngine", "ColumnPanelBattery", "ColumnPanelTanks", "ColumnPanelElectric",
+                              "ColumnPanelEngine", "ColumnPanelBattery", "ColumnPanelTanks", "ColumnPanelElectricDistribution",
                               "ColumnPanelMisc"};
 
 }  // namespace

@@ -225,7 +225,8 @@ void TOptionSet::Load() {
   {
     std::lock_guard g(FLock);
     for (const TOptionDef& d : Options) FValues[d.Item] = ReadSetting("", OptionsSection, d.Item, d.Default);
-    FSimulatorSnos = SimulatorSnosFromText(ReadSetting(SimulatorSnosOrder, SimulatorSnosSection, SimulatorSnosItem, ""));
+    FSimulatorSnos =
+        SimulatorSnosFromText(ReadSetting(SimulatorSnosOrder, SimulatorSnosSection, SimulatorSnosItem, ""));
   }
   TakePortNames();
 }
@@ -233,13 +234,19 @@ void TOptionSet::Load() {
 void TOptionSet::ReloadItems(std::initializer_list<const char*> Items) {
   std::lock_guard g(FLock);
   for (const char* item : Items)
-    if (const TOptionDef* d = FindOptionDef(item)) FValues[d->Item] = ReadSetting("", OptionsSection, d->Item, d->Default);
+    if (const TOptionDef* d = FindOptionDef(item))
+      FValues[d->Item] = ReadSetting("", OptionsSection, d->Item, d->Default);
 }
 
 void TOptionSet::SaveSettings() const {
   std::lock_guard g(FLock);
   for (const TOptionDef& d : Options)
     if (!d.Auto) WriteSetting("", OptionsSection, d.Item, FValues.find(d.Item)->second);
+}
+
+void TOptionSet::SaveSettingsTo(const std::string& Order) const {
+  std::lock_guard g(FLock);
+  for (const TOptionDef& d : Options) WriteSetting(Order, OptionsSection, d.Item, FValues.find(d.Item)->second);
 }
 
 void TOptionSet::WriteItem(const TOptionDef& Def, const std::string& Value) const {

@@ -31,7 +31,7 @@ inline constexpr const char* UserPGNTabsSection = "Messages";
 inline constexpr const char* UserPGNTabsItem = "NMEA2000Tabs";
 
 // How the window shows an option; value frames hold the number in SI units (RPM as Hz, angles in radians,
-// speeds in m/s, percentages as a fraction).
+// speeds in m/s, percentages in percent).
 enum class TOptionKind { Integer, Boolean, Text, Value };
 
 struct TOptionDef {
@@ -100,6 +100,8 @@ class TOptionSet {
   void ReloadItems(std::initializer_list<const char*> Items);
   // Writes every option that is not written on change.
   void SaveSettings() const;
+  // Writes every option, those written on change included, through the read order Order ("Save settings as").
+  void SaveSettingsTo(const std::string& Order) const;
 
   // The option's text; "" for an unknown item.
   std::string Text(std::string_view Item) const;

@@ -9,11 +9,15 @@
 #include "node/com_send_thread.h"
 #include "node/frame_pgn_options.h"
 #include "node/io_wiring.h"
+#include "node/n2k_devices.h"
 #include "node/n2k_message_sender.h"
 #include "node/n2k_pgn_options_list.h"
 #include "node/n2k_simulator_device.h"
 #include "node/n2k_simulator_devices.h"
+#include "node/option_set.h"
+#include "node/options_devices.h"
 #include "simulator/n2k_output_table.h"
+#include "simulator/satellites.h"
 
 namespace tidewell {
 
@@ -26,18 +30,11 @@ TNMEA0183Value Of(const TFrameSimulatorValue& f) {
   return {f.GetValue(), f.GetEnabledExt()};
 }
 
-// The six devices the program starts with until the options give their own set.
-std::unique_ptr<TN2kSimulatorDevices> DefaultDevices() {
-  auto set = std::make_unique<TN2kSimulatorDevices>();
-  for (uint8_t i = 0; i < 6; ++i) {
-    auto d = std::make_shared<TN2kSimulatorDevice>();
-    d->SetSource(static_cast<uint8_t>(100 + i));
-    d->SetUniqueNumber(1000 + i);
-    d->SetRespondToRequests(true);
-    d->SetUseAddressClaiming(true);
-    set->AddDevice(d);
-  }
-  return set;
+// Whole days from 1970-01-01 to the local date now: the value of a date cell.
+double LocalToday() {
+  const int64_t us = ProcessClock().UtcMicroseconds();
+  const int64_t local = us / 1000000 + LocalOffsetAt(us);
+  return static_cast<double>(local >= 0 ? local / 86400 : (local - 86399) / 86400);
 }
 
 void RegisterFrames(const std::vector<TFrameSimulatorValue*>& frames) {
@@ -46,14 +43,37 @@ void RegisterFrames(const std::vector<TFrameSimulatorValue*>& frames) {
 
 }  // namespace
 
-TSimulatorMain::TSimulatorMain(const IProgramOptions& Options, TSimulatorMainHooks Hooks,
-                               std::filesystem::path ControlDataFolder, bool StartSender)
+TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, std::filesystem::path ControlDataFolder,
+                               bool StartSender)
     : FOptions(Options),
+      FSettings(SimulatorOptionsFrom(Options)),
       FHooks(std::move(Hooks)),
       FRun(Options, MakeRunHooks(FHooks.Run)),
       FOutput("NMEA0183", [](const std::shared_ptr<TNMEA0183Msg>& m) { SendNMEA0183Message(m); }),
       FControlData(std::move(ControlDataFolder), std::filesystem::file_time_type::clock::now(),
                    [](const std::string& line) { ApplyDataSourceValue(line); }) {
+  // Cells first: every handler below uses them.
+  FC.TrueHeading = &Frames["TrueHeading"];
+  FC.Rudder = &Frames["Rudder"];
+  FC.Yaw = &Frames["Yaw"];
+  FC.CurrentSpeed = &Frames["CurrentSpeed"];
+  FC.CurrentDirection = &Frames["CurrentDirection"];
+  FC.WindSpeed = &Frames["WindSpeed"];
+  FC.WindDirection = &Frames["WindDirection"];
+  FC.COG = &Frames["COG"];
+  FC.SOW = &Frames["SOW"];
+  FC.SOG = &Frames["SOG"];
+  FC.ROT = &Frames["ROT"];
+  FC.LatitudeDelta = &Frames["LatitudeDelta"];
+  FC.LongitudeDelta = &Frames["LongitudeDelta"];
+  FC.LatLonTimeDelta = &Frames["LatLonTimeDelta"];
+  FC.Latitude = &Frames["Latitude"];
+  FC.Longitude = &Frames["Longitude"];
+  FC.AWS = &Frames["AWS"];
+  FC.AWA = &Frames["AWA"];
+  FC.Deviation = &Frames["Deviation"];
+  FC.Variation = &Frames["Variation"];
+  FC.CompassHeading = &Frames["CompassHeading"];
   Engine1.SetHasTransmission(true);
   Engine1.SetEngineSettings("Engine1", 0);
   Engine2.SetHasTransmission(true);
@@ -63,7 +83,7 @@ TSimulatorMain::TSimulatorMain(const IProgramOptions& Options, TSimulatorMainHoo
   for (TFrameEngine* e : Engines()) RegisterFrames(e->Frames());
 
   // Devices precede the rows: a row links to the device at its source when it is made.
-  FDevices = DefaultDevices();
+  FDevices = LoadSimulatorDevices(FOptions.Text("Devices"));
   InstallN2kSimulatorDevices(FDevices.get());
   FRowList = std::make_unique<TN2kPGNOptionsList>();
   SetN2kPGNOptionsList(FRowList.get());
@@ -72,23 +92,34 @@ TSimulatorMain::TSimulatorMain(const IProgramOptions& Options, TSimulatorMainHoo
   builders.Build = [this](TFramePGNOptions&, uint8_t Source, IRawMessagePtr& Msg, TN2kRowBuilder Which,
                           uint8_t Priority, uint8_t Destination) {
     if (Which == TN2kRowBuilder::ApparentWind) {
-      Msg = BuildApparentWindMsg(Source, Priority, Destination, Frames["AWS"].GetValue(),
-                                 Frames["AWS"].GetEnabledExt(), Frames["AWA"].GetValue(), Frames["AWA"].GetEnabledExt());
+      Msg = BuildApparentWindMsg(Source, Priority, Destination, FC.AWS->GetValue(), FC.AWS->GetEnabledExt(),
+                                 FC.AWA->GetValue(), FC.AWA->GetEnabledExt());
     }
-    // The other builders belong to the satellite model, the AC, binary bank and windlass frames: nothing yet.
+    if (Which == TN2kRowBuilder::SatsInView) {
+      // The model prepares the message on its own thread; none until it has one for this source.
+      TN2kMessagePtr m;
+      if (GetSatsInViewMessage(Source, m)) Msg = m;
+    }
+    // The other builders belong to the AC, binary bank and windlass frames: nothing yet.
   };
-  FRows = SetupN2kMessages(*FRowList, FDevices->DeviceCount() > 0, first,
-                           [](const std::string& link) { return FindDataSource(link); }, builders);
-  for (TFramePGNOptions* row : FRows) row->SetPGNEnabled(FOptions.RowEnabled(row->GetDescription()));
+  FRows = SetupN2kMessages(
+      *FRowList, FDevices->DeviceCount() > 0, first, [](const std::string& link) { return FindDataSource(link); },
+      builders);
   FRowList->ApplyAllEdits();
   FSender = std::make_unique<TNMEA2000MessageSender>(StartSender);
 
-  Frames["TrueHeading"].AddOnChange(this, "TrueHeadingChange",
-                                    [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
-  Frames["Deviation"].AddOnChange(this, "TrueHeadingChange",
-                                  [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
-  Frames["Variation"].AddOnChange(this, "TrueHeadingChange",
-                                  [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
+  FC.TrueHeading->AddOnChange(this, "TrueHeadingChange",
+                              [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
+  FC.Deviation->AddOnChange(this, "TrueHeadingChange", [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
+  FC.Variation->AddOnChange(this, "TrueHeadingChange", [this](TFrameSimulatorValue*, double) {
+    TrueHeadingChanged();
+    if (FSettingsLoaded) Frames["VariationDate"].SetValue(LocalToday());
+  });
+  // Shown at the resolution they mean, not with every digit of a double.
+  for (const char* link : {"GPSHDOP", "GPSPDOP", "GPSVDOP", "GPSTDOP", "GPSGDOP"})
+    Frames[link].ViewProperties().SetResolution(0.1);
+  Frames["LatLonTimeDelta"].ViewProperties().SetResolution(0.001);
+  for (const char* link : {"LatitudeDelta", "LongitudeDelta"}) Frames[link].ViewProperties().SetResolution(1e-9);
   TrueHeadingChanged();
   TakePositionFromFrames();
   FLastLat = FLat;
@@ -126,15 +157,20 @@ void TSimulatorMain::Shutdown() {
   FDevices.reset();
 }
 
+void TSimulatorMain::SettingsLoaded() {
+  FSettingsLoaded = true;
+  if (Frames["VariationDate"].GetValue() <= 0) Frames["VariationDate"].SetValue(LocalToday());
+}
+
 void TSimulatorMain::TrueHeadingChanged() {
   if (FInHeadingChange) return;
   FInHeadingChange = true;
   // A value that is not finite (a bad control-data line) leaves the model's heading as it was.
-  FState.SetTrueHeading(Frames["TrueHeading"].GetValue());
-  const double deviation = GetDeviation(FState.TrueHeading, Frames["Deviation"].GetValue());
-  if (std::isfinite(deviation)) Frames["Deviation"].SetValue(deviation);
-  const double compass = WrapTo2Pi(FState.TrueHeading - Frames["Deviation"].GetValue() - Frames["Variation"].GetValue());
-  if (std::isfinite(compass)) Frames["CompassHeading"].SetValue(compass);
+  FState.SetTrueHeading(FC.TrueHeading->GetValue());
+  const double deviation = GetDeviation(FState.TrueHeading, FC.Deviation->GetValue());
+  if (std::isfinite(deviation)) FC.Deviation->SetValue(deviation);
+  const double compass = WrapTo2Pi(FState.TrueHeading - FC.Deviation->GetValue() - FC.Variation->GetValue());
+  if (std::isfinite(compass)) FC.CompassHeading->SetValue(compass);
   FInHeadingChange = false;
 }
 
@@ -143,33 +179,54 @@ void TSimulatorMain::SBSpeedChange() {
   in.TrueHeading = FState.TrueHeading;
   in.PowerEngine1 = Engine1.Power();
   in.PowerEngineStbd = Engine2.Power();
-  in.DualEngine = FOptions.DualEngineSimulation();
-  in.VesselMaxSpeed = FOptions.VesselMaxSpeed();
-  in.Rudder = Frames["Rudder"].GetValue();
+  in.DualEngine = FSettings.DualEngineSimulation;
+  in.VesselMaxSpeed = FSettings.VesselMaxSpeed;
+  in.Rudder = FC.Rudder->GetValue();
   in.YawSetting = YawSetting;
-  in.Yaw = Frames["Yaw"].GetValue();
-  in.CurrentSpeed = Frames["CurrentSpeed"].GetEnabledExt() ? Frames["CurrentSpeed"].GetValue() : 0;
-  in.CurrentDirection = Frames["CurrentDirection"].GetEnabledExt() ? Frames["CurrentDirection"].GetValue() : 0;
-  in.WindSpeed = Frames["WindSpeed"].GetEnabledExt() ? Frames["WindSpeed"].GetValue() : 0;
-  in.WindDirection = Frames["WindDirection"].GetEnabledExt() ? Frames["WindDirection"].GetValue() : 0;
-  in.DriftCoefficient = FOptions.DriftCoefficient();
+  in.Yaw = FC.Yaw->GetValue();
+  in.CurrentSpeed = FC.CurrentSpeed->GetEnabledExt() ? FC.CurrentSpeed->GetValue() : 0;
+  in.CurrentDirection = FC.CurrentDirection->GetEnabledExt() ? FC.CurrentDirection->GetValue() : 0;
+  in.WindSpeed = FC.WindSpeed->GetEnabledExt() ? FC.WindSpeed->GetValue() : 0;
+  in.WindDirection = FC.WindDirection->GetEnabledExt() ? FC.WindDirection->GetValue() : 0;
+  in.DriftCoefficient = FSettings.DriftCoefficient;
   const TVesselMotion m = UpdateSpeedAndCourse(in);
   if (!std::isfinite(m.SOG) || !std::isfinite(m.COG) || !std::isfinite(m.SOW) || !std::isfinite(m.ROT)) return;
   FState.Motion = m;
-  if (m.YawSet) Frames["Yaw"].SetValue(m.Yaw);
-  Frames["COG"].SetValue(m.COG);
-  Frames["SOW"].SetValue(std::fabs(m.SOW));
-  Frames["SOG"].SetValue(m.SOG);
-  Frames["ROT"].SetValue(m.ROT);
+  if (m.YawSet) FC.Yaw->SetValue(m.Yaw);
+  FC.COG->SetValue(m.COG);
+  FC.SOW->SetValue(std::fabs(m.SOW));
+  FC.SOG->SetValue(m.SOG);
+  FC.ROT->SetValue(m.ROT);
 }
 
 void TSimulatorMain::TakePositionFromFrames() {
-  FramePositionToDegrees(Frames["Latitude"].GetValue(), Frames["Longitude"].GetValue(), FLat, FLon);
+  FramePositionToDegrees(FC.Latitude->GetValue(), FC.Longitude->GetValue(), FLat, FLon);
+  SetSatelliteObserver(FLon, FLat);
 }
 
 void TSimulatorMain::WritePosition() {
-  Frames["Latitude"].SetValue(FLat * kDegToRad);
-  Frames["Longitude"].SetValue(FLon * kDegToRad);
+  FC.Latitude->SetValue(FLat * kDegToRad);
+  FC.Longitude->SetValue(FLon * kDegToRad);
+  SetSatelliteObserver(FLon, FLat);
+}
+
+void TSimulatorMain::SatelliteDisplayStep() {
+  if (UseGPSCalculatedValues) {
+    double h = 0, v = 0, t = 0, p = 0, g = 0;
+    GetSatelliteDOPs(h, v, t, p, g);
+    Frames["NumberOfSatellites"].SetValue(GetSatellitesUsedCount());
+    Frames["GPSHDOP"].SetValue(h);
+    Frames["GPSPDOP"].SetValue(p);
+    Frames["GPSVDOP"].SetValue(v);
+    Frames["GPSTDOP"].SetValue(t);
+    Frames["GPSGDOP"].SetValue(g);
+  } else {
+    const double p = Frames["GPSPDOP"].GetValue(), t = Frames["GPSTDOP"].GetValue();
+    const double g = std::sqrt(p * p + t * t);
+    if (std::isfinite(g)) Frames["GPSGDOP"].SetValue(g);
+  }
+  SatelliteElevationMask =
+      ApplySatelliteDisplaySettings(SatelliteUpdatePeriod, SatelliteElevationMask, SatelliteSNRMask);
 }
 
 void TSimulatorMain::MovePosition(double Distance, double Course) {
@@ -179,9 +236,9 @@ void TSimulatorMain::MovePosition(double Distance, double Course) {
   FLat = lat;
   FLon = lon;
   if (FMoveElapsed > 0.09) {
-    Frames["LatitudeDelta"].SetValue((FLat - FLastLat) * kDegToRad);
-    Frames["LongitudeDelta"].SetValue((FLon - FLastLon) * kDegToRad);
-    Frames["LatLonTimeDelta"].SetValue(FMoveElapsed);
+    FC.LatitudeDelta->SetValue((FLat - FLastLat) * kDegToRad);
+    FC.LongitudeDelta->SetValue((FLon - FLastLon) * kDegToRad);
+    FC.LatLonTimeDelta->SetValue(FMoveElapsed);
     FLastLat = FLat;
     FLastLon = FLon;
     FMoveElapsed = 0;
@@ -192,14 +249,14 @@ void TSimulatorMain::MovePosition(double Distance, double Course) {
 void TSimulatorMain::MotionPass(double dt) {
   for (TFrameEngine* e : Engines()) e->UpdateEngine(dt);
   // The heading cell may have been set from elsewhere (the user, "ControlData.txt").
-  FState.SetTrueHeading(Frames["TrueHeading"].GetValue());
+  FState.SetTrueHeading(FC.TrueHeading->GetValue());
   if (FRun.Running()) {
     FMoveElapsed += dt;
     double step = 0;
     try {
       SBSpeedChange();
       const double heading = WrapTo2Pi(FState.TrueHeading + dt * FState.Motion.ROT);
-      if (std::isfinite(heading)) Frames["TrueHeading"].SetValue(heading);
+      if (std::isfinite(heading)) FC.TrueHeading->SetValue(heading);
       step = dt * FState.Motion.SOG * SpeedMultiplier;
     } catch (...) {
       step = 0;
@@ -209,13 +266,17 @@ void TSimulatorMain::MotionPass(double dt) {
     SBSpeedChange();
   }
   TApparentWind aw;
-  const double ws = Frames["WindSpeed"].GetEnabledExt() ? Frames["WindSpeed"].GetValue() : 0;
-  const double wd = Frames["WindDirection"].GetEnabledExt() ? Frames["WindDirection"].GetValue() : 0;
+  const double ws = FC.WindSpeed->GetEnabledExt() ? FC.WindSpeed->GetValue() : 0;
+  const double wd = FC.WindDirection->GetEnabledExt() ? FC.WindDirection->GetValue() : 0;
   if (ApparentWind(ws, wd, FState.Motion.SOG, FState.Motion.COG, FState.TrueHeading, aw)) {
-    Frames["AWS"].SetValue(aw.AWS);
-    Frames["AWA"].SetValue(aw.AWA);
+    FC.AWS->SetValue(aw.AWS);
+    FC.AWA->SetValue(aw.AWA);
   }
-  FControlData.ReadControlDataFile();
+  FControlDataElapsed += dt;
+  if (FControlDataElapsed >= 0.1 || !std::isfinite(FControlDataElapsed)) {
+    FControlDataElapsed = 0;
+    FControlData.ReadControlDataFile();
+  }
 }
 
 TNMEA0183OutputValues TSimulatorMain::SentenceValues() const {
@@ -256,16 +317,14 @@ void TSimulatorMain::SendPass(double now) {
   try {
     TProtocolWiring* w = ProtocolWiring();
     TComSendThread* out = w ? w->NMEA0183SendThread.load() : nullptr;
-    const TNMEA0183OutputOptions o = FOptions.NMEA0183Output();
+    const TNMEA0183OutputOptions& o = FSettings.NMEA0183Output;
     FOutput.SetSource(w && out == w->N2kComThread.get() ? "N2k" : "NMEA0183");
-    SetNMEA0183MsgTermination(NMEA0183TerminationChars(FOptions.NMEA0183MsgTermination()));
     if (FSchedule.RapidDue(now, o.RapidDelayMs / 1000.0) && out && out->IsComOpen())
       FOutput.SendNMEA0183RapidMessages(SentenceValues(), o);
     if (FSchedule.SecondDue(now)) {
       if (w && FHooks.ShowCommStatus) {
         if (out && out->IsComOpen()) FHooks.ShowCommStatus(true, TSimulatorRun::CommStatusText(*out));
-        if (w->N2kComThread->IsComOpen())
-          FHooks.ShowCommStatus(false, TSimulatorRun::CommStatusText(*w->N2kComThread));
+        if (w->N2kComThread->IsComOpen()) FHooks.ShowCommStatus(false, TSimulatorRun::CommStatusText(*w->N2kComThread));
       }
       if (out && out->IsComOpen()) FOutput.SendNMEA0183Messages(SentenceValues(), o);
     }
@@ -274,10 +333,37 @@ void TSimulatorMain::SendPass(double now) {
   }
 }
 
+void TSimulatorMain::ApplyOptions() {
+  FSettings = SimulatorOptionsFrom(FOptions);
+  RecordSentN2k = FOptions.Bool("RecordSentNMEA2000");
+  RecordSentNMEA0183 = FOptions.Bool("RecordSentNMEA0183");
+  // Device list requests: from the option's source while "Active", else none (255).
+  const uint8_t request = FOptions.DeviceListRequestSource();
+  FDevices->SetRequestSource(request);
+  if (TN2kDevices* d = N2kDevices()) d->SetRequestSource(request);
+  // Alerts are handled by a simulated device only while it exists and is enabled.
+  uint8_t alert = 255;
+  if (FOptions.Bool("AlertHandlingActive")) {
+    const int source = FOptions.Int("AlertHandlingSource");
+    if (TN2kSimulatorDevicePtr d = FDevices->DeviceBySource(static_cast<uint8_t>(source)); d && d->Enabled())
+      alert = static_cast<uint8_t>(source);
+  }
+  FDevices->SetAlertHandlerSource(alert);
+  Engine1.SetMaxEngineSpeed(FSettings.EngineMaxSpeed);
+  Engine2.SetMaxEngineSpeed(FSettings.EngineMaxSpeed);
+  Generator1.SetMaxEngineSpeed(FSettings.GeneratorMaxSpeed);
+  Generator2.SetMaxEngineSpeed(FSettings.GeneratorMaxSpeed);
+  auto& rudder = static_cast<TFrameSimulatorSliderValue&>(Frames["Rudder"]);
+  rudder.SetSliderMin(-FSettings.RudderMaxAngle);
+  rudder.SetSliderMax(FSettings.RudderMaxAngle);
+  SetNMEA0183MsgTermination(FOptions.NMEA0183MsgTermination());
+  FRun.ApplyHandlerSwitches(FRun.Running());
+}
+
 bool TSimulatorMain::ActionRunExecute(bool Checked, double now) {
   const bool on = FRun.ActionRunExecute(Checked);
-  Frames["Latitude"].SetReadOnly(on);
-  Frames["Longitude"].SetReadOnly(on);
+  FC.Latitude->SetReadOnly(on);
+  FC.Longitude->SetReadOnly(on);
   if (on) {
     TakePositionFromFrames();
     FLastLat = FLat;

@@ -4,6 +4,7 @@
 // table, the vessel model's motion pass, the NMEA 0183 send pass, Run and the ordered shutdown. The window
 // drives it with its timers and only shows and edits the cells.
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 namespace tidewell {
 
 class TN2kPGNOptionsList;
+class TOptionSet;
 class TN2kSimulatorDevices;
 class TNMEA2000MessageSender;
 class TFramePGNOptions;
@@ -35,17 +37,28 @@ class TSimulatorMain {
   // Needs the process tables (data types, data sources, value frames, PGN database) and the wiring
   // (CreateProtocolHandlers). ControlDataFolder: where "ControlData.txt" is looked for; StartSender false leaves
   // the sender thread unstarted (tests).
-  TSimulatorMain(const IProgramOptions& Options, TSimulatorMainHooks Hooks, std::filesystem::path ControlDataFolder,
+  // The simulated devices come from the option "Devices" (the six built-in devices when it is empty).
+  TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, std::filesystem::path ControlDataFolder,
                  bool StartSender = true);
   ~TSimulatorMain();
 
   TMainFrames Frames;
   TFrameEngine Engine1, Engine2, Generator1, Generator2;
-  std::vector<TFrameEngine*> Engines() { return {&Engine1, &Engine2, &Generator1, &Generator2}; }
+  std::array<TFrameEngine*, 4> Engines() { return {&Engine1, &Engine2, &Generator1, &Generator2}; }
 
   // The main window's own edits.
   int YawSetting = ysAutomatic;
   double SpeedMultiplier = 1.0;
+  // The GPS receiver's settings: the satellite model's counts and dilutions replace the hand-set values while
+  // UseGPSCalculatedValues is on; the model's update period (s), elevation mask (rad) and SNR mask (dB).
+  bool UseGPSCalculatedValues = false;
+  double SatelliteUpdatePeriod = 1;
+  double SatelliteElevationMask = 10 * 3.14159265358979323846 / 180;
+  double SatelliteSNRMask = 0;
+
+  // The display pass's GPS steps: the satellite values or the GDOP from the hand-set PDOP and TDOP, then the
+  // model's settings (an elevation mask beyond 1 rad comes back as 10 degrees).
+  void SatelliteDisplayStep();
 
   // The model step (SBSpeedChange): speeds, course and rate of turn from the cells, written back.
   void SBSpeedChange();
@@ -55,6 +68,15 @@ class TSimulatorMain {
   void SendPass(double now);
   // The heading cell changed: the model's heading, deviation and compass heading follow.
   void TrueHeadingChanged();
+  // The settings are loaded: a variation date never set (0, 1970-01-01) becomes today; from now on a change of
+  // the variation dates it today.
+  void SettingsLoaded();
+  // The options apply (at the first show and after the options window's OK): the snapshot the passes read,
+  // recording switches, device list and alert handler sources, engine and rudder ranges, UDP settings.
+  void ApplyOptions();
+  TOptionSet& Options() { return FOptions; }
+  const TSimulatorOptions& Settings() const { return FSettings; }
+
   // Run on or off; returns the state the Run switch must show.
   bool ActionRunExecute(bool Checked, double now);
   bool Running() const { return FRun.Running(); }
@@ -68,6 +90,7 @@ class TSimulatorMain {
   const TVesselState& State() const { return FState; }
   const std::vector<TFramePGNOptions*>& Rows() const { return FRows; }
   TN2kPGNOptionsList& RowList() { return *FRowList; }
+  TN2kSimulatorDevices& Devices() { return *FDevices; }
   TNMEA2000MessageSender* Sender() { return FSender.get(); }
 
   // Stops Run, the sender, the port and handler threads (in that order), before the windows go.
@@ -80,12 +103,23 @@ class TSimulatorMain {
   void MovePosition(double Distance, double Course);
   void WritePosition();
 
-  const IProgramOptions& FOptions;
+  TOptionSet& FOptions;
+  TSimulatorOptions FSettings;
+  // The cells the motion pass reads and writes every 10 ms, looked up once.
+  struct TMotionCells {
+    TFrameSimulatorValue *TrueHeading, *Rudder, *Yaw, *CurrentSpeed, *CurrentDirection, *WindSpeed, *WindDirection,
+        *COG, *SOW, *SOG, *ROT, *LatitudeDelta, *LongitudeDelta, *LatLonTimeDelta, *Latitude, *Longitude, *AWS, *AWA,
+        *Deviation, *Variation, *CompassHeading;
+  } FC{};
+  // Pass time since "ControlData.txt" was last looked at: its file time is read ten times a second, not on
+  // every pass (a file-system call costs more than the rest of the pass).
+  double FControlDataElapsed = 0;
   TSimulatorMainHooks FHooks;
   TSimulatorRun FRun;
   TVesselState FState;
   double FLat = 0, FLon = 0, FLastLat = 0, FLastLon = 0, FMoveElapsed = 0;
   bool FInHeadingChange = false;
+  bool FSettingsLoaded = false;
   std::unique_ptr<TN2kSimulatorDevices> FDevices;
   std::unique_ptr<TN2kPGNOptionsList> FRowList;
   std::vector<TFramePGNOptions*> FRows;

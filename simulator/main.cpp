@@ -1,11 +1,15 @@
-#include <QApplication>
-#include <QSocketNotifier>
-#include <csignal>
-#include <filesystem>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <csignal>
+#include <filesystem>
 
+#include "console/message_info_window.h"
 #include "definitions/alert_enum_tables.h"
 #include "definitions/n2k_enum_tables.h"
 #include "definitions/n2k_message_definition.h"
@@ -14,8 +18,12 @@
 #include "foundation/data_types.h"
 #include "foundation/geodesy.h"
 #include "foundation/settings.h"
+#include "graphics/gdiplus/gdiplus_binding.h"
+#include "graphics/gdiplus/static_gdiplus.h"
 #include "graphics/graphics_init.h"
+#include "graphics/pictures/ui/platform_helpers_ui.h"
 #include "htmlview/htmlview_library.h"
+#include "htmlview/ui/qt_font_provider.h"
 #include "matrix/matrix_library.h"
 #include "messages/data_source_registry.h"
 #include "messages/message_clock.h"
@@ -23,8 +31,11 @@
 #include "messages/n2k_message.h"
 #include "messages/nmea0183_msg.h"
 #include "node/ebl_log.h"
+#include "node/option_set.h"
 #include "node/receive_dispatcher.h"
+#include "node/ui/ui_services.h"
 #include "simulator/program_options.h"
+#include "simulator/satellites.h"
 #include "simulator/simulator_value_frame.h"
 #include "simulator/track_readers.h"
 #include "simulator/ui/form_load_track_progress.h"
@@ -65,6 +76,33 @@ void InitProcessTables() {
   InitValueFrames();
   InitReceiveDispatcher();
   InitGeodesy();
+  // The built-in GPS element sets, found by the satellite model when it starts.
+  RegisterSimulatorResources();
+}
+
+// The node windows' text prompt, yes/no question and message box, as plain Qt dialogs until the console's own
+// dialogs are installed here.
+void InstallPlainDialogs() {
+  using namespace tidewell;
+  InstallTextPrompt([](const std::string& caption, const std::string& text, std::string& value, int minLength) {
+    bool ok = false;
+    const QString got =
+        QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(caption),
+                              QString::fromStdString(text), QLineEdit::Normal, QString::fromStdString(value), &ok);
+    if (!ok || got.size() < minLength) return false;
+    value = got.toStdString();
+    return true;
+  });
+  InstallYesNoBox([](const std::string& text, bool warning) {
+    return QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Question, TW_PRODUCT_NAME,
+                       QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow())
+               .exec() == QMessageBox::Yes;
+  });
+  InstallMessageBox([](const std::string& text) {
+    QMessageBox(QMessageBox::Information, TW_PRODUCT_NAME, QString::fromStdString(text), QMessageBox::Ok,
+                QApplication::activeWindow())
+        .exec();
+  });
 }
 
 }  // namespace
@@ -82,18 +120,25 @@ int main(int argc, char** argv) {
   // The libraries' own tables, then what the higher layers put into node/ui/ui_services.h.
   InitMatrixLibrary();
   htmlview::InitHtmlView();
+  htmlview::InitHtmlViewUi();  // the viewer measures text with Qt's fonts: after the application exists
+  // The graphics library's steps: its tables ("$type"), the drawing layer bound and started, then the second
+  // start through the static wrapper set.
   InitGraphicsLibrary();
+  InitGraphicsUiLibrary();  // the picture formats and window helpers over Qt
+  gdiplus::InitGdiplusBinding(true);
+  static_gdiplus::StartStaticGdiplus();
   InstallSimulatorValueFrameFactory();
   InstallTrackLoadWindow();
+  InstallPlainDialogs();
+  InstallConsoleMessageInfoWindow();
 
   int code = 0;
   {
-    const std::filesystem::path optionsFile =
-        cl.OptionsFileName.empty()
-            ? std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "Tidewell.ini"
-            : std::filesystem::path(cl.OptionsFileName);
-    TIniProgramOptions options(optionsFile);
+    // The options, read through the settings order the command line set.
+    TOptionSet options;
+    options.Load();
     TFormMain form(options, cl.OptionsFileName, cl.RunStartDelay);
+    SetMainForm(&form);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gTermPipe) == 0) {
       auto* notifier = new QSocketNotifier(gTermPipe[0], QSocketNotifier::Read, &form);
@@ -110,9 +155,14 @@ int main(int argc, char** argv) {
     }
     form.show();
     code = app.exec();
+    SetMainForm(nullptr);
   }
   // Released in reverse.
+  static_gdiplus::ShutdownStaticGdiplus();
+  gdiplus::DoneGdiplusBinding(true);
+  FinalizeGraphicsUiLibrary();
   FinalizeGraphicsLibrary();
+  htmlview::FinalizeHtmlViewUi();
   htmlview::FinalizeHtmlView();
   FreeGlobalIniReadOrder();
   return code;

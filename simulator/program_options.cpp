@@ -1,59 +1,17 @@
 #include "simulator/program_options.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "foundation/number_text.h"
-#include "platform/ini_file.h"
+#include "node/option_set.h"
 
 namespace tidewell {
 
-namespace {
-constexpr const char* kSection = "FormOptions-Params";
-}
-
-std::string TIniProgramOptions::Str(const char* item, const char* def) const {
-  auto v = IniReadString(FFile, kSection, item);
-  return v ? *v : std::string(def);
-}
-
-bool TIniProgramOptions::Bool(const char* item, bool def) const {
-  auto v = IniReadString(FFile, kSection, item);
-  if (!v) return def;
-  if (*v == "1" || *v == "True" || *v == "true") return true;
-  if (*v == "0" || *v == "False" || *v == "false") return false;
-  return def;
-}
-
-int TIniProgramOptions::Int(const char* item, int def) const {
-  auto v = IniReadString(FFile, kSection, item);
-  return v ? StrToIntDef(*v, def) : def;
-}
-
-bool TIniProgramOptions::RowEnabled(const std::string& RowName) const {
-  auto v = IniReadString(FFile, "PGNs", RowName);
-  return v && (*v == "1" || *v == "True" || *v == "true");
-}
-
-double TIniProgramOptions::Num(const char* item, double def) const {
-  auto v = IniReadString(FFile, kSection, item);
-  // The options window writes numbers as the user's locale shows them: a comma is a decimal point too.
-  if (!v) return def;
-  std::string t = *v;
-  for (char& c : t)
-    if (c == ',') c = '.';
-  return StrToFloatDef(t, def);
-}
-
-uint8_t TIniProgramOptions::ActisenseStartByte() const {
-  const int v = Int("ActisenseStartByte", 0x93);
-  return static_cast<uint8_t>(v >= 0 && v <= 255 ? v : 0x93);
-}
-
-TNMEA0183OutputOptions TIniProgramOptions::NMEA0183Output() const {
-  TNMEA0183OutputOptions o;
-  o.RapidDelayMs = Int("NMEA0183RapidDelay", 1000);
-  if (o.RapidDelayMs < 50) o.RapidDelayMs = 50;
-  if (o.RapidDelayMs > 2000) o.RapidDelayMs = 2000;
+TSimulatorOptions SimulatorOptionsFrom(const TOptionSet& Options) {
+  TSimulatorOptions s;
+  TNMEA0183OutputOptions& o = s.NMEA0183Output;
+  o.RapidDelayMs = Options.Int("NMEA0183RapidDelay");
   struct {
     const char* item;
     bool TNMEA0183OutputOptions::*flag;
@@ -66,15 +24,22 @@ TNMEA0183OutputOptions TIniProgramOptions::NMEA0183Output() const {
                {"SendDPT", &TNMEA0183OutputOptions::SendDPT}, {"SendMWD", &TNMEA0183OutputOptions::SendMWD},
                {"SendMWV", &TNMEA0183OutputOptions::SendMWV}, {"SendMWVR", &TNMEA0183OutputOptions::SendMWVR},
                {"SendVWR", &TNMEA0183OutputOptions::SendVWR}, {"SendROT", &TNMEA0183OutputOptions::SendROT}};
-  for (const auto& f : flags) o.*f.flag = Bool(f.item, o.*f.flag);
-  return o;
-}
-
-std::string NMEA0183TerminationChars(const std::string& Option) {
-  if (Option == "CR-LF") return "\r\n";
-  if (Option == "CR") return "\r";
-  if (Option == "LF") return "\n";
-  return {};
+  for (const auto& f : flags) o.*f.flag = Options.Bool(f.item);
+  // A value that is not finite keeps the default: the model must never run on NaN limits.
+  const auto num = [&](const char* item, double& into) {
+    const double v = Options.Double(item);
+    if (std::isfinite(v)) into = v;
+  };
+  s.DualEngineSimulation = Options.Bool("DualEngineSimulation");
+  num("VesselMaxSpeed", s.VesselMaxSpeed);
+  num("DriftCoefficient", s.DriftCoefficient);
+  num("EngineMaxSpeed", s.EngineMaxSpeed);
+  num("GeneratorMaxSpeed", s.GeneratorMaxSpeed);
+  num("RudderMaxAngle", s.RudderMaxAngle);
+  num("MaxAltitude", s.MaxAltitude);
+  num("ElevatorMaxAngle", s.ElevatorMaxAngle);
+  num("AltitudeChangeRate", s.AltitudeChangeRate);
+  return s;
 }
 
 TCommandLine ParseCommandLine(int argc, const char* const* argv) {

@@ -8,6 +8,7 @@
 #include "node/com_send_thread.h"
 #include "node/io_wiring.h"
 #include "node/n2k_devices.h"
+#include "node/option_set.h"
 
 namespace tidewell {
 
@@ -18,16 +19,14 @@ void TSimulatorRun::ApplyPortSettings() {
   const bool same = FOptions.NMEA0183Port() == FOptions.NMEA2000Port();
   if (!same) {
     w->NMEA0183SendThread = w->NMEA0183ComThread.get();
-    if (!w->NMEA0183ComThread->SetPortSettings(FOptions.NMEA0183Port(), BaudRateFromText(FOptions.NMEA0183BaudRate()),
-                                               e1) &&
+    if (!w->NMEA0183ComThread->SetPortSettings(FOptions.NMEA0183Port(), FOptions.NMEA0183BaudRate(), e1) &&
         FHooks.MessageBox)
       FHooks.MessageBox("Failed to open COM port", e1);
   } else {
     w->NMEA0183SendThread = w->N2kComThread.get();
   }
   if (FHooks.ShowPortStatus) FHooks.ShowPortStatus(true, w->NMEA0183SendThread.load()->IsComOpen(), e1);
-  if (!w->N2kComThread->SetPortSettings(FOptions.NMEA2000Port(), BaudRateFromText(FOptions.NMEA2000BaudRate()), e2) &&
-      FHooks.MessageBox)
+  if (!w->N2kComThread->SetPortSettings(FOptions.NMEA2000Port(), FOptions.NMEA2000BaudRate(), e2) && FHooks.MessageBox)
     FHooks.MessageBox("Failed to open COM port", e2);
   if (FHooks.ShowPortStatus) FHooks.ShowPortStatus(false, w->N2kComThread->IsComOpen(), e2);
 }
@@ -86,13 +85,14 @@ bool TSimulatorRun::ActionRunExecute(bool Checked) {
   const bool ok = OpenPorts(Checked);
   if (TN2kDevices* d = N2kDevices()) d->SetRunning(ok);
   RunActive = ok;
+  ApplyHandlerSwitches(ok);
   TProtocolWiring* w = ProtocolWiring();
   FRunning = ok;
   if (!ok) {
     if (FHooks.RunChanged) FHooks.RunChanged(false);
     return false;
   }
-  SetNMEA0183MsgTermination(NMEA0183TerminationChars(FOptions.NMEA0183MsgTermination()));
+  SetNMEA0183MsgTermination(FOptions.NMEA0183MsgTermination());
   if (w && w->N2kComThread->IsComOpen()) {
     N2kMsgCommandByte = FOptions.ActisenseStartByte();
     if (FOptions.IsActisenseN2kPort()) SendGatewaySetup();
@@ -101,6 +101,22 @@ bool TSimulatorRun::ActionRunExecute(bool Checked) {
   }
   if (FHooks.RunChanged) FHooks.RunChanged(true);
   return true;
+}
+
+void TSimulatorRun::ApplyHandlerSwitches(bool Running) const {
+  TProtocolWiring* w = ProtocolWiring();
+  if (!w) return;
+  if (w->N2kPortNMEA0183Protocol) w->N2kPortNMEA0183Protocol->SetEnabled(true);
+  if (w->N2kPortN2kProtocol) w->N2kPortN2kProtocol->SetEnabled(true);
+  const TUdpListenSettings udp = FOptions.UdpListenSettings();
+  if (w->UDPNMEA0183Protocol) w->UDPNMEA0183Protocol->SetEnabled(udp.NMEA0183);
+  if (w->UDPN2kProtocol) w->UDPN2kProtocol->SetEnabled(udp.NMEA2000);
+  if (w->UDPPortHandlers) {
+    if (udp.Port > 0 && udp.Port <= 65535 && udp.Port != w->UDPPortHandlers->Port())
+      w->UDPPortHandlers->SetPort(static_cast<uint16_t>(udp.Port));
+    const bool on = Running && (udp.NMEA0183 || udp.NMEA2000);
+    if (on != w->UDPPortHandlers->Enabled()) w->UDPPortHandlers->SetEnabled(on);
+  }
 }
 
 std::string TSimulatorRun::PortInfo(bool Nmea0183) const {

@@ -8,11 +8,11 @@
 #include <functional>
 #include <string>
 
-#include "simulator/program_options.h"
 
 namespace tidewell {
 
 class TComSendThread;
+class TOptionSet;
 
 struct TRunHooks {
   // A message box (caption, text).
@@ -27,7 +27,7 @@ struct TRunHooks {
 
 class TSimulatorRun {
  public:
-  TSimulatorRun(const IProgramOptions& Options, TRunHooks Hooks) : FOptions(Options), FHooks(std::move(Hooks)) {}
+  TSimulatorRun(const TOptionSet& Options, TRunHooks Hooks) : FOptions(Options), FHooks(std::move(Hooks)) {}
 
   // Starts (Checked) or stops Run. Returns the state the Run switch must show: false when starting failed, so a
   // Run whose ports failed never stays checked while nothing runs.
@@ -39,6 +39,9 @@ class TSimulatorRun {
   // Opens (true) or releases the ports. Opening succeeds when the NMEA 0183 output port and the NMEA 2000 port
   // are usable: with equal names that one port must open; with different names at least one.
   bool OpenPorts(bool Open);
+  // The handler sets' switches for the running state: the NMEA 2000 port's entries on; the UDP entries as the
+  // "NetworkPorts" option says, the UDP set (its listener) on only while running with an entry on.
+  void ApplyHandlerSwitches(bool Running) const;
   // Queues the gateway set-up command (0xA1 with 0x11, 0x02, 0x00) when the NMEA 2000 port is open.
   static void SendGatewaySetup();
 
@@ -48,7 +51,7 @@ class TSimulatorRun {
   static std::string CommStatusText(const TComSendThread& Thread);
 
  private:
-  const IProgramOptions& FOptions;
+  const TOptionSet& FOptions;
   TRunHooks FHooks;
   bool FRunning = false;
 };

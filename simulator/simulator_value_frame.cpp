@@ -174,8 +174,9 @@ TFrameSimulatorValue::~TFrameSimulatorValue() {
     TValueUpdateQueue& q = Queue();
     std::lock_guard lock(q.ValueUpdateLock);
     auto& pending = q.PendingValueUpdates;
-    pending.erase(std::remove_if(pending.begin(), pending.end(), [this](const TPendingObject& e) { return e.Value == this; }),
-                  pending.end());
+    pending.erase(
+        std::remove_if(pending.begin(), pending.end(), [this](const TPendingObject& e) { return e.Value == this; }),
+        pending.end());
     for (TPendingObject& e : q.Draining)
       if (e.Value == this) e.Value = nullptr;
   }
@@ -227,17 +228,15 @@ void TFrameSimulatorValue::SetValue(double Value) {
 }
 
 void TFrameSimulatorValue::CallListeners(double Old) {
-  TValueChange primary;
-  std::vector<TValueChange> others;
+  std::shared_ptr<const TListenerSet> set;
   {
     std::lock_guard lock(FListenerLock);
-    primary = FOnChange;
-    others.reserve(FOnChanges.size());
-    for (const TListener& l : FOnChanges) others.push_back(l.Fn);
+    set = FListeners;
   }
-  if (primary) primary(this, Old);
-  for (const TValueChange& fn : others)
-    if (fn) fn(this, Old);
+  if (!set) return;
+  if (set->OnChange) set->OnChange(this, Old);
+  for (const TListener& l : set->OnChanges)
+    if (l.Fn) l.Fn(this, Old);
 }
 
 bool TFrameSimulatorValue::CheckSetValue(double Value) {
@@ -259,26 +258,36 @@ bool TFrameSimulatorValue::CheckSetStrValue(const std::string& Value) {
 
 void TFrameSimulatorValue::SetOnChange(TValueChange Listener) {
   std::lock_guard lock(FListenerLock);
-  FOnChange = std::move(Listener);
+  auto set = FListeners ? std::make_shared<TListenerSet>(*FListeners) : std::make_shared<TListenerSet>();
+  set->OnChange = std::move(Listener);
+  FListeners = std::move(set);
 }
 
 void TFrameSimulatorValue::AddOnChange(const void* Object, std::string_view Method, TValueChange Listener) {
   std::lock_guard lock(FListenerLock);
-  for (const TListener& l : FOnChanges)
-    if (l.Object == Object && l.Method == Method) return;
-  FOnChanges.push_back({Object, std::string(Method), std::move(Listener)});
+  if (FListeners)
+    for (const TListener& l : FListeners->OnChanges)
+      if (l.Object == Object && l.Method == Method) return;
+  auto set = FListeners ? std::make_shared<TListenerSet>(*FListeners) : std::make_shared<TListenerSet>();
+  set->OnChanges.push_back({Object, std::string(Method), std::move(Listener)});
+  FListeners = std::move(set);
 }
 
 void TFrameSimulatorValue::RemoveOnChange(const void* Object, std::string_view Method) {
   std::lock_guard lock(FListenerLock);
-  auto it = std::find_if(FOnChanges.begin(), FOnChanges.end(),
+  if (!FListeners) return;
+  const auto& list = FListeners->OnChanges;
+  auto it = std::find_if(list.begin(), list.end(),
                          [&](const TListener& l) { return l.Object == Object && l.Method == Method; });
-  if (it != FOnChanges.end()) FOnChanges.erase(it);
+  if (it == list.end()) return;
+  auto set = std::make_shared<TListenerSet>(*FListeners);
+  set->OnChanges.erase(set->OnChanges.begin() + (it - list.begin()));
+  FListeners = std::move(set);
 }
 
 size_t TFrameSimulatorValue::OnChangeCount() const {
   std::lock_guard lock(FListenerLock);
-  return FOnChanges.size();
+  return FListeners ? FListeners->OnChanges.size() : 0;
 }
 
 void TFrameSimulatorValue::SetEnabledExt(bool Value) {
@@ -334,7 +343,7 @@ void TFrameSimulatorValue::UpdateUnit() {
 std::string TFrameSimulatorValue::FormatValue(std::string& UnitText) const {
   UnitText = FViewProperties.ValueUnit();
   return DataTypeDefinition()->ValueToViewStr(GetValue(), UnitText, FViewProperties.Resolution(),
-                                             FViewProperties.Desim(), SelectedUnit());
+                                              FViewProperties.Desim(), SelectedUnit());
 }
 
 bool TFrameSimulatorValue::ParseViewText(std::string_view Text, double& Value) const {

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -261,9 +262,14 @@ class TFrameSimulatorValue : public IValueFrame {
   std::atomic<IValueFrameView*> FView{nullptr};
   std::atomic<bool> FLoading{false};
 
-  mutable std::mutex FListenerLock;  // FOnChange, FOnChanges, FItem
-  TValueChange FOnChange;
-  std::vector<TListener> FOnChanges;
+  // The listeners as one immutable set, replaced whole when one is set, added or removed: a change only
+  // takes a reference to the set in force (no copy, no allocation) and calls it outside the lock.
+  struct TListenerSet {
+    TValueChange OnChange;
+    std::vector<TListener> OnChanges;
+  };
+  mutable std::mutex FListenerLock;  // FListeners, FItem
+  std::shared_ptr<const TListenerSet> FListeners;
   std::string FItem;
   std::string FIniName;
   std::string FIniSection;

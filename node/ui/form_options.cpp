@@ -319,7 +319,7 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
            {"Engine, other", "Engine"},
            {"Battery", "Battery"},
            {"Tanks", "Tanks"},
-           {"Electric", "Electric"},
+           {"Electric", "ElectricDistribution"},
            {"Misc", "Misc"}})
     AddDesignedPGNTab(caption, name);
   connect(PageControlPGNs, &QTabWidget::currentChanged, this,
@@ -561,12 +561,17 @@ TFramePGNOptions* TFormOptions::AddN2kPGNOptions(const std::string& ADescription
                                                  QWidget* AParent) {
   TFramePGNOptions* row =
       FRows.AddN2kPGNOptions(ADescription, ASource, APriority, APGN, ASendDelay, std::move(ABuildMessage));
-  auto* view = new TFramePGNOptionsView(*row, AParent);
+  if (row) AddRowView(*row, AParent);
+  return row;
+}
+
+TFramePGNOptionsView* TFormOptions::AddRowView(TFramePGNOptions& Row, QWidget* AParent) {
+  auto* view = new TFramePGNOptionsView(Row, AParent);
   SetAlign(view, alTop);
   view->show();
   ComponentsLoaded(view);
   FViews.push_back(view);
-  return row;
+  return view;
 }
 
 TFramePGNOptionsView* TFormOptions::ViewOf(const TFramePGNOptions* Row) const {

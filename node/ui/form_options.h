@@ -112,6 +112,8 @@ class TFormOptions : public QDialog {
   // ---- rows and tabs
   TFramePGNOptions* AddN2kPGNOptions(const std::string& ADescription, int64_t ASource, int64_t APriority, int64_t APGN,
                                      double ASendDelay, TFramePGNBuildMessage ABuildMessage, QWidget* AParent);
+  // The line of a row already in the row list (the program's output table), on AParent (a column panel).
+  TFramePGNOptionsView* AddRowView(TFramePGNOptions& Row, QWidget* AParent);
   TFramePGNOptionsView* ViewOf(const TFramePGNOptions* Row) const;
   // Every row reads its stored settings again, applies its edits and is linked to its device.
   void ReloadIni();

@@ -46,7 +46,7 @@ class IValueFrameControl {
 };
 
 // Makes a value frame under `parent` with the Qt object name `name`, persisted under `item` (empty: derived
-// from the name as for every self-saving control).
+// from the name as for every self-saving control; "-": not persisted, its owner keeps the value).
 using TValueFrameFactory =
     std::function<IValueFrameControl*(QWidget* parent, const std::string& name, const std::string& item)>;
 

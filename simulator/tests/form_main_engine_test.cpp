@@ -12,11 +12,14 @@
 #include "definitions/pgn_table.h"
 #include "foundation/data_types.h"
 #include "foundation/geodesy.h"
+#include "foundation/tests/settings_sandbox.h"
 #include "messages/data_source_registry.h"
 #include "messages/message_clock.h"
 #include "node/io_wiring.h"
 #include "node/n2k_message_sender.h"
 #include "simulator/form_main_engine.h"
+#include "simulator/satellites.h"
+#include "simulator/tests/test_options.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
 
@@ -25,7 +28,9 @@ namespace {
 
 using namespace std::chrono_literals;
 constexpr double kPi = std::numbers::pi;
-double Deg(double d) { return d * kPi / 180; }
+double Deg(double d) {
+  return d * kPi / 180;
+}
 std::string Hex(const std::string& s) {
   std::string out;
   char buf[4];
@@ -35,22 +40,6 @@ std::string Hex(const std::string& s) {
   }
   return out;
 }
-
-class PtyOptions : public TIniProgramOptions {
- public:
-  PtyOptions() : TIniProgramOptions("/nonexistent/t.ini") {}
-  std::string NMEA0183Port() const override { return N0183; }
-  std::string NMEA2000Port() const override { return N2k; }
-  TNMEA0183OutputOptions NMEA0183Output() const override {
-    TNMEA0183OutputOptions o;
-    o.SendHDT = true;
-    o.RapidDelayMs = 100;
-    return o;
-  }
-  double VesselMaxSpeed() const override { return 5; }
-  bool RowEnabled(const std::string& name) const override { return name == "Heading rapid" || name == "Depth"; }
-  std::string N0183, N2k;
-};
 
 class SimulatorMainTest : public ::testing::Test {
  protected:
@@ -69,29 +58,71 @@ class SimulatorMainTest : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(n2k.Ok() && n0183.Ok());
-    options.N2k = n2k.SlavePath();
-    options.N0183 = n0183.SlavePath();
+    options.Ports(n0183.SlavePath(), n2k.SlavePath());
+    options.SetText("SendHDT", "1");
+    options.SetText("NMEA0183RapidDelay", "100");
+    options.SetDouble("VesselMaxSpeed", 5);
+    options.SetText("DualEngineSimulation", "0");
     CreateProtocolHandlers();
   }
+  test::SettingsSandbox box;
   test::PtyPair n2k, n0183;
-  PtyOptions options;
+  test::TestOptions options;
   test::TempDir dir;
 };
 
 // One main engine per process: its frames are registered as data sources for the life of the process.
 TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   TSimulatorMain m(options, {}, dir.Path(), true);
+  test::TickRows(m.Rows(), {"Heading rapid", "Depth", "GNSS sats in view"});
   m.Frames["TrueHeading"].SetValue(Deg(45));
   m.MotionPass(0.01);
+  // The sky from the built-in element sets (no network) over the vessel's position, with 129540 prepared for
+  // the row's source as the model's updater would do it.
+  RegisterSimulatorResources();
+  ASSERT_TRUE(Satellites().LoadTLEFromResource());
+  Satellites().UpdateSatellitePositions();
+  TN2kMessagePtr sats;
+  Satellites().GetSatsInViewMessage(100, sats);
+  Satellites().BuildSatsInViewMessage();
+  ASSERT_TRUE(Satellites().GetSatsInViewMessage(100, sats));
   ASSERT_TRUE(m.ActionRunExecute(true, 0));
   // NMEA 2000: claims (PGN 60928 = 00 EE 00) from the devices, then rows.
-  const std::string bytes = n2k.ReadMasterUntil([](const std::string& s) { return s.find(std::string("\x12\xF1\x01", 3)) != std::string::npos; }, 10s);
+  const std::string bytes = n2k.ReadMasterUntil(
+      [](const std::string& s) { return s.find(std::string("\x12\xF1\x01", 3)) != std::string::npos; }, 10s);
   EXPECT_NE(bytes.find(std::string("\x00\xEE\x00", 3)), std::string::npos);
   EXPECT_NE(bytes.find(std::string("\x12\xF1\x01", 3)), std::string::npos) << Hex(bytes.substr(0, 300));  // 127250
+  const std::string more =
+      bytes +
+      n2k.ReadMasterUntil(
+          [](const std::string& s) { return s.find(std::string("\x04\xFA\x01", 3)) != std::string::npos; }, 15s);
+  // 129540 from the satellite model (the row's first send comes after its phase offset of a few seconds).
+  EXPECT_NE(more.find(std::string("\x04\xFA\x01", 3)), std::string::npos);
+
+  // The display step: the model's satellite count and dilutions, or GDOP from the hand-set values.
+  m.Frames["GPSPDOP"].SetValue(3);
+  m.Frames["GPSTDOP"].SetValue(4);
+  m.SatelliteDisplayStep();
+  EXPECT_DOUBLE_EQ(m.Frames["GPSGDOP"].GetValue(), 5);
+  m.UseGPSCalculatedValues = true;
+  m.SatelliteElevationMask = Deg(70);
+  m.SatelliteDisplayStep();
+  EXPECT_NEAR(m.SatelliteElevationMask, Deg(10), 1e-12);
+  EXPECT_EQ(m.Frames["NumberOfSatellites"].GetValue(), GetSatellitesUsedCount());
+  EXPECT_GE(m.Frames["NumberOfSatellites"].GetValue(), 4);
+  double h, v, t, p, g;
+  GetSatelliteDOPs(h, v, t, p, g);
+  EXPECT_EQ(m.Frames["GPSHDOP"].GetValue(), h);
+  EXPECT_LT(h, 10);
+  EXPECT_EQ(m.Frames["GPSGDOP"].GetValue(), g);
+  m.UseGPSCalculatedValues = false;
   // NMEA 0183: HDG and HDT of the rapid set at 100 ms, the second set at 1 s.
   for (int ms = 1; ms <= 1100; ++ms) m.SendPass(ms / 1000.0);
   const std::string text = n0183.ReadMasterUntil(
-      [](const std::string& s) { return s.find("$GPRMC") != std::string::npos && s.find("\r\n", s.find("$GPRMC")) != std::string::npos; }, 10s);
+      [](const std::string& s) {
+        return s.find("$GPRMC") != std::string::npos && s.find("\r\n", s.find("$GPRMC")) != std::string::npos;
+      },
+      10s);
   EXPECT_NE(text.find("$HCHDT,45.0,T*"), std::string::npos) << text;
   EXPECT_NE(text.find("$HCHDG,37.9,0.0,E,7.1,E*"), std::string::npos) << text;
   EXPECT_NE(text.find("$GPRMC,"), std::string::npos);
@@ -116,7 +147,8 @@ TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   dir.Write("ControlData.txt", "Rudder=0.2\n");
   std::filesystem::last_write_time(dir / "ControlData.txt",
                                    std::filesystem::file_time_type::clock::now() + std::chrono::seconds(2));
-  m.MotionPass(0.01);
+  // The file is looked at ten times a second of passes.
+  for (int i = 0; i < 10; ++i) m.MotionPass(0.01);
   EXPECT_DOUBLE_EQ(m.Frames["Rudder"].GetValue(), 0.2);
   const double h0 = m.Frames["TrueHeading"].GetValue();
   for (int i = 0; i < 100; ++i) m.MotionPass(0.01);
@@ -125,7 +157,7 @@ TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   dir.Write("ControlData.txt", "TrueHeading=1e20\n");
   std::filesystem::last_write_time(dir / "ControlData.txt",
                                    std::filesystem::file_time_type::clock::now() + std::chrono::seconds(4));
-  m.MotionPass(0.01);
+  for (int i = 0; i < 10; ++i) m.MotionPass(0.01);
   EXPECT_GE(m.State().TrueHeading, 0);
   EXPECT_LT(m.State().TrueHeading, 2 * kPi);
   // Engines are driven by control-data lines too.

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -138,10 +139,12 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
       [&] { return std::filesystem::exists(dir / "n0183far") && std::filesystem::exists(dir / "n2kfar"); }, 5s));
 
   dir.Write("t.ini",
-            "[FormOptions-Params]\r\nNMEA0183Port=" + p("n0183") + "\r\nNMEA0183BaudRate=115200\r\nNMEA2000Port=" +
-                p("n2k") + "\r\nActisenseN2kPort=1\r\nSendRMC=1\r\nSendGGA=1\r\nSendHDT=1\r\nSendHDG=0\r\n"
+            "[FormOptions-Params]\r\nNMEA0183Port=" + p("n0183") +
+                "\r\nNMEA0183BaudRate=115200\r\nNMEA2000Port=" + p("n2k") +
+                " - Actisense NGT-1\r\nDualEngineSimulation=0\r\nSendRMC=1\r\nSendGGA=1\r\nSendHDT=1\r\nSendHDG=0\r\n"
                 "NMEA0183RapidDelay=200\r\n"
-                "[PGNs]\r\nHeading rapid=1\r\nLat/Lon rapid=1\r\nDepth=1\r\nMain/port engine rapid=1\r\n");
+                "[N2kPGNOptions]\r\nFrame_Headingrapid.CBPGNEnabled=1\r\nFrame_LatLonrapid.CBPGNEnabled=1\r\n"
+                "Frame_Depth.CBPGNEnabled=1\r\nFrame_Mainportenginerapid.CBPGNEnabled=1\r\n");
 
   // The NMEA 2000 far end, captured raw.
   const int n2kFar = open(p("n2kfar").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
@@ -175,8 +178,10 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
   std::vector<FixSeen> fixes;
   std::optional<double> gpsdHeading;
   std::string n2kBytes;
-  const auto end = Clock::now() + 12s;
-  while (Clock::now() < end) {
+  std::vector<FixSeen> turnFixes;
+  bool turning = false, ruddered = false;
+  auto end = Clock::now() + 12s;
+  const auto collect = [&] {
     for (const std::string& line : pipe.ReadLines(200ms)) {
       const auto j = nlohmann::json::parse(line, nullptr, false);
       if (!j.is_object()) continue;
@@ -184,14 +189,28 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
           j.contains("time")) {
         // Seconds of the day from the fix's time text "...Thh:mm:ss.sssZ".
         const std::string tt = j["time"].get<std::string>();
-        const double sec = std::stod(tt.substr(11, 2)) * 3600 + std::stod(tt.substr(14, 2)) * 60 + std::stod(tt.substr(17));
-        fixes.push_back({sec, j["lat"].get<double>(), j["lon"].get<double>(), j["track"].get<double>(),
-                         j["speed"].get<double>()});
+        const double sec =
+            std::stod(tt.substr(11, 2)) * 3600 + std::stod(tt.substr(14, 2)) * 60 + std::stod(tt.substr(17));
+        if (ruddered && !turning) continue;  // the turn is starting
+        (turning ? turnFixes : fixes)
+            .push_back({sec, j["lat"].get<double>(), j["lon"].get<double>(), j["track"].get<double>(),
+                        j["speed"].get<double>()});
       }
-      if (j.value("class", "") == "ATT" && j.contains("heading")) gpsdHeading = j["heading"].get<double>();
+      if (j.value("class", "") == "ATT" && j.contains("heading") && !ruddered) gpsdHeading = j["heading"].get<double>();
     }
     char buf[4096];
     for (ssize_t n; (n = read(n2kFar, buf, sizeof buf)) > 0;) n2kBytes.append(buf, static_cast<size_t>(n));
+  };
+  while (Clock::now() < end) collect();
+  // The rudder from "ControlData.txt": the course turns at 0.1 * rudder * SOW (rad/s).
+  const double rudder = 0.1;
+  ruddered = true;
+  dir.Write("ControlData.txt", "Rudder=" + std::to_string(rudder) + "\n");
+  const auto turnStart = Clock::now();
+  end = turnStart + 8s;
+  while (Clock::now() < end) {
+    turning = Clock::now() > turnStart + 1500ms;  // the file is looked at ten times a second
+    collect();
   }
   // The close request: FormClose runs, settings are saved, exit 0.
   kill(app.c.Pid, SIGTERM);
@@ -205,7 +224,7 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
   ASSERT_GE(fixes.size(), 4u);
   const FixSeen& a = fixes[fixes.size() / 3];
   const FixSeen& b = fixes.back();
-  const double sog = 10 * 1852.0 / 3600;  // full ahead at the default maximum speed
+  const double sog = 20 * 1852.0 / 3600;  // full ahead at the default maximum speed (20 kn)
   EXPECT_NEAR(b.track, 30.0, 0.2);
   EXPECT_NEAR(b.speed, sog, 0.03);
   ASSERT_GT(b.t, a.t);
@@ -213,6 +232,14 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
   EXPECT_NEAR(GreatCircleDistance(a.lat, a.lon, b.lat, b.lon), sog * (b.t - a.t), sog * (b.t - a.t) * 0.01);
   ASSERT_TRUE(gpsdHeading);
   EXPECT_NEAR(*gpsdHeading, 30.0, 0.1);
+  // The turn, from the fixes' own times.
+  ASSERT_GE(turnFixes.size(), 3u);
+  const FixSeen& t0 = turnFixes.front();
+  const FixSeen& t1 = turnFixes.back();
+  ASSERT_GT(t1.t, t0.t);
+  const double turnRate = (t1.track - t0.track) / (t1.t - t0.t);  // deg/s
+  const double expectedRate = 0.1 * rudder * sog * 180 / kPi;
+  EXPECT_NEAR(turnRate, expectedRate, expectedRate * 0.05) << t0.track << " -> " << t1.track;
 
   // canboatjs on the NMEA 2000 capture.
   const auto modules = test::FindPeerModules();
@@ -227,24 +254,32 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
   std::vector<int> claimSources;
   bool rowBeforeClaims = false;
   std::optional<double> heading127250, depth, offset;
-  std::optional<double> lat129025;
+  std::map<long, int> headingCounts;
+  std::optional<double> lat129025, engineSpeed;
   for (const auto& m : decoded) {
     if (!m.contains("pgn")) continue;
     const int pgn = m["pgn"].get<int>();
-    if (pgn == 60928) claimSources.push_back(m["src"].get<int>());
-    else if (claimSources.size() < 6 && pgn != 126996 && pgn != 126993) rowBeforeClaims = true;
+    if (pgn == 60928)
+      claimSources.push_back(m["src"].get<int>());
+    else if (claimSources.size() < 6 && pgn != 126996 && pgn != 126993)
+      rowBeforeClaims = true;
     const auto& f = m["fields"];
-    if (pgn == 127250 && f.contains("heading") && f["heading"].is_number()) heading127250 = f["heading"].get<double>();
+    // The heading held longest (before the turn), not one of the turning values that end the capture.
+    if (pgn == 127250 && f.contains("heading") && f["heading"].is_number())
+      ++headingCounts[std::lround(f["heading"].get<double>() * 10000)];
     if (pgn == 128267 && f.contains("depth") && f["depth"].is_number()) {
       depth = f["depth"].get<double>();
       if (f.contains("offset") && f["offset"].is_number()) offset = f["offset"].get<double>();
     }
     if (pgn == 129025 && f.contains("latitude") && f["latitude"].is_number()) lat129025 = f["latitude"].get<double>();
+    if (pgn == 127488 && f.contains("speed") && f["speed"].is_number()) engineSpeed = f["speed"].get<double>();
   }
   ASSERT_GE(claimSources.size(), 6u) << decoded.size() << " messages decoded from " << n2kBytes.size() << " bytes";
   EXPECT_EQ(std::vector<int>(claimSources.begin(), claimSources.begin() + 6),
             (std::vector<int>{100, 101, 102, 103, 104, 105}));
   EXPECT_FALSE(rowBeforeClaims);
+  for (const auto& [h, n] : headingCounts)
+    if (!heading127250 || n > headingCounts[std::lround(*heading127250 * 10000)]) heading127250 = h / 10000.0;
   ASSERT_TRUE(heading127250);
   EXPECT_NEAR(*heading127250, heading, 0.0002);
   ASSERT_TRUE(depth && offset);
@@ -252,6 +287,10 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
   EXPECT_NEAR(*offset, -1.1, 0.001);
   ASSERT_TRUE(lat129025);
   EXPECT_NEAR(*lat129025, b.lat, 0.01);  // the same position, a little earlier or later along the course
+  // 127488 carries the engine speed the RPM sentence is made from: "Engine1.Speed=50" (Hz) is 3000 RPM. (gpsd
+  // does not pass the RPM sentence on, so its text is checked by the sentence tests.)
+  ASSERT_TRUE(engineSpeed);
+  EXPECT_NEAR(*engineSpeed, 3000, 0.5);
 }
 
 }  // namespace

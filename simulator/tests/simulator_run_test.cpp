@@ -1,3 +1,8 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +17,8 @@
 #include "simulator/nmea0183_output.h"
 #include "simulator/program_options.h"
 #include "simulator/simulator_run.h"
+#include "simulator/tests/test_options.h"
+#include "foundation/tests/settings_sandbox.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
 
@@ -19,17 +26,6 @@ namespace tidewell {
 namespace {
 
 using namespace std::chrono_literals;
-
-class FixedOptions : public TIniProgramOptions {
- public:
-  FixedOptions() : TIniProgramOptions("/nonexistent/t.ini") {}
-  std::string NMEA0183Port() const override { return N0183; }
-  std::string NMEA2000Port() const override { return N2k; }
-  std::string NMEA2000BaudRate() const override { return "115200"; }
-  bool IsActisenseN2kPort() const override { return Gateway; }
-  std::string N0183, N2k;
-  bool Gateway = false;
-};
 
 class SimulatorRunTest : public ::testing::Test {
  protected:
@@ -51,12 +47,24 @@ class SimulatorRunTest : public ::testing::Test {
     h.StartAddressClaim = [this] { ++claims; };
     return h;
   }
-  FixedOptions options;
+  test::TestOptions options;
   std::vector<std::string> boxes;
   bool open0183 = false, openN2k = false, paused = true;
   int claims = 0;
   TSimulatorRun run{options, Hooks()};
 };
+
+int FreeUdpPort() {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
 
 std::string Hex(const std::string& s) {
   std::string out;
@@ -72,9 +80,7 @@ std::string Hex(const std::string& s) {
 TEST_F(SimulatorRunTest, GatewaySetupGoesFirstThenTheClaimsAndTheSenderRuns) {
   test::PtyPair n2k, n0183;
   ASSERT_TRUE(n2k.Ok() && n0183.Ok());
-  options.N2k = n2k.SlavePath();
-  options.N0183 = n0183.SlavePath();
-  options.Gateway = true;
+  options.Ports(n0183.SlavePath(), n2k.SlavePath(), true);
   ASSERT_TRUE(run.ActionRunExecute(true));
   EXPECT_TRUE(RunActive);
   EXPECT_FALSE(paused);
@@ -96,7 +102,7 @@ TEST_F(SimulatorRunTest, GatewaySetupGoesFirstThenTheClaimsAndTheSenderRuns) {
 TEST_F(SimulatorRunTest, EqualPortNamesSendSentencesOnTheNmea2000Port) {
   test::PtyPair n2k;
   ASSERT_TRUE(n2k.Ok());
-  options.N2k = options.N0183 = n2k.SlavePath();
+  options.Ports(n2k.SlavePath(), n2k.SlavePath());
   ASSERT_TRUE(run.ActionRunExecute(true));
   ASSERT_EQ(ProtocolWiring()->NMEA0183SendThread.load(), ProtocolWiring()->N2kComThread.get());
   TNMEA0183Output out("N2k", [](const std::shared_ptr<TNMEA0183Msg>& m) { SendNMEA0183Message(m); });
@@ -111,8 +117,7 @@ TEST_F(SimulatorRunTest, EqualPortNamesSendSentencesOnTheNmea2000Port) {
 TEST_F(SimulatorRunTest, DisableSendingSilencesBothPorts) {
   test::PtyPair n2k, n0183;
   ASSERT_TRUE(n2k.Ok() && n0183.Ok());
-  options.N2k = n2k.SlavePath();
-  options.N0183 = n0183.SlavePath();
+  options.Ports(n0183.SlavePath(), n2k.SlavePath());
   ASSERT_TRUE(run.ActionRunExecute(true));
   SendingDisabled = true;
   TNMEA0183Output out("NMEA0183", [](const std::shared_ptr<TNMEA0183Msg>& m) { SendNMEA0183Message(m); });
@@ -127,14 +132,14 @@ TEST_F(SimulatorRunTest, DisableSendingSilencesBothPorts) {
 
 TEST_F(SimulatorRunTest, FailedPortsNeverLeaveRunCheckedWithNothingRunning) {
   // Equal names on a port that does not open: Run fails with the box.
-  options.N2k = options.N0183 = "/nonexistent/tty0";
+  options.Ports("/nonexistent/tty0", "/nonexistent/tty0");
   EXPECT_FALSE(run.ActionRunExecute(true));
   EXPECT_FALSE(RunActive);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].rfind("Failed to open communication port: ", 0), 0u) << boxes[0];
   // Both ports fail: Run fails, one box with both texts.
   boxes.clear();
-  options.N0183 = "/nonexistent/tty1";
+  options.Port0183("/nonexistent/tty1");
   EXPECT_FALSE(run.ActionRunExecute(true));
   EXPECT_FALSE(RunActive);
   ASSERT_FALSE(boxes.empty());
@@ -142,12 +147,38 @@ TEST_F(SimulatorRunTest, FailedPortsNeverLeaveRunCheckedWithNothingRunning) {
   // One of two ports opens: Run runs, the sender stays paused without the NMEA 2000 port.
   test::PtyPair n0183;
   ASSERT_TRUE(n0183.Ok());
-  options.N0183 = n0183.SlavePath();
+  options.Port0183(n0183.SlavePath());
   boxes.clear();
   EXPECT_TRUE(run.ActionRunExecute(true));
   EXPECT_TRUE(RunActive);
   EXPECT_TRUE(paused);
   EXPECT_EQ(claims, 0);
+}
+
+TEST_F(SimulatorRunTest, TheUdpListenerRunsOnlyWhileRunningWithAListenEntryOn) {
+  test::SettingsSandbox box;
+  test::PtyPair n0183;
+  ASSERT_TRUE(n0183.Ok());
+  options.Ports(n0183.SlavePath(), "");
+  TUdpListenSettings udp;
+  udp.Port = FreeUdpPort();
+  udp.NMEA0183 = true;
+  options.SetUdpListenSettings(udp);
+  TProtocolWiring* w = ProtocolWiring();
+  EXPECT_FALSE(w->UDPPortHandlers->ListenerActive());
+  ASSERT_TRUE(run.ActionRunExecute(true));
+  EXPECT_TRUE(w->UDPPortHandlers->Enabled());
+  EXPECT_TRUE(w->UDPPortHandlers->ListenerActive()) << w->UDPPortHandlers->ListenerError();
+  EXPECT_EQ(w->UDPPortHandlers->ListenerPort(), udp.Port);
+  EXPECT_TRUE(w->UDPNMEA0183Protocol->Enabled());
+  EXPECT_FALSE(w->UDPN2kProtocol->Enabled());
+  EXPECT_FALSE(run.ActionRunExecute(false));
+  EXPECT_FALSE(w->UDPPortHandlers->Enabled());
+  EXPECT_FALSE(w->UDPPortHandlers->ListenerActive());
+  // Neither entry on: running leaves the listener off.
+  options.SetUdpListenSettings(TUdpListenSettings{});
+  ASSERT_TRUE(run.ActionRunExecute(true));
+  EXPECT_FALSE(w->UDPPortHandlers->Enabled());
 }
 
 TEST(CommandLineTest, SwitchesAndTheirValues) {
@@ -172,25 +203,50 @@ TEST(CommandLineTest, SwitchesAndTheirValues) {
   }
 }
 
-TEST(ProgramOptionsTest, ReadsTheOptionItemsOfASettingsFile) {
+TEST(ProgramOptionsTest, TheSnapshotTakesTheOptionSetsValuesAndKeepsLimitsFinite) {
+  test::SettingsSandbox box;
+  TOptionSet o;
+  const TSimulatorOptions defaults = SimulatorOptionsFrom(o);
+  EXPECT_TRUE(defaults.NMEA0183Output.SendHDG);
+  EXPECT_FALSE(defaults.NMEA0183Output.SendHDT);
+  EXPECT_EQ(defaults.NMEA0183Output.RapidDelayMs, 1000);
+  EXPECT_TRUE(defaults.DualEngineSimulation);
+  EXPECT_NEAR(defaults.VesselMaxSpeed, 20 * 1852.0 / 3600, 1e-9);
+  EXPECT_NEAR(defaults.RudderMaxAngle * 180 / 3.141592653589793, 40, 1e-9);
+  o.SetText("SendHDT", "1");
+  o.SetText("SendHDG", "0");
+  o.SetText("NMEA0183RapidDelay", "10");
+  o.SetText("DriftCoefficient", "12.5");
+  o.SetText("VesselMaxSpeed", "nan");
+  o.SetText("EngineMaxSpeed", "inf");
+  o.SetText("DualEngineSimulation", "0");
+  const TSimulatorOptions s = SimulatorOptionsFrom(o);
+  EXPECT_TRUE(s.NMEA0183Output.SendHDT);
+  EXPECT_FALSE(s.NMEA0183Output.SendHDG);
+  EXPECT_TRUE(s.NMEA0183Output.SendRMC);
+  EXPECT_EQ(s.NMEA0183Output.RapidDelayMs, 50);
+  EXPECT_EQ(s.DriftCoefficient, 12.5);
+  EXPECT_FALSE(s.DualEngineSimulation);
+  EXPECT_EQ(s.VesselMaxSpeed, defaults.VesselMaxSpeed);
+  EXPECT_EQ(s.EngineMaxSpeed, defaults.EngineMaxSpeed);
+}
+
+TEST(ProgramOptionsTest, TheOptionsComeFromTheSettingsFileTheCommandLineNames) {
+  test::SettingsSandbox box;
   test::TempDir dir;
   const auto ini = dir.Write("t.ini",
-                             "[FormOptions-Params]\r\nNMEA0183Port=/dev/pts/9\r\nNMEA2000BaudRate=230400\r\n"
-                             "SendHDT=1\r\nSendHDG=0\r\nNMEA0183RapidDelay=10\r\nActisenseN2kPort=1\r\n");
-  TIniProgramOptions o(ini);
+                             "[FormOptions-Params]\r\nNMEA0183Port=/dev/pts/9 - USB adapter\r\nNMEA2000BaudRate=230400\r\n"
+                             "SendHDT=1\r\nNMEA0183Termination=LF\r\nNMEA2000Port=/dev/ttyUSB1 - Actisense NGT-1\r\n");
+  SetStartupReadOrders(ini.string());
+  TOptionSet o;
+  o.Load();
   EXPECT_EQ(o.NMEA0183Port(), "/dev/pts/9");
-  EXPECT_EQ(o.NMEA2000Port(), "");
-  EXPECT_EQ(o.NMEA2000BaudRate(), "230400");
-  EXPECT_EQ(o.NMEA0183BaudRate(), "4800");
+  EXPECT_EQ(o.NMEA2000Port(), "/dev/ttyUSB1");
+  EXPECT_EQ(o.NMEA2000BaudRate(), 230400);
+  EXPECT_EQ(o.NMEA0183BaudRate(), 4800);
   EXPECT_TRUE(o.IsActisenseN2kPort());
-  const TNMEA0183OutputOptions out = o.NMEA0183Output();
-  EXPECT_TRUE(out.SendHDT);
-  EXPECT_FALSE(out.SendHDG);
-  EXPECT_TRUE(out.SendRMC);
-  EXPECT_EQ(out.RapidDelayMs, 50);
-  EXPECT_EQ(NMEA0183TerminationChars(o.NMEA0183MsgTermination()), "\r\n");
-  EXPECT_EQ(NMEA0183TerminationChars("LF"), "\n");
-  EXPECT_EQ(NMEA0183TerminationChars("None"), "");
+  EXPECT_EQ(o.NMEA0183MsgTermination(), "\n");
+  EXPECT_TRUE(SimulatorOptionsFrom(o).NMEA0183Output.SendHDT);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "simulator/ui/equipment_frame_widgets.h"
 
+#include <algorithm>
+
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -48,9 +50,17 @@ TValueFrameColumn::TValueFrameColumn(QWidget* parent) : QWidget(parent), FLayout
 TFrameSimulatorValueWidget* TValueFrameColumn::Add(TFrameSimulatorValue* cell, const char* objectName) {
   TFrameSimulatorValueWidget* w = CreateValueFrameWidget(cell, this);
   w->setObjectName(objectName);
-  w->setMinimumSize(400, w->height());
   w->setMaximumHeight(w->height());
   FLayout->addWidget(w);
+  FFrames.push_back(w);
+  // The column's values sit right of its longest caption, so that no caption is cut.
+  int margin = 104;
+  for (TFrameSimulatorValueWidget* f : FFrames)
+    margin = std::max(margin, f->fontMetrics().horizontalAdvance(QString::fromStdString(f->Cell().Caption())) + 10);
+  for (TFrameSimulatorValueWidget* f : FFrames) {
+    f->SetValueMargin(margin);
+    f->setMinimumSize(margin + 296, f->height());
+  }
   return w;
 }
 
@@ -93,9 +103,9 @@ TFrameEngineWidget::TFrameEngineWidget(QWidget* parent, TFrameEngine* engine)
 
   auto* status = new TValueFrameColumn();
   status->setObjectName("PanelStatus");
-  for (auto [cell, name] : {std::pair<TFrameSimulatorValue*, const char*>{&e.DataSourceDiscreteStatus1,
-                                                                           "DataSourceDiscreteStatus1"},
-                            {&e.DataSourceDiscreteStatus2, "DataSourceDiscreteStatus2"}}) {
+  for (auto [cell, name] :
+       {std::pair<TFrameSimulatorValue*, const char*>{&e.DataSourceDiscreteStatus1, "DataSourceDiscreteStatus1"},
+        {&e.DataSourceDiscreteStatus2, "DataSourceDiscreteStatus2"}}) {
     auto* w = static_cast<TFrameSimulatorMultiCheckBoxValueWidget*>(status->Add(cell, name));
     w->setMinimumWidth(640);
     w->setMaximumHeight(QWIDGETSIZE_MAX);

@@ -33,6 +33,7 @@ class TValueFrameColumn : public QWidget {
 
  private:
   QVBoxLayout* FLayout;
+  std::vector<TFrameSimulatorValueWidget*> FFrames;
 };
 
 class TFrameEngineWidget : public TFrame {

@@ -15,13 +15,26 @@
 #include <QProcess>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <cmath>
 #include <filesystem>
 
+#include "foundation/ini_read_order.h"
+#include "foundation/settings.h"
 #include "foundation/ui/component_tree.h"
+#include "foundation/ui/edit_double_ini.h"
+#include "foundation/ui/help_viewer.h"
+#include "foundation/ui/ini_controls.h"
 #include "foundation/ui/ini_save.h"
-#include "platform/ui/posted_message.h"
+#include "messages/n2k_message.h"
+#include "node/frame_pgn_options.h"
 #include "node/io_wiring.h"
+#include "node/n2k_pgn_options_list.h"
+#include "node/option_set.h"
+#include "node/ui/form_options.h"
 #include "node/ui/frame_port_status.h"
+#include "platform/ui/posted_message.h"
+#include "simulator/n2k_output_table.h"
+#include "simulator/satellites.h"
 #include "simulator/simulator_choice_value_frame.h"
 #include "simulator/simulator_slider_value_frame.h"
 #include "simulator/ui/equipment_frame_widgets.h"
@@ -43,8 +56,8 @@ std::string FullPath(const std::string& file) {
 
 }  // namespace
 
-TFormMain::TFormMain(const IProgramOptions& Options, std::string OptionsFileName, int RunStartDelay,
-                     TMessageBox MessageBox, QWidget* parent)
+TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunStartDelay, TMessageBox MessageBox,
+                     QWidget* parent)
     : QMainWindow(parent),
       FOptions(Options),
       FOptionsFileName(std::move(OptionsFileName)),
@@ -54,8 +67,8 @@ TFormMain::TFormMain(const IProgramOptions& Options, std::string OptionsFileName
   IsMemoryLowFn = [] { return IsMemoryLow(); };
   if (!FMessageBox) {
     FMessageBox = [this](const std::string& caption, const std::string& text) {
-      auto* box = new QMessageBox(QMessageBox::Critical, QString::fromStdString(caption),
-                                  QString::fromStdString(text), QMessageBox::Ok, this);
+      auto* box = new QMessageBox(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text),
+                                  QMessageBox::Ok, this);
       box->setAttribute(Qt::WA_DeleteOnClose);
       box->open();
     };
@@ -71,7 +84,8 @@ TFormMain::TFormMain(const IProgramOptions& Options, std::string OptionsFileName
   CaptionVersion = std::string(", ") + TW_VERSION_STRING;
   setWindowTitle(QString::fromStdString(MakeCaption(TW_PRODUCT_NAME)));
   CreateProtocolHandlers([this](std::function<void()> task) {
-    QMetaObject::invokeMethod(this, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
   });
   TSimulatorMainHooks hooks;
   hooks.Run.MessageBox = [this](const std::string& c, const std::string& t) { FMessageBox(c, t); };
@@ -80,6 +94,7 @@ TFormMain::TFormMain(const IProgramOptions& Options, std::string OptionsFileName
     (n0183 ? FPortStatus0183 : FPortStatusN2k)->SetCommInfo(QString::fromStdString(text));
   };
   FEngine = std::make_unique<TSimulatorMain>(FOptions, hooks, std::filesystem::current_path());
+  CreateFormOptions();
   BuildWidgets();
 
   FTimerMotion.setInterval(10);
@@ -135,7 +150,7 @@ void TFormMain::BuildWidgets() {
   FPortStatusN2k->setObjectName("FrameNMEA2000PortStatus");
   for (TFramePortStatus* row : {FPortStatus0183, FPortStatusN2k}) {
     row->Init();
-    row->SetWidths(80, 380, 300, 110, 0);
+    row->SetWidths(90, 380, 300, 110, 0);
     row->setMinimumHeight(22);
   }
   FPortStatus0183->LabelName->setText("NMEA0183");
@@ -144,13 +159,17 @@ void TFormMain::BuildWidgets() {
   FPortStatusN2k->SetPortInfo(QString::fromStdString(FEngine->Run().PortInfo(false)));
   root->addWidget(FPortStatus0183);
   root->addWidget(FPortStatusN2k);
+  root->addWidget(BuildGPSPanel(central));
 
-  // The value frames in columns, then the main engine.
+  // The value frames in columns, then the main engine. Each column places its values right of its longest
+  // caption, so no caption is cut, and the columns fit a 1600 pixel wide window.
   auto* frames = new QWidget(central);
   auto* grid = new QGridLayout(frames);
   grid->setSpacing(2);
+  grid->setVerticalSpacing(1);
   const auto& rows = MainFrameRows();
-  const int perColumn = 16;
+  constexpr int perColumn = 25;
+  std::vector<TFrameSimulatorValueWidget*> widgets;
   for (size_t i = 0; i < rows.size(); ++i) {
     TFrameSimulatorValue* cell = &FEngine->Frames[MainFrameLinkID(rows[i].Component)];
     TFrameSimulatorValueWidget* w = nullptr;
@@ -169,31 +188,236 @@ void TFormMain::BuildWidgets() {
         break;
     }
     w->setObjectName(rows[i].Component);
-    // The frames place their parts themselves: the grid gets their size.
-    w->setMinimumSize(rows[i].Widget == TMainFrameWidget::Slider ? 360 : 280, 24);
     grid->addWidget(w, static_cast<int>(i) % perColumn, static_cast<int>(i) / perColumn);
+    widgets.push_back(w);
   }
+  for (size_t first = 0; first < widgets.size(); first += perColumn) {
+    const size_t last = std::min(widgets.size(), first + perColumn);
+    int margin = 0;
+    for (size_t i = first; i < last; ++i)
+      margin = std::max(
+          margin, widgets[i]->fontMetrics().horizontalAdvance(QString::fromStdString(widgets[i]->Cell().Caption())));
+    margin += 10;
+    for (size_t i = first; i < last; ++i) {
+      widgets[i]->SetValueMargin(margin);
+      // The frames place their parts themselves: the grid gets their size.
+      // Positions and dates need a wider edit than a number.
+      const TDataTypes kind = rows[i].DataType;
+      const std::string link = MainFrameLinkID(rows[i].Component);
+      if (kind == DT_Latitude || kind == DT_Longitude || kind == DT_Date || link == "LatitudeDelta" ||
+          link == "LongitudeDelta")
+        widgets[i]->EditValue()->setFixedWidth(90);
+      const int parts = rows[i].Widget == TMainFrameWidget::Slider     ? 220
+                        : rows[i].Widget == TMainFrameWidget::DropDown ? 190
+                                                                       : 130;
+      widgets[i]->setMinimumSize(margin + parts, 24);
+      widgets[i]->setMaximumHeight(26);
+    }
+  }
+  const int columns = static_cast<int>((rows.size() + perColumn - 1) / perColumn);
   auto* engine = new TFrameEngineWidget(frames, &FEngine->Engine1);
   engine->setObjectName("Engine1");
-  engine->setMinimumSize(520, 400);
-  grid->addWidget(engine, 0, static_cast<int>((rows.size() + perColumn - 1) / perColumn), perColumn, 1);
+  engine->setMinimumSize(440, 400);
+  grid->addWidget(engine, 0, columns, perColumn, 1, Qt::AlignTop);
+  grid->setRowStretch(perColumn, 1);
   auto* scroll = new QScrollArea(central);
   scroll->setWidget(frames);
   scroll->setWidgetResizable(true);
   root->addWidget(scroll, 1);
   setCentralWidget(central);
 
+  BuildMenu();
+  resize(1600, 1000);
+}
+
+void TFormMain::BuildMenu() {
+  // Every action keeps its design name; the windows behind those still disabled come with their own parts of the
+  // program.
+  const auto action = [this](QMenu* menu, const char* name, const char* caption, const char* shortcut,
+                             std::function<void()> run) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    if (shortcut) a->setShortcut(QKeySequence(shortcut));
+    if (run)
+      connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    else
+      a->setEnabled(false);
+    return a;
+  };
   QMenu* file = menuBar()->addMenu("&File");
-  file->addAction("&Open settings ...", this, [this] {
-    const QString f = QFileDialog::getOpenFileName(this, "Open settings", {}, "Settings files (*.ini)");
-    if (!f.isEmpty()) RestartWithOptions(f.toStdString(), false);
+  file->setObjectName("MenuFile");
+  action(file, "ActionOpenSettings", "&Open settings ...", nullptr, [this] {
+    const std::string f = OpenSettingsFileDialog ? OpenSettingsFileDialog() : std::string();
+    if (!f.empty()) RestartWithOptions(f, false);
+  });
+  action(file, "ActionSaveSettings", "&Save settings as ...", nullptr, [this] {
+    const std::string f = SaveSettingsFileDialog ? SaveSettingsFileDialog() : std::string();
+    if (!f.empty()) SaveSettingsAs(f);
   });
   file->addSeparator();
-  QAction* actionRun = file->addAction("&Run", this, [this] { FCBRun->toggle(); });
-  actionRun->setShortcut(QKeySequence("Ctrl+Alt+R"));
+  QAction* run = action(file, "ActionRun", "&Run", "Ctrl+Alt+R", [this] { FCBRun->toggle(); });
+  run->setCheckable(true);
+  run->setToolTip("Check this to start simulation and send/receive messages.");
+  connect(FCBRun, &QCheckBox::toggled, run, &QAction::setChecked);
   file->addSeparator();
-  file->addAction("E&xit", this, &QWidget::close);
-  resize(1200, 800);
+  action(file, "ActionExit", "E&xit", nullptr, [this] { close(); });
+
+  QMenu* tools = menuBar()->addMenu("&Tools");
+  tools->setObjectName("MenuTools");
+  action(tools, "ActionOptions", "&Options ...", nullptr, [this] { ActionOptionsExecute(); });
+  action(tools, "ActionNMEA2000Commands", "&NMEA 2000 Commands...", "Ctrl+Alt+N", {});
+  action(tools, "ActionShowMessageConsole", "Message &Console...", "Ctrl+Alt+C", {});
+  action(tools, "ActionShowMessageList", "Message &list...", "Ctrl+Alt+L", {});
+  action(tools, "ActionShowDeviceList", "&Device list...", "Ctrl+Alt+D", {});
+  action(tools, "ActionLoadedMessages", "&Recorded message console...", "Ctrl+Alt+O", {});
+  action(tools, "ActionAtAnchorSimulation", "&At anchor simulation", nullptr, {});
+
+  QMenu* help = menuBar()->addMenu("&Help");
+  help->setObjectName("MenuHelp");
+  action(help, "ActionHelpQuickStart", "&Quick start", nullptr, [] { ShowHelpContext(27); });
+  action(help, "ActionHelpDefault", "&Contents", nullptr, [] { ShowHelpContext(0); });
+  action(help, "ActionHelpVersionHistory", "&Version history", nullptr, [] { ShowHelpContext(2); });
+  action(help, "ActionAbout", "&About", nullptr, {});
+  help->addSeparator();
+  action(help, "ActionCheckUpdate", "Check for &update", nullptr, {});
+
+  // Window-wide shortcuts outside the menus.
+  auto* activate = new QAction(this);
+  activate->setObjectName("ActionActivateMain");
+  activate->setShortcut(QKeySequence("Ctrl+Alt+M"));
+  activate->setShortcutContext(Qt::ApplicationShortcut);
+  connect(activate, &QAction::triggered, this, [this] {
+    showNormal();
+    raise();
+    activateWindow();
+  });
+  addAction(activate);
+
+  OpenSettingsFileDialog = [this] {
+    return QFileDialog::getOpenFileName(this, "Open settings", {}, "Settings files (*.ini)").toStdString();
+  };
+  SaveSettingsFileDialog = [this] {
+    QFileDialog dialog(this, "Save settings as", {}, "Settings files (*.ini)");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("ini");
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().first().toStdString()
+               : std::string();
+  };
+  AskYesNo = [this](const std::string& q) {
+    return QMessageBox::question(this, "Tidewell", QString::fromStdString(q), QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+  };
+}
+
+void TFormMain::SaveSettings(const std::string& Order, bool Force, bool LastSave) {
+  for (TFrameEngine* e : FEngine->Engines()) e->RestoreValues();
+  SaveAllSettingsTo(this, Order, Force, LastSave);
+  if (Order.empty())
+    FOptions.SaveSettings();
+  else
+    FOptions.SaveSettingsTo(Order);
+}
+
+void TFormMain::SaveSettingsAs(const std::string& File) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(File, ec).lexically_normal();
+  if (ec) return;
+  // The read order "t" is the chosen file alone: every value goes there, nothing is read back from elsewhere.
+  if (TIniReadOrder* store = GlobalIniReadOrder()) store->SetValue("t", full.string() + ";");
+  SaveSettings("t", true, false);
+  if (full.string() != FullPath(FOptionsFileName) && AskYesNo && AskYesNo("Do you wan't to activate saved settings?"))
+    RestartWithOptions(full.string(), false);
+}
+
+void TFormMain::CreateFormOptions() {
+  // The options window lives as long as this window; its row lines show the output table's rows on the PGN
+  // tabs the table names, and load the rows' persisted settings.
+  FFormOptions = new TFormOptions(FOptions, FEngine->RowList(), FEngine->Devices(), this);
+  const std::vector<TN2kOutputRowSpec> specs = N2kOutputRows();
+  for (TFramePGNOptions* row : FEngine->Rows()) {
+    QWidget* panel = nullptr;
+    for (const TN2kOutputRowSpec& spec : specs)
+      if (spec.Name == row->GetDescription()) {
+        panel = FFormOptions->findChild<QWidget*>(QString::fromStdString(spec.Page));
+        break;
+      }
+    // The battery rows sit in their battery frames' panels ("Battery1", ...) on the "Battery" tab.
+    if (!panel)
+      panel = FFormOptions->findChild<QWidget*>(
+          row->GetDescription().find("battery") != std::string::npos ? "ColumnPanelBattery" : "ColumnPanelMisc");
+    FFormOptions->AddRowView(*row, panel);
+  }
+  // The rows take what their lines loaded (source, priority, period) and link to their devices.
+  FEngine->RowList().ApplyAllEdits();
+  RunOptionsDialog = [](TFormOptions& form) { return form.exec() == QDialog::Accepted; };
+}
+
+void TFormMain::ActionOptionsExecute() {
+  if (!FFormOptions) return;
+  FFormOptions->SetIsParentRunning(FCBRun->isChecked());
+  FFormOptions->FormShow();
+  OptionsDialogDone(RunOptionsDialog && RunOptionsDialog(*FFormOptions));
+}
+
+void TFormMain::OptionsDialogDone(bool Ok) {
+  if (Ok) {
+    ApplyOptions();
+    FEngine->TrueHeadingChanged();
+    FEngine->Run().ApplyPortSettings();
+  }
+  N2kMsgCommandByte = FOptions.ActisenseStartByte();
+}
+
+void TFormMain::ApplyOptions() {
+  FEngine->ApplyOptions();
+}
+
+QWidget* TFormMain::BuildGPSPanel(QWidget* parent) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName("PanelGPS");
+  auto* l = new QHBoxLayout(panel);
+  l->setContentsMargins(4, 0, 4, 0);
+  CBUseGPSCalculatedValues = new TCheckBoxIni(panel);
+  CBUseGPSCalculatedValues->setObjectName("CBUseGPSCalculatedValues");
+  CBUseGPSCalculatedValues->setText("Use calculated GPS values");
+  l->addWidget(CBUseGPSCalculatedValues);
+  const auto edit = [&](const char* name, const char* caption, double min, double max, int desim, double start) {
+    l->addWidget(new QLabel(caption, panel));
+    auto* e = new TEditDoubleIni(panel);
+    e->setObjectName(name);
+    e->Check()->SetMin(min);
+    e->Check()->SetMax(max);
+    e->SetDesim(desim);
+    e->SetValue(start);
+    e->setFixedWidth(60);
+    l->addWidget(e);
+    return e;
+  };
+  EditSatelliteUpdatePeriod = edit("EditSatelliteUpdatePeriod", "Update period (s)", 0, 3600, 2, 1);
+  EditSatelliteElevationMask = edit("EditSatelliteElevationMask", "Elevation mask (°)", -90, 90, 1, 10);
+  EditSatelliteSNRMask = edit("EditSatelliteSNRMask", "SNR mask (dB)", 0, 50, 1, 0);
+  l->addStretch();
+  connect(CBUseGPSCalculatedValues, &QCheckBox::toggled, this, [this](bool) { UseGPSCalculatedValuesClick(); });
+  return panel;
+}
+
+void TFormMain::UseGPSCalculatedValuesClick() {
+  const bool on = CBUseGPSCalculatedValues->isChecked();
+  FEngine->UseGPSCalculatedValues = on;
+  // The hand-set values are the model's while it gives them.
+  for (const char* link : {"NumberOfSatellites", "GPSHDOP", "GPSVDOP", "GPSTDOP", "GPSPDOP"})
+    if (auto* w = findChild<QWidget*>(QString("DataSource") + link)) w->setEnabled(!on);
+}
+
+void TFormMain::GPSDisplayStep() {
+  constexpr double kDeg = 3.14159265358979323846 / 180;
+  FEngine->SatelliteUpdatePeriod = EditSatelliteUpdatePeriod->Value();
+  FEngine->SatelliteElevationMask = EditSatelliteElevationMask->Value() * kDeg;
+  FEngine->SatelliteSNRMask = EditSatelliteSNRMask->Value();
+  FEngine->SatelliteDisplayStep();
+  const double shown = FEngine->SatelliteElevationMask / kDeg;
+  if (std::fabs(shown - EditSatelliteElevationMask->Value()) > 1e-9) EditSatelliteElevationMask->SetValue(shown);
 }
 
 void TFormMain::ShowPortStatus(bool Nmea0183, bool Open, const std::string& Error) {
@@ -252,8 +476,8 @@ void TFormMain::CheckMemory() {
 }
 
 void TFormMain::ArmRunStartDelay() {
-  if (FOptions.RunStartDelay() > 0) {
-    FTimerRunStartDelay.setInterval(FOptions.RunStartDelay());
+  if (FOptions.Int("RunStartDelay") > 0) {
+    FTimerRunStartDelay.setInterval(FOptions.Int("RunStartDelay"));
     FTimerRunStartDelay.start();
   }
   if (FRunStartDelay > 0) {
@@ -267,6 +491,12 @@ void TFormMain::showEvent(QShowEvent* event) {
   if (FShown) return;
   FShown = true;
   SetValueUpdateTarget(this, WM_VALUEUPDATE);
+  // The update check belongs to another part of the program: it is never due here, so the element sets may
+  // come from the internet.
+  StartSatellites(true, FEngine->LongitudeDeg(), FEngine->LatitudeDeg());
+  UseGPSCalculatedValuesClick();
+  FEngine->SettingsLoaded();
+  ApplyOptions();
   // The update check belongs to another part of the program: a due check is not made; the delay is armed.
   ArmRunStartDelay();
   // The engines take their loaded values (gear, speed) as their state.
@@ -299,6 +529,7 @@ void TFormMain::TimerSendMessagesTimer() {
 void TFormMain::TimerDisplayUpdateTimer() {
   FTimerDisplayUpdate.stop();
   ProcessValueUpdates();
+  GPSDisplayStep();
   ActionRunUpdate();
   FTimerDisplayUpdate.start();
   CheckMemory();
@@ -321,15 +552,18 @@ void TFormMain::FormClose() {
     FCBRun->setChecked(false);
     FEngine->ActionRunExecute(false, WatchSendData.Elapsed());
   }
-  for (TFrameEngine* e : FEngine->Engines()) e->RestoreValues();
-  SaveAllSettingsTo(this, "", false, true);
+  SaveSettings("", false, true);
   FTimerSendMessages.stop();
   FTimerMotion.stop();
   FTimerDisplayUpdate.stop();
   SetValueUpdateTarget(static_cast<QObject*>(nullptr));
   ProcessValueUpdates();
-  // Sender, then the port and handler threads, before the windows go.
+  // The options window shows the rows and devices: it goes (writing its devices and UDP settings) before them.
+  delete FFormOptions;
+  FFormOptions = nullptr;
+  // Sender, then the port and handler threads, before the windows go; then the satellite updater.
   FEngine->Shutdown();
+  StopSatellites();
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {

@@ -13,7 +13,6 @@
 
 #include "foundation/perf_stop_watch.h"
 #include "simulator/form_main_engine.h"
-#include "simulator/program_options.h"
 
 class QCheckBox;
 class QLabel;
@@ -22,6 +21,10 @@ class QWidget;
 namespace tidewell {
 
 class TFramePortStatus;
+class TFormOptions;
+class TCheckBoxIni;
+class TEditDoubleIni;
+class TOptionSet;
 
 class TFormMain : public QMainWindow {
   Q_OBJECT
@@ -32,8 +35,9 @@ class TFormMain : public QMainWindow {
   using TMessageBox = std::function<void(const std::string& Caption, const std::string& Text)>;
 
   // OptionsFileName: the command line's "-options" file (empty for none); RunStartDelay: its ms (0 = none).
-  TFormMain(const IProgramOptions& Options, std::string OptionsFileName, int RunStartDelay,
-            TMessageBox MessageBox = {}, QWidget* parent = nullptr);
+  // Options: the loaded option set; the window creates the options window over it.
+  TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunStartDelay, TMessageBox MessageBox = {},
+            QWidget* parent = nullptr);
   ~TFormMain() override;
 
   TSimulatorMain& Engine() { return *FEngine; }
@@ -44,6 +48,27 @@ class TFormMain : public QMainWindow {
   TFramePortStatus* FrameNMEA0183PortStatus() const { return FPortStatus0183; }
   TFramePortStatus* FrameNMEA2000PortStatus() const { return FPortStatusN2k; }
   QTimer& TimerRunStartDelay() { return FTimerRunStartDelay; }
+  // The GPS receiver's settings (persisted controls).
+  TCheckBoxIni* CBUseGPSCalculatedValues = nullptr;
+  TEditDoubleIni* EditSatelliteUpdatePeriod = nullptr;
+  TEditDoubleIni* EditSatelliteElevationMask = nullptr;  // degrees
+  TEditDoubleIni* EditSatelliteSNRMask = nullptr;
+  // The hand-set satellite count and dilutions are disabled while the model's values are used.
+  void UseGPSCalculatedValuesClick();
+  // The display pass's GPS steps.
+  void GPSDisplayStep();
+  // The options window (null once the window closed).
+  TFormOptions* FormOptions() const { return FFormOptions; }
+
+  // Tools, "Options ...": the options window, modal; OK applies the options.
+  void ActionOptionsExecute();
+  // Shows the options window modally; true for OK. Injectable for tests (the default runs the dialog).
+  std::function<bool(TFormOptions&)> RunOptionsDialog;
+  // After the options window closed: OK applies the options and the port settings; the gateway start byte
+  // follows the option either way.
+  void OptionsDialogDone(bool Ok);
+  // The options apply to the running program (first show and the options window's OK).
+  void ApplyOptions();
 
   // Run toggled to the check box's state; the box then shows the state Run reached.
   void ActionRunExecute();
@@ -57,6 +82,17 @@ class TFormMain : public QMainWindow {
   void RestartWithOptions(const std::string& FileName, bool Always);
   TStarter Starter;
 
+  // File, "Save settings as ...": every persisted value of the program into File (a full or relative path);
+  // when File is not the settings file in use, ActivateSavedSettings is asked whether to restart with it.
+  void SaveSettingsAs(const std::string& File);
+  // The file dialogs and the question; injectable for tests (empty text: cancelled).
+  std::function<std::string()> SaveSettingsFileDialog;
+  std::function<std::string()> OpenSettingsFileDialog;
+  std::function<bool(const std::string& Question)> AskYesNo;
+  // SaveSettings: the engines give back their saved values, then every persisted control and option is written
+  // through Order (empty: the settings in use).
+  void SaveSettings(const std::string& Order, bool Force, bool LastSave);
+
   // Set once FormClose ran (settings saved, threads stopped).
   bool Closed() const { return FClosed; }
 
@@ -67,6 +103,9 @@ class TFormMain : public QMainWindow {
 
  private:
   void BuildWidgets();
+  void BuildMenu();
+  QWidget* BuildGPSPanel(QWidget* parent);
+  void CreateFormOptions();
   void ArmRunStartDelay();
   void TimerMotionTimer();
   void TimerSendMessagesTimer();
@@ -74,7 +113,8 @@ class TFormMain : public QMainWindow {
   void FormClose();
   void ShowPortStatus(bool Nmea0183, bool Open, const std::string& Error);
 
-  const IProgramOptions& FOptions;
+  TOptionSet& FOptions;
+  TFormOptions* FFormOptions = nullptr;
   std::string FOptionsFileName;
   int FRunStartDelay = 0;
   TMessageBox FMessageBox;

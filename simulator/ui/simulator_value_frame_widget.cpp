@@ -311,7 +311,11 @@ void InstallSimulatorValueFrameFactory() {
   InstallValueFrameFactory([](QWidget* parent, const std::string& name, const std::string& item) {
     auto* frame = new TFrameSimulatorValueWidget(parent);
     frame->setObjectName(QString::fromStdString(name));
-    if (!item.empty()) frame->Cell().SetItem(item);
+    // "-": the frame shows a value its owner keeps (the options window's limits) and stores nothing itself.
+    if (item == "-")
+      frame->Cell().SetIniName("-");
+    else if (!item.empty())
+      frame->Cell().SetItem(item);
     return static_cast<IValueFrameControl*>(frame);
   });
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QTest>
@@ -12,29 +13,30 @@
 #include "definitions/n2k_message_definition.h"
 #include "definitions/pgn_table.h"
 #include "foundation/geodesy.h"
+#include "foundation/settings.h"
+#include "foundation/ui/ini_controls.h"
 #include "messages/data_source_registry.h"
 #include "messages/message_clock.h"
+#include "node/frame_pgn_options.h"
 #include "node/io_wiring.h"
+#include "node/n2k_simulator_device.h"
+#include "node/n2k_simulator_devices.h"
+#include "node/options_devices.h"
+#include "node/ui/form_options.h"
+#include "node/ui/frame_pgn_options_view.h"
 #include "node/ui/frame_port_status.h"
+#include "simulator/n2k_output_table.h"
+#include "simulator/tests/test_options.h"
 #include "simulator/tests/ui/frame_test_support.h"
 #include "simulator/ui/form_main.h"
 #include "testsupport/pty_pair.h"
+#include "testsupport/temp_dir.h"
 #include "version_info.h"
 
 namespace tidewell {
 namespace {
 
 using namespace std::chrono_literals;
-
-class PtyOptions : public TIniProgramOptions {
- public:
-  PtyOptions() : TIniProgramOptions("/nonexistent/t.ini") {}
-  std::string NMEA0183Port() const override { return N0183; }
-  std::string NMEA2000Port() const override { return N2k; }
-  bool IsActisenseN2kPort() const override { return true; }
-  bool RowEnabled(const std::string& name) const override { return name == "Heading rapid"; }
-  std::string N0183, N2k;
-};
 
 bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds deadline) {
   const auto end = std::chrono::steady_clock::now() + deadline;
@@ -65,9 +67,20 @@ class FormMainTest : public test::FrameTestCase {
 TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything) {
   test::PtyPair n2k, n0183;
   ASSERT_TRUE(n2k.Ok() && n0183.Ok());
-  PtyOptions options;
-  options.N2k = n2k.SlavePath();
-  options.N0183 = n0183.SlavePath();
+  test::TestOptions options;
+  options.Ports(n0183.SlavePath(), n2k.SlavePath(), true);
+  // The row's tick as the options window's line stored it; two devices from the option.
+  WriteSetting("", "N2kPGNOptions", "Frame_Headingrapid.CBPGNEnabled", "1");
+  {
+    TN2kSimulatorDevices two;
+    for (uint8_t i = 0; i < 2; ++i) {
+      auto d = std::make_shared<TN2kSimulatorDevice>();
+      d->SetSource(static_cast<uint8_t>(100 + i));
+      d->SetUniqueNumber(1000 + i);
+      two.AddDevice(d);
+    }
+    options.SetText("Devices", SimulatorDevicesXml(two));
+  }
   std::vector<std::string> boxes;
   std::vector<std::vector<std::string>> restarts;
   {
@@ -75,10 +88,32 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
                    [&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); });
     form.Starter = [&](const std::vector<std::string>& args) { restarts.push_back(args); };
     EXPECT_EQ(form.windowTitle().toStdString(), std::string("Tidewell (t.ini), ") + TW_VERSION_STRING);
+    // The devices are the option's; every row has its line on the options window's PGN tab the table names.
+    EXPECT_EQ(form.Engine().Devices().DeviceCount(), 2);
+    ASSERT_NE(form.FormOptions(), nullptr);
+    for (TFramePGNOptions* row : form.Engine().Rows()) ASSERT_NE(form.FormOptions()->ViewOf(row), nullptr);
+    TFramePGNOptions* heading = nullptr;
+    for (TFramePGNOptions* row : form.Engine().Rows())
+      if (row->GetDescription() == "Heading rapid") heading = row;
+    ASSERT_NE(heading, nullptr);
+    EXPECT_TRUE(heading->PGNEnabled());
+    auto* nav = form.FormOptions()->findChild<QWidget*>("ColumnPanelNavigationRight");
+    ASSERT_NE(nav, nullptr);
+    EXPECT_TRUE(nav->isAncestorOf(form.FormOptions()->ViewOf(heading)));
+    // Every designed column panel the table names exists: no row falls back to another panel.
+    for (const TN2kOutputRowSpec& spec : N2kOutputRows()) {
+      if (spec.Page.find("Battery") != std::string::npos) continue;
+      EXPECT_NE(form.FormOptions()->findChild<QWidget*>(QString::fromStdString(spec.Page)), nullptr) << spec.Page;
+    }
     form.Engine().Frames["TrueHeading"].SetValue(0.5);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_TRUE(WaitFor([&] { return form.CBRun()->isChecked(); }, 2s));
+    // A variation date never set shows today, not 1970-01-01; a new variation dates it today.
+    EXPECT_GT(form.Engine().Frames["VariationDate"].GetValue(), 20000);
+    form.Engine().Frames["VariationDate"].SetValue(0);
+    form.Engine().Frames["Variation"].SetValue(0.1);
+    EXPECT_GT(form.Engine().Frames["VariationDate"].GetValue(), 20000);
     EXPECT_TRUE(RunActive);
     const std::string first = n2k.ReadMasterUntil([](const std::string& s) { return s.size() >= 10; }, 5s);
     EXPECT_EQ(first.substr(0, 10), std::string("\x10\x02\xA1\x03\x11\x02\x00\x49\x10\x03", 10));
@@ -105,6 +140,34 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
     for (QLabel* l : form.FrameNMEA2000PortStatus()->findChildren<QLabel*>())
       if (l->text().toStdString() == n2k.SlavePath() + ", 115200, 8, N, 1") portLine = true;
     EXPECT_TRUE(portLine);
+    // Options while running: the dialog's OK applies a sentence switched on there; Cancel applies nothing.
+    bool parentRunning = false;
+    form.RunOptionsDialog = [&](TFormOptions& o) {
+      parentRunning = o.IsParentRunning();
+      o.Options().SetText("SendZDA", "1");
+      return false;
+    };
+    form.ActionOptionsExecute();
+    EXPECT_TRUE(parentRunning);
+    EXPECT_FALSE(form.Engine().Settings().NMEA0183Output.SendZDA);
+    form.RunOptionsDialog = [&](TFormOptions&) { return true; };
+    form.ActionOptionsExecute();
+    EXPECT_TRUE(form.Engine().Settings().NMEA0183Output.SendZDA);
+    std::string zda;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          zda += n0183.ReadMasterUntil([](const std::string& s) { return !s.empty(); }, 5ms);
+          return zda.find("$GPZDA") != std::string::npos;
+        },
+        5s));
+    // Calculated GPS values: the hand-set frames are disabled and the display pass shows the satellite
+    // model's count once it has loaded the built-in element sets (no network here).
+    form.CBUseGPSCalculatedValues->setChecked(true);
+    EXPECT_FALSE(form.findChild<QWidget*>("DataSourceGPSHDOP")->isEnabled());
+    EXPECT_TRUE(WaitFor([&] { return form.Engine().Frames["NumberOfSatellites"].GetValue() >= 4; }, 15s));
+    EXPECT_LT(form.Engine().Frames["GPSHDOP"].GetValue(), 10);
+    form.CBUseGPSCalculatedValues->setChecked(false);
+    EXPECT_TRUE(form.findChild<QWidget*>("DataSourceGPSHDOP")->isEnabled());
     const auto png = test::Grab(&form, "form_main");
     EXPECT_TRUE(std::filesystem::exists(png));
 
@@ -119,6 +182,52 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
     EXPECT_NE(boxes.back().find("Running out of memory!"), std::string::npos);
     form.IsMemoryLowFn = [] { return false; };
     EXPECT_TRUE(WaitFor([&] { return form.PanelCommands()->isVisible(); }, 2s));
+
+    // The menu: every action of the design, with its shortcut; Run follows the check box.
+    for (const auto& [name, keys] :
+         std::vector<std::pair<const char*, const char*>>{{"ActionOpenSettings", ""},
+                                                          {"ActionSaveSettings", ""},
+                                                          {"ActionRun", "Ctrl+Alt+R"},
+                                                          {"ActionExit", ""},
+                                                          {"ActionOptions", ""},
+                                                          {"ActionNMEA2000Commands", "Ctrl+Alt+N"},
+                                                          {"ActionShowMessageConsole", "Ctrl+Alt+C"},
+                                                          {"ActionShowMessageList", "Ctrl+Alt+L"},
+                                                          {"ActionShowDeviceList", "Ctrl+Alt+D"},
+                                                          {"ActionLoadedMessages", "Ctrl+Alt+O"},
+                                                          {"ActionAtAnchorSimulation", ""},
+                                                          {"ActionHelpQuickStart", ""},
+                                                          {"ActionHelpDefault", ""},
+                                                          {"ActionHelpVersionHistory", ""},
+                                                          {"ActionAbout", ""},
+                                                          {"ActionCheckUpdate", ""},
+                                                          {"ActionActivateMain", "Ctrl+Alt+M"}}) {
+      auto* a = form.findChild<QAction*>(name);
+      ASSERT_NE(a, nullptr) << name;
+      EXPECT_EQ(a->shortcut().toString().toStdString(), keys) << name;
+    }
+    form.CBRun()->setChecked(true);
+    EXPECT_TRUE(form.findChild<QAction*>("ActionRun")->isChecked());
+    form.CBRun()->setChecked(false);
+
+    // "Save settings as": every persisted value goes into the chosen file, options written on change included;
+    // another file than the one in use asks whether to activate it (No: no restart).
+    {
+      test::TempDir saveDir;
+      std::vector<std::string> asked;
+      form.AskYesNo = [&](const std::string& q) {
+        asked.push_back(q);
+        return false;
+      };
+      form.SaveSettingsAs((saveDir / "saved.ini").string());
+      const std::string saved = test::TempDir::Read(saveDir / "saved.ini");
+      EXPECT_NE(saved.find("[FormOptions-Params]"), std::string::npos);
+      EXPECT_NE(saved.find("SendZDA=1"), std::string::npos);
+      EXPECT_NE(saved.find("Frame_Headingrapid.CBPGNEnabled=1"), std::string::npos);
+      EXPECT_NE(saved.find("EditSatelliteUpdatePeriod="), std::string::npos);
+      EXPECT_EQ(asked, std::vector<std::string>{"Do you wan't to activate saved settings?"});
+      EXPECT_TRUE(restarts.empty());
+    }
 
     // The same settings file does nothing; another restarts with it.
     form.RestartWithOptions("/tmp/t.ini", false);

@@ -1,3 +1,4 @@
+#include "foundation/settings.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,20 @@ TEST_F(ValueFrameWidgetTest, TheInstalledFactoryMakesValueFramesForNodeWindows) 
   EXPECT_EQ(test::StoredSetting("FormOptions-Params", "EngineMaxSpeed"), "40");
   options.resize(420, 40);
   test::Grab(&options, "limits_value_frame");
+
+  // Frames whose owner keeps the value ("-") store nothing and load nothing: two of them never share one
+  // stored item (the limits would all read the last one saved).
+  IValueFrameControl* a = CreateValueFrame(&options, "FrameDriftCoefficient", "-");
+  IValueFrameControl* b = CreateValueFrame(&options, "FrameAltitudeChangeRate", "-");
+  ASSERT_TRUE(a && b);
+  a->Value()->SetValue(7);
+  b->Value()->SetValue(0.005);
+  SaveAllSettings(&options);
+  EXPECT_EQ(test::StoredSetting("FormOptions-Params", "-"), "<missing>");
+  EXPECT_EQ(test::StoredSetting("FormOptions-Params", "FrameDriftCoefficient"), "<missing>");
+  WriteSetting("", "FormOptions-Params", "-", "0.005");
+  ComponentsLoaded(&options);
+  EXPECT_EQ(a->Value()->GetValue(), 7);
   InstallValueFrameFactory(nullptr);
 }
 
