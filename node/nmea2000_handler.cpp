@@ -1,5 +1,6 @@
 #include "node/nmea2000_handler.h"
 
+#include "foundation/block_pool.h"
 #include "messages/actisense_message.h"
 #include "messages/n2k_pgn_kinds.h"
 #include "node/receive_dispatch.h"
@@ -218,7 +219,8 @@ TN2kMessagePtr TNMEA2000Handler::MakeReceived(uint8_t Priority, uint32_t PGN, ui
   body.insert(body.end(), Data.begin(), Data.end());
   // A fresh offset gives the arrival time (now) as the message's time and leaves the port's offset alone.
   TSourceTimeOffset now;
-  return std::make_shared<TN2kMessage>(SourceTextLocked(), now, UtcNow(), body, static_cast<int32_t>(body.size()));
+  return std::allocate_shared<TN2kMessage>(TBlockPoolAllocator<TN2kMessage>(), SourceTextLocked(), now, UtcNow(), body,
+                                           static_cast<int32_t>(body.size()));
 }
 
 void TNMEA2000Handler::HandleFastPacket(const TN2kMessagePtr& m, TFastPacketOut& Out) {
