@@ -188,9 +188,8 @@ RoadResult RunN2k(const std::string& bytes, const std::function<void(const TN2kM
       static_cast<double>(bench::AllocationCount() - allocsBefore) / static_cast<double>(r.Messages ? r.Messages : 1);
   if (memory) r.PeakKb = memory->Stop();
   const TN2kFrameErrors e = n2k.FrameErrors();
-  if (e.BadChecksum + e.BadLength + e.BadFraming + e.DroppedMessages != 0)
-    std::printf("  !! frames rejected or dropped: %llu\n",
-                static_cast<unsigned long long>(e.BadChecksum + e.BadLength + e.BadFraming + e.DroppedMessages));
+  if (e.Total() != 0)
+    std::printf("  !! frames rejected or dropped: %llu\n", static_cast<unsigned long long>(e.Total()));
   return r;
 }
 

@@ -44,6 +44,9 @@ struct TN2kFrameErrors {
   uint64_t BadFraming = 0;
   // Messages a wire-fed handler dropped because its queue was full (see TQueueFullPolicy).
   uint64_t DroppedMessages = 0;
+
+  // Everything the handler lost, by any reason: what the user is told as frames skipped.
+  uint64_t Total() const { return BadChecksum + BadLength + BadFraming + DroppedMessages; }
 };
 
 // What a handler does with a new message while its queue holds MaxQueuedMessages.
