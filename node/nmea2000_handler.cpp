@@ -314,6 +314,7 @@ void TNMEA2000Handler::QueueLocked(std::unique_lock<std::mutex>& Lock, IRawMessa
       // Waiting releases DataLock, which the handler's thread needs to take the queue; the feeder goes on
       // once the thread has worked the queue down to half, so that it does not wake for every message.
       const size_t lowWater = max / 2;
+      WakePendingLocked();
       RoomMade.wait(Lock, [&] { return FOutstanding.load() <= lowWater || FTerminated.load(); });
       if (FTerminated.load()) return;
     }
@@ -322,8 +323,30 @@ void TNMEA2000Handler::QueueLocked(std::unique_lock<std::mutex>& Lock, IRawMessa
   NewMessages.push_back(std::move(Msg));
   ++FOutstanding;
   // The thread drains the queue until it is empty before it waits again, so only the first message of a
-  // batch needs to wake it.
-  if (wasEmpty) NewItemEvent.Set();
+  // batch needs to wake it; while bytes are being decoded, once they are all queued.
+  if (wasEmpty) {
+    if (FDeferWake)
+      FWakePending = true;
+    else
+      NewItemEvent.Set();
+  }
+}
+
+void TNMEA2000Handler::BeginRead() {
+  std::lock_guard lock(DataLock);
+  FDeferWake = true;
+}
+
+void TNMEA2000Handler::EndRead() {
+  std::lock_guard lock(DataLock);
+  FDeferWake = false;
+  WakePendingLocked();
+}
+
+void TNMEA2000Handler::WakePendingLocked() {
+  if (!FWakePending) return;
+  FWakePending = false;
+  NewItemEvent.Set();
 }
 
 void TNMEA2000Handler::QueueMessage(IRawMessagePtr Msg) {

@@ -78,6 +78,10 @@ class TNMEA2000Handler {
   bool HandleData(std::span<const uint8_t> ReadBuffer, uint32_t nRead, int32_t& iData, int32_t& nNewMsgs);
   // Drops an unfinished frame.
   void Reset();
+  // A handler set brackets every read with these: the handler's thread is woken once for all the messages
+  // of the read, when the read is done (or before the feeder waits for room), not once for each.
+  void BeginRead();
+  void EndRead();
   // Starts a new stream from scratch (each log file): drops an unfinished frame, the fast packets being
   // joined and the device-time offset. Called by the feeding thread while it does not feed.
   void ResetAll();
@@ -141,6 +145,8 @@ class TNMEA2000Handler {
   void FreeReturned();
   void StartThreadLocked();
   void QueueLocked(std::unique_lock<std::mutex>& Lock, IRawMessagePtr Msg);
+  // Wakes the handler's thread for messages queued while the wake was put off (under DataLock).
+  void WakePendingLocked();
   void ClearFrame();
   // DLE STX: a new, empty body.
   void OpenFrame();
@@ -177,6 +183,9 @@ class TNMEA2000Handler {
   std::string FSourceExt;
   TSourceTimeOffset FSourceTimeOffset;
   std::deque<IRawMessagePtr> NewMessages;
+  // While HandleData decodes, the wake for new messages is put off to its end (FWakePending).
+  bool FDeferWake = false;
+  bool FWakePending = false;
   TN2kFrameErrors FErrors;
 
   std::atomic<TQueueFullPolicy> FQueueFullPolicy;
