@@ -14,7 +14,8 @@
 //     are fed at once into a handler whose callback writes text.
 // Each road reports messages per second and allocations per message. A missing peer is reported and skipped.
 //
-//   build/release/bench/bench_receive_road [--messages N] [--no-peers] [--no-scale]
+//   build/release/bench/bench_receive_road [--messages N] [--no-peers] [--no-scale] [--road text|values|unframe|0183]
+// (--road runs that one road of ours alone, for a profiler.)
 // TW_BENCH_QUEUE=<n> in the environment sets the handlers' queue bound (65,536 by default).
 
 #include "bench/support/allocation_counter.h"
@@ -129,6 +130,11 @@ class TextOut {
     buffer_ += '\n';
     if (buffer_.size() > (1 << 20)) Flush();
   }
+  // Lines that already end in '\n'.
+  void Lines(std::string_view s) {
+    buffer_ += s;
+    if (buffer_.size() > (1 << 20)) Flush();
+  }
   void Flush() {
     if (f_ && !buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), f_);
     buffer_.clear();
@@ -182,21 +188,20 @@ RoadResult RunN2k(const std::string& bytes, const std::function<void(const TN2kM
       static_cast<double>(bench::AllocationCount() - allocsBefore) / static_cast<double>(r.Messages ? r.Messages : 1);
   if (memory) r.PeakKb = memory->Stop();
   const TN2kFrameErrors e = n2k.FrameErrors();
-  if (e.BadChecksum + e.BadLength + e.BadFraming + e.DroppedMessages != 0)
-    std::printf("  !! frames rejected or dropped: %llu\n",
-                static_cast<unsigned long long>(e.BadChecksum + e.BadLength + e.BadFraming + e.DroppedMessages));
+  if (e.Total() != 0)
+    std::printf("  !! frames rejected or dropped: %llu\n", static_cast<unsigned long long>(e.Total()));
   return r;
 }
 
 RoadResult RunSentences(const std::string& bytes, const fs::path& out) {
   RoadResult r;
   TextOut text(out);
-  std::vector<std::string> lines;
+  TParsedLines lines;
   TNMEA0183Handler sentences("EBL");
   sentences.SetOnReceiveMsg([&](const IRawMessagePtr& m) {
-    lines.clear();
-    m->GetParsedData(&lines);
-    for (const std::string& l : lines) text.Line(l);
+    lines.Clear();
+    m->AppendParsedLines(lines);
+    text.Lines(lines.Text);
     ++r.Messages;
   });
   TProtocolHandlers set(true);
@@ -264,6 +269,7 @@ int main(int argc, char** argv) {
   using namespace tidewell;
   int64_t messages = 200000;
   bool peers = true, scale = true;
+  std::string only;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--messages") && i + 1 < argc)
       messages = std::atoll(argv[++i]);
@@ -271,6 +277,8 @@ int main(int argc, char** argv) {
       peers = false;
     else if (!std::strcmp(argv[i], "--no-scale"))
       scale = false;
+    else if (!std::strcmp(argv[i], "--road") && i + 1 < argc)
+      only = argv[++i];
   }
 #ifdef TW_SOURCE_ROOT
   setenv("TW_SOURCE_DIR", TW_SOURCE_ROOT, 0);
@@ -291,26 +299,33 @@ int main(int argc, char** argv) {
   // ---- ours
   std::printf("ours (feeding thread + the handler's thread):\n");
   std::vector<std::string> lines;
+  TParsedLines parsed;
   RoadResult text, values, unframe, sentences;
-  {
+  const auto runs = [&](const char* road) { return only.empty() || only == road; };
+  if (!only.empty()) peers = scale = false;
+  if (runs("text")) {
     TextOut out(dir / "ours_n2k.txt");
     text = RunN2k(n2kMix.Bytes, [&](const TN2kMessage& m) {
-      lines.clear();
-      m.GetParsedData(&lines);
-      for (const std::string& l : lines) out.Line(l);
+      parsed.Clear();
+      m.AppendParsedLines(parsed);
+      out.Lines(parsed.Text);
     });
   }
-  Print("NMEA 2000 -> parsed text", text);
+  if (runs("text")) Print("NMEA 2000 -> parsed text", text);
   double sum = 0;
-  values = RunN2k(n2kMix.Bytes, [&](const TN2kMessage& m) {
+  if (runs("values")) values = RunN2k(n2kMix.Bytes, [&](const TN2kMessage& m) {
     const uint32_t n = m.GetFieldCount();
     for (uint32_t f = 1; f <= n; ++f) sum += m.GetFieldValue(f);
   });
-  Print("NMEA 2000 -> values", values);
-  unframe = RunN2k(n2kMix.Bytes, {});
-  Print("NMEA 2000 unframed only", unframe);
-  sentences = RunSentences(sentenceMix.Bytes, dir / "ours_0183.txt");
-  Print("NMEA 0183 -> field texts", sentences);
+  if (runs("values")) Print("NMEA 2000 -> values", values);
+  if (runs("unframe")) {
+    unframe = RunN2k(n2kMix.Bytes, {});
+    Print("NMEA 2000 unframed only", unframe);
+  }
+  if (runs("0183")) {
+    sentences = RunSentences(sentenceMix.Bytes, dir / "ours_0183.txt");
+    Print("NMEA 0183 -> field texts", sentences);
+  }
 
   // ---- peers
   double canboatRate = 0, gpsdecodeRate = 0, canboatCpu = 0, gpsdecodeCpu = 0;
@@ -379,9 +394,9 @@ int main(int argc, char** argv) {
       RoadResult r = RunN2k(
           mix.Bytes,
           [&](const TN2kMessage& m) {
-            lines.clear();
-            m.GetParsedData(&lines);
-            for (const std::string& l : lines) out.Line(l);
+            parsed.Clear();
+            m.AppendParsedLines(parsed);
+            out.Lines(parsed.Text);
           },
           n == 800000);
       Print(n == 50000 ? "50,000 frames" : "800,000 frames", r);

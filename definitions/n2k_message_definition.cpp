@@ -61,6 +61,15 @@ std::string TN2kMessageDefinition::GetFriendlyName() const {
   return FHeader->GetFriendlyName(&FMsgData);
 }
 
+void TN2kMessageDefinition::AppendFriendlyName(std::string& Out) const {
+  FHeader->AppendFriendlyName(&FMsgData, Out);
+}
+
+void TN2kMessageDefinition::AppendFieldParsedData(uint32_t iField, std::string& Out, std::string_view NewLine,
+                                                  bool UseDefFieldFriendlyName) const {
+  FHeader->AppendFieldParsedData(&FMsgData, iField, Out, NewLine, UseDefFieldFriendlyName);
+}
+
 std::string TN2kMessageDefinition::GetFieldParsedData(uint32_t iField, const std::string& NewLine,
                                                       bool UseDefFieldFriendlyName) const {
   return FHeader->GetFieldParsedData(&FMsgData, iField, NewLine, UseDefFieldFriendlyName);

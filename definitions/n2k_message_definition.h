@@ -10,6 +10,7 @@
 
 #include "definitions/pgn_database.h"
 #include "definitions/pgn_header.h"
+#include "foundation/block_pool.h"
 #include "messages/data_source.h"
 #include "messages/n2k_message.h"
 #include "messages/n2k_msg_definition.h"
@@ -39,10 +40,18 @@ class TN2kMessageDefinition final : public IN2kMsgDefinition {
   std::string GetAsValueStr(uint32_t iField, const TFormatSettings& Fmt) const override;
   uint32_t GetSourceIdentifier1Value() const override;
   std::string GetFriendlyName() const override;
+  void AppendFriendlyName(std::string& Out) const override;
   std::string GetFieldParsedData(uint32_t iField, const std::string& NewLine,
                                  bool UseDefFieldFriendlyName) const override;
+  void AppendFieldParsedData(uint32_t iField, std::string& Out, std::string_view NewLine,
+                             bool UseDefFieldFriendlyName) const override;
   std::string GetFieldAsHtml(uint32_t iField, bool UseDefFieldFriendlyName) const override;
   std::unique_ptr<IN2kMsgDefinition> CopyFor(const std::vector<uint8_t>& Body) const override;
+
+  // One is made for every message read, on the thread that reads it, and freed where the message ends:
+  // from the block pool.
+  static void* operator new(size_t Size) { return BlockPoolAllocate(Size); }
+  static void operator delete(void* p, size_t Size) noexcept { BlockPoolFree(p, Size); }
 
  private:
   friend std::unique_ptr<IN2kMsgDefinition> FindN2kMessageDefinition(const TN2kDefinitionRequest& Request);

@@ -104,6 +104,7 @@ void TNMEA0183MsgHeader::AddField(std::unique_ptr<TNMEA0183Field> Field, bool Is
       FIdField2 = position;
     }
   }
+  FShowsCode.push_back(dynamic_cast<const TNMEA0183EnumField*>(Field.get()) != nullptr);
   Fields.push_back(std::move(Field));
 }
 
@@ -121,12 +122,25 @@ int TNMEA0183MsgHeader::GetFieldIndex(int FieldIndex) const {
   return field ? field->Index() : -1;
 }
 
-std::string TNMEA0183MsgHeader::GetFieldParsedData(std::string_view AMsg, int FieldIndex, std::string_view) const {
+std::string TNMEA0183MsgHeader::GetFieldParsedData(std::string_view AMsg, int FieldIndex,
+                                                   std::string_view NewLine) const {
+  std::string text;
+  AppendFieldParsedData(AMsg, FieldIndex, text, NewLine);
+  return text;
+}
+
+void TNMEA0183MsgHeader::AppendFieldParsedData(std::string_view AMsg, int FieldIndex, std::string& Out,
+                                               std::string_view) const {
   const TNMEA0183Field* field = Field(FieldIndex);
-  if (!field) return {};
-  if (dynamic_cast<const TNMEA0183EnumField*>(field))
-    return field->Description() + ": (" + field->GetRawStr(AMsg) + ") " + field->GetAsStr(AMsg);
-  return field->Description() + ": " + field->GetAsStr(AMsg);
+  if (!field) return;
+  Out += field->Description();
+  Out += ": ";
+  if (FShowsCode[static_cast<size_t>(FieldIndex)]) {
+    Out += '(';
+    Out += field->GetRawStr(AMsg);
+    Out += ") ";
+  }
+  Out += field->GetAsStr(AMsg);
 }
 
 std::string TNMEA0183MsgHeader::GetFieldParsedAsHtml(std::string_view AMsg, int FieldIndex) const {

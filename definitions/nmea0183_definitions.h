@@ -36,6 +36,8 @@ class TNMEA0183MsgHeader final : public INMEA0183MsgHeader {
   int GetFieldCount(std::string_view AMsg) const override;
   int GetFieldIndex(int FieldIndex) const override;
   std::string GetFieldParsedData(std::string_view AMsg, int FieldIndex, std::string_view NewLine) const override;
+  void AppendFieldParsedData(std::string_view AMsg, int FieldIndex, std::string& Out,
+                             std::string_view NewLine) const override;
   std::string GetFieldParsedAsHtml(std::string_view AMsg, int FieldIndex) const override;
   std::string GetAsValueStr(std::string_view AMsg, int FieldIndex, const TFormatSettings& Fmt) const override;
   std::string GetIdentifierStr(std::string_view AMsg) const override;
@@ -49,6 +51,8 @@ class TNMEA0183MsgHeader final : public INMEA0183MsgHeader {
   std::string FMsg;
   std::string FDescription;
   std::vector<std::unique_ptr<TNMEA0183Field>> Fields;
+  // Per field: a letter-code field, shown with its code.
+  std::vector<bool> FShowsCode;
   uint16_t FIdField1 = NMEA0183NoIdField;
   uint16_t FIdField2 = NMEA0183NoIdField;
 };

@@ -50,13 +50,20 @@ std::string HtmlSpan2Cell(const std::string& Text) {
   return "<td  colspan=\"2\">" + Text + "</td>";
 }
 
-std::string FormatBitFlags(uint32_t Value, const TN2kEnumDescriptions* Table, const std::string& NewLine) {
-  std::string out;
-  if (!Table) return out;
+void AppendBitFlags(std::string& Out, uint32_t Value, const TN2kEnumDescriptions* Table, std::string_view NewLine) {
+  if (!Table) return;
   for (uint32_t k = 0; k < 64 && Table->HasKey(k); ++k) {
     const bool set = k < 32 && ((Value >> k) & 1);
-    out += NewLine + Table->Description(k) + ": " + (set ? "on" : "off");
+    Out += NewLine;
+    Out += Table->Description(k);
+    Out += ": ";
+    Out += set ? "on" : "off";
   }
+}
+
+std::string FormatBitFlags(uint32_t Value, const TN2kEnumDescriptions* Table, const std::string& NewLine) {
+  std::string out;
+  AppendBitFlags(out, Value, Table, NewLine);
   return out;
 }
 
@@ -150,46 +157,87 @@ std::string TPGNHeader::FormatFieldValueHtml(const TN2kMsgData* N2kMsgData, cons
 // ---------------------------------------------------------------------------------------------------------
 // Parsed lines and HTML rows
 
-std::string TPGNHeader::FieldName(const TResolvedField& r, bool UseDefFieldFriendlyName, bool Html) const {
+const std::string& TPGNHeader::FieldName(const TResolvedField& r, bool UseDefFieldFriendlyName, bool Html) const {
   const TN2kPGNField& field = r.Field();
-  std::string name = field.FriendlyName;
-  if (Html && r.Entry->UseSimpleDescription) name = field.Description;
-  if (UseDefFieldFriendlyName && name.empty()) name = DefFieldFriendlyName;
-  if (name.empty() || name == "@") name = field.Description;
-  return name;
+  const std::string* name = &field.FriendlyName;
+  if (Html && r.Entry->UseSimpleDescription) name = &field.Description;
+  if (UseDefFieldFriendlyName && name->empty()) name = &DefFieldFriendlyName;
+  if (name->empty() || *name == "@") name = &field.Description;
+  return *name;
+}
+
+void TPGNHeader::AppendExpanded(const std::string& Template, const TN2kMsgData* d, const TN2kPGNField* Field,
+                                std::string& Out) const {
+  if (Template.find('%') == std::string::npos)
+    Out += Template;
+  else
+    Out += ExpandTemplate(Template, d, Field);
 }
 
 std::string TPGNHeader::GetFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex,
                                            const std::string& NewLine, bool UseDefFieldFriendlyName) const {
+  std::string text;
+  AppendFieldParsedData(N2kMsgData, FieldIndex, text, NewLine, UseDefFieldFriendlyName);
+  return text;
+}
+
+void TPGNHeader::AppendFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex, std::string& Out,
+                                       std::string_view NewLine, bool UseDefFieldFriendlyName) const {
   TResolvedField r;
-  if (!ResolveField(N2kMsgData, FieldIndex, r)) return "Unknown field";
+  if (!ResolveField(N2kMsgData, FieldIndex, r)) {
+    Out += "Unknown field";
+    return;
+  }
   const TN2kPGNField& field = r.Field();
   const auto expandedName = [&] {
-    return ExpandTemplate(FieldName(r, UseDefFieldFriendlyName, false), N2kMsgData, &field);
+    AppendExpanded(FieldName(r, UseDefFieldFriendlyName, false), N2kMsgData, &field, Out);
   };
   switch (field.iResolution) {
     case N2kKindScaled:
-      return expandedName() + ": " + FormatFieldValue(N2kMsgData, r);
+      expandedName();
+      Out += ": ";
+      Out += FormatFieldValue(N2kMsgData, r);
+      return;
     case N2kKindEnum:
     case N2kKindDeviceFunction:
     case N2kKindFieldRef:
     case N2kKindAlertSubsystem:
-    case N2kKindAlertID:
-      return field.Description + ": " +
-             NumberedText(N2kValueAsUInt(ResolvedValue(*N2kMsgData, r)), FormatFieldValue(N2kMsgData, r));
+    case N2kKindAlertID: {
+      const uint32_t number = N2kValueAsUInt(ResolvedValue(*N2kMsgData, r));
+      std::string value = FormatFieldValue(N2kMsgData, r);
+      Out += field.Description;
+      Out += ": (";
+      AppendUInt(Out, number);
+      Out += ") ";
+      Out += value;
+      return;
+    }
     case N2kKindNumber:
     case N2kKindFixedText:
     case N2kKindVarText:
     case N2kKindInstance:
-    case N2kKindSID:
-      return field.Description + ": " + ResolvedOwnText(*N2kMsgData, r);
-    case N2kKindBitField:
-      return expandedName() + ": " + FormatFieldValue(N2kMsgData, r) +
-             FormatBitFlags(N2kValueAsUInt(ResolvedValue(*N2kMsgData, r)), field.ExtData.Enum, NewLine);
+    case N2kKindSID: {
+      std::string value = ResolvedOwnText(*N2kMsgData, r);
+      Out += field.Description;
+      Out += ": ";
+      Out += value;
+      return;
+    }
+    case N2kKindBitField: {
+      std::string value = FormatFieldValue(N2kMsgData, r);
+      expandedName();
+      Out += ": ";
+      Out += value;
+      AppendBitFlags(Out, N2kValueAsUInt(ResolvedValue(*N2kMsgData, r)), field.ExtData.Enum, NewLine);
+      return;
+    }
     case N2kKindReserved:
-      return field.Description;
+      Out += field.Description;
+      return;
     default:
-      return expandedName() + ": unknown value description";
+      expandedName();
+      Out += ": unknown value description";
+      return;
   }
 }
 
@@ -234,6 +282,10 @@ std::string TPGNHeader::GetFieldAsHtml(const TN2kMsgData* N2kMsgData, uint32_t F
 std::string TPGNHeader::GetFriendlyName(const TN2kMsgData* N2kMsgData) const {
   TExpandBudget budget;
   return FriendlyNameBounded(N2kMsgData, budget);
+}
+
+void TPGNHeader::AppendFriendlyName(const TN2kMsgData* N2kMsgData, std::string& Out) const {
+  AppendExpanded(FriendlyName.empty() ? Description : FriendlyName, N2kMsgData, nullptr, Out);
 }
 
 std::string TPGNHeader::FriendlyNameBounded(const TN2kMsgData* d, TExpandBudget& Budget) const {

@@ -82,7 +82,7 @@ void TN2kMsgData::SetFieldCount(uint32_t AFieldCount) {
 
 std::vector<uint16_t> TN2kMsgData::FieldDataOffsets() const {
   std::lock_guard<std::mutex> lock(FLock);
-  return FFieldDataOffsets;
+  return std::vector<uint16_t>(FFieldDataOffsets.begin(), FFieldDataOffsets.end());
 }
 
 // ---------------------------------------------------------------------------------------------------------

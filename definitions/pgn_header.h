@@ -24,9 +24,11 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "definitions/pgn_field.h"
+#include "foundation/block_pool.h"
 #include "foundation/number_text.h"
 #include "messages/data_source.h"
 
@@ -114,7 +116,8 @@ class TN2kMsgData {
   mutable std::atomic<uint32_t> FFieldCount{FieldCountUnknown};
   mutable std::atomic<int32_t> FRepeatingCount{-1};
   mutable std::atomic<bool> FReady{false};
-  mutable std::vector<uint16_t> FFieldDataOffsets;
+  // From the block pool: one per message read.
+  mutable std::vector<uint16_t, TBlockPoolAllocator<uint16_t>> FFieldDataOffsets;
 };
 
 // A field of a message found by its number: the entry that describes it and its bit position from the data
@@ -231,13 +234,17 @@ class TPGNHeader {
   // "NA" when the field does not resolve, else FormatFieldValue.
   std::string GetAsStr(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex) const;
   // One line of the parsed view; "Unknown field" when the field does not resolve.
-  virtual std::string GetFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex, const std::string& NewLine,
-                                         bool UseDefFieldFriendlyName) const;
+  std::string GetFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex, const std::string& NewLine,
+                                 bool UseDefFieldFriendlyName) const;
+  // The same appended to Out.
+  virtual void AppendFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex, std::string& Out,
+                                     std::string_view NewLine, bool UseDefFieldFriendlyName) const;
   // The cells of one HTML row; a cell "Unknown field" spanning four columns when the field does not resolve.
   virtual std::string GetFieldAsHtml(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex,
                                      bool UseDefFieldFriendlyName) const;
   // The message's name: FriendlyName (or Description) expanded without a field.
   std::string GetFriendlyName(const TN2kMsgData* N2kMsgData) const;
+  void AppendFriendlyName(const TN2kMsgData* N2kMsgData, std::string& Out) const;
   // Replaces the placeholders %%, %ID1%, %ID1Num%, %ID1Hex%, %ID2...%, %Name%, %PGNFriendlyName%, %PGNDesc%
   // and %Field:n%. A template that reaches itself again (a friendly name holding %PGNFriendlyName%) is cut
   // short: past a few nested expansions the placeholder stays as written.
@@ -287,7 +294,10 @@ class TPGNHeader {
   bool ReadCachedPosition(const TN2kMsgData& d, uint32_t n, TResolvedField& Resolved) const;
   double ResolvedValue(const TN2kMsgData& d, const TResolvedField& r) const;
   std::string ResolvedOwnText(const TN2kMsgData& d, const TResolvedField& r) const;
-  std::string FieldName(const TResolvedField& r, bool UseDefFieldFriendlyName, bool Html) const;
+  const std::string& FieldName(const TResolvedField& r, bool UseDefFieldFriendlyName, bool Html) const;
+  // ExpandTemplate appended to Out; a template without placeholders is copied as it is.
+  void AppendExpanded(const std::string& Template, const TN2kMsgData* d, const TN2kPGNField* Field,
+                      std::string& Out) const;
   std::string Expand(const std::string& Template, const TN2kMsgData* d, const TN2kPGNField* Field,
                      TExpandBudget& Budget) const;
   std::string FriendlyNameBounded(const TN2kMsgData* d, TExpandBudget& Budget) const;
@@ -303,6 +313,7 @@ uint32_t N2kValueAsUInt(double v);
 // Named bits of Value as text: per key 0, 1, 2 ... of the table while it has the key, NewLine, the key's text,
 // ": " and "on" or "off".
 std::string FormatBitFlags(uint32_t Value, const TN2kEnumDescriptions* Table, const std::string& NewLine);
+void AppendBitFlags(std::string& Out, uint32_t Value, const TN2kEnumDescriptions* Table, std::string_view NewLine);
 // The same as an HTML table.
 std::string FormatBitFlagsHtml(uint32_t Value, const TN2kEnumDescriptions* Table);
 // "<td  colspan=\"2\">" + Text + "</td>".

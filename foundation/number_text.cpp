@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace tidewell {
@@ -47,10 +48,44 @@ bool AllZeroDigits(std::string_view s) {
   return true;
 }
 
+// 10^(13 - d): a decade below the size from which FixedAbs writes zeros for the digits past the 15th.
+constexpr double kFixedFastLimit[] = {1e13, 1e12, 1e11, 1e10, 1e9, 1e8, 1e7, 1e6, 1e5};
+constexpr long double kFixedScale[] = {1.0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L};
+
 // Fixed notation of |v| with exactly `decimals` decimals, '.' as separator. Decimals past the 15th
 // significant digit are written as zeros: they would only show the binary representation (0.1 is not
 // "0.1000000000000000055511"). The integer part is always exact.
+// The common case of FixedAbs without the digit conversion: |v| well below 10^(14 - decimals) (so every
+// decimal asked for is exact) and not near a tie. |v| x 10^decimals is worked out in extended precision
+// (64-bit mantissa: an error below 6e-6 at the sizes allowed); when its fraction is more than 1e-4 away from
+// one half, rounding it gives the same integer as rounding the exact binary value, and the digits are those
+// of that integer. False when the general way must decide.
+bool FastFixedAbs(double absValue, int decimals, std::string& out) {
+  if (std::numeric_limits<long double>::digits < 64) return false;
+  if (decimals < 0 || decimals > 8 || !(absValue < kFixedFastLimit[decimals])) return false;
+  const long double scaled = static_cast<long double>(absValue) * kFixedScale[decimals];
+  const long double whole = std::floor(scaled);
+  const long double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5L) < 1e-4L) return false;
+  uint64_t n = static_cast<uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
+  char digits[24];
+  int len = 0;
+  do {
+    digits[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  while (len < decimals + 1) digits[len++] = '0';
+  out.clear();
+  for (int i = len - 1; i >= decimals; --i) out += digits[i];
+  if (decimals > 0) {
+    out += '.';
+    for (int i = decimals - 1; i >= 0; --i) out += digits[i];
+  }
+  return true;
+}
+
 std::string FixedAbs(double absValue, int decimals) {
+  if (std::string fast; FastFixedAbs(absValue, decimals, fast)) return fast;
   int exact = decimals;
   if (absValue > 0 && decimals > 0) {
     const int exponent = static_cast<int>(std::floor(std::log10(absValue)));
@@ -386,6 +421,21 @@ std::string FormatInt(int64_t v, int minDigits) {
   std::string digits = std::to_string(mag);
   if (static_cast<int>(digits.size()) < minDigits) digits.insert(0, static_cast<size_t>(minDigits) - digits.size(), '0');
   return v < 0 ? "-" + digits : digits;
+}
+
+void AppendUInt(std::string& Out, uint64_t v) {
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (n > 0) Out += digits[--n];
+}
+
+void AppendInt(std::string& Out, int64_t v) {
+  if (v < 0) Out += '-';
+  AppendUInt(Out, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
 }
 
 std::string FormatHex(uint64_t v, int minDigits) {

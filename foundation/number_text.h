@@ -63,6 +63,9 @@ std::string FormatFloatPattern(std::string_view pattern, double v, const TFormat
 
 // Decimal integer with at least minDigits digits (zeros after the sign).
 std::string FormatInt(int64_t v, int minDigits = 1);
+// Decimal digits of v appended to Out (the text of std::to_string), for text built in one buffer.
+void AppendUInt(std::string& Out, uint64_t v);
+void AppendInt(std::string& Out, int64_t v);
 // Upper-case hexadecimal with at least minDigits digits.
 std::string FormatHex(uint64_t v, int minDigits = 1);
 

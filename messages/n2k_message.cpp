@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/block_pool.h"
 #include "foundation/number_text.h"
 #include "foundation/text_encoding.h"
 #include "messages/message_clock.h"
@@ -89,8 +90,10 @@ TN2kMessagePtr CreateReceivedN2kMessage(std::string ASource, TSourceTimeOffset& 
     CountRejectedGatewayBody();
     return nullptr;
   }
-  return std::make_shared<TN2kMessage>(std::move(ASource), SourceTimeOffset, ATimeStamp, AData.first(n),
-                                       static_cast<int32_t>(n));
+  // Received messages come in great numbers, made on the reading thread and freed on another: from the block
+  // pool (object and its count in one block).
+  return std::allocate_shared<TN2kMessage>(TBlockPoolAllocator<TN2kMessage>(), std::move(ASource), SourceTimeOffset,
+                                           ATimeStamp, AData.first(n), static_cast<int32_t>(n));
 }
 
 // ---------------------------------------------------------------------------------------------------------

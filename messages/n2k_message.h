@@ -255,6 +255,7 @@ class TN2kMessage : public TRawMessage {
   std::string GetData() const override;
   std::string GetRawString() const override;
   void GetParsedData(std::vector<std::string>* ParsedData) const override;
+  void AppendParsedLines(TParsedLines& Out) const override;
   void GetFieldsData(std::vector<std::string>* FieldsData, const TFormatSettings& Fmt) const override;
   using TRawMessage::IsSameTypeFromSameSender;
   bool IsSameTypeFromSameSender(const IRawMessage& msg) const override;
@@ -266,6 +267,8 @@ class TN2kMessage : public TRawMessage {
   virtual void AddFieldLine(const std::string& Text, uint32_t FieldNo, std::vector<std::string>& Strings,
                             bool Continuation) const;
   virtual void AddParsedFields(std::vector<std::string>& Strings) const;
+  void AppendParsedDescription(TParsedLines& Out) const;
+  void AppendParsedFields(TParsedLines& Out) const;
   virtual void WriteHtmlFields(std::string* Stream) const;
 
  private:

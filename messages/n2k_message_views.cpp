@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "foundation/number_text.h"
 #include "messages/message_text.h"
 #include "messages/n2k_message.h"
 #include "messages/n2k_message_find.h"
@@ -105,34 +106,68 @@ std::string TN2kMessage::GetTitle() const {
 
 void TN2kMessage::GetParsedData(std::vector<std::string>* ParsedData) const {
   if (!ParsedData) return;
-  std::vector<std::string>& lines = *ParsedData;
-  lines.push_back("NMEA2000 message");
-  TRawMessage::GetParsedData(ParsedData);
-  {
-    // "\tPGN:\t<decimal> (0x<5 hex digits>)", built in place: it is written for every message shown.
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    const uint32_t pgn = PGN();
-    std::string& line = lines.emplace_back("\tPGN:\t");
-    line += std::to_string(pgn);
-    line += " (0x";
-    int digits = 5;
-    while (digits < 8 && (pgn >> (4 * digits)) != 0) ++digits;
-    for (int i = digits - 1; i >= 0; --i) line += Hex[(pgn >> (4 * i)) & 0xF];
-    line += ')';
+  // One buffer per thread: a view that shows many messages reuses it.
+  thread_local TParsedLines lines;
+  lines.Clear();
+  AppendParsedLines(lines);
+  lines.AppendTo(*ParsedData);
+}
+
+void TN2kMessage::AppendParsedLines(TParsedLines& Out) const {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string& text = Out.Text;
+  text += "NMEA2000 message";
+  Out.EndLine();
+  AppendCommonParsedLines(Out);
+  // "\tPGN:\t<decimal> (0x<5 hex digits>)"
+  const uint32_t pgn = PGN();
+  text += "\tPGN:\t";
+  AppendUInt(text, pgn);
+  text += " (0x";
+  int digits = 5;
+  while (digits < 8 && (pgn >> (4 * digits)) != 0) ++digits;
+  for (int i = digits - 1; i >= 0; --i) text += Hex[(pgn >> (4 * i)) & 0xF];
+  text += ')';
+  Out.EndLine();
+  AppendParsedDescription(Out);
+  text += "\tSource:\t";
+  AppendUInt(text, Source());
+  Out.EndLine();
+  text += "\tDestination:\t";
+  AppendUInt(text, Destination());
+  Out.EndLine();
+  Out.EndLine();
+  text += "\tData length:\t";
+  AppendInt(text, MsgDataLen());
+  Out.EndLine();
+  // The hexadecimal dump of HexDumpRows, 16 bytes a row.
+  const std::span<const uint8_t> data = Data();
+  text += "\tData:\t";
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (i > 0 && i % 8 == 0) text += ' ';
+    if (i > 0 && i % 16 == 0) {
+      Out.EndLine();
+      text += "\t\t";
+    }
+    text += Hex[data[i] >> 4];
+    text += Hex[data[i] & 0xF];
   }
-  AddParsedDescription(lines);
-  lines.push_back("\tSource:\t" + std::to_string(Source()));
-  lines.push_back("\tDestination:\t" + std::to_string(Destination()));
-  lines.emplace_back();
-  lines.push_back("\tData length:\t" + std::to_string(MsgDataLen()));
-  const std::vector<std::string> rows = HexDumpRows(Data());
-  if (rows.empty()) lines.push_back("\tData:\t");
-  for (size_t i = 0; i < rows.size(); ++i) lines.push_back((i == 0 ? "\tData:\t" : "\t\t") + rows[i]);
-  AddParsedFields(lines);
+  Out.EndLine();
+  AppendParsedFields(Out);
+}
+
+void TN2kMessage::AppendParsedDescription(TParsedLines& Out) const {
+  if (const IN2kMsgDefinition* d = ResolvePGNHeader()) {
+    Out.Text += "\tDescription:\t";
+    d->AppendFriendlyName(Out.Text);
+    Out.EndLine();
+  }
 }
 
 void TN2kMessage::AddParsedDescription(std::vector<std::string>& Strings) const {
-  if (const IN2kMsgDefinition* d = ResolvePGNHeader()) Strings.push_back("\tDescription:\t" + d->GetFriendlyName());
+  TParsedLines lines;
+  AppendParsedDescription(lines);
+  lines.AppendTo(Strings);
 }
 
 void TN2kMessage::AddFieldLine(const std::string& Text, uint32_t FieldNo, std::vector<std::string>& Strings,
@@ -142,42 +177,42 @@ void TN2kMessage::AddFieldLine(const std::string& Text, uint32_t FieldNo, std::v
   Strings.push_back(std::move(line));
 }
 
-void TN2kMessage::AddParsedFields(std::vector<std::string>& Strings) const {
-  Strings.emplace_back();
+void TN2kMessage::AppendParsedFields(TParsedLines& Out) const {
+  Out.EndLine();
+  std::string& text = Out.Text;
   const IN2kMsgDefinition* d = ResolvePGNHeader();
   if (!d) {
-    std::string line(1, '\t');
-    line += NoDefinitionText;
-    Strings.push_back(std::move(line));
+    text += '\t';
+    text += NoDefinitionText;
+    Out.EndLine();
     return;
   }
+  size_t size = text.size(), count = Out.Count();
   try {
-    const uint32_t count = d->GetFieldCount();
-    for (uint32_t i = 1; i <= count; ++i) {
-      const std::string text = d->GetFieldParsedData(i, "\r\t\t  ", false);
-      // Continuation lines of a field arrive separated by carriage returns; the first line is built in place.
-      const size_t cr = text.find('\r');
-      std::string& first = Strings.emplace_back();
-      first.reserve(11 + (cr == std::string::npos ? text.size() : cr));
-      AppendFieldCaption(first, i);
-      if (cr == std::string::npos) {
-        first += text;
-        continue;
-      }
-      first.append(text, 0, cr);
-      size_t start = cr + 1;
-      for (;;) {
-        const size_t next = text.find('\r', start);
-        Strings.emplace_back(text, start, next == std::string::npos ? std::string::npos : next - start);
-        if (next == std::string::npos) break;
-        start = next + 1;
-      }
+    const uint32_t fields = d->GetFieldCount();
+    for (uint32_t i = 1; i <= fields; ++i) {
+      AppendFieldCaption(text, i);
+      const size_t valueStart = text.size();
+      d->AppendFieldParsedData(i, text, "\r\t\t  ", false);
+      // Continuation lines of a field come separated by carriage returns.
+      Out.SplitAt(valueStart, '\r');
+      Out.EndLine();
+      size = text.size();
+      count = Out.Count();
     }
   } catch (const std::exception& e) {
-    std::string line(1, '\t');
-    line += FieldErrorText(e);
-    Strings.push_back(std::move(line));
+    // The fields read so far stay; the one that failed is replaced by the error.
+    Out.Truncate(size, count);
+    text += '\t';
+    text += FieldErrorText(e);
+    Out.EndLine();
   }
+}
+
+void TN2kMessage::AddParsedFields(std::vector<std::string>& Strings) const {
+  TParsedLines lines;
+  AppendParsedFields(lines);
+  lines.AppendTo(Strings);
 }
 
 void TN2kMessage::GetFieldsData(std::vector<std::string>* FieldsData, const TFormatSettings& Fmt) const {

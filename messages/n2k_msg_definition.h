@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/number_text.h"
@@ -39,9 +40,16 @@ class IN2kMsgDefinition {
   virtual uint32_t GetSourceIdentifier1Value() const = 0;
   // The message's name from the definition's name template.
   virtual std::string GetFriendlyName() const = 0;
+  // GetFriendlyName appended to Out.
+  virtual void AppendFriendlyName(std::string& Out) const { Out += GetFriendlyName(); }
   // One line of the parsed view (continuation lines separated by NewLine).
   virtual std::string GetFieldParsedData(uint32_t iField, const std::string& NewLine,
                                          bool UseDefFieldFriendlyName) const = 0;
+  // GetFieldParsedData appended to Out: the text views write every field into one buffer.
+  virtual void AppendFieldParsedData(uint32_t iField, std::string& Out, std::string_view NewLine,
+                                     bool UseDefFieldFriendlyName) const {
+    Out += GetFieldParsedData(iField, std::string(NewLine), UseDefFieldFriendlyName);
+  }
   // The cells of one row of the HTML field table.
   virtual std::string GetFieldAsHtml(uint32_t iField, bool UseDefFieldFriendlyName) const = 0;
 

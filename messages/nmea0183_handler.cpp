@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "foundation/block_pool.h"
 #include "messages/nmea0183_msg.h"
 
 namespace tidewell {
@@ -45,9 +46,9 @@ bool TNMEA0183Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
       // The splitter is ready for the next sentence before the callback runs, even if the callback throws.
       std::shared_ptr<TNMEA0183Msg> msg;
       if (FOnReceiveMsg)
-        msg = std::make_shared<TNMEA0183Msg>(FSource + " in" + FSourceExt, StartTimeStamp,
-                                             std::span<const uint8_t>(MsgInBuf.data(), static_cast<size_t>(MsgInPos)),
-                                             MsgInPos);
+        msg = std::allocate_shared<TNMEA0183Msg>(
+            TBlockPoolAllocator<TNMEA0183Msg>(), FSource + " in" + FSourceExt, StartTimeStamp,
+            std::span<const uint8_t>(MsgInBuf.data(), static_cast<size_t>(MsgInPos)), MsgInPos);
       Reset();
       ++nNewMsgs;
       if (msg) FOnReceiveMsg(msg);

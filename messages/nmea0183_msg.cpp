@@ -20,10 +20,9 @@ std::vector<uint8_t> WireBytes(std::string_view text) {
 
 // A tab, "Field %2u:" of a comma position and a tab, appended without a temporary text.
 void AppendFieldCaption(std::string& Out, int index) {
-  const std::string number = std::to_string(index);
   Out += "\tField ";
-  if (number.size() < 2) Out.append(2 - number.size(), ' ');
-  Out += number;
+  if (index >= 0 && index < 10) Out += ' ';
+  AppendInt(Out, index);
   Out += ":\t";
 }
 
@@ -129,8 +128,12 @@ const INMEA0183MsgHeader* TNMEA0183Msg::ResolveHeader() const {
 }
 
 std::string TNMEA0183Msg::Part(size_t first, size_t count) const {
+  return std::string(PartView(first, count));
+}
+
+std::string_view TNMEA0183Msg::PartView(size_t first, size_t count) const {
   if (first >= FMsg.size()) return {};
-  return FMsg.substr(first, count);
+  return std::string_view(FMsg).substr(first, count);
 }
 
 void TNMEA0183Msg::CopyTo(std::shared_ptr<TRawMessage>& Target) const {
@@ -187,15 +190,39 @@ void TNMEA0183Msg::WriteHtmlHead(std::string* Stream) const {
 
 void TNMEA0183Msg::GetParsedData(std::vector<std::string>* ParsedData) const {
   if (!ParsedData) return;
-  ParsedData->push_back("NMEA0183 message");
-  TRawMessage::GetParsedData(ParsedData);
-  ParsedData->push_back("\tMessage:\t" + GetMessage());
-  ParsedData->push_back("\tDescription:\t" + GetDescription());
-  ParsedData->push_back("\tSource:\t" + GetSender());
-  ParsedData->push_back("\tData:\t" + GetData());
-  const std::string problem = GetChecksumProblem();
-  if (!problem.empty()) ParsedData->push_back("\tChecksum:\t" + problem);
-  AddParsedFields(ParsedData);
+  // One buffer per thread: a view that shows many messages reuses it.
+  thread_local TParsedLines lines;
+  lines.Clear();
+  AppendParsedLines(lines);
+  lines.AppendTo(*ParsedData);
+}
+
+void TNMEA0183Msg::AppendParsedLines(TParsedLines& Out) const {
+  std::string& text = Out.Text;
+  text += "NMEA0183 message";
+  Out.EndLine();
+  AppendCommonParsedLines(Out);
+  text += "\tMessage:\t";
+  text += PartView(3, 3);
+  Out.EndLine();
+  text += "\tDescription:\t";
+  if (const INMEA0183MsgHeader* header = ResolveHeader()) text += header->GetDescription();
+  Out.EndLine();
+  text += "\tSource:\t";
+  text += PartView(0, 3);
+  Out.EndLine();
+  text += "\tData:\t";
+  text += PartView(7, 200);
+  Out.EndLine();
+  if (GetChecksumState() != TNMEA0183ChecksumState::ncs_Valid) {
+    const std::string problem = GetChecksumProblem();
+    if (!problem.empty()) {
+      text += "\tChecksum:\t";
+      text += problem;
+      Out.EndLine();
+    }
+  }
+  AppendParsedFields(Out);
 }
 
 void TNMEA0183Msg::GetFieldsData(std::vector<std::string>* FieldsData, const TFormatSettings& Fmt) const {
@@ -223,36 +250,36 @@ bool TNMEA0183Msg::Match(const IRawMessageFind& FindData) const {
 
 void TNMEA0183Msg::AddParsedFields(std::vector<std::string>* ParsedData) const {
   if (!ParsedData) return;
+  TParsedLines lines;
+  AppendParsedFields(lines);
+  lines.AppendTo(*ParsedData);
+}
+
+void TNMEA0183Msg::AppendParsedFields(TParsedLines& Out) const {
   const INMEA0183MsgHeader* header = ResolveHeader();
   if (!header) return;
   const int count = header->GetFieldCount(FMsg);
   if (count <= 0) return;
-  ParsedData->emplace_back();
+  Out.EndLine();
+  std::string& text = Out.Text;
+  size_t size = text.size(), lines = Out.Count();
   try {
     for (int i = 0; i < count; ++i) {
-      const std::string text = header->GetFieldParsedData(FMsg, i, "\r\t\t  ");
-      // A field may run over several lines; each piece is a line of its own. The first is built in place.
-      const size_t cr = text.find('\r');
-      std::string& first = ParsedData->emplace_back();
-      first.reserve(12 + (cr == std::string::npos ? text.size() : cr));
-      AppendFieldCaption(first, header->GetFieldIndex(i));
-      if (cr == std::string::npos) {
-        first += text;
-        continue;
-      }
-      first.append(text, 0, cr);
-      size_t start = cr + 1;
-      for (;;) {
-        const size_t next = text.find('\r', start);
-        ParsedData->emplace_back(text, start, next == std::string::npos ? std::string::npos : next - start);
-        if (next == std::string::npos) break;
-        start = next + 1;
-      }
+      AppendFieldCaption(text, header->GetFieldIndex(i));
+      const size_t valueStart = text.size();
+      header->AppendFieldParsedData(FMsg, i, text, "\r\t\t  ");
+      // A field may run over several lines, separated by carriage returns.
+      Out.SplitAt(valueStart, '\r');
+      Out.EndLine();
+      size = text.size();
+      lines = Out.Count();
     }
   } catch (const std::exception& e) {
-    std::string line(1, '\t');
-    line += ParsingErrorText(e.what());
-    ParsedData->push_back(std::move(line));
+    // The fields read so far stay; the one that failed is replaced by the error.
+    Out.Truncate(size, lines);
+    text += '\t';
+    text += ParsingErrorText(e.what());
+    Out.EndLine();
   }
 }
 

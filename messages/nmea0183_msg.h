@@ -75,6 +75,7 @@ class TNMEA0183Msg : public TRawMessage {
   std::string GetData() const override;
   std::string GetRawString() const override;
   void GetParsedData(std::vector<std::string>* ParsedData) const override;
+  void AppendParsedLines(TParsedLines& Out) const override;
   void GetFieldsData(std::vector<std::string>* FieldsData, const TFormatSettings& Fmt) const override;
   using TRawMessage::IsSameTypeFromSameSender;
   bool IsSameTypeFromSameSender(const IRawMessage& msg) const override;
@@ -83,6 +84,7 @@ class TNMEA0183Msg : public TRawMessage {
 
   // The defined fields as text lines (continuation lines start with two tabs and two blanks).
   void AddParsedFields(std::vector<std::string>* ParsedData) const;
+  void AppendParsedFields(TParsedLines& Out) const;
   // The defined fields as rows of a nested table.
   void WriteHtmlFields(std::string* Stream) const;
 
@@ -90,6 +92,7 @@ class TNMEA0183Msg : public TRawMessage {
   const INMEA0183MsgHeader* ResolveHeader() const;
   // Characters [first, first + count) of the text, 0-based.
   std::string Part(size_t first, size_t count) const;
+  std::string_view PartView(size_t first, size_t count) const;
 
   std::string FMsg;
   // Looked up on first use; a sentence of an unknown formatter looks again on every use. Messages are read

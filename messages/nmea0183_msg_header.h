@@ -26,6 +26,11 @@ class INMEA0183MsgHeader {
   virtual int GetFieldIndex(int FieldIndex) const = 0;
   // "description: text" (codes "description: (code) text"); empty past the list.
   virtual std::string GetFieldParsedData(std::string_view AMsg, int FieldIndex, std::string_view NewLine) const = 0;
+  // The same appended to Out: the text views write every field into one buffer.
+  virtual void AppendFieldParsedData(std::string_view AMsg, int FieldIndex, std::string& Out,
+                                     std::string_view NewLine) const {
+    Out += GetFieldParsedData(AMsg, FieldIndex, NewLine);
+  }
   // "<td>description</td><td>&nbsp;=&nbsp;</td>" and the field's cells; empty past the list.
   virtual std::string GetFieldParsedAsHtml(std::string_view AMsg, int FieldIndex) const = 0;
   // The field as a plain number written with Fmt; empty when it is not a number or past the list.

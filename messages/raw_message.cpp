@@ -140,12 +140,50 @@ void TRawMessage::GetAsHtml(std::string* ParsedData) const {
   WriteHtmlTail(ParsedData);
 }
 
+void TRawMessage::AppendCommonParsedLines(TParsedLines& Out) const {
+  const TDateTime utc = GetUTCTimeStamp();
+  Out.Text += "\tSource interface:\t";
+  Out.Text += FSource;
+  Out.EndLine();
+  Out.Text += "\tMessage Date:\t";
+  Out.Text += DateText(utc);
+  Out.EndLine();
+  Out.Text += "\tMessage Time:\t";
+  Out.Text += TimeOfDayText(utc);
+  Out.EndLine();
+}
+
 void TRawMessage::GetParsedData(std::vector<std::string>* ParsedData) const {
   if (!ParsedData) return;
-  const TDateTime utc = GetUTCTimeStamp();
-  ParsedData->push_back("\tSource interface:\t" + FSource);
-  ParsedData->push_back("\tMessage Date:\t" + DateText(utc));
-  ParsedData->push_back("\tMessage Time:\t" + TimeOfDayText(utc));
+  TParsedLines lines;
+  AppendCommonParsedLines(lines);
+  lines.AppendTo(*ParsedData);
+}
+
+void TRawMessage::AppendParsedLines(TParsedLines& Out) const {
+  std::vector<std::string> lines;
+  GetParsedData(&lines);
+  for (const std::string& line : lines) {
+    Out.Text += line;
+    Out.EndLine();
+  }
+}
+
+void TParsedLines::SplitAt(size_t From, char Separator) {
+  for (size_t at = Text.find(Separator, From); at != std::string::npos; at = Text.find(Separator, at + 1)) {
+    FEnds.push_back(at);
+    Text[at] = '\n';
+  }
+}
+
+std::string_view TParsedLines::Line(size_t i) const {
+  const size_t start = i == 0 ? 0 : FEnds[i - 1] + 1;
+  return std::string_view(Text).substr(start, FEnds[i] - start);
+}
+
+void TParsedLines::AppendTo(std::vector<std::string>& Lines, size_t From) const {
+  Lines.reserve(Lines.size() + (FEnds.size() - std::min(From, FEnds.size())));
+  for (size_t i = From; i < FEnds.size(); ++i) Lines.emplace_back(Line(i));
 }
 
 void TRawMessage::GetFieldsData(std::vector<std::string>* FieldsData, const TFormatSettings& Fmt) const {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tidewell {
@@ -24,6 +25,39 @@ class TRawMessage;
 using IRawMessagePtr = std::shared_ptr<IRawMessage>;
 using IRawMessageFindPtr = std::shared_ptr<IRawMessageFind>;
 using IRawMessageMatchPtr = std::shared_ptr<IRawMessageMatch>;
+
+// The parsed lines of one or many messages, written one after another into one text that the caller keeps
+// and reuses (no string per line). Every line is followed by '\n' and its end is recorded, so a line that
+// holds a '\n' of its own (a text field read from the wire) is still told apart from the next.
+class TParsedLines {
+ public:
+  // The lines, each followed by '\n'; writers append the line being written here.
+  std::string Text;
+
+  void Clear() {
+    Text.clear();
+    FEnds.clear();
+  }
+  // Ends the line being written (possibly empty).
+  void EndLine() {
+    FEnds.push_back(Text.size());
+    Text += '\n';
+  }
+  // Turns every Separator in the line being written, from byte From of Text on, into a line end.
+  void SplitAt(size_t From, char Separator);
+  size_t Count() const { return FEnds.size(); }
+  std::string_view Line(size_t i) const;
+  // Goes back to an earlier state: Size bytes of text, Lines lines.
+  void Truncate(size_t Size, size_t Lines) {
+    Text.resize(Size);
+    FEnds.resize(Lines);
+  }
+  // Every line from line From on as a string of its own.
+  void AppendTo(std::vector<std::string>& Lines, size_t From = 0) const;
+
+ private:
+  std::vector<size_t> FEnds;
+};
 
 // One message, shared by reference between threads (a receive thread hands it to the stores and the
 // consoles). Only the sequence number and the period change after it is handed on; both are atomic.
@@ -55,6 +89,8 @@ class IRawMessage {
   virtual std::string GetData() const = 0;
   virtual std::string GetRawString() const = 0;
   virtual void GetParsedData(std::vector<std::string>* ParsedData) const = 0;
+  // The lines of GetParsedData appended to Out.
+  virtual void AppendParsedLines(TParsedLines& Out) const = 0;
   virtual void GetFieldsData(std::vector<std::string>* FieldsData, const TFormatSettings& Fmt) const = 0;
   virtual void GetAsHtml(std::string* ParsedData) const = 0;
   virtual std::string GetLocalTimeString() const = 0;
@@ -93,6 +129,8 @@ class TRawMessage : public IRawMessage {
 
   std::string GetDescription() const override { return {}; }
   void GetParsedData(std::vector<std::string>* ParsedData) const override;
+  // Through GetParsedData; the protocol classes write their lines directly.
+  void AppendParsedLines(TParsedLines& Out) const override;
   void GetFieldsData(std::vector<std::string>* FieldsData, const TFormatSettings& Fmt) const override;
   void GetAsHtml(std::string* ParsedData) const override;
   bool IsSameTypeFromSameSender(const IRawMessage& msg) const override;
@@ -123,6 +161,8 @@ class TRawMessage : public IRawMessage {
  protected:
   // The source and ";" padded with blanks to 14 characters, then the UTC time: the head of a log line.
   std::string GetLogPrefix() const;
+  // The lines every message's parsed view has: source interface, date and time of the UTC time stamp.
+  void AppendCommonParsedLines(TParsedLines& Out) const;
   void WriteHtmlRow(std::string* Stream, const std::string& Caption, const std::string& Separator,
                     const std::string& Value) const;
 

@@ -43,9 +43,10 @@ TLogHandlerSet& LogHandlers() {
   return set;
 }
 
+// Frames rejected and messages dropped for a full queue alike (a file-fed handler waits rather than drops,
+// but whatever it lost is reported).
 uint64_t DroppedFrames(const TNMEA2000Handler& h) {
-  const TN2kFrameErrors e = h.FrameErrors();
-  return e.BadChecksum + e.BadLength + e.BadFraming;
+  return h.FrameErrors().Total();
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& FileName) {

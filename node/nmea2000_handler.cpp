@@ -1,5 +1,6 @@
 #include "node/nmea2000_handler.h"
 
+#include "foundation/block_pool.h"
 #include "messages/actisense_message.h"
 #include "messages/n2k_pgn_kinds.h"
 #include "node/receive_dispatch.h"
@@ -218,7 +219,8 @@ TN2kMessagePtr TNMEA2000Handler::MakeReceived(uint8_t Priority, uint32_t PGN, ui
   body.insert(body.end(), Data.begin(), Data.end());
   // A fresh offset gives the arrival time (now) as the message's time and leaves the port's offset alone.
   TSourceTimeOffset now;
-  return std::make_shared<TN2kMessage>(SourceTextLocked(), now, UtcNow(), body, static_cast<int32_t>(body.size()));
+  return std::allocate_shared<TN2kMessage>(TBlockPoolAllocator<TN2kMessage>(), SourceTextLocked(), now, UtcNow(), body,
+                                           static_cast<int32_t>(body.size()));
 }
 
 void TNMEA2000Handler::HandleFastPacket(const TN2kMessagePtr& m, TFastPacketOut& Out) {
@@ -312,6 +314,7 @@ void TNMEA2000Handler::QueueLocked(std::unique_lock<std::mutex>& Lock, IRawMessa
       // Waiting releases DataLock, which the handler's thread needs to take the queue; the feeder goes on
       // once the thread has worked the queue down to half, so that it does not wake for every message.
       const size_t lowWater = max / 2;
+      WakePendingLocked();
       RoomMade.wait(Lock, [&] { return FOutstanding.load() <= lowWater || FTerminated.load(); });
       if (FTerminated.load()) return;
     }
@@ -320,8 +323,30 @@ void TNMEA2000Handler::QueueLocked(std::unique_lock<std::mutex>& Lock, IRawMessa
   NewMessages.push_back(std::move(Msg));
   ++FOutstanding;
   // The thread drains the queue until it is empty before it waits again, so only the first message of a
-  // batch needs to wake it.
-  if (wasEmpty) NewItemEvent.Set();
+  // batch needs to wake it; while bytes are being decoded, once they are all queued.
+  if (wasEmpty) {
+    if (FDeferWake)
+      FWakePending = true;
+    else
+      NewItemEvent.Set();
+  }
+}
+
+void TNMEA2000Handler::BeginRead() {
+  std::lock_guard lock(DataLock);
+  FDeferWake = true;
+}
+
+void TNMEA2000Handler::EndRead() {
+  std::lock_guard lock(DataLock);
+  FDeferWake = false;
+  WakePendingLocked();
+}
+
+void TNMEA2000Handler::WakePendingLocked() {
+  if (!FWakePending) return;
+  FWakePending = false;
+  NewItemEvent.Set();
 }
 
 void TNMEA2000Handler::QueueMessage(IRawMessagePtr Msg) {

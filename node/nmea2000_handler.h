@@ -44,6 +44,9 @@ struct TN2kFrameErrors {
   uint64_t BadFraming = 0;
   // Messages a wire-fed handler dropped because its queue was full (see TQueueFullPolicy).
   uint64_t DroppedMessages = 0;
+
+  // Everything the handler lost, by any reason: what the user is told as frames skipped.
+  uint64_t Total() const { return BadChecksum + BadLength + BadFraming + DroppedMessages; }
 };
 
 // What a handler does with a new message while its queue holds MaxQueuedMessages.
@@ -75,6 +78,10 @@ class TNMEA2000Handler {
   bool HandleData(std::span<const uint8_t> ReadBuffer, uint32_t nRead, int32_t& iData, int32_t& nNewMsgs);
   // Drops an unfinished frame.
   void Reset();
+  // A handler set brackets every read with these: the handler's thread is woken once for all the messages
+  // of the read, when the read is done (or before the feeder waits for room), not once for each.
+  void BeginRead();
+  void EndRead();
   // Starts a new stream from scratch (each log file): drops an unfinished frame, the fast packets being
   // joined and the device-time offset. Called by the feeding thread while it does not feed.
   void ResetAll();
@@ -138,6 +145,8 @@ class TNMEA2000Handler {
   void FreeReturned();
   void StartThreadLocked();
   void QueueLocked(std::unique_lock<std::mutex>& Lock, IRawMessagePtr Msg);
+  // Wakes the handler's thread for messages queued while the wake was put off (under DataLock).
+  void WakePendingLocked();
   void ClearFrame();
   // DLE STX: a new, empty body.
   void OpenFrame();
@@ -174,6 +183,9 @@ class TNMEA2000Handler {
   std::string FSourceExt;
   TSourceTimeOffset FSourceTimeOffset;
   std::deque<IRawMessagePtr> NewMessages;
+  // While HandleData decodes, the wake for new messages is put off to its end (FWakePending).
+  bool FDeferWake = false;
+  bool FWakePending = false;
   TN2kFrameErrors FErrors;
 
   std::atomic<TQueueFullPolicy> FQueueFullPolicy;

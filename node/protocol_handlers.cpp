@@ -31,6 +31,15 @@ void TProtocolHandlers::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t
   if (!FEnabled.load()) return;
   if (FResetPending.exchange(false)) ResetDecoders();
   const uint32_t end = static_cast<uint32_t>(std::min<size_t>(nRead, ReadBuffer.size()));
+  for (auto& h : ProtocolHandlers)
+    if (h->FBeginRead) h->FBeginRead();
+  struct TEndRead {
+    std::vector<std::unique_ptr<TProtocolHandler>>& Handlers;
+    ~TEndRead() {
+      for (auto& h : Handlers)
+        if (h->FEndRead) h->FEndRead();
+    }
+  } endRead{ProtocolHandlers};
   int32_t pos = 0;
   while (static_cast<uint32_t>(pos) < end) {
     bool claimedHere = false;

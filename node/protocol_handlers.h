@@ -26,10 +26,16 @@ using TProtocolDataHandler =
     std::function<bool(std::span<const uint8_t> ReadBuffer, uint32_t nRead, int32_t& iData, int32_t& nNewMsgs)>;
 // Drops a decoder's unfinished message, so that the next message starts clean.
 using TProtocolReset = std::function<void()>;
+// Called before and after every read the set routes (for a decoder that works per read rather than per
+// message).
+using TProtocolReadBracket = std::function<void()>;
 
 // One entry of a set.
 class TProtocolHandler {
  public:
+  template <typename TDecoder>
+  friend std::unique_ptr<TProtocolHandler> MakeProtocolHandler(TDecoder& Decoder);
+
   TProtocolHandler(TIsProtocolStart AIsStart, TProtocolDataHandler ADataHandler, TProtocolReset AReset = {});
 
   // The main window switches entries from the options while the port thread routes.
@@ -41,6 +47,7 @@ class TProtocolHandler {
   TIsProtocolStart FIsStart;
   TProtocolDataHandler FDataHandler;
   TProtocolReset FReset;
+  TProtocolReadBracket FBeginRead, FEndRead;
   std::atomic<bool> FEnabled{true};
 };
 
@@ -57,8 +64,16 @@ std::unique_ptr<TProtocolHandler> MakeProtocolHandler(TDecoder& Decoder) {
   };
   TProtocolReset reset;
   if constexpr (requires { Decoder.Reset(); }) reset = [&Decoder] { Decoder.Reset(); };
-  return std::make_unique<TProtocolHandler>([&Decoder](uint8_t b) { return Decoder.IsDataStart(b); }, std::move(data),
-                                            std::move(reset));
+  auto handler = std::make_unique<TProtocolHandler>([&Decoder](uint8_t b) { return Decoder.IsDataStart(b); },
+                                                    std::move(data), std::move(reset));
+  if constexpr (requires {
+                  Decoder.BeginRead();
+                  Decoder.EndRead();
+                }) {
+    handler->FBeginRead = [&Decoder] { Decoder.BeginRead(); };
+    handler->FEndRead = [&Decoder] { Decoder.EndRead(); };
+  }
+  return handler;
 }
 
 class TProtocolHandlers {

@@ -131,6 +131,48 @@ TEST(FormatFixed, DecimalsIntegerDigitsAndRounding) {
   EXPECT_EQ(FormatFixed(23.204, 5, 2, Comma()), "23,20400");
 }
 
+// Below 10^(14 - decimals) every decimal asked for is exact, so the text is printf's "%.*f" (rounded from the
+// exact binary value, ties to even): integers, short decimals, halves and ties, values next to them and random
+// bit patterns, with 0 to 9 decimals.
+TEST(FormatFixed, SmallValuesGiveTheExactDigits) {
+  uint64_t seed = 2463534242ull;
+  auto next = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  std::vector<double> values = {0, 0.5, 1.5, 2.5, 0.125, 0.375, 1.005, 2.675, 1e-9, 0.049999999999999996, 59.9995,
+                                99999.99995, 9999999999999.0, 999999999.5, 0.3 - 0.1};
+  const double tens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  for (int i = 0; i < 100000; ++i) {
+    const double k = static_cast<double>(next() % 100000000000000ull);
+    const double t = tens[next() % 10];
+    const double v = k / t;
+    values.push_back(v);
+    values.push_back(std::nextafter(v, 0.0));
+    values.push_back(std::nextafter(v, 1e300));
+    values.push_back((static_cast<double>(next() % 20000) + 0.5) / tens[next() % 4]);
+    uint64_t bits = (next() & 0x000FFFFFFFFFFFFFull) | (uint64_t{1000 + next() % 60} << 52);
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    values.push_back(any);
+  }
+  char buf[128];
+  for (const double v : values) {
+    for (int d = 0; d <= 9; ++d) {
+      if (!(std::fabs(v) < std::pow(10.0, 13 - d))) continue;
+      for (const double signed_v : {v, -v}) {
+        std::snprintf(buf, sizeof buf, "%.*f", d, signed_v);
+        std::string expected = buf;
+        // A negative value shown as zero has no sign.
+        if (expected[0] == '-' && expected.find_first_of("123456789") == std::string::npos) expected.erase(0, 1);
+        ASSERT_EQ(FormatFixed(signed_v, d, -1), expected) << std::hexfloat << signed_v << " " << d;
+      }
+    }
+  }
+}
+
 TEST(FormatFloatPattern, PictureFormats) {
   struct Case { const char* pattern; double v; const char* text; };
   for (auto c : {Case{"000.0", 3.2, "003.2"}, Case{"000.0", 123.45, "123.5"}, Case{"000.0", 123.44, "123.4"},

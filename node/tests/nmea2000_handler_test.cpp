@@ -498,6 +498,8 @@ TEST(NMEA2000Handler, AWireFedHandlerDropsTheNewestWhenFullAndCountsThem) {
     ASSERT_TRUE(WaitUntil([&] { return slow.Count() == 11; })) << source;
     EXPECT_EQ(handler.FrameErrors().DroppedMessages, 92u) << source;
     EXPECT_EQ(handler.FrameErrors().BadFraming + handler.FrameErrors().BadChecksum, 0u) << source;
+    // The drops are part of what the handler reports as lost.
+    EXPECT_EQ(handler.FrameErrors().Total(), 92u) << source;
   }
 }
 

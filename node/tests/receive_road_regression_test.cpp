@@ -60,8 +60,9 @@ void WriteFile(const fs::path& p, const std::string& text) {
   out << text;
 }
 
-// Every view of one message, in a fixed layout.
-void WriteViews(const IRawMessage& m, int64_t n, std::string& out) {
+// Every view of one message, in a fixed layout. The parsed lines are also appended to Buffer, which the
+// caller keeps for all messages as the text views do, and must be the same lines.
+void WriteViews(const IRawMessage& m, int64_t n, std::string& out, TParsedLines& Buffer) {
   out += "#" + std::to_string(n) + " " + m.GetMsgType() + "\n";
   out += "id=" + m.GetMsgID() + "|sender=" + m.GetSender() + "|dest=" + m.GetDestination() +
          "|prio=" + m.GetPriority() + "|msg=" + m.GetMessage() + "|desc=" + m.GetDescription() + "\n";
@@ -71,6 +72,11 @@ void WriteViews(const IRawMessage& m, int64_t n, std::string& out) {
   std::vector<std::string> lines;
   m.GetParsedData(&lines);
   for (const auto& l : lines) out += "P " + l + "\n";
+  const size_t first = Buffer.Count();
+  m.AppendParsedLines(Buffer);
+  std::vector<std::string> appended;
+  Buffer.AppendTo(appended, first);
+  if (appended != lines) out += "!! appended parsed lines differ\n";
   std::vector<std::string> fields;
   m.GetFieldsData(&fields, TFormatSettings{});
   out += "F";
@@ -164,7 +170,8 @@ TEST_F(ReceiveRoadRegression, RecordedMixGivesTheExpectedTexts) {
 
   std::string text;
   int64_t n = 0;
-  for (const auto& m : got) WriteViews(*m, ++n, text);
+  TParsedLines buffer;
+  for (const auto& m : got) WriteViews(*m, ++n, text, buffer);
   if (rewrite) WriteFile(expectedFile, text);
   const std::string expected = ReadFile(expectedFile);
   ASSERT_FALSE(expected.empty()) << expectedFile;

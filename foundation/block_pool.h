@@ -1,0 +1,44 @@
+#pragma once
+
+// Small blocks for objects made in great numbers on one thread and freed on another (received messages and
+// their definitions): a block freed goes to a cache of the freeing thread and from there, a batch at a time,
+// to a shared list the making thread takes its blocks from. No block crosses the general allocator's arenas
+// once per object, and the shared list holds at most a high-water mark of free blocks per size: what a burst
+// freed above it is given back to the general allocator.
+//
+// Blocks come in sizes of 32 to 512 bytes in steps of 32; larger requests go to the general allocator.
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+namespace tidewell {
+
+inline constexpr size_t BlockPoolMaxSize = 512;
+// Free blocks the shared list keeps per size; more are given back.
+inline constexpr size_t BlockPoolHighWater = 8192;
+
+void* BlockPoolAllocate(size_t Size);
+// Size is the size the block was asked for.
+void BlockPoolFree(void* Block, size_t Size) noexcept;
+// Free blocks held in the shared lists (all sizes), for tests and benchmarks.
+size_t BlockPoolSharedFreeBlocks();
+// Gives the free blocks of the calling thread's cache to the shared lists (done at thread exit anyway).
+void BlockPoolFlushThreadCache() noexcept;
+
+// An allocator over the pool, for std::allocate_shared and containers.
+template <typename T>
+struct TBlockPoolAllocator {
+  using value_type = T;
+  TBlockPoolAllocator() noexcept = default;
+  template <typename U>
+  TBlockPoolAllocator(const TBlockPoolAllocator<U>&) noexcept {}
+  T* allocate(size_t n) { return static_cast<T*>(BlockPoolAllocate(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) noexcept { BlockPoolFree(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const TBlockPoolAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+}  // namespace tidewell

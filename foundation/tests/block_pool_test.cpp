@@ -1,0 +1,62 @@
+#include "foundation/block_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace tidewell {
+namespace {
+
+// Blocks made on one thread and freed on another come back to the making thread, and a burst leaves at most
+// the high-water mark of free blocks behind.
+TEST(BlockPool, BlocksFreedElsewhereAreReusedAndABurstIsGivenBack) {
+  constexpr size_t kBurst = 3 * BlockPoolHighWater;
+  std::vector<void*> made;
+  for (size_t i = 0; i < kBurst; ++i) made.push_back(BlockPoolAllocate(200));
+  const std::set<void*> madeSet(made.begin(), made.end());
+  ASSERT_EQ(madeSet.size(), kBurst);
+  std::thread([&] {
+    for (void* p : made) BlockPoolFree(p, 200);
+    BlockPoolFlushThreadCache();
+  }).join();
+  EXPECT_LE(BlockPoolSharedFreeBlocks(), BlockPoolHighWater);
+  EXPECT_GT(BlockPoolSharedFreeBlocks(), 0u);
+  // The maker takes the freed blocks again rather than new ones.
+  std::vector<void*> again;
+  for (int i = 0; i < 100; ++i) again.push_back(BlockPoolAllocate(200));
+  for (void* p : again) EXPECT_TRUE(madeSet.count(p)) << p;
+  for (void* p : again) BlockPoolFree(p, 200);
+  BlockPoolFlushThreadCache();
+}
+
+TEST(BlockPool, SizesAndLargeRequests) {
+  // Every size up to the largest pooled one and beyond gives usable, distinct memory.
+  std::vector<std::pair<void*, size_t>> blocks;
+  for (size_t size : {size_t{1}, size_t{31}, size_t{32}, size_t{33}, size_t{300}, BlockPoolMaxSize,
+                      BlockPoolMaxSize + 1, size_t{100000}}) {
+    auto* p = static_cast<unsigned char*>(BlockPoolAllocate(size));
+    for (size_t i = 0; i < size; ++i) p[i] = static_cast<unsigned char>(i);
+    blocks.emplace_back(p, size);
+  }
+  for (auto [p, size] : blocks) BlockPoolFree(p, size);
+  BlockPoolFree(nullptr, 10);
+}
+
+struct TPooled {
+  int Value;
+  explicit TPooled(int v) : Value(v) {}
+};
+
+TEST(BlockPool, SharedObjectsThroughTheAllocator) {
+  std::vector<std::shared_ptr<TPooled>> objects;
+  for (int i = 0; i < 1000; ++i) objects.push_back(std::allocate_shared<TPooled>(TBlockPoolAllocator<TPooled>(), i));
+  std::thread([&] { objects.clear(); }).join();
+  auto one = std::allocate_shared<TPooled>(TBlockPoolAllocator<TPooled>(), 7);
+  EXPECT_EQ(one->Value, 7);
+}
+
+}  // namespace
+}  // namespace tidewell
