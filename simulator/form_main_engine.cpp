@@ -204,6 +204,19 @@ void TSimulatorMain::TakePositionFromFrames() {
   SetSatelliteObserver(FLon, FLat);
 }
 
+void TSimulatorMain::SetPositionAndHeading(double LatDeg, double LonDeg, double HeadingRad) {
+  if (!std::isfinite(LatDeg) || !std::isfinite(LonDeg)) return;
+  FLat = LatDeg;
+  FLon = LonDeg;
+  WritePosition();
+  if (std::isfinite(HeadingRad)) FC.TrueHeading->SetValue(WrapTo2Pi(HeadingRad));
+}
+
+void TSimulatorMain::StopThrottles() {
+  Engine1.SetSignedEngineSpeed(0);
+  Engine2.SetSignedEngineSpeed(0);
+}
+
 void TSimulatorMain::WritePosition() {
   FC.Latitude->SetValue(FLat * kDegToRad);
   FC.Longitude->SetValue(FLon * kDegToRad);

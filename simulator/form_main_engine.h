@@ -85,6 +85,12 @@ class TSimulatorMain {
   // The values of the sentences now.
   TNMEA0183OutputValues SentenceValues() const;
 
+  // A window that moves the vessel itself (at anchor): the position in degrees and the true heading in radians,
+  // written into the cells so that everything sent follows.
+  void SetPositionAndHeading(double LatDeg, double LonDeg, double HeadingRad);
+  // The at-anchor simulation takes over: both throttles to zero.
+  void StopThrottles();
+
   double LatitudeDeg() const { return FLat; }
   double LongitudeDeg() const { return FLon; }
   const TVesselState& State() const { return FState; }

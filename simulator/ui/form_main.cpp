@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +38,11 @@
 #include "simulator/satellites.h"
 #include "simulator/simulator_choice_value_frame.h"
 #include "simulator/simulator_slider_value_frame.h"
+#include "node/n2k_devices.h"
+#include "node/ui/form_device_list.h"
+#include "simulator/ui/compass_rose.h"
 #include "simulator/ui/equipment_frame_widgets.h"
+#include "simulator/ui/form_at_anchor_simulation.h"
 #include "simulator/ui/simulator_choice_value_frame_widget.h"
 #include "simulator/ui/simulator_slider_value_frame_widget.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
@@ -64,6 +69,8 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
       FRunStartDelay(RunStartDelay),
       FMessageBox(std::move(MessageBox)) {
   setObjectName("FormMain");
+  FBusDevices = std::make_unique<TN2kDevices>();
+  InstallN2kDevices(FBusDevices.get());
   IsMemoryLowFn = [] { return IsMemoryLow(); };
   if (!FMessageBox) {
     FMessageBox = [this](const std::string& caption, const std::string& text) {
@@ -218,7 +225,20 @@ void TFormMain::BuildWidgets() {
   auto* engine = new TFrameEngineWidget(frames, &FEngine->Engine1);
   engine->setObjectName("Engine1");
   engine->setMinimumSize(440, 400);
-  grid->addWidget(engine, 0, columns, perColumn, 1, Qt::AlignTop);
+  // The compass card above the engine, turning with the heading.
+  auto* side = new QWidget(frames);
+  auto* sideLayout = new QVBoxLayout(side);
+  sideLayout->setContentsMargins(0, 0, 0, 0);
+  auto* panelCompass = new QFrame(side);
+  panelCompass->setObjectName("PanelCompass");
+  panelCompass->setFixedSize(200, 200);
+  FCompass = new TCompassRose(panelCompass);
+  FCompass->setObjectName("CompassRose");
+  sideLayout->addWidget(panelCompass, 0, Qt::AlignHCenter);
+  engine->setParent(side);
+  sideLayout->addWidget(engine);
+  sideLayout->addStretch();
+  grid->addWidget(side, 0, columns, perColumn, 1, Qt::AlignTop);
   grid->setRowStretch(perColumn, 1);
   auto* scroll = new QScrollArea(central);
   scroll->setWidget(frames);
@@ -268,9 +288,10 @@ void TFormMain::BuildMenu() {
   action(tools, "ActionNMEA2000Commands", "&NMEA 2000 Commands...", "Ctrl+Alt+N", {});
   action(tools, "ActionShowMessageConsole", "Message &Console...", "Ctrl+Alt+C", {});
   action(tools, "ActionShowMessageList", "Message &list...", "Ctrl+Alt+L", {});
-  action(tools, "ActionShowDeviceList", "&Device list...", "Ctrl+Alt+D", {});
+  action(tools, "ActionShowDeviceList", "&Device list...", "Ctrl+Alt+D", [this] { ActionShowDeviceListExecute(); });
   action(tools, "ActionLoadedMessages", "&Recorded message console...", "Ctrl+Alt+O", {});
-  action(tools, "ActionAtAnchorSimulation", "&At anchor simulation", nullptr, {});
+  action(tools, "ActionAtAnchorSimulation", "&At anchor simulation", nullptr,
+         [this] { ActionAtAnchorSimulationExecute(); });
 
   QMenu* help = menuBar()->addMenu("&Help");
   help->setObjectName("MenuHelp");
@@ -358,6 +379,32 @@ void TFormMain::ActionOptionsExecute() {
   FFormOptions->SetIsParentRunning(FCBRun->isChecked());
   FFormOptions->FormShow();
   OptionsDialogDone(RunOptionsDialog && RunOptionsDialog(*FFormOptions));
+}
+
+void TFormMain::ActionAtAnchorSimulationExecute() {
+  constexpr double kDeg = 3.14159265358979323846 / 180;
+  if (!FFormAtAnchor) {
+    FFormAtAnchor = new TFormAtAnchorSimulation(this);
+    FFormAtAnchor->setWindowFlag(Qt::Window);
+    FFormAtAnchor->OnVesselMoved = [this](double latDeg, double lonDeg, double heading) {
+      FEngine->SetPositionAndHeading(latDeg, lonDeg, heading);
+    };
+  }
+  FEngine->StopThrottles();
+  FFormAtAnchor->SetVesselHeading(FEngine->State().TrueHeading);
+  FFormAtAnchor->SetVesselLatLon(FEngine->LatitudeDeg() * kDeg, FEngine->LongitudeDeg() * kDeg);
+  FFormAtAnchor->show();
+  FFormAtAnchor->raise();
+}
+
+void TFormMain::ActionShowDeviceListExecute() {
+  if (!FFormDeviceList) {
+    FFormDeviceList = new TFormDeviceList(*FBusDevices, [this] { return static_cast<int>(FOptions.DeviceListRequestSource()); },
+                                          this);
+    FFormDeviceList->setWindowFlag(Qt::Window);
+  }
+  FFormDeviceList->show();
+  FFormDeviceList->raise();
 }
 
 void TFormMain::OptionsDialogDone(bool Ok) {
@@ -529,6 +576,7 @@ void TFormMain::TimerSendMessagesTimer() {
 void TFormMain::TimerDisplayUpdateTimer() {
   FTimerDisplayUpdate.stop();
   ProcessValueUpdates();
+  if (FCompass) FCompass->SetRotation(FEngine->State().TrueHeading * 180 / 3.14159265358979323846);
   GPSDisplayStep();
   ActionRunUpdate();
   FTimerDisplayUpdate.start();
@@ -561,9 +609,17 @@ void TFormMain::FormClose() {
   // The options window shows the rows and devices: it goes (writing its devices and UDP settings) before them.
   delete FFormOptions;
   FFormOptions = nullptr;
+  // The at-anchor window saves its settings as it closes.
+  if (FFormAtAnchor) FFormAtAnchor->close();
+  delete FFormAtAnchor;
+  FFormAtAnchor = nullptr;
   // Sender, then the port and handler threads, before the windows go; then the satellite updater.
   FEngine->Shutdown();
   StopSatellites();
+  // Nothing feeds the bus list any more: its window goes, then the list.
+  delete FFormDeviceList;
+  FFormDeviceList = nullptr;
+  InstallN2kDevices(nullptr);
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {

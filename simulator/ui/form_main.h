@@ -25,6 +25,10 @@ class TFormOptions;
 class TCheckBoxIni;
 class TEditDoubleIni;
 class TOptionSet;
+class TCompassRose;
+class TFormAtAnchorSimulation;
+class TFormDeviceList;
+class TN2kDevices;
 
 class TFormMain : public QMainWindow {
   Q_OBJECT
@@ -62,6 +66,13 @@ class TFormMain : public QMainWindow {
 
   // Tools, "Options ...": the options window, modal; OK applies the options.
   void ActionOptionsExecute();
+  // Creates the at-anchor window once, stops the throttles, hands it the vessel's heading and position and
+  // shows it; its moves come back into the position and heading cells.
+  void ActionAtAnchorSimulationExecute();
+  TFormAtAnchorSimulation* FormAtAnchor() const { return FFormAtAnchor; }
+  void ActionShowDeviceListExecute();
+  TFormDeviceList* FormDeviceList() const { return FFormDeviceList; }
+  TCompassRose* CompassRose() const { return FCompass; }
   // Shows the options window modally; true for OK. Injectable for tests (the default runs the dialog).
   std::function<bool(TFormOptions&)> RunOptionsDialog;
   // After the options window closed: OK applies the options and the port settings; the gateway start byte
@@ -115,6 +126,11 @@ class TFormMain : public QMainWindow {
 
   TOptionSet& FOptions;
   TFormOptions* FFormOptions = nullptr;
+  TFormAtAnchorSimulation* FFormAtAnchor = nullptr;
+  TFormDeviceList* FFormDeviceList = nullptr;
+  TCompassRose* FCompass = nullptr;
+  // The bus device list the device list window shows (the receive road fills it).
+  std::unique_ptr<TN2kDevices> FBusDevices;
   std::string FOptionsFileName;
   int FRunStartDelay = 0;
   TMessageBox FMessageBox;

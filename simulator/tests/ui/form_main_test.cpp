@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTest>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,7 +29,10 @@
 #include "simulator/n2k_output_table.h"
 #include "simulator/tests/test_options.h"
 #include "simulator/tests/ui/frame_test_support.h"
+#include "simulator/ui/compass_rose.h"
+#include "simulator/ui/form_at_anchor_simulation.h"
 #include "simulator/ui/form_main.h"
+#include "node/ui/form_device_list.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
 #include "version_info.h"
@@ -168,6 +172,51 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
     EXPECT_LT(form.Engine().Frames["GPSHDOP"].GetValue(), 10);
     form.CBUseGPSCalculatedValues->setChecked(false);
     EXPECT_TRUE(form.findChild<QWidget*>("DataSourceGPSHDOP")->isEnabled());
+    // The compass card turns with the heading in the display pass.
+    EXPECT_TRUE(WaitFor([&] { return form.CompassRose()->Geometry().Rotation() == 29; }, 2s)) << "0.5 rad is 28.6 degrees";
+
+    // At anchor: the window takes the vessel, stops the throttles, and every step it moves reaches the wires.
+    form.Engine().Engine1.SetSignedEngineSpeed(20);
+    form.findChild<QAction*>("ActionAtAnchorSimulation")->trigger();
+    ASSERT_NE(form.FormAtAnchor(), nullptr);
+    EXPECT_TRUE(form.FormAtAnchor()->isVisible());
+    EXPECT_EQ(form.Engine().Engine1.EngineSignedSpeed(), 0);
+    const double latBefore = form.Engine().LatitudeDeg();
+    ASSERT_TRUE(WaitFor([&] { return form.FormAtAnchor()->AtAnchor->width() > 100; }, 2s));
+    const TChartPoint north = form.FormAtAnchor()->AtAnchor->Geometry().ChartToScreen(0, 40);
+    QTest::mouseClick(form.FormAtAnchor()->AtAnchor, Qt::LeftButton, {}, QPoint(north.X, north.Y));
+    ASSERT_TRUE(form.FormAtAnchor()->TimerAtAnchorMovement->isActive());
+    for (int i = 0; i < 40; ++i) form.FormAtAnchor()->TimerAtAnchorMovement->timeout({});
+    const double latMoved = form.Engine().LatitudeDeg();
+    EXPECT_GT(latMoved, latBefore) << "the window moved the vessel north";
+    // RMC carries the moved position (ddmm.mmmmm).
+    std::string rmc;
+    const bool sawMoved = WaitFor(
+        [&] {
+          rmc += n0183.ReadMasterUntil([](const std::string& t) { return !t.empty(); }, 5ms);
+          for (size_t at = rmc.find("$GPRMC"); at != std::string::npos; at = rmc.find("$GPRMC", at + 1)) {
+            std::vector<std::string> f;
+            std::string cell;
+            for (size_t i = at; i < rmc.size() && rmc[i] != '*' && rmc[i] != '\r'; ++i) {
+              if (rmc[i] == ',') f.push_back(cell), cell.clear();
+              else cell += rmc[i];
+            }
+            if (f.size() < 5 || f[3].size() < 4) continue;
+            const double lat = std::stod(f[3].substr(0, 2)) + std::stod(f[3].substr(2)) / 60;
+            if (std::fabs(lat - latMoved) < 1e-4) return true;
+          }
+          return false;
+        },
+        5s);
+    EXPECT_TRUE(sawMoved) << rmc.substr(0, 400);
+    form.FormAtAnchor()->close();
+
+    // The device list window.
+    form.findChild<QAction*>("ActionShowDeviceList")->trigger();
+    ASSERT_NE(form.FormDeviceList(), nullptr);
+    EXPECT_TRUE(form.FormDeviceList()->isVisible());
+    form.FormDeviceList()->close();
+
     const auto png = test::Grab(&form, "form_main");
     EXPECT_TRUE(std::filesystem::exists(png));
 
