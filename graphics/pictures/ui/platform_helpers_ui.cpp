@@ -20,6 +20,7 @@
 
 #include "graphics/pictures/image_headers.h"
 #include "graphics/pictures/platform_helpers.h"
+#include "graphics/pictures/ui/gdip_fill_picture.h"
 #include "graphics/pictures/ui/gdip_picture.h"
 #include "graphics/pictures/ui/html_picture.h"
 #include "graphics/pictures/ui/picture_draw.h"
@@ -235,12 +236,14 @@ void InitGraphicsUiLibrary() {
   RegisterRasterGraphicFormats();
   RegisterGDIPPictureClasses();
   RegisterHTMLPictureClasses();
+  InstallGDIPFillPictures();
   SetDPIScaleProvider([](int dpi) { return GetDPIScale(static_cast<QWidget*>(nullptr), dpi); });
 }
 
 void FinalizeGraphicsUiLibrary() {
   if (gUiInit == 0 || --gUiInit > 0) return;
   SetDPIScaleProvider(nullptr);
+  RemoveGDIPFillPictures();
   UnregisterRasterGraphicFormats();
 }
 

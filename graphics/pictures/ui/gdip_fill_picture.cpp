@@ -1,0 +1,55 @@
+#include "graphics/pictures/ui/gdip_fill_picture.h"
+
+#include <memory>
+
+#include "graphics/fill/gdip_fill.h"
+#include "graphics/pictures/ui/gdip_picture.h"
+
+namespace tidewell {
+
+namespace {
+
+class TGDIPFillPicture final : public IGDIPFillPicture {
+ public:
+  TPersistent* Object() override { return &FPicture; }
+  bool Empty() const override { return FPicture.Empty(); }
+  int PixelWidth() const override { return FPicture.Width(); }
+  int PixelHeight() const override { return FPicture.Height(); }
+  void AssignPicture(const IGDIPFillPicture& Source) override {
+    if (&Source == this) return;
+    // Object() is not const; the source's picture is only read.
+    TPersistent* other = const_cast<IGDIPFillPicture&>(Source).Object();
+    if (other) FPicture.Assign(*other);
+    else FPicture.AssignNil();
+  }
+  void SetOnPictureChange(std::function<void()> AHandler) override {
+    if (!AHandler) {
+      FPicture.OnChange = nullptr;
+      return;
+    }
+    FPicture.OnChange = [handler = std::move(AHandler)](TObject*) { handler(); };
+  }
+  void GDIPDraw(static_gdiplus::TGPGraphics* Graphics, const TGPRectF& R) override { FPicture.GDIPDraw(Graphics, R); }
+  void GDIPFillTiled(static_gdiplus::TGPGraphics* Graphics, static_gdiplus::TGPGraphicsPath* Path,
+                     const TGPRectF& R) override {
+    if (Path) FPicture.FillPath(Graphics, Path);
+    else FPicture.FillRect(Graphics, R);
+  }
+  void SavePictureToStream(std::ostream& AStream) const override { FPicture.SaveToStream(AStream); }
+  void LoadPictureFromStream(std::istream& AStream) override { FPicture.LoadFromStream(AStream); }
+
+ private:
+  TVgGDIPPicture FPicture;
+};
+
+}  // namespace
+
+void InstallGDIPFillPictures() {
+  SetGDIPFillPictureFactory([] { return std::make_unique<TGDIPFillPicture>(); });
+}
+
+void RemoveGDIPFillPictures() {
+  SetGDIPFillPictureFactory(nullptr);
+}
+
+}  // namespace tidewell
