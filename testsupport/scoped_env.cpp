@@ -1,6 +1,7 @@
 #include "testsupport/scoped_env.h"
 
 #include <cstdlib>
+#include <ctime>
 
 namespace tidewell::test {
 
@@ -24,6 +25,16 @@ ScopedCurrentDir::ScopedCurrentDir(const std::filesystem::path& folder) : old_(s
 ScopedCurrentDir::~ScopedCurrentDir() {
   std::error_code ec;
   std::filesystem::current_path(old_, ec);
+}
+
+ScopedTimeZone::ScopedTimeZone(const char* zone) : env_("TZ", zone) {
+  ::tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() = default;
+
+ScopedTimeZone::TApplyZone::~TApplyZone() {
+  ::tzset();
 }
 
 }  // namespace tidewell::test

@@ -31,4 +31,20 @@ class ScopedCurrentDir {
   std::filesystem::path old_;
 };
 
+// Makes `zone` the time zone of local time (TZ, applied at once) for the life of the object.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone);
+  ~ScopedTimeZone();
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  // Destroyed after env_ has put TZ back: applies the zone that is back.
+  struct TApplyZone {
+    ~TApplyZone();
+  } apply_;
+  ScopedEnv env_;
+};
+
 }  // namespace tidewell::test

@@ -13,6 +13,7 @@
 #include "messages/nmea0183_msg.h"
 #include "node/io_wiring.h"
 #include "node/playback.h"
+#include "testsupport/scoped_env.h"
 #include "testsupport/fake_clock.h"
 
 namespace tidewell {
@@ -28,24 +29,7 @@ class Tables : public ::testing::Environment {
 };
 const auto* const kTables = ::testing::AddGlobalTestEnvironment(new Tables);
 
-class ZoneScope {
- public:
-  explicit ZoneScope(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZoneScope() {
-    if (old_)
-      setenv("TZ", old_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using ZoneScope = test::ScopedTimeZone;
 
 IRawMessagePtr Sentence(const std::string& text, TDateTime utc) { return ParseN0183MsgLine("NMEA0183 in", utc, text); }
 

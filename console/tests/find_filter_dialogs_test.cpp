@@ -21,29 +21,13 @@
 #include "messages/n2k_message.h"
 #include "messages/n2k_message_find.h"
 #include "messages/nmea0183_msg.h"
+#include "testsupport/scoped_env.h"
 #include "testsupport/qt/qt_app.h"
 
 namespace tidewell {
 namespace {
 
-class ZoneScope {
- public:
-  explicit ZoneScope(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZoneScope() {
-    if (old_)
-      setenv("TZ", old_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using ZoneScope = test::ScopedTimeZone;
 
 class Dialogs : public test::QtTestCase {
  protected:

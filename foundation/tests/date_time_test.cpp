@@ -1,6 +1,7 @@
 #include "foundation/date_time.h"
 
 #include "foundation/convert_error.h"
+#include "testsupport/scoped_env.h"
 #include "testsupport/fake_clock.h"
 
 #include <gtest/gtest.h>
@@ -34,25 +35,7 @@ std::string Show(const TDateTimeFields& f) {
   return buf;
 }
 
-// Runs the test body in a time zone (the test process is its own, so changing TZ touches nobody else).
-class ZoneScope {
- public:
-  explicit ZoneScope(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZoneScope() {
-    if (old_)
-      setenv("TZ", old_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using ZoneScope = test::ScopedTimeZone;
 
 // A fake clock whose wall clock reads the given UTC time.
 void SetNow(FakeClock& clock, TDateTime utc) {
