@@ -450,12 +450,24 @@ TEST_P(KernelConformance, MatrixVectorProductsAndRankOneUpdate) {
         for (int y = 0; y < h; ++y)
           ASSERT_NEAR(got(0, y), ref[y], 2 * (w + 1) * test::kEps * bound(0, y) + 1e-300) << "row " << y;
         // transpose: dest has w elements
-        G wantT = RandomShape(1, w, l), gotT(wantT);
+        G wantT = RandomShape(1, w, l), gotT(wantT), startT(wantT);
         P().KernelMatVecMultT(wantT.Start(), wantT.LineWidth(), a.Start(), v.data(), a.LineWidth(), incV, w, h, alpha,
                               beta);
         L().KernelMatVecMultT(gotT.Start(), gotT.LineWidth(), a.Start(), v.data(), a.LineWidth(), incV, w, h, alpha,
                               beta);
-        ExpectSame(gotT, wantT, "transposed matrix times vector");
+        if (GetParam() != klFMA) {
+          ExpectSame(gotT, wantT, "transposed matrix times vector");
+        } else {
+          // Fused multiply-adds round once per term instead of twice: within product rounding of plain.
+          G boundT(wantT);
+          for (int x = 0; x < w; ++x) {
+            double s = 0;
+            for (int y = 0; y < h; ++y) s += std::fabs(a(x, y) * v[y * (incV / 8)]);
+            boundT(0, x) = std::fabs(alpha) * s + std::fabs(beta * startT(0, x));
+          }
+          ExpectWithin(gotT, wantT, boundT, h + 2, "transposed matrix times vector");
+          EXPECT_TRUE(gotT.PaddingIntact());
+        }
       }
       // Rank-1 update: A += alpha x y^T with x strided, y contiguous.
       G want(a), got(a);
@@ -514,7 +526,17 @@ TEST_P(KernelConformance, TriangularProductsAgreeWithPlainWithinRounding) {
                                     lo.LineWidth(), n, h, h, h);
       L().KernelTriaMultT1UnitLower(got.Start(), got.LineWidth(), a.Start(), a.LineWidth(), lo.Start(), lo.LineWidth(),
                                     n, h, h, h);
-      ExpectSame(got, want, "T1 unit lower (same order as plain)");
+      if (GetParam() != klFMA) {
+        ExpectSame(got, want, "T1 unit lower (same order as plain)");
+      } else {
+        // Same order as plain, each multiply-add fused: within product rounding.
+        const G absLo = Abs(lo);
+        G bound(want);
+        P().KernelTriaMultT1UnitLower(bound.Start(), bound.LineWidth(), absA.Start(), absA.LineWidth(), absLo.Start(),
+                                      absLo.LineWidth(), n, h, h, h);
+        ExpectWithin(got, want, bound, h, "T1 unit lower (fused)");
+        EXPECT_TRUE(got.PaddingIntact());
+      }
     }
   });
 }
@@ -904,7 +926,7 @@ void PrintTo(TKernelLevel level, std::ostream* os) {
 
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(Levels, KernelConformance, ::testing::Values(klSSE2), LevelName);
+INSTANTIATE_TEST_SUITE_P(Levels, KernelConformance, ::testing::Values(klSSE2, klAVX, klFMA), LevelName);
 
 }  // namespace
 }  // namespace tidewell
