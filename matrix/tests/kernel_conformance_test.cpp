@@ -902,6 +902,64 @@ TEST(AvxRotations, EqualPlainBitForBit) {
     }
   }
 }
+
+// The FMA level against the AVX level: products differ by no more than product rounding and are identical for
+// small integers (every partial sum exact); a matrix-vector product with a strided vector runs the same
+// unfused body at both levels.
+TEST(FmaLevel, ProductsDifferFromAVXByProductRoundingOnly) {
+  InitMatrixLibrary();
+  const test::TLevelTables fmaTables = test::InstallLevel(klFMA);
+  const test::TLevelTables avxTables = test::InstallLevel(klAVX);
+  SelectKernelSet(klFMA, false);
+  if (!fmaTables.available || !avxTables.available)
+    GTEST_SKIP() << "this processor (or its OS) runs no AVX and FMA levels";
+  const TKernelTable& F = fmaTables.level;
+  const TKernelTable& A = avxTables.level;
+  std::mt19937_64 rng(563);
+  for (const TLayout& l : ConformanceLayouts()) {
+    SCOPED_TRACE(l.Name());
+    const int n = l.width, m = l.height, k = (l.width + l.height) % 13 + 1;
+    for (bool integers : {true, false}) {
+      G a(n, m, l.padding, l.atGuard, l.misalign8), b(k, n, l.padding, l.atGuard, l.misalign8);
+      if (integers) {
+        a.FillIntegers(rng);
+        b.FillIntegers(rng);
+      } else {
+        a.Fill(rng);
+        b.Fill(rng);
+      }
+      G want(k, m, l.padding, l.atGuard, l.misalign8), got(want);
+      A.KernelMultDirect(want.Start(), want.LineWidth(), a.Start(), b.Start(), n, m, k, n, a.LineWidth(),
+                         b.LineWidth());
+      F.KernelMultDirect(got.Start(), got.LineWidth(), a.Start(), b.Start(), n, m, k, n, a.LineWidth(),
+                         b.LineWidth());
+      EXPECT_TRUE(got.PaddingIntact());
+      if (integers) {
+        EXPECT_TRUE(got.SameBits(want)) << "small integers";
+      } else {
+        G bound(want);
+        for (int y = 0; y < m; ++y)
+          for (int x = 0; x < k; ++x) {
+            double s = 0;
+            for (int i = 0; i < n; ++i) s += std::fabs(a(i, y) * b(x, i));
+            bound(x, y) = s;
+          }
+        ExpectWithin(got, want, bound, n, "FMA against AVX product");
+      }
+    }
+    // Matrix times a strided vector: bit-identical.
+    G a(n, m, l.padding, l.atGuard, l.misalign8);
+    a.Fill(rng);
+    std::vector<double> v(3 * static_cast<std::size_t>(n));
+    for (double& e : v) e = std::uniform_real_distribution<double>(-1, 1)(rng);
+    G want(1, m, l.padding, l.atGuard, l.misalign8);
+    want.Fill(rng);
+    G got(want);
+    A.KernelMatVecMult(want.Start(), want.LineWidth(), a.Start(), v.data(), a.LineWidth(), 24, n, m, 0.75, -1.5);
+    F.KernelMatVecMult(got.Start(), got.LineWidth(), a.Start(), v.data(), a.LineWidth(), 24, n, m, 0.75, -1.5);
+    EXPECT_TRUE(got.SameBits(want)) << "strided matrix-vector product";
+  }
+}
 #endif
 
 std::string LevelName(const ::testing::TestParamInfo<TKernelLevel>& info) {
