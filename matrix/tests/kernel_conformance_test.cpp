@@ -719,6 +719,28 @@ TEST_P(KernelConformance, MatVecMultWithBetaZeroNeverReadsTheDestination) {
   }
 }
 
+TEST_P(KernelConformance, SumsOfShortRowsAndColumnsAndTheMeanVarianceDestination) {
+  // 1 ... 17 in one row: every partial sum exact, so every body gives 153 whatever its order.
+  double row[17];
+  for (int i = 0; i < 17; ++i) row[i] = i + 1;
+  double sum = 0;
+  L().KernelSum(&sum, 8, row, 17 * 8, 17, 1, true);
+  EXPECT_EQ(sum, 153);
+  // A contiguous column of 7 summed column-wise: one value.
+  double column[2] = {-1, -1};
+  L().KernelSum(column, 8, row, 8, 1, 7, false);
+  EXPECT_EQ(column[0], 28);
+  EXPECT_EQ(column[1], -1) << "written past the one column";
+  // A 5-element contiguous column gets the value added like a row of 5.
+  double five[6] = {1, 2, 3, 4, 5, 99};
+  L().KernelAddValue(five, 8, 1, 5, 0.5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(five[i], i + 1.5) << i;
+  EXPECT_EQ(five[5], 99);
+  // Row-wise mean and variance write two values a row: a destination line of one double is refused.
+  double mv[8] = {};
+  EXPECT_EQ(AssertionOf([&] { L().KernelMeanVariance(mv, 8, row, 17 * 8, 17, 1, true, false); }), "Dimension error");
+}
+
 TEST_P(KernelConformance, CumulativeSumOfOneColumnWithAndWithoutGaps) {
   const double src[] = {1, 2, 3, 4, 5};
   double gapped[15] = {}, dense[5] = {}, plainDense[5] = {};
