@@ -6,8 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "matrix/avx_matrix_operations.h"
 #include "matrix/blocked_matrix_mult.h"
 #include "matrix/cpu_features.h"
+#include "matrix/fma_matrix_operations.h"
 #include "matrix/kernel_addressing.h"
 #include "matrix/matrix_errors.h"
 #include "matrix/simple_matrix_operations.h"
@@ -78,56 +80,164 @@ constexpr TKernelTable kPlainKernels{
 // level (one element at a time in the plain order): the plain kernels are those. KernelAddValue, KernelMedian
 // and KernelSort stay plain.
 constexpr TKernelTable kSSE2Kernels{
-    sse2::KernelMultDirect,                   // 0
-    vectorized::KernelMultBlocked,            // 1
-    vectorized::KernelMultBlockedT1,          // 2
-    vectorized::KernelMultBlockedT2,          // 3
-    sse2::KernelMultT2,                       // 4
-    sse2::KernelTriaMultT1UnitLower,          // 5
-    sse2::KernelTriaMultT2UnitUpper,          // 6
-    sse2::KernelTriaMultT2UpperInPlace,       // 7
-    sse2::KernelTriaMultT2UnitLowerInPlace,   // 8
-    plain::KernelTriaMultUpperInPlace,        // 9
-    plain::KernelTriaMultUnitUpperInPlace,    // 10
-    sse2::KernelMatVecMult,                   // 11
-    sse2::KernelMatVecMultT,                  // 12
-    plain::KernelAddValue,                    // 13
-    sse2::KernelAdd,                          // 14
-    sse2::KernelSub,                          // 15
-    plain::KernelSubT,                        // 16
-    sse2::KernelSubVec,                       // 17
-    sse2::KernelAddVec,                       // 18
-    sse2::KernelElementWiseMult,              // 19
-    sse2::KernelElementWiseDiv,               // 20
-    sse2::KernelAddAndScale,                  // 21
-    sse2::KernelScaleAndAdd,                  // 22
-    sse2::KernelSQRT,                         // 23
-    sse2::KernelAbs,                          // 24
-    sse2::KernelCopy,                         // 25
-    sse2::KernelSetValue,                     // 26
-    sse2::KernelMax,                          // 27
-    sse2::KernelMin,                          // 28
-    sse2::KernelElementwiseNorm2,             // 29
-    sse2::KernelTranspose,                    // 30
-    plain::KernelTransposeInPlace,            // 31
-    sse2::KernelNormalize,                    // 32
-    sse2::KernelMean,                         // 33
-    plain::KernelMedian,                      // 34
-    plain::KernelSort,                        // 35
-    sse2::KernelVariance,                     // 36
-    sse2::KernelSum,                          // 37
-    sse2::KernelMeanVariance,                 // 38
-    sse2::KernelCumulativeSum,                // 39
-    sse2::KernelDiff,                         // 40
-    sse2::KernelSwapRows,                     // 41
-    sse2::KernelRank1Update,                  // 42
-    sse2::KernelApplyPlaneRot,                // 43
-    sse2::KernelRotSeqColumnsBackward,        // 44
-    sse2::KernelRotSeqColumnsForward,         // 45
-    sse2::KernelRotSeqRowsBackward,           // 46
-    sse2::KernelRotSeqRowsForward,            // 47
-    sse2::KernelFillMemory,                   // 48
-    sse2::KernelConvolve,                     // 49
+    sse2::KernelMultDirect,                  // 0
+    vectorized::KernelMultBlocked,           // 1
+    vectorized::KernelMultBlockedT1,         // 2
+    vectorized::KernelMultBlockedT2,         // 3
+    sse2::KernelMultT2,                      // 4
+    sse2::KernelTriaMultT1UnitLower,         // 5
+    sse2::KernelTriaMultT2UnitUpper,         // 6
+    sse2::KernelTriaMultT2UpperInPlace,      // 7
+    sse2::KernelTriaMultT2UnitLowerInPlace,  // 8
+    plain::KernelTriaMultUpperInPlace,       // 9
+    plain::KernelTriaMultUnitUpperInPlace,   // 10
+    sse2::KernelMatVecMult,                  // 11
+    sse2::KernelMatVecMultT,                 // 12
+    plain::KernelAddValue,                   // 13
+    sse2::KernelAdd,                         // 14
+    sse2::KernelSub,                         // 15
+    plain::KernelSubT,                       // 16
+    sse2::KernelSubVec,                      // 17
+    sse2::KernelAddVec,                      // 18
+    sse2::KernelElementWiseMult,             // 19
+    sse2::KernelElementWiseDiv,              // 20
+    sse2::KernelAddAndScale,                 // 21
+    sse2::KernelScaleAndAdd,                 // 22
+    sse2::KernelSQRT,                        // 23
+    sse2::KernelAbs,                         // 24
+    sse2::KernelCopy,                        // 25
+    sse2::KernelSetValue,                    // 26
+    sse2::KernelMax,                         // 27
+    sse2::KernelMin,                         // 28
+    sse2::KernelElementwiseNorm2,            // 29
+    sse2::KernelTranspose,                   // 30
+    plain::KernelTransposeInPlace,           // 31
+    sse2::KernelNormalize,                   // 32
+    sse2::KernelMean,                        // 33
+    plain::KernelMedian,                     // 34
+    plain::KernelSort,                       // 35
+    sse2::KernelVariance,                    // 36
+    sse2::KernelSum,                         // 37
+    sse2::KernelMeanVariance,                // 38
+    sse2::KernelCumulativeSum,               // 39
+    sse2::KernelDiff,                        // 40
+    sse2::KernelSwapRows,                    // 41
+    sse2::KernelRank1Update,                 // 42
+    sse2::KernelApplyPlaneRot,               // 43
+    sse2::KernelRotSeqColumnsBackward,       // 44
+    sse2::KernelRotSeqColumnsForward,        // 45
+    sse2::KernelRotSeqRowsBackward,          // 46
+    sse2::KernelRotSeqRowsForward,           // 47
+    sse2::KernelFillMemory,                  // 48
+    sse2::KernelConvolve,                    // 49
+};
+
+// Level 2. The SSE2 level's bodies and gaps, VEX-encoded, with the 128-bit rotations built for AVX.
+constexpr TKernelTable kAVXKernels{
+    avx::KernelMultDirect,                  // 0
+    vectorized::KernelMultBlocked,          // 1
+    vectorized::KernelMultBlockedT1,        // 2
+    vectorized::KernelMultBlockedT2,        // 3
+    avx::KernelMultT2,                      // 4
+    avx::KernelTriaMultT1UnitLower,         // 5
+    avx::KernelTriaMultT2UnitUpper,         // 6
+    avx::KernelTriaMultT2UpperInPlace,      // 7
+    avx::KernelTriaMultT2UnitLowerInPlace,  // 8
+    plain::KernelTriaMultUpperInPlace,      // 9
+    plain::KernelTriaMultUnitUpperInPlace,  // 10
+    avx::KernelMatVecMult,                  // 11
+    avx::KernelMatVecMultT,                 // 12
+    plain::KernelAddValue,                  // 13
+    avx::KernelAdd,                         // 14
+    avx::KernelSub,                         // 15
+    plain::KernelSubT,                      // 16
+    avx::KernelSubVec,                      // 17
+    avx::KernelAddVec,                      // 18
+    avx::KernelElementWiseMult,             // 19
+    avx::KernelElementWiseDiv,              // 20
+    avx::KernelAddAndScale,                 // 21
+    avx::KernelScaleAndAdd,                 // 22
+    avx::KernelSQRT,                        // 23
+    avx::KernelAbs,                         // 24
+    avx::KernelCopy,                        // 25
+    avx::KernelSetValue,                    // 26
+    avx::KernelMax,                         // 27
+    avx::KernelMin,                         // 28
+    avx::KernelElementwiseNorm2,            // 29
+    avx::KernelTranspose,                   // 30
+    plain::KernelTransposeInPlace,          // 31
+    avx::KernelNormalize,                   // 32
+    avx::KernelMean,                        // 33
+    plain::KernelMedian,                    // 34
+    plain::KernelSort,                      // 35
+    avx::KernelVariance,                    // 36
+    avx::KernelSum,                         // 37
+    avx::KernelMeanVariance,                // 38
+    avx::KernelCumulativeSum,               // 39
+    avx::KernelDiff,                        // 40
+    avx::KernelSwapRows,                    // 41
+    avx::KernelRank1Update,                 // 42
+    avx::KernelApplyPlaneRot,               // 43
+    avx::KernelRotSeqColumnsBackward,       // 44
+    avx::KernelRotSeqColumnsForward,        // 45
+    avx::KernelRotSeqRowsBackward,          // 46
+    avx::KernelRotSeqRowsForward,           // 47
+    avx::KernelFillMemory,                  // 48
+    avx::KernelConvolve,                    // 49
+};
+
+// Level 3. Only the products and the convolution fuse their multiply-adds; every other slot is the AVX body.
+constexpr TKernelTable kFMAKernels{
+    fma::KernelMultDirect,                  // 0
+    vectorized::KernelMultBlocked,          // 1
+    vectorized::KernelMultBlockedT1,        // 2
+    vectorized::KernelMultBlockedT2,        // 3
+    fma::KernelMultT2,                      // 4
+    fma::KernelTriaMultT1UnitLower,         // 5
+    fma::KernelTriaMultT2UnitUpper,         // 6
+    fma::KernelTriaMultT2UpperInPlace,      // 7
+    fma::KernelTriaMultT2UnitLowerInPlace,  // 8
+    plain::KernelTriaMultUpperInPlace,      // 9
+    plain::KernelTriaMultUnitUpperInPlace,  // 10
+    fma::KernelMatVecMult,                  // 11
+    fma::KernelMatVecMultT,                 // 12
+    plain::KernelAddValue,                  // 13
+    avx::KernelAdd,                         // 14
+    avx::KernelSub,                         // 15
+    plain::KernelSubT,                      // 16
+    avx::KernelSubVec,                      // 17
+    avx::KernelAddVec,                      // 18
+    avx::KernelElementWiseMult,             // 19
+    avx::KernelElementWiseDiv,              // 20
+    avx::KernelAddAndScale,                 // 21
+    avx::KernelScaleAndAdd,                 // 22
+    avx::KernelSQRT,                        // 23
+    avx::KernelAbs,                         // 24
+    avx::KernelCopy,                        // 25
+    avx::KernelSetValue,                    // 26
+    avx::KernelMax,                         // 27
+    avx::KernelMin,                         // 28
+    avx::KernelElementwiseNorm2,            // 29
+    avx::KernelTranspose,                   // 30
+    plain::KernelTransposeInPlace,          // 31
+    avx::KernelNormalize,                   // 32
+    avx::KernelMean,                        // 33
+    plain::KernelMedian,                    // 34
+    plain::KernelSort,                      // 35
+    avx::KernelVariance,                    // 36
+    avx::KernelSum,                         // 37
+    avx::KernelMeanVariance,                // 38
+    avx::KernelCumulativeSum,               // 39
+    avx::KernelDiff,                        // 40
+    avx::KernelSwapRows,                    // 41
+    avx::KernelRank1Update,                 // 42
+    avx::KernelApplyPlaneRot,               // 43
+    avx::KernelRotSeqColumnsBackward,       // 44
+    avx::KernelRotSeqColumnsForward,        // 45
+    avx::KernelRotSeqRowsBackward,          // 46
+    avx::KernelRotSeqRowsForward,           // 47
+    avx::KernelFillMemory,                  // 48
+    fma::KernelConvolve,                    // 49
 };
 #endif
 
@@ -139,7 +249,7 @@ constinit TKernelLevel gLevel = klPlain;
 // that level's flags, and installed by SelectKernelSet over the plain table.
 bool LevelBuilt(TKernelLevel level) {
 #ifdef TW_MATRIX_SSE2_LEVEL
-  if (level == klSSE2) return true;
+  if (level == klSSE2 || level == klAVX || level == klFMA) return true;
 #endif
   return level == klPlain;
 }
@@ -188,6 +298,12 @@ void SelectKernelSet(TKernelLevel requested, bool useStrassen) {
   if (level == klSSE2) {
     table = kSSE2Kernels;
     if (useStrassen) table.KernelMultDirect = sse2::KernelMultStrassen;
+  } else if (level == klAVX) {
+    table = kAVXKernels;
+    if (useStrassen) table.KernelMultDirect = avx::KernelMultStrassen;
+  } else if (level == klFMA) {
+    table = kFMAKernels;
+    if (useStrassen) table.KernelMultDirect = fma::KernelMultStrassen;
   }
 #endif
   // The x87 precision control is deliberately left alone: it is process-wide state that every long double

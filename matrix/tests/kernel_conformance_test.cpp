@@ -450,12 +450,24 @@ TEST_P(KernelConformance, MatrixVectorProductsAndRankOneUpdate) {
         for (int y = 0; y < h; ++y)
           ASSERT_NEAR(got(0, y), ref[y], 2 * (w + 1) * test::kEps * bound(0, y) + 1e-300) << "row " << y;
         // transpose: dest has w elements
-        G wantT = RandomShape(1, w, l), gotT(wantT);
+        G wantT = RandomShape(1, w, l), gotT(wantT), startT(wantT);
         P().KernelMatVecMultT(wantT.Start(), wantT.LineWidth(), a.Start(), v.data(), a.LineWidth(), incV, w, h, alpha,
                               beta);
         L().KernelMatVecMultT(gotT.Start(), gotT.LineWidth(), a.Start(), v.data(), a.LineWidth(), incV, w, h, alpha,
                               beta);
-        ExpectSame(gotT, wantT, "transposed matrix times vector");
+        if (GetParam() != klFMA) {
+          ExpectSame(gotT, wantT, "transposed matrix times vector");
+        } else {
+          // Fused multiply-adds round once per term instead of twice: within product rounding of plain.
+          G boundT(wantT);
+          for (int x = 0; x < w; ++x) {
+            double s = 0;
+            for (int y = 0; y < h; ++y) s += std::fabs(a(x, y) * v[y * (incV / 8)]);
+            boundT(0, x) = std::fabs(alpha) * s + std::fabs(beta * startT(0, x));
+          }
+          ExpectWithin(gotT, wantT, boundT, h + 2, "transposed matrix times vector");
+          EXPECT_TRUE(gotT.PaddingIntact());
+        }
       }
       // Rank-1 update: A += alpha x y^T with x strided, y contiguous.
       G want(a), got(a);
@@ -514,7 +526,17 @@ TEST_P(KernelConformance, TriangularProductsAgreeWithPlainWithinRounding) {
                                     lo.LineWidth(), n, h, h, h);
       L().KernelTriaMultT1UnitLower(got.Start(), got.LineWidth(), a.Start(), a.LineWidth(), lo.Start(), lo.LineWidth(),
                                     n, h, h, h);
-      ExpectSame(got, want, "T1 unit lower (same order as plain)");
+      if (GetParam() != klFMA) {
+        ExpectSame(got, want, "T1 unit lower (same order as plain)");
+      } else {
+        // Same order as plain, each multiply-add fused: within product rounding.
+        const G absLo = Abs(lo);
+        G bound(want);
+        P().KernelTriaMultT1UnitLower(bound.Start(), bound.LineWidth(), absA.Start(), absA.LineWidth(), absLo.Start(),
+                                      absLo.LineWidth(), n, h, h, h);
+        ExpectWithin(got, want, bound, h, "T1 unit lower (fused)");
+        EXPECT_TRUE(got.PaddingIntact());
+      }
     }
   });
 }
@@ -695,6 +717,28 @@ TEST_P(KernelConformance, MatVecMultWithBetaZeroNeverReadsTheDestination) {
     L().KernelMatVecMult(want.Start(), 8, a.Start(), v.data(), a.LineWidth(), 8, width, 6, 0.0, 1.0);
     EXPECT_TRUE(got.SameBits(want));
   }
+}
+
+TEST_P(KernelConformance, SumsOfShortRowsAndColumnsAndTheMeanVarianceDestination) {
+  // 1 ... 17 in one row: every partial sum exact, so every body gives 153 whatever its order.
+  double row[17];
+  for (int i = 0; i < 17; ++i) row[i] = i + 1;
+  double sum = 0;
+  L().KernelSum(&sum, 8, row, 17 * 8, 17, 1, true);
+  EXPECT_EQ(sum, 153);
+  // A contiguous column of 7 summed column-wise: one value.
+  double column[2] = {-1, -1};
+  L().KernelSum(column, 8, row, 8, 1, 7, false);
+  EXPECT_EQ(column[0], 28);
+  EXPECT_EQ(column[1], -1) << "written past the one column";
+  // A 5-element contiguous column gets the value added like a row of 5.
+  double five[6] = {1, 2, 3, 4, 5, 99};
+  L().KernelAddValue(five, 8, 1, 5, 0.5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(five[i], i + 1.5) << i;
+  EXPECT_EQ(five[5], 99);
+  // Row-wise mean and variance write two values a row: a destination line of one double is refused.
+  double mv[8] = {};
+  EXPECT_EQ(AssertionOf([&] { L().KernelMeanVariance(mv, 8, row, 17 * 8, 17, 1, true, false); }), "Dimension error");
 }
 
 TEST_P(KernelConformance, CumulativeSumOfOneColumnWithAndWithoutGaps) {
@@ -880,6 +924,64 @@ TEST(AvxRotations, EqualPlainBitForBit) {
     }
   }
 }
+
+// The FMA level against the AVX level: products differ by no more than product rounding and are identical for
+// small integers (every partial sum exact); a matrix-vector product with a strided vector runs the same
+// unfused body at both levels.
+TEST(FmaLevel, ProductsDifferFromAVXByProductRoundingOnly) {
+  InitMatrixLibrary();
+  const test::TLevelTables fmaTables = test::InstallLevel(klFMA);
+  const test::TLevelTables avxTables = test::InstallLevel(klAVX);
+  SelectKernelSet(klFMA, false);
+  if (!fmaTables.available || !avxTables.available)
+    GTEST_SKIP() << "this processor (or its OS) runs no AVX and FMA levels";
+  const TKernelTable& F = fmaTables.level;
+  const TKernelTable& A = avxTables.level;
+  std::mt19937_64 rng(563);
+  for (const TLayout& l : ConformanceLayouts()) {
+    SCOPED_TRACE(l.Name());
+    const int n = l.width, m = l.height, k = (l.width + l.height) % 13 + 1;
+    for (bool integers : {true, false}) {
+      G a(n, m, l.padding, l.atGuard, l.misalign8), b(k, n, l.padding, l.atGuard, l.misalign8);
+      if (integers) {
+        a.FillIntegers(rng);
+        b.FillIntegers(rng);
+      } else {
+        a.Fill(rng);
+        b.Fill(rng);
+      }
+      G want(k, m, l.padding, l.atGuard, l.misalign8), got(want);
+      A.KernelMultDirect(want.Start(), want.LineWidth(), a.Start(), b.Start(), n, m, k, n, a.LineWidth(),
+                         b.LineWidth());
+      F.KernelMultDirect(got.Start(), got.LineWidth(), a.Start(), b.Start(), n, m, k, n, a.LineWidth(),
+                         b.LineWidth());
+      EXPECT_TRUE(got.PaddingIntact());
+      if (integers) {
+        EXPECT_TRUE(got.SameBits(want)) << "small integers";
+      } else {
+        G bound(want);
+        for (int y = 0; y < m; ++y)
+          for (int x = 0; x < k; ++x) {
+            double s = 0;
+            for (int i = 0; i < n; ++i) s += std::fabs(a(i, y) * b(x, i));
+            bound(x, y) = s;
+          }
+        ExpectWithin(got, want, bound, n, "FMA against AVX product");
+      }
+    }
+    // Matrix times a strided vector: bit-identical.
+    G a(n, m, l.padding, l.atGuard, l.misalign8);
+    a.Fill(rng);
+    std::vector<double> v(3 * static_cast<std::size_t>(n));
+    for (double& e : v) e = std::uniform_real_distribution<double>(-1, 1)(rng);
+    G want(1, m, l.padding, l.atGuard, l.misalign8);
+    want.Fill(rng);
+    G got(want);
+    A.KernelMatVecMult(want.Start(), want.LineWidth(), a.Start(), v.data(), a.LineWidth(), 24, n, m, 0.75, -1.5);
+    F.KernelMatVecMult(got.Start(), got.LineWidth(), a.Start(), v.data(), a.LineWidth(), 24, n, m, 0.75, -1.5);
+    EXPECT_TRUE(got.SameBits(want)) << "strided matrix-vector product";
+  }
+}
 #endif
 
 std::string LevelName(const ::testing::TestParamInfo<TKernelLevel>& info) {
@@ -904,7 +1006,7 @@ void PrintTo(TKernelLevel level, std::ostream* os) {
 
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(Levels, KernelConformance, ::testing::Values(klSSE2), LevelName);
+INSTANTIATE_TEST_SUITE_P(Levels, KernelConformance, ::testing::Values(klSSE2, klAVX, klFMA), LevelName);
 
 }  // namespace
 }  // namespace tidewell

@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,9 @@
 #include "matrix/cpu_info.h"
 #include "matrix/matrix_errors.h"
 #include "matrix/matrix_library.h"
+#include "matrix/avx_matrix_operations.h"
 #include "matrix/blocked_matrix_mult.h"
+#include "matrix/fma_matrix_operations.h"
 #include "matrix/simple_matrix_operations.h"
 #include "matrix/sse2_matrix_operations.h"
 #include "matrix/vector_rotations.h"
@@ -80,7 +84,10 @@ TEST(KernelLevel, ResolvesRequestsByProcessorFeatures) {
 TEST(KernelLevel, InstallsTheBuiltLevelAndTheStrassenForm) {
   InitMatrixLibrary();
   // The best level this build contains that the processor supports.
-  const TKernelLevel best = CpuSSE3Supported() ? klSSE2 : klPlain;
+  const TKernelLevel best = CpuFMALevelSupported()   ? klFMA
+                            : CpuAVXLevelSupported() ? klAVX
+                            : CpuSSE3Supported()     ? klSSE2
+                                                     : klPlain;
   EXPECT_EQ(CurrentKernelLevel(), best);
   SelectKernelSet(klPlain, true);
   EXPECT_EQ(CurrentKernelLevel(), klPlain);
@@ -113,9 +120,54 @@ TEST(KernelLevel, SSE2LevelInstallsItsColumn) {
   EXPECT_EQ(t.KernelSort, &plain::KernelSort);
   SelectKernelSet(klSSE2, true);
   EXPECT_EQ(KernelTable().KernelMultDirect, &sse2::KernelMultStrassen);
-  // A request for AVX or FMA comes down to SSE2 in this build.
+  SelectKernelSet(klFMA, false);
+}
+
+TEST(KernelLevel, AVXLevelInstallsItsColumn) {
+  InitMatrixLibrary();
+  if (!CpuAVXLevelSupported()) GTEST_SKIP() << "this processor (or its OS) has no AVX2 with YMM state: no AVX level";
   SelectKernelSet(klAVX, false);
-  EXPECT_EQ(CurrentKernelLevel(), klSSE2);
+  ASSERT_EQ(CurrentKernelLevel(), klAVX);
+  const TKernelTable& t = KernelTable();
+  EXPECT_EQ(t.KernelMultDirect, &avx::KernelMultDirect);
+  EXPECT_EQ(t.KernelMultBlocked, &vectorized::KernelMultBlocked);
+  EXPECT_EQ(t.KernelMultT2, &avx::KernelMultT2);
+  EXPECT_EQ(t.KernelMatVecMult, &avx::KernelMatVecMult);
+  EXPECT_EQ(t.KernelMax, &avx::KernelMax);
+  EXPECT_EQ(t.KernelRotSeqColumnsForward, &avx::KernelRotSeqColumnsForward);
+  EXPECT_EQ(t.KernelApplyPlaneRot, &avx::KernelApplyPlaneRot);
+  EXPECT_EQ(t.KernelConvolve, &avx::KernelConvolve);
+  SelectKernelSet(klAVX, true);
+  EXPECT_EQ(KernelTable().KernelMultDirect, &avx::KernelMultStrassen);
+  SelectKernelSet(klFMA, false);
+}
+
+TEST(KernelLevel, FMALevelFusesExactlyTheProductSlots) {
+  InitMatrixLibrary();
+  if (!CpuFMALevelSupported()) GTEST_SKIP() << "this processor (or its OS) has no FMA3 with YMM state: no FMA level";
+  SelectKernelSet(klAVX, false);
+  const TKernelTable avxTable = KernelTable();
+  SelectKernelSet(klFMA, false);
+  ASSERT_EQ(CurrentKernelLevel(), klFMA);
+  const TKernelTable fmaTable = KernelTable();
+  // The table is a row of procedure pointers; compare it slot by slot against the AVX level's.
+  constexpr int kSlots = sizeof(TKernelTable) / sizeof(void (*)());
+  static_assert(kSlots == 50);
+  void (*avxSlots[kSlots])();
+  void (*fmaSlots[kSlots])();
+  std::memcpy(avxSlots, &avxTable, sizeof avxSlots);
+  std::memcpy(fmaSlots, &fmaTable, sizeof fmaSlots);
+  const std::set<int> fused{0, 4, 5, 6, 7, 8, 11, 12, 49};
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (fused.contains(slot))
+      EXPECT_NE(fmaSlots[slot], avxSlots[slot]) << "slot " << slot << " should hold FMA code";
+    else
+      EXPECT_EQ(fmaSlots[slot], avxSlots[slot]) << "slot " << slot << " should hold the AVX body";
+  }
+  EXPECT_EQ(fmaTable.KernelMultDirect, &fma::KernelMultDirect);
+  EXPECT_EQ(fmaTable.KernelConvolve, &fma::KernelConvolve);
+  SelectKernelSet(klFMA, true);
+  EXPECT_EQ(KernelTable().KernelMultDirect, &fma::KernelMultStrassen);
   SelectKernelSet(klFMA, false);
 }
 #endif

@@ -1,0 +1,56 @@
+// The FMA level of the kernels: the 128-bit bodies built with -mavx -mfma -ffp-contract=off (see
+// matrix/CMakeLists.txt). The products fuse each vector multiply-add into one instruction (one rounding instead
+// of two); scalar tails stay unfused. Only the product slots and the convolution are installed from here.
+//
+// The bodies are shared as source (matrix_operations_128.inc) and have internal linkage: this file keeps its own
+// copy built with its own flags, and uses no inline function or template of a header shared with files built
+// with other flags.
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include "matrix/fma_matrix_operations.h"
+
+#include <immintrin.h>
+
+#include <cfloat>
+#include <cstdint>
+#include <cstdlib>
+
+#include "matrix/kernel_addressing.h"
+#include "matrix/kernel_dispatch.h"
+#include "matrix/matrix_errors.h"
+#include "matrix/simple_matrix_operations.h"
+
+namespace tidewell::fma {
+
+namespace {
+__m128d MulAdd(__m128d a, __m128d b, __m128d acc) {
+  return _mm_fmadd_pd(a, b, acc);
+}
+}  // namespace
+
+#include "matrix/matrix_operations_128.inc"
+
+void KernelConvolve(double* dest, const double* A, const double* B, int count, int filterLen) {
+  if (filterLen % 2 != 0 || reinterpret_cast<std::uintptr_t>(B) % 16 != 0) {
+    plain::KernelConvolve(dest, A, B, count, filterLen);
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    const double* a = A + (i - filterLen + 1);
+    __m128d acc = _mm_setzero_pd();
+    int j = 0;
+    for (; j + 8 <= filterLen; j += 8) {
+      acc = _mm_fmadd_pd(_mm_loadu_pd(a + j), _mm_load_pd(B + j), acc);
+      acc = _mm_fmadd_pd(_mm_loadu_pd(a + j + 2), _mm_load_pd(B + j + 2), acc);
+      acc = _mm_fmadd_pd(_mm_loadu_pd(a + j + 4), _mm_load_pd(B + j + 4), acc);
+      acc = _mm_fmadd_pd(_mm_loadu_pd(a + j + 6), _mm_load_pd(B + j + 6), acc);
+    }
+    for (; j < filterLen; j += 2) acc = _mm_fmadd_pd(_mm_loadu_pd(a + j), _mm_load_pd(B + j), acc);
+    dest[i] = _mm_cvtsd_f64(_mm_hadd_pd(acc, acc));
+  }
+}
+
+}  // namespace tidewell::fma
+
+#endif
