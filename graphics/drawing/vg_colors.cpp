@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "graphics/json/oziverav.h"
+#include "graphics/json/vg_errors.h"
 
 namespace tidewell {
 
@@ -121,6 +122,60 @@ TColor Lighter(TColor AColor, int APercent) {
     result |= static_cast<uint32_t>(std::clamp(lifted, 0, 255)) << shift;
   }
   return static_cast<TColor>(result);
+}
+
+std::string ColorToHTML(TColor AColor) {
+  static const char kHex[] = "0123456789ABCDEF";
+  const uint32_t c = static_cast<uint32_t>(ColorToRGB(AColor));
+  std::string s = "#";
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const uint32_t v = (c >> shift) & 0xFF;
+    s += kHex[v >> 4];
+    s += kHex[v & 0xF];
+  }
+  return s;
+}
+
+namespace {
+
+int HexDigit(char c, std::string_view AText) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  throw EVgConvertError("'" + std::string(AText) + "' is not a valid integer value");
+}
+
+}  // namespace
+
+TColor HTMLToColor(std::string_view AHTML) {
+  if (AHTML.empty()) return -1;
+  auto byteAt = [&](size_t hi, size_t lo) {
+    // A text too short for its form is as invalid as a bad digit (rather than reading past its end).
+    if (lo >= AHTML.size()) throw EVgConvertError("'" + std::string(AHTML) + "' is not a valid integer value");
+    return HexDigit(AHTML[hi], AHTML) * 16 + HexDigit(AHTML[lo], AHTML);
+  };
+  int r, g, b;
+  if (AHTML.size() == 4) {
+    r = byteAt(1, 1), g = byteAt(2, 2), b = byteAt(3, 3);
+  } else {
+    r = byteAt(1, 2), g = byteAt(3, 4), b = byteAt(5, 6);
+  }
+  return static_cast<TColor>(r | (g << 8) | (b << 16));
+}
+
+TColor TextToColor(std::string_view AText) {
+  std::string s(AText);
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  auto strip = [&](std::string_view prefix) {
+    if (s.rfind(prefix, 0) == 0) s.erase(0, prefix.size());
+  };
+  strip("cl");
+  strip("cla");
+  strip("gc");
+  for (const auto& e : GetGraphicsColors())
+    if (!LessText(e.Name, s) && !LessText(s, e.Name)) return e.Object->Color();
+  return 0;
 }
 
 }  // namespace tidewell

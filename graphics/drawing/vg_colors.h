@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/color.h"
@@ -37,5 +38,15 @@ void FreeGraphicsColors();
 // Each channel of the resolved RGB colour moved APercent of the way to white (a system colour gives a direct
 // colour). A percent above 100 saturates at white instead of spilling into the next channel.
 TColor Lighter(TColor AColor, int APercent);
+
+// The colour class operations of the drawing API, free of any context.
+// "#RRGGBB" in upper-case hex of the resolved colour.
+std::string ColorToHTML(TColor AColor);
+// "" gives -1; "#RGB" doubles each digit; anything else is read as "#RRGGBB" (the first character is not
+// checked). A character that is not a hex digit, or a text too short for its form, raises EVgConvertError.
+TColor HTMLToColor(std::string_view AHTML);
+// Lower-cased, a leading "cl", then "cla", then "gc" removed, then looked up in the colour-name list; no match
+// gives 0.
+TColor TextToColor(std::string_view AText);
 
 }  // namespace tidewell

@@ -8,6 +8,7 @@
 
 #include "graphics/drawing/vg_colors.h"
 #include "graphics/graphics_init.h"
+#include "graphics/json/vg_errors.h"
 
 namespace tidewell {
 namespace {
@@ -56,6 +57,38 @@ TEST(VgGraphicsColors, LighterMovesEachChannelTowardsWhite) {
   const TColor sys = Lighter(clWindowText, 40);
   EXPECT_FALSE(IsSystemColor(sys));
   EXPECT_EQ(sys, Lighter(ColorToRGB(clWindowText), 40));
+}
+
+}  // namespace
+}  // namespace tidewell
+
+namespace tidewell {
+namespace {
+
+TEST(VgGraphicsColorText, HtmlCodesAndNames) {
+  EXPECT_EQ(ColorToHTML(0x0000FF), "#FF0000");
+  EXPECT_EQ(ColorToHTML(0x563412), "#123456");
+  EXPECT_EQ(ColorToHTML(clWindowText), ColorToHTML(ColorToRGB(clWindowText)));
+  struct Case {
+    const char* text;
+    TColor color;
+  };
+  for (const Case c : {Case{"#F00", 0x0000FF}, Case{"", -1}, Case{"#123456", 0x563412}, Case{"x0a0B0c", 0x0C0B0A},
+                       Case{"#abc", 0xCCBBAA}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(HTMLToColor(c.text), c.color);
+  }
+  for (const char* bad : {"#GG0000", "#12345", "#1", "#12 456"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(HTMLToColor(bad), EVgConvertError);
+  }
+
+  InitGraphicsLibrary();
+  for (const char* red : {"clRed", "Red", "gcRed", "RED"}) EXPECT_EQ(TextToColor(red), 0x0000FF) << red;
+  EXPECT_EQ(TextToColor("clAqua"), TextToColor("aqua"));
+  EXPECT_EQ(TextToColor("aqua"), 0xFFFF00);
+  EXPECT_EQ(TextToColor("noSuchColour"), 0);
+  FinalizeGraphicsLibrary();
 }
 
 }  // namespace
