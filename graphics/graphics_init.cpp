@@ -3,6 +3,7 @@
 #include "graphics/controls/gdip_button.h"
 #include "graphics/controls/gdip_progress.h"
 #include "graphics/controls/gdip_status.h"
+#include "graphics/drawing/vg_colors.h"
 #include "graphics/fill/gdip_fill.h"
 
 #include "graphics/json/vg_persistence.h"
@@ -33,6 +34,8 @@ void InitGraphicsLibrary() {
   // The class registry of the persisted classes, and "$type" as the member that names an object's class.
   InitPersistence();
   TVgPersistence::SetSystemColorResolver(ResolveSystemColor);
+  // The colour names of the drawing layer.
+  BuildGraphicsColors();
   // The picture model's classes, then the picture format "SVG".
   RegisterPictureClasses();
   RegisterScaledBitmapClasses();
@@ -51,6 +54,7 @@ void FinalizeGraphicsLibrary() {
   UnregisterGDIPFillClipboardFormat();
   UnregisterSVGPictureFormat();
   ClearGraphicFormats();
+  FreeGraphicsColors();
   TVgPersistence::SetSystemColorResolver(nullptr);
   FinalizePersistence();
   ClearClipboardFormats();
