@@ -1,9 +1,13 @@
 #include "graphics/controls/ui/smooth_controls.h"
 
 #include "graphics/controls/ui/vg_smooth_panel.h"
+#include "graphics/controls/ui/vg_smooth_progress_bar.h"
 
 namespace tidewell {
 
-void RegisterSmoothControlClasses() { RegisterSmoothPanelClasses(); }
+void RegisterSmoothControlClasses() {
+  RegisterSmoothPanelClasses();
+  RegisterSmoothProgressBarClasses();
+}
 
 }  // namespace tidewell
