@@ -1,5 +1,6 @@
 #include "graphics/controls/ui/smooth_controls.h"
 
+#include "graphics/controls/ui/vg_smooth_button.h"
 #include "graphics/controls/ui/vg_smooth_label.h"
 #include "graphics/controls/ui/vg_smooth_panel.h"
 #include "graphics/controls/ui/vg_smooth_progress_bar.h"
@@ -10,6 +11,7 @@ void RegisterSmoothControlClasses() {
   RegisterSmoothPanelClasses();
   RegisterSmoothProgressBarClasses();
   RegisterSmoothLabelClasses();
+  RegisterSmoothButtonClasses();
 }
 
 }  // namespace tidewell

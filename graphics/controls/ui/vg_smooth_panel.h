@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "graphics/controls/gdip_button.h"
 #include "graphics/controls/vg_style.h"
 #include "graphics/fill/gdip_fill.h"
 #include "graphics/json/vg_classes.h"
@@ -34,7 +35,6 @@ enum TVgSmoothPanelLocation : std::uint8_t {
   plCustom
 };
 enum TVgSmoothPanelTextRenderingHint : std::uint8_t { tAntiAlias, tAntiAliasGridFit, tClearType };
-enum TVgAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
 
 // Where a box of size (w, h) goes in the rectangle (X, Y, W, H) for a location other than plCustom.
 struct TVgPlacement {
@@ -85,8 +85,8 @@ class TVgSmoothPanelCaption : public TPersistent {
   void SetTextRendering(TVgSmoothPanelTextRenderingHint V) { SetValue(FTextRendering, V); }
   bool TextWordWrapping() const { return FTextWordWrapping; }
   void SetTextWordWrapping(bool V) { SetValue(FTextWordWrapping, V); }
-  TVgAlignment TextAlignment() const { return FTextAlignment; }
-  void SetTextAlignment(TVgAlignment V) { SetValue(FTextAlignment, V); }
+  TAlignment TextAlignment() const { return FTextAlignment; }
+  void SetTextAlignment(TAlignment V) { SetValue(FTextAlignment, V); }
   const std::string& HTMLText() const { return FHTMLText; }
   void SetHTMLText(const std::string& V) { SetValue(FHTMLText, V); }
   TVgSmoothPanelLocation HTMLLocation() const { return FHTMLLocation; }
@@ -139,7 +139,7 @@ class TVgSmoothPanelCaption : public TPersistent {
   TColor FBackgroundColorTo = clNone;
   bool FTextWordWrapping = true;
   bool FHTMLWordWrapping = true;
-  TVgAlignment FTextAlignment = taLeftJustify;
+  TAlignment FTextAlignment = taLeftJustify;
 };
 
 class TVgSmoothPanel;
