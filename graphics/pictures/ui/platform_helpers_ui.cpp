@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "graphics/controls/ui/smooth_controls.h"
 #include "graphics/pictures/image_headers.h"
 #include "graphics/pictures/platform_helpers.h"
 #include "graphics/pictures/ui/gdip_fill_picture.h"
@@ -237,6 +238,7 @@ void InitGraphicsUiLibrary() {
   RegisterGDIPPictureClasses();
   RegisterHTMLPictureClasses();
   InstallGDIPFillPictures();
+  RegisterSmoothControlClasses();
   SetDPIScaleProvider([](int dpi) { return GetDPIScale(static_cast<QWidget*>(nullptr), dpi); });
 }
 

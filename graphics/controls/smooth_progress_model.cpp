@@ -1,0 +1,96 @@
+#include "graphics/controls/smooth_progress_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tidewell {
+
+bool SmoothProgressStep(double& s, double t) {
+  constexpr double margin = 0.000001;
+  if (t - margin < s && s < t + margin) {
+    s = t;
+    return false;
+  }
+  const double d = std::max(std::fabs(t - s) / 15, margin);
+  s = s < t ? s + d : s - d;
+  return true;
+}
+
+bool TVgSmoothProgressModel::AnimationInProgress() const {
+  return FProgressAnimation && std::fabs(FPositionTemp - FPositionTo) >= 0.001;
+}
+
+void TVgSmoothProgressModel::SetPosition(double x) {
+  const bool running = AnimationInProgress();
+  double v = x >= FMinimum ? x : FMinimum;  // NaN compares false: Minimum
+  if (!(FMaximum > v)) v = FMaximum;
+  FPositionTo = v;
+  if (running) FPosition = FPositionTemp = v;
+  if (FProgressAnimation) {
+    FAnimate = true;
+  } else {
+    FPosition = FPositionTemp = v;
+    if (OnPositionChanged) OnPositionChanged(v);
+  }
+}
+
+void TVgSmoothProgressModel::SetMaximum(double x) {
+  if (x == FMaximum) return;
+  FMaximum = x;
+  if (!(x >= FPosition)) {
+    FPositionTo = x;
+    if (!FProgressAnimation) FPosition = FPositionTemp = x;
+  }
+}
+
+void TVgSmoothProgressModel::SetMinimum(double x) {
+  if (x == FMinimum) return;
+  FMinimum = x;
+  if (x > FPosition) {
+    FPositionTo = x;
+    if (!FProgressAnimation) FPosition = FPositionTemp = x;
+  }
+}
+
+void TVgSmoothProgressModel::SetProgressAnimation(bool v) {
+  if (FProgressAnimation == v) return;
+  FProgressAnimation = v;
+  if (!v) SetPosition(FPositionTo);
+}
+
+bool TVgSmoothProgressModel::Tick(double AFilledExtent) {
+  bool repaint = false;
+  if ((FProgressAnimation && FAnimate) || std::fabs(FPositionTo - FPositionTemp) > 0) {
+    double s = FPositionTemp;
+    FDoAnimation = SmoothProgressStep(s, FPositionTo);
+    if (FDoAnimation) {
+      FPosition = FPositionTemp = s;
+    } else {
+      FAnimate = false;
+      FPosition = FPositionTemp = FPositionTo;
+    }
+    if (OnPositionChanged) OnPositionChanged(FPosition);
+    repaint = true;
+  }
+  if (FPosition > FMinimum && FGlowAnimation) {
+    if (FGlowCount >= 1500) FGlowPos += 3;
+    if (FGlowPos > AFilledExtent) {
+      FGlowCount = 0;
+      FGlowPos = -60;
+    } else {
+      FGlowCount += 10;
+    }
+    repaint = true;
+  }
+  return repaint;
+}
+
+void TVgSmoothProgressModel::MarqueeTick(int AExtent, int AMarqueeSize) {
+  FGlowPos += 8;
+  if (FGlowPos > AExtent + 2 * AMarqueeSize) {
+    FGlowCount = 0;
+    FGlowPos = -2 * AMarqueeSize;
+  }
+}
+
+}  // namespace tidewell

@@ -1,0 +1,71 @@
+#pragma once
+
+// The value model of the smooth progress bar, without the window: the clamped target, the shown value that
+// a 10 ms tick moves a fifteenth of the remaining distance towards it, and the glow band's pause and sweep.
+// The bar widget owns one, calls Tick from its timer and repaints when asked.
+
+#include <functional>
+
+namespace tidewell {
+
+// One animation step from the shown value s towards the target t: true while still moving (s moved by
+// max(|t - s| / 15, 1e-6)), false when s was within 1e-6 of t (s becomes t).
+bool SmoothProgressStep(double& s, double t);
+
+class TVgSmoothProgressModel {
+ public:
+  // Raised with the new shown value (OnPositionChanged of the bar).
+  std::function<void(double)> OnPositionChanged;
+
+  double Position() const { return FPosition; }
+  double NextPosition() const { return FPositionTo; }
+  double Minimum() const { return FMinimum; }
+  double Maximum() const { return FMaximum; }
+  double Step() const { return FStep; }
+  bool ProgressAnimation() const { return FProgressAnimation; }
+  bool GlowAnimation() const { return FGlowAnimation; }
+
+  void SetPosition(double x);
+  void SetMinimum(double x);
+  void SetMaximum(double x);
+  void SetStep(double x) { FStep = x; }
+  void SetProgressAnimation(bool v);
+  void SetGlowAnimation(bool v) { FGlowAnimation = v; }
+  // Copies the shown value only (Assign of the bar).
+  void SetShownPosition(double x) { FPosition = FPositionTemp = x; }
+
+  void Next() { SetPosition(FPositionTo + FStep); }
+  void Next(double AStep) { SetPosition(FPositionTo + AStep); }
+  void Previous() { SetPosition(FPositionTo - FStep); }
+  void Previous(double AStep) { SetPosition(FPositionTo - AStep); }
+  void GoToValue(double v) { SetPosition(v); }
+  void GoToStart() { SetPosition(FMinimum); }
+  void GoToEnd() { SetPosition(FMaximum); }
+
+  bool AnimationInProgress() const;
+
+  // One tick of the animation timer; AFilledExtent is the width (or height) of the filled part as last
+  // painted. Returns true when the bar should repaint.
+  bool Tick(double AFilledExtent);
+  // One tick of the marquee timer for a bar extent (width or height).
+  void MarqueeTick(int AExtent, int AMarqueeSize);
+
+  double GlowPos() const { return FGlowPos; }
+  int GlowCount() const { return FGlowCount; }
+
+ private:
+  double FPositionTo = 0;
+  double FPositionTemp = 0;
+  bool FDoAnimation = false;
+  bool FAnimate = false;
+  int FGlowCount = 0;
+  double FGlowPos = -40;
+  double FMaximum = 100;
+  bool FGlowAnimation = true;
+  double FMinimum = 0;
+  bool FProgressAnimation = true;
+  double FStep = 10;
+  double FPosition = 0;
+};
+
+}  // namespace tidewell

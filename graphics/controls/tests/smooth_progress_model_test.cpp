@@ -1,0 +1,139 @@
+// The smooth progress bar's value model: clamping, the fifteenth-of-the-distance step, events per tick,
+// stepping from the target, and the glow and marquee band positions.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "graphics/controls/smooth_progress_model.h"
+
+namespace tidewell {
+namespace {
+
+TEST(SmoothProgressStep, MovesAFifteenthOrSettlesWithinTheMargin) {
+  double s = 0;
+  EXPECT_TRUE(SmoothProgressStep(s, 100));
+  EXPECT_DOUBLE_EQ(s, 100.0 / 15);
+  EXPECT_TRUE(SmoothProgressStep(s, 100));
+  EXPECT_DOUBLE_EQ(s, 100.0 / 15 + (100 - 100.0 / 15) / 15);
+  s = 100 - 0.5e-6;
+  EXPECT_FALSE(SmoothProgressStep(s, 100));
+  EXPECT_EQ(s, 100);
+  s = 100 - 2e-6;  // a fifteenth is below the margin: moves by the margin
+  EXPECT_TRUE(SmoothProgressStep(s, 100));
+  EXPECT_NEAR(s, 100 - 1e-6, 1e-12);
+  s = 80;
+  EXPECT_TRUE(SmoothProgressStep(s, 50));  // downwards too
+  EXPECT_DOUBLE_EQ(s, 80 - 2);
+}
+
+TEST(SmoothProgressModel, AnimatedJumpReportsEveryTickAndEndsExactly) {
+  TVgSmoothProgressModel m;
+  std::vector<double> seen;
+  m.OnPositionChanged = [&](double v) { seen.push_back(v); };
+  m.SetPosition(100);
+  EXPECT_EQ(m.Position(), 0);
+  EXPECT_EQ(m.NextPosition(), 100);
+  EXPECT_TRUE(seen.empty());
+  int ticks = 0;
+  while (ticks < 1000 && (seen.empty() || seen.back() != 100)) {
+    m.Tick(0);
+    ++ticks;
+  }
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_DOUBLE_EQ(seen[0], 100.0 / 15);
+  EXPECT_DOUBLE_EQ(seen[1], 100.0 / 15 + (100 - 100.0 / 15) / 15);
+  EXPECT_EQ(seen.size(), static_cast<size_t>(ticks));  // one event per tick
+  EXPECT_EQ(seen.back(), 100);
+  EXPECT_NEAR(ticks, 240, 15);
+  EXPECT_FALSE(m.AnimationInProgress());
+  m.Tick(0);
+  EXPECT_EQ(seen.size(), static_cast<size_t>(ticks));  // at rest: no more events
+}
+
+TEST(SmoothProgressModel, WithoutAnimationClampsAtOnce) {
+  TVgSmoothProgressModel m;
+  m.SetProgressAnimation(false);
+  std::vector<double> seen;
+  m.OnPositionChanged = [&](double v) { seen.push_back(v); };
+  m.SetPosition(150);
+  EXPECT_EQ(m.Position(), 100);
+  EXPECT_EQ(m.NextPosition(), 100);
+  EXPECT_EQ(seen, std::vector<double>{100});
+  m.SetPosition(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(m.Position(), 0);
+  m.SetMinimum(50);
+  m.SetMaximum(20);  // minimum above maximum: every position is the maximum
+  for (double x : {-5.0, 30.0, 60.0, 200.0}) {
+    m.SetPosition(x);
+    EXPECT_EQ(m.Position(), 20) << x;
+  }
+}
+
+TEST(SmoothProgressModel, NewValueWhileMovingJumps) {
+  TVgSmoothProgressModel m;
+  m.SetPosition(50);
+  m.Tick(0);
+  m.Tick(0);
+  ASSERT_TRUE(m.AnimationInProgress());
+  m.SetPosition(80);
+  EXPECT_EQ(m.Position(), 80);
+}
+
+TEST(SmoothProgressModel, NextStepsFromTheTarget) {
+  TVgSmoothProgressModel m;
+  m.Next();
+  m.Next();
+  EXPECT_EQ(m.NextPosition(), 20);
+  m.Previous(5);
+  EXPECT_EQ(m.NextPosition(), 15);
+}
+
+TEST(SmoothProgressModel, LoweringMaximumAnimatesDown) {
+  TVgSmoothProgressModel m;
+  m.SetProgressAnimation(false);
+  m.SetPosition(80);
+  m.SetProgressAnimation(true);
+  m.SetMaximum(40);
+  EXPECT_EQ(m.Position(), 80);
+  EXPECT_EQ(m.NextPosition(), 40);
+  m.Tick(0);
+  EXPECT_LT(m.Position(), 80);
+  EXPECT_GT(m.Position(), 40);
+  for (int i = 0; i < 400; ++i) m.Tick(0);
+  EXPECT_EQ(m.Position(), 40);
+}
+
+TEST(SmoothProgressModel, GlowRestsThenSweeps) {
+  TVgSmoothProgressModel m;
+  m.SetProgressAnimation(false);
+  m.SetPosition(50);
+  EXPECT_EQ(m.GlowPos(), -40);  // the first pass
+  for (int i = 0; i < 150; ++i) m.Tick(200);
+  EXPECT_EQ(m.GlowPos(), -40);  // resting: 150 ticks
+  m.Tick(200);
+  EXPECT_EQ(m.GlowPos(), -37);  // then 3 px a tick
+  while (m.GlowPos() <= 200 && m.GlowPos() > -50) m.Tick(200);
+  EXPECT_EQ(m.GlowPos(), -60);  // later passes start further out
+  EXPECT_EQ(m.GlowCount(), 0);
+  // At the minimum nothing glows.
+  TVgSmoothProgressModel z;
+  EXPECT_FALSE(z.Tick(200));
+  EXPECT_EQ(z.GlowCount(), 0);
+}
+
+TEST(SmoothProgressModel, MarqueeReentersFromTwiceItsSize) {
+  TVgSmoothProgressModel m;
+  int n = 0;
+  while (m.GlowPos() != -120 && n < 1000) {
+    m.MarqueeTick(544, 60);
+    ++n;
+  }
+  EXPECT_EQ(m.GlowPos(), -120);
+  EXPECT_GT(n, (544 + 120 + 40) / 8 - 1);
+}
+
+}  // namespace
+}  // namespace tidewell

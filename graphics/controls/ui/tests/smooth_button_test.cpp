@@ -1,0 +1,176 @@
+// The smooth button: the order of modal result, click and flash; the flash on timers (the form may close or
+// the button go while it runs); auto-repeat; double clicks; a disabled button; the mnemonic; the styles.
+
+#include <QDialog>
+#include <QImage>
+#include <QPointer>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "graphics/controls/ui/vg_smooth_button.h"
+#include "graphics/graphics_init.h"
+#include "graphics/json/vg_rtti.h"
+#include "graphics/pictures/ui/platform_helpers_ui.h"
+#include "testsupport/qt/qt_app.h"
+#include "testsupport/qt/test_fonts.h"
+
+namespace tidewell {
+namespace {
+
+class SmoothButton : public ::testing::Test {
+ protected:
+  SmoothButton() {
+    test::UseTestFonts();
+    test::QtTestApp();
+    InitGraphicsLibrary();
+    InitGraphicsUiLibrary();
+  }
+  ~SmoothButton() override {
+    FinalizeGraphicsUiLibrary();
+    FinalizeGraphicsLibrary();
+  }
+};
+
+TEST_F(SmoothButton, ReleaseHandsTheModalResultBeforeTheClickThenFlashesThenClosesTheModalForm) {
+  QDialog form;
+  form.resize(200, 100);
+  auto* ok = new TVgSmoothButton(&form);
+  ok->setGeometry(10, 10, 96, 28);
+  ok->SetCaption("OK");
+  ok->SetModalResult(1);
+  std::vector<std::string> log;
+  ok->OnClick = [&](TObject*) { log.push_back("click, form result " + std::to_string(FormModalResult(&form))); };
+  form.setModal(true);
+  form.show();
+  ASSERT_TRUE(test::WaitUntil([&] { return form.isVisible(); }));
+  QTest::mouseClick(ok, Qt::LeftButton, {}, QPoint(40, 14));
+  EXPECT_EQ(log, std::vector<std::string>{"click, form result 1"});
+  EXPECT_TRUE(ok->Down());  // the flash shows the pressed face
+  EXPECT_TRUE(form.isVisible());
+  ASSERT_TRUE(test::WaitUntil([&] { return !form.isVisible(); }, 5000));
+  EXPECT_EQ(form.result(), 1);
+  EXPECT_FALSE(ok->Down());
+}
+
+TEST_F(SmoothButton, FormDestroyedDuringTheFlashIsHarmless) {
+  auto* form = new QWidget;
+  auto* b = new TVgSmoothButton(form);
+  b->OnClick = [&](TObject*) {};
+  form->show();
+  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_TRUE(b->FlashTimer().isActive());
+  delete form;  // the button and its flash timers go with it
+  QTest::qWait(250);
+  SUCCEED();
+}
+
+TEST_F(SmoothButton, PublicClickRaisesTheClickBeforeTheModalResult) {
+  QWidget form;
+  auto* b = new TVgSmoothButton(&form);
+  b->SetModalResult(7);
+  int seen = -1;
+  b->OnClick = [&](TObject*) { seen = FormModalResult(&form); };
+  b->Click();
+  EXPECT_EQ(seen, 0);
+  EXPECT_EQ(FormModalResult(&form), 7);
+}
+
+TEST_F(SmoothButton, HeldWithAutoRepeat) {
+  QWidget form;
+  auto* b = new TVgSmoothButton(&form);
+  b->SetAllowTimer(true);
+  int clicks = 0;
+  b->OnClick = [&](TObject*) { ++clicks; };
+  form.show();
+  QTest::mousePress(b, Qt::LeftButton, {}, QPoint(10, 10));
+  ASSERT_NE(b->RepeatTimer(), nullptr);
+  EXPECT_TRUE(b->RepeatTimer()->isActive());
+  EXPECT_EQ(b->RepeatTimer()->interval(), 500);
+  // Held 1 s: the first tick after 500 ms, then every 100 ms (the test steps the timer).
+  b->RepeatTick();
+  EXPECT_EQ(b->RepeatTimer()->interval(), 100);
+  for (int i = 0; i < 5; ++i) b->RepeatTick();
+  EXPECT_EQ(clicks, 6);
+  QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(clicks, 6);  // no click on release
+  EXPECT_FALSE(b->RepeatTimer()->isActive());
+}
+
+TEST_F(SmoothButton, DoubleClickGivesOneClickThenTheDoubleClick) {
+  QWidget form;
+  auto* b = new TVgSmoothButton(&form);
+  b->SetClickDelay(false);
+  std::vector<std::string> log;
+  b->OnClick = [&](TObject*) { log.push_back("click"); };
+  b->OnDblClick = [&](TObject*) { log.push_back("dblclick"); };
+  form.show();
+  QTest::mousePress(b, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseDClick(b, Qt::LeftButton, {}, QPoint(10, 10));  // double click, then release
+  EXPECT_EQ(log, (std::vector<std::string>{"click", "dblclick"}));
+}
+
+TEST_F(SmoothButton, DisabledDrawsItsDisabledColourAndIgnoresPresses) {
+  QWidget form;
+  auto* b = new TVgSmoothButton(&form);
+  b->resize(96, 28);
+  b->SetComponentStyle(tsOffice2016Black);  // flat: the face is one colour
+  b->SetDisabledColor(0x0000FF);
+  int clicks = 0;
+  b->OnClick = [&](TObject*) { ++clicks; };
+  form.show();
+  QImage img = b->grab().toImage();
+  EXPECT_EQ(img.pixel(48, 14), qRgb(0x36, 0x36, 0x36));
+  b->setEnabled(false);
+  img = b->grab().toImage();
+  EXPECT_EQ(img.pixel(5, 14), qRgb(0xFF, 0, 0));
+  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(SmoothButton, SpaceAndEnterClickAndTheMnemonicOnlyWhenFocusable) {
+  QWidget form;
+  auto* b = new TVgSmoothButton(&form);
+  b->SetCaption("&Yes");
+  b->SetModalResult(6);
+  int clicks = 0;
+  b->OnClick = [&](TObject*) { ++clicks; };
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.activateWindow();
+  b->setFocus();
+  QTest::keyClick(b, Qt::Key_Space);
+  QTest::keyClick(b, Qt::Key_Return);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(FormModalResult(&form), 6);
+  QTest::keyClick(&form, Qt::Key_Y, Qt::AltModifier);
+  EXPECT_EQ(clicks, 3);
+  b->setFocusPolicy(Qt::NoFocus);
+  QTest::keyClick(&form, Qt::Key_Y, Qt::AltModifier);
+  EXPECT_EQ(clicks, 3);
+}
+
+TEST_F(SmoothButton, Styles) {
+  TVgSmoothButton b;
+  b.SetColor(0x123456);
+  b.SetComponentStyle(tsCustom);
+  EXPECT_EQ(b.Color(), 0x123456u);
+  b.SetComponentStyle(tsOffice2016Black);
+  EXPECT_EQ(b.Color(), 0x363636u);
+  EXPECT_TRUE(b.Appearance().SimpleLayout());
+  EXPECT_EQ(b.Appearance().Rounding(), 0);
+  EXPECT_EQ(b.ColorDown(), 0x444444u);
+  EXPECT_EQ(b.Appearance().Font().Color(), 0xA6A6A6u);
+  b.SetComponentStyle(tsOffice2003Blue);
+  EXPECT_EQ(b.Color(), 0xE3B28Du);
+  EXPECT_FALSE(b.Appearance().SimpleLayout());
+  EXPECT_EQ(b.Appearance().Rounding(), 8);
+  EXPECT_EQ(b.ColorDown(), clNone);
+  EXPECT_EQ(b.Appearance().Font().Color(), 0u);
+  ASSERT_NE(TVgClassRegistry::Instance().FindClass("TVgSmoothButton"), nullptr);
+  EXPECT_EQ(b.Version(), "2.2.3.1");
+}
+
+}  // namespace
+}  // namespace tidewell

@@ -1,0 +1,148 @@
+// The smooth label: fitting to its caption, the shadow caption, what it draws and what it leaves to the
+// parent.
+
+#include <QImage>
+#include <QWidget>
+#include <cmath>
+
+#include "graphics/controls/ui/vg_smooth_label.h"
+#include "graphics/graphics_init.h"
+#include "graphics/gdiplus/static_gdiplus.h"
+#include "graphics/json/vg_rtti.h"
+#include "graphics/pictures/ui/picture_draw.h"
+#include "graphics/pictures/ui/platform_helpers_ui.h"
+#include "testsupport/qt/qt_app.h"
+#include "testsupport/qt/test_fonts.h"
+
+namespace tidewell {
+namespace {
+
+using namespace static_gdiplus;
+
+class SmoothLabel : public ::testing::Test {
+ protected:
+  SmoothLabel() {
+    test::UseTestFonts();
+    test::QtTestApp();
+    InitGraphicsLibrary();
+    InitGraphicsUiLibrary();
+  }
+  ~SmoothLabel() override {
+    FinalizeGraphicsUiLibrary();
+    FinalizeGraphicsLibrary();
+  }
+  // The caption's box measured independently, as the fit measures it.
+  static TGPRectF Measure(const std::string& text, const TFont& f, bool wrap) {
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    TGPRectF box;
+    PaintWithGraphics(scratch, [&](TGPGraphics& g) {
+      TGPFont font(f.Name(), static_cast<Single>(f.Size()), f.Style() & 7, UnitPoint);
+      TGPStringFormat format(wrap ? 0 : StringFormatFlags::NoWrap);
+      if (wrap) format.SetAlignment(StringAlignmentCenter);
+      g.MeasureString(text, -1, &font, TGPRectF(0, 0, 10000, 10000), &format, box);
+    });
+    return box;
+  }
+  static int Ink(const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (qAlpha(img.pixel(x, y)) > 0 && qGray(img.pixel(x, y)) < 200) ++n;
+    return n;
+  }
+};
+
+TEST_F(SmoothLabel, AutoSizeFitsTheTextWhateverTheLocation) {
+  for (auto loc : {plCenterCenter, plTopLeft, plBottomRight}) {
+    TVgSmoothLabel label;
+    label.Caption().SetLocation(loc);
+    label.Caption().Font().SetName("Tahoma");
+    label.Caption().Font().SetHeight(-33);
+    label.SetAutoSize(true);
+    label.Caption().SetText("Progress");
+    const TGPRectF box = Measure("Progress", label.Caption().Font(), false);
+    ASSERT_GT(box.Width, 10);
+    EXPECT_EQ(label.width(), static_cast<int>(std::nearbyint(box.Width + 2))) << int(loc);
+    EXPECT_EQ(label.height(), static_cast<int>(std::nearbyint(box.Height + 2))) << int(loc);
+  }
+}
+
+TEST_F(SmoothLabel, SwitchingAutoSizeOffFitsOnceThenTheSizeStays) {
+  TVgSmoothLabel label;
+  label.Caption().SetText("Hello");
+  label.resize(400, 100);
+  label.SetAutoSize(false);  // unchanged: nothing happens
+  EXPECT_EQ(label.width(), 400);
+  label.SetAutoSize(true);
+  const int w = label.width();
+  EXPECT_LT(w, 400);
+  label.SetAutoSize(false);
+  EXPECT_EQ(label.width(), w);
+  label.resize(500, 120);
+  label.Caption().SetText("Hello world");
+  EXPECT_EQ(label.width(), 500);
+}
+
+TEST_F(SmoothLabel, ShadowTextFollowsEvenWhenHiddenAndDrawsOnlyWhenVisible) {
+  TVgSmoothLabel label;
+  label.resize(300, 60);
+  label.Caption().SetText("Shadow");
+  EXPECT_EQ(label.CaptionShadow().Text(), "Shadow");
+  label.Caption().SetColorStart(0xFFFFFF);  // white letters: only a dark shadow shows as ink
+  label.Caption().SetColorEnd(0xFFFFFF);
+  label.CaptionShadow().SetColorStart(0);
+  label.CaptionShadow().SetColorEnd(0);
+  EXPECT_EQ(Ink(label.grab().toImage()), 0);
+  label.SetCaptionShadowVisible(true);
+  label.SetCaptionShadowOffsetLeft(3);
+  label.SetCaptionShadowOffsetTop(3);
+  EXPECT_GT(Ink(label.grab().toImage()), 20);
+  label.SetAutoShadowCaption(false);
+  label.Caption().SetText("Other");
+  EXPECT_EQ(label.CaptionShadow().Text(), "Shadow");
+}
+
+TEST_F(SmoothLabel, DrawsTextOnlyWhereItShouldAndNeverItsBackground) {
+  QWidget form;
+  form.resize(300, 80);
+  TVgSmoothLabel label(&form);
+  EXPECT_FALSE(label.isWindow());
+  EXPECT_FALSE(label.autoFillBackground());
+  label.setGeometry(0, 0, 300, 80);
+  label.Caption().SetText("MMMM");
+  label.Caption().SetColorStart(0);
+  label.Caption().SetColorEnd(0);
+  QImage img = label.grab().toImage();
+  EXPECT_GT(Ink(img), 30);
+  EXPECT_FALSE(label.testAttribute(Qt::WA_OpaquePaintEvent));
+  EXPECT_TRUE(qAlpha(img.pixel(0, 0)) == 0 || qGray(img.pixel(0, 0)) >= 200);
+  label.Caption().SetGradientType(gtRadial);
+  EXPECT_EQ(Ink(label.grab().toImage()), 0);
+  label.Caption().SetGradientType(gtSolid);
+  label.resize(300, 1);
+  EXPECT_EQ(Ink(label.grab().toImage()), 0);
+}
+
+TEST_F(SmoothLabel, AssigningACaptionKeepsTheTargetsFont) {
+  TVgSmoothLabel a, b;
+  a.Caption().SetText("x");
+  a.Caption().Font().SetName("Tahoma");
+  a.Caption().SetColorStart(0x123456);
+  b.Caption().Font().SetName("Arial");
+  b.SetCaption(a.Caption());
+  EXPECT_EQ(b.Caption().Text(), "x");
+  EXPECT_EQ(b.Caption().ColorStart(), 0x123456u);
+  EXPECT_EQ(b.Caption().Font().Name(), "Arial");
+  EXPECT_EQ(b.CaptionShadow().Text(), "x");
+}
+
+TEST_F(SmoothLabel, RegisteredWithThePersistence) {
+  const TVgClassInfo* info = TVgClassRegistry::Instance().FindClass("TVgSmoothLabel");
+  ASSERT_NE(info, nullptr);
+  TVgSmoothLabel label;
+  EXPECT_EQ(label.ClassType(), info);
+  EXPECT_EQ(label.Version(), "1.6.1.2");
+}
+
+}  // namespace
+}  // namespace tidewell

@@ -1,0 +1,258 @@
+// The smooth panel offscreen: what its cache shows (fill, caption line, grip), what shows through, when the
+// cache is rebuilt, the placement rule, the styles and its persistence.
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <cmath>
+
+#include "graphics/controls/ui/vg_smooth_panel.h"
+#include "graphics/graphics_init.h"
+#include "graphics/json/vg_rtti.h"
+#include "graphics/pictures/ui/platform_helpers_ui.h"
+#include "testsupport/qt/qt_app.h"
+#include "testsupport/qt/test_fonts.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace {
+
+class SmoothPanel : public ::testing::Test {
+ protected:
+  SmoothPanel() {
+    test::UseTestFonts();
+    test::QtTestApp();
+    InitGraphicsLibrary();
+    InitGraphicsUiLibrary();
+  }
+  ~SmoothPanel() override {
+    FinalizeGraphicsUiLibrary();
+    FinalizeGraphicsLibrary();
+  }
+  // A flat panel: one colour, no border, no shadow, square corners.
+  static void MakeFlat(TVgSmoothPanel& p, TColor c) {
+    p.Fill().SetColor(c);
+    p.Fill().SetColorTo(c);
+    p.Fill().SetColorMirror(clNone);
+    p.Fill().SetColorMirrorTo(clNone);
+    p.Fill().SetBorderColor(clNone);
+    p.Fill().SetShadowColor(clNone);
+    p.Fill().SetRounding(0);
+  }
+};
+
+QRgb Rgb(TColor c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+TEST(PanelPlacement, Rule) {
+  struct Case {
+    TVgSmoothPanelLocation loc;
+    float X, Y, W, H;
+    int w, h, x, y;
+  } cases[] = {
+      {plTopLeft, 2, 3, 100, 50, 20, 10, 2, 3},
+      {plTopCenter, 0, 0, 100, 50, 20, 10, 40, 0},
+      {plTopCenter, 0, 0, 100, 50, 120, 10, 0, 0},  // wider than the inside: starts at 0
+      {plTopRight, 0, 0, 100, 50, 20, 10, 80, 0},
+      {plTopRight, 5, 0, 100, 50, 120, 10, 5, 0},
+      {plCenterCenter, 0, 0, 100, 51, 20, 10, 40, 20},
+      {plBottomCenter, 0, 0, 100, 50, 20, 10, 40, 40},
+      {plBottomLeft, 0.5f, 0, 100, 50.5f, 20, 10, 0, 40},  // halves to even
+  };
+  for (const Case& c : cases) {
+    const TVgPlacement p = PlaceBox(c.loc, c.X, c.Y, c.W, c.H, c.w, c.h);
+    EXPECT_EQ(p.x, c.x) << int(c.loc) << " w " << c.w;
+    EXPECT_EQ(p.y, c.y) << int(c.loc) << " w " << c.w;
+  }
+}
+
+TEST_F(SmoothPanel, CentreShowsTheFillAndRoundedCornersShowTheParent) {
+  QWidget form;
+  form.resize(200, 120);
+  QPalette pal = form.palette();
+  pal.setColor(QPalette::Window, QColor(0, 255, 0));
+  form.setPalette(pal);
+  form.setAutoFillBackground(true);
+  TVgSmoothPanel panel(&form);
+  EXPECT_FALSE(panel.autoFillBackground());
+  EXPECT_FALSE(panel.testAttribute(Qt::WA_OpaquePaintEvent));
+  panel.setGeometry(0, 0, 200, 120);
+  MakeFlat(panel, 0xEDD8C7);
+  panel.Fill().SetRounding(16);
+  const QImage img = form.grab().toImage();
+  if (const char* dir = std::getenv("TW_KEEP_PICTURES")) img.save(QString("%1/smooth_panel.png").arg(dir));
+  EXPECT_EQ(img.pixel(100, 60), Rgb(0xEDD8C7));
+  EXPECT_EQ(img.pixel(0, 0), qRgb(0, 255, 0));      // the corner shows the form
+  EXPECT_EQ(img.pixel(199, 119), qRgb(0, 255, 0));
+}
+
+TEST_F(SmoothPanel, CaptionLineBelowTopTextAboveBottomTextAndNoneWithoutText) {
+  TVgSmoothPanel panel;
+  panel.resize(300, 100);
+  MakeFlat(panel, 0xFFFFFF);
+  panel.Caption().SetLineColor(0x0000FF);  // red
+  panel.Caption().SetText("Progress");
+  panel.Caption().SetLocation(plTopCenter);
+  const float bh = panel.GetCaptionHeight();
+  ASSERT_GT(bh, 5);
+  // Unbordered fill: the inside starts at y = -1; the line is right below the text box.
+  auto redRows = [&](const QImage& img) {
+    std::vector<int> rows;
+    for (int y = 0; y < img.height(); ++y)
+      if (qRed(img.pixel(4, y)) > 200 && qGreen(img.pixel(4, y)) < 150) rows.push_back(y);
+    return rows;
+  };
+  QImage img = panel.grab().toImage();
+  auto rows = redRows(img);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_LE(std::abs(rows.front() - static_cast<int>(std::floor(-1 + bh))), 1);
+  // Bottom: 2 px above the text, which ends at the inside's bottom.
+  panel.Caption().SetLocation(plBottomCenter);
+  img = panel.grab().toImage();
+  rows = redRows(img);
+  ASSERT_FALSE(rows.empty());
+  const int textTop = 101 - static_cast<int>(std::nearbyint(bh));  // Hr = 101 (inside height W + 2 - 1)
+  EXPECT_LE(std::abs(rows.front() - (textTop - 2)), 2);
+  // No caption text: no line, even with Line on.
+  panel.Caption().SetText("");
+  EXPECT_TRUE(redRows(panel.grab().toImage()).empty());
+  EXPECT_EQ(panel.GetCaptionHeight(), 0);
+}
+
+TEST_F(SmoothPanel, RadialCaptionDrawsNoTextButTheLine) {
+  TVgSmoothPanel panel;
+  panel.resize(300, 100);
+  MakeFlat(panel, 0xFFFFFF);
+  panel.Caption().SetText("MMMMMMMM");
+  panel.Caption().SetColorStart(0);
+  panel.Caption().SetColorEnd(0);
+  panel.Caption().SetLineColor(0x0000FF);
+  auto dark = [](const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (qGray(img.pixel(x, y)) < 60) ++n;
+    return n;
+  };
+  EXPECT_GT(dark(panel.grab().toImage()), 20);
+  panel.Caption().SetGradientType(gtRadial);
+  const QImage img = panel.grab().toImage();
+  EXPECT_EQ(dark(img), 0);
+  bool red = false;
+  for (int y = 0; y < 40; ++y) red = red || (qRed(img.pixel(4, y)) > 200 && qGreen(img.pixel(4, y)) < 150);
+  EXPECT_TRUE(red);
+}
+
+TEST_F(SmoothPanel, OnePixelWideDrawsNothingButRaisesOnDraw) {
+  TVgSmoothPanel panel;
+  panel.resize(1, 50);
+  int draws = 0;
+  panel.OnDraw = [&](TObject* s, QPainter&, const QRect& r) {
+    EXPECT_EQ(s, static_cast<TObject*>(&panel));
+    EXPECT_EQ(r, QRect(0, 0, 1, 50));
+    ++draws;
+  };
+  panel.grab();
+  EXPECT_EQ(draws, 1);
+  EXPECT_EQ(panel.CacheBuilds(), 0);
+}
+
+TEST_F(SmoothPanel, CacheRebuiltOnlyAfterAChange) {
+  TVgSmoothPanel panel;
+  panel.resize(100, 50);
+  panel.grab();
+  panel.grab();
+  EXPECT_EQ(panel.CacheBuilds(), 1);
+  panel.Caption().SetText("x");
+  panel.grab();
+  EXPECT_EQ(panel.CacheBuilds(), 2);
+  panel.Fill().SetColor(0x123456);
+  panel.grab();
+  panel.grab();
+  EXPECT_EQ(panel.CacheBuilds(), 3);
+  panel.resize(120, 50);
+  panel.grab();
+  EXPECT_EQ(panel.CacheBuilds(), 4);
+}
+
+TEST_F(SmoothPanel, MoveAreaIsTheTopStripBetweenTheEdges) {
+  TVgSmoothPanel panel;
+  panel.resize(100, 50);
+  struct Case {
+    int x, y;
+    bool in;
+  } cases[] = {{1, 0, true}, {50, 19, true}, {99, 5, true}, {0, 5, false}, {100, 5, false}, {50, 20, false}};
+  for (const Case& c : cases) EXPECT_EQ(panel.InMoveArea(QPoint(c.x, c.y)), c.in) << c.x << "," << c.y;
+}
+
+TEST_F(SmoothPanel, AssignKeepsEachPanelsOwnCaption) {
+  TVgSmoothPanel a, b;
+  a.Caption().SetText("Message");
+  a.Fill().SetColor(0x010203);
+  a.SetTransparent(false);
+  b.Assign(a);
+  EXPECT_EQ(b.Caption().Text(), "Message");
+  EXPECT_EQ(b.Fill().Color(), 0x010203u);
+  EXPECT_FALSE(b.Transparent());
+  a.Caption().SetText("changed");
+  EXPECT_EQ(b.Caption().Text(), "Message");
+  TGDIPFill other;
+  b.Assign(other);  // another class: ignored
+  EXPECT_EQ(b.Fill().Color(), 0x010203u);
+}
+
+TEST_F(SmoothPanel, ComponentStyles) {
+  TVgSmoothPanel panel;
+  panel.Fill().SetColor(0x111111);
+  panel.SetComponentStyle(tsCustom);
+  EXPECT_EQ(panel.Fill().Color(), 0x111111u);
+  EXPECT_EQ(panel.UIStyle(), tsCustom);
+  struct Case {
+    TVgStyle style;
+    TColor color, border, text, line;
+    int rounding;
+  } cases[] = {
+      {tsOffice2003Blue, 0xFDEADA, 0xDFD2C5, 0, 0, 10},
+      {tsOffice2007Luna, 0xFAF1E9, 0xE3B28D, 0xB0721C, 0xB0721C, 10},
+      {tsOffice2016Black, 0x363636, 0x444444, 0xA6A6A6, 0x444444, 0},
+      {tsOffice2019Black, 0x303132, 0xADB0B3, 0xFFFFFF, 0xADB0B3, 0},
+  };
+  for (const Case& c : cases) {
+    panel.Fill().SetShadowOffset(4);
+    panel.SetComponentStyle(c.style);
+    EXPECT_EQ(panel.UIStyle(), c.style);
+    EXPECT_EQ(panel.Fill().Color(), c.color);
+    EXPECT_EQ(panel.Color(), c.color);
+    EXPECT_EQ(panel.Fill().BorderColor(), c.border);
+    EXPECT_EQ(panel.Caption().ColorStart(), c.text);
+    EXPECT_EQ(panel.Caption().LineColor(), c.line);
+    EXPECT_EQ(panel.Fill().Rounding(), c.rounding);
+    EXPECT_EQ(panel.Fill().ShadowOffset(), c.rounding == 0 ? 0 : 4);
+    EXPECT_EQ(panel.Fill().ShadowColor(), 0x808080u);
+  }
+  panel.SetComponentStyle(tsOffice2007Luna);
+  EXPECT_EQ(panel.Fill().ColorMirrorTo(), 0xFFF2E7u);
+}
+
+TEST_F(SmoothPanel, ThemeFileCarriesTheFill) {
+  test::TempDir dir;
+  const auto ini = dir.Path() / "theme.ini";
+  TVgSmoothPanel a, b;
+  a.Fill().SetColor(0x0A0B0C);
+  a.Fill().SetRounding(7);
+  a.SaveToTheme(ini);
+  b.LoadFromTheme(ini);
+  EXPECT_EQ(b.Fill().Color(), 0x0A0B0Cu);
+  EXPECT_EQ(b.Fill().Rounding(), 7);
+}
+
+TEST_F(SmoothPanel, RegisteredWithThePersistence) {
+  const TVgClassInfo* info = TVgClassRegistry::Instance().FindClass("TVgSmoothPanel");
+  ASSERT_NE(info, nullptr);
+  ASSERT_NE(TVgClassRegistry::Instance().FindClass("TVgSmoothPanelCaption"), nullptr);
+  TVgSmoothPanel panel;
+  EXPECT_EQ(panel.ClassType(), info);
+  EXPECT_EQ(panel.Version(), "1.7.1.6");
+}
+
+}  // namespace
+}  // namespace tidewell

@@ -1,0 +1,138 @@
+// The smooth progress bar on screen: the filled and empty parts at 50 %, the glow band's brightest column,
+// the real 10 ms timer moving the value, the styles and the persistence registration.
+
+#include <QImage>
+#include <QWidget>
+#include <cmath>
+#include <vector>
+
+#include "graphics/controls/ui/vg_smooth_progress_bar.h"
+#include "graphics/graphics_init.h"
+#include "graphics/json/vg_rtti.h"
+#include "graphics/pictures/ui/platform_helpers_ui.h"
+#include "testsupport/qt/qt_app.h"
+#include "testsupport/qt/test_fonts.h"
+
+namespace tidewell {
+namespace {
+
+class SmoothProgressBar : public ::testing::Test {
+ protected:
+  SmoothProgressBar() {
+    test::UseTestFonts();
+    test::QtTestApp();
+    InitGraphicsLibrary();
+    InitGraphicsUiLibrary();
+  }
+  ~SmoothProgressBar() override {
+    FinalizeGraphicsUiLibrary();
+    FinalizeGraphicsLibrary();
+  }
+  // Solid fills without borders, shadows or overlays, so that pixels can be computed.
+  static void MakePlain(TVgSmoothProgressBar& b, TColor bg, TColor fg) {
+    for (auto [f, c] : {std::pair{&b.Appearance().BackGroundFill(), bg}, {&b.Appearance().ProgressFill(), fg}}) {
+      f->SetColor(c);
+      f->SetColorTo(c);
+      f->SetColorMirror(clNone);
+      f->SetColorMirrorTo(clNone);
+      f->SetBorderColor(clNone);
+      f->SetShadowColor(clNone);
+    }
+    b.Appearance().SetShadows(false);
+    b.Appearance().SetOverlays(false);
+  }
+};
+
+int Near(QRgb a, QRgb b) {
+  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+TEST_F(SmoothProgressBar, FilledAndEmptyPartsAndTheGlowBand) {
+  TVgSmoothProgressBar bar;
+  bar.AnimationTimer().stop();  // the test steps the ticks
+  bar.resize(544, 33);
+  MakePlain(bar, 0xFFD2AF, 0x1E7DFF);
+  EXPECT_FALSE(bar.autoFillBackground());
+  bar.SetProgressAnimation(false);
+  bar.SetPosition(50);
+  bar.SetGlowAnimation(false);
+  QImage img = bar.grab().toImage();
+  EXPECT_LE(Near(img.pixel(100, 16), qRgb(0xFF, 0x7D, 0x1E)), 1);  // filled: TColor 0x1E7DFF
+  EXPECT_LE(Near(img.pixel(400, 16), qRgb(0xAF, 0xD2, 0xFF)), 1);  // empty
+  // The glow rests 150 ticks, then moves 3 px a tick from -40: after 190 ticks it is at 80.
+  bar.SetGlowAnimation(true);
+  for (int i = 0; i < 190; ++i) bar.AnimationTick();
+  ASSERT_EQ(bar.GlowPos(), 80);
+  img = bar.grab().toImage();
+  if (const char* dir = std::getenv("TW_KEEP_PICTURES")) img.save(QString("%1/smooth_bar_glow.png").arg(dir));
+  // White at alpha 120 over the fill at the band's centre (the gradient spans the half grown by a pixel, so
+  // the pixel next to the centre has a little less), fading to the fill 30 px away.
+  auto over = [](int c) { return static_cast<int>(std::lround(c + (255 - c) * 120 / 255.0)); };
+  int brightest = 5;
+  for (int x = 5; x < 265; ++x)
+    if (qBlue(img.pixel(x, 16)) > qBlue(img.pixel(brightest, 16))) brightest = x;
+  EXPECT_LE(std::abs(brightest - 80), 2);
+  EXPECT_LE(Near(img.pixel(brightest, 16), qRgb(over(0xFF), over(0x7D), over(0x1E))), 8);
+  EXPECT_LE(Near(img.pixel(115, 16), qRgb(0xFF, 0x7D, 0x1E)), 1);
+  EXPECT_LE(Near(img.pixel(45, 16), qRgb(0xFF, 0x7D, 0x1E)), 1);
+  // The band is clipped to the filled part.
+  EXPECT_LE(Near(img.pixel(400, 16), qRgb(0xAF, 0xD2, 0xFF)), 1);
+}
+
+TEST_F(SmoothProgressBar, TheTimerMovesTheValueAndReportsEachStep) {
+  QWidget form;
+  TVgSmoothProgressBar bar(&form);
+  form.show();
+  std::vector<double> seen;
+  bar.OnPositionChanged = [&](TObject* s, double v) {
+    EXPECT_EQ(s, static_cast<TObject*>(&bar));
+    seen.push_back(v);
+  };
+  bar.SetPosition(100);
+  EXPECT_EQ(bar.Position(), 0);
+  ASSERT_TRUE(test::WaitUntil([&] { return bar.Position() == 100; }, 20000));
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_DOUBLE_EQ(seen.front(), 100.0 / 15);
+  EXPECT_EQ(seen.back(), 100);
+}
+
+TEST_F(SmoothProgressBar, StylesAndTones) {
+  TVgSmoothProgressBar bar;
+  bar.Appearance().BackGroundFill().SetColor(0x010101);
+  bar.SetComponentStyle(tsCustom);
+  EXPECT_EQ(bar.Appearance().BackGroundFill().Color(), 0x010101u);
+  bar.SetComponentStyle(tsOffice2019Black);
+  EXPECT_EQ(bar.UIStyle(), tsOffice2019Black);
+  EXPECT_EQ(bar.Appearance().BackGroundFill().Color(), 0x303132u);
+  EXPECT_EQ(bar.Appearance().BackGroundFill().BorderColor(), 0x686868u);
+  EXPECT_EQ(bar.Appearance().ProgressFill().Color(), 0x828282u);
+  EXPECT_EQ(bar.Appearance().ProgressFill().ColorTo(), clNone);
+  EXPECT_EQ(bar.Appearance().ProgressFill().GradientMirrorType(), gtNone);
+  EXPECT_FALSE(bar.Appearance().Overlays());
+  EXPECT_TRUE(bar.GlowAnimation());
+  EXPECT_EQ(bar.Appearance().Font().Color(), 0xFFFFFFu);
+  bar.SetComponentStyle(tsOffice2007Luna);
+  EXPECT_EQ(bar.Appearance().ProgressFill().ColorMirrorTo(), 0xFFDBC0u);
+  EXPECT_TRUE(bar.Appearance().Overlays());
+  TColorTones t;
+  t.Foreground = {0x111111, 0x222222, 0};
+  t.Selected = {0x333333, 0x444444, 0x555555};
+  bar.SetColorTones(t);
+  EXPECT_EQ(bar.UIStyle(), tsOffice2007Luna);
+  EXPECT_EQ(bar.Appearance().BackGroundFill().ColorMirrorTo(), 0x111111u);
+  EXPECT_EQ(bar.Appearance().ProgressFill().BorderColor(), 0x444444u);
+  EXPECT_EQ(bar.Appearance().Font().Color(), 0x555555u);
+  EXPECT_FALSE(bar.GlowAnimation());
+}
+
+TEST_F(SmoothProgressBar, RegisteredWithThePersistence) {
+  const TVgClassInfo* info = TVgClassRegistry::Instance().FindClass("TVgSmoothProgressBar");
+  ASSERT_NE(info, nullptr);
+  TVgSmoothProgressBar bar;
+  EXPECT_EQ(bar.ClassType(), info);
+  EXPECT_EQ(bar.Version(), "1.10.1.2");
+  EXPECT_EQ(bar.ValueFormat(), "%.0f%%");
+}
+
+}  // namespace
+}  // namespace tidewell

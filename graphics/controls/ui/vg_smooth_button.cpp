@@ -1,0 +1,349 @@
+#include "graphics/controls/ui/vg_smooth_button.h"
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+
+#include "graphics/fill/ui/gdip_fill_paint.h"
+#include "graphics/gdiplus/static_gdiplus.h"
+#include "graphics/json/vg_rtti.h"
+#include "graphics/pictures/ui/picture_draw.h"
+
+namespace tidewell {
+
+using namespace static_gdiplus;
+
+int FormModalResult(const QWidget* AForm) {
+  return AForm == nullptr ? 0 : AForm->property("ModalResult").toInt();
+}
+
+void SetFormModalResult(QWidget* AForm, int AResult) {
+  if (AForm == nullptr) return;
+  AForm->setProperty("ModalResult", AResult);
+  if (auto* d = qobject_cast<QDialog*>(AForm)) d->setResult(AResult);
+}
+
+TVgSmoothButton::TVgSmoothButton(QWidget* AParent) : QWidget(AParent) {
+  setAutoFillBackground(false);
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  setFocusPolicy(Qt::StrongFocus);
+  resize(120, 35);
+  FAppearance.OnChange = [this](TObject*) { Refresh(); };
+  FFlashTimer.setSingleShot(true);
+  QObject::connect(&FFlashTimer, &QTimer::timeout, this, [this] { FlashStep(); });
+}
+
+TVgSmoothButton::~TVgSmoothButton() {
+  FFlashTimer.stop();
+  FAppearance.OnChange = nullptr;
+}
+
+void TVgSmoothButton::Refresh() {
+  FValidCache = false;
+  update();
+}
+
+void TVgSmoothButton::SetCaption(const std::string& V) {
+  if (FCaption == V) return;
+  FCaption = V;
+  delete FShortcut;
+  FShortcut = nullptr;
+  // A custom widget gets no mnemonic from the framework: register the marked letter ourselves.
+  const QKeySequence seq = QKeySequence::mnemonic(QString::fromStdString(V));
+  if (!seq.isEmpty()) {
+    FShortcut = new QShortcut(seq, this);
+    FShortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(FShortcut, &QShortcut::activated, this, [this] { Mnemonic(); });
+  }
+  Refresh();
+}
+
+void TVgSmoothButton::SetAllowTimer(bool V) {
+  if (FAllowTimer == V) return;
+  FAllowTimer = V;
+  if (V) {
+    FClickTimer = std::make_unique<QTimer>();
+    FClickTimer->setInterval(500);
+    QObject::connect(FClickTimer.get(), &QTimer::timeout, this, [this] { RepeatTick(); });
+  } else {
+    FClickTimer.reset();
+  }
+}
+
+void TVgSmoothButton::DoClick() {
+  SetFormModalResult(window(), FModalResult);
+  if (OnClick) OnClick(this);
+}
+
+void TVgSmoothButton::DoRightClick() {
+  if (OnRightClick) OnRightClick(this);
+}
+
+void TVgSmoothButton::Click() {
+  if (OnClick) OnClick(this);
+  SetFormModalResult(window(), FModalResult);
+}
+
+void TVgSmoothButton::RepeatTick() {
+  if (!FAllowTimer || !FClickTimer) return;
+  if (!FPauseClick) {
+    FPauseClick = true;
+    FClickTimer->setInterval(FRepeatInterval);
+  }
+  DoClick();
+}
+
+void TVgSmoothButton::StartFlash(int AFirstPhaseMs) {
+  FDown = true;
+  FMouseInside = true;
+  Refresh();
+  FFlashPhase = 1;
+  FFlashTimer.start(AFirstPhaseMs);
+}
+
+void TVgSmoothButton::FlashStep() {
+  if (FFlashPhase == 1) {
+    FDown = false;
+    Refresh();
+    FFlashPhase = 2;
+    FFlashTimer.start(100);
+    return;
+  }
+  FFlashPhase = 0;
+  // The flash is over: a modal form that got a result from this click ends now.
+  QWidget* form = window();
+  if (auto* d = qobject_cast<QDialog*>(form); d != nullptr && FModalResult != 0 && d->isModal() &&
+                                                 FormModalResult(form) == FModalResult && d->isVisible())
+    d->done(FModalResult);
+}
+
+void TVgSmoothButton::Mnemonic() {
+  if (!isEnabled() || !isVisible() || focusPolicy() == Qt::NoFocus) return;
+  FDown = true;
+  repaint();
+  DoClick();
+  if (FClickDelay) {
+    // The 150 ms pressed look, then the normal face (phase 2 of the flash ends it).
+    FFlashPhase = 1;
+    FFlashTimer.start(150);
+  } else {
+    FDown = false;
+    Refresh();
+  }
+}
+
+void TVgSmoothButton::mousePressEvent(QMouseEvent* e) {
+  FPauseClick = false;
+  if (e->button() == Qt::RightButton) {
+    FRightButton = true;
+    return;
+  }
+  if (e->button() != Qt::LeftButton) return;
+  if (FClickTimer) {
+    FClickTimer->stop();
+    FClickTimer->setInterval(FInitPause);
+  }
+  if (!isEnabled()) return;
+  FDown = true;
+  if (FClickTimer) FClickTimer->start();
+  if (focusPolicy() != Qt::NoFocus && isVisible()) setFocus(Qt::MouseFocusReason);
+  Refresh();
+  repaint();
+}
+
+void TVgSmoothButton::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::RightButton && FRightButton) {
+    FRightButton = false;
+    DoRightClick();
+    return;
+  }
+  if (e->button() != Qt::LeftButton) return;
+  if (FClickTimer) FClickTimer->stop();
+  if (FAfterDoubleClick) {
+    // Qt sends press, release, double click, release: the second release is no click.
+    FAfterDoubleClick = false;
+    return;
+  }
+  const bool over = rect().contains(e->position().toPoint());
+  if (FDown && !FPauseClick && over) {
+    QPointer<TVgSmoothButton> self(this);
+    DoClick();
+    if (!self) return;  // the handler destroyed the button
+  }
+  if (!over) FDown = false;
+  if (isEnabled() && FClickDelay && over)
+    StartFlash(100);
+  else
+    Refresh();
+  FRightButton = false;
+}
+
+void TVgSmoothButton::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) FAfterDoubleClick = true;
+  if (OnDblClick) OnDblClick(this);
+}
+
+void TVgSmoothButton::keyPressEvent(QKeyEvent* e) {
+  if (!e->isAutoRepeat() && (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+    SetFormModalResult(window(), FModalResult);
+    DoClick();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void TVgSmoothButton::enterEvent(QEnterEvent* e) {
+  QWidget::enterEvent(e);
+  FMouseInside = true;
+  Refresh();
+}
+
+void TVgSmoothButton::leaveEvent(QEvent* e) {
+  QWidget::leaveEvent(e);
+  FMouseInside = false;
+  FDown = false;
+  Refresh();
+}
+
+void TVgSmoothButton::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  FFocused = true;
+  Refresh();
+}
+
+void TVgSmoothButton::focusOutEvent(QFocusEvent* e) {
+  QWidget::focusOutEvent(e);
+  FFocused = false;
+  Refresh();
+}
+
+void TVgSmoothButton::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::EnabledChange) Refresh();
+}
+
+void TVgSmoothButton::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  Refresh();
+}
+
+void TVgSmoothButton::paintEvent(QPaintEvent*) {
+  if (width() < 1 || height() < 1) return;
+  if (!FValidCache || FCache.size() != size()) {
+    FCache = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    FCache.fill(Qt::transparent);
+    PaintWithGraphics(FCache, [&](TGPGraphics& g) {
+      g.SetSmoothingMode(SmoothingMode::AntiAlias);
+      const auto hint = FTextRendering == btAntiAlias         ? TextRenderingHintAntiAlias
+                        : FTextRendering == btAntiAliasGridFit ? TextRenderingHintAntiAliasGridFit
+                                                               : TextRenderingHintClearTypeGridFit;
+      g.SetTextRenderingHint(hint);
+      const bool enabled = isEnabled();
+      TGDIPButton::TDrawArgs a;
+      a.Caption = FCaption;
+      a.Width = width();
+      a.Height = height();
+      a.Color = enabled ? FColor : FDisabledColor;
+      a.ColorDown = FColorDown;
+      a.BevelColor = FBevelColor;
+      a.TextColor = enabled ? static_cast<TColor>(FAppearance.Font().Color()) : FDisabledFontColor;
+      a.Shadow = FShadow;
+      a.Down = FDown && FMouseInside;
+      a.Bevel = FBevel;
+      a.RightToLeft = layoutDirection() == Qt::RightToLeft;
+      a.RoundingType = rtBoth;
+      a.WW = true;
+      a.AImageIndex = enabled ? FAppearance.ImageIndex() : FAppearance.DisabledImageIndex();
+      a.APictureName = enabled ? FAppearance.PictureName() : FAppearance.DisabledPictureName();
+      a.ATextRendering = hint;
+      a.ADPIScale = 1;
+      FAppearance.Draw(&g, a);
+      if (focusPolicy() != Qt::NoFocus && FFocused && FShowFocus) {
+        auto path = CreateRoundedPath(TGPRectF(0, 0, width() - 1, height() - 1), FAppearance.Rounding(), rtBoth);
+        g.SetSmoothingMode(SmoothingMode::Default);
+        TGPPen pen(ColorToARGB(255, FAppearance.FocusColor()), 1);
+        pen.SetDashStyle(gdiplus::DashStyleDot);
+        g.DrawPath(&pen, path.get());
+      }
+    });
+    FValidCache = true;
+  }
+  QPainter painter(this);
+  painter.drawImage(0, 0, FCache);
+}
+
+void TVgSmoothButton::SetComponentStyle(TVgStyle AStyle) {
+  FVgStyle = AStyle;
+  if (AStyle == tsCustom) return;
+  struct Row {
+    TVgStyle style;
+    TColor color;
+    bool flat;
+    TColor down, font;
+  };
+  constexpr TColor N = clNone;
+  static constexpr Row rows[] = {
+      {tsOffice2003Blue, 0xE3B28D, false, N, N},       {tsOffice2003Silver, 0x927476, false, N, N},
+      {tsOffice2003Olive, 0x447A63, false, N, N},      {tsOffice2003Classic, 0xC9D1D5, false, N, N},
+      {tsOffice2007Luna, 0xFDEADA, false, N, N},       {tsOffice2007Obsidian, 0x6E6E6D, false, N, N},
+      {tsWindowsXP, 0xB9D8DC, false, N, N},            {tsWhidbey, 0x828F92, false, N, N},
+      {tsOffice2007Silver, 0xE7DCD5, false, N, N},     {tsWindowsVista, 0xFDF8F1, false, N, N},
+      {tsWindows7, 0xFCEBDC, false, N, N},             {tsTerminal, clBtnFace, false, N, N},
+      {tsOffice2010Blue, 0xF0DAC7, false, N, N},       {tsOffice2010Silver, 0xEDE5E0, false, N, N},
+      {tsOffice2010Black, 0x919191, false, N, N},      {tsWindows8, 0xF7F6F5, true, 0xF7E0C9, N},
+      {tsWindows10, 0xF7F6F5, true, 0xF7E0C9, N},      {tsOffice2013White, 0xFFFFFF, true, 0xFCE2C8, N},
+      {tsOffice2013LightGray, 0xF6F6F6, true, 0xFCE2C8, N}, {tsOffice2013Gray, 0xE5E5E5, true, 0xFCE2C8, N},
+      {tsOffice2016White, 0xF0F0F0, true, 0xE3BDA3, 0x505050}, {tsOffice2016Gray, 0xB2B2B2, true, 0xE3BDA3, 0x424242},
+      {tsOffice2016Black, 0x363636, true, 0x444444, 0xA6A6A6}, {tsOffice2019White, 0xFFFFFF, true, 0xE3BDA3, 0x232425},
+      {tsOffice2019Gray, 0xD4D4D4, true, 0x666666, 0x424242},  {tsOffice2019Black, 0x444444, true, 0x828282, 0xFFFFFF},
+  };
+  FColorDown = clNone;
+  FAppearance.SetRounding(8);
+  FAppearance.SetSimpleLayout(false);
+  FAppearance.Font().SetColor(0);
+  for (const Row& r : rows) {
+    if (r.style != AStyle) continue;
+    if (r.flat) {
+      FAppearance.SetSimpleLayout(true);
+      FAppearance.SetRounding(0);
+    }
+    if (r.down != N) FColorDown = r.down;
+    if (r.font != N) FAppearance.Font().SetColor(r.font);
+    SetColor(r.color);
+  }
+  Refresh();
+}
+
+void TVgSmoothButton::SetColorTones(const TColorTones& ATones) {
+  SetColor(ATones.Foreground.BrushColor);
+  FAppearance.Font().SetColor(ATones.Selected.TextColor);
+  FAppearance.Font().SetName(GetDefaultFontName());
+  FAppearance.SetSimpleLayout(true);
+  Refresh();
+}
+
+void RegisterSmoothButtonClasses() {
+  using B = TVgSmoothButton;
+  RegisterVgClass<B>("TVgSmoothButton", "TComponent")
+      .Boolean("AllowTimer", &B::AllowTimer, &B::SetAllowTimer)
+      .Ordinal("InitPause", tkInteger, "Integer", &B::InitPause, &B::SetInitPause)
+      .Ordinal("RepeatInterval", tkInteger, "Integer", &B::RepeatInterval, &B::SetRepeatInterval)
+      .Boolean("ClickDelay", &B::ClickDelay, &B::SetClickDelay)
+      .Object(
+          "Appearance", "TGDIPButton", [](const B& b) -> TObject* { return &const_cast<B&>(b).Appearance(); },
+          nullptr)
+      .Boolean("Bevel", &B::Bevel, &B::SetBevel)
+      .Ordinal("BevelColor", tkInteger, "TColor", &B::BevelColor, &B::SetBevelColor)
+      .Ordinal("Color", tkInteger, "TColor", &B::Color, &B::SetColor)
+      .Boolean("Shadow", &B::Shadow, &B::SetShadow)
+      .Ordinal("DisabledColor", tkInteger, "TColor", &B::DisabledColor, &B::SetDisabledColor)
+      .Ordinal("DisabledFontColor", tkInteger, "TColor", &B::DisabledFontColor, &B::SetDisabledFontColor)
+      .Boolean("ShowFocus", &B::ShowFocus, &B::SetShowFocus)
+      .String("Version", &B::Version, &B::SetVersion)
+      .Ordinal("ModalResult", tkInteger, "TModalResult", &B::ModalResult, &B::SetModalResult)
+      .String("Caption", &B::Caption, &B::SetCaption);
+}
+
+}  // namespace tidewell

@@ -1,0 +1,151 @@
+#pragma once
+
+// The smooth button: a glossy (or, in the newer styles, flat) face drawn by the glass button painter into a
+// cached image, a dotted focus frame, a short pressed flash after each click, optional auto-repeat while held,
+// and a modal result handed to its form. The flash runs on timers, never in a nested event loop, so the form
+// may close or go away while it runs.
+
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "graphics/controls/gdip_button.h"
+#include "graphics/controls/vg_style.h"
+#include "graphics/json/vg_classes.h"
+
+class QShortcut;
+
+namespace tidewell {
+
+enum TVgSmoothButtonTextRenderingHint : std::uint8_t { btAntiAlias, btAntiAliasGridFit, btClearType };
+
+// The form's modal result as the buttons hand it over: the dynamic property "ModalResult" of the top-level
+// widget (a dialog also ends with it once the click's flash is over).
+int FormModalResult(const QWidget* AForm);
+void SetFormModalResult(QWidget* AForm, int AResult);
+
+class TVgSmoothButton : public QWidget, public TComponent {
+  TW_VG_CLASS()
+ public:
+  explicit TVgSmoothButton(QWidget* AParent = nullptr);
+  ~TVgSmoothButton() override;
+
+  // Raises the click, then hands ModalResult to the form.
+  void Click();
+
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& V);
+  int ModalResult() const { return FModalResult; }
+  void SetModalResult(int V) { FModalResult = V; }
+  TColor Color() const { return FColor; }
+  void SetColor(TColor V) { SetValue(FColor, V); }
+  TColor ColorDown() const { return FColorDown; }
+  void SetColorDown(TColor V) { SetValue(FColorDown, V); }
+  TColor DisabledColor() const { return FDisabledColor; }
+  void SetDisabledColor(TColor V) { SetValue(FDisabledColor, V); }
+  TColor DisabledFontColor() const { return FDisabledFontColor; }
+  void SetDisabledFontColor(TColor V) { SetValue(FDisabledFontColor, V); }
+  TColor BevelColor() const { return FBevelColor; }
+  void SetBevelColor(TColor V) { SetValue(FBevelColor, V); }
+  bool Bevel() const { return FBevel; }
+  void SetBevel(bool V) { SetValue(FBevel, V); }
+  bool Shadow() const { return FShadow; }
+  void SetShadow(bool V) { SetValue(FShadow, V); }
+  bool ShowFocus() const { return FShowFocus; }
+  void SetShowFocus(bool V) { SetValue(FShowFocus, V); }
+  bool ClickDelay() const { return FClickDelay; }
+  void SetClickDelay(bool V) { FClickDelay = V; }
+  bool AllowTimer() const { return FAllowTimer; }
+  void SetAllowTimer(bool V);
+  std::int32_t InitPause() const { return FInitPause; }
+  void SetInitPause(std::int32_t V) { FInitPause = V; }
+  std::int32_t RepeatInterval() const { return FRepeatInterval; }
+  void SetRepeatInterval(std::int32_t V) { FRepeatInterval = V; }
+  TVgSmoothButtonTextRenderingHint TextRendering() const { return FTextRendering; }
+  void SetTextRendering(TVgSmoothButtonTextRenderingHint V) { SetValue(FTextRendering, V); }
+  TGDIPButton& Appearance() { return FAppearance; }
+  void SetAppearance(const TGDIPButton& V) { FAppearance.Assign(V); }
+  std::string Version() const { return "2.2.3.1"; }
+  void SetVersion(const std::string&) {}
+  TVgStyle UIStyle() const { return FVgStyle; }
+  void SetUIStyle(TVgStyle V) { SetComponentStyle(V); }
+
+  TVgStyle GetComponentStyle() const { return FVgStyle; }
+  void SetComponentStyle(TVgStyle AStyle);
+  void SetColorTones(const TColorTones& ATones);
+
+  bool Down() const { return FDown; }
+  // The timers, for tests that step them.
+  QTimer* RepeatTimer() const { return FClickTimer.get(); }
+  QTimer& FlashTimer() { return FFlashTimer; }
+  void RepeatTick();
+
+  std::function<void(TObject*)> OnClick, OnDblClick, OnRightClick;
+
+ protected:
+  // Hands ModalResult to the form, then raises OnClick.
+  virtual void DoClick();
+  virtual void DoRightClick();
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void enterEvent(QEnterEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void Refresh();
+
+ private:
+  template <class T>
+  void SetValue(T& AField, const T& AValue) {
+    if (AField == AValue) return;
+    AField = AValue;
+    Refresh();
+  }
+  void StartFlash(int AFirstPhaseMs);
+  void FlashStep();
+  void Mnemonic();
+
+  TVgStyle FVgStyle = tsCustom;
+  bool FPauseClick = false;
+  std::unique_ptr<QTimer> FClickTimer;
+  TColor FColorDown = clNone;
+  bool FMouseInside = false;
+  QImage FCache;
+  bool FValidCache = false;
+  bool FFocused = false;
+  TGDIPButton FAppearance;
+  TColor FColor = 0x808080;
+  bool FDown = false;
+  bool FBevel = true;
+  bool FShadow = false;
+  TColor FDisabledColor = 0x808080;
+  TColor FBevelColor = 0xFFFFFF;
+  int FModalResult = 0;
+  bool FShowFocus = true;
+  TColor FDisabledFontColor = 0xC0C0C0;
+  bool FClickDelay = true;
+  bool FAllowTimer = false;
+  std::int32_t FRepeatInterval = 100;
+  std::int32_t FInitPause = 500;
+  TVgSmoothButtonTextRenderingHint FTextRendering = btClearType;
+  bool FRightButton = false;
+  bool FAfterDoubleClick = false;
+  std::string FCaption;
+  // The flash: phase 1 shows the pressed face, phase 2 the normal one; then a modal form with a result ends.
+  QTimer FFlashTimer;
+  int FFlashPhase = 0;
+  QShortcut* FShortcut = nullptr;
+};
+
+void RegisterSmoothButtonClasses();
+
+}  // namespace tidewell

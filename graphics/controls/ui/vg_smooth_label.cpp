@@ -1,0 +1,274 @@
+#include "graphics/controls/ui/vg_smooth_label.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QResizeEvent>
+#include <cmath>
+#include <memory>
+
+#include "graphics/controls/ui/vg_style_ui.h"
+#include "graphics/gdiplus/static_gdiplus.h"
+#include "graphics/json/vg_rtti.h"
+#include "graphics/pictures/ui/picture_draw.h"
+#include "platform/ui/painter_canvas.h"
+
+namespace tidewell {
+
+using namespace static_gdiplus;
+
+TVgSmoothLabelCaption::TVgSmoothLabelCaption() {
+  FFont.SetSize(20);
+  FFont.OnChange = [this](TObject*) { Changed(); };
+}
+
+void TVgSmoothLabelCaption::SetText(const std::string& V) {
+  if (FText == V) return;
+  FText = V;
+  if (OnTextChanged) OnTextChanged(V);
+  Changed();
+}
+
+void TVgSmoothLabelCaption::Assign(const TPersistent& Source) {
+  const auto* s = dynamic_cast<const TVgSmoothLabelCaption*>(&Source);
+  if (s == nullptr || s == this) return;
+  FLocation = s->FLocation;
+  FLeft = s->FLeft;
+  FTop = s->FTop;
+  FStartColor = s->FStartColor;
+  FEndColor = s->FEndColor;
+  FGradientType = s->FGradientType;
+  FHatchStyle = s->FHatchStyle;
+  FStartOpacity = s->FStartOpacity;
+  FEndOpacity = s->FEndOpacity;
+  if (FText != s->FText) {
+    FText = s->FText;
+    if (OnTextChanged) OnTextChanged(FText);
+  }
+  Changed();
+}
+
+TVgSmoothLabel::TVgSmoothLabel(QWidget* AParent) : QWidget(AParent) {
+  setAutoFillBackground(false);
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  resize(280, 50);
+  FCaption.OnChange = [this](TObject*) { HandleChange(); };
+  FCaptionShadow.OnChange = [this](TObject*) { HandleChange(); };
+  FFill.OnChange = [this](TObject*) { HandleChange(); };
+  // The shadow follows the caption's text when asked; setting it to the same text stops there.
+  FCaption.OnTextChanged = [this](const std::string& t) {
+    if (FAutoShadowCaption) FCaptionShadow.SetText(t);
+  };
+}
+
+TVgSmoothLabel::~TVgSmoothLabel() {
+  FCaption.OnChange = nullptr;
+  FCaptionShadow.OnChange = nullptr;
+  FFill.OnChange = nullptr;
+  FCaption.OnTextChanged = nullptr;
+}
+
+void TVgSmoothLabel::Assign(const TPersistent& Source) {
+  const auto* s = dynamic_cast<const TVgSmoothLabel*>(&Source);
+  if (s == nullptr || s == this) return;
+  FAutoShadowCaption = s->FAutoShadowCaption;
+  FAutoSize = s->FAutoSize;
+  FFill.Assign(s->FFill);
+  FCaption.Assign(s->FCaption);
+  FCaptionShadow.Assign(s->FCaptionShadow);
+  FTransparent = s->FTransparent;
+  FWordWrap = s->FWordWrap;
+  FTextRendering = s->FTextRendering;
+  FCaptionShadowVisible = s->FCaptionShadowVisible;
+  FCaptionShadowOffsetTop = s->FCaptionShadowOffsetTop;
+  FCaptionShadowOffsetLeft = s->FCaptionShadowOffsetLeft;
+  HandleChange();
+}
+
+void TVgSmoothLabel::HandleChange() {
+  if (FAutoSize) UpdateSize();
+  update();
+  if (OnChange) OnChange(this);
+}
+
+void TVgSmoothLabel::SetAutoSize(bool V) {
+  if (FAutoSize == V) return;
+  FAutoSize = V;
+  UpdateSize();  // either way: switching it off fits the label once too
+}
+
+namespace {
+
+std::unique_ptr<TGPFont> LabelFont(const TFont& F) {
+  return std::make_unique<TGPFont>(F.Name(), static_cast<Single>(F.Size()), F.Style() & 7, UnitPoint);
+}
+
+std::unique_ptr<TGPStringFormat> LabelFormat(bool AWordWrap, TVgSmoothLabelLocation ALocation) {
+  auto f = std::make_unique<TGPStringFormat>(AWordWrap ? 0 : StringFormatFlags::NoWrap);
+  if (AWordWrap) {
+    switch (ALocation) {
+      case plTopCenter:
+      case plCenterCenter:
+      case plBottomCenter:
+        f->SetAlignment(StringAlignmentCenter);
+        break;
+      case plTopRight:
+      case plCenterRight:
+      case plBottomRight:
+        f->SetAlignment(StringAlignmentFar);
+        break;
+      default:
+        break;
+    }
+  }
+  return f;
+}
+
+}  // namespace
+
+void TVgSmoothLabel::UpdateSize() {
+  if (FAutoSizing) return;
+  QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+  TGPRectF box;
+  PaintWithGraphics(scratch, [&](TGPGraphics& g) {
+    auto font = LabelFont(FCaption.Font());
+    auto format = LabelFormat(FWordWrap, FCaption.Location());
+    if (g.MeasureString(FCaption.Text(), -1, font.get(), TGPRectF(0, 0, 10000, 10000), format.get(), box) != Ok)
+      box = TGPRectF();
+  });
+  FAutoSizing = true;
+  resize(static_cast<int>(std::nearbyint(box.Width + 2)), static_cast<int>(std::nearbyint(box.Height + 2)));
+  FAutoSizing = false;
+}
+
+int TVgSmoothLabel::TextWidth() {
+  QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+  TGPRectF box;
+  PaintWithGraphics(scratch, [&](TGPGraphics& g) {
+    auto font = LabelFont(FCaption.Font());
+    TGPStringFormat format(StringFormatFlags::NoWrap);
+    g.MeasureString(FCaption.Text(), -1, font.get(), TGPRectF(0, 0, 10000, 10000), &format, box);
+  });
+  return static_cast<int>(std::nearbyint(box.Width + 2));
+}
+
+void TVgSmoothLabel::DrawCaption(TVgSmoothLabelCaption& C, TGPGraphics& G, int ox, int oy, const TGPRectF& r) {
+  auto font = LabelFont(C.Font());
+  auto format = LabelFormat(FWordWrap, C.Location());
+  TGPRectF box;
+  if (G.MeasureString(C.Text(), -1, font.get(), r, format.get(), box) != Ok) box = TGPRectF();
+  const float w = box.Width, h = box.Height, W = r.Width, H = r.Height;
+  float px = 0, py = 0;
+  const auto loc = C.Location();
+  if (loc == plCustom) {
+    px = static_cast<float>(FCaption.Left());  // the shadow too sits at the main caption's place
+    py = static_cast<float>(FCaption.Top());
+  } else {
+    if (loc == plTopCenter || loc == plCenterCenter || loc == plBottomCenter) px = (W - w) / 2;
+    if (loc == plTopRight || loc == plCenterRight || loc == plBottomRight) px = W - w;
+    if (loc == plCenterLeft || loc == plCenterCenter || loc == plCenterRight) py = (H - h) / 2;
+    if (loc == plBottomLeft || loc == plBottomCenter || loc == plBottomRight) py = H - h;
+  }
+  float x = px + ox, y = py + oy;
+  if (FFill.ShadowType() == stSurround) {
+    x += FFill.ShadowOffset();
+    y += FFill.ShadowOffset();
+  }
+  G.SetTextRenderingHint(FTextRendering == tlAntiAlias ? TextRenderingHintAntiAliasGridFit
+                                                       : TextRenderingHintClearTypeGridFit);
+  const ARGB start = ColorToARGB(C.OpacityStart(), C.ColorStart());
+  const ARGB end = C.ColorEnd() == clNone ? start : ColorToARGB(C.OpacityEnd(), C.ColorEnd());
+  std::unique_ptr<TGPBrush> brush;
+  switch (C.GradientType()) {
+    case gtSolid:
+      brush = std::make_unique<TGPSolidBrush>(start);
+      break;
+    case gtVertical:
+      brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF(x, y), TGPPointF(x, y + h), start, end);
+      break;
+    case gtHorizontal:
+      brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF(x, y), TGPPointF(x + w, y), start, end);
+      break;
+    case gtForwardDiagonal:
+      brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF(x, y), TGPPointF(x + w, y + h), start, end);
+      break;
+    case gtBackwardDiagonal:
+      brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF(x, y + h), TGPPointF(x + w, y), end, start);
+      break;
+    case gtHatch:
+      brush = std::make_unique<TGPHatchBrush>(C.GetHatchStyle(), start, end);
+      break;
+    default:
+      return;  // radial, angle, path and texture without a picture draw no text
+  }
+  G.DrawString(C.Text(), -1, font.get(), TGPRectF(x, y, w + 2, h), format.get(), brush.get());
+}
+
+void TVgSmoothLabel::DrawLabel(TGPGraphics& G) {
+  if (width() < 2 || height() < 2) return;
+  TGPRectF r(0, 0, width() - 1, height() - 1);
+  if (!FTransparent) {
+    const float s = GetControlDPIScale(this, nullptr);
+    FFill.BeginUpdate();
+    const int offset = FFill.ShadowOffset();
+    FFill.SetShadowOffset(static_cast<int>(std::nearbyint(offset * s)));
+    r = FFill.Fill(&G, r, 255, 255, 255, 255, 255);
+    FFill.SetShadowOffset(static_cast<int>(std::nearbyint(FFill.ShadowOffset() / s)));
+    FFill.EndUpdate();
+  }
+  if (!FCaptionShadow.Text().empty() && FCaptionShadowVisible)
+    DrawCaption(FCaptionShadow, G, FCaptionShadowOffsetLeft, FCaptionShadowOffsetTop, r);
+  if (!FCaption.Text().empty()) DrawCaption(FCaption, G, 0, 0, r);
+}
+
+void TVgSmoothLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QPainterCanvas canvas(&painter);
+  TGPGraphics g(&canvas);
+  g.SetSmoothingMode(SmoothingMode::AntiAlias);
+  DrawLabel(g);
+}
+
+void TVgSmoothLabel::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (FAutoSize && !FAutoSizing) UpdateSize();
+}
+
+void RegisterSmoothLabelClasses() {
+  using C = TVgSmoothLabelCaption;
+  RegisterVgClass<C>("TVgSmoothLabelCaption", "TPersistent")
+      .String("Text", &C::Text, &C::SetText)
+      .Enumeration("Location", "TVgSmoothLabelLocation",
+                   {"plTopLeft", "plTopCenter", "plTopRight", "plCenterLeft", "plCenterCenter", "plCenterRight",
+                    "plBottomLeft", "plBottomCenter", "plBottomRight", "plCustom"},
+                   &C::Location, &C::SetLocation)
+      .Object(
+          "Font", "TFont", [](const C& c) -> TObject* { return &const_cast<C&>(c).Font(); }, nullptr)
+      .Ordinal("Left", tkInteger, "Integer", &C::Left, &C::SetLeft)
+      .Ordinal("Top", tkInteger, "Integer", &C::Top, &C::SetTop)
+      .Ordinal("ColorStart", tkInteger, "TColor", &C::ColorStart, &C::SetColorStart)
+      .Ordinal("ColorEnd", tkInteger, "TColor", &C::ColorEnd, &C::SetColorEnd)
+      .Ordinal("OpacityStart", tkInteger, "Byte", &C::OpacityStart, &C::SetOpacityStart)
+      .Ordinal("OpacityEnd", tkInteger, "Byte", &C::OpacityEnd, &C::SetOpacityEnd);
+  using L = TVgSmoothLabel;
+  RegisterVgClass<L>("TVgSmoothLabel", "TComponent")
+      .Boolean("AutoShadowCaption", &L::AutoShadowCaption, &L::SetAutoShadowCaption)
+      .Boolean("AutoSize", &L::AutoSize, &L::SetAutoSize)
+      .Object(
+          "Fill", "TGDIPFill", [](const L& l) -> TObject* { return &const_cast<L&>(l).Fill(); }, nullptr)
+      .Object(
+          "Caption", "TVgSmoothLabelCaption", [](const L& l) -> TObject* { return &const_cast<L&>(l).Caption(); },
+          nullptr)
+      .Object(
+          "CaptionShadow", "TVgSmoothLabelCaption",
+          [](const L& l) -> TObject* { return &const_cast<L&>(l).CaptionShadow(); }, nullptr)
+      .Boolean("CaptionShadowVisible", &L::CaptionShadowVisible, &L::SetCaptionShadowVisible)
+      .Ordinal("CaptionShadowOffsetLeft", tkInteger, "Integer", &L::CaptionShadowOffsetLeft,
+               &L::SetCaptionShadowOffsetLeft)
+      .Ordinal("CaptionShadowOffsetTop", tkInteger, "Integer", &L::CaptionShadowOffsetTop,
+               &L::SetCaptionShadowOffsetTop)
+      .String("Version", &L::Version, &L::SetVersion)
+      .Boolean("Transparent", &L::Transparent, &L::SetTransparent)
+      .Boolean("WordWrap", &L::WordWrap, &L::SetWordWrap);
+}
+
+}  // namespace tidewell

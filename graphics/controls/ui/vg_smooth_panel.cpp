@@ -1,0 +1,573 @@
+#include "graphics/controls/ui/vg_smooth_panel.h"
+
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QPainter>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "graphics/controls/ui/vg_style_ui.h"
+#include "graphics/gdiplus/static_gdiplus.h"
+#include "graphics/json/vg_rtti.h"
+#include "graphics/pictures/ui/picture_draw.h"
+
+namespace tidewell {
+
+using namespace static_gdiplus;
+
+namespace {
+
+int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+bool TopRow(TVgSmoothPanelLocation l) { return l == plTopLeft || l == plTopCenter || l == plTopRight; }
+bool BottomRow(TVgSmoothPanelLocation l) {
+  return l == plBottomLeft || l == plBottomCenter || l == plBottomRight;
+}
+
+}  // namespace
+
+TVgPlacement PlaceBox(TVgSmoothPanelLocation ALocation, float X, float Y, float W, float H, int w, int h) {
+  const int Wr = RoundEven(W), Hr = RoundEven(H);
+  TVgPlacement p;
+  switch (ALocation) {
+    case plTopLeft:
+    case plCenterLeft:
+    case plBottomLeft:
+      p.x = RoundEven(X);
+      break;
+    case plTopRight:
+    case plCenterRight:
+    case plBottomRight:
+      p.x = std::max(Wr - w, RoundEven(X));
+      break;
+    default:
+      p.x = (w > 0 && w < Wr) ? std::max(Wr - w, RoundEven(X)) / 2 : 0;
+      break;
+  }
+  if (TopRow(ALocation))
+    p.y = RoundEven(Y);
+  else if (BottomRow(ALocation))
+    p.y = Hr - h;
+  else
+    p.y = (Hr - h) / 2;
+  return p;
+}
+
+// --- caption ---
+
+TVgSmoothPanelCaption::TVgSmoothPanelCaption() {
+  FFont.SetName("Tahoma");
+  FFont.SetHeight(-16);
+  FHTMLFont.SetName("Tahoma");
+  FFont.OnChange = [this](TObject*) { Changed(); };
+  FHTMLFont.OnChange = [this](TObject*) { Changed(); };
+}
+
+void TVgSmoothPanelCaption::Assign(const TPersistent& Source) {
+  const auto* s = dynamic_cast<const TVgSmoothPanelCaption*>(&Source);
+  if (s == nullptr || s == this) return;
+  FGradientType = s->FGradientType;
+  FLocation = s->FLocation;
+  FEndColor = s->FEndColor;
+  FHatchStyle = s->FHatchStyle;
+  FStartOpacity = s->FStartOpacity;
+  FText = s->FText;
+  FTop = s->FTop;
+  FLeft = s->FLeft;
+  FEndOpacity = s->FEndOpacity;
+  FStartColor = s->FStartColor;
+  FHTMLText = s->FHTMLText;
+  FHTMLLocation = s->FHTMLLocation;
+  FHTMLTop = s->FHTMLTop;
+  FHTMLLeft = s->FHTMLLeft;
+  FHTMLShadowColor = s->FHTMLShadowColor;
+  FHTMLURLColor = s->FHTMLURLColor;
+  FHTMLShadowOffset = s->FHTMLShadowOffset;
+  FLineColor = s->FLineColor;
+  FLine = s->FLine;
+  FTextRendering = s->FTextRendering;
+  FBackgroundColor = s->FBackgroundColor;
+  FBackgroundColorTo = s->FBackgroundColorTo;
+  FTextWordWrapping = s->FTextWordWrapping;
+  FHTMLWordWrapping = s->FHTMLWordWrapping;
+  FTextAlignment = s->FTextAlignment;
+  FFont.Assign(s->FFont);
+  FHTMLFont.Assign(s->FHTMLFont);
+  Changed();
+}
+
+// --- panel ---
+
+TVgSmoothPanel::TVgSmoothPanel(QWidget* AParent) : QWidget(AParent) {
+  // The parent shows through rounded corners and shadows: never an opaque or auto-filled background.
+  setAutoFillBackground(false);
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  setMouseTracking(true);
+  resize(256, 128);
+  FFill.OnChange = [this](TObject*) { Refresh(); };
+  FCaption.OnChange = [this](TObject*) { Refresh(); };
+}
+
+TVgSmoothPanel::~TVgSmoothPanel() {
+  FFill.OnChange = nullptr;
+  FCaption.OnChange = nullptr;
+}
+
+void TVgSmoothPanel::Refresh() {
+  refreshcache = true;
+  update();
+}
+
+void TVgSmoothPanel::Assign(const TPersistent& Source) {
+  const auto* s = dynamic_cast<const TVgSmoothPanel*>(&Source);
+  if (s == nullptr || s == this) return;
+  FCaption.Assign(s->FCaption);
+  FFill.Assign(s->FFill);
+  FTransparent = s->FTransparent;
+  Refresh();
+}
+
+void TVgSmoothPanel::SetFill(const TGDIPFill& V) {
+  FFill.Assign(V);
+  FColor = FFill.Color();
+  Refresh();
+}
+
+void TVgSmoothPanel::SetTransparent(bool V) {
+  if (FTransparent == V) return;
+  FTransparent = V;
+  Refresh();
+}
+void TVgSmoothPanel::SetResizable(bool V) {
+  if (FResizable == V) return;
+  FResizable = V;
+  Refresh();
+}
+void TVgSmoothPanel::SetResizeHandle(bool V) {
+  if (FResizeHandle == V) return;
+  FResizeHandle = V;
+  Refresh();
+}
+void TVgSmoothPanel::SetResizeHandleColor(TColor V) {
+  if (FResizeHandleColor == V) return;
+  FResizeHandleColor = V;
+  Refresh();
+}
+void TVgSmoothPanel::SetResizeHandleOpacity(std::uint8_t V) {
+  if (FResizeHandleOpacity == V) return;
+  FResizeHandleOpacity = V;
+  Refresh();
+}
+void TVgSmoothPanel::SetResizeHandleSize(std::int32_t V) {
+  if (FResizeHandleSize == V) return;
+  FResizeHandleSize = V;
+  Refresh();
+}
+
+bool TVgSmoothPanel::InMoveArea(const QPoint& P) const {
+  return P.y() < 20 && P.x() > 0 && P.x() < width();
+}
+
+namespace {
+
+// The caption font as drawing and measuring use it: family (the layer falls back when it is unknown),
+// bold/italic/underline, size in points.
+std::unique_ptr<TGPFont> CaptionFont(const TFont& F) {
+  return std::make_unique<TGPFont>(F.Name(), static_cast<Single>(F.Size()), F.Style() & 7, UnitPoint);
+}
+
+struct TCaptionBox {
+  float X = 0, W = 0, MW = 0;  // X', W', measuring width
+  float bw = 0, bh = 0;
+  int p = 0;
+};
+
+// Measures the caption as step 3 of the drawing does: room for the fill's picture, then the text box.
+TCaptionBox MeasureCaption(TGPGraphics& G, TVgSmoothPanelCaption& C, TGDIPFill& Fill, const TGPRectF& R) {
+  TCaptionBox b;
+  b.X = R.X;
+  b.W = R.Width;
+  b.MW = R.Width;
+  if (IGDIPFillPicture* pic = &Fill.Picture(); !pic->Empty()) {
+    const int pw = Fill.PictureSize() == psCustom ? Fill.PictureWidth() : pic->PixelWidth();
+    const auto loc = C.Location();
+    const bool top = loc == plTopLeft || loc == plTopRight;
+    const bool bottom = loc == plBottomLeft || loc == plBottomRight;
+    const auto pp = Fill.PicturePosition();
+    if ((pp == ppTopLeft && top) || (pp == ppBottomLeft && bottom)) {
+      b.X = R.X + pw;
+      b.MW = R.Width - pw;
+      b.p = pw;
+    } else if ((pp == ppTopRight && top) || (pp == ppBottomRight && bottom)) {
+      b.W = R.Width - pw;
+      b.MW = b.W;
+    }
+  }
+  auto font = CaptionFont(C.Font());
+  TGPStringFormat format(C.TextWordWrapping() ? 0 : StringFormatFlags::NoWrap);
+  TGPRectF box;
+  if (G.MeasureString(C.Text(), -1, font.get(), TGPRectF(b.X, R.Y, b.MW, R.Height), &format, box) != Ok)
+    box = TGPRectF();
+  b.bw = box.Width + 1;
+  b.bh = box.Height;
+  return b;
+}
+
+}  // namespace
+
+float TVgSmoothPanel::GetCaptionHeight() {
+  if (FCaption.Text().empty()) return 0;
+  QImage scratch(std::max(width(), 1), std::max(height(), 1), QImage::Format_ARGB32_Premultiplied);
+  float h = 0;
+  PaintWithGraphics(scratch, [&](TGPGraphics& g) {
+    g.SetSmoothingMode(SmoothingMode::AntiAlias);
+    const bool framed = FFill.BorderColor() != clNone && FFill.BorderWidth() != 0;
+    // The fill's inner rectangle, as DrawPanel gets it from the fill (drawn on a scratch surface).
+    const TGPRectF R = framed ? FFill.Fill(&g, TGPRectF(0, 0, width() - 1, height() - 1))
+                              : FFill.Fill(&g, TGPRectF(-1, -1, width() + 1, height() + 1));
+    h = MeasureCaption(g, FCaption, FFill, R).bh;
+  });
+  return h;
+}
+
+void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
+  const int Width = width(), Height = height();
+  const bool framed = FFill.BorderColor() != clNone && FFill.BorderWidth() != 0;
+  const TGPRectF R = framed ? FFill.Fill(&G, TGPRectF(0, 0, Width - 1, Height - 1), 255, 255, 255, 255, 255)
+                            : FFill.Fill(&G, TGPRectF(-1, -1, Width + 1, Height + 1), 255, 255, 255, 255, 255);
+  const float s = FCaption.Text().empty() ? 1.0f : GetControlDPIScale(this, nullptr);
+  if (!FCaption.Text().empty()) {
+    TCaptionBox b = MeasureCaption(G, FCaption, FFill, R);
+    const int w = RoundEven(b.bw), h = RoundEven(b.bh);
+    int x, y;
+    if (FCaption.Location() == plCustom) {
+      x = FCaption.Left();
+      y = FCaption.Top();
+    } else {
+      const TVgPlacement pl = PlaceBox(FCaption.Location(), b.X, R.Y, b.W, R.Height, w, h);
+      x = pl.x;
+      y = pl.y;
+    }
+    if (FCaption.BackgroundColor() != clNone) {
+      TGDIPFill band;
+      band.SetColor(FCaption.BackgroundColor());
+      band.SetColorTo(FCaption.BackgroundColorTo());
+      band.SetColorMirror(clNone);
+      band.SetColorMirrorTo(clNone);
+      band.SetRounding(RoundEven(FFill.Rounding() * s));
+      band.SetBorderWidth(0);
+      band.SetShadowColor(clNone);
+      const auto loc = FCaption.Location();
+      const auto rt = FFill.RoundingType();
+      TFillRoundingType brt = rtNone;
+      if ((TopRow(loc) || loc == plCustom) && (rt == rtTop || rt == rtBoth)) brt = rtTop;
+      if (BottomRow(loc) && (rt == rtBottom || rt == rtBoth)) brt = rtBottom;
+      band.SetRoundingType(brt);
+      const TGPRectF br = loc == plCustom ? TGPRectF(0, 0, b.W - b.p, b.bh + y)
+                                          : TGPRectF(0, static_cast<Single>(y - 1), b.W - b.p, b.bh + 1);
+      band.Fill(&G, br);
+    }
+    const ARGB start = ColorToARGB(FCaption.OpacityStart(), FCaption.ColorStart());
+    const ARGB end =
+        FCaption.ColorEnd() == clNone ? start : ColorToARGB(FCaption.OpacityEnd(), FCaption.ColorEnd());
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    std::unique_ptr<TGPBrush> brush;
+    switch (FCaption.GradientType()) {
+      case gtSolid:
+        brush = std::make_unique<TGPSolidBrush>(start);
+        break;
+      case gtVertical:
+        brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF(fx, fy), TGPPointF(fx, fy + b.bh), start, end);
+        break;
+      case gtHorizontal:
+        brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF(fx, fy), TGPPointF(fx + b.bw, fy), start, end);
+        break;
+      case gtForwardDiagonal:
+        brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF(fx, fy), TGPPointF(fx + b.bw, fy + b.bh), start,
+                                                         end);
+        break;
+      case gtBackwardDiagonal:
+        brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF(fx, fy + b.bh), TGPPointF(fx + b.bw, fy), end,
+                                                         start);
+        break;
+      case gtHatch:
+        brush = std::make_unique<TGPHatchBrush>(FCaption.GetHatchStyle(), start, end);
+        break;
+      default:
+        break;  // no brush, no text (a caption texture has no picture to tile here)
+    }
+    if (brush) {
+      auto font = CaptionFont(FCaption.Font());
+      TGPStringFormat format(FCaption.TextWordWrapping() ? 0 : StringFormatFlags::NoWrap);
+      if (FCaption.TextAlignment() == taRightJustify) format.SetAlignment(StringAlignmentFar);
+      if (FCaption.TextAlignment() == taCenter) format.SetAlignment(StringAlignmentCenter);
+      G.DrawString(FCaption.Text(), -1, font.get(), TGPRectF(fx, fy, b.bw, b.bh), &format, brush.get());
+    }
+    if (FCaption.LineColor() != clNone && FCaption.Line()) {
+      TGPPen pen(ColorToOpaqueARGB(FCaption.LineColor()), 1);
+      const float ly = BottomRow(FCaption.Location()) ? fy - 2 : fy + b.bh;
+      G.DrawLine(&pen, static_cast<Single>(RoundEven(b.X + 2)), ly, static_cast<Single>(RoundEven(b.W - 2)), ly);
+    }
+  }
+  if (FResizable && FResizeHandle) {
+    const int n = FResizeHandleSize;
+    int gx = Width - FFill.ShadowOffset() - n - FFill.Rounding() / 3;
+    int gy = Height - FFill.ShadowOffset() - n - FFill.Rounding() / 3;
+    if (FFill.Rounding() == 0) {
+      gx -= 3;
+      gy -= 3;
+    }
+    TGPPen pen(ColorToARGB(FResizeHandleOpacity, FResizeHandleColor), 1);
+    for (int k = 3; k >= 1; --k) {
+      const float a = static_cast<float>(k * n) / 4;
+      G.DrawLine(&pen, gx + a, static_cast<Single>(gy + n), static_cast<Single>(gx + n), gy + a);
+    }
+  }
+}
+
+bool TVgSmoothPanel::InGrip(const QPoint& P) const {
+  if (!FResizable) return false;
+  const int n = FResizeHandleSize;
+  int gx = width() - FFill.ShadowOffset() - n - FFill.Rounding() / 3;
+  int gy = height() - FFill.ShadowOffset() - n - FFill.Rounding() / 3;
+  if (FFill.Rounding() == 0) {
+    gx -= 3;
+    gy -= 3;
+  }
+  return P.x() >= gx && P.x() <= gx + n && P.y() >= gy && P.y() <= gy + n;
+}
+
+void TVgSmoothPanel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (width() > 1 && height() > 1) {
+    if (refreshcache || FCache.size() != size()) {
+      FCache = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+      FCache.fill(Qt::transparent);
+      PaintWithGraphics(FCache, [&](TGPGraphics& g) {
+        g.SetSmoothingMode(SmoothingMode::AntiAlias);
+        const auto hint = FCaption.TextRendering();
+        g.SetTextRenderingHint(hint == tAntiAlias         ? TextRenderingHintAntiAlias
+                               : hint == tAntiAliasGridFit ? TextRenderingHintAntiAliasGridFit
+                                                           : TextRenderingHintClearTypeGridFit);
+        DrawPanel(g);
+      });
+      refreshcache = false;
+      ++FCacheBuilds;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawImage(0, 0, FCache);
+  }
+  if (OnDraw) OnDraw(this, painter, rect());
+}
+
+void TVgSmoothPanel::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  // A hidden widget hears the same pending size again on every grab: only a new size makes the cache stale.
+  if (e->size() != FCache.size()) Refresh();
+}
+
+void TVgSmoothPanel::mousePressEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  if (e->button() == Qt::LeftButton && InGrip(p)) {
+    FMouseDown = true;
+    FOldPos = p;
+    grabMouse();
+    return;
+  }
+  if (e->button() == Qt::LeftButton && FCanMove && InMoveArea(p) && childAt(p) == nullptr) {
+    if (isWindow() && windowHandle() != nullptr) {
+      windowHandle()->startSystemMove();
+    } else {
+      FMoving = true;
+      FOldPos = e->globalPosition().toPoint();
+    }
+    return;
+  }
+  QWidget::mousePressEvent(e);
+}
+
+void TVgSmoothPanel::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  if (FMouseDown) {
+    resize(p.x() + width() - FOldPos.x(), p.y() + height() - FOldPos.y());
+    FOldPos = p;
+    return;
+  }
+  if (FMoving) {
+    const QPoint g = e->globalPosition().toPoint();
+    move(pos() + (g - FOldPos));
+    FOldPos = g;
+    return;
+  }
+  if (InGrip(p))
+    setCursor(Qt::SizeFDiagCursor);
+  else
+    unsetCursor();
+  QWidget::mouseMoveEvent(e);
+}
+
+void TVgSmoothPanel::mouseReleaseEvent(QMouseEvent* e) {
+  if (FMouseDown || FMoving) {
+    if (FMouseDown) releaseMouse();
+    FMouseDown = false;
+    FMoving = false;
+    unsetCursor();
+    if (OnEndMoveSize) OnEndMoveSize(this);
+    return;
+  }
+  QWidget::mouseReleaseEvent(e);
+}
+
+void TVgSmoothPanel::enterEvent(QEnterEvent* e) {
+  QWidget::enterEvent(e);
+  if (OnMouseEnter) OnMouseEnter(this);
+}
+
+void TVgSmoothPanel::leaveEvent(QEvent* e) {
+  QWidget::leaveEvent(e);
+  if (OnMouseLeave) OnMouseLeave(this);
+}
+
+void TVgSmoothPanel::SetColorTones(const TColorTones& ATones) {
+  FCaption.SetBackgroundColor(ATones.Selected.BrushColor);
+  FCaption.SetBackgroundColorTo(ATones.Selected.BrushColor);
+  FCaption.SetColorStart(ATones.Selected.TextColor);
+  FCaption.SetColorEnd(ATones.Selected.TextColor);
+  FCaption.SetLineColor(ATones.Background.BorderColor);
+  FCaption.HTMLFont().SetColor(ATones.Background.TextColor);
+  FCaption.Font().SetName(GetDefaultFontName());
+  FFill.BeginUpdate();
+  FFill.SetColor(ATones.Background.BrushColor);
+  FFill.SetColorTo(ATones.Background.BrushColor);
+  FFill.SetColorMirror(ATones.Background.BrushColor);
+  FFill.SetColorMirrorTo(ATones.Background.BrushColor);
+  FFill.SetBorderColor(ATones.Background.BorderColor);
+  FFill.SetRounding(0);
+  FFill.SetShadowColor(clNone);
+  FFill.EndUpdate();
+}
+
+void TVgSmoothPanel::SetComponentStyle(TVgStyle AStyle) {
+  FVgStyle = AStyle;
+  if (AStyle == tsCustom) return;
+  struct Row {
+    TVgStyle style;
+    TColor c, cto, cm, cmto, border, text, line;
+    bool flat;
+    TGlowMode glow;
+  };
+  constexpr TColor N = clNone;
+  static constexpr Row rows[] = {
+      {tsOffice2003Blue, 0xFDEADA, 0xE4AE88, N, N, 0xDFD2C5, 0, 0, false, gmNone},
+      {tsOffice2003Silver, 0xF7F3F3, 0xE6D8D8, N, N, 0x927476, 0, 0, false, gmNone},
+      {tsOffice2003Olive, 0xCFF0EA, 0x8CC0B1, N, N, 0x6B7760, 0, 0, false, gmNone},
+      {tsOffice2003Classic, 0xFFFFFF, 0xC9D1D5, N, N, 0x808080, 0, 0, false, gmNone},
+      {tsOffice2007Luna, 0xFAF1E9, 0xEDD8C7, 0xEDD8C7, 0xFFF2E7, 0xE3B28D, 0xB0721C, 0xB0721C, false, gmNone},
+      {tsOffice2007Obsidian, 0xCFC6C1, 0xC5BBB4, 0xC5BBB4, 0xECECE5, 0, 0xFFFFFF, 0xFFFFFF, false, gmNone},
+      {tsWindowsXP, clBtnFace, clBtnFace, N, N, 0, 0, 0, false, gmNone},
+      {tsWhidbey, 0xFFFFFF, 0xD9E9EC, N, N, 0x828F92, 0, 0, false, gmNone},
+      {tsOffice2007Silver, 0xF6F1EE, 0xE7DCD5, 0xE7DCD5, 0xF4F4EE, 0x74706F, 0xB0721C, 0xB0721C, false, gmNone},
+      {tsWindowsVista, 0xFDF8F1, 0xFCEFD5, N, N, 0xFDDE99, 0, 0xFDDE99, false, gmNone},
+      {tsWindows7, 0xFCEBDC, 0xFCDBC1, N, N, 0xCEA27D, 0, 0xCEA27D, false, gmNone},
+      {tsTerminal, clBtnFace, clBtnFace, N, N, 0, 0, 0, false, gmNone},
+      {tsOffice2010Blue, 0xFDF6EF, 0xF0DAC7, N, N, 0xC7B29F, 0x5B391E, 0x5B391E, false, gmRadial},
+      {tsOffice2010Silver, 0xFFFFFF, 0xEDE5E0, N, N, 0xD2CDC8, 0x5B391E, 0x5B391E, false, gmRadial},
+      {tsOffice2010Black, 0xBFBFBF, 0x919191, N, N, 0x6D6D6D, 0xFFFFFF, 0xFFFFFF, false, gmRadial},
+      {tsWindows8, 0xFFFFFF, 0xFFFFFF, N, N, 0xE4E3E2, 0, 0xE4E3E2, true, gmRadial},
+      {tsWindows10, 0xFFFFFF, 0xFFFFFF, N, N, 0xE4E3E2, 0, 0xE4E3E2, true, gmRadial},
+      {tsOffice2013White, 0xFFFFFF, 0xFFFFFF, N, N, 0xD4D4D4, 0, 0xD4D4D4, true, gmRadial},
+      {tsOffice2013LightGray, 0xFFFFFF, 0xFFFFFF, N, N, 0xC6C6C6, 0, 0xC6C6C6, true, gmRadial},
+      {tsOffice2013Gray, 0xFFFFFF, 0xFFFFFF, N, N, 0xABABAB, 0, 0xABABAB, true, gmRadial},
+      {tsOffice2016White, 0xFFFFFF, 0xFFFFFF, N, N, 0xD4D4D4, 0x505050, 0xD4D4D4, true, gmRadial},
+      {tsOffice2016Gray, 0xB2B2B2, 0xB2B2B2, N, N, 0x444444, 0x424242, 0x444444, true, gmNone},
+      {tsOffice2016Black, 0x363636, 0x363636, N, N, 0x444444, 0xA6A6A6, 0x444444, true, gmNone},
+      {tsOffice2019White, 0xFFFFFF, 0xFFFFFF, N, N, 0xC4C6C8, 0x444648, 0xC4C6C8, true, gmNone},
+      {tsOffice2019Gray, 0xB8BBBE, 0xB8BBBE, N, N, 0x666666, 0x232425, 0x666666, true, gmNone},
+      {tsOffice2019Black, 0x303132, 0x303132, N, N, 0xADB0B3, 0xFFFFFF, 0xADB0B3, true, gmNone},
+  };
+  FFill.BeginUpdate();
+  FFill.SetGradientType(gtVertical);
+  FFill.SetGlow(gmNone);
+  FFill.SetRounding(10);
+  FFill.SetShadowColor(0x808080);
+  FCaption.SetBackgroundColor(clNone);
+  FCaption.SetBackgroundColorTo(clNone);
+  for (const Row& r : rows) {
+    if (r.style != AStyle) continue;
+    FFill.SetColor(r.c);
+    FFill.SetColorTo(r.cto);
+    FFill.SetColorMirror(r.cm);
+    FFill.SetColorMirrorTo(r.cmto);
+    if (r.cm != clNone) FFill.SetGradientMirrorType(gtVertical);
+    FFill.SetBorderColor(r.border);
+    FFill.SetGlow(r.glow);
+    FCaption.SetColorStart(r.text);
+    FCaption.SetColorEnd(r.text);
+    FCaption.SetLineColor(r.line);
+    if (r.flat) {
+      FFill.SetRounding(0);
+      FFill.SetShadowOffset(0);
+    }
+    if (AStyle == tsOffice2007Luna) FFill.SetGradientType(gtVertical);
+  }
+  FFill.EndUpdate();
+  FColor = FFill.Color();
+  Refresh();
+}
+
+void TVgSmoothPanel::SaveToTheme(const std::filesystem::path& FileName) {
+  FFill.SaveToFile(FileName, "TVgSmoothPanel.Fill");
+}
+
+void TVgSmoothPanel::LoadFromTheme(const std::filesystem::path& FileName) {
+  FFill.LoadFromFile(FileName, "TVgSmoothPanel.Fill");
+}
+
+void RegisterSmoothPanelClasses() {
+  using C = TVgSmoothPanelCaption;
+  const std::vector<std::string> locations = {"plTopLeft",    "plTopCenter",    "plTopRight",    "plCenterLeft",
+                                              "plCenterCenter", "plCenterRight", "plBottomLeft", "plBottomCenter",
+                                              "plBottomRight", "plCustom"};
+  RegisterVgClass<C>("TVgSmoothPanelCaption", "TPersistent")
+      .String("Text", &C::Text, &C::SetText)
+      .Enumeration("Location", "TVgSmoothPanelLocation", locations, &C::Location, &C::SetLocation)
+      .Ordinal("Left", tkInteger, "Integer", &C::Left, &C::SetLeft)
+      .Ordinal("Top", tkInteger, "Integer", &C::Top, &C::SetTop)
+      .Object(
+          "Font", "TFont", [](const C& c) -> TObject* { return &const_cast<C&>(c).Font(); }, nullptr)
+      .Ordinal("ColorStart", tkInteger, "TColor", &C::ColorStart, &C::SetColorStart)
+      .Ordinal("ColorEnd", tkInteger, "TColor", &C::ColorEnd, &C::SetColorEnd)
+      .Ordinal("OpacityStart", tkInteger, "Byte", &C::OpacityStart, &C::SetOpacityStart)
+      .Ordinal("OpacityEnd", tkInteger, "Byte", &C::OpacityEnd, &C::SetOpacityEnd)
+      .Ordinal("BackgroundColor", tkInteger, "TColor", &C::BackgroundColor, &C::SetBackgroundColor)
+      .Ordinal("BackgroundColorTo", tkInteger, "TColor", &C::BackgroundColorTo, &C::SetBackgroundColorTo)
+      .Boolean("Line", &C::Line, &C::SetLine)
+      .Ordinal("LineColor", tkInteger, "TColor", &C::LineColor, &C::SetLineColor)
+      .Boolean("TextWordWrapping", &C::TextWordWrapping, &C::SetTextWordWrapping)
+      .String("HTMLText", &C::HTMLText, &C::SetHTMLText)
+      .Ordinal("HTMLLeft", tkInteger, "Integer", &C::HTMLLeft, &C::SetHTMLLeft)
+      .Ordinal("HTMLTop", tkInteger, "Integer", &C::HTMLTop, &C::SetHTMLTop)
+      .Ordinal("HTMLURLColor", tkInteger, "TColor", &C::HTMLURLColor, &C::SetHTMLURLColor)
+      .Ordinal("HTMLShadowColor", tkInteger, "TColor", &C::HTMLShadowColor, &C::SetHTMLShadowColor)
+      .Ordinal("HTMLShadowOffset", tkInteger, "Integer", &C::HTMLShadowOffset, &C::SetHTMLShadowOffset)
+      .Boolean("HTMLWordWrapping", &C::HTMLWordWrapping, &C::SetHTMLWordWrapping);
+  using P = TVgSmoothPanel;
+  RegisterVgClass<P>("TVgSmoothPanel", "TComponent")
+      .Boolean("CanMove", &P::CanMove, &P::SetCanMove)
+      .Boolean("Resizable", &P::Resizable, &P::SetResizable)
+      .Boolean("ResizeHandle", &P::ResizeHandle, &P::SetResizeHandle)
+      .Ordinal("ResizeHandleColor", tkInteger, "TColor", &P::ResizeHandleColor, &P::SetResizeHandleColor)
+      .Ordinal("ResizeHandleOpacity", tkInteger, "Byte", &P::ResizeHandleOpacity, &P::SetResizeHandleOpacity)
+      .Ordinal("ResizeHandleSize", tkInteger, "Integer", &P::ResizeHandleSize, &P::SetResizeHandleSize)
+      .Boolean("Transparent", &P::Transparent, &P::SetTransparent)
+      .Object(
+          "Caption", "TVgSmoothPanelCaption", [](const P& p) -> TObject* { return &const_cast<P&>(p).Caption(); },
+          nullptr)
+      .Object(
+          "Fill", "TGDIPFill", [](const P& p) -> TObject* { return &const_cast<P&>(p).Fill(); }, nullptr)
+      .String("Version", &P::Version, &P::SetVersion);
+}
+
+}  // namespace tidewell

@@ -1,0 +1,236 @@
+#pragma once
+
+// The smooth panel: a container painted with the gradient fill (rounding, shadow, glow), a caption text with
+// its own brush, an optional background band and underline, and an optional resize grip. Its own content is
+// drawn into a cached ARGB image that is rebuilt only after a change; it never fills its background, so
+// rounded corners and shadows show the parent.
+
+#include <QImage>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "graphics/controls/gdip_button.h"
+#include "graphics/controls/vg_style.h"
+#include "graphics/fill/gdip_fill.h"
+#include "graphics/json/vg_classes.h"
+
+namespace tidewell {
+
+namespace static_gdiplus {
+class TGPGraphics;
+}
+
+enum TVgSmoothPanelLocation : std::uint8_t {
+  plTopLeft,
+  plTopCenter,
+  plTopRight,
+  plCenterLeft,
+  plCenterCenter,
+  plCenterRight,
+  plBottomLeft,
+  plBottomCenter,
+  plBottomRight,
+  plCustom
+};
+enum TVgSmoothPanelTextRenderingHint : std::uint8_t { tAntiAlias, tAntiAliasGridFit, tClearType };
+
+// Where a box of size (w, h) goes in the rectangle (X, Y, W, H) for a location other than plCustom.
+struct TVgPlacement {
+  int x = 0, y = 0;
+};
+TVgPlacement PlaceBox(TVgSmoothPanelLocation ALocation, float X, float Y, float W, float H, int w, int h);
+
+class TVgSmoothPanelCaption : public TPersistent {
+  TW_VG_CLASS()
+ public:
+  TVgSmoothPanelCaption();
+  TVgSmoothPanelCaption(const TVgSmoothPanelCaption&) = delete;
+  TVgSmoothPanelCaption& operator=(const TVgSmoothPanelCaption&) = delete;
+  void Assign(const TPersistent& Source) override;
+
+  const std::string& Text() const { return FText; }
+  void SetText(const std::string& V) { SetValue(FText, V); }
+  TVgSmoothPanelLocation Location() const { return FLocation; }
+  void SetLocation(TVgSmoothPanelLocation V) { SetValue(FLocation, V); }
+  std::int32_t Left() const { return FLeft; }
+  void SetLeft(std::int32_t V) { SetValue(FLeft, V); }
+  std::int32_t Top() const { return FTop; }
+  void SetTop(std::int32_t V) { SetValue(FTop, V); }
+  TFont& Font() { return FFont; }
+  const TFont& Font() const { return FFont; }
+  void SetFont(const TFont& V) { FFont.Assign(V); }
+  TColor ColorStart() const { return FStartColor; }
+  void SetColorStart(TColor V) { SetValue(FStartColor, V); }
+  TColor ColorEnd() const { return FEndColor; }
+  void SetColorEnd(TColor V) { SetValue(FEndColor, V); }
+  std::uint8_t OpacityStart() const { return FStartOpacity; }
+  void SetOpacityStart(std::uint8_t V) { SetValue(FStartOpacity, V); }
+  std::uint8_t OpacityEnd() const { return FEndOpacity; }
+  void SetOpacityEnd(std::uint8_t V) { SetValue(FEndOpacity, V); }
+  TVgGradientType GradientType() const { return FGradientType; }
+  void SetGradientType(TVgGradientType V) { SetValue(FGradientType, V); }
+  HatchStyle GetHatchStyle() const { return FHatchStyle; }
+  void SetHatchStyle(HatchStyle V) { SetValue(FHatchStyle, V); }
+  TColor BackgroundColor() const { return FBackgroundColor; }
+  void SetBackgroundColor(TColor V) { SetValue(FBackgroundColor, V); }
+  TColor BackgroundColorTo() const { return FBackgroundColorTo; }
+  void SetBackgroundColorTo(TColor V) { SetValue(FBackgroundColorTo, V); }
+  bool Line() const { return FLine; }
+  void SetLine(bool V) { SetValue(FLine, V); }
+  TColor LineColor() const { return FLineColor; }
+  virtual void SetLineColor(TColor V) { SetValue(FLineColor, V); }
+  TVgSmoothPanelTextRenderingHint TextRendering() const { return FTextRendering; }
+  void SetTextRendering(TVgSmoothPanelTextRenderingHint V) { SetValue(FTextRendering, V); }
+  bool TextWordWrapping() const { return FTextWordWrapping; }
+  void SetTextWordWrapping(bool V) { SetValue(FTextWordWrapping, V); }
+  TAlignment TextAlignment() const { return FTextAlignment; }
+  void SetTextAlignment(TAlignment V) { SetValue(FTextAlignment, V); }
+  const std::string& HTMLText() const { return FHTMLText; }
+  void SetHTMLText(const std::string& V) { SetValue(FHTMLText, V); }
+  TVgSmoothPanelLocation HTMLLocation() const { return FHTMLLocation; }
+  void SetHTMLLocation(TVgSmoothPanelLocation V) { SetValue(FHTMLLocation, V); }
+  std::int32_t HTMLLeft() const { return FHTMLLeft; }
+  void SetHTMLLeft(std::int32_t V) { SetValue(FHTMLLeft, V); }
+  std::int32_t HTMLTop() const { return FHTMLTop; }
+  void SetHTMLTop(std::int32_t V) { SetValue(FHTMLTop, V); }
+  TFont& HTMLFont() { return FHTMLFont; }
+  void SetHTMLFont(const TFont& V) { FHTMLFont.Assign(V); }
+  TColor HTMLURLColor() const { return FHTMLURLColor; }
+  void SetHTMLURLColor(TColor V) { SetValue(FHTMLURLColor, V); }
+  TColor HTMLShadowColor() const { return FHTMLShadowColor; }
+  void SetHTMLShadowColor(TColor V) { SetValue(FHTMLShadowColor, V); }
+  std::int32_t HTMLShadowOffset() const { return FHTMLShadowOffset; }
+  void SetHTMLShadowOffset(std::int32_t V) { SetValue(FHTMLShadowOffset, V); }
+  bool HTMLWordWrapping() const { return FHTMLWordWrapping; }
+  void SetHTMLWordWrapping(bool V) { SetValue(FHTMLWordWrapping, V); }
+
+ private:
+  template <class T>
+  void SetValue(T& AField, const T& AValue) {
+    if (AField == AValue) return;
+    AField = AValue;
+    Changed();
+  }
+  TVgGradientType FGradientType = gtVertical;
+  TVgSmoothPanelLocation FLocation = plTopLeft;
+  TColor FEndColor = 0x9F661A;
+  HatchStyle FHatchStyle = gdiplus::HatchStyleHorizontal;
+  TFont FFont;
+  std::uint8_t FStartOpacity = 255;
+  std::string FText;
+  std::int32_t FTop = 0;
+  std::int32_t FLeft = 0;
+  std::uint8_t FEndOpacity = 255;
+  TColor FStartColor = 0xB0721C;
+  std::string FHTMLText;
+  TVgSmoothPanelLocation FHTMLLocation = plCenterCenter;
+  std::int32_t FHTMLTop = 0;
+  std::int32_t FHTMLLeft = 0;
+  TColor FHTMLShadowColor = 0x808080;
+  TColor FHTMLURLColor = 0xFF0000;
+  std::int32_t FHTMLShadowOffset = 5;
+  TFont FHTMLFont;
+  TColor FLineColor = 0xB0721C;
+  bool FLine = true;
+  TVgSmoothPanelTextRenderingHint FTextRendering = tAntiAliasGridFit;
+  TColor FBackgroundColor = clNone;
+  TColor FBackgroundColorTo = clNone;
+  bool FTextWordWrapping = true;
+  bool FHTMLWordWrapping = true;
+  TAlignment FTextAlignment = taLeftJustify;
+};
+
+class TVgSmoothPanel;
+using TVgSmoothPanelDrawEvent = std::function<void(TObject* Sender, QPainter& Canvas, const QRect& Rect)>;
+
+class TVgSmoothPanel : public QWidget, public TComponent {
+  TW_VG_CLASS()
+ public:
+  explicit TVgSmoothPanel(QWidget* AParent = nullptr);
+  ~TVgSmoothPanel() override;
+
+  // Only from another panel: its caption settings, fill and Transparent; other sources are ignored.
+  void Assign(const TPersistent& Source) override;
+
+  // Draws the whole panel (fill, caption, band, line, grip) onto a surface of the panel's size.
+  virtual void DrawPanel(static_gdiplus::TGPGraphics& G);
+  // The top 20 pixels, strictly between the left and right edges.
+  virtual bool InMoveArea(const QPoint& P) const;
+  // The caption's height as the drawing measures it; 0 without caption text.
+  float GetCaptionHeight();
+
+  TVgSmoothPanelCaption& Caption() { return FCaption; }
+  void SetCaption(const TVgSmoothPanelCaption& V) { FCaption.Assign(V); }
+  TGDIPFill& Fill() { return FFill; }
+  void SetFill(const TGDIPFill& V);
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool V);
+  bool CanMove() const { return FCanMove; }
+  void SetCanMove(bool V) { FCanMove = V; }
+  bool Resizable() const { return FResizable; }
+  void SetResizable(bool V);
+  bool ResizeHandle() const { return FResizeHandle; }
+  void SetResizeHandle(bool V);
+  TColor ResizeHandleColor() const { return FResizeHandleColor; }
+  void SetResizeHandleColor(TColor V);
+  std::uint8_t ResizeHandleOpacity() const { return FResizeHandleOpacity; }
+  void SetResizeHandleOpacity(std::uint8_t V);
+  std::int32_t ResizeHandleSize() const { return FResizeHandleSize; }
+  void SetResizeHandleSize(std::int32_t V);
+  std::string Version() const { return "1.7.1.6"; }
+  void SetVersion(const std::string&) {}
+  TVgStyle UIStyle() const { return FVgStyle; }
+  void SetUIStyle(TVgStyle V) { SetComponentStyle(V); }
+
+  TVgStyle GetComponentStyle() const { return FVgStyle; }
+  void SetComponentStyle(TVgStyle AStyle);
+  void SetColorTones(const TColorTones& ATones);
+
+  // The fill under "<class name>.Fill" in an INI file.
+  void SaveToTheme(const std::filesystem::path& FileName);
+  void LoadFromTheme(const std::filesystem::path& FileName);
+
+  // The control colour the styles set alongside the fill.
+  TColor Color() const { return FColor; }
+  // How often the cached image has been drawn (for callers that watch the cache).
+  int CacheBuilds() const { return FCacheBuilds; }
+
+  TVgSmoothPanelDrawEvent OnDraw;
+  std::function<void(TObject*)> OnEndMoveSize, OnMouseEnter, OnMouseLeave;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void enterEvent(QEnterEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void Refresh();
+  bool InGrip(const QPoint& P) const;
+
+ private:
+  TVgStyle FVgStyle = tsCustom;
+  QPoint FOldPos;
+  bool FMouseDown = false;
+  bool FMoving = false;
+  bool refreshcache = true;
+  QImage FCache;
+  TVgSmoothPanelCaption FCaption;
+  TGDIPFill FFill;
+  bool FTransparent = true;
+  bool FCanMove = false;
+  bool FResizable = false;
+  bool FResizeHandle = true;
+  std::int32_t FResizeHandleSize = 17;
+  TColor FResizeHandleColor = 0;
+  std::uint8_t FResizeHandleOpacity = 255;
+  TColor FColor = clBtnFace;
+  int FCacheBuilds = 0;
+};
+
+void RegisterSmoothPanelClasses();
+
+}  // namespace tidewell

@@ -1,0 +1,109 @@
+#pragma once
+
+// The smooth progress bar: the progress appearance drawn for the shown value, moving smoothly towards each new
+// value on a 10 ms timer, with a soft light band sweeping the filled part (or, in marquee style, a coloured
+// band running endlessly). It never fills its background, so a rounded or transparent look shows the parent.
+
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "graphics/controls/gdip_progress.h"
+#include "graphics/controls/smooth_progress_model.h"
+#include "graphics/controls/vg_style.h"
+#include "graphics/json/vg_classes.h"
+
+namespace tidewell {
+
+enum TProgressBarStyle : std::uint8_t { pbstNormal, pbstMarquee };
+
+using TVgSmoothProgressBarPositionChanged = std::function<void(TObject* Sender, double Value)>;
+
+class TVgSmoothProgressBar : public QWidget, public TComponent {
+  TW_VG_CLASS()
+ public:
+  explicit TVgSmoothProgressBar(QWidget* AParent = nullptr);
+  ~TVgSmoothProgressBar() override;
+
+  // Only from another bar: the settings and the shown value (not the target); other sources are ignored.
+  void Assign(const TPersistent& Source) override;
+
+  double Position() const { return FModel.Position(); }
+  void SetPosition(double V);
+  double NextPosition() const { return FModel.NextPosition(); }
+  double Minimum() const { return FModel.Minimum(); }
+  void SetMinimum(double V);
+  double Maximum() const { return FModel.Maximum(); }
+  void SetMaximum(double V);
+  double Step() const { return FModel.Step(); }
+  void SetStep(double V);
+  bool GlowAnimation() const { return FModel.GlowAnimation(); }
+  void SetGlowAnimation(bool V);
+  bool ProgressAnimation() const { return FModel.ProgressAnimation(); }
+  void SetProgressAnimation(bool V);
+  TGDIPProgress& Appearance() { return FAppearance; }
+  void SetAppearance(const TGDIPProgress& V) { FAppearance.Assign(V); }
+  // The value text's format (the appearance's ValueFormat).
+  const std::string& ValueFormat() const { return FAppearance.ValueFormat(); }
+  void SetValueFormat(const std::string& V) { FAppearance.SetValueFormat(V); }
+  TProgressBarStyle Style() const { return FStyle; }
+  void SetStyle(TProgressBarStyle V);
+  std::int32_t MarqueeInterval() const { return FMarqueeInterval; }
+  void SetMarqueeInterval(std::int32_t V);
+  TColor MarqueeColor() const { return FMarqueeColor; }
+  void SetMarqueeColor(TColor V);
+  std::int32_t MarqueeSize() const { return FMarqueeSize; }
+  void SetMarqueeSize(std::int32_t V);
+  TGDIPProgressDirection Direction() const { return FDirection; }
+  void SetDirection(TGDIPProgressDirection V);
+  std::string Version() const { return "1.10.1.2"; }
+  void SetVersion(const std::string&) {}
+  TVgStyle UIStyle() const { return FVgStyle; }
+  void SetUIStyle(TVgStyle V) { SetComponentStyle(V); }
+
+  void Next() { SetPosition(FModel.NextPosition() + Step()); }
+  void Next(double AStep) { SetPosition(FModel.NextPosition() + AStep); }
+  void Previous() { SetPosition(FModel.NextPosition() - Step()); }
+  void Previous(double AStep) { SetPosition(FModel.NextPosition() - AStep); }
+  void GoToValue(double V) { SetPosition(V); }
+  void GoToStart() { SetPosition(Minimum()); }
+  void GoToEnd() { SetPosition(Maximum()); }
+  bool AnimationInProgress() const { return FModel.AnimationInProgress(); }
+
+  TVgStyle GetComponentStyle() const { return FVgStyle; }
+  void SetComponentStyle(TVgStyle AStyle);
+  void SetColorTones(const TColorTones& ATones);
+
+  // One tick of each timer, as the timers call them (tests step them directly).
+  void AnimationTick();
+  void MarqueeTick();
+  QTimer& AnimationTimer() { return FAnimationTimer; }
+  double GlowPos() const { return FModel.GlowPos(); }
+
+  TVgSmoothProgressBarPositionChanged OnPositionChanged;
+  std::function<void(TObject*)> OnChange;  // kept; the bar never raises it
+  TGDIPProgressDrawValueEvent OnDrawValue;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  // Repaints unless hidden: the 10 ms timer keeps asking while the glow runs.
+  void Repaint();
+
+ private:
+  double FilledExtent();
+  TVgStyle FVgStyle = tsCustom;
+  TVgSmoothProgressModel FModel;
+  QTimer FAnimationTimer, FMarqueeTimer;
+  TGDIPProgress FAppearance;
+  TProgressBarStyle FStyle = pbstNormal;
+  std::int32_t FMarqueeInterval = 10;
+  TColor FMarqueeColor = 0x00FF00;
+  std::int32_t FMarqueeSize = 60;
+  TGDIPProgressDirection FDirection = pbdHorizontal;
+};
+
+void RegisterSmoothProgressBarClasses();
+
+}  // namespace tidewell
