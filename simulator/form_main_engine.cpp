@@ -107,6 +107,7 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
       builders);
   FRowList->ApplyAllEdits();
   FSender = std::make_unique<TNMEA2000MessageSender>(StartSender);
+  SetupEquipment();
 
   FC.TrueHeading->AddOnChange(this, "TrueHeadingChange",
                               [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
@@ -124,6 +125,56 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
   TakePositionFromFrames();
   FLastLat = FLat;
   FLastLon = FLon;
+}
+
+void TSimulatorMain::SetupEquipment() {
+  const std::vector<TN2kOutputRowSpec> specs = N2kOutputRows();
+  for (size_t i = 0; i < specs.size() && i < FRows.size(); ++i) {
+    int slot = -1;
+    switch (specs[i].PGN) {
+      case 128776: slot = static_cast<int>(TEquipmentRow::WindlassControlStatus); break;
+      case 128777: slot = static_cast<int>(TEquipmentRow::WindlassOperatingStatus); break;
+      case 128778: slot = static_cast<int>(TEquipmentRow::WindlassMonitoringStatus); break;
+      case 128006: slot = static_cast<int>(TEquipmentRow::ThrusterControlStatus); break;
+      case 128008: slot = static_cast<int>(TEquipmentRow::ThrusterMotorStatus); break;
+      default: break;
+    }
+    if (slot >= 0) FEquipmentRows[static_cast<size_t>(slot)] = FRows[i];
+  }
+  Equipment.Rows.Period = [this](TEquipmentRow r) {
+    TFramePGNOptions* row = EquipmentRow(r);
+    return row ? row->SendDelay() : TEquipmentSimulation::SlowPeriod;
+  };
+  Equipment.Rows.SetPeriod = [this](TEquipmentRow r, double Period, bool SendNow) {
+    TFramePGNOptions* row = EquipmentRow(r);
+    if (!row) return;
+    row->SetSendDelay(Period);
+    if (!SendNow) return;
+    // Sent at once by the row itself: a next-send time of 0 would make the sender drop the prepared message
+    // instead of sending it.
+    FRowList->PGNsLock();
+    row->SendMessage(uint8_t{255});
+    FRowList->PGNsRelease();
+  };
+  auto& c = Equipment.Cells;
+  c.Engine1Speed = &Engine1.DataSourceSpeed;
+  c.RodeCount = &Frames["Windlass1RodeCount"];
+  if (auto* slider = dynamic_cast<TFrameSimulatorSliderValue*>(c.RodeCount)) c.RodeMax = slider->SliderMax();
+  c.Depth = &Frames["Depth"];
+  c.ThrusterType = &Frames["Thruster1Type"];
+  c.ThrusterDirectionControl = &Frames["Thruster1DirectionControl"];
+  c.ThrusterPowerEnable = &Frames["Thruster1PowerEnable"];
+  c.ThrusterSpeed = &Frames["Thruster1Speed"];
+  c.ThrusterPower = &Frames["Thruster1Power"];
+  c.ThrusterCurrent = &Frames["Thruster1Current"];
+  c.ThrusterTemperature = &Frames["Thruster1Temperature"];
+  c.ThrusterRunTime = &Frames["Thruster1RunTime"];
+  c.ThrusterPowerEnable->AddOnChange(this, "DataSourceThruster1PowerEnableChange",
+                                     [this](TFrameSimulatorValue*, double) { Equipment.ThrusterPowerEnableChange(); });
+}
+
+TFramePGNOptions* TSimulatorMain::EquipmentRow(TEquipmentRow Row) const {
+  return FEquipmentRows[static_cast<size_t>(Row)];
 }
 
 TRunHooks TSimulatorMain::MakeRunHooks(TRunHooks Given) {
@@ -285,6 +336,7 @@ void TSimulatorMain::MotionPass(double dt) {
     FC.AWS->SetValue(aw.AWS);
     FC.AWA->SetValue(aw.AWA);
   }
+  Equipment.Step(dt, FRun.Running());
   FControlDataElapsed += dt;
   if (FControlDataElapsed >= 0.1 || !std::isfinite(FControlDataElapsed)) {
     FControlDataElapsed = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "simulator/engine_frame.h"
+#include "simulator/equipment_simulation.h"
 #include "simulator/main_frames.h"
 #include "simulator/nmea0183_output.h"
 #include "simulator/program_options.h"
@@ -45,6 +46,9 @@ class TSimulatorMain {
   TMainFrames Frames;
   TFrameEngine Engine1, Engine2, Generator1, Generator2;
   std::array<TFrameEngine*, 4> Engines() { return {&Engine1, &Engine2, &Generator1, &Generator2}; }
+  // Tanks, start battery, windlass and thruster, advanced by every motion pass. The thruster, rode, depth and
+  // engine cells are ours; the window fills in the tank, battery and windlass-run cells and the settings.
+  TEquipmentSimulation Equipment;
 
   // The main window's own edits.
   int YawSetting = ysAutomatic;
@@ -108,6 +112,8 @@ class TSimulatorMain {
   void TakePositionFromFrames();
   void MovePosition(double Distance, double Course);
   void WritePosition();
+  void SetupEquipment();
+  TFramePGNOptions* EquipmentRow(TEquipmentRow Row) const;
 
   TOptionSet& FOptions;
   TSimulatorOptions FSettings;
@@ -129,6 +135,8 @@ class TSimulatorMain {
   std::unique_ptr<TN2kSimulatorDevices> FDevices;
   std::unique_ptr<TN2kPGNOptionsList> FRowList;
   std::vector<TFramePGNOptions*> FRows;
+  // The status rows whose period the equipment sets, by TEquipmentRow.
+  std::array<TFramePGNOptions*, 5> FEquipmentRows{};
   std::unique_ptr<TNMEA2000MessageSender> FSender;
   TNMEA0183Output FOutput;
   TNMEA0183SendSchedule FSchedule;
