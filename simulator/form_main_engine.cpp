@@ -9,6 +9,7 @@
 #include "node/com_send_thread.h"
 #include "node/frame_pgn_options.h"
 #include "node/io_wiring.h"
+#include "node/nmea2000_handler.h"
 #include "node/n2k_devices.h"
 #include "node/n2k_message_sender.h"
 #include "node/n2k_pgn_options_list.h"
@@ -108,6 +109,11 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
   FRowList->ApplyAllEdits();
   FSender = std::make_unique<TNMEA2000MessageSender>(StartSender);
   SetupEquipment();
+  // Every NMEA 2000 handler (the answering one of the NMEA 2000 port, the listen-only ones of the NMEA 0183 port
+  // and UDP) passes what it receives to the listening controls.
+  if (TProtocolWiring* w = ProtocolWiring())
+    for (TNMEA2000Handler* h : {w->N2kPortN2kHandler.get(), w->NMEA0183PortN2kHandler.get(), w->UDPN2kHandler.get()})
+      if (h) h->SetOnReceiveMsg([this](const IRawMessagePtr& Msg) { N2kMessageReceived(Msg); });
 
   FC.TrueHeading->AddOnChange(this, "TrueHeadingChange",
                               [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
@@ -125,6 +131,11 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
   TakePositionFromFrames();
   FLastLat = FLat;
   FLastLon = FLon;
+}
+
+void TSimulatorMain::N2kMessageReceived(const IRawMessagePtr& Msg) {
+  if (!FRun.Running()) return;
+  MessageHandlers.HandleMsg(Msg);
 }
 
 void TSimulatorMain::SetupEquipment() {

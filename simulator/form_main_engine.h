@@ -14,6 +14,7 @@
 #include "simulator/engine_frame.h"
 #include "simulator/equipment_simulation.h"
 #include "simulator/main_frames.h"
+#include "simulator/n2k_message_handlers.h"
 #include "simulator/nmea0183_output.h"
 #include "simulator/program_options.h"
 #include "simulator/simulator_run.h"
@@ -49,6 +50,13 @@ class TSimulatorMain {
   // Tanks, start battery, windlass and thruster, advanced by every motion pass. The thruster, rode, depth and
   // engine cells are ours; the window fills in the tank, battery and windlass-run cells and the settings.
   TEquipmentSimulation Equipment;
+  // Controls listening to the bus ("Listen NMEA2000").
+  TN2kMessageHandlers MessageHandlers;
+  // Receive threads: an NMEA 2000 message from any port. Nothing happens while Run is off (the bytes are still
+  // read by the port threads).
+  void N2kMessageReceived(const IRawMessagePtr& Msg);
+  // The 25 ms tick on the GUI thread: the values received since the last tick are written into their controls.
+  size_t RunPendingMessageHandlers() { return MessageHandlers.RunPending(); }
 
   // The main window's own edits.
   int YawSetting = ysAutomatic;
