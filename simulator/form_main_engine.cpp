@@ -9,6 +9,7 @@
 #include "node/com_send_thread.h"
 #include "node/frame_pgn_options.h"
 #include "node/io_wiring.h"
+#include "node/nmea2000_handler.h"
 #include "node/n2k_devices.h"
 #include "node/n2k_message_sender.h"
 #include "node/n2k_pgn_options_list.h"
@@ -107,6 +108,12 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
       builders);
   FRowList->ApplyAllEdits();
   FSender = std::make_unique<TNMEA2000MessageSender>(StartSender);
+  SetupEquipment();
+  // Every NMEA 2000 handler (the answering one of the NMEA 2000 port, the listen-only ones of the NMEA 0183 port
+  // and UDP) passes what it receives to the listening controls.
+  if (TProtocolWiring* w = ProtocolWiring())
+    for (TNMEA2000Handler* h : {w->N2kPortN2kHandler.get(), w->NMEA0183PortN2kHandler.get(), w->UDPN2kHandler.get()})
+      if (h) h->SetOnReceiveMsg([this](const IRawMessagePtr& Msg) { N2kMessageReceived(Msg); });
 
   FC.TrueHeading->AddOnChange(this, "TrueHeadingChange",
                               [this](TFrameSimulatorValue*, double) { TrueHeadingChanged(); });
@@ -124,6 +131,61 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
   TakePositionFromFrames();
   FLastLat = FLat;
   FLastLon = FLon;
+}
+
+void TSimulatorMain::N2kMessageReceived(const IRawMessagePtr& Msg) {
+  if (!FRun.Running()) return;
+  MessageHandlers.HandleMsg(Msg);
+}
+
+void TSimulatorMain::SetupEquipment() {
+  const std::vector<TN2kOutputRowSpec> specs = N2kOutputRows();
+  for (size_t i = 0; i < specs.size() && i < FRows.size(); ++i) {
+    int slot = -1;
+    switch (specs[i].PGN) {
+      case 128776: slot = static_cast<int>(TEquipmentRow::WindlassControlStatus); break;
+      case 128777: slot = static_cast<int>(TEquipmentRow::WindlassOperatingStatus); break;
+      case 128778: slot = static_cast<int>(TEquipmentRow::WindlassMonitoringStatus); break;
+      case 128006: slot = static_cast<int>(TEquipmentRow::ThrusterControlStatus); break;
+      case 128008: slot = static_cast<int>(TEquipmentRow::ThrusterMotorStatus); break;
+      default: break;
+    }
+    if (slot >= 0) FEquipmentRows[static_cast<size_t>(slot)] = FRows[i];
+  }
+  Equipment.Rows.Period = [this](TEquipmentRow r) {
+    TFramePGNOptions* row = EquipmentRow(r);
+    return row ? row->SendDelay() : TEquipmentSimulation::SlowPeriod;
+  };
+  Equipment.Rows.SetPeriod = [this](TEquipmentRow r, double Period, bool SendNow) {
+    TFramePGNOptions* row = EquipmentRow(r);
+    if (!row) return;
+    row->SetSendDelay(Period);
+    if (!SendNow) return;
+    // Sent at once by the row itself: a next-send time of 0 would make the sender drop the prepared message
+    // instead of sending it.
+    FRowList->PGNsLock();
+    row->SendMessage(uint8_t{255});
+    FRowList->PGNsRelease();
+  };
+  auto& c = Equipment.Cells;
+  c.Engine1Speed = &Engine1.DataSourceSpeed;
+  c.RodeCount = &Frames["Windlass1RodeCount"];
+  if (auto* slider = dynamic_cast<TFrameSimulatorSliderValue*>(c.RodeCount)) c.RodeMax = slider->SliderMax();
+  c.Depth = &Frames["Depth"];
+  c.ThrusterType = &Frames["Thruster1Type"];
+  c.ThrusterDirectionControl = &Frames["Thruster1DirectionControl"];
+  c.ThrusterPowerEnable = &Frames["Thruster1PowerEnable"];
+  c.ThrusterSpeed = &Frames["Thruster1Speed"];
+  c.ThrusterPower = &Frames["Thruster1Power"];
+  c.ThrusterCurrent = &Frames["Thruster1Current"];
+  c.ThrusterTemperature = &Frames["Thruster1Temperature"];
+  c.ThrusterRunTime = &Frames["Thruster1RunTime"];
+  c.ThrusterPowerEnable->AddOnChange(this, "DataSourceThruster1PowerEnableChange",
+                                     [this](TFrameSimulatorValue*, double) { Equipment.ThrusterPowerEnableChange(); });
+}
+
+TFramePGNOptions* TSimulatorMain::EquipmentRow(TEquipmentRow Row) const {
+  return FEquipmentRows[static_cast<size_t>(Row)];
 }
 
 TRunHooks TSimulatorMain::MakeRunHooks(TRunHooks Given) {
@@ -285,6 +347,7 @@ void TSimulatorMain::MotionPass(double dt) {
     FC.AWS->SetValue(aw.AWS);
     FC.AWA->SetValue(aw.AWA);
   }
+  Equipment.Step(dt, FRun.Running());
   FControlDataElapsed += dt;
   if (FControlDataElapsed >= 0.1 || !std::isfinite(FControlDataElapsed)) {
     FControlDataElapsed = 0;

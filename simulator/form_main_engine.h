@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "simulator/engine_frame.h"
+#include "simulator/equipment_simulation.h"
 #include "simulator/main_frames.h"
+#include "simulator/n2k_message_handlers.h"
 #include "simulator/nmea0183_output.h"
 #include "simulator/program_options.h"
 #include "simulator/simulator_run.h"
@@ -45,6 +47,16 @@ class TSimulatorMain {
   TMainFrames Frames;
   TFrameEngine Engine1, Engine2, Generator1, Generator2;
   std::array<TFrameEngine*, 4> Engines() { return {&Engine1, &Engine2, &Generator1, &Generator2}; }
+  // Tanks, start battery, windlass and thruster, advanced by every motion pass. The thruster, rode, depth and
+  // engine cells are ours; the window fills in the tank, battery and windlass-run cells and the settings.
+  TEquipmentSimulation Equipment;
+  // Controls listening to the bus ("Listen NMEA2000").
+  TN2kMessageHandlers MessageHandlers;
+  // Receive threads: an NMEA 2000 message from any port. Nothing happens while Run is off (the bytes are still
+  // read by the port threads).
+  void N2kMessageReceived(const IRawMessagePtr& Msg);
+  // The 25 ms tick on the GUI thread: the values received since the last tick are written into their controls.
+  size_t RunPendingMessageHandlers() { return MessageHandlers.RunPending(); }
 
   // The main window's own edits.
   int YawSetting = ysAutomatic;
@@ -108,6 +120,8 @@ class TSimulatorMain {
   void TakePositionFromFrames();
   void MovePosition(double Distance, double Course);
   void WritePosition();
+  void SetupEquipment();
+  TFramePGNOptions* EquipmentRow(TEquipmentRow Row) const;
 
   TOptionSet& FOptions;
   TSimulatorOptions FSettings;
@@ -129,6 +143,8 @@ class TSimulatorMain {
   std::unique_ptr<TN2kSimulatorDevices> FDevices;
   std::unique_ptr<TN2kPGNOptionsList> FRowList;
   std::vector<TFramePGNOptions*> FRows;
+  // The status rows whose period the equipment sets, by TEquipmentRow.
+  std::array<TFramePGNOptions*, 5> FEquipmentRows{};
   std::unique_ptr<TNMEA2000MessageSender> FSender;
   TNMEA0183Output FOutput;
   TNMEA0183SendSchedule FSchedule;

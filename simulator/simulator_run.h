@@ -5,6 +5,7 @@
 // what this reports through the hooks (message boxes, port status rows) and keeps the check box in step with
 // the state ActionRunExecute returns.
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -53,7 +54,7 @@ class TSimulatorRun {
  private:
   const TOptionSet& FOptions;
   TRunHooks FHooks;
-  bool FRunning = false;
+  std::atomic<bool> FRunning{false};
 };
 
 }  // namespace tidewell
