@@ -1,0 +1,120 @@
+// The independent check of what the alert handler and the "Any message" text send: the bytes at the far end of
+// a pseudo-terminal are read by canboatjs's Actisense reader and decoder (canboat_actisense_decode.js).
+
+#include "messages/n2k_message.h"
+#include "node/alert_windows.h"
+#include "node/io_wiring.h"
+#include "node/n2k_any_message.h"
+#include "node/tests/n2k_node_test_support.h"
+#include "testsupport/node_harness.h"
+#include "testsupport/node_peers.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace tidewell {
+namespace {
+
+namespace fs = std::filesystem;
+using test::GatewayPeer;
+using test::PtyPair;
+
+TN2kMessagePtr SampleAlert() {
+  auto m = std::make_shared<TN2kMessage>("test", 300);
+  m->StartMsg(35, 255, 2, static_cast<int32_t>(N2kPGNAlert));
+  const uint8_t data[] = {0x12, 5, 6, 0x34, 0x12, 8, 7, 6, 5, 4, 3, 2, 1, 3, 4, 7, 0x18,
+                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x21, 9, 2};
+  for (uint8_t b : data) m->AddByte(b);
+  m->EndMsg();
+  return m;
+}
+
+TEST(AlertAnyMessageCanboat, CanboatDecodesWhatWeSend) {
+  test::InitN2kTables();
+  const auto modules = test::FindPeerModules();
+  if (!modules)
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed";
+
+  CreateProtocolHandlers();
+  TProtocolWiring* w = ProtocolWiring();
+  PtyPair pty;
+  ASSERT_TRUE(pty.Ok()) << pty.Error();
+  std::string error;
+  w->N2kComThread->SetPortSettings(pty.SlavePath(), 230400, error);
+  ASSERT_TRUE(w->N2kComThread->Initialize(error)) << error;
+  N2kMsgCommandByte = ActisenseN2kMsgReceived;
+
+  const TN2kMessagePtr alert = SampleAlert();
+  SendN2kMessage(BuildAlertResponse(*alert, 50, 0xA0A1A2A3A4A5A6A7ull, TAlertCommand::TemporarySilence));
+  SendN2kMessage(BuildAlertTextRequest(*alert, 50));
+  const auto typed = ParseAnyMessageBlock(
+      SplitAnyMessageLines("pgn:127250, source:13, pri:2\n01 39 30 FF 7F FF 7F FC\nid:18EAFFFE 00 EE 00\n"), 0, {});
+  ASSERT_EQ(typed.size(), 2u);
+  for (const auto& t : typed) SendN2kMessage(BuildAnyMessage(t, false));
+
+  GatewayPeer peer(pty);
+  ASSERT_EQ(peer.ReadFrames(4).size(), 4u);
+  FreeProtocolHandlers();
+
+  test::TempDir dir;
+  const fs::path capture = dir.Write("capture.bin", peer.Received());
+  const fs::path output = dir / "decoded.json";
+  const fs::path script = *test::SourceDir() / "node/tests/canboat_actisense_decode.js";
+  std::string command = test::NodeCommand();
+  for (const fs::path& argument : {script, *modules, capture, output}) {
+    command += ' ';
+    command += test::ShellQuoted(argument);
+  }
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const auto decoded = nlohmann::json::parse(test::TempDir::Read(output));
+  ASSERT_EQ(decoded.size(), 4u) << decoded.dump();
+  struct Header {
+    int pgn, src, dst, prio;
+  } headers[] = {{126984, 50, 255, 2}, {126208, 50, 35, 3}, {127250, 13, 22, 2}, {59904, 254, 255, 6}};
+  for (size_t i = 0; i < 4; ++i) {
+    const auto& d = decoded[i];
+    ASSERT_FALSE(d.contains("error")) << d.dump();
+    EXPECT_EQ(d["pgn"], headers[i].pgn) << d.dump();
+    EXPECT_EQ(d["src"], headers[i].src) << d.dump();
+    EXPECT_EQ(d["dst"], headers[i].dst) << d.dump();
+    EXPECT_EQ(d["prio"], headers[i].prio) << d.dump();
+  }
+  // The NAMEs come back as doubles; the small fields are exact.
+  const auto& response = decoded[0]["fields"];
+  const std::pair<const char*, int> responseFields[] = {
+      {"alertType", 2},          {"alertCategory", 1},       {"alertSystem", 5},
+      {"alertSubSystem", 6},     {"alertId", 0x1234},        {"dataSourceInstance", 3},
+      {"dataSourceIndexSource", 4}, {"alertOccurrenceNumber", 7}, {"responseCommand", 1}};
+  for (const auto& [name, value] : responseFields) EXPECT_EQ(response[name], value) << name << response.dump();
+  EXPECT_NEAR(response["dataSourceNetworkIdName"].get<double>(), 0x0102030405060708ull, 1e4);
+  EXPECT_NEAR(response["acknowledgeSourceNetworkIdName"].get<double>(), 0xA0A1A2A3A4A5A6A7ull, 1e4);
+
+  const auto& request = decoded[1]["fields"];
+  EXPECT_EQ(request["functionCode"], "Request");
+  EXPECT_EQ(request["pgn"], 126985);
+  EXPECT_TRUE(request["transmissionInterval"].is_null());
+  EXPECT_TRUE(request["transmissionIntervalOffset"].is_null());
+  ASSERT_EQ(request["numberOfParameters"], 8);
+  const int pairValues[] = {1, 5, 6, 0x1234, 0, 3, 4, 7};
+  for (int i = 0; i < 8; ++i) {
+    const auto& pair = request["list"][static_cast<size_t>(i)];
+    EXPECT_EQ(pair["parameter"], i + 2) << pair.dump();
+    if (i + 2 != 6) {
+      EXPECT_EQ(pair["value"], pairValues[i]) << pair.dump();
+    }
+  }
+  EXPECT_NEAR(request["list"][4]["value"].get<double>(), 0x0102030405060708ull, 1e4);
+
+  EXPECT_NEAR(decoded[2]["fields"]["heading"].get<double>(), 1.2345, 1e-9);
+  EXPECT_EQ(decoded[2]["fields"]["sid"], 1);
+  EXPECT_EQ(decoded[3]["fields"]["pgn"], 60928);
+}
+
+}  // namespace
+}  // namespace tidewell
