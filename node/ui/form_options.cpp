@@ -9,12 +9,16 @@
 #include "node/n2k_pgn_options_list.h"
 #include "node/option_set.h"
 #include "node/ui/form_nmea2000_device.h"
+#include "node/ui/form_track_selection.h"
 #include "node/ui/frame_pgn_options_view.h"
 #include "node/ui/ui_services.h"
 #include "platform/ui/posted_message.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -427,6 +431,10 @@ QWidget* TFormOptions::BuildTrackPage() {
   reverse->setChecked(FOptions.Bool("Reverse"));
   connect(reverse, &QCheckBox::toggled, this, [this](bool on) { FOptions.SetBool("Reverse", on); });
   Row(page, "", reverse);
+  ButtonSelectTrack = new QPushButton("Select track...");
+  ButtonSelectTrack->setObjectName("ButtonSelectTrack");
+  connect(ButtonSelectTrack, &QPushButton::clicked, this, &TFormOptions::ButtonSelectTrackClick);
+  Row(page, "", ButtonSelectTrack);
   auto* clear = new QPushButton("Clear track");
   clear->setObjectName("ButtonClearTrack");
   connect(clear, &QPushButton::clicked, this, &TFormOptions::ButtonClearTrackClick);
@@ -836,7 +844,50 @@ std::string TFormOptions::SelectTrackInFile(const std::string& File) {
     return "";
   }
   if (tracks.size() == 1) return tracks[0];
-  return SelectTrack ? SelectTrack(tracks) : "";
+  if (SelectTrack) return SelectTrack(tracks);
+  if (!FTrackSelection) FTrackSelection = new TFormTrackSelection(this);
+  return FTrackSelection->Select(tracks);
+}
+
+QStringList TFormOptions::TrackDialogFilters() {
+  QStringList filters{"All files (*)"};
+  // The registry gives "name|pattern|name|pattern..." with patterns separated by ';'.
+  const QStringList parts = QString::fromStdString(TrackFileFilter()).split('|');
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ');
+    filters << parts[i] + " (" + patterns.trimmed() + ")";
+  }
+  return filters;
+}
+
+void TFormOptions::ButtonSelectTrackClick() {
+  QFileDialog dialog(this, "Select track");
+  dialog.setObjectName("OpenDialogTrack");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  const QStringList filters = TrackDialogFilters();
+  dialog.setNameFilters(filters);
+  // The stored index counts from 1, as the filter list is shown to the user.
+  const int index = FOptions.Int("LastFileFilterIndex");
+  if (index >= 1 && index <= filters.size()) dialog.selectNameFilter(filters[index - 1]);
+  const std::string path = FOptions.Text("TrackPath");
+  if (!path.empty()) dialog.setDirectory(QFileInfo(QString::fromStdString(path)).absolutePath());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  FOptions.SetInt("LastFileFilterIndex", static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
+  const std::string file = dialog.selectedFiles().first().toStdString();
+  const std::string name = SelectTrackInFile(file);
+  if (name.empty()) return;
+  FOptions.SetText("TrackPath", file);
+  FOptions.SetText("TrackName", name);
+  EditTrackName->setText(Q(name));
+  // The hourglass goes away again whatever the loader does.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  struct RestoreCursor {
+    ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+  } restore;
+  FTempTrack = LoadTrackWithProgress(file, name);
+  ShowTrackInfo(FTempTrack);
 }
 
 void TFormOptions::ButtonClearTrackClick() {
