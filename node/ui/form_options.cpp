@@ -30,6 +30,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidgetItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -308,6 +309,13 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
   SGDevices->setMinimumHeight(150);
   page->layout()->addWidget(SGDevices);
   connect(SGDevices, &QTableWidget::cellDoubleClicked, this, [this] { ActionDeviceEditExecute(); });
+  // A right-button press first selects the row under the mouse, then the menu opens.
+  SGDevices->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(SGDevices, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    const int row = SGDevices->rowAt(pos.y());
+    if (row >= 1) SGDevices->selectRow(row);
+    DevicesPopupMenu()->popup(SGDevices->viewport()->mapToGlobal(pos));
+  });
 
   auto* group = new QGroupBox("NMEA2000 PGNs to be sent", page);
   group->setObjectName("GroupBoxPGNs");
@@ -763,6 +771,8 @@ void TFormOptions::FillDeviceRow(int Row, const TN2kSimulatorDevice& Device) {
   SGDevices->SetCell(2, Row, QString::number(Device.Source()));
   SGDevices->SetCell(3, Row, QString::number(Device.ManufacturerCode()));
   SGDevices->SetCell(4, Row, QString::number(Device.UniqueNumber()));
+  for (int c : {3, 4})
+    if (QTableWidgetItem* item = SGDevices->item(Row, c)) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
   SGDevices->SetCell(5, Row, Q(Device.ModelID));
 }
 
@@ -813,6 +823,58 @@ void TFormOptions::ActionDeviceEnabledExecute(bool Checked) {
   if (!d) return;
   FDevicesModel.SetDeviceEnabled(*d, Checked);
   FillDeviceRow(SGDevices->currentRow(), *d);
+}
+
+void TFormOptions::ActionDeviceSendInfoExecute(bool Checked) {
+  auto d = SelectedDevice();
+  if (!d) return;
+  FDevicesModel.SetDeviceSendInfo(*d, Checked);
+  FillDeviceRow(SGDevices->currentRow(), *d);
+}
+
+void TFormOptions::ActionEnableAllDevicesExecute() {
+  FDevicesModel.EnableAll();
+  for (int r = 1; r < SGDevices->RowCount(); ++r)
+    if (auto d = SGDevices->ObjectAs<TN2kSimulatorDevice>(r)) FillDeviceRow(r, *d);
+}
+
+void TFormOptions::ActionDisableAllDevicesExecute() {
+  FDevicesModel.DisableAll();
+  for (int r = 1; r < SGDevices->RowCount(); ++r)
+    if (auto d = SGDevices->ObjectAs<TN2kSimulatorDevice>(r)) FillDeviceRow(r, *d);
+}
+
+QMenu* TFormOptions::DevicesPopupMenu() {
+  if (!FDevicesMenu) {
+    FDevicesMenu = new QMenu(this);
+    FDevicesMenu->setObjectName("PopupMenuDevices");
+    auto add = [this](const char* name, const char* text) {
+      QAction* a = FDevicesMenu->addAction(text);
+      a->setObjectName(name);
+      return a;
+    };
+    connect(add("ActionDeviceAdd", "Add"), &QAction::triggered, this, [this] { ActionDeviceAddExecute(); });
+    connect(add("ActionDeviceEdit", "Edit"), &QAction::triggered, this, [this] { ActionDeviceEditExecute(); });
+    connect(add("ActionDeviceRemove", "Remove"), &QAction::triggered, this, [this] { ActionDeviceRemoveExecute(); });
+    QAction* enabled = add("ActionDeviceEnabled", "Enabled");
+    enabled->setCheckable(true);
+    connect(enabled, &QAction::triggered, this, [this](bool on) { ActionDeviceEnabledExecute(on); });
+    QAction* info = add("ActionDeviceSendInfo", "Send device information");
+    info->setCheckable(true);
+    connect(info, &QAction::triggered, this, [this](bool on) { ActionDeviceSendInfoExecute(on); });
+    FDevicesMenu->addSeparator();
+    connect(add("ActionEnableAllDevices", "Enable all devices"), &QAction::triggered, this,
+            [this] { ActionEnableAllDevicesExecute(); });
+    connect(add("ActionDisableAllDevices", "Disable all devices"), &QAction::triggered, this,
+            [this] { ActionDisableAllDevicesExecute(); });
+  }
+  // "Edit", "Remove", "Enabled" and the info check need a selected device.
+  const auto d = SelectedDevice();
+  for (const char* name : {"ActionDeviceEdit", "ActionDeviceRemove", "ActionDeviceEnabled", "ActionDeviceSendInfo"})
+    FDevicesMenu->findChild<QAction*>(name)->setEnabled(d != nullptr);
+  FDevicesMenu->findChild<QAction*>("ActionDeviceEnabled")->setChecked(d && d->Enabled());
+  FDevicesMenu->findChild<QAction*>("ActionDeviceSendInfo")->setChecked(d && d->SendDeviceInfo());
+  return FDevicesMenu;
 }
 
 // ---- track

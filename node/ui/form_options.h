@@ -111,6 +111,12 @@ class TFormOptions : public QDialog {
   void ActionDeviceEditExecute();
   void ActionDeviceRemoveExecute();
   void ActionDeviceEnabledExecute(bool Checked);
+  void ActionDeviceSendInfoExecute(bool Checked);
+  void ActionEnableAllDevicesExecute();
+  void ActionDisableAllDevicesExecute();
+  // The grid's popup menu: "Add", "Edit", "Remove", "Enabled", "Send device information", separator,
+  // "Enable all devices", "Disable all devices"; checks and availability follow the selected device.
+  QMenu* DevicesPopupMenu();
   TN2kSimulatorDevicePtr SelectedDevice() const;
 
   // ---- rows and tabs
@@ -180,7 +186,8 @@ class TFormOptions : public QDialog {
   TN2kDeviceEditor FDeviceEditor;
   std::vector<TFramePGNOptionsView*> FViews;
   TFormNMEA2000Device* FDeviceDialog = nullptr;
-  TFormTrackSelection* FTrackSelection = nullptr;  // created on first use
+  TFormTrackSelection* FTrackSelection = nullptr;
+  QMenu* FDevicesMenu = nullptr;  // created on first use
   ITrackPtr FTrack, FTempTrack;
   std::string FTrackName;
   bool FIsParentRunning = false;

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -446,6 +447,48 @@ TEST_F(OptionsWindow, SelectTrackTakesTheOnlyTrackWithoutAskingAndReportsAFileWi
   EXPECT_EQ(messages[0], "No tracks found on file: " + empty);
   EXPECT_EQ(options.Text("TrackName"), "Solo");
   EXPECT_EQ(options.Text("TrackPath"), single);
+}
+
+TEST_F(OptionsWindow, DevicesMenuFollowsTheSelectionAndActsOnTheDevices) {
+  QMenu* menu = form->DevicesPopupMenu();
+  QStringList texts;
+  for (QAction* a : menu->actions()) texts << (a->isSeparator() ? "-" : a->text());
+  EXPECT_EQ(texts, (QStringList{"Add", "Edit", "Remove", "Enabled", "Send device information", "-",
+                                "Enable all devices", "Disable all devices"}));
+  auto action = [&](const char* name) { return menu->findChild<QAction*>(name); };
+
+  form->SGDevices->clearSelection();
+  form->SGDevices->setCurrentCell(-1, -1);
+  form->DevicesPopupMenu();
+  EXPECT_FALSE(action("ActionDeviceEdit")->isEnabled());
+  EXPECT_FALSE(action("ActionDeviceRemove")->isEnabled());
+  EXPECT_TRUE(action("ActionDeviceAdd")->isEnabled());
+
+  form->SGDevices->selectRow(2);
+  const auto device = form->SelectedDevice();
+  ASSERT_NE(device, nullptr);
+  form->DevicesPopupMenu();
+  EXPECT_TRUE(action("ActionDeviceEdit")->isEnabled());
+  EXPECT_EQ(action("ActionDeviceEnabled")->isChecked(), device->Enabled());
+  EXPECT_EQ(action("ActionDeviceSendInfo")->isChecked(), device->SendDeviceInfo());
+
+  const bool info = device->SendDeviceInfo();
+  action("ActionDeviceSendInfo")->trigger();
+  EXPECT_EQ(device->SendDeviceInfo(), !info);
+  EXPECT_EQ(form->SGDevices->Cell(1, 2).isEmpty(), info);
+
+  action("ActionDisableAllDevices")->trigger();
+  for (int r = 1; r < form->SGDevices->RowCount(); ++r) {
+    EXPECT_FALSE(form->SGDevices->ObjectAs<TN2kSimulatorDevice>(r)->Enabled()) << r;
+    EXPECT_EQ(form->SGDevices->Cell(0, r), "") << r;
+  }
+  action("ActionEnableAllDevices")->trigger();
+  for (int r = 1; r < form->SGDevices->RowCount(); ++r)
+    EXPECT_TRUE(form->SGDevices->ObjectAs<TN2kSimulatorDevice>(r)->Enabled()) << r;
+
+  // The manufacturer code and unique number sit at the right of their cells.
+  for (int c : {3, 4}) EXPECT_TRUE(form->SGDevices->item(1, c)->textAlignment() & Qt::AlignRight) << c;
+  EXPECT_FALSE(form->SGDevices->item(1, 5)->textAlignment() & Qt::AlignRight);
 }
 
 }  // namespace
