@@ -3,6 +3,7 @@
 #include "foundation/data_types.h"
 #include "foundation/settings.h"
 #include "foundation/ui/component_tree.h"
+#include "foundation/ui/ini_save.h"
 #include "foundation/ui/layout_panels.h"
 #include "foundation/ui/string_grid.h"
 #include "messages/safe_names.h"
@@ -597,7 +598,11 @@ TFramePGNOptionsView* TFormOptions::ViewOf(const TFramePGNOptions* Row) const {
 }
 
 void TFormOptions::ReloadIni() {
-  for (TFramePGNOptionsView* v : FViews) ComponentsLoaded(v);
+  // Controls already loaded keep their first value unless asked to read again; new ones load now.
+  for (TFramePGNOptionsView* v : FViews) {
+    ComponentsLoaded(v);
+    ReloadAllSettings(v);
+  }
   // Rows apply their edits and link to their devices: SimulatorDevicesLock, then PGNsLock.
   FRows.ApplyAllEdits();
 }

@@ -491,5 +491,16 @@ TEST_F(OptionsWindow, DevicesMenuFollowsTheSelectionAndActsOnTheDevices) {
   EXPECT_FALSE(form->SGDevices->item(1, 5)->textAlignment() & Qt::AlignRight);
 }
 
+TEST_F(OptionsWindow, ReloadIniReadsTheRowsStoredSettingsAgain) {
+  TFramePGNOptions* row = AddRow("Wind", 102, 130306, "ColumnPanelWindTemp");
+  form->ReloadIni();
+  const std::string name = form->ViewOf(row)->objectName().toStdString();
+  WriteSetting("", "N2kPGNOptions", name + ".EditSendDelay", "3");
+  WriteSetting("", "N2kPGNOptions", name + ".EditSource", "120");
+  form->ReloadIni();
+  EXPECT_EQ(row->SendDelay(), 3);
+  EXPECT_EQ(row->Source(), 120);
+}
+
 }  // namespace
 }  // namespace tidewell
