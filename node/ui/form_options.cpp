@@ -778,6 +778,9 @@ void TFormOptions::FillDeviceRow(int Row, const TN2kSimulatorDevice& Device) {
   SGDevices->SetCell(4, Row, QString::number(Device.UniqueNumber()));
   for (int c : {3, 4})
     if (QTableWidgetItem* item = SGDevices->item(Row, c)) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // The "Enabled" and "Info" marks sit centred in their cells.
+  for (int c : {0, 1})
+    if (QTableWidgetItem* item = SGDevices->item(Row, c)) item->setTextAlignment(Qt::AlignCenter);
   SGDevices->SetCell(5, Row, Q(Device.ModelID));
 }
 
