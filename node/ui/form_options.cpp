@@ -3,18 +3,23 @@
 #include "foundation/data_types.h"
 #include "foundation/settings.h"
 #include "foundation/ui/component_tree.h"
+#include "foundation/ui/ini_save.h"
 #include "foundation/ui/layout_panels.h"
 #include "foundation/ui/string_grid.h"
 #include "messages/safe_names.h"
 #include "node/n2k_pgn_options_list.h"
 #include "node/option_set.h"
 #include "node/ui/form_nmea2000_device.h"
+#include "node/ui/form_track_selection.h"
 #include "node/ui/frame_pgn_options_view.h"
 #include "node/ui/ui_services.h"
 #include "platform/ui/posted_message.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +31,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidgetItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -304,6 +310,13 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
   SGDevices->setMinimumHeight(150);
   page->layout()->addWidget(SGDevices);
   connect(SGDevices, &QTableWidget::cellDoubleClicked, this, [this] { ActionDeviceEditExecute(); });
+  // A right-button press first selects the row under the mouse, then the menu opens.
+  SGDevices->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(SGDevices, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    const int row = SGDevices->rowAt(pos.y());
+    if (row >= 1) SGDevices->selectRow(row);
+    DevicesPopupMenu()->popup(SGDevices->viewport()->mapToGlobal(pos));
+  });
 
   auto* group = new QGroupBox("NMEA2000 PGNs to be sent", page);
   group->setObjectName("GroupBoxPGNs");
@@ -427,6 +440,10 @@ QWidget* TFormOptions::BuildTrackPage() {
   reverse->setChecked(FOptions.Bool("Reverse"));
   connect(reverse, &QCheckBox::toggled, this, [this](bool on) { FOptions.SetBool("Reverse", on); });
   Row(page, "", reverse);
+  ButtonSelectTrack = new QPushButton("Select track...");
+  ButtonSelectTrack->setObjectName("ButtonSelectTrack");
+  connect(ButtonSelectTrack, &QPushButton::clicked, this, &TFormOptions::ButtonSelectTrackClick);
+  Row(page, "", ButtonSelectTrack);
   auto* clear = new QPushButton("Clear track");
   clear->setObjectName("ButtonClearTrack");
   connect(clear, &QPushButton::clicked, this, &TFormOptions::ButtonClearTrackClick);
@@ -581,7 +598,11 @@ TFramePGNOptionsView* TFormOptions::ViewOf(const TFramePGNOptions* Row) const {
 }
 
 void TFormOptions::ReloadIni() {
-  for (TFramePGNOptionsView* v : FViews) ComponentsLoaded(v);
+  // Controls already loaded keep their first value unless asked to read again; new ones load now.
+  for (TFramePGNOptionsView* v : FViews) {
+    ComponentsLoaded(v);
+    ReloadAllSettings(v);
+  }
   // Rows apply their edits and link to their devices: SimulatorDevicesLock, then PGNsLock.
   FRows.ApplyAllEdits();
 }
@@ -755,6 +776,11 @@ void TFormOptions::FillDeviceRow(int Row, const TN2kSimulatorDevice& Device) {
   SGDevices->SetCell(2, Row, QString::number(Device.Source()));
   SGDevices->SetCell(3, Row, QString::number(Device.ManufacturerCode()));
   SGDevices->SetCell(4, Row, QString::number(Device.UniqueNumber()));
+  for (int c : {3, 4})
+    if (QTableWidgetItem* item = SGDevices->item(Row, c)) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // The "Enabled" and "Info" marks sit centred in their cells.
+  for (int c : {0, 1})
+    if (QTableWidgetItem* item = SGDevices->item(Row, c)) item->setTextAlignment(Qt::AlignCenter);
   SGDevices->SetCell(5, Row, Q(Device.ModelID));
 }
 
@@ -807,6 +833,58 @@ void TFormOptions::ActionDeviceEnabledExecute(bool Checked) {
   FillDeviceRow(SGDevices->currentRow(), *d);
 }
 
+void TFormOptions::ActionDeviceSendInfoExecute(bool Checked) {
+  auto d = SelectedDevice();
+  if (!d) return;
+  FDevicesModel.SetDeviceSendInfo(*d, Checked);
+  FillDeviceRow(SGDevices->currentRow(), *d);
+}
+
+void TFormOptions::ActionEnableAllDevicesExecute() {
+  FDevicesModel.EnableAll();
+  for (int r = 1; r < SGDevices->RowCount(); ++r)
+    if (auto d = SGDevices->ObjectAs<TN2kSimulatorDevice>(r)) FillDeviceRow(r, *d);
+}
+
+void TFormOptions::ActionDisableAllDevicesExecute() {
+  FDevicesModel.DisableAll();
+  for (int r = 1; r < SGDevices->RowCount(); ++r)
+    if (auto d = SGDevices->ObjectAs<TN2kSimulatorDevice>(r)) FillDeviceRow(r, *d);
+}
+
+QMenu* TFormOptions::DevicesPopupMenu() {
+  if (!FDevicesMenu) {
+    FDevicesMenu = new QMenu(this);
+    FDevicesMenu->setObjectName("PopupMenuDevices");
+    auto add = [this](const char* name, const char* text) {
+      QAction* a = FDevicesMenu->addAction(text);
+      a->setObjectName(name);
+      return a;
+    };
+    connect(add("ActionDeviceAdd", "Add"), &QAction::triggered, this, [this] { ActionDeviceAddExecute(); });
+    connect(add("ActionDeviceEdit", "Edit"), &QAction::triggered, this, [this] { ActionDeviceEditExecute(); });
+    connect(add("ActionDeviceRemove", "Remove"), &QAction::triggered, this, [this] { ActionDeviceRemoveExecute(); });
+    QAction* enabled = add("ActionDeviceEnabled", "Enabled");
+    enabled->setCheckable(true);
+    connect(enabled, &QAction::triggered, this, [this](bool on) { ActionDeviceEnabledExecute(on); });
+    QAction* info = add("ActionDeviceSendInfo", "Send device information");
+    info->setCheckable(true);
+    connect(info, &QAction::triggered, this, [this](bool on) { ActionDeviceSendInfoExecute(on); });
+    FDevicesMenu->addSeparator();
+    connect(add("ActionEnableAllDevices", "Enable all devices"), &QAction::triggered, this,
+            [this] { ActionEnableAllDevicesExecute(); });
+    connect(add("ActionDisableAllDevices", "Disable all devices"), &QAction::triggered, this,
+            [this] { ActionDisableAllDevicesExecute(); });
+  }
+  // "Edit", "Remove", "Enabled" and the info check need a selected device.
+  const auto d = SelectedDevice();
+  for (const char* name : {"ActionDeviceEdit", "ActionDeviceRemove", "ActionDeviceEnabled", "ActionDeviceSendInfo"})
+    FDevicesMenu->findChild<QAction*>(name)->setEnabled(d != nullptr);
+  FDevicesMenu->findChild<QAction*>("ActionDeviceEnabled")->setChecked(d && d->Enabled());
+  FDevicesMenu->findChild<QAction*>("ActionDeviceSendInfo")->setChecked(d && d->SendDeviceInfo());
+  return FDevicesMenu;
+}
+
 // ---- track
 
 void TFormOptions::ShowTrackInfo(const ITrackPtr& Track) {
@@ -836,7 +914,50 @@ std::string TFormOptions::SelectTrackInFile(const std::string& File) {
     return "";
   }
   if (tracks.size() == 1) return tracks[0];
-  return SelectTrack ? SelectTrack(tracks) : "";
+  if (SelectTrack) return SelectTrack(tracks);
+  if (!FTrackSelection) FTrackSelection = new TFormTrackSelection(this);
+  return FTrackSelection->Select(tracks);
+}
+
+QStringList TFormOptions::TrackDialogFilters() {
+  QStringList filters{"All files (*)"};
+  // The registry gives "name|pattern|name|pattern..." with patterns separated by ';'.
+  const QStringList parts = QString::fromStdString(TrackFileFilter()).split('|');
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ');
+    filters << parts[i] + " (" + patterns.trimmed() + ")";
+  }
+  return filters;
+}
+
+void TFormOptions::ButtonSelectTrackClick() {
+  QFileDialog dialog(this, "Select track");
+  dialog.setObjectName("OpenDialogTrack");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  const QStringList filters = TrackDialogFilters();
+  dialog.setNameFilters(filters);
+  // The stored index counts from 1, as the filter list is shown to the user.
+  const int index = FOptions.Int("LastFileFilterIndex");
+  if (index >= 1 && index <= filters.size()) dialog.selectNameFilter(filters[index - 1]);
+  const std::string path = FOptions.Text("TrackPath");
+  if (!path.empty()) dialog.setDirectory(QFileInfo(QString::fromStdString(path)).absolutePath());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  FOptions.SetInt("LastFileFilterIndex", static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
+  const std::string file = dialog.selectedFiles().first().toStdString();
+  const std::string name = SelectTrackInFile(file);
+  if (name.empty()) return;
+  FOptions.SetText("TrackPath", file);
+  FOptions.SetText("TrackName", name);
+  EditTrackName->setText(Q(name));
+  // The hourglass goes away again whatever the loader does.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  struct RestoreCursor {
+    ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+  } restore;
+  FTempTrack = LoadTrackWithProgress(file, name);
+  ShowTrackInfo(FTempTrack);
 }
 
 void TFormOptions::ButtonClearTrackClick() {

@@ -15,6 +15,7 @@
 #include "node/n2k_device_editor.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTimer;
@@ -36,6 +38,7 @@ class TOptionSet;
 class TStringGrid;
 class TFramePGNOptionsView;
 class TFormNMEA2000Device;
+class TFormTrackSelection;
 
 inline constexpr unsigned WM_SOURCECHANGED = 1124;
 inline constexpr unsigned WM_PGNOPTIONCHANGE = 1125;
@@ -80,6 +83,7 @@ class TFormOptions : public QDialog {
   QLabel* EditTotalLength;
   QSpinBox* EditFirstTrackPoint;
   QSpinBox* EditLastTrackPoint;
+  QPushButton* ButtonSelectTrack;
   QTimer* TimerSourceChanged;
   // Row menu ("Add PGN", "Edit PGN", "Remove PGN"), tab menu and group box menu.
   QMenu* PopupMenuPGNsTab;
@@ -107,6 +111,12 @@ class TFormOptions : public QDialog {
   void ActionDeviceEditExecute();
   void ActionDeviceRemoveExecute();
   void ActionDeviceEnabledExecute(bool Checked);
+  void ActionDeviceSendInfoExecute(bool Checked);
+  void ActionEnableAllDevicesExecute();
+  void ActionDisableAllDevicesExecute();
+  // The grid's popup menu: "Add", "Edit", "Remove", "Enabled", "Send device information", separator,
+  // "Enable all devices", "Disable all devices"; checks and availability follow the selected device.
+  QMenu* DevicesPopupMenu();
   TN2kSimulatorDevicePtr SelectedDevice() const;
 
   // ---- rows and tabs
@@ -141,6 +151,11 @@ class TFormOptions : public QDialog {
   std::string SelectTrackInFile(const std::string& File);
   std::function<std::string(const std::vector<std::string>& Tracks)> SelectTrack;
   void ButtonClearTrackClick();
+  // "Select track...": the file dialog (all files, then the registered readers' filters), then
+  // SelectTrackInFile; a picked track becomes "TrackPath"/"TrackName" and is loaded into TempTrack.
+  void ButtonSelectTrackClick();
+  // The file dialog's filter: "All files (*)" and one entry per registered track reader.
+  static QStringList TrackDialogFilters();
   const ITrackPtr& TempTrack() const { return FTempTrack; }
 
  protected:
@@ -171,6 +186,8 @@ class TFormOptions : public QDialog {
   TN2kDeviceEditor FDeviceEditor;
   std::vector<TFramePGNOptionsView*> FViews;
   TFormNMEA2000Device* FDeviceDialog = nullptr;
+  TFormTrackSelection* FTrackSelection = nullptr;
+  QMenu* FDevicesMenu = nullptr;  // created on first use
   ITrackPtr FTrack, FTempTrack;
   std::string FTrackName;
   bool FIsParentRunning = false;

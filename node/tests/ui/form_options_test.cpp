@@ -12,6 +12,7 @@
 #include "foundation/ui/string_grid.h"
 #include "node/n2k_pgn_options_list.h"
 #include "node/option_set.h"
+#include "node/ui/form_track_selection.h"
 #include "node/ui/frame_pgn_options_view.h"
 #include "node/ui/ui_services.h"
 #include "testsupport/qt/qt_app.h"
@@ -19,13 +20,20 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace tidewell {
@@ -328,6 +336,170 @@ TEST_F(OptionsWindow, UdpSettingsAreSavedOnOK) {
   form->ButtonOKClick();
   EXPECT_EQ(UdpListenSettingsFromXml(ReadSetting("", OptionsSection, "NetworkPorts", "")),
             (TUdpListenSettings{10110, true, false}));
+}
+
+// A small reader for "*.trk" files, one track a line: "<name> <points>". The track readers of the program
+// sit above this layer; the window only needs the registry to know one.
+void RegisterTestTrackReader() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  auto read = [](const std::string& path, std::vector<std::pair<std::string, int>>& out) {
+    if (path.size() < 4 || path.substr(path.size() - 4) != ".trk") return false;
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string name;
+    int points = 0;
+    while (in >> name >> points) out.emplace_back(name, points);
+    return true;
+  };
+  RegisterTrackHandler(TTrackHandler{
+      "Test", "Test tracks", "*.trk;*.TRK",
+      [read](const std::string& path, const std::string& name, const TTrackProgress&) -> ITrackPtr {
+        std::vector<std::pair<std::string, int>> tracks;
+        if (!read(path, tracks)) return nullptr;
+        for (auto& [n, count] : tracks)
+          if (n == name) {
+            auto track = std::make_shared<TTrack>();
+            for (int i = 0; i < count; ++i) track->AddPoint(std::make_unique<TTrackPoint>());
+            return track;
+          }
+        return nullptr;
+      },
+      [read](const std::string& path, std::vector<std::string>& list, bool, const TTrackProgress&) {
+        std::vector<std::pair<std::string, int>> tracks;
+        if (!read(path, tracks)) return false;
+        for (auto& t : tracks) list.push_back(t.first);
+        return true;
+      }});
+}
+
+// Answers the file dialog with File and the track selection window by choosing line Line (-1: Cancel).
+std::function<void(QWidget*)> AnswerTrackDialogs(const std::string& File, int Line, QStringList* Filters) {
+  return [=](QWidget* w) {
+    if (auto* fd = qobject_cast<QFileDialog*>(w)) {
+      if (Filters) *Filters = fd->nameFilters();
+      fd->selectNameFilter(fd->nameFilters().value(1));
+      fd->selectFile(QString::fromStdString(File));
+      static_cast<QDialog*>(fd)->accept();  // QFileDialog::accept checks the chosen file
+    } else if (auto* sel = dynamic_cast<TFormTrackSelection*>(w)) {
+      if (Line < 0) {
+        sel->findChild<QPushButton*>("ButtonCancel")->click();
+        return;
+      }
+      sel->ListBoxTracks->setCurrentRow(Line);
+      sel->findChild<QPushButton*>("ButtonOK")->click();
+    }
+  };
+}
+
+TEST_F(OptionsWindow, SelectTrackPicksATrackOfTheFileAndLoadsIt) {
+  RegisterTestTrackReader();
+  const auto file = (box.dir / "harbour.trk").string();
+  std::ofstream(file) << "Outbound 250\nReturn 12\nLoop 3\n";
+  QStringList filters;
+  {
+    test::AnswerModalDialogs answer(AnswerTrackDialogs(file, 1, &filters));
+    form->ButtonSelectTrack->click();
+    EXPECT_EQ(answer.Answered(), 2);  // the file dialog, then the selection window
+  }
+  ASSERT_GE(filters.size(), 2);
+  EXPECT_EQ(filters[0], "All files (*)");
+  EXPECT_EQ(filters[1], "Test tracks (*.trk *.TRK)");
+  EXPECT_EQ(options.Int("LastFileFilterIndex"), 2);
+  EXPECT_EQ(options.Text("TrackPath"), file);
+  EXPECT_EQ(options.Text("TrackName"), "Return");
+  EXPECT_EQ(form->EditTrackName->text(), "Return");
+  ASSERT_NE(form->TempTrack(), nullptr);
+  EXPECT_EQ(form->TempTrack()->GetCount(), 12);
+  EXPECT_EQ(form->EditLastTrackPoint->maximum(), 11);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // the hourglass is gone again
+
+  // Cancel in the selection window picks nothing: the chosen track stays.
+  {
+    test::AnswerModalDialogs answer(AnswerTrackDialogs(file, -1, nullptr));
+    form->ButtonSelectTrack->click();
+  }
+  EXPECT_EQ(options.Text("TrackName"), "Return");
+  EXPECT_EQ(form->TempTrack()->GetCount(), 12);
+}
+
+TEST_F(OptionsWindow, SelectTrackTakesTheOnlyTrackWithoutAskingAndReportsAFileWithoutTracks) {
+  RegisterTestTrackReader();
+  const auto single = (box.dir / "one.trk").string();
+  std::ofstream(single) << "Solo 250\n";
+  {
+    test::AnswerModalDialogs answer(AnswerTrackDialogs(single, 0, nullptr));
+    form->ButtonSelectTrack->click();
+    EXPECT_EQ(answer.Answered(), 1);  // only the file dialog
+  }
+  EXPECT_EQ(options.Text("TrackName"), "Solo");
+  ASSERT_NE(form->TempTrack(), nullptr);
+  EXPECT_EQ(form->EditLastTrackPoint->value(), 249);
+
+  const auto empty = (box.dir / "empty.trk").string();
+  std::ofstream(empty) << "";
+  {
+    test::AnswerModalDialogs answer(AnswerTrackDialogs(empty, 0, nullptr));
+    form->ButtonSelectTrack->click();
+  }
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "No tracks found on file: " + empty);
+  EXPECT_EQ(options.Text("TrackName"), "Solo");
+  EXPECT_EQ(options.Text("TrackPath"), single);
+}
+
+TEST_F(OptionsWindow, DevicesMenuFollowsTheSelectionAndActsOnTheDevices) {
+  QMenu* menu = form->DevicesPopupMenu();
+  QStringList texts;
+  for (QAction* a : menu->actions()) texts << (a->isSeparator() ? "-" : a->text());
+  EXPECT_EQ(texts, (QStringList{"Add", "Edit", "Remove", "Enabled", "Send device information", "-",
+                                "Enable all devices", "Disable all devices"}));
+  auto action = [&](const char* name) { return menu->findChild<QAction*>(name); };
+
+  form->SGDevices->clearSelection();
+  form->SGDevices->setCurrentCell(-1, -1);
+  form->DevicesPopupMenu();
+  EXPECT_FALSE(action("ActionDeviceEdit")->isEnabled());
+  EXPECT_FALSE(action("ActionDeviceRemove")->isEnabled());
+  EXPECT_TRUE(action("ActionDeviceAdd")->isEnabled());
+
+  form->SGDevices->selectRow(2);
+  const auto device = form->SelectedDevice();
+  ASSERT_NE(device, nullptr);
+  form->DevicesPopupMenu();
+  EXPECT_TRUE(action("ActionDeviceEdit")->isEnabled());
+  EXPECT_EQ(action("ActionDeviceEnabled")->isChecked(), device->Enabled());
+  EXPECT_EQ(action("ActionDeviceSendInfo")->isChecked(), device->SendDeviceInfo());
+
+  const bool info = device->SendDeviceInfo();
+  action("ActionDeviceSendInfo")->trigger();
+  EXPECT_EQ(device->SendDeviceInfo(), !info);
+  EXPECT_EQ(form->SGDevices->Cell(1, 2).isEmpty(), info);
+
+  action("ActionDisableAllDevices")->trigger();
+  for (int r = 1; r < form->SGDevices->RowCount(); ++r) {
+    EXPECT_FALSE(form->SGDevices->ObjectAs<TN2kSimulatorDevice>(r)->Enabled()) << r;
+    EXPECT_EQ(form->SGDevices->Cell(0, r), "") << r;
+  }
+  action("ActionEnableAllDevices")->trigger();
+  for (int r = 1; r < form->SGDevices->RowCount(); ++r)
+    EXPECT_TRUE(form->SGDevices->ObjectAs<TN2kSimulatorDevice>(r)->Enabled()) << r;
+
+  // The manufacturer code and unique number sit at the right of their cells.
+  for (int c : {3, 4}) EXPECT_TRUE(form->SGDevices->item(1, c)->textAlignment() & Qt::AlignRight) << c;
+  EXPECT_FALSE(form->SGDevices->item(1, 5)->textAlignment() & Qt::AlignRight);
+}
+
+TEST_F(OptionsWindow, ReloadIniReadsTheRowsStoredSettingsAgain) {
+  TFramePGNOptions* row = AddRow("Wind", 102, 130306, "ColumnPanelWindTemp");
+  form->ReloadIni();
+  const std::string name = form->ViewOf(row)->objectName().toStdString();
+  WriteSetting("", "N2kPGNOptions", name + ".EditSendDelay", "3");
+  WriteSetting("", "N2kPGNOptions", name + ".EditSource", "120");
+  form->ReloadIni();
+  EXPECT_EQ(row->SendDelay(), 3);
+  EXPECT_EQ(row->Source(), 120);
 }
 
 }  // namespace
