@@ -81,6 +81,25 @@ class TListBlock : public TBlock {
   using TBlock::TBlock;
 };
 
+// A list item: its list's kind (liAloneSy outside any list), whether the list shows no markers, the index type
+// ("1", "a", "A", "i", "I", or "d", "c", "s" for the bullet shapes), its number and its nesting level.
+class TBlockLI : public TBlock {
+ public:
+  TBlockLI(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, TElemSymb listType, bool plain,
+           char16_t indexType, int listNumber, int listLevel)
+      : TBlock(parent, attributes, prop),
+        ListType(listType),
+        Plain(plain),
+        IndexType(indexType),
+        ListNumber(listNumber),
+        ListLevel(listLevel) {}
+  TElemSymb ListType;
+  bool Plain;
+  char16_t IndexType;
+  int ListNumber;
+  int ListLevel;
+};
+
 // The margin two adjoining vertical margins collapse to: the larger of two non-negative ones, the more negative
 // of two negative ones, their sum when the signs differ.
 int CollapsedMargin(int a, int b);
