@@ -174,3 +174,29 @@ TEST_F(DocumentBuildingTest, DeepNestingIsCutAtTheOpenLevelLimit) {
 
 }  // namespace
 }  // namespace tidewell::htmlview
+
+namespace tidewell::htmlview {
+namespace {
+
+class BytesToBoxesTest : public DocumentBuildingTest {};
+
+TEST_F(BytesToBoxesTest, APageOfBlocksLaysOutAsWorkedOutByHand) {
+  buffer = TBuffer::CreateFromText(
+      u"<div style=\"margin:10px;padding:5px;border:2px solid\">ab</div> <p>cd</p>", 1252, u"t.htm");
+  THtmlParser parser(*buffer);
+  parser.ParseHtml(*doc);
+  Layout(300);
+  // div: top margin 10, border 2 + padding 5 above the 20 px line; its bottom margin (10) went to the
+  // paragraph, whose automatic 14 px margin is the larger.
+  EXPECT_EQ(DumpLayout(*doc),
+            "block default.# curs=0 len=6 y=0 top=0 bot=92 rect=(0,0,300,92)\n"
+            "  block div.# curs=0 len=3 y=0 top=17 bot=44 rect=(10,10,276,54)\n"
+            "    text div.# curs=0 len=3 y=17 top=17 bot=37 rect=(17,17,283,37)\n"
+            "      line 0+3 x=0 w=20 h=20 base=16\n"
+            "  block p.# curs=3 len=3 y=44 top=58 bot=92 rect=(0,58,300,106)\n"
+            "    text p.# curs=3 len=3 y=58 top=58 bot=78 rect=(0,58,300,78)\n"
+            "      line 0+3 x=0 w=20 h=20 base=16\n");
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview
