@@ -196,6 +196,13 @@ class TSectionBaseList {
   int Count() const { return static_cast<int>(FItems.size()); }
   TSectionBase* operator[](int i) const { return FItems[static_cast<size_t>(i)]; }
   void Append(TSectionBase* s) { FItems.push_back(s); }
+  // Takes the last section out of the list and hands it to the caller (null when empty).
+  std::unique_ptr<TSectionBase> TakeLast() {
+    if (FItems.empty()) return nullptr;
+    TSectionBase* s = FItems.back();
+    FItems.pop_back();
+    return std::unique_ptr<TSectionBase>(FOwns ? s : nullptr);
+  }
   void ClearSections();
   auto begin() const { return FItems.begin(); }
   auto end() const { return FItems.end(); }

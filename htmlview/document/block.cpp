@@ -1,0 +1,496 @@
+#include "htmlview/document/block.h"
+
+#include <algorithm>
+
+#include "htmlview/css/css_units.h"
+#include "htmlview/document/ht_document.h"
+
+namespace tidewell::htmlview {
+
+namespace {
+
+bool IsAbsoluteBlock(const TSectionBase* s) {
+  return dynamic_cast<const TBlockBase*>(s) && s->FPositioning == posAbsolute;
+}
+
+bool TrimmedEmpty(const TSection& s) {
+  for (char16_t c : s.BuffS)
+    if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n' && c != 0xA0) return false;
+  return true;
+}
+
+int PixelsPerInch(const THtmlNode& n) {
+  return n.FDocument ? n.FDocument->FPixelsPerInch : 96;
+}
+
+}  // namespace
+
+int CollapsedMargin(int a, int b) {
+  if (a >= 0 && b >= 0) return std::max(a, b);
+  if (a < 0 && b < 0) return std::min(a, b);
+  return a + b;
+}
+
+TBlock::TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, int position)
+    : TBlockBase(parent, position, attributes, prop) {
+  MyCell = std::make_unique<TBlockCell>(FDocument, this);
+  if (FProperties) {
+    FProperties->GetVMarginArray(MargArrayO);
+    HasBorderStyle = FProperties->HasBorderStyle();
+    FGColor = FProperties->GetOriginalForegroundColor();
+    BlockTitle = FProperties->PropTitle;
+    Visibility = FProperties->GetVisibility();
+    FProperties->GetPageBreaks(BreakBefore, BreakAfter, KeepIntact);
+    if (FPositioning != posStatic) {
+      ZIndex = 10 * FProperties->GetZIndex();
+      if (FPositioning == posAbsolute && ZIndex == 0) ZIndex = 1;
+    }
+  }
+  if ((FFloating == aLeft || FFloating == aRight) && ZIndex == 0) ZIndex = 1;
+  if (FFloating == aLeft || FFloating == aRight || IsPositioned()) {
+    MyIMgr = std::make_unique<TIndentManager>();
+    MyCell->IMgr = MyIMgr.get();
+  }
+  CollapseAdjoiningMargins();
+  if (FProperties) {
+    FHideOverflow = FProperties->IsOverflowHidden();
+    const TPropValue& ta = FProperties->Props[TextAlign];
+    if (VarIsStr(ta) && VarStr(ta) == u"right")
+      Justify = Right;
+    else if (VarIsStr(ta) && VarStr(ta) == u"center")
+      Justify = Centered;
+  }
+}
+
+TBlock::~TBlock() {
+  if (MyCell && MyCell->IMgr == MyIMgr.get()) MyCell->IMgr = nullptr;
+}
+
+void TBlock::CollapseAdjoiningMargins() {
+  ThtMarginContext ctx;
+  InitMarginContext(100, 100, FEmSize, FExSize, GetBorderWidth(), ctx);
+  ResolveVerticalMargins(MargArrayO, ctx, MargArray, PixelsPerInch(*this));
+  TopAuto = ctx.AutoParagraphSet[MarginTop];
+  BottomAuto = ctx.AutoParagraphSet[MarginBottom];
+
+  if (MargArray[PaddingTop] != 0 || MargArray[BorderTopWidth] != 0) return;
+  if (FPositioning == posAbsolute) {
+    if (TopAuto) MargArray[MarginTop] = 0;
+    return;
+  }
+  if (FFloating == aLeft || FFloating == aRight || FDisplay == pdNone || !FOwnerCell) return;
+
+  TSectionBase* prev = nullptr;
+  for (int i = FOwnerCell->Count() - 1; i >= 0; --i) {
+    TSectionBase* s = (*FOwnerCell)[i];
+    if (s->FDisplay == pdNone || IsAbsoluteBlock(s)) continue;
+    prev = s;
+    break;
+  }
+  if (!prev) {
+    auto* owner = dynamic_cast<TBlock*>(FOwnerBlock);
+    if (owner && owner->GetSymbol() == BodySy)
+      MargArray[MarginTop] = std::max(0, MargArray[MarginTop] - owner->MargArray[MarginTop]);
+    else if (TopAuto)
+      MargArray[MarginTop] = 0;
+    return;
+  }
+  if (auto* b = dynamic_cast<TBlock*>(prev)) {
+    if (b->FPositioning != posStatic) return;
+    const int bottom = b->MargArray[MarginBottom];
+    b->MargArray[MarginBottom] = 0;
+    MargArray[MarginTop] = CollapsedMargin(bottom, MargArray[MarginTop]);
+    return;
+  }
+  if (FOwnerBlock && FOwnerBlock->GetSymbol() == LISy && TopAuto && (GetSymbol() == OLSy || GetSymbol() == ULSy))
+    MargArray[MarginTop] = 0;
+}
+
+void TBlock::CollapseNestedMargins() {
+  if (!FOwnerBlock) return;  // directly in the document cell
+  if ((HeightGiven() && MargArray[piHeight] != 0) || MargArray[piMinHeight] != 0) return;
+  auto skipped = [](const TSectionBase* s) {
+    return s->FDisplay == pdNone || IsAbsoluteBlock(s) || s->FFloating == aLeft || s->FFloating == aRight;
+  };
+  const int n = MyCell->Count();
+  int first = 0;
+  if (MargArray[BorderTopWidth] == 0) {
+    while (first < n && skipped((*MyCell)[first])) ++first;
+    if (first < n) {
+      auto* c = dynamic_cast<TBlock*>((*MyCell)[first]);
+      if (c && c->FPositioning == posStatic && c->MargArray[PaddingTop] == 0) {
+        MargArray[MarginTop] = CollapsedMargin(MargArray[MarginTop], c->MargArray[MarginTop]);
+        c->MargArray[MarginTop] = 0;
+      }
+    }
+  }
+  if (MargArray[BorderBottomWidth] == 0) {
+    int last = n - 1;
+    while (last >= first && last >= 0 && skipped((*MyCell)[last])) --last;
+    if (last >= first && last >= 0) {
+      auto* c = dynamic_cast<TBlock*>((*MyCell)[last]);
+      if (c && c->FPositioning == posStatic && c->MargArray[PaddingBottom] == 0) {
+        MargArray[MarginBottom] = CollapsedMargin(MargArray[MarginBottom], c->MargArray[MarginBottom]);
+        c->MargArray[MarginBottom] = 0;
+      }
+    }
+  }
+}
+
+bool CheckLastBottomMargin(TCellBasic& cell) {
+  auto skipped = [](const TSectionBase* s) {
+    if (auto* t = dynamic_cast<const TSection*>(s)) return TrimmedEmpty(*t);
+    return IsAbsoluteBlock(s);
+  };
+  const int n = cell.Count();
+  int first = 0;
+  while (first < n && skipped(cell[first])) ++first;
+  if (first >= n) return false;
+  if (auto* b = dynamic_cast<TBlock*>(cell[first]); b && b->TopAuto) b->MargArray[MarginTop] = 0;
+  int last = n - 1;
+  while (last > first && skipped(cell[last])) --last;
+  if (auto* b = dynamic_cast<TBlock*>(cell[last])) {
+    if (b->BottomAuto) {
+      b->MargArray[MarginBottom] = 0;
+      return true;
+    }
+    if (b->GetSymbol() == LISy) return CheckLastBottomMargin(*b->MyCell);
+  }
+  return false;
+}
+
+void TBlock::ContentMinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) {
+  MyCell->MinMaxWidth(canvas, min, max, availableWidth, availableHeight);
+}
+
+void TBlock::ConvertMargins(int aWidth, int aHeight, int& autoCount) {
+  ResolveMarginArray(MargArrayO, aWidth, aHeight, FEmSize, FExSize, GetBorderWidth(), autoCount, MargArray,
+                     PixelsPerInch(*this));
+}
+
+void TBlock::MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) {
+  min = max = 0;
+  if (FDisplay == pdNone || IsPositioned()) return;
+  int autoCount = 0;
+  ConvertMargins(availableWidth, availableHeight, autoCount);
+  auto v = [&](int i) { return MargArray[i] == AutoValue ? 0 : MargArray[i]; };
+  const int l = v(MarginLeft) + v(BorderLeftWidth) + v(PaddingLeft);
+  const int r = v(MarginRight) + v(BorderRightWidth) + v(PaddingRight);
+  const int width = v(piWidth);
+  int cmin = 0, cmax = 0;
+  if (FHideOverflow && width > 20)
+    cmin = cmax = width;
+  else
+    ContentMinMaxWidth(canvas, cmin, cmax, availableWidth - l - r, availableHeight);
+  if (width < 1) {
+    min = std::max(width, cmin) + l + r;
+    max = std::max(width, cmax) + l + r;
+  } else {
+    min = max = width + l + r;
+  }
+  if (MargArray[piMinWidth] > 0) min = std::max(min, MargArray[piMinWidth]);
+  if (MargArray[piMaxWidth] > 0) max = std::min(max, MargArray[piMaxWidth]);
+}
+
+int TBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount) {
+  int cmin = 0, cmax = 0;
+  ContentMinMaxWidth(canvas, cmin, cmax, aWidth, aHeight);
+  const int extras =
+      MargArray[BorderLeftWidth] + MargArray[BorderRightWidth] + MargArray[PaddingLeft] + MargArray[PaddingRight];
+  const bool floats = FFloating == aLeft || FFloating == aRight;
+  int& ml = MargArray[MarginLeft];
+  int& mr = MargArray[MarginRight];
+  int& w = MargArray[piWidth];
+
+  auto automatic = [&]() {
+    const bool quirks = FDocument && FDocument->FUseQuirksMode;
+    if (quirks) {
+      if (MargArray[piMaxWidth] > 0) {
+        w = std::min(w, MargArray[piMaxWidth]);
+        cmax = std::min(cmax, MargArray[piMaxWidth]);
+      }
+      if (MargArray[piMinWidth] > 0) {
+        w = std::max(w, MargArray[piMinWidth]);
+        cmin = std::max(cmin, MargArray[piMinWidth]);
+      }
+    } else {
+      ClampWidthToMinMax(MargArray, cmin, cmax, false);
+    }
+    const int all = extras + ml + mr;
+    if (FPositioning == posAbsolute) {
+      // The width depends on this layout alone: the position of an earlier layout is not used, so a first
+      // load and a relayout agree.
+      if (FPositions[0] != AutoValue || FPositions[2] == AutoValue)
+        w = std::max(cmin, aWidth - all);
+      else
+        w = cmax;
+    } else if (!floats) {
+      w = std::max(cmin, aWidth - all);
+    } else {
+      w = std::min(cmax, aWidth - all);
+    }
+    return w;
+  };
+
+  switch (autoCount) {
+    case 0:
+      if ((Justify == Centered || Justify == Right) && FPositioning == posStatic && !floats && ml == 0 && mr == 0) {
+        if (MargArray[piMaxWidth] > 0) w = std::min(w, MargArray[piMaxWidth]);
+        if (MargArray[piMinWidth] > 0) w = std::max(w, MargArray[piMinWidth]);
+        const int free = std::max(0, aWidth - w - extras);
+        if (Justify == Centered) {
+          ml = free / 2;
+          mr = free - ml;
+        } else {
+          ml = free;
+        }
+      }
+      return w;
+    case 1:
+      if (w != AutoValue) {
+        if (mr != AutoValue)
+          ml = std::max(0, aWidth - extras - mr - w);
+        else if (!floats)
+          mr = std::max(0, aWidth - extras - ml - w);
+        else
+          mr = 0;
+        return w;
+      }
+      return automatic();
+    case 2:
+      if (w != AutoValue) {
+        const int free = std::max(0, aWidth - w - extras);
+        ml = free / 2;
+        mr = free - ml;
+        return w;
+      }
+      if (ml == AutoValue) ml = 0;
+      if (mr == AutoValue) mr = 0;
+      return automatic();
+    case 3:
+      ml = mr = 0;
+      return automatic();
+    default:
+      return w;
+  }
+}
+
+bool TBlock::HeightGiven() const {
+  const TPropValue& v = MargArrayO[piHeight];
+  if (VarIsStr(v)) return VarStr(v) != u"auto" && MargArray[piHeight] != AutoValue;
+  return VarIsInt(v) && VarInt(v) != UnsetInt && VarInt(v) != AutoValue;
+}
+
+int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                       TIndentManager* iMgr, int& maxWidth, int& curs) {
+  YDraw = y;
+  const int x0 = x;
+  StartCurs = curs;
+  if (GetDisplayInner() == pdNone) {
+    SectionHeight = DrawHeight = ContentBot = DrawBot = maxWidth = 0;
+    Len = 0;
+    DrawRect = {x, DrawTop, x + ContentWidth, DrawTop};
+    return 0;
+  }
+  ClearAddon = GetClearAddon(iMgr, y);
+  int autoCount = 0;
+  ConvertMargins(aWidth, aHeight, autoCount);
+  HasBorderStyle = false;
+  for (int i = BorderTopStyle; i <= BorderLeftStyle; ++i)
+    if (MargArray[i] != bssNone) HasBorderStyle = true;
+  ApplyBoxWidthRules(MargArray, FDocument && FDocument->FUseQuirksMode);
+  ContentWidth = FindWidth(canvas, aWidth, aHeight, autoCount);
+
+  const int lIndex = MargArray[MarginLeft] + MargArray[PaddingLeft] + MargArray[BorderLeftWidth];
+  const int rIndex = MargArray[MarginRight] + MargArray[PaddingRight] + MargArray[BorderRightWidth];
+  const int miscWidths = lIndex + rIndex;
+  const int totalWidth = miscWidths + ContentWidth;
+  FIndent = lIndex;
+  TopP = LeftP = 0;
+  const bool floats = FFloating == aLeft || FFloating == aRight;
+  int yClear = y;
+  if (!IsPositioned()) {
+    if (FPositioning == posRelative) {
+      if (FPositions[0] != AutoValue) LeftP += FPositions[0];
+      if (FPositions[1] != AutoValue) TopP += FPositions[1];
+    }
+    if (FFloating == aLeft && iMgr) {
+      const int ax = iMgr->AlignLeft(yClear, totalWidth);
+      FIndent = lIndex + ax - x;
+    } else if (FFloating == aRight && iMgr) {
+      const int ax = iMgr->AlignRight(yClear, totalWidth);
+      FIndent = lIndex + ax - x;
+    } else {
+      yClear = y + ClearAddon;
+    }
+    DrawTop = yClear + std::max(0, MargArray[MarginTop]);
+  } else {
+    // The containing box: the nearest positioned block's content box, else the document's origin.
+    int cl = 0, ct = 0, cr = aWidth, cb = 0;
+    if (FPositioning == posAbsolute) {
+      for (TBlockBase* o = FOwnerBlock; o; o = o->FOwnerBlock) {
+        auto* b = dynamic_cast<TBlock*>(o);
+        if (b && b->FPositioning != posStatic) {
+          cl = b->DrawRect.Left + b->MargArray[BorderLeftWidth];
+          ct = b->DrawTop + b->MargArray[BorderTopWidth];
+          cr = cl + b->MargArray[PaddingLeft] + b->ContentWidth + b->MargArray[PaddingRight];
+          cb = b->ClientContentBot + b->MargArray[PaddingBottom];
+          break;
+        }
+      }
+    } else if (FDocument) {
+      cl = 0;
+      ct = FDocument->YOff;
+      cr = aWidth;
+      cb = ct + FDocument->FPageArea.Bottom - FDocument->FPageArea.Top;
+    }
+    if (FPositions[0] != AutoValue)
+      x = cl + FPositions[0];
+    else if (FPositions[2] != AutoValue && MargArray[piWidth] != AutoValue)
+      x = cr - FPositions[2] - MargArray[piWidth];
+    LeftP = x;
+    if (FPositions[1] != AutoValue)
+      y = ct + FPositions[1];
+    else if (FPositions[3] != AutoValue && MargArray[piHeight] != AutoValue)
+      y = cb - FPositions[3] - MargArray[piHeight];
+    TopP = y;
+    yClear = y;
+    DrawTop = y + std::max(0, MargArray[MarginTop]);
+  }
+  const int left = x;
+  x += FIndent;
+  ContentTop = DrawTop + MargArray[PaddingTop] + MargArray[BorderTopWidth];
+
+  TIndentManager* mgr = iMgr;
+  if ((floats || IsPositioned())) {
+    RefIMgr = iMgr;
+    if (!MyIMgr) MyIMgr = std::make_unique<TIndentManager>();
+    MyIMgr->Init(0, ContentWidth);
+    mgr = MyIMgr.get();
+  }
+  MyCell->IMgr = mgr;
+  const void* savedOwner = mgr ? mgr->CurrentID : nullptr;
+  int li = -1, ri = -1;
+  if (mgr) {
+    mgr->CurrentID = this;
+    li = mgr->SetLeftIndent(x, yClear);
+    ri = mgr->SetRightIndent(x + ContentWidth, yClear);
+  }
+  const int height = MargArray[piHeight];
+  const int bh = height >= 1 ? height : (aHeight >= 1 ? aHeight : blHt);
+  int scrollWidth = 0;
+  if (FPositioning == posRelative)
+    MyCell->LayOutChildren(canvas, x, ContentTop + TopP, xRef, ContentTop + TopP, ContentWidth, height, bh,
+                           scrollWidth, curs);
+  else if (IsPositioned())
+    MyCell->LayOutChildren(canvas, x, ContentTop, xRef + LeftP + MargArray[MarginLeft] + MargArray[BorderLeftWidth],
+                           yRef + TopP + MargArray[MarginTop] + MargArray[BorderTopWidth], ContentWidth, height, bh,
+                           scrollWidth, curs);
+  else
+    MyCell->LayOutChildren(canvas, x, ContentTop, xRef, yRef, ContentWidth, height, bh, scrollWidth, curs);
+
+  if (FPositioning == posStatic)
+    maxWidth = FIndent + scrollWidth + rIndex;
+  else
+    maxWidth = scrollWidth + miscWidths - MargArray[MarginRight] + LeftP - x0;
+
+  if (HeightGiven()) {
+    ClientContentBot = std::max(ContentTop, ContentTop + height);
+  } else {
+    int cellBot = MyCell->tcContentBot;
+    if (FPositioning == posRelative) cellBot -= TopP;
+    ClientContentBot = std::max(cellBot, ContentTop);
+  }
+  if (IsPositioned() && MyIMgr) ClientContentBot = std::max(ClientContentBot, MyIMgr->ImageBottom());
+  Len = curs - StartCurs;
+  ContentBot = ClientContentBot + MargArray[PaddingBottom] + MargArray[BorderBottomWidth] + MargArray[MarginBottom];
+  if (ContentBot == ContentTop && !floats && !IsPositioned())
+    DrawTop = ContentTop = ClientContentBot = ContentBot = yClear;
+  DrawBot = std::max(MyCell->tcDrawBot, ClientContentBot) + MargArray[PaddingBottom] + MargArray[BorderBottomWidth];
+  int h = ContentBot - y;
+  SectionHeight = h;
+  if (mgr) {
+    mgr->FreeLeftIndentRec(li);
+    mgr->FreeRightIndentRec(ri);
+  }
+  if (floats) {
+    DrawHeight = 0;
+    if (RefIMgr) {
+      if (FFloating == aLeft)
+        RefIMgr->AddLeft(yClear, ContentBot, totalWidth);
+      else
+        RefIMgr->AddRight(yClear, ContentBot, totalWidth);
+    }
+    h = 0;
+  } else if (IsPositioned()) {
+    DrawHeight = 0;
+    h = 0;
+  } else {
+    DrawHeight = std::max(iMgr ? iMgr->ImageBottom() - y : 0, SectionHeight);
+  }
+  if (mgr) mgr->CurrentID = savedOwner;
+  if (DrawList.Count() == 0) DrawSort();
+  DrawRect = {left + MargArray[MarginLeft], DrawTop, left + MargArray[MarginLeft] + ContentWidth,
+              DrawTop + SectionHeight};
+  return h;
+}
+
+int TBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) {
+  if (FDisplay == pdNone) return 0;
+  int result = 0;
+  for (TSectionBase* s : DrawList) result = s->Draw1(canvas, aRect, iMgr, x, xRef, yRef);
+  return result;
+}
+
+void TBlock::DrawSort() {
+  DrawList.ClearSections();
+  std::vector<TSectionBase*> neg, zero, pos;
+  for (TSectionBase* s : *MyCell) {
+    s->FOwnerBlock = this;
+    (s->ZIndex < 0 ? neg : s->ZIndex == 0 ? zero : pos).push_back(s);
+  }
+  auto byZ = [](const TSectionBase* a, const TSectionBase* b) { return a->ZIndex < b->ZIndex; };
+  std::stable_sort(neg.begin(), neg.end(), byZ);
+  std::stable_sort(pos.begin(), pos.end(), byZ);
+  for (auto* v : {&neg, &zero, &pos})
+    for (TSectionBase* s : *v) DrawList.Append(s);
+}
+
+int TBlock::FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) const {
+  if (FDisplay == pdNone) return -1;
+  for (int i = DrawList.Count() - 1; i >= 0; --i) {
+    const int r = DrawList[i]->FindCursor(canvas, x, y, xr, yr, caretHt, inText);
+    if (r >= 0) return r;
+  }
+  return -1;
+}
+
+int TBlock::FindDocPos(int sourcePos, bool prev) const {
+  return FDisplay == pdNone ? -1 : MyCell->FindDocPos(sourcePos, prev);
+}
+int TBlock::FindSourcePos(int docPos) const {
+  return FDisplay == pdNone ? -1 : MyCell->FindSourcePos(docPos);
+}
+int TBlock::FindString(int from, const std::u16string& toFind, bool matchCase) const {
+  return FDisplay == pdNone ? -1 : MyCell->FindString(from, toFind, matchCase);
+}
+int TBlock::FindStringR(int from, const std::u16string& toFind, bool matchCase) const {
+  return FDisplay == pdNone ? -1 : MyCell->FindStringR(from, toFind, matchCase);
+}
+bool TBlock::GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const {
+  return FDisplay != pdNone && MyCell->GetChAtPos(pos, ch, obj);
+}
+bool TBlock::CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const {
+  return FDisplay != pdNone && MyCell->CursorToXY(canvas, cursor, x, y);
+}
+bool TBlock::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) {
+  if (FDisplay == pdNone) return false;
+  for (int i = DrawList.Count() - 1; i >= 0; --i)
+    if (DrawList[i]->PtInObject(x, y, obj, ix, iy)) return true;
+  return TSectionBase::PtInObject(x, y, obj, ix, iy);
+}
+void TBlock::AddSectionsToList() {
+  if (FDisplay != pdNone) MyCell->AddSectionsToList();
+}
+
+}  // namespace tidewell::htmlview

@@ -1,0 +1,110 @@
+#pragma once
+
+// The block box of the tree: div, p, headings, lists, blockquote and every element laid out as a block. A block
+// reads its box values when it is made, collapses its vertical margins with its neighbours while the tree is
+// built (the only time its top and bottom margins are converted), resolves its width and side margins at each
+// layout, places its content (static, relative, absolute, fixed, floating) and keeps its children in drawing
+// order (z-index).
+
+#include <memory>
+#include <string>
+
+#include "htmlview/css/css_value.h"
+#include "htmlview/document/html_node.h"
+#include "htmlview/document/html_section.h"
+
+namespace tidewell::htmlview {
+
+class TBlock : public TBlockBase {
+ public:
+  TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, int position = 0);
+  ~TBlock() override;
+
+  virtual int GetBorderWidth() const { return 3; }
+  virtual void ContentMinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight);
+  virtual void ConvertMargins(int aWidth, int aHeight, int& autoCount);
+  virtual int FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount);
+
+  int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                 TIndentManager* iMgr, int& maxWidth, int& curs) override;
+  int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
+  void MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) override;
+  bool HideOverflow() const override { return FHideOverflow; }
+
+  int FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) const override;
+  int FindDocPos(int sourcePos, bool prev) const override;
+  int FindSourcePos(int docPos) const override;
+  int FindString(int from, const std::u16string& toFind, bool matchCase) const override;
+  int FindStringR(int from, const std::u16string& toFind, bool matchCase) const override;
+  bool GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const override;
+  bool CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const override;
+  bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) override;
+  void AddSectionsToList() override;
+
+  // Called by the parser when the block's element closes.
+  void CollapseNestedMargins();
+  // Builds DrawList: the children in z-index order (negative first, then 0 in document order, then positive).
+  void DrawSort();
+
+  std::unique_ptr<TBlockCell> MyCell;
+  ThtVMarginArray MargArrayO;
+  std::u16string BlockTitle;
+  ThtMarginArray MargArray;
+  TColor FGColor = 0;
+  bool HasBorderStyle = false;
+  ThtVisibilityStyle Visibility = viInherit;
+  bool TopAuto = false, BottomAuto = false;
+  bool BreakBefore = false, BreakAfter = false, KeepIntact = false;
+  ThtJustify Justify = Left;
+  int ContentWidth = 0;
+  int ClearAddon = 0;
+  int TopP = 0, LeftP = 0;
+  TSectionBaseList DrawList{false};
+  int ClientContentBot = 0;
+  ThtRect MyRect;
+  std::unique_ptr<TIndentManager> MyIMgr;
+  TIndentManager* RefIMgr = nullptr;
+
+ protected:
+  void CollapseAdjoiningMargins();
+  bool FHideOverflow = false;
+
+ private:
+  void ApplyCentering(int aWidth, int width);
+  bool HeightGiven() const;
+  bool IsPositioned() const { return FPositioning == posAbsolute || FPositioning == posFixed; }
+};
+
+// A list element's block (ol, ul, dir, menu, dl): laid out and drawn as any block.
+class TListBlock : public TBlock {
+ public:
+  using TBlock::TBlock;
+};
+
+// A list item: its list's kind (liAloneSy outside any list), whether the list shows no markers, the index type
+// ("1", "a", "A", "i", "I", or "d", "c", "s" for the bullet shapes), its number and its nesting level.
+class TBlockLI : public TBlock {
+ public:
+  TBlockLI(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, TElemSymb listType, bool plain,
+           char16_t indexType, int listNumber, int listLevel)
+      : TBlock(parent, attributes, prop),
+        ListType(listType),
+        Plain(plain),
+        IndexType(indexType),
+        ListNumber(listNumber),
+        ListLevel(listLevel) {}
+  TElemSymb ListType;
+  bool Plain;
+  char16_t IndexType;
+  int ListNumber;
+  int ListLevel;
+};
+
+// The margin two adjoining vertical margins collapse to: the larger of two non-negative ones, the more negative
+// of two negative ones, their sum when the signs differ.
+int CollapsedMargin(int a, int b);
+
+// Drops automatic paragraph margins at the ends of a cell; true when the last block's bottom margin was dropped.
+bool CheckLastBottomMargin(TCellBasic& cell);
+
+}  // namespace tidewell::htmlview

@@ -1,0 +1,283 @@
+// Block layout: margin collapsing at build time, width and side margins, positioning, empty blocks, display
+// none and the drawing order. Fake fonts: characters 10 px wide, lines 20 px high.
+
+#include <gtest/gtest.h>
+
+#include "htmlview/document/block.h"
+#include "htmlview/document/tests/doc_builder.h"
+
+namespace tidewell::htmlview {
+namespace {
+
+class BlockLayoutTest : public test::DocTest {
+ protected:
+  // Opens a block of `sym` with this style in `cell` (the document when null); the block is made while its
+  // element is on the property stack, as the parser does, so it collapses with the cell's last section.
+  TBlock* Open(TElemSymb sym, std::u16string_view style = u"", TCellBasic* cell = nullptr) {
+    Push(sym, style);
+    TCellBasic* parent = cell ? cell : doc.get();
+    auto b = std::make_unique<TBlock>(parent, nullptr, &doc->FPropStack->Last());
+    TBlock* raw = b.get();
+    open.push_back({raw, parent, sym});
+    pending.push_back(std::move(b));
+    return raw;
+  }
+  // Closes the innermost open block: nested margins collapse and the block joins its cell.
+  TBlock* Close() {
+    auto [b, parent, sym] = open.back();
+    open.pop_back();
+    doc->FPropStack->PopAProp(sym);
+    b->CollapseNestedMargins();
+    std::unique_ptr<TSectionBase> item = std::move(pending.back());
+    pending.pop_back();
+    parent->Add(item, 0);
+    return b;
+  }
+  // A text section with this text inside `cell`.
+  void TextIn(TCellBasic* cell, std::u16string_view text) {
+    auto s = std::make_unique<TSection>(cell, nullptr, &doc->FPropStack->Last(), nullptr, true);
+    Text(*s, text, NextSource);
+    NextSource += static_cast<int>(text.size()) + 10;
+    std::unique_ptr<TSectionBase> item = std::move(s);
+    cell->Add(item, 0);
+  }
+  // A block holding one line of text.
+  TBlock* TextBlock(std::u16string_view style, std::u16string_view text = u"ab", TCellBasic* cell = nullptr,
+                    TElemSymb sym = DivSy) {
+    TBlock* b = Open(sym, style, cell);
+    TextIn(b->MyCell.get(), text);
+    return Close();
+  }
+
+  struct Opened {
+    TBlock* Block;
+    TCellBasic* Parent;
+    TElemSymb Sym;
+  };
+  std::vector<Opened> open;
+  std::vector<std::unique_ptr<TBlock>> pending;
+};
+
+TEST_F(BlockLayoutTest, AdjoiningMarginsCollapseByTheirSigns) {
+  struct Case {
+    const char16_t* bottom;
+    const char16_t* top;
+    int collapsed;
+  };
+  for (const Case& c : {Case{u"margin-bottom:20px", u"margin-top:10px", 20},
+                        Case{u"margin-bottom:-10px", u"margin-top:30px", 20},
+                        Case{u"margin-bottom:-10px", u"margin-top:-5px", -10}}) {
+    SetUp();
+    TBlock* a = TextBlock(c.bottom);
+    TBlock* b = TextBlock(c.top);
+    EXPECT_EQ(a->MargArray[MarginBottom], 0);
+    EXPECT_EQ(b->MargArray[MarginTop], c.collapsed);
+    Layout(500);
+    // A positive collapsed margin separates the blocks; a negative one adds no space.
+    EXPECT_EQ(b->DrawTop - a->ContentBot, std::max(0, c.collapsed)) << DumpLayout(*doc);
+  }
+}
+
+TEST_F(BlockLayoutTest, ATopBorderOrPaddingKeepsBothMargins) {
+  for (const char16_t* style : {u"margin-top:10px;border-top:2px solid", u"margin-top:10px;padding-top:2px"}) {
+    SetUp();
+    TBlock* a = TextBlock(u"margin-bottom:20px");
+    TBlock* b = TextBlock(style);
+    EXPECT_EQ(a->MargArray[MarginBottom], 20);
+    EXPECT_EQ(b->MargArray[MarginTop], 10);
+    Layout(500);
+    EXPECT_EQ(b->DrawTop, 20 + 20 + 10) << DumpLayout(*doc);
+  }
+}
+
+TEST_F(BlockLayoutTest, TheFirstParagraphOfAListItemLosesItsAutomaticTopMarginAndTheLastItsBottom) {
+  TBlock* li = Open(LISy);
+  TBlock* p1 = TextBlock(u"", u"ab", li->MyCell.get(), PSy);
+  TBlock* p2 = TextBlock(u"", u"cd", li->MyCell.get(), PSy);
+  EXPECT_TRUE(p1->TopAuto);
+  EXPECT_EQ(p1->MargArray[MarginTop], 0);       // no previous sibling, not in the body
+  EXPECT_EQ(p2->MargArray[MarginTop], 14);      // collapsed with p1's 14
+  EXPECT_EQ(p1->MargArray[MarginBottom], 0);
+  EXPECT_TRUE(CheckLastBottomMargin(*li->MyCell));
+  EXPECT_EQ(p2->MargArray[MarginBottom], 0);
+  Close();
+  // An explicit top margin of a first block is kept.
+  TBlock* cell = Open(DivSy, u"border:1px solid");
+  TBlock* first = TextBlock(u"margin-top:7px", u"ab", cell->MyCell.get());
+  Close();
+  EXPECT_EQ(first->MargArray[MarginTop], 7);
+}
+
+TEST_F(BlockLayoutTest, TheFirstBlockOfTheBodyLosesTheBodysTopMargin) {
+  TBlock* body = Open(BodySy, u"margin-top:8px;border:1px solid");
+  TBlock* h = TextBlock(u"margin-top:20px", u"ab", body->MyCell.get());
+  TBlock* h2 = Open(DivSy, u"margin-top:5px", nullptr);
+  Close();
+  Close();
+  EXPECT_EQ(h->MargArray[MarginTop], 12);
+  (void)h2;
+  SetUp();
+  body = Open(BodySy, u"margin-top:30px;border:1px solid");
+  h = TextBlock(u"margin-top:20px", u"ab", body->MyCell.get());
+  Close();
+  EXPECT_EQ(h->MargArray[MarginTop], 0);
+}
+
+TEST_F(BlockLayoutTest, AutoMarginsShareTheFreeSpaceTheLeftHalfRoundedDown) {
+  struct Case {
+    int line, left, right;
+  };
+  for (const Case& c : {Case{500, 150, 150}, Case{501, 150, 151}}) {
+    SetUp();
+    TBlock* b = TextBlock(u"width:200px;margin-left:auto;margin-right:auto");
+    Layout(c.line);
+    EXPECT_EQ(b->MargArray[MarginLeft], c.left);
+    EXPECT_EQ(b->MargArray[MarginRight], c.right);
+    EXPECT_EQ(b->DrawRect, (ThtRect{c.left, 0, c.left + 200, 20})) << DumpLayout(*doc);
+  }
+}
+
+TEST_F(BlockLayoutTest, CentredTextCentresABlockWithAWidthOnlyWithoutMargins) {
+  TBlock* a = TextBlock(u"text-align:center;width:100px");
+  TBlock* b = TextBlock(u"text-align:center;width:100px;margin-left:10px");
+  TBlock* r = TextBlock(u"text-align:right;width:100px");
+  Layout(400);
+  EXPECT_EQ(a->DrawRect.Left, 150);
+  EXPECT_EQ(b->DrawRect.Left, 10);
+  EXPECT_EQ(r->DrawRect.Left, 300);
+}
+
+TEST_F(BlockLayoutTest, AStaticBlockFillsTheLineButNeverGoesBelowItsContentsMinimum) {
+  TBlock* fill = TextBlock(u"margin-left:10px;padding:5px;border:2px solid");
+  TBlock* wide = TextBlock(u"", u"abcdefghijklmnopqrstuvwxyz");
+  Layout(200);
+  EXPECT_EQ(fill->ContentWidth, 200 - 10 - 10 - 4);
+  EXPECT_EQ(fill->DrawRect.Left, 10);
+  EXPECT_EQ(fill->ContentTop, 7);
+  EXPECT_EQ(fill->ContentBot, 7 + 20 + 7);
+  EXPECT_EQ(wide->ContentWidth, 260);
+}
+
+class CountingBlock : public TBlock {
+ public:
+  using TBlock::TBlock;
+  void ContentMinMaxWidth(ICanvas* c, int& mn, int& mx, int aw, int ah) override {
+    ++Asked;
+    TBlock::ContentMinMaxWidth(c, mn, mx, aw, ah);
+  }
+  int Asked = 0;
+};
+
+TEST_F(BlockLayoutTest, HiddenOverflowAsksTheContentOnlyUpToTwentyPixels) {
+  for (int width : {20, 21}) {
+    SetUp();
+    Push(DivSy, width == 20 ? u"overflow:hidden;width:20px" : u"overflow:hidden;width:21px");
+    CountingBlock b(doc.get(), nullptr, &doc->FPropStack->Last());
+    TextIn(b.MyCell.get(), u"abcdefghij");
+    int mn = 0, mx = 0;
+    b.MinMaxWidth(nullptr, mn, mx, 500, 0);
+    EXPECT_EQ(b.Asked, width == 20 ? 1 : 0);
+    EXPECT_EQ(mn, width);
+    EXPECT_EQ(mx, width);
+  }
+}
+
+TEST_F(BlockLayoutTest, AnAbsoluteBlockWithoutOffsetsStaysWhereTheFlowReachedAndTakesNoHeight) {
+  TBlock* a = TextBlock(u"");
+  TBlock* abs = TextBlock(u"position:absolute");
+  TBlock* c = TextBlock(u"");
+  const std::string first = (Layout(300), DumpLayout(*doc));
+  EXPECT_EQ(a->ContentBot, 20);
+  EXPECT_EQ(abs->DrawTop, 20);
+  EXPECT_EQ(abs->DrawRect.Left, 0);
+  EXPECT_EQ(c->DrawTop, 20) << first;
+  // A second layout gives the same boxes.
+  Layout(300);
+  EXPECT_EQ(DumpLayout(*doc), first);
+}
+
+TEST_F(BlockLayoutTest, AnAbsoluteBlockWithALeftOffsetKeepsItsWidthAcrossRelayouts) {
+  TBlock* abs = TextBlock(u"position:absolute;left:50px;top:30px");
+  Layout(300);
+  const std::string first = DumpLayout(*doc);
+  EXPECT_EQ(abs->DrawRect.Left, 50);
+  EXPECT_EQ(abs->DrawTop, 30);
+  EXPECT_EQ(abs->ContentWidth, 300);
+  Layout(300);
+  EXPECT_EQ(DumpLayout(*doc), first);
+}
+
+TEST_F(BlockLayoutTest, AnEmptyBlockCollapsesUnlessItHasABottomEdge) {
+  TBlock* empty = Open(DivSy, u"margin-top:20px");
+  Close();
+  TBlock* after = TextBlock(u"");
+  Layout(300);
+  EXPECT_EQ(empty->ContentBot, 0);
+  EXPECT_EQ(after->DrawTop, 0) << DumpLayout(*doc);
+
+  // With a bottom margin the block keeps both margins as its height (text follows, nothing collapses).
+  SetUp();
+  TextBlock(u"");
+  empty = Open(DivSy, u"margin-top:5px;margin-bottom:10px");
+  Close();
+  TextIn(doc.get(), u"cd");
+  Layout(300);
+  EXPECT_EQ(empty->SectionHeight, 15);
+  EXPECT_EQ((*doc)[2]->YDraw, 20 + 15) << DumpLayout(*doc);
+
+  // A following block takes the bottom margin over; the empty block then collapses and its top margin goes.
+  SetUp();
+  TextBlock(u"");
+  Open(DivSy, u"margin-top:5px;margin-bottom:10px");
+  Close();
+  after = TextBlock(u"");
+  EXPECT_EQ(after->MargArray[MarginTop], 10);
+  Layout(300);
+  EXPECT_EQ(after->DrawTop, 20 + 10) << DumpLayout(*doc);
+}
+
+TEST_F(BlockLayoutTest, DisplayNoneTakesNoSpaceAndAnswersNoPosition) {
+  TBlock* none = TextBlock(u"display:none", u"hidden");
+  TBlock* after = TextBlock(u"", u"shown");
+  Layout(300);
+  EXPECT_EQ(none->SectionHeight, 0);
+  EXPECT_EQ(after->DrawTop, 0);
+  EXPECT_EQ(none->FindString(0, u"hidden", false), -1);
+  EXPECT_EQ(none->FindStringR(100, u"hidden", false), -1);
+  EXPECT_EQ(none->FindSourcePos(0), -1);
+  EXPECT_EQ(none->FindDocPos(0, false), -1);
+  char16_t ch = 0;
+  const TSectionBase* obj = nullptr;
+  EXPECT_FALSE(none->GetChAtPos(0, ch, obj));
+  int x = 0, y = 0;
+  EXPECT_FALSE(none->CursorToXY(nullptr, 0, x, y));
+}
+
+TEST_F(BlockLayoutTest, ChildrenAreDrawnNegativeZFirstThenInFlowThenPositiveZ) {
+  TBlock* outer = Open(DivSy);
+  TBlock* p2 = TextBlock(u"position:relative;z-index:2", u"a", outer->MyCell.get());
+  TBlock* n1 = TextBlock(u"position:relative;z-index:-1", u"b", outer->MyCell.get());
+  TBlock* flow = TextBlock(u"", u"c", outer->MyCell.get());
+  TBlock* p1 = TextBlock(u"position:relative;z-index:1", u"d", outer->MyCell.get());
+  TBlock* n2 = TextBlock(u"position:relative;z-index:-2", u"e", outer->MyCell.get());
+  TBlock* abs = TextBlock(u"position:absolute", u"f", outer->MyCell.get());
+  Close();
+  Layout(300);
+  std::vector<TSectionBase*> order(outer->DrawList.begin(), outer->DrawList.end());
+  EXPECT_EQ(order, (std::vector<TSectionBase*>{n2, n1, flow, abs, p1, p2}));
+}
+
+TEST_F(BlockLayoutTest, ALeftFloatShrinksToItsContentAndTextFlowsBesideIt) {
+  TBlock* outer = Open(DivSy);
+  TBlock* fl = TextBlock(u"float:left", u"abc", outer->MyCell.get());
+  TextIn(outer->MyCell.get(), u"xy");
+  Close();
+  Layout(300);
+  EXPECT_EQ(fl->ContentWidth, 30);
+  EXPECT_EQ(fl->DrawRect, (ThtRect{0, 0, 30, 20}));
+  const std::string dump = DumpLayout(*doc);
+  EXPECT_NE(dump.find("line 0+3 x=30"), std::string::npos) << dump;
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview

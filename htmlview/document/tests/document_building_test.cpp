@@ -1,0 +1,202 @@
+// Building the tree from markup: implicit ends, lists and their numbers, headings, line breaks, anchors,
+// fonts, the body element, and the depth limit that keeps hostile nesting from exhausting the stack.
+
+#include <gtest/gtest.h>
+
+#include "htmlview/document/block.h"
+#include "htmlview/document/tests/doc_builder.h"
+#include "htmlview/parser/html_parser.h"
+
+namespace tidewell::htmlview {
+namespace {
+
+class DocumentBuildingTest : public test::DocTest {
+ protected:
+  void Parse(std::u16string_view html) {
+    buffer = TBuffer::CreateFromText(html, 1252, u"test.htm");
+    THtmlParser parser(*buffer);
+    parser.MarginWidth = 10;
+    parser.MarginHeight = 10;
+    parser.ParseHtml(*doc);
+  }
+  // One line per node: kind, element, text (no-break space as "~", line-break mark as "|"), list numbers.
+  static void Tree(const TCellBasic& cell, const std::string& indent, std::string& out) {
+    for (const TSectionBase* s : cell) {
+      std::string line = indent;
+      if (auto* li = dynamic_cast<const TBlockLI*>(s)) {
+        line += "li " + std::string(ElemSymbIdent(li->ListType)) + " " + std::to_string(li->ListNumber);
+      } else if (dynamic_cast<const TListBlock*>(s)) {
+        line += "list " + test::Utf8(s->TagClass);
+      } else if (dynamic_cast<const TBlock*>(s)) {
+        line += "block " + test::Utf8(s->TagClass);
+      } else if (auto* t = dynamic_cast<const TSection*>(s)) {
+        line += "text \"";
+        std::u16string text = t->BuffS;
+        if (!text.empty() && text.back() == u' ') text.pop_back();  // the closing space of every section
+        for (char16_t c : text) line += c == 0xA0 ? '~' : c == BreakMark ? '|' : static_cast<char>(c);
+        line += "\"";
+      } else if (dynamic_cast<const TLineBreak*>(s)) {
+        line += "br";
+      } else {
+        line += "section";
+      }
+      out += line + "\n";
+      if (auto* b = dynamic_cast<const TBlock*>(s)) Tree(*b->MyCell, indent + "  ", out);
+    }
+  }
+  std::string Tree() {
+    std::string out;
+    Tree(*doc, "", out);
+    return out;
+  }
+  TBlock* Body() { return dynamic_cast<TBlock*>((*doc)[0]); }
+
+  std::unique_ptr<TBuffer> buffer;
+};
+
+TEST_F(DocumentBuildingTest, ImplicitEndsAndSpacesBetweenBlocks) {
+  struct Case {
+    const char16_t* html;
+    const char* tree;
+  };
+  const Case cases[] = {
+      {u"<div>a</div> <div>b</div>",
+       "block default.#\n  block div.#\n    text \"a\"\n  block div.#\n    text \"b\"\n"},
+      {u"<p>a<p>b", "block default.#\n  block p.#\n    text \"a\"\n  block p.#\n    text \"b\"\n"},
+      {u"<p>a<div>b</div>c", "block default.#\n  block p.#\n    text \"a\"\n  block div.#\n    text \"b\"\n  text \"c\"\n"},
+      {u"<p>a<h2>b</h2>", "block default.#\n  block p.#\n    text \"a\"\n  block h2.#\n    text \"b\"\n"},
+      {u"<p>a<ul><li>b</ul>",
+       "block default.#\n  block p.#\n    text \"a\"\n  list ul.#\n    li ULSy 1\n      text \"b\"\n"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Parse(c.html);
+    EXPECT_EQ(Tree(), c.tree) << test::Utf8(c.html);
+  }
+}
+
+TEST_F(DocumentBuildingTest, ListItemsWithoutEndTagsAndTheirNumbers) {
+  Parse(u"<ul><li>a<li><li>c</ul><ol start=5><li>x<li>y</ol><ol><li>p<li value=10>q<li>r</ol>");
+  EXPECT_EQ(Tree(),
+            "block default.#\n"
+            "  list ul.#\n    li ULSy 1\n      text \"a\"\n    li ULSy 2\n      text \"~\"\n    li ULSy 3\n"
+            "      text \"c\"\n"
+            "  list ol.#\n    li OLSy 5\n      text \"x\"\n    li OLSy 6\n      text \"y\"\n"
+            "  list ol.#\n    li OLSy 1\n      text \"p\"\n    li OLSy 10\n      text \"q\"\n    li OLSy 11\n"
+            "      text \"r\"\n");
+}
+
+TEST_F(DocumentBuildingTest, AnEmptyListAndAnItemOutsideAList) {
+  Parse(u"<ul></ul>after<li>alone");
+  EXPECT_EQ(Tree(), "block default.#\n  list ul.#\n  text \"after\"\n  li liAloneSy 1\n    text \"alone\"\n");
+}
+
+TEST_F(DocumentBuildingTest, ACenterTagDirectlyInsideAHeadingCentresIt) {
+  Parse(u"<h1><center>x</center></h1><h1>y</h1>");
+  auto* h = dynamic_cast<TBlock*>((*Body()->MyCell)[0]);
+  auto* plain = dynamic_cast<TBlock*>((*Body()->MyCell)[1]);
+  ASSERT_TRUE(h && plain) << Tree();
+  EXPECT_EQ(h->Justify, Centered);
+  EXPECT_EQ(plain->Justify, Left);
+}
+
+TEST_F(DocumentBuildingTest, LineBreaksClearingOrPlain) {
+  // A plain break ends its section (a break mark that ends text is dropped there); a break on an empty line
+  // is a section of the mark alone.
+  Parse(u"a<br>b<br clear=all>c<br><br>d");
+  EXPECT_EQ(Tree(), "block default.#\n  text \"a\"\n  text \"b\"\n  br\n  text \"c\"\n  text \"|\"\n  text \"d\"\n");
+}
+
+TEST_F(DocumentBuildingTest, AnchorNamesAreRegisteredUpperCaseWithoutTheHash) {
+  Parse(u"<p><a name=\"#Foo\">x</a></p>");
+  EXPECT_NE(doc->IDNameList->Find(u"FOO"), nullptr);
+  EXPECT_EQ(doc->IDNameList->Find(u"#Foo"), nullptr);
+}
+
+TEST_F(DocumentBuildingTest, FourHundredAndOneLinksStopTabbing) {
+  for (int n : {400, 401}) {
+    SetUp();
+    std::u16string html;
+    for (int i = 0; i < n; ++i) html += u"<a href=x>l</a> ";
+    Parse(html);
+    EXPECT_EQ(doc->StopTab, n == 401) << n;
+  }
+}
+
+TEST_F(DocumentBuildingTest, RelativeFontSizesFollowTheBaseFontAndStayInOneToSeven) {
+  // The font of "x" in each document has the height of the plain size it should get.
+  auto heightOf = [&](std::u16string_view html) {
+    SetUp();
+    Parse(html);
+    std::vector<TSection*> texts;
+    for (TSectionBase* s : *Body()->MyCell)
+      if (auto* t = dynamic_cast<TSection*>(s)) texts.push_back(t);
+    EXPECT_FALSE(texts.empty()) << Tree();
+    return texts.empty() ? 0 : texts.back()->Fonts.Last()->TheFont->Height;
+  };
+  EXPECT_EQ(heightOf(u"<basefont size=5><font size=\"+1\">x"), heightOf(u"<font size=6>x"));
+  EXPECT_EQ(heightOf(u"<font size=9>x"), heightOf(u"<font size=7>x"));
+  EXPECT_EQ(heightOf(u"<font size=\"-5\">x"), heightOf(u"<font size=1>x"));
+  EXPECT_NE(heightOf(u"<font size=1>x"), heightOf(u"<font size=7>x"));
+}
+
+TEST_F(DocumentBuildingTest, BodyMarginsAreClampedAndASecondBodyIsSkipped) {
+  Parse(u"<body leftmargin=300 topmargin=5>a<body leftmargin=20>b");
+  Layout(800);
+  TBlock* body = Body();
+  EXPECT_EQ(doc->Count(), 1);
+  EXPECT_EQ(body->MargArray[MarginLeft], 200);
+  EXPECT_EQ(body->MargArray[MarginTop], 5);
+  EXPECT_EQ(Tree(), "block body.#\n  text \"ab\"\n");
+}
+
+TEST_F(DocumentBuildingTest, DeepNestingIsCutAtTheOpenLevelLimit) {
+  for (const char16_t* open : {u"<div>", u"<ul><li>", u"<span>", u"<blockquote>"}) {
+    SetUp();
+    std::u16string html;
+    for (int i = 0; i < 100000; ++i) html += open;
+    html += u"deep";
+    Parse(html);
+    Layout(800);
+    const std::string dump = DumpLayout(*doc);
+    EXPECT_NE(dump.find("text"), std::string::npos) << test::Utf8(open);
+    int depth = 0;
+    const TCellBasic* cell = doc.get();
+    while (cell->Count() > 0) {
+      auto* b = dynamic_cast<const TBlock*>((*cell)[cell->Count() - 1]);
+      if (!b) break;
+      cell = b->MyCell.get();
+      ++depth;
+    }
+    EXPECT_LE(depth, THtmlParser::kMaxOpenLevels + 2) << test::Utf8(open);
+  }
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview
+
+namespace tidewell::htmlview {
+namespace {
+
+class BytesToBoxesTest : public DocumentBuildingTest {};
+
+TEST_F(BytesToBoxesTest, APageOfBlocksLaysOutAsWorkedOutByHand) {
+  buffer = TBuffer::CreateFromText(
+      u"<div style=\"margin:10px;padding:5px;border:2px solid\">ab</div> <p>cd</p>", 1252, u"t.htm");
+  THtmlParser parser(*buffer);
+  parser.ParseHtml(*doc);
+  Layout(300);
+  // div: top margin 10, border 2 + padding 5 above the 20 px line; its bottom margin (10) went to the
+  // paragraph, whose automatic 14 px margin is the larger.
+  EXPECT_EQ(DumpLayout(*doc),
+            "block default.# curs=0 len=6 y=0 top=0 bot=92 rect=(0,0,300,92)\n"
+            "  block div.# curs=0 len=3 y=0 top=17 bot=44 rect=(10,10,276,54)\n"
+            "    text div.# curs=0 len=3 y=17 top=17 bot=37 rect=(17,17,283,37)\n"
+            "      line 0+3 x=0 w=20 h=20 base=16\n"
+            "  block p.# curs=3 len=3 y=44 top=58 bot=92 rect=(0,58,300,106)\n"
+            "    text p.# curs=3 len=3 y=58 top=58 bot=78 rect=(0,58,300,78)\n"
+            "      line 0+3 x=0 w=20 h=20 base=16\n");
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview

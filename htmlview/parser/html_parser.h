@@ -1,0 +1,95 @@
+#pragma once
+
+// The upper half of the HTML parser: turns the tokenizer's symbols into the document tree. There is no element
+// stack: each construct loops over symbols until its own end tag or a symbol of the stop set its caller handed
+// down, and whatever ends one construct is seen by the enclosing one, so implicit ends and mis-nested markup
+// resolve themselves. Each element's properties are pushed on the document's property stack while it is open,
+// so every node is created with the properties in force.
+//
+// Deep nesting is bounded: beyond kMaxOpenLevels open constructs further start tags are ignored and their
+// content joins the enclosing element, so hostile input cannot exhaust the call stack.
+
+#include <bitset>
+#include <memory>
+
+#include "htmlview/document/block.h"
+#include "htmlview/document/ht_document.h"
+#include "htmlview/parser/html_tokenizer.h"
+
+namespace tidewell::htmlview {
+
+using TSymbolSet = std::bitset<200>;
+
+class THtmlParser : public IHtmlParserContext {
+ public:
+  static constexpr int kMaxOpenLevels = 200;
+
+  explicit THtmlParser(TBuffer& doc);
+  ~THtmlParser() override;
+
+  // Builds `document` from the buffer. An ordinary exception inside the build ends it quietly with what was
+  // built so far.
+  void ParseHtml(ThtDocument& document);
+
+  // The viewer's margins, taken by the body element (clamped to 0..200 when set by attributes).
+  int MarginWidth = 0;
+  int MarginHeight = 0;
+  int BaseFontSize = 3;
+  int ListLevel = 0;
+  int TableLevel = 0;
+  bool NoBreak = false;
+
+ // IHtmlParserContext
+  int SIndex() const override;
+  void SetSIndex(int value) override;
+  int CodePage() const override;
+  void SetCodePage(int value) override;
+  void AddIdName(const std::u16string& id, int sourceIndex) override;
+  bool HasDocument() const override { return true; }
+
+ private:
+  TElemSymb Sy() const { return FTok->Sy; }
+  void Next() { FTok->Next(); }
+  void PushElement(TElemSymb sym, std::u16string_view pseudo = u"");
+  void PopElement(TElemSymb sym);
+  TProperties& Top() const { return FDoc->FPropStack->Last(); }
+  void CloseSection();
+  void NewSection(bool firstItem, bool withAttributes);
+  void ApplyAlign();
+  void ApplyPendingHtml();
+  TBlock* AddBlock(std::unique_ptr<TBlock> b);
+  void FinishBlock(TBlock* b);
+
+  void DoBody(const TSymbolSet& stop);
+  void DoInline();
+  void DoParagraph(const TSymbolSet& stop);
+  void DoBreak();
+  void DoBlock(const TSymbolSet& stop);
+  void DoCenter(const TSymbolSet& stop);
+  void DoHeading();
+  void DoList(TElemSymb sym, const TSymbolSet& stop);
+  void DoListContent(TElemSymb sym, const TSymbolSet& stop);
+  void DoListItem(TElemSymb listType, TElemSymb itemSym, const TSymbolSet& stop, bool plain, char16_t indexType,
+                  int number);
+  void DoFont();
+  void DoAnchor();
+  void EndLink();
+  void DoBodyTag();
+  void DoPre();
+  void DoHR();
+
+  TBuffer& FBuffer;
+  TSimpleParserContext FFallback;
+  std::unique_ptr<THtmlTokenizer> FTok;
+  ThtDocument* FDoc = nullptr;
+  TCellBasic* SectionList = nullptr;
+  std::unique_ptr<TSection> Section;
+  TBlock* BodyBlock = nullptr;
+  TUrlTarget CurrentURLTarget;
+  bool InHref = false;
+  std::unique_ptr<TAttributeList> PendingHtml;
+  int FDepth = 0;
+  bool FBodySeen = false;
+};
+
+}  // namespace tidewell::htmlview
