@@ -1,5 +1,7 @@
 #include "simulator/at_anchor_geometry.h"
 
+#include "foundation/geodesy.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -18,10 +20,9 @@ int RoundEven(double v) {
 }  // namespace
 
 double WrapTwoPi(double Angle) {
-  if (!std::isfinite(Angle)) return 0;
-  double a = std::fmod(Angle, 2 * kPi);
-  if (a < 0) a += 2 * kPi;
-  return a >= 2 * kPi ? 0 : a;
+  // The chart has no "no heading": a value that is not finite draws as north.
+  const double a = WrapAngle(Angle);
+  return std::isnan(a) ? 0 : a;
 }
 
 double AnchorDistance(double Lon1, double Lat1, double Lon2, double Lat2) {
