@@ -139,10 +139,10 @@ void TSimulatorMain::N2kMessageReceived(const IRawMessagePtr& Msg) {
 }
 
 void TSimulatorMain::SetupEquipment() {
-  const std::vector<TN2kOutputRowSpec> specs = N2kOutputRows();
-  for (size_t i = 0; i < specs.size() && i < FRows.size(); ++i) {
+  const std::vector<TN2kOutputRowEntry> entries = N2kOutputRows();
+  for (size_t i = 0; i < entries.size() && i < FRows.size(); ++i) {
     int slot = -1;
-    switch (specs[i].PGN) {
+    switch (entries[i].PGN) {
       case 128776: slot = static_cast<int>(TEquipmentRow::WindlassControlStatus); break;
       case 128777: slot = static_cast<int>(TEquipmentRow::WindlassOperatingStatus); break;
       case 128778: slot = static_cast<int>(TEquipmentRow::WindlassMonitoringStatus); break;

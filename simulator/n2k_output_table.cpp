@@ -23,9 +23,9 @@ TN2kFieldBinding B(uint16_t f, K kind, std::string link = {}, double v = 0, std:
   return {f, kind, std::move(link), v, std::move(link2)};
 }
 
-TN2kOutputRowSpec Row(std::string name, std::string page, uint32_t pgn, double period, int prio, int slot,
+TN2kOutputRowEntry Row(std::string name, std::string page, uint32_t pgn, double period, int prio, int slot,
                       std::vector<TN2kFieldBinding> b = {}) {
-  TN2kOutputRowSpec r;
+  TN2kOutputRowEntry r;
   r.Name = std::move(name);
   r.Page = "ColumnPanel" + page;
   r.PGN = pgn;
@@ -36,33 +36,33 @@ TN2kOutputRowSpec Row(std::string name, std::string page, uint32_t pgn, double p
   return r;
 }
 
-TN2kOutputRowSpec Built(std::string name, std::string page, uint32_t pgn, double period, int prio, int slot,
+TN2kOutputRowEntry Built(std::string name, std::string page, uint32_t pgn, double period, int prio, int slot,
                         TN2kRowBuilder builder) {
-  TN2kOutputRowSpec r = Row(std::move(name), std::move(page), pgn, period, prio, slot);
+  TN2kOutputRowEntry r = Row(std::move(name), std::move(page), pgn, period, prio, slot);
   r.Builder = builder;
   return r;
 }
 
-TN2kOutputRowSpec WithOpt(TN2kOutputRowSpec r, std::string name, std::string hint, int decimals, double min,
+TN2kOutputRowEntry WithOpt(TN2kOutputRowEntry r, std::string name, std::string hint, int decimals, double min,
                           double max, double initial, bool shown = true) {
   r.HasOptional = true;
   r.Optional = {std::move(name), std::move(hint), decimals, min, max, initial, shown};
   return r;
 }
 
-TN2kOutputRowSpec InstanceOpt(TN2kOutputRowSpec r, double initial) {
+TN2kOutputRowEntry InstanceOpt(TN2kOutputRowEntry r, double initial) {
   return WithOpt(std::move(r), "Instance", "Temp. instance", 0, 0, 10, initial);
 }
 
 // Engine rows: name + " rapid", " dynamic" and, with a transmission, " transm. param.".
-void EngineRows(std::vector<TN2kOutputRowSpec>& rows, const std::string& name, const std::string& frame, int instance,
+void EngineRows(std::vector<TN2kOutputRowEntry>& rows, const std::string& name, const std::string& frame, int instance,
                 bool transmission) {
   const std::string p = frame + ".";
-  TN2kOutputRowSpec rapid = Row(name + " rapid", "Engine", 127488, 0.1, 2, 5,
+  TN2kOutputRowEntry rapid = Row(name + " rapid", "Engine", 127488, 0.1, 2, 5,
                                 {C(1, instance), L(2, p + "Speed"), L(3, p + "BoostPressure"), L(4, p + "Trim")});
   rapid.LinkObject = frame;
   rows.push_back(std::move(rapid));
-  TN2kOutputRowSpec dyn = Row(name + " dynamic", "Engine", 127489, 0.5, 2, 5,
+  TN2kOutputRowEntry dyn = Row(name + " dynamic", "Engine", 127489, 0.5, 2, 5,
                               {C(1, instance), L(2, p + "OilPressure"), L(3, p + "OilTemperature"),
                                L(4, p + "Temperature"), L(5, p + "AlternatorVoltage"), L(6, p + "FuelRate"),
                                L(7, p + "TotalHours"), L(8, p + "CoolantPressure"), L(9, p + "FuelPressure"),
@@ -71,7 +71,7 @@ void EngineRows(std::vector<TN2kOutputRowSpec>& rows, const std::string& name, c
   dyn.LinkObject = frame;
   rows.push_back(std::move(dyn));
   if (transmission) {
-    TN2kOutputRowSpec tr = Row(name + " transm. param.", "Engine", 127493, 0.1, 2, 5,
+    TN2kOutputRowEntry tr = Row(name + " transm. param.", "Engine", 127493, 0.1, 2, 5,
                                {C(1, instance), L(2, p + "Gear"), L(4, p + "GearOilPressure"),
                                 L(5, p + "GearOilTemperature"), L(6, p + "TransmissionDiscreteStatus")});
     tr.LinkObject = frame;
@@ -79,7 +79,7 @@ void EngineRows(std::vector<TN2kOutputRowSpec>& rows, const std::string& name, c
   }
 }
 
-TN2kOutputRowSpec BatteryRow(const std::string& name, const std::string& frame, int instance) {
+TN2kOutputRowEntry BatteryRow(const std::string& name, const std::string& frame, int instance) {
   const std::string p = frame + ".";
   return WithOpt(Row(name, "Battery", 127508, 1.5, 6, 6,
                      {B(1, K::Optional), L(2, p + "Voltage"), L(3, p + "Current"), L(4, p + "Temperature")}),
@@ -88,8 +88,8 @@ TN2kOutputRowSpec BatteryRow(const std::string& name, const std::string& frame, 
 
 }  // namespace
 
-std::vector<TN2kOutputRowSpec> N2kOutputRows() {
-  std::vector<TN2kOutputRowSpec> r;
+std::vector<TN2kOutputRowEntry> N2kOutputRows() {
+  std::vector<TN2kOutputRowEntry> r;
   r.reserve(77);
   const auto date = B(0, K::Date1970);
   auto at = [](TN2kFieldBinding b, uint16_t f) {
@@ -99,11 +99,11 @@ std::vector<TN2kOutputRowSpec> N2kOutputRows() {
   r.push_back(Row("System date/time", "Navigation", 126992, 1, 3, 1,
                   {C(2, 0), at(date, 4), B(5, K::TimeUTC)}));
   {
-    TN2kOutputRowSpec h = Row("Heading rapid", "NavigationRight", 127250, 0.1, 2, 1, {L(2, "TrueHeading"), C(5, 0)});
+    TN2kOutputRowEntry h = Row("Heading rapid", "NavigationRight", 127250, 0.1, 2, 1, {L(2, "TrueHeading"), C(5, 0)});
     h.Caption = "Heading rapid, true";
     h.FixedOption = 0;
     r.push_back(std::move(h));
-    TN2kOutputRowSpec m = Row("Heading rapid magnetig", "NavigationRight", 127250, 0.1, 2, 1,
+    TN2kOutputRowEntry m = Row("Heading rapid magnetig", "NavigationRight", 127250, 0.1, 2, 1,
                               {L(2, "CompassHeading"), L(3, "Deviation"), L(4, "Variation"), C(5, 1)});
     m.Caption = "Heading rapid, magnetic";
     m.FixedOption = 1;
@@ -177,11 +177,11 @@ std::vector<TN2kOutputRowSpec> N2kOutputRows() {
     *row = WithOpt(std::move(*row), "Instance", "Engine instance", 0, 0, 255, row->Bindings[0].Value, false);
   }
   {
-    TN2kOutputRowSpec t = WithOpt(Row("Eng. room temp.", "EngineRight", 130312, 2, 5, 5,
+    TN2kOutputRowEntry t = WithOpt(Row("Eng. room temp.", "EngineRight", 130312, 2, 5, 5,
                                       {B(2, K::Optional), C(3, 3), L(4, "Engine1.RoomTemperature")}),
                                   "Instance", "Temp. instance", 0, 0, 10, 0, false);
     t.LinkObject = "Engine1";
-    TN2kOutputRowSpec e = t;
+    TN2kOutputRowEntry e = t;
     e.Name = "Eng. room temp ext.";
     e.PGN = 130316;
     r.push_back(std::move(t));
@@ -212,7 +212,7 @@ std::vector<TN2kOutputRowSpec> N2kOutputRows() {
   const char phases[] = {'A', 'B', 'C'};
   for (int i = 0; i < 3; ++i) {
     const std::string p = "Line" + std::to_string(i + 1) + ".";
-    TN2kOutputRowSpec row = Row(std::string("AC Phase ") + phases[i] + " power", "ElectricDistribution",
+    TN2kOutputRowEntry row = Row(std::string("AC Phase ") + phases[i] + " power", "ElectricDistribution",
                                 127744 + i, 1.5, 6, 4,
                                 {L(2, "AC1.Instance"), L(3, p + "Current"),
                                  B(4, K::LinkTimesLink2, p + "Voltage", 0, p + "Current")});
@@ -221,7 +221,7 @@ std::vector<TN2kOutputRowSpec> N2kOutputRows() {
   }
   for (int i = 0; i < 3; ++i) {
     const std::string p = "Line" + std::to_string(i + 1) + ".";
-    TN2kOutputRowSpec row = Row(std::string("AC Phase ") + phases[i] + " voltage", "ElectricDistribution",
+    TN2kOutputRowEntry row = Row(std::string("AC Phase ") + phases[i] + " voltage", "ElectricDistribution",
                                 127747 + i, 1.5, 6, 4,
                                 {L(2, "AC1.Instance"), L(3, p + "Voltage"), B(4, K::LinkTimes, p + "Voltage", 1.73),
                                  L(5, p + "Frequency")});
@@ -305,7 +305,7 @@ std::vector<TFramePGNOptions*> SetupN2kMessages(TN2kPGNOptionsList& List, bool H
   int sources[6];
   N2kOutputSources(HaveDevices, FirstDeviceSource, sources);
   std::vector<TFramePGNOptions*> rows;
-  for (const TN2kOutputRowSpec& rowDef : N2kOutputRows()) {
+  for (const TN2kOutputRowEntry& rowDef : N2kOutputRows()) {
     TFramePGNBuildMessage build;
     if (rowDef.Builder != TN2kRowBuilder::None && rowDef.Builder != TN2kRowBuilder::BinaryBank && Builders.Build) {
       const TN2kRowBuilder which = rowDef.Builder;

@@ -60,7 +60,7 @@ enum class TN2kRowBuilder {
   BinaryBank,  // handed to the binary bank frame, which binds it
 };
 
-struct TN2kOutputRowSpec {
+struct TN2kOutputRowEntry {
   std::string Name;     // persisted name
   std::string Caption;  // shown instead of the name when set
   std::string Page;     // "ColumnPanelNavigation", ...
@@ -77,7 +77,7 @@ struct TN2kOutputRowSpec {
 };
 
 // The 77 rows in send order.
-std::vector<TN2kOutputRowSpec> N2kOutputRows();
+std::vector<TN2kOutputRowEntry> N2kOutputRows();
 
 // The source addresses of S1..S6: 100..105, or 13, 14, 16, 17, 18, 19 when there are simulated devices and the
 // first one's source is not 100.

@@ -355,12 +355,12 @@ void TFormMain::CreateFormOptions() {
   // The options window lives as long as this window; its row lines show the output table's rows on the PGN
   // tabs the table names, and load the rows' persisted settings.
   FFormOptions = new TFormOptions(FOptions, FEngine->RowList(), FEngine->Devices(), this);
-  const std::vector<TN2kOutputRowSpec> specs = N2kOutputRows();
+  const std::vector<TN2kOutputRowEntry> entries = N2kOutputRows();
   for (TFramePGNOptions* row : FEngine->Rows()) {
     QWidget* panel = nullptr;
-    for (const TN2kOutputRowSpec& spec : specs)
-      if (spec.Name == row->GetDescription()) {
-        panel = FFormOptions->findChild<QWidget*>(QString::fromStdString(spec.Page));
+    for (const TN2kOutputRowEntry& entry : entries)
+      if (entry.Name == row->GetDescription()) {
+        panel = FFormOptions->findChild<QWidget*>(QString::fromStdString(entry.Page));
         break;
       }
     // The battery rows sit in their battery frames' panels ("Battery1", ...) on the "Battery" tab.

@@ -105,9 +105,9 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
     ASSERT_NE(nav, nullptr);
     EXPECT_TRUE(nav->isAncestorOf(form.FormOptions()->ViewOf(heading)));
     // Every designed column panel the table names exists: no row falls back to another panel.
-    for (const TN2kOutputRowSpec& spec : N2kOutputRows()) {
-      if (spec.Page.find("Battery") != std::string::npos) continue;
-      EXPECT_NE(form.FormOptions()->findChild<QWidget*>(QString::fromStdString(spec.Page)), nullptr) << spec.Page;
+    for (const TN2kOutputRowEntry& entry : N2kOutputRows()) {
+      if (entry.Page.find("Battery") != std::string::npos) continue;
+      EXPECT_NE(form.FormOptions()->findChild<QWidget*>(QString::fromStdString(entry.Page)), nullptr) << entry.Page;
     }
     form.Engine().Frames["TrueHeading"].SetValue(0.5);
     form.show();
