@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/css_color_names.h"
+
 namespace tidewell::htmlview {
 
 // Colours are 0x00BBGGRR, system colours 0xFF0000nn (nn = system colour index), or NoColor.
@@ -143,12 +145,5 @@ void FinalizeCssColorNames();
 int ColorNameCount();
 // The colour of a name (any case); false when not in the list.
 bool FindColorName(std::u16string_view name, TColor& color);
-// The named colours of the CSS colour list (148 entries: the ones with a web value, not system colours).
-struct TNamedColor {
-  const char16_t* Name;
-  uint32_t Rgb;  // 0xRRGGBB
-};
-inline constexpr int kCssNamedColorCount = 148;
-extern const TNamedColor kCssNamedColors[kCssNamedColorCount];
 
 }  // namespace tidewell::htmlview

@@ -160,7 +160,7 @@ double Px(const std::string& s) {
 
 std::vector<std::string> ColourNames() {
   std::vector<std::string> names;
-  for (const auto& c : kCssNamedColors) names.push_back(css::ToUtf8(c.Name));
+  for (const auto& c : kCssColorNames) names.push_back(c.Name);
   return names;
 }
 const std::vector<std::string> kColourFunctions = {

@@ -95,10 +95,11 @@ TEST_F(CssValues, ColourCacheRespectsTheNumberSignRequirement) {
 
 TEST_F(CssValues, ColourNameListHoldsEveryName) {
   EXPECT_EQ(ColorNameCount(), 178);
-  for (const auto& n : kCssNamedColors) {
+  for (const auto& n : kCssColorNames) {
     TColor c = 0;
-    ASSERT_TRUE(FindColorName(n.Name, c)) << Utf8(n.Name);
-    EXPECT_EQ(c, Bgr(n.Rgb >> 16, (n.Rgb >> 8) & 0xFF, n.Rgb & 0xFF)) << Utf8(n.Name);
+    const std::string_view name(n.Name);
+    ASSERT_TRUE(FindColorName(std::u16string(name.begin(), name.end()), c)) << n.Name;
+    EXPECT_EQ(c, Bgr(n.Rgb >> 16, (n.Rgb >> 8) & 0xFF, n.Rgb & 0xFF)) << n.Name;
   }
 }
 
