@@ -33,6 +33,7 @@
 #include "node/ebl_log.h"
 #include "node/option_set.h"
 #include "node/receive_dispatcher.h"
+#include "node/ui/form_alert.h"
 #include "node/ui/ui_services.h"
 #include "simulator/program_options.h"
 #include "simulator/satellites.h"
@@ -139,6 +140,9 @@ int main(int argc, char** argv) {
     options.Load();
     TFormMain form(options, cl.OptionsFileName, cl.RunStartDelay);
     SetMainForm(&form);
+    // Every alert heard on the bus gets its window while alert handling is on.
+    TAlertWindowsUi alerts(NodeAlertHandler(), &form);
+    alerts.Install();
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gTermPipe) == 0) {
       auto* notifier = new QSocketNotifier(gTermPipe[0], QSocketNotifier::Read, &form);
