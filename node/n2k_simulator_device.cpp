@@ -4,6 +4,7 @@
 #include "messages/n2k_message.h"
 #include "messages/n2k_node_services.h"
 #include "node/frame_pgn_options.h"
+#include "node/group_function_commands.h"
 #include "node/io_wiring.h"
 #include "node/n2k_simulator_devices.h"
 #include "node/send_schedule.h"
@@ -280,11 +281,7 @@ void TN2kSimulatorDevice::SendISOAcknowledgment(uint8_t Destination, uint8_t Con
 }
 
 void TN2kSimulatorDevice::SendIsoRequestFrom(uint8_t ASource, uint8_t ADest, uint32_t PGN) {
-  auto msg = std::make_shared<TN2kMessage>("N2k out", TN2kMessage::DefaultCapacity);
-  msg->StartMsg(ASource, ADest, 6, N2kPGNIsoRequest);
-  msg->Add3ByteUInt(PGN);
-  msg->EndMsg();
-  SendMsg(msg);
+  SendMsg(BuildIsoRequest(ASource, ADest, PGN));
 }
 
 std::vector<uint32_t> TN2kSimulatorDevice::TransmitPGNs() const {

@@ -1,0 +1,178 @@
+#include "node/group_function_commands.h"
+
+#include "definitions/pgn_field.h"
+#include "definitions/pgn_header.h"
+#include "foundation/number_text.h"
+#include "messages/n2k_field_coding.h"
+#include "messages/n2k_pgn_kinds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tidewell {
+
+namespace {
+
+constexpr uint32_t kGroupFunctionPGN = 126208;
+
+TN2kMessagePtr NewOut() { return std::make_shared<TN2kMessage>("N2k out", TN2kMessage::DefaultCapacity); }
+
+// Whole milliseconds for the 4-byte interval; out of range reads as the largest value below the special ones.
+uint32_t IntervalMs(double Ms) {
+  if (!std::isfinite(Ms) || Ms <= 0) return 0;
+  return static_cast<uint32_t>(std::min(std::llround(Ms), 0xFFFFFFFDll));
+}
+
+}  // namespace
+
+// ---- One pair
+
+const TN2kPGNField* TGroupFunctionPair::FieldDefinition() const {
+  if (!Header || Field == 0 || Field > Header->GetFixedFieldCount()) return nullptr;
+  const TN2kPGNFieldInfo* e = Header->FieldEntry(Field);
+  return e ? e->Field.get() : nullptr;
+}
+
+bool TGroupFunctionPair::IsTextField() const {
+  return dynamic_cast<const TN2kPGNStrField*>(FieldDefinition()) != nullptr;
+}
+
+bool TGroupFunctionPair::IsEnumField() const {
+  return dynamic_cast<const TN2kPGNEnumField*>(FieldDefinition()) != nullptr;
+}
+
+bool TGroupFunctionPair::IsReservedField() const {
+  const TN2kPGNField* f = FieldDefinition();
+  return f && f->IsReserved();
+}
+
+int TGroupFunctionPair::GetBytes() const {
+  if (!Header) return Bytes;
+  if (!UsesDefinition()) return (Field == 0 && !Raw) ? 0 : Bytes;
+  const TN2kPGNField* f = FieldDefinition();
+  if (IsTextField() && f->IsVariableLength()) return static_cast<int>(std::min<size_t>(Text.size(), 70)) + 2;
+  return f->ByteLen;
+}
+
+double TGroupFunctionPair::GetMultiplier() const {
+  return UsesDefinition() ? FieldDefinition()->GetResolution() : Multiplier;
+}
+
+bool TGroupFunctionPair::GetSigned() const { return UsesDefinition() ? FieldDefinition()->Signed : Signed; }
+
+bool TGroupFunctionPair::GetCheckOK() const {
+  if (!FieldDefinition() && !MultiplierValid) return false;
+  return ValueValid;
+}
+
+void TGroupFunctionPair::AddPairData(TN2kMessage& Msg) const {
+  const int bytes = GetBytes();
+  if (UsesDefinition() && IsTextField()) {
+    Msg.AddByte(static_cast<uint8_t>(Field));
+    if (FieldDefinition()->IsVariableLength()) Msg.AddVarStr(Text, 70);
+    else Msg.AddStr(Text, bytes);
+    return;
+  }
+  const bool available = !(UsesDefinition() && IsReservedField());
+  const double value = available ? Value : N2kDoubleNA;
+  double scale = GetMultiplier();
+  // A zero multiplier would divide by zero; such a pair writes its value unscaled.
+  if (scale == 0 || !std::isfinite(scale)) scale = 1;
+  const bool sign = GetSigned();
+  switch (bytes) {
+    case 1:
+      Msg.AddByte(static_cast<uint8_t>(Field));
+      sign ? Msg.Add1ByteDouble(value, scale, available) : Msg.Add1ByteUDouble(value, scale, available);
+      break;
+    case 2:
+      Msg.AddByte(static_cast<uint8_t>(Field));
+      sign ? Msg.Add2ByteDouble(value, scale, available) : Msg.Add2ByteUDouble(value, scale, available);
+      break;
+    case 3:
+      Msg.AddByte(static_cast<uint8_t>(Field));
+      sign ? Msg.Add3ByteDouble(value, scale, available) : Msg.Add3ByteUDouble(value, scale, available);
+      break;
+    case 4:
+      Msg.AddByte(static_cast<uint8_t>(Field));
+      sign ? Msg.Add4ByteDouble(value, scale, available) : Msg.Add4ByteUDouble(value, scale, available);
+      break;
+    case 8:
+      Msg.AddByte(static_cast<uint8_t>(Field));
+      Msg.Add8ByteDouble(value, scale, available);
+      break;
+    default:
+      break;
+  }
+}
+
+bool ParseGroupFunctionMultiplier(const std::string& Text, double& Value) {
+  std::string t = Text;
+  std::replace(t.begin(), t.end(), ',', '.');
+  double v = 0;
+  if (!TryStrToFloat(t, v) || !std::isfinite(v)) return false;
+  Value = v;
+  return true;
+}
+
+void AddGroupFunctionPairs(TN2kMessage& Msg, const std::vector<TGroupFunctionPair>& Pairs) {
+  const auto count = std::count_if(Pairs.begin(), Pairs.end(), [](const auto& p) { return p.GetBytes() != 0; });
+  Msg.AddByte(static_cast<uint8_t>(count));
+  for (const TGroupFunctionPair& p : Pairs) p.AddPairData(Msg);
+}
+
+// ---- The messages
+
+TN2kMessagePtr BuildGroupFunctionRequest(const TGroupFunctionRequest& R, const std::vector<TGroupFunctionPair>& Pairs) {
+  auto m = NewOut();
+  m->StartMsg(R.Source, R.Destination, 3, kGroupFunctionPGN, R.SendAsTP);
+  m->AddByte(0);  // request
+  m->Add3ByteUInt(R.PGN);
+  switch (R.Interval) {
+    case TGFChoice::UseValue: m->Add4ByteUInt(IntervalMs(R.IntervalMs)); break;
+    case TGFChoice::RestoreDefault: m->Add4ByteUInt(0xFFFFFFFE); break;
+    case TGFChoice::NoChange: m->Add4ByteUInt(0xFFFFFFFF, false); break;
+  }
+  if (R.Offset == TGFChoice::UseValue) m->Add2ByteUDouble(R.OffsetMs / 1000.0, 0.01);
+  else m->Add2ByteUInt(0xFFFF, false);
+  AddGroupFunctionPairs(*m, Pairs);
+  m->EndMsg();
+  return m;
+}
+
+TN2kMessagePtr BuildGroupFunctionCommand(const TGroupFunctionCommand& C, const std::vector<TGroupFunctionPair>& Pairs) {
+  auto m = NewOut();
+  m->StartMsg(C.Source, C.Destination, 3, kGroupFunctionPGN, C.SendAsTP);
+  m->AddByte(1);  // command
+  m->Add3ByteUInt(C.PGN);
+  switch (C.Priority) {
+    case TGFChoice::UseValue: m->AddByte(static_cast<uint8_t>((C.PriorityValue & 0x0F) | 0xF0)); break;
+    case TGFChoice::RestoreDefault: m->AddByte(0xF9); break;
+    case TGFChoice::NoChange: m->AddByte(0xF8); break;
+  }
+  AddGroupFunctionPairs(*m, Pairs);
+  m->EndMsg();
+  return m;
+}
+
+TN2kMessagePtr BuildCommandedAddress(uint8_t Source, const TN2kNameFields& Name, uint8_t NewAddress, bool SendAsTP) {
+  auto m = NewOut();
+  m->StartMsg(Source, 255, 6, N2kPGNCommandedAddress, SendAsTP);
+  m->Add8ByteUInt(BuildNAME(Name));
+  m->AddByte(NewAddress);
+  m->EndMsg();
+  return m;
+}
+
+TN2kMessagePtr BuildIsoRequest(uint8_t Source, uint8_t Destination, uint32_t PGN) {
+  auto m = NewOut();
+  m->StartMsg(Source, Destination, 6, 59904);
+  m->Add3ByteUInt(PGN);
+  m->EndMsg();
+  return m;
+}
+
+PGN64 PGNSelectorKey(uint32_t PGN, uint16_t MfgCode) {
+  return IsProprietaryPGN(PGN) ? MakePGNKey(PGN, MfgCode) : static_cast<PGN64>(PGN);
+}
+
+}  // namespace tidewell

@@ -1,0 +1,89 @@
+#pragma once
+
+// The messages of the NMEA 2000 commands window, without the window: the (field, value) pairs of group
+// function requests and commands (126208), the request and command themselves, the ISO request (59904), the
+// commanded address (65240), and the key rule of the PGN selector. The window's controls feed these values in.
+
+#include "definitions/pgn_database.h"
+#include "messages/n2k_message.h"
+#include "node/n2k_device.h"
+#include "node/n2k_simulator_device.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tidewell {
+
+class TPGNHeader;
+class TN2kPGNField;
+
+// One pair editor's settings. With a definition of the commanded PGN and "Raw" off, the chosen field's width,
+// sign and resolution are used; otherwise the hand-given bytes, multiplier and sign.
+struct TGroupFunctionPair {
+  const TPGNHeader* Header = nullptr;  // the commanded PGN's definition, null when unknown
+  uint32_t Field = 0;                  // field number (0: none)
+  bool Raw = false;
+  int Bytes = 0;                       // "Bytes": 0 (none), 1, 2, 3, 4 or 8
+  double Multiplier = 1.0;             // the last valid multiplier
+  bool MultiplierValid = true;         // the multiplier text reads as a number
+  bool Signed = false;
+  double Value = 0;
+  bool ValueValid = true;              // the value frame's text is valid
+  std::string Text;                    // the value of a text field
+
+  // The chosen field's definition: a fixed field of the definition, else null.
+  const TN2kPGNField* FieldDefinition() const;
+  bool UsesDefinition() const { return !Raw && FieldDefinition() != nullptr; }
+  bool IsTextField() const;
+  bool IsEnumField() const;
+  bool IsReservedField() const;
+
+  // Bytes the pair's value takes (0: the pair is not counted and writes nothing).
+  int GetBytes() const;
+  double GetMultiplier() const;
+  bool GetSigned() const;
+  // False when there is no field definition and the multiplier is invalid, or the value is invalid.
+  bool GetCheckOK() const;
+  // Appends the field number and the value.
+  void AddPairData(TN2kMessage& Msg) const;
+};
+
+// The multiplier text: ',' reads as '.'; false when it is not a number.
+bool ParseGroupFunctionMultiplier(const std::string& Text, double& Value);
+
+// The pairs' count as one byte (pairs with 0 bytes not counted), then every pair in order.
+void AddGroupFunctionPairs(TN2kMessage& Msg, const std::vector<TGroupFunctionPair>& Pairs);
+
+enum class TGFChoice { UseValue, RestoreDefault, NoChange };
+
+struct TGroupFunctionRequest {
+  uint8_t Source = 100, Destination = 255;
+  uint32_t PGN = 126993;
+  TGFChoice Interval = TGFChoice::NoChange;  // "Transm. interval (ms)"
+  double IntervalMs = 60000;
+  TGFChoice Offset = TGFChoice::NoChange;    // "Transm. offset (ms)": "Use value" or "No change"
+  double OffsetMs = 500;
+  bool SendAsTP = false;
+};
+TN2kMessagePtr BuildGroupFunctionRequest(const TGroupFunctionRequest& R, const std::vector<TGroupFunctionPair>& Pairs);
+
+struct TGroupFunctionCommand {
+  uint8_t Source = 100, Destination = 24;
+  uint32_t PGN = 60928;
+  TGFChoice Priority = TGFChoice::NoChange;
+  int PriorityValue = 6;
+  bool SendAsTP = false;
+};
+TN2kMessagePtr BuildGroupFunctionCommand(const TGroupFunctionCommand& C, const std::vector<TGroupFunctionPair>& Pairs);
+
+// 65240 to 255, priority 6: the commanded device's NAME (arbitrary address capable) and the new address.
+TN2kMessagePtr BuildCommandedAddress(uint8_t Source, const TN2kNameFields& Name, uint8_t NewAddress, bool SendAsTP);
+
+// ISO request 59904, priority 6, for PGN.
+TN2kMessagePtr BuildIsoRequest(uint8_t Source, uint8_t Destination, uint32_t PGN);
+
+// The PGN selector's key: a proprietary PGN with its manufacturer code, any other PGN alone.
+PGN64 PGNSelectorKey(uint32_t PGN, uint16_t MfgCode);
+
+}  // namespace tidewell

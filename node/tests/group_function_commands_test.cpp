@@ -1,0 +1,176 @@
+// The commands window's messages without the window: pairs written from a definition or by hand, the group
+// function request and command headers and choices, the commanded address and the PGN selector's key.
+
+#include "node/group_function_commands.h"
+
+#include "definitions/pgn_database.h"
+#include "messages/n2k_pgn_kinds.h"
+#include "node/tests/alert_test_support.h"
+#include "node/tests/n2k_node_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace tidewell {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class GroupFunctionCommands : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { test::InitN2kTables(); }
+
+  static Bytes PairBytes(const TGroupFunctionPair& p) {
+    TN2kMessage m("test", 300);
+    m.StartMsg(1, 2, 3, 126208);
+    p.AddPairData(m);
+    m.EndMsg();
+    return Bytes(m.Data().begin(), m.Data().end());
+  }
+  static TGroupFunctionPair Known(uint32_t pgn, uint32_t field) {
+    TGroupFunctionPair p;
+    p.Header = FindPGNHeaderByKey(pgn);
+    p.Field = field;
+    return p;
+  }
+};
+
+TEST_F(GroupFunctionCommands, PairsWrittenFromTheDefinitionOrByHand) {
+  ASSERT_TRUE(FindPGNHeaderByKey(126998));
+  ASSERT_TRUE(FindPGNHeaderByKey(128259));
+
+  // A variable text: field number, then length, encoding and the text; counted as its length + 2.
+  TGroupFunctionPair text = Known(126998, 1);
+  text.Text = "Salon";
+  EXPECT_EQ(text.GetBytes(), 7);
+  EXPECT_EQ(PairBytes(text), (Bytes{1, 7, 1, 'S', 'a', 'l', 'o', 'n'}));
+
+  // 2 bytes unsigned at 0.01.
+  TGroupFunctionPair speed = Known(128259, 2);
+  speed.Value = 12.34;
+  EXPECT_EQ(speed.GetBytes(), 2);
+  EXPECT_DOUBLE_EQ(speed.GetMultiplier(), 0.01);
+  EXPECT_EQ(PairBytes(speed), (Bytes{2, 0xD2, 0x04}));
+
+  // A reserved field without "Raw" is written as not available, whatever the value.
+  TGroupFunctionPair reserved = Known(128259, 6);
+  reserved.Value = 5;
+  EXPECT_EQ(PairBytes(reserved), (Bytes{6, 0xFF, 0xFF}));
+  // With "Raw" the hand settings hold.
+  reserved.Raw = true;
+  reserved.Bytes = 1;
+  EXPECT_EQ(PairBytes(reserved), (Bytes{6, 5}));
+
+  // An unknown PGN: field 3, 2 bytes, multiplier "0,5", signed, -2.
+  TGroupFunctionPair raw;
+  raw.Field = 3;
+  raw.Bytes = 2;
+  ASSERT_TRUE(ParseGroupFunctionMultiplier("0,5", raw.Multiplier));
+  raw.Signed = true;
+  raw.Value = -2;
+  EXPECT_EQ(PairBytes(raw), (Bytes{3, 0xFC, 0xFF}));
+
+  // 8 bytes always signed 64-bit.
+  raw.Bytes = 8;
+  raw.Multiplier = 1;
+  raw.Signed = false;
+  EXPECT_EQ(PairBytes(raw), (Bytes{3, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+  // Other counts add nothing.
+  raw.Bytes = 5;
+  EXPECT_TRUE(PairBytes(raw).empty());
+}
+
+TEST_F(GroupFunctionCommands, FieldZeroOfAKnownPGNIsNotCounted) {
+  std::vector<TGroupFunctionPair> pairs(3, Known(128259, 0));
+  pairs[1].Field = 2;
+  pairs[1].Value = 1;
+  TN2kMessage m("test", 300);
+  m.StartMsg(1, 2, 3, 126208);
+  AddGroupFunctionPairs(m, pairs);
+  m.EndMsg();
+  EXPECT_EQ(Bytes(m.Data().begin(), m.Data().end()), (Bytes{1, 2, 0x64, 0x00}));
+  // Field 0 with "Raw" and bytes counts.
+  pairs[0].Raw = true;
+  pairs[0].Bytes = 1;
+  EXPECT_EQ(pairs[0].GetBytes(), 1);
+}
+
+TEST_F(GroupFunctionCommands, MultiplierAndCheck) {
+  const struct {
+    const char* text;
+    bool ok;
+    double value;
+  } cases[] = {{"1", true, 1}, {"0,5", true, 0.5}, {"2.5e-3", true, 0.0025}, {"abc", false, 0}, {"", false, 0}};
+  for (const auto& c : cases) {
+    double v = 0;
+    EXPECT_EQ(ParseGroupFunctionMultiplier(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    }
+  }
+  TGroupFunctionPair raw;
+  raw.MultiplierValid = false;
+  EXPECT_FALSE(raw.GetCheckOK());
+  // A field definition does not need the multiplier.
+  TGroupFunctionPair known = Known(128259, 2);
+  known.MultiplierValid = false;
+  EXPECT_TRUE(known.GetCheckOK());
+  known.ValueValid = false;
+  EXPECT_FALSE(known.GetCheckOK());
+}
+
+TEST_F(GroupFunctionCommands, RequestAndCommandHeadersAndChoices) {
+  TGroupFunctionRequest r;
+  r.Interval = TGFChoice::RestoreDefault;
+  r.Offset = TGFChoice::UseValue;
+  r.OffsetMs = 500;
+  const TN2kMessagePtr req = BuildGroupFunctionRequest(r, {});
+  EXPECT_EQ(req->PGN(), 126208u);
+  EXPECT_EQ(req->Priority(), 3);
+  EXPECT_EQ(req->Source(), 100);
+  EXPECT_EQ(req->Destination(), 255);
+  EXPECT_EQ(test::DataOf(req), (Bytes{0x00, 0x11, 0xF0, 0x01, 0xFE, 0xFF, 0xFF, 0xFF, 0x32, 0x00, 0x00}));
+  r.Interval = TGFChoice::UseValue;
+  r.IntervalMs = 60000;
+  r.Offset = TGFChoice::NoChange;
+  EXPECT_EQ(test::DataOf(BuildGroupFunctionRequest(r, {})),
+            (Bytes{0x00, 0x11, 0xF0, 0x01, 0x60, 0xEA, 0x00, 0x00, 0xFF, 0xFF, 0x00}));
+
+  TGroupFunctionCommand c;
+  const struct {
+    TGFChoice choice;
+    uint8_t byte;
+  } priorities[] = {{TGFChoice::UseValue, 0xF3}, {TGFChoice::NoChange, 0xF8}, {TGFChoice::RestoreDefault, 0xF9}};
+  for (const auto& p : priorities) {
+    c.Priority = p.choice;
+    c.PriorityValue = 3;
+    const TN2kMessagePtr cmd = BuildGroupFunctionCommand(c, {});
+    EXPECT_EQ(cmd->Destination(), 24);
+    EXPECT_EQ(test::DataOf(cmd), (Bytes{0x01, 0x00, 0xEE, 0x00, p.byte, 0x00}));
+  }
+}
+
+TEST_F(GroupFunctionCommands, CommandedAddressWithTheDefaultName) {
+  TN2kNameFields name;
+  name.IndustryGroup = 4;
+  name.DeviceFunction = 130;
+  name.DeviceInstanceUpper = 0;
+  name.DeviceInstanceLower = 0;
+  name.ManufacturerCode = 2046;
+  name.UniqueNumber = 1;
+  name.DeviceClass = 75;
+  name.SystemInstance = 0;
+  const TN2kMessagePtr m = BuildCommandedAddress(100, name, 30, true);
+  EXPECT_EQ(m->PGN(), 65240u);
+  EXPECT_EQ(m->Destination(), 255);
+  EXPECT_EQ(m->Priority(), 6);
+  EXPECT_EQ(test::DataOf(m), (Bytes{0x01, 0x00, 0xC0, 0xFF, 0x00, 0x82, 0x96, 0xC0, 0x1E}));
+}
+
+TEST_F(GroupFunctionCommands, SelectorKeyCarriesTheManufacturerOnlyForProprietaryPGNs) {
+  EXPECT_EQ(PGNSelectorKey(127250, 137), PGN64{127250});
+  ASSERT_TRUE(IsProprietaryPGN(130820));
+  EXPECT_EQ(PGNSelectorKey(130820, 137), MakePGNKey(130820, 137));
+}
+
+}  // namespace
+}  // namespace tidewell
