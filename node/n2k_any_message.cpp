@@ -226,6 +226,38 @@ TN2kMessagePtr BuildAnyMessage(const TAnyMessage& Msg, bool SendAsTP) {
   return m;
 }
 
+bool AnyMessageLineSingleFrame(std::string_view Line) {
+  std::string clean = AnyMessageCleanLine(Line);
+  const auto v = TakeAnyMessageKey(clean, "frame:");
+  return v && *v == "1";
+}
+
+std::string SetAnyMessageLineSingleFrame(std::string_view Line, bool Single) {
+  const char value = Single ? '1' : '0';
+  // Only the text before a comment holds keys; the search ignores case.
+  const size_t end = std::min(Line.find("//"), Line.size());
+  std::string lower(Line.substr(0, end));
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  size_t pos = 0;
+  while ((pos = lower.find("frame:", pos)) != std::string::npos) {
+    if (pos == 0 || IsCut(lower[pos - 1])) break;
+    ++pos;
+  }
+  std::string out(Line);
+  if (pos == std::string::npos) {
+    size_t at = 0;
+    while (at < out.size() && IsBlank(out[at])) ++at;
+    out.insert(at, std::string("frame:") + value + ", ");
+    return out;
+  }
+  size_t i = pos + 6;
+  while (i < end && IsBlank(out[i])) ++i;
+  size_t e = i;
+  while (e < end && !IsCut(out[e])) ++e;
+  out.replace(i, e - i, 1, value);
+  return out;
+}
+
 int AnyMessageTimerInterval(double PeriodMs) {
   if (!(PeriodMs > 0)) return 0;
   const double whole = std::floor(PeriodMs);

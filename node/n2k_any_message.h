@@ -81,6 +81,12 @@ std::vector<TAnyMessage> ParseAnyMessageBlock(const std::vector<std::string>& Li
 // The message to send ("N2k out", room for 300 bytes), built and ended.
 TN2kMessagePtr BuildAnyMessage(const TAnyMessage& Msg, bool SendAsTP);
 
+// "Send as single frame" on a header line as typed (comment and case kept): the line's "frame:" value is "1".
+bool AnyMessageLineSingleFrame(std::string_view Line);
+// The line with "frame:" set to "1" (Single) or "0": an existing value is replaced, the blanks after the key
+// kept; a line without the key gets "frame:1, " or "frame:0, " at its start (after its indentation).
+std::string SetAnyMessageLineSingleFrame(std::string_view Line, bool Single);
+
 // The timer interval for a period in milliseconds: whole milliseconds, at least 50. 0 means send once.
 int AnyMessageTimerInterval(double PeriodMs);
 

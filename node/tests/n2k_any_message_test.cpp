@@ -167,5 +167,26 @@ TEST(AnyMessage, PeriodInterval) {
   EXPECT_EQ(AnyMessageTimerInterval(120.7), 120);
 }
 
+TEST(AnyMessage, SingleFrameKeyWrittenIntoTheHeaderLine) {
+  const struct {
+    const char* line;
+    bool single;
+    const char* written;
+  } cases[] = {
+      {"pgn:127250, source:13", true, "frame:1, pgn:127250, source:13"},
+      {"  id:18EAFFFE 00 EE 00", false, "  frame:0, id:18EAFFFE 00 EE 00"},
+      {"Frame:  1, pgn:127250", true, "Frame:  1, pgn:127250"},
+      {"pgn:127250, frame:1 // frame:1 here is a comment", false, "pgn:127250, frame:0 // frame:1 here is a comment"},
+      {"pgn:127250, source:13, frame:0", true, "pgn:127250, source:13, frame:1"},
+      {"pgn:127250 xframe:1", true, "frame:1, pgn:127250 xframe:1"},
+  };
+  for (const auto& c : cases) {
+    const std::string written = SetAnyMessageLineSingleFrame(c.line, c.single);
+    EXPECT_EQ(written, c.written) << c.line;
+    EXPECT_EQ(AnyMessageLineSingleFrame(written), c.single) << written;
+  }
+  EXPECT_FALSE(AnyMessageLineSingleFrame("pgn:127250 // frame:1"));
+}
+
 }  // namespace
 }  // namespace tidewell
