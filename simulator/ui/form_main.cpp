@@ -31,6 +31,7 @@
 #include "node/io_wiring.h"
 #include "node/n2k_pgn_options_list.h"
 #include "node/option_set.h"
+#include "node/ui/form_nmea2000_commands.h"
 #include "node/ui/form_options.h"
 #include "node/ui/frame_port_status.h"
 #include "platform/ui/posted_message.h"
@@ -285,7 +286,8 @@ void TFormMain::BuildMenu() {
   QMenu* tools = menuBar()->addMenu("&Tools");
   tools->setObjectName("MenuTools");
   action(tools, "ActionOptions", "&Options ...", nullptr, [this] { ActionOptionsExecute(); });
-  action(tools, "ActionNMEA2000Commands", "&NMEA 2000 Commands...", "Ctrl+Alt+N", {});
+  action(tools, "ActionNMEA2000Commands", "&NMEA 2000 Commands...", "Ctrl+Alt+N",
+         [this] { ActionNMEA2000CommandsExecute(); });
   action(tools, "ActionShowMessageConsole", "Message &Console...", "Ctrl+Alt+C", {});
   action(tools, "ActionShowMessageList", "Message &list...", "Ctrl+Alt+L", {});
   action(tools, "ActionShowDeviceList", "&Device list...", "Ctrl+Alt+D", [this] { ActionShowDeviceListExecute(); });
@@ -395,6 +397,13 @@ void TFormMain::ActionAtAnchorSimulationExecute() {
   FFormAtAnchor->SetVesselLatLon(FEngine->LatitudeDeg() * kDeg, FEngine->LongitudeDeg() * kDeg);
   FFormAtAnchor->show();
   FFormAtAnchor->raise();
+}
+
+void TFormMain::ActionNMEA2000CommandsExecute() {
+  // Made on first use and kept, with the main window as its owner.
+  if (!FFormNMEA2000Commands) FFormNMEA2000Commands = new TFormNMEA2000Commands(this);
+  FFormNMEA2000Commands->show();
+  FFormNMEA2000Commands->raise();
 }
 
 void TFormMain::ActionShowDeviceListExecute() {

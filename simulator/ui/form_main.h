@@ -28,6 +28,7 @@ class TOptionSet;
 class TCompassRose;
 class TFormAtAnchorSimulation;
 class TFormDeviceList;
+class TFormNMEA2000Commands;
 class TN2kDevices;
 
 class TFormMain : public QMainWindow {
@@ -71,6 +72,8 @@ class TFormMain : public QMainWindow {
   void ActionAtAnchorSimulationExecute();
   TFormAtAnchorSimulation* FormAtAnchor() const { return FFormAtAnchor; }
   void ActionShowDeviceListExecute();
+  void ActionNMEA2000CommandsExecute();
+  TFormNMEA2000Commands* FormNMEA2000Commands() const { return FFormNMEA2000Commands; }
   TFormDeviceList* FormDeviceList() const { return FFormDeviceList; }
   TCompassRose* CompassRose() const { return FCompass; }
   // Shows the options window modally; true for OK. Injectable for tests (the default runs the dialog).
@@ -128,6 +131,7 @@ class TFormMain : public QMainWindow {
   TFormOptions* FFormOptions = nullptr;
   TFormAtAnchorSimulation* FFormAtAnchor = nullptr;
   TFormDeviceList* FFormDeviceList = nullptr;
+  TFormNMEA2000Commands* FFormNMEA2000Commands = nullptr;
   TCompassRose* FCompass = nullptr;
   // The bus device list the device list window shows (the receive road fills it).
   std::unique_ptr<TN2kDevices> FBusDevices;

@@ -33,6 +33,7 @@
 #include "simulator/ui/form_at_anchor_simulation.h"
 #include "simulator/ui/form_main.h"
 #include "node/ui/form_device_list.h"
+#include "node/ui/form_nmea2000_commands.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
 #include "version_info.h"
@@ -216,6 +217,16 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
     ASSERT_NE(form.FormDeviceList(), nullptr);
     EXPECT_TRUE(form.FormDeviceList()->isVisible());
     form.FormDeviceList()->close();
+
+    // The commands window, made once and kept.
+    form.findChild<QAction*>("ActionNMEA2000Commands")->trigger();
+    auto* commands = form.FormNMEA2000Commands();
+    ASSERT_NE(commands, nullptr);
+    EXPECT_TRUE(commands->isVisible());
+    commands->close();
+    form.findChild<QAction*>("ActionNMEA2000Commands")->trigger();
+    EXPECT_EQ(form.FormNMEA2000Commands(), commands);
+    commands->close();
 
     const auto png = test::Grab(&form, "form_main");
     EXPECT_TRUE(std::filesystem::exists(png));

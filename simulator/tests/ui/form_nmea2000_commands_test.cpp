@@ -1,0 +1,268 @@
+// The NMEA 2000 commands window with the program's own value frames: what each page sends, the pair editors
+// following the PGN selector, the enable rules and what the window keeps in the settings.
+
+#include "node/ui/form_nmea2000_commands.h"
+
+#include "foundation/ui/edit_double_ini.h"
+#include "foundation/ui/ini_controls.h"
+#include "node/tests/alert_test_support.h"
+#include "node/tests/n2k_node_test_support.h"
+#include "simulator/tests/ui/frame_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+namespace tidewell {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class CommandsWindow : public test::FrameTestCase {
+ protected:
+  static void SetUpTestSuite() {
+    test::FrameTestCase::SetUpTestSuite();
+    test::InitN2kTables();
+  }
+  void SetUp() override {
+    InstallSimulatorValueFrameFactory();
+    form = std::make_unique<TFormNMEA2000Commands>(nullptr);
+  }
+  void TearDown() override {
+    form.reset();
+    InstallValueFrameFactory(nullptr);
+  }
+  // Shows the group function page and waits for its ten pair editors.
+  void OpenGroupFunctions(int sub = 0) {
+    form->show();
+    form->PageControlNMEA2000Commands->setCurrentIndex(1);
+    form->PageControlGroupFunction->setCurrentIndex(sub);
+    ASSERT_TRUE(test::WaitUntil([&] { return form->GroupFunctionPagesReady(); }, 10000));
+    EXPECT_EQ(form->RequestGroupFunctionPairs.size(), 5u);
+    EXPECT_EQ(form->CommandGroupFunctionPairs.size(), 5u);
+  }
+  static void SetPGN(TEditDoubleIni* edit, TPGNSelectorData* selector, double pgn) {
+    edit->SetValue(pgn);
+    selector->Update();
+  }
+  static void SetField(TFrameGroupFunctionPair* p, int field) {
+    p->EditDoubleGFPairField->SetValue(field);
+    p->EditDoubleGFPairFieldChange();
+  }
+  TN2kMessagePtr Last() {
+    auto all = sender.Take();
+    return all.empty() ? nullptr : all.back();
+  }
+
+  test::RecordingSender sender;
+  std::unique_ptr<TFormNMEA2000Commands> form;
+};
+
+TEST_F(CommandsWindow, RequestRowsSendIsoRequests) {
+  form->FrameRequestProductInformation->ButtonSendRequest->click();
+  TN2kMessagePtr m = Last();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->PGN(), 59904u);
+  EXPECT_EQ(m->Source(), 100);
+  EXPECT_EQ(m->Destination(), 255);
+  EXPECT_EQ(test::DataOf(m), (Bytes{0x14, 0xF0, 0x01}));
+  // The free row asks for what it is given.
+  form->FrameRequestPGN1->EditDoubleRequestPGN->SetValue(60928);
+  form->FrameRequestPGN1->EditDoubleRequestDestination->SetValue(35);
+  form->FrameRequestPGN1->ButtonSendRequest->click();
+  m = Last();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->Destination(), 35);
+  EXPECT_EQ(test::DataOf(m), (Bytes{0x00, 0xEE, 0x00}));
+}
+
+TEST_F(CommandsWindow, GroupFunctionRequestWithAPairOfAKnownPGN) {
+  OpenGroupFunctions();
+  SetPGN(form->EditDoubleGFRequestPGN, form->PGNRequestSelector, 128259);
+  TFrameGroupFunctionPair* pair = form->RequestGroupFunctionPairs[0];
+  // The list: an empty entry and the five fields that are not reserved.
+  EXPECT_EQ(pair->CBField->count(), 6);
+  EXPECT_TRUE(pair->CBField->isVisibleTo(form.get()));
+  EXPECT_FALSE(pair->CBBytes->isVisibleTo(form.get()));
+  pair->CBField->setCurrentIndex(2);
+  pair->CBFieldChange();
+  EXPECT_EQ(pair->GetField(), 2u);
+  pair->EditGFPairValue->Value()->SetValue(12.34);
+  form->CBGFRequestTransmissionInterval->setCurrentIndex(1);  // "Restore default"
+  form->CBGFRequestTransmissionOffset->setCurrentIndex(0);    // "Use value"
+  form->EditDoubleGFRequestTransmissionOffset->SetValue(500);
+  form->UpdateActions();
+  ASSERT_TRUE(form->ButtonSendGFRequest->isEnabled());
+  form->ButtonSendGFRequest->click();
+  const TN2kMessagePtr m = Last();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->PGN(), 126208u);
+  EXPECT_EQ(m->Priority(), 3);
+  EXPECT_EQ(test::DataOf(m),
+            (Bytes{0x00, 0x03, 0xF5, 0x01, 0xFE, 0xFF, 0xFF, 0xFF, 0x32, 0x00, 0x01, 0x02, 0xD2, 0x04}));
+
+  if (const char* dir = std::getenv("TW_KEEP_GRABS"))
+    form->grab().save(QString::fromStdString((std::filesystem::path(dir) / "form_nmea2000_commands.png").string()));
+}
+
+TEST_F(CommandsWindow, GroupFunctionCommandWithAnEnumerationAndPriority) {
+  OpenGroupFunctions(1);
+  SetPGN(form->EditDoubleGFCommandPGN, form->PGNCommandSelector, 128259);
+  TFrameGroupFunctionPair* pair = form->CommandGroupFunctionPairs[0];
+  SetField(pair, 4);  // water referenced type: an enumeration
+  EXPECT_TRUE(pair->CBEnumValues->isVisibleTo(form.get()));
+  ASSERT_GT(pair->CBEnumValues->count(), 1);
+  pair->CBEnumValues->setCurrentIndex(1);
+  pair->CBEnumValuesChange();
+  form->CBGFCommandPriority->setCurrentIndex(2);  // "Use value"
+  form->EditDoubleGFCommandPriority->SetValue(3);
+  form->ButtonGFSendCommand->click();
+  const TN2kMessagePtr m = Last();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->Destination(), 24);
+  const Bytes d = test::DataOf(m);
+  ASSERT_EQ(d.size(), 8u);
+  EXPECT_EQ(Bytes(d.begin(), d.begin() + 7), (Bytes{0x01, 0x03, 0xF5, 0x01, 0xF3, 0x01, 0x04}));
+  EXPECT_EQ(d[7], static_cast<uint8_t>(std::lround(pair->EditGFPairValue->Value()->GetValue())));
+}
+
+TEST_F(CommandsWindow, ABadMultiplierTurnsRedAndStopsSending) {
+  OpenGroupFunctions();
+  SetPGN(form->EditDoubleGFRequestPGN, form->PGNRequestSelector, 65000);  // no definition
+  TFrameGroupFunctionPair* pair = form->RequestGroupFunctionPairs[1];
+  EXPECT_TRUE(pair->CBBytes->isVisibleTo(form.get()));
+  EXPECT_FALSE(pair->CBRaw->isVisibleTo(form.get()));
+  pair->EditDoubleGFPairMultiplier->setText("abc");
+  form->UpdateActions();
+  EXPECT_FALSE(form->ButtonSendGFRequest->isEnabled());
+  EXPECT_TRUE(pair->EditDoubleGFPairMultiplier->styleSheet().contains("red"));
+  pair->EditDoubleGFPairMultiplier->setText("0,5");
+  form->UpdateActions();
+  EXPECT_TRUE(form->ButtonSendGFRequest->isEnabled());
+  // Field 3, two signed bytes: -2 at 0.5 is -4.
+  SetField(pair, 3);
+  pair->CBBytes->setCurrentIndex(2);
+  pair->CBBytesChange();
+  pair->CBSigned->setChecked(true);
+  pair->EditGFPairValue->Value()->SetValue(-2);
+  form->ButtonSendGFRequest->click();
+  const Bytes d = test::DataOf(Last());
+  EXPECT_EQ(Bytes(d.end() - 4, d.end()), (Bytes{0x01, 0x03, 0xFC, 0xFF}));
+}
+
+TEST_F(CommandsWindow, TypingAProprietaryPGNShowsTheManufacturerAfterThePause) {
+  OpenGroupFunctions();
+  EXPECT_FALSE(form->LabelGFRequestMfgCode->isVisibleTo(form.get()));
+  form->EditDoubleGFRequestPGN->setFocus();
+  form->EditDoubleGFRequestPGN->selectAll();
+  QTest::keyClicks(form->EditDoubleGFRequestPGN, "130820");
+  // Nothing yet: the update waits 500 ms after the last key.
+  EXPECT_TRUE(form->PGNRequestSelector->TimerPGNUpdate->isActive());
+  EXPECT_EQ(form->PGNRequestSelector->TimerPGNUpdate->interval(), 500);
+  EXPECT_FALSE(form->LabelGFRequestMfgCode->isVisibleTo(form.get()));
+  form->PGNRequestSelector->TimerPGNUpdate->start(0);
+  ASSERT_TRUE(test::WaitUntil([&] { return form->LabelGFRequestMfgCode->isVisibleTo(form.get()); }, 5000));
+  EXPECT_TRUE(form->EditDoubleGFRequestMfgCode->isVisibleTo(form.get()));
+}
+
+TEST_F(CommandsWindow, CommandedAddressWithTheDefaults) {
+  form->ButtonSendCommandedAddress->click();
+  const TN2kMessagePtr m = Last();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->PGN(), 65240u);
+  EXPECT_EQ(m->Destination(), 255);
+  EXPECT_EQ(m->Source(), 100);
+  EXPECT_EQ(test::DataOf(m), (Bytes{0x01, 0x00, 0xC0, 0xFF, 0x00, 0x82, 0x96, 0xC0, 0x1E}));
+}
+
+TEST_F(CommandsWindow, AnyMessageSendsTheBlockAtTheCaret) {
+  form->MemoAnyMessageData->setPlainText("pgn:127250, source:13\n01 02 03\n\nid:18EAFFFE 00 EE 00\n\n// nothing\n");
+  auto caretTo = [&](int line) {
+    QTextCursor c(form->MemoAnyMessageData->document()->findBlockByNumber(line));
+    form->MemoAnyMessageData->setTextCursor(c);
+  };
+  caretTo(1);
+  // The block at the caret shows red.
+  const auto marks = form->MemoAnyMessageData->extraSelections();
+  ASSERT_EQ(marks.size(), 1);
+  EXPECT_EQ(marks[0].cursor.selectedText(), QString("pgn:127250, source:13") + QChar(0x2029) + "01 02 03");
+  form->ButtonSendAnyMessage->click();
+  TN2kMessagePtr m = Last();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->PGN(), 127250u);
+  EXPECT_EQ(m->Source(), 13);
+  EXPECT_EQ(m->Destination(), 22);
+  EXPECT_EQ(m->Priority(), 6);
+  EXPECT_EQ(test::DataOf(m), (Bytes{1, 2, 3}));
+
+  caretTo(3);
+  form->ButtonSendAnyMessage->click();
+  m = Last();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->PGN(), 59904u);
+  EXPECT_EQ(m->Source(), 254);
+
+  // No header above the caret: nothing to send.
+  caretTo(5);
+  form->UpdateActions();
+  EXPECT_FALSE(form->ButtonSendAnyMessage->isEnabled());
+
+  // A period of 20 ms sends every 50 ms until stopped.
+  caretTo(0);
+  form->EditAnyMessagePeriod->SetValue(20);
+  form->ButtonSendAnyMessage->click();
+  EXPECT_EQ(form->ButtonSendAnyMessage->text(), "Stop");
+  EXPECT_EQ(form->TimerAnyMessagePeriodic->interval(), 50);
+  EXPECT_FALSE(form->EditAnyMessagePeriod->isEnabled());
+  ASSERT_TRUE(test::WaitUntil([&] { return sender.Count() >= 3; }, 5000));
+  form->ButtonSendAnyMessage->click();
+  EXPECT_EQ(form->ButtonSendAnyMessage->text(), "Send");
+  EXPECT_FALSE(form->TimerAnyMessagePeriodic->isActive());
+  EXPECT_TRUE(form->EditAnyMessagePeriod->isEnabled());
+}
+
+TEST_F(CommandsWindow, SendAsSingleFrameWritesTheKeyIntoTheHeaderLine) {
+  form->show();
+  form->PageControlNMEA2000Commands->setCurrentIndex(3);
+  form->MemoAnyMessageData->setPlainText("pgn:127250, source:13\n01 02 03\n");
+  QCoreApplication::processEvents();
+  // A press on the data line: the entry is greyed out.
+  const QRect second = form->MemoAnyMessageData->cursorRect(
+      QTextCursor(form->MemoAnyMessageData->document()->findBlockByNumber(1)));
+  QTest::mouseClick(form->MemoAnyMessageData->viewport(), Qt::LeftButton, {}, second.center());
+  form->ActionSendAsSingleFrameUpdate();
+  EXPECT_FALSE(form->ActionSendAsSingleFrame->isEnabled());
+  const QRect first = form->MemoAnyMessageData->cursorRect(
+      QTextCursor(form->MemoAnyMessageData->document()->findBlockByNumber(0)));
+  QTest::mouseClick(form->MemoAnyMessageData->viewport(), Qt::LeftButton, {}, first.center());
+  form->ActionSendAsSingleFrameUpdate();
+  ASSERT_TRUE(form->ActionSendAsSingleFrame->isEnabled());
+  EXPECT_FALSE(form->ActionSendAsSingleFrame->isChecked());
+  form->ActionSendAsSingleFrameExecute();
+  EXPECT_EQ(form->MemoAnyMessageData->document()->findBlockByNumber(0).text(), "frame:1, pgn:127250, source:13");
+  form->ActionSendAsSingleFrameUpdate();
+  EXPECT_TRUE(form->ActionSendAsSingleFrame->isChecked());
+}
+
+TEST_F(CommandsWindow, InputsAndTheTypedTextAreKept) {
+  EXPECT_TRUE(form->MemoAnyMessageData->toPlainText().startsWith("// Send Product information"));
+  form->EditAnyMessageSource->SetValue(42);
+  form->Edit65240NewAddress->SetValue(77);
+  form->MemoAnyMessageData->setPlainText("pgn:127250\n01\n");
+  form.reset();
+  form = std::make_unique<TFormNMEA2000Commands>(nullptr);
+  EXPECT_EQ(form->EditAnyMessageSource->Value(), 42);
+  EXPECT_EQ(form->Edit65240NewAddress->Value(), 77);
+  EXPECT_EQ(form->MemoAnyMessageData->toPlainText(), "pgn:127250\n01\n");
+}
+
+}  // namespace
+}  // namespace tidewell
