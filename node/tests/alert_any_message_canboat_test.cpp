@@ -3,6 +3,7 @@
 
 #include "messages/n2k_message.h"
 #include "node/alert_windows.h"
+#include "node/group_function_commands.h"
 #include "node/io_wiring.h"
 #include "node/n2k_any_message.h"
 #include "node/tests/n2k_node_test_support.h"
@@ -114,6 +115,105 @@ TEST(AlertAnyMessageCanboat, CanboatDecodesWhatWeSend) {
   EXPECT_NEAR(decoded[2]["fields"]["heading"].get<double>(), 1.2345, 1e-9);
   EXPECT_EQ(decoded[2]["fields"]["sid"], 1);
   EXPECT_EQ(decoded[3]["fields"]["pgn"], 60928);
+}
+
+// What the commands window sends: a group function request and command with pairs from the definitions and by
+// hand, the commanded address and an ISO request.
+TEST(AlertAnyMessageCanboat, CanboatDecodesTheCommandsWindowsMessages) {
+  test::InitN2kTables();
+  const auto modules = test::FindPeerModules();
+  if (!modules)
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed";
+
+  CreateProtocolHandlers();
+  TProtocolWiring* w = ProtocolWiring();
+  PtyPair pty;
+  ASSERT_TRUE(pty.Ok()) << pty.Error();
+  std::string error;
+  w->N2kComThread->SetPortSettings(pty.SlavePath(), 230400, error);
+  ASSERT_TRUE(w->N2kComThread->Initialize(error)) << error;
+  N2kMsgCommandByte = ActisenseN2kMsgReceived;
+
+  TGroupFunctionPair speed;
+  speed.Header = FindPGNHeaderByKey(128259);
+  speed.Field = 2;
+  speed.Value = 12.34;
+  TGroupFunctionRequest r;
+  r.PGN = 128259;
+  r.Destination = 35;
+  r.Interval = TGFChoice::UseValue;
+  r.IntervalMs = 2000;
+  r.Offset = TGFChoice::UseValue;
+  r.OffsetMs = 500;
+  SendN2kMessage(BuildGroupFunctionRequest(r, {speed}));
+  TGroupFunctionPair instance;
+  instance.Field = 1;
+  instance.Bytes = 1;
+  instance.Value = 7;
+  TGroupFunctionCommand c;
+  c.PGN = 128259;
+  c.Priority = TGFChoice::UseValue;
+  c.PriorityValue = 3;
+  SendN2kMessage(BuildGroupFunctionCommand(c, {instance}));
+  TN2kNameFields name;
+  name.IndustryGroup = 4;
+  name.DeviceFunction = 130;
+  name.ManufacturerCode = 2046;
+  name.UniqueNumber = 1;
+  name.DeviceClass = 75;
+  SendN2kMessage(BuildCommandedAddress(100, name, 30, false));
+  SendN2kMessage(BuildIsoRequest(100, 255, 126996));
+
+  GatewayPeer peer(pty);
+  ASSERT_EQ(peer.ReadFrames(4).size(), 4u);
+  FreeProtocolHandlers();
+
+  test::TempDir dir;
+  const fs::path capture = dir.Write("capture.bin", peer.Received());
+  const fs::path output = dir / "decoded.json";
+  const fs::path script = *test::SourceDir() / "node/tests/canboat_actisense_decode.js";
+  std::string command = test::NodeCommand();
+  for (const fs::path& argument : {script, *modules, capture, output}) {
+    command += ' ';
+    command += test::ShellQuoted(argument);
+  }
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const auto decoded = nlohmann::json::parse(test::TempDir::Read(output));
+  ASSERT_EQ(decoded.size(), 4u) << decoded.dump();
+  SCOPED_TRACE(decoded.dump());
+  for (const auto& d : decoded) ASSERT_FALSE(d.contains("error")) << d.dump();
+
+  const auto& request = decoded[0]["fields"];
+  EXPECT_EQ(decoded[0]["dst"], 35) << decoded[0].dump();
+  EXPECT_EQ(request["functionCode"], "Request");
+  EXPECT_EQ(request["pgn"], 128259);
+  // Durations come back as clock texts.
+  EXPECT_EQ(request["transmissionInterval"], "00:00:02");
+  EXPECT_EQ(request["transmissionIntervalOffset"], "00:00:00.50000");
+  ASSERT_EQ(request["numberOfParameters"], 1);
+  EXPECT_EQ(request["list"][0]["parameter"], 2);
+  EXPECT_NEAR(request["list"][0]["value"].get<double>(), 12.34, 1e-9) << request.dump();
+
+  const auto& command_ = decoded[1]["fields"];
+  EXPECT_EQ(command_["functionCode"], "Command");
+  EXPECT_EQ(command_["pgn"], 128259);
+  EXPECT_EQ(command_["priority"], 3) << command_.dump();
+  ASSERT_EQ(command_["numberOfParameters"], 1);
+  EXPECT_EQ(command_["list"][0]["parameter"], 1);
+  EXPECT_EQ(command_["list"][0]["value"], 7);
+
+  const auto& address = decoded[2]["fields"];
+  EXPECT_EQ(decoded[2]["pgn"], 65240);
+  EXPECT_EQ(address["uniqueNumber"], 1) << address.dump();
+  EXPECT_EQ(address["deviceClass"], 75);
+  EXPECT_EQ(address["deviceFunction"], 130);
+  EXPECT_EQ(address["industryCode"], 4);
+  EXPECT_EQ(address["manufacturerCode"], 2046);
+  EXPECT_EQ(address["newSourceAddress"], 30);
+
+  EXPECT_EQ(decoded[3]["pgn"], 59904);
+  EXPECT_EQ(decoded[3]["fields"]["pgn"], 126996);
 }
 
 }  // namespace
