@@ -117,6 +117,48 @@ TEST(AlertAnyMessageCanboat, CanboatDecodesWhatWeSend) {
   EXPECT_EQ(decoded[3]["fields"]["pgn"], 60928);
 }
 
+// canboatjs's own reading of 29-bit identifiers agrees with the "id:" split around the PDU1/PDU2 boundary.
+TEST(AlertAnyMessageCanboat, CanboatSplitsIdsAsWeDo) {
+  const auto modules = test::FindPeerModules();
+  if (!modules)
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed";
+  const uint32_t ids[] = {0x18EAFFFE, 0x09F80102, 0x0CEF1020, 0x0CF01020, 0x1DEFFF05, 0x1DF00A05,
+                          0x03EF0000, 0x1CEFAB01, 0x19ED1664, 0x0DF80503, 0x1FFFFFFF, 0x00000000};
+  test::TempDir dir;
+  std::string script = "const c=require(process.argv[2]);const out=[];"
+                       "for(const a of process.argv.slice(3))out.push(c.parseCanId(parseInt(a,16)));"
+                       "require('fs').writeFileSync(" + nlohmann::json((dir / "ids.json").string()).dump() +
+                       ",JSON.stringify(out));";
+  const fs::path js = dir.Write("split.js", script);
+  std::string command = test::NodeCommand() + " " + test::ShellQuoted(js) + " " +
+                        test::ShellQuoted(*modules / "@canboat/canboatjs/dist/canId.js");
+  for (uint32_t id : ids) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, " %08X", id);
+    command += hex;
+  }
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const auto theirs = nlohmann::json::parse(test::TempDir::Read(dir / "ids.json"));
+  ASSERT_EQ(theirs.size(), std::size(ids));
+  for (size_t i = 0; i < std::size(ids); ++i) {
+    const TAnyMessageId ours = SplitAnyMessageId(ids[i]);
+    const auto& t = theirs[i];
+    SCOPED_TRACE(t.dump());
+    EXPECT_EQ(t["prio"], ours.Priority);
+    EXPECT_EQ(t["src"], ours.Source);
+    EXPECT_EQ(t["dst"], ours.Destination);
+    // Known difference: with the extended data page bit (25) set, canboatjs drops it from the PGN, the "id:"
+    // split keeps bits 8-25 as written.
+    if (ids[i] & (1u << 25)) {
+      EXPECT_EQ(t["pgn"], ours.PGN & 0x1FFFF);
+      EXPECT_EQ(ours.PGN & 0x20000, 0x20000u);
+    } else {
+      EXPECT_EQ(t["pgn"], ours.PGN);
+    }
+  }
+}
+
 // What the commands window sends: a group function request and command with pairs from the definitions and by
 // hand, the commanded address and an ISO request.
 TEST(AlertAnyMessageCanboat, CanboatDecodesTheCommandsWindowsMessages) {
