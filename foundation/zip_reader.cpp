@@ -147,7 +147,8 @@ void TZipReader::Open(std::span<const uint8_t> archive) {
   for (uint64_t i = 0; i < total; ++i) {
     if (dir.U32() != kDirEntrySig) throw EZipError("The zip archive's directory is corrupt");
     TEntry e;
-    dir.Skip(4);  // versions
+    e.VersionMadeBy = dir.U16();
+    dir.Skip(2);  // version needed
     e.Flags = dir.U16();
     e.Method = dir.U16();
     dir.Skip(4);  // time and date
@@ -155,7 +156,8 @@ void TZipReader::Open(std::span<const uint8_t> archive) {
     e.CompressedSize = dir.U32();
     e.UncompressedSize = dir.U32();
     uint16_t nameLen = dir.U16(), extraLen = dir.U16(), commentLen = dir.U16();
-    dir.Skip(8);  // disk, attributes
+    dir.Skip(4);  // disk, internal attributes
+    e.ExternalAttributes = dir.U32();
     e.LocalHeaderOffset = dir.U32();
     auto name = dir.Bytes(nameLen);
     e.Name.assign(name.begin(), name.end());

@@ -27,6 +27,11 @@ class TZipReader {
     uint64_t CompressedSize = 0;
     uint64_t UncompressedSize = 0;
     uint64_t LocalHeaderOffset = 0;
+    uint16_t VersionMadeBy = 0;       // high byte: the system that wrote the entry (3: Unix)
+    uint32_t ExternalAttributes = 0;  // from Unix: the file mode in the high 16 bits
+
+    // The entry was stored as a symbolic link (written on Unix with the link file type).
+    bool IsSymbolicLink() const { return (VersionMadeBy >> 8) == 3 && ((ExternalAttributes >> 16) & 0170000) == 0120000; }
   };
 
   // Reads the archive's directory; the bytes must outlive the reader. Raises EZipError on a bad archive.

@@ -88,6 +88,24 @@ TEST(ZipReader, ReadsArchivesOfTheZipTool) {
   }
 }
 
+TEST(ZipReader, TellsSymbolicLinksFromFiles) {
+  // "zip -y" stores a link as a link; without it the file the link points at is stored.
+  TempDir dir;
+  dir.Write("src/target.txt", "target");
+  std::filesystem::create_symlink("target.txt", dir.Path() / "src/link.txt");
+  for (const auto& [options, isLink] : {std::pair{"-y", true}, std::pair{"", false}}) {
+    auto zip = dir.Path() / "links.zip";
+    std::filesystem::remove(zip);
+    RunTool("cd " + Quoted((dir.Path() / "src").string()) + " && zip -q -X " + options + " " +
+            Quoted(zip.string()) + " target.txt link.txt");
+    auto bytes = Bytes(TempDir::Read(zip));
+    TZipReader reader;
+    reader.Open(bytes);
+    EXPECT_FALSE(reader.Entry(reader.IndexOf("target.txt")).IsSymbolicLink());
+    EXPECT_EQ(reader.Entry(reader.IndexOf("link.txt")).IsSymbolicLink(), isLink) << options;
+  }
+}
+
 TEST(ZipReader, ReadsAnArchiveWrittenToAPipe) {
   // Streamed archives carry their sizes in data descriptors after the data.
   TempDir dir;
