@@ -23,9 +23,12 @@ TInternetFileLoader::TInternetFileLoader() : Event("Event_InternetFileLoader") {
 TInternetFileLoader::~TInternetFileLoader() {
   // A running download sees the flag within 100 ms and ends as failed; its end is reported on the way out.
   FTerminated = true;
+  FAbortLoad = true;
   Event.Set();
   if (FThread.joinable()) FThread.join();
 }
+
+void TInternetFileLoader::Cancel() { FAbortLoad = true; }
 
 void TInternetFileLoader::SetOnStartUpload(TFileUploadCB cb) {
   std::lock_guard lock(DataLock);
@@ -59,6 +62,7 @@ bool TInternetFileLoader::StartLoadFile(const std::string& ASource, const std::s
   FSource = ASource;
   FDest = ADest;
   FLoading = true;
+  FAbortLoad = FTerminated.load();
   FBytesToTransfer = -1;
   FBytesToTransfered = 0;
   Event.Set();
@@ -187,7 +191,7 @@ void TInternetFileLoader::Pause(int ms) {
     return;
   }
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!FTerminated && std::chrono::steady_clock::now() < end)
+  while (!FAbortLoad && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
@@ -195,7 +199,7 @@ bool TInternetFileLoader::LoadHttp(const std::string& source, int fd, std::vecto
   THttpsGetOptions o;
   o.ReadTimeoutMs = FReadTimeoutMs;
   o.MaxBodyBytes = FMaxBodyBytes;
-  o.Abort = &FTerminated;
+  o.Abort = &FAbortLoad;
   o.OnBegin = [this](int64_t total) { WorkBegin(total); };
   o.OnProgress = [this](int64_t count) { Work(count); };
   o.OnData = [fd, memory](const char* data, size_t size) {
@@ -240,8 +244,8 @@ bool TInternetFileLoader::LoadLocal(const std::string& source, int fd, std::vect
   for (int64_t count = 1000000; count < size; count += 1000000) {
     Work(count);
     Pause(500);
-    // Freed during the steps: the copy is given up.
-    if (FTerminated) return false;
+    // Freed or cancelled during the steps: the copy is given up.
+    if (FAbortLoad) return false;
   }
   return true;
 }

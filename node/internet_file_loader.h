@@ -40,6 +40,9 @@ class TInternetFileLoader {
   std::vector<uint8_t> GetFileData();
 
   bool IsLoading();
+  // Gives up the running load (any thread, also from the loader's own events); it ends as failed and leaves
+  // no file behind.
+  void Cancel();
   int64_t BytesToTransfer();
   int64_t BytesToTransfered();
 
@@ -79,6 +82,7 @@ class TInternetFileLoader {
 
   TEvent Event;
   std::atomic<bool> FTerminated{false};
+  std::atomic<bool> FAbortLoad{false};  // the running load is to stop: set by Cancel and by the destructor
   std::thread FThread;
 };
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace fs = std::filesystem;
 
 namespace tidewell {
@@ -285,6 +287,26 @@ TEST_F(InternetFileLoaderHttps, FreeingMidDownloadAbortsAndReportsFirst) {
   EXPECT_EQ(rec.result, false);
   EXPECT_EQ(rec.ends, 1);
   EXPECT_TRUE(FilesIn(dest.parent_path()).empty());
+}
+
+TEST_F(InternetFileLoaderHttps, CancelFromItsOwnProgressEventEndsTheLoadOnly) {
+  const fs::path dest = dir_ / "cancel" / "big.bin";
+  TInternetFileLoader loader;
+  Recorder rec;
+  rec.Attach(loader);
+  std::atomic<int> steps{0};
+  loader.SetOnUpload([&](int64_t) {
+    if (++steps == 1) loader.Cancel();
+  });
+  ASSERT_TRUE(loader.StartLoadFile(s_->PyUrl("/slow/50000000"), dest.string()));
+  ASSERT_TRUE(rec.WaitEnd());
+  EXPECT_EQ(rec.result, false);
+  EXPECT_TRUE(FilesIn(dest.parent_path()).empty());
+  // The next load runs as usual.
+  loader.SetOnUpload({});
+  Recorder again;
+  ASSERT_TRUE(Load(loader, s_->WwwUrl("/file.bin"), "", again));
+  EXPECT_EQ(loader.GetFileData().size(), s_->file.size());
 }
 
 }  // namespace
