@@ -1,0 +1,324 @@
+#include "simulator/program_update.h"
+
+#include "foundation/help_file.h"
+#include "foundation/settings.h"
+#include "foundation/zip_reader.h"
+#include "node/internet_file_loader.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace tidewell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kScheduleOrder = "F";
+constexpr const char* kScheduleSection = "Common";
+constexpr const char* kScheduleItem = "NextUpdateCheckTime";
+constexpr double kCheckEveryDays = 7;
+
+constexpr const char* kInstallFailed =
+    "Could not install Tidewell update.\n\rInstall it manually from Tidewell.zip on Downloads.";
+constexpr const char* kZipWriteFailed =
+    "Tidewell update upload failed.\n\rCould not write Tidewell.zip to Downloads.";
+constexpr const char* kDownloadFailed = "Tidewell update failed!";
+constexpr const char* kInstalling = "Tidewell update uploaded succesfully.\n\rInstalling update.";
+
+bool ReadFile(const fs::path& p, std::vector<uint8_t>& out) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool WriteFile(const fs::path& p, const std::vector<uint8_t>& data) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// An entry name that stays inside the folder it is extracted to: relative, no "..", no empty or "." parts
+// that could hide either.
+bool SafeEntryName(const std::string& name) {
+  if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t end = std::min(name.find('/', start), name.size());
+    const std::string part = name.substr(start, end - start);
+    // A folder entry ends in '/', which leaves one empty last part.
+    if (part == ".." || part == "." || (part.empty() && end != name.size())) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+void SetError(std::string* Why, const std::string& text) {
+  if (Why) *Why = text;
+}
+
+}  // namespace
+
+// ---- Schedule
+
+bool IsUpdateCheckDue(TDateTime NowLocal) {
+  const double next = ReadSettingFloat(kScheduleOrder, kScheduleSection, kScheduleItem, 0);
+  if (next < 0) return false;
+  if (next == 0) {
+    ScheduleNextUpdateCheck(NowLocal);
+    return false;
+  }
+  return next <= NowLocal;
+}
+
+void ScheduleNextUpdateCheck(TDateTime NowLocal) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", NowLocal + kCheckEveryDays);
+  std::string s(text);
+  // The stored form always has '.', whatever the C library was told.
+  std::replace(s.begin(), s.end(), ',', '.');
+  WriteSetting(kScheduleOrder, kScheduleSection, kScheduleItem, s);
+}
+
+// ---- Answer
+
+int UpdateCheckResultOf(bool Loaded, const std::vector<uint8_t>& Description, const TVersion& Own, TVersion& Update) {
+  if (!Loaded) return ucCheckFailed;
+  const auto json = nlohmann::json::parse(Description.begin(), Description.end(), nullptr, false);
+  if (json.is_discarded() || !json.is_object()) return ucCheckFailed;
+  const auto it = json.find("SimulatorVersion");
+  if (it == json.end() || !it->is_string() || it->get<std::string>().empty()) return ucCheckFailed;
+  Update = TVersion(it->get<std::string>());
+  return Own.IsOlder(Update) ? ucNewerAvailable : ucUpToDate;
+}
+
+TUpdateAnswer UpdateCheckAnswer(int Result, const TVersion& Update, bool UserRequest) {
+  TUpdateAnswer a;
+  switch (Result) {
+    case ucUpToDate:
+      a.Text = "Tidewell is up to date";
+      break;
+    case ucNewerAvailable:
+      a.Text = "Newer Tidewell version " + Update.GetAsString() + " is available" + "\n\r" +
+               "Do you want to download and install it now?";
+      a.YesNo = true;
+      break;
+    default:
+      a.Text = "Tidewell update could not be checked";
+      break;
+  }
+  a.Show = UserRequest || Result == ucNewerAvailable;
+  return a;
+}
+
+// ---- Installation
+
+fs::path UpdateDownloadsFolder() {
+  if (const char* d = std::getenv("XDG_DOWNLOAD_DIR"); d && *d) return fs::path(d);
+  return UserAppDataFolder();
+}
+
+bool InstallUpdateFromZip(const fs::path& Zip, const fs::path& Folder, const std::string& ProgramName,
+                          std::string* Why) {
+  try {
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(Zip, bytes)) {
+      SetError(Why, "the package cannot be read");
+      return false;
+    }
+    TZipReader zip;
+    zip.Open(bytes);
+    // Every name is checked before anything is written.
+    int program = -1;
+    for (size_t i = 0; i < zip.Count(); ++i) {
+      const TZipReader::TEntry& e = zip.Entry(i);
+      if (!SafeEntryName(e.Name)) {
+        SetError(Why, "the package holds an entry outside its folder: " + e.Name);
+        return false;
+      }
+      if (e.IsSymbolicLink()) {
+        SetError(Why, "the package holds a link: " + e.Name);
+        return false;
+      }
+      if (e.Name == ProgramName) program = static_cast<int>(i);
+    }
+    if (access(Folder.c_str(), W_OK) != 0) {
+      SetError(Why, "the program folder cannot be written: " + Folder.string());
+      return false;
+    }
+
+    // Everything out into a staging folder beside the program first; a damaged entry stops here.
+    std::string pattern = (Folder / ".tidewell-update-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      SetError(Why, "no staging folder in " + Folder.string());
+      return false;
+    }
+    const fs::path staging(pattern);
+    struct TCleanup {
+      fs::path p;
+      ~TCleanup() {
+        std::error_code ec;
+        fs::remove_all(p, ec);
+      }
+    } cleanup{staging};
+    std::vector<std::string> files;
+    for (size_t i = 0; i < zip.Count(); ++i) {
+      const TZipReader::TEntry& e = zip.Entry(i);
+      if (e.Name.back() == '/') {
+        fs::create_directories(staging / e.Name);
+        continue;
+      }
+      // Several entries of the program file: the last one counts.
+      if (e.Name == ProgramName && static_cast<int>(i) != program) continue;
+      const fs::path target = staging / e.Name;
+      fs::create_directories(target.parent_path());
+      if (!WriteFile(target, zip.Read(i))) {
+        SetError(Why, "cannot write " + e.Name);
+        return false;
+      }
+      files.push_back(e.Name);
+    }
+
+    // Into place: the other files first, then the program through "Temp".
+    for (const std::string& name : files) {
+      if (name == ProgramName) continue;
+      const fs::path target = Folder / name;
+      fs::create_directories(target.parent_path());
+      fs::rename(staging / name, target);
+    }
+    if (program < 0) {
+      SetError(Why, "the package holds no " + ProgramName);
+      return false;
+    }
+    const fs::path current = Folder / ProgramName;
+    const fs::path old = Folder / (ProgramName + "_old");
+    const fs::path temp = Folder / "Temp" / ProgramName;
+    fs::create_directories(temp.parent_path());
+    fs::rename(staging / ProgramName, temp);
+    // The new program keeps the old one's permissions (executable), or gets the usual ones for a program.
+    std::error_code ec;
+    const auto perms = fs::exists(current, ec) ? fs::status(current).permissions()
+                                               : fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                     fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(temp, perms, ec);
+    fs::remove(old, ec);
+    if (fs::exists(current)) {
+      fs::rename(current, old, ec);
+      if (ec) {
+        SetError(Why, "cannot move the running program aside: " + ec.message());
+        return false;
+      }
+    }
+    fs::rename(temp, current, ec);
+    if (ec) {
+      // Put the old program back rather than leave none.
+      std::error_code back;
+      fs::rename(old, current, back);
+      SetError(Why, "cannot move the new program into place: " + ec.message());
+      return false;
+    }
+    fs::remove(temp.parent_path(), ec);  // "Temp" when it is empty now
+    return true;
+  } catch (const std::exception& e) {
+    SetError(Why, e.what());
+    return false;
+  }
+}
+
+// ---- Flow
+
+TProgramUpdate::TProgramUpdate(IProgramUpdateHost& Host, std::string WebFolder, TVersion Own, fs::path ProgramFile,
+                               fs::path DownloadsFolder)
+    : FHost(Host),
+      FWebFolder(std::move(WebFolder)),
+      FOwn(std::move(Own)),
+      FProgramFile(std::move(ProgramFile)),
+      FDownloads(std::move(DownloadsFolder)) {}
+
+TProgramUpdate::~TProgramUpdate() = default;
+
+void TProgramUpdate::StartUpdateCheck(bool UserRequest) {
+  FUserRequest = UserRequest;
+  if (FLoader) return;
+  if (FWebFolder.empty()) {
+    FHost.PostCheckResult(ucCheckFailed);
+    return;
+  }
+  FLoader = std::make_unique<TInternetFileLoader>();
+  FLoader->SetOnEndUpload([this](const std::string&, bool ok) { VersionInfoLoaded(ok); });
+  if (!FLoader->StartLoadFile(FWebFolder + "VersionInfo.json", "")) FHost.PostCheckResult(ucCheckFailed);
+}
+
+void TProgramUpdate::VersionInfoLoaded(bool Ok) {
+  const std::vector<uint8_t> data = Ok ? FLoader->GetFileData() : std::vector<uint8_t>{};
+  TVersion update;
+  const int result = UpdateCheckResultOf(Ok, data, FOwn, update);
+  FUpdateVersion = update;
+  FHost.PostCheckResult(result);
+}
+
+bool TProgramUpdate::CheckAnswered(int Result, bool Yes, TDateTime NowLocal) {
+  const bool user = FUserRequest;
+  FUserRequest = false;
+  ScheduleNextUpdateCheck(NowLocal);
+  if (Result == ucNewerAvailable && Yes && FLoader) {
+    FHost.StartProgress(UploadingMsg, UploadingTitle, 5000000);
+    FLoader->SetOnStartUpload([this](int64_t size) { UpdateDownloadStart(size); });
+    FLoader->SetOnUpload([this](int64_t count) { UpdateDownloadProgress(count); });
+    FLoader->SetOnEndUpload([this](const std::string&, bool ok) { UpdateDownloaded(ok); });
+    std::error_code ec;
+    fs::create_directories(FDownloads, ec);
+    if (FLoader->StartLoadFile(FWebFolder + "Tidewell.dat", PartFile().string())) return false;
+    FHost.EndProgressError(kDownloadFailed, 10000);
+  }
+  FLoader.reset();
+  return !user;
+}
+
+void TProgramUpdate::UpdateDownloadStart(int64_t Size) {
+  FHost.StartProgress(UploadingMsg, UploadingTitle, Size > 0 ? Size : 5000000);
+}
+
+void TProgramUpdate::UpdateDownloadProgress(int64_t Count) {
+  // Cancel in the progress window gives the download up; it then ends as failed.
+  if (!FHost.Progress(Count)) FLoader->Cancel();
+}
+
+void TProgramUpdate::UpdateDownloaded(bool Ok) {
+  bool installed = false;
+  std::error_code ec;
+  if (Ok) {
+    const fs::path zip = ZipFile();
+    fs::remove(zip, ec);
+    fs::rename(PartFile(), zip, ec);
+    if (!ec) {
+      FHost.SetProgressMsg(kInstalling);
+      installed = InstallUpdateFromZip(zip, FProgramFile.parent_path(), FProgramFile.filename().string());
+      if (!installed) FHost.EndProgressError(kInstallFailed, 15000);
+    } else {
+      FHost.EndProgressError(kZipWriteFailed, 15000);
+    }
+  } else {
+    fs::remove(PartFile(), ec);
+    FHost.EndProgressError(kDownloadFailed, 10000);
+  }
+  FHost.PostUpdateInstalled(installed);
+}
+
+bool TProgramUpdate::UpdateInstalled(bool Installed) {
+  FLoader.reset();
+  return Installed;
+}
+
+}  // namespace tidewell

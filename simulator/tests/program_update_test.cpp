@@ -1,0 +1,428 @@
+// Checking for and installing a newer program: the weekly schedule, the answer to the version description,
+// the package installed into a program folder (made with zip, compared with unzip's list and cmp), and the whole
+// road against openssl s_server serving an update folder over TLS.
+
+#include "simulator/program_update.h"
+
+#include "foundation/settings.h"
+#include "foundation/tests/settings_sandbox.h"
+#include "foundation/tests/shell.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/temp_dir.h"
+#include "testsupport/tls_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+
+namespace tidewell {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Quoted;
+using test::RunTool;
+using test::TempDir;
+
+// ---- schedule and answer
+
+TEST(ProgramUpdate, WeeklySchedule) {
+  test::SettingsSandbox box;
+  const TDateTime now = 46000.25;
+  auto stored = [] { return ReadSetting("F", "Common", "NextUpdateCheckTime", "<none>"); };
+  // First start: now + 7 days written, no check.
+  EXPECT_FALSE(IsUpdateCheckDue(now));
+  EXPECT_EQ(stored(), "46007.2");
+  EXPECT_FALSE(IsUpdateCheckDue(now + 1));
+  EXPECT_TRUE(IsUpdateCheckDue(now + 8));
+  WriteSetting("F", "Common", "NextUpdateCheckTime", "0");
+  EXPECT_FALSE(IsUpdateCheckDue(now));
+  EXPECT_EQ(stored(), "46007.2");
+  // -1: never, and nothing written.
+  WriteSetting("F", "Common", "NextUpdateCheckTime", "-1");
+  EXPECT_FALSE(IsUpdateCheckDue(now + 1000));
+  EXPECT_EQ(stored(), "-1");
+}
+
+TEST(ProgramUpdate, AnswerToTheDescription) {
+  const TVersion own("1.4.2.10");
+  const struct {
+    const char* what;
+    bool loaded;
+    std::string json;
+    int result;
+  } cases[] = {
+      {"same", true, R"({"SimulatorVersion":"1.4.2.10"})", ucUpToDate},
+      {"older", true, R"({"SimulatorVersion":"1.4.1.99"})", ucUpToDate},
+      {"newer build", true, R"({"SimulatorVersion":"1.4.2.11","Other":1})", ucNewerAvailable},
+      {"newer minor", true, R"({"SimulatorVersion":"1.10.0.0"})", ucNewerAvailable},
+      {"missing member", true, R"({"Version":"9.0.0.0"})", ucCheckFailed},
+      {"empty member", true, R"({"SimulatorVersion":""})", ucCheckFailed},
+      {"not a text", true, R"({"SimulatorVersion":2})", ucCheckFailed},
+      {"not JSON", true, "<html>", ucCheckFailed},
+      {"not loaded", false, "", ucCheckFailed},
+  };
+  for (const auto& c : cases) {
+    TVersion update;
+    EXPECT_EQ(UpdateCheckResultOf(c.loaded, std::vector<uint8_t>(c.json.begin(), c.json.end()), own, update), c.result)
+        << c.what;
+  }
+  const TVersion v("2.0.1.0");
+  const TUpdateAnswer newer = UpdateCheckAnswer(ucNewerAvailable, v, false);
+  EXPECT_EQ(newer.Text, "Newer Tidewell version 2.0.1.0 is available\n\rDo you want to download and install it now?");
+  EXPECT_TRUE(newer.YesNo);
+  EXPECT_TRUE(newer.Show);
+  // At start-up only a newer version is shown.
+  EXPECT_FALSE(UpdateCheckAnswer(ucUpToDate, v, false).Show);
+  EXPECT_FALSE(UpdateCheckAnswer(ucCheckFailed, v, false).Show);
+  EXPECT_EQ(UpdateCheckAnswer(ucUpToDate, v, true).Text, "Tidewell is up to date");
+  EXPECT_EQ(UpdateCheckAnswer(ucCheckFailed, v, true).Text, "Tidewell update could not be checked");
+  EXPECT_TRUE(UpdateCheckAnswer(ucCheckFailed, v, true).Show);
+}
+
+// ---- installation
+
+class Install : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::HaveTool("zip") || !test::HaveTool("unzip")) TW_PEER_MISSING() << "zip and unzip are not installed";
+    program = dir / "program";
+    fs::create_directories(program);
+    dir.Write("program/tidewell", "old program");
+    fs::permissions(program / "tidewell", fs::perms::owner_all);
+    dir.Write("program/keep.txt", "not in the package");
+  }
+  // A package made by zip from files name -> content.
+  fs::path Package(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files,
+                   const std::string& options = "") {
+    const fs::path src = dir / ("src-" + name);
+    std::string names;
+    for (const auto& [f, content] : files) {
+      dir.Write("src-" + name + "/" + f, content);
+      names += " " + Quoted(f);
+    }
+    const fs::path zip = dir / (name + ".zip");
+    RunTool("cd " + Quoted(src.string()) + " && zip -q -X " + options + " " + Quoted(zip.string()) + names);
+    return zip;
+  }
+  // Every regular file under the folder, relative.
+  static std::set<std::string> Files(const fs::path& folder) {
+    std::set<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+      if (e.is_regular_file() || e.is_symlink()) out.insert(fs::relative(e.path(), folder).string());
+    return out;
+  }
+  void ExpectUnchanged() {
+    EXPECT_EQ(Files(program), (std::set<std::string>{"keep.txt", "tidewell"}));
+    EXPECT_EQ(TempDir::Read(program / "tidewell"), "old program");
+  }
+
+  TempDir dir;
+  fs::path program;
+};
+
+TEST_F(Install, EveryEntryInPlaceAndTheProgramReplaced) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"tidewell", "new program 1"}, {"readme.txt", "read me"}, {"data/tables.bin", std::string(100000, '\7')}};
+  const fs::path zip = Package("one", files);
+  std::string why;
+  ASSERT_TRUE(InstallUpdateFromZip(zip, program, "tidewell", &why)) << why;
+  // Exactly what unzip lists, byte-equal, plus the old program and the file that was there.
+  std::set<std::string> listed;
+  std::istringstream list(RunTool("unzip -Z1 " + Quoted(zip.string())));
+  for (std::string line; std::getline(list, line);)
+    if (!line.empty() && line.back() != '/') listed.insert(line);
+  std::set<std::string> expected = listed;
+  expected.insert("tidewell_old");
+  expected.insert("keep.txt");
+  EXPECT_EQ(Files(program), expected);
+  const fs::path unpacked = dir / "unpacked";
+  RunTool("unzip -q " + Quoted(zip.string()) + " -d " + Quoted(unpacked.string()));
+  for (const std::string& f : listed)
+    EXPECT_EQ(std::system(("cmp -s " + Quoted((unpacked / f).string()) + " " + Quoted((program / f).string())).c_str()), 0)
+        << f;
+  EXPECT_EQ(TempDir::Read(program / "tidewell_old"), "old program");
+  EXPECT_EQ(access((program / "tidewell").c_str(), X_OK), 0);
+
+  // A second update replaces the old program kept by the first.
+  const fs::path zip2 = Package("two", {{"tidewell", "new program 2"}});
+  ASSERT_TRUE(InstallUpdateFromZip(zip2, program, "tidewell", &why)) << why;
+  EXPECT_EQ(TempDir::Read(program / "tidewell"), "new program 2");
+  EXPECT_EQ(TempDir::Read(program / "tidewell_old"), "new program 1");
+  // Nothing of the staging is left.
+  for (const auto& e : fs::directory_iterator(program))
+    EXPECT_EQ(e.path().filename().string().find(".tidewell-update"), std::string::npos);
+}
+
+TEST_F(Install, WithoutTheProgramTheOtherFilesAreInPlaceAndItFails) {
+  std::string why;
+  EXPECT_FALSE(InstallUpdateFromZip(Package("noprog", {{"readme.txt", "read me"}}), program, "tidewell", &why));
+  EXPECT_NE(why.find("tidewell"), std::string::npos);
+  EXPECT_EQ(TempDir::Read(program / "readme.txt"), "read me");
+  EXPECT_EQ(TempDir::Read(program / "tidewell"), "old program");
+}
+
+TEST_F(Install, BadPackagesInstallNothing) {
+  // One byte changed inside the second entry's stored data: its CRC no longer matches.
+  const fs::path damaged = Package("damaged", {{"readme.txt", "read me"}, {"tidewell", std::string(5000, 'p')}}, "-0");
+  {
+    std::string bytes = TempDir::Read(damaged);
+    const size_t at = bytes.find(std::string(100, 'p'));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 50] = 'q';
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  // Names that leave the folder, written by Python's zipfile (the zip tool cleans them).
+  const auto pythonZip = [&](const std::string& name, const std::string& entry) {
+    const fs::path zip = dir / (name + ".zip");
+    RunTool("/usr/bin/python3 -c " +
+            Quoted("import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1],'w')\nz.writestr('readme.txt','x')\n"
+                   "z.writestr(sys.argv[2],'evil')\nz.writestr('tidewell','new')\nz.close()") +
+            " " + Quoted(zip.string()) + " " + Quoted(entry));
+    return zip;
+  };
+  fs::create_directories(dir / "src-link");
+  dir.Write("src-link/real.txt", "real");
+  fs::create_symlink("/etc/passwd", dir / "src-link/link.txt");
+  const fs::path link = dir / "link.zip";
+  RunTool("cd " + Quoted((dir / "src-link").string()) + " && zip -q -y " + Quoted(link.string()) +
+          " real.txt link.txt");
+  const struct {
+    const char* what;
+    fs::path zip;
+  } cases[] = {
+      {"damaged entry", damaged},
+      {"parent folder", pythonZip("slip", "../evil.txt")},
+      {"parent inside", pythonZip("slip2", "data/../../evil.txt")},
+      {"absolute", pythonZip("abs", "/tmp/tidewell-evil.txt")},
+      {"link", link},
+      {"not a zip", dir.Write("plain.zip", "this is not an archive")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string why;
+    EXPECT_FALSE(InstallUpdateFromZip(c.zip, program, "tidewell", &why));
+    EXPECT_FALSE(why.empty());
+    ExpectUnchanged();
+    EXPECT_FALSE(fs::exists(dir / "evil.txt"));
+    EXPECT_FALSE(fs::exists("/tmp/tidewell-evil.txt"));
+  }
+}
+
+TEST_F(Install, AFolderTheUserCannotWriteIsLeftAlone) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes any folder";
+  const fs::path zip = Package("ro", {{"tidewell", "new"}});
+  fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec);
+  std::string why;
+  EXPECT_FALSE(InstallUpdateFromZip(zip, program, "tidewell", &why));
+  fs::permissions(program, fs::perms::owner_all);
+  EXPECT_NE(why.find("cannot be written"), std::string::npos);
+  ExpectUnchanged();
+}
+
+// ---- the road over TLS
+
+class Host : public IProgramUpdateHost {
+ public:
+  void PostCheckResult(int Result) override {
+    std::lock_guard g(lock);
+    results.push_back(Result);
+    cv.notify_all();
+  }
+  void PostUpdateInstalled(bool Installed) override {
+    std::lock_guard g(lock);
+    installed.push_back(Installed);
+    cv.notify_all();
+  }
+  void StartProgress(const std::string& Msg, const std::string&, int64_t Count) override {
+    std::lock_guard g(lock);
+    log.push_back("start " + Msg + " " + std::to_string(Count));
+  }
+  bool Progress(int64_t) override {
+    std::lock_guard g(lock);
+    ++progress;
+    return !cancel;
+  }
+  void SetProgressMsg(const std::string& Msg) override {
+    std::lock_guard g(lock);
+    log.push_back("msg " + Msg);
+  }
+  void EndProgressError(const std::string& Msg, uint32_t Delay) override {
+    std::lock_guard g(lock);
+    log.push_back("error " + Msg + " " + std::to_string(Delay));
+  }
+  template <typename F>
+  bool Wait(F done) {
+    std::unique_lock g(lock);
+    return cv.wait_for(g, std::chrono::seconds(20), done);
+  }
+
+  std::mutex lock;
+  std::condition_variable cv;
+  std::vector<int> results;
+  std::vector<bool> installed;
+  std::vector<std::string> log;
+  int progress = 0;
+  bool cancel = false;
+};
+
+class UpdateRoad : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    peers_ = new test::HttpsPeers;
+    error_ = peers_->Start(missing_);
+  }
+  static void TearDownTestSuite() {
+    delete peers_;
+    peers_ = nullptr;
+  }
+  void SetUp() override {
+    if (missing_ && !error_.empty()) TW_PEER_MISSING() << error_;
+    ASSERT_TRUE(error_.empty()) << error_;
+    if (!test::HaveTool("zip")) TW_PEER_MISSING() << "zip is not installed";
+    trust_ = std::make_unique<test::ScopedEnv>("SSL_CERT_FILE", peers_->pki.CaCert.string());
+    program_ = dir_ / "prog";
+    fs::create_directories(program_);
+    dir_.Write("prog/tidewell", "old program");
+    fs::create_directories(peers_->docRoot / "Apps/Tidewell");
+  }
+  void Serve(const std::string& version, const std::vector<std::pair<std::string, std::string>>& package) {
+    std::ofstream(peers_->docRoot / "Apps/Tidewell/VersionInfo.json", std::ios::trunc)
+        << R"({"SimulatorVersion":")" << version << R"("})";
+    const fs::path src = dir_ / "pkg";
+    fs::remove_all(src);
+    std::string names;
+    for (const auto& [f, content] : package) {
+      dir_.Write("pkg/" + f, content);
+      names += " " + Quoted(f);
+    }
+    const fs::path dat = peers_->docRoot / "Apps/Tidewell/Tidewell.dat";
+    fs::remove(dat);
+    RunTool("cd " + Quoted(src.string()) + " && zip -q -0 -X " + Quoted(dat.string()) + names);
+  }
+  std::unique_ptr<TProgramUpdate> Update(Host& host, const std::string& folder) {
+    return std::make_unique<TProgramUpdate>(host, folder, TVersion("1.0.0.0"), program_ / "tidewell",
+                                            dir_ / "Downloads");
+  }
+  std::string Folder() const { return peers_->WwwUrl("/Apps/Tidewell/"); }
+
+  static test::HttpsPeers* peers_;
+  static std::string error_;
+  static bool missing_;
+  std::unique_ptr<test::ScopedEnv> trust_;
+  test::SettingsSandbox box_;
+  TempDir dir_;
+  fs::path program_;
+};
+test::HttpsPeers* UpdateRoad::peers_ = nullptr;
+std::string UpdateRoad::error_;
+bool UpdateRoad::missing_ = false;
+
+TEST_F(UpdateRoad, UpToDateAndFailedChecks) {
+  Serve("1.0.0.0", {{"tidewell", "x"}});
+  const std::pair<const char*, std::string> cases[] = {
+      {"up to date", Folder()},
+      {"no such folder", peers_->WwwUrl("/Nothing/")},
+      {"no server", "https://127.0.0.1:" + std::to_string(test::FreeTcpPort()) + "/Apps/Tidewell/"},
+      {"no folder set", ""},
+  };
+  const int expected[] = {ucUpToDate, ucCheckFailed, ucCheckFailed, ucCheckFailed};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].first);
+    Host host;
+    auto u = Update(host, cases[i].second);
+    u->StartUpdateCheck(true);
+    ASSERT_TRUE(host.Wait([&] { return !host.results.empty(); }));
+    EXPECT_EQ(host.results[0], expected[i]);
+    // Asked from the menu: no run-start delay to arm.
+    EXPECT_FALSE(u->CheckAnswered(host.results[0], false, 46000));
+    EXPECT_FALSE(u->Busy());
+  }
+  // A server the trust store does not vouch for.
+  test::ScopedEnv other("SSL_CERT_FILE", peers_->otherCa.CaCert.string());
+  Host host;
+  auto u = Update(host, Folder());
+  u->StartUpdateCheck(false);
+  ASSERT_TRUE(host.Wait([&] { return !host.results.empty(); }));
+  EXPECT_EQ(host.results[0], ucCheckFailed);
+  // From the start-up schedule: the run-start delay is armed now.
+  EXPECT_TRUE(u->CheckAnswered(host.results[0], false, 46000));
+  EXPECT_EQ(ReadSetting("F", "Common", "NextUpdateCheckTime", ""), "46007");
+}
+
+TEST_F(UpdateRoad, ACertificateForAnotherNameIsRefused) {
+  Serve("2.0.0.0", {{"tidewell", "x"}});
+  test::ServerProcess wrong;
+  std::string error;
+  ASSERT_TRUE(test::StartOpensslWww(wrong, peers_->wrongName, peers_->docRoot, error)) << error;
+  Host host;
+  auto u = Update(host, "https://127.0.0.1:" + std::to_string(wrong.Port()) + "/Apps/Tidewell/");
+  u->StartUpdateCheck(true);
+  ASSERT_TRUE(host.Wait([&] { return !host.results.empty(); }));
+  EXPECT_EQ(host.results[0], ucCheckFailed);
+}
+
+TEST_F(UpdateRoad, NewerVersionDownloadedAndInstalled) {
+  Serve("1.2.0.0", {{"tidewell", "new program"}, {"readme.txt", std::string(3000000, 'r')}});
+  Host host;
+  auto u = Update(host, Folder());
+  u->StartUpdateCheck(false);
+  ASSERT_TRUE(host.Wait([&] { return !host.results.empty(); }));
+  ASSERT_EQ(host.results[0], ucNewerAvailable);
+  EXPECT_EQ(u->UpdateVersion().GetAsString(), "1.2.0.0");
+  EXPECT_FALSE(u->CheckAnswered(ucNewerAvailable, true, 46000));
+  ASSERT_TRUE(host.Wait([&] { return !host.installed.empty(); }));
+  EXPECT_TRUE(host.installed[0]) << ::testing::PrintToString(host.log);
+  EXPECT_TRUE(u->UpdateInstalled(host.installed[0]));
+  EXPECT_EQ(TempDir::Read(program_ / "tidewell"), "new program");
+  EXPECT_EQ(TempDir::Read(program_ / "tidewell_old"), "old program");
+  EXPECT_EQ(fs::file_size(program_ / "readme.txt"), 3000000u);
+  EXPECT_TRUE(fs::exists(dir_ / "Downloads/Tidewell.zip"));
+  EXPECT_FALSE(fs::exists(dir_ / "Downloads/Tidewell.part"));
+  ASSERT_GE(host.log.size(), 2u);
+  EXPECT_EQ(host.log.front(), "start Uploading Tidewell update 5000000");
+  EXPECT_NE(std::find(host.log.begin(), host.log.end(),
+                      "msg Tidewell update uploaded succesfully.\n\rInstalling update."),
+            host.log.end());
+}
+
+TEST_F(UpdateRoad, APackageWithoutTheProgramAsksForAManualInstall) {
+  Serve("1.2.0.0", {{"readme.txt", "r"}});
+  Host host;
+  auto u = Update(host, Folder());
+  u->StartUpdateCheck(true);
+  ASSERT_TRUE(host.Wait([&] { return !host.results.empty(); }));
+  u->CheckAnswered(host.results[0], true, 46000);
+  ASSERT_TRUE(host.Wait([&] { return !host.installed.empty(); }));
+  EXPECT_FALSE(host.installed[0]);
+  EXPECT_EQ(host.log.back(),
+            "error Could not install Tidewell update.\n\rInstall it manually from Tidewell.zip on Downloads. 15000");
+  EXPECT_FALSE(u->UpdateInstalled(false));
+  EXPECT_EQ(TempDir::Read(program_ / "tidewell"), "old program");
+}
+
+TEST_F(UpdateRoad, CancelDuringTheDownloadKeepsNothing) {
+  Serve("1.2.0.0", {{"tidewell", "new"}, {"big.bin", std::string(20000000, 'b')}});
+  Host host;
+  host.cancel = true;
+  auto u = Update(host, Folder());
+  u->StartUpdateCheck(true);
+  ASSERT_TRUE(host.Wait([&] { return !host.results.empty(); }));
+  u->CheckAnswered(host.results[0], true, 46000);
+  ASSERT_TRUE(host.Wait([&] { return !host.installed.empty(); }));
+  EXPECT_FALSE(host.installed[0]);
+  EXPECT_GE(host.progress, 1);
+  EXPECT_EQ(host.log.back(), "error Tidewell update failed! 10000");
+  EXPECT_FALSE(fs::exists(dir_ / "Downloads/Tidewell.part"));
+  EXPECT_FALSE(fs::exists(dir_ / "Downloads/Tidewell.zip"));
+  EXPECT_EQ(TempDir::Read(program_ / "tidewell"), "old program");
+}
+
+}  // namespace
+}  // namespace tidewell
