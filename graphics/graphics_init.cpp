@@ -1,5 +1,7 @@
 #include "graphics/graphics_init.h"
 
+#include "graphics/drawing/vg_values.h"
+
 #include "graphics/controls/gdip_button.h"
 #include "graphics/controls/gdip_progress.h"
 #include "graphics/controls/gdip_status.h"
@@ -40,6 +42,8 @@ void InitGraphicsLibrary() {
   RegisterPictureClasses();
   RegisterScaledBitmapClasses();
   RegisterSVGPictureFormat();
+  // The drawing API's fill, stroke, font and saved state.
+  RegisterGraphicsValueClasses();
   // The fill's persisted classes and its clipboard format "GDI+ Fill".
   RegisterFillClasses();
   RegisterGDIPFillClipboardFormat();

@@ -99,6 +99,8 @@ void QPainterCanvas::FrameRect(const CanvasRect& r) {
 }
 
 void QPainterCanvas::Rectangle(const CanvasRect& r) {
+  // An empty rectangle paints nothing (Qt would normalise it and draw a line).
+  if (r.Width() <= 0 || r.Height() <= 0) return;
   painter_->save();
   painter_->setRenderHint(QPainter::Antialiasing, false);
   painter_->setPen(MakePen());

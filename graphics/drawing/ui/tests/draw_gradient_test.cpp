@@ -1,0 +1,77 @@
+// The banded gradient painted on a real canvas (an image): band colours, rounded corners, the range limits and
+// the canvas left as it was.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "graphics/drawing/vg_values.h"
+#include "platform/ui/painter_canvas.h"
+#include "testsupport/qt/qt_app.h"
+
+namespace tidewell {
+namespace {
+
+QImage Blank(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  return img;
+}
+
+TEST(DrawGradient, BandsFromStartTowardsEndColour) {
+  test::QtTestApp();
+  QImage img = Blank(10, 4);
+  {
+    QPainterCanvas canvas(&img);
+    DrawGradient(canvas, MakeColor(0, 0, 0), MakeColor(255, 0, 0), {0, 0, 10, 4}, 0, 0, true);
+  }
+  for (int x = 0; x < 10; ++x) {
+    // start + round(i * 25.5), halves to even; the end colour itself is never painted.
+    const int red = static_cast<int>(std::nearbyint(static_cast<float>(x) * 25.5f));
+    for (int y = 0; y < 4; ++y) EXPECT_EQ(QColor(img.pixel(x, y)), QColor(red, 0, 0)) << x << "," << y;
+  }
+  EXPECT_EQ(qRed(img.pixel(9, 0)), 230);
+}
+
+TEST(DrawGradient, RoundedCornersLeaveTheCornersAlone) {
+  test::QtTestApp();
+  QImage img = Blank(20, 20);
+  {
+    QPainterCanvas canvas(&img);
+    DrawGradient(canvas, MakeColor(0, 0, 255), MakeColor(0, 0, 255), {0, 0, 20, 20}, 5,
+                 CornerBit(gcTopLeft) | CornerBit(gcBottomRight), false);
+  }
+  const QColor blue(0, 0, 255), white(Qt::white);
+  // Row 0 starts 5 px in on the left; row 1 2 px; row 3 at the edge; the right side is square at the top.
+  EXPECT_EQ(QColor(img.pixel(4, 0)), white);
+  EXPECT_EQ(QColor(img.pixel(5, 0)), blue);
+  EXPECT_EQ(QColor(img.pixel(1, 1)), white);
+  EXPECT_EQ(QColor(img.pixel(2, 1)), blue);
+  EXPECT_EQ(QColor(img.pixel(0, 3)), blue);
+  EXPECT_EQ(QColor(img.pixel(19, 0)), blue);
+  // The bottom right is rounded, the bottom left square.
+  EXPECT_EQ(QColor(img.pixel(19, 19)), white);
+  EXPECT_EQ(QColor(img.pixel(0, 19)), blue);
+  EXPECT_EQ(QColor(img.pixel(10, 10)), blue);
+}
+
+TEST(DrawGradient, EmptyBandAndRangeLimits) {
+  test::QtTestApp();
+  QImage img = Blank(10, 10);
+  QPainterCanvas canvas(&img);
+  canvas.SetPen(MakeColor(0, 255, 0));
+  canvas.SetBrush(MakeColor(0, 255, 0));
+  // A rectangle of width 0: one band of width 0, nothing painted.
+  DrawGradient(canvas, 0, 0xFFFFFF, {5, 0, 5, 10}, 0, 0, true);
+  for (int x = 0; x < 10; ++x) EXPECT_EQ(QColor(img.pixel(x, 5)), QColor(Qt::white)) << x;
+  EXPECT_THROW(DrawGradient(canvas, 0, 0xFFFFFF, {0, 0, 70000, 1}, 0, 0, true), std::range_error);
+  // Pen and brush are the caller's again.
+  canvas.Rectangle({0, 0, 3, 3});
+  EXPECT_EQ(QColor(img.pixel(1, 1)), QColor(0, 255, 0));
+}
+
+}  // namespace
+}  // namespace tidewell
