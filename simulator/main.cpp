@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "console/form_add_edit_pgn.h"
 #include "console/message_info_window.h"
 #include "definitions/alert_enum_tables.h"
 #include "definitions/n2k_enum_tables.h"
@@ -143,6 +144,8 @@ int main(int argc, char** argv) {
     // Every alert heard on the bus gets its window while alert handling is on.
     TAlertWindowsUi alerts(NodeAlertHandler(), &form);
     alerts.Install();
+    // The options window's "Add PGN" and "Edit PGN".
+    InstallAddEditPGNEditor(&form);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gTermPipe) == 0) {
       auto* notifier = new QSocketNotifier(gTermPipe[0], QSocketNotifier::Read, &form);

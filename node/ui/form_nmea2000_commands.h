@@ -8,6 +8,7 @@
 #include "definitions/pgn_database.h"
 #include "node/group_function_commands.h"
 #include "foundation/ui/component_tree.h"
+#include "node/ui/pgn_selector_data.h"
 #include "node/ui/ui_services.h"
 
 #include <QFrame>
@@ -53,40 +54,6 @@ class TFrameRequestPGN : public TFrame {
   QPushButton* ButtonSendRequest;
 
   void ButtonSendRequestClick();
-};
-
-// A PGN number edit, a manufacturer-code edit and their two pick lists kept in step; reports the definition of
-// the PGN they select.
-class TPGNSelectorData : public QObject {
-  Q_OBJECT
- public:
-  explicit TPGNSelectorData(QObject* parent);
-
-  // Takes the controls, fills both lists, brings everything in step and installs the change handlers.
-  void SetEdits(TEditDoubleIni* AEditPGN, TEditDoubleIni* AEditMfgCode, QLabel* ALabelMfgCode, QComboBox* ACBMfgCode,
-                QComboBox* ACBPGN);
-  // Stops the timer, takes the key from the edits and, when it changed, brings the lists in step.
-  void Update();
-
-  PGN64 Key() const { return FPGN64; }
-  const TPGNHeader* PGNHeader = nullptr;
-  std::function<void(TPGNSelectorData& Sender)> OnPGNChange;
-
-  QComboBox* CBPGN = nullptr;
-  std::vector<PGN64> PGNKeys;
-  QComboBox* CBMfgCode = nullptr;
-  std::vector<uint64_t> MfgCodeKeys;
-  QLabel* LabelMfgCode = nullptr;
-  TEditDoubleIni* EditPGN = nullptr;
-  TEditDoubleIni* EditMfgCode = nullptr;
-  QTimer* TimerPGNUpdate;
-
- private:
-  // Step 2: the key from the edits; true when it changed.
-  bool KeyFromEdits();
-  void ListsFromKey();
-
-  PGN64 FPGN64 = ~PGN64{0};
 };
 
 // One (field, value) pair of a group function request or command.
