@@ -1,0 +1,79 @@
+// The joystick: events read from a descriptor (a pipe standing in for /dev/input/js0), the smoothing of the
+// moves, and the mapping onto the rudder and the port throttle.
+
+#include "simulator/joystick.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/joystick.h>
+#include <unistd.h>
+
+namespace tidewell {
+namespace {
+
+class JoystickEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
+    joy.OpenFd(fds[0]);
+  }
+  void TearDown() override { ::close(fds[1]); }
+  void Send(uint8_t type, uint8_t axis, int16_t value) {
+    js_event e{};
+    e.type = type;
+    e.number = axis;
+    e.value = value;
+    ASSERT_EQ(::write(fds[1], &e, sizeof e), static_cast<ssize_t>(sizeof e));
+  }
+  int fds[2] = {-1, -1};
+  TJoystick joy;
+};
+
+TEST_F(JoystickEvents, StartsWhereTheDeviceIsAndSmoothsEachMove) {
+  Send(JS_EVENT_AXIS | JS_EVENT_INIT, 0, 0);
+  Send(JS_EVENT_AXIS | JS_EVENT_INIT, 1, 0);
+  Send(JS_EVENT_BUTTON | JS_EVENT_INIT, 0, 1);
+  EXPECT_FALSE(joy.ReadEvents());
+  EXPECT_EQ(joy.X(), 0);
+  // At rest at the centre the rudder stays 0.
+  EXPECT_EQ(JoystickRudder(joy.RoundedX(), joy.MinX(), joy.MaxX(), -30, 30), 0);
+  // One move to the right end moves the smoothed X a fifth of the way.
+  Send(JS_EVENT_AXIS, 0, 32767);
+  EXPECT_TRUE(joy.ReadEvents());
+  EXPECT_DOUBLE_EQ(joy.X(), 0.2 * 32767);
+  EXPECT_EQ(joy.RoundedX(), 6553);  // 6553.4
+  // Buttons and other axes move nothing.
+  Send(JS_EVENT_BUTTON, 0, 0);
+  Send(JS_EVENT_AXIS, 2, 100);
+  EXPECT_FALSE(joy.ReadEvents());
+  EXPECT_FALSE(joy.ReadEvents());  // nothing waiting
+}
+
+TEST(Joystick, MappingOntoTheControls) {
+  // Rudder -30 ... 30 over -32767 ... 32767.
+  EXPECT_DOUBLE_EQ(JoystickRudder(32767, -32767, 32767, -30, 30), 30.0);
+  EXPECT_DOUBLE_EQ(JoystickRudder(-32767, -32767, 32767, -30, 30), -30.0);
+  EXPECT_DOUBLE_EQ(JoystickRudder(6553, -32767, 32767, -30, 30), 60.0 * 6553 / 65534);
+  // Throttle: stick forward (Y negative) is ahead; integer divisions toward zero.
+  const struct {
+    int y;
+    int32_t throttle;
+  } cases[] = {{0, 0}, {-32767, 2 * (32767 * 200 / 65534)}, {32767, -2 * (32767 * 200 / 65534)}, {-100, 0}, {-400, 2}};
+  for (const auto& c : cases) EXPECT_EQ(JoystickThrottle(c.y, -32767, 32767, -100, 100), c.throttle) << c.y;
+  // An empty range moves nothing.
+  EXPECT_EQ(JoystickRudder(5, 3, 3, -30, 30), 0);
+  EXPECT_EQ(JoystickThrottle(5, 3, 3, -100, 100), 0);
+  // A device range that is not centred on 0.
+  EXPECT_EQ(JoystickThrottle(0, 0, 65535, 0, 100), 2 * (32767 * 100 / 65535));
+}
+
+TEST(Joystick, NoDeviceWhenNoneCanBeOpened) {
+  TJoystick joy;
+  EXPECT_FALSE(joy.Open("/nonexistent/js"));
+  EXPECT_FALSE(joy.IsOpen());
+  EXPECT_FALSE(joy.ReadEvents());
+}
+
+}  // namespace
+}  // namespace tidewell
