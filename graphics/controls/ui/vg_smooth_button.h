@@ -28,7 +28,7 @@ enum TVgSmoothButtonTextRenderingHint : std::uint8_t { btAntiAlias, btAntiAliasG
 int FormModalResult(const QWidget* AForm);
 void SetFormModalResult(QWidget* AForm, int AResult);
 
-class TVgSmoothButton : public QWidget, public TComponent {
+class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, public IVgTones {
   TW_VG_CLASS()
  public:
   explicit TVgSmoothButton(QWidget* AParent = nullptr);
@@ -75,8 +75,8 @@ class TVgSmoothButton : public QWidget, public TComponent {
   void SetUIStyle(TVgStyle V) { SetComponentStyle(V); }
 
   TVgStyle GetComponentStyle() const { return FVgStyle; }
-  void SetComponentStyle(TVgStyle AStyle);
-  void SetColorTones(const TColorTones& ATones);
+  void SetComponentStyle(TVgStyle AStyle) override;
+  void SetColorTones(const TColorTones& ATones) override;
 
   bool Down() const { return FDown; }
   // The timers, for tests that step them.

@@ -77,7 +77,7 @@ class TVgSmoothLabelCaption : public TPersistent {
   TColor FStartColor = 0xFFE09F;
 };
 
-class TVgSmoothLabel : public QWidget, public TComponent {
+class TVgSmoothLabel : public QWidget, public TComponent, public IVgStyle {
   TW_VG_CLASS()
  public:
   explicit TVgSmoothLabel(QWidget* AParent = nullptr);
@@ -109,6 +109,9 @@ class TVgSmoothLabel : public QWidget, public TComponent {
   void SetTextRendering(TTextRenderingHint V) { SetValue(FTextRendering, V); }
   std::string Version() const { return "1.6.1.2"; }
   void SetVersion(const std::string&) {}
+
+  // Takes styles only so that stylers can offer them; the label keeps its own look.
+  void SetComponentStyle(TVgStyle) override {}
 
   // Fits the label to its caption (round(w + 2) x round(h + 2)).
   void UpdateSize();

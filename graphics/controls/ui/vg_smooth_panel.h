@@ -145,7 +145,7 @@ class TVgSmoothPanelCaption : public TPersistent {
 class TVgSmoothPanel;
 using TVgSmoothPanelDrawEvent = std::function<void(TObject* Sender, QPainter& Canvas, const QRect& Rect)>;
 
-class TVgSmoothPanel : public QWidget, public TComponent {
+class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, public IVgTones {
   TW_VG_CLASS()
  public:
   explicit TVgSmoothPanel(QWidget* AParent = nullptr);
@@ -185,8 +185,8 @@ class TVgSmoothPanel : public QWidget, public TComponent {
   void SetUIStyle(TVgStyle V) { SetComponentStyle(V); }
 
   TVgStyle GetComponentStyle() const { return FVgStyle; }
-  void SetComponentStyle(TVgStyle AStyle);
-  void SetColorTones(const TColorTones& ATones);
+  void SetComponentStyle(TVgStyle AStyle) override;
+  void SetColorTones(const TColorTones& ATones) override;
 
   // The fill under "<class name>.Fill" in an INI file.
   void SaveToTheme(const std::filesystem::path& FileName);

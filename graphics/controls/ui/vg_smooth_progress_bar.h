@@ -20,7 +20,7 @@ enum TProgressBarStyle : std::uint8_t { pbstNormal, pbstMarquee };
 
 using TVgSmoothProgressBarPositionChanged = std::function<void(TObject* Sender, double Value)>;
 
-class TVgSmoothProgressBar : public QWidget, public TComponent {
+class TVgSmoothProgressBar : public QWidget, public TComponent, public IVgStyle, public IVgTones {
   TW_VG_CLASS()
  public:
   explicit TVgSmoothProgressBar(QWidget* AParent = nullptr);
@@ -72,8 +72,8 @@ class TVgSmoothProgressBar : public QWidget, public TComponent {
   bool AnimationInProgress() const { return FModel.AnimationInProgress(); }
 
   TVgStyle GetComponentStyle() const { return FVgStyle; }
-  void SetComponentStyle(TVgStyle AStyle);
-  void SetColorTones(const TColorTones& ATones);
+  void SetComponentStyle(TVgStyle AStyle) override;
+  void SetColorTones(const TColorTones& ATones) override;
 
   // One tick of each timer, as the timers call them (tests step them directly).
   void AnimationTick();
