@@ -58,7 +58,7 @@ TEST_F(FormProgressTest, WorkerSeesCancelBeforeItsQueuedProgressIsShown) {
   });
   while (phase.load() != 1) std::this_thread::yield();
   // The click comes before the GUI thread has taken the queued progress in.
-  static_cast<QPushButton*>(FormProgress()->CancelWidget())->click();
+  QTest::mouseClick(FormProgress()->CancelWidget(), Qt::LeftButton);
   phase = 2;
   worker.join();
   EXPECT_TRUE(answerBefore);

@@ -143,6 +143,9 @@ class TVgSmoothPanelCaption : public TPersistent {
 };
 
 class TVgSmoothPanel;
+class TVgImageList;
+using TVgSmoothPanelAnchorClickEvent = std::function<void(TObject* Sender, const std::string& Anchor)>;
+using TVgSmoothPanelAnchorHintEvent = std::function<void(TObject* Sender, std::string& Anchor)>;
 using TVgSmoothPanelDrawEvent = std::function<void(TObject* Sender, QPainter& Canvas, const QRect& Rect)>;
 
 class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, public IVgTones {
@@ -160,6 +163,13 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   virtual bool InMoveArea(const QPoint& P) const;
   // The caption's height as the drawing measures it; 0 without caption text.
   float GetCaptionHeight();
+  // The anchor of the HTML caption under (X, Y) as last drawn: its target, or with Focus its title (empty
+  // when it has none); empty off the HTML caption or off an anchor.
+  std::string GetAnchorAt(int X, int Y, bool Focus);
+  // The rectangle the HTML caption was last drawn in.
+  QRect HTMLRect() const { return FHtmlr; }
+  // Where an anchor's hint goes for a cursor at the screen point P: 10 pixels right of it and 10 above.
+  static QPoint AnchorHintPos(const QPoint& P) { return P + QPoint(10, -10); }
 
   TVgSmoothPanelCaption& Caption() { return FCaption; }
   void SetCaption(const TVgSmoothPanelCaption& V) { FCaption.Assign(V); }
@@ -183,6 +193,13 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   void SetVersion(const std::string&) {}
   TVgStyle UIStyle() const { return FVgStyle; }
   void SetUIStyle(TVgStyle V) { SetComponentStyle(V); }
+  bool AnchorHint() const { return FAnchorHint; }
+  void SetAnchorHint(bool V) { FAnchorHint = V; }
+  // Pictures for the HTML caption's image tags, by index and by name (neither owned).
+  const TVgImageList* Images() const { return FImages; }
+  void SetImages(const TVgImageList* V);
+  IGDIPPictureContainer* PictureContainer() const { return FContainer; }
+  void SetPictureContainer(IGDIPPictureContainer* V);
 
   TVgStyle GetComponentStyle() const { return FVgStyle; }
   void SetComponentStyle(TVgStyle AStyle) override;
@@ -198,9 +215,12 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   int CacheBuilds() const { return FCacheBuilds; }
 
   TVgSmoothPanelDrawEvent OnDraw;
+  TVgSmoothPanelAnchorClickEvent OnAnchorClick;
+  TVgSmoothPanelAnchorHintEvent OnAnchorHint;
   std::function<void(TObject*)> OnEndMoveSize, OnMouseEnter, OnMouseLeave;
 
  protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
@@ -213,6 +233,13 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
 
  private:
   TVgStyle FVgStyle = tsCustom;
+  std::string FOldAnchor;
+  bool FOnAnchor = false;
+  QRect FHtmlr;
+  float FHtmlScale = 1;
+  const TVgImageList* FImages = nullptr;
+  IGDIPPictureContainer* FContainer = nullptr;
+  bool FAnchorHint = false;
   QPoint FOldPos;
   bool FMouseDown = false;
   bool FMoving = false;
