@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QResizeEvent>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -226,6 +227,26 @@ void TVgSmoothLabel::paintEvent(QPaintEvent*) {
   TGPGraphics g(&canvas);
   g.SetSmoothingMode(SmoothingMode::AntiAlias);
   DrawLabel(g);
+}
+
+int TVgSmoothLabel::SaveToImage(const std::string& FileName, int ImageWidth, int ImageHeight, int ImageType,
+                                int ImageQualityPercentage) {
+  TGPBitmap own(std::max(width(), 1), std::max(height(), 1));
+  {
+    TGPGraphics g(&own);
+    g.SetSmoothingMode(SmoothingMode::AntiAlias);
+    DrawLabel(g);
+  }
+  TGPBitmap image(std::max(ImageWidth, 1), std::max(ImageHeight, 1));
+  {
+    TGPGraphics g(&image);
+    g.DrawImage(&own, TGPRectF(0, 0, static_cast<Single>(ImageWidth), static_cast<Single>(ImageHeight)));
+  }
+  CLSID encoder{};
+  GetEncoderClsid(ImageType, encoder);
+  TQualityParameters quality;
+  MakeQualityParameters(ImageQualityPercentage, quality);
+  return image.Save(FileName, encoder, &quality.Parameters);
 }
 
 void TVgSmoothLabel::resizeEvent(QResizeEvent* e) {

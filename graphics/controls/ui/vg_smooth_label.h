@@ -118,6 +118,11 @@ class TVgSmoothLabel : public QWidget, public TComponent, public IVgStyle {
   void DrawLabel(static_gdiplus::TGPGraphics& G);
   // The caption's one-line width as the label measures it.
   int TextWidth();
+  // Draws the label at its own size, stretches it to ImageWidth x ImageHeight and saves it with the encoder of
+  // ImageType (0 PNG, 1 BMP, 2 JPEG, 3 TIFF, 4 GIF) at the given quality. The drawing layer's status of the
+  // save comes back as it is (there is no GIF encoder: a GIF save fails with the encoder's error).
+  int SaveToImage(const std::string& FileName, int ImageWidth, int ImageHeight, int ImageType,
+                  int ImageQualityPercentage);
 
   std::function<void(TObject*)> OnChange;
 

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QWidget>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 
 #include "graphics/controls/ui/vg_smooth_label.h"
 #include "graphics/graphics_init.h"
@@ -11,8 +13,11 @@
 #include "graphics/json/vg_rtti.h"
 #include "graphics/pictures/ui/picture_draw.h"
 #include "graphics/pictures/ui/platform_helpers_ui.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/python_peer.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/qt/test_fonts.h"
+#include "testsupport/temp_dir.h"
 
 namespace tidewell {
 namespace {
@@ -134,6 +139,41 @@ TEST_F(SmoothLabel, AssigningACaptionKeepsTheTargetsFont) {
   EXPECT_EQ(b.Caption().ColorStart(), 0x123456u);
   EXPECT_EQ(b.Caption().Font().Name(), "Arial");
   EXPECT_EQ(b.CaptionShadow().Text(), "x");
+}
+
+// The label saved as a picture: stretched to the asked size in each format, read back by Pillow; GIF has no
+// encoder and its failure comes back as the save's status.
+TEST_F(SmoothLabel, SaveToImageWritesEachFormat) {
+  const std::string py = test::PythonWith("PIL");
+  if (py.empty()) TW_PEER_MISSING() << "python3 with PIL (python3-pil) is needed to read the saved pictures";
+  test::TempDir dir;
+  TVgSmoothLabel label;
+  label.resize(200, 50);
+  label.Caption().SetText("Save me");
+  label.Caption().Font().SetHeight(-30);
+  const std::pair<int, const char*> kinds[] = {{0, "PNG"}, {1, "BMP"}, {2, "JPEG"}, {3, "TIFF"}};
+  for (const auto& [type, format] : kinds) {
+    const std::string file = (dir / (std::string("label.") + format)).string();
+    EXPECT_EQ(label.SaveToImage(file, 400, 100, type, 90), static_cast<int>(gdiplus::Ok)) << format;
+    const std::string cmd = py + " -c \"from PIL import Image; im=Image.open('" + file +
+                            "'); print(im.format, im.size[0], im.size[1], min(im.convert('L').getdata()))\"";
+    std::string out;
+    if (FILE* f = popen(cmd.c_str(), "r")) {
+      char buf[256];
+      while (std::fgets(buf, sizeof buf, f)) out += buf;
+      pclose(f);
+    }
+    std::istringstream in(out);
+    std::string got;
+    int w = 0, h = 0, darkest = 255;
+    in >> got >> w >> h >> darkest;
+    EXPECT_EQ(got, format);
+    EXPECT_EQ(w, 400) << format;
+    EXPECT_EQ(h, 100) << format;
+    EXPECT_LT(darkest, 128) << format << ": the text is in the picture";
+  }
+  const std::string gif = (dir / "label.gif").string();
+  EXPECT_NE(label.SaveToImage(gif, 400, 100, 4, 90), static_cast<int>(gdiplus::Ok));
 }
 
 TEST_F(SmoothLabel, RegisteredWithThePersistence) {
