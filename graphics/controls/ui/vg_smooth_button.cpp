@@ -8,6 +8,7 @@
 
 #include "graphics/fill/ui/gdip_fill_paint.h"
 #include "graphics/gdiplus/static_gdiplus.h"
+#include "graphics/json/oziverav.h"
 #include "graphics/json/vg_rtti.h"
 #include "graphics/pictures/ui/picture_draw.h"
 
@@ -382,6 +383,14 @@ void TVgSmoothButton::SetColorTones(const TColorTones& ATones) {
   FAppearance.Font().SetColor(ATones.Selected.TextColor);
   FAppearance.Font().SetName(GetDefaultFontName());
   FAppearance.SetSimpleLayout(true);
+  Refresh();
+}
+
+void TVgSmoothButton::ChangeScale(int M, int D, bool) {
+  FAppearance.SetRounding(ROziVerav::MulDivInt(FAppearance.Rounding(), M, D));
+  FAppearance.Font().SetHeight(ROziVerav::MulDivInt(FAppearance.Font().Height(), M, D));
+  TFont& badge = FButtonStatus.Appearance().Font();
+  badge.SetHeight(ROziVerav::MulDivInt(badge.Height(), M, D));
   Refresh();
 }
 

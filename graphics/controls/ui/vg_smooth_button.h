@@ -15,6 +15,7 @@
 
 #include "graphics/controls/gdip_button.h"
 #include "graphics/controls/gdip_status.h"
+#include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/controls/vg_style.h"
 #include "graphics/json/vg_classes.h"
 
@@ -72,11 +73,14 @@ class TVgSmoothButtonStatus : public TPersistent {
   TGDIPStatus FAppearance;
 };
 
-class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, public IVgTones {
+class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, public IVgTones, public IVgScalable {
   TW_VG_CLASS()
  public:
   explicit TVgSmoothButton(QWidget* AParent = nullptr);
   ~TVgSmoothButton() override;
+
+  // Font heights (and rounding) times M / D, rounded half away from zero.
+  void ChangeScale(int M, int D, bool AIsDpiChange) override;
 
   // Raises the click, then hands ModalResult to the form.
   void Click();

@@ -9,6 +9,7 @@
 
 #include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/gdiplus/static_gdiplus.h"
+#include "graphics/json/oziverav.h"
 #include "graphics/json/vg_rtti.h"
 #include "graphics/pictures/ui/picture_draw.h"
 #include "platform/ui/painter_canvas.h"
@@ -252,6 +253,14 @@ int TVgSmoothLabel::SaveToImage(const std::string& FileName, int ImageWidth, int
 void TVgSmoothLabel::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   if (FAutoSize && !FAutoSizing) UpdateSize();
+}
+
+void TVgSmoothLabel::ChangeScale(int M, int D, bool AIsDpiChange) {
+  // Only a change of display density resizes the captions.
+  if (!AIsDpiChange) return;
+  FCaption.Font().SetSize(ROziVerav::MulDivInt(FCaption.Font().Size(), M, D));
+  FCaptionShadow.Font().SetSize(ROziVerav::MulDivInt(FCaptionShadow.Font().Size(), M, D));
+  HandleChange();
 }
 
 void RegisterSmoothLabelClasses() {

@@ -77,11 +77,14 @@ class TVgSmoothLabelCaption : public TPersistent {
   TColor FStartColor = 0xFFE09F;
 };
 
-class TVgSmoothLabel : public QWidget, public TComponent, public IVgStyle {
+class TVgSmoothLabel : public QWidget, public TComponent, public IVgStyle, public IVgScalable {
   TW_VG_CLASS()
  public:
   explicit TVgSmoothLabel(QWidget* AParent = nullptr);
   ~TVgSmoothLabel() override;
+
+  // On a change of display density both captions' font sizes times M / D, rounded half away from zero.
+  void ChangeScale(int M, int D, bool AIsDpiChange) override;
 
   void Assign(const TPersistent& Source) override;
 

@@ -15,6 +15,7 @@
 #include "graphics/controls/vg_font.h"
 #include "graphics/markup/ui/gdip_html.h"
 #include "graphics/gdiplus/static_gdiplus.h"
+#include "graphics/json/oziverav.h"
 #include "graphics/json/vg_rtti.h"
 #include "graphics/pictures/ui/picture_draw.h"
 
@@ -628,6 +629,12 @@ void TVgSmoothPanel::SaveToTheme(const std::filesystem::path& FileName) {
 
 void TVgSmoothPanel::LoadFromTheme(const std::filesystem::path& FileName) {
   FFill.LoadFromFile(FileName, "TVgSmoothPanel.Fill");
+}
+
+void TVgSmoothPanel::ChangeScale(int M, int D, bool) {
+  FFill.SetRounding(ROziVerav::MulDivInt(FFill.Rounding(), M, D));
+  FCaption.Font().SetHeight(ROziVerav::MulDivInt(FCaption.Font().Height(), M, D));
+  Refresh();
 }
 
 void RegisterSmoothPanelClasses() {

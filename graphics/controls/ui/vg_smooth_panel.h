@@ -12,6 +12,7 @@
 #include <string>
 
 #include "graphics/controls/gdip_button.h"
+#include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/controls/vg_style.h"
 #include "graphics/fill/gdip_fill.h"
 #include "graphics/json/vg_classes.h"
@@ -148,11 +149,14 @@ using TVgSmoothPanelAnchorClickEvent = std::function<void(TObject* Sender, const
 using TVgSmoothPanelAnchorHintEvent = std::function<void(TObject* Sender, std::string& Anchor)>;
 using TVgSmoothPanelDrawEvent = std::function<void(TObject* Sender, QPainter& Canvas, const QRect& Rect)>;
 
-class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, public IVgTones {
+class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, public IVgTones, public IVgScalable {
   TW_VG_CLASS()
  public:
   explicit TVgSmoothPanel(QWidget* AParent = nullptr);
   ~TVgSmoothPanel() override;
+
+  // Font heights (and rounding) times M / D, rounded half away from zero.
+  void ChangeScale(int M, int D, bool AIsDpiChange) override;
 
   // Only from another panel: its caption settings, fill and Transparent; other sources are ignored.
   void Assign(const TPersistent& Source) override;
