@@ -421,6 +421,9 @@ void RegisterSmoothButtonClasses() {
       .Ordinal("DisabledFontColor", tkInteger, "TColor", &B::DisabledFontColor, &B::SetDisabledFontColor)
       .Boolean("ShowFocus", &B::ShowFocus, &B::SetShowFocus)
       .String("Version", &B::Version, &B::SetVersion)
+      .Object(
+          "OfficeHint", "TVgHintInfo", [](const B& c) -> TObject* { return &const_cast<B&>(c).OfficeHint(); },
+          nullptr)
       .Ordinal("ModalResult", tkInteger, "TModalResult", &B::ModalResult, &B::SetModalResult)
       .String("Caption", &B::Caption, &B::SetCaption)
       .Object(

@@ -15,6 +15,7 @@
 
 #include "graphics/controls/gdip_button.h"
 #include "graphics/controls/gdip_status.h"
+#include "graphics/controls/ui/vg_hint_info.h"
 #include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/controls/vg_style.h"
 #include "graphics/json/vg_classes.h"
@@ -129,6 +130,9 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   QRect IndicatorRect();
   std::string Version() const { return "2.2.3.1"; }
   void SetVersion(const std::string&) {}
+  // Held for whoever shows rich hints; the control itself never reads it.
+  TVgHintInfo& OfficeHint() { return FOfficeHint; }
+  void SetOfficeHint(const TVgHintInfo& V) { FOfficeHint.Assign(V); }
   TVgStyle UIStyle() const { return FVgStyle; }
   void SetUIStyle(TVgStyle V) { SetComponentStyle(V); }
 
@@ -174,6 +178,7 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   void Mnemonic();
 
   TVgStyle FVgStyle = tsCustom;
+  TVgHintInfo FOfficeHint;
   bool FPauseClick = false;
   std::unique_ptr<QTimer> FClickTimer;
   TColor FColorDown = clNone;

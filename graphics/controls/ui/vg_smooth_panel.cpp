@@ -679,7 +679,10 @@ void RegisterSmoothPanelClasses() {
           nullptr)
       .Object(
           "Fill", "TGDIPFill", [](const P& p) -> TObject* { return &const_cast<P&>(p).Fill(); }, nullptr)
-      .String("Version", &P::Version, &P::SetVersion);
+      .String("Version", &P::Version, &P::SetVersion)
+      .Object(
+          "OfficeHint", "TVgHintInfo", [](const P& c) -> TObject* { return &const_cast<P&>(c).OfficeHint(); },
+          nullptr);
 }
 
 }  // namespace tidewell

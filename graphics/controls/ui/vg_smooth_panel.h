@@ -12,6 +12,7 @@
 #include <string>
 
 #include "graphics/controls/gdip_button.h"
+#include "graphics/controls/ui/vg_hint_info.h"
 #include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/controls/vg_style.h"
 #include "graphics/fill/gdip_fill.h"
@@ -195,6 +196,9 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   void SetResizeHandleSize(std::int32_t V);
   std::string Version() const { return "1.7.1.6"; }
   void SetVersion(const std::string&) {}
+  // Held for whoever shows rich hints; the control itself never reads it.
+  TVgHintInfo& OfficeHint() { return FOfficeHint; }
+  void SetOfficeHint(const TVgHintInfo& V) { FOfficeHint.Assign(V); }
   TVgStyle UIStyle() const { return FVgStyle; }
   void SetUIStyle(TVgStyle V) { SetComponentStyle(V); }
   bool AnchorHint() const { return FAnchorHint; }
@@ -237,6 +241,7 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
 
  private:
   TVgStyle FVgStyle = tsCustom;
+  TVgHintInfo FOfficeHint;
   std::string FOldAnchor;
   bool FOnAnchor = false;
   QRect FHtmlr;

@@ -341,5 +341,26 @@ TEST_F(SmoothPanel, RegisteredWithThePersistence) {
   EXPECT_EQ(panel.Version(), "1.7.1.6");
 }
 
+// The rich hint the panel holds: writing copies it, and it is empty only without title and note lines.
+TEST_F(SmoothPanel, OfficeHintIsHeldAndCopied) {
+  ASSERT_NE(TVgClassRegistry::Instance().FindClass("TVgHintInfo"), nullptr);
+  TVgSmoothPanel a, b;
+  EXPECT_TRUE(a.OfficeHint().IsEmpty());
+  a.OfficeHint().Notes().Add("");
+  EXPECT_FALSE(a.OfficeHint().IsEmpty());  // one empty line is still note text
+  a.OfficeHint().Notes().Clear();
+  a.OfficeHint().SetTitle("Depth");
+  a.OfficeHint().Notes().Add("Below keel");
+  a.OfficeHint().SetShowHelp(true);
+  a.OfficeHint().SetWideTitle(u"Depth");
+  b.SetOfficeHint(a.OfficeHint());
+  a.OfficeHint().SetTitle("changed");
+  EXPECT_EQ(b.OfficeHint().Title(), "Depth");
+  ASSERT_EQ(b.OfficeHint().Notes().Count(), 1);
+  EXPECT_EQ(b.OfficeHint().Notes().Get(0), "Below keel");
+  EXPECT_TRUE(b.OfficeHint().ShowHelp());
+  EXPECT_EQ(b.OfficeHint().WideTitle(), u"Depth");
+}
+
 }  // namespace
 }  // namespace tidewell
