@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
 
 #include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/gdiplus/static_gdiplus.h"
@@ -21,6 +22,7 @@ using namespace static_gdiplus;
 TVgSmoothLabelCaption::TVgSmoothLabelCaption() {
   FFont.SetSize(20);
   FFont.OnChange = [this](TObject*) { Changed(); };
+  FPicture.OnChange = [this](TObject*) { Changed(); };
 }
 
 void TVgSmoothLabelCaption::SetText(const std::string& V) {
@@ -42,6 +44,7 @@ void TVgSmoothLabelCaption::Assign(const TPersistent& Source) {
   FHatchStyle = s->FHatchStyle;
   FStartOpacity = s->FStartOpacity;
   FEndOpacity = s->FEndOpacity;
+  FPicture.Assign(s->FPicture);
   if (FText != s->FText) {
     FText = s->FText;
     if (OnTextChanged) OnTextChanged(FText);
@@ -199,8 +202,18 @@ void TVgSmoothLabel::DrawCaption(TVgSmoothLabelCaption& C, TGPGraphics& G, int o
     case gtHatch:
       brush = std::make_unique<TGPHatchBrush>(C.GetHatchStyle(), start, end);
       break;
+    case gtTexture: {
+      if (C.Picture().Empty()) return;
+      // The picture's own bytes become the image the brush tiles.
+      std::stringstream bytes;
+      C.Picture().SaveToStream(bytes);
+      TGPBitmap image(&bytes);
+      TGPTextureBrush texture(&image, WrapModeTile);
+      G.DrawString(C.Text(), -1, font.get(), TGPRectF(x, y, w, h), format.get(), &texture);
+      return;
+    }
     default:
-      return;  // radial, angle, path and texture without a picture draw no text
+      return;  // radial, angle and path draw no text
   }
   G.DrawString(C.Text(), -1, font.get(), TGPRectF(x, y, w + 2, h), format.get(), brush.get());
 }
@@ -266,6 +279,8 @@ void TVgSmoothLabel::ChangeScale(int M, int D, bool AIsDpiChange) {
 void RegisterSmoothLabelClasses() {
   using C = TVgSmoothLabelCaption;
   RegisterVgClass<C>("TVgSmoothLabelCaption", "TPersistent")
+      .Object(
+          "Picture", "TVgGDIPPicture", [](const C& c) -> TObject* { return &const_cast<C&>(c).Picture(); }, nullptr)
       .String("Text", &C::Text, &C::SetText)
       .Enumeration("Location", "TVgSmoothLabelLocation",
                    {"plTopLeft", "plTopCenter", "plTopRight", "plCenterLeft", "plCenterCenter", "plCenterRight",

@@ -41,6 +41,9 @@ class TVgSmoothLabelCaption : public TPersistent {
   TFont& Font() { return FFont; }
   const TFont& Font() const { return FFont; }
   void SetFont(const TFont& V) { FFont.Assign(V); }
+  // The texture of a gtTexture caption.
+  TVgGDIPPicture& Picture() { return FPicture; }
+  void SetPicture(const TVgGDIPPicture& V) { FPicture.Assign(V); }
   TColor ColorStart() const { return FStartColor; }
   void SetColorStart(TColor V) { SetValue(FStartColor, V); }
   TColor ColorEnd() const { return FEndColor; }
@@ -66,6 +69,7 @@ class TVgSmoothLabelCaption : public TPersistent {
   }
   TVgGradientType FGradientType = gtVertical;
   TVgSmoothLabelLocation FLocation = plCenterCenter;
+  TVgGDIPPicture FPicture;
   TColor FEndColor = 0x754F00;
   HatchStyle FHatchStyle = gdiplus::HatchStyleHorizontal;
   TFont FFont;

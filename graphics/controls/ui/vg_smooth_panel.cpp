@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
 
 #include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/controls/vg_font.h"
@@ -86,6 +87,7 @@ TVgSmoothPanelCaption::TVgSmoothPanelCaption() {
   FHTMLFont.SetName("Tahoma");
   FFont.OnChange = [this](TObject*) { Changed(); };
   FHTMLFont.OnChange = [this](TObject*) { Changed(); };
+  FPicture.OnChange = [this](TObject*) { Changed(); };
 }
 
 void TVgSmoothPanelCaption::Assign(const TPersistent& Source) {
@@ -118,6 +120,7 @@ void TVgSmoothPanelCaption::Assign(const TPersistent& Source) {
   FTextAlignment = s->FTextAlignment;
   FFont.Assign(s->FFont);
   FHTMLFont.Assign(s->FHTMLFont);
+  FPicture.Assign(s->FPicture);
   Changed();
 }
 
@@ -320,8 +323,23 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
       case gtHatch:
         brush = std::make_unique<TGPHatchBrush>(FCaption.GetHatchStyle(), start, end);
         break;
+      case gtTexture:
+        if (!FCaption.Picture().Empty()) {
+          // The picture's own bytes become the image the brush tiles.
+          std::stringstream bytes;
+          FCaption.Picture().SaveToStream(bytes);
+          TGPBitmap image(&bytes);
+          TGPTextureBrush texture(&image, WrapModeTile);
+          auto font = CaptionFont(FCaption.Font());
+          TGPStringFormat format;
+          const int d = FFill.ShadowColor() != clNone ? FFill.ShadowOffset() : 0;
+          G.DrawString(FCaption.Text(), -1, font.get(),
+                       TGPRectF(fx, fy, static_cast<Single>(RoundEven(b.W - 2 - b.p)), static_cast<Single>(Height - d - 1)),
+                       &format, &texture);
+        }
+        break;
       default:
-        break;  // no brush, no text (a caption texture has no picture to tile here)
+        break;  // no brush, no text
     }
     if (brush) {
       auto font = CaptionFont(FCaption.Font());
@@ -643,6 +661,8 @@ void RegisterSmoothPanelClasses() {
                                               "plCenterCenter", "plCenterRight", "plBottomLeft", "plBottomCenter",
                                               "plBottomRight", "plCustom"};
   RegisterVgClass<C>("TVgSmoothPanelCaption", "TPersistent")
+      .Object(
+          "Picture", "TVgGDIPPicture", [](const C& c) -> TObject* { return &const_cast<C&>(c).Picture(); }, nullptr)
       .String("Text", &C::Text, &C::SetText)
       .Enumeration("Location", "TVgSmoothPanelLocation", locations, &C::Location, &C::SetLocation)
       .Ordinal("Left", tkInteger, "Integer", &C::Left, &C::SetLeft)

@@ -17,6 +17,7 @@
 #include "graphics/controls/vg_style.h"
 #include "graphics/fill/gdip_fill.h"
 #include "graphics/json/vg_classes.h"
+#include "graphics/pictures/ui/gdip_picture.h"
 
 namespace tidewell {
 
@@ -63,6 +64,9 @@ class TVgSmoothPanelCaption : public TPersistent {
   TFont& Font() { return FFont; }
   const TFont& Font() const { return FFont; }
   void SetFont(const TFont& V) { FFont.Assign(V); }
+  // The texture of a gtTexture caption.
+  TVgGDIPPicture& Picture() { return FPicture; }
+  void SetPicture(const TVgGDIPPicture& V) { FPicture.Assign(V); }
   TColor ColorStart() const { return FStartColor; }
   void SetColorStart(TColor V) { SetValue(FStartColor, V); }
   TColor ColorEnd() const { return FEndColor; }
@@ -117,6 +121,7 @@ class TVgSmoothPanelCaption : public TPersistent {
   }
   TVgGradientType FGradientType = gtVertical;
   TVgSmoothPanelLocation FLocation = plTopLeft;
+  TVgGDIPPicture FPicture;
   TColor FEndColor = 0x9F661A;
   HatchStyle FHatchStyle = gdiplus::HatchStyleHorizontal;
   TFont FFont;

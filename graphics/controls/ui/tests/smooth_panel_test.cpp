@@ -2,6 +2,7 @@
 // cache is rebuilt, the placement rule, the styles and its persistence.
 
 #include <QImage>
+#include <QBuffer>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QToolTip>
 #include <QWidget>
 #include <cmath>
+#include <sstream>
 
 #include "graphics/controls/ui/vg_smooth_panel.h"
 #include "graphics/graphics_init.h"
@@ -318,6 +320,39 @@ TEST_F(SmoothPanel, HtmlCaptionCustomPlace) {
   (void)panel.grab();
   EXPECT_TRUE(panel.HTMLRect().isEmpty());
   EXPECT_EQ(panel.GetAnchorAt(25, 35, false), "");
+}
+
+// A texture caption tiles its picture through the text; without a picture it draws no text.
+TEST_F(SmoothPanel, TextureCaptionTilesItsPicture) {
+  TVgSmoothPanel panel;
+  panel.resize(300, 120);
+  MakeFlat(panel, 0xFFFFFF);
+  panel.Caption().SetText("WWWWWW");
+  panel.Caption().Font().SetHeight(-40);
+  panel.Caption().Font().SetStyle(1);  // bold
+  panel.Caption().SetLine(false);
+  panel.Caption().SetGradientType(gtTexture);
+  auto reddest = [&] {
+    const QImage shot = panel.grab().toImage();
+    int best = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 300; ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        best = std::max(best, c.red() - std::max(c.green(), c.blue()));
+      }
+    return best;
+  };
+  EXPECT_LT(reddest(), 20);  // no picture: no text
+  QImage red(8, 8, QImage::Format_ARGB32);
+  red.fill(QColor(255, 0, 0));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "PNG");
+  std::stringstream bytes(std::string(png.constData(), static_cast<size_t>(png.size())));
+  panel.Caption().Picture().LoadFromStream(bytes);
+  ASSERT_FALSE(panel.Caption().Picture().Empty());
+  EXPECT_GT(reddest(), 200);
 }
 
 TEST_F(SmoothPanel, ThemeFileCarriesTheFill) {
