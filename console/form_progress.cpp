@@ -68,8 +68,18 @@ class TFormProgress::TBar : public IProgressBar {
   }
   void SetMaximum(double value) override { B->SetMaximum(value); }
   double Maximum() const override { return B->Maximum(); }
-  // The bar glides to a new position; the position it was given is the one that counts.
-  void SetPosition(double value) override { B->SetPosition(value); }
+  // The bar glides to a new position; the position it was given is the one that counts. Out of sight it
+  // jumps, so a window shown again never starts by gliding down from the last run's value.
+  void SetPosition(double value) override {
+    if (B->isVisible()) {
+      B->SetPosition(value);
+      return;
+    }
+    const bool animate = B->ProgressAnimation();
+    B->SetProgressAnimation(false);
+    B->SetPosition(value);
+    B->SetProgressAnimation(animate);
+  }
   double Position() const override { return B->NextPosition(); }
   void SetVisible(bool value) override { B->setVisible(value); }
   bool Visible() const override { return !B->isHidden(); }
