@@ -1,6 +1,7 @@
 // The smooth label: fitting to its caption, the shadow caption, what it draws and what it leaves to the
 // parent.
 
+#include <QBuffer>
 #include <QImage>
 #include <QWidget>
 #include <cmath>
@@ -174,6 +175,42 @@ TEST_F(SmoothLabel, SaveToImageWritesEachFormat) {
   }
   const std::string gif = (dir / "label.gif").string();
   EXPECT_NE(label.SaveToImage(gif, 400, 100, 4, 90), static_cast<int>(gdiplus::Ok));
+}
+
+// A texture caption tiles its picture through the text; without a picture it draws no text. Assigning a
+// caption brings its picture along.
+TEST_F(SmoothLabel, TextureCaptionTilesItsPicture) {
+  TVgSmoothLabel label;
+  label.resize(300, 80);
+  label.Caption().SetText("WWWWWW");
+  label.Caption().Font().SetHeight(-40);
+  label.Caption().Font().SetStyle(1);
+  label.Caption().SetGradientType(gtTexture);
+  auto reddest = [&] {
+    const QImage shot = label.grab().toImage();
+    int best = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        if (c.alpha() > 200) best = std::max(best, c.red() - std::max(c.green(), c.blue()));
+      }
+    return best;
+  };
+  EXPECT_LT(reddest(), 20);
+  QImage red(8, 8, QImage::Format_ARGB32);
+  red.fill(QColor(255, 0, 0));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "PNG");
+  std::stringstream bytes(std::string(png.constData(), static_cast<size_t>(png.size())));
+  TVgSmoothLabelCaption source;
+  source.SetText("WWWWWW");
+  source.SetGradientType(gtTexture);
+  source.Picture().LoadFromStream(bytes);
+  label.SetCaption(source);
+  ASSERT_FALSE(label.Caption().Picture().Empty());
+  EXPECT_GT(reddest(), 200);
 }
 
 TEST_F(SmoothLabel, RegisteredWithThePersistence) {
