@@ -1,15 +1,13 @@
 #include "console/form_progress.h"
 
-#include "platform/ui/font_aliases.h"
+#include "graphics/controls/ui/smooth_windows.h"
+#include "graphics/controls/ui/vg_smooth_button.h"
+#include "graphics/controls/ui/vg_smooth_label.h"
+#include "graphics/controls/ui/vg_smooth_panel.h"
+#include "graphics/controls/ui/vg_smooth_progress_bar.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QLinearGradient>
 #include <QMetaObject>
-#include <QPainter>
-#include <QPainterPath>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -18,159 +16,90 @@
 
 namespace tidewell {
 
-namespace {
-
-QColor FromBGR(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-QFont Tahoma(int pixelSize) {
-  QFont f(FontAlias("Tahoma"));
-  f.setPixelSize(pixelSize);
-  return f;
-}
-
-// Layout of the default 635 x 335 window.
-constexpr int kCaptionHeight = 26;
-constexpr int kLabelLeft = 8, kLabelTop = 30, kLabelWidth = 620, kLabelHeight = 193;
-constexpr int kBarWidth = 544, kBarHeight = 33, kBarTop = 236;
-constexpr int kButtonWidth = 96, kButtonHeight = 28, kButtonTop = 290;
-
-}  // namespace
-
 // ---- the controls ----------------------------------------------------------------------------------------
+// The window is the smooth progress window (graphics/controls/ui/smooth_windows.h); these adapters put its
+// controls behind the interfaces the logic talks to.
 
-class TFormProgress::TPanel : public QWidget, public IProgressPanel {
+class TFormProgress::TPanel : public IProgressPanel {
  public:
-  explicit TPanel(QWidget* parent) : QWidget(parent) {
-    setObjectName("PanelProgress");
-    setFont(Tahoma(13));
-  }
+  explicit TPanel(TVgSmoothPanel* p) : P(p) { P->setObjectName("PanelProgress"); }
   void SetFill(const TPanelFill& fill) override {
-    FFill = fill;
-    update();
+    // Each change only marks the panel's cached picture stale; it is drawn once on the next paint.
+    TGDIPFill& f = P->Fill();
+    f.SetColor(fill.Color);
+    f.SetColorTo(fill.ColorTo);
+    f.SetColorMirror(fill.ColorMirror);
+    f.SetColorMirrorTo(fill.ColorMirrorTo);
   }
-  TPanelFill Fill() const override { return FFill; }
-  void SetCaptionText(const std::string& text) override {
-    FCaption = QString::fromStdString(text);
-    update();
+  TPanelFill Fill() const override {
+    const TGDIPFill& f = P->Fill();
+    return {f.Color(), f.ColorTo(), f.ColorMirror(), f.ColorMirrorTo()};
   }
-  std::string CaptionText() const override { return FCaption.toStdString(); }
-  int Width() const override { return width(); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    const qreal half = height() / 2.0;
-    QLinearGradient upper(0, 0, 0, half);
-    upper.setColorAt(0, FromBGR(FFill.Color));
-    upper.setColorAt(1, FromBGR(FFill.ColorTo));
-    QLinearGradient lower(0, half, 0, height());
-    lower.setColorAt(0, FromBGR(FFill.ColorMirror));
-    lower.setColorAt(1, FromBGR(FFill.ColorMirrorTo));
-    p.setClipPath(path);
-    p.fillRect(QRectF(0, 0, width(), half), upper);
-    p.fillRect(QRectF(0, half, width(), height() - half), lower);
-    p.setClipping(false);
-    p.setPen(FromBGR(0x9C8B7A));
-    p.drawPath(path);
-    p.setPen(Qt::black);
-    p.drawText(QRect(0, 4, width(), kCaptionHeight - 4), Qt::AlignHCenter | Qt::AlignVCenter, FCaption);
-  }
-
- private:
-  TPanelFill FFill;
-  QString FCaption;
+  void SetCaptionText(const std::string& text) override { P->Caption().SetText(text); }
+  std::string CaptionText() const override { return P->Caption().Text(); }
+  int Width() const override { return P->width(); }
+  TVgSmoothPanel* P;
 };
 
-class TFormProgress::TLabel : public QLabel, public IProgressLabel {
+class TFormProgress::TLabel : public IProgressLabel {
  public:
-  explicit TLabel(QWidget* parent) : QLabel(parent) {
-    setObjectName("LabelMsg");
-    setFont(Tahoma(33));
-    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    setWordWrap(true);
-    setTextFormat(Qt::PlainText);
-  }
-  void SetCaptionText(const std::string& text) override {
-    setText(QString::fromStdString(text));
-    if (FAutoSize) adjustSize();
-  }
-  std::string CaptionText() const override { return text().toStdString(); }
-  void SetWordWrap(bool value) override { setWordWrap(value); }
-  bool WordWrap() const override { return wordWrap(); }
-  void SetAutoSize(bool value) override {
-    FAutoSize = value;
-    if (value) adjustSize();
-  }
-  bool AutoSize() const override { return FAutoSize; }
-  void SetBounds(int l, int t, int w, int h) override { setGeometry(l, t, w, h); }
-  int Left() const override { return x(); }
-  int Top() const override { return y(); }
-  int Width() const override { return width(); }
-  int Height() const override { return height(); }
-  int TextWidth() const override { return fontMetrics().horizontalAdvance(text()) + 2 * margin() + 2; }
-
- private:
-  bool FAutoSize = false;
+  explicit TLabel(TVgSmoothLabel* l) : L(l) { L->setObjectName("LabelMsg"); }
+  void SetCaptionText(const std::string& text) override { L->Caption().SetText(text); }
+  std::string CaptionText() const override { return L->Caption().Text(); }
+  void SetWordWrap(bool value) override { L->SetWordWrap(value); }
+  bool WordWrap() const override { return L->WordWrap(); }
+  void SetAutoSize(bool value) override { L->SetAutoSize(value); }
+  bool AutoSize() const override { return L->AutoSize(); }
+  void SetBounds(int l, int t, int w, int h) override { L->setGeometry(l, t, w, h); }
+  int Left() const override { return L->x(); }
+  int Top() const override { return L->y(); }
+  int Width() const override { return L->width(); }
+  int Height() const override { return L->height(); }
+  int TextWidth() const override { return L->TextWidth(); }
+  TVgSmoothLabel* L;
 };
 
-class TFormProgress::TBar : public QProgressBar, public IProgressBar {
+class TFormProgress::TBar : public IProgressBar {
  public:
-  explicit TBar(QWidget* parent) : QProgressBar(parent) {
-    setObjectName("ProgressBar1");
-    setRange(0, 10000);
-    setTextVisible(true);
-    setAlignment(Qt::AlignCenter);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, FromBGR(0xFFD2AF));  // flat background
-    setPalette(pal);
-    Apply();
+  explicit TBar(TVgSmoothProgressBar* b) : B(b) {
+    B->setObjectName("ProgressBar1");
+    B->Appearance().SetValueFormat("%.0f%%");
+    B->Appearance().SetValueVisible(true);
   }
-  void SetMaximum(double value) override {
-    FMaximum = value;
-    Apply();
-  }
-  double Maximum() const override { return FMaximum; }
+  void SetMaximum(double value) override { B->SetMaximum(value); }
+  double Maximum() const override { return B->Maximum(); }
+  // The bar glides to a new position; the position it was given is the one that counts. Out of sight it
+  // jumps, so a window shown again never starts by gliding down from the last run's value.
   void SetPosition(double value) override {
-    FPosition = value;
-    Apply();
+    if (B->isVisible()) {
+      B->SetPosition(value);
+      return;
+    }
+    const bool animate = B->ProgressAnimation();
+    B->SetProgressAnimation(false);
+    B->SetPosition(value);
+    B->SetProgressAnimation(animate);
   }
-  double Position() const override { return FPosition; }
-  void SetVisible(bool value) override { setVisible(value); }
-  bool Visible() const override { return !isHidden(); }
-  int Top() const override { return y(); }
-
- private:
-  void Apply() {
-    const double fraction = FMaximum > 0 ? std::clamp(FPosition / FMaximum, 0.0, 1.0) : 0.0;
-    setValue(static_cast<int>(fraction * 10000));
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f%%", FPosition);
-    setFormat(QString::fromLatin1(text));
-  }
-  double FMaximum = 100;
-  double FPosition = 0;
+  double Position() const override { return B->NextPosition(); }
+  void SetVisible(bool value) override { B->setVisible(value); }
+  bool Visible() const override { return !B->isHidden(); }
+  int Top() const override { return B->y(); }
+  TVgSmoothProgressBar* B;
 };
 
-class TFormProgress::TButton : public QPushButton, public IProgressButton {
+class TFormProgress::TButton : public IProgressButton {
  public:
-  TButton(const char* name, const char* caption, int modalResult, QWidget* parent)
-      : QPushButton(caption, parent), FModalResult(modalResult) {
-    setObjectName(name);
-    setFont(Tahoma(10));
-    setFocusPolicy(Qt::NoFocus);
+  TButton(TVgSmoothButton* b, const char* name) : W(b) {
+    W->setObjectName(name);
+    W->setFocusPolicy(Qt::NoFocus);
   }
-  int ModalResult() const override { return FModalResult; }
-  void SetVisible(bool value) override { setVisible(value); }
-  bool Visible() const override { return !isHidden(); }
-  void SetLeft(int left) override { move(left, y()); }
-  int Left() const override { return x(); }
-  int Width() const override { return width(); }
-
- private:
-  int FModalResult;
+  int ModalResult() const override { return W->ModalResult(); }
+  void SetVisible(bool value) override { W->setVisible(value); }
+  bool Visible() const override { return !W->isHidden(); }
+  void SetLeft(int left) override { W->move(left, W->y()); }
+  int Left() const override { return W->x(); }
+  int Width() const override { return W->width(); }
+  TVgSmoothButton* W;
 };
 
 // ---- the window ------------------------------------------------------------------------------------------
@@ -179,21 +108,17 @@ TFormProgress::TFormProgress(QWidget* AOwner)
     : QWidget(AOwner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setObjectName("FormProgress");
   setAttribute(Qt::WA_ShowWithoutActivating);
-  resize(TProgressLogic::DefWidth, TProgressLogic::DefHeight);
-  FPanel = new TPanel(this);
-  FPanel->setGeometry(0, 0, TProgressLogic::DefWidth, TProgressLogic::DefHeight);
-  FLabel = new TLabel(FPanel);
-  FLabel->setGeometry(kLabelLeft, kLabelTop, kLabelWidth, kLabelHeight);
-  FBar = new TBar(FPanel);
-  FBar->setGeometry((TProgressLogic::DefWidth - kBarWidth) / 2, kBarTop, kBarWidth, kBarHeight);
-  FButtonOK = new TButton("ButtonOK", "OK", mrOk, FPanel);
-  FButtonOK->setGeometry(0, kButtonTop, kButtonWidth, kButtonHeight);
-  FButtonCancel = new TButton("ButtonCancel", "Cancel", mrCancel, FPanel);
-  FButtonCancel->setGeometry(0, kButtonTop, kButtonWidth, kButtonHeight);
+  const TSmoothProgressWindow w = BuildSmoothProgressWindow(this);
+  FPanel = std::make_unique<TPanel>(w.Panel);
+  FLabel = std::make_unique<TLabel>(w.Label);
+  FBar = std::make_unique<TBar>(w.Bar);
+  FButtonOK = std::make_unique<TButton>(w.OK, "ButtonOK");
+  FButtonCancel = std::make_unique<TButton>(w.Cancel, "ButtonCancel");
   FLogic = std::make_unique<TProgressLogic>(*this, *FPanel, *FLabel, *FBar, *FButtonOK, *FButtonCancel);
-  connect(FButtonCancel, &QPushButton::clicked, this, [this] { FLogic->CancelPressed(); });
-  connect(FButtonOK, &QPushButton::clicked, this, [this] { FLogic->CloseNow(); });
+  w.Cancel->OnClick = [this](TObject*) { FLogic->CancelPressed(); };
+  w.OK->OnClick = [this](TObject*) { FLogic->CloseNow(); };
   FTicker = new QTimer(this);
+  FTicker->setObjectName("ProgressTicker");
   FTicker->setInterval(5);
   connect(FTicker, &QTimer::timeout, this, [this] {
     FLogic->Tick();
@@ -214,8 +139,8 @@ IProgressBar& TFormProgress::ProgressBar1() { return *FBar; }
 IProgressButton& TFormProgress::ButtonOK() { return *FButtonOK; }
 IProgressButton& TFormProgress::ButtonCancel() { return *FButtonCancel; }
 
-QWidget* TFormProgress::CancelWidget() const { return FButtonCancel; }
-QWidget* TFormProgress::OKWidget() const { return FButtonOK; }
+QWidget* TFormProgress::CancelWidget() const { return FButtonCancel->W; }
+QWidget* TFormProgress::OKWidget() const { return FButtonOK->W; }
 
 void TFormProgress::Start(int AX, int AY, const std::string& Msg, const std::string& Title, int64_t Count,
                           uint32_t ShowDelay) {
@@ -237,7 +162,7 @@ void TFormProgress::ProcessMessages() {
 
 void TFormProgress::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  FPanel->setGeometry(0, 0, width(), height());
+  FPanel->P->setGeometry(0, 0, width(), height());
   FLogic->Resized();
 }
 
@@ -265,7 +190,7 @@ TFormProgress& EnsureForm() {
 
 void KickTicker(TFormProgress& f) {
   if (f.Logic().Active()) {
-    if (QTimer* t = f.findChild<QTimer*>(); t && !t->isActive()) t->start();
+    if (QTimer* t = f.findChild<QTimer*>("ProgressTicker", Qt::FindDirectChildrenOnly); t && !t->isActive()) t->start();
   }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The progress window: borderless, always on top, a rounded panel with the operation's title, a large
-// word-wrapped message, a bar and OK / Cancel. Its logic is TProgressLogic; the controls here are plain
-// widgets behind the control interfaces of console/progress_controls.h.
+// word-wrapped message, a bar and OK / Cancel. Its logic is TProgressLogic; the controls are the smooth
+// controls of the shared progress window layout, behind the control interfaces of console/progress_controls.h.
 //
 // One shared instance serves the whole program through the five procedures below, callable from any thread:
 // on another thread they queue their work to the GUI thread and return at once.
@@ -60,11 +60,11 @@ class TFormProgress : public QWidget, public IProgressWindow {
   class TLabel;
   class TBar;
   class TButton;
-  TPanel* FPanel;
-  TLabel* FLabel;
-  TBar* FBar;
-  TButton* FButtonOK;
-  TButton* FButtonCancel;
+  std::unique_ptr<TPanel> FPanel;
+  std::unique_ptr<TLabel> FLabel;
+  std::unique_ptr<TBar> FBar;
+  std::unique_ptr<TButton> FButtonOK;
+  std::unique_ptr<TButton> FButtonCancel;
   std::unique_ptr<TProgressLogic> FLogic;
   QTimer* FTicker;
   bool FProcessing = false;

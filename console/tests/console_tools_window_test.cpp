@@ -340,7 +340,7 @@ TEST_F(ConsoleTools, LoadFillsTheFirstPageWhileLoadingAndCancelKeepsWhatWasRead)
     if (c->Messages()->CountAll() < before) reentered = true;
     if (firstPageDuringLoad && !cancelled && c->FormLoadProgress()) {
       cancelled = true;
-      static_cast<QPushButton*>(c->FormLoadProgress()->CancelWidget())->click();
+      QTest::mouseClick(c->FormLoadProgress()->CancelWidget(), Qt::LeftButton);
     }
   });
   watcher.start();

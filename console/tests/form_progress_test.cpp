@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "graphics/controls/ui/vg_smooth_progress_bar.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
 #include "testsupport/qt/qt_app.h"
@@ -58,7 +59,7 @@ TEST_F(FormProgressTest, WorkerSeesCancelBeforeItsQueuedProgressIsShown) {
   });
   while (phase.load() != 1) std::this_thread::yield();
   // The click comes before the GUI thread has taken the queued progress in.
-  static_cast<QPushButton*>(FormProgress()->CancelWidget())->click();
+  QTest::mouseClick(FormProgress()->CancelWidget(), Qt::LeftButton);
   phase = 2;
   worker.join();
   EXPECT_TRUE(answerBefore);
@@ -81,6 +82,24 @@ TEST_F(FormProgressTest, LongLineWidensTheWindowWithAdjustFormSize) {
   EXPECT_GT(FormProgress()->width(), 635);
   StartProgressForm(0, 0, "x", "Job", 100, 0, false);
   EXPECT_EQ(FormProgress()->width(), 635);
+}
+
+// The smooth bar glides while shown; a hidden window's bar is reset at once, so the next run starts at 0.
+TEST_F(FormProgressTest, BarGlidesWhileShownAndStartsAtZeroAgain) {
+  StartProgressForm(0, 0, "Working", "Job", 100, 0, false);
+  TFormProgress* f = FormProgress();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+  ProgressProgressForm(80);
+  auto* bar = f->findChild<TVgSmoothProgressBar*>("ProgressBar1");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(test::WaitUntil([&] { return f->ProgressBar1().Position() == 80; }, 5000));
+  EXPECT_LT(bar->Position(), 80);  // still on its way
+  ASSERT_TRUE(test::WaitUntil([&] { return bar->Position() == 80; }, 5000));
+  f->Logic().CloseNow();
+  ASSERT_TRUE(test::WaitUntil([&] { return !f->isVisible(); }, 5000));
+  EXPECT_EQ(bar->Position(), 0);  // reset when hidden, without gliding
+  StartProgressForm(0, 0, "Again", "Job", 100, 0, false);
+  EXPECT_EQ(bar->Position(), 0);
 }
 
 // The panel's fill as an independent reader of the grabbed picture sees it.

@@ -1,5 +1,6 @@
 #include "graphics/controls/ui/smooth_controls.h"
 
+#include "graphics/controls/ui/vg_hint_info.h"
 #include "graphics/controls/ui/vg_smooth_button.h"
 #include "graphics/controls/ui/vg_smooth_label.h"
 #include "graphics/controls/ui/vg_smooth_panel.h"
@@ -8,6 +9,7 @@
 namespace tidewell {
 
 void RegisterSmoothControlClasses() {
+  RegisterHintInfoClass();
   RegisterSmoothPanelClasses();
   RegisterSmoothProgressBarClasses();
   RegisterSmoothLabelClasses();

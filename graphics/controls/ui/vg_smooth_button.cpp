@@ -8,6 +8,7 @@
 
 #include "graphics/fill/ui/gdip_fill_paint.h"
 #include "graphics/gdiplus/static_gdiplus.h"
+#include "graphics/json/oziverav.h"
 #include "graphics/json/vg_rtti.h"
 #include "graphics/pictures/ui/picture_draw.h"
 
@@ -25,7 +26,30 @@ void SetFormModalResult(QWidget* AForm, int AResult) {
   if (auto* d = qobject_cast<QDialog*>(AForm)) d->setResult(AResult);
 }
 
+TVgSmoothButtonStatus::TVgSmoothButtonStatus() {
+  FAppearance.OnChange = [this](TObject*) {
+    if (OnRefresh) OnRefresh();
+  };
+}
+
+void TVgSmoothButtonStatus::Assign(const TPersistent& Source) {
+  const auto* s = dynamic_cast<const TVgSmoothButtonStatus*>(&Source);
+  if (s == nullptr || s == this) return;
+  FAppearance.Assign(s->FAppearance);
+  FOffsetLeft = s->FOffsetLeft;
+  FOffsetTop = s->FOffsetTop;
+  FVisible = s->FVisible;
+  FCaption = s->FCaption;
+  if (OnRefresh) OnRefresh();
+}
+
+bool TVgSmoothButtonStatus::Shows() const {
+  return FVisible && (!FCaption.empty() || !const_cast<TGDIPStatus&>(FAppearance).Fill().Picture().Empty());
+}
+
 TVgSmoothButton::TVgSmoothButton(QWidget* AParent) : QWidget(AParent) {
+  setMouseTracking(true);  // the hand cursor over the badge
+  FButtonStatus.OnRefresh = [this] { Refresh(); };
   setAutoFillBackground(false);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   setFocusPolicy(Qt::StrongFocus);
@@ -37,6 +61,7 @@ TVgSmoothButton::TVgSmoothButton(QWidget* AParent) : QWidget(AParent) {
 
 TVgSmoothButton::~TVgSmoothButton() {
   FFlashTimer.stop();
+  FButtonStatus.OnRefresh = nullptr;
   FAppearance.OnChange = nullptr;
 }
 
@@ -145,7 +170,7 @@ void TVgSmoothButton::mousePressEvent(QMouseEvent* e) {
     FClickTimer->stop();
     FClickTimer->setInterval(FInitPause);
   }
-  if (!isEnabled()) return;
+  if (!isEnabled() || XYToIndicator(e->position().toPoint().x(), e->position().toPoint().y())) return;
   FDown = true;
   if (FClickTimer) FClickTimer->start();
   if (focusPolicy() != Qt::NoFocus && isVisible()) setFocus(Qt::MouseFocusReason);
@@ -161,6 +186,11 @@ void TVgSmoothButton::mouseReleaseEvent(QMouseEvent* e) {
   }
   if (e->button() != Qt::LeftButton) return;
   if (FClickTimer) FClickTimer->stop();
+  if (XYToIndicator(e->position().toPoint().x(), e->position().toPoint().y())) {
+    FAfterDoubleClick = false;
+    if (OnStatusClick) OnStatusClick(this);
+    return;
+  }
   if (FAfterDoubleClick) {
     // Qt sends press, release, double click, release: the second release is no click.
     FAfterDoubleClick = false;
@@ -178,6 +208,29 @@ void TVgSmoothButton::mouseReleaseEvent(QMouseEvent* e) {
   else
     Refresh();
   FRightButton = false;
+}
+
+QRect TVgSmoothButton::IndicatorRect() {
+  if (!FButtonStatus.Shows()) return {};
+  QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+  PaintWithGraphics(scratch, [&](TGPGraphics& g) { FButtonStatus.Appearance().CalculateSize(&g, FButtonStatus.Caption(), 1); });
+  const int w = FButtonStatus.Appearance().GetWidth(), h = FButtonStatus.Appearance().GetHeight();
+  return QRect(width() + FButtonStatus.OffsetLeft() - w, FButtonStatus.OffsetTop(), w, h);
+}
+
+bool TVgSmoothButton::XYToIndicator(int X, int Y) {
+  const QRect r = IndicatorRect();
+  // The rectangle's far edges are outside it, as in a point-in-rectangle test.
+  return !r.isEmpty() && X >= r.left() && X < r.left() + r.width() && Y >= r.top() && Y < r.top() + r.height();
+}
+
+void TVgSmoothButton::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  if (XYToIndicator(p.x(), p.y()))
+    setCursor(Qt::PointingHandCursor);
+  else
+    unsetCursor();
+  QWidget::mouseMoveEvent(e);
 }
 
 void TVgSmoothButton::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -259,6 +312,9 @@ void TVgSmoothButton::paintEvent(QPaintEvent*) {
       a.APictureName = enabled ? FAppearance.PictureName() : FAppearance.DisabledPictureName();
       a.ATextRendering = hint;
       a.ADPIScale = 1;
+      const bool badge = FButtonStatus.Shows();
+      a.HorizontalSpacing = badge ? FHorizontalSpacing : 0;
+      a.VerticalSpacing = badge ? FVerticalSpacing : 0;
       FAppearance.Draw(&g, a);
       if (focusPolicy() != Qt::NoFocus && FFocused && FShowFocus) {
         auto path = CreateRoundedPath(TGPRectF(0, 0, width() - 1, height() - 1), FAppearance.Rounding(), rtBoth);
@@ -266,6 +322,12 @@ void TVgSmoothButton::paintEvent(QPaintEvent*) {
         TGPPen pen(ColorToARGB(255, FAppearance.FocusColor()), 1);
         pen.SetDashStyle(gdiplus::DashStyleDot);
         g.DrawPath(&pen, path.get());
+      }
+      if (badge) {
+        TGDIPStatus& st = FButtonStatus.Appearance();
+        st.CalculateSize(&g, FButtonStatus.Caption(), 1);
+        st.Draw(&g, width() + FButtonStatus.OffsetLeft() - st.GetWidth(), FButtonStatus.OffsetTop(), st.GetWidth(),
+                st.GetHeight(), true, FButtonStatus.Caption(), 1);
       }
     });
     FValidCache = true;
@@ -324,7 +386,24 @@ void TVgSmoothButton::SetColorTones(const TColorTones& ATones) {
   Refresh();
 }
 
+void TVgSmoothButton::ChangeScale(int M, int D, bool) {
+  FAppearance.SetRounding(ROziVerav::MulDivInt(FAppearance.Rounding(), M, D));
+  FAppearance.Font().SetHeight(ROziVerav::MulDivInt(FAppearance.Font().Height(), M, D));
+  TFont& badge = FButtonStatus.Appearance().Font();
+  badge.SetHeight(ROziVerav::MulDivInt(badge.Height(), M, D));
+  Refresh();
+}
+
 void RegisterSmoothButtonClasses() {
+  using S = TVgSmoothButtonStatus;
+  RegisterVgClass<S>("TVgSmoothButtonStatus", "TPersistent")
+      .Boolean("Visible", &S::Visible, &S::SetVisible)
+      .String("Caption", &S::Caption, &S::SetCaption)
+      .Ordinal("OffsetLeft", tkInteger, "Integer", &S::OffsetLeft, &S::SetOffsetLeft)
+      .Ordinal("OffsetTop", tkInteger, "Integer", &S::OffsetTop, &S::SetOffsetTop)
+      .Object(
+          "Appearance", "TGDIPStatus", [](const S& s) -> TObject* { return &const_cast<S&>(s).Appearance(); },
+          nullptr);
   using B = TVgSmoothButton;
   RegisterVgClass<B>("TVgSmoothButton", "TComponent")
       .Boolean("AllowTimer", &B::AllowTimer, &B::SetAllowTimer)
@@ -342,8 +421,16 @@ void RegisterSmoothButtonClasses() {
       .Ordinal("DisabledFontColor", tkInteger, "TColor", &B::DisabledFontColor, &B::SetDisabledFontColor)
       .Boolean("ShowFocus", &B::ShowFocus, &B::SetShowFocus)
       .String("Version", &B::Version, &B::SetVersion)
+      .Object(
+          "OfficeHint", "TVgHintInfo", [](const B& c) -> TObject* { return &const_cast<B&>(c).OfficeHint(); },
+          nullptr)
       .Ordinal("ModalResult", tkInteger, "TModalResult", &B::ModalResult, &B::SetModalResult)
-      .String("Caption", &B::Caption, &B::SetCaption);
+      .String("Caption", &B::Caption, &B::SetCaption)
+      .Object(
+          "Status", "TVgSmoothButtonStatus", [](const B& b) -> TObject* { return &const_cast<B&>(b).Status(); },
+          nullptr)
+      .Ordinal("HorizontalSpacing", tkInteger, "Integer", &B::HorizontalSpacing, &B::SetHorizontalSpacing)
+      .Ordinal("VerticalSpacing", tkInteger, "Integer", &B::VerticalSpacing, &B::SetVerticalSpacing);
 }
 
 }  // namespace tidewell

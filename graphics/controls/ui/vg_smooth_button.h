@@ -14,6 +14,9 @@
 #include <string>
 
 #include "graphics/controls/gdip_button.h"
+#include "graphics/controls/gdip_status.h"
+#include "graphics/controls/ui/vg_hint_info.h"
+#include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/controls/vg_style.h"
 #include "graphics/json/vg_classes.h"
 
@@ -28,11 +31,57 @@ enum TVgSmoothButtonTextRenderingHint : std::uint8_t { btAntiAlias, btAntiAliasG
 int FormModalResult(const QWidget* AForm);
 void SetFormModalResult(QWidget* AForm, int AResult);
 
-class TVgSmoothButton : public QWidget, public TComponent {
+// The badge in the button's top-right corner: a TGDIPStatus pill with a caption, moved by the offsets. It
+// shows when Visible and it has a caption or a fill picture. Every change refreshes the button.
+class TVgSmoothButtonStatus : public TPersistent {
+  TW_VG_CLASS()
+ public:
+  TVgSmoothButtonStatus();
+  TVgSmoothButtonStatus(const TVgSmoothButtonStatus&) = delete;
+  TVgSmoothButtonStatus& operator=(const TVgSmoothButtonStatus&) = delete;
+  // From another badge: the appearance, both offsets, Visible and Caption.
+  void Assign(const TPersistent& Source) override;
+
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool V) { SetValue(FVisible, V); }
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& V) { SetValue(FCaption, V); }
+  std::int32_t OffsetLeft() const { return FOffsetLeft; }
+  void SetOffsetLeft(std::int32_t V) { SetValue(FOffsetLeft, V); }
+  std::int32_t OffsetTop() const { return FOffsetTop; }
+  void SetOffsetTop(std::int32_t V) { SetValue(FOffsetTop, V); }
+  TGDIPStatus& Appearance() { return FAppearance; }
+  void SetAppearance(const TGDIPStatus& V) { FAppearance.Assign(V); }
+  // Visible, with a caption or a fill picture.
+  bool Shows() const;
+
+  // Never raised (kept for the persistence's sake).
+  std::function<void(TObject*)> OnChange;
+  // How the owning button hears of a change.
+  std::function<void()> OnRefresh;
+
+ private:
+  template <class T>
+  void SetValue(T& AField, const T& AValue) {
+    if (AField == AValue) return;
+    AField = AValue;
+    if (OnRefresh) OnRefresh();
+  }
+  std::int32_t FOffsetTop = 0;
+  std::int32_t FOffsetLeft = 0;
+  bool FVisible = false;
+  std::string FCaption;
+  TGDIPStatus FAppearance;
+};
+
+class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, public IVgTones, public IVgScalable {
   TW_VG_CLASS()
  public:
   explicit TVgSmoothButton(QWidget* AParent = nullptr);
   ~TVgSmoothButton() override;
+
+  // Font heights (and rounding) times M / D, rounded half away from zero.
+  void ChangeScale(int M, int D, bool AIsDpiChange) override;
 
   // Raises the click, then hands ModalResult to the form.
   void Click();
@@ -69,14 +118,27 @@ class TVgSmoothButton : public QWidget, public TComponent {
   void SetTextRendering(TVgSmoothButtonTextRenderingHint V) { SetValue(FTextRendering, V); }
   TGDIPButton& Appearance() { return FAppearance; }
   void SetAppearance(const TGDIPButton& V) { FAppearance.Assign(V); }
+  TVgSmoothButtonStatus& Status() { return FButtonStatus; }
+  void SetStatus(const TVgSmoothButtonStatus& V) { FButtonStatus.Assign(V); }
+  std::int32_t HorizontalSpacing() const { return FHorizontalSpacing; }
+  void SetHorizontalSpacing(std::int32_t V) { SetValue(FHorizontalSpacing, V); }
+  std::int32_t VerticalSpacing() const { return FVerticalSpacing; }
+  void SetVerticalSpacing(std::int32_t V) { SetValue(FVerticalSpacing, V); }
+  // Whether (X, Y) lies on the badge as drawn (false while it does not show).
+  bool XYToIndicator(int X, int Y);
+  // The badge's rectangle for the current caption and size (empty while it does not show).
+  QRect IndicatorRect();
   std::string Version() const { return "2.2.3.1"; }
   void SetVersion(const std::string&) {}
+  // Held for whoever shows rich hints; the control itself never reads it.
+  TVgHintInfo& OfficeHint() { return FOfficeHint; }
+  void SetOfficeHint(const TVgHintInfo& V) { FOfficeHint.Assign(V); }
   TVgStyle UIStyle() const { return FVgStyle; }
   void SetUIStyle(TVgStyle V) { SetComponentStyle(V); }
 
   TVgStyle GetComponentStyle() const { return FVgStyle; }
-  void SetComponentStyle(TVgStyle AStyle);
-  void SetColorTones(const TColorTones& ATones);
+  void SetComponentStyle(TVgStyle AStyle) override;
+  void SetColorTones(const TColorTones& ATones) override;
 
   bool Down() const { return FDown; }
   // The timers, for tests that step them.
@@ -84,7 +146,7 @@ class TVgSmoothButton : public QWidget, public TComponent {
   QTimer& FlashTimer() { return FFlashTimer; }
   void RepeatTick();
 
-  std::function<void(TObject*)> OnClick, OnDblClick, OnRightClick;
+  std::function<void(TObject*)> OnClick, OnDblClick, OnRightClick, OnStatusClick;
 
  protected:
   // Hands ModalResult to the form, then raises OnClick.
@@ -95,6 +157,7 @@ class TVgSmoothButton : public QWidget, public TComponent {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void enterEvent(QEnterEvent* e) override;
   void leaveEvent(QEvent* e) override;
@@ -115,6 +178,7 @@ class TVgSmoothButton : public QWidget, public TComponent {
   void Mnemonic();
 
   TVgStyle FVgStyle = tsCustom;
+  TVgHintInfo FOfficeHint;
   bool FPauseClick = false;
   std::unique_ptr<QTimer> FClickTimer;
   TColor FColorDown = clNone;
@@ -123,6 +187,8 @@ class TVgSmoothButton : public QWidget, public TComponent {
   bool FValidCache = false;
   bool FFocused = false;
   TGDIPButton FAppearance;
+  TVgSmoothButtonStatus FButtonStatus;
+  std::int32_t FVerticalSpacing = 5, FHorizontalSpacing = 5;
   TColor FColor = 0x808080;
   bool FDown = false;
   bool FBevel = true;

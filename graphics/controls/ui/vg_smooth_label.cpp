@@ -3,11 +3,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QResizeEvent>
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
 
 #include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/gdiplus/static_gdiplus.h"
+#include "graphics/json/oziverav.h"
 #include "graphics/json/vg_rtti.h"
 #include "graphics/pictures/ui/picture_draw.h"
 #include "platform/ui/painter_canvas.h"
@@ -19,6 +22,7 @@ using namespace static_gdiplus;
 TVgSmoothLabelCaption::TVgSmoothLabelCaption() {
   FFont.SetSize(20);
   FFont.OnChange = [this](TObject*) { Changed(); };
+  FPicture.OnChange = [this](TObject*) { Changed(); };
 }
 
 void TVgSmoothLabelCaption::SetText(const std::string& V) {
@@ -40,6 +44,7 @@ void TVgSmoothLabelCaption::Assign(const TPersistent& Source) {
   FHatchStyle = s->FHatchStyle;
   FStartOpacity = s->FStartOpacity;
   FEndOpacity = s->FEndOpacity;
+  FPicture.Assign(s->FPicture);
   if (FText != s->FText) {
     FText = s->FText;
     if (OnTextChanged) OnTextChanged(FText);
@@ -197,8 +202,18 @@ void TVgSmoothLabel::DrawCaption(TVgSmoothLabelCaption& C, TGPGraphics& G, int o
     case gtHatch:
       brush = std::make_unique<TGPHatchBrush>(C.GetHatchStyle(), start, end);
       break;
+    case gtTexture: {
+      if (C.Picture().Empty()) return;
+      // The picture's own bytes become the image the brush tiles.
+      std::stringstream bytes;
+      C.Picture().SaveToStream(bytes);
+      TGPBitmap image(&bytes);
+      TGPTextureBrush texture(&image, WrapModeTile);
+      G.DrawString(C.Text(), -1, font.get(), TGPRectF(x, y, w, h), format.get(), &texture);
+      return;
+    }
     default:
-      return;  // radial, angle, path and texture without a picture draw no text
+      return;  // radial, angle and path draw no text
   }
   G.DrawString(C.Text(), -1, font.get(), TGPRectF(x, y, w + 2, h), format.get(), brush.get());
 }
@@ -228,14 +243,44 @@ void TVgSmoothLabel::paintEvent(QPaintEvent*) {
   DrawLabel(g);
 }
 
+int TVgSmoothLabel::SaveToImage(const std::string& FileName, int ImageWidth, int ImageHeight, int ImageType,
+                                int ImageQualityPercentage) {
+  TGPBitmap own(std::max(width(), 1), std::max(height(), 1));
+  {
+    TGPGraphics g(&own);
+    g.SetSmoothingMode(SmoothingMode::AntiAlias);
+    DrawLabel(g);
+  }
+  TGPBitmap image(std::max(ImageWidth, 1), std::max(ImageHeight, 1));
+  {
+    TGPGraphics g(&image);
+    g.DrawImage(&own, TGPRectF(0, 0, static_cast<Single>(ImageWidth), static_cast<Single>(ImageHeight)));
+  }
+  CLSID encoder{};
+  GetEncoderClsid(ImageType, encoder);
+  TQualityParameters quality;
+  MakeQualityParameters(ImageQualityPercentage, quality);
+  return image.Save(FileName, encoder, &quality.Parameters);
+}
+
 void TVgSmoothLabel::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   if (FAutoSize && !FAutoSizing) UpdateSize();
 }
 
+void TVgSmoothLabel::ChangeScale(int M, int D, bool AIsDpiChange) {
+  // Only a change of display density resizes the captions.
+  if (!AIsDpiChange) return;
+  FCaption.Font().SetSize(ROziVerav::MulDivInt(FCaption.Font().Size(), M, D));
+  FCaptionShadow.Font().SetSize(ROziVerav::MulDivInt(FCaptionShadow.Font().Size(), M, D));
+  HandleChange();
+}
+
 void RegisterSmoothLabelClasses() {
   using C = TVgSmoothLabelCaption;
   RegisterVgClass<C>("TVgSmoothLabelCaption", "TPersistent")
+      .Object(
+          "Picture", "TVgGDIPPicture", [](const C& c) -> TObject* { return &const_cast<C&>(c).Picture(); }, nullptr)
       .String("Text", &C::Text, &C::SetText)
       .Enumeration("Location", "TVgSmoothLabelLocation",
                    {"plTopLeft", "plTopCenter", "plTopRight", "plCenterLeft", "plCenterCenter", "plCenterRight",

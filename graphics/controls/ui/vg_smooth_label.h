@@ -41,6 +41,9 @@ class TVgSmoothLabelCaption : public TPersistent {
   TFont& Font() { return FFont; }
   const TFont& Font() const { return FFont; }
   void SetFont(const TFont& V) { FFont.Assign(V); }
+  // The texture of a gtTexture caption.
+  TVgGDIPPicture& Picture() { return FPicture; }
+  void SetPicture(const TVgGDIPPicture& V) { FPicture.Assign(V); }
   TColor ColorStart() const { return FStartColor; }
   void SetColorStart(TColor V) { SetValue(FStartColor, V); }
   TColor ColorEnd() const { return FEndColor; }
@@ -66,6 +69,7 @@ class TVgSmoothLabelCaption : public TPersistent {
   }
   TVgGradientType FGradientType = gtVertical;
   TVgSmoothLabelLocation FLocation = plCenterCenter;
+  TVgGDIPPicture FPicture;
   TColor FEndColor = 0x754F00;
   HatchStyle FHatchStyle = gdiplus::HatchStyleHorizontal;
   TFont FFont;
@@ -77,11 +81,14 @@ class TVgSmoothLabelCaption : public TPersistent {
   TColor FStartColor = 0xFFE09F;
 };
 
-class TVgSmoothLabel : public QWidget, public TComponent {
+class TVgSmoothLabel : public QWidget, public TComponent, public IVgStyle, public IVgScalable {
   TW_VG_CLASS()
  public:
   explicit TVgSmoothLabel(QWidget* AParent = nullptr);
   ~TVgSmoothLabel() override;
+
+  // On a change of display density both captions' font sizes times M / D, rounded half away from zero.
+  void ChangeScale(int M, int D, bool AIsDpiChange) override;
 
   void Assign(const TPersistent& Source) override;
 
@@ -110,11 +117,19 @@ class TVgSmoothLabel : public QWidget, public TComponent {
   std::string Version() const { return "1.6.1.2"; }
   void SetVersion(const std::string&) {}
 
+  // Takes styles only so that stylers can offer them; the label keeps its own look.
+  void SetComponentStyle(TVgStyle) override {}
+
   // Fits the label to its caption (round(w + 2) x round(h + 2)).
   void UpdateSize();
   void DrawLabel(static_gdiplus::TGPGraphics& G);
   // The caption's one-line width as the label measures it.
   int TextWidth();
+  // Draws the label at its own size, stretches it to ImageWidth x ImageHeight and saves it with the encoder of
+  // ImageType (0 PNG, 1 BMP, 2 JPEG, 3 TIFF, 4 GIF) at the given quality. The drawing layer's status of the
+  // save comes back as it is (there is no GIF encoder: a GIF save fails with the encoder's error).
+  int SaveToImage(const std::string& FileName, int ImageWidth, int ImageHeight, int ImageType,
+                  int ImageQualityPercentage);
 
   std::function<void(TObject*)> OnChange;
 

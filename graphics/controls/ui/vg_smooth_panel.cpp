@@ -1,15 +1,22 @@
 #include "graphics/controls/ui/vg_smooth_panel.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QToolTip>
 #include <QPainter>
+#include <QPointer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
 
 #include "graphics/controls/ui/vg_style_ui.h"
+#include "graphics/controls/vg_font.h"
+#include "graphics/markup/ui/gdip_html.h"
 #include "graphics/gdiplus/static_gdiplus.h"
+#include "graphics/json/oziverav.h"
 #include "graphics/json/vg_rtti.h"
 #include "graphics/pictures/ui/picture_draw.h"
 
@@ -24,6 +31,23 @@ int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 bool TopRow(TVgSmoothPanelLocation l) { return l == plTopLeft || l == plTopCenter || l == plTopRight; }
 bool BottomRow(TVgSmoothPanelLocation l) {
   return l == plBottomLeft || l == plBottomCenter || l == plBottomRight;
+}
+
+// The caption renderer's settings for the panel's HTML caption; measuring, drawing and hit-testing share them.
+TGDIPHTMLArgs HtmlArgs(TVgSmoothPanelCaption& C, float s, const TVgImageList* images,
+                       IGDIPPictureContainer* container) {
+  TGDIPHTMLArgs a;
+  a.Font = ToCanvasFont(C.HTMLFont());
+  a.Text = C.HTMLText();
+  a.Scale = s;
+  a.LineSpacing = 2;
+  a.PictureContainer = container;
+  a.ShadowColor = C.HTMLShadowColor();
+  a.URLColor = C.HTMLURLColor();
+  a.ShadowOffset = C.HTMLShadowOffset();
+  a.WordWrap = C.HTMLWordWrapping();
+  a.Images = images;
+  return a;
 }
 
 }  // namespace
@@ -63,6 +87,7 @@ TVgSmoothPanelCaption::TVgSmoothPanelCaption() {
   FHTMLFont.SetName("Tahoma");
   FFont.OnChange = [this](TObject*) { Changed(); };
   FHTMLFont.OnChange = [this](TObject*) { Changed(); };
+  FPicture.OnChange = [this](TObject*) { Changed(); };
 }
 
 void TVgSmoothPanelCaption::Assign(const TPersistent& Source) {
@@ -95,6 +120,7 @@ void TVgSmoothPanelCaption::Assign(const TPersistent& Source) {
   FTextAlignment = s->FTextAlignment;
   FFont.Assign(s->FFont);
   FHTMLFont.Assign(s->FHTMLFont);
+  FPicture.Assign(s->FPicture);
   Changed();
 }
 
@@ -238,8 +264,10 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
   const TGPRectF R = framed ? FFill.Fill(&G, TGPRectF(0, 0, Width - 1, Height - 1), 255, 255, 255, 255, 255)
                             : FFill.Fill(&G, TGPRectF(-1, -1, Width + 1, Height + 1), 255, 255, 255, 255, 255);
   const float s = FCaption.Text().empty() ? 1.0f : GetControlDPIScale(this, nullptr);
+  int t = 0;  // the caption's height, rounded: the HTML caption goes below it
   if (!FCaption.Text().empty()) {
     TCaptionBox b = MeasureCaption(G, FCaption, FFill, R);
+    t = RoundEven(b.bh);
     const int w = RoundEven(b.bw), h = RoundEven(b.bh);
     int x, y;
     if (FCaption.Location() == plCustom) {
@@ -295,8 +323,23 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
       case gtHatch:
         brush = std::make_unique<TGPHatchBrush>(FCaption.GetHatchStyle(), start, end);
         break;
+      case gtTexture:
+        if (!FCaption.Picture().Empty()) {
+          // The picture's own bytes become the image the brush tiles.
+          std::stringstream bytes;
+          FCaption.Picture().SaveToStream(bytes);
+          TGPBitmap image(&bytes);
+          TGPTextureBrush texture(&image, WrapModeTile);
+          auto font = CaptionFont(FCaption.Font());
+          TGPStringFormat format;
+          const int d = FFill.ShadowColor() != clNone ? FFill.ShadowOffset() : 0;
+          G.DrawString(FCaption.Text(), -1, font.get(),
+                       TGPRectF(fx, fy, static_cast<Single>(RoundEven(b.W - 2 - b.p)), static_cast<Single>(Height - d - 1)),
+                       &format, &texture);
+        }
+        break;
       default:
-        break;  // no brush, no text (a caption texture has no picture to tile here)
+        break;  // no brush, no text
     }
     if (brush) {
       auto font = CaptionFont(FCaption.Font());
@@ -310,6 +353,33 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
       const float ly = BottomRow(FCaption.Location()) ? fy - 2 : fy + b.bh;
       G.DrawLine(&pen, static_cast<Single>(RoundEven(b.X + 2)), ly, static_cast<Single>(RoundEven(b.W - 2)), ly);
     }
+  }
+  FHtmlr = QRect();
+  FHtmlScale = s;
+  if (!FCaption.HTMLText().empty()) {
+    const int d = FFill.ShadowColor() != clNone ? FFill.ShadowOffset() : 0;
+    const int b2 = 2 * FFill.BorderWidth();
+    const bool custom = FCaption.HTMLLocation() == plCustom;
+    const int left = RoundEven(FCaption.HTMLLeft() * s);
+    TGDIPHTMLArgs a = HtmlArgs(FCaption, s, FImages, FContainer);
+    a.CheckHeight = true;
+    a.Rect = custom ? CanvasRect{0, t, Width - d - b2 - left, t + 10000} : CanvasRect{left, t, Width - d - b2, t + 10000};
+    TGDIPHTMLResults m;
+    GDIPDrawHTML(&G, a, m);
+    int hw = m.XSize;
+    const int hh = m.YSize;
+    if (custom) {
+      const int x = left, y = RoundEven(FCaption.HTMLTop() * s);
+      hw = std::min(hw, Width - d - b2 - x);
+      FHtmlr = QRect(x, y, Width - d - b2 - left, hh);
+    } else {
+      const TVgPlacement pl = PlaceBox(FCaption.HTMLLocation(), R.X, R.Y, R.Width, R.Height - t, hw, hh);
+      FHtmlr = QRect(pl.x, t + pl.y, hw, hh);
+    }
+    a.CheckHeight = false;
+    a.Rect = CanvasRect{FHtmlr.left(), FHtmlr.top(), FHtmlr.left() + FHtmlr.width(), FHtmlr.top() + FHtmlr.height()};
+    TGDIPHTMLResults r;
+    GDIPDrawHTML(&G, a, r);
   }
   if (FResizable && FResizeHandle) {
     const int n = FResizeHandleSize;
@@ -325,6 +395,46 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
       G.DrawLine(&pen, gx + a, static_cast<Single>(gy + n), static_cast<Single>(gx + n), gy + a);
     }
   }
+}
+
+std::string TVgSmoothPanel::GetAnchorAt(int X, int Y, bool Focus) {
+  if (FHtmlr.isEmpty() || !FHtmlr.contains(X, Y) || FCaption.HTMLText().empty()) return {};
+  TGDIPHTMLArgs a = HtmlArgs(FCaption, FHtmlScale, FImages, FContainer);
+  a.CheckAnchor = true;
+  a.XPos = X;
+  a.YPos = Y;
+  a.Rect = CanvasRect{FHtmlr.left(), FHtmlr.top(), FHtmlr.left() + FHtmlr.width(), FHtmlr.top() + FHtmlr.height()};
+  TGDIPHTMLResults r;
+  bool hit = false;
+  QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+  PaintWithGraphics(scratch, [&](TGPGraphics& g) { hit = GDIPDrawHTML(&g, a, r); });
+  if (!hit) return {};
+  return Focus ? r.FocusAnchor : r.AnchorVal;
+}
+
+void TVgSmoothPanel::SetImages(const TVgImageList* V) {
+  if (FImages == V) return;
+  FImages = V;
+  Refresh();
+}
+
+void TVgSmoothPanel::SetPictureContainer(IGDIPPictureContainer* V) {
+  if (FContainer == V) return;
+  FContainer = V;
+  Refresh();
+}
+
+bool TVgSmoothPanel::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip && FAnchorHint) {
+    auto* help = static_cast<QHelpEvent*>(e);
+    std::string anchor = GetAnchorAt(help->pos().x(), help->pos().y(), false);
+    if (!anchor.empty()) {
+      if (OnAnchorHint) OnAnchorHint(this, anchor);
+      QToolTip::showText(AnchorHintPos(help->globalPos()), QString::fromStdString(anchor), this);
+      return true;
+    }
+  }
+  return QWidget::event(e);
 }
 
 bool TVgSmoothPanel::InGrip(const QPoint& P) const {
@@ -370,6 +480,14 @@ void TVgSmoothPanel::resizeEvent(QResizeEvent* e) {
 
 void TVgSmoothPanel::mousePressEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
+  // The press point decides: a press can come without a move before it.
+  FOldAnchor = GetAnchorAt(p.x(), p.y(), false);
+  FOnAnchor = !FOldAnchor.empty();
+  if (FOnAnchor && OnAnchorClick) {
+    QPointer<TVgSmoothPanel> self(this);
+    OnAnchorClick(this, FOldAnchor);
+    if (!self) return;
+  }
   if (e->button() == Qt::LeftButton && InGrip(p)) {
     FMouseDown = true;
     FOldPos = p;
@@ -401,7 +519,13 @@ void TVgSmoothPanel::mouseMoveEvent(QMouseEvent* e) {
     FOldPos = g;
     return;
   }
-  if (InGrip(p))
+  const std::string anchor = GetAnchorAt(p.x(), p.y(), false);
+  FOnAnchor = !anchor.empty();
+  if (FAnchorHint && anchor != FOldAnchor) QToolTip::hideText();
+  FOldAnchor = anchor;
+  if (FOnAnchor)
+    setCursor(Qt::PointingHandCursor);
+  else if (InGrip(p))
     setCursor(Qt::SizeFDiagCursor);
   else
     unsetCursor();
@@ -525,12 +649,20 @@ void TVgSmoothPanel::LoadFromTheme(const std::filesystem::path& FileName) {
   FFill.LoadFromFile(FileName, "TVgSmoothPanel.Fill");
 }
 
+void TVgSmoothPanel::ChangeScale(int M, int D, bool) {
+  FFill.SetRounding(ROziVerav::MulDivInt(FFill.Rounding(), M, D));
+  FCaption.Font().SetHeight(ROziVerav::MulDivInt(FCaption.Font().Height(), M, D));
+  Refresh();
+}
+
 void RegisterSmoothPanelClasses() {
   using C = TVgSmoothPanelCaption;
   const std::vector<std::string> locations = {"plTopLeft",    "plTopCenter",    "plTopRight",    "plCenterLeft",
                                               "plCenterCenter", "plCenterRight", "plBottomLeft", "plBottomCenter",
                                               "plBottomRight", "plCustom"};
   RegisterVgClass<C>("TVgSmoothPanelCaption", "TPersistent")
+      .Object(
+          "Picture", "TVgGDIPPicture", [](const C& c) -> TObject* { return &const_cast<C&>(c).Picture(); }, nullptr)
       .String("Text", &C::Text, &C::SetText)
       .Enumeration("Location", "TVgSmoothPanelLocation", locations, &C::Location, &C::SetLocation)
       .Ordinal("Left", tkInteger, "Integer", &C::Left, &C::SetLeft)
@@ -567,7 +699,10 @@ void RegisterSmoothPanelClasses() {
           nullptr)
       .Object(
           "Fill", "TGDIPFill", [](const P& p) -> TObject* { return &const_cast<P&>(p).Fill(); }, nullptr)
-      .String("Version", &P::Version, &P::SetVersion);
+      .String("Version", &P::Version, &P::SetVersion)
+      .Object(
+          "OfficeHint", "TVgHintInfo", [](const P& c) -> TObject* { return &const_cast<P&>(c).OfficeHint(); },
+          nullptr);
 }
 
 }  // namespace tidewell

@@ -12,9 +12,12 @@
 #include <string>
 
 #include "graphics/controls/gdip_button.h"
+#include "graphics/controls/ui/vg_hint_info.h"
+#include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/controls/vg_style.h"
 #include "graphics/fill/gdip_fill.h"
 #include "graphics/json/vg_classes.h"
+#include "graphics/pictures/ui/gdip_picture.h"
 
 namespace tidewell {
 
@@ -61,6 +64,9 @@ class TVgSmoothPanelCaption : public TPersistent {
   TFont& Font() { return FFont; }
   const TFont& Font() const { return FFont; }
   void SetFont(const TFont& V) { FFont.Assign(V); }
+  // The texture of a gtTexture caption.
+  TVgGDIPPicture& Picture() { return FPicture; }
+  void SetPicture(const TVgGDIPPicture& V) { FPicture.Assign(V); }
   TColor ColorStart() const { return FStartColor; }
   void SetColorStart(TColor V) { SetValue(FStartColor, V); }
   TColor ColorEnd() const { return FEndColor; }
@@ -115,6 +121,7 @@ class TVgSmoothPanelCaption : public TPersistent {
   }
   TVgGradientType FGradientType = gtVertical;
   TVgSmoothPanelLocation FLocation = plTopLeft;
+  TVgGDIPPicture FPicture;
   TColor FEndColor = 0x9F661A;
   HatchStyle FHatchStyle = gdiplus::HatchStyleHorizontal;
   TFont FFont;
@@ -143,13 +150,19 @@ class TVgSmoothPanelCaption : public TPersistent {
 };
 
 class TVgSmoothPanel;
+class TVgImageList;
+using TVgSmoothPanelAnchorClickEvent = std::function<void(TObject* Sender, const std::string& Anchor)>;
+using TVgSmoothPanelAnchorHintEvent = std::function<void(TObject* Sender, std::string& Anchor)>;
 using TVgSmoothPanelDrawEvent = std::function<void(TObject* Sender, QPainter& Canvas, const QRect& Rect)>;
 
-class TVgSmoothPanel : public QWidget, public TComponent {
+class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, public IVgTones, public IVgScalable {
   TW_VG_CLASS()
  public:
   explicit TVgSmoothPanel(QWidget* AParent = nullptr);
   ~TVgSmoothPanel() override;
+
+  // Font heights (and rounding) times M / D, rounded half away from zero.
+  void ChangeScale(int M, int D, bool AIsDpiChange) override;
 
   // Only from another panel: its caption settings, fill and Transparent; other sources are ignored.
   void Assign(const TPersistent& Source) override;
@@ -160,6 +173,13 @@ class TVgSmoothPanel : public QWidget, public TComponent {
   virtual bool InMoveArea(const QPoint& P) const;
   // The caption's height as the drawing measures it; 0 without caption text.
   float GetCaptionHeight();
+  // The anchor of the HTML caption under (X, Y) as last drawn: its target, or with Focus its title (empty
+  // when it has none); empty off the HTML caption or off an anchor.
+  std::string GetAnchorAt(int X, int Y, bool Focus);
+  // The rectangle the HTML caption was last drawn in.
+  QRect HTMLRect() const { return FHtmlr; }
+  // Where an anchor's hint goes for a cursor at the screen point P: 10 pixels right of it and 10 above.
+  static QPoint AnchorHintPos(const QPoint& P) { return P + QPoint(10, -10); }
 
   TVgSmoothPanelCaption& Caption() { return FCaption; }
   void SetCaption(const TVgSmoothPanelCaption& V) { FCaption.Assign(V); }
@@ -181,12 +201,22 @@ class TVgSmoothPanel : public QWidget, public TComponent {
   void SetResizeHandleSize(std::int32_t V);
   std::string Version() const { return "1.7.1.6"; }
   void SetVersion(const std::string&) {}
+  // Held for whoever shows rich hints; the control itself never reads it.
+  TVgHintInfo& OfficeHint() { return FOfficeHint; }
+  void SetOfficeHint(const TVgHintInfo& V) { FOfficeHint.Assign(V); }
   TVgStyle UIStyle() const { return FVgStyle; }
   void SetUIStyle(TVgStyle V) { SetComponentStyle(V); }
+  bool AnchorHint() const { return FAnchorHint; }
+  void SetAnchorHint(bool V) { FAnchorHint = V; }
+  // Pictures for the HTML caption's image tags, by index and by name (neither owned).
+  const TVgImageList* Images() const { return FImages; }
+  void SetImages(const TVgImageList* V);
+  IGDIPPictureContainer* PictureContainer() const { return FContainer; }
+  void SetPictureContainer(IGDIPPictureContainer* V);
 
   TVgStyle GetComponentStyle() const { return FVgStyle; }
-  void SetComponentStyle(TVgStyle AStyle);
-  void SetColorTones(const TColorTones& ATones);
+  void SetComponentStyle(TVgStyle AStyle) override;
+  void SetColorTones(const TColorTones& ATones) override;
 
   // The fill under "<class name>.Fill" in an INI file.
   void SaveToTheme(const std::filesystem::path& FileName);
@@ -198,9 +228,12 @@ class TVgSmoothPanel : public QWidget, public TComponent {
   int CacheBuilds() const { return FCacheBuilds; }
 
   TVgSmoothPanelDrawEvent OnDraw;
+  TVgSmoothPanelAnchorClickEvent OnAnchorClick;
+  TVgSmoothPanelAnchorHintEvent OnAnchorHint;
   std::function<void(TObject*)> OnEndMoveSize, OnMouseEnter, OnMouseLeave;
 
  protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
@@ -213,6 +246,14 @@ class TVgSmoothPanel : public QWidget, public TComponent {
 
  private:
   TVgStyle FVgStyle = tsCustom;
+  TVgHintInfo FOfficeHint;
+  std::string FOldAnchor;
+  bool FOnAnchor = false;
+  QRect FHtmlr;
+  float FHtmlScale = 1;
+  const TVgImageList* FImages = nullptr;
+  IGDIPPictureContainer* FContainer = nullptr;
+  bool FAnchorHint = false;
   QPoint FOldPos;
   bool FMouseDown = false;
   bool FMoving = false;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "graphics/gdiplus/static_gdiplus.h"
+#include "graphics/json/oziverav.h"
 #include "graphics/json/vg_rtti.h"
 #include "graphics/pictures/ui/picture_draw.h"
 #include "platform/ui/painter_canvas.h"
@@ -271,6 +272,12 @@ void TVgSmoothProgressBar::SetComponentStyle(TVgStyle AStyle) {
     if (r.font != N) FAppearance.Font().SetColor(r.font);
   }
   Repaint();
+}
+
+void TVgSmoothProgressBar::ChangeScale(int M, int D, bool) {
+  FAppearance.Font().SetHeight(ROziVerav::MulDivInt(FAppearance.Font().Height(), M, D));
+  FAppearance.ProgressFont().SetHeight(ROziVerav::MulDivInt(FAppearance.ProgressFont().Height(), M, D));
+  update();
 }
 
 void RegisterSmoothProgressBarClasses() {

@@ -11,6 +11,7 @@
 
 #include "graphics/controls/gdip_progress.h"
 #include "graphics/controls/smooth_progress_model.h"
+#include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/controls/vg_style.h"
 #include "graphics/json/vg_classes.h"
 
@@ -20,11 +21,14 @@ enum TProgressBarStyle : std::uint8_t { pbstNormal, pbstMarquee };
 
 using TVgSmoothProgressBarPositionChanged = std::function<void(TObject* Sender, double Value)>;
 
-class TVgSmoothProgressBar : public QWidget, public TComponent {
+class TVgSmoothProgressBar : public QWidget, public TComponent, public IVgStyle, public IVgTones, public IVgScalable {
   TW_VG_CLASS()
  public:
   explicit TVgSmoothProgressBar(QWidget* AParent = nullptr);
   ~TVgSmoothProgressBar() override;
+
+  // Font heights (and rounding) times M / D, rounded half away from zero.
+  void ChangeScale(int M, int D, bool AIsDpiChange) override;
 
   // Only from another bar: the settings and the shown value (not the target); other sources are ignored.
   void Assign(const TPersistent& Source) override;
@@ -72,8 +76,8 @@ class TVgSmoothProgressBar : public QWidget, public TComponent {
   bool AnimationInProgress() const { return FModel.AnimationInProgress(); }
 
   TVgStyle GetComponentStyle() const { return FVgStyle; }
-  void SetComponentStyle(TVgStyle AStyle);
-  void SetColorTones(const TColorTones& ATones);
+  void SetComponentStyle(TVgStyle AStyle) override;
+  void SetColorTones(const TColorTones& ATones) override;
 
   // One tick of each timer, as the timers call them (tests step them directly).
   void AnimationTick();

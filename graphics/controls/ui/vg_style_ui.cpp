@@ -21,4 +21,19 @@ float GetControlDPIScale(const QWidget* AControl, const QPaintDevice* ACanvas) {
   return scale == 0 ? 1.0f : scale;
 }
 
+namespace {
+
+void ScaleChildren(QObject* AParent, int M, int D, bool AIsDpiChange) {
+  for (QObject* child : AParent->children()) {
+    ScaleChildren(child, M, D, AIsDpiChange);
+    if (auto* s = dynamic_cast<IVgScalable*>(child)) s->ChangeScale(M, D, AIsDpiChange);
+  }
+}
+
+}  // namespace
+
+void ScaleSmoothControls(QWidget* AForm, int M, int D, bool AIsDpiChange) {
+  if (AForm != nullptr) ScaleChildren(AForm, M, D, AIsDpiChange);
+}
+
 }  // namespace tidewell

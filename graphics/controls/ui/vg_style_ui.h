@@ -7,6 +7,18 @@ class QWidget;
 
 namespace tidewell {
 
+// A smooth control that rescales its own measures (font heights, rounding) when its form is rescaled by M/D;
+// AIsDpiChange tells a change of display density from other rescaling.
+class IVgScalable {
+ public:
+  virtual ~IVgScalable() = default;
+  virtual void ChangeScale(int M, int D, bool AIsDpiChange) = 0;
+};
+
+// Rescales every smooth control inside AForm by M/D, children before their parents. The widget system scales
+// by device pixels itself; this is for a form that changes its own logical scale.
+void ScaleSmoothControls(QWidget* AForm, int M, int D, bool AIsDpiChange);
+
 // A control on a form: 1, or the form's logical dpi / 96 when the form scales itself (its dynamic property
 // "Scaled" is true); else the canvas's logical dpi / 96; else the primary screen's. Never 0.
 float GetControlDPIScale(const QWidget* AControl, const QPaintDevice* ACanvas);

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 #include <string>
@@ -149,6 +150,55 @@ TEST_F(SmoothButton, SpaceAndEnterClickAndTheMnemonicOnlyWhenFocusable) {
   b->setFocusPolicy(Qt::NoFocus);
   QTest::keyClick(&form, Qt::Key_Y, Qt::AltModifier);
   EXPECT_EQ(clicks, 3);
+}
+
+// The badge: drawn at the top-right corner moved by its offsets; a click on it is a status click only, and
+// with OffsetLeft -10 the active area is the badge as drawn, not the corner.
+TEST_F(SmoothButton, BadgeClickIsAStatusClickOnly) {
+  TVgSmoothButton b;
+  b.resize(120, 35);
+  b.SetClickDelay(false);
+  TGDIPFill& f = b.Status().Appearance().Fill();
+  f.SetColor(0x0000FF);
+  f.SetColorTo(0x0000FF);
+  f.SetColorMirror(clNone);
+  f.SetColorMirrorTo(clNone);
+  f.SetBorderColor(clNone);
+  f.SetShadowColor(clNone);
+  b.Status().Appearance().SetGlow(false);
+  int clicks = 0, status = 0;
+  b.OnClick = [&](TObject*) { ++clicks; };
+  b.OnStatusClick = [&](TObject*) { ++status; };
+  b.Status().SetCaption("5");
+  EXPECT_TRUE(b.IndicatorRect().isEmpty());  // not visible yet
+  b.Status().SetVisible(true);
+  b.Status().SetOffsetLeft(-10);
+  b.Status().SetOffsetTop(2);
+  const QRect r = b.IndicatorRect();
+  ASSERT_FALSE(r.isEmpty());
+  EXPECT_EQ(r.right() + 1, 120 - 10);
+  EXPECT_EQ(r.top(), 2);
+  EXPECT_GE(r.width(), r.height());  // a short caption gives a round badge
+  const QImage shot = b.grab().toImage();
+  const QColor mid = shot.pixelColor(r.left() + 3, r.center().y());  // beside the caption
+  EXPECT_GT(mid.red(), 200);
+  EXPECT_LT(mid.green(), 80);
+
+  QTest::mouseClick(&b, Qt::LeftButton, {}, r.center());
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(clicks, 0);
+  QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(116, r.center().y()));  // the corner right of the badge
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(clicks, 1);
+  QMouseEvent over(QEvent::MouseMove, QPointF(r.center()), QPointF(b.mapToGlobal(r.center())), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&b, &over);
+  EXPECT_EQ(b.cursor().shape(), Qt::PointingHandCursor);
+  // A hidden badge answers no hit and leaves the corner to ordinary clicks.
+  b.Status().SetVisible(false);
+  EXPECT_FALSE(b.XYToIndicator(r.center().x(), r.center().y()));
+  QTest::mouseClick(&b, Qt::LeftButton, {}, r.center());
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(SmoothButton, Styles) {

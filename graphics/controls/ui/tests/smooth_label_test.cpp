@@ -1,9 +1,12 @@
 // The smooth label: fitting to its caption, the shadow caption, what it draws and what it leaves to the
 // parent.
 
+#include <QBuffer>
 #include <QImage>
 #include <QWidget>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 
 #include "graphics/controls/ui/vg_smooth_label.h"
 #include "graphics/graphics_init.h"
@@ -11,8 +14,11 @@
 #include "graphics/json/vg_rtti.h"
 #include "graphics/pictures/ui/picture_draw.h"
 #include "graphics/pictures/ui/platform_helpers_ui.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/python_peer.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/qt/test_fonts.h"
+#include "testsupport/temp_dir.h"
 
 namespace tidewell {
 namespace {
@@ -134,6 +140,77 @@ TEST_F(SmoothLabel, AssigningACaptionKeepsTheTargetsFont) {
   EXPECT_EQ(b.Caption().ColorStart(), 0x123456u);
   EXPECT_EQ(b.Caption().Font().Name(), "Arial");
   EXPECT_EQ(b.CaptionShadow().Text(), "x");
+}
+
+// The label saved as a picture: stretched to the asked size in each format, read back by Pillow; GIF has no
+// encoder and its failure comes back as the save's status.
+TEST_F(SmoothLabel, SaveToImageWritesEachFormat) {
+  const std::string py = test::PythonWith("PIL");
+  if (py.empty()) TW_PEER_MISSING() << "python3 with PIL (python3-pil) is needed to read the saved pictures";
+  test::TempDir dir;
+  TVgSmoothLabel label;
+  label.resize(200, 50);
+  label.Caption().SetText("Save me");
+  label.Caption().Font().SetHeight(-30);
+  const std::pair<int, const char*> kinds[] = {{0, "PNG"}, {1, "BMP"}, {2, "JPEG"}, {3, "TIFF"}};
+  for (const auto& [type, format] : kinds) {
+    const std::string file = (dir / (std::string("label.") + format)).string();
+    EXPECT_EQ(label.SaveToImage(file, 400, 100, type, 90), static_cast<int>(gdiplus::Ok)) << format;
+    const std::string cmd = py + " -c \"from PIL import Image; im=Image.open('" + file +
+                            "'); print(im.format, im.size[0], im.size[1], min(im.convert('L').getdata()))\"";
+    std::string out;
+    if (FILE* f = popen(cmd.c_str(), "r")) {
+      char buf[256];
+      while (std::fgets(buf, sizeof buf, f)) out += buf;
+      pclose(f);
+    }
+    std::istringstream in(out);
+    std::string got;
+    int w = 0, h = 0, darkest = 255;
+    in >> got >> w >> h >> darkest;
+    EXPECT_EQ(got, format);
+    EXPECT_EQ(w, 400) << format;
+    EXPECT_EQ(h, 100) << format;
+    EXPECT_LT(darkest, 128) << format << ": the text is in the picture";
+  }
+  const std::string gif = (dir / "label.gif").string();
+  EXPECT_NE(label.SaveToImage(gif, 400, 100, 4, 90), static_cast<int>(gdiplus::Ok));
+}
+
+// A texture caption tiles its picture through the text; without a picture it draws no text. Assigning a
+// caption brings its picture along.
+TEST_F(SmoothLabel, TextureCaptionTilesItsPicture) {
+  TVgSmoothLabel label;
+  label.resize(300, 80);
+  label.Caption().SetText("WWWWWW");
+  label.Caption().Font().SetHeight(-40);
+  label.Caption().Font().SetStyle(1);
+  label.Caption().SetGradientType(gtTexture);
+  auto reddest = [&] {
+    const QImage shot = label.grab().toImage();
+    int best = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        if (c.alpha() > 200) best = std::max(best, c.red() - std::max(c.green(), c.blue()));
+      }
+    return best;
+  };
+  EXPECT_LT(reddest(), 20);
+  QImage red(8, 8, QImage::Format_ARGB32);
+  red.fill(QColor(255, 0, 0));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "PNG");
+  std::stringstream bytes(std::string(png.constData(), static_cast<size_t>(png.size())));
+  TVgSmoothLabelCaption source;
+  source.SetText("WWWWWW");
+  source.SetGradientType(gtTexture);
+  source.Picture().LoadFromStream(bytes);
+  label.SetCaption(source);
+  ASSERT_FALSE(label.Caption().Picture().Empty());
+  EXPECT_GT(reddest(), 200);
 }
 
 TEST_F(SmoothLabel, RegisteredWithThePersistence) {

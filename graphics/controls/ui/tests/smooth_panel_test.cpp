@@ -2,9 +2,15 @@
 // cache is rebuilt, the placement rule, the styles and its persistence.
 
 #include <QImage>
+#include <QBuffer>
+#include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTest>
+#include <QToolTip>
 #include <QWidget>
 #include <cmath>
+#include <sstream>
 
 #include "graphics/controls/ui/vg_smooth_panel.h"
 #include "graphics/graphics_init.h"
@@ -233,6 +239,122 @@ TEST_F(SmoothPanel, ComponentStyles) {
   EXPECT_EQ(panel.Fill().ColorMirrorTo(), 0xFFF2E7u);
 }
 
+// The HTML caption: drawn below the caption text, its anchor found where it is drawn (target, or title with
+// focus), clicked, pointed at with the hand cursor and hinted.
+TEST_F(SmoothPanel, HtmlCaptionAnchorsClickAndHint) {
+  QWidget form;
+  form.resize(400, 200);
+  TVgSmoothPanel panel(&form);
+  panel.setGeometry(0, 0, 400, 200);
+  MakeFlat(panel, 0xFFFFFF);
+  panel.Caption().SetText("Title");
+  panel.Caption().SetHTMLLocation(plTopLeft);
+  panel.Caption().HTMLFont().SetName("Tahoma");
+  panel.Caption().HTMLFont().SetHeight(-16);
+  panel.Caption().SetHTMLShadowOffset(0);
+  panel.Caption().SetHTMLText("Go <a href=\"Target\" title=\"Tip\">here</a> now");
+  const QImage shot = panel.grab().toImage();
+  const QRect html = panel.HTMLRect();
+  ASSERT_FALSE(html.isEmpty());
+  EXPECT_GE(html.top(), static_cast<int>(panel.GetCaptionHeight()) - 1);  // below the caption text
+  // Find the anchor along the middle of the HTML caption; the URL colour (blue) is drawn there.
+  const int y = html.center().y();
+  int ax = -1;
+  for (int x = html.left(); x <= html.right() && ax < 0; ++x)
+    if (panel.GetAnchorAt(x, y, false) == "Target") ax = x;
+  ASSERT_GE(ax, 0);
+  EXPECT_EQ(panel.GetAnchorAt(ax + 2, y, true), "Tip");
+  EXPECT_EQ(panel.GetAnchorAt(html.left() + 1, y, false), "");  // on "Go"
+  EXPECT_EQ(panel.GetAnchorAt(ax, html.bottom() + 5, false), "");  // below the caption
+  bool blue = false;
+  for (int x = ax; x < ax + 30 && x < shot.width(); ++x)
+    for (int yy = html.top(); yy <= html.bottom(); ++yy) {
+      const QColor c = shot.pixelColor(x, yy);
+      if (c.blue() > 150 && c.red() < 100 && c.green() < 100) blue = true;
+    }
+  EXPECT_TRUE(blue);
+
+  std::vector<std::string> clicks;
+  panel.OnAnchorClick = [&](TObject*, const std::string& a) { clicks.push_back(a); };
+  auto move = [&](QPoint p) {
+    QMouseEvent e(QEvent::MouseMove, p, panel.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&panel, &e);
+  };
+  move(QPoint(ax + 2, y));
+  EXPECT_EQ(panel.cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(ax + 2, y));
+  QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(html.left() + 1, y));
+  EXPECT_EQ(clicks, std::vector<std::string>{"Target"});
+  move(QPoint(html.left() + 1, y));
+  EXPECT_NE(panel.cursor().shape(), Qt::PointingHandCursor);
+
+  // The hint: only with AnchorHint; the handler may change the text.
+  panel.OnAnchorHint = [](TObject*, std::string& a) { a = "Open " + a; };
+  form.show();
+  QHelpEvent off(QEvent::ToolTip, QPoint(ax + 2, y), panel.mapToGlobal(QPoint(ax + 2, y)));
+  QCoreApplication::sendEvent(&panel, &off);
+  EXPECT_NE(QToolTip::text().toStdString(), "Open Target");
+  panel.SetAnchorHint(true);
+  QHelpEvent on(QEvent::ToolTip, QPoint(ax + 2, y), panel.mapToGlobal(QPoint(ax + 2, y)));
+  QCoreApplication::sendEvent(&panel, &on);
+  EXPECT_EQ(QToolTip::text().toStdString(), "Open Target");
+  EXPECT_EQ(TVgSmoothPanel::AnchorHintPos(QPoint(100, 100)), QPoint(110, 90));
+  QToolTip::hideText();
+}
+
+// With a custom place the HTML caption sits at HTMLLeft/HTMLTop and runs to the right edge.
+TEST_F(SmoothPanel, HtmlCaptionCustomPlace) {
+  TVgSmoothPanel panel;
+  panel.resize(300, 150);
+  MakeFlat(panel, 0xFFFFFF);
+  panel.Caption().SetHTMLLocation(plCustom);
+  panel.Caption().SetHTMLLeft(20);
+  panel.Caption().SetHTMLTop(30);
+  panel.Caption().SetHTMLText("<b>bold</b> text");
+  (void)panel.grab();
+  EXPECT_EQ(panel.HTMLRect().left(), 20);
+  EXPECT_EQ(panel.HTMLRect().top(), 30);
+  EXPECT_EQ(panel.HTMLRect().width(), 300 - 2 * panel.Fill().BorderWidth() - 20);
+  EXPECT_GT(panel.HTMLRect().height(), 5);
+  panel.Caption().SetHTMLText("");
+  (void)panel.grab();
+  EXPECT_TRUE(panel.HTMLRect().isEmpty());
+  EXPECT_EQ(panel.GetAnchorAt(25, 35, false), "");
+}
+
+// A texture caption tiles its picture through the text; without a picture it draws no text.
+TEST_F(SmoothPanel, TextureCaptionTilesItsPicture) {
+  TVgSmoothPanel panel;
+  panel.resize(300, 120);
+  MakeFlat(panel, 0xFFFFFF);
+  panel.Caption().SetText("WWWWWW");
+  panel.Caption().Font().SetHeight(-40);
+  panel.Caption().Font().SetStyle(1);  // bold
+  panel.Caption().SetLine(false);
+  panel.Caption().SetGradientType(gtTexture);
+  auto reddest = [&] {
+    const QImage shot = panel.grab().toImage();
+    int best = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 300; ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        best = std::max(best, c.red() - std::max(c.green(), c.blue()));
+      }
+    return best;
+  };
+  EXPECT_LT(reddest(), 20);  // no picture: no text
+  QImage red(8, 8, QImage::Format_ARGB32);
+  red.fill(QColor(255, 0, 0));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "PNG");
+  std::stringstream bytes(std::string(png.constData(), static_cast<size_t>(png.size())));
+  panel.Caption().Picture().LoadFromStream(bytes);
+  ASSERT_FALSE(panel.Caption().Picture().Empty());
+  EXPECT_GT(reddest(), 200);
+}
+
 TEST_F(SmoothPanel, ThemeFileCarriesTheFill) {
   test::TempDir dir;
   const auto ini = dir.Path() / "theme.ini";
@@ -252,6 +374,27 @@ TEST_F(SmoothPanel, RegisteredWithThePersistence) {
   TVgSmoothPanel panel;
   EXPECT_EQ(panel.ClassType(), info);
   EXPECT_EQ(panel.Version(), "1.7.1.6");
+}
+
+// The rich hint the panel holds: writing copies it, and it is empty only without title and note lines.
+TEST_F(SmoothPanel, OfficeHintIsHeldAndCopied) {
+  ASSERT_NE(TVgClassRegistry::Instance().FindClass("TVgHintInfo"), nullptr);
+  TVgSmoothPanel a, b;
+  EXPECT_TRUE(a.OfficeHint().IsEmpty());
+  a.OfficeHint().Notes().Add("");
+  EXPECT_FALSE(a.OfficeHint().IsEmpty());  // one empty line is still note text
+  a.OfficeHint().Notes().Clear();
+  a.OfficeHint().SetTitle("Depth");
+  a.OfficeHint().Notes().Add("Below keel");
+  a.OfficeHint().SetShowHelp(true);
+  a.OfficeHint().SetWideTitle(u"Depth");
+  b.SetOfficeHint(a.OfficeHint());
+  a.OfficeHint().SetTitle("changed");
+  EXPECT_EQ(b.OfficeHint().Title(), "Depth");
+  ASSERT_EQ(b.OfficeHint().Notes().Count(), 1);
+  EXPECT_EQ(b.OfficeHint().Notes().Get(0), "Below keel");
+  EXPECT_TRUE(b.OfficeHint().ShowHelp());
+  EXPECT_EQ(b.OfficeHint().WideTitle(), u"Depth");
 }
 
 }  // namespace
