@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -449,7 +451,10 @@ class ConsolePixels : public MessageConsole {
     FILE* f = std::fopen(in.c_str(), "w");
     std::fputs(input.c_str(), f);
     std::fclose(f);
-    const std::string cmd = python + " " + std::getenv("TW_TEST_DATA") + "/read_cells.py " + png + " < " + in;
+    // ctest names the data folder; run directly, the folder beside this file.
+    const char* data = std::getenv("TW_TEST_DATA");
+    const std::string dataDir = data ? data : (std::filesystem::path(__FILE__).parent_path() / "data").string();
+    const std::string cmd = python + " " + dataDir + "/read_cells.py " + png + " < " + in;
     std::vector<Cell> cells;
     FILE* p = popen(cmd.c_str(), "r");
     Cell c{};
