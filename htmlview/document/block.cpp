@@ -435,12 +435,6 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
   return h;
 }
 
-int TBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) {
-  if (FDisplay == pdNone) return 0;
-  int result = 0;
-  for (TSectionBase* s : DrawList) result = s->Draw1(canvas, aRect, iMgr, x, xRef, yRef);
-  return result;
-}
 
 void TBlock::DrawSort() {
   DrawList.ClearSections();

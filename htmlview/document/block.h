@@ -28,6 +28,11 @@ class TBlock : public TBlockBase {
   int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
                  TIndentManager* iMgr, int& maxWidth, int& curs) override;
   int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
+  // Paints the block with its border box's left edge from x (before the left margin) and its top from y.
+  virtual void DrawBlock(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int y, int xRef,
+                         int yRef);
+  void DrawTheList(ICanvas* canvas, const ThtRect& aRect, int clipWidth, int x, int xRef, int yRef);
+  virtual void DrawBlockBorder(ICanvas* canvas, const ThtRect& borderRect, const ThtRect& innerRect);
   void MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) override;
   bool HideOverflow() const override { return FHideOverflow; }
 
@@ -68,6 +73,7 @@ class TBlock : public TBlockBase {
  protected:
   void CollapseAdjoiningMargins();
   bool FHideOverflow = false;
+  ThtRect FPaintArea;  // the area being repainted (canvas coordinates), while DrawBlock runs
 
  private:
   void ApplyCentering(int aWidth, int width);
