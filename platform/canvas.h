@@ -60,6 +60,8 @@ class ICanvas {
   virtual void FillRect(const CanvasRect& r) = 0;
   virtual void FrameRect(const CanvasRect& r) = 0;
   virtual void Rectangle(const CanvasRect& r) = 0;
+  // An ellipse inside the rectangle, filled with the brush and outlined with the pen.
+  virtual void Ellipse(const CanvasRect& r) = 0;
   virtual void MoveTo(int x, int y) = 0;
   virtual void LineTo(int x, int y) = 0;
 

@@ -88,22 +88,29 @@ class TListBlock : public TBlock {
 };
 
 // A list item: its list's kind (liAloneSy outside any list), whether the list shows no markers, the index type
-// ("1", "a", "A", "i", "I", or "d", "c", "s" for the bullet shapes), its number and its nesting level.
+// ("1", "a", "A", "i", "I", or "d", "c", "s" for the bullet shapes), its number and its nesting level. It draws
+// its marker left of its content at the baseline of its first line.
 class TBlockLI : public TBlock {
  public:
   TBlockLI(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, TElemSymb listType, bool plain,
-           char16_t indexType, int listNumber, int listLevel)
-      : TBlock(parent, attributes, prop),
-        ListType(listType),
-        Plain(plain),
-        IndexType(indexType),
-        ListNumber(listNumber),
-        ListLevel(listLevel) {}
+           char16_t indexType, int listNumber, int listLevel);
+  int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                 TIndentManager* iMgr, int& maxWidth, int& curs) override;
+  int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
+  // The marker text of a numbered style ("27.", "z.", "IV."), empty for the shapes.
+  std::u16string MarkerText() const;
+
   TElemSymb ListType;
   bool Plain;
   char16_t IndexType;
   int ListNumber;
   int ListLevel;
+  enum ThtListType { None, Ordered, Unordered, Definition, liAlone };
+  ThtListType FListType = None;
+  ThtBulletStyle FListStyleType = lbBlank;
+  int FirstLineHt = 0;  // document y of the first line's baseline, 0 when none
+  TColor FListColor = 0;
+  ThtFont FListFont;
 };
 
 // The margin two adjoining vertical margins collapse to: the larger of two non-negative ones, the more negative

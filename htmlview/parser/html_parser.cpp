@@ -5,6 +5,7 @@
 
 #include "htmlview/css/css_parser.h"
 #include "htmlview/document/html_section.h"
+#include "htmlview/document/special_blocks.h"
 
 namespace tidewell::htmlview {
 
@@ -739,7 +740,7 @@ void THtmlParser::DoBodyTag() {
   Top().Assign(TPropValue(int64_t{mh}), MarginBottom);
   // The initial body block gives way to one made with the body's properties.
   std::unique_ptr<TSectionBase> old = FDoc->TakeLast();
-  auto body = std::make_unique<TBlock>(FDoc, &FTok->Attributes, &Top());
+  auto body = std::make_unique<TBodyBlock>(FDoc, &FTok->Attributes, &Top());
   SectionList = FDoc;
   BodyBlock = AddBlock(std::move(body));
   SectionList = BodyBlock->MyCell.get();
@@ -773,7 +774,16 @@ void THtmlParser::DoHR() {
   CloseSection();
   PushElement(HRSy);
   TCellBasic* owner = SectionList;
-  AddBlock(std::make_unique<TBlock>(SectionList, &FTok->Attributes, &Top()));
+  // The rule reads its attributes into the properties before the block takes its box values from them.
+  auto rule = std::make_unique<THorzLine>(SectionList, &FTok->Attributes, &Top());
+  auto block = std::make_unique<THRBlock>(SectionList, &FTok->Attributes, &Top());
+  block->Align = rule->Align;
+  block->MyHRule = rule.get();
+  rule->FOwnerCell = block->MyCell.get();
+  rule->FOwnerBlock = block.get();
+  std::unique_ptr<TSectionBase> item = std::move(rule);
+  block->MyCell->Add(item, FTok->TagIndex);
+  AddBlock(std::move(block));
   PopElement(HRSy);
   SectionList = owner;
   Next();

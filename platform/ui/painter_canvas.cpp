@@ -126,6 +126,18 @@ void QPainterCanvas::Rectangle(const CanvasRect& r) {
   painter_->restore();
 }
 
+void QPainterCanvas::Ellipse(const CanvasRect& r) {
+  painter_->save();
+  painter_->setRenderHint(QPainter::Antialiasing, false);
+  painter_->setPen(MakePen());
+  if (state_.brushStyle == CanvasBrushStyle::Clear)
+    painter_->setBrush(Qt::NoBrush);
+  else
+    painter_->setBrush(ToQColor(state_.brushColor));
+  painter_->drawEllipse(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+  painter_->restore();
+}
+
 void QPainterCanvas::MoveTo(int x, int y) {
   state_.penX = x;
   state_.penY = y;

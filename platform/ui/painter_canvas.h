@@ -38,6 +38,7 @@ class QPainterCanvas : public ICanvas {
   void FillRect(const CanvasRect& r) override;
   void FrameRect(const CanvasRect& r) override;
   void Rectangle(const CanvasRect& r) override;
+  void Ellipse(const CanvasRect& r) override;
   void MoveTo(int x, int y) override;
   void LineTo(int x, int y) override;
   void IntersectClipRect(const CanvasRect& r) override;

@@ -12,6 +12,7 @@
 #include "htmlview/document/block.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/document/html_section.h"
+#include "htmlview/document/special_blocks.h"
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
 #include "htmlview/tests/htmlview_fixture.h"
@@ -74,6 +75,25 @@ class DocumentDraw : public ::testing::Test {
     return find(*doc);
   }
   static bool Dark(QRgb p) { return qGray(p) < 100; }
+  template <class T>
+  std::vector<T*> All() {
+    std::vector<T*> out;
+    std::function<void(const TCellBasic&)> walk = [&](const TCellBasic& cell) {
+      for (TSectionBase* s : cell) {
+        if (auto* t = dynamic_cast<T*>(s)) out.push_back(t);
+        if (auto* b = dynamic_cast<TBlock*>(s)) walk(*b->MyCell);
+      }
+    };
+    walk(*doc);
+    return out;
+  }
+  QImage PaintArea(int width, int imageHeight, const ThtRect& area) {
+    QImage img(width, imageHeight, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainterCanvas canvas(&img);
+    doc->Draw(&canvas, area, 100000, 0, 0, 0, 0);
+    return img;
+  }
 
   std::unique_ptr<TBuffer> buffer;
   std::unique_ptr<ThtDocument> doc;
@@ -273,13 +293,73 @@ TEST_F(DocumentDraw, FindStringBackwards) {
   EXPECT_EQ(doc->FindStringR(s + 100, u"ABC", false), s + 8);
 }
 
-TEST_F(DocumentDraw, DemoPage) {
-  if (!std::getenv("TW_DRAW_PNG")) GTEST_SKIP();
-  Load(u"<h1>Heading</h1><p>Some <b>bold</b> and <i>italic</i> text, <u>underlined</u>, wrapped over lines "
-       u"in a paragraph of ordinary text.</p><div style='border:4px groove #808080;padding:6px;background:#ffffc0'>"
-       u"In a box</div><div style='border:3px dotted #c00000;margin:8px;padding:4px'>dotted</div>"
-       u"<ul><li>one<li>two</ul><pre>pre  text\n  second</pre>", 300);
-  Paint(320, 400).save(QString::fromUtf8(std::getenv("TW_DRAW_PNG")));
+TEST_F(DocumentDraw, BulletShapesByNestingLevel) {
+  Load(u"<ul><li>a<ul><li>b<ul><li>c<ul><li>d</ul></ul></ul></ul>");
+  const auto items = All<TBlockLI>();
+  ASSERT_EQ(items.size(), 4u);
+  const ThtBulletStyle expected[4] = {lbDisc, lbCircle, lbSquare, lbDisc};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(items[static_cast<size_t>(i)]->FListStyleType, expected[i]) << i;
+}
+
+TEST_F(DocumentDraw, NumberedMarkers) {
+  Load(u"<ol type=a start=27><li>x</ol><ol start=27><li>y</ol><ol type=I start=4><li>z</ol>");
+  const auto items = All<TBlockLI>();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(test::Utf8(items[0]->MarkerText()), "z.");
+  EXPECT_EQ(test::Utf8(items[1]->MarkerText()), "27.");
+  EXPECT_EQ(test::Utf8(items[2]->MarkerText()), "IV.");
+}
+
+TEST_F(DocumentDraw, MarkerDrawnBesideTheFirstLineUnlessFarAboveTheClip) {
+  Load(u"<ul><li>item</ul>");
+  const auto items = All<TBlockLI>();
+  ASSERT_EQ(items.size(), 1u);
+  TBlockLI& li = *items[0];
+  Paint(200, 100);
+  ASSERT_GT(li.FirstLineHt, 0);
+  const int base = li.FirstLineHt;
+  int xText = 0, y = 0;
+  TSection* t = FirstText();
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs, xText, y));
+  // A disc from (x - 15, base - 6) to (x - 10, base - 1), x the item's content left.
+  auto marker = [&](const QImage& img) {
+    int n = 0;
+    for (int yy = base - 7; yy <= base; ++yy)
+      for (int xx = xText - 16; xx < xText - 8; ++xx)
+        if (Dark(img.pixel(xx, yy))) ++n;
+    return n;
+  };
+  EXPECT_GT(marker(PaintArea(200, 100, {0, 0, 200, 100})), 8);
+  EXPECT_GT(marker(PaintArea(200, 100, {0, base + 40, 200, 100})), 8);
+  EXPECT_EQ(marker(PaintArea(200, 100, {0, base + 60, 200, 100})), 0);
+}
+
+TEST_F(DocumentDraw, RuleThicknessAndWidth) {
+  Load(u"<hr size=25><hr size=20><div style='width:10px'><hr></div><hr width='50%' color=#ff0000>", 400);
+  const auto rules = All<THorzLine>();
+  const auto blocks = All<THRBlock>();
+  ASSERT_EQ(rules.size(), 4u);
+  ASSERT_EQ(blocks.size(), 4u);
+  EXPECT_EQ(rules[0]->VSize, 2);
+  EXPECT_EQ(rules[1]->VSize, 20);
+  EXPECT_EQ(blocks[2]->ContentWidth, 15);
+  EXPECT_EQ(blocks[3]->ContentWidth, 200);
+  const QImage img = Paint(400, 200);
+  const int y = rules[3]->YDraw;
+  EXPECT_EQ(img.pixel(99, y), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(100, y), qRgb(255, 0, 0));  // centred: 100 free on each side
+  EXPECT_EQ(img.pixel(299, y + 1), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(300, y), qRgb(255, 255, 255));
+}
+
+TEST_F(DocumentDraw, BodyIsAtLeastAsWideAsTheView) {
+  buffer = TBuffer::CreateFromText(u"<body><div style='width:50px'>x</div></body>", 1252, u"test.htm");
+  THtmlParser parser(*buffer);
+  parser.ParseHtml(*doc);
+  int sw = 0, curs = 0;
+  doc->DoLogic(nullptr, 0, 500, 400, 0, sw, curs);
+  EXPECT_GE(sw, 500);
+  EXPECT_EQ(All<TBodyBlock>().size(), 1u);
 }
 
 }  // namespace
