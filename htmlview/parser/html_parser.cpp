@@ -749,25 +749,151 @@ void THtmlParser::DoBodyTag() {
 }
 
 void THtmlParser::DoPre() {
+  // Read character by character: every source line becomes a section of its own.
   CloseSection();
   PushElement(PreSy);
-  Section = std::make_unique<TPreFormated>(SectionList, &FTok->Attributes, &Top(),
-                                           InHref ? &CurrentURLTarget : nullptr, true);
-  TTokenObj token;
-  FTok->GetPreText(token);
-  if (token.Count() > 0) Section->AddTokenObj(token);
-  Next();
-  while (Sy() != PreEndSy && Sy() != EofSy) {
-    if (Sy() == StringSy) {
-      Section->AddTokenObj(FTok->LCToken);
-      Next();
-    } else {
-      DoInline();
+  const int depth = FDoc->FPropStack->Count() - 1;  // the stack without the pre element
+  TCellBasic* owner = SectionList;
+  TBlock* block = AddBlock(std::make_unique<TBlock>(SectionList, &FTok->Attributes, &Top()));
+  SectionList = block->MyCell.get();
+  TTokenObj pending;
+  auto open = [&](bool firstItem) {
+    Section = std::make_unique<TPreFormated>(SectionList, nullptr, &Top(), InHref ? &CurrentURLTarget : nullptr,
+                                             firstItem);
+  };
+  auto flush = [&]() {
+    if (pending.Count() > 0 && Section) Section->AddTokenObj(pending);
+    pending.Clear();
+  };
+  // Closes the open section, dropping it when it holds no character.
+  auto closeDropEmpty = [&]() {
+    if (Section && Section->BuffS.empty() && Section->XP.empty())
+      Section.reset();
+    else
+      CloseSection();
+  };
+  auto swallowLineEnd = [&]() {
+    if (FTok->LCh == u'\r') FTok->GetCh();
+  };
+  open(true);
+  bool innerP = false;
+  TCellBasic* pOwner = nullptr;
+  auto closeInnerP = [&]() {
+    flush();
+    closeDropEmpty();
+    PopElement(PSy);
+    SectionList = pOwner;
+    innerP = false;
+  };
+  for (;;) {
+    const char16_t c = FTok->LCh;
+    if (c == 0) break;
+    if (c >= 1 && c <= 8) {
+      FTok->GetCh();
+      continue;
     }
+    if (c == u'\r') {
+      flush();
+      CloseSection();
+      open(false);
+      FTok->GetCh();
+      continue;
+    }
+    if (c != u'<') {
+      FTok->GetTextByWhiteSpace(pending, wsPre);
+      continue;
+    }
+    Next();
+    const TElemSymb t = Sy();
+    if (t == PreEndSy || t == TableSy || t == THEndSy || t == TDEndSy || t == EofSy) break;
+    if (t == StringSy) {
+      const TTokenObj& tok = FTok->LCToken;
+      for (int i = 1; i <= tok.Count(); ++i) pending.AddUnicodeChar(tok.Char(i), tok.Index(i));
+    } else if (t == BRSy) {
+      flush();
+      CloseSection();
+      open(false);
+      swallowLineEnd();
+    } else if (t == PageSy) {
+      flush();
+      CloseSection();
+      std::unique_ptr<TSectionBase> page = std::make_unique<TPage>(SectionList, nullptr, &Top());
+      SectionList->Add(page, FTok->TagIndex);
+      open(false);
+    } else if (t == FontSy || t == BaseFontSy) {
+      flush();
+      DoFont();
+      if (Section) Section->ChangeFont(Top());
+    } else if (t == FontEndSy) {
+      if (FDoc->FPropStack->Count() - 1 > depth + 1) {
+        PopElement(FontSy);
+        flush();
+        if (Section) Section->ChangeFont(Top());
+      }
+    } else if (t == ASy) {
+      flush();
+      DoAnchor();
+    } else if (t == AEndSy) {
+      flush();
+      EndLink();
+    } else if (t == PSy) {
+      if (innerP) {
+        closeInnerP();
+      } else {
+        flush();
+        closeDropEmpty();
+      }
+      swallowLineEnd();
+      PushElement(PSy);
+      pOwner = SectionList;
+      TBlock* p = AddBlock(std::make_unique<TBlock>(SectionList, &FTok->Attributes, &Top()));
+      SectionList = p->MyCell.get();
+      open(true);
+      innerP = true;
+    } else if (t == PEndSy) {
+      if (innerP) {
+        closeInnerP();
+        open(true);
+      }
+    } else if (t == SpanSy || In(t, BSy, TTSy) || In(t, EmSy, DfnSy) || In(t, DelSy, TimeSy) || t == LabelSy ||
+               t == ButtonSy) {
+      flush();
+      if (FDepth < kMaxOpenLevels) {
+        ++FDepth;
+        PushElement(t);
+        Top().SetFontBG();
+        if (Top().HasBorderStyle()) FDoc->ProcessInlines(SIndex(), Top(), true);
+        if (Section) Section->ChangeFont(Top());
+      }
+    } else if (t == SpanEndSy || In(t, FontEndSy, TTEndSy) || In(t, EmEndSy, DfnEndSy) || In(t, DelEndSy, TimeEndSy) ||
+               t == LabelEndSy || t == ButtonEndSy) {
+      flush();
+      const TElemSymb start = StartSymbolOf(t);
+      for (int i = FDoc->FPropStack->Count() - 1; i > depth; --i)
+        if ((*FDoc->FPropStack)[i].PropSym == start) {
+          PopElement(start);
+          if (FDepth > 0) --FDepth;
+          break;
+        }
+      if (Section) Section->ChangeFont(Top());
+    }
+    // Any other symbol is dropped.
   }
+  flush();
+  if (innerP) closeInnerP();
   CloseSection();
-  PopElement(PreSy);
-  Next();
+  // A line break right after the start tag or right before the end tag does not show.
+  auto emptyText = [](const TSectionBase* s) {
+    auto* t = dynamic_cast<const TSection*>(s);
+    return t && t->BuffS.empty();
+  };
+  TCellBasic& cell = *block->MyCell;
+  if (cell.Count() > 0 && emptyText(cell[0])) cell.RemoveFirst();
+  if (cell.Count() > 0 && emptyText(cell[cell.Count() - 1])) cell.TakeLast();
+  Section.reset();
+  while (FDoc->FPropStack->Count() - 1 > depth) FDoc->FPropStack->PopAProp((*FDoc->FPropStack)[FDoc->FPropStack->Count() - 1].PropSym);
+  SectionList = owner;
+  if (Sy() == PreEndSy || Sy() == EofSy) Next();
 }
 
 void THtmlParser::DoHR() {

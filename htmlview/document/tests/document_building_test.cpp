@@ -198,5 +198,26 @@ TEST_F(BytesToBoxesTest, APageOfBlocksLaysOutAsWorkedOutByHand) {
             "      line 0+3 x=0 w=20 h=20 base=16\n");
 }
 
+TEST_F(DocumentBuildingTest, PreformattedLinesAreSectionsOfTheirOwn) {
+  struct Case {
+    const char16_t* html;
+    const char* tree;
+  };
+  const Case cases[] = {
+      // The line break after the start tag and the one before the end tag show no empty line.
+      {u"<pre>\nab  c\n\nd\n</pre>x",
+       "block default.#\n  block pre.#\n    text \"ab  c\"\n    text \"\"\n    text \"d\"\n  text \"x\"\n"},
+      // A paragraph inside keeps the text before it.
+      {u"<pre>one<p>two</pre>", "block default.#\n  block pre.#\n    text \"one\"\n    block p.#\n      text \"two\"\n"},
+      // A "<" that starts no tag is text; a br ends the line.
+      {u"<pre>a < b<br>c</pre>", "block default.#\n  block pre.#\n    text \"a < b\"\n    text \"c\"\n"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Parse(c.html);
+    EXPECT_EQ(Tree(), c.tree) << test::Utf8(c.html);
+  }
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview
