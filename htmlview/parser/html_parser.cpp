@@ -204,6 +204,7 @@ void THtmlParser::DoBody(const TSymbolSet& stop) {
   while (Sy() != EofSy) {
     const TElemSymb s = Sy();
     if (Has(stop, s)) return;
+    if (DoHeadElement()) continue;
     if (s == StringSy) {
       DoInline();
     } else if (s == XmlSy) {
@@ -245,6 +246,7 @@ void THtmlParser::DoBody(const TSymbolSet& stop) {
 }
 
 void THtmlParser::DoInline() {
+  if (DoHeadElement()) return;
   const TElemSymb s = Sy();
   switch (s) {
     case StringSy:
@@ -806,6 +808,11 @@ void THtmlParser::DoPre() {
     Next();
     const TElemSymb t = Sy();
     if (t == PreEndSy || t == TableSy || t == THEndSy || t == TDEndSy || t == EofSy) break;
+    if (t == StyleSy || t == ScriptSy) {
+      flush();
+      DoHeadElement();
+      continue;
+    }
     if (t == StringSy) {
       const TTokenObj& tok = FTok->LCToken;
       for (int i = 1; i <= tok.Count(); ++i) pending.AddUnicodeChar(tok.Char(i), tok.Index(i));
@@ -894,6 +901,235 @@ void THtmlParser::DoPre() {
   while (FDoc->FPropStack->Count() - 1 > depth) FDoc->FPropStack->PopAProp((*FDoc->FPropStack)[FDoc->FPropStack->Count() - 1].PropSym);
   SectionList = owner;
   if (Sy() == PreEndSy || Sy() == EofSy) Next();
+}
+
+namespace {
+
+std::u16string AttrText(const TAttributeList& attrs, std::u16string_view name) {
+  const TAttribute* a = nullptr;
+  return attrs.Find(name, a) ? a->Name : std::u16string();
+}
+
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool THtmlParser::DoHeadElement() {
+  const TAttributeList& attrs = FTok->Attributes;
+  switch (Sy()) {
+    case TitleElemSy:
+      FTok->TitleStart = FTok->TitleEnd = SIndex();
+      Next();
+      while (Sy() == StringSy) {
+        FTok->TitleEnd = SIndex();
+        Next();
+      }
+      return true;
+    case BaseSy:
+      FBase = AttrText(attrs, u"HREF");
+      FBaseTarget = AttrText(attrs, u"TARGET");
+      Next();
+      return true;
+    case MetaSy: {
+      std::u16string httpEq = AttrText(attrs, u"HTTP-EQUIV");
+      const std::u16string name = AttrText(attrs, u"NAME");
+      const TAttribute* a = nullptr;
+      std::u16string content;
+      if (attrs.Find(u"CONTENT", a)) {
+        content = a->Name;
+      } else if (attrs.Find(u"CHARSET", a)) {
+        httpEq = u"content-type";
+        content = a->Name;
+      }
+      if (EqualsNoCase(httpEq, u"content-type")) {
+        // "text/html; charset=x" names the charset after "charset="; a bare value is the charset itself.
+        std::u16string lower = content;
+        for (auto& c : lower)
+          if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        const size_t at = lower.find(u"charset=");
+        std::u16string charset = at == std::u16string::npos ? content : content.substr(at + 8);
+        while (!charset.empty() && (charset.back() == u' ' || charset.back() == u';')) charset.pop_back();
+        FTok->SwitchCodePage(charset);
+      }
+      if (MetaEvent) MetaEvent(httpEq, name, content);
+      Next();
+      return true;
+    }
+    case LinkElemSy: {
+      std::u16string href = AttrText(attrs, u"HREF");
+      const std::u16string media = AttrText(attrs, u"MEDIA");
+      const std::u16string rel = AttrText(attrs, u"REL");
+      const std::u16string rev = AttrText(attrs, u"REV");
+      if (EqualsNoCase(rel, u"stylesheet") && !href.empty() && StreamRequest) {
+        try {
+          std::u16string path;
+          std::unique_ptr<TBuffer> sheet = StreamRequest(href, path);
+          if (sheet) {
+            sheet->SetPosition(0);
+            DoStyleElement(*sheet, path, media, true);
+          }
+        } catch (const std::exception&) {
+          // A sheet that cannot be read is ignored.
+        }
+        if (StreamRequested) StreamRequested(href);
+      }
+      if (LinkEvent) LinkEvent(rel, rev, href);
+      Next();
+      return true;
+    }
+    case StyleSy: {
+      const TAttribute* a = nullptr;
+      const bool css = !attrs.Find(u"TYPE", a) || EqualsNoCase(a->Name, u"text/css");
+      if (css) {
+        DoStyleElement(FBuffer, u"", u"", false);
+        FTok->GetCh();  // the "<" of the end tag
+        Next();         // the end tag
+      } else if (!FTok->IsXhtmlEndSy) {
+        FTok->GetCh();
+        do Next();
+        while (Sy() != StyleEndSy && Sy() != EofSy);
+      } else {
+        FTok->GetCh();
+      }
+      if (Sy() == StyleEndSy) Next();
+      return true;
+    }
+    case StyleEndSy:
+      Next();
+      return true;
+    case ScriptSy:
+      DoScript();
+      return true;
+    case BgSoundSy: {
+      const TAttribute* src = nullptr;
+      if (SoundEvent && attrs.Find(u"SRC", src)) {
+        const TAttribute* loop = nullptr;
+        SoundEvent(src->Name, attrs.Find(u"LOOP", loop) ? loop->Value : 1, false);
+      }
+      Next();
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void THtmlParser::DoStyleElement(TBuffer& buffer, std::u16string_view path, std::u16string_view media,
+                                 bool fromLink) {
+  if (!FDoc->Styles) return;
+  THtmlStyleTagParser parser(FDoc->FUseQuirksMode);
+  char16_t c = u' ';
+  parser.DoStyle(*FDoc->Styles, c, buffer, path, media, fromLink);
+}
+
+void THtmlParser::DoScript() {
+  const TAttributeList& attrs = FTok->Attributes;
+  if (FTok->IsXhtmlEndSy) {
+    // A self-closed script has no content and raises nothing.
+    FTok->GetCh();
+    Next();
+    return;
+  }
+  std::u16string contentType = AttrText(attrs, u"TYPE");
+  if (contentType.empty()) contentType = AttrText(attrs, u"LANGUAGE");
+  const std::u16string name = AttrText(attrs, u"NAME");
+  const std::u16string src = AttrText(attrs, u"SRC");
+  std::u16string text;
+  FTok->InScript = true;
+  struct EndScript {
+    THtmlTokenizer* t;
+    ~EndScript() { t->InScript = false; }
+  } end{FTok.get()};
+  FTok->GetCh();  // past the ">"
+  for (;;) {
+    const char16_t c = FTok->LCh;
+    if (c == 0) break;
+    if (c == u'\r') {
+      text += u"\r\n";
+      FTok->GetCh();
+      continue;
+    }
+    if (c != u'<') {
+      text.push_back(c);
+      FTok->GetCh();
+      continue;
+    }
+    // "<" followed by "/" or a letter: collect the word; "</script" ends the script.
+    std::u16string word(1, u'<');
+    FTok->GetCh();
+    while (FTok->LCh == u'/' || (FTok->LCh >= u'a' && FTok->LCh <= u'z') || (FTok->LCh >= u'A' && FTok->LCh <= u'Z')) {
+      word.push_back(FTok->LCh);
+      FTok->GetCh();
+    }
+    if (EqualsNoCase(word, u"</script")) {
+      for (int i = 0; i < 7 && FTok->LCh != u'>' && FTok->LCh != 0; ++i) FTok->GetCh();
+      break;
+    }
+    text += word;
+  }
+  FTok->InScript = false;
+  if (FTok->LCh == u'>') FTok->GetCh();
+  if (ScriptEvent) ScriptEvent(name, contentType, src, text);
+  Next();
+}
+
+void THtmlParser::ParseText(ThtDocument& document) {
+  FDoc = &document;
+  FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
+  THtmlPropStack& stack = *FDoc->FPropStack;
+  stack.Clear();
+  auto base = std::make_unique<TProperties>(&stack, FDoc->FUseQuirksMode, FDoc->FPixelsPerInch);
+  if (FDoc->Styles && FDoc->Styles->DefProp()) base->CopyDefault(*FDoc->Styles->DefProp());
+  stack.Add(std::move(base));
+  stack.SIndex = -1;
+  SectionList = FDoc;
+  BodyBlock = AddBlock(std::make_unique<TBlock>(FDoc, nullptr, &Top()));
+  SectionList = BodyBlock->MyCell.get();
+  try {
+    FTok->InScript = true;  // "<" is a character like any other
+    FTok->GetCh();
+    PushElement(PreSy);
+    TCellBasic* owner = SectionList;
+    TBlock* block = AddBlock(std::make_unique<TBlock>(SectionList, nullptr, &Top()));
+    SectionList = block->MyCell.get();
+    auto open = [&]() { Section = std::make_unique<TPreFormated>(SectionList, nullptr, &Top(), nullptr, false); };
+    open();
+    TTokenObj token;
+    auto handOver = [&]() {
+      if (token.Count() > 0) Section->AddTokenObj(token);
+      token.Clear();
+    };
+    while (FTok->LCh != 0) {
+      const char16_t c = FTok->LCh;
+      if (c == u'\r') {
+        handOver();
+        CloseSection();
+        open();
+      } else {
+        token.AddUnicodeChar(c, SIndex());
+        if (token.Count() > 200) handOver();
+      }
+      FTok->GetCh();
+    }
+    handOver();
+    CloseSection();
+    PopElement(PreSy);
+    SectionList = owner;
+  } catch (const std::exception&) {
+    // The document keeps what was built.
+  }
+  Section.reset();
+  stack.Clear();
+  FDoc = nullptr;
 }
 
 void THtmlParser::DoHR() {
