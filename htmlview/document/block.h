@@ -73,7 +73,15 @@ class TBlock : public TBlockBase {
  protected:
   void CollapseAdjoiningMargins();
   bool FHideOverflow = false;
-  ThtRect FPaintArea;  // the area being repainted (canvas coordinates), while DrawBlock runs
+  ThtRect FPaintArea;
+  // Percentage top and bottom margins are taken against the containing block's width, known only at layout:
+  // creation records what the margins were made of, ConvertMargins resolves them again for each width. The
+  // ...Set values are what was last stored, so a margin that something else changed since is left alone.
+  bool FTopPercent = false, FBottomPercent = false, FBottomTaken = false;
+  int FOwnTop = 0, FTopSet = 0, FBottomSet = 0;
+  TBlock* FCollapsedWith = nullptr;  // the previous sibling whose bottom margin joined this top margin
+  int FCollapsedWithBottom = 0;
+  int PercentMargin(int index, int width) const;  // the area being repainted (canvas coordinates), while DrawBlock runs
 
  private:
   void ApplyCentering(int aWidth, int width);

@@ -273,5 +273,24 @@ TEST_F(DocumentBuildingTest, PlainTextModeShowsMarkupAsText) {
   EXPECT_EQ(Tree(), "block default.#\n  block pre.#\n    text \"a <b>\"\n    text \"second line\"\n");
 }
 
+TEST_F(DocumentBuildingTest, PercentageVerticalMarginsFollowTheContainingWidth) {
+  Parse(u"<div style='border:1px solid'><p style='margin:10% 0 5% 0'>a</p><p style='margin:0'>b</p>"
+        u"<p style='margin:0 0 0 0'>c</p><p style='margin:5% 0 0 0'>d</p></div>");
+  auto* div = dynamic_cast<TBlock*>((*Body()->MyCell)[0]);
+  ASSERT_NE(div, nullptr);
+  ASSERT_EQ(div->MyCell->Count(), 4);
+  auto p = [&](int i) { return dynamic_cast<TBlock*>((*div->MyCell)[i]); };
+  for (int width : {402, 202, 402}) {
+    SCOPED_TRACE(width);
+    Layout(width);  // the paragraphs' containing width is width - 2
+    const int w = width - 2;
+    EXPECT_EQ(p(0)->MargArray[MarginTop], w / 10);
+    EXPECT_EQ(p(0)->MargArray[MarginBottom], 0);      // joined the next paragraph's top margin
+    EXPECT_EQ(p(1)->MargArray[MarginTop], w / 20);    // 5% collapsed with 0
+    EXPECT_EQ(p(3)->MargArray[MarginTop], w / 20);
+    EXPECT_EQ(p(1)->DrawTop - p(0)->DrawTop, 20 + w / 20);  // one line of 20 px, then the collapsed margin
+  }
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview
