@@ -362,5 +362,17 @@ TEST_F(DocumentDraw, BodyIsAtLeastAsWideAsTheView) {
   EXPECT_EQ(All<TBodyBlock>().size(), 1u);
 }
 
+TEST_F(DocumentDraw, DeepNestingLoadsLaysOutAndDraws) {
+  for (const char16_t* open : {u"<div style='border:1px solid #000'>", u"<ul><li>", u"<span>", u"<blockquote>"}) {
+    SetUp();
+    std::u16string html;
+    for (int i = 0; i < 100000; ++i) html += open;
+    html += u"deep";
+    Load(html, 400);
+    const QImage img = Paint(400, 300);
+    EXPECT_GT(height, 0) << test::Utf8(open);
+  }
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview
