@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "htmlview/document/border_draw.h"
 #include "htmlview/document/floating_obj.h"
 #include "htmlview/document/font_obj.h"
 #include "htmlview/document/html_node.h"
@@ -39,6 +40,10 @@ struct ThtLineRec {
   int Spaces = 0, Extra = 0;
   bool Shy = false;
   bool Drawn = false;  // painted at least once (hit tests need DrawXX and DrawY)
+  // The border boxes of inline elements on this line, found at the line's first paint.
+  std::vector<ThtBorderRec> BorderList;
+  bool FirstDraw = true;
+  int FirstX = 0;
 };
 
 class TSection : public TSectionBase {
@@ -127,6 +132,7 @@ class TSection : public TSectionBase {
   void SpacerLine(TLayoutState& st, int p, int height);
   void DrawLineText(ICanvas* canvas, ThtLineRec& line, int x, int y, int yOff, const ThtRect& aRect,
                     TIndentManager* iMgr);
+  void BuildLineBorders(ThtLineRec& line, int x, int y);
   // Per-character advances of [start, start + n) on a line, justification extra included; returns the total.
   int LineAdvances(const ThtLineRec& line, int start, int n, std::vector<int>& out) const;
   void MeasureInlineObjects(TFloatingObjList& list, int availableWidth, int availableHeight, int& min, int& max);

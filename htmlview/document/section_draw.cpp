@@ -99,7 +99,15 @@ int TSection::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
       }
     }
     y += line.LineHt + line.SpaceBefore;
+    if (line.FirstDraw) {
+      BuildLineBorders(line, x, y);
+      line.FirstX = x;
+      line.FirstDraw = false;
+    }
     line.Drawn = true;
+    if (!doc->NoOutput)
+      for (ThtBorderRec& b : line.BorderList)
+        DrawInlineBorder(b, canvas, x - line.FirstX, yOff, aRect.Top, aRect.Bottom);
     DrawLineText(canvas, line, x, y, yOff, aRect, iMgr);
     y += line.SpaceAfter;
     doc->FirstPageItem = false;
@@ -202,6 +210,37 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
     }
     x += total + fo->Overhang;
     p += k;
+  }
+}
+
+void TSection::BuildLineBorders(ThtLineRec& line, int x, int y) {
+  line.BorderList.clear();
+  ThtDocument* doc = FDocument;
+  if (!doc || !doc->InlineList || doc->InlineList->empty() || line.Ln <= 0) return;
+  const int lineStart = StartCurs + line.Start, lineEnd = lineStart + line.Ln;
+  std::vector<int> adv;
+  for (const ThtInlineRec& r : *doc->InlineList) {
+    // The element's range in display positions (it was recorded in source positions).
+    const int start = doc->FindDocPos(r.StartBDoc, false);
+    const int end = r.EndBDoc >= 999999 ? doc->Len : doc->FindDocPos(r.EndBDoc, false);
+    if (start < 0 || end <= lineStart || start >= lineEnd || end <= start) continue;
+    ThtBorderRec b;
+    b.MargArray = r.MargArray;
+    b.OpenStart = start < lineStart;
+    b.OpenEnd = end > lineEnd;
+    b.BStart = std::max(start, lineStart) - StartCurs;
+    b.BEnd = std::min(end, lineEnd) - StartCurs;
+    // Trailing spaces at the line end take no box.
+    int bEnd = b.BEnd;
+    while (bEnd > b.BStart && (BuffS[static_cast<size_t>(bEnd - 1)] == u' ' || BuffS[static_cast<size_t>(bEnd - 1)] == BreakMark))
+      --bEnd;
+    const int left = x + line.LineIndent + LineAdvances(line, line.Start, b.BStart - line.Start, adv);
+    const int right = left + LineAdvances(line, b.BStart, bEnd - b.BStart, adv);
+    TFontObj* fo = Fonts.GetFontObjAt(b.BStart);
+    const int baseline = y - line.Descent;
+    b.BRect = {left, baseline + fo->Descent - fo->FontHeight + 1, right, baseline + fo->Descent};
+    b.Measured = true;
+    line.BorderList.push_back(b);
   }
 }
 

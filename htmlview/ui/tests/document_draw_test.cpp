@@ -374,5 +374,35 @@ TEST_F(DocumentDraw, DeepNestingLoadsLaysOutAndDraws) {
   }
 }
 
+TEST_F(DocumentDraw, InlineBoxSplitOverTwoLinesIsOpenAtTheBreak) {
+  Load(u"<p style='margin:0 0 0 10px;width:150px'>aa <span style='border:2px solid #0000ff'>bbbb cccc dddd "
+       u"eeee</span></p>");
+  TSection* t = FirstText();
+  ASSERT_NE(t, nullptr);
+  const QImage img = Paint(300, 100);
+  ASSERT_GE(t->Lines.size(), 2u);
+  const QRgb blue = qRgb(0, 0, 255);
+  auto blueColumns = [&](const ThtLineRec& l) {
+    std::vector<int> xs;
+    const int y = l.DrawY + l.LineHt / 2;
+    for (int x = 0; x < 300; ++x)
+      if (img.pixel(x, y) == blue) xs.push_back(x);
+    return xs;
+  };
+  const int b = static_cast<int>(t->BuffS.find(u'b'));
+  int xb = 0, y = 0;
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + b, xb, y));
+  // First line: the left border just before "bbbb", no right border.
+  const auto first = blueColumns(t->Lines[0]);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0], xb - 2);
+  EXPECT_EQ(first[1], xb - 1);
+  // Second line: no left border at the line start, a right border after "eeee".
+  const ThtLineRec& second = t->Lines[1];
+  const auto next = blueColumns(second);
+  ASSERT_EQ(next.size(), 2u);
+  EXPECT_GT(next[0], second.DrawXX + 20);
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview
