@@ -5,6 +5,7 @@
 // lives in platform/ui (on an image, a widget or a printer). Engine code only sees this interface.
 
 #include <string>
+#include <string_view>
 
 #include "platform/color.h"
 
@@ -15,6 +16,13 @@ struct CanvasRect {
   int Width() const { return Right - Left; }
   int Height() const { return Bottom - Top; }
 };
+
+struct CanvasPoint {
+  int X = 0, Y = 0;
+};
+
+// Where the y of a text output lies: the top of the text cell, or the baseline.
+enum class CanvasTextAlign { Top, Baseline };
 
 enum class CanvasPenStyle { Solid, Dash, Dot, DashDot, DashDotDot, Clear };
 enum class CanvasBrushStyle { Solid, Clear };
@@ -27,6 +35,9 @@ struct CanvasFont {
   double Size = 8;              // points (96 dpi)
   int Style = 0;                // CanvasFontStyle bits
   TColor Color = clWindowText;
+  // When above 0: the em height in pixels, Size ignored; the face is then used without kerning or shaping, so
+  // that widths add up character by character (the HTML viewer measures this way).
+  int PixelHeight = 0;
   bool operator==(const CanvasFont&) const = default;
 };
 
@@ -49,6 +60,8 @@ class ICanvas {
   virtual void FillRect(const CanvasRect& r) = 0;
   virtual void FrameRect(const CanvasRect& r) = 0;
   virtual void Rectangle(const CanvasRect& r) = 0;
+  // An ellipse inside the rectangle, filled with the brush and outlined with the pen.
+  virtual void Ellipse(const CanvasRect& r) = 0;
   virtual void MoveTo(int x, int y) = 0;
   virtual void LineTo(int x, int y) = 0;
 
@@ -56,7 +69,36 @@ class ICanvas {
   virtual void IntersectClipRect(const CanvasRect& r) = 0;
   virtual void ResetClip() = 0;
 
-  // Save returns a token; Restore(token) brings back pen, brush, font, clip and pen position as they were then
+  // Text output in the manner of a device context: text colour is the font's, the background colour and mode
+  // (opaque fills the text cell first), the alignment of y, extra pixels after every character.
+  virtual void SetBkColor(TColor color) = 0;
+  virtual void SetBkMode(bool opaque) = 0;
+  virtual void SetTextAlign(CanvasTextAlign align) = 0;
+  virtual void SetTextCharacterExtra(int pixels) = 0;
+  // Draws UTF-16 text from (x, y), each character at its own whole-pixel position: advances[i] when given,
+  // else the character's rounded advance plus the character extra. With `clip` the painting is limited to it.
+  // Returns the total advance.
+  virtual int ExtTextOut(int x, int y, const CanvasRect* clip, std::u16string_view text, const int* advances) = 0;
+  // The total advance ExtTextOut would give without advances; the cell height (ascent + descent, each rounded)
+  // and the descent of the current font.
+  virtual int TextExtent(std::u16string_view text) = 0;
+  virtual void TextCell(int& height, int& descent) = 0;
+
+  // Filled polygon (brush only, no outline) and a polyline stroked with the pen (flat caps, mitre joins;
+  // `closed` joins the last point to the first).
+  virtual void Polygon(const CanvasPoint* points, int count) = 0;
+  virtual void Polyline(const CanvasPoint* points, int count, bool closed) = 0;
+
+  // The window origin: logical (x, y) appears at device (0, 0).
+  virtual void SetWindowOrg(int x, int y) = 0;
+  virtual CanvasPoint WindowOrg() const = 0;
+  // The clip in device units (whatever the origin): its bounding box (false when nothing clips), narrowing it
+  // to a rectangle, and taking a rectangle out of it.
+  virtual bool GetDeviceClipBox(CanvasRect& r) const = 0;
+  virtual void IntersectDeviceClipRect(const CanvasRect& r) = 0;
+  virtual void ExcludeDeviceClipRect(const CanvasRect& r) = 0;
+
+  // Save returns a token; Restore(token) brings back pen, brush, font, text settings, origin, clip and pen position as they were then
   // (later saves are dropped too).
   virtual int Save() = 0;
   virtual void Restore(int token) = 0;

@@ -72,6 +72,17 @@ void TBlock::CollapseAdjoiningMargins() {
   ResolveVerticalMargins(MargArrayO, ctx, MargArray, PixelsPerInch(*this));
   TopAuto = ctx.AutoParagraphSet[MarginTop];
   BottomAuto = ctx.AutoParagraphSet[MarginBottom];
+  auto percent = [&](int i) {
+    return VarIsStr(MargArrayO[i]) && VarStr(MargArrayO[i]).find(u'%') != std::u16string::npos;
+  };
+  FTopPercent = percent(MarginTop);
+  FBottomPercent = percent(MarginBottom);
+  FOwnTop = MargArray[MarginTop];
+  FBottomSet = MargArray[MarginBottom];
+  struct RecordTop {
+    TBlock* b;
+    ~RecordTop() { b->FTopSet = b->MargArray[MarginTop]; }
+  } record{this};
 
   if (MargArray[PaddingTop] != 0 || MargArray[BorderTopWidth] != 0) return;
   if (FPositioning == posAbsolute) {
@@ -99,6 +110,10 @@ void TBlock::CollapseAdjoiningMargins() {
     if (b->FPositioning != posStatic) return;
     const int bottom = b->MargArray[MarginBottom];
     b->MargArray[MarginBottom] = 0;
+    b->FBottomSet = 0;
+    b->FBottomTaken = true;  // this block's top margin carries it from now on
+    FCollapsedWith = b;
+    FCollapsedWithBottom = bottom;
     MargArray[MarginTop] = CollapsedMargin(bottom, MargArray[MarginTop]);
     return;
   }
@@ -163,9 +178,32 @@ void TBlock::ContentMinMaxWidth(ICanvas* canvas, int& min, int& max, int availab
   MyCell->MinMaxWidth(canvas, min, max, availableWidth, availableHeight);
 }
 
+int TBlock::PercentMargin(int index, int width) const {
+  ThtMarginContext ctx;
+  InitMarginContext(width, width, FEmSize, FExSize, GetBorderWidth(), ctx);  // vertical entries use the height base
+  ThtMarginArray m;
+  ResolveMarginEntry(index, MargArrayO, ctx, PixelsPerInch(*this), m);
+  return m[index];
+}
+
 void TBlock::ConvertMargins(int aWidth, int aHeight, int& autoCount) {
   ResolveMarginArray(MargArrayO, aWidth, aHeight, FEmSize, FExSize, GetBorderWidth(), autoCount, MargArray,
                      PixelsPerInch(*this));
+  const bool prevPercent = FCollapsedWith && FCollapsedWith->FBottomPercent;
+  if ((FTopPercent || prevPercent) && MargArray[MarginTop] == FTopSet) {
+    const int own = FTopPercent ? PercentMargin(MarginTop, aWidth) : FOwnTop;
+    if (FCollapsedWith) {
+      const int prev = prevPercent ? FCollapsedWith->PercentMargin(MarginBottom, aWidth) : FCollapsedWithBottom;
+      MargArray[MarginTop] = CollapsedMargin(prev, own);
+    } else {
+      MargArray[MarginTop] = own;
+    }
+    FTopSet = MargArray[MarginTop];
+  }
+  if (FBottomPercent && !FBottomTaken && MargArray[MarginBottom] == FBottomSet) {
+    MargArray[MarginBottom] = PercentMargin(MarginBottom, aWidth);
+    FBottomSet = MargArray[MarginBottom];
+  }
 }
 
 void TBlock::MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) {
@@ -435,12 +473,6 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
   return h;
 }
 
-int TBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) {
-  if (FDisplay == pdNone) return 0;
-  int result = 0;
-  for (TSectionBase* s : DrawList) result = s->Draw1(canvas, aRect, iMgr, x, xRef, yRef);
-  return result;
-}
 
 void TBlock::DrawSort() {
   DrawList.ClearSections();

@@ -28,6 +28,11 @@ class TBlock : public TBlockBase {
   int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
                  TIndentManager* iMgr, int& maxWidth, int& curs) override;
   int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
+  // Paints the block with its border box's left edge from x (before the left margin) and its top from y.
+  virtual void DrawBlock(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int y, int xRef,
+                         int yRef);
+  void DrawTheList(ICanvas* canvas, const ThtRect& aRect, int clipWidth, int x, int xRef, int yRef);
+  virtual void DrawBlockBorder(ICanvas* canvas, const ThtRect& borderRect, const ThtRect& innerRect);
   void MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) override;
   bool HideOverflow() const override { return FHideOverflow; }
 
@@ -68,6 +73,15 @@ class TBlock : public TBlockBase {
  protected:
   void CollapseAdjoiningMargins();
   bool FHideOverflow = false;
+  ThtRect FPaintArea;
+  // Percentage top and bottom margins are taken against the containing block's width, known only at layout:
+  // creation records what the margins were made of, ConvertMargins resolves them again for each width. The
+  // ...Set values are what was last stored, so a margin that something else changed since is left alone.
+  bool FTopPercent = false, FBottomPercent = false, FBottomTaken = false;
+  int FOwnTop = 0, FTopSet = 0, FBottomSet = 0;
+  TBlock* FCollapsedWith = nullptr;  // the previous sibling whose bottom margin joined this top margin
+  int FCollapsedWithBottom = 0;
+  int PercentMargin(int index, int width) const;  // the area being repainted (canvas coordinates), while DrawBlock runs
 
  private:
   void ApplyCentering(int aWidth, int width);
@@ -82,22 +96,29 @@ class TListBlock : public TBlock {
 };
 
 // A list item: its list's kind (liAloneSy outside any list), whether the list shows no markers, the index type
-// ("1", "a", "A", "i", "I", or "d", "c", "s" for the bullet shapes), its number and its nesting level.
+// ("1", "a", "A", "i", "I", or "d", "c", "s" for the bullet shapes), its number and its nesting level. It draws
+// its marker left of its content at the baseline of its first line.
 class TBlockLI : public TBlock {
  public:
   TBlockLI(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, TElemSymb listType, bool plain,
-           char16_t indexType, int listNumber, int listLevel)
-      : TBlock(parent, attributes, prop),
-        ListType(listType),
-        Plain(plain),
-        IndexType(indexType),
-        ListNumber(listNumber),
-        ListLevel(listLevel) {}
+           char16_t indexType, int listNumber, int listLevel);
+  int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                 TIndentManager* iMgr, int& maxWidth, int& curs) override;
+  int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
+  // The marker text of a numbered style ("27.", "z.", "IV."), empty for the shapes.
+  std::u16string MarkerText() const;
+
   TElemSymb ListType;
   bool Plain;
   char16_t IndexType;
   int ListNumber;
   int ListLevel;
+  enum ThtListType { None, Ordered, Unordered, Definition, liAlone };
+  ThtListType FListType = None;
+  ThtBulletStyle FListStyleType = lbBlank;
+  int FirstLineHt = 0;  // document y of the first line's baseline, 0 when none
+  TColor FListColor = 0;
+  ThtFont FListFont;
 };
 
 // The margin two adjoining vertical margins collapse to: the larger of two non-negative ones, the more negative

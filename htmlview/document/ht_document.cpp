@@ -150,6 +150,8 @@ int ThtDocument::DoLogic(ICanvas* canvas, int y, int width, int aHeight, int blH
 }
 
 int ThtDocument::Draw(ICanvas* canvas, const ThtRect& aRect, int clipWidth, int x, int y, int xRef, int yRef) {
+  PageBottom = YOff + aRect.Bottom;
+  PageShortened = false;
   FirstPageItem = true;
   TableNestLevel = 0;
   SkipDraw = false;

@@ -60,6 +60,17 @@ class ThtDocument : public TCell {
   void SetBackground(TColor aBackground);
 
   int DoLogic(ICanvas* canvas, int y, int width, int aHeight, int blHt, int& scrollWidth, int& curs) override;
+  // Paints the laid-out document (after DoLogic) onto `canvas`.
+  //   aRect:     the area to repaint, in canvas pixels (a widget's update rectangle, or the page area while
+  //              printing); what lies wholly outside it is skipped.
+  //   clipWidth: the width that unwrapped (nowrap, pre) text may run to before it is clipped; a viewer passes
+  //              a large value (100000).
+  //   x:         the canvas x of the document's left edge (minus the horizontal scroll position).
+  //   y, xRef, yRef: 0 for a whole document.
+  // The vertical scroll position is the document's YOff (SetYOffset): document y maps to canvas y - YOff.
+  // Page limits: PageBottom starts as YOff + aRect.Bottom and is moved up while printing so that no line or
+  // block is cut; the caller starts the next page there. The canvas clip is left as it was found.
+  // Returns the document y below the last section drawn.
   int Draw(ICanvas* canvas, const ThtRect& aRect, int clipWidth, int x, int y, int xRef, int yRef) override;
   void SetYOffset(int y);
 
@@ -90,6 +101,12 @@ class ThtDocument : public TCell {
   int YOff = 0;
   bool YOffChange = false, XOffChange = false, NoPartialLine = false;
   int SelB = 0, SelE = 0;
+  // Paint a thin caret at SelB when the viewer shows no system caret.
+  bool ShowDummyCaret = false;
+  // Printing: where the current page must be cut (document y), and whether it was moved up by a table.
+  int PageBottom = 0;
+  bool PageShortened = false;
+  bool PrintBackground = false, PrintTableBackground = false, PrintMonoBlack = true;
   TColor LinkVisitedColor = 0, LinkActiveColor = 0, HotSpotColor = 0;
   TColor BackGround = 0;
   std::u16string PreFontName;

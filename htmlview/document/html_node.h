@@ -204,6 +204,12 @@ class TSectionBaseList {
     return std::unique_ptr<TSectionBase>(FOwns ? s : nullptr);
   }
   void ClearSections();
+  // Removes and frees (when owning) the first section.
+  void RemoveFirst() {
+    if (FItems.empty()) return;
+    if (FOwns) delete FItems.front();
+    FItems.erase(FItems.begin());
+  }
   auto begin() const { return FItems.begin(); }
   auto end() const { return FItems.end(); }
 

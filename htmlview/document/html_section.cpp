@@ -434,21 +434,6 @@ bool TSection::GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const
   return true;
 }
 
-bool TSection::CursorToXY(ICanvas*, int cursor, int& x, int& y) const {
-  if (Len == 0 || cursor < StartCurs || cursor >= StartCurs + Len) return false;
-  const int c = cursor - StartCurs;
-  int top = YDraw;
-  for (const ThtLineRec& l : Lines) {
-    if (l.Ln > 0 && c >= l.Start && c < l.Start + l.Ln) {
-      x = DrawRect.Left + l.LineIndent + FindTextSize(l.Start, c - l.Start, false).cx;
-      y = top;
-      return true;
-    }
-    top += l.LineHt + l.SpaceBefore + l.SpaceAfter;
-  }
-  return false;
-}
-
 int TSection::FindString(int from, const std::u16string& toFind, bool matchCase) const {
   if (toFind.empty() || Len == 0 || from >= StartCurs + Len) return -1;
   const int start = std::max(0, from - StartCurs);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "htmlview/document/border_draw.h"
 #include "htmlview/document/floating_obj.h"
 #include "htmlview/document/font_obj.h"
 #include "htmlview/document/html_node.h"
@@ -38,6 +39,11 @@ struct ThtLineRec {
   int DrawXX = 0, DrawWidth = 0, DrawY = 0;
   int Spaces = 0, Extra = 0;
   bool Shy = false;
+  bool Drawn = false;  // painted at least once (hit tests need DrawXX and DrawY)
+  // The border boxes of inline elements on this line, found at the line's first paint.
+  std::vector<ThtBorderRec> BorderList;
+  bool FirstDraw = true;
+  int FirstX = 0;
 };
 
 class TSection : public TSectionBase {
@@ -70,10 +76,17 @@ class TSection : public TSectionBase {
   int FindDocPos(int sourcePos, bool prev) const override;
   bool GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const override;
   bool CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const override;
+  // The document position under (x, y) (document coordinates, after a paint), -1 when none.
+  int FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) const override;
   int FindString(int from, const std::u16string& toFind, bool matchCase) const override;
   int FindStringR(int from, const std::u16string& toFind, bool matchCase) const override;
   void CopySelectedText() override;
   bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) override;
+
+  // Painting: the lines that meet aRect, the selection inverted.
+  int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
+  // How many characters from start fit in width pixels of a painted line (justification applied), at most max.
+  int FindCountThatFits(const ThtLineRec& line, int width, int start, int max) const;
 
   // Layout.
   int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
@@ -117,6 +130,11 @@ class TSection : public TSectionBase {
   int PlaceFloat(TLayoutState& st, int p, TFloatingObj* obj, int count, int& f, int& w, int& avail);
   void FinishLine(TLayoutState& st, int p, int n, bool lastLine);
   void SpacerLine(TLayoutState& st, int p, int height);
+  void DrawLineText(ICanvas* canvas, ThtLineRec& line, int x, int y, int yOff, const ThtRect& aRect,
+                    TIndentManager* iMgr);
+  void BuildLineBorders(ThtLineRec& line, int x, int y);
+  // Per-character advances of [start, start + n) on a line, justification extra included; returns the total.
+  int LineAdvances(const ThtLineRec& line, int start, int n, std::vector<int>& out) const;
   void MeasureInlineObjects(TFloatingObjList& list, int availableWidth, int availableHeight, int& min, int& max);
   TFloatingObj* ObjectAt(int pos) const;
   int TextAvail(int p) const;

@@ -5,6 +5,7 @@
 
 #include "htmlview/css/css_parser.h"
 #include "htmlview/document/html_section.h"
+#include "htmlview/document/special_blocks.h"
 
 namespace tidewell::htmlview {
 
@@ -203,6 +204,7 @@ void THtmlParser::DoBody(const TSymbolSet& stop) {
   while (Sy() != EofSy) {
     const TElemSymb s = Sy();
     if (Has(stop, s)) return;
+    if (DoHeadElement()) continue;
     if (s == StringSy) {
       DoInline();
     } else if (s == XmlSy) {
@@ -244,6 +246,7 @@ void THtmlParser::DoBody(const TSymbolSet& stop) {
 }
 
 void THtmlParser::DoInline() {
+  if (DoHeadElement()) return;
   const TElemSymb s = Sy();
   switch (s) {
     case StringSy:
@@ -739,7 +742,7 @@ void THtmlParser::DoBodyTag() {
   Top().Assign(TPropValue(int64_t{mh}), MarginBottom);
   // The initial body block gives way to one made with the body's properties.
   std::unique_ptr<TSectionBase> old = FDoc->TakeLast();
-  auto body = std::make_unique<TBlock>(FDoc, &FTok->Attributes, &Top());
+  auto body = std::make_unique<TBodyBlock>(FDoc, &FTok->Attributes, &Top());
   SectionList = FDoc;
   BodyBlock = AddBlock(std::move(body));
   SectionList = BodyBlock->MyCell.get();
@@ -748,32 +751,401 @@ void THtmlParser::DoBodyTag() {
 }
 
 void THtmlParser::DoPre() {
+  // Read character by character: every source line becomes a section of its own.
   CloseSection();
   PushElement(PreSy);
-  Section = std::make_unique<TPreFormated>(SectionList, &FTok->Attributes, &Top(),
-                                           InHref ? &CurrentURLTarget : nullptr, true);
-  TTokenObj token;
-  FTok->GetPreText(token);
-  if (token.Count() > 0) Section->AddTokenObj(token);
-  Next();
-  while (Sy() != PreEndSy && Sy() != EofSy) {
-    if (Sy() == StringSy) {
-      Section->AddTokenObj(FTok->LCToken);
-      Next();
-    } else {
-      DoInline();
+  const int depth = FDoc->FPropStack->Count() - 1;  // the stack without the pre element
+  TCellBasic* owner = SectionList;
+  TBlock* block = AddBlock(std::make_unique<TBlock>(SectionList, &FTok->Attributes, &Top()));
+  SectionList = block->MyCell.get();
+  TTokenObj pending;
+  auto open = [&](bool firstItem) {
+    Section = std::make_unique<TPreFormated>(SectionList, nullptr, &Top(), InHref ? &CurrentURLTarget : nullptr,
+                                             firstItem);
+  };
+  auto flush = [&]() {
+    if (pending.Count() > 0 && Section) Section->AddTokenObj(pending);
+    pending.Clear();
+  };
+  // Closes the open section, dropping it when it holds no character.
+  auto closeDropEmpty = [&]() {
+    if (Section && Section->BuffS.empty() && Section->XP.empty())
+      Section.reset();
+    else
+      CloseSection();
+  };
+  auto swallowLineEnd = [&]() {
+    if (FTok->LCh == u'\r') FTok->GetCh();
+  };
+  open(true);
+  bool innerP = false;
+  TCellBasic* pOwner = nullptr;
+  auto closeInnerP = [&]() {
+    flush();
+    closeDropEmpty();
+    PopElement(PSy);
+    SectionList = pOwner;
+    innerP = false;
+  };
+  for (;;) {
+    const char16_t c = FTok->LCh;
+    if (c == 0) break;
+    if (c >= 1 && c <= 8) {
+      FTok->GetCh();
+      continue;
     }
+    if (c == u'\r') {
+      flush();
+      CloseSection();
+      open(false);
+      FTok->GetCh();
+      continue;
+    }
+    if (c != u'<') {
+      FTok->GetTextByWhiteSpace(pending, wsPre);
+      continue;
+    }
+    Next();
+    const TElemSymb t = Sy();
+    if (t == PreEndSy || t == TableSy || t == THEndSy || t == TDEndSy || t == EofSy) break;
+    if (t == StyleSy || t == ScriptSy) {
+      flush();
+      DoHeadElement();
+      continue;
+    }
+    if (t == StringSy) {
+      const TTokenObj& tok = FTok->LCToken;
+      for (int i = 1; i <= tok.Count(); ++i) pending.AddUnicodeChar(tok.Char(i), tok.Index(i));
+    } else if (t == BRSy) {
+      flush();
+      CloseSection();
+      open(false);
+      swallowLineEnd();
+    } else if (t == PageSy) {
+      flush();
+      CloseSection();
+      std::unique_ptr<TSectionBase> page = std::make_unique<TPage>(SectionList, nullptr, &Top());
+      SectionList->Add(page, FTok->TagIndex);
+      open(false);
+    } else if (t == FontSy || t == BaseFontSy) {
+      flush();
+      DoFont();
+      if (Section) Section->ChangeFont(Top());
+    } else if (t == FontEndSy) {
+      if (FDoc->FPropStack->Count() - 1 > depth + 1) {
+        PopElement(FontSy);
+        flush();
+        if (Section) Section->ChangeFont(Top());
+      }
+    } else if (t == ASy) {
+      flush();
+      DoAnchor();
+    } else if (t == AEndSy) {
+      flush();
+      EndLink();
+    } else if (t == PSy) {
+      if (innerP) {
+        closeInnerP();
+      } else {
+        flush();
+        closeDropEmpty();
+      }
+      swallowLineEnd();
+      PushElement(PSy);
+      pOwner = SectionList;
+      TBlock* p = AddBlock(std::make_unique<TBlock>(SectionList, &FTok->Attributes, &Top()));
+      SectionList = p->MyCell.get();
+      open(true);
+      innerP = true;
+    } else if (t == PEndSy) {
+      if (innerP) {
+        closeInnerP();
+        open(true);
+      }
+    } else if (t == SpanSy || In(t, BSy, TTSy) || In(t, EmSy, DfnSy) || In(t, DelSy, TimeSy) || t == LabelSy ||
+               t == ButtonSy) {
+      flush();
+      if (FDepth < kMaxOpenLevels) {
+        ++FDepth;
+        PushElement(t);
+        Top().SetFontBG();
+        if (Top().HasBorderStyle()) FDoc->ProcessInlines(SIndex(), Top(), true);
+        if (Section) Section->ChangeFont(Top());
+      }
+    } else if (t == SpanEndSy || In(t, FontEndSy, TTEndSy) || In(t, EmEndSy, DfnEndSy) || In(t, DelEndSy, TimeEndSy) ||
+               t == LabelEndSy || t == ButtonEndSy) {
+      flush();
+      const TElemSymb start = StartSymbolOf(t);
+      for (int i = FDoc->FPropStack->Count() - 1; i > depth; --i)
+        if ((*FDoc->FPropStack)[i].PropSym == start) {
+          PopElement(start);
+          if (FDepth > 0) --FDepth;
+          break;
+        }
+      if (Section) Section->ChangeFont(Top());
+    }
+    // Any other symbol is dropped.
   }
+  flush();
+  if (innerP) closeInnerP();
   CloseSection();
-  PopElement(PreSy);
+  // A line break right after the start tag or right before the end tag does not show.
+  auto emptyText = [](const TSectionBase* s) {
+    auto* t = dynamic_cast<const TSection*>(s);
+    return t && t->BuffS.empty();
+  };
+  TCellBasic& cell = *block->MyCell;
+  if (cell.Count() > 0 && emptyText(cell[0])) cell.RemoveFirst();
+  if (cell.Count() > 0 && emptyText(cell[cell.Count() - 1])) cell.TakeLast();
+  Section.reset();
+  while (FDoc->FPropStack->Count() - 1 > depth) FDoc->FPropStack->PopAProp((*FDoc->FPropStack)[FDoc->FPropStack->Count() - 1].PropSym);
+  SectionList = owner;
+  if (Sy() == PreEndSy || Sy() == EofSy) Next();
+}
+
+namespace {
+
+std::u16string AttrText(const TAttributeList& attrs, std::u16string_view name) {
+  const TAttribute* a = nullptr;
+  return attrs.Find(name, a) ? a->Name : std::u16string();
+}
+
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool THtmlParser::DoHeadElement() {
+  const TAttributeList& attrs = FTok->Attributes;
+  switch (Sy()) {
+    case TitleElemSy:
+      FTok->TitleStart = FTok->TitleEnd = SIndex();
+      Next();
+      while (Sy() == StringSy) {
+        FTok->TitleEnd = SIndex();
+        Next();
+      }
+      return true;
+    case BaseSy:
+      FBase = AttrText(attrs, u"HREF");
+      FBaseTarget = AttrText(attrs, u"TARGET");
+      Next();
+      return true;
+    case MetaSy: {
+      std::u16string httpEq = AttrText(attrs, u"HTTP-EQUIV");
+      const std::u16string name = AttrText(attrs, u"NAME");
+      const TAttribute* a = nullptr;
+      std::u16string content;
+      if (attrs.Find(u"CONTENT", a)) {
+        content = a->Name;
+      } else if (attrs.Find(u"CHARSET", a)) {
+        httpEq = u"content-type";
+        content = a->Name;
+      }
+      if (EqualsNoCase(httpEq, u"content-type")) {
+        // "text/html; charset=x" names the charset after "charset="; a bare value is the charset itself.
+        std::u16string lower = content;
+        for (auto& c : lower)
+          if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        const size_t at = lower.find(u"charset=");
+        std::u16string charset = at == std::u16string::npos ? content : content.substr(at + 8);
+        while (!charset.empty() && (charset.back() == u' ' || charset.back() == u';')) charset.pop_back();
+        FTok->SwitchCodePage(charset);
+      }
+      if (MetaEvent) MetaEvent(httpEq, name, content);
+      Next();
+      return true;
+    }
+    case LinkElemSy: {
+      std::u16string href = AttrText(attrs, u"HREF");
+      const std::u16string media = AttrText(attrs, u"MEDIA");
+      const std::u16string rel = AttrText(attrs, u"REL");
+      const std::u16string rev = AttrText(attrs, u"REV");
+      if (EqualsNoCase(rel, u"stylesheet") && !href.empty() && StreamRequest) {
+        try {
+          std::u16string path;
+          std::unique_ptr<TBuffer> sheet = StreamRequest(href, path);
+          if (sheet) {
+            sheet->SetPosition(0);
+            DoStyleElement(*sheet, path, media, true);
+          }
+        } catch (const std::exception&) {
+          // A sheet that cannot be read is ignored.
+        }
+        if (StreamRequested) StreamRequested(href);
+      }
+      if (LinkEvent) LinkEvent(rel, rev, href);
+      Next();
+      return true;
+    }
+    case StyleSy: {
+      const TAttribute* a = nullptr;
+      const bool css = !attrs.Find(u"TYPE", a) || EqualsNoCase(a->Name, u"text/css");
+      if (css) {
+        DoStyleElement(FBuffer, u"", u"", false);
+        FTok->GetCh();  // the "<" of the end tag
+        Next();         // the end tag
+      } else if (!FTok->IsXhtmlEndSy) {
+        FTok->GetCh();
+        do Next();
+        while (Sy() != StyleEndSy && Sy() != EofSy);
+      } else {
+        FTok->GetCh();
+      }
+      if (Sy() == StyleEndSy) Next();
+      return true;
+    }
+    case StyleEndSy:
+      Next();
+      return true;
+    case ScriptSy:
+      DoScript();
+      return true;
+    case BgSoundSy: {
+      const TAttribute* src = nullptr;
+      if (SoundEvent && attrs.Find(u"SRC", src)) {
+        const TAttribute* loop = nullptr;
+        SoundEvent(src->Name, attrs.Find(u"LOOP", loop) ? loop->Value : 1, false);
+      }
+      Next();
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void THtmlParser::DoStyleElement(TBuffer& buffer, std::u16string_view path, std::u16string_view media,
+                                 bool fromLink) {
+  if (!FDoc->Styles) return;
+  THtmlStyleTagParser parser(FDoc->FUseQuirksMode);
+  char16_t c = u' ';
+  parser.DoStyle(*FDoc->Styles, c, buffer, path, media, fromLink);
+}
+
+void THtmlParser::DoScript() {
+  const TAttributeList& attrs = FTok->Attributes;
+  if (FTok->IsXhtmlEndSy) {
+    // A self-closed script has no content and raises nothing.
+    FTok->GetCh();
+    Next();
+    return;
+  }
+  std::u16string contentType = AttrText(attrs, u"TYPE");
+  if (contentType.empty()) contentType = AttrText(attrs, u"LANGUAGE");
+  const std::u16string name = AttrText(attrs, u"NAME");
+  const std::u16string src = AttrText(attrs, u"SRC");
+  std::u16string text;
+  FTok->InScript = true;
+  struct EndScript {
+    THtmlTokenizer* t;
+    ~EndScript() { t->InScript = false; }
+  } end{FTok.get()};
+  FTok->GetCh();  // past the ">"
+  for (;;) {
+    const char16_t c = FTok->LCh;
+    if (c == 0) break;
+    if (c == u'\r') {
+      text += u"\r\n";
+      FTok->GetCh();
+      continue;
+    }
+    if (c != u'<') {
+      text.push_back(c);
+      FTok->GetCh();
+      continue;
+    }
+    // "<" followed by "/" or a letter: collect the word; "</script" ends the script.
+    std::u16string word(1, u'<');
+    FTok->GetCh();
+    while (FTok->LCh == u'/' || (FTok->LCh >= u'a' && FTok->LCh <= u'z') || (FTok->LCh >= u'A' && FTok->LCh <= u'Z')) {
+      word.push_back(FTok->LCh);
+      FTok->GetCh();
+    }
+    if (EqualsNoCase(word, u"</script")) {
+      for (int i = 0; i < 7 && FTok->LCh != u'>' && FTok->LCh != 0; ++i) FTok->GetCh();
+      break;
+    }
+    text += word;
+  }
+  FTok->InScript = false;
+  if (FTok->LCh == u'>') FTok->GetCh();
+  if (ScriptEvent) ScriptEvent(name, contentType, src, text);
   Next();
+}
+
+void THtmlParser::ParseText(ThtDocument& document) {
+  FDoc = &document;
+  FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
+  THtmlPropStack& stack = *FDoc->FPropStack;
+  stack.Clear();
+  auto base = std::make_unique<TProperties>(&stack, FDoc->FUseQuirksMode, FDoc->FPixelsPerInch);
+  if (FDoc->Styles && FDoc->Styles->DefProp()) base->CopyDefault(*FDoc->Styles->DefProp());
+  stack.Add(std::move(base));
+  stack.SIndex = -1;
+  SectionList = FDoc;
+  BodyBlock = AddBlock(std::make_unique<TBlock>(FDoc, nullptr, &Top()));
+  SectionList = BodyBlock->MyCell.get();
+  try {
+    FTok->InScript = true;  // "<" is a character like any other
+    FTok->GetCh();
+    PushElement(PreSy);
+    TCellBasic* owner = SectionList;
+    TBlock* block = AddBlock(std::make_unique<TBlock>(SectionList, nullptr, &Top()));
+    SectionList = block->MyCell.get();
+    auto open = [&]() { Section = std::make_unique<TPreFormated>(SectionList, nullptr, &Top(), nullptr, false); };
+    open();
+    TTokenObj token;
+    auto handOver = [&]() {
+      if (token.Count() > 0) Section->AddTokenObj(token);
+      token.Clear();
+    };
+    while (FTok->LCh != 0) {
+      const char16_t c = FTok->LCh;
+      if (c == u'\r') {
+        handOver();
+        CloseSection();
+        open();
+      } else {
+        token.AddUnicodeChar(c, SIndex());
+        if (token.Count() > 200) handOver();
+      }
+      FTok->GetCh();
+    }
+    handOver();
+    CloseSection();
+    PopElement(PreSy);
+    SectionList = owner;
+  } catch (const std::exception&) {
+    // The document keeps what was built.
+  }
+  Section.reset();
+  stack.Clear();
+  FDoc = nullptr;
 }
 
 void THtmlParser::DoHR() {
   CloseSection();
   PushElement(HRSy);
   TCellBasic* owner = SectionList;
-  AddBlock(std::make_unique<TBlock>(SectionList, &FTok->Attributes, &Top()));
+  // The rule reads its attributes into the properties before the block takes its box values from them.
+  auto rule = std::make_unique<THorzLine>(SectionList, &FTok->Attributes, &Top());
+  auto block = std::make_unique<THRBlock>(SectionList, &FTok->Attributes, &Top());
+  block->Align = rule->Align;
+  block->MyHRule = rule.get();
+  rule->FOwnerCell = block->MyCell.get();
+  rule->FOwnerBlock = block.get();
+  std::unique_ptr<TSectionBase> item = std::move(rule);
+  block->MyCell->Add(item, FTok->TagIndex);
+  AddBlock(std::move(block));
   PopElement(HRSy);
   SectionList = owner;
   Next();

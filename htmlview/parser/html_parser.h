@@ -10,6 +10,7 @@
 // content joins the enclosing element, so hostile input cannot exhaust the call stack.
 
 #include <bitset>
+#include <functional>
 #include <memory>
 
 #include "htmlview/document/block.h"
@@ -38,6 +39,30 @@ class THtmlParser : public IHtmlParserContext {
   int ListLevel = 0;
   int TableLevel = 0;
   bool NoBreak = false;
+
+  // The host's hooks for the head elements, each called only when set.
+  // meta: http-equiv, name, content (a meta with only a charset gives "content-type" and the charset).
+  std::function<void(const std::u16string& httpEq, const std::u16string& name, const std::u16string& content)>
+      MetaEvent;
+  // link: rel, rev, href (raised for every link element, after a style sheet it names was read).
+  std::function<void(const std::u16string& rel, const std::u16string& rev, const std::u16string& href)> LinkEvent;
+  // bgsound: src, loop count (1 when not given), terminate.
+  std::function<void(const std::u16string& src, int loop, bool terminate)> SoundEvent;
+  // script: name, content type (type, else language), src, the script's text.
+  std::function<void(const std::u16string& name, const std::u16string& contentType, const std::u16string& src,
+                     const std::u16string& script)>
+      ScriptEvent;
+  // A linked style sheet: the host may rewrite the URL, answers a buffer over the sheet (or none) and the path
+  // that relative URLs inside it are taken against; StreamRequested is told afterwards in every case.
+  std::function<std::unique_ptr<TBuffer>(std::u16string& url, std::u16string& path)> StreamRequest;
+  std::function<void(const std::u16string& url)> StreamRequested;
+
+  // What the head gave: the title text and the base element's href and target.
+  std::u16string Title() const { return FTok ? FTok->GetTitle() : std::u16string(); }
+  std::u16string FBase, FBaseTarget;
+
+  // Plain-text mode: the whole buffer as preformatted text, "<" as a character, a section per line.
+  void ParseText(ThtDocument& document);
 
  // IHtmlParserContext
   int SIndex() const override;
@@ -77,6 +102,10 @@ class THtmlParser : public IHtmlParserContext {
   void DoBodyTag();
   void DoPre();
   void DoHR();
+  // Title, base, meta, link, style, script and bgsound; false for any other symbol.
+  bool DoHeadElement();
+  void DoStyleElement(TBuffer& buffer, std::u16string_view path, std::u16string_view media, bool fromLink);
+  void DoScript();
 
   TBuffer& FBuffer;
   TSimpleParserContext FFallback;

@@ -2,6 +2,8 @@
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QPolygon>
+#include <QRegion>
 #include <cmath>
 
 #include "platform/ui/font_aliases.h"
@@ -39,6 +41,19 @@ QPen QPainterCanvas::MakePen() const {
 
 QFont QPainterCanvas::MakeFont() const {
   QFont f;
+  if (state_.font.PixelHeight > 0) {
+    // Measured fonts: the face as the page named it (through the alias table), no kerning, no shaping.
+    const QString alias = FontAlias(state_.font.Name);
+    f.setFamily(alias.isEmpty() ? QString::fromStdString(state_.font.Name) : alias);
+    f.setPixelSize(state_.font.PixelHeight);
+    f.setKerning(false);
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    f.setBold(state_.font.Style & fsBold);
+    f.setItalic(state_.font.Style & fsItalic);
+    f.setUnderline(state_.font.Style & fsUnderline);
+    f.setStrikeOut(state_.font.Style & fsStrikeOut);
+    return f;
+  }
   QString family = ResolveFontFamily(state_.font.Name);
   f.setFamily(family.isEmpty() ? QStringLiteral("DejaVu Sans") : family);
   // Pixels at 96 dpi, whatever the device says about itself.
@@ -113,6 +128,18 @@ void QPainterCanvas::Rectangle(const CanvasRect& r) {
   painter_->restore();
 }
 
+void QPainterCanvas::Ellipse(const CanvasRect& r) {
+  painter_->save();
+  painter_->setRenderHint(QPainter::Antialiasing, false);
+  painter_->setPen(MakePen());
+  if (state_.brushStyle == CanvasBrushStyle::Clear)
+    painter_->setBrush(Qt::NoBrush);
+  else
+    painter_->setBrush(ToQColor(state_.brushColor));
+  painter_->drawEllipse(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+  painter_->restore();
+}
+
 void QPainterCanvas::MoveTo(int x, int y) {
   state_.penX = x;
   state_.penY = y;
@@ -134,6 +161,131 @@ void QPainterCanvas::IntersectClipRect(const CanvasRect& r) {
 }
 
 void QPainterCanvas::ResetClip() { painter_->setClipping(false); }
+
+void QPainterCanvas::Advances(const QFont& font, std::u16string_view text, std::vector<int>& out) const {
+  const QFontMetricsF fm(font);
+  out.resize(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    out[i] = static_cast<int>(std::lround(fm.horizontalAdvance(QChar(text[i])))) + state_.charExtra;
+}
+
+int QPainterCanvas::ExtTextOut(int x, int y, const CanvasRect* clip, std::u16string_view text, const int* advances) {
+  const QFont f = MakeFont();
+  const QFontMetricsF fm(f);
+  std::vector<int> own;
+  if (!advances) {
+    Advances(f, text, own);
+    advances = own.data();
+  }
+  int total = 0;
+  for (size_t i = 0; i < text.size(); ++i) total += advances[i];
+  const int ascent = static_cast<int>(std::lround(fm.ascent()));
+  const int descent = static_cast<int>(std::lround(fm.descent()));
+  const int top = state_.textAlign == CanvasTextAlign::Baseline ? y - ascent : y;
+  painter_->save();
+  if (clip) painter_->setClipRect(QRect(clip->Left, clip->Top, clip->Width(), clip->Height()), Qt::IntersectClip);
+  if (state_.bkOpaque) painter_->fillRect(QRect(x, top, total, ascent + descent), ToQColor(state_.bkColor));
+  painter_->setFont(f);
+  painter_->setPen(ToQColor(state_.font.Color));
+  // One character at a time at its whole-pixel position: the layout measured it that way.
+  int cx = x;
+  const qreal base = top + ascent;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c != u' ' && c != 0xA0) painter_->drawText(QPointF(cx, base), QString(QChar(c)));
+    cx += advances[i];
+  }
+  if (state_.font.Style & (fsUnderline | fsStrikeOut)) {
+    // Lines run under (through) the whole output, spaces included.
+    const int lw = std::max(1, static_cast<int>(std::lround(fm.lineWidth())));
+    if (state_.font.Style & fsUnderline)
+      painter_->fillRect(QRect(x, static_cast<int>(std::lround(base + fm.underlinePos())), total, lw),
+                         ToQColor(state_.font.Color));
+    if (state_.font.Style & fsStrikeOut)
+      painter_->fillRect(QRect(x, static_cast<int>(std::lround(base - fm.strikeOutPos())), total, lw),
+                         ToQColor(state_.font.Color));
+  }
+  painter_->restore();
+  state_.penX = x + total;
+  state_.penY = y;
+  return total;
+}
+
+int QPainterCanvas::TextExtent(std::u16string_view text) {
+  std::vector<int> adv;
+  Advances(MakeFont(), text, adv);
+  int total = 0;
+  for (int a : adv) total += a;
+  return total;
+}
+
+void QPainterCanvas::TextCell(int& height, int& descent) {
+  const QFontMetricsF fm(MakeFont());
+  descent = static_cast<int>(std::lround(fm.descent()));
+  height = static_cast<int>(std::lround(fm.ascent())) + descent;
+}
+
+void QPainterCanvas::Polygon(const CanvasPoint* points, int count) {
+  if (count < 3 || state_.brushStyle == CanvasBrushStyle::Clear) return;
+  QPolygon poly;
+  for (int i = 0; i < count; ++i) poly << QPoint(points[i].X, points[i].Y);
+  painter_->save();
+  painter_->setRenderHint(QPainter::Antialiasing, false);
+  painter_->setPen(Qt::NoPen);
+  painter_->setBrush(ToQColor(state_.brushColor));
+  painter_->drawPolygon(poly);
+  painter_->restore();
+}
+
+void QPainterCanvas::Polyline(const CanvasPoint* points, int count, bool closed) {
+  if (count < 2) return;
+  QPolygonF poly;
+  for (int i = 0; i < count; ++i) poly << QPointF(points[i].X, points[i].Y);
+  painter_->save();
+  painter_->setRenderHint(QPainter::Antialiasing, false);
+  painter_->setPen(MakePen());
+  painter_->setBrush(Qt::NoBrush);
+  if (closed)
+    painter_->drawPolygon(poly);
+  else
+    painter_->drawPolyline(poly);
+  painter_->restore();
+}
+
+void QPainterCanvas::SetWindowOrg(int x, int y) {
+  painter_->translate(state_.orgX - x, state_.orgY - y);
+  state_.orgX = x;
+  state_.orgY = y;
+}
+
+bool QPainterCanvas::GetDeviceClipBox(CanvasRect& r) const {
+  if (!painter_->hasClipping()) return false;
+  const QRect b = painter_->worldTransform().map(painter_->clipRegion()).boundingRect();
+  r = {b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
+  return true;
+}
+
+void QPainterCanvas::SetClipDevice(const QRegion& region) {
+  const QTransform t = painter_->worldTransform();
+  painter_->resetTransform();
+  painter_->setClipRegion(region);
+  painter_->setWorldTransform(t);
+}
+
+void QPainterCanvas::IntersectDeviceClipRect(const CanvasRect& r) {
+  QRegion region(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height()));
+  if (painter_->hasClipping()) region &= painter_->worldTransform().map(painter_->clipRegion());
+  SetClipDevice(region);
+}
+
+void QPainterCanvas::ExcludeDeviceClipRect(const CanvasRect& r) {
+  QRegion base;
+  if (painter_->hasClipping())
+    base = painter_->worldTransform().map(painter_->clipRegion());
+  else if (painter_->device())
+    base = QRegion(0, 0, painter_->device()->width(), painter_->device()->height());
+  SetClipDevice(base - QRegion(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height())));
+}
 
 int QPainterCanvas::Save() {
   saved_.push_back(state_);

@@ -38,10 +38,25 @@ class QPainterCanvas : public ICanvas {
   void FillRect(const CanvasRect& r) override;
   void FrameRect(const CanvasRect& r) override;
   void Rectangle(const CanvasRect& r) override;
+  void Ellipse(const CanvasRect& r) override;
   void MoveTo(int x, int y) override;
   void LineTo(int x, int y) override;
   void IntersectClipRect(const CanvasRect& r) override;
   void ResetClip() override;
+  void SetBkColor(TColor color) override { state_.bkColor = color; }
+  void SetBkMode(bool opaque) override { state_.bkOpaque = opaque; }
+  void SetTextAlign(CanvasTextAlign align) override { state_.textAlign = align; }
+  void SetTextCharacterExtra(int pixels) override { state_.charExtra = pixels; }
+  int ExtTextOut(int x, int y, const CanvasRect* clip, std::u16string_view text, const int* advances) override;
+  int TextExtent(std::u16string_view text) override;
+  void TextCell(int& height, int& descent) override;
+  void Polygon(const CanvasPoint* points, int count) override;
+  void Polyline(const CanvasPoint* points, int count, bool closed) override;
+  void SetWindowOrg(int x, int y) override;
+  CanvasPoint WindowOrg() const override { return {state_.orgX, state_.orgY}; }
+  bool GetDeviceClipBox(CanvasRect& r) const override;
+  void IntersectDeviceClipRect(const CanvasRect& r) override;
+  void ExcludeDeviceClipRect(const CanvasRect& r) override;
   int Save() override;
   void Restore(int token) override;
 
@@ -54,7 +69,15 @@ class QPainterCanvas : public ICanvas {
     CanvasBrushStyle brushStyle = CanvasBrushStyle::Solid;
     CanvasFont font;
     int penX = 0, penY = 0;
+    TColor bkColor = clWindow;
+    bool bkOpaque = false;
+    CanvasTextAlign textAlign = CanvasTextAlign::Top;
+    int charExtra = 0;
+    int orgX = 0, orgY = 0;
   };
+  // Rounded advance of every character of `text` in `font` (character extra added).
+  void Advances(const QFont& font, std::u16string_view text, std::vector<int>& out) const;
+  void SetClipDevice(const QRegion& region);
   QPen MakePen() const;
   QFont MakeFont() const;
 

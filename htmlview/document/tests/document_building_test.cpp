@@ -198,5 +198,99 @@ TEST_F(BytesToBoxesTest, APageOfBlocksLaysOutAsWorkedOutByHand) {
             "      line 0+3 x=0 w=20 h=20 base=16\n");
 }
 
+TEST_F(DocumentBuildingTest, PreformattedLinesAreSectionsOfTheirOwn) {
+  struct Case {
+    const char16_t* html;
+    const char* tree;
+  };
+  const Case cases[] = {
+      // The line break after the start tag and the one before the end tag show no empty line.
+      {u"<pre>\nab  c\n\nd\n</pre>x",
+       "block default.#\n  block pre.#\n    text \"ab  c\"\n    text \"\"\n    text \"d\"\n  text \"x\"\n"},
+      // A paragraph inside keeps the text before it.
+      {u"<pre>one<p>two</pre>", "block default.#\n  block pre.#\n    text \"one\"\n    block p.#\n      text \"two\"\n"},
+      // A "<" that starts no tag is text; a br ends the line.
+      {u"<pre>a < b<br>c</pre>", "block default.#\n  block pre.#\n    text \"a < b\"\n    text \"c\"\n"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Parse(c.html);
+    EXPECT_EQ(Tree(), c.tree) << test::Utf8(c.html);
+  }
+}
+
+TEST_F(DocumentBuildingTest, HeadElementsTalkToTheHost) {
+  buffer = TBuffer::CreateFromText(
+      u"<html><head><title>A &amp; B</title><meta charset=\"utf-8\">"
+      u"<link rel=StyleSheet href=\"s.css\"><link rel=icon href=\"i.png\">"
+      u"<style type=\"text/foo\">p {color: #00ff00}</style>"
+      u"<script src=\"x.js\"/><script type=\"text/js\">if (a < b) x();</script>"
+      u"<bgsound src=\"s.wav\"></head><body><p>text</p></body></html>",
+      1252, u"test.htm");
+  THtmlParser parser(*buffer);
+  std::vector<std::string> events;
+  int codePageAtMeta = 0;
+  parser.MetaEvent = [&](const std::u16string& h, const std::u16string& n, const std::u16string& c) {
+    codePageAtMeta = parser.CodePage();
+    events.push_back("meta " + test::Utf8(h) + "|" + test::Utf8(n) + "|" + test::Utf8(c));
+  };
+  parser.LinkEvent = [&](const std::u16string& rel, const std::u16string&, const std::u16string& href) {
+    events.push_back("link " + test::Utf8(rel) + " " + test::Utf8(href));
+  };
+  parser.StreamRequest = [&](std::u16string& url, std::u16string& path) -> std::unique_ptr<TBuffer> {
+    events.push_back("request " + test::Utf8(url));
+    path = u"/sheets/";
+    return TBuffer::CreateFromText(u"p {color: #ff0000}", 1252, url);
+  };
+  parser.StreamRequested = [&](const std::u16string& url) { events.push_back("requested " + test::Utf8(url)); };
+  parser.ScriptEvent = [&](const std::u16string&, const std::u16string& type, const std::u16string& src,
+                           const std::u16string& text) {
+    events.push_back("script " + test::Utf8(type) + " " + test::Utf8(src) + " " + test::Utf8(text));
+  };
+  parser.SoundEvent = [&](const std::u16string& src, int loop, bool) {
+    events.push_back("sound " + test::Utf8(src) + " " + std::to_string(loop));
+  };
+  parser.ParseHtml(*doc);
+  EXPECT_EQ(test::Utf8(parser.Title()), "A & B");
+  const std::vector<std::string> expected = {"meta content-type||utf-8", "request s.css", "requested s.css",
+                                             "link StyleSheet s.css",    "link icon i.png",
+                                             "script text/js  if (a < b) x();", "sound s.wav 1"};
+  EXPECT_EQ(events, expected);
+  EXPECT_EQ(codePageAtMeta, 65001);  // switched before the event (a text buffer keeps its own)
+  // Only the paragraph's text is content; the linked sheet coloured it, the foreign style did not.
+  EXPECT_EQ(Tree(), "block body.#\n  block p.#\n    text \"text\"\n");
+  auto* p = dynamic_cast<TBlock*>((*Body()->MyCell)[0]);
+  ASSERT_NE(p, nullptr);
+  auto* t = dynamic_cast<TSection*>((*p->MyCell)[0]);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->Fonts[0]->TheFont->Color, 0x0000FFu);
+}
+
+TEST_F(DocumentBuildingTest, PlainTextModeShowsMarkupAsText) {
+  buffer = TBuffer::CreateFromText(u"a <b>\nsecond line", 1252, u"test.txt");
+  THtmlParser parser(*buffer);
+  parser.ParseText(*doc);
+  EXPECT_EQ(Tree(), "block default.#\n  block pre.#\n    text \"a <b>\"\n    text \"second line\"\n");
+}
+
+TEST_F(DocumentBuildingTest, PercentageVerticalMarginsFollowTheContainingWidth) {
+  Parse(u"<div style='border:1px solid'><p style='margin:10% 0 5% 0'>a</p><p style='margin:0'>b</p>"
+        u"<p style='margin:0 0 0 0'>c</p><p style='margin:5% 0 0 0'>d</p></div>");
+  auto* div = dynamic_cast<TBlock*>((*Body()->MyCell)[0]);
+  ASSERT_NE(div, nullptr);
+  ASSERT_EQ(div->MyCell->Count(), 4);
+  auto p = [&](int i) { return dynamic_cast<TBlock*>((*div->MyCell)[i]); };
+  for (int width : {402, 202, 402}) {
+    SCOPED_TRACE(width);
+    Layout(width);  // the paragraphs' containing width is width - 2
+    const int w = width - 2;
+    EXPECT_EQ(p(0)->MargArray[MarginTop], w / 10);
+    EXPECT_EQ(p(0)->MargArray[MarginBottom], 0);      // joined the next paragraph's top margin
+    EXPECT_EQ(p(1)->MargArray[MarginTop], w / 20);    // 5% collapsed with 0
+    EXPECT_EQ(p(3)->MargArray[MarginTop], w / 20);
+    EXPECT_EQ(p(1)->DrawTop - p(0)->DrawTop, 20 + w / 20);  // one line of 20 px, then the collapsed margin
+  }
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview

@@ -107,5 +107,82 @@ TEST_F(Canvas, FontAliasTable) {
   EXPECT_TRUE(IsFontFamilyInstalled("liberation mono"));
 }
 
+
+TEST_F(Canvas, OpaqueTextFillsTheCellFromTheBaseline) {
+  QImage img(200, 60, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::white);
+  int total = 0, height = 0, descent = 0, extent = 0;
+  {
+    QPainterCanvas c(&img);
+    CanvasFont f;
+    f.Name = "Arial";
+    f.PixelHeight = 20;
+    f.Color = MakeColor(255, 255, 255);
+    c.SetFont(f);
+    c.SetTextAlign(CanvasTextAlign::Baseline);
+    c.SetBkMode(true);
+    c.SetBkColor(MakeColor(0, 0, 0));
+    c.TextCell(height, descent);
+    extent = c.TextExtent(u"ab c");
+    const int adv[4] = {10, 10, 10, 10};
+    total = c.ExtTextOut(5, 40, nullptr, u"ab c", adv);
+    // Character extra widens every character.
+    c.SetTextCharacterExtra(3);
+    EXPECT_EQ(c.TextExtent(u"ab c"), extent + 12);
+  }
+  EXPECT_EQ(total, 40);
+  EXPECT_GT(extent, 0);
+  // The cell runs from baseline - ascent to baseline + descent, exactly the advances wide.
+  const int top = 40 - (height - descent);
+  EXPECT_EQ(img.pixel(5, top), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(44, 40 + descent - 1), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(45, 40), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(5, top - 1), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(5, 40 + descent), qRgb(255, 255, 255));
+}
+
+TEST_F(Canvas, TextClipAndPolygons) {
+  QImage img(100, 40, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::white);
+  {
+    QPainterCanvas c(&img);
+    CanvasFont f;
+    f.PixelHeight = 20;
+    f.Color = MakeColor(0, 0, 0);
+    c.SetFont(f);
+    c.SetBkMode(true);
+    c.SetBkColor(MakeColor(0, 0, 255));
+    const CanvasRect clip{0, 0, 20, 40};
+    c.ExtTextOut(0, 0, &clip, u"WWWWWWWW", nullptr);
+    c.SetBrush(MakeColor(255, 0, 0));
+    const CanvasPoint tri[3] = {{60, 0}, {100, 0}, {100, 40}};
+    c.Polygon(tri, 3);
+  }
+  EXPECT_EQ(img.pixel(20, 2), qRgb(255, 255, 255));  // clipped
+  EXPECT_EQ(img.pixel(95, 2), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(62, 30), qRgb(255, 255, 255));
+}
+
+TEST_F(Canvas, WindowOriginAndDeviceClip) {
+  {
+    QPainterCanvas c(&img_);
+    c.SetWindowOrg(10, 5);
+    EXPECT_EQ(c.WindowOrg().X, 10);
+    // Device units: the clip ignores the origin.
+    c.IntersectDeviceClipRect({0, 0, 20, 20});
+    c.ExcludeDeviceClipRect({0, 0, 5, 5});
+    CanvasRect box;
+    ASSERT_TRUE(c.GetDeviceClipBox(box));
+    EXPECT_EQ(box.Left, 0);
+    EXPECT_EQ(box.Right, 20);
+    c.SetBrush(MakeColor(0, 0, 0));
+    c.FillRect({10, 5, 60, 60});  // logical: device (0, 0) onwards
+  }
+  EXPECT_EQ(img_.pixel(2, 2), qRgb(255, 255, 255));  // excluded
+  EXPECT_EQ(img_.pixel(7, 2), qRgb(0, 0, 0));
+  EXPECT_EQ(img_.pixel(19, 19), qRgb(0, 0, 0));
+  EXPECT_EQ(img_.pixel(20, 19), qRgb(255, 255, 255));
+}
+
 }  // namespace
 }  // namespace tidewell

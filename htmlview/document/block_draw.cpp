@@ -1,0 +1,160 @@
+// Block painting: background over the padding box, the children in drawing order, the border; page breaks
+// while printing.
+
+#include <algorithm>
+
+#include "htmlview/document/block.h"
+#include "htmlview/document/border_draw.h"
+#include "htmlview/document/ht_document.h"
+
+namespace tidewell::htmlview {
+
+int TBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) {
+  if (GetDisplayInner() == pdNone) return 0;
+  const int result = YDraw + SectionHeight;
+  if (Visibility == viHidden) return result;
+  ThtDocument* doc = FDocument;
+  if (doc && doc->SkipDraw) {
+    doc->SkipDraw = false;
+    return result;
+  }
+  if (doc && doc->Printing && FPositioning != posAbsolute) {
+    const int t = YDraw + MargArray[MarginTop];
+    const int pageHeight = aRect.Bottom - aRect.Top;
+    if (BreakBefore && !doc->FirstPageItem) {
+      if (t > aRect.Top + doc->YOff) {
+        doc->PageBottom = std::min(doc->PageBottom, t);
+        doc->SkipDraw = true;
+        return result;
+      }
+    } else if (KeepIntact) {
+      if (YDraw - doc->YOff > aRect.Top && YDraw + DrawHeight > doc->PageBottom &&
+          DrawHeight - MargArray[MarginTop] < pageHeight) {
+        doc->PageBottom = std::min(doc->PageBottom, t);
+        return result;
+      }
+    } else if (BreakAfter) {
+      if (result > aRect.Top + doc->YOff && result < doc->PageBottom) doc->PageBottom = result;
+    }
+  }
+  if (FPositioning == posRelative)
+    DrawBlock(canvas, aRect, iMgr, x + LeftP, YDraw + TopP, xRef, yRef);
+  else if (IsPositioned())
+    DrawBlock(canvas, aRect, iMgr, LeftP, TopP, 0, 0);
+  else
+    DrawBlock(canvas, aRect, iMgr, x, YDraw, xRef, yRef);
+  return result;
+}
+
+void TBlock::DrawBlock(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, int x, int y, int xRef, int yRef) {
+  ThtDocument* doc = FDocument;
+  const bool floats = FFloating == aLeft || FFloating == aRight;
+  const int yOff = (doc && FPositioning != posFixed) ? doc->YOff : 0;
+  ThtRect r;
+  if (!floats) {
+    // The top the layout found (clearance and the positive top margin), moved with a relative block.
+    r.Left = x + MargArray[MarginLeft];
+    r.Top = DrawTop + (FPositioning == posRelative ? TopP : 0);
+    r.Bottom = ContentBot - MargArray[MarginBottom] + (FPositioning == posRelative ? TopP : 0);
+    x += FIndent;
+    r.Right = x + ContentWidth + MargArray[PaddingRight] + MargArray[BorderRightWidth];
+  } else {
+    x += FIndent;
+    r.Left = x - MargArray[PaddingLeft] - MargArray[BorderLeftWidth];
+    r.Top = DrawTop;
+    r.Bottom = ContentBot - MargArray[MarginBottom];
+    r.Right = x + ContentWidth + MargArray[PaddingRight] + MargArray[BorderRightWidth];
+  }
+  (void)y;
+  r.Top -= yOff;
+  r.Bottom -= yOff;
+  MyRect = r;
+  DrawRect = {r.Left, r.Top + yOff, r.Right, r.Bottom + yOff};
+  const ThtRect pad{r.Left + MargArray[BorderLeftWidth], r.Top + MargArray[BorderTopWidth],
+                    r.Right - MargArray[BorderRightWidth], r.Bottom - MargArray[BorderBottomWidth]};
+  const ThtRect content{pad.Left + MargArray[PaddingLeft], pad.Top + MargArray[PaddingTop],
+                        pad.Right - MargArray[PaddingRight], pad.Bottom - MargArray[PaddingBottom]};
+  FPaintArea = aRect;
+  const int stripTop = std::max(pad.Top, aRect.Top - 2);
+  const int stripBottom = std::min(pad.Bottom, aRect.Bottom);
+
+  const int token = canvas->Save();
+  // Inside a table, a block that may stick out of its cell is drawn without the cell's clip.
+  if (doc && doc->TableNestLevel > 0 &&
+      (MargArray[MarginLeft] < 0 || MargArray[MarginTop] < 0 || MargArray[MarginRight] < 0 ||
+       MargArray[MarginBottom] < 0 || FPositioning != posStatic))
+    canvas->ResetClip();
+  if (aRect.Bottom >= MyRect.Top && MyRect.Bottom >= aRect.Top) {
+    if (doc && doc->NoOutput) {
+      canvas->Restore(token);
+      return;
+    }
+    const TColor bg = static_cast<TColor>(MargArray[BackgroundColor]);
+    const bool paint = !(doc && doc->Printing && !doc->PrintBackground);
+    if (bg != NoColor && paint && stripBottom > stripTop) {
+      canvas->SetBrush(static_cast<tidewell::TColor>(ThemedColorToRGB(bg)));
+      canvas->FillRect({pad.Left, stripTop, pad.Right, stripBottom});
+    }
+  }
+  const int clipToken = canvas->Save();
+  if (FHideOverflow) {
+    const ThtRect& c = floats ? pad : content;
+    canvas->IntersectClipRect({c.Left, c.Top, c.Right, c.Bottom});
+  }
+  int xr = xRef, yr = yRef;
+  if (FPositioning == posRelative) {
+    xr = MyRect.Left + MargArray[BorderLeftWidth] + MargArray[PaddingLeft];
+    yr = y + MargArray[MarginTop] + MargArray[BorderTopWidth] + MargArray[PaddingTop];
+  } else if (FPositioning == posAbsolute) {
+    xr = MyRect.Left + MargArray[BorderLeftWidth];
+    yr = y + MargArray[MarginTop] + MargArray[BorderTopWidth];
+  } else if (FPositioning == posFixed) {
+    xr = pad.Left;
+    yr = pad.Top;
+  }
+  TIndentManager* mgr = MyCell->IMgr;
+  const void* savedOwner = mgr ? mgr->CurrentID : nullptr;
+  if (mgr) mgr->CurrentID = this;
+  DrawTheList(canvas, aRect, ContentWidth, x, xr, yr);
+  if (mgr) mgr->CurrentID = savedOwner;
+  canvas->Restore(clipToken);
+  DrawBlockBorder(canvas, MyRect, pad);
+  canvas->Restore(token);
+}
+
+void TBlock::DrawTheList(ICanvas* canvas, const ThtRect& aRect, int clipWidth, int x, int xRef, int yRef) {
+  const bool floats = FFloating == aLeft || FFloating == aRight;
+  if ((floats || IsPositioned()) && MyIMgr) {
+    const void* owner = MyIMgr->CurrentID;
+    MyIMgr->Init(RefIMgr ? RefIMgr->LfEdge : 0, clipWidth);
+    MyIMgr->CurrentID = owner;
+    MyIMgr->ClipWidth = clipWidth;
+  } else if (MyCell->IMgr) {
+    MyCell->IMgr->ClipWidth = clipWidth;
+  }
+  for (TSectionBase* s : DrawList) s->Draw1(canvas, aRect, MyCell->IMgr, x, xRef, yRef);
+}
+
+void TBlock::DrawBlockBorder(ICanvas* canvas, const ThtRect& borderRect, const ThtRect& innerRect) {
+  if (!HasBorderStyle || borderRect == innerRect) return;
+  const TColor colors[4] = {static_cast<TColor>(MargArray[BorderLeftColor]),
+                            static_cast<TColor>(MargArray[BorderTopColor]),
+                            static_cast<TColor>(MargArray[BorderRightColor]),
+                            static_cast<TColor>(MargArray[BorderBottomColor])};
+  const ThtBorderStyle styles[4] = {static_cast<ThtBorderStyle>(MargArray[BorderLeftStyle]),
+                                    static_cast<ThtBorderStyle>(MargArray[BorderTopStyle]),
+                                    static_cast<ThtBorderStyle>(MargArray[BorderRightStyle]),
+                                    static_cast<ThtBorderStyle>(MargArray[BorderBottomStyle])};
+  // Limited to the repainted area (and the canvas clip when there is one), not to a fixed canvas range.
+  int top = FPaintArea.Top, bottom = FPaintArea.Bottom;
+  CanvasRect clip;
+  if (canvas->GetDeviceClipBox(clip)) {
+    const tidewell::CanvasPoint org = canvas->WindowOrg();
+    top = std::max(top, clip.Top + org.Y);
+    bottom = std::min(bottom, clip.Bottom + org.Y);
+  }
+  DrawBorder(canvas, borderRect, innerRect, colors, styles, static_cast<TColor>(MargArray[BackgroundColor]), top,
+             bottom);
+}
+
+}  // namespace tidewell::htmlview

@@ -1,0 +1,319 @@
+// Painting a text section's lines, and the questions that need painted lines: the position under a point and
+// the point of a position.
+
+#include <algorithm>
+#include <cmath>
+
+#include "htmlview/css/css_text.h"
+#include "htmlview/document/block.h"
+#include "htmlview/document/ht_document.h"
+#include "htmlview/document/html_section.h"
+
+namespace tidewell::htmlview {
+
+namespace {
+
+bool IsMarkChar(char16_t c) {
+  return c == FormControlMark || c == ObjectMark || c == BreakMark;
+}
+
+bool InFixedBlock(const TSectionBase& s) {
+  for (TBlockBase* b = s.FOwnerBlock; b; b = b->FOwnerBlock)
+    if (b->FPositioning == posFixed) return true;
+  return false;
+}
+
+bool InAbsoluteBlock(const TSectionBase& s) {
+  for (TBlockBase* b = s.FOwnerBlock; b; b = b->FOwnerBlock)
+    if (b->FPositioning == posAbsolute) return true;
+  return false;
+}
+
+tidewell::TColor CanvasColor(TColor c) {
+  return static_cast<tidewell::TColor>(c & 0xFFFFFF);
+}
+
+TColor ResolveColor(TColor c) {
+  if (c == NoColor) return c;
+  return static_cast<TColor>(tidewell::ColorToRGB(static_cast<tidewell::TColor>(c))) & 0xFFFFFF;
+}
+
+}  // namespace
+
+int TSection::LineAdvances(const ThtLineRec& line, int start, int n, std::vector<int>& out) const {
+  out.resize(static_cast<size_t>(std::max(0, n)));
+  int total = 0;
+  // Spaces before `start` on this line, for the running distribution of the extra pixels.
+  int k = 0;
+  const bool justify = line.Spaces > 0 && line.Extra != 0;
+  if (justify)
+    for (int i = line.Start; i < start; ++i) {
+      const char16_t c = BuffS[static_cast<size_t>(i)];
+      if (c == u' ' || c == 0xA0) ++k;
+    }
+  for (int i = 0; i < n; ++i) {
+    const int p = start + i;
+    const char16_t c = BuffS[static_cast<size_t>(p)];
+    int a = 0;
+    if (!IsMarkChar(c)) a = CharAdvance(*Fonts.GetFontObjAt(p)->TheFont, c);
+    if (justify && (c == u' ' || c == 0xA0) && k < line.Spaces) {
+      // The k-th space gets its share of the extra pixels; the shares add up to Extra over the line.
+      ++k;
+      a += static_cast<int>(std::floor(static_cast<double>(k) * line.Extra / line.Spaces + 0.000001)) -
+           static_cast<int>(std::floor(static_cast<double>(k - 1) * line.Extra / line.Spaces + 0.000001));
+    }
+    out[static_cast<size_t>(i)] = a;
+    total += a;
+  }
+  return total;
+}
+
+int TSection::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int, int) {
+  const int result = YDraw + SectionHeight;
+  ThtDocument* doc = FDocument;
+  if (Len == 0 || Lines.empty() || !doc) return result;
+  const int yOff = InFixedBlock(*this) ? 0 : doc->YOff;
+  if (YDraw - yOff + DrawHeight + 40 < aRect.Top || YDraw - yOff - 40 >= aRect.Bottom) return result;
+  const int token = canvas->Save();
+  canvas->SetTextAlign(tidewell::CanvasTextAlign::Baseline);
+  int y = YDraw;
+  const int pageHeight = aRect.Bottom - aRect.Top;
+  for (ThtLineRec& line : Lines) {
+    const int lineH = line.SpaceBefore + line.LineHt + line.SpaceAfter;
+    if (!doc->Printing) {
+      if (y - yOff + line.LineImgHt + 40 < aRect.Top || y - yOff - 40 >= aRect.Bottom) {
+        y += lineH;
+        continue;
+      }
+    } else {
+      if (y + line.LineImgHt <= aRect.Top + yOff) {
+        y += lineH;
+        continue;
+      }
+      if (y + line.LineImgHt > doc->PageBottom && line.LineImgHt < pageHeight && !doc->PageShortened &&
+          !InAbsoluteBlock(*this)) {
+        // The line starts the next page.
+        doc->PageBottom = std::min(doc->PageBottom, y);
+        y += lineH;
+        continue;
+      }
+    }
+    y += line.LineHt + line.SpaceBefore;
+    if (line.FirstDraw) {
+      BuildLineBorders(line, x, y);
+      line.FirstX = x;
+      line.FirstDraw = false;
+    }
+    line.Drawn = true;
+    if (!doc->NoOutput)
+      for (ThtBorderRec& b : line.BorderList)
+        DrawInlineBorder(b, canvas, x - line.FirstX, yOff, aRect.Top, aRect.Bottom);
+    DrawLineText(canvas, line, x, y, yOff, aRect, iMgr);
+    y += line.SpaceAfter;
+    doc->FirstPageItem = false;
+  }
+  canvas->Restore(token);
+  return result;
+}
+
+void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, int yOff, const ThtRect&,
+                            TIndentManager* iMgr) {
+  ThtDocument* doc = FDocument;
+  int x = x0 + line.LineIndent;
+  line.DrawY = y - line.LineHt;
+  line.DrawXX = x;
+  if (DrawRect.Left == kNotLaidOut) DrawRect = {x, line.DrawY, x, line.DrawY};
+  DrawRect.Left = std::min(DrawRect.Left, x);
+  DrawRect.Top = std::min(DrawRect.Top, line.DrawY);
+  DrawRect.Right = std::max(DrawRect.Right, x + line.DrawWidth);
+  DrawRect.Bottom = std::max(DrawRect.Bottom, line.DrawY + line.LineHt);
+
+  const int s1 = doc->SelB - StartCurs, s2 = doc->SelE - StartCurs;
+  const bool selecting = !IsCopy() && s2 >= s1 && (s1 != s2 || doc->ShowDummyCaret);
+  const bool clipText = (WhiteSpaceStyle == wsNoWrap || WhiteSpaceStyle == wsPre || WhiteSpaceStyle == wsPreLine) &&
+                        !(FOwnerBlock && FOwnerBlock->HideOverflow());
+  const int end = line.Start + line.Ln;
+  std::vector<int> adv;
+  std::u16string text;
+  int p = line.Start;
+  while (p < end) {
+    const char16_t c = BuffS[static_cast<size_t>(p)];
+    TFontObj* fo = Fonts.GetFontObjAt(p);
+    if (IsMarkChar(c)) {
+      if (TFloatingObj* o = ObjectAt(p); o && o->IsInFlow()) {
+        o->DrawInline(canvas, x + o->HSpaceL, line.DrawY - yOff, y - line.Descent - yOff, fo);
+        x += o->TotalWidth();
+      }
+      ++p;
+      continue;
+    }
+    int k = std::min(TextAvail(p), end - p);
+    if (k <= 0) k = 1;
+    // Cut the run where the selection state changes.
+    bool selected = false;
+    if (selecting) {
+      if (p >= s1 && p < s2) {
+        selected = true;
+        k = std::min(k, s2 - p);
+      } else if (p < s1) {
+        k = std::min(k, s1 - p);
+      }
+    }
+    const ThtFont& font = *fo->TheFont;
+    const int total = LineAdvances(line, p, k, adv);
+    int drawN = k;
+    if (p + k == end) {
+      const char16_t last = BuffS[static_cast<size_t>(p + k - 1)];
+      if (last == u' ' || last == BreakMark) --drawN;
+    }
+    TColor fg = ResolveColor(font.Color);
+    TColor bg = ResolveColor(font.bgColor);
+    bool opaque = bg != NoColor;
+    if (selected) {
+      const TColor textColor = fg;
+      fg = bg != NoColor ? bg : (fg ^ 0xFFFFFF);
+      bg = textColor;
+      opaque = true;
+    }
+    if (doc->Printing && !doc->PrintTableBackground && (fg & 0xE0E0) == 0xE0E0) fg = 0xA0A0A0;
+    int baseline = y - line.Descent - yOff;
+    if (fo->SScript == aSub)
+      baseline += fo->Descent / 2 + 1;
+    else if (fo->SScript == aSuper)
+      baseline -= fo->FontHeight / 3;
+    if (!doc->NoOutput && font.Height != 0 && font.Color != NoColor && drawN > 0) {
+      tidewell::CanvasFont cf;
+      cf.Name = css::ToUtf8(font.Name);
+      cf.PixelHeight = std::abs(font.Height);
+      cf.Style = font.Style & (fsBold | fsItalic | fsUnderline | fsStrikeOut);
+      cf.Color = CanvasColor(fg);
+      canvas->SetFont(cf);
+      canvas->SetTextCharacterExtra(font.CharExtra);
+      canvas->SetBkMode(opaque);
+      if (opaque) canvas->SetBkColor(CanvasColor(bg));
+      text.assign(BuffS, static_cast<size_t>(p), static_cast<size_t>(drawN));
+      if (drawN == k && p + k == end && line.Shy) {
+        text.push_back(u'-');
+        adv.push_back(CharAdvance(font, u'-'));
+      }
+      if (clipText && iMgr) {
+        const tidewell::CanvasRect clip{iMgr->LfEdge, y - line.LineHt - line.SpaceBefore - yOff,
+                                        x0 + iMgr->ClipWidth, y - yOff + 1};
+        canvas->ExtTextOut(x, baseline, &clip, text, adv.data());
+      } else {
+        canvas->ExtTextOut(x, baseline, nullptr, text, adv.data());
+      }
+    }
+    if (doc->ShowDummyCaret && !selected && p == s1 && !doc->NoOutput) {
+      canvas->SetBrush(CanvasColor(ResolveColor(font.Color)));
+      canvas->FillRect({x, baseline + fo->Descent - fo->FontHeight, x + 1, baseline + fo->Descent});
+    }
+    x += total + fo->Overhang;
+    p += k;
+  }
+}
+
+void TSection::BuildLineBorders(ThtLineRec& line, int x, int y) {
+  line.BorderList.clear();
+  ThtDocument* doc = FDocument;
+  if (!doc || !doc->InlineList || doc->InlineList->empty() || line.Ln <= 0) return;
+  const int lineStart = StartCurs + line.Start, lineEnd = lineStart + line.Ln;
+  std::vector<int> adv;
+  for (const ThtInlineRec& r : *doc->InlineList) {
+    // The element's range in display positions (it was recorded in source positions).
+    const int start = doc->FindDocPos(r.StartBDoc, false);
+    const int end = r.EndBDoc >= 999999 ? doc->Len : doc->FindDocPos(r.EndBDoc, false);
+    if (start < 0 || end <= lineStart || start >= lineEnd || end <= start) continue;
+    ThtBorderRec b;
+    b.MargArray = r.MargArray;
+    b.OpenStart = start < lineStart;
+    b.OpenEnd = end > lineEnd;
+    b.BStart = std::max(start, lineStart) - StartCurs;
+    b.BEnd = std::min(end, lineEnd) - StartCurs;
+    // Trailing spaces at the line end take no box.
+    int bEnd = b.BEnd;
+    while (bEnd > b.BStart && (BuffS[static_cast<size_t>(bEnd - 1)] == u' ' || BuffS[static_cast<size_t>(bEnd - 1)] == BreakMark))
+      --bEnd;
+    const int left = x + line.LineIndent + LineAdvances(line, line.Start, b.BStart - line.Start, adv);
+    const int right = left + LineAdvances(line, b.BStart, bEnd - b.BStart, adv);
+    TFontObj* fo = Fonts.GetFontObjAt(b.BStart);
+    const int baseline = y - line.Descent;
+    b.BRect = {left, baseline + fo->Descent - fo->FontHeight + 1, right, baseline + fo->Descent};
+    b.Measured = true;
+    line.BorderList.push_back(b);
+  }
+}
+
+int TSection::FindCountThatFits(const ThtLineRec& line, int width, int start, int max) const {
+  int used = 0, n = 0;
+  std::vector<int> adv;
+  const int count = std::min(max, line.Start + line.Ln - start);
+  LineAdvances(line, start, count, adv);
+  for (int i = 0; i < count; ++i) {
+    const int p = start + i;
+    int a = adv[static_cast<size_t>(i)];
+    if (IsMarkChar(BuffS[static_cast<size_t>(p)]))
+      if (TFloatingObj* o = ObjectAt(p); o && o->IsInFlow()) a = o->TotalWidth();
+    if (used + a > width) break;
+    used += a;
+    ++n;
+  }
+  return n;
+}
+
+int TSection::FindCursor(ICanvas*, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) const {
+  inText = false;
+  if (Len == 0 || Lines.empty() || y < ContentTop) return -1;
+  int top = ContentTop;
+  int before = 0;
+  for (const ThtLineRec& line : Lines) {
+    const int h = line.LineHt + line.SpaceBefore + line.SpaceAfter;
+    if (top + h > y) {
+      if (!line.Drawn || x >= line.DrawXX + line.DrawWidth || x < line.DrawXX - 10) return -1;
+      caretHt = line.LineHt;
+      yr = top + line.SpaceBefore;
+      inText = true;
+      if (x < line.DrawXX) {
+        inText = false;
+        xr = line.DrawXX;
+        return StartCurs + line.Start;
+      }
+      int n = FindCountThatFits(line, x - line.DrawXX, line.Start, line.Ln);
+      std::vector<int> adv;
+      xr = line.DrawXX + LineAdvances(line, line.Start, n, adv);
+      if (n < line.Ln) {
+        LineAdvances(line, line.Start + n, 1, adv);
+        const int w = adv[0];
+        if (x > xr + w / 2) {
+          xr += w;
+          ++n;
+        }
+      }
+      if (n >= line.Ln) inText = false;
+      (void)before;
+      return StartCurs + line.Start + n;
+    }
+    top += h;
+    before += line.Ln;
+  }
+  return -1;
+}
+
+bool TSection::CursorToXY(ICanvas*, int cursor, int& x, int& y) const {
+  if (Len == 0 || cursor < StartCurs || cursor > StartCurs + Len) return false;
+  const int c = cursor - StartCurs;
+  int top = ContentTop == kNotLaidOut ? YDraw : ContentTop;
+  for (const ThtLineRec& l : Lines) {
+    if (c >= l.Start && c < l.Start + l.Ln) {
+      const int left = l.Drawn ? l.DrawXX : DrawRect.Left + l.LineIndent;
+      std::vector<int> adv;
+      x = left + LineAdvances(l, l.Start, c - l.Start, adv);
+      y = top;
+      return true;
+    }
+    top += l.LineHt + l.SpaceBefore + l.SpaceAfter;
+  }
+  return false;
+}
+
+}  // namespace tidewell::htmlview

@@ -1,0 +1,408 @@
+// Painting documents into an image with the Qt fonts: block backgrounds and borders in every style, hidden
+// blocks, text on its baseline, the selection, justified and clipped lines; and the hit tests that need a
+// painted document (they use where the lines were drawn).
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "htmlview/document/block.h"
+#include "htmlview/document/ht_document.h"
+#include "htmlview/document/html_section.h"
+#include "htmlview/document/special_blocks.h"
+#include "htmlview/input/buffer.h"
+#include "htmlview/parser/html_parser.h"
+#include "htmlview/tests/htmlview_fixture.h"
+#include "htmlview/ui/qt_font_provider.h"
+#include "platform/ui/painter_canvas.h"
+#include "testsupport/qt/qt_app.h"
+
+namespace tidewell::htmlview {
+namespace {
+
+class DocumentDraw : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const char* src = std::getenv("TW_SOURCE_DIR");
+    const std::string conf = std::string(src ? src : ".") + "/testsupport/fonts.conf";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    tidewell::test::QtTestApp();
+    InitHtmlView();
+    InitHtmlViewUi();
+  }
+  static void TearDownTestSuite() { FinalizeHtmlViewUi(); }
+  void SetUp() override {
+    GlobalFontCache().Clear();
+    ResetTextMeasureCache();
+    doc = std::make_unique<ThtDocument>();
+    doc->SetFonts(u"Arial", u"Courier New", 12, 0, 0xFF0000, 0x800080, 0xFF, 0xFFFFFF, false, true, 1252, 1, 0, 0);
+  }
+  void TearDown() override { doc.reset(); }
+
+  // Parses, lays out `width` wide and paints into a white image of width x height (document scrolled by yOff).
+  void Load(std::u16string_view html, int width = 300) {
+    buffer = TBuffer::CreateFromText(html, 1252, u"test.htm");
+    THtmlParser parser(*buffer);
+    parser.MarginWidth = 0;
+    parser.MarginHeight = 0;
+    parser.ParseHtml(*doc);
+    int sw = 0, curs = 0;
+    height = doc->DoLogic(nullptr, 0, width, 400, 0, sw, curs);
+  }
+  QImage Paint(int width, int imageHeight, int yOff = 0) {
+    QImage img(width, imageHeight, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    doc->SetYOffset(yOff);
+    {
+      QPainterCanvas canvas(&img);
+      doc->Draw(&canvas, {0, 0, width, imageHeight}, 100000, 0, 0, 0, 0);
+    }
+    return img;
+  }
+  // The first text section of the document, depth first.
+  TSection* FirstText() {
+    std::function<TSection*(const TCellBasic&)> find = [&](const TCellBasic& cell) -> TSection* {
+      for (TSectionBase* s : cell) {
+        if (auto* t = dynamic_cast<TSection*>(s)) return t;
+        if (auto* b = dynamic_cast<TBlock*>(s))
+          if (TSection* t = find(*b->MyCell)) return t;
+      }
+      return nullptr;
+    };
+    return find(*doc);
+  }
+  static bool Dark(QRgb p) { return qGray(p) < 100; }
+  template <class T>
+  std::vector<T*> All() {
+    std::vector<T*> out;
+    std::function<void(const TCellBasic&)> walk = [&](const TCellBasic& cell) {
+      for (TSectionBase* s : cell) {
+        if (auto* t = dynamic_cast<T*>(s)) out.push_back(t);
+        if (auto* b = dynamic_cast<TBlock*>(s)) walk(*b->MyCell);
+      }
+    };
+    walk(*doc);
+    return out;
+  }
+  QImage PaintArea(int width, int imageHeight, const ThtRect& area) {
+    QImage img(width, imageHeight, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainterCanvas canvas(&img);
+    doc->Draw(&canvas, area, 100000, 0, 0, 0, 0);
+    return img;
+  }
+
+  std::unique_ptr<TBuffer> buffer;
+  std::unique_ptr<ThtDocument> doc;
+  int height = 0;
+};
+
+TEST_F(DocumentDraw, BackgroundAndDoubleBorders) {
+  Load(u"<div style='width:100px;height:40px;background:#ff0000;border:3px double #0000ff'></div>"
+       u"<div style='width:100px;height:40px;background:#ff0000;border:5px double #0000ff'></div>");
+  const QImage img = Paint(200, 120);
+  const QRgb blue = qRgb(0, 0, 255), red = qRgb(255, 0, 0);
+  // 3 px: 1 + 1 + 1, the gap showing the background.
+  EXPECT_EQ(img.pixel(0, 20), blue);
+  EXPECT_EQ(img.pixel(1, 20), red);
+  EXPECT_EQ(img.pixel(2, 20), blue);
+  EXPECT_EQ(img.pixel(3, 20), red);
+  EXPECT_EQ(img.pixel(50, 0), blue);
+  EXPECT_EQ(img.pixel(50, 1), red);
+  EXPECT_EQ(img.pixel(105, 20), blue);  // right edge: 3 + 100 + 3 wide
+  EXPECT_EQ(img.pixel(106, 20), qRgb(255, 255, 255));
+  // 5 px: 2 + 1 + 2; the second box starts at 46.
+  const int top = 46;
+  EXPECT_EQ(img.pixel(50, top), blue);
+  EXPECT_EQ(img.pixel(50, top + 1), blue);
+  EXPECT_EQ(img.pixel(50, top + 2), red);
+  EXPECT_EQ(img.pixel(50, top + 3), blue);
+  EXPECT_EQ(img.pixel(50, top + 4), blue);
+  EXPECT_EQ(img.pixel(50, top + 5), red);
+}
+
+TEST_F(DocumentDraw, ThreeDimensionalShades) {
+  Load(u"<div style='width:60px;height:30px;border:4px inset rgb(128,128,128)'></div>"
+       u"<div style='width:60px;height:30px;border:4px outset rgb(128,128,128)'></div>");
+  const QImage img = Paint(100, 100);
+  const QRgb dark = qRgb(80, 80, 80), light = qRgb(192, 192, 192);
+  EXPECT_EQ(img.pixel(1, 15), dark);   // left
+  EXPECT_EQ(img.pixel(30, 1), dark);   // top
+  EXPECT_EQ(img.pixel(66, 15), light);  // right
+  EXPECT_EQ(img.pixel(30, 36), light);  // bottom
+  EXPECT_EQ(img.pixel(1, 38 + 15), light);
+  EXPECT_EQ(img.pixel(66, 38 + 15), dark);
+}
+
+TEST_F(DocumentDraw, DashedBorderShowsTheBackgroundBetweenDashes) {
+  Load(u"<div style='width:200px;height:30px;background:#00ff00;border:4px dashed #000000'></div>");
+  const QImage img = Paint(220, 60);
+  int black = 0, green = 0;
+  for (int x = 10; x < 200; ++x) {
+    const QRgb p = img.pixel(x, 1);
+    if (p == qRgb(0, 0, 0)) ++black;
+    if (p == qRgb(0, 255, 0)) ++green;
+  }
+  EXPECT_GT(black, 40);
+  EXPECT_GT(green, 40);
+  EXPECT_EQ(black + green, 190);
+}
+
+TEST_F(DocumentDraw, HiddenBlockHidesItsChildrenButKeepsItsHeight) {
+  Load(u"<div style='visibility:hidden;height:20px;background:#ff0000'><p style='margin:0'>Hidden</p></div>"
+       u"<div style='height:10px;background:#0000ff'></div>");
+  const QImage img = Paint(100, 40);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 100; ++x) ASSERT_EQ(img.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+  EXPECT_EQ(img.pixel(5, 20), qRgb(0, 0, 255));
+  EXPECT_EQ(img.pixel(5, 29), qRgb(0, 0, 255));
+  EXPECT_EQ(img.pixel(5, 30), qRgb(255, 255, 255));
+}
+
+TEST_F(DocumentDraw, TallBorderIsDrawnAroundTheClipNotAFixedRange) {
+  // A 10,000 px block scrolled up by 3000 on a 12,000 px image: its bottom border lies at canvas 7005.
+  Load(u"<div style='height:10000px;border:5px solid #0000ff'></div>", 200);
+  const QImage img = Paint(200, 12000, 3000);
+  EXPECT_EQ(img.pixel(2, 6000), qRgb(0, 0, 255));
+  EXPECT_EQ(img.pixel(100, 7007), qRgb(0, 0, 255));
+  EXPECT_EQ(img.pixel(100, 7010), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(100, 7004), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(197, 100), qRgb(0, 0, 255));
+}
+
+TEST_F(DocumentDraw, TextSitsOnItsBaseline) {
+  Load(u"<p style='margin:0'>HHHH</p>");
+  const QImage img = Paint(200, 60);
+  TSection* t = FirstText();
+  ASSERT_NE(t, nullptr);
+  const ThtLineRec& l = t->Lines.at(0);
+  const int baseline = l.DrawY + l.LineHt - l.Descent;
+  int lowest = -1, highest = 1000;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (Dark(img.pixel(x, y))) {
+        lowest = std::max(lowest, y);
+        highest = std::min(highest, y);
+      }
+  EXPECT_EQ(lowest, baseline - 1);  // "H" has no descender: its ink ends on the row above the baseline
+  EXPECT_GT(highest, l.DrawY);
+}
+
+TEST_F(DocumentDraw, SelectionChangesColourAtExactlyItsBoundary) {
+  Load(u"<p style='margin:0'>abcdefgh</p>");
+  TSection* t = FirstText();
+  ASSERT_NE(t, nullptr);
+  doc->SelB = t->StartCurs + 2;
+  doc->SelE = t->StartCurs + 5;
+  const QImage img = Paint(200, 60);
+  int x2 = 0, x5 = 0, y = 0;
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + 2, x2, y));
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + 5, x5, y));
+  const int row = t->Lines[0].DrawY + 1;  // above the glyphs: only the run's background shows
+  // Black text on no background, selected: white on black.
+  EXPECT_EQ(img.pixel(x2 - 1, row), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(x2, row), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(x5 - 1, row), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(x5, row), qRgb(255, 255, 255));
+  // Inside the selection the glyphs are white: some pixels of the line's middle are white.
+  int white = 0;
+  for (int x = x2; x < x5; ++x)
+    if (img.pixel(x, row + t->Lines[0].LineHt / 2) == qRgb(255, 255, 255)) ++white;
+  EXPECT_GT(white, 0);
+}
+
+TEST_F(DocumentDraw, JustifiedLinesFillTheirWidthExceptTheLast) {
+  Load(u"<p style='margin:0;width:200px;text-align:justify'>aaa bbb&nbsp;ccc dd eeee ffff gggg hhh iii jjjj kk "
+       u"lll</p>");
+  const QImage img = Paint(300, 200);
+  TSection* t = FirstText();
+  ASSERT_NE(t, nullptr);
+  ASSERT_GE(t->Lines.size(), 2u);
+  auto rightInk = [&](const ThtLineRec& l) {
+    int r = -1;
+    for (int y = l.DrawY; y < l.DrawY + l.LineHt; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (Dark(img.pixel(x, y))) r = std::max(r, x);
+    return r;
+  };
+  const ThtLineRec& first = t->Lines.front();
+  EXPECT_EQ(first.DrawWidth, 200);
+  EXPECT_GE(rightInk(first), first.DrawXX + first.DrawWidth - 3);
+  EXPECT_LT(rightInk(first), first.DrawXX + first.DrawWidth);
+  EXPECT_LT(rightInk(t->Lines.back()), first.DrawXX + 150);
+  // The no-break space is widened like the spaces.
+  const int nb = static_cast<int>(t->BuffS.find(char16_t(0xA0)));
+  int xa = 0, xb = 0, y = 0;
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + nb, xa, y));
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + nb + 1, xb, y));
+  const int sp = static_cast<int>(t->BuffS.find(u' '));
+  int xs = 0, xs1 = 0;
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + sp, xs, y));
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + sp + 1, xs1, y));
+  ThtSize plain;
+  GetTextExtent(*t->Fonts[0]->TheFont, u" ", 1, plain);
+  EXPECT_GT(xb - xa, plain.cx);
+  EXPECT_GT(xs1 - xs, plain.cx);
+}
+
+TEST_F(DocumentDraw, NowrapTextIsClippedAtTheBlock) {
+  Load(u"<div style='width:50px;white-space:nowrap'>WWWWWWWWWWWWWWWW</div>");
+  const QImage img = Paint(300, 40);
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 300; ++x)
+      if (Dark(img.pixel(x, y))) (x < 50 ? inside : outside)++;
+  EXPECT_GT(inside, 20);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(DocumentDraw, HitTestsUseThePaintedLines) {
+  Load(u"<p style='margin:0 0 0 30px'>Wide words</p>");
+  TSection* t = FirstText();
+  ASSERT_NE(t, nullptr);
+  Paint(300, 60);
+  const ThtLineRec& l = t->Lines.at(0);
+  const int y = l.DrawY + l.LineHt / 2;
+  int xr = 0, yr = 0, ht = 0;
+  bool inText = true;
+  EXPECT_EQ(doc->FindCursor(nullptr, l.DrawXX - 5, y, xr, yr, ht, inText), t->StartCurs);
+  EXPECT_FALSE(inText);
+  EXPECT_EQ(doc->FindCursor(nullptr, l.DrawXX - 11, y, xr, yr, ht, inText), -1);
+  // Just past the middle of "W": the caret goes after it.
+  ThtSize w;
+  GetTextExtent(*t->Fonts[0]->TheFont, u"W", 1, w);
+  EXPECT_EQ(doc->FindCursor(nullptr, l.DrawXX + w.cx / 2 + 1, y, xr, yr, ht, inText), t->StartCurs + 1);
+  EXPECT_TRUE(inText);
+  EXPECT_EQ(xr, l.DrawXX + w.cx);
+  EXPECT_EQ(ht, l.LineHt);
+  EXPECT_EQ(doc->FindCursor(nullptr, l.DrawXX + w.cx / 2 - 1, y, xr, yr, ht, inText), t->StartCurs);
+}
+
+TEST_F(DocumentDraw, FindStringBackwards) {
+  Load(u"<p>abc abc abc</p>");
+  TSection* t = FirstText();
+  ASSERT_NE(t, nullptr);
+  const int s = t->StartCurs;
+  // The last match ending at or before From.
+  EXPECT_EQ(doc->FindStringR(s + 11, u"abc", false), s + 8);
+  EXPECT_EQ(doc->FindStringR(s + 10, u"abc", false), s + 4);
+  EXPECT_EQ(doc->FindStringR(s + 2, u"abc", false), -1);
+  EXPECT_EQ(doc->FindStringR(s + 100, u"ABC", false), s + 8);
+}
+
+TEST_F(DocumentDraw, BulletShapesByNestingLevel) {
+  Load(u"<ul><li>a<ul><li>b<ul><li>c<ul><li>d</ul></ul></ul></ul>");
+  const auto items = All<TBlockLI>();
+  ASSERT_EQ(items.size(), 4u);
+  const ThtBulletStyle expected[4] = {lbDisc, lbCircle, lbSquare, lbDisc};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(items[static_cast<size_t>(i)]->FListStyleType, expected[i]) << i;
+}
+
+TEST_F(DocumentDraw, NumberedMarkers) {
+  Load(u"<ol type=a start=27><li>x</ol><ol start=27><li>y</ol><ol type=I start=4><li>z</ol>");
+  const auto items = All<TBlockLI>();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(test::Utf8(items[0]->MarkerText()), "z.");
+  EXPECT_EQ(test::Utf8(items[1]->MarkerText()), "27.");
+  EXPECT_EQ(test::Utf8(items[2]->MarkerText()), "IV.");
+}
+
+TEST_F(DocumentDraw, MarkerDrawnBesideTheFirstLineUnlessFarAboveTheClip) {
+  Load(u"<ul><li>item</ul>");
+  const auto items = All<TBlockLI>();
+  ASSERT_EQ(items.size(), 1u);
+  TBlockLI& li = *items[0];
+  Paint(200, 100);
+  ASSERT_GT(li.FirstLineHt, 0);
+  const int base = li.FirstLineHt;
+  int xText = 0, y = 0;
+  TSection* t = FirstText();
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs, xText, y));
+  // A disc from (x - 15, base - 6) to (x - 10, base - 1), x the item's content left.
+  auto marker = [&](const QImage& img) {
+    int n = 0;
+    for (int yy = base - 7; yy <= base; ++yy)
+      for (int xx = xText - 16; xx < xText - 8; ++xx)
+        if (Dark(img.pixel(xx, yy))) ++n;
+    return n;
+  };
+  EXPECT_GT(marker(PaintArea(200, 100, {0, 0, 200, 100})), 8);
+  EXPECT_GT(marker(PaintArea(200, 100, {0, base + 40, 200, 100})), 8);
+  EXPECT_EQ(marker(PaintArea(200, 100, {0, base + 60, 200, 100})), 0);
+}
+
+TEST_F(DocumentDraw, RuleThicknessAndWidth) {
+  Load(u"<hr size=25><hr size=20><div style='width:10px'><hr></div><hr width='50%' color=#ff0000>", 400);
+  const auto rules = All<THorzLine>();
+  const auto blocks = All<THRBlock>();
+  ASSERT_EQ(rules.size(), 4u);
+  ASSERT_EQ(blocks.size(), 4u);
+  EXPECT_EQ(rules[0]->VSize, 2);
+  EXPECT_EQ(rules[1]->VSize, 20);
+  EXPECT_EQ(blocks[2]->ContentWidth, 15);
+  EXPECT_EQ(blocks[3]->ContentWidth, 200);
+  const QImage img = Paint(400, 200);
+  const int y = rules[3]->YDraw;
+  EXPECT_EQ(img.pixel(99, y), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(100, y), qRgb(255, 0, 0));  // centred: 100 free on each side
+  EXPECT_EQ(img.pixel(299, y + 1), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(300, y), qRgb(255, 255, 255));
+}
+
+TEST_F(DocumentDraw, BodyIsAtLeastAsWideAsTheView) {
+  buffer = TBuffer::CreateFromText(u"<body><div style='width:50px'>x</div></body>", 1252, u"test.htm");
+  THtmlParser parser(*buffer);
+  parser.ParseHtml(*doc);
+  int sw = 0, curs = 0;
+  doc->DoLogic(nullptr, 0, 500, 400, 0, sw, curs);
+  EXPECT_GE(sw, 500);
+  EXPECT_EQ(All<TBodyBlock>().size(), 1u);
+}
+
+TEST_F(DocumentDraw, DeepNestingLoadsLaysOutAndDraws) {
+  for (const char16_t* open : {u"<div style='border:1px solid #000'>", u"<ul><li>", u"<span>", u"<blockquote>"}) {
+    SetUp();
+    std::u16string html;
+    for (int i = 0; i < 100000; ++i) html += open;
+    html += u"deep";
+    Load(html, 400);
+    const QImage img = Paint(400, 300);
+    EXPECT_GT(height, 0) << test::Utf8(open);
+  }
+}
+
+TEST_F(DocumentDraw, InlineBoxSplitOverTwoLinesIsOpenAtTheBreak) {
+  Load(u"<p style='margin:0 0 0 10px;width:150px'>aa <span style='border:2px solid #0000ff'>bbbb cccc dddd "
+       u"eeee</span></p>");
+  TSection* t = FirstText();
+  ASSERT_NE(t, nullptr);
+  const QImage img = Paint(300, 100);
+  ASSERT_GE(t->Lines.size(), 2u);
+  const QRgb blue = qRgb(0, 0, 255);
+  auto blueColumns = [&](const ThtLineRec& l) {
+    std::vector<int> xs;
+    const int y = l.DrawY + l.LineHt / 2;
+    for (int x = 0; x < 300; ++x)
+      if (img.pixel(x, y) == blue) xs.push_back(x);
+    return xs;
+  };
+  const int b = static_cast<int>(t->BuffS.find(u'b'));
+  int xb = 0, y = 0;
+  ASSERT_TRUE(t->CursorToXY(nullptr, t->StartCurs + b, xb, y));
+  // First line: the left border just before "bbbb", no right border.
+  const auto first = blueColumns(t->Lines[0]);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0], xb - 2);
+  EXPECT_EQ(first[1], xb - 1);
+  // Second line: no left border at the line start, a right border after "eeee".
+  const ThtLineRec& second = t->Lines[1];
+  const auto next = blueColumns(second);
+  ASSERT_EQ(next.size(), 2u);
+  EXPECT_GT(next[0], second.DrawXX + 20);
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview
