@@ -59,6 +59,14 @@ TVgScaledBitmap* TVgScaledBitmaps::Add(float AScale) {
   return item;
 }
 
+TVgScaledBitmap* TVgScaledBitmaps::Insert(int Index, float AScale) {
+  auto* item = dynamic_cast<TVgScaledBitmap*>(TCollection::Insert(Index));
+  if (item == nullptr) throw EVgException("TVgScaledBitmap is not registered");
+  item->SetScale(AScale);
+  Update(item);
+  return item;
+}
+
 TVgScaledBitmap* TVgScaledBitmaps::AddBitmap(const TVgBitmap& ABitmap, float AScale) {
   TVgScaledBitmap* item = Add(AScale);
   item->Bitmap()->Assign(ABitmap);

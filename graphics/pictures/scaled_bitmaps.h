@@ -50,6 +50,8 @@ class TVgScaledBitmaps : public TCollection, public TVgJSONFamily {
 
   TObject* Owner() const { return FOwner; }
   TVgScaledBitmap* Add(float AScale);
+  // A new item at Index (0 ... Count) with scale AScale (1 when not given).
+  TVgScaledBitmap* Insert(int Index, float AScale = 1.0f);
   TVgScaledBitmap* AddBitmap(const TVgBitmap& ABitmap, float AScale);
   TVgScaledBitmap* AddDrawBitmap(const TGraphic& ABitmap, float AScale);
   TVgScaledBitmap* AddBitmapFromFile(const std::filesystem::path& AFileName, float AScale);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "graphics/pictures/platform_helpers.h"
+#include "graphics/pictures/ui/gdip_fill_picture.h"
 #include "graphics/pictures/ui/picture_draw.h"
 #include "platform/ascii_case.h"
 #include "platform/color.h"
@@ -474,7 +475,8 @@ void TGDIPPicture::DrawImageRect(static_gdiplus::TGPGraphics* Graphics, int X, i
 
 namespace gdip_picture_container {
 
-TPictureItem::TPictureItem() : FPicture(std::make_unique<TVgGDIPPicture>()) {}
+TPictureItem::TPictureItem()
+    : FPicture(std::make_unique<TVgGDIPPicture>()), FFillPicture(NewGDIPFillPictureView(*FPicture)) {}
 TPictureItem::~TPictureItem() = default;
 
 void TPictureItem::SetPicture(const TVgGDIPPicture* AValue) {
@@ -509,10 +511,20 @@ void TGDIPPictureContainer::SetItems(TPictureCollection* AValue) {
   if (FItems) FItems->FOwner = this;
 }
 
-TVgGDIPPicture* TGDIPPictureContainer::FindPicture(std::string_view s) const {
+TPictureItem* TGDIPPictureContainer::FindItem(std::string_view s) const {
   for (int i = 0; i < FItems->Count(); ++i)
-    if (SameTextAscii(FItems->Items(i)->Name(), s)) return FItems->Items(i)->Picture();
+    if (SameTextAscii(FItems->Items(i)->Name(), s)) return FItems->Items(i);
   return nullptr;
+}
+
+TVgGDIPPicture* TGDIPPictureContainer::FindPicture(std::string_view s) const {
+  TPictureItem* item = FindItem(s);
+  return item != nullptr ? item->Picture() : nullptr;
+}
+
+IGDIPFillPicture* TGDIPPictureContainer::FindFillPicture(std::string_view AName) const {
+  TPictureItem* item = FindItem(AName);
+  return item != nullptr ? item->FillPicture() : nullptr;
 }
 
 void TGDIPPictureContainer::AddFromResource(std::string_view ResourceName, const std::string& PictureName) {

@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "graphics/controls/gdip_button.h"
 #include "graphics/gdiplus/gdiplus_types.h"
 #include "graphics/pictures/image_headers.h"
 #include "graphics/pictures/platform_helpers.h"
@@ -167,11 +168,14 @@ class TPictureItem : public TCollectionItem, public TVgJSONFamily {
   void SetTag(int32_t v) { FTag = v; }
   const std::string& Name() const { return FName; }
   void SetName(const std::string& v) { FName = v; }
+  // The item's picture seen as a fill picture (the face a button or a caption draws); lives as long as the item.
+  IGDIPFillPicture* FillPicture() const { return FFillPicture.get(); }
   // From another item: name, tag and picture; any other class raises "Invalid class typecast".
   void Assign(const TPersistent& Source) override;
 
  private:
   std::unique_ptr<TVgGDIPPicture> FPicture;
+  std::unique_ptr<IGDIPFillPicture> FFillPicture;
   int32_t FTag = 0;
   std::string FName;
 };
@@ -193,7 +197,18 @@ class TPictureCollection : public TCollection, public TVgJSONFamily {
   TGDIPPictureContainer* FOwner;
 };
 
-class TGDIPPictureContainer : public TComponent, public TVgJSONFamily {
+// The container as a button or a caption sees it. The interface's FindPicture is given a second name here so
+// that the container's own FindPicture (which answers the picture itself) stays the one callers of the
+// container reach.
+class TGDIPPictureSource : public IGDIPPictureContainer {
+ public:
+  IGDIPFillPicture* FindPicture(const std::string& AName) final { return FindFillPicture(AName); }
+
+ protected:
+  virtual IGDIPFillPicture* FindFillPicture(std::string_view AName) const = 0;
+};
+
+class TGDIPPictureContainer : public TComponent, public TVgJSONFamily, public TGDIPPictureSource {
   TW_VG_CLASS()
  protected:
   TObject* Self() override { return this; }
@@ -210,7 +225,12 @@ class TGDIPPictureContainer : public TComponent, public TVgJSONFamily {
   virtual TVgGDIPPicture* FindPicture(std::string_view s) const;
   void AddFromResource(std::string_view ResourceName, const std::string& PictureName);
 
+ protected:
+  // The same search as FindPicture; the answer is the item's fill-picture face.
+  IGDIPFillPicture* FindFillPicture(std::string_view AName) const override;
+
  private:
+  TPictureItem* FindItem(std::string_view s) const;
   std::unique_ptr<TPictureCollection> FItems;
 };
 
