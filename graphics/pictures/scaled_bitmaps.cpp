@@ -152,7 +152,8 @@ void LoadBitmapFromFileOrURL(TPicture& ABitmap, const std::string& AName) {
     } catch (const EVgException&) {
       return;  // a failed download leaves the picture as it was
     }
-    if (s) {
+    // An empty stream (a response that is no picture) loads nothing either.
+    if (s && s->tellp() > 0) {
       s->seekg(0);
       ABitmap.LoadFromStream(*s);
     }

@@ -80,8 +80,8 @@ TGraphic* GetPictureGraphic(const TPicture* APicture);
 std::unique_ptr<TVgBitmap> BitmapFromResource(std::string_view AName);
 // Nothing when the resource does not exist.
 void LoadBitmapFromResource(TPicture& ABitmap, std::string_view AName);
-// A name starting "HTTP" (any case) is downloaded, anything else loaded as a file. A failed download leaves
-// the picture unchanged.
+// A name starting "HTTP" (any case) is downloaded, anything else loaded as a file. A failed download, or one
+// that is no picture, leaves the picture unchanged.
 void LoadBitmapFromFileOrURL(TPicture& ABitmap, const std::string& AName);
 
 // Registers the classes above with the persistence.
