@@ -3,48 +3,28 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QImage>
 #include <sstream>
 
 #include "graphics/controls/gdip_button.h"
 #include "graphics/controls/ui/gdip_button_paint.h"
-#include "graphics/gdiplus/tests/gp_fixture.h"
-#include "graphics/graphics_init.h"
 #include "graphics/markup/ui/gdip_html.h"
 #include "graphics/pictures/ui/gdip_picture.h"
-#include "graphics/pictures/ui/platform_helpers_ui.h"
+#include "graphics/pictures/ui/tests/picture_ui_fixture.h"
 
 namespace tidewell {
 namespace {
 
 using namespace static_gdiplus;
-using static_gdiplus::test::GpTest;
+using tidewell::test::SolidPng;
 
-std::string Png(int w, int h, QColor color) {
-  QImage image(w, h, QImage::Format_ARGB32);
-  image.fill(color);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
-
-class ContainerPicture : public GpTest {
+class ContainerPicture : public tidewell::test::PictureUiTest {
  protected:
   ContainerPicture() {
-    InitGraphicsLibrary();
-    InitGraphicsUiLibrary();
     box_ = std::make_unique<TGDIPPictureContainer>();  // its item class is registered by now
-    Add("Logo", Png(12, 10, QColor(0, 0, 255)));
-    Add("Mark", Png(8, 8, QColor(255, 0, 0)));
+    Add("Logo", SolidPng(12, 10, QColor(0, 0, 255)));
+    Add("Mark", SolidPng(8, 8, QColor(255, 0, 0)));
   }
-  ~ContainerPicture() override {
-    box_.reset();
-    FinalizeGraphicsUiLibrary();
-    FinalizeGraphicsLibrary();
-  }
+  ~ContainerPicture() override { box_.reset(); }
   void Add(const std::string& name, const std::string& bytes) {
     auto* item = box_->Items()->Add();
     item->SetName(name);
