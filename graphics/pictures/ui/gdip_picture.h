@@ -205,6 +205,8 @@ class TPictureCollection : public TCollection, public TVgJSONFamily {
   explicit TPictureCollection(TGDIPPictureContainer* AOwner = nullptr);
   TGDIPPictureContainer* Owner() const { return FOwner; }
   TPictureItem* Add() { return static_cast<TPictureItem*>(TCollection::Add()); }
+  // A new item at Index (0 ... Count).
+  TPictureItem* Insert(int Index) { return static_cast<TPictureItem*>(TCollection::Insert(Index)); }
   TPictureItem* Items(int Index) const { return static_cast<TPictureItem*>(TCollection::Items(Index)); }
   void SetItems(int Index, const TPictureItem& AValue) { Items(Index)->Assign(AValue); }
 

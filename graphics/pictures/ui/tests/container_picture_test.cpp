@@ -47,6 +47,17 @@ TEST_F(ContainerPicture, TheContainerAnswersByNameWithoutRegardToCase) {
   EXPECT_TRUE(logo->Empty());
 }
 
+TEST_F(ContainerPicture, AnItemInsertedInFrontIsFoundFirst) {
+  auto* front = box_->Items()->Insert(0);
+  front->SetName("LOGO");
+  ASSERT_EQ(box_->Items()->Count(), 3);
+  EXPECT_EQ(box_->Items()->Items(1)->Name(), "Logo");
+  EXPECT_EQ(box_->FindPicture("logo"), front->Picture()) << "the first of equal names wins";
+  IGDIPPictureContainer& source = *box_;
+  EXPECT_TRUE(source.FindPicture("logo")->Empty());
+  EXPECT_THROW(box_->Items()->Insert(4), EVgException);
+}
+
 TEST_F(ContainerPicture, AButtonDrawsTheNamedPicture) {
   NewCanvas(100, 30);
   TGDIPButton button;
