@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextLayout>
+#include <cstdlib>
 
 #include "graphics/gdiplus/static_gdiplus.h"
 #include "graphics/graphics_init.h"
@@ -80,6 +81,14 @@ void BM_GDIPDrawHTML(benchmark::State& state) {
     benchmark::DoNotOptimize(GDIPDrawHTML(&g, args, res));
   }
   state.counters["chars"] = static_cast<double>(args.Text.size());
+  // TW_KEEP_PICTURES=dir keeps the drawn caption, for looking at it.
+  if (const char* dir = std::getenv("TW_KEEP_PICTURES")) {
+    TGPGraphics g(&bitmap);
+    g.Clear(0xFFFFFFFF);
+    GDIPDrawHTML(&g, args, res);
+    CLSID png;
+    if (GetEncoderClsid(0, png)) bitmap.Save(std::string(dir) + "/caption_html.png", png);
+  }
   ShutdownStaticGdiplus();
   FinalizeGraphicsLibrary();
 }

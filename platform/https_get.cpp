@@ -379,6 +379,7 @@ struct TResponseHead {
   int64_t ContentLength = -1;
   bool Chunked = false;
   std::string Location;
+  std::string ContentType;
 };
 
 TResponseHead ReadHead(TReader& r) {
@@ -386,6 +387,7 @@ TResponseHead ReadHead(TReader& r) {
   std::string line;
   // Interim 1xx responses are skipped.
   do {
+    head = TResponseHead{};  // nothing of an interim response carries over
     if (!r.Line(line)) throw std::runtime_error("connection closed before a response");
     if (!line.starts_with("HTTP/1.") || line.size() < 12) throw std::runtime_error("not an HTTP response: " + line);
     head.Status = std::atoi(line.c_str() + 9);
@@ -411,6 +413,8 @@ TResponseHead ReadHead(TReader& r) {
         if (Lower(value).find("chunked") != std::string::npos) head.Chunked = true;
       } else if (name == "location") {
         head.Location = value;
+      } else if (name == "content-type") {
+        head.ContentType = value;
       }
     }
   } while (head.Status >= 100 && head.Status < 200);
@@ -507,9 +511,15 @@ THttpsGetResult HttpsGet(const std::string& url, const THttpsGetOptions& options
         continue;
       }
       if (head.Status < 200 || head.Status >= 300) throw std::runtime_error("HTTP status " + std::to_string(head.Status));
+      result.FinalUrl = target.Text();
+      result.ContentType = head.ContentType;
+      if (options.AcceptContentType && !options.AcceptContentType(head.ContentType)) {
+        result.BodyRefused = true;
+        result.Ok = true;
+        return result;
+      }
       if (options.MaxBodyBytes > 0 && head.ContentLength > options.MaxBodyBytes)
         throw std::runtime_error("body larger than the cap");
-      result.FinalUrl = target.Text();
       if (options.OnBegin) options.OnBegin(head.ContentLength);
       TBodySink sink(options, result);
       ReadBody(reader, conn, head, sink);

@@ -28,6 +28,9 @@ struct THttpsGetOptions {
   // Set by another thread to abort; the request then fails.
   const std::atomic<bool>* Abort = nullptr;
 
+  // Asked with the final response's Content-Type (empty when it has none) before the body is read; false
+  // leaves the body unread and the request succeeds with no body.
+  std::function<bool(const std::string& contentType)> AcceptContentType;
   // The body's size when the final response's headers are in (-1 when the server does not say).
   std::function<void(int64_t total)> OnBegin;
   // Body bytes received so far, after each piece.
@@ -42,6 +45,8 @@ struct THttpsGetResult {
   std::string Error;     // why it failed, for logs
   int64_t BodyBytes = 0; // body bytes delivered to OnData
   std::string FinalUrl;  // the address that gave the body, after redirects
+  std::string ContentType;  // the final response's Content-Type, as sent (empty when none)
+  bool BodyRefused = false; // AcceptContentType turned the body down
 };
 
 // Fetches url ("https://host[:port]/path" or "http://..."); Ok only with a 2xx response whose body arrived

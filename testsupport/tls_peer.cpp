@@ -53,6 +53,14 @@ def handle(c):
                 size = min(5000 + pos % 3000, n - pos)
                 c.sendall(b'%x\r\n' % size + b[pos:pos + size] + b'\r\n'); pos += size
             c.sendall(b'0\r\n\r\n')
+        elif parts[0] == 'typed':
+            # /typed/<type>/<subtype>/len/<n> or /typed/<type>/<subtype>/file/<name in www>, sent with that type.
+            ctype = ('Content-Type', parts[1] + '/' + parts[2])
+            if parts[3] == 'stall':
+                send_head(c, '200 OK', [ctype, ('Content-Length', 100)]); c.sendall(body(10)); time.sleep(30)
+            else:
+                b = body(int(parts[4])) if parts[3] == 'len' else open('www/' + parts[4], 'rb').read()
+                send_head(c, '200 OK', [ctype, ('Content-Length', len(b))]); c.sendall(b)
         elif parts[0] == 'stall':
             send_head(c, '200 OK', [('Content-Length', 100)]); c.sendall(body(10)); time.sleep(30)
         elif parts[0] in ('redirect', 'absredirect'):

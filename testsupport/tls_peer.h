@@ -58,6 +58,9 @@ bool StartOpensslWww(ServerProcess& server, const TestPki& pki, const std::files
 //   /redirect/<k>   a relative redirect, k times, then /len/1000
 //   /absredirect/<k> the same with absolute addresses
 //   /slow/<n>       n bytes with Content-Length, 64 KiB every 50 ms
+//   /typed/<type>/<subtype>/len/<n>, .../file/<name>, .../stall
+//                   n pattern bytes, the file of that name in workDir/www, or the stall, with Content-Type
+//                   type/subtype
 //   anything else   404
 bool StartPythonHttps(ServerProcess& server, const std::string& python, const TestPki& pki,
                       const std::filesystem::path& workDir, std::string& error);

@@ -121,6 +121,11 @@ int TCollection::IndexOf(const TCollectionItem* AItem) const {
 }
 
 TCollectionItem* TCollection::Add() {
+  return Insert(Count());
+}
+
+TCollectionItem* TCollection::Insert(int Index) {
+  if (Index < 0 || Index > Count()) throw EVgException("List index out of bounds (" + std::to_string(Index) + ")");
   std::unique_ptr<TObject> made = FItemClass != nullptr ? FItemClass->Create() : nullptr;
   auto* item = dynamic_cast<TCollectionItem*>(made.get());
   if (item == nullptr)
@@ -128,7 +133,7 @@ TCollectionItem* TCollection::Add() {
                        (FItemClass != nullptr ? FItemClass->ClassName() : std::string("?")) + "\"");
   made.release();
   item->FCollection = this;
-  FItems.emplace_back(item);
+  FItems.emplace(FItems.begin() + Index, item);
   Changed();
   return item;
 }

@@ -104,6 +104,8 @@ class TCollection : public TPersistent {
   int IndexOf(const TCollectionItem* AItem) const;
   // A new item of the item class at the end.
   TCollectionItem* Add();
+  // A new item of the item class at Index (0 ... Count); raises "List index out of bounds (n)" otherwise.
+  TCollectionItem* Insert(int Index);
   void Delete(int Index);
   void Clear();
   void Assign(const TPersistent& Source) override;

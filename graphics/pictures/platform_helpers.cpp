@@ -13,6 +13,7 @@
 #include "graphics/pictures/image_headers.h"
 #include "graphics/pictures/svg_picture.h"
 #include "graphics/pictures/vg_picture.h"
+#include "platform/ascii_case.h"
 #include "platform/https_get.h"
 #include "platform/resources.h"
 
@@ -150,6 +151,8 @@ std::unique_ptr<std::stringstream> DownloadImage(const std::string& AURL, int64_
   o.ConnectTimeoutMs = ATimeoutMs;
   o.ReadTimeoutMs = ATimeoutMs;
   o.MaxBodyBytes = AMaxBytes;
+  // Only a picture is wanted: any other content type leaves the stream empty, its body unread.
+  o.AcceptContentType = [](const std::string& type) { return LowerAscii(type).find("image") != std::string::npos; };
   o.OnData = [&out](const char* data, size_t size) {
     out->write(data, static_cast<std::streamsize>(size));
     return static_cast<bool>(*out);

@@ -59,6 +59,14 @@ TVgScaledBitmap* TVgScaledBitmaps::Add(float AScale) {
   return item;
 }
 
+TVgScaledBitmap* TVgScaledBitmaps::Insert(int Index, float AScale) {
+  auto* item = dynamic_cast<TVgScaledBitmap*>(TCollection::Insert(Index));
+  if (item == nullptr) throw EVgException("TVgScaledBitmap is not registered");
+  item->SetScale(AScale);
+  Update(item);
+  return item;
+}
+
 TVgScaledBitmap* TVgScaledBitmaps::AddBitmap(const TVgBitmap& ABitmap, float AScale) {
   TVgScaledBitmap* item = Add(AScale);
   item->Bitmap()->Assign(ABitmap);
@@ -144,7 +152,8 @@ void LoadBitmapFromFileOrURL(TPicture& ABitmap, const std::string& AName) {
     } catch (const EVgException&) {
       return;  // a failed download leaves the picture as it was
     }
-    if (s) {
+    // An empty stream (a response that is no picture) loads nothing either.
+    if (s && s->tellp() > 0) {
       s->seekg(0);
       ABitmap.LoadFromStream(*s);
     }

@@ -50,6 +50,8 @@ class TVgScaledBitmaps : public TCollection, public TVgJSONFamily {
 
   TObject* Owner() const { return FOwner; }
   TVgScaledBitmap* Add(float AScale);
+  // A new item at Index (0 ... Count) with scale AScale (1 when not given).
+  TVgScaledBitmap* Insert(int Index, float AScale = 1.0f);
   TVgScaledBitmap* AddBitmap(const TVgBitmap& ABitmap, float AScale);
   TVgScaledBitmap* AddDrawBitmap(const TGraphic& ABitmap, float AScale);
   TVgScaledBitmap* AddBitmapFromFile(const std::filesystem::path& AFileName, float AScale);
@@ -78,8 +80,8 @@ TGraphic* GetPictureGraphic(const TPicture* APicture);
 std::unique_ptr<TVgBitmap> BitmapFromResource(std::string_view AName);
 // Nothing when the resource does not exist.
 void LoadBitmapFromResource(TPicture& ABitmap, std::string_view AName);
-// A name starting "HTTP" (any case) is downloaded, anything else loaded as a file. A failed download leaves
-// the picture unchanged.
+// A name starting "HTTP" (any case) is downloaded, anything else loaded as a file. A failed download, or one
+// that is no picture, leaves the picture unchanged.
 void LoadBitmapFromFileOrURL(TPicture& ABitmap, const std::string& AName);
 
 // Registers the classes above with the persistence.

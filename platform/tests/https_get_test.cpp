@@ -94,6 +94,37 @@ TEST_F(HttpsGetTest, LengthAndChunkedBodies) {
   }
 }
 
+TEST_F(HttpsGetTest, ContentTypeIsReportedAndCanTurnTheBodyDown) {
+  Fetched f = Fetch(Py("/typed/image/png/len/5000"));
+  ASSERT_TRUE(f.result.Ok) << f.result.Error;
+  EXPECT_EQ(f.result.ContentType, "image/png");
+  EXPECT_EQ(f.body, Pattern(5000));
+  EXPECT_FALSE(f.result.BodyRefused);
+  // Through a redirect: the type of the response that gives the body.
+  f = Fetch(Py("/redirect/1"));
+  ASSERT_TRUE(f.result.Ok) << f.result.Error;
+  EXPECT_EQ(f.result.ContentType, "") << "the Python server sends none for /len";
+  f = Fetch(s_->WwwUrl("/file.bin"));
+  EXPECT_EQ(f.result.ContentType, "text/plain") << "openssl s_server -WWW labels other files as plain text";
+
+  THttpsGetOptions o;
+  std::string asked;
+  o.AcceptContentType = [&](const std::string& type) {
+    asked = type;
+    return type.starts_with("image/");
+  };
+  f = Fetch(Py("/typed/text/html/len/5000"), o);
+  ASSERT_TRUE(f.result.Ok) << f.result.Error;
+  EXPECT_EQ(asked, "text/html");
+  EXPECT_TRUE(f.result.BodyRefused);
+  EXPECT_EQ(f.body, "");
+  EXPECT_EQ(f.begin, -2) << "no body begins";
+  EXPECT_EQ(f.result.BodyBytes, 0);
+  f = Fetch(Py("/typed/image/gif/len/300"), o);
+  EXPECT_FALSE(f.result.BodyRefused);
+  EXPECT_EQ(f.body, Pattern(300));
+}
+
 TEST_F(HttpsGetTest, HostNameFormAndStatus) {
   // By name: checked against the DNS entries, with SNI.
   const Fetched byName = Fetch("https://localhost:" + std::to_string(s_->py.Port()) + "/len/10");

@@ -85,6 +85,33 @@ class TRenderer {
   }
   int GH(const CanvasFont& f) { return Height("gh", f); }
 
+  // Plain runs that follow each other on a line in one font are drawn in one call: a layer text draw costs
+  // far more than the few characters it draws. The batch starts where its first run starts; the runs after
+  // it keep the positions measured for them (the pen), so a batch can only end up a pixel or two shorter.
+  struct TBatch {
+    std::string Text;
+    int X = 0, Y = 0, End = 0;
+    CanvasFont Font;
+    bool Open = false;
+  };
+  void Batch(const std::string& text, int x, int y, int end, const CanvasFont& f) {
+    if (batch_.Open && (batch_.End != x || batch_.Y != y || !(batch_.Font == f))) Flush();
+    if (!batch_.Open) {
+      batch_.Open = true;
+      batch_.Text.clear();
+      batch_.X = x;
+      batch_.Y = y;
+      batch_.Font = f;
+    }
+    batch_.Text += text;
+    batch_.End = end;
+  }
+  void Flush() {
+    if (!batch_.Open) return;
+    batch_.Open = false;
+    DrawRun(batch_.Text, batch_.X, batch_.Y, clNone, batch_.Font);
+  }
+
   void DrawRun(const std::string& text, int x, int y, TColor bg, const CanvasFont& f) {
     if (bg != clNone) {
       CanvasRect back{x, y, x + 10000, y + 10000};
@@ -161,17 +188,23 @@ class TRenderer {
           if (st.Sub) y += line.SubOffset / 2;
           if (run != " ") {
             if (st.Shadow) {
+              Flush();
               CanvasFont sf = st.Font;
               sf.Color = a_.ShadowColor;
               DrawRun(run, pen + a_.ShadowOffset, y + a_.ShadowOffset, clNone, sf);
             }
-            std::string shown = run;
-            const std::string rest = text.substr(raw.size());
-            if ((st.Font.Style & fsUnderline) != 0 && !rest.empty() && rest[0] != '<') {
-              const size_t close = FindCloseAnchor(text);
-              if (close != std::string::npos && text.substr(0, close).find(' ') != std::string::npos) shown += "_";
+            if (st.TextBg == clNone && !st.Error && (st.Font.Style & fsUnderline) == 0) {
+              Batch(run, pen, y, pen + w, st.Font);
+            } else {
+              Flush();
+              std::string shown = run;
+              const std::string rest = text.substr(raw.size());
+              if ((st.Font.Style & fsUnderline) != 0 && !rest.empty() && rest[0] != '<') {
+                const size_t close = FindCloseAnchor(text);
+                if (close != std::string::npos && text.substr(0, close).find(' ') != std::string::npos) shown += "_";
+              }
+              DrawRun(shown, pen, y, st.TextBg, st.Font);
             }
-            DrawRun(shown, pen, y, st.TextBg, st.Font);
             if (st.Anchor && st.AnchorCount == a_.FocusLink + 1) R.FocusAnchor = st.AnchorRef;
             if (st.Error) Zigzag(pen, pen + w, bottom);
           }
@@ -192,6 +225,7 @@ class TRenderer {
         break;
       }
       const std::string tag(tagView);
+      if (!measuring) Flush();  // what a tag draws comes after the text before it
       bool noRoom = false, endLine = false;
       Tag(tag, measuring, st, line, box, pen, d, bottom, itemOnLine, noRoom, endLine, hits);
       if (noRoom && measuring) {
@@ -202,6 +236,7 @@ class TRenderer {
       text.erase(0, tag.size());
       if (endLine) lineEnded = true;
     }
+    Flush();
     if (measuring) line.Width = d;
     if (d + 2 > R.XSize) R.XSize = d + 2;
     return hits;
@@ -606,6 +641,7 @@ class TRenderer {
  private:
   TGPGraphics* g_;
   std::unordered_map<std::string, int> measured_;
+  TBatch batch_;
   const TGDIPHTMLArgs& a_;
   TGDIPHTMLResults& R;
 };

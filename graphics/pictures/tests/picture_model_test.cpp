@@ -161,6 +161,34 @@ TEST_F(PictureModel, ScaledBitmapsPickTheExactOrTheLargestScale) {
   EXPECT_GT(changes, 0);
 }
 
+TEST_F(PictureModel, ScaledBitmapsInsertAtAPosition) {
+  TVgScaledBitmaps list;
+  int changes = 0;
+  list.OnChangeEvent = [&](TObject*) { ++changes; };
+  TVgScaledBitmap* two = list.Add(2);
+  TVgScaledBitmap* first = list.Insert(0, 1.5f);
+  TVgScaledBitmap* last = list.Insert(2);
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Item(0), first);
+  EXPECT_EQ(list.Item(1), two);
+  EXPECT_EQ(list.Item(2), last);
+  EXPECT_EQ(first->Scale(), 1.5f);
+  EXPECT_EQ(last->Scale(), 1.0f) << "an item inserted without a scale has scale 1";
+  EXPECT_EQ(first->Index(), 0);
+  EXPECT_EQ(two->Index(), 1);
+  EXPECT_EQ(list.GetItemByScale(1.5f), first);
+  EXPECT_GE(changes, 3);
+  for (int bad : {-1, 4}) {
+    try {
+      list.Insert(bad, 3);
+      ADD_FAILURE() << bad;
+    } catch (const EVgException& e) {
+      EXPECT_EQ(std::string(e.what()), "List index out of bounds (" + std::to_string(bad) + ")");
+    }
+  }
+  EXPECT_EQ(list.Count(), 3) << "nothing inserted for a bad index";
+}
+
 TEST_F(PictureModel, PicturesGoThroughThePersistenceAsUpperCaseHex) {
   const std::string python = test::PythonWith("json");
   if (python.empty()) TW_PEER_MISSING() << "no python3";

@@ -2,15 +2,16 @@
 
 #include <memory>
 
-#include "graphics/fill/gdip_fill.h"
 #include "graphics/pictures/ui/gdip_picture.h"
 
 namespace tidewell {
 
 namespace {
 
-class TGDIPFillPicture final : public IGDIPFillPicture {
+// Every operation goes to the picture the view was made for.
+class TGDIPFillPictureView : public IGDIPFillPicture {
  public:
+  explicit TGDIPFillPictureView(TVgGDIPPicture& APicture) : FPicture(APicture) {}
   TPersistent* Object() override { return &FPicture; }
   bool Empty() const override { return FPicture.Empty(); }
   int PixelWidth() const override { return FPicture.Width(); }
@@ -19,6 +20,7 @@ class TGDIPFillPicture final : public IGDIPFillPicture {
     if (&Source == this) return;
     // Object() is not const; the source's picture is only read.
     TPersistent* other = const_cast<IGDIPFillPicture&>(Source).Object();
+    if (other == &FPicture) return;
     if (other) FPicture.Assign(*other);
     else FPicture.AssignNil();
   }
@@ -39,10 +41,24 @@ class TGDIPFillPicture final : public IGDIPFillPicture {
   void LoadPictureFromStream(std::istream& AStream) override { FPicture.LoadFromStream(AStream); }
 
  private:
-  TVgGDIPPicture FPicture;
+  TVgGDIPPicture& FPicture;
+};
+
+// The fill's own picture: the view over a picture it holds itself (the holder base is built first).
+struct TOwnedGDIPPicture {
+  TVgGDIPPicture Owned;
+};
+
+class TGDIPFillPicture final : private TOwnedGDIPPicture, public TGDIPFillPictureView {
+ public:
+  TGDIPFillPicture() : TGDIPFillPictureView(Owned) {}
 };
 
 }  // namespace
+
+std::unique_ptr<IGDIPFillPicture> NewGDIPFillPictureView(TVgGDIPPicture& APicture) {
+  return std::make_unique<TGDIPFillPictureView>(APicture);
+}
 
 void InstallGDIPFillPictures() {
   SetGDIPFillPictureFactory([] { return std::make_unique<TGDIPFillPicture>(); });

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "graphics/pictures/platform_helpers.h"
+#include "graphics/pictures/ui/gdip_fill_picture.h"
 #include "graphics/pictures/ui/picture_draw.h"
 #include "platform/ascii_case.h"
 #include "platform/color.h"
@@ -45,84 +46,79 @@ bool HasPrefix(const std::string& url, std::string_view prefix, std::string& res
 
 }  // namespace
 
-// --- TVgGDIPPicture ---
+// --- what both share ---
 
-TVgGDIPPicture::TVgGDIPPicture() = default;
-
-bool TVgGDIPPicture::Empty() const {
+bool TGDIPPictureBase::Empty() const {
   return HasSVG() ? TVgSVGBitmap::Empty() : FIsEmpty;
 }
-int TVgGDIPPicture::Width() const {
+int TGDIPPictureBase::Width() const {
   return HasSVG() ? TVgSVGBitmap::Width() : FWidth;
 }
-int TVgGDIPPicture::Height() const {
+int TGDIPPictureBase::Height() const {
   return HasSVG() ? TVgSVGBitmap::Height() : FHeight;
 }
 
-void TVgGDIPPicture::LoadFromFile(const std::filesystem::path& FileName) {
+void TGDIPPictureBase::ClearSVG() {
+  if (FSVG) FSVG->Clear();
+  FStream.clear();
+}
+
+void TGDIPPictureBase::TakeBytes(const std::string& bytes) {
+  if (IsRaster(bytes)) {
+    ClearSVG();
+    FDatastream = bytes;
+  } else {
+    std::istringstream in(bytes);
+    TVgSVGBitmap::LoadFromStream(in);
+  }
+}
+
+void TGDIPPictureBase::LoadFromFile(const std::filesystem::path& FileName) {
   try {
     std::ifstream f(FileName, std::ios::binary);
     if (!f) throw EVgException("Cannot open file \"" + FileName.string() + "\"");
     FDatastream = ReadAll(f);
     if (IsRaster(FDatastream)) {
-      if (FSVG) FSVG->Clear();
-      FStream.clear();
+      ClearSVG();
     } else {
       FDatastream.clear();
       TVgSVGBitmap::LoadFromFile(FileName);
     }
     FIsEmpty = false;
-    FireClear();
-    GetImageSizesFromFileName(FileName);
+    FileLoaded(FileName);
     Changed();
   } catch (...) {
     FIsEmpty = true;
   }
 }
 
-void TVgGDIPPicture::LoadFromStream(std::istream& Stream) {
-  const std::string bytes = ReadAll(Stream);
-  if (bytes.empty()) return;
-  if (IsRaster(bytes)) {
-    if (FSVG) FSVG->Clear();
-    FStream.clear();
-    FDatastream = bytes;
-  } else {
-    std::istringstream in(bytes);
-    TVgSVGBitmap::LoadFromStream(in);
-  }
-  FIsEmpty = false;
-  GetImageSizes();
-  Changed();
-}
-
-void TVgGDIPPicture::ReadData(std::istream& Stream) {
+bool TGDIPPictureBase::ReadRasterData(std::istream& Stream) {
   const std::string bytes = ReadAll(Stream);
   if (!bytes.empty() && IsRaster(bytes)) {
     FDatastream = bytes;
     FIsEmpty = false;
-    GetImageSizes();
-    return;
+    return true;
   }
   std::istringstream in(bytes);
   TVgSVGBitmap::ReadData(in);
+  return false;
 }
 
-void TVgGDIPPicture::WriteData(std::ostream& Stream) const {
+void TGDIPPictureBase::WriteData(std::ostream& Stream) const {
   if (HasSVG())
     TVgSVGBitmap::WriteData(Stream);
   else
     Stream.write(FDatastream.data(), static_cast<std::streamsize>(FDatastream.size()));
 }
 
-void TVgGDIPPicture::SaveToStream(std::ostream& Stream) const {
+void TGDIPPictureBase::SaveToStream(std::ostream& Stream) const {
   if (HasSVG())
     TVgSVGBitmap::SaveToStream(Stream);
   else
     Stream.write(FDatastream.data(), static_cast<std::streamsize>(FDatastream.size()));
 }
 
-void TVgGDIPPicture::LoadFromResourceName(std::string_view ResName) {
+void TGDIPPictureBase::LoadFromResourceName(std::string_view ResName) {
   bool found;
   const std::string bytes = ResourceBytes(ResName, found);
   if (!found) return;
@@ -130,7 +126,7 @@ void TVgGDIPPicture::LoadFromResourceName(std::string_view ResName) {
   LoadFromStream(in);
 }
 
-void TVgGDIPPicture::LoadFromResourceID(int ResID) {
+void TGDIPPictureBase::LoadFromResourceID(int ResID) {
   bool found;
   const std::string bytes = ResourceBytes(std::to_string(ResID), found);
   if (!found) throw EVgException("Resource " + std::to_string(ResID) + " not found");
@@ -138,13 +134,50 @@ void TVgGDIPPicture::LoadFromResourceID(int ResID) {
   LoadFromStream(in);
 }
 
-void TVgGDIPPicture::LoadFromURL(const std::string& url) {
+void TGDIPPictureBase::LoadFromURL(const std::string& url) {
   std::string rest;
   if (HasPrefix(url, "RES://", rest)) {
     if (!rest.empty()) LoadFromResourceName(rest);
   } else if (HasPrefix(url, "FILE://", rest)) {
     if (!rest.empty()) LoadFromFile(rest);
   }
+}
+
+bool TGDIPPictureBase::GetImageSizes() {
+  if (HasSVG()) return true;
+  if (FIsEmpty || FDatastream.empty()) return false;
+  const TDecodedImageInfo info = DecodeImageInfo(FDatastream);
+  if (!info.Ok) return false;
+  FWidth = info.Width;
+  FHeight = info.Height;
+  return true;
+}
+
+void TGDIPPictureBase::DrawSVG(static_gdiplus::TGPGraphics* Graphics, float X, float Y, float W, float H) {
+  if (!HasSVG()) return;
+  WithGraphicsCanvas(Graphics, [&](ICanvas& c) { FSVG->Draw(c, TRectF{X, Y, X + W, Y + H}, true); });
+}
+
+// --- TVgGDIPPicture ---
+
+TVgGDIPPicture::TVgGDIPPicture() = default;
+
+void TVgGDIPPicture::FileLoaded(const std::filesystem::path& FileName) {
+  FireClear();
+  GetImageSizesFromFileName(FileName);
+}
+
+void TVgGDIPPicture::LoadFromStream(std::istream& Stream) {
+  const std::string bytes = ReadAll(Stream);
+  if (bytes.empty()) return;
+  TakeBytes(bytes);
+  FIsEmpty = false;
+  GetImageSizes();
+  Changed();
+}
+
+void TVgGDIPPicture::ReadData(std::istream& Stream) {
+  if (ReadRasterData(Stream)) GetImageSizes();
 }
 
 void TVgGDIPPicture::Assign(const TPersistent& Source) {
@@ -159,8 +192,7 @@ void TVgGDIPPicture::Assign(const TPersistent& Source) {
       TVgSVGBitmap::Assign(*src);
       FIsEmpty = false;
     } else {
-      if (FSVG) FSVG->Clear();
-      FStream.clear();
+      ClearSVG();
       FDatastream = src->FDatastream;
       FIsEmpty = FDatastream.empty();
     }
@@ -189,16 +221,6 @@ void TVgGDIPPicture::AssignNil() {
   GetImageSizes();
 }
 
-bool TVgGDIPPicture::GetImageSizes() {
-  if (HasSVG()) return true;
-  if (FIsEmpty || FDatastream.empty()) return false;
-  const TDecodedImageInfo info = DecodeImageInfo(FDatastream);
-  if (!info.Ok) return false;
-  FWidth = info.Width;
-  FHeight = info.Height;
-  return true;
-}
-
 bool TVgGDIPPicture::GetImageSizesFromFileName(const std::filesystem::path& FileName) {
   if (HasSVG()) return true;
   if (FIsEmpty || FDatastream.empty()) return false;
@@ -223,6 +245,16 @@ void TVgGDIPPicture::Draw(ICanvas& ACanvas, const TRect& Rect) {
   }
 }
 
+void TVgGDIPPicture::KeepDrawn(const TDecodedImageInfo& info) {
+  if (!info.Ok) return;
+  FHasAlpha = info.HasAlpha;
+  FHasPalette = info.HasPalette;
+  FPixelDepth = static_cast<int32_t>(info.PixelDepth);
+  FPixelFormat = info.PixelFormat;
+  FWidth = info.Width;
+  FHeight = info.Height;
+}
+
 void TVgGDIPPicture::GDIPDraw(static_gdiplus::TGPGraphics* Graphics, const TRect& Rect) {
   if (HasSVG()) {
     DrawSVG(Graphics, static_cast<float>(Rect.Left), static_cast<float>(Rect.Top), static_cast<float>(Rect.Width()),
@@ -232,15 +264,8 @@ void TVgGDIPPicture::GDIPDraw(static_gdiplus::TGPGraphics* Graphics, const TRect
   if (FIsEmpty || FDatastream.empty()) return;
   const gdiplus::TGPRectF r{static_cast<float>(Rect.Left), static_cast<float>(Rect.Top),
                             static_cast<float>(Rect.Width()), static_cast<float>(Rect.Height())};
-  const TDecodedImageInfo info = GdipDrawBytes(Graphics, FDatastream, r, Transparent(),
-                                               FBitmapTransparentMode == tmAuto, OpaqueARGB(FBitmapTransparentColor));
-  if (!info.Ok) return;
-  FHasAlpha = info.HasAlpha;
-  FHasPalette = info.HasPalette;
-  FPixelDepth = static_cast<int32_t>(info.PixelDepth);
-  FPixelFormat = info.PixelFormat;
-  FWidth = info.Width;
-  FHeight = info.Height;
+  KeepDrawn(GdipDrawBytes(Graphics, FDatastream, r, Transparent(), FBitmapTransparentMode == tmAuto,
+                          OpaqueARGB(FBitmapTransparentColor)));
 }
 
 void TVgGDIPPicture::GDIPDraw(static_gdiplus::TGPGraphics* Graphics, const gdiplus::TGPRectF& Rect) {
@@ -255,20 +280,8 @@ void TVgGDIPPicture::GDIPDraw(static_gdiplus::TGPGraphics* Graphics, const gdipl
     return;
   }
   if (FIsEmpty || FDatastream.empty()) return;
-  const TDecodedImageInfo info = GdipDrawBytes(Graphics, FDatastream, Rect, Transparent(),
-                                               FBitmapTransparentMode == tmAuto, OpaqueARGB(FBitmapTransparentColor));
-  if (!info.Ok) return;
-  FHasAlpha = info.HasAlpha;
-  FHasPalette = info.HasPalette;
-  FPixelDepth = static_cast<int32_t>(info.PixelDepth);
-  FPixelFormat = info.PixelFormat;
-  FWidth = info.Width;
-  FHeight = info.Height;
-}
-
-void TVgGDIPPicture::DrawSVG(static_gdiplus::TGPGraphics* Graphics, float X, float Y, float W, float H) {
-  if (!HasSVG()) return;
-  WithGraphicsCanvas(Graphics, [&](ICanvas& c) { FSVG->Draw(c, TRectF{X, Y, X + W, Y + H}, true); });
+  KeepDrawn(GdipDrawBytes(Graphics, FDatastream, Rect, Transparent(), FBitmapTransparentMode == tmAuto,
+                          OpaqueARGB(FBitmapTransparentColor)));
 }
 
 void TVgGDIPPicture::FillPath(static_gdiplus::TGPGraphics* Graphics, static_gdiplus::TGPGraphicsPath* Path) {
@@ -283,110 +296,31 @@ void TVgGDIPPicture::FillRect(static_gdiplus::TGPGraphics* Graphics, const gdipl
 
 TGDIPPicture::TGDIPPicture() = default;
 
-bool TGDIPPicture::Empty() const {
-  return HasSVG() ? TVgSVGBitmap::Empty() : FIsEmpty;
-}
-int TGDIPPicture::Width() const {
-  return HasSVG() ? TVgSVGBitmap::Width() : FWidth;
-}
-int TGDIPPicture::Height() const {
-  return HasSVG() ? TVgSVGBitmap::Height() : FHeight;
-}
-
-void TGDIPPicture::LoadFromFile(const std::filesystem::path& FileName) {
-  try {
-    std::ifstream f(FileName, std::ios::binary);
-    if (!f) throw EVgException("Cannot open file \"" + FileName.string() + "\"");
-    FFileName = FileName.string();
-    FDatastream = ReadAll(f);
-    if (IsRaster(FDatastream)) {
-      if (FSVG) FSVG->Clear();
-      FStream.clear();
-    } else {
-      FDatastream.clear();
-      TVgSVGBitmap::LoadFromFile(FileName);
-    }
-    FIsEmpty = false;
-    if (OnClear) OnClear(this);
-    GetImageSizes();
-    Changed();
-  } catch (...) {
-    FIsEmpty = true;
-  }
+void TGDIPPicture::FileLoaded(const std::filesystem::path& FileName) {
+  FFileName = FileName.string();
+  FireClear();
+  GetImageSizes();
 }
 
 void TGDIPPicture::LoadFromStream(std::istream& Stream) {
   const std::string bytes = ReadAll(Stream);
-  if (IsRaster(bytes)) {
-    if (FSVG) FSVG->Clear();
-    FStream.clear();
-    FDatastream = bytes;
-  } else if (!bytes.empty()) {
-    std::istringstream in(bytes);
-    TVgSVGBitmap::LoadFromStream(in);
-  } else {
+  if (bytes.empty())
     FDatastream.clear();
-  }
+  else
+    TakeBytes(bytes);
   FIsEmpty = false;
   Changed();
 }
 
 void TGDIPPicture::ReadData(std::istream& Stream) {
-  const std::string bytes = ReadAll(Stream);
-  if (!bytes.empty() && IsRaster(bytes)) {
-    FDatastream = bytes;
-    FIsEmpty = false;
-    return;
-  }
-  std::istringstream in(bytes);
-  TVgSVGBitmap::ReadData(in);
-}
-
-void TGDIPPicture::WriteData(std::ostream& Stream) const {
-  if (HasSVG())
-    TVgSVGBitmap::WriteData(Stream);
-  else
-    Stream.write(FDatastream.data(), static_cast<std::streamsize>(FDatastream.size()));
-}
-
-void TGDIPPicture::SaveToStream(std::ostream& Stream) const {
-  if (HasSVG())
-    TVgSVGBitmap::SaveToStream(Stream);
-  else
-    Stream.write(FDatastream.data(), static_cast<std::streamsize>(FDatastream.size()));
-}
-
-void TGDIPPicture::LoadFromResourceName(std::string_view ResName) {
-  bool found;
-  const std::string bytes = ResourceBytes(ResName, found);
-  if (!found) return;
-  std::istringstream in(bytes);
-  LoadFromStream(in);
-}
-
-void TGDIPPicture::LoadFromResourceID(int ResID) {
-  bool found;
-  const std::string bytes = ResourceBytes(std::to_string(ResID), found);
-  if (!found) throw EVgException("Resource " + std::to_string(ResID) + " not found");
-  std::istringstream in(bytes);
-  LoadFromStream(in);
-}
-
-void TGDIPPicture::LoadFromURL(const std::string& url) {
-  std::string rest;
-  if (HasPrefix(url, "RES://", rest)) {
-    if (!rest.empty()) LoadFromResourceName(rest);
-  } else if (HasPrefix(url, "FILE://", rest)) {
-    if (!rest.empty()) LoadFromFile(rest);
-  }
+  ReadRasterData(Stream);
 }
 
 void TGDIPPicture::Assign(const TPersistent& Source) {
   FIsEmpty = true;
   if (auto* src = dynamic_cast<const TGDIPPicture*>(&Source)) {
     if (src == this) return;
-    if (FSVG) FSVG->Clear();
-    FStream.clear();
+    ClearSVG();
     if (src->HasSVG()) {
       FDatastream.clear();
       TVgSVGBitmap::Assign(*src);
@@ -416,21 +350,10 @@ void TGDIPPicture::Assign(const TPersistent& Source) {
 void TGDIPPicture::AssignNil() {
   FIsEmpty = true;
   FDatastream.clear();
-  if (FSVG) FSVG->Clear();
-  FStream.clear();
+  ClearSVG();
   Changed();
-  if (OnClear) OnClear(this);
+  FireClear();
   GetImageSizes();
-}
-
-bool TGDIPPicture::GetImageSizes() {
-  if (HasSVG()) return true;
-  if (FIsEmpty || FDatastream.empty()) return false;
-  const TDecodedImageInfo info = DecodeImageInfo(FDatastream);
-  if (!info.Ok) return false;
-  FWidth = info.Width;
-  FHeight = info.Height;
-  return true;
 }
 
 void TGDIPPicture::Draw(ICanvas& ACanvas, const TRect& Rect) {
@@ -442,11 +365,6 @@ void TGDIPPicture::Draw(ICanvas& ACanvas, const TRect& Rect) {
   CanvasDrawBytes(ACanvas, FDatastream, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom,
                   FTransparentBitmap ? TBmpDrawMode::BmpStretchedAutoTransparent : TBmpDrawMode::Stretched,
                   static_cast<float>(FAngle));
-}
-
-void TGDIPPicture::DrawSVG(static_gdiplus::TGPGraphics* Graphics, float X, float Y, float W, float H) {
-  if (!HasSVG()) return;
-  WithGraphicsCanvas(Graphics, [&](ICanvas& c) { FSVG->Draw(c, TRectF{X, Y, X + W, Y + H}, true); });
 }
 
 void TGDIPPicture::DrawImage(static_gdiplus::TGPGraphics* Graphics, int X, int Y) {
@@ -474,7 +392,8 @@ void TGDIPPicture::DrawImageRect(static_gdiplus::TGPGraphics* Graphics, int X, i
 
 namespace gdip_picture_container {
 
-TPictureItem::TPictureItem() : FPicture(std::make_unique<TVgGDIPPicture>()) {}
+TPictureItem::TPictureItem()
+    : FPicture(std::make_unique<TVgGDIPPicture>()), FFillPicture(NewGDIPFillPictureView(*FPicture)) {}
 TPictureItem::~TPictureItem() = default;
 
 void TPictureItem::SetPicture(const TVgGDIPPicture* AValue) {
@@ -509,10 +428,20 @@ void TGDIPPictureContainer::SetItems(TPictureCollection* AValue) {
   if (FItems) FItems->FOwner = this;
 }
 
-TVgGDIPPicture* TGDIPPictureContainer::FindPicture(std::string_view s) const {
+TPictureItem* TGDIPPictureContainer::FindItem(std::string_view s) const {
   for (int i = 0; i < FItems->Count(); ++i)
-    if (SameTextAscii(FItems->Items(i)->Name(), s)) return FItems->Items(i)->Picture();
+    if (SameTextAscii(FItems->Items(i)->Name(), s)) return FItems->Items(i);
   return nullptr;
+}
+
+TVgGDIPPicture* TGDIPPictureContainer::FindPicture(std::string_view s) const {
+  TPictureItem* item = FindItem(s);
+  return item != nullptr ? item->Picture() : nullptr;
+}
+
+IGDIPFillPicture* TGDIPPictureContainer::FindFillPicture(std::string_view AName) const {
+  TPictureItem* item = FindItem(AName);
+  return item != nullptr ? item->FillPicture() : nullptr;
 }
 
 void TGDIPPictureContainer::AddFromResource(std::string_view ResourceName, const std::string& PictureName) {

@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "graphics/controls/gdip_button.h"
 #include "graphics/gdiplus/gdiplus_types.h"
 #include "graphics/pictures/image_headers.h"
 #include "graphics/pictures/platform_helpers.h"
@@ -23,20 +24,18 @@ class TGPGraphics;
 class TGPGraphicsPath;
 }  // namespace static_gdiplus
 
+struct TDecodedImageInfo;
+
 enum TTransparentMode : uint8_t { tmAuto, tmFixed };
 
-class TVgGDIPPicture : public TVgSVGGraphic {
-  TW_VG_CLASS()
+// What the two GDI+ pictures share: the encoded raster bytes beside the SVG content of the base, the choice
+// between the two when loading, the sizes, saving, and loading from resources and picture addresses.
+class TGDIPPictureBase : public TVgSVGGraphic {
  public:
-  TVgGDIPPicture();
-
-  void Assign(const TPersistent& Source) override;
-  // Assigning nil: the data goes, OnChange and OnClear fire, the picture is empty.
-  void AssignNil();
+  // Reads the whole file: raster bytes are kept (SVG content cleared), anything else is loaded as SVG. Then
+  // not empty, FileLoaded, OnChange. A file that cannot be read leaves the picture empty, without an error.
   void LoadFromFile(const std::filesystem::path& FileName) override;
-  void LoadFromStream(std::istream& Stream) override;
   void SaveToStream(std::ostream& Stream) const override;
-  void ReadData(std::istream& Stream) override;
   void WriteData(std::ostream& Stream) const override;
   // Nothing when the program has no such resource.
   void LoadFromResourceName(std::string_view ResName);
@@ -44,18 +43,9 @@ class TVgGDIPPicture : public TVgSVGGraphic {
   void LoadFromResourceID(int ResID);
   // "RES://name" (any case) loads that resource, "FILE://path" that file; anything else does nothing.
   void LoadFromURL(const std::string& url);
-  void LoadFromClipboardFormat() {}
-  void SaveToClipboardFormat() {}
-
+  // True when SVG is held; else decodes the bytes for their size (false when there are none or they fail).
   bool GetImageSizes();
-  bool GetImageSizesFromFileName(const std::filesystem::path& FileName);
-
-  void Draw(ICanvas& ACanvas, const TRect& Rect) override;
-  void GDIPDraw(static_gdiplus::TGPGraphics* Graphics, const TRect& Rect);
-  void GDIPDraw(static_gdiplus::TGPGraphics* Graphics, const gdiplus::TGPRectF& Rect);
   virtual void DrawSVG(static_gdiplus::TGPGraphics* Graphics, float X, float Y, float W, float H);
-  void FillPath(static_gdiplus::TGPGraphics* Graphics, static_gdiplus::TGPGraphicsPath* Path);
-  void FillRect(static_gdiplus::TGPGraphics* Graphics, const gdiplus::TGPRectF& R);
 
   bool Empty() const override;
   int Width() const override;
@@ -67,6 +57,49 @@ class TVgGDIPPicture : public TVgSVGGraphic {
   const std::string& Data() const { return FDatastream; }
   bool DoubleBuffered() const { return FDoubleBuffered; }
   void SetDoubleBuffered(bool v) { FDoubleBuffered = v; }
+  std::function<void(TObject*)> OnClear;
+
+ protected:
+  // The class's own step after a file's bytes are in, before OnChange.
+  virtual void FileLoaded(const std::filesystem::path& FileName) = 0;
+  // Raster bytes replace any SVG content; other (non-empty) bytes go to the SVG loading of the base.
+  void TakeBytes(const std::string& bytes);
+  // ReadData's common part: raster bytes of some length are kept (not empty; true), anything else is read
+  // as the base's SVG data (false).
+  bool ReadRasterData(std::istream& Stream);
+  void ClearSVG();
+  void FireClear() {
+    if (OnClear) OnClear(this);
+  }
+
+  std::string FDatastream;
+  bool FIsEmpty = true;
+  int32_t FWidth = 0, FHeight = 0;
+  bool FDoubleBuffered = false;
+};
+
+class TVgGDIPPicture : public TGDIPPictureBase {
+  TW_VG_CLASS()
+ public:
+  TVgGDIPPicture();
+
+  void Assign(const TPersistent& Source) override;
+  // Assigning nil: the data goes, OnChange and OnClear fire, the picture is empty.
+  void AssignNil();
+  // Nothing for no bytes; else not empty, sizes measured, OnChange.
+  void LoadFromStream(std::istream& Stream) override;
+  void ReadData(std::istream& Stream) override;
+  void LoadFromClipboardFormat() {}
+  void SaveToClipboardFormat() {}
+
+  bool GetImageSizesFromFileName(const std::filesystem::path& FileName);
+
+  void Draw(ICanvas& ACanvas, const TRect& Rect) override;
+  void GDIPDraw(static_gdiplus::TGPGraphics* Graphics, const TRect& Rect);
+  void GDIPDraw(static_gdiplus::TGPGraphics* Graphics, const gdiplus::TGPRectF& Rect);
+  void FillPath(static_gdiplus::TGPGraphics* Graphics, static_gdiplus::TGPGraphicsPath* Path);
+  void FillRect(static_gdiplus::TGPGraphics* Graphics, const gdiplus::TGPRectF& R);
+
   TTransparentMode TransparentMode() const { return FBitmapTransparentMode; }
   void SetTransparentMode(TTransparentMode v) { FBitmapTransparentMode = v; }
   uint32_t TransparentColor() const { return FBitmapTransparentColor; }
@@ -77,17 +110,15 @@ class TVgGDIPPicture : public TVgSVGGraphic {
   bool HasAlpha() const { return FHasAlpha; }
   bool HasPalette() const { return FHasPalette; }
   int PixelFormat() const { return FPixelFormat; }
-  std::function<void(TObject*)> OnClear;
+
+ protected:
+  // OnClear, then the size from the file's header.
+  void FileLoaded(const std::filesystem::path& FileName) override;
 
  private:
-  void FireClear() {
-    if (OnClear) OnClear(this);
-  }
+  // The last draw's pixel information and size.
+  void KeepDrawn(const TDecodedImageInfo& info);
   bool FDrawing = false;
-  std::string FDatastream;
-  bool FIsEmpty = true;
-  int32_t FWidth = 0, FHeight = 0;
-  bool FDoubleBuffered = false;
   TTransparentMode FBitmapTransparentMode = tmAuto;
   uint32_t FBitmapTransparentColor = 0xFFFFFF;
   std::string FID;
@@ -96,51 +127,37 @@ class TVgGDIPPicture : public TVgSVGGraphic {
   int32_t FPixelFormat = 0;
 };
 
-class TGDIPPicture : public TVgSVGGraphic {
+class TGDIPPicture : public TGDIPPictureBase {
   TW_VG_CLASS()
  public:
   TGDIPPicture();
 
   void Assign(const TPersistent& Source) override;
   void AssignNil();
-  void LoadFromFile(const std::filesystem::path& FileName) override;
+  // No size check: no bytes leave the picture marked not empty.
   void LoadFromStream(std::istream& Stream) override;
-  void SaveToStream(std::ostream& Stream) const override;
+  // Does not measure.
   void ReadData(std::istream& Stream) override;
-  void WriteData(std::ostream& Stream) const override;
-  void LoadFromResourceName(std::string_view ResName);
-  void LoadFromResourceID(int ResID);
-  void LoadFromURL(const std::string& url);
-  bool GetImageSizes();
 
   void Draw(ICanvas& ACanvas, const TRect& Rect) override;
-  virtual void DrawSVG(static_gdiplus::TGPGraphics* Graphics, float X, float Y, float W, float H);
   void DrawImage(static_gdiplus::TGPGraphics* Graphics, int X, int Y);
   void DrawImageRect(static_gdiplus::TGPGraphics* Graphics, int X, int Y, int W, int H);
 
-  bool Empty() const override;
-  int Width() const override;
-  int Height() const override;
-  void SetWidth(int) override {}
-  void SetHeight(int) override {}
-
   TPictureFormat PictureFormat() const { return PictureFormatOf(FDatastream); }
   const std::string& FileName() const { return FFileName; }
-  const std::string& Data() const { return FDatastream; }
   uint32_t BackgroundColor() const { return FBackgroundColor; }
   void SetBackgroundColor(uint32_t v) { FBackgroundColor = v; }
   bool TransparentBitmap() const { return FTransparentBitmap; }
   void SetTransparentBitmap(bool v) { FTransparentBitmap = v; }
   int Angle() const { return FAngle; }
   void SetAngle(int v) { FAngle = v; }
-  std::function<void(TObject*)> OnClear;
+
+ protected:
+  // Keeps the file name, OnClear, then the size by decoding.
+  void FileLoaded(const std::filesystem::path& FileName) override;
 
  private:
   std::string FFileName;
-  std::string FDatastream;
-  bool FIsEmpty = true;
-  int32_t FWidth = 0, FHeight = 0;
-  bool FDoubleBuffered = false;
   uint32_t FBackgroundColor = 0xFFFFFF;
   bool FTransparentBitmap = true;
   int32_t FAngle = 0;
@@ -167,11 +184,14 @@ class TPictureItem : public TCollectionItem, public TVgJSONFamily {
   void SetTag(int32_t v) { FTag = v; }
   const std::string& Name() const { return FName; }
   void SetName(const std::string& v) { FName = v; }
+  // The item's picture seen as a fill picture (the face a button or a caption draws); lives as long as the item.
+  IGDIPFillPicture* FillPicture() const { return FFillPicture.get(); }
   // From another item: name, tag and picture; any other class raises "Invalid class typecast".
   void Assign(const TPersistent& Source) override;
 
  private:
   std::unique_ptr<TVgGDIPPicture> FPicture;
+  std::unique_ptr<IGDIPFillPicture> FFillPicture;
   int32_t FTag = 0;
   std::string FName;
 };
@@ -185,6 +205,8 @@ class TPictureCollection : public TCollection, public TVgJSONFamily {
   explicit TPictureCollection(TGDIPPictureContainer* AOwner = nullptr);
   TGDIPPictureContainer* Owner() const { return FOwner; }
   TPictureItem* Add() { return static_cast<TPictureItem*>(TCollection::Add()); }
+  // A new item at Index (0 ... Count).
+  TPictureItem* Insert(int Index) { return static_cast<TPictureItem*>(TCollection::Insert(Index)); }
   TPictureItem* Items(int Index) const { return static_cast<TPictureItem*>(TCollection::Items(Index)); }
   void SetItems(int Index, const TPictureItem& AValue) { Items(Index)->Assign(AValue); }
 
@@ -193,7 +215,18 @@ class TPictureCollection : public TCollection, public TVgJSONFamily {
   TGDIPPictureContainer* FOwner;
 };
 
-class TGDIPPictureContainer : public TComponent, public TVgJSONFamily {
+// The container as a button or a caption sees it. The interface's FindPicture is given a second name here so
+// that the container's own FindPicture (which answers the picture itself) stays the one callers of the
+// container reach.
+class TGDIPPictureSource : public IGDIPPictureContainer {
+ public:
+  IGDIPFillPicture* FindPicture(const std::string& AName) final { return FindFillPicture(AName); }
+
+ protected:
+  virtual IGDIPFillPicture* FindFillPicture(std::string_view AName) const = 0;
+};
+
+class TGDIPPictureContainer : public TComponent, public TVgJSONFamily, public TGDIPPictureSource {
   TW_VG_CLASS()
  protected:
   TObject* Self() override { return this; }
@@ -210,7 +243,12 @@ class TGDIPPictureContainer : public TComponent, public TVgJSONFamily {
   virtual TVgGDIPPicture* FindPicture(std::string_view s) const;
   void AddFromResource(std::string_view ResourceName, const std::string& PictureName);
 
+ protected:
+  // The same search as FindPicture; the answer is the item's fill-picture face.
+  IGDIPFillPicture* FindFillPicture(std::string_view AName) const override;
+
  private:
+  TPictureItem* FindItem(std::string_view s) const;
   std::unique_ptr<TPictureCollection> FItems;
 };
 

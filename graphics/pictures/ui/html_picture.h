@@ -149,6 +149,8 @@ class TPictureCollection : public TCollection, public TVgJSONFamily {
   explicit TPictureCollection(TPictureContainer* AOwner = nullptr);
   TPictureContainer* GetOwner() const { return FOwner; }
   TPictureItem* Add();
+  // A new item at Index (0 ... Count).
+  TPictureItem* Insert(int Index) { return static_cast<TPictureItem*>(TCollection::Insert(Index)); }
   TPictureItem* Items(int Index) const { return static_cast<TPictureItem*>(TCollection::Items(Index)); }
   void SetItems(int Index, const TPictureItem& AValue) { Items(Index)->Assign(AValue); }
   // Steps every item's picture; true when any moved on.

@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "graphics/controls/ui/smooth_controls.h"
+#include "graphics/json/oziverav.h"
 #include "graphics/pictures/image_headers.h"
 #include "graphics/pictures/platform_helpers.h"
 #include "graphics/pictures/ui/gdip_fill_picture.h"
@@ -163,9 +164,94 @@ QWidget* GetParentForm(QWidget* AControl) {
   return AControl != nullptr ? AControl->window() : nullptr;
 }
 
+bool FormScaled(const QWidget* AForm) {
+  return AForm != nullptr && AForm->property(kFormScaledProperty).toBool();
+}
+
+void SetFormScaled(QWidget* AForm, bool AValue) {
+  if (AForm != nullptr) AForm->setProperty(kFormScaledProperty, AValue);
+}
+
+QWidget* GetOwnerForm(QObject* AComponent) {
+  if (AComponent == nullptr) return nullptr;
+  for (QObject* o = AComponent->parent(); o != nullptr; o = o->parent())
+    if (auto* w = qobject_cast<QWidget*>(o); w != nullptr && w->isWindow()) return w;
+  return nullptr;
+}
+
+namespace {
+
+constexpr const char* kPixelsPerInchProperty = "PixelsPerInch";
+
+int ScaledInt(int v, int num, int den) {
+  return ROziVerav::MulDivInt(v, num, den);
+}
+
+void ScaleTree(QWidget* w, int num, int den, bool isRoot) {
+  // Children first, so that a parent's new size does not move them through a layout before they are scaled.
+  for (QObject* o : w->children()) {
+    auto* child = qobject_cast<QWidget*>(o);
+    if (child != nullptr && !child->isWindow()) ScaleTree(child, num, den, false);
+  }
+  const QRect g = w->geometry();
+  const QSize size(ScaledInt(g.width(), num, den), ScaledInt(g.height(), num, den));
+  if (isRoot && w->isWindow())
+    w->resize(size);
+  else
+    w->setGeometry(QRect(QPoint(ScaledInt(g.x(), num, den), ScaledInt(g.y(), num, den)), size));
+  if (w->testAttribute(Qt::WA_SetFont) && w->font().pixelSize() > 0) {
+    QFont f = w->font();
+    f.setPixelSize(std::max(1, ScaledInt(f.pixelSize(), num, den)));
+    w->setFont(f);
+  }
+  w->setProperty(kPixelsPerInchProperty, num);
+}
+
+void NormaliseFonts(QWidget* w) {
+  for (QObject* o : w->children()) {
+    auto* child = qobject_cast<QWidget*>(o);
+    if (child == nullptr || child->isWindow()) continue;
+    NormaliseFonts(child);
+    QFont f = child->font();
+    const int ppi = child->logicalDpiY();
+    if (ppi <= 0 || ppi == 96) continue;  // at 96 per inch the height stays as it is
+    const int height = f.pixelSize() > 0 ? f.pixelSize() : static_cast<int>(std::nearbyint(f.pointSizeF() * ppi / 72));
+    f.setPixelSize(std::max(1, ScaledInt(height, 96, ppi)));
+    child->setFont(f);
+  }
+}
+
+}  // namespace
+
+int ControlPixelsPerInch(const QWidget* AControl) {
+  if (AControl == nullptr) return 96;
+  const QVariant v = AControl->property(kPixelsPerInchProperty);
+  return v.isValid() && v.toInt() > 0 ? v.toInt() : 96;
+}
+
+void ScaleForDPI(QWidget* AControl, int ADPI) {
+  if (AControl == nullptr || ADPI <= 0) return;
+  const int current = ControlPixelsPerInch(AControl);
+  if (current == ADPI) return;
+  ScaleTree(AControl, ADPI, current, true);
+}
+
+void ScaleForCurrentDPI(QWidget* AForm) {
+  if (AForm == nullptr) return;
+  NormaliseFonts(AForm);
+  if (const QScreen* screen = AForm->screen())
+    ScaleForDPI(AForm, static_cast<int>(std::nearbyint(screen->logicalDotsPerInchY())));
+  QString name = QString::fromLatin1(AForm->metaObject()->className());
+  name = name.mid(name.lastIndexOf(':') + 1);
+  if (name == "TVgCustomPopupForm") return;
+  const double scale = GetDPIScale(AForm, 96);
+  AForm->resize(static_cast<int>(std::nearbyint(AForm->width() * scale)),
+                static_cast<int>(std::nearbyint(AForm->height() * scale)));
+}
+
 float GetDPIScale(QWidget* AOwner, int ADefaultDPI) {
   QWidget* form = AOwner != nullptr ? AOwner->window() : MainForm();
-  if (form == nullptr) return 1.0f;
+  if (form == nullptr || !FormScaled(form)) return 1.0f;
   QScreen* screen = form->screen();
   if (screen == nullptr) return 1.0f;
   const double base = ADefaultDPI > 0 ? ADefaultDPI : form->logicalDpiX();

@@ -13,6 +13,7 @@
 #include "graphics/json/vg_classes.h"
 #include "graphics/pictures/vg_rect.h"
 
+class QObject;
 class QWidget;
 
 namespace tidewell {
@@ -74,12 +75,31 @@ TPointF GetMousePos();
 // The main form GetDPIScale(nullptr, ...) measures against (none until the program sets it).
 void SetMainForm(QWidget* AForm);
 QWidget* MainForm();
-// The form of AOwner (its window; the main form for nil): its screen's DPI over ADefaultDPI (over the form's
-// own when ADefaultDPI is 0); 1 without a form.
+// The form's switch "scale with the DPI": the window's dynamic property "Scaled", which the controls' own DPI
+// scale reads as well. Off unless set: Qt already maps a window's logical pixels to its screen, so a form
+// scales its drawing itself only when asked to.
+inline constexpr const char* kFormScaledProperty = "Scaled";
+bool FormScaled(const QWidget* AForm);
+void SetFormScaled(QWidget* AForm, bool AValue);
+// The form of AOwner (its window; the main form for nil): when that form is set to scale with the DPI, its
+// screen's DPI over ADefaultDPI (over the form's own when ADefaultDPI is 0); otherwise, and without a form, 1.
 float GetDPIScale(QWidget* AOwner, int ADefaultDPI);
 bool IsHighDPIScale(QWidget* AOwner, int ADefaultDPI);
 // The outermost window holding the control.
 QWidget* GetParentForm(QWidget* AControl);
+// The nearest window up the owner (QObject parent) chain, the component itself not included; nil when none.
+QWidget* GetOwnerForm(QObject* AComponent);
+
+// The pixels per inch a control was last scaled to (its dynamic property "PixelsPerInch"; 96 before any).
+int ControlPixelsPerInch(const QWidget* AControl);
+// Lets the control rescale itself, and the controls inside it, from the pixels per inch it was last scaled to
+// to ADPI: positions, sizes (a window keeps its place) and fonts set in pixels. Nothing for nil, for ADPI <= 0
+// or when it is already at ADPI.
+void ScaleForDPI(QWidget* AControl, int ADPI);
+// For every control inside AForm, children before parents, windows excepted: font height := MulDiv(height,
+// 96, the control's pixels per inch); then the form rescales itself to its screen's DPI; then, unless its class
+// is TVgCustomPopupForm, its width and height are multiplied by GetDPIScale(AForm, 96) and rounded.
+void ScaleForCurrentDPI(QWidget* AForm);
 
 // The installed font families, sorted, without repeats.
 void GetFonts(TStrings& FontList);

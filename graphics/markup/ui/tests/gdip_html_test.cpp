@@ -223,6 +223,45 @@ TEST_F(Html, ColoursRulesBulletsAndPictures) {
   EXPECT_FLOAT_EQ(c.Pic.Drawn.back().Width, 40);
 }
 
+TEST_F(Html, PlainWordsInOneFontAreDrawnTogetherAndTheRestWhereMeasured) {
+  // Ink columns of the first line: where something darker than mid-grey was drawn.
+  auto inkColumns = [this] {
+    std::vector<bool> ink(300, false);
+    for (int x = 0; x < 300; ++x)
+      for (int y = 0; y < GH(); ++y)
+        if (GetRed(Pixel(x, y)) < 128 && GetGreen(Pixel(x, y)) < 128) ink[x] = true;
+    return ink;
+  };
+  auto firstInkFrom = [](const std::vector<bool>& ink, int from) {
+    for (int x = std::max(from, 0); x < int(ink.size()); ++x)
+      if (ink[x]) return x;
+    return -1;
+  };
+  // A line of plain words, as one text, ends where its words were measured to end.
+  Draw("mmm mmm mmm mmm");
+  std::vector<bool> ink = inkColumns();
+  int last = 299;
+  while (last > 0 && !ink[last]) --last;
+  EXPECT_NEAR(last, W("mmm mmm mmm mmm"), 3);
+  // Text after a picture starts after the picture, and text after a font change at its measured place.
+  NewCanvas(300, 200);
+  Container c;
+  c.Pic.Color = 0xFF00FF00;
+  args_.PictureContainer = &c;
+  Draw("mm <IMG src=\"pic\">mm <b>mm</b> mm");
+  Keep("html_batches");
+  ink = inkColumns();
+  ASSERT_EQ(c.Pic.Drawn.size(), 1u);
+  const int picEnd = int(c.Pic.Drawn[0].X + c.Pic.Drawn[0].Width);
+  // Each run's ink starts this far right of its pen (the layer's side padding and the glyph's bearing).
+  const int lead = firstInkFrom(ink, 0) - int(c.Pic.Drawn[0].X - W("mm "));
+  EXPECT_NEAR(firstInkFrom(ink, picEnd), picEnd + lead, 1) << "the word after the picture";
+  EXPECT_EQ(firstInkFrom(ink, int(c.Pic.Drawn[0].X)), firstInkFrom(ink, picEnd))
+      << "nothing drawn over the picture";
+  const int boldAt = picEnd + W("mm ");
+  EXPECT_NEAR(firstInkFrom(ink, boldAt + 1), boldAt + lead, 1) << "the bold word";
+}
+
 TEST_F(Html, ErrorZigzagAndShadow) {
   auto at = [this](int x, int y) { return Pixel(x, y); };
   auto red = [](ARGB c) { return GetRed(c) > 150 && GetGreen(c) < 100; };

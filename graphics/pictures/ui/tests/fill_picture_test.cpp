@@ -3,48 +3,25 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <sstream>
 
 #include "graphics/fill/ui/gdip_fill_paint.h"
-#include "graphics/gdiplus/tests/gp_fixture.h"
-#include "graphics/graphics_init.h"
-#include "graphics/pictures/ui/platform_helpers_ui.h"
+#include "graphics/pictures/ui/tests/picture_ui_fixture.h"
 
 namespace tidewell {
 namespace {
 
 using namespace static_gdiplus;
-using static_gdiplus::test::GpTest;
+using tidewell::test::PictureUiTest;
 
-std::string Png(int w, int h, QColor color) {
-  QImage image(w, h, QImage::Format_ARGB32);
-  image.fill(color);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
-
-class FillPicture : public GpTest {
- protected:
-  FillPicture() {
-    InitGraphicsLibrary();
-    InitGraphicsUiLibrary();
-  }
-  ~FillPicture() override {
-    FinalizeGraphicsUiLibrary();
-    FinalizeGraphicsLibrary();
-  }
-};
+class FillPicture : public PictureUiTest {};
 
 TEST_F(FillPicture, APngGivenToAFillIsDrawnByIt) {
   std::unique_ptr<IGDIPFillPicture> picture = NewGDIPFillPicture();
   ASSERT_TRUE(picture);
   EXPECT_TRUE(picture->Empty());
-  std::istringstream in(Png(20, 10, QColor(0, 0, 255)));
+  std::istringstream in(tidewell::test::SolidPng(20, 10, QColor(0, 0, 255)));
   picture->LoadPictureFromStream(in);
   ASSERT_FALSE(picture->Empty());
   EXPECT_EQ(picture->PixelWidth(), 20);
@@ -68,7 +45,7 @@ TEST_F(FillPicture, APngGivenToAFillIsDrawnByIt) {
   // A change of the fill's picture is reported.
   int changes = 0;
   fill.Picture().SetOnPictureChange([&] { ++changes; });
-  std::istringstream again(Png(4, 4, QColor(255, 0, 0)));
+  std::istringstream again(tidewell::test::SolidPng(4, 4, QColor(255, 0, 0)));
   fill.Picture().LoadPictureFromStream(again);
   EXPECT_GE(changes, 1);
   EXPECT_EQ(fill.Picture().PixelWidth(), 4);

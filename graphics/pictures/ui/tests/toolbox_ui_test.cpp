@@ -11,10 +11,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
+#include <cmath>
 #include <sstream>
 
 #include "graphics/gdiplus/gdiplus_types.h"
 #include "graphics/graphics_init.h"
+#include "graphics/json/oziverav.h"
 #include "graphics/pictures/platform_helpers.h"
 #include "graphics/pictures/tests/fake_svg_import.h"
 #include "graphics/pictures/ui/gdip_picture.h"
@@ -135,12 +137,85 @@ TEST_F(ToolboxUi, DpiScaleFollowsTheMainForm) {
   QWidget form;
   QWidget child(&form);
   SetMainForm(&form);
+  EXPECT_FALSE(FormScaled(&form));
+  EXPECT_EQ(GetDPIScale(nullptr, 48), 1.0f) << "a form not set to scale with the DPI";
+  EXPECT_EQ(GetDPIScale(&child, 48), 1.0f);
+  SetFormScaled(&form, true);
+  EXPECT_TRUE(FormScaled(&form));
   const float expect = static_cast<float>(form.screen()->logicalDotsPerInch() / 48.0);
   EXPECT_FLOAT_EQ(GetDPIScale(nullptr, 48), expect);
   EXPECT_FLOAT_EQ(GetDPIScale(&child, 48), expect);
   EXPECT_EQ(GetParentForm(&child), &form);
   EXPECT_TRUE(IsHighDPIScale(&child, 48));
   EXPECT_FLOAT_EQ(GetDPIScale(&child, 0), static_cast<float>(form.screen()->logicalDotsPerInch() / form.logicalDpiX()));
+}
+
+TEST_F(ToolboxUi, OwnerFormIsTheNearestWindowAbove) {
+  QWidget form;
+  QWidget panel(&form);
+  QWidget button(&panel);
+  QObject helper(&panel);
+  QWidget popup(&panel, Qt::Window);
+  QWidget inPopup(&popup);
+  EXPECT_EQ(GetOwnerForm(&button), &form);
+  EXPECT_EQ(GetOwnerForm(&helper), &form) << "any owned object, not only controls";
+  EXPECT_EQ(GetOwnerForm(&inPopup), &popup) << "the nearest window, not the outermost";
+  EXPECT_EQ(GetOwnerForm(&popup), &form) << "the component itself is not counted";
+  EXPECT_EQ(GetOwnerForm(&form), nullptr);
+  EXPECT_EQ(GetOwnerForm(nullptr), nullptr);
+}
+
+TEST_F(ToolboxUi, ScaleForDpiRescalesAControlAndItsChildren) {
+  QWidget form;
+  form.setGeometry(50, 60, 200, 100);
+  QWidget panel(&form);
+  panel.setGeometry(10, 20, 30, 40);
+  QFont pixels = panel.font();
+  pixels.setPixelSize(12);
+  panel.setFont(pixels);
+  QWidget inner(&panel);
+  inner.setGeometry(3, 5, 7, 9);
+  QWidget popup(&form, Qt::Window);
+  popup.setGeometry(0, 0, 80, 80);
+
+  ScaleForDPI(nullptr, 192);
+  EXPECT_EQ(ControlPixelsPerInch(&form), 96);
+  ScaleForDPI(&form, 192);
+  EXPECT_EQ(form.size(), QSize(400, 200));
+  EXPECT_EQ(form.pos(), QPoint(50, 60)) << "a window keeps its place";
+  EXPECT_EQ(panel.geometry(), QRect(20, 40, 60, 80));
+  EXPECT_EQ(panel.font().pixelSize(), 24);
+  // 3.5 → 4, 7, 10.5 → 11, 13.5 → 14 (MulDiv rounds halves away from zero).
+  ScaleForDPI(&form, 144);
+  EXPECT_EQ(inner.geometry(), QRect(5, 8, 11, 14));
+  EXPECT_EQ(ControlPixelsPerInch(&inner), 144);
+  EXPECT_EQ(popup.size(), QSize(80, 80)) << "another window is not a control inside the form";
+  ScaleForDPI(&form, 144);
+  EXPECT_EQ(form.size(), QSize(300, 150)) << "already at that DPI: nothing";
+  ScaleForDPI(&form, 0);
+  EXPECT_EQ(form.size(), QSize(300, 150));
+}
+
+TEST_F(ToolboxUi, ScaleForCurrentDpiReturnsTheFormToItsScreen) {
+  QWidget form;
+  form.resize(200, 100);
+  QWidget panel(&form);
+  panel.setGeometry(10, 20, 30, 40);
+  ScaleForDPI(&form, 192);
+  ASSERT_EQ(panel.geometry(), QRect(20, 40, 60, 80));
+  ScaleForCurrentDPI(&form);
+  const int screen = int(std::nearbyint(form.screen()->logicalDotsPerInchY()));
+  auto at = [screen](int v) { return ROziVerav::MulDivInt(v, screen, 192); };
+  EXPECT_EQ(ControlPixelsPerInch(&panel), screen);
+  EXPECT_EQ(panel.geometry(), QRect(at(20), at(40), at(60), at(80)));
+  const QSize unscaled(at(400), at(200));
+  // Not set to scale with the DPI: the size stays; set: it grows by the screen's scale.
+  EXPECT_EQ(form.size(), unscaled);
+  SetFormScaled(&form, true);
+  const double scale = GetDPIScale(&form, 96);
+  ScaleForCurrentDPI(&form);
+  EXPECT_EQ(form.size(), QSize(int(std::nearbyint(unscaled.width() * scale)),
+                               int(std::nearbyint(unscaled.height() * scale))));
 }
 
 TEST_F(ToolboxUi, FontsAndNumberCharacters) {
