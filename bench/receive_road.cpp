@@ -16,7 +16,8 @@
 //
 //   build/release/bench/bench_receive_road [--messages N] [--no-peers] [--no-scale] [--road text|values|unframe|0183]
 // (--road runs that one road of ours alone, for a profiler.)
-// TW_BENCH_QUEUE=<n> in the environment sets the handlers' queue bound (65,536 by default).
+// TW_BENCH_QUEUE=<n> in the environment sets the handlers' queue bound (4,096 by default for a handler fed from
+// files, as these are).
 
 #include "bench/support/allocation_counter.h"
 #include "definitions/n2k_message_definition.h"
