@@ -11,7 +11,7 @@
 //   - NMEA 0183 to field texts: sentences split, decoded and written as their parsed lines; against gpsdecode
 //     (gpsd-clients) on the same file;
 //   - the cost per message at 50,000 and at 800,000 messages, and the peak memory taken while 800,000 frames
-//     are fed at once into a handler whose callback writes text.
+//     are fed at once into a handler whose callback makes the text (written to /dev/null here).
 // Each road reports messages per second and allocations per message. A missing peer is reported and skipped.
 //
 //   build/release/bench/bench_receive_road [--messages N] [--no-peers] [--no-scale] [--road text|values|unframe|0183]
@@ -391,7 +391,9 @@ int main(int argc, char** argv) {
     RoadResult small, large;
     for (const int64_t n : {int64_t{50000}, int64_t{800000}}) {
       const test::ReceiveMix mix = test::MakeReceiveMix(kSeed + 1, n, test::ReceiveMixKind::N2kOnly);
-      TextOut out(dir / "scale.txt");
+      // The text is made in full but not kept: hundreds of megabytes written to a file would measure the
+      // disk's write-back, not whether the road's cost grows with the number of messages.
+      TextOut out("/dev/null");
       RoadResult r = RunN2k(
           mix.Bytes,
           [&](const TN2kMessage& m) {
