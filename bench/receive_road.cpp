@@ -409,6 +409,11 @@ int main(int argc, char** argv) {
     const double b = large.Seconds / static_cast<double>(large.Messages);
     std::printf("  cost per message: %.0f ns at 50,000, %.0f ns at 800,000 (%+.1f %%)\n", a * 1e9, b * 1e9,
                 (b / a - 1) * 100);
+    // The short run is the one a busy machine disturbs most; processor time per message is steadier.
+    const double ca = small.Cpu / static_cast<double>(small.Messages);
+    const double cb = large.Cpu / static_cast<double>(large.Messages);
+    std::printf("  processor time per message: %.0f ns at 50,000, %.0f ns at 800,000 (%+.1f %%)\n", ca * 1e9,
+                cb * 1e9, (cb / ca - 1) * 100);
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
