@@ -11,12 +11,13 @@
 //   - NMEA 0183 to field texts: sentences split, decoded and written as their parsed lines; against gpsdecode
 //     (gpsd-clients) on the same file;
 //   - the cost per message at 50,000 and at 800,000 messages, and the peak memory taken while 800,000 frames
-//     are fed at once into a handler whose callback writes text.
+//     are fed at once into a handler whose callback makes the text (written to /dev/null here).
 // Each road reports messages per second and allocations per message. A missing peer is reported and skipped.
 //
 //   build/release/bench/bench_receive_road [--messages N] [--no-peers] [--no-scale] [--road text|values|unframe|0183]
 // (--road runs that one road of ours alone, for a profiler.)
-// TW_BENCH_QUEUE=<n> in the environment sets the handlers' queue bound (65,536 by default).
+// TW_BENCH_QUEUE=<n> in the environment sets the handlers' queue bound (4,096 by default for a handler fed from
+// files, as these are).
 
 #include "bench/support/allocation_counter.h"
 #include "definitions/n2k_message_definition.h"
@@ -390,7 +391,9 @@ int main(int argc, char** argv) {
     RoadResult small, large;
     for (const int64_t n : {int64_t{50000}, int64_t{800000}}) {
       const test::ReceiveMix mix = test::MakeReceiveMix(kSeed + 1, n, test::ReceiveMixKind::N2kOnly);
-      TextOut out(dir / "scale.txt");
+      // The text is made in full but not kept: hundreds of megabytes written to a file would measure the
+      // disk's write-back, not whether the road's cost grows with the number of messages.
+      TextOut out("/dev/null");
       RoadResult r = RunN2k(
           mix.Bytes,
           [&](const TN2kMessage& m) {
@@ -406,6 +409,11 @@ int main(int argc, char** argv) {
     const double b = large.Seconds / static_cast<double>(large.Messages);
     std::printf("  cost per message: %.0f ns at 50,000, %.0f ns at 800,000 (%+.1f %%)\n", a * 1e9, b * 1e9,
                 (b / a - 1) * 100);
+    // The short run is the one a busy machine disturbs most; processor time per message is steadier.
+    const double ca = small.Cpu / static_cast<double>(small.Messages);
+    const double cb = large.Cpu / static_cast<double>(large.Messages);
+    std::printf("  processor time per message: %.0f ns at 50,000, %.0f ns at 800,000 (%+.1f %%)\n", ca * 1e9,
+                cb * 1e9, (cb / ca - 1) * 100);
   }
   std::error_code ec;
   fs::remove_all(dir, ec);

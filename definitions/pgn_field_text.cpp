@@ -168,10 +168,12 @@ const std::string& TPGNHeader::FieldName(const TResolvedField& r, bool UseDefFie
 
 void TPGNHeader::AppendExpanded(const std::string& Template, const TN2kMsgData* d, const TN2kPGNField* Field,
                                 std::string& Out) const {
-  if (Template.find('%') == std::string::npos)
+  if (Template.find('%') == std::string::npos) {
     Out += Template;
-  else
-    Out += ExpandTemplate(Template, d, Field);
+  } else {
+    TExpandBudget budget;
+    ExpandInto(Out, Template, d, Field, budget);
+  }
 }
 
 std::string TPGNHeader::GetFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex,
@@ -301,6 +303,12 @@ std::string TPGNHeader::ExpandTemplate(const std::string& Template, const TN2kMs
 std::string TPGNHeader::Expand(const std::string& Template, const TN2kMsgData* d, const TN2kPGNField* Field,
                                TExpandBudget& Budget) const {
   std::string result;
+  ExpandInto(result, Template, d, Field, Budget);
+  return result;
+}
+
+void TPGNHeader::ExpandInto(std::string& result, const std::string& Template, const TN2kMsgData* d,
+                            const TN2kPGNField* Field, TExpandBudget& Budget) const {
   size_t at = 0;
   while (true) {
     const size_t open = Template.find('%', at);
@@ -319,17 +327,19 @@ std::string TPGNHeader::Expand(const std::string& Template, const TN2kMsgData* d
       result += '%';
       continue;
     }
-    const std::string name = Template.substr(open + 1, close - open - 1);
+    const std::string_view name = std::string_view(Template).substr(open + 1, close - open - 1);
 
     // The placeholders that expand another template.
     const auto nested = [&](auto expand) {
       if (!Budget.Allows()) {
-        result += "%" + name + "%";
+        result += '%';
+        result += name;
+        result += '%';
         return;
       }
       ++Budget.Expansions;
       ++Budget.Depth;
-      result += expand();
+      expand();
       --Budget.Depth;
     };
 
@@ -348,19 +358,20 @@ std::string TPGNHeader::Expand(const std::string& Template, const TN2kMsgData* d
         result += "%Name%";
         continue;
       }
-      nested([&] { return Expand(Field->Description, d, nullptr, Budget); });
+      nested([&] { ExpandInto(result, Field->Description, d, nullptr, Budget); });
     } else if (name == "PGNFriendlyName") {
-      nested([&] { return FriendlyNameBounded(d, Budget); });
+      nested([&] { ExpandInto(result, FriendlyName.empty() ? Description : FriendlyName, d, nullptr, Budget); });
     } else if (name == "PGNDesc") {
-      nested([&] { return Expand(Description, d, nullptr, Budget); });
-    } else if (name.compare(0, 6, "Field:") == 0) {
+      nested([&] { ExpandInto(result, Description, d, nullptr, Budget); });
+    } else if (name.substr(0, 6) == "Field:") {
       int n = 0;
-      if (Field && TryStrToInt(std::string_view(name).substr(6), n)) result += GetAsStr(d, n < 0 ? 0u : uint32_t(n));
+      if (Field && TryStrToInt(name.substr(6), n)) result += GetAsStr(d, n < 0 ? 0u : uint32_t(n));
     } else {
-      result += "%" + name + "%";
+      result += '%';
+      result += name;
+      result += '%';
     }
   }
-  return result;
 }
 
 }  // namespace tidewell

@@ -300,6 +300,9 @@ class TPGNHeader {
                       std::string& Out) const;
   std::string Expand(const std::string& Template, const TN2kMsgData* d, const TN2kPGNField* Field,
                      TExpandBudget& Budget) const;
+  // Expand appended to result.
+  void ExpandInto(std::string& result, const std::string& Template, const TN2kMsgData* d, const TN2kPGNField* Field,
+                  TExpandBudget& Budget) const;
   std::string FriendlyNameBounded(const TN2kMsgData* d, TExpandBudget& Budget) const;
 
   uint16_t FFixedFieldCount = 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <mutex>
+#include <utility>
 
 namespace tidewell {
 
@@ -92,12 +93,45 @@ TShared& Shared() {
   return *shared;
 }
 
+using TByteVector = std::vector<uint8_t>;
+
+// The shared list of byte vectors, as TShared for blocks.
+struct TSharedBytes {
+  std::mutex Lock;
+  std::vector<TByteVector> Free;
+
+  // Moves the last n vectors of batch here; what passes the high-water mark stays in batch, which the caller
+  // then destroys outside the lock.
+  void Give(std::vector<TByteVector>& batch, size_t n) {
+    std::lock_guard lock(Lock);
+    if (Free.capacity() < BlockPoolHighWater) Free.reserve(BlockPoolHighWater);
+    while (n-- > 0 && Free.size() < BlockPoolHighWater) {
+      Free.push_back(std::move(batch.back()));
+      batch.pop_back();
+    }
+  }
+  // Moves up to n vectors into batch (which has the room).
+  void Get(std::vector<TByteVector>& batch, size_t n) {
+    std::lock_guard lock(Lock);
+    while (n-- > 0 && !Free.empty()) {
+      batch.push_back(std::move(Free.back()));
+      Free.pop_back();
+    }
+  }
+};
+
+TSharedBytes& SharedBytes() {
+  static TSharedBytes* shared = new TSharedBytes;
+  return *shared;
+}
+
 // Set once the thread's cache is gone (objects freed by destructors that run after it at thread or process
 // exit go straight to the general allocator). Trivially destructible, so valid for the whole thread.
 thread_local bool CacheGone = false;
 
 struct TThreadCache {
   std::array<TChain, kClasses> Free;
+  std::vector<TByteVector> Bytes;
   ~TThreadCache() {
     Flush();
     CacheGone = true;
@@ -105,6 +139,18 @@ struct TThreadCache {
   void Flush() noexcept {
     for (size_t c = 0; c < kClasses; ++c)
       if (Free[c].Count) Shared().Give(c, Free[c]);
+    GiveBytes(Bytes.size());
+  }
+  // Hands the last n byte vectors to the shared list; those it has no room for are destroyed.
+  void GiveBytes(size_t n) noexcept {
+    if (n == 0) return;
+    const size_t keep = Bytes.size() > n ? Bytes.size() - n : 0;
+    try {
+      SharedBytes().Give(Bytes, Bytes.size() - keep);
+    } catch (...) {
+      // No room for the list: the vectors are simply freed.
+    }
+    Bytes.resize(keep);
   }
 };
 
@@ -145,6 +191,42 @@ void BlockPoolFree(void* Block, size_t Size) noexcept {
     TChain batch = mine.Take(kBatch);
     Shared().Give(c, batch);
   }
+}
+
+std::vector<uint8_t> TakeByteBuffer() noexcept {
+  if (CacheGone) return {};
+  TThreadCache& cache = Cache();
+  if (cache.Bytes.empty()) {
+    try {
+      if (cache.Bytes.capacity() < kCacheMax) cache.Bytes.reserve(kCacheMax);
+      SharedBytes().Get(cache.Bytes, kBatch);
+    } catch (...) {
+      return {};
+    }
+  }
+  if (cache.Bytes.empty()) return {};
+  TByteVector out = std::move(cache.Bytes.back());
+  cache.Bytes.pop_back();
+  out.clear();
+  return out;
+}
+
+void RecycleByteBuffer(std::vector<uint8_t>&& Buffer) noexcept {
+  if (Buffer.capacity() == 0 || Buffer.capacity() > ByteBufferMaxRecycled || CacheGone) return;
+  TThreadCache& cache = Cache();
+  try {
+    if (cache.Bytes.capacity() < kCacheMax) cache.Bytes.reserve(kCacheMax);
+  } catch (...) {
+    return;
+  }
+  cache.Bytes.push_back(std::move(Buffer));
+  if (cache.Bytes.size() >= kCacheMax) cache.GiveBytes(kBatch);
+}
+
+size_t ByteBufferSharedCount() {
+  TSharedBytes& s = SharedBytes();
+  std::lock_guard lock(s.Lock);
+  return s.Free.size();
 }
 
 size_t BlockPoolSharedFreeBlocks() {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 namespace tidewell {
 
@@ -23,8 +24,21 @@ void* BlockPoolAllocate(size_t Size);
 void BlockPoolFree(void* Block, size_t Size) noexcept;
 // Free blocks held in the shared lists (all sizes), for tests and benchmarks.
 size_t BlockPoolSharedFreeBlocks();
-// Gives the free blocks of the calling thread's cache to the shared lists (done at thread exit anyway).
+// Gives the free blocks (and byte vectors) of the calling thread's cache to the shared lists (done at thread
+// exit anyway).
 void BlockPoolFlushThreadCache() noexcept;
+
+// Byte vectors kept for reuse, for the bytes of received messages: a message's vector is recycled when the
+// message ends (on whatever thread) and taken again, with its buffer, for a later message, so the bytes cost
+// no allocation once the road runs. The same thread caches and shared lists as the blocks; the shared list
+// keeps at most BlockPoolHighWater vectors, and vectors with more room than ByteBufferMaxRecycled bytes are
+// not kept.
+inline constexpr size_t ByteBufferMaxRecycled = 512;
+// An empty vector, with room from an earlier message when one is free.
+std::vector<uint8_t> TakeByteBuffer() noexcept;
+void RecycleByteBuffer(std::vector<uint8_t>&& Buffer) noexcept;
+// Vectors held in the shared list, for tests.
+size_t ByteBufferSharedCount();
 
 // An allocator over the pool, for std::allocate_shared and containers.
 template <typename T>

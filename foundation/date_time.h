@@ -89,6 +89,9 @@ int LocalOffsetSecondsAt(TDateTime utc);
 // The value is rounded to the nearest millisecond first. Examples: "yyyy-mm-dd hh:nn:ss.zzz",
 // "ddMMyy" of 2024-05-01 gives "010524", "yyyymmdd_hhnnss", "yyyy-mm-dd'T'hh:nn:ss.zzz'Z'".
 std::string FormatDateTime(std::string_view pattern, TDateTime t, const TFormatSettings& fs = DotFormatSettings());
+// The same text appended to out.
+void AppendDateTime(std::string& out, std::string_view pattern, TDateTime t,
+                    const TFormatSettings& fs = DotFormatSettings());
 
 // Reads a date in the order of fs.ShortDateFormat (day-month-year, month-day-year or year-month-day by the
 // first of its letters d, m, y) with fs.DateSeparator between the numbers. Two numbers are day and month of

@@ -355,10 +355,16 @@ const TCompiledPattern& CompiledPattern(std::string_view pattern) {
 }  // namespace
 
 std::string FormatDateTime(std::string_view pattern, TDateTime t, const TFormatSettings& fs) {
+  std::string out;
+  AppendDateTime(out, pattern, t, fs);
+  return out;
+}
+
+void AppendDateTime(std::string& out, std::string_view pattern, TDateTime t, const TFormatSettings& fs) {
   const TDateTimeFields f = DecodeDateTime(t);
   const TCompiledPattern& c = CompiledPattern(pattern);
-  std::string out;
-  out.reserve(pattern.size() + 8);
+  // Most texts are short and fit in the string itself; room is made only where a long one is likely.
+  if (pattern.size() > 12) out.reserve(out.size() + pattern.size() + 8);
   for (const TPatternStep& step : c.Steps) {
     switch (step.Kind) {
       case TPatternStep::Literal:
@@ -418,7 +424,6 @@ std::string FormatDateTime(std::string_view pattern, TDateTime t, const TFormatS
         break;
     }
   }
-  return out;
 }
 
 bool TryStrToDate(std::string_view text, TDateTime& out, const TFormatSettings& fs) {

@@ -32,7 +32,14 @@ int HexDigitValue(char c) {
 
 // XOR of the wire bytes of Text.
 uint8_t XorOfLatin1(std::string_view Text) {
-  uint8_t sum = 0;
+  uint8_t sum = 0, high = 0;
+  // Plain ASCII, as nearly every sentence is, is its own Latin-1: no conversion needed.
+  for (char c : Text) {
+    sum ^= static_cast<uint8_t>(c);
+    high |= static_cast<uint8_t>(c);
+  }
+  if (high < 0x80) return sum;
+  sum = 0;
   for (char c : NMEA0183TextToWire(Text)) sum ^= static_cast<uint8_t>(c);
   return sum;
 }

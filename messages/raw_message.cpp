@@ -1,5 +1,6 @@
 #include "messages/raw_message.h"
 
+#include "foundation/block_pool.h"
 #include "messages/message_clock.h"
 #include "messages/message_filters.h"
 #include "messages/message_find.h"
@@ -45,6 +46,8 @@ TRawMessage::TRawMessage(std::string ASource, TDateTime ATimeStamp, std::span<co
     : FTimeStamp(ATimeStamp), FSource(std::move(ASource)) {
   // A length larger than the bytes given would read past them: take what is there.
   const size_t n = std::min(static_cast<size_t>(std::max(ADataLen, 0)), AData.size());
+  // Received messages come and go by the hundred thousand: their bytes live in recycled vectors.
+  FData = TakeByteBuffer();
   FData.assign(AData.begin(), AData.begin() + static_cast<std::ptrdiff_t>(n));
   MsgLen = static_cast<int32_t>(n);
 }
@@ -53,6 +56,10 @@ TRawMessage::TRawMessage(std::string ASource, int32_t ADataLen)
     : FTimeStamp(MessageClockNow()),
       FData(static_cast<size_t>(std::max(ADataLen, 0)), 0),
       FSource(std::move(ASource)) {}
+
+TRawMessage::~TRawMessage() {
+  RecycleByteBuffer(std::move(FData));
+}
 
 void TRawMessage::CopyTo(std::shared_ptr<TRawMessage>& Target) const {
   if (!Target) return;
@@ -146,10 +153,10 @@ void TRawMessage::AppendCommonParsedLines(TParsedLines& Out) const {
   Out.Text += FSource;
   Out.EndLine();
   Out.Text += "\tMessage Date:\t";
-  Out.Text += DateText(utc);
+  AppendDateTime(Out.Text, "yyyy-mm-dd", utc, DotFormatSettings());
   Out.EndLine();
   Out.Text += "\tMessage Time:\t";
-  Out.Text += TimeOfDayText(utc);
+  AppendDateTime(Out.Text, "hh:nn:ss.zzz", utc, DotFormatSettings());
   Out.EndLine();
 }
 

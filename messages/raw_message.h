@@ -119,6 +119,8 @@ class TRawMessage : public IRawMessage {
   TRawMessage(std::string ASource, int32_t ADataLen);
   TRawMessage(const TRawMessage&) = delete;
   TRawMessage& operator=(const TRawMessage&) = delete;
+  // Gives the bytes' vector back for reuse.
+  ~TRawMessage() override;
 
   // Copies the base fields into Target when it is set. A subclass makes Target of its own class when it is
   // null, calls this, then copies its own fields.

@@ -40,6 +40,7 @@ TNMEA2000Handler::TNMEA2000Handler(std::string ASource, bool AListenOnly)
       FSource(std::move(ASource)),
       FListenOnly(AListenOnly),
       FQueueFullPolicy(FSource == "EBL" ? TQueueFullPolicy::BlockFeeder : TQueueFullPolicy::DropNewest),
+      FMaxQueuedMessages(FSource == "EBL" ? DefaultMaxFileQueuedMessages : DefaultMaxQueuedMessages),
       NewItemEvent("Event_New_N2kMsg" + std::to_string(NextHandlerNumber++)) {}
 
 TNMEA2000Handler::~TNMEA2000Handler() {

@@ -64,10 +64,15 @@ class TNMEA2000Handler {
   static constexpr int32_t MsgBufLen = 2000;
   // The most messages waiting for the handler's thread; bounds the memory a flood can take.
   static constexpr size_t DefaultMaxQueuedMessages = 65536;
+  // The bound of a handler fed from files: its feeder waits rather than loses, so a deep queue would only
+  // hold memory (and touch fresh memory for every message in it) without keeping anything that would
+  // otherwise be lost.
+  static constexpr size_t DefaultMaxFileQueuedMessages = 4096;
 
   // ASource: "N2k", "NMEA0183", "UDP" or "EBL". A listen-only handler's messages are dispatched with
   // ListenOnly (nothing is answered). The thread starts with the first message queued. The "EBL" handler
-  // (fed from files) blocks its feeder when its queue is full; the others (fed from wires) drop.
+  // (fed from files) blocks its feeder when its queue is full (DefaultMaxFileQueuedMessages); the others (fed
+  // from wires) drop (DefaultMaxQueuedMessages).
   TNMEA2000Handler(std::string ASource, bool AListenOnly);
   ~TNMEA2000Handler();
   TNMEA2000Handler(const TNMEA2000Handler&) = delete;

@@ -58,5 +58,42 @@ TEST(BlockPool, SharedObjectsThroughTheAllocator) {
   EXPECT_EQ(one->Value, 7);
 }
 
+// Message bytes: a vector recycled on another thread comes back with its room to the thread that takes
+// vectors, a vector with too much room is not kept, and a burst leaves at most the high-water mark behind.
+TEST(BlockPool, ByteVectorsAreRecycledAcrossThreadsAndABurstIsGivenBack) {
+  constexpr size_t kBurst = 2 * BlockPoolHighWater + 100;
+  std::vector<std::vector<uint8_t>> made;
+  std::set<const uint8_t*> buffers;
+  for (size_t i = 0; i < kBurst; ++i) {
+    std::vector<uint8_t> v = TakeByteBuffer();
+    v.assign(40, static_cast<uint8_t>(i));
+    buffers.insert(v.data());
+    made.push_back(std::move(v));
+  }
+  std::thread([&] {
+    for (auto& v : made) RecycleByteBuffer(std::move(v));
+    BlockPoolFlushThreadCache();
+  }).join();
+  EXPECT_LE(ByteBufferSharedCount(), BlockPoolHighWater);
+  EXPECT_GT(ByteBufferSharedCount(), 0u);
+  for (int i = 0; i < 100; ++i) {
+    std::vector<uint8_t> again = TakeByteBuffer();
+    EXPECT_TRUE(again.empty());
+    EXPECT_GE(again.capacity(), 40u);
+    EXPECT_TRUE(buffers.count(again.data()));
+    again.assign(30, 7);
+    EXPECT_EQ(again, std::vector<uint8_t>(30, 7));
+  }
+  BlockPoolFlushThreadCache();
+  const size_t before = ByteBufferSharedCount();
+  std::vector<uint8_t> big(ByteBufferMaxRecycled + 1, 1);
+  std::thread([&] {
+    RecycleByteBuffer(std::move(big));
+    RecycleByteBuffer(std::vector<uint8_t>());
+    BlockPoolFlushThreadCache();
+  }).join();
+  EXPECT_EQ(ByteBufferSharedCount(), before);
+}
+
 }  // namespace
 }  // namespace tidewell

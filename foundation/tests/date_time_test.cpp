@@ -276,8 +276,13 @@ TEST(FormatDateTime, WritesThePatternLetters) {
       {"dd hh", Dt(2024, 5, 1, 23, 59, 59, 999) + 0.6 / 86400000, "02 00"},
       {"x#'unclosed", morning, "x#unclosed"},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(FormatDateTime(c.pattern, c.t, c.fs ? *c.fs : DotFormatSettings()), c.text) << c.pattern;
+    // Appended, the same text follows what was there.
+    std::string line = "at\t";
+    AppendDateTime(line, c.pattern, c.t, c.fs ? *c.fs : DotFormatSettings());
+    EXPECT_EQ(line, std::string("at\t") + c.text) << c.pattern;
+  }
   // Patterns are read once and kept for a few recent ones per thread: more patterns than are kept, again and
   // in the other order, and on two threads at once, give the same texts (the separators of each call).
   auto all = [&](bool backwards) {
