@@ -81,7 +81,9 @@ void InsertDefaultStyle(std::u16string& t, int defFontSize, std::u16string_view 
                      CssStringBody(defFontName) + u"\"; }</style>";
   const size_t head = FindNoCase(t, u"<head>");
   if (head == std::u16string::npos) s = u"<head>" + s + u"</head>";
-  size_t at = head;
+  // Inside the document's own head (in front of it, the style would open a second head); else in front of
+  // <html>, else at the start.
+  size_t at = head == std::u16string::npos ? head : head + 6;
   if (at == std::u16string::npos) at = FindNoCase(t, u"<html>");
   if (at == std::u16string::npos) at = 0;
   t.insert(at, s);

@@ -21,7 +21,7 @@ void FragmentIndices(int srcA, int srcB, int bomLength, int codePage, int textLe
 
 // The HTML text of the fragment: the source up to the selection's end with trailing markup trimmed, the
 // fragment markers around the selection, meta and doctype tags removed, page breaks disabled, the default
-// font as a style, and the doctype line in front.
+// font as a style (inside the document's head when it has one), and the doctype line in front.
 std::u16string MakeHtmlFragment(std::u16string t, int a, int b, int defFontSize, std::u16string_view defFontName);
 
 // The clipboard bytes: the UTF-8 header (Version, StartHTML, EndHTML, StartFragment, EndFragment, SourceURL)

@@ -133,13 +133,14 @@ TEST(HtmlClipboardTest, TrailingMarkupTrimmedMetaDoctypeRemovedPageBreaksDisable
   const size_t b = page.find(u"<p>def") + 3 + 1;  // the selection ends just before "def"
   const std::u16string html = MakeHtmlFragment(page, static_cast<int>(a), static_cast<int>(b), 12, u"Serif");
   EXPECT_EQ(html.find(u"<!DOCTYPE HTML>"), std::u16string::npos);
-  EXPECT_EQ(html.find(u"META"), std::u16string::npos);
   EXPECT_NE(html.find(u"age-break-before"), std::u16string::npos);
   EXPECT_EQ(html.find(u"page-break"), std::u16string::npos);
   // "</div> <p>" after the selection is trimmed away.
   const size_t end = html.find(kEndFragment);
   EXPECT_EQ(html.substr(end - 3, 3), u"abc");
-  EXPECT_NE(html.find(u"<style> body {font-size: 12pt; font-family: \"Serif\"; }</style><head>"), std::u16string::npos);
+  EXPECT_EQ(html.find(u"META"), std::u16string::npos);
+  EXPECT_NE(html.find(u"<head><style> body {font-size: 12pt; font-family: \"Serif\"; }</style></head><body>"),
+            std::u16string::npos);
 }
 
 TEST(HtmlClipboardTest, FontNameQuotesCannotEscapeTheStyle) {

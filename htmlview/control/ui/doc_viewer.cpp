@@ -24,6 +24,7 @@
 #include "htmlview/control/html_clipboard.h"
 #include "htmlview/control/ui/ht_bitmap.h"
 #include "htmlview/css/css_text.h"
+#include "htmlview/document/block.h"
 #include "htmlview/document/text_measure.h"
 #include "htmlview/input/url_conn.h"
 #include "htmlview/parser/html_parser.h"
@@ -91,6 +92,35 @@ std::u16string TextAsMarkup(std::u16string_view text) {
   }
   r += u"</pre>";
   return r;
+}
+
+// The selected text, section by section. Blocks hand the walk on to their cells here (the document's own
+// walk stops at blocks so far); the text sections add their characters without mark characters.
+void CollectSelectedText(const TCellBasic& cell, ThtDocument& doc) {
+  for (TSectionBase* s : cell) {
+    if (doc.SelB >= s->StartCurs + s->Len) continue;
+    if (s->StartCurs >= doc.SelE) break;
+    if (auto* b = dynamic_cast<TBlock*>(s)) {
+      if (b->MyCell) CollectSelectedText(*b->MyCell, doc);
+    } else {
+      s->CopySelectedText();
+    }
+  }
+}
+
+std::u16string SelectedText(ThtDocument& doc) {
+  if (doc.SelB >= doc.SelE) return {};
+  ThtDocument::TSelCollector collector;
+  ThtDocument::TSelCollector* const saved = doc.CB;
+  doc.CB = &collector;
+  try {
+    CollectSelectedText(doc, doc);
+  } catch (...) {
+    doc.CB = saved;
+    throw;
+  }
+  doc.CB = saved;
+  return std::move(collector.Text);
 }
 
 }  // namespace
@@ -1256,17 +1286,16 @@ void TDocViewer::SelectAll() {
 }
 
 std::u16string TDocViewer::SelText() {
-  const int n = FSectionList->GetSelLength();
-  if (n <= 0) return {};
-  std::u16string s(static_cast<size_t>(n) + 1, u'\0');
-  const int got = GetSelTextBuf(s.data(), n + 1);
-  s.resize(static_cast<size_t>(std::max(got - 1, 0)));
-  return s;
+  return SelectedText(*FSectionList);
 }
 
 int TDocViewer::GetSelTextBuf(char16_t* buffer, int bufSize) {
-  if (bufSize <= 0) return 0;
-  return FSectionList->GetSelTextBuf(buffer, bufSize);
+  if (bufSize <= 0 || !buffer) return 0;
+  const std::u16string text = SelectedText(*FSectionList);
+  const int n = std::min(static_cast<int>(text.size()), bufSize - 1);
+  std::copy_n(text.data(), n, buffer);
+  buffer[n] = 0;
+  return n + 1;
 }
 
 int TDocViewer::FindSourcePos(int displayPos) const {
@@ -1289,7 +1318,7 @@ int TDocViewer::XYToDisplayPos(int x, int y) {
 }
 
 std::string TDocViewer::SelHtml() {
-  if (FSectionList->GetSelLength() < 1) return {};
+  if (SelectedText(*FSectionList).empty()) return {};
   const std::u16string t = Text();
   const int srcA = FindSourcePos(FSectionList->SelB);
   const int srcB = FindSourcePos(FSectionList->SelE);
@@ -1300,7 +1329,7 @@ std::string TDocViewer::SelHtml() {
 }
 
 void TDocViewer::CopyToClipboard() {
-  if (FSectionList->GetSelLength() == 0) return;
+  if (SelectedText(*FSectionList).empty()) return;
   auto mime = std::make_unique<QMimeData>();
   CopyTextToClipboard(*mime, SelText());
   CopyHtmlToClipboard(*mime, SelHtml());
