@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <memory>
