@@ -23,6 +23,7 @@
 #include "graphics/gdiplus/static_gdiplus.h"
 #include "graphics/graphics_init.h"
 #include "graphics/pictures/ui/platform_helpers_ui.h"
+#include "htmlview/control/ui/doc_viewer.h"
 #include "htmlview/htmlview_library.h"
 #include "htmlview/ui/qt_font_provider.h"
 #include "matrix/matrix_library.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
   InitMatrixLibrary();
   htmlview::InitHtmlView();
   htmlview::InitHtmlViewUi();  // the viewer measures text with Qt's fonts: after the application exists
+  htmlview::InitDocViewer();   // the viewer control: file types, the clipboard's HTML format, the graphics state
   // The graphics library's steps: its tables ("$type"), the drawing layer bound and started, then the second
   // start through the static wrapper set.
   InitGraphicsLibrary();

@@ -1,0 +1,1369 @@
+#include "htmlview/control/ui/doc_viewer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGestureEvent>
+#include <QIODevice>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPanGesture>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "htmlview/control/html_clipboard.h"
+#include "htmlview/control/ui/ht_bitmap.h"
+#include "htmlview/css/css_text.h"
+#include "htmlview/document/block.h"
+#include "htmlview/document/text_measure.h"
+#include "htmlview/input/url_conn.h"
+#include "htmlview/parser/html_parser.h"
+#include "htmlview/text/font_cache.h"
+#include "platform/ui/painter_canvas.h"
+#include "platform/ui/posted_message.h"
+
+namespace tidewell::htmlview {
+namespace {
+
+constexpr int kVSmallStep = 16;
+constexpr int kHSmallStep = 15;
+
+std::u16string ToU16(const QString& s) {
+  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+}
+QString ToQ(std::u16string_view s) {
+  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::u16string UpperAscii(std::u16string_view s) {
+  std::u16string r(s);
+  for (auto& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char16_t>(c - 'a' + 'A');
+  return r;
+}
+
+std::u16string LowerAscii(std::u16string_view s) {
+  std::u16string r(s);
+  for (auto& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c - 'A' + 'a');
+  return r;
+}
+
+std::string FormatMessage(const char* pattern, std::u16string_view arg) {
+  std::string p(pattern);
+  const size_t k = p.find("%s");
+  if (k != std::string::npos) p.replace(k, 2, css::ToUtf8(arg));
+  return p;
+}
+
+Qt::CursorShape ShapeOf(int16_t cursor) {
+  switch (cursor) {
+    case crHourGlass:
+      return Qt::WaitCursor;
+    case crIBeam:
+      return Qt::IBeamCursor;
+    case crHandPoint:
+      return Qt::PointingHandCursor;
+    default:
+      return Qt::ArrowCursor;
+  }
+}
+
+// Plain text shown as it is: the characters escaped into a preformatted block.
+std::u16string TextAsMarkup(std::u16string_view text) {
+  std::u16string r = u"<pre>";
+  for (char16_t c : text) {
+    if (c == '<')
+      r += u"&lt;";
+    else if (c == '&')
+      r += u"&amp;";
+    else
+      r.push_back(c);
+  }
+  r += u"</pre>";
+  return r;
+}
+
+// The selected text, section by section. Blocks hand the walk on to their cells here (the document's own
+// walk stops at blocks so far); the text sections add their characters without mark characters.
+void CollectSelectedText(const TCellBasic& cell, ThtDocument& doc) {
+  for (TSectionBase* s : cell) {
+    if (doc.SelB >= s->StartCurs + s->Len) continue;
+    if (s->StartCurs >= doc.SelE) break;
+    if (auto* b = dynamic_cast<TBlock*>(s)) {
+      if (b->MyCell) CollectSelectedText(*b->MyCell, doc);
+    } else {
+      s->CopySelectedText();
+    }
+  }
+}
+
+std::u16string SelectedText(ThtDocument& doc) {
+  if (doc.SelB >= doc.SelE) return {};
+  ThtDocument::TSelCollector collector;
+  ThtDocument::TSelCollector* const saved = doc.CB;
+  doc.CB = &collector;
+  try {
+    CollectSelectedText(doc, doc);
+  } catch (...) {
+    doc.CB = saved;
+    throw;
+  }
+  doc.CB = saved;
+  return std::move(collector.Text);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// The drawing surface
+
+TPaintPanel::TPaintPanel(TDocViewer* viewer, QWidget* parent) : QWidget(parent), FViewer(viewer) {
+  setAttribute(Qt::WA_OpaquePaintEvent);  // painting fills every pixel of the update region itself
+  setMouseTracking(true);
+  grabGesture(Qt::PanGesture);
+}
+
+void TPaintPanel::paintEvent(QPaintEvent* event) {
+  FViewer->Paint(event);
+}
+
+void TPaintPanel::mousePressEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  FViewer->PaintPanelMouseDown(e->button(), e->modifiers(), p.x(), p.y());
+}
+
+void TPaintPanel::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  FViewer->PaintPanelMouseMove(e->buttons(), e->modifiers(), p.x(), p.y());
+}
+
+void TPaintPanel::mouseReleaseEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  FViewer->PaintPanelMouseUp(e->button(), e->modifiers(), p.x(), p.y());
+}
+
+void TPaintPanel::mouseDoubleClickEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  if (e->button() == Qt::LeftButton) {
+    FViewer->PaintPanelDblClick(e->modifiers(), p.x(), p.y());
+  } else {
+    FViewer->PaintPanelMouseDown(e->button(), e->modifiers(), p.x(), p.y());
+  }
+}
+
+void TPaintPanel::wheelEvent(QWheelEvent* e) {
+  if (FViewer->PaintPanelMouseWheel(e->angleDelta(), e->pixelDelta()))
+    e->accept();
+  else
+    e->ignore();
+}
+
+bool TPaintPanel::event(QEvent* e) {
+  if (e->type() == QEvent::Gesture) {
+    auto* ge = static_cast<QGestureEvent*>(e);
+    if (auto* pan = static_cast<QPanGesture*>(ge->gesture(Qt::PanGesture))) {
+      TGestureEventInfo info;
+      info.GestureID = igiPan;
+      info.Begin = pan->state() == Qt::GestureStarted;
+      if (info.Begin) FPanOffset = {};
+      FPanOffset += pan->delta();
+      info.Location = FPanOffset.toPoint();
+      if (FViewer->PaintPanelGesture(info)) ge->accept(pan);
+      return true;
+    }
+  }
+  return QWidget::event(e);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Creation and destruction
+
+TDocViewer::TDocViewer(QWidget* parent)
+    : QWidget(parent),
+      FBackGround(clBtnFace),
+      FHotSpotColor(MakeColor(0, 0, 255)),
+      FVisitedColor(MakeColor(128, 0, 128)),
+      FOverColor(MakeColor(0, 0, 255)),
+      FFontColor(clBtnText),
+      FPainter(MakeDocumentPainter()) {
+  Set(vsCreating, true);
+  resize(150, 150);
+  setCursor(Qt::IBeamCursor);
+  setFocusPolicy(Qt::ClickFocus);  // no tab stop
+  setAttribute(Qt::WA_AcceptTouchEvents);
+
+  FBorderPanel = new QFrame(this);
+  FBorderPanel->setFrameStyle(QFrame::NoFrame);
+  FBorderPanel->setGeometry(rect());
+
+  FPaintPanel = new TPaintPanel(this, FBorderPanel);
+  FPaintPanel->setCursor(Qt::IBeamCursor);
+  FPaintPanel->setGeometry(FBorderPanel->contentsRect());
+
+  FVScrollBar = new QScrollBar(Qt::Vertical, FBorderPanel);
+  FVScrollBar->setSingleStep(kVSmallStep);
+  FVScrollBar->setFocusPolicy(Qt::NoFocus);
+  FVScrollBar->hide();
+  sbWidth = FVScrollBar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FVScrollBar);
+  FHScrollBar = new QScrollBar(Qt::Horizontal, FBorderPanel);
+  FHScrollBar->setSingleStep(kHSmallStep);
+  FHScrollBar->setFocusPolicy(Qt::NoFocus);
+  FHScrollBar->hide();
+  connect(FVScrollBar, &QScrollBar::valueChanged, this, [this](int v) { VScrollBarScroll(v); });
+  connect(FHScrollBar, &QScrollBar::valueChanged, this, [this](int v) { HScrollBarScroll(v); });
+
+  FSectionList = std::make_unique<ThtDocument>();
+  FSectionList->OnBackgroundChange = [this](ThtDocument* d) {
+    QPalette pal = FPaintPanel->palette();
+    pal.setColor(QPalette::Window, ToQColor(static_cast<TColor>(d->BackGround | GraphicsState().PaletteRelativeFlag)));
+    FPaintPanel->setPalette(pal);
+  };
+  FSectionList->OnProgress = [this](int percent) {
+    if (OnProgress) OnProgress(this, psRunning, percent);
+  };
+  FSectionList->ShowImages = true;
+  SetHtOptions(OptionBit(htPrintTableBackground) | OptionBit(htPrintMonochromeBlack));
+  FSectionList->SetBackground(FBackGround);
+  ApplyDocumentDefaults(*FSectionList);
+
+  FHTMLTimer = new QTimer(this);
+  FHTMLTimer->setInterval(200);
+  FScrollTimer = new QTimer(this);
+  FScrollTimer->setInterval(100);
+  connect(FScrollTimer, &QTimer::timeout, this, [this] { MouseScrollStep(); });
+  Set(vsCreating, false);
+  UpdateBorder();
+}
+
+TDocViewer::~TDocViewer() {
+  Set(vsMiddleScrollOn, false);
+  if (FScrollTimer) FScrollTimer->stop();
+  FSectionList->Clear();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Properties
+
+void TDocViewer::SetBorderStyle(THTMLBorderStyle value) {
+  if (value == FBorderStyle) return;
+  FBorderStyle = value;
+  UpdateBorder();
+}
+
+void TDocViewer::SetDefBackground(TColor value) {
+  if (Has(vsProcessing)) return;
+  if (value != FBackGround) {
+    FBackGround = value;
+    Retext(rtmRetext);
+  }
+  FSectionList->SetBackground(FBackGround);
+  FPaintPanel->update();
+}
+
+void TDocViewer::SetDefHotSpotColor(TColor value) {
+  FHotSpotColor = value;
+  FSectionList->HotSpotColor = value;
+}
+
+void TDocViewer::SetDefOverLinkColor(TColor value) {
+  FOverColor = value;
+  FSectionList->LinkActiveColor = value;
+}
+
+void TDocViewer::SetDefVisitedLinkColor(TColor value) {
+  FVisitedColor = value;
+  FSectionList->LinkVisitedColor = value;
+}
+
+void TDocViewer::SetDefPreFontName(std::u16string_view value) {
+  if (LowerAscii(value) == LowerAscii(FPreFontName)) return;
+  FPreFontName = value;
+  FSectionList->PreFontName = FPreFontName;
+}
+
+void TDocViewer::SetHistoryMaxCount(int value) {
+  if (value < 0 || value == FHistoryMaxCount) return;
+  FHistoryMaxCount = value;  // the history itself comes with links (no entries are made yet)
+}
+
+void TDocViewer::SetHtOptions(TDocViewerOptions value) {
+  FOptions = value;
+  FSectionList->LinksActive = HasOption(value, htOverLinksActive);
+}
+
+void TDocViewer::SetImageCacheCount(int value) {
+  FImageCacheCount = std::clamp(value, 0, 20);
+}
+
+void TDocViewer::SetNoSelect(bool value) {
+  if (value == FNoSelect) return;
+  FNoSelect = value;
+  if (value) {
+    FSectionList->SelB = FSectionList->SelE = -1;
+    FPaintPanel->update();
+  }
+}
+
+void TDocViewer::SetPrintScale(double value) {
+  FPrintScale = std::clamp(value, 0.125, 8.0);
+}
+
+void TDocViewer::SetScrollBars(ThtScrollStyle value) {
+  if (value == FScrollBars) return;
+  FScrollBars = value;
+  if (!testAttribute(Qt::WA_WState_Created) && !isVisible()) return;
+  SetProcessing(true);
+  try {
+    Layout();
+  } catch (...) {
+    SetProcessing(false);
+    throw;
+  }
+  SetProcessing(false);
+  FPaintPanel->update();
+}
+
+void TDocViewer::SetServerRoot(std::u16string_view value) {
+  size_t b = 0, e = value.size();
+  while (b < e && value[b] <= ' ') ++b;
+  while (e > b && value[e - 1] <= ' ') --e;
+  std::u16string v(value.substr(b, e - b));
+  if (!v.empty() && (v.back() == '/' || v.back() == '\\')) v.pop_back();
+  FServerRoot = v;
+}
+
+std::u16string TDocViewer::Text() const {
+  if (!FDocument) return FText;
+  auto copy = TBuffer::CreateCopy(*FDocument);
+  return copy->AsString();
+}
+
+void TDocViewer::SetText(std::u16string_view value) {
+  if (value == FText) return;
+  FText = value;
+  Retext(rtmNewText);
+}
+
+void TDocViewer::SetDocumentPainter(std::unique_ptr<IDocumentPainter> painter) {
+  FPainter = painter ? std::move(painter) : MakeDocumentPainter();
+  FPaintPanel->update();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Loading
+
+void TDocViewer::LoadFromStream(QIODevice* stream, std::u16string_view reference, ThtDocType docType) {
+  if (Has(vsProcessing) || !stream) return;
+  if (!stream->isOpen()) stream->open(QIODevice::ReadOnly);
+  stream->seek(0);
+  const QByteArray bytes = stream->readAll();
+  LoadStream(reference,
+             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())),
+             docType);
+}
+
+void TDocViewer::LoadStream(std::u16string_view reference, std::span<const uint8_t> bytes, ThtDocType docType) {
+  if (Has(vsProcessing)) return;
+  switch (docType) {
+    case HTMLType:
+    case TextType:
+    case XHtmlType:
+      LoadDocument(TBuffer::CreateFromStream(bytes, std::u16string(reference)), reference, docType);
+      break;
+    default: {
+      // A picture (or another kind) is shown as a page holding the one image of that reference.
+      const std::u16string page = u"<img src=\"" + std::u16string(reference) + u"\">";
+      LoadDocument(TBuffer::CreateFromText(page, 1200, u""), reference, HTMLType);
+      break;
+    }
+  }
+}
+
+void TDocViewer::LoadFromString(std::u16string_view s, std::u16string_view reference, ThtDocType docType) {
+  if (Has(vsProcessing)) return;
+  LoadDocument(TBuffer::CreateFromText(s, 1200, std::u16string(reference)), reference, docType);
+}
+
+void TDocViewer::LoadFromDocument(std::unique_ptr<TBuffer> document, std::u16string_view reference,
+                                  ThtDocType docType) {
+  // While processing the buffer is dropped here: the control took it, so it frees it.
+  if (Has(vsProcessing)) return;
+  LoadDocument(std::move(document), reference, docType);
+}
+
+void TDocViewer::LoadFromFile(std::u16string_view fileName, ThtDocType docType) {
+  if (Has(vsProcessing) || fileName.empty()) return;
+  DoLoadFile(fileName, docType);
+}
+
+void TDocViewer::DoLoadFile(std::u16string_view fileName, ThtDocType docType) {
+  std::u16string name, anchor;
+  SplitFragment(fileName, name, anchor);
+  if (!name.empty()) {
+    std::error_code ec;
+    const auto abs = std::filesystem::absolute(std::filesystem::path(css::ToUtf8(name)), ec);
+    if (!ec) name = ToU16(QString::fromStdString(abs.lexically_normal().string()));
+  }
+  const std::string path = css::ToUtf8(name);
+  std::error_code ec;
+  if (name.empty() || !std::filesystem::is_regular_file(path, ec))
+    throw EhtLoadError(FormatMessage("Can't locate file '%s'.", name));
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw EhtLoadError(FormatMessage("Can't locate file '%s'.", name));
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  LoadStream(name + anchor, bytes, docType);
+}
+
+void TDocViewer::LoadFromResource(std::u16string_view resourceName, ThtDocType docType) {
+  if (Has(vsProcessing) || resourceName.empty()) return;
+  std::u16string scheme, name;
+  SplitScheme(resourceName, scheme, name);
+  const std::u16string prefix = scheme.empty() ? u"res:///" : scheme + u"";
+  const auto bytes = ThtResourceConnection::CreateResourceStream(name, docType);
+  if (!bytes) throw EhtLoadError(FormatMessage("Can't locate resource '%s'.", resourceName));
+  LoadStream(prefix + name, *bytes, docType);
+}
+
+void TDocViewer::Load(std::u16string_view url) {
+  LoadUrl(url, HTMLType);
+}
+
+void TDocViewer::LoadUrl(std::u16string_view url, ThtDocType docType) {
+  std::u16string scheme, rest;
+  SplitScheme(url, scheme, rest);
+  if (scheme == u"source") {
+    size_t k = 0;
+    while (k < rest.size() && rest[k] == '/') ++k;
+    LoadFromString(std::u16string_view(rest).substr(k), u"", docType == OtherType ? HTMLType : docType);
+  } else if (scheme == u"res") {
+    std::u16string ext;
+    LoadFromResource(SplitResourceName(url, ext), docType);
+  } else {
+    LoadFromFile(url, docType);
+  }
+}
+
+void TDocViewer::Reload() {
+  if (FCurrentFile.empty()) return;
+  const int pos = Position();
+  LoadUrl(FCurrentFile, FCurrentFileType);
+  SetPosition(pos);
+}
+
+void TDocViewer::ApplyDocumentDefaults(ThtDocument& doc) const {
+  doc.SetFonts(FFontName, FPreFontName, FFontSize, FFontColor, FHotSpotColor, FVisitedColor, FOverColor, FBackGround,
+               HasOption(FOptions, htOverLinksActive), !HasOption(FOptions, htNoLinkUnderline), FCodePage, FCharset,
+               FMarginHeight, FMarginWidth);
+}
+
+void TDocViewer::InitLoad() {
+  FSectionList->Clear();
+  ApplyDocumentDefaults(*FSectionList);
+}
+
+void TDocViewer::ParseInto(ThtDocument& doc, TBuffer& buffer, ThtDocType docType) {
+  if (docType == HTMLType || docType == XHtmlType) {
+    THtmlParser parser(buffer);
+    parser.MarginWidth = FMarginWidth;
+    parser.MarginHeight = FMarginHeight;
+    parser.ParseHtml(doc);
+  } else {
+    // Plain text: the parser has no text mode of its own yet, so the text is shown escaped in a
+    // preformatted block (the shown buffer stays the original text).
+    auto markup = TBuffer::CreateFromText(TextAsMarkup(TBuffer::CreateCopy(buffer)->AsString()), 1200, buffer.Name());
+    THtmlParser parser(*markup);
+    parser.MarginWidth = FMarginWidth;
+    parser.MarginHeight = FMarginHeight;
+    parser.ParseHtml(doc);
+  }
+}
+
+void TDocViewer::LoadDocument(std::unique_ptr<TBuffer> buffer, std::u16string_view reference, ThtDocType docType) {
+  if (Has(vsProcessing)) return;
+  std::u16string name, dest;
+  SplitFragment(reference, name, dest);
+  if (docType == ImgType) throw EhtException("LoadDocument with DocType = 'ImgType' not supported.");
+  if (!buffer)
+    throw EhtException("LoadDocument requires document to load. Parameter 'Document' must not be nil.");
+
+  SetProcessing(true);
+  const std::u16string oldFile = FCurrentFile;
+  const bool cursorChanged = FLoadCursor != crDefault;
+  if (cursorChanged) QApplication::setOverrideCursor(ShapeOf(FLoadCursor));
+  const auto finish = [&] {
+    FPaintPanel->update();
+    if (OnProgress) OnProgress(this, psEnding, 100);
+    Set(vsDontDraw, false);
+    if (cursorChanged) QApplication::restoreOverrideCursor();
+    SetProcessing(false);
+  };
+  try {
+    Set(vsDontDraw, true);
+    GlobalFontCache().Clear();
+    FSectionList->ProgressStart = 75;
+    if (OnProgress) OnProgress(this, psStarting, 0);
+    FSectionList->FUseQuirksMode = docType == HTMLType && FQuirksMode == qmQuirks;
+    InitLoad();
+    FCaretPos = 0;
+    Sel1 = -1;
+    FDocument = std::move(buffer);
+    FCurrentFile = name;
+    FCurrentFileType = docType;
+    if (OnParseBegin) OnParseBegin(this);
+    ParseInto(*FSectionList, *FDocument, docType);
+    ParseDone();
+    if (!PositionTo(dest) && (FCurrentFile.empty() || FCurrentFile != oldFile)) {
+      ScrollTo(0);
+      SetBarValue(FHScrollBar, 0);
+    } else {
+      ScrollTo(FVScrollBar->value());
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void TDocViewer::ParseDone() {
+  FTitle.clear();
+  if (OnParseEnd) OnParseEnd(this);
+  const bool was = Has(vsDontDraw);
+  Set(vsDontDraw, true);
+  try {
+    Layout();
+  } catch (...) {
+    Set(vsDontDraw, was);
+    throw;
+  }
+  Set(vsDontDraw, was);
+}
+
+void TDocViewer::Clear() {
+  if (Has(vsProcessing)) return;
+  FHTMLTimer->stop();
+  FScrollTimer->stop();
+  FSectionList->Clear();
+  FDocument.reset();
+  FCurrentFile.clear();
+  FCurrentFileType = HTMLType;
+  ApplyDocumentDefaults(*FSectionList);
+  FTitle.clear();
+  FMaxVertical = FScrollWidth = 0;
+  FVScrollBar->hide();
+  FHScrollBar->hide();
+  SetBarValue(FVScrollBar, 0);
+  SetBarValue(FHScrollBar, 0);
+  FSectionList->SetYOffset(0);
+  FCaretPos = 0;
+  Sel1 = -1;
+  FPaintPanel->update();
+}
+
+void TDocViewer::SetProcessing(bool value) {
+  if (Has(vsProcessing) == value) return;
+  Set(vsProcessing, value);
+  if (OnProcessing) OnProcessing(this, value);
+}
+
+void TDocViewer::Retext(ThtRetextMode mode) {
+  if (mode > FMustRetext) FMustRetext = mode;
+  PostMessage(this, WM_RETEXT);
+}
+
+void TDocViewer::HandleRetext() {
+  const ThtRetextMode mode = FMustRetext;
+  if (mode == rtmNone || Has(vsProcessing)) return;
+  const int pos = Position();
+  const int caret = FCaretPos;
+  const int len = SelLength();
+  FMustRetext = rtmNone;
+  if (mode == rtmNewText || !FDocument) {
+    LoadFromString(FText, u"", HTMLType);
+  } else {
+    // The current document again, as the kind and under the name it was loaded with.
+    LoadDocument(TBuffer::CreateCopy(*FDocument), FCurrentFile, FCurrentFileType);
+  }
+  SetPosition(pos);
+  SetSelStart(caret);
+  SetSelLength(len);
+}
+
+bool TDocViewer::event(QEvent* e) {
+  if (e->type() == TPostedMessageEvent::EventType()) {
+    const auto* m = static_cast<TPostedMessageEvent*>(e);
+    try {
+      if (m->Msg == WM_RETEXT)
+        HandleRetext();
+      else if (m->Msg == WM_MOUSE_SCROLL)
+        StartMouseScroll();
+    } catch (const std::exception& ex) {
+      qWarning("TDocViewer: message %u failed: %s", m->Msg, ex.what());
+    }
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+void TDocViewer::Reformat() {
+  Relayout();
+  FPaintPanel->repaint();
+}
+
+void TDocViewer::Relayout() {
+  if (Has(vsProcessing)) return;
+  SetProcessing(true);
+  const int pos = Position();
+  FSectionList->ProgressStart = 0;
+  const auto finish = [&] {
+    if (OnProgress) OnProgress(this, psEnding, 100);
+    SetProcessing(false);
+  };
+  try {
+    if (OnProgress) OnProgress(this, psStarting, 0);
+    Layout();
+    SetPosition(pos);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Layout and scroll bars
+
+TScrollFrame TDocViewer::Frame() const {
+  TScrollFrame f;
+  f.ControlWidth = width();
+  f.ControlHeight = height();
+  f.BorderSize = FBorderPanel->width() - FBorderPanel->contentsRect().width();
+  f.SbWidth = sbWidth;
+  f.ScrollBars = FScrollBars;
+  f.ShowVScroll = HasOption(FOptions, htShowVScroll);
+  return f;
+}
+
+TScrollGeometry TDocViewer::Geometry(int contentWidth, int contentHeight) const {
+  return ComputeScrollGeometry(Frame(), contentWidth, contentHeight);
+}
+
+void TDocViewer::LayoutAt(int w, int h) {
+  FScrollWidth = 0;
+  int curs = 0;
+  ++FLayoutPasses;
+  FMaxVertical = FSectionList->DoLogic(nullptr, 0, w, h, 0, FScrollWidth, curs);
+}
+
+void TDocViewer::Layout() {
+  const bool wasDontDraw = Has(vsDontDraw);
+  Set(vsDontDraw, true);
+  try {
+    TScrollFrame bare = Frame();
+    bare.ShowVScroll = false;
+    const TScrollGeometry g0 = ComputeScrollGeometry(bare, 0, 0);
+    const int w = g0.ViewWidth, h = g0.ViewHeight;
+    const bool showV = HasOption(FOptions, htShowVScroll);
+    const auto need = [&] { return Geometry(FScrollWidth, FMaxVertical).VBar; };
+    if (FScrollBars == ssNone || FScrollBars == ssHorizontal) {
+      LayoutAt(w, h);
+    } else {
+      bool lastNeed = false;
+      if (FVScrollGuess < 0) {
+        if (showV) {
+          LayoutAt(w - sbWidth, h);
+          lastNeed = need();
+        } else {
+          LayoutAt(w, h);
+          lastNeed = need();
+          if (lastNeed) {
+            LayoutAt(w - sbWidth, h);
+            lastNeed = need();
+            if (!lastNeed) {
+              LayoutAt(w, h);
+              lastNeed = need();
+            }
+          }
+        }
+      } else {
+        LayoutAt(w - sbWidth, h);
+        lastNeed = need();
+        if (!showV && FMaxVertical > 0 && (!lastNeed || FMaxVertical <= 2 * h)) {
+          LayoutAt(w, h);
+          lastNeed = need();
+          if (lastNeed) {
+            LayoutAt(w - sbWidth, h);
+            lastNeed = need();
+          }
+        }
+      }
+      if (FMaxVertical > 0 && !showV) FVScrollGuess += lastNeed ? 1 : -1;
+    }
+    DoScrollBars();
+  } catch (...) {
+    if (!wasDontDraw) Set(vsDontDraw, false);
+    throw;
+  }
+  if (!wasDontDraw) Set(vsDontDraw, false);
+}
+
+void TDocViewer::SetBarValue(QScrollBar* bar, int value) {
+  const bool was = FSettingBar;
+  FSettingBar = true;
+  bar->setValue(value);
+  FSettingBar = was;
+  if (bar == FVScrollBar) FLastVPos = bar->value();
+}
+
+void TDocViewer::DoScrollBars() {
+  if (FScrollWidth >= 100000) FScrollWidth = 100000;
+  TScrollGeometry g;
+  for (int pass = 0; pass < 2; ++pass) {
+    g = Geometry(FScrollWidth, FMaxVertical);
+    const QRect want(g.Margin, g.Margin, g.ViewWidth, g.ViewHeight);
+    FPaintPanel->setGeometry(want);
+    if (FPaintPanel->geometry() == want) break;
+  }
+  const QRect s = FPaintPanel->geometry();
+  FHScrollBar->setVisible(g.HBar);
+  if (g.HBar) {
+    FHScrollBar->setGeometry(s.left(), s.bottom() + 1, s.width(), sbWidth);
+    FHLargeStep = std::max(16, g.ViewWidth - kHSmallStep);
+    FHScrollBar->setEnabled(g.ViewWidth < FScrollWidth);
+  }
+  FVScrollBar->setVisible(g.VBar);
+  if (g.VBar) {
+    FVScrollBar->setGeometry(s.right() + 1, s.top(), sbWidth, s.height());
+    FVLargeStep = std::max(16, g.ViewHeight - kVSmallStep);
+    FVScrollBar->setEnabled(g.ViewHeight < FMaxVertical);
+  }
+  // Qt's bars run to content - page; the page is the surface's size.
+  const bool was = FSettingBar;
+  FSettingBar = true;
+  FHScrollBar->setPageStep(FHLargeStep);
+  FHScrollBar->setRange(0, std::max(0, FScrollWidth - s.width()));
+  FVScrollBar->setPageStep(FVLargeStep);
+  FVScrollBar->setRange(0, std::max(0, FMaxVertical - s.height()));
+  FSettingBar = was;
+  FLastVPos = FVScrollBar->value();
+  FSectionList->SetYOffset(FVScrollBar->value());
+}
+
+void TDocViewer::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  FBorderPanel->setGeometry(rect());
+  if (Has(vsCreating)) return;
+  if (Has(vsProcessing))
+    DoScrollBars();
+  else
+    Relayout();
+  ScrollTo(FVScrollBar->value());
+  SetBarValue(FHScrollBar, std::clamp(FHScrollBar->value(), 0, std::max(0, HScrollBarRange())));
+}
+
+void TDocViewer::UpdateBorder() {
+  const bool single = FBorderStyle == htSingle || (FBorderStyle == htFocused && hasFocus());
+  const int before = FBorderPanel->frameWidth();
+  FBorderPanel->setFrameStyle(single ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
+  FBorderPanel->setLineWidth(1);
+  if (FBorderPanel->frameWidth() != before && !Has(vsCreating)) DoScrollBars();
+}
+
+void TDocViewer::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  UpdateBorder();
+}
+
+void TDocViewer::focusOutEvent(QFocusEvent* e) {
+  QWidget::focusOutEvent(e);
+  UpdateBorder();
+}
+
+void TDocViewer::contextMenuEvent(QContextMenuEvent* e) {
+  if (FPopupMenu) {
+    FPopupMenu->popup(e->globalPos());
+    e->accept();
+  } else {
+    QWidget::contextMenuEvent(e);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Scrolling and position
+
+int TDocViewer::VScrollBarRange() const {
+  return FMaxVertical - FPaintPanel->height();
+}
+
+int TDocViewer::HScrollBarRange() const {
+  return FScrollWidth - FPaintPanel->width();
+}
+
+int TDocViewer::VScrollBarPosition() const {
+  return FVScrollBar->value();
+}
+
+void TDocViewer::SetVScrollBarPosition(int value) {
+  value = std::max(0, std::min(value, VScrollBarRange()));
+  if (value != FVScrollBar->value()) ScrollTo(value);
+}
+
+int TDocViewer::HScrollBarPosition() const {
+  return FHScrollBar->value();
+}
+
+void TDocViewer::SetHScrollBarPosition(int value) {
+  value = std::max(0, std::min(value, HScrollBarRange()));
+  SetBarValue(FHScrollBar, value);
+  FSectionList->XOffChange = true;
+  FPaintPanel->update();
+}
+
+void TDocViewer::ScrollTo(int y) {
+  y = std::max(0, std::min(y, FMaxVertical - FPaintPanel->height()));
+  SetBarValue(FVScrollBar, y);
+  FSectionList->SetYOffset(y);
+  FPaintPanel->update();
+}
+
+void TDocViewer::VScrollBarScroll(int value) {
+  if (FSettingBar) return;
+  value = std::max(0, std::min(value, VScrollBarRange()));
+  const int before = FLastVPos;
+  FLastVPos = value;
+  FSectionList->SetYOffset(value);
+  if (!Has(vsBGFixed) && before != value) FPaintPanel->scroll(0, before - value);
+  FPaintPanel->update();
+}
+
+void TDocViewer::HScrollBarScroll(int) {
+  if (FSettingBar) return;
+  FSectionList->XOffChange = true;
+  FPaintPanel->update();
+}
+
+int TDocViewer::Position() const {
+  return ReadDocumentPosition(*FSectionList, FVScrollBar->value());
+}
+
+void TDocViewer::SetPosition(int value) {
+  int y = 0;
+  if (DecodeDocumentPosition(*FSectionList, value, y)) ScrollTo(y);
+}
+
+void TDocViewer::ScrollXY(int dx, int dy) {
+  if (dy != 0) SetVScrollBarPosition(FVScrollBar->value() + dy);
+  if (dx != 0) SetHScrollBarPosition(FHScrollBar->value() + dx);
+}
+
+bool TDocViewer::PositionTo(std::u16string_view dest) {
+  if (dest.empty()) return false;
+  if (dest.front() == '#') dest.remove_prefix(1);
+  if (dest.empty() || !FSectionList->IDNameList) return false;
+  // Anchor names are kept upper-cased; ids as written.
+  TIDObject* obj = FSectionList->IDNameList->Find(UpperAscii(dest));
+  if (!obj) obj = FSectionList->IDNameList->Find(std::u16string(dest));
+  if (!obj) return false;
+  ScrollTo(obj->GetYPosition());
+  SetBarValue(FHScrollBar, 0);
+  return true;
+}
+
+bool TDocViewer::PaintPanelGesture(const TGestureEventInfo& info) {
+  if (info.GestureID != igiPan) return false;
+  if (!info.Begin) {
+    // Single-finger panning both ways is allowed, as the control's touch options ask.
+    ScrollXY(FLastEventInfo.Location.x() - info.Location.x(), FLastEventInfo.Location.y() - info.Location.y());
+  }
+  FLastEventInfo = info;
+  return true;
+}
+
+bool TDocViewer::PaintPanelMouseWheel(QPoint angleDelta, QPoint pixelDelta) {
+  if (FMaxVertical <= FPaintPanel->height()) return false;
+  int dy = 0;
+  if (!pixelDelta.isNull()) {
+    dy = -pixelDelta.y();
+  } else {
+    // Touchpads send many small deltas: they add up to whole notches of 120.
+    FWheelRemainder += angleDelta.y();
+    const int notches = FWheelRemainder / 120;
+    FWheelRemainder -= notches * 120;
+    if (notches == 0) return true;
+    const int lines = QApplication::wheelScrollLines();
+    dy = lines > 0 ? -notches * lines * kVSmallStep : -(notches * 120) / 2;
+  }
+  SetVScrollBarPosition(FVScrollBar->value() + dy);
+  return true;
+}
+
+void TDocViewer::wheelEvent(QWheelEvent* e) {
+  if (!HasOption(FOptions, htNoWheelMouse) && PaintPanelMouseWheel(e->angleDelta(), e->pixelDelta()))
+    e->accept();
+  else
+    e->ignore();
+}
+
+void TDocViewer::keyPressEvent(QKeyEvent* e) {
+  if (Has(vsMiddleScrollOn)) {
+    EndMiddleScroll();
+    return;
+  }
+  const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const int key = e->key();
+  if (key == Qt::Key_F5 && mods == Qt::NoModifier) {
+    Reload();
+    return;
+  }
+  const int p = FVScrollBar->value();
+  int target = p;
+  const bool none = mods == Qt::NoModifier;
+  if (key == Qt::Key_Space && none)
+    target = p + FVLargeStep;
+  else if (key == Qt::Key_Space && mods == Qt::ShiftModifier)
+    target = p - FVLargeStep;
+  else if (key == Qt::Key_PageUp && none)
+    target = p - FVLargeStep;
+  else if (key == Qt::Key_PageDown && none)
+    target = p + FVLargeStep;
+  else if (key == Qt::Key_End && mods == Qt::ControlModifier)
+    target = FMaxVertical;
+  else if (key == Qt::Key_Home && mods == Qt::ControlModifier)
+    target = 0;
+  else if (key == Qt::Key_Up && none)
+    target = p - kVSmallStep;
+  else if (key == Qt::Key_Down && none)
+    target = p + kVSmallStep;
+  target = std::max(0, std::min(target, VScrollBarRange()));
+  if (target != p) {
+    SetBarValue(FVScrollBar, target);
+    FSectionList->SetYOffset(target);
+    if (!Has(vsBGFixed) && std::abs(target - p) == kVSmallStep) FPaintPanel->scroll(0, p - target);
+    FPaintPanel->update();
+  }
+  const int h = FHScrollBar->value();
+  int ht = h;
+  if (key == Qt::Key_Left && none) ht = h - kHSmallStep;
+  if (key == Qt::Key_Right && none) ht = h + kHSmallStep;
+  ht = std::max(0, std::min(ht, HScrollBarRange()));
+  if (ht != h) {
+    SetBarValue(FHScrollBar, ht);
+    FPaintPanel->update();
+  }
+  e->accept();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Auto-scroll: a 100 ms timer steps while a drag stays beyond the top or bottom, or while middle-button
+// scrolling is away from where it started. It runs from the event loop, so a load or Clear in between meets
+// the ordinary processing guard and nothing runs nested inside a step.
+
+void TDocViewer::StartMouseScroll() {
+  if (!FScrollTimer->isActive()) FScrollTimer->start();
+}
+
+void TDocViewer::MouseScrollStep() {
+  const int y = FMousePos.y();
+  const bool drag = Has(vsMouseScrolling) && Has(vsLeftButtonDown) && (y <= 0 || y > FPaintPanel->height());
+  const bool middle = Has(vsMiddleScrollOn) && std::abs(y - MiddleY) > 20;
+  if (!drag && !middle) {
+    FScrollTimer->stop();
+    Set(vsMouseScrolling, false);
+    if (Has(vsMiddleScrollOn)) FPaintPanel->setCursor(Qt::SizeVerCursor);
+    return;
+  }
+  int step = 0;
+  if (drag) {
+    if (y < -15)
+      step = -8 * kVSmallStep;
+    else if (y <= 0)
+      step = -kVSmallStep;
+    else if (y > FPaintPanel->height() + 15)
+      step = 8 * kVSmallStep;
+    else
+      step = kVSmallStep;
+  } else {
+    const int d = y - MiddleY;
+    if (d > 0) {
+      step = (d - 16) / 4;
+      FPaintPanel->setCursor(Qt::SizeVerCursor);
+    } else {
+      step = (d + 16) / 4;
+      FPaintPanel->setCursor(Qt::UpArrowCursor);
+    }
+  }
+  const int target = std::max(0, std::min(FVScrollBar->value() + step, VScrollBarRange()));
+  ScrollTo(target);
+  ExtendSelection(FMousePos.x(), FMousePos.y());
+  FPaintPanel->update();
+}
+
+void TDocViewer::EndMiddleScroll() {
+  Set(vsMiddleScrollOn, false);
+  Set(vsMouseScrolling, false);
+  FScrollTimer->stop();
+  FPaintPanel->setCursor(cursor());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Painting
+
+void TDocViewer::Paint(QPaintEvent* event) {
+  if (Has(vsDontDraw)) return;
+  // Nothing leaves a paint event: a failed paint is skipped and reported.
+  try {
+    QPainter p(FPaintPanel);
+    QPainterCanvas canvas(&p);
+    const QRect c = event->rect();
+    PaintDocument(canvas, ThtRect{c.left(), c.top(), c.right() + 1, c.bottom() + 1});
+  } catch (const std::exception& e) {
+    qWarning("TDocViewer: paint skipped: %s", e.what());
+  } catch (...) {
+    qWarning("TDocViewer: paint skipped");
+  }
+}
+
+void TDocViewer::PaintDocument(ICanvas& canvas, const ThtRect& r) {
+  if (FSectionList->Printing) return;
+  Set(vsBGFixed, false);
+  canvas.SetBrush(static_cast<TColor>(FSectionList->BackGround | GraphicsState().PaletteRelativeFlag));
+  canvas.FillRect(CanvasRect{r.Left, r.Top, r.Right, r.Bottom});
+  FPainter->Draw(*FSectionList, canvas, r, -FHScrollBar->value());
+}
+
+std::unique_ptr<ThtDocument> TDocViewer::MakeLaidOutCopy(int formatWidth, int height, int blHt, int& scrollWidth,
+                                                         int& maxY) {
+  auto copy = std::make_unique<ThtDocument>();
+  copy->FUseQuirksMode = FSectionList->FUseQuirksMode;
+  copy->Clear();
+  ApplyDocumentDefaults(*copy);
+  copy->SetBackground(FSectionList->BackGround);
+  if (FDocument) {
+    auto buffer = TBuffer::CreateCopy(*FDocument);
+    ParseInto(*copy, *buffer, FCurrentFileType);
+  }
+  scrollWidth = 0;
+  int curs = 0;
+  maxY = copy->DoLogic(nullptr, 0, formatWidth, height, blHt, scrollWidth, curs);
+  return copy;
+}
+
+void TDocViewer::Draw(ICanvas& canvas, int yTop, int formatWidth, int width, int height) {
+  // A copy of the document made from its source, so the shown tree, its layout and offsets stay untouched.
+  int scrollWidth = 0, maxY = 0;
+  auto copy = MakeLaidOutCopy(formatWidth, height, 300, scrollWidth, maxY);
+  canvas.SetBrush(static_cast<TColor>(FSectionList->BackGround | GraphicsState().PaletteRelativeFlag));
+  canvas.FillRect(CanvasRect{0, 0, width, height});
+  copy->SetYOffset(std::max(yTop, 0));
+  FPainter->Draw(*copy, canvas, ThtRect{0, 0, width, height}, 0);
+}
+
+void TDocViewer::Draw(QImage& image, int yTop, int formatWidth) {
+  QPainterCanvas canvas(&image);
+  Draw(canvas, yTop, formatWidth, image.width(), image.height());
+}
+
+QSize TDocViewer::FullDisplaySize(int formatWidth) {
+  if (formatWidth < 1) return {0, 0};
+  int scrollWidth = 0, maxY = 0;
+  MakeLaidOutCopy(formatWidth, 300, 0, scrollWidth, maxY);
+  return {scrollWidth, maxY};
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Mouse
+
+void TDocViewer::PaintPanelMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+  setFocus(Qt::MouseFocusReason);
+  Set(vsHotSpotAction, false);
+  FMousePos = {x, y};
+  if (Has(vsMiddleScrollOn)) {
+    EndMiddleScroll();
+    return;
+  }
+  if (button == Qt::MiddleButton) {
+    if (!HasOption(FOptions, htNoWheelMouse)) {
+      Set(vsMiddleScrollOn, true);
+      MiddleY = y;
+      FPaintPanel->setCursor(Qt::SizeVerCursor);
+    }
+    return;
+  }
+  if (button != Qt::LeftButton) return;
+  Set(vsLeftButtonDown, true);
+  const bool overLink =
+      HasOption(FOptions, htNoLinkHilite) && (FPainter->GetURL(*FSectionList, x, y).Result & guUrl) != 0;
+  Set(vsHiliting, !overLink);
+  int xr = 0, yr = 0, ht = 0;
+  bool inText = false;
+  Sel1 = FPainter->FindCursor(*FSectionList, x, y + FSectionList->YOff, xr, yr, ht, inText);
+  if (Sel1 >= 0) {
+    ThtDocument& d = *FSectionList;
+    if (d.SelB < d.SelE || (shift & Qt::ShiftModifier)) FPaintPanel->update();
+    if (shift & Qt::ShiftModifier) {
+      d.SelB = std::min(FCaretPos, Sel1);
+      d.SelE = std::max(FCaretPos, Sel1);
+    } else {
+      d.SelB = d.SelE = Sel1;
+      FCaretPos = Sel1;
+    }
+  }
+}
+
+void TDocViewer::PaintPanelMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y) {
+  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+  FMousePos = {x, y};
+  if (Has(vsMiddleScrollOn)) {
+    if (!Has(vsMouseScrolling) && std::abs(y - MiddleY) > 20) {
+      Set(vsMouseScrolling, true);
+      PostMessage(this, WM_MOUSE_SCROLL);
+    }
+    return;
+  }
+  Qt::CursorShape shape = Qt::ArrowCursor;
+  FTitleAttr.clear();
+  const TPointInfo info = FPainter->GetURL(*FSectionList, x, y);
+  std::u16string url, target;
+  if (info.Result & (guControl | guUrl)) shape = Qt::PointingHandCursor;
+  if (info.Result & guUrl) {
+    url = info.Url;
+    target = info.Target;
+  }
+  if (info.Result & guTitle) FTitleAttr = info.Title;
+  if (shape != Qt::PointingHandCursor) {
+    int xr = 0, yr = 0, ht = 0;
+    bool inText = false;
+    if (FPainter->FindCursor(*FSectionList, x, y + FSectionList->YOff, xr, yr, ht, inText) >= 0 && inText)
+      shape = cursor().shape();
+  }
+  FPaintPanel->setCursor(shape);
+  if (shape == Qt::PointingHandCursor)
+    FHTMLTimer->start();
+  else
+    FHTMLTimer->stop();
+  if (url != FURL || target != FTarget) {
+    FURL = url;
+    FTarget = target;
+    if (OnHotSpotCovered) OnHotSpotCovered(this, url);
+  }
+  if ((buttons & Qt::LeftButton) || Has(vsLeftButtonDown)) {
+    if (!Has(vsMouseScrolling) && (y <= 0 || y >= FPaintPanel->height())) {
+      Set(vsMouseScrolling, true);
+      PostMessage(this, WM_MOUSE_SCROLL);
+    }
+    if (!FNoSelect) ExtendSelection(x, y);
+  }
+}
+
+void TDocViewer::ExtendSelection(int x, int y) {
+  if (!Has(vsHiliting) || Sel1 < 0) return;
+  y = std::clamp(y, 0, FPaintPanel->height());
+  int xr = 0, yr = 0, ht = 0;
+  bool inText = false;
+  const int p = FPainter->FindCursor(*FSectionList, x, y + FSectionList->YOff, xr, yr, ht, inText);
+  if (p >= 0 && !FNoSelect) {
+    FSectionList->SelB = std::min(Sel1, p);
+    FSectionList->SelE = std::max(Sel1, p);
+    FPaintPanel->update();
+  }
+  if (p >= 0) FCaretPos = p;
+}
+
+void TDocViewer::PaintPanelMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+  FMousePos = {x, y};
+  if (Has(vsMiddleScrollOn)) {
+    if (button != Qt::MiddleButton || y != MiddleY) EndMiddleScroll();
+    return;
+  }
+  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+  if (button != Qt::LeftButton) return;
+  Set(vsMouseScrolling, false);
+  // A shift-click made its selection on the way down: extending it here would collapse it onto the click.
+  if (!(shift & Qt::ShiftModifier)) ExtendSelection(x, y);
+  Set(vsHiliting, false);
+  const bool wasDown = Has(vsLeftButtonDown);
+  Set(vsLeftButtonDown, false);
+  if (shift & Qt::ShiftModifier) return;
+  if (wasDown && FSectionList->SelB >= FSectionList->SelE) {
+    const TPointInfo info = FPainter->GetURL(*FSectionList, x, y);
+    if (info.Result & guUrl) {
+      FURL = info.Url;
+      FTarget = (shift & Qt::ControlModifier) ? u"_blank" : info.Target;
+      if (!HasOption(FOptions, htAllowHotSpotDblClick)) Set(vsHotSpotAction, true);
+    }
+  }
+}
+
+void TDocViewer::PaintPanelDblClick(Qt::KeyboardModifiers shift, int x, int y) {
+  Set(vsLeftButtonDown, true);
+  if (Has(vsProcessing) || Has(vsHotSpotAction)) return;
+  if (!FNoSelect) {
+    std::u16string word;
+    int first = 0, last = 0;
+    if (GetWordAt(x, y, word, first, last)) {
+      FCaretPos = first + 1;
+      FSectionList->SelB = first + 1;
+      FSectionList->SelE = last;
+      FPaintPanel->update();
+    }
+  }
+  if (OnMouseDouble) OnMouseDouble(this, Qt::LeftButton, shift, x, y);
+}
+
+bool TDocViewer::GetWordAt(int x, int y, std::u16string& word, int& first, int& last) {
+  word.clear();
+  int xr = 0, yr = 0, ht = 0;
+  bool inText = false;
+  const int p = FPainter->FindCursor(*FSectionList, x, y + FSectionList->YOff, xr, yr, ht, inText);
+  if (p >= 0) FCaretPos = p;
+  if (!inText || p < 0) return false;
+  const int c = FCaretPos;
+  char16_t ch = 0;
+  const TSectionBase* section = nullptr;
+  if (!FSectionList->GetChAtPos(c, ch, section) || !IsWordChar(ch)) return false;
+  // A character of the same section, a space elsewhere: a word never crosses into the next section.
+  const auto at = [&](int pos) -> char16_t {
+    char16_t k = 0;
+    const TSectionBase* s = nullptr;
+    if (pos >= 0 && FSectionList->GetChAtPos(pos, k, s) && s == section) return k;
+    return u' ';
+  };
+  word = ch;
+  int r = c + 1;
+  while (IsWordChar(at(r))) word.push_back(at(r++));
+  int l = c - 1;
+  while (l >= 0 && IsWordChar(at(l))) word.insert(word.begin(), at(l--));
+  last = r;
+  first = l;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Selection
+
+void TDocViewer::SetSelStart(int value) {
+  FCaretPos = value;
+  FSectionList->SelB = FSectionList->SelE = value;
+  FPaintPanel->update();
+}
+
+int TDocViewer::SelLength() const {
+  const ThtDocument& d = *FSectionList;
+  return d.SelB == FCaretPos ? d.SelE - d.SelB : d.SelB - d.SelE;
+}
+
+void TDocViewer::SetSelLength(int value) {
+  ThtDocument& d = *FSectionList;
+  if (value >= 0) {
+    d.SelB = FCaretPos;
+    d.SelE = FCaretPos + value;
+  } else {
+    d.SelE = FCaretPos;
+    d.SelB = FCaretPos + value;
+  }
+  FPaintPanel->update();
+}
+
+void TDocViewer::SelectAll() {
+  ThtDocument& d = *FSectionList;
+  if (d.Count() == 0 || FNoSelect) return;
+  const TSectionBase* last = d[d.Count() - 1];
+  d.SelB = 0;
+  d.SelE = std::max(last->StartCurs + last->Len, d.Len);
+  FPaintPanel->update();
+}
+
+std::u16string TDocViewer::SelText() {
+  return SelectedText(*FSectionList);
+}
+
+int TDocViewer::GetSelTextBuf(char16_t* buffer, int bufSize) {
+  if (bufSize <= 0 || !buffer) return 0;
+  const std::u16string text = SelectedText(*FSectionList);
+  const int n = std::min(static_cast<int>(text.size()), bufSize - 1);
+  std::copy_n(text.data(), n, buffer);
+  buffer[n] = 0;
+  return n + 1;
+}
+
+int TDocViewer::FindSourcePos(int displayPos) const {
+  return FSectionList->FindSourcePos(displayPos);
+}
+
+int TDocViewer::FindDisplayPos(int sourcePos, bool prev) const {
+  return FSectionList->FindDocPos(sourcePos, prev);
+}
+
+bool TDocViewer::DisplayPosToXy(int displayPos, int& x, int& y) const {
+  return FSectionList->CursorToXY(nullptr, displayPos, x, y);
+}
+
+int TDocViewer::XYToDisplayPos(int x, int y) {
+  int xr = 0, yr = 0, ht = 0;
+  bool inText = false;
+  const int p = FPainter->FindCursor(*FSectionList, x, y + FSectionList->YOff, xr, yr, ht, inText);
+  return inText ? p : -1;
+}
+
+std::string TDocViewer::SelHtml() {
+  if (SelectedText(*FSectionList).empty()) return {};
+  const std::u16string t = Text();
+  const int srcA = FindSourcePos(FSectionList->SelB);
+  const int srcB = FindSourcePos(FSectionList->SelE);
+  int a = 0, b = 0;
+  FragmentIndices(srcA, srcB, FDocument ? FDocument->BomLength() : 0, FDocument ? FDocument->CodePage() : 0,
+                  static_cast<int>(t.size()), a, b);
+  return BuildHtmlClipboardData(MakeHtmlFragment(t, a, b, FFontSize, FFontName), FCurrentFile);
+}
+
+void TDocViewer::CopyToClipboard() {
+  if (SelectedText(*FSectionList).empty()) return;
+  auto mime = std::make_unique<QMimeData>();
+  CopyTextToClipboard(*mime, SelText());
+  CopyHtmlToClipboard(*mime, SelHtml());
+  QGuiApplication::clipboard()->setMimeData(mime.release());
+}
+
+bool TDocViewer::FindEx(std::u16string_view s, bool matchCase, bool reverse) {
+  if (s.empty()) return false;
+  const std::u16string text = matchCase ? std::u16string(s) : ToU16(ToQ(s).toLower());
+  const int p = reverse ? FSectionList->FindStringR(FCaretPos, text, matchCase)
+                        : FSectionList->FindString(FCaretPos, text, matchCase);
+  if (p < 0) return false;
+  ThtDocument& d = *FSectionList;
+  d.SelB = p;
+  d.SelE = p + static_cast<int>(s.size());
+  FCaretPos = reverse ? p : d.SelE;
+  int x = 0, y = 0;
+  if (d.CursorToXY(nullptr, p, x, y)) {
+    const int vpos = FVScrollBar->value();
+    const int ch = FPaintPanel->height(), cw = FPaintPanel->width();
+    if (y < vpos || y > vpos + ch - 20) SetVScrollBarPosition(y - ch / 2);
+    const int hpos = FHScrollBar->value();
+    if (x < hpos || x > hpos + cw - 50) SetHScrollBarPosition(x - cw / 2);
+  }
+  FPaintPanel->update();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Start-up
+
+void InitDocViewer() {
+  InitFileTypeList();
+  InitGraphicsState();
+}
+
+}  // namespace tidewell::htmlview

@@ -1,0 +1,360 @@
+#pragma once
+
+// TDocViewer: the HTML viewer's window control. It reads a document from a stream, a string, a file, a
+// program resource or a filled input buffer, has it parsed into its document tree, lays the tree out to the
+// width of its drawing surface (guessing whether the vertical bar is needed and checking the guess), places
+// its two scroll bars, and shows the document through its painting child. Scrolling (bars, keys, wheel, pan
+// gestures, auto-scroll while dragging or middle-button scrolling), the Position value that keeps a reader's
+// place across reloads, selection by mouse and by the selection API, find, and copying the selection to the
+// clipboard as text and as "HTML Format" data.
+//
+// Painting and the pixel hit tests go through an IDocumentPainter (the document's own drawing by default).
+// Work that must not run inside the caller's operation (retext, auto-scroll) is posted to the control itself
+// as a TPostedMessageEvent with the message numbers WM_RETEXT and WM_MOUSE_SCROLL.
+
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "htmlview/control/document_painter.h"
+#include "htmlview/control/scroll_geometry.h"
+#include "htmlview/control/viewer_types.h"
+#include "htmlview/document/ht_document.h"
+#include "htmlview/input/buffer.h"
+
+class QIODevice;
+class QImage;
+#include <QMenu>
+class QScrollBar;
+class QTimer;
+
+namespace tidewell::htmlview {
+
+class TDocViewer;
+
+// The drawing surface: paints the document for the update region and hands mouse, wheel and pan gestures
+// to its viewer. It keeps no buffer of its own (the window system's backing store is the off-screen bitmap).
+class TPaintPanel : public QWidget {
+  Q_OBJECT
+ public:
+  TPaintPanel(TDocViewer* viewer, QWidget* parent);
+  TDocViewer* ParentViewer() const { return FViewer; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  TDocViewer* FViewer;
+  QPointF FPanOffset;
+};
+
+enum TDocViewerStateFlag : uint16_t {
+  vsBGFixed = 1 << 0,
+  vsDontDraw = 1 << 1,
+  vsCreating = 1 << 2,
+  vsProcessing = 1 << 3,
+  vsLocalImageCache = 1 << 4,
+  vsHotSpotAction = 1 << 5,
+  vsMouseScrolling = 1 << 6,
+  vsLeftButtonDown = 1 << 7,
+  vsMiddleScrollOn = 1 << 8,
+  vsHiliting = 1 << 9,
+};
+using TDocViewerState = uint16_t;
+
+// One event of a gesture as the pan handler sees it: the gesture's id (the pan gesture is 260), whether it
+// begins the gesture, and where the finger is.
+inline constexpr int igiPan = 260;
+struct TGestureEventInfo {
+  int GestureID = 0;
+  bool Begin = false;
+  QPoint Location;
+};
+
+class TDocViewer : public QWidget {
+  Q_OBJECT
+ public:
+  using TMouseEvent = std::function<void(TDocViewer* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                                         int x, int y)>;
+  using TMouseMoveEvent = std::function<void(TDocViewer* sender, Qt::KeyboardModifiers shift, int x, int y)>;
+  using TProgressEvent = std::function<void(TDocViewer* sender, ThtProgressStage stage, int percent)>;
+  using TProcessingEvent = std::function<void(TDocViewer* sender, bool processing)>;
+  using TParseEvent = std::function<void(TDocViewer* sender)>;
+  using THotSpotEvent = std::function<void(TDocViewer* sender, const std::u16string& url)>;
+
+  explicit TDocViewer(QWidget* parent = nullptr);
+  ~TDocViewer() override;
+
+  // ----- loading
+  // The stream is read from position 0 to its end whatever its position; a null stream does nothing.
+  void LoadFromStream(QIODevice* stream, std::u16string_view reference = u"", ThtDocType docType = HTMLType);
+  void LoadFromString(std::u16string_view s, std::u16string_view reference = u"", ThtDocType docType = HTMLType);
+  // Takes the buffer; while processing it is dropped (freed) and nothing is loaded.
+  void LoadFromDocument(std::unique_ptr<TBuffer> document, std::u16string_view reference,
+                        ThtDocType docType = HTMLType);
+  void LoadFromFile(std::u16string_view fileName, ThtDocType docType = HTMLType);
+  void LoadFromResource(std::u16string_view resourceName, ThtDocType docType = HTMLType);
+  // "source:" loads the rest as a string, "res:" a program resource, anything else a file.
+  void Load(std::u16string_view url);
+  void Clear();
+  void Reload();
+  void Retext(ThtRetextMode mode);
+  void Reformat();
+  void Relayout();
+
+  // ----- properties (defaults and clamps of the control)
+  THTMLBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(THTMLBorderStyle value);
+  uint8_t CharSet() const { return FCharset; }
+  void SetCharSet(uint8_t value) { FCharset = value; }
+  int CodePage() const { return FCodePage; }
+  void SetCodePage(int value) { FCodePage = value; }
+  TColor DefBackground() const { return FBackGround; }
+  void SetDefBackground(TColor value);
+  TColor DefFontColor() const { return FFontColor; }
+  void SetDefFontColor(TColor value) { FFontColor = value; }
+  const std::u16string& DefFontName() const { return FFontName; }
+  void SetDefFontName(std::u16string_view value) { FFontName = value; }
+  int DefFontSize() const { return FFontSize; }
+  void SetDefFontSize(int value) { FFontSize = value; }
+  TColor DefHotSpotColor() const { return FHotSpotColor; }
+  void SetDefHotSpotColor(TColor value);
+  TColor DefOverLinkColor() const { return FOverColor; }
+  void SetDefOverLinkColor(TColor value);
+  const std::u16string& DefPreFontName() const { return FPreFontName; }
+  void SetDefPreFontName(std::u16string_view value);
+  TColor DefVisitedLinkColor() const { return FVisitedColor; }
+  void SetDefVisitedLinkColor(TColor value);
+  int HistoryMaxCount() const { return FHistoryMaxCount; }
+  void SetHistoryMaxCount(int value);
+  TDocViewerOptions HtOptions() const { return FOptions; }
+  void SetHtOptions(TDocViewerOptions value);
+  int ImageCacheCount() const { return FImageCacheCount; }
+  void SetImageCacheCount(int value);
+  int16_t LoadCursor() const { return FLoadCursor; }
+  void SetLoadCursor(int16_t value) { FLoadCursor = value; }
+  int MarginHeight() const { return FMarginHeight; }
+  void SetMarginHeight(int value) { FMarginHeight = value; }
+  int MarginWidth() const { return FMarginWidth; }
+  void SetMarginWidth(int value) { FMarginWidth = value; }
+  bool NoSelect() const { return FNoSelect; }
+  void SetNoSelect(bool value);
+  double PrintMarginBottom() const { return FPrintMarginBottom; }
+  void SetPrintMarginBottom(double value) { FPrintMarginBottom = value; }
+  double PrintMarginLeft() const { return FPrintMarginLeft; }
+  void SetPrintMarginLeft(double value) { FPrintMarginLeft = value; }
+  double PrintMarginRight() const { return FPrintMarginRight; }
+  void SetPrintMarginRight(double value) { FPrintMarginRight = value; }
+  double PrintMarginTop() const { return FPrintMarginTop; }
+  void SetPrintMarginTop(double value) { FPrintMarginTop = value; }
+  int PrintMaxHPages() const { return FPrintMaxHPages; }
+  void SetPrintMaxHPages(int value) { FPrintMaxHPages = value; }
+  double PrintScale() const { return FPrintScale; }
+  void SetPrintScale(double value);
+  THtQuirksMode QuirksMode() const { return FQuirksMode; }
+  void SetQuirksMode(THtQuirksMode value) { FQuirksMode = value; }
+  bool UseQuirksMode() const { return FSectionList->FUseQuirksMode; }
+  ThtScrollStyle ScrollBars() const { return FScrollBars; }
+  void SetScrollBars(ThtScrollStyle value);
+  const std::u16string& ServerRoot() const { return FServerRoot; }
+  void SetServerRoot(std::u16string_view value);
+  // The whole decoded text of the shown document, or the stored value without one.
+  std::u16string Text() const;
+  void SetText(std::u16string_view value);
+  int VisitedMaxCount() const { return FVisitedMaxCount; }
+  void SetVisitedMaxCount(int value) { FVisitedMaxCount = value; }
+  QMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
+
+  const std::u16string& CurrentFile() const { return FCurrentFile; }
+  ThtDocType CurrentFileType() const { return FCurrentFileType; }
+  const std::u16string& DocumentTitle() const { return FTitle; }
+  TDocViewerState ViewerState() const { return FViewerState; }
+  ThtDocument& Document() const { return *FSectionList; }
+  TBuffer* InputBuffer() const { return FDocument.get(); }
+
+  // ----- scrolling, position, painting
+  int Position() const;
+  void SetPosition(int value);
+  int VScrollBarPosition() const;
+  void SetVScrollBarPosition(int value);
+  int HScrollBarPosition() const;
+  void SetHScrollBarPosition(int value);
+  int VScrollBarRange() const;
+  int HScrollBarRange() const;
+  int MaxVertical() const { return FMaxVertical; }
+  int ScrollWidth() const { return FScrollWidth; }
+  void ScrollXY(int dx, int dy);
+  void ScrollTo(int y);
+  bool PositionTo(std::u16string_view dest);
+  // Draws the document laid out at FormatWidth into a foreign canvas from YTop; the shown document is left
+  // as it is.
+  void Draw(ICanvas& canvas, int yTop, int formatWidth, int width, int height);
+  void Draw(QImage& image, int yTop, int formatWidth);
+  QSize FullDisplaySize(int formatWidth);
+  // The pan gesture's handler (igiPan only); true when handled.
+  bool PaintPanelGesture(const TGestureEventInfo& info);
+  // The wheel: true when handled (the document is taller than the surface).
+  bool PaintPanelMouseWheel(QPoint angleDelta, QPoint pixelDelta);
+
+  // ----- mouse, caret, selection
+  virtual void PaintPanelMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  virtual void PaintPanelMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
+  virtual void PaintPanelMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void PaintPanelDblClick(Qt::KeyboardModifiers shift, int x, int y);
+  virtual void ExtendSelection(int x, int y);
+  bool GetWordAt(int x, int y, std::u16string& word, int& first, int& last);
+
+  int SelStart() const { return FCaretPos; }
+  void SetSelStart(int value);
+  int SelLength() const;
+  void SetSelLength(int value);
+  int CaretPos() const { return FCaretPos; }
+  void SetCaretPos(int value) {
+    if (value >= 0) FCaretPos = value;
+  }
+  void SelectAll();
+  std::u16string SelText();
+  int GetSelTextBuf(char16_t* buffer, int bufSize);
+  // The selection as "HTML Format" bytes (UTF-8); empty without a selection.
+  std::string SelHtml();
+  void CopyToClipboard();
+  bool Find(std::u16string_view s, bool matchCase) { return FindEx(s, matchCase, false); }
+  bool FindEx(std::u16string_view s, bool matchCase, bool reverse);
+  int XYToDisplayPos(int x, int y);
+  bool DisplayPosToXy(int displayPos, int& x, int& y) const;
+  int FindSourcePos(int displayPos) const;
+  int FindDisplayPos(int sourcePos, bool prev) const;
+
+  // The painting and hit tests (the document's own by default); the viewer owns it.
+  void SetDocumentPainter(std::unique_ptr<IDocumentPainter> painter);
+  IDocumentPainter& DocumentPainter() const { return *FPainter; }
+  TPaintPanel* PaintPanel() const { return FPaintPanel; }
+  QScrollBar* VScrollBar() const { return FVScrollBar; }
+  QScrollBar* HScrollBar() const { return FHScrollBar; }
+  int SbWidth() const { return sbWidth; }
+  // Layout passes since the control was made (a benchmark counter).
+  int LayoutPasses() const { return FLayoutPasses; }
+
+  // ----- events
+  TProgressEvent OnProgress;
+  TProcessingEvent OnProcessing;
+  TParseEvent OnParseBegin;
+  TParseEvent OnParseEnd;
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseDouble;
+  THotSpotEvent OnHotSpotCovered;
+
+ protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  friend class TPaintPanel;
+
+  void LoadStream(std::u16string_view reference, std::span<const uint8_t> bytes, ThtDocType docType);
+  void LoadDocument(std::unique_ptr<TBuffer> buffer, std::u16string_view reference, ThtDocType docType);
+  void LoadUrl(std::u16string_view url, ThtDocType docType);
+  void DoLoadFile(std::u16string_view fileName, ThtDocType docType);
+  void ParseInto(ThtDocument& doc, TBuffer& buffer, ThtDocType docType);
+  void InitLoad();
+  void ApplyDocumentDefaults(ThtDocument& doc) const;
+  void ParseDone();
+  void Layout();
+  void LayoutAt(int width, int height);
+  TScrollFrame Frame() const;
+  TScrollGeometry Geometry(int contentWidth, int contentHeight) const;
+  void DoScrollBars();
+  void SetProcessing(bool value);
+  void UpdateBorder();
+  void HandleRetext();
+  void StartMouseScroll();
+  void MouseScrollStep();
+  void EndMiddleScroll();
+  void VScrollBarScroll(int value);
+  void HScrollBarScroll(int value);
+  void PaintDocument(ICanvas& canvas, const ThtRect& r);
+  void Paint(QPaintEvent* event);
+  std::unique_ptr<ThtDocument> MakeLaidOutCopy(int formatWidth, int height, int blHt, int& scrollWidth, int& maxY);
+  void SetBarValue(QScrollBar* bar, int value);
+  bool Has(TDocViewerStateFlag f) const { return (FViewerState & f) != 0; }
+  void Set(TDocViewerStateFlag f, bool on) {
+    FViewerState = static_cast<TDocViewerState>(on ? (FViewerState | f) : (FViewerState & ~f));
+  }
+
+  // TViewerBase
+  TColor FBackGround, FHotSpotColor, FVisitedColor, FOverColor;
+  uint8_t FCharset = 1;
+  int FCodePage = 0;
+  TColor FFontColor;
+  std::u16string FFontName = u"Serif", FPreFontName = u"Monospace";
+  int FFontSize = 12, FHistoryMaxCount = 0, FImageCacheCount = 5, FVisitedMaxCount = 50;
+  int16_t FLoadCursor = crHourGlass;
+  int FMarginWidth = 10, FMarginHeight = 5;
+  bool FNoSelect = false;
+  double FPrintMarginLeft = 2.0, FPrintMarginRight = 2.0, FPrintMarginTop = 2.0, FPrintMarginBottom = 2.0;
+  int FPrintMaxHPages = 2;
+  double FPrintScale = 1.0;
+  std::u16string FServerRoot;
+  THtQuirksMode FQuirksMode = qmStandards;
+
+  // TDocViewer
+  QFrame* FBorderPanel = nullptr;
+  TPaintPanel* FPaintPanel = nullptr;
+  QScrollBar* FHScrollBar = nullptr;
+  QScrollBar* FVScrollBar = nullptr;
+  int sbWidth = 0;
+  std::u16string FText;
+  THTMLBorderStyle FBorderStyle = htFocused;
+  ThtScrollStyle FScrollBars = ssBoth;
+  TDocViewerOptions FOptions = 0;
+  TDocViewerState FViewerState = 0;
+  ThtRetextMode FMustRetext = rtmNone;
+  std::unique_ptr<ThtDocument> FSectionList;
+  std::u16string FCurrentFile;
+  ThtDocType FCurrentFileType = HTMLType;
+  std::unique_ptr<TBuffer> FDocument;
+  std::u16string FTitle;
+  int FCaretPos = 0;
+  int FMaxVertical = 0;
+  int FScrollWidth = 0;
+  std::u16string FURL, FTarget, FTitleAttr;
+  int MiddleY = 0;
+  int Sel1 = -1;
+  TGestureEventInfo FLastEventInfo;
+  // Each viewer steers its own guess of the vertical bar (positive: a bar was needed lately).
+  int FVScrollGuess = 0;
+  int FVLargeStep = 16, FHLargeStep = 16;
+  int FWheelRemainder = 0;
+  int FLayoutPasses = 0;
+  bool FSettingBar = false;
+  int FLastVPos = 0;
+  QPoint FMousePos;
+  QTimer* FHTMLTimer = nullptr;
+  QTimer* FScrollTimer = nullptr;
+  QPointer<QMenu> FPopupMenu;
+  std::unique_ptr<IDocumentPainter> FPainter;
+};
+
+// ----- the viewer's start-up: the file-type list, the "HTML Format" clipboard name, the graphics state.
+void InitDocViewer();
+
+}  // namespace tidewell::htmlview

@@ -1,0 +1,77 @@
+#pragma once
+
+// The viewer's small platform helpers: a bitmap with an optional monochrome transparency mask (the mask
+// becomes the alpha channel when it is drawn), the two clipboard writers of a copied selection, and the edit
+// controls that forms create.
+
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QPainter;
+
+namespace tidewell::htmlview {
+
+// The MIME type the "HTML Format" bytes go under (Qt's name for a clipboard format registered by name).
+inline constexpr char kHtmlFormatMime[] = "application/x-qt-windows-mime;value=\"HTML Format\"";
+
+class ThtBitmap {
+ public:
+  explicit ThtBitmap(bool withTransparentMask = false);
+  explicit ThtBitmap(const QImage& image, bool withTransparentMask = false);
+
+  QImage& Image() { return FImage; }
+  const QImage& Image() const { return FImage; }
+  int Width() const { return FImage.width(); }
+  int Height() const { return FImage.height(); }
+
+  bool WithTransparentMask() const { return FTransparent; }
+  void SetWithTransparentMask(bool value);
+  // The mask (white keeps the destination, black shows the bitmap) while transparency is on; null otherwise.
+  const QImage* BitmapMask() const { return FTransparent && FMask ? FMask.get() : nullptr; }
+  // A mask given: made if needed and copied; none given: the mask is dropped (the flag stays).
+  void SetBitmapMask(const QImage* mask);
+
+  // Copies the picture; from another ThtBitmap also its flag and mask.
+  void Assign(const ThtBitmap& source);
+  void Assign(const QImage& source) { FImage = source; }
+
+  // The picture with the mask turned into alpha (black opaque, white transparent); the picture itself when
+  // transparency is off or there is no mask.
+  QImage ToImage() const;
+  void Draw(QPainter& painter, const QRect& dest) const;
+  void StretchDraw(QPainter& painter, const QRect& dest, const QRect& src) const;
+
+ private:
+  QImage FImage;
+  std::unique_ptr<QImage> FMask;
+  bool FTransparent = false;
+};
+
+// The clipboard writers: the text as plain text, the "HTML Format" bytes (with their terminating zero byte)
+// under kHtmlFormatMime and, for readers of the usual type, the HTML between StartHTML and EndHTML as
+// text/html. The caller puts the data on the clipboard.
+void CopyTextToClipboard(QMimeData& data, std::u16string_view text);
+void CopyHtmlToClipboard(QMimeData& data, const std::string& html);
+
+// A single-line edit of a form: Ctrl+A (Ctrl alone) selects all; other keys as any edit.
+class ThtEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+class ThtComboBox : public QComboBox {
+  Q_OBJECT
+ public:
+  using QComboBox::QComboBox;
+};
+
+}  // namespace tidewell::htmlview

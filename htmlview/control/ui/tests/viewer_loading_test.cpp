@@ -1,0 +1,223 @@
+// Creating and loading the viewer: defaults and clamps, every way in (stream, string, buffer, file, resource,
+// "source:" and "res:" URLs), their errors, the processing guard that drops re-entrant loads, progress
+// events, and retext through the posted message.
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <filesystem>
+
+#include "htmlview/control/ui/tests/viewer_fixture.h"
+#include "platform/resources.h"
+
+namespace tidewell::htmlview::test {
+namespace {
+
+TEST_F(ViewerTest, CreationDefaultsAndClamps) {
+  TDocViewer v;
+  EXPECT_EQ(v.width(), 150);
+  EXPECT_EQ(v.height(), 150);
+  EXPECT_EQ(v.BorderStyle(), htFocused);
+  EXPECT_EQ(v.DefBackground(), clBtnFace);
+  EXPECT_EQ(v.DefFontColor(), clBtnText);
+  EXPECT_EQ(v.DefFontName(), u"Serif");
+  EXPECT_EQ(v.DefPreFontName(), u"Monospace");
+  EXPECT_EQ(v.DefFontSize(), 12);
+  EXPECT_EQ(v.DefHotSpotColor(), MakeColor(0, 0, 255));
+  EXPECT_EQ(v.DefVisitedLinkColor(), MakeColor(128, 0, 128));
+  EXPECT_EQ(v.HtOptions(), OptionBit(htPrintTableBackground) | OptionBit(htPrintMonochromeBlack));
+  EXPECT_EQ(v.ImageCacheCount(), 5);
+  EXPECT_EQ(v.LoadCursor(), crHourGlass);
+  EXPECT_EQ(v.MarginHeight(), 5);
+  EXPECT_EQ(v.MarginWidth(), 10);
+  EXPECT_EQ(v.PrintMarginLeft(), 2.0);
+  EXPECT_EQ(v.PrintMaxHPages(), 2);
+  EXPECT_EQ(v.QuirksMode(), qmStandards);
+  EXPECT_EQ(v.ScrollBars(), ssBoth);
+  EXPECT_EQ(v.VisitedMaxCount(), 50);
+  EXPECT_EQ(v.cursor().shape(), Qt::IBeamCursor);
+  EXPECT_EQ(v.focusPolicy(), Qt::ClickFocus);
+  EXPECT_EQ(v.SbWidth(), QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+
+  v.SetImageCacheCount(50);
+  EXPECT_EQ(v.ImageCacheCount(), 20);
+  v.SetImageCacheCount(-3);
+  EXPECT_EQ(v.ImageCacheCount(), 0);
+  v.SetPrintScale(10);
+  EXPECT_EQ(v.PrintScale(), 8.0);
+  v.SetPrintScale(0.01);
+  EXPECT_EQ(v.PrintScale(), 0.125);
+  v.SetHistoryMaxCount(4);
+  v.SetHistoryMaxCount(-1);
+  EXPECT_EQ(v.HistoryMaxCount(), 4);
+  v.SetServerRoot(u"  /srv/www/ ");
+  EXPECT_EQ(v.ServerRoot(), u"/srv/www");
+}
+
+TEST_F(ViewerTest, StreamIsReadFromItsStartAndANullStreamDoesNothing) {
+  const std::u16string page = u"<p>alpha beta</p>";
+  QByteArray bytes(reinterpret_cast<const char*>(page.data()), static_cast<qsizetype>(page.size() * 2));
+  QBuffer stream(&bytes);
+  stream.open(QIODevice::ReadOnly);
+  stream.seek(stream.size());  // the writer left it at its end
+  viewer->LoadFromStream(&stream, u"", HTMLType);
+  EXPECT_EQ(viewer->Text(), page);
+  EXPECT_GE(PosOf(u"alpha beta"), 0);
+  EXPECT_EQ(viewer->InputBuffer()->CodePage(), 1200) << "UTF-16 recognised by its zero high bytes";
+
+  int progress = 0;
+  viewer->OnProgress = [&](TDocViewer*, ThtProgressStage, int) { ++progress; };
+  viewer->LoadFromStream(nullptr, u"", HTMLType);
+  EXPECT_EQ(progress, 0);
+  EXPECT_EQ(viewer->Text(), page);
+}
+
+TEST_F(ViewerTest, LoadErrorsCarryTheirMessages) {
+  const std::filesystem::path missing = std::filesystem::path("no_such_dir") / "missing.htm";
+  const std::string abs = (std::filesystem::current_path() / missing).lexically_normal().string();
+  try {
+    viewer->LoadFromFile(U16(missing.string()));
+    FAIL() << "no error";
+  } catch (const EhtLoadError& e) {
+    EXPECT_EQ(std::string(e.what()), "Can't locate file '" + abs + "'.");
+  }
+  try {
+    viewer->LoadFromResource(u"NoSuchPage");
+    FAIL() << "no error";
+  } catch (const EhtLoadError& e) {
+    EXPECT_STREQ(e.what(), "Can't locate resource 'NoSuchPage'.");
+  }
+  try {
+    viewer->LoadFromString(u"<p>x</p>", u"", ImgType);
+    FAIL() << "no error";
+  } catch (const EhtException& e) {
+    EXPECT_STREQ(e.what(), "LoadDocument with DocType = 'ImgType' not supported.");
+  }
+  try {
+    viewer->LoadFromDocument(nullptr, u"", HTMLType);
+    FAIL() << "no error";
+  } catch (const EhtException& e) {
+    EXPECT_STREQ(e.what(), "LoadDocument requires document to load. Parameter 'Document' must not be nil.");
+  }
+  EXPECT_FALSE(viewer->ViewerState() & vsProcessing);
+  // An empty file name is ignored.
+  EXPECT_NO_THROW(viewer->LoadFromFile(u""));
+}
+
+TEST_F(ViewerTest, FileResourceAndUrlLoads) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath("page.htm");
+  QFile f(name);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<p>from a file</p><p><a name=\"Spot\">spot</a></p>");
+  f.close();
+  viewer->LoadFromFile(name.toStdU16String() + u"#spot");
+  EXPECT_EQ(viewer->CurrentFile(), name.toStdU16String());
+  EXPECT_GE(PosOf(u"from a file"), 0);
+
+  static const char kRes[] = "<p>from a resource</p>";
+  RegisterResource("VIEWERTESTPAGE", "HTML",
+                   std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(kRes), sizeof kRes - 1));
+  viewer->LoadFromResource(u"VIEWERTESTPAGE");
+  EXPECT_GE(PosOf(u"from a resource"), 0);
+  EXPECT_EQ(viewer->CurrentFile(), u"res:///VIEWERTESTPAGE");
+
+  viewer->Load(u"source://<p>from source</p>");
+  EXPECT_GE(PosOf(u"from source"), 0);
+  EXPECT_EQ(viewer->CurrentFile(), u"");
+
+  viewer->Load(u"res:///VIEWERTESTPAGE.htm");
+  EXPECT_GE(PosOf(u"from a resource"), 0);
+
+  viewer->Load(name.toStdU16String());
+  EXPECT_GE(PosOf(u"from a file"), 0);
+}
+
+TEST_F(ViewerTest, SameReferenceKeepsTheScrollPositionAnEmptyOneGoesToTheTop) {
+  LoadPage(RowsPage(80), u"info.htm");
+  viewer->SetVScrollBarPosition(300);
+  ASSERT_EQ(viewer->VScrollBarPosition(), 300);
+  LoadPage(RowsPage(80), u"info.htm");
+  EXPECT_EQ(viewer->VScrollBarPosition(), 300);
+  LoadPage(RowsPage(80), u"other.htm");
+  EXPECT_EQ(viewer->VScrollBarPosition(), 0);
+  viewer->SetVScrollBarPosition(300);
+  LoadPage(RowsPage(80), u"");
+  EXPECT_EQ(viewer->VScrollBarPosition(), 0);
+}
+
+TEST_F(ViewerTest, WhileProcessingLoadsRelayoutsAndClearsAreIgnored) {
+  int starting = 0, ending = 0, processingOn = 0;
+  viewer->OnProgress = [&](TDocViewer*, ThtProgressStage s, int) {
+    if (s == psStarting) ++starting;
+    if (s == psEnding) ++ending;
+  };
+  viewer->OnProcessing = [&](TDocViewer*, bool on) { processingOn += on ? 1 : 0; };
+  viewer->OnParseBegin = [&](TDocViewer* v) {
+    v->LoadFromString(u"<p>nested load</p>");
+    v->Clear();
+    v->Relayout();
+    v->LoadFromDocument(TBuffer::CreateFromText(u"<p>nested buffer</p>", 1200, u""), u"", HTMLType);
+  };
+  viewer->LoadFromString(u"<p>the real page</p>");
+  EXPECT_EQ(starting, 1);
+  EXPECT_EQ(ending, 1);
+  EXPECT_EQ(processingOn, 1);
+  EXPECT_GE(PosOf(u"the real page"), 0);
+  EXPECT_LT(PosOf(u"nested"), 0);
+  EXPECT_EQ(viewer->Text(), u"<p>the real page</p>");
+
+  // A failing handler: the exception passes, the finishing steps ran.
+  viewer->OnParseBegin = [](TDocViewer*) { throw std::runtime_error("handler failed"); };
+  EXPECT_THROW(viewer->LoadFromString(u"<p>again</p>"), std::runtime_error);
+  EXPECT_EQ(starting, 2);
+  EXPECT_EQ(ending, 2);
+  EXPECT_FALSE(viewer->ViewerState() & (vsProcessing | vsDontDraw));
+  viewer->OnParseBegin = nullptr;
+  viewer->LoadFromString(u"<p>after the failure</p>");
+  EXPECT_GE(PosOf(u"after the failure"), 0);
+}
+
+TEST_F(ViewerTest, TextReloadsLaterThroughThePostedMessage) {
+  int loads = 0;
+  viewer->OnProgress = [&](TDocViewer*, ThtProgressStage s, int) { loads += s == psStarting; };
+  viewer->SetText(u"");  // the same: nothing
+  QApplication::processEvents();
+  EXPECT_EQ(loads, 0);
+  viewer->SetText(u"<p>new text</p>");
+  EXPECT_EQ(loads, 0) << "not at once";
+  EXPECT_TRUE(tidewell::test::WaitUntil([&] { return loads == 1; }));
+  EXPECT_GE(PosOf(u"new text"), 0);
+  viewer->SetText(u"<p>new text</p>");
+  QApplication::processEvents();
+  EXPECT_EQ(loads, 1);
+
+  // rtmNewText wins over a later rtmRetext: the stored text is loaded.
+  viewer->LoadFromString(u"<p>shown</p>");
+  loads = 0;
+  viewer->SetText(u"<p>stored</p>");
+  viewer->Retext(rtmRetext);
+  EXPECT_TRUE(tidewell::test::WaitUntil([&] { return loads >= 1; }));
+  QApplication::processEvents();
+  EXPECT_EQ(loads, 1);
+  EXPECT_GE(PosOf(u"stored"), 0);
+}
+
+TEST_F(ViewerTest, RetextKeepsTheDocumentKindReferenceAndPlace) {
+  std::u16string text;
+  for (int i = 0; i < 120; ++i) text += u"line <" + U16(std::to_string(i)) + u"> & more\n";
+  viewer->LoadFromString(text, u"notes.txt", TextType);
+  ASSERT_GE(PosOf(u"line <5> & more"), 0) << "plain text shown as it is";
+  viewer->SetVScrollBarPosition(400);
+  const int pos = viewer->Position();
+  int loads = 0;
+  viewer->OnProgress = [&](TDocViewer*, ThtProgressStage s, int) { loads += s == psStarting; };
+  viewer->Retext(rtmRetext);
+  EXPECT_TRUE(tidewell::test::WaitUntil([&] { return loads == 1; }));
+  EXPECT_EQ(viewer->CurrentFile(), u"notes.txt");
+  EXPECT_EQ(viewer->CurrentFileType(), TextType);
+  EXPECT_GE(PosOf(u"line <5> & more"), 0) << "not re-read as markup";
+  EXPECT_EQ(viewer->Position(), pos);
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview::test

@@ -1,0 +1,320 @@
+// Mouse, caret and selection: the events the message-information window assigns, selection by the API, by
+// shift-click, by dragging (with auto-scroll past the edge) and by double click, middle-button scrolling,
+// find, the selected text, and copying to the clipboard read back as bytes in this process.
+
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <fstream>
+
+#include "htmlview/control/html_clipboard.h"
+#include "htmlview/control/ui/ht_bitmap.h"
+#include "htmlview/control/ui/tests/viewer_fixture.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/python_peer.h"
+
+namespace tidewell::htmlview::test {
+namespace {
+
+TEST_F(ViewerTest, SelStartThenSelLengthAndBack) {
+  LoadPage(RowsPage(10));
+  viewer->SetSelStart(5);
+  viewer->SetSelLength(3);
+  EXPECT_EQ(viewer->Document().SelB, 5);
+  EXPECT_EQ(viewer->Document().SelE, 8);
+  EXPECT_EQ(viewer->CaretPos(), 5);
+  EXPECT_EQ(viewer->SelLength(), 3);
+  // The caret at the end: a negative length, and writing both back reproduces the selection.
+  viewer->SetSelStart(20);
+  viewer->SetSelLength(-6);
+  EXPECT_EQ(viewer->Document().SelB, 14);
+  EXPECT_EQ(viewer->Document().SelE, 20);
+  EXPECT_EQ(viewer->SelLength(), -6);
+  viewer->SetCaretPos(-4);
+  EXPECT_EQ(viewer->CaretPos(), 20) << "negative caret positions are ignored";
+}
+
+TEST_F(ViewerTest, MouseEventsFireInOrderAndShiftClickSelectsBackwards) {
+  LoadPage(RowsPage(10));
+  Shot();  // hit tests need a paint first
+  std::vector<std::string> events;
+  viewer->OnMouseDown = [&](TDocViewer*, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+    events.push_back(b == Qt::LeftButton ? "down left" : "down other");
+  };
+  viewer->OnMouseUp = [&](TDocViewer*, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+    events.push_back(b == Qt::LeftButton ? "up left" : "up other");
+  };
+  const int a = PosOf(u"value 4"), b = PosOf(u"value 2");
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  QTest::mouseClick(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, PointOf(a));
+  EXPECT_EQ(viewer->CaretPos(), a);
+  EXPECT_EQ(viewer->SelLength(), 0);
+  QTest::mouseClick(viewer->PaintPanel(), Qt::LeftButton, Qt::ShiftModifier, PointOf(b));
+  EXPECT_EQ(events, (std::vector<std::string>{"down left", "up left", "down left", "up left"}));
+  EXPECT_EQ(viewer->Document().SelB, b);
+  EXPECT_EQ(viewer->Document().SelE, a);
+  EXPECT_EQ(viewer->CaretPos(), a) << "the caret stays at the end";
+  const int start = viewer->SelStart(), len = viewer->SelLength();
+  EXPECT_EQ(len, b - a);
+  viewer->SetSelStart(0);
+  viewer->SetSelStart(start);
+  viewer->SetSelLength(len);
+  EXPECT_EQ(viewer->Document().SelB, b);
+  EXPECT_EQ(viewer->Document().SelE, a);
+}
+
+TEST_F(ViewerTest, MiddleClickStartsMiddleScrollingAndTheNextClickEndsIt) {
+  LoadPage(RowsPage(80));
+  int ups = 0;
+  viewer->OnMouseUp = [&](TDocViewer*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { ++ups; };
+  QTest::mouseClick(viewer->PaintPanel(), Qt::MiddleButton, Qt::NoModifier, QPoint(100, 100));
+  EXPECT_TRUE(viewer->ViewerState() & vsMiddleScrollOn);
+  // Moving more than 20 pixels below scrolls down step by step.
+  QTest::mouseMove(viewer->PaintPanel(), QPoint(100, 200));
+  EXPECT_TRUE(tidewell::test::WaitUntil([&] { return viewer->VScrollBarPosition() > 0; }));
+  QTest::mouseClick(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 200));
+  EXPECT_FALSE(viewer->ViewerState() & vsMiddleScrollOn);
+  EXPECT_EQ(ups, 1) << "the middle click's own up fires; the ending click's does not";
+  // With htNoWheelMouse the middle button does nothing.
+  viewer->SetHtOptions(viewer->HtOptions() | OptionBit(htNoWheelMouse));
+  QTest::mouseClick(viewer->PaintPanel(), Qt::MiddleButton, Qt::NoModifier, QPoint(100, 100));
+  EXPECT_FALSE(viewer->ViewerState() & vsMiddleScrollOn);
+}
+
+TEST_F(ViewerTest, DragSelectsAndScrollsPastTheBottomEdge) {
+  LoadPage(RowsPage(80));
+  Shot();
+  const int a = PosOf(u"Row 1:");
+  QTest::mousePress(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, PointOf(a));
+  QTest::mouseMove(viewer->PaintPanel(), PointOf(PosOf(u"Row 3:")));
+  EXPECT_EQ(viewer->Document().SelB, a);
+  EXPECT_EQ(viewer->Document().SelE, PosOf(u"Row 3:"));
+  // Below the surface: the 100 ms step scrolls and extends the selection.
+  const QPoint below(60, viewer->PaintPanel()->height() + 30);
+  viewer->PaintPanelMouseMove(Qt::LeftButton, Qt::NoModifier, below.x(), below.y());
+  EXPECT_TRUE(tidewell::test::WaitUntil([&] { return viewer->VScrollBarPosition() >= 2 * 128; }));
+  EXPECT_GT(viewer->Document().SelE, PosOf(u"Row 12:"));
+  // A load while auto-scrolling meets the ordinary guard, not a nested loop.
+  viewer->PaintPanelMouseUp(Qt::LeftButton, Qt::NoModifier, below.x(), below.y());
+  EXPECT_FALSE(viewer->ViewerState() & (vsMouseScrolling | vsLeftButtonDown | vsHiliting));
+  const int stopped = viewer->VScrollBarPosition();
+  QTest::qWait(250);
+  EXPECT_EQ(viewer->VScrollBarPosition(), stopped);
+}
+
+TEST_F(ViewerTest, DoubleClickSelectsARunOfLettersAndDigitsWithinItsSection) {
+  LoadPage(u"<div>alpha b\u00e9ta42 gamma</div><div>delta</div>");
+  Shot();
+  int doubles = 0;
+  viewer->OnMouseDouble = [&](TDocViewer*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { ++doubles; };
+  const int w = PosOf(u"b\u00e9ta42");
+  QTest::mouseDClick(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, PointOf(w + 2));
+  EXPECT_EQ(viewer->Document().SelB, w);
+  EXPECT_EQ(viewer->Document().SelE, w + 6);
+  EXPECT_EQ(viewer->SelText(), u"b\u00e9ta42");
+  EXPECT_EQ(doubles, 1);
+  // The last word of one block and the first of the next are separate words.
+  const int g = PosOf(u"gamma");
+  QTest::mouseDClick(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, PointOf(g + 4));
+  EXPECT_EQ(viewer->SelText(), u"gamma");
+  const int d = PosOf(u"delta");
+  QTest::mouseDClick(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, PointOf(d));
+  EXPECT_EQ(viewer->SelText(), u"delta");
+  // NoSelect: no word, but the event still fires.
+  viewer->SetNoSelect(true);
+  EXPECT_EQ(viewer->Document().SelB, -1);
+  QTest::mouseDClick(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, PointOf(w + 2));
+  EXPECT_EQ(viewer->SelText(), u"");
+  EXPECT_EQ(doubles, 4);
+  viewer->SelectAll();
+  EXPECT_EQ(viewer->SelText(), u"") << "SelectAll does nothing with NoSelect";
+}
+
+TEST_F(ViewerTest, SelectAllFindAndTheSelectedText) {
+  LoadPage(u"<p>first<br>second line</p><p>abc DEF</p>" + RowsPage(60).substr(0));
+  viewer->SelectAll();
+  const std::u16string all = viewer->SelText();
+  EXPECT_EQ(all.rfind(u"first", 0), 0u);
+  EXPECT_NE(all.find(u"second line"), std::u16string::npos);
+  EXPECT_NE(all.find(u"Row 59"), std::u16string::npos);
+  for (char16_t c : all) EXPECT_TRUE(c != 2 && c != 4 && c != 8) << "a mark character";
+  std::u16string buf(all.size() + 10, u'x');
+  EXPECT_EQ(viewer->GetSelTextBuf(buf.data(), static_cast<int>(buf.size())), static_cast<int>(all.size()) + 1);
+  EXPECT_EQ(viewer->GetSelTextBuf(buf.data(), 0), 0);
+  EXPECT_EQ(viewer->GetSelTextBuf(buf.data(), 4), 4);
+  EXPECT_EQ(buf.substr(0, 4), std::u16string(u"fir\0", 4));
+
+  viewer->SetSelStart(0);
+  EXPECT_TRUE(viewer->FindEx(u"ABC", false, false));
+  EXPECT_EQ(viewer->SelText(), u"abc");
+  EXPECT_EQ(viewer->CaretPos(), viewer->Document().SelE);
+  EXPECT_FALSE(viewer->FindEx(u"ABC", true, false)) << "match case";
+  viewer->SetSelStart(0);
+  EXPECT_TRUE(viewer->Find(u"row 55", false));
+  EXPECT_GT(viewer->VScrollBarPosition(), 0) << "scrolled into view";
+  int x = 0, y = 0;
+  ASSERT_TRUE(viewer->DisplayPosToXy(viewer->Document().SelB, x, y));
+  EXPECT_GE(y, viewer->VScrollBarPosition());
+  EXPECT_LE(y, viewer->VScrollBarPosition() + viewer->PaintPanel()->height() - 20);
+  EXPECT_TRUE(viewer->FindEx(u"first", false, true)) << "reverse";
+  EXPECT_EQ(viewer->CaretPos(), viewer->Document().SelB);
+  EXPECT_FALSE(viewer->FindEx(u"", false, false));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Clipboard
+
+std::string ClipBytes(const char* mime) {
+  const QMimeData* d = QGuiApplication::clipboard()->mimeData();
+  if (!d) return {};
+  const QByteArray b = d->data(QString::fromLatin1(mime));
+  return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+
+long Field(const std::string& data, const std::string& label) {
+  const size_t p = data.find(label + ":");
+  return p == std::string::npos ? -1 : std::stol(data.substr(p + label.size() + 1, 10));
+}
+
+TEST_F(ViewerTest, CopyPutsTextHtmlAndTheHtmlFormatBytes) {
+  const std::u16string page = RowsPage(10);
+  LoadPage(page);
+  viewer->SetSelStart(PosOf(u"value 3"));
+  viewer->SetSelLength(PosOf(u"value 5") - PosOf(u"value 3"));
+  const std::u16string selected = viewer->SelText();
+  ASSERT_EQ(selected.rfind(u"value 3 alpha beta", 0), 0u) << QString::fromStdU16String(selected).toStdString();
+  viewer->CopyToClipboard();
+
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdU16String(), selected);
+  std::string data = ClipBytes(kHtmlFormatMime);
+  ASSERT_FALSE(data.empty());
+  ASSERT_EQ(data.back(), '\0') << "ends with its terminating zero byte";
+  data.pop_back();
+  EXPECT_EQ(data.rfind("Version:1.0\r\nStartHTML:0000000142\r\nEndHTML:", 0), 0u);
+  EXPECT_NE(data.find("SourceURL:unsaved:///TDocViewer.htm\r\n"), std::string::npos);
+  const long sh = Field(data, "StartHTML"), eh = Field(data, "EndHTML");
+  const long sf = Field(data, "StartFragment"), ef = Field(data, "EndFragment");
+  EXPECT_EQ(eh, static_cast<long>(data.size()));
+  const std::string fragment = data.substr(static_cast<size_t>(sf), static_cast<size_t>(ef - sf));
+  EXPECT_EQ(fragment.rfind("value 3 alpha beta</div><div class=\"row\">Row 4: value 4 alpha beta</div>", 0), 0u)
+      << fragment;
+  EXPECT_EQ(fragment.find("<!--"), std::string::npos);
+  const std::string html = ClipBytes("text/html");
+  EXPECT_EQ(html, data.substr(static_cast<size_t>(sh), static_cast<size_t>(eh - sh)));
+
+  // An empty selection leaves the clipboard as it is.
+  viewer->SetSelStart(3);
+  viewer->CopyToClipboard();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdU16String(), selected);
+
+  // An independent HTML parser reads both and finds the selected text.
+  const std::string py = tidewell::test::PythonWith("html5lib");
+  if (py.empty()) {
+    TW_PEER_MISSING() << "python3-html5lib is not installed";
+    return;
+  }
+  QTemporaryDir dir;
+  const std::string htmlFile = dir.filePath("clip.html").toStdString();
+  const std::string fragFile = dir.filePath("fragment.html").toStdString();
+  std::ofstream(htmlFile, std::ios::binary) << html;
+  std::ofstream(fragFile, std::ios::binary) << fragment;
+  const std::string script = dir.filePath("check.py").toStdString();
+  std::ofstream(script) << R"(import sys, html5lib
+def text(path, fragment):
+    data = open(path, 'rb').read().decode('utf-8')
+    p = html5lib.HTMLParser(namespaceHTMLElements=False)
+    tree = p.parseFragment(data) if fragment else p.parse(data)
+    # A document cut after the selection leaves elements open at its end, and the fixed doctype line is not
+    # an HTML5 one; a fragment slice starts inside an element, so it may close one it never opened.
+    # Anything else is a fault of the data.
+    allowed = {'unknown-doctype', 'expected-closing-tag-but-got-eof'}
+    if fragment:
+        allowed |= {'end-tag-too-early', 'unexpected-end-tag'}
+    errors = [e[1] for e in p.errors if e[1] not in allowed]
+    if errors:
+        print(path, errors)
+        sys.exit(1)
+    return ''.join(tree.itertext())
+whole = text(sys.argv[1], False)
+frag = text(sys.argv[2], True)
+want = 'value 3 alpha betaRow 4: value 4 alpha beta'
+if want not in whole or not frag.startswith(want):
+    print(repr(whole), repr(frag))
+    sys.exit(2)
+)";
+  const std::string cmd = py + " " + script + " " + htmlFile + " " + fragFile;
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+TEST_F(ViewerTest, PopupMenuAttachesAsOnAnyWidget) {
+  QMenu menu;
+  menu.addAction("Copy");
+  viewer->SetPopupMenu(&menu);
+  const QPoint p(40, 40);
+  QContextMenuEvent e(QContextMenuEvent::Mouse, p, viewer->PaintPanel()->mapToGlobal(p));
+  QApplication::sendEvent(viewer->PaintPanel(), &e);
+  EXPECT_TRUE(tidewell::test::WaitUntil([&] { return menu.isVisible(); }));
+  menu.close();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Bitmaps and edits
+
+TEST(ThtBitmapTest, MaskBecomesAlphaAndFollowsTheFlag) {
+  QImage picture(2, 1, QImage::Format_RGB32);
+  picture.setPixel(0, 0, qRgb(200, 10, 10));
+  picture.setPixel(1, 0, qRgb(10, 200, 10));
+  QImage mask(2, 1, QImage::Format_RGB32);
+  mask.setPixel(0, 0, qRgb(255, 255, 255));  // keep the destination
+  mask.setPixel(1, 0, qRgb(0, 0, 0));        // show the picture
+  ThtBitmap b(picture, true);
+  b.SetBitmapMask(&mask);
+  ASSERT_NE(b.BitmapMask(), nullptr);
+  const QImage alpha = b.ToImage();
+  EXPECT_EQ(qAlpha(alpha.pixel(0, 0)), 0);
+  EXPECT_EQ(qAlpha(alpha.pixel(1, 0)), 255);
+  EXPECT_EQ(qGreen(alpha.pixel(1, 0)), 200);
+  // Drawn over blue: the masked pixel stays blue.
+  QImage dest(2, 1, QImage::Format_RGB32);
+  dest.fill(qRgb(0, 0, 255));
+  {
+    QPainter p(&dest);
+    b.Draw(p, QRect(0, 0, 2, 1));
+  }
+  EXPECT_EQ(dest.pixel(0, 0), qRgb(0, 0, 255));
+  EXPECT_EQ(dest.pixel(1, 0), qRgb(10, 200, 10));
+
+  b.SetWithTransparentMask(true);  // unchanged: nothing happens
+  EXPECT_NE(b.BitmapMask(), nullptr);
+  b.SetWithTransparentMask(false);
+  EXPECT_EQ(b.BitmapMask(), nullptr);
+  EXPECT_FALSE(b.ToImage().hasAlphaChannel());
+  // Assign from another ThtBitmap copies flag and mask; from a plain image keeps them.
+  ThtBitmap c;
+  c.Assign(ThtBitmap(picture, true));
+  EXPECT_TRUE(c.WithTransparentMask());
+  ThtBitmap d(picture, true);
+  d.SetBitmapMask(&mask);
+  d.Assign(picture);
+  EXPECT_NE(d.BitmapMask(), nullptr);
+}
+
+TEST_F(ViewerTest, EditSelectsAllOnCtrlAOnly) {
+  ThtEdit edit;
+  edit.setText("hello");
+  edit.show();
+  edit.deselect();
+  QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_FALSE(edit.hasSelectedText());
+  EXPECT_EQ(edit.text(), "hello");
+  QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(edit.selectedText(), "hello");
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview::test
