@@ -28,6 +28,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -40,6 +41,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -60,6 +64,56 @@ double CpuSeconds() {
   getrusage(RUSAGE_SELF, &u);
   return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// CPU seconds of each of the process's threads by name (from /proc).
+std::map<std::string, double> ThreadCpuSeconds() {
+  std::map<std::string, double> byName;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    std::ifstream stat(task.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+      if (i == 14) utime = std::atof(field.c_str());
+      if (i == 15) stime = std::atof(field.c_str());
+    }
+    byName[name] += (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  return byName;
+}
+
+void NextMillisecond(timespec& next) {
+  next.tv_nsec += 1000000;
+  if (next.tv_nsec >= 1000000000) {
+    next.tv_nsec -= 1000000000;
+    ++next.tv_sec;
+  }
+  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+}
+
+double ThreadCpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The CPU share of one core that waking every millisecond costs on this machine, doing nothing else: what the
+// window's 1 ms timer costs before it does any work.
+double BareMillisecondTimerShare(double seconds) {
+  const double cpu0 = ThreadCpuNow();
+  timespec next{};
+  clock_gettime(CLOCK_MONOTONIC, &next);
+  const long ticks = static_cast<long>(seconds * 1000);
+  for (long i = 0; i < ticks; ++i) NextMillisecond(next);
+  return (ThreadCpuNow() - cpu0) / seconds;
 }
 
 int OpenMaster() {
@@ -205,6 +259,7 @@ int Run(double seconds, bool withNodeSender) {
   size_t n2kBytes = 0, nmeaBytes = 0;
   std::atomic<bool> stop{false};
   std::thread n2kReader([&] {
+    pthread_setname_np(pthread_self(), "reader-n2k");
     GatewayReader r;
     uint8_t buffer[4096];
     pollfd p{n2kMaster, POLLIN, 0};
@@ -218,6 +273,7 @@ int Run(double seconds, bool withNodeSender) {
     }
   });
   std::thread nmeaReader([&] {
+    pthread_setname_np(pthread_self(), "reader-0183");
     std::string line;
     char buffer[4096];
     pollfd p{nmeaMaster, POLLIN, 0};
@@ -259,17 +315,15 @@ int Run(double seconds, bool withNodeSender) {
       std::fprintf(stderr, "Run did not start\n");
       return 1;
     }
+    // The port threads started with Run carry the program's name; this loop plays the window's timers.
+    pthread_setname_np(pthread_self(), "timers");
     int maxN2kQueue = 0, maxNmeaQueue = 0;
     double lastMotion = start;
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);
-    for (long tick = 0;; ++tick) {
-      next.tv_nsec += 1000000;
-      if (next.tv_nsec >= 1000000000) {
-        next.tv_nsec -= 1000000000;
-        ++next.tv_sec;
-      }
-      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+    const double timersCpu0 = ThreadCpuNow();
+    for (;;) {
+      NextMillisecond(next);
       const double now = Monotonic();
       if (now - start >= seconds) break;
       engine.SendPass(now - start);
@@ -283,6 +337,8 @@ int Run(double seconds, bool withNodeSender) {
     }
     const double wall = Monotonic() - start;
     const double cpu = CpuSeconds() - cpu0;
+    const double timersCpu = ThreadCpuNow() - timersCpu0;
+    const std::map<std::string, double> threads = ThreadCpuSeconds();
     engine.ActionRunExecute(false, wall);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     stop = true;
@@ -333,6 +389,13 @@ int Run(double seconds, bool withNodeSender) {
                 hdg.size(), hdgPeriod * 1000);
     std::printf("CPU: whole process %.2f %% of one core, %.2f us per message (%zu messages)\n", 100 * cpu / wall,
                 cpuPerMessage, messages);
+    const double bare = BareMillisecondTimerShare(std::min(5.0, seconds / 4));
+    std::printf("the timers' pass: %.2f %% of one core; a bare 1 ms sleep loop here: %.2f %%; without those wake-ups "
+                "%.2f us per message\n",
+                100 * timersCpu / wall, 100 * bare, messages ? (cpu - bare * wall) / static_cast<double>(messages) * 1e6 : 0);
+    std::printf("CPU by thread (%% of one core, since the process started):");
+    for (const auto& [name, seconds] : threads) std::printf(" %s %.2f", name.c_str(), 100 * seconds / wall);
+    std::printf("\n");
     std::printf("deepest send queue: NMEA 2000 %d, NMEA 0183 %d items (items are dropped only beyond %d)\n",
                 maxN2kQueue, maxNmeaQueue, TDataBuffer::DefaultMaxCount);
 
