@@ -24,6 +24,7 @@
 #include "node/option_set.h"
 #include "simulator/form_main_engine.h"
 #include "simulator/n2k_output_table.h"
+#include "simulator/satellites.h"
 #include "simulator/simulator_value_frame.h"
 
 #include <fcntl.h>
@@ -233,6 +234,7 @@ int Run(double seconds, bool withNodeSender) {
   InitDataSources();
   InitGeodesy();
   InitValueFrames();
+  RegisterSimulatorResources();
 
   const int n2kMaster = OpenMaster();
   const int nmeaMaster = OpenMaster();
@@ -304,6 +306,8 @@ int Run(double seconds, bool withNodeSender) {
     engine.Engine1.DataSourceSpeed.SetValue(2000.0 / 60);
     engine.Frames["Rudder"].SetValue(0.05);
     for (TFramePGNOptions* row : engine.Rows()) row->SetPGNEnabled(true);
+    // The satellite model prepares 129540 from the built-in element sets, as at the window's first show.
+    StartSatellites(false, engine.LongitudeDeg(), engine.LatitudeDeg());
     // Period of each (PGN, source) from the rows; rows of one PGN and source share their period.
     std::map<std::pair<uint32_t, int>, double> periods;
     for (TFramePGNOptions* row : engine.Rows()) periods[{static_cast<uint32_t>(row->GetPGN()), row->Source()}] = row->SendDelay();
@@ -340,6 +344,7 @@ int Run(double seconds, bool withNodeSender) {
     const double timersCpu = ThreadCpuNow() - timersCpu0;
     const std::map<std::string, double> threads = ThreadCpuSeconds();
     engine.ActionRunExecute(false, wall);
+    StopSatellites();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     stop = true;
     n2kReader.join();

@@ -59,11 +59,15 @@ TFrameBinaryBank::TFrameBinaryBank() {
   }
 }
 
-void TFrameBinaryBank::SetName(const std::string& Value) {
-  FName = Value;
+std::vector<TFrameSimulatorValue*> TFrameBinaryBank::Frames() {
   std::vector<TFrameSimulatorValue*> cells{&DataSourceInstance, &EditMode};
   for (auto& c : Channels) cells.push_back(&c);
-  PrefixValueFrameSaveNames(cells, Value);
+  return cells;
+}
+
+void TFrameBinaryBank::SetName(const std::string& Value) {
+  FName = Value;
+  PrefixValueFrameSaveNames(Frames(), Value);
 }
 
 void TFrameBinaryBank::CreateBinaryStatusBank(TFramePGNOptions* Row) {

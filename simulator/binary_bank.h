@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "simulator/simulator_choice_value_frame.h"
 
@@ -29,6 +30,8 @@ class TFrameBinaryBank {
   // Channels 1 .. 28 ("DataSourceStatus01" ..): 0 "Off", 1 "On", 2 "Err", 3 "NA".
   std::array<TFrameSimulatorRadioButtonValue, ChannelCount> Channels;
 
+  // The instance, the mode and the 28 channels.
+  std::vector<TFrameSimulatorValue*> Frames();
   // Every cell persists as Name + "." + its item ("BinaryBank1.Status01"), which is also its LinkID.
   void SetName(const std::string& Value);
   const std::string& Name() const { return FName; }

@@ -207,6 +207,8 @@ void TSimulatorMain::SetupEquipmentFrames() {
   RegisterFrames(Charger1.Frames());
   BinaryBank1.SetName("BinaryBank1");
   BinaryBank2.SetName("BinaryBank2");
+  RegisterFrames(BinaryBank1.Frames());
+  RegisterFrames(BinaryBank2.Frames());
 }
 
 TWindlassValues TSimulatorMain::WindlassValues() const {

@@ -93,7 +93,10 @@ class OutputRowsWireTest : public ::testing::Test {
 // One main engine per process: its frames are registered as data sources for the life of the process.
 TEST_F(OutputRowsWireTest, EveryTickedRowArrivesRepeatedlyFromItsSourceAndCanboatReadsTheCells) {
   TSimulatorMain m(options, {}, dir.Path(), true);
-  m.BinaryBank2.DataSourceInstance.SetValue(2);
+  // Control-data lines reach the equipment cells by their LinkIDs.
+  ApplyDataSourceValue("BinaryBank2.Instance=2");
+  ApplyDataSourceValue("AC1.Line1.Voltage=230");
+  EXPECT_EQ(m.BinaryBank2.DataSourceInstance.GetValue(), 2);
   m.AC1.Lines[1].SetLineEnabled(true);  // phases A and B
   m.Frames["Windlass1Instance"].SetValue(3);
   m.Frames["Windlass1RodeCount"].SetValue(12.5);
@@ -175,7 +178,8 @@ TEST_F(OutputRowsWireTest, EveryTickedRowArrivesRepeatedlyFromItsSourceAndCanboa
   const auto& ac = byPgn[127503].back();
   EXPECT_EQ(ac["numberOfLines"], 2) << ac.dump();
   EXPECT_EQ(byPgn[127744].back()["connectionNumber"], m.AC1.DataSourceInstance.AsInteger()) << byPgn[127744].back();
-  EXPECT_NEAR(byPgn[127747].back()["acVoltageLineToNeutral"].get<double>(), 220, 1) << byPgn[127747].back();
+  EXPECT_NEAR(byPgn[127747].back()["acVoltageLineToNeutral"].get<double>(), 230, 1e-9) << byPgn[127747].back();
+  EXPECT_NEAR(byPgn[127747].back()["acVoltageLineToLine"].get<double>(), 230 * 1.73, 1) << byPgn[127747].back();
 
   const auto& op = byPgn[128777].back();
   EXPECT_EQ(op["windlassId"], 3) << op.dump();
