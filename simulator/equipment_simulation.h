@@ -5,6 +5,7 @@
 // how often their NMEA 2000 status rows go out: every 0.5 s while they run, every 5 s at rest.
 // Works on value cells only; any cell left nullptr leaves its part of a step out.
 
+#include <atomic>
 #include <functional>
 
 #include "simulator/simulator_value_frame.h"
@@ -63,7 +64,8 @@ class TEquipmentSimulation {
   TEquipmentRowHooks Rows;
   TWindlassSettings Windlass;
   bool RunTanksBatteries = false;  // "Tanks and batteries are time based"
-  double WindlassRunTime = 0;      // total windlass motor run time, s
+  // Total windlass motor run time, s; the sender thread reads it for the monitoring message.
+  std::atomic<double> WindlassRunTime{0};
   // Opens the at-anchor simulation; IsAtAnchorShown tells whether it is already shown.
   std::function<bool()> IsAtAnchorShown;
   std::function<void()> OpenAtAnchorSimulation;

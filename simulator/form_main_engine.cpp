@@ -89,23 +89,24 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
   FRowList = std::make_unique<TN2kPGNOptionsList>();
   SetN2kPGNOptionsList(FRowList.get());
   const uint8_t first = FDevices->DeviceCount() > 0 ? FDevices->Device(0)->Source() : 100;
+  SetupEquipmentFrames();
   TN2kRowBuilders builders;
   builders.Build = [this](TFramePGNOptions&, uint8_t Source, IRawMessagePtr& Msg, TN2kRowBuilder Which,
                           uint8_t Priority, uint8_t Destination) {
-    if (Which == TN2kRowBuilder::ApparentWind) {
-      Msg = BuildApparentWindMsg(Source, Priority, Destination, FC.AWS->GetValue(), FC.AWS->GetEnabledExt(),
-                                 FC.AWA->GetValue(), FC.AWA->GetEnabledExt());
-    }
-    if (Which == TN2kRowBuilder::SatsInView) {
-      // The model prepares the message on its own thread; none until it has one for this source.
-      TN2kMessagePtr m;
-      if (GetSatsInViewMessage(Source, m)) Msg = m;
-    }
-    // The other builders belong to the AC, binary bank and windlass frames: nothing yet.
+    BuildRowMessage(Source, Msg, Which, Priority, Destination);
   };
   FRows = SetupN2kMessages(
       *FRowList, FDevices->DeviceCount() > 0, first, [](const std::string& link) { return FindDataSource(link); },
       builders);
+  {
+    // The binary banks bind their own rows.
+    const std::vector<TN2kOutputRowEntry> entries = N2kOutputRows();
+    TFrameBinaryBank* banks[] = {&BinaryBank1, &BinaryBank2};
+    size_t next = 0;
+    for (size_t i = 0; i < entries.size() && i < FRows.size() && next < 2; ++i)
+      if (entries[i].Builder == TN2kRowBuilder::BinaryBank) banks[next++]->CreateBinaryStatusBank(FRows[i]);
+  }
+  AC1.Init();
   FRowList->ApplyAllEdits();
   FSender = std::make_unique<TNMEA2000MessageSender>(StartSender);
   SetupEquipment();
@@ -188,6 +189,99 @@ TFramePGNOptions* TSimulatorMain::EquipmentRow(TEquipmentRow Row) const {
   return FEquipmentRows[static_cast<size_t>(Row)];
 }
 
+void TSimulatorMain::SetupEquipmentFrames() {
+  AC1.SetName("AC1");
+  DC1.SetName("DC1");
+  Charger1.SetName("Charger1");
+  for (size_t i = 0; i < Batteries.size(); ++i) {
+    Batteries[i].SetName("Battery" + std::to_string(i + 1));
+    Batteries[i].SetBattTitle(i == 0 ? "Main battery" : i == 1 ? "Start battery" : "Battery " + std::to_string(i + 1));
+    RegisterFrames(Batteries[i].Frames());
+  }
+  for (size_t i = 0; i < Tanks.size(); ++i) {
+    Tanks[i].SetName("Tank" + std::to_string(i + 1));
+    RegisterFrames(Tanks[i].Frames());
+  }
+  RegisterFrames(AC1.Frames());
+  RegisterFrames(DC1.Frames());
+  RegisterFrames(Charger1.Frames());
+  BinaryBank1.SetName("BinaryBank1");
+  BinaryBank2.SetName("BinaryBank2");
+  RegisterFrames(BinaryBank1.Frames());
+  RegisterFrames(BinaryBank2.Frames());
+}
+
+TWindlassValues TSimulatorMain::WindlassValues() const {
+  TWindlassValues v;
+  v.Instance = static_cast<int>(Frames["Windlass1Instance"].AsInteger());
+  if (Equipment.Cells.WindlassRun) v.Run = static_cast<int>(Equipment.Cells.WindlassRun->AsInteger());
+  const TFrameSimulatorValue& rode = Frames["Windlass1RodeCount"];
+  v.RodeCount = rode.GetValue();
+  v.RodeEnabled = rode.GetEnabledExt();
+  v.RodeMax = Equipment.Cells.RodeMax;
+  v.RunTime = Equipment.WindlassRunTime.load();
+  return v;
+}
+
+void TSimulatorMain::BuildRowMessage(uint8_t Source, IRawMessagePtr& Msg, TN2kRowBuilder Which, uint8_t Priority,
+                                     uint8_t Destination) {
+  switch (Which) {
+    case TN2kRowBuilder::NavigationInfo: {
+      TNavigationInfoValues v;
+      v.LatDeg = FC.Latitude->GetValue() * kRadToDeg;
+      v.LonDeg = FC.Longitude->GetValue() * kRadToDeg;
+      const TFrameSimulatorValue& lat = Frames["WPLatitude"];
+      const TFrameSimulatorValue& lon = Frames["WPLongitude"];
+      v.WPLatitude = lat.GetValue();
+      v.WPLongitude = lon.GetValue();
+      v.WPLatitudeEnabled = lat.GetEnabledExt();
+      v.WPLongitudeEnabled = lon.GetEnabledExt();
+      Msg = BuildNavigationInfoMsg(Source, Priority, Destination, v);
+      break;
+    }
+    case TN2kRowBuilder::SatsInView: {
+      // The model prepares the message on its own thread; none until it has one for this source.
+      TN2kMessagePtr m;
+      if (GetSatsInViewMessage(Source, m)) Msg = m;
+      break;
+    }
+    case TN2kRowBuilder::ApparentWind:
+      Msg = BuildApparentWindMsg(Source, Priority, Destination, FC.AWS->GetValue(), FC.AWS->GetEnabledExt(),
+                                 FC.AWA->GetValue(), FC.AWA->GetEnabledExt());
+      break;
+    case TN2kRowBuilder::ACInputStatus: {
+      TACLineValues lines[3];
+      for (size_t i = 0; i < 3; ++i) {
+        const TFrameACLine& l = AC1.Lines[i];
+        lines[i].LineEnabled = l.LineEnabled();
+        lines[i].LineNumber = l.LineNumber;
+        lines[i].Voltage = l.DataSourceVoltage.GetValue();
+        lines[i].Current = l.DataSourceCurrent.GetValue();
+        lines[i].Frequency = l.DataSourceFrequency.GetValue();
+        lines[i].BreakerSize = l.DataSourceBreakerSize.GetValue();
+        lines[i].VoltageEnabled = l.DataSourceVoltage.GetEnabledExt();
+        lines[i].CurrentEnabled = l.DataSourceCurrent.GetEnabledExt();
+      }
+      Msg = BuildACInputStatusMsg(Source, Priority, Destination, static_cast<int>(AC1.DataSourceInstance.AsInteger()),
+                                  lines);
+      break;
+    }
+    case TN2kRowBuilder::WindlassControlStatus:
+      Msg = BuildWindlassControlStatusMsg(Source, Priority, Destination, FWindlassSID.Current(), WindlassValues());
+      break;
+    case TN2kRowBuilder::WindlassOperatingStatus:
+      Msg = BuildWindlassOperatingStatusMsg(Source, Priority, Destination, FWindlassSID.Current(), WindlassValues());
+      break;
+    case TN2kRowBuilder::WindlassMonitoringStatus:
+      Msg = BuildWindlassMonitoringStatusMsg(Source, Priority, Destination, FWindlassSID.Current(), WindlassValues());
+      FWindlassSID.Advance();
+      break;
+    case TN2kRowBuilder::None:
+    case TN2kRowBuilder::BinaryBank:
+      break;
+  }
+}
+
 TRunHooks TSimulatorMain::MakeRunHooks(TRunHooks Given) {
   if (!Given.SetSendPaused)
     Given.SetSendPaused = [this](bool Paused) {
@@ -215,12 +309,17 @@ void TSimulatorMain::Shutdown() {
   if (ProtocolWiring()) FreeProtocolHandlers();
   SetN2kPGNOptionsList(nullptr);
   InstallN2kSimulatorDevices(nullptr);
+  BinaryBank1.CreateBinaryStatusBank(nullptr);
+  BinaryBank2.CreateBinaryStatusBank(nullptr);
   FRowList.reset();
   FDevices.reset();
 }
 
 void TSimulatorMain::SettingsLoaded() {
   FSettingsLoaded = true;
+  for (TFrameTank& t : Tanks) t.Init();
+  BinaryBank1.Init();
+  BinaryBank2.Init();
   if (Frames["VariationDate"].GetValue() <= 0) Frames["VariationDate"].SetValue(LocalToday());
 }
 

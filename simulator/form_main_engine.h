@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "simulator/binary_bank.h"
 #include "simulator/engine_frame.h"
+#include "simulator/equipment_frames.h"
 #include "simulator/equipment_simulation.h"
 #include "simulator/main_frames.h"
 #include "simulator/n2k_message_handlers.h"
+#include "simulator/n2k_output_table.h"
 #include "simulator/nmea0183_output.h"
 #include "simulator/program_options.h"
 #include "simulator/simulator_run.h"
@@ -47,6 +50,15 @@ class TSimulatorMain {
   TMainFrames Frames;
   TFrameEngine Engine1, Engine2, Generator1, Generator2;
   std::array<TFrameEngine*, 4> Engines() { return {&Engine1, &Engine2, &Generator1, &Generator2}; }
+  // The equipment panels' cells, registered under "AC1.Instance", "AC1.Line1.Voltage", "DC1.Type",
+  // "Charger1.Instance", "Battery1.Voltage" .. "Battery8.Voltage", "Tank1.Level" .. and bound to their rows. The
+  // AC bus and the two binary banks also build their rows' messages.
+  TFrameAC AC1;
+  TFrameDC DC1;
+  TFrameCharger Charger1;
+  std::array<TFrameBattery, 8> Batteries;
+  std::array<TFrameTank, 8> Tanks;
+  TFrameBinaryBank BinaryBank1, BinaryBank2;
   // Tanks, start battery, windlass and thruster, advanced by every motion pass. The thruster, rode, depth and
   // engine cells are ours; the window fills in the tank, battery and windlass-run cells and the settings.
   TEquipmentSimulation Equipment;
@@ -122,6 +134,11 @@ class TSimulatorMain {
   void WritePosition();
   void SetupEquipment();
   TFramePGNOptions* EquipmentRow(TEquipmentRow Row) const;
+  void SetupEquipmentFrames();
+  // The build callbacks of the rows without bindings (sender thread, and a row's immediate send).
+  void BuildRowMessage(uint8_t Source, IRawMessagePtr& Msg, TN2kRowBuilder Which, uint8_t Priority,
+                       uint8_t Destination);
+  TWindlassValues WindlassValues() const;
 
   TOptionSet& FOptions;
   TSimulatorOptions FSettings;
@@ -146,6 +163,8 @@ class TSimulatorMain {
   // The status rows whose period the equipment sets, by TEquipmentRow.
   std::array<TFramePGNOptions*, 5> FEquipmentRows{};
   std::unique_ptr<TNMEA2000MessageSender> FSender;
+  // Shared by the three windlass messages; advanced after the monitoring message.
+  TWindlassSequence FWindlassSID;
   TNMEA0183Output FOutput;
   TNMEA0183SendSchedule FSchedule;
   TControlDataFile FControlData;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "definitions/n2k_message_out.h"
+#include "foundation/geodesy.h"
 #include "messages/data_sources.h"
 #include "messages/n2k_message.h"
 #include "node/frame_pgn_options.h"
@@ -211,7 +212,7 @@ std::vector<TN2kOutputRowEntry> N2kOutputRows() {
   }
   const char phases[] = {'A', 'B', 'C'};
   for (int i = 0; i < 3; ++i) {
-    const std::string p = "Line" + std::to_string(i + 1) + ".";
+    const std::string p = "AC1.Line" + std::to_string(i + 1) + ".";
     TN2kOutputRowEntry row = Row(std::string("AC Phase ") + phases[i] + " power", "ElectricDistribution",
                                 127744 + i, 1.5, 6, 4,
                                 {L(2, "AC1.Instance"), L(3, p + "Current"),
@@ -220,7 +221,7 @@ std::vector<TN2kOutputRowEntry> N2kOutputRows() {
     r.push_back(std::move(row));
   }
   for (int i = 0; i < 3; ++i) {
-    const std::string p = "Line" + std::to_string(i + 1) + ".";
+    const std::string p = "AC1.Line" + std::to_string(i + 1) + ".";
     TN2kOutputRowEntry row = Row(std::string("AC Phase ") + phases[i] + " voltage", "ElectricDistribution",
                                 127747 + i, 1.5, 6, 4,
                                 {L(2, "AC1.Instance"), L(3, p + "Voltage"), B(4, K::LinkTimes, p + "Voltage", 1.73),
@@ -371,6 +372,86 @@ IRawMessagePtr BuildACInputStatusMsg(uint8_t Source, uint8_t Priority, uint8_t D
     m->Add4ByteUDouble(va * reactiveFactor, 1, power);
     m->Add1ByteUDouble(kPF, 0.01, power);
   }
+  m->EndMsg();
+  return m;
+}
+
+IRawMessagePtr BuildNavigationInfoMsg(uint8_t Source, uint8_t Priority, uint8_t Destination,
+                                      const TNavigationInfoValues& v) {
+  constexpr double kRadToDeg = 180 / std::numbers::pi;
+  const double wpLat = v.WPLatitude * kRadToDeg, wpLon = v.WPLongitude * kRadToDeg;
+  const double distance = GreatCircleDistance(v.LatDeg, v.LonDeg, wpLat, wpLon);
+  const double bearing = InitialBearing(v.LatDeg, v.LonDeg, wpLat, wpLon);
+  auto m = std::make_shared<TN2kMessage>("N2k out", 300);
+  m->StartMsg(Source, Destination, Priority, 129284);
+  m->AddByte(5);
+  m->Add4ByteUDouble(distance, 0.01, std::isfinite(distance));
+  m->AddByte(0xFF);                       // reference, perpendicular crossed, arrival circle, calculation type
+  m->Add4ByteUInt(0, false);              // ETA time
+  m->Add2ByteUInt(0, false);              // ETA date
+  m->Add2ByteUDouble(0, 0.0001, false);   // bearing origin to destination
+  m->Add2ByteUDouble(bearing, 0.0001, std::isfinite(bearing));
+  m->Add4ByteUInt(0, false);              // origin waypoint number
+  m->Add4ByteUInt(0, false);              // destination waypoint number
+  m->Add4ByteDouble(wpLat, 1e-7, v.WPLatitudeEnabled && std::isfinite(wpLat));
+  m->Add4ByteDouble(wpLon, 1e-7, v.WPLongitudeEnabled && std::isfinite(wpLon));
+  m->Add2ByteDouble(0, 0.01, false);      // waypoint closing velocity
+  m->EndMsg();
+  return m;
+}
+
+namespace {
+
+uint8_t WindlassMotion(int Run) { return Run == 1 || Run == 2 ? static_cast<uint8_t>(Run) : 0; }
+
+std::shared_ptr<TN2kMessage> StartWindlassMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, uint32_t PGN,
+                                              uint8_t SID, int Instance) {
+  auto m = std::make_shared<TN2kMessage>("N2k out", 300);
+  m->StartMsg(Source, Destination, Priority, PGN);
+  m->AddByte(SID);
+  m->AddByte(static_cast<uint8_t>(Instance));
+  return m;
+}
+
+}  // namespace
+
+IRawMessagePtr BuildWindlassControlStatusMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, uint8_t SID,
+                                             const TWindlassValues& v) {
+  auto m = StartWindlassMsg(Source, Priority, Destination, 128776, SID, v.Instance);
+  const uint8_t motion = WindlassMotion(v.Run);
+  m->AddByte(static_cast<uint8_t>(motion | 0xC0));
+  m->AddByte(motion != 0 ? 50 : 0);  // speed control, %
+  m->AddByte(1);                     // power enable on; lock, wash and light off
+  m->Add1ByteUDouble(0.75, 0.005);   // command timeout
+  m->AddByte(0xF0);                  // no control events
+  m->EndMsg();
+  return m;
+}
+
+IRawMessagePtr BuildWindlassOperatingStatusMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, uint8_t SID,
+                                               const TWindlassValues& v) {
+  auto m = StartWindlassMsg(Source, Priority, Destination, 128777, SID, v.Instance);
+  const uint8_t motion = WindlassMotion(v.Run);
+  m->AddByte(static_cast<uint8_t>(motion | 0xF0));
+  m->Add2ByteUDouble(v.RodeCount, 0.1, v.RodeEnabled && std::isfinite(v.RodeCount));
+  m->Add2ByteUDouble(motion == 1 ? 1.7 : motion == 2 ? 1.35 : 0, 0.01);
+  uint8_t status = 0;
+  if (v.RodeCount <= 0) status |= 0x01;          // docked
+  if (v.RodeCount >= v.RodeMax) status |= 0x40;  // end of rode reached
+  m->AddByte(status);
+  m->EndMsg();
+  return m;
+}
+
+IRawMessagePtr BuildWindlassMonitoringStatusMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, uint8_t SID,
+                                                const TWindlassValues& v) {
+  auto m = StartWindlassMsg(Source, Priority, Destination, 128778, SID, v.Instance);
+  const uint8_t motion = WindlassMotion(v.Run);
+  m->AddByte(0);                       // no monitoring events
+  m->Add1ByteUDouble(24, 0.2);         // controller voltage
+  m->Add1ByteUDouble(motion == 1 ? 50.5 : motion == 2 ? 93.2 : 0, 1);
+  m->Add2ByteUDouble(v.RunTime, 60, std::isfinite(v.RunTime));
+  m->AddByte(0xFF);
   m->EndMsg();
   return m;
 }

@@ -5,6 +5,7 @@
 // and how its message is built: fields bound to data sources by LinkID (the main window's value frames and the
 // equipment frames' items), constants, or one of the build callbacks below.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -116,14 +117,51 @@ struct TACLineValues {
 IRawMessagePtr BuildACInputStatusMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, int Instance,
                                      const TACLineValues Lines[3]);
 
-// The windlass messages' shared sequence ID: 0 .. 252, then 0 again (253 and 254 are reserved codes).
+// 129284 navigation data towards the waypoint: distance and bearing from the position (degrees) to the waypoint
+// (radians, as its cells hold it), the waypoint's latitude and longitude (not available while its cell is
+// disabled); SID 5; every other field not available.
+struct TNavigationInfoValues {
+  double LatDeg = 0, LonDeg = 0;
+  double WPLatitude = 0, WPLongitude = 0;  // radians
+  bool WPLatitudeEnabled = true, WPLongitudeEnabled = true;
+};
+IRawMessagePtr BuildNavigationInfoMsg(uint8_t Source, uint8_t Priority, uint8_t Destination,
+                                      const TNavigationInfoValues& Values);
+
+// The windlass messages' shared sequence ID: 0 .. 252, then 0 again (253 and 254 are reserved codes). Read and
+// advanced by the sender thread and by a row's immediate send.
 class TWindlassSequence {
  public:
-  uint8_t Current() const { return FSID; }
-  void Advance() { FSID = FSID >= 252 ? 0 : FSID + 1; }
+  uint8_t Current() const { return FSID.load(std::memory_order_relaxed); }
+  void Advance() {
+    const uint8_t s = FSID.load(std::memory_order_relaxed);
+    FSID.store(s >= 252 ? 0 : static_cast<uint8_t>(s + 1), std::memory_order_relaxed);
+  }
 
  private:
-  uint8_t FSID = 0;
+  std::atomic<uint8_t> FSID{0};
 };
+
+// What the three windlass status messages tell.
+struct TWindlassValues {
+  int Instance = 0;
+  int Run = 0;               // 0 stop, 1 down (paying out), 2 up (hauling)
+  double RodeCount = 0;      // m
+  bool RodeEnabled = true;   // the rode cell sends
+  double RodeMax = 100;      // the rode slider's maximum: the end of the rode, m
+  double RunTime = 0;        // total motor time, s
+};
+// 128776: direction with the reserved bits set, speed 50 % while moving, power enable on, timeout 0.75 s, no
+// control events.
+IRawMessagePtr BuildWindlassControlStatusMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, uint8_t SID,
+                                             const TWindlassValues& Values);
+// 128777: motion, rode count, line speed (1.7 m/s down, 1.35 m/s up), docked at rode 0 or less, end of rode at
+// the slider's maximum.
+IRawMessagePtr BuildWindlassOperatingStatusMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, uint8_t SID,
+                                               const TWindlassValues& Values);
+// 128778: no events, 24 V, motor current (50.5 A down, 93.2 A up), total motor time in minutes. The caller
+// advances the sequence after this one.
+IRawMessagePtr BuildWindlassMonitoringStatusMsg(uint8_t Source, uint8_t Priority, uint8_t Destination, uint8_t SID,
+                                                const TWindlassValues& Values);
 
 }  // namespace tidewell

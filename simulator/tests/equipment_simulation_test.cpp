@@ -84,7 +84,7 @@ TEST_F(EquipmentSimulationTest, WindlassPaysOutToTheRodeMaximumInAbout118Seconds
   const double t = RunUntil(0.01, 200, [&] { return Run.GetValue() == 0; });
   EXPECT_NEAR(t, 200 / 1.7, 0.05);
   EXPECT_EQ(Rode.GetValue(), 200);
-  EXPECT_NEAR(Sim.WindlassRunTime, 200 / 1.7, 0.05);
+  EXPECT_NEAR(Sim.WindlassRunTime.load(), 200 / 1.7, 0.05);
   EXPECT_EQ(Periods[R::WindlassControlStatus], 0.5);
   // The first pass at rest brings the rows back to 5 s, without sending at once.
   Sim.Step(0.01, true);
