@@ -23,6 +23,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -58,6 +62,27 @@ QWidget* Row(QWidget* page, const char* caption, QWidget* control) {
   page->layout()->addWidget(row);
   return row;
 }
+
+// The "Enabled" and "Info" columns: a cell holding the check mark shows a checked box, an empty one an
+// unchecked box, centred, drawn by the style as every check box of the window.
+class TCheckMarkDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const bool checked = !cell.text.isEmpty();
+    cell.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    QStyleOptionButton box;
+    box.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
+    const QRect r = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, widget);
+    box.rect = QRect(option.rect.center() - QPoint(r.width() / 2, r.height() / 2), r.size());
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+  }
+};
 
 QWidget* Page(const char* name) {
   auto* page = new QWidget;
@@ -126,6 +151,8 @@ TFormOptions::TFormOptions(TOptionSet& Options, TN2kPGNOptionsList& Rows, TN2kSi
   PageControlOptions->addTab(BuildTrackPage(), "Track");
   PageControlOptions->addTab(BuildLimitsPage(), "Limits");
   PageControlOptions->addTab(BuildUnitsPage(), "Units");
+  // A probe that found a box renames its port: the drop-downs show the new text.
+  FPorts.OnPortsRefill = [this] { FillPortCombos(); };
   connect(PageControlOptions, &QTabWidget::currentChanged, this,
           [this](int index) { FOptions.SetInt("SelectedMainPage", index); });
 
@@ -308,6 +335,15 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
   SGDevices->setSelectionBehavior(QAbstractItemView::SelectRows);
   SGDevices->setSelectionMode(QAbstractItemView::SingleSelection);
   SGDevices->setMinimumHeight(150);
+  // The heading row is the grid's own row 0 (its cells are what the program reads); it is shown by the header
+  // instead, which never scrolls out of view, and the row itself is hidden.
+  SGDevices->horizontalHeader()->show();
+  SGDevices->horizontalHeader()->setSectionsClickable(false);
+  SGDevices->horizontalHeader()->setHighlightSections(false);
+  // "Model ID" takes the room the numbers leave.
+  SGDevices->horizontalHeader()->setStretchLastSection(true);
+  SGDevices->setItemDelegateForColumn(0, new TCheckMarkDelegate(SGDevices));
+  SGDevices->setItemDelegateForColumn(1, new TCheckMarkDelegate(SGDevices));
   page->layout()->addWidget(SGDevices);
   connect(SGDevices, &QTableWidget::cellDoubleClicked, this, [this] { ActionDeviceEditExecute(); });
   // A right-button press first selects the row under the mouse, then the menu opens.
@@ -788,6 +824,9 @@ void TFormOptions::AddDevices() {
   SGDevices->SetRowCount(1);
   const char* headers[] = {"Enabled", "Info", "Source", "Man. ID", "Uniq. ID", "Model ID"};
   for (int c = 0; c < 6; ++c) SGDevices->SetCell(c, 0, headers[c]);
+  SGDevices->setHorizontalHeaderLabels({headers[0], headers[1], headers[2], headers[3], headers[4], headers[5]});
+  SGDevices->setRowHidden(0, true);
+  for (int c = 0; c < 5; ++c) SGDevices->setColumnWidth(c, c < 3 ? 60 : 80);
   for (size_t i = 0; auto d = FDevices.Device(i); ++i) AddDeviceRow(d);
 }
 
