@@ -535,6 +535,8 @@ QWidget* TFormOptions::BuildUnitsPage() {
   scroll->setWidget(inner);
   scroll->setWidgetResizable(true);
   page->layout()->addWidget(scroll);
+  // Every frame takes its saved choice.
+  UnitChoiceSettings(inner, true);
   return page;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -20,9 +21,13 @@
 #include "node/io_wiring.h"
 #include "node/ui/form_device_list.h"
 #include "node/ui/form_options.h"
+#include "node/ui/ui_services.h"
 #include "simulator/tests/test_options.h"
 #include "simulator/tests/ui/frame_test_support.h"
 #include "simulator/ui/form_main.h"
+#include "simulator/ui/frame_unit_string_selection.h"
+#include <QTabWidget>
+#include <cstdlib>
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
 
@@ -79,6 +84,7 @@ TEST_F(FormMainStartupTest, StartUpReadsItsFilesOpensWindowsAndOkProbesTheBox) {
   options.SetText("OpenDeviceListAtStart", "1");
   options.SetText("MaxSavedMessages", "2000");
   CountingConsole console;
+  InstallUnitChoiceFrames();
   {
     TFormMain form(options, "", 0, [](const std::string&, const std::string&) {});
     form.Engine().ProgramFolder = dir.Path();
@@ -93,6 +99,25 @@ TEST_F(FormMainStartupTest, StartUpReadsItsFilesOpensWindowsAndOkProbesTheBox) {
     EXPECT_EQ(ManufacturerCodes->Description(2001), "Test yard");
     ASSERT_NE(form.FormDeviceList(), nullptr);
     EXPECT_TRUE(form.FormDeviceList()->isVisible());
+    // The options window's "Units" page has a unit choice for every quantity the program shows.
+    QWidget* units = form.FormOptions()->PageControlOptions->widget(5);
+    EXPECT_GE(units->findChildren<TFrameUnitStringSelection*>().size(), 10);
+    // No quantity label is cut, and the lists line up.
+    int listLeft = -1;
+    for (TFrameUnitStringSelection* f : units->findChildren<TFrameUnitStringSelection*>()) {
+      QLabel* label = f->LabelDataType();
+      EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+      if (listLeft < 0) listLeft = label->width();
+      EXPECT_EQ(label->width(), listLeft);
+    }
+    if (const char* keep = std::getenv("TW_KEEP_UNITS_PNG")) {
+      form.FormOptions()->PageControlOptions->setCurrentIndex(5);
+      form.FormOptions()->resize(700, 800);
+      form.FormOptions()->show();
+      QTest::qWait(100);
+      form.FormOptions()->grab().save(keep);
+      form.FormOptions()->hide();
+    }
 
     // OK while not running: the options apply and the NMEA 2000 port is probed for a box, which answers.
     form.RunOptionsDialog = [&](TFormOptions& o) {
@@ -138,6 +163,8 @@ TEST_F(FormMainStartupTest, StartUpReadsItsFilesOpensWindowsAndOkProbesTheBox) {
     MessageConsole = nullptr;
   }
   EXPECT_EQ(RawMessages.load(), nullptr);
+  InstallUnitChoiceFrameFactory({});
+  InstallUnitChoiceSettings({});
   SetUserDefinitionsFile(DefaultUserDefinitionsFile);
 }
 
