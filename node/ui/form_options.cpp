@@ -217,14 +217,21 @@ QWidget* TFormOptions::BuildGeneralPage() {
   CBListenNMEA2000 = new QCheckBox("Listen NMEA2000");
   Row(page, "", CBListenNMEA0183);
   Row(page, "", CBListenNMEA2000);
-  Row(page, "CAN bus settings", check("Raw CAN", "RawCAN"));
+  // The CAN settings go to a simulator box of firmware 1.5 or later; the main window shows them only then.
+  auto* canGroup = new QWidget(page);
+  canGroup->setObjectName("CLPCANSettings");
+  auto* canLayout = new QVBoxLayout(canGroup);
+  canLayout->setContentsMargins(0, 0, 0, 0);
+  canLayout->setSpacing(0);
+  Row(canGroup, "CAN bus settings", check("Raw CAN", "RawCAN"));
   auto* can = new QComboBox;
   can->setObjectName("CBCANBusBaudrate");
   can->addItems({"125000", "250000", "500000", "1000000"});
   can->setCurrentText(Q(FOptions.Text("CANBusBaudrate")));
   connect(can, &QComboBox::currentTextChanged, this,
           [this](const QString& t) { FOptions.SetText("CANBusBaudrate", t.toStdString()); });
-  Row(page, "CAN bit rate", can);
+  Row(canGroup, "CAN bit rate", can);
+  page->layout()->addWidget(canGroup);
   Row(page, "Alert handling", check("Active", "AlertHandlingActive"));
   Row(page, "Handler source", number("AlertHandlingSource"));
   static_cast<QVBoxLayout*>(page->layout())->addStretch();

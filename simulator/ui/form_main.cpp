@@ -577,6 +577,7 @@ void TFormMain::showEvent(QShowEvent* event) {
   UseGPSCalculatedValuesClick();
   FEngine->SettingsLoaded();
   ApplyOptions();
+  UpdateCaption();
   // The user's own PGN definitions join the database; problems go to the definitions log.
   try {
     LoadUserDefinitions(UserDefinitionsFile(), [](const std::string& text) {
@@ -639,6 +640,10 @@ void TFormMain::TimerDisplayUpdateTimer() {
 void TFormMain::UpdateCaption() {
   CaptionBoxInfo = FEngine->Box().CaptionBoxInfo();
   setWindowTitle(QString::fromStdString(MakeCaption(TW_PRODUCT_NAME)));
+  // The CAN settings only mean something to a box whose firmware takes them.
+  if (FFormOptions)
+    if (auto* can = FFormOptions->findChild<QWidget*>("CLPCANSettings"))
+      can->setVisible(!FEngine->Box().FwVersion().IsOlder("1.5"));
 }
 
 void TFormMain::RestartWithOptions(const std::string& FileName, bool Always) {

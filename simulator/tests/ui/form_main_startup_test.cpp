@@ -97,6 +97,9 @@ TEST_F(FormMainStartupTest, StartUpReadsItsFilesOpensWindowsAndOkProbesTheBox) {
     form.Engine().Frames["TrueHeading"].SetValue(45 * kDeg);
     EXPECT_NEAR(form.Engine().Frames["Deviation"].GetValue(), 3 * kDeg, 1e-9);
     EXPECT_EQ(ManufacturerCodes->Description(2001), "Test yard");
+    // No box known: the CAN settings are hidden.
+    ASSERT_NE(form.FormOptions()->findChild<QWidget*>("CLPCANSettings"), nullptr);
+    EXPECT_TRUE(form.FormOptions()->findChild<QWidget*>("CLPCANSettings")->isHidden());
     ASSERT_NE(form.FormDeviceList(), nullptr);
     EXPECT_TRUE(form.FormDeviceList()->isVisible());
     // The options window's "Units" page has a unit choice for every quantity the program shows.
@@ -134,6 +137,7 @@ TEST_F(FormMainStartupTest, StartUpReadsItsFilesOpensWindowsAndOkProbesTheBox) {
     ASSERT_TRUE(WaitFor([&] { return form.windowTitle().contains("Box sno:"); }, 5s));
     EXPECT_TRUE(form.windowTitle().endsWith(", Box sno:02400123000045 fw:1.6.2.0")) << form.windowTitle().toStdString();
     EXPECT_TRUE(SimulatorBoxPresent);
+    EXPECT_FALSE(form.FormOptions()->findChild<QWidget*>("CLPCANSettings")->isHidden()) << "firmware 1.6.2";
     EXPECT_FALSE(form.TimerTestCom().isActive());
     EXPECT_FALSE(ProtocolWiring()->N2kComThread->IsComOpen()) << "the probe frees the port";
 
