@@ -26,6 +26,20 @@ std::atomic<TListMessages*> ListMessages{nullptr};
 std::atomic<IMessageConsole*> MessageConsole{nullptr};
 std::atomic<IMessageConsole*> MessageListConsole{nullptr};
 
+void RecordMessage(const IRawMessagePtr& Msg) {
+  TRawMessages* store = RawMessages.load();
+  if (!store) return;
+  const int64_t index = store->AddMessage(Msg);
+  if (IMessageConsole* console = MessageConsole.load()) console->NewMessage(index);
+  TListMessages* list = ListMessages.load();
+  IMessageConsole* listConsole = MessageListConsole.load();
+  if (list && listConsole) {
+    // The list console is told the list's own position of the entry (added or replaced), not the position
+    // in the plain store: it rewrites that row in place.
+    listConsole->NewMessage(list->AddMessage(Msg));
+  }
+}
+
 std::string CaptionOptionsFile;
 std::string CaptionVersion;
 std::string CaptionBoxInfo;
@@ -50,17 +64,7 @@ std::unique_ptr<TComSendThread> MakePortThread(const char* Source, TProtocolHand
 }
 
 void RecordSentMessage(const IRawMessagePtr& Msg) {
-  TRawMessages* store = RawMessages.load();
-  if (!store) return;
-  const int64_t index = store->AddMessage(Msg);
-  if (IMessageConsole* console = MessageConsole.load()) console->NewMessage(index);
-  TListMessages* list = ListMessages.load();
-  IMessageConsole* listConsole = MessageListConsole.load();
-  if (list && listConsole) {
-    // The list console is told the list's own position of the entry (added or replaced), not the position
-    // in the plain store: it rewrites that row in place.
-    listConsole->NewMessage(list->AddMessage(Msg));
-  }
+  RecordMessage(Msg);
 }
 
 class TN2kPortSender final : public IN2kMessageSender {

@@ -84,6 +84,9 @@ extern std::atomic<TRawMessages*> RawMessages;
 extern std::atomic<TListMessages*> ListMessages;
 extern std::atomic<IMessageConsole*> MessageConsole;
 extern std::atomic<IMessageConsole*> MessageListConsole;
+// Adds the message to RawMessages (when set) and tells the message console; the message list, when it and its
+// window exist, gets it too. Any thread.
+void RecordMessage(const IRawMessagePtr& Msg);
 
 // SendN2kMessage (messages/n2k_node_services.h) is the road of every NMEA 2000 message to the wire once the
 // wiring exists: it does nothing while sending is disabled, for a missing message or one that is not NMEA

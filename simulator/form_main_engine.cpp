@@ -10,6 +10,8 @@
 #include "node/frame_pgn_options.h"
 #include "node/io_wiring.h"
 #include "node/nmea2000_handler.h"
+#include "node/command_handler.h"
+#include "messages/raw_messages.h"
 #include "node/n2k_devices.h"
 #include "node/n2k_message_sender.h"
 #include "node/n2k_pgn_options_list.h"
@@ -50,6 +52,7 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
       FSettings(SimulatorOptionsFrom(Options)),
       FHooks(std::move(Hooks)),
       FRun(Options, MakeRunHooks(FHooks.Run)),
+      FBox(Options, MakeBoxHooks(FHooks.Box)),
       FOutput("NMEA0183", [](const std::shared_ptr<TNMEA0183Msg>& m) { SendNMEA0183Message(m); }),
       FControlData(std::move(ControlDataFolder), std::filesystem::file_time_type::clock::now(),
                    [](const std::string& line) { ApplyDataSourceValue(line); }) {
@@ -110,6 +113,20 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
   FRowList->ApplyAllEdits();
   FSender = std::make_unique<TNMEA2000MessageSender>(StartSender);
   SetupEquipment();
+  // The store recorded messages go to, and the box replies announced by the port threads.
+  FRawMessages = std::make_unique<TRawMessages>(FOptions.Int("MaxSavedMessages"));
+  FRawMessages->SetMaxFilters(30);
+  RawMessages = FRawMessages.get();
+  if (TProtocolWiring* w = ProtocolWiring()) {
+    for (TCommandHandler* h : {w->BoxCommandHandler.get(), w->TestCommandHandler.get()})
+      if (h)
+        h->SetCommandResponseHandler([this](const std::string&) {
+          if (FHooks.CommandResponseReady) FHooks.CommandResponseReady();
+        });
+    for (TNMEA0183Handler* h :
+         {w->N2kPortNMEA0183Handler.get(), w->NMEA0183PortNMEA0183Handler.get(), w->UDPNMEA0183Handler.get()})
+      if (h) h->SetOnReceiveMsg([this](const IRawMessagePtr& Msg) { N0183MessageReceived(Msg); });
+  }
   // Every NMEA 2000 handler (the answering one of the NMEA 2000 port, the listen-only ones of the NMEA 0183 port
   // and UDP) passes what it receives to the listening controls.
   if (TProtocolWiring* w = ProtocolWiring())
@@ -134,8 +151,23 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
   FLastLon = FLon;
 }
 
+namespace {
+
+// A console or the message list is open: received messages are worth recording.
+bool RecordingWindowOpen() {
+  return MessageConsole.load() || (ListMessages.load() && MessageListConsole.load());
+}
+
+}  // namespace
+
+void TSimulatorMain::N0183MessageReceived(const IRawMessagePtr& Msg) {
+  if (!FRun.Running() || !Msg) return;
+  if (RecordReceivedNMEA0183.load() && RecordingWindowOpen()) RecordMessage(Msg);
+}
+
 void TSimulatorMain::N2kMessageReceived(const IRawMessagePtr& Msg) {
-  if (!FRun.Running()) return;
+  if (!FRun.Running() || !Msg) return;
+  if (RecordReceivedN2k.load() && RecordingWindowOpen()) RecordMessage(Msg);
   MessageHandlers.HandleMsg(Msg);
 }
 
@@ -287,11 +319,27 @@ TRunHooks TSimulatorMain::MakeRunHooks(TRunHooks Given) {
     Given.SetSendPaused = [this](bool Paused) {
       if (FSender) FSender->SetSendPaused(Paused);
     };
+  Given.BoxRunStart = [this] { FBox.SendRunStartCommands(); };
+  Given.BoxPortChanged = [this] { FBox.ForgetBox(); };
   if (!Given.StartAddressClaim)
     Given.StartAddressClaim = [] {
       if (TN2kSimulatorDevices* d = N2kSimulatorDevices()) d->StartAddressClaim(true);
     };
   return Given;
+}
+
+TBoxHooks TSimulatorMain::MakeBoxHooks(TBoxHooks Given) {
+  if (!Given.IsRunning) Given.IsRunning = [this] { return FRun.Running(); };
+  if (!Given.ConfigureBoxDevices)
+    Given.ConfigureBoxDevices = [this] {
+      if (FDevices) FDevices->ConfigureBoxDevices();
+    };
+  return Given;
+}
+
+void TSimulatorMain::SampleRecordingSwitches() {
+  RecordReceivedN2k = FOptions.Bool("RecordReceivedNMEA2000");
+  RecordReceivedNMEA0183 = FOptions.Bool("RecordReceivedNMEA0183");
 }
 
 TSimulatorMain::~TSimulatorMain() {
@@ -307,6 +355,8 @@ void TSimulatorMain::Shutdown() {
   // The sender first, so nothing is queued to a port thread that is going; then every port and handler thread.
   FSender.reset();
   if (ProtocolWiring()) FreeProtocolHandlers();
+  // Nothing records any more.
+  if (RawMessages.load() == FRawMessages.get()) RawMessages = nullptr;
   SetN2kPGNOptionsList(nullptr);
   InstallN2kSimulatorDevices(nullptr);
   BinaryBank1.CreateBinaryStatusBank(nullptr);
@@ -490,6 +540,7 @@ TNMEA0183OutputValues TSimulatorMain::SentenceValues() const {
 void TSimulatorMain::SendPass(double now) {
   if (!FRun.Running()) return;
   try {
+    FBox.SendBoxInfoRequest(now);
     TProtocolWiring* w = ProtocolWiring();
     TComSendThread* out = w ? w->NMEA0183SendThread.load() : nullptr;
     const TNMEA0183OutputOptions& o = FSettings.NMEA0183Output;
@@ -512,6 +563,8 @@ void TSimulatorMain::ApplyOptions() {
   FSettings = SimulatorOptionsFrom(FOptions);
   RecordSentN2k = FOptions.Bool("RecordSentNMEA2000");
   RecordSentNMEA0183 = FOptions.Bool("RecordSentNMEA0183");
+  SampleRecordingSwitches();
+  FRawMessages->SetMaxMessages(FOptions.Int("MaxSavedMessages"));
   // Device list requests: from the option's source while "Active", else none (255).
   const uint8_t request = FOptions.DeviceListRequestSource();
   FDevices->SetRequestSource(request);
@@ -533,9 +586,13 @@ void TSimulatorMain::ApplyOptions() {
   rudder.SetSliderMax(FSettings.RudderMaxAngle);
   SetNMEA0183MsgTermination(FOptions.NMEA0183MsgTermination());
   FRun.ApplyHandlerSwitches(FRun.Running());
+  // The compass deviation table beside the program.
+  LoadDeviations("Deviations.json", ProgramFolder.empty() ? std::filesystem::current_path() : ProgramFolder);
 }
 
 bool TSimulatorMain::ActionRunExecute(bool Checked, double now) {
+  SampleRecordingSwitches();
+  if (Checked) FBox.ResetSchedule();
   const bool on = FRun.ActionRunExecute(Checked);
   FC.Latitude->SetReadOnly(on);
   FC.Longitude->SetReadOnly(on);

@@ -5,6 +5,7 @@
 // drives it with its timers and only shows and edits the cells.
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "simulator/n2k_output_table.h"
 #include "simulator/nmea0183_output.h"
 #include "simulator/program_options.h"
+#include "simulator/simulator_box.h"
 #include "simulator/simulator_run.h"
 #include "simulator/vessel_model.h"
 
@@ -30,11 +32,16 @@ class TOptionSet;
 class TN2kSimulatorDevices;
 class TNMEA2000MessageSender;
 class TFramePGNOptions;
+class TRawMessages;
 
 struct TSimulatorMainHooks {
   TRunHooks Run;
   // The communication line of a port status row ("Msg buffer: ...").
   std::function<void(bool Nmea0183, const std::string& Text)> ShowCommStatus;
+  // The simulator box's window side (options window answers, caption, probe timer).
+  TBoxHooks Box;
+  // A port thread queued a box reply: the window posts itself message 1129 (any thread; only posts).
+  std::function<void()> CommandResponseReady;
 };
 
 class TSimulatorMain {
@@ -69,6 +76,18 @@ class TSimulatorMain {
   void N2kMessageReceived(const IRawMessagePtr& Msg);
   // The 25 ms tick on the GUI thread: the values received since the last tick are written into their controls.
   size_t RunPendingMessageHandlers() { return MessageHandlers.RunPending(); }
+  // Receive threads: a sentence from any port. Recorded only while Run is on, recording of received NMEA 0183
+  // is on and a console or the message list is open; NMEA 2000 likewise with its own switch.
+  void N0183MessageReceived(const IRawMessagePtr& Msg);
+  // The received-message recording switches, sampled from the options at Run start and by ApplyOptions.
+  std::atomic<bool> RecordReceivedN2k{false};
+  std::atomic<bool> RecordReceivedNMEA0183{false};
+  // The message store of recorded messages (RawMessages), of the option "MaxSavedMessages" capacity.
+  TRawMessages& RawMessagesStore() { return *FRawMessages; }
+  // The simulator box on the NMEA 2000 port and the port probe.
+  TSimulatorBox& Box() { return FBox; }
+  // Where "Deviations.json" is read from (the program's folder; empty: the current folder).
+  std::filesystem::path ProgramFolder;
 
   // The main window's own edits.
   int YawSetting = ysAutomatic;
@@ -129,6 +148,8 @@ class TSimulatorMain {
  private:
   // The hooks the window gave, with the sender's pause and the devices' claims filled in where it gave none.
   TRunHooks MakeRunHooks(TRunHooks Given);
+  TBoxHooks MakeBoxHooks(TBoxHooks Given);
+  void SampleRecordingSwitches();
   void TakePositionFromFrames();
   void MovePosition(double Distance, double Course);
   void WritePosition();
@@ -153,6 +174,8 @@ class TSimulatorMain {
   double FControlDataElapsed = 0;
   TSimulatorMainHooks FHooks;
   TSimulatorRun FRun;
+  TSimulatorBox FBox;
+  std::unique_ptr<TRawMessages> FRawMessages;
   TVesselState FState;
   double FLat = 0, FLon = 0, FLastLat = 0, FLastLon = 0, FMoveElapsed = 0;
   bool FInHeadingChange = false;

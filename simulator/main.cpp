@@ -44,6 +44,7 @@
 #include "simulator/ui/form_load_track_progress.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
+#include "simulator/ui/frame_unit_string_selection.h"
 #include "version_info.h"
 
 namespace {
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
   gdiplus::InitGdiplusBinding(true);
   static_gdiplus::StartStaticGdiplus();
   InstallSimulatorValueFrameFactory();
+  InstallUnitChoiceFrames();
   InstallTrackLoadWindow();
   InstallPlainDialogs();
   InstallConsoleMessageInfoWindow();

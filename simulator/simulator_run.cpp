@@ -9,6 +9,7 @@
 #include "node/io_wiring.h"
 #include "node/n2k_devices.h"
 #include "node/option_set.h"
+#include "simulator/simulator_box.h"
 
 namespace tidewell {
 
@@ -26,6 +27,7 @@ void TSimulatorRun::ApplyPortSettings() {
     w->NMEA0183SendThread = w->N2kComThread.get();
   }
   if (FHooks.ShowPortStatus) FHooks.ShowPortStatus(true, w->NMEA0183SendThread.load()->IsComOpen(), e1);
+  if (w->N2kComThread->PortName() != FOptions.NMEA2000Port() && FHooks.BoxPortChanged) FHooks.BoxPortChanged();
   if (!w->N2kComThread->SetPortSettings(FOptions.NMEA2000Port(), FOptions.NMEA2000BaudRate(), e2) && FHooks.MessageBox)
     FHooks.MessageBox("Failed to open COM port", e2);
   if (FHooks.ShowPortStatus) FHooks.ShowPortStatus(false, w->N2kComThread->IsComOpen(), e2);
@@ -96,11 +98,21 @@ bool TSimulatorRun::ActionRunExecute(bool Checked) {
   if (w && w->N2kComThread->IsComOpen()) {
     N2kMsgCommandByte = FOptions.ActisenseStartByte();
     if (FOptions.IsActisenseN2kPort()) SendGatewaySetup();
+    if (FHooks.BoxRunStart) FHooks.BoxRunStart();
     if (FHooks.StartAddressClaim) FHooks.StartAddressClaim();
     if (FHooks.SetSendPaused) FHooks.SetSendPaused(false);
   }
+  if (FHooks.EnumCommPorts) FHooks.EnumCommPorts();
+  SendBoxPortSettings();
   if (FHooks.RunChanged) FHooks.RunChanged(true);
   return true;
+}
+
+void TSimulatorRun::SendBoxPortSettings() const {
+  TProtocolWiring* w = ProtocolWiring();
+  TComSendThread* out = w ? w->NMEA0183SendThread.load() : nullptr;
+  if (!out || !out->IsComOpen() || !FHooks.IsSimulatorPort || !FHooks.IsSimulatorPort(out->PortName())) return;
+  out->AddItem(TSimulatorBox::PortSettingsCommand(FOptions.NMEA0183BaudRate()));
 }
 
 void TSimulatorRun::ApplyHandlerSwitches(bool Running) const {

@@ -24,6 +24,13 @@ struct TRunHooks {
   std::function<void()> StartAddressClaim;
   // Run started (true) or stopped (false): the window's own steps (send timer, watches, binary banks).
   std::function<void(bool Running)> RunChanged;
+  // The simulator box: Run started on the open NMEA 2000 port (its schedule restarts; a present box gets the
+  // time reference and the CAN settings), and the NMEA 2000 port's name changed (no box is known there).
+  std::function<void()> BoxRunStart;
+  std::function<void()> BoxPortChanged;
+  // The options window's port list: read again at Run start, and whether a port belongs to a simulator box.
+  std::function<void()> EnumCommPorts;
+  std::function<bool(const std::string& Port)> IsSimulatorPort;
 };
 
 class TSimulatorRun {
@@ -43,6 +50,8 @@ class TSimulatorRun {
   // The handler sets' switches for the running state: the NMEA 2000 port's entries on; the UDP entries as the
   // "NetworkPorts" option says, the UDP set (its listener) on only while running with an entry on.
   void ApplyHandlerSwitches(bool Running) const;
+  // Run start on a box's NMEA 0183 output port: the box is told the port's baud rate.
+  void SendBoxPortSettings() const;
   // Queues the gateway set-up command (0xA1 with 0x11, 0x02, 0x00) when the NMEA 2000 port is open.
   static void SendGatewaySetup();
 

@@ -23,6 +23,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -58,6 +62,27 @@ QWidget* Row(QWidget* page, const char* caption, QWidget* control) {
   page->layout()->addWidget(row);
   return row;
 }
+
+// The "Enabled" and "Info" columns: a cell holding the check mark shows a checked box, an empty one an
+// unchecked box, centred, drawn by the style as every check box of the window.
+class TCheckMarkDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const bool checked = !cell.text.isEmpty();
+    cell.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    QStyleOptionButton box;
+    box.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
+    const QRect r = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, widget);
+    box.rect = QRect(option.rect.center() - QPoint(r.width() / 2, r.height() / 2), r.size());
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+  }
+};
 
 QWidget* Page(const char* name) {
   auto* page = new QWidget;
@@ -126,6 +151,8 @@ TFormOptions::TFormOptions(TOptionSet& Options, TN2kPGNOptionsList& Rows, TN2kSi
   PageControlOptions->addTab(BuildTrackPage(), "Track");
   PageControlOptions->addTab(BuildLimitsPage(), "Limits");
   PageControlOptions->addTab(BuildUnitsPage(), "Units");
+  // A probe that found a box renames its port: the drop-downs show the new text.
+  FPorts.OnPortsRefill = [this] { FillPortCombos(); };
   connect(PageControlOptions, &QTabWidget::currentChanged, this,
           [this](int index) { FOptions.SetInt("SelectedMainPage", index); });
 
@@ -190,14 +217,21 @@ QWidget* TFormOptions::BuildGeneralPage() {
   CBListenNMEA2000 = new QCheckBox("Listen NMEA2000");
   Row(page, "", CBListenNMEA0183);
   Row(page, "", CBListenNMEA2000);
-  Row(page, "CAN bus settings", check("Raw CAN", "RawCAN"));
+  // The CAN settings go to a simulator box of firmware 1.5 or later; the main window shows them only then.
+  auto* canGroup = new QWidget(page);
+  canGroup->setObjectName("CLPCANSettings");
+  auto* canLayout = new QVBoxLayout(canGroup);
+  canLayout->setContentsMargins(0, 0, 0, 0);
+  canLayout->setSpacing(0);
+  Row(canGroup, "CAN bus settings", check("Raw CAN", "RawCAN"));
   auto* can = new QComboBox;
   can->setObjectName("CBCANBusBaudrate");
   can->addItems({"125000", "250000", "500000", "1000000"});
   can->setCurrentText(Q(FOptions.Text("CANBusBaudrate")));
   connect(can, &QComboBox::currentTextChanged, this,
           [this](const QString& t) { FOptions.SetText("CANBusBaudrate", t.toStdString()); });
-  Row(page, "CAN bit rate", can);
+  Row(canGroup, "CAN bit rate", can);
+  page->layout()->addWidget(canGroup);
   Row(page, "Alert handling", check("Active", "AlertHandlingActive"));
   Row(page, "Handler source", number("AlertHandlingSource"));
   static_cast<QVBoxLayout*>(page->layout())->addStretch();
@@ -308,6 +342,15 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
   SGDevices->setSelectionBehavior(QAbstractItemView::SelectRows);
   SGDevices->setSelectionMode(QAbstractItemView::SingleSelection);
   SGDevices->setMinimumHeight(150);
+  // The heading row is the grid's own row 0 (its cells are what the program reads); it is shown by the header
+  // instead, which never scrolls out of view, and the row itself is hidden.
+  SGDevices->horizontalHeader()->show();
+  SGDevices->horizontalHeader()->setSectionsClickable(false);
+  SGDevices->horizontalHeader()->setHighlightSections(false);
+  // "Model ID" takes the room the numbers leave.
+  SGDevices->horizontalHeader()->setStretchLastSection(true);
+  SGDevices->setItemDelegateForColumn(0, new TCheckMarkDelegate(SGDevices));
+  SGDevices->setItemDelegateForColumn(1, new TCheckMarkDelegate(SGDevices));
   page->layout()->addWidget(SGDevices);
   connect(SGDevices, &QTableWidget::cellDoubleClicked, this, [this] { ActionDeviceEditExecute(); });
   // A right-button press first selects the row under the mouse, then the menu opens.
@@ -499,6 +542,8 @@ QWidget* TFormOptions::BuildUnitsPage() {
   scroll->setWidget(inner);
   scroll->setWidgetResizable(true);
   page->layout()->addWidget(scroll);
+  // Every frame takes its saved choice.
+  UnitChoiceSettings(inner, true);
   return page;
 }
 
@@ -788,6 +833,9 @@ void TFormOptions::AddDevices() {
   SGDevices->SetRowCount(1);
   const char* headers[] = {"Enabled", "Info", "Source", "Man. ID", "Uniq. ID", "Model ID"};
   for (int c = 0; c < 6; ++c) SGDevices->SetCell(c, 0, headers[c]);
+  SGDevices->setHorizontalHeaderLabels({headers[0], headers[1], headers[2], headers[3], headers[4], headers[5]});
+  SGDevices->setRowHidden(0, true);
+  for (int c = 0; c < 5; ++c) SGDevices->setColumnWidth(c, c < 3 ? 60 : 80);
   for (size_t i = 0; auto d = FDevices.Device(i); ++i) AddDeviceRow(d);
 }
 

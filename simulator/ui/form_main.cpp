@@ -48,10 +48,13 @@
 #include "simulator/ui/simulator_slider_value_frame_widget.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
 #include "version_info.h"
+#include "definitions/user_definitions.h"
 
 namespace tidewell {
 
 namespace {
+
+constexpr unsigned WM_COMMANDRESPONSE = 1129;
 
 std::string FullPath(const std::string& file) {
   if (file.empty()) return {};
@@ -101,8 +104,35 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
   hooks.ShowCommStatus = [this](bool n0183, const std::string& text) {
     (n0183 ? FPortStatus0183 : FPortStatusN2k)->SetCommInfo(QString::fromStdString(text));
   };
+  // The options window's port list and its probe answers; the window exists by the time these run.
+  hooks.Run.EnumCommPorts = [this] {
+    if (FFormOptions) FFormOptions->Ports().EnumCommPorts();
+  };
+  hooks.Run.IsSimulatorPort = [this](const std::string& port) {
+    return FFormOptions && FFormOptions->Ports().IsSimulatorPort(port);
+  };
+  hooks.Box.SetPortIsNotSimulator = [this](const std::string& port) {
+    if (FFormOptions) FFormOptions->Ports().SetPortIsNotSimulator(port);
+  };
+  hooks.Box.SetPortSimulatorSno = [this](const std::string& port, const std::string& sno) {
+    if (FFormOptions) FFormOptions->Ports().SetPortSimulatorSno(port, sno);
+  };
+  hooks.Box.UpdateCaption = [this] { UpdateCaption(); };
+  hooks.Box.TimerTestCom = [this](bool start) {
+    if (start)
+      FTimerTestCom.start();
+    else
+      FTimerTestCom.stop();
+  };
+  // A port thread queued a box reply: only a posted message crosses to this thread.
+  hooks.CommandResponseReady = [this] { PostMessage(this, WM_COMMANDRESPONSE); };
   FEngine = std::make_unique<TSimulatorMain>(FOptions, hooks, std::filesystem::current_path());
+  FEngine->ProgramFolder = QCoreApplication::applicationDirPath().toStdString();
+  FTimerTestCom.setSingleShot(true);
+  FTimerTestCom.setInterval(500);
+  connect(&FTimerTestCom, &QTimer::timeout, this, [this] { FEngine->Box().TimerTestComTimer(); });
   CreateFormOptions();
+  FFormOptions->Ports().SetCommTestCB([this](const std::string& port) { return FEngine->Box().TestComPort(port); });
   BuildWidgets();
 
   FTimerMotion.setInterval(10);
@@ -421,6 +451,9 @@ void TFormMain::OptionsDialogDone(bool Ok) {
     ApplyOptions();
     FEngine->TrueHeadingChanged();
     FEngine->Run().ApplyPortSettings();
+    FEngine->Box().SendCANSettings();
+    // A box on the NMEA 2000 port is looked for while the port is free.
+    if (!FCBRun->isChecked()) FEngine->Box().TestComPort(FOptions.NMEA2000Port());
   }
   N2kMsgCommandByte = FOptions.ActisenseStartByte();
 }
@@ -553,8 +586,23 @@ void TFormMain::showEvent(QShowEvent* event) {
   UseGPSCalculatedValuesClick();
   FEngine->SettingsLoaded();
   ApplyOptions();
+  UpdateCaption();
+  // The user's own PGN definitions join the database; problems go to the definitions log.
+  try {
+    LoadUserDefinitions(UserDefinitionsFile(), [](const std::string& text) {
+      try {
+        AppendDefinitionsLog(text);
+      } catch (...) {
+        // A log that cannot be written loses the line, not the definitions.
+      }
+    });
+  } catch (...) {
+  }
+  // The windows asked for at start (the message list and console come with their own part of the program).
+  if (FOptions.Bool("OpenDeviceListAtStart")) ActionShowDeviceListExecute();
   // The update check belongs to another part of the program: a due check is not made; the delay is armed.
   ArmRunStartDelay();
+  if (FFormOptions) FFormOptions->Ports().EnumCommPorts();
   // The engines take their loaded values (gear, speed) as their state.
   for (TFrameEngine* e : FEngine->Engines()) e->Init(e->DependOnRPM());
   Watch.Reset();
@@ -563,8 +611,14 @@ void TFormMain::showEvent(QShowEvent* event) {
 
 bool TFormMain::event(QEvent* e) {
   // 1130: nothing here; the display pass drains the queue.
-  if (e->type() == TPostedMessageEvent::EventType() && static_cast<TPostedMessageEvent*>(e)->Msg == WM_VALUEUPDATE)
-    return true;
+  if (e->type() == TPostedMessageEvent::EventType()) {
+    const unsigned msg = static_cast<TPostedMessageEvent*>(e)->Msg;
+    if (msg == WM_VALUEUPDATE) return true;
+    if (msg == WM_COMMANDRESPONSE) {
+      if (!FClosed) FEngine->Box().WMCommandResponse();
+      return true;
+    }
+  }
   return QMainWindow::event(e);
 }
 
@@ -592,6 +646,15 @@ void TFormMain::TimerDisplayUpdateTimer() {
   CheckMemory();
 }
 
+void TFormMain::UpdateCaption() {
+  CaptionBoxInfo = FEngine->Box().CaptionBoxInfo();
+  setWindowTitle(QString::fromStdString(MakeCaption(TW_PRODUCT_NAME)));
+  // The CAN settings only mean something to a box whose firmware takes them.
+  if (FFormOptions)
+    if (auto* can = FFormOptions->findChild<QWidget*>("CLPCANSettings"))
+      can->setVisible(!FEngine->Box().FwVersion().IsOlder("1.5"));
+}
+
 void TFormMain::RestartWithOptions(const std::string& FileName, bool Always) {
   const std::string current = FullPath(FOptionsFileName);
   std::string file = FileName.empty() ? current : FileName;
@@ -604,6 +667,7 @@ void TFormMain::FormClose() {
   if (FClosed) return;
   FClosed = true;
   FTimerRunStartDelay.stop();
+  FTimerTestCom.stop();
   if (FCBRun && FCBRun->isChecked()) {
     const QSignalBlocker block(FCBRun);
     FCBRun->setChecked(false);

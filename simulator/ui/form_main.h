@@ -107,6 +107,11 @@ class TFormMain : public QMainWindow {
   // through Order (empty: the settings in use).
   void SaveSettings(const std::string& Order, bool Force, bool LastSave);
 
+  // The caption: the design caption with the options file, version and box suffixes.
+  void UpdateCaption();
+  // The simulator box's probe time-out (500 ms, one shot).
+  QTimer& TimerTestCom() { return FTimerTestCom; }
+
   // Set once FormClose ran (settings saved, threads stopped).
   bool Closed() const { return FClosed; }
 
@@ -140,7 +145,7 @@ class TFormMain : public QMainWindow {
   TMessageBox FMessageBox;
   std::unique_ptr<TSimulatorMain> FEngine;
   TPerfStopWatch Watch, WatchSendData;
-  QTimer FTimerMotion, FTimerSendMessages, FTimerDisplayUpdate, FTimerRunStartDelay;
+  QTimer FTimerMotion, FTimerSendMessages, FTimerDisplayUpdate, FTimerRunStartDelay, FTimerTestCom;
   QCheckBox* FCBRun = nullptr;
   QCheckBox* FCBDisableSending = nullptr;
   QLabel* FPanelOutOfMemory = nullptr;

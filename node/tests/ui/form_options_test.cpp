@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QScrollBar>
+
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
@@ -100,6 +105,48 @@ TEST_F(OptionsWindow, PagesGridAndHelpTopics) {
   const QString png = QString::fromStdString((box.dir / "options.png").string());
   ASSERT_TRUE(form->grab().save(png));
   if (const char* keep = std::getenv("TW_KEEP_PNG")) form->grab().save(keep);
+}
+
+// The grid's headings stay in view whatever row is selected, "Model ID" is wide enough for the model ids,
+// and the two mark columns show check boxes, not text.
+TEST_F(OptionsWindow, DevicesGridHeadingsStayInViewAndModelIdFits) {
+  form->PageControlOptions->setCurrentIndex(2);
+  form->resize(900, 700);
+  form->show();
+  test::WaitUntil([&] { return form->SGDevices->isVisible(); });
+  TStringGrid* grid = form->SGDevices;
+  grid->setFixedHeight(90);  // fewer rows than devices fit
+  const int last = grid->RowCount() - 1;
+  grid->selectRow(last);
+  grid->scrollToItem(grid->item(last, 5));
+  QApplication::processEvents();
+  ASSERT_GT(grid->verticalScrollBar()->value(), 0) << "the grid scrolled";
+  QHeaderView* header = grid->horizontalHeader();
+  EXPECT_TRUE(header->isVisible());
+  EXPECT_EQ(header->mapTo(grid, QPoint(0, 0)).y(), grid->frameWidth()) << "the headings sit at the top";
+  const char* headers[] = {"Enabled", "Info", "Source", "Man. ID", "Uniq. ID", "Model ID"};
+  for (int c = 0; c < 6; ++c) {
+    EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString().toStdString(), headers[c]);
+    EXPECT_EQ(grid->Cell(c, 0).toStdString(), headers[c]) << "row 0 still holds the headings";
+  }
+  EXPECT_TRUE(grid->isRowHidden(0));
+  EXPECT_FALSE(grid->isRowHidden(1));
+  int widest = 0;
+  for (int r = 1; r < grid->RowCount(); ++r)
+    widest = std::max(widest, grid->fontMetrics().horizontalAdvance(grid->Cell(5, r)));
+  EXPECT_GE(grid->columnWidth(5), widest + 8);
+  // A checked and an unchecked mark draw differently, and neither draws the mark's character as text.
+  ASSERT_FALSE(grid->Cell(0, 1).isEmpty());
+  grid->SetCell(1, 1, "");
+  grid->scrollToTop();
+  QApplication::processEvents();
+  const QImage img = grid->viewport()->grab().toImage();
+  const QRect on = grid->visualItemRect(grid->item(1, 0)), off = grid->visualItemRect(grid->item(1, 1));
+  ASSERT_EQ(on.size(), off.size());
+  EXPECT_NE(img.copy(on), img.copy(off));
+  const QString png = QString::fromStdString((box.dir / "devices_grid.png").string());
+  ASSERT_TRUE(form->grab().save(png));
+  if (const char* keep = std::getenv("TW_KEEP_GRID_PNG")) form->grab().save(keep);
 }
 
 TEST_F(OptionsWindow, RowsSitInTheColumnPanelsOfTheirTabs) {

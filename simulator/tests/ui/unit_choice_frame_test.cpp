@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <cstdlib>
+
+#include "foundation/data_types.h"
+#include "foundation/settings.h"
+#include "node/n2k_pgn_options_list.h"
+#include "node/n2k_simulator_devices.h"
+#include "node/option_set.h"
+#include "node/options_devices.h"
+#include "node/ui/form_options.h"
+#include "node/ui/ui_services.h"
+#include "simulator/tests/ui/frame_test_support.h"
+#include "simulator/ui/frame_unit_string_selection.h"
+
+namespace tidewell {
+namespace {
+
+class UnitChoiceFrame : public test::FrameTestCase {
+ protected:
+  void SetUp() override {
+    InitDataTypes(DotFormatSettings());
+    InstallUnitChoiceFrames();
+  }
+  void TearDown() override {
+    InstallUnitChoiceFrameFactory({});
+    InstallUnitChoiceSettings({});
+  }
+};
+
+TEST_F(UnitChoiceFrame, ChoosesTheUnitFollowsChangesAndKeepsTheChoice) {
+  QWidget page;
+  TDataTypeDefinition* speed = GetDataTypeDefinition(DT_VesselSpeed);
+  const std::string name = "UnitString" + speed->Name();
+  auto* frame = static_cast<TFrameUnitStringSelection*>(CreateUnitChoiceFrame(&page, name, DT_VesselSpeed));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->objectName().toStdString(), name);
+  EXPECT_EQ(frame->LabelDataType()->text().toStdString(), speed->ViewLabel());
+  std::vector<std::string> units;
+  speed->GetPossibleUnits(&units);
+  ASSERT_EQ(frame->CBUnitStrings()->count(), static_cast<int>(units.size()));
+  ASSERT_GE(units.size(), 2u);
+  EXPECT_EQ(frame->CBUnitStrings()->currentText().toStdString(), GetDataTypeUnitStr(DT_VesselSpeed));
+
+  // A choice in the list is the program's unit; a unit set elsewhere shows in the list.
+  const std::string first = units[0], second = units[1];
+  frame->CBUnitStrings()->setCurrentIndex(1);
+  EXPECT_EQ(GetDataTypeUnitStr(DT_VesselSpeed), second);
+  SetDataTypeUnit(DT_VesselSpeed, first);
+  EXPECT_EQ(frame->CBUnitStrings()->currentText().toStdString(), first);
+
+  // Saved under section "Units" with the frame's name; read back after another change.
+  frame->CBUnitStrings()->setCurrentIndex(1);
+  UnitChoiceSettings(&page, false);
+  EXPECT_EQ(ReadSetting("", "Units", name, ""), second);
+  SetDataTypeUnit(DT_VesselSpeed, first);
+  UnitChoiceSettings(&page, true);
+  EXPECT_EQ(GetDataTypeUnitStr(DT_VesselSpeed), second);
+  EXPECT_EQ(frame->AsString(), second);
+  // A stored text naming no unit changes nothing.
+  WriteSetting("", "Units", name, "furlongs/fortnight");
+  UnitChoiceSettings(&page, true);
+  EXPECT_EQ(GetDataTypeUnitStr(DT_VesselSpeed), second);
+  SetDataTypeUnit(DT_VesselSpeed, first);
+}
+
+// The options window's "Units" page: one frame per selectable quantity, each with its saved choice; Cancel
+// gives back the saved choice, OK keeps the new one.
+TEST_F(UnitChoiceFrame, OptionsWindowUnitsPage) {
+  TOptionSet options;
+  TN2kPGNOptionsList rows;
+  auto devices = LoadSimulatorDevices("");
+  // The first selectable quantity with its second unit saved.
+  const std::vector<TDataTypeDefinition*> selectable = GetSelectableDataTypeDefinitions();
+  ASSERT_FALSE(selectable.empty());
+  const TDataTypes kind = selectable[0]->DataType();
+  const std::string item = "UnitString" + selectable[0]->Name();
+  std::vector<std::string> units;
+  selectable[0]->GetPossibleUnits(&units);
+  ASSERT_GE(units.size(), 2u);
+  WriteSetting("", "Units", item, units[1]);
+  {
+    TFormOptions form(options, rows, *devices);
+    QWidget* page = form.PageControlOptions->widget(5);
+    const auto frames = page->findChildren<TFrameUnitStringSelection*>();
+    EXPECT_EQ(frames.size(), selectable.size());
+    EXPECT_EQ(GetDataTypeUnitStr(kind), units[1]) << "the page read the saved choice";
+    auto* frame = page->findChild<TFrameUnitStringSelection*>(QString::fromStdString(item));
+    ASSERT_NE(frame, nullptr);
+    frame->CBUnitStrings()->setCurrentText(QString::fromStdString(units[0]));
+    EXPECT_EQ(GetDataTypeUnitStr(kind), units[0]);
+    form.ButtonCancelClick();
+    EXPECT_EQ(GetDataTypeUnitStr(kind), units[1]);
+    frame->CBUnitStrings()->setCurrentText(QString::fromStdString(units[0]));
+    form.ButtonOKClick();
+    EXPECT_EQ(ReadSetting("", "Units", item, ""), units[0]);
+    form.PageControlOptions->setCurrentIndex(5);
+    form.resize(700, 600);
+    form.show();
+    test::WaitUntil([&] { return form.isVisible(); });
+    const char* out = std::getenv("TW_KEEP_UNITS_PNG");
+    EXPECT_TRUE(form.grab().save(out ? out : (box.dir / "units.png").string().c_str()));
+  }
+  SetDataTypeUnit(kind, units[0]);
+}
+
+}  // namespace
+}  // namespace tidewell
