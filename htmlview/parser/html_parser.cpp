@@ -307,6 +307,9 @@ void THtmlParser::DoInline() {
       PopElement(PreSy);
       Next();
       return;
+    case TableSy:
+      DoTable();
+      return;
     default:
       break;
   }

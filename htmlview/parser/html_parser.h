@@ -78,6 +78,17 @@ class THtmlParser : public IHtmlParserContext {
   void DoPre();
   void DoHR();
 
+  // Tables (html_parser_tables.cpp).
+  void DoTable();
+  struct TTableState;
+  void DoColSpecs(TTableState& t);
+  void DoCaption(TTableState& t);
+  void DoRowGroup(TTableState& t);
+  void DoRowStart(TTableState& t);
+  void DoCell(TTableState& t);
+  void FinishCell(TTableState& t);
+  void FinishRow(TTableState& t);
+
   TBuffer& FBuffer;
   TSimpleParserContext FFallback;
   std::unique_ptr<THtmlTokenizer> FTok;
