@@ -163,6 +163,7 @@ void TCellObj::LayoutCell(ICanvas* canvas, int y, int spacingHorz, int spacingVe
       FYIndent = e;
   }
   int sw = 0;
+  FCell->DrawYY = y;
   FCell->DoLogic(canvas, y + spacingVert + FPad[1] + FBrd[1] + FYIndent, FWd - FHzSpace - spacingHorz,
                  FHt - FVrSpace - spacingVert, 0, sw, curs);
 }
@@ -995,7 +996,7 @@ int THtmlTable::PlaceRows(ICanvas* canvas, int y, int& curs) {
   return r + FCellSpacingVert;
 }
 
-int THtmlTable::DrawLogic1(ICanvas* canvas, int, int y, int, int, int, int aHeight, int, TIndentManager* iMgr,
+int THtmlTable::DrawLogic1(ICanvas* canvas, int x, int y, int, int, int, int aHeight, int, TIndentManager* iMgr,
                            int& maxWidth, int& curs) {
   ThtDocument* doc = FDocument;
   struct NestGuard {
@@ -1033,6 +1034,7 @@ int THtmlTable::DrawLogic1(ICanvas* canvas, int, int y, int, int, int, int aHeig
     return SectionHeight;
   }
   YDraw = ContentTop = DrawTop = y;
+  DrawX = x;
   StartCurs = curs;
   int* firstLine = doc && doc->FirstLineHtPtr && *doc->FirstLineHtPtr == 0 ? doc->FirstLineHtPtr : nullptr;
   TableWidth = FindColumnWidths(canvas, y, iMgr);
@@ -1045,6 +1047,150 @@ int THtmlTable::DrawLogic1(ICanvas* canvas, int, int y, int, int, int, int aHeig
   if (firstLine) *firstLine = YDraw + SectionHeight;
   maxWidth = TableWidth;
   return SectionHeight;
+}
+
+void TCellObj::DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int spacingHorz, int spacingVert) {
+  const int yOff = FCell->FDocument ? FCell->FDocument->YOff : 0;
+  const int yc = y - yOff;
+  FCell->MyRect = {x + spacingHorz, yc + spacingVert, x + FWd, yc + FHt};
+  if (aRect.Bottom < FCell->MyRect.Top) return;
+  if (yc < aRect.Bottom + 200 && yc + FHt > -200 && FCell->Count() > 0)
+    FCell->Draw(canvas, aRect, FWd - FHzSpace - spacingHorz, x + spacingHorz + FPad[0] + FBrd[0],
+                y + FPad[1] + FBrd[1] + FYIndent, 0, 0);
+  FCell->DrawYY = y;
+}
+
+int THtmlTable::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, int x, int, int) {
+  ThtDocument* doc = FDocument;
+  struct NestGuard {
+    ThtDocument* d;
+    explicit NestGuard(ThtDocument* doc) : d(doc) {
+      if (d) ++d->TableNestLevel;
+    }
+    ~NestGuard() {
+      if (d) --d->TableNestLevel;
+    }
+  } guard(doc);
+  const int yOff = doc ? doc->YOff : 0;
+  DrawX = x;
+  DrawRect = {x, YDraw, x + TableWidth, YDraw + DrawHeight};
+  if (YDraw + DrawHeight - yOff >= aRect.Top && YDraw - yOff < aRect.Bottom) {
+    int y = YDraw;
+    for (auto& row : Rows) {
+      const int yc = y - yOff;
+      if (!(yc + row->RowSpanHeight < aRect.Top || yc >= aRect.Bottom)) {
+        int cx = x;
+        for (int i = 0; i < row->Count(); ++i) {
+          auto* c = dynamic_cast<TCellObj*>((*row)[i]);
+          if (c && c->FColSpan > 0 && c->FRowSpan > 0)
+            c->DrawCell(canvas, aRect, cx, y, FCellSpacingHorz, FCellSpacingVert);
+          if (i < static_cast<int>(Widths.size())) cx += Widths[static_cast<size_t>(i)];
+        }
+      }
+      y += row->RowHeight;
+    }
+  }
+  return YDraw + SectionHeight;
+}
+
+namespace {
+
+// The real cells of a table, rows from the top, cells from the left.
+template <typename F>
+bool ForEachCell(const THtmlTable& t, bool reverse, F&& f) {
+  const int n = static_cast<int>(t.Rows.size());
+  for (int k = 0; k < n; ++k) {
+    const TCellList& row = *t.Rows[static_cast<size_t>(reverse ? n - 1 - k : k)];
+    const int m = row.Count();
+    for (int j = 0; j < m; ++j) {
+      const int i = reverse ? m - 1 - j : j;
+      auto* c = dynamic_cast<TCellObj*>(row[i]);
+      if (c && c->FColSpan > 0 && f(*c, i)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int THtmlTable::FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) const {
+  if (y < ContentTop || y >= ContentBot || x < DrawX || x > DrawX + TableWidth) return -1;
+  int result = -1;
+  for (auto& row : Rows) {
+    int cx = DrawX;
+    for (int i = 0; i < row->Count(); ++i) {
+      auto* c = dynamic_cast<TCellObj*>((*row)[i]);
+      if (c && c->FColSpan > 0 && cx <= x && x < cx + c->FWd && c->FCell->DrawYY <= y &&
+          y < c->FCell->DrawYY + c->FHt) {
+        result = c->FCell->FindCursor(canvas, x, y, xr, yr, caretHt, inText);
+        if (result >= 0) return result;
+      }
+      if (i < static_cast<int>(Widths.size())) cx += Widths[static_cast<size_t>(i)];
+    }
+  }
+  return -1;
+}
+
+bool THtmlTable::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) {
+  if (y >= ContentTop && y < ContentBot && x >= DrawX && x <= DrawX + TableWidth) {
+    for (auto& row : Rows) {
+      int cx = DrawX;
+      for (int i = 0; i < row->Count(); ++i) {
+        auto* c = dynamic_cast<TCellObj*>((*row)[i]);
+        if (c && c->FColSpan > 0 && cx <= x && x < cx + c->FWd && c->FCell->DrawYY <= y &&
+            y < c->FCell->DrawYY + c->FHt)
+          return c->FCell->PtInObject(x, y, obj, ix, iy) || TSectionBase::PtInObject(x, y, obj, ix, iy);
+        if (i < static_cast<int>(Widths.size())) cx += Widths[static_cast<size_t>(i)];
+      }
+    }
+  }
+  return TSectionBase::PtInObject(x, y, obj, ix, iy);
+}
+
+bool THtmlTable::CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const {
+  if (Len <= 0 || cursor < StartCurs || cursor >= StartCurs + Len) return false;
+  return ForEachCell(*this, false, [&](TCellObj& c, int) { return c.FCell->CursorToXY(canvas, cursor, x, y); });
+}
+
+bool THtmlTable::GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const {
+  obj = nullptr;
+  if (Len <= 0 || pos < StartCurs || pos >= StartCurs + Len) return false;
+  return ForEachCell(*this, false, [&](TCellObj& c, int) { return c.FCell->GetChAtPos(pos, ch, obj); });
+}
+
+int THtmlTable::FindString(int from, const std::u16string& toFind, bool matchCase) const {
+  int r = -1;
+  ForEachCell(*this, false, [&](TCellObj& c, int) { return (r = c.FCell->FindString(from, toFind, matchCase)) >= 0; });
+  return r;
+}
+
+int THtmlTable::FindStringR(int from, const std::u16string& toFind, bool matchCase) const {
+  int r = -1;
+  ForEachCell(*this, true, [&](TCellObj& c, int) { return (r = c.FCell->FindStringR(from, toFind, matchCase)) >= 0; });
+  return r;
+}
+
+int THtmlTable::FindSourcePos(int docPos) const {
+  int r = -1;
+  ForEachCell(*this, false, [&](TCellObj& c, int) { return (r = c.FCell->FindSourcePos(docPos)) >= 0; });
+  return r;
+}
+
+int THtmlTable::FindDocPos(int sourcePos, bool prev) const {
+  int r = -1;
+  ForEachCell(*this, prev, [&](TCellObj& c, int) { return (r = c.FCell->FindDocPos(sourcePos, prev)) >= 0; });
+  return r;
+}
+
+void THtmlTable::CopySelectedText() {
+  ThtDocument* doc = FDocument;
+  if (!doc) return;
+  ForEachCell(*this, false, [&](TCellObj& c, int) {
+    c.FCell->CopySelectedText();
+    const int end = c.FCell->StartCurs + c.FCell->Len;
+    if (doc->CB && doc->SelB < end && doc->SelE > end) doc->CB->AddText(u"\r\n");
+    return false;
+  });
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -1261,6 +1407,10 @@ int TTableBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, i
     x = l;
   }
   return TBlock::DrawLogic1(canvas, x, y, xRef, yRef, aWidth, aHeight, blHt, iMgr, maxWidth, curs);
+}
+
+int TTableBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) {
+  return TBlock::Draw1(canvas, aRect, iMgr, x + TableIndent, xRef, yRef);
 }
 
 void TTableBlock::AddSectionsToList() {

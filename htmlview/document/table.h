@@ -71,6 +71,7 @@ class TCellObj : public TCellObjBase {
   // Unset paddings take the table's cell padding, a bordered table gives borderless cells 1 px borders, and
   // the horizontal and vertical extras are summed.
   void InitializeCell(int cellPadding, bool border);
+  void DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int spacingHorz, int spacingVert);
   void LayoutCell(ICanvas* canvas, int y, int spacingHorz, int spacingVert, int& curs) override;
 
   int FWd = 0, FHt = 0, FVSize = 0, FYIndent = 0;
@@ -144,6 +145,20 @@ class THtmlTable : public TSectionBase {
   // Forgets the column widths of this cycle (a late image changed a cell's size).
   void InvalidateColumnWidths() { FColumnsCycle = -1; }
 
+  // Cell contents only: backgrounds and borders are painted by the border painter of the drawing layer.
+  int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
+  int FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) const override;
+  bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) override;
+  bool CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const override;
+  bool GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const override;
+  int FindString(int from, const std::u16string& toFind, bool matchCase) const override;
+  int FindStringR(int from, const std::u16string& toFind, bool matchCase) const override;
+  int FindSourcePos(int docPos) const override;
+  int FindDocPos(int sourcePos, bool prev) const override;
+  // Each cell's selected text; a selection that runs beyond a cell adds CR LF after it.
+  void CopySelectedText() override;
+  int DrawX = 0;
+
   void InitializeTable();
   void CollectColumnWidths(ICanvas* canvas);
   int FindColumnWidths(ICanvas* canvas, int y, TIndentManager* iMgr);
@@ -195,6 +210,7 @@ class TTableBlock : public TBlock {
   TTableBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, int tableLevel);
 
   int GetBorderWidth() const override;
+  int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
   void MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) override;
   int FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount) override;
   int FindWidth1(ICanvas* canvas, int aWidth, int aHeight, int extMarg);

@@ -369,3 +369,45 @@ TEST_F(TableLayoutTest, TextCellsLayOutAtTheirColumns) {
 
 }  // namespace
 }  // namespace tidewell::htmlview
+
+namespace tidewell::htmlview {
+namespace {
+
+class TableTextTest : public test::TableTest {};
+
+TEST_F(TableTextTest, SelectedTextHasALineEndAfterEachCellTheSelectionRunsBeyond) {
+  Parse(u"<table><tr><td>ab<td>cd<tr><td>ef</table>");
+  Layout(600);
+  THtmlTable& t = Table();
+  ThtDocument::TSelCollector c;
+  doc->CB = &c;
+  doc->SelB = t.StartCurs;
+  doc->SelE = t.StartCurs + t.Len;
+  t.CopySelectedText();
+  doc->CB = nullptr;
+  // Each section ends in its closing space.
+  EXPECT_EQ(test::Utf8(c.Text), "ab \r\ncd \r\nef ");
+}
+
+TEST_F(TableTextTest, PositionsAndSearchWalkTheCells) {
+  Parse(u"<table><tr><td>ab<td>cd<tr><td>ef</table>");
+  Layout(600);
+  THtmlTable& t = Table();
+  EXPECT_GT(t.Len, 0);
+  const int found = t.FindString(t.StartCurs, u"ef", true);
+  ASSERT_GE(found, 0);
+  char16_t ch = 0;
+  const TSectionBase* obj = nullptr;
+  EXPECT_TRUE(t.GetChAtPos(found, ch, obj));
+  EXPECT_EQ(ch, u'e');
+  EXPECT_FALSE(t.GetChAtPos(t.StartCurs + t.Len, ch, obj));
+  EXPECT_EQ(t.FindStringR(t.StartCurs + t.Len, u"ab", true), t.StartCurs);
+  // Outside the table nothing is found.
+  int xr = 0, yr = 0, ht = 0;
+  bool inText = false;
+  EXPECT_EQ(t.FindCursor(nullptr, t.DrawX + t.TableWidth + 5, t.YDraw + 1, xr, yr, ht, inText), -1);
+  EXPECT_EQ(t.FindCursor(nullptr, t.DrawX + 1, t.ContentBot, xr, yr, ht, inText), -1);
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview
