@@ -236,6 +236,12 @@ void THtmlParser::DoBody(const TSymbolSet& stop) {
     } else if (s == DDSy || s == DTSy) {
       ApplyPendingHtml();
       DoListItem(DLSy, s, stop, false, u'1', 1);
+    } else if (s == FormSy) {
+      ApplyPendingHtml();
+      DoForm(stop);
+    } else if (s == FormEndSy) {
+      if (FormBuilder) FormBuilder->EndForm();
+      Next();
     } else {
       Next();
     }
@@ -309,6 +315,14 @@ void THtmlParser::DoInline() {
       return;
     case TableSy:
       DoTable();
+      return;
+    case TextAreaSy:
+    case SelectSy:
+    case InputSy:
+      DoFormControl();
+      return;
+    case ObjectSy:
+      DoObject();
       return;
     default:
       break;

@@ -14,6 +14,7 @@
 
 #include "htmlview/document/block.h"
 #include "htmlview/document/ht_document.h"
+#include "htmlview/parser/form_builder.h"
 #include "htmlview/parser/html_tokenizer.h"
 
 namespace tidewell::htmlview {
@@ -38,6 +39,14 @@ class THtmlParser : public IHtmlParserContext {
   int ListLevel = 0;
   int TableLevel = 0;
   bool NoBreak = false;
+  // Receives forms, form controls and object tags (html_parser_forms.cpp); none: their content is read and
+  // nothing is created.
+  IHtmlFormBuilder* FormBuilder = nullptr;
+
+  // Frame sets of the buffer, for a frame viewer: the frame set tags are handed to `frames` into `frameSet`.
+  void ParseFrame(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName);
+  // True when the buffer is a frame-set document (a frameset tag before any body content).
+  bool IsFrame();
 
  // IHtmlParserContext
   int SIndex() const override;
@@ -88,6 +97,14 @@ class THtmlParser : public IHtmlParserContext {
   void DoCell(TTableState& t);
   void FinishCell(TTableState& t);
   void FinishRow(TTableState& t);
+
+  // Forms, form controls and objects (html_parser_forms.cpp).
+  void DoForm(const TSymbolSet& stop);
+  void DoFormControl();
+  void DoTextAreaContent();
+  void DoSelectContent();
+  void DoObject();
+  void ReadFrameSet(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName, int depth);
 
   TBuffer& FBuffer;
   TSimpleParserContext FFallback;
