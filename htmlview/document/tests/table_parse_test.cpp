@@ -168,3 +168,46 @@ TEST_F(TableParseTest, RowWithDisplayNoneIsDropped) {
 
 }  // namespace
 }  // namespace tidewell::htmlview
+
+namespace tidewell::htmlview {
+namespace {
+
+// The window hands its page over as UTF-16LE without a byte-order mark: the buffer recognises it and the
+// page builds and lays out with the field table nested in the "Fields:" row and the hex rows below.
+class MessagePageTest : public test::TableTest {};
+
+TEST_F(MessagePageTest, Utf16PageWithoutMarkBuildsAndLaysOut) {
+  const std::u16string page =
+      u"<!DOCTYPE HTML><html><head><style>body {font-size: 80%;} td {vertical-align: text-top;}</style></head>"
+      u"<body><h2>NMEA2000 message</h2><table>"
+      u"<tr><td class=\"b\">PGN:</td><td>127250 (0x1F112)</td></tr>"
+      u"<tr><td class=\"b\">Description:</td><td>Heading</td></tr>"
+      u"<tr><td class=\"b\">Fields:</td><td><table><tr><td class=\"rt b\">1:</td><td>SID</td><td>0</td></tr>"
+      u"<tr><td class=\"rt b\">2:</td><td>heading</td><td>57.3</td></tr></table>"
+      u"<tr><td class=\"b\">Data<td class=\"hex\">0001020304050607 08090A0B0C0D0E0F </td></tr>"
+      u"<tr><td class=\"b\"><td class=\"hex\">10</td></tr>"
+      u"<tr><td  colspan=\"2\">NA</td></tr></table></body></html>";
+  const std::vector<uint8_t> bytes = test::Utf16Le(page);
+  buffer = TBuffer::CreateFromStream(bytes, u"page");
+  THtmlParser parser(*buffer);
+  parser.ParseHtml(*doc);
+  auto tables = Tables();
+  ASSERT_EQ(tables.size(), 2u);
+  EXPECT_EQ(Grid(*tables[0]->Table),
+            "PGN:|127250 (0x1F112)\nDescription:|Heading\nFields:|[table]\nData|0001020304050607 08090A0B0C0D0E0F\n"
+            "|10\nNA\n");
+  EXPECT_EQ(Grid(*tables[1]->Table), "1:|SID|0\n2:|heading|57.3\n");
+  EXPECT_GT(Layout(600), 0);
+  THtmlTable& outer = *tables[0]->Table;
+  EXPECT_EQ(outer.NumCols, 2);
+  EXPECT_EQ(outer.Heights.size(), 6u);
+  // The nested table sits in the value column, inside it.
+  THtmlTable& inner = *tables[1]->Table;
+  EXPECT_LE(inner.TableWidth, outer.Widths[1]);
+  EXPECT_GE(inner.YDraw, outer.YDraw + outer.Heights[0] + outer.Heights[1]);
+  // The widest value fits on one line at 600 px: both columns at their maximums.
+  EXPECT_EQ(outer.Widths, outer.MaxWidths);
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview
