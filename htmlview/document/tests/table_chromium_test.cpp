@@ -3,7 +3,9 @@
 // ours; the frames are 300 px wide.
 //
 // Known divergences, left out of the cases: how a spanning cell's surplus is spread when columns have
-// different ranges (the proportions differ from Chromium's), and percentage widths whose sum exceeds 100 %.
+// different ranges (the proportions differ from Chromium's), percentage widths whose sum exceeds 100 %, and a
+// percentage cell width itself: a 25% cell in a table of WIDTH 200 is 48 px wide here (25 % of the width less
+// one spacing, spacing included in the column) and 49 px in Chromium.
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,12 @@ std::vector<Case> Cases() {
                      "</td></tr></table>"},
       {"padding", "<table id=t><tr><td id=c0 style=\"padding-right:20px\">" + Box(40) + "</td><td id=c1>" + Box(40) +
                       "</td></tr></table>"},
+      {"nested", "<table id=t><tr><td id=c0><table><tr><td>" + Box(30) + "</td><td>" + Box(20, 30) +
+                     "</td></tr></table></td><td id=c1>" + Box(15) + "</td></tr></table>"},
+      {"center", "<table id=t align=center><tr><td id=c0>" + Box(40) + "</td></tr></table>"},
+      {"th", "<table id=t><tr><th id=c0>" + Box(40) + "</th><td id=c1>" + Box(25) + "</td></tr></table>"},
+      {"threecols", "<table id=t><tr><td id=c0>" + Box(10) + "</td><td id=c1>" + Box(20) + "</td><td id=c2>" +
+                        Box(30) + "</td></tr><tr><td id=c3 colspan=3>" + Box(40) + "</td></tr></table>"},
   };
 }
 
