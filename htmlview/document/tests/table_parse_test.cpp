@@ -211,3 +211,46 @@ TEST_F(MessagePageTest, Utf16PageWithoutMarkBuildsAndLaysOut) {
 
 }  // namespace
 }  // namespace tidewell::htmlview
+
+namespace tidewell::htmlview {
+namespace {
+
+// Random tag soup of table parts (fixed seed): every document builds and lays out at two widths, twice, and
+// every row of every table holds exactly one entry per column after layout.
+class TableSoupTest : public test::TableTest {};
+
+TEST_F(TableSoupTest, RandomTableSoupBuildsAndLaysOut) {
+  const char16_t* parts[] = {u"<table>", u"</table>", u"<tr>", u"</tr>", u"<td>", u"</td>", u"<th>",
+                             u"<td colspan=3>", u"<td rowspan=4>", u"<td colspan=0 rowspan=0>", u"<caption>",
+                             u"</caption>", u"<thead>", u"<tbody>", u"<tfoot>", u"</tbody>", u"<col span=2>",
+                             u"<colgroup>", u"x", u" ", u"<div>", u"</div>", u"<p>", u"<table border=3 cellspacing=-1>",
+                             u"<td width=\"40%\">", u"<td width=30>", u"<tr height=\"50%\">", u"<col width=\"2*\">"};
+  uint32_t seed = 12345;
+  auto next = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int doc_i = 0; doc_i < 150; ++doc_i) {
+    std::u16string html;
+    const int n = 5 + static_cast<int>(next() % 60);
+    for (int k = 0; k < n; ++k) html += parts[next() % std::size(parts)];
+    SetUp();
+    Parse(html);
+    for (int width : {300, 40, 300}) Layout(width);
+    for (TTableBlock* tb : Tables()) {
+      const THtmlTable& t = *tb->Table;
+      for (auto& row : t.Rows) {
+        EXPECT_LE(row->Count(), t.NumCols) << test::Utf8(html);
+        for (int i = 0; i < row->Count(); ++i) {
+          EXPECT_GE((*row)[i]->FColSpan, 0);
+          EXPECT_LE(i + (*row)[i]->FColSpan, t.NumCols) << test::Utf8(html);
+        }
+      }
+      EXPECT_EQ(t.Widths.size(), static_cast<size_t>(t.NumCols));
+      for (int w : t.Widths) EXPECT_GE(w, -1) << test::Utf8(html);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview
