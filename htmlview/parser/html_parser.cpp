@@ -238,6 +238,12 @@ void THtmlParser::DoBody(const TSymbolSet& stop) {
     } else if (s == DDSy || s == DTSy) {
       ApplyPendingHtml();
       DoListItem(DLSy, s, stop, false, u'1', 1);
+    } else if (s == FormSy) {
+      ApplyPendingHtml();
+      DoForm(stop);
+    } else if (s == FormEndSy) {
+      if (FormBuilder) FormBuilder->EndForm();
+      Next();
     } else {
       Next();
     }
@@ -309,6 +315,17 @@ void THtmlParser::DoInline() {
     case PreEndSy:
       PopElement(PreSy);
       Next();
+      return;
+    case TableSy:
+      DoTable();
+      return;
+    case TextAreaSy:
+    case SelectSy:
+    case InputSy:
+      DoFormControl();
+      return;
+    case ObjectSy:
+      DoObject();
       return;
     default:
       break;

@@ -15,6 +15,7 @@
 
 #include "htmlview/document/block.h"
 #include "htmlview/document/ht_document.h"
+#include "htmlview/parser/form_builder.h"
 #include "htmlview/parser/html_tokenizer.h"
 
 namespace tidewell::htmlview {
@@ -39,6 +40,14 @@ class THtmlParser : public IHtmlParserContext {
   int ListLevel = 0;
   int TableLevel = 0;
   bool NoBreak = false;
+  // Receives forms, form controls and object tags (html_parser_forms.cpp); none: their content is read and
+  // nothing is created.
+  IHtmlFormBuilder* FormBuilder = nullptr;
+
+  // Frame sets of the buffer, for a frame viewer: the frame set tags are handed to `frames` into `frameSet`.
+  void ParseFrame(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName);
+  // True when the buffer is a frame-set document (a frameset tag before any body content).
+  bool IsFrame();
 
   // The host's hooks for the head elements, each called only when set.
   // meta: http-equiv, name, content (a meta with only a charset gives "content-type" and the charset).
@@ -106,6 +115,25 @@ class THtmlParser : public IHtmlParserContext {
   bool DoHeadElement();
   void DoStyleElement(TBuffer& buffer, std::u16string_view path, std::u16string_view media, bool fromLink);
   void DoScript();
+
+  // Tables (html_parser_tables.cpp).
+  void DoTable();
+  struct TTableState;
+  void DoColSpecs(TTableState& t);
+  void DoCaption(TTableState& t);
+  void DoRowGroup(TTableState& t);
+  void DoRowStart(TTableState& t);
+  void DoCell(TTableState& t);
+  void FinishCell(TTableState& t);
+  void FinishRow(TTableState& t);
+
+  // Forms, form controls and objects (html_parser_forms.cpp).
+  void DoForm(const TSymbolSet& stop);
+  void DoFormControl();
+  void DoTextAreaContent();
+  void DoSelectContent();
+  void DoObject();
+  void ReadFrameSet(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName, int depth);
 
   TBuffer& FBuffer;
   TSimpleParserContext FFallback;

@@ -1,0 +1,1496 @@
+#include "htmlview/document/table.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "htmlview/css/css_units.h"
+#include "htmlview/document/ht_document.h"
+#include "platform/color.h"
+
+namespace tidewell::htmlview {
+
+namespace {
+
+long gColumnCollections = 0;
+
+std::u16string Upper(std::u16string_view s) {
+  std::u16string r(s);
+  for (auto& c : r)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return r;
+}
+
+bool Contains(std::u16string_view s, char16_t c) {
+  return s.find(c) != std::u16string_view::npos;
+}
+
+int PixelsPerInch(const THtmlNode& n) {
+  return n.FDocument ? n.FDocument->FPixelsPerInch : 96;
+}
+
+// Round half to even, as the row distribution asks.
+int RoundEven(double v) {
+  return static_cast<int>(std::nearbyint(v));
+}
+
+int Sum(const std::vector<int>& v, int lo, int hi) {
+  int64_t s = 0;
+  for (int i = lo; i <= hi; ++i) s += v[static_cast<size_t>(i)];
+  return static_cast<int>(std::clamp<int64_t>(s, INT32_MIN, INT32_MAX));
+}
+
+int Sum(const std::vector<int>& v) {
+  return v.empty() ? 0 : Sum(v, 0, static_cast<int>(v.size()) - 1);
+}
+
+}  // namespace
+
+long TableColumnCollections() {
+  return gColumnCollections;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Cells
+
+TCellObj::TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttributeList* attributes,
+                   TProperties* prop)
+    : FVAlign(vAlign) {
+  FCell = std::make_unique<TCellObjCell>(parent ? parent->FDocument : nullptr, parent);
+  if (prop) FCell->Title = prop->PropTitle;
+  if (attributes) {
+    for (int i = 0; i < attributes->Count(); ++i) {
+      const TAttribute& a = (*attributes)[i];
+      switch (a.Which) {
+        case BackgroundSy:
+          BkImage = a.Name;
+          break;
+        case BGColorSy: {
+          TColor c = NoColor;
+          FCell->BkGnd = ParseColor(a.Name, false, c);
+          if (FCell->BkGnd) FCell->BkColor = c;
+          break;
+        }
+        // Spans beyond HTML's own limits would make millions of placeholders.
+        case ColSpanSy:
+          if (a.Value > 1) FColSpan = std::min(a.Value, kMaxColSpan);
+          break;
+        case RowSpanSy:
+          if (a.Value > 1) FRowSpan = std::min(a.Value, kMaxRowSpan);
+          break;
+        case HeightSy:
+          if (a.Value >= 0) FSpecHt = ParseSpecWidth(a.Value, a.Name);
+          break;
+        case WidthSy:
+          if (a.Value >= 0) FSpecWd = ParseSpecWidth(a.Value, a.Name);
+          break;
+        case HrefSy:
+          FCell->Url = a.Name;
+          break;
+        case TargetSy:
+          FCell->Target = a.Name;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  if (!prop) return;
+  ThtAlignmentStyle va = aNone;
+  if (prop->GetVertAlign(va) && (va == aTop || va == aMiddle || va == aBottom)) FVAlign = va;
+  const int ppi = parent ? PixelsPerInch(*parent) : 96;
+  if (prop->UseQuirksMode())
+    prop->GetVMarginArrayDefBorder(MargArrayO, TPropValue(int64_t{0xC0C0C0}));
+  else
+    prop->GetVMarginArray(MargArrayO);
+  FEmSize = prop->EmSize();
+  FExSize = prop->ExSize();
+  int autoCount = 0;
+  ResolveMarginArray(MargArrayO, 100, 100, FEmSize, FExSize, 0, autoCount, MargArray, ppi);
+  auto cssSpec = [&](int index, TSpecWidth& spec) {
+    const TPropValue& v = MargArrayO[static_cast<size_t>(index)];
+    if (VarIsStr(v) && MargArray[index] >= 0 && MargArray[index] != AutoValue)
+      spec = ParseSpecWidth(MargArray[index], VarStr(v));
+  };
+  cssSpec(piWidth, FSpecWd);
+  cssSpec(piMinWidth, FSpecWdMin);
+  cssSpec(piMaxWidth, FSpecWdMax);
+  cssSpec(piHeight, FSpecHt);
+  const TColor bg = prop->GetBackgroundColor();
+  if (bg != NoColor) {
+    FCell->BkGnd = true;
+    FCell->BkColor = bg;
+  }
+  std::u16string image;
+  if (prop->GetBackgroundImage(image)) BkImage = image;
+  ThtMarginArray pad;
+  ResolveCellPadding(MargArrayO, FEmSize, FExSize, ppi, pad);
+  FPad[0] = pad[PaddingLeft];
+  FPad[1] = pad[PaddingTop];
+  FPad[2] = pad[PaddingRight];
+  FPad[3] = pad[PaddingBottom];
+  static constexpr int kStyle[4] = {BorderLeftStyle, BorderTopStyle, BorderRightStyle, BorderBottomStyle};
+  static constexpr int kWidth[4] = {BorderLeftWidth, BorderTopWidth, BorderRightWidth, BorderBottomWidth};
+  for (int i = 0; i < 4; ++i) {
+    if (MargArray[kStyle[i]] != bssNone) {
+      FHasBorderStyle = true;
+      FBrd[i] = std::max(0, MargArray[kWidth[i]]);
+    }
+  }
+  prop->GetPageBreaks(BreakBefore, BreakAfter, KeepIntact);
+  FShowEmptyCells = prop->ShowEmptyCells();
+  FHideOverflow = prop->IsOverflowHidden();
+}
+
+void TCellObj::InitializeCell(int cellPadding, bool border) {
+  for (int& p : FPad)
+    if (p < 0) p = cellPadding;
+  if (border && !FHasBorderStyle)
+    for (int& b : FBrd)
+      if (b <= 0) b = 1;
+  FHzSpace = FPad[0] + FBrd[0] + FBrd[2] + FPad[2];
+  FVrSpace = FPad[1] + FBrd[1] + FBrd[3] + FPad[3];
+}
+
+void TCellObj::LayoutCell(ICanvas* canvas, int y, int spacingHorz, int spacingVert, int& curs) {
+  if (FCell->Count() == 0) return;
+  if (FVAlign == aTop) {
+    FYIndent = 0;
+  } else {
+    const int e = FHt - FVSize - spacingVert - FVrSpace;
+    if (FVAlign == aMiddle)
+      FYIndent = e / 2;
+    else if (FVAlign == aBaseline || FVAlign == aBottom)
+      FYIndent = e;
+  }
+  int sw = 0;
+  FCell->DrawYY = y;
+  FCell->DoLogic(canvas, y + spacingVert + FPad[1] + FBrd[1] + FYIndent, FWd - FHzSpace - spacingHorz,
+                 FHt - FVrSpace - spacingVert, 0, sw, curs);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Rows
+
+TCellList::TCellList(const TAttributeList* attributes, TProperties* prop) {
+  if (attributes) {
+    for (int i = 0; i < attributes->Count(); ++i) {
+      const TAttribute& a = (*attributes)[i];
+      if (a.Which == BackgroundSy) {
+        BkImage = a.Name;
+      } else if (a.Which == BGColorSy) {
+        TColor c = NoColor;
+        BkGnd = ParseColor(a.Name, false, c);
+        if (BkGnd) BkColor = c;
+      } else if (a.Which == HeightSy) {
+        // Only a percentage is bounded (to 100 %); a pixel height stands as written.
+        const bool percent = Contains(a.Name, u'%');
+        const int v = percent ? std::clamp(a.Value, 0, 100) : std::max(a.Value, 0);
+        SpecRowHeight = ParseSpecWidth(v, a.Name);
+      }
+    }
+  }
+  if (prop) {
+    const TColor bg = prop->GetBackgroundColor();
+    if (bg != NoColor) {
+      BkGnd = true;
+      BkColor = bg;
+    }
+    std::u16string image;
+    if (prop->GetBackgroundImage(image)) BkImage = image;
+    prop->GetPageBreaks(BreakBefore, BreakAfter, KeepIntact);
+  }
+}
+
+void TCellList::Add(std::unique_ptr<TCellObjBase> cell) {
+  if (auto* c = dynamic_cast<TCellObj*>(cell.get())) {
+    BreakBefore |= c->BreakBefore;
+    BreakAfter |= c->BreakAfter;
+    KeepIntact |= c->KeepIntact;
+    TSpecWidth& h = c->FSpecHt;
+    switch (SpecRowHeight.VType) {
+      case wtAbsolute:
+        if (h.VType == wtAbsolute)
+          h.Value = std::max(h.Value, SpecRowHeight.Value);
+        else
+          h = SpecRowHeight;
+        break;
+      case wtPercent:
+        if (h.VType == wtNone || h.VType == wtRelative)
+          h = SpecRowHeight;
+        else if (h.VType == wtPercent)
+          h.Value = std::max(h.Value, SpecRowHeight.Value);
+        break;
+      case wtRelative:
+        if (h.VType == wtNone)
+          h = SpecRowHeight;
+        else if (h.VType == wtRelative)
+          h.Value = std::max(h.Value, SpecRowHeight.Value);
+        break;
+      default:
+        break;
+    }
+  }
+  Items.push_back(std::move(cell));
+}
+
+void TCellList::Initialize() {
+  if (!BkGnd) return;
+  for (auto& e : Items)
+    if (auto* c = e ? e->Cell() : nullptr; c && !c->BkGnd) {
+      c->BkGnd = true;
+      c->BkColor = BkColor;
+    }
+}
+
+int TCellList::DrawLogicA(ICanvas* canvas, const std::vector<int>& widths, int span, int spacingHorz,
+                          int spacingVert, int availH, int rows, int& desired, bool& spec, bool& more) {
+  (void)spacingVert;
+  int min = 0;
+  desired = 0;
+  spec = more = false;
+  int col = 0;
+  for (auto& e : Items) {
+    const int idx = col++;
+    auto* c = dynamic_cast<TCellObj*>(e.get());
+    if (!c || c->FColSpan <= 0) continue;
+    c->FWd = 0;
+    for (int k = idx; k < idx + c->FColSpan && k < static_cast<int>(widths.size()); ++k)
+      c->FWd += widths[static_cast<size_t>(k)];
+    if (c->FRowSpan == span) {
+      int h = 0;
+      if (c->FSpecHt.VType == wtAbsolute)
+        h = c->FSpecHt.Value;
+      else if (c->FSpecHt.VType == wtPercent)
+        h = static_cast<int>(static_cast<int64_t>(availH) * c->FSpecHt.Value / 1000);
+      if (h == 0 && rows == 1) h = availH;
+      int sw = 0, curs = 0;
+      c->FVSize = c->FCell->DoLogic(canvas, 0, c->FWd - c->FHzSpace - spacingHorz, std::max(0, h - c->FVrSpace),
+                                    0, sw, curs);
+      min = std::max(min, c->FVSize + c->FVrSpace);
+      if (c->FSpecHt.VType == wtAbsolute) {
+        min = std::max(min, h);
+        spec = true;
+      } else if (c->FSpecHt.VType == wtPercent) {
+        desired = std::max(desired, h);
+        spec = true;
+      }
+    } else if (c->FRowSpan > span) {
+      more = true;
+    }
+  }
+  desired = std::max(desired, min);
+  return min;
+}
+
+void TCellList::DrawLogicB(ICanvas* canvas, int y, int spacingHorz, int spacingVert, int& curs) {
+  for (auto& e : Items)
+    if (e && e->FColSpan > 0 && e->FRowSpan > 0) e->LayoutCell(canvas, y, spacingHorz, spacingVert, curs);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The table
+
+TTableBorderAttrs ReadTableAttributes(const TAttributeList* attributes) {
+  TTableBorderAttrs r;
+  // The button-face colour of the system-colour table, as RGB: border colours in properties are RGB values.
+  r.BorderColor = static_cast<TColor>(ColorToRGB(clBtnFace));
+  if (!attributes) return r;
+  const TAttribute* b = nullptr;
+  if (attributes->Find(BorderSy, b)) {
+    r.HasBorderWidthAttr = true;
+    r.BorderWidth = b->Name.empty() ? 1 : std::clamp(b->Value, 0, 100);
+    r.Frame = r.BorderWidth != 0 ? tfBorder : tfVoid;
+    r.Rules = r.BorderWidth != 0 ? trAll : trNone;
+  }
+  static constexpr const char16_t* kFrames[] = {u"VOID", u"ABOVE", u"BELOW", u"HSIDES", u"LHS",
+                                                u"RHS",  u"VSIDES", u"BOX", u"BORDER"};
+  static constexpr const char16_t* kRules[] = {u"NONE", u"GROUPS", u"ROWS", u"COLS", u"ALL"};
+  for (int i = 0; i < attributes->Count(); ++i) {
+    const TAttribute& a = (*attributes)[i];
+    switch (a.Which) {
+      case BorderColorSy: {
+        TColor c;
+        if (ParseColor(a.Name, false, c)) r.BorderColor = c;
+        break;
+      }
+      case CellPaddingSy:
+        r.CellPadding = std::clamp(a.Value, 0, 50);
+        break;
+      case CellSpacingSy:
+        r.CellSpacingHorz = r.CellSpacingVert = std::clamp(a.Value, -1, 40);
+        break;
+      case FrameAttrSy: {
+        const std::u16string v = Upper(a.Name);
+        for (int k = 0; k < 9; ++k)
+          if (v == kFrames[k]) r.Frame = static_cast<TTableFrame>(k);
+        break;
+      }
+      case RulesSy: {
+        const std::u16string v = Upper(a.Name);
+        for (int k = 0; k < 5; ++k)
+          if (v == kRules[k]) r.Rules = static_cast<TTableRules>(k);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return r;
+}
+
+THtmlTable::THtmlTable(TTableBlock* ownerTableBlock, TCellBasic* parent, const TAttributeList* attributes,
+                       TProperties* prop)
+    : TSectionBase(parent, attributes, prop), FOwnerTableBlock(ownerTableBlock) {
+  if (FDisplay == pdUnassigned) FDisplay = pdTable;
+  const TTableBorderAttrs a = ReadTableAttributes(attributes);
+  HasBorderWidthAttr = a.HasBorderWidthAttr;
+  BorderWidth = brdWidthAttr = a.BorderWidth;
+  BorderColor = a.BorderColor;
+  Frame = a.Frame;
+  Rules = a.Rules;
+  FCellPadding = a.CellPadding;
+  FCellSpacingHorz = a.CellSpacingHorz;
+  FCellSpacingVert = a.CellSpacingVert;
+  if (prop) {
+    // The CELLSPACING attribute also reaches the properties as a border spacing; that copy keeps the
+    // attribute's bounds.
+    const TAttribute* cs = nullptr;
+    const bool fromAttribute = attributes && attributes->Find(CellSpacingSy, cs) &&
+                               VarIsStr(prop->Props[BorderSpacingHorz]) &&
+                               VarStr(prop->Props[BorderSpacingHorz]) == cs->Name;
+    if (prop->Collapse()) {
+      FCellSpacingHorz = FCellSpacingVert = -1;
+    } else if (prop->HasBorderSpacing() && !fromAttribute) {
+      FCellSpacingHorz = prop->GetBorderSpacingHorz();
+      FCellSpacingVert = prop->GetBorderSpacingVert();
+    }
+  }
+}
+
+void THtmlTable::DoColumns(int count, TSpecWidth specWidth, ThtAlignmentStyle vAlign, std::u16string_view align) {
+  const int room = 10000 - static_cast<int>(FColSpecs.size());
+  count = std::clamp(count, 0, std::max(0, room));
+  for (int i = 0; i < count; ++i)
+    FColSpecs.push_back(std::make_unique<TColSpec>(TColSpec{specWidth, std::u16string(align), vAlign}));
+}
+
+void THtmlTable::InitializeTable() {
+  if (Initialized) return;
+  const int rowCount = static_cast<int>(Rows.size());
+  // Column spans become placeholders; the placeholders carry the cell's row span so that both spans reserve
+  // every slot they cover.
+  NumCols = 0;
+  for (int i = 0; i < rowCount; ++i) {
+    TCellList& row = *Rows[static_cast<size_t>(i)];
+    row.Initialize();
+    for (int j = row.Count() - 1; j >= 0; --j) {
+      auto* c = dynamic_cast<TCellObj*>(row[j]);
+      if (!c) continue;
+      c->InitializeCell(FCellPadding, BorderWidth > 0);
+      if (FBkGnd && !c->FCell->BkGnd) {
+        c->FCell->BkGnd = true;
+        c->FCell->BkColor = FBkColor;
+      }
+      c->FRowSpan = std::min(c->FRowSpan, rowCount - i);
+      for (int k = 1; k < c->FColSpan; ++k)
+        row.Insert(j + 1, std::make_unique<TDummyCellObj>(c->FRowSpan >= 2 ? c->FRowSpan : 1));
+    }
+    NumCols = std::max(NumCols, row.Count());
+  }
+  // Row spans become placeholders in the rows below.
+  for (int c = 0; c < NumCols; ++c) {
+    for (int j = 0; j < rowCount; ++j) {
+      TCellList& row = *Rows[static_cast<size_t>(j)];
+      if (c >= row.Count()) continue;
+      TCellObjBase* e = row[c];
+      e->FRowSpan = std::min(e->FRowSpan, rowCount - j);
+      const int span = e->FRowSpan;
+      for (int k = j + 1; k < j + span; ++k) {
+        TCellList& below = *Rows[static_cast<size_t>(k)];
+        while (below.Count() < c) below.Add(std::make_unique<TDummyCellObj>(0));
+        if (below.Count() < NumCols) below.Insert(c, std::make_unique<TDummyCellObj>(0));
+      }
+    }
+  }
+  for (auto& r : Rows) NumCols = std::max(NumCols, r->Count());
+  // Short rows ending in a real cell are padded to the full width.
+  for (int i = 0; i < rowCount;) {
+    TCellList& row = *Rows[static_cast<size_t>(i)];
+    int next = i + 1;
+    if (row.Count() < NumCols) {
+      int last = -1;
+      for (int j = row.Count() - 1; j >= 0; --j)
+        if (row[j]->FColSpan >= 1) {
+          last = j;
+          break;
+        }
+      if (last >= 0) {
+        if (last + row[last]->FColSpan >= row.Count())
+          while (row.Count() < NumCols) row.Add(std::make_unique<TDummyCellObj>(1));
+        if (row[last]->FRowSpan >= 1) next = i + row[last]->FRowSpan;
+      }
+    }
+    i = next;
+  }
+  for (int i = 0; i < rowCount; ++i) {
+    TCellList& row = *Rows[static_cast<size_t>(i)];
+    for (int j = 0; j < row.Count(); ++j) {
+      row[j]->FColSpan = std::min(row[j]->FColSpan, NumCols - j);
+      row[j]->FRowSpan = std::min(row[j]->FRowSpan, rowCount - i);
+    }
+  }
+  const auto n = static_cast<size_t>(NumCols);
+  Widths.assign(n, 0);
+  MaxWidths.assign(n, 0);
+  MinWidths.assign(n, 0);
+  Percents.assign(n, 0);
+  Multis.assign(n, 0);
+  ColumnSpecs.assign(n, wtNone);
+  Initialized = true;
+}
+
+int THtmlTable::CountType(TWidthType t, int lo, int hi) const {
+  int n = 0;
+  for (int c = lo; c <= hi; ++c)
+    if (ColumnSpecs[static_cast<size_t>(c)] == t) ++n;
+  return n;
+}
+
+// Proportional shares from right to left, the leftmost column of the type taking what remains. A zero
+// denominator (columns nobody measured) shares the total equally.
+void THtmlTable::ScaleColumns(TWidthType t, std::vector<int>& a, int lo, int hi, int n, int d, int total) {
+  int visited = 0, given = 0;
+  for (int c = hi; c >= lo; --c) {
+    if (ColumnSpecs[static_cast<size_t>(c)] != t) continue;
+    int& v = a[static_cast<size_t>(c)];
+    if (++visited < n) {
+      v = d == 0 ? total / n : MulDiv(v, total, d);
+      given += v;
+    } else {
+      v = total - given;
+      return;
+    }
+  }
+}
+
+void THtmlTable::ScaleTotal(TWidthType t, std::vector<int>& a, int n, int d, int total) {
+  int visited = 0, given = 0;
+  int64_t s = 0;
+  for (int c = NumCols - 1; c >= 0; --c) {
+    if (ColumnSpecs[static_cast<size_t>(c)] != t) continue;
+    int& v = a[static_cast<size_t>(c)];
+    s += v;
+    if (++visited < n) {
+      const int cum = d == 0 ? static_cast<int>(static_cast<int64_t>(total) * visited / n)
+                             : MulDiv(static_cast<int>(s), total, d);
+      v = cum - given;
+      given = cum;
+    } else {
+      v = total - given;
+      return;
+    }
+  }
+}
+
+void THtmlTable::DistributeByPercents(std::vector<int>& a, int lo, int hi, int d, int amount) {
+  const int n = CountType(wtPercent, lo, hi);
+  int visited = 0, q = 0, prevE = 0;
+  for (int c = hi; c >= lo; --c) {
+    if (ColumnSpecs[static_cast<size_t>(c)] != wtPercent) continue;
+    if (++visited < n) {
+      q += Percents[static_cast<size_t>(c)];
+      const int e = MulDiv(amount, q, d);
+      a[static_cast<size_t>(c)] += e - prevE;
+      prevE = e;
+    } else {
+      a[static_cast<size_t>(c)] += amount - prevE;
+      return;
+    }
+  }
+}
+
+void THtmlTable::DistributeByRange(TWidthType t, std::vector<int>& a, const std::vector<int>& g, int lo, int hi,
+                                   int d, int amount) {
+  const int n = CountType(t, lo, hi);
+  int visited = 0, q = 0, given = 0;
+  for (int c = hi; c >= lo; --c) {
+    if (ColumnSpecs[static_cast<size_t>(c)] != t) continue;
+    if (++visited < n) {
+      q += g[static_cast<size_t>(c)];
+      const int e = d == 0 ? 0 : MulDiv(amount, q, d);
+      a[static_cast<size_t>(c)] += e - given;
+      given = e;
+      continue;
+    }
+    if (t == wtNone) {
+      // A surplus beyond the ranges goes to the columns in proportion to their widths plus ranges.
+      const int y = amount - given - d;
+      int64_t qq = 0;
+      for (int k = lo; k <= hi; ++k)
+        if (ColumnSpecs[static_cast<size_t>(k)] == t) qq += a[static_cast<size_t>(k)] + g[static_cast<size_t>(k)];
+      if (y > 0 && qq > 0) {
+        for (int k = lo + 1; k <= hi; ++k) {
+          if (ColumnSpecs[static_cast<size_t>(k)] != t) continue;
+          const int add = static_cast<int>(static_cast<int64_t>(y) *
+                                           (a[static_cast<size_t>(k)] + g[static_cast<size_t>(k)]) / qq);
+          a[static_cast<size_t>(k)] += add;
+          given += add;
+        }
+      }
+    }
+    a[static_cast<size_t>(c)] += amount - given;
+    return;
+  }
+}
+
+void THtmlTable::DistributeRelative(std::vector<int>& a, int lo, int hi, bool keep, int b, int target) {
+  if (b <= 0) return;
+  int n = 0;
+  double g0 = 0;
+  for (int c = lo; c <= hi; ++c) {
+    if (Rel(c) != wtRelative) continue;
+    const int m = Multis[static_cast<size_t>(c)];
+    if (m <= 0)
+      target -= a[static_cast<size_t>(c)];
+    else {
+      ++n;
+      if (keep) g0 = std::max(g0, static_cast<double>(a[static_cast<size_t>(c)]) / m);
+    }
+  }
+  const double g = std::max(g0, static_cast<double>(target) / b);
+  target = std::min(target, static_cast<int>(std::trunc(b * g)));
+  int visited = 0, k = 0, given = 0;
+  for (int c = hi; c >= lo; --c) {
+    if (Rel(c) != wtRelative || Multis[static_cast<size_t>(c)] <= 0) continue;
+    if (++visited < n) {
+      k += Multis[static_cast<size_t>(c)];
+      const int cum = static_cast<int>(std::trunc(g * k));
+      a[static_cast<size_t>(c)] = cum - given;
+      given = cum;
+    } else {
+      a[static_cast<size_t>(c)] = target - given;
+      return;
+    }
+  }
+}
+
+void THtmlTable::NormalizeRelative(std::vector<int>& a) {
+  int u = 100, sum = 0, n = 0;
+  for (int c = 0; c < NumCols; ++c) {
+    const int m = Multis[static_cast<size_t>(c)];
+    if (Rel(c) != wtRelative || m <= 0) continue;
+    u = std::max(u, MulDiv(a[static_cast<size_t>(c)], 100, m));
+    sum += m;
+    ++n;
+  }
+  if (n == 0) return;
+  const int total = MulDiv(u, sum, 100);
+  int visited = 0, k = 0, given = 0;
+  for (int c = NumCols - 1; c >= 0; --c) {
+    const int m = Multis[static_cast<size_t>(c)];
+    if (Rel(c) != wtRelative || m <= 0) continue;
+    if (++visited < n) {
+      k += m;
+      const int cum = MulDiv(k, u, 100);
+      a[static_cast<size_t>(c)] = cum - given;
+      given = cum;
+    } else {
+      a[static_cast<size_t>(c)] = total - given;
+    }
+  }
+}
+
+void THtmlTable::ScaleSpanColumns(TWidthType t, int lo, int hi, int min, int max) {
+  const int n = CountType(t, lo, hi);
+  if (n == 0) return;
+  auto others = [&](const std::vector<int>& v) {
+    int o = 0;
+    for (int c = lo; c <= hi; ++c)
+      if (Rel(c) != t) o += v[static_cast<size_t>(c)];
+    return o;
+  };
+  const int sumMin = Sum(MinWidths, lo, hi), sumMax = Sum(MaxWidths, lo, hi);
+  if (min > sumMin) {
+    const int o = others(MinWidths);
+    ScaleColumns(t, MinWidths, lo, hi, n, sumMin - o, min - o);
+  }
+  if (max > sumMax) {
+    const int o = others(MaxWidths);
+    ScaleColumns(t, MaxWidths, lo, hi, n, sumMax - o, max - o);
+  }
+  for (int c = lo; c <= hi; ++c)
+    MaxWidths[static_cast<size_t>(c)] = std::max(MaxWidths[static_cast<size_t>(c)], MinWidths[static_cast<size_t>(c)]);
+}
+
+void THtmlTable::SpreadSpanByRange(TWidthType t, int lo, int hi, int min, int max) {
+  std::vector<int> g(static_cast<size_t>(NumCols), 0);
+  for (int c = 0; c < NumCols; ++c)
+    g[static_cast<size_t>(c)] = MaxWidths[static_cast<size_t>(c)] - MinWidths[static_cast<size_t>(c)];
+  const int sumMin = Sum(MinWidths, lo, hi), sumMax = Sum(MaxWidths, lo, hi);
+  if (min > sumMin) DistributeByRange(t, MinWidths, g, lo, hi, sumMax - sumMin, min - sumMin);
+  if (max > sumMax) DistributeByRange(t, MaxWidths, g, lo, hi, sumMax - sumMin, max - sumMax);
+  for (int c = lo; c <= hi; ++c)
+    MaxWidths[static_cast<size_t>(c)] = std::max(MaxWidths[static_cast<size_t>(c)], MinWidths[static_cast<size_t>(c)]);
+}
+
+void THtmlTable::AdjustColumns(TWidthType t, int s, int w) {
+  const int n = CountType(t, 0, NumCols - 1);
+  if (n == 0) return;
+  std::vector<int> g(static_cast<size_t>(NumCols), 0);
+  int d = 0, total = 0;
+  for (int c = 0; c < NumCols; ++c) {
+    g[static_cast<size_t>(c)] = MaxWidths[static_cast<size_t>(c)] - MinWidths[static_cast<size_t>(c)];
+    if (Rel(c) == t) {
+      d += g[static_cast<size_t>(c)];
+      total += Widths[static_cast<size_t>(c)];
+    }
+  }
+  if (d != 0)
+    DistributeByRange(t, Widths, g, 0, NumCols - 1, d, w - s);
+  else
+    ScaleTotal(t, Widths, n, total, total + w - s);
+}
+
+void THtmlTable::CollectColumnWidths(ICanvas* canvas) {
+  // Kept for the layout cycle: enclosing tables ask the same question many times per cycle.
+  if (FDocument && FColumnsCycle == FDocument->CycleNumber) return;
+  if (FDocument) FColumnsCycle = FDocument->CycleNumber;
+  ++gColumnCollections;
+  std::fill(MinWidths.begin(), MinWidths.end(), 0);
+  std::fill(MaxWidths.begin(), MaxWidths.end(), 0);
+  std::fill(Percents.begin(), Percents.end(), 0);
+  std::fill(Multis.begin(), Multis.end(), 0);
+  std::fill(ColumnSpecs.begin(), ColumnSpecs.end(), wtNone);
+  int relCount = 0;
+  for (int c = 0; c < NumCols && c < static_cast<int>(FColSpecs.size()); ++c) {
+    const TSpecWidth& w = FColSpecs[static_cast<size_t>(c)]->FWidth;
+    const auto i = static_cast<size_t>(c);
+    ColumnSpecs[i] = w.VType;
+    if (w.VType == wtAbsolute) {
+      MinWidths[i] = MaxWidths[i] = w.Value;
+    } else if (w.VType == wtPercent) {
+      Percents[i] = w.Value;
+    } else if (w.VType == wtRelative) {
+      Multis[i] = w.Value;
+      if (w.Value > 0) ++relCount;
+    }
+  }
+  std::vector<int> rowMaxSpan(Rows.size(), 1);
+  int maxSpan = 1;
+  for (int level = 1; level <= maxSpan; ++level) {
+    for (size_t r = 0; r < Rows.size(); ++r) {
+      TCellList& row = *Rows[r];
+      if (level > 1 && rowMaxSpan[r] < level) continue;
+      for (int i = 0; i <= row.Count() - level; ++i) {
+        auto* cell = dynamic_cast<TCellObj*>(row[i]);
+        if (!cell) continue;
+        if (level == 1) {
+          rowMaxSpan[r] = std::max(rowMaxSpan[r], cell->FColSpan);
+          maxSpan = std::max(maxSpan, cell->FColSpan);
+        }
+        if (cell->FColSpan != level) continue;
+        int min = 0, max = 0;
+        cell->FCell->MinMaxWidth(canvas, min, max, 0, 0);
+        if (cell->FSpecWdMin.VType == wtAbsolute && cell->FSpecWdMin.Value > min) min = cell->FSpecWdMin.Value;
+        if (cell->FSpecWdMax.VType == wtAbsolute && cell->FSpecWdMax.Value < max) max = cell->FSpecWdMax.Value;
+        int p = 0, m = 0;
+        if (cell->FSpecWd.VType == wtAbsolute)
+          max = cell->FSpecWd.Value;
+        else if (cell->FSpecWd.VType == wtPercent)
+          p = cell->FSpecWd.Value;
+        else if (cell->FSpecWd.VType == wtRelative)
+          m = cell->FSpecWd.Value;
+        max = std::max(max, min);
+        min += FCellSpacingHorz + cell->FHzSpace;
+        max += FCellSpacingHorz + cell->FHzSpace;
+        if (level == 1) {
+          const auto c = static_cast<size_t>(i);
+          MinWidths[c] = std::max(MinWidths[c], min);
+          MaxWidths[c] = std::max(MaxWidths[c], max);
+          Percents[c] = std::max(Percents[c], p);
+          Multis[c] = std::max(Multis[c], m);
+          const TWidthType t = cell->FSpecWd.VType;
+          auto rank = [](TWidthType x) { return x == wtAbsolute ? 3 : x == wtPercent ? 2 : x == wtRelative ? 1 : 0; };
+          if (t != wtNone && rank(t) > rank(ColumnSpecs[c])) ColumnSpecs[c] = t;
+          continue;
+        }
+        const int lo = i, hi = i + level - 1;
+        const int sumMin = Sum(MinWidths, lo, hi), sumMax = Sum(MaxWidths, lo, hi);
+        if (min <= sumMin && max <= sumMax) continue;
+        const int nNone = CountType(wtNone, lo, hi), nAbs = CountType(wtAbsolute, lo, hi);
+        const int nPct = CountType(wtPercent, lo, hi), nRel = CountType(wtRelative, lo, hi);
+        (void)nAbs;
+        int sumPct = 0;
+        for (int c = lo; c <= hi; ++c)
+          if (Rel(c) == wtPercent) sumPct += Percents[static_cast<size_t>(c)];
+        if (p > 0) {
+          if (sumPct > p) continue;
+          if (nNone > 0) {
+            ScaleColumns(wtNone, Percents, lo, hi, nNone, 0, p - sumPct);
+            for (int c = lo; c <= hi; ++c) ColumnSpecs[static_cast<size_t>(c)] = wtPercent;
+            continue;
+          }
+        }
+        if (nNone > 0) {
+          ScaleSpanColumns(wtNone, lo, hi, min, max);
+        } else if (nRel > 0) {
+          int sumMulti = 0;
+          for (int c = lo; c <= hi; ++c)
+            if (Rel(c) == wtRelative) sumMulti += Multis[static_cast<size_t>(c)];
+          if (sumMulti > 0) {
+            if (min > sumMin) DistributeRelative(MinWidths, lo, hi, true, sumMulti, min);
+            if (max > sumMax) DistributeRelative(MaxWidths, lo, hi, true, sumMulti, max);
+          } else if (sumMax > sumMin) {
+            SpreadSpanByRange(wtRelative, lo, hi, min, max);
+          } else {
+            ScaleSpanColumns(wtRelative, lo, hi, min, max);
+          }
+        } else if (nPct > 0) {
+          if (sumMax > sumMin) {
+            SpreadSpanByRange(wtPercent, lo, hi, min, max);
+          } else if (sumPct < 1) {
+            ScaleSpanColumns(wtPercent, lo, hi, min, max);
+          } else {
+            if (min > sumMin) DistributeByPercents(MinWidths, lo, hi, sumPct, min - sumMin);
+            if (max > sumMax) DistributeByPercents(MaxWidths, lo, hi, sumPct, max - sumMax);
+          }
+        } else {
+          ScaleSpanColumns(wtAbsolute, lo, hi, min, max);
+        }
+      }
+    }
+  }
+  if (relCount > 0) {
+    NormalizeRelative(MinWidths);
+    NormalizeRelative(MaxWidths);
+  }
+}
+
+int THtmlTable::SumPercents() const {
+  return Sum(Percents);
+}
+
+void THtmlTable::MinMaxWidth(ICanvas* canvas, int& min, int& max, int, int) {
+  InitializeTable();
+  CollectColumnWidths(canvas);
+  min = std::max(tblWidthAttr, Sum(MinWidths) + FCellSpacingHorz);
+  max = std::max(tblWidthAttr, Sum(MaxWidths) + FCellSpacingHorz);
+  if (FOwnerTableBlock) {
+    const int bMin = FOwnerTableBlock->MargArray[piMinWidth], bMax = FOwnerTableBlock->MargArray[piMaxWidth];
+    if (bMin > 0 && bMin != AutoValue) {
+      min = std::max(min, bMin);
+      max = std::max(max, bMin);
+    }
+    if (bMax >= 1 && bMax != AutoValue) {
+      min = std::min(min, bMax);
+      max = std::min(max, bMax);
+    }
+  }
+}
+
+int THtmlTable::FindColumnWidths(ICanvas* canvas, int y, TIndentManager* iMgr) {
+  int w = tblWidthAttr > 0 ? tblWidthAttr : (iMgr ? iMgr->RightSide(y) - iMgr->LeftIndent(y) : 0);
+  w -= FCellSpacingHorz;
+  InitializeTable();
+  CollectColumnWidths(canvas);
+  int minTotal = Sum(MinWidths), maxTotal = Sum(MaxWidths);
+  if (FOwnerTableBlock) {
+    const int bMin = FOwnerTableBlock->MargArray[piMinWidth], bMax = FOwnerTableBlock->MargArray[piMaxWidth];
+    if (bMin > 0 && bMin != AutoValue) minTotal = std::max(minTotal, bMin);
+    if (bMax > 0 && bMax != AutoValue) maxTotal = std::min(maxTotal, bMax);
+  }
+  auto result = [&]() { return Sum(Widths) + FCellSpacingHorz; };
+  if (w < minTotal) {
+    Widths = MinWidths;
+    return result();
+  }
+  for (int c = 0; c < NumCols; ++c) {
+    const auto i = static_cast<size_t>(c);
+    Widths[i] = ColumnSpecs[i] == wtAbsolute ? MaxWidths[i] : MinWidths[i];
+  }
+  int s = Sum(Widths);
+  if (w < s) {
+    AdjustColumns(wtAbsolute, s, w);
+    return result();
+  }
+  bool anyPercent = false;
+  for (int c = 0; c < NumCols; ++c)
+    if (Rel(c) == wtPercent && Percents[static_cast<size_t>(c)] > 0) anyPercent = true;
+  if (anyPercent && w > 0) {
+    const int pd = std::max(SumPercents(), 1000);
+    std::vector<int> wants(static_cast<size_t>(NumCols), 0);
+    int n = 0, d = 0;
+    for (int c = 0; c < NumCols; ++c) {
+      const auto i = static_cast<size_t>(c);
+      if (Rel(c) != wtPercent) continue;
+      const int want = static_cast<int>(
+          std::trunc((static_cast<double>(Percents[i]) / pd - static_cast<double>(MinWidths[i]) / w) * 1000));
+      if (want > 0) {
+        wants[i] = want;
+        ++n;
+        d += want;
+      }
+    }
+    int visited = 0, k = 0, prevE = 0;
+    for (int c = NumCols - 1; c >= 0 && n > 0; --c) {
+      const auto i = static_cast<size_t>(c);
+      if (wants[i] <= 0) continue;
+      const int cap = MulDiv(w, Percents[i], pd);
+      if (++visited < n) {
+        k += wants[i];
+        const int e = MulDiv(w - minTotal, k, d);
+        Widths[i] = std::min(Widths[i] + e - prevE, cap);
+        prevE = e;
+      } else {
+        Widths[i] = std::min(Widths[i] + w - minTotal - prevE, cap);
+      }
+    }
+  }
+  s = Sum(Widths);
+  if (w < s) {
+    AdjustColumns(wtPercent, s, w);
+  } else if (tblWidthAttr <= 0 && w >= maxTotal) {
+    Widths = MaxWidths;
+  } else if (s < w) {
+    if (CountType(wtNone, 0, NumCols - 1) > 0) {
+      AdjustColumns(wtNone, s, w);
+    } else if (CountType(wtRelative, 0, NumCols - 1) == 0) {
+      AdjustColumns(CountType(wtPercent, 0, NumCols - 1) == 0 ? wtAbsolute : wtPercent, s, w);
+    } else {
+      int relSum = 0;
+      for (int c = 0; c < NumCols; ++c)
+        if (Rel(c) == wtRelative) relSum += Widths[static_cast<size_t>(c)];
+      DistributeRelative(Widths, 0, NumCols - 1, false, Sum(Multis), w + relSum - s);
+    }
+  }
+  return result();
+}
+
+void THtmlTable::FindRowHeights(ICanvas* canvas, int aHeight) {
+  const int rowCount = static_cast<int>(Rows.size());
+  const int a = aHeight - FCellSpacingVert;
+  const int availH = std::max(0, a - rowCount * FCellSpacingVert);
+  Heights.assign(static_cast<size_t>(rowCount), 0);
+  std::vector<int> mins(static_cast<size_t>(rowCount), 0), desireds(static_cast<size_t>(rowCount), 0);
+  std::vector<bool> specified(static_cast<size_t>(rowCount), false);
+  bool more = true;
+  for (int span = 1; more; ++span) {
+    more = false;
+    for (int j = 0; j + span <= rowCount; ++j) {
+      int desired = 0;
+      bool spec = false, rowMore = false;
+      int min = Rows[static_cast<size_t>(j)]->DrawLogicA(canvas, Widths, span, FCellSpacingHorz, FCellSpacingVert,
+                                                         availH, rowCount, desired, spec, rowMore);
+      more |= rowMore;
+      min += FCellSpacingVert;
+      desired += FCellSpacingVert;
+      if (span == 1) {
+        mins[static_cast<size_t>(j)] = min;
+        desireds[static_cast<size_t>(j)] = desired;
+        specified[static_cast<size_t>(j)] = spec;
+      } else if (min > FCellSpacingVert) {
+        int t = 0, d = 0;
+        for (int k = j; k < j + span; ++k) {
+          specified[static_cast<size_t>(k)] = specified[static_cast<size_t>(k)] || spec;
+          t += mins[static_cast<size_t>(k)];
+          d += desireds[static_cast<size_t>(k)];
+        }
+        auto spread = [&](std::vector<int>& v, int total, int target) {
+          if (total >= target) return;
+          const int each = (target - total) / span;
+          for (int k = j; k < j + span - 1; ++k) v[static_cast<size_t>(k)] += each;
+          v[static_cast<size_t>(j + span - 1)] += target - total - each * (span - 1);
+        };
+        spread(mins, t, min);
+        spread(desireds, d, desired);
+      }
+    }
+  }
+  const int t = Sum(mins), d = Sum(desireds);
+  int u = 0;
+  for (bool s : specified)
+    if (!s) ++u;
+  if (rowCount == 0) return;
+  if (t >= a) {
+    Heights = mins;
+  } else if (d < a) {
+    if (u == 0 && d > 0) {
+      int given = 0;
+      for (int k = 0; k < rowCount - 1; ++k) {
+        Heights[static_cast<size_t>(k)] = RoundEven(desireds[static_cast<size_t>(k)] * (static_cast<double>(a) / d));
+        given += Heights[static_cast<size_t>(k)];
+      }
+      Heights[static_cast<size_t>(rowCount - 1)] = a - given;
+    } else {
+      Heights = desireds;
+      if (u > 0) {
+        const int each = (a - d) / u;
+        int left = u, given = 0;
+        for (int k = 0; k < rowCount; ++k) {
+          if (specified[static_cast<size_t>(k)]) continue;
+          if (--left > 0) {
+            Heights[static_cast<size_t>(k)] += each;
+            given += each;
+          } else {
+            Heights[static_cast<size_t>(k)] += a - d - given;
+          }
+        }
+      }
+    }
+  } else if (d != t) {
+    int given = 0;
+    for (int k = 0; k < rowCount - 1; ++k) {
+      const auto i = static_cast<size_t>(k);
+      Heights[i] = mins[i] + RoundEven(static_cast<double>(desireds[i] - mins[i]) * (a - t) / (d - t));
+      given += Heights[i];
+    }
+    Heights[static_cast<size_t>(rowCount - 1)] = a - given;
+  } else {
+    Heights = mins;
+  }
+}
+
+int THtmlTable::PlaceRows(ICanvas* canvas, int y, int& curs) {
+  ThtDocument* doc = FDocument;
+  HeaderHeight = HeaderRowCount = FootHeight = 0;
+  FootStartRow = -1;
+  bool hasBody = false;
+  int r = 0;
+  const int rowCount = static_cast<int>(Rows.size());
+  for (int i = 0; i < rowCount; ++i) {
+    TCellList& row = *Rows[static_cast<size_t>(i)];
+    row.RowHeight = Heights[static_cast<size_t>(i)];
+    if (row.RowType == THead) {
+      ++HeaderRowCount;
+      HeaderHeight += row.RowHeight;
+    } else if (row.RowType == TBody) {
+      hasBody = true;
+    } else {
+      if (FootStartRow < 0) {
+        FootStartRow = i;
+        FootOffset = r;
+      }
+      FootHeight += row.RowHeight;
+    }
+    row.RowSpanHeight = 0;
+    r += row.RowHeight;
+    for (auto& e : row.Items) {
+      auto* c = dynamic_cast<TCellObj*>(e.get());
+      if (!c) continue;
+      c->FHt = 0;
+      for (int k = i; k < i + c->FRowSpan && k < rowCount; ++k) c->FHt += Heights[static_cast<size_t>(k)];
+      row.RowSpanHeight = std::max(row.RowSpanHeight, c->FHt);
+    }
+    const bool outer = doc && doc->TableNestLevel == 1;
+    if (outer) doc->InLogic2 = true;
+    try {
+      if (doc && doc->InLogic2) row.DrawLogicB(canvas, y, FCellSpacingHorz, FCellSpacingVert, curs);
+    } catch (...) {
+      if (outer) doc->InLogic2 = false;
+      throw;
+    }
+    if (outer) doc->InLogic2 = false;
+    y += row.RowHeight;
+  }
+  HeadOrFoot = (HeaderHeight > 0 || FootHeight > 0) && hasBody;
+  return r + FCellSpacingVert;
+}
+
+int THtmlTable::DrawLogic1(ICanvas* canvas, int x, int y, int, int, int, int aHeight, int, TIndentManager* iMgr,
+                           int& maxWidth, int& curs) {
+  ThtDocument* doc = FDocument;
+  struct NestGuard {
+    ThtDocument* d;
+    explicit NestGuard(ThtDocument* doc) : d(doc) {
+      if (d) ++d->TableNestLevel;
+    }
+    ~NestGuard() {
+      if (d) --d->TableNestLevel;
+    }
+  } guard(doc);
+  const int cycle = doc ? doc->CycleNumber : 0;
+  if (cycle == CycleNumber && YDraw == y && ContentTop == y && DrawTop == y && StartCurs == curs &&
+      !Heights.empty()) {
+    const bool outer = doc && doc->TableNestLevel == 1;
+    if (outer) doc->InLogic2 = true;
+    struct Logic2Guard {
+      ThtDocument* d;
+      bool on;
+      ~Logic2Guard() {
+        if (on) d->InLogic2 = false;
+      }
+    } g2{doc, outer};
+    if (doc && doc->InLogic2) {
+      int yy = y;
+      for (size_t i = 0; i < Rows.size(); ++i) {
+        Rows[i]->RowHeight = Heights[i];
+        Rows[i]->DrawLogicB(canvas, yy, FCellSpacingHorz, FCellSpacingVert, curs);
+        yy += Rows[i]->RowHeight;
+      }
+    } else {
+      curs = StartCurs + Len;
+    }
+    maxWidth = TableWidth;
+    return SectionHeight;
+  }
+  YDraw = ContentTop = DrawTop = y;
+  DrawX = x;
+  StartCurs = curs;
+  int* firstLine = doc && doc->FirstLineHtPtr && *doc->FirstLineHtPtr == 0 ? doc->FirstLineHtPtr : nullptr;
+  TableWidth = FindColumnWidths(canvas, y, iMgr);
+  if (!doc || CycleNumber != doc->CycleNumber || Heights.size() != Rows.size()) FindRowHeights(canvas, aHeight);
+  CycleNumber = cycle;
+  SectionHeight = PlaceRows(canvas, y, curs);
+  Len = curs - StartCurs;
+  DrawHeight = SectionHeight;
+  ContentBot = DrawBot = y + SectionHeight;
+  if (firstLine) *firstLine = YDraw + SectionHeight;
+  maxWidth = TableWidth;
+  return SectionHeight;
+}
+
+void TCellObj::DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int spacingHorz, int spacingVert) {
+  const int yOff = FCell->FDocument ? FCell->FDocument->YOff : 0;
+  const int yc = y - yOff;
+  FCell->MyRect = {x + spacingHorz, yc + spacingVert, x + FWd, yc + FHt};
+  if (aRect.Bottom < FCell->MyRect.Top) return;
+  if (yc < aRect.Bottom + 200 && yc + FHt > -200 && FCell->Count() > 0)
+    FCell->Draw(canvas, aRect, FWd - FHzSpace - spacingHorz, x + spacingHorz + FPad[0] + FBrd[0],
+                y + FPad[1] + FBrd[1] + FYIndent, 0, 0);
+  FCell->DrawYY = y;
+}
+
+int THtmlTable::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, int x, int, int) {
+  ThtDocument* doc = FDocument;
+  struct NestGuard {
+    ThtDocument* d;
+    explicit NestGuard(ThtDocument* doc) : d(doc) {
+      if (d) ++d->TableNestLevel;
+    }
+    ~NestGuard() {
+      if (d) --d->TableNestLevel;
+    }
+  } guard(doc);
+  const int yOff = doc ? doc->YOff : 0;
+  DrawX = x;
+  DrawRect = {x, YDraw, x + TableWidth, YDraw + DrawHeight};
+  if (YDraw + DrawHeight - yOff >= aRect.Top && YDraw - yOff < aRect.Bottom) {
+    int y = YDraw;
+    for (auto& row : Rows) {
+      const int yc = y - yOff;
+      if (!(yc + row->RowSpanHeight < aRect.Top || yc >= aRect.Bottom)) {
+        int cx = x;
+        for (int i = 0; i < row->Count(); ++i) {
+          auto* c = dynamic_cast<TCellObj*>((*row)[i]);
+          if (c && c->FColSpan > 0 && c->FRowSpan > 0)
+            c->DrawCell(canvas, aRect, cx, y, FCellSpacingHorz, FCellSpacingVert);
+          if (i < static_cast<int>(Widths.size())) cx += Widths[static_cast<size_t>(i)];
+        }
+      }
+      y += row->RowHeight;
+    }
+  }
+  return YDraw + SectionHeight;
+}
+
+namespace {
+
+// The real cells of a table, rows from the top, cells from the left.
+template <typename F>
+bool ForEachCell(const THtmlTable& t, bool reverse, F&& f) {
+  const int n = static_cast<int>(t.Rows.size());
+  for (int k = 0; k < n; ++k) {
+    const TCellList& row = *t.Rows[static_cast<size_t>(reverse ? n - 1 - k : k)];
+    const int m = row.Count();
+    for (int j = 0; j < m; ++j) {
+      const int i = reverse ? m - 1 - j : j;
+      auto* c = dynamic_cast<TCellObj*>(row[i]);
+      if (c && c->FColSpan > 0 && f(*c, i)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int THtmlTable::FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) const {
+  if (y < ContentTop || y >= ContentBot || x < DrawX || x > DrawX + TableWidth) return -1;
+  int result = -1;
+  for (auto& row : Rows) {
+    int cx = DrawX;
+    for (int i = 0; i < row->Count(); ++i) {
+      auto* c = dynamic_cast<TCellObj*>((*row)[i]);
+      if (c && c->FColSpan > 0 && cx <= x && x < cx + c->FWd && c->FCell->DrawYY <= y &&
+          y < c->FCell->DrawYY + c->FHt) {
+        result = c->FCell->FindCursor(canvas, x, y, xr, yr, caretHt, inText);
+        if (result >= 0) return result;
+      }
+      if (i < static_cast<int>(Widths.size())) cx += Widths[static_cast<size_t>(i)];
+    }
+  }
+  return -1;
+}
+
+bool THtmlTable::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) {
+  if (y >= ContentTop && y < ContentBot && x >= DrawX && x <= DrawX + TableWidth) {
+    for (auto& row : Rows) {
+      int cx = DrawX;
+      for (int i = 0; i < row->Count(); ++i) {
+        auto* c = dynamic_cast<TCellObj*>((*row)[i]);
+        if (c && c->FColSpan > 0 && cx <= x && x < cx + c->FWd && c->FCell->DrawYY <= y &&
+            y < c->FCell->DrawYY + c->FHt)
+          return c->FCell->PtInObject(x, y, obj, ix, iy) || TSectionBase::PtInObject(x, y, obj, ix, iy);
+        if (i < static_cast<int>(Widths.size())) cx += Widths[static_cast<size_t>(i)];
+      }
+    }
+  }
+  return TSectionBase::PtInObject(x, y, obj, ix, iy);
+}
+
+bool THtmlTable::CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const {
+  if (Len <= 0 || cursor < StartCurs || cursor >= StartCurs + Len) return false;
+  return ForEachCell(*this, false, [&](TCellObj& c, int) { return c.FCell->CursorToXY(canvas, cursor, x, y); });
+}
+
+bool THtmlTable::GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const {
+  obj = nullptr;
+  if (Len <= 0 || pos < StartCurs || pos >= StartCurs + Len) return false;
+  return ForEachCell(*this, false, [&](TCellObj& c, int) { return c.FCell->GetChAtPos(pos, ch, obj); });
+}
+
+int THtmlTable::FindString(int from, const std::u16string& toFind, bool matchCase) const {
+  int r = -1;
+  ForEachCell(*this, false, [&](TCellObj& c, int) { return (r = c.FCell->FindString(from, toFind, matchCase)) >= 0; });
+  return r;
+}
+
+int THtmlTable::FindStringR(int from, const std::u16string& toFind, bool matchCase) const {
+  int r = -1;
+  ForEachCell(*this, true, [&](TCellObj& c, int) { return (r = c.FCell->FindStringR(from, toFind, matchCase)) >= 0; });
+  return r;
+}
+
+int THtmlTable::FindSourcePos(int docPos) const {
+  int r = -1;
+  ForEachCell(*this, false, [&](TCellObj& c, int) { return (r = c.FCell->FindSourcePos(docPos)) >= 0; });
+  return r;
+}
+
+int THtmlTable::FindDocPos(int sourcePos, bool prev) const {
+  int r = -1;
+  ForEachCell(*this, prev, [&](TCellObj& c, int) { return (r = c.FCell->FindDocPos(sourcePos, prev)) >= 0; });
+  return r;
+}
+
+void THtmlTable::CopySelectedText() {
+  ThtDocument* doc = FDocument;
+  if (!doc) return;
+  ForEachCell(*this, false, [&](TCellObj& c, int) {
+    c.FCell->CopySelectedText();
+    const int end = c.FCell->StartCurs + c.FCell->Len;
+    if (doc->CB && doc->SelB < end && doc->SelE > end) doc->CB->AddText(u"\r\n");
+    return false;
+  });
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The table block
+
+namespace {
+
+std::unique_ptr<TProperties> TableBlockProperties(const TAttributeList* attributes, TProperties* prop) {
+  std::unique_ptr<TProperties> p = prop ? prop->Clone() : std::make_unique<TProperties>();
+  const TTableBorderAttrs a = ReadTableAttributes(attributes);
+  const TPropValue color = a.HasBorderWidthAttr ? TPropValue(int64_t{a.BorderColor}) : TPropValue(int64_t{UnsetInt});
+  for (int i = BorderTopColor; i <= BorderLeftColor; ++i) p->SetPropertyDefault(i, color);
+  if (a.HasBorderWidthAttr) {
+    // The BORDER attribute also reaches the properties as border widths; that copy keeps the attribute's
+    // bounds (0..100, 1 when bare).
+    const TAttribute* b = nullptr;
+    attributes->Find(BorderSy, b);
+    for (int i = BorderTopWidth; i <= BorderLeftWidth; ++i) {
+      TPropValue& v = p->Props[static_cast<size_t>(i)];
+      if (VarIsStr(v) && VarStr(v) == b->Name) v = int64_t{UnsetInt};
+      p->SetPropertyDefault(i, TPropValue(int64_t{a.BorderWidth}));
+    }
+  }
+  // The four sides in the order top, right, bottom, left.
+  int s[4] = {-1, -1, -1, -1};
+  const int solid = bssSolid, none = bssNone, outset = bssOutset;
+  switch (a.Frame) {
+    case tfAbove: s[0] = solid; s[1] = s[2] = s[3] = none; break;
+    case tfBelow: s[2] = solid; s[0] = s[1] = s[3] = none; break;
+    case tfHSides: s[0] = s[2] = solid; s[1] = s[3] = none; break;
+    case tfLhs: s[3] = solid; s[0] = s[1] = s[2] = none; break;
+    case tfRhs: s[1] = solid; s[0] = s[2] = s[3] = none; break;
+    case tfVSides: s[1] = s[3] = solid; s[0] = s[2] = none; break;
+    case tfBox:
+    case tfBorder: s[0] = s[1] = s[2] = s[3] = outset; break;
+    case tfVoid:
+      if (a.HasBorderWidthAttr) s[0] = s[1] = s[2] = s[3] = a.BorderWidth == 0 ? none : outset;
+      break;
+  }
+  for (int i = 0; i < 4; ++i)
+    if (s[i] >= 0) p->SetPropertyDefault(BorderTopStyle + i, TPropValue(int64_t{s[i]}));
+  return p;
+}
+
+}  // namespace
+
+TTableBlock::TTableBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, int tableLevel)
+    : TBlock(parent, attributes, TableBlockProperties(attributes, prop).get()), TableLevel(tableLevel) {
+  auto table = std::make_unique<THtmlTable>(this, MyCell.get(), attributes, prop);
+  Table = table.get();
+  std::unique_ptr<TSectionBase> item = std::move(table);
+  MyCell->Add(item, 0);
+  Justify = NoJustify;
+  if (attributes) {
+    for (int i = 0; i < attributes->Count(); ++i) {
+      const TAttribute& a = (*attributes)[i];
+      if (a.Which == AlignSy) {
+        const std::u16string v = Upper(a.Name);
+        if (v == u"CENTER") {
+          Justify = Centered;
+        } else if ((v == u"LEFT" || v == u"RIGHT") && FFloating != aLeft && FFloating != aRight) {
+          FFloating = v == u"LEFT" ? aLeft : aRight;
+          if (!MyIMgr) {
+            MyIMgr = std::make_unique<TIndentManager>();
+            MyCell->IMgr = MyIMgr.get();
+          }
+        }
+      } else if (a.Which == BGColorSy) {
+        TColor c = NoColor;
+        BkGnd = ParseColor(a.Name, false, c);
+        if (BkGnd) BkColor = c;
+      } else if (a.Which == HeightSy) {
+        if (VarIsEmptyOrUnset(MargArrayO[piHeight])) MargArrayO[piHeight] = TPropValue(a.Name);
+      } else if (a.Which == WidthSy) {
+        if (Contains(a.Name, u'%')) {
+          if (a.Value >= 1 && a.Value <= 100) WidthAttr = a.Value * 10;
+          AsPercent = true;
+        } else {
+          WidthAttr = a.Value;
+        }
+      }
+    }
+  }
+  int autoCount = 0;
+  ResolveMarginArray(MargArrayO, 100, 100, FEmSize, FExSize, GetBorderWidth(), autoCount, MargArray,
+                     PixelsPerInch(*this));
+  const TPropValue& cssWidth = MargArrayO[piWidth];
+  if (VarIsStr(cssWidth) && MargArray[piWidth] > 0 && MargArray[piWidth] != AutoValue) {
+    const int v = MargArray[piWidth];
+    if (Contains(VarStr(cssWidth), u'%')) {
+      AsPercent = true;
+      WidthAttr = std::min(v * 10, 1000);
+    } else {
+      WidthAttr = v;
+      AsPercent = false;
+      MargArray[piWidth] = v - MargArray[BorderLeftWidth] - MargArray[BorderRightWidth] - MargArray[PaddingLeft] -
+                           MargArray[PaddingRight];
+    }
+  }
+  Table->Float = FFloating == aLeft || FFloating == aRight;
+  if (Table->Float && ZIndex == 0) ZIndex = 1;
+}
+
+int TTableBlock::GetBorderWidth() const {
+  return Table && Table->BorderWidth > 0 ? Table->BorderWidth : 3;
+}
+
+void TTableBlock::MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) {
+  const int extras = std::max(0, MargArray[BorderLeftWidth]) + std::max(0, MargArray[BorderRightWidth]) +
+                     std::max(0, MargArray[PaddingLeft]) + std::max(0, MargArray[PaddingRight]);
+  const int a = AsPercent ? 0 : std::max(0, WidthAttr - extras);
+  Table->tblWidthAttr = a;
+  TBlock::MinMaxWidth(canvas, min, max, availableWidth, availableHeight);
+  if (a > 0) {
+    min = std::max(a, min);
+    max = std::max(a, max);
+  }
+}
+
+int TTableBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount) {
+  int& ml = MargArray[MarginLeft];
+  int& mr = MargArray[MarginRight];
+  const bool leftAuto = ml == AutoValue, rightAuto = mr == AutoValue;
+  if (HasCaption) {
+    ml = mr = 0;
+  } else {
+    if (ml == AutoValue) ml = 0;
+    if (mr == AutoValue) mr = 0;
+  }
+  (void)autoCount;
+  if (BkGnd && FProperties && VarIsEmptyOrUnset(FProperties->Props[BackgroundColor])) MyCell->BkColor = BkColor;
+  Table->FBkGnd = BkGnd;
+  Table->FBkColor = BkColor;
+  if (!HasCaption) Table->tblWidthAttr = 0;
+  const int le = ml + MargArray[PaddingLeft] + MargArray[BorderLeftWidth];
+  const int re = mr + MargArray[PaddingRight] + MargArray[BorderRightWidth];
+  const int extras =
+      MargArray[BorderLeftWidth] + MargArray[BorderRightWidth] + MargArray[PaddingLeft] + MargArray[PaddingRight];
+  int width = 0;
+  if (WidthAttr <= 0) {
+    int min = 0, max = 0;
+    Table->MinMaxWidth(canvas, min, max, aWidth, aHeight);
+    const int p = std::min(Table->SumPercents(), 1000);
+    const int n = aWidth - le - re;
+    if (p > 0) {
+      const int e = MulDiv(n, p, 1000);
+      min = std::max(min, e);
+      max = std::max(max, e);
+    }
+    width = max < n ? max : std::max(min, n);
+  } else if (!HasCaption) {
+    const int a = AsPercent ? MulDiv(aWidth, WidthAttr, 1000) - le - re : WidthAttr - extras;
+    Table->tblWidthAttr = a;
+    int min = 0, max = 0;
+    Table->MinMaxWidth(canvas, min, max, aWidth, aHeight);
+    Table->tblWidthAttr = std::max(std::min(a, max), min);
+    width = Table->tblWidthAttr;
+  } else {
+    width = Table->tblWidthAttr;
+  }
+  MargArray[piWidth] = width;
+  if (width + le + re < aWidth && ml == 0 && mr == 0) {
+    const int r = aWidth - le - width - re;
+    ThtJustify j = Justify;
+    if (j == NoJustify) {
+      if (leftAuto && rightAuto)
+        j = Centered;
+      else if (leftAuto)
+        j = Right;
+      else if (rightAuto)
+        j = Left;
+    }
+    if (j == Left) {
+      mr = r;
+    } else if (j == Centered) {
+      ml = r / 2;
+      mr = r - ml;
+    } else if (j == Right) {
+      ml = r;
+    }
+  }
+  return width;
+}
+
+int TTableBlock::FindWidth1(ICanvas* canvas, int aWidth, int aHeight, int extMarg) {
+  MargArray[MarginLeft] = MargArray[MarginRight] = MargArray[MarginTop] = MargArray[MarginBottom] = 0;
+  const int e =
+      MargArray[BorderLeftWidth] + MargArray[BorderRightWidth] + MargArray[PaddingLeft] + MargArray[PaddingRight];
+  Table->tblWidthAttr = 0;
+  int min = 0, max = 0;
+  int width = 0;
+  if (WidthAttr <= 0) {
+    Table->MinMaxWidth(canvas, min, max, aWidth, aHeight);
+    width = aWidth - e < max ? std::max(min, aWidth - e) : max;
+  } else {
+    int a = AsPercent ? std::min(MulDiv(aWidth, WidthAttr, 1000), aWidth - extMarg) : WidthAttr;
+    a -= e;
+    Table->tblWidthAttr = a;
+    Table->MinMaxWidth(canvas, min, max, aWidth, aHeight);
+    a = std::max(a, min);
+    Table->tblWidthAttr = a;
+    width = a;
+  }
+  return width + e;
+}
+
+int TTableBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                            TIndentManager* iMgr, int& maxWidth, int& curs) {
+  TableIndent = 0;
+  if (FFloating != aLeft && FFloating != aRight && iMgr) {
+    const int l = std::max(iMgr->LeftIndent(y), x);
+    TableIndent = l - x;
+    aWidth = std::min(x + aWidth, iMgr->RightSide(y)) - l;
+    x = l;
+  }
+  return TBlock::DrawLogic1(canvas, x, y, xRef, yRef, aWidth, aHeight, blHt, iMgr, maxWidth, curs);
+}
+
+int TTableBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) {
+  return TBlock::Draw1(canvas, aRect, iMgr, x + TableIndent, xRef, yRef);
+}
+
+void TTableBlock::AddSectionsToList() {
+  if (FDocument && FDocument->PositionList) FDocument->PositionList->Append(Table);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Table and caption
+
+TTableAndCaptionBlock::TTableAndCaptionBlock(TCellBasic* parent, const TAttributeList* attributes,
+                                             TProperties* prop, TTableBlock* tableBlock)
+    : TBlock(parent, attributes, prop), TableBlock(tableBlock) {
+  Justify = tableBlock->Justify;
+  if (attributes) {
+    const TAttribute* a = nullptr;
+    if (attributes->Find(AlignSy, a)) {
+      const std::u16string v = Upper(a->Name);
+      if (v == u"CENTER")
+        Justify = Centered;
+      else if ((v == u"LEFT" || v == u"RIGHT") && FFloating != aLeft && FFloating != aRight)
+        FFloating = v == u"LEFT" ? aLeft : aRight;
+    }
+    TableID = FHtmlId;
+  }
+  MargArray[MarginTop] = tableBlock->MargArray[MarginTop];
+  MargArray[MarginBottom] = tableBlock->MargArray[MarginBottom];
+  TagClass = u"TableAndCaption.";
+}
+
+void TTableAndCaptionBlock::CancelUsage() {
+  if (!TableID.empty() && FDocument && FDocument->IDNameList) FDocument->IDNameList->AddObject(TableID, TableBlock);
+}
+
+void TTableAndCaptionBlock::SetCaptionBlock(TBlock* b) {
+  FCaptionBlock = b;
+  TableBlock->HasCaption = true;
+}
+
+void TTableAndCaptionBlock::MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth,
+                                        int availableHeight) {
+  int tmin = 0, tmax = 0, cmin = 0, cmax = 0;
+  TableBlock->MinMaxWidth(canvas, tmin, tmax, availableWidth, availableHeight);
+  if (FCaptionBlock) FCaptionBlock->MinMaxWidth(canvas, cmin, cmax, availableWidth, availableHeight);
+  min = std::max(tmin, cmin);
+  max = std::max(tmax, cmax);
+}
+
+int TTableAndCaptionBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, int) {
+  for (int i : {PaddingLeft, PaddingRight, PaddingTop, PaddingBottom, BorderLeftWidth, BorderRightWidth,
+                BorderTopWidth, BorderBottomWidth})
+    MargArray[i] = 0;
+  int& ml = MargArray[MarginLeft];
+  int& mr = MargArray[MarginRight];
+  if (ml == AutoValue) ml = 0;
+  if (mr == AutoValue) mr = 0;
+  TableBlock->FFloating = aNone;
+  TableBlock->Table->Float = false;
+  int cmin = 0, cmax = 0;
+  if (FCaptionBlock) FCaptionBlock->MinMaxWidth(canvas, cmin, cmax, aWidth, aHeight);
+  const int w = std::max(TableBlock->FindWidth1(canvas, aWidth, aHeight, ml + mr), cmin);
+  if (w < aWidth && ml == 0 && mr == 0) {
+    if (Justify == Centered)
+      ml = (aWidth - w) / 2;
+    else if (Justify == Right)
+      ml = aWidth - w;
+  }
+  TableBlock->Justify = Centered;
+  MargArray[piWidth] = w;
+  return w;
+}
+
+int TTableAndCaptionBlock::FindDocPos(int sourcePos, bool prev) const {
+  const TSectionBase* first = prev ? static_cast<const TSectionBase*>(TableBlock) : FCaptionBlock;
+  const TSectionBase* second = prev ? static_cast<const TSectionBase*>(FCaptionBlock) : TableBlock;
+  for (const TSectionBase* s : {first, second}) {
+    if (!s) continue;
+    const int r = s->FindDocPos(sourcePos, prev);
+    if (r >= 0) return r;
+  }
+  return -1;
+}
+
+}  // namespace tidewell::htmlview

@@ -1,0 +1,252 @@
+#pragma once
+
+// Tables: the table section (THtmlTable) with its rows (TCellList) of grid entries (real cells TCellObj and
+// the placeholders TDummyCellObj that column and row spans leave), the column specifications of col and
+// colgroup, and the two blocks that carry a table in the tree: the table block (TTableBlock, margins, outer
+// border, width attribute, alignment) and the block that joins a table with its caption
+// (TTableAndCaptionBlock).
+//
+// Layout runs in two passes per layout cycle: the outermost table measures its rows (nested tables are laid
+// out at Y 0 and only find their sizes), then places them with InLogic2 set (nested tables are laid out again
+// at their final place, reusing the row heights of the cycle). Column minimums and maximums are kept for the
+// cycle, so a width question asked again by an enclosing table costs nothing.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "htmlview/document/block.h"
+#include "htmlview/document/text_measure.h"
+
+namespace tidewell::htmlview {
+
+class THtmlTable;
+class TTableBlock;
+
+// HTML's own limits for the span attributes.
+inline constexpr int kMaxColSpan = 1000;
+inline constexpr int kMaxRowSpan = 65534;
+inline constexpr int kMaxTableNesting = 51;
+
+struct TColSpec {
+  TSpecWidth FWidth;
+  std::u16string FAlign;
+  ThtAlignmentStyle FVAlign = aNone;
+};
+
+// The content of a table cell.
+class TCellObjCell : public TCell {
+ public:
+  using TCell::TCell;
+  ThtRect MyRect;
+  std::u16string Title, Url, Target;
+};
+
+class TCellObjBase {
+ public:
+  virtual ~TCellObjBase() = default;
+  virtual TCellObjCell* Cell() const { return nullptr; }
+  virtual void LayoutCell(ICanvas*, int /*y*/, int /*spacingHorz*/, int /*spacingVert*/, int& /*curs*/) {}
+
+  int FColSpan = 1;
+  int FRowSpan = 1;
+  int FHzSpace = 0;
+  int FVrSpace = 0;
+  TSpecWidth FSpecWd, FSpecWdMin, FSpecWdMax, FSpecHt;
+};
+
+// A grid slot covered by a span.
+class TDummyCellObj : public TCellObjBase {
+ public:
+  explicit TDummyCellObj(int rowSpan) {
+    FColSpan = 0;
+    FRowSpan = rowSpan;
+  }
+};
+
+class TCellObj : public TCellObjBase {
+ public:
+  TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttributeList* attributes, TProperties* prop);
+  TCellObjCell* Cell() const override { return FCell.get(); }
+  // Unset paddings take the table's cell padding, a bordered table gives borderless cells 1 px borders, and
+  // the horizontal and vertical extras are summed.
+  void InitializeCell(int cellPadding, bool border);
+  void DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int spacingHorz, int spacingVert);
+  void LayoutCell(ICanvas* canvas, int y, int spacingHorz, int spacingVert, int& curs) override;
+
+  int FWd = 0, FHt = 0, FVSize = 0, FYIndent = 0;
+  ThtAlignmentStyle FVAlign = aMiddle;
+  int FEmSize = 0, FExSize = 0;
+  int FPad[4] = {-1, -1, -1, -1};  // left, top, right, bottom
+  int FBrd[4] = {0, 0, 0, 0};
+  bool FHideOverflow = false, FHasBorderStyle = false, FShowEmptyCells = true;
+  bool BreakBefore = false, BreakAfter = false, KeepIntact = false;
+  std::u16string BkImage;
+  ThtVMarginArray MargArrayO;
+  ThtMarginArray MargArray;
+  std::unique_ptr<TCellObjCell> FCell;
+};
+
+enum TRowType { THead, TBody, TFoot };
+
+// One table row: its grid entries left to right.
+class TCellList {
+ public:
+  TCellList(const TAttributeList* attributes, TProperties* prop);
+  void Add(std::unique_ptr<TCellObjBase> cell);
+  void Initialize();
+  int Count() const { return static_cast<int>(Items.size()); }
+  TCellObjBase* operator[](int i) const { return Items[static_cast<size_t>(i)].get(); }
+  void Insert(int i, std::unique_ptr<TCellObjBase> cell) {
+    Items.insert(Items.begin() + i, std::move(cell));
+  }
+
+  // The row's minimum height at one row-span level; desired and specified heights through the out parameters.
+  int DrawLogicA(ICanvas* canvas, const std::vector<int>& widths, int span, int spacingHorz, int spacingVert,
+                 int availH, int rows, int& desired, bool& spec, bool& more);
+  void DrawLogicB(ICanvas* canvas, int y, int spacingHorz, int spacingVert, int& curs);
+
+  std::vector<std::unique_ptr<TCellObjBase>> Items;
+  int RowHeight = 0;
+  TSpecWidth SpecRowHeight;
+  int RowSpanHeight = 0;
+  bool BkGnd = false;
+  TColor BkColor = NoColor;
+  std::u16string BkImage;
+  bool BreakBefore = false, BreakAfter = false, KeepIntact = false;
+  TRowType RowType = TBody;
+};
+
+enum TTableFrame { tfVoid, tfAbove, tfBelow, tfHSides, tfLhs, tfRhs, tfVSides, tfBox, tfBorder };
+enum TTableRules { trNone, trGroups, trRows, trCols, trAll };
+
+// What the table's own attributes say about its border, read before the table block is made (the block's
+// properties depend on it).
+struct TTableBorderAttrs {
+  bool HasBorderWidthAttr = false;
+  int BorderWidth = 0;
+  TColor BorderColor = 0;
+  TTableFrame Frame = tfVoid;
+  TTableRules Rules = trNone;
+  int CellPadding = 1;
+  int CellSpacingHorz = 2, CellSpacingVert = 2;
+};
+TTableBorderAttrs ReadTableAttributes(const TAttributeList* attributes);
+
+class THtmlTable : public TSectionBase {
+ public:
+  THtmlTable(TTableBlock* ownerTableBlock, TCellBasic* parent, const TAttributeList* attributes, TProperties* prop);
+
+  // Appends Count column specifications (at most 10000 in all).
+  void DoColumns(int count, TSpecWidth specWidth, ThtAlignmentStyle vAlign, std::u16string_view align);
+  void MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) override;
+  int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                 TIndentManager* iMgr, int& maxWidth, int& curs) override;
+  // Forgets the column widths of this cycle (a late image changed a cell's size).
+  void InvalidateColumnWidths() { FColumnsCycle = -1; }
+
+  // Cell contents only: backgrounds and borders are painted by the border painter of the drawing layer.
+  int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
+  int FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) const override;
+  bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) override;
+  bool CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const override;
+  bool GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const override;
+  int FindString(int from, const std::u16string& toFind, bool matchCase) const override;
+  int FindStringR(int from, const std::u16string& toFind, bool matchCase) const override;
+  int FindSourcePos(int docPos) const override;
+  int FindDocPos(int sourcePos, bool prev) const override;
+  // Each cell's selected text; a selection that runs beyond a cell adds CR LF after it.
+  void CopySelectedText() override;
+  int DrawX = 0;
+
+  void InitializeTable();
+  void CollectColumnWidths(ICanvas* canvas);
+  int FindColumnWidths(ICanvas* canvas, int y, TIndentManager* iMgr);
+  void FindRowHeights(ICanvas* canvas, int aHeight);
+  int PlaceRows(ICanvas* canvas, int y, int& curs);
+  int SumPercents() const;
+
+  TTableBlock* FOwnerTableBlock;
+  std::vector<std::unique_ptr<TColSpec>> FColSpecs;
+  std::vector<std::unique_ptr<TCellList>> Rows;
+  std::vector<int> Percents, Multis, MaxWidths, MinWidths, Widths, Heights;
+  std::vector<TWidthType> ColumnSpecs;
+  int CycleNumber = -1;
+  bool Initialized = false;
+  int brdWidthAttr = 0;
+  bool HasBorderWidthAttr = false;
+  TTableFrame Frame = tfVoid;
+  TTableRules Rules = trNone;
+  bool Float = false;
+  int NumCols = 0;
+  int TableWidth = 0;
+  int tblWidthAttr = 0;
+  int FCellPadding = 1, FCellSpacingHorz = 2, FCellSpacingVert = 2;
+  bool FBkGnd = false;
+  TColor FBkColor = NoColor;
+  int BorderWidth = 0;
+  TColor BorderColor = 0;
+  int HeaderHeight = 0, HeaderRowCount = 0, FootHeight = 0, FootStartRow = -1, FootOffset = 0;
+  bool HeadOrFoot = false;
+
+ private:
+  int Rel(int c) const { return ColumnSpecs[static_cast<size_t>(c)]; }
+  void ScaleColumns(TWidthType t, std::vector<int>& a, int lo, int hi, int n, int d, int total);
+  void ScaleTotal(TWidthType t, std::vector<int>& a, int n, int d, int total);
+  void DistributeByPercents(std::vector<int>& a, int lo, int hi, int d, int amount);
+  void DistributeByRange(TWidthType t, std::vector<int>& a, const std::vector<int>& g, int lo, int hi, int d,
+                         int amount);
+  void DistributeRelative(std::vector<int>& a, int lo, int hi, bool keep, int b, int target);
+  void NormalizeRelative(std::vector<int>& a);
+  void ScaleSpanColumns(TWidthType t, int lo, int hi, int min, int max);
+  void SpreadSpanByRange(TWidthType t, int lo, int hi, int min, int max);
+  void AdjustColumns(TWidthType t, int s, int w);
+  int CountType(TWidthType t, int lo, int hi) const;
+  int FColumnsCycle = -1;
+};
+
+class TTableBlock : public TBlock {
+ public:
+  TTableBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, int tableLevel);
+
+  int GetBorderWidth() const override;
+  int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
+  void MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) override;
+  int FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount) override;
+  int FindWidth1(ICanvas* canvas, int aWidth, int aHeight, int extMarg);
+  int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                 TIndentManager* iMgr, int& maxWidth, int& curs) override;
+  void AddSectionsToList() override;
+
+  THtmlTable* Table = nullptr;
+  int WidthAttr = 0;
+  bool AsPercent = false;
+  TColor BkColor = NoColor;
+  bool BkGnd = false;
+  bool HasCaption = false;
+  int TableIndent = 0;
+  int TableLevel = 0;
+};
+
+class TTableAndCaptionBlock : public TBlock {
+ public:
+  TTableAndCaptionBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop,
+                        TTableBlock* tableBlock);
+  // The table's id names the table block, not this joining block.
+  void CancelUsage();
+  void SetCaptionBlock(TBlock* b);
+  TBlock* CaptionBlock() const { return FCaptionBlock; }
+  void MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) override;
+  int FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount) override;
+  int FindDocPos(int sourcePos, bool prev) const override;
+
+  bool TopCaption = true;
+  TTableBlock* TableBlock;
+  TBlock* FCaptionBlock = nullptr;
+  std::u16string TableID;
+};
+
+// How many times column minimums and maximums were collected since the program started (a test counter).
+long TableColumnCollections();
+
+}  // namespace tidewell::htmlview

@@ -1,0 +1,140 @@
+// What the parser hands to the form layer (recorded by a fake builder): forms and their blocks, selects with
+// options without end tags, text areas, object tags with parameters, and the frame-set calls of a frame viewer.
+
+#include <gtest/gtest.h>
+
+#include "htmlview/document/tests/table_test_support.h"
+#include "htmlview/parser/form_builder.h"
+
+namespace tidewell::htmlview {
+namespace {
+
+std::string Join(const std::vector<std::u16string>& v) {
+  std::string r;
+  for (const auto& s : v) r += (r.empty() ? "" : ",") + test::Utf8(s);
+  return r;
+}
+
+class RecordingBuilder : public IHtmlFormBuilder {
+ public:
+  void BeginForm(const TAttributeList& a) override { Log.push_back("form " + Join(a.CreateStringList())); }
+  void EndForm() override { Log.push_back("/form"); }
+  void AddFormControl(TElemSymb sym, const TAttributeList& a, TProperties&, int) override {
+    Log.push_back(std::string("control ") + ElemSymbIdent(sym) + " " + Join(a.CreateStringList()));
+  }
+  void AddTextAreaText(const std::u16string& text) override {
+    std::string t = test::Utf8(text);
+    for (size_t p; (p = t.find("\r\n")) != std::string::npos;) t.replace(p, 2, "\\n");
+    Log.push_back("text [" + t + "]");
+  }
+  void AddOption(const std::u16string& text, bool selected, const std::vector<std::u16string>& a, int) override {
+    Log.push_back("option [" + test::Utf8(text) + "]" + (selected ? " selected" : "") + " " + Join(a));
+  }
+  void ResetToValue() override { Log.push_back("reset"); }
+  bool ObjectTag(const TAttributeList& a, const std::vector<std::vector<std::u16string>>& params) override {
+    std::string p;
+    for (const auto& v : params) p += "(" + Join(v) + ")";
+    Log.push_back("object " + Join(a.CreateStringList()) + " " + p);
+    return KeepPanel;
+  }
+  std::vector<std::string> Log;
+  bool KeepPanel = false;
+};
+
+class FormParseTest : public test::TableTest {
+ protected:
+  void ParseWith(std::u16string_view html) {
+    buffer = TBuffer::CreateFromText(html, 1252, u"test.htm");
+    THtmlParser parser(*buffer);
+    parser.FormBuilder = &builder;
+    parser.ParseHtml(*doc);
+  }
+  std::string BodyText() {
+    auto* body = dynamic_cast<TBlock*>((*doc)[0]);
+    return body ? CellText(*body->MyCell) : "";
+  }
+  RecordingBuilder builder;
+};
+
+TEST_F(FormParseTest, SelectOptionsWithoutEndTagsAreTrimmedOnePerOption) {
+  ParseWith(u"<select name=s><option value=1> One <option selected>Two  <option>Three</select>after");
+  EXPECT_EQ(builder.Log, (std::vector<std::string>{"control SelectSy NAME=s", "option [One] VALUE=1",
+                                                   "option [Two] selected SELECTED=", "option [Three] ",
+                                                   "reset"}));
+  EXPECT_EQ(BodyText(), "after");  // option texts never show as text
+}
+
+TEST_F(FormParseTest, TextAreaStartingWithALineBreakStartsWithAnEmptyLine) {
+  ParseWith(u"<textarea name=t>\nfirst &amp; <b>\nlast</TEXTAREA>after");
+  EXPECT_EQ(builder.Log, (std::vector<std::string>{"control TextAreaSy NAME=t", "text [\\n]",
+                                                   "text [first & <b>\\n]", "text [last]", "reset"}));
+  EXPECT_EQ(BodyText(), "after");
+}
+
+TEST_F(FormParseTest, FormsBecomeBlocksAndAFormStartEndsTheOpenForm) {
+  ParseWith(u"<form action=a><input name=i>x<form action=b>y</form>z");
+  EXPECT_EQ(builder.Log, (std::vector<std::string>{"form ACTION=a", "control InputSy NAME=i", "form ACTION=b",
+                                                   "/form"}));
+  auto* body = dynamic_cast<TBlock*>((*doc)[0]);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(CellText(*body->MyCell), "x y z");
+  EXPECT_EQ(body->MyCell->Count(), 3);  // two form blocks and the text after them
+}
+
+TEST_F(FormParseTest, ObjectFallbackHiddenOnlyWhenTheHandlerKeepsThePanel) {
+  for (bool keep : {true, false}) {
+    SetUp();
+    builder = RecordingBuilder();
+    builder.KeepPanel = keep;
+    ParseWith(u"<object type=x><param name=a value=1> <param name=b value=2>fallback</object>after");
+    ASSERT_FALSE(builder.Log.empty());
+    EXPECT_EQ(builder.Log[0], "object TYPE=x (NAME=a,VALUE=1)(NAME=b,VALUE=2)");
+    EXPECT_EQ(BodyText(), keep ? "after" : "fallbackafter") << keep;
+  }
+}
+
+TEST_F(FormParseTest, WithoutABuilderObjectContentIsShownAndParamsIgnored) {
+  Parse(u"<object><param name=a value=1>fallback</object><select><option>o</select>z");
+  auto* body = dynamic_cast<TBlock*>((*doc)[0]);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(CellText(*body->MyCell), "fallbackz");
+}
+
+class RecordingFrames : public IFrameSetBuilder {
+ public:
+  void* CreateSubFrameSet(void* fs) override {
+    Log.push_back("sub of " + std::to_string(reinterpret_cast<intptr_t>(fs)));
+    return reinterpret_cast<void*>(++Next);
+  }
+  void AddFrame(void* fs, const TAttributeList& a, const std::u16string& name) override {
+    Log.push_back("frame " + std::to_string(reinterpret_cast<intptr_t>(fs)) + " " + Join(a.CreateStringList()) +
+                  " " + test::Utf8(name));
+  }
+  void DoAttributes(void* fs, const TAttributeList& a) override {
+    Log.push_back("attrs " + std::to_string(reinterpret_cast<intptr_t>(fs)) + " " + Join(a.CreateStringList()));
+  }
+  void SetTitleAndBase(void* fs, const std::u16string& title, const std::u16string&, const std::u16string&) override {
+    Log.push_back("title " + std::to_string(reinterpret_cast<intptr_t>(fs)) + " " + test::Utf8(title));
+  }
+  std::vector<std::string> Log;
+  intptr_t Next = 1;
+};
+
+TEST_F(FormParseTest, FrameSetsCallTheFrameViewer) {
+  auto buf = TBuffer::CreateFromText(
+      u"<html><head><title>T</title></head><frameset cols=\"50%,*\"><frame src=a.htm>"
+      u"<frameset rows=\"1,2\"><frame src=b.htm></frameset><noframes>no<frame src=x></noframes></frameset>",
+      1252, u"f.htm");
+  THtmlParser parser(*buf);
+  EXPECT_TRUE(parser.IsFrame());
+  RecordingFrames frames;
+  parser.ParseFrame(frames, reinterpret_cast<void*>(1), u"main");
+  EXPECT_EQ(frames.Log, (std::vector<std::string>{"attrs 1 COLS=50%,*", "frame 1 SRC=a.htm main", "sub of 1",
+                                                  "attrs 2 ROWS=1,2", "frame 2 SRC=b.htm main", "title 1 T"}));
+  auto plain = TBuffer::CreateFromText(u"<html><body><frameset></frameset>", 1252, u"p.htm");
+  THtmlParser p2(*plain);
+  EXPECT_FALSE(p2.IsFrame());
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview

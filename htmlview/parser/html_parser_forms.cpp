@@ -1,0 +1,242 @@
+// Forms, form controls, object tags and frame sets in the parser. The controls themselves belong to the form
+// layer: the parser hands each over through IHtmlFormBuilder and reads the content of text areas and selects
+// with readers of their own.
+
+#include <algorithm>
+
+#include "htmlview/document/block.h"
+#include "htmlview/parser/html_parser.h"
+
+namespace tidewell::htmlview {
+
+namespace {
+
+std::u16string Trim(std::u16string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && s[a] <= u' ') ++a;
+  while (b > a && s[b - 1] <= u' ') --b;
+  return std::u16string(s.substr(a, b - a));
+}
+
+std::u16string Lower(std::u16string s) {
+  for (auto& c : s)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return s;
+}
+
+bool IsTableStop(TElemSymb s) {
+  return s == TableEndSy || (s >= ColGroupSy && s <= TDEndSy && s != ColGroupEndSy);
+}
+
+// Symbols only a document body has: a frame-set document ends at them.
+bool IsBodyOnly(TElemSymb s) {
+  return s == HRSy || s == ImageSy || s == BodySy || s == PSy || (s >= H1Sy && s <= H6Sy) || s == AddressSy ||
+         s == BlockQuoteSy || s == PreSy || s == OLSy || (s >= ULSy && s <= DLSy) || s == TableSy || s == FormSy;
+}
+
+}  // namespace
+
+void THtmlParser::DoForm(const TSymbolSet& stop) {
+  while (Sy() == FormSy) {
+    CloseSection();
+    PushElement(FormSy);
+    TCellBasic* owner = SectionList;
+    TBlock* b = AddBlock(std::make_unique<TBlock>(SectionList, &FTok->Attributes, &Top()));
+    SectionList = b->MyCell.get();
+    if (FormBuilder) FormBuilder->BeginForm(FTok->Attributes);
+    Next();
+    TSymbolSet st = stop;
+    st.set(FormSy);
+    st.set(FormEndSy);
+    DoBody(st);
+    CloseSection();
+    PopElement(FormSy);
+    FinishBlock(b);
+    SectionList = owner;
+    if (Sy() == FormEndSy) {
+      if (FormBuilder) FormBuilder->EndForm();
+      Next();
+    }
+  }
+}
+
+void THtmlParser::DoFormControl() {
+  const TElemSymb s = Sy();
+  if (!Section) NewSection(false, false);
+  PushElement(s);
+  if (FormBuilder) FormBuilder->AddFormControl(s, FTok->Attributes, Top(), FTok->TagIndex);
+  if (s == TextAreaSy)
+    DoTextAreaContent();
+  else if (s == SelectSy)
+    DoSelectContent();
+  PopElement(s);
+  Next();
+}
+
+// Raw content up to "</textarea": a line end adds the line with CR LF (so a line end right after the start tag
+// gives an empty first line), references are decoded, other text is taken as it stands.
+void THtmlParser::DoTextAreaContent() {
+  std::u16string line;
+  const int cp = CodePage();
+  auto add = [&](const std::u16string& text) {
+    if (FormBuilder) FormBuilder->AddTextAreaText(text);
+  };
+  // The tokenizer already holds the character after the start tag.
+  while (FTok->LCh != 0) {
+    const char16_t c = FTok->LCh;
+    if (c == u'\r' || c == u'\n') {
+      add(line + u"\r\n");
+      line.clear();
+      FTok->GetCh();
+    } else if (c == u'&') {
+      line += FTok->GetEntity(cp);
+    } else if (c == u'<') {
+      std::u16string piece(1, c);
+      FTok->GetCh();
+      while (FTok->LCh != 0 && FTok->LCh != u'\t' && FTok->LCh != u'\r' && FTok->LCh != u' ' &&
+             FTok->LCh != u'>' && FTok->LCh != u'<' && FTok->LCh != u'\n') {
+        piece.push_back(FTok->LCh);
+        FTok->GetCh();
+      }
+      if (Lower(piece) == u"</textarea") break;
+      line += piece;
+    } else {
+      line.push_back(c);
+      FTok->GetCh();
+    }
+  }
+  while (FTok->LCh != 0 && FTok->LCh != u'>') FTok->GetCh();
+  if (FTok->LCh == u'>') FTok->GetCh();
+  if (!line.empty()) add(line);
+  if (FormBuilder) FormBuilder->ResetToValue();
+  // The symbol after the end tag is read by the caller's Next.
+}
+
+void THtmlParser::DoSelectContent() {
+  const bool savedNoBreak = NoBreak;
+  NoBreak = false;
+  const int cp = CodePage();
+  bool pending = false, selected = false;
+  std::u16string text;
+  std::vector<std::u16string> attrs;
+  auto flush = [&]() {
+    if (pending && FormBuilder) FormBuilder->AddOption(Trim(text), selected, attrs, cp);
+    pending = false;
+    text.clear();
+    attrs.clear();
+  };
+  Next();
+  while (Sy() != EofSy && Sy() != PSy && Sy() != InputSy && Sy() != SelectEndSy && !IsTableStop(Sy())) {
+    if (Sy() == StringSy) {
+      if (pending) text += FTok->LCToken.S();
+    } else if (Sy() == OptionSy || Sy() == OptionEndSy) {
+      flush();
+      if (Sy() == OptionSy) {
+        pending = true;
+        const TAttribute* a = nullptr;
+        selected = FTok->Attributes.Find(SelectedSy, a);
+        attrs = FTok->Attributes.CreateStringList();
+      }
+    }
+    Next();
+  }
+  flush();
+  if (FormBuilder) FormBuilder->ResetToValue();
+  NoBreak = savedNoBreak;
+}
+
+void THtmlParser::DoObject() {
+  if (!FormBuilder) {
+    Next();  // the tag is skipped; its content is read normally and its PARAM tags are ignored
+    return;
+  }
+  PushElement(ObjectSy);
+  TAttributeList attrs = FTok->Attributes;
+  std::vector<std::vector<std::u16string>> params;
+  Next();
+  while (Sy() == ParamSy || (Sy() == StringSy && Trim(FTok->LCToken.S()).empty())) {
+    if (Sy() == ParamSy) params.push_back(FTok->Attributes.CreateStringList());
+    Next();
+  }
+  const bool wantPanel = FormBuilder->ObjectTag(attrs, params);
+  PopElement(ObjectSy);
+  if (wantPanel) {
+    // The fallback content is not shown; the end tag stays current for the caller.
+    while (Sy() != ObjectEndSy && Sy() != EofSy) Next();
+  }
+}
+
+void THtmlParser::ReadFrameSet(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName, int depth) {
+  frames.DoAttributes(frameSet, FTok->Attributes);
+  Next();
+  while (Sy() != FrameSetEndSy && Sy() != EofSy) {
+    if (Sy() == FrameSetSy && depth < kMaxOpenLevels) {
+      ReadFrameSet(frames, frames.CreateSubFrameSet(frameSet), fName, depth + 1);
+      Next();
+    } else if (Sy() == FrameSy) {
+      frames.AddFrame(frameSet, FTok->Attributes, fName);
+      Next();
+    } else if (Sy() == NoFramesSy) {
+      while (Sy() != NoFramesEndSy && Sy() != EofSy) Next();
+      Next();
+    } else {
+      Next();
+    }
+  }
+}
+
+void THtmlParser::ParseFrame(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName) {
+  FDoc = nullptr;
+  NoBreak = false;
+  ListLevel = 0;
+  FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
+  std::u16string title;
+  try {
+    FTok->GetCh();
+    Next();
+    while (Sy() != EofSy && !IsBodyOnly(Sy())) {
+      if (Sy() == FrameSetSy) {
+        ReadFrameSet(frames, frameSet, fName, 0);
+        Next();
+      } else if (Sy() == NoFramesSy) {
+        while (Sy() != NoFramesEndSy && Sy() != EofSy) Next();
+        Next();
+      } else if (Sy() == TitleElemSy) {
+        Next();
+        while (Sy() == StringSy) {
+          title += FTok->LCToken.S();
+          Next();
+        }
+      } else {
+        Next();
+      }
+    }
+  } catch (const std::exception&) {
+    // An ordinary failure ends the parse quietly.
+  }
+  frames.SetTitleAndBase(frameSet, Trim(title), u"", u"");
+}
+
+bool THtmlParser::IsFrame() {
+  FDoc = nullptr;
+  const int saved = FBuffer.Position();
+  bool result = false;
+  try {
+    FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
+    FTok->GetCh();
+    Next();
+    while (Sy() != EofSy && Sy() != XmlSy && !IsBodyOnly(Sy())) {
+      if (Sy() == FrameSetSy) {
+        result = true;
+        break;
+      }
+      Next();
+    }
+  } catch (const std::exception&) {
+    result = false;
+  }
+  FBuffer.SetPosition(saved);
+  return result;
+}
+
+}  // namespace tidewell::htmlview

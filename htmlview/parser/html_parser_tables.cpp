@@ -1,0 +1,437 @@
+// The table branch of the parser: row groups, rows, cells, captions and column specifications. A table keeps
+// its bookkeeping on the call stack of its own element, so nested tables each have theirs; cell and caption
+// content is read by the body loop with the table stop set, so any table symbol ends a cell.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "htmlview/document/table.h"
+#include "htmlview/parser/html_parser.h"
+
+namespace tidewell::htmlview {
+
+namespace {
+
+TSymbolSet TableStopSet() {
+  TSymbolSet r;
+  for (TElemSymb s : {TableEndSy, ColGroupSy, ColSy, CaptionSy, CaptionEndSy, THeadSy, TBodySy, TFootSy, THeadEndSy,
+                      TBodyEndSy, TFootEndSy, TRSy, TREndSy, THSy, TDSy, THEndSy, TDEndSy})
+    r.set(s);
+  return r;
+}
+
+std::u16string Lowered(std::u16string s) {
+  for (auto& c : s)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return s;
+}
+
+ThtAlignmentStyle ReadVAlign(const TAttributeList& attrs, ThtAlignmentStyle def) {
+  const TAttribute* a = nullptr;
+  if (!attrs.Find(VAlignSy, a)) return def;
+  const std::u16string v = Lowered(a->Name);
+  if (v == u"top" || v == u"baseline") return aTop;
+  if (v == u"middle") return aMiddle;
+  if (v == u"bottom") return aBottom;
+  return def;
+}
+
+// Column occupancy of a table with column specifications: one string per row, "o" free, "x" taken.
+class TCellManager {
+ public:
+  explicit TCellManager(THtmlTable* table) : Table(table) {}
+  int FindColNum(int row) {
+    Grow(row);
+    const size_t p = Rows[static_cast<size_t>(row)].find('o');
+    return p == std::string::npos ? -1 : static_cast<int>(p);
+  }
+  void AddCell(int row, TCellObj& cell) {
+    Grow(row + cell.FRowSpan - 1);
+    const size_t col = Rows[static_cast<size_t>(row)].find('o');
+    if (col == std::string::npos) return;
+    for (int r = row; r < row + cell.FRowSpan; ++r) {
+      std::string& s = Rows[static_cast<size_t>(r)];
+      int marked = 0;
+      for (size_t c = col; c < s.size() && marked < cell.FColSpan && s[c] == 'o'; ++c, ++marked) s[c] = 'x';
+      if (marked < cell.FColSpan) cell.FColSpan = std::max(1, marked);
+    }
+  }
+
+ private:
+  void Grow(int row) {
+    while (static_cast<int>(Rows.size()) <= row) Rows.emplace_back(Table->FColSpecs.size(), 'o');
+  }
+  THtmlTable* Table;
+  std::vector<std::string> Rows;
+};
+
+}  // namespace
+
+struct THtmlParser::TTableState {
+  TCellBasic* OuterCell = nullptr;
+  bool SavedNoBreak = false;
+  int SavedListLevel = 0;
+  TTableBlock* Block = nullptr;  // owned by Holder until added
+  std::unique_ptr<TTableBlock> BlockHolder;
+  std::unique_ptr<TTableAndCaptionBlock> Combined;
+  std::unique_ptr<TBlock> CaptionHolder;
+  TBlock* Caption = nullptr;
+  bool CaptionOnTop = true;
+  std::unique_ptr<TCellManager> Manager;
+  bool ColumnsAllowed = true;
+  std::vector<std::unique_ptr<TCellList>> FooterRows;
+  std::unique_ptr<TCellList> Row;
+  TRowType RowType = TBody;
+  ThtDisplayStyle RowDisplay = pdUnassigned;
+  ThtAlignmentStyle RowVAlign = aMiddle;
+  int RowStackLevel = 0;
+  int GroupStackLevel = 9999999;
+  std::unique_ptr<TCellObj> Cell;
+  THtmlTable* Table() const { return Block->Table; }
+};
+
+namespace {
+
+void PopDownTo(THtmlPropStack& stack, int level) {
+  while (stack.Count() - 1 > level && stack.Count() >= 2) stack.PopProp();
+}
+
+}  // namespace
+
+void THtmlParser::DoTable() {
+  if (TableLevel >= kMaxTableNesting) {
+    Next();  // the table tag is ignored; its content joins the enclosing cell
+    return;
+  }
+  ++TableLevel;
+  struct LevelGuard {
+    int& level;
+    ~LevelGuard() { --level; }
+  } levelGuard{TableLevel};
+
+  TTableState t;
+  EndLink();
+  CloseSection();
+  t.SavedNoBreak = FDoc->FNoBreak;
+  t.SavedListLevel = ListLevel;
+  t.OuterCell = SectionList;
+  SectionList = nullptr;
+  ThtJustify inherited = NoJustify;
+  {
+    const TPropValue& ta = Top().Props[TextAlign];
+    if (VarIsStr(ta) && VarStr(ta) == u"center")
+      inherited = Centered;
+    else if (VarIsStr(ta) && VarStr(ta) == u"right")
+      inherited = Right;
+  }
+  PushElement(TableSy);
+  THtmlPropStack& stack = *FDoc->FPropStack;
+  t.BlockHolder = std::make_unique<TTableBlock>(t.OuterCell, &FTok->Attributes, &Top(), TableLevel);
+  t.Block = t.BlockHolder.get();
+  if (t.Block->Justify != Centered && t.Block->FFloating != aLeft && t.Block->FFloating != aRight)
+    t.Block->Justify = inherited;
+  t.Combined = std::make_unique<TTableAndCaptionBlock>(t.OuterCell, &FTok->Attributes, &Top(), t.Block);
+  const TSymbolSet stop = TableStopSet();
+
+  Next();
+  while (true) {
+    const TElemSymb s = Sy();
+    if (s == EofSy || s == TableEndSy || s == CaptionEndSy) break;
+    if (s == ColGroupSy || s == ColSy) {
+      DoColSpecs(t);
+      if (!t.Manager && !t.Table()->FColSpecs.empty()) t.Manager = std::make_unique<TCellManager>(t.Table());
+    } else if (s == CaptionSy) {
+      DoCaption(t);
+    } else if (s == THeadSy || s == TBodySy || s == TFootSy || s == THeadEndSy || s == TBodyEndSy ||
+               s == TFootEndSy) {
+      DoRowGroup(t);
+    } else if (s == TRSy) {
+      DoRowStart(t);
+    } else if (s == TREndSy) {
+      FinishRow(t);
+      Next();
+    } else if (s == THSy || s == TDSy) {
+      DoCell(t);
+    } else if (s == THEndSy || s == TDEndSy) {
+      FinishCell(t);
+      Next();
+    } else if ((s == StringSy && FTok->LCToken.Count() == 1 && FTok->LCToken.S() == u" ") || s == CommandSy) {
+      Next();
+    } else {
+      // Content outside any cell is shown in front of the table.
+      TCellBasic* saved = SectionList;
+      SectionList = t.OuterCell;
+      DoBody(stop);
+      CloseSection();
+      SectionList = saved;
+    }
+  }
+  EndLink();
+  FinishCell(t);
+  FinishRow(t);
+  if (t.GroupStackLevel < stack.Count()) PopDownTo(stack, t.GroupStackLevel);
+  for (auto& r : t.FooterRows) t.Table()->Rows.push_back(std::move(r));
+  t.FooterRows.clear();
+  SectionList = t.OuterCell;
+  if (t.Caption) {
+    t.Combined->TopCaption = t.CaptionOnTop;
+    t.Combined->SetCaptionBlock(t.Caption);
+    std::unique_ptr<TSectionBase> cap = std::move(t.CaptionHolder);
+    std::unique_ptr<TSectionBase> tab = std::move(t.BlockHolder);
+    TCellBasic* inner = t.Combined->MyCell.get();
+    tab->FOwnerCell = inner;
+    tab->FOwnerBlock = t.Combined.get();
+    if (t.CaptionOnTop) {
+      inner->Add(cap, FTok->TagIndex);
+      inner->Add(tab, FTok->TagIndex);
+    } else {
+      inner->Add(tab, FTok->TagIndex);
+      inner->Add(cap, FTok->TagIndex);
+    }
+    std::unique_ptr<TSectionBase> combined = std::move(t.Combined);
+    SectionList->Add(combined, FTok->TagIndex);
+  } else {
+    t.Combined->CancelUsage();
+    t.Combined.reset();
+    std::unique_ptr<TSectionBase> tab = std::move(t.BlockHolder);
+    SectionList->Add(tab, FTok->TagIndex);
+  }
+  PopElement(TableSy);
+  FDoc->FNoBreak = t.SavedNoBreak;
+  ListLevel = t.SavedListLevel;
+  Next();
+}
+
+void THtmlParser::DoColSpecs(TTableState& t) {
+  struct Group {
+    TSpecWidth Width;
+    ThtAlignmentStyle VAlign = aNone;
+    std::u16string Align;
+    int Span = 1;
+  };
+  auto read = [&](Group& g) {
+    const TAttributeList& attrs = FTok->Attributes;
+    for (int i = 0; i < attrs.Count(); ++i) {
+      const TAttribute& a = attrs[i];
+      const std::u16string v = Lowered(a.Name);
+      switch (a.Which) {
+        case AlignSy:
+          if (v == u"middle" || v == u"center" || v == u"absmiddle" || v == u"left" || v == u"right" ||
+              v == u"justify")
+            g.Align = v;
+          break;
+        case SpanAttrSy:
+          g.Span = a.Value > 0 ? a.Value : 1;
+          break;
+        case VAlignSy:
+          if (v == u"top")
+            g.VAlign = aTop;
+          else if (v == u"middle" || v == u"center" || v == u"absmiddle")
+            g.VAlign = aMiddle;
+          else if (v == u"baseline")
+            g.VAlign = aBaseline;
+          else if (v == u"bottom")
+            g.VAlign = aBottom;
+          break;
+        case WidthSy:
+          if (a.Name.find(u'%') != std::u16string::npos)
+            g.Width = {std::clamp(a.Value, 0, 100) * 10, wtPercent};
+          else if (a.Name.find(u'*') != std::u16string::npos)
+            g.Width = {a.Value, wtRelative};
+          else
+            g.Width = {a.Value, wtAbsolute};
+          break;
+        default:
+          break;
+      }
+    }
+  };
+  Group group;
+  bool isGroup = false, hadCol = false;
+  if (Sy() == ColGroupSy) {
+    isGroup = true;
+    if (t.ColumnsAllowed) read(group);
+    FTok->SkipWhiteSpace();
+    Next();
+  }
+  while (Sy() == ColSy) {
+    hadCol = true;
+    if (t.ColumnsAllowed) {
+      Group col = group;
+      col.Span = 1;
+      read(col);
+      t.Table()->DoColumns(col.Span, col.Width, col.VAlign, col.Align);
+    }
+    FTok->SkipWhiteSpace();
+    Next();
+  }
+  if (isGroup && !hadCol && t.ColumnsAllowed) t.Table()->DoColumns(group.Span, group.Width, group.VAlign, group.Align);
+  if (Sy() == ColGroupEndSy) Next();
+}
+
+void THtmlParser::DoCaption(TTableState& t) {
+  EndLink();
+  FDoc->FNoBreak = t.SavedNoBreak;
+  NoBreak = false;
+  FinishCell(t);
+  const TAttribute* a = nullptr;
+  if (FTok->Attributes.Find(AlignSy, a)) t.CaptionOnTop = Lowered(a->Name) != u"bottom";
+  PushElement(CaptionSy);
+  if (!t.Caption) {
+    t.CaptionHolder = std::make_unique<TBlock>(t.OuterCell, &FTok->Attributes, &Top());
+    t.Caption = t.CaptionHolder.get();
+  }
+  SectionList = t.Caption->MyCell.get();
+  Next();
+  DoBody(TableStopSet());
+  CloseSection();
+  PopElement(CaptionSy);
+  Section.reset();
+  SectionList = nullptr;
+  if (Sy() == CaptionEndSy) Next();
+}
+
+void THtmlParser::DoRowGroup(TTableState& t) {
+  THtmlPropStack& stack = *FDoc->FPropStack;
+  const TElemSymb s = Sy();
+  FinishRow(t);
+  if (t.GroupStackLevel < stack.Count()) PopDownTo(stack, t.GroupStackLevel);
+  t.GroupStackLevel = stack.Count() - 1;
+  if (s == THeadSy) {
+    if (!t.Table()->Rows.empty()) {
+      t.RowType = TBody;  // a head after rows is read as a body group
+    } else {
+      t.RowType = THead;
+      PushElement(THeadSy);
+    }
+  } else if (s == TBodySy) {
+    t.RowType = TBody;
+    PushElement(TBodySy);
+  } else if (s == TFootSy) {
+    t.RowType = TFoot;
+    PushElement(TFootSy);
+  } else {
+    t.RowType = TBody;
+  }
+  Next();
+}
+
+void THtmlParser::DoRowStart(TTableState& t) {
+  FinishRow(t);
+  t.RowStackLevel = FDoc->FPropStack->Count() - 1;
+  PushElement(TRSy);
+  t.RowDisplay = Top().Display();
+  ApplyAlign();
+  t.Row = std::make_unique<TCellList>(&FTok->Attributes, &Top());
+  t.RowVAlign = ReadVAlign(FTok->Attributes, aMiddle);
+  Next();
+}
+
+void THtmlParser::DoCell(TTableState& t) {
+  THtmlPropStack& stack = *FDoc->FPropStack;
+  const TElemSymb s = Sy();
+  t.ColumnsAllowed = false;
+  EndLink();
+  FDoc->FNoBreak = t.SavedNoBreak;
+  ListLevel = 0;
+  if (t.Row) {
+    FinishCell(t);
+    PopDownTo(stack, t.RowStackLevel + 1);
+  } else {
+    t.RowVAlign = aMiddle;
+    t.RowStackLevel = stack.Count() - 1;
+    FDoc->FPropStack->PushNewProp(TRSy, nullptr, nullptr, u"");
+    t.Row = std::make_unique<TCellList>(nullptr, &Top());
+    t.RowDisplay = Top().Display();
+  }
+  PushElement(s);
+  TProperties& p = Top();
+  ThtAlignmentStyle vAlign = ReadVAlign(FTok->Attributes, t.RowVAlign);
+  THtmlTable* table = t.Table();
+  if (t.Manager) {
+    const int col = t.Manager->FindColNum(static_cast<int>(table->Rows.size()));
+    if (col >= 0 && col < static_cast<int>(table->FColSpecs.size())) {
+      const TColSpec& spec = *table->FColSpecs[static_cast<size_t>(col)];
+      if (!spec.FAlign.empty()) p.Assign(TPropValue(spec.FAlign), TextAlign);
+      if (spec.FVAlign != aNone) vAlign = spec.FVAlign;
+    }
+  }
+  ApplyAlign();
+  {
+    const TPropValue& ta = p.Props[TextAlign];
+    if (VarIsStr(ta) && VarStr(ta) == u"none") {
+      p.Props[TextAlign] = TPropValue(std::u16string(s == THSy ? u"center" : u"left"));
+    }
+  }
+  // The table's rules become default border styles of the cell.
+  static constexpr int kH[2] = {BorderTopStyle, BorderBottomStyle};
+  static constexpr int kV[2] = {BorderLeftStyle, BorderRightStyle};
+  if (table->Rules == trRows || table->Rules == trCols) {
+    const bool rows = table->Rules == trRows;
+    for (int i : kH) p.SetPropertyDefault(i, TPropValue(int64_t{rows ? bssSolid : bssNone}));
+    for (int i : kV) p.SetPropertyDefault(i, TPropValue(int64_t{rows ? bssNone : bssSolid}));
+  } else if (table->Rules == trAll) {
+    for (int i = BorderTopStyle; i <= BorderLeftStyle; ++i) {
+      ThtBorderStyle bs = bssNone;
+      const bool given = t.Block->FProperties && t.Block->FProperties->GetBorderStyle(i, bs);
+      if (!given)
+        bs = bssInset;
+      else if (bs == bssInset)
+        bs = bssOutset;
+      else if (bs == bssOutset)
+        bs = bssInset;
+      p.SetPropertyDefault(i, TPropValue(int64_t{bs}));
+    }
+  }
+  for (int i = BorderTopWidth; i <= BorderLeftWidth; ++i)
+    p.SetPropertyDefault(i, TPropValue(int64_t{table->BorderWidth > 0 ? 1 : 3}));
+  for (int i = BorderTopColor; i <= BorderLeftColor; ++i)
+    p.SetPropertyDefault(i, TPropValue(int64_t{table->BorderColor}));
+
+  t.Cell = std::make_unique<TCellObj>(t.Block, vAlign, &FTok->Attributes, &p);
+  SectionList = t.Cell->FCell.get();
+  const TAttribute* a = nullptr;
+  if (t.Cell->FSpecWd.VType == wtAbsolute)
+    FDoc->FNoBreak = false;
+  else
+    FDoc->FNoBreak = FTok->Attributes.Find(NoWrapSy, a) ||
+                     (VarIsStr(p.Props[piWhiteSpace]) && VarStr(p.Props[piWhiteSpace]) == u"nowrap");
+  NewSection(true, true);
+  FTok->SkipWhiteSpace();
+  Next();
+  DoBody(TableStopSet());
+}
+
+void THtmlParser::FinishCell(TTableState& t) {
+  if (t.Row) {
+    CloseSection();
+    Section.reset();
+    if (t.Cell && SectionList == t.Cell->FCell.get()) {
+      CheckLastBottomMargin(*t.Cell->FCell);
+      TCellObj* cell = t.Cell.get();
+      t.Row->Add(std::move(t.Cell));
+      if (t.Manager) t.Manager->AddCell(static_cast<int>(t.Table()->Rows.size()), *cell);
+    }
+  }
+  t.Cell.reset();
+  SectionList = nullptr;
+}
+
+void THtmlParser::FinishRow(TTableState& t) {
+  EndLink();
+  if (!t.Row) return;
+  FinishCell(t);
+  if (t.RowDisplay == pdNone) {
+    t.Row.reset();
+  } else {
+    t.Row->RowType = t.RowType;
+    if (t.RowType == TFoot)
+      t.FooterRows.push_back(std::move(t.Row));
+    else
+      t.Table()->Rows.push_back(std::move(t.Row));
+  }
+  PopDownTo(*FDoc->FPropStack, t.RowStackLevel);
+}
+
+}  // namespace tidewell::htmlview
