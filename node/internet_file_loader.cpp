@@ -140,7 +140,9 @@ bool TInternetFileLoader::LoadOne(const std::string& source, const std::string& 
   }
   if (dest.empty()) {
     std::vector<uint8_t> memory;
-    const bool ok = source.starts_with("http") ? LoadHttp(source, -1, &memory) : LoadLocal(source, -1, &memory);
+    // A load cancelled at its last step still counts as given up.
+    const bool ok =
+        (source.starts_with("http") ? LoadHttp(source, -1, &memory) : LoadLocal(source, -1, &memory)) && !FAbortLoad;
     if (ok) {
       std::lock_guard lock(DataLock);
       FMemory = std::move(memory);
@@ -151,7 +153,7 @@ bool TInternetFileLoader::LoadOne(const std::string& source, const std::string& 
   std::string temp = dest + ".partXXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = source.starts_with("http") ? LoadHttp(source, fd, nullptr) : LoadLocal(source, fd, nullptr);
+  bool ok = (source.starts_with("http") ? LoadHttp(source, fd, nullptr) : LoadLocal(source, fd, nullptr)) && !FAbortLoad;
   // The new file gets the usual permissions for the user, not mkstemp's private ones.
   const mode_t mask = umask(0);
   umask(mask);

@@ -73,6 +73,8 @@ TEST_F(UnitChoiceFrame, OptionsWindowUnitsPage) {
   TOptionSet options;
   TN2kPGNOptionsList rows;
   auto devices = LoadSimulatorDevices("");
+  // Quantities count as selectable once the program has shown a value of theirs; this test may run alone.
+  for (TDataTypes used : {DT_VesselSpeed, DT_Temperature, DT_Distance}) GetDataTypeDefinition(used)->SelectedUnitConversion();
   // The first selectable quantity with its second unit saved.
   const std::vector<TDataTypeDefinition*> selectable = GetSelectableDataTypeDefinitions();
   ASSERT_FALSE(selectable.empty());

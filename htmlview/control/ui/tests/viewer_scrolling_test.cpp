@@ -227,7 +227,8 @@ TEST_F(ViewerTest, DrawIntoAnImageLeavesTheShownDocumentAlone) {
       inked = image.pixelColor(x, y).blue() >= 0x80 && image.pixelColor(x, y) != QColor(Qt::white) &&
               image.pixelColor(x, y) != ToQColor(clBtnFace);
   EXPECT_TRUE(inked);
-  const QSize full = viewer->FullDisplaySize(300);
+  // Narrow enough for the rows to wrap: taller.
+  const QSize full = viewer->FullDisplaySize(100);
   EXPECT_GT(full.height(), maxV) << "narrower: taller";
   EXPECT_EQ(viewer->FullDisplaySize(0), QSize(0, 0));
 }
