@@ -5,6 +5,7 @@
 // and position. The window's logic (console/progress_logic.h) talks only to these, so the plain widgets
 // that stand in now can give way to the smooth controls without touching it. No Qt here.
 
+#include "graphics/pictures/modal_result.h"
 #include "platform/color.h"
 
 #include <string>
@@ -89,8 +90,5 @@ class IProgressWindow {
   virtual void ProcessMessages() = 0;
 };
 
-// The modal results the buttons carry.
-inline constexpr int mrOk = 1;
-inline constexpr int mrCancel = 2;
 
 }  // namespace tidewell

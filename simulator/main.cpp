@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "console/form_add_edit_pgn.h"
+#include "console/form_progress.h"
 #include "console/message_info_window.h"
 #include "definitions/alert_enum_tables.h"
 #include "definitions/n2k_enum_tables.h"
@@ -150,6 +151,13 @@ int main(int argc, char** argv) {
     alerts.Install();
     // The options window's "Add PGN" and "Edit PGN".
     InstallAddEditPGNEditor(&form);
+    // The program update reports to the console's progress window (any thread).
+    form.UpdateProgress.Start = [&form](const std::string& msg, const std::string& title, int64_t count) {
+      StartProgressForm(form.x() + 50, form.y() + 50, msg, title, count, 0, false);
+    };
+    form.UpdateProgress.Progress = [](int64_t count) { return ProgressProgressForm(count); };
+    form.UpdateProgress.SetMsg = [](const std::string& msg) { SetProgressFormMsg(msg); };
+    form.UpdateProgress.EndError = [](const std::string& msg, uint32_t delay) { EndProgressFormError(msg, delay, true); };
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gTermPipe) == 0) {
       auto* notifier = new QSocketNotifier(gTermPipe[0], QSocketNotifier::Read, &form);

@@ -55,6 +55,35 @@ namespace tidewell {
 namespace {
 
 constexpr unsigned WM_COMMANDRESPONSE = 1129;
+constexpr unsigned WM_UPDATECHECKRESULT = 1124;
+constexpr unsigned WM_UPDATEINSTALLED = 1125;
+
+#ifndef TW_UPDATE_FOLDER
+#define TW_UPDATE_FOLDER ""
+#endif
+
+// The update's reports: the two messages to the window, the progress to the window's progress calls.
+class TFormMainUpdateHost : public IProgramUpdateHost {
+ public:
+  explicit TFormMainUpdateHost(TFormMain& Form) : FForm(Form) {}
+  void PostCheckResult(int Result) override { PostMessage(&FForm, WM_UPDATECHECKRESULT, Result); }
+  void PostUpdateInstalled(bool Installed) override { PostMessage(&FForm, WM_UPDATEINSTALLED, Installed ? 1 : 0); }
+  void StartProgress(const std::string& Msg, const std::string& Title, int64_t Count) override {
+    if (FForm.UpdateProgress.Start) FForm.UpdateProgress.Start(Msg, Title, Count);
+  }
+  bool Progress(int64_t Count) override {
+    return FForm.UpdateProgress.Progress ? FForm.UpdateProgress.Progress(Count) : true;
+  }
+  void SetProgressMsg(const std::string& Msg) override {
+    if (FForm.UpdateProgress.SetMsg) FForm.UpdateProgress.SetMsg(Msg);
+  }
+  void EndProgressError(const std::string& Msg, uint32_t CloseDelayMs) override {
+    if (FForm.UpdateProgress.EndError) FForm.UpdateProgress.EndError(Msg, CloseDelayMs);
+  }
+
+ private:
+  TFormMain& FForm;
+};
 
 std::string FullPath(const std::string& file) {
   if (file.empty()) return {};
@@ -73,6 +102,8 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
       FRunStartDelay(RunStartDelay),
       FMessageBox(std::move(MessageBox)) {
   setObjectName("FormMain");
+  FUpdateHost = std::make_unique<TFormMainUpdateHost>(*this);
+  SetUpdateFolder(TW_UPDATE_FOLDER);
   FBusDevices = std::make_unique<TN2kDevices>();
   InstallN2kDevices(FBusDevices.get());
   IsMemoryLowFn = [] { return IsMemoryLow(); };
@@ -332,7 +363,7 @@ void TFormMain::BuildMenu() {
   action(help, "ActionHelpVersionHistory", "&Version history", nullptr, [] { ShowHelpContext(2); });
   action(help, "ActionAbout", "&About", nullptr, {});
   help->addSeparator();
-  action(help, "ActionCheckUpdate", "Check for &update", nullptr, {});
+  action(help, "ActionCheckUpdate", "Check for &update", nullptr, [this] { ActionCheckUpdateExecute(); });
 
   // Window-wide shortcuts outside the menus.
   auto* activate = new QAction(this);
@@ -360,6 +391,13 @@ void TFormMain::BuildMenu() {
   AskYesNo = [this](const std::string& q) {
     return QMessageBox::question(this, "Tidewell", QString::fromStdString(q), QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
+  };
+  // 50 pixels right of and below the window's top-left corner.
+  UpdateYesNo = [this](const std::string& q) {
+    QMessageBox box(QMessageBox::Information, "Tidewell", QString::fromStdString(q), QMessageBox::Yes | QMessageBox::No,
+                    this);
+    box.move(frameGeometry().topLeft() + QPoint(50, 50));
+    return box.exec() == QMessageBox::Yes;
   };
 }
 
@@ -600,8 +638,11 @@ void TFormMain::showEvent(QShowEvent* event) {
   }
   // The windows asked for at start (the message list and console come with their own part of the program).
   if (FOptions.Bool("OpenDeviceListAtStart")) ActionShowDeviceListExecute();
-  // The update check belongs to another part of the program: a due check is not made; the delay is armed.
-  ArmRunStartDelay();
+  // A due update check comes first; the run-start delay is armed once it is answered.
+  if (!FUpdateFolder.empty() && IsUpdateCheckDue(UtcToLocal(UtcNow())))
+    FProgramUpdate->StartUpdateCheck(false);
+  else
+    ArmRunStartDelay();
   if (FFormOptions) FFormOptions->Ports().EnumCommPorts();
   // The engines take their loaded values (gear, speed) as their state.
   for (TFrameEngine* e : FEngine->Engines()) e->Init(e->DependOnRPM());
@@ -616,6 +657,14 @@ bool TFormMain::event(QEvent* e) {
     if (msg == WM_VALUEUPDATE) return true;
     if (msg == WM_COMMANDRESPONSE) {
       if (!FClosed) FEngine->Box().WMCommandResponse();
+      return true;
+    }
+    if (msg == WM_UPDATECHECKRESULT) {
+      if (!FClosed) WMUpdateCheckResult(static_cast<int>(static_cast<TPostedMessageEvent*>(e)->WParam));
+      return true;
+    }
+    if (msg == WM_UPDATEINSTALLED) {
+      if (!FClosed) WMUpdateInstalled(static_cast<TPostedMessageEvent*>(e)->WParam != 0);
       return true;
     }
   }
@@ -653,6 +702,36 @@ void TFormMain::UpdateCaption() {
   if (FFormOptions)
     if (auto* can = FFormOptions->findChild<QWidget*>("CLPCANSettings"))
       can->setVisible(!FEngine->Box().FwVersion().IsOlder("1.5"));
+}
+
+void TFormMain::SetUpdateFolder(const std::string& Folder, const std::filesystem::path& Downloads,
+                                const std::filesystem::path& ProgramFile) {
+  FUpdateFolder = Folder;
+  FProgramUpdate = std::make_unique<TProgramUpdate>(*FUpdateHost, Folder, TVersion(TCEVersionInfo().FileVersion()),
+                                                    ProgramFile, Downloads);
+}
+
+void TFormMain::ActionCheckUpdateExecute() {
+  if (!FProgramUpdate->Busy()) FProgramUpdate->StartUpdateCheck(true);
+}
+
+void TFormMain::WMUpdateCheckResult(int Result) {
+  const TUpdateAnswer answer =
+      UpdateCheckAnswer(Result, FProgramUpdate->UpdateVersion(), FProgramUpdate->UserUpdateCheckRequest());
+  bool yes = false;
+  if (answer.Show) {
+    if (answer.YesNo) {
+      yes = UpdateYesNo ? UpdateYesNo(answer.Text) : false;
+    } else {
+      FMessageBox("Tidewell", answer.Text);
+    }
+  }
+  if (FProgramUpdate->CheckAnswered(Result, yes, UtcToLocal(UtcNow()))) ArmRunStartDelay();
+}
+
+void TFormMain::WMUpdateInstalled(bool Installed) {
+  // The new program starts with the settings file in use.
+  if (FProgramUpdate->UpdateInstalled(Installed)) RestartWithOptions("", true);
 }
 
 void TFormMain::RestartWithOptions(const std::string& FileName, bool Always) {

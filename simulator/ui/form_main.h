@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/perf_stop_watch.h"
+#include "simulator/program_update.h"
 #include "simulator/form_main_engine.h"
 
 class QCheckBox;
@@ -112,6 +113,26 @@ class TFormMain : public QMainWindow {
   // The simulator box's probe time-out (500 ms, one shot).
   QTimer& TimerTestCom() { return FTimerTestCom; }
 
+  // Help, "Check for update": the update folder's description is fetched; the answer comes as message 1124.
+  void ActionCheckUpdateExecute();
+  // The update check and installation (messages 1124 and 1125 come to this window).
+  TProgramUpdate& ProgramUpdate() { return *FProgramUpdate; }
+  // The update folder (the build's setting by default), the Downloads folder and the program file the update
+  // replaces (the running program); tests point them at a local server and a temp folder before the first show.
+  void SetUpdateFolder(const std::string& Folder, const std::filesystem::path& Downloads = UpdateDownloadsFolder(),
+                       const std::filesystem::path& ProgramFile = ExecutablePath());
+  // The progress window the update reports to (the console's, installed by main); without it nothing is shown
+  // and a download is never cancelled.
+  struct TUpdateProgressCalls {
+    std::function<void(const std::string& Msg, const std::string& Title, int64_t Count)> Start;
+    std::function<bool(int64_t Count)> Progress;
+    std::function<void(const std::string& Msg)> SetMsg;
+    std::function<void(const std::string& Msg, uint32_t CloseDelayMs)> EndError;
+  };
+  TUpdateProgressCalls UpdateProgress;
+  // The question offering a newer version (Yes: download and install); injectable for tests.
+  std::function<bool(const std::string& Question)> UpdateYesNo;
+
   // Set once FormClose ran (settings saved, threads stopped).
   bool Closed() const { return FClosed; }
 
@@ -138,6 +159,11 @@ class TFormMain : public QMainWindow {
   TFormDeviceList* FFormDeviceList = nullptr;
   TFormNMEA2000Commands* FFormNMEA2000Commands = nullptr;
   TCompassRose* FCompass = nullptr;
+  std::string FUpdateFolder;
+  std::unique_ptr<IProgramUpdateHost> FUpdateHost;
+  std::unique_ptr<TProgramUpdate> FProgramUpdate;
+  void WMUpdateCheckResult(int Result);
+  void WMUpdateInstalled(bool Installed);
   // The bus device list the device list window shows (the receive road fills it).
   std::unique_ptr<TN2kDevices> FBusDevices;
   std::string FOptionsFileName;

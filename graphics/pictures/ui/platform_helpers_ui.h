@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "graphics/pictures/modal_result.h"
 #include "graphics/json/vg_classes.h"
 #include "graphics/pictures/vg_rect.h"
 
@@ -46,23 +47,6 @@ enum TMsgDlgBtn : uint8_t {
   mbClose
 };
 using TMsgDlgButtons = uint16_t;  // bit mask of 1 << TMsgDlgBtn
-// The button pressed, as a modal result: mrOk 1, mrCancel 2, mrAbort 3, mrRetry 4, mrIgnore 5, mrYes 6,
-// mrNo 7, mrClose 8, mrHelp 9, mrAll 12, mrNoToAll 13, mrYesToAll 14.
-enum TModalResult : int {
-  mrNone = 0,
-  mrOk = 1,
-  mrCancel = 2,
-  mrAbort = 3,
-  mrRetry = 4,
-  mrIgnore = 5,
-  mrYes = 6,
-  mrNo = 7,
-  mrClose = 8,
-  mrHelp = 9,
-  mrAll = 12,
-  mrNoToAll = 13,
-  mrYesToAll = 14
-};
 int Message(const std::string& AMessage);
 int Message(const std::string& AMessage, TMsgDlgType ADialogType, TMsgDlgButtons AButtons, int AHelpContext = 0);
 

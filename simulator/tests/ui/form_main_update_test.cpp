@@ -1,0 +1,106 @@
+// The main window's program update, end to end against openssl s_server: "Check for update" from the menu
+// answers "Tidewell is up to date", a newer version offered and accepted is downloaded, installed into the
+// (temporary) program folder and the program restarted with its settings file.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "definitions/n2k_enum_tables.h"
+#include "definitions/n2k_message_definition.h"
+#include "definitions/pgn_table.h"
+#include "foundation/geodesy.h"
+#include "foundation/tests/shell.h"
+#include "foundation/version.h"
+#include "messages/data_source_registry.h"
+#include "messages/message_clock.h"
+#include "simulator/tests/ui/frame_test_support.h"
+#include "node/option_set.h"
+#include "simulator/ui/form_main.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/temp_dir.h"
+#include "testsupport/tls_peer.h"
+
+namespace tidewell {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FormMainUpdateTest : public test::FrameTestCase {
+ protected:
+  static void SetUpTestSuite() {
+    test::FrameTestCase::SetUpTestSuite();
+    static std::once_flag once;
+    std::call_once(once, [] {
+      InitMessageClock();
+      FillEnumDescriptions();
+      BuildPGNDatabase();
+      InitN2kMessageDefinitions();
+      InitDataSources();
+      InitGeodesy();
+    });
+  }
+};
+
+TEST_F(FormMainUpdateTest, CheckFromTheMenuThenANewerVersionInstalledAndRestarted) {
+  test::HttpsPeers peers;
+  bool missing = false;
+  const std::string error = peers.Start(missing);
+  if (missing && !error.empty()) TW_PEER_MISSING() << error;
+  ASSERT_TRUE(error.empty()) << error;
+  if (!test::HaveTool("zip")) TW_PEER_MISSING() << "zip is not installed";
+  test::ScopedEnv trust("SSL_CERT_FILE", peers.pki.CaCert.string());
+
+  test::TempDir dir;
+  dir.Write("prog/tidewell", "old program");
+  fs::create_directories(peers.docRoot / "Apps/Tidewell");
+  const TVersion own(TCEVersionInfo().FileVersion());
+  std::ofstream(peers.docRoot / "Apps/Tidewell/VersionInfo.json") << R"({"SimulatorVersion":")" << own.GetAsString()
+                                                                    << R"("})";
+
+  TOptionSet options;
+  std::vector<std::pair<std::string, std::string>> boxes;
+  TFormMain form(options, "", 0, [&](const std::string& c, const std::string& t) { boxes.emplace_back(c, t); });
+  form.SetUpdateFolder(peers.WwwUrl("/Apps/Tidewell/"), dir / "Downloads", dir / "prog/tidewell");
+  std::vector<std::string> asked;
+  form.UpdateYesNo = [&](const std::string& q) {
+    asked.push_back(q);
+    return true;
+  };
+  std::vector<std::vector<std::string>> started;
+  form.Starter = [&](const std::vector<std::string>& args) { started.push_back(args); };
+
+  form.findChild<QAction*>("ActionCheckUpdate")->trigger();
+  ASSERT_TRUE(test::WaitUntil([&] { return !boxes.empty(); }, 20000));
+  EXPECT_EQ(boxes.back().second, "Tidewell is up to date");
+  EXPECT_TRUE(asked.empty());
+  EXPECT_FALSE(form.ProgramUpdate().Busy());
+
+  // A newer version with a package holding the program and a read-me.
+  dir.Write("pkg/tidewell", "new program");
+  dir.Write("pkg/readme.txt", "read me");
+  test::RunTool("cd " + test::Quoted((dir / "pkg").string()) + " && zip -q -X " +
+                test::Quoted((peers.docRoot / "Apps/Tidewell/Tidewell.dat").string()) + " tidewell readme.txt");
+  TVersion newer = own;
+  newer.Build += 1;
+  std::ofstream(peers.docRoot / "Apps/Tidewell/VersionInfo.json", std::ios::trunc)
+      << R"({"SimulatorVersion":")" << newer.GetAsString() << R"("})";
+  form.findChild<QAction*>("ActionCheckUpdate")->trigger();
+  ASSERT_TRUE(test::WaitUntil([&] { return !started.empty(); }, 30000));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("Newer Tidewell version " + newer.GetAsString() + " is available"), std::string::npos);
+  EXPECT_EQ(test::TempDir::Read(dir / "prog/tidewell"), "new program");
+  EXPECT_EQ(test::TempDir::Read(dir / "prog/tidewell_old"), "old program");
+  EXPECT_EQ(test::TempDir::Read(dir / "prog/readme.txt"), "read me");
+  ASSERT_EQ(started[0].size(), 2u);
+  EXPECT_EQ(started[0][0], "-options");
+}
+
+}  // namespace
+}  // namespace tidewell
