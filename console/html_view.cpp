@@ -117,4 +117,18 @@ void TTextBrowserHtmlView::SetPopupMenu(QMenu* menu) {
   FBrowser->Popup = menu;
 }
 
+namespace {
+THtmlViewFactory& DefaultFactory() {
+  static THtmlViewFactory factory;
+  return factory;
+}
+}  // namespace
+
+void SetDefaultHtmlViewFactory(THtmlViewFactory factory) { DefaultFactory() = std::move(factory); }
+
+std::unique_ptr<IHtmlView> MakeDefaultHtmlView(QWidget* parent) {
+  if (DefaultFactory()) return DefaultFactory()(parent);
+  return std::make_unique<TTextBrowserHtmlView>(parent);
+}
+
 }  // namespace tidewell

@@ -43,6 +43,11 @@ class IHtmlView {
 
 using THtmlViewFactory = std::function<std::unique_ptr<IHtmlView>(QWidget* parent)>;
 
+// The view a window makes when it is given no factory: the program's viewer control once main installed it,
+// else the text-browser stand-in below. Set on the GUI thread at start-up.
+void SetDefaultHtmlViewFactory(THtmlViewFactory factory);
+std::unique_ptr<IHtmlView> MakeDefaultHtmlView(QWidget* parent);
+
 class TTextBrowserHtmlView final : public IHtmlView {
  public:
   explicit TTextBrowserHtmlView(QWidget* parent);

@@ -58,8 +58,7 @@ TFormMessageInfo::TFormMessageInfo(QWidget* owner, const THtmlViewFactory& htmlV
   RichEdit1->setFont(mono);
   panelLayout->addWidget(RichEdit1);
 
-  FDocViewer = htmlViewFactory ? htmlViewFactory(FPanelBackground)
-                               : std::make_unique<TTextBrowserHtmlView>(FPanelBackground);
+  FDocViewer = htmlViewFactory ? htmlViewFactory(FPanelBackground) : MakeDefaultHtmlView(FPanelBackground);
   panelLayout->addWidget(FDocViewer->Widget());
   FDocViewer->Widget()->hide();
   FDocViewer->OnMouseDown = [this] { DisableUpdate = true; };

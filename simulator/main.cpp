@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "console/doc_viewer_html_view.h"
 #include "console/form_add_edit_pgn.h"
 #include "console/form_progress.h"
 #include "console/message_info_window.h"
@@ -127,6 +128,8 @@ int main(int argc, char** argv) {
   htmlview::InitHtmlView();
   htmlview::InitHtmlViewUi();  // the viewer measures text with Qt's fonts: after the application exists
   htmlview::InitDocViewer();   // the viewer control: file types, the clipboard's HTML format, the graphics state
+  // The message information windows show their pages in the viewer control.
+  SetDefaultHtmlViewFactory(MakeDocViewerHtmlView);
   // The graphics library's steps: its tables ("$type"), the drawing layer bound and started, then the second
   // start through the static wrapper set.
   InitGraphicsLibrary();

@@ -1,0 +1,57 @@
+#include "console/doc_viewer_html_view.h"
+
+#include "htmlview/control/ui/doc_viewer.h"
+
+#include <QString>
+
+namespace tidewell {
+
+TDocViewerHtmlView::TDocViewerHtmlView(QWidget* parent) : FViewer(new htmlview::TDocViewer(parent)) {
+  FViewer->setObjectName("DocViewer1");
+  FViewer->OnMouseDown = [this](htmlview::TDocViewer*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    if (OnMouseDown) OnMouseDown();
+  };
+  FViewer->OnMouseUp = [this](htmlview::TDocViewer*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    if (OnMouseUp) OnMouseUp();
+  };
+}
+
+// The viewer belongs to its Qt parent.
+TDocViewerHtmlView::~TDocViewerHtmlView() = default;
+
+QWidget* TDocViewerHtmlView::Widget() { return FViewer; }
+
+void TDocViewerHtmlView::LoadFromStream(const std::string& Stream) {
+  FViewer->LoadFromString(QString::fromUtf8(Stream.data(), static_cast<qsizetype>(Stream.size())).toStdU16String());
+}
+
+void TDocViewerHtmlView::Clear() { FViewer->Clear(); }
+
+// What a reader sees: the text of the whole page, the selection left as it was.
+std::string TDocViewerHtmlView::Text() const {
+  const int caret = FViewer->CaretPos(), start = FViewer->SelStart(), length = FViewer->SelLength();
+  FViewer->SelectAll();
+  const std::u16string text = FViewer->SelText();
+  FViewer->SetSelStart(start);
+  FViewer->SetSelLength(length);
+  FViewer->SetCaretPos(caret);
+  return QString::fromStdU16String(text).toStdString();
+}
+
+int TDocViewerHtmlView::Position() const { return FViewer->Position(); }
+void TDocViewerHtmlView::SetPosition(int value) { FViewer->SetPosition(value); }
+int TDocViewerHtmlView::CaretPos() const { return FViewer->CaretPos(); }
+void TDocViewerHtmlView::SetCaretPos(int value) { FViewer->SetCaretPos(value); }
+int TDocViewerHtmlView::SelStart() const { return FViewer->SelStart(); }
+void TDocViewerHtmlView::SetSelStart(int value) { FViewer->SetSelStart(value); }
+int TDocViewerHtmlView::SelLength() const { return FViewer->SelLength(); }
+void TDocViewerHtmlView::SetSelLength(int value) { FViewer->SetSelLength(value); }
+void TDocViewerHtmlView::CopyToClipboard() { FViewer->CopyToClipboard(); }
+void TDocViewerHtmlView::SelectAll() { FViewer->SelectAll(); }
+void TDocViewerHtmlView::SetPopupMenu(QMenu* menu) { FViewer->SetPopupMenu(menu); }
+
+std::unique_ptr<IHtmlView> MakeDocViewerHtmlView(QWidget* parent) {
+  return std::make_unique<TDocViewerHtmlView>(parent);
+}
+
+}  // namespace tidewell

@@ -1,0 +1,80 @@
+// The message information window on the program's own viewer control: pages show and read back as text, a
+// reload keeps the reader's place and selection, and the page paints.
+
+#include "console/doc_viewer_html_view.h"
+#include "console/message_info.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <cstdlib>
+
+#include "foundation/tests/settings_sandbox.h"
+#include "htmlview/control/ui/doc_viewer.h"
+#include "htmlview/htmlview_library.h"
+#include "htmlview/ui/qt_font_provider.h"
+#include "testsupport/qt/qt_app.h"
+#include "testsupport/qt/test_fonts.h"
+
+namespace tidewell {
+namespace {
+
+std::string Page(const std::string& text, int rows) {
+  std::string page = "<html><body><h2>" + text + "</h2>";
+  for (int i = 0; i < rows; ++i) page += "<div>" + text + " row " + std::to_string(i) + " value " + std::to_string(i * 7) + "</div>";
+  return page + "</body></html>";
+}
+
+class DocViewerInfo : public test::QtTestCase {
+ protected:
+  static void SetUpTestSuite() {
+    test::QtTestApp();
+    test::UseTestFonts();
+    htmlview::InitHtmlView();
+    htmlview::InitHtmlViewUi();
+    htmlview::InitDocViewer();
+  }
+  test::SettingsSandbox box;
+  QWidget owner;
+};
+
+TEST_F(DocViewerInfo, PagesShowKeepTheirPlaceAndPaint) {
+  TFormMessageInfo info(&owner, MakeDocViewerHtmlView);
+  auto* view = dynamic_cast<TDocViewerHtmlView*>(info.DocViewer());
+  ASSERT_NE(view, nullptr);
+  info.resize(526, 344);
+  info.AddHtml(true, [](std::string& s) { s += Page("first", 60); });
+  ASSERT_TRUE(test::WaitUntil([&] { return info.isVisible(); }, 5000));
+  EXPECT_NE(view->Text().find("first row 59 value 413"), std::string::npos);
+
+  // Scrolled and selected, then the same page reloaded: the place and the selection stay.
+  view->Viewer().SetVScrollBarPosition(300);
+  view->SetSelStart(20);
+  view->SetSelLength(6);
+  const int position = view->Position();
+  ASSERT_GT(position, 0);
+  // Reading the text leaves the selection alone.
+  EXPECT_FALSE(view->Text().empty());
+  EXPECT_EQ(view->SelStart(), 20);
+  EXPECT_EQ(view->SelLength(), 6);
+  info.UpdateHtml(false, [](std::string& s) { s += Page("first", 60); });
+  EXPECT_EQ(view->Position(), position);
+  EXPECT_EQ(view->SelStart(), 20);
+  EXPECT_EQ(view->SelLength(), 6);
+
+  // The page paints: some ink on the shown part.
+  const QImage shot = view->Widget()->grab().toImage();
+  int ink = 0;
+  for (int y = 0; y < shot.height(); y += 2)
+    for (int x = 0; x < shot.width(); x += 2) ink += qGray(shot.pixel(x, y)) < 128;
+  EXPECT_GT(ink, 50);
+  if (const char* dir = std::getenv("TW_KEEP_GRABS")) shot.save(QString::fromUtf8(dir) + "/info_docviewer.png");
+
+  info.Clear();
+  EXPECT_EQ(view->Text(), "");
+}
+
+}  // namespace
+}  // namespace tidewell
