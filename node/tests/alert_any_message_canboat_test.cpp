@@ -6,6 +6,7 @@
 #include "node/group_function_commands.h"
 #include "node/io_wiring.h"
 #include "node/n2k_any_message.h"
+#include "node/tests/canboat_capture.h"
 #include "node/tests/n2k_node_test_support.h"
 #include "testsupport/node_harness.h"
 #include "testsupport/node_peers.h"
@@ -42,14 +43,9 @@ TEST(AlertAnyMessageCanboat, CanboatDecodesWhatWeSend) {
     TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
   if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed";
 
-  CreateProtocolHandlers();
-  TProtocolWiring* w = ProtocolWiring();
   PtyPair pty;
-  ASSERT_TRUE(pty.Ok()) << pty.Error();
   std::string error;
-  w->N2kComThread->SetPortSettings(pty.SlavePath(), 230400, error);
-  ASSERT_TRUE(w->N2kComThread->Initialize(error)) << error;
-  N2kMsgCommandByte = ActisenseN2kMsgReceived;
+  ASSERT_TRUE(test::OpenCanboatGatewayPort(pty, error)) << error;
 
   const TN2kMessagePtr alert = SampleAlert();
   SendN2kMessage(BuildAlertResponse(*alert, 50, 0xA0A1A2A3A4A5A6A7ull, TAlertCommand::TemporarySilence));
@@ -63,17 +59,9 @@ TEST(AlertAnyMessageCanboat, CanboatDecodesWhatWeSend) {
   ASSERT_EQ(peer.ReadFrames(4).size(), 4u);
   FreeProtocolHandlers();
 
-  test::TempDir dir;
-  const fs::path capture = dir.Write("capture.bin", peer.Received());
-  const fs::path output = dir / "decoded.json";
-  const fs::path script = *test::SourceDir() / "node/tests/canboat_actisense_decode.js";
-  std::string command = test::NodeCommand();
-  for (const fs::path& argument : {script, *modules, capture, output}) {
-    command += ' ';
-    command += test::ShellQuoted(argument);
-  }
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const auto decoded = nlohmann::json::parse(test::TempDir::Read(output));
+  const auto decodedOr = test::CanboatDecodeCapture(peer.Received(), *modules, error);
+  ASSERT_TRUE(decodedOr) << error;
+  const nlohmann::json& decoded = *decodedOr;
   ASSERT_EQ(decoded.size(), 4u) << decoded.dump();
   struct Header {
     int pgn, src, dst, prio;
@@ -168,14 +156,9 @@ TEST(AlertAnyMessageCanboat, CanboatDecodesTheCommandsWindowsMessages) {
     TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
   if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed";
 
-  CreateProtocolHandlers();
-  TProtocolWiring* w = ProtocolWiring();
   PtyPair pty;
-  ASSERT_TRUE(pty.Ok()) << pty.Error();
   std::string error;
-  w->N2kComThread->SetPortSettings(pty.SlavePath(), 230400, error);
-  ASSERT_TRUE(w->N2kComThread->Initialize(error)) << error;
-  N2kMsgCommandByte = ActisenseN2kMsgReceived;
+  ASSERT_TRUE(test::OpenCanboatGatewayPort(pty, error)) << error;
 
   TGroupFunctionPair speed;
   speed.Header = FindPGNHeaderByKey(128259);
@@ -211,17 +194,9 @@ TEST(AlertAnyMessageCanboat, CanboatDecodesTheCommandsWindowsMessages) {
   ASSERT_EQ(peer.ReadFrames(4).size(), 4u);
   FreeProtocolHandlers();
 
-  test::TempDir dir;
-  const fs::path capture = dir.Write("capture.bin", peer.Received());
-  const fs::path output = dir / "decoded.json";
-  const fs::path script = *test::SourceDir() / "node/tests/canboat_actisense_decode.js";
-  std::string command = test::NodeCommand();
-  for (const fs::path& argument : {script, *modules, capture, output}) {
-    command += ' ';
-    command += test::ShellQuoted(argument);
-  }
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const auto decoded = nlohmann::json::parse(test::TempDir::Read(output));
+  const auto decodedOr = test::CanboatDecodeCapture(peer.Received(), *modules, error);
+  ASSERT_TRUE(decodedOr) << error;
+  const nlohmann::json& decoded = *decodedOr;
   ASSERT_EQ(decoded.size(), 4u) << decoded.dump();
   SCOPED_TRACE(decoded.dump());
   for (const auto& d : decoded) ASSERT_FALSE(d.contains("error")) << d.dump();

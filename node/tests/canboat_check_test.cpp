@@ -4,6 +4,7 @@
 
 #include "messages/n2k_message.h"
 #include "node/io_wiring.h"
+#include "node/tests/canboat_capture.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/node_harness.h"
 #include "testsupport/node_peers.h"
@@ -34,15 +35,10 @@ TEST(CanboatCheck, CanboatReadsWhatTheGatewayPortSends) {
     TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
   if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed";
 
-  CreateProtocolHandlers();
-  TProtocolWiring* w = ProtocolWiring();
-  PtyPair pty;
-  ASSERT_TRUE(pty.Ok()) << pty.Error();
-  std::string error;
-  w->N2kComThread->SetPortSettings(pty.SlavePath(), 230400, error);
-  ASSERT_TRUE(w->N2kComThread->Initialize(error)) << error;
   // canboatjs reads the received-message layout, the one a simulator box port uses.
-  N2kMsgCommandByte = ActisenseN2kMsgReceived;
+  PtyPair pty;
+  std::string error;
+  ASSERT_TRUE(test::OpenCanboatGatewayPort(pty, error)) << error;
 
   auto heading = Start(100, 255, 2, 127250);
   heading->AddByte(1);
@@ -87,17 +83,9 @@ TEST(CanboatCheck, CanboatReadsWhatTheGatewayPortSends) {
   ASSERT_EQ(peer.ReadFrames(5).size(), 5u);
   FreeProtocolHandlers();
 
-  test::TempDir dir;
-  const fs::path capture = dir.Write("capture.bin", peer.Received());
-  const fs::path output = dir / "decoded.json";
-  const fs::path script = *test::SourceDir() / "node/tests/canboat_actisense_decode.js";
-  std::string command = test::NodeCommand();
-  for (const fs::path& argument : {script, *modules, capture, output}) {
-    command += ' ';
-    command += test::ShellQuoted(argument);
-  }
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const auto decoded = nlohmann::json::parse(test::TempDir::Read(output));
+  const auto decodedOr = test::CanboatDecodeCapture(peer.Received(), *modules, error);
+  ASSERT_TRUE(decodedOr) << error;
+  const nlohmann::json& decoded = *decodedOr;
   ASSERT_EQ(decoded.size(), 5u) << decoded.dump();
 
   struct Header {

@@ -1,0 +1,54 @@
+#pragma once
+
+// canboatjs at the far end of the node's NMEA 2000 port: the port opened on a pseudo-terminal in the received-
+// message layout canboatjs's Actisense reader takes, and the captured bytes decoded by
+// node/tests/canboat_actisense_decode.js into one JSON object per message.
+
+#include "node/io_wiring.h"
+#include "testsupport/node_harness.h"
+#include "testsupport/node_peers.h"
+#include "testsupport/temp_dir.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tidewell::test {
+
+// Creates the protocol handlers and opens the NMEA 2000 port on the pty; false with the reason.
+inline bool OpenCanboatGatewayPort(PtyPair& pty, std::string& error) {
+  CreateProtocolHandlers();
+  if (!pty.Ok()) {
+    error = pty.Error();
+    return false;
+  }
+  TProtocolWiring* w = ProtocolWiring();
+  w->N2kComThread->SetPortSettings(pty.SlavePath(), 230400, error);
+  if (!w->N2kComThread->Initialize(error)) return false;
+  N2kMsgCommandByte = ActisenseN2kMsgReceived;
+  return true;
+}
+
+// The captured bytes decoded by canboatjs; nothing, with the command line in error, when the decoder fails.
+inline std::optional<nlohmann::json> CanboatDecodeCapture(const std::string& bytes,
+                                                          const std::filesystem::path& modules, std::string& error) {
+  TempDir dir;
+  const std::filesystem::path capture = dir.Write("capture.bin", bytes);
+  const std::filesystem::path output = dir / "decoded.json";
+  const std::filesystem::path script = *SourceDir() / "node/tests/canboat_actisense_decode.js";
+  std::string command = NodeCommand();
+  for (const std::filesystem::path& argument : {script, modules, capture, output}) {
+    command += ' ';
+    command += ShellQuoted(argument);
+  }
+  if (std::system(command.c_str()) != 0) {
+    error = command;
+    return std::nullopt;
+  }
+  return nlohmann::json::parse(TempDir::Read(output));
+}
+
+}  // namespace tidewell::test
