@@ -17,6 +17,7 @@
 #include "messages/message_clock.h"
 #include "node/io_wiring.h"
 #include "node/n2k_message_sender.h"
+#include "simulator/tests/sim_test_tables.h"
 #include "simulator/form_main_engine.h"
 #include "simulator/satellites.h"
 #include "simulator/tests/test_options.h"
@@ -44,17 +45,7 @@ std::string Hex(const std::string& s) {
 class SimulatorMainTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-      InitDataTypes(DotFormatSettings());
-      InitMessageClock();
-      FillEnumDescriptions();
-      BuildPGNDatabase();
-      InitN2kMessageDefinitions();
-      InitDataSources();
-      InitGeodesy();
-      InitValueFrames();
-    });
+    test::InitSimulatorTestTables();
   }
   void SetUp() override {
     ASSERT_TRUE(n2k.Ok() && n0183.Ok());

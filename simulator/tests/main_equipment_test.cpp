@@ -15,6 +15,7 @@
 #include "node/frame_pgn_options.h"
 #include "node/io_wiring.h"
 #include "node/n2k_message_sender.h"
+#include "simulator/tests/sim_test_tables.h"
 #include "simulator/form_main_engine.h"
 #include "simulator/tests/test_options.h"
 #include "testsupport/pty_pair.h"
@@ -28,17 +29,7 @@ using namespace std::chrono_literals;
 class MainEquipmentTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-      InitDataTypes(DotFormatSettings());
-      InitMessageClock();
-      FillEnumDescriptions();
-      BuildPGNDatabase();
-      InitN2kMessageDefinitions();
-      InitDataSources();
-      InitGeodesy();
-      InitValueFrames();
-    });
+    test::InitSimulatorTestTables();
   }
   void SetUp() override {
     ASSERT_TRUE(n2k.Ok() && n0183.Ok());

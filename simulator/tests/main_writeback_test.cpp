@@ -16,6 +16,7 @@
 #include "node/frame_pgn_options.h"
 #include "node/io_wiring.h"
 #include "node/n2k_message_sender.h"
+#include "simulator/tests/sim_test_tables.h"
 #include "simulator/form_main_engine.h"
 #include "simulator/tests/test_options.h"
 #include "testsupport/node_harness.h"
@@ -30,18 +31,9 @@ using namespace std::chrono_literals;
 class MainWritebackTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    test::InitSimulatorTestTables();
     static std::once_flag once;
-    std::call_once(once, [] {
-      InitDataTypes(DotFormatSettings());
-      InitMessageClock();
-      FillEnumDescriptions();
-      BuildPGNDatabase();
-      InitN2kMessageDefinitions();
-      InitDataSources();
-      InitGeodesy();
-      InitValueFrames();
-      InitN2kMessages();
-    });
+    std::call_once(once, [] { InitN2kMessages(); });
   }
   void SetUp() override {
     ASSERT_TRUE(n2k.Ok() && n0183.Ok());

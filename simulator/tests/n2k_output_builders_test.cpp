@@ -25,6 +25,7 @@
 #include "node/com_send_thread.h"
 #include "node/io_wiring.h"
 #include "node/n2k_pgn_options_list.h"
+#include "simulator/tests/sim_test_tables.h"
 #include "simulator/binary_bank.h"
 #include "simulator/n2k_output_table.h"
 #include "testsupport/node_harness.h"
@@ -53,17 +54,7 @@ uint32_t U32(const Bytes& b, size_t i) {
 class N2kOutputBuildersTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-      InitDataTypes(DotFormatSettings());
-      InitMessageClock();
-      FillEnumDescriptions();
-      BuildPGNDatabase();
-      InitN2kMessageDefinitions();
-      InitDataSources();
-      InitGeodesy();
-      InitValueFrames();
-    });
+    test::InitSimulatorTestTables();
   }
 };
 

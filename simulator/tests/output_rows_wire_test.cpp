@@ -24,6 +24,7 @@
 #include "messages/message_clock.h"
 #include "node/frame_pgn_options.h"
 #include "node/io_wiring.h"
+#include "simulator/tests/sim_test_tables.h"
 #include "simulator/form_main_engine.h"
 #include "simulator/n2k_output_table.h"
 #include "simulator/tests/test_options.h"
@@ -67,17 +68,7 @@ int ExpectedDiscriminator(const TN2kOutputRowEntry& e, int bankNumber) {
 class OutputRowsWireTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-      InitDataTypes(DotFormatSettings());
-      InitMessageClock();
-      FillEnumDescriptions();
-      BuildPGNDatabase();
-      InitN2kMessageDefinitions();
-      InitDataSources();
-      InitGeodesy();
-      InitValueFrames();
-    });
+    test::InitSimulatorTestTables();
   }
   void SetUp() override {
     ASSERT_TRUE(n2k.Ok() && n0183.Ok());

@@ -22,6 +22,7 @@
 #include "node/ui/form_device_list.h"
 #include "node/ui/form_options.h"
 #include "node/ui/ui_services.h"
+#include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/test_options.h"
 #include "simulator/tests/ui/frame_test_support.h"
 #include "simulator/ui/form_main.h"
@@ -58,15 +59,7 @@ class FormMainStartupTest : public test::FrameTestCase {
  protected:
   static void SetUpTestSuite() {
     test::FrameTestCase::SetUpTestSuite();
-    static std::once_flag once;
-    std::call_once(once, [] {
-      InitMessageClock();
-      FillEnumDescriptions();
-      BuildPGNDatabase();
-      InitN2kMessageDefinitions();
-      InitDataSources();
-      InitGeodesy();
-    });
+    test::InitSimulatorMessageTables();
   }
 };
 

@@ -26,6 +26,7 @@
 #include "node/ui/form_options.h"
 #include "node/ui/frame_pgn_options_view.h"
 #include "node/ui/frame_port_status.h"
+#include "simulator/tests/sim_test_tables.h"
 #include "simulator/n2k_output_table.h"
 #include "simulator/tests/test_options.h"
 #include "simulator/tests/ui/frame_test_support.h"
@@ -56,15 +57,7 @@ class FormMainTest : public test::FrameTestCase {
  protected:
   static void SetUpTestSuite() {
     test::FrameTestCase::SetUpTestSuite();
-    static std::once_flag once;
-    std::call_once(once, [] {
-      InitMessageClock();
-      FillEnumDescriptions();
-      BuildPGNDatabase();
-      InitN2kMessageDefinitions();
-      InitDataSources();
-      InitGeodesy();
-    });
+    test::InitSimulatorMessageTables();
   }
 };
 

@@ -19,6 +19,7 @@
 #include "foundation/version.h"
 #include "messages/data_source_registry.h"
 #include "messages/message_clock.h"
+#include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/ui/frame_test_support.h"
 #include "node/option_set.h"
 #include "simulator/ui/form_main.h"
@@ -36,15 +37,7 @@ class FormMainUpdateTest : public test::FrameTestCase {
  protected:
   static void SetUpTestSuite() {
     test::FrameTestCase::SetUpTestSuite();
-    static std::once_flag once;
-    std::call_once(once, [] {
-      InitMessageClock();
-      FillEnumDescriptions();
-      BuildPGNDatabase();
-      InitN2kMessageDefinitions();
-      InitDataSources();
-      InitGeodesy();
-    });
+    test::InitSimulatorMessageTables();
   }
 };
 
