@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "htmlview/css/css_units.h"
+#include "htmlview/document/border_draw.h"
 #include "htmlview/document/ht_document.h"
 #include "platform/color.h"
 
@@ -1049,15 +1050,57 @@ int THtmlTable::DrawLogic1(ICanvas* canvas, int x, int y, int, int, int, int aHe
   return SectionHeight;
 }
 
-void TCellObj::DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int spacingHorz, int spacingVert) {
-  const int yOff = FCell->FDocument ? FCell->FDocument->YOff : 0;
+void TCellObj::DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int spacingHorz, int spacingVert,
+                        bool border) {
+  ThtDocument* doc = FCell->FDocument;
+  const int yOff = doc ? doc->YOff : 0;
   const int yc = y - yOff;
-  FCell->MyRect = {x + spacingHorz, yc + spacingVert, x + FWd, yc + FHt};
-  if (aRect.Bottom < FCell->MyRect.Top) return;
-  if (yc < aRect.Bottom + 200 && yc + FHt > -200 && FCell->Count() > 0)
+  const ThtRect box{x + spacingHorz, yc + spacingVert, x + FWd, yc + FHt};
+  FCell->MyRect = box;
+  if (aRect.Bottom < box.Top) return;
+  const ThtRect inner{box.Left + FBrd[0], box.Top + FBrd[1], box.Right - FBrd[2], box.Bottom - FBrd[3]};
+  // Only the band of the cell that is being repainted is filled.
+  const int t = std::max(aRect.Top - 2, inner.Top);
+  const int h = std::min(inner.Bottom - t, aRect.Bottom - t);
+  if (FCell->BkGnd && h > 0 && !(doc && doc->Printing && !doc->PrintTableBackground)) {
+    ThtRect fill{inner.Left, t, inner.Right, t + h};
+    // The fill reaches one pixel under the border so no seam shows between background and border.
+    if (!FHasBorderStyle) {
+      if (MargArray[BorderLeftWidth] > 0) --fill.Left;
+      if (MargArray[BorderTopWidth] > 0) --fill.Top;
+      if (MargArray[BorderRightWidth] > 0) ++fill.Right;
+      if (MargArray[BorderBottomWidth] > 0) ++fill.Bottom;
+    } else if (border) {
+      fill = {fill.Left - 1, fill.Top - 1, fill.Right + 1, fill.Bottom + 1};
+    }
+    canvas->SetBrush(static_cast<tidewell::TColor>(ThemedColorToRGB(FCell->BkColor)));
+    canvas->FillRect({fill.Left, fill.Top, fill.Right, fill.Bottom});
+  }
+  const bool near = yc < aRect.Bottom + 200 && yc + FHt > -200;
+  if (near && FCell->Count() > 0) {
+    // The saved state brings the clip back also when drawing the content throws.
+    struct Restorer {
+      ICanvas* c;
+      int token;
+      ~Restorer() { c->Restore(token); }
+    } restore{canvas, canvas->Save()};
+    if (FHideOverflow) canvas->IntersectClipRect({box.Left, box.Top, box.Right, box.Bottom});
     FCell->Draw(canvas, aRect, FWd - FHzSpace - spacingHorz, x + spacingHorz + FPad[0] + FBrd[0],
                 y + FPad[1] + FBrd[1] + FYIndent, 0, 0);
+  }
   FCell->DrawYY = y;
+  if (near && (FCell->Count() > 0 || FShowEmptyCells) && box != inner) {
+    const TColor colors[4] = {static_cast<TColor>(MargArray[BorderLeftColor]),
+                              static_cast<TColor>(MargArray[BorderTopColor]),
+                              static_cast<TColor>(MargArray[BorderRightColor]),
+                              static_cast<TColor>(MargArray[BorderBottomColor])};
+    const ThtBorderStyle styles[4] = {static_cast<ThtBorderStyle>(MargArray[BorderLeftStyle]),
+                                      static_cast<ThtBorderStyle>(MargArray[BorderTopStyle]),
+                                      static_cast<ThtBorderStyle>(MargArray[BorderRightStyle]),
+                                      static_cast<ThtBorderStyle>(MargArray[BorderBottomStyle])};
+    DrawBorder(canvas, box, inner, colors, styles, static_cast<TColor>(MargArray[BackgroundColor]), aRect.Top,
+               aRect.Bottom);
+  }
 }
 
 int THtmlTable::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, int x, int, int) {
@@ -1083,7 +1126,7 @@ int THtmlTable::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, in
         for (int i = 0; i < row->Count(); ++i) {
           auto* c = dynamic_cast<TCellObj*>((*row)[i]);
           if (c && c->FColSpan > 0 && c->FRowSpan > 0)
-            c->DrawCell(canvas, aRect, cx, y, FCellSpacingHorz, FCellSpacingVert);
+            c->DrawCell(canvas, aRect, cx, y, FCellSpacingHorz, FCellSpacingVert, BorderWidth > 0);
           if (i < static_cast<int>(Widths.size())) cx += Widths[static_cast<size_t>(i)];
         }
       }
