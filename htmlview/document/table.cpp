@@ -1103,6 +1103,58 @@ void TCellObj::DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int
   }
 }
 
+int TCellList::Draw(ICanvas* canvas, ThtDocument* doc, const ThtRect& aRect, const std::vector<int>& widths, int x,
+                    int y, int yOff, int spacingHorz, int spacingVert, bool border) {
+  const int yc = y - yOff;
+  const int h2 = spacingVert / 2;
+  const int result = y + RowHeight;
+  const bool printing = doc && doc->Printing;
+  auto moveUp = [doc](int v) {
+    if (v < doc->PageBottom) {
+      doc->PageShortened = true;
+      doc->PageBottom = v;
+    }
+  };
+  if (printing) {
+    const int pageHeight = aRect.Bottom - aRect.Top;
+    if (BreakBefore) {
+      if (aRect.Top < yc) {
+        moveUp(y + h2);
+        return result;
+      }
+    } else if (KeepIntact) {
+      if (aRect.Top < yc && doc->PageBottom < y + RowSpanHeight && RowSpanHeight < pageHeight) {
+        moveUp(y);
+        return result;
+      }
+      if (aRect.Top < yc && doc->PageBottom < y + RowHeight && RowHeight < pageHeight) {
+        moveUp(y + h2);
+        return result;
+      }
+    } else if (BreakAfter) {
+      if (aRect.Top + yOff < y + RowHeight && y + RowHeight + h2 < doc->PageBottom) {
+        doc->PageShortened = true;
+        doc->PageBottom = y + RowHeight + h2;
+      }
+    }
+  }
+  // A short row that would be cut by the page end starts the next page instead; a taller one is cut.
+  if (!printing || RowSpanHeight > 100 || y + RowSpanHeight <= doc->PageBottom) {
+    const bool outside = yc + RowSpanHeight < aRect.Top || yc >= aRect.Bottom || (printing && y >= doc->PageBottom);
+    if (!outside) {
+      int cx = x;
+      for (int i = 0; i < Count(); ++i) {
+        auto* c = dynamic_cast<TCellObj*>((*this)[i]);
+        if (c && c->FColSpan > 0 && c->FRowSpan > 0) c->DrawCell(canvas, aRect, cx, y, spacingHorz, spacingVert, border);
+        if (i < static_cast<int>(widths.size())) cx += widths[static_cast<size_t>(i)];
+      }
+    }
+  } else {
+    moveUp(y);
+  }
+  return result;
+}
+
 int THtmlTable::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, int x, int, int) {
   ThtDocument* doc = FDocument;
   struct NestGuard {
@@ -1117,21 +1169,10 @@ int THtmlTable::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, in
   const int yOff = doc ? doc->YOff : 0;
   DrawX = x;
   DrawRect = {x, YDraw, x + TableWidth, YDraw + DrawHeight};
-  if (YDraw + DrawHeight - yOff >= aRect.Top && YDraw - yOff < aRect.Bottom) {
+  if ((YDraw + DrawHeight - yOff >= aRect.Top && YDraw - yOff < aRect.Bottom) || (doc && doc->Printing)) {
     int y = YDraw;
-    for (auto& row : Rows) {
-      const int yc = y - yOff;
-      if (!(yc + row->RowSpanHeight < aRect.Top || yc >= aRect.Bottom)) {
-        int cx = x;
-        for (int i = 0; i < row->Count(); ++i) {
-          auto* c = dynamic_cast<TCellObj*>((*row)[i]);
-          if (c && c->FColSpan > 0 && c->FRowSpan > 0)
-            c->DrawCell(canvas, aRect, cx, y, FCellSpacingHorz, FCellSpacingVert, BorderWidth > 0);
-          if (i < static_cast<int>(Widths.size())) cx += Widths[static_cast<size_t>(i)];
-        }
-      }
-      y += row->RowHeight;
-    }
+    for (auto& row : Rows)
+      y = row->Draw(canvas, doc, aRect, Widths, x, y, yOff, FCellSpacingHorz, FCellSpacingVert, BorderWidth > 0);
   }
   return YDraw + SectionHeight;
 }

@@ -108,6 +108,10 @@ class TCellList {
   int DrawLogicA(ICanvas* canvas, const std::vector<int>& widths, int span, int spacingHorz, int spacingVert,
                  int availH, int rows, int& desired, bool& spec, bool& more);
   void DrawLogicB(ICanvas* canvas, int y, int spacingHorz, int spacingVert, int& curs);
+  // Draws the row's cells from document y (x grows by the column widths, placeholders included); while
+  // printing, the page-break rules may move the document's PageBottom up instead. Returns y + RowHeight.
+  int Draw(ICanvas* canvas, ThtDocument* doc, const ThtRect& aRect, const std::vector<int>& widths, int x, int y,
+           int yOff, int spacingHorz, int spacingVert, bool border);
 
   std::vector<std::unique_ptr<TCellObjBase>> Items;
   int RowHeight = 0;

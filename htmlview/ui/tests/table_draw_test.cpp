@@ -54,10 +54,10 @@ class TableDraw : public ::testing::Test {
     int sw = 0, curs = 0;
     height = doc->DoLogic(nullptr, 0, width, 400, 0, sw, curs);
   }
-  QImage Paint(int width, int imageHeight) {
+  QImage Paint(int width, int imageHeight, int yOff = 0) {
     QImage img(width, imageHeight, QImage::Format_RGB32);
     img.fill(Qt::white);
-    doc->SetYOffset(0);
+    doc->SetYOffset(yOff);
     {
       QPainterCanvas canvas(&img);
       doc->Draw(&canvas, {0, 0, width, imageHeight}, 100000, 0, 0, 0, 0);
@@ -233,6 +233,53 @@ TEST_F(TableDraw, BorderedTableGivesCellsInsetOnePixelBorders) {
   EXPECT_EQ(img.pixel(r.Right - 1, my), ToQRgb(LighterColor(face)));
   EXPECT_EQ(img.pixel(r.Left + 1, my), kRed);
   EXPECT_EQ(img.pixel(r.Right - 2, my), kRed);
+}
+
+// Printing a page 60 px high: rows of 40 px with blue boxes; the second row's height varies.
+TEST_F(TableDraw, RowsCrossingThePageBottomWhilePrinting) {
+  struct Case {
+    int secondRow;
+    bool printing;
+    int pageBottom;     // after drawing
+    bool secondDrawn;  // its box shows between 40 and 60
+  } cases[] = {
+      {40, true, 40, false},    // a short row crossing the page end starts the next page
+      {100, true, 40, false},   // 100 px still counts as short
+      {101, true, 60, true},    // a taller row is cut at the page end
+      {40, false, 60, true},    // on screen nothing moves
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.secondRow << (c.printing ? " printing" : " screen"));
+    SetUp();
+    Load(u"<table cellspacing=0 cellpadding=0>"
+         u"<tr><td><div style='width:40px;height:40px;background:#0000ff'></div></td></tr>"
+         u"<tr><td><div style='width:40px;height:" +
+         QString::number(c.secondRow).toStdU16String() +
+         u"px;background:#0000ff'></div></td></tr></table>");
+    doc->Printing = c.printing;
+    doc->PrintBackground = doc->PrintTableBackground = true;
+    const QImage img = Paint(100, 60);
+    EXPECT_EQ(doc->PageBottom, c.pageBottom);
+    EXPECT_EQ(doc->PageShortened, c.pageBottom != 60);
+    EXPECT_EQ(img.pixel(5, 20), kBlue);
+    EXPECT_EQ(img.pixel(5, 50), c.secondDrawn ? kBlue : kWhite);
+  }
+}
+
+TEST_F(TableDraw, RowWithPageBreakBeforeStartsANewPageUnlessAtTheTop) {
+  Load(u"<table cellspacing=0 cellpadding=0>"
+       u"<tr><td><div style='width:40px;height:20px;background:#0000ff'></div></td></tr>"
+       u"<tr style='page-break-before:always'><td><div style='width:40px;height:20px;background:#0000ff'></div>"
+       u"</td></tr></table>");
+  doc->Printing = true;
+  doc->PrintBackground = doc->PrintTableBackground = true;
+  QImage img = Paint(100, 200);
+  EXPECT_EQ(doc->PageBottom, 20);
+  EXPECT_EQ(img.pixel(5, 30), kWhite);
+  // The next page starts at the row: it is drawn.
+  img = Paint(100, 200, 20);
+  EXPECT_EQ(doc->PageBottom, 220);
+  EXPECT_EQ(img.pixel(5, 10), kBlue);
 }
 
 TEST_F(TableDraw, SelectAllReachesTableCellsAndNestedBlocks) {
