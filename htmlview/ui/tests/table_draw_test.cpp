@@ -282,6 +282,34 @@ TEST_F(TableDraw, RowWithPageBreakBeforeStartsANewPageUnlessAtTheTop) {
   EXPECT_EQ(img.pixel(5, 10), kBlue);
 }
 
+TEST_F(TableDraw, KeepIntactAndBreakAfterRowsWhilePrinting) {
+  // A page 200 px high; the first row is 40 px, the second 170 px (tall enough to be cut normally).
+  struct Case {
+    const char16_t* firstStyle;
+    const char16_t* secondStyle;
+    int pageBottom;
+    bool secondDrawn;
+  } cases[] = {
+      {u"", u"", 200, true},                                // cut at the page end
+      {u"", u"page-break-inside:avoid", 40, false},         // kept whole: it moves to the next page
+      {u"page-break-after:always", u"", 40, false},         // the page ends after the first row
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << QString::fromStdU16String(c.firstStyle).toStdString() << " / "
+                                    << QString::fromStdU16String(c.secondStyle).toStdString());
+    SetUp();
+    Load(std::u16string(u"<table cellspacing=0 cellpadding=0><tr style='") + c.firstStyle +
+         u"'><td><div style='width:40px;height:40px;background:#0000ff'></div></td></tr><tr style='" +
+         c.secondStyle + u"'><td><div style='width:40px;height:170px;background:#0000ff'></div></td></tr></table>");
+    doc->Printing = true;
+    doc->PrintBackground = doc->PrintTableBackground = true;
+    const QImage img = Paint(100, 200);
+    EXPECT_EQ(doc->PageBottom, c.pageBottom);
+    EXPECT_EQ(img.pixel(5, 20), kBlue);
+    EXPECT_EQ(img.pixel(5, 100), c.secondDrawn ? kBlue : kWhite);
+  }
+}
+
 TEST_F(TableDraw, SelectAllReachesTableCellsAndNestedBlocks) {
   Load(u"<div>Top</div><table><tr><td>a1</td><td>b1</td></tr><tr><td><div>a2</div></td><td>b2</td></tr>"
        u"</table><p>End</p>");
