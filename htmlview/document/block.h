@@ -45,6 +45,8 @@ class TBlock : public TBlockBase {
   bool CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const override;
   bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) override;
   void AddSectionsToList() override;
+  // The selected text of the children (tables and nested blocks included).
+  void CopySelectedText() override { MyCell->CopySelectedText(); }
 
   // Called by the parser when the block's element closes.
   void CollapseNestedMargins();

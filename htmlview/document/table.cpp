@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "htmlview/css/css_units.h"
+#include "htmlview/document/border_draw.h"
 #include "htmlview/document/ht_document.h"
 #include "platform/color.h"
 
@@ -1049,15 +1050,109 @@ int THtmlTable::DrawLogic1(ICanvas* canvas, int x, int y, int, int, int, int aHe
   return SectionHeight;
 }
 
-void TCellObj::DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int spacingHorz, int spacingVert) {
-  const int yOff = FCell->FDocument ? FCell->FDocument->YOff : 0;
+void TCellObj::DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int spacingHorz, int spacingVert,
+                        bool border) {
+  ThtDocument* doc = FCell->FDocument;
+  const int yOff = doc ? doc->YOff : 0;
   const int yc = y - yOff;
-  FCell->MyRect = {x + spacingHorz, yc + spacingVert, x + FWd, yc + FHt};
-  if (aRect.Bottom < FCell->MyRect.Top) return;
-  if (yc < aRect.Bottom + 200 && yc + FHt > -200 && FCell->Count() > 0)
+  const ThtRect box{x + spacingHorz, yc + spacingVert, x + FWd, yc + FHt};
+  FCell->MyRect = box;
+  if (aRect.Bottom < box.Top) return;
+  const ThtRect inner{box.Left + FBrd[0], box.Top + FBrd[1], box.Right - FBrd[2], box.Bottom - FBrd[3]};
+  // Only the band of the cell that is being repainted is filled.
+  const int t = std::max(aRect.Top - 2, inner.Top);
+  const int h = std::min(inner.Bottom - t, aRect.Bottom - t);
+  if (FCell->BkGnd && h > 0 && !(doc && doc->Printing && !doc->PrintTableBackground)) {
+    ThtRect fill{inner.Left, t, inner.Right, t + h};
+    // The fill reaches one pixel under the border so no seam shows between background and border.
+    if (!FHasBorderStyle) {
+      if (MargArray[BorderLeftWidth] > 0) --fill.Left;
+      if (MargArray[BorderTopWidth] > 0) --fill.Top;
+      if (MargArray[BorderRightWidth] > 0) ++fill.Right;
+      if (MargArray[BorderBottomWidth] > 0) ++fill.Bottom;
+    } else if (border) {
+      fill = {fill.Left - 1, fill.Top - 1, fill.Right + 1, fill.Bottom + 1};
+    }
+    canvas->SetBrush(static_cast<tidewell::TColor>(ThemedColorToRGB(FCell->BkColor)));
+    canvas->FillRect({fill.Left, fill.Top, fill.Right, fill.Bottom});
+  }
+  const bool near = yc < aRect.Bottom + 200 && yc + FHt > -200;
+  if (near && FCell->Count() > 0) {
+    // The saved state brings the clip back also when drawing the content throws.
+    struct Restorer {
+      ICanvas* c;
+      int token;
+      ~Restorer() { c->Restore(token); }
+    } restore{canvas, canvas->Save()};
+    if (FHideOverflow) canvas->IntersectClipRect({box.Left, box.Top, box.Right, box.Bottom});
     FCell->Draw(canvas, aRect, FWd - FHzSpace - spacingHorz, x + spacingHorz + FPad[0] + FBrd[0],
                 y + FPad[1] + FBrd[1] + FYIndent, 0, 0);
+  }
   FCell->DrawYY = y;
+  if (near && (FCell->Count() > 0 || FShowEmptyCells) && box != inner) {
+    const TColor colors[4] = {static_cast<TColor>(MargArray[BorderLeftColor]),
+                              static_cast<TColor>(MargArray[BorderTopColor]),
+                              static_cast<TColor>(MargArray[BorderRightColor]),
+                              static_cast<TColor>(MargArray[BorderBottomColor])};
+    const ThtBorderStyle styles[4] = {static_cast<ThtBorderStyle>(MargArray[BorderLeftStyle]),
+                                      static_cast<ThtBorderStyle>(MargArray[BorderTopStyle]),
+                                      static_cast<ThtBorderStyle>(MargArray[BorderRightStyle]),
+                                      static_cast<ThtBorderStyle>(MargArray[BorderBottomStyle])};
+    DrawBorder(canvas, box, inner, colors, styles, static_cast<TColor>(MargArray[BackgroundColor]), aRect.Top,
+               aRect.Bottom);
+  }
+}
+
+int TCellList::Draw(ICanvas* canvas, ThtDocument* doc, const ThtRect& aRect, const std::vector<int>& widths, int x,
+                    int y, int yOff, int spacingHorz, int spacingVert, bool border) {
+  const int yc = y - yOff;
+  const int h2 = spacingVert / 2;
+  const int result = y + RowHeight;
+  const bool printing = doc && doc->Printing;
+  auto moveUp = [doc](int v) {
+    if (v < doc->PageBottom) {
+      doc->PageShortened = true;
+      doc->PageBottom = v;
+    }
+  };
+  if (printing) {
+    const int pageHeight = aRect.Bottom - aRect.Top;
+    if (BreakBefore) {
+      if (aRect.Top < yc) {
+        moveUp(y + h2);
+        return result;
+      }
+    } else if (KeepIntact) {
+      if (aRect.Top < yc && doc->PageBottom < y + RowSpanHeight && RowSpanHeight < pageHeight) {
+        moveUp(y);
+        return result;
+      }
+      if (aRect.Top < yc && doc->PageBottom < y + RowHeight && RowHeight < pageHeight) {
+        moveUp(y + h2);
+        return result;
+      }
+    } else if (BreakAfter) {
+      if (aRect.Top + yOff < y + RowHeight && y + RowHeight + h2 < doc->PageBottom) {
+        doc->PageShortened = true;
+        doc->PageBottom = y + RowHeight + h2;
+      }
+    }
+  }
+  // A short row that would be cut by the page end starts the next page instead; a taller one is cut.
+  if (!printing || RowSpanHeight > 100 || y + RowSpanHeight <= doc->PageBottom) {
+    const bool outside = yc + RowSpanHeight < aRect.Top || yc >= aRect.Bottom || (printing && y >= doc->PageBottom);
+    if (!outside) {
+      int cx = x;
+      for (int i = 0; i < Count(); ++i) {
+        auto* c = dynamic_cast<TCellObj*>((*this)[i]);
+        if (c && c->FColSpan > 0 && c->FRowSpan > 0) c->DrawCell(canvas, aRect, cx, y, spacingHorz, spacingVert, border);
+        if (i < static_cast<int>(widths.size())) cx += widths[static_cast<size_t>(i)];
+      }
+    }
+  } else {
+    moveUp(y);
+  }
+  return result;
 }
 
 int THtmlTable::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, int x, int, int) {
@@ -1074,21 +1169,10 @@ int THtmlTable::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, in
   const int yOff = doc ? doc->YOff : 0;
   DrawX = x;
   DrawRect = {x, YDraw, x + TableWidth, YDraw + DrawHeight};
-  if (YDraw + DrawHeight - yOff >= aRect.Top && YDraw - yOff < aRect.Bottom) {
+  if ((YDraw + DrawHeight - yOff >= aRect.Top && YDraw - yOff < aRect.Bottom) || (doc && doc->Printing)) {
     int y = YDraw;
-    for (auto& row : Rows) {
-      const int yc = y - yOff;
-      if (!(yc + row->RowSpanHeight < aRect.Top || yc >= aRect.Bottom)) {
-        int cx = x;
-        for (int i = 0; i < row->Count(); ++i) {
-          auto* c = dynamic_cast<TCellObj*>((*row)[i]);
-          if (c && c->FColSpan > 0 && c->FRowSpan > 0)
-            c->DrawCell(canvas, aRect, cx, y, FCellSpacingHorz, FCellSpacingVert);
-          if (i < static_cast<int>(Widths.size())) cx += Widths[static_cast<size_t>(i)];
-        }
-      }
-      y += row->RowHeight;
-    }
+    for (auto& row : Rows)
+      y = row->Draw(canvas, doc, aRect, Widths, x, y, yOff, FCellSpacingHorz, FCellSpacingVert, BorderWidth > 0);
   }
   return YDraw + SectionHeight;
 }

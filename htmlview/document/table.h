@@ -71,7 +71,10 @@ class TCellObj : public TCellObjBase {
   // Unset paddings take the table's cell padding, a bordered table gives borderless cells 1 px borders, and
   // the horizontal and vertical extras are summed.
   void InitializeCell(int cellPadding, bool border);
-  void DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int spacingHorz, int spacingVert);
+  // Background (one pixel wider where the style has a border width and no style), content (clipped with
+  // overflow hidden), border (not for an empty cell with empty-cells hide).
+  void DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int spacingHorz, int spacingVert,
+                bool border);
   void LayoutCell(ICanvas* canvas, int y, int spacingHorz, int spacingVert, int& curs) override;
 
   int FWd = 0, FHt = 0, FVSize = 0, FYIndent = 0;
@@ -105,6 +108,10 @@ class TCellList {
   int DrawLogicA(ICanvas* canvas, const std::vector<int>& widths, int span, int spacingHorz, int spacingVert,
                  int availH, int rows, int& desired, bool& spec, bool& more);
   void DrawLogicB(ICanvas* canvas, int y, int spacingHorz, int spacingVert, int& curs);
+  // Draws the row's cells from document y (x grows by the column widths, placeholders included); while
+  // printing, the page-break rules may move the document's PageBottom up instead. Returns y + RowHeight.
+  int Draw(ICanvas* canvas, ThtDocument* doc, const ThtRect& aRect, const std::vector<int>& widths, int x, int y,
+           int yOff, int spacingHorz, int spacingVert, bool border);
 
   std::vector<std::unique_ptr<TCellObjBase>> Items;
   int RowHeight = 0;
@@ -145,7 +152,6 @@ class THtmlTable : public TSectionBase {
   // Forgets the column widths of this cycle (a late image changed a cell's size).
   void InvalidateColumnWidths() { FColumnsCycle = -1; }
 
-  // Cell contents only: backgrounds and borders are painted by the border painter of the drawing layer.
   int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
   int FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) const override;
   bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) override;

@@ -1,0 +1,327 @@
+// Painting tables into an image with the Qt fonts: cell backgrounds and borders, empty cells, hidden overflow,
+// the frame of the table block by BORDER and FRAME; and select-all reaching the text of table cells.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "htmlview/document/block.h"
+#include "htmlview/document/border_draw.h"
+#include "htmlview/document/ht_document.h"
+#include "htmlview/document/table.h"
+#include "htmlview/input/buffer.h"
+#include "htmlview/parser/html_parser.h"
+#include "htmlview/tests/htmlview_fixture.h"
+#include "htmlview/ui/qt_font_provider.h"
+#include "platform/color.h"
+#include "platform/ui/painter_canvas.h"
+#include "testsupport/qt/qt_app.h"
+
+namespace tidewell::htmlview {
+namespace {
+
+QRgb ToQRgb(TColor c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+class TableDraw : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const char* src = std::getenv("TW_SOURCE_DIR");
+    const std::string conf = std::string(src ? src : ".") + "/testsupport/fonts.conf";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    tidewell::test::QtTestApp();
+    InitHtmlView();
+    InitHtmlViewUi();
+  }
+  static void TearDownTestSuite() { FinalizeHtmlViewUi(); }
+  void SetUp() override {
+    GlobalFontCache().Clear();
+    ResetTextMeasureCache();
+    doc = std::make_unique<ThtDocument>();
+    doc->SetFonts(u"Arial", u"Courier New", 12, 0, 0xFF0000, 0x800080, 0xFF, 0xFFFFFF, false, true, 1252, 1, 0, 0);
+  }
+  void TearDown() override { doc.reset(); }
+
+  void Load(std::u16string_view html, int width = 300) {
+    buffer = TBuffer::CreateFromText(html, 1252, u"test.htm");
+    THtmlParser parser(*buffer);
+    parser.MarginWidth = 0;
+    parser.MarginHeight = 0;
+    parser.ParseHtml(*doc);
+    int sw = 0, curs = 0;
+    height = doc->DoLogic(nullptr, 0, width, 400, 0, sw, curs);
+  }
+  QImage Paint(int width, int imageHeight, int yOff = 0) {
+    QImage img(width, imageHeight, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    doc->SetYOffset(yOff);
+    {
+      QPainterCanvas canvas(&img);
+      doc->Draw(&canvas, {0, 0, width, imageHeight}, 100000, 0, 0, 0, 0);
+    }
+    return img;
+  }
+  template <class T>
+  std::vector<T*> All() {
+    std::vector<T*> out;
+    std::function<void(const TCellBasic&)> walk = [&](const TCellBasic& cell) {
+      for (TSectionBase* s : cell) {
+        if (auto* t = dynamic_cast<T*>(s)) out.push_back(t);
+        if (auto* b = dynamic_cast<TBlock*>(s)) walk(*b->MyCell);
+      }
+    };
+    walk(*doc);
+    return out;
+  }
+  // The real cells of the first table, row by row.
+  std::vector<TCellObj*> Cells() {
+    std::vector<TCellObj*> out;
+    auto tables = All<THtmlTable>();
+    if (tables.empty()) return out;
+    for (auto& row : tables[0]->Rows)
+      for (auto& e : row->Items)
+        if (auto* c = dynamic_cast<TCellObj*>(e.get())) out.push_back(c);
+    return out;
+  }
+
+  std::unique_ptr<TBuffer> buffer;
+  std::unique_ptr<ThtDocument> doc;
+  int height = 0;
+};
+
+const QRgb kWhite = qRgb(255, 255, 255), kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255);
+
+TEST_F(TableDraw, CellBackgroundAndItsOnePixelWidening) {
+  // A cell with a border style of zero width fills its box; in a table with BORDER its fill reaches one pixel
+  // further on every side (under where the border would be), without BORDER it does not.
+  for (const bool bordered : {false, true}) {
+    SCOPED_TRACE(bordered);
+    SetUp();
+    Load(std::u16string(u"<table cellspacing=6 cellpadding=0 ") + (bordered ? u"border=1 frame=void" : u"") +
+         u"><tr><td bgcolor=#ff0000 style='border-style:solid;border-width:0'>"
+         u"<div style='width:40px;height:20px'></div></td><td><div style='width:40px;height:20px'></div></td>"
+         u"</tr></table>");
+    const QImage img = Paint(200, 80);
+    const auto cells = Cells();
+    ASSERT_EQ(cells.size(), 2u);
+    const ThtRect a = cells[0]->FCell->MyRect;
+    ASSERT_EQ(a.Right - a.Left, 40);
+    const int my = (a.Top + a.Bottom) / 2, mx = a.Left + 5;
+    const QRgb wide = bordered ? kRed : kWhite;
+    EXPECT_EQ(img.pixel(a.Left, my), kRed);
+    EXPECT_EQ(img.pixel(a.Right - 1, my), kRed);
+    EXPECT_EQ(img.pixel(mx, a.Top), kRed);
+    EXPECT_EQ(img.pixel(mx, a.Bottom - 1), kRed);
+    EXPECT_EQ(img.pixel(a.Left - 1, my), wide);
+    EXPECT_EQ(img.pixel(a.Right, my), wide);
+    EXPECT_EQ(img.pixel(mx, a.Top - 1), wide);
+    EXPECT_EQ(img.pixel(mx, a.Bottom), wide);
+    EXPECT_EQ(img.pixel(a.Left - 2, my), kWhite);
+    EXPECT_EQ(img.pixel(a.Right + 1, my), kWhite);
+    // The cell without a colour leaves the page white.
+    const ThtRect b = cells[1]->FCell->MyRect;
+    EXPECT_EQ(img.pixel(b.Left + 5, (b.Top + b.Bottom) / 2), kWhite);
+  }
+}
+
+TEST_F(TableDraw, CellBorderStylesAndEmptyCells) {
+  // A solid 2 px border; an empty cell with empty-cells hide keeps its background and loses its border; with
+  // the default (show) an empty cell keeps its border.
+  Load(u"<table cellspacing=10 cellpadding=0><tr>"
+       u"<td style='border:2px solid #0000ff;background:#ff0000'><div style='width:30px;height:20px'></div></td>"
+       u"<td style='border:2px solid #0000ff;background:#ff0000;empty-cells:hide;width:30px'></td>"
+       u"<td style='border:2px solid #0000ff;width:30px'></td>"
+       u"</tr></table>");
+  const QImage img = Paint(200, 80);
+  const auto cells = Cells();
+  ASSERT_EQ(cells.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const ThtRect r = cells[static_cast<size_t>(i)]->FCell->MyRect;
+    const int my = (r.Top + r.Bottom) / 2;
+    // The hidden border leaves its place empty; the background stays inside it.
+    const QRgb edge = i == 1 ? kWhite : kBlue;
+    EXPECT_EQ(img.pixel(r.Left, my), edge);
+    EXPECT_EQ(img.pixel(r.Left + 1, my), edge);
+    EXPECT_EQ(img.pixel(r.Right - 1, my), edge);
+    EXPECT_EQ(img.pixel(r.Left + 8, r.Top), edge);
+    EXPECT_EQ(img.pixel(r.Left + 8, r.Bottom - 1), edge);
+    // Inside the border: the background, or nothing for the third cell.
+    EXPECT_EQ(img.pixel(r.Left + 2, my), i == 2 ? kWhite : kRed);
+    // A cell with a border style fills only its inner box (the table has no BORDER).
+    EXPECT_EQ(img.pixel(r.Left - 1, my), kWhite);
+  }
+}
+
+TEST_F(TableDraw, HiddenOverflowClipsTheContentToTheCell) {
+  // A negative text indent pulls the first line left out of its cell: the cell with overflow hidden cuts it at
+  // its box, the other lets it spill into the space on its left.
+  Load(u"<table cellspacing=40 cellpadding=0><tr>"
+       u"<td style='overflow:hidden;text-indent:-30px'>MMMM MMMM</td>"
+       u"</tr><tr>"
+       u"<td style='text-indent:-30px'>MMMM MMMM</td>"
+       u"</tr></table>");
+  const QImage img = Paint(300, 200);
+  const auto cells = Cells();
+  ASSERT_EQ(cells.size(), 2u);
+  auto darkLeftOf = [&](const ThtRect& r) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left - 35; x < r.Left; ++x)
+        if (qGray(img.pixel(x, y)) < 128) ++n;
+    return n;
+  };
+  auto darkInside = [&](const ThtRect& r) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x)
+        if (qGray(img.pixel(x, y)) < 128) ++n;
+    return n;
+  };
+  const ThtRect a = cells[0]->FCell->MyRect, b = cells[1]->FCell->MyRect;
+  EXPECT_GT(darkInside(a), 0);
+  EXPECT_EQ(darkLeftOf(a), 0);
+  EXPECT_GT(darkLeftOf(b), 0);
+}
+
+TEST_F(TableDraw, TableFrameByBorderAndFrame) {
+  const TColor face = ColorToRGB(clBtnFace);
+  const QRgb light = ToQRgb(LighterColor(face)), dark = ToQRgb(DarkerColor(face)), solid = ToQRgb(face);
+  struct Case {
+    const char16_t* attrs;
+    QRgb left, top, right, bottom;
+  } cases[] = {
+      {u"border=1", light, light, dark, dark},                  // four outset sides
+      {u"border=1 frame=void", light, light, dark, dark},       // VOID with BORDER 1: still outset
+      {u"border=1 frame=hsides", kWhite, solid, kWhite, solid},  // solid top and bottom only
+      {u"border=0", kWhite, kWhite, kWhite, kWhite},            // no frame
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.attrs, c.attrs + std::char_traits<char16_t>::length(c.attrs)));
+    SetUp();
+    Load(std::u16string(u"<table cellspacing=4 cellpadding=0 ") + c.attrs +
+         u"><tr><td style='border-style:none'><div style='width:40px;height:20px'></div></td></tr></table>");
+    const QImage img = Paint(200, 80);
+    auto blocks = All<TTableBlock>();
+    ASSERT_EQ(blocks.size(), 1u);
+    const ThtRect r = blocks[0]->MyRect;
+    const int my = (r.Top + r.Bottom) / 2, mx = (r.Left + r.Right) / 2;
+    EXPECT_EQ(img.pixel(r.Left, my), c.left);
+    EXPECT_EQ(img.pixel(mx, r.Top), c.top);
+    EXPECT_EQ(img.pixel(r.Right - 1, my), c.right);
+    EXPECT_EQ(img.pixel(mx, r.Bottom - 1), c.bottom);
+    // One pixel wide: inside it lies the cell spacing.
+    EXPECT_EQ(img.pixel(r.Left + 1, my), kWhite);
+    EXPECT_EQ(img.pixel(mx, r.Top + 1), kWhite);
+  }
+}
+
+TEST_F(TableDraw, BorderedTableGivesCellsInsetOnePixelBorders) {
+  Load(u"<table border=1 cellspacing=4 cellpadding=0><tr><td bgcolor=#ff0000>"
+       u"<div style='width:40px;height:20px'></div></td></tr></table>");
+  const QImage img = Paint(200, 80);
+  const auto cells = Cells();
+  ASSERT_EQ(cells.size(), 1u);
+  const ThtRect r = cells[0]->FCell->MyRect;
+  ASSERT_EQ(r.Right - r.Left, 42);
+  const TColor face = ColorToRGB(clBtnFace);
+  const int my = (r.Top + r.Bottom) / 2;
+  EXPECT_EQ(img.pixel(r.Left, my), ToQRgb(DarkerColor(face)));
+  EXPECT_EQ(img.pixel(r.Right - 1, my), ToQRgb(LighterColor(face)));
+  EXPECT_EQ(img.pixel(r.Left + 1, my), kRed);
+  EXPECT_EQ(img.pixel(r.Right - 2, my), kRed);
+}
+
+// Printing a page 60 px high: rows of 40 px with blue boxes; the second row's height varies.
+TEST_F(TableDraw, RowsCrossingThePageBottomWhilePrinting) {
+  struct Case {
+    int secondRow;
+    bool printing;
+    int pageBottom;     // after drawing
+    bool secondDrawn;  // its box shows between 40 and 60
+  } cases[] = {
+      {40, true, 40, false},    // a short row crossing the page end starts the next page
+      {100, true, 40, false},   // 100 px still counts as short
+      {101, true, 60, true},    // a taller row is cut at the page end
+      {40, false, 60, true},    // on screen nothing moves
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.secondRow << (c.printing ? " printing" : " screen"));
+    SetUp();
+    Load(u"<table cellspacing=0 cellpadding=0>"
+         u"<tr><td><div style='width:40px;height:40px;background:#0000ff'></div></td></tr>"
+         u"<tr><td><div style='width:40px;height:" +
+         QString::number(c.secondRow).toStdU16String() +
+         u"px;background:#0000ff'></div></td></tr></table>");
+    doc->Printing = c.printing;
+    doc->PrintBackground = doc->PrintTableBackground = true;
+    const QImage img = Paint(100, 60);
+    EXPECT_EQ(doc->PageBottom, c.pageBottom);
+    EXPECT_EQ(doc->PageShortened, c.pageBottom != 60);
+    EXPECT_EQ(img.pixel(5, 20), kBlue);
+    EXPECT_EQ(img.pixel(5, 50), c.secondDrawn ? kBlue : kWhite);
+  }
+}
+
+TEST_F(TableDraw, RowWithPageBreakBeforeStartsANewPageUnlessAtTheTop) {
+  Load(u"<table cellspacing=0 cellpadding=0>"
+       u"<tr><td><div style='width:40px;height:20px;background:#0000ff'></div></td></tr>"
+       u"<tr style='page-break-before:always'><td><div style='width:40px;height:20px;background:#0000ff'></div>"
+       u"</td></tr></table>");
+  doc->Printing = true;
+  doc->PrintBackground = doc->PrintTableBackground = true;
+  QImage img = Paint(100, 200);
+  EXPECT_EQ(doc->PageBottom, 20);
+  EXPECT_EQ(img.pixel(5, 30), kWhite);
+  // The next page starts at the row: it is drawn.
+  img = Paint(100, 200, 20);
+  EXPECT_EQ(doc->PageBottom, 220);
+  EXPECT_EQ(img.pixel(5, 10), kBlue);
+}
+
+TEST_F(TableDraw, KeepIntactAndBreakAfterRowsWhilePrinting) {
+  // A page 200 px high; the first row is 40 px, the second 170 px (tall enough to be cut normally).
+  struct Case {
+    const char16_t* firstStyle;
+    const char16_t* secondStyle;
+    int pageBottom;
+    bool secondDrawn;
+  } cases[] = {
+      {u"", u"", 200, true},                                // cut at the page end
+      {u"", u"page-break-inside:avoid", 40, false},         // kept whole: it moves to the next page
+      {u"page-break-after:always", u"", 40, false},         // the page ends after the first row
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << QString::fromStdU16String(c.firstStyle).toStdString() << " / "
+                                    << QString::fromStdU16String(c.secondStyle).toStdString());
+    SetUp();
+    Load(std::u16string(u"<table cellspacing=0 cellpadding=0><tr style='") + c.firstStyle +
+         u"'><td><div style='width:40px;height:40px;background:#0000ff'></div></td></tr><tr style='" +
+         c.secondStyle + u"'><td><div style='width:40px;height:170px;background:#0000ff'></div></td></tr></table>");
+    doc->Printing = true;
+    doc->PrintBackground = doc->PrintTableBackground = true;
+    const QImage img = Paint(100, 200);
+    EXPECT_EQ(doc->PageBottom, c.pageBottom);
+    EXPECT_EQ(img.pixel(5, 20), kBlue);
+    EXPECT_EQ(img.pixel(5, 100), c.secondDrawn ? kBlue : kWhite);
+  }
+}
+
+TEST_F(TableDraw, SelectAllReachesTableCellsAndNestedBlocks) {
+  Load(u"<div>Top</div><table><tr><td>a1</td><td>b1</td></tr><tr><td><div>a2</div></td><td>b2</td></tr>"
+       u"</table><p>End</p>");
+  doc->SelB = 0;
+  doc->SelE = 100000;
+  const int n = doc->GetSelLength();
+  std::u16string text(static_cast<size_t>(n) + 1, u'\0');
+  doc->GetSelTextBuf(text.data(), n + 1);
+  text.resize(static_cast<size_t>(n));
+  // Every cell the selection runs beyond ends with CR LF.
+  EXPECT_EQ(text, u"Top a1 \r\nb1 \r\na2 \r\nb2 \r\nEnd ") << std::string(text.begin(), text.end());
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview
