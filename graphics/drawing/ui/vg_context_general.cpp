@@ -599,37 +599,126 @@ void TVgGraphicsContextGeneral::FillPath(const TVgGraphicsFill& AFill, void* APa
 
 // ---- text -------------------------------------------------------------------------------------------------------
 
-TRectF TVgGraphicsContextGeneral::CalculateText(const std::string& AText, const TRectF& ARect, bool) {
+std::vector<std::string> TVgGraphicsContextGeneral::TextLines(const std::string& AText, int AWidth,
+                                                               bool AWordWrapping) {
+  std::vector<std::string> lines;
+  if (!AWordWrapping) {
+    lines.push_back(AText);
+    return lines;
+  }
+  // Word break: a line takes words while they fit; a word wider than the line stands alone; line breaks hold.
+  size_t start = 0;
+  while (true) {
+    const size_t nl = AText.find('\n', start);
+    std::string para = AText.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    if (!para.empty() && para.back() == '\r') para.pop_back();
+    std::string line;
+    size_t p = 0;
+    bool any = false;
+    while (p <= para.size()) {
+      size_t q = para.find(' ', p);
+      if (q == std::string::npos) q = para.size();
+      const std::string word = para.substr(p, q - p);
+      const std::string joined = line.empty() && !any ? word : line + " " + word;
+      if (any && FCanvas.TextWidth(joined) > AWidth) {
+        lines.push_back(line);
+        line = word;
+      } else {
+        line = joined;
+      }
+      any = true;
+      p = q + 1;
+    }
+    lines.push_back(line);
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+TRectF TVgGraphicsContextGeneral::CalculateText(const std::string& AText, const TRectF& ARect, bool AWordWrapping) {
   const CanvasRect r = RoundRect(ARect);
-  const int w = FCanvas.TextWidth(AText), h = FCanvas.TextHeight(AText);
+  const auto lines = TextLines(AText, r.Width(), AWordWrapping);
+  int w = 0;
+  for (const std::string& l : lines) w = std::max(w, FCanvas.TextWidth(l));
+  const int h = FCanvas.TextHeight(AText) * static_cast<int>(lines.size());
   return {static_cast<float>(r.Left), static_cast<float>(r.Top), static_cast<float>(r.Left + w),
           static_cast<float>(r.Top + h)};
 }
 
+namespace {
+
+// Length of the first `n` code points of a UTF-8 text, in bytes.
+size_t CodePointBytes(const std::string& s, size_t n) {
+  size_t i = 0;
+  while (i < s.size() && n > 0) {
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    --n;
+  }
+  return i;
+}
+
+}  // namespace
+
+std::string TVgGraphicsContextGeneral::Trimmed(const std::string& ALine, int AWidth,
+                                               TVgGraphicsTextTrimming ATrimming) {
+  if (ATrimming == gttNone || FCanvas.TextWidth(ALine) <= AWidth) return ALine;
+  size_t points = 0;
+  for (unsigned char c : ALine) points += (c & 0xC0) != 0x80;
+  // Drop characters (or whole words) from the end until the text and its ellipsis fit.
+  while (points > 0) {
+    --points;
+    std::string head = ALine.substr(0, CodePointBytes(ALine, points));
+    if (ATrimming == gttWord) {
+      const size_t sp = head.find_last_of(' ');
+      if (sp == std::string::npos) {
+        points = 0;
+        head.clear();
+      } else {
+        head.resize(sp);
+        points = 0;
+        for (unsigned char c : head) points += (c & 0xC0) != 0x80;
+      }
+    }
+    if (FCanvas.TextWidth(head + "...") <= AWidth) return head + "...";
+  }
+  return "...";
+}
+
 void TVgGraphicsContextGeneral::DrawText(const std::string& AText, const TRectF& ARect, bool AWordWrapping,
                                          TVgGraphicsTextAlign AHorizontalAlign, TVgGraphicsTextAlign AVerticalAlign,
-                                         TVgGraphicsTextTrimming, float) {
+                                         TVgGraphicsTextTrimming ATrimming, float) {
   CanvasRect r = RoundRect(ARect);
-  const int tw = FCanvas.TextWidth(AText);
-  const int th = static_cast<int>(std::nearbyint(CalculateText(AText, ARect, AWordWrapping).Height()));
   if (AWordWrapping) {
-    // The wrapped block is placed by moving the top; a block taller than the rectangle keeps the top.
+    // The canvas cannot centre wrapped text vertically: the block is placed by moving the top first. A block
+    // taller than the rectangle keeps the top where it was.
+    const int th = static_cast<int>(std::nearbyint(CalculateText(AText, ARect, true).Height()));
     if (AVerticalAlign == gtaCenter) {
       r.Top += std::max((r.Height() - th) / 2, 0);
       r.Bottom = std::max(std::min(RoundPx(ARect.Bottom), r.Top + th), 0);
     } else if (AVerticalAlign == gtaTrailing) {
       r.Top = r.Bottom - th;
     }
-    AVerticalAlign = gtaLeading;
   }
-  int x = r.Left, y = r.Top;
-  if (AHorizontalAlign == gtaCenter) x = r.Left + (r.Width() - tw) / 2;
-  if (AHorizontalAlign == gtaTrailing) x = r.Right - tw;
-  if (AVerticalAlign == gtaCenter) y = r.Top + (r.Height() - th) / 2;
-  if (AVerticalAlign == gtaTrailing) y = r.Bottom - th;
+  const auto lines = TextLines(AText, r.Width(), AWordWrapping);
+  const int lh = FCanvas.TextHeight(AText);
+  const int blockHeight = lh * static_cast<int>(lines.size());
+  // Single-line text is placed inside the rectangle; wrapped text runs from the (adjusted) top.
+  int y = r.Top;
+  if (!AWordWrapping && AVerticalAlign == gtaCenter) y = r.Top + (r.Height() - blockHeight) / 2;
+  if (!AWordWrapping && AVerticalAlign == gtaTrailing) y = r.Bottom - blockHeight;
   const int token = FCanvas.Save();
   FCanvas.IntersectClipRect(r);
-  FCanvas.TextOut(x, y, AText);
+  for (const std::string& raw : lines) {
+    const std::string line = Trimmed(raw, r.Width(), ATrimming);
+    const int tw = FCanvas.TextWidth(line);
+    int x = r.Left;
+    if (AHorizontalAlign == gtaCenter) x = r.Left + (r.Width() - tw) / 2;
+    if (AHorizontalAlign == gtaTrailing) x = r.Right - tw;
+    FCanvas.TextOut(x, y, line);
+    y += lh;
+  }
   FCanvas.Restore(token);
 }
 

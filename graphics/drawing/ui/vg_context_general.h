@@ -8,6 +8,7 @@
 // The canvas cannot report its pen and brush, so the context keeps the pen and brush it last set; operations
 // that change the pen or brush for their own purpose bracket the change with the canvas's Save/Restore.
 
+#include <string>
 #include <vector>
 
 #include "graphics/drawing/vg_context.h"
@@ -110,6 +111,10 @@ class TVgGraphicsContextGeneral : public TVgGraphicsContext {
     bool Closed = false;
   };
 
+  // The lines of a text in the current font: the whole text, or word-wrapped to AWidth.
+  std::vector<std::string> TextLines(const std::string& AText, int AWidth, bool AWordWrapping);
+  // A line cut to AWidth with an ellipsis at a character or word boundary (unchanged when it fits).
+  std::string Trimmed(const std::string& ALine, int AWidth, TVgGraphicsTextTrimming ATrimming);
   void ApplyPen();
   void ApplyBrush();
   // A line or polyline with the current pen; with the special pen every other pixel.

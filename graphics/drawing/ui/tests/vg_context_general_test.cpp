@@ -338,3 +338,119 @@ TEST_F(CanvasContext, ContextReportsNoNativePathAndTheIdentity) {
 
 }  // namespace
 }  // namespace tidewell
+
+namespace tidewell {
+namespace {
+
+class CanvasContextText : public CanvasContext {
+ protected:
+  // The rows holding text pixels (not white) in the image, first and last; -1 when there are none.
+  std::pair<int, int> InkRows() const {
+    int first = -1, last = -1;
+    for (int y = 0; y < img_.height(); ++y)
+      for (int x = 0; x < img_.width(); ++x)
+        if (QColor(img_.pixel(x, y)) != kWhite) {
+          if (first < 0) first = y;
+          last = y;
+          break;
+        }
+    return {first, last};
+  }
+  std::pair<int, int> InkColumns() const {
+    int first = -1, last = -1;
+    for (int x = 0; x < img_.width(); ++x)
+      for (int y = 0; y < img_.height(); ++y)
+        if (QColor(img_.pixel(x, y)) != kWhite) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return {first, last};
+  }
+  void Font() {
+    TVgGraphicsFont f;
+    f.SetName("DejaVu Sans");
+    f.SetSize(10);
+    f.SetColor(0);
+    ctx_->SetFont(f);
+  }
+};
+
+TEST_F(CanvasContextText, WrappedCentredTextOnAShortRectangleKeepsTheTop) {
+  const std::string text = "Alpha beta gamma delta";
+  Reset(80, 60);
+  Font();
+  ctx_->DrawText(text, {0, 20, 80, 26}, true, gtaLeading, gtaLeading, gttNone, 0);
+  const QImage leading = Done().copy();
+  Reset(80, 60);
+  Font();
+  ctx_->DrawText(text, {0, 20, 80, 26}, true, gtaLeading, gtaCenter, gttNone, 0);
+  EXPECT_EQ(Done(), leading);
+  const auto rows = InkRows();
+  EXPECT_GE(rows.first, 20);
+  EXPECT_LE(rows.second, 25);  // clipped to the rectangle
+}
+
+TEST_F(CanvasContextText, WrappedTextBreaksAtWordsAndCentresInATallRectangle) {
+  Reset(80, 200);
+  Font();
+  const TRectF calc = ctx_->CalculateText("Alpha beta gamma delta", {0, 0, 60, 200}, true);
+  const TRectF one = ctx_->CalculateText("Alpha beta gamma delta", {0, 0, 60, 200}, false);
+  EXPECT_GT(calc.Height(), one.Height());  // more than one line
+  EXPECT_LE(calc.Width(), 60);
+  ctx_->DrawText("Alpha beta gamma delta", {0, 0, 60, 200}, true, gtaCenter, gtaCenter, gttNone, 0);
+  Done();
+  const auto rows = InkRows();
+  const int th = static_cast<int>(calc.Height());
+  // The block starts (200 - th) / 2 down; ink starts within the first line.
+  EXPECT_GE(rows.first, (200 - th) / 2);
+  EXPECT_LT(rows.first, (200 - th) / 2 + th / 2);
+  EXPECT_LE(rows.second, (200 - th) / 2 + th);
+}
+
+TEST_F(CanvasContextText, SingleLineAlignments) {
+  struct Case {
+    TVgGraphicsTextAlign h, v;
+  };
+  for (Case c : {Case{gtaLeading, gtaLeading}, Case{gtaTrailing, gtaTrailing}, Case{gtaCenter, gtaCenter}}) {
+    Reset(120, 60);
+    Font();
+    const int tw = canvas_->TextWidth("Wide");
+    ctx_->DrawText("Wide", {10, 10, 110, 50}, false, c.h, c.v, gttNone, 0);
+    Done();
+    const auto cols = InkColumns();
+    const auto rows = InkRows();
+    if (c.h == gtaLeading) {
+      EXPECT_LT(cols.first, 10 + 4);
+    }
+    if (c.h == gtaTrailing) {
+      EXPECT_GT(cols.second, 110 - 5);
+      EXPECT_GE(cols.first, 110 - tw - 1);
+    }
+    if (c.h == gtaCenter) {
+      EXPECT_NEAR((cols.first + cols.second) / 2.0, 60, 4);
+    }
+    if (c.v == gtaLeading) {
+      EXPECT_LT(rows.first, 10 + 6);
+    }
+    if (c.v == gtaTrailing) {
+      EXPECT_GT(rows.second, 50 - 6);
+    }
+    if (c.v == gtaCenter) {
+      EXPECT_NEAR((rows.first + rows.second) / 2.0, 30, 5);
+    }
+  }
+}
+
+TEST_F(CanvasContextText, TrimmingCutsWithAnEllipsisThatFits) {
+  Reset(200, 40);
+  Font();
+  ctx_->DrawText("Abcdefghijklmnop qrstuvwxyz", {0, 0, 60, 40}, false, gtaLeading, gtaLeading, gttCharacter, 0);
+  Done();
+  const auto cols = InkColumns();
+  EXPECT_LT(cols.second, 60);
+  EXPECT_GT(cols.second, 30);  // characters kept up to the edge, then the dots
+}
+
+}  // namespace
+}  // namespace tidewell
