@@ -291,6 +291,62 @@ TEST_F(CanvasContext, FocusRectangleDrawsEveryOtherPixelAndKeepsItsColour) {
   EXPECT_EQ(At(10, 2), kWhite);
 }
 
+TEST_F(CanvasContext, FocusPathDrawsEveryOtherPixel) {
+  Reset(20, 6);
+  TVgGraphicsPath path;
+  path.MoveTo({0, 2});
+  path.LineTo({19, 2});
+  ctx_->DrawFocusPath(stroke_, &path, MakeColor(0, 0, 255));
+  Done();
+  int blue = 0;
+  for (int x = 0; x < 20; ++x) {
+    blue += At(x, 2) == kBlue;
+    if (x > 0) {
+      EXPECT_FALSE(At(x, 2) == kBlue && At(x - 1, 2) == kBlue) << x;
+    }
+  }
+  EXPECT_GE(blue, 9);
+}
+
+TEST_F(CanvasContext, PrintingFocusPenIsDottedAndGivesThePenBack) {
+  stroke_.SetWidth(3);
+  ctx_->SetStroke(stroke_);
+  ctx_->BeginPrinting();
+  ctx_->DrawFocusRectangle(stroke_, {2, 2, 38, 10}, MakeColor(0, 0, 0), gcrmNone);
+  ctx_->EndPrinting();
+  ctx_->DrawLine(stroke_, {2, 30}, {38, 30}, gcpmNone, gcpmNone);
+  Done();
+  // The dotted outline is one pixel wide with gaps; the line after it has the width 3 pen again.
+  int dots = 0;
+  for (int x = 4; x < 34; ++x) dots += At(x, 2) == kBlack;
+  EXPECT_GT(dots, 0);
+  EXPECT_LT(dots, 30);
+  EXPECT_EQ(At(10, 3), kWhite);
+  int thick = 0;
+  for (int y = 26; y < 34; ++y) thick += At(20, y) == kBlack;
+  EXPECT_EQ(thick, 3);
+}
+
+TEST_F(CanvasContext, FillAndStrokeKindsSetBrushAndPenStyles) {
+  // gfkNone clears the brush; gfkTexture leaves the style as it was; gskNone clears the pen.
+  TVgGraphicsFill none(gfkNone, MakeColor(0, 0, 255));
+  ctx_->SetFill(none);
+  ctx_->SetStrokeKind(gskNone);
+  canvas_->Rectangle({0, 0, 10, 10});
+  ctx_->SetFillKind(gfkTexture);
+  canvas_->Rectangle({10, 0, 20, 10});
+  ctx_->SetFillKind(gfkSolid);
+  ctx_->SetStrokeKind(gskSolid);
+  canvas_->Rectangle({20, 0, 30, 10});
+  Done();
+  EXPECT_EQ(Count(kBlue), 8 * 8);  // only the last rectangle's inside
+  EXPECT_EQ(At(5, 5), kWhite);
+  EXPECT_EQ(At(15, 5), kWhite);
+  EXPECT_EQ(At(25, 5), kBlue);
+  EXPECT_EQ(At(20, 0), kBlack);
+  EXPECT_EQ(At(0, 0), kWhite);
+}
+
 TEST_F(CanvasContext, SaveAndRestoreStateBringBackPenAndBrush) {
   TVgGraphicsSaveState state;
   ctx_->SaveState(state);
