@@ -532,6 +532,16 @@ void TVgGraphicsContextGeneral::FillEllipse(const TVgGraphicsFill&, const TRectF
   FCanvas.Restore(token);
 }
 
+// ---- pictures --------------------------------------------------------------------------------------------------
+
+void TVgGraphicsContextGeneral::DrawBitmap(const TGraphic& ABitmap, const TRectF&, const TRectF& ADstRect, float) {
+  if (ABitmap.Empty()) return;
+  const int x = RoundPx(ADstRect.Left), y = RoundPx(ADstRect.Top);
+  const TRect dst{x, y, x + RoundPx(ADstRect.Right - ADstRect.Left), y + RoundPx(ADstRect.Bottom - ADstRect.Top)};
+  // Drawing does not change the picture; its Draw is non-const only for the caches some formats keep.
+  const_cast<TGraphic&>(ABitmap).Draw(FCanvas, dst);
+}
+
 // ---- focus outlines and paths -----------------------------------------------------------------------------------
 
 void TVgGraphicsContextGeneral::DrawFocusPath(const TVgGraphicsStroke& AStroke, void* APath, TColor AColor) {

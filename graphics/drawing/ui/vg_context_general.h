@@ -82,7 +82,9 @@ class TVgGraphicsContextGeneral : public TVgGraphicsContext {
                      TVgGraphicsCorners ACorners, TVgGraphicsModifyRectMode AMode) override;
   void FillEllipse(const TVgGraphicsFill&, const TRectF& ARect, TVgGraphicsModifyRectMode AMode) override;
   void DrawEllipse(const TVgGraphicsStroke&, const TRectF& ARect, TVgGraphicsModifyRectMode AMode) override;
-  void DrawBitmap(const TGraphic&, const TRectF&, const TRectF&, float) override {}
+  // The whole graphic stretched into the destination (its rounded corner, rounded size); source rectangle and
+  // opacity are not the canvas's to honour.
+  void DrawBitmap(const TGraphic& ABitmap, const TRectF&, const TRectF& ADstRect, float) override;
   void ClipRect(const TRectF& ARect) override;
   void ClipPath(void* APath) override;
   void DrawFocusPath(const TVgGraphicsStroke& AStroke, void* APath, TColor AColor) override;

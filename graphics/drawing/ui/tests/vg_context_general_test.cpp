@@ -347,6 +347,40 @@ TEST_F(CanvasContext, FillAndStrokeKindsSetBrushAndPenStyles) {
   EXPECT_EQ(At(0, 0), kWhite);
 }
 
+// A graphic that paints its destination rectangle in one colour and remembers it.
+class SolidGraphic : public TGraphic {
+ public:
+  void Draw(ICanvas& ACanvas, const TRect& Rect) override {
+    last = Rect;
+    ++draws;
+    ACanvas.SetBrush(MakeColor(0, 0, 255));
+    ACanvas.FillRect({Rect.Left, Rect.Top, Rect.Right, Rect.Bottom});
+  }
+  bool Empty() const override { return empty; }
+  int Width() const override { return 4; }
+  int Height() const override { return 4; }
+  void LoadFromStream(std::istream&) override {}
+  void SaveToStream(std::ostream&) const override {}
+  TRect last;
+  int draws = 0;
+  bool empty = false;
+};
+
+TEST_F(CanvasContext, BitmapIsStretchedToTheRoundedDestination) {
+  SolidGraphic g;
+  // Left 2.5 -> 2, top 3.5 -> 4, width 10.5 -> 10, height 5.5 -> 6.
+  ctx_->DrawBitmap(g, {0, 0, 4, 4}, {2.5f, 3.5f, 13.0f, 9.0f}, 0.5f);
+  EXPECT_EQ(g.draws, 1);
+  EXPECT_EQ(g.last, (TRect{2, 4, 12, 10}));
+  g.empty = true;
+  ctx_->DrawBitmap(g, {0, 0, 4, 4}, {20, 20, 30, 30}, 1);
+  EXPECT_EQ(g.draws, 1);
+  Done();
+  EXPECT_EQ(At(2, 4), kBlue);
+  EXPECT_EQ(At(11, 9), kBlue);
+  EXPECT_EQ(At(12, 9), kWhite);
+}
+
 TEST_F(CanvasContext, SaveAndRestoreStateBringBackPenAndBrush) {
   TVgGraphicsSaveState state;
   ctx_->SaveState(state);
