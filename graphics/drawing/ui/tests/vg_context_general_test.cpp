@@ -200,6 +200,32 @@ TEST_F(CanvasContext, FillRoundRectSolidCutsTheChosenCorners) {
   EXPECT_EQ(At(10, 10), kRed);
 }
 
+TEST_F(CanvasContext, FillRoundRectGradientMirrorHalvesOnTheShrunkRectangle) {
+  Reset(24, 24);
+  TVgGraphicsFill m(gfkGradient, MakeColor(0, 0, 0), MakeColor(100, 0, 0), MakeColor(0, 0, 200), MakeColor(0, 0, 0));
+  m.SetOrientation(gfoVertical);
+  // Shrunk to (0,0)-(20,20), split at row 10; the top corners round, the bottom ones stay square.
+  ctx_->FillRoundRect(m, {0, 0, 21, 21}, 4, CornerBit(gcTopLeft) | CornerBit(gcTopRight), gcrmNone);
+  Done();
+  for (int y = 0; y < 10; ++y) EXPECT_EQ(At(10, y), QColor(y * 10, 0, 0)) << y;
+  for (int y = 10; y < 20; ++y) EXPECT_EQ(At(10, y), QColor(0, 0, 200 - (y - 10) * 20)) << y;
+  EXPECT_EQ(At(10, 20), kWhite);
+  EXPECT_EQ(At(20, 10), kWhite);
+  EXPECT_EQ(At(0, 0), kWhite);
+  EXPECT_EQ(At(19, 0), kWhite);
+  EXPECT_EQ(At(0, 19), QColor(0, 0, 20));
+  EXPECT_EQ(At(19, 19), QColor(0, 0, 20));
+
+  // Custom orientation with mirror colours paints nothing; so does a texture kind.
+  Reset(24, 24);
+  m.SetOrientation(gfoCustom);
+  ctx_->FillRoundRect(m, {0, 0, 21, 21}, 4, 0x0F, gcrmNone);
+  TVgGraphicsFill tex(gfkTexture, MakeColor(255, 0, 0));
+  ctx_->FillRoundRect(tex, {0, 0, 21, 21}, 4, 0x0F, gcrmNone);
+  Done();
+  EXPECT_EQ(Count(kWhite), 24 * 24);
+}
+
 TEST_F(CanvasContext, FillArcPaintsTheChord) {
   // Screen angles run clockwise: 0 to 180 is the lower half.
   ctx_->FillArc(fill_, {20, 20}, {10, 10}, 0, 180);
