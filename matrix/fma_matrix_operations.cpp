@@ -27,8 +27,12 @@ namespace {
 __m128d MulAdd(__m128d a, __m128d b, __m128d acc) {
   return _mm_fmadd_pd(a, b, acc);
 }
+__m256d MulAdd4(__m256d a, __m256d b, __m256d acc) {
+  return _mm256_fmadd_pd(a, b, acc);
+}
 }  // namespace
 
+#include "matrix/matrix_mult_256.inc"
 #include "matrix/matrix_operations_128.inc"
 
 void KernelConvolve(double* dest, const double* A, const double* B, int count, int filterLen) {
