@@ -925,7 +925,8 @@ TEST(AvxRotations, EqualPlainBitForBit) {
 
 // The four-lane transposed product at the AVX and FMA levels with the destination and both operands 0, 8, 16
 // or 24 bytes past a 32-byte boundary, line widths that are and are not multiples of 32, and inner widths 1 to 9
-// (no four-lane step, one step and a tail of 1 to 3, two steps) and a few longer ones. Each result is one
+// (no four-lane step, one step and a tail of 1 to 3, two steps) and a few longer ones, up to three chunks of
+// the inner dimension. Each result is one
 // four-lane accumulator (position p in lane p mod 4), the 0 to 3 positions left over multiplied and added in
 // order into lane 0, folded as (lane0 + lane2) + (lane1 + lane3): the AVX level gives exactly that, the FMA
 // level the same for small integers and within product rounding otherwise; widths below 3 give the plain
@@ -949,7 +950,7 @@ TEST(WideTransposedProduct, EveryAlignmentAndOddWidthAgainstTheFourLaneModelAndP
     }
   };
   const int m = 5, k = 7;  // rows of mt1, rows of mt2
-  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 35}) {
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 35, 1029, 1536}) {
     for (int offset : {0, 8, 16, 24}) {
       for (bool padded : {false, true}) {
         // padded: every line width a multiple of 32 bytes; else the rows are packed.
