@@ -950,7 +950,7 @@ TEST(WideTransposedProduct, EveryAlignmentAndOddWidthAgainstTheFourLaneModelAndP
     }
   };
   const int m = 5, k = 7;  // rows of mt1, rows of mt2
-  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 35, 1029, 1536}) {
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 35, 130, 389, 1029}) {
     for (int offset : {0, 8, 16, 24}) {
       for (bool padded : {false, true}) {
         // padded: every line width a multiple of 32 bytes; else the rows are packed.
