@@ -1,5 +1,6 @@
 // The AVX level of the kernels and its front ends: the 128-bit bodies built with -mavx (see
-// matrix/CMakeLists.txt), so every instruction is VEX-encoded and no AVX2 instruction appears. The products
+// matrix/CMakeLists.txt), so every instruction is VEX-encoded and no AVX2 instruction appears, and the four-lane
+// transposed product (matrix_mult_256.inc) under the transposed, direct and Strassen products. The products
 // multiply and add separately, as at the SSE2 level.
 //
 // The bodies are shared as source (matrix_operations_128.inc) and have internal linkage: this file keeps its own

@@ -1,6 +1,7 @@
-// The FMA level of the kernels: the 128-bit bodies built with -mavx -mfma -ffp-contract=off (see
-// matrix/CMakeLists.txt). The products fuse each vector multiply-add into one instruction (one rounding instead
-// of two); scalar tails stay unfused. Only the product slots and the convolution are installed from here.
+// The FMA level of the kernels: the 128-bit bodies and the four-lane transposed product (matrix_mult_256.inc)
+// built with -mavx -mfma -ffp-contract=off (see matrix/CMakeLists.txt). The products fuse each vector multiply-add into
+// one instruction (one rounding instead of two); scalar tails stay unfused. Only the product slots and the convolution
+// are installed from here.
 //
 // The bodies are shared as source (matrix_operations_128.inc) and have internal linkage: this file keeps its own
 // copy built with its own flags, and uses no inline function or template of a header shared with files built
