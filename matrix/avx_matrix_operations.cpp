@@ -1,5 +1,6 @@
 // The AVX level of the kernels and its front ends: the 128-bit bodies built with -mavx (see
-// matrix/CMakeLists.txt), so every instruction is VEX-encoded and no AVX2 instruction appears. The products
+// matrix/CMakeLists.txt), so every instruction is VEX-encoded and no AVX2 instruction appears, and the four-lane
+// transposed product (matrix_mult_256.inc) under the transposed, direct and Strassen products. The products
 // multiply and add separately, as at the SSE2 level.
 //
 // The bodies are shared as source (matrix_operations_128.inc) and have internal linkage: this file keeps its own
@@ -27,8 +28,12 @@ namespace {
 __m128d MulAdd(__m128d a, __m128d b, __m128d acc) {
   return _mm_add_pd(acc, _mm_mul_pd(a, b));
 }
+__m256d MulAdd4(__m256d a, __m256d b, __m256d acc) {
+  return _mm256_add_pd(acc, _mm256_mul_pd(a, b));
+}
 }  // namespace
 
+#include "matrix/matrix_mult_256.inc"
 #include "matrix/matrix_operations_128.inc"
 
 void KernelConvolve(double* dest, const double* A, const double* B, int count, int filterLen) {

@@ -1,6 +1,7 @@
-// The FMA level of the kernels: the 128-bit bodies built with -mavx -mfma -ffp-contract=off (see
-// matrix/CMakeLists.txt). The products fuse each vector multiply-add into one instruction (one rounding instead
-// of two); scalar tails stay unfused. Only the product slots and the convolution are installed from here.
+// The FMA level of the kernels: the 128-bit bodies and the four-lane transposed product (matrix_mult_256.inc)
+// built with -mavx -mfma -ffp-contract=off (see matrix/CMakeLists.txt). The products fuse each vector multiply-add into
+// one instruction (one rounding instead of two); scalar tails stay unfused. Only the product slots and the convolution
+// are installed from here.
 //
 // The bodies are shared as source (matrix_operations_128.inc) and have internal linkage: this file keeps its own
 // copy built with its own flags, and uses no inline function or template of a header shared with files built
@@ -27,8 +28,12 @@ namespace {
 __m128d MulAdd(__m128d a, __m128d b, __m128d acc) {
   return _mm_fmadd_pd(a, b, acc);
 }
+__m256d MulAdd4(__m256d a, __m256d b, __m256d acc) {
+  return _mm256_fmadd_pd(a, b, acc);
+}
 }  // namespace
 
+#include "matrix/matrix_mult_256.inc"
 #include "matrix/matrix_operations_128.inc"
 
 void KernelConvolve(double* dest, const double* A, const double* B, int count, int filterLen) {

@@ -8,12 +8,13 @@
 
 #include <cfloat>
 #include <cmath>
-#include <functional>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
-#include <sstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -136,13 +137,12 @@ TEST_P(KernelConformance, ElementWiseBinaryOperationsEqualPlain) {
       G want = Random(l), got(want);
       (P().*slot)(want.Start(), want.LineWidth(), a.Start(), b.Start(), l.width, l.height, a.LineWidth(),
                   b.LineWidth());
-      (L().*slot)(got.Start(), got.LineWidth(), a.Start(), b.Start(), l.width, l.height, a.LineWidth(),
-                  b.LineWidth());
+      (L().*slot)(got.Start(), got.LineWidth(), a.Start(), b.Start(), l.width, l.height, a.LineWidth(), b.LineWidth());
       ExpectSame(got, want, name);
       // In place: dest is the first operand.
       G inPlace(a), inPlaceWant(a);
-      (P().*slot)(inPlaceWant.Start(), a.LineWidth(), inPlaceWant.Start(), b.Start(), l.width, l.height,
-                  a.LineWidth(), b.LineWidth());
+      (P().*slot)(inPlaceWant.Start(), a.LineWidth(), inPlaceWant.Start(), b.Start(), l.width, l.height, a.LineWidth(),
+                  b.LineWidth());
       (L().*slot)(inPlace.Start(), a.LineWidth(), inPlace.Start(), b.Start(), l.width, l.height, a.LineWidth(),
                   b.LineWidth());
       ExpectSame(inPlace, inPlaceWant, name);
@@ -159,10 +159,12 @@ TEST_P(KernelConformance, ElementWiseUnaryOperationsEqualPlain) {
       run(L(), got);
       ExpectSame(got, want, name);
     };
-    check("add and scale",
-          [&](const TKernelTable& t, G& m) { t.KernelAddAndScale(m.Start(), m.LineWidth(), l.width, l.height, 0.3, -1.7); });
-    check("scale and add",
-          [&](const TKernelTable& t, G& m) { t.KernelScaleAndAdd(m.Start(), m.LineWidth(), l.width, l.height, 0.3, -1.7); });
+    check("add and scale", [&](const TKernelTable& t, G& m) {
+      t.KernelAddAndScale(m.Start(), m.LineWidth(), l.width, l.height, 0.3, -1.7);
+    });
+    check("scale and add", [&](const TKernelTable& t, G& m) {
+      t.KernelScaleAndAdd(m.Start(), m.LineWidth(), l.width, l.height, 0.3, -1.7);
+    });
     check("abs", [&](const TKernelTable& t, G& m) { t.KernelAbs(m.Start(), m.LineWidth(), l.width, l.height); });
     check("sqrt of negatives and positives",
           [&](const TKernelTable& t, G& m) { t.KernelSQRT(m.Start(), m.LineWidth(), l.width, l.height); });
@@ -282,8 +284,8 @@ TEST_P(KernelConformance, ColumnReductionsEqualPlainRowReductionsAgreeWithinRoun
     const G absA = Abs(a);
     const int w = l.width, h = l.height;
     using TReduce = TMatrixReduceFunc TKernelTable::*;
-    for (auto [name, slot] : {std::pair<const char*, TReduce>{"sum", &TKernelTable::KernelSum},
-                              {"mean", &TKernelTable::KernelMean}}) {
+    for (auto [name, slot] :
+         {std::pair<const char*, TReduce>{"sum", &TKernelTable::KernelSum}, {"mean", &TKernelTable::KernelMean}}) {
       G want = RandomShape(w, 1, l), got(want);
       (P().*slot)(want.Start(), want.LineWidth(), a.Start(), a.LineWidth(), w, h, false);
       (L().*slot)(got.Start(), got.LineWidth(), a.Start(), a.LineWidth(), w, h, false);
@@ -376,8 +378,7 @@ TEST_P(KernelConformance, ProductsOfSmallIntegersAreExactAtEveryLevel) {
       G want = RandomShape(k, m, l), got(want);
       P().KernelMultT2(want.Start(), want.LineWidth(), a.Start(), bt.Start(), n, m, n, k, a.LineWidth(),
                        bt.LineWidth());
-      L().KernelMultT2(got.Start(), got.LineWidth(), a.Start(), bt.Start(), n, m, n, k, a.LineWidth(),
-                       bt.LineWidth());
+      L().KernelMultT2(got.Start(), got.LineWidth(), a.Start(), bt.Start(), n, m, n, k, a.LineWidth(), bt.LineWidth());
       ExpectSame(got, want, "product with transposed");
     }
     for (auto slot : {&TKernelTable::KernelMultBlocked, &TKernelTable::KernelMultBlockedT2}) {
@@ -386,8 +387,8 @@ TEST_P(KernelConformance, ProductsOfSmallIntegersAreExactAtEveryLevel) {
       G want = RandomShape(k, m, l), got(want);
       (P().*slot)(want.Start(), want.LineWidth(), a.Start(), second.Start(), n, m, t2 ? n : k, t2 ? k : n,
                   a.LineWidth(), second.LineWidth(), 8, TMatrixMultDestOperation::doNone, nullptr);
-      (L().*slot)(got.Start(), got.LineWidth(), a.Start(), second.Start(), n, m, t2 ? n : k, t2 ? k : n,
-                  a.LineWidth(), second.LineWidth(), 8, TMatrixMultDestOperation::doNone, nullptr);
+      (L().*slot)(got.Start(), got.LineWidth(), a.Start(), second.Start(), n, m, t2 ? n : k, t2 ? k : n, a.LineWidth(),
+                  second.LineWidth(), 8, TMatrixMultDestOperation::doNone, nullptr);
       ExpectSame(got, want, t2 ? "blocked T2" : "blocked");
     }
     {
@@ -408,8 +409,7 @@ TEST_P(KernelConformance, ProductsAgreeWithTheReferenceBlas) {
     const int n = l.width, m = l.height, k = (l.width + 2 * l.height) % 19 + 1;
     const G a = Random(l), b = RandomShape(k, n, l), bt = RandomShape(n, k, l);
     G got = RandomShape(k, m, l);
-    L().KernelMultDirect(got.Start(), got.LineWidth(), a.Start(), b.Start(), n, m, k, n, a.LineWidth(),
-                         b.LineWidth());
+    L().KernelMultDirect(got.Start(), got.LineWidth(), a.Start(), b.Start(), n, m, k, n, a.LineWidth(), b.LineWidth());
     test::ExpectProductClose(got.Dense(), a.Dense(), false, b.Dense(), false);
     EXPECT_TRUE(got.PaddingIntact());
     L().KernelMultT2(got.Start(), got.LineWidth(), a.Start(), bt.Start(), n, m, n, k, a.LineWidth(), bt.LineWidth());
@@ -433,8 +433,7 @@ TEST_P(KernelConformance, MatrixVectorProductsAndRankOneUpdate) {
         G want(start), got(start);
         P().KernelMatVecMult(want.Start(), want.LineWidth(), a.Start(), v.data(), a.LineWidth(), incV, w, h, alpha,
                              beta);
-        L().KernelMatVecMult(got.Start(), got.LineWidth(), a.Start(), v.data(), a.LineWidth(), incV, w, h, alpha,
-                             beta);
+        L().KernelMatVecMult(got.Start(), got.LineWidth(), a.Start(), v.data(), a.LineWidth(), incV, w, h, alpha, beta);
         G bound(start);
         for (int y = 0; y < h; ++y) {
           double s = 0;
@@ -508,8 +507,8 @@ TEST_P(KernelConformance, TriangularProductsAgreeWithPlainWithinRounding) {
       G want = RandomShape(n, h, l), got(want), bound(want);
       P().KernelTriaMultT2UnitUpper(want.Start(), want.LineWidth(), a.Start(), a.LineWidth(), u.Start(), u.LineWidth(),
                                     n, h, n, n);
-      L().KernelTriaMultT2UnitUpper(got.Start(), got.LineWidth(), a.Start(), a.LineWidth(), u.Start(), u.LineWidth(),
-                                    n, h, n, n);
+      L().KernelTriaMultT2UnitUpper(got.Start(), got.LineWidth(), a.Start(), a.LineWidth(), u.Start(), u.LineWidth(), n,
+                                    h, n, n);
       P().KernelTriaMultT2UnitUpper(bound.Start(), bound.LineWidth(), absA.Start(), absA.LineWidth(), absU.Start(),
                                     absU.LineWidth(), n, h, n, n);
       ExpectWithin(got, want, bound, n, "T2 unit upper");
@@ -543,7 +542,7 @@ TEST_P(KernelConformance, TriangularProductsAgreeWithPlainWithinRounding) {
 
 TEST_P(KernelConformance, StrassenEqualsTheDirectProductForEveryFinishingCase) {
   // One recursion level for every parity of (inner, rows, columns), and two levels.
-  const int sizes[][3] = {{66, 66, 66}, {65, 66, 66}, {66, 65, 66}, {66, 66, 65}, {66, 65, 65},
+  const int sizes[][3] = {{66, 66, 66}, {65, 66, 66}, {66, 65, 66}, {66, 66, 65},    {66, 65, 65},
                           {65, 65, 66}, {65, 66, 65}, {65, 65, 65}, {140, 133, 137}, {40, 70, 20}};
   SelectKernelSet(GetParam(), true);
   const TMatrixMultFunc strassen = KernelTable().KernelMultDirect;
@@ -791,8 +790,7 @@ TEST_P(KernelConformance, DirectProductChecksAndMemoryFailure) {
   const double a[4] = {1, 2, 3, 4};
   double dest[4] = {-1, -1, -1, -1};
   EXPECT_EQ(AssertionOf([&] { L().KernelMultDirect(dest, 16, a, a, 2, 2, 2, 3, 16, 16); }), "Dimension error");
-  EXPECT_EQ(AssertionOf([&] { L().KernelMultDirect(dest, 8, a, a, 2, 2, 2, 2, 16, 16); }),
-            "Line widths do not match");
+  EXPECT_EQ(AssertionOf([&] { L().KernelMultDirect(dest, 8, a, a, 2, 2, 2, 2, 16, 16); }), "Line widths do not match");
   // A transposed copy of (1 << 28) x (1 << 20) doubles cannot be had: the error comes before anything is
   // read or written (the operands here are far too small to be read).
   const int huge = 1 << 28, wide = 1 << 20;
@@ -925,6 +923,96 @@ TEST(AvxRotations, EqualPlainBitForBit) {
   }
 }
 
+// The four-lane transposed product at the AVX and FMA levels with the destination and both operands 0, 8, 16
+// or 24 bytes past a 32-byte boundary, line widths that are and are not multiples of 32, and inner widths 1 to 9
+// (no four-lane step, one step and a tail of 1 to 3, two steps) and a few longer ones, up to three chunks of
+// the inner dimension. Each result is one
+// four-lane accumulator (position p in lane p mod 4), the 0 to 3 positions left over multiplied and added in
+// order into lane 0, folded as (lane0 + lane2) + (lane1 + lane3): the AVX level gives exactly that, the FMA
+// level the same for small integers and within product rounding otherwise; widths below 3 give the plain
+// result. Nothing beside the results is written.
+TEST(WideTransposedProduct, EveryAlignmentAndOddWidthAgainstTheFourLaneModelAndPlain) {
+  InitMatrixLibrary();
+  const test::TLevelTables avxTables = test::InstallLevel(klAVX);
+  const test::TLevelTables fmaTables = test::InstallLevel(klFMA);
+  SelectKernelSet(klFMA, false);
+  if (!avxTables.available) GTEST_SKIP() << "this processor (or its OS) runs no AVX level";
+  const TKernelTable& plainT = avxTables.plain;
+  std::mt19937_64 rng(56);
+  static constexpr double kGuard = -7.25e101;
+  // A buffer of rows*stride doubles starting `offset` bytes past a 32-byte boundary, guarded on both sides.
+  struct TBuf {
+    std::vector<double> store;
+    double* p;
+    TBuf(int rows, int stride, int offset) : store(static_cast<std::size_t>(rows) * stride + 16, kGuard) {
+      const std::uintptr_t base = (reinterpret_cast<std::uintptr_t>(store.data()) + 32 + 31) / 32 * 32;
+      p = reinterpret_cast<double*>(base + offset);
+    }
+  };
+  const int m = 5, k = 7;  // rows of mt1, rows of mt2
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 35, 130, 389, 1029}) {
+    for (int offset : {0, 8, 16, 24}) {
+      for (bool padded : {false, true}) {
+        // padded: every line width a multiple of 32 bytes; else the rows are packed.
+        const int s1 = padded ? (n + 3) / 4 * 4 : n, sd = padded ? 8 : k;
+        for (bool integers : {true, false}) {
+          SCOPED_TRACE("n " + std::to_string(n) + " offset " + std::to_string(offset) + (padded ? " padded" : "") +
+                       (integers ? " integers" : " random"));
+          // mt2 on the same offset as the others, or 8 bytes further on.
+          for (int shift : {0, 8}) {
+            SCOPED_TRACE("mt2 shift " + std::to_string(shift));
+            TBuf a(m, s1, offset), b(k, s1, (offset + shift) % 32);
+            for (int y = 0; y < m; ++y)
+              for (int x = 0; x < n; ++x)
+                a.p[y * s1 + x] = integers ? double(int(rng() % 19) - 9) : std::uniform_real_distribution<>(-1, 1)(rng);
+            for (int y = 0; y < k; ++y)
+              for (int x = 0; x < n; ++x)
+                b.p[y * s1 + x] = integers ? double(int(rng() % 19) - 9) : std::uniform_real_distribution<>(-1, 1)(rng);
+            TBuf want(m, sd, offset);
+            plainT.KernelMultT2(want.p, 8 * sd, a.p, b.p, n, m, n, k, 8 * s1, 8 * s1);
+            for (const test::TLevelTables* t : {&avxTables, &fmaTables}) {
+              if (!t->available) continue;
+              const bool fma = t == &fmaTables;
+              SCOPED_TRACE(fma ? "FMA" : "AVX");
+              TBuf got(m, sd, offset);
+              const std::vector<double> before = got.store;
+              t->level.KernelMultT2(got.p, 8 * sd, a.p, b.p, n, m, n, k, 8 * s1, 8 * s1);
+              for (std::size_t i = 0; i < got.store.size(); ++i) {
+                const std::ptrdiff_t e = &got.store[i] - got.p;
+                const bool result = e >= 0 && e / sd < m && e % sd < k;
+                if (!result) {
+                  ASSERT_EQ(std::memcmp(&got.store[i], &before[i], 8), 0) << "written outside at " << e;
+                }
+              }
+              for (int y = 0; y < m; ++y)
+                for (int x = 0; x < k; ++x) {
+                  const double* ra = a.p + y * s1;
+                  const double* rb = b.p + x * s1;
+                  double lane[4] = {0, 0, 0, 0}, bound = 0;
+                  const int n4 = n - n % 4;
+                  for (int i = 0; i < n4; ++i) lane[i % 4] += ra[i] * rb[i];
+                  for (int i = n4; i < n; ++i) lane[0] += ra[i] * rb[i];
+                  for (int i = 0; i < n; ++i) bound += std::fabs(ra[i] * rb[i]);
+                  const double model = n < 3 ? want.p[y * sd + x] : (lane[0] + lane[2]) + (lane[1] + lane[3]);
+                  const double r = got.p[y * sd + x];
+                  if (!fma || integers || n < 3) {
+                    ASSERT_EQ(std::memcmp(&r, &model, 8), 0)
+                        << "result (" << x << ", " << y << "): " << r << " vs " << model;
+                  } else {
+                    ASSERT_LE(std::fabs(r - model), 2 * (n + 1) * DBL_EPSILON * bound) << "(" << x << ", " << y << ")";
+                  }
+                  if (integers) {
+                    EXPECT_EQ(r, want.p[y * sd + x]) << "small integers are exact";
+                  }
+                }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // The FMA level against the AVX level: products differ by no more than product rounding and are identical for
 // small integers (every partial sum exact); a matrix-vector product with a strided vector runs the same
 // unfused body at both levels.
@@ -953,8 +1041,7 @@ TEST(FmaLevel, ProductsDifferFromAVXByProductRoundingOnly) {
       G want(k, m, l.padding, l.atGuard, l.misalign8), got(want);
       A.KernelMultDirect(want.Start(), want.LineWidth(), a.Start(), b.Start(), n, m, k, n, a.LineWidth(),
                          b.LineWidth());
-      F.KernelMultDirect(got.Start(), got.LineWidth(), a.Start(), b.Start(), n, m, k, n, a.LineWidth(),
-                         b.LineWidth());
+      F.KernelMultDirect(got.Start(), got.LineWidth(), a.Start(), b.Start(), n, m, k, n, a.LineWidth(), b.LineWidth());
       EXPECT_TRUE(got.PaddingIntact());
       if (integers) {
         EXPECT_TRUE(got.SameBits(want)) << "small integers";
