@@ -10,6 +10,7 @@
 //
 //   build/release/bench/bench_node_sender [seconds, default 60]
 
+#include "bench/gateway_bodies.h"
 #include "messages/message_clock.h"
 #include "messages/n2k_message.h"
 #include "node/io_wiring.h"
@@ -117,38 +118,17 @@ struct Frame {
   int first;  // first data byte: the row's number
 };
 
-// Splits the gateway stream into 0x93 bodies (DLE STX ... DLE ETX, doubled DLEs).
+// The frames of the gateway stream: PGN, source and the first data byte (the row's number).
 class Reader {
  public:
   void Feed(const uint8_t* p, size_t n, double at, std::vector<Frame>& out) {
-    for (size_t i = 0; i < n; ++i) {
-      const uint8_t b = p[i];
-      if (escape_) {
-        escape_ = false;
-        if (b == 0x02) {
-          body_.clear();
-          in_ = true;
-        } else if (b == 0x03) {
-          if (in_ && body_.size() >= 14 && body_[0] == 0x93) {
-            const uint32_t pgn = body_[3] | body_[4] << 8 | body_[5] << 16;
-            out.push_back({at, pgn, body_[7], body_.size() > 13 ? body_[13] : -1});
-          }
-          in_ = false;
-        } else if (b == 0x10 && in_) {
-          body_.push_back(b);
-        }
-      } else if (b == 0x10) {
-        escape_ = true;
-      } else if (in_) {
-        body_.push_back(b);
-      }
-    }
+    splitter_.Feed(p, n, [&](const std::vector<uint8_t>& body) {
+      if (body.size() >= 14) out.push_back({at, bench::GatewayBodyPGN(body), body[7], body[13]});
+    });
   }
 
  private:
-  std::vector<uint8_t> body_;
-  bool in_ = false;
-  bool escape_ = false;
+  bench::TGatewayBodySplitter splitter_;
 };
 
 int Run(double seconds) {

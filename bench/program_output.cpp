@@ -11,6 +11,7 @@
 //
 //   build/release/bench/bench_program_output [seconds, default 60] [--no-node-sender]
 
+#include "bench/gateway_bodies.h"
 #include "definitions/n2k_enum_tables.h"
 #include "definitions/n2k_message_definition.h"
 #include "definitions/pgn_table.h"
@@ -148,40 +149,21 @@ struct Frame {
   RowKey key;
 };
 
-// Splits the port's stream into 0x93 bodies (DLE STX ... DLE ETX, doubled DLEs).
+// The frames of the port's stream, each with the key of the row that sent it.
 class GatewayReader {
  public:
   void Feed(const uint8_t* p, size_t n, double at, std::vector<Frame>& out) {
-    for (size_t i = 0; i < n; ++i) {
-      const uint8_t b = p[i];
-      if (escape_) {
-        escape_ = false;
-        if (b == 0x02) {
-          body_.clear();
-          in_ = true;
-        } else if (b == 0x03) {
-          if (in_ && body_.size() >= 13 && body_[0] == 0x93) {
-            const uint32_t pgn = body_[3] | body_[4] << 8 | body_[5] << 16;
-            const size_t len = body_[12];
-            std::vector<uint8_t> data(body_.begin() + 13, body_.begin() + 13 + std::min(len, body_.size() - 13));
-            out.push_back({at, {pgn, body_[7], Discriminator(pgn, data)}});
-          }
-          in_ = false;
-        } else if (b == 0x10 && in_) {
-          body_.push_back(b);
-        }
-      } else if (b == 0x10) {
-        escape_ = true;
-      } else if (in_) {
-        body_.push_back(b);
-      }
-    }
+    splitter_.Feed(p, n, [&](const std::vector<uint8_t>& body) {
+      if (body.size() < 13) return;
+      const uint32_t pgn = bench::GatewayBodyPGN(body);
+      const size_t len = body[12];
+      std::vector<uint8_t> data(body.begin() + 13, body.begin() + 13 + std::min(len, body.size() - 13));
+      out.push_back({at, {pgn, body[7], Discriminator(pgn, data)}});
+    });
   }
 
  private:
-  std::vector<uint8_t> body_;
-  bool in_ = false;
-  bool escape_ = false;
+  bench::TGatewayBodySplitter splitter_;
 };
 
 struct Figures {
