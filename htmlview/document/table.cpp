@@ -107,15 +107,15 @@ TCellObj::TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttribu
   FExSize = prop->ExSize();
   int autoCount = 0;
   ResolveMarginArray(MargArrayO, 100, 100, FEmSize, FExSize, 0, autoCount, MargArray, ppi);
-  auto cssSpec = [&](int index, TSpecWidth& spec) {
+  auto styleWidth = [&](int index, TSpecWidth& width) {
     const TPropValue& v = MargArrayO[static_cast<size_t>(index)];
     if (VarIsStr(v) && MargArray[index] >= 0 && MargArray[index] != AutoValue)
-      spec = ParseSpecWidth(MargArray[index], VarStr(v));
+      width = ParseSpecWidth(MargArray[index], VarStr(v));
   };
-  cssSpec(piWidth, FSpecWd);
-  cssSpec(piMinWidth, FSpecWdMin);
-  cssSpec(piMaxWidth, FSpecWdMax);
-  cssSpec(piHeight, FSpecHt);
+  styleWidth(piWidth, FSpecWd);
+  styleWidth(piMinWidth, FSpecWdMin);
+  styleWidth(piMaxWidth, FSpecWdMax);
+  styleWidth(piHeight, FSpecHt);
   const TColor bg = prop->GetBackgroundColor();
   if (bg != NoColor) {
     FCell->BkGnd = true;
@@ -244,11 +244,11 @@ void TCellList::Initialize() {
 }
 
 int TCellList::DrawLogicA(ICanvas* canvas, const std::vector<int>& widths, int span, int spacingHorz,
-                          int spacingVert, int availH, int rows, int& desired, bool& spec, bool& more) {
+                          int spacingVert, int availH, int rows, int& desired, bool& heightGiven, bool& more) {
   (void)spacingVert;
   int min = 0;
   desired = 0;
-  spec = more = false;
+  heightGiven = more = false;
   int col = 0;
   for (auto& e : Items) {
     const int idx = col++;
@@ -270,10 +270,10 @@ int TCellList::DrawLogicA(ICanvas* canvas, const std::vector<int>& widths, int s
       min = std::max(min, c->FVSize + c->FVrSpace);
       if (c->FSpecHt.VType == wtAbsolute) {
         min = std::max(min, h);
-        spec = true;
+        heightGiven = true;
       } else if (c->FSpecHt.VType == wtPercent) {
         desired = std::max(desired, h);
-        spec = true;
+        heightGiven = true;
       }
     } else if (c->FRowSpan > span) {
       more = true;
@@ -879,20 +879,20 @@ void THtmlTable::FindRowHeights(ICanvas* canvas, int aHeight) {
     more = false;
     for (int j = 0; j + span <= rowCount; ++j) {
       int desired = 0;
-      bool spec = false, rowMore = false;
+      bool heightGiven = false, rowMore = false;
       int min = Rows[static_cast<size_t>(j)]->DrawLogicA(canvas, Widths, span, FCellSpacingHorz, FCellSpacingVert,
-                                                         availH, rowCount, desired, spec, rowMore);
+                                                         availH, rowCount, desired, heightGiven, rowMore);
       more |= rowMore;
       min += FCellSpacingVert;
       desired += FCellSpacingVert;
       if (span == 1) {
         mins[static_cast<size_t>(j)] = min;
         desireds[static_cast<size_t>(j)] = desired;
-        specified[static_cast<size_t>(j)] = spec;
+        specified[static_cast<size_t>(j)] = heightGiven;
       } else if (min > FCellSpacingVert) {
         int t = 0, d = 0;
         for (int k = j; k < j + span; ++k) {
-          specified[static_cast<size_t>(k)] = specified[static_cast<size_t>(k)] || spec;
+          specified[static_cast<size_t>(k)] = specified[static_cast<size_t>(k)] || heightGiven;
           t += mins[static_cast<size_t>(k)];
           d += desireds[static_cast<size_t>(k)];
         }

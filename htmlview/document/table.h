@@ -106,7 +106,7 @@ class TCellList {
 
   // The row's minimum height at one row-span level; desired and specified heights through the out parameters.
   int DrawLogicA(ICanvas* canvas, const std::vector<int>& widths, int span, int spacingHorz, int spacingVert,
-                 int availH, int rows, int& desired, bool& spec, bool& more);
+                 int availH, int rows, int& desired, bool& heightGiven, bool& more);
   void DrawLogicB(ICanvas* canvas, int y, int spacingHorz, int spacingVert, int& curs);
   // Draws the row's cells from document y (x grows by the column widths, placeholders included); while
   // printing, the page-break rules may move the document's PageBottom up instead. Returns y + RowHeight.

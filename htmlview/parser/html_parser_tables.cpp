@@ -352,9 +352,9 @@ void THtmlParser::DoCell(TTableState& t) {
   if (t.Manager) {
     const int col = t.Manager->FindColNum(static_cast<int>(table->Rows.size()));
     if (col >= 0 && col < static_cast<int>(table->FColSpecs.size())) {
-      const TColSpec& spec = *table->FColSpecs[static_cast<size_t>(col)];
-      if (!spec.FAlign.empty()) p.Assign(TPropValue(spec.FAlign), TextAlign);
-      if (spec.FVAlign != aNone) vAlign = spec.FVAlign;
+      const TColSpec& colSpec = *table->FColSpecs[static_cast<size_t>(col)];
+      if (!colSpec.FAlign.empty()) p.Assign(TPropValue(colSpec.FAlign), TextAlign);
+      if (colSpec.FVAlign != aNone) vAlign = colSpec.FVAlign;
     }
   }
   ApplyAlign();

@@ -16,6 +16,7 @@
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
 #include "htmlview/tests/htmlview_fixture.h"
+#include "htmlview/ui/tests/painted_document.h"
 #include "htmlview/ui/qt_font_provider.h"
 #include "platform/ui/painter_canvas.h"
 #include "testsupport/qt/qt_app.h"
@@ -23,45 +24,8 @@
 namespace tidewell::htmlview {
 namespace {
 
-class DocumentDraw : public ::testing::Test {
+class DocumentDraw : public PaintedDocumentTest {
  protected:
-  static void SetUpTestSuite() {
-    const char* src = std::getenv("TW_SOURCE_DIR");
-    const std::string conf = std::string(src ? src : ".") + "/testsupport/fonts.conf";
-    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
-    tidewell::test::QtTestApp();
-    InitHtmlView();
-    InitHtmlViewUi();
-  }
-  static void TearDownTestSuite() { FinalizeHtmlViewUi(); }
-  void SetUp() override {
-    GlobalFontCache().Clear();
-    ResetTextMeasureCache();
-    doc = std::make_unique<ThtDocument>();
-    doc->SetFonts(u"Arial", u"Courier New", 12, 0, 0xFF0000, 0x800080, 0xFF, 0xFFFFFF, false, true, 1252, 1, 0, 0);
-  }
-  void TearDown() override { doc.reset(); }
-
-  // Parses, lays out `width` wide and paints into a white image of width x height (document scrolled by yOff).
-  void Load(std::u16string_view html, int width = 300) {
-    buffer = TBuffer::CreateFromText(html, 1252, u"test.htm");
-    THtmlParser parser(*buffer);
-    parser.MarginWidth = 0;
-    parser.MarginHeight = 0;
-    parser.ParseHtml(*doc);
-    int sw = 0, curs = 0;
-    height = doc->DoLogic(nullptr, 0, width, 400, 0, sw, curs);
-  }
-  QImage Paint(int width, int imageHeight, int yOff = 0) {
-    QImage img(width, imageHeight, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    doc->SetYOffset(yOff);
-    {
-      QPainterCanvas canvas(&img);
-      doc->Draw(&canvas, {0, 0, width, imageHeight}, 100000, 0, 0, 0, 0);
-    }
-    return img;
-  }
   // The first text section of the document, depth first.
   TSection* FirstText() {
     std::function<TSection*(const TCellBasic&)> find = [&](const TCellBasic& cell) -> TSection* {
@@ -95,9 +59,6 @@ class DocumentDraw : public ::testing::Test {
     return img;
   }
 
-  std::unique_ptr<TBuffer> buffer;
-  std::unique_ptr<ThtDocument> doc;
-  int height = 0;
 };
 
 TEST_F(DocumentDraw, BackgroundAndDoubleBorders) {

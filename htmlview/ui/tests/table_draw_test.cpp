@@ -16,6 +16,7 @@
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
 #include "htmlview/tests/htmlview_fixture.h"
+#include "htmlview/ui/tests/painted_document.h"
 #include "htmlview/ui/qt_font_provider.h"
 #include "platform/color.h"
 #include "platform/ui/painter_canvas.h"
@@ -26,44 +27,8 @@ namespace {
 
 QRgb ToQRgb(TColor c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-class TableDraw : public ::testing::Test {
+class TableDraw : public PaintedDocumentTest {
  protected:
-  static void SetUpTestSuite() {
-    const char* src = std::getenv("TW_SOURCE_DIR");
-    const std::string conf = std::string(src ? src : ".") + "/testsupport/fonts.conf";
-    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
-    tidewell::test::QtTestApp();
-    InitHtmlView();
-    InitHtmlViewUi();
-  }
-  static void TearDownTestSuite() { FinalizeHtmlViewUi(); }
-  void SetUp() override {
-    GlobalFontCache().Clear();
-    ResetTextMeasureCache();
-    doc = std::make_unique<ThtDocument>();
-    doc->SetFonts(u"Arial", u"Courier New", 12, 0, 0xFF0000, 0x800080, 0xFF, 0xFFFFFF, false, true, 1252, 1, 0, 0);
-  }
-  void TearDown() override { doc.reset(); }
-
-  void Load(std::u16string_view html, int width = 300) {
-    buffer = TBuffer::CreateFromText(html, 1252, u"test.htm");
-    THtmlParser parser(*buffer);
-    parser.MarginWidth = 0;
-    parser.MarginHeight = 0;
-    parser.ParseHtml(*doc);
-    int sw = 0, curs = 0;
-    height = doc->DoLogic(nullptr, 0, width, 400, 0, sw, curs);
-  }
-  QImage Paint(int width, int imageHeight, int yOff = 0) {
-    QImage img(width, imageHeight, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    doc->SetYOffset(yOff);
-    {
-      QPainterCanvas canvas(&img);
-      doc->Draw(&canvas, {0, 0, width, imageHeight}, 100000, 0, 0, 0, 0);
-    }
-    return img;
-  }
   template <class T>
   std::vector<T*> All() {
     std::vector<T*> out;
@@ -87,9 +52,6 @@ class TableDraw : public ::testing::Test {
     return out;
   }
 
-  std::unique_ptr<TBuffer> buffer;
-  std::unique_ptr<ThtDocument> doc;
-  int height = 0;
 };
 
 const QRgb kWhite = qRgb(255, 255, 255), kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255);
