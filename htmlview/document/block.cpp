@@ -62,6 +62,55 @@ TBlock::TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties
   }
 }
 
+TBlock::TBlock(TCellBasic* parent, const TBlock& s) : TBlockBase(parent, s) {
+  MyCell = std::make_unique<TBlockCell>(FDocument, this);
+  MargArrayO = s.MargArrayO;
+  BlockTitle = s.BlockTitle;
+  MargArray = s.MargArray;
+  FGColor = s.FGColor;
+  HasBorderStyle = s.HasBorderStyle;
+  Visibility = s.Visibility;
+  TopAuto = s.TopAuto;
+  BottomAuto = s.BottomAuto;
+  BreakBefore = s.BreakBefore;
+  BreakAfter = s.BreakAfter;
+  KeepIntact = s.KeepIntact;
+  Justify = s.Justify;
+  ContentWidth = s.ContentWidth;
+  ClearAddon = s.ClearAddon;
+  TopP = s.TopP;
+  LeftP = s.LeftP;
+  ClientContentBot = s.ClientContentBot;
+  FHideOverflow = s.FHideOverflow;
+  FTopPercent = s.FTopPercent;
+  FBottomPercent = s.FBottomPercent;
+  FBottomTaken = s.FBottomTaken;
+  FOwnTop = s.FOwnTop;
+  FTopSet = s.FTopSet;
+  FBottomSet = s.FBottomSet;
+  FCollapsedWithBottom = s.FCollapsedWithBottom;
+  if (FFloating == aLeft || FFloating == aRight || IsPositioned()) {
+    MyIMgr = std::make_unique<TIndentManager>();
+    MyCell->IMgr = MyIMgr.get();
+  }
+  MyCell->CopySectionsFrom(*s.MyCell);
+  // The sibling a top margin collapsed with, when it was a percentage: the copy's own sibling at the same
+  // place.
+  if (s.FCollapsedWith && parent) {
+    const TCellBasic* from = s.FOwnerCell;
+    for (int i = 0; from && i < from->Count() && i < parent->Count(); ++i)
+      if ((*from)[i] == s.FCollapsedWith) FCollapsedWith = dynamic_cast<TBlock*>((*parent)[i]);
+  }
+}
+
+std::unique_ptr<TSectionBase> TBlock::CreateCopy(TCellBasic* parent) const {
+  return std::make_unique<TBlock>(parent, *this);
+}
+
+std::unique_ptr<TSectionBase> TListBlock::CreateCopy(TCellBasic* parent) const {
+  return std::make_unique<TListBlock>(parent, *this);
+}
+
 TBlock::~TBlock() {
   if (MyCell && MyCell->IMgr == MyIMgr.get()) MyCell->IMgr = nullptr;
 }

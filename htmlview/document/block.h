@@ -18,7 +18,11 @@ namespace tidewell::htmlview {
 class TBlock : public TBlockBase {
  public:
   TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, int position = 0);
+  // CreateCopy: the box values as the source had them, a copy of every child; layout state comes from the
+  // copy's own layout.
+  TBlock(TCellBasic* parent, const TBlock& source);
   ~TBlock() override;
+  std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
 
   virtual int GetBorderWidth() const { return 3; }
   virtual void ContentMinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight);
@@ -95,6 +99,7 @@ class TBlock : public TBlockBase {
 class TListBlock : public TBlock {
  public:
   using TBlock::TBlock;
+  std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
 };
 
 // A list item: its list's kind (liAloneSy outside any list), whether the list shows no markers, the index type
@@ -104,6 +109,8 @@ class TBlockLI : public TBlock {
  public:
   TBlockLI(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, TElemSymb listType, bool plain,
            char16_t indexType, int listNumber, int listLevel);
+  TBlockLI(TCellBasic* parent, const TBlockLI& source);
+  std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
   int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
                  TIndentManager* iMgr, int& maxWidth, int& curs) override;
   int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;

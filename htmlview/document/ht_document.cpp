@@ -80,7 +80,7 @@ ThtDocument::ThtDocument(const ThtDocument& t, bool) : TCell(this, nullptr) {
   PreFontName = t.PreFontName;
   FUseQuirksMode = t.FUseQuirksMode;
   FPixelsPerInch = t.FPixelsPerInch;
-  for (TSectionBase* s : t) Append(s->CreateCopy(this).release());
+  CopySectionsFrom(t);
 }
 
 ThtDocument::~ThtDocument() {

@@ -404,6 +404,10 @@ bool TCellBasic::IsCopy() const {
   return FDocument && FDocument->IsCopyDoc;
 }
 
+void TCellBasic::CopySectionsFrom(const TCellBasic& source) {
+  for (const TSectionBase* s : source) Append(s->CreateCopy(this).release());
+}
+
 int TCellBasic::DoLogic(ICanvas* canvas, int y, int width, int aHeight, int blHt, int& scrollWidth, int& curs) {
   StartCurs = curs;
   scrollWidth = 0;

@@ -231,6 +231,8 @@ class TCellBasic : public TSectionBaseList {
   TSectionBase* Add(std::unique_ptr<TSectionBase>& item, int tagIndex);
   ThtDisplayStyle GetContentDisplay() const;
   bool IsCopy() const;
+  // Appends a copy of every section of `source` (each made by its own CreateCopy for this cell).
+  void CopySectionsFrom(const TCellBasic& source);
   int FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) const;
   int FindString(int from, const std::u16string& toFind, bool matchCase) const;
   int FindStringR(int from, const std::u16string& toFind, bool matchCase) const;

@@ -1093,4 +1093,8 @@ TPreFormated::TPreFormated(TCellBasic* parent, const TAttributeList* attr, TProp
                            bool firstItem)
     : TSection(parent, attr, prop, anURL, firstItem, true) {}
 
+std::unique_ptr<TSectionBase> TPreFormated::CreateCopy(TCellBasic* parent) const {
+  return std::make_unique<TPreFormated>(parent, *this);
+}
+
 }  // namespace tidewell::htmlview

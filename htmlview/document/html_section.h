@@ -150,6 +150,8 @@ class TPreFormated : public TSection {
  public:
   TPreFormated(TCellBasic* parent, const TAttributeList* attr, TProperties* prop, const TUrlTarget* anURL,
                bool firstItem);
+  TPreFormated(TCellBasic* parent, const TPreFormated& source) : TSection(parent, source) {}
+  std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
 };
 
 }  // namespace tidewell::htmlview

@@ -2,6 +2,7 @@
 
 #include "htmlview/document/block.h"
 #include "htmlview/document/html_section.h"
+#include "htmlview/document/special_blocks.h"
 
 namespace tidewell::htmlview {
 
@@ -15,6 +16,7 @@ std::string Narrow(std::u16string_view s) {
 
 const char* KindOf(const TSectionBase* s) {
   if (dynamic_cast<const TListBlock*>(s)) return "list";
+  if (dynamic_cast<const TFieldsetBlock*>(s)) return "fieldset";
   if (dynamic_cast<const TBlock*>(s)) return "block";
   if (dynamic_cast<const TPreFormated*>(s)) return "pre";
   if (dynamic_cast<const TSection*>(s)) return "text";
@@ -32,6 +34,10 @@ void Dump(const TCellBasic& cell, const std::string& indent, std::string& out) {
            " top=" + std::to_string(s->ContentTop) + " bot=" + std::to_string(s->ContentBot) + " rect=(" +
            std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
            std::to_string(r.Bottom) + ")\n";
+    if (const auto* f = dynamic_cast<const TFieldsetBlock*>(s); f && f->FLegend->Count() > 0) {
+      out += indent + "  legend\n";
+      Dump(*f->FLegend, indent + "    ", out);
+    }
     if (const auto* b = dynamic_cast<const TBlock*>(s)) {
       Dump(*b->MyCell, indent + "  ", out);
       continue;

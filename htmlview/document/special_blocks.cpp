@@ -85,6 +85,22 @@ TBlockLI::TBlockLI(TCellBasic* parent, const TAttributeList* attributes, TProper
   }
 }
 
+TBlockLI::TBlockLI(TCellBasic* parent, const TBlockLI& s)
+    : TBlock(parent, s),
+      ListType(s.ListType),
+      Plain(s.Plain),
+      IndexType(s.IndexType),
+      ListNumber(s.ListNumber),
+      ListLevel(s.ListLevel),
+      FListType(s.FListType),
+      FListStyleType(s.FListStyleType),
+      FListColor(s.FListColor),
+      FListFont(s.FListFont) {}
+
+std::unique_ptr<TSectionBase> TBlockLI::CreateCopy(TCellBasic* parent) const {
+  return std::make_unique<TBlockLI>(parent, *this);
+}
+
 int TBlockLI::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
                          TIndentManager* iMgr, int& maxWidth, int& curs) {
   ThtDocument* doc = FDocument;
@@ -241,6 +257,21 @@ THorzLine::THorzLine(TCellBasic* parent, const TAttributeList* attributes, TProp
   }
 }
 
+THorzLine::THorzLine(TCellBasic* parent, const THorzLine& s)
+    : TSectionBase(parent, s),
+      VSize(s.VSize),
+      Color(s.Color),
+      Align(s.Align),
+      UseDefBorder(s.UseDefBorder),
+      NoShade(s.NoShade),
+      BkGnd(s.BkGnd),
+      Width(s.Width),
+      Indent(s.Indent) {}
+
+std::unique_ptr<TSectionBase> THorzLine::CreateCopy(TCellBasic* parent) const {
+  return std::make_unique<THorzLine>(parent, *this);
+}
+
 int THorzLine::DrawLogic1(ICanvas*, int x, int y, int, int, int aWidth, int, int, TIndentManager* iMgr,
                           int& maxWidth, int& curs) {
   YDraw = ContentTop = DrawTop = y;
@@ -297,6 +328,14 @@ void THorzLine::CopySelectedText() {
   if (FDocument && FDocument->CB) FDocument->CB->AddText(u"\r\n");
 }
 
+THRBlock::THRBlock(TCellBasic* parent, const THRBlock& s) : TBlock(parent, s), Align(s.Align) {
+  MyHRule = MyCell->Count() > 0 ? dynamic_cast<THorzLine*>((*MyCell)[0]) : nullptr;
+}
+
+std::unique_ptr<TSectionBase> THRBlock::CreateCopy(TCellBasic* parent) const {
+  return std::make_unique<THRBlock>(parent, *this);
+}
+
 int THRBlock::FindWidth(ICanvas*, int aWidth, int, int) {
   if (FPositioning == posAbsolute) Align = Left;
   const int avail = aWidth - MargArray[MarginLeft] - MargArray[MarginRight] - MargArray[PaddingLeft] -
@@ -324,6 +363,10 @@ TBodyBlock::TBodyBlock(TCellBasic* parent, const TAttributeList* attributes, TPr
   if (bg != NoColor && FDocument) FDocument->SetBackground(bg);
 }
 
+std::unique_ptr<TSectionBase> TBodyBlock::CreateCopy(TCellBasic* parent) const {
+  return std::make_unique<TBodyBlock>(parent, *this);
+}
+
 int TBodyBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
                            TIndentManager* iMgr, int& maxWidth, int& curs) {
   const int r = TBlock::DrawLogic1(canvas, x, y, xRef, yRef, aWidth, aHeight, blHt, iMgr, maxWidth, curs);
@@ -345,6 +388,180 @@ int TBodyBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMg
   if (mgr) mgr->CurrentID = saved;
   (void)iMgr;
   return result;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Fieldsets
+
+namespace {
+
+// The element's properties with the fieldset's own defaults where its style gives nothing: solid 1 px borders in
+// grey RGB(165, 172, 178) and 10 px paddings.
+std::unique_ptr<TProperties> FieldsetProperties(TProperties* prop) {
+  std::unique_ptr<TProperties> p = prop ? prop->Clone() : std::make_unique<TProperties>();
+  for (int i = BorderTopStyle; i <= BorderLeftStyle; ++i) p->SetPropertyDefault(i, TPropValue(int64_t{bssSolid}));
+  const TColor grey = 0xB2ACA5;
+  for (int i = BorderTopColor; i <= BorderLeftColor; ++i) p->SetPropertyDefault(i, TPropValue(int64_t{grey}));
+  for (int i = BorderTopWidth; i <= BorderLeftWidth; ++i) p->SetPropertyDefault(i, TPropValue(int64_t{1}));
+  for (int i = PaddingTop; i <= PaddingLeft; ++i) p->SetPropertyDefault(i, TPropValue(int64_t{10}));
+  return p;
+}
+
+int NotAuto(int v) {
+  return v == AutoValue ? 0 : v;
+}
+
+}  // namespace
+
+TFieldsetBlock::TFieldsetBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop)
+    : TBlock(parent, attributes, FieldsetProperties(prop).get()) {
+  HasBorderStyle = true;
+  FLegend = std::make_unique<TBlockCell>(FDocument, this);
+}
+
+TFieldsetBlock::TFieldsetBlock(TCellBasic* parent, const TFieldsetBlock& s) : TBlock(parent, s) {
+  FLegend = std::make_unique<TBlockCell>(FDocument, this);
+  FLegend->CopySectionsFrom(*s.FLegend);
+}
+
+std::unique_ptr<TSectionBase> TFieldsetBlock::CreateCopy(TCellBasic* parent) const {
+  return std::make_unique<TFieldsetBlock>(parent, *this);
+}
+
+void TFieldsetBlock::ContentMinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth,
+                                        int availableHeight) {
+  TBlock::ContentMinMaxWidth(canvas, min, max, availableWidth, availableHeight);
+  int lmin = 0, lmax = 0;
+  FLegend->MinMaxWidth(canvas, lmin, lmax, availableWidth, availableHeight);
+  min = std::max(min, lmin);
+  max = std::max(max, lmax);
+}
+
+void TFieldsetBlock::ConvertMargins(int aWidth, int aHeight, int& autoCount) {
+  TBlock::ConvertMargins(aWidth, aHeight, autoCount);
+  const int ppi = FDocument ? FDocument->FPixelsPerInch : 96;
+  int& top = MargArray[MarginTop];
+  int& padding = MargArray[PaddingTop];
+  top = ResolveLengthVariant(MargArrayO[MarginTop], false, aWidth, FEmSize, FExSize, 10, ppi);
+  // A legend taller than the top edge: the border moves down to the legend's middle.
+  const int legend = FLegend->CellHeight;
+  const int e = legend - (top + MargArray[BorderTopWidth] + padding);
+  if (e > 0) {
+    top = legend - padding - MargArray[BorderTopWidth] - e / 2;
+    padding += e / 2;
+  }
+}
+
+int TFieldsetBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight,
+                               int blHt, TIndentManager* iMgr, int& maxWidth, int& curs) {
+  if (GetDisplayInner() == pdNone)
+    return TBlock::DrawLogic1(canvas, x, y, xRef, yRef, aWidth, aHeight, blHt, iMgr, maxWidth, curs);
+  // The legend first, at the fieldset's top, in the width the plain block conversion gives.
+  int autoCount = 0;
+  TBlock::ConvertMargins(aWidth, aHeight, autoCount);
+  ApplyBoxWidthRules(MargArray, FDocument && FDocument->FUseQuirksMode);
+  const int xl = NotAuto(MargArray[MarginLeft]) + MargArray[BorderLeftWidth] + MargArray[PaddingLeft];
+  ContentWidth =
+      aWidth - xl - NotAuto(MargArray[MarginRight]) - MargArray[BorderRightWidth] - MargArray[PaddingRight];
+  const int startCurs = curs;
+  FLegend->IMgr = iMgr;
+  const void* savedOwner = iMgr ? iMgr->CurrentID : nullptr;
+  int li = -1, ri = -1;
+  if (iMgr) {
+    iMgr->CurrentID = this;
+    li = iMgr->SetLeftIndent(x + xl, y);
+    ri = iMgr->SetRightIndent(x + xl + ContentWidth, y);
+  }
+  const int height = MargArray[piHeight];
+  const int bh = height >= 1 ? height : (aHeight >= 1 ? aHeight : blHt);
+  int legendWidth = 0;
+  FLegend->LayOutChildren(canvas, x + xl, y, xRef, yRef, ContentWidth, height, bh, legendWidth, curs);
+  if (iMgr) {
+    iMgr->FreeLeftIndentRec(li);
+    iMgr->FreeRightIndentRec(ri);
+    iMgr->CurrentID = savedOwner;
+  }
+  // Then the fieldset as a block; its margins now know the legend's height.
+  const int h = TBlock::DrawLogic1(canvas, x, y, xRef, yRef, aWidth, aHeight, blHt, iMgr, maxWidth, curs);
+  StartCurs = startCurs;
+  Len = curs - StartCurs;
+  return h;
+}
+
+int TFieldsetBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef,
+                          int yRef) {
+  if (GetDisplayInner() == pdNone) return 0;
+  if (Visibility == viHidden) return TBlock::Draw1(canvas, aRect, iMgr, x, xRef, yRef);
+  const int a = x + NotAuto(MargArray[MarginLeft]) + MargArray[BorderLeftWidth] + MargArray[PaddingLeft];
+  FLegend->IMgr = iMgr;
+  FLegend->Draw(canvas, aRect, ContentWidth, a, YDraw, xRef, yRef);
+  // The legend's box is kept out of the fieldset's background and border (only while the fieldset draws, so
+  // nothing painted later is hidden by it).
+  const int token = canvas->Save();
+  if (FLegend->CellHeight > 0) {
+    const int top = YDraw - (FDocument ? FDocument->YOff : 0);
+    const tidewell::CanvasPoint org = canvas->WindowOrg();
+    canvas->ExcludeDeviceClipRect({a - 2 - org.X, top - org.Y, a + FLegend->TextWidth + 2 - org.X,
+                                   top + FLegend->CellHeight - org.Y});
+  }
+  const int r = TBlock::Draw1(canvas, aRect, iMgr, x, xRef, yRef);
+  canvas->Restore(token);
+  return r;
+}
+
+int TFieldsetBlock::FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) const {
+  if (FDisplay == pdNone) return -1;
+  const int r = FLegend->FindCursor(canvas, x, y, xr, yr, caretHt, inText);
+  return r >= 0 ? r : TBlock::FindCursor(canvas, x, y, xr, yr, caretHt, inText);
+}
+
+int TFieldsetBlock::FindDocPos(int sourcePos, bool prev) const {
+  if (FDisplay == pdNone) return -1;
+  if (prev) {
+    const int r = TBlock::FindDocPos(sourcePos, prev);
+    return r >= 0 ? r : FLegend->FindDocPos(sourcePos, prev);
+  }
+  const int r = FLegend->FindDocPos(sourcePos, prev);
+  return r >= 0 ? r : TBlock::FindDocPos(sourcePos, prev);
+}
+
+int TFieldsetBlock::FindSourcePos(int docPos) const {
+  if (FDisplay == pdNone) return -1;
+  const int r = FLegend->FindSourcePos(docPos);
+  return r >= 0 ? r : TBlock::FindSourcePos(docPos);
+}
+
+int TFieldsetBlock::FindString(int from, const std::u16string& toFind, bool matchCase) const {
+  if (FDisplay == pdNone) return -1;
+  const int r = FLegend->FindString(from, toFind, matchCase);
+  return r >= 0 ? r : TBlock::FindString(from, toFind, matchCase);
+}
+
+int TFieldsetBlock::FindStringR(int from, const std::u16string& toFind, bool matchCase) const {
+  if (FDisplay == pdNone) return -1;
+  const int r = TBlock::FindStringR(from, toFind, matchCase);
+  return r >= 0 ? r : FLegend->FindStringR(from, toFind, matchCase);
+}
+
+bool TFieldsetBlock::GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const {
+  if (FDisplay == pdNone) return false;
+  return FLegend->GetChAtPos(pos, ch, obj) || TBlock::GetChAtPos(pos, ch, obj);
+}
+
+bool TFieldsetBlock::CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const {
+  if (FDisplay == pdNone) return false;
+  return FLegend->CursorToXY(canvas, cursor, x, y) || TBlock::CursorToXY(canvas, cursor, x, y);
+}
+
+void TFieldsetBlock::AddSectionsToList() {
+  if (FDisplay == pdNone) return;
+  FLegend->AddSectionsToList();
+  TBlock::AddSectionsToList();
+}
+
+void TFieldsetBlock::CopySelectedText() {
+  FLegend->CopySelectedText();
+  TBlock::CopySelectedText();
 }
 
 }  // namespace tidewell::htmlview

@@ -225,7 +225,7 @@ void THtmlParser::DoBody(const TSymbolSet& stop) {
     } else if (s == PSy) {
       ApplyPendingHtml();
       DoParagraph(stop);
-    } else if (IsPlainBlockStart(s) || s == CenterSy || s == AddressSy) {
+    } else if (IsPlainBlockStart(s) || s == CenterSy || s == AddressSy || s == FieldsetSy || s == LegendSy) {
       ApplyPendingHtml();
       DoBlock(stop);
     } else if (IsListStart(s)) {
@@ -440,12 +440,15 @@ void THtmlParser::DoBlock(const TSymbolSet& stop) {
     st.set(AddressEndSy);
     DoList(AddressSy, st);
     if (Sy() == AddressEndSy) Next();
+  } else if (s == LegendSy) {
+    DoLegend(stop);
   } else {
     CloseSection();
     PushElement(s);
     ApplyAlign();
     TCellBasic* owner = SectionList;
-    TBlock* b = AddBlock(std::make_unique<TBlock>(SectionList, &FTok->Attributes, &Top()));
+    TBlock* b = AddBlock(s == FieldsetSy ? std::make_unique<TFieldsetBlock>(SectionList, &FTok->Attributes, &Top())
+                                         : std::make_unique<TBlock>(SectionList, &FTok->Attributes, &Top()));
     SectionList = b->MyCell.get();
     NewSection(true, true);
     Next();
@@ -458,9 +461,35 @@ void THtmlParser::DoBlock(const TSymbolSet& stop) {
     PopElement(s);
     FinishBlock(b);
     SectionList = owner;
+    if (s == FieldsetSy) NewSection(true, false);
     if (Sy() == end) Next();
   }
   --FDepth;
+}
+
+// A legend directly inside a fieldset fills the fieldset's legend cell; anywhere else it is an ordinary run of
+// content.
+void THtmlParser::DoLegend(const TSymbolSet& stop) {
+  CloseSection();
+  PushElement(LegendSy);
+  ApplyAlign();
+  TCellBasic* owner = SectionList;
+  auto* fieldset = dynamic_cast<TFieldsetBlock*>(SectionList->FOwnerBlock);
+  const bool inside = fieldset && SectionList == fieldset->MyCell.get();
+  if (inside) SectionList = fieldset->FLegend.get();
+  NewSection(true, true);
+  Next();
+  TSymbolSet st = stop;
+  st.set(LegendEndSy);
+  DoBody(st);
+  CloseSection();
+  EndLink();
+  PopElement(LegendSy);
+  if (inside) {
+    SectionList = owner;
+    NewSection(true, false);
+  }
+  if (Sy() == LegendEndSy) Next();
 }
 
 void THtmlParser::DoCenter(const TSymbolSet& stop) {

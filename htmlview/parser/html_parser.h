@@ -100,6 +100,7 @@ class THtmlParser : public IHtmlParserContext {
   void DoBreak();
   void DoBlock(const TSymbolSet& stop);
   void DoCenter(const TSymbolSet& stop);
+  void DoLegend(const TSymbolSet& stop);
   void DoHeading();
   void DoList(TElemSymb sym, const TSymbolSet& stop);
   void DoListContent(TElemSymb sym, const TSymbolSet& stop);

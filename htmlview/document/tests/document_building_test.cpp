@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "htmlview/document/block.h"
+#include "htmlview/document/special_blocks.h"
 #include "htmlview/document/tests/doc_builder.h"
 #include "htmlview/parser/html_parser.h"
 
@@ -23,7 +24,14 @@ class DocumentBuildingTest : public test::DocTest {
   static void Tree(const TCellBasic& cell, const std::string& indent, std::string& out) {
     for (const TSectionBase* s : cell) {
       std::string line = indent;
-      if (auto* li = dynamic_cast<const TBlockLI*>(s)) {
+      if (auto* f = dynamic_cast<const TFieldsetBlock*>(s)) {
+        line += "fieldset";
+        if (f->FLegend->Count() > 0) {
+          std::string legend;
+          Tree(*f->FLegend, indent + "    ", legend);
+          line += "\n" + indent + "  legend\n" + legend.substr(0, legend.size() - 1);
+        }
+      } else if (auto* li = dynamic_cast<const TBlockLI*>(s)) {
         line += "li " + std::string(ElemSymbIdent(li->ListType)) + " " + std::to_string(li->ListNumber);
       } else if (dynamic_cast<const TListBlock*>(s)) {
         line += "list " + test::Utf8(s->TagClass);
@@ -290,6 +298,66 @@ TEST_F(DocumentBuildingTest, PercentageVerticalMarginsFollowTheContainingWidth) 
     EXPECT_EQ(p(3)->MargArray[MarginTop], w / 20);
     EXPECT_EQ(p(1)->DrawTop - p(0)->DrawTop, 20 + w / 20);  // one line of 20 px, then the collapsed margin
   }
+}
+
+TEST_F(DocumentBuildingTest, FieldsetsTakeTheirLegendIntoTheirOwnCell) {
+  struct Case {
+    const char16_t* html;
+    const char* tree;
+  };
+  const Case cases[] = {
+      {u"<fieldset><legend>L</legend>body</fieldset>after",
+       "block default.#\n  fieldset\n    legend\n      text \"L\"\n    text \"body\"\n  text \"after\"\n"},
+      // Text before the legend stays in the fieldset; a legend outside a fieldset is plain content.
+      {u"<fieldset>a<legend>L</legend>b</fieldset>",
+       "block default.#\n  fieldset\n    legend\n      text \"L\"\n    text \"a\"\n    text \"b\"\n"},
+      {u"x<legend>L</legend>y", "block default.#\n  text \"x\"\n  text \"L\"\n  text \"y\"\n"},
+      // A fieldset without its end tag takes the rest; one inside a list item stays in the item.
+      {u"<ul><li><fieldset>f</fieldset>i</ul>",
+       "block default.#\n  list ul.#\n    li ULSy 1\n      fieldset\n        text \"f\"\n      text \"i\"\n"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Parse(c.html);
+    EXPECT_EQ(Tree(), c.tree) << test::Utf8(c.html);
+  }
+}
+
+TEST_F(DocumentBuildingTest, ATallLegendPutsTheTopBorderThroughItsMiddle) {
+  // Fake fonts: a line is 20 px. Defaults: top margin 10, border 1, padding 10 (21 px above the content).
+  Parse(u"<fieldset id=tall><legend><div style='height:30px'></div></legend><p style='margin:0'>x</p></fieldset>"
+        u"<fieldset id=low><legend>L</legend>y</fieldset>"
+        u"<fieldset style='border:3px dashed red;padding:2px;margin-top:4px'>z</fieldset>");
+  Layout(300);
+  auto fieldset = [&](int i) { return dynamic_cast<TFieldsetBlock*>((*Body()->MyCell)[i]); };
+  ASSERT_TRUE(fieldset(0) && fieldset(1) && fieldset(2));
+  TFieldsetBlock& tall = *fieldset(0);
+  EXPECT_EQ(tall.FLegend->CellHeight, 30);
+  EXPECT_EQ(tall.MargArray[MarginTop], 15);
+  EXPECT_EQ(tall.MargArray[PaddingTop], 14);
+  EXPECT_EQ(tall.MargArray[BorderTopWidth], 1);
+  EXPECT_EQ(tall.MargArray[PaddingLeft], 10);
+  EXPECT_EQ(tall.MargArray[BorderLeftColor], 0xB2ACA5);
+  EXPECT_EQ(tall.MargArray[BorderLeftStyle], bssSolid);
+  // The content starts right below the legend; the legend's characters come first.
+  auto* p = dynamic_cast<TBlock*>((*tall.MyCell)[0]);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->ContentTop - tall.YDraw, 30);
+  EXPECT_EQ(tall.StartCurs, 0);
+
+  TFieldsetBlock& low = *fieldset(1);
+  EXPECT_EQ(low.FLegend->CellHeight, 20);  // lower than the 21 px edge: nothing moves
+  EXPECT_EQ(low.MargArray[MarginTop], 10);
+  EXPECT_EQ(low.MargArray[PaddingTop], 10);
+  // "L" comes before "y" in the display positions.
+  EXPECT_EQ(low.FindString(0, u"y", false) - low.FindString(0, u"l", false), 2);
+
+  TFieldsetBlock& styled = *fieldset(2);  // the style's values stand
+  EXPECT_EQ(styled.MargArray[MarginTop], 4);
+  EXPECT_EQ(styled.MargArray[BorderTopWidth], 3);
+  EXPECT_EQ(styled.MargArray[BorderTopStyle], bssDashed);
+  EXPECT_EQ(styled.MargArray[PaddingLeft], 2);
+  EXPECT_EQ(styled.MargArray[BorderLeftColor], 0x0000FF);
 }
 
 }  // namespace

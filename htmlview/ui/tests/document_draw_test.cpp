@@ -295,6 +295,40 @@ TEST_F(DocumentDraw, MarkerDrawnBesideTheFirstLineUnlessFarAboveTheClip) {
   EXPECT_EQ(marker(PaintArea(200, 100, {0, base + 60, 200, 100})), 0);
 }
 
+TEST_F(DocumentDraw, FieldsetBorderAndBackgroundLeaveTheLegendAlone) {
+  Load(u"<fieldset style='background:#ffff00'><legend style='font-size:24px'>Legend</legend>body text</fieldset>"
+       u"<p style='margin:0'>after</p>");
+  auto fieldsets = All<TFieldsetBlock>();
+  ASSERT_EQ(fieldsets.size(), 1u);
+  const TFieldsetBlock& f = *fieldsets[0];
+  const QImage img = Paint(300, 200);
+  const QRgb grey = qRgb(165, 172, 178), yellow = qRgb(255, 255, 0);
+  const int a = f.MargArray[BorderLeftWidth] + f.MargArray[PaddingLeft];  // the legend's left (no side margins)
+  const int borderY = f.YDraw + f.MargArray[MarginTop];
+  ASSERT_GT(f.FLegend->CellHeight, 21);  // taller than margin + border + padding: the border runs through it
+  EXPECT_EQ(borderY - f.YDraw, f.FLegend->CellHeight - (f.FLegend->CellHeight - 21) / 2 - 11);
+  EXPECT_EQ(img.pixel(0, borderY + 5), grey);                                // the left side
+  EXPECT_EQ(img.pixel(a - 5, borderY), grey);                                // the top, left of the legend
+  EXPECT_EQ(img.pixel(a + f.FLegend->TextWidth + 5, borderY), grey);         // right of it
+  EXPECT_EQ(img.pixel(a + f.FLegend->TextWidth + 5, borderY + 3), yellow);  // the background below the border
+  // Across the legend neither border nor background is painted: between the letters the page shows.
+  int greyOrYellow = 0;
+  for (int x = a; x < a + f.FLegend->TextWidth; ++x) {
+    const QRgb p = img.pixel(x, borderY);
+    if (p == grey || p == yellow) ++greyOrYellow;
+  }
+  EXPECT_EQ(greyOrYellow, 0);
+  // The exclusion ends with the fieldset: a later paint over the legend's place is not held back.
+  QImage again = img;
+  {
+    QPainterCanvas canvas(&again);
+    doc->Draw(&canvas, {0, 0, 300, 200}, 100000, 0, 0, 0, 0);
+    canvas.SetBrush(0x0000FF);  // red
+    canvas.FillRect({a, borderY - 2, a + 4, borderY + 2});
+  }
+  EXPECT_EQ(again.pixel(a + 1, borderY), qRgb(255, 0, 0));
+}
+
 TEST_F(DocumentDraw, RuleThicknessAndWidth) {
   Load(u"<hr size=25><hr size=20><div style='width:10px'><hr></div><hr width='50%' color=#ff0000>", 400);
   const auto rules = All<THorzLine>();
