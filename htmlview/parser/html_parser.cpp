@@ -833,6 +833,17 @@ void THtmlParser::DoPre() {
     SectionList = pOwner;
     innerP = false;
   };
+  // A form inside the preformatted text is a block of its own within it.
+  bool innerForm = false;
+  TCellBasic* formOwner = nullptr;
+  auto closeInnerForm = [&]() {
+    if (FormBuilder) FormBuilder->EndForm();
+    flush();
+    closeDropEmpty();
+    PopElement(FormSy);
+    SectionList = formOwner;
+    innerForm = false;
+  };
   for (;;) {
     const char16_t c = FTok->LCh;
     if (c == 0) break;
@@ -908,6 +919,28 @@ void THtmlParser::DoPre() {
         closeInnerP();
         open(true);
       }
+    } else if (t == FormSy) {
+      const bool open1 = innerP || innerForm;
+      if (innerP) closeInnerP();
+      if (innerForm) closeInnerForm();
+      if (!open1) {
+        flush();
+        closeDropEmpty();  // as before a paragraph: the empty line the tag starts does not show
+      }
+      PushElement(FormSy);
+      formOwner = SectionList;
+      TBlock* f = AddBlock(std::make_unique<TBlock>(SectionList, &FTok->Attributes, &Top()));
+      SectionList = f->MyCell.get();
+      if (FormBuilder) FormBuilder->BeginForm(FTok->Attributes);
+      open(true);
+      innerForm = true;
+    } else if (t == FormEndSy) {
+      if (innerP) closeInnerP();
+      if (innerForm) closeInnerForm();
+      if (!Section) open(false);
+    } else if (t == TextAreaSy || t == SelectSy || t == InputSy) {
+      flush();
+      DoFormControlContent();
     } else if (t == SpanSy || In(t, BSy, TTSy) || In(t, EmSy, DfnSy) || In(t, DelSy, TimeSy) || t == LabelSy ||
                t == ButtonSy) {
       flush();
@@ -934,6 +967,7 @@ void THtmlParser::DoPre() {
   }
   flush();
   if (innerP) closeInnerP();
+  if (innerForm) closeInnerForm();
   CloseSection();
   // A line break right after the start tag or right before the end tag does not show.
   auto emptyText = [](const TSectionBase* s) {

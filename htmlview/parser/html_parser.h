@@ -131,6 +131,9 @@ class THtmlParser : public IHtmlParserContext {
   // Forms, form controls and objects (html_parser_forms.cpp).
   void DoForm(const TSymbolSet& stop);
   void DoFormControl();
+  // The control and its content, leaving the symbol (or, for a text area or input, the character) after it
+  // current: preformatted text reads on character by character from there.
+  void DoFormControlContent();
   void DoTextAreaContent();
   void DoSelectContent();
   void DoObject();

@@ -61,6 +61,11 @@ void THtmlParser::DoForm(const TSymbolSet& stop) {
 }
 
 void THtmlParser::DoFormControl() {
+  DoFormControlContent();
+  Next();
+}
+
+void THtmlParser::DoFormControlContent() {
   const TElemSymb s = Sy();
   if (!Section) NewSection(false, false);
   PushElement(s);
@@ -70,7 +75,6 @@ void THtmlParser::DoFormControl() {
   else if (s == SelectSy)
     DoSelectContent();
   PopElement(s);
-  Next();
 }
 
 // Raw content up to "</textarea": a line end adds the line with CR LF (so a line end right after the start tag

@@ -81,6 +81,36 @@ TEST_F(FormParseTest, FormsBecomeBlocksAndAFormStartEndsTheOpenForm) {
   EXPECT_EQ(body->MyCell->Count(), 3);  // two form blocks and the text after them
 }
 
+TEST_F(FormParseTest, FormsAndControlsInsidePreformattedText) {
+  ParseWith(u"<pre>a\r\n<form action=f>b <input name=i> c\r\n<textarea name=t>t1\r\nt2</textarea>d\r\n"
+            u"<select name=s><option>o1<option>o2</select>e</form>f\r\n<form action=g>g\r\n</pre>z");
+  EXPECT_EQ(builder.Log,
+            (std::vector<std::string>{"form ACTION=f", "control InputSy NAME=i", "control TextAreaSy NAME=t",
+                                      "text [t1\\n]", "text [t2]", "reset", "control SelectSy NAME=s",
+                                      "option [o1] ", "option [o2] ", "reset", "/form", "form ACTION=g", "/form"}));
+  auto* body = dynamic_cast<TBlock*>((*doc)[0]);
+  ASSERT_NE(body, nullptr);
+  ASSERT_EQ(body->MyCell->Count(), 2);  // the pre block and "z"
+  auto* pre = dynamic_cast<TBlock*>((*body->MyCell)[0]);
+  ASSERT_NE(pre, nullptr);
+  // The pre block: "a", a form block (its lines, the text around the controls kept in order), "f", the second
+  // form (closed at the end of the pre element).
+  ASSERT_EQ(pre->MyCell->Count(), 4);
+  auto* form = dynamic_cast<TBlock*>((*pre->MyCell)[1]);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(CellText(*form->MyCell), "b  c d e");
+  for (TSectionBase* s : *form->MyCell) EXPECT_NE(dynamic_cast<TPreFormated*>(s), nullptr);
+  EXPECT_EQ(CellText(*pre->MyCell), "a b  c d e f g");
+}
+
+TEST_F(FormParseTest, FieldsetTagsInsidePreformattedTextAreDropped) {
+  Parse(u"<pre>a<fieldset><legend>L</legend>b</fieldset>c</pre>");
+  auto* body = dynamic_cast<TBlock*>((*doc)[0]);
+  ASSERT_NE(body, nullptr);
+  ASSERT_EQ(body->MyCell->Count(), 1);
+  EXPECT_EQ(CellText(*body->MyCell), "aLbc");
+}
+
 TEST_F(FormParseTest, ObjectFallbackHiddenOnlyWhenTheHandlerKeepsThePanel) {
   for (bool keep : {true, false}) {
     SetUp();
