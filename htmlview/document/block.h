@@ -52,6 +52,10 @@ class TBlock : public TBlockBase {
   // The selected text of the children (tables and nested blocks included).
   void CopySelectedText() override { MyCell->CopySelectedText(); }
 
+  // While printing: true when the block must start the next page (the page bottom has been moved up to it);
+  // asked after the page-break properties.
+  virtual bool PrintsOnNextPage(const ThtRect&) { return false; }
+
   // Called by the parser when the block's element closes.
   void CollapseNestedMargins();
   // Builds DrawList: the children in z-index order (negative first, then 0 in document order, then positive).

@@ -35,6 +35,8 @@ int TBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, i
       }
     } else if (BreakAfter) {
       if (result > aRect.Top + doc->YOff && result < doc->PageBottom) doc->PageBottom = result;
+    } else if (PrintsOnNextPage(aRect)) {
+      return result;
     }
   }
   if (FPositioning == posRelative)

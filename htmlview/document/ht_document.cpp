@@ -67,6 +67,9 @@ ThtDocument::ThtDocument() : TCell(this, nullptr) {
 ThtDocument::ThtDocument(const ThtDocument& t, bool) : TCell(this, nullptr) {
   IsCopyDoc = true;
   InlineList = t.InlineList;
+  PrintTableBackground = t.PrintTableBackground;
+  PrintBackground = t.PrintBackground;
+  PrintMonoBlack = t.PrintMonoBlack;
   ShowImages = t.ShowImages;
   Printing = t.Printing;
   YOff = t.YOff;
@@ -81,6 +84,10 @@ ThtDocument::ThtDocument(const ThtDocument& t, bool) : TCell(this, nullptr) {
   FUseQuirksMode = t.FUseQuirksMode;
   FPixelsPerInch = t.FPixelsPerInch;
   CopySectionsFrom(t);
+}
+
+std::unique_ptr<ThtDocument> ThtDocument::CreateCopy() const {
+  return std::make_unique<ThtDocument>(*this, true);
 }
 
 ThtDocument::~ThtDocument() {

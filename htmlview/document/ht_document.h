@@ -20,6 +20,8 @@ namespace tidewell::htmlview {
 
 class ThtDocument;
 class TSection;
+class THtmlTable;
+struct TTablePartRec;
 
 class THtmlPropStack : public TPropStack {
  public:
@@ -52,6 +54,11 @@ class ThtDocument : public TCell {
   ThtDocument();
   explicit ThtDocument(const ThtDocument& source, bool copy);  // CreateCopy (print copy)
   ~ThtDocument() override;
+  // A copy of the laid-out tree for printing or for drawing into a foreign canvas without touching this
+  // document: every section copied, attributes and properties shared with this document (which must outlive
+  // the copy). The copy has no style sheet, name, link or position lists of its own; lay it out with DoLogic
+  // before drawing. Table cell backgrounds are copied only when PrintTableBackground is set.
+  std::unique_ptr<ThtDocument> CreateCopy() const;
 
   void Clear();
   void SetFonts(std::u16string_view name, std::u16string_view preName, double aSize, TColor aColor, TColor aHotSpot,
@@ -107,6 +114,11 @@ class ThtDocument : public TCell {
   int PageBottom = 0;
   bool PageShortened = false;
   bool PrintBackground = false, PrintTableBackground = false, PrintMonoBlack = true;
+  // Printing a table with repeated head or foot rows: the table being printed, and the part record the
+  // printing engine follows (set by the table when a page cut falls inside it; the engine clears it at the
+  // start of every print run).
+  THtmlTable* PrintingTable = nullptr;
+  TTablePartRec* TablePartRec = nullptr;
   TColor LinkVisitedColor = 0, LinkActiveColor = 0, HotSpotColor = 0;
   TColor BackGround = 0;
   std::u16string PreFontName;

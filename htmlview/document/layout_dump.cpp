@@ -3,6 +3,7 @@
 #include "htmlview/document/block.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/document/special_blocks.h"
+#include "htmlview/document/table.h"
 
 namespace tidewell::htmlview {
 
@@ -17,6 +18,7 @@ std::string Narrow(std::u16string_view s) {
 const char* KindOf(const TSectionBase* s) {
   if (dynamic_cast<const TListBlock*>(s)) return "list";
   if (dynamic_cast<const TFieldsetBlock*>(s)) return "fieldset";
+  if (dynamic_cast<const THtmlTable*>(s)) return "table";
   if (dynamic_cast<const TBlock*>(s)) return "block";
   if (dynamic_cast<const TPreFormated*>(s)) return "pre";
   if (dynamic_cast<const TSection*>(s)) return "text";
@@ -40,6 +42,27 @@ void Dump(const TCellBasic& cell, const std::string& indent, std::string& out) {
     }
     if (const auto* b = dynamic_cast<const TBlock*>(s)) {
       Dump(*b->MyCell, indent + "  ", out);
+      continue;
+    }
+    if (const auto* t = dynamic_cast<const THtmlTable*>(s)) {
+      // Rows with their heights, real cells with their boxes (spacing excluded) and content.
+      int y = t->YDraw;
+      for (size_t r = 0; r < t->Rows.size(); ++r) {
+        const TCellList& row = *t->Rows[r];
+        out += indent + "  row " + std::to_string(r) + " y=" + std::to_string(y) + " h=" + std::to_string(row.RowHeight) +
+               "\n";
+        int x = t->DrawX;
+        for (int i = 0; i < row.Count(); ++i) {
+          if (const auto* c = dynamic_cast<const TCellObj*>(row[i]); c && c->FColSpan > 0 && c->FRowSpan > 0) {
+            out += indent + "    cell " + std::to_string(i) + " x=" + std::to_string(x + t->FCellSpacingHorz) +
+                   " y=" + std::to_string(y + t->FCellSpacingVert) + " w=" + std::to_string(c->FWd - t->FCellSpacingHorz) +
+                   " h=" + std::to_string(c->FHt - t->FCellSpacingVert) + "\n";
+            Dump(*c->FCell, indent + "      ", out);
+          }
+          if (i < static_cast<int>(t->Widths.size())) x += t->Widths[static_cast<size_t>(i)];
+        }
+        y += row.RowHeight;
+      }
       continue;
     }
     const auto* t = dynamic_cast<const TSection*>(s);

@@ -142,6 +142,41 @@ TCellObj::TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttribu
   FHideOverflow = prop->IsOverflowHidden();
 }
 
+TCellObj::TCellObj(TBlockBase* ownerBlock, const TCellObj& s) : TCellObjBase(s) {
+  ThtDocument* doc = ownerBlock ? ownerBlock->FDocument : nullptr;
+  FCell = std::make_unique<TCellObjCell>(doc, ownerBlock);
+  FCell->CopySectionsFrom(*s.FCell);
+  FCell->Title = s.FCell->Title;
+  FCell->Url = s.FCell->Url;
+  FCell->Target = s.FCell->Target;
+  if (doc && doc->PrintTableBackground) {
+    FCell->BkGnd = s.FCell->BkGnd;
+    FCell->BkColor = s.FCell->BkColor;
+    BkImage = s.BkImage;
+  }
+  FWd = s.FWd;
+  FHt = s.FHt;
+  FVSize = s.FVSize;
+  FYIndent = s.FYIndent;
+  FVAlign = s.FVAlign;
+  FEmSize = s.FEmSize;
+  FExSize = s.FExSize;
+  std::copy(std::begin(s.FPad), std::end(s.FPad), FPad);
+  std::copy(std::begin(s.FBrd), std::end(s.FBrd), FBrd);
+  FHideOverflow = s.FHideOverflow;
+  FHasBorderStyle = s.FHasBorderStyle;
+  FShowEmptyCells = s.FShowEmptyCells;
+  BreakBefore = s.BreakBefore;
+  BreakAfter = s.BreakAfter;
+  KeepIntact = s.KeepIntact;
+  MargArrayO = s.MargArrayO;
+  MargArray = s.MargArray;
+}
+
+std::unique_ptr<TCellObjBase> TCellObj::Clone(TBlockBase* ownerBlock) const {
+  return std::make_unique<TCellObj>(ownerBlock, *this);
+}
+
 void TCellObj::InitializeCell(int cellPadding, bool border) {
   for (int& p : FPad)
     if (p < 0) p = cellPadding;
@@ -200,6 +235,17 @@ TCellList::TCellList(const TAttributeList* attributes, TProperties* prop) {
     if (prop->GetBackgroundImage(image)) BkImage = image;
     prop->GetPageBreaks(BreakBefore, BreakAfter, KeepIntact);
   }
+}
+
+std::unique_ptr<TCellList> TCellList::CreateCopy(TBlockBase* ownerBlock) const {
+  auto r = std::make_unique<TCellList>();
+  r->BreakBefore = BreakBefore;
+  r->BreakAfter = BreakAfter;
+  r->KeepIntact = KeepIntact;
+  r->RowType = RowType;
+  r->Items.reserve(Items.size());
+  for (const auto& e : Items) r->Items.push_back(e ? e->Clone(ownerBlock) : nullptr);
+  return r;
 }
 
 void TCellList::Add(std::unique_ptr<TCellObjBase> cell) {
@@ -366,6 +412,40 @@ THtmlTable::THtmlTable(TTableBlock* ownerTableBlock, TCellBasic* parent, const T
       FCellSpacingVert = prop->GetBorderSpacingVert();
     }
   }
+}
+
+THtmlTable::THtmlTable(TCellBasic* parent, const THtmlTable& s)
+    : TSectionBase(parent, s), FOwnerTableBlock(nullptr) {  // the copied table block sets its owner
+  TBlockBase* owner = parent ? parent->FOwnerBlock : nullptr;
+  Rows.reserve(s.Rows.size());
+  for (const auto& row : s.Rows) Rows.push_back(row->CreateCopy(owner));
+  for (const auto& c : s.FColSpecs) FColSpecs.push_back(std::make_unique<TColSpec>(*c));
+  Initialized = s.Initialized;
+  brdWidthAttr = s.brdWidthAttr;
+  HasBorderWidthAttr = s.HasBorderWidthAttr;
+  Frame = s.Frame;
+  Float = s.Float;
+  NumCols = s.NumCols;
+  TableWidth = s.TableWidth;
+  tblWidthAttr = s.tblWidthAttr;
+  FCellPadding = s.FCellPadding;
+  FCellSpacingHorz = s.FCellSpacingHorz;
+  FCellSpacingVert = s.FCellSpacingVert;
+  Rules = s.Rules;
+  BorderWidth = s.BorderWidth;
+  BorderColor = s.BorderColor;
+  const size_t n = static_cast<size_t>(std::max(0, NumCols));
+  for (auto* v : {&Widths, &MaxWidths, &MinWidths, &Percents, &Multis}) v->assign(n, 0);
+  ColumnSpecs.assign(n, wtNone);
+  if (FDocument && FDocument->PrintTableBackground) {
+    FBkGnd = s.FBkGnd;
+    FBkColor = s.FBkColor;
+  }
+  TablePartRec = std::make_unique<TTablePartRec>();
+}
+
+std::unique_ptr<TSectionBase> THtmlTable::CreateCopy(TCellBasic* parent) const {
+  return std::make_unique<THtmlTable>(parent, *this);
 }
 
 void THtmlTable::DoColumns(int count, TSpecWidth specWidth, ThtAlignmentStyle vAlign, std::u16string_view align) {
@@ -1169,12 +1249,120 @@ int THtmlTable::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, in
   const int yOff = doc ? doc->YOff : 0;
   DrawX = x;
   DrawRect = {x, YDraw, x + TableWidth, YDraw + DrawHeight};
-  if ((YDraw + DrawHeight - yOff >= aRect.Top && YDraw - yOff < aRect.Bottom) || (doc && doc->Printing)) {
-    int y = YDraw;
-    for (auto& row : Rows)
-      y = row->Draw(canvas, doc, aRect, Widths, x, y, yOff, FCellSpacingHorz, FCellSpacingVert, BorderWidth > 0);
+  const bool printing = doc && doc->Printing;
+  if ((YDraw + DrawHeight - yOff >= aRect.Top && YDraw - yOff < aRect.Bottom) || printing) {
+    if (printing && doc->TableNestLevel == 1 && HeadOrFoot && YDraw < doc->PageBottom && TablePartRec &&
+        (!doc->PrintingTable || doc->PrintingTable == this))
+      DrawTablePart(canvas, aRect, x);
+    else
+      DrawRows(canvas, aRect, x, 0, static_cast<int>(Rows.size()), YDraw);
   }
   return YDraw + SectionHeight;
+}
+
+int THtmlTable::DrawRows(ICanvas* canvas, const ThtRect& aRect, int x, int from, int to, int y) {
+  ThtDocument* doc = FDocument;
+  const int yOff = doc ? doc->YOff : 0;
+  to = std::min(to, static_cast<int>(Rows.size()));
+  for (int i = std::max(0, from); i < to; ++i)
+    y = Rows[static_cast<size_t>(i)]->Draw(canvas, doc, aRect, Widths, x, y, yOff, FCellSpacingHorz, FCellSpacingVert,
+                                           BorderWidth > 0);
+  return y;
+}
+
+// One pass of printing a table whose head or foot rows repeat: the state in TablePartRec says which part this
+// pass paints and, when the page cut falls inside the table, which part the next pass paints.
+void THtmlTable::DrawTablePart(ICanvas* canvas, const ThtRect& aRect, int x) {
+  ThtDocument& doc = *FDocument;
+  TTablePartRec& rec = *TablePartRec;
+  const int tb = FOwnerTableBlock ? FOwnerTableBlock->MargArray[BorderTopWidth] : 0;
+  const int bb = FOwnerTableBlock ? FOwnerTableBlock->MargArray[BorderBottomWidth] : 0;
+  const int sv = FCellSpacingVert;
+  const int rows = static_cast<int>(Rows.size());
+  auto drawAll = [&]() { DrawRows(canvas, aRect, x, 0, rows, YDraw); };
+  auto chooseNext = [&]() {
+    if (FootStartRow >= 0) {
+      rec.TablePart = DoFoot;
+      rec.PartStart = YDraw + FootOffset;
+      rec.PartHeight = std::max(sv + 1, 2 * sv) + FootHeight + bb;
+    } else if (HeaderHeight > 0) {
+      rec.TablePart = DoHead;
+      rec.PartStart = YDraw - tb;
+      rec.PartHeight = HeaderHeight + tb;
+    }
+    doc.TablePartRec = &rec;
+  };
+  switch (rec.TablePart) {
+    case Normal: {
+      doc.PrintingTable = this;
+      if (doc.PageBottom - YDraw >= SectionHeight + bb) {
+        drawAll();
+        doc.PrintingTable = nullptr;
+        return;
+      }
+      const int firstBody = HeaderRowCount < rows ? Rows[static_cast<size_t>(HeaderRowCount)]->RowHeight : 0;
+      const int hMin = HeaderHeight + FootHeight + firstBody;
+      if (aRect.Top < YDraw - doc.YOff && doc.PageBottom < YDraw + hMin && hMin < aRect.Bottom - aRect.Top) {
+        // Not even the head, the foot and one body row fit: the table starts on the next page.
+        if (YDraw + sv / 2 < doc.PageBottom) {
+          doc.PageShortened = true;
+          doc.PageBottom = YDraw + sv / 2;
+        }
+        return;
+      }
+      doc.PageBottom -= FootHeight + sv + bb + 5;  // room for the foot rows
+      drawAll();
+      BodyBreak = doc.PageBottom;
+      chooseNext();
+      return;
+    }
+    case DoHead:
+      DrawRows(canvas, aRect, x, 0, HeaderRowCount, YDraw);
+      rec.TablePart = DoBody1;
+      rec.PartStart = BodyBreak - 1;
+      rec.FootHeight = std::max(sv, 1) + FootHeight + bb;
+      return;
+    case DoBody1:
+      if (YDraw + SectionHeight + bb < doc.PageBottom) {
+        drawAll();
+        rec.TablePart = Normal;
+        return;
+      }
+      doc.PageBottom = std::max(sv, 1) + doc.PageBottom - FootHeight - bb;
+      drawAll();
+      BodyBreak = doc.PageBottom;
+      chooseNext();
+      return;
+    case DoBody2: {
+      const int entry = doc.PageBottom;
+      if (YDraw + SectionHeight + bb < doc.PageBottom) {
+        drawAll();
+        rec.TablePart = Normal;
+        doc.PrintingTable = nullptr;
+        return;
+      }
+      drawAll();
+      BodyBreak = doc.PageBottom;
+      if (FootStartRow < 0 && HeaderHeight > 0) doc.PageBottom = entry;
+      chooseNext();
+      return;
+    }
+    case DoBody3:
+      return;
+    case DoFoot:
+      DrawRows(canvas, aRect, x, FootStartRow, rows, rec.PartStart);
+      if (HeaderHeight <= 0) {
+        rec.TablePart = DoBody3;
+        rec.PartStart = BodyBreak - 1;
+        rec.FootHeight = std::max(sv, 1) + FootHeight;
+      } else {
+        rec.TablePart = DoHead;
+        rec.PartStart = YDraw - tb;
+        rec.PartHeight = HeaderHeight + tb;
+      }
+      doc.TablePartRec = &rec;
+      return;
+  }
 }
 
 namespace {
@@ -1378,6 +1566,51 @@ TTableBlock::TTableBlock(TCellBasic* parent, const TAttributeList* attributes, T
   if (Table->Float && ZIndex == 0) ZIndex = 1;
 }
 
+TTableBlock::TTableBlock(TCellBasic* parent, const TTableBlock& s)
+    : TBlock(parent, s),
+      WidthAttr(s.WidthAttr),
+      AsPercent(s.AsPercent),
+      BkColor(s.BkColor),
+      BkGnd(s.BkGnd),
+      HasCaption(s.HasCaption),
+      TableLevel(s.TableLevel) {
+  Justify = s.Justify;
+  Table = MyCell->Count() > 0 ? dynamic_cast<THtmlTable*>((*MyCell)[0]) : nullptr;
+  if (Table) Table->FOwnerTableBlock = this;
+}
+
+std::unique_ptr<TSectionBase> TTableBlock::CreateCopy(TCellBasic* parent) const {
+  return std::make_unique<TTableBlock>(parent, *this);
+}
+
+bool TTableBlock::PrintsOnNextPage(const ThtRect& aRect) {
+  ThtDocument* doc = FDocument;
+  if (!doc || !Table) return false;
+  const int pageHeight = aRect.Bottom - aRect.Top;
+  const int t = YDraw + MargArray[MarginTop];
+  if (!Table->HeadOrFoot) {
+    // A table starting in the last third of a page that would be cut moves to the next page when it fits on one.
+    if (YDraw - doc->YOff > aRect.Top + pageHeight * 2 / 3 && YDraw + DrawHeight > doc->PageBottom &&
+        DrawHeight < pageHeight) {
+      doc->PageBottom = std::min(doc->PageBottom, t);
+      return true;
+    }
+    return false;
+  }
+  if (doc->TableNestLevel != 0 || (doc->PrintingTable && doc->PrintingTable != Table)) return false;
+  // The head, the foot and the first body row must fit on the page the table starts on.
+  const int rows = static_cast<int>(Table->Rows.size());
+  const int firstBody =
+      Table->HeaderRowCount < rows ? Table->Rows[static_cast<size_t>(Table->HeaderRowCount)]->RowHeight : 0;
+  const int h = Table->HeaderHeight + Table->FootHeight + firstBody;
+  if (YDraw - doc->YOff > aRect.Top && YDraw + h > doc->PageBottom && h < pageHeight) {
+    doc->PageBottom = std::min(doc->PageBottom, YDraw + Table->FCellSpacingVert / 2);
+    doc->PageShortened = true;
+    return true;
+  }
+  return false;
+}
+
 int TTableBlock::GetBorderWidth() const {
   return Table && Table->BorderWidth > 0 ? Table->BorderWidth : 3;
 }
@@ -1522,6 +1755,23 @@ TTableAndCaptionBlock::TTableAndCaptionBlock(TCellBasic* parent, const TAttribut
   MargArray[MarginTop] = tableBlock->MargArray[MarginTop];
   MargArray[MarginBottom] = tableBlock->MargArray[MarginBottom];
   TagClass = u"TableAndCaption.";
+}
+
+TTableAndCaptionBlock::TTableAndCaptionBlock(TCellBasic* parent, const TTableAndCaptionBlock& s)
+    : TBlock(parent, s), TopCaption(s.TopCaption), TableBlock(nullptr), TableID(s.TableID) {
+  Justify = s.Justify;
+  TagClass = u"TableAndCaption.";
+  // The content cell holds the caption and the table block, the caption first when it is on top.
+  for (TSectionBase* c : *MyCell) {
+    if (auto* tb = dynamic_cast<TTableBlock*>(c); tb && !TableBlock)
+      TableBlock = tb;
+    else if (auto* b = dynamic_cast<TBlock*>(c); b && !FCaptionBlock)
+      FCaptionBlock = b;
+  }
+}
+
+std::unique_ptr<TSectionBase> TTableAndCaptionBlock::CreateCopy(TCellBasic* parent) const {
+  return std::make_unique<TTableAndCaptionBlock>(parent, *this);
 }
 
 void TTableAndCaptionBlock::CancelUsage() {

@@ -47,6 +47,8 @@ class TCellObjBase {
   virtual ~TCellObjBase() = default;
   virtual TCellObjCell* Cell() const { return nullptr; }
   virtual void LayoutCell(ICanvas*, int /*y*/, int /*spacingHorz*/, int /*spacingVert*/, int& /*curs*/) {}
+  // A copy for a print copy of the document; `ownerBlock` is the copied table block.
+  virtual std::unique_ptr<TCellObjBase> Clone(TBlockBase* ownerBlock) const = 0;
 
   int FColSpan = 1;
   int FRowSpan = 1;
@@ -62,11 +64,16 @@ class TDummyCellObj : public TCellObjBase {
     FColSpan = 0;
     FRowSpan = rowSpan;
   }
+  std::unique_ptr<TCellObjBase> Clone(TBlockBase*) const override { return std::make_unique<TDummyCellObj>(*this); }
 };
 
 class TCellObj : public TCellObjBase {
  public:
   TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttributeList* attributes, TProperties* prop);
+  // CreateCopy: the content copied into the copied table block; the background colour only when the copy
+  // prints table backgrounds.
+  TCellObj(TBlockBase* ownerBlock, const TCellObj& source);
+  std::unique_ptr<TCellObjBase> Clone(TBlockBase* ownerBlock) const override;
   TCellObjCell* Cell() const override { return FCell.get(); }
   // Unset paddings take the table's cell padding, a bordered table gives borderless cells 1 px borders, and
   // the horizontal and vertical extras are summed.
@@ -96,6 +103,9 @@ enum TRowType { THead, TBody, TFoot };
 class TCellList {
  public:
   TCellList(const TAttributeList* attributes, TProperties* prop);
+  TCellList() = default;
+  // CreateCopy: the page-break flags, the row type and a clone of every entry.
+  std::unique_ptr<TCellList> CreateCopy(TBlockBase* ownerBlock) const;
   void Add(std::unique_ptr<TCellObjBase> cell);
   void Initialize();
   int Count() const { return static_cast<int>(Items.size()); }
@@ -140,9 +150,25 @@ struct TTableBorderAttrs {
 };
 TTableBorderAttrs ReadTableAttributes(const TAttributeList* attributes);
 
+// Printing a table whose head or foot rows repeat on every page: which part the next drawing pass paints.
+// The printing engine runs one pass per part (head at the page top, the body below it, the foot under the
+// body) until the table says the page is done (see ThtDocument::TablePartRec).
+enum TTablePartType { Normal, DoHead, DoBody1, DoBody2, DoBody3, DoFoot };
+struct TTablePartRec {
+  TTablePartType TablePart = Normal;
+  int PartStart = 0;   // document y where the part to draw starts
+  int PartHeight = 0;  // its height
+  int FootHeight = 0;
+};
+
 class THtmlTable : public TSectionBase {
  public:
   THtmlTable(TTableBlock* ownerTableBlock, TCellBasic* parent, const TAttributeList* attributes, TProperties* prop);
+  // CreateCopy: the grid as it stands (normalized once), the attributes' values and the column
+  // specifications; the column widths and row heights come from the copy's own layout. A copy gets its own
+  // table-part record for printing.
+  THtmlTable(TCellBasic* parent, const THtmlTable& source);
+  std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
 
   // Appends Count column specifications (at most 10000 in all).
   void DoColumns(int count, TSpecWidth specWidth, ThtAlignmentStyle vAlign, std::u16string_view align);
@@ -192,10 +218,13 @@ class THtmlTable : public TSectionBase {
   TColor FBkColor = NoColor;
   int BorderWidth = 0;
   TColor BorderColor = 0;
-  int HeaderHeight = 0, HeaderRowCount = 0, FootHeight = 0, FootStartRow = -1, FootOffset = 0;
+  int HeaderHeight = 0, HeaderRowCount = 0, FootHeight = 0, FootStartRow = -1, FootOffset = 0, BodyBreak = 0;
   bool HeadOrFoot = false;
+  std::unique_ptr<TTablePartRec> TablePartRec;  // print copies only
 
  private:
+  int DrawRows(ICanvas* canvas, const ThtRect& aRect, int x, int from, int to, int y);
+  void DrawTablePart(ICanvas* canvas, const ThtRect& aRect, int x);
   int Rel(int c) const { return ColumnSpecs[static_cast<size_t>(c)]; }
   void ScaleColumns(TWidthType t, std::vector<int>& a, int lo, int hi, int n, int d, int total);
   void ScaleTotal(TWidthType t, std::vector<int>& a, int n, int d, int total);
@@ -214,6 +243,8 @@ class THtmlTable : public TSectionBase {
 class TTableBlock : public TBlock {
  public:
   TTableBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, int tableLevel);
+  TTableBlock(TCellBasic* parent, const TTableBlock& source);
+  std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
 
   int GetBorderWidth() const override;
   int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
@@ -223,6 +254,7 @@ class TTableBlock : public TBlock {
   int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
                  TIndentManager* iMgr, int& maxWidth, int& curs) override;
   void AddSectionsToList() override;
+  bool PrintsOnNextPage(const ThtRect& aRect) override;
 
   THtmlTable* Table = nullptr;
   int WidthAttr = 0;
@@ -238,6 +270,8 @@ class TTableAndCaptionBlock : public TBlock {
  public:
   TTableAndCaptionBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop,
                         TTableBlock* tableBlock);
+  TTableAndCaptionBlock(TCellBasic* parent, const TTableAndCaptionBlock& source);
+  std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
   // The table's id names the table block, not this joining block.
   void CancelUsage();
   void SetCaptionBlock(TBlock* b);

@@ -149,7 +149,7 @@ void THtmlParser::ParseHtml(ThtDocument& document) {
   stack.Add(std::move(base));
   stack.SIndex = -1;
   SectionList = FDoc;
-  BodyBlock = AddBlock(std::make_unique<TBlock>(FDoc, nullptr, &Top()));
+  BodyBlock = AddBlock(std::make_unique<TBodyBlock>(FDoc, nullptr, &Top()));
   SectionList = BodyBlock->MyCell.get();
   NewSection(true, false);
 
@@ -1172,7 +1172,7 @@ void THtmlParser::ParseText(ThtDocument& document) {
   stack.Add(std::move(base));
   stack.SIndex = -1;
   SectionList = FDoc;
-  BodyBlock = AddBlock(std::make_unique<TBlock>(FDoc, nullptr, &Top()));
+  BodyBlock = AddBlock(std::make_unique<TBodyBlock>(FDoc, nullptr, &Top()));
   SectionList = BodyBlock->MyCell.get();
   try {
     FTok->InScript = true;  // "<" is a character like any other
