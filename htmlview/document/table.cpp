@@ -1323,6 +1323,8 @@ void THtmlTable::DrawTablePart(ICanvas* canvas, const ThtRect& aRect, int x) {
       rec.FootHeight = std::max(sv, 1) + FootHeight + bb;
       return;
     case DoBody1:
+    case DoBody3:
+      // (A table with foot rows only comes here too: its later pages keep room for the foot as well.)
       if (YDraw + SectionHeight + bb < doc.PageBottom) {
         drawAll();
         rec.TablePart = Normal;
@@ -1347,8 +1349,6 @@ void THtmlTable::DrawTablePart(ICanvas* canvas, const ThtRect& aRect, int x) {
       chooseNext();
       return;
     }
-    case DoBody3:
-      return;
     case DoFoot:
       DrawRows(canvas, aRect, x, FootStartRow, rows, rec.PartStart);
       if (HeaderHeight <= 0) {

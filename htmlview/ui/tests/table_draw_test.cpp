@@ -244,6 +244,149 @@ TEST_F(TableDraw, RowWithPageBreakBeforeStartsANewPageUnlessAtTheTop) {
   EXPECT_EQ(img.pixel(5, 10), kBlue);
 }
 
+// The printing engine's page loop over a print copy, with the table-part passes a table asks for: the head at
+// the page top, the body below it, the foot under the body. Pages are (0, 0, width, height) with no margins.
+std::vector<QImage> PrintPages(ThtDocument& copy, int width, int height, int maxPages) {
+  copy.Printing = true;
+  copy.TablePartRec = nullptr;
+  int sw = 0, curs = 0;
+  const int total = copy.DoLogic(nullptr, 0, width, height, 0, sw, curs);
+  const ThtRect page{0, 0, width, height};
+  std::vector<QImage> pages;
+  int pageBottom = 0;
+  while (static_cast<int>(pages.size()) < maxPages) {
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+      QPainterCanvas canvas(&img);
+      copy.SetYOffset(pageBottom - page.Top);
+      auto drawClipped = [&](const ThtRect& r, int x) {
+        const int token = canvas.Save();
+        canvas.IntersectClipRect({r.Left, r.Top, r.Right, r.Bottom});
+        copy.Draw(&canvas, r, 100000, x, 0, 0, 0);
+        canvas.Restore(token);
+      };
+      for (bool first = true;; first = false) {
+        TTablePartRec* rec = copy.TablePartRec;
+        const TTablePartType part = rec ? rec->TablePart : Normal;
+        if (!first && part != DoBody1 && part != DoBody2 && part != DoFoot) break;
+        ThtRect r = page;
+        switch (part) {
+          case Normal:
+            copy.Draw(&canvas, page, 100000, 0, 0, 0, 0);
+            break;
+          case DoHead:
+            copy.SetYOffset(rec->PartStart - page.Top);
+            r.Bottom = r.Top + rec->PartHeight;
+            drawClipped(r, 0);
+            break;
+          case DoBody1:
+          case DoBody3:
+            r.Top = copy.PageBottom - copy.YOff - 1;
+            copy.SetYOffset(rec->PartStart - r.Top);
+            copy.Draw(&canvas, r, 100000, 3 * width, 0, 0, 0);  // a dry pass outside the sheet finds the cut
+            rec->TablePart = DoBody2;
+            r.Bottom = copy.PageBottom - copy.YOff + 1;
+            drawClipped(r, 0);
+            break;
+          case DoFoot: {
+            const int kept = copy.PageBottom;
+            r.Top = copy.PageBottom - copy.YOff;
+            r.Bottom = r.Top + rec->PartHeight;
+            copy.SetYOffset(rec->PartStart - r.Top);
+            drawClipped(r, 0);
+            copy.PageBottom = kept;
+            break;
+          }
+          case DoBody2:
+            break;
+        }
+      }
+    }
+    pages.push_back(img);
+    const int next = copy.PageBottom;
+    if (next >= total || next <= pageBottom) break;
+    pageBottom = next;
+  }
+  return pages;
+}
+
+// A page as bands from top to bottom: "H" red, "F" green, a body row by the width of its blue box ("0" is 20 px
+// wide, "1" 30 px, ...). Bands under 3 px (the one-pixel joins between passes) are left out.
+std::string Bands(const QImage& img) {
+  std::string out;
+  std::string last;
+  int run = 0;
+  auto flush = [&]() {
+    if (run >= 3 && !last.empty()) out += last;
+    run = 0;
+  };
+  for (int y = 0; y < img.height(); ++y) {
+    std::string label;
+    const QRgb p = img.pixel(2, y);
+    if (p == qRgb(255, 0, 0)) {
+      label = "H";
+    } else if (p == qRgb(0, 128, 0)) {
+      label = "F";
+    } else if (p == qRgb(0, 0, 255)) {
+      int w = 0;
+      while (w < img.width() && img.pixel(w, y) == p) ++w;
+      label = std::to_string((w - 20) / 10);
+    }
+    if (label != last) {
+      flush();
+      last = label;
+    }
+    ++run;
+  }
+  flush();
+  return out;
+}
+
+TEST_F(TableDraw, PrintedTablesRepeatTheirHeadAndFootOnEveryPage) {
+  struct Case {
+    bool head, foot;
+    std::vector<std::string> pages;  // empty: only the general rules are checked
+  } cases[] = {
+      {true, true, {"H0F", "H12F", "H34F", "H56F", "H7F"}},
+      {true, false, {}},
+      {false, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.head ? "head " : "") << (c.foot ? "foot" : ""));
+    SetUp();
+    std::u16string html = u"<table cellspacing=0 cellpadding=0>";
+    if (c.head) html += u"<thead><tr><td><div style='width:80px;height:20px;background:#ff0000'></div></thead>";
+    if (c.foot) html += u"<tfoot><tr><td><div style='width:80px;height:20px;background:#008000'></div></tfoot>";
+    html += u"<tbody>";
+    for (int i = 0; i < 8; ++i)
+      html += u"<tr><td><div style='height:30px;background:#0000ff;width:" + QString::number(20 + 10 * i).toStdU16String() +
+              u"px'></div>";
+    html += u"</table>";
+    Load(html, 200);
+    doc->PrintBackground = true;
+    std::unique_ptr<ThtDocument> copy = doc->CreateCopy();
+    const std::vector<QImage> pages = PrintPages(*copy, 200, 100, 12);
+    std::vector<std::string> bands;
+    std::string body;
+    for (const QImage& p : pages) {
+      bands.push_back(Bands(p));
+      const std::string& b = bands.back();
+      for (char ch : b)
+        if (ch >= '0' && ch <= '9') body += ch;
+      if (c.head) EXPECT_EQ(b.front(), 'H') << b;
+      if (c.foot) EXPECT_EQ(b.back(), 'F') << b;
+      EXPECT_NE(b.find_first_of("01234567"), std::string::npos) << b;  // every page carries body rows
+    }
+    EXPECT_EQ(body, "01234567");  // each body row once, in order
+    EXPECT_GT(pages.size(), 2u);
+    if (!c.pages.empty()) EXPECT_EQ(bands, c.pages);
+    // The screen document was not touched by printing its copy.
+    EXPECT_FALSE(doc->Printing);
+    EXPECT_EQ(doc->TablePartRec, nullptr);
+  }
+}
+
 TEST_F(TableDraw, KeepIntactAndBreakAfterRowsWhilePrinting) {
   // A page 200 px high; the first row is 40 px, the second 170 px (tall enough to be cut normally).
   struct Case {
