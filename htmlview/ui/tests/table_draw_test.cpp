@@ -387,6 +387,31 @@ TEST_F(TableDraw, PrintedTablesRepeatTheirHeadAndFootOnEveryPage) {
   }
 }
 
+TEST_F(TableDraw, ATableStartingLowOnAPageMovesToTheNextWhenItFitsThere) {
+  struct Case {
+    int above;        // height of the block above the table
+    int pageBottom;   // after the first page
+    bool tableDrawn;
+  } cases[] = {
+      {70, 70, false},  // starts below two thirds of the 100 px page: the whole table moves on
+      {50, 90, true},   // higher up: its first row stays, the second moves
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.above);
+    SetUp();
+    Load(u"<div style='height:" + QString::number(c.above).toStdU16String() +
+         u"px'></div><table cellspacing=0 cellpadding=0>"
+         u"<tr><td><div style='width:40px;height:40px;background:#0000ff'></div>"
+         u"<tr><td><div style='width:40px;height:40px;background:#0000ff'></div></table>");
+    doc->PrintBackground = true;
+    std::unique_ptr<ThtDocument> copy = doc->CreateCopy();
+    const std::vector<QImage> pages = PrintPages(*copy, 100, 100, 1);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(copy->PageBottom, c.pageBottom);
+    EXPECT_EQ(pages[0].pixel(5, c.above + 5), c.tableDrawn ? kBlue : kWhite);
+  }
+}
+
 TEST_F(TableDraw, KeepIntactAndBreakAfterRowsWhilePrinting) {
   // A page 200 px high; the first row is 40 px, the second 170 px (tall enough to be cut normally).
   struct Case {
