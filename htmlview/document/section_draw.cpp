@@ -109,6 +109,15 @@ int TSection::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
       for (ThtBorderRec& b : line.BorderList)
         DrawInlineBorder(b, canvas, x - line.FirstX, yOff, aRect.Top, aRect.Bottom);
     DrawLineText(canvas, line, x, y, yOff, aRect, iMgr);
+    // The section's drawn area takes in the inline border boxes (their borders included) of the line.
+    for (const ThtBorderRec& b : line.BorderList) {
+      const ThtMarginArray& m = b.MargArray;
+      const int dx = x - line.FirstX;
+      DrawRect.Left = std::min(DrawRect.Left, b.BRect.Left + dx - (b.OpenStart ? 0 : m[BorderLeftWidth]));
+      DrawRect.Top = std::min(DrawRect.Top, b.BRect.Top - m[BorderTopWidth]);
+      DrawRect.Right = std::max(DrawRect.Right, b.BRect.Right + dx + (b.OpenEnd ? 0 : m[BorderRightWidth]));
+      DrawRect.Bottom = std::max(DrawRect.Bottom, b.BRect.Bottom + m[BorderBottomWidth]);
+    }
     y += line.SpaceAfter;
     doc->FirstPageItem = false;
   }

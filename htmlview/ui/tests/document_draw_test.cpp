@@ -399,5 +399,27 @@ TEST_F(DocumentDraw, InlineBoxSplitOverTwoLinesIsOpenAtTheBreak) {
   EXPECT_GT(next[0], second.DrawXX + 20);
 }
 
+TEST_F(DocumentDraw, TheDrawnAreaTakesInInlineBorderBoxes) {
+  Load(u"<p style='margin:20px 0 0 20px'><span style='border:6px solid #0000ff'>xx</span> yy</p>");
+  TSection* t = FirstText();
+  ASSERT_NE(t, nullptr);
+  const QImage img = Paint(300, 100);
+  int left = 300, top = 100, right = -1, bottom = -1;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 300; ++x)
+      if (img.pixel(x, y) == qRgb(0, 0, 255)) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+      }
+  ASSERT_GT(right, left);
+  ASSERT_LT(left, t->Lines[0].DrawXX);  // the border sticks out of the line box
+  EXPECT_EQ(t->DrawRect.Left, left);
+  EXPECT_EQ(t->DrawRect.Top, top);
+  EXPECT_GE(t->DrawRect.Right, right);
+  EXPECT_GE(t->DrawRect.Bottom, bottom);
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview
