@@ -799,8 +799,8 @@ void THtmlParser::DoBodyTag() {
 void THtmlParser::DoPre() {
   // Read character by character: every source line becomes a section of its own.
   CloseSection();
+  const int depth = FDoc->FPropStack->Count();  // the stack before the pre element; its entry is at this index
   PushElement(PreSy);
-  const int depth = FDoc->FPropStack->Count() - 1;  // the stack without the pre element
   TCellBasic* owner = SectionList;
   TBlock* block = AddBlock(std::make_unique<TBlock>(SectionList, &FTok->Attributes, &Top()));
   SectionList = block->MyCell.get();
@@ -889,7 +889,7 @@ void THtmlParser::DoPre() {
       DoFont();
       if (Section) Section->ChangeFont(Top());
     } else if (t == FontEndSy) {
-      if (FDoc->FPropStack->Count() - 1 > depth + 1) {
+      if (FDoc->FPropStack->Count() > depth + 1) {  // a font opened inside the pre element
         PopElement(FontSy);
         flush();
         if (Section) Section->ChangeFont(Top());
@@ -978,7 +978,9 @@ void THtmlParser::DoPre() {
   if (cell.Count() > 0 && emptyText(cell[0])) cell.RemoveFirst();
   if (cell.Count() > 0 && emptyText(cell[cell.Count() - 1])) cell.TakeLast();
   Section.reset();
-  while (FDoc->FPropStack->Count() - 1 > depth) FDoc->FPropStack->PopAProp((*FDoc->FPropStack)[FDoc->FPropStack->Count() - 1].PropSym);
+  // Back to the stack as it was before the element, the element's own entry included.
+  while (FDoc->FPropStack->Count() > depth)
+    FDoc->FPropStack->PopAProp((*FDoc->FPropStack)[FDoc->FPropStack->Count() - 1].PropSym);
   SectionList = owner;
   if (Sy() == PreEndSy || Sy() == EofSy) Next();
 }

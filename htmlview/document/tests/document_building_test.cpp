@@ -227,6 +227,21 @@ TEST_F(DocumentBuildingTest, PreformattedLinesAreSectionsOfTheirOwn) {
   }
 }
 
+TEST_F(DocumentBuildingTest, ThePreElementEndsWithItsFontAndWhiteSpace) {
+  Parse(u"<pre>one <b>two</pre>after  text<div>next</div>");
+  auto font = [&](int i) -> const ThtFont& {
+    auto* t = dynamic_cast<TSection*>((*Body()->MyCell)[i]);
+    if (!t) throw std::runtime_error("not text");
+    return *t->Fonts.GetFontObjAt(0)->TheFont;
+  };
+  ASSERT_EQ(Body()->MyCell->Count(), 3);
+  auto* after = dynamic_cast<TSection*>((*Body()->MyCell)[1]);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->BuffS, u"after text ");  // white space collapses again
+  EXPECT_EQ(font(1).Name, u"Arial");
+  EXPECT_FALSE(font(1).Style & fsBold);  // an element left open inside ends with it
+}
+
 TEST_F(DocumentBuildingTest, HeadElementsTalkToTheHost) {
   buffer = TBuffer::CreateFromText(
       u"<html><head><title>A &amp; B</title><meta charset=\"utf-8\">"
