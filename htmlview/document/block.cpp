@@ -316,6 +316,12 @@ int TBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount) {
     } else {
       w = std::min(cmax, aWidth - all);
     }
+    // A maximum width limits the width that fills the line too (the content overflows), and a minimum width
+    // wins over both.
+    if (!quirks && FPositioning != posAbsolute) {
+      if (MargArray[piMaxWidth] > 0) w = std::min(w, MargArray[piMaxWidth]);
+      if (MargArray[piMinWidth] > 0) w = std::max(w, MargArray[piMinWidth]);
+    }
     return w;
   };
 
@@ -410,18 +416,21 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
     } else {
       yClear = y + ClearAddon;
     }
-    DrawTop = yClear + std::max(0, MargArray[MarginTop]);
+    // A negative (collapsed) top margin pulls the block up over what comes before it.
+    DrawTop = yClear + MargArray[MarginTop];
   } else {
-    // The containing box: the nearest positioned block's content box, else the document's origin.
+    // The containing box: the padding box of the nearest positioned block (as that block's current layout
+    // placed it, its relative offset included), else the document's origin.
     int cl = 0, ct = 0, cr = aWidth, cb = 0;
     if (FPositioning == posAbsolute) {
       for (TBlockBase* o = FOwnerBlock; o; o = o->FOwnerBlock) {
         auto* b = dynamic_cast<TBlock*>(o);
         if (b && b->FPositioning != posStatic) {
-          cl = b->DrawRect.Left + b->MargArray[BorderLeftWidth];
-          ct = b->DrawTop + b->MargArray[BorderTopWidth];
+          const int dy = b->FPositioning == posRelative ? b->TopP : 0;
+          cl = b->FBoxLeft + b->MargArray[BorderLeftWidth];
+          ct = b->DrawTop + dy + b->MargArray[BorderTopWidth];
           cr = cl + b->MargArray[PaddingLeft] + b->ContentWidth + b->MargArray[PaddingRight];
-          cb = b->ClientContentBot + b->MargArray[PaddingBottom];
+          cb = b->ClientContentBot + dy + b->MargArray[PaddingBottom];
           break;
         }
       }
@@ -465,6 +474,10 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
   }
   const int height = MargArray[piHeight];
   const int bh = height >= 1 ? height : (aHeight >= 1 ? aHeight : blHt);
+  // What positioned children take as their containing box, known before they are laid out: the border box's
+  // left (after a relative offset) and, with a given height, the content's bottom.
+  FBoxLeft = left + MargArray[MarginLeft] + (FPositioning == posRelative ? LeftP : 0);
+  if (HeightGiven()) ClientContentBot = std::max(ContentTop, ContentTop + height);
   int scrollWidth = 0;
   if (FPositioning == posRelative)
     MyCell->LayOutChildren(canvas, x, ContentTop + TopP, xRef, ContentTop + TopP, ContentWidth, height, bh,

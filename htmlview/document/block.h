@@ -74,6 +74,7 @@ class TBlock : public TBlockBase {
   int ContentWidth = 0;
   int ClearAddon = 0;
   int TopP = 0, LeftP = 0;
+  int FBoxLeft = 0;  // the border box's left in this layout (relative offset included)
   TSectionBaseList DrawList{false};
   int ClientContentBot = 0;
   ThtRect MyRect;

@@ -58,6 +58,7 @@ TCellObj::TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttribu
     : FVAlign(vAlign) {
   FCell = std::make_unique<TCellObjCell>(parent ? parent->FDocument : nullptr, parent);
   if (prop) FCell->Title = prop->PropTitle;
+  if (const TAttribute* id = nullptr; attributes && attributes->Find(u"ID", id)) FCell->HtmlId = id->Name;
   if (attributes) {
     for (int i = 0; i < attributes->Count(); ++i) {
       const TAttribute& a = (*attributes)[i];
@@ -149,6 +150,7 @@ TCellObj::TCellObj(TBlockBase* ownerBlock, const TCellObj& s) : TCellObjBase(s) 
   FCell->Title = s.FCell->Title;
   FCell->Url = s.FCell->Url;
   FCell->Target = s.FCell->Target;
+  FCell->HtmlId = s.FCell->HtmlId;
   if (doc && doc->PrintTableBackground) {
     FCell->BkGnd = s.FCell->BkGnd;
     FCell->BkColor = s.FCell->BkColor;

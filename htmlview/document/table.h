@@ -40,6 +40,7 @@ class TCellObjCell : public TCell {
   using TCell::TCell;
   ThtRect MyRect;
   std::u16string Title, Url, Target;
+  std::u16string HtmlId;  // the cell element's id (layout dumps name cells by it)
 };
 
 class TCellObjBase {

@@ -73,8 +73,8 @@ TEST_F(BlockLayoutTest, AdjoiningMarginsCollapseByTheirSigns) {
     EXPECT_EQ(a->MargArray[MarginBottom], 0);
     EXPECT_EQ(b->MargArray[MarginTop], c.collapsed);
     Layout(500);
-    // A positive collapsed margin separates the blocks; a negative one adds no space.
-    EXPECT_EQ(b->DrawTop - a->ContentBot, std::max(0, c.collapsed)) << DumpLayout(*doc);
+    // A positive collapsed margin separates the blocks; a negative one makes them overlap.
+    EXPECT_EQ(b->DrawTop - a->ContentBot, c.collapsed) << DumpLayout(*doc);
   }
 }
 
@@ -205,6 +205,35 @@ TEST_F(BlockLayoutTest, AnAbsoluteBlockWithALeftOffsetKeepsItsWidthAcrossRelayou
   EXPECT_EQ(abs->ContentWidth, 300);
   Layout(300);
   EXPECT_EQ(DumpLayout(*doc), first);
+}
+
+TEST_F(BlockLayoutTest, AnAbsoluteBlockIsPlacedInItsContainerAsTheContainersCurrentLayoutPlacesIt) {
+  // The container is laid out for the first time while its child is placed: the child must not use what an
+  // earlier layout left (there is none).
+  TextBlock(u"height:15px");
+  TBlock* box = Open(DivSy, u"position:relative;left:7px;top:3px;margin:10px;border:2px solid;height:80px;width:200px");
+  TBlock* a = TextBlock(u"position:absolute;left:20px;top:30px;width:40px;height:20px", u"ab", box->MyCell.get());
+  TBlock* b = TextBlock(u"position:absolute;right:10px;bottom:10px;width:40px;height:20px", u"cd", box->MyCell.get());
+  Close();
+  Layout(300);
+  const std::string first = DumpLayout(*doc);
+  // The container's padding box: left 10 + 7 + 2, top 15 + 10 + 3 + 2, 200 wide, 80 high.
+  EXPECT_EQ(a->LeftP, 19 + 20) << first;
+  EXPECT_EQ(a->TopP, 30 + 30);
+  EXPECT_EQ(b->LeftP, 19 + 200 - 10 - 40);
+  EXPECT_EQ(b->TopP, 30 + 80 - 10 - 20);
+  Layout(300);
+  EXPECT_EQ(DumpLayout(*doc), first);
+}
+
+TEST_F(BlockLayoutTest, MaximumAndMinimumWidthsLimitAWidthThatFillsTheLine) {
+  TBlock* a = TextBlock(u"max-width:150px");
+  TBlock* b = TextBlock(u"max-width:100px;min-width:120px");
+  TBlock* c = TextBlock(u"min-width:350px");
+  Layout(300);
+  EXPECT_EQ(a->ContentWidth, 150);
+  EXPECT_EQ(b->ContentWidth, 120);  // the minimum wins
+  EXPECT_EQ(c->ContentWidth, 350);
 }
 
 TEST_F(BlockLayoutTest, AnEmptyBlockCollapsesUnlessItHasABottomEdge) {

@@ -27,6 +27,7 @@
 #include "htmlview/document/ht_document.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/tests/htmlview_fixture.h"
+#include "htmlview/ui/tests/box_font.h"
 #include "htmlview/ui/qt_font_provider.h"
 #include "testsupport/chromium_probe.h"
 #include "testsupport/peer_skip.h"
@@ -107,25 +108,6 @@ std::string PageFor(const std::string& fontUrl) {
   return h + "</body></html>";
 }
 
-std::string Base64(const std::string& bytes) {
-  static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const uint32_t v = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
-    for (int k = 18; k >= 0; k -= 6) out += t[(v >> k) & 63];
-  }
-  if (i < bytes.size()) {
-    uint32_t v = uint8_t(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) v |= uint8_t(bytes[i + 1]) << 8;
-    out += t[(v >> 18) & 63];
-    out += t[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? t[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
 struct OurLine {
   std::string word;
   int left, right, top, height;
@@ -135,33 +117,15 @@ class ChromiumLineBreak : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     static tidewell::test::TempDir dir;
-    const std::string python = tidewell::test::PythonWith("fontTools");
-    if (python.empty()) {
-      Error = new std::string("no python3 with fontTools");
-      return;
-    }
-    const char* data = std::getenv("TW_TEST_DATA");
-    const std::string font = dir.Path().string() + "/twbox.ttf";
-    const std::string cmd = python + " " + std::string(data ? data : ".") + "/make_box_font.py " + font;
-    if (std::system(cmd.c_str()) != 0) {
-      Error = new std::string("the test font could not be made");
-      return;
-    }
-    std::ifstream in(font, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const char* src = std::getenv("TW_SOURCE_DIR");
-    setenv("FONTCONFIG_FILE", (std::string(src ? src : ".") + "/testsupport/fonts.conf").c_str(), 1);
-    tidewell::test::QtTestApp();
-    if (QFontDatabase::addApplicationFont(QString::fromStdString(font)) < 0) {
-      Error = new std::string("Qt did not take the test font");
+    const test::TBoxFont& font = test::BoxFont();
+    if (!font.Error.empty()) {
+      Error = new std::string(font.Error);
       return;
     }
     InitHtmlView();
     InitHtmlViewUi();
-    Result = new tidewell::test::ChromiumProbeResult(
-        tidewell::test::RunChromiumProbe({{"rows", PageFor("data:font/ttf;base64," + Base64(ss.str()))}},
-                                         dir.Path().string(), "testsupport/htmlview/line_box_probe.js"));
+    Result = new tidewell::test::ChromiumProbeResult(tidewell::test::RunChromiumProbe(
+        {{"rows", PageFor(font.DataUrl)}}, dir.Path().string(), "testsupport/htmlview/line_box_probe.js"));
     if (Result->Started) Data = new json(json::parse(Result->Json, nullptr, false));
   }
   static void TearDownTestSuite() { FinalizeHtmlViewUi(); }

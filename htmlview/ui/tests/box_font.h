@@ -1,0 +1,78 @@
+#pragma once
+
+// The box test font for the checks against headless Chromium: every glyph a 1 em square with a 1 em advance
+// (made by data/make_box_font.py with fontTools), so at 20 px every character is 20 px wide and every line 20 px
+// high in both engines. Made once per test program, given to Qt as an application font (family "TwBox") and
+// to Chromium as a data: URL for @font-face.
+
+#include <QFontDatabase>
+#include <QString>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "testsupport/python_peer.h"
+#include "testsupport/qt/qt_app.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell::htmlview::test {
+
+inline std::string Base64(const std::string& bytes) {
+  static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const uint32_t v = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
+    for (int k = 18; k >= 0; k -= 6) out += t[(v >> k) & 63];
+  }
+  if (i < bytes.size()) {
+    uint32_t v = uint8_t(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= uint8_t(bytes[i + 1]) << 8;
+    out += t[(v >> 18) & 63];
+    out += t[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? t[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+struct TBoxFont {
+  std::string Error;    // why the font is not there (empty when it is)
+  std::string DataUrl;  // "data:font/ttf;base64,..."
+};
+
+// Sets up the test fonts and the Qt application first (testsupport's fonts.conf), then the box font.
+inline const TBoxFont& BoxFont() {
+  static const TBoxFont font = [] {
+    TBoxFont f;
+    static tidewell::test::TempDir dir;
+    const char* src = std::getenv("TW_SOURCE_DIR");
+    setenv("FONTCONFIG_FILE", (std::string(src ? src : ".") + "/testsupport/fonts.conf").c_str(), 1);
+    tidewell::test::QtTestApp();
+    const std::string python = tidewell::test::PythonWith("fontTools");
+    if (python.empty()) {
+      f.Error = "no python3 with fontTools";
+      return f;
+    }
+    const char* data = std::getenv("TW_TEST_DATA");
+    const std::string path = dir.Path().string() + "/twbox.ttf";
+    const std::string cmd = python + " " + std::string(data ? data : ".") + "/make_box_font.py " + path;
+    if (std::system(cmd.c_str()) != 0) {
+      f.Error = "the test font could not be made";
+      return f;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (QFontDatabase::addApplicationFont(QString::fromStdString(path)) < 0) {
+      f.Error = "Qt did not take the test font";
+      return f;
+    }
+    f.DataUrl = "data:font/ttf;base64," + Base64(ss.str());
+    return f;
+  }();
+  return font;
+}
+
+}  // namespace tidewell::htmlview::test

@@ -1,0 +1,195 @@
+// Block layout against headless Chromium: about forty documents of blocks (nested boxes, collapsing and auto
+// margins, floats with text beside them, clear, lists, rules, preformatted text, white space, text alignment,
+// relative and absolute positioning), each in the box font at 20 px without page margins. Every element with an
+// id must have the same border box in both engines: exactly, and within 1 px where a width depends on text.
+//
+// Deliberate divergences, laid out by both but not compared:
+// - An empty div (no height, no bottom padding, border or margin) takes no space at all, its top margin
+//   included; in CSS its margins collapse through it and still separate its neighbours.
+// - Headings and paragraphs keep the viewer's own default margins (h2 0.75 em, the automatic paragraph margin
+//   of 14 px); the browser's are 0.83 em and 1 em.
+// - A block with a width and centred text is centred in its line (the browser centres only its text).
+// - List markers are drawn beside the item, not as boxes of their own (no element box to compare).
+
+#include <gtest/gtest.h>
+
+#include "htmlview/tests/htmlview_fixture.h"
+#include "htmlview/ui/qt_font_provider.h"
+#include "htmlview/ui/tests/box_font.h"
+#include "htmlview/ui/tests/chromium_boxes.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell::htmlview {
+namespace {
+
+struct Case {
+  const char* name;
+  const char* style;
+  const char* body;
+  double tolerance = 0;  // px: 1 where a width depends on text, 0.5 where the browser splits a pixel
+  bool divergent = false;
+};
+
+std::string Box(int w, int h) {
+  return "<div style='width:" + std::to_string(w) + "px;height:" + std::to_string(h) + "px'></div>";
+}
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      // Nested boxes with pixel margins, paddings and borders.
+      {"nest1", "", "<div id=a style='margin:10px;padding:5px;border:3px solid'><div id=b style='height:20px'></div></div>"},
+      {"nest2", "",
+       "<div id=a style='margin:4px 8px 12px 16px;padding:1px 2px 3px 4px;border-width:2px 4px 6px 8px;"
+       "border-style:solid'><div id=b style='margin:0 10px;height:30px;border:1px dotted'></div></div>"},
+      {"nest3", "div{border:1px solid}",
+       "<div id=a style='padding:10px'><div id=b style='padding:10px'><div id=c style='padding:10px;height:5px'>"
+       "</div></div></div>"},
+      {"nest4", "", "<div id=a style='width:200px;height:50px;padding:10px;border:5px solid'></div><div id=b "
+                    "style='width:100px;height:10px;margin-left:30px'></div>"},
+      {"boxsizing", "",
+       "<div id=a style='box-sizing:border-box;width:200px;height:60px;padding:10px;border:5px solid'></div>"},
+      {"minmax", "",
+       "<div id=a style='max-width:150px;height:10px'></div><div id=b style='width:100px;min-width:250px;"
+       "height:10px'></div><div id=c style='width:50%;height:10px'></div><div id=d style='max-width:100px;"
+       "min-width:120px;height:10px'></div>"},
+      // Collapsing margins.
+      {"collapse1", "", "<div id=a style='margin-bottom:20px;height:10px'></div><div id=b style='margin-top:10px;"
+                        "height:10px'></div>"},
+      {"collapse2", "", "<div id=a style='margin-bottom:-10px;height:10px'></div><div id=b style='margin-top:30px;"
+                        "height:10px'></div>"},
+      {"collapse3", "", "<div id=a style='height:40px'></div><div id=b style='margin-bottom:-10px;height:10px'>"
+                        "</div><div id=c style='margin-top:-5px;height:10px'></div>"},
+      {"collapse4", "",
+       "<div id=a style='margin-top:10px'><div id=b style='margin-top:25px;height:10px'></div></div>"},
+      {"collapse5", "",
+       "<div id=a style='margin-top:10px;border-top:1px solid'><div id=b style='margin-top:25px;height:10px'>"
+       "</div></div>"},
+      {"collapse6", "",
+       "<div id=a style='height:10px'></div><div id=b style='margin-top:10px;padding-top:5px'><div id=c "
+       "style='height:10px'></div></div>"},
+      {"emptydiv", "", "<div id=a style='height:10px'></div><div style='margin-top:20px'></div><div id=b "
+                       "style='height:10px'></div>",
+       0, true},
+      // Auto margins and widths.
+      {"auto1", "", "<div id=a style='width:200px;margin:0 auto;height:10px'></div>"},
+      {"auto2", "", "<div id=a style='width:100px;margin-left:auto;height:10px'></div><div id=b "
+                    "style='width:100px;margin-right:auto;margin-left:50px;height:10px'></div>"},
+      {"auto3", "", "<div id=a style='width:201px;margin:0 auto;height:10px;border:2px solid'></div>", 0.5},
+      {"centered", "", "<div style='text-align:center'><div id=a style='width:100px;height:10px'></div></div>", 0,
+       true},
+      // Floats with text beside them.
+      {"float1", "", "<div id=f style='float:left;width:100px;height:60px'></div><div id=t>aa bb cc dd ee ff</div>",
+       1},
+      {"float2", "", "<div id=f style='float:right;width:80px;height:50px'></div><div id=t>aa bb cc dd ee</div>", 1},
+      {"float3", "", "<div id=f style='float:left'>abc de</div><div id=t>xx yy</div>", 1},
+      {"float4", "",
+       "<div id=f style='float:left;width:60px;height:30px;margin:5px 10px'></div><div id=g "
+       "style='float:left;width:60px;height:50px'></div><p id=t style='margin:0'>a b c d e f g h</p>",
+       1},
+      {"float5", "", "<div id=f style='float:right;border:2px solid;padding:3px'>word</div><div id=t>text</div>", 1},
+      // Clear.
+      {"clear1", "",
+       "<div id=f style='float:left;width:50px;height:40px'></div><div id=c style='clear:left;height:10px'>"
+       "</div>"},
+      {"clear2", "",
+       "<div id=f style='float:left;width:50px;height:40px'></div><div id=g style='float:right;width:50px;"
+       "height:70px'></div><div id=c style='clear:both'>x</div>",
+       1},
+      // Lists.
+      {"list1", "ul,ol{margin:0}", "<ul id=u><li id=a>one<li id=b>two</ul>", 1},
+      {"list2", "ul,ol{margin:0}", "<ol id=o style='padding-left:60px'><li id=a>one<li id=b>two lines of text here</ol>",
+       1},
+      {"list3", "ul,ol{margin:0}", "<ul id=u><li id=a>a<ul id=v><li id=b>b</ul><li id=c>c</ul>", 1},
+      {"list4", "ul,ol{margin:0}", "<ul id=u style='list-style:none;padding:0'><li id=a style='height:30px'>x</ul>", 1},
+      // Rules.
+      {"hr1", "hr{margin:5px 0}", "<hr id=a><div id=b style='height:10px'></div>"},
+      {"hr2", "hr{margin:5px auto;border:0;height:2px}", "<hr id=a style='width:100px'>"},
+      // Preformatted text and white space.
+      {"pre1", "pre{margin:0;font:20px TwBox}", "<pre id=p>ab  cd\nefg</pre><div id=a style='height:10px'></div>",
+       1},
+      {"pre2", "pre{margin:0;font:20px TwBox}", "<pre id=p style='width:100px'>long line of text</pre>", 1},
+      {"nowrap", "", "<div id=a style='white-space:nowrap;width:100px'>aa bb cc dd</div><div id=b>x</div>", 1},
+      {"prewrap", "", "<div id=a style='white-space:pre-wrap;width:100px'>aa  bb cc</div>", 1},
+      // Text alignment (the block's box does not depend on it).
+      {"align1", "", "<div id=a style='text-align:right'>aa bb</div><div id=b style='text-align:center'>cc</div>",
+       1},
+      {"align2", "", "<div id=a style='text-align:justify;width:190px'>aa bb cc dd ee ff gg</div>", 1},
+      // Positioning.
+      {"relative1", "", "<div id=a style='position:relative;left:10px;top:5px;height:20px'></div><div id=b "
+                        "style='height:10px'></div>"},
+      {"relative2", "", "<div id=a style='position:relative;top:-5px;margin:10px;height:20px;width:50px'></div>"},
+      {"absolute1", "",
+       "<div id=r style='position:relative;height:100px;margin:10px'><div id=a style='position:absolute;left:20px;"
+       "top:30px;width:40px;height:20px'></div></div>"},
+      {"absolute2", "",
+       "<div id=x style='height:20px'></div><div id=a style='position:absolute;width:50px;height:10px'></div>"
+       "<div id=b style='height:10px'></div>"},
+      {"absolute3", "",
+       "<div id=r style='position:relative;width:200px;height:80px;border:2px solid'><div id=a "
+       "style='position:absolute;right:10px;bottom:10px;width:40px;height:20px'></div></div>"},
+      // Headings and paragraphs with the viewer's own margins.
+      {"headings", "", "<h2 id=h>Title</h2><p id=p>text</p>", 0, true},
+      {"paras", "p{margin:10px 0}", "<p id=a>one</p><p id=b>two</p><div id=c style='height:10px'></div>", 1},
+  };
+  return cases;
+}
+
+class ChromiumBlocks : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static tidewell::test::TempDir dir;
+    const test::TBoxFont& font = test::BoxFont();
+    if (!font.Error.empty()) {
+      Error = new std::string(font.Error);
+      return;
+    }
+    InitHtmlView();
+    InitHtmlViewUi();
+    std::vector<std::pair<std::string, std::string>> frames;
+    for (const Case& c : Cases()) frames.emplace_back(c.name, test::ChromiumPage(font.DataUrl, c.style, c.body));
+    Result = new tidewell::test::ChromiumProbeResult(
+        tidewell::test::RunChromiumProbe(frames, dir.Path().string(), "testsupport/htmlview/element_box_probe.js"));
+  }
+  static void TearDownTestSuite() { FinalizeHtmlViewUi(); }
+  void SetUp() override {
+    if (Error) {
+      TW_PEER_MISSING() << *Error;
+    }
+    if (!Result->Started) {
+      TW_PEER_MISSING() << "headless Chromium did not run: " << Result->Error;
+    }
+  }
+  static inline std::string* Error = nullptr;
+  static inline tidewell::test::ChromiumProbeResult* Result = nullptr;
+};
+
+// One test, so that the browser starts once however the tests are run.
+TEST_F(ChromiumBlocks, BorderBoxesMatch) {
+  const auto theirs = test::ChromiumBoxes(Result->Json);
+  ASSERT_FALSE(theirs.empty()) << Result->Json.substr(0, 400);
+  int compared = 0;
+  for (const Case& c : Cases()) {
+    const std::string dump = test::OurLayout(test::OurPage(c.style, c.body));
+    if (c.divergent) continue;
+    SCOPED_TRACE(std::string(c.name) + "\n" + dump);
+    auto frame = theirs.find(c.name);
+    ASSERT_NE(frame, theirs.end());
+    const test::TBoxes ours = test::DumpBoxes(dump);
+    for (const auto& [id, box] : frame->second) {
+      SCOPED_TRACE(id);
+      auto it = ours.find(id);
+      ASSERT_NE(it, ours.end()) << "no box of ours";
+      const double tolerance = c.tolerance + 0.01;
+      EXPECT_NEAR(it->second.Left, box.Left, tolerance) << "left";
+      EXPECT_NEAR(it->second.Top, box.Top, tolerance) << "top";
+      EXPECT_NEAR(it->second.Width, box.Width, tolerance) << "width";
+      EXPECT_NEAR(it->second.Height, box.Height, tolerance) << "height";
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 60);
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview

@@ -1,0 +1,112 @@
+#pragma once
+
+// Element boxes from both engines for the layout checks against headless Chromium: each document is a frame of
+// one page (the browser starts once per test program), styled with the box font at 20 px and no page margins;
+// the committed probe reports getBoundingClientRect of every element with an id. Ours come from DumpLayout of
+// the same document laid out 300 px wide and painted once (painting settles the border boxes).
+
+#include <QImage>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "htmlview/document/ht_document.h"
+#include "htmlview/document/layout_dump.h"
+#include "htmlview/input/buffer.h"
+#include "htmlview/parser/html_parser.h"
+#include "platform/ui/painter_canvas.h"
+#include "testsupport/chromium_probe.h"
+
+namespace tidewell::htmlview::test {
+
+inline constexpr int kFrameWidth = 300;  // an iframe's default width
+
+struct TBox {
+  double Left = 0, Top = 0, Width = 0, Height = 0;
+};
+// id -> box
+using TBoxes = std::map<std::string, TBox>;
+
+// The style both engines get; the browser also gets the font face and a frame without scroll bars.
+inline std::string BaseStyle() {
+  return "html,body{margin:0} body{font:20px TwBox;line-height:normal}";
+}
+
+inline std::string ChromiumPage(const std::string& fontUrl, const std::string& style, const std::string& body) {
+  return "<!DOCTYPE HTML><html><head><style>@font-face{font-family:TwBox;src:url(" + fontUrl +
+         ")} html{overflow:hidden} " + BaseStyle() + " " + style + "</style></head><body>" + body + "</body></html>";
+}
+
+inline std::string OurPage(const std::string& style, const std::string& body) {
+  return "<!DOCTYPE HTML><html><head><style>" + BaseStyle() + " " + style + "</style></head><body>" + body +
+         "</body></html>";
+}
+
+// "frame" -> boxes, from the probe's "frame id left top width height" records.
+inline std::map<std::string, TBoxes> ChromiumBoxes(const std::string& json) {
+  std::map<std::string, TBoxes> out;
+  const size_t a = json.find("\"boxes\":\"");
+  if (a == std::string::npos) return out;
+  const size_t b = json.find('"', a + 9);
+  std::stringstream all(json.substr(a + 9, b - a - 9));
+  for (std::string rec; std::getline(all, rec, ';');) {
+    std::istringstream in(rec);
+    std::string frame, id;
+    TBox box;
+    if (in >> frame >> id >> box.Left >> box.Top >> box.Width >> box.Height) out[frame][id] = box;
+  }
+  return out;
+}
+
+// Our boxes by id from a layout dump: a node line "kind tag.class#id ... rect=(l,t,r,b)" (the first line of an
+// id wins: a table's block comes before its grid) and a table cell line "cell n #id x= y= w= h=".
+inline TBoxes DumpBoxes(const std::string& dump) {
+  TBoxes out;
+  std::istringstream lines(dump);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t hash = line.find('#');
+    if (hash == std::string::npos) continue;
+    const size_t end = line.find(' ', hash);
+    const std::string id = line.substr(hash + 1, end - hash - 1);
+    if (id.empty() || out.count(id)) continue;
+    TBox box;
+    if (const size_t r = line.find("rect=("); r != std::string::npos) {
+      int l = 0, t = 0, ri = 0, bo = 0;
+      if (std::sscanf(line.c_str() + r, "rect=(%d,%d,%d,%d)", &l, &t, &ri, &bo) != 4) continue;
+      box = {double(l), double(t), double(ri - l), double(bo - t)};
+    } else if (const size_t x = line.find(" x="); x != std::string::npos) {
+      int l = 0, t = 0, w = 0, h = 0;
+      if (std::sscanf(line.c_str() + x, " x=%d y=%d w=%d h=%d", &l, &t, &w, &h) != 4) continue;
+      box = {double(l), double(t), double(w), double(h)};
+    } else {
+      continue;
+    }
+    out[id] = box;
+  }
+  return out;
+}
+
+// Builds, lays out and paints one of our documents; returns its layout dump.
+inline std::string OurLayout(const std::string& page, int width = kFrameWidth) {
+  ThtDocument doc;
+  doc.SetFonts(u"TwBox", u"TwBox", 15, 0, 0xFF0000, 0x800080, 0xFF, 0xFFFFFF, false, true, 1252, 1, 0, 0);
+  std::u16string text(page.begin(), page.end());
+  auto buffer = TBuffer::CreateFromText(text, 1252, u"page.htm");
+  THtmlParser parser(*buffer);
+  parser.MarginWidth = parser.MarginHeight = 0;
+  parser.ParseHtml(doc);
+  int sw = 0, curs = 0;
+  const int height = doc.DoLogic(nullptr, 0, width, 0, 0, sw, curs);
+  QImage img(width, std::clamp(height, 1, 4000), QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainterCanvas canvas(&img);
+    doc.Draw(&canvas, {0, 0, width, img.height()}, 100000, 0, 0, 0, 0);
+  }
+  return DumpLayout(doc);
+}
+
+}  // namespace tidewell::htmlview::test
