@@ -63,6 +63,12 @@ ChromiumProbeResult RunComputedStyleProbe(const std::vector<std::pair<std::strin
 
 ChromiumProbeResult RunChromiumProbe(const std::vector<std::pair<std::string, std::string>>& frames,
                                      const std::string& dir, const std::string& probeScript) {
+  return RunChromiumProbe(frames, dir, probeScript, 0, 0);
+}
+
+ChromiumProbeResult RunChromiumProbe(const std::vector<std::pair<std::string, std::string>>& frames,
+                                     const std::string& dir, const std::string& probeScript, int frameWidth,
+                                     int frameHeight) {
   ChromiumProbeResult result;
   const std::string browser = FindChromium();
   if (browser.empty()) {
@@ -76,9 +82,12 @@ ChromiumProbeResult RunChromiumProbe(const std::vector<std::pair<std::string, st
     return result;
   }
   std::string page = "<!DOCTYPE HTML><html><head><meta charset=\"utf-8\"></head><body>\n";
+  const std::string size = frameWidth > 0 ? " width=\"" + std::to_string(frameWidth) + "\" height=\"" +
+                                                 std::to_string(frameHeight) + "\""
+                                           : "";
   for (const auto& [name, html] : frames)
-    page +=
-        "<iframe name=\"" + HtmlAttributeEscape(name) + "\" srcdoc=\"" + HtmlAttributeEscape(html) + "\"></iframe>\n";
+    page += "<iframe name=\"" + HtmlAttributeEscape(name) + "\"" + size + " srcdoc=\"" + HtmlAttributeEscape(html) +
+            "\"></iframe>\n";
   page += "<script>\n" + probe + "\n</script></body></html>\n";
   const std::string pagePath = dir + "/probe.html";
   {

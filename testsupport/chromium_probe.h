@@ -29,6 +29,11 @@ ChromiumProbeResult RunComputedStyleProbe(const std::vector<std::pair<std::strin
 ChromiumProbeResult RunChromiumProbe(const std::vector<std::pair<std::string, std::string>>& frames,
                                      const std::string& dir, const std::string& probeScript);
 
+// The same with frames of a given size (an iframe is 300 x 150 unless told otherwise).
+ChromiumProbeResult RunChromiumProbe(const std::vector<std::pair<std::string, std::string>>& frames,
+                                     const std::string& dir, const std::string& probeScript, int frameWidth,
+                                     int frameHeight);
+
 // Text for an HTML attribute value in double quotes.
 std::string HtmlAttributeEscape(const std::string& s);
 

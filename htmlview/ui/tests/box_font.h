@@ -1,6 +1,7 @@
 #pragma once
 
 // The box test font for the checks against headless Chromium: every glyph a 1 em square with a 1 em advance
+// and its bold face
 // (made by data/make_box_font.py with fontTools), so at 20 px every character is 20 px wide and every line 20 px
 // high in both engines. Made once per test program, given to Qt as an application font (family "TwBox") and
 // to Chromium as a data: URL for @font-face.
@@ -40,6 +41,12 @@ inline std::string Base64(const std::string& bytes) {
 struct TBoxFont {
   std::string Error;    // why the font is not there (empty when it is)
   std::string DataUrl;  // "data:font/ttf;base64,..."
+  std::string BoldDataUrl;
+  // The @font-face rules for a page.
+  std::string FaceRules() const {
+    return "@font-face{font-family:TwBox;src:url(" + DataUrl + ")} @font-face{font-family:TwBox;font-weight:bold;src:url(" +
+           BoldDataUrl + ")}";
+  }
 };
 
 // Sets up the test fonts and the Qt application first (testsupport's fonts.conf), then the box font.
@@ -56,20 +63,26 @@ inline const TBoxFont& BoxFont() {
       return f;
     }
     const char* data = std::getenv("TW_TEST_DATA");
-    const std::string path = dir.Path().string() + "/twbox.ttf";
-    const std::string cmd = python + " " + std::string(data ? data : ".") + "/make_box_font.py " + path;
-    if (std::system(cmd.c_str()) != 0) {
-      f.Error = "the test font could not be made";
-      return f;
+    std::string faces[2];
+    for (int bold = 0; bold < 2; ++bold) {
+      const std::string path = dir.Path().string() + (bold ? "/twbox-bold.ttf" : "/twbox.ttf");
+      const std::string cmd =
+          python + " " + std::string(data ? data : ".") + "/make_box_font.py " + path + (bold ? " bold" : "");
+      if (std::system(cmd.c_str()) != 0) {
+        f.Error = "the test font could not be made";
+        return f;
+      }
+      std::ifstream in(path, std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      faces[bold] = ss.str();
+      if (QFontDatabase::addApplicationFont(QString::fromStdString(path)) < 0) {
+        f.Error = "Qt did not take the test font";
+        return f;
+      }
     }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (QFontDatabase::addApplicationFont(QString::fromStdString(path)) < 0) {
-      f.Error = "Qt did not take the test font";
-      return f;
-    }
-    f.DataUrl = "data:font/ttf;base64," + Base64(ss.str());
+    f.DataUrl = "data:font/ttf;base64," + Base64(faces[0]);
+    f.BoldDataUrl = "data:font/ttf;base64," + Base64(faces[1]);
     return f;
   }();
   return font;

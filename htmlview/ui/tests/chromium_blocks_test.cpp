@@ -147,7 +147,7 @@ class ChromiumBlocks : public ::testing::Test {
     InitHtmlView();
     InitHtmlViewUi();
     std::vector<std::pair<std::string, std::string>> frames;
-    for (const Case& c : Cases()) frames.emplace_back(c.name, test::ChromiumPage(font.DataUrl, c.style, c.body));
+    for (const Case& c : Cases()) frames.emplace_back(c.name, test::ChromiumPage(font.FaceRules(), c.style, c.body));
     Result = new tidewell::test::ChromiumProbeResult(
         tidewell::test::RunChromiumProbe(frames, dir.Path().string(), "testsupport/htmlview/element_box_probe.js"));
   }

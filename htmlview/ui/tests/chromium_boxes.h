@@ -26,18 +26,24 @@ inline constexpr int kFrameWidth = 300;  // an iframe's default width
 
 struct TBox {
   double Left = 0, Top = 0, Width = 0, Height = 0;
+  int Column = -1;  // a table cell's first column
 };
 // id -> box
 using TBoxes = std::map<std::string, TBox>;
 
 // The style both engines get; the browser also gets the font face and a frame without scroll bars.
 inline std::string BaseStyle() {
-  return "html,body{margin:0} body{font:20px TwBox;line-height:normal}";
+  return "html,body{margin:0} html,body{font:20px TwBox;line-height:normal}";
 }
 
-inline std::string ChromiumPage(const std::string& fontUrl, const std::string& style, const std::string& body) {
-  return "<!DOCTYPE HTML><html><head><style>@font-face{font-family:TwBox;src:url(" + fontUrl +
-         ")} html{overflow:hidden} " + BaseStyle() + " " + style + "</style></head><body>" + body + "</body></html>";
+// faceRules: the box font's @font-face rules (TBoxFont::FaceRules).
+inline std::string ChromiumStyle(const std::string& faceRules) {
+  return faceRules + " html{overflow:hidden} " + BaseStyle();
+}
+
+inline std::string ChromiumPage(const std::string& faceRules, const std::string& style, const std::string& body) {
+  return "<!DOCTYPE HTML><html><head><style>" + ChromiumStyle(faceRules) + " " + style + "</style></head><body>" + body +
+         "</body></html>";
 }
 
 inline std::string OurPage(const std::string& style, const std::string& body) {
@@ -78,9 +84,10 @@ inline TBoxes DumpBoxes(const std::string& dump) {
       if (std::sscanf(line.c_str() + r, "rect=(%d,%d,%d,%d)", &l, &t, &ri, &bo) != 4) continue;
       box = {double(l), double(t), double(ri - l), double(bo - t)};
     } else if (const size_t x = line.find(" x="); x != std::string::npos) {
-      int l = 0, t = 0, w = 0, h = 0;
+      int l = 0, t = 0, w = 0, h = 0, column = -1;
       if (std::sscanf(line.c_str() + x, " x=%d y=%d w=%d h=%d", &l, &t, &w, &h) != 4) continue;
-      box = {double(l), double(t), double(w), double(h)};
+      std::sscanf(line.c_str() + line.find("cell "), "cell %d", &column);
+      box = {double(l), double(t), double(w), double(h), column};
     } else {
       continue;
     }
@@ -90,10 +97,9 @@ inline TBoxes DumpBoxes(const std::string& dump) {
 }
 
 // Builds, lays out and paints one of our documents; returns its layout dump.
-inline std::string OurLayout(const std::string& page, int width = kFrameWidth) {
+inline std::string OurLayout(const std::u16string& text, int width = kFrameWidth) {
   ThtDocument doc;
   doc.SetFonts(u"TwBox", u"TwBox", 15, 0, 0xFF0000, 0x800080, 0xFF, 0xFFFFFF, false, true, 1252, 1, 0, 0);
-  std::u16string text(page.begin(), page.end());
   auto buffer = TBuffer::CreateFromText(text, 1252, u"page.htm");
   THtmlParser parser(*buffer);
   parser.MarginWidth = parser.MarginHeight = 0;
@@ -107,6 +113,10 @@ inline std::string OurLayout(const std::string& page, int width = kFrameWidth) {
     doc.Draw(&canvas, {0, 0, width, img.height()}, 100000, 0, 0, 0, 0);
   }
   return DumpLayout(doc);
+}
+
+inline std::string OurLayout(const std::string& asciiPage, int width = kFrameWidth) {
+  return OurLayout(std::u16string(asciiPage.begin(), asciiPage.end()), width);
 }
 
 }  // namespace tidewell::htmlview::test

@@ -88,9 +88,8 @@ const std::vector<Row>& Rows() {
   return rows;
 }
 
-std::string PageFor(const std::string& fontUrl) {
-  std::string h = "<!DOCTYPE HTML><html><head><style>@font-face{font-family:TwBox;src:url(" + fontUrl +
-                  ")} body{margin:0} p{margin:0;font:20px TwBox;line-height:normal}</style></head><body>";
+std::string PageFor(const std::string& faceRules) {
+  std::string h = "<!DOCTYPE HTML><html><head><style>" + faceRules + " body{margin:0} p{margin:0;font:20px TwBox;line-height:normal}</style></head><body>";
   int i = 0;
   for (const Row& r : Rows()) {
     std::string text;
@@ -125,7 +124,7 @@ class ChromiumLineBreak : public ::testing::Test {
     InitHtmlView();
     InitHtmlViewUi();
     Result = new tidewell::test::ChromiumProbeResult(tidewell::test::RunChromiumProbe(
-        {{"rows", PageFor(font.DataUrl)}}, dir.Path().string(), "testsupport/htmlview/line_box_probe.js"));
+        {{"rows", PageFor(font.FaceRules())}}, dir.Path().string(), "testsupport/htmlview/line_box_probe.js"));
     if (Result->Started) Data = new json(json::parse(Result->Json, nullptr, false));
   }
   static void TearDownTestSuite() { FinalizeHtmlViewUi(); }
