@@ -31,10 +31,6 @@ struct Case {
   bool divergent = false;
 };
 
-std::string Box(int w, int h) {
-  return "<div style='width:" + std::to_string(w) + "px;height:" + std::to_string(h) + "px'></div>";
-}
-
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       // Nested boxes with pixel margins, paddings and borders.
