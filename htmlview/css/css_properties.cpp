@@ -326,6 +326,7 @@ void TProperties::Assign(const TPropValue& item, int index) {
   if (index < 0 || index >= kStoredPropCount || Originals[static_cast<size_t>(index)]) return;
   Props[static_cast<size_t>(index)] = item;
   Originals[static_cast<size_t>(index)] = true;
+  TheFont.reset();  // a font already made from the earlier values is made again when asked
   if (InLink && FIArray) {
     for (auto& f : FIArray->Ar) {
       if (index == FontFamily && VarIsStr(item)) f.iName = VarStr(item);

@@ -57,10 +57,13 @@ bool TQtFontProvider::GetTextMetrics(const ThtFontRequest& r, ThtTextMetrics& tm
 }
 
 bool TQtFontProvider::IsFontInstalled(std::u16string_view name) {
+  if (auto it = FInstalled.find(std::u16string(name)); it != FInstalled.end()) return it->second;
   const QString face = ToQString(name).trimmed();
-  if (FFamilies.contains(face.toLower())) return true;
   const QString alias = ResolveFontAlias(face);
-  return alias.compare(face, Qt::CaseInsensitive) != 0 && FFamilies.contains(alias.toLower());
+  const bool installed = FFamilies.contains(face.toLower()) ||
+                         (alias.compare(face, Qt::CaseInsensitive) != 0 && FFamilies.contains(alias.toLower()));
+  FInstalled.emplace(std::u16string(name), installed);
+  return installed;
 }
 
 int TQtFontProvider::TextWidth(const ThtFontRequest& r, std::u16string_view text) {

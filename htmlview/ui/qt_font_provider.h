@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QSet>
 #include <QString>
+#include <string>
+#include <unordered_map>
 
 #include "htmlview/text/font_cache.h"
 
@@ -23,6 +25,8 @@ class TQtFontProvider : public IFontProvider {
 
  private:
   QSet<QString> FFamilies;  // lower case
+  // The answers given so far, by the name as asked (every node's font asks again).
+  std::unordered_map<std::u16string, bool> FInstalled;
 };
 
 // Installs a Qt font provider as the viewer's (needs a QGuiApplication). A second call does nothing.

@@ -146,6 +146,8 @@ TEST_F(DocumentBuildingTest, RelativeFontSizesFollowTheBaseFontAndStayInOneToSev
   EXPECT_EQ(heightOf(u"<font size=9>x"), heightOf(u"<font size=7>x"));
   EXPECT_EQ(heightOf(u"<font size=\"-5\">x"), heightOf(u"<font size=1>x"));
   EXPECT_NE(heightOf(u"<font size=1>x"), heightOf(u"<font size=7>x"));
+  // A bordered font element measures its font before its size is set: the size still counts.
+  EXPECT_EQ(heightOf(u"<font size=7 style='border:1px solid red'>x"), heightOf(u"<font size=7>x"));
 }
 
 TEST_F(DocumentBuildingTest, BodyMarginsAreClampedAndASecondBodyIsSkipped) {

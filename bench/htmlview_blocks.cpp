@@ -1,0 +1,109 @@
+// The viewer's document engine on pages of blocks (paragraphs, lists and headings) of 100 KB and 1 MB: parse,
+// layout 800 px wide and paint the first 800 x 600 into an image, beside Qt's QTextDocument (setHtml, layout,
+// drawContents into an image of the same size) on the same page. Reported per KB of UTF-16 page, so that the
+// two sizes and the two engines can be compared.
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTextDocument>
+#include <cstdlib>
+#include <string>
+
+#include "htmlview/document/ht_document.h"
+#include "htmlview/htmlview_library.h"
+#include "htmlview/input/buffer.h"
+#include "htmlview/parser/html_parser.h"
+#include "htmlview/ui/qt_font_provider.h"
+#include "platform/ui/painter_canvas.h"
+
+using namespace tidewell::htmlview;
+using tidewell::QPainterCanvas;
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+
+std::u16string Num(int v) {
+  const std::string s = std::to_string(v);
+  return std::u16string(s.begin(), s.end());
+}
+
+// About `kb` kilobytes of UTF-16 page: sections of a heading, paragraphs with some inline markup, a bulleted
+// and a numbered list.
+std::u16string BlocksPage(int kb) {
+  std::u16string s = u"<!DOCTYPE HTML><html><head><style>h2{color:#204080} .n{font-weight:bold}</style></head><body>";
+  int i = 0;
+  while (static_cast<int>(s.size()) * 2 < kb * 1024) {
+    s += u"<h2>Section " + Num(i) + u"</h2>";
+    for (int p = 0; p < 3; ++p)
+      s += u"<p>Paragraph " + Num(p) + u" of section " + Num(i) +
+           u": the quick brown fox jumps over the <b>lazy</b> dog, again and <i>again</i>, until the line breaks "
+           u"somewhere near the right edge of the page.</p>";
+    s += u"<ul><li>first item<li>second item with <span class=n>more</span> text<li>third</ul>";
+    s += u"<ol><li>one<li>two<li>three</ol>";
+    ++i;
+  }
+  s += u"</body></html>";
+  return s;
+}
+
+void LoadLayoutPaint(const std::u16string& page, QImage& target) {
+  ThtDocument doc;
+  doc.SetFonts(u"Arial", u"Courier New", 12, 0, 0xFF0000, 0x800080, 0xFF, 0xFFFFFF, false, true, 1252, 1, 8, 8);
+  auto buffer = TBuffer::CreateFromText(page, 1252, u"page.htm");
+  THtmlParser parser(*buffer);
+  parser.ParseHtml(doc);
+  int sw = 0, curs = 0;
+  benchmark::DoNotOptimize(doc.DoLogic(nullptr, 0, kWidth, kHeight, 0, sw, curs));
+  QPainterCanvas canvas(&target);
+  doc.Draw(&canvas, {0, 0, kWidth, kHeight}, 100000, 0, 0, 0, 0);
+}
+
+void PerKB(benchmark::State& state, int kb) {
+  state.counters["us_per_KB"] = benchmark::Counter(static_cast<double>(kb) * 1e-6,
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+
+void BM_OursBlocks(benchmark::State& state) {
+  const int kb = static_cast<int>(state.range(0));
+  const std::u16string page = BlocksPage(kb);
+  QImage target(kWidth, kHeight, QImage::Format_RGB32);
+  for (auto _ : state) LoadLayoutPaint(page, target);
+  PerKB(state, kb);
+}
+
+void BM_QTextDocumentBlocks(benchmark::State& state) {
+  const int kb = static_cast<int>(state.range(0));
+  const QString html = QString::fromStdU16String(BlocksPage(kb));
+  QImage target(kWidth, kHeight, QImage::Format_RGB32);
+  for (auto _ : state) {
+    QTextDocument doc;
+    doc.setHtml(html);
+    doc.setTextWidth(kWidth);
+    benchmark::DoNotOptimize(doc.documentLayout()->documentSize());
+    QPainter p(&target);
+    doc.drawContents(&p, QRectF(0, 0, kWidth, kHeight));
+  }
+  PerKB(state, kb);
+}
+
+BENCHMARK(BM_OursBlocks)->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QTextDocumentBlocks)->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  InitHtmlView();
+  InitHtmlViewUi();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  FinalizeHtmlViewUi();
+  return 0;
+}

@@ -1,0 +1,149 @@
+// Table layout of the viewer's document engine: the message-information pages (as the message layer writes
+// them, from the viewer's test data), a two-column table of text of 1,000 and 10,000 rows (reported per row, so
+// that the two sizes can be compared) beside Qt's QTextDocument (setHtml and layout) on the same table, and 51
+// nested tables. Each run builds the document and lays it out 520 px wide; the pages are also painted.
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QImage>
+#include <QTextDocument>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "htmlview/document/ht_document.h"
+#include "htmlview/htmlview_library.h"
+#include "htmlview/input/buffer.h"
+#include "htmlview/parser/html_parser.h"
+#include "htmlview/ui/qt_font_provider.h"
+#include "platform/ui/painter_canvas.h"
+
+using namespace tidewell::htmlview;
+using tidewell::QPainterCanvas;
+
+namespace {
+
+constexpr int kWidth = 520, kHeight = 600;
+
+std::u16string Num(int v) {
+  const std::string s = std::to_string(v);
+  return std::u16string(s.begin(), s.end());
+}
+
+std::u16string RowsTable(int rows) {
+  std::u16string s = u"<!DOCTYPE HTML><html><body><table>";
+  for (int i = 0; i < rows; ++i)
+    s += u"<tr><td>Caption " + Num(i) + u":</td><td>value " + Num(i * 37 % 1000) + u" with a few words</td></tr>";
+  s += u"</table></body></html>";
+  return s;
+}
+
+std::u16string NestedTables(int depth) {
+  std::u16string s = u"<!DOCTYPE HTML><html><body>";
+  for (int i = 0; i < depth; ++i) s += u"<table><tr><td>level " + Num(i) + u"</td><td>";
+  s += u"innermost";
+  for (int i = 0; i < depth; ++i) s += u"</td></tr></table>";
+  s += u"</body></html>";
+  return s;
+}
+
+std::unique_ptr<ThtDocument> Build(TBuffer& buffer) {
+  auto doc = std::make_unique<ThtDocument>();
+  doc->SetFonts(u"Arial", u"Courier New", 12, 0, 0xFF0000, 0x800080, 0xFF, 0xFFFFFF, false, true, 1252, 1, 8, 8);
+  THtmlParser parser(buffer);
+  parser.ParseHtml(*doc);
+  return doc;
+}
+
+int Layout(ThtDocument& doc) {
+  int sw = 0, curs = 0;
+  return doc.DoLogic(nullptr, 0, kWidth, kHeight, 0, sw, curs);
+}
+
+void BM_OursInfoPages(benchmark::State& state) {
+  std::vector<std::vector<uint8_t>> pages;
+  for (const char* name : {"info_129029", "info_126996", "info_127489", "info_nmea0183", "info_device"}) {
+    std::ifstream in(std::string(TW_SOURCE_ROOT) + "/htmlview/tests/data/" + name + ".htm", std::ios::binary);
+    pages.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  QImage target(kWidth, kHeight, QImage::Format_RGB32);
+  for (auto _ : state)
+    for (const auto& bytes : pages) {
+      auto buffer = TBuffer::CreateFromStream(bytes, u"page");
+      auto doc = Build(*buffer);
+      benchmark::DoNotOptimize(Layout(*doc));
+      QPainterCanvas canvas(&target);
+      doc->Draw(&canvas, {0, 0, kWidth, kHeight}, 100000, 0, 0, 0, 0);
+    }
+  state.counters["pages"] = static_cast<double>(pages.size());
+}
+
+void PerRow(benchmark::State& state, int rows) {
+  state.counters["us_per_row"] = benchmark::Counter(static_cast<double>(rows) * 1e-6,
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
+void BM_OursRows(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const std::u16string page = RowsTable(rows);
+  for (auto _ : state) {
+    auto buffer = TBuffer::CreateFromText(page, 1252, u"page.htm");
+    auto doc = Build(*buffer);
+    benchmark::DoNotOptimize(Layout(*doc));
+  }
+  PerRow(state, rows);
+}
+
+void BM_QTextDocumentRows(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const QString html = QString::fromStdU16String(RowsTable(rows));
+  for (auto _ : state) {
+    QTextDocument doc;
+    doc.setHtml(html);
+    doc.setTextWidth(kWidth);
+    benchmark::DoNotOptimize(doc.documentLayout()->documentSize());
+  }
+  PerRow(state, rows);
+}
+
+// The layout alone, of a document built once (a resize of the window).
+void BM_OursRowsRelayout(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  auto buffer = TBuffer::CreateFromText(RowsTable(rows), 1252, u"page.htm");
+  auto doc = Build(*buffer);
+  for (auto _ : state) benchmark::DoNotOptimize(Layout(*doc));
+  PerRow(state, rows);
+}
+
+void BM_OursNestedTables(benchmark::State& state) {
+  const std::u16string page = NestedTables(51);
+  for (auto _ : state) {
+    auto buffer = TBuffer::CreateFromText(page, 1252, u"page.htm");
+    auto doc = Build(*buffer);
+    benchmark::DoNotOptimize(Layout(*doc));
+  }
+}
+
+BENCHMARK(BM_OursInfoPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QTextDocumentRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursRowsRelayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursNestedTables)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  InitHtmlView();
+  InitHtmlViewUi();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  FinalizeHtmlViewUi();
+  return 0;
+}
