@@ -374,13 +374,19 @@ TEST_F(TableDraw, PrintedTablesRepeatTheirHeadAndFootOnEveryPage) {
       const std::string& b = bands.back();
       for (char ch : b)
         if (ch >= '0' && ch <= '9') body += ch;
-      if (c.head) EXPECT_EQ(b.front(), 'H') << b;
-      if (c.foot) EXPECT_EQ(b.back(), 'F') << b;
+      if (c.head) {
+        EXPECT_EQ(b.front(), 'H') << b;
+      }
+      if (c.foot) {
+        EXPECT_EQ(b.back(), 'F') << b;
+      }
       EXPECT_NE(b.find_first_of("01234567"), std::string::npos) << b;  // every page carries body rows
     }
     EXPECT_EQ(body, "01234567");  // each body row once, in order
     EXPECT_GT(pages.size(), 2u);
-    if (!c.pages.empty()) EXPECT_EQ(bands, c.pages);
+    if (!c.pages.empty()) {
+      EXPECT_EQ(bands, c.pages);
+    }
     // The screen document was not touched by printing its copy.
     EXPECT_FALSE(doc->Printing);
     EXPECT_EQ(doc->TablePartRec, nullptr);
