@@ -6,18 +6,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTextDocument>
 #include <cstdlib>
 #include <string>
 
+#include "bench/support/htmlview_bench.h"
 #include "htmlview/document/ht_document.h"
-#include "htmlview/htmlview_library.h"
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
-#include "htmlview/ui/qt_font_provider.h"
 #include "platform/ui/painter_canvas.h"
 
 using namespace tidewell::htmlview;
@@ -27,20 +25,15 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
 
-std::u16string Num(int v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
-
 // About `kb` kilobytes of UTF-16 page: sections of a heading, paragraphs with some inline markup, a bulleted
 // and a numbered list.
 std::u16string BlocksPage(int kb) {
   std::u16string s = u"<!DOCTYPE HTML><html><head><style>h2{color:#204080} .n{font-weight:bold}</style></head><body>";
   int i = 0;
   while (static_cast<int>(s.size()) * 2 < kb * 1024) {
-    s += u"<h2>Section " + Num(i) + u"</h2>";
+    s += u"<h2>Section " + tidewell::bench::Num16(i) + u"</h2>";
     for (int p = 0; p < 3; ++p)
-      s += u"<p>Paragraph " + Num(p) + u" of section " + Num(i) +
+      s += u"<p>Paragraph " + tidewell::bench::Num16(p) + u" of section " + tidewell::bench::Num16(i) +
            u": the quick brown fox jumps over the <b>lazy</b> dog, again and <i>again</i>, until the line breaks "
            u"somewhere near the right edge of the page.</p>";
     s += u"<ul><li>first item<li>second item with <span class=n>more</span> text<li>third</ul>";
@@ -64,9 +57,7 @@ void LoadLayoutPaint(const std::u16string& page, QImage& target) {
 }
 
 void PerKB(benchmark::State& state, int kb) {
-  state.counters["us_per_KB"] = benchmark::Counter(static_cast<double>(kb) * 1e-6,
-                                                   benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+  state.counters["us_per_KB"] = tidewell::bench::MicrosecondsPer(kb);
 }
 
 void BM_OursBlocks(benchmark::State& state) {
@@ -98,12 +89,5 @@ BENCHMARK(BM_QTextDocumentBlocks)->Arg(100)->Arg(1024)->Unit(benchmark::kMillise
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  InitHtmlView();
-  InitHtmlViewUi();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  FinalizeHtmlViewUi();
-  return 0;
+  return tidewell::bench::RunOffscreenHtmlViewBenchmarks(argc, argv);
 }

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QImage>
 #include <QTextDocument>
 #include <cstdlib>
@@ -15,11 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/htmlview_bench.h"
 #include "htmlview/document/ht_document.h"
-#include "htmlview/htmlview_library.h"
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
-#include "htmlview/ui/qt_font_provider.h"
 #include "platform/ui/painter_canvas.h"
 
 using namespace tidewell::htmlview;
@@ -29,22 +27,17 @@ namespace {
 
 constexpr int kWidth = 520, kHeight = 600;
 
-std::u16string Num(int v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
-
 std::u16string RowsTable(int rows) {
   std::u16string s = u"<!DOCTYPE HTML><html><body><table>";
   for (int i = 0; i < rows; ++i)
-    s += u"<tr><td>Caption " + Num(i) + u":</td><td>value " + Num(i * 37 % 1000) + u" with a few words</td></tr>";
+    s += u"<tr><td>Caption " + tidewell::bench::Num16(i) + u":</td><td>value " + tidewell::bench::Num16(i * 37 % 1000) + u" with a few words</td></tr>";
   s += u"</table></body></html>";
   return s;
 }
 
 std::u16string NestedTables(int depth) {
   std::u16string s = u"<!DOCTYPE HTML><html><body>";
-  for (int i = 0; i < depth; ++i) s += u"<table><tr><td>level " + Num(i) + u"</td><td>";
+  for (int i = 0; i < depth; ++i) s += u"<table><tr><td>level " + tidewell::bench::Num16(i) + u"</td><td>";
   s += u"innermost";
   for (int i = 0; i < depth; ++i) s += u"</td></tr></table>";
   s += u"</body></html>";
@@ -83,9 +76,7 @@ void BM_OursInfoPages(benchmark::State& state) {
 }
 
 void PerRow(benchmark::State& state, int rows) {
-  state.counters["us_per_row"] = benchmark::Counter(static_cast<double>(rows) * 1e-6,
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+  state.counters["us_per_row"] = tidewell::bench::MicrosecondsPer(rows);
 }
 
 void BM_OursRows(benchmark::State& state) {
@@ -138,12 +129,5 @@ BENCHMARK(BM_OursNestedTables)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  InitHtmlView();
-  InitHtmlViewUi();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  FinalizeHtmlViewUi();
-  return 0;
+  return tidewell::bench::RunOffscreenHtmlViewBenchmarks(argc, argv);
 }

@@ -6,13 +6,22 @@
 // high in both engines. Made once per test program, given to Qt as an application font (family "TwBox") and
 // to Chromium as a data: URL for @font-face.
 
+#include <gtest/gtest.h>
+
 #include <QFontDatabase>
 #include <QString>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "htmlview/htmlview_library.h"
+#include "htmlview/ui/qt_font_provider.h"
+#include "testsupport/chromium_probe.h"
+#include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/temp_dir.h"
@@ -87,5 +96,37 @@ inline const TBoxFont& BoxFont() {
   }();
   return font;
 }
+
+// A suite whose pages go to headless Chromium in one batch, in the box font: SetUpTestSuite of the derived suite
+// calls Run with its frames (made from the font's @font-face rules); every test skips (or, on CI, fails) when
+// the font or the browser is missing.
+class ChromiumBoxFontSuite : public ::testing::Test {
+ protected:
+  using TFrames = std::vector<std::pair<std::string, std::string>>;
+  static void Run(const std::function<TFrames(const std::string& faceRules)>& frames, const std::string& probe,
+                  int frameWidth = 0, int frameHeight = 0) {
+    static tidewell::test::TempDir dir;
+    const TBoxFont& font = BoxFont();
+    if (!font.Error.empty()) {
+      Error = new std::string(font.Error);
+      return;
+    }
+    InitHtmlView();
+    InitHtmlViewUi();
+    Result = new tidewell::test::ChromiumProbeResult(tidewell::test::RunChromiumProbe(
+        frames(font.FaceRules()), dir.Path().string(), probe, frameWidth, frameHeight));
+  }
+  static void TearDownTestSuite() { FinalizeHtmlViewUi(); }
+  void SetUp() override {
+    if (Error) {
+      TW_PEER_MISSING() << *Error;
+    }
+    if (!Result->Started) {
+      TW_PEER_MISSING() << "headless Chromium did not run: " << Result->Error;
+    }
+  }
+  static inline std::string* Error = nullptr;
+  static inline tidewell::test::ChromiumProbeResult* Result = nullptr;
+};
 
 }  // namespace tidewell::htmlview::test

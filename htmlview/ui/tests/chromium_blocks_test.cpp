@@ -13,12 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "htmlview/tests/htmlview_fixture.h"
-#include "htmlview/ui/qt_font_provider.h"
 #include "htmlview/ui/tests/box_font.h"
 #include "htmlview/ui/tests/chromium_boxes.h"
-#include "testsupport/peer_skip.h"
-#include "testsupport/temp_dir.h"
 
 namespace tidewell::htmlview {
 namespace {
@@ -131,33 +127,17 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-class ChromiumBlocks : public ::testing::Test {
+class ChromiumBlocks : public test::ChromiumBoxFontSuite {
  protected:
   static void SetUpTestSuite() {
-    static tidewell::test::TempDir dir;
-    const test::TBoxFont& font = test::BoxFont();
-    if (!font.Error.empty()) {
-      Error = new std::string(font.Error);
-      return;
-    }
-    InitHtmlView();
-    InitHtmlViewUi();
-    std::vector<std::pair<std::string, std::string>> frames;
-    for (const Case& c : Cases()) frames.emplace_back(c.name, test::ChromiumPage(font.FaceRules(), c.style, c.body));
-    Result = new tidewell::test::ChromiumProbeResult(
-        tidewell::test::RunChromiumProbe(frames, dir.Path().string(), "testsupport/htmlview/element_box_probe.js"));
+    Run(
+        [](const std::string& faceRules) {
+          TFrames frames;
+          for (const Case& c : Cases()) frames.emplace_back(c.name, test::ChromiumPage(faceRules, c.style, c.body));
+          return frames;
+        },
+        "testsupport/htmlview/element_box_probe.js");
   }
-  static void TearDownTestSuite() { FinalizeHtmlViewUi(); }
-  void SetUp() override {
-    if (Error) {
-      TW_PEER_MISSING() << *Error;
-    }
-    if (!Result->Started) {
-      TW_PEER_MISSING() << "headless Chromium did not run: " << Result->Error;
-    }
-  }
-  static inline std::string* Error = nullptr;
-  static inline tidewell::test::ChromiumProbeResult* Result = nullptr;
 };
 
 // One test, so that the browser starts once however the tests are run.

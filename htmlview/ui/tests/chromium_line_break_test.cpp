@@ -112,29 +112,16 @@ struct OurLine {
   int left, right, top, height;
 };
 
-class ChromiumLineBreak : public ::testing::Test {
+class ChromiumLineBreak : public test::ChromiumBoxFontSuite {
  protected:
   static void SetUpTestSuite() {
-    static tidewell::test::TempDir dir;
-    const test::TBoxFont& font = test::BoxFont();
-    if (!font.Error.empty()) {
-      Error = new std::string(font.Error);
-      return;
-    }
-    InitHtmlView();
-    InitHtmlViewUi();
-    Result = new tidewell::test::ChromiumProbeResult(tidewell::test::RunChromiumProbe(
-        {{"rows", PageFor(font.FaceRules())}}, dir.Path().string(), "testsupport/htmlview/line_box_probe.js"));
-    if (Result->Started) Data = new json(json::parse(Result->Json, nullptr, false));
+    Run([](const std::string& faceRules) { return TFrames{{"rows", PageFor(faceRules)}}; },
+        "testsupport/htmlview/line_box_probe.js");
+    if (Result && Result->Started) Data = new json(json::parse(Result->Json, nullptr, false));
   }
-  static void TearDownTestSuite() { FinalizeHtmlViewUi(); }
   void SetUp() override {
-    if (Error) {
-      TW_PEER_MISSING() << *Error;
-    }
-    if (!Result->Started) {
-      TW_PEER_MISSING() << "headless Chromium did not run: " << Result->Error;
-    }
+    test::ChromiumBoxFontSuite::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(Data && !Data->is_discarded()) << "unreadable result: " << Result->Json.substr(0, 400);
   }
 
@@ -180,8 +167,6 @@ class ChromiumLineBreak : public ::testing::Test {
     return lines;
   }
 
-  static inline std::string* Error = nullptr;
-  static inline tidewell::test::ChromiumProbeResult* Result = nullptr;
   static inline json* Data = nullptr;
 };
 

@@ -33,11 +33,8 @@
 #include <sstream>
 
 #include "htmlview/tests/htmlview_fixture.h"
-#include "htmlview/ui/qt_font_provider.h"
 #include "htmlview/ui/tests/box_font.h"
 #include "htmlview/ui/tests/chromium_boxes.h"
-#include "testsupport/peer_skip.h"
-#include "testsupport/temp_dir.h"
 
 namespace tidewell::htmlview {
 namespace {
@@ -194,38 +191,22 @@ std::string PageWithStyle(const std::string& page, const std::string& style) {
 
 const std::string kTableStyle = "td,th{vertical-align:top}";
 
-class ChromiumTables : public ::testing::Test {
+class ChromiumTables : public test::ChromiumBoxFontSuite {
  protected:
   static void SetUpTestSuite() {
-    static tidewell::test::TempDir dir;
-    const test::TBoxFont& font = test::BoxFont();
-    if (!font.Error.empty()) {
-      Error = new std::string(font.Error);
-      return;
-    }
-    InitHtmlView();
-    InitHtmlViewUi();
-    std::vector<std::pair<std::string, std::string>> frames;
-    for (const Case& c : Cases())
-      frames.emplace_back(c.name, test::ChromiumPage(font.FaceRules(), kTableStyle + " " + c.style, c.body));
-    for (const Case& c : PageCases())
-      frames.emplace_back(c.name, PageWithStyle(c.body, test::ChromiumStyle(font.FaceRules())));
     // The frames are as wide as the message pages need; the table cases sit at the left of theirs, and ours
     // are laid out as wide.
-    Result = new tidewell::test::ChromiumProbeResult(tidewell::test::RunChromiumProbe(
-        frames, dir.Path().string(), "testsupport/htmlview/element_box_probe.js", kFrameWidth, 2000));
+    Run(
+        [](const std::string& faceRules) {
+          TFrames frames;
+          for (const Case& c : Cases())
+            frames.emplace_back(c.name, test::ChromiumPage(faceRules, kTableStyle + " " + c.style, c.body));
+          for (const Case& c : PageCases())
+            frames.emplace_back(c.name, PageWithStyle(c.body, test::ChromiumStyle(faceRules)));
+          return frames;
+        },
+        "testsupport/htmlview/element_box_probe.js", kFrameWidth, 2000);
   }
-  static void TearDownTestSuite() { FinalizeHtmlViewUi(); }
-  void SetUp() override {
-    if (Error) {
-      TW_PEER_MISSING() << *Error;
-    }
-    if (!Result->Started) {
-      TW_PEER_MISSING() << "headless Chromium did not run: " << Result->Error;
-    }
-  }
-  static inline std::string* Error = nullptr;
-  static inline tidewell::test::ChromiumProbeResult* Result = nullptr;
 };
 
 // One test, so that the browser starts once however the tests are run.
