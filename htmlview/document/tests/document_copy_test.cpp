@@ -82,7 +82,9 @@ TEST_F(DocumentCopyTest, KindsAndLinksBetweenNodesSurviveTheCopy) {
         EXPECT_NE(static_cast<TBlock*>(tc->TableBlock), tc->CaptionBlock());
         EXPECT_TRUE(tc->TableBlock->HasCaption);
       }
-      if (auto* f = dynamic_cast<TFieldsetBlock*>(s)) EXPECT_EQ(f->FLegend->Count(), 1);
+      if (auto* f = dynamic_cast<TFieldsetBlock*>(s)) {
+        EXPECT_EQ(f->FLegend->Count(), 1);
+      }
       if (auto* b = dynamic_cast<TBlock*>(s)) {
         EXPECT_EQ(b->MyCell->FDocument, copy.get());
         walk(*b->MyCell);
@@ -104,7 +106,9 @@ TEST_F(DocumentCopyTest, CellBackgroundsAreCopiedOnlyWhenTableBackgroundsPrint) 
     const THtmlTable& t = *tables[0]->Table;
     EXPECT_EQ(t.FBkGnd, print);
     EXPECT_EQ(t.Rows[0]->Items[0]->Cell()->BkGnd, print);
-    if (print) EXPECT_EQ(t.Rows[0]->Items[0]->Cell()->BkColor, 0x0000FFu);
+    if (print) {
+      EXPECT_EQ(t.Rows[0]->Items[0]->Cell()->BkColor, 0x0000FFu);
+    }
   }
 }
 
