@@ -66,8 +66,9 @@ class TSimulatorMain {
   std::array<TFrameBattery, 8> Batteries;
   std::array<TFrameTank, 8> Tanks;
   TFrameBinaryBank BinaryBank1, BinaryBank2;
-  // Tanks, start battery, windlass and thruster, advanced by every motion pass. The thruster, rode, depth and
-  // engine cells are ours; the window fills in the tank, battery and windlass-run cells and the settings.
+  // Tanks, start battery, windlass and thruster, advanced by every motion pass, over the cells above (tanks 1
+  // to 4, battery 2) and the main frames; the window gives the settings ("Tanks and batteries are time based",
+  // the windlass options and run time) and the at-anchor hooks.
   TEquipmentSimulation Equipment;
   // Controls listening to the bus ("Listen NMEA2000").
   TN2kMessageHandlers MessageHandlers;

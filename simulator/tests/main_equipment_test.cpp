@@ -94,11 +94,35 @@ TEST_F(MainEquipmentTest, ThrusterReadySendsItsStatusRowsAtOnceAndTheMotionPassR
   EXPECT_EQ(control->SendDelay(), 5);
   EXPECT_EQ(motor->SendDelay(), 5);
 
-  // The rode follows a windlass run only while running; with no windlass-run cell given, nothing moves it.
-  const double rode = m.Frames["Windlass1RodeCount"].GetValue();
+  // The windlass runs from its run cell: paying out at 1.7 m/s with its three rows at 0.5 s, up to the rode
+  // slider's 200 m; outside Run it is held at Stop.
+  TFramePGNOptions* windlass = Row(m, "Windlass control status");
+  ASSERT_NE(windlass, nullptr);
+  m.Frames["Windlass1RodeCount"].SetValue(10);
+  m.Frames["Windlass1Run"].SetValue(1);
   m.MotionPass(1);
-  EXPECT_EQ(m.Frames["Windlass1RodeCount"].GetValue(), rode);
+  EXPECT_NEAR(m.Frames["Windlass1RodeCount"].GetValue(), 11.7, 1e-9);
+  EXPECT_EQ(windlass->SendDelay(), 0.5);
+  EXPECT_NEAR(m.Equipment.WindlassRunTime.load(), 1, 1e-9);
+  for (int i = 0; i < 200; ++i) m.MotionPass(1);
+  EXPECT_EQ(m.Frames["Windlass1RodeCount"].GetValue(), 200);
+  EXPECT_EQ(m.Frames["Windlass1Run"].GetValue(), 0);
+  m.MotionPass(0.01);
+  EXPECT_EQ(windlass->SendDelay(), 5);
   EXPECT_FALSE(m.ActionRunExecute(false, 1));
+  m.Frames["Windlass1Run"].SetValue(2);
+  m.MotionPass(1);
+  EXPECT_EQ(m.Frames["Windlass1RodeCount"].GetValue(), 200);
+  EXPECT_EQ(m.Frames["Windlass1Run"].GetValue(), 0);
+
+  // Time-based tanks: "Water left" at 0.1 m3 loses 5 l a minute; the start battery (battery 2) discharges
+  // below 800 rpm.
+  m.Equipment.RunTanksBatteries = true;
+  m.Tanks[2].DataSourceLevel.SetValue(0.1);
+  m.Batteries[1].DataSourceVoltage.SetValue(12);
+  m.MotionPass(60);
+  EXPECT_NEAR(m.Tanks[2].DataSourceLevel.GetValue(), 0.095, 1e-9);
+  EXPECT_NEAR(m.Batteries[1].DataSourceVoltage.GetValue(), 11.8, 1e-9);
 }
 
 }  // namespace
