@@ -351,10 +351,12 @@ void TFrameBinaryBank::HandleMessage(const IRawMessagePtr& Msg) {
     if (control) WatchTimeOut.Reset();
   }
   if (control || !FPGN || !FPGN->PGNEnabled()) return;
-  // The new status goes out at the sender's next pass: the row's next send lies long past.
+  // The new status goes out at the sender's next pass: the row's next send becomes 1 s of the sender's clock, a
+  // time long past. (Taken as the start of a period, 1 s would put it one period later, which for a long period
+  // still lies ahead.)
   if (TN2kPGNOptionsList* rows = N2kPGNOptionsList()) {
     rows->PGNsLock();
-    FPGN->SetNextSend(true, 1);
+    FPGN->SetNextSend(true, 1 - FPGN->SendDelay());
     rows->PGNsRelease();
   }
 }

@@ -20,6 +20,7 @@
 #include "simulator/n2k_message_handlers.h"
 #include "simulator/n2k_output_table.h"
 #include "simulator/nmea0183_output.h"
+#include "simulator/parameter_menu.h"
 #include "simulator/program_options.h"
 #include "simulator/simulator_box.h"
 #include "simulator/simulator_run.h"
@@ -72,6 +73,8 @@ class TSimulatorMain {
   TEquipmentSimulation Equipment;
   // Controls listening to the bus ("Listen NMEA2000").
   TN2kMessageHandlers MessageHandlers;
+  // The value controls' context menu and the throttle rules that go with listening.
+  TParameterMenu ParameterMenu{MessageHandlers, Engine1, Engine2};
   // Receive threads: an NMEA 2000 message from any port. Nothing happens while Run is off (the bytes are still
   // read by the port threads).
   void N2kMessageReceived(const IRawMessagePtr& Msg);

@@ -279,6 +279,8 @@ TEST_F(BinaryBankTest, RelayBankObeysCommandsForItsOffOrOnChannelsAndIsDueAtOnce
   Start(bbm_Relay, 255);
   bank->Channels[1].SetValue(1);  // channel 2 On (the user)
   sender.Take();
+  // A long period: the status must still be due at once.
+  row->SetSendDelay(60);
   rows.PGNsLock();
   row->InitNextSend(100);
   rows.PGNsRelease();
@@ -291,7 +293,8 @@ TEST_F(BinaryBankTest, RelayBankObeysCommandsForItsOffOrOnChannelsAndIsDueAtOnce
   EXPECT_EQ(bank->Channels[5].GetValue(), 3) << "an NA channel is not switched";
   EXPECT_TRUE(bank->Channels[0].GetWritable());
   // The status is due at the sender's next pass (the row's next send lies in the past), not sent here.
-  EXPECT_LT(row->NextSend(), 100);
+  EXPECT_GT(row->NextSend(), 0);
+  EXPECT_LE(row->NextSend(), 1);
   EXPECT_EQ(sender.CountOf(127501), 0u);
   // Err and NA leave a channel as it was; another instance changes nothing.
   bank->HandleMessage(Received(127502, 60, BankData(1, {2, 3})));

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
@@ -43,7 +44,10 @@
 #include "node/ui/form_device_list.h"
 #include "simulator/ui/compass_rose.h"
 #include "simulator/ui/equipment_frame_widgets.h"
+#include "simulator/ui/binary_bank_widget.h"
+#include "simulator/ui/equipment_settings_panel.h"
 #include "simulator/ui/form_at_anchor_simulation.h"
+#include "simulator/ui/parameter_popup_menu.h"
 #include "simulator/ui/simulator_choice_value_frame_widget.h"
 #include "simulator/ui/simulator_slider_value_frame_widget.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
@@ -177,6 +181,7 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
   FTimerDisplayUpdate.start();
   // The window's controls are built: they load their persisted values now.
   ComponentsLoaded(this);
+  FPanelEquipmentSettings->Apply();
   FTimerRunStartDelay.setSingleShot(true);
   connect(&FTimerRunStartDelay, &QTimer::timeout, this, [this] {
     FTimerRunStartDelay.stop();
@@ -299,6 +304,7 @@ void TFormMain::BuildWidgets() {
   sideLayout->addWidget(panelCompass, 0, Qt::AlignHCenter);
   engine->setParent(side);
   sideLayout->addWidget(engine);
+  sideLayout->addWidget(BuildEquipmentPanels(side));
   sideLayout->addStretch();
   grid->addWidget(side, 0, columns, perColumn, 1, Qt::AlignTop);
   grid->setRowStretch(perColumn, 1);
@@ -310,6 +316,27 @@ void TFormMain::BuildWidgets() {
 
   BuildMenu();
   resize(1600, 1000);
+}
+
+QWidget* TFormMain::BuildEquipmentPanels(QWidget* parent) {
+  // The two switch banks and the equipment step's settings.
+  auto* pages = new QTabWidget(parent);
+  pages->setObjectName("PanelEquipment");
+  auto* binary = new QWidget(pages);
+  auto* banks = new QHBoxLayout(binary);
+  banks->setContentsMargins(0, 0, 0, 0);
+  FBinaryBank1 = new TFrameBinaryBankWidget(binary, FEngine->BinaryBank1);
+  FBinaryBank1->setObjectName("BinaryBank1");
+  FBinaryBank2 = new TFrameBinaryBankWidget(binary, FEngine->BinaryBank2);
+  FBinaryBank2->setObjectName("BinaryBank2");
+  banks->addWidget(FBinaryBank1);
+  banks->addWidget(FBinaryBank2);
+  pages->addTab(binary, "Binary");
+  FPanelEquipmentSettings = new TPanelEquipmentSettings(pages, FEngine->Equipment);
+  pages->addTab(FPanelEquipmentSettings, "Windlass");
+  FEngine->Equipment.IsAtAnchorShown = [this] { return FFormAtAnchor && FFormAtAnchor->isVisible(); };
+  FEngine->Equipment.OpenAtAnchorSimulation = [this] { ActionAtAnchorSimulationExecute(); };
+  return pages;
 }
 
 void TFormMain::BuildMenu() {
@@ -618,6 +645,9 @@ void TFormMain::showEvent(QShowEvent* event) {
   if (FShown) return;
   FShown = true;
   SetValueUpdateTarget(this, WM_VALUEUPDATE);
+  // Every value control gets the parameter menu.
+  FPopupMenuParameters = new TPopupMenuParameters(*FEngine, this);
+  InstallValueFramePopupMenu(FPopupMenuParameters);
   // The update check belongs to another part of the program: it is never due here, so the element sets may
   // come from the internet.
   StartSatellites(true, FEngine->LongitudeDeg(), FEngine->LatitudeDeg());
@@ -688,6 +718,7 @@ void TFormMain::TimerSendMessagesTimer() {
 void TFormMain::TimerDisplayUpdateTimer() {
   FTimerDisplayUpdate.stop();
   ProcessValueUpdates();
+  FPanelEquipmentSettings->Refresh();
   if (FCompass) FCompass->SetRotation(FEngine->State().TrueHeading * 180 / 3.14159265358979323846);
   GPSDisplayStep();
   ActionRunUpdate();
@@ -756,6 +787,8 @@ void TFormMain::FormClose() {
   FTimerSendMessages.stop();
   FTimerMotion.stop();
   FTimerDisplayUpdate.stop();
+  if (FPopupMenuParameters) FPopupMenuParameters->TimerRunMessageHandlers().stop();
+  InstallValueFramePopupMenu(nullptr);
   SetValueUpdateTarget(static_cast<QObject*>(nullptr));
   ProcessValueUpdates();
   // The options window shows the rows and devices: it goes (writing its devices and UDP settings) before them.

@@ -31,6 +31,9 @@ class TFormAtAnchorSimulation;
 class TFormDeviceList;
 class TFormNMEA2000Commands;
 class TN2kDevices;
+class TPopupMenuParameters;
+class TFrameBinaryBankWidget;
+class TPanelEquipmentSettings;
 
 class TFormMain : public QMainWindow {
   Q_OBJECT
@@ -133,6 +136,13 @@ class TFormMain : public QMainWindow {
   // The question offering a newer version (Yes: download and install); injectable for tests.
   std::function<bool(const std::string& Question)> UpdateYesNo;
 
+  // The switch banks and the equipment settings.
+  TFrameBinaryBankWidget* FrameBinaryBank1() const { return FBinaryBank1; }
+  TFrameBinaryBankWidget* FrameBinaryBank2() const { return FBinaryBank2; }
+  TPanelEquipmentSettings* PanelEquipmentSettings() const { return FPanelEquipmentSettings; }
+  // The value controls' context menu and its 25 ms apply timer (made at the first show).
+  TPopupMenuParameters* PopupMenuParameters() const { return FPopupMenuParameters; }
+
   // Set once FormClose ran (settings saved, threads stopped).
   bool Closed() const { return FClosed; }
 
@@ -145,6 +155,7 @@ class TFormMain : public QMainWindow {
   void BuildWidgets();
   void BuildMenu();
   QWidget* BuildGPSPanel(QWidget* parent);
+  QWidget* BuildEquipmentPanels(QWidget* parent);
   void CreateFormOptions();
   void ArmRunStartDelay();
   void TimerMotionTimer();
@@ -159,6 +170,10 @@ class TFormMain : public QMainWindow {
   TFormDeviceList* FFormDeviceList = nullptr;
   TFormNMEA2000Commands* FFormNMEA2000Commands = nullptr;
   TCompassRose* FCompass = nullptr;
+  TPopupMenuParameters* FPopupMenuParameters = nullptr;
+  TFrameBinaryBankWidget* FBinaryBank1 = nullptr;
+  TFrameBinaryBankWidget* FBinaryBank2 = nullptr;
+  TPanelEquipmentSettings* FPanelEquipmentSettings = nullptr;
   std::string FUpdateFolder;
   std::unique_ptr<IProgramUpdateHost> FUpdateHost;
   std::unique_ptr<TProgramUpdate> FProgramUpdate;
