@@ -105,14 +105,15 @@ void TSimulatorBox::WMCommandResponse() {
                                    ? w->BoxCommandHandler.get()
                                    : w->TestCommandHandler.get();
     std::string text;
-    const bool got = handler && handler->GetResponse(text);
+    if (!handler || !handler->GetResponse(text)) return;
+    // Text that is no JSON object is line noise, not the box's answer: it neither ends a probe nor frees the
+    // probed port before the answer behind it has arrived.
+    TJSONValue reply = TJSONValue::parse(text, nullptr, false);
+    if (!reply.is_object()) continue;
     if (Probing()) {
       if (FHooks.TimerTestCom) FHooks.TimerTestCom(false);
       ReleaseProbedPort();
     }
-    if (!got) return;
-    TJSONValue reply = TJSONValue::parse(text, nullptr, false);
-    if (!reply.is_object()) continue;
     const std::string cmdr = GetJSONStr(&reply, "cmdr", "");
     if (cmdr == "GetInfo") {
       HandleBoxInfo(reply);

@@ -116,6 +116,27 @@ TEST_F(SimulatorBoxTest, ProbeFindsABoxOnTheNmea2000PortAndNamesIt) {
   EXPECT_FALSE(w->TestComThread->IsComOpen());
 }
 
+// Line noise that is no JSON object is skipped; it neither ends the probe nor frees the port before the answer.
+TEST_F(SimulatorBoxTest, ProbeOutlastsANonObjectReplyBeforeTheAnswer) {
+  test::PtyPair port;
+  ASSERT_TRUE(port.Ok());
+  options.Ports("", "/dev/null-n2k");
+  ASSERT_TRUE(box.TestComPort(port.SlavePath()));
+  port.ReadMasterUntil(HasLine, 5s);
+  ASSERT_TRUE(port.WriteMaster("{boot: no JSON}\r\n"));
+  ASSERT_TRUE(WaitFor([&] { return replies.load() > 0; }));
+  box.WMCommandResponse();
+  EXPECT_EQ(box.ComTesting(), port.SlavePath());
+  EXPECT_TRUE(timer);
+  EXPECT_TRUE(ProtocolWiring()->TestComThread->IsComOpen());
+  ASSERT_TRUE(port.WriteMaster(std::string(kGoodReply) + "\r\n"));
+  ASSERT_TRUE(WaitFor([&] { return replies.load() > 1; }));
+  box.WMCommandResponse();
+  EXPECT_EQ(boxes, std::vector<std::string>{port.SlavePath() + "=02400123000045"});
+  EXPECT_FALSE(timer);
+  EXPECT_FALSE(ProtocolWiring()->TestComThread->IsComOpen());
+}
+
 TEST_F(SimulatorBoxTest, SilentPortIsNoBoxAfterTheTimeOut) {
   test::PtyPair port;
   ASSERT_TRUE(port.Ok());
