@@ -333,23 +333,28 @@ void TFrameBinaryBank::HandleMessage(const IRawMessagePtr& Msg) {
   const uint8_t destination = Destination();
   if (destination != 255 && n2k->Source() != destination) return;
   const auto states = UnpackBankStates(data);
+  // Values and flags switch under the bank lock; the changed channels are shown after it, so the lock is held
+  // only for the switching.
+  std::array<bool, ChannelCount> changed{};
   {
     std::lock_guard lock(FBankLock);
     for (size_t i = 0; i < Channels.size(); ++i) {
       TFrameSimulatorRadioButtonValue& c = Channels[i];
       if (control) {
         c.SetWritable(true);
-        c.CheckSetValue(states[i]);
+        c.CheckStoreValue(states[i], changed[i]);
         // A channel the bank reports as Err or NA cannot be commanded.
         c.SetReadOnly(mode == bbm_Control && states[i] > 1);
         c.SetWritable(false);
       } else {
         // Range 0 .. 1 and writable only while Off or On: Err and NA (no change) leave the channel as it is.
-        c.CheckSetValue(states[i]);
+        c.CheckStoreValue(states[i], changed[i]);
       }
     }
     if (control) WatchTimeOut.Reset();
   }
+  for (size_t i = 0; i < Channels.size(); ++i)
+    if (changed[i]) Channels[i].UpdateViewValue(tvvuImmediate);
   if (control || !FPGN || !FPGN->PGNEnabled()) return;
   // The new status goes out at the sender's next pass: the row's next send becomes 1 s of the sender's clock, a
   // time long past. (Taken as the start of a period, 1 s would put it one period later, which for a long period
