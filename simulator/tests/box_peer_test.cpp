@@ -92,10 +92,16 @@ TEST_F(BoxPeerTest, ProbeRunStartScheduleAndFirmwareNotice) {
   TSimulatorMainHooks hooks;
   hooks.CommandResponseReady = [&] { ++replies; };  // the window posts 1129; here the test takes the replies
   hooks.Box.UpdateCaption = [&] { ++captions; };
-  hooks.Box.NewerFirmware = [&] { ++newer; };
+  TSimulatorMain* engine = nullptr;
+  // The window's 1126 handler marks the offer as made: later replies post no notice.
+  hooks.Box.NewerFirmware = [&] {
+    ++newer;
+    engine->Box().SetFwUpdateRequested();
+  };
   hooks.Box.SetPortSimulatorSno = [&](const std::string& p, const std::string& s) { boxes.push_back(p + "=" + s); };
   hooks.Run.IsSimulatorPort = [&](const std::string& p) { return p == n0183.SlavePath(); };
   TSimulatorMain m(options, hooks, dir.Path(), true);
+  engine = &m;
   // Message 1129 for every reply a port thread announced, until the condition holds.
   int taken = 0;
   const auto takeReplies = [&](const std::function<bool()>& done) {
@@ -161,7 +167,9 @@ TEST_F(BoxPeerTest, ProbeRunStartScheduleAndFirmwareNotice) {
   // Once at Run start and after each good reply while running.
   EXPECT_GE(CountCommand(commands, "CANSettings"), 2u);
   for (const auto& c : commands)
-    if (CommandOf(c) == "CANSettings") EXPECT_EQ(c, R"({"cmd":"CANSettings", "RawCAN":0,"Baudrate":250000})");
+    if (CommandOf(c) == "CANSettings") {
+      EXPECT_EQ(c, R"({"cmd":"CANSettings", "RawCAN":0,"Baudrate":250000})");
+    }
   EXPECT_GE(CountCommand(commands, "Configure"), 1u) << "the box learns the sources it serves";
 }
 

@@ -60,7 +60,11 @@ class SimulatorBoxTest : public ::testing::Test {
     h.TimerTestCom = [this](bool on) { timer = on; };
     h.IsRunning = [this] { return running; };
     h.ConfigureBoxDevices = [this] { ++configured; };
-    h.NewerFirmware = [this] { ++newer; };
+    // The window's 1126 handler marks the offer as made.
+    h.NewerFirmware = [this] {
+      ++newer;
+      box.SetFwUpdateRequested();
+    };
     return h;
   }
   test::TestOptions options;

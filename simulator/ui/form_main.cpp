@@ -61,6 +61,9 @@ namespace {
 constexpr unsigned WM_COMMANDRESPONSE = 1129;
 constexpr unsigned WM_UPDATECHECKRESULT = 1124;
 constexpr unsigned WM_UPDATEINSTALLED = 1125;
+constexpr unsigned WM_FIRMWAREUPDATEAVAILABLE = 1126;
+constexpr unsigned WM_STARTFIRMWAREUPLOAD = 1127;
+constexpr unsigned WM_FIRMWAREUPLOADDONE = 1128;
 
 #ifndef TW_UPDATE_FOLDER
 #define TW_UPDATE_FOLDER ""
@@ -73,7 +76,7 @@ class TFormMainUpdateHost : public IProgramUpdateHost {
   void PostCheckResult(int Result) override { PostMessage(&FForm, WM_UPDATECHECKRESULT, Result); }
   void PostUpdateInstalled(bool Installed) override { PostMessage(&FForm, WM_UPDATEINSTALLED, Installed ? 1 : 0); }
   void StartProgress(const std::string& Msg, const std::string& Title, int64_t Count) override {
-    if (FForm.UpdateProgress.Start) FForm.UpdateProgress.Start(Msg, Title, Count);
+    if (FForm.UpdateProgress.Start) FForm.UpdateProgress.Start(Msg, Title, Count, 0);
   }
   bool Progress(int64_t Count) override {
     return FForm.UpdateProgress.Progress ? FForm.UpdateProgress.Progress(Count) : true;
@@ -87,6 +90,36 @@ class TFormMainUpdateHost : public IProgramUpdateHost {
 
  private:
   TFormMain& FForm;
+};
+
+// The box firmware update's reports: the two messages and the question to the window, the progress to the
+// window's progress calls, Run through the Run switch.
+class TFormMainFirmwareHost : public IBoxFirmwareUpdateHost {
+ public:
+  TFormMainFirmwareHost(TFormMain& Form, std::function<void(bool)> SetRunFn)
+      : FForm(Form), FSetRun(std::move(SetRunFn)) {}
+  bool AskYesNo(const std::string& Text, const std::string& Caption) override {
+    return FForm.BoxFirmwareYesNo && FForm.BoxFirmwareYesNo(Text, Caption);
+  }
+  void PostStartFirmwareUpload() override { PostMessage(&FForm, WM_STARTFIRMWAREUPLOAD); }
+  void PostFirmwareUploadDone() override { PostMessage(&FForm, WM_FIRMWAREUPLOADDONE); }
+  void StartProgress(const std::string& Msg, const std::string& Title, int64_t Count, uint32_t ShowDelayMs) override {
+    if (FForm.UpdateProgress.Start) FForm.UpdateProgress.Start(Msg, Title, Count, ShowDelayMs);
+  }
+  void Progress(int64_t Count) override {
+    if (FForm.UpdateProgress.Progress) FForm.UpdateProgress.Progress(Count);
+  }
+  void EndProgress(const std::string& Msg, uint32_t CloseDelayMs) override {
+    if (FForm.UpdateProgress.End) FForm.UpdateProgress.End(Msg, CloseDelayMs);
+  }
+  void EndProgressError(const std::string& Msg, uint32_t CloseDelayMs) override {
+    if (FForm.UpdateProgress.EndError) FForm.UpdateProgress.EndError(Msg, CloseDelayMs);
+  }
+  void SetRun(bool On) override { FSetRun(On); }
+
+ private:
+  TFormMain& FForm;
+  std::function<void(bool)> FSetRun;
 };
 
 std::string FullPath(const std::string& file) {
@@ -161,8 +194,18 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
   };
   // A port thread queued a box reply: only a posted message crosses to this thread.
   hooks.CommandResponseReady = [this] { PostMessage(this, WM_COMMANDRESPONSE); };
+  hooks.Box.NewerFirmware = [this] { PostMessage(this, WM_FIRMWAREUPDATEAVAILABLE); };
   FEngine = std::make_unique<TSimulatorMain>(FOptions, hooks, std::filesystem::current_path());
   FEngine->ProgramFolder = QCoreApplication::applicationDirPath().toStdString();
+  FFirmwareHost = std::make_unique<TFormMainFirmwareHost>(*this, [this](bool on) {
+    // The Run switch shows the state, and Run executes whatever it showed before.
+    {
+      const QSignalBlocker block(FCBRun);
+      FCBRun->setChecked(on);
+    }
+    ActionRunExecute();
+  });
+  FBoxFirmwareUpdate = std::make_unique<TBoxFirmwareUpdate>(*FFirmwareHost, FEngine->Box());
   FTimerTestCom.setSingleShot(true);
   FTimerTestCom.setInterval(500);
   connect(&FTimerTestCom, &QTimer::timeout, this, [this] { FEngine->Box().TimerTestComTimer(); });
@@ -420,6 +463,12 @@ void TFormMain::BuildMenu() {
            QMessageBox::Yes;
   };
   // 50 pixels right of and below the window's top-left corner.
+  BoxFirmwareYesNo = [this](const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.move(frameGeometry().topLeft() + QPoint(50, 50));
+    return box.exec() == QMessageBox::Yes;
+  };
   UpdateYesNo = [this](const std::string& q) {
     QMessageBox box(QMessageBox::Information, "Tidewell", QString::fromStdString(q), QMessageBox::Yes | QMessageBox::No,
                     this);
@@ -697,6 +746,13 @@ bool TFormMain::event(QEvent* e) {
       if (!FClosed) WMUpdateInstalled(static_cast<TPostedMessageEvent*>(e)->WParam != 0);
       return true;
     }
+    if (msg == WM_FIRMWAREUPDATEAVAILABLE || msg == WM_STARTFIRMWAREUPLOAD || msg == WM_FIRMWAREUPLOADDONE) {
+      if (FClosed) return true;
+      if (msg == WM_FIRMWAREUPDATEAVAILABLE) FBoxFirmwareUpdate->WMFirmwareUpdateAvailable();
+      if (msg == WM_STARTFIRMWAREUPLOAD) FBoxFirmwareUpdate->WMStartFirmwareUpload();
+      if (msg == WM_FIRMWAREUPLOADDONE) FBoxFirmwareUpdate->WMFirmwareUploadDone();
+      return true;
+    }
   }
   return QMainWindow::event(e);
 }
@@ -719,6 +775,7 @@ void TFormMain::TimerDisplayUpdateTimer() {
   FTimerDisplayUpdate.stop();
   ProcessValueUpdates();
   FPanelEquipmentSettings->Refresh();
+  FBoxFirmwareUpdate->CheckSearchTimeout();
   if (FCompass) FCompass->SetRotation(FEngine->State().TrueHeading * 180 / 3.14159265358979323846);
   GPSDisplayStep();
   ActionRunUpdate();
@@ -798,7 +855,9 @@ void TFormMain::FormClose() {
   if (FFormAtAnchor) FFormAtAnchor->close();
   delete FFormAtAnchor;
   FFormAtAnchor = nullptr;
-  // Sender, then the port and handler threads, before the windows go; then the satellite updater.
+  // The firmware tool (it waits for a loader still running), the sender, then the port and handler threads,
+  // before the windows go; then the satellite updater.
+  FBoxFirmwareUpdate.reset();
   FEngine->Shutdown();
   StopSatellites();
   // Nothing feeds the bus list any more: its window goes, then the list.

@@ -15,7 +15,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
+#include "foundation/json_values.h"
+#include "foundation/resources.h"
 #include "messages/n2k_message.h"
 #include "node/io_wiring.h"
 #include "simulator/tests/sim_test_tables.h"
@@ -169,6 +172,24 @@ TEST_F(FormMainListenTest, MenuListensCopiesAndSwitchesAndTheBanksShowTheirMode)
   engine.Equipment.WindlassRunTime = 42.4;
   EXPECT_TRUE(WaitFor([&] { return settings->EditWindlassRunTime->Value() == 42; }, 2s));
   EXPECT_DOUBLE_EQ(engine.Equipment.WindlassRunTime.load(), 42.4) << "showing the run time does not round it";
+
+  // A box with older firmware: message 1126 asks once, with the box's caption (a build carrying the archive).
+  static const uint8_t archive[] = {'P', 'K', 5, 6};
+  RegisterResource("QuaylineSimulatorBoxT4", archive);
+  std::vector<std::string> asked;
+  form.BoxFirmwareYesNo = [&](const std::string& text, const std::string& caption) {
+    asked.push_back(caption + ": " + text);
+    return false;
+  };
+  const auto reply = TJSONValue::parse(
+      R"({"cmdr":"GetInfo","Serial":{"Type":24,"Sno":123,"Batch":45,"TeensySno":77,"FwVersion":"1.6.1"}})");
+  engine.Box().HandleBoxInfo(reply);
+  engine.Box().HandleBoxInfo(reply);
+  ASSERT_TRUE(WaitFor([&] { return !asked.empty(); }, 2s));
+  QTest::qWait(50);
+  EXPECT_EQ(asked, std::vector<std::string>{
+                       "Quayline Simulator box: Newer Simulator box firmware available.\n\rDo you want to update it now?"});
+  EXPECT_FALSE(form.BoxFirmwareUpdate().Updating());
   form.close();
 }
 
