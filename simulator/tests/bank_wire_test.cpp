@@ -19,7 +19,7 @@
 #include "node/n2k_simulator_devices.h"
 #include "node/tests/canboat_capture.h"
 #include "simulator/form_main_engine.h"
-#include "simulator/tests/sim_test_tables.h"
+#include "simulator/tests/engine_on_ptys.h"
 #include "simulator/tests/test_options.h"
 #include "testsupport/node_harness.h"
 #include "testsupport/peer_skip.h"
@@ -35,24 +35,8 @@ uint32_t PgnOf(const std::string& body) {
   return static_cast<uint8_t>(body[3]) | static_cast<uint8_t>(body[4]) << 8 | static_cast<uint8_t>(body[5]) << 16;
 }
 
-class BankWireTest : public ::testing::Test {
+class BankWireTest : public test::EngineOnPtysTest {
  protected:
-  static void SetUpTestSuite() {
-    test::InitSimulatorTestTables();
-    static std::once_flag once;
-    std::call_once(once, [] { InitN2kMessages(); });
-  }
-  void SetUp() override {
-    ASSERT_TRUE(n2k.Ok() && n0183.Ok());
-    options.Ports(n0183.SlavePath(), n2k.SlavePath());
-    options.SetText("DualEngineSimulation", "0");
-    CreateProtocolHandlers();
-  }
-  TFramePGNOptions* Row(TSimulatorMain& m, const std::string& Description) {
-    for (TFramePGNOptions* r : m.Rows())
-      if (r->GetDescription() == Description) return r;
-    return nullptr;
-  }
   // Reads the port until the condition holds on the 0x93 bodies read so far (or the deadline passes).
   bool ReadUntil(const std::function<bool(const std::vector<std::string>&)>& done, std::chrono::milliseconds deadline) {
     bool ok = false;
@@ -75,10 +59,6 @@ class BankWireTest : public ::testing::Test {
         ++n;
     return n;
   }
-  test::SettingsSandbox box;
-  test::PtyPair n2k, n0183;
-  test::TestOptions options;
-  test::TempDir dir;
   std::string captured;
   std::vector<std::string> bodies;
 };
@@ -135,7 +115,9 @@ TEST_F(BankWireTest, BanksCommandsRequestsAndEquipmentRowsAsCanboatReadsThem) {
   control.Channels[3].SetValue(1);
   control.EditCommandPGN.SetValue(0);
   control.Channels[3].SetValue(0);
-  // The relay bank obeys, and its status goes out at the next sender pass, not after its 60 s period.
+  // The relay bank obeys, and its status goes out at the next sender pass, not after its 60 s period (once its
+  // device has claimed its address: before that its rows send nothing).
+  ASSERT_TRUE(test::WaitUntil([&] { return relayRow->Device() && relayRow->Device()->ReadyToSend(); }, 5s));
   ASSERT_TRUE(peer.SendFrame(test::GatewayBody93(3, 127502, 255, 70, 120, (*payloads)[1])));
   ASSERT_TRUE(test::WaitUntil([&] { return relay.Channels[0].GetValue() == 1; }, 5s));
   // Engine data: only instance 1 reaches Engine2's speed.

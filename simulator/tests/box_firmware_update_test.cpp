@@ -29,7 +29,7 @@
 #include "simulator/simulator_box.h"
 #include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/test_options.h"
-#include "testsupport/child_peer.h"
+#include "simulator/tests/fake_box_peer.h"
 #include "testsupport/fake_clock.h"
 #include "testsupport/node_harness.h"
 #include "testsupport/node_peers.h"
@@ -169,8 +169,6 @@ class BoxFirmwareUpdateTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     test::InitSimulatorTestTables();
-    static std::once_flag once;
-    std::call_once(once, [] { InitN2kMessages(); });
   }
   void SetUp() override {
     if (system("command -v zip >/dev/null 2>&1") != 0 || FirmwareArchive().empty())
@@ -294,19 +292,14 @@ TEST_F(BoxFirmwareUpdateTest, FailedUploadEndsInErrorAndRunComesBack) {
 
 // One main engine per process: its frames are registered as data sources for the life of the process.
 TEST_F(BoxFirmwareUpdateTest, EndToEndWithTheStandInBoxAndLoader) {
-  const std::string python = test::PythonWith("serial");
-  if (python.empty()) TW_PEER_MISSING() << "python3-serial is not installed (scripts/install-deps.sh --test)";
-  const std::string host = (dir / "host").string(), far = (dir / "box").string();
-  test::ChildPeer socat;
-  if (!socat.Start({"socat", "pty,raw,echo=0,link=" + host, "pty,raw,echo=0,link=" + far}))
-    TW_PEER_MISSING() << "socat is not installed (scripts/install-deps.sh --test)";
-  ASSERT_TRUE(test::WaitUntil([&] { return fs::exists(host) && fs::exists(far); }, 5s));
   const fs::path fwFile = dir.Write("box_fw.txt", "1.6.1");
   test::ScopedEnv boxFw("TW_FAKE_BOX_FW_FILE", fwFile.string());
-  test::ChildPeer fakeBox;
-  ASSERT_TRUE(fakeBox.Start({python, (*test::SourceDir() / "simulator/tests/fake_simulator_box.py").string(), far,
-                             (dir / "box.log").string(), "--fw-file", fwFile.string(), "--teensy-sno", "777"}));
-  ASSERT_EQ(fakeBox.ReadLines(10s), std::vector<std::string>{"ready"});
+  test::FakeBoxPeer fake;
+  std::string why;
+  const auto started = fake.Start(dir.Path(), {"--fw-file", fwFile.string(), "--teensy-sno", "777"}, why);
+  if (started == test::FakeBoxPeer::PeerMissing) TW_PEER_MISSING() << why;
+  ASSERT_EQ(started, test::FakeBoxPeer::Started) << why;
+  const std::string& host = fake.Host;
   Boards("[" + Board("111-Teensy", "1110") + "," + Board("7770-Teensy", "7770") + "]");
 
   test::PtyPair n0183;
@@ -353,7 +346,7 @@ TEST_F(BoxFirmwareUpdateTest, EndToEndWithTheStandInBoxAndLoader) {
   ASSERT_TRUE(test::WaitUntil([] { return CommandTimerElapsed() > 2.05; }, 5s));
   const auto getInfos = [&] {
     size_t n = 0;
-    const std::string boxLog = test::TempDir::Read(dir / "box.log");
+    const std::string boxLog = test::TempDir::Read(fake.Log);
     for (size_t at = 0; (at = boxLog.find("GetInfo", at)) != std::string::npos; ++at) ++n;
     return n;
   };

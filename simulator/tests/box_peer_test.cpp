@@ -22,7 +22,7 @@
 #include "simulator/form_main_engine.h"
 #include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/test_options.h"
-#include "testsupport/child_peer.h"
+#include "simulator/tests/fake_box_peer.h"
 #include "testsupport/node_harness.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
@@ -59,8 +59,6 @@ class BoxPeerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     test::InitSimulatorTestTables();
-    static std::once_flag once;
-    std::call_once(once, [] { InitN2kMessages(); });
   }
   test::SettingsSandbox box;
   test::TempDir dir;
@@ -68,18 +66,13 @@ class BoxPeerTest : public ::testing::Test {
 
 // One main engine per process: its frames are registered as data sources for the life of the process.
 TEST_F(BoxPeerTest, ProbeRunStartScheduleAndFirmwareNotice) {
-  const std::string python = test::PythonWith("serial");
-  if (python.empty()) TW_PEER_MISSING() << "python3-serial is not installed (scripts/install-deps.sh --test)";
-  const std::string host = (dir / "host").string(), far = (dir / "box").string();
-  test::ChildPeer socat;
-  if (!socat.Start({"socat", "pty,raw,echo=0,link=" + host, "pty,raw,echo=0,link=" + far}))
-    TW_PEER_MISSING() << "socat is not installed (scripts/install-deps.sh --test)";
-  ASSERT_TRUE(test::WaitUntil([&] { return std::filesystem::exists(host) && std::filesystem::exists(far); }, 5s));
-  const std::filesystem::path log = dir / "box.log";
-  test::ChildPeer fakeBox;
-  ASSERT_TRUE(fakeBox.Start({python, (*test::SourceDir() / "simulator/tests/fake_simulator_box.py").string(), far,
-                             log.string(), "--fw", "1.6.1", "--garbage"}));
-  ASSERT_EQ(fakeBox.ReadLines(10s), std::vector<std::string>{"ready"});
+  test::FakeBoxPeer fake;
+  std::string why;
+  const auto started = fake.Start(dir.Path(), {"--fw", "1.6.1", "--garbage"}, why);
+  if (started == test::FakeBoxPeer::PeerMissing) TW_PEER_MISSING() << why;
+  ASSERT_EQ(started, test::FakeBoxPeer::Started) << why;
+  const std::string& host = fake.Host;
+  const std::filesystem::path& log = fake.Log;
 
   test::PtyPair n0183;
   ASSERT_TRUE(n0183.Ok());

@@ -15,7 +15,7 @@
 #include "messages/nmea0183_msg.h"
 #include "node/io_wiring.h"
 #include "simulator/form_main_engine.h"
-#include "simulator/tests/sim_test_tables.h"
+#include "simulator/tests/engine_on_ptys.h"
 #include "simulator/tests/test_options.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
@@ -50,27 +50,13 @@ std::shared_ptr<TN2kMessage> RelayCommand() {
   return m;
 }
 
-class MainRecordingTest : public ::testing::Test {
+class MainRecordingTest : public test::EngineOnPtysTest {
  protected:
-  static void SetUpTestSuite() {
-    test::InitSimulatorTestTables();
-    static std::once_flag once;
-    std::call_once(once, [] { InitN2kMessages(); });
-  }
-  void SetUp() override {
-    ASSERT_TRUE(n2k.Ok() && n0183.Ok());
-    options.Ports(n0183.SlavePath(), n2k.SlavePath());
-    CreateProtocolHandlers();
-  }
   void TearDown() override {
     MessageConsole = nullptr;
     MessageListConsole = nullptr;
     ListMessages = nullptr;
   }
-  test::SettingsSandbox box;
-  test::PtyPair n2k, n0183;
-  test::TestOptions options;
-  test::TempDir dir;
 };
 
 // One main engine per process: its frames are registered as data sources for the life of the process.

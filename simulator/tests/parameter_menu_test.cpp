@@ -18,8 +18,6 @@ class ParameterMenuTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     test::InitSimulatorTestTables();
-    static std::once_flag once;
-    std::call_once(once, [] { InitN2kMessages(); });  // the NMEA 2000 filter creators
   }
   void SetUp() override {
     port.SetHasTransmission(true);

@@ -59,8 +59,6 @@ class FormMainListenTest : public test::FrameTestCase {
   static void SetUpTestSuite() {
     test::FrameTestCase::SetUpTestSuite();
     test::InitSimulatorMessageTables();
-    static std::once_flag once;
-    std::call_once(once, [] { InitN2kMessages(); });
   }
 };
 
