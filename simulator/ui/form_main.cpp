@@ -234,6 +234,10 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
 
 TFormMain::~TFormMain() {
   if (!FClosed) FormClose();
+  // The frames show the engine's cells: they go before the engine does (the members go before the children).
+  delete FPopupMenuParameters;
+  FPopupMenuParameters = nullptr;
+  delete takeCentralWidget();
 }
 
 void TFormMain::BuildWidgets() {
@@ -366,7 +370,7 @@ QWidget* TFormMain::BuildEquipmentPanels(QWidget* parent) {
   auto* pages = new QTabWidget(parent);
   pages->setObjectName("PanelEquipment");
   auto* binary = new QWidget(pages);
-  auto* banks = new QHBoxLayout(binary);
+  auto* banks = new QVBoxLayout(binary);
   banks->setContentsMargins(0, 0, 0, 0);
   FBinaryBank1 = new TFrameBinaryBankWidget(binary, FEngine->BinaryBank1);
   FBinaryBank1->setObjectName("BinaryBank1");

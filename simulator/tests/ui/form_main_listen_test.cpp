@@ -149,6 +149,7 @@ TEST_F(FormMainListenTest, MenuListensCopiesAndSwitchesAndTheBanksShowTheirMode)
   EXPECT_FALSE(bank->PanelBottom()->isHidden());
   EXPECT_EQ(engine.BinaryBank1.Channels[0].GetValue(), 3);
   EXPECT_FALSE(bank->Channel(0)->EditValue()->isEnabled() && !engine.BinaryBank1.Channels[0].ReadOnly());
+  if (const char* keep = std::getenv("TW_KEEP_FORM_PNG")) form.grab().save(keep);
   if (const char* keep = std::getenv("TW_KEEP_BANK_PNG")) {
     bank->window()->resize(1600, 1000);
     QTest::qWait(50);
