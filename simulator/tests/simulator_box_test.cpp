@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -232,6 +233,32 @@ TEST_F(SimulatorBoxTest, KnownBoxGetsTimeReferenceAndCanSettingsAtRunStartUnless
   box.WMCommandResponse();
   EXPECT_EQ(newer, 1);
   n2k.Release();
+}
+
+// The firmware notice (message 1126) for boxes older than the firmware the program carries for their type.
+TEST_F(SimulatorBoxTest, FirmwareNoticeOnlyForOlderFirmwareOfAKnownType) {
+  struct Case {
+    int type;
+    const char* fw;
+    int notices;
+  } cases[] = {{24, "1.6.1", 1}, {10, "1.6.1", 1}, {24, "1.6.2", 0}, {10, "1.7", 0}, {7, "1.0", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + c.fw);
+    TBoxHooks hooks;
+    int notices = 0;
+    hooks.NewerFirmware = [&] { ++notices; };
+    TSimulatorBox fresh(options, hooks);
+    const std::string reply = R"({"cmdr":"GetInfo","Serial":{"Type":)" + std::to_string(c.type) +
+                              R"(,"Sno":1,"Batch":2,"FwVersion":")" + c.fw + R"("}})";
+    fresh.HandleBoxInfo(TJSONValue::parse(reply));
+    EXPECT_EQ(notices, c.notices);
+    // Posted again with the next reply until the offer is marked as made.
+    fresh.HandleBoxInfo(TJSONValue::parse(reply));
+    EXPECT_EQ(notices, 2 * c.notices);
+    fresh.SetFwUpdateRequested();
+    fresh.HandleBoxInfo(TJSONValue::parse(reply));
+    EXPECT_EQ(notices, 2 * c.notices);
+  }
 }
 
 TEST_F(SimulatorBoxTest, InformationScheduleAtRunStartTenAndTwentySecondsThenHourly) {

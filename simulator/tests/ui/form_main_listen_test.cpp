@@ -40,15 +40,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds deadline) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QTest::qWait(5);
-  }
-  return true;
-}
-
 void RightClick(QWidget* w) {
   QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(w, &e);
@@ -81,7 +72,7 @@ TEST_F(FormMainListenTest, MenuListensCopiesAndSwitchesAndTheBanksShowTheirMode)
   TFrameSimulatorValueWidget* speed = engineWidget->FrameOf(engine.Engine1.DataSourceSpeed);
   ASSERT_NE(speed, nullptr);
   RightClick(speed->EditValue());
-  ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }, 2s));
+  ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 2000));
   EXPECT_TRUE(menu->ActionParameterEnabled()->isEnabled());
   EXPECT_TRUE(menu->ActionParameterEnabled()->isChecked());
   EXPECT_EQ(menu->ActionParameterEnabled()->text().toStdString(), "Enabled on sent message");
@@ -97,7 +88,7 @@ TEST_F(FormMainListenTest, MenuListensCopiesAndSwitchesAndTheBanksShowTheirMode)
   EXPECT_FALSE(engine.Engine1.DataSourceSpeed.EnabledExt());
   menu->hide();
   RightClick(speed);
-  ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }, 2s));
+  ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 2000));
   EXPECT_FALSE(menu->ActionParameterEnabled()->isChecked());
   menu->ActionParameterEnabled()->trigger();
   EXPECT_TRUE(engine.Engine1.DataSourceSpeed.EnabledExt());
@@ -107,7 +98,7 @@ TEST_F(FormMainListenTest, MenuListensCopiesAndSwitchesAndTheBanksShowTheirMode)
   auto* depth = form.findChild<TFrameSimulatorValueWidget*>("DataSourceDepth");
   ASSERT_NE(depth, nullptr);
   RightClick(depth);
-  ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }, 2s));
+  ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 2000));
   EXPECT_FALSE(menu->ActionListenNMEA2000()->isVisible());
   EXPECT_EQ(menu->ActionCopyControlNameToClipboard()->text().toStdString(), "Copy link name \"Depth\" to clipboard");
   menu->hide();
@@ -127,7 +118,7 @@ TEST_F(FormMainListenTest, MenuListensCopiesAndSwitchesAndTheBanksShowTheirMode)
   const std::string rest = test::FromHex("FF FF 7F FF FF");
   ASSERT_TRUE(gateway.SendFrame(test::GatewayBody93(2, 127488, 255, 30, 10, test::FromHex("00 10 0E") + rest)));
   ASSERT_TRUE(gateway.SendFrame(test::GatewayBody93(2, 127488, 255, 30, 20, test::FromHex("01 70 17") + rest)));
-  EXPECT_TRUE(WaitFor([&] { return std::abs(engine.Engine2.DataSourceSpeed.GetValue() - 1500.0 / 60) < 1e-9; }, 2s));
+  EXPECT_TRUE(test::WaitUntil([&] { return std::abs(engine.Engine2.DataSourceSpeed.GetValue() - 1500.0 / 60) < 1e-9; }, 2000));
   EXPECT_EQ(engine.Engine1.DataSourceSpeed.GetValue(), 0) << "instance 0 is not listened to";
   // Unchecked: the frame is the user's again and takes nothing more.
   menu->Prepare(&engine.Engine2.DataSourceSpeed, TParameterControlKind::Value);
@@ -144,7 +135,7 @@ TEST_F(FormMainListenTest, MenuListensCopiesAndSwitchesAndTheBanksShowTheirMode)
   ASSERT_NE(bank, nullptr);
   EXPECT_FALSE(bank->TimerCommandTimeout().isActive());
   engine.BinaryBank1.EditMode.SetValue(bbm_Control);
-  ASSERT_TRUE(WaitFor([&] { return bank->TimerCommandTimeout().isActive(); }, 2s));
+  ASSERT_TRUE(test::WaitUntil([&] { return bank->TimerCommandTimeout().isActive(); }, 2000));
   EXPECT_EQ(bank->TimerCommandTimeout().interval(), 500);
   EXPECT_FALSE(bank->PanelBottom()->isHidden());
   EXPECT_EQ(engine.BinaryBank1.Channels[0].GetValue(), 3);
@@ -156,7 +147,7 @@ TEST_F(FormMainListenTest, MenuListensCopiesAndSwitchesAndTheBanksShowTheirMode)
     bank->parentWidget()->parentWidget()->grab().save(keep);
   }
   engine.BinaryBank1.EditMode.SetValue(bbm_Status);
-  ASSERT_TRUE(WaitFor([&] { return !bank->TimerCommandTimeout().isActive(); }, 2s));
+  ASSERT_TRUE(test::WaitUntil([&] { return !bank->TimerCommandTimeout().isActive(); }, 2000));
   EXPECT_TRUE(bank->PanelBottom()->isHidden());
 
   // The equipment settings reach the equipment step.
@@ -169,7 +160,7 @@ TEST_F(FormMainListenTest, MenuListensCopiesAndSwitchesAndTheBanksShowTheirMode)
   EXPECT_TRUE(engine.Equipment.Windlass.StopOnRodeMultipleOfDepth);
   EXPECT_EQ(engine.Equipment.Windlass.RodeDepthMultiple, 3);
   engine.Equipment.WindlassRunTime = 42.4;
-  EXPECT_TRUE(WaitFor([&] { return settings->EditWindlassRunTime->Value() == 42; }, 2s));
+  EXPECT_TRUE(test::WaitUntil([&] { return settings->EditWindlassRunTime->Value() == 42; }, 2000));
   EXPECT_DOUBLE_EQ(engine.Equipment.WindlassRunTime.load(), 42.4) << "showing the run time does not round it";
 
   // A box with older firmware: message 1126 asks once, with the box's caption (a build carrying the archive).
@@ -184,7 +175,7 @@ TEST_F(FormMainListenTest, MenuListensCopiesAndSwitchesAndTheBanksShowTheirMode)
       R"({"cmdr":"GetInfo","Serial":{"Type":24,"Sno":123,"Batch":45,"TeensySno":77,"FwVersion":"1.6.1"}})");
   engine.Box().HandleBoxInfo(reply);
   engine.Box().HandleBoxInfo(reply);
-  ASSERT_TRUE(WaitFor([&] { return !asked.empty(); }, 2s));
+  ASSERT_TRUE(test::WaitUntil([&] { return !asked.empty(); }, 2000));
   QTest::qWait(50);
   EXPECT_EQ(asked, std::vector<std::string>{
                        "Quayline Simulator box: Newer Simulator box firmware available.\n\rDo you want to update it now?"});
