@@ -258,11 +258,12 @@ void TTeensyCommander::Execute() {
 }
 
 bool TTeensyCommander::PrepareFirmwareFile(std::vector<std::string>& words) {
-  std::string path, key;
+  std::string path, key, entry;
   {
     std::lock_guard lock(FDataLock);
     path = FUploadPath;
     key = FUploadKey;
+    entry = FFwName;
   }
   if (key.empty()) {
     words[3] = path;
@@ -285,7 +286,9 @@ bool TTeensyCommander::PrepareFirmwareFile(std::vector<std::string>& words) {
       close(fd);
       return false;
     }
-    const std::vector<uint8_t> hex = zip->Zip.Read(0);
+    // The named image when the archive holds it (an archive may carry several), else its first entry.
+    const int named = zip->Zip.IndexOf(entry);
+    const std::vector<uint8_t> hex = zip->Zip.Read(named >= 0 ? static_cast<size_t>(named) : 0);
     const bool written = WriteAll(fd, std::string_view(reinterpret_cast<const char*>(hex.data()), hex.size()));
     const int closed = close(fd);
     fd = -1;

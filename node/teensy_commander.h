@@ -62,7 +62,8 @@ class TTeensyCommander {
   TTeensyCommander& operator=(const TTeensyCommander&) = delete;
 
   bool IsBusy();
-  // Queues an upload of the archive's first entry to the board; false while a command waits or runs.
+  // Queues an upload of the archive's entry fwName (its first entry when it holds none of that name) to the
+  // board; false while a command waits or runs.
   bool UploadBoard(const std::string& tag, const std::string& fwPath, const std::string& fwName,
                    const std::string& Key);
   // The tag of the first board with that serial number, empty when none.

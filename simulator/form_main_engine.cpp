@@ -169,6 +169,8 @@ void TSimulatorMain::N2kMessageReceived(const IRawMessagePtr& Msg) {
   if (!FRun.Running() || !Msg) return;
   if (RecordReceivedN2k.load() && RecordingWindowOpen()) RecordMessage(Msg);
   MessageHandlers.HandleMsg(Msg);
+  BinaryBank1.HandleMessage(Msg);
+  BinaryBank2.HandleMessage(Msg);
 }
 
 void TSimulatorMain::SetupEquipment() {
@@ -201,6 +203,13 @@ void TSimulatorMain::SetupEquipment() {
     FRowList->PGNsRelease();
   };
   auto& c = Equipment.Cells;
+  // Tanks 1 .. 4 are "Diesel left", "Diesel right", "Water left", "Water right"; battery 2 starts the engine.
+  c.DieselLeft = &Tanks[0].DataSourceLevel;
+  c.DieselRight = &Tanks[1].DataSourceLevel;
+  c.WaterLeft = &Tanks[2].DataSourceLevel;
+  c.WaterRight = &Tanks[3].DataSourceLevel;
+  c.StartBatteryVoltage = &Batteries[1].DataSourceVoltage;
+  c.WindlassRun = &Frames["Windlass1Run"];
   c.Engine1Speed = &Engine1.DataSourceSpeed;
   c.RodeCount = &Frames["Windlass1RodeCount"];
   if (auto* slider = dynamic_cast<TFrameSimulatorSliderValue*>(c.RodeCount)) c.RodeMax = slider->SliderMax();
@@ -320,6 +329,12 @@ TRunHooks TSimulatorMain::MakeRunHooks(TRunHooks Given) {
       if (FSender) FSender->SetSendPaused(Paused);
     };
   Given.BoxRunStart = [this] { FBox.SendRunStartCommands(); };
+  // The banks follow Run (a control bank asks for its bank's status at once), then the window's own steps.
+  Given.RunChanged = [this, window = std::move(Given.RunChanged)](bool Running) {
+    BinaryBank1.SetActive(Running);
+    BinaryBank2.SetActive(Running);
+    if (window) window(Running);
+  };
   Given.BoxPortChanged = [this] { FBox.ForgetBox(); };
   if (!Given.StartAddressClaim)
     Given.StartAddressClaim = [] {

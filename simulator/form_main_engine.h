@@ -20,6 +20,7 @@
 #include "simulator/n2k_message_handlers.h"
 #include "simulator/n2k_output_table.h"
 #include "simulator/nmea0183_output.h"
+#include "simulator/parameter_menu.h"
 #include "simulator/program_options.h"
 #include "simulator/simulator_box.h"
 #include "simulator/simulator_run.h"
@@ -66,11 +67,14 @@ class TSimulatorMain {
   std::array<TFrameBattery, 8> Batteries;
   std::array<TFrameTank, 8> Tanks;
   TFrameBinaryBank BinaryBank1, BinaryBank2;
-  // Tanks, start battery, windlass and thruster, advanced by every motion pass. The thruster, rode, depth and
-  // engine cells are ours; the window fills in the tank, battery and windlass-run cells and the settings.
+  // Tanks, start battery, windlass and thruster, advanced by every motion pass, over the cells above (tanks 1
+  // to 4, battery 2) and the main frames; the window gives the settings ("Tanks and batteries are time based",
+  // the windlass options and run time) and the at-anchor hooks.
   TEquipmentSimulation Equipment;
   // Controls listening to the bus ("Listen NMEA2000").
   TN2kMessageHandlers MessageHandlers;
+  // The value controls' context menu and the throttle rules that go with listening.
+  TParameterMenu ParameterMenu{MessageHandlers, Engine1, Engine2};
   // Receive threads: an NMEA 2000 message from any port. Nothing happens while Run is off (the bytes are still
   // read by the port threads).
   void N2kMessageReceived(const IRawMessagePtr& Msg);

@@ -154,12 +154,14 @@ int main(int argc, char** argv) {
     alerts.Install();
     // The options window's "Add PGN" and "Edit PGN".
     InstallAddEditPGNEditor(&form);
-    // The program update reports to the console's progress window (any thread).
-    form.UpdateProgress.Start = [&form](const std::string& msg, const std::string& title, int64_t count) {
-      StartProgressForm(form.x() + 50, form.y() + 50, msg, title, count, 0, false);
+    // The program and box firmware updates report to the console's progress window (any thread).
+    form.UpdateProgress.Start = [&form](const std::string& msg, const std::string& title, int64_t count,
+                                        uint32_t showDelay) {
+      StartProgressForm(form.x() + 50, form.y() + 50, msg, title, count, showDelay, false);
     };
     form.UpdateProgress.Progress = [](int64_t count) { return ProgressProgressForm(count); };
     form.UpdateProgress.SetMsg = [](const std::string& msg) { SetProgressFormMsg(msg); };
+    form.UpdateProgress.End = [](const std::string& msg, uint32_t delay) { EndProgressForm(msg, delay, false); };
     form.UpdateProgress.EndError = [](const std::string& msg, uint32_t delay) { EndProgressFormError(msg, delay, true); };
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gTermPipe) == 0) {

@@ -100,7 +100,8 @@ const std::vector<TMainFrameRow>& MainFrameRows() {
       {"DataSourceThruster1RunTime", "Thruster run time", W::Value, DT_Time, "", 0, 0, "0", ""},
       // Windlass
       {"DataSourceWindlass1Instance", "Windlass instance", W::Value, DT_Number, "", 0, 0, "0", ""},
-      {"DataSourceWindlass1RodeCount", "Rode", W::Slider, DT_Distance, "m", 0, 100, "0", ""},
+      {"DataSourceWindlass1Run", "Windlass run", W::DropDown, DT_Number, "", 0, 0, "0", "0=Stop;1=Down;2=Up"},
+      {"DataSourceWindlass1RodeCount", "Rode", W::Slider, DT_Distance, "m", 0, 200, "0", ""},
   };
   return rows;
 }

@@ -14,16 +14,15 @@ namespace tidewell {
 
 namespace {
 
-// The firmware the program expects on a box of the given type; empty for types it knows no firmware of.
-const char* ExpectedFirmware(int32_t Type) {
-  return Type == 10 || Type == 24 ? "1.6.2" : "";
-}
-
 std::string Quoted(const std::string& text) {
   return TJSONValue(text).dump();
 }
 
 }  // namespace
+
+const char* TSimulatorBox::ExpectedFirmware(int32_t Type) {
+  return Type == 10 || Type == 24 ? "1.6.2" : "";
+}
 
 std::string TSimulatorBox::InfoCommand() {
   return R"({"cmd":"GetInfo"})";
@@ -105,14 +104,15 @@ void TSimulatorBox::WMCommandResponse() {
                                    ? w->BoxCommandHandler.get()
                                    : w->TestCommandHandler.get();
     std::string text;
-    const bool got = handler && handler->GetResponse(text);
+    if (!handler || !handler->GetResponse(text)) return;
+    // Text that is no JSON object is line noise, not the box's answer: it neither ends a probe nor frees the
+    // probed port before the answer behind it has arrived.
+    TJSONValue reply = TJSONValue::parse(text, nullptr, false);
+    if (!reply.is_object()) continue;
     if (Probing()) {
       if (FHooks.TimerTestCom) FHooks.TimerTestCom(false);
       ReleaseProbedPort();
     }
-    if (!got) return;
-    TJSONValue reply = TJSONValue::parse(text, nullptr, false);
-    if (!reply.is_object()) continue;
     const std::string cmdr = GetJSONStr(&reply, "cmdr", "");
     if (cmdr == "GetInfo") {
       HandleBoxInfo(reply);
@@ -156,10 +156,9 @@ void TSimulatorBox::HandleBoxInfo(const TJSONValue& Reply) {
     FNextInfoRequestSend += 600;
     FNextInfoTryCount = 0;
     const std::string expected = ExpectedFirmware(type);
-    if (!FFwUpdateRequested && !expected.empty() && FFwVersion.IsOlder(expected)) {
-      FFwUpdateRequested = true;
-      if (FHooks.NewerFirmware) FHooks.NewerFirmware();
-    }
+    // Posted until the offer was made: the handler of the notice marks it (a second notice then asks nothing).
+    if (!FFwUpdateRequested && !expected.empty() && FFwVersion.IsOlder(expected) && FHooks.NewerFirmware)
+      FHooks.NewerFirmware();
     return;
   }
   FComTesting.clear();

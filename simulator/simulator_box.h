@@ -29,7 +29,8 @@ struct TBoxHooks {
   std::function<bool()> IsRunning;
   // Tells the box which sources it serves.
   std::function<void()> ConfigureBoxDevices;
-  // The box runs firmware older than the program expects (posted once a run).
+  // The box runs firmware older than the program expects (message 1126; posted with every such reply until
+  // the offer was made, SetFwUpdateRequested).
   std::function<void()> NewerFirmware;
 };
 
@@ -47,6 +48,8 @@ class TSimulatorBox {
   static std::string PortSettingsCommand(int32_t Baudrate);
   // "%.3d%.5d%.6d" of type, serial number and batch.
   static std::string BoxSerialText(int32_t Type, int32_t Sno, int32_t Batch);
+  // The firmware the program carries for a box type ("1.6.2" for 10 and 24); empty for other types.
+  static const char* ExpectedFirmware(int32_t Type);
 
   // Probes the port for a box: false for an empty name, or when the port cannot be opened or is open already
   // (nothing is sent then); else the information command goes out and the 500 ms time-out starts.
@@ -79,6 +82,9 @@ class TSimulatorBox {
   const std::string& ComTesting() const { return FComTesting; }
   double NextInfoRequestSend() const { return FNextInfoRequestSend; }
   int32_t NextInfoTryCount() const { return FNextInfoTryCount; }
+  // The firmware update was offered in this run of the program (never cleared).
+  bool FwUpdateRequested() const { return FFwUpdateRequested; }
+  void SetFwUpdateRequested() { FFwUpdateRequested = true; }
 
  private:
   void ReleaseProbedPort();

@@ -110,6 +110,8 @@ void ProcessValueUpdates() {
     if (q.PendingValueUpdates.empty()) return;
     q.Draining.clear();
     q.Draining.swap(q.PendingValueUpdates);
+    // From here on a new update of these frames waits for the next drain.
+    for (const TPendingObject& e : q.Draining) e.Value->FQueuedTasks = 0;
   }
   for (size_t i = 0;; ++i) {
     TPendingObject entry;
@@ -138,6 +140,11 @@ bool TFrameSimulatorValue::QueueValueUpdate(TPendingTask Task, bool Force) {
   {
     std::lock_guard lock(q.ValueUpdateLock);
     if (!q.ValueUpdateWnd) return true;  // dropped; the value is stored and the next update shows it
+    // One entry per frame and task until the drain: it shows the frame as it is then, so the queue stays as
+    // long as the frames touched, however often their values change meanwhile.
+    const uint8_t bit = static_cast<uint8_t>(1u << Task);
+    if (FQueuedTasks & bit) return true;
+    FQueuedTasks |= bit;
     q.PendingValueUpdates.push_back({this, Task});
     if (!q.ValueUpdatePosted) {
       q.ValueUpdatePosted = true;
@@ -239,14 +246,22 @@ void TFrameSimulatorValue::CallListeners(double Old) {
     if (l.Fn) l.Fn(this, Old);
 }
 
-bool TFrameSimulatorValue::CheckSetValue(double Value) {
+bool TFrameSimulatorValue::CheckStoreValue(double Value, bool& Changed) {
+  Changed = false;
   if (!GetWritable()) return false;
   if (Value == GetValue()) return true;
   double mn, mx;
   if (GetRange(mn, mx) && (std::isnan(Value) || Value < mn || Value > mx)) return false;
   FValue.store(Value, std::memory_order_release);
-  UpdateViewValue(tvvuImmediate);
+  Changed = true;
   return true;
+}
+
+bool TFrameSimulatorValue::CheckSetValue(double Value) {
+  bool changed;
+  const bool ok = CheckStoreValue(Value, changed);
+  if (changed) UpdateViewValue(tvvuImmediate);
+  return ok;
 }
 
 bool TFrameSimulatorValue::CheckSetStrValue(const std::string& Value) {

@@ -10,9 +10,10 @@
 // a torn value. Listeners run on the thread that set the value; the listener list has its own lock and is
 // copied before the listeners are called, so listeners may be added or removed from any thread at any time and
 // a listener may remove itself. Only the view's update moves to the GUI thread: a setter on another thread
-// appends an entry to the process-wide queue of pending view updates and, for the first entry since the last
-// drain, wakes the GUI thread's target with a posted message (ValueUpdateMsg, 1130 for the main window);
-// ProcessValueUpdates, run by the GUI thread's display pass, shows them in order.
+// appends an entry to the process-wide queue of pending view updates (one per frame and task until the next
+// drain, which shows the frame as it is then) and, for the first entry since the last drain, wakes the GUI
+// thread's target with a posted message (ValueUpdateMsg, 1130 for the main window); ProcessValueUpdates, run by
+// the GUI thread's display pass, shows them in order.
 //
 // Everything about the view (the view properties, the changer control, the item name, the choices) is changed
 // on the GUI thread only.
@@ -129,6 +130,9 @@ class TFrameSimulatorValue : public IValueFrame {
   bool GetWritable() const override { return FWritable.load(std::memory_order_relaxed); }
   bool GetRange(double& Min, double& Max) const override;
   bool CheckSetValue(double Value) override;
+  // CheckSetValue without showing the value: Changed tells whether it changed (the caller then shows it with
+  // UpdateViewValue, for example once its own lock is released).
+  bool CheckStoreValue(double Value, bool& Changed);
   bool CheckSetStrValue(const std::string& Value) override;
   void SetValue(double Value) override;
 
@@ -284,6 +288,8 @@ class TFrameSimulatorValue : public IValueFrame {
   std::string FExtendedData;
   const void* FChangerControl = nullptr;
   bool FOK = true;
+  // The tasks (bit 1 << TPendingTask) this frame has waiting in the queue; under the queue's lock.
+  uint8_t FQueuedTasks = 0;
 };
 
 // --- the queue of pending view updates

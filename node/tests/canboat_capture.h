@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tidewell::test {
 
@@ -49,6 +50,30 @@ inline std::optional<nlohmann::json> CanboatDecodeCapture(const std::string& byt
     return std::nullopt;
   }
   return nlohmann::json::parse(TempDir::Read(output));
+}
+
+// canboatjs encodes messages ([{"pgn", "fields"}], field names as canboatjs names them) with
+// node/tests/canboat_encode.js: their data payloads as bytes, in order; nothing, with the command line in error,
+// when the encoder fails.
+inline std::optional<std::vector<std::string>> CanboatEncodePayloads(const nlohmann::json& messages,
+                                                                     const std::filesystem::path& modules,
+                                                                     std::string& error) {
+  TempDir dir;
+  const std::filesystem::path input = dir.Write("encode.json", messages.dump());
+  const std::filesystem::path output = dir / "encoded.json";
+  const std::filesystem::path script = *SourceDir() / "node/tests/canboat_encode.js";
+  std::string command = NodeCommand();
+  for (const std::filesystem::path& argument : {script, modules, input, output}) {
+    command += ' ';
+    command += ShellQuoted(argument);
+  }
+  if (std::system(command.c_str()) != 0) {
+    error = command;
+    return std::nullopt;
+  }
+  std::vector<std::string> payloads;
+  for (const auto& hex : nlohmann::json::parse(TempDir::Read(output))) payloads.push_back(FromHex(hex.get<std::string>()));
+  return payloads;
 }
 
 }  // namespace tidewell::test

@@ -245,6 +245,33 @@ TEST_F(TeensyCommanderTest, UploadsTheArchivesFirstEntry) {
   EXPECT_NE(calls.find(".hex"), std::string::npos) << calls;
 }
 
+// An archive carrying several images: the named one goes to the board; a name it does not hold takes the first.
+TEST_F(TeensyCommanderTest, UploadsTheNamedEntryOfAnArchiveWithSeveral) {
+  const fs::path work = dir_ / "zip-several";
+  fs::create_directories(work);
+  dir_.Write("zip-several/Quayline_SIM_1_6_2.hex", std::string(440, '3'));
+  dir_.Write("zip-several/Quayline_SIMT4_1_6_2.hex", std::string(880, '4'));
+  const fs::path zip = dir_ / "several.zip";
+  const std::string cmd = "cd '" + work.string() + "' && zip -q '" + zip.string() +
+                          "' Quayline_SIM_1_6_2.hex Quayline_SIMT4_1_6_2.hex";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  struct Case {
+    std::string name;
+    std::string expected;
+  } cases[] = {{"Quayline_SIMT4_1_6_2.hex", std::string(880, '4')}, {"Other.hex", std::string(440, '3')}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Events ev;
+    TTeensyCommander c;
+    c.SetAutoUpdateBoards(false);
+    ev.Attach(c);
+    ASSERT_TRUE(c.UploadBoard("1-Teensy", zip.string(), k.name, "none"));
+    ASSERT_TRUE(ev.WaitResult());
+    EXPECT_EQ(ev.log.back(), "result 1-Teensy true");
+    EXPECT_EQ(test::TempDir::Read(dir_ / "uploaded.hex"), k.expected);
+  }
+}
+
 TEST_F(TeensyCommanderTest, UploadSizeAndTimeOut) {
   const fs::path zip = Archive("big", std::string(2000000, ':'));
   Events ev;

@@ -15,6 +15,7 @@
 #include "node/frame_pgn_options.h"
 #include "node/io_wiring.h"
 #include "node/n2k_message_sender.h"
+#include "simulator/tests/engine_on_ptys.h"
 #include "simulator/tests/sim_test_tables.h"
 #include "simulator/form_main_engine.h"
 #include "simulator/tests/test_options.h"
@@ -26,27 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class MainEquipmentTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    test::InitSimulatorTestTables();
-  }
-  void SetUp() override {
-    ASSERT_TRUE(n2k.Ok() && n0183.Ok());
-    options.Ports(n0183.SlavePath(), n2k.SlavePath());
-    options.SetText("DualEngineSimulation", "0");
-    CreateProtocolHandlers();
-  }
-  TFramePGNOptions* Row(TSimulatorMain& m, const std::string& Description) {
-    for (TFramePGNOptions* r : m.Rows())
-      if (r->GetDescription() == Description) return r;
-    return nullptr;
-  }
-  test::SettingsSandbox box;
-  test::PtyPair n2k, n0183;
-  test::TestOptions options;
-  test::TempDir dir;
-};
+using MainEquipmentTest = test::EngineOnPtysTest;
 
 // One main engine per process: its frames are registered as data sources for the life of the process.
 TEST_F(MainEquipmentTest, ThrusterReadySendsItsStatusRowsAtOnceAndTheMotionPassRunsTheEquipment) {
@@ -94,11 +75,35 @@ TEST_F(MainEquipmentTest, ThrusterReadySendsItsStatusRowsAtOnceAndTheMotionPassR
   EXPECT_EQ(control->SendDelay(), 5);
   EXPECT_EQ(motor->SendDelay(), 5);
 
-  // The rode follows a windlass run only while running; with no windlass-run cell given, nothing moves it.
-  const double rode = m.Frames["Windlass1RodeCount"].GetValue();
+  // The windlass runs from its run cell: paying out at 1.7 m/s with its three rows at 0.5 s, up to the rode
+  // slider's 200 m; outside Run it is held at Stop.
+  TFramePGNOptions* windlass = Row(m, "Windlass control status");
+  ASSERT_NE(windlass, nullptr);
+  m.Frames["Windlass1RodeCount"].SetValue(10);
+  m.Frames["Windlass1Run"].SetValue(1);
   m.MotionPass(1);
-  EXPECT_EQ(m.Frames["Windlass1RodeCount"].GetValue(), rode);
+  EXPECT_NEAR(m.Frames["Windlass1RodeCount"].GetValue(), 11.7, 1e-9);
+  EXPECT_EQ(windlass->SendDelay(), 0.5);
+  EXPECT_NEAR(m.Equipment.WindlassRunTime.load(), 1, 1e-9);
+  for (int i = 0; i < 200; ++i) m.MotionPass(1);
+  EXPECT_EQ(m.Frames["Windlass1RodeCount"].GetValue(), 200);
+  EXPECT_EQ(m.Frames["Windlass1Run"].GetValue(), 0);
+  m.MotionPass(0.01);
+  EXPECT_EQ(windlass->SendDelay(), 5);
   EXPECT_FALSE(m.ActionRunExecute(false, 1));
+  m.Frames["Windlass1Run"].SetValue(2);
+  m.MotionPass(1);
+  EXPECT_EQ(m.Frames["Windlass1RodeCount"].GetValue(), 200);
+  EXPECT_EQ(m.Frames["Windlass1Run"].GetValue(), 0);
+
+  // Time-based tanks: "Water left" at 0.1 m3 loses 5 l a minute; the start battery (battery 2) discharges
+  // below 800 rpm.
+  m.Equipment.RunTanksBatteries = true;
+  m.Tanks[2].DataSourceLevel.SetValue(0.1);
+  m.Batteries[1].DataSourceVoltage.SetValue(12);
+  m.MotionPass(60);
+  EXPECT_NEAR(m.Tanks[2].DataSourceLevel.GetValue(), 0.095, 1e-9);
+  EXPECT_NEAR(m.Batteries[1].DataSourceVoltage.GetValue(), 11.8, 1e-9);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "node/frame_pgn_options.h"
 #include "node/io_wiring.h"
 #include "node/n2k_message_sender.h"
+#include "simulator/tests/engine_on_ptys.h"
 #include "simulator/tests/sim_test_tables.h"
 #include "simulator/form_main_engine.h"
 #include "simulator/tests/test_options.h"
@@ -28,29 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class MainWritebackTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    test::InitSimulatorTestTables();
-    static std::once_flag once;
-    std::call_once(once, [] { InitN2kMessages(); });
-  }
-  void SetUp() override {
-    ASSERT_TRUE(n2k.Ok() && n0183.Ok());
-    options.Ports(n0183.SlavePath(), n2k.SlavePath());
-    options.SetText("DualEngineSimulation", "0");
-    CreateProtocolHandlers();
-  }
-  TFramePGNOptions* Row(TSimulatorMain& m, const std::string& Description) {
-    for (TFramePGNOptions* r : m.Rows())
-      if (r->GetDescription() == Description) return r;
-    return nullptr;
-  }
-  test::SettingsSandbox box;
-  test::PtyPair n2k, n0183;
-  test::TestOptions options;
-  test::TempDir dir;
-};
+using MainWritebackTest = test::EngineOnPtysTest;
 
 // One main engine per process: its frames are registered as data sources for the life of the process.
 TEST_F(MainWritebackTest, A127488ForInstance1FromTheGatewaySetsEngine2SpeedOnTheApplyTick) {

@@ -24,6 +24,7 @@
 
 #include "foundation/geodesy.h"
 #include "platform/child_process.h"
+#include "testsupport/child_peer.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/temp_dir.h"
@@ -34,61 +35,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A child with its output read line by line; stopped (SIGTERM, then SIGKILL) when it goes.
-class Peer {
- public:
-  ~Peer() { Stop(); }
-  bool Start(std::vector<std::string> argv, const std::string& dir = {}, std::vector<std::string> env = {}) {
-    TChildSpawn s;
-    s.Argv = std::move(argv);
-    s.UsePipes = true;
-    s.StderrToOutput = true;
-    s.CurrentDirectory = dir;
-    if (!env.empty()) {
-      for (char** e = environ; *e; ++e) s.Environment.emplace_back(*e);
-      for (auto& e : env) s.Environment.push_back(e);
-    }
-    return SpawnChild(s, c) == 0;
-  }
-  std::vector<std::string> ReadLines(std::chrono::milliseconds timeout) {
-    std::vector<std::string> lines;
-    const auto deadline = Clock::now() + timeout;
-    while (c.StdoutFd >= 0 && Clock::now() < deadline) {
-      char buf[4096];
-      const ssize_t n = read(c.StdoutFd, buf, sizeof buf);
-      if (n > 0) {
-        pending.append(buf, static_cast<size_t>(n));
-        for (size_t eol; (eol = pending.find('\n')) != std::string::npos; pending.erase(0, eol + 1))
-          lines.push_back(pending.substr(0, eol));
-        continue;
-      }
-      if (!lines.empty() || n == 0) break;
-      pollfd p{c.StdoutFd, POLLIN, 0};
-      poll(&p, 1, 20);
-    }
-    return lines;
-  }
-  // Stops the child; its exit status.
-  int Stop(int graceMs = 5000) {
-    if (c.Pid < 0) return status;
-    StopChild(c.Pid, graceMs, status);
-    CloseChildDescriptors(c);
-    c.Pid = -1;
-    return status;
-  }
-  bool Ended() {
-    if (c.Pid < 0) return true;
-    if (ReapChild(c.Pid, false, status)) {
-      CloseChildDescriptors(c);
-      c.Pid = -1;
-      return true;
-    }
-    return false;
-  }
-  TChildProcess c;
-  int status = -1;
-  std::string pending;
-};
+using Peer = test::ChildPeer;
 
 int FreeLoopbackPort() {
   const int s = socket(AF_INET, SOCK_STREAM, 0);

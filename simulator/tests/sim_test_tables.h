@@ -12,11 +12,13 @@
 #include "foundation/number_text.h"
 #include "messages/data_source_registry.h"
 #include "messages/message_clock.h"
+#include "messages/n2k_message.h"
 #include "simulator/simulator_value_frame.h"
 
 namespace tidewell::test {
 
-// The message clock, enumerations, PGN database and definitions, the data-source registry and the geodesy.
+// The message clock, enumerations, PGN database and definitions, the NMEA 2000 message creators (and their
+// filter creators), the data-source registry and the geodesy.
 inline void InitSimulatorMessageTables() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -24,6 +26,7 @@ inline void InitSimulatorMessageTables() {
     FillEnumDescriptions();
     BuildPGNDatabase();
     InitN2kMessageDefinitions();
+    InitN2kMessages();
     InitDataSources();
     InitGeodesy();
   });

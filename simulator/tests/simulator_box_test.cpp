@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -60,7 +61,11 @@ class SimulatorBoxTest : public ::testing::Test {
     h.TimerTestCom = [this](bool on) { timer = on; };
     h.IsRunning = [this] { return running; };
     h.ConfigureBoxDevices = [this] { ++configured; };
-    h.NewerFirmware = [this] { ++newer; };
+    // The window's 1126 handler marks the offer as made.
+    h.NewerFirmware = [this] {
+      ++newer;
+      box.SetFwUpdateRequested();
+    };
     return h;
   }
   test::TestOptions options;
@@ -114,6 +119,27 @@ TEST_F(SimulatorBoxTest, ProbeFindsABoxOnTheNmea2000PortAndNamesIt) {
   TProtocolWiring* w = ProtocolWiring();
   EXPECT_FALSE(w->N2kComThread->IsComOpen());
   EXPECT_FALSE(w->TestComThread->IsComOpen());
+}
+
+// Line noise that is no JSON object is skipped; it neither ends the probe nor frees the port before the answer.
+TEST_F(SimulatorBoxTest, ProbeOutlastsANonObjectReplyBeforeTheAnswer) {
+  test::PtyPair port;
+  ASSERT_TRUE(port.Ok());
+  options.Ports("", "/dev/null-n2k");
+  ASSERT_TRUE(box.TestComPort(port.SlavePath()));
+  port.ReadMasterUntil(HasLine, 5s);
+  ASSERT_TRUE(port.WriteMaster("{boot: no JSON}\r\n"));
+  ASSERT_TRUE(WaitFor([&] { return replies.load() > 0; }));
+  box.WMCommandResponse();
+  EXPECT_EQ(box.ComTesting(), port.SlavePath());
+  EXPECT_TRUE(timer);
+  EXPECT_TRUE(ProtocolWiring()->TestComThread->IsComOpen());
+  ASSERT_TRUE(port.WriteMaster(std::string(kGoodReply) + "\r\n"));
+  ASSERT_TRUE(WaitFor([&] { return replies.load() > 1; }));
+  box.WMCommandResponse();
+  EXPECT_EQ(boxes, std::vector<std::string>{port.SlavePath() + "=02400123000045"});
+  EXPECT_FALSE(timer);
+  EXPECT_FALSE(ProtocolWiring()->TestComThread->IsComOpen());
 }
 
 TEST_F(SimulatorBoxTest, SilentPortIsNoBoxAfterTheTimeOut) {
@@ -207,6 +233,32 @@ TEST_F(SimulatorBoxTest, KnownBoxGetsTimeReferenceAndCanSettingsAtRunStartUnless
   box.WMCommandResponse();
   EXPECT_EQ(newer, 1);
   n2k.Release();
+}
+
+// The firmware notice (message 1126) for boxes older than the firmware the program carries for their type.
+TEST_F(SimulatorBoxTest, FirmwareNoticeOnlyForOlderFirmwareOfAKnownType) {
+  struct Case {
+    int type;
+    const char* fw;
+    int notices;
+  } cases[] = {{24, "1.6.1", 1}, {10, "1.6.1", 1}, {24, "1.6.2", 0}, {10, "1.7", 0}, {7, "1.0", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + c.fw);
+    TBoxHooks hooks;
+    int notices = 0;
+    hooks.NewerFirmware = [&] { ++notices; };
+    TSimulatorBox fresh(options, hooks);
+    const std::string reply = R"({"cmdr":"GetInfo","Serial":{"Type":)" + std::to_string(c.type) +
+                              R"(,"Sno":1,"Batch":2,"FwVersion":")" + c.fw + R"("}})";
+    fresh.HandleBoxInfo(TJSONValue::parse(reply));
+    EXPECT_EQ(notices, c.notices);
+    // Posted again with the next reply until the offer is marked as made.
+    fresh.HandleBoxInfo(TJSONValue::parse(reply));
+    EXPECT_EQ(notices, 2 * c.notices);
+    fresh.SetFwUpdateRequested();
+    fresh.HandleBoxInfo(TJSONValue::parse(reply));
+    EXPECT_EQ(notices, 2 * c.notices);
+  }
 }
 
 TEST_F(SimulatorBoxTest, InformationScheduleAtRunStartTenAndTwentySecondsThenHourly) {

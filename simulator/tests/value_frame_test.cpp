@@ -273,15 +273,15 @@ TEST_F(ValueFrameTest, WorkerSetsBetweenDrainsPostOneWakeUpAndTheDrainShowsTheLa
   });
   worker.join();
   EXPECT_EQ(wakeUps.load(), 1);
-  EXPECT_EQ(PendingValueUpdateCount(), 1000u);
+  EXPECT_EQ(PendingValueUpdateCount(), 1u) << "one entry per frame until the drain";
   EXPECT_EQ(view.Shown, 0) << "nothing is shown on the worker";
   EXPECT_EQ(f.GetValue(), 1000);
 
   std::thread([] { ProcessValueUpdates(); }).join();
-  EXPECT_EQ(PendingValueUpdateCount(), 1000u) << "only the GUI thread drains";
+  EXPECT_EQ(PendingValueUpdateCount(), 1u) << "only the GUI thread drains";
 
   ProcessValueUpdates();
-  EXPECT_EQ(view.Shown, 1000);
+  EXPECT_EQ(view.Shown, 1);
   EXPECT_EQ(view.LastShown, 1000);
   EXPECT_EQ(view.LastText, "1000");
   EXPECT_EQ(PendingValueUpdateCount(), 0u);
@@ -336,7 +336,7 @@ TEST_F(ValueFrameTest, ADestroyedFrameLeavesNothingInTheQueue) {
   std::thread([&] {
     gone->SetValue(1);
     kept.SetValue(2);
-    gone->SetValue(3);
+    gone->SetEnabledExt(false);
   }).join();
   EXPECT_EQ(PendingValueUpdateCount(), 3u);
   gone.reset();

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
@@ -43,7 +44,10 @@
 #include "node/ui/form_device_list.h"
 #include "simulator/ui/compass_rose.h"
 #include "simulator/ui/equipment_frame_widgets.h"
+#include "simulator/ui/binary_bank_widget.h"
+#include "simulator/ui/equipment_settings_panel.h"
 #include "simulator/ui/form_at_anchor_simulation.h"
+#include "simulator/ui/parameter_popup_menu.h"
 #include "simulator/ui/simulator_choice_value_frame_widget.h"
 #include "simulator/ui/simulator_slider_value_frame_widget.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
@@ -57,6 +61,9 @@ namespace {
 constexpr unsigned WM_COMMANDRESPONSE = 1129;
 constexpr unsigned WM_UPDATECHECKRESULT = 1124;
 constexpr unsigned WM_UPDATEINSTALLED = 1125;
+constexpr unsigned WM_FIRMWAREUPDATEAVAILABLE = 1126;
+constexpr unsigned WM_STARTFIRMWAREUPLOAD = 1127;
+constexpr unsigned WM_FIRMWAREUPLOADDONE = 1128;
 
 #ifndef TW_UPDATE_FOLDER
 #define TW_UPDATE_FOLDER ""
@@ -69,7 +76,7 @@ class TFormMainUpdateHost : public IProgramUpdateHost {
   void PostCheckResult(int Result) override { PostMessage(&FForm, WM_UPDATECHECKRESULT, Result); }
   void PostUpdateInstalled(bool Installed) override { PostMessage(&FForm, WM_UPDATEINSTALLED, Installed ? 1 : 0); }
   void StartProgress(const std::string& Msg, const std::string& Title, int64_t Count) override {
-    if (FForm.UpdateProgress.Start) FForm.UpdateProgress.Start(Msg, Title, Count);
+    if (FForm.UpdateProgress.Start) FForm.UpdateProgress.Start(Msg, Title, Count, 0);
   }
   bool Progress(int64_t Count) override {
     return FForm.UpdateProgress.Progress ? FForm.UpdateProgress.Progress(Count) : true;
@@ -83,6 +90,36 @@ class TFormMainUpdateHost : public IProgramUpdateHost {
 
  private:
   TFormMain& FForm;
+};
+
+// The box firmware update's reports: the two messages and the question to the window, the progress to the
+// window's progress calls, Run through the Run switch.
+class TFormMainFirmwareHost : public IBoxFirmwareUpdateHost {
+ public:
+  TFormMainFirmwareHost(TFormMain& Form, std::function<void(bool)> SetRunFn)
+      : FForm(Form), FSetRun(std::move(SetRunFn)) {}
+  bool AskYesNo(const std::string& Text, const std::string& Caption) override {
+    return FForm.BoxFirmwareYesNo && FForm.BoxFirmwareYesNo(Text, Caption);
+  }
+  void PostStartFirmwareUpload() override { PostMessage(&FForm, WM_STARTFIRMWAREUPLOAD); }
+  void PostFirmwareUploadDone() override { PostMessage(&FForm, WM_FIRMWAREUPLOADDONE); }
+  void StartProgress(const std::string& Msg, const std::string& Title, int64_t Count, uint32_t ShowDelayMs) override {
+    if (FForm.UpdateProgress.Start) FForm.UpdateProgress.Start(Msg, Title, Count, ShowDelayMs);
+  }
+  void Progress(int64_t Count) override {
+    if (FForm.UpdateProgress.Progress) FForm.UpdateProgress.Progress(Count);
+  }
+  void EndProgress(const std::string& Msg, uint32_t CloseDelayMs) override {
+    if (FForm.UpdateProgress.End) FForm.UpdateProgress.End(Msg, CloseDelayMs);
+  }
+  void EndProgressError(const std::string& Msg, uint32_t CloseDelayMs) override {
+    if (FForm.UpdateProgress.EndError) FForm.UpdateProgress.EndError(Msg, CloseDelayMs);
+  }
+  void SetRun(bool On) override { FSetRun(On); }
+
+ private:
+  TFormMain& FForm;
+  std::function<void(bool)> FSetRun;
 };
 
 std::string FullPath(const std::string& file) {
@@ -157,8 +194,18 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
   };
   // A port thread queued a box reply: only a posted message crosses to this thread.
   hooks.CommandResponseReady = [this] { PostMessage(this, WM_COMMANDRESPONSE); };
+  hooks.Box.NewerFirmware = [this] { PostMessage(this, WM_FIRMWAREUPDATEAVAILABLE); };
   FEngine = std::make_unique<TSimulatorMain>(FOptions, hooks, std::filesystem::current_path());
   FEngine->ProgramFolder = QCoreApplication::applicationDirPath().toStdString();
+  FFirmwareHost = std::make_unique<TFormMainFirmwareHost>(*this, [this](bool on) {
+    // The Run switch shows the state, and Run executes whatever it showed before.
+    {
+      const QSignalBlocker block(FCBRun);
+      FCBRun->setChecked(on);
+    }
+    ActionRunExecute();
+  });
+  FBoxFirmwareUpdate = std::make_unique<TBoxFirmwareUpdate>(*FFirmwareHost, FEngine->Box());
   FTimerTestCom.setSingleShot(true);
   FTimerTestCom.setInterval(500);
   connect(&FTimerTestCom, &QTimer::timeout, this, [this] { FEngine->Box().TimerTestComTimer(); });
@@ -177,6 +224,7 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
   FTimerDisplayUpdate.start();
   // The window's controls are built: they load their persisted values now.
   ComponentsLoaded(this);
+  FPanelEquipmentSettings->Apply();
   FTimerRunStartDelay.setSingleShot(true);
   connect(&FTimerRunStartDelay, &QTimer::timeout, this, [this] {
     FTimerRunStartDelay.stop();
@@ -186,6 +234,10 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
 
 TFormMain::~TFormMain() {
   if (!FClosed) FormClose();
+  // The frames show the engine's cells: they go before the engine does (the members go before the children).
+  delete FPopupMenuParameters;
+  FPopupMenuParameters = nullptr;
+  delete takeCentralWidget();
 }
 
 void TFormMain::BuildWidgets() {
@@ -299,6 +351,7 @@ void TFormMain::BuildWidgets() {
   sideLayout->addWidget(panelCompass, 0, Qt::AlignHCenter);
   engine->setParent(side);
   sideLayout->addWidget(engine);
+  sideLayout->addWidget(BuildEquipmentPanels(side));
   sideLayout->addStretch();
   grid->addWidget(side, 0, columns, perColumn, 1, Qt::AlignTop);
   grid->setRowStretch(perColumn, 1);
@@ -310,6 +363,27 @@ void TFormMain::BuildWidgets() {
 
   BuildMenu();
   resize(1600, 1000);
+}
+
+QWidget* TFormMain::BuildEquipmentPanels(QWidget* parent) {
+  // The two switch banks and the equipment step's settings.
+  auto* pages = new QTabWidget(parent);
+  pages->setObjectName("PanelEquipment");
+  auto* binary = new QWidget(pages);
+  auto* banks = new QVBoxLayout(binary);
+  banks->setContentsMargins(0, 0, 0, 0);
+  FBinaryBank1 = new TFrameBinaryBankWidget(binary, FEngine->BinaryBank1);
+  FBinaryBank1->setObjectName("BinaryBank1");
+  FBinaryBank2 = new TFrameBinaryBankWidget(binary, FEngine->BinaryBank2);
+  FBinaryBank2->setObjectName("BinaryBank2");
+  banks->addWidget(FBinaryBank1);
+  banks->addWidget(FBinaryBank2);
+  pages->addTab(binary, "Binary");
+  FPanelEquipmentSettings = new TPanelEquipmentSettings(pages, FEngine->Equipment);
+  pages->addTab(FPanelEquipmentSettings, "Windlass");
+  FEngine->Equipment.IsAtAnchorShown = [this] { return FFormAtAnchor && FFormAtAnchor->isVisible(); };
+  FEngine->Equipment.OpenAtAnchorSimulation = [this] { ActionAtAnchorSimulationExecute(); };
+  return pages;
 }
 
 void TFormMain::BuildMenu() {
@@ -393,6 +467,12 @@ void TFormMain::BuildMenu() {
            QMessageBox::Yes;
   };
   // 50 pixels right of and below the window's top-left corner.
+  BoxFirmwareYesNo = [this](const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.move(frameGeometry().topLeft() + QPoint(50, 50));
+    return box.exec() == QMessageBox::Yes;
+  };
   UpdateYesNo = [this](const std::string& q) {
     QMessageBox box(QMessageBox::Information, "Tidewell", QString::fromStdString(q), QMessageBox::Yes | QMessageBox::No,
                     this);
@@ -618,6 +698,9 @@ void TFormMain::showEvent(QShowEvent* event) {
   if (FShown) return;
   FShown = true;
   SetValueUpdateTarget(this, WM_VALUEUPDATE);
+  // Every value control gets the parameter menu.
+  FPopupMenuParameters = new TPopupMenuParameters(*FEngine, this);
+  InstallValueFramePopupMenu(FPopupMenuParameters);
   // The update check belongs to another part of the program: it is never due here, so the element sets may
   // come from the internet.
   StartSatellites(true, FEngine->LongitudeDeg(), FEngine->LatitudeDeg());
@@ -667,6 +750,13 @@ bool TFormMain::event(QEvent* e) {
       if (!FClosed) WMUpdateInstalled(static_cast<TPostedMessageEvent*>(e)->WParam != 0);
       return true;
     }
+    if (msg == WM_FIRMWAREUPDATEAVAILABLE || msg == WM_STARTFIRMWAREUPLOAD || msg == WM_FIRMWAREUPLOADDONE) {
+      if (FClosed) return true;
+      if (msg == WM_FIRMWAREUPDATEAVAILABLE) FBoxFirmwareUpdate->WMFirmwareUpdateAvailable();
+      if (msg == WM_STARTFIRMWAREUPLOAD) FBoxFirmwareUpdate->WMStartFirmwareUpload();
+      if (msg == WM_FIRMWAREUPLOADDONE) FBoxFirmwareUpdate->WMFirmwareUploadDone();
+      return true;
+    }
   }
   return QMainWindow::event(e);
 }
@@ -688,6 +778,8 @@ void TFormMain::TimerSendMessagesTimer() {
 void TFormMain::TimerDisplayUpdateTimer() {
   FTimerDisplayUpdate.stop();
   ProcessValueUpdates();
+  FPanelEquipmentSettings->Refresh();
+  FBoxFirmwareUpdate->CheckSearchTimeout();
   if (FCompass) FCompass->SetRotation(FEngine->State().TrueHeading * 180 / 3.14159265358979323846);
   GPSDisplayStep();
   ActionRunUpdate();
@@ -756,6 +848,8 @@ void TFormMain::FormClose() {
   FTimerSendMessages.stop();
   FTimerMotion.stop();
   FTimerDisplayUpdate.stop();
+  if (FPopupMenuParameters) FPopupMenuParameters->TimerRunMessageHandlers().stop();
+  InstallValueFramePopupMenu(nullptr);
   SetValueUpdateTarget(static_cast<QObject*>(nullptr));
   ProcessValueUpdates();
   // The options window shows the rows and devices: it goes (writing its devices and UDP settings) before them.
@@ -765,7 +859,9 @@ void TFormMain::FormClose() {
   if (FFormAtAnchor) FFormAtAnchor->close();
   delete FFormAtAnchor;
   FFormAtAnchor = nullptr;
-  // Sender, then the port and handler threads, before the windows go; then the satellite updater.
+  // The firmware tool (it waits for a loader still running), the sender, then the port and handler threads,
+  // before the windows go; then the satellite updater.
+  FBoxFirmwareUpdate.reset();
   FEngine->Shutdown();
   StopSatellites();
   // Nothing feeds the bus list any more: its window goes, then the list.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/perf_stop_watch.h"
+#include "simulator/box_firmware_update.h"
 #include "simulator/program_update.h"
 #include "simulator/form_main_engine.h"
 
@@ -31,6 +32,9 @@ class TFormAtAnchorSimulation;
 class TFormDeviceList;
 class TFormNMEA2000Commands;
 class TN2kDevices;
+class TPopupMenuParameters;
+class TFrameBinaryBankWidget;
+class TPanelEquipmentSettings;
 
 class TFormMain : public QMainWindow {
   Q_OBJECT
@@ -121,17 +125,31 @@ class TFormMain : public QMainWindow {
   // replaces (the running program); tests point them at a local server and a temp folder before the first show.
   void SetUpdateFolder(const std::string& Folder, const std::filesystem::path& Downloads = UpdateDownloadsFolder(),
                        const std::filesystem::path& ProgramFile = ExecutablePath());
-  // The progress window the update reports to (the console's, installed by main); without it nothing is shown
-  // and a download is never cancelled.
+  // The progress window the program update and the box firmware update report to (the console's, installed by
+  // main; callable from any thread); without it nothing is shown and a download is never cancelled.
   struct TUpdateProgressCalls {
-    std::function<void(const std::string& Msg, const std::string& Title, int64_t Count)> Start;
+    std::function<void(const std::string& Msg, const std::string& Title, int64_t Count, uint32_t ShowDelayMs)> Start;
     std::function<bool(int64_t Count)> Progress;
     std::function<void(const std::string& Msg)> SetMsg;
+    // Closes by itself after the delay, without an OK button.
+    std::function<void(const std::string& Msg, uint32_t CloseDelayMs)> End;
     std::function<void(const std::string& Msg, uint32_t CloseDelayMs)> EndError;
   };
   TUpdateProgressCalls UpdateProgress;
   // The question offering a newer version (Yes: download and install); injectable for tests.
   std::function<bool(const std::string& Question)> UpdateYesNo;
+
+  // The simulator box's firmware update (messages 1126 to 1128 come to this window) and its question (text,
+  // caption; Yes updates), injectable for tests.
+  TBoxFirmwareUpdate& BoxFirmwareUpdate() { return *FBoxFirmwareUpdate; }
+  std::function<bool(const std::string& Text, const std::string& Caption)> BoxFirmwareYesNo;
+
+  // The switch banks and the equipment settings.
+  TFrameBinaryBankWidget* FrameBinaryBank1() const { return FBinaryBank1; }
+  TFrameBinaryBankWidget* FrameBinaryBank2() const { return FBinaryBank2; }
+  TPanelEquipmentSettings* PanelEquipmentSettings() const { return FPanelEquipmentSettings; }
+  // The value controls' context menu and its 25 ms apply timer (made at the first show).
+  TPopupMenuParameters* PopupMenuParameters() const { return FPopupMenuParameters; }
 
   // Set once FormClose ran (settings saved, threads stopped).
   bool Closed() const { return FClosed; }
@@ -145,6 +163,7 @@ class TFormMain : public QMainWindow {
   void BuildWidgets();
   void BuildMenu();
   QWidget* BuildGPSPanel(QWidget* parent);
+  QWidget* BuildEquipmentPanels(QWidget* parent);
   void CreateFormOptions();
   void ArmRunStartDelay();
   void TimerMotionTimer();
@@ -159,9 +178,15 @@ class TFormMain : public QMainWindow {
   TFormDeviceList* FFormDeviceList = nullptr;
   TFormNMEA2000Commands* FFormNMEA2000Commands = nullptr;
   TCompassRose* FCompass = nullptr;
+  TPopupMenuParameters* FPopupMenuParameters = nullptr;
+  TFrameBinaryBankWidget* FBinaryBank1 = nullptr;
+  TFrameBinaryBankWidget* FBinaryBank2 = nullptr;
+  TPanelEquipmentSettings* FPanelEquipmentSettings = nullptr;
   std::string FUpdateFolder;
   std::unique_ptr<IProgramUpdateHost> FUpdateHost;
   std::unique_ptr<TProgramUpdate> FProgramUpdate;
+  std::unique_ptr<IBoxFirmwareUpdateHost> FFirmwareHost;
+  std::unique_ptr<TBoxFirmwareUpdate> FBoxFirmwareUpdate;
   void WMUpdateCheckResult(int Result);
   void WMUpdateInstalled(bool Installed);
   // The bus device list the device list window shows (the receive road fills it).

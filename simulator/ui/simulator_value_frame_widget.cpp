@@ -1,5 +1,6 @@
 #include "simulator/ui/simulator_value_frame_widget.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QPalette>
 #include <QResizeEvent>
@@ -63,6 +64,8 @@ TFrameSimulatorValueWidget::TFrameSimulatorValueWidget(QWidget* parent, TFrameSi
   FEditValue = new TValueEdit(this);
   FEditValue->setObjectName("FEditValue");
   FEditValue->setGeometry(kDefaultMargin, 1, 60, 21);
+  // A right click on the edit opens the frame's menu, not the edit's own.
+  FEditValue->setContextMenuPolicy(Qt::NoContextMenu);
   FLabelUnit = new QLabel(this);
   FLabelUnit->setObjectName("FLabelUnit");
   FIni = new TIniSave(this);
@@ -253,6 +256,28 @@ void TFrameSimulatorValueWidget::resizeEvent(QResizeEvent* event) {
 void TFrameSimulatorValueWidget::changeEvent(QEvent* event) {
   TFrame::changeEvent(event);
   if (event->type() == QEvent::EnabledChange && !FLoading) UpdateEnabled();
+}
+
+namespace {
+
+std::function<void(TFrameSimulatorValueWidget*, const QPoint&)>& PopupHandler() {
+  static std::function<void(TFrameSimulatorValueWidget*, const QPoint&)> handler;
+  return handler;
+}
+
+}  // namespace
+
+void SetValueFramePopupHandler(std::function<void(TFrameSimulatorValueWidget* Frame, const QPoint& GlobalPos)> Handler) {
+  PopupHandler() = std::move(Handler);
+}
+
+void TFrameSimulatorValueWidget::contextMenuEvent(QContextMenuEvent* event) {
+  if (const auto& handler = PopupHandler()) {
+    handler(this, event->globalPos());
+    event->accept();
+    return;
+  }
+  TFrame::contextMenuEvent(event);
 }
 
 bool TFrameSimulatorValueWidget::ReadControlValue(const QObject*, double& Value) {

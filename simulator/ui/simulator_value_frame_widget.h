@@ -118,6 +118,7 @@ class TFrameSimulatorValueWidget : public TFrame,
   void ShowValueGuarded();
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void SetEditColor(const QColor& color);
 
   bool FLoading = true;
@@ -135,6 +136,9 @@ class TFrameSimulatorValueWidget : public TFrame,
   QString FOldValueText;
   int FValueMargin = 0;
 };
+
+// What a right click on a value frame opens (the main window's parameter menu); empty: the frame's default.
+void SetValueFramePopupHandler(std::function<void(TFrameSimulatorValueWidget* Frame, const QPoint& GlobalPos)> Handler);
 
 // Registers `target` as the window the queue of pending view updates wakes with a posted message `msg`
 // (platform/ui/posted_message.h); nullptr unregisters. The target must stay alive until unregistered.

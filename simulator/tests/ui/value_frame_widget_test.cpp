@@ -83,7 +83,7 @@ TEST_F(ValueFrameWidgetTest, AWorkersValuesReachTheViewThroughMessage1130AndTheD
     for (int i = 1; i <= 1000; ++i) frame->Cell().SetValue(i / 10.0);
   }).join();
   EXPECT_EQ(frame->EditValue()->text(), "0.0") << "no GUI work on the worker";
-  EXPECT_EQ(PendingValueUpdateCount(), 1000u);
+  EXPECT_EQ(PendingValueUpdateCount(), 1u) << "one entry per frame until the drain";
   ASSERT_TRUE(test::WaitUntil([&] { return target.Messages() >= 1; }, 5000));
   target.Drain();
   EXPECT_EQ(target.Messages(), 1) << "one wake-up for 1,000 updates";

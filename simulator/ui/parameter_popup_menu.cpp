@@ -1,0 +1,82 @@
+#include "simulator/ui/parameter_popup_menu.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "simulator/form_main_engine.h"
+#include "simulator/ui/simulator_value_frame_widget.h"
+
+namespace tidewell {
+
+namespace {
+TPopupMenuParameters* gMenu = nullptr;
+}  // namespace
+
+TPopupMenuParameters::TPopupMenuParameters(TSimulatorMain& Engine, QWidget* parent)
+    : QMenu(parent), FEngine(Engine) {
+  setObjectName("PopupMenuParameters");
+  FActionParameterEnabled = addAction(TParameterMenu::EnabledCaption);
+  FActionParameterEnabled->setObjectName("ActionParameterEnabled");
+  FActionParameterEnabled->setToolTip(TParameterMenu::EnabledHint);
+  FActionParameterEnabled->setCheckable(true);
+  FActionListenNMEA2000 = addAction(TParameterMenu::ListenCaption);
+  FActionListenNMEA2000->setObjectName("ActionListenNMEA2000");
+  FActionListenNMEA2000->setToolTip(TParameterMenu::ListenHint);
+  FActionListenNMEA2000->setCheckable(true);
+  FActionCopyControlNameToClipboard = addAction("Copy link name to clipboard");
+  FActionCopyControlNameToClipboard->setObjectName("ActionCopyControlNameToClipboard");
+  setToolTipsVisible(true);
+  // The actions act on the control the menu was prepared for; the checked state they showed decides.
+  connect(FActionParameterEnabled, &QAction::triggered, this, [this](bool nowChecked) {
+    if (FControl || FKind != TParameterControlKind::Value)
+      FEngine.ParameterMenu.ActionParameterEnabledExecute(FControl, FKind, !nowChecked);
+  });
+  connect(FActionListenNMEA2000, &QAction::triggered, this, [this] {
+    if (!FControl && FKind == TParameterControlKind::Value) return;
+    if (FEngine.ParameterMenu.ActionListenNMEA2000Execute(FControl, FKind) && !FTimerRunMessageHandlers.isActive())
+      FTimerRunMessageHandlers.start();
+  });
+  connect(FActionCopyControlNameToClipboard, &QAction::triggered, this, [this] {
+    const std::string link = FEngine.ParameterMenu.LinkIDOf(FControl, FKind);
+    if (!link.empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(link));
+  });
+  FTimerRunMessageHandlers.setObjectName("TimerRunMessageHandlers");
+  FTimerRunMessageHandlers.setInterval(25);
+  connect(&FTimerRunMessageHandlers, &QTimer::timeout, this, [this] { FEngine.RunPendingMessageHandlers(); });
+}
+
+TPopupMenuParameters::~TPopupMenuParameters() {
+  if (gMenu == this) InstallValueFramePopupMenu(nullptr);
+}
+
+void TPopupMenuParameters::Prepare(TFrameSimulatorValue* Control, TParameterControlKind Kind) {
+  FControl = Control;
+  FKind = Kind;
+  const TParameterMenuState s = FEngine.ParameterMenu.Popup(Control, Kind);
+  FActionParameterEnabled->setEnabled(s.ParameterEnabledEnabled);
+  FActionParameterEnabled->setChecked(s.ParameterEnabledChecked);
+  FActionListenNMEA2000->setVisible(s.ListenVisible);
+  FActionListenNMEA2000->setChecked(s.ListenChecked);
+  FActionCopyControlNameToClipboard->setVisible(s.CopyVisible);
+  FActionCopyControlNameToClipboard->setText(QString::fromStdString(s.CopyCaption));
+}
+
+void TPopupMenuParameters::PopupFor(TFrameSimulatorValue* Control, TParameterControlKind Kind, const QPoint& GlobalPos) {
+  Prepare(Control, Kind);
+  popup(GlobalPos);
+}
+
+void InstallValueFramePopupMenu(TPopupMenuParameters* Menu) {
+  if (!Menu && !gMenu) return;
+  gMenu = Menu;
+  if (!Menu) {
+    SetValueFramePopupHandler({});
+    return;
+  }
+  SetValueFramePopupHandler([](TFrameSimulatorValueWidget* frame, const QPoint& at) {
+    if (gMenu) gMenu->PopupFor(&frame->Cell(), TParameterControlKind::Value, at);
+  });
+}
+
+}  // namespace tidewell
