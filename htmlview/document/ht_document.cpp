@@ -5,6 +5,7 @@
 #include "htmlview/css/css_units.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/document/text_measure.h"
+#include "htmlview/images/image_obj.h"
 
 namespace tidewell::htmlview {
 
@@ -66,6 +67,7 @@ ThtDocument::ThtDocument() : TCell(this, nullptr) {
 
 ThtDocument::ThtDocument(const ThtDocument& t, bool) : TCell(this, nullptr) {
   IsCopyDoc = true;
+  ImageCache = t.ImageCache ? t.ImageCache : t.FOwnImageCache.get();
   InlineList = t.InlineList;
   ShowImages = t.ShowImages;
   Printing = t.Printing;
@@ -84,6 +86,7 @@ ThtDocument::ThtDocument(const ThtDocument& t, bool) : TCell(this, nullptr) {
 }
 
 ThtDocument::~ThtDocument() {
+  ClearImages();
   // The sections first: they take their names and link runs off the lists while those still exist.
   ClearSections();
   if (IDNameList) IDNameList->Clear();
@@ -103,6 +106,7 @@ void ThtDocument::Clear() {
     Styles->SetUseQuirksMode(FUseQuirksMode);
   }
   if (TabOrderList) TabOrderList->clear();
+  ClearImages();
   ClearSections();
   SectionCount = 0;
   ResetTextMeasureCache();
@@ -144,8 +148,10 @@ int ThtDocument::DoLogic(ICanvas* canvas, int y, int width, int aHeight, int blH
       if (tc) tc->TabOrder = counter++;
     TabOrderList->clear();
   }
+  AnimationBeforeLayout();
   const int h = TCell::DoLogic(canvas, y, width, aHeight, blHt, scrollWidth, curs);
   if (!IsCopyDoc && PositionList && PositionList->Count() == 0) AddSectionsToList();
+  AnimationAfterLayout();
   return h;
 }
 
@@ -155,8 +161,11 @@ int ThtDocument::Draw(ICanvas* canvas, const ThtRect& aRect, int clipWidth, int 
   FirstPageItem = true;
   TableNestLevel = 0;
   SkipDraw = false;
+  if (Timer) Timer->SetEnabled(false);
+  if (auto* gif = dynamic_cast<ThtGifImage*>(BackgroundImage); gif && !IsCopyDoc) gif->Gif().ShowIt = true;
   const int r = TCell::Draw(canvas, aRect, clipWidth, x, y, xRef, yRef);
   YOffChange = XOffChange = false;
+  if (Timer && !AniList.empty()) Timer->SetEnabled(true);
   return r;
 }
 
