@@ -789,6 +789,9 @@ void THtmlParser::DoBodyTag() {
         if (ParseColor(at.Name, false, c)) Top().Assign(TPropValue(int64_t{c}), Color);
         break;
       }
+      case BackgroundSy:
+        Top().Assign(TPropValue(u"url(" + at.Name + u")"), BackgroundImage);
+        break;
       default:
         break;
     }
