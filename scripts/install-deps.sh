@@ -12,8 +12,9 @@ PACKAGES=(
   # libraries
   qt6-base-dev libgl-dev libegl-dev libxkbcommon-dev
   nlohmann-json3-dev libpugixml-dev zlib1g-dev libpcre2-dev libjpeg62-turbo-dev libssl-dev libpng-dev libudev-dev
-  # metafile pictures: EMF through libemf2svg, WMF through libwmf, both drawn as SVG by Qt
-  libemf2svg-dev libwmf-dev qt6-svg-dev
+  # metafile pictures: EMF through libemf2svg, WMF through libwmf (which needs the URW base fonts), both drawn
+  # as SVG by Qt
+  libemf2svg-dev libwmf-dev qt6-svg-dev fonts-urw-base35
   # the faces the font aliases resolve to (Courier New -> Liberation Mono, Tahoma -> DejaVu Sans, ...), Qt's TIFF writer
   fonts-liberation2 fonts-dejavu-core qt6-image-formats-plugins
   # colour emoji in the smooth controls' captions

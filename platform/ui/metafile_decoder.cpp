@@ -60,6 +60,15 @@ QByteArray WmfToSvg(std::span<const uint8_t> bytes, QSize& size) {
       unsigned int w = 0, h = 0;
       if (wmf_display_size(api, &w, &h, 96, 96) == wmf_E_None && w > 0 && h > 0 && w <= 20000 && h <= 20000) {
         ddata->out = wmf_stream_create(api, nullptr);  // into memory
+        // A placeable metafile keeps its frame (the drawn extent alone would be stretched over the picture).
+        if (ReadLe32(bytes, 0) == 0x9AC6CDD7 && bytes.size() >= 22) {
+          const double inch = ReadLe16(bytes, 14) ? ReadLe16(bytes, 14) : 1440;
+          auto pt = [&](size_t at) { return static_cast<int16_t>(ReadLe16(bytes, at)) * 72.0 / inch; };
+          bbox.TL.x = static_cast<float>(pt(6));
+          bbox.TL.y = static_cast<float>(pt(8));
+          bbox.BR.x = static_cast<float>(pt(10));
+          bbox.BR.y = static_cast<float>(pt(12));
+        }
         ddata->bbox = bbox;
         ddata->width = w;
         ddata->height = h;
