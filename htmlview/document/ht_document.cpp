@@ -161,7 +161,8 @@ int ThtDocument::Draw(ICanvas* canvas, const ThtRect& aRect, int clipWidth, int 
   FirstPageItem = true;
   TableNestLevel = 0;
   SkipDraw = false;
-  if (Timer) Timer->SetEnabled(false);
+  // The timer's ticks run on this thread, never inside a paint, so it is not stopped here: stopping and
+  // starting it on every paint would hold animations back while the page is scrolled.
   if (auto* gif = dynamic_cast<ThtGifImage*>(BackgroundImage); gif && !IsCopyDoc) gif->Gif().ShowIt = true;
   const int r = TCell::Draw(canvas, aRect, clipWidth, x, y, xRef, yRef);
   YOffChange = XOffChange = false;
