@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <jpeglib.h>
 #include <zlib.h>
 
 #include "htmlview/images/ht_image.h"
@@ -203,6 +206,92 @@ TEST(BuiltInImages, ErrorPictureAndPlaceholderAreSixteenBySixteen) {
     EXPECT_EQ(c->HotX, 16);
   }
   EXPECT_EQ(FindCursorImage(10106), nullptr);
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview::test
+
+namespace tidewell::htmlview::test {
+namespace {
+
+// A 16 x 16 colour JPEG written by libjpeg (progressive on request).
+std::vector<uint8_t> SmallJpeg(bool progressive) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = 16;
+  c.image_height = 16;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 80, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  uint8_t row[48];
+  while (c.next_scanline < 16) {
+    for (int x = 0; x < 16; ++x) {
+      row[3 * x] = static_cast<uint8_t>(x * 16);
+      row[3 * x + 1] = static_cast<uint8_t>(c.next_scanline * 16);
+      row[3 * x + 2] = 99;
+    }
+    JSAMPROW r = row;
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::vector<uint8_t> v(out, out + size);
+  jpeg_destroy_compress(&c);
+  std::free(out);
+  return v;
+}
+
+// Crafted and damaged files: truncations and byte changes of good GIF, PNG and JPEG data never escape the
+// loader and never read or write out of bounds (the sanitizer build runs this too).
+TEST(ImageLoader, MutatedFilesGiveAPictureOrNoneAndNothingEscapes) {
+  std::vector<std::vector<uint8_t>> seeds;
+  {
+    GifBuilder b(7, 5, 16);
+    b.Netscape(0);
+    b.Gce(2, 3, 1);
+    std::vector<uint8_t> px;
+    for (int i = 0; i < 35; ++i) px.push_back(static_cast<uint8_t>(i % 16));
+    b.Frame(0, 0, 7, 5, px, 4);
+    b.Gce(3, 0, -1);
+    b.Frame(2, 1, 5, 4, std::vector<uint8_t>(px.begin(), px.begin() + 20), 4, true);
+    b.Trailer();
+    seeds.push_back(b.data);
+  }
+  seeds.push_back(PngHeader(1, 1));
+  seeds.push_back(SmallJpeg(false));
+  seeds.push_back(SmallJpeg(true));
+  uint32_t s = 12345;
+  auto rnd = [&] {
+    s = s * 1664525u + 1013904223u;
+    return s >> 8;
+  };
+  int made = 0;
+  for (const std::vector<uint8_t>& seed : seeds) {
+    ThtImageTransparency tr = itrNone;
+    EXPECT_NE(LoadImageStream(seed, tr), nullptr) << "the unchanged seed " << seed.size();
+    for (int round = 0; round < 1500; ++round) {
+      std::vector<uint8_t> v = seed;
+      const int changes = 1 + static_cast<int>(rnd() % 4);
+      for (int c = 0; c < changes; ++c) v[rnd() % v.size()] = static_cast<uint8_t>(rnd());
+      if (round % 5 == 0) v.resize(rnd() % v.size());
+      tr = static_cast<ThtImageTransparency>(round % 3);
+      std::unique_ptr<ThtImage> img;
+      EXPECT_NO_THROW(img = LoadImageStream(v, tr));
+      if (img) {
+        ++made;
+        EXPECT_GT(img->Width(), 0);
+        EXPECT_GT(img->Height(), 0);
+      }
+    }
+  }
+  EXPECT_GT(made, 100);
 }
 
 }  // namespace
