@@ -266,8 +266,8 @@ void ThtGraphicImage::Build() {
   FBuilt = true;
   if (!FGraphic) return;
   if (auto* px = dynamic_cast<ThtPixmap*>(FGraphic.get())) {
-    // A decoded PNG: its own pixels and mask.
-    FImage = std::make_unique<ThtBitmapImage>(std::make_shared<ThtPixmap>(*px), itrIntrinsic);
+    // A decoded PNG: its own pixels and mask, shared (the graphic outlives the bitmap image).
+    FImage = std::make_unique<ThtBitmapImage>(std::shared_ptr<ThtPixmap>(px, [](ThtPixmap*) {}), itrIntrinsic);
     return;
   }
   // Another graphic (a metafile): drawn once over black for the picture and once over a key colour that

@@ -13,10 +13,12 @@ namespace tidewell::htmlview {
 
 namespace {
 
-// What a decode hands out: pixels from malloc (0xAARRGGBB, rows top first), or none. Plain data only, so
-// the decoding functions below hold nothing that a longjmp could skip the destruction of.
+// What a decode hands out. The pixel memory (0xAARRGGBB, rows top first) comes from `Allocate`, which the
+// caller provides: it belongs to the caller's frame, so a longjmp inside the decoding function skips no
+// destructor. Plain data only.
 struct TRawPicture {
-  uint32_t* Pixels;
+  uint32_t* (*Allocate)(void* context, int width, int height);
+  void* Context;
   int Width;
   int Height;
   int Transparency;  // TPngTransparency as int
@@ -54,10 +56,9 @@ int DecodePngRaw(const uint8_t* data, size_t size, TRawPicture* out) {
     png_destroy_read_struct(&png, nullptr, nullptr);
     return 0;
   }
-  uint32_t* volatile pixels = nullptr;
+  uint32_t* pixels = nullptr;
   png_bytep* volatile rows = nullptr;
   if (setjmp(png_jmpbuf(png))) {
-    std::free(pixels);
     std::free(rows);
     png_destroy_read_struct(&png, &info, nullptr);
     return 0;
@@ -86,7 +87,7 @@ int DecodePngRaw(const uint8_t* data, size_t size, TRawPicture* out) {
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "unexpected row size");
-  pixels = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(w) * h * 4));
+  pixels = out->Allocate(out->Context, static_cast<int>(w), static_cast<int>(h));
   rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * h));
   if (!pixels || !rows) png_error(png, "out of memory");
   for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(pixels + static_cast<size_t>(y) * w);
@@ -94,7 +95,6 @@ int DecodePngRaw(const uint8_t* data, size_t size, TRawPicture* out) {
   png_read_end(png, nullptr);
   std::free(rows);
   png_destroy_read_struct(&png, &info, nullptr);
-  out->Pixels = pixels;
   out->Width = static_cast<int>(w);
   out->Height = static_cast<int>(h);
   out->Transparency = transparency;
@@ -123,13 +123,11 @@ uint8_t Mul255(unsigned a, unsigned b) {
 int DecodeJpegRaw(const uint8_t* data, size_t size, TRawPicture* out) {
   jpeg_decompress_struct cinfo;
   TJpegError err;
-  uint32_t* volatile pixels = nullptr;
   uint8_t* volatile line = nullptr;
   cinfo.err = jpeg_std_error(&err.Manager);
   err.Manager.error_exit = JpegErrorExit;
   err.Manager.output_message = JpegOutputMessage;
   if (setjmp(err.Jump)) {
-    std::free(pixels);
     std::free(line);
     jpeg_destroy_decompress(&cinfo);
     return 0;
@@ -147,7 +145,7 @@ int DecodeJpegRaw(const uint8_t* data, size_t size, TRawPicture* out) {
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   jpeg_start_decompress(&cinfo);
   const unsigned w = cinfo.output_width, h = cinfo.output_height;
-  pixels = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(w) * h * 4));
+  uint32_t* pixels = out->Allocate(out->Context, static_cast<int>(w), static_cast<int>(h));
   if (!pixels) longjmp(err.Jump, 1);
   if (cmyk) {
     line = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(w) * 4));
@@ -174,25 +172,33 @@ int DecodeJpegRaw(const uint8_t* data, size_t size, TRawPicture* out) {
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   std::free(line);
-  out->Pixels = pixels;
   out->Width = static_cast<int>(w);
   out->Height = static_cast<int>(h);
   out->Transparency = 0;
   return 1;
 }
 
-void TakePixels(const TRawPicture& raw, ThtPixmap& out) {
-  out.SetSize(raw.Width, raw.Height);
-  std::memcpy(out.Bits(), raw.Pixels, static_cast<size_t>(raw.Width) * raw.Height * 4);
-  std::free(raw.Pixels);
+// The decoders write straight into the picture. Called between longjmps' reach: it returns before any
+// library call that could jump.
+uint32_t* AllocatePixmap(void* context, int width, int height) {
+  auto* p = static_cast<ThtPixmap*>(context);
+  try {
+    p->SetSize(width, height, 0);
+  } catch (...) {
+    return nullptr;
+  }
+  return p->Bits();
 }
 
 }  // namespace
 
 bool DecodePng(std::span<const uint8_t> data, ThtPixmap& out, TPngTransparency& transparency) {
-  TRawPicture raw{};
-  if (data.empty() || !DecodePngRaw(data.data(), data.size(), &raw)) return false;
-  TakePixels(raw, out);
+  TRawPicture raw{AllocatePixmap, &out, 0, 0, 0};
+  if (data.empty() || !DecodePngRaw(data.data(), data.size(), &raw)) {
+    out.SetSize(0, 0);
+    return false;
+  }
+  out.Changed();
   transparency = static_cast<TPngTransparency>(raw.Transparency);
   if (transparency == TPngTransparency::OneBit) {
     ThtMask mask(out.Width(), out.Height(), 0);
@@ -206,9 +212,12 @@ bool DecodePng(std::span<const uint8_t> data, ThtPixmap& out, TPngTransparency& 
 }
 
 bool DecodeJpeg(std::span<const uint8_t> data, ThtPixmap& out) {
-  TRawPicture raw{};
-  if (data.empty() || !DecodeJpegRaw(data.data(), data.size(), &raw)) return false;
-  TakePixels(raw, out);
+  TRawPicture raw{AllocatePixmap, &out, 0, 0, 0};
+  if (data.empty() || !DecodeJpegRaw(data.data(), data.size(), &raw)) {
+    out.SetSize(0, 0);
+    return false;
+  }
+  out.Changed();
   return true;
 }
 
