@@ -18,6 +18,7 @@
 
 #include "htmlview/images/ht_image.h"
 #include "htmlview/images/tests/gif_builder.h"
+#include "htmlview/images/tests/jpeg_maker.h"
 
 #ifdef TW_BENCH_IMAGES_WITH_QT
 #include <QImage>
@@ -165,32 +166,7 @@ const std::vector<uint8_t>& PngBytes() {
 }
 
 const std::vector<uint8_t>& JpegBytes() {
-  static const std::vector<uint8_t> bytes = [] {
-    const std::vector<uint8_t> rgb = PhotoRgb(1024, 768);
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = 1024;
-    c.image_height = 768;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 85, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < 768) {
-      JSAMPROW row = const_cast<uint8_t*>(&rgb[static_cast<size_t>(c.next_scanline) * 1024 * 3]);
-      jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<uint8_t> v(out, out + size);
-    jpeg_destroy_compress(&c);
-    std::free(out);
-    return v;
-  }();
+  static const std::vector<uint8_t> bytes = test::EncodeJpeg(PhotoRgb(1024, 768), 1024, 768, 85, false);
   return bytes;
 }
 

@@ -169,9 +169,7 @@ void ThtDocument::InsertImage(const std::u16string& src, const std::vector<uint8
   const std::u16string name = css::Trim(src);
   ThtImageCache* cache = Images();
   const int c = cache->IndexOf(name);
-  int m = -1;
-  for (size_t i = 0; i < MissingImages.size() && m < 0; ++i)
-    if (MissingImages[i].Name == name) m = static_cast<int>(i);
+  const int m = FindMissing(name);
   bool failed = false, made = false;
   if (c < 0 && m >= 0) {
     TImageObj* waiting = MissingImages[static_cast<size_t>(m)].Image;
@@ -194,9 +192,7 @@ void ThtDocument::InsertImage(const std::u16string& src, const ThtPixmap* bitmap
   const std::u16string name = UpperName(css::Trim(src));
   ThtImageCache* cache = Images();
   const int c = cache->IndexOf(name);
-  int m = -1;
-  for (size_t i = 0; i < MissingImages.size() && m < 0; ++i)
-    if (MissingImages[i].Name == name) m = static_cast<int>(i);
+  const int m = FindMissing(name);
   bool failed = false, made = false;
   if (c < 0 && m >= 0) {
     if (bitmap && !bitmap->Empty()) {
@@ -214,14 +210,14 @@ void ThtDocument::InsertImage(const std::u16string& src, const ThtPixmap* bitmap
   if (c >= 0 || made || failed) InsertImageDone(name, m, failed, reformat);
 }
 
+int ThtDocument::FindMissing(const std::u16string& name) const {
+  for (size_t i = 0; i < MissingImages.size(); ++i)
+    if (MissingImages[i].Name == name) return static_cast<int>(i);
+  return -1;
+}
+
 void ThtDocument::InsertImageDone(const std::u16string& name, int m, bool failed, bool& reformat) {
-  if (m < 0) return;
-  auto next = [&] {
-    for (size_t i = 0; i < MissingImages.size(); ++i)
-      if (MissingImages[i].Name == name) return static_cast<int>(i);
-    return -1;
-  };
-  for (; m >= 0; m = next()) {
+  for (; m >= 0; m = FindMissing(name)) {
     const TMissingImage entry = MissingImages[static_cast<size_t>(m)];
     MissingImages.erase(MissingImages.begin() + m);
     if (!entry.Image) {

@@ -201,6 +201,7 @@ class ThtDocument : public TCell {
   void ClearImages();
   void AnimationBeforeLayout();
   void AnimationAfterLayout();
+  int FindMissing(const std::u16string& name) const;
   void InsertImageDone(const std::u16string& name, int missing, bool failed, bool& reformat);
   std::unique_ptr<ThtImageCache> FOwnImageCache;
 };

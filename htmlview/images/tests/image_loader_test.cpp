@@ -3,15 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <jpeglib.h>
 #include <zlib.h>
 
 #include "htmlview/images/ht_image.h"
 #include "htmlview/images/raster_decoders.h"
 #include "htmlview/images/tests/gif_builder.h"
+#include "htmlview/images/tests/jpeg_maker.h"
 
 namespace tidewell::htmlview::test {
 namespace {
@@ -216,36 +214,10 @@ namespace {
 
 // A 16 x 16 colour JPEG written by libjpeg (progressive on request).
 std::vector<uint8_t> SmallJpeg(bool progressive) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = 16;
-  c.image_height = 16;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 80, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  uint8_t row[48];
-  while (c.next_scanline < 16) {
-    for (int x = 0; x < 16; ++x) {
-      row[3 * x] = static_cast<uint8_t>(x * 16);
-      row[3 * x + 1] = static_cast<uint8_t>(c.next_scanline * 16);
-      row[3 * x + 2] = 99;
-    }
-    JSAMPROW r = row;
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::vector<uint8_t> v(out, out + size);
-  jpeg_destroy_compress(&c);
-  std::free(out);
-  return v;
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) rgb.insert(rgb.end(), {static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), 99});
+  return EncodeJpeg(rgb, 16, 16, 80, progressive);
 }
 
 // Crafted and damaged files: truncations and byte changes of good GIF, PNG and JPEG data never escape the

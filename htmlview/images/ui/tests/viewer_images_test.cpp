@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "htmlview/control/ui/doc_viewer.h"
+#include "htmlview/control/ui/tests/viewer_fixture.h"
 #include "htmlview/document/block.h"
 #include "htmlview/document/border_draw.h"
 #include "htmlview/document/html_section.h"
@@ -23,20 +24,6 @@
 namespace tidewell::htmlview::test {
 namespace {
 
-QApplication& App() {
-  static bool once = [] {
-    tidewell::test::UseTestFonts();
-    tidewell::test::QtTestApp();
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-    InitHtmlView();
-    InitHtmlViewUi();
-    InitDocViewer();
-    return true;
-  }();
-  (void)once;
-  return tidewell::test::QtTestApp();
-}
-
 void Collect(const TCellBasic& cell, std::vector<TImageObj*>& out) {
   for (TSectionBase* s : cell) {
     if (auto* b = dynamic_cast<TBlock*>(s); b && b->MyCell) Collect(*b->MyCell, out);
@@ -48,7 +35,7 @@ void Collect(const TCellBasic& cell, std::vector<TImageObj*>& out) {
 
 class ViewerImages : public ::testing::Test {
  protected:
-  ViewerImages() { App(); }
+  ViewerImages() { ViewerApp(); }
   void SetUp() override {
     viewer = std::make_unique<TDocViewer>();
     viewer->resize(400, 300);
