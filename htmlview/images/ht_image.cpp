@@ -30,8 +30,8 @@ uint32_t LowerLeft(const ThtPixmap& b) {
   return b.Pixel(0, b.Height() - 1) & 0x00FFFFFFu;
 }
 
-// The start of a repeating axis, moved by whole tiles: at most one tile before 0, and a start exactly on a
-// tile boundary inside the area goes one whole tile back.
+}  // namespace
+
 int RepeatStart(int start, int size) {
   if (size <= 0) return start;
   const int64_t d = -static_cast<int64_t>(start);
@@ -39,8 +39,6 @@ int RepeatStart(int start, int size) {
   if (d < 0) return static_cast<int>((-d) % size - size);
   return start;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 // ThtImage

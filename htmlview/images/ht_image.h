@@ -167,6 +167,10 @@ class ThtImageLoader {
 ThtImageLoader& GetImageLoader();
 std::unique_ptr<ThtImage> LoadImageStream(std::span<const uint8_t> stream, ThtImageTransparency& transparent);
 
+// The start of a repeating tiled axis, moved by whole tiles to before 0 (a start exactly on a tile boundary
+// inside the area goes one whole tile back; more than a tile before 0 comes forward).
+int RepeatStart(int start, int size);
+
 // A mask of the bitmap's size, transparent where a pixel has `color` (useColor) or the lower-left pixel's colour.
 std::unique_ptr<ThtMask> MakeTransparencyMask(const ThtPixmap& bitmap, bool useColor, uint32_t color);
 // The stripe-widening copy that the viewer's background painting uses.

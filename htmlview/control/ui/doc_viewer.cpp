@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPanGesture>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -80,6 +81,16 @@ Qt::CursorShape ShapeOf(int16_t cursor) {
     default:
       return Qt::ArrowCursor;
   }
+}
+
+// The middle-button scrolling cursors: the program's own pictures (10103 up and down, 10104 up, 10105
+// down), or the window system's shape when they are not loaded.
+QCursor ScrollCursor(int number, Qt::CursorShape fallback) {
+  const ThtCursorImage* c = FindCursorImage(number);
+  if (!c || c->Picture.Empty()) return QCursor(fallback);
+  const CanvasBitmap b = c->Picture.AsCanvasBitmap();
+  const QImage image(reinterpret_cast<const uchar*>(b.Pixels), b.Width, b.Height, b.Stride * 4, QImage::Format_ARGB32);
+  return QCursor(QPixmap::fromImage(image.copy()), c->HotX, c->HotY);
 }
 
 // Plain text shown as it is: the characters escaped into a preformatted block.
@@ -1056,7 +1067,7 @@ void TDocViewer::MouseScrollStep() {
   if (!drag && !middle) {
     FScrollTimer->stop();
     Set(vsMouseScrolling, false);
-    if (Has(vsMiddleScrollOn)) FPaintPanel->setCursor(Qt::SizeVerCursor);
+    if (Has(vsMiddleScrollOn)) FPaintPanel->setCursor(ScrollCursor(10103, Qt::SizeVerCursor));
     return;
   }
   int step = 0;
@@ -1073,10 +1084,10 @@ void TDocViewer::MouseScrollStep() {
     const int d = y - MiddleY;
     if (d > 0) {
       step = (d - 16) / 4;
-      FPaintPanel->setCursor(Qt::SizeVerCursor);
+      FPaintPanel->setCursor(ScrollCursor(10105, Qt::SizeVerCursor));
     } else {
       step = (d + 16) / 4;
-      FPaintPanel->setCursor(Qt::UpArrowCursor);
+      FPaintPanel->setCursor(ScrollCursor(10104, Qt::UpArrowCursor));
     }
   }
   const int target = std::max(0, std::min(FVScrollBar->value() + step, VScrollBarRange()));
@@ -1199,7 +1210,7 @@ void TDocViewer::PaintPanelMouseDown(Qt::MouseButton button, Qt::KeyboardModifie
     if (!HasOption(FOptions, htNoWheelMouse)) {
       Set(vsMiddleScrollOn, true);
       MiddleY = y;
-      FPaintPanel->setCursor(Qt::SizeVerCursor);
+      FPaintPanel->setCursor(ScrollCursor(10103, Qt::SizeVerCursor));
     }
     return;
   }

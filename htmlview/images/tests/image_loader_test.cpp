@@ -144,7 +144,15 @@ TEST(ImageTiling, TileImageRules) {
   EXPECT_EQ(tiled->Width(), 10);
   EXPECT_EQ(tiled->Bitmap()->Pixel(4, 3), Rgb(200, 0, 0));
   EXPECT_EQ(tiled->Bitmap()->Pixel(8, 6), Rgb(200, 0, 0));
-  // A repeating axis starting exactly one tile in starts one tile before: the tiles still sit at 4, 8.
+  // A repeating axis starting exactly one tile in starts one tile before 0; other starts by whole tiles.
+  EXPECT_EQ(RepeatStart(4, 4), -4);
+  EXPECT_EQ(RepeatStart(8, 4), -4);
+  EXPECT_EQ(RepeatStart(9, 4), -3);
+  EXPECT_EQ(RepeatStart(0, 4), 0);
+  EXPECT_EQ(RepeatStart(-1, 4), -1);
+  EXPECT_EQ(RepeatStart(-4, 4), 0);
+  EXPECT_EQ(RepeatStart(-9, 4), -1);
+  // The tiles still sit at 4 and 8.
   rec[0].PosType = bpDim;
   rec[0].Value = 4;
   tiled.reset();
