@@ -165,49 +165,39 @@ ThtImage* ThtDocument::GetTheImage(const std::u16string& bmName, ThtImageTranspa
 }
 
 void ThtDocument::InsertImage(const std::u16string& src, const std::vector<uint8_t>* stream, bool& reformat) {
-  reformat = false;
-  const std::u16string name = css::Trim(src);
-  ThtImageCache* cache = Images();
-  const int c = cache->IndexOf(name);
-  const int m = FindMissing(name);
-  bool failed = false, made = false;
-  if (c < 0 && m >= 0) {
-    TImageObj* waiting = MissingImages[static_cast<size_t>(m)].Image;
+  DeliverImage(css::Trim(src), reformat, [&](TImageObj* waiting) -> std::unique_ptr<ThtImage> {
     ThtImageTransparency tr = waiting ? waiting->Transparent : itrNone;
-    std::unique_ptr<ThtImage> image = stream ? LoadImageStream(*stream, tr) : nullptr;
-    if (image) {
-      cache->AddObject(name, std::move(image));
-      cache->DecUsage(name);
-      made = true;
-    } else {
-      failed = true;
-    }
-  }
-  if (c >= 0 || made || failed) InsertImageDone(name, m, failed, reformat);
+    return stream ? LoadImageStream(*stream, tr) : nullptr;
+  });
 }
 
 void ThtDocument::InsertImage(const std::u16string& src, const ThtPixmap* bitmap, int color,
                               ThtImageTransparency transparent, bool& reformat) {
+  DeliverImage(UpperName(css::Trim(src)), reformat, [&](TImageObj*) -> std::unique_ptr<ThtImage> {
+    if (!bitmap || bitmap->Empty()) return nullptr;
+    auto copy = std::make_shared<ThtPixmap>(*bitmap);
+    if (color != -1) return std::make_unique<ThtBitmapImage>(copy, itrIntrinsic, static_cast<uint32_t>(color));
+    return std::make_unique<ThtBitmapImage>(copy, transparent, 0u);
+  });
+}
+
+void ThtDocument::DeliverImage(const std::u16string& name, bool& reformat,
+                               const std::function<std::unique_ptr<ThtImage>(TImageObj*)>& make) {
   reformat = false;
-  const std::u16string name = UpperName(css::Trim(src));
-  ThtImageCache* cache = Images();
-  const int c = cache->IndexOf(name);
   const int m = FindMissing(name);
-  bool failed = false, made = false;
-  if (c < 0 && m >= 0) {
-    if (bitmap && !bitmap->Empty()) {
-      auto copy = std::make_shared<ThtPixmap>(*bitmap);
-      std::unique_ptr<ThtImage> image =
-          color != -1 ? std::make_unique<ThtBitmapImage>(copy, itrIntrinsic, static_cast<uint32_t>(color))
-                      : std::make_unique<ThtBitmapImage>(copy, transparent, 0u);
+  if (m < 0) return;
+  // Made for the first waiting object unless the cache has it already; its use is the waiting objects'.
+  ThtImageCache* cache = Images();
+  bool failed = false;
+  if (cache->IndexOf(name) < 0) {
+    if (std::unique_ptr<ThtImage> image = make(MissingImages[static_cast<size_t>(m)].Image)) {
       cache->AddObject(name, std::move(image));
       cache->DecUsage(name);
-      made = true;
     } else {
       failed = true;
     }
   }
-  if (c >= 0 || made || failed) InsertImageDone(name, m, failed, reformat);
+  InsertImageDone(name, m, failed, reformat);
 }
 
 int ThtDocument::FindMissing(const std::u16string& name) const {

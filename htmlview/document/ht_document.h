@@ -202,6 +202,8 @@ class ThtDocument : public TCell {
   void AnimationBeforeLayout();
   void AnimationAfterLayout();
   int FindMissing(const std::u16string& name) const;
+  void DeliverImage(const std::u16string& name, bool& reformat,
+                    const std::function<std::unique_ptr<ThtImage>(TImageObj*)>& make);
   void InsertImageDone(const std::u16string& name, int missing, bool failed, bool& reformat);
   std::unique_ptr<ThtImageCache> FOwnImageCache;
 };
