@@ -2,6 +2,7 @@
 
 #include "htmlview/css/css_keywords.h"
 #include "htmlview/css/css_properties.h"
+#include "htmlview/images/ht_image.h"
 #include "htmlview/input/code_page_registry.h"
 #include "htmlview/parser/vocabulary.h"
 #include "htmlview/text/font_cache.h"
@@ -16,6 +17,7 @@ void InitHtmlView() {
 }
 
 void FinalizeHtmlView() {
+  FreeBuiltInImages();
   FinalizeFontCache();
   FinalizePropertyNames();
   FinalizeCssColorNames();

@@ -4,6 +4,7 @@
 // device pixels. It stands in for the framework canvas and its device context; the QPainter implementation
 // lives in platform/ui (on an image, a widget or a printer). Engine code only sees this interface.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,13 @@ struct CanvasRect {
 
 struct CanvasPoint {
   int X = 0, Y = 0;
+};
+
+// A block of pixels to draw: 0xAARRGGBB, not premultiplied, rows top first, `Stride` pixels apart.
+struct CanvasBitmap {
+  const uint32_t* Pixels = nullptr;
+  int Width = 0, Height = 0;
+  int Stride = 0;
 };
 
 // Where the y of a text output lies: the top of the text cell, or the baseline.
@@ -88,6 +96,12 @@ class ICanvas {
   // `closed` joins the last point to the first).
   virtual void Polygon(const CanvasPoint* points, int count) = 0;
   virtual void Polyline(const CanvasPoint* points, int count, bool closed) = 0;
+
+  // Draws the `src` part of a bitmap stretched into `dest` (logical units), blending by its alpha. A canvas
+  // without pixel output (a measuring one) draws nothing.
+  virtual void DrawBitmap(const CanvasRect& dest, const CanvasBitmap& bitmap, const CanvasRect& src) {
+    (void)dest, (void)bitmap, (void)src;
+  }
 
   // The window origin: logical (x, y) appears at device (0, 0).
   virtual void SetWindowOrg(int x, int y) = 0;

@@ -12,6 +12,9 @@ PACKAGES=(
   # libraries
   qt6-base-dev libgl-dev libegl-dev libxkbcommon-dev
   nlohmann-json3-dev libpugixml-dev zlib1g-dev libpcre2-dev libjpeg62-turbo-dev libssl-dev libpng-dev libudev-dev
+  # metafile pictures: EMF through libemf2svg, WMF through libwmf (which needs the URW base fonts), both drawn
+  # as SVG by Qt
+  libemf2svg-dev libwmf-dev qt6-svg-dev fonts-urw-base35
   # the faces the font aliases resolve to (Courier New -> Liberation Mono, Tahoma -> DejaVu Sans, ...), Qt's TIFF writer
   fonts-liberation2 fonts-dejavu-core qt6-image-formats-plugins
   # colour emoji in the smooth controls' captions
@@ -26,6 +29,8 @@ TEST_PACKAGES=(
   python3-numpy python3-scipy python3-sgp4 python3-skyfield
   python3-serial curl util-linux
   librsvg2-bin python3-pil python3-fonttools
+  # GIF decoding checked by gif2rgb, EMF test pictures written with libEMF, giflib's decoder in the image benchmark
+  giflib-tools libemf-dev libgif-dev
   chromium
   # the fuzz targets (libFuzzer with ASan/UBSan); the program itself is built with GCC
   clang libclang-rt-14-dev

@@ -210,7 +210,9 @@ void TSizeableObj::CalcSize(int aw, int ah, bool known, int ih, int iw) {
       w = clamp(SpecWidth, minW, maxW);
       h = clamp(ratio(w, ih, iw), minH, maxH);
     } else {
-      ConstrainReplacedSize(std::max(iw, 0), std::max(ih, 0), minW, maxW, minH, maxH, w, h);
+      // No maximum (0 here) is a negative one there.
+      ConstrainReplacedSize(std::max(iw, 0), std::max(ih, 0), minW, maxW > 0 ? maxW : -1, minH, maxH > 0 ? maxH : -1, w,
+                            h);
     }
     ClientSizeKnown = known;
   }

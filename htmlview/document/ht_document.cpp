@@ -5,6 +5,7 @@
 #include "htmlview/css/css_units.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/document/text_measure.h"
+#include "htmlview/images/image_obj.h"
 
 namespace tidewell::htmlview {
 
@@ -66,6 +67,7 @@ ThtDocument::ThtDocument() : TCell(this, nullptr) {
 
 ThtDocument::ThtDocument(const ThtDocument& t, bool) : TCell(this, nullptr) {
   IsCopyDoc = true;
+  ImageCache = t.ImageCache ? t.ImageCache : t.FOwnImageCache.get();
   InlineList = t.InlineList;
   PrintTableBackground = t.PrintTableBackground;
   PrintBackground = t.PrintBackground;
@@ -91,6 +93,7 @@ std::unique_ptr<ThtDocument> ThtDocument::CreateCopy() const {
 }
 
 ThtDocument::~ThtDocument() {
+  ClearImages();
   // The sections first: they take their names and link runs off the lists while those still exist.
   ClearSections();
   if (IDNameList) IDNameList->Clear();
@@ -110,6 +113,7 @@ void ThtDocument::Clear() {
     Styles->SetUseQuirksMode(FUseQuirksMode);
   }
   if (TabOrderList) TabOrderList->clear();
+  ClearImages();
   ClearSections();
   SectionCount = 0;
   ResetTextMeasureCache();
@@ -151,8 +155,10 @@ int ThtDocument::DoLogic(ICanvas* canvas, int y, int width, int aHeight, int blH
       if (tc) tc->TabOrder = counter++;
     TabOrderList->clear();
   }
+  AnimationBeforeLayout();
   const int h = TCell::DoLogic(canvas, y, width, aHeight, blHt, scrollWidth, curs);
   if (!IsCopyDoc && PositionList && PositionList->Count() == 0) AddSectionsToList();
+  AnimationAfterLayout();
   return h;
 }
 
@@ -162,8 +168,12 @@ int ThtDocument::Draw(ICanvas* canvas, const ThtRect& aRect, int clipWidth, int 
   FirstPageItem = true;
   TableNestLevel = 0;
   SkipDraw = false;
+  // The timer's ticks run on this thread, never inside a paint, so it is not stopped here: stopping and
+  // starting it on every paint would hold animations back while the page is scrolled.
+  if (auto* gif = dynamic_cast<ThtGifImage*>(BackgroundImage); gif && !IsCopyDoc) gif->Gif().ShowIt = true;
   const int r = TCell::Draw(canvas, aRect, clipWidth, x, y, xRef, yRef);
   YOffChange = XOffChange = false;
+  if (Timer && !AniList.empty()) Timer->SetEnabled(true);
   return r;
 }
 

@@ -15,6 +15,7 @@
 #include "htmlview/css/style_list.h"
 #include "htmlview/document/font_obj.h"
 #include "htmlview/document/html_node.h"
+#include "htmlview/images/ht_image.h"
 
 namespace tidewell::htmlview {
 
@@ -22,6 +23,24 @@ class ThtDocument;
 class TSection;
 class THtmlTable;
 struct TTablePartRec;
+class TImageObj;
+class TMapItem;
+
+// The document's animation timer (the viewer makes a window-thread timer for it).
+class ThtDocumentTimer {
+ public:
+  virtual ~ThtDocumentTimer() = default;
+  virtual void SetEnabled(bool value) = 0;
+  virtual bool Enabled() const = 0;
+  virtual void SetInterval(int milliseconds) = 0;
+  virtual int Interval() const = 0;
+};
+
+// What a host hands back from the image events to say "later" or "never" (compared by identity).
+ThtPixmap* PendingBitmap();
+ThtPixmap* FailedBitmap();
+const std::vector<uint8_t>* PendingStream();
+const std::vector<uint8_t>* FailedStream();
 
 class THtmlPropStack : public TPropStack {
  public:
@@ -147,6 +166,58 @@ class ThtDocument : public TCell {
   bool SkipDraw = false;
   bool FNoBreak = false;
   float ScaleX = 1.0f, ScaleY = 1.0f;
+
+  // ----- pictures: image requests, late images, the background image and the animation timer
+  // The picture for a name: from the cache, an inline data: name, the host's events, a file or a program
+  // resource ("res:"), in that order. Delay: the host will deliver it later (InsertImage).
+  ThtImage* GetTheImage(const std::u16string& bmName, ThtImageTransparency& transparent, bool& fromCache,
+                        bool& delay);
+  // A pending picture arrives (the stream form keeps the name's case, the bitmap form upper-cases it).
+  void InsertImage(const std::u16string& src, const std::vector<uint8_t>* stream, bool& reformat);
+  void InsertImage(const std::u16string& src, const ThtPixmap* bitmap, int color, ThtImageTransparency transparent,
+                   bool& reformat);
+  void SetBackgroundImage(const std::u16string& name, const PtPositionRec& aPrec);
+  void GetBackgroundImage();
+  // The animation timer's step.
+  void CheckGIFList();
+  ThtImageCache* Images();
+
+  ThtImageCache* ImageCache = nullptr;  // the viewer's; the document's own when none is given
+  struct TMissingImage {
+    std::u16string Name;
+    TImageObj* Image = nullptr;  // none: the document's background
+  };
+  std::vector<TMissingImage> MissingImages;
+  ThtImage* BackgroundImage = nullptr;
+  std::u16string BackgroundImageName;
+  PtPositionRec BackgroundImagePosition{};
+  bool BackgroundImageLoaded = false;
+  ThtImageList AniList;
+  std::unique_ptr<ThtDocumentTimer> Timer;
+  std::vector<std::unique_ptr<TMapItem>> MapList;
+  TImageObj* ActiveImage = nullptr;
+  // Host events of the image request (a bitmap with a transparent colour or -1; a stream of bytes).
+  std::function<void(ThtDocument*, const std::u16string&, ThtPixmap*&, int&)> GetBitmap;
+  std::function<void(ThtDocument*, const std::u16string&, ThtPixmap*, int)> GottenBitmap;
+  std::function<void(ThtDocument*, const std::u16string&, const std::vector<uint8_t>*&)> GetImage;
+  std::function<void(ThtDocument*, const std::u16string&, const std::vector<uint8_t>*)> GottenImage;
+  std::function<void(ThtDocument*, const std::u16string&, std::u16string&)> OnExpandName;
+  // The viewer's expansion of a name into a file name or URL; the name itself without one.
+  std::function<std::u16string(const std::u16string&)> ExpandFilename;
+  // Makes the animation timer (the viewer's); invalidates a rectangle of the painting surface (all of it
+  // for none).
+  std::function<std::unique_ptr<ThtDocumentTimer>()> CreateTimer;
+  std::function<void(const CanvasRect*)> InvalidatePanel;
+
+ private:
+  void ClearImages();
+  void AnimationBeforeLayout();
+  void AnimationAfterLayout();
+  int FindMissing(const std::u16string& name) const;
+  void DeliverImage(const std::u16string& name, bool& reformat,
+                    const std::function<std::unique_ptr<ThtImage>(TImageObj*)>& make);
+  void InsertImageDone(const std::u16string& name, int missing, bool failed, bool& reformat);
+  std::unique_ptr<ThtImageCache> FOwnImageCache;
 };
 
 }  // namespace tidewell::htmlview

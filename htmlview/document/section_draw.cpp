@@ -152,6 +152,11 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
       if (TFloatingObj* o = ObjectAt(p); o && o->IsInFlow()) {
         o->DrawInline(canvas, x + o->HSpaceL, line.DrawY - yOff, y - line.Descent - yOff, fo);
         x += o->TotalWidth();
+      } else if (o && (o->FFloating == aLeft || o->FFloating == aRight)) {
+        // A float paints where the layout put it.
+        o->DrawInline(canvas, o->DrawXX, o->DrawYY - yOff, o->DrawYY - yOff + o->GetClientHeight(), fo);
+      } else if (o) {
+        o->DrawInline(canvas, x + o->HSpaceL, line.DrawY - yOff, y - line.Descent - yOff, fo);
       }
       ++p;
       continue;

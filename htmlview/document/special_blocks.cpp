@@ -359,6 +359,13 @@ int THRBlock::FindWidth(ICanvas*, int aWidth, int, int) {
 TBodyBlock::TBodyBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop)
     : TBlock(parent, attributes, prop) {
   FPositioning = posStatic;
+  // The body's background image is the document's.
+  std::u16string image;
+  if (prop && FDocument && prop->GetBackgroundImage(image) && !image.empty()) {
+    PtPositionRec pos;
+    prop->GetBackgroundPos(0, 0, pos);
+    FDocument->SetBackgroundImage(image, pos);
+  }
   const TColor bg = prop ? prop->GetBackgroundColor() : NoColor;
   if (bg != NoColor && FDocument) FDocument->SetBackground(bg);
 }

@@ -6,6 +6,7 @@
 #include "htmlview/css/css_parser.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/document/special_blocks.h"
+#include "htmlview/images/image_obj.h"
 
 namespace tidewell::htmlview {
 
@@ -327,6 +328,12 @@ void THtmlParser::DoInline() {
     case ObjectSy:
       DoObject();
       return;
+    case ImageSy:
+      DoImage();
+      return;
+    case MapSy:
+      DoMap();
+      return;
     default:
       break;
   }
@@ -363,6 +370,40 @@ void THtmlParser::DoInline() {
   // Tables, form controls, pictures, frames, panels, progress bars, meters, objects, maps, style and script
   // elements are read by the layers that bring those objects; until then their text flows as ordinary text.
   Next();
+}
+
+void THtmlParser::DoImage() {
+  if (!Section) NewSection(true, true);
+  PushElement(ImageSy);
+  if (Top().HasBorderStyle()) FDoc->ProcessInlines(SIndex(), Top(), true);
+  auto image = std::make_unique<TImageObj>(SectionList, Section->Len, &FTok->Attributes, &Top());
+  TImageObj* raw = image.get();
+  Section->AddObject(std::move(image), FTok->TagIndex);
+  raw->ProcessProperties(&Top());
+  PopElement(ImageSy);
+  Next();
+}
+
+void THtmlParser::DoMap() {
+  auto map = std::make_unique<TMapItem>();
+  const TAttribute* a = nullptr;
+  if (FTok->Attributes.Find(NameSy, a)) map->MapName = Upper(a->Name);
+  Next();
+  int others = 0;
+  while (Sy() != MapEndSy && Sy() != EofSy) {
+    if (Sy() == AreaSy) {
+      map->AddArea(FTok->Attributes);
+    } else if (Sy() != StringSy) {
+      // Three stray elements inside: this was no map; the next symbol is left to the caller.
+      if (others >= 3) return;
+      ++others;
+    }
+    Next();
+  }
+  if (Sy() == MapEndSy) {
+    FDoc->MapList.push_back(std::move(map));
+    Next();
+  }
 }
 
 void THtmlParser::DoParagraph(const TSymbolSet& stop) {
@@ -777,6 +818,9 @@ void THtmlParser::DoBodyTag() {
         if (ParseColor(at.Name, false, c)) Top().Assign(TPropValue(int64_t{c}), Color);
         break;
       }
+      case BackgroundSy:
+        Top().Assign(TPropValue(u"url(" + at.Name + u")"), BackgroundImage);
+        break;
       default:
         break;
     }

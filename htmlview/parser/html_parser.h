@@ -112,6 +112,9 @@ class THtmlParser : public IHtmlParserContext {
   void DoBodyTag();
   void DoPre();
   void DoHR();
+  // An img element (an inline picture) and a map with its areas.
+  void DoImage();
+  void DoMap();
   // Title, base, meta, link, style, script and bgsound; false for any other symbol.
   bool DoHeadElement();
   void DoStyleElement(TBuffer& buffer, std::u16string_view path, std::u16string_view media, bool fromLink);

@@ -252,6 +252,19 @@ void QPainterCanvas::Polyline(const CanvasPoint* points, int count, bool closed)
   painter_->restore();
 }
 
+void QPainterCanvas::DrawBitmap(const CanvasRect& dest, const CanvasBitmap& bitmap, const CanvasRect& src) {
+  if (!bitmap.Pixels || bitmap.Width <= 0 || bitmap.Height <= 0 || dest.Width() <= 0 || dest.Height() <= 0) return;
+  // The pixels are wrapped, not copied; the image lives only for this call.
+  const QImage image(reinterpret_cast<const uchar*>(bitmap.Pixels), bitmap.Width, bitmap.Height,
+                     static_cast<qsizetype>(bitmap.Stride) * 4, QImage::Format_ARGB32);
+  painter_->save();
+  // Whole pixels: a stretched picture is sampled, not smoothed, as a blit would do.
+  painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter_->drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), image,
+                      QRect(src.Left, src.Top, src.Width(), src.Height()));
+  painter_->restore();
+}
+
 void QPainterCanvas::SetWindowOrg(int x, int y) {
   painter_->translate(state_.orgX - x, state_.orgY - y);
   state_.orgX = x;

@@ -52,6 +52,7 @@ class QPainterCanvas : public ICanvas {
   void TextCell(int& height, int& descent) override;
   void Polygon(const CanvasPoint* points, int count) override;
   void Polyline(const CanvasPoint* points, int count, bool closed) override;
+  void DrawBitmap(const CanvasRect& dest, const CanvasBitmap& bitmap, const CanvasRect& src) override;
   void SetWindowOrg(int x, int y) override;
   CanvasPoint WindowOrg() const override { return {state_.orgX, state_.orgY}; }
   bool GetDeviceClipBox(CanvasRect& r) const override;

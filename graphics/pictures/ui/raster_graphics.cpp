@@ -1,6 +1,7 @@
 #include "graphics/pictures/ui/raster_graphics.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <QImageWriter>
 #include <QPainter>
 #include <istream>
@@ -8,6 +9,7 @@
 #include <ostream>
 
 #include "graphics/pictures/ui/picture_draw.h"
+#include "platform/ui/metafile_decoder.h"
 
 namespace tidewell {
 
@@ -72,6 +74,37 @@ void TRasterGraphic::SetImage(const QImage& AImage, int AQuality) {
   FBytes.assign(out.constData(), static_cast<size_t>(out.size()));
   FDecoded = false;
   Changed();
+}
+
+TMetafile::TMetafile() = default;
+TMetafile::~TMetafile() = default;
+
+const TMetafilePicture& TMetafile::Picture() const {
+  if (!FPicture || FPictureBytes != FBytes) {
+    FPictureBytes = FBytes;
+    FPicture = std::make_unique<TMetafilePicture>();
+    FPicture->Load(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(FBytes.data()), FBytes.size()));
+  }
+  return *FPicture;
+}
+
+void TMetafile::LoadFromStream(std::istream& AStream) {
+  FPicture.reset();
+  TRasterGraphic::LoadFromStream(AStream);
+}
+
+int TMetafile::Width() const {
+  return std::max(0, Picture().Size().width());
+}
+
+int TMetafile::Height() const {
+  return std::max(0, Picture().Size().height());
+}
+
+void TMetafile::Draw(ICanvas& ACanvas, const TRect& Rect) {
+  QPainter* p = CanvasPainter(ACanvas);
+  if (p == nullptr || Picture().Empty()) return;
+  Picture().Render(*p, QRectF(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()));
 }
 
 namespace {

@@ -3,10 +3,11 @@
 // The raster picture formats over Qt's image readers, registered under the framework's class names: TBitmap
 // (BMP), TPngImage, TJPEGImage, TGIFImage, TWICImage (TIFF), TIcon and TMetafile. A graphic keeps the file's
 // bytes as loaded (saving writes them back unchanged) and decodes them when drawn or measured; the decoded
-// image is kept beside the bytes until they change. Metafiles are recognised but have no decoder here yet:
-// they keep their bytes, measure 0 x 0 and draw nothing.
+// image is kept beside the bytes until they change. Metafiles go through the platform's metafile decoder and
+// are drawn as vectors at the size asked.
 
 #include <QImage>
+#include <memory>
 #include <string>
 
 #include "graphics/pictures/vg_picture.h"
@@ -71,13 +72,22 @@ class TIcon : public TRasterGraphic {
  public:
   const char* QtFormat() const override { return "ICO"; }
 };
+class TMetafilePicture;
 class TMetafile : public TRasterGraphic {
   TW_VG_CLASS()
  public:
+  TMetafile();
+  ~TMetafile() override;
   const char* QtFormat() const override { return "PNG"; }
-  void Draw(ICanvas&, const TRect&) override {}
-  int Width() const override { return 0; }
-  int Height() const override { return 0; }
+  void Draw(ICanvas& ACanvas, const TRect& Rect) override;
+  int Width() const override;
+  int Height() const override;
+  void LoadFromStream(std::istream& AStream) override;
+
+ private:
+  const TMetafilePicture& Picture() const;
+  mutable std::unique_ptr<TMetafilePicture> FPicture;
+  mutable std::string FPictureBytes;  // what FPicture was made from
 };
 
 // Registers the classes with the persistence and their formats by extension.

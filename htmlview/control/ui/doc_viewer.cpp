@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPanGesture>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -24,9 +25,12 @@
 #include "htmlview/control/html_clipboard.h"
 #include "htmlview/control/ui/ht_bitmap.h"
 #include "htmlview/css/css_text.h"
+#include "htmlview/css/css_units.h"
 #include "htmlview/document/block.h"
 #include "htmlview/document/text_measure.h"
+#include "htmlview/images/ui/image_decoders_ui.h"
 #include "htmlview/input/url_conn.h"
+#include "htmlview/input/url_helpers.h"
 #include "htmlview/parser/html_parser.h"
 #include "htmlview/text/font_cache.h"
 #include "platform/ui/painter_canvas.h"
@@ -79,6 +83,16 @@ Qt::CursorShape ShapeOf(int16_t cursor) {
   }
 }
 
+// The middle-button scrolling cursors: the program's own pictures (10103 up and down, 10104 up, 10105
+// down), or the window system's shape when they are not loaded.
+QCursor ScrollCursor(int number, Qt::CursorShape fallback) {
+  const ThtCursorImage* c = FindCursorImage(number);
+  if (!c || c->Picture.Empty()) return QCursor(fallback);
+  const CanvasBitmap b = c->Picture.AsCanvasBitmap();
+  const QImage image(reinterpret_cast<const uchar*>(b.Pixels), b.Width, b.Height, b.Stride * 4, QImage::Format_ARGB32);
+  return QCursor(QPixmap::fromImage(image.copy()), c->HotX, c->HotY);
+}
+
 // Plain text shown as it is: the characters escaped into a preformatted block.
 std::u16string TextAsMarkup(std::u16string_view text) {
   std::u16string r = u"<pre>";
@@ -122,6 +136,27 @@ std::u16string SelectedText(ThtDocument& doc) {
   doc.CB = saved;
   return std::move(collector.Text);
 }
+
+// The document's animation timer: a QTimer on the viewer's thread calling the document's GIF check.
+class TViewerAnimationTimer : public ThtDocumentTimer {
+ public:
+  explicit TViewerAnimationTimer(ThtDocument* doc) {
+    QObject::connect(&FTimer, &QTimer::timeout, [doc] { doc->CheckGIFList(); });
+  }
+  void SetEnabled(bool value) override {
+    if (value == FTimer.isActive()) return;
+    if (value)
+      FTimer.start();
+    else
+      FTimer.stop();
+  }
+  bool Enabled() const override { return FTimer.isActive(); }
+  void SetInterval(int ms) override { FTimer.setInterval(ms); }
+  int Interval() const override { return FTimer.interval(); }
+
+ private:
+  QTimer FTimer;
+};
 
 }  // namespace
 
@@ -224,6 +259,10 @@ TDocViewer::TDocViewer(QWidget* parent)
   connect(FHScrollBar, &QScrollBar::valueChanged, this, [this](int v) { HScrollBarScroll(v); });
 
   FSectionList = std::make_unique<ThtDocument>();
+  FImageCache = std::make_unique<ThtImageCache>();
+  FImageCache->SetCacheCount(FImageCacheCount);
+  Set(vsLocalImageCache, true);
+  WireImages(*FSectionList, true);
   FSectionList->OnBackgroundChange = [this](ThtDocument* d) {
     QPalette pal = FPaintPanel->palette();
     pal.setColor(QPalette::Window, ToQColor(static_cast<TColor>(d->BackGround | GraphicsState().PaletteRelativeFlag)));
@@ -250,6 +289,41 @@ TDocViewer::~TDocViewer() {
   Set(vsMiddleScrollOn, false);
   if (FScrollTimer) FScrollTimer->stop();
   FSectionList->Clear();
+  // The document gives its pictures back to the cache before the cache goes.
+  FSectionList.reset();
+}
+
+void TDocViewer::WireImages(ThtDocument& doc, bool shown) {
+  doc.ImageCache = FImageCache.get();
+  // A one-image page is served from its stream.
+  doc.GetImage = [this](ThtDocument*, const std::u16string&, const std::vector<uint8_t>*& stream) {
+    if (FImageStream) stream = FImageStream;
+  };
+  doc.ExpandFilename = [this](const std::u16string& name) { return ExpandImageName(name); };
+  if (!shown) return;
+  doc.CreateTimer = [d = &doc]() -> std::unique_ptr<ThtDocumentTimer> {
+    return std::make_unique<TViewerAnimationTimer>(d);
+  };
+  doc.InvalidatePanel = [this](const CanvasRect* r) {
+    if (r)
+      FPaintPanel->update(QRect(r->Left, r->Top, r->Width(), r->Height()));
+    else
+      FPaintPanel->update();
+  };
+}
+
+std::u16string TDocViewer::ExpandImageName(const std::u16string& name) const {
+  // Names with a scheme and absolute paths stand as they are; others are relative to the current file.
+  const std::u16string trimmed = css::Trim(name);
+  std::u16string scheme, rest;
+  SplitScheme(trimmed, scheme, rest);
+  if (!scheme.empty() || trimmed.empty() || trimmed[0] == '/' || FCurrentFile.empty()) return trimmed;
+  std::u16string current, fragment;
+  SplitFragment(FCurrentFile, current, fragment);
+  SplitScheme(current, scheme, rest);
+  if (!scheme.empty() && scheme != u"file") return trimmed;
+  const std::filesystem::path dir = std::filesystem::path(css::ToUtf8(scheme.empty() ? current : rest)).parent_path();
+  return ToU16(QString::fromStdString((dir / css::ToUtf8(trimmed)).lexically_normal().string()));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -304,6 +378,7 @@ void TDocViewer::SetHtOptions(TDocViewerOptions value) {
 
 void TDocViewer::SetImageCacheCount(int value) {
   FImageCacheCount = std::clamp(value, 0, 20);
+  if (FImageCache) FImageCache->SetCacheCount(FImageCacheCount);
 }
 
 void TDocViewer::SetNoSelect(bool value) {
@@ -382,9 +457,18 @@ void TDocViewer::LoadStream(std::u16string_view reference, std::span<const uint8
       LoadDocument(TBuffer::CreateFromStream(bytes, std::u16string(reference)), reference, docType);
       break;
     default: {
-      // A picture (or another kind) is shown as a page holding the one image of that reference.
+      // A picture (or another kind) is shown as a page holding the one image of that reference, served
+      // from the stream.
       const std::u16string page = u"<img src=\"" + std::u16string(reference) + u"\">";
-      LoadDocument(TBuffer::CreateFromText(page, 1200, u""), reference, HTMLType);
+      const std::vector<uint8_t> image(bytes.begin(), bytes.end());
+      FImageStream = &image;
+      try {
+        LoadDocument(TBuffer::CreateFromText(page, 1200, u""), reference, HTMLType);
+      } catch (...) {
+        FImageStream = nullptr;
+        throw;
+      }
+      FImageStream = nullptr;
       break;
     }
   }
@@ -469,6 +553,7 @@ void TDocViewer::ApplyDocumentDefaults(ThtDocument& doc) const {
 
 void TDocViewer::InitLoad() {
   FSectionList->Clear();
+  if (Has(vsLocalImageCache)) FImageCache->BumpAndCheck();
   ApplyDocumentDefaults(*FSectionList);
 }
 
@@ -542,6 +627,7 @@ void TDocViewer::ParseDone() {
   const bool was = Has(vsDontDraw);
   Set(vsDontDraw, true);
   try {
+    FSectionList->GetBackgroundImage();
     Layout();
   } catch (...) {
     Set(vsDontDraw, was);
@@ -555,6 +641,7 @@ void TDocViewer::Clear() {
   FHTMLTimer->stop();
   FScrollTimer->stop();
   FSectionList->Clear();
+  if (Has(vsLocalImageCache)) FImageCache->Clear();
   FDocument.reset();
   FCurrentFile.clear();
   FCurrentFileType = HTMLType;
@@ -980,7 +1067,7 @@ void TDocViewer::MouseScrollStep() {
   if (!drag && !middle) {
     FScrollTimer->stop();
     Set(vsMouseScrolling, false);
-    if (Has(vsMiddleScrollOn)) FPaintPanel->setCursor(Qt::SizeVerCursor);
+    if (Has(vsMiddleScrollOn)) FPaintPanel->setCursor(ScrollCursor(10103, Qt::SizeVerCursor));
     return;
   }
   int step = 0;
@@ -997,10 +1084,10 @@ void TDocViewer::MouseScrollStep() {
     const int d = y - MiddleY;
     if (d > 0) {
       step = (d - 16) / 4;
-      FPaintPanel->setCursor(Qt::SizeVerCursor);
+      FPaintPanel->setCursor(ScrollCursor(10105, Qt::SizeVerCursor));
     } else {
       step = (d + 16) / 4;
-      FPaintPanel->setCursor(Qt::UpArrowCursor);
+      FPaintPanel->setCursor(ScrollCursor(10104, Qt::UpArrowCursor));
     }
   }
   const int target = std::max(0, std::min(FVScrollBar->value() + step, VScrollBarRange()));
@@ -1039,12 +1126,38 @@ void TDocViewer::PaintDocument(ICanvas& canvas, const ThtRect& r) {
   Set(vsBGFixed, false);
   canvas.SetBrush(static_cast<TColor>(FSectionList->BackGround | GraphicsState().PaletteRelativeFlag));
   canvas.FillRect(CanvasRect{r.Left, r.Top, r.Right, r.Bottom});
+  PaintBackgroundImage(canvas, r);
   FPainter->Draw(*FSectionList, canvas, r, -FHScrollBar->value());
+}
+
+void TDocViewer::PaintBackgroundImage(ICanvas& canvas, const ThtRect& r) {
+  ThtDocument& doc = *FSectionList;
+  doc.GetBackgroundImage();
+  ThtImage* image = doc.ShowImages ? doc.BackgroundImage : nullptr;
+  if (!image || image->Width() <= 0 || image->Height() <= 0) return;
+  // A picture one pixel wide or high is tiled as a wider copy, so a stripe takes few blits.
+  if (image->Width() == 1 || image->Height() == 1) {
+    if (FBackgroundTileOf != image) {
+      FBackgroundTile = image->EnlargeImage(100, 100);
+      FBackgroundTileOf = image;
+    }
+    if (FBackgroundTile) image = FBackgroundTile.get();
+  }
+  const PtPositionRec& p = doc.BackgroundImagePosition;
+  const bool fixed = p[1].Fixed;
+  Set(vsBGFixed, fixed);
+  const int clip[4] = {r.Left, r.Top, r.Right, r.Bottom};
+  const int x0 = FHScrollBar->value(), y0 = fixed ? 0 : doc.YOff;
+  const int areaW = std::max(FScrollWidth, FPaintPanel->width());
+  const int areaH = fixed ? FPaintPanel->height() : std::max(FMaxVertical, FPaintPanel->height());
+  const TBackgroundTiling t = CalcBackgroundTiling(p, clip, x0, y0, image->Width(), image->Height(), areaW, areaH);
+  image->DrawTiled(canvas, t.X, t.Y, t.XEnd, t.YEnd, image->Width(), image->Height());
 }
 
 std::unique_ptr<ThtDocument> TDocViewer::MakeLaidOutCopy(int formatWidth, int height, int blHt, int& scrollWidth,
                                                          int& maxY) {
   auto copy = std::make_unique<ThtDocument>();
+  WireImages(*copy, false);
   copy->FUseQuirksMode = FSectionList->FUseQuirksMode;
   copy->Clear();
   ApplyDocumentDefaults(*copy);
@@ -1097,7 +1210,7 @@ void TDocViewer::PaintPanelMouseDown(Qt::MouseButton button, Qt::KeyboardModifie
     if (!HasOption(FOptions, htNoWheelMouse)) {
       Set(vsMiddleScrollOn, true);
       MiddleY = y;
-      FPaintPanel->setCursor(Qt::SizeVerCursor);
+      FPaintPanel->setCursor(ScrollCursor(10103, Qt::SizeVerCursor));
     }
     return;
   }
@@ -1364,6 +1477,8 @@ bool TDocViewer::FindEx(std::u16string_view s, bool matchCase, bool reverse) {
 void InitDocViewer() {
   InitFileTypeList();
   InitGraphicsState();
+  InstallPlatformImageDecoders();
+  LoadBuiltInImages();
 }
 
 }  // namespace tidewell::htmlview

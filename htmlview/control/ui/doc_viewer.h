@@ -352,9 +352,20 @@ class TDocViewer : public QWidget {
   QTimer* FScrollTimer = nullptr;
   QPointer<QMenu> FPopupMenu;
   std::unique_ptr<IDocumentPainter> FPainter;
+
+  // Pictures: the viewer's own image cache (vsLocalImageCache), the stream of a one-image page while it
+  // loads, and the widened copy of a thin background picture.
+  void WireImages(ThtDocument& doc, bool shown);
+  std::u16string ExpandImageName(const std::u16string& name) const;
+  void PaintBackgroundImage(ICanvas& canvas, const ThtRect& r);
+  std::unique_ptr<ThtImageCache> FImageCache;
+  const std::vector<uint8_t>* FImageStream = nullptr;
+  std::unique_ptr<ThtImage> FBackgroundTile;
+  ThtImage* FBackgroundTileOf = nullptr;
 };
 
-// ----- the viewer's start-up: the file-type list, the "HTML Format" clipboard name, the graphics state.
+// ----- the viewer's start-up: the file-type list, the "HTML Format" clipboard name, the graphics state, the
+// window system's image decoders and the built-in pictures (error picture, placeholder, scrolling cursors).
 void InitDocViewer();
 
 }  // namespace tidewell::htmlview

@@ -347,3 +347,37 @@ TEST_F(RasterPictures, ContainerFindsPicturesWithoutRegardToCase) {
 
 }  // namespace
 }  // namespace tidewell
+
+namespace tidewell {
+namespace {
+
+// A placeable metafile, 100 x 100 units at 96 an inch, holding a red rectangle (10, 10)-(90, 60).
+std::string RedRectangleWmf() {
+  static const char hex[] =
+      "d7cdc69a000000000000640064006000000000007157010009000003340000000200080000000000050000000b02000000000500"
+      "00000c026400640007000000fc020000ff0000000000040000002d01000008000000fa0205000000000000000000040000002d01"
+      "0100070000001b043c005a000a000a00030000000000";
+  std::string b;
+  for (size_t i = 0; hex[i] && hex[i + 1]; i += 2) b.push_back(static_cast<char>(std::stoi(std::string(hex + i, 2), nullptr, 16)));
+  return b;
+}
+
+TEST_F(RasterPictures, MetafilesMeasureAndDrawThroughThePlatformDecoder) {
+  TMetafile mf;
+  std::istringstream in(RedRectangleWmf());
+  mf.LoadFromStream(in);
+  EXPECT_EQ(mf.Width(), 100);
+  EXPECT_EQ(mf.Height(), 100);
+  QImage img(200, 200, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  PaintOnImage(img, [&](ICanvas& c) { mf.Draw(c, TRect{0, 0, 200, 200}); });
+  EXPECT_EQ(img.pixel(100, 70), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(190, 190), qRgb(255, 255, 255));
+  // Other bytes, another picture.
+  std::istringstream none("not a metafile");
+  mf.LoadFromStream(none);
+  EXPECT_EQ(mf.Width(), 0);
+}
+
+}  // namespace
+}  // namespace tidewell

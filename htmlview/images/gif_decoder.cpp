@@ -1,0 +1,508 @@
+#include "htmlview/images/gif_decoder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace tidewell::htmlview {
+
+namespace {
+
+constexpr const char* kGifErrors[] = {
+    "no error",
+    "Invalid GIF Signature Code",
+    "No Local or Global Color Table for Image",
+    "Unknown Graphics Extension Type",
+    "Unknown Graphics Operation Code",
+    "Invalid Extension Block Size",
+    "[special message]",
+    "Invalid Extension Block Terminator",
+    "Invalid Integer Size",
+    "No GIF Terminator Found",
+    "Extension Block Out-Of-Order With Image Data",
+    "Invalid Image Descriptor Index",
+    "Invalid LZW Code Size",
+    "Invalid LZW Data Format",
+    "LZW Code Overflow",
+    "Value Out Of Range",
+    "NIL Pointer assigned",
+    "Invalid Color Table Size",
+    "No Image Description",
+    "Invalid Bitmap Image",
+    "Invalid Color Table Index",
+    "Invalid Interlace Pass",
+    "Invalid Bitmap",
+    "Too Many Colors In Bitmap",
+    "Unexpected end of file",
+    "Animated GIF too large",
+    "Zero width or height",
+    "next message",
+};
+
+int gLastCode = 0;
+std::string gLastMessage;
+
+[[noreturn]] void GifError(int code, const std::string& special = {}) {
+  const std::string text = code == 6 ? special : GifErrorText(code);
+  gLastCode = code;
+  gLastMessage = text;
+  throw EGifError(code, text);
+}
+
+// Frame pixels (one byte each) of all frames together stay below this, whatever the file claims.
+constexpr int64_t kMaxFramePixelBytes = kMaxDecodedImageBytes;
+
+}  // namespace
+
+const char* GifErrorText(int code) {
+  if (code < 0 || code >= static_cast<int>(std::size(kGifErrors))) return "";
+  return kGifErrors[code];
+}
+
+int GifLastErrorCode() {
+  return gLastCode;
+}
+
+const std::string& GifLastErrorMessage() {
+  return gLastMessage;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Reading
+
+uint8_t TGif::ReadByte() {
+  if (fPos >= fIOStream.size()) GifError(24);
+  return fIOStream[fPos++];
+}
+
+int TGif::ReadWord() {
+  const int lo = ReadByte();
+  return lo | (ReadByte() << 8);
+}
+
+void TGif::ReadBytes(uint8_t* out, size_t n) {
+  if (n > fIOStream.size() - fPos) GifError(24);
+  std::memcpy(out, fIOStream.data() + fPos, n);
+  fPos += n;
+}
+
+void TGif::FreeImage() {
+  fIOStream = {};
+  fPos = 0;
+  fDataStream.clear();
+  fExtension.clear();
+  fSignature.clear();
+  fScreenDescriptor = {};
+  fImageDescriptorList.clear();
+  fColorTableList.clear();
+  FLoopCount = -1;
+  fPixelBytes = 0;
+}
+
+void TGif::LoadFromStream(std::span<const uint8_t> source) {
+  FreeImage();
+  gLastCode = 0;
+  gLastMessage.clear();
+  fIOStream = source;
+  uint8_t sig[6];
+  ReadBytes(sig, 6);
+  fSignature.assign(reinterpret_cast<const char*>(sig), 6);
+  std::string upper = fSignature;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  if (upper != "GIF87A" && upper != "GIF89A") GifError(1);
+  ReadScreenDescriptor();
+  for (bool done = false; !done;) {
+    try {
+      const uint8_t b = AtEnd() ? 0 : ReadByte();
+      switch (b) {
+        case 0x3B:
+        case 0:
+          done = true;
+          break;
+        case 0x2C:
+          ReadImageDescriptor();
+          break;
+        case 0x21:
+          ReadExtension();
+          break;
+        default:
+          GifError(4);
+      }
+    } catch (const EGifError&) {
+      // A broken tail after whole frames leaves those frames; before the first one it is the answer.
+      if (fImageDescriptorList.empty()) throw;
+      done = true;
+    }
+  }
+  if (fImageDescriptorList.empty()) GifError(18);
+  fIOStream = {};
+  fDataStream.clear();
+  fDataStream.shrink_to_fit();
+  fExtension.clear();
+}
+
+void TGif::ReadScreenDescriptor() {
+  TGifScreenDescriptor& sd = fScreenDescriptor;
+  sd.rWidth = ReadWord();
+  sd.rHeight = ReadWord();
+  const uint8_t packed = ReadByte();
+  sd.rGlobalColorValid = (packed & 0x80) != 0;
+  sd.rColorResolution = ((packed >> 4) & 7) + 1;
+  sd.rSorted = (packed & 0x08) != 0;
+  sd.rGlobalColorSize = 1 << ((packed & 7) + 1);
+  sd.rBackgroundIndex = ReadByte();
+  sd.rAspectRatio = ReadByte();
+  sd.rGlobalColorTable = sd.rGlobalColorValid ? ReadColorTable(sd.rGlobalColorSize) : -1;
+}
+
+int TGif::ReadColorTable(int size) {
+  TGifColorTable ct;
+  ct.rSize = size;
+  for (int i = 0; i < size; ++i) {
+    uint8_t rgb[3];
+    ReadBytes(rgb, 3);
+    ct.rColors[i] = rgb[0] | (uint32_t{rgb[1]} << 8) | (uint32_t{rgb[2]} << 16);
+  }
+  fColorTableList.push_back(ct);
+  return static_cast<int>(fColorTableList.size()) - 1;
+}
+
+void TGif::ReadSubBlocks(std::vector<TGifSubBlock>* keep, std::vector<uint8_t>* concat) {
+  for (;;) {
+    const uint8_t len = ReadByte();
+    if (len == 0) return;
+    if (len > fIOStream.size() - fPos) GifError(24);
+    const uint8_t* p = fIOStream.data() + fPos;
+    if (keep) keep->push_back({std::vector<uint8_t>(p, p + len)});
+    if (concat) concat->insert(concat->end(), p, p + len);
+    fPos += len;
+  }
+}
+
+void TGif::ReadExtension() {
+  TGifExtension ext;
+  ext.Label = ReadByte();
+  switch (ext.Label) {
+    case 0xF9: {
+      ext.BlockSize = ReadByte();
+      if (ext.BlockSize != 4) GifError(5);
+      const uint8_t packed = ReadByte();
+      ext.Disposal = (packed >> 2) & 7;
+      ext.UserInput = (packed & 2) != 0;
+      ext.TransparentFlag = (packed & 1) != 0;
+      ext.Delay = ReadWord();
+      ext.TransparentIndex = ReadByte();
+      if (ReadByte() != 0) GifError(7);
+      break;
+    }
+    case 0xFE:
+      ReadSubBlocks(&ext.Blocks, nullptr);
+      break;
+    case 0x01: {
+      ext.BlockSize = ReadByte();
+      if (ext.BlockSize != 12) GifError(5);
+      ext.GridLeft = ReadWord();
+      ext.GridTop = ReadWord();
+      ext.GridWidth = ReadWord();
+      ext.GridHeight = ReadWord();
+      ext.CellWidth = ReadByte();
+      ext.CellHeight = ReadByte();
+      ext.ForegroundIndex = ReadByte();
+      ext.BackgroundIndex = ReadByte();
+      ReadSubBlocks(&ext.Blocks, nullptr);
+      break;
+    }
+    case 0xFF: {
+      ext.BlockSize = ReadByte();
+      if (ext.BlockSize == 11) {
+        uint8_t id[11];
+        ReadBytes(id, 11);
+        ext.Identifier.assign(reinterpret_cast<const char*>(id), 8);
+        ext.Authentication.assign(reinterpret_cast<const char*>(id + 8), 3);
+        ReadSubBlocks(&ext.Blocks, nullptr);
+        if (ext.Identifier == "NETSCAPE" && !ext.Blocks.empty() && ext.Blocks[0].Data.size() == 3)
+          FLoopCount = ext.Blocks[0].Data[1] | (ext.Blocks[0].Data[2] << 8);
+      } else {
+        if (static_cast<size_t>(ext.BlockSize) > fIOStream.size() - fPos) GifError(24);
+        fPos += static_cast<size_t>(ext.BlockSize);
+        ReadSubBlocks(&ext.Blocks, nullptr);
+      }
+      break;
+    }
+    default: {
+      char text[40];
+      std::snprintf(text, sizeof text, "unknown extension: %04X", ext.Label);
+      GifError(6, text);
+    }
+  }
+  fExtension.push_back(std::move(ext));
+}
+
+void TGif::ReadImageDescriptor() {
+  TGifImageDescriptor id;
+  id.rIndex = static_cast<int>(fImageDescriptorList.size());
+  id.rLeft = ReadWord();
+  id.rTop = ReadWord();
+  id.rWidth = ReadWord();
+  id.rHeight = ReadWord();
+  // A frame taller than the logical screen is cut to it (the width is not).
+  if (id.rHeight > fScreenDescriptor.rHeight) id.rHeight = fScreenDescriptor.rHeight;
+  const uint8_t packed = ReadByte();
+  id.rLocalColorValid = (packed & 0x80) != 0;
+  id.rInterlaced = (packed & 0x40) != 0;
+  id.rSorted = (packed & 0x20) != 0;
+  id.rLocalColorSize = 1 << ((packed & 7) + 1);
+  if (id.rLocalColorValid)
+    id.rLocalColorTable = ReadColorTable(id.rLocalColorSize);
+  else if (fScreenDescriptor.rGlobalColorTable >= 0)
+    id.rLocalColorTable = fScreenDescriptor.rGlobalColorTable;
+  else
+    GifError(2);
+  id.rLZWSize = ReadByte();
+  fDataStream.clear();
+  ReadSubBlocks(nullptr, &fDataStream);
+  id.rPixelCount = static_cast<int64_t>(id.rWidth) * id.rHeight;
+  if (id.rPixelCount == 0) GifError(26);
+  if (fPixelBytes + id.rPixelCount > kMaxFramePixelBytes) GifError(25);
+  fPixelBytes += id.rPixelCount;
+  id.rPixelList.assign(static_cast<size_t>(id.rPixelCount), 0);
+  DecodeLZW(id);
+  id.rExtensionList = std::move(fExtension);
+  fExtension.clear();
+  fImageDescriptorList.push_back(std::move(id));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// LZW
+
+void TGif::DecodeLZW(TGifImageDescriptor& id) {
+  const int minSize = id.rLZWSize;
+  // The first code is minSize + 1 bits and codes stop growing at 12.
+  if (minSize < 1 || minSize + 1 > 12) GifError(12);
+  const int clearCode = 1 << minSize, endCode = clearCode + 1;
+  uint16_t prefix[4096];
+  uint8_t suffix[4096], first[4096], stack[4097];
+  for (int i = 0; i < clearCode; ++i) {
+    prefix[i] = 0;
+    suffix[i] = static_cast<uint8_t>(i);
+    first[i] = static_cast<uint8_t>(i);
+  }
+  int curSize = minSize + 1, nextFree = endCode + 1, limit = 1 << curSize;
+
+  const uint8_t* data = fDataStream.data();
+  const size_t dataSize = fDataStream.size();
+  size_t bytePos = 0;
+  uint32_t bitBuf = 0;
+  int bits = 0;
+  // The next code, least significant bit first; -1 once the data is used up and too few bits are left.
+  auto readCode = [&]() -> int {
+    while (bits < curSize) {
+      if (bytePos >= dataSize) return -1;
+      bitBuf |= uint32_t{data[bytePos++]} << bits;
+      bits += 8;
+    }
+    const int code = static_cast<int>(bitBuf & ((1u << curSize) - 1));
+    bitBuf >>= curSize;
+    bits -= curSize;
+    return code;
+  };
+
+  // Placement: row by row, or in the four interlace passes.
+  uint8_t* pixels = id.rPixelList.data();
+  const int width = id.rWidth, height = id.rHeight;
+  const int64_t count = id.rPixelCount;
+  int curX = 0, curY = 0, pass = 1;
+  int64_t linear = 0, written = 0;
+  // Later data only rewrites interlaced rows; far beyond a whole picture it is garbage.
+  const int64_t interlacedLimit = 8 * count + 4096;
+  static constexpr int kPassStart[5] = {0, 0, 4, 2, 1};
+  static constexpr int kPassStep[5] = {0, 8, 8, 4, 2};
+  bool full = false;
+  auto put = [&](const uint8_t* s, int n) {
+    if (!id.rInterlaced) {
+      const int64_t room = count - linear;
+      const int64_t k = std::min<int64_t>(room, n);
+      if (k > 0) std::memcpy(pixels + linear, s, static_cast<size_t>(k));
+      linear += n;
+      full = linear >= count;  // nothing after this changes the picture
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      pixels[static_cast<int64_t>(curY) * width + curX] = s[i];
+      if (++curX >= width) {
+        curX = 0;
+        curY += kPassStep[pass];
+        while (curY >= height) {
+          if (++pass > 4) pass = 1;
+          curY = kPassStart[pass];
+        }
+      }
+    }
+    written += n;
+    full = written >= interlacedLimit;
+  };
+  auto output = [&](int code) {
+    int sp = 0;
+    while (code >= clearCode) {
+      stack[sp++] = suffix[code];
+      code = prefix[code];
+    }
+    stack[sp++] = static_cast<uint8_t>(code);
+    // The string was gathered backwards.
+    std::reverse(stack, stack + sp);
+    put(stack, sp);
+  };
+  auto addEntry = [&](int prev, uint8_t firstIndex) {
+    if (nextFree >= 4096) return;  // a full table stays as it is until a clear code
+    prefix[nextFree] = static_cast<uint16_t>(prev);
+    suffix[nextFree] = firstIndex;
+    first[nextFree] = first[prev];
+    ++nextFree;
+    if (nextFree >= limit && curSize < 12) {
+      ++curSize;
+      limit <<= 1;
+    }
+  };
+
+  int prev = -1;  // no previous code: a stream that does not begin with a clear code starts a fresh table
+  int code = readCode();
+  while (code >= 0 && code != endCode && !full) {
+    if (code == clearCode) {
+      curSize = minSize + 1;
+      nextFree = endCode + 1;
+      limit = 1 << curSize;
+      do code = readCode();
+      while (code == clearCode);
+      if (code < 0) break;
+      if (code == endCode) GifError(13);
+      if (code >= nextFree) code = 0;
+      output(code);
+      prev = code;
+    } else if (code < nextFree) {
+      output(code);
+      if (prev >= 0) addEntry(prev, first[code]);
+      prev = code;
+    } else if (code == nextFree && prev >= 0 && nextFree < 4096) {
+      addEntry(prev, first[prev]);
+      output(code);
+      prev = code;
+    } else {
+      GifError(13);
+    }
+    code = readCode();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Frames and the strip
+
+const TGifImageDescriptor& TGif::GetImageDescriptor(int i) const {
+  if (i < 0 || i >= ImageCount()) GifError(15);
+  return fImageDescriptorList[static_cast<size_t>(i)];
+}
+
+const TGifExtension* TGif::GraphicControl(int i) const {
+  for (const TGifExtension& e : GetImageDescriptor(i).rExtensionList)
+    if (e.Label == 0xF9) return &e;
+  return nullptr;
+}
+
+int TGif::GetImageDelay(int i) const {
+  const TGifExtension* gc = GraphicControl(i);
+  return gc && gc->Delay > 0 ? gc->Delay : 1;
+}
+
+int TGif::GetImageDisposal(int i) const {
+  const TGifExtension* gc = GraphicControl(i);
+  return gc ? gc->Disposal & 3 : 0;
+}
+
+int TGif::GetTransparentIndex(int i) const {
+  const TGifExtension* gc = GraphicControl(i);
+  return gc && gc->TransparentFlag ? gc->TransparentIndex : -1;
+}
+
+int TGif::GetImageDepth(int i) const {
+  return GetColorTable(GetImageDescriptor(i).rLocalColorTable).rSize;
+}
+
+const TGifColorTable& TGif::GetColorTable(int i) const {
+  if (i < 0 || i >= ColorTableCount()) GifError(15);
+  return fColorTableList[static_cast<size_t>(i)];
+}
+
+bool TGif::Transparent() const {
+  for (int i = 0; i < ImageCount(); ++i)
+    if (GetTransparentIndex(i) >= 0) return true;
+  return false;
+}
+
+ThtPixmap TGif::GetStripBitmap() const {
+  const int w = Width(), h = Height(), n = ImageCount();
+  const bool transparent = Transparent();
+  // As a 24-bit bitmap file: rows of W x 3 x N bytes rounded up to 4, H rows, a 54-byte header. In 64 bits,
+  // so a large screen with many frames cannot wrap below the limit.
+  const int64_t rowBytes = (static_cast<int64_t>(w) * 3 * n + 3) & ~int64_t{3};
+  const int64_t size = rowBytes * h + 54;
+  if (size > 200000000 || (transparent && size > 100000000)) GifError(25);
+  if (w <= 0 || h <= 0) GifError(26);
+  const int sw = w * n;
+  ThtPixmap strip(sw, h, 0xFF000000u);
+  ThtMask mask;
+  if (transparent) mask = ThtMask(sw, h, 1);
+  uint32_t palette[256];
+  for (int i = 0; i < n; ++i) {
+    const TGifImageDescriptor& fr = fImageDescriptorList[static_cast<size_t>(i)];
+    const TGifColorTable& ct = GetColorTable(fr.rLocalColorTable);
+    // An index beyond the table takes colour 0.
+    for (int k = 0; k < 256; ++k) {
+      const uint32_t c = ct.rColors[k < ct.rSize ? k : 0];
+      palette[k] = Rgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    }
+    const int trans = GetTransparentIndex(i);
+    const int x0 = i * w;
+    const int rows = std::min(fr.rHeight, h - fr.rTop), cols = std::min(fr.rWidth, w - fr.rLeft);
+    for (int r = 0; r < rows; ++r) {
+      const uint8_t* src = fr.rPixelList.data() + static_cast<int64_t>(r) * fr.rWidth;
+      uint32_t* dst = strip.Row(fr.rTop + r) + x0 + fr.rLeft;
+      uint8_t* m = transparent ? mask.Bits.data() + static_cast<int64_t>(fr.rTop + r) * sw + x0 + fr.rLeft : nullptr;
+      for (int c = 0; c < cols; ++c) {
+        const int idx = src[c];
+        if (idx == trans) {
+          if (i == 0) {
+            dst[c] = 0xFF000000u;
+            m[c] = 1;
+          }
+          continue;
+        }
+        dst[c] = palette[idx];
+        if (m) m[c] = 0;
+      }
+    }
+    if (i + 1 < n) {
+      // The next frame starts from this picture.
+      for (int y = 0; y < h; ++y) {
+        std::memcpy(strip.Row(y) + x0 + w, strip.Row(y) + x0, static_cast<size_t>(w) * 4);
+        if (transparent) {
+          uint8_t* row = mask.Bits.data() + static_cast<int64_t>(y) * sw;
+          std::memcpy(row + x0 + w, row + x0, static_cast<size_t>(w));
+        }
+      }
+      const int disposal = GetImageDisposal(i);
+      if (transparent && (disposal == dtToBackground || disposal == dtToPrevious)) {
+        for (int r = 0; r < rows; ++r) {
+          uint8_t* row = mask.Bits.data() + static_cast<int64_t>(fr.rTop + r) * sw + x0 + w + fr.rLeft;
+          std::memset(row, 1, static_cast<size_t>(std::max(cols, 0)));
+        }
+      }
+    }
+  }
+  if (transparent) {
+    strip.SetWithTransparentMask(true);
+    strip.SetBitmapMask(&mask);
+  }
+  return strip;
+}
+
+}  // namespace tidewell::htmlview

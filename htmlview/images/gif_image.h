@@ -1,0 +1,99 @@
+#pragma once
+
+// The GIF picture of the viewer: the composed strip of all frames, the frame list with delays and disposal,
+// and the playback state that the document's animation timer advances. Time comes from the image clock, which
+// tests replace by a fake one.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "htmlview/images/gif_decoder.h"
+#include "htmlview/images/ht_pixmap.h"
+
+namespace tidewell::htmlview {
+
+// Milliseconds of a steady clock (the platform's timeGetTime); replaceable for tests. An empty function puts
+// the real clock back.
+using TImageClock = std::function<uint32_t()>;
+void SetImageClock(TImageClock clock);
+uint32_t ImageClockNow();
+
+struct TgfFrame {
+  int frLeft = 0, frTop = 0, frWidth = 0, frHeight = 0;
+  int frDelay = 0;  // milliseconds
+  TDisposalType frDisposalMethod = dtUndefined;
+};
+
+class TgfFrameList {
+ public:
+  int Count() const { return static_cast<int>(FItems.size()); }
+  // Counted from 1.
+  const TgfFrame& GetFrame(int i) const { return FItems[static_cast<size_t>(i - 1)]; }
+  void Add(const TgfFrame& f) { FItems.push_back(f); }
+
+ private:
+  std::vector<TgfFrame> FItems;
+};
+
+class TGIFImage {
+ public:
+  TGIFImage() = default;
+  // CreateCopy: the same picture with its own strip, frames and playback state (frame 1, iteration 1).
+  explicit TGIFImage(const TGIFImage& item);
+  TGIFImage& operator=(const TGIFImage&) = delete;
+
+  // Raises the TGif errors (the image loader turns them into no picture).
+  void LoadFromStream(std::span<const uint8_t> stream);
+
+  // The picture as a bitmap: frame 1 after loading, with its mask when the GIF is transparent.
+  const ThtPixmap& Bitmap() const { return FBitmap; }
+  const ThtPixmap& Strip() const { return FStrip; }
+  int Width() const { return FImageWidth; }
+  int Height() const { return FImageHeight; }
+  bool IsAnimated() const { return FAnimated; }
+  bool IsTransparent() const { return FTransparent; }
+  int NumFrames() const { return FNumFrames; }
+  int NumIterations() const { return FNumIterations; }
+  int CurrentIteration() const { return FCurrentIteration; }
+  const TgfFrameList& Frames() const { return FFrames; }
+  bool Animate() const { return FAnimate; }
+  void SetAnimate(bool value);
+  int CurrentFrame() const { return FCurrentFrame; }
+  void SetCurrentFrame(int value);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool value) { FVisible = value; }
+  bool IsCopy() const { return FIsCopy; }
+  int CurrentInterval() const { return FCurrentInterval; }
+  const CanvasRect& StretchedRect() const { return FStretchedRect; }
+
+  // The current frame stretched into `dest`, with its mask.
+  void Draw(ICanvas& canvas, const CanvasRect& dest);
+  // The animation timer's step: when due, the next frame (stopping on the last after the last pass), and the
+  // area where it was drawn is handed to `invalidate`.
+  void CheckTime(const std::function<void(const CanvasRect&)>& invalidate);
+
+  bool ShowIt = false;  // drawn since the document's last layout
+
+ private:
+  bool FAnimated = false;
+  int FImageWidth = 0, FImageHeight = 0;
+  int FCurrentFrame = 1;
+  int FNumFrames = 0;
+  int FNumIterations = 1;
+  bool FTransparent = false;
+  bool FVisible = true;
+  bool FAnimate = false;
+  CanvasRect FStretchedRect;
+  ThtPixmap FBitmap;
+  ThtPixmap FStrip;
+  TgfFrameList FFrames;
+  int FCurrentIteration = 1;
+  uint32_t FLastTime = 0;
+  int FCurrentInterval = 0;
+  bool FIsCopy = false;
+};
+
+}  // namespace tidewell::htmlview

@@ -1,0 +1,196 @@
+#pragma once
+
+// Every picture the viewer shows is one ThtImage: a bitmap image (BMP, JPEG, icons, still GIF), a GIF
+// animation, or a graphic image (PNG, metafiles) drawn from its graphic. The loader detects the format by
+// signature and decodes into the right kind; the per-viewer cache keeps images by source name, counted by
+// use. The error picture, the placeholder and the three scrolling cursors are the program's own small
+// pictures in the resource registry, loaded by the viewer's init function.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "htmlview/css/css_keywords.h"
+#include "htmlview/images/gif_image.h"
+#include "htmlview/images/ht_pixmap.h"
+#include "htmlview/input/object_cache.h"
+
+namespace tidewell::htmlview {
+
+enum ThtImageTransparency : uint8_t { itrNone, itrIntrinsic, itrLLCorner };
+
+class ThtImage : public ThtCachable {
+ public:
+  explicit ThtImage(ThtImageTransparency tr) : Transp(tr) {}
+  ~ThtImage() override = default;
+
+  virtual const ThtPixmap* Bitmap() = 0;
+  // The picture as a drawable graphic; the bitmap by default.
+  virtual const IhtGraphic* Graphic() { return Bitmap(); }
+  virtual int Height() const = 0;
+  virtual int Width() const = 0;
+  virtual const ThtMask* Mask() = 0;
+  virtual bool Animate() const { return false; }
+  virtual void SetAnimate(bool) {}
+  // A copy of the picture stretched over max(W, 100) when it is one pixel wide (the height likewise).
+  std::unique_ptr<ThtPixmap> EnlargeBitmap(const ThtPixmap* g, int w, int h) const;
+  std::unique_ptr<ThtImage> EnlargeImage(int w, int h);
+  virtual std::unique_ptr<ThtImage> Clone() const { return nullptr; }
+  // Lays the image as a CSS background over dstW x dstH into tiledImage (made when none).
+  virtual void TileImage(const PtPositionRec& prec, int dstW, int dstH, std::unique_ptr<ThtImage>& tiledImage,
+                         bool& noMask);
+  virtual void Draw(ICanvas& canvas, int x, int y, int w, int h);
+  virtual void Print(ICanvas& canvas, int x, int y, int w, int h, TColor bgColor);
+  virtual void DrawTiled(ICanvas& canvas, int xStart, int yStart, int xEnd, int yEnd, int w, int h);
+  virtual void PrintTiled(ICanvas& canvas, int xStart, int yStart, int xEnd, int yEnd, int w, int h, TColor bgColor);
+  virtual void DrawUnstretched(ICanvas&, int, int, int, int, int, int, bool) {}
+  virtual void PrintUnstretched(ICanvas& canvas, int x, int y, int w, int h, int srcX, int srcY, bool fillBackground);
+  virtual bool IsAnimated() const { return false; }
+
+  ThtImageTransparency Transp;
+};
+
+class ThtBitmapImage : public ThtImage {
+ public:
+  // The bitmap's own mask (when it carries one) is the image's.
+  ThtBitmapImage(std::shared_ptr<ThtPixmap> image, ThtImageTransparency tr);
+  // Both given.
+  ThtBitmapImage(std::shared_ptr<ThtPixmap> image, std::shared_ptr<ThtMask> mask, ThtImageTransparency tr);
+  // A mask made from `color` (itrIntrinsic) or from the lower-left pixel (itrLLCorner); none for itrNone.
+  ThtBitmapImage(std::shared_ptr<ThtPixmap> image, ThtImageTransparency tr, uint32_t color);
+
+  const ThtPixmap* Bitmap() override { return FBitmap.get(); }
+  int Height() const override { return FBitmap ? FBitmap->Height() : 0; }
+  int Width() const override { return FBitmap ? FBitmap->Width() : 0; }
+  const ThtMask* Mask() override;
+  void Print(ICanvas& canvas, int x, int y, int w, int h, TColor bgColor) override;
+  void DrawUnstretched(ICanvas& canvas, int x, int y, int w, int h, int srcX, int srcY, bool fillBackground) override;
+  void PrintUnstretched(ICanvas& canvas, int x, int y, int w, int h, int srcX, int srcY, bool fillBackground) override;
+  void Draw(ICanvas& canvas, int x, int y, int w, int h) override;
+
+ private:
+  // The bitmap with the mask applied, as drawn.
+  const ThtPixmap& Drawn();
+  std::shared_ptr<ThtPixmap> FBitmap;
+  std::shared_ptr<ThtMask> FMask;  // none: the bitmap's own
+  std::unique_ptr<ThtPixmap> FDrawn;
+};
+
+class ThtGifImage : public ThtImage {
+ public:
+  explicit ThtGifImage(std::unique_ptr<TGIFImage> gif);
+  const ThtPixmap* Bitmap() override { return &FGif->Bitmap(); }
+  int Height() const override { return FGif->Height(); }
+  int Width() const override { return FGif->Width(); }
+  const ThtMask* Mask() override { return FGif->Bitmap().BitmapMask(); }
+  bool Animate() const override { return FGif->Animate(); }
+  void SetAnimate(bool value) override { FGif->SetAnimate(value); }
+  std::unique_ptr<ThtImage> Clone() const override;
+  void Draw(ICanvas& canvas, int x, int y, int w, int h) override;
+  bool IsAnimated() const override { return FGif->IsAnimated(); }
+  TGIFImage& Gif() { return *FGif; }
+
+ private:
+  std::unique_ptr<TGIFImage> FGif;
+};
+
+class ThtGraphicImage : public ThtImage {
+ public:
+  explicit ThtGraphicImage(std::unique_ptr<IhtGraphic> graphic);
+  const IhtGraphic* Graphic() override { return FGraphic.get(); }
+  int Height() const override { return FGraphic ? FGraphic->Height() : 0; }
+  int Width() const override { return FGraphic ? FGraphic->Width() : 0; }
+  const ThtPixmap* Bitmap() override;
+  const ThtMask* Mask() override;
+
+ private:
+  void Build();
+  std::unique_ptr<IhtGraphic> FGraphic;
+  std::unique_ptr<ThtBitmapImage> FImage;
+  bool FBuilt = false;
+};
+
+// A list of images that does not own them (the document's animated images).
+using ThtImageList = std::vector<ThtImage*>;
+
+class ThtImageCache : public ThtCache {
+ public:
+  ThtImage* GetImage(int i);
+  // The image under a name (trimmed), as GetImage takes it; none when absent.
+  ThtImage* FindImage(std::u16string_view name);
+};
+
+// A host bitmap waiting to be inserted.
+struct ThtBitmapToInsert {
+  ThtPixmap* Bitmap = nullptr;
+  uint32_t Color = 0;
+  ThtImageTransparency Transp = itrNone;
+  bool OwnsBitmap = false;
+};
+
+enum class TImageFormat { Unknown, Bitmap, Gif, Png, Jpeg, Metafile, Icon, Cursor, Tiff };
+// Up to 44 bytes from the start decide.
+TImageFormat DetectImageFormat(std::span<const uint8_t> data);
+
+// The platform's decoders for what the engine does not decode itself (BMP, icons and cursors through the
+// window system's image reader, metafiles through the platform's metafile decoder). The viewer's init
+// installs them; without them such data gives no picture.
+struct ThtPlatformDecoders {
+  // A bitmap file; false when it does not decode.
+  std::function<bool(std::span<const uint8_t>, ThtPixmap&)> DecodeBitmap;
+  // An icon or cursor: its colour picture and its own mask.
+  std::function<bool(std::span<const uint8_t>, ThtPixmap&, ThtMask&)> DecodeIcon;
+  std::function<std::unique_ptr<IhtGraphic>(std::span<const uint8_t>)> DecodeMetafile;
+};
+void SetPlatformImageDecoders(ThtPlatformDecoders decoders);
+
+class ThtImageLoader {
+ public:
+  ThtImageLoader();
+  virtual ~ThtImageLoader() = default;
+  virtual void AddDefaultFormats();
+  void AddFormat(const std::string& kind, const std::string& exts);
+  std::string GetFilter(const std::string& allKinds) const;
+  // Never raises: an unknown, TIFF, empty or broken picture gives none.
+  virtual std::unique_ptr<ThtImage> LoadImageFromStream(std::span<const uint8_t> stream,
+                                                        ThtImageTransparency& transparent);
+
+ private:
+  std::vector<std::pair<std::string, std::vector<std::string>>> FSupportedKinds;
+  std::vector<std::string> FSupportedExts;
+};
+
+ThtImageLoader& GetImageLoader();
+std::unique_ptr<ThtImage> LoadImageStream(std::span<const uint8_t> stream, ThtImageTransparency& transparent);
+
+// The start of a repeating tiled axis, moved by whole tiles to before 0 (a start exactly on a tile boundary
+// inside the area goes one whole tile back; more than a tile before 0 comes forward).
+int RepeatStart(int start, int size);
+
+// A mask of the bitmap's size, transparent where a pixel has `color` (useColor) or the lower-left pixel's colour.
+std::unique_ptr<ThtMask> MakeTransparencyMask(const ThtPixmap& bitmap, bool useColor, uint32_t color);
+// The stripe-widening copy that the viewer's background painting uses.
+std::unique_ptr<ThtPixmap> EnlargeThinGraphic(const ThtPixmap* g, int w, int h);
+// Fills the rectangle with the colour and tiles the image from (xStart, yStart) while below (xEnd, yEnd).
+void FillAndTileBackground(ICanvas& canvas, const CanvasRect& rect, int xStart, int yStart, int xEnd, int yEnd,
+                           ThtImage* image, int w, int h, TColor color);
+
+// The built-in pictures and the scrolling cursors (loaded by the viewer's init from the resource registry).
+ThtImage* PlaceholderImage();
+ThtImage* ErrorImage();
+// The cursors by number (10103 up-down, 10104 up only, 10105 down only): picture and hot spot.
+struct ThtCursorImage {
+  ThtPixmap Picture;
+  int HotX = 0, HotY = 0;
+};
+const ThtCursorImage* FindCursorImage(int number);
+// Loads the built-in pictures from the registry ("HTMLVIEW_PLACEHOLDER", "HTMLVIEW_ERROR" and the cursors
+// under type "PNG"); registers them first when nobody did. FreeBuiltInImages releases them.
+void LoadBuiltInImages();
+void FreeBuiltInImages();
+
+}  // namespace tidewell::htmlview

@@ -1,0 +1,92 @@
+#include "htmlview/images/ht_pixmap.h"
+
+#include <algorithm>
+
+namespace tidewell::htmlview {
+
+bool ImageSizeAllowed(int64_t w, int64_t h, int64_t bytesPerPixel) {
+  if (w <= 0 || h <= 0) return false;
+  // Both factors below 2^31, so the product of three stays far inside 64 bits.
+  if (w > INT32_MAX || h > INT32_MAX) return false;
+  return w * h * bytesPerPixel <= kMaxDecodedImageBytes;
+}
+
+ThtPixmap::ThtPixmap(int w, int h, uint32_t fill) {
+  SetSize(w, h, fill);
+}
+
+ThtPixmap::ThtPixmap(const ThtPixmap& o)
+    : FWidth(o.FWidth), FHeight(o.FHeight), FBits(o.FBits), FAlphaDefined(o.FAlphaDefined),
+      FTransparent(o.FTransparent), FMask(o.FMask ? std::make_unique<ThtMask>(*o.FMask) : nullptr) {}
+
+ThtPixmap& ThtPixmap::operator=(const ThtPixmap& o) {
+  if (this != &o) {
+    FWidth = o.FWidth;
+    FHeight = o.FHeight;
+    FBits = o.FBits;
+    FAlphaDefined = o.FAlphaDefined;
+    FTransparent = o.FTransparent;
+    FMask = o.FMask ? std::make_unique<ThtMask>(*o.FMask) : nullptr;
+    FDrawValid = false;
+  }
+  return *this;
+}
+
+void ThtPixmap::SetSize(int w, int h, uint32_t fill) {
+  FWidth = std::max(0, w);
+  FHeight = std::max(0, h);
+  FBits.assign(static_cast<size_t>(FWidth) * FHeight, fill);
+  FDrawValid = false;
+}
+
+void ThtPixmap::SetWithTransparentMask(bool value) {
+  if (value == FTransparent) return;
+  FTransparent = value;
+  if (value) {
+    if (!FMask) FMask = std::make_unique<ThtMask>(FWidth, FHeight, 0);
+  } else {
+    FMask.reset();
+  }
+  FDrawValid = false;
+}
+
+void ThtPixmap::SetBitmapMask(const ThtMask* mask) {
+  if (mask)
+    FMask = std::make_unique<ThtMask>(*mask);
+  else
+    FMask.reset();
+  FDrawValid = false;
+}
+
+void ThtPixmap::Assign(const ThtPixmap& source) {
+  *this = source;
+}
+
+CanvasBitmap ThtPixmap::AsCanvasBitmap() const {
+  if (!FDrawValid) {
+    FDrawBits = FBits;
+    const ThtMask* m = BitmapMask();
+    const bool useMask = m && m->Width == FWidth && m->Height == FHeight && !m->Bits.empty();
+    for (size_t i = 0; i < FDrawBits.size(); ++i) {
+      uint32_t& p = FDrawBits[i];
+      if (useMask && m->Bits[i])
+        p &= 0x00FFFFFFu;
+      else if (!FAlphaDefined)
+        p |= 0xFF000000u;
+    }
+    FDrawValid = true;
+  }
+  return {FDrawBits.data(), FWidth, FHeight, FWidth};
+}
+
+void ThtPixmap::Draw(ICanvas& canvas, const CanvasRect& dest) const {
+  if (Empty()) return;
+  canvas.DrawBitmap(dest, AsCanvasBitmap(), {0, 0, FWidth, FHeight});
+}
+
+void ThtPixmap::StretchDraw(ICanvas& canvas, const CanvasRect& dest, const CanvasRect& src) const {
+  if (Empty()) return;
+  canvas.DrawBitmap(dest, AsCanvasBitmap(), src);
+}
+
+}  // namespace tidewell::htmlview

@@ -1,0 +1,619 @@
+#include "htmlview/images/image_obj.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "htmlview/css/css_text.h"
+#include "htmlview/document/border_draw.h"
+#include "htmlview/document/font_obj.h"
+#include "htmlview/document/ht_document.h"
+#include "htmlview/document/text_measure.h"
+#include "htmlview/parser/vocabulary.h"
+
+namespace tidewell::htmlview {
+
+namespace {
+
+std::u16string UpperTrim(std::u16string_view s) {
+  std::u16string r = css::Trim(s);
+  for (auto& c : r)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return r;
+}
+
+// The alternative text's font: Arial at 8 points.
+ThtFontRequest AltFont(const ThtDocument* doc) {
+  return {u"Arial", FontHeightFromPoints(8, doc ? doc->FPixelsPerInch : 96), 0, DEFAULT_CHARSET};
+}
+
+CanvasFont AltCanvasFont(const ThtDocument* doc, TColor color) {
+  CanvasFont f;
+  f.Name = "Arial";
+  f.Size = 8;
+  f.PixelHeight = std::abs(AltFont(doc).Height);
+  f.Color = static_cast<tidewell::TColor>(color & 0xFFFFFF);
+  return f;
+}
+
+// Text broken at spaces into lines no wider than the rectangle, drawn from its top and clipped to it.
+void DrawWrappedText(ICanvas& canvas, const ThtRect& r, std::u16string_view text) {
+  if (r.Right <= r.Left || r.Bottom <= r.Top) return;
+  int height = 0, descent = 0;
+  canvas.TextCell(height, descent);
+  const CanvasRect clip{r.Left, r.Top, r.Right, r.Bottom};
+  int y = r.Top;
+  size_t start = 0;
+  while (start < text.size() && y < r.Bottom) {
+    size_t end = start, lastFit = start;
+    while (end < text.size()) {
+      size_t next = text.find(u' ', end + 1);
+      if (next == std::u16string_view::npos) next = text.size();
+      if (canvas.TextExtent(text.substr(start, next - start)) > r.Right - r.Left && lastFit > start) break;
+      lastFit = next;
+      end = next;
+    }
+    if (lastFit == start) lastFit = text.size();
+    canvas.SetTextAlign(CanvasTextAlign::Top);
+    canvas.ExtTextOut(r.Left, y, &clip, text.substr(start, lastFit - start), nullptr);
+    y += std::max(1, height);
+    start = lastFit;
+    while (start < text.size() && text[start] == u' ') ++start;
+  }
+}
+
+bool IsFallback(const ThtImage* image) {
+  return !image || image == PlaceholderImage() || image == ErrorImage();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Creation
+
+TImageObj::TImageObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
+    : TSizeableObj(parent, position, l, prop) {
+  for (int i = 0; l && i < l->Count(); ++i) {
+    const TAttribute& a = (*l)[i];
+    switch (a.Which) {
+      case ActiveSy:
+        FHoverImage = true;
+        break;
+      case AltSy:
+        SetAlt(a.CodePage, a.Name);
+        Title = FAlt;
+        break;
+      case BorderSy:
+        BorderWidth = std::clamp(a.Value, 0, 10);
+        break;
+      case IsMapSy:
+        IsMap = true;
+        break;
+      case NameSy:
+        if (FDocument && FDocument->IDNameList && !a.Name.empty()) {
+          FIdName = a.Name;
+          FDocument->IDNameList->AddObject(a.Name, this);
+        }
+        break;
+      case SrcSy:
+        FSource = css::Trim(a.Name);
+        break;
+      case TranspSy:
+        Transparent = itrLLCorner;
+        break;
+      case UseMapSy: {
+        UseMap = true;
+        MapName = UpperTrim(a.Name);
+        if (MapName.size() > 1 && MapName[0] == u'#') MapName.erase(0, 1);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  NoBorder = BorderWidth == 0 && !(prop && prop->HasBorderStyle());
+  const TAttribute* t = nullptr;
+  if (l && l->Find(TitleSy, t)) Title = t->Name;
+}
+
+TImageObj::TImageObj(TCellBasic* parent, const std::u16string& anURL) : TSizeableObj(parent) {
+  FSource = anURL;
+}
+
+TImageObj::TImageObj(TCellBasic* parent, const TImageObj& s) : TSizeableObj(parent, s) {
+  AltHeight = s.AltHeight;
+  AltWidth = s.AltWidth;
+  FHover = s.FHover;
+  FHoverImage = s.FHoverImage;
+  FImage = s.FImage;  // shared with the source, not copied
+  FSource = s.FSource;
+  IsMap = s.IsMap;
+  MapName = s.MapName;
+  Missing = s.Missing;
+  ObjHeight = s.ObjHeight;
+  ObjWidth = s.ObjWidth;
+  OrigImage = s.OrigImage;
+  Swapped = s.Swapped;
+  Transparent = s.Transparent;
+  UseMap = s.UseMap;
+}
+
+TImageObj::~TImageObj() {
+  if (IsCopy() || !FDocument) return;
+  if (FDocument->IDNameList && !FIdName.empty()) FDocument->IDNameList->RemoveObject(this);
+  if (FDocument->ActiveImage == this) FDocument->ActiveImage = nullptr;
+  RemoveFromAniList(FImage);
+  for (auto it = FDocument->MissingImages.begin(); it != FDocument->MissingImages.end();)
+    it = it->Image == this ? FDocument->MissingImages.erase(it) : it + 1;
+  if (!css::Trim(FSource).empty() && OrigImage) {
+    ThtImageCache* cache = FDocument->Images();
+    cache->DecUsage(UpperTrim(FSource));
+  }
+}
+
+std::unique_ptr<TFloatingObj> TImageObj::Clone(TCellBasic* parent) const {
+  return std::make_unique<TImageObj>(parent, *this);
+}
+
+std::unique_ptr<TSectionBase> TImageObj::CreateCopy(TCellBasic* parent) const {
+  return std::make_unique<TImageObj>(parent, *this);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The picture
+
+void TImageObj::AddToAniList(ThtImage* image) {
+  if (!FDocument || !image) return;
+  ThtImageList& l = FDocument->AniList;
+  if (std::find(l.begin(), l.end(), image) == l.end()) l.push_back(image);
+  if (FDocument->Timer) FDocument->Timer->SetEnabled(true);
+}
+
+void TImageObj::RemoveFromAniList(ThtImage* image) {
+  if (!FDocument || !image) return;
+  ThtImageList& l = FDocument->AniList;
+  l.erase(std::remove(l.begin(), l.end(), image), l.end());
+}
+
+void TImageObj::TakePicture(ThtImage* picture, bool fromCache) {
+  if (picture->IsAnimated()) {
+    ThtImage* used = picture;
+    if (fromCache) {
+      // A cached animation plays on its own copy for each user.
+      FOwned = picture->Clone();
+      if (FOwned) used = FOwned.get();
+    }
+    FImage = used;
+    if (FHoverImage) {
+      used->SetAnimate(false);
+    } else {
+      used->SetAnimate(true);
+      AddToAniList(used);
+    }
+  } else {
+    FImage = picture;
+  }
+}
+
+void TImageObj::DrawLogicInline(ICanvas*, TFontObj* fo, int availableWidth, int availableHeight) {
+  if (FDisplay == pdNone) {
+    ObjWidth = ObjHeight = 0;
+    SetClientWidth(0);
+    SetClientHeight(0);
+    return;
+  }
+  ThtDocument* doc = FDocument;
+  const bool showImages = !doc || doc->ShowImages;
+  if (!showImages) {
+    FImage = PlaceholderImage();
+  } else if (!FImage) {
+    ThtImage* picture = nullptr;
+    bool fromCache = false;
+    if (!css::Trim(FSource).empty() && doc) {
+      if (!doc->GetBitmap && !doc->GetImage) {
+        if (doc->ExpandFilename) FSource = css::Trim(doc->ExpandFilename(FSource));
+      } else if (doc->OnExpandName) {
+        std::u16string result = FSource;
+        doc->OnExpandName(doc, FSource, result);
+        FSource = css::Trim(result);
+      }
+      const bool waiting = std::any_of(doc->MissingImages.begin(), doc->MissingImages.end(),
+                                       [&](const auto& m) { return m.Name == FSource; });
+      if (waiting) {
+        Missing = true;
+      } else {
+        bool delay = false;
+        picture = doc->GetTheImage(FSource, Transparent, fromCache, delay);
+        Missing = delay;
+      }
+    }
+    if (picture) {
+      TakePicture(picture, fromCache);
+    } else if (Missing) {
+      FImage = PlaceholderImage();
+      doc->MissingImages.push_back({FSource, this});
+    } else {
+      FImage = ErrorImage();
+    }
+    OrigImage = picture;
+  }
+  const bool fallback = IsFallback(FImage) || !showImages;
+  if (!NoBorder && fo && !fo->UrlTarget.URL.empty()) BorderWidth = std::max(BorderWidth, 1);
+  const int picW = FImage ? FImage->Width() : 16, picH = FImage ? FImage->Height() : 16;
+  if (!ClientSizeKnown || PercentWidth || PercentHeight) {
+    CalcSize(availableWidth, availableHeight, !IsFallback(FImage), picH, picW);
+    ObjWidth = GetClientWidth();
+    ObjHeight = GetClientHeight();
+  }
+  if (fallback) {
+    if (!ClientSizeKnown && (IsFallback(FImage) || (SpecWidth < 0 && SpecHeight < 0))) {
+      if (!FAlt.empty()) {
+        int w = 0, h = 0;
+        if (IFontProvider* p = FontProvider()) {
+          w = p->TextWidth(AltFont(doc), FAlt);
+          ThtTextMetrics tm;
+          if (p->GetTextMetrics(AltFont(doc), tm)) h = tm.Height;
+        }
+        AltWidth = w + 26;
+        AltHeight = std::max(h, 24);
+      } else {
+        AltWidth = std::max(ObjWidth, 24);
+        AltHeight = std::max(ObjHeight, 24);
+      }
+      SetClientWidth(AltWidth);
+      SetClientHeight(AltHeight);
+    } else {
+      AltWidth = ObjWidth;
+      AltHeight = ObjHeight;
+    }
+  }
+  DrawRect = {DrawXX, DrawYY, DrawXX + GetClientWidth(), DrawYY + GetClientHeight()};
+}
+
+const IhtGraphic* TImageObj::Graphic() const {
+  if (!FImage || FImage == ErrorImage()) return nullptr;
+  return FImage->Graphic();
+}
+
+void TImageObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) {
+  ThtDocument* doc = FDocument;
+  const int yOff = doc ? doc->YOff : 0;
+  const bool showImages = !doc || doc->ShowImages;
+  ThtImage* picture = showImages ? FImage : PlaceholderImage();
+  const bool fallback = IsFallback(picture) || !showImages;
+  const int boxW = GetClientWidth(), boxH = GetClientHeight();
+  const int inset = fallback ? 4 : 0;
+  int middle = 0;
+  if (fo) middle = yBaseline + fo->Descent - fo->FontHeight / 2 - (boxH + VSpaceB - VSpaceT) / 2;
+  DrawXX = x;
+  DrawYY = y;
+  if (FFloating == aNone) {
+    if (FPositioning == posAbsolute || FPositioning == posFixed) {
+      // The containing rectangle is that of the paint area here.
+      if (FPositions[0] != AutoValue && FPositions[0] != UnsetInt) DrawXX = FPositions[0];
+      if (FPositions[1] != AutoValue && FPositions[1] != UnsetInt) DrawYY = FPositions[1] - yOff;
+    } else {
+      switch (VertAlign) {
+        case aNone:
+        case aTop:
+          DrawYY = y + VSpaceT;
+          break;
+        case aMiddle:
+          DrawYY = middle;
+          break;
+        default:
+          DrawYY = yBaseline - boxH - VSpaceB;
+          break;
+      }
+      if (FPositioning == posRelative) {
+        if (FPositions[0] != AutoValue && FPositions[0] != UnsetInt) DrawXX += FPositions[0];
+        if (FPositions[1] != AutoValue && FPositions[1] != UnsetInt) DrawYY += FPositions[1];
+      }
+    }
+  }
+  if (canvas && !(doc && doc->NoOutput) && picture && !(fallback && (AltHeight < 24 || AltWidth < 24))) {
+    const int w = fallback ? picture->Width() : ObjWidth, h = fallback ? picture->Height() : ObjHeight;
+    if (w > 0 && h > 0) {
+      try {
+        if (IsCopy())
+          picture->Print(*canvas, DrawXX + inset, DrawYY + inset, w, h, 0xFFFFFF);
+        else
+          picture->Draw(*canvas, DrawXX + inset, DrawYY + inset, w, h);
+      } catch (const std::exception&) {
+        // A picture that fails to draw is left out.
+      }
+    }
+  }
+  const int screenY = DrawYY;
+  if (!IsCopy()) DrawYY += yOff;
+  DrawRect = {DrawXX, DrawYY, DrawXX + boxW, DrawYY + boxH};
+  if (!canvas || (doc && doc->NoOutput)) return;
+  canvas->SetTextAlign(CanvasTextAlign::Top);
+  const TColor textColor = fo && fo->TheFont ? fo->TheFont->Color : 0;
+  if (fallback && BorderWidth == 0) {
+    int top = y;
+    if (VertAlign == aMiddle)
+      top = middle;
+    else if (VertAlign == aBaseline || VertAlign == aBottom)
+      top = yBaseline - AltHeight - VSpaceB;
+    if (!FAlt.empty()) {
+      canvas->SetFont(AltCanvasFont(doc, ThemedColorToRGB(textColor)));
+      DrawWrappedText(*canvas, {x + 24, top + inset, x + AltWidth - 2, top + AltHeight - 1}, FAlt);
+    }
+    TColor colors[4];
+    const bool printing = doc && doc->Printing;
+    const TColor shadow = ThemedColorToRGB(static_cast<TColor>(clBtnShadow));
+    TColor light = ThemedColorToRGB(static_cast<TColor>(clBtnHighlight));
+    if (printing || (doc && (doc->BackGround & 0xFFFFFF) == 0xFFFFFF)) light = 0xC0C0C0;
+    colors[0] = colors[1] = shadow;  // left, top
+    colors[2] = colors[3] = light;   // right, bottom
+    const ThtBorderStyle styles[4] = {bssSolid, bssSolid, bssSolid, bssSolid};
+    DrawBorder(canvas, {x, top, x + AltWidth, top + AltHeight}, {x + 1, top + 1, x + AltWidth - 1, top + AltHeight - 1},
+               colors, styles, NoColor, -100000, 100000);
+  }
+  bool anyBorder = false;
+  for (int i : {BorderTopWidth, BorderRightWidth, BorderBottomWidth, BorderLeftWidth})
+    if (MargArray[i] > 0 && MargArray[i] != UnsetInt && MargArray[i] != AutoValue) anyBorder = true;
+  if (anyBorder && fallback && !FAlt.empty()) {
+    canvas->SetFont(AltCanvasFont(doc, ThemedColorToRGB(textColor)));
+    DrawWrappedText(*canvas, {DrawXX + 24, screenY + inset, DrawXX + AltWidth - 2, screenY + AltHeight - 1}, FAlt);
+  }
+  if (fo && fo->Active && !IsCopy()) {
+    int top = y + VSpaceT;
+    if (VertAlign == aMiddle)
+      top = middle;
+    else if (VertAlign == aBaseline || VertAlign == aBottom)
+      top = yBaseline - boxH - VSpaceB;
+    const int token = canvas->Save();
+    canvas->SetPen(clBlack, 1, CanvasPenStyle::Dot);
+    canvas->SetBrush(clWhite, CanvasBrushStyle::Clear);
+    canvas->Rectangle({x, top, x + boxW, top + boxH});
+    canvas->Restore(token);
+  }
+}
+
+bool TImageObj::InsertImage(const std::u16string& uName, bool error, bool& reformat) {
+  reformat = false;
+  if (FImage != PlaceholderImage()) return false;
+  if (error) {
+    FImage = ErrorImage();
+  } else {
+    ThtImage* picture = nullptr;
+    bool fromCache = false, delay = false;
+    if (FDocument) picture = FDocument->GetTheImage(uName, Transparent, fromCache, delay);
+    if (!picture) return true;
+    TakePicture(picture, fromCache);
+    OrigImage = picture;
+  }
+  Missing = false;
+  reformat = !ClientSizeKnown;
+  return true;
+}
+
+void TImageObj::ReplaceImage(std::span<const uint8_t> newImage) {
+  Transparent = itrNone;
+  ThtImageTransparency tr = itrNone;
+  std::unique_ptr<ThtImage> image = LoadImageStream(newImage, tr);
+  if (!image) return;
+  RemoveFromAniList(FImage);
+  if (!Swapped) Swapped = true;
+  FOwned = std::move(image);  // frees a picture replaced before
+  FImage = FOwned.get();
+  if (FImage->IsAnimated()) {
+    if (FHoverImage) {
+      FImage->SetAnimate(false);
+      FHover = hvOverUp;  // so that SetHover below takes effect
+      SetHover(hvOff);
+    } else {
+      FImage->SetAnimate(true);
+      AddToAniList(FImage);
+    }
+  }
+  if (Missing && FDocument) {
+    auto& m = FDocument->MissingImages;
+    auto it = std::find_if(m.begin(), m.end(), [&](const auto& e) { return e.Image == this; });
+    if (it != m.end()) m.erase(it);
+    Missing = false;
+  }
+  Invalidate();
+}
+
+void TImageObj::Invalidate() {
+  if (FDocument && FDocument->InvalidatePanel) FDocument->InvalidatePanel(nullptr);
+}
+
+void TImageObj::SetHover(ThtHover value) {
+  if (value == FHover || !FHoverImage) return;
+  auto* gif = dynamic_cast<ThtGifImage*>(FImage);
+  if (!gif) return;
+  TGIFImage& g = gif->Gif();
+  const int n = g.NumFrames();
+  if (value == hvOverUp || value == hvOverDown) {
+    if (n == 2) {
+      g.SetCurrentFrame(2);
+    } else if (n == 3) {
+      g.SetCurrentFrame(value == hvOverDown ? 3 : 2);
+    } else {
+      g.SetAnimate(true);
+      AddToAniList(FImage);
+    }
+  } else {
+    g.SetAnimate(false);
+    if (n <= 3) g.SetCurrentFrame(1);
+    RemoveFromAniList(FImage);
+  }
+  FHover = value;
+  Invalidate();
+}
+
+std::u16string TImageObj::MapUrl(const std::u16string& linkUrl, int ix, int iy) const {
+  if (!IsMap) return linkUrl;
+  char q[32];
+  const int n = std::snprintf(q, sizeof q, "?%d,%d", ix, iy);
+  std::u16string r = linkUrl;
+  r.append(q, q + std::max(0, n));
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Image maps
+
+std::vector<int> ParseCoords(std::u16string_view value) {
+  std::vector<int> out;
+  std::u16string_view rest = css::TrimView(value);
+  while (!rest.empty() && out.size() < 301) {
+    const size_t comma = rest.find(u','), space = rest.find(u' ');
+    size_t cut;
+    if (comma != std::u16string_view::npos && (space == std::u16string_view::npos || comma < space))
+      cut = comma;
+    else if (space == std::u16string_view::npos)
+      cut = rest.size();
+    else
+      cut = space;
+    const std::u16string_view token = rest.substr(0, cut);
+    if (token.empty()) break;
+    int v = 0;
+    bool ok = true, neg = false;
+    size_t i = 0;
+    if (i < token.size() && (token[i] == u'-' || token[i] == u'+')) neg = token[i++] == u'-';
+    if (i == token.size()) ok = false;
+    for (; i < token.size() && ok; ++i) {
+      if (token[i] < u'0' || token[i] > u'9') ok = false;
+      else v = std::min(v * 10 + (token[i] - u'0'), 100000000);
+    }
+    out.push_back(ok ? (neg ? -v : v) : 0);
+    rest = rest.substr(cut);
+    while (!rest.empty() && (rest[0] == u',' || rest[0] == u' ')) rest.remove_prefix(1);
+  }
+  return out;
+}
+
+bool TMapArea::PtInArea(int x, int y) const {
+  switch (Shape) {
+    case shRect:
+      return x >= FBox.Left && x < FBox.Right && y >= FBox.Top && y < FBox.Bottom;
+    case shCircle: {
+      // The pixel's centre inside the ellipse of the bounding box.
+      const double cx = (FBox.Left + FBox.Right) / 2.0, cy = (FBox.Top + FBox.Bottom) / 2.0;
+      const double rx = (FBox.Right - FBox.Left) / 2.0, ry = (FBox.Bottom - FBox.Top) / 2.0;
+      if (rx <= 0 || ry <= 0) return false;
+      const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+      return dx * dx + dy * dy <= 1.0;
+    }
+    case shPoly: {
+      // Winding fill at the pixel's centre.
+      const double px = x + 0.5, py = y + 0.5;
+      int winding = 0;
+      for (size_t i = 0; i < FPoints.size(); ++i) {
+        const CanvasPoint a = FPoints[i], b = FPoints[(i + 1) % FPoints.size()];
+        const double cross = (b.X - a.X) * (py - a.Y) - (px - a.X) * (b.Y - a.Y);
+        if (a.Y <= py) {
+          if (b.Y > py && cross > 0) ++winding;
+        } else if (b.Y <= py && cross < 0) {
+          --winding;
+        }
+      }
+      return winding != 0;
+    }
+  }
+  return false;
+}
+
+ThtRect TMapArea::Bounds() const {
+  return FBox;
+}
+
+void TMapItem::AddArea(const TAttributeList& attrib) {
+  auto area = std::make_unique<TMapArea>();
+  for (int i = 0; i < attrib.Count(); ++i) {
+    const TAttribute& a = attrib[i];
+    switch (a.Which) {
+      case CoordsSy:
+        area->Coords = ParseCoords(a.Name);
+        break;
+      case HrefSy:
+        area->FHRef = a.Name;
+        break;
+      case NoHrefSy:
+        area->FHRef.clear();
+        break;
+      case TargetSy:
+        area->FTarget = a.Name;
+        break;
+      case TitleSy:
+        area->FTitle = a.Name;
+        break;
+      case ShapeSy: {
+        std::u16string s = a.Name.substr(0, 4);
+        for (auto& c : s)
+          if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        if (s == u"circ") area->Shape = TMapArea::shCircle;
+        else if (s == u"poly") area->Shape = TMapArea::shPoly;
+        else if (s == u"rect") area->Shape = TMapArea::shRect;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  const std::vector<int>& c = area->Coords;
+  switch (area->Shape) {
+    case TMapArea::shRect:
+      if (c.size() < 4) return;
+      area->FBox = {c[0], c[1], c[2] + 1, c[3] + 1};
+      break;
+    case TMapArea::shCircle:
+      if (c.size() < 3) return;
+      area->FBox = {c[0] - c[2], c[1] - c[2], c[0] + c[2] + 1, c[1] + c[2] + 1};
+      break;
+    case TMapArea::shPoly: {
+      if (c.size() < 6) return;
+      ThtRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+      for (size_t i = 0; i + 1 < c.size(); i += 2) {
+        area->FPoints.push_back({c[i], c[i + 1]});
+        box = {std::min(box.Left, c[i]), std::min(box.Top, c[i + 1]), std::max(box.Right, c[i] + 1),
+               std::max(box.Bottom, c[i + 1] + 1)};
+      }
+      area->FBox = box;
+      break;
+    }
+  }
+  FAreas.push_back(std::move(area));
+}
+
+bool TMapItem::GetURL(int x, int y, std::u16string& aTitle, TUrlTarget& urlTarg) const {
+  urlTarg.Clear();
+  for (const auto& a : FAreas) {
+    if (!a->PtInArea(x, y)) continue;
+    if (a->FHRef.empty()) return false;
+    urlTarg.URL = a->FHRef;
+    urlTarg.Target = a->FTarget;
+    aTitle = a->FTitle;
+    return true;
+  }
+  return false;
+}
+
+bool PtInImage(const TFloatingObjList& list, int x, int y, int& ix, int& iy, int& posn, bool& aMap, bool& uMap,
+               TMapItem*& mapItem, TImageObj*& imageObj) {
+  for (const auto& o : list) {
+    auto* img = dynamic_cast<TImageObj*>(o.get());
+    if (!img || !img->PtInDrawRect(x, y, ix, iy)) continue;
+    aMap = img->IsMap;
+    posn = img->StartCurs;
+    imageObj = img;
+    uMap = false;
+    mapItem = nullptr;
+    if (img->UseMap && img->Document())
+      for (const auto& m : img->Document()->MapList)
+        if (m->MapName == img->MapName) {
+          uMap = true;
+          mapItem = m.get();
+          break;
+        }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace tidewell::htmlview

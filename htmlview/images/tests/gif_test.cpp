@@ -1,0 +1,390 @@
+// Our GIF decoder: signatures and errors, LZW corner cases (growth to 12 bits, the KwKwK code, streams without
+// a clear code, indices beyond the table), cut data, frames cut at the screen, interlacing, disposal, the
+// strip limits (in 64 bits) and playback on a fake clock.
+
+#include <gtest/gtest.h>
+
+#include "htmlview/images/gif_image.h"
+#include "htmlview/images/tests/gif_builder.h"
+
+namespace tidewell::htmlview::test {
+namespace {
+
+uint32_t TableColor(int i) {
+  return Rgb(static_cast<uint8_t>(i * 40), static_cast<uint8_t>(i * 20), static_cast<uint8_t>(255 - i * 10));
+}
+
+int LoadError(const std::vector<uint8_t>& bytes) {
+  TGif gif;
+  try {
+    gif.LoadFromStream(bytes);
+  } catch (const EGifError& e) {
+    EXPECT_EQ(GifLastErrorCode(), e.Code);
+    return e.Code;
+  }
+  return 0;
+}
+
+TEST(GifDecoder, SignaturesInAnyCaseButOnlyTheTwoVersions) {
+  for (const char* sig : {"GIF89a", "gif89a", "GIF87a", "Gif87A"}) {
+    GifBuilder b(2, 1, 4, sig);
+    b.Frame(0, 0, 2, 1, {1, 2});
+    b.Trailer();
+    TGif gif;
+    EXPECT_NO_THROW(gif.LoadFromStream(b.data)) << sig;
+  }
+  GifBuilder bad(2, 1, 4, "GIF90a");
+  bad.Frame(0, 0, 2, 1, {1, 2});
+  TGif gif;
+  try {
+    gif.LoadFromStream(bad.data);
+    FAIL() << "GIF90a loaded";
+  } catch (const EGifError& e) {
+    EXPECT_STREQ(e.what(), "TGif: Invalid GIF Signature Code");
+    EXPECT_EQ(e.Code, 1);
+  }
+  EXPECT_EQ(GifLastErrorMessage(), "Invalid GIF Signature Code");
+}
+
+TEST(GifDecoder, ErrorTexts) {
+  const std::pair<int, const char*> cases[] = {{0, "no error"},
+                                               {2, "No Local or Global Color Table for Image"},
+                                               {6, "[special message]"},
+                                               {13, "Invalid LZW Data Format"},
+                                               {18, "No Image Description"},
+                                               {24, "Unexpected end of file"},
+                                               {25, "Animated GIF too large"},
+                                               {26, "Zero width or height"},
+                                               {27, "next message"}};
+  for (auto [code, text] : cases) EXPECT_STREQ(GifErrorText(code), text);
+  EXPECT_STREQ(GifErrorText(28), "");
+}
+
+TEST(GifDecoder, FormatErrors) {
+  {
+    GifBuilder b(2, 1, 0);  // no table anywhere
+    b.Frame(0, 0, 2, 1, {0, 1});
+    EXPECT_EQ(LoadError(b.data), 2);
+  }
+  {
+    GifBuilder b(2, 1, 4);
+    b.data.insert(b.data.end(), {0x21, 0x33, 0});  // unknown extension label
+    EXPECT_EQ(LoadError(b.data), 6);
+    EXPECT_EQ(GifLastErrorMessage(), "unknown extension: 0033");
+  }
+  {
+    GifBuilder b(2, 1, 4);
+    b.Frame(0, 0, 0, 1, {});
+    EXPECT_EQ(LoadError(b.data), 26);
+  }
+  {
+    GifBuilder b(2, 1, 4);
+    b.Trailer();
+    EXPECT_EQ(LoadError(b.data), 18);
+  }
+  {
+    GifBuilder b(2, 1, 4);
+    b.data.push_back(0x99);
+    EXPECT_EQ(LoadError(b.data), 4);
+  }
+  EXPECT_EQ(LoadError({'G', 'I', 'F'}), 24);
+}
+
+// Rows of the composed first frame as table indices.
+std::vector<int> Indices(const ThtPixmap& strip, int w, int h, int frame = 0) {
+  std::vector<int> out;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t c = strip.Pixel(frame * w + x, y);
+      int found = -1;
+      for (int i = 0; i < 256 && found < 0; ++i)
+        if (TableColor(i) == c) found = i;
+      out.push_back(found);
+    }
+  return out;
+}
+
+TEST(GifDecoder, LzwGrowsToTwelveBitsAndKeepsTheFullTableUntilAClear) {
+  // A pattern that rarely repeats fills the table; the encoder then goes on at 12 bits with the full table and
+  // no clear code (a deferred clear), which the decoder must follow; then the same with clear codes.
+  const int w = 100, h = 80;
+  std::vector<uint8_t> px;
+  uint32_t s = 1;
+  for (int i = 0; i < w * h; ++i) {
+    s = s * 1103515245u + 12345u;
+    px.push_back(static_cast<uint8_t>((s >> 16) & 15));
+  }
+  for (bool defer : {true, false}) {
+    const auto codes = LzwCodes(px, 4, defer);
+    int twelve = 0;
+    for (auto [code, width] : codes) twelve += width == 12;
+    EXPECT_GT(twelve, 500) << "the table should fill";
+    GifBuilder b(w, h, 16);
+    b.Descriptor(0, 0, w, h, false);
+    b.Data(4, PackCodes(codes));
+    b.Trailer();
+    TGif gif;
+    gif.LoadFromStream(b.data);
+    EXPECT_EQ(gif.GetImageDescriptor(0).rPixelList, px) << (defer ? "deferred clear" : "with clear codes");
+  }
+}
+
+TEST(GifDecoder, CodeEqualToTheNextFreeCodeWorksAHigherOneIsAnError) {
+  // min size 2: clear 4, end 5, next free 6. "1, 6" is 1 then (1,1): pixels 1 1 1.
+  GifBuilder b(3, 1, 4);
+  b.Descriptor(0, 0, 3, 1, false);
+  b.Data(2, PackCodes({{4, 3}, {1, 3}, {6, 3}, {5, 3}}));
+  b.Trailer();
+  TGif gif;
+  gif.LoadFromStream(b.data);
+  EXPECT_EQ(gif.GetImageDescriptor(0).rPixelList, (std::vector<uint8_t>{1, 1, 1}));
+
+  GifBuilder c(3, 1, 4);
+  c.Descriptor(0, 0, 3, 1, false);
+  c.Data(2, PackCodes({{4, 3}, {1, 3}, {7, 3}, {5, 3}}));
+  EXPECT_EQ(LoadError(c.data), 13);
+  // An end code right after a clear.
+  GifBuilder d(3, 1, 4);
+  d.Descriptor(0, 0, 3, 1, false);
+  d.Data(2, PackCodes({{4, 3}, {5, 3}}));
+  EXPECT_EQ(LoadError(d.data), 13);
+  // Code sizes beyond 12.
+  GifBuilder e(3, 1, 4);
+  e.Descriptor(0, 0, 3, 1, false);
+  e.Data(12, PackCodes({{1, 13}}));
+  EXPECT_EQ(LoadError(e.data), 12);
+}
+
+TEST(GifDecoder, StreamWithoutClearCodeStartsWithAFreshTable) {
+  // 2, 3, then 6 = (2,3): pixels 2 3 2 3.
+  GifBuilder b(4, 1, 4);
+  b.Descriptor(0, 0, 4, 1, false);
+  b.Data(2, PackCodes({{2, 3}, {3, 3}, {6, 3}, {5, 3}}));
+  b.Trailer();
+  TGif gif;
+  gif.LoadFromStream(b.data);
+  EXPECT_EQ(gif.GetImageDescriptor(0).rPixelList, (std::vector<uint8_t>{2, 3, 2, 3}));
+  // The first code equal to the next free code has nothing to build on.
+  GifBuilder c(4, 1, 4);
+  c.Descriptor(0, 0, 4, 1, false);
+  c.Data(2, PackCodes({{6, 3}, {5, 3}}));
+  EXPECT_EQ(LoadError(c.data), 13);
+}
+
+TEST(GifDecoder, IndexBeyondTheColourTableTakesColourZero) {
+  // A table of 4 entries but code size 3: indices up to 7.
+  GifBuilder b(3, 1, 4);
+  b.Descriptor(0, 0, 3, 1, false);
+  b.Data(3, PackCodes({{8, 4}, {7, 4}, {2, 4}, {6, 4}, {9, 4}}));
+  b.Trailer();
+  TGif gif;
+  gif.LoadFromStream(b.data);
+  const ThtPixmap strip = gif.GetStripBitmap();
+  EXPECT_EQ(strip.Pixel(0, 0), TableColor(0));
+  EXPECT_EQ(strip.Pixel(1, 0), TableColor(2));
+  EXPECT_EQ(strip.Pixel(2, 0), TableColor(0));
+}
+
+TEST(GifDecoder, CutFramesAndBrokenTails) {
+  // A second frame cut in its data keeps the first.
+  GifBuilder b(2, 2, 4);
+  b.Frame(0, 0, 2, 2, {0, 1, 2, 3});
+  b.Descriptor(0, 0, 2, 2, false);
+  b.Data(2, PackCodes(LzwCodes({3, 2, 1, 0}, 2)), true);
+  TGif gif;
+  gif.LoadFromStream(b.data);
+  EXPECT_EQ(gif.ImageCount(), 1);
+  // A cut first frame is error 24.
+  GifBuilder c(2, 2, 4);
+  c.Descriptor(0, 0, 2, 2, false);
+  c.Data(2, PackCodes(LzwCodes({3, 2, 1, 0}, 2)), true);
+  EXPECT_EQ(LoadError(c.data), 24);
+  // A file that ends without trailer after a whole frame is fine.
+  GifBuilder d(2, 2, 4);
+  d.Frame(0, 0, 2, 2, {0, 1, 2, 3});
+  TGif g2;
+  g2.LoadFromStream(d.data);
+  EXPECT_EQ(g2.ImageCount(), 1);
+}
+
+TEST(GifDecoder, FramesAreCutAtTheScreensRightAndBottomEdges) {
+  GifBuilder b(4, 3, 4);
+  b.Frame(0, 0, 4, 3, std::vector<uint8_t>(12, 0));
+  // 3 x 5 at (2, 1): the height is cut to the screen's 3 rows; columns 2 and 3 and rows 1 and 2 are written.
+  std::vector<uint8_t> px;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) px.push_back(static_cast<uint8_t>(1 + (x + y) % 3));
+  b.Frame(2, 1, 3, 5, px);
+  b.Trailer();
+  TGif gif;
+  gif.LoadFromStream(b.data);
+  EXPECT_EQ(gif.GetImageHeight(1), 3);
+  EXPECT_EQ(gif.GetImageWidth(1), 3);
+  const ThtPixmap strip = gif.GetStripBitmap();
+  EXPECT_EQ(strip.Width(), 8);
+  const std::vector<int> second = Indices(strip, 4, 3, 1);
+  EXPECT_EQ(second, (std::vector<int>{0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 2, 3}));
+}
+
+TEST(GifDecoder, InterlacedRowsArriveInPassOrder) {
+  // Row r of the stream holds the value r; the frame shows where each went.
+  const int h = 10;
+  std::vector<uint8_t> stream;
+  for (int r = 0; r < h; ++r) stream.push_back(static_cast<uint8_t>(r));
+  GifBuilder b(1, h, 16);
+  b.Frame(0, 0, 1, h, stream, 4, true);
+  b.Trailer();
+  TGif gif;
+  gif.LoadFromStream(b.data);
+  const std::vector<uint8_t>& rows = gif.GetImageDescriptor(0).rPixelList;
+  const int order[] = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
+  for (int i = 0; i < h; ++i) EXPECT_EQ(rows[static_cast<size_t>(order[i])], i) << "stream row " << i;
+}
+
+TEST(GifDecoder, DisposalToBackgroundClearsTheMaskOfTheNextFrame) {
+  GifBuilder b(4, 1, 4);
+  b.Gce(2, 10, 0);
+  b.Frame(0, 0, 4, 1, {1, 1, 0, 0});
+  b.Gce(1, 10, 0);
+  b.Frame(2, 0, 2, 1, {0, 2});
+  b.Trailer();
+  TGif gif;
+  gif.LoadFromStream(b.data);
+  const ThtPixmap strip = gif.GetStripBitmap();
+  const ThtMask* m = strip.BitmapMask();
+  ASSERT_NE(m, nullptr);
+  // Frame 0: opaque 1 1, transparent 0 0 (black).
+  EXPECT_FALSE(m->Transparent(0, 0));
+  EXPECT_TRUE(m->Transparent(2, 0));
+  EXPECT_EQ(strip.Pixel(2, 0), 0xFF000000u);
+  // Frame 1: frame 0's area is transparent in the mask (disposed), colours remain; its own opaque pixel shows.
+  EXPECT_TRUE(m->Transparent(4, 0));
+  EXPECT_TRUE(m->Transparent(5, 0));
+  EXPECT_EQ(strip.Pixel(4, 0), TableColor(1));
+  EXPECT_TRUE(m->Transparent(6, 0));
+  EXPECT_FALSE(m->Transparent(7, 0));
+  EXPECT_EQ(strip.Pixel(7, 0), TableColor(2));
+}
+
+std::vector<uint8_t> ManyFrames(int w, int h, int n, bool transparent) {
+  GifBuilder b(w, h, 4);
+  for (int i = 0; i < n; ++i) {
+    if (transparent) b.Gce(1, 5, 3);
+    b.Frame(0, 0, 1, 1, {1});
+  }
+  b.Trailer();
+  return b.data;
+}
+
+TEST(GifDecoder, StripLimitsAreComputedInSixtyFourBits) {
+  TGif gif;
+  gif.LoadFromStream(ManyFrames(500, 500, 300, false));
+  try {
+    (void)gif.GetStripBitmap();
+    FAIL() << "300 frames of 500 x 500 accepted";
+  } catch (const EGifError& e) {
+    EXPECT_EQ(e.Code, 25);
+  }
+  gif.LoadFromStream(ManyFrames(500, 500, 200, true));
+  EXPECT_THROW((void)gif.GetStripBitmap(), EGifError);
+  gif.LoadFromStream(ManyFrames(500, 500, 200, false));  // 150 million bytes without a mask
+  EXPECT_NO_THROW((void)gif.GetStripBitmap());
+  // 60076 x 65535 with 4 frames: 47,244,967,974 bytes, which in 32 bits would wrap to 327,718.
+  gif.LoadFromStream(ManyFrames(60076, 65535, 4, false));
+  EXPECT_THROW((void)gif.GetStripBitmap(), EGifError);
+}
+
+TEST(GifImage, DelaysLoopsAndPlaybackOnTheImageClock) {
+  uint32_t now = 1000;
+  SetImageClock([&] { return now; });
+  GifBuilder b(1, 1, 4);
+  b.Netscape(2);
+  for (int delay : {0, 1, 2, 5}) {
+    b.Gce(1, delay);
+    b.Frame(0, 0, 1, 1, {static_cast<uint8_t>(delay % 4)});
+  }
+  b.Trailer();
+  TGIFImage img;
+  img.LoadFromStream(b.data);
+  ASSERT_EQ(img.NumFrames(), 4);
+  EXPECT_TRUE(img.IsAnimated());
+  EXPECT_EQ(img.NumIterations(), 3);  // loop count 2: three passes
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(img.Frames().GetFrame(i).frDelay, 30);
+  EXPECT_EQ(img.Frames().GetFrame(4).frDelay, 50);
+
+  int invalidated = 0;
+  auto tick = [&] { img.CheckTime([&](const CanvasRect&) { ++invalidated; }); };
+  img.SetAnimate(true);
+  tick();
+  EXPECT_EQ(img.CurrentFrame(), 1);  // not due yet
+  now += 29;
+  tick();
+  EXPECT_EQ(img.CurrentFrame(), 1);
+  now += 1;
+  tick();
+  EXPECT_EQ(img.CurrentFrame(), 2);
+  // Play on: three passes in all, then the animation stops on the last frame.
+  int frames = 2;  // frames 1 and 2 were shown
+  for (int guard = 0; guard < 1000 && img.Animate(); ++guard) {
+    now += 50;
+    const int before = img.CurrentFrame();
+    tick();
+    if (img.CurrentFrame() != before) ++frames;
+  }
+  EXPECT_FALSE(img.Animate());
+  EXPECT_EQ(img.CurrentFrame(), 4);
+  EXPECT_EQ(frames, 12);
+  EXPECT_EQ(invalidated, 11);
+  SetImageClock({});
+}
+
+TEST(GifImage, LoopZeroPlaysForeverWithoutLoopOncePlaysOnce) {
+  uint32_t now = 0;
+  SetImageClock([&] { return now; });
+  auto play = [&](int loops, int steps) {
+    GifBuilder b(1, 1, 4);
+    if (loops >= 0) b.Netscape(loops);
+    b.Frame(0, 0, 1, 1, {1});
+    b.Frame(0, 0, 1, 1, {2});
+    b.Trailer();
+    TGIFImage img;
+    img.LoadFromStream(b.data);
+    img.SetAnimate(true);
+    for (int i = 0; i < steps; ++i) {
+      now += 100;
+      img.CheckTime({});
+    }
+    return std::make_pair(img.Animate(), img.CurrentFrame());
+  };
+  EXPECT_EQ(play(0, 500), std::make_pair(true, 1));
+  EXPECT_EQ(play(-1, 5), std::make_pair(false, 2));
+  SetImageClock({});
+}
+
+TEST(GifImage, ACopyPlaysOnItsOwn) {
+  uint32_t now = 0;
+  SetImageClock([&] { return now; });
+  GifBuilder b(1, 1, 4);
+  for (int i = 0; i < 3; ++i) b.Frame(0, 0, 1, 1, {static_cast<uint8_t>(i)});
+  b.Trailer();
+  TGIFImage img;
+  img.LoadFromStream(b.data);
+  img.SetAnimate(true);
+  now += 30;
+  img.CheckTime({});
+  EXPECT_EQ(img.CurrentFrame(), 2);
+  TGIFImage copy(img);
+  EXPECT_TRUE(copy.IsCopy());
+  EXPECT_EQ(copy.CurrentFrame(), 1);
+  copy.SetAnimate(true);
+  now += 30;
+  img.CheckTime({});
+  copy.CheckTime({});
+  EXPECT_EQ(img.CurrentFrame(), 3);
+  EXPECT_EQ(copy.CurrentFrame(), 2);
+  EXPECT_EQ(copy.Strip().Width(), img.Strip().Width());
+  SetImageClock({});
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview::test

@@ -1,0 +1,378 @@
+// Pictures in the document: img and map elements from the parser, sizing and the fallback boxes, image maps,
+// hover frames, the image request in its order (cache, data: names, host events, files, res:), late pictures,
+// the background image and the animation timer (a fake timer and a fake clock; no sleeps).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "htmlview/document/block.h"
+#include "htmlview/document/html_section.h"
+#include "htmlview/document/tests/doc_builder.h"
+#include "htmlview/images/image_obj.h"
+#include "htmlview/images/tests/gif_builder.h"
+#include "htmlview/input/buffer.h"
+#include "htmlview/parser/html_parser.h"
+#include "platform/resources.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell::htmlview::test {
+namespace {
+
+std::u16string Base64(const std::vector<uint8_t>& in) {
+  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::u16string out;
+  for (size_t i = 0; i < in.size(); i += 3) {
+    uint32_t v = uint32_t{in[i]} << 16;
+    if (i + 1 < in.size()) v |= uint32_t{in[i + 1]} << 8;
+    if (i + 2 < in.size()) v |= in[i + 2];
+    out.push_back(a[(v >> 18) & 63]);
+    out.push_back(a[(v >> 12) & 63]);
+    out.push_back(i + 1 < in.size() ? a[(v >> 6) & 63] : '=');
+    out.push_back(i + 2 < in.size() ? a[v & 63] : '=');
+  }
+  return out;
+}
+
+// A one-frame GIF of w x h.
+std::vector<uint8_t> StillGif(int w, int h) {
+  GifBuilder b(w, h, 4);
+  b.Frame(0, 0, w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h, 1));
+  b.Trailer();
+  return b.data;
+}
+
+std::vector<uint8_t> AnimatedGif(int frames) {
+  GifBuilder b(2, 2, 4);
+  for (int i = 0; i < frames; ++i) b.Frame(0, 0, 2, 2, std::vector<uint8_t>(4, static_cast<uint8_t>(i % 4)));
+  b.Trailer();
+  return b.data;
+}
+
+std::u16string DataName(const std::vector<uint8_t>& bytes) {
+  return u"data:image/gif;base64," + Base64(bytes);
+}
+
+class FakeTimer : public ThtDocumentTimer {
+ public:
+  void SetEnabled(bool v) override { On = v; }
+  bool Enabled() const override { return On; }
+  void SetInterval(int ms) override { Ms = ms; }
+  int Interval() const override { return Ms; }
+  bool On = false;
+  int Ms = 0;
+};
+
+class ImageDocTest : public DocTest {
+ protected:
+  static void SetUpTestSuite() {
+    DocTest::SetUpTestSuite();
+    LoadBuiltInImages();
+  }
+  void Parse(const std::u16string& html, int width = 600) {
+    auto buffer = TBuffer::CreateFromText(html, 1200, u"");
+    THtmlParser parser(*buffer);
+    parser.ParseHtml(*doc);
+    Layout(width);
+  }
+  static void Collect(const TCellBasic& cell, std::vector<TImageObj*>& out) {
+    for (TSectionBase* s : cell) {
+      if (auto* b = dynamic_cast<TBlock*>(s); b && b->MyCell) Collect(*b->MyCell, out);
+      if (auto* t = dynamic_cast<TSection*>(s))
+        for (const auto& o : t->Images)
+          if (auto* i = dynamic_cast<TImageObj*>(o.get())) out.push_back(i);
+    }
+  }
+  std::vector<TImageObj*> Images() {
+    std::vector<TImageObj*> out;
+    Collect(*doc, out);
+    return out;
+  }
+  TImageObj* First() {
+    auto v = Images();
+    return v.empty() ? nullptr : v[0];
+  }
+};
+
+TEST_F(ImageDocTest, FallbackBoxes) {
+  // No SRC and no ALT: the error picture in a 24 x 24 box.
+  Parse(u"<img>");
+  TImageObj* img = First();
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(img->Image(), ErrorImage());
+  EXPECT_EQ(img->GetClientWidth(), 24);
+  EXPECT_EQ(img->GetClientHeight(), 24);
+  // A failing picture with ALT: the text's width + 26 (Arial 8 pt is 11 px here, 5 px a character), at
+  // least 24 high.
+  doc->Clear();
+  Parse(u"<img src=\"/no/such/file.png\" alt=\"Hello\r\n\">");
+  img = First();
+  EXPECT_EQ(img->Alt(), u"Hello");
+  EXPECT_EQ(img->GetClientWidth(), 5 * 5 + 26);
+  EXPECT_EQ(img->GetClientHeight(), 24);
+  // WIDTH 20 HEIGHT 20 with a failing picture keeps 20 x 20.
+  doc->Clear();
+  Parse(u"<img src=\"/no/such/file.png\" width=20 height=20>");
+  img = First();
+  EXPECT_EQ(img->GetClientWidth(), 20);
+  EXPECT_EQ(img->GetClientHeight(), 20);
+  EXPECT_EQ(img->AltWidth, 20);
+}
+
+TEST_F(ImageDocTest, SizesFromAttributesAndThePicture) {
+  const std::u16string src = DataName(StillGif(200, 100));
+  Parse(u"<img src=\"" + src + u"\" width=\"50%\">", 401);
+  TImageObj* img = First();
+  ASSERT_NE(img, nullptr);
+  ASSERT_NE(img->Image(), ErrorImage());
+  EXPECT_EQ(img->GetClientWidth(), 201);   // 200.5 rounded
+  EXPECT_EQ(img->GetClientHeight(), 101);  // following the picture's proportions
+  doc->Clear();
+  Parse(u"<img src=\"" + src + u"\" width=\"150%\" hspace=-60>", 401);
+  img = First();
+  EXPECT_EQ(img->GetClientWidth(), 200);
+  EXPECT_EQ(img->HSpaceL, 40);
+  EXPECT_EQ(img->HSpaceR, 40);
+  // The same name again comes from the cache, also with spaces around it.
+  doc->Clear();
+  Parse(u"<img src=\"  " + src + u" \">");
+  ThtImageCache* cache = doc->Images();
+  EXPECT_EQ(cache->Count(), 1);
+  EXPECT_EQ(First()->OrigImage, cache->Object(0));
+}
+
+TEST_F(ImageDocTest, ImageMaps) {
+  Parse(u"<map name=\"nav\"><area shape=circle coords=\"10,10,5\" href=\"c.htm\" title=\"C\">"
+        u"<area nohref coords=\"1, 2 ,3,4\"><area coords=\"0,0,50,50\" href=\"r.htm\" target=\"t\"></map>"
+        u"<img usemap=\"#Nav\" width=60 height=60 src=\"" +
+        DataName(StillGif(4, 4)) + u"\"><img ismap usemap=\"#\" width=10 height=10>");
+  ASSERT_EQ(doc->MapList.size(), 1u);
+  const TMapItem& map = *doc->MapList[0];
+  EXPECT_EQ(map.MapName, u"NAV");
+  ASSERT_EQ(map.AreaCount(), 3);
+  EXPECT_EQ(map.Area(0).Bounds(), (ThtRect{5, 5, 16, 16}));
+  EXPECT_EQ(map.Area(1).Coords, (std::vector<int>{1, 2, 3, 4}));
+  std::u16string title;
+  TUrlTarget url;
+  EXPECT_TRUE(map.GetURL(10, 10, title, url));
+  EXPECT_EQ(url.URL, u"c.htm");
+  EXPECT_EQ(title, u"C");
+  EXPECT_FALSE(map.GetURL(2, 3, title, url)) << "the area without link hides the one after it";
+  EXPECT_TRUE(map.GetURL(40, 40, title, url));
+  EXPECT_EQ(url.Target, u"t");
+  // The image finds the map by its upper-cased name without "#"; a lone "#" stays the name.
+  std::vector<TImageObj*> images = Images();
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[0]->MapName, u"NAV");
+  EXPECT_EQ(images[1]->MapName, u"#");
+  TSection* section = images[0]->FOwnerCell ? dynamic_cast<TSection*>(images[0]->FOwnerCell->operator[](0)) : nullptr;
+  (void)section;
+  int ix = 0, iy = 0, posn = 0;
+  bool aMap = false, uMap = false;
+  TMapItem* item = nullptr;
+  TImageObj* hit = nullptr;
+  TFloatingObjList list;
+  // Hit tests run on the section's list; build the geometry by hand.
+  images[0]->DrawRect = {100, 200, 160, 260};
+  TSection* owner = nullptr;
+  for (TImageObj* i : images) (void)i;
+  for (TSectionBase* s : *doc)
+    if (auto* b = dynamic_cast<TBlock*>(s))
+      for (TSectionBase* t : *b->MyCell)
+        if (auto* ts = dynamic_cast<TSection*>(t); ts && ts->Images.Count() > 0) owner = ts;
+  ASSERT_NE(owner, nullptr);
+  ASSERT_TRUE(PtInImage(owner->Images, 110, 215, ix, iy, posn, aMap, uMap, item, hit));
+  EXPECT_EQ(hit, images[0]);
+  EXPECT_EQ(ix, 10);
+  EXPECT_EQ(iy, 15);
+  EXPECT_TRUE(uMap);
+  EXPECT_EQ(item, doc->MapList[0].get());
+  EXPECT_FALSE(aMap);
+  // A server-side map appends the point.
+  EXPECT_EQ(images[1]->MapUrl(u"go.cgi", 3, 7), u"go.cgi?3,7");
+  EXPECT_EQ(images[0]->MapUrl(u"go.cgi", 3, 7), u"go.cgi");
+}
+
+TEST_F(ImageDocTest, ActiveGifShowsHoverFrames) {
+  Parse(u"<img active src=\"" + DataName(AnimatedGif(3)) + u"\">");
+  TImageObj* img = First();
+  auto* gif = dynamic_cast<ThtGifImage*>(img->Image());
+  ASSERT_NE(gif, nullptr);
+  EXPECT_FALSE(gif->Animate());
+  img->SetHover(hvOverUp);
+  EXPECT_EQ(gif->Gif().CurrentFrame(), 2);
+  img->SetHover(hvOverDown);
+  EXPECT_EQ(gif->Gif().CurrentFrame(), 3);
+  img->SetHover(hvOff);
+  EXPECT_EQ(gif->Gif().CurrentFrame(), 1);
+  EXPECT_TRUE(doc->AniList.empty());
+}
+
+TEST_F(ImageDocTest, RequestOrderHostEventsAndLatePictures) {
+  std::vector<std::string> calls;
+  const std::vector<uint8_t> small = StillGif(10, 5), big = StillGif(30, 20);
+  bool pending = true;
+  doc->GetBitmap = [&](ThtDocument*, const std::u16string& name, ThtPixmap*& bitmap, int&) {
+    calls.push_back("bitmap " + Utf8(name));
+    if (name == u"b.bmp") {
+      static ThtPixmap host(3, 3, Rgb(1, 2, 3));
+      bitmap = &host;
+    }
+  };
+  doc->GottenBitmap = [&](ThtDocument*, const std::u16string&, ThtPixmap*, int) { calls.push_back("gotten bitmap"); };
+  doc->GetImage = [&](ThtDocument*, const std::u16string& name, const std::vector<uint8_t>*& stream) {
+    calls.push_back("image " + Utf8(name));
+    if (name.rfind(u"late", 0) == 0 && pending) stream = PendingStream();
+    if (name == u"s.gif") stream = &small;
+    if (name == u"never.gif") stream = FailedStream();
+  };
+  doc->GottenImage = [&](ThtDocument*, const std::u16string&, const std::vector<uint8_t>*) { calls.push_back("gotten image"); };
+  Parse(u"<img src=\"s.gif\"><img src=\"late.gif\"><img src=\"late.gif\" width=5 height=5><img src=\"b.bmp\">"
+        u"<img src=\"never.gif\">");
+  std::vector<TImageObj*> images = Images();
+  ASSERT_EQ(images.size(), 5u);
+  EXPECT_EQ(images[0]->GetClientWidth(), 10);
+  // Bitmap first, then stream; the "gotten" events after each.
+  EXPECT_EQ(calls[0], "bitmap s.gif");
+  EXPECT_EQ(calls[1], "gotten bitmap");
+  EXPECT_EQ(calls[2], "image s.gif");
+  EXPECT_EQ(calls[3], "gotten image");
+  // Pending: the placeholder, both objects wait for the name; the second one asked nothing more.
+  EXPECT_EQ(images[1]->Image(), PlaceholderImage());
+  EXPECT_TRUE(images[1]->Missing);
+  EXPECT_EQ(doc->MissingImages.size(), 2u);
+  EXPECT_EQ(images[3]->GetClientWidth(), 3);  // the host's bitmap
+  EXPECT_EQ(images[4]->Image(), ErrorImage());
+  // The late picture serves both waiting objects; the one without a known size asks for a relayout.
+  bool reformat = false;
+  doc->InsertImage(u" late.gif ", &big, reformat);
+  EXPECT_TRUE(reformat);
+  EXPECT_TRUE(doc->MissingImages.empty());
+  EXPECT_NE(images[1]->Image(), PlaceholderImage());
+  EXPECT_EQ(images[1]->Image()->Width(), 30);
+  EXPECT_EQ(images[2]->Image(), images[1]->Image());
+  EXPECT_FALSE(images[1]->Missing);
+  // The stream form keeps the name's case; the bitmap form upper-cases it.
+  EXPECT_GE(doc->Images()->IndexOf(u"late.gif"), 0);
+  EXPECT_EQ(doc->Images()->Key(doc->Images()->IndexOf(u"late.gif")), u"late.gif");
+  doc->Clear();
+  pending = true;
+  Parse(u"<img src=\"LATE2.GIF\">");
+  // (the host answers nothing for this name: it is simply missing)
+  EXPECT_EQ(First()->Image(), ErrorImage());
+  doc->MissingImages.push_back({u"LATE2.GIF", First()});
+  First()->FImage = PlaceholderImage();
+  ThtPixmap bitmap(7, 7, Rgb(5, 5, 5));
+  doc->InsertImage(u"late2.gif", &bitmap, -1, itrNone, reformat);
+  EXPECT_EQ(First()->Image()->Width(), 7);
+  EXPECT_EQ(doc->Images()->Key(doc->Images()->IndexOf(u"LATE2.GIF")), u"LATE2.GIF");
+  // A failed delivery shows the error picture.
+  doc->Clear();
+  Parse(u"<img src=\"late9.gif\">");
+  EXPECT_EQ(First()->Image(), PlaceholderImage());
+  doc->InsertImage(u"late9.gif", nullptr, reformat);
+  EXPECT_EQ(First()->Image(), ErrorImage());
+}
+
+TEST_F(ImageDocTest, DataNamesFilesAndResources) {
+  // "%0A" in the Base64 text reads as a line break, which the decoder skips.
+  std::u16string data = DataName(StillGif(6, 6));
+  data.insert(40, u"%0A");
+  data.insert(30, u"%0A");
+  Parse(u"<img src=\"" + data + u"\">");
+  EXPECT_EQ(First()->Image()->Width(), 6);
+  // Too early a marker, or none: no picture.
+  doc->Clear();
+  Parse(u"<img src=\"data:image;base64,AAAA\">");
+  EXPECT_EQ(First()->Image(), ErrorImage());
+  // A file.
+  tidewell::test::TempDir dir;
+  const std::vector<uint8_t> gif = StillGif(9, 4);
+  const auto path = dir.Write("pic.gif", std::string(gif.begin(), gif.end()));
+  doc->Clear();
+  Parse(u"<img src=\"" + std::u16string(path.u16string()) + u"\">");
+  EXPECT_EQ(First()->Image()->Width(), 9);
+  // A program resource.
+  static const std::vector<uint8_t> res = StillGif(11, 3);
+  RegisterResource("testpic", "GIF", res);
+  doc->Clear();
+  Parse(u"<img src=\"res:///testpic.gif\">");
+  ASSERT_NE(First()->Image(), ErrorImage());
+  EXPECT_EQ(First()->Image()->Width(), 11);
+}
+
+TEST_F(ImageDocTest, UsageIsGivenBackWhenTheObjectGoes) {
+  ThtImageCache cache;
+  doc->ImageCache = &cache;
+  const std::u16string src = DataName(StillGif(2, 2));
+  Parse(u"<img src=\"" + src + u"\"><img src=\"" + src + u"\">");
+  ASSERT_EQ(cache.Count(), 1);
+  EXPECT_EQ(cache.Object(0)->UsageCount, 2);
+  doc->Clear();
+  EXPECT_EQ(cache.Object(0)->UsageCount, 0);
+  doc.reset();
+}
+
+TEST_F(ImageDocTest, AnimationTimerRunsOnlyWithAnimatedPictures) {
+  FakeTimer* timer = nullptr;
+  doc->CreateTimer = [&]() -> std::unique_ptr<ThtDocumentTimer> {
+    auto t = std::make_unique<FakeTimer>();
+    timer = t.get();
+    return t;
+  };
+  std::vector<CanvasRect> invalidated;
+  doc->InvalidatePanel = [&](const CanvasRect* r) {
+    if (r) invalidated.push_back(*r);
+  };
+  Parse(u"<p>still <img src=\"" + DataName(StillGif(2, 2)) + u"\">");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->Ms, 50);
+  EXPECT_FALSE(timer->On);
+  uint32_t now = 0;
+  SetImageClock([&] { return now; });
+  doc->Clear();
+  timer = nullptr;
+  const std::u16string ani = DataName(AnimatedGif(2));
+  Parse(u"<img src=\"" + ani + u"\"><img src=\"" + ani + u"\">");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_TRUE(timer->On);
+  ASSERT_EQ(doc->AniList.size(), 2u);
+  // The second user plays a copy of the cached animation.
+  std::vector<TImageObj*> images = Images();
+  EXPECT_NE(images[0]->Image(), images[1]->Image());
+  // A tick advances only pictures drawn since the layout.
+  for (ThtImage* i : doc->AniList) static_cast<ThtGifImage*>(i)->Gif().ShowIt = true;
+  now += 100;
+  doc->CheckGIFList();
+  EXPECT_EQ(timer->Ms, 40);
+  EXPECT_EQ(static_cast<ThtGifImage*>(images[0]->Image())->Gif().CurrentFrame(), 2);
+  EXPECT_EQ(invalidated.size(), 2u);
+  SetImageClock({});
+}
+
+TEST_F(ImageDocTest, BodyBackgroundImage) {
+  const std::u16string src = DataName(StillGif(3, 3));
+  Parse(u"<body background=\"" + src + u"\"><p>x</p></body>");
+  doc->GetBackgroundImage();
+  ASSERT_NE(doc->BackgroundImage, nullptr);
+  EXPECT_EQ(doc->BackgroundImage->Width(), 3);
+  // Pending: the document itself waits, and is served by the delivery.
+  doc->Clear();
+  doc->GetImage = [](ThtDocument*, const std::u16string&, const std::vector<uint8_t>*& stream) {
+    stream = PendingStream();
+  };
+  Parse(u"<body style=\"background-image: url(later.gif)\"><p>x</p></body>");
+  doc->GetBackgroundImage();
+  EXPECT_EQ(doc->BackgroundImage, nullptr);
+  ASSERT_EQ(doc->MissingImages.size(), 1u);
+  EXPECT_EQ(doc->MissingImages[0].Image, nullptr);
+  doc->GetImage = nullptr;
+  const std::vector<uint8_t> later = StillGif(4, 4);
+  bool reformat = false;
+  doc->InsertImage(u"later.gif", &later, reformat);
+  ASSERT_NE(doc->BackgroundImage, nullptr);
+  EXPECT_EQ(doc->BackgroundImage->Width(), 4);
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview::test

@@ -1,0 +1,278 @@
+// The image loader without the window system: format detection, PNG and JPEG decoding with untrusted
+// headers, GIF kinds, transparency rules, tiling, the file filter and the built-in pictures.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <zlib.h>
+
+#include "htmlview/images/ht_image.h"
+#include "htmlview/images/raster_decoders.h"
+#include "htmlview/images/tests/gif_builder.h"
+#include "htmlview/images/tests/jpeg_maker.h"
+
+namespace tidewell::htmlview::test {
+namespace {
+
+std::vector<uint8_t> B(std::initializer_list<int> v) {
+  std::vector<uint8_t> r;
+  for (int x : v) r.push_back(static_cast<uint8_t>(x));
+  return r;
+}
+
+TEST(ImageFormat, DetectedBySignature) {
+  EXPECT_EQ(DetectImageFormat(B({0x47, 0x49, 0x46})), TImageFormat::Unknown);  // fewer than 4 bytes
+  EXPECT_EQ(DetectImageFormat(B({0x49, 0x49, 0x2A, 0x00, 8, 0, 0, 0})), TImageFormat::Tiff);
+  EXPECT_EQ(DetectImageFormat(B({0x4D, 0x4D, 0x00, 0x2A, 0, 0, 0, 8})), TImageFormat::Tiff);
+  EXPECT_EQ(DetectImageFormat(B({'G', 'I', 'F', '8', '9', 'a'})), TImageFormat::Gif);
+  EXPECT_EQ(DetectImageFormat(B({0x89, 'P', 'N', 'G'})), TImageFormat::Png);
+  EXPECT_EQ(DetectImageFormat(B({'B', 'M', 0, 0})), TImageFormat::Bitmap);
+  EXPECT_EQ(DetectImageFormat(B({0xFF, 0xD8, 0xFF, 0xE0})), TImageFormat::Jpeg);
+  EXPECT_EQ(DetectImageFormat(B({0, 0, 1, 0, 1, 0})), TImageFormat::Icon);
+  EXPECT_EQ(DetectImageFormat(B({0, 0, 2, 0, 1, 0})), TImageFormat::Cursor);
+  EXPECT_EQ(DetectImageFormat(B({0xD7, 0xCD, 0xC6, 0x9A})), TImageFormat::Metafile);
+  EXPECT_EQ(DetectImageFormat(B({1, 0, 9, 0, 0, 3})), TImageFormat::Metafile);
+  EXPECT_EQ(DetectImageFormat(B({'x', 'y', 'z', 'w'})), TImageFormat::Unknown);
+  // A record type of 1 with " EMF" at offset 40 is a metafile; without it, it is nothing (the second 16-bit
+  // value is 0, not 9).
+  std::vector<uint8_t> emf(44, 0);
+  emf[0] = 1;
+  EXPECT_EQ(DetectImageFormat(emf), TImageFormat::Unknown);
+  std::memcpy(emf.data() + 40, " EMF", 4);
+  EXPECT_EQ(DetectImageFormat(emf), TImageFormat::Metafile);
+}
+
+TEST(ImageLoader, UnknownTiffEmptyAndBrokenGiveNone) {
+  ThtImageTransparency tr = itrNone;
+  EXPECT_EQ(LoadImageStream({}, tr), nullptr);
+  EXPECT_EQ(LoadImageStream(B({0x49, 0x49, 0x2A, 0x00, 8, 0, 0, 0}), tr), nullptr);
+  EXPECT_EQ(LoadImageStream(B({'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 1, 2}), tr), nullptr);
+  EXPECT_EQ(LoadImageStream(B({'G', 'I', 'F', '8', 0xFF, 0xFF, 0xFF, 0xFF}), tr), nullptr);
+  EXPECT_EQ(LoadImageStream(B({0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0}), tr), nullptr);
+  EXPECT_EQ(LoadImageStream(B({0xFF, 0xD8, 0xFF, 0xC0, 0, 0}), tr), nullptr);
+}
+
+TEST(ImageLoader, GifKinds) {
+  // One frame with a transparent colour: a bitmap image, transparency intrinsic from the GIF's own mask.
+  GifBuilder one(2, 1, 4);
+  one.Gce(1, 0, 2);
+  one.Frame(0, 0, 2, 1, {1, 2});
+  one.Trailer();
+  ThtImageTransparency tr = itrNone;
+  std::unique_ptr<ThtImage> img = LoadImageStream(one.data, tr);
+  ASSERT_NE(img, nullptr);
+  EXPECT_NE(dynamic_cast<ThtBitmapImage*>(img.get()), nullptr);
+  EXPECT_EQ(tr, itrIntrinsic);
+  EXPECT_EQ(img->Transp, itrIntrinsic);
+  ASSERT_NE(img->Mask(), nullptr);
+  EXPECT_FALSE(img->Mask()->Transparent(0, 0));
+  EXPECT_TRUE(img->Mask()->Transparent(1, 0));
+  // Two frames: an animated image.
+  GifBuilder two(1, 1, 4);
+  two.Frame(0, 0, 1, 1, {1});
+  two.Frame(0, 0, 1, 1, {2});
+  two.Trailer();
+  tr = itrNone;
+  img = LoadImageStream(two.data, tr);
+  ASSERT_NE(dynamic_cast<ThtGifImage*>(img.get()), nullptr);
+  EXPECT_TRUE(img->IsAnimated());
+  EXPECT_EQ(img->Transp, itrIntrinsic);
+}
+
+// A PNG whose header claims `w` x `h` (with a real CRC) and one empty data chunk.
+std::vector<uint8_t> PngHeader(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+  auto chunk = [&](const char* kind, std::vector<uint8_t> data) {
+    const uint32_t n = static_cast<uint32_t>(data.size());
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(n >> s));
+    std::vector<uint8_t> body(kind, kind + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(crc >> s));
+  };
+  std::vector<uint8_t> ihdr;
+  for (uint32_t v : {w, h})
+    for (int s = 24; s >= 0; s -= 8) ihdr.push_back(static_cast<uint8_t>(v >> s));
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+  chunk("IHDR", ihdr);
+  uint8_t z[64];
+  uLongf zn = sizeof z;
+  const uint8_t row[4] = {0, 10, 20, 30};
+  compress(z, &zn, row, sizeof row);
+  chunk("IDAT", std::vector<uint8_t>(z, z + zn));
+  chunk("IEND", {});
+  return out;
+}
+
+TEST(RasterDecoders, UntrustedSizesAreRefusedBeforeDecoding) {
+  ThtPixmap p;
+  TPngTransparency t;
+  EXPECT_TRUE(DecodePng(PngHeader(1, 1), p, t));
+  EXPECT_EQ(p.Pixel(0, 0), Rgb(10, 20, 30));
+  EXPECT_FALSE(DecodePng(PngHeader(65535, 65535), p, t));
+  EXPECT_FALSE(DecodePng(PngHeader(7072, 7072), p, t));  // 200,052,736 bytes at 4 a pixel
+  EXPECT_FALSE(DecodePng(PngHeader(0, 5), p, t));
+  EXPECT_TRUE(ImageSizeAllowed(7071, 7071));
+  EXPECT_FALSE(ImageSizeAllowed(65535, 65535));
+  EXPECT_FALSE(ImageSizeAllowed(0, 10));
+  // A JPEG start-of-frame claiming 65535 x 65535.
+  const std::vector<uint8_t> jpeg = B({0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0xFF, 0xFF, 0xFF, 0xFF, 1, 1, 0x11, 0,
+                                       0xFF, 0xD9});
+  EXPECT_FALSE(DecodeJpeg(jpeg, p));
+  ThtImageTransparency tr = itrNone;
+  EXPECT_EQ(LoadImageStream(PngHeader(65535, 65535), tr), nullptr);
+}
+
+TEST(ImageTiling, TileImageRules) {
+  auto bitmap = std::make_shared<ThtPixmap>(4, 3, Rgb(1, 2, 3));
+  bitmap->SetPixel(0, 0, Rgb(200, 0, 0));
+  ThtBitmapImage image(bitmap, itrNone);
+  PtPositionRec rec{};
+  rec[0].RepeatD = rec[1].RepeatD = true;
+  std::unique_ptr<ThtImage> tiled;
+  bool noMask = false;
+  // DstW 0 frees the tiled image.
+  tiled = std::make_unique<ThtBitmapImage>(std::make_shared<ThtPixmap>(1, 1), itrNone);
+  image.TileImage(rec, 0, 10, tiled, noMask);
+  EXPECT_EQ(tiled, nullptr);
+  EXPECT_TRUE(noMask);
+  // Repeating both ways without a mask: no mask.
+  image.TileImage(rec, 10, 7, tiled, noMask);
+  ASSERT_NE(tiled, nullptr);
+  EXPECT_TRUE(noMask);
+  EXPECT_EQ(tiled->Width(), 10);
+  EXPECT_EQ(tiled->Bitmap()->Pixel(4, 3), Rgb(200, 0, 0));
+  EXPECT_EQ(tiled->Bitmap()->Pixel(8, 6), Rgb(200, 0, 0));
+  // A repeating axis starting exactly one tile in starts one tile before 0; other starts by whole tiles.
+  EXPECT_EQ(RepeatStart(4, 4), -4);
+  EXPECT_EQ(RepeatStart(8, 4), -4);
+  EXPECT_EQ(RepeatStart(9, 4), -3);
+  EXPECT_EQ(RepeatStart(0, 4), 0);
+  EXPECT_EQ(RepeatStart(-1, 4), -1);
+  EXPECT_EQ(RepeatStart(-4, 4), 0);
+  EXPECT_EQ(RepeatStart(-9, 4), -1);
+  // The tiles still sit at 4 and 8.
+  rec[0].PosType = bpDim;
+  rec[0].Value = 4;
+  tiled.reset();
+  image.TileImage(rec, 10, 3, tiled, noMask);
+  EXPECT_EQ(tiled->Bitmap()->Pixel(0, 0), Rgb(200, 0, 0));
+  EXPECT_EQ(tiled->Bitmap()->Pixel(4, 0), Rgb(200, 0, 0));
+  // A centred, non-repeating axis 3 pixels narrower than the image starts at -1 (truncation toward zero).
+  rec[0] = {bpCenter, 0, false, false};
+  rec[1] = {bpTop, 0, false, false};
+  tiled.reset();
+  image.TileImage(rec, 1, 3, tiled, noMask);
+  EXPECT_FALSE(noMask);
+  EXPECT_EQ(tiled->Bitmap()->Pixel(0, 0), Rgb(1, 2, 3));  // column 1 of the image
+  ASSERT_NE(tiled->Mask(), nullptr);
+  EXPECT_FALSE(tiled->Mask()->Transparent(0, 0));
+  // A 1 x N picture tiled over 500 pixels is widened to 100 first (5 tiles, not 500).
+  auto stripe = std::make_shared<ThtPixmap>(1, 2, Rgb(9, 9, 9));
+  ThtBitmapImage thin(stripe, itrNone);
+  std::unique_ptr<ThtImage> wide = thin.EnlargeImage(501, 3);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->Width(), 100);
+  EXPECT_EQ(wide->Height(), 2);
+  rec[0].RepeatD = rec[1].RepeatD = true;
+  rec[0].PosType = bpLeft;
+  tiled.reset();
+  thin.TileImage(rec, 500, 4, tiled, noMask);
+  EXPECT_EQ(tiled->Width(), 500);
+  EXPECT_EQ(tiled->Bitmap()->Pixel(499, 3), Rgb(9, 9, 9));
+}
+
+TEST(ImageLoader, FileFilter) {
+  ThtImageLoader loader;
+  EXPECT_EQ(loader.GetFilter(""),
+            "Bitmaps (*.bmp)|*.bmp|Graphics Interchange Format (*.gif)|*.gif|JPEG (*.jpg,*.jpeg)|*.jpg;*.jpeg|"
+            "Portable Network Graphics (*.png)|*.png|Windows Metafiles (*.wmf,*.emf)|*.wmf;*.emf");
+  EXPECT_EQ(loader.GetFilter("All").substr(0, 71),
+            "All (*.bmp,*.gif,*.jpg,*.jpeg,*.png,*.wmf,*.emf)|*.bmp;*.gif;*.jpg;*.jp");
+  loader.AddFormat("JPEG", "jpe,jpg");
+  EXPECT_NE(loader.GetFilter("").find("JPEG (*.jpg,*.jpeg,*.jpe)"), std::string::npos);
+}
+
+TEST(BuiltInImages, ErrorPictureAndPlaceholderAreSixteenBySixteen) {
+  LoadBuiltInImages();
+  ASSERT_NE(ErrorImage(), nullptr);
+  ASSERT_NE(PlaceholderImage(), nullptr);
+  EXPECT_EQ(ErrorImage()->Width(), 16);
+  EXPECT_EQ(ErrorImage()->Height(), 16);
+  EXPECT_EQ(ErrorImage()->Transp, itrLLCorner);
+  ASSERT_NE(ErrorImage()->Mask(), nullptr);
+  EXPECT_TRUE(ErrorImage()->Mask()->Transparent(0, 15));
+  EXPECT_EQ(PlaceholderImage()->Width(), 16);
+  EXPECT_EQ(PlaceholderImage()->Transp, itrNone);
+  for (int n : {10103, 10104, 10105}) {
+    const ThtCursorImage* c = FindCursorImage(n);
+    ASSERT_NE(c, nullptr) << n;
+    EXPECT_EQ(c->Picture.Width(), 32);
+    EXPECT_EQ(c->HotX, 16);
+  }
+  EXPECT_EQ(FindCursorImage(10106), nullptr);
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview::test
+
+namespace tidewell::htmlview::test {
+namespace {
+
+// A 16 x 16 colour JPEG written by libjpeg (progressive on request).
+std::vector<uint8_t> SmallJpeg(bool progressive) {
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) rgb.insert(rgb.end(), {static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), 99});
+  return EncodeJpeg(rgb, 16, 16, 80, progressive);
+}
+
+// Crafted and damaged files: truncations and byte changes of good GIF, PNG and JPEG data never escape the
+// loader and never read or write out of bounds (the sanitizer build runs this too).
+TEST(ImageLoader, MutatedFilesGiveAPictureOrNoneAndNothingEscapes) {
+  std::vector<std::vector<uint8_t>> seeds;
+  {
+    GifBuilder b(7, 5, 16);
+    b.Netscape(0);
+    b.Gce(2, 3, 1);
+    std::vector<uint8_t> px;
+    for (int i = 0; i < 35; ++i) px.push_back(static_cast<uint8_t>(i % 16));
+    b.Frame(0, 0, 7, 5, px, 4);
+    b.Gce(3, 0, -1);
+    b.Frame(2, 1, 5, 4, std::vector<uint8_t>(px.begin(), px.begin() + 20), 4, true);
+    b.Trailer();
+    seeds.push_back(b.data);
+  }
+  seeds.push_back(PngHeader(1, 1));
+  seeds.push_back(SmallJpeg(false));
+  seeds.push_back(SmallJpeg(true));
+  uint32_t s = 12345;
+  auto rnd = [&] {
+    s = s * 1664525u + 1013904223u;
+    return s >> 8;
+  };
+  int made = 0;
+  for (const std::vector<uint8_t>& seed : seeds) {
+    ThtImageTransparency tr = itrNone;
+    EXPECT_NE(LoadImageStream(seed, tr), nullptr) << "the unchanged seed " << seed.size();
+    for (int round = 0; round < 1500; ++round) {
+      std::vector<uint8_t> v = seed;
+      const int changes = 1 + static_cast<int>(rnd() % 4);
+      for (int c = 0; c < changes; ++c) v[rnd() % v.size()] = static_cast<uint8_t>(rnd());
+      if (round % 5 == 0) v.resize(rnd() % v.size());
+      tr = static_cast<ThtImageTransparency>(round % 3);
+      std::unique_ptr<ThtImage> img;
+      EXPECT_NO_THROW(img = LoadImageStream(v, tr));
+      if (img) {
+        ++made;
+        EXPECT_GT(img->Width(), 0);
+        EXPECT_GT(img->Height(), 0);
+      }
+    }
+  }
+  EXPECT_GT(made, 100);
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview::test

@@ -1,0 +1,160 @@
+// Pictures in the viewer control on an offscreen window: the one-image page of a PNG stream, the error
+// picture's sunken box, the alternative text, and GIF animation driven by the document's QTimer.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QStyleFactory>
+#include <filesystem>
+
+#include "htmlview/control/ui/doc_viewer.h"
+#include "htmlview/control/ui/tests/viewer_fixture.h"
+#include "htmlview/document/block.h"
+#include "htmlview/document/border_draw.h"
+#include "htmlview/document/html_section.h"
+#include "htmlview/htmlview_library.h"
+#include "htmlview/images/image_obj.h"
+#include "htmlview/images/tests/gif_builder.h"
+#include "htmlview/ui/qt_font_provider.h"
+#include "platform/ui/painter_canvas.h"
+#include "testsupport/qt/qt_app.h"
+#include "testsupport/qt/test_fonts.h"
+
+namespace tidewell::htmlview::test {
+namespace {
+
+void Collect(const TCellBasic& cell, std::vector<TImageObj*>& out) {
+  for (TSectionBase* s : cell) {
+    if (auto* b = dynamic_cast<TBlock*>(s); b && b->MyCell) Collect(*b->MyCell, out);
+    if (auto* t = dynamic_cast<TSection*>(s))
+      for (const auto& o : t->Images)
+        if (auto* i = dynamic_cast<TImageObj*>(o.get())) out.push_back(i);
+  }
+}
+
+class ViewerImages : public ::testing::Test {
+ protected:
+  ViewerImages() { ViewerApp(); }
+  void SetUp() override {
+    viewer = std::make_unique<TDocViewer>();
+    viewer->resize(400, 300);
+    viewer->SetDefBackground(0xFFFFFF);
+    viewer->show();
+    // The colour change reloads through a posted retext: let it run before the test loads its page.
+    QApplication::processEvents();
+  }
+  TImageObj* FirstImage() {
+    std::vector<TImageObj*> v;
+    Collect(viewer->Document(), v);
+    return v.empty() ? nullptr : v[0];
+  }
+  QImage Shot() { return viewer->PaintPanel()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  std::unique_ptr<TDocViewer> viewer;
+};
+
+TEST_F(ViewerImages, OneImagePageShowsThePictureFromTheStream) {
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(qRgb(200, 30, 40));
+  QByteArray png;
+  QBuffer out(&png);
+  out.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(picture.save(&out, "PNG"));
+  QBuffer stream(&png);
+  stream.open(QIODevice::ReadOnly);
+  viewer->LoadFromStream(&stream, u"picture.png", ImgType);
+  TImageObj* img = FirstImage();
+  ASSERT_NE(img, nullptr);
+  ASSERT_NE(img->Image(), ErrorImage());
+  EXPECT_EQ(img->GetClientWidth(), 40);
+  const QImage shot = Shot();
+  const ThtRect r = img->DrawRect;
+  EXPECT_EQ(shot.pixel(r.Left + 20, r.Top + 15), qRgb(200, 30, 40));
+  EXPECT_EQ(shot.pixel(r.Left + 41, r.Top + 15), qRgb(255, 255, 255));
+  // The stream served only that load.
+  viewer->LoadFromString(u"<img src=\"picture2.png\">");
+  EXPECT_EQ(FirstImage()->Image(), ErrorImage());
+}
+
+TEST_F(ViewerImages, ErrorPictureInItsSunkenBoxAndTheAlternativeText) {
+  viewer->LoadFromString(u"<img><br><img src=\"missing.png\" alt=\"Hello\">");
+  std::vector<TImageObj*> images;
+  Collect(viewer->Document(), images);
+  ASSERT_EQ(images.size(), 2u);
+  const QImage shot = Shot();
+  shot.save(QString::fromStdString((std::filesystem::temp_directory_path() / "tw_viewer_images.png").string()));
+  const ThtRect r = images[0]->DrawRect;
+  EXPECT_EQ(r.Right - r.Left, 24);
+  EXPECT_EQ(r.Bottom - r.Top, 24);
+  const QRgb shadow = ToQColor(static_cast<TColor>(ThemedColorToRGB(static_cast<TColor>(clBtnShadow)))).rgb();
+  EXPECT_EQ(shot.pixel(r.Left, r.Top + 10), shadow);
+  EXPECT_EQ(shot.pixel(r.Left + 10, r.Top), shadow);
+  // White page: the right and bottom sides are silver.
+  EXPECT_EQ(shot.pixel(r.Right - 1, r.Top + 10), qRgb(0xC0, 0xC0, 0xC0));
+  // The error picture 4 pixels inside: its opaque pixels as they are.
+  const ThtPixmap& err = *ErrorImage()->Bitmap();
+  const ThtMask& mask = *ErrorImage()->Mask();
+  int same = 0, opaque = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      if (!mask.Transparent(x, y)) {
+        ++opaque;
+        if (shot.pixel(r.Left + 4 + x, r.Top + 4 + y) == (err.Pixel(x, y) | 0xFF000000u)) ++same;
+      }
+  EXPECT_GT(opaque, 50);
+  EXPECT_EQ(same, opaque);
+  // The alternative text starts 24 pixels in: nothing drawn between the frame and there.
+  const ThtRect a = images[1]->DrawRect;
+  EXPECT_EQ(a.Right - a.Left, images[1]->AltWidth);
+  int inked = 0, early = 0;
+  for (int y = a.Top + 2; y < a.Bottom - 2; ++y)
+    for (int x = a.Left + 2; x < a.Right - 2; ++x) {
+      const bool ink = shot.pixel(x, y) != qRgb(255, 255, 255);
+      if (!ink) continue;
+      if (x < a.Left + 24)
+        ++early;
+      else
+        ++inked;
+    }
+  EXPECT_GT(inked, 10);
+  // Only the error picture may stand left of the text.
+  EXPECT_LE(early, 16 * 16);
+}
+
+TEST_F(ViewerImages, AnimationRunsOnTheViewersTimerOnlyWhileAPictureIsAnimated) {
+  viewer->LoadFromString(u"<p>no pictures</p>");
+  ThtDocument& doc = viewer->Document();
+  ASSERT_NE(doc.Timer, nullptr);
+  EXPECT_FALSE(doc.Timer->Enabled());
+  EXPECT_EQ(doc.Timer->Interval(), 50);
+  GifBuilder b(8, 8, 4);
+  b.Netscape(0);
+  for (int i = 0; i < 2; ++i) {
+    b.Gce(1, 2);
+    b.Frame(0, 0, 8, 8, std::vector<uint8_t>(64, static_cast<uint8_t>(1 + i)));
+  }
+  b.Trailer();
+  QByteArray bytes(reinterpret_cast<const char*>(b.data.data()), static_cast<qsizetype>(b.data.size()));
+  QBuffer stream(&bytes);
+  stream.open(QIODevice::ReadOnly);
+  viewer->LoadFromStream(&stream, u"anim.gif", ImgType);
+  TImageObj* img = FirstImage();
+  auto* gif = dynamic_cast<ThtGifImage*>(img ? img->Image() : nullptr);
+  ASSERT_NE(gif, nullptr);
+  ASSERT_NE(doc.Timer, nullptr);
+  EXPECT_TRUE(doc.Timer->Enabled());
+  // Painted, the picture plays: its frame changes within a few seconds, and the interval becomes 40 ms.
+  (void)Shot();
+  // (A reload in between, as a retext, serves the picture from the cache to a new object: look it up each time.)
+  EXPECT_TRUE(tidewell::test::WaitUntil(
+      [&] {
+        TImageObj* now = FirstImage();
+        auto* g = dynamic_cast<ThtGifImage*>(now ? now->Image() : nullptr);
+        return g && g->Gif().CurrentFrame() == 2;
+      },
+      5000));
+  EXPECT_EQ(doc.Timer->Interval(), 40);
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview::test
