@@ -5,7 +5,8 @@
 //   - "Find again" across the whole store with no hit, against the store's Find alone (target: at most 1.2x);
 //   - loading a 1,000,000-line log in the recorded console with its progress window, against LoadMessageFile
 //     without a progress window (target: at most 1.1x).
-// Medians of a few runs, in milliseconds.
+// Medians of a few runs, in milliseconds (the loads also print every run and the fastest, the steadiest figure
+// on a busy machine).
 //
 //   build/release/bench/bench_console_filters
 
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QRadioButton>
 #include <QTimer>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,7 +27,6 @@
 #include <vector>
 
 #include "console/form_find_message.h"
-#include "console/form_progress.h"
 #include "foundation/ui/ini_controls.h"
 #include "console/message_console.h"
 #include "messages/message_logs.h"
@@ -40,6 +42,8 @@ double Ms(const std::function<void()>& f) {
   f();
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
+
+double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -57,6 +61,12 @@ std::string FilterSet(const std::vector<std::string>& texts) {
   TMessageFilters f;
   for (const std::string& t : texts) f.Add(std::make_shared<TNMEA0183MessageFind>(t));
   return f.GetFilters();
+}
+
+void Runs(const char* what, const std::vector<double>& v) {
+  std::printf("  %s runs:", what);
+  for (double x : v) std::printf(" %.1f", x);
+  std::printf(" ms\n");
 }
 
 void Report(const char* what, double ours, double base, double limit) {
@@ -135,27 +145,30 @@ int main(int argc, char** argv) {
     recorded.SetMaxMessages(1100000);
     recorded.resize(900, 463);
     recorded.show();
+    QApplication::processEvents();
+    // Both loads go into the console's own store, emptied and with the heap settled before each, so the
+    // difference is what the console and its progress window add (a fresh store would sit on fresh memory,
+    // and freeing a million messages leaves work behind for the next allocation).
+    auto settle = [&] {
+      recorded.ClearMessages();
+      QApplication::processEvents();
+      malloc_trim(0);
+    };
+    // Interleaved runs, so that a busy spell of the machine falls on both alike.
     std::vector<double> ours, base;
     int64_t loaded = 0, plainLoaded = 0;
-    for (int run = 0; run < 3; ++run) {
-      TRawMessages plain(1100000);
-      QApplication::processEvents();
-      base.push_back(Ms([&] { LoadMessageFile(file.string(), plain, nullptr); }));
-      plainLoaded = plain.CountAll();
-      recorded.ClearMessages();  // freeing the last load's messages is not part of this one
+    for (int run = 0; run < 9; ++run) {
+      settle();
+      base.push_back(Ms([&] { LoadMessageFile(file.string(), *recorded.Messages(), nullptr); }));
+      plainLoaded = recorded.Messages()->CountAll();
+      settle();
       ours.push_back(Ms([&] { recorded.LoadFile(file.string()); }));
       loaded = recorded.Messages()->CountAll();
     }
-    {
-      TFormProgress window;
-      std::vector<double> windowOnly;
-      for (int run = 0; run < 3; ++run) {
-        TRawMessages plain(1100000);
-        window.Start(0, 0, "m", "t", 10000, 50);
-        windowOnly.push_back(Ms([&] { LoadMessageFile(file.string(), plain, window.ProgressInterface()); }));
-      }
-      std::printf("(a plain store with the progress window alone: %.2f ms)\n", Median(windowOnly));
-    }
+    Runs("the store's load alone", base);
+    Runs("the console's load with its progress window", ours);
+    std::printf("fastest runs: store alone %.1f ms, console %.1f ms (ratio %.2f)\n", Min(base), Min(ours),
+                Min(ours) / Min(base));
     std::printf("messages loaded: %lld with the window, %lld without\n", static_cast<long long>(loaded),
                 static_cast<long long>(plainLoaded));
     Report("Load 1,000,000 lines with progress", Median(ours), Median(base), 1.1);

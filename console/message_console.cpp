@@ -26,11 +26,14 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 
 namespace tidewell {
 
@@ -43,6 +46,35 @@ QFont GridFont(bool bold) {
   // Message texts need no shaping; skipping it makes a full repaint several times cheaper.
   f.setStyleStrategy(QFont::PreferNoShaping);
   return f;
+}
+
+// The messages' scroll bar repaints only when what it shows moves: over a large store its value changes with
+// every refresh while the slider moves by a pixel every few thousand rows.
+class TMessagesScrollBar final : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+    const std::array<int, 7> shown{slider.x(), slider.y(), slider.width(), slider.height(),
+                                   value() == minimum(), value() == maximum(), minimum() == maximum()};
+    if (FPainted && shown == FShown) return;
+    FPainted = true;
+    FShown = shown;
+    QScrollBar::sliderChange(change);
+  }
+
+ private:
+  bool FPainted = false;
+  std::array<int, 7> FShown{};
+};
+
+QEvent::Type ShowInfoEventType() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
 }
 
 }  // namespace
@@ -147,8 +179,8 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   setObjectName("FormMessageConsole");
   resize(902, 463);
   setFont(GridFont(false));
-  FGridFont = GridFont(false);
-  FHeaderFont = GridFont(true);
+  FCellLayout = std::make_unique<TGridTextLayout>(GridFont(false));
+  FHeaderLayout = std::make_unique<TGridTextLayout>(GridFont(true));
   if (AMessages) {
     FMessages = AMessages;
   } else {
@@ -183,7 +215,7 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   gridColumn->addWidget(FGrid, 1);
   gridColumn->addWidget(FHScroll);
   gridLayout->addLayout(gridColumn, 1);
-  FSBMessages = new QScrollBar(Qt::Vertical, gridArea);
+  FSBMessages = new TMessagesScrollBar(Qt::Vertical, gridArea);
   FSBMessages->setObjectName("SBMessages");
   FSBMessages->setFocusPolicy(Qt::NoFocus);  // the keys stay with the grid
   FSBMessages->hide();
@@ -402,6 +434,11 @@ bool TFormMessageConsole::event(QEvent* e) {
     if (!TimerAddStrings->isActive()) TimerAddStrings->start();
     return true;
   }
+  if (e->type() == ShowInfoEventType()) {
+    FInfoPending = false;
+    ShowSelectedInfo(true);
+    return true;
+  }
   return QWidget::event(e);
 }
 
@@ -522,11 +559,7 @@ void TFormMessageConsole::FillRow(int row, const IRawMessagePtr& msg) {
   if (!msg) return;
   texts->Msg = msg.get();
   texts->ID = msg->GetID();
-  auto set = [&](int col, const std::string& s) {
-    QStaticText& t = texts->Cells[col];
-    t.setTextFormat(Qt::PlainText);
-    t.setText(QString::fromStdString(s));
-  };
+  auto set = [&](int col, const std::string& s) { texts->Cells[col] = FCellLayout->Make(s); };
   set(ColSource, msg->GetSource());
   set(ColTimeStamp, msg->GetLocalTimeString());
   if (FListMode) set(ColPeriod, PeriodText(msg->GetPeriod()));
@@ -539,7 +572,7 @@ void TFormMessageConsole::FillRow(int row, const IRawMessagePtr& msg) {
 }
 
 std::string TFormMessageConsole::CellText(int row, int col) const {
-  return CellStaticText(row, col).text().toStdString();
+  return CellLayoutText(row, col).Text().toStdString();
 }
 
 void TFormMessageConsole::GridResized() {
@@ -589,9 +622,10 @@ void TFormMessageConsole::DrawRow(QPainter& p, int row, const QRect& rowRect) {
       text = ToQColor(ContrastTextColor(c));
     }
   }
-  p.setFont(header ? FHeaderFont : FGridFont);
+  const TGridTextLayout& layout = header ? *FHeaderLayout : *FCellLayout;
+  p.setFont(layout.Font());
   // One fill for the row, 1-pixel grid lines between the cells and below the row, then the texts, each
-  // clipped to its cell.
+  // clipped to its cell where it is wider.
   p.fillRect(rowRect, background);
   const QColor line(0xF0, 0xF0, 0xF0);
   p.fillRect(QRect(rowRect.left(), rowRect.bottom() + 1, rowRect.width(), TConsoleGrid::GridLineWidth), line);
@@ -603,29 +637,31 @@ void TFormMessageConsole::DrawRow(QPainter& p, int row, const QRect& rowRect) {
     if (last) cell.setRight(std::max(cell.right(), rowRect.right()));
     if (cell.right() < 0 || cell.left() > rowRect.right()) continue;
     if (!last) p.fillRect(QRect(cell.right() + 1, cell.top(), TConsoleGrid::GridLineWidth, cell.height()), line);
-    const QStaticText& s =
-        header ? HeaderCaption(static_cast<int>(col)) : CellStaticText(dataRow, static_cast<int>(col));
-    if (s.text().isEmpty()) continue;
-    p.setClipRect(cell);
-    p.drawStaticText(QPoint(cell.left() + 4, cell.top()), s);
+    const TGridCellText& s =
+        header ? HeaderCaption(static_cast<int>(col)) : CellLayoutText(dataRow, static_cast<int>(col));
+    if (s.Empty()) continue;
+    const QPoint at(cell.left() + 4, cell.top());
+    const bool inside = cell.left() >= 0 && at.x() + s.Width() <= cell.right() + 1;
+    if (inside) {
+      if (p.hasClipping()) p.setClipping(false);
+    } else {
+      p.setClipRect(cell);
+    }
+    layout.Draw(p, at, s);
   }
   p.setClipping(false);
 }
 
-const QStaticText& TFormMessageConsole::HeaderCaption(int col) {
+const TGridCellText& TFormMessageConsole::HeaderCaption(int col) {
   if (FHeaderTexts.size() != FColumns.size()) {
     FHeaderTexts.clear();
-    for (const TStringGridCol& c : FColumns) {
-      QStaticText t(QString::fromStdString(c.GetCaption()));
-      t.setTextFormat(Qt::PlainText);
-      FHeaderTexts.push_back(t);
-    }
+    for (const TStringGridCol& c : FColumns) FHeaderTexts.push_back(FHeaderLayout->Make(c.GetCaption()));
   }
   return FHeaderTexts[col];
 }
 
-const QStaticText& TFormMessageConsole::CellStaticText(int row, int col) const {
-  static const QStaticText empty;
+const TGridCellText& TFormMessageConsole::CellLayoutText(int row, int col) const {
+  static const TGridCellText empty;
   if (row < 0 || row >= static_cast<int>(FRowTexts.size()) || !FRowTexts[row]) return empty;
   const auto& t = FRowTexts[row]->Cells;
   return col >= 0 && col < static_cast<int>(t.size()) ? t[col] : empty;
@@ -728,9 +764,20 @@ bool TFormMessageConsole::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
   }
   if (FSel.SelIndex >= 0) {
     FSelectedMessage = FMessages->GetMessage(FSel.SelIndex);
-    ShowSelectedInfo(true);
+    ShowSelectedInfoSoon();
   }
   return true;
+}
+
+void TFormMessageConsole::ShowSelectedInfoSoon() {
+  // The rows move at once; the page of the new selection is written right after they are painted, so a held
+  // key moves the grid at the pace of its rows rather than of the pages.
+  FActionAutoScroll->setChecked(false);
+  FGrid->setFocus();
+  if (FInfoPending) return;
+  FInfoPending = true;
+  // Low priority, like the grid's paint request posted before it: the rows are painted first.
+  QCoreApplication::postEvent(this, new QEvent(ShowInfoEventType()), Qt::LowEventPriority);
 }
 
 void TFormMessageConsole::ExtScroll(int count) {

@@ -8,13 +8,13 @@
 
 #include "console/console_logic.h"
 #include "console/console_tools.h"
+#include "console/grid_text.h"
 #include "console/message_info.h"
 #include "messages/raw_messages.h"
 #include "node/io_wiring.h"
 
 #include <QEvent>
 #include <QFont>
-#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -138,6 +138,9 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
   void ExtScroll(int count);
   void ShowSelectedInfo(bool ForceShow);
+  // After a navigation key: ShowSelectedInfo(true) once the GUI thread is back in its event loop.
+  void ShowSelectedInfoSoon();
+  bool InfoPending() const { return FInfoPending; }
 
   // State a user sees, for the owner and for tests.
   TRawMessages* Messages() const { return FMessages; }
@@ -180,8 +183,8 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   void GridResized();
   void FillRow(int row, const IRawMessagePtr& msg);
   void DrawRow(class QPainter& p, int row, const QRect& rowRect);
-  const QStaticText& HeaderCaption(int col);
-  const QStaticText& CellStaticText(int row, int col) const;
+  const TGridCellText& HeaderCaption(int col);
+  const TGridCellText& CellLayoutText(int row, int col) const;
   void GridMouseDown(int row, int col, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
   void HeaderClick(int col);
   void ApplyScrollBar();
@@ -209,7 +212,7 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   struct TRowTexts {
     const IRawMessage* Msg = nullptr;
     int64_t ID = -1;
-    std::vector<QStaticText> Cells;
+    std::vector<TGridCellText> Cells;
   };
   std::vector<std::shared_ptr<TRowTexts>> FRowTexts;
   TConsoleSelection FSel;
@@ -230,6 +233,7 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   bool OpenMessageInfoOnActivate = false;
   bool FirstShow = true;
   bool FUpdatingBar = false;
+  bool FInfoPending = false;
   std::vector<TStringGridCol> FColumns;
   int ColSource = 0, ColTimeStamp = 0, ColPeriod = 0, ColSender = 0, ColDestination = 0, ColPriority = 0,
       ColMessage = 0, ColDescription = 0, ColData = 0;
@@ -255,9 +259,9 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   QMenu* MenuMessageFilters;
   QMenu* MenuPlayback;
   int FTickCount = 0;
-  QFont FGridFont;
-  QFont FHeaderFont;
-  std::vector<QStaticText> FHeaderTexts;
+  std::unique_ptr<TGridTextLayout> FCellLayout;
+  std::unique_ptr<TGridTextLayout> FHeaderLayout;
+  std::vector<TGridCellText> FHeaderTexts;
 
   QToolBar* ToolBar1;
   TConsoleGrid* FGrid;

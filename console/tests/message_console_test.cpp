@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "console/tests/console_test_messages.h"
+#include "console/tests/console_viewer.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "messages/list_messages.h"
 #include "platform/registry.h"
@@ -33,6 +34,7 @@ constexpr int kDescription = 7;  // the "Description" column shows the test mess
 
 class MessageConsole : public test::QtTestCase {
  protected:
+  static void SetUpTestSuite() { test::UseProgramViewer(); }
   std::unique_ptr<TFormMessageConsole> Make(TRawMessages* store, bool listMode = false, const std::string& ext = "",
                                             const std::string& caption = "") {
     auto c = std::make_unique<TFormMessageConsole>(store, nullptr, listMode, ext, caption);
@@ -301,7 +303,9 @@ TEST_F(MessageConsole, DroppedMessagesKeysAndRange) {
   c->HandleKey(Qt::Key_PageDown, {});
   EXPECT_EQ(c->Selection().SelIndex, 150 + v);
   EXPECT_EQ(c->Scroll().Position(), 150 + v);
-  // Navigation keys open the page of the selection.
+  // Navigation keys open the page of the selection once the rows are painted: for keys pressed in a row, the
+  // page of the last.
+  EXPECT_TRUE(test::WaitUntil([&] { return !c->InfoPending(); }));
   EXPECT_NE(c->FormMessageInfo()->DocViewer()->Text().find("m" + std::to_string(150 + v)), std::string::npos);
 }
 
@@ -443,6 +447,11 @@ class ConsolePixels : public MessageConsole {
   std::vector<Cell> Read(QWidget* w, const std::vector<QRect>& rects, const std::string& name) {
     const std::string png = (dir.Path() / (name + ".png")).string();
     EXPECT_TRUE(w->grab().save(QString::fromStdString(png)));
+    // TW_KEEP_GRABS names a folder to keep the pictures in for looking at, with the whole window beside.
+    if (const char* keep = std::getenv("TW_KEEP_GRABS")) {
+      w->grab().save(QString::fromUtf8(keep) + "/" + QString::fromStdString(name) + ".png");
+      w->window()->grab().save(QString::fromUtf8(keep) + "/" + QString::fromStdString(name) + "_window.png");
+    }
     std::string input;
     for (const QRect& r : rects)
       input += std::to_string(r.left()) + " " + std::to_string(r.top()) + " " + std::to_string(r.right()) + " " +
