@@ -5,10 +5,12 @@
 #include "foundation/number_text.h"
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/date_time_edits.h"
+#include "foundation/ui/help_viewer.h"
 #include "foundation/ui/ini_controls.h"
 #include "messages/n2k_pgn_kinds.h"
 #include "platform/ui/font_aliases.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -40,6 +42,17 @@ double NumberOf(const TEditIni* e, double def, double lo, double hi) {
 
 }  // namespace
 
+void AddHelpButton(QWidget* dialog, QPushButton* button, std::function<int()> topic) {
+  button->setAutoDefault(false);
+  auto* help = new QAction(dialog);
+  help->setObjectName("ActionHelp");
+  help->setShortcut(QKeySequence(Qt::Key_F1));
+  help->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  dialog->addAction(help);
+  QObject::connect(help, &QAction::triggered, dialog, [topic] { ShowHelpContext(topic()); });
+  QObject::connect(button, &QPushButton::clicked, help, &QAction::trigger);
+}
+
 TFormFindMessage::TFormFindMessage(QWidget* AOwner, const std::string& Name) : QDialog(AOwner) {
   setObjectName(QString::fromStdString(Name));
   setWindowTitle("Find message");
@@ -59,10 +72,13 @@ TFormFindMessage::TFormFindMessage(QWidget* AOwner, const std::string& Name) : Q
   CBFindForward = Named(new TCheckBoxIni(this), "CBFindForward");
   CBFindForward->setText("Find forward");
   CBFindForward->setChecked(true);
+  ButtonHelp = Named(new QPushButton("Help", this), "ButtonHelp");
+  AddHelpButton(this, ButtonHelp, [this] { return FHelpID; });
   buttons->addWidget(ButtonFind);
   buttons->addWidget(ButtonCancel);
   buttons->addWidget(CBFindForward);
   buttons->addStretch(1);
+  buttons->addWidget(ButtonHelp);
   connect(ButtonFind, &QPushButton::clicked, this, &QDialog::accept);
   connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -8,6 +8,7 @@
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/ini_controls.h"
 #include "foundation/ui/save_pos.h"
+#include "platform/resources.h"
 #include "platform/ui/font_aliases.h"
 #include "platform/ui/painter_canvas.h"
 
@@ -19,6 +20,9 @@
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -71,6 +75,45 @@ class TMessagesScrollBar final : public QScrollBar {
   bool FPainted = false;
   std::array<int, 7> FShown{};
 };
+
+// The toolbar's image list: one strip of 24 x 24 images, the resource "ConsoleToolbar" (PNG).
+enum TToolbarImage {
+  kImagePrevious = 0,
+  kImageNext,
+  kImagePageUp,
+  kImagePageDown,
+  kImageFindPrevious,
+  kImageFindNext,
+  kImageAutoScroll,
+  kImageLoad,
+  kImageSaveAll,
+  kImageFind,
+  kImageFindAgain,
+  kImagePlay,
+  kImageStep,
+  kImagePause,
+  kImageStop,
+  kImageRepeat = 15,
+  kImageRepeatOn = 16,
+};
+constexpr int kToolbarImageSize = 24;
+
+QImage ToolbarImageStrip() {
+  QImage strip;
+  if (const auto bytes = FindResource("ConsoleToolbar", "PNG"))
+    strip.loadFromData(bytes->data(), static_cast<int>(bytes->size()), "PNG");
+  return strip;
+}
+
+// An action's image, its index kept as the action's "ImageIndex"; without the picture the button shows the
+// caption.
+void SetActionImage(QAction* action, const QImage& strip, int index) {
+  if (!action) return;
+  action->setProperty("ImageIndex", index);
+  const QRect tile(index * kToolbarImageSize, 0, kToolbarImageSize, kToolbarImageSize);
+  if (strip.isNull() || !strip.rect().contains(tile)) return;
+  action->setIcon(QIcon(QPixmap::fromImage(strip.copy(tile))));
+}
 
 QEvent::Type ShowInfoEventType() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -929,6 +972,12 @@ void TFormMessageConsole::FreeSharedDialogs() {
 
 QAction* TFormMessageConsole::ActionByName(const char* name) const { return findChild<QAction*>(name); }
 
+QImage TFormMessageConsole::ToolbarImage(int index) {
+  const QImage strip = ToolbarImageStrip();
+  const QRect tile(index * kToolbarImageSize, 0, kToolbarImageSize, kToolbarImageSize);
+  return strip.isNull() || !strip.rect().contains(tile) ? QImage() : strip.copy(tile);
+}
+
 std::string TFormMessageConsole::ConsoleSettingsName() const { return objectName().toStdString(); }
 
 void TFormMessageConsole::CreateToolActions() {
@@ -1019,6 +1068,32 @@ void TFormMessageConsole::CreateToolActions() {
     ToolBar1->addSeparator();
     for (QAction* a : {play, step, pause, stop, repeat}) ToolBar1->addAction(a);
   }
+  // The images of the toolbar's buttons (the menus show the captions); "Repeat" shows whether it is on.
+  const QImage strip = ToolbarImageStrip();
+  const std::pair<QAction*, int> images[] = {
+      {ActionByName("ActionPreviousMessage"), kImagePrevious},
+      {ActionByName("ActionNextMessage"), kImageNext},
+      {ActionByName("ActionPageUp"), kImagePageUp},
+      {ActionByName("ActionPageDown"), kImagePageDown},
+      {ActionByName("ActionFindPreviousLikeThis"), kImageFindPrevious},
+      {ActionByName("ActionFindNextLikeThis"), kImageFindNext},
+      {FActionAutoScroll, kImageAutoScroll},
+      {load, kImageLoad},
+      {saveAll, kImageSaveAll},
+      {find, kImageFind},
+      {findAgain, kImageFindAgain},
+      {play, kImagePlay},
+      {step, kImageStep},
+      {pause, kImagePause},
+      {stop, kImageStop},
+      {repeat, kImageRepeat},
+  };
+  for (const auto& [action, index] : images) SetActionImage(action, strip, index);
+  connect(repeat, &QAction::toggled, this, [this, repeat, strip](bool on) {
+    SetActionImage(repeat, strip, on ? kImageRepeatOn : kImageRepeat);
+  });
+  for (QAction* a : ToolBar1->actions())
+    if (QWidget* button = ToolBar1->widgetForAction(a); button && !a->isSeparator()) button->setFixedSize(28, 30);
   // A console owning its store follows nothing and saves everything it has through "Save messages as...".
   if (FOwnsMessages) {
     follow->setVisible(false);

@@ -25,6 +25,7 @@
 #include <vector>
 
 class QAction;
+class QImage;
 class QLabel;
 class QMenu;
 class QScrollBar;
@@ -123,6 +124,9 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   // The enable rules, evaluated now (also every 250 ms while shown).
   void UpdateActions();
   QAction* ActionByName(const char* name) const;
+  // Image number of the toolbar's image list (the resource "ConsoleToolbar"): a tile of 24 x 24 pixels, null
+  // without the resource.
+  static QImage ToolbarImage(int index);
   // The shared find dialog (created on first use) and filters dialog.
   static TFormFindMessage* FormFindMessage();
   static TFormMessageFilters* FormMessageFilters();
