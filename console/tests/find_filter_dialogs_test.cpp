@@ -5,7 +5,9 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -256,6 +258,47 @@ TEST_F(Dialogs, HelpOpensTheDialogsTopic) {
   EXPECT_EQ(topics(), (std::vector<std::string>{"70", "70"}));
   QDesktopServices::unsetUrlHandler("file");
   ResetHelpFile();
+}
+
+// A field whose rule is not in use is disabled and shows blanks, its value kept; an unused time row shows an
+// empty, disabled edit where its date picker stands.
+TEST_F(Dialogs, UnusedFieldsShowBlanks) {
+  TFormFindMessage d(nullptr);
+  auto ink = [](QWidget* w) {
+    const QImage shot = w->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 4; x < shot.width() - 4; ++x) dark += qGray(shot.pixel(x, y)) < 110;
+    return dark;
+  };
+  Run(d, [&] {
+    d.RBNMEA2000->setChecked(true);
+    d.CBUseSource->setChecked(true);
+    d.EditSource->setText("255");
+    d.CBUseStartTime->setChecked(true);
+    QTest::qWait(20);
+    EXPECT_GT(ink(d.EditSource), 10);
+    auto* unusedDate = d.findChild<QLineEdit*>("DateStartUnused");
+    ASSERT_NE(unusedDate, nullptr);
+    EXPECT_TRUE(d.DateStart->isVisibleTo(&d));
+    EXPECT_FALSE(unusedDate->isVisibleTo(&d));
+
+    d.CBUseSource->setChecked(false);
+    d.CBUseStartTime->setChecked(false);
+    QTest::qWait(20);
+    EXPECT_FALSE(d.EditSource->isEnabled());
+    EXPECT_EQ(d.EditSource->text().toStdString(), "255");
+    EXPECT_EQ(ink(d.EditSource), 0);
+    EXPECT_FALSE(d.DateStart->isVisibleTo(&d));
+    EXPECT_TRUE(unusedDate->isVisibleTo(&d));
+    EXPECT_FALSE(unusedDate->isEnabled());
+    EXPECT_TRUE(unusedDate->text().isEmpty());
+    EXPECT_EQ(ink(d.TimeStart), 0);
+
+    d.CBUseSource->setChecked(true);  // the value comes back as it was
+    QTest::qWait(20);
+    EXPECT_GT(ink(d.EditSource), 10);
+  });
 }
 
 // The filters dialog keeps its place and size in the settings.
