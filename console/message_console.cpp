@@ -169,6 +169,17 @@ void TConsoleGrid::SetHorizontalOffset(int v) {
   update();
 }
 
+void TConsoleGrid::ScrollRows(int rows) {
+  // The data rows move in the picture already painted; only the rows that come into view are painted.
+  const int h = DefaultRowHeight + GridLineWidth;
+  const QRect data = QRect(0, h, width(), FConsole->FVisibleLines * h) & rect();
+  if (data.isEmpty() || std::abs(rows) * h >= data.height()) {
+    update();
+    return;
+  }
+  scroll(0, -rows * h, data);
+}
+
 void TConsoleGrid::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   const int rows = FConsole->FVisibleLines + 1;
@@ -507,7 +518,11 @@ void TFormMessageConsole::TimerAddStringsTimer() {
   }
   TTickDecision d = FPlanner.Tick(in);
   if (d.CheckOrder && !FMessages->CheckOrder(std::max(d.Top, FScroll.Minimum()), &FViewMessages)) d.Full = true;
-  RefreshView(d.Top, d.Full);
+  {
+    // New messages scroll the picture; a followed kind also changes which row is gray.
+    const TScrollPicture scrolling(*this, !in.Following && !FListMode);
+    RefreshView(d.Top, d.Full);
+  }
   TimerAddStrings->stop();
   ++FTickCount;
 }
@@ -545,8 +560,10 @@ void TFormMessageConsole::ApplyScrollBar() {
 
 void TFormMessageConsole::RefreshView(int64_t AStart, bool Full) {
   AStart = std::max(AStart, FScroll.Minimum());
+  const int64_t oldPosition = FScroll.Position();
   const bool autoScroll = FActionAutoScroll->isChecked();
   const int64_t n = Full ? 0 : FMessages->GetMessagesCount(AStart, FVisibleLines);
+  int64_t shifted = 0;  // rows the picture on screen moves up by, when that is all that changes
   if (NeedsFullRefill(Full, n, static_cast<int64_t>(FViewMessages.size()), autoScroll, FollowingKind())) {
     int64_t skipped = 0;
     FMessages->GetMessages(AStart, FVisibleLines, &FViewMessages, skipped, nullptr, nullptr, true);
@@ -568,6 +585,7 @@ void TFormMessageConsole::RefreshView(int64_t AStart, bool Full) {
       }
       FillRow(static_cast<int>(row), msg);
     }
+    if (FScrollPicture) shifted = PictureShift(previous, AStart - oldPosition);
   } else if (FListMode) {
     // Replaced list entries: rewrite their rows in place.
     int64_t index = 0;
@@ -591,7 +609,22 @@ void TFormMessageConsole::RefreshView(int64_t AStart, bool Full) {
   }
   FScroll.SetPosition(AStart);
   ApplyScrollBar();
-  FGrid->update();
+  if (shifted != 0)
+    FGrid->ScrollRows(static_cast<int>(shifted));
+  else
+    FGrid->update();
+}
+
+int64_t TFormMessageConsole::PictureShift(const std::vector<std::shared_ptr<TRowTexts>>& previous, int64_t moved) const {
+  // Every row still on screen must show what the row `moved` below it showed, and something must stay.
+  const auto rows = static_cast<int64_t>(FRowTexts.size());
+  if (moved == 0 || moved >= rows || -moved >= rows || static_cast<int64_t>(previous.size()) != rows) return 0;
+  for (int64_t row = 0; row < rows; ++row) {
+    const int64_t from = row + moved;
+    if (from < 0 || from >= rows) continue;
+    if (!FRowTexts[row] || FRowTexts[row] != previous[from]) return 0;
+  }
+  return moved;
 }
 
 void TFormMessageConsole::FillRow(int row, const IRawMessagePtr& msg) {
@@ -824,6 +857,7 @@ void TFormMessageConsole::ShowSelectedInfoSoon() {
 }
 
 void TFormMessageConsole::ExtScroll(int count) {
+  const TScrollPicture scrolling(*this);
   UpdateCounts(false);
   const int64_t top = std::min(FScroll.Maximum() - FVisibleLines + 1, FScroll.Position() + count);
   RefreshView(top, true);
@@ -835,6 +869,7 @@ void TFormMessageConsole::ScrollBarMoved(int value) {
   int64_t mn = 0, mx = 0, total = 0;
   FMessages->GetViewMinMax(mn, mx, total);
   const int64_t pos = std::min(FScroll.FromBar(value), mx - FVisibleLines + 1);
+  const TScrollPicture scrolling(*this);
   UpdateCounts(false);
   RefreshView(pos, true);
   FGrid->setFocus();

@@ -219,6 +219,20 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
     std::vector<TGridCellText> Cells;
   };
   std::vector<std::shared_ptr<TRowTexts>> FRowTexts;
+  // While set, a refresh that only moves the rows scrolls the painted picture instead of painting it all: the
+  // callers that change nothing but the view's position set it (wheel, scroll bar, the new-messages tick).
+  bool FScrollPicture = false;
+  struct TScrollPicture {
+    TFormMessageConsole& C;
+    bool Old;
+    explicit TScrollPicture(TFormMessageConsole& c, bool allow = true) : C(c), Old(c.FScrollPicture) {
+      C.FScrollPicture = allow;
+    }
+    ~TScrollPicture() { C.FScrollPicture = Old; }
+    TScrollPicture(const TScrollPicture&) = delete;
+    TScrollPicture& operator=(const TScrollPicture&) = delete;
+  };
+  int64_t PictureShift(const std::vector<std::shared_ptr<TRowTexts>>& previous, int64_t moved) const;
   TConsoleSelection FSel;
   IRawMessagePtr FClickedMessage;
   IRawMessagePtr FSelectedMessage;
@@ -304,6 +318,8 @@ class TConsoleGrid : public QWidget {
   int ColAt(int x) const;
   QRect RowRect(int row) const;
   QRect CellRect(int col, int row) const;
+  // Moves the data rows' picture up by `rows` (down when negative) and paints the rows that come into view.
+  void ScrollRows(int rows);
   int HorizontalOffset() const { return FHOffset; }
   void SetHorizontalOffset(int v);
   int TotalWidth() const;

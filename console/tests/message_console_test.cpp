@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QWheelEvent>
 #include <atomic>
 #include <cstdio>
@@ -357,6 +359,77 @@ TEST_F(MessageConsole, WheelScrollsEightRowsANotch) {
   // The scroll bar moves the view as well.
   c->SBMessages()->setValue(40);
   EXPECT_EQ(c->CellText(0, kDescription), "m40");
+}
+
+// What the window shows (its painted picture, read from the screen) equals a fresh paint of the grid after
+// every way of moving the view; the wheel and new messages under "Auto scroll" repaint only the rows that
+// come into view.
+TEST_F(MessageConsole, ScrolledPictureMatchesAFreshPaint) {
+  TRawMessages store(1000);
+  auto c = Make(&store);
+  c->ActionAutoScroll()->setChecked(false);
+  for (int i = 0; i < 300; ++i) Add(store, *c, "row " + std::to_string(i) + std::string(i % 7, '#'));
+  ASSERT_TRUE(Ticked(*c, 0));
+  struct TPaintSpy : QObject {
+    int rows = 0;  // height of the last painted region, in rows
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) rows = static_cast<QPaintEvent*>(e)->region().boundingRect().height() / 15;
+      return false;
+    }
+  } spy;
+  c->Grid()->installEventFilter(&spy);
+  auto shown = [&] {
+    QApplication::processEvents();
+    const QRect r(c->Grid()->mapTo(c.get(), QPoint(0, 0)), c->Grid()->size());
+    return c->screen()->grabWindow(c->winId(), r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(
+        QImage::Format_RGB32);
+  };
+  // The rows the last paint of the window covered (a grab paints as well, so this is read first).
+  int painted = 0;
+  auto fresh = [&] {
+    painted = spy.rows;
+    return c->Grid()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  auto same = [&] {
+    const QImage s = shown();
+    return s == fresh();
+  };
+  auto wheel = [&](int delta) {
+    QWheelEvent e(QPointF(30, 40), c->Grid()->mapToGlobal(QPointF(30, 40)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(c->Grid(), &e);
+  };
+  Click(*c, 3);  // a selected row travels with the picture
+  ASSERT_TRUE(same());
+  const int v = c->VisibleLines();
+  const std::vector<std::pair<std::string, std::function<void()>>> moves = {
+      {"wheel down", [&] { wheel(-120); }},
+      {"wheel down twice", [&] { wheel(-240); }},
+      {"wheel up", [&] { wheel(120); }},
+      {"scroll bar", [&] { c->SBMessages()->setValue(c->SBMessages()->value() + 3); }},
+      {"key down", [&] { c->HandleKey(Qt::Key_Down, {}); }},
+      {"page down", [&] { c->HandleKey(Qt::Key_PageDown, {}); }},
+      {"wheel far", [&] { wheel(-120 * 40); }},
+  };
+  for (const auto& [what, move] : moves) {
+    move();
+    EXPECT_TRUE(same()) << what;
+    if (what == "wheel down") EXPECT_EQ(painted, 8);  // the eight rows that came into view
+    if (what == "scroll bar") EXPECT_EQ(painted, 3);
+  }
+
+  // New messages with "Auto scroll": the picture moves up by as many rows.
+  c->ActionAutoScroll()->setChecked(true);
+  int ticks = c->TickCount();
+  AddMany(store, *c, 5, "n");
+  ASSERT_TRUE(Ticked(*c, ticks));
+  EXPECT_TRUE(same());
+  ticks = c->TickCount();
+  AddMany(store, *c, 3, "p");
+  ASSERT_TRUE(Ticked(*c, ticks));
+  EXPECT_TRUE(same());
+  EXPECT_EQ(painted, 3);
+  EXPECT_EQ(c->CellText(v - 1, kDescription), "p2");
 }
 
 TEST_F(MessageConsole, ShiftClickRangesAndCopy) {
