@@ -1,5 +1,6 @@
 // The message console over large stores (offscreen, 1600 x 900, the information window docked with the
-// program's own viewer as main sets it up): the frame time of a wheel step (the wheel turned steadily down)
+// program's own viewer as main sets it up): the frame time (the work of the input, then the painting of what
+// it left to paint, as the event loop does next) of a wheel step (the wheel turned steadily down)
 // and of a Page down (the refresh of the rows on screen and their paint; WithPage adds the selected message's
 // page, which the console writes right after the rows are painted) over
 // stores of 100,000 and 1,000,000 mixed NMEA 2000 and NMEA 0183 messages, as p50 and p99 in microseconds (the
@@ -116,6 +117,9 @@ TStoreConsole& Fixture(int64_t size) {
   return f;
 }
 
+// Paints what is waiting to be painted, as the event loop does next.
+void PaintPending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
+
 void Report(benchmark::State& state, std::vector<double>& us, const char* prefix = "") {
   if (us.empty()) return;
   std::sort(us.begin(), us.end());
@@ -135,12 +139,12 @@ void BM_WheelStep(benchmark::State& state) {
     if (c.Scroll().Position() > middle + 40'000) {
       state.PauseTiming();
       c.ExtScroll(-40'000);
-      c.Grid()->repaint();
+      PaintPending();
       state.ResumeTiming();
     }
     const auto t0 = Clock::now();
     c.ExtScroll(8);
-    c.Grid()->repaint();
+    PaintPending();
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   Report(state, us);
@@ -183,16 +187,16 @@ void PageDown(benchmark::State& state, bool withPage) {
     }
     const auto t0 = Clock::now();
     c.HandleKey(Qt::Key_PageDown, {});
-    c.Grid()->repaint();
+    PaintPending();
     if (withPage) {
       QApplication::sendPostedEvents(&c);
-      c.Grid()->repaint();
+      PaintPending();
     }
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     if (!withPage) {
       state.PauseTiming();
       QApplication::sendPostedEvents(&c);
-      c.Grid()->repaint();
+      PaintPending();
       state.ResumeTiming();
     }
   }
