@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -71,9 +73,60 @@ class TMessagesScrollBar final : public QScrollBar {
     QScrollBar::sliderChange(change);
   }
 
+  // The groove fills the bar's whole length, and the raster engine hands a shaded fill that long to helper
+  // threads, whose wake-ups cost more than the fill: the groove is drawn once into a picture kept for the
+  // bar's size and look, and only the arrows and the slider are drawn each time.
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    opt.subControls = QStyle::SC_ScrollBarGroove;
+    opt.activeSubControls = QStyle::SC_None;
+    const QString key = QString("%1x%2 %3 %4 %5")
+                            .arg(width())
+                            .arg(height())
+                            .arg(static_cast<int>(opt.state))
+                            .arg(palette().cacheKey())
+                            .arg(reinterpret_cast<quintptr>(style()));
+    if (key != FGrooveKey) {
+      QPixmap groove(size());
+      groove.fill(palette().color(QPalette::Window));
+      QPainter g(&groove);
+      style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &g, this);
+      FGroove = groove;
+      FGrooveKey = key;
+    }
+    p.drawPixmap(0, 0, FGroove);
+    opt.subControls = QStyle::SubControls(QStyle::SC_All).setFlag(QStyle::SC_ScrollBarGroove, false);
+    if (FPressed != QStyle::SC_None) {
+      opt.activeSubControls = FPressed;
+      opt.state |= QStyle::State_Sunken;
+    } else if (underMouse()) {
+      opt.activeSubControls =
+          style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, mapFromGlobal(QCursor::pos()), this);
+    }
+    style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    QScrollBar::mousePressEvent(e);
+    if (e->button() != Qt::LeftButton) return;
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    FPressed = style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, e->position().toPoint(), this);
+    update();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QScrollBar::mouseReleaseEvent(e);
+    FPressed = QStyle::SC_None;
+    update();
+  }
+
  private:
   bool FPainted = false;
   std::array<int, 7> FShown{};
+  QPixmap FGroove;
+  QString FGrooveKey;
+  QStyle::SubControl FPressed = QStyle::SC_None;
 };
 
 // The toolbar's image list: one strip of 24 x 24 images, the resource "ConsoleToolbar" (PNG).

@@ -432,6 +432,29 @@ TEST_F(MessageConsole, ScrolledPictureMatchesAFreshPaint) {
   EXPECT_EQ(c->CellText(v - 1, kDescription), "p2");
 }
 
+// The messages' scroll bar keeps its groove as a picture: it looks exactly like a plain scroll bar of the
+// same range and place.
+TEST_F(MessageConsole, ScrollBarLooksLikeAPlainOne) {
+  TRawMessages store(1000);
+  auto c = Make(&store);
+  c->ActionAutoScroll()->setChecked(false);
+  AddMany(store, *c, 400);
+  ASSERT_TRUE(Ticked(*c, 0));
+  QScrollBar* bar = c->SBMessages();
+  ASSERT_TRUE(bar->isVisible());
+  QScrollBar plain(Qt::Vertical);
+  plain.resize(bar->size());
+  for (int value : {0, 37, bar->maximum()}) {
+    bar->setValue(value);
+    plain.setRange(bar->minimum(), bar->maximum());
+    plain.setPageStep(bar->pageStep());
+    plain.setValue(bar->value());
+    const QImage a = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage b = plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(a, b) << value;
+  }
+}
+
 TEST_F(MessageConsole, ShiftClickRangesAndCopy) {
   TRawMessages store(1000);
   auto c = Make(&store);
