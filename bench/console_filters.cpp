@@ -5,8 +5,7 @@
 //   - "Find again" across the whole store with no hit, against the store's Find alone (target: at most 1.2x);
 //   - loading a 1,000,000-line log in the recorded console with its progress window, against LoadMessageFile
 //     without a progress window (target: at most 1.1x).
-// Medians of a few runs, in milliseconds (the loads also print every run and the fastest, the steadiest figure
-// on a busy machine).
+// Medians of a few runs, in milliseconds (the loads also print every run).
 //
 //   build/release/bench/bench_console_filters
 
@@ -15,7 +14,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,8 +41,6 @@ double Ms(const std::function<void()>& f) {
   f();
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
-
-double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -77,12 +74,46 @@ void Report(const char* what, double ours, double base, double limit) {
 }  // namespace
 }  // namespace tidewell
 
+namespace tidewell {
+namespace {
+
+// One load in this process: "store" (the console's store alone) or "console" (the console's load with its
+// progress window); prints the milliseconds it took and the messages loaded.
+int LoadOnce(const std::string& mode, const std::string& file) {
+  TFormMessageConsole recorded(nullptr, nullptr, false, "Loaded", "Recorded message console");
+  recorded.SetMaxMessages(1100000);
+  recorded.resize(900, 463);
+  recorded.show();
+  QApplication::processEvents();
+  const double ms = Ms([&] {
+    if (mode == "console")
+      recorded.LoadFile(file);
+    else
+      LoadMessageFile(file, *recorded.Messages(), nullptr);
+  });
+  std::printf("%.2f %lld\n", ms, static_cast<long long>(recorded.Messages()->CountAll()));
+  return 0;
+}
+
+}  // namespace
+}  // namespace tidewell
+
 int main(int argc, char** argv) {
   using namespace tidewell;
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The windows keep their settings: in a folder of the run's own (shared with the runs it starts), never the
+  // user's.
+  std::filesystem::path settings;
+  if (!std::getenv("TW_BENCH_SETTINGS")) {
+    settings = std::filesystem::temp_directory_path() / ("tidewell_bench_console_filters_" + std::to_string(getpid()));
+    std::filesystem::create_directories(settings);
+    setenv("TW_BENCH_SETTINGS", settings.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+  }
   QApplication app(argc, argv);
   InitNMEA0183Messages();
   InitMessageLogs();
+  if (argc == 4 && std::string(argv[1]) == "--load-once") return LoadOnce(argv[2], argv[3]);
 
   // ---- filters enabled ----
   TRawMessages store(200000);
@@ -135,44 +166,37 @@ int main(int argc, char** argv) {
   }
 
   // ---- load with the progress window ----
+  // How fast a load goes depends much on what earlier loads left in the memory allocator (a load on fresh
+  // memory is faster than one after a million messages were freed, by more than the window costs), so each
+  // load runs in a fresh process of this program: the same recorded console, shown, then either the store's
+  // load alone or the console's load with its progress window. They take turns, so that a busy spell of the
+  // machine falls on both alike.
   {
-    const auto file = std::filesystem::temp_directory_path() / "tidewell_bench_console_load.txt";
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("tidewell_bench_console_load_" + std::to_string(getpid()) + ".txt");
     {
       std::ofstream out(file, std::ios::binary);
       for (int64_t i = 0; i < 1000000; ++i) out << Mixed(i)->GetRawString() << "\r\n";
     }
-    TFormMessageConsole recorded(nullptr, nullptr, false, "Loaded", "Recorded message console");
-    recorded.SetMaxMessages(1100000);
-    recorded.resize(900, 463);
-    recorded.show();
-    QApplication::processEvents();
-    // Both loads go into the console's own store, emptied and with the heap settled before each, so the
-    // difference is what the console and its progress window add (a fresh store would sit on fresh memory,
-    // and freeing a million messages leaves work behind for the next allocation).
-    auto settle = [&] {
-      recorded.ClearMessages();
-      QApplication::processEvents();
-      malloc_trim(0);
+    auto once = [&](const char* mode) {
+      const std::string cmd = std::string(argv[0]) + " --load-once " + mode + " " + file.string();
+      double ms = 0;
+      if (FILE* p = popen(cmd.c_str(), "r")) {
+        if (std::fscanf(p, "%lf", &ms) != 1) ms = 0;
+        pclose(p);
+      }
+      return ms;
     };
-    // Interleaved runs, so that a busy spell of the machine falls on both alike.
     std::vector<double> ours, base;
-    int64_t loaded = 0, plainLoaded = 0;
-    for (int run = 0; run < 9; ++run) {
-      settle();
-      base.push_back(Ms([&] { LoadMessageFile(file.string(), *recorded.Messages(), nullptr); }));
-      plainLoaded = recorded.Messages()->CountAll();
-      settle();
-      ours.push_back(Ms([&] { recorded.LoadFile(file.string()); }));
-      loaded = recorded.Messages()->CountAll();
+    for (int run = 0; run < 7; ++run) {
+      base.push_back(once("store"));
+      ours.push_back(once("console"));
     }
     Runs("the store's load alone", base);
     Runs("the console's load with its progress window", ours);
-    std::printf("fastest runs: store alone %.1f ms, console %.1f ms (ratio %.2f)\n", Min(base), Min(ours),
-                Min(ours) / Min(base));
-    std::printf("messages loaded: %lld with the window, %lld without\n", static_cast<long long>(loaded),
-                static_cast<long long>(plainLoaded));
     Report("Load 1,000,000 lines with progress", Median(ours), Median(base), 1.1);
     std::filesystem::remove(file);
   }
+  if (!settings.empty()) std::filesystem::remove_all(settings);
   return 0;
 }
