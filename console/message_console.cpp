@@ -82,14 +82,17 @@ class TMessagesScrollBar final : public QScrollBar {
     initStyleOption(&opt);
     opt.subControls = QStyle::SC_ScrollBarGroove;
     opt.activeSubControls = QStyle::SC_None;
-    const QString key = QString("%1x%2 %3 %4 %5")
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QString("%1x%2@%3 %4 %5 %6")
                             .arg(width())
                             .arg(height())
+                            .arg(ratio)
                             .arg(static_cast<int>(opt.state))
                             .arg(palette().cacheKey())
                             .arg(reinterpret_cast<quintptr>(style()));
     if (key != FGrooveKey) {
-      QPixmap groove(size());
+      QPixmap groove(size() * ratio);
+      groove.setDevicePixelRatio(ratio);
       groove.fill(palette().color(QPalette::Window));
       QPainter g(&groove);
       style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &g, this);
@@ -158,14 +161,19 @@ QImage ToolbarImageStrip() {
   return strip;
 }
 
+// Image number `index` of the strip; null past its end or without it.
+QImage ToolbarTile(const QImage& strip, int index) {
+  const QRect tile(index * kToolbarImageSize, 0, kToolbarImageSize, kToolbarImageSize);
+  return strip.isNull() || index < 0 || !strip.rect().contains(tile) ? QImage() : strip.copy(tile);
+}
+
 // An action's image, its index kept as the action's "ImageIndex"; without the picture the button shows the
 // caption.
 void SetActionImage(QAction* action, const QImage& strip, int index) {
   if (!action) return;
   action->setProperty("ImageIndex", index);
-  const QRect tile(index * kToolbarImageSize, 0, kToolbarImageSize, kToolbarImageSize);
-  if (strip.isNull() || !strip.rect().contains(tile)) return;
-  action->setIcon(QIcon(QPixmap::fromImage(strip.copy(tile))));
+  const QImage tile = ToolbarTile(strip, index);
+  if (!tile.isNull()) action->setIcon(QIcon(QPixmap::fromImage(tile)));
 }
 
 QEvent::Type ShowInfoEventType() {
@@ -1060,11 +1068,7 @@ void TFormMessageConsole::FreeSharedDialogs() {
 
 QAction* TFormMessageConsole::ActionByName(const char* name) const { return findChild<QAction*>(name); }
 
-QImage TFormMessageConsole::ToolbarImage(int index) {
-  const QImage strip = ToolbarImageStrip();
-  const QRect tile(index * kToolbarImageSize, 0, kToolbarImageSize, kToolbarImageSize);
-  return strip.isNull() || !strip.rect().contains(tile) ? QImage() : strip.copy(tile);
-}
+QImage TFormMessageConsole::ToolbarImage(int index) { return ToolbarTile(ToolbarImageStrip(), index); }
 
 std::string TFormMessageConsole::ConsoleSettingsName() const { return objectName().toStdString(); }
 
