@@ -23,7 +23,12 @@ TGridTextLayout::TGridTextLayout(const QFont& font) : FFont(font), FRaw(QRawFont
 }
 
 TGridCellText TGridTextLayout::Make(const std::string& utf8) const {
-  return Make(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  if (const auto it = FCache.find(utf8); it != FCache.end()) return it->second;
+  TGridCellText cell = Make(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  // Unique texts (times, data bytes) would fill it: it starts again when full.
+  if (FCache.size() >= 4096) FCache.clear();
+  FCache.emplace(utf8, cell);
+  return cell;
 }
 
 TGridCellText TGridTextLayout::Make(const QString& text) const {

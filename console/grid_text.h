@@ -14,6 +14,7 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 
 class QPainter;
 
@@ -40,6 +41,8 @@ class TGridTextLayout {
  public:
   explicit TGridTextLayout(const QFont& font);
   const QFont& Font() const { return FFont; }
+  // Texts seen before come from a small cache: most columns repeat a few texts (interface, addresses,
+  // priority, message number, description).
   TGridCellText Make(const std::string& utf8) const;
   TGridCellText Make(const QString& text) const;
   // Draws the text with its top-left corner at topLeft, in the painter's pen (the painter's font must be
@@ -53,6 +56,7 @@ class TGridTextLayout {
   // Glyph and advance of each character up to U+00FF; glyph 0: not in the table.
   std::array<quint32, 256> FGlyph{};
   std::array<qreal, 256> FAdvance{};
+  mutable std::unordered_map<std::string, TGridCellText> FCache;
 };
 
 }  // namespace tidewell
