@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +41,14 @@ double Ms(const std::function<void()>& f) {
   const auto t0 = Clock::now();
   f();
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// The calling thread's processor time: what a load costs apart from waiting for the processor on a busy
+// machine.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 double Median(std::vector<double> v) {
@@ -79,19 +88,27 @@ namespace {
 
 // One load in this process: "store" (the console's store alone) or "console" (the console's load with its
 // progress window); prints the milliseconds it took and the messages loaded.
-int LoadOnce(const std::string& mode, const std::string& file) {
+int LoadOnce(const std::string& mode, const std::string& file, const std::string& warmUp) {
   TFormMessageConsole recorded(nullptr, nullptr, false, "Loaded", "Recorded message console");
   recorded.SetMaxMessages(1100000);
   recorded.resize(900, 463);
   recorded.show();
   QApplication::processEvents();
+  // Both start where a user who loaded before stands: a short log loaded through the console (its progress
+  // window made and used) and cleared again.
+  recorded.LoadFile(warmUp);
+  QApplication::processEvents();
+  recorded.ClearMessages();
+  QApplication::processEvents();
+  const double cpu0 = ThreadCpuMs();
   const double ms = Ms([&] {
     if (mode == "console")
       recorded.LoadFile(file);
     else
       LoadMessageFile(file, *recorded.Messages(), nullptr);
   });
-  std::printf("%.2f %lld\n", ms, static_cast<long long>(recorded.Messages()->CountAll()));
+  const double cpu = ThreadCpuMs() - cpu0;
+  std::printf("%.2f %.2f %lld\n", ms, cpu, static_cast<long long>(recorded.Messages()->CountAll()));
   return 0;
 }
 
@@ -113,7 +130,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   InitNMEA0183Messages();
   InitMessageLogs();
-  if (argc == 4 && std::string(argv[1]) == "--load-once") return LoadOnce(argv[2], argv[3]);
+  if (argc == 5 && std::string(argv[1]) == "--load-once") return LoadOnce(argv[2], argv[3], argv[4]);
 
   // ---- filters enabled ----
   TRawMessages store(200000);
@@ -166,36 +183,49 @@ int main(int argc, char** argv) {
   }
 
   // ---- load with the progress window ----
-  // How fast a load goes depends much on what earlier loads left in the memory allocator (a load on fresh
-  // memory is faster than one after a million messages were freed, by more than the window costs), so each
-  // load runs in a fresh process of this program: the same recorded console, shown, then either the store's
-  // load alone or the console's load with its progress window. They take turns, so that a busy spell of the
-  // machine falls on both alike.
+  // How fast a load goes depends much on what ran in the process before it (the first load into fresh memory
+  // goes otherwise than one after the allocator has served and taken back a million messages, by more than
+  // the window costs). So each load runs in a fresh process of this program, from the same start: the recorded
+  // console shown and used for a short load, cleared again; then either the store's load alone or the
+  // console's load with its progress window. They take turns, so that a busy spell of the machine falls on
+  // both alike.
   {
     const auto file = std::filesystem::temp_directory_path() /
                       ("tidewell_bench_console_load_" + std::to_string(getpid()) + ".txt");
+    const auto warmUp = std::filesystem::temp_directory_path() /
+                        ("tidewell_bench_console_load_" + std::to_string(getpid()) + "_short.txt");
     {
       std::ofstream out(file, std::ios::binary);
-      for (int64_t i = 0; i < 1000000; ++i) out << Mixed(i)->GetRawString() << "\r\n";
+      std::ofstream shortLog(warmUp, std::ios::binary);
+      for (int64_t i = 0; i < 1000000; ++i) {
+        const std::string line = Mixed(i)->GetRawString();
+        out << line << "\r\n";
+        if (i < 20000) shortLog << line << "\r\n";
+      }
     }
-    auto once = [&](const char* mode) {
-      const std::string cmd = std::string(argv[0]) + " --load-once " + mode + " " + file.string();
-      double ms = 0;
+    std::vector<double> ours, base, oursCpu, baseCpu;
+    auto once = [&](const char* mode, std::vector<double>& wall, std::vector<double>& cpu) {
+      const std::string cmd =
+          std::string(argv[0]) + " --load-once " + mode + " " + file.string() + " " + warmUp.string();
+      double ms = 0, cpuMs = 0;
+      long long count = 0;
       if (FILE* p = popen(cmd.c_str(), "r")) {
-        if (std::fscanf(p, "%lf", &ms) != 1) ms = 0;
+        if (std::fscanf(p, "%lf %lf %lld", &ms, &cpuMs, &count) != 3 || count != 1000000) ms = cpuMs = 0;
         pclose(p);
       }
-      return ms;
+      wall.push_back(ms);
+      cpu.push_back(cpuMs);
     };
-    std::vector<double> ours, base;
     for (int run = 0; run < 7; ++run) {
-      base.push_back(once("store"));
-      ours.push_back(once("console"));
+      once("store", base, baseCpu);
+      once("console", ours, oursCpu);
     }
     Runs("the store's load alone", base);
     Runs("the console's load with its progress window", ours);
     Report("Load 1,000,000 lines with progress", Median(ours), Median(base), 1.1);
+    Report("  the same in processor time", Median(oursCpu), Median(baseCpu), 1.1);
     std::filesystem::remove(file);
+    std::filesystem::remove(warmUp);
   }
   if (!settings.empty()) std::filesystem::remove_all(settings);
   return 0;
