@@ -55,6 +55,14 @@ class MessageConsole : public test::QtTestCase {
   static void AddMany(TRawMessages& store, TFormMessageConsole& c, int n, const std::string& prefix = "m") {
     for (int i = 0; i < n; ++i) Add(store, c, prefix + std::to_string(i));
   }
+  // A console standing still (no auto scroll) over n messages "m0", "m1", ..., after its first refresh.
+  std::unique_ptr<TFormMessageConsole> Still(TRawMessages& store, int n) {
+    auto c = Make(&store);
+    c->ActionAutoScroll()->setChecked(false);
+    AddMany(store, *c, n);
+    EXPECT_TRUE(Ticked(*c, 0));
+    return c;
+  }
   // Waits for the next tick of the refresh timer.
   static bool Ticked(TFormMessageConsole& c, int before) {
     return test::WaitUntil([&] { return c.TickCount() > before; });
@@ -274,10 +282,7 @@ TEST_F(MessageConsole, FollowedKindStandsSecondFromBottom) {
 // The store dropped its oldest messages: everything works from Min on.
 TEST_F(MessageConsole, DroppedMessagesKeysAndRange) {
   TRawMessages store(100);
-  auto c = Make(&store);
-  c->ActionAutoScroll()->setChecked(false);
-  AddMany(store, *c, 250);
-  ASSERT_TRUE(Ticked(*c, 0));
+  auto c = Still(store, 250);
   const int v = c->VisibleLines();
   EXPECT_EQ(c->Scroll().Minimum(), 150);
   EXPECT_EQ(c->Scroll().Position(), 150);
@@ -336,10 +341,7 @@ TEST_F(MessageConsole, AltUpDownFindSameKind) {
 
 TEST_F(MessageConsole, WheelScrollsEightRowsANotch) {
   TRawMessages store(1000);
-  auto c = Make(&store);
-  c->ActionAutoScroll()->setChecked(false);
-  AddMany(store, *c, 300);
-  ASSERT_TRUE(Ticked(*c, 0));
+  auto c = Still(store, 300);
   auto wheel = [&](int delta) {
     QWheelEvent e(QPointF(30, 40), c->Grid()->mapToGlobal(QPointF(30, 40)), QPoint(), QPoint(0, delta), Qt::NoButton,
                   Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -436,10 +438,7 @@ TEST_F(MessageConsole, ScrolledPictureMatchesAFreshPaint) {
 // same range and place.
 TEST_F(MessageConsole, ScrollBarLooksLikeAPlainOne) {
   TRawMessages store(1000);
-  auto c = Make(&store);
-  c->ActionAutoScroll()->setChecked(false);
-  AddMany(store, *c, 400);
-  ASSERT_TRUE(Ticked(*c, 0));
+  auto c = Still(store, 400);
   QScrollBar* bar = c->SBMessages();
   ASSERT_TRUE(bar->isVisible());
   QScrollBar plain(Qt::Vertical);
@@ -457,10 +456,7 @@ TEST_F(MessageConsole, ScrollBarLooksLikeAPlainOne) {
 
 TEST_F(MessageConsole, ShiftClickRangesAndCopy) {
   TRawMessages store(1000);
-  auto c = Make(&store);
-  c->ActionAutoScroll()->setChecked(false);
-  AddMany(store, *c, 50);
-  ASSERT_TRUE(Ticked(*c, 0));
+  auto c = Still(store, 50);
   c->ExtScroll(-100);  // to the top
   Click(*c, 5);
   c->CopySelection();
