@@ -5,16 +5,20 @@
 #include "foundation/number_text.h"
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/date_time_edits.h"
+#include "foundation/ui/help_viewer.h"
 #include "foundation/ui/ini_controls.h"
 #include "messages/n2k_pgn_kinds.h"
 #include "platform/ui/font_aliases.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -22,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace tidewell {
 
@@ -33,12 +38,32 @@ T* Named(T* w, const char* name) {
   return w;
 }
 
+// A value edit whose rule is not in use: disabled, its value kept but shown as blanks (the text is drawn in
+// the field's own colour).
+void ShowInUse(QLineEdit* edit, bool inUse) {
+  edit->setEnabled(inUse);
+  QPalette p = edit->palette();
+  p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Disabled, QPalette::Base));
+  edit->setPalette(p);
+}
+
 double NumberOf(const TEditIni* e, double def, double lo, double hi) {
   const double v = StrToFloatDef(e->text().toStdString(), def);
   return std::clamp(v, lo, hi);
 }
 
 }  // namespace
+
+void AddHelpButton(QWidget* dialog, QPushButton* button, std::function<int()> topic) {
+  button->setAutoDefault(false);
+  auto* help = new QAction(dialog);
+  help->setObjectName("ActionHelp");
+  help->setShortcut(QKeySequence(Qt::Key_F1));
+  help->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  dialog->addAction(help);
+  QObject::connect(help, &QAction::triggered, dialog, [topic] { ShowHelpContext(topic()); });
+  QObject::connect(button, &QPushButton::clicked, help, &QAction::trigger);
+}
 
 TFormFindMessage::TFormFindMessage(QWidget* AOwner, const std::string& Name) : QDialog(AOwner) {
   setObjectName(QString::fromStdString(Name));
@@ -59,10 +84,13 @@ TFormFindMessage::TFormFindMessage(QWidget* AOwner, const std::string& Name) : Q
   CBFindForward = Named(new TCheckBoxIni(this), "CBFindForward");
   CBFindForward->setText("Find forward");
   CBFindForward->setChecked(true);
+  ButtonHelp = Named(new QPushButton("Help", this), "ButtonHelp");
+  AddHelpButton(this, ButtonHelp, [this] { return FHelpID; });
   buttons->addWidget(ButtonFind);
   buttons->addWidget(ButtonCancel);
   buttons->addWidget(CBFindForward);
   buttons->addStretch(1);
+  buttons->addWidget(ButtonHelp);
   connect(ButtonFind, &QPushButton::clicked, this, &QDialog::accept);
   connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -84,8 +112,13 @@ TFormFindMessage::TFormFindMessage(QWidget* AOwner, const std::string& Name) : Q
     cb->setToolTip(hint);
     date = Named(new TDateEditPicker(this), dateName);
     time = Named(new TTimeEdit(this), timeName);
+    // An unused row shows an empty, disabled edit where its date picker stands.
+    auto* placeholder = Named(new QLineEdit(this), (std::string(dateName) + "Unused").c_str());
+    placeholder->setEnabled(false);
+    placeholder->hide();
     times->addWidget(cb, row, 0);
     times->addWidget(date, row, 1);
+    times->addWidget(placeholder, row, 1);
     times->addWidget(time, row, 2);
     connect(cb, &QCheckBox::toggled, this, [this] { UpdateUseFields(); FChanged = true; });
   };
@@ -196,7 +229,6 @@ int32_t TFormFindMessage::MfgValue() const {
 void TFormFindMessage::UpdateUseFields() {
   if (FUpdating) return;
   const bool usePGN = CBUsePGN->isChecked();
-  EditPGN->setEnabled(usePGN);
   ComboBoxSelectPGN->setEnabled(usePGN);
   if (usePGN) {
     PGNChanged();
@@ -208,13 +240,18 @@ void TFormFindMessage::UpdateUseFields() {
     EditMfgCode->hide();
     ComboBoxManufacturers->hide();
   }
-  EditInstance->setEnabled(CBUseInstance->isChecked());
-  EditSource->setEnabled(CBUseSource->isChecked());
-  EditDestination->setEnabled(CBUseDestination->isChecked());
-  DateStart->setEnabled(CBUseStartTime->isChecked());
-  TimeStart->setEnabled(CBUseStartTime->isChecked());
-  DateEnd->setEnabled(CBUseEndTime->isChecked());
-  TimeEnd->setEnabled(CBUseEndTime->isChecked());
+  ShowInUse(EditPGN, usePGN);
+  ShowInUse(EditInstance, CBUseInstance->isChecked());
+  ShowInUse(EditSource, CBUseSource->isChecked());
+  ShowInUse(EditDestination, CBUseDestination->isChecked());
+  for (const auto& [use, date, time] : {std::tuple{CBUseStartTime, DateStart, TimeStart},
+                                        std::tuple{CBUseEndTime, DateEnd, TimeEnd}}) {
+    const bool inUse = use->isChecked();
+    date->setEnabled(inUse);
+    date->setVisible(inUse);
+    if (auto* placeholder = findChild<QLineEdit*>(date->objectName() + "Unused")) placeholder->setVisible(!inUse);
+    ShowInUse(time, inUse);
+  }
 }
 
 void TFormFindMessage::PGNChanged() {
@@ -229,7 +266,7 @@ void TFormFindMessage::PGNChanged() {
   CBUseInstance->setVisible(instance);
   EditInstance->setVisible(instance);
   if (!instance) CBUseInstance->setChecked(false);
-  EditInstance->setEnabled(CBUseInstance->isChecked());
+  ShowInUse(EditInstance, CBUseInstance->isChecked());
   ComboBoxSelectPGN->setCurrentIndex(FirstRowStartingWith(FPGNRows, PGNRowPrefix(pgn, MfgValue())));
 }
 

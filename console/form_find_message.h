@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ class TCheckBoxIni;
 class TDateEditPicker;
 class TEditIni;
 class TTimeEdit;
+
+// A dialog's "Help" button and its F1 key: both open the help topic that `topic` gives at that moment.
+void AddHelpButton(QWidget* dialog, QPushButton* button, std::function<int()> topic);
 
 class TFormFindMessage : public QDialog {
   Q_OBJECT
@@ -48,6 +52,7 @@ class TFormFindMessage : public QDialog {
   // Controls, for the filters dialog and tests.
   QPushButton* ButtonFind;
   QPushButton* ButtonCancel;
+  QPushButton* ButtonHelp;
   TCheckBoxIni* CBFindForward;
   QRadioButton* RBNMEA0183;
   QRadioButton* RBNMEA2000;

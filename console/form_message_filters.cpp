@@ -3,6 +3,7 @@
 #include "console/form_find_message.h"
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/ini_controls.h"
+#include "foundation/ui/save_pos.h"
 #include "platform/ui/font_aliases.h"
 
 #include <QCheckBox>
@@ -39,6 +40,8 @@ TFormMessageFilters::TFormMessageFilters(QWidget* AOwner) : QDialog(AOwner) {
   buttons->addStretch(1);
   ButtonOK = button("ButtonOK", "OK");
   ButtonCancel = button("ButtonCancel", "Cancel");
+  ButtonHelp = button("ButtonHelp", "Help");
+  AddHelpButton(this, ButtonHelp, [] { return 70; });
   connect(ButtonAdd, &QPushButton::clicked, this, [this] { AddClick(); });
   connect(ButtonEdit, &QPushButton::clicked, this, [this] { EditClick(); });
   connect(ButtonRemove, &QPushButton::clicked, this, [this] { RemoveClick(); });
@@ -51,6 +54,10 @@ TFormMessageFilters::TFormMessageFilters(QWidget* AOwner) : QDialog(AOwner) {
     if (row >= 0 && row < FRows.Count()) FRows.SetChecked(row, item->checkState() == Qt::Checked);
   });
   UpdateButtons();
+  // The window's place and size are kept in the settings under its name.
+  SavePos1 = new TSavePos(this);
+  SavePos1->setObjectName("SavePos1");
+  ComponentsLoaded(this);
 }
 
 void TFormMessageFilters::SetDefStartEndTime(TDateTime StartTime, TDateTime EndTime) {

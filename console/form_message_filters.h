@@ -15,6 +15,7 @@ class QPushButton;
 namespace tidewell {
 
 class TFormFindMessage;
+class TSavePos;
 
 class TFormMessageFilters : public QDialog {
   Q_OBJECT
@@ -37,6 +38,7 @@ class TFormMessageFilters : public QDialog {
   QPushButton* ButtonRemove;
   QPushButton* ButtonOK;
   QPushButton* ButtonCancel;
+  QPushButton* ButtonHelp;
 
   void AddClick();
   void EditClick();
@@ -51,6 +53,7 @@ class TFormMessageFilters : public QDialog {
   TDateTime DefStartTime = 0;
   TDateTime DefEndTime = 0;
   TFormFindMessage* FEditor = nullptr;
+  TSavePos* SavePos1 = nullptr;
 };
 
 }  // namespace tidewell

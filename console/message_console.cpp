@@ -8,29 +8,38 @@
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/ini_controls.h"
 #include "foundation/ui/save_pos.h"
+#include "platform/resources.h"
 #include "platform/ui/font_aliases.h"
 #include "platform/ui/painter_canvas.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 
 namespace tidewell {
 
@@ -43,6 +52,133 @@ QFont GridFont(bool bold) {
   // Message texts need no shaping; skipping it makes a full repaint several times cheaper.
   f.setStyleStrategy(QFont::PreferNoShaping);
   return f;
+}
+
+// The messages' scroll bar repaints only when what it shows moves: over a large store its value changes with
+// every refresh while the slider moves by a pixel every few thousand rows.
+class TMessagesScrollBar final : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+    const std::array<int, 7> shown{slider.x(), slider.y(), slider.width(), slider.height(),
+                                   value() == minimum(), value() == maximum(), minimum() == maximum()};
+    if (FPainted && shown == FShown) return;
+    FPainted = true;
+    FShown = shown;
+    QScrollBar::sliderChange(change);
+  }
+
+  // The groove fills the bar's whole length, and the raster engine hands a shaded fill that long to helper
+  // threads, whose wake-ups cost more than the fill: the groove is drawn once into a picture kept for the
+  // bar's size and look, and only the arrows and the slider are drawn each time.
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    opt.subControls = QStyle::SC_ScrollBarGroove;
+    opt.activeSubControls = QStyle::SC_None;
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QString("%1x%2@%3 %4 %5 %6")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(static_cast<int>(opt.state))
+                            .arg(palette().cacheKey())
+                            .arg(reinterpret_cast<quintptr>(style()));
+    if (key != FGrooveKey) {
+      QPixmap groove(size() * ratio);
+      groove.setDevicePixelRatio(ratio);
+      groove.fill(palette().color(QPalette::Window));
+      QPainter g(&groove);
+      style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &g, this);
+      FGroove = groove;
+      FGrooveKey = key;
+    }
+    p.drawPixmap(0, 0, FGroove);
+    opt.subControls = QStyle::SubControls(QStyle::SC_All).setFlag(QStyle::SC_ScrollBarGroove, false);
+    if (FPressed != QStyle::SC_None) {
+      opt.activeSubControls = FPressed;
+      opt.state |= QStyle::State_Sunken;
+    } else if (underMouse()) {
+      opt.activeSubControls =
+          style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, mapFromGlobal(QCursor::pos()), this);
+    }
+    style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    QScrollBar::mousePressEvent(e);
+    if (e->button() != Qt::LeftButton) return;
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    FPressed = style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, e->position().toPoint(), this);
+    update();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QScrollBar::mouseReleaseEvent(e);
+    FPressed = QStyle::SC_None;
+    update();
+  }
+
+ private:
+  bool FPainted = false;
+  std::array<int, 7> FShown{};
+  QPixmap FGroove;
+  QString FGrooveKey;
+  QStyle::SubControl FPressed = QStyle::SC_None;
+};
+
+// The toolbar's image list: one strip of 24 x 24 images, the resource "ConsoleToolbar" (PNG).
+enum TToolbarImage {
+  kImagePrevious = 0,
+  kImageNext,
+  kImagePageUp,
+  kImagePageDown,
+  kImageFindPrevious,
+  kImageFindNext,
+  kImageAutoScroll,
+  kImageLoad,
+  kImageSaveAll,
+  kImageFind,
+  kImageFindAgain,
+  kImagePlay,
+  kImageStep,
+  kImagePause,
+  kImageStop,
+  kImageRepeat = 15,
+  kImageRepeatOn = 16,
+};
+constexpr int kToolbarImageSize = 24;
+
+QImage ToolbarImageStrip() {
+  QImage strip;
+  if (const auto bytes = FindResource("ConsoleToolbar", "PNG"))
+    strip.loadFromData(bytes->data(), static_cast<int>(bytes->size()), "PNG");
+  return strip;
+}
+
+// Image number `index` of the strip; null past its end or without it.
+QImage ToolbarTile(const QImage& strip, int index) {
+  const QRect tile(index * kToolbarImageSize, 0, kToolbarImageSize, kToolbarImageSize);
+  return strip.isNull() || index < 0 || !strip.rect().contains(tile) ? QImage() : strip.copy(tile);
+}
+
+// An action's image, its index kept as the action's "ImageIndex"; without the picture the button shows the
+// caption.
+void SetActionImage(QAction* action, const QImage& strip, int index) {
+  if (!action) return;
+  action->setProperty("ImageIndex", index);
+  const QImage tile = ToolbarTile(strip, index);
+  if (!tile.isNull()) action->setIcon(QIcon(QPixmap::fromImage(tile)));
+}
+
+QEvent::Type ShowInfoEventType() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
 }
 
 }  // namespace
@@ -92,6 +228,17 @@ void TConsoleGrid::SetHorizontalOffset(int v) {
   if (v == FHOffset) return;
   FHOffset = v;
   update();
+}
+
+void TConsoleGrid::ScrollRows(int rows) {
+  // The data rows move in the picture already painted; only the rows that come into view are painted.
+  const int h = DefaultRowHeight + GridLineWidth;
+  const QRect data = QRect(0, h, width(), FConsole->FVisibleLines * h) & rect();
+  if (data.isEmpty() || std::abs(rows) * h >= data.height()) {
+    update();
+    return;
+  }
+  scroll(0, -rows * h, data);
 }
 
 void TConsoleGrid::paintEvent(QPaintEvent* e) {
@@ -147,8 +294,8 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   setObjectName("FormMessageConsole");
   resize(902, 463);
   setFont(GridFont(false));
-  FGridFont = GridFont(false);
-  FHeaderFont = GridFont(true);
+  FCellLayout = std::make_unique<TGridTextLayout>(GridFont(false));
+  FHeaderLayout = std::make_unique<TGridTextLayout>(GridFont(true));
   if (AMessages) {
     FMessages = AMessages;
   } else {
@@ -183,7 +330,7 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   gridColumn->addWidget(FGrid, 1);
   gridColumn->addWidget(FHScroll);
   gridLayout->addLayout(gridColumn, 1);
-  FSBMessages = new QScrollBar(Qt::Vertical, gridArea);
+  FSBMessages = new TMessagesScrollBar(Qt::Vertical, gridArea);
   FSBMessages->setObjectName("SBMessages");
   FSBMessages->setFocusPolicy(Qt::NoFocus);  // the keys stay with the grid
   FSBMessages->hide();
@@ -402,6 +549,11 @@ bool TFormMessageConsole::event(QEvent* e) {
     if (!TimerAddStrings->isActive()) TimerAddStrings->start();
     return true;
   }
+  if (e->type() == ShowInfoEventType()) {
+    FInfoPending = false;
+    ShowSelectedInfo(true);
+    return true;
+  }
   return QWidget::event(e);
 }
 
@@ -427,7 +579,11 @@ void TFormMessageConsole::TimerAddStringsTimer() {
   }
   TTickDecision d = FPlanner.Tick(in);
   if (d.CheckOrder && !FMessages->CheckOrder(std::max(d.Top, FScroll.Minimum()), &FViewMessages)) d.Full = true;
-  RefreshView(d.Top, d.Full);
+  {
+    // New messages scroll the picture; a followed kind also changes which row is gray.
+    const TScrollPicture scrolling(*this, !in.Following && !FListMode);
+    RefreshView(d.Top, d.Full);
+  }
   TimerAddStrings->stop();
   ++FTickCount;
 }
@@ -465,8 +621,10 @@ void TFormMessageConsole::ApplyScrollBar() {
 
 void TFormMessageConsole::RefreshView(int64_t AStart, bool Full) {
   AStart = std::max(AStart, FScroll.Minimum());
+  const int64_t oldPosition = FScroll.Position();
   const bool autoScroll = FActionAutoScroll->isChecked();
   const int64_t n = Full ? 0 : FMessages->GetMessagesCount(AStart, FVisibleLines);
+  int64_t shifted = 0;  // rows the picture on screen moves up by, when that is all that changes
   if (NeedsFullRefill(Full, n, static_cast<int64_t>(FViewMessages.size()), autoScroll, FollowingKind())) {
     int64_t skipped = 0;
     FMessages->GetMessages(AStart, FVisibleLines, &FViewMessages, skipped, nullptr, nullptr, true);
@@ -488,6 +646,7 @@ void TFormMessageConsole::RefreshView(int64_t AStart, bool Full) {
       }
       FillRow(static_cast<int>(row), msg);
     }
+    if (FScrollPicture) shifted = PictureShift(previous, AStart - oldPosition);
   } else if (FListMode) {
     // Replaced list entries: rewrite their rows in place.
     int64_t index = 0;
@@ -511,7 +670,22 @@ void TFormMessageConsole::RefreshView(int64_t AStart, bool Full) {
   }
   FScroll.SetPosition(AStart);
   ApplyScrollBar();
-  FGrid->update();
+  if (shifted != 0)
+    FGrid->ScrollRows(static_cast<int>(shifted));
+  else
+    FGrid->update();
+}
+
+int64_t TFormMessageConsole::PictureShift(const std::vector<std::shared_ptr<TRowTexts>>& previous, int64_t moved) const {
+  // Every row still on screen must show what the row `moved` below it showed, and something must stay.
+  const auto rows = static_cast<int64_t>(FRowTexts.size());
+  if (moved == 0 || moved >= rows || -moved >= rows || static_cast<int64_t>(previous.size()) != rows) return 0;
+  for (int64_t row = 0; row < rows; ++row) {
+    const int64_t from = row + moved;
+    if (from < 0 || from >= rows) continue;
+    if (!FRowTexts[row] || FRowTexts[row] != previous[from]) return 0;
+  }
+  return moved;
 }
 
 void TFormMessageConsole::FillRow(int row, const IRawMessagePtr& msg) {
@@ -522,11 +696,7 @@ void TFormMessageConsole::FillRow(int row, const IRawMessagePtr& msg) {
   if (!msg) return;
   texts->Msg = msg.get();
   texts->ID = msg->GetID();
-  auto set = [&](int col, const std::string& s) {
-    QStaticText& t = texts->Cells[col];
-    t.setTextFormat(Qt::PlainText);
-    t.setText(QString::fromStdString(s));
-  };
+  auto set = [&](int col, const std::string& s) { texts->Cells[col] = FCellLayout->Make(s); };
   set(ColSource, msg->GetSource());
   set(ColTimeStamp, msg->GetLocalTimeString());
   if (FListMode) set(ColPeriod, PeriodText(msg->GetPeriod()));
@@ -539,7 +709,7 @@ void TFormMessageConsole::FillRow(int row, const IRawMessagePtr& msg) {
 }
 
 std::string TFormMessageConsole::CellText(int row, int col) const {
-  return CellStaticText(row, col).text().toStdString();
+  return CellLayoutText(row, col).Text().toStdString();
 }
 
 void TFormMessageConsole::GridResized() {
@@ -589,9 +759,10 @@ void TFormMessageConsole::DrawRow(QPainter& p, int row, const QRect& rowRect) {
       text = ToQColor(ContrastTextColor(c));
     }
   }
-  p.setFont(header ? FHeaderFont : FGridFont);
+  const TGridTextLayout& layout = header ? *FHeaderLayout : *FCellLayout;
+  p.setFont(layout.Font());
   // One fill for the row, 1-pixel grid lines between the cells and below the row, then the texts, each
-  // clipped to its cell.
+  // clipped to its cell where it is wider.
   p.fillRect(rowRect, background);
   const QColor line(0xF0, 0xF0, 0xF0);
   p.fillRect(QRect(rowRect.left(), rowRect.bottom() + 1, rowRect.width(), TConsoleGrid::GridLineWidth), line);
@@ -603,29 +774,31 @@ void TFormMessageConsole::DrawRow(QPainter& p, int row, const QRect& rowRect) {
     if (last) cell.setRight(std::max(cell.right(), rowRect.right()));
     if (cell.right() < 0 || cell.left() > rowRect.right()) continue;
     if (!last) p.fillRect(QRect(cell.right() + 1, cell.top(), TConsoleGrid::GridLineWidth, cell.height()), line);
-    const QStaticText& s =
-        header ? HeaderCaption(static_cast<int>(col)) : CellStaticText(dataRow, static_cast<int>(col));
-    if (s.text().isEmpty()) continue;
-    p.setClipRect(cell);
-    p.drawStaticText(QPoint(cell.left() + 4, cell.top()), s);
+    const TGridCellText& s =
+        header ? HeaderCaption(static_cast<int>(col)) : CellLayoutText(dataRow, static_cast<int>(col));
+    if (s.Empty()) continue;
+    const QPoint at(cell.left() + 4, cell.top());
+    const bool inside = cell.left() >= 0 && at.x() + s.Width() <= cell.right() + 1;
+    if (inside) {
+      if (p.hasClipping()) p.setClipping(false);
+    } else {
+      p.setClipRect(cell);
+    }
+    layout.Draw(p, at, s);
   }
   p.setClipping(false);
 }
 
-const QStaticText& TFormMessageConsole::HeaderCaption(int col) {
+const TGridCellText& TFormMessageConsole::HeaderCaption(int col) {
   if (FHeaderTexts.size() != FColumns.size()) {
     FHeaderTexts.clear();
-    for (const TStringGridCol& c : FColumns) {
-      QStaticText t(QString::fromStdString(c.GetCaption()));
-      t.setTextFormat(Qt::PlainText);
-      FHeaderTexts.push_back(t);
-    }
+    for (const TStringGridCol& c : FColumns) FHeaderTexts.push_back(FHeaderLayout->Make(c.GetCaption()));
   }
   return FHeaderTexts[col];
 }
 
-const QStaticText& TFormMessageConsole::CellStaticText(int row, int col) const {
-  static const QStaticText empty;
+const TGridCellText& TFormMessageConsole::CellLayoutText(int row, int col) const {
+  static const TGridCellText empty;
   if (row < 0 || row >= static_cast<int>(FRowTexts.size()) || !FRowTexts[row]) return empty;
   const auto& t = FRowTexts[row]->Cells;
   return col >= 0 && col < static_cast<int>(t.size()) ? t[col] : empty;
@@ -728,12 +901,24 @@ bool TFormMessageConsole::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
   }
   if (FSel.SelIndex >= 0) {
     FSelectedMessage = FMessages->GetMessage(FSel.SelIndex);
-    ShowSelectedInfo(true);
+    ShowSelectedInfoSoon();
   }
   return true;
 }
 
+void TFormMessageConsole::ShowSelectedInfoSoon() {
+  // The rows move at once; the page of the new selection is written right after they are painted, so a held
+  // key moves the grid at the pace of its rows rather than of the pages.
+  FActionAutoScroll->setChecked(false);
+  FGrid->setFocus();
+  if (FInfoPending) return;
+  FInfoPending = true;
+  // Low priority, like the grid's paint request posted before it: the rows are painted first.
+  QCoreApplication::postEvent(this, new QEvent(ShowInfoEventType()), Qt::LowEventPriority);
+}
+
 void TFormMessageConsole::ExtScroll(int count) {
+  const TScrollPicture scrolling(*this);
   UpdateCounts(false);
   const int64_t top = std::min(FScroll.Maximum() - FVisibleLines + 1, FScroll.Position() + count);
   RefreshView(top, true);
@@ -745,6 +930,7 @@ void TFormMessageConsole::ScrollBarMoved(int value) {
   int64_t mn = 0, mx = 0, total = 0;
   FMessages->GetViewMinMax(mn, mx, total);
   const int64_t pos = std::min(FScroll.FromBar(value), mx - FVisibleLines + 1);
+  const TScrollPicture scrolling(*this);
   UpdateCounts(false);
   RefreshView(pos, true);
   FGrid->setFocus();
@@ -882,6 +1068,8 @@ void TFormMessageConsole::FreeSharedDialogs() {
 
 QAction* TFormMessageConsole::ActionByName(const char* name) const { return findChild<QAction*>(name); }
 
+QImage TFormMessageConsole::ToolbarImage(int index) { return ToolbarTile(ToolbarImageStrip(), index); }
+
 std::string TFormMessageConsole::ConsoleSettingsName() const { return objectName().toStdString(); }
 
 void TFormMessageConsole::CreateToolActions() {
@@ -972,6 +1160,32 @@ void TFormMessageConsole::CreateToolActions() {
     ToolBar1->addSeparator();
     for (QAction* a : {play, step, pause, stop, repeat}) ToolBar1->addAction(a);
   }
+  // The images of the toolbar's buttons (the menus show the captions); "Repeat" shows whether it is on.
+  const QImage strip = ToolbarImageStrip();
+  const std::pair<QAction*, int> images[] = {
+      {ActionByName("ActionPreviousMessage"), kImagePrevious},
+      {ActionByName("ActionNextMessage"), kImageNext},
+      {ActionByName("ActionPageUp"), kImagePageUp},
+      {ActionByName("ActionPageDown"), kImagePageDown},
+      {ActionByName("ActionFindPreviousLikeThis"), kImageFindPrevious},
+      {ActionByName("ActionFindNextLikeThis"), kImageFindNext},
+      {FActionAutoScroll, kImageAutoScroll},
+      {load, kImageLoad},
+      {saveAll, kImageSaveAll},
+      {find, kImageFind},
+      {findAgain, kImageFindAgain},
+      {play, kImagePlay},
+      {step, kImageStep},
+      {pause, kImagePause},
+      {stop, kImageStop},
+      {repeat, kImageRepeat},
+  };
+  for (const auto& [action, index] : images) SetActionImage(action, strip, index);
+  connect(repeat, &QAction::toggled, this, [this, repeat, strip](bool on) {
+    SetActionImage(repeat, strip, on ? kImageRepeatOn : kImageRepeat);
+  });
+  for (QAction* a : ToolBar1->actions())
+    if (QWidget* button = ToolBar1->widgetForAction(a); button && !a->isSeparator()) button->setFixedSize(28, 30);
   // A console owning its store follows nothing and saves everything it has through "Save messages as...".
   if (FOwnsMessages) {
     follow->setVisible(false);

@@ -8,13 +8,13 @@
 
 #include "console/console_logic.h"
 #include "console/console_tools.h"
+#include "console/grid_text.h"
 #include "console/message_info.h"
 #include "messages/raw_messages.h"
 #include "node/io_wiring.h"
 
 #include <QEvent>
 #include <QFont>
-#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -25,6 +25,7 @@
 #include <vector>
 
 class QAction;
+class QImage;
 class QLabel;
 class QMenu;
 class QScrollBar;
@@ -123,6 +124,9 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   // The enable rules, evaluated now (also every 250 ms while shown).
   void UpdateActions();
   QAction* ActionByName(const char* name) const;
+  // Image number of the toolbar's image list (the resource "ConsoleToolbar"): a tile of 24 x 24 pixels, null
+  // without the resource.
+  static QImage ToolbarImage(int index);
   // The shared find dialog (created on first use) and filters dialog.
   static TFormFindMessage* FormFindMessage();
   static TFormMessageFilters* FormMessageFilters();
@@ -138,6 +142,9 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
   void ExtScroll(int count);
   void ShowSelectedInfo(bool ForceShow);
+  // After a navigation key: ShowSelectedInfo(true) once the GUI thread is back in its event loop.
+  void ShowSelectedInfoSoon();
+  bool InfoPending() const { return FInfoPending; }
 
   // State a user sees, for the owner and for tests.
   TRawMessages* Messages() const { return FMessages; }
@@ -180,8 +187,8 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   void GridResized();
   void FillRow(int row, const IRawMessagePtr& msg);
   void DrawRow(class QPainter& p, int row, const QRect& rowRect);
-  const QStaticText& HeaderCaption(int col);
-  const QStaticText& CellStaticText(int row, int col) const;
+  const TGridCellText& HeaderCaption(int col);
+  const TGridCellText& CellLayoutText(int row, int col) const;
   void GridMouseDown(int row, int col, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
   void HeaderClick(int col);
   void ApplyScrollBar();
@@ -209,9 +216,23 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   struct TRowTexts {
     const IRawMessage* Msg = nullptr;
     int64_t ID = -1;
-    std::vector<QStaticText> Cells;
+    std::vector<TGridCellText> Cells;
   };
   std::vector<std::shared_ptr<TRowTexts>> FRowTexts;
+  // While set, a refresh that only moves the rows scrolls the painted picture instead of painting it all: the
+  // callers that change nothing but the view's position set it (wheel, scroll bar, the new-messages tick).
+  bool FScrollPicture = false;
+  struct TScrollPicture {
+    TFormMessageConsole& C;
+    bool Old;
+    explicit TScrollPicture(TFormMessageConsole& c, bool allow = true) : C(c), Old(c.FScrollPicture) {
+      C.FScrollPicture = allow;
+    }
+    ~TScrollPicture() { C.FScrollPicture = Old; }
+    TScrollPicture(const TScrollPicture&) = delete;
+    TScrollPicture& operator=(const TScrollPicture&) = delete;
+  };
+  int64_t PictureShift(const std::vector<std::shared_ptr<TRowTexts>>& previous, int64_t moved) const;
   TConsoleSelection FSel;
   IRawMessagePtr FClickedMessage;
   IRawMessagePtr FSelectedMessage;
@@ -230,6 +251,7 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   bool OpenMessageInfoOnActivate = false;
   bool FirstShow = true;
   bool FUpdatingBar = false;
+  bool FInfoPending = false;
   std::vector<TStringGridCol> FColumns;
   int ColSource = 0, ColTimeStamp = 0, ColPeriod = 0, ColSender = 0, ColDestination = 0, ColPriority = 0,
       ColMessage = 0, ColDescription = 0, ColData = 0;
@@ -255,9 +277,9 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   QMenu* MenuMessageFilters;
   QMenu* MenuPlayback;
   int FTickCount = 0;
-  QFont FGridFont;
-  QFont FHeaderFont;
-  std::vector<QStaticText> FHeaderTexts;
+  std::unique_ptr<TGridTextLayout> FCellLayout;
+  std::unique_ptr<TGridTextLayout> FHeaderLayout;
+  std::vector<TGridCellText> FHeaderTexts;
 
   QToolBar* ToolBar1;
   TConsoleGrid* FGrid;
@@ -296,6 +318,8 @@ class TConsoleGrid : public QWidget {
   int ColAt(int x) const;
   QRect RowRect(int row) const;
   QRect CellRect(int col, int row) const;
+  // Moves the data rows' picture up by `rows` (down when negative) and paints the rows that come into view.
+  void ScrollRows(int rows);
   int HorizontalOffset() const { return FHOffset; }
   void SetHorizontalOffset(int v);
   int TotalWidth() const;

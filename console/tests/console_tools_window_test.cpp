@@ -2,6 +2,7 @@
 // the progress window, over real files in a temp folder.
 
 #include "console/message_console.h"
+#include "console/console_library.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <fstream>
 #include <sstream>
@@ -41,6 +44,7 @@ IRawMessagePtr Sentence(const std::string& text, TDateTime utc) { return ParseN0
 class ConsoleTools : public test::QtTestCase {
  protected:
   ConsoleTools() {
+    InitConsoleLibrary();
     InitNMEA0183Messages();
     InitN2kMessages();
     InitMessageLogs();
@@ -497,6 +501,41 @@ TEST_F(ConsoleTools, ExportOffersTwoCsvFormatsAndPythonReadsBoth) {
   EXPECT_TRUE(std::filesystem::exists(dir / "exp_again.csv"));
 }
 
+// ---- toolbar ----
+
+// The toolbar's buttons show images of the console's image list, 28 x 30 without captions; "Repeat" shows
+// image 16 while it is on and 15 while it is off.
+TEST_F(ConsoleTools, ToolbarImagesAndTheRepeatImage) {
+  auto c = Make(nullptr, false, "Loaded", "Recorded message console");
+  auto* toolbar = c->findChild<QToolBar*>("ToolBar1");
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_EQ(toolbar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  int buttons = 0;
+  for (QAction* a : toolbar->actions()) {
+    if (a->isSeparator()) continue;
+    ++buttons;
+    EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+    EXPECT_FALSE(a->text().isEmpty());  // the menus keep the caption
+    EXPECT_EQ(toolbar->widgetForAction(a)->size(), QSize(28, 30)) << a->objectName().toStdString();
+  }
+  EXPECT_EQ(buttons, 16);  // seven to move, load, save, two finds, five of playback
+  QAction* repeat = c->ActionByName("ActionRepeat");
+  auto image = [](QAction* a) { return a->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+  const QImage off = TFormMessageConsole::ToolbarImage(15).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage on = TFormMessageConsole::ToolbarImage(16).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  ASSERT_FALSE(off.isNull());
+  ASSERT_NE(off, on);
+  EXPECT_EQ(repeat->property("ImageIndex").toInt(), 15);
+  EXPECT_EQ(image(repeat), off);
+  repeat->trigger();
+  EXPECT_EQ(repeat->property("ImageIndex").toInt(), 16);
+  EXPECT_EQ(image(repeat), on);
+  repeat->trigger();
+  EXPECT_EQ(repeat->property("ImageIndex").toInt(), 15);
+  EXPECT_EQ(image(repeat), off);
+  EXPECT_TRUE(TFormMessageConsole::ToolbarImage(17).isNull());  // past the list
+}
+
 // ---- grabs ----
 
 TEST_F(ConsoleTools, DialogsAndConsoleGrabbed) {
@@ -510,6 +549,9 @@ TEST_F(ConsoleTools, DialogsAndConsoleGrabbed) {
   Fill(store, c.get(), 40, 20);
   Settle(*c);
   EXPECT_TRUE(c->grab().save(keep + "/console.png"));
+  auto recorded = Make(nullptr, false, "Loaded", "Recorded message console");
+  recorded->ActionByName("ActionRepeat")->trigger();
+  EXPECT_TRUE(recorded->grab().save(keep + "/recorded_console.png"));
   {
     test::AnswerModalDialogs answer([&](QWidget* w) {
       auto* d = qobject_cast<TFormFindMessage*>(w);

@@ -60,6 +60,7 @@ TEST_F(DocViewerInfo, PagesShowKeepTheirPlaceAndPaint) {
   EXPECT_EQ(view->SelStart(), 20);
   EXPECT_EQ(view->SelLength(), 6);
   info.UpdateHtml(false, [](std::string& s) { s += Page("first", 60); });
+  ASSERT_TRUE(test::WaitUntil([&] { return !info.UpdatePending(); }));
   EXPECT_EQ(view->Position(), position);
   EXPECT_EQ(view->SelStart(), 20);
   EXPECT_EQ(view->SelLength(), 6);

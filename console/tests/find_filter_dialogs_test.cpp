@@ -4,17 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <optional>
 
 #include "definitions/pgn_table.h"
+#include "foundation/help_file.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "foundation/ui/date_time_edits.h"
 #include "foundation/ui/ini_controls.h"
@@ -22,9 +27,21 @@
 #include "messages/n2k_message_find.h"
 #include "messages/nmea0183_msg.h"
 #include "testsupport/scoped_env.h"
+#include "platform/resources.h"
 #include "testsupport/qt/qt_app.h"
+#include "testsupport/temp_dir.h"
 
 namespace tidewell {
+
+// Takes the place of the desktop's help viewer.
+class HelpCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> urls;
+ public slots:
+  void Open(const QUrl& url) { urls.append(url); }
+};
+
 namespace {
 
 using ZoneScope = test::ScopedTimeZone;
@@ -204,5 +221,97 @@ TEST_F(Dialogs, FiltersUncheckedRowStaysDisabledAndEditKeepsIt) {
   EXPECT_EQ(enabled, (std::vector<bool>{false, true}));
 }
 
+// "Help" and F1 open the help file at the dialog's topic: 80 in the find dialog, 70 in the filters dialog and
+// in the find dialog when it edits a filter. No help content exists: a stand-in file and a URL handler show the
+// topic asked for.
+TEST_F(Dialogs, HelpOpensTheDialogsTopic) {
+  test::TempDir data;
+  test::ScopedEnv home("XDG_DATA_HOME", data.Path().string());
+  static const uint8_t kHelp[] = {'h', 'e', 'l', 'p'};
+  RegisterResource("HelpChm", kHelp);
+  ResetHelpFile();
+  HelpCatcher catcher;
+  QDesktopServices::setUrlHandler("file", &catcher, "Open");
+  auto topics = [&] {
+    std::vector<std::string> t;
+    for (const QUrl& u : catcher.urls) t.push_back(u.fragment().toStdString());
+    catcher.urls.clear();
+    return t;
+  };
+
+  TFormFindMessage find(nullptr);
+  Run(find, [&] {
+    find.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&find));
+    QTest::keyClick(find.EditNMEA2000FindData, Qt::Key_F1);
+    find.ButtonHelp->click();
+  }, false);
+  EXPECT_EQ(topics(), (std::vector<std::string>{"80", "80"}));
+
+  TFormMessageFilters filters(nullptr);
+  Run(filters, [&] {
+    filters.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&filters));
+    QTest::keyClick(filters.ListFilters, Qt::Key_F1);
+  }, false);
+  filters.FormFindMessage2()->ButtonHelp->click();
+  EXPECT_EQ(topics(), (std::vector<std::string>{"70", "70"}));
+  QDesktopServices::unsetUrlHandler("file");
+  ResetHelpFile();
+}
+
+// A field whose rule is not in use is disabled and shows blanks, its value kept; an unused time row shows an
+// empty, disabled edit where its date picker stands.
+TEST_F(Dialogs, UnusedFieldsShowBlanks) {
+  TFormFindMessage d(nullptr);
+  auto ink = [](QWidget* w) {
+    const QImage shot = w->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 4; x < shot.width() - 4; ++x) dark += qGray(shot.pixel(x, y)) < 110;
+    return dark;
+  };
+  Run(d, [&] {
+    d.RBNMEA2000->setChecked(true);
+    d.CBUseSource->setChecked(true);
+    d.EditSource->setText("255");
+    d.CBUseStartTime->setChecked(true);
+    QTest::qWait(20);
+    EXPECT_GT(ink(d.EditSource), 10);
+    auto* unusedDate = d.findChild<QLineEdit*>("DateStartUnused");
+    ASSERT_NE(unusedDate, nullptr);
+    EXPECT_TRUE(d.DateStart->isVisibleTo(&d));
+    EXPECT_FALSE(unusedDate->isVisibleTo(&d));
+
+    d.CBUseSource->setChecked(false);
+    d.CBUseStartTime->setChecked(false);
+    QTest::qWait(20);
+    EXPECT_FALSE(d.EditSource->isEnabled());
+    EXPECT_EQ(d.EditSource->text().toStdString(), "255");
+    EXPECT_EQ(ink(d.EditSource), 0);
+    EXPECT_FALSE(d.DateStart->isVisibleTo(&d));
+    EXPECT_TRUE(unusedDate->isVisibleTo(&d));
+    EXPECT_FALSE(unusedDate->isEnabled());
+    EXPECT_TRUE(unusedDate->text().isEmpty());
+    EXPECT_EQ(ink(d.TimeStart), 0);
+
+    d.CBUseSource->setChecked(true);  // the value comes back as it was
+    QTest::qWait(20);
+    EXPECT_GT(ink(d.EditSource), 10);
+  });
+}
+
+// The filters dialog keeps its place and size in the settings.
+TEST_F(Dialogs, FiltersDialogKeepsItsPlace) {
+  {
+    TFormMessageFilters d(nullptr);
+    d.setGeometry(120, 90, 720, 300);
+  }
+  TFormMessageFilters again(nullptr);
+  EXPECT_EQ(again.geometry(), QRect(120, 90, 720, 300));
+}
+
 }  // namespace
 }  // namespace tidewell
+
+#include "find_filter_dialogs_test.moc"

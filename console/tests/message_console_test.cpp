@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QWheelEvent>
 #include <atomic>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include <thread>
 
 #include "console/tests/console_test_messages.h"
+#include "console/tests/console_viewer.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "messages/list_messages.h"
 #include "platform/registry.h"
@@ -33,6 +36,7 @@ constexpr int kDescription = 7;  // the "Description" column shows the test mess
 
 class MessageConsole : public test::QtTestCase {
  protected:
+  static void SetUpTestSuite() { test::UseProgramViewer(); }
   std::unique_ptr<TFormMessageConsole> Make(TRawMessages* store, bool listMode = false, const std::string& ext = "",
                                             const std::string& caption = "") {
     auto c = std::make_unique<TFormMessageConsole>(store, nullptr, listMode, ext, caption);
@@ -50,6 +54,14 @@ class MessageConsole : public test::QtTestCase {
   }
   static void AddMany(TRawMessages& store, TFormMessageConsole& c, int n, const std::string& prefix = "m") {
     for (int i = 0; i < n; ++i) Add(store, c, prefix + std::to_string(i));
+  }
+  // A console standing still (no auto scroll) over n messages "m0", "m1", ..., after its first refresh.
+  std::unique_ptr<TFormMessageConsole> Still(TRawMessages& store, int n) {
+    auto c = Make(&store);
+    c->ActionAutoScroll()->setChecked(false);
+    AddMany(store, *c, n);
+    EXPECT_TRUE(Ticked(*c, 0));
+    return c;
   }
   // Waits for the next tick of the refresh timer.
   static bool Ticked(TFormMessageConsole& c, int before) {
@@ -270,10 +282,7 @@ TEST_F(MessageConsole, FollowedKindStandsSecondFromBottom) {
 // The store dropped its oldest messages: everything works from Min on.
 TEST_F(MessageConsole, DroppedMessagesKeysAndRange) {
   TRawMessages store(100);
-  auto c = Make(&store);
-  c->ActionAutoScroll()->setChecked(false);
-  AddMany(store, *c, 250);
-  ASSERT_TRUE(Ticked(*c, 0));
+  auto c = Still(store, 250);
   const int v = c->VisibleLines();
   EXPECT_EQ(c->Scroll().Minimum(), 150);
   EXPECT_EQ(c->Scroll().Position(), 150);
@@ -301,7 +310,9 @@ TEST_F(MessageConsole, DroppedMessagesKeysAndRange) {
   c->HandleKey(Qt::Key_PageDown, {});
   EXPECT_EQ(c->Selection().SelIndex, 150 + v);
   EXPECT_EQ(c->Scroll().Position(), 150 + v);
-  // Navigation keys open the page of the selection.
+  // Navigation keys open the page of the selection once the rows are painted: for keys pressed in a row, the
+  // page of the last.
+  EXPECT_TRUE(test::WaitUntil([&] { return !c->InfoPending(); }));
   EXPECT_NE(c->FormMessageInfo()->DocViewer()->Text().find("m" + std::to_string(150 + v)), std::string::npos);
 }
 
@@ -330,10 +341,7 @@ TEST_F(MessageConsole, AltUpDownFindSameKind) {
 
 TEST_F(MessageConsole, WheelScrollsEightRowsANotch) {
   TRawMessages store(1000);
-  auto c = Make(&store);
-  c->ActionAutoScroll()->setChecked(false);
-  AddMany(store, *c, 300);
-  ASSERT_TRUE(Ticked(*c, 0));
+  auto c = Still(store, 300);
   auto wheel = [&](int delta) {
     QWheelEvent e(QPointF(30, 40), c->Grid()->mapToGlobal(QPointF(30, 40)), QPoint(), QPoint(0, delta), Qt::NoButton,
                   Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -355,12 +363,100 @@ TEST_F(MessageConsole, WheelScrollsEightRowsANotch) {
   EXPECT_EQ(c->CellText(0, kDescription), "m40");
 }
 
-TEST_F(MessageConsole, ShiftClickRangesAndCopy) {
+// What the window shows (its painted picture, read from the screen) equals a fresh paint of the grid after
+// every way of moving the view; the wheel and new messages under "Auto scroll" repaint only the rows that
+// come into view.
+TEST_F(MessageConsole, ScrolledPictureMatchesAFreshPaint) {
   TRawMessages store(1000);
   auto c = Make(&store);
   c->ActionAutoScroll()->setChecked(false);
-  AddMany(store, *c, 50);
+  for (int i = 0; i < 300; ++i) Add(store, *c, "row " + std::to_string(i) + std::string(i % 7, '#'));
   ASSERT_TRUE(Ticked(*c, 0));
+  struct TPaintSpy : QObject {
+    int rows = 0;  // height of the last painted region, in rows
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) rows = static_cast<QPaintEvent*>(e)->region().boundingRect().height() / 15;
+      return false;
+    }
+  } spy;
+  c->Grid()->installEventFilter(&spy);
+  auto shown = [&] {
+    QApplication::processEvents();
+    const QRect r(c->Grid()->mapTo(c.get(), QPoint(0, 0)), c->Grid()->size());
+    return c->screen()->grabWindow(c->winId(), r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(
+        QImage::Format_RGB32);
+  };
+  // The rows the last paint of the window covered (a grab paints as well, so this is read first).
+  int painted = 0;
+  auto fresh = [&] {
+    painted = spy.rows;
+    return c->Grid()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  auto same = [&] {
+    const QImage s = shown();
+    return s == fresh();
+  };
+  auto wheel = [&](int delta) {
+    QWheelEvent e(QPointF(30, 40), c->Grid()->mapToGlobal(QPointF(30, 40)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(c->Grid(), &e);
+  };
+  Click(*c, 3);  // a selected row travels with the picture
+  ASSERT_TRUE(same());
+  const int v = c->VisibleLines();
+  const std::vector<std::pair<std::string, std::function<void()>>> moves = {
+      {"wheel down", [&] { wheel(-120); }},
+      {"wheel down twice", [&] { wheel(-240); }},
+      {"wheel up", [&] { wheel(120); }},
+      {"scroll bar", [&] { c->SBMessages()->setValue(c->SBMessages()->value() + 3); }},
+      {"key down", [&] { c->HandleKey(Qt::Key_Down, {}); }},
+      {"page down", [&] { c->HandleKey(Qt::Key_PageDown, {}); }},
+      {"wheel far", [&] { wheel(-120 * 40); }},
+  };
+  for (const auto& [what, move] : moves) {
+    move();
+    EXPECT_TRUE(same()) << what;
+    if (what == "wheel down") EXPECT_EQ(painted, 8);  // the eight rows that came into view
+    if (what == "scroll bar") EXPECT_EQ(painted, 3);
+  }
+
+  // New messages with "Auto scroll": the picture moves up by as many rows.
+  c->ActionAutoScroll()->setChecked(true);
+  int ticks = c->TickCount();
+  AddMany(store, *c, 5, "n");
+  ASSERT_TRUE(Ticked(*c, ticks));
+  EXPECT_TRUE(same());
+  ticks = c->TickCount();
+  AddMany(store, *c, 3, "p");
+  ASSERT_TRUE(Ticked(*c, ticks));
+  EXPECT_TRUE(same());
+  EXPECT_EQ(painted, 3);
+  EXPECT_EQ(c->CellText(v - 1, kDescription), "p2");
+}
+
+// The messages' scroll bar keeps its groove as a picture: it looks exactly like a plain scroll bar of the
+// same range and place.
+TEST_F(MessageConsole, ScrollBarLooksLikeAPlainOne) {
+  TRawMessages store(1000);
+  auto c = Still(store, 400);
+  QScrollBar* bar = c->SBMessages();
+  ASSERT_TRUE(bar->isVisible());
+  QScrollBar plain(Qt::Vertical);
+  plain.resize(bar->size());
+  for (int value : {0, 37, bar->maximum()}) {
+    bar->setValue(value);
+    plain.setRange(bar->minimum(), bar->maximum());
+    plain.setPageStep(bar->pageStep());
+    plain.setValue(bar->value());
+    const QImage a = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage b = plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(a, b) << value;
+  }
+}
+
+TEST_F(MessageConsole, ShiftClickRangesAndCopy) {
+  TRawMessages store(1000);
+  auto c = Still(store, 50);
   c->ExtScroll(-100);  // to the top
   Click(*c, 5);
   c->CopySelection();
@@ -443,6 +539,11 @@ class ConsolePixels : public MessageConsole {
   std::vector<Cell> Read(QWidget* w, const std::vector<QRect>& rects, const std::string& name) {
     const std::string png = (dir.Path() / (name + ".png")).string();
     EXPECT_TRUE(w->grab().save(QString::fromStdString(png)));
+    // TW_KEEP_GRABS names a folder to keep the pictures in for looking at, with the whole window beside.
+    if (const char* keep = std::getenv("TW_KEEP_GRABS")) {
+      w->grab().save(QString::fromUtf8(keep) + "/" + QString::fromStdString(name) + ".png");
+      w->window()->grab().save(QString::fromUtf8(keep) + "/" + QString::fromStdString(name) + "_window.png");
+    }
     std::string input;
     for (const QRect& r : rects)
       input += std::to_string(r.left()) + " " + std::to_string(r.top()) + " " + std::to_string(r.right()) + " " +

@@ -1,5 +1,6 @@
 #include "console/message_info.h"
 #include "console/message_info_window.h"
+#include "console/tests/console_viewer.h"
 #include "node/ui/ui_services.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +48,10 @@ class TTestInfoItem : public IInfoItem {
   QWidget* Ref = nullptr;
 };
 
+// The pages show in the program's viewer control.
 class MessageInfo : public test::QtTestCase {
  protected:
+  static void SetUpTestSuite() { test::UseProgramViewer(); }
   MessageInfo() : scoped(clock) {}
   test::SettingsSandbox box;
   test::FakeClock clock;
@@ -101,6 +104,8 @@ TEST_F(MessageInfo, SecondUpdateWithinQuarterSecondIsDeferredNotDropped) {
   EXPECT_FALSE(info.UpdatePending());
 }
 
+// A page scrolled half-way down, with a selection, reloaded: the reader's place, caret and selection stay,
+// and the part shown is the same text.
 TEST_F(MessageInfo, RefreshKeepsScrollCaretAndSelectionAndWaitsForTheMouse) {
   TFormMessageInfo info(&owner);
   info.resize(400, 200);
@@ -108,26 +113,36 @@ TEST_F(MessageInfo, RefreshKeepsScrollCaretAndSelectionAndWaitsForTheMouse) {
   info.AddHtml(false, Writes(Page("old", 200)));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
   IHtmlView* v = info.DocViewer();
+  htmlview::TDocViewer& viewer = test::Viewer(info);
+  viewer.SetVScrollBarPosition(viewer.VScrollBarRange() / 2);
+  const int scrolled = viewer.VScrollBarPosition();
+  ASSERT_GT(scrolled, 0);
+  const int position = v->Position();
   v->SetSelStart(40);
   v->SetSelLength(12);
-  v->SetPosition(600);
-  ASSERT_EQ(v->Position(), 600);
+  const std::string selected = QString::fromStdU16String(viewer.SelText()).toStdString();
+  ASSERT_EQ(selected.size(), 12u);
   clock.Advance(1);
   info.UpdateHtml(false, Writes(Page("new", 200)));
   ASSERT_TRUE(test::WaitUntil([&] { return v->Text().find("new") != std::string::npos; }));
-  EXPECT_EQ(v->Position(), 600);
+  EXPECT_EQ(v->Position(), position);
+  EXPECT_EQ(viewer.VScrollBarPosition(), scrolled);
   EXPECT_EQ(v->SelStart(), 40);
   EXPECT_EQ(v->SelLength(), 12);
+  EXPECT_EQ(v->CaretPos(), 40);
+  // The same place of the new page is selected ("old" became "new").
+  EXPECT_EQ(QString::fromStdU16String(viewer.SelText()).toStdString(),
+            QString::fromStdString(selected).replace("old", "new").toStdString());
 
   // A button held in the view: the refresh waits until it is released.
-  QWidget* w = v->Widget();
-  QTest::mousePress(w->focusProxy() ? w->focusProxy() : static_cast<QAbstractScrollArea*>(w)->viewport(),
-                    Qt::LeftButton, {}, QPoint(20, 20));
+  QWidget* panel = test::ViewerPaintPanel(info);
+  ASSERT_NE(panel, nullptr);
+  QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(20, 20));
   clock.Advance(1);
   info.UpdateHtml(false, Writes(Page("third", 200)));
   QTest::qWait(200);
   EXPECT_EQ(v->Text().find("third"), std::string::npos);
-  QTest::mouseRelease(static_cast<QAbstractScrollArea*>(w)->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(20, 20));
   EXPECT_TRUE(test::WaitUntil([&] { return v->Text().find("third") != std::string::npos; }));
 }
 
@@ -171,20 +186,21 @@ TEST_F(MessageInfo, DockingMovesThePanelAndKeepsThePage) {
   EXPECT_EQ(info.PanelBackground()->parentWidget(), &info);
   EXPECT_TRUE(info.isVisible());
   info.AddHtml(false, Writes(Page("kept", 200)));
-  info.DocViewer()->SetPosition(500);
-  ASSERT_EQ(info.DocViewer()->Position(), 500);
+  test::Viewer(info).SetVScrollBarPosition(500);
+  const int position = info.DocViewer()->Position();
+  ASSERT_GT(position, 0);
 
   info.SetDocked(true);
   EXPECT_EQ(changes, 2);
   EXPECT_EQ(info.PanelBackground()->parentWidget(), &dock);
   EXPECT_FALSE(info.isVisible());
   EXPECT_NE(info.DocViewer()->Text().find("kept line 199"), std::string::npos);
-  EXPECT_EQ(info.DocViewer()->Position(), 500);
+  EXPECT_EQ(info.DocViewer()->Position(), position);
 
   info.SetDockedShow(false, false);
   EXPECT_EQ(info.PanelBackground()->parentWidget(), &info);
   EXPECT_FALSE(info.isVisible());
-  EXPECT_EQ(info.DocViewer()->Position(), 500);
+  EXPECT_EQ(info.DocViewer()->Position(), position);
 
   info.SetDockParent(nullptr);
   EXPECT_FALSE(info.ActionDocked()->isVisible());
@@ -237,7 +253,7 @@ TEST_F(MessageInfo, CopyActsOnTheVisibleView) {
   info.AddHtml(false, Writes("<html><body><p>html page</p></body></html>"));
   info.findChild<QAction*>("ActionSelectAll")->trigger();
   info.findChild<QAction*>("ActionCopy")->trigger();
-  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "html page");
+  EXPECT_EQ(QApplication::clipboard()->text().trimmed().toStdString(), "html page");
 }
 
 TEST_F(MessageInfo, TheNodeWindowsReachItThroughTheSeam) {

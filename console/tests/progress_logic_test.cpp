@@ -216,6 +216,31 @@ TEST_F(ProgressLogic, CallbackAskedWithConstantOneAndItsNoStopsTheJob) {
   EXPECT_EQ(asked[0], 1.0);
 }
 
+// A loader asks on every line: whatever the rate, the callback keeps its pace of one ask per 0.05 s, Cancel
+// is seen at once, and the next job is asked about on its first late call again.
+TEST_F(ProgressLogic, FastCallersKeepThePaceAndSeeCancelAtOnce) {
+  int asked = 0;
+  logic.SetOnProgress([&](double) {
+    ++asked;
+    return true;
+  });
+  logic.Start(0, 0, "m", "t", 1000000, 0);
+  for (int i = 0; i < 200000; ++i) {  // 10,000 calls each 0.05 s, for a second
+    clock.AdvanceNs(5000);
+    ASSERT_TRUE(logic.Progress(i));
+  }
+  EXPECT_GE(asked, 18);
+  EXPECT_LE(asked, 20);
+  logic.CancelPressed();
+  EXPECT_FALSE(logic.Progress(200000));
+
+  logic.Start(0, 0, "m", "t", 100, 0);
+  asked = 0;
+  clock.Advance(0.1);
+  EXPECT_TRUE(logic.Progress(1));
+  EXPECT_EQ(asked, 1);
+}
+
 TEST_F(ProgressLogic, ErrorColoursAndAdjustFormSize) {
   logic.Start(0, 0, "m", "t", 100, 0);
   EXPECT_EQ(panel.fill, kProgressNormalFill);
