@@ -98,7 +98,7 @@ TFrameBinaryBank::TFrameBinaryBank() {
   EditBankStatusRequestPeriod.SetValueAsText("5");
   for (int i = 0; i < ChannelCount; ++i) {
     TFrameSimulatorRadioButtonValue& c = Channels[static_cast<size_t>(i)];
-    char item[16], caption[8];
+    char item[24], caption[16];
     std::snprintf(item, sizeof item, "Status%.2d", i + 1);
     std::snprintf(caption, sizeof caption, "%2d:", i + 1);
     c.SetItem(item);

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "console/console_library.h"
 #include "console/doc_viewer_html_view.h"
 #include "console/form_add_edit_pgn.h"
 #include "console/form_progress.h"
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
   InstallUnitChoiceFrames();
   InstallTrackLoadWindow();
   InstallPlainDialogs();
+  InitConsoleLibrary();  // the consoles' toolbar pictures
   InstallConsoleMessageInfoWindow();
 
   int code = 0;

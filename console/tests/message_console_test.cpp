@@ -416,8 +416,12 @@ TEST_F(MessageConsole, ScrolledPictureMatchesAFreshPaint) {
   for (const auto& [what, move] : moves) {
     move();
     EXPECT_TRUE(same()) << what;
-    if (what == "wheel down") EXPECT_EQ(painted, 8);  // the eight rows that came into view
-    if (what == "scroll bar") EXPECT_EQ(painted, 3);
+    if (what == "wheel down") {
+      EXPECT_EQ(painted, 8);  // the eight rows that came into view
+    }
+    if (what == "scroll bar") {
+      EXPECT_EQ(painted, 3);
+    }
   }
 
   // New messages with "Auto scroll": the picture moves up by as many rows.

@@ -126,6 +126,9 @@ TEST_F(BoxPeerTest, ProbeRunStartScheduleAndFirmwareNotice) {
   ASSERT_TRUE(m.ActionRunExecute(true, 0));
   EXPECT_EQ(n0183.ReadMasterUntil([](const std::string& s) { return s.find('}') != std::string::npos; }, 5s),
             R"({"cmd":"PortSettings","Port":"NMEA0183","Baudrate":4800})");
+  // The port thread opens the box's port on its own: the first request waits for it, as the send timer's
+  // next pass would.
+  ASSERT_TRUE(test::WaitUntil([] { return ProtocolWiring()->N2kComThread->IsComOpen(); }, 5s));
   m.SendPass(0.001);
   ASSERT_TRUE(takeReplies([&] { return newer > 0 && m.Run().Running(); }));
   EXPECT_EQ(newer, 1) << "firmware 1.6.1 on a type 24 box";
