@@ -15,7 +15,9 @@
 // Each road reports messages per second and allocations per message. A missing peer is reported and skipped.
 //
 //   build/release/bench/bench_receive_road [--messages N] [--no-peers] [--no-scale] [--road text|values|unframe|0183]
-// (--road runs that one road of ours alone, for a profiler.)
+//                                          [--keep]
+// (--road runs that one road of ours alone, for a profiler; --keep leaves the recordings and outputs in the
+// temporary folder.)
 // TW_BENCH_QUEUE=<n> in the environment sets the handlers' queue bound (4,096 by default for a handler fed from
 // files, as these are).
 
@@ -77,6 +79,14 @@ double CpuSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The kernel's part of the process's processor time (system calls: the text written to its file, thread
+// wake-ups), seconds.
+double SystemCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_stime.tv_sec) + static_cast<double>(u.ru_stime.tv_usec) * 1e-6;
 }
 
 // Kilobytes of a line of /proc/self/status ("VmRSS").
@@ -148,7 +158,8 @@ class TextOut {
 
 struct RoadResult {
   double Seconds = 0;
-  double Cpu = 0;  // processor seconds of all threads
+  double Cpu = 0;     // processor seconds of all threads
+  double SysCpu = 0;  // the kernel's part of Cpu
   int64_t Messages = 0;
   double AllocsPerMessage = 0;
   int64_t PeakKb = -1;  // memory taken above the start of the run
@@ -173,7 +184,7 @@ RoadResult RunN2k(const std::string& bytes, const std::function<void(const TN2kM
   std::optional<PeakSampler> memory;
   if (measureMemory) memory.emplace();
   const uint64_t allocsBefore = bench::AllocationCount();
-  const double cpuStart = CpuSeconds();
+  const double cpuStart = CpuSeconds(), sysStart = SystemCpuSeconds();
   const auto start = Clock::now();
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   for (size_t at = 0; at < bytes.size(); at += 65536) {
@@ -181,9 +192,11 @@ RoadResult RunN2k(const std::string& bytes, const std::function<void(const TN2kM
     int32_t count = 0;
     set.HandleData(std::span<const uint8_t>(p + at, n), static_cast<uint32_t>(n), count);
   }
-  while (n2k.QueuedMessages() > 0) std::this_thread::yield();
+  // The feeding thread waits for the last messages without taking a processor from the handler's thread.
+  while (n2k.QueuedMessages() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
   r.Seconds = Seconds(start);
   r.Cpu = CpuSeconds() - cpuStart;
+  r.SysCpu = SystemCpuSeconds() - sysStart;
   r.Messages = delivered.load();
   r.AllocsPerMessage =
       static_cast<double>(bench::AllocationCount() - allocsBefore) / static_cast<double>(r.Messages ? r.Messages : 1);
@@ -208,7 +221,7 @@ RoadResult RunSentences(const std::string& bytes, const fs::path& out) {
   TProtocolHandlers set(true);
   set.AddHandler(MakeProtocolHandler(sentences));
   const uint64_t allocsBefore = bench::AllocationCount();
-  const double cpuStart = CpuSeconds();
+  const double cpuStart = CpuSeconds(), sysStart = SystemCpuSeconds();
   const auto start = Clock::now();
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   for (size_t at = 0; at < bytes.size(); at += 65536) {
@@ -219,6 +232,7 @@ RoadResult RunSentences(const std::string& bytes, const fs::path& out) {
   text.Flush();
   r.Seconds = Seconds(start);
   r.Cpu = CpuSeconds() - cpuStart;
+  r.SysCpu = SystemCpuSeconds() - sysStart;
   r.AllocsPerMessage =
       static_cast<double>(bench::AllocationCount() - allocsBefore) / static_cast<double>(r.Messages ? r.Messages : 1);
   return r;
@@ -251,8 +265,8 @@ int64_t CountLines(const fs::path& p) {
 }
 
 void Print(const char* name, const RoadResult& r) {
-  std::printf("  %-34s %9lld msgs %8.3f s (cpu %.3f s) %10.0f msgs/s %6.2f allocs/msg", name,
-              static_cast<long long>(r.Messages), r.Seconds, r.Cpu, r.Rate(), r.AllocsPerMessage);
+  std::printf("  %-34s %9lld msgs %8.3f s (cpu %.3f s, sys %.3f) %10.0f msgs/s %6.2f allocs/msg", name,
+              static_cast<long long>(r.Messages), r.Seconds, r.Cpu, r.SysCpu, r.Rate(), r.AllocsPerMessage);
   if (r.PeakKb >= 0) std::printf("  peak +%.1f MB", static_cast<double>(r.PeakKb) / 1024.0);
   std::printf("\n");
 }
@@ -269,7 +283,7 @@ void PrintRatio(const char* what, double numerator, double denominator, double t
 int main(int argc, char** argv) {
   using namespace tidewell;
   int64_t messages = 200000;
-  bool peers = true, scale = true;
+  bool peers = true, scale = true, keep = false;
   std::string only;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--messages") && i + 1 < argc)
@@ -278,6 +292,8 @@ int main(int argc, char** argv) {
       peers = false;
     else if (!std::strcmp(argv[i], "--no-scale"))
       scale = false;
+    else if (!std::strcmp(argv[i], "--keep"))
+      keep = true;
     else if (!std::strcmp(argv[i], "--road") && i + 1 < argc)
       only = argv[++i];
   }
@@ -416,7 +432,10 @@ int main(int argc, char** argv) {
                 cb * 1e9, (cb / ca - 1) * 100);
   }
   std::error_code ec;
-  fs::remove_all(dir, ec);
+  if (keep)
+    std::printf("files kept in %s\n", dir.c_str());
+  else
+    fs::remove_all(dir, ec);
   std::printf("(checksum %g)\n", sum);
   return 0;
 }

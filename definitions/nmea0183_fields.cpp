@@ -143,9 +143,10 @@ bool TNMEA0183EnumDescriptions::AddIfMissing(const std::string& AEnumValue, cons
   return Descriptions.try_emplace(AEnumValue, ADescription).second;
 }
 
-std::string TNMEA0183EnumDescriptions::Description(std::string_view AEnumKey) const {
+std::string_view TNMEA0183EnumDescriptions::DescriptionView(std::string_view AEnumKey) const {
+  // A node of the map keeps its place when the map grows, so the view stays valid.
   const auto it = Descriptions.find(AEnumKey);
-  return it == Descriptions.end() ? std::string(NMEA0183EnumUnknownText) : it->second;
+  return it == Descriptions.end() ? std::string_view(NMEA0183EnumUnknownText) : std::string_view(it->second);
 }
 
 bool TNMEA0183EnumDescriptions::HasKey(std::string_view AEnumKey) const {
@@ -166,9 +167,9 @@ bool TNMEA0183SatellitePRNDescriptions::AddIfMissing(const std::string& AEnumVal
   return TNMEA0183EnumDescriptions::AddIfMissing(AEnumValue, ADescription);
 }
 
-std::string TNMEA0183SatellitePRNDescriptions::Description(std::string_view AEnumKey) const {
+std::string_view TNMEA0183SatellitePRNDescriptions::DescriptionView(std::string_view AEnumKey) const {
   std::shared_lock lock(FLock);
-  return TNMEA0183EnumDescriptions::Description(AEnumKey);
+  return TNMEA0183EnumDescriptions::DescriptionView(AEnumKey);
 }
 
 bool TNMEA0183SatellitePRNDescriptions::HasKey(std::string_view AEnumKey) const {

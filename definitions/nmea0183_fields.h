@@ -28,7 +28,9 @@ class ENMEA0183Duplicate : public std::runtime_error {
 inline constexpr std::string_view NMEA0183EnumUnknownText = "unknown";
 
 // Codes of one field kind ("A", "E", "N" ...) with their texts; keys are case-sensitive.
-// No operation calls another virtual one, so a derived table may guard each with its own lock.
+// No operation calls another virtual one (Description reads through DescriptionView), so a derived table may
+// guard each with its own lock. Codes are only ever added, never changed or removed, so a view of a code's
+// text stays valid for the life of the table.
 class TNMEA0183EnumDescriptions {
  public:
   TNMEA0183EnumDescriptions() = default;
@@ -40,8 +42,10 @@ class TNMEA0183EnumDescriptions {
   virtual void Add(const std::string& AEnumValue, const std::string& ADescription);
   // Adds the code unless it is present; true when it was added.
   virtual bool AddIfMissing(const std::string& AEnumValue, const std::string& ADescription);
-  // The code's text, "unknown" when absent.
-  virtual std::string Description(std::string_view AEnumKey) const;
+  // The code's text, "unknown" when absent; valid as long as the table.
+  virtual std::string_view DescriptionView(std::string_view AEnumKey) const;
+  // The same as a string of its own.
+  std::string Description(std::string_view AEnumKey) const { return std::string(DescriptionView(AEnumKey)); }
   virtual bool HasKey(std::string_view AEnumKey) const;
   virtual size_t Count() const;
 
@@ -59,7 +63,7 @@ class TNMEA0183SatellitePRNDescriptions final : public TNMEA0183EnumDescriptions
  public:
   void Add(const std::string& AEnumValue, const std::string& ADescription) override;
   bool AddIfMissing(const std::string& AEnumValue, const std::string& ADescription) override;
-  std::string Description(std::string_view AEnumKey) const override;
+  std::string_view DescriptionView(std::string_view AEnumKey) const override;
   bool HasKey(std::string_view AEnumKey) const override;
   size_t Count() const override;
 

@@ -1,6 +1,7 @@
 #include "foundation/data_type_text.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -42,9 +43,10 @@ bool HasNonZeroDigit(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return c >= '1' && c <= '9'; });
 }
 
-// A minus sign in front, unless the text reads as zero (a tiny negative value shows as plain zero).
-std::string Negated(std::string text, bool negative) {
-  return negative && HasNonZeroDigit(text) ? "-" + text : text;
+// A minus sign in front of a negative value's text, unless the text reads as zero (a tiny negative value
+// shows as plain zero).
+void Negate(std::string& text, bool negative) {
+  if (negative && HasNonZeroDigit(text)) text.insert(0, 1, '-');
 }
 
 // ------------------------------------------------------------------------------------------------------------
@@ -144,7 +146,21 @@ bool ReadWhole(std::string_view s, double& out) {
 
 void DesimFromResolution(double resolution, int& desim) {
   if (desim >= 0 || !(resolution > 0)) return;
+  // Every value text asks this, with a handful of resolutions: the last few answers are kept per thread.
+  struct TAnswer {
+    double Resolution = 0;
+    int Desim = 0;
+  };
+  thread_local std::array<TAnswer, 4> answers{};
+  thread_local size_t next = 0;
+  for (const TAnswer& a : answers)
+    if (a.Resolution == resolution) {
+      desim = a.Desim;
+      return;
+    }
   desim = std::max(0, TruncSaturate<int>(std::ceil(-std::log10(resolution) - 0.05)));
+  answers[next] = {resolution, desim};
+  next = (next + 1) % answers.size();
 }
 
 std::string FormatFixedValue(const TFormatSettings& fs, int desim, int minIntDigits, double value) {
@@ -152,11 +168,8 @@ std::string FormatFixedValue(const TFormatSettings& fs, int desim, int minIntDig
 }
 
 int64_t RoundedIntPart(int desim, double value) {
-  // Written exactly as the part will be shown, so that the carry and the text agree.
-  const std::string text = FormatFixed(value, std::max(desim, 0), -1, DotFormatSettings());
-  int64_t whole = 0;
-  if (TryStrToInt64(std::string_view(text).substr(0, text.find('.')), whole)) return whole;
-  return RoundToInt64(value);
+  // Read exactly as the part will be shown, so that the carry and the text agree.
+  return FixedWholePart(value, std::max(desim, 0));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -192,31 +205,39 @@ std::string AngleValueToViewStr(double value, const TUnitConversion* unit, const
   if (IsDataValueNA(value)) return "NA";
   if (desim == -2 && !(resolution > 0)) resolution = 0.001;
   CalcDesim(unit, resolution, desim);
+  std::string text;
   if (!unit) {
     if (desim < 0) desim = 6;
     unitText = "rad";
-    return FormatFixedValue(fs, desim, 1, value);
+    AppendFixed(text, value, desim, 1, fs);
+    return text;
   }
-  unitText = unit->UnitStr;
   const bool negative = value < 0;
   const double a = std::fabs(value);
 
   // "N\S" after a ";": the letter before the "\" for zero and above, the one after it below zero.
-  std::string letter;
-  if (const size_t semicolon = unitText.find(';'); semicolon != std::string::npos) {
-    const std::string letters = unitText.substr(semicolon + 1);
-    if (const size_t backslash = letters.find('\\'); backslash != std::string::npos)
+  const std::string_view unitStr = unit->UnitStr;
+  std::string_view layout = unitStr, letter;
+  if (const size_t semicolon = unitStr.find(';'); semicolon != std::string_view::npos) {
+    const std::string_view letters = unitStr.substr(semicolon + 1);
+    if (const size_t backslash = letters.find('\\'); backslash != std::string_view::npos)
       letter = negative ? letters.substr(backslash + 1) : letters.substr(0, backslash);
-    unitText.resize(semicolon);
+    layout = unitStr.substr(0, semicolon);
   }
   // The sign goes in front, or the letter behind.
-  auto finish = [&](std::string text) {
-    return letter.empty() ? Negated(std::move(text), negative) : text + " " + letter;
+  const auto finish = [&] {
+    if (!letter.empty()) {
+      text += ' ';
+      text += letter;
+    } else {
+      Negate(text, negative);
+    }
+    return std::move(text);
   };
 
   const double deg = a * DegreesPerRadian;
   double whole = std::trunc(deg);
-  if (unitText == kDegreeMinuteLayout) {
+  if (layout == kDegreeMinuteLayout) {
     if (desim < 0) desim = 5;
     double minutes = (deg - whole) * 60;
     if (RoundedIntPart(desim, minutes) == 60) {
@@ -224,9 +245,13 @@ std::string AngleValueToViewStr(double value, const TUnitConversion* unit, const
       whole += 1;
     }
     unitText.clear();
-    return finish(FormatFixedValue(fs, 0, 1, whole) + "° " + FormatFixedValue(fs, desim, 2, minutes) + "'");
+    AppendFixed(text, whole, 0, 1, fs);
+    text += "° ";
+    AppendFixed(text, minutes, desim, 2, fs);
+    text += '\'';
+    return finish();
   }
-  if (unitText == kDegreeMinuteSecondLayout) {
+  if (layout == kDegreeMinuteSecondLayout) {
     if (desim < 0) desim = 4;
     const double allMinutes = (deg - whole) * 60;
     double minutes = std::trunc(allMinutes);
@@ -240,12 +265,24 @@ std::string AngleValueToViewStr(double value, const TUnitConversion* unit, const
       }
     }
     unitText.clear();
-    return finish(FormatFixedValue(fs, 0, 1, whole) + "° " + FormatFixedValue(fs, 0, 2, minutes) + "' " +
-                  FormatFixedValue(fs, desim, 2, seconds) + "\"");
+    AppendFixed(text, whole, 0, 1, fs);
+    text += "° ";
+    AppendFixed(text, minutes, 0, 2, fs);
+    text += "' ";
+    AppendFixed(text, seconds, desim, 2, fs);
+    text += '"';
+    return finish();
   }
-  if (desim < 0) desim = (unitText == "deg" || unitText == "°") ? 2 : 6;
-  if (letter.empty()) return FormatFixedValue(fs, desim, 1, unit->Conversion(value));
-  std::string text = FormatFixedValue(fs, desim, 1, unit->Conversion(a)) + unitText + " " + letter;
+  if (desim < 0) desim = (layout == "deg" || layout == "°") ? 2 : 6;
+  if (letter.empty()) {
+    unitText.assign(layout);
+    AppendFixed(text, unit->Conversion(value), desim, 1, fs);
+    return text;
+  }
+  AppendFixed(text, unit->Conversion(a), desim, 1, fs);
+  text += layout;
+  text += ' ';
+  text += letter;
   unitText.clear();
   return text;
 }
@@ -255,13 +292,18 @@ std::string TimeValueToViewStr(double value, const TUnitConversion* unit, const 
   if (IsDataValueNA(value)) return "NA";
   if (desim == -2 && !(resolution > 0)) resolution = 0.001;
   CalcDesim(unit, resolution, desim);
+  std::string text;
   if (unit && !unit->SpecialUnit) {
     unitText = unit->UnitStr;
-    return FormatFixedValue(fs, desim, -1, unit->Conversion(value));
+    AppendFixed(text, unit->Conversion(value), desim, -1, fs);
+    return text;
   }
-  const std::string layout = unit ? unit->UnitStr : unitText;
+  const std::string_view layout = unit ? std::string_view(unit->UnitStr) : std::string_view(unitText);
   const bool hourMinute = layout == kHourMinuteLayout;
-  if (!hourMinute && layout != kHourMinuteSecondLayout) return FormatFixedValue(fs, desim, -1, value);
+  if (!hourMinute && layout != kHourMinuteSecondLayout) {
+    AppendFixed(text, value, desim, -1, fs);
+    return text;
+  }
   unitText.clear();
 
   // A negative duration is written as its size with a "-" in front, so that it reads back the same.
@@ -270,14 +312,15 @@ std::string TimeValueToViewStr(double value, const TUnitConversion* unit, const 
   double hours = std::trunc(a / 3600);
   const double rest = a - hours * 3600;
   const int shown = std::max(desim, 0);
-  std::string text;
   if (hourMinute) {
     double minutes = rest / 60;
     if (RoundedIntPart(shown, minutes) == 60) {
       minutes = 0;
       hours += 1;
     }
-    text = FormatFixedValue(fs, 0, 2, hours) + ":" + FormatFixedValue(fs, desim, 2, minutes);
+    AppendFixed(text, hours, 0, 2, fs);
+    text += ':';
+    AppendFixed(text, minutes, desim, 2, fs);
   } else {
     double minutes = static_cast<double>(RoundedIntPart(shown + 2, rest / 60));
     double seconds = 0;
@@ -296,10 +339,14 @@ std::string TimeValueToViewStr(double value, const TUnitConversion* unit, const 
         hours += 1;
       }
     }
-    text = FormatFixedValue(fs, 0, 2, hours) + ":" + FormatFixedValue(fs, 0, 2, minutes) + ":" +
-           FormatFixedValue(fs, desim, 2, seconds);
+    AppendFixed(text, hours, 0, 2, fs);
+    text += ':';
+    AppendFixed(text, minutes, 0, 2, fs);
+    text += ':';
+    AppendFixed(text, seconds, desim, 2, fs);
   }
-  return Negated(std::move(text), negative);
+  Negate(text, negative);
+  return text;
 }
 
 std::string DateValueToViewStr(double value, const TUnitConversion*, const TFormatSettings& fs, double, int,

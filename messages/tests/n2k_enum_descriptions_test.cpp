@@ -139,8 +139,8 @@ TEST(N2kEnumDescriptionsByName, ALaterEnumerationOfTheNameDoesNotRemoveTheRegist
 
 class OverridingEnum : public TN2kEnumDescriptions {
  public:
-  std::string Description(uint64_t key) const override {
-    return HasKey(key) ? TN2kEnumDescriptions::Description(key) : "proprietary";
+  std::string_view DescriptionView(uint64_t key) const override {
+    return HasKey(key) ? TN2kEnumDescriptions::DescriptionView(key) : "proprietary";
   }
 };
 
