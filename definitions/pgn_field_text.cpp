@@ -176,11 +176,9 @@ void TPGNHeader::AppendFieldValue(const TN2kMsgData* N2kMsgData, const TResolved
     Out += "Out of range/Error";
     return;
   }
-  const std::string text = DataTypeValueToStr(field.RawDataType, field.PreferredUnit, v);
-  if (text.empty())
-    AppendGeneral(Out, v, FormatSettings());
-  else
-    Out += text;
+  const size_t before = Out.size();
+  AppendDataTypeValueText(Out, field.RawDataType, field.PreferredUnit, v);
+  if (Out.size() == before) AppendGeneral(Out, v, FormatSettings());
 }
 
 std::string TPGNHeader::FormatFieldValueHtml(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved) const {

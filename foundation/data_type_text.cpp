@@ -25,28 +25,32 @@ void CalcDesim(const TUnitConversion* unit, double resolution, int& desim) {
 }
 
 // The formatters of plain numbers differ only in their default resolution and their SI unit text.
-std::string PlainValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs, double resolution,
-                                int desim, std::string& unitText, double defaultResolution, std::string_view siText) {
-  if (IsDataValueNA(value)) return "NA";
+void PlainValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                         double resolution, int desim, std::string& unitText, double defaultResolution,
+                         std::string_view siText) {
+  if (IsDataValueNA(value)) {
+    Out += "NA";
+    return;
+  }
   if (desim == -2 && !(resolution > 0)) resolution = defaultResolution;
   CalcDesim(unit, resolution, desim);
   if (unit) {
     value = unit->Conversion(value);
     unitText = unit->UnitStr;
   } else {
-    unitText = std::string(siText);
+    unitText.assign(siText);
   }
-  return FormatFixedValue(fs, desim, -1, value);
+  AppendFixed(Out, value, desim, -1, fs);
 }
 
 bool HasNonZeroDigit(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return c >= '1' && c <= '9'; });
 }
 
-// A minus sign in front of a negative value's text, unless the text reads as zero (a tiny negative value
-// shows as plain zero).
-void Negate(std::string& text, bool negative) {
-  if (negative && HasNonZeroDigit(text)) text.insert(0, 1, '-');
+// A minus sign in front of a negative value's text (from byte Start of Out on), unless the text reads as zero
+// (a tiny negative value shows as plain zero).
+void Negate(std::string& Out, size_t Start, bool negative) {
+  if (negative && HasNonZeroDigit(std::string_view(Out).substr(Start))) Out.insert(Start, 1, '-');
 }
 
 // ------------------------------------------------------------------------------------------------------------
@@ -175,43 +179,46 @@ int64_t RoundedIntPart(int desim, double value) {
 // ---------------------------------------------------------------------------------------------------------------
 // Formatters
 
-std::string DefaultValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                                  double resolution, int desim, std::string& unitText) {
-  return PlainValueToViewStr(value, unit, fs, resolution, desim, unitText, 0, "");
+void DefaultValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+     double resolution, int desim, std::string& unitText) {
+  PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0, "");
 }
 
-std::string TemperatureValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                                      double resolution, int desim, std::string& unitText) {
-  return PlainValueToViewStr(value, unit, fs, resolution, desim, unitText, 0.01, "K");
+void TemperatureValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+     double resolution, int desim, std::string& unitText) {
+  PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0.01, "K");
 }
 
-std::string VesselSpeedValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                                      double resolution, int desim, std::string& unitText) {
-  return PlainValueToViewStr(value, unit, fs, resolution, desim, unitText, 0.001, "m/s");
+void VesselSpeedValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+     double resolution, int desim, std::string& unitText) {
+  PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0.001, "m/s");
 }
 
-std::string WindSpeedValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                                    double resolution, int desim, std::string& unitText) {
-  return PlainValueToViewStr(value, unit, fs, resolution, desim, unitText, 0.01, "m/s");
+void WindSpeedValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+     double resolution, int desim, std::string& unitText) {
+  PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0.01, "m/s");
 }
 
-std::string RateOfTurnValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                                     double resolution, int desim, std::string& unitText) {
-  return PlainValueToViewStr(value, unit, fs, resolution, desim, unitText, 0.001, "rad/s");
+void RateOfTurnValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+     double resolution, int desim, std::string& unitText) {
+  PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0.001, "rad/s");
 }
 
-std::string AngleValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs, double resolution,
-                                int desim, std::string& unitText) {
-  if (IsDataValueNA(value)) return "NA";
+void AngleValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                         double resolution, int desim, std::string& unitText) {
+  if (IsDataValueNA(value)) {
+    Out += "NA";
+    return;
+  }
   if (desim == -2 && !(resolution > 0)) resolution = 0.001;
   CalcDesim(unit, resolution, desim);
-  std::string text;
   if (!unit) {
     if (desim < 0) desim = 6;
     unitText = "rad";
-    AppendFixed(text, value, desim, 1, fs);
-    return text;
+    AppendFixed(Out, value, desim, 1, fs);
+    return;
   }
+  const size_t start = Out.size();
   const bool negative = value < 0;
   const double a = std::fabs(value);
 
@@ -227,12 +234,11 @@ std::string AngleValueToViewStr(double value, const TUnitConversion* unit, const
   // The sign goes in front, or the letter behind.
   const auto finish = [&] {
     if (!letter.empty()) {
-      text += ' ';
-      text += letter;
+      Out += ' ';
+      Out += letter;
     } else {
-      Negate(text, negative);
+      Negate(Out, start, negative);
     }
-    return std::move(text);
   };
 
   const double deg = a * DegreesPerRadian;
@@ -245,11 +251,12 @@ std::string AngleValueToViewStr(double value, const TUnitConversion* unit, const
       whole += 1;
     }
     unitText.clear();
-    AppendFixed(text, whole, 0, 1, fs);
-    text += "° ";
-    AppendFixed(text, minutes, desim, 2, fs);
-    text += '\'';
-    return finish();
+    AppendFixed(Out, whole, 0, 1, fs);
+    Out += "° ";
+    AppendFixed(Out, minutes, desim, 2, fs);
+    Out += '\'';
+    finish();
+    return;
   }
   if (layout == kDegreeMinuteSecondLayout) {
     if (desim < 0) desim = 4;
@@ -265,46 +272,49 @@ std::string AngleValueToViewStr(double value, const TUnitConversion* unit, const
       }
     }
     unitText.clear();
-    AppendFixed(text, whole, 0, 1, fs);
-    text += "° ";
-    AppendFixed(text, minutes, 0, 2, fs);
-    text += "' ";
-    AppendFixed(text, seconds, desim, 2, fs);
-    text += '"';
-    return finish();
+    AppendFixed(Out, whole, 0, 1, fs);
+    Out += "° ";
+    AppendFixed(Out, minutes, 0, 2, fs);
+    Out += "' ";
+    AppendFixed(Out, seconds, desim, 2, fs);
+    Out += '"';
+    finish();
+    return;
   }
   if (desim < 0) desim = (layout == "deg" || layout == "°") ? 2 : 6;
   if (letter.empty()) {
     unitText.assign(layout);
-    AppendFixed(text, unit->Conversion(value), desim, 1, fs);
-    return text;
+    AppendFixed(Out, unit->Conversion(value), desim, 1, fs);
+    return;
   }
-  AppendFixed(text, unit->Conversion(a), desim, 1, fs);
-  text += layout;
-  text += ' ';
-  text += letter;
+  AppendFixed(Out, unit->Conversion(a), desim, 1, fs);
+  Out += layout;
+  Out += ' ';
+  Out += letter;
   unitText.clear();
-  return text;
 }
 
-std::string TimeValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs, double resolution,
-                               int desim, std::string& unitText) {
-  if (IsDataValueNA(value)) return "NA";
+void TimeValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                        double resolution, int desim, std::string& unitText) {
+  if (IsDataValueNA(value)) {
+    Out += "NA";
+    return;
+  }
   if (desim == -2 && !(resolution > 0)) resolution = 0.001;
   CalcDesim(unit, resolution, desim);
-  std::string text;
   if (unit && !unit->SpecialUnit) {
     unitText = unit->UnitStr;
-    AppendFixed(text, unit->Conversion(value), desim, -1, fs);
-    return text;
+    AppendFixed(Out, unit->Conversion(value), desim, -1, fs);
+    return;
   }
   const std::string_view layout = unit ? std::string_view(unit->UnitStr) : std::string_view(unitText);
   const bool hourMinute = layout == kHourMinuteLayout;
   if (!hourMinute && layout != kHourMinuteSecondLayout) {
-    AppendFixed(text, value, desim, -1, fs);
-    return text;
+    AppendFixed(Out, value, desim, -1, fs);
+    return;
   }
   unitText.clear();
+  const size_t start = Out.size();
 
   // A negative duration is written as its size with a "-" in front, so that it reads back the same.
   const bool negative = value < 0;
@@ -318,9 +328,9 @@ std::string TimeValueToViewStr(double value, const TUnitConversion* unit, const 
       minutes = 0;
       hours += 1;
     }
-    AppendFixed(text, hours, 0, 2, fs);
-    text += ':';
-    AppendFixed(text, minutes, desim, 2, fs);
+    AppendFixed(Out, hours, 0, 2, fs);
+    Out += ':';
+    AppendFixed(Out, minutes, desim, 2, fs);
   } else {
     double minutes = static_cast<double>(RoundedIntPart(shown + 2, rest / 60));
     double seconds = 0;
@@ -339,27 +349,35 @@ std::string TimeValueToViewStr(double value, const TUnitConversion* unit, const 
         hours += 1;
       }
     }
-    AppendFixed(text, hours, 0, 2, fs);
-    text += ':';
-    AppendFixed(text, minutes, 0, 2, fs);
-    text += ':';
-    AppendFixed(text, seconds, desim, 2, fs);
+    AppendFixed(Out, hours, 0, 2, fs);
+    Out += ':';
+    AppendFixed(Out, minutes, 0, 2, fs);
+    Out += ':';
+    AppendFixed(Out, seconds, desim, 2, fs);
   }
-  Negate(text, negative);
-  return text;
+  Negate(Out, start, negative);
 }
 
-std::string DateValueToViewStr(double value, const TUnitConversion*, const TFormatSettings& fs, double, int,
-                               std::string&) {
-  if (IsDataValueNA(value)) return "NA";
+void DateValueToViewStr(std::string& Out, double value, const TUnitConversion*, const TFormatSettings& fs, double, int,
+                        std::string&) {
+  if (IsDataValueNA(value)) {
+    Out += "NA";
+    return;
+  }
   using namespace std::chrono;
   // Days of 0000-01-01 and 9999-12-31 from 1970-01-01: other values have no four-digit year.
   constexpr double kFirstDay = -719528, kLastDay = 2932896;
   const double day = std::floor(value);
-  if (!(day >= kFirstDay && day <= kLastDay)) return FormatGeneral(value, fs);
+  if (!(day >= kFirstDay && day <= kLastDay)) {
+    AppendGeneral(Out, value, fs);
+    return;
+  }
   const year_month_day date{sys_days{days{static_cast<int>(day)}}};
-  return FormatInt(static_cast<int>(date.year()), 4) + "-" + FormatInt(static_cast<unsigned>(date.month()), 2) + "-" +
-         FormatInt(static_cast<unsigned>(date.day()), 2);
+  Out += FormatInt(static_cast<int>(date.year()), 4);
+  Out += '-';
+  Out += FormatInt(static_cast<unsigned>(date.month()), 2);
+  Out += '-';
+  Out += FormatInt(static_cast<unsigned>(date.day()), 2);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -575,7 +593,23 @@ std::string TDataTypeDefinition::ValueToViewStr(double value, std::string& unitT
     if (!use) unitText.clear();
   }
   if (!use) use = unit ? unit : Selected();
-  return FnValueToViewStr(value, use, FFormatSettings, resolution, desim, unitText);
+  std::string text;
+  FnValueToViewStr(text, value, use, FFormatSettings, resolution, desim, unitText);
+  return text;
+}
+
+void TDataTypeDefinition::AppendValueText(std::string& Out, double value, std::string_view preferredUnit,
+                                          double resolution, int desim) {
+  MarkInUse();
+  // As ValueToViewStr with preferredUnit as the unit text: the formatter sees the text only when it names a
+  // unit of the set.
+  std::string unitText;
+  const TUnitConversion* use = preferredUnit.empty() ? nullptr : GetUnitConversion(preferredUnit);
+  if (use)
+    unitText.assign(preferredUnit);
+  else
+    use = Selected();
+  FnValueToViewStr(Out, value, use, FFormatSettings, resolution, desim, unitText);
 }
 
 std::string TDataTypeDefinition::ValueToViewStr(double value, double resolution, int desim,
@@ -604,7 +638,8 @@ std::string TDataTypeDefinition::GetViewValueAsHtml(double value, double resolut
   if (!preferredUnitText.empty() && FPossibleUnits) unit = FPossibleUnits->GetUnitConversion(preferredUnitText);
   if (!unit) unit = Selected();
   std::string unitText;
-  const std::string text = FnValueToViewStr(value, unit, FHtmlFormatSettings, resolution, -2, unitText);
+  std::string text;
+  FnValueToViewStr(text, value, unit, FHtmlFormatSettings, resolution, -2, unitText);
   if (unitText.empty()) return "<td colspan=\"2\">" + text + "</td>";
   return "<td class=\"rt\">" + text + "</td><td>" + unitText + "</td>";
 }
@@ -617,10 +652,18 @@ std::string DataTypeValueToViewStr(TDataTypes kind, double value, int desim, std
 }
 
 std::string DataTypeValueToStr(TDataTypes kind, std::string_view unitText, double value) {
+  std::string text;
+  AppendDataTypeValueText(text, kind, unitText, value);
+  return text;
+}
+
+void AppendDataTypeValueText(std::string& Out, TDataTypes kind, std::string_view unitText, double value) {
   TDataTypeDefinition* definition = DataTypeTables().FindDataTypeDefinition(kind);
-  if (!definition) return FormatGeneral(value, DataTypeFormatSettings());
-  std::string unit(unitText);
-  return definition->ValueToViewStr(value, unit, 0, -2);
+  if (!definition) {
+    AppendGeneral(Out, value, DataTypeFormatSettings());
+    return;
+  }
+  definition->AppendValueText(Out, value, unitText, 0, -2);
 }
 
 std::string DataTypeValueToHtml(TDataTypes kind, double value, double resolution, std::string_view preferredUnitText) {
