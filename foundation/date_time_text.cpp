@@ -327,6 +327,12 @@ struct TPatternStep {
 struct TCompiledPattern {
   std::vector<TPatternStep> Steps;
   bool Twelve = false;
+  // The text last written with this pattern, for the time and separators it was written with: messages come
+  // in runs that share a time stamp (every frame of one read), and each shows its date and time.
+  bool HasLast = false;
+  TDateTime LastTime = 0;
+  char LastDateSeparator = 0, LastTimeSeparator = 0;
+  std::string LastText;
 };
 
 void AddLiteral(TCompiledPattern& c, std::string_view text) {
@@ -400,7 +406,7 @@ TCompiledPattern CompilePattern(std::string_view pattern) {
 
 // The compiled form of a pattern, from a small cache of this thread's recent patterns (a program formats
 // with a handful of patterns, each many times).
-const TCompiledPattern& CompiledPattern(std::string_view pattern) {
+TCompiledPattern& CompiledPattern(std::string_view pattern) {
   struct TEntry {
     std::string Pattern;
     TCompiledPattern Compiled;
@@ -419,6 +425,9 @@ const TCompiledPattern& CompiledPattern(std::string_view pattern) {
   return e.Compiled;
 }
 
+// Writes the pattern's text of t.
+void WriteDateTime(std::string& out, const TCompiledPattern& c, TDateTime t, const TFormatSettings& fs);
+
 }  // namespace
 
 std::string FormatDateTime(std::string_view pattern, TDateTime t, const TFormatSettings& fs) {
@@ -428,8 +437,25 @@ std::string FormatDateTime(std::string_view pattern, TDateTime t, const TFormatS
 }
 
 void AppendDateTime(std::string& out, std::string_view pattern, TDateTime t, const TFormatSettings& fs) {
+  TCompiledPattern& c = CompiledPattern(pattern);
+  if (c.HasLast && c.LastTime == t && c.LastDateSeparator == fs.DateSeparator &&
+      c.LastTimeSeparator == fs.TimeSeparator) {
+    out += c.LastText;
+    return;
+  }
+  const size_t start = out.size();
+  WriteDateTime(out, c, t, fs);
+  c.LastText.assign(out, start);
+  c.LastTime = t;
+  c.LastDateSeparator = fs.DateSeparator;
+  c.LastTimeSeparator = fs.TimeSeparator;
+  c.HasLast = true;
+}
+
+namespace {
+
+void WriteDateTime(std::string& out, const TCompiledPattern& c, TDateTime t, const TFormatSettings& fs) {
   const TDateTimeFields f = DecodeDateTime(t);
-  const TCompiledPattern& c = CompiledPattern(pattern);
   TShortText text(out);
   for (const TPatternStep& step : c.Steps) {
     switch (step.Kind) {
@@ -491,6 +517,8 @@ void AppendDateTime(std::string& out, std::string_view pattern, TDateTime t, con
     }
   }
 }
+
+}  // namespace
 
 bool TryStrToDate(std::string_view text, TDateTime& out, const TFormatSettings& fs) {
   size_t pos = 0;

@@ -50,30 +50,46 @@ bool AllZeroDigits(std::string_view s) {
 
 // 10^(13 - d): a decade below the size from which FixedAbs writes zeros for the digits past the 15th.
 constexpr double kFixedFastLimit[] = {1e13, 1e12, 1e11, 1e10, 1e9, 1e8, 1e7, 1e6, 1e5};
-constexpr long double kFixedScale[] = {1.0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L};
+constexpr double kFixedScaleDouble[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 
 // Fixed notation of |v| with exactly `decimals` decimals, '.' as separator. Decimals past the 15th
 // significant digit are written as zeros: they would only show the binary representation (0.1 is not
 // "0.1000000000000000055511"). The integer part is always exact.
-// The common case of FixedAbs without the digit conversion: |v| well below 10^(14 - decimals) (so every
-// decimal asked for is exact) and not near a tie. |v| x 10^decimals is worked out in extended precision
-// (64-bit mantissa: an error below 6e-6 at the sizes allowed); when its fraction is more than 1e-4 away from
-// one half, rounding it gives the same integer as rounding the exact binary value, and the digits are those
-// of that integer (Scaled). False when the general way must decide.
+// a x b as the double nearest to it and the exact rest: p + e == a x b (Dekker's product). Exact while nothing
+// overflows or underflows, which the callers' ranges keep; this file is built without contracting the
+// products into fused multiply-adds, which would change e.
+void ExactProduct(double a, double b, double& p, double& e) {
+  p = a * b;
+  constexpr double kSplit = 134217729.0;  // 2^27 + 1
+  const double ta = kSplit * a, ahi = ta - (ta - a), alo = a - ahi;
+  const double tb = kSplit * b, bhi = tb - (tb - b), blo = b - bhi;
+  e = ((ahi * bhi - p) + ahi * blo + alo * bhi) + alo * blo;
+}
+
+// |v| x 10^decimals rounded to the nearest integer, from the exact binary value and ties to even (as the
+// exact rule rounds), for |v| below 10^(13 - decimals) (so every decimal asked for is exact) and up to 8
+// decimals. The product is worked out exactly as p + e, and only its sign against the half decides. False
+// (the general way must decide) outside that range.
 bool FastFixedScaled(double absValue, int decimals, uint64_t& Scaled) {
-  if (std::numeric_limits<long double>::digits < 64) return false;
   if (decimals < 0 || decimals > 8 || !(absValue < kFixedFastLimit[decimals])) return false;
   if (decimals == 0) {
-    // Rounding the binary value itself to an integer is exact, ties to even as the exact rule does.
+    // Rounding the binary value itself to an integer is exact, ties to even.
     Scaled = static_cast<uint64_t>(std::nearbyint(absValue));
     return true;
   }
-  const long double scaled = static_cast<long double>(absValue) * kFixedScale[decimals];
-  // Below 1e13 the truncation fits, and is the floor of a value that is not negative.
-  const uint64_t whole = static_cast<uint64_t>(scaled);
-  const long double fraction = scaled - static_cast<long double>(whole);
-  if (std::fabs(fraction - 0.5L) < 1e-4L) return false;
-  Scaled = whole + (fraction > 0.5L ? 1 : 0);
+  // Far below one half of the last decimal the product cannot round up; it need not be exact there.
+  if (absValue < 1e-10) {
+    Scaled = 0;
+    return true;
+  }
+  double p, e;
+  ExactProduct(absValue, kFixedScaleDouble[decimals], p, e);
+  // p below 1e13: its floor and the fraction are exact.
+  const double whole = std::floor(p);
+  const double away = (p - whole - 0.5) + e;  // the exact distance from the half, or its sign
+  uint64_t n = static_cast<uint64_t>(whole);
+  if (away > 0 || (away == 0 && (n & 1) != 0)) ++n;
+  Scaled = n;
   return true;
 }
 

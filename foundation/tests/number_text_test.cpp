@@ -281,3 +281,46 @@ TEST(FormatFixed, NoBinaryNoisePastFifteenDigits) {
 
 }  // namespace
 }  // namespace tidewell
+
+namespace tidewell {
+namespace {
+
+// The whole part is read exactly as the text shows it, also where the decimals round up across the point
+// (59.9996 with 3 decimals reads 60) and at decimal ties (x.xxx5 with 3 decimals), which the binary value
+// decides; a negative value that shows as zero has no sign to carry.
+TEST(FixedWholePart, ReadsAsTheFixedText) {
+  uint64_t seed = 88172645463325252ull;
+  auto next = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  std::vector<double> values = {0, 0.5, 1.5, 59.9996, 59.9995, 59.99949999, 2.0005, -0.0004, -59.9996, 1e15, -3e17};
+  for (int i = 0; i < 40000; ++i) {
+    // Values written with one decimal more than shown: every tenth one is a decimal tie.
+    const double v = static_cast<double>(next() % 10000000) / std::pow(10.0, static_cast<double>(next() % 8));
+    values.push_back(v);
+    values.push_back(-v);
+    values.push_back(std::nextafter(v, 1e300));
+  }
+  for (const double v : values) {
+    for (int d = 0; d <= 9; ++d) {
+      const std::string text = FormatFixed(v, d, -1);
+      const int64_t expected = std::stoll(text.substr(0, text.find('.')));
+      ASSERT_EQ(FixedWholePart(v, d), expected) << std::hexfloat << v << " " << d << " " << text;
+    }
+  }
+}
+
+// Appending leaves what the text held and adds exactly what the formatting function returns.
+TEST(AppendFixed, AppendsTheFormattedText) {
+  std::string out = "x=";
+  AppendFixed(out, -3.25, 1, 3);
+  AppendGeneral(out, 1.5e-7);
+  EXPECT_EQ(out, "x=-003.21.5E-7");
+  EXPECT_EQ(FormatFixed(12345.6789, 2, 8, Comma()), "00012345,68");
+}
+
+}  // namespace
+}  // namespace tidewell
