@@ -404,32 +404,45 @@ int main(int argc, char** argv) {
   // ---- scale and memory
   if (scale) {
     std::printf("scale (parsed text road, file-fed handler, 800,000 frames fed at once):\n");
-    RoadResult small, large;
-    for (const int64_t n : {int64_t{50000}, int64_t{800000}}) {
-      const test::ReceiveMix mix = test::MakeReceiveMix(kSeed + 1, n, test::ReceiveMixKind::N2kOnly);
-      // The text is made in full but not kept: hundreds of megabytes written to a file would measure the
-      // disk's write-back, not whether the road's cost grows with the number of messages.
-      TextOut out("/dev/null");
-      RoadResult r = RunN2k(
+    const test::ReceiveMix smallMix = test::MakeReceiveMix(kSeed + 1, 50000, test::ReceiveMixKind::N2kOnly);
+    const test::ReceiveMix largeMix = test::MakeReceiveMix(kSeed + 1, 800000, test::ReceiveMixKind::N2kOnly);
+    // The text is made in full but not kept: hundreds of megabytes written to a file would measure the
+    // disk's write-back, not whether the road's cost grows with the number of messages.
+    TextOut out("/dev/null");
+    const auto run = [&](const test::ReceiveMix& mix, bool memory) {
+      return RunN2k(
           mix.Bytes,
           [&](const TN2kMessage& m) {
             parsed.Clear();
             m.AppendParsedLines(parsed);
             out.Lines(parsed.Text);
           },
-          n == 800000);
-      Print(n == 50000 ? "50,000 frames" : "800,000 frames", r);
-      (n == 50000 ? small : large) = r;
+          memory);
+    };
+    // A first run warms the pools and buffers up; then the two sizes take turns, and each keeps its
+    // cheapest run: on a shared machine a run can only be made slower by its neighbours, never faster.
+    run(smallMix, false);
+    RoadResult small, large;
+    double smallCpu = 0, largeCpu = 0, smallWall = 0, largeWall = 0;
+    for (int round = 0; round < 4; ++round) {
+      for (const bool isLarge : {false, true}) {
+        if (isLarge && round == 3) continue;
+        const RoadResult r = run(isLarge ? largeMix : smallMix, isLarge && round == 0);
+        const double cpu = r.Cpu / static_cast<double>(r.Messages), wall = r.Seconds / static_cast<double>(r.Messages);
+        RoadResult& keep = isLarge ? large : small;
+        double& bestCpu = isLarge ? largeCpu : smallCpu;
+        double& bestWall = isLarge ? largeWall : smallWall;
+        if (round == 0 || cpu < bestCpu) bestCpu = cpu;
+        if (round == 0 || wall < bestWall) bestWall = wall;
+        if (round == 0) keep = r;
+      }
     }
-    const double a = small.Seconds / static_cast<double>(small.Messages);
-    const double b = large.Seconds / static_cast<double>(large.Messages);
-    std::printf("  cost per message: %.0f ns at 50,000, %.0f ns at 800,000 (%+.1f %%)\n", a * 1e9, b * 1e9,
-                (b / a - 1) * 100);
-    // The short run is the one a busy machine disturbs most; processor time per message is steadier.
-    const double ca = small.Cpu / static_cast<double>(small.Messages);
-    const double cb = large.Cpu / static_cast<double>(large.Messages);
-    std::printf("  processor time per message: %.0f ns at 50,000, %.0f ns at 800,000 (%+.1f %%)\n", ca * 1e9,
-                cb * 1e9, (cb / ca - 1) * 100);
+    Print("50,000 frames (first run)", small);
+    Print("800,000 frames (first run)", large);
+    std::printf("  cost per message (cheapest of 4 and 3 runs): %.0f ns at 50,000, %.0f ns at 800,000 (%+.1f %%)\n",
+                smallWall * 1e9, largeWall * 1e9, (largeWall / smallWall - 1) * 100);
+    std::printf("  processor time per message (cheapest): %.0f ns at 50,000, %.0f ns at 800,000 (%+.1f %%)\n",
+                smallCpu * 1e9, largeCpu * 1e9, (largeCpu / smallCpu - 1) * 100);
   }
   std::error_code ec;
   if (keep)
