@@ -301,7 +301,7 @@ void SmallLevels(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_LevelMult)->Apply(MultLevels);
-BENCHMARK(BM_LevelMultT2Block)->Apply([](benchmark::internal::Benchmark* b) { LevelsBy(b, {128}); });
+BENCHMARK(BM_LevelMultT2Block)->Apply([](benchmark::internal::Benchmark* b) { LevelsBy(b, {32, 64, 128, 256}); });
 BENCHMARK(BM_LevelSlot0Direct)->Apply(Slot0Levels);
 BENCHMARK(BM_LevelSlot0Strassen)->Apply(Slot0Levels);
 BENCHMARK(BM_LevelAdd)->Apply(SmallLevels);
@@ -330,4 +330,13 @@ BENCHMARK(BM_InvertOpenBLAS)->Apply(Sizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Everything here is single-threaded: OpenBLAS's idle workers would otherwise wait spinning beside our
+  // kernels and take processor time from them.
+  openblas_set_num_threads(1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

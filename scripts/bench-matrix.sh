@@ -38,7 +38,9 @@ medians=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_on
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 echo
 echo "== OpenBLAS as it chooses for this processor (context)"
-env -u OPENBLAS_CORETYPE "$single" --benchmark_filter='BM_MultiplyOpenBLAS' "${medians[@]}" "${extra[@]}"
+# Single-threaded figures: OpenBLAS starts no workers that could spin beside the kernels.
+env -u OPENBLAS_CORETYPE OPENBLAS_NUM_THREADS=1 "$single" --benchmark_filter='BM_MultiplyOpenBLAS' "${medians[@]}" \
+  "${extra[@]}"
 
 if has avx2 && has fma; then
   export OPENBLAS_CORETYPE=Haswell
@@ -49,7 +51,7 @@ else
   echo
   echo "== no AVX2 with FMA here: OpenBLAS as it chooses (OPENBLAS_CORETYPE not set)"
 fi
-"$single" "${medians[@]}" "${extra[@]}"
+OPENBLAS_NUM_THREADS=1 "$single" "${medians[@]}" "${extra[@]}"
 
 if ((pool)) && [[ -x "$threads" ]]; then
   echo
