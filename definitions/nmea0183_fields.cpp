@@ -64,6 +64,17 @@ bool ReadPosition(std::string_view Data, int Index, size_t DegreeDigits, char Ne
 
 // A quantity in the unit the user chose for its kind, to the kind's own resolution as in the HTML view (a
 // position read to the whole arc minute would be a mile off); "NA" when the tables cannot show it.
+// "<value> <unit>", or "NA" for an empty value.
+void AppendValueAndUnit(std::string& Out, std::string_view Value, std::string_view Unit) {
+  if (Value.empty()) {
+    Out += kNA;
+    return;
+  }
+  Out += Value;
+  Out += ' ';
+  Out += Unit;
+}
+
 void AppendKindText(std::string& Out, TDataTypes kind, double value) {
   const size_t before = Out.size();
   try {
@@ -262,14 +273,8 @@ std::string TNMEA0183UnitField::GetAsStr(std::string_view Data) const {
 }
 
 void TNMEA0183UnitField::AppendAsStr(std::string_view Data, std::string& Out) const {
-  const std::string_view v = RawView(Data);
-  if (v.empty()) {
-    Out += kNA;
-    return;
-  }
-  Out += v;
-  Out += ' ';
-  Out += FEnum ? FEnum->DescriptionView(NMEA0183FieldView(Data, FIndex + 1)) : NMEA0183EnumUnknownText;
+  AppendValueAndUnit(Out, RawView(Data),
+                     FEnum ? FEnum->DescriptionView(NMEA0183FieldView(Data, FIndex + 1)) : NMEA0183EnumUnknownText);
 }
 
 std::string TNMEA0183UnitField::GetAsHtml(std::string_view Data) const {
@@ -287,14 +292,7 @@ std::string TNMEA0183ValueField::GetAsStr(std::string_view Data) const {
 }
 
 void TNMEA0183ValueField::AppendAsStr(std::string_view Data, std::string& Out) const {
-  const std::string_view v = RawView(Data);
-  if (v.empty()) {
-    Out += kNA;
-    return;
-  }
-  Out += v;
-  Out += ' ';
-  Out += FUnit;
+  AppendValueAndUnit(Out, RawView(Data), FUnit);
 }
 
 std::string TNMEA0183ValueField::GetAsHtml(std::string_view Data) const {

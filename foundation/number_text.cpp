@@ -118,20 +118,28 @@ char* DigitsBefore(char* End, uint64_t n) {
   return End;
 }
 
+// The scaled value n (as FastFixedScaled gives it) written backwards before End with `decimals` decimals after
+// Separator (none without decimals), the integer digits at least minInt of them; returns the first character.
+char* FixedDigitsBefore(char* End, uint64_t n, int decimals, char Separator, size_t minInt) {
+  char* p = End;
+  if (decimals > 0) {
+    const char* stop = End - decimals;
+    p = DigitsBefore(p, n % kUIntPowersOfTen[decimals]);
+    while (p > stop) *--p = '0';
+    *--p = Separator;
+  }
+  const char* intEnd = p;
+  p = DigitsBefore(p, n / kUIntPowersOfTen[decimals]);
+  while (static_cast<size_t>(intEnd - p) < minInt) *--p = '0';
+  return p;
+}
+
 bool FastFixedAbs(double absValue, int decimals, std::string& out) {
   uint64_t n = 0;
   if (!FastFixedScaled(absValue, decimals, n)) return false;
   char buf[32];
   char* const end = buf + sizeof buf;
-  char* p = end;
-  if (decimals > 0) {
-    const char* stop = end - decimals;
-    p = DigitsBefore(p, n % kUIntPowersOfTen[decimals]);
-    while (p > stop) *--p = '0';
-    *--p = '.';
-  }
-  p = DigitsBefore(p, n / kUIntPowersOfTen[decimals]);
-  out.assign(p, end);
+  out.assign(FixedDigitsBefore(end, n, decimals, '.', 1), end);
   return true;
 }
 
@@ -356,16 +364,7 @@ void AppendFixed(std::string& out, double v, int decimals, int minIntDigits, con
     // front, sign.
     char buf[48];
     char* const end = buf + sizeof buf;
-    char* p = end;
-    if (d > 0) {
-      const char* stop = end - d;
-      p = DigitsBefore(p, n % kUIntPowersOfTen[d]);
-      while (p > stop) *--p = '0';
-      *--p = fs.DecimalSeparator;
-    }
-    const char* intEnd = p;
-    p = DigitsBefore(p, n / kUIntPowersOfTen[d]);
-    while (static_cast<size_t>(intEnd - p) < minInt) *--p = '0';
+    char* p = FixedDigitsBefore(end, n, d, fs.DecimalSeparator, minInt);
     // A negative value that rounds to zero is written without a sign.
     if (v < 0 && n != 0) *--p = '-';
     out.append(p, end);

@@ -932,11 +932,19 @@ TEST(AvxRotations, EqualPlainBitForBit) {
 // order into lane 0, folded as (lane0 + lane2) + (lane1 + lane3): the AVX level gives exactly that, the FMA
 // level the same for small integers and within product rounding otherwise; widths below 3 give the plain
 // result. Nothing beside the results is written.
-TEST(WideTransposedProduct, EveryAlignmentAndOddWidthAgainstTheFourLaneModelAndPlain) {
+// The AVX and FMA tables (with the plain one beside each), the FMA level installed again afterwards.
+struct TWideLevels {
+  test::TLevelTables avx, fma;
+};
+TWideLevels InstallWideLevels() {
   InitMatrixLibrary();
-  const test::TLevelTables avxTables = test::InstallLevel(klAVX);
-  const test::TLevelTables fmaTables = test::InstallLevel(klFMA);
+  TWideLevels t{test::InstallLevel(klAVX), test::InstallLevel(klFMA)};
   SelectKernelSet(klFMA, false);
+  return t;
+}
+
+TEST(WideTransposedProduct, EveryAlignmentAndOddWidthAgainstTheFourLaneModelAndPlain) {
+  const auto [avxTables, fmaTables] = InstallWideLevels();
   if (!avxTables.available) GTEST_SKIP() << "this processor (or its OS) runs no AVX level";
   const TKernelTable& plainT = avxTables.plain;
   std::mt19937_64 rng(56);
@@ -1020,10 +1028,7 @@ TEST(WideTransposedProduct, EveryAlignmentAndOddWidthAgainstTheFourLaneModelAndP
 // contiguous columns (one row of height elements) of every length up to 37. Each element gets exactly the
 // plain kernel's operation; nothing beside the matrix is written.
 TEST(WideElementWise, EveryAlignmentWidthAndColumnEqualsPlain) {
-  InitMatrixLibrary();
-  const test::TLevelTables avxTables = test::InstallLevel(klAVX);
-  const test::TLevelTables fmaTables = test::InstallLevel(klFMA);
-  SelectKernelSet(klFMA, false);
+  const auto [avxTables, fmaTables] = InstallWideLevels();
   if (!avxTables.available) GTEST_SKIP() << "this processor (or its OS) runs no AVX level";
   std::mt19937_64 rng(13);
   static constexpr double kGuard = -7.25e101;
