@@ -55,7 +55,8 @@ char* NumberBefore(char* End, int v, int minDigits) {
 void AppendNumber(std::string& out, int v, int minDigits) {
   char buf[16];
   char* const end = buf + sizeof buf;
-  out.append(NumberBefore(end, v, minDigits), end);
+  const char* first = NumberBefore(end, v, minDigits);
+  out.append(first, static_cast<size_t>(end - first));
 }
 
 // "00" .. "99".

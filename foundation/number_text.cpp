@@ -139,7 +139,8 @@ bool FastFixedAbs(double absValue, int decimals, std::string& out) {
   if (!FastFixedScaled(absValue, decimals, n)) return false;
   char buf[32];
   char* const end = buf + sizeof buf;
-  out.assign(FixedDigitsBefore(end, n, decimals, '.', 1), end);
+  const char* first = FixedDigitsBefore(end, n, decimals, '.', 1);
+  out.assign(first, static_cast<size_t>(end - first));
   return true;
 }
 
@@ -284,7 +285,7 @@ bool FormatShortDecimal(double v, const TFormatSettings& fs, int precision, std:
     if (d > 0) *--p = fs.DecimalSeparator;
     for (int i = d; i < len; ++i) *--p = digits[i];
     if (v < 0) *--p = '-';
-    out.append(p, end);
+    out.append(p, static_cast<size_t>(end - p));
     return true;
   }
   return false;
@@ -367,7 +368,7 @@ void AppendFixed(std::string& out, double v, int decimals, int minIntDigits, con
     char* p = FixedDigitsBefore(end, n, d, fs.DecimalSeparator, minInt);
     // A negative value that rounds to zero is written without a sign.
     if (v < 0 && n != 0) *--p = '-';
-    out.append(p, end);
+    out.append(p, static_cast<size_t>(end - p));
     return;
   }
   std::string body = FixedAbs(std::fabs(v), d);
@@ -533,7 +534,8 @@ std::string FormatInt(int64_t v, int minDigits) {
 void AppendUInt(std::string& Out, uint64_t v) {
   char digits[20];
   char* const end = digits + sizeof digits;
-  Out.append(DigitsBefore(end, v), end);
+  const char* first = DigitsBefore(end, v);
+  Out.append(first, static_cast<size_t>(end - first));
 }
 
 void AppendInt(std::string& Out, int64_t v) {
