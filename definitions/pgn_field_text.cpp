@@ -379,8 +379,8 @@ void TPGNHeader::ExpandInto(std::string& result, const std::string& Template, co
 
     // The first letter picks the placeholders worth comparing with.
     const char first = name[0];
-    if (first == 'I' && (name == "ID1" || name == "ID1Num" || name == "ID1Hex" || name == "ID2" ||
-                         name == "ID2Num" || name == "ID2Hex")) {
+    if (first == 'I' && (name == "ID1" || name == "ID1Num" || name == "ID1Hex" || name == "ID2" || name == "ID2Num" ||
+                         name == "ID2Hex")) {
       const uint8_t id = name[2] == '1' ? SourceIdentifier1 : SourceIdentifier2;
       if (id == NoSourceIdentifier) continue;
       if (name.size() == 3)

@@ -180,27 +180,27 @@ int64_t RoundedIntPart(int desim, double value) {
 // Formatters
 
 void DefaultValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
-     double resolution, int desim, std::string& unitText) {
+                           double resolution, int desim, std::string& unitText) {
   PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0, "");
 }
 
 void TemperatureValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
-     double resolution, int desim, std::string& unitText) {
+                               double resolution, int desim, std::string& unitText) {
   PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0.01, "K");
 }
 
 void VesselSpeedValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
-     double resolution, int desim, std::string& unitText) {
+                               double resolution, int desim, std::string& unitText) {
   PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0.001, "m/s");
 }
 
 void WindSpeedValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
-     double resolution, int desim, std::string& unitText) {
+                             double resolution, int desim, std::string& unitText) {
   PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0.01, "m/s");
 }
 
 void RateOfTurnValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
-     double resolution, int desim, std::string& unitText) {
+                              double resolution, int desim, std::string& unitText) {
   PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0.001, "rad/s");
 }
 

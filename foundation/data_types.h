@@ -135,8 +135,8 @@ class TUnitConversions {
 // is the number of decimals; -1 derives them from a positive resolution; -2 does the same but first replaces
 // a resolution that is not positive by the formatter's default. The formatter writes the text of the unit it
 // used into `unitText`, or clears it when the unit is already part of the result.
-using TValueToViewStr = void (*)(std::string& Out, double value, const TUnitConversion* unit,
-                                 const TFormatSettings& fs, double resolution, int desim, std::string& unitText);
+using TValueToViewStr = void (*)(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                                 double resolution, int desim, std::string& unitText);
 // Parser: reads typed text (UTF-8) into an SI value; false when the text is not understood.
 using TViewStrToValue = bool (*)(std::string_view text, const TUnitConversions* units, const TUnitConversion* unit,
                                  const TFormatSettings& fs, double& value);

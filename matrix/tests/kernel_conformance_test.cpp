@@ -1037,11 +1037,12 @@ TEST(WideElementWise, EveryAlignmentWidthAndColumnEqualsPlain) {
     std::function<void(const TKernelTable&, double*, TLineWidth, int, int)> run;
   };
   const TOp ops[] = {
-      {"add value", [](const TKernelTable& t, double* d, TLineWidth lw, int w, int h) { t.KernelAddValue(d, lw, w, h, 0.3); }},
-      {"add and scale",
-       [](const TKernelTable& t, double* d, TLineWidth lw, int w, int h) { t.KernelAddAndScale(d, lw, w, h, 0.3, -1.7); }},
-      {"scale and add",
-       [](const TKernelTable& t, double* d, TLineWidth lw, int w, int h) { t.KernelScaleAndAdd(d, lw, w, h, 0.3, -1.7); }},
+      {"add value",
+       [](const TKernelTable& t, double* d, TLineWidth lw, int w, int h) { t.KernelAddValue(d, lw, w, h, 0.3); }},
+      {"add and scale", [](const TKernelTable& t, double* d, TLineWidth lw, int w,
+                           int h) { t.KernelAddAndScale(d, lw, w, h, 0.3, -1.7); }},
+      {"scale and add", [](const TKernelTable& t, double* d, TLineWidth lw, int w,
+                           int h) { t.KernelScaleAndAdd(d, lw, w, h, 0.3, -1.7); }},
   };
   // (width, height, doubles per line): packed and padded rows, and single contiguous columns.
   std::vector<std::array<int, 3>> shapes;
@@ -1050,12 +1051,12 @@ TEST(WideElementWise, EveryAlignmentWidthAndColumnEqualsPlain) {
   for (int h = 1; h <= 37; ++h) shapes.push_back({1, h, 1});
   for (const auto& [w, h, stride] : shapes) {
     for (int offset : {0, 8, 16, 24}) {
-      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " stride " + std::to_string(stride) +
-                   " offset " + std::to_string(offset));
+      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " stride " + std::to_string(stride) + " offset " +
+                   std::to_string(offset));
       std::vector<double> source(static_cast<std::size_t>(h) * stride + 16, kGuard);
       const std::uintptr_t base = (reinterpret_cast<std::uintptr_t>(source.data()) + 32 + 31) / 32 * 32;
-      const std::ptrdiff_t at = (static_cast<std::ptrdiff_t>(base + offset) -
-                                 reinterpret_cast<std::ptrdiff_t>(source.data())) / 8;
+      const std::ptrdiff_t at =
+          (static_cast<std::ptrdiff_t>(base + offset) - reinterpret_cast<std::ptrdiff_t>(source.data())) / 8;
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
           source[static_cast<std::size_t>(at + y * stride + x)] = std::uniform_real_distribution<>(-3, 3)(rng);
