@@ -38,7 +38,7 @@ void PlainValueToViewStr(std::string& Out, double value, const TUnitConversion* 
     value = unit->Conversion(value);
     unitText = unit->UnitStr;
   } else {
-    unitText.assign(siText);
+    unitText = std::string(siText);
   }
   AppendFixed(Out, value, desim, -1, fs);
 }
