@@ -6,6 +6,8 @@
 // argument, 0 plain, 1 SSE2, ...; a level this processor or build lacks is reported as skipped), so a level's
 // speed-up is read off neighbouring rows of the same run:
 //   build/release/bench/bench_matrix --benchmark_filter=Level
+// scripts/bench-matrix.sh runs it as the comparison with OpenBLAS is meant: medians of several runs, OpenBLAS
+// held to 256-bit vectors where the processor has AVX2 and FMA.
 
 #include <benchmark/benchmark.h>
 
@@ -125,7 +127,10 @@ void Restore() {
   tidewell::SelectKernelSet(tidewell::klFMA, false);
 }
 
-// KernelMult (direct below 512, blocked from 512 on) at each level.
+// KernelMult at each level: slot 0 (the direct product) below 512, the blocked product (block size 128, its
+// partial products through KernelMultT2) from 512 on, whichever form slot 0 holds - so it never reaches the
+// Strassen form at those sizes, which BM_LevelSlot0Strassen calls directly (and which does 7 of 8 block
+// products per level of recursion: its GFLOP/s counts the 2 n^3 of the direct product it replaces).
 void BM_LevelMult(benchmark::State& state) {
   if (!UseLevel(state)) return;
   const int n = static_cast<int>(state.range(1));
@@ -134,6 +139,22 @@ void BM_LevelMult(benchmark::State& state) {
   for (auto _ : state) {
     tidewell::KernelMult(c.StartElement(), c.LineWidth(), a.StartElement(), b.StartElement(), n, n, n, n, a.LineWidth(),
                          b.LineWidth());
+    benchmark::ClobberMemory();
+  }
+  SetFlops(state, 2.0 * n * n * n);
+  Restore();
+}
+
+// The blocked product's partial product on its own: KernelMultT2 of two 128 x 128 blocks (the block size of
+// KernelMult) held in cache, 32-byte aligned as the blocked product's work area is.
+void BM_LevelMultT2Block(benchmark::State& state) {
+  if (!UseLevel(state)) return;
+  const int n = static_cast<int>(state.range(1));
+  const TDoubleMatrix a(TestMatrix(n, 1), n, n), b(TestMatrix(n, 2), n, n);
+  TDoubleMatrix c(n, n);
+  for (auto _ : state) {
+    tidewell::KernelMultT2(c.StartElement(), c.LineWidth(), a.StartElement(), b.StartElement(), n, n, n, n,
+                           a.LineWidth(), b.LineWidth());
     benchmark::ClobberMemory();
   }
   SetFlops(state, 2.0 * n * n * n);
@@ -269,17 +290,18 @@ void LevelsBy(benchmark::internal::Benchmark* b, std::initializer_list<int> size
   b->Unit(benchmark::kMicrosecond);
 }
 void MultLevels(benchmark::internal::Benchmark* b) {
-  LevelsBy(b, {32, 128, 256, 512, 1024});
+  LevelsBy(b, {4, 16, 32, 64, 128, 256, 512, 1024, 2048});
 }
+// The Strassen form takes over above 32 (its leaves are products of 32 or less).
 void Slot0Levels(benchmark::internal::Benchmark* b) {
-  LevelsBy(b, {1024, 2048});
-  b->Iterations(2);
+  LevelsBy(b, {64, 128, 256, 512, 1024, 2048});
 }
 void SmallLevels(benchmark::internal::Benchmark* b) {
   LevelsBy(b, {32, 256});
 }
 
 BENCHMARK(BM_LevelMult)->Apply(MultLevels);
+BENCHMARK(BM_LevelMultT2Block)->Apply([](benchmark::internal::Benchmark* b) { LevelsBy(b, {32, 64, 128, 256}); });
 BENCHMARK(BM_LevelSlot0Direct)->Apply(Slot0Levels);
 BENCHMARK(BM_LevelSlot0Strassen)->Apply(Slot0Levels);
 BENCHMARK(BM_LevelAdd)->Apply(SmallLevels);
@@ -297,7 +319,7 @@ BENCHMARK(BM_LevelRotSeqRows)->Apply(SmallLevels);
 BENCHMARK(BM_LevelRotSeqColumns)->Apply(SmallLevels);
 
 void Sizes(benchmark::internal::Benchmark* b) {
-  for (int n : {4, 32, 128, 512, 1024}) b->Arg(n);
+  for (int n : {4, 16, 32, 64, 128, 256, 512, 1024, 2048}) b->Arg(n);
   b->Unit(benchmark::kMicrosecond);
 }
 
@@ -308,4 +330,13 @@ BENCHMARK(BM_InvertOpenBLAS)->Apply(Sizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Everything here is single-threaded: OpenBLAS's idle workers would otherwise wait spinning beside our
+  // kernels and take processor time from them.
+  openblas_set_num_threads(1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -15,7 +15,9 @@
 // Each road reports messages per second and allocations per message. A missing peer is reported and skipped.
 //
 //   build/release/bench/bench_receive_road [--messages N] [--no-peers] [--no-scale] [--road text|values|unframe|0183]
-// (--road runs that one road of ours alone, for a profiler.)
+//                                          [--keep]
+// (--road runs that one road of ours alone, for a profiler; --keep leaves the recordings and outputs in the
+// temporary folder.)
 // TW_BENCH_QUEUE=<n> in the environment sets the handlers' queue bound (4,096 by default for a handler fed from
 // files, as these are).
 
@@ -77,6 +79,14 @@ double CpuSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The kernel's part of the process's processor time (system calls: the text written to its file, thread
+// wake-ups), seconds.
+double SystemCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_stime.tv_sec) + static_cast<double>(u.ru_stime.tv_usec) * 1e-6;
 }
 
 // Kilobytes of a line of /proc/self/status ("VmRSS").
@@ -148,7 +158,8 @@ class TextOut {
 
 struct RoadResult {
   double Seconds = 0;
-  double Cpu = 0;  // processor seconds of all threads
+  double Cpu = 0;     // processor seconds of all threads
+  double SysCpu = 0;  // the kernel's part of Cpu
   int64_t Messages = 0;
   double AllocsPerMessage = 0;
   int64_t PeakKb = -1;  // memory taken above the start of the run
@@ -173,7 +184,7 @@ RoadResult RunN2k(const std::string& bytes, const std::function<void(const TN2kM
   std::optional<PeakSampler> memory;
   if (measureMemory) memory.emplace();
   const uint64_t allocsBefore = bench::AllocationCount();
-  const double cpuStart = CpuSeconds();
+  const double cpuStart = CpuSeconds(), sysStart = SystemCpuSeconds();
   const auto start = Clock::now();
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   for (size_t at = 0; at < bytes.size(); at += 65536) {
@@ -181,9 +192,11 @@ RoadResult RunN2k(const std::string& bytes, const std::function<void(const TN2kM
     int32_t count = 0;
     set.HandleData(std::span<const uint8_t>(p + at, n), static_cast<uint32_t>(n), count);
   }
-  while (n2k.QueuedMessages() > 0) std::this_thread::yield();
+  // The feeding thread waits for the last messages without taking a processor from the handler's thread.
+  while (n2k.QueuedMessages() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
   r.Seconds = Seconds(start);
   r.Cpu = CpuSeconds() - cpuStart;
+  r.SysCpu = SystemCpuSeconds() - sysStart;
   r.Messages = delivered.load();
   r.AllocsPerMessage =
       static_cast<double>(bench::AllocationCount() - allocsBefore) / static_cast<double>(r.Messages ? r.Messages : 1);
@@ -208,7 +221,7 @@ RoadResult RunSentences(const std::string& bytes, const fs::path& out) {
   TProtocolHandlers set(true);
   set.AddHandler(MakeProtocolHandler(sentences));
   const uint64_t allocsBefore = bench::AllocationCount();
-  const double cpuStart = CpuSeconds();
+  const double cpuStart = CpuSeconds(), sysStart = SystemCpuSeconds();
   const auto start = Clock::now();
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   for (size_t at = 0; at < bytes.size(); at += 65536) {
@@ -219,6 +232,7 @@ RoadResult RunSentences(const std::string& bytes, const fs::path& out) {
   text.Flush();
   r.Seconds = Seconds(start);
   r.Cpu = CpuSeconds() - cpuStart;
+  r.SysCpu = SystemCpuSeconds() - sysStart;
   r.AllocsPerMessage =
       static_cast<double>(bench::AllocationCount() - allocsBefore) / static_cast<double>(r.Messages ? r.Messages : 1);
   return r;
@@ -251,8 +265,8 @@ int64_t CountLines(const fs::path& p) {
 }
 
 void Print(const char* name, const RoadResult& r) {
-  std::printf("  %-34s %9lld msgs %8.3f s (cpu %.3f s) %10.0f msgs/s %6.2f allocs/msg", name,
-              static_cast<long long>(r.Messages), r.Seconds, r.Cpu, r.Rate(), r.AllocsPerMessage);
+  std::printf("  %-34s %9lld msgs %8.3f s (cpu %.3f s, sys %.3f) %10.0f msgs/s %6.2f allocs/msg", name,
+              static_cast<long long>(r.Messages), r.Seconds, r.Cpu, r.SysCpu, r.Rate(), r.AllocsPerMessage);
   if (r.PeakKb >= 0) std::printf("  peak +%.1f MB", static_cast<double>(r.PeakKb) / 1024.0);
   std::printf("\n");
 }
@@ -269,7 +283,7 @@ void PrintRatio(const char* what, double numerator, double denominator, double t
 int main(int argc, char** argv) {
   using namespace tidewell;
   int64_t messages = 200000;
-  bool peers = true, scale = true;
+  bool peers = true, scale = true, keep = false;
   std::string only;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--messages") && i + 1 < argc)
@@ -278,6 +292,8 @@ int main(int argc, char** argv) {
       peers = false;
     else if (!std::strcmp(argv[i], "--no-scale"))
       scale = false;
+    else if (!std::strcmp(argv[i], "--keep"))
+      keep = true;
     else if (!std::strcmp(argv[i], "--road") && i + 1 < argc)
       only = argv[++i];
   }
@@ -388,35 +404,51 @@ int main(int argc, char** argv) {
   // ---- scale and memory
   if (scale) {
     std::printf("scale (parsed text road, file-fed handler, 800,000 frames fed at once):\n");
-    RoadResult small, large;
-    for (const int64_t n : {int64_t{50000}, int64_t{800000}}) {
-      const test::ReceiveMix mix = test::MakeReceiveMix(kSeed + 1, n, test::ReceiveMixKind::N2kOnly);
-      // The text is made in full but not kept: hundreds of megabytes written to a file would measure the
-      // disk's write-back, not whether the road's cost grows with the number of messages.
-      TextOut out("/dev/null");
-      RoadResult r = RunN2k(
+    const test::ReceiveMix smallMix = test::MakeReceiveMix(kSeed + 1, 50000, test::ReceiveMixKind::N2kOnly);
+    const test::ReceiveMix largeMix = test::MakeReceiveMix(kSeed + 1, 800000, test::ReceiveMixKind::N2kOnly);
+    // The text is made in full but not kept: hundreds of megabytes written to a file would measure the
+    // disk's write-back, not whether the road's cost grows with the number of messages.
+    TextOut out("/dev/null");
+    const auto run = [&](const test::ReceiveMix& mix, bool memory) {
+      return RunN2k(
           mix.Bytes,
           [&](const TN2kMessage& m) {
             parsed.Clear();
             m.AppendParsedLines(parsed);
             out.Lines(parsed.Text);
           },
-          n == 800000);
-      Print(n == 50000 ? "50,000 frames" : "800,000 frames", r);
-      (n == 50000 ? small : large) = r;
+          memory);
+    };
+    // A first run warms the pools and buffers up; then the two sizes take turns, and each keeps its
+    // cheapest run: on a shared machine a run can only be made slower by its neighbours, never faster.
+    run(smallMix, false);
+    RoadResult small, large;
+    double smallCpu = 0, largeCpu = 0, smallWall = 0, largeWall = 0;
+    for (int round = 0; round < 4; ++round) {
+      for (const bool isLarge : {false, true}) {
+        if (isLarge && round == 3) continue;
+        const RoadResult r = run(isLarge ? largeMix : smallMix, isLarge && round == 0);
+        const double cpu = r.Cpu / static_cast<double>(r.Messages), wall = r.Seconds / static_cast<double>(r.Messages);
+        RoadResult& keep = isLarge ? large : small;
+        double& bestCpu = isLarge ? largeCpu : smallCpu;
+        double& bestWall = isLarge ? largeWall : smallWall;
+        if (round == 0 || cpu < bestCpu) bestCpu = cpu;
+        if (round == 0 || wall < bestWall) bestWall = wall;
+        if (round == 0) keep = r;
+      }
     }
-    const double a = small.Seconds / static_cast<double>(small.Messages);
-    const double b = large.Seconds / static_cast<double>(large.Messages);
-    std::printf("  cost per message: %.0f ns at 50,000, %.0f ns at 800,000 (%+.1f %%)\n", a * 1e9, b * 1e9,
-                (b / a - 1) * 100);
-    // The short run is the one a busy machine disturbs most; processor time per message is steadier.
-    const double ca = small.Cpu / static_cast<double>(small.Messages);
-    const double cb = large.Cpu / static_cast<double>(large.Messages);
-    std::printf("  processor time per message: %.0f ns at 50,000, %.0f ns at 800,000 (%+.1f %%)\n", ca * 1e9,
-                cb * 1e9, (cb / ca - 1) * 100);
+    Print("50,000 frames (first run)", small);
+    Print("800,000 frames (first run)", large);
+    std::printf("  cost per message (cheapest of 4 and 3 runs): %.0f ns at 50,000, %.0f ns at 800,000 (%+.1f %%)\n",
+                smallWall * 1e9, largeWall * 1e9, (largeWall / smallWall - 1) * 100);
+    std::printf("  processor time per message (cheapest): %.0f ns at 50,000, %.0f ns at 800,000 (%+.1f %%)\n",
+                smallCpu * 1e9, largeCpu * 1e9, (largeCpu / smallCpu - 1) * 100);
   }
   std::error_code ec;
-  fs::remove_all(dir, ec);
+  if (keep)
+    std::printf("files kept in %s\n", dir.c_str());
+  else
+    fs::remove_all(dir, ec);
   std::printf("(checksum %g)\n", sum);
   return 0;
 }

@@ -137,10 +137,10 @@ void TNMEA0183MsgHeader::AppendFieldParsedData(std::string_view AMsg, int FieldI
   Out += ": ";
   if (FShowsCode[static_cast<size_t>(FieldIndex)]) {
     Out += '(';
-    Out += field->GetRawStr(AMsg);
+    Out += field->RawView(AMsg);
     Out += ") ";
   }
-  Out += field->GetAsStr(AMsg);
+  field->AppendAsStr(AMsg, Out);
 }
 
 std::string TNMEA0183MsgHeader::GetFieldParsedAsHtml(std::string_view AMsg, int FieldIndex) const {

@@ -64,15 +64,30 @@ bool ReadPosition(std::string_view Data, int Index, size_t DegreeDigits, char Ne
 
 // A quantity in the unit the user chose for its kind, to the kind's own resolution as in the HTML view (a
 // position read to the whole arc minute would be a mile off); "NA" when the tables cannot show it.
-std::string KindText(TDataTypes kind, double value) {
+// "<value> <unit>", or "NA" for an empty value.
+void AppendValueAndUnit(std::string& Out, std::string_view Value, std::string_view Unit) {
+  if (Value.empty()) {
+    Out += kNA;
+    return;
+  }
+  Out += Value;
+  Out += ' ';
+  Out += Unit;
+}
+
+void AppendKindText(std::string& Out, TDataTypes kind, double value) {
+  const size_t before = Out.size();
   try {
     TDataTypeDefinition* definition = DataTypeTables().FindDataTypeDefinition(kind);
-    if (!definition) return DataTypeValueToStr(kind, "", value);
+    if (!definition) {
+      AppendDataTypeValueText(Out, kind, "", value);
+      return;
+    }
     const double resolution = definition->DefMinResolution() > 0 ? definition->DefResolution() : 0;
-    std::string unitText;
-    return definition->ValueToViewStr(value, unitText, resolution, -2);
+    definition->AppendValueText(Out, value, "", resolution, -2);
   } catch (...) {
-    return std::string(kNA);
+    Out.resize(before);
+    Out += kNA;
   }
 }
 
@@ -143,9 +158,10 @@ bool TNMEA0183EnumDescriptions::AddIfMissing(const std::string& AEnumValue, cons
   return Descriptions.try_emplace(AEnumValue, ADescription).second;
 }
 
-std::string TNMEA0183EnumDescriptions::Description(std::string_view AEnumKey) const {
+std::string_view TNMEA0183EnumDescriptions::DescriptionView(std::string_view AEnumKey) const {
+  // A node of the map keeps its place when the map grows, so the view stays valid.
   const auto it = Descriptions.find(AEnumKey);
-  return it == Descriptions.end() ? std::string(NMEA0183EnumUnknownText) : it->second;
+  return it == Descriptions.end() ? std::string_view(NMEA0183EnumUnknownText) : std::string_view(it->second);
 }
 
 bool TNMEA0183EnumDescriptions::HasKey(std::string_view AEnumKey) const {
@@ -166,9 +182,9 @@ bool TNMEA0183SatellitePRNDescriptions::AddIfMissing(const std::string& AEnumVal
   return TNMEA0183EnumDescriptions::AddIfMissing(AEnumValue, ADescription);
 }
 
-std::string TNMEA0183SatellitePRNDescriptions::Description(std::string_view AEnumKey) const {
+std::string_view TNMEA0183SatellitePRNDescriptions::DescriptionView(std::string_view AEnumKey) const {
   std::shared_lock lock(FLock);
-  return TNMEA0183EnumDescriptions::Description(AEnumKey);
+  return TNMEA0183EnumDescriptions::DescriptionView(AEnumKey);
 }
 
 bool TNMEA0183SatellitePRNDescriptions::HasKey(std::string_view AEnumKey) const {
@@ -197,22 +213,32 @@ const TFormatSettings& NMEA0183FieldFormatSettings() {
 }
 
 std::string GetNMEA0183FieldStr(std::string_view Data, int AIndex) {
+  return std::string(NMEA0183FieldView(Data, AIndex));
+}
+
+std::string_view NMEA0183FieldView(std::string_view Data, int AIndex) {
   size_t start = 0, end = 0;
-  if (!FindFieldPart(Data, AIndex, start, end)) return std::string(kNA);
-  return std::string(Data.substr(start, end - start));
+  if (!FindFieldPart(Data, AIndex, start, end)) return kNA;
+  return Data.substr(start, end - start);
 }
 
 std::string GetNMEA0183FieldHtml(std::string_view Data, int AIndex) {
   return "<td colspan=2>" + HtmlText(GetNMEA0183FieldStr(Data, AIndex)) + "</td>";
 }
 
-std::string TNMEA0183Field::GetRawStr(std::string_view Data) const {
-  return GetNMEA0183FieldStr(Data, FIndex);
+std::string_view TNMEA0183Field::RawView(std::string_view Data) const {
+  return NMEA0183FieldView(Data, FIndex);
 }
 
 std::string TNMEA0183Field::GetAsStr(std::string_view Data) const {
-  std::string raw = GetRawStr(Data);
-  return raw.empty() ? std::string(kNA) : raw;
+  std::string text;
+  TNMEA0183Field::AppendAsStr(Data, text);
+  return text;
+}
+
+void TNMEA0183Field::AppendAsStr(std::string_view Data, std::string& Out) const {
+  const std::string_view raw = RawView(Data);
+  Out += raw.empty() ? kNA : raw;
 }
 
 std::string TNMEA0183Field::GetAsFmtStr(std::string_view Data, const TFormatSettings& Fmt) const {
@@ -227,8 +253,13 @@ std::string TNMEA0183Field::GetAsHtml(std::string_view Data) const {
 }
 
 std::string TNMEA0183EnumField::GetAsStr(std::string_view Data) const {
-  if (!FEnum) return std::string(NMEA0183EnumUnknownText);
-  return FEnum->Description(GetRawStr(Data));
+  std::string text;
+  AppendAsStr(Data, text);
+  return text;
+}
+
+void TNMEA0183EnumField::AppendAsStr(std::string_view Data, std::string& Out) const {
+  Out += FEnum ? FEnum->DescriptionView(RawView(Data)) : NMEA0183EnumUnknownText;
 }
 
 std::string TNMEA0183EnumField::GetAsHtml(std::string_view Data) const {
@@ -236,10 +267,14 @@ std::string TNMEA0183EnumField::GetAsHtml(std::string_view Data) const {
 }
 
 std::string TNMEA0183UnitField::GetAsStr(std::string_view Data) const {
-  const std::string v = GetRawStr(Data);
-  if (v.empty()) return std::string(kNA);
-  const std::string unit = GetNMEA0183FieldStr(Data, FIndex + 1);
-  return v + " " + (FEnum ? FEnum->Description(unit) : std::string(NMEA0183EnumUnknownText));
+  std::string text;
+  AppendAsStr(Data, text);
+  return text;
+}
+
+void TNMEA0183UnitField::AppendAsStr(std::string_view Data, std::string& Out) const {
+  AppendValueAndUnit(Out, RawView(Data),
+                     FEnum ? FEnum->DescriptionView(NMEA0183FieldView(Data, FIndex + 1)) : NMEA0183EnumUnknownText);
 }
 
 std::string TNMEA0183UnitField::GetAsHtml(std::string_view Data) const {
@@ -251,9 +286,13 @@ std::string TNMEA0183UnitField::GetAsHtml(std::string_view Data) const {
 }
 
 std::string TNMEA0183ValueField::GetAsStr(std::string_view Data) const {
-  const std::string v = GetRawStr(Data);
-  if (v.empty()) return std::string(kNA);
-  return v + " " + FUnit;
+  std::string text;
+  AppendAsStr(Data, text);
+  return text;
+}
+
+void TNMEA0183ValueField::AppendAsStr(std::string_view Data, std::string& Out) const {
+  AppendValueAndUnit(Out, RawView(Data), FUnit);
 }
 
 std::string TNMEA0183ValueField::GetAsHtml(std::string_view Data) const {
@@ -267,8 +306,17 @@ bool TNMEA0183LatitudeField::GetValue(std::string_view Data, double& Value) cons
 }
 
 std::string TNMEA0183LatitudeField::GetAsStr(std::string_view Data) const {
+  std::string text;
+  AppendAsStr(Data, text);
+  return text;
+}
+
+void TNMEA0183LatitudeField::AppendAsStr(std::string_view Data, std::string& Out) const {
   double value = 0;
-  return GetValue(Data, value) ? KindText(DT_Latitude, value) : std::string(kNA);
+  if (GetValue(Data, value))
+    AppendKindText(Out, DT_Latitude, value);
+  else
+    Out += kNA;
 }
 
 std::string TNMEA0183LatitudeField::GetAsHtml(std::string_view Data) const {
@@ -281,8 +329,17 @@ bool TNMEA0183LongitudeField::GetValue(std::string_view Data, double& Value) con
 }
 
 std::string TNMEA0183LongitudeField::GetAsStr(std::string_view Data) const {
+  std::string text;
+  AppendAsStr(Data, text);
+  return text;
+}
+
+void TNMEA0183LongitudeField::AppendAsStr(std::string_view Data, std::string& Out) const {
   double value = 0;
-  return GetValue(Data, value) ? KindText(DT_Longitude, value) : std::string(kNA);
+  if (GetValue(Data, value))
+    AppendKindText(Out, DT_Longitude, value);
+  else
+    Out += kNA;
 }
 
 std::string TNMEA0183LongitudeField::GetAsHtml(std::string_view Data) const {
@@ -304,8 +361,17 @@ bool TNMEA0183TimeField::GetValue(std::string_view Data, double& Value) const {
 }
 
 std::string TNMEA0183TimeField::GetAsStr(std::string_view Data) const {
+  std::string text;
+  AppendAsStr(Data, text);
+  return text;
+}
+
+void TNMEA0183TimeField::AppendAsStr(std::string_view Data, std::string& Out) const {
   double value = 0;
-  return GetValue(Data, value) ? KindText(DT_Time, value) : std::string(kNA);
+  if (GetValue(Data, value))
+    AppendKindText(Out, DT_Time, value);
+  else
+    Out += kNA;
 }
 
 std::string TNMEA0183TimeField::GetAsHtml(std::string_view Data) const {
@@ -326,8 +392,17 @@ bool TNMEA0183DateField::GetValue(std::string_view Data, double& Value) const {
 }
 
 std::string TNMEA0183DateField::GetAsStr(std::string_view Data) const {
+  std::string text;
+  AppendAsStr(Data, text);
+  return text;
+}
+
+void TNMEA0183DateField::AppendAsStr(std::string_view Data, std::string& Out) const {
   double value = 0;
-  return GetValue(Data, value) ? KindText(DT_Date, value) : std::string(kNA);
+  if (GetValue(Data, value))
+    AppendKindText(Out, DT_Date, value);
+  else
+    Out += kNA;
 }
 
 std::string TNMEA0183DateField::GetAsHtml(std::string_view Data) const {

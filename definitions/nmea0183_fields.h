@@ -28,7 +28,9 @@ class ENMEA0183Duplicate : public std::runtime_error {
 inline constexpr std::string_view NMEA0183EnumUnknownText = "unknown";
 
 // Codes of one field kind ("A", "E", "N" ...) with their texts; keys are case-sensitive.
-// No operation calls another virtual one, so a derived table may guard each with its own lock.
+// No operation calls another virtual one (Description reads through DescriptionView), so a derived table may
+// guard each with its own lock. Codes are only ever added, never changed or removed, so a view of a code's
+// text stays valid for the life of the table.
 class TNMEA0183EnumDescriptions {
  public:
   TNMEA0183EnumDescriptions() = default;
@@ -40,8 +42,10 @@ class TNMEA0183EnumDescriptions {
   virtual void Add(const std::string& AEnumValue, const std::string& ADescription);
   // Adds the code unless it is present; true when it was added.
   virtual bool AddIfMissing(const std::string& AEnumValue, const std::string& ADescription);
-  // The code's text, "unknown" when absent.
-  virtual std::string Description(std::string_view AEnumKey) const;
+  // The code's text, "unknown" when absent; valid as long as the table.
+  virtual std::string_view DescriptionView(std::string_view AEnumKey) const;
+  // The same as a string of its own.
+  std::string Description(std::string_view AEnumKey) const { return std::string(DescriptionView(AEnumKey)); }
   virtual bool HasKey(std::string_view AEnumKey) const;
   virtual size_t Count() const;
 
@@ -59,7 +63,7 @@ class TNMEA0183SatellitePRNDescriptions final : public TNMEA0183EnumDescriptions
  public:
   void Add(const std::string& AEnumValue, const std::string& ADescription) override;
   bool AddIfMissing(const std::string& AEnumValue, const std::string& ADescription) override;
-  std::string Description(std::string_view AEnumKey) const override;
+  std::string_view DescriptionView(std::string_view AEnumKey) const override;
   bool HasKey(std::string_view AEnumKey) const override;
   size_t Count() const override;
 
@@ -76,6 +80,8 @@ const TFormatSettings& NMEA0183FieldFormatSettings();
 // no such field. A sentence without '*' (a sentence not yet ended) has no checksum part: its last part is a
 // field.
 std::string GetNMEA0183FieldStr(std::string_view Data, int AIndex);
+// The same as a view into Data (or of "NA").
+std::string_view NMEA0183FieldView(std::string_view Data, int AIndex);
 // The same text as one HTML cell spanning two columns, markup characters escaped.
 std::string GetNMEA0183FieldHtml(std::string_view Data, int AIndex);
 
@@ -91,9 +97,13 @@ class TNMEA0183Field {
   const std::string& Description() const { return FDescription; }
 
   // The field's text, possibly empty; "NA" past the last field.
-  virtual std::string GetRawStr(std::string_view Data) const;
+  std::string GetRawStr(std::string_view Data) const { return std::string(RawView(Data)); }
+  // The same as a view into Data.
+  std::string_view RawView(std::string_view Data) const;
   // The text as shown: the raw text, "NA" when empty.
   virtual std::string GetAsStr(std::string_view Data) const;
+  // The same appended to Out (through GetAsStr unless a field writes it directly).
+  virtual void AppendAsStr(std::string_view Data, std::string& Out) const;
   // The raw text read as a decimal number and written back in the general format of Fmt; empty when it is
   // not a number.
   virtual std::string GetAsFmtStr(std::string_view Data, const TFormatSettings& Fmt) const;
@@ -111,6 +121,7 @@ class TNMEA0183EnumField : public TNMEA0183Field {
   TNMEA0183EnumField(int AIndex, std::string ADescription, const TNMEA0183EnumDescriptions* AEnum)
       : TNMEA0183Field(AIndex, std::move(ADescription)), FEnum(AEnum) {}
   std::string GetAsStr(std::string_view Data) const override;
+  void AppendAsStr(std::string_view Data, std::string& Out) const override;
   std::string GetAsHtml(std::string_view Data) const override;
 
  private:
@@ -123,6 +134,7 @@ class TNMEA0183UnitField : public TNMEA0183Field {
   TNMEA0183UnitField(int AIndex, std::string ADescription, const TNMEA0183EnumDescriptions* AEnum)
       : TNMEA0183Field(AIndex, std::move(ADescription)), FEnum(AEnum) {}
   std::string GetAsStr(std::string_view Data) const override;
+  void AppendAsStr(std::string_view Data, std::string& Out) const override;
   std::string GetAsHtml(std::string_view Data) const override;
 
  private:
@@ -134,6 +146,7 @@ class TNMEA0183LatitudeField : public TNMEA0183Field {
  public:
   using TNMEA0183Field::TNMEA0183Field;
   std::string GetAsStr(std::string_view Data) const override;
+  void AppendAsStr(std::string_view Data, std::string& Out) const override;
   std::string GetAsHtml(std::string_view Data) const override;
   // The angle in radians; false when the field does not read.
   bool GetValue(std::string_view Data, double& Value) const;
@@ -144,6 +157,7 @@ class TNMEA0183LongitudeField : public TNMEA0183Field {
  public:
   using TNMEA0183Field::TNMEA0183Field;
   std::string GetAsStr(std::string_view Data) const override;
+  void AppendAsStr(std::string_view Data, std::string& Out) const override;
   std::string GetAsHtml(std::string_view Data) const override;
   bool GetValue(std::string_view Data, double& Value) const;
 };
@@ -153,6 +167,7 @@ class TNMEA0183TimeField : public TNMEA0183Field {
  public:
   using TNMEA0183Field::TNMEA0183Field;
   std::string GetAsStr(std::string_view Data) const override;
+  void AppendAsStr(std::string_view Data, std::string& Out) const override;
   std::string GetAsHtml(std::string_view Data) const override;
   // Seconds since midnight; false when the field does not read.
   bool GetValue(std::string_view Data, double& Value) const;
@@ -163,6 +178,7 @@ class TNMEA0183DateField : public TNMEA0183Field {
  public:
   using TNMEA0183Field::TNMEA0183Field;
   std::string GetAsStr(std::string_view Data) const override;
+  void AppendAsStr(std::string_view Data, std::string& Out) const override;
   std::string GetAsHtml(std::string_view Data) const override;
   // Days since 1970-01-01; false when the field is not a date that exists.
   bool GetValue(std::string_view Data, double& Value) const;
@@ -174,6 +190,7 @@ class TNMEA0183ValueField : public TNMEA0183Field {
   TNMEA0183ValueField(int AIndex, std::string ADescription, std::string AUnit)
       : TNMEA0183Field(AIndex, std::move(ADescription)), FUnit(std::move(AUnit)) {}
   std::string GetAsStr(std::string_view Data) const override;
+  void AppendAsStr(std::string_view Data, std::string& Out) const override;
   std::string GetAsHtml(std::string_view Data) const override;
 
  private:

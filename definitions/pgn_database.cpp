@@ -283,8 +283,8 @@ bool FindPGNKeyIndex(const std::vector<PGN64>& Keys, int& Index, PGN64 Key) {
   return it != Keys.end() && TPGN64Comparer::Compare(*it, Key) == 0;
 }
 
-std::string TN2kPGNEnumDescriptions::Description(uint64_t AEnumKey) const {
-  if (HasKey(AEnumKey)) return TN2kEnumDescriptions::Description(AEnumKey);
+std::string_view TN2kPGNEnumDescriptions::DescriptionView(uint64_t AEnumKey) const {
+  if (HasKey(AEnumKey)) return TN2kEnumDescriptions::DescriptionView(AEnumKey);
   return IsProprietaryPGN(static_cast<uint32_t>(AEnumKey)) ? "proprietary" : "unknown";
 }
 

@@ -91,7 +91,7 @@ bool FindPGNKeyIndex(const std::vector<PGN64>& Keys, int& Index, PGN64 Key);
 class TN2kPGNEnumDescriptions : public TN2kEnumDescriptions {
  public:
   using TN2kEnumDescriptions::TN2kEnumDescriptions;
-  std::string Description(uint64_t AEnumKey) const override;
+  std::string_view DescriptionView(uint64_t AEnumKey) const override;
 };
 
 // Every key of the database with its definition's Description (filled by the compiled-in table); the

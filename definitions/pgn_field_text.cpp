@@ -55,7 +55,7 @@ void AppendBitFlags(std::string& Out, uint32_t Value, const TN2kEnumDescriptions
   for (uint32_t k = 0; k < 64 && Table->HasKey(k); ++k) {
     const bool set = k < 32 && ((Value >> k) & 1);
     Out += NewLine;
-    Out += Table->Description(k);
+    Out += Table->DescriptionView(k);
     Out += ": ";
     Out += set ? "on" : "off";
   }
@@ -84,9 +84,18 @@ std::string FormatBitFlagsHtml(uint32_t Value, const TN2kEnumDescriptions* Table
 // Value texts
 
 std::string TPGNHeader::GetAsStr(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex) const {
+  std::string text;
+  AppendAsStr(N2kMsgData, FieldIndex, text);
+  return text;
+}
+
+void TPGNHeader::AppendAsStr(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex, std::string& Out) const {
   TResolvedField r;
-  if (!ResolveField(N2kMsgData, FieldIndex, r)) return "NA";
-  return FormatFieldValue(N2kMsgData, r);
+  if (!ResolveField(N2kMsgData, FieldIndex, r)) {
+    Out += "NA";
+    return;
+  }
+  AppendFieldValue(N2kMsgData, r, Out);
 }
 
 std::string TPGNHeader::GetDeviceFunctionText(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved) const {
@@ -113,35 +122,63 @@ std::string TPGNHeader::GetAlertIDText(const TN2kMsgData* N2kMsgData, const TRes
 }
 
 std::string TPGNHeader::FormatFieldValue(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved) const {
+  std::string text;
+  AppendFieldValue(N2kMsgData, Resolved, text);
+  return text;
+}
+
+void TPGNHeader::AppendFieldValue(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved,
+                                  std::string& Out) const {
   const TN2kPGNField& field = Resolved.Field();
-  if (!field.IsNumeric()) return ResolvedOwnText(*N2kMsgData, Resolved);
+  if (!field.IsNumeric()) {
+    Out += ResolvedOwnText(*N2kMsgData, Resolved);
+    return;
+  }
   switch (field.iResolution) {
     case N2kKindEnum: {
-      if (!field.ExtData.Enum) return "NA";
+      if (!field.ExtData.Enum) {
+        Out += "NA";
+        return;
+      }
       const double v = ResolvedValue(*N2kMsgData, Resolved);
       const uint64_t key = v >= 0 && v < 4294967295.0 ? static_cast<uint64_t>(RoundHalfEven(v)) : 4294967295u;
-      return field.ExtData.Enum->Description(key);
+      Out += field.ExtData.Enum->DescriptionView(key);
+      return;
     }
     case N2kKindDeviceFunction:
-      return GetDeviceFunctionText(N2kMsgData, Resolved);
+      Out += GetDeviceFunctionText(N2kMsgData, Resolved);
+      return;
     case N2kKindFieldRef:
-      if (!field.ExtData.Header) return "NA";
-      return field.ExtData.Header->GetFieldDescription(N2kValueAsUInt(ResolvedValue(*N2kMsgData, Resolved)));
+      if (!field.ExtData.Header) {
+        Out += "NA";
+        return;
+      }
+      Out += field.ExtData.Header->GetFieldDescription(N2kValueAsUInt(ResolvedValue(*N2kMsgData, Resolved)));
+      return;
     case N2kKindAlertSubsystem:
-      return GetAlertSubSystemText(N2kMsgData, Resolved);
+      Out += GetAlertSubSystemText(N2kMsgData, Resolved);
+      return;
     case N2kKindAlertID:
-      return GetAlertIDText(N2kMsgData, Resolved);
+      Out += GetAlertIDText(N2kMsgData, Resolved);
+      return;
     case N2kKindReserved:
-      return field.Description;
+      Out += field.Description;
+      return;
     default:
       break;
   }
   const double v = ResolvedValue(*N2kMsgData, Resolved);
-  if (IsN2kDoubleNA(v)) return "NA";
-  if (IsN2kDoubleOutOfRange(v)) return "Out of range/Error";
-  std::string text = DataTypeValueToStr(field.RawDataType, field.PreferredUnit, v);
-  if (text.empty()) text = FormatGeneral(v, FormatSettings());
-  return text;
+  if (IsN2kDoubleNA(v)) {
+    Out += "NA";
+    return;
+  }
+  if (IsN2kDoubleOutOfRange(v)) {
+    Out += "Out of range/Error";
+    return;
+  }
+  const size_t before = Out.size();
+  AppendDataTypeValueText(Out, field.RawDataType, field.PreferredUnit, v);
+  if (Out.size() == before) AppendGeneral(Out, v, FormatSettings());
 }
 
 std::string TPGNHeader::FormatFieldValueHtml(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved) const {
@@ -194,11 +231,13 @@ void TPGNHeader::AppendFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t F
   const auto expandedName = [&] {
     AppendExpanded(FieldName(r, UseDefFieldFriendlyName, false), N2kMsgData, &field, Out);
   };
+  // A value that cannot be read raises before or after its caption is written; the caller puts its own
+  // text back as it was then.
   switch (field.iResolution) {
     case N2kKindScaled:
       expandedName();
       Out += ": ";
-      Out += FormatFieldValue(N2kMsgData, r);
+      AppendFieldValue(N2kMsgData, r, Out);
       return;
     case N2kKindEnum:
     case N2kKindDeviceFunction:
@@ -206,33 +245,28 @@ void TPGNHeader::AppendFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t F
     case N2kKindAlertSubsystem:
     case N2kKindAlertID: {
       const uint32_t number = N2kValueAsUInt(ResolvedValue(*N2kMsgData, r));
-      std::string value = FormatFieldValue(N2kMsgData, r);
       Out += field.Description;
       Out += ": (";
       AppendUInt(Out, number);
       Out += ") ";
-      Out += value;
+      AppendFieldValue(N2kMsgData, r, Out);
       return;
     }
     case N2kKindNumber:
     case N2kKindFixedText:
     case N2kKindVarText:
     case N2kKindInstance:
-    case N2kKindSID: {
-      std::string value = ResolvedOwnText(*N2kMsgData, r);
+    case N2kKindSID:
       Out += field.Description;
       Out += ": ";
-      Out += value;
+      Out += ResolvedOwnText(*N2kMsgData, r);
       return;
-    }
-    case N2kKindBitField: {
-      std::string value = FormatFieldValue(N2kMsgData, r);
+    case N2kKindBitField:
       expandedName();
       Out += ": ";
-      Out += value;
+      AppendFieldValue(N2kMsgData, r, Out);
       AppendBitFlags(Out, N2kValueAsUInt(ResolvedValue(*N2kMsgData, r)), field.ExtData.Enum, NewLine);
       return;
-    }
     case N2kKindReserved:
       Out += field.Description;
       return;
@@ -343,29 +377,31 @@ void TPGNHeader::ExpandInto(std::string& result, const std::string& Template, co
       --Budget.Depth;
     };
 
-    if (name == "ID1" || name == "ID1Num" || name == "ID1Hex" || name == "ID2" || name == "ID2Num" ||
-        name == "ID2Hex") {
+    // The first letter picks the placeholders worth comparing with.
+    const char first = name[0];
+    if (first == 'I' && (name == "ID1" || name == "ID1Num" || name == "ID1Hex" || name == "ID2" || name == "ID2Num" ||
+                         name == "ID2Hex")) {
       const uint8_t id = name[2] == '1' ? SourceIdentifier1 : SourceIdentifier2;
       if (id == NoSourceIdentifier) continue;
       if (name.size() == 3)
-        result += GetAsStr(d, id);
+        AppendAsStr(d, id, result);
       else if (name.compare(3, 3, "Num") == 0)
-        result += std::to_string(GetAsUInt(d, id));
+        AppendUInt(result, GetAsUInt(d, id));
       else
         result += FormatHex(GetAsUInt(d, id), 8);
-    } else if (name == "Name") {
+    } else if (first == 'N' && name == "Name") {
       if (!Field) {
         result += "%Name%";
         continue;
       }
       nested([&] { ExpandInto(result, Field->Description, d, nullptr, Budget); });
-    } else if (name == "PGNFriendlyName") {
+    } else if (first == 'P' && name == "PGNFriendlyName") {
       nested([&] { ExpandInto(result, FriendlyName.empty() ? Description : FriendlyName, d, nullptr, Budget); });
-    } else if (name == "PGNDesc") {
+    } else if (first == 'P' && name == "PGNDesc") {
       nested([&] { ExpandInto(result, Description, d, nullptr, Budget); });
-    } else if (name.substr(0, 6) == "Field:") {
+    } else if (first == 'F' && name.substr(0, 6) == "Field:") {
       int n = 0;
-      if (Field && TryStrToInt(name.substr(6), n)) result += GetAsStr(d, n < 0 ? 0u : uint32_t(n));
+      if (Field && TryStrToInt(name.substr(6), n)) AppendAsStr(d, n < 0 ? 0u : uint32_t(n), result);
     } else {
       result += '%';
       result += name;

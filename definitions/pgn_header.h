@@ -233,6 +233,8 @@ class TPGNHeader {
 
   // "NA" when the field does not resolve, else FormatFieldValue.
   std::string GetAsStr(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex) const;
+  // The same appended to Out.
+  void AppendAsStr(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex, std::string& Out) const;
   // One line of the parsed view; "Unknown field" when the field does not resolve.
   std::string GetFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex, const std::string& NewLine,
                                  bool UseDefFieldFriendlyName) const;
@@ -252,6 +254,8 @@ class TPGNHeader {
                              const TN2kPGNField* Field) const;
   // Value text of a resolved field by its kind.
   std::string FormatFieldValue(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved) const;
+  // The same appended to Out.
+  void AppendFieldValue(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved, std::string& Out) const;
   // HTML value cells of a resolved scaled field.
   std::string FormatFieldValueHtml(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved) const;
   std::string GetDeviceFunctionText(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved) const;

@@ -17,9 +17,9 @@ bool TN2kSatellitePRNDescriptions::AddIfMissing(uint64_t AEnumValue, std::string
   return TN2kEnumDescriptions::AddIfMissing(AEnumValue, std::move(ADescription));
 }
 
-std::string TN2kSatellitePRNDescriptions::Description(uint64_t AEnumKey) const {
+std::string_view TN2kSatellitePRNDescriptions::DescriptionView(uint64_t AEnumKey) const {
   std::shared_lock lock(FLock);
-  return TN2kEnumDescriptions::Description(AEnumKey);
+  return TN2kEnumDescriptions::DescriptionView(AEnumKey);
 }
 
 bool TN2kSatellitePRNDescriptions::HasKey(uint64_t AEnumKey) const {

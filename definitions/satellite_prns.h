@@ -2,7 +2,8 @@
 
 // Satellite names by PRN. The satellite thread adds a row for each satellite it loads while receive and
 // GUI threads show PRN fields through the same table, so this table, unlike the other enumeration
-// tables, takes a lock on every access.
+// tables, takes a lock on every access. A row once added is never changed or removed: a view of its text
+// stays valid after the lock is given back.
 
 #include <cstdint>
 #include <shared_mutex>
@@ -17,7 +18,7 @@ class TN2kSatellitePRNDescriptions final : public TN2kEnumDescriptions {
  public:
   void Add(uint64_t AEnumValue, std::string ADescription) override;
   bool AddIfMissing(uint64_t AEnumValue, std::string ADescription) override;
-  std::string Description(uint64_t AEnumKey) const override;
+  std::string_view DescriptionView(uint64_t AEnumKey) const override;
   bool HasKey(uint64_t AEnumKey) const override;
   size_t Count() const override;
   std::vector<uint64_t> SortedKeys() const override;

@@ -1,6 +1,7 @@
 #include "foundation/data_type_text.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -24,9 +25,13 @@ void CalcDesim(const TUnitConversion* unit, double resolution, int& desim) {
 }
 
 // The formatters of plain numbers differ only in their default resolution and their SI unit text.
-std::string PlainValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs, double resolution,
-                                int desim, std::string& unitText, double defaultResolution, std::string_view siText) {
-  if (IsDataValueNA(value)) return "NA";
+void PlainValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                         double resolution, int desim, std::string& unitText, double defaultResolution,
+                         std::string_view siText) {
+  if (IsDataValueNA(value)) {
+    Out += "NA";
+    return;
+  }
   if (desim == -2 && !(resolution > 0)) resolution = defaultResolution;
   CalcDesim(unit, resolution, desim);
   if (unit) {
@@ -35,16 +40,17 @@ std::string PlainValueToViewStr(double value, const TUnitConversion* unit, const
   } else {
     unitText = std::string(siText);
   }
-  return FormatFixedValue(fs, desim, -1, value);
+  AppendFixed(Out, value, desim, -1, fs);
 }
 
 bool HasNonZeroDigit(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return c >= '1' && c <= '9'; });
 }
 
-// A minus sign in front, unless the text reads as zero (a tiny negative value shows as plain zero).
-std::string Negated(std::string text, bool negative) {
-  return negative && HasNonZeroDigit(text) ? "-" + text : text;
+// A minus sign in front of a negative value's text (from byte Start of Out on), unless the text reads as zero
+// (a tiny negative value shows as plain zero).
+void Negate(std::string& Out, size_t Start, bool negative) {
+  if (negative && HasNonZeroDigit(std::string_view(Out).substr(Start))) Out.insert(Start, 1, '-');
 }
 
 // ------------------------------------------------------------------------------------------------------------
@@ -144,7 +150,21 @@ bool ReadWhole(std::string_view s, double& out) {
 
 void DesimFromResolution(double resolution, int& desim) {
   if (desim >= 0 || !(resolution > 0)) return;
+  // Every value text asks this, with a handful of resolutions: the last few answers are kept per thread.
+  struct TAnswer {
+    double Resolution = 0;
+    int Desim = 0;
+  };
+  thread_local std::array<TAnswer, 4> answers{};
+  thread_local size_t next = 0;
+  for (const TAnswer& a : answers)
+    if (a.Resolution == resolution) {
+      desim = a.Desim;
+      return;
+    }
   desim = std::max(0, TruncSaturate<int>(std::ceil(-std::log10(resolution) - 0.05)));
+  answers[next] = {resolution, desim};
+  next = (next + 1) % answers.size();
 }
 
 std::string FormatFixedValue(const TFormatSettings& fs, int desim, int minIntDigits, double value) {
@@ -152,71 +172,78 @@ std::string FormatFixedValue(const TFormatSettings& fs, int desim, int minIntDig
 }
 
 int64_t RoundedIntPart(int desim, double value) {
-  // Written exactly as the part will be shown, so that the carry and the text agree.
-  const std::string text = FormatFixed(value, std::max(desim, 0), -1, DotFormatSettings());
-  int64_t whole = 0;
-  if (TryStrToInt64(std::string_view(text).substr(0, text.find('.')), whole)) return whole;
-  return RoundToInt64(value);
+  // Read exactly as the part will be shown, so that the carry and the text agree.
+  return FixedWholePart(value, std::max(desim, 0));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Formatters
 
-std::string DefaultValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                                  double resolution, int desim, std::string& unitText) {
-  return PlainValueToViewStr(value, unit, fs, resolution, desim, unitText, 0, "");
+void DefaultValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                           double resolution, int desim, std::string& unitText) {
+  PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0, "");
 }
 
-std::string TemperatureValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                                      double resolution, int desim, std::string& unitText) {
-  return PlainValueToViewStr(value, unit, fs, resolution, desim, unitText, 0.01, "K");
+void TemperatureValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                               double resolution, int desim, std::string& unitText) {
+  PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0.01, "K");
 }
 
-std::string VesselSpeedValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                                      double resolution, int desim, std::string& unitText) {
-  return PlainValueToViewStr(value, unit, fs, resolution, desim, unitText, 0.001, "m/s");
+void VesselSpeedValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                               double resolution, int desim, std::string& unitText) {
+  PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0.001, "m/s");
 }
 
-std::string WindSpeedValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                                    double resolution, int desim, std::string& unitText) {
-  return PlainValueToViewStr(value, unit, fs, resolution, desim, unitText, 0.01, "m/s");
+void WindSpeedValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                             double resolution, int desim, std::string& unitText) {
+  PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0.01, "m/s");
 }
 
-std::string RateOfTurnValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                                     double resolution, int desim, std::string& unitText) {
-  return PlainValueToViewStr(value, unit, fs, resolution, desim, unitText, 0.001, "rad/s");
+void RateOfTurnValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                              double resolution, int desim, std::string& unitText) {
+  PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0.001, "rad/s");
 }
 
-std::string AngleValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs, double resolution,
-                                int desim, std::string& unitText) {
-  if (IsDataValueNA(value)) return "NA";
+void AngleValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                         double resolution, int desim, std::string& unitText) {
+  if (IsDataValueNA(value)) {
+    Out += "NA";
+    return;
+  }
   if (desim == -2 && !(resolution > 0)) resolution = 0.001;
   CalcDesim(unit, resolution, desim);
   if (!unit) {
     if (desim < 0) desim = 6;
     unitText = "rad";
-    return FormatFixedValue(fs, desim, 1, value);
+    AppendFixed(Out, value, desim, 1, fs);
+    return;
   }
-  unitText = unit->UnitStr;
+  const size_t start = Out.size();
   const bool negative = value < 0;
   const double a = std::fabs(value);
 
   // "N\S" after a ";": the letter before the "\" for zero and above, the one after it below zero.
-  std::string letter;
-  if (const size_t semicolon = unitText.find(';'); semicolon != std::string::npos) {
-    const std::string letters = unitText.substr(semicolon + 1);
-    if (const size_t backslash = letters.find('\\'); backslash != std::string::npos)
+  const std::string_view unitStr = unit->UnitStr;
+  std::string_view layout = unitStr, letter;
+  if (const size_t semicolon = unitStr.find(';'); semicolon != std::string_view::npos) {
+    const std::string_view letters = unitStr.substr(semicolon + 1);
+    if (const size_t backslash = letters.find('\\'); backslash != std::string_view::npos)
       letter = negative ? letters.substr(backslash + 1) : letters.substr(0, backslash);
-    unitText.resize(semicolon);
+    layout = unitStr.substr(0, semicolon);
   }
   // The sign goes in front, or the letter behind.
-  auto finish = [&](std::string text) {
-    return letter.empty() ? Negated(std::move(text), negative) : text + " " + letter;
+  const auto finish = [&] {
+    if (!letter.empty()) {
+      Out += ' ';
+      Out += letter;
+    } else {
+      Negate(Out, start, negative);
+    }
   };
 
   const double deg = a * DegreesPerRadian;
   double whole = std::trunc(deg);
-  if (unitText == kDegreeMinuteLayout) {
+  if (layout == kDegreeMinuteLayout) {
     if (desim < 0) desim = 5;
     double minutes = (deg - whole) * 60;
     if (RoundedIntPart(desim, minutes) == 60) {
@@ -224,9 +251,14 @@ std::string AngleValueToViewStr(double value, const TUnitConversion* unit, const
       whole += 1;
     }
     unitText.clear();
-    return finish(FormatFixedValue(fs, 0, 1, whole) + "° " + FormatFixedValue(fs, desim, 2, minutes) + "'");
+    AppendFixed(Out, whole, 0, 1, fs);
+    Out += "° ";
+    AppendFixed(Out, minutes, desim, 2, fs);
+    Out += '\'';
+    finish();
+    return;
   }
-  if (unitText == kDegreeMinuteSecondLayout) {
+  if (layout == kDegreeMinuteSecondLayout) {
     if (desim < 0) desim = 4;
     const double allMinutes = (deg - whole) * 60;
     double minutes = std::trunc(allMinutes);
@@ -240,29 +272,49 @@ std::string AngleValueToViewStr(double value, const TUnitConversion* unit, const
       }
     }
     unitText.clear();
-    return finish(FormatFixedValue(fs, 0, 1, whole) + "° " + FormatFixedValue(fs, 0, 2, minutes) + "' " +
-                  FormatFixedValue(fs, desim, 2, seconds) + "\"");
+    AppendFixed(Out, whole, 0, 1, fs);
+    Out += "° ";
+    AppendFixed(Out, minutes, 0, 2, fs);
+    Out += "' ";
+    AppendFixed(Out, seconds, desim, 2, fs);
+    Out += '"';
+    finish();
+    return;
   }
-  if (desim < 0) desim = (unitText == "deg" || unitText == "°") ? 2 : 6;
-  if (letter.empty()) return FormatFixedValue(fs, desim, 1, unit->Conversion(value));
-  std::string text = FormatFixedValue(fs, desim, 1, unit->Conversion(a)) + unitText + " " + letter;
+  if (desim < 0) desim = (layout == "deg" || layout == "°") ? 2 : 6;
+  if (letter.empty()) {
+    unitText.assign(layout);
+    AppendFixed(Out, unit->Conversion(value), desim, 1, fs);
+    return;
+  }
+  AppendFixed(Out, unit->Conversion(a), desim, 1, fs);
+  Out += layout;
+  Out += ' ';
+  Out += letter;
   unitText.clear();
-  return text;
 }
 
-std::string TimeValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs, double resolution,
-                               int desim, std::string& unitText) {
-  if (IsDataValueNA(value)) return "NA";
+void TimeValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                        double resolution, int desim, std::string& unitText) {
+  if (IsDataValueNA(value)) {
+    Out += "NA";
+    return;
+  }
   if (desim == -2 && !(resolution > 0)) resolution = 0.001;
   CalcDesim(unit, resolution, desim);
   if (unit && !unit->SpecialUnit) {
     unitText = unit->UnitStr;
-    return FormatFixedValue(fs, desim, -1, unit->Conversion(value));
+    AppendFixed(Out, unit->Conversion(value), desim, -1, fs);
+    return;
   }
-  const std::string layout = unit ? unit->UnitStr : unitText;
+  const std::string_view layout = unit ? std::string_view(unit->UnitStr) : std::string_view(unitText);
   const bool hourMinute = layout == kHourMinuteLayout;
-  if (!hourMinute && layout != kHourMinuteSecondLayout) return FormatFixedValue(fs, desim, -1, value);
+  if (!hourMinute && layout != kHourMinuteSecondLayout) {
+    AppendFixed(Out, value, desim, -1, fs);
+    return;
+  }
   unitText.clear();
+  const size_t start = Out.size();
 
   // A negative duration is written as its size with a "-" in front, so that it reads back the same.
   const bool negative = value < 0;
@@ -270,14 +322,15 @@ std::string TimeValueToViewStr(double value, const TUnitConversion* unit, const 
   double hours = std::trunc(a / 3600);
   const double rest = a - hours * 3600;
   const int shown = std::max(desim, 0);
-  std::string text;
   if (hourMinute) {
     double minutes = rest / 60;
     if (RoundedIntPart(shown, minutes) == 60) {
       minutes = 0;
       hours += 1;
     }
-    text = FormatFixedValue(fs, 0, 2, hours) + ":" + FormatFixedValue(fs, desim, 2, minutes);
+    AppendFixed(Out, hours, 0, 2, fs);
+    Out += ':';
+    AppendFixed(Out, minutes, desim, 2, fs);
   } else {
     double minutes = static_cast<double>(RoundedIntPart(shown + 2, rest / 60));
     double seconds = 0;
@@ -296,23 +349,35 @@ std::string TimeValueToViewStr(double value, const TUnitConversion* unit, const 
         hours += 1;
       }
     }
-    text = FormatFixedValue(fs, 0, 2, hours) + ":" + FormatFixedValue(fs, 0, 2, minutes) + ":" +
-           FormatFixedValue(fs, desim, 2, seconds);
+    AppendFixed(Out, hours, 0, 2, fs);
+    Out += ':';
+    AppendFixed(Out, minutes, 0, 2, fs);
+    Out += ':';
+    AppendFixed(Out, seconds, desim, 2, fs);
   }
-  return Negated(std::move(text), negative);
+  Negate(Out, start, negative);
 }
 
-std::string DateValueToViewStr(double value, const TUnitConversion*, const TFormatSettings& fs, double, int,
-                               std::string&) {
-  if (IsDataValueNA(value)) return "NA";
+void DateValueToViewStr(std::string& Out, double value, const TUnitConversion*, const TFormatSettings& fs, double, int,
+                        std::string&) {
+  if (IsDataValueNA(value)) {
+    Out += "NA";
+    return;
+  }
   using namespace std::chrono;
   // Days of 0000-01-01 and 9999-12-31 from 1970-01-01: other values have no four-digit year.
   constexpr double kFirstDay = -719528, kLastDay = 2932896;
   const double day = std::floor(value);
-  if (!(day >= kFirstDay && day <= kLastDay)) return FormatGeneral(value, fs);
+  if (!(day >= kFirstDay && day <= kLastDay)) {
+    AppendGeneral(Out, value, fs);
+    return;
+  }
   const year_month_day date{sys_days{days{static_cast<int>(day)}}};
-  return FormatInt(static_cast<int>(date.year()), 4) + "-" + FormatInt(static_cast<unsigned>(date.month()), 2) + "-" +
-         FormatInt(static_cast<unsigned>(date.day()), 2);
+  Out += FormatInt(static_cast<int>(date.year()), 4);
+  Out += '-';
+  Out += FormatInt(static_cast<unsigned>(date.month()), 2);
+  Out += '-';
+  Out += FormatInt(static_cast<unsigned>(date.day()), 2);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -528,7 +593,23 @@ std::string TDataTypeDefinition::ValueToViewStr(double value, std::string& unitT
     if (!use) unitText.clear();
   }
   if (!use) use = unit ? unit : Selected();
-  return FnValueToViewStr(value, use, FFormatSettings, resolution, desim, unitText);
+  std::string text;
+  FnValueToViewStr(text, value, use, FFormatSettings, resolution, desim, unitText);
+  return text;
+}
+
+void TDataTypeDefinition::AppendValueText(std::string& Out, double value, std::string_view preferredUnit,
+                                          double resolution, int desim) {
+  MarkInUse();
+  // As ValueToViewStr with preferredUnit as the unit text: the formatter sees the text only when it names a
+  // unit of the set.
+  std::string unitText;
+  const TUnitConversion* use = preferredUnit.empty() ? nullptr : GetUnitConversion(preferredUnit);
+  if (use)
+    unitText.assign(preferredUnit);
+  else
+    use = Selected();
+  FnValueToViewStr(Out, value, use, FFormatSettings, resolution, desim, unitText);
 }
 
 std::string TDataTypeDefinition::ValueToViewStr(double value, double resolution, int desim,
@@ -557,7 +638,8 @@ std::string TDataTypeDefinition::GetViewValueAsHtml(double value, double resolut
   if (!preferredUnitText.empty() && FPossibleUnits) unit = FPossibleUnits->GetUnitConversion(preferredUnitText);
   if (!unit) unit = Selected();
   std::string unitText;
-  const std::string text = FnValueToViewStr(value, unit, FHtmlFormatSettings, resolution, -2, unitText);
+  std::string text;
+  FnValueToViewStr(text, value, unit, FHtmlFormatSettings, resolution, -2, unitText);
   if (unitText.empty()) return "<td colspan=\"2\">" + text + "</td>";
   return "<td class=\"rt\">" + text + "</td><td>" + unitText + "</td>";
 }
@@ -570,10 +652,18 @@ std::string DataTypeValueToViewStr(TDataTypes kind, double value, int desim, std
 }
 
 std::string DataTypeValueToStr(TDataTypes kind, std::string_view unitText, double value) {
+  std::string text;
+  AppendDataTypeValueText(text, kind, unitText, value);
+  return text;
+}
+
+void AppendDataTypeValueText(std::string& Out, TDataTypes kind, std::string_view unitText, double value) {
   TDataTypeDefinition* definition = DataTypeTables().FindDataTypeDefinition(kind);
-  if (!definition) return FormatGeneral(value, DataTypeFormatSettings());
-  std::string unit(unitText);
-  return definition->ValueToViewStr(value, unit, 0, -2);
+  if (!definition) {
+    AppendGeneral(Out, value, DataTypeFormatSettings());
+    return;
+  }
+  definition->AppendValueText(Out, value, unitText, 0, -2);
 }
 
 std::string DataTypeValueToHtml(TDataTypes kind, double value, double resolution, std::string_view preferredUnitText) {

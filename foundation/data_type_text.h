@@ -30,27 +30,27 @@ std::string FormatFixedValue(const TFormatSettings& fs, int desim, int minIntDig
 // or seconds would read 60 and must carry into the next larger part.
 int64_t RoundedIntPart(int desim, double value);
 
-// Formatters (TValueToViewStr).
-std::string DefaultValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                                  double resolution, int desim, std::string& unitText);
-std::string TemperatureValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                                      double resolution, int desim, std::string& unitText);
-std::string VesselSpeedValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                                      double resolution, int desim, std::string& unitText);
-std::string WindSpeedValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                                    double resolution, int desim, std::string& unitText);
-std::string RateOfTurnValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                                     double resolution, int desim, std::string& unitText);
+// Formatters (TValueToViewStr): each appends its text to Out.
+void DefaultValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                           double resolution, int desim, std::string& unitText);
+void TemperatureValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                               double resolution, int desim, std::string& unitText);
+void VesselSpeedValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                               double resolution, int desim, std::string& unitText);
+void WindSpeedValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                             double resolution, int desim, std::string& unitText);
+void RateOfTurnValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                              double resolution, int desim, std::string& unitText);
 // Radians as "rad", degrees, arc minutes or seconds, "D° MM.mmmmm'", "D° MM' SS.ssss\"", optionally with a
 // hemisphere letter ("° ';N\S": "60° 23.20400' N").
-std::string AngleValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs, double resolution,
-                                int desim, std::string& unitText);
+void AngleValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                         double resolution, int desim, std::string& unitText);
 // Seconds as "s", "min", "h", or the layouts "hh:mm" and "hh:mm:ss" (negative durations with a leading "-").
-std::string TimeValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs, double resolution,
-                               int desim, std::string& unitText);
+void TimeValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                        double resolution, int desim, std::string& unitText);
 // Days since 1970-01-01 as "yyyy-mm-dd".
-std::string DateValueToViewStr(double value, const TUnitConversion* unit, const TFormatSettings& fs, double resolution,
-                               int desim, std::string& unitText);
+void DateValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                        double resolution, int desim, std::string& unitText);
 
 // Parsers (TViewStrToValue). `value` is written only when the text is understood.
 //
@@ -81,6 +81,8 @@ std::string DataTypeValueToViewStr(TDataTypes kind, double value, int desim, std
 // The value in the unit `unitText` names (else the selected one) without the unit; for a kind without a
 // definition the general format with DataTypeFormatSettings.
 std::string DataTypeValueToStr(TDataTypes kind, std::string_view unitText, double value);
+// The same appended to Out.
+void AppendDataTypeValueText(std::string& Out, TDataTypes kind, std::string_view unitText, double value);
 // Two HTML cells; for a kind without a definition one cell spanning two columns with the general format.
 std::string DataTypeValueToHtml(TDataTypes kind, double value, double resolution, std::string_view preferredUnitText);
 

@@ -131,12 +131,12 @@ class TUnitConversions {
 
 // Text callbacks of a definition (implemented in data_type_text.cpp).
 //
-// Formatter: writes an SI value in `unit` (or in the kind's SI layout when unit is null). `desim` >= 0 is the
-// number of decimals; -1 derives them from a positive resolution; -2 does the same but first replaces a
-// resolution that is not positive by the formatter's default. The formatter writes the text of the unit it
+// Formatter: appends an SI value in `unit` (or in the kind's SI layout when unit is null) to Out. `desim` >= 0
+// is the number of decimals; -1 derives them from a positive resolution; -2 does the same but first replaces
+// a resolution that is not positive by the formatter's default. The formatter writes the text of the unit it
 // used into `unitText`, or clears it when the unit is already part of the result.
-using TValueToViewStr = std::string (*)(double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                                        double resolution, int desim, std::string& unitText);
+using TValueToViewStr = void (*)(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                                 double resolution, int desim, std::string& unitText);
 // Parser: reads typed text (UTF-8) into an SI value; false when the text is not understood.
 using TViewStrToValue = bool (*)(std::string_view text, const TUnitConversions* units, const TUnitConversion* unit,
                                  const TFormatSettings& fs, double& value);
@@ -205,6 +205,9 @@ class TDataTypeDefinition {
   // in `unit`, else in the selected unit; `unitText` comes back as the formatter left it.
   std::string ValueToViewStr(double value, std::string& unitText, double resolution, int desim,
                              const TUnitConversion* unit = nullptr);
+  // The first form appended to Out, with the unit that `preferredUnit` names (else the selected one); the
+  // unit text the formatter leaves is not kept.
+  void AppendValueText(std::string& Out, double value, std::string_view preferredUnit, double resolution, int desim);
   // Formats in `unit` (else the selected unit) and appends a blank and the unit text when the formatter
   // leaves one.
   std::string ValueToViewStr(double value, double resolution, int desim, const TUnitConversion* unit = nullptr);

@@ -130,7 +130,19 @@ TDateTimeFields DecodeDateTime(TDateTime t) {
   TDateTimeFields f;
   int64_t days = 0, ms = 0;
   if (!SplitMilliseconds(t, days, ms)) return f;
-  CivilFromDays(days + kEpochDays, f.Year, f.Month, f.Day);
+  // Times come in runs of the same day: the last day's date is kept per thread.
+  struct TLastDay {
+    int64_t Days = 0;
+    int Year = 0, Month = 0, Day = 0;
+  };
+  thread_local TLastDay last{0, 1899, 12, 30};
+  if (days != last.Days) {
+    CivilFromDays(days + kEpochDays, last.Year, last.Month, last.Day);
+    last.Days = days;
+  }
+  f.Year = last.Year;
+  f.Month = last.Month;
+  f.Day = last.Day;
   f.Millisecond = static_cast<int>(ms % 1000);
   ms /= 1000;
   f.Second = static_cast<int>(ms % 60);

@@ -37,18 +37,86 @@ bool StartsWithNoCase(std::string_view s, size_t pos, std::string_view what) {
   return true;
 }
 
-void AppendNumber(std::string& out, int v, int minDigits) {
-  char buf[16];
-  int n = 0;
-  unsigned u = static_cast<unsigned>(v < 0 ? -v : v);
+// The decimal digits of v, at least minDigits of them (zeros after the sign), written backwards before End;
+// returns the first character.
+char* NumberBefore(char* End, int v, int minDigits) {
+  char* p = End;
+  unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
   do {
-    buf[n++] = static_cast<char>('0' + u % 10);
+    *--p = static_cast<char>('0' + u % 10);
     u /= 10;
   } while (u != 0);
-  if (v < 0) out += '-';
-  for (int i = n; i < minDigits; ++i) out += '0';
-  while (n > 0) out += buf[--n];
+  // At most ten digits and a sign fit in front of any caller's buffer of 16.
+  while (End - p < std::min(minDigits, 12)) *--p = '0';
+  if (v < 0) *--p = '-';
+  return p;
 }
+
+void AppendNumber(std::string& out, int v, int minDigits) {
+  char buf[16];
+  char* const end = buf + sizeof buf;
+  const char* first = NumberBefore(end, v, minDigits);
+  out.append(first, static_cast<size_t>(end - first));
+}
+
+// "00" .. "99".
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// A date or time text gathered on the stack and appended to its string in one go (when full, and at the end).
+class TShortText {
+ public:
+  explicit TShortText(std::string& Out) : FOut(Out) {}
+  ~TShortText() { Flush(); }
+  TShortText(const TShortText&) = delete;
+  TShortText& operator=(const TShortText&) = delete;
+
+  void Put(char c) {
+    if (FLength == sizeof FBuffer) Flush();
+    FBuffer[FLength++] = c;
+  }
+  void Put(std::string_view s) {
+    if (s.size() > sizeof FBuffer - FLength) {
+      Flush();
+      if (s.size() > sizeof FBuffer) {
+        FOut.append(s);
+        return;
+      }
+    }
+    std::copy(s.begin(), s.end(), FBuffer + FLength);
+    FLength += s.size();
+  }
+  void Number(int v, int minDigits) {
+    // The usual fields (two-digit parts, milliseconds, four-digit years) straight from a table of pairs.
+    if (v >= 0 && v < 10000 && minDigits >= 1 && minDigits <= 4 && FLength + 4 <= sizeof FBuffer) {
+      const int digits = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : 4;
+      const int width = std::max(digits, minDigits);
+      char* p = FBuffer + FLength + width;
+      FLength += static_cast<size_t>(width);
+      for (int left = width; left > 0; left -= 2, v /= 100) {
+        const char* pair = kPairs + 2 * (v % 100);
+        *--p = pair[1];
+        if (left > 1) *--p = pair[0];
+      }
+      return;
+    }
+    char buf[16];
+    char* const end = buf + sizeof buf;
+    const char* first = NumberBefore(end, v, minDigits);
+    Put(std::string_view(first, static_cast<size_t>(end - first)));
+  }
+  void Flush() {
+    FOut.append(FBuffer, FLength);
+    FLength = 0;
+  }
+
+ private:
+  std::string& FOut;
+  char FBuffer[64];
+  size_t FLength = 0;
+};
 
 // True when the pattern (outside quotes) holds am/pm or a/p, which turns the hour into 1..12.
 bool UsesTwelveHours(std::string_view p) {
@@ -260,6 +328,12 @@ struct TPatternStep {
 struct TCompiledPattern {
   std::vector<TPatternStep> Steps;
   bool Twelve = false;
+  // The text last written with this pattern, for the time and separators it was written with: messages come
+  // in runs that share a time stamp (every frame of one read), and each shows its date and time.
+  bool HasLast = false;
+  TDateTime LastTime = 0;
+  char LastDateSeparator = 0, LastTimeSeparator = 0;
+  std::string LastText;
 };
 
 void AddLiteral(TCompiledPattern& c, std::string_view text) {
@@ -333,7 +407,7 @@ TCompiledPattern CompilePattern(std::string_view pattern) {
 
 // The compiled form of a pattern, from a small cache of this thread's recent patterns (a program formats
 // with a handful of patterns, each many times).
-const TCompiledPattern& CompiledPattern(std::string_view pattern) {
+TCompiledPattern& CompiledPattern(std::string_view pattern) {
   struct TEntry {
     std::string Pattern;
     TCompiledPattern Compiled;
@@ -352,6 +426,9 @@ const TCompiledPattern& CompiledPattern(std::string_view pattern) {
   return e.Compiled;
 }
 
+// Writes the pattern's text of t.
+void WriteDateTime(std::string& out, const TCompiledPattern& c, TDateTime t, const TFormatSettings& fs);
+
 }  // namespace
 
 std::string FormatDateTime(std::string_view pattern, TDateTime t, const TFormatSettings& fs) {
@@ -361,26 +438,42 @@ std::string FormatDateTime(std::string_view pattern, TDateTime t, const TFormatS
 }
 
 void AppendDateTime(std::string& out, std::string_view pattern, TDateTime t, const TFormatSettings& fs) {
+  TCompiledPattern& c = CompiledPattern(pattern);
+  if (c.HasLast && c.LastTime == t && c.LastDateSeparator == fs.DateSeparator &&
+      c.LastTimeSeparator == fs.TimeSeparator) {
+    out += c.LastText;
+    return;
+  }
+  const size_t start = out.size();
+  WriteDateTime(out, c, t, fs);
+  c.LastText.assign(out, start);
+  c.LastTime = t;
+  c.LastDateSeparator = fs.DateSeparator;
+  c.LastTimeSeparator = fs.TimeSeparator;
+  c.HasLast = true;
+}
+
+namespace {
+
+void WriteDateTime(std::string& out, const TCompiledPattern& c, TDateTime t, const TFormatSettings& fs) {
   const TDateTimeFields f = DecodeDateTime(t);
-  const TCompiledPattern& c = CompiledPattern(pattern);
-  // Most texts are short and fit in the string itself; room is made only where a long one is likely.
-  if (pattern.size() > 12) out.reserve(out.size() + pattern.size() + 8);
+  TShortText text(out);
   for (const TPatternStep& step : c.Steps) {
     switch (step.Kind) {
       case TPatternStep::Literal:
-        out += step.Text;
+        text.Put(step.Text);
         continue;
       case TPatternStep::DateSep:
-        out += fs.DateSeparator;
+        text.Put(fs.DateSeparator);
         continue;
       case TPatternStep::TimeSep:
-        out += fs.TimeSeparator;
+        text.Put(fs.TimeSeparator);
         continue;
       case TPatternStep::AmPm:
-        out.append(step.Text, f.Hour >= 12 ? 3 : 0, 2);
+        text.Put(std::string_view(step.Text).substr(f.Hour >= 12 ? 3 : 0, 2));
         continue;
       case TPatternStep::AP:
-        out += step.Text[f.Hour >= 12 ? 2 : 0];
+        text.Put(step.Text[f.Hour >= 12 ? 2 : 0]);
         continue;
       case TPatternStep::Field:
         break;
@@ -390,41 +483,43 @@ void AppendDateTime(std::string& out, std::string_view pattern, TDateTime t, con
     switch (step.Token) {
       case 'Y':
         if (count <= 2)
-          AppendNumber(out, f.Year % 100, 2);
+          text.Number(f.Year % 100, 2);
         else
-          AppendNumber(out, f.Year, 4);
+          text.Number(f.Year, 4);
         break;
       case 'M':
         if (count <= 2)
-          AppendNumber(out, f.Month, two);
+          text.Number(f.Month, two);
         else if (f.Month >= 1)
-          out += count == 3 ? kShortMonthNames[f.Month - 1] : kLongMonthNames[f.Month - 1];
+          text.Put(count == 3 ? kShortMonthNames[f.Month - 1] : kLongMonthNames[f.Month - 1]);
         break;
       case 'D':
         if (count <= 2) {
-          AppendNumber(out, f.Day, two);
+          text.Number(f.Day, two);
         } else {
           const int dow = DayOfWeek(t);
-          if (dow >= 1) out += count == 3 ? kShortDayNames[dow - 1] : kLongDayNames[dow - 1];
+          if (dow >= 1) text.Put(count == 3 ? kShortDayNames[dow - 1] : kLongDayNames[dow - 1]);
         }
         break;
       case 'H':
-        AppendNumber(out, c.Twelve ? (f.Hour % 12 == 0 ? 12 : f.Hour % 12) : f.Hour, two);
+        text.Number(c.Twelve ? (f.Hour % 12 == 0 ? 12 : f.Hour % 12) : f.Hour, two);
         break;
       case 'N':
-        AppendNumber(out, f.Minute, two);
+        text.Number(f.Minute, two);
         break;
       case 'S':
-        AppendNumber(out, f.Second, two);
+        text.Number(f.Second, two);
         break;
       case 'Z':
-        AppendNumber(out, f.Millisecond, count >= 2 ? 3 : 1);
+        text.Number(f.Millisecond, count >= 2 ? 3 : 1);
         break;
       default:
         break;
     }
   }
 }
+
+}  // namespace
 
 bool TryStrToDate(std::string_view text, TDateTime& out, const TFormatSettings& fs) {
   size_t pos = 0;

@@ -50,37 +50,97 @@ bool AllZeroDigits(std::string_view s) {
 
 // 10^(13 - d): a decade below the size from which FixedAbs writes zeros for the digits past the 15th.
 constexpr double kFixedFastLimit[] = {1e13, 1e12, 1e11, 1e10, 1e9, 1e8, 1e7, 1e6, 1e5};
-constexpr long double kFixedScale[] = {1.0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L};
+constexpr double kFixedScaleDouble[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 
 // Fixed notation of |v| with exactly `decimals` decimals, '.' as separator. Decimals past the 15th
 // significant digit are written as zeros: they would only show the binary representation (0.1 is not
 // "0.1000000000000000055511"). The integer part is always exact.
-// The common case of FixedAbs without the digit conversion: |v| well below 10^(14 - decimals) (so every
-// decimal asked for is exact) and not near a tie. |v| x 10^decimals is worked out in extended precision
-// (64-bit mantissa: an error below 6e-6 at the sizes allowed); when its fraction is more than 1e-4 away from
-// one half, rounding it gives the same integer as rounding the exact binary value, and the digits are those
-// of that integer. False when the general way must decide.
-bool FastFixedAbs(double absValue, int decimals, std::string& out) {
-  if (std::numeric_limits<long double>::digits < 64) return false;
+// a x b as the double nearest to it and the exact rest: p + e == a x b (Dekker's product). Exact while nothing
+// overflows or underflows, which the callers' ranges keep; this file is built without contracting the
+// products into fused multiply-adds, which would change e.
+void ExactProduct(double a, double b, double& p, double& e) {
+  p = a * b;
+  constexpr double kSplit = 134217729.0;  // 2^27 + 1
+  const double ta = kSplit * a, ahi = ta - (ta - a), alo = a - ahi;
+  const double tb = kSplit * b, bhi = tb - (tb - b), blo = b - bhi;
+  e = ((ahi * bhi - p) + ahi * blo + alo * bhi) + alo * blo;
+}
+
+// |v| x 10^decimals rounded to the nearest integer, from the exact binary value and ties to even (as the
+// exact rule rounds), for |v| below 10^(13 - decimals) (so every decimal asked for is exact) and up to 8
+// decimals. The product is worked out exactly as p + e, and only its sign against the half decides. False
+// (the general way must decide) outside that range.
+bool FastFixedScaled(double absValue, int decimals, uint64_t& Scaled) {
   if (decimals < 0 || decimals > 8 || !(absValue < kFixedFastLimit[decimals])) return false;
-  const long double scaled = static_cast<long double>(absValue) * kFixedScale[decimals];
-  const long double whole = std::floor(scaled);
-  const long double fraction = scaled - whole;
-  if (std::fabs(fraction - 0.5L) < 1e-4L) return false;
-  uint64_t n = static_cast<uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
-  char digits[24];
-  int len = 0;
-  do {
-    digits[len++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  while (len < decimals + 1) digits[len++] = '0';
-  out.clear();
-  for (int i = len - 1; i >= decimals; --i) out += digits[i];
-  if (decimals > 0) {
-    out += '.';
-    for (int i = decimals - 1; i >= 0; --i) out += digits[i];
+  if (decimals == 0) {
+    // Rounding the binary value itself to an integer is exact, ties to even.
+    Scaled = static_cast<uint64_t>(std::nearbyint(absValue));
+    return true;
   }
+  // Far below one half of the last decimal the product cannot round up; it need not be exact there.
+  if (absValue < 1e-10) {
+    Scaled = 0;
+    return true;
+  }
+  double p, e;
+  ExactProduct(absValue, kFixedScaleDouble[decimals], p, e);
+  // p below 1e13: its floor and the fraction are exact.
+  const double whole = std::floor(p);
+  const double away = (p - whole - 0.5) + e;  // the exact distance from the half, or its sign
+  uint64_t n = static_cast<uint64_t>(whole);
+  if (away > 0 || (away == 0 && (n & 1) != 0)) ++n;
+  Scaled = n;
+  return true;
+}
+
+constexpr uint64_t kUIntPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// "00" .. "99", for writing two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The decimal digits of n written backwards from End (at least one); returns the first.
+char* DigitsBefore(char* End, uint64_t n) {
+  while (n >= 100) {
+    const size_t pair = static_cast<size_t>(n % 100) * 2;
+    n /= 100;
+    *--End = kDigitPairs[pair + 1];
+    *--End = kDigitPairs[pair];
+  }
+  if (n >= 10) {
+    *--End = kDigitPairs[n * 2 + 1];
+    *--End = kDigitPairs[n * 2];
+  } else {
+    *--End = static_cast<char>('0' + n);
+  }
+  return End;
+}
+
+// The scaled value n (as FastFixedScaled gives it) written backwards before End with `decimals` decimals after
+// Separator (none without decimals), the integer digits at least minInt of them; returns the first character.
+char* FixedDigitsBefore(char* End, uint64_t n, int decimals, char Separator, size_t minInt) {
+  char* p = End;
+  if (decimals > 0) {
+    const char* stop = End - decimals;
+    p = DigitsBefore(p, n % kUIntPowersOfTen[decimals]);
+    while (p > stop) *--p = '0';
+    *--p = Separator;
+  }
+  const char* intEnd = p;
+  p = DigitsBefore(p, n / kUIntPowersOfTen[decimals]);
+  while (static_cast<size_t>(intEnd - p) < minInt) *--p = '0';
+  return p;
+}
+
+bool FastFixedAbs(double absValue, int decimals, std::string& out) {
+  uint64_t n = 0;
+  if (!FastFixedScaled(absValue, decimals, n)) return false;
+  char buf[32];
+  char* const end = buf + sizeof buf;
+  const char* first = FixedDigitsBefore(end, n, decimals, '.', 1);
+  out.assign(first, static_cast<size_t>(end - first));
   return true;
 }
 
@@ -199,7 +259,8 @@ constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9
 // short decimal n / 10^d (d up to 6) of at most `precision` digits, and the double nearest to that decimal
 // is v itself. Then v lies within half an ulp (1.1e-16 relative) of the decimal, far inside half a unit of
 // its 15th significant digit (5e-16 relative), so rounding v to `precision` significant digits gives
-// exactly that decimal: the text is the same as the exact rule's. False when the exact rule must decide.
+// exactly that decimal: the text is the same as the exact rule's, appended to out. False (nothing appended)
+// when the exact rule must decide.
 bool FormatShortDecimal(double v, const TFormatSettings& fs, int precision, std::string& out) {
   if (precision > 15) return false;
   const double a = std::fabs(v);
@@ -216,13 +277,15 @@ bool FormatShortDecimal(double v, const TFormatSettings& fs, int precision, std:
     for (uint64_t u = static_cast<uint64_t>(n); u != 0; u /= 10) digits[len++] = static_cast<char>('0' + u % 10);
     // digits holds n backwards; at least d + 1 of them, so that a leading "0" stands before the point.
     while (len < d + 1) digits[len++] = '0';
-    out.clear();
-    if (v < 0) out += '-';
-    for (int i = len - 1; i >= d; --i) out += digits[i];
-    if (d > 0) {
-      out += fs.DecimalSeparator;
-      for (int i = d - 1; i >= 0; --i) out += digits[i];
-    }
+    // Written backwards, then appended at once.
+    char text[32];
+    char* const end = text + sizeof text;
+    char* p = end;
+    for (int i = 0; i < d; ++i) *--p = digits[i];
+    if (d > 0) *--p = fs.DecimalSeparator;
+    for (int i = d; i < len; ++i) *--p = digits[i];
+    if (v < 0) *--p = '-';
+    out.append(p, static_cast<size_t>(end - p));
     return true;
   }
   return false;
@@ -231,13 +294,25 @@ bool FormatShortDecimal(double v, const TFormatSettings& fs, int precision, std:
 }  // namespace
 
 std::string FormatGeneral(double v, const TFormatSettings& fs, int precision) {
-  if (!std::isfinite(v)) return NonFinite(v);
-  if (v == 0) return "0";
+  std::string out;
+  AppendGeneral(out, v, fs, precision);
+  return out;
+}
+
+void AppendGeneral(std::string& out, double v, const TFormatSettings& fs, int precision) {
+  if (!std::isfinite(v)) {
+    out += NonFinite(v);
+    return;
+  }
+  if (v == 0) {
+    out += '0';
+    return;
+  }
   precision = std::clamp(precision, 1, 17);
-  if (std::string fast; FormatShortDecimal(v, fs, precision, fast)) return fast;
+  if (FormatShortDecimal(v, fs, precision, out)) return;
   Scientific sci = ToScientific(std::fabs(v), precision);
   TrimTrailingZeros(sci.digits, 1);
-  std::string out = v < 0 ? "-" : "";
+  if (v < 0) out += '-';
   const int exp = sci.exponent;
   if (exp < -5 || exp >= precision) {
     out += sci.digits[0];
@@ -247,15 +322,15 @@ std::string FormatGeneral(double v, const TFormatSettings& fs, int precision) {
     }
     out += 'E';
     if (exp < 0) out += '-';
-    out += std::to_string(std::abs(exp));
-    return out;
+    AppendUInt(out, static_cast<uint64_t>(std::abs(exp)));
+    return;
   }
   if (exp < 0) {
     out += '0';
     out += fs.DecimalSeparator;
     out.append(static_cast<size_t>(-exp - 1), '0');
     out += sci.digits;
-    return out;
+    return;
   }
   const size_t intLen = static_cast<size_t>(exp) + 1;
   if (sci.digits.size() <= intLen) {
@@ -266,22 +341,55 @@ std::string FormatGeneral(double v, const TFormatSettings& fs, int precision) {
     out += fs.DecimalSeparator;
     out.append(sci.digits, intLen);
   }
-  return out;
 }
 
 std::string FormatFixed(double v, int decimals, int minIntDigits, const TFormatSettings& fs) {
-  if (decimals < 0 && minIntDigits < 0) return FormatGeneral(v, fs);
-  if (!std::isfinite(v)) return NonFinite(v);
+  std::string out;
+  AppendFixed(out, v, decimals, minIntDigits, fs);
+  return out;
+}
+
+void AppendFixed(std::string& out, double v, int decimals, int minIntDigits, const TFormatSettings& fs) {
+  if (decimals < 0 && minIntDigits < 0) {
+    AppendGeneral(out, v, fs);
+    return;
+  }
+  if (!std::isfinite(v)) {
+    out += NonFinite(v);
+    return;
+  }
   const int d = std::clamp(decimals, 0, 60);
+  const size_t minInt = static_cast<size_t>(std::max(minIntDigits, 1));
+  if (uint64_t n = 0; minInt <= 20 && FastFixedScaled(std::fabs(v), d, n)) {
+    // Written backwards into a buffer and appended at once: decimals, separator, integer digits, zeros in
+    // front, sign.
+    char buf[48];
+    char* const end = buf + sizeof buf;
+    char* p = FixedDigitsBefore(end, n, d, fs.DecimalSeparator, minInt);
+    // A negative value that rounds to zero is written without a sign.
+    if (v < 0 && n != 0) *--p = '-';
+    out.append(p, static_cast<size_t>(end - p));
+    return;
+  }
   std::string body = FixedAbs(std::fabs(v), d);
   size_t point = body.find('.');
   size_t intLen = point == std::string::npos ? body.size() : point;
-  const size_t minInt = static_cast<size_t>(std::max(minIntDigits, 1));
   if (intLen < minInt) body.insert(0, minInt - intLen, '0');
   if (point != std::string::npos) body[body.find('.')] = fs.DecimalSeparator;
-  // A negative value that rounds to zero is written without a sign.
-  if (v < 0 && !AllZeroDigits(body)) body.insert(0, 1, '-');
-  return body;
+  if (v < 0 && !AllZeroDigits(body)) out += '-';
+  out += body;
+}
+
+int64_t FixedWholePart(double v, int decimals) {
+  const int d = std::clamp(decimals, 0, 60);
+  if (uint64_t n = 0; std::isfinite(v) && FastFixedScaled(std::fabs(v), d, n)) {
+    const int64_t whole = static_cast<int64_t>(n / kUIntPowersOfTen[d]);
+    return v < 0 ? -whole : whole;
+  }
+  const std::string text = FormatFixed(v, d, -1, DotFormatSettings());
+  int64_t whole = 0;
+  if (TryStrToInt64(std::string_view(text).substr(0, text.find('.')), whole)) return whole;
+  return RoundToInt64(v);
 }
 
 namespace {
@@ -425,12 +533,9 @@ std::string FormatInt(int64_t v, int minDigits) {
 
 void AppendUInt(std::string& Out, uint64_t v) {
   char digits[20];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (n > 0) Out += digits[--n];
+  char* const end = digits + sizeof digits;
+  const char* first = DigitsBefore(end, v);
+  Out.append(first, static_cast<size_t>(end - first));
 }
 
 void AppendInt(std::string& Out, int64_t v) {

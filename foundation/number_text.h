@@ -49,11 +49,20 @@ T TruncSaturate(double v);
 // fixed notation when 1e-5 <= |v| < 10^precision, else "1.5E-7" / "1E20" (exponent without '+' or
 // leading zeros). 0.1 + 0.2 gives "0.3". NaN gives "NAN", infinities "INF" / "-INF".
 std::string FormatGeneral(double v, const TFormatSettings& fs = DotFormatSettings(), int precision = 15);
+// The same appended to Out, for text built in one buffer.
+void AppendGeneral(std::string& Out, double v, const TFormatSettings& fs = DotFormatSettings(), int precision = 15);
 
 // Fixed notation with exactly `decimals` decimals (none and no separator when decimals <= 0) and at least
 // `minIntDigits` integer digits (zeros in front; at least 1), rounded to nearest from the exact binary value,
 // no thousands separators. When both decimals and minIntDigits are negative: FormatGeneral.
 std::string FormatFixed(double v, int decimals, int minIntDigits, const TFormatSettings& fs = DotFormatSettings());
+// The same appended to Out.
+void AppendFixed(std::string& Out, double v, int decimals, int minIntDigits,
+                 const TFormatSettings& fs = DotFormatSettings());
+// The whole-number part of FormatFixed(v, decimals, -1) as that text reads, sign included, so that a carry
+// agrees with the text (59.9996 with 3 decimals reads 60); a text too long for the integer range gives v
+// rounded and saturated.
+int64_t FixedWholePart(double v, int decimals);
 
 // A picture format: "0" a required digit, "#" an optional digit, "." the decimal separator position
 // (written with fs.DecimalSeparator), "," anywhere in the integer part turns on thousands grouping,

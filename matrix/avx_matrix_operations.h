@@ -1,8 +1,9 @@
 #pragma once
 
 // The AVX level of the kernels: the 128-bit bodies of the SSE2 level, VEX-encoded (built with -mavx only, never
-// AVX2, as the FMA level installs these bodies too and its gate does not promise AVX2). Results equal the SSE2
-// level's bit for bit. The code lives in avx_matrix_operations.cpp; callers only reach it through the table.
+// AVX2, as the FMA level installs these bodies too and its gate does not promise AVX2), with four-lane bodies of
+// the transposed product and of three element-wise operations. Element-wise results equal the plain level's bit
+// for bit. The code lives in avx_matrix_operations.cpp; callers only reach it through the table.
 
 #include <cstdint>
 
@@ -11,6 +12,10 @@
 namespace tidewell::avx {
 
 #include "matrix/vector_level_operations.inc"
+
+// Adds Value to every element (slot 13); like KernelAddAndScale and KernelScaleAndAdd a four-lane body of this
+// level with aligned and unaligned, even and odd width forms.
+void KernelAddValue(double* dest, TLineWidth LineWidth, int width, int height, double Value);
 
 // Convolution (slot 49): each output the filter's dot product with its input window.
 void KernelConvolve(double* dest, const double* A, const double* B, int count, int filterLen);

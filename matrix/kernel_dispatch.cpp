@@ -132,7 +132,9 @@ constexpr TKernelTable kSSE2Kernels{
     sse2::KernelConvolve,                    // 49
 };
 
-// Level 2. The SSE2 level's bodies and gaps, VEX-encoded, with the 128-bit rotations built for AVX.
+// Level 2. The SSE2 level's bodies and gaps, VEX-encoded, with the 128-bit rotations built for AVX; four-lane
+// bodies of its own for the transposed product (under the direct and Strassen products) and for adding a value,
+// adding and scaling, and scaling and adding.
 constexpr TKernelTable kAVXKernels{
     avx::KernelMultDirect,                  // 0
     vectorized::KernelMultBlocked,          // 1
@@ -147,7 +149,7 @@ constexpr TKernelTable kAVXKernels{
     plain::KernelTriaMultUnitUpperInPlace,  // 10
     avx::KernelMatVecMult,                  // 11
     avx::KernelMatVecMultT,                 // 12
-    plain::KernelAddValue,                  // 13
+    avx::KernelAddValue,                    // 13
     avx::KernelAdd,                         // 14
     avx::KernelSub,                         // 15
     plain::KernelSubT,                      // 16
@@ -201,7 +203,7 @@ constexpr TKernelTable kFMAKernels{
     plain::KernelTriaMultUnitUpperInPlace,  // 10
     fma::KernelMatVecMult,                  // 11
     fma::KernelMatVecMultT,                 // 12
-    plain::KernelAddValue,                  // 13
+    avx::KernelAddValue,                    // 13
     avx::KernelAdd,                         // 14
     avx::KernelSub,                         // 15
     plain::KernelSubT,                      // 16

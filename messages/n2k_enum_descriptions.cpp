@@ -41,9 +41,10 @@ void TN2kEnumDescriptions::AddRange(uint64_t AEnumStart, uint64_t AEnumEnd, cons
   }
 }
 
-std::string TN2kEnumDescriptions::Description(uint64_t AEnumKey) const {
+std::string_view TN2kEnumDescriptions::DescriptionView(uint64_t AEnumKey) const {
+  // A node of the map keeps its place when the map grows, so the view stays valid.
   auto it = Descriptions.find(AEnumKey);
-  return it != Descriptions.end() ? it->second : std::string(N2kEnumUnknownText);
+  return it != Descriptions.end() ? std::string_view(it->second) : N2kEnumUnknownText;
 }
 
 bool TN2kEnumDescriptions::HasKey(uint64_t AEnumKey) const {

@@ -31,8 +31,12 @@ using TN2kEnumDescriptionsMap = std::unordered_map<std::string, TN2kEnumDescript
 // created at any time. Written only while the program starts (single thread).
 TN2kEnumDescriptionsMap& N2kEnumDescriptionsByName();
 
-// No operation calls another virtual operation except AddRange, which adds through Add, so a derived class
-// may guard each one with a lock of its own.
+// No operation calls another virtual operation except AddRange, which adds through Add, and Description,
+// which reads through DescriptionView, so a derived class may guard each one with a lock of its own.
+//
+// Rows are only ever added, never changed or removed, so the text of a row stays where it is for the life of
+// the table: DescriptionView hands out a view of it without a copy (the value texts of received messages are
+// written from it), even while another thread adds rows.
 class TN2kEnumDescriptions {
  public:
   // A non-empty name not yet in N2kEnumDescriptionsByName registers the new object under it; a second
@@ -55,8 +59,10 @@ class TN2kEnumDescriptions {
   // through Add; nothing when AEnumEnd is below AEnumStart. The whole unsigned range is allowed.
   void AddRange(uint64_t AEnumStart, uint64_t AEnumEnd, const std::string& ADescription);
 
-  // The value's text, or "unknown" when the value has none.
-  virtual std::string Description(uint64_t AEnumKey) const;
+  // The value's text, or "unknown" when the value has none; valid as long as the table.
+  virtual std::string_view DescriptionView(uint64_t AEnumKey) const;
+  // The same as a string of its own.
+  std::string Description(uint64_t AEnumKey) const { return std::string(DescriptionView(AEnumKey)); }
   virtual bool HasKey(uint64_t AEnumKey) const;
   virtual size_t Count() const;
 

@@ -1,6 +1,7 @@
 // The texts, parsed lines, CSV fields and HTML page of an NMEA 2000 message, and matching it against find
 // rules.
 
+#include <algorithm>
 #include <exception>
 
 #include "foundation/number_text.h"
@@ -20,19 +21,22 @@ std::string FieldErrorText(const std::exception& e) {
   return std::string("error \"") + e.what() + "\" on parsing field data.";
 }
 
-// A tab, "Field %2u:" and a tab: the head of a field's first line, written without a format call (it is
-// written for every field of every message shown).
+// A tab, "Field %2u:" and a tab: the head of a field's first line, written without a format call and in one
+// append (it is written for every field of every message shown).
 void AppendFieldCaption(std::string& Out, uint32_t FieldNo) {
+  char text[24] = "\tField ";
   char digits[10];
   int n = 0;
   do {
     digits[n++] = static_cast<char>('0' + FieldNo % 10);
     FieldNo /= 10;
   } while (FieldNo != 0);
-  Out += "\tField ";
-  if (n < 2) Out += ' ';
-  while (n > 0) Out += digits[--n];
-  Out += ":\t";
+  size_t length = 7;
+  if (n < 2) text[length++] = ' ';
+  while (n > 0) text[length++] = digits[--n];
+  text[length++] = ':';
+  text[length++] = '\t';
+  Out.append(text, length);
 }
 
 std::string FieldCaption(uint32_t FieldNo) {
@@ -140,17 +144,25 @@ void TN2kMessage::AppendParsedLines(TParsedLines& Out) const {
   text += "\tData length:\t";
   AppendInt(text, MsgDataLen());
   Out.EndLine();
-  // The hexadecimal dump of HexDumpRows, 16 bytes a row.
+  // The hexadecimal dump of HexDumpRows, 16 bytes a row, each row appended at once.
   const std::span<const uint8_t> data = Data();
   text += "\tData:\t";
-  for (size_t i = 0; i < data.size(); ++i) {
-    if (i > 0 && i % 8 == 0) text += ' ';
-    if (i > 0 && i % 16 == 0) {
+  for (size_t row = 0; row < data.size(); row += 16) {
+    if (row > 0) {
+      // The blank that separates every eighth byte stands before the line break.
+      text += ' ';
       Out.EndLine();
       text += "\t\t";
     }
-    text += Hex[data[i] >> 4];
-    text += Hex[data[i] & 0xF];
+    char hex[40];
+    size_t n = 0;
+    const size_t end = std::min(data.size(), row + 16);
+    for (size_t i = row; i < end; ++i) {
+      if (i == row + 8) hex[n++] = ' ';
+      hex[n++] = Hex[data[i] >> 4];
+      hex[n++] = Hex[data[i] & 0xF];
+    }
+    text.append(hex, n);
   }
   Out.EndLine();
   AppendParsedFields(Out);

@@ -37,38 +37,51 @@ std::string ParsingErrorText(const char* what) {
 
 TNMEA0183Msg::TNMEA0183Msg(std::string ASource, TDateTime ATimeStamp, std::span<const uint8_t> AData, int32_t ADataLen)
     : TRawMessage(std::move(ASource), ATimeStamp, AData, ADataLen) {
-  FMsg = NMEA0183TextFromWire(
-      std::string_view(reinterpret_cast<const char*>(FData.data()), static_cast<size_t>(std::max(MsgLen, 0))));
+  const std::string_view bytes(reinterpret_cast<const char*>(FData.data()), static_cast<size_t>(std::max(MsgLen, 0)));
+  FTextIsData = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!FTextIsData) FMsg = NMEA0183TextFromWire(bytes);
+}
+
+std::string& TNMEA0183Msg::EditableText() {
+  if (FTextIsData) {
+    FMsg.assign(MsgText());
+    FTextIsData = false;
+  }
+  return FMsg;
 }
 
 TNMEA0183Msg::TNMEA0183Msg(std::string ASource) : TRawMessage(std::move(ASource), 100) {}
 
 void TNMEA0183Msg::StartMsg(std::string_view SenderAndMsgID) {
-  FMsg.assign(1, '$');
-  FMsg += SenderAndMsgID;
+  std::string& text = EditableText();
+  text.assign(1, '$');
+  text += SenderAndMsgID;
 }
 
 void TNMEA0183Msg::StartMsg(std::string_view Sender, std::string_view MsgID) {
-  FMsg.assign(1, '$');
-  FMsg += Sender;
-  FMsg += MsgID;
+  std::string& text = EditableText();
+  text.assign(1, '$');
+  text += Sender;
+  text += MsgID;
 }
 
 void TNMEA0183Msg::AddNMEA0183Data(std::string_view EnabledStr, bool Enabled, std::string_view DisabledStr) {
-  FMsg += ',';
-  FMsg += Enabled ? EnabledStr : DisabledStr;
+  std::string& text = EditableText();
+  text += ',';
+  text += Enabled ? EnabledStr : DisabledStr;
 }
 
 void TNMEA0183Msg::AddNMEA0183Data2(std::string_view EnabledStr1, std::string_view EnabledStr2, bool Enabled,
                                     std::string_view DisabledStr) {
-  FMsg += ',';
+  std::string& text = EditableText();
+  text += ',';
   if (!Enabled) {
-    FMsg += DisabledStr;
+    text += DisabledStr;
     return;
   }
-  FMsg += EnabledStr1;
-  FMsg += ',';
-  FMsg += EnabledStr2;
+  text += EnabledStr1;
+  text += ',';
+  text += EnabledStr2;
 }
 
 void TNMEA0183Msg::AddLatitude(double Latitude, bool Enabled, std::string_view DisabledStr) {
@@ -93,19 +106,19 @@ void TNMEA0183Msg::AddAngle(double Angle, bool Enabled, std::string_view Disable
 }
 
 void TNMEA0183Msg::EndMsg() {
-  AppendNMEA0183Checksum(FMsg);
+  AppendNMEA0183Checksum(EditableText());
   FData = WireBytes(FMsg);
   MsgLen = static_cast<int32_t>(FData.size());
 }
 
 std::vector<uint8_t> TNMEA0183Msg::GetSendData() const {
-  return WireBytes(FMsg + NMEA0183MsgTermination());
+  return WireBytes(std::string(MsgText()) + NMEA0183MsgTermination());
 }
 
 std::string TNMEA0183Msg::GetChecksumProblem() const {
   std::string received;
   uint8_t calculated = 0;
-  switch (CheckNMEA0183Checksum(FMsg, &received, &calculated)) {
+  switch (CheckNMEA0183Checksum(MsgText(), &received, &calculated)) {
     case TNMEA0183ChecksumState::ncs_Valid:
       return {};
     case TNMEA0183ChecksumState::ncs_Missing:
@@ -132,8 +145,9 @@ std::string TNMEA0183Msg::Part(size_t first, size_t count) const {
 }
 
 std::string_view TNMEA0183Msg::PartView(size_t first, size_t count) const {
-  if (first >= FMsg.size()) return {};
-  return std::string_view(FMsg).substr(first, count);
+  const std::string_view text = MsgText();
+  if (first >= text.size()) return {};
+  return text.substr(first, count);
 }
 
 void TNMEA0183Msg::CopyTo(std::shared_ptr<TRawMessage>& Target) const {
@@ -141,6 +155,7 @@ void TNMEA0183Msg::CopyTo(std::shared_ptr<TRawMessage>& Target) const {
   TRawMessage::CopyTo(Target);
   if (auto* copy = dynamic_cast<TNMEA0183Msg*>(Target.get())) {
     copy->FMsg = FMsg;
+    copy->FTextIsData = FTextIsData;
     copy->FHeader.store(FHeader.load());
   }
 }
@@ -149,7 +164,7 @@ std::string TNMEA0183Msg::GetMsgID() const {
   std::string id = GetSource() + Part(0, 6);
   if (const INMEA0183MsgHeader* header = ResolveHeader()) {
     id += ',';
-    id += header->GetIdentifierStr(FMsg);
+    id += header->GetIdentifierStr(MsgText());
   }
   return id;
 }
@@ -172,7 +187,10 @@ std::string TNMEA0183Msg::GetData() const {
 }
 
 std::string TNMEA0183Msg::GetRawString() const {
-  return GetLogPrefix() + "; " + FMsg;
+  std::string text = GetLogPrefix();
+  text += "; ";
+  text += MsgText();
+  return text;
 }
 
 void TNMEA0183Msg::WriteHtmlHead(std::string* Stream) const {
@@ -230,8 +248,8 @@ void TNMEA0183Msg::GetFieldsData(std::vector<std::string>* FieldsData, const TFo
   TRawMessage::GetFieldsData(FieldsData, Fmt);
   const INMEA0183MsgHeader* header = ResolveHeader();
   if (!header) return;
-  const int count = header->GetFieldCount(FMsg);
-  for (int i = 0; i < count; ++i) FieldsData->push_back(header->GetAsValueStr(FMsg, i, Fmt));
+  const int count = header->GetFieldCount(MsgText());
+  for (int i = 0; i < count; ++i) FieldsData->push_back(header->GetAsValueStr(MsgText(), i, Fmt));
 }
 
 bool TNMEA0183Msg::IsSameTypeFromSameSender(const IRawMessage& msg) const {
@@ -240,7 +258,7 @@ bool TNMEA0183Msg::IsSameTypeFromSameSender(const IRawMessage& msg) const {
   const INMEA0183MsgHeader* mine = ResolveHeader();
   const INMEA0183MsgHeader* theirs = other->ResolveHeader();
   if (!mine || !theirs) return true;
-  return mine->GetIdentifierStr(FMsg) == theirs->GetIdentifierStr(other->FMsg);
+  return mine->GetIdentifierStr(MsgText()) == theirs->GetIdentifierStr(other->MsgText());
 }
 
 bool TNMEA0183Msg::Match(const IRawMessageFind& FindData) const {
@@ -258,7 +276,7 @@ void TNMEA0183Msg::AddParsedFields(std::vector<std::string>* ParsedData) const {
 void TNMEA0183Msg::AppendParsedFields(TParsedLines& Out) const {
   const INMEA0183MsgHeader* header = ResolveHeader();
   if (!header) return;
-  const int count = header->GetFieldCount(FMsg);
+  const int count = header->GetFieldCount(MsgText());
   if (count <= 0) return;
   Out.EndLine();
   std::string& text = Out.Text;
@@ -267,7 +285,7 @@ void TNMEA0183Msg::AppendParsedFields(TParsedLines& Out) const {
     for (int i = 0; i < count; ++i) {
       AppendFieldCaption(text, header->GetFieldIndex(i));
       const size_t valueStart = text.size();
-      header->AppendFieldParsedData(FMsg, i, text, "\r\t\t  ");
+      header->AppendFieldParsedData(MsgText(), i, text, "\r\t\t  ");
       // A field may run over several lines, separated by carriage returns.
       Out.SplitAt(valueStart, '\r');
       Out.EndLine();
@@ -287,7 +305,7 @@ void TNMEA0183Msg::WriteHtmlFields(std::string* Stream) const {
   if (!Stream) return;
   const INMEA0183MsgHeader* header = ResolveHeader();
   if (!header) return;
-  const int count = header->GetFieldCount(FMsg);
+  const int count = header->GetFieldCount(MsgText());
   if (count <= 0) return;
   const size_t start = Stream->size();
   try {
@@ -296,7 +314,7 @@ void TNMEA0183Msg::WriteHtmlFields(std::string* Stream) const {
       *Stream += "<tr><td class=\"rt b\">";
       *Stream += std::to_string(header->GetFieldIndex(i));
       *Stream += ":</td>";
-      *Stream += header->GetFieldParsedAsHtml(FMsg, i);
+      *Stream += header->GetFieldParsedAsHtml(MsgText(), i);
       *Stream += "</tr>";
     }
     // The cell and the row are closed too, so that the page stays well formed.

@@ -54,9 +54,14 @@ class TNMEA0183Msg : public TRawMessage {
   std::vector<uint8_t> GetSendData() const;
 
   // The sentence text from its start character through the checksum.
-  const std::string& GetMsg() const { return FMsg; }
+  std::string GetMsg() const { return std::string(MsgText()); }
+  // The same without a copy, valid as long as the message.
+  std::string_view MsgText() const {
+    return FTextIsData ? std::string_view(reinterpret_cast<const char*>(FData.data()), static_cast<size_t>(MsgLen))
+                       : std::string_view(FMsg);
+  }
   // What the checksum at the end of the sentence says.
-  TNMEA0183ChecksumState GetChecksumState() const { return CheckNMEA0183Checksum(FMsg); }
+  TNMEA0183ChecksumState GetChecksumState() const { return CheckNMEA0183Checksum(MsgText()); }
   // "" for a valid checksum, else what is wrong ("missing", "bad: received 99, calculated 31").
   std::string GetChecksumProblem() const;
   // The definition of the formatter, nullptr when unknown.
@@ -94,7 +99,13 @@ class TNMEA0183Msg : public TRawMessage {
   std::string Part(size_t first, size_t count) const;
   std::string_view PartView(size_t first, size_t count) const;
 
+  // The text of a built sentence, and of a received one that holds bytes beyond ASCII (ISO-8859-1 read
+  // into UTF-8). A received sentence of plain ASCII, nearly every one, is its own bytes: FTextIsData, and
+  // FMsg stays empty (no copy of every sentence).
   std::string FMsg;
+  bool FTextIsData = false;
+  // The text to build on: a received sentence's text moves into FMsg first.
+  std::string& EditableText();
   // Looked up on first use; a sentence of an unknown formatter looks again on every use. Messages are read
   // by several threads at once, so the cached pointer is atomic.
   mutable std::atomic<const INMEA0183MsgHeader*> FHeader{nullptr};

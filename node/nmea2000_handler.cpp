@@ -7,6 +7,7 @@
 #include "platform/thread_priority.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tidewell {
 
@@ -70,7 +71,7 @@ void TNMEA2000Handler::OpenFrame() {
   ClearFrame();
   MsgIsComing = true;
   StartOfTextReceived = true;
-  StartTimeStamp = UtcNow();
+  StartTimeStamp = FInRead ? FReadTime : UtcNow();
 }
 
 void TNMEA2000Handler::Reset() {
@@ -112,7 +113,21 @@ bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
       EscapeReceived = false;
       return open();
     }
-    // Inside a body every byte is consumed.
+    // Inside a body every byte is consumed; a run of plain bytes up to the next DLE is copied at once.
+    if (!EscapeReceived && MsgInPos < MsgBufLen) {
+      const uint8_t* from = ReadBuffer.data() + iData;
+      const size_t left = static_cast<size_t>(end - iData);
+      const void* dle = std::memchr(from, DLE, left);
+      const size_t run = std::min<size_t>(dle ? static_cast<size_t>(static_cast<const uint8_t*>(dle) - from) : left,
+                                          static_cast<size_t>(MsgBufLen - MsgInPos));
+      if (run > 0) {
+        std::memcpy(MsgInBuf.data() + MsgInPos, from, run);
+        MsgInPos += static_cast<int32_t>(run);
+        iData += static_cast<int32_t>(run);
+        StartOfTextReceived = false;
+        continue;
+      }
+    }
     ++iData;
     if (EscapeReceived) {
       EscapeReceived = false;
@@ -334,11 +349,15 @@ void TNMEA2000Handler::QueueLocked(std::unique_lock<std::mutex>& Lock, IRawMessa
 }
 
 void TNMEA2000Handler::BeginRead() {
+  // The clock is read once for the read rather than once for every frame in it.
+  FReadTime = UtcNow();
+  FInRead = true;
   std::lock_guard lock(DataLock);
   FDeferWake = true;
 }
 
 void TNMEA2000Handler::EndRead() {
+  FInRead = false;
   std::lock_guard lock(DataLock);
   FDeferWake = false;
   WakePendingLocked();

@@ -176,6 +176,10 @@ class TNMEA2000Handler {
   bool EscapeReceived = false;
   int32_t MsgInPos = 0;
   TDateTime StartTimeStamp = 0;
+  // The time of the read being decoded (BeginRead to EndRead): every frame that starts in it arrived then.
+  // Feeding thread only.
+  TDateTime FReadTime = 0;
+  bool FInRead = false;
   std::unordered_map<uint64_t, TPartialN2kMessage> FastPackets;
 
   const std::string FSource;

@@ -92,8 +92,10 @@ std::string Format(const Tables& t, const FormatCase& c, std::string& unitText) 
   const TUnitConversion* unit = c.unit ? d.PossibleUnits()->GetUnitConversion(c.unit) : nullptr;
   EXPECT_TRUE(!c.unit || unit) << c.unit;
   unitText.clear();
-  return d.ValueToViewStrFunction()(c.value, unit, c.comma ? Comma() : DotFormatSettings(), c.resolution, c.desim,
-                                    unitText);
+  std::string text;
+  d.ValueToViewStrFunction()(text, c.value, unit, c.comma ? Comma() : DotFormatSettings(), c.resolution, c.desim,
+                             unitText);
+  return text;
 }
 
 void ExpectFormats(std::initializer_list<FormatCase> cases) {
@@ -225,10 +227,11 @@ TEST(ValueToText, NotAvailableIsNAForEveryKind) {
   for (int kind = 0; kind < DataTypeCount; ++kind) {
     TDataTypeDefinition& d = t.Def(static_cast<TDataTypes>(kind));
     std::string unitText = "kept";
-    EXPECT_EQ(
-        d.ValueToViewStrFunction()(DataTypeNAValue, d.SelectedUnitConversion(), DotFormatSettings(), 0.1, -2, unitText),
-        "NA")
-        << kind;
+    // Appended after what the text holds already.
+    std::string text = "> ";
+    d.ValueToViewStrFunction()(text, DataTypeNAValue, d.SelectedUnitConversion(), DotFormatSettings(), 0.1, -2,
+                               unitText);
+    EXPECT_EQ(text, "> NA") << kind;
     EXPECT_EQ(unitText, "kept") << kind;
     EXPECT_EQ(d.GetViewValueAsHtml(DataTypeNAValue, 0, ""), "<td colspan=\"2\">NA</td>") << kind;
   }

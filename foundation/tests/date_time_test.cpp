@@ -302,6 +302,13 @@ TEST(FormatDateTime, WritesThePatternLetters) {
   for (int i = 0; i < 200; ++i) wrong += all(i % 2 == 1);
   other.join();
   EXPECT_EQ(wrong.load(), 0);
+  // The last text of a pattern is kept for its time: the same time with other separators, the next
+  // millisecond and the same time again each give their own text.
+  EXPECT_EQ(FormatDateTime("d/m/yy h:n:s", morning, DotFormatSettings()), "1-5-24 9:5:7");
+  EXPECT_EQ(FormatDateTime("d/m/yy h:n:s", morning, dots), "1.5.24 9.5.7");
+  EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", morning), "09:05:07.089");
+  EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", morning + 1 / 86400000.0), "09:05:07.090");
+  EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", morning), "09:05:07.089");
 }
 
 TFormatSettings DateSettings(const char* shortDateFormat, char dateSeparator) {

@@ -81,6 +81,17 @@ std::string GeneralByPrintf(double v, int precision, char sep) {
   return out + digits.substr(0, intLen) + sep + digits.substr(intLen);
 }
 
+// A small xorshift generator: the same numbers on every machine.
+struct TXorShift {
+  uint64_t seed;
+  uint64_t operator()() {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  }
+};
+
 // The quick road for integers and short decimals must give the very text of the exact rule, at its edges
 // too (ties of the last digit, the change to the exponent form, values that are not short decimals).
 TEST(FormatGeneral, ShortDecimalsAndIntegersGiveTheExactRulesText) {
@@ -88,13 +99,7 @@ TEST(FormatGeneral, ShortDecimalsAndIntegersGiveTheExactRulesText) {
                                  -907.57, 45413.5000003935, 999999999999999.0, 999999999999999.9, 1e15,
                                  123456789012345.6, 0.000123, 5e-324, 1.7976931348623157e308, 4503599627370497.0,
                                  0.30000000000000004, 2771.7, 16142.798, 1234567.8901234, 0.5, 7.0, -3.0};
-  uint64_t seed = 88172645463325252ull;
-  auto next = [&] {
-    seed ^= seed << 13;
-    seed ^= seed >> 7;
-    seed ^= seed << 17;
-    return seed;
-  };
+  TXorShift next{88172645463325252ull};
   const double tens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   for (int i = 0; i < 200000; ++i) {
     const double k = static_cast<double>(next() % 2000000000000000ull);
@@ -135,13 +140,7 @@ TEST(FormatFixed, DecimalsIntegerDigitsAndRounding) {
 // exact binary value, ties to even): integers, short decimals, halves and ties, values next to them and random
 // bit patterns, with 0 to 9 decimals.
 TEST(FormatFixed, SmallValuesGiveTheExactDigits) {
-  uint64_t seed = 2463534242ull;
-  auto next = [&] {
-    seed ^= seed << 13;
-    seed ^= seed >> 7;
-    seed ^= seed << 17;
-    return seed;
-  };
+  TXorShift next{2463534242ull};
   std::vector<double> values = {0, 0.5, 1.5, 2.5, 0.125, 0.375, 1.005, 2.675, 1e-9, 0.049999999999999996, 59.9995,
                                 99999.99995, 9999999999999.0, 999999999.5, 0.3 - 0.1};
   const double tens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
@@ -277,6 +276,43 @@ TEST(FormatFixed, NoBinaryNoisePastFifteenDigits) {
   EXPECT_EQ(FormatFixed(0.1, 20, -1), "0.10000000000000000000");
   EXPECT_EQ(FormatFixed(123456789.125, 8, -1), "123456789.12500000");
   EXPECT_EQ(FormatFixed(123456789012345678.0, 0, -1), "123456789012345680");
+}
+
+}  // namespace
+}  // namespace tidewell
+
+namespace tidewell {
+namespace {
+
+// The whole part is read exactly as the text shows it, also where the decimals round up across the point
+// (59.9996 with 3 decimals reads 60) and at decimal ties (x.xxx5 with 3 decimals), which the binary value
+// decides; a negative value that shows as zero has no sign to carry.
+TEST(FixedWholePart, ReadsAsTheFixedText) {
+  TXorShift next{88172645463325252ull};
+  std::vector<double> values = {0, 0.5, 1.5, 59.9996, 59.9995, 59.99949999, 2.0005, -0.0004, -59.9996, 1e15, -3e17};
+  for (int i = 0; i < 40000; ++i) {
+    // Values written with one decimal more than shown: every tenth one is a decimal tie.
+    const double v = static_cast<double>(next() % 10000000) / std::pow(10.0, static_cast<double>(next() % 8));
+    values.push_back(v);
+    values.push_back(-v);
+    values.push_back(std::nextafter(v, 1e300));
+  }
+  for (const double v : values) {
+    for (int d = 0; d <= 9; ++d) {
+      const std::string text = FormatFixed(v, d, -1);
+      const int64_t expected = std::stoll(text.substr(0, text.find('.')));
+      ASSERT_EQ(FixedWholePart(v, d), expected) << std::hexfloat << v << " " << d << " " << text;
+    }
+  }
+}
+
+// Appending leaves what the text held and adds exactly what the formatting function returns.
+TEST(AppendFixed, AppendsTheFormattedText) {
+  std::string out = "x=";
+  AppendFixed(out, -3.25, 1, 3);
+  AppendGeneral(out, 1.5e-7);
+  EXPECT_EQ(out, "x=-003.21.5E-7");
+  EXPECT_EQ(FormatFixed(12345.6789, 2, 8, Comma()), "00012345,68");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -931,11 +932,19 @@ TEST(AvxRotations, EqualPlainBitForBit) {
 // order into lane 0, folded as (lane0 + lane2) + (lane1 + lane3): the AVX level gives exactly that, the FMA
 // level the same for small integers and within product rounding otherwise; widths below 3 give the plain
 // result. Nothing beside the results is written.
-TEST(WideTransposedProduct, EveryAlignmentAndOddWidthAgainstTheFourLaneModelAndPlain) {
+// The AVX and FMA tables (with the plain one beside each), the FMA level installed again afterwards.
+struct TWideLevels {
+  test::TLevelTables avx, fma;
+};
+TWideLevels InstallWideLevels() {
   InitMatrixLibrary();
-  const test::TLevelTables avxTables = test::InstallLevel(klAVX);
-  const test::TLevelTables fmaTables = test::InstallLevel(klFMA);
+  TWideLevels t{test::InstallLevel(klAVX), test::InstallLevel(klFMA)};
   SelectKernelSet(klFMA, false);
+  return t;
+}
+
+TEST(WideTransposedProduct, EveryAlignmentAndOddWidthAgainstTheFourLaneModelAndPlain) {
+  const auto [avxTables, fmaTables] = InstallWideLevels();
   if (!avxTables.available) GTEST_SKIP() << "this processor (or its OS) runs no AVX level";
   const TKernelTable& plainT = avxTables.plain;
   std::mt19937_64 rng(56);
@@ -1011,6 +1020,65 @@ TEST(WideTransposedProduct, EveryAlignmentAndOddWidthAgainstTheFourLaneModelAndP
       }
     }
   }
+}
+
+// The four-lane bodies of adding a value, adding and scaling, and scaling and adding (the AVX level's, also
+// installed at the FMA level): every start 0, 8, 16 or 24 bytes past a 32-byte boundary, line widths that are
+// and are not multiples of 32 bytes, even and odd widths around the 16- and 2-element steps, and single
+// contiguous columns (one row of height elements) of every length up to 37. Each element gets exactly the
+// plain kernel's operation; nothing beside the matrix is written.
+TEST(WideElementWise, EveryAlignmentWidthAndColumnEqualsPlain) {
+  const auto [avxTables, fmaTables] = InstallWideLevels();
+  if (!avxTables.available) GTEST_SKIP() << "this processor (or its OS) runs no AVX level";
+  std::mt19937_64 rng(13);
+  static constexpr double kGuard = -7.25e101;
+  struct TOp {
+    const char* name;
+    std::function<void(const TKernelTable&, double*, TLineWidth, int, int)> run;
+  };
+  const TOp ops[] = {
+      {"add value",
+       [](const TKernelTable& t, double* d, TLineWidth lw, int w, int h) { t.KernelAddValue(d, lw, w, h, 0.3); }},
+      {"add and scale", [](const TKernelTable& t, double* d, TLineWidth lw, int w,
+                           int h) { t.KernelAddAndScale(d, lw, w, h, 0.3, -1.7); }},
+      {"scale and add", [](const TKernelTable& t, double* d, TLineWidth lw, int w,
+                           int h) { t.KernelScaleAndAdd(d, lw, w, h, 0.3, -1.7); }},
+  };
+  // (width, height, doubles per line): packed and padded rows, and single contiguous columns.
+  std::vector<std::array<int, 3>> shapes;
+  for (int w : {2, 3, 4, 5, 15, 16, 17, 18, 31, 32, 33, 35})
+    for (int stride : {w, (w + 3) / 4 * 4, w + 1}) shapes.push_back({w, 3, stride});
+  for (int h = 1; h <= 37; ++h) shapes.push_back({1, h, 1});
+  for (const auto& [w, h, stride] : shapes) {
+    for (int offset : {0, 8, 16, 24}) {
+      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " stride " + std::to_string(stride) + " offset " +
+                   std::to_string(offset));
+      std::vector<double> source(static_cast<std::size_t>(h) * stride + 16, kGuard);
+      const std::uintptr_t base = (reinterpret_cast<std::uintptr_t>(source.data()) + 32 + 31) / 32 * 32;
+      const std::ptrdiff_t at =
+          (static_cast<std::ptrdiff_t>(base + offset) - reinterpret_cast<std::ptrdiff_t>(source.data())) / 8;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          source[static_cast<std::size_t>(at + y * stride + x)] = std::uniform_real_distribution<>(-3, 3)(rng);
+      for (const TOp& op : ops) {
+        SCOPED_TRACE(op.name);
+        std::vector<double> want = source;
+        op.run(avxTables.plain, want.data() + at, 8 * TLineWidth{stride}, w, h);
+        for (const test::TLevelTables* t : {&avxTables, &fmaTables}) {
+          if (!t->available) continue;
+          std::vector<double> got = source;
+          op.run(t->level, got.data() + at, 8 * TLineWidth{stride}, w, h);
+          ASSERT_EQ(std::memcmp(got.data(), want.data(), 8 * got.size()), 0)
+              << (t == &fmaTables ? "FMA" : "AVX") << " level differs from plain (or wrote beside the matrix)";
+        }
+      }
+    }
+  }
+  // An empty matrix is left alone.
+  double one = 1;
+  avxTables.level.KernelAddValue(&one, 8, 0, 1, 5);
+  avxTables.level.KernelScaleAndAdd(&one, 8, 1, 0, 5, 5);
+  EXPECT_EQ(one, 1);
 }
 
 // The FMA level against the AVX level: products differ by no more than product rounding and are identical for

@@ -137,6 +137,10 @@ TEST(KernelLevel, AVXLevelInstallsItsColumn) {
   EXPECT_EQ(t.KernelRotSeqColumnsForward, &avx::KernelRotSeqColumnsForward);
   EXPECT_EQ(t.KernelApplyPlaneRot, &avx::KernelApplyPlaneRot);
   EXPECT_EQ(t.KernelConvolve, &avx::KernelConvolve);
+  // Four-lane bodies of this level's own.
+  EXPECT_EQ(t.KernelAddValue, &avx::KernelAddValue);
+  EXPECT_EQ(t.KernelAddAndScale, &avx::KernelAddAndScale);
+  EXPECT_EQ(t.KernelScaleAndAdd, &avx::KernelScaleAndAdd);
   SelectKernelSet(klAVX, true);
   EXPECT_EQ(KernelTable().KernelMultDirect, &avx::KernelMultStrassen);
   SelectKernelSet(klFMA, false);

@@ -137,10 +137,24 @@ TEST(N2kEnumDescriptionsByName, ALaterEnumerationOfTheNameDoesNotRemoveTheRegist
   EXPECT_EQ(N2kEnumDescriptionsByName().at("EnumTestKeep"), first.get());
 }
 
+// A row's text is handed out as a view of the row itself: it stays valid, and the same, while the table grows
+// far past the size it had (rows are only ever added).
+TEST(N2kEnumDescriptions, AViewOfARowOutlivesTheTableGrowing) {
+  TN2kEnumDescriptions table;
+  table.Add(7, "seven");
+  const std::string_view seven = table.DescriptionView(7);
+  const std::string_view unknown = table.DescriptionView(8);
+  for (uint64_t k = 100; k < 20000; ++k) table.Add(k, "row " + std::to_string(k));
+  EXPECT_EQ(seven, "seven");
+  EXPECT_EQ(seven.data(), table.DescriptionView(7).data());
+  EXPECT_EQ(unknown, "unknown");
+  EXPECT_EQ(table.Description(19999), "row 19999");
+}
+
 class OverridingEnum : public TN2kEnumDescriptions {
  public:
-  std::string Description(uint64_t key) const override {
-    return HasKey(key) ? TN2kEnumDescriptions::Description(key) : "proprietary";
+  std::string_view DescriptionView(uint64_t key) const override {
+    return HasKey(key) ? TN2kEnumDescriptions::DescriptionView(key) : "proprietary";
   }
 };
 

@@ -219,6 +219,33 @@ TEST(NMEA0183Msg, CopiesAndSameType) {
   EXPECT_FALSE(original->IsSameTypeFromSameSender(*Received("$GPHDM,123.4,M*31")));
 }
 
+// A received sentence of plain ASCII reads its text from its own bytes, one with a byte beyond ASCII keeps
+// the UTF-8 text of it; both views, their copies and a sentence built again on top read alike.
+TEST(NMEA0183Msg, ReceivedTextFromItsBytesAsciiOrLatin1) {
+  const auto ascii = Received("$GPHDT,123.4,T*31");
+  EXPECT_EQ(ascii->MsgText(), "$GPHDT,123.4,T*31");
+  EXPECT_EQ(ascii->GetRawString().substr(ascii->GetRawString().size() - 17), "$GPHDT,123.4,T*31");
+  const auto latin1 = Received("$IITXT,5\xC2\xB0*00");
+  EXPECT_EQ(latin1->GetMsgLen(), 12);  // one byte on the wire for the degree sign
+  EXPECT_EQ(latin1->GetMsg(), "$IITXT,5\xC2\xB0*00");
+  for (const auto& m : {ascii, latin1}) {
+    const IRawMessagePtr copy = m->CopyMessage();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(static_cast<const TNMEA0183Msg&>(*copy).GetMsg(), m->GetMsg());
+    // (A copy carries the time it was made: the lines after the date and time.)
+    const std::vector<std::string> copied = Parsed(*copy), original = Parsed(*m);
+    ASSERT_EQ(copied.size(), original.size());
+    EXPECT_TRUE(std::equal(copied.begin() + 4, copied.end(), original.begin() + 4));
+  }
+  // Building on a received sentence starts from its text.
+  ascii->StartMsg("GPHDT");
+  ascii->AddNMEA0183Data("7.5");
+  ascii->AddNMEA0183Data("T");
+  ascii->EndMsg();
+  EXPECT_EQ(ascii->GetMsg(), "$GPHDT,7.5,T*" + ByteToHex2(NMEA0183Checksum("GPHDT,7.5,T")));
+  EXPECT_EQ(AsText(ascii->GetRawData()), ascii->GetMsg());
+}
+
 class OtherFind : public TRawMessageFind {
  public:
   using TRawMessageFind::TRawMessageFind;
