@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cmath>
 
+#include "simulator/simulator_slider_value_frame.h"
+
 namespace tidewell {
 
 double JoystickRudder(int X, int MinX, int MaxX, double SliderMin, double SliderMax) {
@@ -32,6 +34,7 @@ bool TJoystick::Open(const std::string& Prefix) {
     const int fd = ::open((Prefix + std::to_string(i)).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     OpenFd(fd);
+    FDeviceNumber = i;
     return true;
   }
   return false;
@@ -47,6 +50,7 @@ void TJoystick::OpenFd(int Fd) {
 void TJoystick::Close() {
   if (FFd >= 0) ::close(FFd);
   FFd = -1;
+  FDeviceNumber = -1;
 }
 
 bool TJoystick::ReadEvents() {
@@ -79,5 +83,38 @@ void TJoystick::Move(int X, int Y) {
 
 int TJoystick::RoundedX() const { return static_cast<int>(std::nearbyint(FX)); }
 int TJoystick::RoundedY() const { return static_cast<int>(std::nearbyint(FY)); }
+
+TJoystickSteering::TJoystickSteering(TFrameSimulatorSliderValue& Rudder, TJoystickThrottleTarget Throttle)
+    : FRudder(Rudder), FThrottle(std::move(Throttle)) {}
+
+bool TJoystickSteering::InitJoystick(const std::string& Prefix) {
+  if (!FJoystick.Open(Prefix)) {
+    FJoystickID = -1;
+    return false;
+  }
+  FJoystickID = FJoystick.DeviceNumber();
+  // The device tells its state first: that is the position now.
+  FJoystick.ReadEvents();
+  return true;
+}
+
+void TJoystickSteering::InitJoystickFd(int Fd) {
+  FJoystick.OpenFd(Fd);
+  FJoystickID = 0;
+  FJoystick.ReadEvents();
+}
+
+void TJoystickSteering::ReadJoystick() {
+  if (FJoystick.ReadEvents()) ApplyJoystickPosition(FJoystick.RoundedX(), FJoystick.RoundedY());
+}
+
+void TJoystickSteering::ApplyJoystickPosition(int X, int Y) {
+  double lower = 0, upper = 0;
+  FRudder.GetLimits(lower, upper);
+  FRudder.SetValue(JoystickRudder(X, FJoystick.MinX(), FJoystick.MaxX(), lower, upper));
+  if (FThrottle.SetValue && FThrottle.SliderMin && FThrottle.SliderMax)
+    FThrottle.SetValue(JoystickThrottle(Y, FJoystick.MinY(), FJoystick.MaxY(), FThrottle.SliderMin(),
+                                        FThrottle.SliderMax()));
+}
 
 }  // namespace tidewell
