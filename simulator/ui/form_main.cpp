@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -51,6 +52,8 @@
 #include "simulator/ui/simulator_choice_value_frame_widget.h"
 #include "simulator/ui/simulator_slider_value_frame_widget.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
+#include "simulator/ui/device_watch.h"
+#include "simulator/ui/tool_windows.h"
 #include "version_info.h"
 #include "definitions/user_definitions.h"
 
@@ -212,6 +215,8 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
   CreateFormOptions();
   FFormOptions->Ports().SetCommTestCB([this](const std::string& port) { return FEngine->Box().TestComPort(port); });
   BuildWidgets();
+  FToolWindows = new TToolWindows(*this);
+  CreateDeviceWatch();
 
   FTimerMotion.setInterval(10);
   FTimerMotion.setTimerType(Qt::PreciseTimer);
@@ -572,6 +577,7 @@ void TFormMain::OptionsDialogDone(bool Ok) {
     FEngine->Box().SendCANSettings();
     // A box on the NMEA 2000 port is looked for while the port is free.
     if (!FCBRun->isChecked()) FEngine->Box().TestComPort(FOptions.NMEA2000Port());
+    FPortRemovalWatch->SetPorts(FOptions.NMEA2000Port(), FOptions.NMEA0183Port());
   }
   N2kMsgCommandByte = FOptions.ActisenseStartByte();
 }
@@ -647,6 +653,9 @@ void TFormMain::ActionRunExecute() {
   if (on) {
     Watch.Reset();
     FTimerSendMessages.start();
+    // The joystick is taken again and the ports in use are remembered by their devices.
+    FJoystickInput->InitJoystick(JoystickPrefix);
+    FPortRemovalWatch->SetPorts(FOptions.NMEA2000Port(), FOptions.NMEA0183Port());
   }
 }
 
@@ -727,6 +736,10 @@ void TFormMain::showEvent(QShowEvent* event) {
   else
     ArmRunStartDelay();
   if (FFormOptions) FFormOptions->Ports().EnumCommPorts();
+  // Ports coming and going; without an event source (no udev, no kernel events) removal goes unnoticed.
+  FPortRemovalWatch->SetPorts(FOptions.NMEA2000Port(), FOptions.NMEA0183Port());
+  std::string hotplugError;
+  FPortRemovalWatch->Start(hotplugError);
   // The engines take their loaded values (gear, speed) as their state.
   for (TFrameEngine* e : FEngine->Engines()) e->Init(e->DependOnRPM());
   Watch.Reset();
@@ -782,6 +795,7 @@ void TFormMain::TimerDisplayUpdateTimer() {
   FBoxFirmwareUpdate->CheckSearchTimeout();
   if (FCompass) FCompass->SetRotation(FEngine->State().TrueHeading * 180 / 3.14159265358979323846);
   GPSDisplayStep();
+  FToolWindows->DisplayStep();
   ActionRunUpdate();
   FTimerDisplayUpdate.start();
   CheckMemory();
@@ -863,11 +877,46 @@ void TFormMain::FormClose() {
   // before the windows go; then the satellite updater.
   FBoxFirmwareUpdate.reset();
   FEngine->Shutdown();
+  FPortRemovalWatch->Stop();
+  // Nothing records any more: the consoles and the list go before the stores they show.
+  FToolWindows->Close();
   StopSatellites();
   // Nothing feeds the bus list any more: its window goes, then the list.
   delete FFormDeviceList;
   FFormDeviceList = nullptr;
   InstallN2kDevices(nullptr);
+}
+
+void TFormMain::CreateDeviceWatch() {
+  // The port throttle as the joystick moves it: a range of -max ... +max engine speed in RPM (the stick forward
+  // is ahead), taken as the port engine's signed speed.
+  TJoystickThrottleTarget throttle;
+  const auto maxRpm = [this] {
+    double lower = 0, upper = 0;
+    FEngine->Engine1.DataSourceSpeed.GetLimits(lower, upper);
+    return upper * 60;
+  };
+  throttle.SliderMin = [maxRpm] { return -maxRpm(); };
+  throttle.SliderMax = maxRpm;
+  throttle.SetValue = [this, maxRpm](int32_t rpm) {
+    const double max = maxRpm();
+    FEngine->Engine1.SetSignedEngineSpeed(FJoystickInput, std::clamp<double>(rpm, -max, max) / 60);
+  };
+  // The rudder is a slider cell of the main table.
+  auto& rudder = static_cast<TFrameSimulatorSliderValue&>(FEngine->Frames["Rudder"]);
+  FJoystickInput = new TJoystickInput(rudder, std::move(throttle), this);
+  FPortRemovalWatch = new TPortRemovalWatch(
+      [this] { return FCBRun->isChecked(); },
+      [this](const TPortRemovalAction& a) { ApplyPortRemoval(a.PortsChanged, a.StopRun, a.Message); }, this);
+}
+
+void TFormMain::ApplyPortRemoval(bool PortsChanged, bool StopRun, const std::string& Message) {
+  if (FClosed) return;
+  if (PortsChanged && FFormOptions) FFormOptions->Ports().SetPortsChanged(true);
+  if (StopRun && FCBRun->isChecked()) {
+    FCBRun->setChecked(false);  // stops Run
+    FMessageBox(TW_PRODUCT_NAME, Message);
+  }
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {

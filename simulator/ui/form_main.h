@@ -35,6 +35,9 @@ class TN2kDevices;
 class TPopupMenuParameters;
 class TFrameBinaryBankWidget;
 class TPanelEquipmentSettings;
+class TToolWindows;
+class TJoystickInput;
+class TPortRemovalWatch;
 
 class TFormMain : public QMainWindow {
   Q_OBJECT
@@ -154,6 +157,16 @@ class TFormMain : public QMainWindow {
   // Set once FormClose ran (settings saved, threads stopped).
   bool Closed() const { return FClosed; }
 
+  // The tool windows (consoles, message list, alert selection, about box) and F1's help topic.
+  TToolWindows& ToolWindows() { return *FToolWindows; }
+  // The help topic of the area the mouse last entered (the pages and panels set it).
+  int HelpTopicID = 0;
+  // The joystick (opened again at each start of Run) and the watch over serial ports coming and going.
+  TJoystickInput& JoystickInput() { return *FJoystickInput; }
+  TPortRemovalWatch& PortRemovalWatch() { return *FPortRemovalWatch; }
+  // Where the joystick looks for its device (tests point it elsewhere).
+  std::string JoystickPrefix = "/dev/input/js";
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -203,6 +216,11 @@ class TFormMain : public QMainWindow {
   QWidget* FPanelCommands = nullptr;
   TFramePortStatus* FPortStatus0183 = nullptr;
   TFramePortStatus* FPortStatusN2k = nullptr;
+  TToolWindows* FToolWindows = nullptr;
+  TJoystickInput* FJoystickInput = nullptr;
+  TPortRemovalWatch* FPortRemovalWatch = nullptr;
+  void CreateDeviceWatch();
+  void ApplyPortRemoval(bool PortsChanged, bool StopRun, const std::string& Message);
   bool FShown = false;
   bool FClosed = false;
 };

@@ -1,0 +1,123 @@
+#include "simulator/ui/tool_windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "console/small_dialogs.h"
+#include "foundation/ui/help_viewer.h"
+#include "messages/list_messages.h"
+#include "node/io_wiring.h"
+#include "node/option_set.h"
+#include "node/ui/form_alert.h"
+#include "node/ui/form_device_list.h"
+#include "node/ui/form_nmea2000_commands.h"
+#include "simulator/ui/form_at_anchor_simulation.h"
+#include "simulator/ui/form_main.h"
+
+namespace tidewell {
+
+namespace {
+
+
+}  // namespace
+
+TToolWindows::TToolWindows(TFormMain& Main) : QObject(&Main), FMain(Main) {
+  RunModal = [](QWidget& dialog) {
+    if (auto* d = qobject_cast<QDialog*>(&dialog)) d->exec();
+  };
+  ActiveWindow = [] { return QApplication::activeWindow(); };
+  ShowHelp = [](int topic) { ShowHelpContext(topic); };
+
+  const auto bind = [this](const char* name, void (TToolWindows::*run)()) {
+    if (auto* a = FMain.findChild<QAction*>(name)) {
+      a->setEnabled(true);
+      connect(a, &QAction::triggered, this, [this, run] { (this->*run)(); });
+    }
+  };
+  bind("ActionShowMessageConsole", &TToolWindows::ActionShowMessageConsoleExecute);
+  bind("ActionShowMessageList", &TToolWindows::ActionShowMessageListExecute);
+  bind("ActionLoadedMessages", &TToolWindows::ActionLoadedMessagesExecute);
+  bind("ActionAbout", &TToolWindows::ActionAboutExecute);
+
+  // F1 acts in the main window and in every other non-modal window of the program.
+  auto* help = new QAction("Contents", &FMain);
+  help->setObjectName("ActionHelpContents");
+  help->setShortcut(QKeySequence(Qt::Key_F1));
+  help->setShortcutContext(Qt::ApplicationShortcut);
+  connect(help, &QAction::triggered, this, [this] { HelpContents1Execute(); });
+  FMain.addAction(help);
+
+  // The alert button at the right end of the command panel, shown while alert windows exist.
+  FActionShowAlerts = new QAction(&FMain);
+  FActionShowAlerts->setObjectName("ActionShowAlerts");
+  FActionShowAlerts->setToolTip("Show alerts");
+  FActionShowAlerts->setIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
+  FActionShowAlerts->setVisible(false);
+  connect(FActionShowAlerts, &QAction::triggered, this, [this] { ActionShowAlertsExecute(); });
+  if (QWidget* panel = FMain.PanelCommands()) {
+    FBitBtnAlert = new QToolButton(panel);
+    FBitBtnAlert->setObjectName("BitBtnAlert");
+    FBitBtnAlert->setDefaultAction(FActionShowAlerts);
+    if (auto* row = qobject_cast<QBoxLayout*>(panel->layout())) row->addWidget(FBitBtnAlert);
+  }
+}
+
+void TToolWindows::ShowToolWindow(QWidget* w) {
+  w->show();
+  if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+  w->raise();
+}
+
+void TToolWindows::ActionShowAlertsExecute() {
+  if (!FAlerts) return;
+  if (!FFormSelectAlert) FFormSelectAlert = new TFormSelectAlert(*FAlerts, &FMain);
+  RunModal(*FFormSelectAlert);
+}
+
+void TToolWindows::ActionAboutExecute() {
+  if (!FAboutBox) FAboutBox = new TAboutBoxQuayline(&FMain);
+  RunModal(*FAboutBox);
+}
+
+THelpContext TToolWindows::HelpContext() const {
+  THelpContext c;
+  c.HelpTopicID = FMain.HelpTopicID;
+  QWidget* active = ActiveWindow ? ActiveWindow() : nullptr;
+  const auto is = [active](const QWidget* w) { return w && active == w; };
+  if (is(ConsoleWindow(FFormMessageConsole)))
+    c.Active = THelpWindow::MessageConsole;
+  else if (is(ConsoleWindow(FFormMessageList)))
+    c.Active = THelpWindow::MessageList;
+  else if (is(FMain.FormDeviceList()))
+    c.Active = THelpWindow::DeviceList;
+  else if (is(ConsoleWindow(FFormLoadedMessages)))
+    c.Active = THelpWindow::RecordedConsole;
+  else if (is(FMain.FormAtAnchor()))
+    c.Active = THelpWindow::AtAnchor;
+  else if (TFormNMEA2000Commands* commands = FMain.FormNMEA2000Commands(); is(commands)) {
+    c.Active = THelpWindow::NMEA2000Commands;
+    const auto caption = [](QTabWidget* pages) {
+      return pages && pages->currentIndex() >= 0 ? pages->tabText(pages->currentIndex()).toStdString()
+                                                 : std::string();
+    };
+    c.CommandsPage = caption(commands->PageControlNMEA2000Commands);
+    c.CommandsSubPage = caption(commands->PageControlGroupFunction);
+  } else if (FAlerts && FAlerts->IsAlertWindowActive())
+    c.Active = THelpWindow::AlertWindow;
+  return c;
+}
+
+void TToolWindows::HelpContents1Execute() {
+  if (ShowHelp) ShowHelp(HelpContentsTopic(HelpContext()));
+}
+
+void TToolWindows::DisplayStep() {
+  const bool any = FAlerts && FAlerts->HasAlertWindows();
+  if (FActionShowAlerts->isVisible() != any) FActionShowAlerts->setVisible(any);
+}
+
+}  // namespace tidewell
