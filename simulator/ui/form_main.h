@@ -61,6 +61,9 @@ class TFormMain : public QMainWindow {
   TFramePortStatus* FrameNMEA0183PortStatus() const { return FPortStatus0183; }
   TFramePortStatus* FrameNMEA2000PortStatus() const { return FPortStatusN2k; }
   QTimer& TimerRunStartDelay() { return FTimerRunStartDelay; }
+  // The 10 ms motion timer and the 250 ms display timer (measured by the benchmarks).
+  QTimer& TimerMotion() { return FTimerMotion; }
+  QTimer& TimerDisplayUpdate() { return FTimerDisplayUpdate; }
   // The GPS receiver's settings (persisted controls).
   TCheckBoxIni* CBUseGPSCalculatedValues = nullptr;
   TEditDoubleIni* EditSatelliteUpdatePeriod = nullptr;
