@@ -96,6 +96,7 @@ TEST_F(SmallDialogs, PromptStartsWithOKDisabledAndGivesTheTextBackOnCancel) {
     auto* f = qobject_cast<TFormRequestText*>(d);
     ASSERT_TRUE(f);
     okAtShow = f->ButtonOK->isEnabled();
+    f->EditText->end(false);
     QTest::keyClicks(f->EditText, "b");
     f->ButtonCancel->click();
   });
@@ -210,9 +211,9 @@ TEST_F(AlertSelection, RowShowsItsWindowUnlessItClosedMeanwhile) {
   ASSERT_EQ(select.ListBoxAlerts->count(), 2);
   EXPECT_EQ(select.ListBoxAlerts->item(0)->text().toStdString(), alerts->ListAlertWindows()[0].first);
   KeepGrab(select, "select_alert.png");
-  // The oldest window closes for good while the selection is open: its row shows nothing.
-  oldest->TimerAutoClose->start(0);
-  ASSERT_TRUE(test::WaitUntil([&] { return oldest.isNull(); }, 5000));
+  // The oldest window goes for good while the selection is open: its row shows nothing.
+  delete oldest.data();
+  ASSERT_EQ(alerts->ListAlertWindows().size(), 1u);
   select.ShowRow(1);
   EXPECT_FALSE(select.isVisible());
   EXPECT_EQ(select.result(), mrCancel);
