@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -43,13 +44,15 @@ TToolWindows::TToolWindows(TFormMain& Main) : QObject(&Main), FMain(Main) {
   bind("ActionLoadedMessages", &TToolWindows::ActionLoadedMessagesExecute);
   bind("ActionAbout", &TToolWindows::ActionAboutExecute);
 
-  // F1 acts in the main window and in every other non-modal window of the program.
-  auto* help = new QAction("Contents", &FMain);
-  help->setObjectName("ActionHelpContents");
-  help->setShortcut(QKeySequence(Qt::Key_F1));
-  help->setShortcutContext(Qt::ApplicationShortcut);
-  connect(help, &QAction::triggered, this, [this] { HelpContents1Execute(); });
-  FMain.addAction(help);
+  // F1 acts in the main window and in the program's other non-modal windows. An application-wide shortcut would
+  // clash with the F1 of the dialogs that have help of their own (neither would act), so the other windows'
+  // key presses are looked at instead.
+  FActionHelpContents = new QAction("Contents", &FMain);
+  FActionHelpContents->setObjectName("ActionHelpContents");
+  FActionHelpContents->setShortcut(QKeySequence(Qt::Key_F1));
+  connect(FActionHelpContents, &QAction::triggered, this, [this] { HelpContents1Execute(); });
+  FMain.addAction(FActionHelpContents);
+  qApp->installEventFilter(this);
 
   // The alert button at the right end of the command panel, shown while alert windows exist.
   FActionShowAlerts = new QAction(&FMain);
@@ -109,6 +112,30 @@ THelpContext TToolWindows::HelpContext() const {
   } else if (FAlerts && FAlerts->IsAlertWindowActive())
     c.Active = THelpWindow::AlertWindow;
   return c;
+}
+
+bool TToolWindows::IsHelpWindow(const QWidget* Window) const {
+  if (!Window) return false;
+  if (Window == ConsoleWindow(FFormMessageConsole) || Window == ConsoleWindow(FFormMessageList) ||
+      Window == ConsoleWindow(FFormLoadedMessages) || Window == FMain.FormDeviceList() ||
+      Window == FMain.FormNMEA2000Commands() || Window == FMain.FormAtAnchor())
+    return true;
+  if (FAlerts)
+    for (TFormAlert* w : FAlerts->Windows())
+      if (Window == w) return true;
+  return false;
+}
+
+bool TToolWindows::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F1 &&
+      static_cast<QKeyEvent*>(Event)->modifiers() == Qt::NoModifier && Watched->isWidgetType()) {
+    QWidget* window = static_cast<QWidget*>(Watched)->window();
+    if (window != &FMain && IsHelpWindow(window)) {
+      FActionHelpContents->trigger();
+      return true;
+    }
+  }
+  return QObject::eventFilter(Watched, Event);
 }
 
 void TToolWindows::HelpContents1Execute() {

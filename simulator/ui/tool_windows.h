@@ -60,10 +60,17 @@ class TToolWindows : public QObject {
 
   // How the modal windows run (tests answer them); by default exec().
   std::function<void(QWidget& Dialog)> RunModal;
+  // The windows where F1 opens the help of HelpContents1Execute: the main window (its action's shortcut) and the
+  // tool windows and alert windows (through the application's key events; dialogs keep their own F1).
+  bool IsHelpWindow(const QWidget* Window) const;
+
   // The active window (QApplication::activeWindow by default).
   std::function<QWidget*()> ActiveWindow;
   // Opens the help at a topic (ShowHelpContext by default).
   std::function<void(int Topic)> ShowHelp;
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
   static void ShowToolWindow(QWidget* w);
@@ -78,6 +85,7 @@ class TToolWindows : public QObject {
   TAboutBoxQuayline* FAboutBox = nullptr;
   std::unique_ptr<TListMessages> FListMessages;
   QAction* FActionShowAlerts = nullptr;
+  QAction* FActionHelpContents = nullptr;
   QToolButton* FBitBtnAlert = nullptr;
 };
 

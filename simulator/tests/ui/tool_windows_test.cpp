@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
@@ -167,6 +168,22 @@ TEST_F(ToolWindowsTest, WindowsOnceHelpTopicsJoystickAndPortRemoval) {
   EXPECT_EQ(pressF1(&form), 47);
   form.HelpTopicID = 16;  // the steering panel
   EXPECT_EQ(pressF1(&form), 16);
+  {
+    // A dialog with help of its own keeps its F1.
+    QDialog own(&form);
+    own.setObjectName("OwnHelp");
+    auto* ownHelp = new QAction(&own);
+    ownHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    ownHelp->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    own.addAction(ownHelp);
+    int ownTriggered = 0;
+    QObject::connect(ownHelp, &QAction::triggered, [&] { ++ownTriggered; });
+    own.setFocusPolicy(Qt::StrongFocus);
+    Activate(&own);
+    own.setFocus();
+    EXPECT_EQ(pressF1(&own), -1);
+    EXPECT_EQ(ownTriggered, 1);
+  }
   form.findChild<QAction*>("ActionNMEA2000Commands")->trigger();
   TFormNMEA2000Commands* commands = form.FormNMEA2000Commands();
   ASSERT_TRUE(commands);
