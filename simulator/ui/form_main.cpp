@@ -566,6 +566,7 @@ void TFormMain::ActionShowDeviceListExecute() {
     FFormDeviceList->setWindowFlag(Qt::Window);
   }
   FFormDeviceList->show();
+  if (FFormDeviceList->isMinimized()) FFormDeviceList->setWindowState(FFormDeviceList->windowState() & ~Qt::WindowMinimized);
   FFormDeviceList->raise();
 }
 

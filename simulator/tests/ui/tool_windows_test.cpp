@@ -137,6 +137,13 @@ TEST_F(ToolWindowsTest, WindowsOnceHelpTopicsJoystickAndPortRemoval) {
   EXPECT_TRUE(recorded->windowTitle().startsWith("Recorded message console"));
   form.findChild<QAction*>("ActionLoadedMessages")->trigger();
   EXPECT_EQ(tools.FormLoadedMessages(), recorded);
+  // The device list too comes back from minimised.
+  form.findChild<QAction*>("ActionShowDeviceList")->trigger();
+  auto* devices = form.findChild<QWidget*>("FormDeviceList");
+  ASSERT_TRUE(devices);
+  devices->showMinimized();
+  form.findChild<QAction*>("ActionShowDeviceList")->trigger();
+  EXPECT_FALSE(devices->isMinimized());
 
   // ---- about box: made once, modal
   form.findChild<QAction*>("ActionAbout")->trigger();
