@@ -57,15 +57,19 @@ bool TJoystick::ReadEvents() {
   if (FFd < 0) return false;
   bool moved = false, initial = false;
   js_event e{};
+  bool gone = false;
   for (;;) {
     const ssize_t n = ::read(FFd, &e, sizeof e);
     if (n < 0 && errno == EINTR) continue;
+    // The device was unplugged (an error other than "nothing waiting") or the feeding end closed.
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) gone = true;
     if (n != static_cast<ssize_t>(sizeof e)) break;
     if ((e.type & ~JS_EVENT_INIT) != JS_EVENT_AXIS || e.number > 1) continue;
     (e.number == 0 ? FRawX : FRawY) = e.value;
     if (e.type & JS_EVENT_INIT) initial = true;
     else moved = true;
   }
+  if (gone) Close();
   if (initial && !moved) {
     // The device's state when opened: the position as it is.
     FX = FRawX;

@@ -37,6 +37,7 @@ class TJoystick {
 
   // Reads what is waiting; true when an axis 0 (X) or 1 (Y) moved: the smoothed position is then updated with
   // the latest raw values. Initial-state events set the position without smoothing.
+  // A device that is gone (unplugged, or the feeding end closed) is closed.
   bool ReadEvents();
 
   int MinX() const { return -32767; }

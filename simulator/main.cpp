@@ -170,6 +170,8 @@ int main(int argc, char** argv) {
     }
     form.show();
     code = app.exec();
+    // The alert windows go before the main window does.
+    form.ToolWindows().SetAlerts(nullptr);
     SetMainForm(nullptr);
   }
   // Released in reverse.

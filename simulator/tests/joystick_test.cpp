@@ -153,5 +153,20 @@ TEST_F(JoystickSteering, OneMoveToTheRightEndGoesAFifthOfTheWay) {
   EXPECT_EQ(throttle.back(), -2 * (32767 * 6000 / 65534));
 }
 
+TEST_F(JoystickSteering, DeviceGoneIsClosedAndMovesNothing) {
+  Send(JS_EVENT_AXIS | JS_EVENT_INIT, 0, 0);
+  steering.InitJoystickFd(fds[0]);
+  Send(JS_EVENT_AXIS, 0, 32767);
+  ::close(fds[1]);
+  fds[1] = ::open("/dev/null", O_WRONLY);  // TearDown closes something
+  // The last move still counts; then the end of the stream closes the device.
+  steering.ReadJoystick();
+  EXPECT_GT(rudder.GetValue(), 0);
+  EXPECT_FALSE(steering.Joystick().IsOpen());
+  const double kept = rudder.GetValue();
+  steering.ReadJoystick();
+  EXPECT_EQ(rudder.GetValue(), kept);
+}
+
 }  // namespace
 }  // namespace tidewell

@@ -30,8 +30,12 @@ void TJoystickInput::Watch() {
   FNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
   connect(FNotifier, &QSocketNotifier::activated, this, [this] {
     FSteering.ReadJoystick();
-    // A device that went away (unplugged) stays quiet until Run starts again.
-    if (!FSteering.Joystick().IsOpen() && FNotifier) FNotifier->setEnabled(false);
+    // A device that went away (unplugged) is closed: it stays quiet until Run starts again.
+    if (!FSteering.Joystick().IsOpen() && FNotifier) {
+      FNotifier->setEnabled(false);
+      FNotifier->deleteLater();
+      FNotifier = nullptr;
+    }
   });
 }
 

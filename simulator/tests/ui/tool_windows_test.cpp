@@ -248,7 +248,9 @@ TEST_F(ToolWindowsTest, WindowsOnceHelpTopicsJoystickAndPortRemoval) {
   EXPECT_DOUBLE_EQ(rudder.GetValue(), (upper - lower) * 6553 / 65534);
   // The stick forward runs the port engine ahead.
   EXPECT_GT(form.Engine().Engine1.EngineSignedSpeed(), 0);
+  // Unplugged: the device is closed and no longer watched (no busy loop on its end of file).
   ::close(fds[1]);
+  ASSERT_TRUE(test::WaitUntil([&] { return !form.JoystickInput().Steering().Joystick().IsOpen(); }, 2000));
 
   // ---- ports coming and going
   TOptionsPorts& ports = form.FormOptions()->Ports();
