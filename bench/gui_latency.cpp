@@ -6,9 +6,11 @@
 // Reported (after a 2 s warm-up):
 //   - GUI event latency: a queued call posted to the GUI thread every 5 ms from another thread, the time until
 //     it runs (p50, p99, max); target p99 < 20 ms;
-//   - the 10 ms motion timer's interval between two passes; target p99 < 15 ms;
+//   - the 10 ms motion timer's interval between the starts of two passes; target p99 < 15 ms (the pass's own
+//     time is reported beside it);
 //   - the 250 ms display pass's duration; target < 5 ms (p99 and max reported);
-//   - the load average while it ran.
+//   - the load average while it ran, and beside the motion timer the same timer in an idle event loop of this
+//     process (run first, up to 10 s): what the machine's load alone does to such a timer.
 //
 //   build/release/bench/bench_gui_latency [seconds, default 20]
 
@@ -95,6 +97,7 @@ struct Series {
     std::lock_guard g(lock);
     values.push_back(v);
   }
+  // target 0: figures only.
   void Print(const char* name, double target, bool p99Target) {
     std::lock_guard g(lock);
     std::vector<double> v = values;
@@ -104,9 +107,11 @@ struct Series {
       return;
     }
     const auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))]; };
+    std::printf("%-28s n %6zu  p50 %7.3f ms  p99 %7.3f ms  max %7.3f ms", name, v.size(), at(0.5), at(0.99), v.back());
     const double judged = p99Target ? at(0.99) : v.back();
-    std::printf("%-28s n %6zu  p50 %7.3f ms  p99 %7.3f ms  max %7.3f ms   target %s < %.0f ms: %s\n", name, v.size(),
-                at(0.5), at(0.99), v.back(), p99Target ? "p99" : "max", target, judged < target ? "met" : "NOT met");
+    if (target > 0)
+      std::printf("   target %s < %.0f ms: %s", p99Target ? "p99" : "max", target, judged < target ? "met" : "NOT met");
+    std::printf("\n");
   }
 };
 
@@ -149,6 +154,25 @@ void InitTables() {
   RegisterSimulatorResources();
 }
 
+// The same 10 ms timer (precise, stopped and started again in its handler as the window's is) in an empty event
+// loop of this process: what the machine's load alone does to its interval.
+void BareTimerBaseline(double seconds, Series& intervals) {
+  QTimer timer;
+  timer.setInterval(10);
+  timer.setTimerType(Qt::PreciseTimer);
+  Clock::time_point last{};
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    timer.stop();
+    const auto now = Clock::now();
+    if (last != Clock::time_point{}) intervals.Add(Ms(now - last));
+    last = now;
+    timer.start();
+  });
+  timer.start();
+  QTimer::singleShot(static_cast<int>(seconds * 1000), qApp, &QCoreApplication::quit);
+  QApplication::exec();
+}
+
 int Run(double seconds) {
   const int n2kMaster = OpenMaster();
   const int nmeaMaster = OpenMaster();
@@ -185,7 +209,8 @@ int Run(double seconds) {
       }
     });
 
-  Series latency, motion, display;
+  Series latency, motion, motionPass, display, bare;
+  BareTimerBaseline(std::min(seconds, 10.0), bare);
   {
     TFormMain form(options, "", 0, [](const std::string&, const std::string&) {});
     for (TFramePGNOptions* row : form.Engine().Rows()) row->SetPGNEnabled(true);
@@ -195,8 +220,10 @@ int Run(double seconds) {
                              "ActionShowDeviceList", "ActionNMEA2000Commands", "ActionAtAnchorSimulation"})
       if (auto* a = form.findChild<QAction*>(name)) a->trigger();
     form.activateWindow();
-    form.CBRun()->setChecked(true);
-    if (!form.CBRun()->isChecked()) {
+    // TW_BENCH_NO_RUN: the same windows with Run off, to tell the send road's share from the rest.
+    const bool run = !std::getenv("TW_BENCH_NO_RUN");
+    form.CBRun()->setChecked(run);
+    if (run && !form.CBRun()->isChecked()) {
       std::fprintf(stderr, "Run did not start\n");
       stop = true;
       for (auto& t : readers) t.join();
@@ -204,11 +231,16 @@ int Run(double seconds) {
     }
 
     const Clock::time_point measureFrom = Clock::now() + std::chrono::seconds(2);
+    // The interval is taken between the starts of two passes; the pass's own time is reported beside it.
     Clock::time_point lastMotion{};
+    TimerStart motionStart;
+    form.TimerMotion().installEventFilter(&motionStart);
     QObject::connect(&form.TimerMotion(), &QTimer::timeout, &form, [&] {
-      const auto now = Clock::now();
-      if (lastMotion != Clock::time_point{} && now > measureFrom) motion.Add(Ms(now - lastMotion));
-      lastMotion = now;
+      if (lastMotion != Clock::time_point{} && motionStart.at > measureFrom) {
+        motion.Add(Ms(motionStart.at - lastMotion));
+        motionPass.Add(Ms(Clock::now() - motionStart.at));
+      }
+      lastMotion = motionStart.at;
     });
     TimerStart displayStart;
     form.TimerDisplayUpdate().installEventFilter(&displayStart);
@@ -224,12 +256,7 @@ int Run(double seconds) {
         QMetaObject::invokeMethod(
             &probe,
             [&, sent] {
-              if (sent > measureFrom && probing) {
-                const double l = Ms(Clock::now() - sent);
-                if (l > 100 && std::getenv("TW_BENCH_TRACE"))
-                  std::fprintf(stderr, "late %.1f ms, sent at %.3f s\n", l, Ms(sent - measureFrom) / 1000);
-                latency.Add(l);
-              }
+              if (sent > measureFrom && probing) latency.Add(Ms(Clock::now() - sent));
             },
             Qt::QueuedConnection);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -252,6 +279,8 @@ int Run(double seconds) {
                 bytes.load(), static_cast<long long>(recorded));
     latency.Print("GUI event latency", 20, true);
     motion.Print("motion timer interval", 15, true);
+    motionPass.Print("motion pass", 0, true);
+    bare.Print("bare 10 ms timer, idle loop", 0, true);
     display.Print("display pass", 5, false);
     std::printf("load average before %s, after %s; %u processors\n", loadBefore.c_str(), loadAfter.c_str(),
                 std::thread::hardware_concurrency());
