@@ -107,8 +107,11 @@ void TPageControlMisc::AddPage(QWidget* Page, const QString& Caption, int HelpCo
   button->setCheckable(true);
   button->setAutoRaise(false);
   button->setObjectName("Tab" + Page->objectName());
-  button->setVisible(TabVisible);
   FTabArea->layout()->addWidget(button);
+  button->setVisible(TabVisible);
+  // A tab added to a shown control: the rows are laid out again and may need more height.
+  FTabArea->layout()->invalidate();
+  FTabArea->updateGeometry();
   FButtons->addButton(button, index);
   FTabButtons.push_back(button);
   FHelpContexts.push_back(HelpContext);
