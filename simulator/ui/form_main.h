@@ -151,13 +151,14 @@ class TFormMain : public QMainWindow {
   TPanelEquipmentSettings* PanelEquipmentSettings() const { return FPanelEquipmentSettings; }
   // The equipment pages at the right (PageControlMisc, user control tabs, their menus).
   TMainPages* Pages() const { return FPages; }
-  // The help topic of what the user is on (the equipment pages set it as their page changes or is entered).
-  int HelpTopicID = 0;
   // The value controls' context menu and its 25 ms apply timer (made at the first show).
   TPopupMenuParameters* PopupMenuParameters() const { return FPopupMenuParameters; }
 
   // Set once FormClose ran (settings saved, threads stopped).
   bool Closed() const { return FClosed; }
+
+  // The help topic of the area the mouse last entered (the pages and panels set it).
+  int HelpTopicID = 0;
 
  protected:
   void showEvent(QShowEvent* event) override;
