@@ -255,6 +255,23 @@ TEST_F(UserControlTabsTest, SliderKeepsBarAndValueInStepAndPersistsWhenNamed) {
   EXPECT_TRUE(frame.PanelDisabled->isHidden());
 }
 
+TEST_F(UserControlTabsTest, MenuItemsGoWhereAsked) {
+  QMenu menu;
+  int clicked = 0;
+  EXPECT_EQ(TMainPages::AddPopupMenuItem(-1, &menu, "b", [&] { ++clicked; }), 1);
+  EXPECT_EQ(TMainPages::AddPopupMenuItem(0, &menu, "a", {}), 1);
+  EXPECT_EQ(TMainPages::AddPopupMenuItem(7, &menu, "d", {}), 3);
+  EXPECT_EQ(TMainPages::AddPopupMenuItem(2, &menu, "c", {}), 3);
+  QStringList texts;
+  for (QAction* a : menu.actions()) {
+    texts << a->text();
+    EXPECT_EQ(a->property("Tag").toInt(), 1);
+  }
+  EXPECT_EQ(texts, (QStringList{"a", "b", "c", "d"}));
+  menu.actions()[1]->trigger();
+  EXPECT_EQ(clicked, 1);
+}
+
 TEST_F(UserControlTabsTest, PanelRegistry) {
   auto first = std::make_unique<QWidget>();
   first->setObjectName("ColumnPanelTest");
