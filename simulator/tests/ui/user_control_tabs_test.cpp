@@ -90,6 +90,10 @@ TEST_F(UserControlTabsTest, PagesTabRowsHelpTopicsAndTheSavedPage) {
   EXPECT_TRUE(Control().TabButton(7)->isChecked());
   EXPECT_EQ(help, 14);
   EXPECT_FALSE(pages->ActionAddTab->isVisible());
+  // A saved page that no longer exists (user tabs are not kept) leaves the page as it is.
+  pages->EditSelectedMiscPage->SetValue(13);
+  pages->FormShow();
+  EXPECT_EQ(Control().ActivePageIndex(), 7);
 }
 
 TEST_F(UserControlTabsTest, AddingUserTabs) {
