@@ -158,6 +158,11 @@ void TPageControlMisc::contextMenuEvent(QContextMenuEvent* event) {
   if (OnContextPopup) OnContextPopup(event->pos());
   if (FPopupMenu) {
     FPopupMenu->popup(event->globalPos());
+    // Its items may come in as it opens; a menu whose items are all hidden ("Add tab" in the running program) is
+    // not left on the screen as an empty box.
+    bool shown = false;
+    for (QAction* a : FPopupMenu->actions()) shown = shown || (a->isVisible() && !a->isSeparator());
+    if (!shown) FPopupMenu->hide();
     event->accept();
   } else {
     event->ignore();

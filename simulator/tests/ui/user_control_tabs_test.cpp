@@ -168,6 +168,10 @@ TEST_F(UserControlTabsTest, ContextMenusAndTheControlMenu) {
                           Control().TabButton(1)->mapToGlobal(Control().TabButton(1)->rect().center()));
   QApplication::sendEvent(Control().TabButton(1), &click);
   EXPECT_EQ(Control().PopupMenu(), pages->PopupMenuAddTabs);
+  // "Add tab" is hidden in the running program: no empty menu is left open.
+  EXPECT_FALSE(pages->PopupMenuAddTabs->isVisible());
+  pages->ActionAddTab->setVisible(true);
+  QApplication::sendEvent(Control().TabButton(1), &click);
   EXPECT_TRUE(pages->PopupMenuAddTabs->isVisible());
   pages->PopupMenuAddTabs->hide();
 
