@@ -221,7 +221,7 @@ void TPanelObj::SetVisible(bool value) {
 void TPanelObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) {
   TControlObj::DrawInline(canvas, x, y, yBaseline, fo);
   TDocumentForms* forms = Forms();
-  if ((FIsCopy || (FControl && !FControl->OnScreen())) && FVisible && forms && forms->PanelPrint && canvas)
+  if ((FIsCopy || (FControl && !FControl->OnScreen())) && WantVisible() && forms && forms->PanelPrint && canvas)
     forms->PanelPrint(this, *canvas, x, DrawYY - (FDocument ? FDocument->YOff : 0));
 }
 

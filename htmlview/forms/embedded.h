@@ -67,15 +67,15 @@ class TPanelObj : public TControlObj {
   std::unique_ptr<TFloatingObj> Clone(TCellBasic* parent) const override;
   TColor GetControlColor() const override { return FControl ? FControl->Color() : NoColor; }
   void DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) override;
-  // The host hides a panel by writing Visible.
-  bool Visible() const { return FVisible; }
+  // The host hides a panel by writing Visible (here or on the panel window).
+  bool Visible() const { return WantVisible(); }
   void SetVisible(bool value);
 
   std::u16string Name, Type, Src;
   void* FUserData = nullptr;
 
  protected:
-  bool WantVisible() const override { return FVisible; }
+  bool WantVisible() const override { return FVisible && (!FControl || FControl->HostVisible()); }
 
  private:
   bool FVisible = true;

@@ -117,6 +117,9 @@ class IFormWidget {
   virtual void DrawFrame(ICanvas& canvas, int x, int y, int width, int height) = 0;
   virtual TColor FrameBackground() const = 0;
 
+  // Whether the host wants a panel shown (it hides a panel through the panel's own Visible).
+  virtual bool HostVisible() const { return true; }
+
   // Width of a vertical scroll bar beside a list.
   virtual int ScrollBarWidth() const = 0;
 
