@@ -13,31 +13,13 @@ namespace tidewell::htmlview {
 
 namespace {
 
-std::u16string Trim(std::u16string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && s[a] <= u' ') ++a;
-  while (b > a && s[b - 1] <= u' ') --b;
-  return std::u16string(s.substr(a, b - a));
-}
-
-bool SameText(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
-    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+using css::SameText;
+using css::Trim;
 
 // A number attribute read as a real number; `fallback` when its text is no number.
 double NumberOr(const TAttribute& a, double fallback) {
-  const std::string s = css::ToUtf8(Trim(a.Name));
-  if (s.empty()) return fallback;
-  char* end = nullptr;
-  const double v = std::strtod(s.c_str(), &end);
-  return (end && *end == 0 && std::isfinite(v)) ? v : fallback;
+  double v = 0;
+  return css::TryStrToFloat(css::TrimView(a.Name), v) && std::isfinite(v) ? v : fallback;
 }
 
 int IntOr(const TAttribute& a, int fallback) {

@@ -17,16 +17,8 @@ namespace tidewell::htmlview {
 
 namespace {
 
-std::u16string Lower(std::u16string_view s) {
-  std::u16string r(s);
-  for (auto& c : r)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return r;
-}
-
-bool SameText(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() && Lower(a) == Lower(b);
-}
+using css::Lower;
+using css::SameText;
 
 bool HasAttr(const TAttributeList* l, TAttrSymb sym, const TAttribute** out = nullptr) {
   const TAttribute* a = nullptr;
@@ -40,19 +32,11 @@ std::u16string AttrText(const TAttributeList* l, TAttrSymb sym) {
   return HasAttr(l, sym, &a) ? a->Name : std::u16string();
 }
 
-// An integer at the start of the text (after white space), or `fallback` when there is none.
+// The text (around white space) as an integer, or `fallback` when it is none.
 int IntDef(std::u16string_view s, int fallback) {
-  size_t i = 0;
-  while (i < s.size() && s[i] <= u' ') ++i;
-  bool neg = false;
-  if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) neg = s[i++] == u'-';
-  if (i >= s.size() || s[i] < u'0' || s[i] > u'9') return fallback;
-  long long v = 0;
-  for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i) v = std::min<long long>(v * 10 + (s[i] - u'0'), 1 << 30);
-  // Trailing text makes it no integer.
-  while (i < s.size() && s[i] <= u' ') ++i;
-  if (i != s.size()) return fallback;
-  return static_cast<int>(neg ? -v : v);
+  int64_t v = 0;
+  if (!css::TryStrToInt(css::TrimView(s), v)) return fallback;
+  return static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 30), int64_t{1} << 30));
 }
 
 tidewell::TColor CanvasColor(TColor c) {

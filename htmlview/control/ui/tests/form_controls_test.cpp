@@ -355,6 +355,27 @@ TEST_F(FormViewerTest, InlineFramesLoadOnceAndNestAtMostEightDeep) {
   EXPECT_EQ(depth, TViewerForms::kMaxFrameNesting);
 }
 
+TEST_F(FormViewerTest, TheHostMayGiveTheFrameViewer) {
+  TDocViewer* sender = nullptr;
+  QWidget* owner = nullptr;
+  TDocViewer* made = nullptr;
+  viewer->Forms().OnCreateIFrameControl = [&](TDocViewer* s, QWidget* o) {
+    sender = s;
+    owner = o;
+    made = new TDocViewer(o);
+    made->SetDefBackground(0x00FF00);
+    return made;
+  };
+  Load(u"<iframe src=\"source:<p>given</p>\"></iframe>");
+  EXPECT_EQ(sender, viewer.get());
+  EXPECT_EQ(owner, viewer->PaintPanel());
+  auto frames = Embedded<TFrameObj>();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(NativeWidget(frames[0]->GetControl()), made);
+  EXPECT_EQ(made->x(), -4000);
+  EXPECT_EQ(frames[0]->GetControlColor(), 0x00FF00u);
+}
+
 TEST_F(FormViewerTest, APictureOfThePageShowsTheControls) {
   Load(u"<input name=a value=typed style=\"width:200px\"><input type=checkbox checked name=c>");
   widget<QLineEdit>(0)->setText("changed");
