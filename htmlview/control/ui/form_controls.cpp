@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <atomic>
@@ -351,6 +352,14 @@ class TQtFormWidget : public IFormWidget {
     return !p || p->Visible();
   }
   int ScrollBarWidth() const override {
+    if (auto* c = qobject_cast<QComboBox*>(FInner)) {
+      // A drop-down's button and frame take more than a scroll bar: the style's own chrome (less the 10
+      // pixels of room the sizing adds) keeps the longest option readable.
+      QStyleOptionComboBox o;
+      o.initFrom(c);
+      const QSize chrome = c->style()->sizeFromContents(QStyle::CT_ComboBox, &o, QSize(0, c->height()), c);
+      return std::max(chrome.width() - 10, c->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    }
     return FOuter ? FOuter->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 17;
   }
 

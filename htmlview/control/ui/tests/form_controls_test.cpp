@@ -197,6 +197,26 @@ TEST_F(FormViewerTest, TextAreaMaxLengthHoldsForPastedText) {
   EXPECT_EQ(memo->toPlainText(), "abc012");
 }
 
+TEST_F(FormViewerTest, HardWrappedTextAreaSubmitsItsLinesAsShown) {
+  Load(u"<form><textarea name=t cols=12 wrap=hard>alpha beta gamma delta epsilon</textarea>"
+       u"<textarea name=s cols=12>alpha beta gamma delta epsilon</textarea></form>");
+  const Strings sub = U8(forms().HtmlFormList[0]->GetFormSubmission());
+  ASSERT_EQ(sub.size(), 2u);
+  // Soft breaks become CR LF for a hard-wrapped area; the soft-wrapped one submits its text.
+  EXPECT_NE(sub[0].find("\r\n"), std::string::npos) << sub[0];
+  EXPECT_EQ(sub[0].find("  "), std::string::npos);
+  EXPECT_EQ(sub[1], "s=alpha beta gamma delta epsilon");
+  std::string joined = sub[0].substr(2);
+  for (size_t k; (k = joined.find("\r\n")) != std::string::npos;) joined.replace(k, 2, " ");
+  EXPECT_EQ(joined, "alpha beta gamma delta epsilon");
+}
+
+TEST_F(FormViewerTest, DropDownsShowTheirLongestOption) {
+  Load(u"<select name=s><option>a much longer option text<option>two</select>");
+  auto* combo = widget<QComboBox>(0);
+  EXPECT_GE(combo->width(), combo->sizeHint().width() - 4);
+}
+
 TEST_F(FormViewerTest, TabOrderFollowsTabIndexThenDocument) {
   Load(u"<input name=a><input name=b tabindex=2><input name=c tabindex=1><input name=d>");
   QWidget* c = widget<QLineEdit>(2);
