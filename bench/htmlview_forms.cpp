@@ -60,6 +60,8 @@ void LoadScrollPaint(TDocViewer& v, QByteArray& bytes, QImage& target, long& mad
   QBuffer stream(&bytes);
   stream.open(QIODevice::ReadOnly);
   v.LoadFromStream(&stream, u"", HTMLType);
+  // The previous load's widgets are freed by the event loop.
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   v.PaintPanel()->render(&target);
   const long made0 = FormWidgetsCreated(), freed0 = FormWidgetsDestroyed();
   const int range = v.VScrollBarRange();

@@ -169,7 +169,9 @@ void THtmlForm::DoRadios(TFormControlObj* radio) {
     if (!r || r == radio || !SameText(r->FName, radio->FName)) continue;
     r->SetChecked(false);
     r->SetTabStop(false);
+    const std::shared_ptr<bool> alive = r->FAlive;
     r->DoOnChange();
+    if (!*alive) return;  // the host's change handler freed the page
   }
 }
 
@@ -192,7 +194,9 @@ void THtmlForm::AKeyDown(TFormControlObj* sender, int& key, int shift) {
       for (auto j = it; j != ControlList.begin() && !next;) next = peer(*--j);
     }
     if (next) {
+      const std::shared_ptr<bool> alive = next->FAlive;
       if (next->TheControl()) next->TheControl()->SetFocus();
+      if (!*alive) return;
       next->SetChecked(true);
       DoRadios(next);
       next->SetTabStop(true);
@@ -334,6 +338,7 @@ TFormControlObj::TFormControlObj(TCellBasic* parent, const TFormControlObj& s) :
 }
 
 TFormControlObj::~TFormControlObj() {
+  *FAlive = false;
   if (FDocument && FDocument->TabOrderList)
     for (auto it = FDocument->TabOrderList->begin(); it != FDocument->TabOrderList->end(); ++it)
       if (it->second == &TabEntry) {
@@ -527,19 +532,25 @@ void TFormControlObj::DoOnChange() {
 
 void TFormControlObj::EnterEvent() {
   if (FIsCopy) return;
+  const std::shared_ptr<bool> alive = FAlive;
   Active = true;
   TDocumentForms* forms = Forms();
   if (FDocument && FDocument->InvalidatePanel) FDocument->InvalidatePanel(nullptr);
   if (forms && forms->ControlEnterEvent) forms->ControlEnterEvent(this);
+  if (!*alive) return;
   if (forms && forms->ObjectFocus && !OnFocusMessage.empty()) forms->ObjectFocus(this, OnFocusMessage);
+  if (!*alive) return;
   if (!OnChangeMessage.empty()) SaveContents();
 }
 
 void TFormControlObj::ExitEvent() {
+  const std::shared_ptr<bool> alive = FAlive;
   Active = false;
   if (!OnChangeMessage.empty()) DoOnChange();
+  if (!*alive) return;
   TDocumentForms* forms = Forms();
   if (forms && forms->ObjectBlur && !OnBlurMessage.empty()) forms->ObjectBlur(this, OnBlurMessage);
+  if (!*alive) return;
   if (FDocument && FDocument->InvalidatePanel) FDocument->InvalidatePanel(nullptr);
 }
 
@@ -774,7 +785,9 @@ void TButtonFormControlObj::SetHeightWidth() {
 }
 
 void TButtonFormControlObj::ButtonClick() {
+  const std::shared_ptr<bool> alive = FAlive;
   FormControlClick();
+  if (!*alive) return;
   switch (Which) {
     case 1:
       if (MyForm) MyForm->ResetControls();
@@ -787,7 +800,7 @@ void TButtonFormControlObj::ButtonClick() {
       if (forms && forms->FileBrowse && MyEdit) {
         std::u16string s = MyEdit->TheControl()->Text();
         forms->FileBrowse(MyEdit, s);
-        MyEdit->TheControl()->SetText(s);
+        if (*alive) MyEdit->TheControl()->SetText(s);
       }
       break;
     }
@@ -1071,7 +1084,9 @@ std::unique_ptr<TFloatingObj> TRadioButtonFormControlObj::Clone(TCellBasic* pare
 }
 
 void TRadioButtonFormControlObj::RadioClick() {
+  const std::shared_ptr<bool> alive = FAlive;
   if (MyForm) MyForm->DoRadios(this);
+  if (!*alive) return;
   SetTabStop(true);
   FormControlClick();
 }
@@ -1141,8 +1156,11 @@ bool TImageFormControlObj::GetSubmission(int index, std::u16string& s) {
 }
 
 void TImageFormControlObj::ImageClick(int x, int y) {
+  const std::shared_ptr<bool> alive = FAlive;
   if (FControl && FControl->Enabled()) FControl->SetFocus();
+  if (!*alive) return;
   FormControlClick();
+  if (!*alive) return;
   XTmp = x;
   YTmp = y;
   XPos = XTmp;
@@ -1164,6 +1182,12 @@ bool THiddenFormControlObj::GetSubmission(int index, std::u16string& s) {
 // The document's forms
 
 void TDocumentForms::Clear() {
+  // From here on no window event reaches a control of this page: freeing one widget can move the focus to
+  // another whose node is about to go with its section, and the forms themselves go now.
+  for (TFormControlObj* c : FormControlList) {
+    if (c->TheControl()) c->TheControl()->Events = {};
+    c->MyForm = nullptr;
+  }
   // The image controls first: they take themselves off the lists below.
   auto images = std::move(ImageControls);
   images.clear();

@@ -139,6 +139,9 @@ class TFormControlObj : public TFloatingObj {
   std::u16string OnBlurMessage, OnChangeMessage, OnClickMessage, OnFocusMessage;
   // The control's place in the keyboard order when its tab index is positive (set by the layout).
   ThtTabControl TabEntry;
+  // False once the node is freed: a host's handler may load another page (freeing this node) while the node
+  // is still inside one of its own event handlers, which then stops.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 
  protected:
   TDocumentForms* Forms() const;

@@ -409,7 +409,7 @@ bool TWidgetEventFilter::eventFilter(QObject*, QEvent* event) {
 }
 
 TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, TViewerForms*, TDocViewer* frameViewer)
-    : FKind(kind), FFrame(frameViewer) {
+    : FKind(kind), FFrame(frameViewer), FFilter(std::make_unique<TWidgetEventFilter>(this)) {
   ++gCreated;
   QWidget* inner = nullptr;
   QWidget* outer = nullptr;
@@ -427,7 +427,7 @@ TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, TViewerForms
     case fwImageButton: {
       auto* b = new QPushButton(parent);
       b->setAutoDefault(false);
-      QObject::connect(b, &QPushButton::clicked, [this] {
+      QObject::connect(b, &QPushButton::clicked, FFilter.get(), [this] {
         if (Events.OnClick) Events.OnClick();
       });
       inner = b;
@@ -436,7 +436,7 @@ TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, TViewerForms
     case fwListBox: {
       auto* l = new QListWidget(parent);
       l->setSelectionMode(QAbstractItemView::SingleSelection);
-      QObject::connect(l, &QListWidget::itemClicked, [this] {
+      QObject::connect(l, &QListWidget::itemClicked, FFilter.get(), [this] {
         if (Events.OnClick) Events.OnClick();
       });
       inner = l;
@@ -445,7 +445,7 @@ TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, TViewerForms
     case fwCombo: {
       auto* c = new ThtComboBox(parent);
       c->resize(c->width(), c->sizeHint().height());
-      QObject::connect(c, &QComboBox::activated, [this] {
+      QObject::connect(c, &QComboBox::activated, FFilter.get(), [this] {
         if (Events.OnClick) Events.OnClick();
       });
       inner = c;
@@ -453,7 +453,7 @@ TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, TViewerForms
     }
     case fwCheckBox: {
       auto* c = new QCheckBox(parent);
-      QObject::connect(c, &QCheckBox::clicked, [this] {
+      QObject::connect(c, &QCheckBox::clicked, FFilter.get(), [this] {
         if (Events.OnClick) Events.OnClick();
       });
       inner = c;
@@ -461,7 +461,7 @@ TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, TViewerForms
     }
     case fwRadio: {
       auto* p = new TFormRadioPanel(parent);
-      QObject::connect(p->Button, &QRadioButton::clicked, [this] {
+      QObject::connect(p->Button, &QRadioButton::clicked, FFilter.get(), [this] {
         if (Events.OnClick) Events.OnClick();
       });
       outer = p;
@@ -494,7 +494,6 @@ TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, TViewerForms
     if (FOuter) FOuter->hide();
   } else {
     FOuter->show();
-    FFilter = std::make_unique<TWidgetEventFilter>(this);
     FInner->installEventFilter(FFilter.get());
     FInner->setMouseTracking(true);
     SetTabStop(true);
@@ -503,8 +502,16 @@ TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, TViewerForms
 
 TQtFormWidget::~TQtFormWidget() {
   ++gDestroyed;
-  if (FInner && FFilter) FInner->removeEventFilter(FFilter.get());
-  delete FOuter.data();
+  if (FInner) FInner->removeEventFilter(FFilter.get());
+  // The widget may be the sender of the signal whose handler loads another page (a click handler): it goes
+  // when control returns to the event loop, cut off from its node now (the filter carries its connections).
+  FFilter.reset();
+  if (FOuter) {
+    // Hiding the focused widget would hand the focus on to another control of the page being freed.
+    if (QWidget* f = QApplication::focusWidget(); f && (f == FOuter || FOuter->isAncestorOf(f))) f->clearFocus();
+    FOuter->hide();
+    FOuter->deleteLater();
+  }
 }
 
 void TQtFormWidget::DrawFrame(ICanvas& canvas, int x, int y, int width, int height) {

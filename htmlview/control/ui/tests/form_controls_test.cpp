@@ -185,6 +185,21 @@ TEST_F(FormViewerTest, ButtonsRadiosAndReset) {
   EXPECT_EQ(widget<QLineEdit>(3)->text(), "v");
 }
 
+TEST_F(FormViewerTest, AClickHandlerMayLoadAnotherPage) {
+  viewer->Forms().OnObjectClick = [&](TDocViewer* v, TFormControlObj*, const std::u16string&) {
+    v->LoadFromString(u"<p>next page <input name=n>");
+  };
+  Load(u"<form><input type=button name=b value=Next onclick=go><input type=checkbox name=c></form>");
+  QPointer<QPushButton> button = widget<QPushButton>(0);
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_EQ(forms().FormControlList.size(), 1u);
+  EXPECT_EQ(control(0)->FName, u"n");
+  // The old widgets go once the event loop runs.
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(button.isNull());
+  EXPECT_EQ(viewer->PaintPanel()->findChildren<QLineEdit*>().size(), 1);
+}
+
 TEST_F(FormViewerTest, TextAreaMaxLengthHoldsForPastedText) {
   Load(u"<textarea name=t maxlength=6>abc</textarea>");
   auto* memo = widget<QPlainTextEdit>(0);
