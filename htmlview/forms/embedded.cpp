@@ -183,6 +183,7 @@ TPanelObj::TPanelObj(TCellBasic* parent, const TPanelObj& s) : TControlObj(paren
   Type = s.Type;
   Src = s.Src;
   FVisible = s.FVisible;
+  FSourceForms = s.FSourceForms ? s.FSourceForms : s.Forms();
 }
 
 TPanelObj::~TPanelObj() {
@@ -202,7 +203,7 @@ void TPanelObj::SetVisible(bool value) {
 
 void TPanelObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) {
   TControlObj::DrawInline(canvas, x, y, yBaseline, fo);
-  TDocumentForms* forms = Forms();
+  TDocumentForms* forms = FIsCopy ? FSourceForms : Forms();
   if ((FIsCopy || (FControl && !FControl->OnScreen())) && WantVisible() && forms && forms->PanelPrint && canvas)
     forms->PanelPrint(this, *canvas, x, DrawYY - (FDocument ? FDocument->YOff : 0));
 }

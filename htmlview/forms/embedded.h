@@ -79,6 +79,8 @@ class TPanelObj : public TControlObj {
 
  private:
   bool FVisible = true;
+  // A print copy paints its panel through the hooks of the document it was copied from.
+  TDocumentForms* FSourceForms = nullptr;
 };
 
 class TFrameObj : public TControlObj {

@@ -10,7 +10,8 @@
 //
 // Painting and the pixel hit tests go through an IDocumentPainter (the document's own drawing by default).
 // Work that must not run inside the caller's operation (retext, auto-scroll) is posted to the control itself
-// as a TPostedMessageEvent with the message numbers WM_RETEXT and WM_MOUSE_SCROLL.
+// as a TPostedMessageEvent with the message numbers WM_RETEXT and WM_MOUSE_SCROLL (and WM_FORM_SUBMIT, see
+// form_controls.h).
 
 #include <QFrame>
 #include <QPointer>

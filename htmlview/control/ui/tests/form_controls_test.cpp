@@ -21,6 +21,7 @@
 #include "htmlview/control/ui/form_controls.h"
 #include "htmlview/control/ui/tests/viewer_fixture.h"
 #include "htmlview/forms/embedded.h"
+#include "platform/ui/painter_canvas.h"
 
 namespace tidewell::htmlview {
 namespace {
@@ -409,6 +410,54 @@ TEST_F(FormViewerTest, TheHostMayGiveTheFrameViewer) {
   EXPECT_EQ(NativeWidget(frames[0]->GetControl()), made);
   EXPECT_EQ(made->x(), -4000);
   EXPECT_EQ(frames[0]->GetControlColor(), 0x00FF00u);
+}
+
+TEST_F(FormViewerTest, APrintCopyPaintsPanelsThroughTheHostAndControlsAsPictures) {
+  std::vector<ThvPanel*> printed;
+  viewer->Forms().OnPanelCreate = [&](TDocViewer*, const std::u16string& name, const std::u16string&,
+                                      const std::u16string&, ThvPanel* panel) {
+    if (name == u"hide") panel->SetVisible(false);
+  };
+  viewer->Forms().OnPanelPrint = [&](TDocViewer* sender, ThvPanel* panel, QImage& bitmap) {
+    EXPECT_EQ(sender, viewer.get());
+    EXPECT_EQ(panel->size(), bitmap.size());  // the panel takes the printed size meanwhile
+    printed.push_back(panel);
+    bitmap.fill(Qt::red);
+  };
+  Load(u"<p><panel name=show width=60 height=30></panel> <panel name=hide width=60 height=30></panel> "
+       u"<input name=e value=typed style=\"width:120px\"></p>");
+  widget<QLineEdit>(0)->setText("copied");
+  auto panels = Embedded<TPanelObj>();
+  ASSERT_EQ(panels.size(), 2u);
+  const QRect before = NativeWidget(panels[0]->GetControl())->geometry();
+  auto copy = viewer->Document().CreateCopy();
+  int sw = 0, curs = 0;
+  copy->DoLogic(nullptr, 0, 500, 300, 0, sw, curs);
+  QImage image(500, 100, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  {
+    QPainterCanvas canvas(&image);
+    copy->Draw(&canvas, ThtRect{0, 0, 500, 100}, 100000, 0, 0, 0, 0);
+  }
+  image.save(QString::fromStdString(std::string(::testing::TempDir()) + "form_print_copy.png"));
+  // Only the shown panel goes through the host, which painted it red; the panel keeps its place and size.
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0], NativeWidget(panels[0]->GetControl()));
+  EXPECT_EQ(NativeWidget(panels[0]->GetControl())->geometry(), before);
+  int red = 0, dark = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 500; ++x) {
+      const QRgb p = image.pixel(x, y);
+      red += qRed(p) > 200 && qGreen(p) < 50 && qBlue(p) < 50;
+      dark += qGray(p) < 100;
+    }
+  EXPECT_GE(red, 60 * 30 - 200);
+  EXPECT_LE(red, 60 * 30 + 200);
+  EXPECT_GT(dark, 40);  // the hidden panel's box, the edit's frame and its text
+  // The copy registered nothing and freed nothing of the page.
+  copy.reset();
+  EXPECT_EQ(forms().FormControlList.size(), 1u);
+  EXPECT_EQ(widget<QLineEdit>(0)->text(), "copied");
 }
 
 TEST_F(FormViewerTest, APictureOfThePageShowsTheControls) {
