@@ -1207,16 +1207,17 @@ void TDocumentForms::SetSizes() {
 }
 
 void TDocumentForms::ActivateTabbing() {
-  for (TFormControlObj* c : FormControlList)
-    if (!c->ShowIt && c->TheControl() && !c->Hidden()) {
-      c->Show();
-      c->SetLeft(-4000);
-    }
+  for (TFormControlObj* c : FormControlList) {
+    IFormWidget* w = c->TheControl();
+    if (c->ShowIt || !w || c->Hidden()) continue;
+    if (w->Left() != -4000) w->SetLeft(-4000);
+    if (!w->Visible()) w->SetVisible(true);
+  }
 }
 
 void TDocumentForms::DeactivateTabbing() {
   for (TFormControlObj* c : FormControlList)
-    if (!c->ShowIt && c->TheControl()) c->Hide();
+    if (!c->ShowIt && c->TheControl() && c->TheControl()->Visible()) c->Hide();
 }
 
 std::vector<TFormControlObj*> TDocumentForms::TabOrder() const {
@@ -1248,12 +1249,6 @@ void TDocumentForms::SetFormControlData(const TFormData& data) {
 TImageFormControlObj* TDocumentForms::ImageControlOf(const TImageObj* image) const {
   for (const auto& c : ImageControls)
     if (auto* ic = static_cast<TImageFormControlObj*>(c.get()); ic->MyImage == image) return ic;
-  return nullptr;
-}
-
-IFormWidget* TDocumentForms::ActiveWidget() const {
-  for (TFormControlObj* c : FormControlList)
-    if (c->Active) return c->TheControl();
   return nullptr;
 }
 

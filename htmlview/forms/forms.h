@@ -371,7 +371,6 @@ class TDocumentForms {
   std::vector<TFormControlObj*> TabOrder() const;
   TFormData GetFormControlData() const;
   void SetFormControlData(const TFormData& data);
-  IFormWidget* ActiveWidget() const;
   // The image input whose picture this is, or none.
   TImageFormControlObj* ImageControlOf(const TImageObj* image) const;
 
@@ -394,7 +393,6 @@ class TDocumentForms {
   std::function<void(TFormControlObj* obj)> ControlEnterEvent;
   std::function<void(int& key, int shift)> KeyDown;
   std::function<void(int shift, int x, int y, TFormControlObj* obj)> ControlMouseMove;
-  std::function<bool()> ShowFocusRect;
   // Panels: made (panel elements), freed, and painted by the host into a picture (print copies, documents
   // without windows).
   std::function<void(TPanelObj* panel)> PanelCreate, PanelDestroy;

@@ -736,18 +736,11 @@ void TViewerForms::HandleSubmit() {
 
 void TViewerForms::AfterPaint() {
   TDocumentForms& f = Forms();
-  const bool tabbing = FViewer->isVisible();
-  for (TFormControlObj* c : f.FormControlList) {
-    if (c->ShowIt || c->Hidden() || !c->TheControl()) continue;
-    IFormWidget* w = c->TheControl();
-    // Not drawn: out of sight, but still in the Tab order while the viewer is shown.
-    if (tabbing) {
-      if (w->Left() != -4000) w->SetLeft(-4000);
-      if (!w->Visible()) w->SetVisible(true);
-    } else if (w->Visible()) {
-      w->SetVisible(false);
-    }
-  }
+  // Controls not drawn: out of sight, but still in the Tab order while the viewer is shown.
+  if (FViewer->isVisible())
+    f.ActivateTabbing();
+  else
+    f.DeactivateTabbing();
   for (TFloatingObj* p : f.PanelList) {
     auto* c = static_cast<TControlObj*>(p);
     if (!c->ShowIt && c->GetControl() && c->GetControl()->Visible()) c->GetControl()->SetVisible(false);
