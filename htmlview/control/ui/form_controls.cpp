@@ -373,7 +373,7 @@ class TQtFormWidget : public IFormWidget {
   std::unique_ptr<TWidgetEventFilter> FFilter;
 };
 
-bool TWidgetEventFilter::eventFilter(QObject*, QEvent* event) {
+bool TWidgetEventFilter::eventFilter(QObject* watched, QEvent* event) {
   TFormWidgetEvents& e = FOwner->Events;
   switch (event->type()) {
     case QEvent::FocusIn:
@@ -394,6 +394,19 @@ bool TWidgetEventFilter::eventFilter(QObject*, QEvent* event) {
         int key = vk;
         e.OnKeyDown(key, ShiftOf(k->modifiers()));
         if (key == 0) return true;
+      }
+      break;
+    }
+    case QEvent::Wheel: {
+      // The wheel over a control that has not the focus scrolls the page, as it does beside the control (a
+      // drop-down or list under the pointer would otherwise change its choice while the user scrolls).
+      auto* w = qobject_cast<QWidget*>(watched);
+      TPaintPanel* surface = nullptr;
+      for (QWidget* p = w ? w->parentWidget() : nullptr; p && !surface; p = p->parentWidget())
+        surface = qobject_cast<TPaintPanel*>(p);
+      if (w && surface && !w->hasFocus()) {
+        QApplication::sendEvent(surface, event);
+        return true;
       }
       break;
     }

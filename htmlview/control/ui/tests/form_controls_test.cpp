@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "htmlview/control/ui/form_controls.h"
 #include "htmlview/control/ui/tests/viewer_fixture.h"
@@ -135,6 +136,22 @@ TEST_F(FormViewerTest, ScrollingMovesWidgetsAndNeverMakesOrFreesOne) {
   Paint();
   EXPECT_EQ(FormWidgetsCreated(), made);
   EXPECT_EQ(FormWidgetsDestroyed(), freed);
+}
+
+TEST_F(FormViewerTest, TheWheelOverAnUnfocusedDropDownScrollsThePage) {
+  std::u16string page = u"<input name=e><select name=s><option>a<option>b<option>c</select>";
+  for (int i = 0; i < 60; ++i) page += u"<p>line " + test::U16(std::to_string(i)) + u"</p>";
+  Load(page);
+  widget<QLineEdit>(0)->setFocus();
+  auto* combo = widget<QComboBox>(1);
+  ASSERT_EQ(combo->currentIndex(), 0);
+  ASSERT_FALSE(combo->hasFocus());
+  const QPoint at = combo->rect().center();
+  QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(combo, &wheel);
+  EXPECT_EQ(combo->currentIndex(), 0);
+  EXPECT_GT(viewer->VScrollBarPosition(), 0);
 }
 
 TEST_F(FormViewerTest, EnterInAnEditPostsTheSubmission) {
