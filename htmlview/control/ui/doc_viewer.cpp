@@ -1323,6 +1323,7 @@ void TDocViewer::PaintPanelMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
   Set(vsLeftButtonDown, false);
   if (shift & Qt::ShiftModifier) return;
   if (wasDown && FSectionList->SelB >= FSectionList->SelE) {
+    if (FForms->ImageInputClick(x, y)) return;
     const TPointInfo info = FPainter->GetURL(*FSectionList, x, y);
     if (info.Result & guUrl) {
       FURL = info.Url;

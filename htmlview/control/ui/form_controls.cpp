@@ -24,6 +24,7 @@
 #include "htmlview/control/ui/doc_viewer.h"
 #include "htmlview/control/ui/ht_bitmap.h"
 #include "htmlview/forms/embedded.h"
+#include "htmlview/images/image_obj.h"
 #include "htmlview/text/font_cache.h"
 #include "platform/ui/painter_canvas.h"
 #include "platform/ui/posted_message.h"
@@ -738,6 +739,20 @@ void TViewerForms::SetOnFormSubmit(TFormSubmitEvent handler) {
     FPending.push_back({action, target, encType, method, std::move(results)});
     PostMessage(FViewer, WM_FORM_SUBMIT);
   };
+}
+
+bool TViewerForms::ImageInputClick(int x, int y) {
+  for (const auto& c : Forms().ImageControls) {
+    auto* input = static_cast<TImageFormControlObj*>(c.get());
+    const TImageObj* image = input->MyImage;
+    // The picture's place as it was last painted (surface coordinates).
+    if (!image || x < image->DrawXX || x >= image->DrawXX + image->GetClientWidth() || y < image->DrawYY ||
+        y >= image->DrawYY + image->GetClientHeight())
+      continue;
+    input->ImageClick(x - image->DrawXX, y - image->DrawYY);
+    return true;
+  }
+  return false;
 }
 
 void TViewerForms::HandleSubmit() {

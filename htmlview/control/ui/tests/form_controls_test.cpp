@@ -22,6 +22,7 @@
 #include "htmlview/control/ui/form_controls.h"
 #include "htmlview/control/ui/tests/viewer_fixture.h"
 #include "htmlview/forms/embedded.h"
+#include "htmlview/images/image_obj.h"
 #include "platform/ui/painter_canvas.h"
 
 namespace tidewell::htmlview {
@@ -216,6 +217,25 @@ TEST_F(FormViewerTest, AClickHandlerMayLoadAnotherPage) {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(button.isNull());
   EXPECT_EQ(viewer->PaintPanel()->findChildren<QLineEdit*>().size(), 1);
+}
+
+TEST_F(FormViewerTest, AClickOnAnImageInputSubmitsWhereItHit) {
+  std::u16string page = u"<form action=a>";
+  for (int i = 0; i < 30; ++i) page += u"<p>line " + test::U16(std::to_string(i)) + u"</p>";
+  Load(page + u"<p>go <input type=image name=pt width=40 height=30 src=none.png></p></form>");
+  viewer->SetVScrollBarPosition(viewer->VScrollBarRange());
+  Paint();
+  ASSERT_EQ(forms().ImageControls.size(), 1u);
+  const TImageObj* image = static_cast<TImageFormControlObj*>(forms().ImageControls[0].get())->MyImage;
+  const QPoint at(image->DrawXX + 12, image->DrawYY + 7);
+  QTest::mouseClick(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, at);
+  QApplication::processEvents();
+  EXPECT_EQ(Submitted, (Strings{"Get a"}));
+  EXPECT_EQ(Results, (Strings{"pt.x=12", "pt.y=7"}));
+  // A click beside it is no submission.
+  QTest::mouseClick(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+  QApplication::processEvents();
+  EXPECT_EQ(Submitted.size(), 1u);
 }
 
 TEST_F(FormViewerTest, TextAreaMaxLengthHoldsForPastedText) {
