@@ -117,6 +117,9 @@ class IFormWidget {
   virtual void DrawFrame(ICanvas& canvas, int x, int y, int width, int height) = 0;
   virtual TColor FrameBackground() const = 0;
 
+  // Paints a picture of the window onto a canvas at (x, y) in its own size; false when there is no window.
+  virtual bool PaintTo(ICanvas&, int /*x*/, int /*y*/) { return false; }
+
   // Whether the host wants a panel shown (it hides a panel through the panel's own Visible).
   virtual bool HostVisible() const { return true; }
 

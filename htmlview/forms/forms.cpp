@@ -810,6 +810,11 @@ void TButtonFormControlObj::ButtonClick() {
 }
 
 void TButtonFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
+  // A button with a window prints the window's own picture; failures leave the drawn stand-in.
+  try {
+    if (FControl->PaintTo(*canvas, x1, y1)) return;
+  } catch (const std::exception&) {
+  }
   const int w = FControl->Width(), h = FControl->Height();
   DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, kBtnFace, true);
   SetCanvasFont(canvas, FFont);

@@ -108,6 +108,8 @@ class TFormRadioPanel : public QWidget {
 };
 
 class TQtFormWidget;
+void DrawImageOnCanvas(const QImage& image, ICanvas& canvas, int x, int y);
+void DrawWidgetPicture(QWidget& widget, ICanvas& canvas, int x, int y);
 
 // Focus, keys and mouse moves of a widget reach its node through this filter.
 class TWidgetEventFilter : public QObject {
@@ -347,6 +349,7 @@ class TQtFormWidget : public IFormWidget {
   }
   bool FrameLoaded() const override { return FLoaded; }
   void DrawFrame(ICanvas& canvas, int x, int y, int width, int height) override;
+  bool PaintTo(ICanvas& canvas, int x, int y) override;
   TColor FrameBackground() const override { return FFrame ? FFrame->DefBackground() : NoColor; }
   bool HostVisible() const override {
     auto* p = qobject_cast<ThvPanel*>(FInner);
@@ -528,15 +531,9 @@ TQtFormWidget::~TQtFormWidget() {
   }
 }
 
-void TQtFormWidget::DrawFrame(ICanvas& canvas, int x, int y, int width, int height) {
-  if (!FFrame || width <= 0 || height <= 0) return;
-  if (FFrame->width() != width || FFrame->height() != height) FFrame->resize(width, height);
-  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::white);
-  {
-    QPainter p(&image);
-    FFrame->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
-  }
+// A picture onto a canvas at (x, y) in its own size.
+void DrawImageOnCanvas(const QImage& image, ICanvas& canvas, int x, int y) {
+  const int width = image.width(), height = image.height();
   if (auto* qc = dynamic_cast<QPainterCanvas*>(&canvas)) {
     qc->Painter()->drawImage(QPoint(x, y) - QPoint(qc->WindowOrg().X, qc->WindowOrg().Y), image);
     return;
@@ -548,6 +545,30 @@ void TQtFormWidget::DrawFrame(ICanvas& canvas, int x, int y, int width, int heig
   bm.Height = argb.height();
   bm.Stride = static_cast<int>(argb.bytesPerLine() / 4);
   canvas.DrawBitmap({x, y, x + width, y + height}, bm, {0, 0, width, height});
+}
+
+// A picture of a widget (its children included) onto a canvas at (x, y).
+void DrawWidgetPicture(QWidget& widget, ICanvas& canvas, int x, int y) {
+  if (widget.width() <= 0 || widget.height() <= 0) return;
+  QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    widget.render(&p, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
+  }
+  DrawImageOnCanvas(image, canvas, x, y);
+}
+
+void TQtFormWidget::DrawFrame(ICanvas& canvas, int x, int y, int width, int height) {
+  if (!FFrame || width <= 0 || height <= 0) return;
+  if (FFrame->width() != width || FFrame->height() != height) FFrame->resize(width, height);
+  DrawWidgetPicture(*FFrame, canvas, x, y);
+}
+
+bool TQtFormWidget::PaintTo(ICanvas& canvas, int x, int y) {
+  if (!FOuter) return false;
+  DrawWidgetPicture(*FOuter, canvas, x, y);
+  return true;
 }
 
 }  // namespace
@@ -675,8 +696,7 @@ void TViewerForms::InstallHooks() {
       return;
     }
     panel->setGeometry(old);
-    if (auto* qc = dynamic_cast<QPainterCanvas*>(&canvas))
-      qc->Painter()->drawImage(QPoint(x, y) - QPoint(qc->WindowOrg().X, qc->WindowOrg().Y), bitmap);
+    DrawImageOnCanvas(bitmap, canvas, x, y);
   };
   f.ObjectTag = [this](TPanelObj* p, const std::vector<std::u16string>& attrs,
                        const std::vector<std::u16string>& params) {

@@ -462,7 +462,7 @@ TEST_F(FormViewerTest, APrintCopyPaintsPanelsThroughTheHostAndControlsAsPictures
     bitmap.fill(Qt::red);
   };
   Load(u"<p><panel name=show width=60 height=30></panel> <panel name=hide width=60 height=30></panel> "
-       u"<input name=e value=typed style=\"width:120px\"></p>");
+       u"<input name=e value=typed style=\"width:120px\"> <input type=submit value=OK></p>");
   widget<QLineEdit>(0)->setText("copied");
   auto panels = Embedded<TPanelObj>();
   ASSERT_EQ(panels.size(), 2u);
@@ -491,9 +491,17 @@ TEST_F(FormViewerTest, APrintCopyPaintsPanelsThroughTheHostAndControlsAsPictures
   EXPECT_GE(red, 60 * 30 - 200);
   EXPECT_LE(red, 60 * 30 + 200);
   EXPECT_GT(dark, 40);  // the hidden panel's box, the edit's frame and its text
+  // The button prints its own window's picture.
+  const TFormControlObj* button = control(1);
+  const QImage own = NativeWidget(button->TheControl())->grab().toImage();
+  const int bx = button->DrawXX, by = button->DrawYY;
+  int same = 0;
+  for (int y = 0; y < own.height(); ++y)
+    for (int x = 0; x < own.width(); ++x) same += image.pixel(bx + x, by + y) == own.pixel(x, y);
+  EXPECT_GT(same, own.width() * own.height() * 9 / 10);
   // The copy registered nothing and freed nothing of the page.
   copy.reset();
-  EXPECT_EQ(forms().FormControlList.size(), 1u);
+  EXPECT_EQ(forms().FormControlList.size(), 2u);
   EXPECT_EQ(widget<QLineEdit>(0)->text(), "copied");
 }
 
