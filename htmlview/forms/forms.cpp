@@ -753,7 +753,6 @@ void TTextAreaFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
 TButtonFormControlObj::TButtonFormControlObj(TCellBasic* parent, int position, const TAttributeList* l,
                                              TProperties* prop)
     : TTypedFormControlObj(parent, position, l, prop) {
-  std::u16string caption;
   if (FInputType == u"submit") {
     Which = 0;
     if (FValue.empty()) FValue = u"Submit";

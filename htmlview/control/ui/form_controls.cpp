@@ -123,7 +123,7 @@ class TWidgetEventFilter : public QObject {
 
 class TQtFormWidget : public IFormWidget {
  public:
-  TQtFormWidget(TFormWidgetKind kind, QWidget* parent, TViewerForms* forms, TDocViewer* frameViewer);
+  TQtFormWidget(TFormWidgetKind kind, QWidget* parent, TDocViewer* frameViewer);
   ~TQtFormWidget() override;
   TFormWidgetKind Kind() const override { return FKind; }
   bool OnScreen() const override { return true; }
@@ -425,7 +425,7 @@ bool TWidgetEventFilter::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, TViewerForms*, TDocViewer* frameViewer)
+TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, TDocViewer* frameViewer)
     : FKind(kind), FFrame(frameViewer), FFilter(std::make_unique<TWidgetEventFilter>(this)) {
   ++gCreated;
   QWidget* inner = nullptr;
@@ -710,7 +710,7 @@ void TViewerForms::InstallHooks() {
 std::unique_ptr<IFormWidget> TViewerForms::CreateWidget(TFormWidgetKind kind) {
   QWidget* surface = FViewer->PaintPanel();
   TDocViewer* frame = kind == fwFrame ? CreateIFrameControl() : nullptr;
-  return std::make_unique<TQtFormWidget>(kind, surface, this, frame);
+  return std::make_unique<TQtFormWidget>(kind, surface, frame);
 }
 
 std::u16string TViewerForms::ExpandFrameName(const std::u16string& src) {
