@@ -318,6 +318,14 @@ TEST_F(FormsTest, ControlsTakeTheirPlaceInTheLine) {
   EXPECT_EQ(control(1)->VertAlign, aBaseline);
 }
 
+TEST_F(FormsTest, AHiddenInputTakesNoRoom) {
+  Load(u"<form><input type=hidden name=h value=v></form><p>after</p>");
+  const int withHidden = Layout(600);
+  SetUp();
+  Load(u"<form></form><p>after</p>");
+  EXPECT_EQ(withHidden, Layout(600));
+}
+
 TEST_F(FormsTest, PrintCopySharesTheControlsAndPaintsPictures) {
   Load(u"<form><input name=a value=typed><input type=checkbox name=c checked><select name=s><option>o1</select>"
        u"<textarea name=t>x\ny</textarea><input type=submit><input type=radio name=r checked></form>");
