@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -56,13 +57,23 @@ QByteArray Utf16(const std::u16string& s) {
   return QByteArray(reinterpret_cast<const char*>(s.data()), static_cast<qsizetype>(s.size() * 2));
 }
 
-void LoadScrollPaint(TDocViewer& v, QByteArray& bytes, QImage& target, long& made, long& freed) {
+struct TPhases {
+  double Load = 0, Scroll = 0;
+};
+
+double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+void LoadScrollPaint(TDocViewer& v, QByteArray& bytes, QImage& target, long& made, long& freed, TPhases& phases) {
+  const auto t0 = std::chrono::steady_clock::now();
   QBuffer stream(&bytes);
   stream.open(QIODevice::ReadOnly);
   v.LoadFromStream(&stream, u"", HTMLType);
   // The previous load's widgets are freed by the event loop.
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   v.PaintPanel()->render(&target);
+  const auto t1 = std::chrono::steady_clock::now();
   const long made0 = FormWidgetsCreated(), freed0 = FormWidgetsDestroyed();
   const int range = v.VScrollBarRange();
   for (int step = 1; step <= 100; ++step) {
@@ -71,6 +82,9 @@ void LoadScrollPaint(TDocViewer& v, QByteArray& bytes, QImage& target, long& mad
   }
   made += FormWidgetsCreated() - made0;
   freed += FormWidgetsDestroyed() - freed0;
+  const auto t2 = std::chrono::steady_clock::now();
+  phases.Load += Ms(t0, t1);
+  phases.Scroll += Ms(t1, t2);
 }
 
 void Run(benchmark::State& state, bool boxes) {
@@ -89,7 +103,11 @@ void Run(benchmark::State& state, bool boxes) {
   }
   QImage target(526, 344, QImage::Format_RGB32);
   long made = 0, freed = 0;
-  for (auto _ : state) LoadScrollPaint(v, bytes, target, made, freed);
+  TPhases phases;
+  for (auto _ : state) LoadScrollPaint(v, bytes, target, made, freed, phases);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["load_ms"] = phases.Load / n;
+  state.counters["scroll_ms"] = phases.Scroll / n;
   state.counters["widgets_made_while_scrolling"] = static_cast<double>(made);
   state.counters["widgets_freed_while_scrolling"] = static_cast<double>(freed);
   state.counters["controls"] = static_cast<double>(v.Document().Forms->FormControlList.size());

@@ -127,6 +127,7 @@ TEST_F(FormViewerTest, ScrollingMovesWidgetsAndNeverMakesOrFreesOne) {
   viewer->SetVScrollBarPosition(100);
   Paint();
   EXPECT_EQ(sixth->y(), y5 - 100);
+  viewer->grab().save(QString::fromStdString(std::string(::testing::TempDir()) + "form_scrolled.png"));
   // Far down: the first edit is no longer drawn; it waits out of sight, still in the Tab order.
   viewer->SetVScrollBarPosition(viewer->VScrollBarRange());
   Paint();
