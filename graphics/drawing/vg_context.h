@@ -40,6 +40,8 @@ class TVgGraphicsContext : public TObject {
   const TVgClassInfo* ClassType() const override { return nullptr; }
 
   TVgGraphics* Graphics() const { return FGraphics; }
+  // The graphics object's canvas; nullptr without a graphics object.
+  ICanvas* Canvas() const;
   void* NativeCanvas() { return GetNativeCanvas(); }
 
   // The implementation's surface.

@@ -140,28 +140,17 @@ void TVgGraphicsContextGeneral::SetFont(const TVgGraphicsFont& AFont) {
 
 // ---- state and clip ---------------------------------------------------------------------------------------------
 
-void TVgGraphicsContextGeneral::SaveState(TVgGraphicsSaveState& AState) {
-  const int token = FCanvas.Save();
-  FSaved.emplace_back(token, PenBrush{FPenColor, FPenWidth, FPenStyle, FBrushColor, FBrushStyle});
-  AState.SetSaveDC(token);
-}
+void TVgGraphicsContextGeneral::SaveState(TVgGraphicsSaveState& AState) { AState.SetSaveDC(FCanvas.Save()); }
 
+// The clip and origin come back; pen, brush and font stay those last set, as a canvas selects its own objects
+// again after its device context was restored (the drawing API has already set them when it restores them).
 void TVgGraphicsContextGeneral::RestoreState(TVgGraphicsSaveState& AState) {
-  const int token = AState.SaveDC();
-  FCanvas.Restore(token);
+  const CanvasFont font = FCanvas.Font();
+  FCanvas.Restore(AState.SaveDC());
   AState.SetSaveDC(0);
-  // Later saves went with it; the pen and brush are those of the restored save.
-  while (!FSaved.empty() && FSaved.back().first >= token) {
-    if (FSaved.back().first == token) {
-      const PenBrush& s = FSaved.back().second;
-      FPenColor = s.PenColor;
-      FPenWidth = s.PenWidth;
-      FPenStyle = s.PenStyle;
-      FBrushColor = s.BrushColor;
-      FBrushStyle = s.BrushStyle;
-    }
-    FSaved.pop_back();
-  }
+  ApplyPen();
+  ApplyBrush();
+  FCanvas.SetFont(font);
 }
 
 void TVgGraphicsContextGeneral::ClipRect(const TRectF& ARect) { FCanvas.IntersectClipRect(RoundRect(ARect)); }
@@ -698,7 +687,7 @@ std::string TVgGraphicsContextGeneral::Trimmed(const std::string& ALine, int AWi
 
 void TVgGraphicsContextGeneral::DrawText(const std::string& AText, const TRectF& ARect, bool AWordWrapping,
                                          TVgGraphicsTextAlign AHorizontalAlign, TVgGraphicsTextAlign AVerticalAlign,
-                                         TVgGraphicsTextTrimming ATrimming, float) {
+                                         TVgGraphicsTextTrimming ATrimming, float AAngle) {
   CanvasRect r = RoundRect(ARect);
   if (AWordWrapping) {
     // The canvas cannot centre wrapped text vertically: the block is placed by moving the top first. A block
@@ -710,6 +699,10 @@ void TVgGraphicsContextGeneral::DrawText(const std::string& AText, const TRectF&
     } else if (AVerticalAlign == gtaTrailing) {
       r.Top = r.Bottom - th;
     }
+  }
+  if (AAngle != 0) {
+    DrawRotatedText(AText, r, AHorizontalAlign, AVerticalAlign, AAngle);
+    return;
   }
   const auto lines = TextLines(AText, r.Width(), AWordWrapping);
   const int lh = FCanvas.TextHeight(AText);
@@ -730,6 +723,30 @@ void TVgGraphicsContextGeneral::DrawText(const std::string& AText, const TRectF&
     y += lh;
   }
   FCanvas.Restore(token);
+}
+
+// One line turned by the font's orientation, written from the point that puts the turned cell where the
+// alignments ask (exact for a quarter turn either way): reading downward the cell extends left of the point,
+// reading upward right of it.
+void TVgGraphicsContextGeneral::DrawRotatedText(const std::string& AText, const CanvasRect& r,
+                                                TVgGraphicsTextAlign AHorizontalAlign,
+                                                TVgGraphicsTextAlign AVerticalAlign, float AAngle) {
+  const CanvasFont saved = FCanvas.Font();
+  CanvasFont turned = saved;
+  turned.Orientation = RoundPx(-10 * AAngle);
+  FCanvas.SetFont(turned);
+  const double tw = FCanvas.TextWidth(AText), th = FCanvas.TextHeight(AText);
+  const double L = r.Left, T = r.Top, W = r.Width(), H = r.Height();
+  double x = 0, y = 0;
+  if (AAngle < 0) {
+    y = AHorizontalAlign == gtaCenter ? T + (H - tw) / 2 + tw : AHorizontalAlign == gtaLeading ? r.Bottom : T + tw;
+    x = AVerticalAlign == gtaCenter ? L + W / 2 - th / 2 : AVerticalAlign == gtaLeading ? L : L + W - th;
+  } else {
+    y = AHorizontalAlign == gtaCenter ? T + (H - tw) / 2 : AHorizontalAlign == gtaLeading ? T : T + H - tw;
+    x = AVerticalAlign == gtaCenter ? L + W / 2 + th / 2 : AVerticalAlign == gtaLeading ? L + W : L + th;
+  }
+  FCanvas.TextOut(static_cast<int>(std::nearbyint(x)), static_cast<int>(std::nearbyint(y)), AText);
+  FCanvas.SetFont(saved);
 }
 
 }  // namespace tidewell

@@ -101,13 +101,6 @@ class TVgGraphicsContextGeneral : public TVgGraphicsContext {
   bool SpecialPen() const { return FSpecialPen; }
 
  private:
-  struct PenBrush {
-    TColor PenColor;
-    int PenWidth;
-    CanvasPenStyle PenStyle;
-    TColor BrushColor;
-    CanvasBrushStyle BrushStyle;
-  };
   struct Figure {
     std::vector<CanvasPoint> Points;
     bool Closed = false;
@@ -117,6 +110,8 @@ class TVgGraphicsContextGeneral : public TVgGraphicsContext {
   std::vector<std::string> TextLines(const std::string& AText, int AWidth, bool AWordWrapping);
   // A line cut to AWidth with an ellipsis at a character or word boundary (unchanged when it fits).
   std::string Trimmed(const std::string& ALine, int AWidth, TVgGraphicsTextTrimming ATrimming);
+  void DrawRotatedText(const std::string& AText, const CanvasRect& r, TVgGraphicsTextAlign AHorizontalAlign,
+                       TVgGraphicsTextAlign AVerticalAlign, float AAngle);
   void ApplyPen();
   void ApplyBrush();
   // A line or polyline with the current pen; with the special pen every other pixel.
@@ -142,8 +137,6 @@ class TVgGraphicsContextGeneral : public TVgGraphicsContext {
   CanvasPenStyle FPenStyle = CanvasPenStyle::Solid;
   TColor FBrushColor = clWindow;
   CanvasBrushStyle FBrushStyle = CanvasBrushStyle::Solid;
-  // The pen and brush at each SaveState, by canvas token.
-  std::vector<std::pair<int, PenBrush>> FSaved;
   // The figures of a path emitted through ConvertToPath, while one is being recorded.
   std::vector<Figure>* FRecording = nullptr;
   std::vector<Figure> FFigures;

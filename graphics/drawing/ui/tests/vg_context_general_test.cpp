@@ -407,18 +407,20 @@ TEST_F(CanvasContext, BitmapIsStretchedToTheRoundedDestination) {
   EXPECT_EQ(At(12, 9), kWhite);
 }
 
-TEST_F(CanvasContext, SaveAndRestoreStateBringBackPenAndBrush) {
+TEST_F(CanvasContext, RestoreStateBringsBackTheClipAndKeepsPenBrushAndFont) {
   TVgGraphicsSaveState state;
   ctx_->SaveState(state);
   EXPECT_NE(state.SaveDC(), 0);
   ctx_->SetFillColor(MakeColor(0, 0, 255));
+  ctx_->SetFontName("DejaVu Serif");
   ctx_->ClipRect({0, 0, 5, 5});
   ctx_->RestoreState(state);
   EXPECT_EQ(state.SaveDC(), 0);
-  EXPECT_EQ(ctx_->GetFillColor(), MakeColor(255, 0, 0));
+  EXPECT_EQ(ctx_->GetFillColor(), MakeColor(0, 0, 255));
+  EXPECT_EQ(canvas_->Font().Name, "DejaVu Serif");
   ctx_->FillRect(fill_, {10, 10, 20, 20}, gcrmNone);  // the clip went with the restore
   Done();
-  EXPECT_EQ(At(12, 12), kRed);
+  EXPECT_EQ(At(12, 12), kBlue);
 }
 
 TEST_F(CanvasContext, PathsStrokeAndFillTheirFigures) {
