@@ -304,8 +304,19 @@ void DrawGradient(ICanvas& ACanvas, TColor AColor, TColor AColorTo, const Canvas
     return static_cast<int>(std::nearbyint(rounding - d));
   };
 
-  // "round" here is the drawing layer's: halves to the even neighbour.
+  // "round" here is the drawing layer's: halves to the even neighbour. Each band is a solid rectangle in its
+  // colour; bands of one colour that continue each other (same extent across) are painted as one rectangle,
+  // which paints the same pixels with fewer canvas calls.
   const int saved = ACanvas.Save();
+  CanvasRect pending{};
+  TColor pendingColor = 0;
+  bool havePending = false;
+  auto flush = [&] {
+    if (!havePending) return;
+    ACanvas.SetBrush(pendingColor, CanvasBrushStyle::Solid);
+    ACanvas.FillRect(pending);
+    havePending = false;
+  };
   for (int i = 0; i < N; ++i) {
     const auto ch = [i](int start, float delta) {
       return static_cast<uint8_t>(std::clamp<long>(start + static_cast<long>(std::nearbyint(static_cast<float>(i) * delta)), 0, 255));
@@ -316,8 +327,6 @@ void DrawGradient(ICanvas& ACanvas, TColor AColor, TColor AColorTo, const Canvas
       ACanvas.Restore(saved);
       throw std::range_error("Range check error");
     }
-    ACanvas.SetPen(band, 1, CanvasPenStyle::Solid);
-    ACanvas.SetBrush(band, CanvasBrushStyle::Solid);
     CanvasRect r;
     const int thick = static_cast<int>(s);  // truncated
     if (AHorizontal) {
@@ -343,8 +352,21 @@ void DrawGradient(ICanvas& ACanvas, TColor AColor, TColor AColorTo, const Canvas
         if (br) r.Right -= m;
       }
     }
-    ACanvas.Rectangle(r);
+    if (r.Width() <= 0 || r.Height() <= 0) continue;  // an empty band paints nothing
+    const bool continues =
+        havePending && band == pendingColor &&
+        (AHorizontal ? r.Left == pending.Right && r.Top == pending.Top && r.Bottom == pending.Bottom
+                     : r.Top == pending.Bottom && r.Left == pending.Left && r.Right == pending.Right);
+    if (continues) {
+      (AHorizontal ? pending.Right : pending.Bottom) = AHorizontal ? r.Right : r.Bottom;
+      continue;
+    }
+    flush();
+    pending = r;
+    pendingColor = band;
+    havePending = true;
   }
+  flush();
   ACanvas.Restore(saved);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace tidewell {
@@ -9,7 +10,15 @@ namespace tidewell {
 namespace {
 
 // The drawing layer's rounding: to the nearest pixel, halves to the even neighbour.
-int RoundPx(float v) { return static_cast<int>(std::nearbyint(v)); }
+int RoundPx(float v) {
+  // Adding and taking away 1.5 * 2^23 rounds a float of magnitude below 2^22 to the nearest whole number, halves
+  // to even (the default rounding), without a library call; larger values (and non-finite ones) take the call.
+  if (std::abs(v) < 4194304.0f) {
+    const float big = 12582912.0f;
+    return static_cast<int>((v + big) - big);
+  }
+  return static_cast<int>(std::nearbyint(v));
+}
 int FloorPx(float v) { return static_cast<int>(std::floor(v)); }
 
 CanvasRect RoundRect(const TRectF& r) { return {RoundPx(r.Left), RoundPx(r.Top), RoundPx(r.Right), RoundPx(r.Bottom)}; }
@@ -35,12 +44,70 @@ void EllipsePoints(const CanvasRect& box, double from, double to, std::vector<Ca
   if (rx < 0 || ry < 0) return;
   const double span = std::abs(to - from);
   const int n = std::clamp(static_cast<int>(std::ceil(span * std::max(rx, ry))) + 1, 2, kMaxArcPoints);
+  // The unit vector is turned step by step (one sine and cosine per arc, not per point).
+  const double dt = (to - from) / n, sc = std::cos(dt), ss = std::sin(dt);
+  double ux = std::cos(from), uy = std::sin(from);
   for (int i = 0; i <= n; ++i) {
-    const double t = from + (to - from) * i / n;
-    const CanvasPoint p{static_cast<int>(std::lround(cx + rx * std::cos(t))),
-                        static_cast<int>(std::lround(cy + ry * std::sin(t)))};
+    if (i > 0) {
+      const double nx = ux * sc - uy * ss;
+      uy = ux * ss + uy * sc;
+      ux = nx;
+    }
+    const CanvasPoint p{static_cast<int>(std::lround(cx + rx * ux)), static_cast<int>(std::lround(cy + ry * uy))};
     if (out.empty() || out.back().X != p.X || out.back().Y != p.Y) out.push_back(p);
   }
+}
+
+// Drops the points that lie inside a straight run (on the segment from the previous kept point to the next,
+// going on in the same direction): the same pixels with fewer segments for the canvas to walk. Curves flattened
+// to whole pixels are mostly such runs.
+void DropStraightRunPoints(std::vector<CanvasPoint>& pts) {
+  if (pts.size() < 3) return;
+  size_t kept = 1;
+  for (size_t i = 1; i + 1 < pts.size(); ++i) {
+    const CanvasPoint a = pts[kept - 1], b = pts[i], c = pts[i + 1];
+    const long ux = b.X - a.X, uy = b.Y - a.Y, vx = c.X - b.X, vy = c.Y - b.Y;
+    const bool straight = ux * vy - uy * vx == 0 && ux * vx + uy * vy > 0;
+    if (!straight) pts[kept++] = b;
+  }
+  pts[kept++] = pts.back();
+  pts.resize(kept);
+}
+
+// Keeps the points of a whole-pixel polyline that a straight segment cannot stand in for: a point closer than
+// 0.35 of a pixel to the chord between its kept neighbours falls on the same pixel as the chord's own pixel in
+// its column or row (0.35 * sqrt(2) < 0.5), so the outline and the fill keep their pixels up to single
+// staircase steps. A curve flattened at a quarter pixel shrinks from hundreds of points to a few dozen.
+void SimplifyFlattenedFigure(std::vector<CanvasPoint>& pts) {
+  if (pts.size() < 3) return;
+  std::vector<char> keep(pts.size(), 0);
+  keep.front() = keep.back() = 1;
+  std::vector<std::pair<size_t, size_t>> spans{{0, pts.size() - 1}};
+  while (!spans.empty()) {
+    const auto [a, b] = spans.back();
+    spans.pop_back();
+    if (b <= a + 1) continue;
+    // Squared distances scaled by the chord's squared length: whole numbers, no roots.
+    const int64_t dx = pts[b].X - pts[a].X, dy = pts[b].Y - pts[a].Y;
+    const int64_t len2 = dx * dx + dy * dy;
+    size_t worst = a;
+    int64_t worstScaled = -1;
+    for (size_t i = a + 1; i < b; ++i) {
+      const int64_t px = pts[i].X - pts[a].X, py = pts[i].Y - pts[a].Y;
+      const int64_t cross = px * dy - py * dx;
+      const int64_t scaled = len2 > 0 ? cross * cross : px * px + py * py;
+      if (scaled > worstScaled) worstScaled = scaled, worst = i;
+    }
+    if (static_cast<double>(worstScaled) >= 0.35 * 0.35 * static_cast<double>(len2 > 0 ? len2 : 1)) {
+      keep[worst] = 1;
+      spans.push_back({a, worst});
+      spans.push_back({worst, b});
+    }
+  }
+  size_t n = 0;
+  for (size_t i = 0; i < pts.size(); ++i)
+    if (keep[i]) pts[n++] = pts[i];
+  pts.resize(n);
 }
 
 }  // namespace
@@ -54,7 +121,11 @@ void TVgGraphicsContextGeneral::ApplyBrush() { FCanvas.SetBrush(FBrushColor, FBr
 std::vector<CanvasPoint> TVgGraphicsContextGeneral::Rounded(const TVgGraphicsPathPolygon& APolygon) const {
   std::vector<CanvasPoint> pts;
   pts.reserve(APolygon.size());
-  for (const TPointF& p : APolygon) pts.push_back({RoundPx(p.X), RoundPx(p.Y)});
+  // Points that round onto the previous one add nothing to a fill or an outline.
+  for (const TPointF& p : APolygon) {
+    const CanvasPoint q{RoundPx(p.X), RoundPx(p.Y)};
+    if (pts.empty() || pts.back().X != q.X || pts.back().Y != q.Y) pts.push_back(q);
+  }
   return pts;
 }
 
@@ -230,7 +301,9 @@ void TVgGraphicsContextGeneral::StrokePoints(const std::vector<CanvasPoint>& APo
     FCanvas.LineTo(APoints[0].X, APoints[0].Y);
     return;
   }
-  FCanvas.Polyline(APoints.data(), static_cast<int>(APoints.size()), AClosed);
+  std::vector<CanvasPoint> pts = APoints;
+  DropStraightRunPoints(pts);
+  FCanvas.Polyline(pts.data(), static_cast<int>(pts.size()), AClosed);
 }
 
 void TVgGraphicsContextGeneral::PathMoveTo(void*, const TPointF& P) {
@@ -247,7 +320,8 @@ void TVgGraphicsContextGeneral::PathLineTo(void*, const TPointF& P) {
   const CanvasPoint q{RoundPx(P.X), RoundPx(P.Y)};
   if (FRecording) {
     if (FRecording->empty()) FRecording->push_back({{FPenPos}, false});
-    FRecording->back().Points.push_back(q);
+    const CanvasPoint& last = FRecording->back().Points.back();
+    if (last.X != q.X || last.Y != q.Y) FRecording->back().Points.push_back(q);
   } else {
     StrokePoints({FPenPos, q}, false);
   }
@@ -263,6 +337,15 @@ void TVgGraphicsContextGeneral::PathClose(void*) {
 }
 
 void TVgGraphicsContextGeneral::RecordFigures(const TVgGraphicsPath& APath) {
+  // A shape is filled and then stroked with the same path: the second call reuses the first one's figures.
+  const TVgGraphicsPathPoints& data = APath.PathData();
+  const auto same = [](const TVgGraphicsPathPoint& a, const TVgGraphicsPathPoint& b) {
+    return a.Kind == b.Kind && a.Point == b.Point;
+  };
+  if (FHaveLastFigures && std::equal(data.begin(), data.end(), FLastPath.begin(), FLastPath.end(), same)) {
+    FFigures = FLastFigures;
+    return;
+  }
   std::vector<Figure> figures;
   FRecording = &figures;
   try {
@@ -272,6 +355,10 @@ void TVgGraphicsContextGeneral::RecordFigures(const TVgGraphicsPath& APath) {
     throw;
   }
   FRecording = nullptr;
+  for (Figure& f : figures) SimplifyFlattenedFigure(f.Points);
+  FLastPath = data;
+  FLastFigures = figures;
+  FHaveLastFigures = true;
   FFigures.swap(figures);
 }
 
@@ -295,8 +382,12 @@ void TVgGraphicsContextGeneral::DrawPolyline(const TVgGraphicsStroke&, const TVg
 }
 
 void TVgGraphicsContextGeneral::FillPolygon(const TVgGraphicsFill&, const TVgGraphicsPathPolygon& APolygon) {
-  const auto pts = Rounded(APolygon);
-  FCanvas.Polygon(pts.data(), static_cast<int>(pts.size()));
+  FillPoints(Rounded(APolygon));
+}
+
+void TVgGraphicsContextGeneral::FillPoints(std::vector<CanvasPoint> APoints) {
+  DropStraightRunPoints(APoints);
+  FCanvas.Polygon(APoints.data(), static_cast<int>(APoints.size()));
 }
 
 // The polyline's area, closed from its last point back to its first (an outline alone would paint nothing
@@ -341,7 +432,7 @@ void TVgGraphicsContextGeneral::FillArc(const TVgGraphicsFill&, const TPointF& A
                                         float AStartAngle, float ASweepAngle) {
   std::vector<CanvasPoint> pts;
   ArcPoints(ACenter, ARadius, AStartAngle, ASweepAngle, pts);
-  FCanvas.Polygon(pts.data(), static_cast<int>(pts.size()));
+  FillPoints(std::move(pts));
 }
 
 // ---- rectangles -------------------------------------------------------------------------------------------------
@@ -584,7 +675,7 @@ void TVgGraphicsContextGeneral::FillPath(const TVgGraphicsFill& AFill, void* APa
   const auto& path = *static_cast<const TVgGraphicsPath*>(APath);
   if (AMode == pdmPath) {
     RecordFigures(path);
-    for (const Figure& f : FFigures) FCanvas.Polygon(f.Points.data(), static_cast<int>(f.Points.size()));
+    for (Figure& f : FFigures) FillPoints(std::move(f.Points));
     FFigures.clear();
     return;
   }

@@ -117,6 +117,8 @@ class TVgGraphicsContextGeneral : public TVgGraphicsContext {
   // A line or polyline with the current pen; with the special pen every other pixel.
   void StrokePoints(const std::vector<CanvasPoint>& APoints, bool AClosed);
   void DottedLine(CanvasPoint A, CanvasPoint B);
+  // A filled polygon with the current brush (no outline).
+  void FillPoints(std::vector<CanvasPoint> APoints);
   void RecordFigures(const TVgGraphicsPath& APath);
   std::vector<CanvasPoint> Rounded(const TVgGraphicsPathPolygon& APolygon) const;
   // The points of a canvas arc in the box (floored), counter-clockwise from the radial point of AFrom to that of
@@ -140,6 +142,10 @@ class TVgGraphicsContextGeneral : public TVgGraphicsContext {
   // The figures of a path emitted through ConvertToPath, while one is being recorded.
   std::vector<Figure>* FRecording = nullptr;
   std::vector<Figure> FFigures;
+  // The figures of the last path recorded, and that path's entries.
+  TVgGraphicsPathPoints FLastPath;
+  std::vector<Figure> FLastFigures;
+  bool FHaveLastFigures = false;
   CanvasPoint FPenPos;
 };
 
