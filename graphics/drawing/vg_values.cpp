@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "graphics/drawing/vg_colors.h"
+#include "graphics/drawing/vg_context.h"
 #include "graphics/json/vg_errors.h"
 
 namespace tidewell {
@@ -402,6 +404,9 @@ void RegisterGraphicsValueClasses() {
       .Float("Width", "Single", &S::Width, &S::SetWidth);
   RegisterVgClass<TVgGraphicsFont>("TVgGraphicsFont", "TFont");
   RegisterVgClass<TVgGraphicsSaveState>("TVgGraphicsSaveState", "TPersistent");
+  using C = TVgGraphicsColorObject;
+  RegisterVgClass<C>("TVgGraphicsColorObject", "TObject").Color("Color", "TGraphicsColor", &C::Color, &C::SetColor);
+  RegisterVgClass<TVgGraphicsContext>("TVgGraphicsContext", "TObject");
 }
 
 }  // namespace tidewell

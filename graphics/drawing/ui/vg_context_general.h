@@ -17,6 +17,7 @@
 namespace tidewell {
 
 class TVgGraphicsContextGeneral : public TVgGraphicsContext {
+  TW_VG_CLASS()
  public:
   TVgGraphicsContextGeneral(TVgGraphics* AGraphics, ICanvas& ACanvas);
 

@@ -635,4 +635,9 @@ bool TVgGraphics::PointInRect(const TPoint& APoint, const TRect& ARect) {
   return tidewell::PointInRect({static_cast<float>(APoint.X), static_cast<float>(APoint.Y)}, RectToRectF(ARect));
 }
 
+void RegisterDrawingApiClasses() {
+  RegisterVgClass<TVgGraphicsContextGeneral>("TVgGraphicsContextGeneral", "TVgGraphicsContext");
+  RegisterVgClass<TVgGraphics>("TVgGraphics", "TObject");
+}
+
 }  // namespace tidewell

@@ -52,7 +52,11 @@ struct TVgBitmapFlags {
   bool Cropping = false;
 };
 
-class TVgGraphics : public TObject {
+class TVgGraphics : public TObject, public TVgJSONFamily {
+  TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
+
  public:
   // On a canvas the caller keeps (the canvas must outlive the object).
   explicit TVgGraphics(ICanvas& ACanvas, bool ANative = false);
@@ -64,7 +68,6 @@ class TVgGraphics : public TObject {
   ~TVgGraphics() override;
   TVgGraphics(const TVgGraphics&) = delete;
   TVgGraphics& operator=(const TVgGraphics&) = delete;
-  const TVgClassInfo* ClassType() const override { return nullptr; }
 
   ICanvas& Canvas() const { return *FActiveCanvas; }
   bool Native() const { return FNative; }
@@ -286,5 +289,8 @@ class TVgGraphics : public TObject {
   picture_container::TPictureContainer* FPictureContainer = nullptr;
   const TVgImageList* FImageList = nullptr;
 };
+
+// Registers the drawing API and the canvas context with the persistence (the drawing layer's init).
+void RegisterDrawingApiClasses();
 
 }  // namespace tidewell

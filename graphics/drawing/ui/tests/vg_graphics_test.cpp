@@ -468,3 +468,19 @@ TEST(DrawingApiClass, ColourChannelsResolveSystemColours) {
 
 }  // namespace
 }  // namespace tidewell
+
+namespace tidewell {
+namespace {
+
+TEST_F(DrawingApi, JsonFamilyNamesTheClassesAndCarriesAColourObjectsColour) {
+  EXPECT_EQ(g().ToJSON(), R"({"$type":"TVgGraphics"})");
+  EXPECT_EQ(g().Context().ToJSON(), R"({"$type":"TVgGraphicsContextGeneral"})");
+  TVgGraphicsColorObject aqua(TextToColor("aqua"));
+  EXPECT_EQ(aqua.ToJSON(), R"({"$type":"TVgGraphicsColorObject","Color":"#00FFFF"})");
+  TVgGraphicsColorObject copy;
+  copy.FromJSON(aqua.ToJSON());
+  EXPECT_EQ(copy.Color(), aqua.Color());
+}
+
+}  // namespace
+}  // namespace tidewell
