@@ -710,7 +710,7 @@ std::vector<std::string> TVgGraphicsContextGeneral::TextLines(const std::string&
       if (q == std::string::npos) q = para.size();
       const std::string word = para.substr(p, q - p);
       const std::string joined = line.empty() && !any ? word : line + " " + word;
-      if (any && FCanvas.TextWidth(joined) > AWidth) {
+      if (any && ShownWidth(joined) > AWidth) {
         lines.push_back(line);
         line = word;
       } else {
@@ -730,7 +730,7 @@ TRectF TVgGraphicsContextGeneral::CalculateText(const std::string& AText, const 
   const CanvasRect r = RoundRect(ARect);
   const auto lines = TextLines(AText, r.Width(), AWordWrapping);
   int w = 0;
-  for (const std::string& l : lines) w = std::max(w, FCanvas.TextWidth(l));
+  for (const std::string& l : lines) w = std::max(w, ShownWidth(l));
   const int h = FCanvas.TextHeight(AText) * static_cast<int>(lines.size());
   return {static_cast<float>(r.Left), static_cast<float>(r.Top), static_cast<float>(r.Left + w),
           static_cast<float>(r.Top + h)};
@@ -753,7 +753,7 @@ size_t CodePointBytes(const std::string& s, size_t n) {
 
 std::string TVgGraphicsContextGeneral::Trimmed(const std::string& ALine, int AWidth,
                                                TVgGraphicsTextTrimming ATrimming) {
-  if (ATrimming == gttNone || FCanvas.TextWidth(ALine) <= AWidth) return ALine;
+  if (ATrimming == gttNone || ShownWidth(ALine) <= AWidth) return ALine;
   size_t points = 0;
   for (unsigned char c : ALine) points += (c & 0xC0) != 0x80;
   // Drop characters (or whole words) from the end until the text and its ellipsis fit.
@@ -771,7 +771,7 @@ std::string TVgGraphicsContextGeneral::Trimmed(const std::string& ALine, int AWi
         for (unsigned char c : head) points += (c & 0xC0) != 0x80;
       }
     }
-    if (FCanvas.TextWidth(head + "...") <= AWidth) return head + "...";
+    if (ShownWidth(head + "...") <= AWidth) return head + "...";
   }
   return "...";
 }
@@ -805,13 +805,52 @@ void TVgGraphicsContextGeneral::DrawText(const std::string& AText, const TRectF&
   const int token = FCanvas.Save();
   FCanvas.IntersectClipRect(r);
   for (const std::string& raw : lines) {
-    const std::string line = Trimmed(raw, r.Width(), ATrimming);
+    std::vector<size_t> marks;
+    const std::string line = Shown(Trimmed(raw, r.Width(), ATrimming), &marks);
     const int tw = FCanvas.TextWidth(line);
     int x = r.Left;
     if (AHorizontalAlign == gtaCenter) x = r.Left + (r.Width() - tw) / 2;
     if (AHorizontalAlign == gtaTrailing) x = r.Right - tw;
     FCanvas.TextOut(x, y, line);
+    UnderlineMarks(line, marks, x, y);
     y += lh;
+  }
+  FCanvas.Restore(token);
+}
+
+// With accelerator characters shown, "&" marks the character after it (underlined, the "&" not drawn) and "&&"
+// stands for one "&"; otherwise the text is drawn as written.
+std::string TVgGraphicsContextGeneral::Shown(const std::string& AText, std::vector<size_t>* AMarks) const {
+  if (!FShowAcceleratorChar || AText.find('&') == std::string::npos) return AText;
+  std::string out;
+  out.reserve(AText.size());
+  for (size_t i = 0; i < AText.size(); ++i) {
+    if (AText[i] == '&' && i + 1 < AText.size()) {
+      ++i;
+      if (AText[i] != '&' && AMarks) AMarks->push_back(out.size());
+    }
+    out += AText[i];
+  }
+  return out;
+}
+
+int TVgGraphicsContextGeneral::ShownWidth(const std::string& AText) { return FCanvas.TextWidth(Shown(AText)); }
+
+// A line under each marked character, one pixel below the baseline, in the font's colour.
+void TVgGraphicsContextGeneral::UnderlineMarks(const std::string& ALine, const std::vector<size_t>& AMarks, int x,
+                                               int y) {
+  if (AMarks.empty()) return;
+  int height = 0, descent = 0;
+  FCanvas.TextCell(height, descent);
+  const int baseline = y + height - descent;
+  const int token = FCanvas.Save();
+  FCanvas.SetBrush(FCanvas.Font().Color, CanvasBrushStyle::Solid);
+  for (size_t k : AMarks) {
+    size_t end = k + 1;
+    while (end < ALine.size() && (static_cast<unsigned char>(ALine[end]) & 0xC0) == 0x80) ++end;
+    const int x0 = x + FCanvas.TextWidth(ALine.substr(0, k));
+    const int x1 = x + FCanvas.TextWidth(ALine.substr(0, end));
+    FCanvas.FillRect({x0, baseline + 1, x1, baseline + 2});
   }
   FCanvas.Restore(token);
 }
@@ -826,7 +865,8 @@ void TVgGraphicsContextGeneral::DrawRotatedText(const std::string& AText, const 
   CanvasFont turned = saved;
   turned.Orientation = RoundPx(-10 * AAngle);
   FCanvas.SetFont(turned);
-  const double tw = FCanvas.TextWidth(AText), th = FCanvas.TextHeight(AText);
+  const std::string text = Shown(AText);
+  const double tw = FCanvas.TextWidth(text), th = FCanvas.TextHeight(text);
   const double L = r.Left, T = r.Top, W = r.Width(), H = r.Height();
   double x = 0, y = 0;
   if (AAngle < 0) {
@@ -836,7 +876,7 @@ void TVgGraphicsContextGeneral::DrawRotatedText(const std::string& AText, const 
     y = AHorizontalAlign == gtaCenter ? T + (H - tw) / 2 : AHorizontalAlign == gtaLeading ? T : T + H - tw;
     x = AVerticalAlign == gtaCenter ? L + W / 2 + th / 2 : AVerticalAlign == gtaLeading ? L + W : L + th;
   }
-  FCanvas.TextOut(static_cast<int>(std::nearbyint(x)), static_cast<int>(std::nearbyint(y)), AText);
+  FCanvas.TextOut(static_cast<int>(std::nearbyint(x)), static_cast<int>(std::nearbyint(y)), text);
   FCanvas.SetFont(saved);
 }
 

@@ -3,7 +3,9 @@
 // The drawing context over the plain canvas: whole pixels, no alpha, no anti-aliasing, no transforms, gradients
 // as bands of solid rectangles. Coordinates are rounded to the nearest pixel (halves to even) before they reach
 // the canvas; arcs round down. Arcs, rounded corners and the dotted focus pen are walked here as polylines and
-// single pixels, so the canvas needs no more than lines, polygons, rectangles and ellipses.
+// single pixels, so the canvas needs no more than lines, polygons, rectangles and ellipses. Figures of flattened
+// paths are thinned to the points a straight segment cannot stand in for (within 0.35 px) before they reach the
+// canvas. Turned text goes out through the canvas font's orientation.
 //
 // The canvas cannot report its pen and brush, so the context keeps the pen and brush it last set; operations
 // that change the pen or brush for their own purpose bracket the change with the canvas's Save/Restore.
@@ -111,6 +113,9 @@ class TVgGraphicsContextGeneral : public TVgGraphicsContext {
   std::vector<std::string> TextLines(const std::string& AText, int AWidth, bool AWordWrapping);
   // A line cut to AWidth with an ellipsis at a character or word boundary (unchanged when it fits).
   std::string Trimmed(const std::string& ALine, int AWidth, TVgGraphicsTextTrimming ATrimming);
+  std::string Shown(const std::string& AText, std::vector<size_t>* AMarks = nullptr) const;
+  int ShownWidth(const std::string& AText);
+  void UnderlineMarks(const std::string& ALine, const std::vector<size_t>& AMarks, int x, int y);
   void DrawRotatedText(const std::string& AText, const CanvasRect& r, TVgGraphicsTextAlign AHorizontalAlign,
                        TVgGraphicsTextAlign AVerticalAlign, float AAngle);
   void ApplyPen();

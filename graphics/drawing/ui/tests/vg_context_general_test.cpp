@@ -570,5 +570,41 @@ TEST_F(CanvasContextText, TrimmingCutsWithAnEllipsisThatFits) {
   EXPECT_GT(cols.second, 30);  // characters kept up to the edge, then the dots
 }
 
+TEST_F(CanvasContextText, AcceleratorCharactersAreUnderlinedOnlyWhenShown) {
+  // "&File" with accelerators shown: the pixels of "File" plus a line under the F; "&&" stands for one "&".
+  Reset(120, 40);
+  Font();
+  ctx_->SetShowAcceleratorChar(true);
+  EXPECT_EQ(ctx_->CalculateText("&&a", {0, 0, 100, 30}, false).Width(), canvas_->TextWidth("&a"));
+  EXPECT_EQ(ctx_->CalculateText("&File", {0, 0, 100, 30}, false).Width(), canvas_->TextWidth("File"));
+  const int fw = canvas_->TextWidth("F");
+  ctx_->DrawText("&File", {4, 4, 110, 36}, false, gtaLeading, gtaLeading, gttNone, 0);
+  const QImage shown = Done().copy();
+
+  Reset(120, 40);
+  Font();
+  ctx_->DrawText("File", {4, 4, 110, 36}, false, gtaLeading, gtaLeading, gttNone, 0);
+  const QImage plain = Done().copy();
+  int extraRow = -1, differing = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x)
+      if (shown.pixel(x, y) != plain.pixel(x, y)) {
+        ++differing;
+        if (extraRow < 0) extraRow = y;
+        EXPECT_EQ(y, extraRow) << "only the underline differs";
+        EXPECT_GE(x, 4);
+        EXPECT_LT(x, 4 + fw);
+      }
+  EXPECT_GE(differing, fw - 2);
+
+  // Not shown: the "&" is drawn as written, so the text is wider.
+  Reset(120, 40);
+  Font();
+  const int plainWidth = canvas_->TextWidth("File");
+  ctx_->DrawText("&File", {4, 4, 110, 36}, false, gtaLeading, gtaLeading, gttNone, 0);
+  Done();
+  EXPECT_GT(InkColumns().second, 4 + plainWidth - 1);
+}
+
 }  // namespace
 }  // namespace tidewell
