@@ -283,6 +283,8 @@ TEST_F(DrawingApi, ContextsAreToldTheirSurfaceSize) {
   EXPECT_NE(dynamic_cast<TVgGraphicsContextGeneral*>(&plain->Context()), nullptr);
   EXPECT_EQ(plain->Context().Canvas(), &plain->Canvas());
   EXPECT_EQ(g().Bitmap(), nullptr);
+  TVgGraphicsContextGeneral alone(nullptr, *canvas_);
+  EXPECT_EQ(alone.Canvas(), nullptr);
 }
 
 TEST_F(DrawingApi, RotatedTextTurnsAboutTheAlignedCorner) {
