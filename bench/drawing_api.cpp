@@ -44,8 +44,8 @@ std::vector<Shape> MakeScene() {
     if (s.kind == 2) {
       for (int k = 0; k < 6; ++k) {
         const double a = k * 3.14159265 / 3;
-        s.points.push_back({l + w / 2 + static_cast<float>(w / 2 * std::cos(a)),
-                            t + h / 2 + static_cast<float>(h / 2 * std::sin(a))});
+        s.points.push_back(
+            {l + w / 2 + static_cast<float>(w / 2 * std::cos(a)), t + h / 2 + static_cast<float>(h / 2 * std::sin(a))});
       }
     } else if (s.kind == 3) {
       s.path.MoveTo({l, t + h});
@@ -57,7 +57,9 @@ std::vector<Shape> MakeScene() {
   return scene;
 }
 
-QColor Q(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+QColor Q(TColor c) {
+  return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 void BM_ApiScene(benchmark::State& state) {
   const auto scene = MakeScene();
@@ -71,10 +73,18 @@ void BM_ApiScene(benchmark::State& state) {
       if (only >= 0 && s.kind != only) continue;
       g.SetFillColor(s.color);
       switch (s.kind) {
-        case 0: g.DrawRoundRectangle(s.box, 6, 0x0F); break;
-        case 1: g.DrawEllipse(s.box); break;
-        case 2: g.DrawPolygon(s.points); break;
-        default: g.DrawPath(s.path, pdmPath); break;
+        case 0:
+          g.DrawRoundRectangle(s.box, 6, 0x0F);
+          break;
+        case 1:
+          g.DrawEllipse(s.box);
+          break;
+        case 2:
+          g.DrawPolygon(s.points);
+          break;
+        default:
+          g.DrawPath(s.path, pdmPath);
+          break;
       }
     }
   }
@@ -109,15 +119,21 @@ void BM_DirectScene(benchmark::State& state) {
       painter.setBrush(Q(s.color));
       const QRectF r(s.box.Left, s.box.Top, s.box.Width(), s.box.Height());
       switch (s.kind) {
-        case 0: painter.drawRoundedRect(r, 6, 6); break;
-        case 1: painter.drawEllipse(r); break;
+        case 0:
+          painter.drawRoundedRect(r, 6, 6);
+          break;
+        case 1:
+          painter.drawEllipse(r);
+          break;
         case 2: {
           QPolygonF poly;
           for (const TPointF& p : s.points) poly << QPointF(p.X, p.Y);
           painter.drawPolygon(poly);
           break;
         }
-        default: painter.drawPath(paths[i]); break;
+        default:
+          painter.drawPath(paths[i]);
+          break;
       }
     }
   }

@@ -56,7 +56,9 @@ void TVgGraphicsFillGradientItem::ItemChanged() {
   if (FCollection) FCollection->ItemChanged();
 }
 
-TVgGraphicsFillGradientItem* TVgGraphicsFillGradientItems::Add() { return Insert(Count()); }
+TVgGraphicsFillGradientItem* TVgGraphicsFillGradientItems::Add() {
+  return Insert(Count());
+}
 
 TVgGraphicsFillGradientItem* TVgGraphicsFillGradientItems::Insert(int Index) {
   Index = std::clamp(Index, 0, Count());
@@ -114,7 +116,9 @@ TVgGraphicsFill::TVgGraphicsFill(TVgGraphicsFillKind AKind, TColor AColor, TColo
   FTexture->OnChange = [this](TObject*) { Changed(); };
 }
 
-TVgGraphicsFill::~TVgGraphicsFill() { FTexture->OnChange = nullptr; }
+TVgGraphicsFill::~TVgGraphicsFill() {
+  FTexture->OnChange = nullptr;
+}
 
 void TVgGraphicsFill::Changed() {
   if (FUpdateCount == 0 && OnChanged) OnChanged(this);
@@ -139,11 +143,21 @@ void TVgGraphicsFill::SetColorField(TColor& AField, TColor AValue) {
   Changed();
 }
 
-void TVgGraphicsFill::SetColor(TColor AValue) { SetColorField(FColor, AValue); }
-void TVgGraphicsFill::SetColorTo(TColor AValue) { SetColorField(FColorTo, AValue); }
-void TVgGraphicsFill::SetColorMirror(TColor AValue) { SetColorField(FColorMirror, AValue); }
-void TVgGraphicsFill::SetColorMirrorTo(TColor AValue) { SetColorField(FColorMirrorTo, AValue); }
-void TVgGraphicsFill::SetGradientCenterColor(TColor AValue) { SetColorField(FGradientCenterColor, AValue); }
+void TVgGraphicsFill::SetColor(TColor AValue) {
+  SetColorField(FColor, AValue);
+}
+void TVgGraphicsFill::SetColorTo(TColor AValue) {
+  SetColorField(FColorTo, AValue);
+}
+void TVgGraphicsFill::SetColorMirror(TColor AValue) {
+  SetColorField(FColorMirror, AValue);
+}
+void TVgGraphicsFill::SetColorMirrorTo(TColor AValue) {
+  SetColorField(FColorMirrorTo, AValue);
+}
+void TVgGraphicsFill::SetGradientCenterColor(TColor AValue) {
+  SetColorField(FGradientCenterColor, AValue);
+}
 
 #define TW_VG_SETTER(Class, Name, Type, Field) \
   void Class::Set##Name(Type AValue) {         \
@@ -302,7 +316,8 @@ void DrawGradient(ICanvas& ACanvas, TColor AColor, TColor AColorTo, const Canvas
   const bool bl = ACorners & CornerBit(gcBottomLeft), br = ACorners & CornerBit(gcBottomRight);
   const float rounding = ARounding;
   auto inset = [rounding](int k) {
-    const float d = std::sqrt(rounding * rounding - (rounding - static_cast<float>(k)) * (rounding - static_cast<float>(k)));
+    const float d =
+        std::sqrt(rounding * rounding - (rounding - static_cast<float>(k)) * (rounding - static_cast<float>(k)));
     return static_cast<int>(std::nearbyint(rounding - d));
   };
 
@@ -321,7 +336,8 @@ void DrawGradient(ICanvas& ACanvas, TColor AColor, TColor AColorTo, const Canvas
   };
   for (int i = 0; i < N; ++i) {
     const auto ch = [i](int start, float delta) {
-      return static_cast<uint8_t>(std::clamp<long>(start + static_cast<long>(std::nearbyint(static_cast<float>(i) * delta)), 0, 255));
+      return static_cast<uint8_t>(
+          std::clamp<long>(start + static_cast<long>(std::nearbyint(static_cast<float>(i) * delta)), 0, 255));
     };
     const TColor band = MakeColor(ch(r0, dr), ch(g0, dg), ch(b0, db));
     const long o = static_cast<long>(std::nearbyint(static_cast<float>(i) * s));
@@ -392,8 +408,7 @@ void RegisterGraphicsValueClasses() {
       .Color("ColorMirror", "TGraphicsColor", &F::ColorMirror, &F::SetColorMirror)
       .Color("ColorMirrorTo", "TGraphicsColor", &F::ColorMirrorTo, &F::SetColorMirrorTo)
       .Enumeration("TextureMode", "TVgGraphicsTextureMode",
-                   {"gtmOriginal", "gtmFit", "gtmStretch", "gtmCenter", "gtmTile"}, &F::TextureMode,
-                   &F::SetTextureMode)
+                   {"gtmOriginal", "gtmFit", "gtmStretch", "gtmCenter", "gtmTile"}, &F::TextureMode, &F::SetTextureMode)
       .Object(
           "Texture", "TVgBitmap", [](const F& f) -> TObject* { return &f.Texture(); }, nullptr);
   using S = TVgGraphicsStroke;

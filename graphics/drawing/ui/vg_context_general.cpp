@@ -19,18 +19,28 @@ int RoundPx(float v) {
   }
   return static_cast<int>(std::nearbyint(v));
 }
-int FloorPx(float v) { return static_cast<int>(std::floor(v)); }
+int FloorPx(float v) {
+  return static_cast<int>(std::floor(v));
+}
 
-CanvasRect RoundRect(const TRectF& r) { return {RoundPx(r.Left), RoundPx(r.Top), RoundPx(r.Right), RoundPx(r.Bottom)}; }
+CanvasRect RoundRect(const TRectF& r) {
+  return {RoundPx(r.Left), RoundPx(r.Top), RoundPx(r.Right), RoundPx(r.Bottom)};
+}
 
 CanvasPenStyle PenStyleOf(TVgGraphicsStrokeKind k) {
   switch (k) {
-    case gskNone: return CanvasPenStyle::Clear;
-    case gskDash: return CanvasPenStyle::Dash;
-    case gskDot: return CanvasPenStyle::Dot;
-    case gskDashDot: return CanvasPenStyle::DashDot;
-    case gskDashDotDot: return CanvasPenStyle::DashDotDot;
-    default: return CanvasPenStyle::Solid;
+    case gskNone:
+      return CanvasPenStyle::Clear;
+    case gskDash:
+      return CanvasPenStyle::Dash;
+    case gskDot:
+      return CanvasPenStyle::Dot;
+    case gskDashDot:
+      return CanvasPenStyle::DashDot;
+    case gskDashDotDot:
+      return CanvasPenStyle::DashDotDot;
+    default:
+      return CanvasPenStyle::Solid;
   }
 }
 
@@ -115,8 +125,12 @@ void SimplifyFlattenedFigure(std::vector<CanvasPoint>& pts) {
 TVgGraphicsContextGeneral::TVgGraphicsContextGeneral(TVgGraphics* AGraphics, ICanvas& ACanvas)
     : TVgGraphicsContext(AGraphics), FCanvas(ACanvas) {}
 
-void TVgGraphicsContextGeneral::ApplyPen() { FCanvas.SetPen(FPenColor, FPenWidth, FPenStyle); }
-void TVgGraphicsContextGeneral::ApplyBrush() { FCanvas.SetBrush(FBrushColor, FBrushStyle); }
+void TVgGraphicsContextGeneral::ApplyPen() {
+  FCanvas.SetPen(FPenColor, FPenWidth, FPenStyle);
+}
+void TVgGraphicsContextGeneral::ApplyBrush() {
+  FCanvas.SetBrush(FBrushColor, FBrushStyle);
+}
 
 std::vector<CanvasPoint> TVgGraphicsContextGeneral::Rounded(const TVgGraphicsPathPolygon& APolygon) const {
   std::vector<CanvasPoint> pts;
@@ -211,7 +225,9 @@ void TVgGraphicsContextGeneral::SetFont(const TVgGraphicsFont& AFont) {
 
 // ---- state and clip ---------------------------------------------------------------------------------------------
 
-void TVgGraphicsContextGeneral::SaveState(TVgGraphicsSaveState& AState) { AState.SetSaveDC(FCanvas.Save()); }
+void TVgGraphicsContextGeneral::SaveState(TVgGraphicsSaveState& AState) {
+  AState.SetSaveDC(FCanvas.Save());
+}
 
 // The clip and origin come back; pen, brush and font stay those last set, as a canvas selects its own objects
 // again after its device context was restored (the drawing API has already set them when it restores them).
@@ -224,7 +240,9 @@ void TVgGraphicsContextGeneral::RestoreState(TVgGraphicsSaveState& AState) {
   FCanvas.SetFont(font);
 }
 
-void TVgGraphicsContextGeneral::ClipRect(const TRectF& ARect) { FCanvas.IntersectClipRect(RoundRect(ARect)); }
+void TVgGraphicsContextGeneral::ClipRect(const TRectF& ARect) {
+  FCanvas.IntersectClipRect(RoundRect(ARect));
+}
 
 void TVgGraphicsContextGeneral::ClipPath(void* APath) {
   if (!APath) return;
@@ -406,11 +424,14 @@ void TVgGraphicsContextGeneral::ArcPoints(const TPointF& ACenter, const TPointF&
   const double deg = std::numbers::pi / 180.0;
   const double a = -(static_cast<double>(AStartAngle) + ASweepAngle) * deg, b = -static_cast<double>(AStartAngle) * deg;
   // The radial points, rounded down, as the canvas arc takes them.
-  const CanvasPoint p1{FloorPx(static_cast<float>(cx + rx * std::cos(a))), FloorPx(static_cast<float>(cy - ry * std::sin(a)))};
-  const CanvasPoint p2{FloorPx(static_cast<float>(cx + rx * std::cos(b))), FloorPx(static_cast<float>(cy - ry * std::sin(b)))};
+  const CanvasPoint p1{FloorPx(static_cast<float>(cx + rx * std::cos(a))),
+                       FloorPx(static_cast<float>(cy - ry * std::sin(a)))};
+  const CanvasPoint p2{FloorPx(static_cast<float>(cx + rx * std::cos(b))),
+                       FloorPx(static_cast<float>(cy - ry * std::sin(b)))};
   // The arc runs counter-clockwise on the screen from p1 to p2: from the larger screen angle down to the smaller.
   const double ecx = (box.Left + box.Right - 1) / 2.0, ecy = (box.Top + box.Bottom - 1) / 2.0;
-  const double erx = std::max(0.5, (box.Right - box.Left - 1) / 2.0), ery = std::max(0.5, (box.Bottom - box.Top - 1) / 2.0);
+  const double erx = std::max(0.5, (box.Right - box.Left - 1) / 2.0),
+               ery = std::max(0.5, (box.Bottom - box.Top - 1) / 2.0);
   const double t1 = std::atan2((p1.Y - ecy) / ery, (p1.X - ecx) / erx);
   double t2 = std::atan2((p2.Y - ecy) / ery, (p2.X - ecx) / erx);
   const double twoPi = 2 * std::numbers::pi;
@@ -437,8 +458,8 @@ void TVgGraphicsContextGeneral::FillArc(const TVgGraphicsFill&, const TPointF& A
 
 // ---- rectangles -------------------------------------------------------------------------------------------------
 
-void TVgGraphicsContextGeneral::DrawRect(const TVgGraphicsStroke& AStroke, const TRectF& ARect,
-                                         TVgGraphicsSides ASides, TVgGraphicsModifyRectMode AMode) {
+void TVgGraphicsContextGeneral::DrawRect(const TVgGraphicsStroke& AStroke, const TRectF& ARect, TVgGraphicsSides ASides,
+                                         TVgGraphicsModifyRectMode AMode) {
   const CanvasRect r = RoundRect(ModifyRect(ARect, AMode));
   const float L = static_cast<float>(r.Left), T = static_cast<float>(r.Top);
   const float R = static_cast<float>(r.Right), B = static_cast<float>(r.Bottom);
@@ -690,7 +711,7 @@ void TVgGraphicsContextGeneral::FillPath(const TVgGraphicsFill& AFill, void* APa
 // ---- text -------------------------------------------------------------------------------------------------------
 
 std::vector<std::string> TVgGraphicsContextGeneral::TextLines(const std::string& AText, int AWidth,
-                                                               bool AWordWrapping) {
+                                                              bool AWordWrapping) {
   std::vector<std::string> lines;
   if (!AWordWrapping) {
     lines.push_back(AText);
@@ -834,7 +855,9 @@ std::string TVgGraphicsContextGeneral::Shown(const std::string& AText, std::vect
   return out;
 }
 
-int TVgGraphicsContextGeneral::ShownWidth(const std::string& AText) { return FCanvas.TextWidth(Shown(AText)); }
+int TVgGraphicsContextGeneral::ShownWidth(const std::string& AText) {
+  return FCanvas.TextWidth(Shown(AText));
+}
 
 // A line under each marked character, one pixel below the baseline, in the font's colour.
 void TVgGraphicsContextGeneral::UnderlineMarks(const std::string& ALine, const std::vector<size_t>& AMarks, int x,

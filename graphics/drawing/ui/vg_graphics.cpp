@@ -30,7 +30,9 @@ bool EmptySpan(float AFrom, float ATo) {
   return std::abs(ATo - AFrom) <= tolerance;
 }
 
-bool EmptyRect(const TRectF& R) { return EmptySpan(R.Left, R.Right) || EmptySpan(R.Top, R.Bottom); }
+bool EmptyRect(const TRectF& R) {
+  return EmptySpan(R.Left, R.Right) || EmptySpan(R.Top, R.Bottom);
+}
 
 bool PictureEmpty(const TPicture* APicture) {
   return APicture == nullptr || APicture->Graphic() == nullptr || APicture->Graphic()->Empty();
@@ -47,10 +49,14 @@ constexpr TVgGraphicsSides kAllSides = SideBit(gsLeft) | SideBit(gsTop) | SideBi
 
 }  // namespace
 
-void SetNativeContextFactory(TVgNativeContextFactory AFactory) { NativeFactory() = std::move(AFactory); }
+void SetNativeContextFactory(TVgNativeContextFactory AFactory) {
+  NativeFactory() = std::move(AFactory);
+}
 
 // Declared with the context interface; the graphics object is only known here.
-ICanvas* TVgGraphicsContext::Canvas() const { return FGraphics ? &FGraphics->Canvas() : nullptr; }
+ICanvas* TVgGraphicsContext::Canvas() const {
+  return FGraphics ? &FGraphics->Canvas() : nullptr;
+}
 
 struct TVgGraphics::OwnBitmap {
   OwnBitmap(int AWidth, int AHeight)
@@ -116,7 +122,9 @@ void TVgGraphics::ApplyDefaults() {
   SetFont(FFont);
 }
 
-const QImage* TVgGraphics::Bitmap() const { return FBitmap ? &FBitmap->Image : nullptr; }
+const QImage* TVgGraphics::Bitmap() const {
+  return FBitmap ? &FBitmap->Image : nullptr;
+}
 
 std::unique_ptr<TVgBitmap> TVgGraphics::BitmapPicture() const {
   if (!FBitmap) return nullptr;
@@ -520,8 +528,7 @@ void TVgGraphics::DrawBitmapPart(const TRect& ASource, const TRect& ADestination
 
 std::unique_ptr<TVgBitmap> TVgGraphics::DrawBitmapPartSync(const TRectF& ASource, const TRectF& ADestination,
                                                            const TPicture* ABitmap, TVgBitmapFlags) {
-  if (PictureEmpty(ABitmap) || EmptyRect(ADestination) || EmptyRect(ASource) || HasSVGElements(ABitmap))
-    return nullptr;
+  if (PictureEmpty(ABitmap) || EmptyRect(ADestination) || EmptyRect(ASource) || HasSVGElements(ABitmap)) return nullptr;
   return CreateBitmapPart(ASource, *ABitmap);
 }
 
@@ -541,8 +548,8 @@ void TVgGraphics::DrawBitmapWithName(const TRectF& ARect, const std::string& ABi
     DrawBitmap(ARect, p, AFlags);
 }
 
-void TVgGraphics::DrawBitmapWithName(const TRect& ARect, const std::string& ABitmapName, bool AApplyScale,
-                                     float AScale, TVgBitmapFlags AFlags) {
+void TVgGraphics::DrawBitmapWithName(const TRect& ARect, const std::string& ABitmapName, bool AApplyScale, float AScale,
+                                     TVgBitmapFlags AFlags) {
   DrawBitmapWithName(RectToRectF(ARect), ABitmapName, AApplyScale, AScale, AFlags);
 }
 

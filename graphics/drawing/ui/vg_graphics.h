@@ -223,8 +223,8 @@ class TVgGraphics : public TObject, public TVgJSONFamily {
   // ---- class operations -----------------------------------------------------------------------------------------
   static TRectF GetBitmapDrawRectangle(const TRectF& ARect, const TPicture* ABitmap, TVgBitmapFlags AFlags);
   static TRect GetBitmapDrawRectangle(const TRect& ARect, const TPicture* ABitmap, TVgBitmapFlags AFlags);
-  static void GetAspectSize(float& AWidth, float& AHeight, float AOriginalWidth, float AOriginalHeight,
-                            float ANewWidth, float ANewHeight, bool AAspectRatio, bool AStretch, bool ACropping) {
+  static void GetAspectSize(float& AWidth, float& AHeight, float AOriginalWidth, float AOriginalHeight, float ANewWidth,
+                            float ANewHeight, bool AAspectRatio, bool AStretch, bool ACropping) {
     tidewell::GetAspectSize(AWidth, AHeight, AOriginalWidth, AOriginalHeight, ANewWidth, ANewHeight, AAspectRatio,
                             AStretch, ACropping);
   }

@@ -108,8 +108,10 @@ TEST_F(CanvasContext, RoundRectWithAllCornersCutsEveryCornerAndLeavesTheInside) 
   EXPECT_EQ(ctx_->GetFillColor(), MakeColor(255, 0, 0));
   ctx_->FillRect(fill_, {35, 35, 40, 40}, gcrmNone);
   Done();
-  for (auto [x, y] : {std::pair{0, 0}, {29, 0}, {0, 19}, {29, 19}, {1, 0}, {0, 1}}) EXPECT_EQ(At(x, y), kWhite) << x << "," << y;
-  for (auto [x, y] : {std::pair{15, 0}, {0, 10}, {29, 10}, {15, 19}, {4, 0}, {0, 4}}) EXPECT_EQ(At(x, y), kBlack) << x << "," << y;
+  for (auto [x, y] : {std::pair{0, 0}, {29, 0}, {0, 19}, {29, 19}, {1, 0}, {0, 1}})
+    EXPECT_EQ(At(x, y), kWhite) << x << "," << y;
+  for (auto [x, y] : {std::pair{15, 0}, {0, 10}, {29, 10}, {15, 19}, {4, 0}, {0, 4}})
+    EXPECT_EQ(At(x, y), kBlack) << x << "," << y;
   EXPECT_EQ(At(15, 10), kWhite);  // brush cleared for the outline
   EXPECT_EQ(At(36, 36), kRed);
 }
@@ -117,7 +119,8 @@ TEST_F(CanvasContext, RoundRectWithAllCornersCutsEveryCornerAndLeavesTheInside) 
 TEST_F(CanvasContext, RoundRectWithoutCornersIsAPlainRectangle) {
   ctx_->DrawRoundRect(stroke_, {0, 0, 30, 20}, 5, 0, gcrmNone);
   Done();
-  for (auto [x, y] : {std::pair{0, 0}, {29, 0}, {0, 19}, {29, 19}, {15, 0}}) EXPECT_EQ(At(x, y), kBlack) << x << "," << y;
+  for (auto [x, y] : {std::pair{0, 0}, {29, 0}, {0, 19}, {29, 19}, {15, 0}})
+    EXPECT_EQ(At(x, y), kBlack) << x << "," << y;
   EXPECT_EQ(At(30, 10), kWhite);
   EXPECT_EQ(At(15, 20), kWhite);
   EXPECT_EQ(At(15, 10), kWhite);

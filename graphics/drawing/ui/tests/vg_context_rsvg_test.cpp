@@ -25,8 +25,7 @@ constexpr int W = 128, H = 100;
 // The scene as SVG; `solid` paints the gradient in one colour (the outline mask must not see the bands).
 std::string SceneSvg(bool solid) {
   std::ostringstream s;
-  s << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H
-    << "' shape-rendering='crispEdges'>"
+  s << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H << "' shape-rendering='crispEdges'>"
     << "<defs><linearGradient id='g' x1='0' y1='0' x2='0' y2='1'>"
     << "<stop offset='0' stop-color='#000000'/><stop offset='1' stop-color='#c80000'/></linearGradient></defs>"
     << "<rect width='100%' height='100%' fill='white'/>"
@@ -123,8 +122,7 @@ TEST(CanvasContextAgainstRsvg, SceneAgreesAwayFromTheOutlines) {
 // canvas strokes along pixel centres (svg coordinates + 0.5) and fills whole pixels whose centres are inside.
 std::string ApiSceneSvg(bool solid) {
   std::ostringstream s;
-  s << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H
-    << "' shape-rendering='crispEdges'>"
+  s << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H << "' shape-rendering='crispEdges'>"
     << "<defs><linearGradient id='a' x1='0' y1='0' x2='1' y2='0'>"
     << "<stop offset='0' stop-color='#000000'/><stop offset='1' stop-color='#c80000'/></linearGradient>"
     << "<linearGradient id='b' x1='0' y1='0' x2='1' y2='0'>"

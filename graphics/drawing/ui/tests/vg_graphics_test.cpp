@@ -214,7 +214,7 @@ TEST_F(DrawingApi, TextureFillsTheBoundsEvenWithANullColourButNeverForAnArc) {
   EXPECT_EQ(At(5, 5), kBlack);  // stretched from the rectangle's corner
   EXPECT_EQ(At(15, 15), kRed);
   EXPECT_EQ(At(45, 15), kWhite);
-  EXPECT_EQ(At(36, 46), kRed);   // inside the bounds, outside the half disc
+  EXPECT_EQ(At(36, 46), kRed);    // inside the bounds, outside the half disc
   EXPECT_EQ(At(45, 40), kWhite);  // above the arc's bounds
 }
 
@@ -390,7 +390,7 @@ TEST_F(DrawingApi, SvgPicturesGoThroughTheImporterNeverThroughTheContextsBitmap)
   EXPECT_EQ(Logged("DrawBitmap"), 0);
   const auto& drawn = static_cast<test::FakeSVGImport*>(svg.SVG())->Drawn;
   ASSERT_EQ(drawn.size(), 2u);
-  EXPECT_EQ(drawn[0], (TRectF{0, 10, 40, 30}));  // 20 x 10 fitted to 40 x 20, centred
+  EXPECT_EQ(drawn[0], (TRectF{0, 10, 40, 30}));   // 20 x 10 fitted to 40 x 20, centred
   EXPECT_EQ(drawn[1], (TRectF{10, 10, 30, 20}));  // the whole picture into the destination
   EXPECT_TRUE(static_cast<test::FakeSVGImport*>(svg.SVG())->LastNative);
 }
