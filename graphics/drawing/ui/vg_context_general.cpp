@@ -373,7 +373,10 @@ void TVgGraphicsContextGeneral::RecordFigures(const TVgGraphicsPath& APath) {
     throw;
   }
   FRecording = nullptr;
-  for (Figure& f : figures) SimplifyFlattenedFigure(f.Points);
+  for (Figure& f : figures) {
+    DropStraightRunPoints(f.Points);  // cheap, and it leaves the thinning fewer points to weigh
+    SimplifyFlattenedFigure(f.Points);
+  }
   FLastPath = data;
   FLastFigures = figures;
   FHaveLastFigures = true;
