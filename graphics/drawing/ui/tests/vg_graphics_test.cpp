@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <clocale>
+#include <locale>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -425,7 +426,14 @@ TEST_F(DrawingApiNames, ScaledNamesComeFirstAndAlwaysWithAPoint) {
   EXPECT_EQ(DrawnWith("logo", false, 1.5f), kRed);
   EXPECT_EQ(DrawnWith("nothing", true, 1.5f), kWhite);
   EXPECT_EQ(DrawnWith("", false, 0), kWhite);
-  // A locale writing decimal commas changes nothing.
+  // A locale writing decimal commas changes nothing (the C++ locale of every new stream, and the C locale's
+  // numbers when the machine has such a locale).
+  struct Comma : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+  };
+  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new Comma));
+  EXPECT_EQ(DrawnWith("logo", true, 1.5f), kBlue);
+  std::locale::global(previous);
   const std::string old = std::setlocale(LC_NUMERIC, nullptr);
   if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr) {
     EXPECT_EQ(DrawnWith("logo", true, 1.5f), kBlue);
