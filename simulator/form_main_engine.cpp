@@ -145,6 +145,7 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
     Frames[link].ViewProperties().SetResolution(0.1);
   Frames["LatLonTimeDelta"].ViewProperties().SetResolution(0.001);
   for (const char* link : {"LatitudeDelta", "LongitudeDelta"}) Frames[link].ViewProperties().SetResolution(1e-9);
+  Helm.Bind(FC.Rudder, &Frames["Altitude"], [this] { SBSpeedChange(); });
   TrueHeadingChanged();
   TakePositionFromFrames();
   FLastLat = FLat;
@@ -386,6 +387,9 @@ void TSimulatorMain::SettingsLoaded() {
   BinaryBank1.Init();
   BinaryBank2.Init();
   if (Frames["VariationDate"].GetValue() <= 0) Frames["VariationDate"].SetValue(LocalToday());
+  // The altitude bar starts where the loaded altitude is; the throttle lock acts from now on.
+  Helm.SetAltitude(Frames["Altitude"].GetValue());
+  Helm.ArmLock(true);
 }
 
 void TSimulatorMain::TrueHeadingChanged() {
@@ -439,8 +443,7 @@ void TSimulatorMain::SetPositionAndHeading(double LatDeg, double LonDeg, double 
 }
 
 void TSimulatorMain::StopThrottles() {
-  Engine1.SetSignedEngineSpeed(0);
-  Engine2.SetSignedEngineSpeed(0);
+  Helm.StopThrottles();
 }
 
 void TSimulatorMain::WritePosition() {
@@ -497,6 +500,7 @@ void TSimulatorMain::MotionPass(double dt) {
       const double heading = WrapTo2Pi(FState.TrueHeading + dt * FState.Motion.ROT);
       if (std::isfinite(heading)) FC.TrueHeading->SetValue(heading);
       step = dt * FState.Motion.SOG * SpeedMultiplier;
+      Helm.AltitudeStep(FState.Motion.SOW, dt, FSettings.AltitudeChangeRate, FSettings.MaxAltitude);
     } catch (...) {
       step = 0;
     }
@@ -596,6 +600,10 @@ void TSimulatorMain::ApplyOptions() {
   Engine2.SetMaxEngineSpeed(FSettings.EngineMaxSpeed);
   Generator1.SetMaxEngineSpeed(FSettings.GeneratorMaxSpeed);
   Generator2.SetMaxEngineSpeed(FSettings.GeneratorMaxSpeed);
+  Helm.SetMaxEngineSpeed(FSettings.EngineMaxSpeed);
+  Helm.SetDualEngine(FSettings.DualEngineSimulation);
+  Helm.SetAltitudeMax(FSettings.MaxAltitude);
+  Helm.SetElevatorRange(static_cast<int>(std::lround(FSettings.ElevatorMaxAngle * kRadToDeg)));
   auto& rudder = static_cast<TFrameSimulatorSliderValue&>(Frames["Rudder"]);
   rudder.SetSliderMin(-FSettings.RudderMaxAngle);
   rudder.SetSliderMax(FSettings.RudderMaxAngle);

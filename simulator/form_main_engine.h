@@ -16,6 +16,7 @@
 #include "simulator/engine_frame.h"
 #include "simulator/equipment_frames.h"
 #include "simulator/equipment_simulation.h"
+#include "simulator/helm_controls.h"
 #include "simulator/main_frames.h"
 #include "simulator/n2k_message_handlers.h"
 #include "simulator/n2k_output_table.h"
@@ -75,6 +76,8 @@ class TSimulatorMain {
   TN2kMessageHandlers MessageHandlers;
   // The value controls' context menu and the throttle rules that go with listening.
   TParameterMenu ParameterMenu{MessageHandlers, Engine1, Engine2};
+  // The throttles, their lock, the automatic gears and the altitude bar with its elevator.
+  THelmControls Helm{Engine1, Engine2, ParameterMenu.Throttles, MessageHandlers};
   // Receive threads: an NMEA 2000 message from any port. Nothing happens while Run is off (the bytes are still
   // read by the port threads).
   void N2kMessageReceived(const IRawMessagePtr& Msg);

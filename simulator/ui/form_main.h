@@ -35,6 +35,9 @@ class TN2kDevices;
 class TPopupMenuParameters;
 class TFrameBinaryBankWidget;
 class TPanelEquipmentSettings;
+class TPanelThrottle;
+class TMainMessageWindows;
+class TPanelAltitude;
 
 class TFormMain : public QMainWindow {
   Q_OBJECT
@@ -80,6 +83,8 @@ class TFormMain : public QMainWindow {
   void ActionNMEA2000CommandsExecute();
   TFormNMEA2000Commands* FormNMEA2000Commands() const { return FFormNMEA2000Commands; }
   TFormDeviceList* FormDeviceList() const { return FFormDeviceList; }
+  // The message console, the message list and the recorded-message console (Tools menu).
+  TMainMessageWindows& MessageWindows() { return *FMessageWindows; }
   TCompassRose* CompassRose() const { return FCompass; }
   // Shows the options window modally; true for OK. Injectable for tests (the default runs the dialog).
   std::function<bool(TFormOptions&)> RunOptionsDialog;
@@ -148,6 +153,9 @@ class TFormMain : public QMainWindow {
   TFrameBinaryBankWidget* FrameBinaryBank1() const { return FBinaryBank1; }
   TFrameBinaryBankWidget* FrameBinaryBank2() const { return FBinaryBank2; }
   TPanelEquipmentSettings* PanelEquipmentSettings() const { return FPanelEquipmentSettings; }
+  // The throttles and the altitude bar with its elevator.
+  TPanelThrottle* PanelThrottle() const { return FPanelThrottle; }
+  TPanelAltitude* PanelAltitude() const { return FPanelAltitude; }
   // The value controls' context menu and its 25 ms apply timer (made at the first show).
   TPopupMenuParameters* PopupMenuParameters() const { return FPopupMenuParameters; }
 
@@ -182,6 +190,9 @@ class TFormMain : public QMainWindow {
   TFrameBinaryBankWidget* FBinaryBank1 = nullptr;
   TFrameBinaryBankWidget* FBinaryBank2 = nullptr;
   TPanelEquipmentSettings* FPanelEquipmentSettings = nullptr;
+  TPanelThrottle* FPanelThrottle = nullptr;
+  std::unique_ptr<TMainMessageWindows> FMessageWindows;
+  TPanelAltitude* FPanelAltitude = nullptr;
   std::string FUpdateFolder;
   std::unique_ptr<IProgramUpdateHost> FUpdateHost;
   std::unique_ptr<TProgramUpdate> FProgramUpdate;
