@@ -1,5 +1,6 @@
 #include "simulator/form_main_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -576,6 +577,12 @@ void TSimulatorMain::SendPass(double now) {
   } catch (...) {
     // The next tick tries again.
   }
+}
+
+double TSimulatorMain::NextSendPassDue() const {
+  // The box request goes when the watch is past its time: the next millisecond is soon enough.
+  return std::min(FSchedule.NextDue(FSettings.NMEA0183Output.RapidDelayMs / 1000.0),
+                  FBox.NextInfoRequestSend() + 0.0005);
 }
 
 void TSimulatorMain::ApplyOptions() {

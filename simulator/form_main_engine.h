@@ -116,6 +116,9 @@ class TSimulatorMain {
   void MotionPass(double dt);
   // TimerSendMessages: now = seconds of the send watch.
   void SendPass(double now);
+  // When the send pass next has work (seconds of the send watch): the next sentence set or box request. The
+  // window's send timer sleeps until then instead of waking every millisecond.
+  double NextSendPassDue() const;
   // The heading cell changed: the model's heading, deviation and compass heading follow.
   void TrueHeadingChanged();
   // The settings are loaded: a variation date never set (0, 1970-01-01) becomes today; from now on a change of

@@ -669,6 +669,7 @@ void TFormMain::ActionRunExecute() {
   }
   if (on) {
     Watch.Reset();
+    FTimerSendMessages.setInterval(1);
     FTimerSendMessages.start();
   }
 }
@@ -801,7 +802,12 @@ void TFormMain::TimerMotionTimer() {
 void TFormMain::TimerSendMessagesTimer() {
   FTimerSendMessages.stop();
   FEngine->SendPass(WatchSendData.Elapsed());
-  if (FEngine->Running()) FTimerSendMessages.start();
+  if (!FEngine->Running()) return;
+  // Asleep until the next sentence set or box request is due (at least a millisecond): waking every
+  // millisecond for nothing cost more than all the sending.
+  const double wait = (FEngine->NextSendPassDue() - WatchSendData.Elapsed()) * 1000;
+  FTimerSendMessages.setInterval(std::isfinite(wait) ? static_cast<int>(std::clamp(std::ceil(wait), 1.0, 1000.0)) : 1);
+  FTimerSendMessages.start();
 }
 
 void TFormMain::TimerDisplayUpdateTimer() {

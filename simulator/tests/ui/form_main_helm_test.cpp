@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "simulator/tests/ui/frame_test_support.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/helm_panel.h"
+#include "simulator/ui/simulator_choice_value_frame_widget.h"
 #include "simulator/ui/parameter_popup_menu.h"
 
 namespace tidewell {
@@ -132,6 +134,14 @@ TEST_F(FormMainHelmTest, ThrottlesLockMenuGearsAltitudeAndElevator) {
   // An altitude typed into the cell shows on the bar at the next display pass.
   engine.Frames["Altitude"].SetValue(1000);
   ASSERT_TRUE(test::WaitUntil([&] { return bar->value() == 30000 - 10 - 1000; }, 2000));
+
+  // The windlass run is one cell, shown by one drop-down of the window; choosing "Down" there runs the windlass.
+  const auto runs = form.findChildren<TFrameSimulatorDropDownValueWidget*>("DataSourceWindlass1Run");
+  ASSERT_EQ(runs.size(), 1);
+  EXPECT_EQ(&runs[0]->Cell(), engine.Frames.Find("Windlass1Run"));
+  EXPECT_EQ(engine.Equipment.Cells.WindlassRun, engine.Frames.Find("Windlass1Run"));
+  runs[0]->DropDownChoices()->setCurrentIndex(runs[0]->DropDownChoices()->findText("Down"));
+  EXPECT_DOUBLE_EQ(engine.Frames["Windlass1Run"].GetValue(), 1);
 
   // Single-engine simulation hides the starboard throttle and the lock.
   options.SetBool("DualEngineSimulation", false);
