@@ -24,6 +24,7 @@
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/helm_panel.h"
 #include "simulator/ui/simulator_choice_value_frame_widget.h"
+#include "simulator/ui/simulator_value_frame_widget.h"
 #include "simulator/ui/parameter_popup_menu.h"
 
 namespace tidewell {
@@ -111,6 +112,17 @@ TEST_F(FormMainHelmTest, ThrottlesLockMenuGearsAltitudeAndElevator) {
   menu->hide();
   EXPECT_TRUE(port->isEnabled());
   EXPECT_TRUE(panel->CBLockThrottle()->isEnabled());
+
+  // Every value frame of the window carries the same menu.
+  for (const char* name : {"DataSourceDepth", "DataSourceWindlass1RodeCount"}) {
+    SCOPED_TRACE(name);
+    auto* frame = form.findChild<TFrameSimulatorValueWidget*>(name);
+    ASSERT_NE(frame, nullptr);
+    RightClick(frame->EditValue());
+    ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 2000));
+    EXPECT_TRUE(menu->ActionCopyControlNameToClipboard()->text().contains(QString(name).mid(10)));
+    menu->hide();
+  }
 
   // The rudder centre button.
   engine.Frames["Rudder"].SetValue(0.2);
