@@ -430,6 +430,12 @@ void TSimulatorMain::SBSpeedChange() {
   FC.ROT->SetValue(m.ROT);
 }
 
+void TSimulatorMain::SetYawSetting(int Value) {
+  YawSetting = Value < ysAutomatic || Value > ysNoCurrentOrWind ? ysAutomatic : Value;
+  FC.Yaw->SetReadOnly(YawSetting == ysAutomatic);
+  SBSpeedChange();
+}
+
 void TSimulatorMain::TakePositionFromFrames() {
   FramePositionToDegrees(FC.Latitude->GetValue(), FC.Longitude->GetValue(), FLat, FLon);
   SetSatelliteObserver(FLon, FLat);

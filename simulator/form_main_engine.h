@@ -99,6 +99,8 @@ class TSimulatorMain {
   // The main window's own edits.
   int YawSetting = ysAutomatic;
   double SpeedMultiplier = 1.0;
+  // "Yaw setting" changed: automatic yaw (0) is the model's, and its cell read-only; the model step runs.
+  void SetYawSetting(int Value);
   // The GPS receiver's settings: the satellite model's counts and dilutions replace the hand-set values while
   // UseGPSCalculatedValues is on; the model's update period (s), elevation mask (rad) and SNR mask (dB).
   bool UseGPSCalculatedValues = false;

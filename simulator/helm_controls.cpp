@@ -56,7 +56,15 @@ void THelmControls::SetLockThrottleChecked(bool Value) {
 
 void THelmControls::SetDualEngine(bool Value) {
   FDualEngine = Value;
+  StbdGearRule();
   Changed();
+}
+
+void THelmControls::StbdGearRule() {
+  // The starboard gear is the automatic gear's only while that engine is simulated; a gear from the bus is never
+  // the user's.
+  FStbdEngine.DataSourceGear.SetReadOnly(FHandlers.IsMessageHandler(&FStbdEngine.DataSourceGear) ||
+                                         (FDualEngine && FStbdEngine.AutoGear()));
 }
 
 void THelmControls::MoveThrottle(bool Port, double Value) {
@@ -118,6 +126,7 @@ void THelmControls::SetAutoGearPort(bool Value) {
 
 void THelmControls::SetAutoGearStbd(bool Value) {
   FStbdEngine.SetAutoGear(Value);
+  StbdGearRule();
 }
 
 void THelmControls::SetAltitudeMax(double Value) {

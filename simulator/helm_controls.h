@@ -83,6 +83,7 @@ class THelmControls {
 
  private:
   double Clamp(double Value) const;
+  void StbdGearRule();
   void MoveThrottle(bool Port, double Value);
   void EngineSpeedChanged(bool Port, const void* Sender);
   void Changed() const {

@@ -123,6 +123,21 @@ TEST_F(HelmControlsTest, ListeningKeepsTheLockOffAndCentringSkipsAListeningEngin
   EXPECT_DOUBLE_EQ(helm.StbdThrottle(), 0);
 }
 
+TEST_F(HelmControlsTest, TheStarboardAutomaticGearHoldsTheGearOnlyWithTwoEngines) {
+  helm.SetAutoGearStbd(true);
+  EXPECT_TRUE(stbd.DataSourceGear.ReadOnly());
+  helm.SetDualEngine(false);
+  EXPECT_FALSE(stbd.DataSourceGear.ReadOnly());
+  helm.SetDualEngine(true);
+  helm.SetAutoGearStbd(false);
+  EXPECT_FALSE(stbd.DataSourceGear.ReadOnly());
+  // A gear from the bus stays read-only whatever the switches.
+  ASSERT_TRUE(menu.ActionListenNMEA2000Execute(&stbd.DataSourceGear, TParameterControlKind::Value));
+  helm.SetDualEngine(false);
+  EXPECT_TRUE(stbd.DataSourceGear.ReadOnly());
+  handlers.RemoveMessageHandler(&stbd.DataSourceGear);
+}
+
 TEST_F(HelmControlsTest, CentringTheRudderRespectsReadOnly) {
   rudder.SetValue(0.3);
   rudder.SetReadOnly(true);

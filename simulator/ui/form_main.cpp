@@ -368,6 +368,7 @@ void TFormMain::BuildWidgets() {
   steerLayout->addWidget(FPanelThrottle);
   steerLayout->addWidget(FPanelAltitude);
   sideLayout->addWidget(steer, 0, Qt::AlignLeft);
+  sideLayout->addWidget(new TPanelMotionSettings(side, *FEngine), 0, Qt::AlignLeft);
   engine->setParent(side);
   sideLayout->addWidget(engine);
   sideLayout->addWidget(BuildEquipmentPanels(side));

@@ -10,7 +10,9 @@
 #include <QSlider>
 #include <cmath>
 
+#include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/ini_controls.h"
+#include "simulator/form_main_engine.h"
 #include "simulator/helm_controls.h"
 
 namespace tidewell {
@@ -173,6 +175,36 @@ void TPanelAltitude::Refresh() {
   FElevator->setValue(FHelm.ElevatorPosition());
   FEditElevator->setText(QString::number(FHelm.Elevator()) + QChar(0x00B0));
   FRefreshing = false;
+}
+
+TPanelMotionSettings::TPanelMotionSettings(QWidget* parent, TSimulatorMain& Engine)
+    : QWidget(parent), FEngine(Engine) {
+  setObjectName("PanelMotionSettings");
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(2, 2, 2, 2);
+  grid->addWidget(new QLabel("Yaw setting", this), 0, 0);
+  FYawSetting = new TComboBoxIni(this);
+  FYawSetting->setObjectName("EditYAWSetting");
+  // In the order of their values.
+  FYawSetting->addItems({"Automatic with current and wind", "Manual with current and wind", "Manual, no current or wind"});
+  grid->addWidget(FYawSetting, 0, 1);
+  grid->addWidget(new QLabel("Speed multiplier", this), 1, 0);
+  FSpeedMultiplier = new TEditDoubleIni(this);
+  FSpeedMultiplier->setObjectName("EditSpeedMultiplier");
+  FSpeedMultiplier->Check()->SetMin(1);
+  FSpeedMultiplier->Check()->SetMax(100);
+  FSpeedMultiplier->SetDesim(1);
+  FSpeedMultiplier->SetValue(1);
+  FSpeedMultiplier->setFixedWidth(60);
+  grid->addWidget(FSpeedMultiplier, 1, 1, Qt::AlignLeft);
+  grid->setColumnStretch(2, 1);
+  // Loading the saved values sets the model too.
+  connect(FYawSetting, &QComboBox::currentIndexChanged, this, [this](int i) { FEngine.SetYawSetting(i); });
+  FSpeedMultiplier->OnChange = [this](TEditDouble& e) {
+    const double v = e.Value();
+    if (std::isfinite(v) && v >= 1 && v <= 100) FEngine.SpeedMultiplier = v;
+  };
+  FEngine.SetYawSetting(FYawSetting->currentIndex());
 }
 
 }  // namespace tidewell

@@ -20,7 +20,10 @@ class QSlider;
 namespace tidewell {
 
 class TCheckBoxIni;
+class TComboBoxIni;
+class TEditDoubleIni;
 class THelmControls;
+class TSimulatorMain;
 
 class TPanelThrottle : public QWidget {
   Q_OBJECT
@@ -78,6 +81,22 @@ class TPanelAltitude : public QWidget {
   QScrollBar* FElevator = nullptr;
   QLineEdit* FEditElevator = nullptr;
   bool FRefreshing = false;
+};
+
+// The model's settings of the main window (persisted): "Yaw setting" (automatic with current and wind, manual
+// with current and wind, manual without) and the speed multiplier of the vessel's movement.
+class TPanelMotionSettings : public QWidget {
+  Q_OBJECT
+ public:
+  TPanelMotionSettings(QWidget* parent, TSimulatorMain& Engine);
+
+  TComboBoxIni* EditYAWSetting() const { return FYawSetting; }
+  TEditDoubleIni* EditSpeedMultiplier() const { return FSpeedMultiplier; }
+
+ private:
+  TSimulatorMain& FEngine;
+  TComboBoxIni* FYawSetting = nullptr;
+  TEditDoubleIni* FSpeedMultiplier = nullptr;
 };
 
 }  // namespace tidewell

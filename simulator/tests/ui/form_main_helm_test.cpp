@@ -16,6 +16,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/ini_controls.h"
 #include "node/option_set.h"
 #include "simulator/tests/sim_test_tables.h"
@@ -154,6 +155,23 @@ TEST_F(FormMainHelmTest, ThrottlesLockMenuGearsAltitudeAndElevator) {
   EXPECT_EQ(engine.Equipment.Cells.WindlassRun, engine.Frames.Find("Windlass1Run"));
   runs[0]->DropDownChoices()->setCurrentIndex(runs[0]->DropDownChoices()->findText("Down"));
   EXPECT_DOUBLE_EQ(engine.Frames["Windlass1Run"].GetValue(), 1);
+
+  // The yaw setting: automatic yaw is the model's (its cell read-only); a manual one is the user's.
+  auto* yaw = form.findChild<TComboBoxIni*>("EditYAWSetting");
+  ASSERT_NE(yaw, nullptr);
+  EXPECT_EQ(yaw->count(), 3);
+  yaw->setCurrentIndex(2);
+  EXPECT_EQ(engine.YawSetting, ysNoCurrentOrWind);
+  EXPECT_FALSE(engine.Frames["Yaw"].ReadOnly());
+  yaw->setCurrentIndex(0);
+  EXPECT_EQ(engine.YawSetting, ysAutomatic);
+  EXPECT_TRUE(engine.Frames["Yaw"].ReadOnly());
+  // The speed multiplier within 1 to 100.
+  auto* multiplier = form.findChild<TEditDoubleIni*>("EditSpeedMultiplier");
+  ASSERT_NE(multiplier, nullptr);
+  EXPECT_DOUBLE_EQ(engine.SpeedMultiplier, 1);
+  multiplier->SetValue(3);
+  EXPECT_DOUBLE_EQ(engine.SpeedMultiplier, 3);
 
   // Single-engine simulation hides the starboard throttle and the lock.
   options.SetBool("DualEngineSimulation", false);
