@@ -25,6 +25,7 @@
 #include "simulator/program_options.h"
 #include "simulator/simulator_box.h"
 #include "simulator/simulator_run.h"
+#include "simulator/track_follower.h"
 #include "simulator/vessel_model.h"
 
 namespace tidewell {
@@ -146,6 +147,20 @@ class TSimulatorMain {
   // The at-anchor simulation takes over: both throttles to zero.
   void StopThrottles();
 
+  // Track following. The track the options chose (on the first show, window activation and the options' OK):
+  // a new track after an old one starts at the first point, forwards; without a track following stops. True
+  // when there is a track to follow.
+  bool TrackChanged(ITrackPtr Track);
+  // "Follow track" on: the vessel jumps to the current point and heads for the next; off: the position is taken
+  // from the cells again.
+  void ActionFollowTrackExecute(bool On);
+  TTrackFollower& TrackFollower() { return FTrack; }
+  // The track information line ("Next point: ...", empty while not following).
+  std::string TrackInfo() { return FTrack.Info(FLat, FLon); }
+  // The window's periodic update: the heading and position cells' read-only and enabled states while the
+  // at-anchor window steers or a track is followed.
+  void RunUpdate(bool AtAnchor);
+
   double LatitudeDeg() const { return FLat; }
   double LongitudeDeg() const { return FLon; }
   const TVesselState& State() const { return FState; }
@@ -172,6 +187,13 @@ class TSimulatorMain {
   void BuildRowMessage(uint8_t Source, IRawMessagePtr& Msg, TN2kRowBuilder Which, uint8_t Priority,
                        uint8_t Destination);
   TWindlassValues WindlassValues() const;
+  void JumpToCurrentPoint();
+  void HeadToNextPoint();
+  void ApplyTrackValues();
+  void AdvanceTrackPoint();
+  // The running pass while following: the distance still to go, the points passed, the heading offset by the
+  // drift so that the course points at the next point. Returns the step (m).
+  double FollowTrackStep(double dt);
 
   TOptionSet& FOptions;
   TSimulatorOptions FSettings;
@@ -200,6 +222,7 @@ class TSimulatorMain {
   std::unique_ptr<TNMEA2000MessageSender> FSender;
   // Shared by the three windlass messages; advanced after the monitoring message.
   TWindlassSequence FWindlassSID;
+  TTrackFollower FTrack;
   TNMEA0183Output FOutput;
   TNMEA0183SendSchedule FSchedule;
   TControlDataFile FControlData;

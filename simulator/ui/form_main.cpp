@@ -49,6 +49,7 @@
 #include "simulator/ui/form_at_anchor_simulation.h"
 #include "simulator/ui/helm_panel.h"
 #include "simulator/ui/message_windows.h"
+#include "simulator/ui/track_panel.h"
 #include "simulator/ui/parameter_popup_menu.h"
 #include "simulator/ui/simulator_choice_value_frame_widget.h"
 #include "simulator/ui/simulator_slider_value_frame_widget.h"
@@ -369,6 +370,12 @@ void TFormMain::BuildWidgets() {
   steerLayout->addWidget(FPanelAltitude);
   sideLayout->addWidget(steer, 0, Qt::AlignLeft);
   sideLayout->addWidget(new TPanelMotionSettings(side, *FEngine), 0, Qt::AlignLeft);
+  FPanelTrack = new TPanelTrack(side, *FEngine);
+  // The rudder is the track's while it is followed.
+  FPanelTrack->OnFollowChanged = [this](bool following) {
+    if (auto* rudder = findChild<QWidget*>("DataSourceRudder")) rudder->setVisible(!following);
+  };
+  sideLayout->addWidget(FPanelTrack, 0, Qt::AlignLeft);
   engine->setParent(side);
   sideLayout->addWidget(engine);
   sideLayout->addWidget(BuildEquipmentPanels(side));
@@ -564,6 +571,7 @@ void TFormMain::ActionAtAnchorSimulationExecute() {
     };
   }
   FEngine->StopThrottles();
+  FPanelTrack->CBFollowTrack()->setChecked(false);
   FFormAtAnchor->SetVesselHeading(FEngine->State().TrueHeading);
   FFormAtAnchor->SetVesselLatLon(FEngine->LatitudeDeg() * kDeg, FEngine->LongitudeDeg() * kDeg);
   FFormAtAnchor->show();
@@ -595,6 +603,8 @@ void TFormMain::OptionsDialogDone(bool Ok) {
     FEngine->Box().SendCANSettings();
     // A box on the NMEA 2000 port is looked for while the port is free.
     if (!FCBRun->isChecked()) FEngine->Box().TestComPort(FOptions.NMEA2000Port());
+    // The track the options window holds once it accepted.
+    if (FFormOptions->TempTrack() != FEngine->TrackFollower().Track()) FPanelTrack->TrackChanged(FFormOptions->TempTrack());
   }
   N2kMsgCommandByte = FOptions.ActisenseStartByte();
 }
@@ -684,7 +694,10 @@ void TFormMain::ActionRunUpdate() {
   }
   FCBRun->setEnabled(!low);
   // The at-anchor window steers the vessel while it is shown.
-  FPanelThrottle->setVisible(!(FFormAtAnchor && FFormAtAnchor->isVisible()));
+  const bool atAnchor = FFormAtAnchor && FFormAtAnchor->isVisible();
+  FPanelThrottle->setVisible(!atAnchor);
+  FPanelTrack->SetAtAnchor(atAnchor);
+  FEngine->RunUpdate(atAnchor);
 }
 
 void TFormMain::CheckMemory() {
@@ -816,6 +829,7 @@ void TFormMain::TimerDisplayUpdateTimer() {
   ProcessValueUpdates();
   FPanelEquipmentSettings->Refresh();
   FPanelAltitude->Refresh();
+  if (FEngine->Running()) FPanelTrack->Refresh();
   FBoxFirmwareUpdate->CheckSearchTimeout();
   if (FCompass) FCompass->SetRotation(FEngine->State().TrueHeading * 180 / 3.14159265358979323846);
   GPSDisplayStep();

@@ -38,6 +38,7 @@ class TPanelEquipmentSettings;
 class TPanelThrottle;
 class TMainMessageWindows;
 class TPanelAltitude;
+class TPanelTrack;
 
 class TFormMain : public QMainWindow {
   Q_OBJECT
@@ -156,6 +157,7 @@ class TFormMain : public QMainWindow {
   // The throttles and the altitude bar with its elevator.
   TPanelThrottle* PanelThrottle() const { return FPanelThrottle; }
   TPanelAltitude* PanelAltitude() const { return FPanelAltitude; }
+  TPanelTrack* PanelTrack() const { return FPanelTrack; }
   // The value controls' context menu and its 25 ms apply timer (made at the first show).
   TPopupMenuParameters* PopupMenuParameters() const { return FPopupMenuParameters; }
 
@@ -193,6 +195,7 @@ class TFormMain : public QMainWindow {
   TPanelThrottle* FPanelThrottle = nullptr;
   std::unique_ptr<TMainMessageWindows> FMessageWindows;
   TPanelAltitude* FPanelAltitude = nullptr;
+  TPanelTrack* FPanelTrack = nullptr;
   std::string FUpdateFolder;
   std::unique_ptr<IProgramUpdateHost> FUpdateHost;
   std::unique_ptr<TProgramUpdate> FProgramUpdate;
