@@ -39,6 +39,7 @@ class TPanelThrottle;
 class TMainMessageWindows;
 class TPanelAltitude;
 class TPanelTrack;
+class TMainPages;
 
 class TFormMain : public QMainWindow {
   Q_OBJECT
@@ -158,11 +159,16 @@ class TFormMain : public QMainWindow {
   TPanelThrottle* PanelThrottle() const { return FPanelThrottle; }
   TPanelAltitude* PanelAltitude() const { return FPanelAltitude; }
   TPanelTrack* PanelTrack() const { return FPanelTrack; }
+  // The equipment pages at the right (PageControlMisc, user control tabs, their menus).
+  TMainPages* Pages() const { return FPages; }
   // The value controls' context menu and its 25 ms apply timer (made at the first show).
   TPopupMenuParameters* PopupMenuParameters() const { return FPopupMenuParameters; }
 
   // Set once FormClose ran (settings saved, threads stopped).
   bool Closed() const { return FClosed; }
+
+  // The help topic of the area the mouse last entered (the pages and panels set it).
+  int HelpTopicID = 0;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -196,6 +202,7 @@ class TFormMain : public QMainWindow {
   std::unique_ptr<TMainMessageWindows> FMessageWindows;
   TPanelAltitude* FPanelAltitude = nullptr;
   TPanelTrack* FPanelTrack = nullptr;
+  TMainPages* FPages = nullptr;
   std::string FUpdateFolder;
   std::unique_ptr<IProgramUpdateHost> FUpdateHost;
   std::unique_ptr<TProgramUpdate> FProgramUpdate;
