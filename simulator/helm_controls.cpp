@@ -116,6 +116,22 @@ void THelmControls::StopThrottles() {
   Changed();
 }
 
+void THelmControls::ShowEngineSpeeds() {
+  bool changed = false;
+  for (auto [engine, throttle] : {std::pair{&FPortEngine, &FPort}, std::pair{&FStbdEngine, &FStbd}}) {
+    const double speed = engine->DataSourceSpeed.GetValue();
+    if (!std::isfinite(speed)) continue;
+    const int gear = static_cast<int>(engine->DataSourceGear.AsInteger());
+    const double sign = gear == N2kTG_Reverse ? -1 : gear == N2kTG_Forward ? 1 : (*throttle < 0 ? -1 : 1);
+    const double shown = Clamp(sign * std::fabs(speed));
+    if (shown != *throttle) {
+      *throttle = shown;
+      changed = true;
+    }
+  }
+  if (changed) Changed();
+}
+
 void THelmControls::CenterRudder() {
   if (FRudder && !FRudder->ReadOnly()) FRudder->SetValue(0);
 }

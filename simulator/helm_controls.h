@@ -55,6 +55,9 @@ class THelmControls {
   void SetAutoGearStbd(bool Value);
   // Both throttles to 0 with the lock held off (the at-anchor simulation takes over).
   void StopThrottles();
+  // The display pass: a speed or gear written straight into an engine's cells (a control-data line, a value from
+  // the bus) reaches no listener; the throttles take what the cells say, without moving anything else.
+  void ShowEngineSpeeds();
 
   // Altitude: a bar that grows upwards from AltitudeMin to AltitudeMax (the bar's position is max + min -
   // altitude) and the elevator (whole degrees, -ElevatorRange .. +ElevatorRange; the elevator angle shown is

@@ -98,6 +98,26 @@ TEST_F(HelmControlsTest, EngineSpeedSetElsewhereMovesItsThrottle) {
   EXPECT_GT(changes, 0);
 }
 
+TEST_F(HelmControlsTest, CellsWrittenWithoutListenersShowOnTheThrottles) {
+  helm.ArmLock(true);
+  helm.SetLockThrottleChecked(true);
+  helm.SetPortThrottle(20);
+  helm.SetStbdThrottle(20);
+  int changes = 0;
+  helm.OnChange = [&] { ++changes; };
+  // A control-data line stores the cells without their listeners.
+  bool stored = false;
+  ASSERT_TRUE(port.DataSourceSpeed.CheckStoreValue(45, stored));
+  ASSERT_TRUE(port.DataSourceGear.CheckStoreValue(N2kTG_Reverse, stored));
+  EXPECT_DOUBLE_EQ(helm.PortThrottle(), 20);
+  helm.ShowEngineSpeeds();
+  EXPECT_DOUBLE_EQ(helm.PortThrottle(), -45);
+  EXPECT_DOUBLE_EQ(helm.StbdThrottle(), 20);  // the lock moves nothing here
+  EXPECT_EQ(changes, 1);
+  helm.ShowEngineSpeeds();
+  EXPECT_EQ(changes, 1);  // nothing new: the window is not told again
+}
+
 TEST_F(HelmControlsTest, ListeningKeepsTheLockOffAndCentringSkipsAListeningEngine) {
   helm.ArmLock(true);
   helm.SetPortThrottle(20);

@@ -829,6 +829,7 @@ void TFormMain::TimerDisplayUpdateTimer() {
   ProcessValueUpdates();
   FPanelEquipmentSettings->Refresh();
   FPanelAltitude->Refresh();
+  FEngine->Helm.ShowEngineSpeeds();
   if (FEngine->Running()) FPanelTrack->Refresh();
   FBoxFirmwareUpdate->CheckSearchTimeout();
   if (FCompass) FCompass->SetRotation(FEngine->State().TrueHeading * 180 / 3.14159265358979323846);
