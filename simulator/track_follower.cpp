@@ -64,8 +64,8 @@ std::string TTrackFollower::Info(double LatDeg, double LonDeg) {
   if (!FollowTrack) return {};
   bool dir = CurTrackDir;
   const int next = NextTrackIndex(Indexes(), CurTrackPoint, dir);
-  return "Next point: " + std::to_string(next) + ", dist: " +
-         FormatFixed(DistanceToNext(LatDeg, LonDeg) / 1852, 3, 1, UserFormatSettings()) + " nm";
+  return "Next point: " + std::to_string(next) +
+         ", dist: " + FormatFixed(DistanceToNext(LatDeg, LonDeg) / 1852, 3, 1, UserFormatSettings()) + " nm";
 }
 
 }  // namespace tidewell

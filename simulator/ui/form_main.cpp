@@ -603,7 +603,8 @@ void TFormMain::OptionsDialogDone(bool Ok) {
     // A box on the NMEA 2000 port is looked for while the port is free.
     if (!FCBRun->isChecked()) FEngine->Box().TestComPort(FOptions.NMEA2000Port());
     // The track the options window holds once it accepted.
-    if (FFormOptions->TempTrack() != FEngine->TrackFollower().Track()) FPanelTrack->TrackChanged(FFormOptions->TempTrack());
+    if (FFormOptions->TempTrack() != FEngine->TrackFollower().Track())
+      FPanelTrack->TrackChanged(FFormOptions->TempTrack());
   }
   N2kMsgCommandByte = FOptions.ActisenseStartByte();
 }

@@ -177,8 +177,7 @@ void TPanelAltitude::Refresh() {
   FRefreshing = false;
 }
 
-TPanelMotionSettings::TPanelMotionSettings(QWidget* parent, TSimulatorMain& Engine)
-    : QWidget(parent), FEngine(Engine) {
+TPanelMotionSettings::TPanelMotionSettings(QWidget* parent, TSimulatorMain& Engine) : QWidget(parent), FEngine(Engine) {
   setObjectName("PanelMotionSettings");
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(2, 2, 2, 2);
@@ -186,7 +185,8 @@ TPanelMotionSettings::TPanelMotionSettings(QWidget* parent, TSimulatorMain& Engi
   FYawSetting = new TComboBoxIni(this);
   FYawSetting->setObjectName("EditYAWSetting");
   // In the order of their values.
-  FYawSetting->addItems({"Automatic with current and wind", "Manual with current and wind", "Manual, no current or wind"});
+  FYawSetting->addItems(
+      {"Automatic with current and wind", "Manual with current and wind", "Manual, no current or wind"});
   grid->addWidget(FYawSetting, 0, 1);
   grid->addWidget(new QLabel("Speed multiplier", this), 1, 0);
   FSpeedMultiplier = new TEditDoubleIni(this);

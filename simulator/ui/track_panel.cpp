@@ -98,7 +98,8 @@ void TPanelTrack::SetAtAnchor(bool AtAnchor) {
 void TPanelTrack::Refresh() {
   FRefreshing = true;
   const TTrackFollower& f = FEngine.TrackFollower();
-  if (!FCurPoint->hasFocus() && std::lround(FCurPoint->Value()) != f.CurTrackPoint) FCurPoint->SetValue(f.CurTrackPoint);
+  if (!FCurPoint->hasFocus() && std::lround(FCurPoint->Value()) != f.CurTrackPoint)
+    FCurPoint->SetValue(f.CurTrackPoint);
   if (FDir->isChecked() != f.CurTrackDir) FDir->setChecked(f.CurTrackDir);
   const QString info = QString::fromStdString(FEngine.TrackInfo());
   if (FInfo->text() != info) FInfo->setText(info);

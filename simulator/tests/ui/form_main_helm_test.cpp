@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,9 +24,9 @@
 #include "simulator/tests/ui/frame_test_support.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/helm_panel.h"
+#include "simulator/ui/parameter_popup_menu.h"
 #include "simulator/ui/simulator_choice_value_frame_widget.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
-#include "simulator/ui/parameter_popup_menu.h"
 
 namespace tidewell {
 namespace {

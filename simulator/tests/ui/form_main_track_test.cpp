@@ -14,11 +14,11 @@
 
 #include "foundation/track.h"
 #include "foundation/ui/ini_controls.h"
+#include "node/ui/frame_port_status.h"
 #include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/test_options.h"
 #include "simulator/tests/ui/frame_test_support.h"
 #include "simulator/ui/form_at_anchor_simulation.h"
-#include "node/ui/frame_port_status.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
 #include "simulator/ui/track_panel.h"
@@ -86,8 +86,8 @@ TEST_F(FormMainTrackTest, FollowingATrackAndTheAtAnchorWindow) {
   EXPECT_TRUE(engine.Frames["Latitude"].ReadOnly());
   form.CBRun()->setChecked(true);
   ASSERT_TRUE(form.CBRun()->isChecked());
-  ASSERT_TRUE(test::WaitUntil([&] { return panel->LabelTrackInfo()->text().startsWith("Next point: 1, dist: "); },
-                              2000));
+  ASSERT_TRUE(
+      test::WaitUntil([&] { return panel->LabelTrackInfo()->text().startsWith("Next point: 1, dist: "); }, 2000));
 
   // The at-anchor window takes over: following off, the rudder back, following cannot be switched on.
   form.ActionAtAnchorSimulationExecute();
