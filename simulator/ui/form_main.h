@@ -63,6 +63,8 @@ class TFormMain : public QMainWindow {
   TFramePortStatus* FrameNMEA0183PortStatus() const { return FPortStatus0183; }
   TFramePortStatus* FrameNMEA2000PortStatus() const { return FPortStatusN2k; }
   QTimer& TimerRunStartDelay() { return FTimerRunStartDelay; }
+  // The send pass's timer: while running it sleeps until the next sentence set or box request is due.
+  const QTimer& TimerSendMessages() const { return FTimerSendMessages; }
   // The GPS receiver's settings (persisted controls).
   TCheckBoxIni* CBUseGPSCalculatedValues = nullptr;
   TEditDoubleIni* EditSatelliteUpdatePeriod = nullptr;

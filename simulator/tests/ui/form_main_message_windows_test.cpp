@@ -1,13 +1,15 @@
 // The main window's message windows: the message list and the message console opened at start-up as the options
 // ask, filled by what Run sends (sentences on the NMEA 0183 pseudo-terminal); the recorded-message console from
 // the Tools menu with a store of its own; captions following the main window; nothing registered once the window
-// closed.
+// closed. Meanwhile the send timer sleeps between sentence sets.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -84,6 +86,14 @@ TEST_F(FormMainMessageWindowsTest, OpenedAtStartFilledByRunAndFromTheMenu) {
         },
         10000));
     EXPECT_LT(windows.ListStore()->Count(), form.Engine().RawMessagesStore().Count());
+    // Between the sentence sets the send timer sleeps until the next is due, not a millisecond at a time.
+    int longest = 0;
+    for (int i = 0; i < 20; ++i) {
+      QTest::qWait(7);
+      longest = std::max(longest, form.TimerSendMessages().interval());
+    }
+    EXPECT_GT(longest, 10);
+    EXPECT_LE(longest, 1000);
 
     // The same menu item again brings back the same window, also from a minimised state.
     console->showMinimized();
