@@ -1,8 +1,9 @@
 #pragma once
 
 // The main window: shows and edits the engine's cells, owns the timers that drive the model (motion 10 ms,
-// send when the next sentence set is due, display 250 ms, run-start delay) and the Run and "Disable sending" switches, and closes everything
-// in order (FormClose) when it is closed, also on the system's termination request.
+// send when the next sentence set is due, display 250 ms, run-start delay) and the Run and "Disable sending"
+// switches, and closes everything in order (FormClose) when it is closed, also on the system's termination
+// request.
 
 #include <QMainWindow>
 #include <QTimer>
