@@ -10,21 +10,14 @@
 
 #include "console/small_dialogs.h"
 #include "foundation/ui/help_viewer.h"
-#include "messages/list_messages.h"
-#include "node/io_wiring.h"
-#include "node/option_set.h"
 #include "node/ui/form_alert.h"
 #include "node/ui/form_device_list.h"
 #include "node/ui/form_nmea2000_commands.h"
 #include "simulator/ui/form_at_anchor_simulation.h"
 #include "simulator/ui/form_main.h"
+#include "simulator/ui/message_windows.h"
 
 namespace tidewell {
-
-namespace {
-
-
-}  // namespace
 
 TToolWindows::TToolWindows(TFormMain& Main) : QObject(&Main), FMain(Main) {
   RunModal = [](QWidget& dialog) {
@@ -33,16 +26,10 @@ TToolWindows::TToolWindows(TFormMain& Main) : QObject(&Main), FMain(Main) {
   ActiveWindow = [] { return QApplication::activeWindow(); };
   ShowHelp = [](int topic) { ShowHelpContext(topic); };
 
-  const auto bind = [this](const char* name, void (TToolWindows::*run)()) {
-    if (auto* a = FMain.findChild<QAction*>(name)) {
-      a->setEnabled(true);
-      connect(a, &QAction::triggered, this, [this, run] { (this->*run)(); });
-    }
-  };
-  bind("ActionShowMessageConsole", &TToolWindows::ActionShowMessageConsoleExecute);
-  bind("ActionShowMessageList", &TToolWindows::ActionShowMessageListExecute);
-  bind("ActionLoadedMessages", &TToolWindows::ActionLoadedMessagesExecute);
-  bind("ActionAbout", &TToolWindows::ActionAboutExecute);
+  if (auto* about = FMain.findChild<QAction*>("ActionAbout")) {
+    about->setEnabled(true);
+    connect(about, &QAction::triggered, this, [this] { ActionAboutExecute(); });
+  }
 
   // F1 acts in the main window and in the program's other non-modal windows. An application-wide shortcut would
   // clash with the F1 of the dialogs that have help of their own (neither would act), so the other windows'
@@ -69,12 +56,6 @@ TToolWindows::TToolWindows(TFormMain& Main) : QObject(&Main), FMain(Main) {
   }
 }
 
-void TToolWindows::ShowToolWindow(QWidget* w) {
-  w->show();
-  if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-  w->raise();
-}
-
 void TToolWindows::ActionShowAlertsExecute() {
   if (!FAlerts) return;
   if (!FFormSelectAlert) FFormSelectAlert = new TFormSelectAlert(*FAlerts, &FMain);
@@ -91,13 +72,14 @@ THelpContext TToolWindows::HelpContext() const {
   c.HelpTopicID = FMain.HelpTopicID;
   QWidget* active = ActiveWindow ? ActiveWindow() : nullptr;
   const auto is = [active](const QWidget* w) { return w && active == w; };
-  if (is(ConsoleWindow(FFormMessageConsole)))
+  TMainMessageWindows& messages = FMain.MessageWindows();
+  if (is(ConsoleWindow(messages.MessageConsole())))
     c.Active = THelpWindow::MessageConsole;
-  else if (is(ConsoleWindow(FFormMessageList)))
+  else if (is(ConsoleWindow(messages.MessageList())))
     c.Active = THelpWindow::MessageList;
   else if (is(FMain.FormDeviceList()))
     c.Active = THelpWindow::DeviceList;
-  else if (is(ConsoleWindow(FFormLoadedMessages)))
+  else if (is(ConsoleWindow(messages.LoadedMessages())))
     c.Active = THelpWindow::RecordedConsole;
   else if (is(FMain.FormAtAnchor()))
     c.Active = THelpWindow::AtAnchor;
@@ -116,8 +98,9 @@ THelpContext TToolWindows::HelpContext() const {
 
 bool TToolWindows::IsHelpWindow(const QWidget* Window) const {
   if (!Window) return false;
-  if (Window == ConsoleWindow(FFormMessageConsole) || Window == ConsoleWindow(FFormMessageList) ||
-      Window == ConsoleWindow(FFormLoadedMessages) || Window == FMain.FormDeviceList() ||
+  TMainMessageWindows& messages = FMain.MessageWindows();
+  if (Window == ConsoleWindow(messages.MessageConsole()) || Window == ConsoleWindow(messages.MessageList()) ||
+      Window == ConsoleWindow(messages.LoadedMessages()) || Window == FMain.FormDeviceList() ||
       Window == FMain.FormNMEA2000Commands() || Window == FMain.FormAtAnchor())
     return true;
   if (FAlerts)
@@ -140,6 +123,15 @@ bool TToolWindows::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TToolWindows::HelpContents1Execute() {
   if (ShowHelp) ShowHelp(HelpContentsTopic(HelpContext()));
+}
+
+TToolWindows::~TToolWindows() { Close(); }
+
+void TToolWindows::Close() {
+  delete FFormSelectAlert;
+  FFormSelectAlert = nullptr;
+  delete FAboutBox;
+  FAboutBox = nullptr;
 }
 
 void TToolWindows::DisplayStep() {

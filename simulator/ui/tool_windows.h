@@ -1,10 +1,9 @@
 #pragma once
 
-// The main window's tool windows: the message console, the message list, the recorded-message console, the
-// alert selection and the about box (the device list and the commands window are the main window's own). Each
-// is created on first use with the main window as owner and kept for the rest of the run; opening a
-// non-modal one again shows it and restores it from minimised. Also the help topic F1 opens, chosen from the
-// window the user is in.
+// The main window's modal tool windows, the alert selection and the about box: each created on first use with
+// the main window as owner and kept for the rest of the run (the message windows, the device list and the
+// commands window are the main window's own). Also the alert button, and the help topic F1 opens, chosen from
+// the window the user is in.
 
 #include <QObject>
 #include <functional>
@@ -23,22 +22,18 @@ class TAlertWindowsUi;
 class TFormMain;
 class TFormMessageConsole;
 class TFormSelectAlert;
-class TListMessages;
 
 class TToolWindows : public QObject {
   Q_OBJECT
  public:
-  // Connects the main window's actions of these windows and adds F1 ("ActionHelpContents") and the alert
-  // button ("BitBtnAlert", hidden while there are no alert windows).
+  // Connects the main window's "About", and adds F1 ("ActionHelpContents") and the alert button ("BitBtnAlert",
+  // hidden while there are no alert windows).
   explicit TToolWindows(TFormMain& Main);
   ~TToolWindows() override;
 
   // The program's alert windows (null: no alerts, the selection is never offered).
   void SetAlerts(TAlertWindowsUi* Alerts) { FAlerts = Alerts; }
 
-  void ActionShowMessageConsoleExecute();
-  void ActionShowMessageListExecute();
-  void ActionLoadedMessagesExecute();
   // Modal.
   void ActionShowAlertsExecute();
   void ActionAboutExecute();
@@ -46,16 +41,13 @@ class TToolWindows : public QObject {
   void HelpContents1Execute();
   THelpContext HelpContext() const;
 
-  TFormMessageConsole* FormMessageConsole() const { return FFormMessageConsole; }
-  TFormMessageConsole* FormMessageList() const { return FFormMessageList; }
-  TFormMessageConsole* FormLoadedMessages() const { return FFormLoadedMessages; }
   TFormSelectAlert* FormSelectAlert() const { return FFormSelectAlert; }
   TAboutBoxQuayline* AboutBox() const { return FAboutBox; }
   QAction* ActionShowAlerts() const { return FActionShowAlerts; }
 
   // The display pass: the alert button is shown while alert windows exist.
   void DisplayStep();
-  // At close, once nothing records any more: the consoles leave the recording road.
+  // At close: the windows go.
   void Close();
 
   // How the modal windows run (tests answer them); by default exec().
@@ -73,17 +65,12 @@ class TToolWindows : public QObject {
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
-  static void ShowToolWindow(QWidget* w);
   static QWidget* ConsoleWindow(TFormMessageConsole* Console);
 
   TFormMain& FMain;
   TAlertWindowsUi* FAlerts = nullptr;
-  TFormMessageConsole* FFormMessageConsole = nullptr;
-  TFormMessageConsole* FFormMessageList = nullptr;
-  TFormMessageConsole* FFormLoadedMessages = nullptr;
   TFormSelectAlert* FFormSelectAlert = nullptr;
   TAboutBoxQuayline* FAboutBox = nullptr;
-  std::unique_ptr<TListMessages> FListMessages;
   QAction* FActionShowAlerts = nullptr;
   QAction* FActionHelpContents = nullptr;
   QToolButton* FBitBtnAlert = nullptr;
