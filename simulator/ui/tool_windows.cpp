@@ -40,6 +40,9 @@ TToolWindows::TToolWindows(TFormMain& Main) : QObject(&Main), FMain(Main) {
   connect(FActionHelpContents, &QAction::triggered, this, [this] { HelpContents1Execute(); });
   FMain.addAction(FActionHelpContents);
   qApp->installEventFilter(this);
+  // The areas whose help topic the mouse sets as it enters them.
+  FPanelSteer = FMain.findChild<QWidget*>("PanelSteer");
+  FPanelNavData = FMain.findChild<QWidget*>("PanelNavData");
 
   // The alert button at the right end of the command panel, shown while alert windows exist.
   FActionShowAlerts = new QAction(&FMain);
@@ -110,6 +113,10 @@ bool TToolWindows::IsHelpWindow(const QWidget* Window) const {
 }
 
 bool TToolWindows::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::Enter && Watched->isWidgetType()) {
+    if (FPanelSteer && Watched == FPanelSteer) FMain.HelpTopicID = HelpTopicSteering;
+    if (FPanelNavData && Watched == FPanelNavData) FMain.HelpTopicID = HelpTopicNavData;
+  }
   if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F1 &&
       static_cast<QKeyEvent*>(Event)->modifiers() == Qt::NoModifier && Watched->isWidgetType()) {
     QWidget* window = static_cast<QWidget*>(Watched)->window();

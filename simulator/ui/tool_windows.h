@@ -73,6 +73,8 @@ class TToolWindows : public QObject {
   TAboutBoxQuayline* FAboutBox = nullptr;
   QAction* FActionShowAlerts = nullptr;
   QAction* FActionHelpContents = nullptr;
+  QWidget* FPanelSteer = nullptr;    // "PanelSteer": topic 16 when the mouse enters it
+  QWidget* FPanelNavData = nullptr;  // "PanelNavData": topic 48
   QToolButton* FBitBtnAlert = nullptr;
 };
 

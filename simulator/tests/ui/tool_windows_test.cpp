@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QEnterEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
@@ -134,7 +135,12 @@ TEST_F(ToolWindowsTest, WindowsOnceHelpTopicsJoystickAndPortRemoval) {
   EXPECT_EQ(pressF1(listWindow), 23);
   EXPECT_EQ(pressF1(recorded), 28);
   EXPECT_EQ(pressF1(&form), 47);
-  form.HelpTopicID = 16;  // the steering panel
+  // The mouse enters the steering panel.
+  QWidget* steer = form.findChild<QWidget*>("PanelSteer");
+  ASSERT_TRUE(steer);
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), steer->mapToGlobal(QPointF(5, 5)));
+  QApplication::sendEvent(steer, &enter);
+  EXPECT_EQ(form.HelpTopicID, 16);
   EXPECT_EQ(pressF1(&form), 16);
   {
     // A dialog with help of its own keeps its F1.
