@@ -935,7 +935,7 @@ void TFormMain::FormClose() {
   FBoxFirmwareUpdate.reset();
   FEngine->Shutdown();
   FPortRemovalWatch->Stop();
-  // Nothing records any more: the consoles and the list go before the stores they show.
+  // The alert selection and the about box go.
   FToolWindows->Close();
   StopSatellites();
   // Nothing records any more: the message windows go.
