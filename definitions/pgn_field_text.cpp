@@ -131,7 +131,7 @@ void TPGNHeader::AppendFieldValue(const TN2kMsgData* N2kMsgData, const TResolved
                                   std::string& Out) const {
   const TN2kPGNField& field = Resolved.Field();
   if (!field.IsNumeric()) {
-    Out += ResolvedOwnText(*N2kMsgData, Resolved);
+    AppendResolvedOwnText(*N2kMsgData, Resolved, Out);
     return;
   }
   switch (field.iResolution) {
@@ -259,7 +259,7 @@ void TPGNHeader::AppendFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t F
     case N2kKindSID:
       Out += field.Description;
       Out += ": ";
-      Out += ResolvedOwnText(*N2kMsgData, r);
+      AppendResolvedOwnText(*N2kMsgData, r, Out);
       return;
     case N2kKindBitField:
       expandedName();

@@ -22,4 +22,7 @@ std::string HtmlText(std::string_view Text);
 // that blank). No rows for no bytes.
 std::vector<std::string> HexDumpRows(std::span<const uint8_t> Bytes);
 
+// The head of a field's first line in the parsed views: a tab, "Field %2d:" and a tab.
+void AppendFieldCaption(std::string& Out, int64_t FieldNo);
+
 }  // namespace tidewell

@@ -18,14 +18,6 @@ std::vector<uint8_t> WireBytes(std::string_view text) {
   return {bytes.begin(), bytes.end()};
 }
 
-// A tab, "Field %2u:" of a comma position and a tab, appended without a temporary text.
-void AppendFieldCaption(std::string& Out, int index) {
-  Out += "\tField ";
-  if (index >= 0 && index < 10) Out += ' ';
-  AppendInt(Out, index);
-  Out += ":\t";
-}
-
 std::string ParsingErrorText(const char* what) {
   return std::string("error \"") + what + "\" on parsing field data.";
 }
