@@ -13,9 +13,12 @@
 //   - the cost per message at 50,000 and at 800,000 messages, and the peak memory taken while 800,000 frames
 //     are fed at once into a handler whose callback makes the text (written to /dev/null here).
 // Each road reports messages per second and allocations per message. A missing peer is reported and skipped.
+// The targets are stated for one core: the process pins itself, and so the peers it starts, to the processor it
+// starts on. (Spread over two cores, the feeding thread and the handler's thread hand every message's memory from
+// one processor's cache to the other's, which costs more than the decoding; --all-cores shows that case.)
 //
 //   build/release/bench/bench_receive_road [--messages N] [--no-peers] [--no-scale] [--road text|values|unframe|0183]
-//                                          [--keep]
+//                                          [--keep] [--all-cores]
 // (--road runs that one road of ours alone, for a profiler; --keep leaves the recordings and outputs in the
 // temporary folder.)
 // TW_BENCH_QUEUE=<n> in the environment sets the handlers' queue bound (4,096 by default for a handler fed from
@@ -47,6 +50,7 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -87,6 +91,17 @@ double SystemCpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return static_cast<double>(u.ru_stime.tv_sec) + static_cast<double>(u.ru_stime.tv_usec) * 1e-6;
+}
+
+// Pins the calling thread (and so every thread and child process started after it) to the processor it runs
+// on; returns that processor, -1 when it could not.
+int PinToOneCore() {
+  const int cpu = sched_getcpu();
+  if (cpu < 0) return -1;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  return sched_setaffinity(0, sizeof set, &set) == 0 ? cpu : -1;
 }
 
 // Kilobytes of a line of /proc/self/status ("VmRSS").
@@ -283,7 +298,7 @@ void PrintRatio(const char* what, double numerator, double denominator, double t
 int main(int argc, char** argv) {
   using namespace tidewell;
   int64_t messages = 200000;
-  bool peers = true, scale = true, keep = false;
+  bool peers = true, scale = true, keep = false, oneCore = true;
   std::string only;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--messages") && i + 1 < argc)
@@ -294,12 +309,24 @@ int main(int argc, char** argv) {
       scale = false;
     else if (!std::strcmp(argv[i], "--keep"))
       keep = true;
+    else if (!std::strcmp(argv[i], "--all-cores"))
+      oneCore = false;
     else if (!std::strcmp(argv[i], "--road") && i + 1 < argc)
       only = argv[++i];
   }
 #ifdef TW_SOURCE_ROOT
   setenv("TW_SOURCE_DIR", TW_SOURCE_ROOT, 0);
 #endif
+  // Before any thread starts: they inherit the mask.
+  if (oneCore) {
+    const int cpu = PinToOneCore();
+    if (cpu >= 0)
+      std::printf("on one core (processor %d), peers too\n", cpu);
+    else
+      std::printf("could not pin to one core: the threads may spread\n");
+  } else {
+    std::printf("on all cores the scheduler gives\n");
+  }
   Setup();
   const fs::path dir = fs::temp_directory_path() / ("tw_receive_road_" + std::to_string(getpid()));
   fs::create_directories(dir);
