@@ -143,32 +143,28 @@ class PeakSampler {
   std::thread thread_;
 };
 
-// Text written to a file through a buffer, as a log writer does.
+// Parsed lines written to a file, as a log writer does: the views append message after message into one
+// buffer of lines, which goes to the file whenever it passes 1 MiB.
 class TextOut {
  public:
-  explicit TextOut(const fs::path& p) : f_(std::fopen(p.c_str(), "wb")) { buffer_.reserve(1 << 20); }
+  explicit TextOut(const fs::path& p) : f_(std::fopen(p.c_str(), "wb")) { lines_.Text.reserve(2 << 20); }
   ~TextOut() {
     Flush();
     if (f_) std::fclose(f_);
   }
-  void Line(const std::string& s) {
-    buffer_ += s;
-    buffer_ += '\n';
-    if (buffer_.size() > (1 << 20)) Flush();
-  }
-  // Lines that already end in '\n'.
-  void Lines(std::string_view s) {
-    buffer_ += s;
-    if (buffer_.size() > (1 << 20)) Flush();
+  TParsedLines& Lines() { return lines_; }
+  // After each message.
+  void MessageDone() {
+    if (lines_.Text.size() > (1 << 20)) Flush();
   }
   void Flush() {
-    if (f_ && !buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), f_);
-    buffer_.clear();
+    if (f_ && !lines_.Text.empty()) std::fwrite(lines_.Text.data(), 1, lines_.Text.size(), f_);
+    lines_.Clear();
   }
 
  private:
   std::FILE* f_;
-  std::string buffer_;
+  TParsedLines lines_;
 };
 
 struct RoadResult {
@@ -225,12 +221,10 @@ RoadResult RunN2k(const std::string& bytes, const std::function<void(const TN2kM
 RoadResult RunSentences(const std::string& bytes, const fs::path& out) {
   RoadResult r;
   TextOut text(out);
-  TParsedLines lines;
   TNMEA0183Handler sentences("EBL");
   sentences.SetOnReceiveMsg([&](const IRawMessagePtr& m) {
-    lines.Clear();
-    m->AppendParsedLines(lines);
-    text.Lines(lines.Text);
+    m->AppendParsedLines(text.Lines());
+    text.MessageDone();
     ++r.Messages;
   });
   TProtocolHandlers set(true);
@@ -342,17 +336,14 @@ int main(int argc, char** argv) {
 
   // ---- ours
   std::printf("ours (feeding thread + the handler's thread):\n");
-  std::vector<std::string> lines;
-  TParsedLines parsed;
   RoadResult text, values, unframe, sentences;
   const auto runs = [&](const char* road) { return only.empty() || only == road; };
   if (!only.empty()) peers = scale = false;
   if (runs("text")) {
     TextOut out(dir / "ours_n2k.txt");
     text = RunN2k(n2kMix.Bytes, [&](const TN2kMessage& m) {
-      parsed.Clear();
-      m.AppendParsedLines(parsed);
-      out.Lines(parsed.Text);
+      m.AppendParsedLines(out.Lines());
+      out.MessageDone();
     });
   }
   if (runs("text")) Print("NMEA 2000 -> parsed text", text);
@@ -440,9 +431,8 @@ int main(int argc, char** argv) {
       return RunN2k(
           mix.Bytes,
           [&](const TN2kMessage& m) {
-            parsed.Clear();
-            m.AppendParsedLines(parsed);
-            out.Lines(parsed.Text);
+            m.AppendParsedLines(out.Lines());
+            out.MessageDone();
           },
           memory);
     };
