@@ -1,6 +1,5 @@
 #include "messages/message_text.h"
 
-#include <array>
 #include <cstdarg>
 #include <cstdio>
 
@@ -73,37 +72,15 @@ std::vector<std::string> HexDumpRows(std::span<const uint8_t> Bytes) {
   return rows;
 }
 
-namespace {
+namespace detail {
 
-// "\tField  1:\t" ... "\tField 99:\t", eleven characters each: the captions of the fields nearly every message
-// has, copied from a table. (Put together digit by digit in a local buffer and copied on, they cost a stalled
-// load each: the copy reads back bytes that were just stored one at a time.)
-constexpr size_t kCaptionLength = 11;
-constexpr auto kCaptions = [] {
-  std::array<char, 100 * kCaptionLength> t{};
-  for (size_t n = 0; n < 100; ++n) {
-    char* c = t.data() + n * kCaptionLength;
-    const char head[] = "\tField ";
-    for (size_t i = 0; i < 7; ++i) c[i] = head[i];
-    c[7] = n < 10 ? ' ' : static_cast<char>('0' + n / 10);
-    c[8] = static_cast<char>('0' + n % 10);
-    c[9] = ':';
-    c[10] = '\t';
-  }
-  return t;
-}();
-
-}  // namespace
-
-void AppendFieldCaption(std::string& Out, int64_t FieldNo) {
-  if (FieldNo >= 0 && FieldNo < 100) {
-    Out.append(kCaptions.data() + static_cast<size_t>(FieldNo) * kCaptionLength, kCaptionLength);
-    return;
-  }
+void AppendWideFieldCaption(std::string& Out, int64_t FieldNo) {
   // Three digits or more, or a negative number, fill the two places already.
   Out += "\tField ";
   AppendInt(Out, FieldNo);
   Out += ":\t";
 }
+
+}  // namespace detail
 
 }  // namespace tidewell
