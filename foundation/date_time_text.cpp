@@ -90,6 +90,12 @@ class TShortText {
   }
   void Number(int v, int minDigits) {
     // The usual fields (two-digit parts, milliseconds, four-digit years) straight from a table of pairs.
+    if (v >= 0 && v < 100 && minDigits == 2 && FLength + 2 <= sizeof FBuffer) {
+      FBuffer[FLength] = kPairs[2 * v];
+      FBuffer[FLength + 1] = kPairs[2 * v + 1];
+      FLength += 2;
+      return;
+    }
     if (v >= 0 && v < 10000 && minDigits >= 1 && minDigits <= 4 && FLength + 4 <= sizeof FBuffer) {
       const int digits = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : 4;
       const int width = std::max(digits, minDigits);
