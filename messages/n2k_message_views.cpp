@@ -182,22 +182,23 @@ void TN2kMessage::AppendParsedFields(TParsedLines& Out) const {
     Out.EndLine();
     return;
   }
-  size_t size = text.size(), count = Out.Count();
+  const size_t fieldsStart = text.size(), fieldsLine = Out.Count();
+  size_t size = fieldsStart, count = fieldsLine;
   try {
     const uint32_t fields = d->GetFieldCount();
     for (uint32_t i = 1; i <= fields; ++i) {
       AppendFieldCaption(text, i);
-      const size_t valueStart = text.size();
       d->AppendFieldParsedData(i, text, "\r\t\t  ", false);
-      // Continuation lines of a field come separated by carriage returns.
-      Out.SplitAt(valueStart, '\r');
       Out.EndLine();
       size = text.size();
       count = Out.Count();
     }
+    // Continuation lines of a field come separated by carriage returns.
+    Out.SplitAt(fieldsStart, size, fieldsLine, '\r');
   } catch (const std::exception& e) {
     // The fields read so far stay; the one that failed is replaced by the error.
     Out.Truncate(size, count);
+    Out.SplitAt(fieldsStart, size, fieldsLine, '\r');
     text += '\t';
     text += FieldErrorText(e);
     Out.EndLine();

@@ -176,11 +176,24 @@ void TRawMessage::AppendParsedLines(TParsedLines& Out) const {
   }
 }
 
-void TParsedLines::SplitAt(size_t From, char Separator) {
-  for (size_t at = Text.find(Separator, From); at != std::string::npos; at = Text.find(Separator, at + 1)) {
-    FEnds.push_back(at);
-    Text[at] = '\n';
+void TParsedLines::SplitAt(size_t From, size_t To, size_t FirstLine, char Separator) {
+  To = std::min(To, Text.size());
+  if (From >= To) return;
+  char* const text = Text.data();
+  const void* hit = std::memchr(text + From, Separator, To - From);
+  if (!hit) return;  // the usual case: one search over all the lines, nothing to split
+  std::vector<size_t> found;
+  for (size_t at = static_cast<size_t>(static_cast<const char*>(hit) - text); at < To; ++at) {
+    if (text[at] != Separator) continue;
+    found.push_back(at);
+    text[at] = '\n';
   }
+  FirstLine = std::min(FirstLine, FEnds.size());
+  std::vector<size_t> merged(FEnds.size() - FirstLine + found.size());
+  std::merge(FEnds.begin() + static_cast<std::ptrdiff_t>(FirstLine), FEnds.end(), found.begin(), found.end(),
+             merged.begin());
+  FEnds.resize(FirstLine);
+  FEnds.insert(FEnds.end(), merged.begin(), merged.end());
 }
 
 std::string_view TParsedLines::Line(size_t i) const {
