@@ -182,18 +182,20 @@ void TParsedLines::SplitAt(size_t From, size_t To, size_t FirstLine, char Separa
   char* const text = Text.data();
   const void* hit = std::memchr(text + From, Separator, To - From);
   if (!hit) return;  // the usual case: one search over all the lines, nothing to split
-  std::vector<size_t> found;
-  for (size_t at = static_cast<size_t>(static_cast<const char*>(hit) - text); at < To; ++at) {
-    if (text[at] != Separator) continue;
-    found.push_back(at);
+  const size_t first = static_cast<size_t>(static_cast<const char*>(hit) - text);
+  const size_t found = static_cast<size_t>(std::count(text + first, text + To, Separator));
+  // Merged into the recorded ends from the back, in place: the ends after a separator move up to make room.
+  FirstLine = std::min(FirstLine, FEnds.size());
+  size_t kept = FEnds.size();
+  FEnds.resize(kept + found);
+  size_t write = FEnds.size();
+  for (size_t at = To, left = found; left > 0; --left) {
+    do --at;
+    while (text[at] != Separator);
+    while (kept > FirstLine && FEnds[kept - 1] > at) FEnds[--write] = FEnds[--kept];
+    FEnds[--write] = at;
     text[at] = '\n';
   }
-  FirstLine = std::min(FirstLine, FEnds.size());
-  std::vector<size_t> merged(FEnds.size() - FirstLine + found.size());
-  std::merge(FEnds.begin() + static_cast<std::ptrdiff_t>(FirstLine), FEnds.end(), found.begin(), found.end(),
-             merged.begin());
-  FEnds.resize(FirstLine);
-  FEnds.insert(FEnds.end(), merged.begin(), merged.end());
 }
 
 std::string_view TParsedLines::Line(size_t i) const {
