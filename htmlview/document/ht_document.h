@@ -109,7 +109,14 @@ class ThtDocument : public TCell {
   int GetSelTextBuf(char16_t* buffer, int bufSize);
   void AddChPosObjectToIDNameList(const std::u16string& s, int pos);
   void ProcessInlines(int sIndex, TProperties& prop, bool start);
+  // Drops the hover of the active link and picture (the mouse left the surface).
   void CancelActives();
+  // The hit test with link hover: the runs of a newly covered link show their hover (when LinksActive), the
+  // picture under the point shows it is covered or pressed (MouseLeftDown).
+  unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit);
+  // The left button went down or up over the active picture.
+  void LButtonDown(bool down);
+  bool MouseLeftDown = false;
 
   // Selected-text collection while CopySelectedText runs: text goes here.
   struct TSelCollector {
@@ -146,6 +153,11 @@ class ThtDocument : public TCell {
   std::function<void(int)> OnProgress;
   std::function<void(TFontObj*)> ControlEnterEvent;
   std::function<void(TFontObj*)> OnLinkActivate;  // Enter on a link's stop
+  // The viewer's submit hook (installed while it has a submit handler): action, target, encoding type,
+  // method and the "name=value" lines, which the hook takes. Without it a submission is dropped.
+  std::function<void(const std::u16string& action, const std::u16string& target, const std::u16string& encType,
+                     const std::u16string& method, std::unique_ptr<std::vector<std::u16string>> results)>
+      SubmitForm;
   std::unique_ptr<TLinkList> LinkList;
   TFontObj* ActiveLink = nullptr;
   bool LinksActive = false;

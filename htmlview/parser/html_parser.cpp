@@ -142,6 +142,7 @@ void THtmlParser::FinishBlock(TBlock* b) {
 void THtmlParser::ParseHtml(ThtDocument& document) {
   FDoc = &document;
   FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
+  FTok->IncludeEvent = IncludeEvent;
   if (FTok->IsXHTML) FTok->PreScanXhtmlEncoding();
   THtmlPropStack& stack = *FDoc->FPropStack;
   stack.Clear();
@@ -172,6 +173,7 @@ void THtmlParser::ParseHtml(ThtDocument& document) {
     stack.SIndex = savedIndex;
     FBuffer.SetPosition(savedPos);
     FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
+    FTok->IncludeEvent = IncludeEvent;
   }
 
   try {
@@ -754,6 +756,9 @@ void THtmlParser::DoAnchor() {
     InHref = true;
     CurrentURLTarget.Clear();
     CurrentURLTarget.URL = a->Name;
+    CurrentURLTarget.ID = NextLinkID();
+    CurrentURLTarget.utStart = SIndex();
+    for (const std::u16string& line : FTok->Attributes.CreateStringList()) CurrentURLTarget.Attr += line + u"\n";
     if (FTok->Attributes.Find(TargetSy, a)) CurrentURLTarget.Target = a->Name;
     if (FTok->Attributes.Find(TabIndexSy, a)) CurrentURLTarget.TabIndex = a->Value;
   }
@@ -776,6 +781,7 @@ void THtmlParser::DoAnchor() {
 
 void THtmlParser::EndLink() {
   if (InHref) {
+    if (FDoc->LinkList) SetLinkLast(*FDoc->LinkList, CurrentURLTarget.ID, SIndex());
     CurrentURLTarget.Clear();
     InHref = false;
   }

@@ -22,20 +22,63 @@
 #include <string_view>
 
 #include "htmlview/control/document_painter.h"
+#include "htmlview/control/expand_filename.h"
 #include "htmlview/control/scroll_geometry.h"
+#include "htmlview/control/viewer_history.h"
 #include "htmlview/control/viewer_types.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/input/buffer.h"
 
+#include <QMenu>
 class QIODevice;
 class QImage;
-#include <QMenu>
 class QScrollBar;
 class QTimer;
 
 namespace tidewell::htmlview {
 
 class TDocViewer;
+class IHtmlFormBuilder;
+class TImageObj;
+
+// A frame owner: a window control that can reload its frame. A viewer whose parent is one reloads through
+// it (F5) and leaves visited links to it.
+class THtmlFrameBase : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  virtual void Reload() = 0;
+};
+
+// The form layer's part in every viewer: the form controls' library installs one (SetViewerFormLayer) at
+// start-up. Without it a page's forms are read and nothing is built.
+class IViewerFormLayer {
+ public:
+  virtual ~IViewerFormLayer() = default;
+  // A builder for the parser of one load of `doc` shown by `viewer` (none: nothing is built). The viewer keeps
+  // it until the next load or Clear.
+  virtual std::unique_ptr<IHtmlFormBuilder> CreateFormBuilder(TDocViewer& viewer, ThtDocument& doc) = 0;
+  // The values of the document's form controls (none when it has no form), and putting them back (stopping
+  // quietly at the first control that does not match).
+  virtual std::unique_ptr<ThtFormData> GetFormData(ThtDocument& doc) = 0;
+  virtual void SetFormData(ThtDocument& doc, const ThtFormData& data) = 0;
+  // Hides every form control of the document (painting shows those drawn again).
+  virtual void HideControls(ThtDocument& doc) = 0;
+  // The form control or image input under an id, for GetIDControl (none when it is not one).
+  virtual QObject* GetIDControl(ThtDocument&, const std::u16string&) { return nullptr; }
+  // A left click released over an image input (guControl).
+  virtual void ImageInputClick(ThtDocument&, TSectionBase*) {}
+};
+void SetViewerFormLayer(std::shared_ptr<IViewerFormLayer> layer);
+IViewerFormLayer* ViewerFormLayer();
+
+// What a right click reports (made for one OnRightClick and freed afterwards).
+struct TRightClickParameters {
+  std::u16string URL, Target;
+  TImageObj* Image = nullptr;
+  int ImageX = 0, ImageY = 0;
+  std::u16string ClickWord;
+};
 
 // The drawing surface: paints the document for the update region and hands mouse, wheel and pan gestures
 // to its viewer. It keeps no buffer of its own (the window system's backing store is the off-screen bitmap).
@@ -57,6 +100,23 @@ class TPaintPanel : public QWidget {
  private:
   TDocViewer* FViewer;
   QPointF FPanOffset;
+};
+
+// The keyboard stop of one link: an invisible focusable child of the drawing surface, parked outside the
+// view. Entering it marks the link active and scrolls it into view; Enter follows the link (posted, so the
+// action runs after the key handling).
+class TLinkStop : public QWidget {
+ public:
+  TLinkStop(ThtTabControl* control, QWidget* parent);
+  ThtTabControl* Control() const { return FControl; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  ThtTabControl* FControl;
 };
 
 enum TDocViewerStateFlag : uint16_t {
@@ -91,7 +151,71 @@ class TDocViewer : public QWidget {
   using TProgressEvent = std::function<void(TDocViewer* sender, ThtProgressStage stage, int percent)>;
   using TProcessingEvent = std::function<void(TDocViewer* sender, bool processing)>;
   using TParseEvent = std::function<void(TDocViewer* sender)>;
+  // Before parsing: the handler may replace the input buffer (the control then parses and owns the new one).
+  using TParseBeginEvent = std::function<void(TDocViewer* sender, std::unique_ptr<TBuffer>& source)>;
   using THotSpotEvent = std::function<void(TDocViewer* sender, const std::u16string& url)>;
+  using THotSpotClickEvent = std::function<void(TDocViewer* sender, const std::u16string& url, bool& handled)>;
+  using TNotifyEvent = std::function<void(TDocViewer* sender)>;
+  using TLoadHistoryItemEvent = std::function<void(TDocViewer* sender, ThvHistoryItem* item, bool& handled)>;
+  using TFilenameExpandedEvent = std::function<void(TDocViewer* sender, std::u16string& filename)>;
+  // A linked style sheet: the handler may answer its bytes (the viewer keeps them until Clear).
+  using TStreamRequestEvent =
+      std::function<void(TDocViewer* sender, const std::u16string& url, std::shared_ptr<std::vector<uint8_t>>& stream)>;
+  using TStreamRequestedEvent = std::function<void(TDocViewer* sender, const std::u16string& url,
+                                                   const std::shared_ptr<std::vector<uint8_t>>& stream)>;
+  // An image: the handler answers bytes it keeps alive until the document asked again or was cleared, or
+  // PendingStream() (later, through InsertImage) or FailedStream().
+  using TImageRequestEvent =
+      std::function<void(TDocViewer* sender, const std::u16string& src, const std::vector<uint8_t>*& stream)>;
+  using TImageRequestedEvent =
+      std::function<void(TDocViewer* sender, const std::u16string& src, const std::vector<uint8_t>* stream)>;
+  using TBitmapRequestEvent = std::function<void(TDocViewer* sender, const std::u16string& src, ThtPixmap*& bitmap,
+                                                 int& color)>;
+  using TBitmapRequestedEvent =
+      std::function<void(TDocViewer* sender, const std::u16string& src, ThtPixmap* bitmap, int color)>;
+  using TExpandNameEvent = std::function<void(TDocViewer* sender, const std::u16string& src, std::u16string& result)>;
+  using TSoundRequestEvent = std::function<void(TDocViewer* sender, const std::u16string& src, int loop, bool terminate)>;
+  using TMetaEvent = std::function<void(TDocViewer* sender, const std::u16string& httpEq, const std::u16string& name,
+                                        const std::u16string& content)>;
+  using TMetaRefreshEvent = std::function<void(TDocViewer* sender, int delay, const std::u16string& url)>;
+  using TLinkEvent = std::function<void(TDocViewer* sender, const std::u16string& rel, const std::u16string& rev,
+                                        const std::u16string& href)>;
+  using TIncludeEvent = std::function<void(TDocViewer* sender, const std::u16string& command,
+                                           const std::vector<std::u16string>& params, std::unique_ptr<TBuffer>& included)>;
+  using TScriptEvent = std::function<void(TDocViewer* sender, const std::u16string& name, const std::u16string& contentType,
+                                          const std::u16string& src, const std::u16string& script)>;
+  using TImageClickEvent = std::function<void(TDocViewer* sender, TImageObj* obj, Qt::MouseButton button,
+                                              Qt::KeyboardModifiers shift, int x, int y)>;
+  using TImageOverEvent =
+      std::function<void(TDocViewer* sender, TImageObj* obj, Qt::KeyboardModifiers shift, int x, int y)>;
+  using TRightClickEvent = std::function<void(TDocViewer* sender, const TRightClickParameters& parameters)>;
+  using TSectionClickEvent = std::function<void(TDocViewer* sender, TSectionBase* obj, Qt::MouseButton button,
+                                                Qt::KeyboardModifiers shift, int x, int y, int ix, int iy)>;
+  using TSectionOverEvent = std::function<void(TDocViewer* sender, TSectionBase* obj, Qt::KeyboardModifiers shift,
+                                               int x, int y, int ix, int iy)>;
+  // Results: the submitted "name=value" lines; the handler owns them.
+  using TFormSubmitEvent =
+      std::function<void(TDocViewer* sender, const std::u16string& action, const std::u16string& target,
+                         const std::u16string& encType, const std::u16string& method,
+                         std::unique_ptr<std::vector<std::u16string>> results)>;
+  using TKeyEvent = std::function<void(TDocViewer* sender, int& key, Qt::KeyboardModifiers shift)>;
+  using TMouseWheelEvent = std::function<void(TDocViewer* sender, Qt::KeyboardModifiers shift, int wheelDelta,
+                                              QPoint mousePos, bool& handled)>;
+  // Handed on to the form and embedded-control layer (read from the viewer there).
+  using TObjectClickEvent = std::function<void(TDocViewer* sender, TSectionBase* obj, const std::u16string& onClick)>;
+  using TObjectEvent = std::function<void(TDocViewer* sender, TSectionBase* obj, const std::u16string& attribute)>;
+  using TFileBrowseEvent = std::function<void(TDocViewer* sender, TSectionBase* obj, std::u16string& s)>;
+  using TObjectTagEvent = std::function<void(TDocViewer* sender, QWidget* panel, const std::vector<std::u16string>& attributes,
+                                             const std::vector<std::u16string>& params, bool& wantPanel)>;
+  using TPanelCreateEvent = std::function<void(TDocViewer* sender, const std::u16string& name, const std::u16string& type,
+                                               const std::u16string& src, QWidget* panel)>;
+  using TPanelEvent = std::function<void(TDocViewer* sender, QWidget* panel)>;
+  using TPanelPrintEvent = std::function<void(TDocViewer* sender, QWidget* panel, QImage& bitmap)>;
+  using TCreateIFrameControlEvent = std::function<TDocViewer*(TDocViewer* sender, QWidget* owner)>;
+  using THotSpotTargetClickEvent = std::function<void(TDocViewer* sender, const std::u16string& target,
+                                                      const std::u16string& url, bool& handled)>;
+  using THotSpotTargetEvent =
+      std::function<void(TDocViewer* sender, const std::u16string& target, const std::u16string& url)>;
 
   explicit TDocViewer(QWidget* parent = nullptr);
   ~TDocViewer() override;
@@ -173,9 +297,35 @@ class TDocViewer : public QWidget {
   std::u16string Text() const;
   void SetText(std::u16string_view value);
   int VisitedMaxCount() const { return FVisitedMaxCount; }
-  void SetVisitedMaxCount(int value) { FVisitedMaxCount = value; }
+  void SetVisitedMaxCount(int value);
   QMenu* PopupMenu() const { return FPopupMenu; }
   void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
+
+  // ----- run-time properties
+  const std::u16string& Base() const { return FBase; }
+  void SetBase(std::u16string_view value);
+  const std::u16string& BaseTarget() const { return FBaseTarget; }
+  void SetDocumentTitle(std::u16string_view value) { FTitle = value; }
+  // The input buffer's code page (-1 without converter); CodePage without a document.
+  int DocumentCodePage() const;
+  const TLinkList* LinkList() const { return FSectionList->LinkList.get(); }
+  const TIDObjectList* NameList() const { return FSectionList->IDNameList.get(); }
+  int PixelsPerInch() const;
+  ThtDocument* SectionList() const { return FSectionList.get(); }
+  THtmlFrameBase* FrameOwner() const { return FFrameOwner; }
+  const std::u16string& URL() const { return FURL; }
+  void SetURL(std::u16string_view value) { FURL = value; }
+  const std::u16string& Target() const { return FTarget; }
+  void SetTarget(std::u16string_view value) { FTarget = value; }
+  const std::u16string& TitleAttr() const { return FTitleAttr; }
+  const std::u16string& LinkText() const { return FLinkText; }
+  void SetLinkText(std::u16string_view value) { FLinkText = value; }
+  const std::vector<std::u16string>& LinkAttributes() const { return FLinkAttributes; }
+  QPoint LinkStart() const { return FLinkStart; }
+  // The links' keyboard stops of the shown document, in tab order.
+  const std::vector<TLinkStop*>& LinkStops() const { return FLinkStops; }
+  // Streams of style sheets the viewer opened (kept until Clear).
+  int OpenedStreamCount() const { return static_cast<int>(FObjects.size()); }
 
   const std::u16string& CurrentFile() const { return FCurrentFile; }
   ThtDocType CurrentFileType() const { return FCurrentFileType; }
@@ -183,6 +333,57 @@ class TDocViewer : public QWidget {
   TDocViewerState ViewerState() const { return FViewerState; }
   ThtDocument& Document() const { return *FSectionList; }
   TBuffer* InputBuffer() const { return FDocument.get(); }
+
+  // ----- links, URL actions, visited links, history (doc_viewer_links.cpp)
+  // The link, image input and title under a surface point (the document's hit test at y + YOff).
+  TPointInfo GetURL(int x, int y);
+  // Follows FURL: an IDEXPAND_ link, OnHotSpotClick, an anchor of this page, or another document by kind.
+  void UrlAction();
+  // Posts WM_URL_ACTION: UrlAction runs after the caller's operation (a link activated by the keyboard).
+  void TriggerUrlAction();
+  virtual std::u16string HtmlExpandFilename(std::u16string_view filename, std::u16string_view currentFilename = u"");
+  void AddVisitedLink(std::u16string_view s);
+  void CheckVisitedLinks();
+  const std::vector<std::u16string>& Visited() const { return FVisited; }
+  ThvHistory& History() { return FHistory; }
+  int HistoryIndex() const { return FHistory.Index(); }
+  void SetHistoryIndex(int value);
+  void HistoryBack() { SetHistoryIndex(HistoryIndex() + 1); }
+  void HistoryForward() {
+    if (HistoryIndex() > 0) SetHistoryIndex(HistoryIndex() - 1);
+  }
+  void ClearHistory();
+  void BumpHistory(const std::u16string& oldFileName, const std::u16string& oldTitle, int oldPos,
+                   std::unique_ptr<ThtFormData> oldFormData, ThtDocType oldDocType);
+  std::unique_ptr<ThtFormData> FormData();
+  void SetFormData(const ThtFormData* value);
+  bool ToggleIDExpand(std::u16string_view url);
+  QObject* GetIDControl(const std::u16string& id);
+  ThtDisplayStyle GetIDDisplay(const std::u16string& id);
+  void SetIDDisplay(const std::u16string& id, ThtDisplayStyle value);
+  // Scrolls a focused link (or form control) into view (the document's ControlEnterEvent).
+  void ScrollIntoView(TFontObj* link);
+  void ScrollIntoView(int drawY, int height);
+  // The parser's style-sheet request: the bytes of the sheet (kept until Clear) and the path relative names
+  // inside it are taken against.
+  std::shared_ptr<std::vector<uint8_t>> htStreamRequest(std::u16string& url, std::u16string& pathOfUrl);
+  void htStreamRequested(const std::u16string& url, const std::shared_ptr<std::vector<uint8_t>>& stream);
+
+  // ----- pictures of the page
+  // A picture the document waits for (PendingStream). While a load runs it is queued and inserted by a 100 ms
+  // timer afterwards.
+  void InsertImage(const std::u16string& src, const std::vector<uint8_t>* stream);
+  void InsertImage(const std::u16string& src, std::unique_ptr<ThtPixmap> bitmap, ThtImageTransparency transparent,
+                   int color);
+  void ReplaceImage(const std::u16string& nameID, std::span<const uint8_t> newImage);
+  bool ViewImages() const { return FSectionList->ShowImages; }
+  void SetViewImages(bool value);
+  // The document uses a shared cache (the viewer does not free it).
+  void SetImageCache(ThtImageCache* cache);
+  // Images still queued for insertion.
+  int QueuedImageCount() const { return static_cast<int>(FInsertedImages.size()); }
+  // The document's request for a picture: the stream of an image document while it loads, else OnImageRequest.
+  void DoGetImage(const std::u16string& src, const std::vector<uint8_t>*& stream);
 
   // ----- scrolling, position, painting
   int Position() const;
@@ -215,6 +416,8 @@ class TDocViewer : public QWidget {
   void PaintPanelDblClick(Qt::KeyboardModifiers shift, int x, int y);
   virtual void ExtendSelection(int x, int y);
   bool GetWordAt(int x, int y, std::u16string& word, int& first, int& last);
+  // The object under a surface point (the document's hit test at y + YOff) and the point inside it.
+  bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy);
 
   int SelStart() const { return FCaretPos; }
   void SetSelStart(int value);
@@ -250,13 +453,63 @@ class TDocViewer : public QWidget {
   // ----- events
   TProgressEvent OnProgress;
   TProcessingEvent OnProcessing;
-  TParseEvent OnParseBegin;
+  TParseBeginEvent OnParseBegin;
   TParseEvent OnParseEnd;
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
   TMouseEvent OnMouseDouble;
   THotSpotEvent OnHotSpotCovered;
+  THotSpotClickEvent OnHotSpotClick;
+  TNotifyEvent OnHistoryChange;
+  TLoadHistoryItemEvent OnLoadHistoryItem;
+  TFilenameExpandedEvent OnFilenameExpanded;
+  TStreamRequestEvent OnhtStreamRequest;
+  TStreamRequestedEvent OnhtStreamRequested;
+  TImageRequestEvent OnImageRequest;
+  TSoundRequestEvent OnSoundRequest;
+  TMetaEvent OnMeta;
+  TMetaRefreshEvent OnMetaRefresh;
+  TLinkEvent OnLink;
+  TIncludeEvent OnInclude;
+  TScriptEvent OnScript;
+  TImageClickEvent OnImageClick;
+  TImageOverEvent OnImageOver;
+  TRightClickEvent OnRightClick;
+  TSectionClickEvent OnSectionClick;
+  TSectionOverEvent OnSectionOver;
+  TKeyEvent OnKeyDown;
+  TMouseWheelEvent OnMouseWheel;
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+  // Read by the form and embedded-control layer.
+  TObjectClickEvent OnObjectClick;
+  TObjectEvent OnObjectFocus, OnObjectBlur, OnObjectChange;
+  TFileBrowseEvent OnFileBrowse;
+  TObjectTagEvent OnObjectTag;
+  TPanelCreateEvent OnPanelCreate;
+  TPanelEvent OnPanelDestroy;
+  TPanelPrintEvent OnPanelPrint;
+  TCreateIFrameControlEvent OnCreateIFrameControl;
+  // Frame-set viewers: stored only.
+  THotSpotTargetClickEvent OnHotSpotTargetClick;
+  THotSpotTargetEvent OnHotSpotTargetCovered;
+
+  // Events written into the document as well (it keeps them across loads).
+  void SetOnImageRequested(TImageRequestedEvent handler);
+  const TImageRequestedEvent& OnImageRequested() const { return FOnImageRequested; }
+  void SetOnBitmapRequest(TBitmapRequestEvent handler);
+  const TBitmapRequestEvent& OnBitmapRequest() const { return FOnBitmapRequest; }
+  void SetOnBitmapRequested(TBitmapRequestedEvent handler);
+  const TBitmapRequestedEvent& OnBitmapRequested() const { return FOnBitmapRequested; }
+  // Lives in the document only.
+  void SetOnExpandName(TExpandNameEvent handler);
+  // Installs the document's submit hook while a handler is set; without one a submission's list is freed.
+  void SetOnFormSubmit(TFormSubmitEvent handler);
+  const TFormSubmitEvent& OnFormSubmit() const { return FOnFormSubmit; }
+  // The document's submit hook: keeps the submission and posts WM_FORM_SUBMIT.
+  void DoSubmitForm(const std::u16string& action, const std::u16string& target, const std::u16string& encType,
+                    const std::u16string& method, std::unique_ptr<std::vector<std::u16string>> results);
 
  protected:
   bool event(QEvent* event) override;
@@ -270,14 +523,32 @@ class TDocViewer : public QWidget {
  private:
   friend class TPaintPanel;
 
+  void LoadHistoryItem(ThvHistoryItem* item);
+  void HoverTimerTimer();
+  void InsertedImagesTimer();
+  void InsertQueuedImages();
+  void KeepPositionAcrossLayout();
+  std::u16string LinkFullUrl(const TFontObj& run);
+  void DoMeta(const std::u16string& httpEq, const std::u16string& name, const std::u16string& content);
+  void TakeLinkInfo(const TPointInfo& info);
+  std::u16string GetTextByIndices(int start, int last);
+  // Gives the focus to the keyboard stop of a link (the first run of the link that owns one).
+  void FocusLinkStop(int linkId);
+  void CreateLinkStops();
+  void DestroyLinkStops();
+
   void LoadStream(std::u16string_view reference, std::span<const uint8_t> bytes, ThtDocType docType);
   void LoadDocument(std::unique_ptr<TBuffer> buffer, std::u16string_view reference, ThtDocType docType);
   void LoadUrl(std::u16string_view url, ThtDocType docType);
   void DoLoadFile(std::u16string_view fileName, ThtDocType docType);
+  void DoLoadResource(std::u16string_view resourceName, ThtDocType docType);
+  // Loads inside the history bracket: a changed file or kind leaves a history entry for the old one.
+  template <typename F>
+  void WithHistory(F&& load);
   void ParseInto(ThtDocument& doc, TBuffer& buffer, ThtDocType docType);
   void InitLoad();
   void ApplyDocumentDefaults(ThtDocument& doc) const;
-  void ParseDone();
+  void ParseDone(const std::u16string& title, const std::u16string& base, const std::u16string& baseTarget);
   void Layout();
   void LayoutAt(int width, int height);
   TScrollFrame Frame() const;
@@ -356,12 +627,44 @@ class TDocViewer : public QWidget {
   // Pictures: the viewer's own image cache (vsLocalImageCache), the stream of a one-image page while it
   // loads, and the widened copy of a thin background picture.
   void WireImages(ThtDocument& doc, bool shown);
-  std::u16string ExpandImageName(const std::u16string& name) const;
   void PaintBackgroundImage(ICanvas& canvas, const ThtRect& r);
   std::unique_ptr<ThtImageCache> FImageCache;
   const std::vector<uint8_t>* FImageStream = nullptr;
   std::unique_ptr<ThtImage> FBackgroundTile;
   ThtImage* FBackgroundTileOf = nullptr;
+
+  // Links, history, visited links, base, opened style sheets, images inserted while processing.
+  THtmlFrameBase* FFrameOwner = nullptr;
+  std::vector<std::u16string> FVisited;
+  ThvHistory FHistory;
+  std::vector<std::shared_ptr<std::vector<uint8_t>>> FObjects;
+  std::u16string FBase, FBaseEx, FBaseTarget;
+  std::u16string FLinkText;
+  std::vector<std::u16string> FLinkAttributes;
+  QPoint FLinkStart;
+  int FRefreshDelay = 0;
+  std::u16string FRefreshURL;
+  bool NoJump = false;
+  struct TInsertedImage {
+    std::u16string Src;
+    std::unique_ptr<std::vector<uint8_t>> Stream;  // none for a missing stream
+    std::unique_ptr<ThtPixmap> Bitmap;             // the bitmap form
+    ThtImageTransparency Transparent = itrNone;
+    int Color = -1;
+  };
+  std::vector<TInsertedImage> FInsertedImages;
+  QTimer* FImagesInserted = nullptr;
+  bool FImagesReformat = false;
+  // The pending form submission.
+  std::u16string FAction, FFormTarget, FEncType, FMethod;
+  std::unique_ptr<std::vector<std::u16string>> FStringList;
+  TFormSubmitEvent FOnFormSubmit;
+  TImageRequestedEvent FOnImageRequested;
+  TBitmapRequestEvent FOnBitmapRequest;
+  TBitmapRequestedEvent FOnBitmapRequested;
+  std::vector<TLinkStop*> FLinkStops;
+  // The form layer's builder for the document being shown.
+  std::unique_ptr<IHtmlFormBuilder> FFormBuilder;
 };
 
 // ----- the viewer's start-up: the file-type list, the "HTML Format" clipboard name, the graphics state, the

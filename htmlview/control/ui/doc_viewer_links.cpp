@@ -1,0 +1,652 @@
+// The viewer's links: following a link (UrlAction), expanding link names, visited links, the history, the
+// expand/collapse links, style sheets the parser asks for, pictures inserted later, and the hover timer.
+
+#include <QApplication>
+#include <QCursor>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "htmlview/control/ui/doc_viewer.h"
+#include "htmlview/css/css_text.h"
+#include "htmlview/document/block.h"
+#include "htmlview/images/image_obj.h"
+#include "htmlview/input/url_conn.h"
+#include "htmlview/input/url_helpers.h"
+#include "platform/ui/posted_message.h"
+
+namespace tidewell::htmlview {
+namespace {
+
+std::shared_ptr<IViewerFormLayer>& FormLayerSlot() {
+  static std::shared_ptr<IViewerFormLayer> layer;
+  return layer;
+}
+
+std::u16string UpperAscii(std::u16string_view s) {
+  std::u16string r(s);
+  for (auto& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char16_t>(c - 'a' + 'A');
+  return r;
+}
+
+std::u16string LowerAscii(std::u16string_view s) {
+  std::u16string r(s);
+  for (auto& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c - 'A' + 'a');
+  return r;
+}
+
+bool SameNoCase(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && LowerAscii(a) == LowerAscii(b);
+}
+
+std::vector<std::u16string> SplitLines(const std::u16string& s) {
+  std::vector<std::u16string> lines;
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t j = s.find(u'\n', i);
+    if (j == std::u16string::npos) j = s.size();
+    lines.emplace_back(s.substr(i, j - i));
+    i = j + 1;
+  }
+  return lines;
+}
+
+// The section (or other node) registered under an id: ids are kept in lower case, anchor names in upper.
+TIDObject* FindId(const ThtDocument& doc, const std::u16string& id) {
+  if (!doc.IDNameList) return nullptr;
+  if (TIDObject* o = doc.IDNameList->Find(id)) return o;
+  if (TIDObject* o = doc.IDNameList->Find(LowerAscii(id))) return o;
+  return doc.IDNameList->Find(UpperAscii(id));
+}
+
+}  // namespace
+
+void SetViewerFormLayer(std::shared_ptr<IViewerFormLayer> layer) {
+  FormLayerSlot() = std::move(layer);
+}
+
+IViewerFormLayer* ViewerFormLayer() {
+  return FormLayerSlot().get();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Run-time properties
+
+void TDocViewer::SetBase(std::u16string_view value) {
+  FBase = value;
+  FBaseEx = value;
+}
+
+int TDocViewer::DocumentCodePage() const {
+  return FDocument ? FDocument->CodePage() : FCodePage;
+}
+
+int TDocViewer::PixelsPerInch() const {
+  return logicalDpiY();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Hit test and following links
+
+TPointInfo TDocViewer::GetURL(int x, int y) {
+  return FPainter->GetURL(*FSectionList, x, y);
+}
+
+void TDocViewer::TakeLinkInfo(const TPointInfo& info) {
+  FLinkAttributes = SplitLines(info.Link.Attr);
+  FLinkText = GetTextByIndices(info.Link.utStart, info.Link.utLast);
+}
+
+std::u16string TDocViewer::GetTextByIndices(int start, int last) {
+  if (start < 0 || last < 0 || start >= last) return {};
+  ThtDocument& d = *FSectionList;
+  const int savedB = d.SelB, savedE = d.SelE;
+  d.SelB = FindDisplayPos(start, false);
+  d.SelE = FindDisplayPos(last, false);
+  std::u16string text = SelText();
+  int x = 0, y = 0;
+  if (d.SelB >= 0 && DisplayPosToXy(d.SelB, x, y)) FLinkStart = QPoint(x, y - FVScrollBar->value());
+  d.SelB = savedB;
+  d.SelE = savedE;
+  return text;
+}
+
+void TDocViewer::TriggerUrlAction() {
+  PostMessage(this, WM_URL_ACTION);
+}
+
+void TDocViewer::UrlAction() {
+  if (ToggleIDExpand(FURL)) return;
+  bool handled = false;
+  if (OnHotSpotClick) OnHotSpotClick(this, FURL, handled);
+  if (handled) return;
+  const int p = Position();
+  std::u16string s, d;
+  SplitFragment(FURL, s, d);
+  if (!d.empty()) d = u"#" + d;
+  if (!s.empty()) {
+    s = HtmlExpandFilename(s);
+    const ThtDocType t = GetFileType(s);
+    if (t == TextType || t == ImgType) {
+      LoadUrl(s + d, t);
+      return;
+    }
+    if (t != HTMLType && t != XHtmlType) return;
+    if (s != FCurrentFile) {
+      LoadUrl(s + d, t);
+      AddVisitedLink(s + d);
+    } else if (PositionTo(d)) {
+      BumpHistory(FCurrentFile, FTitle, p, nullptr, FCurrentFileType);
+    }
+  } else if (PositionTo(d)) {
+    BumpHistory(FCurrentFile, FTitle, p, nullptr, FCurrentFileType);
+  }
+}
+
+std::u16string TDocViewer::HtmlExpandFilename(std::u16string_view filename, std::u16string_view currentFilename) {
+  TExpandContext c;
+  c.CurrentFile = FCurrentFile;
+  c.ServerRoot = FServerRoot;
+  c.Base = FBase;
+  std::u16string result = ExpandHtmlFilename(filename, currentFilename, c);
+  if (OnFilenameExpanded) OnFilenameExpanded(this, result);
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Visited links
+
+std::u16string TDocViewer::LinkFullUrl(const TFontObj& run) {
+  const std::u16string& url = run.UrlTarget.URL;
+  if (!url.empty() && url[0] == '#') return FCurrentFile + url;
+  return HtmlExpandFilename(url);
+}
+
+void TDocViewer::SetVisitedMaxCount(int value) {
+  value = std::max(value, 0);
+  if (value == FVisitedMaxCount) return;
+  FVisitedMaxCount = value;
+  if (value > 0) {
+    if (static_cast<int>(FVisited.size()) > value) FVisited.resize(static_cast<size_t>(value));
+    return;
+  }
+  FVisited.clear();
+  if (FSectionList->LinkList)
+    for (TFontObj* run : *FSectionList->LinkList) run->SetVisited(false);
+  FPaintPanel->update();
+}
+
+void TDocViewer::AddVisitedLink(std::u16string_view s) {
+  if (FFrameOwner || FVisitedMaxCount <= 0) return;
+  int index = -1;
+  for (size_t i = 0; i < FVisited.size(); ++i)
+    if (SameNoCase(FVisited[i], s)) {
+      index = static_cast<int>(i);
+      break;
+    }
+  if (index == 0) return;
+  if (index < 0) {
+    if (FSectionList->LinkList) {
+      bool any = false;
+      for (TFontObj* run : *FSectionList->LinkList)
+        if (LinkFullUrl(*run) == s) {
+          run->SetVisited(true);
+          any = true;
+        }
+      if (any) FPaintPanel->update();
+    }
+    FVisited.insert(FVisited.begin(), std::u16string(s));
+  } else {
+    std::u16string entry = std::move(FVisited[static_cast<size_t>(index)]);
+    FVisited.erase(FVisited.begin() + index);
+    FVisited.insert(FVisited.begin(), std::move(entry));
+  }
+  if (static_cast<int>(FVisited.size()) > FVisitedMaxCount) FVisited.resize(static_cast<size_t>(FVisitedMaxCount));
+}
+
+void TDocViewer::CheckVisitedLinks() {
+  if (FVisitedMaxCount <= 0 || FVisited.empty() || !FSectionList->LinkList) return;
+  for (TFontObj* run : *FSectionList->LinkList) {
+    const std::u16string full = LinkFullUrl(*run);
+    for (const auto& v : FVisited)
+      if (SameNoCase(v, full)) {
+        run->SetVisited(true);
+        break;
+      }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// History
+
+void TDocViewer::SetHistoryMaxCount(int value) {
+  if (value < 0 || value == FHistoryMaxCount) return;
+  if (value < FHistoryMaxCount) ClearHistory();
+  FHistoryMaxCount = value;
+}
+
+void TDocViewer::ClearHistory() {
+  const bool had = FHistory.Count() > 0;
+  FHistory.Clear();
+  FCurrentFile.clear();
+  if (had && OnHistoryChange) OnHistoryChange(this);
+}
+
+void TDocViewer::BumpHistory(const std::u16string& oldFileName, const std::u16string& oldTitle, int oldPos,
+                             std::unique_ptr<ThtFormData> oldFormData, ThtDocType oldDocType) {
+  if (FHistoryMaxCount <= 0 || FCurrentFile.empty() ||
+      (oldFileName == FCurrentFile && oldDocType == FCurrentFileType && oldPos == Position()))
+    return;  // the form data goes with the unique_ptr
+  const int index = FHistory.Index();
+  if (FHistory.Count() > index && !oldFileName.empty()) {
+    ThvHistoryItem* item = FHistory.GetItem(index);
+    const bool fileChanged = item->Url != oldFileName || oldFileName != FCurrentFile;
+    item->Url = oldFileName;
+    item->Title = oldTitle;
+    item->Position = oldPos;
+    item->FileType = oldDocType;
+    item->FormData = fileChanged ? std::move(oldFormData) : nullptr;
+    for (int i = 0; i < index; ++i) FHistory.Delete(0);
+  }
+  FHistory.SetIndex(0);
+  auto entry = std::make_unique<ThvHistoryItem>();
+  entry->Url = FCurrentFile;
+  entry->Title = FTitle;
+  entry->Position = Position();
+  entry->FileType = FCurrentFileType;
+  FHistory.Insert(0, std::move(entry));
+  while (FHistory.Count() > FHistoryMaxCount) FHistory.Delete(FHistory.Count() - 1);
+  if (OnHistoryChange) OnHistoryChange(this);
+}
+
+void TDocViewer::SetHistoryIndex(int value) {
+  if (Has(vsProcessing) || value == FHistory.Index() || value < 0 || value >= FHistory.Count()) return;
+  if (!FCurrentFile.empty()) {
+    ThvHistoryItem* item = FHistory.GetItem(FHistory.Index());
+    item->Url = FCurrentFile;
+    item->Title = FTitle;
+    item->Position = Position();
+    item->FileType = FCurrentFileType;
+    FHistory.GetItem(FHistory.FindFirstOfUrl(FCurrentFile, FHistory.Index()))->FormData = FormData();
+  }
+  FHistory.SetIndex(value);
+  ThvHistoryItem* item = FHistory.GetItem(value);
+  if (item->Url != FCurrentFile || item->FileType != FCurrentFileType) LoadHistoryItem(item);
+  SetPosition(item->Position);
+  ThvHistoryItem* withForm = FHistory.GetItem(FHistory.FindFirstOfUrl(item->Url, value));
+  if (withForm->FormData) {
+    SetFormData(withForm->FormData.get());
+    withForm->FormData.reset();
+  }
+  if (OnHistoryChange) OnHistoryChange(this);
+}
+
+void TDocViewer::LoadHistoryItem(ThvHistoryItem* item) {
+  bool handled = false;
+  if (OnLoadHistoryItem) OnLoadHistoryItem(this, item, handled);
+  if (handled) return;
+  std::u16string scheme, rest;
+  SplitScheme(item->Url, scheme, rest);
+  if (scheme == u"res") {
+    std::u16string ext;
+    DoLoadResource(SplitResourceName(item->Url, ext), item->FileType);
+  } else {
+    DoLoadFile(item->Url, item->FileType);
+  }
+}
+
+std::unique_ptr<ThtFormData> TDocViewer::FormData() {
+  IViewerFormLayer* layer = ViewerFormLayer();
+  return layer ? layer->GetFormData(*FSectionList) : nullptr;
+}
+
+void TDocViewer::SetFormData(const ThtFormData* value) {
+  IViewerFormLayer* layer = ViewerFormLayer();
+  if (value && layer) layer->SetFormData(*FSectionList, *value);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Expand/collapse links and element display
+
+bool TDocViewer::ToggleIDExpand(std::u16string_view url) {
+  static constexpr std::u16string_view kPrefix = u"IDEXPAND_";
+  if (url.size() < kPrefix.size() || UpperAscii(url.substr(0, kPrefix.size())) != kPrefix) return false;
+  const std::u16string n(url.substr(kPrefix.size()));
+  const ThtDisplayStyle plus = GetIDDisplay(n + u"Plus");
+  const ThtDisplayStyle minus = GetIDDisplay(n + u"Minus");
+  SetIDDisplay(n + u"Plus", minus);
+  SetIDDisplay(n + u"Minus", plus);
+  Reformat();
+  return true;
+}
+
+QObject* TDocViewer::GetIDControl(const std::u16string& id) {
+  IViewerFormLayer* layer = ViewerFormLayer();
+  return layer ? layer->GetIDControl(*FSectionList, id) : nullptr;
+}
+
+ThtDisplayStyle TDocViewer::GetIDDisplay(const std::u16string& id) {
+  auto* node = dynamic_cast<TSectionBase*>(FindId(*FSectionList, id));
+  return node ? node->FDisplay : pdUnassigned;
+}
+
+void TDocViewer::SetIDDisplay(const std::u16string& id, ThtDisplayStyle value) {
+  auto* node = dynamic_cast<TSectionBase*>(FindId(*FSectionList, id));
+  if (!node || node->FDisplay == value) return;
+  if (IViewerFormLayer* layer = ViewerFormLayer()) layer->HideControls(*FSectionList);
+  node->FDisplay = value;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// A focused link or control into view
+
+void TDocViewer::ScrollIntoView(TFontObj* link) {
+  if (!link || NoJump) return;
+  const int y = link->FYValue;
+  const int pos = FVScrollBar->value();
+  const int ch = FPaintPanel->height();
+  if (y < pos)
+    SetVScrollBarPosition(y);
+  else if (y > pos + ch - 30)
+    SetVScrollBarPosition(y - ch / 2);
+  FPaintPanel->update();
+}
+
+void TDocViewer::ScrollIntoView(int drawY, int) {
+  const int pos = FVScrollBar->value();
+  const int ch = FPaintPanel->height();
+  if (drawY < pos || drawY > pos + ch - 20) SetVScrollBarPosition(drawY - ch / 2);
+  FPaintPanel->update();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Style sheets the parser asks for
+
+std::shared_ptr<std::vector<uint8_t>> TDocViewer::htStreamRequest(std::u16string& url, std::u16string& pathOfUrl) {
+  pathOfUrl.clear();
+  std::shared_ptr<std::vector<uint8_t>> stream;
+  if (OnhtStreamRequest) {
+    if (FSectionList->OnExpandName) {
+      std::u16string expanded = url;
+      FSectionList->OnExpandName(FSectionList.get(), url, expanded);
+      url = expanded;
+      pathOfUrl = UrlBase(url);
+      OnhtStreamRequest(this, url, stream);
+      return stream;
+    }
+    OnhtStreamRequest(this, url, stream);
+    if (stream) return stream;
+  }
+  // The default request: a file (or a program resource) named by the expanded URL.
+  url = HtmlExpandFilename(url);
+  std::u16string scheme, rest;
+  SplitScheme(url, scheme, rest);
+  if (scheme != u"res") {
+    const std::u16string path = FileUrlToPath(url);
+    const size_t slash = path.rfind(u'/');
+    pathOfUrl = slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
+    std::error_code ec;
+    const std::string name = css::ToUtf8(path);
+    if (!std::filesystem::is_regular_file(name, ec)) return nullptr;
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return nullptr;
+    stream = std::make_shared<std::vector<uint8_t>>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  } else {
+    std::u16string ext;
+    const std::u16string name = SplitResourceName(url, ext);
+    const auto bytes = ThtResourceConnection::CreateResourceStream(name, DocTypeFromExtension(ext));
+    if (!bytes) return nullptr;
+    stream = std::make_shared<std::vector<uint8_t>>(bytes->begin(), bytes->end());
+  }
+  FObjects.push_back(stream);
+  return stream;
+}
+
+void TDocViewer::htStreamRequested(const std::u16string& url, const std::shared_ptr<std::vector<uint8_t>>& stream) {
+  if (OnhtStreamRequested) OnhtStreamRequested(this, url, stream);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Pictures
+
+void TDocViewer::DoGetImage(const std::u16string& src, const std::vector<uint8_t>*& stream) {
+  if (FImageStream)
+    stream = FImageStream;
+  else if (OnImageRequest)
+    OnImageRequest(this, src, stream);
+}
+
+void TDocViewer::InsertImage(const std::u16string& src, const std::vector<uint8_t>* stream) {
+  if (Has(vsProcessing)) {
+    TInsertedImage e;
+    e.Src = src;
+    if (stream && stream != PendingStream() && stream != FailedStream())
+      e.Stream = std::make_unique<std::vector<uint8_t>>(*stream);
+    FInsertedImages.push_back(std::move(e));
+    FImagesInserted->start();
+    return;
+  }
+  bool reformat = false;
+  SetProcessing(true);
+  try {
+    FSectionList->InsertImage(src, stream, reformat);
+  } catch (...) {
+    SetProcessing(false);
+    throw;
+  }
+  SetProcessing(false);
+  if (reformat) {
+    FImagesReformat = true;
+    FImagesInserted->start();
+  } else {
+    FPaintPanel->update();
+  }
+}
+
+void TDocViewer::InsertImage(const std::u16string& src, std::unique_ptr<ThtPixmap> bitmap,
+                             ThtImageTransparency transparent, int color) {
+  if (Has(vsProcessing)) {
+    TInsertedImage e;
+    e.Src = src;
+    e.Bitmap = std::move(bitmap);
+    e.Transparent = transparent;
+    e.Color = color;
+    FInsertedImages.push_back(std::move(e));
+    FImagesInserted->start();
+    return;
+  }
+  bool reformat = false;
+  SetProcessing(true);
+  try {
+    FSectionList->InsertImage(src, bitmap.get(), color, transparent, reformat);
+  } catch (...) {
+    SetProcessing(false);
+    throw;
+  }
+  SetProcessing(false);
+  if (reformat) {
+    FImagesReformat = true;
+    FImagesInserted->start();
+  } else {
+    FPaintPanel->update();
+  }
+}
+
+void TDocViewer::InsertedImagesTimer() {
+  if (Has(vsProcessing)) return;  // the timer keeps running: the next tick tries again
+  FImagesInserted->stop();
+  InsertQueuedImages();
+  if (!FInsertedImages.empty()) FImagesInserted->start();
+}
+
+void TDocViewer::KeepPositionAcrossLayout() {
+  const int pos = Position();
+  Layout();
+  SetPosition(pos);
+}
+
+void TDocViewer::InsertQueuedImages() {
+  SetProcessing(true);
+  try {
+    bool reformat = FImagesReformat;
+    FImagesReformat = false;
+    while (!FInsertedImages.empty()) {
+      TInsertedImage e = std::move(FInsertedImages.front());
+      FInsertedImages.erase(FInsertedImages.begin());
+      bool r = false;
+      if (e.Bitmap)
+        FSectionList->InsertImage(e.Src, e.Bitmap.get(), e.Color, e.Transparent, r);
+      else
+        FSectionList->InsertImage(e.Src, e.Stream ? e.Stream.get() : FailedStream(), r);
+      reformat = reformat || r;
+    }
+    FSectionList->GetBackgroundImage();
+    if (reformat && FSectionList->Count() > 0) KeepPositionAcrossLayout();
+    FPaintPanel->update();
+  } catch (...) {
+    SetProcessing(false);
+    throw;
+  }
+  SetProcessing(false);
+}
+
+void TDocViewer::ReplaceImage(const std::u16string& nameID, std::span<const uint8_t> newImage) {
+  auto* image = dynamic_cast<TImageObj*>(FindId(*FSectionList, nameID));
+  if (!image) return;
+  image->ReplaceImage(newImage);
+  if (!image->ClientSizeKnown && FSectionList->Count() > 0) {
+    FSectionList->GetBackgroundImage();
+    KeepPositionAcrossLayout();
+  }
+  FPaintPanel->update();
+}
+
+void TDocViewer::SetViewImages(bool value) {
+  if (Has(vsProcessing) || value == FSectionList->ShowImages) return;
+  const bool cursorChanged = FLoadCursor != crDefault;
+  if (cursorChanged) QApplication::setOverrideCursor(Qt::WaitCursor);
+  SetProcessing(true);
+  const auto finish = [&] {
+    if (cursorChanged) QApplication::restoreOverrideCursor();
+    SetProcessing(false);
+  };
+  try {
+    FSectionList->ShowImages = value;
+    if (FSectionList->Count() > 0) {
+      FSectionList->GetBackgroundImage();
+      KeepPositionAcrossLayout();
+      FPaintPanel->update();
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void TDocViewer::SetImageCache(ThtImageCache* cache) {
+  FSectionList->ImageCache = cache;
+  Set(vsLocalImageCache, false);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The hover timer: once the mouse has left the surface, link and picture hover states end.
+
+void TDocViewer::HoverTimerTimer() {
+  FHTMLTimer->stop();
+  if (FPaintPanel->isVisible() && FPaintPanel->rect().contains(FPaintPanel->mapFromGlobal(QCursor::pos())) &&
+      QApplication::widgetAt(QCursor::pos()) == FPaintPanel)
+    return;
+  FSectionList->CancelActives();
+  if (!FURL.empty()) {
+    FURL.clear();
+    FTarget.clear();
+    if (OnHotSpotCovered) OnHotSpotCovered(this, u"");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Meta elements and the form submission
+
+void TDocViewer::DoMeta(const std::u16string& httpEq, const std::u16string& name, const std::u16string& content) {
+  if (OnMeta) OnMeta(this, httpEq, name, content);
+  if (!OnMetaRefresh || !SameNoCase(httpEq, u"refresh")) return;
+  const size_t semi = content.find(u';');
+  const std::u16string head = css::Trim(semi == std::u16string::npos ? content : content.substr(0, semi));
+  int64_t delay = -1;
+  if (!css::TryStrToInt(head, delay)) delay = -1;
+  if (delay < 0) return;
+  const size_t u = LowerAscii(content).find(u"url=");
+  FRefreshURL = u == std::u16string::npos ? std::u16string() : content.substr(u + 4);
+  FRefreshDelay = delay == 0 ? 1 : static_cast<int>(std::min<int64_t>(delay, 1000000));
+}
+
+void TDocViewer::SetOnFormSubmit(TFormSubmitEvent handler) {
+  FOnFormSubmit = std::move(handler);
+  if (FOnFormSubmit)
+    FSectionList->SubmitForm = [this](const std::u16string& action, const std::u16string& target,
+                                      const std::u16string& encType, const std::u16string& method,
+                                      std::unique_ptr<std::vector<std::u16string>> results) {
+      DoSubmitForm(action, target, encType, method, std::move(results));
+    };
+  else
+    FSectionList->SubmitForm = nullptr;
+}
+
+void TDocViewer::DoSubmitForm(const std::u16string& action, const std::u16string& target,
+                              const std::u16string& encType, const std::u16string& method,
+                              std::unique_ptr<std::vector<std::u16string>> results) {
+  if (!FOnFormSubmit) return;  // the list is freed here
+  FAction = action;
+  FFormTarget = target;
+  FEncType = encType;
+  FMethod = method;
+  FStringList = std::move(results);
+  PostMessage(this, WM_FORM_SUBMIT);
+}
+
+void TDocViewer::SetOnImageRequested(TImageRequestedEvent handler) {
+  FOnImageRequested = std::move(handler);
+  if (FOnImageRequested)
+    FSectionList->GottenImage = [this](ThtDocument*, const std::u16string& src, const std::vector<uint8_t>* stream) {
+      FOnImageRequested(this, src, stream);
+    };
+  else
+    FSectionList->GottenImage = nullptr;
+}
+
+void TDocViewer::SetOnBitmapRequest(TBitmapRequestEvent handler) {
+  FOnBitmapRequest = std::move(handler);
+  if (FOnBitmapRequest)
+    FSectionList->GetBitmap = [this](ThtDocument*, const std::u16string& src, ThtPixmap*& bitmap, int& color) {
+      FOnBitmapRequest(this, src, bitmap, color);
+    };
+  else
+    FSectionList->GetBitmap = nullptr;
+}
+
+void TDocViewer::SetOnBitmapRequested(TBitmapRequestedEvent handler) {
+  FOnBitmapRequested = std::move(handler);
+  if (FOnBitmapRequested)
+    FSectionList->GottenBitmap = [this](ThtDocument*, const std::u16string& src, ThtPixmap* bitmap, int color) {
+      FOnBitmapRequested(this, src, bitmap, color);
+    };
+  else
+    FSectionList->GottenBitmap = nullptr;
+}
+
+void TDocViewer::SetOnExpandName(TExpandNameEvent handler) {
+  if (handler)
+    FSectionList->OnExpandName = [this, handler](ThtDocument*, const std::u16string& src, std::u16string& result) {
+      handler(this, src, result);
+    };
+  else
+    FSectionList->OnExpandName = nullptr;
+}
+
+}  // namespace tidewell::htmlview
