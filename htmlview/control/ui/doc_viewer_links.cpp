@@ -56,12 +56,25 @@ std::vector<std::u16string> SplitLines(const std::u16string& s) {
   return lines;
 }
 
-// The section (or other node) registered under an id: ids are kept in lower case, anchor names in upper.
-TIDObject* FindId(const ThtDocument& doc, const std::u16string& id) {
+// The node of kind T registered under an id. Elements keep their ids in lower case; the tokenizer also files
+// each id as written as a character position, and anchor names are upper case.
+template <typename T>
+T* FindId(const ThtDocument& doc, const std::u16string& id) {
   if (!doc.IDNameList) return nullptr;
-  if (TIDObject* o = doc.IDNameList->Find(id)) return o;
-  if (TIDObject* o = doc.IDNameList->Find(LowerAscii(id))) return o;
-  return doc.IDNameList->Find(UpperAscii(id));
+  for (const std::u16string& key : {LowerAscii(id), id, UpperAscii(id)})
+    if (auto* o = dynamic_cast<T*>(doc.IDNameList->Find(key))) return o;
+  return nullptr;
+}
+
+// The element an id names: a block's text section carries the block's properties (and so its id); the
+// display belongs to the block.
+TSectionBase* FindElement(const ThtDocument& doc, const std::u16string& id) {
+  TSectionBase* s = FindId<TSectionBase>(doc, id);
+  if (!s || !s->IsTextSection()) return s;
+  auto* owner = dynamic_cast<TSectionBase*>(s->FOwnerBlock);
+  if (owner && owner->Properties() && s->Properties() && owner->Properties()->PropID == s->Properties()->PropID)
+    return owner;
+  return s;
 }
 
 }  // namespace
@@ -128,7 +141,6 @@ void TDocViewer::UrlAction() {
   const int p = Position();
   std::u16string s, d;
   SplitFragment(FURL, s, d);
-  if (!d.empty()) d = u"#" + d;
   if (!s.empty()) {
     s = HtmlExpandFilename(s);
     const ThtDocType t = GetFileType(s);
@@ -331,12 +343,12 @@ QObject* TDocViewer::GetIDControl(const std::u16string& id) {
 }
 
 ThtDisplayStyle TDocViewer::GetIDDisplay(const std::u16string& id) {
-  auto* node = dynamic_cast<TSectionBase*>(FindId(*FSectionList, id));
+  auto* node = FindElement(*FSectionList, id);
   return node ? node->FDisplay : pdUnassigned;
 }
 
 void TDocViewer::SetIDDisplay(const std::u16string& id, ThtDisplayStyle value) {
-  auto* node = dynamic_cast<TSectionBase*>(FindId(*FSectionList, id));
+  auto* node = FindElement(*FSectionList, id);
   if (!node || node->FDisplay == value) return;
   if (IViewerFormLayer* layer = ViewerFormLayer()) layer->HideControls(*FSectionList);
   node->FDisplay = value;
@@ -516,7 +528,7 @@ void TDocViewer::InsertQueuedImages() {
 }
 
 void TDocViewer::ReplaceImage(const std::u16string& nameID, std::span<const uint8_t> newImage) {
-  auto* image = dynamic_cast<TImageObj*>(FindId(*FSectionList, nameID));
+  auto* image = FindId<TImageObj>(*FSectionList, nameID);
   if (!image) return;
   image->ReplaceImage(newImage);
   if (!image->ClientSizeKnown && FSectionList->Count() > 0) {

@@ -163,6 +163,11 @@ TEST_F(ViewerTest, SelectAllFindAndTheSelectedText) {
   EXPECT_LE(y, viewer->VScrollBarPosition() + viewer->PaintPanel()->height() - 20);
   EXPECT_TRUE(viewer->FindEx(u"first", false, true)) << "reverse";
   EXPECT_EQ(viewer->CaretPos(), viewer->Document().SelB);
+  // Searching back for text that is not there finds nothing (the walk over blocks answered position 0).
+  const int b = viewer->Document().SelB;
+  viewer->SetCaretPos(viewer->Document().SelE);
+  EXPECT_FALSE(viewer->FindEx(u"not in the page", false, true));
+  EXPECT_EQ(viewer->Document().SelB, b);
   EXPECT_FALSE(viewer->FindEx(u"", false, false));
 }
 

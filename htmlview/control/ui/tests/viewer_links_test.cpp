@@ -1,0 +1,426 @@
+// Links, URL actions, visited links, history, expand/collapse links, style sheets, late pictures and the
+// links' keyboard stops, on an offscreen viewer with the document's own drawing and real files in a temp folder.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
+
+#include "htmlview/control/ui/tests/viewer_fixture.h"
+#include "htmlview/document/html_section.h"
+#include "htmlview/images/image_obj.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell::htmlview::test {
+namespace {
+
+std::string Png(int w, int h, QRgb color) {
+  QImage picture(w, h, QImage::Format_RGB32);
+  picture.fill(color);
+  QByteArray png;
+  QBuffer out(&png);
+  out.open(QIODevice::WriteOnly);
+  picture.save(&out, "PNG");
+  return png.toStdString();
+}
+
+std::u16string PathU16(const std::filesystem::path& p) {
+  return U16(p.string());
+}
+
+// Many rows so the page scrolls.
+std::string Rows(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "<p>Row " + std::to_string(i) + " of the page</p>";
+  return s;
+}
+
+void CollectImages(const TCellBasic& cell, std::vector<TImageObj*>& out) {
+  for (TSectionBase* s : cell) {
+    if (auto* b = dynamic_cast<TBlock*>(s); b && b->MyCell) CollectImages(*b->MyCell, out);
+    if (auto* t = dynamic_cast<TSection*>(s))
+      for (const auto& o : t->Images)
+        if (auto* i = dynamic_cast<TImageObj*>(o.get())) out.push_back(i);
+  }
+}
+
+TImageObj* FirstImage(const ThtDocument& doc) {
+  std::vector<TImageObj*> v;
+  CollectImages(doc, v);
+  return v.empty() ? nullptr : v[0];
+}
+
+class ViewerLinks : public ViewerTest {
+ protected:
+  void SetUp() override {
+    viewer = std::make_unique<TDocViewer>();
+    viewer->resize(526, 344);
+    viewer->show();
+    QApplication::processEvents();
+  }
+  std::u16string Write(const std::string& name, const std::string& bytes) { return PathU16(dir.Write(name, bytes)); }
+  // The surface point over the first character of link run `index` (after a paint).
+  QPoint LinkPoint(int index) {
+    viewer->PaintPanel()->grab();
+    const TLinkList& list = *viewer->LinkList();
+    const TFontObj* run = list.at(static_cast<size_t>(index));
+    const TSection* s = run->FSection;
+    for (const ThtLineRec& l : s->Lines)
+      if (run->Pos >= l.Start && run->Pos < l.Start + l.Ln) {
+        int x = 0, y = 0;
+        EXPECT_TRUE(viewer->DisplayPosToXy(s->StartCurs + run->Pos, x, y));
+        return QPoint(x + 2, y - viewer->Document().YOff + l.SpaceBefore + l.LineHt / 2);
+      }
+    ADD_FAILURE() << "link run not laid out";
+    return {};
+  }
+  void Click(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::mouseClick(viewer->PaintPanel(), Qt::LeftButton, mods, p);
+  }
+  int Loads() const { return loads; }
+  void CountLoads() {
+    viewer->OnProgress = [this](TDocViewer*, ThtProgressStage s, int) {
+      if (s == psStarting) ++loads;
+    };
+  }
+  tidewell::test::TempDir dir;
+  int loads = 0;
+};
+
+TEST_F(ViewerLinks, AnAnchorLinkScrollsWithoutReloadingAndLeavesItsPlaceInTheHistory) {
+  const auto page = Write("page.htm", "<html><head><title>Page</title></head><body><p><a href=\"#far\">go far</a></p>" +
+                                          Rows(60) + "<p id=\"far\">far away</p>" + Rows(20) + "</body></html>");
+  viewer->SetHistoryMaxCount(10);
+  int changes = 0;
+  viewer->OnHistoryChange = [&](TDocViewer*) { ++changes; };
+  viewer->LoadFromFile(page);
+  CountLoads();
+  ASSERT_EQ(viewer->History().Count(), 1);
+  EXPECT_EQ(viewer->DocumentTitle(), u"Page");
+  Click(LinkPoint(0));
+  EXPECT_EQ(viewer->URL(), u"#far");
+  EXPECT_EQ(Loads(), 0);
+  const int far = viewer->VScrollBarPosition();
+  EXPECT_GT(far, 500);
+  ASSERT_EQ(viewer->History().Count(), 2);
+  EXPECT_EQ(viewer->History().GetItem(1)->Position, 0);
+  EXPECT_EQ(viewer->HistoryIndex(), 0);
+  EXPECT_EQ(changes, 2);
+
+  viewer->HistoryBack();
+  EXPECT_EQ(viewer->HistoryIndex(), 1);
+  EXPECT_EQ(viewer->VScrollBarPosition(), 0);
+  EXPECT_EQ(Loads(), 0);  // the same file: no reload
+  viewer->HistoryBack();  // the oldest entry: nothing
+  EXPECT_EQ(viewer->HistoryIndex(), 1);
+  viewer->HistoryForward();
+  EXPECT_EQ(viewer->HistoryIndex(), 0);
+  EXPECT_EQ(viewer->VScrollBarPosition(), far);
+  viewer->HistoryForward();  // the newest: nothing
+  EXPECT_EQ(viewer->HistoryIndex(), 0);
+
+  // A smaller maximum clears the history (and forgets the current file).
+  viewer->SetHistoryMaxCount(1);
+  EXPECT_EQ(viewer->History().Count(), 0);
+  EXPECT_TRUE(viewer->CurrentFile().empty());
+}
+
+TEST_F(ViewerLinks, LinksToOtherFilesLoadByTheirKind) {
+  Write("notes.txt", "plain <b>text</b> file");
+  Write("picture.png", Png(40, 30, qRgb(10, 120, 200)));
+  Write("other.htm", "<p>the other page</p>");
+  const auto page = Write("page.htm",
+                          "<p><a href=\"notes.txt\">text</a> <a href=\"picture.png\">picture</a> "
+                          "<a href=\"manual.pdf\">pdf</a> <a href=\"song.mp3\">song</a> "
+                          "<a href=\"sub/../other.htm\">other</a></p>");
+  std::vector<std::u16string> clicked;
+  bool handle = false;
+  viewer->OnHotSpotClick = [&](TDocViewer*, const std::u16string& url, bool& handled) {
+    clicked.push_back(url);
+    handled = handle;
+  };
+  viewer->LoadFromFile(page);
+
+  Click(LinkPoint(0));
+  EXPECT_EQ(viewer->CurrentFile(), PathU16(dir / "notes.txt"));
+  EXPECT_EQ(viewer->CurrentFileType(), TextType);
+  EXPECT_GE(viewer->Document().FindString(0, u"plain <b>text</b> file", true), 0);  // text, not markup
+
+  viewer->LoadFromFile(page);
+  Click(LinkPoint(1));
+  EXPECT_EQ(viewer->CurrentFile(), PathU16(dir / "picture.png"));
+  TImageObj* image = FirstImage(viewer->Document());
+  ASSERT_NE(image, nullptr);
+  EXPECT_NE(image->Image(), ErrorImage());
+  EXPECT_EQ(image->GetClientWidth(), 40);
+
+  viewer->LoadFromFile(page);
+  const std::u16string before = viewer->CurrentFile();
+  Click(LinkPoint(2));
+  Click(LinkPoint(3));
+  EXPECT_EQ(viewer->CurrentFile(), before);  // pdf and mp3: nothing
+  ASSERT_EQ(clicked.size(), 4u);
+  EXPECT_EQ(clicked[2], u"manual.pdf");
+
+  handle = true;  // a handled click stops the link
+  Click(LinkPoint(4));
+  EXPECT_EQ(viewer->CurrentFile(), before);
+  handle = false;
+  Click(LinkPoint(4));
+  EXPECT_EQ(viewer->CurrentFile(), PathU16(dir / "other.htm"));
+}
+
+TEST_F(ViewerLinks, CtrlClickReportsTheBlankTargetAndHoverReportsTheLink) {
+  viewer->LoadFromString(u"<p>before <a href=\"x.htm\" target=\"main\" title=\"Tip\">the link</a> after</p>");
+  std::vector<std::u16string> covered;
+  viewer->OnHotSpotCovered = [&](TDocViewer*, const std::u16string& url) { covered.push_back(url); };
+  viewer->OnHotSpotClick = [](TDocViewer*, const std::u16string&, bool& handled) { handled = true; };
+  const QPoint p = LinkPoint(0);
+  QTest::mouseMove(viewer->PaintPanel(), p);
+  ASSERT_FALSE(covered.empty());
+  EXPECT_EQ(covered.back(), u"x.htm");
+  EXPECT_EQ(viewer->Target(), u"main");
+  EXPECT_EQ(viewer->TitleAttr(), u"Tip");
+  EXPECT_EQ(viewer->LinkText(), u"the link");
+  EXPECT_NE(std::find(viewer->LinkAttributes().begin(), viewer->LinkAttributes().end(), u"TARGET=main"),
+            viewer->LinkAttributes().end());
+  QTest::mouseMove(viewer->PaintPanel(), QPoint(2, 300));
+  EXPECT_EQ(covered.back(), u"");
+  Click(p, Qt::ControlModifier);
+  EXPECT_EQ(viewer->URL(), u"x.htm");
+  EXPECT_EQ(viewer->Target(), u"_blank");
+  Click(p);
+  EXPECT_EQ(viewer->Target(), u"main");
+}
+
+TEST_F(ViewerLinks, VisitedLinksAreMarkedAndAMaximumOfZeroUnmarksThemAll) {
+  Write("one.htm", "<p>one</p>");
+  Write("two.htm", "<p>two</p>");
+  const auto page = Write("page.htm", "<p><a href=\"one.htm\">one</a> and <a href=\"two.htm\">two</a></p>");
+  viewer->LoadFromFile(page);
+  Click(LinkPoint(0));
+  EXPECT_EQ(viewer->CurrentFile(), PathU16(dir / "one.htm"));
+  ASSERT_EQ(viewer->Visited().size(), 1u);
+  viewer->LoadFromFile(page);
+  const TLinkList& links = *viewer->LinkList();
+  EXPECT_TRUE(links[0]->Visited());
+  EXPECT_FALSE(links[1]->Visited());
+  Click(LinkPoint(1));
+  viewer->LoadFromFile(page);
+  EXPECT_EQ(viewer->Visited().front(), PathU16(dir / "two.htm"));
+  EXPECT_TRUE((*viewer->LinkList())[1]->Visited());
+  viewer->SetVisitedMaxCount(1);
+  EXPECT_EQ(viewer->Visited().size(), 1u);
+  viewer->SetVisitedMaxCount(0);
+  EXPECT_TRUE(viewer->Visited().empty());
+  for (TFontObj* run : *viewer->LinkList()) EXPECT_FALSE(run->Visited());
+  viewer->SetVisitedMaxCount(-3);
+  EXPECT_EQ(viewer->VisitedMaxCount(), 0);
+}
+
+TEST_F(ViewerLinks, AnExpandLinkSwapsTheDisplayOfItsTwoElementsAndLaysOutAgain) {
+  viewer->LoadFromString(
+      u"<p><a href=\"IDEXPAND_sec\">toggle</a></p><div id=\"secPlus\">plus text</div>"
+      u"<div id=\"secMinus\" style=\"display: none\">minus text<br>second line<br>third line</div>");
+  EXPECT_EQ(viewer->GetIDDisplay(u"secMinus"), pdNone);
+  const ThtDisplayStyle shown = viewer->GetIDDisplay(u"secPlus");
+  EXPECT_NE(shown, pdNone);
+  EXPECT_EQ(viewer->GetIDDisplay(u"nothing"), pdUnassigned);
+  const int passes = viewer->LayoutPasses();
+  const int height = viewer->MaxVertical();
+  Click(LinkPoint(0));
+  EXPECT_EQ(viewer->GetIDDisplay(u"secPlus"), pdNone);
+  EXPECT_EQ(viewer->GetIDDisplay(u"secMinus"), shown);
+  EXPECT_GT(viewer->LayoutPasses(), passes);
+  EXPECT_GT(viewer->MaxVertical(), height);
+}
+
+TEST_F(ViewerLinks, APictureInsertedDuringALoadWaitsForTheTimer) {
+  const std::string png = Png(40, 30, qRgb(200, 30, 40));
+  const std::vector<uint8_t> bytes(png.begin(), png.end());
+  viewer->OnImageRequest = [](TDocViewer*, const std::u16string&, const std::vector<uint8_t>*& stream) {
+    stream = PendingStream();
+  };
+  viewer->OnParseEnd = [&](TDocViewer* v) {
+    v->InsertImage(u"late.png", &bytes);
+    EXPECT_EQ(v->QueuedImageCount(), 1);
+  };
+  viewer->LoadFromString(u"<p>before <img src=\"late.png\"> after</p>");
+  viewer->OnParseEnd = nullptr;
+  EXPECT_EQ(viewer->QueuedImageCount(), 1);  // not inserted within the load
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->QueuedImageCount() == 0; }, 2000));
+  TImageObj* image = FirstImage(viewer->Document());
+  ASSERT_NE(image, nullptr);
+  EXPECT_NE(image->Image(), ErrorImage());
+  EXPECT_EQ(image->GetClientWidth(), 40);
+  const QImage shot = viewer->PaintPanel()->grab().toImage();
+  EXPECT_EQ(shot.pixel(image->DrawRect.Left + 20, image->DrawRect.Top + 15), qRgb(200, 30, 40));
+
+  // Outside a load the picture goes in at once.
+  viewer->LoadFromString(u"<p><img src=\"late.png\"></p>");
+  viewer->InsertImage(u"late.png", &bytes);
+  EXPECT_EQ(viewer->QueuedImageCount(), 0);
+}
+
+TEST_F(ViewerLinks, StyleSheetsAreReadAndKeptUntilClear) {
+  Write("css/look.css", "p { color: red }");
+  const auto page = Write("page.htm", "<head><link rel=\"stylesheet\" href=\"css/look.css\"></head><p>styled</p>");
+  std::vector<std::u16string> requested;
+  std::vector<bool> found;
+  viewer->OnhtStreamRequested = [&](TDocViewer*, const std::u16string& url,
+                                    const std::shared_ptr<std::vector<uint8_t>>& stream) {
+    requested.push_back(url);
+    found.push_back(stream != nullptr);
+  };
+  viewer->LoadFromFile(page);
+  ASSERT_EQ(requested.size(), 1u);
+  EXPECT_EQ(requested[0], PathU16(dir / "css/look.css"));
+  EXPECT_TRUE(found[0]);
+  EXPECT_EQ(viewer->OpenedStreamCount(), 1);
+  auto* block = dynamic_cast<TBlock*>(viewer->Document()[0]);
+  ASSERT_NE(block, nullptr);
+  const TSection* text = nullptr;
+  FakePainter::ForEachLine(viewer->Document(), [&](const FakePainter::Line& l) { text = l.Section; });
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Fonts[0]->TheFont->Color & 0xFFFFFF, 0x0000FFu);  // red as 0x00BBGGRR
+  viewer->Clear();
+  EXPECT_EQ(viewer->OpenedStreamCount(), 0);
+  // A missing sheet: nothing kept, the page still shows.
+  const auto broken = Write("broken.htm", "<head><link rel=\"stylesheet\" href=\"none.css\"></head><p>plain</p>");
+  viewer->LoadFromFile(broken);
+  EXPECT_EQ(viewer->OpenedStreamCount(), 0);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_FALSE(found[1]);
+  EXPECT_GE(viewer->Document().FindString(0, u"plain", true), 0);
+}
+
+TEST_F(ViewerLinks, EveryLinkHasOneKeyboardStopAndEnterFollowsItAfterTheKeyHandling) {
+  viewer->LoadFromString(u"<p><a href=\"#a\">one <b>two</b> <i>three</i></a> and <a href=\"#b\">second</a></p>");
+  ASSERT_EQ(viewer->LinkStops().size(), 2u);
+  std::vector<std::u16string> followed;
+  viewer->OnHotSpotClick = [&](TDocViewer*, const std::u16string& url, bool& handled) {
+    followed.push_back(url);
+    handled = true;
+  };
+  viewer->activateWindow();
+  TLinkStop* stop = viewer->LinkStops()[1];
+  stop->setFocus();
+  EXPECT_LT(stop->x(), -1000);  // parked outside the view
+  QTest::keyClick(stop, Qt::Key_Return);
+  EXPECT_TRUE(followed.empty());  // posted
+  QApplication::processEvents();
+  ASSERT_EQ(followed.size(), 1u);
+  EXPECT_EQ(followed[0], u"#b");
+
+  // More than 400 links: no stops at all.
+  std::u16string many = u"<p>";
+  for (int i = 0; i < 401; ++i) many += u"<a href=\"#x\">l</a> ";
+  viewer->LoadFromString(many);
+  EXPECT_TRUE(viewer->LinkStops().empty());
+}
+
+TEST_F(ViewerLinks, TheSubmitHookIsInstalledOnlyWhileAHandlerIsSet) {
+  viewer->LoadFromString(u"<p>form page</p>");
+  EXPECT_FALSE(viewer->Document().SubmitForm);
+  std::vector<std::u16string> got;
+  std::u16string method;
+  viewer->SetOnFormSubmit([&](TDocViewer*, const std::u16string&, const std::u16string&, const std::u16string&,
+                              const std::u16string& m, std::unique_ptr<std::vector<std::u16string>> results) {
+    method = m;
+    got = *results;
+  });
+  ASSERT_TRUE(viewer->Document().SubmitForm);
+  viewer->LoadFromString(u"<p>another page</p>");
+  ASSERT_TRUE(viewer->Document().SubmitForm);  // kept across loads
+  viewer->Document().SubmitForm(u"act", u"", u"", u"post",
+                                std::make_unique<std::vector<std::u16string>>(std::vector<std::u16string>{u"a=1"}));
+  EXPECT_TRUE(got.empty());  // posted
+  QApplication::processEvents();
+  EXPECT_EQ(method, u"post");
+  EXPECT_EQ(got, std::vector<std::u16string>{u"a=1"});
+  viewer->SetOnFormSubmit(nullptr);
+  EXPECT_FALSE(viewer->Document().SubmitForm);
+}
+
+TEST_F(ViewerLinks, ParseBeginMayReplaceTheBufferMetaRefreshAndSoundEvents) {
+  viewer->OnParseBegin = [](TDocViewer*, std::unique_ptr<TBuffer>& source) {
+    source = TBuffer::CreateFromText(u"<p>replacement text</p>", 1200, u"");
+  };
+  viewer->LoadFromString(u"<p>original</p>");
+  viewer->OnParseBegin = nullptr;
+  EXPECT_EQ(viewer->Text(), u"<p>replacement text</p>");
+  EXPECT_GE(viewer->Document().FindString(0, u"replacement", true), 0);
+  EXPECT_LT(viewer->Document().FindString(0, u"original", true), 0);
+
+  std::vector<std::u16string> metas;
+  int delay = -1;
+  std::u16string refresh;
+  int stops = 0;
+  viewer->OnMeta = [&](TDocViewer*, const std::u16string& h, const std::u16string& n, const std::u16string&) {
+    metas.push_back(h + u"|" + n);
+  };
+  viewer->OnMetaRefresh = [&](TDocViewer*, int d, const std::u16string& url) {
+    delay = d;
+    refresh = url;
+  };
+  viewer->OnSoundRequest = [&](TDocViewer*, const std::u16string& src, int loop, bool terminate) {
+    if (src.empty() && loop == 0 && terminate) ++stops;
+  };
+  viewer->LoadFromString(
+      u"<head><meta http-equiv=\"Refresh\" content=\"0; URL=next.htm\"><meta name=\"author\" content=\"me\"></head>"
+      u"<p>x</p>");
+  EXPECT_EQ(metas.size(), 2u);
+  EXPECT_EQ(delay, 1);  // 0 becomes 1
+  EXPECT_EQ(refresh, u"next.htm");
+  EXPECT_EQ(stops, 1);
+  viewer->Clear();
+  EXPECT_EQ(stops, 2);
+}
+
+TEST_F(ViewerLinks, KeyDownAndWheelHandlersComeFirst) {
+  viewer->LoadFromString(U16(Rows(80)));
+  bool eatKeys = true, eatWheel = true;
+  viewer->OnKeyDown = [&](TDocViewer*, int& key, Qt::KeyboardModifiers) {
+    if (eatKeys) key = 0;
+  };
+  viewer->OnMouseWheel = [&](TDocViewer*, Qt::KeyboardModifiers, int, QPoint, bool& handled) { handled = eatWheel; };
+  QTest::keyClick(viewer.get(), Qt::Key_PageDown);
+  EXPECT_EQ(viewer->VScrollBarPosition(), 0);
+  eatKeys = false;
+  QTest::keyClick(viewer.get(), Qt::Key_PageDown);
+  EXPECT_GT(viewer->VScrollBarPosition(), 0);
+  const int at = viewer->VScrollBarPosition();
+  QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewer.get(), &wheel);
+  EXPECT_EQ(viewer->VScrollBarPosition(), at);
+  eatWheel = false;
+  QWheelEvent wheel2(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewer.get(), &wheel2);
+  EXPECT_GT(viewer->VScrollBarPosition(), at);
+}
+
+TEST_F(ViewerLinks, ALinkInATableCellAndAPictureLinkAreFound) {
+  const std::string png = Png(20, 20, qRgb(0, 200, 0));
+  const std::vector<uint8_t> bytes(png.begin(), png.end());
+  viewer->OnImageRequest = [&](TDocViewer*, const std::u16string&, const std::vector<uint8_t>*& stream) {
+    stream = &bytes;
+  };
+  viewer->LoadFromString(
+      u"<table border=1><tr><td>cell</td><td><a href=\"cell.htm\">in a cell</a></td></tr></table>"
+      u"<p><a href=\"pic.htm\"><img src=\"g.png\" title=\"Green\"></a></p>");
+  viewer->PaintPanel()->grab();
+  EXPECT_EQ(viewer->GetURL(LinkPoint(0).x(), LinkPoint(0).y()).Url, u"cell.htm");
+  TImageObj* image = FirstImage(viewer->Document());
+  ASSERT_NE(image, nullptr);
+  const TPointInfo hit = viewer->GetURL(image->DrawRect.Left + 5, image->DrawRect.Top + 5);
+  EXPECT_EQ(hit.Url, u"pic.htm");
+  EXPECT_EQ(hit.Title, u"Green");
+  EXPECT_EQ(hit.Result, unsigned{guUrl | guTitle});
+  EXPECT_EQ(viewer->Document().ActiveImage, image);
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview::test
