@@ -1421,6 +1421,13 @@ bool THtmlTable::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) 
   return TSectionBase::PtInObject(x, y, obj, ix, iy);
 }
 
+void THtmlTable::AddSectionsToList() {
+  TSectionBase::AddSectionsToList();
+  for (auto& row : Rows)
+    for (int i = 0; i < row->Count(); ++i)
+      if (auto* c = dynamic_cast<TCellObj*>((*row)[i]); c && c->FColSpan > 0 && c->FCell) c->FCell->AddSectionsToList();
+}
+
 unsigned THtmlTable::GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) {
   hit = ThtUrlHit{};
   if (y < ContentTop || y >= ContentBot || x < DrawX || x > DrawX + TableWidth) return 0;
@@ -1767,7 +1774,7 @@ int TTableBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iM
 }
 
 void TTableBlock::AddSectionsToList() {
-  if (FDocument && FDocument->PositionList) FDocument->PositionList->Append(Table);
+  if (Table) Table->AddSectionsToList();
 }
 
 // ---------------------------------------------------------------------------------------------------------
