@@ -9,7 +9,9 @@
 
 #include "htmlview/control/ui/tests/viewer_fixture.h"
 #include "htmlview/document/html_section.h"
+#include "htmlview/images/gif_image.h"
 #include "htmlview/images/image_obj.h"
+#include "htmlview/images/tests/gif_builder.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell::htmlview::test {
@@ -313,6 +315,21 @@ TEST_F(ViewerLinks, EveryLinkHasOneKeyboardStopAndEnterFollowsItAfterTheKeyHandl
   ASSERT_EQ(followed.size(), 1u);
   EXPECT_EQ(followed[0], u"#b");
 
+  // A link whose first run held only a space that white-space handling removed: its stop went to the next run
+  // of the link, and Enter still follows it.
+  viewer->LoadFromString(u"<p>text <a href=\"#moved\"> <b>bold part</b></a> end</p>");
+  ASSERT_EQ(viewer->LinkStops().size(), 1u);
+  TLinkStop* moved = viewer->LinkStops()[0];
+  ASSERT_NE(moved->Control()->Run, nullptr);
+  EXPECT_EQ(moved->Control()->Run->UrlTarget.URL, u"#moved");
+  const TFontObj* owner = moved->Control()->Run;
+  EXPECT_EQ(owner->FSection->BuffS.substr(static_cast<size_t>(owner->Pos), 4), u"bold");
+  moved->setFocus();
+  QTest::keyClick(moved, Qt::Key_Enter);
+  QApplication::processEvents();
+  ASSERT_EQ(followed.size(), 2u);
+  EXPECT_EQ(followed[1], u"#moved");
+
   // More than 400 links: no stops at all.
   std::u16string many = u"<p>";
   for (int i = 0; i < 401; ++i) many += u"<a href=\"#x\">l</a> ";
@@ -420,6 +437,48 @@ TEST_F(ViewerLinks, ALinkInATableCellAndAPictureLinkAreFound) {
   EXPECT_EQ(hit.Title, u"Green");
   EXPECT_EQ(hit.Result, unsigned{guUrl | guTitle});
   EXPECT_EQ(viewer->Document().ActiveImage, image);
+}
+
+TEST_F(ViewerLinks, AnActivePictureShowsItsHoverAndPressedFramesUnderTheMouse) {
+  // Three frames of 16 x 16 in colour entries 1, 2 and 3: normal, covered, pressed.
+  GifBuilder b(16, 16, 4);
+  for (int i = 1; i <= 3; ++i) {
+    b.Gce(1, 10);
+    b.Frame(0, 0, 16, 16, std::vector<uint8_t>(256, static_cast<uint8_t>(i)));
+  }
+  b.Trailer();
+  const std::vector<uint8_t> gif = b.data;
+  viewer->OnImageRequest = [&](TDocViewer*, const std::u16string&, const std::vector<uint8_t>*& stream) {
+    stream = &gif;
+  };
+  std::vector<std::u16string> clicked;
+  viewer->OnHotSpotClick = [&](TDocViewer*, const std::u16string& url, bool& handled) {
+    clicked.push_back(url);
+    handled = true;
+  };
+  viewer->LoadFromString(u"<p>text <a href=\"go.htm\"><img src=\"button.gif\" active></a> more text</p>");
+  viewer->PaintPanel()->grab();
+  TImageObj* image = FirstImage(viewer->Document());
+  ASSERT_NE(image, nullptr);
+  auto* picture = dynamic_cast<ThtGifImage*>(image->Image());
+  ASSERT_NE(picture, nullptr);
+  const QPoint inside(image->DrawRect.Left + 8, image->DrawRect.Top + 8);
+  const auto shown = [&] { return viewer->PaintPanel()->grab().toImage().pixel(inside); };
+  const QRgb normal = shown();
+  EXPECT_EQ(picture->Gif().CurrentFrame(), 1);
+  QTest::mouseMove(viewer->PaintPanel(), inside);
+  EXPECT_EQ(picture->Gif().CurrentFrame(), 2);
+  EXPECT_EQ(shown(), qRgb(80, 40, 235));
+  QTest::mousePress(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, inside);
+  EXPECT_EQ(picture->Gif().CurrentFrame(), 3);
+  EXPECT_EQ(shown(), qRgb(120, 60, 225));
+  QTest::mouseRelease(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, inside);
+  EXPECT_EQ(picture->Gif().CurrentFrame(), 2);
+  ASSERT_EQ(clicked.size(), 1u);
+  EXPECT_EQ(clicked[0], u"go.htm");
+  QTest::mouseMove(viewer->PaintPanel(), QPoint(2, 300));
+  EXPECT_EQ(picture->Gif().CurrentFrame(), 1);
+  EXPECT_EQ(shown(), normal);
 }
 
 }  // namespace
