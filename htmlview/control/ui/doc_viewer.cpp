@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGestureEvent>
 #include <QIODevice>
 #include <QImage>
@@ -174,6 +176,42 @@ void TPaintPanel::wheelEvent(QWheelEvent* e) {
     e->accept();
   else
     e->ignore();
+}
+
+void TPaintPanel::dragEnterEvent(QDragEnterEvent* e) {
+  bool accept = false;
+  const QPoint p = e->position().toPoint();
+  if (FViewer->OnDragOver()) FViewer->OnDragOver()(FViewer, e->source(), p.x(), p.y(), TDocViewer::dsDragEnter, accept);
+  if (accept)
+    e->acceptProposedAction();
+  else
+    e->ignore();
+}
+
+void TPaintPanel::dragMoveEvent(QDragMoveEvent* e) {
+  bool accept = false;
+  const QPoint p = e->position().toPoint();
+  if (FViewer->OnDragOver()) FViewer->OnDragOver()(FViewer, e->source(), p.x(), p.y(), TDocViewer::dsDragMove, accept);
+  if (accept)
+    e->acceptProposedAction();
+  else
+    e->ignore();
+}
+
+void TPaintPanel::dragLeaveEvent(QDragLeaveEvent* e) {
+  bool accept = false;
+  if (FViewer->OnDragOver()) FViewer->OnDragOver()(FViewer, nullptr, -1, -1, TDocViewer::dsDragLeave, accept);
+  e->accept();
+}
+
+void TPaintPanel::dropEvent(QDropEvent* e) {
+  const QPoint p = e->position().toPoint();
+  if (FViewer->OnDragDrop()) {
+    FViewer->OnDragDrop()(FViewer, e->source(), p.x(), p.y());
+    e->acceptProposedAction();
+  } else {
+    e->ignore();
+  }
 }
 
 bool TPaintPanel::event(QEvent* e) {

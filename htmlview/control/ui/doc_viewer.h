@@ -96,6 +96,10 @@ class TPaintPanel : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   bool event(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   TDocViewer* FViewer;
@@ -214,6 +218,11 @@ class TDocViewer : public QWidget {
   using TCreateIFrameControlEvent = std::function<TDocViewer*(TDocViewer* sender, QWidget* owner)>;
   using THotSpotTargetClickEvent = std::function<void(TDocViewer* sender, const std::u16string& target,
                                                       const std::u16string& url, bool& handled)>;
+  enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+  // A drag over the drawing surface (source: the drag's source object, none from another program).
+  using TDragOverEvent =
+      std::function<void(TDocViewer* sender, QObject* source, int x, int y, TDragState state, bool& accept)>;
+  using TDragDropEvent = std::function<void(TDocViewer* sender, QObject* source, int x, int y)>;
   using THotSpotTargetEvent =
       std::function<void(TDocViewer* sender, const std::u16string& target, const std::u16string& url)>;
 
@@ -495,6 +504,23 @@ class TDocViewer : public QWidget {
   THotSpotTargetClickEvent OnHotSpotTargetClick;
   THotSpotTargetEvent OnHotSpotTargetCovered;
 
+  // The drawing surface takes drags and drops only while these are set.
+  void SetOnDragOver(TDragOverEvent handler);
+  const TDragOverEvent& OnDragOver() const { return FOnDragOver; }
+  void SetOnDragDrop(TDragDropEvent handler);
+  const TDragDropEvent& OnDragDrop() const { return FOnDragDrop; }
+
+  // A viewer with every setting and event handler of `source` (frames, printed headers and footers).
+  static TDocViewer* CreateCopy(QWidget* owner, const TDocViewer& source);
+  // Whether the document may draw a focus rectangle around a focused link.
+  bool ShowFocusRect() const { return !HasOption(FOptions, htNoFocusRect); }
+  // A form control's mouse move (x, y relative to the control at surface point origin): its title, else the
+  // title under it, becomes the hint; then the viewer's own mouse-move handling runs.
+  void ControlMouseMove(QWidget* control, const std::u16string& controlTitle, QPoint origin,
+                        Qt::KeyboardModifiers shift, int x, int y);
+  // Hides the page's form controls (painting shows those drawn again), then repaints.
+  void RepaintAll();
+
   // Events written into the document as well (it keeps them across loads).
   void SetOnImageRequested(TImageRequestedEvent handler);
   const TImageRequestedEvent& OnImageRequested() const { return FOnImageRequested; }
@@ -659,6 +685,8 @@ class TDocViewer : public QWidget {
   std::u16string FAction, FFormTarget, FEncType, FMethod;
   std::unique_ptr<std::vector<std::u16string>> FStringList;
   TFormSubmitEvent FOnFormSubmit;
+  TDragOverEvent FOnDragOver;
+  TDragDropEvent FOnDragDrop;
   TImageRequestedEvent FOnImageRequested;
   TBitmapRequestEvent FOnBitmapRequest;
   TBitmapRequestedEvent FOnBitmapRequested;

@@ -622,6 +622,124 @@ void TDocViewer::DoSubmitForm(const std::u16string& action, const std::u16string
   PostMessage(this, WM_FORM_SUBMIT);
 }
 
+void TDocViewer::SetOnDragOver(TDragOverEvent handler) {
+  FOnDragOver = std::move(handler);
+  FPaintPanel->setAcceptDrops(FOnDragOver || FOnDragDrop);
+}
+
+void TDocViewer::SetOnDragDrop(TDragDropEvent handler) {
+  FOnDragDrop = std::move(handler);
+  FPaintPanel->setAcceptDrops(FOnDragOver || FOnDragDrop);
+}
+
+void TDocViewer::ControlMouseMove(QWidget* control, const std::u16string& controlTitle, QPoint origin,
+                                  Qt::KeyboardModifiers shift, int x, int y) {
+  if (!control) return;
+  PaintPanelMouseMove(Qt::NoButton, shift, x, y);
+  FTitleAttr = controlTitle;
+  if (FTitleAttr.empty()) {
+    const TPointInfo info = GetURL(origin.x() + x, origin.y() + y);
+    if (info.Result & guTitle) FTitleAttr = info.Title;
+  }
+  control->setToolTip(QString::fromUtf16(FTitleAttr.data(), static_cast<qsizetype>(FTitleAttr.size())));
+}
+
+void TDocViewer::RepaintAll() {
+  if (IViewerFormLayer* layer = ViewerFormLayer()) layer->HideControls(*FSectionList);
+  FPaintPanel->repaint();
+}
+
+TDocViewer* TDocViewer::CreateCopy(QWidget* owner, const TDocViewer& source) {
+  auto* v = new TDocViewer(owner);
+  // TViewerBase: character set, code page, colours, fonts, cursor, selection, server root, margins, print
+  // settings, quirks mode, history, cache and visited counts, and every event.
+  v->FCharset = source.FCharset;
+  v->FCodePage = source.FCodePage;
+  v->FBackGround = source.FBackGround;
+  v->SetDefFontColor(source.FFontColor);
+  v->SetDefFontName(source.FFontName);
+  v->SetDefFontSize(source.FFontSize);
+  v->SetDefHotSpotColor(source.FHotSpotColor);
+  v->SetDefOverLinkColor(source.FOverColor);
+  v->SetDefVisitedLinkColor(source.FVisitedColor);
+  v->SetDefPreFontName(source.FPreFontName);
+  v->FLoadCursor = source.FLoadCursor;
+  v->SetNoSelect(source.FNoSelect);
+  v->SetServerRoot(source.FServerRoot);
+  v->FMarginWidth = source.FMarginWidth;
+  v->FMarginHeight = source.FMarginHeight;
+  v->FPrintMarginLeft = source.FPrintMarginLeft;
+  v->FPrintMarginRight = source.FPrintMarginRight;
+  v->FPrintMarginTop = source.FPrintMarginTop;
+  v->FPrintMarginBottom = source.FPrintMarginBottom;
+  v->FPrintMaxHPages = source.FPrintMaxHPages;
+  v->FPrintScale = source.FPrintScale;
+  v->FQuirksMode = source.FQuirksMode;
+  v->SetHistoryMaxCount(source.FHistoryMaxCount);
+  v->SetImageCacheCount(source.FImageCacheCount);
+  v->SetVisitedMaxCount(source.FVisitedMaxCount);
+  v->setCursor(source.cursor());
+  v->FSectionList->SetBackground(v->FBackGround);
+  // TDocViewer: base, border, bars, options.
+  v->FBase = source.FBase;
+  v->FBaseEx = source.FBaseEx;
+  v->FBaseTarget = source.FBaseTarget;
+  v->SetBorderStyle(source.FBorderStyle);
+  v->FScrollBars = source.FScrollBars;
+  v->SetHtOptions(source.FOptions);
+  // Events.
+  v->OnProgress = source.OnProgress;
+  v->OnProcessing = source.OnProcessing;
+  v->OnParseBegin = source.OnParseBegin;
+  v->OnParseEnd = source.OnParseEnd;
+  v->OnMouseDown = source.OnMouseDown;
+  v->OnMouseUp = source.OnMouseUp;
+  v->OnMouseMove = source.OnMouseMove;
+  v->OnMouseDouble = source.OnMouseDouble;
+  v->OnHotSpotCovered = source.OnHotSpotCovered;
+  v->OnHotSpotClick = source.OnHotSpotClick;
+  v->OnHistoryChange = source.OnHistoryChange;
+  v->OnLoadHistoryItem = source.OnLoadHistoryItem;
+  v->OnFilenameExpanded = source.OnFilenameExpanded;
+  v->OnhtStreamRequest = source.OnhtStreamRequest;
+  v->OnhtStreamRequested = source.OnhtStreamRequested;
+  v->OnImageRequest = source.OnImageRequest;
+  v->OnSoundRequest = source.OnSoundRequest;
+  v->OnMeta = source.OnMeta;
+  v->OnMetaRefresh = source.OnMetaRefresh;
+  v->OnLink = source.OnLink;
+  v->OnInclude = source.OnInclude;
+  v->OnScript = source.OnScript;
+  v->OnImageClick = source.OnImageClick;
+  v->OnImageOver = source.OnImageOver;
+  v->OnRightClick = source.OnRightClick;
+  v->OnSectionClick = source.OnSectionClick;
+  v->OnSectionOver = source.OnSectionOver;
+  v->OnKeyDown = source.OnKeyDown;
+  v->OnMouseWheel = source.OnMouseWheel;
+  v->OnEnter = source.OnEnter;
+  v->OnExit = source.OnExit;
+  v->OnObjectClick = source.OnObjectClick;
+  v->OnObjectFocus = source.OnObjectFocus;
+  v->OnObjectBlur = source.OnObjectBlur;
+  v->OnObjectChange = source.OnObjectChange;
+  v->OnFileBrowse = source.OnFileBrowse;
+  v->OnObjectTag = source.OnObjectTag;
+  v->OnPanelCreate = source.OnPanelCreate;
+  v->OnPanelDestroy = source.OnPanelDestroy;
+  v->OnPanelPrint = source.OnPanelPrint;
+  v->OnCreateIFrameControl = source.OnCreateIFrameControl;
+  v->OnHotSpotTargetClick = source.OnHotSpotTargetClick;
+  v->OnHotSpotTargetCovered = source.OnHotSpotTargetCovered;
+  v->SetOnImageRequested(source.FOnImageRequested);
+  v->SetOnBitmapRequest(source.FOnBitmapRequest);
+  v->SetOnBitmapRequested(source.FOnBitmapRequested);
+  v->SetOnFormSubmit(source.FOnFormSubmit);
+  v->SetOnDragOver(source.FOnDragOver);
+  v->SetOnDragDrop(source.FOnDragDrop);
+  return v;
+}
+
 void TDocViewer::SetOnImageRequested(TImageRequestedEvent handler) {
   FOnImageRequested = std::move(handler);
   if (FOnImageRequested)

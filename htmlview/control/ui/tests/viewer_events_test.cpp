@@ -1,0 +1,192 @@
+// The viewer's hooks for the form layer, its copy for frames, drag and drop on the drawing surface and the
+// events of form controls, on an offscreen viewer.
+
+#include <gtest/gtest.h>
+
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+
+#include "htmlview/control/ui/tests/viewer_fixture.h"
+#include "htmlview/parser/form_builder.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell::htmlview::test {
+namespace {
+
+struct TFormValues : ThtFormData {
+  std::u16string Value;
+};
+
+// A form layer that records what the viewer asks of it.
+class RecordingFormLayer : public IViewerFormLayer {
+ public:
+  class Builder : public IHtmlFormBuilder {
+   public:
+    explicit Builder(RecordingFormLayer* owner) : Owner(owner) {}
+    void BeginForm(const TAttributeList&) override { ++Owner->Forms; }
+    void EndForm() override {}
+    void AddFormControl(TElemSymb, const TAttributeList&, TProperties&, int) override { ++Owner->Controls; }
+    void AddTextAreaText(const std::u16string&) override {}
+    void AddOption(const std::u16string&, bool, const std::vector<std::u16string>&, int) override {}
+    void ResetToValue() override {}
+    bool ObjectTag(const TAttributeList&, const std::vector<std::vector<std::u16string>>&) override { return false; }
+    RecordingFormLayer* Owner;
+  };
+  std::unique_ptr<IHtmlFormBuilder> CreateFormBuilder(TDocViewer& viewer, ThtDocument& doc) override {
+    ++Builders;
+    LastViewer = &viewer;
+    LastDocument = &doc;
+    return std::make_unique<Builder>(this);
+  }
+  std::unique_ptr<ThtFormData> GetFormData(ThtDocument&) override {
+    if (Current.empty()) return nullptr;
+    auto d = std::make_unique<TFormValues>();
+    d->Value = Current;
+    return d;
+  }
+  void SetFormData(ThtDocument&, const ThtFormData& data) override {
+    Restored.push_back(static_cast<const TFormValues&>(data).Value);
+  }
+  void HideControls(ThtDocument&) override { ++Hides; }
+
+  int Builders = 0, Forms = 0, Controls = 0, Hides = 0;
+  TDocViewer* LastViewer = nullptr;
+  ThtDocument* LastDocument = nullptr;
+  std::u16string Current;
+  std::vector<std::u16string> Restored;
+};
+
+class ViewerEvents : public ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    layer = std::make_shared<RecordingFormLayer>();
+    SetViewerFormLayer(layer);
+  }
+  void TearDown() override {
+    ViewerTest::TearDown();
+    SetViewerFormLayer(nullptr);
+  }
+  std::shared_ptr<RecordingFormLayer> layer;
+};
+
+TEST_F(ViewerEvents, TheFormLayerBuildsEachLoadsFormsAndItsDataTravelsWithTheHistory) {
+  tidewell::test::TempDir dir;
+  const auto one = U16(dir.Write("one.htm", "<form><input name=a><textarea name=t>x</textarea></form>").string());
+  const auto two = U16(dir.Write("two.htm", "<p>no form</p>").string());
+  viewer->SetHistoryMaxCount(5);
+  viewer->LoadFromFile(one);
+  EXPECT_EQ(layer->Builders, 1);
+  EXPECT_EQ(layer->LastViewer, viewer.get());
+  EXPECT_EQ(layer->LastDocument, &viewer->Document());
+  EXPECT_EQ(layer->Forms, 1);
+  EXPECT_EQ(layer->Controls, 2);
+
+  // Leaving the page keeps its form data with its history entry; coming back gives it back.
+  layer->Current = u"typed text";
+  viewer->LoadFromFile(two);
+  EXPECT_EQ(layer->Builders, 2);
+  ASSERT_EQ(viewer->History().Count(), 2);
+  ASSERT_NE(viewer->History().GetItem(1)->FormData, nullptr);
+  layer->Current.clear();
+  viewer->HistoryBack();
+  EXPECT_EQ(viewer->CurrentFile(), one);
+  ASSERT_EQ(layer->Restored.size(), 1u);
+  EXPECT_EQ(layer->Restored[0], u"typed text");
+  EXPECT_EQ(viewer->History().GetItem(1)->FormData, nullptr) << "handed over and freed";
+
+  // Display changes and a full repaint hide the controls first.
+  viewer->RepaintAll();
+  EXPECT_EQ(layer->Hides, 1);
+}
+
+TEST_F(ViewerEvents, ACopyTakesEverySettingAndHandler) {
+  viewer->SetDefFontName(u"Sans");
+  viewer->SetDefFontSize(15);
+  viewer->SetDefHotSpotColor(MakeColor(1, 2, 3));
+  viewer->SetServerRoot(u"/srv/root/");
+  viewer->SetMarginWidth(3);
+  viewer->SetPrintScale(2.0);
+  viewer->SetHistoryMaxCount(7);
+  viewer->SetVisitedMaxCount(9);
+  viewer->SetBorderStyle(htSingle);
+  viewer->SetHtOptions(OptionBit(htNoLinkUnderline) | OptionBit(htNoFocusRect));
+  int clicks = 0, submits = 0;
+  viewer->OnHotSpotClick = [&](TDocViewer*, const std::u16string&, bool& handled) {
+    ++clicks;
+    handled = true;
+  };
+  viewer->SetOnFormSubmit([&](TDocViewer*, const std::u16string&, const std::u16string&, const std::u16string&,
+                              const std::u16string&, std::unique_ptr<std::vector<std::u16string>>) { ++submits; });
+  QWidget owner;
+  TDocViewer* copy = TDocViewer::CreateCopy(&owner, *viewer);
+  EXPECT_EQ(copy->parentWidget(), &owner);
+  EXPECT_EQ(copy->DefFontName(), u"Sans");
+  EXPECT_EQ(copy->DefFontSize(), 15);
+  EXPECT_EQ(copy->DefHotSpotColor(), MakeColor(1, 2, 3));
+  EXPECT_EQ(copy->ServerRoot(), u"/srv/root");
+  EXPECT_EQ(copy->MarginWidth(), 3);
+  EXPECT_EQ(copy->PrintScale(), 2.0);
+  EXPECT_EQ(copy->HistoryMaxCount(), 7);
+  EXPECT_EQ(copy->VisitedMaxCount(), 9);
+  EXPECT_EQ(copy->BorderStyle(), htSingle);
+  EXPECT_FALSE(copy->ShowFocusRect());
+  EXPECT_TRUE(viewer->ShowFocusRect() == copy->ShowFocusRect());
+  copy->SetURL(u"x.htm");
+  copy->UrlAction();
+  EXPECT_EQ(clicks, 1);
+  ASSERT_TRUE(copy->Document().SubmitForm) << "the submit hook goes with the handler";
+  copy->Document().SubmitForm(u"", u"", u"", u"get", std::make_unique<std::vector<std::u16string>>());
+  QApplication::processEvents();
+  EXPECT_EQ(submits, 1);
+}
+
+TEST_F(ViewerEvents, DragsReachTheHandlersOnlyWhileTheyAreSet) {
+  EXPECT_FALSE(viewer->PaintPanel()->acceptDrops());
+  std::vector<std::string> seen;
+  viewer->SetOnDragOver([&](TDocViewer* sender, QObject*, int x, int y, TDocViewer::TDragState state, bool& accept) {
+    EXPECT_EQ(sender, viewer.get());
+    seen.push_back("over " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(state));
+    accept = true;
+  });
+  viewer->SetOnDragDrop([&](TDocViewer*, QObject*, int x, int y) {
+    seen.push_back("drop " + std::to_string(x) + "," + std::to_string(y));
+  });
+  EXPECT_TRUE(viewer->PaintPanel()->acceptDrops());
+  QMimeData data;
+  data.setText("dragged");
+  // Delivered to the surface itself (the application routes drag events only while a real drag runs).
+  QObject* surface = viewer->PaintPanel();
+  QDragMoveEvent move(QPoint(30, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  surface->event(&move);
+  EXPECT_TRUE(move.isAccepted());
+  QDropEvent drop(QPointF(31, 41), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  surface->event(&drop);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], "over 30,40 2");
+  EXPECT_EQ(seen[1], "drop 31,41");
+  viewer->SetOnDragOver(nullptr);
+  viewer->SetOnDragDrop(nullptr);
+  EXPECT_FALSE(viewer->PaintPanel()->acceptDrops());
+}
+
+TEST_F(ViewerEvents, AControlsMouseMoveShowsItsTitleOrTheOneBelowIt) {
+  viewer->SetDocumentPainter(nullptr);  // the document's own hit tests
+  viewer->LoadFromString(u"<p title=\"Below\">some text under a control</p>");
+  viewer->PaintPanel()->grab();
+  QWidget control(viewer->PaintPanel());
+  control.setGeometry(10, 5, 40, 10);
+  int moves = 0;
+  viewer->OnMouseMove = [&](TDocViewer*, Qt::KeyboardModifiers, int, int) { ++moves; };
+  viewer->ControlMouseMove(&control, u"Own title", QPoint(10, 5), Qt::NoModifier, 2, 2);
+  EXPECT_EQ(viewer->TitleAttr(), u"Own title");
+  EXPECT_EQ(control.toolTip(), "Own title");
+  viewer->ControlMouseMove(&control, u"", QPoint(10, 5), Qt::NoModifier, 2, 2);
+  EXPECT_EQ(viewer->TitleAttr(), u"Below");
+  EXPECT_EQ(moves, 2);
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview::test
