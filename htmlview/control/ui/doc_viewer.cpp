@@ -35,6 +35,7 @@
 #include "htmlview/input/url_conn.h"
 #include "htmlview/input/url_helpers.h"
 #include "htmlview/parser/html_parser.h"
+#include "htmlview/parser/html_tokenizer.h"
 #include "htmlview/text/font_cache.h"
 #include "platform/ui/painter_canvas.h"
 #include "platform/ui/posted_message.h"
@@ -729,7 +730,16 @@ void TDocViewer::LoadDocument(std::unique_ptr<TBuffer> buffer, std::u16string_vi
     FSectionList->FPixelsPerInch = PixelsPerInch();
     FSectionList->ProgressStart = 75;
     if (OnProgress) OnProgress(this, psStarting, 0);
-    FSectionList->FUseQuirksMode = docType == HTMLType && FQuirksMode == qmQuirks;
+    FSectionList->FUseQuirksMode = false;
+    if (docType == HTMLType && FQuirksMode == qmQuirks) FSectionList->FUseQuirksMode = true;
+    if (docType == HTMLType && FQuirksMode == qmDetect) {
+      // A reader of its own over the same buffer looks at the doctype; the buffer is put back where it was.
+      const int at = buffer->Position();
+      TSimpleParserContext context;
+      THtmlTokenizer reader(*buffer, context);
+      FSectionList->FUseQuirksMode = reader.ShouldUseQuirksMode();
+      buffer->SetPosition(at);
+    }
     DestroyLinkStops();
     FFormBuilder.reset();
     InitLoad();

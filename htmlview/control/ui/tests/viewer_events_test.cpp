@@ -15,6 +15,10 @@
 namespace tidewell::htmlview::test {
 namespace {
 
+std::string U16ToUtf8(std::u16string_view s) {
+  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())).toStdString();
+}
+
 struct TFormValues : ThtFormData {
   std::u16string Value;
 };
@@ -186,6 +190,28 @@ TEST_F(ViewerEvents, AControlsMouseMoveShowsItsTitleOrTheOneBelowIt) {
   viewer->ControlMouseMove(&control, u"", QPoint(10, 5), Qt::NoModifier, 2, 2);
   EXPECT_EQ(viewer->TitleAttr(), u"Below");
   EXPECT_EQ(moves, 2);
+}
+
+TEST_F(ViewerEvents, QuirksModeIsDetectedFromTheDoctypeWhenAsked) {
+  struct Case {
+    THtQuirksMode mode;
+    const char16_t* page;
+    bool quirks;
+  };
+  const Case cases[] = {
+      {qmStandards, u"<p>no doctype</p>", false},
+      {qmQuirks, u"<!DOCTYPE HTML><p>x</p>", true},
+      {qmDetect, u"<!DOCTYPE HTML><p>x</p>", false},
+      {qmDetect, u"<p>no doctype</p>", true},
+  };
+  for (const Case& c : cases) {
+    viewer->SetQuirksMode(c.mode);
+    viewer->LoadFromString(c.page);
+    EXPECT_EQ(viewer->UseQuirksMode(), c.quirks) << static_cast<int>(c.mode) << " " << U16ToUtf8(c.page);
+  }
+  viewer->SetQuirksMode(qmDetect);
+  viewer->LoadFromString(u"<!DOCTYPE HTML><p>first words</p>");
+  EXPECT_GE(viewer->Document().FindString(0, u"first words", true), 0);
 }
 
 }  // namespace
