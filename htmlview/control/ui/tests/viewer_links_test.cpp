@@ -481,5 +481,50 @@ TEST_F(ViewerLinks, AnActivePictureShowsItsHoverAndPressedFramesUnderTheMouse) {
   EXPECT_EQ(shown(), normal);
 }
 
+TEST_F(ViewerLinks, RightClicksPicturesAndSectionsReportWhatIsUnderTheMouse) {
+  const std::string png = Png(30, 20, qRgb(0, 0, 200));
+  const std::vector<uint8_t> bytes(png.begin(), png.end());
+  viewer->OnImageRequest = [&](TDocViewer*, const std::u16string&, const std::vector<uint8_t>*& stream) {
+    stream = &bytes;
+  };
+  viewer->LoadFromString(u"<p><a href=\"w.htm\">linked words</a> plain <img src=\"p.png\"></p>");
+  const QPoint onLink = LinkPoint(0);
+  std::vector<TRightClickParameters> right;
+  viewer->OnRightClick = [&](TDocViewer*, const TRightClickParameters& p) { right.push_back(p); };
+  std::vector<std::pair<int, int>> imageClicks, imageOvers;
+  viewer->OnImageClick = [&](TDocViewer*, TImageObj*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+    imageClicks.push_back({x, y});
+  };
+  viewer->OnImageOver = [&](TDocViewer*, TImageObj*, Qt::KeyboardModifiers, int x, int y) { imageOvers.push_back({x, y}); };
+  int sectionClicks = 0, sectionOvers = 0;
+  viewer->OnSectionClick = [&](TDocViewer*, TSectionBase* s, Qt::MouseButton, Qt::KeyboardModifiers, int, int, int, int) {
+    sectionClicks += s != nullptr;
+  };
+  viewer->OnSectionOver = [&](TDocViewer*, TSectionBase* s, Qt::KeyboardModifiers, int, int, int, int) {
+    sectionOvers += s != nullptr;
+  };
+  QTest::mouseClick(viewer->PaintPanel(), Qt::RightButton, Qt::NoModifier, onLink + QPoint(3, 0));
+  ASSERT_EQ(right.size(), 1u);
+  EXPECT_EQ(right[0].URL, u"w.htm");
+  EXPECT_EQ(right[0].ClickWord, u"linked");
+  EXPECT_EQ(right[0].Image, nullptr);
+  EXPECT_GE(sectionClicks, 1);
+
+  TImageObj* image = FirstImage(viewer->Document());
+  ASSERT_NE(image, nullptr);
+  const QPoint inside(image->DrawRect.Left + 7, image->DrawRect.Top + 5);
+  QTest::mouseMove(viewer->PaintPanel(), inside);
+  ASSERT_FALSE(imageOvers.empty());
+  EXPECT_EQ(imageOvers.back(), std::make_pair(7, 5));
+  QTest::mouseClick(viewer->PaintPanel(), Qt::RightButton, Qt::NoModifier, inside);
+  ASSERT_EQ(right.size(), 2u);
+  EXPECT_EQ(right[1].Image, image);
+  EXPECT_EQ(right[1].ImageX, 7);
+  EXPECT_EQ(right[1].ImageY, 5);
+  ASSERT_EQ(imageClicks.size(), 1u);
+  EXPECT_EQ(imageClicks[0], std::make_pair(7, 5));
+  EXPECT_GE(sectionOvers, 1);
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview::test
