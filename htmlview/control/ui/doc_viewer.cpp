@@ -1130,6 +1130,7 @@ bool TDocViewer::PositionTo(std::u16string_view dest) {
   if (!obj) return false;
   ScrollTo(obj->GetYPosition());
   SetBarValue(FHScrollBar, 0);
+  AddVisitedLink(FCurrentFile + u"#" + std::u16string(dest));
   return true;
 }
 

@@ -110,6 +110,11 @@ TEST_F(ViewerLinks, AnAnchorLinkScrollsWithoutReloadingAndLeavesItsPlaceInTheHis
   EXPECT_EQ(viewer->HistoryIndex(), 0);
   EXPECT_EQ(changes, 2);
 
+  // The anchor counts as visited.
+  ASSERT_FALSE(viewer->Visited().empty());
+  EXPECT_EQ(viewer->Visited().front(), page + u"#far");
+  EXPECT_TRUE((*viewer->LinkList())[0]->Visited());
+
   viewer->HistoryBack();
   EXPECT_EQ(viewer->HistoryIndex(), 1);
   EXPECT_EQ(viewer->VScrollBarPosition(), 0);
@@ -314,6 +319,22 @@ TEST_F(ViewerLinks, EveryLinkHasOneKeyboardStopAndEnterFollowsItAfterTheKeyHandl
   QApplication::processEvents();
   ASSERT_EQ(followed.size(), 1u);
   EXPECT_EQ(followed[0], u"#b");
+
+  // A link far down the page scrolls into view when its stop takes the focus.
+  viewer->OnHotSpotClick = nullptr;
+  viewer->LoadFromString(U16("<p><a href=\"#top\">top link</a></p>" + Rows(80) + "<p><a href=\"#end\">end link</a></p>"));
+  ASSERT_EQ(viewer->LinkStops().size(), 2u);
+  EXPECT_EQ(viewer->VScrollBarPosition(), 0);
+  viewer->LinkStops()[1]->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  const int endY = (*viewer->LinkList())[1]->FYValue;
+  EXPECT_GT(endY, 1000);
+  EXPECT_LE(viewer->VScrollBarPosition(), endY);
+  EXPECT_GE(viewer->VScrollBarPosition() + viewer->PaintPanel()->height(), endY + 10);
+  viewer->OnHotSpotClick = [&](TDocViewer*, const std::u16string& url, bool& handled) {
+    followed.push_back(url);
+    handled = true;
+  };
 
   // A link whose first run held only a space that white-space handling removed: its stop went to the next run
   // of the link, and Enter still follows it.
