@@ -194,6 +194,12 @@ TEST_F(ViewerLinks, CtrlClickReportsTheBlankTargetAndHoverReportsTheLink) {
             viewer->LinkAttributes().end());
   QTest::mouseMove(viewer->PaintPanel(), QPoint(2, 300));
   EXPECT_EQ(covered.back(), u"");
+  // Covered again, then the mouse leaves the surface without a move over it: the hover timer ends the hover.
+  QTest::mouseMove(viewer->PaintPanel(), p);
+  EXPECT_EQ(covered.back(), u"x.htm");
+  QCursor::setPos(viewer->mapToGlobal(QPoint(0, 0)) + QPoint(2000, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return covered.back().empty(); }, 2000));
+  EXPECT_TRUE(viewer->URL().empty());
   Click(p, Qt::ControlModifier);
   EXPECT_EQ(viewer->URL(), u"x.htm");
   EXPECT_EQ(viewer->Target(), u"_blank");
