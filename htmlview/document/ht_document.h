@@ -153,11 +153,6 @@ class ThtDocument : public TCell {
   std::function<void(int)> OnProgress;
   std::function<void(TFontObj*)> ControlEnterEvent;
   std::function<void(TFontObj*)> OnLinkActivate;  // Enter on a link's stop
-  // The viewer's submit hook (installed while it has a submit handler): action, target, encoding type,
-  // method and the "name=value" lines, which the hook takes. Without it a submission is dropped.
-  std::function<void(const std::u16string& action, const std::u16string& target, const std::u16string& encType,
-                     const std::u16string& method, std::unique_ptr<std::vector<std::u16string>> results)>
-      SubmitForm;
   std::unique_ptr<TLinkList> LinkList;
   TFontObj* ActiveLink = nullptr;
   bool LinksActive = false;

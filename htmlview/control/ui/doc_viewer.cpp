@@ -857,8 +857,6 @@ bool TDocViewer::event(QEvent* e) {
         StartMouseScroll();
       else if (m->Msg == WM_URL_ACTION)
         UrlAction();
-      else if (m->Msg == WM_FORM_SUBMIT && FOnFormSubmit)
-        FOnFormSubmit(this, FAction, FFormTarget, FEncType, FMethod, std::move(FStringList));
     } catch (const std::exception& ex) {
       qWarning("TDocViewer: message %u failed: %s", m->Msg, ex.what());
     }

@@ -197,25 +197,9 @@ class TDocViewer : public QWidget {
                                                 Qt::KeyboardModifiers shift, int x, int y, int ix, int iy)>;
   using TSectionOverEvent = std::function<void(TDocViewer* sender, TSectionBase* obj, Qt::KeyboardModifiers shift,
                                                int x, int y, int ix, int iy)>;
-  // Results: the submitted "name=value" lines; the handler owns them.
-  using TFormSubmitEvent =
-      std::function<void(TDocViewer* sender, const std::u16string& action, const std::u16string& target,
-                         const std::u16string& encType, const std::u16string& method,
-                         std::unique_ptr<std::vector<std::u16string>> results)>;
   using TKeyEvent = std::function<void(TDocViewer* sender, int& key, Qt::KeyboardModifiers shift)>;
   using TMouseWheelEvent = std::function<void(TDocViewer* sender, Qt::KeyboardModifiers shift, int wheelDelta,
                                               QPoint mousePos, bool& handled)>;
-  // Handed on to the form and embedded-control layer (read from the viewer there).
-  using TObjectClickEvent = std::function<void(TDocViewer* sender, TSectionBase* obj, const std::u16string& onClick)>;
-  using TObjectEvent = std::function<void(TDocViewer* sender, TSectionBase* obj, const std::u16string& attribute)>;
-  using TFileBrowseEvent = std::function<void(TDocViewer* sender, TSectionBase* obj, std::u16string& s)>;
-  using TObjectTagEvent = std::function<void(TDocViewer* sender, QWidget* panel, const std::vector<std::u16string>& attributes,
-                                             const std::vector<std::u16string>& params, bool& wantPanel)>;
-  using TPanelCreateEvent = std::function<void(TDocViewer* sender, const std::u16string& name, const std::u16string& type,
-                                               const std::u16string& src, QWidget* panel)>;
-  using TPanelEvent = std::function<void(TDocViewer* sender, QWidget* panel)>;
-  using TPanelPrintEvent = std::function<void(TDocViewer* sender, QWidget* panel, QImage& bitmap)>;
-  using TCreateIFrameControlEvent = std::function<TDocViewer*(TDocViewer* sender, QWidget* owner)>;
   using THotSpotTargetClickEvent = std::function<void(TDocViewer* sender, const std::u16string& target,
                                                       const std::u16string& url, bool& handled)>;
   enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
@@ -491,15 +475,6 @@ class TDocViewer : public QWidget {
   TMouseWheelEvent OnMouseWheel;
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;
-  // Read by the form and embedded-control layer.
-  TObjectClickEvent OnObjectClick;
-  TObjectEvent OnObjectFocus, OnObjectBlur, OnObjectChange;
-  TFileBrowseEvent OnFileBrowse;
-  TObjectTagEvent OnObjectTag;
-  TPanelCreateEvent OnPanelCreate;
-  TPanelEvent OnPanelDestroy;
-  TPanelPrintEvent OnPanelPrint;
-  TCreateIFrameControlEvent OnCreateIFrameControl;
   // Frame-set viewers: stored only.
   THotSpotTargetClickEvent OnHotSpotTargetClick;
   THotSpotTargetEvent OnHotSpotTargetCovered;
@@ -530,12 +505,6 @@ class TDocViewer : public QWidget {
   const TBitmapRequestedEvent& OnBitmapRequested() const { return FOnBitmapRequested; }
   // Lives in the document only.
   void SetOnExpandName(TExpandNameEvent handler);
-  // Installs the document's submit hook while a handler is set; without one a submission's list is freed.
-  void SetOnFormSubmit(TFormSubmitEvent handler);
-  const TFormSubmitEvent& OnFormSubmit() const { return FOnFormSubmit; }
-  // The document's submit hook: keeps the submission and posts WM_FORM_SUBMIT.
-  void DoSubmitForm(const std::u16string& action, const std::u16string& target, const std::u16string& encType,
-                    const std::u16string& method, std::unique_ptr<std::vector<std::u16string>> results);
 
  protected:
   bool event(QEvent* event) override;
@@ -681,10 +650,6 @@ class TDocViewer : public QWidget {
   std::vector<TInsertedImage> FInsertedImages;
   QTimer* FImagesInserted = nullptr;
   bool FImagesReformat = false;
-  // The pending form submission.
-  std::u16string FAction, FFormTarget, FEncType, FMethod;
-  std::unique_ptr<std::vector<std::u16string>> FStringList;
-  TFormSubmitEvent FOnFormSubmit;
   TDragOverEvent FOnDragOver;
   TDragDropEvent FOnDragDrop;
   TImageRequestedEvent FOnImageRequested;

@@ -583,7 +583,7 @@ void TDocViewer::HoverTimerTimer() {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Meta elements and the form submission
+// Meta elements
 
 void TDocViewer::DoMeta(const std::u16string& httpEq, const std::u16string& name, const std::u16string& content) {
   if (OnMeta) OnMeta(this, httpEq, name, content);
@@ -596,30 +596,6 @@ void TDocViewer::DoMeta(const std::u16string& httpEq, const std::u16string& name
   const size_t u = LowerAscii(content).find(u"url=");
   FRefreshURL = u == std::u16string::npos ? std::u16string() : content.substr(u + 4);
   FRefreshDelay = delay == 0 ? 1 : static_cast<int>(std::min<int64_t>(delay, 1000000));
-}
-
-void TDocViewer::SetOnFormSubmit(TFormSubmitEvent handler) {
-  FOnFormSubmit = std::move(handler);
-  if (FOnFormSubmit)
-    FSectionList->SubmitForm = [this](const std::u16string& action, const std::u16string& target,
-                                      const std::u16string& encType, const std::u16string& method,
-                                      std::unique_ptr<std::vector<std::u16string>> results) {
-      DoSubmitForm(action, target, encType, method, std::move(results));
-    };
-  else
-    FSectionList->SubmitForm = nullptr;
-}
-
-void TDocViewer::DoSubmitForm(const std::u16string& action, const std::u16string& target,
-                              const std::u16string& encType, const std::u16string& method,
-                              std::unique_ptr<std::vector<std::u16string>> results) {
-  if (!FOnFormSubmit) return;  // the list is freed here
-  FAction = action;
-  FFormTarget = target;
-  FEncType = encType;
-  FMethod = method;
-  FStringList = std::move(results);
-  PostMessage(this, WM_FORM_SUBMIT);
 }
 
 void TDocViewer::SetOnDragOver(TDragOverEvent handler) {
@@ -719,22 +695,11 @@ TDocViewer* TDocViewer::CreateCopy(QWidget* owner, const TDocViewer& source) {
   v->OnMouseWheel = source.OnMouseWheel;
   v->OnEnter = source.OnEnter;
   v->OnExit = source.OnExit;
-  v->OnObjectClick = source.OnObjectClick;
-  v->OnObjectFocus = source.OnObjectFocus;
-  v->OnObjectBlur = source.OnObjectBlur;
-  v->OnObjectChange = source.OnObjectChange;
-  v->OnFileBrowse = source.OnFileBrowse;
-  v->OnObjectTag = source.OnObjectTag;
-  v->OnPanelCreate = source.OnPanelCreate;
-  v->OnPanelDestroy = source.OnPanelDestroy;
-  v->OnPanelPrint = source.OnPanelPrint;
-  v->OnCreateIFrameControl = source.OnCreateIFrameControl;
   v->OnHotSpotTargetClick = source.OnHotSpotTargetClick;
   v->OnHotSpotTargetCovered = source.OnHotSpotTargetCovered;
   v->SetOnImageRequested(source.FOnImageRequested);
   v->SetOnBitmapRequest(source.FOnBitmapRequest);
   v->SetOnBitmapRequested(source.FOnBitmapRequested);
-  v->SetOnFormSubmit(source.FOnFormSubmit);
   v->SetOnDragOver(source.FOnDragOver);
   v->SetOnDragDrop(source.FOnDragDrop);
   return v;

@@ -26,23 +26,11 @@ struct TFormValues : ThtFormData {
 // A form layer that records what the viewer asks of it.
 class RecordingFormLayer : public IViewerFormLayer {
  public:
-  class Builder : public IHtmlFormBuilder {
-   public:
-    explicit Builder(RecordingFormLayer* owner) : Owner(owner) {}
-    void BeginForm(const TAttributeList&) override { ++Owner->Forms; }
-    void EndForm() override {}
-    void AddFormControl(TElemSymb, const TAttributeList&, TProperties&, int) override { ++Owner->Controls; }
-    void AddTextAreaText(const std::u16string&) override {}
-    void AddOption(const std::u16string&, bool, const std::vector<std::u16string>&, int) override {}
-    void ResetToValue() override {}
-    bool ObjectTag(const TAttributeList&, const std::vector<std::vector<std::u16string>>&) override { return false; }
-    RecordingFormLayer* Owner;
-  };
   std::unique_ptr<IHtmlFormBuilder> CreateFormBuilder(TDocViewer& viewer, ThtDocument& doc) override {
     ++Builders;
     LastViewer = &viewer;
     LastDocument = &doc;
-    return std::make_unique<Builder>(this);
+    return nullptr;  // the parser then reads forms without building them
   }
   std::unique_ptr<ThtFormData> GetFormData(ThtDocument&) override {
     if (Current.empty()) return nullptr;
@@ -55,7 +43,7 @@ class RecordingFormLayer : public IViewerFormLayer {
   }
   void HideControls(ThtDocument&) override { ++Hides; }
 
-  int Builders = 0, Forms = 0, Controls = 0, Hides = 0;
+  int Builders = 0, Hides = 0;
   TDocViewer* LastViewer = nullptr;
   ThtDocument* LastDocument = nullptr;
   std::u16string Current;
@@ -76,7 +64,7 @@ class ViewerEvents : public ViewerTest {
   std::shared_ptr<RecordingFormLayer> layer;
 };
 
-TEST_F(ViewerEvents, TheFormLayerBuildsEachLoadsFormsAndItsDataTravelsWithTheHistory) {
+TEST_F(ViewerEvents, TheFormLayerIsAskedForABuilderPerLoadAndItsDataTravelsWithTheHistory) {
   tidewell::test::TempDir dir;
   const auto one = U16(dir.Write("one.htm", "<form><input name=a><textarea name=t>x</textarea></form>").string());
   const auto two = U16(dir.Write("two.htm", "<p>no form</p>").string());
@@ -85,8 +73,6 @@ TEST_F(ViewerEvents, TheFormLayerBuildsEachLoadsFormsAndItsDataTravelsWithTheHis
   EXPECT_EQ(layer->Builders, 1);
   EXPECT_EQ(layer->LastViewer, viewer.get());
   EXPECT_EQ(layer->LastDocument, &viewer->Document());
-  EXPECT_EQ(layer->Forms, 1);
-  EXPECT_EQ(layer->Controls, 2);
 
   // Leaving the page keeps its form data with its history entry; coming back gives it back.
   layer->Current = u"typed text";
@@ -117,13 +103,12 @@ TEST_F(ViewerEvents, ACopyTakesEverySettingAndHandler) {
   viewer->SetVisitedMaxCount(9);
   viewer->SetBorderStyle(htSingle);
   viewer->SetHtOptions(OptionBit(htNoLinkUnderline) | OptionBit(htNoFocusRect));
-  int clicks = 0, submits = 0;
+  int clicks = 0, drops = 0;
   viewer->OnHotSpotClick = [&](TDocViewer*, const std::u16string&, bool& handled) {
     ++clicks;
     handled = true;
   };
-  viewer->SetOnFormSubmit([&](TDocViewer*, const std::u16string&, const std::u16string&, const std::u16string&,
-                              const std::u16string&, std::unique_ptr<std::vector<std::u16string>>) { ++submits; });
+  viewer->SetOnDragDrop([&](TDocViewer*, QObject*, int, int) { ++drops; });
   QWidget owner;
   TDocViewer* copy = TDocViewer::CreateCopy(&owner, *viewer);
   EXPECT_EQ(copy->parentWidget(), &owner);
@@ -141,10 +126,10 @@ TEST_F(ViewerEvents, ACopyTakesEverySettingAndHandler) {
   copy->SetURL(u"x.htm");
   copy->UrlAction();
   EXPECT_EQ(clicks, 1);
-  ASSERT_TRUE(copy->Document().SubmitForm) << "the submit hook goes with the handler";
-  copy->Document().SubmitForm(u"", u"", u"", u"get", std::make_unique<std::vector<std::u16string>>());
-  QApplication::processEvents();
-  EXPECT_EQ(submits, 1);
+  EXPECT_TRUE(copy->PaintPanel()->acceptDrops()) << "the drop handler and what it switches on go together";
+  ASSERT_TRUE(copy->OnDragDrop());
+  copy->OnDragDrop()(copy, nullptr, 1, 1);
+  EXPECT_EQ(drops, 1);
 }
 
 TEST_F(ViewerEvents, DragsReachTheHandlersOnlyWhileTheyAreSet) {

@@ -364,29 +364,6 @@ TEST_F(ViewerLinks, EveryLinkHasOneKeyboardStopAndEnterFollowsItAfterTheKeyHandl
   EXPECT_TRUE(viewer->LinkStops().empty());
 }
 
-TEST_F(ViewerLinks, TheSubmitHookIsInstalledOnlyWhileAHandlerIsSet) {
-  viewer->LoadFromString(u"<p>form page</p>");
-  EXPECT_FALSE(viewer->Document().SubmitForm);
-  std::vector<std::u16string> got;
-  std::u16string method;
-  viewer->SetOnFormSubmit([&](TDocViewer*, const std::u16string&, const std::u16string&, const std::u16string&,
-                              const std::u16string& m, std::unique_ptr<std::vector<std::u16string>> results) {
-    method = m;
-    got = *results;
-  });
-  ASSERT_TRUE(viewer->Document().SubmitForm);
-  viewer->LoadFromString(u"<p>another page</p>");
-  ASSERT_TRUE(viewer->Document().SubmitForm);  // kept across loads
-  viewer->Document().SubmitForm(u"act", u"", u"", u"post",
-                                std::make_unique<std::vector<std::u16string>>(std::vector<std::u16string>{u"a=1"}));
-  EXPECT_TRUE(got.empty());  // posted
-  QApplication::processEvents();
-  EXPECT_EQ(method, u"post");
-  EXPECT_EQ(got, std::vector<std::u16string>{u"a=1"});
-  viewer->SetOnFormSubmit(nullptr);
-  EXPECT_FALSE(viewer->Document().SubmitForm);
-}
-
 TEST_F(ViewerLinks, ParseBeginMayReplaceTheBufferMetaRefreshAndSoundEvents) {
   viewer->OnParseBegin = [](TDocViewer*, std::unique_ptr<TBuffer>& source) {
     source = TBuffer::CreateFromText(u"<p>replacement text</p>", 1200, u"");
