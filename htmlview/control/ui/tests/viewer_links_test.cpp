@@ -530,5 +530,38 @@ TEST_F(ViewerLinks, RightClicksPicturesAndSectionsReportWhatIsUnderTheMouse) {
   EXPECT_GE(sectionOvers, 1);
 }
 
+TEST_F(ViewerLinks, WithActiveLinksTheCoveredLinkTakesItsHoverColourInAllItsRuns) {
+  viewer->SetDefBackground(0xFFFFFF);
+  QApplication::processEvents();
+  viewer->SetHtOptions(viewer->HtOptions() | OptionBit(htOverLinksActive));
+  // The hover colour comes from the page's a:hover rule (the style list merges no default hover colour).
+  viewer->LoadFromString(u"<style>a:hover {color: #ff0000}</style>"
+                         u"<p style=\"font-size: 24px\"><a href=\"a.htm\">first <b>bold</b></a> and "
+                         u"<a href=\"b.htm\">second</a></p>");
+  const auto count = [&](QRgb colour, int x0, int x1) {
+    const QImage shot = viewer->PaintPanel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = x0; x < x1; ++x) n += shot.pixel(x, y) == colour;
+    return n;
+  };
+  const int last = static_cast<int>(viewer->LinkList()->size()) - 1;
+  const QPoint first = LinkPoint(0), bold = LinkPoint(1), second = LinkPoint(last);
+  ASSERT_GT(second.x(), bold.x() + 40);
+  const QRgb red = qRgb(255, 0, 0);
+  EXPECT_EQ(count(red, 0, 526), 0);
+  QTest::mouseMove(viewer->PaintPanel(), first);
+  QApplication::processEvents();
+  if (const QByteArray keep = qgetenv("TW_KEEP_GRABS"); !keep.isEmpty())
+    viewer->PaintPanel()->grab().save(QString::fromUtf8(keep) + "/viewer_link_hover.png");
+  EXPECT_GT(count(red, first.x(), bold.x()), 10) << "the covered run";
+  EXPECT_GT(count(red, bold.x(), bold.x() + 20), 10) << "the link's other run";
+  EXPECT_EQ(count(red, second.x() - 2, 526), 0) << "the other link";
+  QTest::mouseMove(viewer->PaintPanel(), second);
+  QApplication::processEvents();
+  EXPECT_EQ(count(red, 0, bold.x() + 20), 0);
+  EXPECT_GT(count(red, second.x() - 2, 526), 10);
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview::test
