@@ -141,8 +141,9 @@ void THtmlParser::FinishBlock(TBlock* b) {
 
 void THtmlParser::ParseHtml(ThtDocument& document) {
   FDoc = &document;
+  // The host's include handler is given to the reading pass only: the link count before it must not run the
+  // handler a second time.
   FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
-  FTok->IncludeEvent = IncludeEvent;
   if (FTok->IsXHTML) FTok->PreScanXhtmlEncoding();
   THtmlPropStack& stack = *FDoc->FPropStack;
   stack.Clear();

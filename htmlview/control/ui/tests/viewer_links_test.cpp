@@ -12,6 +12,7 @@
 #include "htmlview/images/gif_image.h"
 #include "htmlview/images/image_obj.h"
 #include "htmlview/images/tests/gif_builder.h"
+#include "platform/resources.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell::htmlview::test {
@@ -561,6 +562,110 @@ TEST_F(ViewerLinks, WithActiveLinksTheCoveredLinkTakesItsHoverColourInAllItsRuns
   QApplication::processEvents();
   EXPECT_EQ(count(red, 0, bold.x() + 20), 0);
   EXPECT_GT(count(red, second.x() - 2, 526), 10);
+}
+
+TEST_F(ViewerLinks, HistoryEntriesOfFilesAndResourcesAndTheirLimits) {
+  static const std::string resourcePage = "<p>page from the program</p>";
+  RegisterResource("viewer_history_page", "HTML",
+                   std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(resourcePage.data()), resourcePage.size()));
+  const auto a = Write("a.htm", "<p>page a</p>" + Rows(40));
+  const auto b = Write("b.htm", "<p>page b</p>");
+  viewer->SetHistoryMaxCount(3);
+  std::vector<std::u16string> asked;
+  bool handle = false;
+  viewer->OnLoadHistoryItem = [&](TDocViewer*, ThvHistoryItem* item, bool& handled) {
+    asked.push_back(item->Url);
+    handled = handle;
+  };
+  viewer->LoadFromFile(a);
+  viewer->SetVScrollBarPosition(120);
+  viewer->LoadFromResource(u"viewer_history_page");
+  EXPECT_EQ(viewer->CurrentFile(), u"res:///viewer_history_page");
+  viewer->LoadFromFile(b);
+  ASSERT_EQ(viewer->History().Count(), 3);
+  // Back to the program's page, then to a.htm at the place it was left.
+  viewer->HistoryBack();
+  EXPECT_EQ(viewer->CurrentFile(), u"res:///viewer_history_page");
+  EXPECT_GE(viewer->Document().FindString(0, u"page from the program", true), 0);
+  viewer->HistoryBack();
+  EXPECT_EQ(viewer->CurrentFile(), a);
+  EXPECT_EQ(viewer->VScrollBarPosition(), 120);
+  EXPECT_EQ(asked.size(), 2u);
+  // A handler that takes the load over: the viewer loads nothing itself.
+  handle = true;
+  viewer->HistoryForward();
+  EXPECT_EQ(viewer->CurrentFile(), a);
+  EXPECT_EQ(viewer->HistoryIndex(), 1);
+  handle = false;
+  // Out of range and while processing: nothing.
+  viewer->SetHistoryIndex(7);
+  viewer->SetHistoryIndex(-1);
+  EXPECT_EQ(viewer->HistoryIndex(), 1);
+  // A new load from the middle drops the newer entries; the maximum holds.
+  const auto c = Write("c.htm", "<p>page c</p>");
+  viewer->LoadFromFile(c);
+  EXPECT_EQ(viewer->HistoryIndex(), 0);
+  EXPECT_LE(viewer->History().Count(), 3);
+  EXPECT_EQ(viewer->History().GetItem(0)->Url, c);
+  // Loading the same file at the same place again leaves no entry.
+  const int count = viewer->History().Count();
+  viewer->LoadFromFile(c);
+  EXPECT_EQ(viewer->History().Count(), count);
+  viewer->ClearHistory();
+  EXPECT_EQ(viewer->History().Count(), 0);
+  EXPECT_TRUE(viewer->CurrentFile().empty());
+  // A load that fails leaves the history alone.
+  viewer->LoadFromFile(a);
+  EXPECT_THROW(viewer->LoadFromFile(PathU16(dir / "missing.htm")), EhtLoadError);
+  EXPECT_EQ(viewer->History().Count(), 1);
+}
+
+TEST_F(ViewerLinks, IncludesExpandedNamesAndPictureVisibility) {
+  // An include comment is answered with a buffer read in its place.
+  std::vector<std::u16string> commands;
+  viewer->OnInclude = [&](TDocViewer*, const std::u16string& command, const std::vector<std::u16string>&,
+                          std::unique_ptr<TBuffer>& included) {
+    commands.push_back(command);
+    included = TBuffer::CreateFromText(u"<b>included words</b>", 1200, u"");
+  };
+  viewer->LoadFromString(u"<p>before <!--#insert file=\"x\"--> after</p>");
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0], u"insert");
+  EXPECT_GE(viewer->Document().FindString(0, u"included words", true), 0);
+  viewer->OnInclude = nullptr;
+
+  // OnFilenameExpanded has the last word on every expanded name, pictures included.
+  std::vector<std::u16string> expanded;
+  viewer->OnFilenameExpanded = [&](TDocViewer*, std::u16string& name) {
+    expanded.push_back(name);
+    if (name.find(u"old.png") != std::u16string::npos) name = PathU16(dir / "new.png");
+  };
+  Write("new.png", Png(12, 8, qRgb(1, 2, 3)));
+  viewer->LoadFromFile(Write("pics.htm", "<p><img src=\"old.png\"></p>"));
+  ASSERT_FALSE(expanded.empty());
+  TImageObj* image = FirstImage(viewer->Document());
+  ASSERT_NE(image, nullptr);
+  EXPECT_NE(image->Image(), ErrorImage());
+  EXPECT_EQ(image->GetClientWidth(), 12);
+
+  // Pictures hidden and shown again: a relayout keeps the place, nothing while processing.
+  int progress = 0;
+  viewer->OnProgress = [&](TDocViewer*, ThtProgressStage s, int) { progress += s == psStarting; };
+  viewer->SetViewImages(false);
+  EXPECT_FALSE(viewer->ViewImages());
+  EXPECT_FALSE(viewer->Document().ShowImages);
+  viewer->SetViewImages(false);  // unchanged: nothing
+  viewer->SetViewImages(true);
+  EXPECT_TRUE(viewer->Document().ShowImages);
+  EXPECT_EQ(progress, 0) << "no load";
+
+  // A shared cache is used and not freed by the viewer.
+  ThtImageCache shared;
+  viewer->SetImageCache(&shared);
+  EXPECT_EQ(viewer->Document().ImageCache, &shared);
+  EXPECT_FALSE(viewer->ViewerState() & vsLocalImageCache);
+  viewer->LoadFromString(u"<p>x</p>");
+  viewer.reset();  // the shared cache outlives the viewer
 }
 
 }  // namespace
