@@ -38,24 +38,13 @@ std::u16string DirectoryOf(std::u16string_view path) {
   return std::u16string(path.substr(0, k + 1));
 }
 
-bool EqualsNoCaseAscii(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char16_t>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char16_t>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::u16string FileUrlToPath(std::u16string_view url) {
   std::u16string s = DecodeUrl(url);
   std::u16string scheme, rest;
   SplitScheme(s, scheme, rest);
-  if (EqualsNoCaseAscii(scheme, u"file")) {
+  if (css::SameText(scheme, u"file")) {
     s = rest;
     // file:///a/b and file://a/b (a host part is not supported: taken as a path) and file:/a/b.
     if (s.rfind(u"//", 0) == 0) s.erase(0, 2);
@@ -97,7 +86,7 @@ std::u16string ExpandHtmlFilename(std::u16string_view filename, std::u16string_v
   }
   if (r.empty()) return r;
   if (r[0] == '/') return Normal(r);
-  if (EqualsNoCaseAscii(context.Base, u"DosPath")) return r;
+  if (css::SameText(context.Base, u"DosPath")) return r;
   if (context.Base.empty()) {
     const std::u16string dir = DirectoryOf(FileUrlToPath(c));
     // A page without a folder (loaded from a string or stream): the name stays relative.

@@ -53,20 +53,6 @@ QString ToQ(std::u16string_view s) {
   return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-std::u16string UpperAscii(std::u16string_view s) {
-  std::u16string r(s);
-  for (auto& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char16_t>(c - 'a' + 'A');
-  return r;
-}
-
-std::u16string LowerAscii(std::u16string_view s) {
-  std::u16string r(s);
-  for (auto& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c - 'A' + 'a');
-  return r;
-}
-
 std::string FormatMessage(const char* pattern, std::u16string_view arg) {
   std::string p(pattern);
   const size_t k = p.find("%s");
@@ -456,7 +442,7 @@ void TDocViewer::SetDefVisitedLinkColor(TColor value) {
 }
 
 void TDocViewer::SetDefPreFontName(std::u16string_view value) {
-  if (LowerAscii(value) == LowerAscii(FPreFontName)) return;
+  if (css::Lower(value) == css::Lower(FPreFontName)) return;
   FPreFontName = value;
   FSectionList->PreFontName = FPreFontName;
 }

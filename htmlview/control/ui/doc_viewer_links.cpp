@@ -26,24 +26,6 @@ std::shared_ptr<IViewerFormLayer>& FormLayerSlot() {
   return layer;
 }
 
-std::u16string UpperAscii(std::u16string_view s) {
-  std::u16string r(s);
-  for (auto& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char16_t>(c - 'a' + 'A');
-  return r;
-}
-
-std::u16string LowerAscii(std::u16string_view s) {
-  std::u16string r(s);
-  for (auto& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c - 'A' + 'a');
-  return r;
-}
-
-bool SameNoCase(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() && LowerAscii(a) == LowerAscii(b);
-}
-
 std::vector<std::u16string> SplitLines(const std::u16string& s) {
   std::vector<std::u16string> lines;
   size_t i = 0;
@@ -61,7 +43,7 @@ std::vector<std::u16string> SplitLines(const std::u16string& s) {
 template <typename T>
 T* FindId(const ThtDocument& doc, const std::u16string& id) {
   if (!doc.IDNameList) return nullptr;
-  for (const std::u16string& key : {LowerAscii(id), id, UpperAscii(id)})
+  for (const std::u16string& key : {css::Lower(id), id, UpperAscii(id)})
     if (auto* o = dynamic_cast<T*>(doc.IDNameList->Find(key))) return o;
   return nullptr;
 }
@@ -197,7 +179,7 @@ void TDocViewer::AddVisitedLink(std::u16string_view s) {
   if (FFrameOwner || FVisitedMaxCount <= 0) return;
   int index = -1;
   for (size_t i = 0; i < FVisited.size(); ++i)
-    if (SameNoCase(FVisited[i], s)) {
+    if (css::SameText(FVisited[i], s)) {
       index = static_cast<int>(i);
       break;
     }
@@ -226,7 +208,7 @@ void TDocViewer::CheckVisitedLinks() {
   for (TFontObj* run : *FSectionList->LinkList) {
     const std::u16string full = LinkFullUrl(*run);
     for (const auto& v : FVisited)
-      if (SameNoCase(v, full)) {
+      if (css::SameText(v, full)) {
         run->SetVisited(true);
         break;
       }
@@ -587,13 +569,13 @@ void TDocViewer::HoverTimerTimer() {
 
 void TDocViewer::DoMeta(const std::u16string& httpEq, const std::u16string& name, const std::u16string& content) {
   if (OnMeta) OnMeta(this, httpEq, name, content);
-  if (!OnMetaRefresh || !SameNoCase(httpEq, u"refresh")) return;
+  if (!OnMetaRefresh || !css::SameText(httpEq, u"refresh")) return;
   const size_t semi = content.find(u';');
   const std::u16string head = css::Trim(semi == std::u16string::npos ? content : content.substr(0, semi));
   int64_t delay = -1;
   if (!css::TryStrToInt(head, delay)) delay = -1;
   if (delay < 0) return;
-  const size_t u = LowerAscii(content).find(u"url=");
+  const size_t u = css::Lower(content).find(u"url=");
   FRefreshURL = u == std::u16string::npos ? std::u16string() : content.substr(u + 4);
   FRefreshDelay = delay == 0 ? 1 : static_cast<int>(std::min<int64_t>(delay, 1000000));
 }
