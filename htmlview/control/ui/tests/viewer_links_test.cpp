@@ -307,6 +307,30 @@ TEST_F(ViewerLinks, StyleSheetsAreReadAndKeptUntilClear) {
   ASSERT_EQ(found.size(), 2u);
   EXPECT_FALSE(found[1]);
   EXPECT_GE(viewer->Document().FindString(0, u"plain", true), 0);
+
+  // A handler answers the sheet itself; left without an answer, the file is read after all.
+  std::vector<std::u16string> handled;
+  viewer->OnhtStreamRequest = [&](TDocViewer*, const std::u16string& url, std::shared_ptr<std::vector<uint8_t>>& stream) {
+    handled.push_back(url);
+    if (url == u"given.css") {
+      const std::string css = "p { color: lime }";
+      stream = std::make_shared<std::vector<uint8_t>>(css.begin(), css.end());
+    }
+  };
+  viewer->LoadFromFile(Write("given.htm", "<head><link rel=\"stylesheet\" href=\"given.css\"></head><p>given</p>"));
+  ASSERT_EQ(handled.size(), 1u);
+  EXPECT_EQ(viewer->OpenedStreamCount(), 0) << "the handler's bytes are its own";
+  viewer->LoadFromFile(page);
+  EXPECT_EQ(viewer->OpenedStreamCount(), 1) << "no answer: the default request read the file";
+  viewer->Clear();
+  // With a name rewriter the handler alone answers, under the rewritten name.
+  viewer->SetOnExpandName([](TDocViewer*, const std::u16string& src, std::u16string& result) {
+    result = u"http://host/styles/" + src;
+  });
+  viewer->LoadFromFile(page);
+  EXPECT_EQ(handled.back(), u"http://host/styles/css/look.css");
+  EXPECT_EQ(viewer->OpenedStreamCount(), 0);
+  viewer->SetOnExpandName(nullptr);
 }
 
 TEST_F(ViewerLinks, EveryLinkHasOneKeyboardStopAndEnterFollowsItAfterTheKeyHandling) {
