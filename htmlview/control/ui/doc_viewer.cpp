@@ -754,7 +754,29 @@ void TDocViewer::LoadDocument(std::unique_ptr<TBuffer> buffer, std::u16string_vi
     throw;
   }
   finish();
+  if (FAutoSize) UpdateSize();
   if (FRefreshDelay > 0 && OnMetaRefresh) OnMetaRefresh(this, FRefreshDelay, FRefreshURL);
+}
+
+void TDocViewer::SetAutoSize(bool value) {
+  if (value == FAutoSize) return;
+  FAutoSize = value;
+  updateGeometry();
+}
+
+void TDocViewer::UpdateSize() {
+  if (!FAutoSize) return;
+  FVScrollBar->hide();
+  FHScrollBar->hide();
+  resize(FScrollWidth + 2, FMaxVertical + 2);
+}
+
+QSize TDocViewer::sizeHint() const {
+  if (!FAutoSize || FMaxVertical <= 0 || FScrollWidth <= 0) return QWidget::sizeHint();
+  const int border = FBorderPanel->width() - FBorderPanel->contentsRect().width();
+  const int w = FScrollWidth + border + (FVScrollBar->isVisible() ? sbWidth : 0);
+  const int h = FMaxVertical + border + (FHScrollBar->isVisible() ? sbWidth : 0);
+  return {w, h};
 }
 
 void TDocViewer::ParseDone(const std::u16string& title, const std::u16string& base, const std::u16string& baseTarget) {

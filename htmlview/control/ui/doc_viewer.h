@@ -397,6 +397,12 @@ class TDocViewer : public QWidget {
   void Draw(ICanvas& canvas, int yTop, int formatWidth, int width, int height);
   void Draw(QImage& image, int yTop, int formatWidth);
   QSize FullDisplaySize(int formatWidth);
+  // Sizing to the content: with AutoSize a load ends by sizing the control to the laid-out document (bars
+  // hidden), and the size the control asks of its layout is the content's, with the room of a visible bar.
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool value);
+  void UpdateSize();
+  QSize sizeHint() const override;
   // The pan gesture's handler (igiPan only); true when handled.
   bool PaintPanelGesture(const TGestureEventInfo& info);
   // The wheel: true when handled (the document is taller than the surface).
@@ -656,6 +662,7 @@ class TDocViewer : public QWidget {
   TBitmapRequestEvent FOnBitmapRequest;
   TBitmapRequestedEvent FOnBitmapRequested;
   std::vector<TLinkStop*> FLinkStops;
+  bool FAutoSize = false;
   // The form layer's builder for the document being shown.
   std::unique_ptr<IHtmlFormBuilder> FFormBuilder;
 };

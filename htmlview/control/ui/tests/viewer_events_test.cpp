@@ -199,5 +199,25 @@ TEST_F(ViewerEvents, QuirksModeIsDetectedFromTheDoctypeWhenAsked) {
   EXPECT_GE(viewer->Document().FindString(0, u"first words", true), 0);
 }
 
+TEST_F(ViewerEvents, AutoSizeFitsTheControlToItsContent) {
+  viewer->SetDocumentPainter(nullptr);
+  viewer->LoadFromString(u"<p>short page</p>");
+  const QSize before = viewer->size();
+  EXPECT_EQ(viewer->sizeHint().isValid(), QWidget().sizeHint().isValid()) << "without AutoSize: the usual hint";
+  viewer->SetAutoSize(true);
+  viewer->LoadFromString(u"<p style=\"width: 300px\">a paragraph three hundred pixels wide</p><p>second</p>");
+  // (The width is the laid-out width plus 2; a resize lays the page out again at the new width.)
+  EXPECT_EQ(viewer->height(), viewer->MaxVertical() + 2);
+  EXPECT_GE(viewer->width(), 300);
+  EXPECT_NE(viewer->size(), before);
+  EXPECT_FALSE(viewer->VScrollBar()->isVisible());
+  EXPECT_FALSE(viewer->HScrollBar()->isVisible());
+  // The size asked of a layout: the content, plus the thickness (not the length) of a visible bar.
+  const QSize plain = viewer->sizeHint();
+  EXPECT_EQ(plain, QSize(viewer->ScrollWidth(), viewer->MaxVertical()));
+  viewer->HScrollBar()->show();
+  EXPECT_EQ(viewer->sizeHint(), QSize(plain.width(), plain.height() + viewer->SbWidth()));
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview::test
