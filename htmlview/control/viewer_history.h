@@ -7,16 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "htmlview/forms/forms.h"
 #include "htmlview/input/url_helpers.h"
 
 namespace tidewell::htmlview {
-
-// The values of a page's form controls, kept with a history entry while another page is shown. The form
-// layer derives its own kind; the viewer only moves it between the document and the history.
-class ThtFormData {
- public:
-  virtual ~ThtFormData() = default;
-};
 
 class THistoryItem {
  public:
@@ -27,10 +21,10 @@ class THistoryItem {
   ThtDocType FileType = HTMLType;
 };
 
-// A history entry that owns the form data of its page.
+// A history entry that owns the form data of its page (kept while another page is shown).
 class ThvHistoryItem : public THistoryItem {
  public:
-  std::unique_ptr<ThtFormData> FormData;
+  std::unique_ptr<TFormData> FormData;
 };
 
 class ThvHistory {

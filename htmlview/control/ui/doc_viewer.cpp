@@ -25,11 +25,13 @@
 #include <iterator>
 
 #include "htmlview/control/html_clipboard.h"
+#include "htmlview/control/ui/form_controls.h"
 #include "htmlview/control/ui/ht_bitmap.h"
 #include "htmlview/css/css_text.h"
 #include "htmlview/css/css_units.h"
 #include "htmlview/document/block.h"
 #include "htmlview/document/text_measure.h"
+#include "htmlview/forms/form_document_builder.h"
 #include "htmlview/images/image_obj.h"
 #include "htmlview/images/ui/image_decoders_ui.h"
 #include "htmlview/input/url_conn.h"
@@ -371,6 +373,7 @@ TDocViewer::TDocViewer(QWidget* parent)
   FScrollTimer = new QTimer(this);
   FScrollTimer->setInterval(100);
   connect(FScrollTimer, &QTimer::timeout, this, [this] { MouseScrollStep(); });
+  FForms = std::make_unique<TViewerForms>(this);
   Set(vsCreating, false);
   UpdateBorder();
 }
@@ -382,8 +385,8 @@ TDocViewer::~TDocViewer() {
   if (FHTMLTimer) FHTMLTimer->stop();
   FInsertedImages.clear();
   DestroyLinkStops();
-  FFormBuilder.reset();
   FSectionList->Clear();
+  FForms.reset();
   // The document gives its pictures back to the cache before the cache goes.
   FSectionList.reset();
 }
@@ -572,7 +575,7 @@ void TDocViewer::WithHistory(F&& load) {
   const std::u16string oldFile = FCurrentFile, oldTitle = FTitle;
   const int oldPos = Position();
   const ThtDocType oldType = FCurrentFileType;
-  std::unique_ptr<ThtFormData> oldFormData = FormData();
+  std::unique_ptr<TFormData> oldFormData = FormData();
   load();  // on failure the form data is dropped and the exception passes
   if (oldFile != FCurrentFile || oldType != FCurrentFileType)
     BumpHistory(oldFile, oldTitle, oldPos, std::move(oldFormData), oldType);
@@ -657,7 +660,9 @@ void TDocViewer::ParseInto(ThtDocument& doc, TBuffer& buffer, ThtDocType docType
     ParseDone(u"", u"", u"");
     return;
   }
-  parser.FormBuilder = FFormBuilder.get();
+  // Forms and embedded controls: widgets for the shown document.
+  TDocumentFormBuilder forms(doc);
+  parser.FormBuilder = &forms;
   parser.MetaEvent = [this](const std::u16string& httpEq, const std::u16string& name, const std::u16string& content) {
     DoMeta(httpEq, name, content);
   };
@@ -727,7 +732,6 @@ void TDocViewer::LoadDocument(std::unique_ptr<TBuffer> buffer, std::u16string_vi
       buffer->SetPosition(at);
     }
     DestroyLinkStops();
-    FFormBuilder.reset();
     InitLoad();
     FCaretPos = 0;
     Sel1 = -1;
@@ -739,7 +743,6 @@ void TDocViewer::LoadDocument(std::unique_ptr<TBuffer> buffer, std::u16string_vi
       OnParseBegin(this, FDocument);
       if (!FDocument) throw EhtException("LoadDocument requires document to load. Parameter 'Document' must not be nil.");
     }
-    if (IViewerFormLayer* layer = ViewerFormLayer()) FFormBuilder = layer->CreateFormBuilder(*this, *FSectionList);
     ParseInto(*FSectionList, *FDocument, docType);
     CreateLinkStops();
     CheckVisitedLinks();
@@ -802,7 +805,6 @@ void TDocViewer::Clear() {
   FImagesInserted->stop();
   FScrollTimer->stop();
   DestroyLinkStops();
-  FFormBuilder.reset();
   FSectionList->Clear();
   if (Has(vsLocalImageCache)) FImageCache->Clear();
   FDocument.reset();
@@ -865,6 +867,8 @@ bool TDocViewer::event(QEvent* e) {
         StartMouseScroll();
       else if (m->Msg == WM_URL_ACTION)
         UrlAction();
+      else if (m->Msg == WM_FORM_SUBMIT)
+        FForms->HandleSubmit();
     } catch (const std::exception& ex) {
       qWarning("TDocViewer: message %u failed: %s", m->Msg, ex.what());
     }
@@ -968,6 +972,7 @@ void TDocViewer::Layout() {
       if (FMaxVertical > 0 && !showV) FVScrollGuess += lastNeed ? 1 : -1;
     }
     DoScrollBars();
+    FForms->AfterLayout();
   } catch (...) {
     if (!wasDontDraw) Set(vsDontDraw, false);
     throw;
@@ -1300,6 +1305,7 @@ void TDocViewer::Paint(QPaintEvent* event) {
     QPainterCanvas canvas(&p);
     const QRect c = event->rect();
     PaintDocument(canvas, ThtRect{c.left(), c.top(), c.right() + 1, c.bottom() + 1});
+    FForms->AfterPaint();
   } catch (const std::exception& e) {
     qWarning("TDocViewer: paint skipped: %s", e.what());
   } catch (...) {
@@ -1542,10 +1548,10 @@ void TDocViewer::PaintPanelMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
   const bool wasDown = Has(vsLeftButtonDown);
   Set(vsLeftButtonDown, false);
   if (!wasDown || FSectionList->SelB < FSectionList->SelE) return;
+  // An image input's picture submits its form with the click position.
+  if (FForms->ImageInputClick(x, y)) return;
   const TPointInfo info = FPainter->GetURL(*FSectionList, x, y);
-  if (info.Result & guControl) {
-    if (IViewerFormLayer* layer = ViewerFormLayer()) layer->ImageInputClick(*FSectionList, info.FormControl);
-  } else if (info.Result & guUrl) {
+  if (info.Result & guUrl) {
     FURL = info.Url;
     FTarget = (shift & Qt::ControlModifier) ? u"_blank" : info.Target;
     TakeLinkInfo(info);

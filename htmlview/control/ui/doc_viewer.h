@@ -10,7 +10,8 @@
 //
 // Painting and the pixel hit tests go through an IDocumentPainter (the document's own drawing by default).
 // Work that must not run inside the caller's operation (retext, auto-scroll) is posted to the control itself
-// as a TPostedMessageEvent with the message numbers WM_RETEXT and WM_MOUSE_SCROLL.
+// as a TPostedMessageEvent with the message numbers WM_RETEXT and WM_MOUSE_SCROLL (and WM_FORM_SUBMIT, see
+// form_controls.h).
 
 #include <QFrame>
 #include <QPointer>
@@ -38,7 +39,7 @@ class QTimer;
 namespace tidewell::htmlview {
 
 class TDocViewer;
-class IHtmlFormBuilder;
+class TViewerForms;
 class TImageObj;
 
 // A frame owner: a window control that can reload its frame. A viewer whose parent is one reloads through
@@ -49,28 +50,6 @@ class THtmlFrameBase : public QWidget {
   using QWidget::QWidget;
   virtual void Reload() = 0;
 };
-
-// The form layer's part in every viewer: the form controls' library installs one (SetViewerFormLayer) at
-// start-up. Without it a page's forms are read and nothing is built.
-class IViewerFormLayer {
- public:
-  virtual ~IViewerFormLayer() = default;
-  // A builder for the parser of one load of `doc` shown by `viewer` (none: nothing is built). The viewer keeps
-  // it until the next load or Clear.
-  virtual std::unique_ptr<IHtmlFormBuilder> CreateFormBuilder(TDocViewer& viewer, ThtDocument& doc) = 0;
-  // The values of the document's form controls (none when it has no form), and putting them back (stopping
-  // quietly at the first control that does not match).
-  virtual std::unique_ptr<ThtFormData> GetFormData(ThtDocument& doc) = 0;
-  virtual void SetFormData(ThtDocument& doc, const ThtFormData& data) = 0;
-  // Hides every form control of the document (painting shows those drawn again).
-  virtual void HideControls(ThtDocument& doc) = 0;
-  // The form control or image input under an id, for GetIDControl (none when it is not one).
-  virtual QObject* GetIDControl(ThtDocument&, const std::u16string&) { return nullptr; }
-  // A left click released over an image input (guControl).
-  virtual void ImageInputClick(ThtDocument&, TSectionBase*) {}
-};
-void SetViewerFormLayer(std::shared_ptr<IViewerFormLayer> layer);
-IViewerFormLayer* ViewerFormLayer();
 
 // What a right click reports (made for one OnRightClick and freed afterwards).
 struct TRightClickParameters {
@@ -347,11 +326,13 @@ class TDocViewer : public QWidget {
   }
   void ClearHistory();
   void BumpHistory(const std::u16string& oldFileName, const std::u16string& oldTitle, int oldPos,
-                   std::unique_ptr<ThtFormData> oldFormData, ThtDocType oldDocType);
-  std::unique_ptr<ThtFormData> FormData();
-  void SetFormData(const ThtFormData* value);
+                   std::unique_ptr<TFormData> oldFormData, ThtDocType oldDocType);
+  // The values of the page's form controls (none without a form); giving them back.
+  std::unique_ptr<TFormData> FormData();
+  void SetFormData(const TFormData* value);
   bool ToggleIDExpand(std::u16string_view url);
-  QObject* GetIDControl(const std::u16string& id);
+  // The form control or picture under an id (none for anything else).
+  TSectionBase* GetIDControl(const std::u16string& id);
   ThtDisplayStyle GetIDDisplay(const std::u16string& id);
   void SetIDDisplay(const std::u16string& id, ThtDisplayStyle value);
   // Scrolls a focused link (or form control) into view (the document's ControlEnterEvent).
@@ -448,6 +429,8 @@ class TDocViewer : public QWidget {
   int SbWidth() const { return sbWidth; }
   // Layout passes since the control was made (a benchmark counter).
   int LayoutPasses() const { return FLayoutPasses; }
+  // The forms and embedded controls of the shown document: their widgets, events and form data.
+  TViewerForms& Forms() const { return *FForms; }
 
   // ----- events
   TProgressEvent OnProgress;
@@ -663,8 +646,9 @@ class TDocViewer : public QWidget {
   TBitmapRequestedEvent FOnBitmapRequested;
   std::vector<TLinkStop*> FLinkStops;
   bool FAutoSize = false;
-  // The form layer's builder for the document being shown.
-  std::unique_ptr<IHtmlFormBuilder> FFormBuilder;
+  // Freed after the document is cleared and before it goes (the destructor), so the document's controls
+  // stop calling back while the document still exists.
+  std::unique_ptr<TViewerForms> FForms;
 };
 
 // ----- the viewer's start-up: the file-type list, the "HTML Format" clipboard name, the graphics state, the

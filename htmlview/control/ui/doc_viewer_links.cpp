@@ -12,6 +12,7 @@
 
 #include "htmlview/control/ui/doc_viewer.h"
 #include "htmlview/css/css_text.h"
+#include "htmlview/control/ui/form_controls.h"
 #include "htmlview/document/block.h"
 #include "htmlview/images/image_obj.h"
 #include "htmlview/input/url_conn.h"
@@ -20,11 +21,6 @@
 
 namespace tidewell::htmlview {
 namespace {
-
-std::shared_ptr<IViewerFormLayer>& FormLayerSlot() {
-  static std::shared_ptr<IViewerFormLayer> layer;
-  return layer;
-}
 
 std::vector<std::u16string> SplitLines(const std::u16string& s) {
   std::vector<std::u16string> lines;
@@ -60,14 +56,6 @@ TSectionBase* FindElement(const ThtDocument& doc, const std::u16string& id) {
 }
 
 }  // namespace
-
-void SetViewerFormLayer(std::shared_ptr<IViewerFormLayer> layer) {
-  FormLayerSlot() = std::move(layer);
-}
-
-IViewerFormLayer* ViewerFormLayer() {
-  return FormLayerSlot().get();
-}
 
 // ---------------------------------------------------------------------------------------------------------
 // Run-time properties
@@ -232,7 +220,7 @@ void TDocViewer::ClearHistory() {
 }
 
 void TDocViewer::BumpHistory(const std::u16string& oldFileName, const std::u16string& oldTitle, int oldPos,
-                             std::unique_ptr<ThtFormData> oldFormData, ThtDocType oldDocType) {
+                             std::unique_ptr<TFormData> oldFormData, ThtDocType oldDocType) {
   if (FHistoryMaxCount <= 0 || FCurrentFile.empty() ||
       (oldFileName == FCurrentFile && oldDocType == FCurrentFileType && oldPos == Position()))
     return;  // the form data goes with the unique_ptr
@@ -294,14 +282,13 @@ void TDocViewer::LoadHistoryItem(ThvHistoryItem* item) {
   }
 }
 
-std::unique_ptr<ThtFormData> TDocViewer::FormData() {
-  IViewerFormLayer* layer = ViewerFormLayer();
-  return layer ? layer->GetFormData(*FSectionList) : nullptr;
+std::unique_ptr<TFormData> TDocViewer::FormData() {
+  if (!FSectionList->Forms || FSectionList->Forms->HtmlFormList.empty()) return nullptr;
+  return std::make_unique<TFormData>(FForms->GetFormData());
 }
 
-void TDocViewer::SetFormData(const ThtFormData* value) {
-  IViewerFormLayer* layer = ViewerFormLayer();
-  if (value && layer) layer->SetFormData(*FSectionList, *value);
+void TDocViewer::SetFormData(const TFormData* value) {
+  if (value) FForms->SetFormData(*value);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -319,9 +306,9 @@ bool TDocViewer::ToggleIDExpand(std::u16string_view url) {
   return true;
 }
 
-QObject* TDocViewer::GetIDControl(const std::u16string& id) {
-  IViewerFormLayer* layer = ViewerFormLayer();
-  return layer ? layer->GetIDControl(*FSectionList, id) : nullptr;
+TSectionBase* TDocViewer::GetIDControl(const std::u16string& id) {
+  if (auto* control = FindId<TFormControlObj>(*FSectionList, id)) return control;
+  return FindId<TImageObj>(*FSectionList, id);
 }
 
 ThtDisplayStyle TDocViewer::GetIDDisplay(const std::u16string& id) {
@@ -332,7 +319,7 @@ ThtDisplayStyle TDocViewer::GetIDDisplay(const std::u16string& id) {
 void TDocViewer::SetIDDisplay(const std::u16string& id, ThtDisplayStyle value) {
   auto* node = FindElement(*FSectionList, id);
   if (!node || node->FDisplay == value) return;
-  if (IViewerFormLayer* layer = ViewerFormLayer()) layer->HideControls(*FSectionList);
+  if (FSectionList->Forms) FSectionList->Forms->HideControls();
   node->FDisplay = value;
 }
 
@@ -603,7 +590,7 @@ void TDocViewer::ControlMouseMove(QWidget* control, const std::u16string& contro
 }
 
 void TDocViewer::RepaintAll() {
-  if (IViewerFormLayer* layer = ViewerFormLayer()) layer->HideControls(*FSectionList);
+  if (FSectionList->Forms) FSectionList->Forms->HideControls();
   FPaintPanel->repaint();
 }
 
@@ -684,6 +671,21 @@ TDocViewer* TDocViewer::CreateCopy(QWidget* owner, const TDocViewer& source) {
   v->SetOnBitmapRequested(source.FOnBitmapRequested);
   v->SetOnDragOver(source.FOnDragOver);
   v->SetOnDragDrop(source.FOnDragDrop);
+  // The form and embedded-control events.
+  const TViewerForms& from = *source.FForms;
+  TViewerForms& to = *v->FForms;
+  to.SetOnFormSubmit(from.OnFormSubmit());
+  to.OnObjectClick = from.OnObjectClick;
+  to.OnObjectFocus = from.OnObjectFocus;
+  to.OnObjectBlur = from.OnObjectBlur;
+  to.OnObjectChange = from.OnObjectChange;
+  to.OnFileBrowse = from.OnFileBrowse;
+  to.OnPanelCreate = from.OnPanelCreate;
+  to.OnPanelDestroy = from.OnPanelDestroy;
+  to.OnPanelPrint = from.OnPanelPrint;
+  to.OnObjectTag = from.OnObjectTag;
+  to.OnCreateIFrameControl = from.OnCreateIFrameControl;
+  to.OnExpandName = from.OnExpandName;
   return v;
 }
 

@@ -1,5 +1,5 @@
-// The viewer's hooks for the form layer, its copy for frames, drag and drop on the drawing surface and the
-// events of form controls, on an offscreen viewer.
+// The viewer's form data in the history, its copy for frames, drag and drop on the drawing surface, a form
+// control's mouse move, quirks detection and sizing to the content, on an offscreen viewer.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "htmlview/control/ui/tests/viewer_fixture.h"
-#include "htmlview/parser/form_builder.h"
+#include "htmlview/control/ui/form_controls.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell::htmlview::test {
@@ -19,77 +19,33 @@ std::string U16ToUtf8(std::u16string_view s) {
   return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())).toStdString();
 }
 
-struct TFormValues : ThtFormData {
-  std::u16string Value;
-};
+class ViewerEvents : public ViewerTest {};
 
-// A form layer that records what the viewer asks of it.
-class RecordingFormLayer : public IViewerFormLayer {
- public:
-  std::unique_ptr<IHtmlFormBuilder> CreateFormBuilder(TDocViewer& viewer, ThtDocument& doc) override {
-    ++Builders;
-    LastViewer = &viewer;
-    LastDocument = &doc;
-    return nullptr;  // the parser then reads forms without building them
-  }
-  std::unique_ptr<ThtFormData> GetFormData(ThtDocument&) override {
-    if (Current.empty()) return nullptr;
-    auto d = std::make_unique<TFormValues>();
-    d->Value = Current;
-    return d;
-  }
-  void SetFormData(ThtDocument&, const ThtFormData& data) override {
-    Restored.push_back(static_cast<const TFormValues&>(data).Value);
-  }
-  void HideControls(ThtDocument&) override { ++Hides; }
-
-  int Builders = 0, Hides = 0;
-  TDocViewer* LastViewer = nullptr;
-  ThtDocument* LastDocument = nullptr;
-  std::u16string Current;
-  std::vector<std::u16string> Restored;
-};
-
-class ViewerEvents : public ViewerTest {
- protected:
-  void SetUp() override {
-    ViewerTest::SetUp();
-    layer = std::make_shared<RecordingFormLayer>();
-    SetViewerFormLayer(layer);
-  }
-  void TearDown() override {
-    ViewerTest::TearDown();
-    SetViewerFormLayer(nullptr);
-  }
-  std::shared_ptr<RecordingFormLayer> layer;
-};
-
-TEST_F(ViewerEvents, TheFormLayerIsAskedForABuilderPerLoadAndItsDataTravelsWithTheHistory) {
+TEST_F(ViewerEvents, FormDataTravelsWithTheHistory) {
+  viewer->SetDocumentPainter(nullptr);
   tidewell::test::TempDir dir;
-  const auto one = U16(dir.Write("one.htm", "<form><input name=a><textarea name=t>x</textarea></form>").string());
+  const auto one = U16(dir.Write("one.htm", "<form><input name=a value=first></form>").string());
   const auto two = U16(dir.Write("two.htm", "<p>no form</p>").string());
   viewer->SetHistoryMaxCount(5);
   viewer->LoadFromFile(one);
-  EXPECT_EQ(layer->Builders, 1);
-  EXPECT_EQ(layer->LastViewer, viewer.get());
-  EXPECT_EQ(layer->LastDocument, &viewer->Document());
-
-  // Leaving the page keeps its form data with its history entry; coming back gives it back.
-  layer->Current = u"typed text";
+  ASSERT_NE(viewer->FormData(), nullptr);
+  // What the user typed is kept with the page's history entry when another page is shown.
+  SetFormData(*viewer, TFormData{{u"a=typed"}});
   viewer->LoadFromFile(two);
-  EXPECT_EQ(layer->Builders, 2);
+  EXPECT_EQ(viewer->FormData(), nullptr) << "a page without a form has no form data";
   ASSERT_EQ(viewer->History().Count(), 2);
   ASSERT_NE(viewer->History().GetItem(1)->FormData, nullptr);
-  layer->Current.clear();
   viewer->HistoryBack();
   EXPECT_EQ(viewer->CurrentFile(), one);
-  ASSERT_EQ(layer->Restored.size(), 1u);
-  EXPECT_EQ(layer->Restored[0], u"typed text");
+  const TFormData back = GetFormData(*viewer);
+  ASSERT_EQ(back.size(), 1u);
+  ASSERT_EQ(back[0].size(), 1u);
+  EXPECT_EQ(back[0][0], u"a=typed");
   EXPECT_EQ(viewer->History().GetItem(1)->FormData, nullptr) << "handed over and freed";
-
-  // Display changes and a full repaint hide the controls first.
-  viewer->RepaintAll();
-  EXPECT_EQ(layer->Hides, 1);
+  // The control under an id; a paragraph is none.
+  viewer->LoadFromString(u"<p id=para>text</p><input id=field name=f>");
+  EXPECT_NE(viewer->GetIDControl(u"field"), nullptr);
+  EXPECT_EQ(viewer->GetIDControl(u"para"), nullptr);
 }
 
 TEST_F(ViewerEvents, ACopyTakesEverySettingAndHandler) {
