@@ -6,12 +6,13 @@
 // its two scroll bars, and shows the document through its painting child. Scrolling (bars, keys, wheel, pan
 // gestures, auto-scroll while dragging or middle-button scrolling), the Position value that keeps a reader's
 // place across reloads, selection by mouse and by the selection API, find, and copying the selection to the
-// clipboard as text and as "HTML Format" data.
+// clipboard as text and as "HTML Format" data. Links (doc_viewer_links.cpp): following them, visited links,
+// the history, expand/collapse links, the links' keyboard stops, style sheets and pictures the page asks for.
 //
 // Painting and the pixel hit tests go through an IDocumentPainter (the document's own drawing by default).
-// Work that must not run inside the caller's operation (retext, auto-scroll) is posted to the control itself
-// as a TPostedMessageEvent with the message numbers WM_RETEXT and WM_MOUSE_SCROLL (and WM_FORM_SUBMIT, see
-// form_controls.h).
+// Work that must not run inside the caller's operation (retext, auto-scroll, a link followed from the
+// keyboard) is posted to the control itself as a TPostedMessageEvent with the message numbers WM_RETEXT,
+// WM_MOUSE_SCROLL and WM_URL_ACTION (and WM_FORM_SUBMIT, see form_controls.h).
 
 #include <QFrame>
 #include <QPointer>
