@@ -41,6 +41,7 @@ namespace tidewell::htmlview {
 
 class TDocViewer;
 class TViewerForms;
+class TFormControlObj;
 class TImageObj;
 
 // A frame owner: a window control that can reload its frame. A viewer whose parent is one reloads through
@@ -282,6 +283,8 @@ class TDocViewer : public QWidget {
   // The input buffer's code page (-1 without converter); CodePage without a document.
   int DocumentCodePage() const;
   const TLinkList* LinkList() const { return FSectionList->LinkList.get(); }
+  // The page's form controls (document order).
+  const std::vector<TFormControlObj*>& FormControlList() const;
   const TIDObjectList* NameList() const { return FSectionList->IDNameList.get(); }
   int PixelsPerInch() const;
   ThtDocument* SectionList() const { return FSectionList.get(); }
@@ -493,7 +496,7 @@ class TDocViewer : public QWidget {
   const TBitmapRequestEvent& OnBitmapRequest() const { return FOnBitmapRequest; }
   void SetOnBitmapRequested(TBitmapRequestedEvent handler);
   const TBitmapRequestedEvent& OnBitmapRequested() const { return FOnBitmapRequested; }
-  // Lives in the document only.
+  // Lives in the document (pictures, style sheets) and goes to the frames' names as well.
   void SetOnExpandName(TExpandNameEvent handler);
 
  protected:

@@ -69,6 +69,10 @@ int TDocViewer::DocumentCodePage() const {
   return FDocument ? FDocument->CodePage() : FCodePage;
 }
 
+const std::vector<TFormControlObj*>& TDocViewer::FormControlList() const {
+  return FSectionList->Forms->FormControlList;
+}
+
 int TDocViewer::PixelsPerInch() const {
   return logicalDpiY();
 }
@@ -720,6 +724,7 @@ void TDocViewer::SetOnBitmapRequested(TBitmapRequestedEvent handler) {
 }
 
 void TDocViewer::SetOnExpandName(TExpandNameEvent handler) {
+  FForms->OnExpandName = handler;
   if (handler)
     FSectionList->OnExpandName = [this, handler](ThtDocument*, const std::u16string& src, std::u16string& result) {
       handler(this, src, result);

@@ -44,7 +44,8 @@ TEST_F(ViewerEvents, FormDataTravelsWithTheHistory) {
   EXPECT_EQ(viewer->History().GetItem(1)->FormData, nullptr) << "handed over and freed";
   // The control under an id; a paragraph is none.
   viewer->LoadFromString(u"<p id=para>text</p><input id=field name=f>");
-  EXPECT_NE(viewer->GetIDControl(u"field"), nullptr);
+  ASSERT_EQ(viewer->FormControlList().size(), 1u);
+  EXPECT_EQ(viewer->GetIDControl(u"field"), static_cast<TSectionBase*>(viewer->FormControlList()[0]));
   EXPECT_EQ(viewer->GetIDControl(u"para"), nullptr);
 }
 

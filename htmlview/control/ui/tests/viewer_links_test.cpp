@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTest>
 
+#include "htmlview/control/ui/form_controls.h"
 #include "htmlview/control/ui/tests/viewer_fixture.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/images/gif_image.h"
@@ -330,6 +331,7 @@ TEST_F(ViewerLinks, StyleSheetsAreReadAndKeptUntilClear) {
   viewer->LoadFromFile(page);
   EXPECT_EQ(handled.back(), u"http://host/styles/css/look.css");
   EXPECT_EQ(viewer->OpenedStreamCount(), 0);
+  EXPECT_EQ(viewer->Forms().ExpandFrameName(u"frame.htm"), u"http://host/styles/frame.htm") << "frames' names too";
   viewer->SetOnExpandName(nullptr);
 }
 
