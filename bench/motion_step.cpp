@@ -1,7 +1,7 @@
 // One pass of the vessel model as the 10 ms motion timer runs it: the model step, the heading turned by the
 // rate of turn, the position moved along the course and the apparent wind; then the main window engine's whole
-// motion pass over its cells (engines, model, cells written, position deltas, "ControlData.txt" looked at ten
-// times a second), stopped and running.
+// motion pass over its cells (engines, model, cells written, position deltas, the altitude climbing with the
+// elevator, "ControlData.txt" looked at ten times a second), stopped and running.
 // Reports time per pass and allocations per pass. Targets: under 2 us, zero allocations.
 //   build/release/bench/bench_motion_step
 
@@ -90,6 +90,8 @@ void BM_MotionPass(benchmark::State& state) {
     e->Engine1.SetAutoGear(true);
     e->Engine1.SetSignedEngineSpeed(40);
     e->Frames["Rudder"].SetValue(0.1);
+    // Climbing: the altitude step writes its cell every pass.
+    e->Helm.SetElevatorPosition(-5);
     return e;
   }();
   // Running (the vessel moves) or not (the model is recomputed, position and heading stay).

@@ -1,6 +1,7 @@
 // The program's whole send road: the main window's engine with all 77 rows of the output table ticked and
 // every NMEA 0183 sentence on (the heading set every 100 ms), both ports on pseudo-terminals at 115,200 baud,
-// driven as the window's timers drive it (the 1 ms send pass, the 10 ms motion pass writing the frames).
+// driven as the window's timers drive it (the send pass when its next sentence set or box request is due, the
+// 10 ms motion pass writing the frames).
 // The far ends are read and every frame and sentence stamped with CLOCK_MONOTONIC as it arrives.
 //
 // Reported: per-row spacing error (the gap between two frames of a row minus the row's period: p50, p99, max),
@@ -99,6 +100,16 @@ void NextMillisecond(timespec& next) {
     ++next.tv_sec;
   }
   clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+}
+
+// Sleeps until the monotonic time At (seconds), rounded up to the next whole millisecond as a millisecond timer
+// would fire.
+void SleepUntil(double At) {
+  const double ms = std::ceil(At * 1000);
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(ms / 1000);
+  t.tv_nsec = static_cast<long>((ms - static_cast<double>(t.tv_sec) * 1000) * 1000000);
+  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
 }
 
 double ThreadCpuNow() {
@@ -304,15 +315,19 @@ int Run(double seconds, bool withNodeSender) {
     // The port threads started with Run carry the program's name; this loop plays the window's timers.
     pthread_setname_np(pthread_self(), "timers");
     int maxN2kQueue = 0, maxNmeaQueue = 0;
-    double lastMotion = start;
-    timespec next{};
-    clock_gettime(CLOCK_MONOTONIC, &next);
+    double lastMotion = start, nextSend = start;
+    long wakeUps = 0;
     const double timersCpu0 = ThreadCpuNow();
     for (;;) {
-      NextMillisecond(next);
+      // Like the window's two timers: the motion pass 10 ms after the last one, the send pass when it has work.
+      SleepUntil(std::min(lastMotion + 0.01, nextSend));
+      ++wakeUps;
       const double now = Monotonic();
       if (now - start >= seconds) break;
-      engine.SendPass(now - start);
+      if (now >= nextSend) {
+        engine.SendPass(now - start);
+        nextSend = start + std::max(engine.NextSendPassDue(), now - start + 0.001);
+      }
       if (now - lastMotion >= 0.01) {
         engine.MotionPass(now - lastMotion);
         lastMotion = now;
@@ -377,9 +392,9 @@ int Run(double seconds, bool withNodeSender) {
     std::printf("CPU: whole process %.2f %% of one core, %.2f us per message (%zu messages)\n", 100 * cpu / wall,
                 cpuPerMessage, messages);
     const double bare = BareMillisecondTimerShare(std::min(5.0, seconds / 4));
-    std::printf("the timers' pass: %.2f %% of one core; a bare 1 ms sleep loop here: %.2f %%; without those wake-ups "
-                "%.2f us per message\n",
-                100 * timersCpu / wall, 100 * bare, messages ? (cpu - bare * wall) / static_cast<double>(messages) * 1e6 : 0);
+    std::printf("the timers' pass: %.2f %% of one core, %.0f wake-ups a second (a bare 1 ms sleep loop here costs "
+                "%.2f %%)\n",
+                100 * timersCpu / wall, static_cast<double>(wakeUps) / wall, 100 * bare);
     std::printf("CPU by thread (%% of one core, since the process started):");
     for (const auto& [name, seconds] : threads) std::printf(" %s %.2f", name.c_str(), 100 * seconds / wall);
     std::printf("\n");

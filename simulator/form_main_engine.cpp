@@ -1,5 +1,6 @@
 #include "simulator/form_main_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -86,6 +87,8 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
   Generator2.SetEngineSettings("Generator2", 3);
   for (TFrameEngine* e : Engines()) RegisterFrames(e->Frames());
 
+  // The ports are named (not opened) from the start.
+  FRun.SetPortSettingsQuietly();
   // Devices precede the rows: a row links to the device at its source when it is made.
   FDevices = LoadSimulatorDevices(FOptions.Text("Devices"));
   InstallN2kSimulatorDevices(FDevices.get());
@@ -145,6 +148,7 @@ TSimulatorMain::TSimulatorMain(TOptionSet& Options, TSimulatorMainHooks Hooks, s
     Frames[link].ViewProperties().SetResolution(0.1);
   Frames["LatLonTimeDelta"].ViewProperties().SetResolution(0.001);
   for (const char* link : {"LatitudeDelta", "LongitudeDelta"}) Frames[link].ViewProperties().SetResolution(1e-9);
+  Helm.Bind(FC.Rudder, &Frames["Altitude"], [this] { SBSpeedChange(); });
   TrueHeadingChanged();
   TakePositionFromFrames();
   FLastLat = FLat;
@@ -386,6 +390,9 @@ void TSimulatorMain::SettingsLoaded() {
   BinaryBank1.Init();
   BinaryBank2.Init();
   if (Frames["VariationDate"].GetValue() <= 0) Frames["VariationDate"].SetValue(LocalToday());
+  // The altitude bar starts where the loaded altitude is; the throttle lock acts from now on.
+  Helm.SetAltitude(Frames["Altitude"].GetValue());
+  Helm.ArmLock(true);
 }
 
 void TSimulatorMain::TrueHeadingChanged() {
@@ -425,6 +432,12 @@ void TSimulatorMain::SBSpeedChange() {
   FC.ROT->SetValue(m.ROT);
 }
 
+void TSimulatorMain::SetYawSetting(int Value) {
+  YawSetting = Value < ysAutomatic || Value > ysNoCurrentOrWind ? ysAutomatic : Value;
+  FC.Yaw->SetReadOnly(YawSetting == ysAutomatic);
+  SBSpeedChange();
+}
+
 void TSimulatorMain::TakePositionFromFrames() {
   FramePositionToDegrees(FC.Latitude->GetValue(), FC.Longitude->GetValue(), FLat, FLon);
   SetSatelliteObserver(FLon, FLat);
@@ -439,8 +452,7 @@ void TSimulatorMain::SetPositionAndHeading(double LatDeg, double LonDeg, double 
 }
 
 void TSimulatorMain::StopThrottles() {
-  Engine1.SetSignedEngineSpeed(0);
-  Engine2.SetSignedEngineSpeed(0);
+  Helm.StopThrottles();
 }
 
 void TSimulatorMain::WritePosition() {
@@ -493,10 +505,16 @@ void TSimulatorMain::MotionPass(double dt) {
     FMoveElapsed += dt;
     double step = 0;
     try {
-      SBSpeedChange();
-      const double heading = WrapTo2Pi(FState.TrueHeading + dt * FState.Motion.ROT);
-      if (std::isfinite(heading)) FC.TrueHeading->SetValue(heading);
-      step = dt * FState.Motion.SOG * SpeedMultiplier;
+      if (FTrack.FollowTrack) {
+        step = FollowTrackStep(dt);
+      } else {
+        SBSpeedChange();
+        const double heading = WrapTo2Pi(FState.TrueHeading + dt * FState.Motion.ROT);
+        if (std::isfinite(heading)) FC.TrueHeading->SetValue(heading);
+        step = dt * FState.Motion.SOG * SpeedMultiplier;
+        Helm.AltitudeStep(FState.Motion.SOW, dt, FSettings.AltitudeChangeRate, FSettings.MaxAltitude);
+      }
+      if (!std::isfinite(step)) step = 0;
     } catch (...) {
       step = 0;
     }
@@ -517,6 +535,99 @@ void TSimulatorMain::MotionPass(double dt) {
     FControlDataElapsed = 0;
     FControlData.ReadControlDataFile();
   }
+}
+
+void TSimulatorMain::JumpToCurrentPoint() {
+  const TTrackPoint* p = FTrack.CurrentPoint();
+  if (!p || !IsValueSet(p->Lat) || !IsValueSet(p->Lon) || !std::isfinite(p->Lat) || !std::isfinite(p->Lon)) return;
+  FLat = p->Lat;
+  FLon = p->Lon;
+}
+
+void TSimulatorMain::HeadToNextPoint() {
+  const double heading = WrapTo2Pi(FTrack.BearingToNext(FLat, FLon, FState.TrueHeading));
+  if (std::isfinite(heading)) FC.TrueHeading->SetValue(heading);
+}
+
+void TSimulatorMain::ApplyTrackValues() {
+  if (!FTrack.UseTrackValues) return;
+  const TTrackPoint* p = FTrack.NextPoint();
+  if (!p) return;
+  if (IsValueSet(p->Depth) && std::isfinite(p->Depth)) Frames["Depth"].SetValue(p->Depth);
+  if (IsValueSet(p->Speed) && std::isfinite(p->Speed)) FState.Motion.SOW = p->Speed;
+}
+
+void TSimulatorMain::AdvanceTrackPoint() {
+  if (!FTrack.Usable()) return;
+  FTrack.CurTrackPoint = FTrack.NextIndex();
+  JumpToCurrentPoint();
+  HeadToNextPoint();
+  ApplyTrackValues();
+  FTrack.DistToNextTrackPointRemaining = FTrack.DistanceToNext(FLat, FLon);
+}
+
+double TSimulatorMain::FollowTrackStep(double dt) {
+  const double step = std::fabs(FState.Motion.SOW) * dt * FTrack.FollowTrackMultiplier;
+  FTrack.DistToNextTrackPointRemaining = FTrack.DistanceToNext(FLat, FLon);
+  if (step > FTrack.DistToNextTrackPointRemaining) {
+    // Points closer together than one step are all passed in this pass, at most once round the track.
+    const int count = FTrack.Track() ? FTrack.Track()->GetCount() : 0;
+    for (int i = 0; i <= count && step > FTrack.DistToNextTrackPointRemaining; ++i) AdvanceTrackPoint();
+    WritePosition();
+  }
+  HeadToNextPoint();
+  SBSpeedChange();
+  // The heading is offset by the drift so that the course over ground points at the next point.
+  const double drift = FState.Motion.COG - FState.TrueHeading;
+  const double heading = WrapTo2Pi(FState.TrueHeading - drift);
+  if (std::isfinite(heading)) FC.TrueHeading->SetValue(heading);
+  const double course = WrapTo2Pi(FState.Motion.COG - drift);
+  if (std::isfinite(course)) {
+    FState.Motion.COG = course;
+    FC.COG->SetValue(course);
+  }
+  return step;
+}
+
+bool TSimulatorMain::TrackChanged(ITrackPtr Track) {
+  if (Track != FTrack.Track()) {
+    // Another track: from its first point, forwards.
+    if (FTrack.Track() && Track) {
+      FTrack.CurTrackPoint = FOptions.Int("FirstTrackPoint");
+      FTrack.CurTrackDir = false;
+    }
+    FTrack.SetTrack(std::move(Track));
+  }
+  return FTrack.Usable();
+}
+
+void TSimulatorMain::ActionFollowTrackExecute(bool On) {
+  if (On && FTrack.Usable()) {
+    JumpToCurrentPoint();
+    HeadToNextPoint();
+    ApplyTrackValues();
+    FTrack.DistToNextTrackPointRemaining = FTrack.DistanceToNext(FLat, FLon);
+    FTrack.FollowTrack = true;
+    WritePosition();
+  } else {
+    const bool was = FTrack.FollowTrack;
+    FTrack.FollowTrack = false;
+    if (was) TakePositionFromFrames();
+  }
+}
+
+void TSimulatorMain::RunUpdate(bool AtAnchor) {
+  // A cell listening to the bus stays read-only whatever steers the vessel.
+  const auto readOnly = [this](TFrameSimulatorValue* cell, bool value) {
+    if (!MessageHandlers.IsMessageHandler(cell) && cell->ReadOnly() != value) cell->SetReadOnly(value);
+  };
+  readOnly(FC.TrueHeading, AtAnchor);
+  const bool headingEnabled = !(FTrack.FollowTrack || AtAnchor);
+  if (FC.TrueHeading->ViewProperties().Enabled() != headingEnabled)
+    FC.TrueHeading->ViewProperties().SetEnabled(headingEnabled);
+  const bool fixed = FRun.Running() || FTrack.FollowTrack || AtAnchor;
+  readOnly(FC.Latitude, fixed);
+  readOnly(FC.Longitude, fixed);
 }
 
 TNMEA0183OutputValues TSimulatorMain::SentenceValues() const {
@@ -574,6 +685,12 @@ void TSimulatorMain::SendPass(double now) {
   }
 }
 
+double TSimulatorMain::NextSendPassDue() const {
+  // The box request goes when the watch is past its time: the next millisecond is soon enough.
+  return std::min(FSchedule.NextDue(FSettings.NMEA0183Output.RapidDelayMs / 1000.0),
+                  FBox.NextInfoRequestSend() + 0.0005);
+}
+
 void TSimulatorMain::ApplyOptions() {
   FSettings = SimulatorOptionsFrom(FOptions);
   RecordSentN2k = FOptions.Bool("RecordSentNMEA2000");
@@ -596,6 +713,12 @@ void TSimulatorMain::ApplyOptions() {
   Engine2.SetMaxEngineSpeed(FSettings.EngineMaxSpeed);
   Generator1.SetMaxEngineSpeed(FSettings.GeneratorMaxSpeed);
   Generator2.SetMaxEngineSpeed(FSettings.GeneratorMaxSpeed);
+  FTrack.SetIndexes(static_cast<int>(FOptions.Int("FirstTrackPoint")), static_cast<int>(FOptions.Int("LastTrackPoint")),
+                    FOptions.Bool("Reverse"));
+  Helm.SetMaxEngineSpeed(FSettings.EngineMaxSpeed);
+  Helm.SetDualEngine(FSettings.DualEngineSimulation);
+  Helm.SetAltitudeMax(FSettings.MaxAltitude);
+  Helm.SetElevatorRange(static_cast<int>(std::lround(FSettings.ElevatorMaxAngle * kRadToDeg)));
   auto& rudder = static_cast<TFrameSimulatorSliderValue&>(Frames["Rudder"]);
   rudder.SetSliderMin(-FSettings.RudderMaxAngle);
   rudder.SetSliderMax(FSettings.RudderMaxAngle);
@@ -613,6 +736,11 @@ bool TSimulatorMain::ActionRunExecute(bool Checked, double now) {
   FC.Longitude->SetReadOnly(on);
   if (on) {
     TakePositionFromFrames();
+    if (FTrack.FollowTrack) {
+      HeadToNextPoint();
+      ApplyTrackValues();
+      FTrack.DistToNextTrackPointRemaining = FTrack.DistanceToNext(FLat, FLon);
+    }
     FLastLat = FLat;
     FLastLon = FLon;
     FMoveElapsed = 0;

@@ -16,6 +16,7 @@
 #include "simulator/engine_frame.h"
 #include "simulator/equipment_frames.h"
 #include "simulator/equipment_simulation.h"
+#include "simulator/helm_controls.h"
 #include "simulator/main_frames.h"
 #include "simulator/n2k_message_handlers.h"
 #include "simulator/n2k_output_table.h"
@@ -24,6 +25,7 @@
 #include "simulator/program_options.h"
 #include "simulator/simulator_box.h"
 #include "simulator/simulator_run.h"
+#include "simulator/track_follower.h"
 #include "simulator/vessel_model.h"
 
 namespace tidewell {
@@ -75,6 +77,8 @@ class TSimulatorMain {
   TN2kMessageHandlers MessageHandlers;
   // The value controls' context menu and the throttle rules that go with listening.
   TParameterMenu ParameterMenu{MessageHandlers, Engine1, Engine2};
+  // The throttles, their lock, the automatic gears and the altitude bar with its elevator.
+  THelmControls Helm{Engine1, Engine2, ParameterMenu.Throttles, MessageHandlers};
   // Receive threads: an NMEA 2000 message from any port. Nothing happens while Run is off (the bytes are still
   // read by the port threads).
   void N2kMessageReceived(const IRawMessagePtr& Msg);
@@ -96,6 +100,8 @@ class TSimulatorMain {
   // The main window's own edits.
   int YawSetting = ysAutomatic;
   double SpeedMultiplier = 1.0;
+  // "Yaw setting" changed: automatic yaw (0) is the model's, and its cell read-only; the model step runs.
+  void SetYawSetting(int Value);
   // The GPS receiver's settings: the satellite model's counts and dilutions replace the hand-set values while
   // UseGPSCalculatedValues is on; the model's update period (s), elevation mask (rad) and SNR mask (dB).
   bool UseGPSCalculatedValues = false;
@@ -113,6 +119,9 @@ class TSimulatorMain {
   void MotionPass(double dt);
   // TimerSendMessages: now = seconds of the send watch.
   void SendPass(double now);
+  // When the send pass next has work (seconds of the send watch): the next sentence set or box request. The
+  // window's send timer sleeps until then instead of waking every millisecond.
+  double NextSendPassDue() const;
   // The heading cell changed: the model's heading, deviation and compass heading follow.
   void TrueHeadingChanged();
   // The settings are loaded: a variation date never set (0, 1970-01-01) becomes today; from now on a change of
@@ -137,6 +146,20 @@ class TSimulatorMain {
   void SetPositionAndHeading(double LatDeg, double LonDeg, double HeadingRad);
   // The at-anchor simulation takes over: both throttles to zero.
   void StopThrottles();
+
+  // Track following. The track the options chose (on the first show, window activation and the options' OK):
+  // a new track after an old one starts at the first point, forwards; without a track following stops. True
+  // when there is a track to follow.
+  bool TrackChanged(ITrackPtr Track);
+  // "Follow track" on: the vessel jumps to the current point and heads for the next; off: the position is taken
+  // from the cells again.
+  void ActionFollowTrackExecute(bool On);
+  TTrackFollower& TrackFollower() { return FTrack; }
+  // The track information line ("Next point: ...", empty while not following).
+  std::string TrackInfo() { return FTrack.Info(FLat, FLon); }
+  // The window's periodic update: the heading and position cells' read-only and enabled states while the
+  // at-anchor window steers or a track is followed.
+  void RunUpdate(bool AtAnchor);
 
   double LatitudeDeg() const { return FLat; }
   double LongitudeDeg() const { return FLon; }
@@ -164,6 +187,13 @@ class TSimulatorMain {
   void BuildRowMessage(uint8_t Source, IRawMessagePtr& Msg, TN2kRowBuilder Which, uint8_t Priority,
                        uint8_t Destination);
   TWindlassValues WindlassValues() const;
+  void JumpToCurrentPoint();
+  void HeadToNextPoint();
+  void ApplyTrackValues();
+  void AdvanceTrackPoint();
+  // The running pass while following: the distance still to go, the points passed, the heading offset by the
+  // drift so that the course points at the next point. Returns the step (m).
+  double FollowTrackStep(double dt);
 
   TOptionSet& FOptions;
   TSimulatorOptions FSettings;
@@ -192,6 +222,7 @@ class TSimulatorMain {
   std::unique_ptr<TNMEA2000MessageSender> FSender;
   // Shared by the three windlass messages; advanced after the monitoring message.
   TWindlassSequence FWindlassSID;
+  TTrackFollower FTrack;
   TNMEA0183Output FOutput;
   TNMEA0183SendSchedule FSchedule;
   TControlDataFile FControlData;

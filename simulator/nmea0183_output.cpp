@@ -1,5 +1,6 @@
 #include "simulator/nmea0183_output.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -266,6 +267,10 @@ bool TNMEA0183SendSchedule::RapidDue(double now, double delay) {
   // Restart at the surplus so a late tick does not shift the phase.
   FRapidStart = now - (elapsed - delay);
   return true;
+}
+
+double TNMEA0183SendSchedule::NextDue(double delay) const {
+  return std::min(FRapidStart + delay, FNextSend);
 }
 
 bool TNMEA0183SendSchedule::SecondDue(double now) {

@@ -104,6 +104,8 @@ class TNMEA0183SendSchedule {
   bool RapidDue(double now, double delay);
   // True when the once-a-second set is due at now.
   bool SecondDue(double now);
+  // The moment the next set falls due (the earlier of the two), for a timer that wakes only then.
+  double NextDue(double delay) const;
 
  private:
   double FRapidStart = 0;

@@ -2,8 +2,8 @@
 
 // What the simulator's main road reads from the options. The option set (node/option_set.h) is the one source;
 // TSimulatorOptions is the snapshot of it that the periodic passes read (the motion pass every 10 ms, the
-// send pass every millisecond), taken when the options apply: at the first show and after the options window's
-// OK. The command line's switches are read here too.
+// send pass whenever a sentence set is due), taken when the options apply: at the first show and after the
+// options window's OK. The command line's switches are read here too.
 
 #include <string>
 

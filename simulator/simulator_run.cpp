@@ -33,6 +33,16 @@ void TSimulatorRun::ApplyPortSettings() {
   if (FHooks.ShowPortStatus) FHooks.ShowPortStatus(false, w->N2kComThread->IsComOpen(), e2);
 }
 
+void TSimulatorRun::SetPortSettingsQuietly() {
+  TProtocolWiring* w = ProtocolWiring();
+  if (!w) return;
+  std::string ignored;
+  w->NMEA0183ComThread->SetPortSettings(FOptions.NMEA0183Port(), FOptions.NMEA0183BaudRate(), ignored);
+  w->N2kComThread->SetPortSettings(FOptions.NMEA2000Port(), FOptions.NMEA2000BaudRate(), ignored);
+  w->NMEA0183SendThread = FOptions.NMEA0183Port() == FOptions.NMEA2000Port() ? w->N2kComThread.get()
+                                                                             : w->NMEA0183ComThread.get();
+}
+
 bool TSimulatorRun::OpenPorts(bool Open) {
   TProtocolWiring* w = ProtocolWiring();
   if (!w) return false;

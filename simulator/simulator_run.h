@@ -44,6 +44,9 @@ class TSimulatorRun {
 
   // Hands the option port names and baud rates to the port threads; NMEA0183SendThread follows the names.
   void ApplyPortSettings();
+  // At creation: both port threads take the options' names and baud rates without opening; nothing is reported
+  // (errors show when Run opens the ports). The status rows then name the ports.
+  void SetPortSettingsQuietly();
   // Opens (true) or releases the ports. Opening succeeds when the NMEA 0183 output port and the NMEA 2000 port
   // are usable: with equal names that one port must open; with different names at least one.
   bool OpenPorts(bool Open);

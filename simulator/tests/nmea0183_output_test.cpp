@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -209,6 +210,34 @@ TEST(NMEA0183SendScheduleTest, RapidSetKeepsItsPhaseWhenATickIsLate) {
   EXPECT_NEAR(sends[2], 0.337, 1e-6);  // the late one
   EXPECT_NEAR(sends[3], 0.4, 1e-6);  // back on the phase
   EXPECT_NEAR(sends[9], 1.0, 1e-6);
+}
+
+// A timer that sleeps until NextDue (woken on the next whole millisecond, sometimes later) sends every rapid set
+// on its 100 ms phase and every second set, and wakes about eleven times a second instead of a thousand.
+TEST(NMEA0183SendScheduleTest, WakingOnlyWhenDueKeepsThePhase) {
+  TNMEA0183SendSchedule s;
+  s.Start(0);
+  std::vector<double> rapid, second;
+  int wakeUps = 0;
+  double now = 0;
+  while (now < 10) {
+    ++wakeUps;
+    if (s.RapidDue(now, 0.1)) rapid.push_back(now);
+    if (s.SecondDue(now)) second.push_back(now);
+    const double due = s.NextDue(0.1);
+    ASSERT_GT(due, now);
+    // The next whole millisecond at or after the due time; every seventh wake-up 23 ms late.
+    now = std::ceil(due * 1000 - 1e-6) / 1000 + (wakeUps % 7 == 0 ? 0.023 : 0);
+  }
+  ASSERT_GE(rapid.size(), 99u);
+  EXPECT_NEAR((rapid.back() - rapid.front()) / static_cast<double>(rapid.size() - 1), 0.1, 1e-3);
+  // Every send on time or late by the injected delay only, never drifting.
+  for (size_t i = 0; i < rapid.size(); ++i) {
+    const double off = rapid[i] - std::round(rapid[i] * 10) / 10;
+    EXPECT_TRUE(std::fabs(off) < 1e-6 || std::fabs(off - 0.023) < 1e-6) << rapid[i];
+  }
+  EXPECT_EQ(second.size(), 9u);
+  EXPECT_LT(wakeUps, 120);
 }
 
 TEST(NMEA0183SendScheduleTest, SecondTickCatchesUpWithoutBurst) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -104,7 +105,19 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
   Peer app;
   ASSERT_TRUE(app.Start({program.string(), "-options", "t.ini", "-RunStartDelay", "50"}, dir.Path().string(),
                         {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + p("config")}));
-  std::this_thread::sleep_for(1s);
+  // The program is up once Run sent its first bytes: a control file written from then on is newer than the
+  // program's start, however slowly the machine started it.
+  std::string n2kBytes;
+  const auto readN2k = [&] {
+    char buf[4096];
+    for (ssize_t n; (n = read(n2kFar, buf, sizeof buf)) > 0;) n2kBytes.append(buf, static_cast<size_t>(n));
+  };
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        readN2k();
+        return !n2kBytes.empty();
+      },
+      30s));
   // Heading 30 degrees, Engine1 full ahead, no current, no wind.
   const double heading = 30 * kPi / 180;
   dir.Write("ControlData.txt", "TrueHeading=" + std::to_string(heading) +
@@ -124,7 +137,6 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
   };
   std::vector<FixSeen> fixes;
   std::optional<double> gpsdHeading;
-  std::string n2kBytes;
   std::vector<FixSeen> turnFixes;
   bool turning = false, ruddered = false;
   auto end = Clock::now() + 12s;
@@ -145,8 +157,7 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
       }
       if (j.value("class", "") == "ATT" && j.contains("heading") && !ruddered) gpsdHeading = j["heading"].get<double>();
     }
-    char buf[4096];
-    for (ssize_t n; (n = read(n2kFar, buf, sizeof buf)) > 0;) n2kBytes.append(buf, static_cast<size_t>(n));
+    readN2k();
   };
   while (Clock::now() < end) collect();
   // The rudder from "ControlData.txt": the course turns at 0.1 * rudder * SOW (rad/s).
@@ -202,7 +213,8 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
   bool rowBeforeClaims = false;
   std::optional<double> heading127250, depth, offset;
   std::map<long, int> headingCounts;
-  std::optional<double> lat129025, engineSpeed;
+  std::optional<double> engineSpeed;
+  std::vector<std::pair<double, double>> positions129025;
   for (const auto& m : decoded) {
     if (!m.contains("pgn")) continue;
     const int pgn = m["pgn"].get<int>();
@@ -218,7 +230,9 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
       depth = f["depth"].get<double>();
       if (f.contains("offset") && f["offset"].is_number()) offset = f["offset"].get<double>();
     }
-    if (pgn == 129025 && f.contains("latitude") && f["latitude"].is_number()) lat129025 = f["latitude"].get<double>();
+    if (pgn == 129025 && f.contains("latitude") && f["latitude"].is_number() && f.contains("longitude") &&
+        f["longitude"].is_number())
+      positions129025.emplace_back(f["latitude"].get<double>(), f["longitude"].get<double>());
     if (pgn == 127488 && f.contains("speed") && f["speed"].is_number()) engineSpeed = f["speed"].get<double>();
   }
   ASSERT_GE(claimSources.size(), 6u) << decoded.size() << " messages decoded from " << n2kBytes.size() << " bytes";
@@ -232,8 +246,15 @@ TEST(ProgramEndToEnd, GpsdAndCanboatSeeWhatTheProgramSends) {
   ASSERT_TRUE(depth && offset);
   EXPECT_NEAR(*depth, 11.1, 0.01);
   EXPECT_NEAR(*offset, -1.1, 0.001);
-  ASSERT_TRUE(lat129025);
-  EXPECT_NEAR(*lat129025, b.lat, 0.01);  // the same position, a little earlier or later along the course
+  // 129025 comes ten times a second along the same track: the one nearest a fix gpsd read from RMC is within
+  // 2 m of it (one tenth of a second is about 1 m at this speed).
+  ASSERT_FALSE(positions129025.empty());
+  for (const FixSeen* fix : {&a, &b}) {
+    double nearest = 1e9;
+    for (const auto& [lat, lon] : positions129025)
+      nearest = std::min(nearest, GreatCircleDistance(fix->lat, fix->lon, lat, lon));
+    EXPECT_LT(nearest, 2.0) << fix->lat << " " << fix->lon;
+  }
   // 127488 carries the engine speed the RPM sentence is made from: "Engine1.Speed=50" (Hz) is 3000 RPM. (gpsd
   // does not pass the RPM sentence on, so its text is checked by the sentence tests.)
   ASSERT_TRUE(engineSpeed);

@@ -46,6 +46,9 @@
 #include "simulator/ui/binary_bank_widget.h"
 #include "simulator/ui/equipment_settings_panel.h"
 #include "simulator/ui/form_at_anchor_simulation.h"
+#include "simulator/ui/helm_panel.h"
+#include "simulator/ui/message_windows.h"
+#include "simulator/ui/track_panel.h"
 #include "simulator/ui/form_main_pages.h"
 #include "simulator/ui/page_control_misc.h"
 #include "simulator/ui/parameter_popup_menu.h"
@@ -210,6 +213,7 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
   FTimerTestCom.setSingleShot(true);
   FTimerTestCom.setInterval(500);
   connect(&FTimerTestCom, &QTimer::timeout, this, [this] { FEngine->Box().TimerTestComTimer(); });
+  FMessageWindows = std::make_unique<TMainMessageWindows>(this, FEngine->RawMessagesStore());
   CreateFormOptions();
   FFormOptions->Ports().SetCommTestCB([this](const std::string& port) { return FEngine->Box().TestComPort(port); });
   BuildWidgets();
@@ -349,7 +353,30 @@ void TFormMain::BuildWidgets() {
   panelCompass->setFixedSize(200, 200);
   FCompass = new TCompassRose(panelCompass);
   FCompass->setObjectName("CompassRose");
-  sideLayout->addWidget(panelCompass, 0, Qt::AlignHCenter);
+  auto* steer = new QWidget(side);
+  steer->setObjectName("PanelSteer");
+  auto* steerLayout = new QHBoxLayout(steer);
+  steerLayout->setContentsMargins(0, 0, 0, 0);
+  FPanelThrottle = new TPanelThrottle(steer, FEngine->Helm, FEngine->ParameterMenu.Throttles);
+  FPanelThrottle->OnThrottleMenu = [this](TParameterControlKind kind, const QPoint& at) {
+    if (FPopupMenuParameters) FPopupMenuParameters->PopupFor(nullptr, kind, at);
+  };
+  FPanelAltitude = new TPanelAltitude(steer, FEngine->Helm);
+  FEngine->Helm.OnChange = [this] {
+    FPanelThrottle->Refresh();
+    FPanelAltitude->Refresh();
+  };
+  steerLayout->addWidget(panelCompass, 0, Qt::AlignTop);
+  steerLayout->addWidget(FPanelThrottle);
+  steerLayout->addWidget(FPanelAltitude);
+  sideLayout->addWidget(steer, 0, Qt::AlignLeft);
+  sideLayout->addWidget(new TPanelMotionSettings(side, *FEngine), 0, Qt::AlignLeft);
+  FPanelTrack = new TPanelTrack(side, *FEngine);
+  // The rudder is the track's while it is followed.
+  FPanelTrack->OnFollowChanged = [this](bool following) {
+    if (auto* rudder = findChild<QWidget*>("DataSourceRudder")) rudder->setVisible(!following);
+  };
+  sideLayout->addWidget(FPanelTrack, 0, Qt::AlignLeft);
   engine->setParent(side);
   sideLayout->addWidget(engine);
   sideLayout->addWidget(BuildEquipmentPanels(side));
@@ -422,10 +449,13 @@ void TFormMain::BuildMenu() {
   action(tools, "ActionOptions", "&Options ...", nullptr, [this] { ActionOptionsExecute(); });
   action(tools, "ActionNMEA2000Commands", "&NMEA 2000 Commands...", "Ctrl+Alt+N",
          [this] { ActionNMEA2000CommandsExecute(); });
-  action(tools, "ActionShowMessageConsole", "Message &Console...", "Ctrl+Alt+C", {});
-  action(tools, "ActionShowMessageList", "Message &list...", "Ctrl+Alt+L", {});
+  action(tools, "ActionShowMessageConsole", "Message &Console...", "Ctrl+Alt+C",
+         [this] { FMessageWindows->ShowMessageConsole(); });
+  action(tools, "ActionShowMessageList", "Message &list...", "Ctrl+Alt+L",
+         [this] { FMessageWindows->ShowMessageList(); });
   action(tools, "ActionShowDeviceList", "&Device list...", "Ctrl+Alt+D", [this] { ActionShowDeviceListExecute(); });
-  action(tools, "ActionLoadedMessages", "&Recorded message console...", "Ctrl+Alt+O", {});
+  action(tools, "ActionLoadedMessages", "&Recorded message console...", "Ctrl+Alt+O",
+         [this] { FMessageWindows->ShowLoadedMessages(); });
   action(tools, "ActionAtAnchorSimulation", "&At anchor simulation", nullptr,
          [this] { ActionAtAnchorSimulationExecute(); });
 
@@ -540,6 +570,7 @@ void TFormMain::ActionAtAnchorSimulationExecute() {
     };
   }
   FEngine->StopThrottles();
+  FPanelTrack->CBFollowTrack()->setChecked(false);
   FFormAtAnchor->SetVesselHeading(FEngine->State().TrueHeading);
   FFormAtAnchor->SetVesselLatLon(FEngine->LatitudeDeg() * kDeg, FEngine->LongitudeDeg() * kDeg);
   FFormAtAnchor->show();
@@ -571,12 +602,16 @@ void TFormMain::OptionsDialogDone(bool Ok) {
     FEngine->Box().SendCANSettings();
     // A box on the NMEA 2000 port is looked for while the port is free.
     if (!FCBRun->isChecked()) FEngine->Box().TestComPort(FOptions.NMEA2000Port());
+    // The track the options window holds once it accepted.
+    if (FFormOptions->TempTrack() != FEngine->TrackFollower().Track())
+      FPanelTrack->TrackChanged(FFormOptions->TempTrack());
   }
   N2kMsgCommandByte = FOptions.ActisenseStartByte();
 }
 
 void TFormMain::ApplyOptions() {
   FEngine->ApplyOptions();
+  FMessageWindows->SetMaxSavedMessages(static_cast<int32_t>(FOptions.Int("MaxSavedMessages")));
 }
 
 QWidget* TFormMain::BuildGPSPanel(QWidget* parent) {
@@ -645,6 +680,7 @@ void TFormMain::ActionRunExecute() {
   }
   if (on) {
     Watch.Reset();
+    FTimerSendMessages.setInterval(1);
     FTimerSendMessages.start();
   }
 }
@@ -657,6 +693,11 @@ void TFormMain::ActionRunUpdate() {
     low = false;
   }
   FCBRun->setEnabled(!low);
+  // The at-anchor window steers the vessel while it is shown.
+  const bool atAnchor = FFormAtAnchor && FFormAtAnchor->isVisible();
+  FPanelThrottle->setVisible(!atAnchor);
+  FPanelTrack->SetAtAnchor(atAnchor);
+  FEngine->RunUpdate(atAnchor);
 }
 
 void TFormMain::CheckMemory() {
@@ -719,7 +760,9 @@ void TFormMain::showEvent(QShowEvent* event) {
     });
   } catch (...) {
   }
-  // The windows asked for at start (the message list and console come with their own part of the program).
+  // The windows asked for at start.
+  if (FOptions.Bool("OpenMessageListAtStart")) FMessageWindows->ShowMessageList();
+  if (FOptions.Bool("OpenMessageConsoleAtStart")) FMessageWindows->ShowMessageConsole();
   if (FOptions.Bool("OpenDeviceListAtStart")) ActionShowDeviceListExecute();
   // A due update check comes first; the run-start delay is armed once it is answered.
   if (!FUpdateFolder.empty() && IsUpdateCheckDue(UtcToLocal(UtcNow())))
@@ -734,6 +777,8 @@ void TFormMain::showEvent(QShowEvent* event) {
 }
 
 bool TFormMain::event(QEvent* e) {
+  // FormActivate: the message information windows of the console and the list hide.
+  if (e->type() == QEvent::WindowActivate && FMessageWindows) FMessageWindows->HideMessageInfo();
   // 1130: nothing here; the display pass drains the queue.
   if (e->type() == TPostedMessageEvent::EventType()) {
     const unsigned msg = static_cast<TPostedMessageEvent*>(e)->Msg;
@@ -772,13 +817,21 @@ void TFormMain::TimerMotionTimer() {
 void TFormMain::TimerSendMessagesTimer() {
   FTimerSendMessages.stop();
   FEngine->SendPass(WatchSendData.Elapsed());
-  if (FEngine->Running()) FTimerSendMessages.start();
+  if (!FEngine->Running()) return;
+  // Asleep until the next sentence set or box request is due (at least a millisecond): waking every
+  // millisecond for nothing cost more than all the sending.
+  const double wait = (FEngine->NextSendPassDue() - WatchSendData.Elapsed()) * 1000;
+  FTimerSendMessages.setInterval(std::isfinite(wait) ? static_cast<int>(std::clamp(std::ceil(wait), 1.0, 1000.0)) : 1);
+  FTimerSendMessages.start();
 }
 
 void TFormMain::TimerDisplayUpdateTimer() {
   FTimerDisplayUpdate.stop();
   ProcessValueUpdates();
   FPanelEquipmentSettings->Refresh();
+  FPanelAltitude->Refresh();
+  FEngine->Helm.ShowEngineSpeeds();
+  if (FEngine->Running()) FPanelTrack->Refresh();
   FBoxFirmwareUpdate->CheckSearchTimeout();
   if (FCompass) FCompass->SetRotation(FEngine->State().TrueHeading * 180 / 3.14159265358979323846);
   GPSDisplayStep();
@@ -790,6 +843,8 @@ void TFormMain::TimerDisplayUpdateTimer() {
 void TFormMain::UpdateCaption() {
   CaptionBoxInfo = FEngine->Box().CaptionBoxInfo();
   setWindowTitle(QString::fromStdString(MakeCaption(TW_PRODUCT_NAME)));
+  if (FMessageWindows) FMessageWindows->UpdateCaptions();
+  if (FFormDeviceList) FFormDeviceList->UpdateCaption();
   // The CAN settings only mean something to a box whose firmware takes them.
   if (FFormOptions)
     if (auto* can = FFormOptions->findChild<QWidget*>("CLPCANSettings"))
@@ -850,6 +905,7 @@ void TFormMain::FormClose() {
   FTimerDisplayUpdate.stop();
   if (FPopupMenuParameters) FPopupMenuParameters->TimerRunMessageHandlers().stop();
   InstallValueFramePopupMenu(nullptr);
+  FEngine->Helm.OnChange = nullptr;
   SetValueUpdateTarget(static_cast<QObject*>(nullptr));
   ProcessValueUpdates();
   // The options window shows the rows and devices: it goes (writing its devices and UDP settings) before them.
@@ -864,6 +920,8 @@ void TFormMain::FormClose() {
   FBoxFirmwareUpdate.reset();
   FEngine->Shutdown();
   StopSatellites();
+  // Nothing records any more: the message windows go.
+  FMessageWindows->Close();
   // Nothing feeds the bus list any more: its window goes, then the list.
   delete FFormDeviceList;
   FFormDeviceList = nullptr;

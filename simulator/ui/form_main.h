@@ -1,8 +1,9 @@
 #pragma once
 
 // The main window: shows and edits the engine's cells, owns the timers that drive the model (motion 10 ms,
-// send 1 ms, display 250 ms, run-start delay) and the Run and "Disable sending" switches, and closes everything
-// in order (FormClose) when it is closed, also on the system's termination request.
+// send when the next sentence set is due, display 250 ms, run-start delay) and the Run and "Disable sending"
+// switches, and closes everything in order (FormClose) when it is closed, also on the system's termination
+// request.
 
 #include <QMainWindow>
 #include <QTimer>
@@ -35,6 +36,10 @@ class TN2kDevices;
 class TPopupMenuParameters;
 class TFrameBinaryBankWidget;
 class TPanelEquipmentSettings;
+class TPanelThrottle;
+class TMainMessageWindows;
+class TPanelAltitude;
+class TPanelTrack;
 class TMainPages;
 
 class TFormMain : public QMainWindow {
@@ -59,6 +64,8 @@ class TFormMain : public QMainWindow {
   TFramePortStatus* FrameNMEA0183PortStatus() const { return FPortStatus0183; }
   TFramePortStatus* FrameNMEA2000PortStatus() const { return FPortStatusN2k; }
   QTimer& TimerRunStartDelay() { return FTimerRunStartDelay; }
+  // The send pass's timer: while running it sleeps until the next sentence set or box request is due.
+  const QTimer& TimerSendMessages() const { return FTimerSendMessages; }
   // The GPS receiver's settings (persisted controls).
   TCheckBoxIni* CBUseGPSCalculatedValues = nullptr;
   TEditDoubleIni* EditSatelliteUpdatePeriod = nullptr;
@@ -81,6 +88,8 @@ class TFormMain : public QMainWindow {
   void ActionNMEA2000CommandsExecute();
   TFormNMEA2000Commands* FormNMEA2000Commands() const { return FFormNMEA2000Commands; }
   TFormDeviceList* FormDeviceList() const { return FFormDeviceList; }
+  // The message console, the message list and the recorded-message console (Tools menu).
+  TMainMessageWindows& MessageWindows() { return *FMessageWindows; }
   TCompassRose* CompassRose() const { return FCompass; }
   // Shows the options window modally; true for OK. Injectable for tests (the default runs the dialog).
   std::function<bool(TFormOptions&)> RunOptionsDialog;
@@ -149,6 +158,10 @@ class TFormMain : public QMainWindow {
   TFrameBinaryBankWidget* FrameBinaryBank1() const { return FBinaryBank1; }
   TFrameBinaryBankWidget* FrameBinaryBank2() const { return FBinaryBank2; }
   TPanelEquipmentSettings* PanelEquipmentSettings() const { return FPanelEquipmentSettings; }
+  // The throttles and the altitude bar with its elevator.
+  TPanelThrottle* PanelThrottle() const { return FPanelThrottle; }
+  TPanelAltitude* PanelAltitude() const { return FPanelAltitude; }
+  TPanelTrack* PanelTrack() const { return FPanelTrack; }
   // The equipment pages at the right (PageControlMisc, user control tabs, their menus).
   TMainPages* Pages() const { return FPages; }
   // The value controls' context menu and its 25 ms apply timer (made at the first show).
@@ -188,6 +201,10 @@ class TFormMain : public QMainWindow {
   TFrameBinaryBankWidget* FBinaryBank1 = nullptr;
   TFrameBinaryBankWidget* FBinaryBank2 = nullptr;
   TPanelEquipmentSettings* FPanelEquipmentSettings = nullptr;
+  TPanelThrottle* FPanelThrottle = nullptr;
+  std::unique_ptr<TMainMessageWindows> FMessageWindows;
+  TPanelAltitude* FPanelAltitude = nullptr;
+  TPanelTrack* FPanelTrack = nullptr;
   TMainPages* FPages = nullptr;
   std::string FUpdateFolder;
   std::unique_ptr<IProgramUpdateHost> FUpdateHost;

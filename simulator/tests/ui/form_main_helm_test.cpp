@@ -1,0 +1,185 @@
+// The main window's helm as a user meets it: the throttles move the engines and each other through the lock, a
+// right click on a throttle opens the value menu for its engine, a listening engine's throttle and the lock are
+// greyed, the automatic gear boxes act on the engines, and the altitude bar and the elevator work.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <cmath>
+
+#include "foundation/ui/edit_double_ini.h"
+#include "foundation/ui/ini_controls.h"
+#include "node/option_set.h"
+#include "simulator/tests/sim_test_tables.h"
+#include "simulator/tests/test_options.h"
+#include "simulator/tests/ui/frame_test_support.h"
+#include "simulator/ui/form_main.h"
+#include "simulator/ui/helm_panel.h"
+#include "simulator/ui/parameter_popup_menu.h"
+#include "simulator/ui/simulator_choice_value_frame_widget.h"
+#include "simulator/ui/simulator_value_frame_widget.h"
+
+namespace tidewell {
+namespace {
+
+class FormMainHelmTest : public test::FrameTestCase {
+ protected:
+  static void SetUpTestSuite() {
+    test::FrameTestCase::SetUpTestSuite();
+    test::InitSimulatorMessageTables();
+  }
+};
+
+void RightClick(QWidget* w) {
+  QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(3, 3), w->mapToGlobal(QPoint(3, 3)));
+  QApplication::sendEvent(w, &e);
+}
+
+// One main window per process (its cells are data sources for the life of the process).
+TEST_F(FormMainHelmTest, ThrottlesLockMenuGearsAltitudeAndElevator) {
+  test::TestOptions options;
+  options.Ports("", "");
+  options.SetDouble("EngineMaxSpeed", 50);  // 3000 RPM
+  options.SetBool("DualEngineSimulation", true);
+  TFormMain form(options, "", 0, [](const std::string&, const std::string&) {});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  TSimulatorMain& engine = form.Engine();
+  TPanelThrottle* panel = form.PanelThrottle();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->LabelRPM()->text().toStdString(), "Max. 3000 RPM");
+  QSlider* port = panel->ControlPortThrottle();
+  QSlider* stbd = panel->ControlStbdThrottle();
+  EXPECT_EQ(port->maximum(), 3000);
+  EXPECT_EQ(port->minimum(), -3000);
+  EXPECT_TRUE(stbd->isVisible());
+  EXPECT_TRUE(panel->CBLockThrottle()->isVisible());
+
+  // The port throttle at 1200 RPM runs Engine1 ahead at 20 rev/s, with its automatic gear forward.
+  panel->CBAutoGearPort()->setChecked(true);
+  EXPECT_TRUE(engine.Engine1.AutoGear());
+  EXPECT_TRUE(engine.Engine1.DataSourceGear.ReadOnly());
+  port->setValue(1200);
+  EXPECT_DOUBLE_EQ(engine.Engine1.EngineSignedSpeed(), 20);
+  EXPECT_EQ(engine.Engine1.Gear(), N2kTG_Forward);
+  // The model step ran: the boat makes way.
+  EXPECT_GT(engine.Frames["SOW"].GetValue(), 0);
+
+  // Locked, the starboard throttle follows by the same step.
+  panel->CBLockThrottle()->setChecked(true);
+  stbd->setValue(600);
+  EXPECT_EQ(port->value(), 1800);
+  port->setValue(1500);
+  EXPECT_EQ(stbd->value(), 300);
+  EXPECT_DOUBLE_EQ(engine.Engine2.EngineSignedSpeed(), 5);
+  // "Center throttle" stops both.
+  panel->ButtonCenterThrottle()->click();
+  EXPECT_EQ(port->value(), 0);
+  EXPECT_EQ(stbd->value(), 0);
+  EXPECT_DOUBLE_EQ(engine.Engine1.EngineSignedSpeed(), 0);
+
+  // A right click on the port throttle opens the value menu for Engine1's speed.
+  TPopupMenuParameters* menu = form.PopupMenuParameters();
+  ASSERT_NE(menu, nullptr);
+  RightClick(port);
+  ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 2000));
+  EXPECT_TRUE(menu->ActionCopyControlNameToClipboard()->text().contains("Engine1.Speed"));
+  // "Listen NMEA2000": the throttle is greyed; with the starboard engine listening too, the lock is off.
+  menu->ActionListenNMEA2000()->trigger();
+  menu->hide();
+  EXPECT_FALSE(port->isEnabled());
+  EXPECT_TRUE(stbd->isEnabled());
+  EXPECT_TRUE(panel->CBLockThrottle()->isEnabled());
+  RightClick(stbd);
+  ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 2000));
+  EXPECT_TRUE(menu->ActionCopyControlNameToClipboard()->text().contains("Engine2.Speed"));
+  menu->ActionListenNMEA2000()->trigger();
+  menu->hide();
+  EXPECT_FALSE(stbd->isEnabled());
+  EXPECT_FALSE(panel->CBLockThrottle()->isChecked());
+  EXPECT_FALSE(panel->CBLockThrottle()->isEnabled());
+  RightClick(port);
+  ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 2000));
+  menu->ActionListenNMEA2000()->trigger();
+  menu->hide();
+  EXPECT_TRUE(port->isEnabled());
+  EXPECT_TRUE(panel->CBLockThrottle()->isEnabled());
+
+  // Every value frame of the window carries the same menu.
+  for (const char* name : {"DataSourceDepth", "DataSourceWindlass1RodeCount"}) {
+    SCOPED_TRACE(name);
+    auto* frame = form.findChild<TFrameSimulatorValueWidget*>(name);
+    ASSERT_NE(frame, nullptr);
+    RightClick(frame->EditValue());
+    ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 2000));
+    EXPECT_TRUE(menu->ActionCopyControlNameToClipboard()->text().contains(QString(name).mid(10)));
+    menu->hide();
+  }
+
+  // The rudder centre button.
+  engine.Frames["Rudder"].SetValue(0.2);
+  panel->ButtonCenterRudder()->click();
+  EXPECT_DOUBLE_EQ(engine.Frames["Rudder"].GetValue(), 0);
+
+  // The altitude bar grows upwards: its top is the maximum altitude.
+  TPanelAltitude* alt = form.PanelAltitude();
+  ASSERT_NE(alt, nullptr);
+  QScrollBar* bar = alt->SBAltitude();
+  EXPECT_EQ(bar->maximum(), 30000);
+  EXPECT_EQ(bar->minimum(), -10);
+  bar->setValue(30000 - 10 - 500);
+  EXPECT_DOUBLE_EQ(engine.Frames["Altitude"].GetValue(), 500);
+  // The elevator's angle is minus its position, within the options' 20 degrees.
+  QScrollBar* elevator = alt->SBElevator();
+  EXPECT_EQ(elevator->maximum(), 20);
+  EXPECT_EQ(elevator->minimum(), -20);
+  elevator->setValue(-5);
+  EXPECT_EQ(alt->EditElevator()->text().toStdString(), "5\u00B0");
+  // An altitude typed into the cell shows on the bar at the next display pass.
+  engine.Frames["Altitude"].SetValue(1000);
+  ASSERT_TRUE(test::WaitUntil([&] { return bar->value() == 30000 - 10 - 1000; }, 2000));
+
+  // The windlass run is one cell, shown by one drop-down of the window; choosing "Down" there runs the windlass.
+  const auto runs = form.findChildren<TFrameSimulatorDropDownValueWidget*>("DataSourceWindlass1Run");
+  ASSERT_EQ(runs.size(), 1);
+  EXPECT_EQ(&runs[0]->Cell(), engine.Frames.Find("Windlass1Run"));
+  EXPECT_EQ(engine.Equipment.Cells.WindlassRun, engine.Frames.Find("Windlass1Run"));
+  runs[0]->DropDownChoices()->setCurrentIndex(runs[0]->DropDownChoices()->findText("Down"));
+  EXPECT_DOUBLE_EQ(engine.Frames["Windlass1Run"].GetValue(), 1);
+
+  // The yaw setting: automatic yaw is the model's (its cell read-only); a manual one is the user's.
+  auto* yaw = form.findChild<TComboBoxIni*>("EditYAWSetting");
+  ASSERT_NE(yaw, nullptr);
+  EXPECT_EQ(yaw->count(), 3);
+  yaw->setCurrentIndex(2);
+  EXPECT_EQ(engine.YawSetting, ysNoCurrentOrWind);
+  EXPECT_FALSE(engine.Frames["Yaw"].ReadOnly());
+  yaw->setCurrentIndex(0);
+  EXPECT_EQ(engine.YawSetting, ysAutomatic);
+  EXPECT_TRUE(engine.Frames["Yaw"].ReadOnly());
+  // The speed multiplier within 1 to 100.
+  auto* multiplier = form.findChild<TEditDoubleIni*>("EditSpeedMultiplier");
+  ASSERT_NE(multiplier, nullptr);
+  EXPECT_DOUBLE_EQ(engine.SpeedMultiplier, 1);
+  multiplier->SetValue(3);
+  EXPECT_DOUBLE_EQ(engine.SpeedMultiplier, 3);
+
+  // Single-engine simulation hides the starboard throttle and the lock.
+  options.SetBool("DualEngineSimulation", false);
+  form.ApplyOptions();
+  EXPECT_FALSE(stbd->isVisible());
+  EXPECT_FALSE(panel->CBLockThrottle()->isVisible());
+  EXPECT_TRUE(port->isVisible());
+}
+
+}  // namespace
+}  // namespace tidewell

@@ -1,0 +1,210 @@
+#include "simulator/ui/helm_panel.h"
+
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <cmath>
+
+#include "foundation/ui/edit_double_ini.h"
+#include "foundation/ui/ini_controls.h"
+#include "simulator/form_main_engine.h"
+#include "simulator/helm_controls.h"
+
+namespace tidewell {
+
+namespace {
+
+// The throttles show RPM; the helm keeps revolutions per second.
+int ToRPM(double RevPerSecond) {
+  return static_cast<int>(std::lround(RevPerSecond * 60));
+}
+
+}  // namespace
+
+TPanelThrottle::TPanelThrottle(QWidget* parent, THelmControls& Helm, TThrottleControls& Switches)
+    : QWidget(parent), FHelm(Helm), FSwitches(Switches) {
+  setObjectName("PanelThrottle");
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(2, 2, 2, 2);
+  FLabelRPM = new QLabel(this);
+  FLabelRPM->setObjectName("LabelRPM");
+  grid->addWidget(FLabelRPM, 0, 0, 1, 2);
+  const auto slider = [&](const char* name, int column) {
+    auto* s = new QSlider(Qt::Vertical, this);
+    s->setObjectName(name);
+    s->setMinimumHeight(160);
+    s->setTickPosition(QSlider::TicksBothSides);
+    s->installEventFilter(this);
+    grid->addWidget(s, 1, column, Qt::AlignHCenter);
+    return s;
+  };
+  FPort = slider("ControlPortThrottle", 0);
+  FStbd = slider("ControlStbdThrottle", 1);
+  const auto box = [&](const char* name, const char* text, int row, int column, int columns = 1) {
+    auto* b = new TCheckBoxIni(this);
+    b->setObjectName(name);
+    b->setText(text);
+    grid->addWidget(b, row, column, 1, columns);
+    return b;
+  };
+  FAutoGearPort = box("CBAutoGearPort", "Auto", 2, 0);
+  FAutoGearStbd = box("CBAutoGearStbd", "Auto", 2, 1);
+  FAutoGearPort->setToolTip("Automatic gear of the port engine");
+  FAutoGearStbd->setToolTip("Automatic gear of the starboard engine");
+  FLock = box("CBLockThrottle", "Lock throttles", 3, 0, 2);
+  FCenterThrottle = new QPushButton("Center throttle", this);
+  FCenterThrottle->setObjectName("ButtonCenterThrottle");
+  grid->addWidget(FCenterThrottle, 4, 0, 1, 2);
+  FCenterRudder = new QPushButton("Center rudder", this);
+  FCenterRudder->setObjectName("ButtonCenterRudder");
+  grid->addWidget(FCenterRudder, 5, 0, 1, 2);
+
+  connect(FPort, &QSlider::valueChanged, this, [this](int rpm) {
+    if (!FRefreshing) FHelm.SetPortThrottle(rpm / 60.0);
+  });
+  connect(FStbd, &QSlider::valueChanged, this, [this](int rpm) {
+    if (!FRefreshing) FHelm.SetStbdThrottle(rpm / 60.0);
+  });
+  connect(FLock, &QCheckBox::toggled, this, [this](bool on) {
+    if (!FRefreshing) FHelm.SetLockThrottleChecked(on);
+  });
+  // Loading the boxes' saved state gives the engines their automatic gear.
+  connect(FAutoGearPort, &QCheckBox::toggled, this, [this](bool on) {
+    if (!FRefreshing) FHelm.SetAutoGearPort(on);
+  });
+  connect(FAutoGearStbd, &QCheckBox::toggled, this, [this](bool on) {
+    if (!FRefreshing) FHelm.SetAutoGearStbd(on);
+  });
+  connect(FCenterThrottle, &QPushButton::clicked, this, [this] { FHelm.CenterThrottle(); });
+  connect(FCenterRudder, &QPushButton::clicked, this, [this] { FHelm.CenterRudder(); });
+  FSwitches.OnChange = [this] { Refresh(); };
+  Refresh();
+}
+
+TPanelThrottle::~TPanelThrottle() {
+  FSwitches.OnChange = nullptr;
+}
+
+void TPanelThrottle::Refresh() {
+  FRefreshing = true;
+  const int max = ToRPM(FHelm.MaxEngineSpeed());
+  FLabelRPM->setText(QString("Max. %1 RPM").arg(max));
+  for (auto [s, value, readOnly] : {std::tuple{FPort, FHelm.PortThrottle(), FSwitches.PortThrottleReadOnly},
+                                    std::tuple{FStbd, FHelm.StbdThrottle(), FSwitches.StbdThrottleReadOnly}}) {
+    const QSignalBlocker block(s);
+    s->setRange(-max, max);
+    s->setTickInterval(std::max(1, max / 10));
+    s->setPageStep(std::max(1, max / 20));
+    s->setValue(ToRPM(value));
+    s->setEnabled(!readOnly);
+  }
+  const bool dual = FHelm.DualEngine();
+  FStbd->setVisible(dual);
+  FAutoGearStbd->setVisible(dual);
+  FLock->setVisible(dual);
+  {
+    const QSignalBlocker block(FLock);
+    FLock->setChecked(FSwitches.LockThrottleChecked);
+  }
+  FLock->setEnabled(FSwitches.LockThrottleEnabled);
+  FAutoGearPort->setEnabled(FSwitches.AutoGearPortEnabled);
+  FAutoGearStbd->setEnabled(FSwitches.AutoGearStbdEnabled);
+  // The listening rules switch an engine's automatic gear off.
+  if (!FSwitches.AutoGearPortEnabled) {
+    const QSignalBlocker block(FAutoGearPort);
+    FAutoGearPort->setChecked(false);
+  }
+  if (!FSwitches.AutoGearStbdEnabled) {
+    const QSignalBlocker block(FAutoGearStbd);
+    FAutoGearStbd->setChecked(false);
+  }
+  FRefreshing = false;
+}
+
+bool TPanelThrottle::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ContextMenu && (watched == FPort || watched == FStbd)) {
+    if (OnThrottleMenu)
+      OnThrottleMenu(watched == FPort ? TParameterControlKind::PortThrottle : TParameterControlKind::StbdThrottle,
+                     static_cast<QContextMenuEvent*>(event)->globalPos());
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+TPanelAltitude::TPanelAltitude(QWidget* parent, THelmControls& Helm) : QWidget(parent), FHelm(Helm) {
+  setObjectName("PanelAltitude");
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(2, 2, 2, 2);
+  grid->addWidget(new QLabel("Alt.", this), 0, 0);
+  grid->addWidget(new QLabel("Elev.", this), 0, 1);
+  FAltitude = new QScrollBar(Qt::Vertical, this);
+  FAltitude->setObjectName("SBAltitude");
+  FAltitude->setMinimumHeight(160);
+  grid->addWidget(FAltitude, 1, 0, Qt::AlignHCenter);
+  FElevator = new QScrollBar(Qt::Vertical, this);
+  FElevator->setObjectName("SBElevator");
+  FElevator->setMinimumHeight(160);
+  grid->addWidget(FElevator, 1, 1, Qt::AlignHCenter);
+  FEditElevator = new QLineEdit(this);
+  FEditElevator->setObjectName("EditElevator");
+  FEditElevator->setReadOnly(true);
+  FEditElevator->setFixedWidth(44);
+  FAltitude->setToolTip("Altitude");
+  FElevator->setToolTip("Elevator");
+  grid->addWidget(FEditElevator, 2, 0, 1, 2);
+  connect(FAltitude, &QScrollBar::valueChanged, this, [this](int position) {
+    if (!FRefreshing) FHelm.AltitudePositionChanged(position);
+  });
+  connect(FElevator, &QScrollBar::valueChanged, this, [this](int position) {
+    if (!FRefreshing) FHelm.SetElevatorPosition(position);
+  });
+  Refresh();
+}
+
+void TPanelAltitude::Refresh() {
+  FRefreshing = true;
+  FAltitude->setRange(static_cast<int>(FHelm.AltitudeMin()), static_cast<int>(FHelm.AltitudeMax()));
+  FAltitude->setPageStep(std::max(1, static_cast<int>((FHelm.AltitudeMax() - FHelm.AltitudeMin()) / 20)));
+  FAltitude->setValue(FHelm.AltitudePosition());
+  FElevator->setRange(-FHelm.ElevatorRange(), FHelm.ElevatorRange());
+  FElevator->setValue(FHelm.ElevatorPosition());
+  FEditElevator->setText(QString::number(FHelm.Elevator()) + QChar(0x00B0));
+  FRefreshing = false;
+}
+
+TPanelMotionSettings::TPanelMotionSettings(QWidget* parent, TSimulatorMain& Engine) : QWidget(parent), FEngine(Engine) {
+  setObjectName("PanelMotionSettings");
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(2, 2, 2, 2);
+  grid->addWidget(new QLabel("Yaw setting", this), 0, 0);
+  FYawSetting = new TComboBoxIni(this);
+  FYawSetting->setObjectName("EditYAWSetting");
+  // In the order of their values.
+  FYawSetting->addItems(
+      {"Automatic with current and wind", "Manual with current and wind", "Manual, no current or wind"});
+  grid->addWidget(FYawSetting, 0, 1);
+  grid->addWidget(new QLabel("Speed multiplier", this), 1, 0);
+  FSpeedMultiplier = new TEditDoubleIni(this);
+  FSpeedMultiplier->setObjectName("EditSpeedMultiplier");
+  FSpeedMultiplier->Check()->SetMin(1);
+  FSpeedMultiplier->Check()->SetMax(100);
+  FSpeedMultiplier->SetDesim(1);
+  FSpeedMultiplier->SetValue(1);
+  FSpeedMultiplier->setFixedWidth(60);
+  grid->addWidget(FSpeedMultiplier, 1, 1, Qt::AlignLeft);
+  grid->setColumnStretch(2, 1);
+  // Loading the saved values sets the model too.
+  connect(FYawSetting, &QComboBox::currentIndexChanged, this, [this](int i) { FEngine.SetYawSetting(i); });
+  FSpeedMultiplier->OnChange = [this](TEditDouble& e) {
+    const double v = e.Value();
+    if (std::isfinite(v) && v >= 1 && v <= 100) FEngine.SpeedMultiplier = v;
+  };
+  FEngine.SetYawSetting(FYawSetting->currentIndex());
+}
+
+}  // namespace tidewell

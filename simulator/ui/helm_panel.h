@@ -1,0 +1,102 @@
+#pragma once
+
+// The helm widgets of the main window over THelmControls: the throttle panel (PanelThrottle: the port and
+// starboard throttles, "Lock throttles", the automatic gear boxes, the centring buttons and the maximum speed
+// label) and the altitude panel (the altitude bar SBAltitude, the elevator SBElevator and its angle
+// EditElevator). The throttles run in RPM, full ahead at the top.
+
+#include <QPoint>
+#include <QWidget>
+#include <functional>
+
+#include "simulator/parameter_menu.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+
+namespace tidewell {
+
+class TCheckBoxIni;
+class TComboBoxIni;
+class TEditDoubleIni;
+class THelmControls;
+class TSimulatorMain;
+
+class TPanelThrottle : public QWidget {
+  Q_OBJECT
+ public:
+  // Switches: the listening rules' throttle switches, shown here (their OnChange is taken).
+  TPanelThrottle(QWidget* parent, THelmControls& Helm, TThrottleControls& Switches);
+  ~TPanelThrottle() override;
+
+  QSlider* ControlPortThrottle() const { return FPort; }
+  QSlider* ControlStbdThrottle() const { return FStbd; }
+  TCheckBoxIni* CBLockThrottle() const { return FLock; }
+  TCheckBoxIni* CBAutoGearPort() const { return FAutoGearPort; }
+  TCheckBoxIni* CBAutoGearStbd() const { return FAutoGearStbd; }
+  QPushButton* ButtonCenterThrottle() const { return FCenterThrottle; }
+  QPushButton* ButtonCenterRudder() const { return FCenterRudder; }
+  QLabel* LabelRPM() const { return FLabelRPM; }
+
+  // A right click on a throttle: the value menu for its engine's speed (the window opens it).
+  std::function<void(TParameterControlKind Kind, const QPoint& GlobalPos)> OnThrottleMenu;
+
+  // Shows the helm's state: positions, ranges, visibility, the switches.
+  void Refresh();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  THelmControls& FHelm;
+  TThrottleControls& FSwitches;
+  QSlider* FPort = nullptr;
+  QSlider* FStbd = nullptr;
+  TCheckBoxIni* FLock = nullptr;
+  TCheckBoxIni* FAutoGearPort = nullptr;
+  TCheckBoxIni* FAutoGearStbd = nullptr;
+  QPushButton* FCenterThrottle = nullptr;
+  QPushButton* FCenterRudder = nullptr;
+  QLabel* FLabelRPM = nullptr;
+  bool FRefreshing = false;
+};
+
+class TPanelAltitude : public QWidget {
+  Q_OBJECT
+ public:
+  TPanelAltitude(QWidget* parent, THelmControls& Helm);
+
+  QScrollBar* SBAltitude() const { return FAltitude; }
+  QScrollBar* SBElevator() const { return FElevator; }
+  QLineEdit* EditElevator() const { return FEditElevator; }
+
+  void Refresh();
+
+ private:
+  THelmControls& FHelm;
+  QScrollBar* FAltitude = nullptr;
+  QScrollBar* FElevator = nullptr;
+  QLineEdit* FEditElevator = nullptr;
+  bool FRefreshing = false;
+};
+
+// The model's settings of the main window (persisted): "Yaw setting" (automatic with current and wind, manual
+// with current and wind, manual without) and the speed multiplier of the vessel's movement.
+class TPanelMotionSettings : public QWidget {
+  Q_OBJECT
+ public:
+  TPanelMotionSettings(QWidget* parent, TSimulatorMain& Engine);
+
+  TComboBoxIni* EditYAWSetting() const { return FYawSetting; }
+  TEditDoubleIni* EditSpeedMultiplier() const { return FSpeedMultiplier; }
+
+ private:
+  TSimulatorMain& FEngine;
+  TComboBoxIni* FYawSetting = nullptr;
+  TEditDoubleIni* FSpeedMultiplier = nullptr;
+};
+
+}  // namespace tidewell
