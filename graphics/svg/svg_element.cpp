@@ -66,6 +66,16 @@ TVgGraphicsSVGElementList& TVgGraphicsSVGElement::Elements() {
   return *FElements;
 }
 
+const TVgGraphicsSVGElementPathList& TVgGraphicsSVGElement::Paths() const {
+  static const TVgGraphicsSVGElementPathList kNone;
+  return FPaths ? *FPaths : kNone;
+}
+
+const TVgGraphicsSVGElementList& TVgGraphicsSVGElement::Elements() const {
+  static const TVgGraphicsSVGElementList kNone;
+  return FElements ? *FElements : kNone;
+}
+
 const TVgGraphicsPath& TVgGraphicsSVGElement::CombinedPath() {
   if (!FCombinedPath) {
     FCombinedPath = std::make_unique<TVgGraphicsPath>();

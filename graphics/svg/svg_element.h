@@ -76,6 +76,9 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
   TVgBitmap& Bitmap();
   TVgGraphicsSVGElementPathList& Paths();
   TVgGraphicsSVGElementList& Elements();
+  // Read without creating: an empty list when there is none.
+  const TVgGraphicsSVGElementPathList& Paths() const;
+  const TVgGraphicsSVGElementList& Elements() const;
   // All paths joined, built on first use after the paths are complete.
   const TVgGraphicsPath& CombinedPath();
   bool HasBitmap() const { return FBitmap != nullptr; }

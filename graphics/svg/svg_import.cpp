@@ -388,9 +388,9 @@ void TVgGraphicsSVGImport::ParseStyleRules(const pugi::xml_node& ANode) {
       const std::string_view item = SvgTrim(selectors.substr(start, i - start));
       start = i + 1;
       const size_t dot = item.find('.');
-      if (dot == std::string_view::npos) continue;
+      if (dot == std::string_view::npos || item.find_first_of(" \t\r\n>+~") != std::string_view::npos) continue;
       const std::string_view name = item.substr(dot + 1);
-      if (name.empty() || name.find_first_of(" \t\r\n.>+~:[#*") != std::string_view::npos) continue;
+      if (name.empty() || name.find_first_of(".:[#*") != std::string_view::npos) continue;
       FDefsList.push_back(std::make_unique<TVgGraphicsSVGElement>());
       TVgGraphicsSVGElement& rule = *FDefsList.back();
       rule.SetType(etStyle);
