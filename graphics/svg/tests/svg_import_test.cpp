@@ -231,6 +231,19 @@ TEST_F(SvgImport, TextElements) {
   EXPECT_TRUE(At(2).Elements().empty());  // text outside text elements is not drawn
 }
 
+TEST_F(SvgImport, ElementsPersistAsJson) {
+  Load(R"svg(<rect id="r1" x="2" fill="#00f" class="k"/>)svg");
+  const std::string json = At(0).ToJSON();
+  for (const char* part : {R"("Type":4)", R"("X":2)", R"("ID":"r1")", R"("FillColorValue":"#00f")",
+                           R"("ClassRefID":"k")"})
+    EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
+  TVgGraphicsSVGElement copy;
+  copy.FromJSON(json);
+  EXPECT_EQ(copy.Type(), etRect);
+  EXPECT_EQ(copy.FillColor(), 0xFF0000);
+  EXPECT_EQ(copy.ID(), "r1");
+}
+
 TEST_F(SvgImport, DocumentsThatAreNotSvg) {
   svg.LoadFromText("<html><rect/></html>");
   EXPECT_FALSE(svg.HasElements());
