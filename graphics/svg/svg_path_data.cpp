@@ -162,7 +162,7 @@ bool SvgParsePathData(std::string_view AData, TVgGraphicsSVGElementPathList& APa
     while (next < AData.size() && !IsCommand(AData[next])) ++next;
     const std::string_view text = AData.substr(pos + 1, next - pos - 1);
     size_t stopped = 0;
-    std::vector<std::string> tokens = SvgTokenizeNumbers(text, &stopped);
+    const std::vector<std::string> tokens = SvgTokenizeNumbers(text, &stopped);
     bool wellFormed = stopped == text.size();
     const size_t count = ArgumentCount(command);
     if (count == 0) {
@@ -173,16 +173,22 @@ bool SvgParsePathData(std::string_view AData, TVgGraphicsSVGElementPathList& APa
       double values[7];
       char repeated = command;
       size_t i = 0;
-      while (i < tokens.size()) {
-        for (size_t k = 0; k < count; ++k, ++i) {
-          if (i >= tokens.size()) return false;
-          // Arc flags are single digits and may be written without separators ("a5 5 0 0110 10").
-          if ((command | 0x20) == 'a' && (k == 3 || k == 4) && tokens[i].size() > 1 &&
-              (tokens[i][0] == '0' || tokens[i][0] == '1')) {
-            tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(i) + 1, tokens[i].substr(1));
-            tokens[i].resize(1);
+      // The rest of a token whose first digit was taken as an arc flag.
+      std::string_view carry;
+      while (i < tokens.size() || !carry.empty()) {
+        for (size_t k = 0; k < count; ++k) {
+          std::string_view token = carry;
+          if (token.empty()) {
+            if (i >= tokens.size()) return false;
+            token = tokens[i++];
           }
-          if (!SvgTryNumber(tokens[i], values[k])) return false;
+          carry = {};
+          // Arc flags are single digits and may be written without separators ("a5 5 0 0110 10").
+          if ((command | 0x20) == 'a' && (k == 3 || k == 4) && token.size() > 1 && (token[0] == '0' || token[0] == '1')) {
+            carry = token.substr(1);
+            token = token.substr(0, 1);
+          }
+          if (!SvgTryNumber(token, values[k])) return false;
         }
         if (!replay.Run(repeated, values)) return false;
         // The further coordinate pairs of a move are lines.
@@ -199,6 +205,8 @@ bool SvgParsePathData(std::string_view AData, TVgGraphicsSVGElementPathList& APa
 void SvgAddArc(TVgGraphicsPath& APath, TPointF AStart, float ARadiusX, float ARadiusY, float ARotation,
                bool ALargeArc, bool ASweep, TPointF AEnd) {
   if (AStart == AEnd) return;
+  for (float v : {AStart.X, AStart.Y, AEnd.X, AEnd.Y, ARadiusX, ARadiusY, ARotation})
+    if (!std::isfinite(v)) return;
   auto startAt = [&](TPointF P) {
     if (APath.Count() == 0)
       APath.MoveTo(P);

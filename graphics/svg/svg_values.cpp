@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "graphics/drawing/vg_colors.h"
 #include "graphics/json/vg_errors.h"
@@ -163,7 +164,8 @@ bool SvgTryNumber(std::string_view AText, double& AValue) {
   const char* end = s.data() + s.size();
   auto [p, ec] = std::from_chars(s.data(), end, v, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) return false;
-  if (p != end || ec != std::errc() || !std::isfinite(v)) return false;
+  // Beyond the range of Single a number would become an infinity in the geometry.
+  if (p != end || ec != std::errc() || !(std::fabs(v) <= std::numeric_limits<float>::max())) return false;
   AValue = v;
   return true;
 }

@@ -21,7 +21,7 @@ inline bool SvgIsSpace(char c) { return c >= 1 && c <= 32; }
 std::string_view SvgTrim(std::string_view AText);
 
 // A whole text (blanks around it allowed) as a finite number: optional sign, digits with one '.', optional
-// exponent. Words such as "inf" and "nan" are not numbers here.
+// exponent, within the range of Single. Words such as "inf" and "nan" are not numbers here.
 bool SvgTryNumber(std::string_view AText, double& AValue);
 // The number, 0 when the text is not one.
 float SvgNumber(std::string_view AText);

@@ -47,7 +47,7 @@ TEST(SvgNumbers, TokenizerSplitsNumbersAsSvgReadsThem) {
 
 TEST(SvgNumbers, OnlyTheSvgNumberGrammarParses) {
   double v = -1;
-  for (const char* bad : {"", ".", "-", "1e", "e5", "inf", "nan", "0x10", "1e999", "1.2.3", "1 2", "--1"}) {
+  for (const char* bad : {"", ".", "-", "1e", "e5", "inf", "nan", "0x10", "1e999", "1e39", "-4e38", "1.2.3", "1 2", "--1"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(SvgTryNumber(bad, v));
   }
