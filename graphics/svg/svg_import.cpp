@@ -23,8 +23,7 @@ bool IsTextContainer(TVgGraphicsSVGElementType t) {
 }
 
 bool IsPaintServer(const TVgGraphicsSVGElement* e) {
-  return e != nullptr &&
-         (e->Type() == etLinearGradient || e->Type() == etRadialGradient || e->Type() == etPattern);
+  return e != nullptr && (e->Type() == etLinearGradient || e->Type() == etRadialGradient || e->Type() == etPattern);
 }
 
 bool IsGradient(const TVgGraphicsSVGElement* e) {
@@ -114,19 +113,35 @@ bool FolderFileBytes(const std::filesystem::path& AFolder, std::string_view ARef
 
 TVgGraphicsMatrix SvgElementToPicture(const TVgGraphicsSVGElement& AElement) {
   TVgGraphicsMatrix M = AElement.HasMatrix() ? AElement.Matrix() : TVgGraphicsMatrix::Identity();
-  for (const TVgGraphicsSVGElement* p = AElement.Parent(); p != nullptr && IsTextContainer(p->Type());
-       p = p->Parent())
+  for (const TVgGraphicsSVGElement* p = AElement.Parent(); p != nullptr && IsTextContainer(p->Type()); p = p->Parent())
     if (p->HasMatrix()) M = M * p->Matrix();
   return M;
 }
 
-TVgGraphicsSVGImport::TVgGraphicsSVGImport() { Clear(); }
+TVgGraphicsSVGImport::TVgGraphicsSVGImport() {
+  Clear();
+}
 
 TVgGraphicsSVGImport::~TVgGraphicsSVGImport() = default;
 
-std::unique_ptr<TVgBitmap> TVgGraphicsSVGImport::GenerateBitmap(float, float) { return nullptr; }
+namespace {
+TVgSVGRenderer& Renderer() {
+  static TVgSVGRenderer r;
+  return r;
+}
+}  // namespace
 
-void TVgGraphicsSVGImport::Draw(ICanvas&, const TRectF&, bool) {}
+void SetSVGRenderer(TVgSVGRenderer ARenderer) {
+  Renderer() = std::move(ARenderer);
+}
+
+std::unique_ptr<TVgBitmap> TVgGraphicsSVGImport::GenerateBitmap(float AWidth, float AHeight) {
+  return Renderer().GenerateBitmap ? Renderer().GenerateBitmap(*this, AWidth, AHeight) : nullptr;
+}
+
+void TVgGraphicsSVGImport::Draw(ICanvas& ACanvas, const TRectF& ARect, bool ANative) {
+  if (Renderer().Draw) Renderer().Draw(*this, ACanvas, ARect, ANative);
+}
 
 void TVgGraphicsSVGImport::Clear() {
   FElementClassList.clear();
@@ -209,8 +224,8 @@ void TVgGraphicsSVGImport::ParseElements(TVgGraphicsSVGElementList& AList, const
     if (type == etUnknown) continue;
     if (type == etTextSpanChild) {
       // Text counts inside text elements only, and not when it is only white space.
-      if (AParent == nullptr || !(AParent->Type() == etText || AParent->Type() == etTextSpan ||
-                                  AParent->Type() == etTextPath))
+      if (AParent == nullptr ||
+          !(AParent->Type() == etText || AParent->Type() == etTextSpan || AParent->Type() == etTextPath))
         continue;
       if (SvgTrim(child.value()).empty()) continue;
     }
@@ -405,8 +420,8 @@ void TVgGraphicsSVGImport::LoadImage(TVgGraphicsSVGElement& AElement, const pugi
   if (!ref) ref = ANode.attribute("href");
   const std::string_view value = SvgTrim(ref.value());
   std::string bytes;
-  const bool found = StartsWithNoCase(value, "data:") ? DataURIBytes(value, bytes)
-                                                      : FolderFileBytes(BaseFolder(), value, bytes);
+  const bool found =
+      StartsWithNoCase(value, "data:") ? DataURIBytes(value, bytes) : FolderFileBytes(BaseFolder(), value, bytes);
   if (!found || bytes.empty()) return;
   try {
     std::istringstream in(bytes);
@@ -507,10 +522,10 @@ void InstallSVGImport() {
   using E = TVgGraphicsSVGElement;
   RegisterVgClass<E>("TVgGraphicsSVGElement", "TPersistent")
       .Enumeration("Type", "TVgGraphicsSVGElementType",
-                   {"etContainer", "etSwitch", "etDefs", "etUse", "etRect", "etLine", "etPolyline", "etPolygon",
-                    "etCircle", "etEllipse", "etPath", "etImage", "etText", "etTextSpan", "etTextSpanChild",
-                    "etTextPath", "etClipPath", "etLinearGradient", "etRadialGradient", "etStyle", "etStop",
-                    "etPattern", "etUnknown"},
+                   {"etContainer",      "etSwitch",   "etDefs",          "etUse",      "etRect",     "etLine",
+                    "etPolyline",       "etPolygon",  "etCircle",        "etEllipse",  "etPath",     "etImage",
+                    "etText",           "etTextSpan", "etTextSpanChild", "etTextPath", "etClipPath", "etLinearGradient",
+                    "etRadialGradient", "etStyle",    "etStop",          "etPattern",  "etUnknown"},
                    &E::Type, &E::SetType)
       .Float("Width", "Single", &E::Width, &E::SetWidth)
       .Float("X", "Single", &E::X, &E::SetX)

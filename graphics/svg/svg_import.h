@@ -9,6 +9,7 @@
 // files in the document's folder only, never from the network), and path data after its first error.
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -34,7 +35,8 @@ class TVgGraphicsSVGImport : public TVgSVGImport {
 
   bool HasElements() const override { return ElementCount() > 0; }
   int ElementCount() const override { return static_cast<int>(FElementList.size()); }
-  // Drawing belongs to the renderer, which derives from this class; the importer alone draws nothing.
+  // Drawing goes through the drawing layer's renderer (SetSVGRenderer); without one nothing is drawn and no
+  // bitmap made.
   std::unique_ptr<TVgBitmap> GenerateBitmap(float AWidth, float AHeight) override;
   void Draw(ICanvas& ACanvas, const TRectF& ARect, bool ANative) override;
   // Empties the lists, forgets the document, resets the matrices and the view rectangle (0, 0, 0, 0).
@@ -97,6 +99,13 @@ class TVgGraphicsSVGImport : public TVgSVGImport {
 // enclosing g, text, tspan and textPath elements, innermost first, up to the first enclosing element of
 // another kind. The identity when none has one.
 TVgGraphicsMatrix SvgElementToPicture(const TVgGraphicsSVGElement& AElement);
+
+// How imported pictures are drawn: by the drawing layer over Qt, which installs itself at start-up.
+struct TVgSVGRenderer {
+  std::function<void(TVgGraphicsSVGImport&, ICanvas&, const TRectF&, bool)> Draw;
+  std::function<std::unique_ptr<TVgBitmap>(TVgGraphicsSVGImport&, float, float)> GenerateBitmap;
+};
+void SetSVGRenderer(TVgSVGRenderer ARenderer);
 
 // Registers the importer and element classes with the persistence and installs the importer into the SVG
 // pictures (the graphics library's init).

@@ -12,7 +12,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr std::string_view kCommands = "MmLlHhVvCcSsQqTtAaZz";
 
-bool IsCommand(char c) { return kCommands.find(c) != std::string_view::npos; }
+bool IsCommand(char c) {
+  return kCommands.find(c) != std::string_view::npos;
+}
 
 // Numbers each command takes per repetition.
 size_t ArgumentCount(char c) {
@@ -184,7 +186,8 @@ bool SvgParsePathData(std::string_view AData, TVgGraphicsSVGElementPathList& APa
           }
           carry = {};
           // Arc flags are single digits and may be written without separators ("a5 5 0 0110 10").
-          if ((command | 0x20) == 'a' && (k == 3 || k == 4) && token.size() > 1 && (token[0] == '0' || token[0] == '1')) {
+          if ((command | 0x20) == 'a' && (k == 3 || k == 4) && token.size() > 1 &&
+              (token[0] == '0' || token[0] == '1')) {
             carry = token.substr(1);
             token = token.substr(0, 1);
           }
@@ -202,8 +205,8 @@ bool SvgParsePathData(std::string_view AData, TVgGraphicsSVGElementPathList& APa
   return true;
 }
 
-void SvgAddArc(TVgGraphicsPath& APath, TPointF AStart, float ARadiusX, float ARadiusY, float ARotation,
-               bool ALargeArc, bool ASweep, TPointF AEnd) {
+void SvgAddArc(TVgGraphicsPath& APath, TPointF AStart, float ARadiusX, float ARadiusY, float ARotation, bool ALargeArc,
+               bool ASweep, TPointF AEnd) {
   if (AStart == AEnd) return;
   for (float v : {AStart.X, AStart.Y, AEnd.X, AEnd.Y, ARadiusX, ARadiusY, ARotation})
     if (!std::isfinite(v)) return;

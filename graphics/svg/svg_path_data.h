@@ -25,7 +25,7 @@ bool SvgParsePathData(std::string_view AData, TVgGraphicsSVGElementPathList& APa
 // as cubic segments, each of at most a quarter turn: nothing when the end points are equal, a line when a
 // radius is 0, and radii too small for the end points grown until they just reach. The path gets a move to
 // AStart when it is empty, else a line to it unless it ends there.
-void SvgAddArc(TVgGraphicsPath& APath, TPointF AStart, float ARadiusX, float ARadiusY, float ARotation,
-               bool ALargeArc, bool ASweep, TPointF AEnd);
+void SvgAddArc(TVgGraphicsPath& APath, TPointF AStart, float ARadiusX, float ARadiusY, float ARotation, bool ALargeArc,
+               bool ASweep, TPointF AEnd);
 
 }  // namespace tidewell

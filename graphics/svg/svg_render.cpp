@@ -41,8 +41,7 @@ void ApplyGradient(TVgGraphicsSVGElement& E, const TVgGraphicsMatrix& M, TVgGrap
   // vector too when it gives none.
   const TVgGraphicsSVGElement* stops = linked != nullptr && !HasStops(ref) ? linked : ref;
   const TVgGraphicsSVGElement* geometry = ref;
-  if (linked != nullptr && ref->X() == 0 && ref->Y() == 0 && ref->Width() == 0 && ref->Height() == 0)
-    geometry = linked;
+  if (linked != nullptr && ref->X() == 0 && ref->Y() == 0 && ref->Width() == 0 && ref->Height() == 0) geometry = linked;
   AFill.BeginUpdate();
   AFill.SetKind(gfkGradient);
   AFill.SetGradientMode(gfgmCollection);
@@ -195,8 +194,7 @@ TColor SvgGrayColor(TColor AColor) {
 TColor SvgTintColor(TColor AColor, TColor ATint) {
   const uint32_t a = static_cast<uint32_t>(AColor), t = static_cast<uint32_t>(ATint);
   uint32_t result = 0;
-  for (int shift = 0; shift <= 16; shift += 8)
-    result |= (((a >> shift) & 0xFF) * ((t >> shift) & 0xFF) / 255) << shift;
+  for (int shift = 0; shift <= 16; shift += 8) result |= (((a >> shift) & 0xFF) * ((t >> shift) & 0xFF) / 255) << shift;
   return static_cast<TColor>(result);
 }
 

@@ -30,8 +30,8 @@ class IVgSVGCanvas {
   virtual void DrawBitmap(const TRectF& ARect, const TVgBitmap& ABitmap, bool AStretch,
                           const TVgGraphicsMatrix& AMatrix) = 0;
   // Text in the font with its top-left at APoint (picture units) under AMatrix.
-  virtual void DrawText(const TPointF& APoint, const std::string& AText, const std::string& AFontName,
-                        float AFontSize, TFontStyles AStyles, TColor AColor, const TVgGraphicsMatrix& AMatrix) = 0;
+  virtual void DrawText(const TPointF& APoint, const std::string& AText, const std::string& AFontName, float AFontSize,
+                        TFontStyles AStyles, TColor AColor, const TVgGraphicsMatrix& AMatrix) = 0;
 };
 
 // The transform from picture to device units for drawing the view rectangle into ARect: the picture turned by

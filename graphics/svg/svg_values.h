@@ -17,7 +17,9 @@
 namespace tidewell {
 
 // Characters 1 to 32 separate items in SVG texts.
-inline bool SvgIsSpace(char c) { return c >= 1 && c <= 32; }
+inline bool SvgIsSpace(char c) {
+  return c >= 1 && c <= 32;
+}
 std::string_view SvgTrim(std::string_view AText);
 
 // A whole text (blanks around it allowed) as a finite number: optional sign, digits with one '.', optional
@@ -42,7 +44,9 @@ struct TVgSVGLength {
 // ends in it. Factors: pt 1.25, pc 15, mm 3.543307, cm 35.43307, in 90 (the scale pt and pc imply), every
 // other unit 1 (so "50%" reads as 50). A number that does not parse reads as 0.
 TVgSVGLength SvgParseLength(std::string_view AText);
-inline float SvgLength(std::string_view AText) { return SvgParseLength(AText).Value; }
+inline float SvgLength(std::string_view AText) {
+  return SvgParseLength(AText).Value;
+}
 float SvgUnitFactor(TVgSVGUnit AUnit);
 
 // "rgb(r, g, b)" or "rgba(r, g, b, a)". Components are whole decimal numbers, hexadecimal digits (an optional

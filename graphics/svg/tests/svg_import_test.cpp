@@ -234,8 +234,8 @@ TEST_F(SvgImport, TextElements) {
 TEST_F(SvgImport, ElementsPersistAsJson) {
   Load(R"svg(<rect id="r1" x="2" fill="#00f" class="k"/>)svg");
   const std::string json = At(0).ToJSON();
-  for (const char* part : {R"("Type":4)", R"("X":2)", R"("ID":"r1")", R"("FillColorValue":"#00f")",
-                           R"("ClassRefID":"k")"})
+  for (const char* part :
+       {R"("Type":4)", R"("X":2)", R"("ID":"r1")", R"("FillColorValue":"#00f")", R"("ClassRefID":"k")"})
     EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
   TVgGraphicsSVGElement copy;
   copy.FromJSON(json);
@@ -277,8 +277,7 @@ TEST_F(SvgImport, DeepNestingIsCutOffNotFollowedIntoTheStack) {
   Load(body + R"svg(<rect x="5" width="1" height="1"/>)svg");
   EXPECT_EQ(svg.ElementCount(), 2);
   int depth = 0;
-  for (const TVgGraphicsSVGElement* e = &At(0); e->HasElements() && !e->Elements().empty();
-       e = e->Elements()[0].get())
+  for (const TVgGraphicsSVGElement* e = &At(0); e->HasElements() && !e->Elements().empty(); e = e->Elements()[0].get())
     ++depth;
   EXPECT_LT(depth, TVgGraphicsSVGImport::kMaxDepth);
 }
@@ -287,7 +286,8 @@ TEST_F(SvgImport, NumbersReadTheSameUnderACommaLocale) {
   test::ScopedCommaLocale comma;
   if (!comma.Active()) GTEST_SKIP() << "no comma locale on this system";
   const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-  Load(R"svg(<rect x="1.5" width="2.25" height="1e1" transform="translate(0.5,0)"/>)svg", R"svg(width="10.5" height="3.5pt")svg");
+  Load(R"svg(<rect x="1.5" width="2.25" height="1e1" transform="translate(0.5,0)"/>)svg",
+       R"svg(width="10.5" height="3.5pt")svg");
   EXPECT_FLOAT_EQ(At(0).X(), 1.5f);
   EXPECT_FLOAT_EQ(At(0).Width(), 2.25f);
   EXPECT_FLOAT_EQ(At(0).Height(), 10);

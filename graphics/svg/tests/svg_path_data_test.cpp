@@ -108,9 +108,9 @@ TEST(SvgPathData, DataInErrorIsDrawnUpToItsError) {
     const char* data;
     const char* paths;
   } cases[] = {
-      {"M0 0 L10 10 20", "M0,0 L10,10"},          // numbers run short
+      {"M0 0 L10 10 20", "M0,0 L10,10"},            // numbers run short
       {"M0 0 L10 10 L20 x 5 L1 1", "M0,0 L10,10"},  // not a number
-      {"M0 0 L10 10 # L20 20", "M0,0 L10,10"},    // not part of the grammar
+      {"M0 0 L10 10 # L20 20", "M0,0 L10,10"},      // not part of the grammar
       {"M0 0 L1e 5", "M0,0"},
       {"L10 10 M1 1", ""},  // data must begin with a move
       {"10 10", ""},
@@ -125,7 +125,9 @@ TEST(SvgPathData, DataInErrorIsDrawnUpToItsError) {
   }
 }
 
-float DistanceFrom(const TPointF& P, float cx, float cy) { return std::hypot(P.X - cx, P.Y - cy); }
+float DistanceFrom(const TPointF& P, float cx, float cy) {
+  return std::hypot(P.X - cx, P.Y - cy);
+}
 
 TEST(SvgPathData, HalfCircleArcInQuarterTurns) {
   TVgGraphicsSVGElementPathList paths;
@@ -151,10 +153,8 @@ TEST(SvgPathData, ArcFlagsPickOneOfFourArcs) {
     float cx, cy;
     TPointF middle;
   } cases[] = {
-      {"0 1 10 10", 0, 10, {7.07f, 2.93f}},
-      {"1 1 10 10", 10, 0, {17.07f, -7.07f}},
-      {"0 0 10 10", 10, 0, {2.93f, 7.07f}},
-      {"1 0 10 10", 0, 10, {-7.07f, 17.07f}},
+      {"0 1 10 10", 0, 10, {7.07f, 2.93f}}, {"1 1 10 10", 10, 0, {17.07f, -7.07f}},
+      {"0 0 10 10", 10, 0, {2.93f, 7.07f}}, {"1 0 10 10", 0, 10, {-7.07f, 17.07f}},
       {"0110 10", 0, 10, {7.07f, 2.93f}},  // flags written without separators
   };
   for (const auto& c : cases) {

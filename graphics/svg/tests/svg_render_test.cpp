@@ -173,9 +173,10 @@ TEST_F(SvgRender, DefaultsInheritanceAndDisplay) {
 }
 
 TEST_F(SvgRender, StrokeWidthScalesWithTheDrawing) {
-  auto& d = Render(R"svg(<rect width="5" height="5" stroke="red" stroke-width="2"/><rect width="5" height="5" stroke="red"/>
+  auto& d =
+      Render(R"svg(<rect width="5" height="5" stroke="red" stroke-width="2"/><rect width="5" height="5" stroke="red"/>
                       <g stroke-width="0.5"><rect width="5" height="5" stroke="red"/></g>)svg",
-                   {0, 0, 72, 24});
+             {0, 0, 72, 24});
   ASSERT_EQ(d.size(), 3u);
   EXPECT_FLOAT_EQ(d[0].StrokeWidth, 6);
   EXPECT_FLOAT_EQ(d[1].StrokeWidth, 1);  // none anywhere: 1, unscaled
@@ -184,7 +185,8 @@ TEST_F(SvgRender, StrokeWidthScalesWithTheDrawing) {
 }
 
 TEST_F(SvgRender, ColourOverrides) {
-  const std::string body = R"svg(<rect width="5" height="5" fill="red" stroke="#00ff80"/><rect width="1" height="1"/>)svg";
+  const std::string body =
+      R"svg(<rect width="5" height="5" fill="red" stroke="#00ff80"/><rect width="1" height="1"/>)svg";
   svg.SetGrayScale(true);
   auto* d = &Render(body);
   EXPECT_EQ((*d)[0].FillColor, 0x4C4C4C);
@@ -236,11 +238,13 @@ TEST_F(SvgRender, ClassRulesAreTheStyleSource) {
 }
 
 TEST_F(SvgRender, ImagesAndText) {
-  const std::string nested = R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 2 2"><rect width="2" height="2"/></svg>)svg";
+  const std::string nested =
+      R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 2 2"><rect width="2" height="2"/></svg>)svg";
   const std::string b64 = ROziVerav::EncodeBytesToBase64(nested);
-  auto& d = Render(R"svg(<image x="1" y="2" width="3" height="4" preserveAspectRatio="none" href="data:image/svg+xml;base64,)svg" +
-                   b64 + R"svg("/><image width="3" height="4" href="data:image/svg+xml;base64,)svg" + b64 +
-                   R"svg("/><text x="3" y="9" font-family="Arial-BoldMT" font-size="12pt" fill="blue">Hi<tspan x="7">there</tspan></text>)svg");
+  auto& d = Render(
+      R"svg(<image x="1" y="2" width="3" height="4" preserveAspectRatio="none" href="data:image/svg+xml;base64,)svg" +
+      b64 + R"svg("/><image width="3" height="4" href="data:image/svg+xml;base64,)svg" + b64 +
+      R"svg("/><text x="3" y="9" font-family="Arial-BoldMT" font-size="12pt" fill="blue">Hi<tspan x="7">there</tspan></text>)svg");
   ASSERT_EQ(d.size(), 4u);
   EXPECT_EQ(d[0].What, "bitmap");
   EXPECT_TRUE(d[0].Stretch);

@@ -22,17 +22,18 @@ TEST(SvgNumbers, TokenizerSplitsNumbersAsSvgReadsThem) {
   struct Case {
     const char* text;
     const char* tokens;
-  } cases[] = {
-      {"10-5", "10|-5"},
-      {"0.5.5", "0.5|.5"},
-      {"1e-5", "1e-5"},
-      {"1e-5-3", "1e-5|-3"},  // a sign after exponent digits starts a new number
-      {"1E+2+3", "1E+2|+3"},
-      {"1.5e3.5", "1.5e3|.5"},
-      {"-.5-.5", "-.5|-.5"},
-      {"1,2 3\t4\r\n5", "1|2|3|4|5"},
-      {"  ", ""},
-  };
+  } cases[] =
+      {
+          {"10-5", "10|-5"},
+          {"0.5.5", "0.5|.5"},
+          {"1e-5", "1e-5"},
+          {"1e-5-3", "1e-5|-3"},  // a sign after exponent digits starts a new number
+          {"1E+2+3", "1E+2|+3"},
+          {"1.5e3.5", "1.5e3|.5"},
+          {"-.5-.5", "-.5|-.5"},
+          {"1,2 3\t4\r\n5", "1|2|3|4|5"},
+          {"  ", ""},
+      };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     size_t stopped = 0;
@@ -47,7 +48,8 @@ TEST(SvgNumbers, TokenizerSplitsNumbersAsSvgReadsThem) {
 
 TEST(SvgNumbers, OnlyTheSvgNumberGrammarParses) {
   double v = -1;
-  for (const char* bad : {"", ".", "-", "1e", "e5", "inf", "nan", "0x10", "1e999", "1e39", "-4e38", "1.2.3", "1 2", "--1"}) {
+  for (const char* bad :
+       {"", ".", "-", "1e", "e5", "inf", "nan", "0x10", "1e999", "1e39", "-4e38", "1.2.3", "1 2", "--1"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(SvgTryNumber(bad, v));
   }
@@ -69,10 +71,10 @@ TEST(SvgLengths, UnitsScaleToUserUnitsAtNinetyPerInch) {
     float value;
     TVgSVGUnit unit;
   } cases[] = {
-      {"12pt", 15, TVgSVGUnit::Pt},        {"2pc", 30, TVgSVGUnit::Pc},      {"10px", 10, TVgSVGUnit::Px},
-      {"3em", 3, TVgSVGUnit::Em},          {"2ex", 2, TVgSVGUnit::Ex},       {"1in", 90, TVgSVGUnit::In},
+      {"12pt", 15, TVgSVGUnit::Pt},        {"2pc", 30, TVgSVGUnit::Pc},        {"10px", 10, TVgSVGUnit::Px},
+      {"3em", 3, TVgSVGUnit::Em},          {"2ex", 2, TVgSVGUnit::Ex},         {"1in", 90, TVgSVGUnit::In},
       {"10mm", 35.43307f, TVgSVGUnit::Mm}, {"1cm", 35.43307f, TVgSVGUnit::Cm}, {"50%", 50, TVgSVGUnit::Percent},
-      {"7", 7, TVgSVGUnit::None},          {"abcpx", 0, TVgSVGUnit::Px},     {"", 0, TVgSVGUnit::None},
+      {"7", 7, TVgSVGUnit::None},          {"abcpx", 0, TVgSVGUnit::Px},       {"", 0, TVgSVGUnit::None},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -127,18 +129,12 @@ TEST_F(SvgPaints, PaintValues) {
     TColor color;
     const char* url;
   } cases[] = {
-      {"#f00", false, TVgSVGPaint::pkColor, 0x0000FF, ""},
-      {"#00ff80", false, TVgSVGPaint::pkColor, 0x80FF00, ""},
-      {"#12345", false, TVgSVGPaint::pkInvalid, 0, ""},
-      {"#zzzzzz", false, TVgSVGPaint::pkInvalid, 0, ""},
-      {"url(#g1)", false, TVgSVGPaint::pkURL, 0, "g1"},
-      {"url('#g1')", false, TVgSVGPaint::pkURL, 0, "g1"},
-      {"url('#g1')", true, TVgSVGPaint::pkURL, 0, "#g1"},
-      {"none", false, TVgSVGPaint::pkNone, 0, ""},
-      {"transparent", false, TVgSVGPaint::pkNone, 0, ""},
-      {"rgba(0,0,0,0)", false, TVgSVGPaint::pkNone, 0, ""},
-      {"rgb(1.5,0,0)", false, TVgSVGPaint::pkInvalid, -1, ""},
-      {"blue", false, TVgSVGPaint::pkColor, 0xFF0000, ""},
+      {"#f00", false, TVgSVGPaint::pkColor, 0x0000FF, ""},     {"#00ff80", false, TVgSVGPaint::pkColor, 0x80FF00, ""},
+      {"#12345", false, TVgSVGPaint::pkInvalid, 0, ""},        {"#zzzzzz", false, TVgSVGPaint::pkInvalid, 0, ""},
+      {"url(#g1)", false, TVgSVGPaint::pkURL, 0, "g1"},        {"url('#g1')", false, TVgSVGPaint::pkURL, 0, "g1"},
+      {"url('#g1')", true, TVgSVGPaint::pkURL, 0, "#g1"},      {"none", false, TVgSVGPaint::pkNone, 0, ""},
+      {"transparent", false, TVgSVGPaint::pkNone, 0, ""},      {"rgba(0,0,0,0)", false, TVgSVGPaint::pkNone, 0, ""},
+      {"rgb(1.5,0,0)", false, TVgSVGPaint::pkInvalid, -1, ""}, {"blue", false, TVgSVGPaint::pkColor, 0xFF0000, ""},
       {"nosuchcolour", false, TVgSVGPaint::pkColor, 0, ""},
   };
   for (const auto& c : cases) {
@@ -160,7 +156,9 @@ TEST(SvgAngles, UnitsOfAngles) {
   EXPECT_FLOAT_EQ(SvgParseAngle("x"), 0);
 }
 
-TPointF Apply(const char* ATransform, TPointF P) { return P * SvgParseTransform(ATransform); }
+TPointF Apply(const char* ATransform, TPointF P) {
+  return P * SvgParseTransform(ATransform);
+}
 
 TEST(SvgTransforms, ListsComposeAsSvgDoes) {
   struct {
@@ -204,12 +202,9 @@ TEST(SvgFonts, FamilyNamesAndTheirStyles) {
     const char* family;
     TFontStyles styles;
   } cases[] = {
-      {"Arial-BoldMT", "Arial", fsBold},
-      {"Arial-BoldItalicMT", "Arial", fsBold | fsItalic},
-      {"Times-Italic", "Times", fsItalic},
-      {"Open Sans, Arial", "Arial", 0},
-      {"'DejaVu Sans'", "DejaVu Sans", 0},
-      {"Arial", "Arial", 0},
+      {"Arial-BoldMT", "Arial", fsBold},   {"Arial-BoldItalicMT", "Arial", fsBold | fsItalic},
+      {"Times-Italic", "Times", fsItalic}, {"Open Sans, Arial", "Arial", 0},
+      {"'DejaVu Sans'", "DejaVu Sans", 0}, {"Arial", "Arial", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -221,10 +216,9 @@ TEST(SvgFonts, FamilyNamesAndTheirStyles) {
 
 TEST(SvgDeclarations, ListsAreCutAtSemicolonsAndFirstColons) {
   std::string seen;
-  SvgForEachDeclaration(" fill: red; ;stroke:blue;junk; xlink:href:#a ;font-family:a:b",
-                        [&](std::string_view n, std::string_view v) {
-                          seen += std::string(n) + "=" + std::string(v) + "|";
-                        });
+  SvgForEachDeclaration(
+      " fill: red; ;stroke:blue;junk; xlink:href:#a ;font-family:a:b",
+      [&](std::string_view n, std::string_view v) { seen += std::string(n) + "=" + std::string(v) + "|"; });
   EXPECT_EQ(seen, "fill=red|stroke=blue|xlink:href=#a|font-family=a:b|");
 }
 
