@@ -46,6 +46,9 @@ struct CanvasFont {
   // When above 0: the em height in pixels, Size ignored; the face is then used without kerning or shaping, so
   // that widths add up character by character (the HTML viewer measures this way).
   int PixelHeight = 0;
+  // Angle of TextOut's baseline in tenths of a degree, counter-clockwise (-900 reads downward); the text turns
+  // about the top-left corner of its cell.
+  int Orientation = 0;
   bool operator==(const CanvasFont&) const = default;
 };
 

@@ -47,6 +47,7 @@
 #include "simulator/ui/form_load_track_progress.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
+#include "simulator/ui/slider_value_frame.h"
 #include "simulator/ui/frame_unit_string_selection.h"
 #include "version_info.h"
 
@@ -143,6 +144,8 @@ int main(int argc, char** argv) {
   InstallPlainDialogs();
   InitConsoleLibrary();  // the consoles' toolbar pictures
   InstallConsoleMessageInfoWindow();
+  // The controls a user may add to a control tab, and the options window's column panels by name.
+  InstallUserControls();
 
   int code = 0;
   {
@@ -183,6 +186,7 @@ int main(int argc, char** argv) {
     code = app.exec();
     SetMainForm(nullptr);
   }
+  UninstallUserControls();
   // Released in reverse.
   static_gdiplus::ShutdownStaticGdiplus();
   gdiplus::DoneGdiplusBinding(true);

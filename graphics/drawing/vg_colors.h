@@ -9,14 +9,20 @@
 #include <string_view>
 #include <vector>
 
+#include "graphics/json/vg_classes.h"
+#include "graphics/pictures/platform_helpers.h"
 #include "platform/color.h"
 
 namespace tidewell {
 
 // A colour carried as the object of a colour-name entry.
-class TVgGraphicsColorObject {
+class TVgGraphicsColorObject : public TObject, public TVgJSONFamily {
+  TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
+
  public:
-  explicit TVgGraphicsColorObject(TColor AColor) : FColor(AColor) {}
+  explicit TVgGraphicsColorObject(TColor AColor = 0) : FColor(AColor) {}
   TColor Color() const { return FColor; }
   void SetColor(TColor AValue) { FColor = AValue; }
 

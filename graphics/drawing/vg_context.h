@@ -13,6 +13,7 @@
 
 #include "graphics/drawing/vg_path.h"
 #include "graphics/drawing/vg_values.h"
+#include "graphics/pictures/platform_helpers.h"
 #include "graphics/pictures/vg_picture.h"
 #include "graphics/pictures/vg_rect.h"
 
@@ -31,15 +32,20 @@ class EVgAbstractError : public EVgException {
   EVgAbstractError() : EVgException("Abstract Error") {}
 };
 
-class TVgGraphicsContext : public TObject {
+class TVgGraphicsContext : public TObject, public TVgJSONFamily {
+  TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
+
  public:
   explicit TVgGraphicsContext(TVgGraphics* AGraphics) : FGraphics(AGraphics) {}
   ~TVgGraphicsContext() override = default;
   TVgGraphicsContext(const TVgGraphicsContext&) = delete;
   TVgGraphicsContext& operator=(const TVgGraphicsContext&) = delete;
-  const TVgClassInfo* ClassType() const override { return nullptr; }
 
   TVgGraphics* Graphics() const { return FGraphics; }
+  // The graphics object's canvas; nullptr without a graphics object.
+  ICanvas* Canvas() const;
   void* NativeCanvas() { return GetNativeCanvas(); }
 
   // The implementation's surface.

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "graphics/pictures/svg_picture.h"
+#include "graphics/pictures/vg_picture.h"
 
 namespace tidewell {
 
@@ -32,13 +32,13 @@ void GetAspectSize(float& AWidth, float& AHeight, float OW, float OH, float NW, 
   }
 }
 
-TRectF GetBitmapDrawRectangle(float ALeft, float ATop, float ARight, float ABottom, const TVgBitmap* ABitmap,
+TRectF GetBitmapDrawRectangle(float ALeft, float ATop, float ARight, float ABottom, const TPicture* ABitmap,
                               bool AAspectRatio, bool AStretch, bool ACenter, bool ACropping) {
   if (!ABitmap) return {};
   float w = 0, h = 0;
   const float rw = ARight - ALeft, rh = ABottom - ATop;
-  GetAspectSize(w, h, static_cast<float>(ABitmap->Width()), static_cast<float>(ABitmap->Height()), rw, rh,
-                AAspectRatio, AStretch, ACropping);
+  GetAspectSize(w, h, static_cast<float>(ABitmap->Width()), static_cast<float>(ABitmap->Height()), rw, rh, AAspectRatio,
+                AStretch, ACropping);
   float dx = 0, dy = 0;
   if (ACropping || ACenter) {
     dx = std::nearbyint((rw - w) / 2);  // halves to even
@@ -47,14 +47,13 @@ TRectF GetBitmapDrawRectangle(float ALeft, float ATop, float ARight, float ABott
   return {ALeft + dx, ATop + dy, ALeft + dx + w, ATop + dy + h};
 }
 
-TRectF GetBitmapDrawRectangle(const TRectF& R, const TVgBitmap* ABitmap, bool AAspectRatio, bool AStretch,
-                              bool ACenter, bool ACropping) {
-  return GetBitmapDrawRectangle(R.Left, R.Top, R.Right, R.Bottom, ABitmap, AAspectRatio, AStretch, ACenter,
-                                ACropping);
+TRectF GetBitmapDrawRectangle(const TRectF& R, const TPicture* ABitmap, bool AAspectRatio, bool AStretch, bool ACenter,
+                              bool ACropping) {
+  return GetBitmapDrawRectangle(R.Left, R.Top, R.Right, R.Bottom, ABitmap, AAspectRatio, AStretch, ACenter, ACropping);
 }
 
-TRect GetBitmapDrawRectangle(const TRect& R, const TVgBitmap* ABitmap, bool AAspectRatio, bool AStretch,
-                             bool ACenter, bool ACropping) {
+TRect GetBitmapDrawRectangle(const TRect& R, const TPicture* ABitmap, bool AAspectRatio, bool AStretch, bool ACenter,
+                             bool ACropping) {
   return RectFToRect(GetBitmapDrawRectangle(RectToRectF(R), ABitmap, AAspectRatio, AStretch, ACenter, ACropping));
 }
 

@@ -7,7 +7,7 @@
 
 namespace tidewell {
 
-class TVgBitmap;
+class TPicture;
 
 // Size of a picture of AOriginalWidth x AOriginalHeight placed in a box of ANewWidth x ANewHeight.
 void GetAspectSize(float& AWidth, float& AHeight, float AOriginalWidth, float AOriginalHeight, float ANewWidth,
@@ -15,12 +15,12 @@ void GetAspectSize(float& AWidth, float& AHeight, float AOriginalWidth, float AO
 
 // The rectangle the picture is drawn into; (0, 0, 0, 0) for a nil picture. With ACenter or ACropping the
 // picture is centred (offsets rounded half to even); nothing is clipped.
-TRectF GetBitmapDrawRectangle(float ALeft, float ATop, float ARight, float ABottom, const TVgBitmap* ABitmap,
+TRectF GetBitmapDrawRectangle(float ALeft, float ATop, float ARight, float ABottom, const TPicture* ABitmap,
                               bool AAspectRatio, bool AStretch, bool ACenter, bool ACropping);
-TRectF GetBitmapDrawRectangle(const TRectF& ARect, const TVgBitmap* ABitmap, bool AAspectRatio, bool AStretch,
+TRectF GetBitmapDrawRectangle(const TRectF& ARect, const TPicture* ABitmap, bool AAspectRatio, bool AStretch,
                               bool ACenter, bool ACropping);
 // The integer forms round the result.
-TRect GetBitmapDrawRectangle(const TRect& ARect, const TVgBitmap* ABitmap, bool AAspectRatio, bool AStretch,
+TRect GetBitmapDrawRectangle(const TRect& ARect, const TPicture* ABitmap, bool AAspectRatio, bool AStretch,
                              bool ACenter, bool ACropping);
 
 // Left <= x < Right and Top <= y < Bottom.

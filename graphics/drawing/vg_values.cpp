@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "graphics/drawing/vg_colors.h"
+#include "graphics/drawing/vg_context.h"
 #include "graphics/json/vg_errors.h"
 
 namespace tidewell {
@@ -54,7 +56,9 @@ void TVgGraphicsFillGradientItem::ItemChanged() {
   if (FCollection) FCollection->ItemChanged();
 }
 
-TVgGraphicsFillGradientItem* TVgGraphicsFillGradientItems::Add() { return Insert(Count()); }
+TVgGraphicsFillGradientItem* TVgGraphicsFillGradientItems::Add() {
+  return Insert(Count());
+}
 
 TVgGraphicsFillGradientItem* TVgGraphicsFillGradientItems::Insert(int Index) {
   Index = std::clamp(Index, 0, Count());
@@ -112,7 +116,9 @@ TVgGraphicsFill::TVgGraphicsFill(TVgGraphicsFillKind AKind, TColor AColor, TColo
   FTexture->OnChange = [this](TObject*) { Changed(); };
 }
 
-TVgGraphicsFill::~TVgGraphicsFill() { FTexture->OnChange = nullptr; }
+TVgGraphicsFill::~TVgGraphicsFill() {
+  FTexture->OnChange = nullptr;
+}
 
 void TVgGraphicsFill::Changed() {
   if (FUpdateCount == 0 && OnChanged) OnChanged(this);
@@ -137,11 +143,21 @@ void TVgGraphicsFill::SetColorField(TColor& AField, TColor AValue) {
   Changed();
 }
 
-void TVgGraphicsFill::SetColor(TColor AValue) { SetColorField(FColor, AValue); }
-void TVgGraphicsFill::SetColorTo(TColor AValue) { SetColorField(FColorTo, AValue); }
-void TVgGraphicsFill::SetColorMirror(TColor AValue) { SetColorField(FColorMirror, AValue); }
-void TVgGraphicsFill::SetColorMirrorTo(TColor AValue) { SetColorField(FColorMirrorTo, AValue); }
-void TVgGraphicsFill::SetGradientCenterColor(TColor AValue) { SetColorField(FGradientCenterColor, AValue); }
+void TVgGraphicsFill::SetColor(TColor AValue) {
+  SetColorField(FColor, AValue);
+}
+void TVgGraphicsFill::SetColorTo(TColor AValue) {
+  SetColorField(FColorTo, AValue);
+}
+void TVgGraphicsFill::SetColorMirror(TColor AValue) {
+  SetColorField(FColorMirror, AValue);
+}
+void TVgGraphicsFill::SetColorMirrorTo(TColor AValue) {
+  SetColorField(FColorMirrorTo, AValue);
+}
+void TVgGraphicsFill::SetGradientCenterColor(TColor AValue) {
+  SetColorField(FGradientCenterColor, AValue);
+}
 
 #define TW_VG_SETTER(Class, Name, Type, Field) \
   void Class::Set##Name(Type AValue) {         \
@@ -300,15 +316,28 @@ void DrawGradient(ICanvas& ACanvas, TColor AColor, TColor AColorTo, const Canvas
   const bool bl = ACorners & CornerBit(gcBottomLeft), br = ACorners & CornerBit(gcBottomRight);
   const float rounding = ARounding;
   auto inset = [rounding](int k) {
-    const float d = std::sqrt(rounding * rounding - (rounding - static_cast<float>(k)) * (rounding - static_cast<float>(k)));
+    const float d =
+        std::sqrt(rounding * rounding - (rounding - static_cast<float>(k)) * (rounding - static_cast<float>(k)));
     return static_cast<int>(std::nearbyint(rounding - d));
   };
 
-  // "round" here is the drawing layer's: halves to the even neighbour.
+  // "round" here is the drawing layer's: halves to the even neighbour. Each band is a solid rectangle in its
+  // colour; bands of one colour that continue each other (same extent across) are painted as one rectangle,
+  // which paints the same pixels with fewer canvas calls.
   const int saved = ACanvas.Save();
+  CanvasRect pending{};
+  TColor pendingColor = 0;
+  bool havePending = false;
+  auto flush = [&] {
+    if (!havePending) return;
+    ACanvas.SetBrush(pendingColor, CanvasBrushStyle::Solid);
+    ACanvas.FillRect(pending);
+    havePending = false;
+  };
   for (int i = 0; i < N; ++i) {
     const auto ch = [i](int start, float delta) {
-      return static_cast<uint8_t>(std::clamp<long>(start + static_cast<long>(std::nearbyint(static_cast<float>(i) * delta)), 0, 255));
+      return static_cast<uint8_t>(
+          std::clamp<long>(start + static_cast<long>(std::nearbyint(static_cast<float>(i) * delta)), 0, 255));
     };
     const TColor band = MakeColor(ch(r0, dr), ch(g0, dg), ch(b0, db));
     const long o = static_cast<long>(std::nearbyint(static_cast<float>(i) * s));
@@ -316,8 +345,6 @@ void DrawGradient(ICanvas& ACanvas, TColor AColor, TColor AColorTo, const Canvas
       ACanvas.Restore(saved);
       throw std::range_error("Range check error");
     }
-    ACanvas.SetPen(band, 1, CanvasPenStyle::Solid);
-    ACanvas.SetBrush(band, CanvasBrushStyle::Solid);
     CanvasRect r;
     const int thick = static_cast<int>(s);  // truncated
     if (AHorizontal) {
@@ -343,8 +370,21 @@ void DrawGradient(ICanvas& ACanvas, TColor AColor, TColor AColorTo, const Canvas
         if (br) r.Right -= m;
       }
     }
-    ACanvas.Rectangle(r);
+    if (r.Width() <= 0 || r.Height() <= 0) continue;  // an empty band paints nothing
+    const bool continues =
+        havePending && band == pendingColor &&
+        (AHorizontal ? r.Left == pending.Right && r.Top == pending.Top && r.Bottom == pending.Bottom
+                     : r.Top == pending.Bottom && r.Left == pending.Left && r.Right == pending.Right);
+    if (continues) {
+      (AHorizontal ? pending.Right : pending.Bottom) = AHorizontal ? r.Right : r.Bottom;
+      continue;
+    }
+    flush();
+    pending = r;
+    pendingColor = band;
+    havePending = true;
   }
+  flush();
   ACanvas.Restore(saved);
 }
 
@@ -368,8 +408,7 @@ void RegisterGraphicsValueClasses() {
       .Color("ColorMirror", "TGraphicsColor", &F::ColorMirror, &F::SetColorMirror)
       .Color("ColorMirrorTo", "TGraphicsColor", &F::ColorMirrorTo, &F::SetColorMirrorTo)
       .Enumeration("TextureMode", "TVgGraphicsTextureMode",
-                   {"gtmOriginal", "gtmFit", "gtmStretch", "gtmCenter", "gtmTile"}, &F::TextureMode,
-                   &F::SetTextureMode)
+                   {"gtmOriginal", "gtmFit", "gtmStretch", "gtmCenter", "gtmTile"}, &F::TextureMode, &F::SetTextureMode)
       .Object(
           "Texture", "TVgBitmap", [](const F& f) -> TObject* { return &f.Texture(); }, nullptr);
   using S = TVgGraphicsStroke;
@@ -380,6 +419,9 @@ void RegisterGraphicsValueClasses() {
       .Float("Width", "Single", &S::Width, &S::SetWidth);
   RegisterVgClass<TVgGraphicsFont>("TVgGraphicsFont", "TFont");
   RegisterVgClass<TVgGraphicsSaveState>("TVgGraphicsSaveState", "TPersistent");
+  using C = TVgGraphicsColorObject;
+  RegisterVgClass<C>("TVgGraphicsColorObject", "TObject").Color("Color", "TGraphicsColor", &C::Color, &C::SetColor);
+  RegisterVgClass<TVgGraphicsContext>("TVgGraphicsContext", "TObject");
 }
 
 }  // namespace tidewell

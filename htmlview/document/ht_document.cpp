@@ -5,6 +5,7 @@
 #include "htmlview/css/css_units.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/document/text_measure.h"
+#include "htmlview/forms/forms.h"
 #include "htmlview/images/image_obj.h"
 
 namespace tidewell::htmlview {
@@ -63,6 +64,7 @@ ThtDocument::ThtDocument() : TCell(this, nullptr) {
   PositionList = std::make_unique<TSectionBaseList>(false);
   TabOrderList = std::make_unique<std::multimap<std::string, ThtTabControl*>>();
   InlineList = std::make_shared<std::vector<ThtInlineRec>>();
+  Forms = std::make_unique<TDocumentForms>(this);
 }
 
 ThtDocument::ThtDocument(const ThtDocument& t, bool) : TCell(this, nullptr) {
@@ -85,6 +87,7 @@ ThtDocument::ThtDocument(const ThtDocument& t, bool) : TCell(this, nullptr) {
   PreFontName = t.PreFontName;
   FUseQuirksMode = t.FUseQuirksMode;
   FPixelsPerInch = t.FPixelsPerInch;
+  Forms = std::make_unique<TDocumentForms>(this);
   CopySectionsFrom(t);
 }
 
@@ -94,6 +97,7 @@ std::unique_ptr<ThtDocument> ThtDocument::CreateCopy() const {
 
 ThtDocument::~ThtDocument() {
   ClearImages();
+  if (Forms) Forms->Clear();
   // The sections first: they take their names and link runs off the lists while those still exist.
   ClearSections();
   if (IDNameList) IDNameList->Clear();
@@ -114,6 +118,7 @@ void ThtDocument::Clear() {
   }
   if (TabOrderList) TabOrderList->clear();
   ClearImages();
+  if (Forms) Forms->Clear();
   ClearSections();
   SectionCount = 0;
   ResetTextMeasureCache();
@@ -155,6 +160,10 @@ int ThtDocument::DoLogic(ICanvas* canvas, int y, int width, int aHeight, int blH
       if (tc) tc->TabOrder = counter++;
     TabOrderList->clear();
   }
+  if (Forms && !IsCopyDoc) {
+    Forms->SetSizes();
+    Forms->HideControls();
+  }
   AnimationBeforeLayout();
   const int h = TCell::DoLogic(canvas, y, width, aHeight, blHt, scrollWidth, curs);
   if (!IsCopyDoc && PositionList && PositionList->Count() == 0) AddSectionsToList();
@@ -180,6 +189,7 @@ int ThtDocument::Draw(ICanvas* canvas, const ThtRect& aRect, int clipWidth, int 
 void ThtDocument::SetYOffset(int y) {
   YOff = y;
   YOffChange = true;
+  if (Forms) Forms->HideControls();
 }
 
 TSectionBase* ThtDocument::FindSectionAtPosition(int pos, int& topPos, int& index) const {

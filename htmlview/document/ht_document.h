@@ -25,6 +25,7 @@ class THtmlTable;
 struct TTablePartRec;
 class TImageObj;
 class TMapItem;
+class TDocumentForms;
 
 // The document's animation timer (the viewer makes a window-thread timer for it).
 class ThtDocumentTimer {
@@ -166,6 +167,9 @@ class ThtDocument : public TCell {
   bool SkipDraw = false;
   bool FNoBreak = false;
   float ScaleX = 1.0f, ScaleY = 1.0f;
+
+  // Forms, form controls and embedded controls (htmlview/forms): their lists, widget factory and hooks.
+  std::unique_ptr<TDocumentForms> Forms;
 
   // ----- pictures: image requests, late images, the background image and the animation timer
   // The picture for a name: from the cache, an inline data: name, the host's events, a file or a program

@@ -303,6 +303,17 @@ TFloatingObj* TSection::AddObject(std::unique_ptr<TFloatingObj> obj, int index) 
   return raw;
 }
 
+TFloatingObj* TSection::AddFormControlObj(std::unique_ptr<TFloatingObj> obj, int index, bool noBreak) {
+  obj->StartCurs = Len;
+  TFloatingObj* raw = obj.get();
+  FormControls.Add(std::move(obj));
+  TTokenObj t;
+  t.AddUnicodeChar(FormControlMark, index);
+  AddTokenObj(t);
+  if (noBreak && !Brk.empty()) Brk.back() = twNo;
+  return raw;
+}
+
 void TSection::RemoveChar(int i) {
   if (i < 0 || i >= static_cast<int>(BuffS.size())) return;
   FNextMark.clear();

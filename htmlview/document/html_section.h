@@ -66,6 +66,8 @@ class TSection : public TSectionBase {
   void HRef(bool isHRef, const TUrlTarget& anURL, const TAttributeList* attributes, TProperties& prop);
   // Appends an inline object at the current end with one ObjectMark.
   TFloatingObj* AddObject(std::unique_ptr<TFloatingObj> obj, int index);
+  // Appends a form control at the current end with one FormControlMark (no line break after it when asked).
+  TFloatingObj* AddFormControlObj(std::unique_ptr<TFloatingObj> obj, int index, bool noBreak);
   void ProcessText(int tagIndex);
   void Allocate(int n);
   void CheckFree();

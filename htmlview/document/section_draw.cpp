@@ -41,7 +41,8 @@ TColor ResolveColor(TColor c) {
 }  // namespace
 
 int TSection::LineAdvances(const ThtLineRec& line, int start, int n, std::vector<int>& out) const {
-  out.resize(static_cast<size_t>(std::max(0, n)));
+  // Sized by assign from an unsigned count: resize of a clamped int makes GCC see a negative size.
+  out.assign(n > 0 ? static_cast<unsigned>(n) : 0u, 0);
   int total = 0;
   // Spaces before `start` on this line, for the running distribution of the extra pixels.
   int k = 0;

@@ -12,6 +12,7 @@
 namespace tidewell::htmlview {
 
 class TProperties;
+class TSection;
 
 class IHtmlFormBuilder {
  public:
@@ -19,9 +20,10 @@ class IHtmlFormBuilder {
   // A form element starts (it becomes the document's current form) or ends.
   virtual void BeginForm(const TAttributeList& attributes) = 0;
   virtual void EndForm() = 0;
-  // A text area, select or input at this source index; the control takes its sizes from the properties.
+  // A text area, select or input at this source index, added at the end of the open section; the control takes
+  // its sizes from the properties.
   virtual void AddFormControl(TElemSymb sym, const TAttributeList& attributes, TProperties& properties,
-                              int tagIndex) = 0;
+                              TSection& section, int tagIndex) = 0;
   // A text area's line (with its CR LF when a line end followed it).
   virtual void AddTextAreaText(const std::u16string& text) = 0;
   // One option of a select: its trimmed text, whether it was selected, its attributes as "NAME=value" lines.
@@ -29,9 +31,12 @@ class IHtmlFormBuilder {
                          int codePage) = 0;
   // The last control's content is complete.
   virtual void ResetToValue() = 0;
-  // An object tag with its PARAM tags ("NAME=value" lines each); true when a handler keeps a panel for it, whose
-  // fallback content is then not shown.
-  virtual bool ObjectTag(const TAttributeList& attributes, const std::vector<std::vector<std::u16string>>& params) = 0;
+  // An object tag with its PARAM tags ("NAME=value" lines each); true when a handler keeps a panel for it (added
+  // at the end of the open section), whose fallback content is then not shown.
+  virtual bool ObjectTag(const TAttributeList& attributes, const std::vector<std::vector<std::u16string>>& params,
+                         TProperties& properties, TSection& section, int tagIndex) = 0;
+  // A panel, iframe, progress or meter element at the end of the open section.
+  virtual void AddEmbeddedControl(TElemSymb, const TAttributeList&, TProperties&, TSection&, int) {}
 };
 
 // The frame viewer's operations on its frame sets (opaque to the parser).

@@ -328,6 +328,12 @@ void THtmlParser::DoInline() {
     case ObjectSy:
       DoObject();
       return;
+    case PanelSy:
+    case IFrameSy:
+    case ProgressSy:
+    case MeterSy:
+      DoEmbeddedControl();
+      return;
     case ImageSy:
       DoImage();
       return;

@@ -140,6 +140,8 @@ class THtmlParser : public IHtmlParserContext {
   void DoTextAreaContent();
   void DoSelectContent();
   void DoObject();
+  // A panel, iframe, progress or meter element.
+  void DoEmbeddedControl();
   void ReadFrameSet(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName, int depth);
 
   TBuffer& FBuffer;

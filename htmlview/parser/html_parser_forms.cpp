@@ -69,7 +69,7 @@ void THtmlParser::DoFormControlContent() {
   const TElemSymb s = Sy();
   if (!Section) NewSection(false, false);
   PushElement(s);
-  if (FormBuilder) FormBuilder->AddFormControl(s, FTok->Attributes, Top(), FTok->TagIndex);
+  if (FormBuilder) FormBuilder->AddFormControl(s, FTok->Attributes, Top(), *Section, FTok->TagIndex);
   if (s == TextAreaSy)
     DoTextAreaContent();
   else if (s == SelectSy)
@@ -154,7 +154,9 @@ void THtmlParser::DoObject() {
     Next();  // the tag is skipped; its content is read normally and its PARAM tags are ignored
     return;
   }
+  if (!Section) NewSection(false, false);
   PushElement(ObjectSy);
+  const int tagIndex = FTok->TagIndex;
   TAttributeList attrs = FTok->Attributes;
   std::vector<std::vector<std::u16string>> params;
   Next();
@@ -162,12 +164,26 @@ void THtmlParser::DoObject() {
     if (Sy() == ParamSy) params.push_back(FTok->Attributes.CreateStringList());
     Next();
   }
-  const bool wantPanel = FormBuilder->ObjectTag(attrs, params);
+  const bool wantPanel = FormBuilder->ObjectTag(attrs, params, Top(), *Section, tagIndex);
   PopElement(ObjectSy);
   if (wantPanel) {
     // The fallback content is not shown; the end tag stays current for the caller.
     while (Sy() != ObjectEndSy && Sy() != EofSy) Next();
   }
+}
+
+void THtmlParser::DoEmbeddedControl() {
+  if (!FormBuilder) {
+    Next();  // without a form layer the element is skipped and its content flows as text
+    return;
+  }
+  if (!Section) NewSection(true, true);
+  const TElemSymb s = Sy();
+  PushElement(s);
+  if (Top().HasBorderStyle()) FDoc->ProcessInlines(SIndex(), Top(), true);
+  FormBuilder->AddEmbeddedControl(s, FTok->Attributes, Top(), *Section, FTok->TagIndex);
+  PopElement(s);
+  Next();
 }
 
 void THtmlParser::ReadFrameSet(IFrameSetBuilder& frames, void* frameSet, const std::u16string& fName, int depth) {

@@ -84,7 +84,14 @@ void QPainterCanvas::TextOut(int x, int y, const std::string& utf8) {
   painter_->save();
   painter_->setFont(f);
   painter_->setPen(ToQColor(state_.font.Color));
-  painter_->drawText(QPointF(x, y + fm.ascent()), QString::fromUtf8(utf8));
+  if (state_.font.Orientation != 0) {
+    // Counter-clockwise on the screen is a negative angle for the painter (y runs down).
+    painter_->translate(x, y);
+    painter_->rotate(-state_.font.Orientation / 10.0);
+    painter_->drawText(QPointF(0, fm.ascent()), QString::fromUtf8(utf8));
+  } else {
+    painter_->drawText(QPointF(x, y + fm.ascent()), QString::fromUtf8(utf8));
+  }
   painter_->restore();
   const auto w = fm.horizontalAdvance(QString::fromUtf8(utf8));
   state_.penX = x + static_cast<int>(std::lround(w));

@@ -1,5 +1,6 @@
 #include "simulator/ui/equipment_settings_panel.h"
 
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <cmath>
@@ -10,17 +11,21 @@
 
 namespace tidewell {
 
-TPanelEquipmentSettings::TPanelEquipmentSettings(QWidget* parent, TEquipmentSimulation& Equipment)
+TPanelEquipmentSettings::TPanelEquipmentSettings(QWidget* parent, TEquipmentSimulation& Equipment,
+                                                 QWidget* TanksPage)
     : QWidget(parent), FEquipment(Equipment) {
   setObjectName("PanelEquipmentSettings");
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(4, 2, 4, 2);
   grid->setVerticalSpacing(2);
-  const auto box = [&](const char* name, const char* text, int row) {
-    auto* b = new TCheckBoxIni(this);
+  const auto box = [&](const char* name, const char* text, int row, QWidget* page = nullptr) {
+    auto* b = new TCheckBoxIni(page ? page : this);
     b->setObjectName(name);
     b->setText(text);
-    grid->addWidget(b, row, 0);
+    if (!page)
+      grid->addWidget(b, row, 0);
+    else if (auto* pageLayout = qobject_cast<QBoxLayout*>(page->layout()))
+      pageLayout->insertWidget(0, b);
     connect(b, &QCheckBox::toggled, this, [this] { Apply(); });
     return b;
   };
@@ -36,7 +41,7 @@ TPanelEquipmentSettings::TPanelEquipmentSettings(QWidget* parent, TEquipmentSimu
     grid->addWidget(e, row, 1);
     return e;
   };
-  CBRunTanksBatteries = box("CBRunTanksBatteries", "Tanks and batteries are time based", 0);
+  CBRunTanksBatteries = box("CBRunTanksBatteries", "Tanks and batteries are time based", 0, TanksPage);
   grid->addWidget(new QLabel("Windlass run time (s)", this), 1, 0);
   EditWindlassRunTime = edit("EditWindlassRunTime", 0, 1e9, 0, 0, 1);
   CBWindlassOpenAnchorSimulation =

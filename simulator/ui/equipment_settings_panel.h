@@ -1,8 +1,9 @@
 #pragma once
 
-// The settings the equipment step takes from the window: "Tanks and batteries are time based", the windlass
-// run time, "Open at anchor simulation when chain at bottom (m)" with the chain length, and "Stop rode run on
-// multiple of depth" with the multiple. The controls persist themselves; their values go to the engine's
+// The settings the equipment step takes from the window: "Tanks and batteries are time based" (on the tanks
+// page when one is given, else on this panel), and on this panel the windlass run time, "Open at anchor
+// simulation when chain at bottom (m)" with the chain length, and "Stop rode run on multiple of depth" with the
+// multiple. The controls persist themselves; their values go to the engine's
 // equipment step as they change, and the run time the windlass adds is shown by Refresh.
 
 #include <QWidget>
@@ -16,7 +17,7 @@ class TEquipmentSimulation;
 class TPanelEquipmentSettings : public QWidget {
   Q_OBJECT
  public:
-  TPanelEquipmentSettings(QWidget* parent, TEquipmentSimulation& Equipment);
+  TPanelEquipmentSettings(QWidget* parent, TEquipmentSimulation& Equipment, QWidget* TanksPage = nullptr);
 
   TCheckBoxIni* CBRunTanksBatteries = nullptr;
   TEditDoubleIni* EditWindlassRunTime = nullptr;  // s

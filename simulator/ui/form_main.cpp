@@ -15,7 +15,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QScrollArea>
-#include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
@@ -47,6 +46,8 @@
 #include "simulator/ui/binary_bank_widget.h"
 #include "simulator/ui/equipment_settings_panel.h"
 #include "simulator/ui/form_at_anchor_simulation.h"
+#include "simulator/ui/form_main_pages.h"
+#include "simulator/ui/page_control_misc.h"
 #include "simulator/ui/parameter_popup_menu.h"
 #include "simulator/ui/simulator_choice_value_frame_widget.h"
 #include "simulator/ui/simulator_slider_value_frame_widget.h"
@@ -366,24 +367,22 @@ void TFormMain::BuildWidgets() {
 }
 
 QWidget* TFormMain::BuildEquipmentPanels(QWidget* parent) {
-  // The two switch banks and the equipment step's settings.
-  auto* pages = new QTabWidget(parent);
-  pages->setObjectName("PanelEquipment");
-  auto* binary = new QWidget(pages);
-  auto* banks = new QVBoxLayout(binary);
-  banks->setContentsMargins(0, 0, 0, 0);
-  FBinaryBank1 = new TFrameBinaryBankWidget(binary, FEngine->BinaryBank1);
+  // The equipment pages: the two switch banks on "Binary", the windlass settings on "Windlass", "Tanks and
+  // batteries are time based" on "Tanks".
+  FPages = new TMainPages(this, parent);
+  FPages->OnHelpTopic = [this](int topic) { HelpTopicID = topic; };
+  FBinaryBank1 = new TFrameBinaryBankWidget(FPages->Page("TabSheetMisc"), FEngine->BinaryBank1);
   FBinaryBank1->setObjectName("BinaryBank1");
-  FBinaryBank2 = new TFrameBinaryBankWidget(binary, FEngine->BinaryBank2);
+  FBinaryBank2 = new TFrameBinaryBankWidget(FPages->Page("TabSheetMisc"), FEngine->BinaryBank2);
   FBinaryBank2->setObjectName("BinaryBank2");
-  banks->addWidget(FBinaryBank1);
-  banks->addWidget(FBinaryBank2);
-  pages->addTab(binary, "Binary");
-  FPanelEquipmentSettings = new TPanelEquipmentSettings(pages, FEngine->Equipment);
-  pages->addTab(FPanelEquipmentSettings, "Windlass");
+  FPages->AddToPage("TabSheetMisc", FBinaryBank1);
+  FPages->AddToPage("TabSheetMisc", FBinaryBank2);
+  FPanelEquipmentSettings =
+      new TPanelEquipmentSettings(FPages->Page("TabSheetWindlass"), FEngine->Equipment, FPages->Page("TabTanks"));
+  FPages->AddToPage("TabSheetWindlass", FPanelEquipmentSettings);
   FEngine->Equipment.IsAtAnchorShown = [this] { return FFormAtAnchor && FFormAtAnchor->isVisible(); };
   FEngine->Equipment.OpenAtAnchorSimulation = [this] { ActionAtAnchorSimulationExecute(); };
-  return pages;
+  return FPages->PageControlMisc;
 }
 
 void TFormMain::BuildMenu() {
@@ -705,6 +704,7 @@ void TFormMain::showEvent(QShowEvent* event) {
   // come from the internet.
   StartSatellites(true, FEngine->LongitudeDeg(), FEngine->LatitudeDeg());
   UseGPSCalculatedValuesClick();
+  FPages->FormShow();
   FEngine->SettingsLoaded();
   ApplyOptions();
   UpdateCaption();

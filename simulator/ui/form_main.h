@@ -35,6 +35,7 @@ class TN2kDevices;
 class TPopupMenuParameters;
 class TFrameBinaryBankWidget;
 class TPanelEquipmentSettings;
+class TMainPages;
 
 class TFormMain : public QMainWindow {
   Q_OBJECT
@@ -148,11 +149,16 @@ class TFormMain : public QMainWindow {
   TFrameBinaryBankWidget* FrameBinaryBank1() const { return FBinaryBank1; }
   TFrameBinaryBankWidget* FrameBinaryBank2() const { return FBinaryBank2; }
   TPanelEquipmentSettings* PanelEquipmentSettings() const { return FPanelEquipmentSettings; }
+  // The equipment pages at the right (PageControlMisc, user control tabs, their menus).
+  TMainPages* Pages() const { return FPages; }
   // The value controls' context menu and its 25 ms apply timer (made at the first show).
   TPopupMenuParameters* PopupMenuParameters() const { return FPopupMenuParameters; }
 
   // Set once FormClose ran (settings saved, threads stopped).
   bool Closed() const { return FClosed; }
+
+  // The help topic of the area the mouse last entered (the pages and panels set it).
+  int HelpTopicID = 0;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -182,6 +188,7 @@ class TFormMain : public QMainWindow {
   TFrameBinaryBankWidget* FBinaryBank1 = nullptr;
   TFrameBinaryBankWidget* FBinaryBank2 = nullptr;
   TPanelEquipmentSettings* FPanelEquipmentSettings = nullptr;
+  TMainPages* FPages = nullptr;
   std::string FUpdateFolder;
   std::unique_ptr<IProgramUpdateHost> FUpdateHost;
   std::unique_ptr<TProgramUpdate> FProgramUpdate;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace tidewell {
@@ -9,19 +10,37 @@ namespace tidewell {
 namespace {
 
 // The drawing layer's rounding: to the nearest pixel, halves to the even neighbour.
-int RoundPx(float v) { return static_cast<int>(std::nearbyint(v)); }
-int FloorPx(float v) { return static_cast<int>(std::floor(v)); }
+int RoundPx(float v) {
+  // Adding and taking away 1.5 * 2^23 rounds a float of magnitude below 2^22 to the nearest whole number, halves
+  // to even (the default rounding), without a library call; larger values (and non-finite ones) take the call.
+  if (std::abs(v) < 4194304.0f) {
+    const float big = 12582912.0f;
+    return static_cast<int>((v + big) - big);
+  }
+  return static_cast<int>(std::nearbyint(v));
+}
+int FloorPx(float v) {
+  return static_cast<int>(std::floor(v));
+}
 
-CanvasRect RoundRect(const TRectF& r) { return {RoundPx(r.Left), RoundPx(r.Top), RoundPx(r.Right), RoundPx(r.Bottom)}; }
+CanvasRect RoundRect(const TRectF& r) {
+  return {RoundPx(r.Left), RoundPx(r.Top), RoundPx(r.Right), RoundPx(r.Bottom)};
+}
 
 CanvasPenStyle PenStyleOf(TVgGraphicsStrokeKind k) {
   switch (k) {
-    case gskNone: return CanvasPenStyle::Clear;
-    case gskDash: return CanvasPenStyle::Dash;
-    case gskDot: return CanvasPenStyle::Dot;
-    case gskDashDot: return CanvasPenStyle::DashDot;
-    case gskDashDotDot: return CanvasPenStyle::DashDotDot;
-    default: return CanvasPenStyle::Solid;
+    case gskNone:
+      return CanvasPenStyle::Clear;
+    case gskDash:
+      return CanvasPenStyle::Dash;
+    case gskDot:
+      return CanvasPenStyle::Dot;
+    case gskDashDot:
+      return CanvasPenStyle::DashDot;
+    case gskDashDotDot:
+      return CanvasPenStyle::DashDotDot;
+    default:
+      return CanvasPenStyle::Solid;
   }
 }
 
@@ -35,12 +54,70 @@ void EllipsePoints(const CanvasRect& box, double from, double to, std::vector<Ca
   if (rx < 0 || ry < 0) return;
   const double span = std::abs(to - from);
   const int n = std::clamp(static_cast<int>(std::ceil(span * std::max(rx, ry))) + 1, 2, kMaxArcPoints);
+  // The unit vector is turned step by step (one sine and cosine per arc, not per point).
+  const double dt = (to - from) / n, sc = std::cos(dt), ss = std::sin(dt);
+  double ux = std::cos(from), uy = std::sin(from);
   for (int i = 0; i <= n; ++i) {
-    const double t = from + (to - from) * i / n;
-    const CanvasPoint p{static_cast<int>(std::lround(cx + rx * std::cos(t))),
-                        static_cast<int>(std::lround(cy + ry * std::sin(t)))};
+    if (i > 0) {
+      const double nx = ux * sc - uy * ss;
+      uy = ux * ss + uy * sc;
+      ux = nx;
+    }
+    const CanvasPoint p{static_cast<int>(std::lround(cx + rx * ux)), static_cast<int>(std::lround(cy + ry * uy))};
     if (out.empty() || out.back().X != p.X || out.back().Y != p.Y) out.push_back(p);
   }
+}
+
+// Drops the points that lie inside a straight run (on the segment from the previous kept point to the next,
+// going on in the same direction): the same pixels with fewer segments for the canvas to walk. Curves flattened
+// to whole pixels are mostly such runs.
+void DropStraightRunPoints(std::vector<CanvasPoint>& pts) {
+  if (pts.size() < 3) return;
+  size_t kept = 1;
+  for (size_t i = 1; i + 1 < pts.size(); ++i) {
+    const CanvasPoint a = pts[kept - 1], b = pts[i], c = pts[i + 1];
+    const long ux = b.X - a.X, uy = b.Y - a.Y, vx = c.X - b.X, vy = c.Y - b.Y;
+    const bool straight = ux * vy - uy * vx == 0 && ux * vx + uy * vy > 0;
+    if (!straight) pts[kept++] = b;
+  }
+  pts[kept++] = pts.back();
+  pts.resize(kept);
+}
+
+// Keeps the points of a whole-pixel polyline that a straight segment cannot stand in for: a point closer than
+// 0.35 of a pixel to the chord between its kept neighbours falls on the same pixel as the chord's own pixel in
+// its column or row (0.35 * sqrt(2) < 0.5), so the outline and the fill keep their pixels up to single
+// staircase steps. A curve flattened at a quarter pixel shrinks from hundreds of points to a few dozen.
+void SimplifyFlattenedFigure(std::vector<CanvasPoint>& pts) {
+  if (pts.size() < 3) return;
+  std::vector<char> keep(pts.size(), 0);
+  keep.front() = keep.back() = 1;
+  std::vector<std::pair<size_t, size_t>> spans{{0, pts.size() - 1}};
+  while (!spans.empty()) {
+    const auto [a, b] = spans.back();
+    spans.pop_back();
+    if (b <= a + 1) continue;
+    // Squared distances scaled by the chord's squared length: whole numbers, no roots.
+    const int64_t dx = pts[b].X - pts[a].X, dy = pts[b].Y - pts[a].Y;
+    const int64_t len2 = dx * dx + dy * dy;
+    size_t worst = a;
+    int64_t worstScaled = -1;
+    for (size_t i = a + 1; i < b; ++i) {
+      const int64_t px = pts[i].X - pts[a].X, py = pts[i].Y - pts[a].Y;
+      const int64_t cross = px * dy - py * dx;
+      const int64_t scaled = len2 > 0 ? cross * cross : px * px + py * py;
+      if (scaled > worstScaled) worstScaled = scaled, worst = i;
+    }
+    if (static_cast<double>(worstScaled) >= 0.35 * 0.35 * static_cast<double>(len2 > 0 ? len2 : 1)) {
+      keep[worst] = 1;
+      spans.push_back({a, worst});
+      spans.push_back({worst, b});
+    }
+  }
+  size_t n = 0;
+  for (size_t i = 0; i < pts.size(); ++i)
+    if (keep[i]) pts[n++] = pts[i];
+  pts.resize(n);
 }
 
 }  // namespace
@@ -48,13 +125,21 @@ void EllipsePoints(const CanvasRect& box, double from, double to, std::vector<Ca
 TVgGraphicsContextGeneral::TVgGraphicsContextGeneral(TVgGraphics* AGraphics, ICanvas& ACanvas)
     : TVgGraphicsContext(AGraphics), FCanvas(ACanvas) {}
 
-void TVgGraphicsContextGeneral::ApplyPen() { FCanvas.SetPen(FPenColor, FPenWidth, FPenStyle); }
-void TVgGraphicsContextGeneral::ApplyBrush() { FCanvas.SetBrush(FBrushColor, FBrushStyle); }
+void TVgGraphicsContextGeneral::ApplyPen() {
+  FCanvas.SetPen(FPenColor, FPenWidth, FPenStyle);
+}
+void TVgGraphicsContextGeneral::ApplyBrush() {
+  FCanvas.SetBrush(FBrushColor, FBrushStyle);
+}
 
 std::vector<CanvasPoint> TVgGraphicsContextGeneral::Rounded(const TVgGraphicsPathPolygon& APolygon) const {
   std::vector<CanvasPoint> pts;
   pts.reserve(APolygon.size());
-  for (const TPointF& p : APolygon) pts.push_back({RoundPx(p.X), RoundPx(p.Y)});
+  // Points that round onto the previous one add nothing to a fill or an outline.
+  for (const TPointF& p : APolygon) {
+    const CanvasPoint q{RoundPx(p.X), RoundPx(p.Y)};
+    if (pts.empty() || pts.back().X != q.X || pts.back().Y != q.Y) pts.push_back(q);
+  }
   return pts;
 }
 
@@ -141,30 +226,23 @@ void TVgGraphicsContextGeneral::SetFont(const TVgGraphicsFont& AFont) {
 // ---- state and clip ---------------------------------------------------------------------------------------------
 
 void TVgGraphicsContextGeneral::SaveState(TVgGraphicsSaveState& AState) {
-  const int token = FCanvas.Save();
-  FSaved.emplace_back(token, PenBrush{FPenColor, FPenWidth, FPenStyle, FBrushColor, FBrushStyle});
-  AState.SetSaveDC(token);
+  AState.SetSaveDC(FCanvas.Save());
 }
 
+// The clip and origin come back; pen, brush and font stay those last set, as a canvas selects its own objects
+// again after its device context was restored (the drawing API has already set them when it restores them).
 void TVgGraphicsContextGeneral::RestoreState(TVgGraphicsSaveState& AState) {
-  const int token = AState.SaveDC();
-  FCanvas.Restore(token);
+  const CanvasFont font = FCanvas.Font();
+  FCanvas.Restore(AState.SaveDC());
   AState.SetSaveDC(0);
-  // Later saves went with it; the pen and brush are those of the restored save.
-  while (!FSaved.empty() && FSaved.back().first >= token) {
-    if (FSaved.back().first == token) {
-      const PenBrush& s = FSaved.back().second;
-      FPenColor = s.PenColor;
-      FPenWidth = s.PenWidth;
-      FPenStyle = s.PenStyle;
-      FBrushColor = s.BrushColor;
-      FBrushStyle = s.BrushStyle;
-    }
-    FSaved.pop_back();
-  }
+  ApplyPen();
+  ApplyBrush();
+  FCanvas.SetFont(font);
 }
 
-void TVgGraphicsContextGeneral::ClipRect(const TRectF& ARect) { FCanvas.IntersectClipRect(RoundRect(ARect)); }
+void TVgGraphicsContextGeneral::ClipRect(const TRectF& ARect) {
+  FCanvas.IntersectClipRect(RoundRect(ARect));
+}
 
 void TVgGraphicsContextGeneral::ClipPath(void* APath) {
   if (!APath) return;
@@ -241,7 +319,9 @@ void TVgGraphicsContextGeneral::StrokePoints(const std::vector<CanvasPoint>& APo
     FCanvas.LineTo(APoints[0].X, APoints[0].Y);
     return;
   }
-  FCanvas.Polyline(APoints.data(), static_cast<int>(APoints.size()), AClosed);
+  std::vector<CanvasPoint> pts = APoints;
+  DropStraightRunPoints(pts);
+  FCanvas.Polyline(pts.data(), static_cast<int>(pts.size()), AClosed);
 }
 
 void TVgGraphicsContextGeneral::PathMoveTo(void*, const TPointF& P) {
@@ -258,7 +338,8 @@ void TVgGraphicsContextGeneral::PathLineTo(void*, const TPointF& P) {
   const CanvasPoint q{RoundPx(P.X), RoundPx(P.Y)};
   if (FRecording) {
     if (FRecording->empty()) FRecording->push_back({{FPenPos}, false});
-    FRecording->back().Points.push_back(q);
+    const CanvasPoint& last = FRecording->back().Points.back();
+    if (last.X != q.X || last.Y != q.Y) FRecording->back().Points.push_back(q);
   } else {
     StrokePoints({FPenPos, q}, false);
   }
@@ -274,6 +355,15 @@ void TVgGraphicsContextGeneral::PathClose(void*) {
 }
 
 void TVgGraphicsContextGeneral::RecordFigures(const TVgGraphicsPath& APath) {
+  // A shape is filled and then stroked with the same path: the second call reuses the first one's figures.
+  const TVgGraphicsPathPoints& data = APath.PathData();
+  const auto same = [](const TVgGraphicsPathPoint& a, const TVgGraphicsPathPoint& b) {
+    return a.Kind == b.Kind && a.Point == b.Point;
+  };
+  if (FHaveLastFigures && std::equal(data.begin(), data.end(), FLastPath.begin(), FLastPath.end(), same)) {
+    FFigures = FLastFigures;
+    return;
+  }
   std::vector<Figure> figures;
   FRecording = &figures;
   try {
@@ -283,6 +373,13 @@ void TVgGraphicsContextGeneral::RecordFigures(const TVgGraphicsPath& APath) {
     throw;
   }
   FRecording = nullptr;
+  for (Figure& f : figures) {
+    DropStraightRunPoints(f.Points);  // cheap, and it leaves the thinning fewer points to weigh
+    SimplifyFlattenedFigure(f.Points);
+  }
+  FLastPath = data;
+  FLastFigures = figures;
+  FHaveLastFigures = true;
   FFigures.swap(figures);
 }
 
@@ -306,8 +403,12 @@ void TVgGraphicsContextGeneral::DrawPolyline(const TVgGraphicsStroke&, const TVg
 }
 
 void TVgGraphicsContextGeneral::FillPolygon(const TVgGraphicsFill&, const TVgGraphicsPathPolygon& APolygon) {
-  const auto pts = Rounded(APolygon);
-  FCanvas.Polygon(pts.data(), static_cast<int>(pts.size()));
+  FillPoints(Rounded(APolygon));
+}
+
+void TVgGraphicsContextGeneral::FillPoints(std::vector<CanvasPoint> APoints) {
+  DropStraightRunPoints(APoints);
+  FCanvas.Polygon(APoints.data(), static_cast<int>(APoints.size()));
 }
 
 // The polyline's area, closed from its last point back to its first (an outline alone would paint nothing
@@ -326,11 +427,14 @@ void TVgGraphicsContextGeneral::ArcPoints(const TPointF& ACenter, const TPointF&
   const double deg = std::numbers::pi / 180.0;
   const double a = -(static_cast<double>(AStartAngle) + ASweepAngle) * deg, b = -static_cast<double>(AStartAngle) * deg;
   // The radial points, rounded down, as the canvas arc takes them.
-  const CanvasPoint p1{FloorPx(static_cast<float>(cx + rx * std::cos(a))), FloorPx(static_cast<float>(cy - ry * std::sin(a)))};
-  const CanvasPoint p2{FloorPx(static_cast<float>(cx + rx * std::cos(b))), FloorPx(static_cast<float>(cy - ry * std::sin(b)))};
+  const CanvasPoint p1{FloorPx(static_cast<float>(cx + rx * std::cos(a))),
+                       FloorPx(static_cast<float>(cy - ry * std::sin(a)))};
+  const CanvasPoint p2{FloorPx(static_cast<float>(cx + rx * std::cos(b))),
+                       FloorPx(static_cast<float>(cy - ry * std::sin(b)))};
   // The arc runs counter-clockwise on the screen from p1 to p2: from the larger screen angle down to the smaller.
   const double ecx = (box.Left + box.Right - 1) / 2.0, ecy = (box.Top + box.Bottom - 1) / 2.0;
-  const double erx = std::max(0.5, (box.Right - box.Left - 1) / 2.0), ery = std::max(0.5, (box.Bottom - box.Top - 1) / 2.0);
+  const double erx = std::max(0.5, (box.Right - box.Left - 1) / 2.0),
+               ery = std::max(0.5, (box.Bottom - box.Top - 1) / 2.0);
   const double t1 = std::atan2((p1.Y - ecy) / ery, (p1.X - ecx) / erx);
   double t2 = std::atan2((p2.Y - ecy) / ery, (p2.X - ecx) / erx);
   const double twoPi = 2 * std::numbers::pi;
@@ -352,13 +456,13 @@ void TVgGraphicsContextGeneral::FillArc(const TVgGraphicsFill&, const TPointF& A
                                         float AStartAngle, float ASweepAngle) {
   std::vector<CanvasPoint> pts;
   ArcPoints(ACenter, ARadius, AStartAngle, ASweepAngle, pts);
-  FCanvas.Polygon(pts.data(), static_cast<int>(pts.size()));
+  FillPoints(std::move(pts));
 }
 
 // ---- rectangles -------------------------------------------------------------------------------------------------
 
-void TVgGraphicsContextGeneral::DrawRect(const TVgGraphicsStroke& AStroke, const TRectF& ARect,
-                                         TVgGraphicsSides ASides, TVgGraphicsModifyRectMode AMode) {
+void TVgGraphicsContextGeneral::DrawRect(const TVgGraphicsStroke& AStroke, const TRectF& ARect, TVgGraphicsSides ASides,
+                                         TVgGraphicsModifyRectMode AMode) {
   const CanvasRect r = RoundRect(ModifyRect(ARect, AMode));
   const float L = static_cast<float>(r.Left), T = static_cast<float>(r.Top);
   const float R = static_cast<float>(r.Right), B = static_cast<float>(r.Bottom);
@@ -595,7 +699,7 @@ void TVgGraphicsContextGeneral::FillPath(const TVgGraphicsFill& AFill, void* APa
   const auto& path = *static_cast<const TVgGraphicsPath*>(APath);
   if (AMode == pdmPath) {
     RecordFigures(path);
-    for (const Figure& f : FFigures) FCanvas.Polygon(f.Points.data(), static_cast<int>(f.Points.size()));
+    for (Figure& f : FFigures) FillPoints(std::move(f.Points));
     FFigures.clear();
     return;
   }
@@ -610,7 +714,7 @@ void TVgGraphicsContextGeneral::FillPath(const TVgGraphicsFill& AFill, void* APa
 // ---- text -------------------------------------------------------------------------------------------------------
 
 std::vector<std::string> TVgGraphicsContextGeneral::TextLines(const std::string& AText, int AWidth,
-                                                               bool AWordWrapping) {
+                                                              bool AWordWrapping) {
   std::vector<std::string> lines;
   if (!AWordWrapping) {
     lines.push_back(AText);
@@ -630,7 +734,7 @@ std::vector<std::string> TVgGraphicsContextGeneral::TextLines(const std::string&
       if (q == std::string::npos) q = para.size();
       const std::string word = para.substr(p, q - p);
       const std::string joined = line.empty() && !any ? word : line + " " + word;
-      if (any && FCanvas.TextWidth(joined) > AWidth) {
+      if (any && ShownWidth(joined) > AWidth) {
         lines.push_back(line);
         line = word;
       } else {
@@ -650,7 +754,7 @@ TRectF TVgGraphicsContextGeneral::CalculateText(const std::string& AText, const 
   const CanvasRect r = RoundRect(ARect);
   const auto lines = TextLines(AText, r.Width(), AWordWrapping);
   int w = 0;
-  for (const std::string& l : lines) w = std::max(w, FCanvas.TextWidth(l));
+  for (const std::string& l : lines) w = std::max(w, ShownWidth(l));
   const int h = FCanvas.TextHeight(AText) * static_cast<int>(lines.size());
   return {static_cast<float>(r.Left), static_cast<float>(r.Top), static_cast<float>(r.Left + w),
           static_cast<float>(r.Top + h)};
@@ -673,7 +777,7 @@ size_t CodePointBytes(const std::string& s, size_t n) {
 
 std::string TVgGraphicsContextGeneral::Trimmed(const std::string& ALine, int AWidth,
                                                TVgGraphicsTextTrimming ATrimming) {
-  if (ATrimming == gttNone || FCanvas.TextWidth(ALine) <= AWidth) return ALine;
+  if (ATrimming == gttNone || ShownWidth(ALine) <= AWidth) return ALine;
   size_t points = 0;
   for (unsigned char c : ALine) points += (c & 0xC0) != 0x80;
   // Drop characters (or whole words) from the end until the text and its ellipsis fit.
@@ -691,14 +795,14 @@ std::string TVgGraphicsContextGeneral::Trimmed(const std::string& ALine, int AWi
         for (unsigned char c : head) points += (c & 0xC0) != 0x80;
       }
     }
-    if (FCanvas.TextWidth(head + "...") <= AWidth) return head + "...";
+    if (ShownWidth(head + "...") <= AWidth) return head + "...";
   }
   return "...";
 }
 
 void TVgGraphicsContextGeneral::DrawText(const std::string& AText, const TRectF& ARect, bool AWordWrapping,
                                          TVgGraphicsTextAlign AHorizontalAlign, TVgGraphicsTextAlign AVerticalAlign,
-                                         TVgGraphicsTextTrimming ATrimming, float) {
+                                         TVgGraphicsTextTrimming ATrimming, float AAngle) {
   CanvasRect r = RoundRect(ARect);
   if (AWordWrapping) {
     // The canvas cannot centre wrapped text vertically: the block is placed by moving the top first. A block
@@ -711,6 +815,10 @@ void TVgGraphicsContextGeneral::DrawText(const std::string& AText, const TRectF&
       r.Top = r.Bottom - th;
     }
   }
+  if (AAngle != 0) {
+    DrawRotatedText(AText, r, AHorizontalAlign, AVerticalAlign, AAngle);
+    return;
+  }
   const auto lines = TextLines(AText, r.Width(), AWordWrapping);
   const int lh = FCanvas.TextHeight(AText);
   const int blockHeight = lh * static_cast<int>(lines.size());
@@ -721,15 +829,81 @@ void TVgGraphicsContextGeneral::DrawText(const std::string& AText, const TRectF&
   const int token = FCanvas.Save();
   FCanvas.IntersectClipRect(r);
   for (const std::string& raw : lines) {
-    const std::string line = Trimmed(raw, r.Width(), ATrimming);
+    std::vector<size_t> marks;
+    const std::string line = Shown(Trimmed(raw, r.Width(), ATrimming), &marks);
     const int tw = FCanvas.TextWidth(line);
     int x = r.Left;
     if (AHorizontalAlign == gtaCenter) x = r.Left + (r.Width() - tw) / 2;
     if (AHorizontalAlign == gtaTrailing) x = r.Right - tw;
     FCanvas.TextOut(x, y, line);
+    UnderlineMarks(line, marks, x, y);
     y += lh;
   }
   FCanvas.Restore(token);
+}
+
+// With accelerator characters shown, "&" marks the character after it (underlined, the "&" not drawn) and "&&"
+// stands for one "&"; otherwise the text is drawn as written.
+std::string TVgGraphicsContextGeneral::Shown(const std::string& AText, std::vector<size_t>* AMarks) const {
+  if (!FShowAcceleratorChar || AText.find('&') == std::string::npos) return AText;
+  std::string out;
+  out.reserve(AText.size());
+  for (size_t i = 0; i < AText.size(); ++i) {
+    if (AText[i] == '&' && i + 1 < AText.size()) {
+      ++i;
+      if (AText[i] != '&' && AMarks) AMarks->push_back(out.size());
+    }
+    out += AText[i];
+  }
+  return out;
+}
+
+int TVgGraphicsContextGeneral::ShownWidth(const std::string& AText) {
+  return FCanvas.TextWidth(Shown(AText));
+}
+
+// A line under each marked character, one pixel below the baseline, in the font's colour.
+void TVgGraphicsContextGeneral::UnderlineMarks(const std::string& ALine, const std::vector<size_t>& AMarks, int x,
+                                               int y) {
+  if (AMarks.empty()) return;
+  int height = 0, descent = 0;
+  FCanvas.TextCell(height, descent);
+  const int baseline = y + height - descent;
+  const int token = FCanvas.Save();
+  FCanvas.SetBrush(FCanvas.Font().Color, CanvasBrushStyle::Solid);
+  for (size_t k : AMarks) {
+    size_t end = k + 1;
+    while (end < ALine.size() && (static_cast<unsigned char>(ALine[end]) & 0xC0) == 0x80) ++end;
+    const int x0 = x + FCanvas.TextWidth(ALine.substr(0, k));
+    const int x1 = x + FCanvas.TextWidth(ALine.substr(0, end));
+    FCanvas.FillRect({x0, baseline + 1, x1, baseline + 2});
+  }
+  FCanvas.Restore(token);
+}
+
+// One line turned by the font's orientation, written from the point that puts the turned cell where the
+// alignments ask (exact for a quarter turn either way): reading downward the cell extends left of the point,
+// reading upward right of it.
+void TVgGraphicsContextGeneral::DrawRotatedText(const std::string& AText, const CanvasRect& r,
+                                                TVgGraphicsTextAlign AHorizontalAlign,
+                                                TVgGraphicsTextAlign AVerticalAlign, float AAngle) {
+  const CanvasFont saved = FCanvas.Font();
+  CanvasFont turned = saved;
+  turned.Orientation = RoundPx(-10 * AAngle);
+  FCanvas.SetFont(turned);
+  const std::string text = Shown(AText);
+  const double tw = FCanvas.TextWidth(text), th = FCanvas.TextHeight(text);
+  const double L = r.Left, T = r.Top, W = r.Width(), H = r.Height();
+  double x = 0, y = 0;
+  if (AAngle < 0) {
+    y = AHorizontalAlign == gtaCenter ? T + (H - tw) / 2 + tw : AHorizontalAlign == gtaLeading ? r.Bottom : T + tw;
+    x = AVerticalAlign == gtaCenter ? L + W / 2 - th / 2 : AVerticalAlign == gtaLeading ? L : L + W - th;
+  } else {
+    y = AHorizontalAlign == gtaCenter ? T + (H - tw) / 2 : AHorizontalAlign == gtaLeading ? T : T + H - tw;
+    x = AVerticalAlign == gtaCenter ? L + W / 2 + th / 2 : AVerticalAlign == gtaLeading ? L + W : L + th;
+  }
+  FCanvas.TextOut(static_cast<int>(std::nearbyint(x)), static_cast<int>(std::nearbyint(y)), text);
+  FCanvas.SetFont(saved);
 }
 
 }  // namespace tidewell

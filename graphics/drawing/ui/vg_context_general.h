@@ -3,7 +3,9 @@
 // The drawing context over the plain canvas: whole pixels, no alpha, no anti-aliasing, no transforms, gradients
 // as bands of solid rectangles. Coordinates are rounded to the nearest pixel (halves to even) before they reach
 // the canvas; arcs round down. Arcs, rounded corners and the dotted focus pen are walked here as polylines and
-// single pixels, so the canvas needs no more than lines, polygons, rectangles and ellipses.
+// single pixels, so the canvas needs no more than lines, polygons, rectangles and ellipses. Figures of flattened
+// paths are thinned to the points a straight segment cannot stand in for (within 0.35 px) before they reach the
+// canvas. Turned text goes out through the canvas font's orientation.
 //
 // The canvas cannot report its pen and brush, so the context keeps the pen and brush it last set; operations
 // that change the pen or brush for their own purpose bracket the change with the canvas's Save/Restore.
@@ -17,6 +19,7 @@
 namespace tidewell {
 
 class TVgGraphicsContextGeneral : public TVgGraphicsContext {
+  TW_VG_CLASS()
  public:
   TVgGraphicsContextGeneral(TVgGraphics* AGraphics, ICanvas& ACanvas);
 
@@ -101,13 +104,6 @@ class TVgGraphicsContextGeneral : public TVgGraphicsContext {
   bool SpecialPen() const { return FSpecialPen; }
 
  private:
-  struct PenBrush {
-    TColor PenColor;
-    int PenWidth;
-    CanvasPenStyle PenStyle;
-    TColor BrushColor;
-    CanvasBrushStyle BrushStyle;
-  };
   struct Figure {
     std::vector<CanvasPoint> Points;
     bool Closed = false;
@@ -117,11 +113,18 @@ class TVgGraphicsContextGeneral : public TVgGraphicsContext {
   std::vector<std::string> TextLines(const std::string& AText, int AWidth, bool AWordWrapping);
   // A line cut to AWidth with an ellipsis at a character or word boundary (unchanged when it fits).
   std::string Trimmed(const std::string& ALine, int AWidth, TVgGraphicsTextTrimming ATrimming);
+  std::string Shown(const std::string& AText, std::vector<size_t>* AMarks = nullptr) const;
+  int ShownWidth(const std::string& AText);
+  void UnderlineMarks(const std::string& ALine, const std::vector<size_t>& AMarks, int x, int y);
+  void DrawRotatedText(const std::string& AText, const CanvasRect& r, TVgGraphicsTextAlign AHorizontalAlign,
+                       TVgGraphicsTextAlign AVerticalAlign, float AAngle);
   void ApplyPen();
   void ApplyBrush();
   // A line or polyline with the current pen; with the special pen every other pixel.
   void StrokePoints(const std::vector<CanvasPoint>& APoints, bool AClosed);
   void DottedLine(CanvasPoint A, CanvasPoint B);
+  // A filled polygon with the current brush (no outline).
+  void FillPoints(std::vector<CanvasPoint> APoints);
   void RecordFigures(const TVgGraphicsPath& APath);
   std::vector<CanvasPoint> Rounded(const TVgGraphicsPathPolygon& APolygon) const;
   // The points of a canvas arc in the box (floored), counter-clockwise from the radial point of AFrom to that of
@@ -142,11 +145,13 @@ class TVgGraphicsContextGeneral : public TVgGraphicsContext {
   CanvasPenStyle FPenStyle = CanvasPenStyle::Solid;
   TColor FBrushColor = clWindow;
   CanvasBrushStyle FBrushStyle = CanvasBrushStyle::Solid;
-  // The pen and brush at each SaveState, by canvas token.
-  std::vector<std::pair<int, PenBrush>> FSaved;
   // The figures of a path emitted through ConvertToPath, while one is being recorded.
   std::vector<Figure>* FRecording = nullptr;
   std::vector<Figure> FFigures;
+  // The figures of the last path recorded, and that path's entries.
+  TVgGraphicsPathPoints FLastPath;
+  std::vector<Figure> FLastFigures;
+  bool FHaveLastFigures = false;
   CanvasPoint FPenPos;
 };
 

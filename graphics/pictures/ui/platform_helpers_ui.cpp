@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "graphics/controls/ui/smooth_controls.h"
+#include "graphics/drawing/ui/vg_graphics.h"
 #include "graphics/json/oziverav.h"
 #include "graphics/pictures/image_headers.h"
 #include "graphics/pictures/platform_helpers.h"
@@ -325,6 +326,7 @@ void InitGraphicsUiLibrary() {
   RegisterHTMLPictureClasses();
   InstallGDIPFillPictures();
   RegisterSmoothControlClasses();
+  RegisterDrawingApiClasses();
   SetDPIScaleProvider([](int dpi) { return GetDPIScale(static_cast<QWidget*>(nullptr), dpi); });
 }
 

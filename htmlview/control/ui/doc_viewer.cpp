@@ -23,11 +23,13 @@
 #include <iterator>
 
 #include "htmlview/control/html_clipboard.h"
+#include "htmlview/control/ui/form_controls.h"
 #include "htmlview/control/ui/ht_bitmap.h"
 #include "htmlview/css/css_text.h"
 #include "htmlview/css/css_units.h"
 #include "htmlview/document/block.h"
 #include "htmlview/document/text_measure.h"
+#include "htmlview/forms/form_document_builder.h"
 #include "htmlview/images/ui/image_decoders_ui.h"
 #include "htmlview/input/url_conn.h"
 #include "htmlview/input/url_helpers.h"
@@ -281,6 +283,7 @@ TDocViewer::TDocViewer(QWidget* parent)
   FScrollTimer = new QTimer(this);
   FScrollTimer->setInterval(100);
   connect(FScrollTimer, &QTimer::timeout, this, [this] { MouseScrollStep(); });
+  FForms = std::make_unique<TViewerForms>(this);
   Set(vsCreating, false);
   UpdateBorder();
 }
@@ -289,6 +292,7 @@ TDocViewer::~TDocViewer() {
   Set(vsMiddleScrollOn, false);
   if (FScrollTimer) FScrollTimer->stop();
   FSectionList->Clear();
+  FForms.reset();
   // The document gives its pictures back to the cache before the cache goes.
   FSectionList.reset();
 }
@@ -558,8 +562,11 @@ void TDocViewer::InitLoad() {
 }
 
 void TDocViewer::ParseInto(ThtDocument& doc, TBuffer& buffer, ThtDocType docType) {
+  // Forms and embedded controls: widgets for the shown document, plain stand-ins for copies.
+  TDocumentFormBuilder forms(doc);
   if (docType == HTMLType || docType == XHtmlType) {
     THtmlParser parser(buffer);
+    parser.FormBuilder = &forms;
     parser.MarginWidth = FMarginWidth;
     parser.MarginHeight = FMarginHeight;
     parser.ParseHtml(doc);
@@ -695,6 +702,8 @@ bool TDocViewer::event(QEvent* e) {
         HandleRetext();
       else if (m->Msg == WM_MOUSE_SCROLL)
         StartMouseScroll();
+      else if (m->Msg == WM_FORM_SUBMIT)
+        FForms->HandleSubmit();
     } catch (const std::exception& ex) {
       qWarning("TDocViewer: message %u failed: %s", m->Msg, ex.what());
     }
@@ -798,6 +807,7 @@ void TDocViewer::Layout() {
       if (FMaxVertical > 0 && !showV) FVScrollGuess += lastNeed ? 1 : -1;
     }
     DoScrollBars();
+    FForms->AfterLayout();
   } catch (...) {
     if (!wasDontDraw) Set(vsDontDraw, false);
     throw;
@@ -1114,6 +1124,7 @@ void TDocViewer::Paint(QPaintEvent* event) {
     QPainterCanvas canvas(&p);
     const QRect c = event->rect();
     PaintDocument(canvas, ThtRect{c.left(), c.top(), c.right() + 1, c.bottom() + 1});
+    FForms->AfterPaint();
   } catch (const std::exception& e) {
     qWarning("TDocViewer: paint skipped: %s", e.what());
   } catch (...) {
@@ -1165,6 +1176,8 @@ std::unique_ptr<ThtDocument> TDocViewer::MakeLaidOutCopy(int formatWidth, int he
   if (FDocument) {
     auto buffer = TBuffer::CreateCopy(*FDocument);
     ParseInto(*copy, *buffer, FCurrentFileType);
+    // What the user typed shows in the copy too.
+    copy->Forms->SetFormControlData(FSectionList->Forms->GetFormControlData());
   }
   scrollWidth = 0;
   int curs = 0;
@@ -1310,6 +1323,7 @@ void TDocViewer::PaintPanelMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
   Set(vsLeftButtonDown, false);
   if (shift & Qt::ShiftModifier) return;
   if (wasDown && FSectionList->SelB >= FSectionList->SelE) {
+    if (FForms->ImageInputClick(x, y)) return;
     const TPointInfo info = FPainter->GetURL(*FSectionList, x, y);
     if (info.Result & guUrl) {
       FURL = info.Url;

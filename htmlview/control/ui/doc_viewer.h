@@ -10,7 +10,8 @@
 //
 // Painting and the pixel hit tests go through an IDocumentPainter (the document's own drawing by default).
 // Work that must not run inside the caller's operation (retext, auto-scroll) is posted to the control itself
-// as a TPostedMessageEvent with the message numbers WM_RETEXT and WM_MOUSE_SCROLL.
+// as a TPostedMessageEvent with the message numbers WM_RETEXT and WM_MOUSE_SCROLL (and WM_FORM_SUBMIT, see
+// form_controls.h).
 
 #include <QFrame>
 #include <QPointer>
@@ -36,6 +37,7 @@ class QTimer;
 namespace tidewell::htmlview {
 
 class TDocViewer;
+class TViewerForms;
 
 // The drawing surface: paints the document for the update region and hands mouse, wheel and pan gestures
 // to its viewer. It keeps no buffer of its own (the window system's backing store is the off-screen bitmap).
@@ -246,6 +248,8 @@ class TDocViewer : public QWidget {
   int SbWidth() const { return sbWidth; }
   // Layout passes since the control was made (a benchmark counter).
   int LayoutPasses() const { return FLayoutPasses; }
+  // The forms and embedded controls of the shown document: their widgets, events and form data.
+  TViewerForms& Forms() const { return *FForms; }
 
   // ----- events
   TProgressEvent OnProgress;
@@ -362,6 +366,9 @@ class TDocViewer : public QWidget {
   const std::vector<uint8_t>* FImageStream = nullptr;
   std::unique_ptr<ThtImage> FBackgroundTile;
   ThtImage* FBackgroundTileOf = nullptr;
+  // Freed after the document is cleared and before it goes (the destructor), so the document's controls
+  // stop calling back while the document still exists.
+  std::unique_ptr<TViewerForms> FForms;
 };
 
 // ----- the viewer's start-up: the file-type list, the "HTML Format" clipboard name, the graphics state, the

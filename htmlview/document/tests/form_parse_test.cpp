@@ -19,7 +19,7 @@ class RecordingBuilder : public IHtmlFormBuilder {
  public:
   void BeginForm(const TAttributeList& a) override { Log.push_back("form " + Join(a.CreateStringList())); }
   void EndForm() override { Log.push_back("/form"); }
-  void AddFormControl(TElemSymb sym, const TAttributeList& a, TProperties&, int) override {
+  void AddFormControl(TElemSymb sym, const TAttributeList& a, TProperties&, TSection&, int) override {
     Log.push_back(std::string("control ") + ElemSymbIdent(sym) + " " + Join(a.CreateStringList()));
   }
   void AddTextAreaText(const std::u16string& text) override {
@@ -31,7 +31,8 @@ class RecordingBuilder : public IHtmlFormBuilder {
     Log.push_back("option [" + test::Utf8(text) + "]" + (selected ? " selected" : "") + " " + Join(a));
   }
   void ResetToValue() override { Log.push_back("reset"); }
-  bool ObjectTag(const TAttributeList& a, const std::vector<std::vector<std::u16string>>& params) override {
+  bool ObjectTag(const TAttributeList& a, const std::vector<std::vector<std::u16string>>& params, TProperties&,
+                 TSection&, int) override {
     std::string p;
     for (const auto& v : params) p += "(" + Join(v) + ")";
     Log.push_back("object " + Join(a.CreateStringList()) + " " + p);

@@ -108,8 +108,10 @@ TEST_F(CanvasContext, RoundRectWithAllCornersCutsEveryCornerAndLeavesTheInside) 
   EXPECT_EQ(ctx_->GetFillColor(), MakeColor(255, 0, 0));
   ctx_->FillRect(fill_, {35, 35, 40, 40}, gcrmNone);
   Done();
-  for (auto [x, y] : {std::pair{0, 0}, {29, 0}, {0, 19}, {29, 19}, {1, 0}, {0, 1}}) EXPECT_EQ(At(x, y), kWhite) << x << "," << y;
-  for (auto [x, y] : {std::pair{15, 0}, {0, 10}, {29, 10}, {15, 19}, {4, 0}, {0, 4}}) EXPECT_EQ(At(x, y), kBlack) << x << "," << y;
+  for (auto [x, y] : {std::pair{0, 0}, {29, 0}, {0, 19}, {29, 19}, {1, 0}, {0, 1}})
+    EXPECT_EQ(At(x, y), kWhite) << x << "," << y;
+  for (auto [x, y] : {std::pair{15, 0}, {0, 10}, {29, 10}, {15, 19}, {4, 0}, {0, 4}})
+    EXPECT_EQ(At(x, y), kBlack) << x << "," << y;
   EXPECT_EQ(At(15, 10), kWhite);  // brush cleared for the outline
   EXPECT_EQ(At(36, 36), kRed);
 }
@@ -117,7 +119,8 @@ TEST_F(CanvasContext, RoundRectWithAllCornersCutsEveryCornerAndLeavesTheInside) 
 TEST_F(CanvasContext, RoundRectWithoutCornersIsAPlainRectangle) {
   ctx_->DrawRoundRect(stroke_, {0, 0, 30, 20}, 5, 0, gcrmNone);
   Done();
-  for (auto [x, y] : {std::pair{0, 0}, {29, 0}, {0, 19}, {29, 19}, {15, 0}}) EXPECT_EQ(At(x, y), kBlack) << x << "," << y;
+  for (auto [x, y] : {std::pair{0, 0}, {29, 0}, {0, 19}, {29, 19}, {15, 0}})
+    EXPECT_EQ(At(x, y), kBlack) << x << "," << y;
   EXPECT_EQ(At(30, 10), kWhite);
   EXPECT_EQ(At(15, 20), kWhite);
   EXPECT_EQ(At(15, 10), kWhite);
@@ -407,18 +410,20 @@ TEST_F(CanvasContext, BitmapIsStretchedToTheRoundedDestination) {
   EXPECT_EQ(At(12, 9), kWhite);
 }
 
-TEST_F(CanvasContext, SaveAndRestoreStateBringBackPenAndBrush) {
+TEST_F(CanvasContext, RestoreStateBringsBackTheClipAndKeepsPenBrushAndFont) {
   TVgGraphicsSaveState state;
   ctx_->SaveState(state);
   EXPECT_NE(state.SaveDC(), 0);
   ctx_->SetFillColor(MakeColor(0, 0, 255));
+  ctx_->SetFontName("DejaVu Serif");
   ctx_->ClipRect({0, 0, 5, 5});
   ctx_->RestoreState(state);
   EXPECT_EQ(state.SaveDC(), 0);
-  EXPECT_EQ(ctx_->GetFillColor(), MakeColor(255, 0, 0));
+  EXPECT_EQ(ctx_->GetFillColor(), MakeColor(0, 0, 255));
+  EXPECT_EQ(canvas_->Font().Name, "DejaVu Serif");
   ctx_->FillRect(fill_, {10, 10, 20, 20}, gcrmNone);  // the clip went with the restore
   Done();
-  EXPECT_EQ(At(12, 12), kRed);
+  EXPECT_EQ(At(12, 12), kBlue);
 }
 
 TEST_F(CanvasContext, PathsStrokeAndFillTheirFigures) {
@@ -566,6 +571,42 @@ TEST_F(CanvasContextText, TrimmingCutsWithAnEllipsisThatFits) {
   const auto cols = InkColumns();
   EXPECT_LT(cols.second, 60);
   EXPECT_GT(cols.second, 30);  // characters kept up to the edge, then the dots
+}
+
+TEST_F(CanvasContextText, AcceleratorCharactersAreUnderlinedOnlyWhenShown) {
+  // "&File" with accelerators shown: the pixels of "File" plus a line under the F; "&&" stands for one "&".
+  Reset(120, 40);
+  Font();
+  ctx_->SetShowAcceleratorChar(true);
+  EXPECT_EQ(ctx_->CalculateText("&&a", {0, 0, 100, 30}, false).Width(), canvas_->TextWidth("&a"));
+  EXPECT_EQ(ctx_->CalculateText("&File", {0, 0, 100, 30}, false).Width(), canvas_->TextWidth("File"));
+  const int fw = canvas_->TextWidth("F");
+  ctx_->DrawText("&File", {4, 4, 110, 36}, false, gtaLeading, gtaLeading, gttNone, 0);
+  const QImage shown = Done().copy();
+
+  Reset(120, 40);
+  Font();
+  ctx_->DrawText("File", {4, 4, 110, 36}, false, gtaLeading, gtaLeading, gttNone, 0);
+  const QImage plain = Done().copy();
+  int extraRow = -1, differing = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x)
+      if (shown.pixel(x, y) != plain.pixel(x, y)) {
+        ++differing;
+        if (extraRow < 0) extraRow = y;
+        EXPECT_EQ(y, extraRow) << "only the underline differs";
+        EXPECT_GE(x, 4);
+        EXPECT_LT(x, 4 + fw);
+      }
+  EXPECT_GE(differing, fw - 2);
+
+  // Not shown: the "&" is drawn as written, so the text is wider.
+  Reset(120, 40);
+  Font();
+  const int plainWidth = canvas_->TextWidth("File");
+  ctx_->DrawText("&File", {4, 4, 110, 36}, false, gtaLeading, gtaLeading, gttNone, 0);
+  Done();
+  EXPECT_GT(InkColumns().second, 4 + plainWidth - 1);
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 
 #include "graphics/drawing/ui/vg_context_general.h"
+#include "graphics/drawing/ui/vg_graphics.h"
 #include "platform/ui/painter_canvas.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/qt/qt_app.h"
@@ -23,8 +25,7 @@ constexpr int W = 128, H = 100;
 // The scene as SVG; `solid` paints the gradient in one colour (the outline mask must not see the bands).
 std::string SceneSvg(bool solid) {
   std::ostringstream s;
-  s << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H
-    << "' shape-rendering='crispEdges'>"
+  s << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H << "' shape-rendering='crispEdges'>"
     << "<defs><linearGradient id='g' x1='0' y1='0' x2='0' y2='1'>"
     << "<stop offset='0' stop-color='#000000'/><stop offset='1' stop-color='#c80000'/></linearGradient></defs>"
     << "<rect width='100%' height='100%' fill='white'/>"
@@ -65,9 +66,9 @@ void DrawScene(TVgGraphicsContextGeneral& ctx) {
   ctx.FillRect(grad, {80, 40, 120, 60}, gcrmNone);
 }
 
-QImage Render(const test::TempDir& dir, bool solid) {
-  const auto svg = dir.Write(solid ? "solid.svg" : "scene.svg", SceneSvg(solid));
-  const auto png = dir / (solid ? "solid.png" : "scene.png");
+QImage Render(const test::TempDir& dir, const std::string& name, const std::string& svgText) {
+  const auto svg = dir.Write(name + ".svg", svgText);
+  const auto png = dir / (name + ".png");
   if (std::system(("rsvg-convert -o '" + png.string() + "' '" + svg.string() + "'").c_str()) != 0) return {};
   return QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
 }
@@ -76,31 +77,22 @@ int ChannelDiff(QRgb a, QRgb b) {
   return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
-TEST(CanvasContextAgainstRsvg, SceneAgreesAwayFromTheOutlines) {
-  test::QtTestApp();
-  if (std::system("rsvg-convert --version >/dev/null 2>&1") != 0) TW_PEER_MISSING() << "rsvg-convert is missing";
-  test::TempDir dir;
-  const QImage theirs = Render(dir, false), mask = Render(dir, true);
+// Ours against theirs away from a one-pixel band along every outline of the mask (their rendering with the
+// gradients in one colour); inside the gradient rectangles a band step is allowed.
+void Compare(const QImage& ours, const QImage& theirs, const QImage& mask, const std::vector<QRect>& gradients,
+             int bandStep) {
   ASSERT_EQ(theirs.size(), QSize(W, H));
   ASSERT_EQ(mask.size(), QSize(W, H));
-
-  QImage ours(W, H, QImage::Format_RGB32);
-  ours.fill(Qt::white);
-  {
-    QPainterCanvas canvas(&ours);
-    TVgGraphicsContextGeneral ctx(nullptr, canvas);
-    DrawScene(ctx);
-  }
   int compared = 0, bad = 0;
   for (int y = 1; y < H - 1; ++y)
     for (int x = 1; x < W - 1; ++x) {
-      // Near an outline (in the solid rendering) the two may differ by a pixel.
       bool edge = false;
       for (int dy = -1; dy <= 1 && !edge; ++dy)
         for (int dx = -1; dx <= 1 && !edge; ++dx) edge = ChannelDiff(mask.pixel(x + dx, y + dy), mask.pixel(x, y)) > 8;
       if (edge) continue;
-      const bool inGradient = x >= 80 && x < 120 && y >= 40 && y < 60;
-      const int limit = inGradient ? 10 : 8;  // one band step of 200 / 20
+      bool inGradient = false;
+      for (const QRect& g : gradients) inGradient = inGradient || g.contains(x, y);
+      const int limit = inGradient ? std::max(8, bandStep) : 8;
       ++compared;
       const int d = ChannelDiff(ours.pixel(x, y), theirs.pixel(x, y));
       if (d > limit) {
@@ -109,6 +101,96 @@ TEST(CanvasContextAgainstRsvg, SceneAgreesAwayFromTheOutlines) {
     }
   EXPECT_GT(compared, W * H / 2);
   EXPECT_EQ(bad, 0);
+}
+
+TEST(CanvasContextAgainstRsvg, SceneAgreesAwayFromTheOutlines) {
+  test::QtTestApp();
+  if (std::system("rsvg-convert --version >/dev/null 2>&1") != 0) TW_PEER_MISSING() << "rsvg-convert is missing";
+  test::TempDir dir;
+  const QImage theirs = Render(dir, "scene", SceneSvg(false)), mask = Render(dir, "solid", SceneSvg(true));
+  QImage ours(W, H, QImage::Format_RGB32);
+  ours.fill(Qt::white);
+  {
+    QPainterCanvas canvas(&ours);
+    TVgGraphicsContextGeneral ctx(nullptr, canvas);
+    DrawScene(ctx);
+  }
+  Compare(ours, theirs, mask, {QRect(80, 40, 40, 20)}, 10);  // one band step of 200 / 20
+}
+
+// Outlines with chosen sides and corners, curves and mirrored gradients, drawn through the drawing API. The
+// canvas strokes along pixel centres (svg coordinates + 0.5) and fills whole pixels whose centres are inside.
+std::string ApiSceneSvg(bool solid) {
+  std::ostringstream s;
+  s << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H << "' shape-rendering='crispEdges'>"
+    << "<defs><linearGradient id='a' x1='0' y1='0' x2='1' y2='0'>"
+    << "<stop offset='0' stop-color='#000000'/><stop offset='1' stop-color='#c80000'/></linearGradient>"
+    << "<linearGradient id='b' x1='0' y1='0' x2='1' y2='0'>"
+    << "<stop offset='0' stop-color='#0000c8'/><stop offset='1' stop-color='#000000'/></linearGradient></defs>"
+    << "<rect width='100%' height='100%' fill='white'/>"
+    // Top and left sides of (4,4)-(30,20).
+    << "<path d='M 4 4.5 H 29 M 4.5 4 V 19' stroke='black' fill='none'/>"
+    // All corners rounded by 6, filled and outlined.
+    << "<rect x='40' y='4' width='36' height='26' rx='6' fill='#0000ff'/>"
+    << "<rect x='40.5' y='4.5' width='35' height='25' rx='6' fill='none' stroke='black'/>"
+    // Top-left and bottom-right corners rounded by 6 (radius 5 after the walk's shrink), outline only.
+    << "<path d='M 80.5 29.5 V 9.5 A 5 5 0 0 1 85.5 4.5 H 119.5 V 25.5 A 5 5 0 0 1 114.5 30.5 M 114.5 29.5 H 80.5'"
+    << " fill='none' stroke='black'/>"
+    // Ellipse outline in (4,36)-(36,60).
+    << "<ellipse cx='20' cy='48' rx='15.5' ry='11.5' fill='none' stroke='black'/>"
+    // Open polyline.
+    << "<polyline points='44.5,38.5 60.5,58.5 76.5,38.5' fill='none' stroke='black'/>"
+    // The lower half of a circle around (100,48), radius 14.
+    << "<path d='M 113.5 48 A 13.5 13.5 0 0 1 86.5 48' fill='none' stroke='black'/>"
+    // A curved figure, filled and outlined.
+    << "<path d='M 4 70 C 20 62 40 92 56 70 L 56 96 L 4 96 Z' fill='#00a000'/>"
+    << "<path d='M 4.5 70.5 C 20.5 62.5 40.5 92.5 56.5 70.5 L 56.5 96.5 L 4.5 96.5 Z' fill='none' stroke='black'/>"
+    // Horizontal gradient with its mirrored half: (64,74)-(94,96) and (94,74)-(124,96).
+    << "<rect x='64' y='74' width='30' height='22' fill='" << (solid ? "#c80000" : "url(#a)") << "'/>"
+    << "<rect x='94' y='74' width='30' height='22' fill='" << (solid ? "#0000c8" : "url(#b)") << "'/>"
+    << "</svg>";
+  return s.str();
+}
+
+void DrawApiScene(TVgGraphics& g) {
+  g.SetStrokeColor(0);
+  g.SetFillColor(clNone);
+  g.DrawRectangle(TRectF{4, 4, 30, 20}, SideBit(gsTop) | SideBit(gsLeft));
+  g.SetFillColor(MakeColor(0, 0, 255));
+  g.DrawRoundRectangle(TRectF{40, 4, 76, 30}, 6, 0x0F);
+  g.SetFillColor(clNone);
+  g.DrawRoundRectangle(TRectF{80, 4, 120, 30}, 6, CornerBit(gcTopLeft) | CornerBit(gcBottomRight));
+  g.DrawEllipse(TRectF{4, 36, 36, 60});
+  g.DrawPolyline({{44, 38}, {60, 58}, {76, 38}});
+  g.DrawArc(TPointF{100, 48}, TPointF{14, 14}, 0, 180);
+  TVgGraphicsPath curve;
+  curve.MoveTo({4, 70});
+  curve.CurveTo({20, 62}, {40, 92}, {56, 70});
+  curve.LineTo({56, 96});
+  curve.LineTo({4, 96});
+  curve.ClosePath();
+  g.SetFillColor(MakeColor(0, 160, 0));
+  g.DrawPath(curve, pdmPath);
+  TVgGraphicsFill grad(gfkGradient, MakeColor(0, 0, 0), MakeColor(200, 0, 0), MakeColor(0, 0, 200), MakeColor(0, 0, 0));
+  grad.SetOrientation(gfoHorizontal);
+  g.SetFill(grad);
+  g.SetStrokeKind(gskNone);
+  g.DrawRectangle(TRectF{64, 74, 124, 96});
+}
+
+TEST(CanvasContextAgainstRsvg, ApiSceneWithCornersCurvesAndMirroredGradientsAgrees) {
+  test::QtTestApp();
+  if (std::system("rsvg-convert --version >/dev/null 2>&1") != 0) TW_PEER_MISSING() << "rsvg-convert is missing";
+  test::TempDir dir;
+  const QImage theirs = Render(dir, "api", ApiSceneSvg(false)), mask = Render(dir, "apisolid", ApiSceneSvg(true));
+  QImage ours(W, H, QImage::Format_RGB32);
+  ours.fill(Qt::white);
+  {
+    QPainterCanvas canvas(&ours);
+    TVgGraphics g(canvas);
+    DrawApiScene(g);
+  }
+  Compare(ours, theirs, mask, {QRect(64, 74, 60, 22)}, 7);  // one band step of 200 / 30
 }
 
 }  // namespace

@@ -1,0 +1,827 @@
+#include "htmlview/control/ui/form_controls.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <atomic>
+
+#include "htmlview/control/ui/doc_viewer.h"
+#include "htmlview/control/ui/ht_bitmap.h"
+#include "htmlview/forms/embedded.h"
+#include "htmlview/images/image_obj.h"
+#include "htmlview/text/font_cache.h"
+#include "platform/ui/painter_canvas.h"
+#include "platform/ui/posted_message.h"
+
+namespace tidewell::htmlview {
+
+namespace {
+
+std::atomic<long> gCreated{0}, gDestroyed{0};
+
+std::u16string ToU16(const QString& s) {
+  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+}
+QString ToQ(std::u16string_view s) {
+  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+int ShiftOf(Qt::KeyboardModifiers m) {
+  return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::AltModifier ? 2 : 0) | (m & Qt::ControlModifier ? 4 : 0);
+}
+
+// The platform's virtual key of a Qt key (the keys the forms look at).
+int VirtualKey(int key) {
+  switch (key) {
+    case Qt::Key_Left:
+      return 37;
+    case Qt::Key_Up:
+      return 38;
+    case Qt::Key_Right:
+      return 39;
+    case Qt::Key_Down:
+      return 40;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return 13;
+    default:
+      return key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde ? key : 0;
+  }
+}
+
+// A memo that keeps to its maximum length whatever way text comes in (typing, pasting, dropping).
+class TFormMemo : public QPlainTextEdit {
+ public:
+  explicit TFormMemo(QWidget* parent) : QPlainTextEdit(parent) {
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { Enforce(); });
+  }
+  void SetMaxLength(int v) {
+    FMaxLength = v;
+    Enforce();
+  }
+
+ private:
+  void Enforce() {
+    if (FMaxLength <= 0 || FEnforcing) return;
+    const QString t = toPlainText();
+    if (t.size() <= FMaxLength) return;
+    FEnforcing = true;
+    QTextCursor c = textCursor();
+    const int pos = std::min<int>(c.position(), FMaxLength);
+    c.select(QTextCursor::Document);
+    c.insertText(t.left(FMaxLength));
+    c.setPosition(pos);
+    setTextCursor(c);
+    FEnforcing = false;
+  }
+  int FMaxLength = 0;
+  bool FEnforcing = false;
+};
+
+// A radio button alone on its panel, so that radio buttons of different groups never uncheck each other.
+class TFormRadioPanel : public QWidget {
+ public:
+  explicit TFormRadioPanel(QWidget* parent) : QWidget(parent), Button(new QRadioButton(this)) {
+    Button->move(0, 0);
+    setFocusProxy(Button);
+  }
+  QRadioButton* Button;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { Button->resize(size()); }
+};
+
+class TQtFormWidget;
+void DrawImageOnCanvas(const QImage& image, ICanvas& canvas, int x, int y);
+void DrawWidgetPicture(QWidget& widget, ICanvas& canvas, int x, int y);
+
+// Focus, keys and mouse moves of a widget reach its node through this filter.
+class TWidgetEventFilter : public QObject {
+ public:
+  explicit TWidgetEventFilter(TQtFormWidget* owner) : FOwner(owner) {}
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  TQtFormWidget* FOwner;
+};
+
+class TQtFormWidget : public IFormWidget {
+ public:
+  TQtFormWidget(TFormWidgetKind kind, QWidget* parent, TDocViewer* frameViewer);
+  ~TQtFormWidget() override;
+  TFormWidgetKind Kind() const override { return FKind; }
+  bool OnScreen() const override { return true; }
+  QWidget* Outer() const { return FOuter; }
+  QWidget* Inner() const { return FInner; }
+  TDocViewer* FrameViewer() const { return FFrame; }
+
+  int Left() const override { return FOuter ? FOuter->x() : 0; }
+  int Top() const override { return FOuter ? FOuter->y() : 0; }
+  int Width() const override { return FOuter ? FOuter->width() : 0; }
+  int Height() const override { return FOuter ? FOuter->height() : 0; }
+  void SetBounds(int left, int top, int width, int height) override {
+    if (FOuter) FOuter->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+  }
+  bool Visible() const override { return FOuter && !FOuter->isHidden(); }
+  void SetVisible(bool value) override {
+    if (FOuter && FKind != fwFrame) FOuter->setVisible(value);
+  }
+  bool Enabled() const override { return FOuter && FOuter->isEnabled(); }
+  void SetEnabled(bool value) override {
+    if (FOuter) FOuter->setEnabled(value);
+  }
+  bool TabStop() const override { return FInner && (FInner->focusPolicy() & Qt::TabFocus); }
+  void SetTabStop(bool value) override {
+    if (FInner && FKind != fwPanel && FKind != fwProgress && FKind != fwMeter && FKind != fwFrame)
+      FInner->setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+  bool Focused() const override { return FInner && FInner->hasFocus(); }
+  void SetFocus() override {
+    if (FInner) FInner->setFocus(Qt::OtherFocusReason);
+  }
+  TColor Color() const override { return FColor; }
+  void SetColor(TColor value) override {
+    FColor = value;
+    if (!FInner || value == NoColor) return;
+    QPalette p = FInner->palette();
+    p.setColor(QPalette::Base, ToQColor(value));
+    p.setColor(QPalette::Window, ToQColor(value));
+    FInner->setPalette(p);
+    if (FKind == fwPanel) FInner->setAutoFillBackground(true);
+  }
+  void SetFont(const ThtFont& font) override {
+    if (!FInner) return;
+    QFont f(ToQ(font.Name));
+    f.setPixelSize(std::max(1, std::abs(font.Height)));
+    f.setBold(font.Style & fsBold);
+    f.setItalic(font.Style & fsItalic);
+    f.setUnderline(font.Style & fsUnderline);
+    FInner->setFont(f);
+  }
+  void SetBorder(bool value) override {
+    if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setFrame(value);
+    if (auto* f = qobject_cast<QFrame*>(FInner)) f->setFrameShape(value ? QFrame::StyledPanel : QFrame::NoFrame);
+  }
+  void SetPassword(bool value) override {
+    if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setEchoMode(value ? QLineEdit::Password : QLineEdit::Normal);
+  }
+  void SetReadOnly(bool value) override {
+    if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setReadOnly(value);
+    if (auto* m = qobject_cast<QPlainTextEdit*>(FInner)) m->setReadOnly(value);
+  }
+  void SetMaxLength(int value) override {
+    if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setMaxLength(value > 0 ? value : 32767);
+    if (FKind == fwMemo) static_cast<TFormMemo*>(FInner.data())->SetMaxLength(value);
+  }
+  void SetPlaceholder(const std::u16string& value) override {
+    if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setPlaceholderText(ToQ(value));
+    if (auto* m = qobject_cast<QPlainTextEdit*>(FInner)) m->setPlaceholderText(ToQ(value));
+    if (auto* c = qobject_cast<QComboBox*>(FInner)) c->setPlaceholderText(ToQ(value));
+  }
+  void SetWrap(int wrap) override {
+    auto* m = qobject_cast<QPlainTextEdit*>(FInner);
+    if (!m) return;
+    m->setLineWrapMode(wrap == 0 ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    m->setHorizontalScrollBarPolicy(wrap == 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  }
+  void SetMultiSelect(bool value) override {
+    if (auto* l = qobject_cast<QListWidget*>(FInner))
+      l->setSelectionMode(value ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+  }
+  void SetCaption(const std::u16string& value) override {
+    if (auto* b = qobject_cast<QPushButton*>(FInner)) b->setText(ToQ(value));
+    FCaption = value;
+  }
+  std::u16string Caption() const override { return FCaption; }
+
+  std::u16string Text() const override {
+    if (auto* e = qobject_cast<QLineEdit*>(FInner)) return ToU16(e->text());
+    if (auto* m = qobject_cast<QPlainTextEdit*>(FInner)) {
+      // Line ends are CR LF, as forms submit them.
+      QString t = m->toPlainText();
+      t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+      return ToU16(t);
+    }
+    return {};
+  }
+  void SetText(const std::u16string& value) override {
+    if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setText(ToQ(value));
+    if (auto* m = qobject_cast<QPlainTextEdit*>(FInner)) {
+      QString t = ToQ(value);
+      t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+      m->setPlainText(t);
+    }
+  }
+  std::vector<std::u16string> DisplayLines() const override {
+    std::vector<std::u16string> lines;
+    auto* m = qobject_cast<QPlainTextEdit*>(FInner);
+    if (!m) return lines;
+    for (QTextBlock b = m->document()->begin(); b.isValid(); b = b.next()) {
+      const QString text = b.text();
+      const QTextLayout* l = b.layout();
+      if (!l || l->lineCount() == 0) {
+        lines.push_back(ToU16(text));
+        continue;
+      }
+      for (int i = 0; i < l->lineCount(); ++i) {
+        const QTextLine line = l->lineAt(i);
+        QString part = text.mid(line.textStart(), line.textLength());
+        // A soft break leaves its space at the end of the line: the line as shown has none.
+        if (i + 1 < l->lineCount()) while (part.endsWith(QLatin1Char(' '))) part.chop(1);
+        lines.push_back(ToU16(part));
+      }
+    }
+    return lines;
+  }
+  void SetSelection(int start, int length) override {
+    if (auto* m = qobject_cast<QPlainTextEdit*>(FInner)) {
+      QTextCursor c = m->textCursor();
+      c.setPosition(start);
+      c.setPosition(start + length, QTextCursor::KeepAnchor);
+      m->setTextCursor(c);
+    }
+  }
+  bool Checked() const override {
+    if (auto* b = qobject_cast<QAbstractButton*>(FInner)) return b->isChecked();
+    return false;
+  }
+  void SetChecked(bool value) override {
+    if (auto* b = qobject_cast<QAbstractButton*>(FInner)) b->setChecked(value);
+  }
+  void SetItems(const std::vector<std::u16string>& items) override {
+    QStringList l;
+    for (const auto& s : items) l << ToQ(s);
+    if (auto* lw = qobject_cast<QListWidget*>(FInner)) {
+      lw->clear();
+      lw->addItems(l);
+    }
+    if (auto* c = qobject_cast<QComboBox*>(FInner)) {
+      c->clear();
+      c->addItems(l);
+    }
+  }
+  int ItemCount() const override {
+    if (auto* lw = qobject_cast<QListWidget*>(FInner)) return lw->count();
+    if (auto* c = qobject_cast<QComboBox*>(FInner)) return c->count();
+    return 0;
+  }
+  std::u16string ItemText(int index) const override {
+    if (auto* lw = qobject_cast<QListWidget*>(FInner))
+      return index >= 0 && index < lw->count() ? ToU16(lw->item(index)->text()) : std::u16string();
+    if (auto* c = qobject_cast<QComboBox*>(FInner)) return ToU16(c->itemText(index));
+    return {};
+  }
+  int ItemIndex() const override {
+    if (auto* lw = qobject_cast<QListWidget*>(FInner)) return lw->currentRow();
+    if (auto* c = qobject_cast<QComboBox*>(FInner)) return c->currentIndex();
+    return -1;
+  }
+  void SetItemIndex(int index) override {
+    if (auto* lw = qobject_cast<QListWidget*>(FInner)) {
+      if (lw->selectionMode() == QAbstractItemView::SingleSelection)
+        lw->setCurrentRow(index);
+      else
+        lw->setCurrentRow(index, QItemSelectionModel::NoUpdate);
+    }
+    if (auto* c = qobject_cast<QComboBox*>(FInner)) c->setCurrentIndex(index);
+  }
+  bool Selected(int index) const override {
+    auto* lw = qobject_cast<QListWidget*>(FInner);
+    return lw && index >= 0 && index < lw->count() && lw->item(index)->isSelected();
+  }
+  void SetSelected(int index, bool value) override {
+    auto* lw = qobject_cast<QListWidget*>(FInner);
+    if (lw && index >= 0 && index < lw->count()) lw->item(index)->setSelected(value);
+  }
+  int TopIndex() const override {
+    auto* lw = qobject_cast<QListWidget*>(FInner);
+    return lw ? lw->verticalScrollBar()->value() : 0;
+  }
+  void SetTopIndex(int index) override {
+    if (auto* lw = qobject_cast<QListWidget*>(FInner)) lw->verticalScrollBar()->setValue(index);
+  }
+  int Minimum() const override {
+    auto* b = qobject_cast<QProgressBar*>(FInner);
+    return b ? b->minimum() : 0;
+  }
+  int Maximum() const override {
+    auto* b = qobject_cast<QProgressBar*>(FInner);
+    return b ? b->maximum() : 0;
+  }
+  void SetRange(int minimum, int maximum) override {
+    if (auto* b = qobject_cast<QProgressBar*>(FInner)) b->setRange(minimum, maximum);
+  }
+  int Position() const override {
+    auto* b = qobject_cast<QProgressBar*>(FInner);
+    return b ? b->value() : 0;
+  }
+  void SetPosition(int value) override {
+    if (auto* b = qobject_cast<QProgressBar*>(FInner)) b->setValue(value);
+  }
+  TColor BarColor() const override {
+    auto* m = qobject_cast<ThvMeter*>(FInner);
+    return m ? m->BarColor() : NoColor;
+  }
+  void SetBarColor(TColor value) override {
+    if (auto* m = qobject_cast<ThvMeter*>(FInner)) m->SetBarColor(value);
+  }
+  void LoadFrame(const std::u16string& url) override {
+    if (!FFrame) return;
+    FFrame->Load(url);
+    FLoaded = true;
+  }
+  bool FrameLoaded() const override { return FLoaded; }
+  void DrawFrame(ICanvas& canvas, int x, int y, int width, int height) override;
+  bool PaintTo(ICanvas& canvas, int x, int y) override;
+  TColor FrameBackground() const override { return FFrame ? FFrame->DefBackground() : NoColor; }
+  bool HostVisible() const override {
+    auto* p = qobject_cast<ThvPanel*>(FInner);
+    return !p || p->Visible();
+  }
+  int ScrollBarWidth() const override {
+    if (auto* c = qobject_cast<QComboBox*>(FInner)) {
+      // A drop-down's button and frame take more than a scroll bar: the style's own chrome (less the 10
+      // pixels of room the sizing adds) keeps the longest option readable.
+      QStyleOptionComboBox o;
+      o.initFrom(c);
+      const QSize chrome = c->style()->sizeFromContents(QStyle::CT_ComboBox, &o, QSize(0, c->height()), c);
+      return std::max(chrome.width() - 10, c->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    }
+    return FOuter ? FOuter->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 17;
+  }
+
+ private:
+  TFormWidgetKind FKind;
+  QPointer<QWidget> FOuter, FInner;
+  TDocViewer* FFrame = nullptr;
+  TColor FColor = 0xFFFFFF;
+  std::u16string FCaption;
+  bool FLoaded = false;
+  std::unique_ptr<TWidgetEventFilter> FFilter;
+};
+
+bool TWidgetEventFilter::eventFilter(QObject* watched, QEvent* event) {
+  TFormWidgetEvents& e = FOwner->Events;
+  switch (event->type()) {
+    case QEvent::FocusIn:
+      if (e.OnEnter) e.OnEnter();
+      break;
+    case QEvent::FocusOut:
+      if (e.OnExit) e.OnExit();
+      break;
+    case QEvent::KeyPress: {
+      auto* k = static_cast<QKeyEvent*>(event);
+      const int vk = VirtualKey(k->key());
+      if (vk == 13 && e.OnKeyPress) {
+        char16_t key = 13;
+        e.OnKeyPress(key);
+        if (key == 0) return true;
+      }
+      if (vk != 0 && vk >= 37 && vk <= 40 && e.OnKeyDown) {
+        int key = vk;
+        e.OnKeyDown(key, ShiftOf(k->modifiers()));
+        if (key == 0) return true;
+      }
+      break;
+    }
+    case QEvent::Wheel: {
+      // The wheel over a control that has not the focus scrolls the page, as it does beside the control (a
+      // drop-down or list under the pointer would otherwise change its choice while the user scrolls).
+      auto* w = qobject_cast<QWidget*>(watched);
+      TPaintPanel* surface = nullptr;
+      for (QWidget* p = w ? w->parentWidget() : nullptr; p && !surface; p = p->parentWidget())
+        surface = qobject_cast<TPaintPanel*>(p);
+      if (w && surface && !w->hasFocus()) {
+        QApplication::sendEvent(surface, event);
+        return true;
+      }
+      break;
+    }
+    case QEvent::MouseMove: {
+      auto* m = static_cast<QMouseEvent*>(event);
+      if (e.OnMouseMove) e.OnMouseMove(ShiftOf(m->modifiers()), m->position().toPoint().x(), m->position().toPoint().y());
+      break;
+    }
+    default:
+      break;
+  }
+  return false;
+}
+
+TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, TDocViewer* frameViewer)
+    : FKind(kind), FFrame(frameViewer), FFilter(std::make_unique<TWidgetEventFilter>(this)) {
+  ++gCreated;
+  QWidget* inner = nullptr;
+  QWidget* outer = nullptr;
+  switch (kind) {
+    case fwEdit: {
+      auto* e = new ThtEdit(parent);
+      e->resize(120, e->sizeHint().height());
+      inner = e;
+      break;
+    }
+    case fwMemo:
+      inner = new TFormMemo(parent);
+      break;
+    case fwButton:
+    case fwImageButton: {
+      auto* b = new QPushButton(parent);
+      b->setAutoDefault(false);
+      QObject::connect(b, &QPushButton::clicked, FFilter.get(), [this] {
+        if (Events.OnClick) Events.OnClick();
+      });
+      inner = b;
+      break;
+    }
+    case fwListBox: {
+      auto* l = new QListWidget(parent);
+      l->setSelectionMode(QAbstractItemView::SingleSelection);
+      QObject::connect(l, &QListWidget::itemClicked, FFilter.get(), [this] {
+        if (Events.OnClick) Events.OnClick();
+      });
+      inner = l;
+      break;
+    }
+    case fwCombo: {
+      auto* c = new ThtComboBox(parent);
+      c->resize(c->width(), c->sizeHint().height());
+      QObject::connect(c, &QComboBox::activated, FFilter.get(), [this] {
+        if (Events.OnClick) Events.OnClick();
+      });
+      inner = c;
+      break;
+    }
+    case fwCheckBox: {
+      auto* c = new QCheckBox(parent);
+      QObject::connect(c, &QCheckBox::clicked, FFilter.get(), [this] {
+        if (Events.OnClick) Events.OnClick();
+      });
+      inner = c;
+      break;
+    }
+    case fwRadio: {
+      auto* p = new TFormRadioPanel(parent);
+      QObject::connect(p->Button, &QRadioButton::clicked, FFilter.get(), [this] {
+        if (Events.OnClick) Events.OnClick();
+      });
+      outer = p;
+      inner = p->Button;
+      break;
+    }
+    case fwPanel: {
+      auto* p = new ThvPanel(parent);
+      p->setFrameShape(QFrame::Box);
+      p->setAutoFillBackground(true);
+      inner = p;
+      break;
+    }
+    case fwProgress:
+      inner = new QProgressBar(parent);
+      static_cast<QProgressBar*>(inner)->setTextVisible(false);
+      break;
+    case fwMeter:
+      inner = new ThvMeter(parent);
+      static_cast<QProgressBar*>(inner)->setTextVisible(false);
+      break;
+    case fwFrame:
+      inner = frameViewer;
+      break;
+  }
+  FInner = inner;
+  FOuter = outer ? outer : inner;
+  if (kind == fwFrame) {
+    // The frame's viewer is painted into the page; its window stays out of sight.
+    if (FOuter) FOuter->hide();
+  } else {
+    FOuter->show();
+    FInner->installEventFilter(FFilter.get());
+    FInner->setMouseTracking(true);
+    SetTabStop(true);
+  }
+}
+
+TQtFormWidget::~TQtFormWidget() {
+  ++gDestroyed;
+  if (FInner) FInner->removeEventFilter(FFilter.get());
+  // The widget may be the sender of the signal whose handler loads another page (a click handler): it goes
+  // when control returns to the event loop, cut off from its node now (the filter carries its connections).
+  FFilter.reset();
+  if (FOuter) {
+    // Hiding the focused widget would hand the focus on to another control of the page being freed.
+    if (QWidget* f = QApplication::focusWidget(); f && (f == FOuter || FOuter->isAncestorOf(f))) f->clearFocus();
+    FOuter->hide();
+    FOuter->deleteLater();
+  }
+}
+
+// A picture onto a canvas at (x, y) in its own size.
+void DrawImageOnCanvas(const QImage& image, ICanvas& canvas, int x, int y) {
+  const int width = image.width(), height = image.height();
+  if (auto* qc = dynamic_cast<QPainterCanvas*>(&canvas)) {
+    qc->Painter()->drawImage(QPoint(x, y) - QPoint(qc->WindowOrg().X, qc->WindowOrg().Y), image);
+    return;
+  }
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  CanvasBitmap bm;
+  bm.Pixels = reinterpret_cast<const uint32_t*>(argb.constBits());
+  bm.Width = argb.width();
+  bm.Height = argb.height();
+  bm.Stride = static_cast<int>(argb.bytesPerLine() / 4);
+  canvas.DrawBitmap({x, y, x + width, y + height}, bm, {0, 0, width, height});
+}
+
+// A picture of a widget (its children included) onto a canvas at (x, y).
+void DrawWidgetPicture(QWidget& widget, ICanvas& canvas, int x, int y) {
+  if (widget.width() <= 0 || widget.height() <= 0) return;
+  QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    widget.render(&p, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
+  }
+  DrawImageOnCanvas(image, canvas, x, y);
+}
+
+void TQtFormWidget::DrawFrame(ICanvas& canvas, int x, int y, int width, int height) {
+  if (!FFrame || width <= 0 || height <= 0) return;
+  if (FFrame->width() != width || FFrame->height() != height) FFrame->resize(width, height);
+  DrawWidgetPicture(*FFrame, canvas, x, y);
+}
+
+bool TQtFormWidget::PaintTo(ICanvas& canvas, int x, int y) {
+  if (!FOuter) return false;
+  DrawWidgetPicture(*FOuter, canvas, x, y);
+  return true;
+}
+
+}  // namespace
+
+void ThvMeter::SetBarColor(TColor value) {
+  if (value == FBarColor) return;
+  FBarColor = value;
+  QPalette p = palette();
+  p.setColor(QPalette::Highlight, ToQColor(value));
+  setPalette(p);
+}
+
+long FormWidgetsCreated() {
+  return gCreated.load();
+}
+
+long FormWidgetsDestroyed() {
+  return gDestroyed.load();
+}
+
+QWidget* NativeWidget(IFormWidget* widget) {
+  auto* w = dynamic_cast<TQtFormWidget*>(widget);
+  return w ? w->Inner() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The viewer's part
+
+TViewerForms::TViewerForms(TDocViewer* viewer) : FViewer(viewer) {
+  for (QWidget* p = viewer->parentWidget(); p; p = p->parentWidget())
+    if (auto* v = qobject_cast<TDocViewer*>(p)) {
+      FFrameLevel = v->Forms().FrameLevel() + 1;
+      break;
+    }
+  InstallHooks();
+}
+
+TViewerForms::~TViewerForms() {
+  // The document outlives this object inside the viewer: its controls must not call back here.
+  TDocumentForms& f = Forms();
+  f.Factory = nullptr;
+  f.SubmitForm = nullptr;
+  f.ObjectClick = f.ObjectFocus = f.ObjectBlur = f.ObjectChange = nullptr;
+  f.FileBrowse = nullptr;
+  f.ControlEnterEvent = nullptr;
+  f.KeyDown = nullptr;
+  f.ControlMouseMove = nullptr;
+  f.PanelCreate = f.PanelDestroy = nullptr;
+  f.PanelPrint = nullptr;
+  f.ObjectTag = nullptr;
+}
+
+TDocumentForms& TViewerForms::Forms() const {
+  return *FViewer->Document().Forms;
+}
+
+bool TViewerForms::Processing() const {
+  return (FViewer->ViewerState() & vsProcessing) != 0;
+}
+
+void TViewerForms::InstallHooks() {
+  TDocumentForms& f = Forms();
+  f.Factory = this;
+  auto object = [this](TObjectEvent TViewerForms::*event) {
+    return [this, event](TFormControlObj* obj, const std::u16string& message) {
+      if (this->*event) (this->*event)(FViewer, obj, message);
+    };
+  };
+  f.ObjectClick = object(&TViewerForms::OnObjectClick);
+  // Focus changes come while a load runs too (widgets are made and freed): those are not reported.
+  f.ObjectFocus = [this](TFormControlObj* obj, const std::u16string& m) {
+    if (OnObjectFocus && !Processing()) OnObjectFocus(FViewer, obj, m);
+  };
+  f.ObjectBlur = [this](TFormControlObj* obj, const std::u16string& m) {
+    if (OnObjectBlur && !Processing()) OnObjectBlur(FViewer, obj, m);
+  };
+  f.ObjectChange = [this](TFormControlObj* obj, const std::u16string& m) {
+    if (OnObjectChange && !Processing()) OnObjectChange(FViewer, obj, m);
+  };
+  f.FileBrowse = [this](TFormControlObj* obj, std::u16string& s) {
+    if (OnFileBrowse) OnFileBrowse(FViewer, obj, s);
+  };
+  f.ControlEnterEvent = [this](TFormControlObj* obj) {
+    if (Processing() || !obj->TheControl()) return;
+    // A control reached by Tab is scrolled into view.
+    const int top = obj->DrawYY, bottom = top + obj->GetClientHeight();
+    const int view = FViewer->PaintPanel()->height();
+    const int y = FViewer->VScrollBarPosition();
+    if (top < y)
+      FViewer->SetVScrollBarPosition(top);
+    else if (bottom > y + view)
+      FViewer->SetVScrollBarPosition(bottom - view);
+  };
+  f.KeyDown = [this](int& key, int shift) {
+    Qt::Key k = key == 37 ? Qt::Key_Left : key == 38 ? Qt::Key_Up : key == 39 ? Qt::Key_Right : key == 40 ? Qt::Key_Down
+                                                                                                            : Qt::Key(key);
+    Qt::KeyboardModifiers m;
+    if (shift & 1) m |= Qt::ShiftModifier;
+    if (shift & 4) m |= Qt::ControlModifier;
+    QKeyEvent e(QEvent::KeyPress, k, m);
+    QApplication::sendEvent(FViewer, &e);
+  };
+  f.PanelCreate = [this](TPanelObj* p) {
+    if (!OnPanelCreate) return;
+    auto* panel = qobject_cast<ThvPanel*>(NativeWidget(p->GetControl()));
+    if (panel) OnPanelCreate(FViewer, p->Name, p->Type, p->Src, panel);
+  };
+  f.PanelDestroy = [this](TPanelObj* p) {
+    if (!OnPanelDestroy) return;
+    if (auto* panel = qobject_cast<ThvPanel*>(NativeWidget(p->GetControl()))) OnPanelDestroy(FViewer, panel);
+  };
+  f.PanelPrint = [this](TPanelObj* p, ICanvas& canvas, int x, int y) {
+    auto* panel = qobject_cast<ThvPanel*>(NativeWidget(p->GetControl()));
+    if (!OnPanelPrint || !panel) return;
+    const int w = p->GetClientWidth(), h = p->GetClientHeight();
+    if (w <= 0 || h <= 0) return;
+    QImage bitmap(w, h, QImage::Format_ARGB32);
+    bitmap.fill(Qt::white);
+    const QRect old = panel->geometry();
+    try {
+      panel->resize(w, h);
+      OnPanelPrint(FViewer, panel, bitmap);
+    } catch (...) {
+      panel->setGeometry(old);
+      return;
+    }
+    panel->setGeometry(old);
+    DrawImageOnCanvas(bitmap, canvas, x, y);
+  };
+  f.ObjectTag = [this](TPanelObj* p, const std::vector<std::u16string>& attrs,
+                       const std::vector<std::u16string>& params) {
+    if (!OnObjectTag) return false;
+    bool want = false;
+    OnObjectTag(FViewer, qobject_cast<ThvPanel*>(NativeWidget(p->GetControl())), attrs, params, want);
+    return want;
+  };
+}
+
+std::unique_ptr<IFormWidget> TViewerForms::CreateWidget(TFormWidgetKind kind) {
+  QWidget* surface = FViewer->PaintPanel();
+  TDocViewer* frame = kind == fwFrame ? CreateIFrameControl() : nullptr;
+  return std::make_unique<TQtFormWidget>(kind, surface, frame);
+}
+
+std::u16string TViewerForms::ExpandFrameName(const std::u16string& src) {
+  if (OnExpandName) {
+    std::u16string result = src;
+    OnExpandName(FViewer, src, result);
+    return result;
+  }
+  ThtDocument& doc = FViewer->Document();
+  return doc.ExpandFilename ? doc.ExpandFilename(src) : src;
+}
+
+TDocViewer* TViewerForms::CreateIFrameControl() {
+  QWidget* owner = FViewer->PaintPanel();
+  TDocViewer* v = OnCreateIFrameControl ? OnCreateIFrameControl(FViewer, owner) : nullptr;
+  if (!v) {
+    v = new TDocViewer(owner);
+    v->SetDefFontName(FViewer->DefFontName());
+    v->SetDefFontSize(FViewer->DefFontSize());
+    v->SetDefFontColor(FViewer->DefFontColor());
+    v->SetDefBackground(FViewer->DefBackground());
+    v->SetDefPreFontName(FViewer->DefPreFontName());
+    v->SetDefHotSpotColor(FViewer->DefHotSpotColor());
+    v->SetMarginWidth(FViewer->MarginWidth());
+    v->SetMarginHeight(FViewer->MarginHeight());
+    v->SetCharSet(FViewer->CharSet());
+    v->SetCodePage(FViewer->CodePage());
+    v->SetServerRoot(FViewer->ServerRoot());
+    v->Forms().OnCreateIFrameControl = OnCreateIFrameControl;
+    v->Forms().OnExpandName = OnExpandName;
+  }
+  if (v->parentWidget() != owner) v->setParent(owner);
+  v->move(-4000, v->y());
+  return v;
+}
+
+void TViewerForms::SetOnFormSubmit(TFormSubmitEvent handler) {
+  FOnFormSubmit = std::move(handler);
+  TDocumentForms& f = Forms();
+  if (!FOnFormSubmit) {
+    f.SubmitForm = nullptr;
+    return;
+  }
+  f.SubmitForm = [this](const std::u16string& action, const std::u16string& target, const std::u16string& encType,
+                        const std::u16string& method, std::vector<std::u16string> results) {
+    FPending.push_back({action, target, encType, method, std::move(results)});
+    PostMessage(FViewer, WM_FORM_SUBMIT);
+  };
+}
+
+bool TViewerForms::ImageInputClick(int x, int y) {
+  for (const auto& c : Forms().ImageControls) {
+    auto* input = static_cast<TImageFormControlObj*>(c.get());
+    const TImageObj* image = input->MyImage;
+    // The picture's place as it was last painted (surface coordinates).
+    if (!image || x < image->DrawXX || x >= image->DrawXX + image->GetClientWidth() || y < image->DrawYY ||
+        y >= image->DrawYY + image->GetClientHeight())
+      continue;
+    input->ImageClick(x - image->DrawXX, y - image->DrawYY);
+    return true;
+  }
+  return false;
+}
+
+void TViewerForms::HandleSubmit() {
+  if (FPending.empty()) return;
+  TPending p = std::move(FPending.front());
+  FPending.erase(FPending.begin());
+  if (FOnFormSubmit) FOnFormSubmit(FViewer, p.Action, p.Target, p.EncType, p.Method, std::move(p.Results));
+}
+
+void TViewerForms::AfterPaint() {
+  TDocumentForms& f = Forms();
+  // Controls not drawn: out of sight, but still in the Tab order while the viewer is shown.
+  if (FViewer->isVisible())
+    f.ActivateTabbing();
+  else
+    f.DeactivateTabbing();
+  for (TFloatingObj* p : f.PanelList) {
+    auto* c = static_cast<TControlObj*>(p);
+    if (!c->ShowIt && c->GetControl() && c->GetControl()->Visible()) c->GetControl()->SetVisible(false);
+  }
+}
+
+void TViewerForms::AfterLayout() {
+  TDocumentForms& f = Forms();
+  if (f.FormControlList.empty()) return;
+  // The keyboard order: positive tab indexes first, then document order.
+  QWidget* prev = nullptr;
+  for (TFormControlObj* c : f.TabOrder()) {
+    QWidget* w = NativeWidget(c->TheControl());
+    if (!w) continue;
+    if (prev) QWidget::setTabOrder(prev, w);
+    prev = w;
+  }
+}
+
+TFormData TViewerForms::GetFormData() const {
+  return Forms().GetFormControlData();
+}
+
+void TViewerForms::SetFormData(const TFormData& data) {
+  Forms().SetFormControlData(data);
+}
+
+TFormData GetFormData(const TDocViewer& viewer) {
+  return viewer.Forms().GetFormData();
+}
+
+void SetFormData(TDocViewer& viewer, const TFormData& data) {
+  viewer.Forms().SetFormData(data);
+}
+
+}  // namespace tidewell::htmlview

@@ -1,0 +1,141 @@
+#pragma once
+
+// The window controls of a viewer's forms and embedded controls: Qt widgets on the viewer's painting surface
+// (edits, memos, lists, drop-downs, check boxes, radio buttons on their own panels, buttons, panels, progress
+// bars and meters, nested viewers for inline frames), made once per control when the document is built and
+// freed with it. Painting moves each drawn widget to its place; widgets not drawn are parked out of sight at
+// x = -4000 (still reachable by Tab) or hidden. The viewer part: the posted form submission (1124) and
+// OnFormSubmit, the object and panel events, the inline-frame viewers (nested at most 8 deep), the form data
+// kept with history entries.
+
+#include <QFrame>
+#include <QPointer>
+#include <QProgressBar>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "htmlview/forms/forms.h"
+
+class QImage;
+
+namespace tidewell::htmlview {
+
+class TDocViewer;
+class TPanelObj;
+
+// The panel of a panel or object element; the host fills it, and hides it by writing Visible (the viewer
+// then leaves it hidden when it draws the page).
+class ThvPanel : public QFrame {
+  Q_OBJECT
+ public:
+  using QFrame::QFrame;
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool value) {
+    if (value == FVisible) return;
+    FVisible = value;
+    setVisible(value);
+  }
+
+ private:
+  bool FVisible = true;
+};
+
+// A meter: a progress bar whose colour is the meter's computed state.
+class ThvMeter : public QProgressBar {
+  Q_OBJECT
+ public:
+  using QProgressBar::QProgressBar;
+  TColor BarColor() const { return FBarColor; }
+  void SetBarColor(TColor value);
+
+ private:
+  TColor FBarColor = NoColor;
+};
+
+// Widgets made and freed since the program started (a benchmark counter).
+long FormWidgetsCreated();
+long FormWidgetsDestroyed();
+
+// The widget behind an IFormWidget of this viewer layer; none for the plain stand-in.
+QWidget* NativeWidget(IFormWidget* widget);
+
+class TViewerForms : public IFormWidgetFactory {
+ public:
+  using TFormSubmitEvent =
+      std::function<void(TDocViewer* sender, const std::u16string& action, const std::u16string& target,
+                         const std::u16string& encType, const std::u16string& method,
+                         std::vector<std::u16string> results)>;
+  using TObjectEvent = std::function<void(TDocViewer* sender, TFormControlObj* obj, const std::u16string& attribute)>;
+  using TFileBrowseEvent = std::function<void(TDocViewer* sender, TFormControlObj* obj, std::u16string& s)>;
+  using TPanelCreateEvent = std::function<void(TDocViewer* sender, const std::u16string& name,
+                                               const std::u16string& type, const std::u16string& src,
+                                               ThvPanel* panel)>;
+  using TPanelDestroyEvent = std::function<void(TDocViewer* sender, ThvPanel* panel)>;
+  using TPanelPrintEvent = std::function<void(TDocViewer* sender, ThvPanel* panel, QImage& bitmap)>;
+  using TObjectTagEvent = std::function<void(TDocViewer* sender, ThvPanel* panel,
+                                             const std::vector<std::u16string>& attributes,
+                                             const std::vector<std::u16string>& params, bool& wantPanel)>;
+  using TCreateIFrameControlEvent = std::function<TDocViewer*(TDocViewer* sender, QWidget* owner)>;
+
+  static constexpr int kMaxFrameNesting = 8;
+
+  explicit TViewerForms(TDocViewer* viewer);
+  ~TViewerForms() override;
+
+  // IFormWidgetFactory
+  std::unique_ptr<IFormWidget> CreateWidget(TFormWidgetKind kind) override;
+  std::u16string ExpandFrameName(const std::u16string& src) override;
+  bool FramesMayLoad() const override { return FFrameLevel < kMaxFrameNesting; }
+
+  // The viewer of an inline frame: the host's (OnCreateIFrameControl) or a new viewer with this viewer's
+  // settings, on the painting surface, out of sight.
+  TDocViewer* CreateIFrameControl();
+  // How deep this viewer sits inside inline frames (0 for a top viewer).
+  int FrameLevel() const { return FFrameLevel; }
+
+  // Events. Writing OnFormSubmit installs the document's submit hook (a submission is posted as message
+  // 1124 and reported from there); clearing it removes the hook, and a submission then reports nothing.
+  void SetOnFormSubmit(TFormSubmitEvent handler);
+  const TFormSubmitEvent& OnFormSubmit() const { return FOnFormSubmit; }
+  TObjectEvent OnObjectClick, OnObjectFocus, OnObjectBlur, OnObjectChange;
+  TFileBrowseEvent OnFileBrowse;
+  TPanelCreateEvent OnPanelCreate;
+  TPanelDestroyEvent OnPanelDestroy;
+  TPanelPrintEvent OnPanelPrint;
+  TObjectTagEvent OnObjectTag;
+  TCreateIFrameControlEvent OnCreateIFrameControl;
+  std::function<void(TDocViewer* sender, const std::u16string& src, std::u16string& result)> OnExpandName;
+
+  // The form data of the shown document (one list per form), as history keeps it; Set restores it.
+  TFormData GetFormData() const;
+  void SetFormData(const TFormData& data);
+
+  // The viewer's hooks: a left click at (x, y) of the painting surface (true when it hit an image input,
+  // which then takes the click); a posted submission arrived; a paint ended; a layout ended.
+  bool ImageInputClick(int x, int y);
+  void HandleSubmit();
+  void AfterPaint();
+  void AfterLayout();
+
+ private:
+  void InstallHooks();
+  TDocumentForms& Forms() const;
+  bool Processing() const;
+
+  TDocViewer* FViewer;
+  int FFrameLevel = 0;
+  TFormSubmitEvent FOnFormSubmit;
+  struct TPending {
+    std::u16string Action, Target, EncType, Method;
+    std::vector<std::u16string> Results;
+  };
+  std::vector<TPending> FPending;
+};
+
+// The form data of a viewer's document, for history entries.
+TFormData GetFormData(const TDocViewer& viewer);
+void SetFormData(TDocViewer& viewer, const TFormData& data);
+
+}  // namespace tidewell::htmlview

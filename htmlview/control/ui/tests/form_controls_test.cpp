@@ -1,0 +1,524 @@
+// Forms and embedded controls in an offscreen viewer: the widgets on the painting surface, their places after
+// painting, keys and clicks through QTest, the posted submission, history form data, frames, bars and panels.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "htmlview/control/ui/form_controls.h"
+#include "htmlview/control/ui/tests/viewer_fixture.h"
+#include "htmlview/forms/embedded.h"
+#include "htmlview/images/image_obj.h"
+#include "platform/ui/painter_canvas.h"
+
+namespace tidewell::htmlview {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+Strings U8(const std::vector<std::u16string>& v) {
+  Strings r;
+  for (const auto& s : v) r.push_back(QString::fromStdU16String(s).toStdString());
+  return r;
+}
+
+class FormViewerTest : public ::testing::Test {
+ protected:
+  FormViewerTest() { test::ViewerApp(); }
+  void SetUp() override {
+    viewer = std::make_unique<TDocViewer>();
+    viewer->resize(500, 300);
+    viewer->show();
+    viewer->Forms().SetOnFormSubmit([this](TDocViewer*, const std::u16string& action, const std::u16string&,
+                                           const std::u16string&, const std::u16string& method,
+                                           std::vector<std::u16string> results) {
+      Submitted.push_back(QString::fromStdU16String(method + u" " + action).toStdString());
+      Results = U8(results);
+    });
+  }
+  void TearDown() override { viewer.reset(); }
+  void Load(const std::u16string& html) {
+    viewer->LoadFromString(html);
+    Paint();
+  }
+  void Paint() {
+    viewer->PaintPanel()->repaint();
+    QApplication::processEvents();
+  }
+  TDocumentForms& forms() { return *viewer->Document().Forms; }
+  TFormControlObj* control(int i) { return forms().FormControlList.at(static_cast<size_t>(i)); }
+  template <class W>
+  W* widget(int i) {
+    return qobject_cast<W*>(NativeWidget(control(i)->TheControl()));
+  }
+  template <class T>
+  std::vector<T*> Embedded() {
+    std::vector<T*> r;
+    for (TFloatingObj* p : forms().PanelList)
+      if (auto* t = dynamic_cast<T*>(p)) r.push_back(t);
+    return r;
+  }
+
+  std::unique_ptr<TDocViewer> viewer;
+  Strings Submitted, Results;
+};
+
+TEST_F(FormViewerTest, APageWithoutFormsMakesNoWidget) {
+  const long made = FormWidgetsCreated();
+  Load(u"<h2>Info</h2><table><tr><td>a</td><td>b</td></tr></table>");
+  EXPECT_EQ(FormWidgetsCreated(), made);
+  EXPECT_TRUE(viewer->PaintPanel()->findChildren<QWidget*>().isEmpty());
+}
+
+TEST_F(FormViewerTest, WidgetsSitWhereTheLayoutPutThem) {
+  Load(u"<p>Name <input name=n value=Ann> <input type=password name=p value=pw><br>"
+       u"<select name=s><option>one<option selected>two</select> <input type=checkbox name=c checked>"
+       u"<textarea name=t rows=2>a</textarea> <select name=m multiple><option>x<option>y</select>"
+       u"<input type=radio name=r><input type=submit name=go value=Go></p>");
+  auto* edit = widget<QLineEdit>(0);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->parentWidget(), viewer->PaintPanel());
+  EXPECT_EQ(edit->text(), "Ann");
+  EXPECT_EQ(widget<QLineEdit>(1)->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(widget<QComboBox>(2)->currentText(), "two");
+  EXPECT_TRUE(widget<QCheckBox>(3)->isChecked());
+  EXPECT_NE(widget<QPlainTextEdit>(4), nullptr);
+  EXPECT_EQ(widget<QListWidget>(5)->selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_NE(widget<QRadioButton>(6), nullptr);
+  EXPECT_EQ(widget<QPushButton>(7)->text(), "Go");
+  // Drawn controls stand where the section drew them, shown.
+  for (int i = 0; i < 8; ++i) {
+    TFormControlObj* c = control(i);
+    EXPECT_TRUE(c->ShowIt) << i;
+    EXPECT_EQ(c->TheControl()->Left(), c->DrawXX) << i;
+    EXPECT_EQ(c->TheControl()->Top(), c->DrawYY - viewer->Document().YOff) << i;
+    EXPECT_TRUE(c->TheControl()->Visible()) << i;
+  }
+  viewer->grab().save(QString::fromStdString(std::string(::testing::TempDir()) + "form_page.png"));
+  // "Name " comes before the edit on the same line.
+  EXPECT_GT(edit->x(), 10);
+  EXPECT_LT(edit->y(), 40);
+}
+
+TEST_F(FormViewerTest, ScrollingMovesWidgetsAndNeverMakesOrFreesOne) {
+  std::u16string page;
+  for (int i = 0; i < 40; ++i) page += u"<p>Row " + test::U16(std::to_string(i)) + u" <input name=e" +
+                                       test::U16(std::to_string(i)) + u"></p>";
+  Load(page);
+  const long made = FormWidgetsCreated(), freed = FormWidgetsDestroyed();
+  QWidget* first = NativeWidget(control(0)->TheControl());
+  QWidget* sixth = NativeWidget(control(5)->TheControl());
+  const int y5 = sixth->y();
+  ASSERT_GT(y5, 150);
+  viewer->SetVScrollBarPosition(100);
+  Paint();
+  EXPECT_EQ(sixth->y(), y5 - 100);
+  viewer->grab().save(QString::fromStdString(std::string(::testing::TempDir()) + "form_scrolled.png"));
+  // Far down: the first edit is no longer drawn; it waits out of sight, still in the Tab order.
+  viewer->SetVScrollBarPosition(viewer->VScrollBarRange());
+  Paint();
+  EXPECT_FALSE(control(0)->ShowIt);
+  EXPECT_EQ(first->x(), -4000);
+  EXPECT_TRUE(control(39)->ShowIt);
+  viewer->Relayout();
+  Paint();
+  EXPECT_EQ(FormWidgetsCreated(), made);
+  EXPECT_EQ(FormWidgetsDestroyed(), freed);
+}
+
+TEST_F(FormViewerTest, TheWheelOverAnUnfocusedDropDownScrollsThePage) {
+  std::u16string page = u"<input name=e><select name=s><option>a<option>b<option>c</select>";
+  for (int i = 0; i < 60; ++i) page += u"<p>line " + test::U16(std::to_string(i)) + u"</p>";
+  Load(page);
+  widget<QLineEdit>(0)->setFocus();
+  auto* combo = widget<QComboBox>(1);
+  ASSERT_EQ(combo->currentIndex(), 0);
+  ASSERT_FALSE(combo->hasFocus());
+  const QPoint at = combo->rect().center();
+  QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(combo, &wheel);
+  EXPECT_EQ(combo->currentIndex(), 0);
+  EXPECT_GT(viewer->VScrollBarPosition(), 0);
+}
+
+TEST_F(FormViewerTest, EnterInAnEditPostsTheSubmission) {
+  Load(u"<form action=go method=post><input name=e value=x><textarea name=t>l1</textarea>"
+       u"<input name=d value=off disabled></form>");
+  auto* edit = widget<QLineEdit>(0);
+  edit->setFocus();
+  QTest::keyClicks(edit, "yz");
+  QTest::keyClick(edit, Qt::Key_Return);
+  // Posted: nothing yet inside the key handling.
+  EXPECT_TRUE(Submitted.empty());
+  QApplication::processEvents();
+  EXPECT_EQ(Submitted, (Strings{"post go"}));
+  EXPECT_EQ(Results, (Strings{"e=xyz", "t=l1"}));
+  // Enter in a text area is a line break.
+  auto* memo = widget<QPlainTextEdit>(1);
+  memo->setFocus();
+  memo->moveCursor(QTextCursor::End);
+  QTest::keyClick(memo, Qt::Key_Return);
+  QTest::keyClicks(memo, "l2");
+  QApplication::processEvents();
+  EXPECT_EQ(Submitted.size(), 1u);
+  EXPECT_EQ(U8(forms().HtmlFormList[0]->GetFormSubmission()), (Strings{"e=xyz", "t=l1\r\nl2", "d=off"}));
+  // Without a handler no submission is made at all.
+  viewer->Forms().SetOnFormSubmit(nullptr);
+  QTest::keyClick(edit, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(Submitted.size(), 1u);
+}
+
+TEST_F(FormViewerTest, ButtonsRadiosAndReset) {
+  Load(u"<form action=a><input type=radio name=r value=1 checked><input type=radio name=r value=2>"
+       u"<input type=radio name=q value=3 checked><input name=e value=v>"
+       u"<input type=reset><input type=submit name=go value=Go></form>");
+  QTest::mouseClick(widget<QRadioButton>(1), Qt::LeftButton);
+  EXPECT_FALSE(widget<QRadioButton>(0)->isChecked());
+  EXPECT_TRUE(widget<QRadioButton>(1)->isChecked());
+  EXPECT_TRUE(widget<QRadioButton>(2)->isChecked());  // another group
+  // Arrow keys walk the group.
+  widget<QRadioButton>(1)->setFocus();
+  QTest::keyClick(widget<QRadioButton>(1), Qt::Key_Up);
+  EXPECT_TRUE(widget<QRadioButton>(0)->isChecked());
+  EXPECT_FALSE(widget<QRadioButton>(1)->isChecked());
+  widget<QLineEdit>(3)->setText(u"typed"_qs);
+  QTest::mouseClick(widget<QPushButton>(5), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(Results, (Strings{"r=1", "q=3", "e=typed", "go=Go"}));
+  QTest::mouseClick(widget<QPushButton>(4), Qt::LeftButton);
+  EXPECT_EQ(widget<QLineEdit>(3)->text(), "v");
+}
+
+TEST_F(FormViewerTest, AClickHandlerMayLoadAnotherPage) {
+  viewer->Forms().OnObjectClick = [&](TDocViewer* v, TFormControlObj*, const std::u16string&) {
+    v->LoadFromString(u"<p>next page <input name=n>");
+  };
+  Load(u"<form><input type=button name=b value=Next onclick=go><input type=checkbox name=c></form>");
+  QPointer<QPushButton> button = widget<QPushButton>(0);
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_EQ(forms().FormControlList.size(), 1u);
+  EXPECT_EQ(control(0)->FName, u"n");
+  // The old widgets go once the event loop runs.
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(button.isNull());
+  EXPECT_EQ(viewer->PaintPanel()->findChildren<QLineEdit*>().size(), 1);
+}
+
+TEST_F(FormViewerTest, AClickOnAnImageInputSubmitsWhereItHit) {
+  std::u16string page = u"<form action=a>";
+  for (int i = 0; i < 30; ++i) page += u"<p>line " + test::U16(std::to_string(i)) + u"</p>";
+  Load(page + u"<p>go <input type=image name=pt width=40 height=30 src=none.png></p></form>");
+  viewer->SetVScrollBarPosition(viewer->VScrollBarRange());
+  Paint();
+  ASSERT_EQ(forms().ImageControls.size(), 1u);
+  const TImageObj* image = static_cast<TImageFormControlObj*>(forms().ImageControls[0].get())->MyImage;
+  const QPoint at(image->DrawXX + 12, image->DrawYY + 7);
+  QTest::mouseClick(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, at);
+  QApplication::processEvents();
+  EXPECT_EQ(Submitted, (Strings{"Get a"}));
+  EXPECT_EQ(Results, (Strings{"pt.x=12", "pt.y=7"}));
+  // A click beside it is no submission.
+  QTest::mouseClick(viewer->PaintPanel(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+  QApplication::processEvents();
+  EXPECT_EQ(Submitted.size(), 1u);
+}
+
+TEST_F(FormViewerTest, TextAreaMaxLengthHoldsForPastedText) {
+  Load(u"<textarea name=t maxlength=6>abc</textarea>");
+  auto* memo = widget<QPlainTextEdit>(0);
+  memo->setFocus();
+  memo->moveCursor(QTextCursor::End);
+  QApplication::clipboard()->setText("0123456789");
+  memo->paste();
+  EXPECT_EQ(memo->toPlainText(), "abc012");
+  QTest::keyClicks(memo, "zz");
+  EXPECT_EQ(memo->toPlainText(), "abc012");
+}
+
+TEST_F(FormViewerTest, HardWrappedTextAreaSubmitsItsLinesAsShown) {
+  Load(u"<form><textarea name=t cols=12 wrap=hard>alpha beta gamma delta epsilon</textarea>"
+       u"<textarea name=s cols=12>alpha beta gamma delta epsilon</textarea></form>");
+  const Strings sub = U8(forms().HtmlFormList[0]->GetFormSubmission());
+  ASSERT_EQ(sub.size(), 2u);
+  // Soft breaks become CR LF for a hard-wrapped area; the soft-wrapped one submits its text.
+  EXPECT_NE(sub[0].find("\r\n"), std::string::npos) << sub[0];
+  EXPECT_EQ(sub[0].find("  "), std::string::npos);
+  EXPECT_EQ(sub[1], "s=alpha beta gamma delta epsilon");
+  std::string joined = sub[0].substr(2);
+  for (size_t k; (k = joined.find("\r\n")) != std::string::npos;) joined.replace(k, 2, " ");
+  EXPECT_EQ(joined, "alpha beta gamma delta epsilon");
+}
+
+TEST_F(FormViewerTest, DropDownsShowTheirLongestOption) {
+  Load(u"<select name=s><option>a much longer option text<option>two</select>");
+  auto* combo = widget<QComboBox>(0);
+  EXPECT_GE(combo->width(), combo->sizeHint().width() - 4);
+}
+
+TEST_F(FormViewerTest, TabOrderFollowsTabIndexThenDocument) {
+  Load(u"<input name=a><input name=b tabindex=2><input name=c tabindex=1><input name=d>");
+  QWidget* c = widget<QLineEdit>(2);
+  c->setFocus();
+  std::string order = "c";
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (int k = 0; k < 4; ++k)
+      if (QApplication::focusWidget() == NativeWidget(control(k)->TheControl()))
+        order += static_cast<char>('a' + k);
+  }
+  EXPECT_EQ(order, "cbad");
+}
+
+TEST_F(FormViewerTest, FormDataForHistory) {
+  Load(u"<form><input name=a value=1><select name=s><option>p<option>q</select></form>"
+       u"<form><input type=checkbox name=c value=x></form>");
+  widget<QLineEdit>(0)->setText("typed");
+  widget<QComboBox>(1)->setCurrentIndex(1);
+  widget<QCheckBox>(2)->setChecked(true);
+  const TFormData data = GetFormData(*viewer);
+  ASSERT_EQ(data.size(), 2u);
+  EXPECT_EQ(U8(data[0]), (Strings{"a=typed", "s=q"}));
+  EXPECT_EQ(U8(data[1]), (Strings{"c=x"}));
+  viewer->Reload();  // nothing to reload from a string: reset by hand
+  forms().HtmlFormList[0]->ResetControls();
+  forms().HtmlFormList[1]->ResetControls();
+  EXPECT_EQ(widget<QLineEdit>(0)->text(), "1");
+  SetFormData(*viewer, data);
+  EXPECT_EQ(widget<QLineEdit>(0)->text(), "typed");
+  EXPECT_EQ(widget<QComboBox>(1)->currentIndex(), 1);
+  EXPECT_TRUE(widget<QCheckBox>(2)->isChecked());
+}
+
+TEST_F(FormViewerTest, FocusEventsReachTheHost) {
+  Strings log;
+  viewer->Forms().OnObjectFocus = [&](TDocViewer*, TFormControlObj*, const std::u16string& m) {
+    log.push_back("focus " + QString::fromStdU16String(m).toStdString());
+  };
+  viewer->Forms().OnObjectChange = [&](TDocViewer*, TFormControlObj*, const std::u16string& m) {
+    log.push_back("change " + QString::fromStdU16String(m).toStdString());
+  };
+  viewer->Forms().OnObjectBlur = [&](TDocViewer*, TFormControlObj*, const std::u16string& m) {
+    log.push_back("blur " + QString::fromStdU16String(m).toStdString());
+  };
+  // The first control may take the focus while the page loads: that is not reported.
+  Load(u"<input name=b><input name=a onfocus=F onchange=C onblur=B>");
+  EXPECT_TRUE(log.empty());
+  viewer->activateWindow();
+  widget<QLineEdit>(1)->setFocus();
+  QApplication::processEvents();
+  QTest::keyClicks(widget<QLineEdit>(1), "x");
+  widget<QLineEdit>(0)->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(log, (Strings{"focus F", "change C", "blur B"}));
+}
+
+TEST_F(FormViewerTest, ProgressAndMeter) {
+  Load(u"<progress></progress><progress value=40 max=200></progress>"
+       u"<meter low=30 high=70 value=50></meter><meter low=30 high=70 value=10></meter>"
+       u"<meter low=30 high=70 value=90></meter>");
+  auto bars = Embedded<TControlObj>();
+  ASSERT_EQ(bars.size(), 5u);
+  auto* busy = qobject_cast<QProgressBar*>(NativeWidget(bars[0]->GetControl()));
+  auto* fixed = qobject_cast<QProgressBar*>(NativeWidget(bars[1]->GetControl()));
+  ASSERT_TRUE(busy && fixed);
+  EXPECT_EQ(busy->minimum(), 0);
+  EXPECT_EQ(busy->maximum(), 0);
+  EXPECT_EQ(fixed->maximum(), 200);
+  EXPECT_EQ(fixed->value(), 40);
+  const TColor expected[] = {0xFF0000, 0x0000FF, 0x00FFFF};  // blue, red, yellow
+  for (int i = 0; i < 3; ++i) {
+    auto* m = qobject_cast<ThvMeter*>(NativeWidget(bars[static_cast<size_t>(2 + i)]->GetControl()));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->BarColor(), expected[i]) << i;
+  }
+  EXPECT_TRUE(busy->isVisible());
+  EXPECT_EQ(busy->size(), QSize(100, 20));
+}
+
+TEST_F(FormViewerTest, PanelsTheHostHides) {
+  Strings log;
+  viewer->Forms().OnPanelCreate = [&](TDocViewer*, const std::u16string& name, const std::u16string& type,
+                                      const std::u16string& src, ThvPanel* panel) {
+    log.push_back(QString::fromStdU16String(name + u"," + type + u"," + src).toStdString());
+    if (name == u"hide") panel->SetVisible(false);
+  };
+  Load(u"<panel name=show type=t src=s border=25></panel><panel name=hide></panel>");
+  auto panels = Embedded<TPanelObj>();
+  ASSERT_EQ(panels.size(), 2u);
+  EXPECT_EQ(log, (Strings{"show,t,s", "hide,,"}));
+  EXPECT_TRUE(NativeWidget(panels[0]->GetControl())->isVisible());
+  EXPECT_FALSE(NativeWidget(panels[1]->GetControl())->isVisible());
+  EXPECT_EQ(panels[0]->BorderWidth, 10);
+}
+
+TEST_F(FormViewerTest, ObjectTagWithAPanel) {
+  Strings seen;
+  viewer->Forms().OnObjectTag = [&](TDocViewer*, ThvPanel* panel, const std::vector<std::u16string>& attrs,
+                                    const std::vector<std::u16string>& params, bool& want) {
+    seen = U8(attrs);
+    for (const auto& p : U8(params)) seen.push_back(p);
+    want = panel != nullptr;
+  };
+  Load(u"<object type=app/x width=50 height=40><param name=a value=1>fallback</object>after");
+  EXPECT_EQ(seen, (Strings{"TYPE=app/x", "WIDTH=50", "HEIGHT=40", "a=1"}));
+  ASSERT_EQ(Embedded<TPanelObj>().size(), 1u);
+  viewer->SelectAll();
+  EXPECT_EQ(QString::fromStdU16String(viewer->SelText()).trimmed(), "after");
+}
+
+TEST_F(FormViewerTest, InlineFramesLoadOnceAndNestAtMostEightDeep) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto write = [&](const QString& name, const QByteArray& text) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  };
+  write("inner.htm", "<p>inner page</p>");
+  write("self.htm", "<p>self</p><iframe src=self.htm></iframe>");
+  write("outer.htm", "<iframe src=inner.htm width=200 height=80></iframe><iframe></iframe>");
+  viewer->LoadFromFile(dir.filePath("outer.htm").toStdU16String());
+  Paint();
+  auto frames = Embedded<TFrameObj>();
+  ASSERT_EQ(frames.size(), 2u);
+  auto* inner = qobject_cast<TDocViewer*>(NativeWidget(frames[0]->GetControl()));
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(QString::fromStdU16String(inner->CurrentFile()), dir.filePath("inner.htm"));
+  EXPECT_FALSE(inner->isVisible());
+  EXPECT_EQ(inner->x(), -4000);
+  EXPECT_EQ(inner->Forms().FrameLevel(), 1);
+  auto* empty = qobject_cast<TDocViewer*>(NativeWidget(frames[1]->GetControl()));
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(empty->CurrentFile().empty());
+  // The frame's page is painted into the outer page.
+  const QImage shot = viewer->PaintPanel()->grab().toImage();
+  bool ink = false;
+  for (int y = frames[0]->DrawYY; y < frames[0]->DrawYY + 40 && !ink; ++y)
+    for (int x = frames[0]->DrawXX; x < frames[0]->DrawXX + 150 && !ink; ++x)
+      ink = qGray(shot.pixel(x, y)) < 100;
+  EXPECT_TRUE(ink);
+
+  // A page that frames itself: eight nested viewers, the deepest frame stays empty.
+  viewer->LoadFromFile(dir.filePath("self.htm").toStdU16String());
+  int depth = 0;
+  TDocViewer* v = viewer.get();
+  for (;;) {
+    auto list = v->Document().Forms->PanelList;
+    if (list.empty()) break;
+    auto* next = qobject_cast<TDocViewer*>(NativeWidget(static_cast<TFrameObj*>(list[0])->GetControl()));
+    if (!next || next->CurrentFile().empty()) break;
+    v = next;
+    ++depth;
+  }
+  EXPECT_EQ(depth, TViewerForms::kMaxFrameNesting);
+}
+
+TEST_F(FormViewerTest, TheHostMayGiveTheFrameViewer) {
+  TDocViewer* sender = nullptr;
+  QWidget* owner = nullptr;
+  TDocViewer* made = nullptr;
+  viewer->Forms().OnCreateIFrameControl = [&](TDocViewer* s, QWidget* o) {
+    sender = s;
+    owner = o;
+    made = new TDocViewer(o);
+    made->SetDefBackground(0x00FF00);
+    return made;
+  };
+  Load(u"<iframe src=\"source:<p>given</p>\"></iframe>");
+  EXPECT_EQ(sender, viewer.get());
+  EXPECT_EQ(owner, viewer->PaintPanel());
+  auto frames = Embedded<TFrameObj>();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(NativeWidget(frames[0]->GetControl()), made);
+  EXPECT_EQ(made->x(), -4000);
+  EXPECT_EQ(frames[0]->GetControlColor(), 0x00FF00u);
+}
+
+TEST_F(FormViewerTest, APrintCopyPaintsPanelsThroughTheHostAndControlsAsPictures) {
+  std::vector<ThvPanel*> printed;
+  viewer->Forms().OnPanelCreate = [&](TDocViewer*, const std::u16string& name, const std::u16string&,
+                                      const std::u16string&, ThvPanel* panel) {
+    if (name == u"hide") panel->SetVisible(false);
+  };
+  viewer->Forms().OnPanelPrint = [&](TDocViewer* sender, ThvPanel* panel, QImage& bitmap) {
+    EXPECT_EQ(sender, viewer.get());
+    EXPECT_EQ(panel->size(), bitmap.size());  // the panel takes the printed size meanwhile
+    printed.push_back(panel);
+    bitmap.fill(Qt::red);
+  };
+  Load(u"<p><panel name=show width=60 height=30></panel> <panel name=hide width=60 height=30></panel> "
+       u"<input name=e value=typed style=\"width:120px\"> <input type=submit value=OK></p>");
+  widget<QLineEdit>(0)->setText("copied");
+  auto panels = Embedded<TPanelObj>();
+  ASSERT_EQ(panels.size(), 2u);
+  const QRect before = NativeWidget(panels[0]->GetControl())->geometry();
+  auto copy = viewer->Document().CreateCopy();
+  int sw = 0, curs = 0;
+  copy->DoLogic(nullptr, 0, 500, 300, 0, sw, curs);
+  QImage image(500, 100, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  {
+    QPainterCanvas canvas(&image);
+    copy->Draw(&canvas, ThtRect{0, 0, 500, 100}, 100000, 0, 0, 0, 0);
+  }
+  image.save(QString::fromStdString(std::string(::testing::TempDir()) + "form_print_copy.png"));
+  // Only the shown panel goes through the host, which painted it red; the panel keeps its place and size.
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0], NativeWidget(panels[0]->GetControl()));
+  EXPECT_EQ(NativeWidget(panels[0]->GetControl())->geometry(), before);
+  int red = 0, dark = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 500; ++x) {
+      const QRgb p = image.pixel(x, y);
+      red += qRed(p) > 200 && qGreen(p) < 50 && qBlue(p) < 50;
+      dark += qGray(p) < 100;
+    }
+  EXPECT_GE(red, 60 * 30 - 200);
+  EXPECT_LE(red, 60 * 30 + 200);
+  EXPECT_GT(dark, 40);  // the hidden panel's box, the edit's frame and its text
+  // The button prints its own window's picture.
+  const TFormControlObj* button = control(1);
+  const QImage own = NativeWidget(button->TheControl())->grab().toImage();
+  const int bx = button->DrawXX, by = button->DrawYY;
+  int same = 0;
+  for (int y = 0; y < own.height(); ++y)
+    for (int x = 0; x < own.width(); ++x) same += image.pixel(bx + x, by + y) == own.pixel(x, y);
+  EXPECT_GT(same, own.width() * own.height() * 9 / 10);
+  // The copy registered nothing and freed nothing of the page.
+  copy.reset();
+  EXPECT_EQ(forms().FormControlList.size(), 2u);
+  EXPECT_EQ(widget<QLineEdit>(0)->text(), "copied");
+}
+
+TEST_F(FormViewerTest, APictureOfThePageShowsTheControls) {
+  Load(u"<input name=a value=typed style=\"width:200px\"><input type=checkbox checked name=c>");
+  widget<QLineEdit>(0)->setText("changed");
+  QImage image(400, 80, QImage::Format_ARGB32);
+  viewer->Draw(image, 0, 400);
+  // The copy paints the edit's frame and its text as the user left it.
+  const TFormControlObj* e = control(0);
+  int dark = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < e->TheControl()->Width() + 20; ++x) dark += qGray(image.pixel(x, y)) < 100;
+  EXPECT_GT(dark, 20);
+  image.save(QString::fromStdString(std::string(::testing::TempDir()) + "form_picture.png"));
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview

@@ -1,0 +1,411 @@
+#include "htmlview/forms/embedded.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "htmlview/css/css_text.h"
+#include "htmlview/document/border_draw.h"
+#include "htmlview/document/ht_document.h"
+#include "htmlview/document/html_section.h"
+#include "htmlview/forms/forms.h"
+
+namespace tidewell::htmlview {
+
+namespace {
+
+using css::SameText;
+using css::Trim;
+
+// A number attribute read as a real number; `fallback` when its text is no number.
+double NumberOr(const TAttribute& a, double fallback) {
+  double v = 0;
+  return css::TryStrToFloat(css::TrimView(a.Name), v) && std::isfinite(v) ? v : fallback;
+}
+
+int IntOr(const TAttribute& a, int fallback) {
+  const double v = NumberOr(a, fallback);
+  return v == std::trunc(v) && std::abs(v) < 1e9 ? static_cast<int>(v) : fallback;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Meter state
+
+void TMeterState::SetLow(double v) {
+  if (v > Min && v < High && v < Max) Low = v;
+}
+
+void TMeterState::SetHigh(double v) {
+  if (v <= Max && v > Low && v > Min) High = v;
+}
+
+TColor TMeterState::BarColor() const {
+  // The bar never shows a value outside its range.
+  const double v = std::clamp(Value, Min, std::max(Min, Max));
+  if (v < Low) return LowColor;
+  if (v <= High) return kNormalColor;
+  return HighColor;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The base
+
+TControlObj::TControlObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
+    : TSizeableObj(parent, position, l, prop) {
+  StartCurs = position;
+  VertAlign = aBottom;
+  FFloating = aNone;
+  if (TDocumentForms* forms = Forms()) forms->PanelList.push_back(this);
+}
+
+TControlObj::TControlObj(TCellBasic* parent, const TControlObj& s) : TSizeableObj(parent, s) {
+  FIsCopy = true;
+  SetWidth = s.SetWidth;
+  SetHeight = s.SetHeight;
+  FControl = s.FControl;
+}
+
+TControlObj::~TControlObj() {
+  if (FIsCopy) return;
+  if (TDocumentForms* forms = Forms()) {
+    auto& l = forms->PanelList;
+    l.erase(std::remove(l.begin(), l.end(), static_cast<TFloatingObj*>(this)), l.end());
+  }
+}
+
+TDocumentForms* TControlObj::Forms() const {
+  return FDocument ? FDocument->Forms.get() : nullptr;
+}
+
+void TControlObj::CreateWidget(TFormWidgetKind kind, int width, int height) {
+  TDocumentForms* forms = Forms();
+  if (forms && forms->Factory) FOwned = forms->Factory->CreateWidget(kind);
+  if (!FOwned) FOwned = std::make_unique<TPlainFormWidget>(kind);
+  FControl = FOwned.get();
+  FControl->SetBounds(-4000, -4000, width, height);
+  if (SpecWidth > 0 && !PercentWidth) FControl->SetWidth(SpecWidth);
+  if (SpecHeight > 0 && !PercentHeight) FControl->SetHeight(SpecHeight);
+}
+
+void TControlObj::DrawLogicInline(ICanvas*, TFontObj*, int availableWidth, int availableHeight) {
+  if (ClientSizeKnown && !PercentWidth && !PercentHeight) return;
+  CalcSize(availableWidth, availableHeight, true, SetHeight, SetWidth);
+  if (!FIsCopy && FControl && GetClientWidth() >= 1 && GetClientHeight() >= 1)
+    FControl->SetBounds(FControl->Left(), FControl->Top(), GetClientWidth(), GetClientHeight());
+}
+
+void TControlObj::PaintPlaceholder(ICanvas* canvas, int x, int y, TFontObj* fo) {
+  if (!canvas) return;
+  const TColor pen = fo && fo->TheFont ? ThemedColorToRGB(fo->TheFont->Color) : 0;
+  canvas->SetPen(static_cast<tidewell::TColor>(pen & 0xFFFFFF));
+  const TColor brush = GetControlColor();
+  if (brush == NoColor)
+    canvas->SetBrush(0, CanvasBrushStyle::Clear);
+  else
+    canvas->SetBrush(static_cast<tidewell::TColor>(ThemedColorToRGB(brush) & 0xFFFFFF));
+  canvas->Rectangle({x, y, x + GetClientWidth(), y + GetClientHeight()});
+  if (!FAlt.empty()) {
+    tidewell::CanvasFont cf;
+    cf.Name = "Arial";
+    cf.Size = 8;
+    canvas->SetFont(cf);
+    canvas->SetBkMode(false);
+    canvas->SetTextAlign(CanvasTextAlign::Top);
+    const CanvasRect clip{x + 5, y + 5, x + GetClientWidth() - 5, y + GetClientHeight() - 5};
+    canvas->ExtTextOut(x + 5, y + 5, &clip, FAlt, nullptr);
+  }
+}
+
+void TControlObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) {
+  TSizeableObj::DrawInline(canvas, x, y, yBaseline, fo);
+  int top = y + VSpaceT;
+  if (VertAlign == aMiddle && fo)
+    top = yBaseline + fo->Descent - fo->FontHeight / 2 - GetClientHeight() / 2;
+  else if (VertAlign != aTop && VertAlign != aNone)
+    top = yBaseline + (fo ? fo->Descent : 0) - GetClientHeight() - VSpaceB;
+  if (FFloating != aNone) top = y;
+  DrawYY = top + (FDocument ? FDocument->YOff : 0);
+  if (!FControl) return;
+  if (!FIsCopy && FControl->OnScreen()) {
+    ShowIt = true;
+    if (FControl->Left() != x || FControl->Top() != top)
+      FControl->SetBounds(x, top, FControl->Width(), FControl->Height());
+    const bool want = WantVisible();
+    if (FControl->Visible() != want) FControl->SetVisible(want);
+    return;
+  }
+  if (!(FDocument && FDocument->NoOutput)) PaintPlaceholder(canvas, x, top, fo);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Panel
+
+TPanelObj::TPanelObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop, bool objectTag)
+    : TControlObj(parent, position, l, prop) {
+  CreateWidget(fwPanel, 30, 20);
+  FControl->SetColor(0xFFFFFF);
+  FControl->SetBorder(true);
+  for (int i = 0; l && i < l->Count(); ++i) {
+    const TAttribute& a = (*l)[i];
+    switch (a.Which) {
+      case AltSy:
+        SetAlt(a.CodePage, a.Name);
+        Title = FAlt;
+        break;
+      case BorderSy:
+        NoBorder = a.Value == 0;
+        BorderWidth = std::clamp(a.Value, 0, 10);
+        FControl->SetBorder(!NoBorder);
+        break;
+      case NameSy:
+        Name = a.Name;
+        break;
+      case SrcSy:
+        Src = a.Name;
+        break;
+      case TypeSy:
+        Type = a.Name;
+        break;
+      default:
+        break;
+    }
+  }
+  FControl->SetCaption(u"");
+  TDocumentForms* forms = Forms();
+  if (!objectTag && forms && forms->PanelCreate) forms->PanelCreate(this);
+  SetWidth = FControl->Width();
+  SetHeight = FControl->Height();
+}
+
+TPanelObj::TPanelObj(TCellBasic* parent, const TPanelObj& s) : TControlObj(parent, s) {
+  Name = s.Name;
+  Type = s.Type;
+  Src = s.Src;
+  FVisible = s.FVisible;
+  FSourceForms = s.FSourceForms ? s.FSourceForms : s.Forms();
+}
+
+TPanelObj::~TPanelObj() {
+  if (FIsCopy) return;
+  if (TDocumentForms* forms = Forms(); forms && forms->PanelDestroy) forms->PanelDestroy(this);
+}
+
+std::unique_ptr<TFloatingObj> TPanelObj::Clone(TCellBasic* parent) const {
+  return std::make_unique<TPanelObj>(parent, *this);
+}
+
+void TPanelObj::SetVisible(bool value) {
+  if (value == FVisible) return;
+  FVisible = value;
+  if (FControl && !FIsCopy) FControl->SetVisible(value);
+}
+
+void TPanelObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) {
+  TControlObj::DrawInline(canvas, x, y, yBaseline, fo);
+  TDocumentForms* forms = FIsCopy ? FSourceForms : Forms();
+  if ((FIsCopy || (FControl && !FControl->OnScreen())) && WantVisible() && forms && forms->PanelPrint && canvas)
+    forms->PanelPrint(this, *canvas, x, DrawYY - (FDocument ? FDocument->YOff : 0));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Inline frame
+
+TFrameObj::TFrameObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
+    : TControlObj(parent, position, l, prop) {
+  for (int i = 0; l && i < l->Count(); ++i) {
+    const TAttribute& a = (*l)[i];
+    switch (a.Which) {
+      case AltSy:
+        SetAlt(a.CodePage, a.Name);
+        break;
+      case FrameBorderSy:
+        NoBorder = a.Value == 0;
+        break;
+      case MarginHeightSy:
+        frMarginHeight = a.Value;
+        break;
+      case MarginWidthSy:
+        frMarginWidth = a.Value;
+        break;
+      case ScrollingSy:
+        NoScroll = SameText(a.Name, u"NO");
+        break;
+      case SrcSy:
+        FSource = Trim(a.Name);
+        break;
+      default:
+        break;
+    }
+  }
+  CreateFrameViewer();
+  TDocumentForms* forms = Forms();
+  if (!FUrl.empty() && forms && forms->Factory && forms->Factory->FramesMayLoad()) {
+    try {
+      FControl->LoadFrame(FUrl);
+    } catch (const std::exception&) {
+      // A frame that fails to load stays empty.
+    }
+  }
+  SetWidth = FControl->Width();
+  SetHeight = FControl->Height();
+}
+
+TFrameObj::TFrameObj(TCellBasic* parent, const TFrameObj& s) : TControlObj(parent, s) {
+  FSource = s.FSource;
+  FUrl = s.FUrl;
+  frMarginWidth = s.frMarginWidth;
+  frMarginHeight = s.frMarginHeight;
+  NoScroll = s.NoScroll;
+}
+
+std::unique_ptr<TFloatingObj> TFrameObj::Clone(TCellBasic* parent) const {
+  return std::make_unique<TFrameObj>(parent, *this);
+}
+
+void TFrameObj::CreateFrameViewer() {
+  CreateWidget(fwFrame, 300, 150);
+  if (FSource.empty()) return;
+  TDocumentForms* forms = Forms();
+  FUrl = forms && forms->Factory ? forms->Factory->ExpandFrameName(FSource) : FSource;
+}
+
+void TFrameObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) {
+  TSizeableObj::DrawInline(canvas, x, y, yBaseline, fo);
+  int top = y + VSpaceT;
+  if (VertAlign != aTop && VertAlign != aNone && FFloating == aNone)
+    top = yBaseline + (fo ? fo->Descent : 0) - GetClientHeight() - VSpaceB;
+  DrawYY = top + (FDocument ? FDocument->YOff : 0);
+  ShowIt = true;
+  if (!canvas || !FControl || (FDocument && FDocument->NoOutput)) return;
+  if (FControl->OnScreen() || FControl->FrameLoaded())
+    FControl->DrawFrame(*canvas, x, top, GetClientWidth(), GetClientHeight());
+  else
+    PaintPlaceholder(canvas, x, top, fo);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Progress and meter
+
+TProgressObj::TProgressObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
+    : TControlObj(parent, position, l, prop) {
+  CreateWidget(fwProgress, 100, 20);
+  int max = 100, value = 0;
+  for (int i = 0; l && i < l->Count(); ++i) {
+    const TAttribute& a = (*l)[i];
+    if (a.Which == MaxSy) max = IntOr(a, 100);
+    if (a.Which == ValueSy) {
+      value = IntOr(a, 0);
+      FBusy = false;
+    }
+  }
+  if (FBusy) {
+    FControl->SetRange(0, 0);
+  } else {
+    FControl->SetRange(0, max);
+    FControl->SetPosition(value);
+  }
+  SetWidth = FControl->Width();
+  SetHeight = FControl->Height();
+}
+
+TProgressObj::TProgressObj(TCellBasic* parent, const TProgressObj& s) : TControlObj(parent, s), FBusy(s.FBusy) {}
+
+std::unique_ptr<TFloatingObj> TProgressObj::Clone(TCellBasic* parent) const {
+  return std::make_unique<TProgressObj>(parent, *this);
+}
+
+TMeterObj::TMeterObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
+    : TControlObj(parent, position, l, prop) {
+  CreateWidget(fwMeter, 100, 20);
+  for (int i = 0; l && i < l->Count(); ++i) {
+    const TAttribute& a = (*l)[i];
+    switch (a.Which) {
+      case HighSy:
+        FState.SetHigh(NumberOr(a, 100));
+        break;
+      case LowSy:
+        FState.SetLow(NumberOr(a, 0));
+        break;
+      case MaxSy:
+        FState.Max = NumberOr(a, 100);
+        break;
+      case MinSy:
+        FState.Min = NumberOr(a, 0);
+        break;
+      case OptimumSy:
+        FState.Optimum = NumberOr(a, 50);
+        break;
+      case ValueSy:
+        FState.Value = NumberOr(a, 0);
+        break;
+      default:
+        break;
+    }
+  }
+  UpdateBar();
+  SetWidth = FControl->Width();
+  SetHeight = FControl->Height();
+}
+
+TMeterObj::TMeterObj(TCellBasic* parent, const TMeterObj& s) : TControlObj(parent, s), FState(s.FState) {}
+
+std::unique_ptr<TFloatingObj> TMeterObj::Clone(TCellBasic* parent) const {
+  return std::make_unique<TMeterObj>(parent, *this);
+}
+
+void TMeterObj::SetPosition(double value) {
+  if (value == FState.Value) return;
+  FState.Value = value;
+  UpdateBar();
+}
+
+void TMeterObj::SetLow(double v) {
+  FState.SetLow(v);
+  UpdateBar();
+}
+
+void TMeterObj::SetHigh(double v) {
+  FState.SetHigh(v);
+  UpdateBar();
+}
+
+void TMeterObj::UpdateBar() {
+  if (!FControl || FIsCopy) return;
+  auto whole = [](double v) { return static_cast<int>(std::clamp(std::trunc(v), -1e9, 1e9)); };
+  FControl->SetRange(whole(FState.Min), whole(FState.Max));
+  FControl->SetPosition(whole(FState.Value));
+  FControl->SetBarColor(FState.BarColor());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Creation from the parser
+
+TControlObj* AddEmbeddedControl(TSection& section, TElemSymb which, const TAttributeList* l, int index,
+                                TProperties* prop) {
+  TCellBasic* cell = section.FOwnerCell;
+  const int pos = section.Len;
+  std::unique_ptr<TControlObj> obj;
+  switch (which) {
+    case PanelSy:
+      obj = std::make_unique<TPanelObj>(cell, pos, l, prop, false);
+      break;
+    case IFrameSy:
+      obj = std::make_unique<TFrameObj>(cell, pos, l, prop);
+      break;
+    case ProgressSy:
+      obj = std::make_unique<TProgressObj>(cell, pos, l, prop);
+      break;
+    case MeterSy:
+      obj = std::make_unique<TMeterObj>(cell, pos, l, prop);
+      break;
+    default:
+      return nullptr;
+  }
+  TControlObj* raw = obj.get();
+  section.AddObject(std::move(obj), index);
+  raw->ProcessProperties(prop);
+  return raw;
+}
+
+}  // namespace tidewell::htmlview

@@ -1,0 +1,1308 @@
+#include "htmlview/forms/forms.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "htmlview/css/css_text.h"
+#include "htmlview/css/css_units.h"
+#include "htmlview/document/border_draw.h"
+#include "htmlview/document/ht_document.h"
+#include "htmlview/document/html_section.h"
+#include "htmlview/document/text_measure.h"
+#include "htmlview/forms/embedded.h"
+#include "htmlview/images/image_obj.h"
+
+namespace tidewell::htmlview {
+
+namespace {
+
+using css::Lower;
+using css::SameText;
+
+bool HasAttr(const TAttributeList* l, TAttrSymb sym, const TAttribute** out = nullptr) {
+  const TAttribute* a = nullptr;
+  const bool found = l && l->Find(sym, a);
+  if (out) *out = found ? a : nullptr;
+  return found;
+}
+
+std::u16string AttrText(const TAttributeList* l, TAttrSymb sym) {
+  const TAttribute* a = nullptr;
+  return HasAttr(l, sym, &a) ? a->Name : std::u16string();
+}
+
+// The text (around white space) as an integer, or `fallback` when it is none.
+int IntDef(std::u16string_view s, int fallback) {
+  int64_t v = 0;
+  if (!css::TryStrToInt(css::TrimView(s), v)) return fallback;
+  return static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 30), int64_t{1} << 30));
+}
+
+tidewell::TColor CanvasColor(TColor c) {
+  return static_cast<tidewell::TColor>(ThemedColorToRGB(c) & 0xFFFFFF);
+}
+
+constexpr TColor kBtnFace = 0xF0F0F0, kBtnShadow = 0xA0A0A0, kBtnHighlight = 0xFFFFFF;
+
+void SetCanvasFont(ICanvas* canvas, const ThtFont& font) {
+  tidewell::CanvasFont cf;
+  cf.Name = css::ToUtf8(font.Name);
+  cf.PixelHeight = std::max(1, std::abs(font.Height));
+  cf.Style = font.Style & (fsBold | fsItalic | fsUnderline | fsStrikeOut);
+  cf.Color = font.Color == NoColor ? 0 : CanvasColor(font.Color);
+  canvas->SetFont(cf);
+}
+
+// A box filled with a colour and a two-pixel sunken (or raised) edge inside it.
+void DrawFormControlFrame(ICanvas* canvas, int x1, int y1, int x2, int y2, TColor color, bool raised) {
+  canvas->SetPen(CanvasColor(color));
+  canvas->SetBrush(CanvasColor(color));
+  canvas->FillRect({x1, y1, x2, y2});
+  const TColor tl = raised ? kBtnHighlight : kBtnShadow, br = raised ? kBtnShadow : kBtnHighlight;
+  for (int i = 0; i < 2; ++i) {
+    canvas->SetPen(tl);
+    canvas->MoveTo(x1 + i, y2 - 1 - i);
+    canvas->LineTo(x1 + i, y1 + i);
+    canvas->LineTo(x2 - 1 - i, y1 + i);
+    canvas->SetPen(br);
+    canvas->LineTo(x2 - 1 - i, y2 - 1 - i);
+    canvas->LineTo(x1 + i, y2 - 1 - i);
+  }
+}
+
+void DrawTextInRect(ICanvas* canvas, int x, int y, const CanvasRect& clip, std::u16string_view text) {
+  canvas->SetBkMode(false);
+  canvas->SetTextAlign(CanvasTextAlign::Top);
+  canvas->ExtTextOut(x, y, &clip, text, nullptr);
+}
+
+}  // namespace
+
+int ParseEditSize(const TAttribute* size) {
+  if (!size) return 15;
+  const std::u16string& s = size->Name;
+  const int whole = IntDef(s, 0);
+  if (whole > 0) return whole;
+  size_t cut = s.size();
+  for (size_t i = 0; i < s.size(); ++i)
+    if (s[i] == u',' || s[i] == u' ') {
+      cut = i;
+      break;
+    }
+  const std::u16string_view head = std::u16string_view(s).substr(0, cut);
+  if (head.empty()) return 15;
+  // A size of 0 or below would give the edit no width (or a negative one): such a size counts as no number.
+  const int v = IntDef(head, 20);
+  return v > 0 ? v : 20;
+}
+
+std::string TabOrderKey(int tabIndex, int count) {
+  char key[32];
+  std::snprintf(key, sizeof key, "%.5d%.3d", tabIndex, count);
+  return key;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Options
+
+void ThtOptionStringList::Add(const std::u16string& text, TOptionObj option) {
+  FTexts.push_back(text);
+  FOptions.push_back(std::move(option));
+}
+
+std::u16string ThtOptionStringList::GetValue(int index) const {
+  return index >= 0 && index < Count() ? FOptions[static_cast<size_t>(index)].Value : std::u16string();
+}
+
+bool ThtOptionStringList::GetSelected(int index) const {
+  return index >= 0 && index < Count() && FOptions[static_cast<size_t>(index)].Selected;
+}
+
+void ThtOptionStringList::SetSelected(int index, bool value) {
+  if (index >= 0 && index < Count()) FOptions[static_cast<size_t>(index)].Selected = value;
+}
+
+std::u16string ThtOptionStringList::GetAttribute(int index, const std::u16string& attrName) const {
+  if (index < 0 || index >= Count()) return {};
+  for (const auto& line : FOptions[static_cast<size_t>(index)].Attributes) {
+    const size_t eq = line.find(u'=');
+    if (eq != std::u16string::npos && SameText(line.substr(0, eq), attrName)) return line.substr(eq + 1);
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The form
+
+THtmlForm::THtmlForm(TDocumentForms* forms, const TAttributeList* l) : Forms(forms) {
+  for (int i = 0; l && i < l->Count(); ++i) {
+    const TAttribute& a = (*l)[i];
+    switch (a.Which) {
+      case ActionSy:
+        Action = a.Name;
+        break;
+      case EncTypeSy:
+        EncType = a.Name;
+        break;
+      case MethodSy:
+        Method = a.Name;
+        break;
+      case TargetSy:
+        Target = a.Name;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void THtmlForm::InsertControl(TFormControlObj* ctrl) {
+  ControlList.push_back(ctrl);
+  if (!ctrl->Hidden()) ++NonHiddenCount;
+}
+
+void THtmlForm::DoRadios(TFormControlObj* radio) {
+  if (radio->FName.empty()) return;
+  for (TFormControlObj* c : ControlList) {
+    auto* r = dynamic_cast<TRadioButtonFormControlObj*>(c);
+    if (!r || r == radio || !SameText(r->FName, radio->FName)) continue;
+    r->SetChecked(false);
+    r->SetTabStop(false);
+    const std::shared_ptr<bool> alive = r->FAlive;
+    r->DoOnChange();
+    if (!*alive) return;  // the host's change handler freed the page
+  }
+}
+
+void THtmlForm::AKeyDown(TFormControlObj* sender, int& key, int shift) {
+  auto* radio = dynamic_cast<TRadioButtonFormControlObj*>(sender);
+  if (key < 37 || key > 40 || !radio) {
+    if (Forms->KeyDown) Forms->KeyDown(key, shift);
+    return;
+  }
+  const auto it = std::find(ControlList.begin(), ControlList.end(), sender);
+  if (it != ControlList.end()) {
+    auto peer = [&](TFormControlObj* c) {
+      auto* r = dynamic_cast<TRadioButtonFormControlObj*>(c);
+      return r && SameText(r->FName, radio->FName) ? r : nullptr;
+    };
+    TRadioButtonFormControlObj* next = nullptr;
+    if (key == 39 || key == 40) {
+      for (auto j = it + 1; j != ControlList.end() && !next; ++j) next = peer(*j);
+    } else {
+      for (auto j = it; j != ControlList.begin() && !next;) next = peer(*--j);
+    }
+    if (next) {
+      const std::shared_ptr<bool> alive = next->FAlive;
+      if (next->TheControl()) next->TheControl()->SetFocus();
+      if (!*alive) return;
+      next->SetChecked(true);
+      DoRadios(next);
+      next->SetTabStop(true);
+    }
+  }
+  key = 0;
+}
+
+void THtmlForm::ControlKeyPress(TFormControlObj* sender, char16_t& key) {
+  if (key != 13 || !dynamic_cast<TEditFormControlObj*>(sender)) return;
+  key = 0;
+  SubmitTheForm(u"");
+}
+
+void THtmlForm::ResetControls() {
+  for (TFormControlObj* c : ControlList) c->ResetToValue();
+}
+
+namespace {
+void AppendSubmission(TFormControlObj* c, std::vector<std::u16string>& out) {
+  std::u16string s;
+  for (int i = 0; c->GetSubmission(i, s); ++i)
+    if (!s.empty()) out.push_back(s);
+}
+}  // namespace
+
+std::vector<std::u16string> THtmlForm::GetFormSubmission() const {
+  std::vector<std::u16string> r;
+  for (TFormControlObj* c : ControlList) AppendSubmission(c, r);
+  return r;
+}
+
+void THtmlForm::SubmitTheForm(const std::u16string& buttonSubmission) {
+  if (!Forms->SubmitForm) return;
+  std::vector<std::u16string> r;
+  for (TFormControlObj* c : ControlList)
+    if (!c->Disabled) AppendSubmission(c, r);
+  if (!buttonSubmission.empty()) r.push_back(buttonSubmission);
+  Forms->SubmitForm(Action, Target, EncType, Method, std::move(r));
+}
+
+void THtmlForm::SetFormData(const std::vector<std::u16string>& sl) {
+  for (TFormControlObj* c : ControlList) {
+    c->SetDataInit();
+    int index = 0;
+    for (const auto& line : sl) {
+      const size_t eq = line.find(u'=');
+      if (eq == std::u16string::npos || !SameText(line.substr(0, eq), c->FName)) continue;
+      c->SetData(index++, line.substr(eq + 1));
+    }
+  }
+}
+
+void THtmlForm::SetSizes() {
+  for (TFormControlObj* c : ControlList) c->SetHeightWidth();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The control base
+
+TFormControlObj::TFormControlObj(TCellBasic* parent, int position, const TAttributeList* l, TProperties* prop)
+    : TFloatingObj(parent, position, l, prop) {
+  StartCurs = position;
+  TDocumentForms* forms = Forms();
+  if (forms) {
+    if (!forms->FCurrentForm) {
+      forms->HtmlFormList.push_back(std::make_unique<THtmlForm>(forms, nullptr));
+      forms->FCurrentForm = forms->HtmlFormList.back().get();
+    }
+    forms->FormControlList.push_back(this);
+    MyForm = forms->FCurrentForm;
+  }
+  for (int i = 0; l && i < l->Count(); ++i) {
+    const TAttribute& a = (*l)[i];
+    switch (a.Which) {
+      case DisabledSy:
+        Disabled = !(SameText(a.Name, u"no") || a.Name == u"0");
+        break;
+      case IDSy:
+        FID = a.Name;
+        break;
+      case NameSy:
+        FName = a.Name;
+        break;
+      case OnBlurSy:
+        OnBlurMessage = a.Name;
+        break;
+      case OnChangeSy:
+        OnChangeMessage = a.Name;
+        break;
+      case OnClickSy:
+        OnClickMessage = a.Name;
+        break;
+      case OnFocusSy:
+        OnFocusMessage = a.Name;
+        break;
+      case ReadonlySy:
+        Readonly = true;
+        break;
+      case TabIndexSy: {
+        const int t = IntDef(a.Name, 0);
+        if (t >= 1 && FDocument && FDocument->TabOrderList) {
+          const std::string key = TabOrderKey(t, static_cast<int>(FDocument->TabOrderList->size()));
+          FDocument->TabOrderList->emplace(key, &TabEntry);
+        }
+        break;
+      }
+      case TitleSy:
+        FTitle = a.Name;
+        break;
+      case ValueSy:
+        FValue = a.Name;
+        break;
+      default:
+        break;
+    }
+  }
+  VertAlign = aBottom;
+  if (prop) FFont = prop->Font();
+  if (MyForm) MyForm->InsertControl(this);
+}
+
+TFormControlObj::TFormControlObj(TCellBasic* parent, const TFormControlObj& s) : TFloatingObj(parent, s) {
+  FIsCopy = true;
+  FName = s.FName;
+  FID = s.FID;
+  FValue = s.FValue;
+  MyForm = s.MyForm;
+  BordT = s.BordT;
+  BordB = s.BordB;
+  FHeight = s.FHeight;
+  FWidth = s.FWidth;
+  Disabled = s.Disabled;
+  Readonly = s.Readonly;
+  BkColor = s.BkColor;
+  FControl = s.FControl;
+  FFont = s.FFont;
+  FHasBorderStyle = s.FHasBorderStyle;
+}
+
+TFormControlObj::~TFormControlObj() {
+  *FAlive = false;
+  if (FDocument && FDocument->TabOrderList)
+    for (auto it = FDocument->TabOrderList->begin(); it != FDocument->TabOrderList->end(); ++it)
+      if (it->second == &TabEntry) {
+        FDocument->TabOrderList->erase(it);
+        break;
+      }
+  if (!FIsCopy) {
+    if (TDocumentForms* forms = Forms()) {
+      auto& l = forms->FormControlList;
+      l.erase(std::remove(l.begin(), l.end(), this), l.end());
+      for (auto& f : forms->HtmlFormList) {
+        auto& c = f->ControlList;
+        c.erase(std::remove(c.begin(), c.end(), this), c.end());
+      }
+    }
+    if (FOwned) FOwned->Events = {};
+  }
+}
+
+TDocumentForms* TFormControlObj::Forms() const {
+  return FDocument ? FDocument->Forms.get() : nullptr;
+}
+
+void TFormControlObj::CreateWidget(TFormWidgetKind kind, TProperties* prop, bool withFont) {
+  TDocumentForms* forms = Forms();
+  if (forms && forms->Factory) FOwned = forms->Factory->CreateWidget(kind);
+  if (!FOwned) FOwned = std::make_unique<TPlainFormWidget>(kind);
+  FControl = FOwned.get();
+  FControl->SetLeft(-4000);
+  if (withFont && prop) FControl->SetFont(FFont);
+  FControl->SetEnabled(!Disabled);
+  TFormWidgetEvents& e = FControl->Events;
+  e.OnEnter = [this] { EnterEvent(); };
+  e.OnExit = [this] { ExitEvent(); };
+  e.OnClick = [this] { FormControlClick(); };
+  e.OnMouseMove = [this](int shift, int x, int y) {
+    if (TDocumentForms* f = Forms(); f && f->ControlMouseMove) f->ControlMouseMove(shift, x, y, this);
+  };
+}
+
+int TFormControlObj::GetClientHeight() const {
+  return FControl ? FControl->Height() : 0;
+}
+
+int TFormControlObj::GetClientWidth() const {
+  return FControl ? FControl->Width() : 0;
+}
+
+void TFormControlObj::SetClientHeight(int value) {
+  if (FControl && !FIsCopy) FControl->SetHeight(value);
+}
+
+void TFormControlObj::SetClientWidth(int value) {
+  if (FControl && !FIsCopy) FControl->SetWidth(value);
+}
+
+void TFormControlObj::SetLeft(int v) {
+  if (FControl) FControl->SetLeft(v);
+}
+
+void TFormControlObj::SetTop(int v) {
+  if (FControl) FControl->SetTop(v);
+}
+
+void TFormControlObj::SetTabStop(bool v) {
+  if (FControl) FControl->SetTabStop(v);
+}
+
+void TFormControlObj::Show() {
+  if (FControl) FControl->SetVisible(true);
+}
+
+void TFormControlObj::Hide() {
+  if (FControl) FControl->SetVisible(false);
+}
+
+int TFormControlObj::TextHeightA() const {
+  ThtSize size;
+  GetTextExtent(FFont, u"A", 1, size);
+  return size.cy;
+}
+
+int TFormControlObj::TextWidth(const std::u16string& s) const {
+  ThtSize size;
+  GetTextExtent(FFont, s.c_str(), static_cast<int>(s.size()), size);
+  return size.cx;
+}
+
+void TFormControlObj::ProcessProperties(TProperties* prop) {
+  if (!prop) return;
+  const TPropValue& w = prop->Props[piWidth];
+  PercentWidth = VarIsStr(w) && VarStr(w).find(u'%') != std::u16string::npos;
+  ThtVMarginArray vm;
+  prop->GetVMarginArray(vm);
+  ThtMarginArray m;
+  int autoCount = 0;
+  const int ppi = FDocument ? FDocument->FPixelsPerInch : 96;
+  ResolveMarginArray(vm, 100, 200, prop->EmSize(), prop->ExSize(), 4, autoCount, m, ppi);
+  VSpaceT = VSpaceB = 1;
+  auto set = [&](int i) { return m[i] != UnsetInt && m[i] != AutoValue && m[i] != AutoParagraphValue; };
+  if (set(MarginLeft)) HSpaceL = m[MarginLeft];
+  if (set(MarginRight)) HSpaceR = m[MarginRight];
+  if (set(MarginTop)) VSpaceT = m[MarginTop];
+  if (set(MarginBottom)) VSpaceB = m[MarginBottom];
+  FHasBorderStyle = prop->HasBorderStyle();
+  if (FHasBorderStyle) {
+    auto bw = [&](int i) { return set(i) ? m[i] : 0; };
+    HSpaceL += bw(BorderLeftWidth);
+    HSpaceR += bw(BorderRightWidth);
+    BordT = bw(BorderTopWidth);
+    BordB = bw(BorderBottomWidth);
+    VSpaceT += BordT;
+    VSpaceB += BordB;
+  }
+  const int width = m[piWidth];
+  if (width > 0 && width != UnsetInt && width != AutoValue) {
+    if (PercentWidth) {
+      // A percentage is resolved against the 100 px base: the value is the percentage itself.
+      if (width <= 100)
+        FWidth = width;
+      else
+        PercentWidth = false;
+    } else {
+      FWidth = width;
+    }
+  } else {
+    PercentWidth = false;
+  }
+  const int height = m[piHeight];
+  if (height > 0 && height != UnsetInt && height != AutoValue) FHeight = height - BordT - BordB;
+  ThtAlignmentStyle va;
+  if (prop->GetVertAlign(va)) VertAlign = va;
+  ThtAlignmentStyle fl;
+  if (prop->GetFloat(fl) && fl != aNone) FFloating = fl;
+  BkColor = prop->GetBackgroundColor();
+}
+
+void TFormControlObj::SetHeightWidth() {}
+
+void TFormControlObj::DrawLogicInline(ICanvas*, TFontObj*, int availableWidth, int) {
+  if (PercentWidth && !FIsCopy)
+    SetClientWidth(std::max(10, std::min(MulDiv(FWidth, availableWidth, 100), availableWidth - HSpaceL - HSpaceR)));
+}
+
+void TFormControlObj::DrawInline(ICanvas* canvas, int x, int y, int yBaseline, TFontObj* fo) {
+  const int h = GetClientHeight();
+  int top = y + VSpaceT;
+  if (FFloating == aNone) {
+    switch (VertAlign) {
+      case aTop:
+      case aNone:
+        top = y + VSpaceT;
+        break;
+      case aMiddle:
+        if (fo) top = yBaseline + fo->Descent - fo->FontHeight / 2 - h / 2;
+        break;
+      case aBaseline:
+        top = yBaseline - h - VSpaceB;
+        break;
+      default:
+        top = yBaseline + (fo ? fo->Descent : 0) - h - VSpaceB;
+        break;
+    }
+  }
+  DrawXX = x;
+  DrawYY = top + (FDocument ? FDocument->YOff : 0);
+  DrawInline1(canvas, x, top);
+}
+
+void TFormControlObj::DrawInline1(ICanvas* canvas, int x1, int y1) {
+  if (!FControl || Hidden()) return;
+  if (!FIsCopy && FControl->OnScreen()) {
+    ShowIt = true;
+    if (FControl->Left() != x1 || FControl->Top() != y1) FControl->SetBounds(x1, y1, FControl->Width(), FControl->Height());
+    if (!FControl->Visible()) FControl->SetVisible(true);
+    return;
+  }
+  if (canvas && !(FDocument && FDocument->NoOutput)) PaintPicture(canvas, x1, y1);
+}
+
+bool TFormControlObj::GetSubmission(int, std::u16string& s) {
+  s.clear();
+  return false;
+}
+
+void TFormControlObj::DoOnChange() {
+  TDocumentForms* forms = Forms();
+  if (forms && forms->ObjectChange && !OnChangeMessage.empty() && ValueChanged())
+    forms->ObjectChange(this, OnChangeMessage);
+}
+
+void TFormControlObj::EnterEvent() {
+  if (FIsCopy) return;
+  const std::shared_ptr<bool> alive = FAlive;
+  Active = true;
+  TDocumentForms* forms = Forms();
+  if (FDocument && FDocument->InvalidatePanel) FDocument->InvalidatePanel(nullptr);
+  if (forms && forms->ControlEnterEvent) forms->ControlEnterEvent(this);
+  if (!*alive) return;
+  if (forms && forms->ObjectFocus && !OnFocusMessage.empty()) forms->ObjectFocus(this, OnFocusMessage);
+  if (!*alive) return;
+  if (!OnChangeMessage.empty()) SaveContents();
+}
+
+void TFormControlObj::ExitEvent() {
+  const std::shared_ptr<bool> alive = FAlive;
+  Active = false;
+  if (!OnChangeMessage.empty()) DoOnChange();
+  if (!*alive) return;
+  TDocumentForms* forms = Forms();
+  if (forms && forms->ObjectBlur && !OnBlurMessage.empty()) forms->ObjectBlur(this, OnBlurMessage);
+  if (!*alive) return;
+  if (FDocument && FDocument->InvalidatePanel) FDocument->InvalidatePanel(nullptr);
+}
+
+void TFormControlObj::FormControlClick() {
+  TDocumentForms* forms = Forms();
+  if (forms && forms->ObjectClick) forms->ObjectClick(this, OnClickMessage);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Text entry
+
+TTypedFormControlObj::TTypedFormControlObj(TCellBasic* parent, int position, const TAttributeList* l,
+                                           TProperties* prop)
+    : TFormControlObj(parent, position, l, prop) {
+  FInputType = Lower(AttrText(l, TypeSy));
+}
+
+TEditBaseFormControlObj::TEditBaseFormControlObj(TCellBasic* parent, int position, const TAttributeList* l,
+                                                 TProperties* prop)
+    : TTypedFormControlObj(parent, position, l, prop) {
+  const TAttribute* a = nullptr;
+  if (HasAttr(l, MaxLengthSy, &a)) FMaxLength = std::max(0, IntDef(a->Name, 0));
+  FPlaceholder = AttrText(l, PlaceholderSy);
+  if (HasAttr(l, SpellCheckSy, &a)) FSpellCheck = !SameText(a->Name, u"false");
+}
+
+void TEditBaseFormControlObj::ProcessProperties(TProperties* prop) {
+  TFormControlObj::ProcessProperties(prop);
+  if (FControl && BkColor != NoColor) FControl->SetColor(BkColor);
+}
+
+TEditFormControlObj::TEditFormControlObj(TCellBasic* parent, int position, const TAttributeList* l,
+                                         TProperties* prop)
+    : TEditBaseFormControlObj(parent, position, l, prop) {
+  CodePage = prop ? prop->CodePage() : 0;
+  const TAttribute* size = nullptr;
+  HasAttr(l, SizeSy, &size);
+  EditSize = ParseEditSize(size);
+  CreateWidget(fwEdit, prop, true);
+  FControl->SetWidth(120);
+  if (prop && prop->HasBorderStyle()) FControl->SetBorder(false);
+  FHeight = FControl->Height();
+  tmAveCharWidth = FFont.tmAveCharWidth > 0 ? FFont.tmAveCharWidth : CharAdvance(FFont, u'x');
+  FControl->SetText(FValue);
+  FControl->SetPassword(FInputType == u"password");
+  if (!FPlaceholder.empty()) FControl->SetPlaceholder(FPlaceholder);
+  if (FMaxLength != 0) FControl->SetMaxLength(FMaxLength);
+  FControl->SetReadOnly(Readonly);
+  FControl->Events.OnKeyPress = [this](char16_t& key) {
+    if (MyForm) MyForm->ControlKeyPress(this, key);
+  };
+}
+
+TEditFormControlObj::TEditFormControlObj(TCellBasic* parent, const TEditFormControlObj& s)
+    : TEditBaseFormControlObj(parent, s), EnterContents(s.EnterContents), tmAveCharWidth(s.tmAveCharWidth),
+      EditSize(s.EditSize) {}
+
+std::unique_ptr<TFloatingObj> TEditFormControlObj::Clone(TCellBasic* parent) const {
+  return std::make_unique<TEditFormControlObj>(parent, *this);
+}
+
+void TEditFormControlObj::SetHeightWidth() {
+  FControl->SetHeight(std::max(FHeight, std::max(10, TextHeightA())));
+  if (PercentWidth) {
+    FControl->SetBounds(-4000, FControl->Top(), 10, FControl->Height());
+  } else if (FWidth >= 10) {
+    FControl->SetWidth(FWidth);
+  } else {
+    FControl->SetWidth(tmAveCharWidth * EditSize + 23);
+  }
+}
+
+bool TEditFormControlObj::GetSubmission(int index, std::u16string& s) {
+  if (index != 0) return false;
+  s = FName + u"=" + FControl->Text();
+  return true;
+}
+
+void TEditFormControlObj::ResetToValue() {
+  FControl->SetText(FValue);
+}
+
+void TEditFormControlObj::SetData(int, const std::u16string& v) {
+  FControl->SetText(v);
+}
+
+void TEditFormControlObj::SaveContents() {
+  EnterContents = FControl->Text();
+}
+
+bool TEditFormControlObj::ValueChanged() const {
+  return FControl->Text() != EnterContents;
+}
+
+void TEditFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
+  const int w = FControl->Width(), h = FControl->Height();
+  const bool border = !FHasBorderStyle;
+  const TColor color = FControl->Color();
+  if (border) {
+    DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, color, false);
+  } else {
+    canvas->SetBrush(CanvasColor(color));
+    canvas->FillRect({x1, y1, x1 + w, y1 + h});
+  }
+  const int a = border ? 4 : 2;
+  SetCanvasFont(canvas, FFont);
+  std::u16string text = FControl->Text();
+  if (FInputType == u"password") text.assign(text.size(), u'*');
+  DrawTextInRect(canvas, x1 + a, y1 + (h - std::abs(FFont.Height)) / 2 - 1, {x1 + a, y1, x1 + w - a / 2, y1 + h},
+                 text);
+}
+
+TTextAreaFormControlObj::TTextAreaFormControlObj(TCellBasic* parent, int position, const TAttributeList* l,
+                                                 TProperties* prop)
+    : TEditBaseFormControlObj(parent, position, l, prop) {
+  CodePage = prop ? prop->CodePage() : 0;
+  const TAttribute* a = nullptr;
+  if (HasAttr(l, RowsSy, &a)) Rows = IntDef(a->Name, 5);
+  if (HasAttr(l, ColsSy, &a)) Cols = IntDef(a->Name, 30);
+  CreateWidget(fwMemo, prop, true);
+  if (HasAttr(l, WrapSy, &a)) {
+    if (SameText(a->Name, u"off"))
+      Wrap = 0;
+    else if (SameText(a->Name, u"hard"))
+      Wrap = 2;
+  }
+  FControl->SetWrap(Wrap);
+  if (prop && prop->HasBorderStyle()) FControl->SetBorder(false);
+  FControl->SetReadOnly(Readonly);
+  if (!FPlaceholder.empty()) FControl->SetPlaceholder(FPlaceholder);
+  if (FMaxLength != 0) FControl->SetMaxLength(FMaxLength);
+}
+
+TTextAreaFormControlObj::TTextAreaFormControlObj(TCellBasic* parent, const TTextAreaFormControlObj& s)
+    : TEditBaseFormControlObj(parent, s), EnterContents(s.EnterContents), Wrap(s.Wrap), Rows(s.Rows), Cols(s.Cols),
+      TheText(s.TheText) {}
+
+std::unique_ptr<TFloatingObj> TTextAreaFormControlObj::Clone(TCellBasic* parent) const {
+  return std::make_unique<TTextAreaFormControlObj>(parent, *this);
+}
+
+void TTextAreaFormControlObj::SetHeightWidth() {
+  FControl->SetHeight(FHeight >= 10 ? FHeight : TextHeightA() * Rows + 5);
+  if (PercentWidth)
+    FControl->SetBounds(-4000, FControl->Top(), 50, FControl->Height());
+  else
+    FControl->SetWidth(FWidth >= 10 ? FWidth : TextWidth(u"s") * Cols + 5);
+}
+
+bool TTextAreaFormControlObj::GetSubmission(int index, std::u16string& s) {
+  if (index != 0) return false;
+  s = FName + u"=";
+  if (Wrap == 2) {
+    const auto lines = FControl->DisplayLines();
+    for (size_t i = 0; i < lines.size(); ++i) s += (i ? u"\r\n" : u"") + lines[i];
+  } else {
+    s += FControl->Text();
+  }
+  return true;
+}
+
+void TTextAreaFormControlObj::ResetToValue() {
+  FControl->SetSelection(0, 0);
+  FControl->SetText(TheText);
+}
+
+void TTextAreaFormControlObj::SetData(int, const std::u16string& v) {
+  FControl->SetText(v);
+}
+
+void TTextAreaFormControlObj::SaveContents() {
+  EnterContents = FControl->Text();
+}
+
+bool TTextAreaFormControlObj::ValueChanged() const {
+  return FControl->Text() != EnterContents;
+}
+
+void TTextAreaFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
+  const int w = FControl->Width(), h = FControl->Height();
+  const bool border = !FHasBorderStyle;
+  if (border) {
+    DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, FControl->Color(), false);
+  } else {
+    canvas->SetBrush(CanvasColor(FControl->Color()));
+    canvas->FillRect({x1, y1, x1 + w, y1 + h});
+  }
+  const int a = border ? 4 : 2;
+  SetCanvasFont(canvas, FFont);
+  const auto lines = FControl->DisplayLines();
+  const int th = TextHeightA();
+  for (int i = 0; i < std::min<int>(Rows, static_cast<int>(lines.size())); ++i)
+    DrawTextInRect(canvas, x1 + a, y1 + a + i * th, {x1 + a, y1 + a, x1 + w - 2 * a, y1 + h - 2 * a},
+                   lines[static_cast<size_t>(i)]);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Buttons
+
+TButtonFormControlObj::TButtonFormControlObj(TCellBasic* parent, int position, const TAttributeList* l,
+                                             TProperties* prop)
+    : TTypedFormControlObj(parent, position, l, prop) {
+  if (FInputType == u"submit") {
+    Which = 0;
+    if (FValue.empty()) FValue = u"Submit";
+  } else if (FInputType == u"reset") {
+    Which = 1;
+    if (FValue.empty()) FValue = u"Reset";
+  } else if (FInputType == u"file") {
+    Which = 3;
+    FValue.clear();
+    FName.clear();
+    FID.clear();
+  } else {
+    Which = 2;
+    if (FValue.empty()) FValue = u"Button";
+  }
+  CreateWidget(fwButton, prop, true);
+  FControl->SetCaption(Which == 3 ? u"Browse..." : FValue);
+  FControl->Events.OnClick = [this] { ButtonClick(); };
+}
+
+std::unique_ptr<TFloatingObj> TButtonFormControlObj::Clone(TCellBasic* parent) const {
+  return std::make_unique<TButtonFormControlObj>(parent, *this);
+}
+
+void TButtonFormControlObj::SetHeightWidth() {
+  const int a = TextHeightA();
+  FControl->SetHeight(FHeight < a ? a + 8 : FHeight);
+  FControl->SetWidth(FWidth < 10 || PercentWidth ? TextWidth(FControl->Caption()) + 20 : FWidth);
+}
+
+void TButtonFormControlObj::ButtonClick() {
+  const std::shared_ptr<bool> alive = FAlive;
+  FormControlClick();
+  if (!*alive) return;
+  switch (Which) {
+    case 1:
+      if (MyForm) MyForm->ResetControls();
+      break;
+    case 0:
+      if (MyForm) MyForm->SubmitTheForm(FName.empty() ? std::u16string() : FName + u"=" + FValue);
+      break;
+    case 3: {
+      TDocumentForms* forms = Forms();
+      if (forms && forms->FileBrowse && MyEdit) {
+        std::u16string s = MyEdit->TheControl()->Text();
+        forms->FileBrowse(MyEdit, s);
+        if (*alive) MyEdit->TheControl()->SetText(s);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TButtonFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
+  // A button with a window prints the window's own picture; failures leave the drawn stand-in.
+  try {
+    if (FControl->PaintTo(*canvas, x1, y1)) return;
+  } catch (const std::exception&) {
+  }
+  const int w = FControl->Width(), h = FControl->Height();
+  DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, kBtnFace, true);
+  SetCanvasFont(canvas, FFont);
+  const std::u16string caption = FControl->Caption();
+  const int tw = TextWidth(caption);
+  DrawTextInRect(canvas, x1 + (w - tw) / 2, y1 + (h - TextHeightA()) / 2, {x1, y1, x1 + w, y1 + h}, caption);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Selects
+
+TOptionsFormControlObj::TOptionsFormControlObj(TCellBasic* parent, int position, const TAttributeList* l,
+                                               TProperties* prop)
+    : TFormControlObj(parent, position, l, prop) {
+  CodePage = prop ? prop->CodePage() : 0;
+  const TAttribute* a = nullptr;
+  LBSize = HasAttr(l, SizeSy, &a) ? IntDef(a->Name, -1) : -1;
+}
+
+void TOptionsFormControlObj::AddStr(const std::u16string& s, bool selected, const std::vector<std::u16string>& attr,
+                                    int) {
+  const std::u16string text = s.empty() ? u" " : s;
+  TOptionObj o;
+  o.Selected = selected;
+  o.Attributes = attr;
+  for (const auto& line : attr) {
+    const size_t eq = line.find(u'=');
+    if (eq != std::u16string::npos && SameText(line.substr(0, eq), u"value") && eq + 1 < line.size())
+      o.Value = line.substr(eq + 1);
+  }
+  if (o.Value.empty()) o.Value = text;
+  FOptions->Add(text, std::move(o));
+  Longest = std::max(Longest, TextWidth(text));
+}
+
+int TOptionsFormControlObj::LastSelected() const {
+  int last = -1;
+  for (int i = 0; i < FOptions->Count(); ++i)
+    if (FOptions->GetSelected(i)) last = i;
+  return last;
+}
+
+TListBoxFormControlObj::TListBoxFormControlObj(TCellBasic* parent, int position, const TAttributeList* l,
+                                               TProperties* prop)
+    : TOptionsFormControlObj(parent, position, l, prop) {
+  Multiple = HasAttr(l, MultipleSy);
+  CreateWidget(fwListBox, prop, true);
+  FControl->SetMultiSelect(Multiple);
+  if (prop && prop->HasBorderStyle()) FControl->SetBorder(false);
+}
+
+std::unique_ptr<TFloatingObj> TListBoxFormControlObj::Clone(TCellBasic* parent) const {
+  return std::make_unique<TListBoxFormControlObj>(parent, *this);
+}
+
+void TListBoxFormControlObj::SetHeightWidth() {
+  if (LBSize == -1) LBSize = std::clamp(FOptions->Count(), 1, 8);
+  FControl->SetHeight(FHeight >= 10 ? FHeight : TextHeightA() * LBSize + 4);
+  if (PercentWidth)
+    FControl->SetBounds(-4000, FControl->Top(), 10, FControl->Height());
+  else
+    FControl->SetWidth(FWidth >= 10 ? FWidth : FControl->ScrollBarWidth() + Longest + 10);
+}
+
+bool TListBoxFormControlObj::GetSubmission(int index, std::u16string& s) {
+  if (index < 0 || index >= FControl->ItemCount()) return false;
+  s.clear();
+  const bool on = Multiple ? FControl->Selected(index) : FControl->ItemIndex() == index;
+  if (on) s = FName + u"=" + FOptions->GetValue(index);
+  return true;
+}
+
+void TListBoxFormControlObj::ResetToValue() {
+  FControl->SetItems(FOptions->Texts());
+  if (Multiple) {
+    for (int i = 0; i < FOptions->Count(); ++i) FControl->SetSelected(i, FOptions->GetSelected(i));
+  } else {
+    FControl->SetItemIndex(LastSelected());
+  }
+  if (FControl->ItemIndex() < 0 && FOptions->Count() > 0) FControl->SetItemIndex(0);
+  FControl->SetTopIndex(0);
+}
+
+void TListBoxFormControlObj::SetData(int index, const std::u16string& v) {
+  if (index == 0) {
+    FControl->SetItemIndex(0);
+    if (Multiple)
+      for (int i = 0; i < FControl->ItemCount(); ++i) FControl->SetSelected(i, false);
+  }
+  for (int i = 0; i < FOptions->Count(); ++i)
+    if (SameText(FOptions->GetValue(i), v)) {
+      if (Multiple)
+        FControl->SetSelected(i, true);
+      else
+        FControl->SetItemIndex(i);
+    }
+  FControl->SetTopIndex(0);
+}
+
+void TListBoxFormControlObj::SaveContents() {
+  EnterItems = FControl->ItemCount();
+  EnterSelected.assign(static_cast<size_t>(EnterItems), false);
+  for (int i = 0; i < EnterItems; ++i) EnterSelected[static_cast<size_t>(i)] = FControl->Selected(i);
+}
+
+bool TListBoxFormControlObj::ValueChanged() const {
+  if (FControl->ItemCount() != EnterItems) return true;
+  for (int i = 0; i < EnterItems; ++i)
+    if (FControl->Selected(i) != EnterSelected[static_cast<size_t>(i)]) return true;
+  return false;
+}
+
+void TListBoxFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
+  const int w = FControl->Width(), h = FControl->Height();
+  DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, FControl->Color(), false);
+  SetCanvasFont(canvas, FFont);
+  const int th = TextHeightA();
+  const int first = std::max(0, FControl->TopIndex());
+  for (int i = first; i < FControl->ItemCount() && i < first + std::max(LBSize, 1); ++i)
+    DrawTextInRect(canvas, x1 + 4, y1 + 4 + (i - first) * th, {x1 + 4, y1 + 4, x1 + w - 4, y1 + h - 4},
+                   FControl->ItemText(i));
+}
+
+TComboFormControlObj::TComboFormControlObj(TCellBasic* parent, int position, const TAttributeList* l,
+                                           TProperties* prop)
+    : TOptionsFormControlObj(parent, position, l, prop) {
+  CreateWidget(fwCombo, prop, true);
+  FPlaceholder = AttrText(l, PlaceholderSy);
+  if (!FPlaceholder.empty()) FControl->SetPlaceholder(FPlaceholder);
+}
+
+std::unique_ptr<TFloatingObj> TComboFormControlObj::Clone(TCellBasic* parent) const {
+  return std::make_unique<TComboFormControlObj>(parent, *this);
+}
+
+void TComboFormControlObj::SetHeightWidth() {
+  if (FHeight >= 10) FControl->SetHeight(FHeight);
+  if (PercentWidth)
+    FControl->SetBounds(-4000, FControl->Top(), 10, FControl->Height());
+  else
+    FControl->SetWidth(FWidth >= 10 ? FWidth : FControl->ScrollBarWidth() + Longest + 10);
+}
+
+bool TComboFormControlObj::GetSubmission(int index, std::u16string& s) {
+  if (index != 0) return false;
+  const int i = FControl->ItemIndex();
+  s = i >= 0 && i < FOptions->Count() ? FName + u"=" + FOptions->GetValue(i) : std::u16string();
+  return true;
+}
+
+void TComboFormControlObj::ResetToValue() {
+  FControl->SetItems(FOptions->Texts());
+  FControl->SetItemIndex(std::max(LastSelected(), 0));
+}
+
+void TComboFormControlObj::SetData(int, const std::u16string& v) {
+  for (int i = 0; i < FOptions->Count(); ++i)
+    if (SameText(FOptions->GetValue(i), v)) FControl->SetItemIndex(i);
+}
+
+void TComboFormControlObj::SaveContents() {
+  EnterIndex = FControl->ItemIndex();
+}
+
+bool TComboFormControlObj::ValueChanged() const {
+  return FControl->ItemIndex() != EnterIndex;
+}
+
+void TComboFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
+  const int w = FControl->Width(), h = FControl->Height();
+  DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, FControl->Color(), false);
+  SetCanvasFont(canvas, FFont);
+  const int i = FControl->ItemIndex();
+  if (i >= 0 && i < FControl->ItemCount())
+    DrawTextInRect(canvas, x1 + 4, y1 + 4, {x1 + 4, y1 + 4, x1 + w - 4, y1 + h + 1}, FControl->ItemText(i));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Check boxes and radio buttons
+
+TCheckBoxFormControlObj::TCheckBoxFormControlObj(TCellBasic* parent, int position, const TAttributeList* l,
+                                                 TProperties* prop)
+    : TFormControlObj(parent, position, l, prop) {
+  if (FValue.empty()) FValue = u"on";
+  IsChecked = HasAttr(l, CheckedSy);
+  CreateWidget(fwCheckBox, prop, false);
+  FControl->SetBounds(-4000, 0, 13, 13);
+  FControl->SetChecked(IsChecked);
+  VertAlign = aBaseline;
+  FControl->Events.OnKeyDown = [this](int& key, int shift) {
+    if (MyForm) MyForm->AKeyDown(this, key, shift);
+  };
+}
+
+std::unique_ptr<TFloatingObj> TCheckBoxFormControlObj::Clone(TCellBasic* parent) const {
+  return std::make_unique<TCheckBoxFormControlObj>(parent, *this);
+}
+
+bool TCheckBoxFormControlObj::GetSubmission(int index, std::u16string& s) {
+  if (index != 0) return false;
+  s = Checked() ? FName + u"=" + FValue : std::u16string();
+  return true;
+}
+
+void TCheckBoxFormControlObj::ResetToValue() {
+  SetChecked(IsChecked);
+}
+
+void TCheckBoxFormControlObj::SetDataInit() {
+  SetChecked(false);
+}
+
+void TCheckBoxFormControlObj::SetData(int, const std::u16string& v) {
+  if (SameText(v, FValue)) SetChecked(true);
+}
+
+void TCheckBoxFormControlObj::SaveContents() {
+  WasChecked = Checked();
+}
+
+bool TCheckBoxFormControlObj::ValueChanged() const {
+  return Checked() != WasChecked;
+}
+
+void TCheckBoxFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
+  const int w = FControl->Width(), h = FControl->Height();
+  DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, Disabled ? kBtnFace : 0xFFFFFF, false);
+  if (Checked()) {
+    const int m = y1 + h / 2;
+    canvas->SetPen(0, 1);
+    canvas->MoveTo(x1 + 3, m);
+    canvas->LineTo(x1 + 5, m + 2);
+    canvas->LineTo(x1 + 9, m - 2);
+  }
+}
+
+TRadioButtonFormControlObj::TRadioButtonFormControlObj(TCellBasic* parent, int position, const TAttributeList* l,
+                                                       TProperties* prop)
+    : TFormControlObj(parent, position, l, prop) {
+  IsChecked = HasAttr(l, CheckedSy);
+  CreateWidget(fwRadio, prop, false);
+  const int ppi = FDocument ? FDocument->FPixelsPerInch : 96;
+  if (ppi <= 100)
+    FControl->SetBounds(-4000, 0, 13, 14);
+  else
+    FControl->SetBounds(-4000, 0, 16, 16);
+  VertAlign = aBaseline;
+  bool metPeer = false;
+  if (MyForm)
+    for (TFormControlObj* c : MyForm->ControlList) {
+      auto* r = dynamic_cast<TRadioButtonFormControlObj*>(c);
+      if (!r || r == this || !SameText(r->FName, FName)) continue;
+      metPeer = true;
+      if (IsChecked) {
+        r->IsChecked = false;
+        r->SetChecked(false);
+        r->SetTabStop(false);
+      } else {
+        break;
+      }
+    }
+  SetTabStop(IsChecked || !metPeer);
+  FControl->SetChecked(IsChecked);
+  FControl->Events.OnClick = [this] { RadioClick(); };
+  FControl->Events.OnKeyDown = [this](int& key, int shift) {
+    if (MyForm) MyForm->AKeyDown(this, key, shift);
+  };
+}
+
+std::unique_ptr<TFloatingObj> TRadioButtonFormControlObj::Clone(TCellBasic* parent) const {
+  return std::make_unique<TRadioButtonFormControlObj>(parent, *this);
+}
+
+void TRadioButtonFormControlObj::RadioClick() {
+  const std::shared_ptr<bool> alive = FAlive;
+  if (MyForm) MyForm->DoRadios(this);
+  if (!*alive) return;
+  SetTabStop(true);
+  FormControlClick();
+}
+
+bool TRadioButtonFormControlObj::GetSubmission(int index, std::u16string& s) {
+  if (index != 0) return false;
+  s = Checked() ? FName + u"=" + FValue : std::u16string();
+  return true;
+}
+
+void TRadioButtonFormControlObj::ResetToValue() {
+  SetChecked(IsChecked);
+}
+
+void TRadioButtonFormControlObj::SetData(int, const std::u16string& v) {
+  if (SameText(v, FValue)) SetChecked(true);
+}
+
+void TRadioButtonFormControlObj::SaveContents() {
+  WasChecked = Checked();
+}
+
+bool TRadioButtonFormControlObj::ValueChanged() const {
+  return Checked() != WasChecked;
+}
+
+void TRadioButtonFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
+  canvas->SetPen(0xFFFFFF);
+  canvas->SetBrush(Disabled ? kBtnFace : 0xFFFFFF);
+  canvas->Ellipse({x1, y1, x1 + 14, y1 + 14});
+  canvas->SetBrush(0, CanvasBrushStyle::Clear);
+  canvas->SetPen(kBtnShadow, 1);
+  canvas->Ellipse({x1, y1, x1 + 14, y1 + 14});
+  if (Checked()) {
+    canvas->SetPen(0);
+    canvas->SetBrush(0);
+    canvas->Ellipse({x1 + 5, y1 + 5, x1 + 9, y1 + 9});
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Image and hidden inputs
+
+TImageFormControlObj::TImageFormControlObj(TCellBasic* parent, int position, const TAttributeList* l,
+                                           TProperties* prop)
+    : TFormControlObj(parent, position, l, prop) {
+  CreateWidget(fwImageButton, prop, false);
+  FControl->SetBounds(-4000, 0, 1, 1);
+}
+
+std::unique_ptr<TFloatingObj> TImageFormControlObj::Clone(TCellBasic* parent) const {
+  return std::make_unique<TImageFormControlObj>(parent, *this);
+}
+
+void TImageFormControlObj::ProcessProperties(TProperties* prop) {
+  if (MyImage) MyImage->ProcessProperties(prop);
+}
+
+bool TImageFormControlObj::GetSubmission(int index, std::u16string& s) {
+  if (XPos < 0 || index > 1) return false;
+  const std::u16string prefix = FName.empty() ? u"" : FName + u".";
+  const int v = index == 0 ? XPos : YPos;
+  std::string n = std::to_string(v);
+  s = prefix + (index == 0 ? u"x=" : u"y=") + std::u16string(n.begin(), n.end());
+  if (index == 1) XPos = -1;
+  return true;
+}
+
+void TImageFormControlObj::ImageClick(int x, int y) {
+  const std::shared_ptr<bool> alive = FAlive;
+  if (FControl && FControl->Enabled()) FControl->SetFocus();
+  if (!*alive) return;
+  FormControlClick();
+  if (!*alive) return;
+  XTmp = x;
+  YTmp = y;
+  XPos = XTmp;
+  YPos = YTmp;
+  if (!Disabled && MyForm) MyForm->SubmitTheForm(u"");
+}
+
+std::unique_ptr<TFloatingObj> THiddenFormControlObj::Clone(TCellBasic* parent) const {
+  return std::make_unique<THiddenFormControlObj>(parent, *this);
+}
+
+bool THiddenFormControlObj::GetSubmission(int index, std::u16string& s) {
+  if (index != 0) return false;
+  s = FName + u"=" + FValue;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The document's forms
+
+void TDocumentForms::Clear() {
+  // From here on no window event reaches a control of this page: freeing one widget can move the focus to
+  // another whose node is about to go with its section, and the forms themselves go now.
+  for (TFormControlObj* c : FormControlList) {
+    if (c->TheControl()) c->TheControl()->Events = {};
+    c->MyForm = nullptr;
+  }
+  // The image controls first: they take themselves off the lists below.
+  auto images = std::move(ImageControls);
+  images.clear();
+  FCurrentForm = nullptr;
+  HtmlFormList.clear();
+  FormControlList.clear();
+  PanelList.clear();
+}
+
+void TDocumentForms::HideControls() {
+  for (TFormControlObj* c : FormControlList) c->ShowIt = false;
+  for (TFloatingObj* p : PanelList) static_cast<TControlObj*>(p)->ShowIt = false;
+}
+
+void TDocumentForms::SetSizes() {
+  for (auto& f : HtmlFormList) f->SetSizes();
+}
+
+void TDocumentForms::ActivateTabbing() {
+  for (TFormControlObj* c : FormControlList) {
+    IFormWidget* w = c->TheControl();
+    if (c->ShowIt || !w || c->Hidden()) continue;
+    if (w->Left() != -4000) w->SetLeft(-4000);
+    if (!w->Visible()) w->SetVisible(true);
+  }
+}
+
+void TDocumentForms::DeactivateTabbing() {
+  for (TFormControlObj* c : FormControlList)
+    if (!c->ShowIt && c->TheControl() && c->TheControl()->Visible()) c->Hide();
+}
+
+std::vector<TFormControlObj*> TDocumentForms::TabOrder() const {
+  std::vector<TFormControlObj*> first, rest;
+  for (TFormControlObj* c : FormControlList) {
+    if (c->Hidden()) continue;
+    (c->TabEntry.TabOrder >= 0 ? first : rest).push_back(c);
+  }
+  std::stable_sort(first.begin(), first.end(),
+                   [](auto* a, auto* b) { return a->TabEntry.TabOrder < b->TabEntry.TabOrder; });
+  first.insert(first.end(), rest.begin(), rest.end());
+  return first;
+}
+
+TFormData TDocumentForms::GetFormControlData() const {
+  TFormData r;
+  for (const auto& f : HtmlFormList) r.push_back(f->GetFormSubmission());
+  return r;
+}
+
+void TDocumentForms::SetFormControlData(const TFormData& data) {
+  try {
+    for (size_t i = 0; i < data.size() && i < HtmlFormList.size(); ++i) HtmlFormList[i]->SetFormData(data[i]);
+  } catch (const std::exception&) {
+    // A restore that fails stops quietly: what was restored stays.
+  }
+}
+
+TImageFormControlObj* TDocumentForms::ImageControlOf(const TImageObj* image) const {
+  for (const auto& c : ImageControls)
+    if (auto* ic = static_cast<TImageFormControlObj*>(c.get()); ic->MyImage == image) return ic;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Creation from the parser
+
+TFormControlObj* AddFormControl(TSection& section, TElemSymb which, const TAttributeList* l, int index,
+                                TProperties* prop) {
+  TCellBasic* cell = section.FOwnerCell;
+  const int pos = section.Len;
+  auto add = [&](std::unique_ptr<TFormControlObj> c, bool noBreak) {
+    TFormControlObj* raw = c.get();
+    section.AddFormControlObj(std::move(c), index, noBreak);
+    return raw;
+  };
+  if (which == SelectSy) {
+    const TAttribute* size = nullptr;
+    const bool list = HasAttr(l, MultipleSy) || (HasAttr(l, SizeSy, &size) && IntDef(size->Name, 0) > 1);
+    if (list) return add(std::make_unique<TListBoxFormControlObj>(cell, pos, l, prop), false);
+    return add(std::make_unique<TComboFormControlObj>(cell, pos, l, prop), false);
+  }
+  if (which == TextAreaSy) return add(std::make_unique<TTextAreaFormControlObj>(cell, pos, l, prop), false);
+  const std::u16string type = Lower(AttrText(l, TypeSy));
+  if (type == u"submit" || type == u"reset" || type == u"button")
+    return add(std::make_unique<TButtonFormControlObj>(cell, pos, l, prop), false);
+  if (type == u"radio") return add(std::make_unique<TRadioButtonFormControlObj>(cell, pos, l, prop), false);
+  if (type == u"checkbox") return add(std::make_unique<TCheckBoxFormControlObj>(cell, pos, l, prop), false);
+  if (type == u"hidden") return add(std::make_unique<THiddenFormControlObj>(cell, pos, l, prop), false);
+  if (type == u"image") {
+    auto image = std::make_unique<TImageObj>(cell, pos, l, prop);
+    TImageObj* img = image.get();
+    section.AddObject(std::move(image), index);
+    // The control is no inline object of its own: the picture stands for it.
+    auto ctrl = std::make_unique<TImageFormControlObj>(cell, pos, l, prop);
+    ctrl->MyImage = img;
+    TImageFormControlObj* raw = ctrl.get();
+    if (TDocumentForms* forms = section.FDocument ? section.FDocument->Forms.get() : nullptr)
+      forms->ImageControls.push_back(std::move(ctrl));
+    return raw;
+  }
+  if (type == u"file") {
+    auto* edit = static_cast<TEditFormControlObj*>(add(std::make_unique<TEditFormControlObj>(cell, pos, l, prop), true));
+    edit->FValue.clear();
+    edit->TheControl()->SetText(u"");
+    auto* button = static_cast<TButtonFormControlObj*>(
+        add(std::make_unique<TButtonFormControlObj>(cell, section.Len, l, prop), true));
+    button->MyEdit = edit;
+    return button;
+  }
+  return add(std::make_unique<TEditFormControlObj>(cell, pos, l, prop), false);
+}
+
+}  // namespace tidewell::htmlview

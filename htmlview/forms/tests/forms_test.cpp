@@ -1,0 +1,432 @@
+// Forms without windows: pages parsed with the document's form builder (plain widgets stand in for the
+// viewer's), submissions, radio groups, sizes, data restore, tab order, and the embedded bars and panels.
+
+#include <gtest/gtest.h>
+
+#include "htmlview/document/tests/doc_builder.h"
+#include "htmlview/forms/embedded.h"
+#include "htmlview/forms/form_document_builder.h"
+#include "htmlview/forms/forms.h"
+#include "htmlview/images/image_obj.h"
+#include "htmlview/parser/html_parser.h"
+#include "platform/canvas.h"
+
+namespace tidewell::htmlview {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+Strings U8(const std::vector<std::u16string>& v) {
+  Strings r;
+  for (const auto& s : v) r.push_back(test::Utf8(s));
+  return r;
+}
+
+class FormsTest : public test::DocTest {
+ protected:
+  void Load(std::u16string_view html) {
+    buffer = TBuffer::CreateFromText(html, 1252, u"test.htm");
+    THtmlParser parser(*buffer);
+    TDocumentFormBuilder builder(*doc);
+    parser.FormBuilder = &builder;
+    parser.ParseHtml(*doc);
+    forms().SubmitForm = [this](const std::u16string& action, const std::u16string&, const std::u16string&,
+                                const std::u16string& method, std::vector<std::u16string> results) {
+      Submitted.push_back(test::Utf8(method) + " " + test::Utf8(action));
+      Results = U8(results);
+    };
+  }
+  TDocumentForms& forms() { return *doc->Forms; }
+  THtmlForm& form(int i = 0) { return *forms().HtmlFormList.at(static_cast<size_t>(i)); }
+  template <class T = TFormControlObj>
+  T* control(int i) {
+    return dynamic_cast<T*>(forms().FormControlList.at(static_cast<size_t>(i)));
+  }
+  TPlainFormWidget& widget(int i) { return static_cast<TPlainFormWidget&>(*control(i)->TheControl()); }
+  Strings Submission(int i = 0) { return U8(form(i).GetFormSubmission()); }
+  template <class T>
+  std::vector<T*> Embedded() {
+    std::vector<T*> r;
+    for (TFloatingObj* p : forms().PanelList)
+      if (auto* t = dynamic_cast<T*>(p)) r.push_back(t);
+    return r;
+  }
+
+  std::unique_ptr<TBuffer> buffer;
+  std::vector<std::string> Submitted;
+  Strings Results;
+};
+
+TEST_F(FormsTest, APageWithoutFormsMakesNoFormAndNoControl) {
+  Load(u"<h2>Info</h2><table><tr><td class=b>Name</td><td>Value</td></tr></table>");
+  EXPECT_TRUE(forms().HtmlFormList.empty());
+  EXPECT_TRUE(forms().FormControlList.empty());
+  EXPECT_TRUE(forms().PanelList.empty());
+}
+
+TEST_F(FormsTest, AControlOutsideAFormGetsOneImplicitForm) {
+  Load(u"<input name=a value=1><input name=b value=2>");
+  ASSERT_EQ(forms().HtmlFormList.size(), 1u);
+  EXPECT_EQ(form().ControlList.size(), 2u);
+  EXPECT_EQ(Submission(), (Strings{"a=1", "b=2"}));
+}
+
+TEST_F(FormsTest, DisabledAttributeValues) {
+  Load(u"<form action=go method=post><input name=a value=1 disabled><input name=b value=2 disabled=No>"
+       u"<input name=c value=3 disabled=0><input name=d value=4 disabled=yes><input name=e value=5></form>");
+  const bool expected[] = {true, false, false, true, false};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(control(i)->Disabled, expected[i]) << i;
+  EXPECT_FALSE(widget(0).Enabled());
+  // The form's data keeps disabled controls; a submission leaves them out.
+  EXPECT_EQ(Submission(), (Strings{"a=1", "b=2", "c=3", "d=4", "e=5"}));
+  form().SubmitTheForm(u"");
+  EXPECT_EQ(Submitted, (Strings{"post go"}));
+  EXPECT_EQ(Results, (Strings{"b=2", "c=3", "e=5"}));
+}
+
+TEST_F(FormsTest, InputTypes) {
+  Load(u"<input type=colour name=a><input type=PassWord name=p value=secret><input type=file name=f value=x>"
+       u"<input type=hidden name=h value=v><input type=reset><input type=submit name=s>");
+  EXPECT_NE(control<TEditFormControlObj>(0), nullptr);
+  EXPECT_FALSE(widget(0).Password);
+  ASSERT_NE(control<TEditFormControlObj>(1), nullptr);
+  EXPECT_TRUE(widget(1).Password);
+  // A file input: an emptied edit and its browse button, on one line.
+  auto* fileEdit = control<TEditFormControlObj>(2);
+  auto* browse = control<TButtonFormControlObj>(3);
+  ASSERT_TRUE(fileEdit && browse);
+  EXPECT_EQ(browse->MyEdit, fileEdit);
+  EXPECT_EQ(browse->Which, 3);
+  EXPECT_EQ(test::Utf8(browse->TheControl()->Caption()), "Browse...");
+  EXPECT_EQ(fileEdit->TheControl()->Text(), u"");
+  EXPECT_TRUE(control(4)->Hidden());
+  EXPECT_EQ(test::Utf8(control(5)->TheControl()->Caption()), "Reset");
+  EXPECT_EQ(test::Utf8(control(6)->TheControl()->Caption()), "Submit");
+  EXPECT_EQ(Submission(), (Strings{"a=", "p=secret", "f=", "h=v"}));
+  // The browse button hands the edit's text to the host and writes the answer back.
+  forms().FileBrowse = [](TFormControlObj*, std::u16string& s) { s = u"/tmp/" + s + u"chosen.txt"; };
+  browse->ButtonClick();
+  EXPECT_EQ(test::Utf8(fileEdit->TheControl()->Text()), "/tmp/chosen.txt");
+}
+
+TEST_F(FormsTest, EditSizeAttribute) {
+  const std::pair<const char16_t*, int> cases[] = {{u"", 15},         {u" size=20", 20},  {u" size=\"20,3\"", 20},
+                                                   {u" size=\"20 px\"", 20}, {u" size=\"x,y\"", 20}, {u" size=\",\"", 15},
+                                                   {u" size=0", 20},  {u" size=-3", 20}};
+  for (const auto& [attr, size] : cases) {
+    SetUp();
+    Load(std::u16string(u"<input name=a") + attr + u">");
+    EXPECT_EQ(control<TEditFormControlObj>(0)->EditSize, size) << test::Utf8(attr);
+  }
+  // The width follows: average character width x size + 23.
+  SetUp();
+  Load(u"<input name=a size=20>");
+  Layout(600);
+  auto* e = control<TEditFormControlObj>(0);
+  EXPECT_EQ(e->TheControl()->Width(), e->tmAveCharWidth * 20 + 23);
+}
+
+TEST_F(FormsTest, SelectKindAndListRows) {
+  std::u16string options;
+  for (int i = 1; i <= 12; ++i) options += u"<option>o" + std::u16string(1, static_cast<char16_t>(u'a' + i));
+  Load(u"<select name=a>" + options + u"</select><select name=b multiple>" + options + u"</select>" +
+       u"<select name=c size=1>" + options + u"</select><select name=d size=3>" + options + u"</select>");
+  Layout(2000);
+  EXPECT_NE(control<TComboFormControlObj>(0), nullptr);
+  auto* lb = control<TListBoxFormControlObj>(1);
+  ASSERT_NE(lb, nullptr);
+  EXPECT_EQ(lb->LBSize, 8);
+  EXPECT_NE(control<TComboFormControlObj>(2), nullptr);
+  ASSERT_NE(control<TListBoxFormControlObj>(3), nullptr);
+  EXPECT_EQ(control<TListBoxFormControlObj>(3)->LBSize, 3);
+  // The list box is eight rows of the font high; a drop-down keeps its own height.
+  EXPECT_EQ(lb->TheControl()->Height(), 8 * lb->TextHeightA() + 4);  // eight rows and the frame
+  EXPECT_EQ(control(0)->TheControl()->Height(), 21);
+}
+
+TEST_F(FormsTest, OptionTextsValuesAndSelection) {
+  Load(u"<select name=s><option value=1>One<option>  <option selected>Three<option value=\"\">Four</select>"
+       u"<select name=m multiple><option selected>a<option>b<option selected value=cc>c</select>"
+       u"<select name=n><option>x<option>y</select>");
+  auto* combo = control<TComboFormControlObj>(0);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(test::Utf8(combo->TheOptions().Text(1)), " ");
+  EXPECT_EQ(test::Utf8(combo->TheOptions().GetValue(1)), " ");
+  EXPECT_EQ(test::Utf8(combo->TheOptions().GetValue(3)), "Four");
+  EXPECT_EQ(combo->TheControl()->ItemIndex(), 2);
+  EXPECT_EQ(Submission(), (Strings{"s=Three", "m=a", "m=cc", "n=x"}));
+}
+
+TEST_F(FormsTest, CheckBoxesAndRadioGroups) {
+  Load(u"<form><input type=checkbox name=c checked><input type=checkbox name=d value=yes>"
+       u"<input type=radio name=r value=1 checked><input type=radio name=R value=2 checked>"
+       u"<input type=radio name=r value=3><input type=radio name=q value=a><input type=radio name=q value=b></form>");
+  EXPECT_EQ(Submission(), (Strings{"c=on", "R=2"}));
+  auto* r1 = control<TRadioButtonFormControlObj>(2);
+  auto* r2 = control<TRadioButtonFormControlObj>(3);
+  auto* r3 = control<TRadioButtonFormControlObj>(4);
+  // The later checked radio of a group wins; it alone of its group keeps a tab stop.
+  EXPECT_FALSE(r1->IsChecked);
+  EXPECT_FALSE(r1->TabStop());
+  EXPECT_TRUE(r2->TabStop());
+  EXPECT_FALSE(r3->TabStop());
+  // An unchecked group: the first radio has the tab stop.
+  EXPECT_TRUE(control(5)->TabStop());
+  EXPECT_FALSE(control(6)->TabStop());
+  // A click checks one radio of the group and unchecks the others.
+  r3->SetChecked(true);
+  r3->RadioClick();
+  EXPECT_FALSE(r2->Checked());
+  EXPECT_EQ(Submission(), (Strings{"c=on", "r=3"}));
+  // Arrow keys move within the group (right/down forward, left/up back) and check; at the ends nothing moves.
+  int key = 37;
+  form().AKeyDown(r3, key, 0);
+  EXPECT_EQ(key, 0);
+  EXPECT_TRUE(r2->Checked());
+  EXPECT_FALSE(r3->Checked());
+  key = 38;
+  form().AKeyDown(r1, key, 0);
+  EXPECT_TRUE(r2->Checked());
+  // Other keys reach the viewer.
+  int seen = 0;
+  forms().KeyDown = [&](int& k, int) { seen = k; };
+  key = 65;
+  form().AKeyDown(r1, key, 0);
+  EXPECT_EQ(seen, 65);
+  // Reset goes back to the document's state.
+  control<TCheckBoxFormControlObj>(0)->SetChecked(false);
+  form().ResetControls();
+  EXPECT_EQ(Submission(), (Strings{"c=on", "R=2"}));
+}
+
+TEST_F(FormsTest, PercentageWidths) {
+  Load(u"<input name=a style=\"width:150%\"><input name=b style=\"width:50%\">"
+       u"<input name=c style=\"width:1%\"><input name=d style=\"width:80px\">");
+  Layout(600);
+  auto* a = control<TEditFormControlObj>(0);
+  EXPECT_FALSE(a->PercentWidth);
+  EXPECT_EQ(a->TheControl()->Width(), a->tmAveCharWidth * 15 + 23);
+  EXPECT_EQ(control(1)->TheControl()->Width(), 300);
+  EXPECT_EQ(control(2)->TheControl()->Width(), 10);
+  EXPECT_EQ(control(3)->TheControl()->Width(), 80);
+}
+
+TEST_F(FormsTest, ImageInputSubmitsItsClickOnce) {
+  Load(u"<form action=a><input type=image name=pt src=x.png><input name=t value=v></form>");
+  ASSERT_EQ(forms().ImageControls.size(), 1u);
+  auto* image = static_cast<TImageFormControlObj*>(forms().ImageControls[0].get());
+  EXPECT_EQ(forms().ImageControlOf(image->MyImage), image);
+  EXPECT_EQ(Submission(), (Strings{"t=v"}));
+  image->ImageClick(12, 7);
+  EXPECT_EQ(Results, (Strings{"pt.x=12", "pt.y=7", "t=v"}));
+  EXPECT_EQ(Submission(), (Strings{"t=v"}));
+}
+
+TEST_F(FormsTest, EnterInAnEditSubmitsButNotInATextArea) {
+  Load(u"<form action=a><input name=e value=x><textarea name=t>l1\nl2</textarea>"
+       u"<input type=submit name=go value=Go></form>");
+  char16_t key = 13;
+  EXPECT_FALSE(control(1)->TheControl()->Events.OnKeyPress);  // a text area keeps its Enter
+  control(0)->TheControl()->Events.OnKeyPress(key);
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(Results, (Strings{"e=x", "t=l1\r\nl2"}));
+  // A named submit button adds its own string.
+  control<TButtonFormControlObj>(2)->ButtonClick();
+  EXPECT_EQ(Results, (Strings{"e=x", "t=l1\r\nl2", "go=Go"}));
+  // Without a submit hook nothing is submitted.
+  forms().SubmitForm = nullptr;
+  Submitted.clear();
+  key = 13;
+  control(0)->TheControl()->Events.OnKeyPress(key);
+  EXPECT_TRUE(Submitted.empty());
+}
+
+TEST_F(FormsTest, TextAreaMaxLengthAndHardWrap) {
+  Load(u"<textarea name=t maxlength=5 wrap=HARD>abcdefgh</textarea>");
+  auto* t = control<TTextAreaFormControlObj>(0);
+  EXPECT_EQ(t->Wrap, 2);
+  EXPECT_EQ(test::Utf8(t->TheControl()->Text()), "abcde");
+}
+
+TEST_F(FormsTest, FormDataRoundTripAndRestore) {
+  Load(u"<form><input name=a value=1><input type=checkbox name=c value=x checked>"
+       u"<select name=s multiple><option>p<option>q<option>r</select></form>"
+       u"<form><input type=hidden name=h value=old><textarea name=t></textarea></form>");
+  TFormData data = forms().GetFormControlData();
+  ASSERT_EQ(data.size(), 2u);
+  EXPECT_EQ(U8(data[0]), (Strings{"a=1", "c=x"}));
+  EXPECT_EQ(U8(data[1]), (Strings{"h=old", "t="}));
+  data[0] = {u"A=typed", u"s=q", u"s=R", u"junk", u"c"};
+  data[1] = {u"h=new", u"t=x=y"};
+  forms().SetFormControlData(data);
+  // Names match without regard to case; the check box is cleared when no line names its value.
+  EXPECT_EQ(Submission(0), (Strings{"a=typed", "s=q", "s=r"}));
+  EXPECT_EQ(Submission(1), (Strings{"h=new", "t=x=y"}));
+}
+
+TEST_F(FormsTest, TabIndexOrder) {
+  EXPECT_EQ(TabOrderKey(3, 12), "00003012");
+  Load(u"<input name=a><input name=b tabindex=2><input name=c tabindex=1><input name=d tabindex=2>"
+       u"<input type=hidden name=h tabindex=1><input name=e tabindex=0>");
+  Layout(800);
+  std::string order;
+  for (TFormControlObj* c : forms().TabOrder()) order += test::Utf8(c->FName);
+  EXPECT_EQ(order, "cbdae");
+}
+
+TEST_F(FormsTest, ListBoxChangeComparesEveryItem) {
+  std::u16string options;
+  for (int i = 0; i < 60; ++i) options += u"<option>x";
+  Load(u"<select name=s multiple onchange=changed>" + options + u"</select>");
+  std::vector<std::string> changes;
+  forms().ObjectChange = [&](TFormControlObj*, const std::u16string& m) { changes.push_back(test::Utf8(m)); };
+  auto* lb = control<TListBoxFormControlObj>(0);
+  lb->EnterEvent();
+  lb->TheControl()->SetSelected(55, true);
+  lb->ExitEvent();
+  EXPECT_EQ(changes, (Strings{"changed"}));
+  lb->EnterEvent();
+  lb->ExitEvent();
+  EXPECT_EQ(changes.size(), 1u);
+}
+
+TEST_F(FormsTest, FocusAndClickHooks) {
+  Load(u"<input name=a onfocus=F onblur=B onchange=C onclick=K>");
+  Strings log;
+  forms().ObjectFocus = [&](TFormControlObj*, const std::u16string& m) { log.push_back("focus " + test::Utf8(m)); };
+  forms().ObjectBlur = [&](TFormControlObj*, const std::u16string& m) { log.push_back("blur " + test::Utf8(m)); };
+  forms().ObjectChange = [&](TFormControlObj*, const std::u16string& m) { log.push_back("change " + test::Utf8(m)); };
+  forms().ObjectClick = [&](TFormControlObj*, const std::u16string& m) { log.push_back("click " + test::Utf8(m)); };
+  forms().ControlEnterEvent = [&](TFormControlObj*) { log.push_back("enter"); };
+  IFormWidget& w = *control(0)->TheControl();
+  w.Events.OnEnter();
+  EXPECT_TRUE(control(0)->Active);
+  w.SetText(u"new");
+  w.Events.OnClick();
+  w.Events.OnExit();
+  EXPECT_FALSE(control(0)->Active);
+  EXPECT_EQ(log, (Strings{"enter", "focus F", "click K", "change C", "blur B"}));
+}
+
+TEST_F(FormsTest, ControlsTakeTheirPlaceInTheLine) {
+  Load(u"<p>ab<input name=a>cd<input type=checkbox name=c></p>");
+  Layout(800);
+  auto* e = control(0);
+  // Widths: "ab" 20 px, then the edit; the check box after "cd".
+  EXPECT_EQ(e->TheControl()->Width(), e->TotalWidth() - e->HSpaceL - e->HSpaceR);
+  EXPECT_EQ(control(1)->TheControl()->Width(), 13);
+  EXPECT_EQ(control(1)->VertAlign, aBaseline);
+}
+
+TEST_F(FormsTest, AHiddenInputTakesNoRoom) {
+  Load(u"<form><input type=hidden name=h value=v></form><p>after</p>");
+  const int withHidden = Layout(600);
+  SetUp();
+  Load(u"<form></form><p>after</p>");
+  EXPECT_EQ(withHidden, Layout(600));
+}
+
+TEST_F(FormsTest, PrintCopySharesTheControlsAndPaintsPictures) {
+  Load(u"<form><input name=a value=typed><input type=checkbox name=c checked><select name=s><option>o1</select>"
+       u"<textarea name=t>x\ny</textarea><input type=submit><input type=radio name=r checked></form>");
+  Layout(800);
+  auto copy = doc->CreateCopy();
+  EXPECT_TRUE(copy->Forms->FormControlList.empty());  // the copy registers nothing
+  int sw = 0, curs = 0;
+  copy->DoLogic(nullptr, 0, 800, 0, 0, sw, curs);
+  copy.reset();
+  EXPECT_EQ(forms().FormControlList.size(), 6u);
+  EXPECT_EQ(test::Utf8(control(0)->TheControl()->Text()), "typed");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Embedded controls
+
+TEST_F(FormsTest, ProgressBars) {
+  Load(u"<progress></progress><progress value=40 max=200></progress><progress value=x max=y></progress>");
+  auto bars = Embedded<TProgressObj>();
+  ASSERT_EQ(bars.size(), 3u);
+  EXPECT_TRUE(bars[0]->Busy());
+  EXPECT_EQ(bars[0]->GetControl()->Maximum(), 0);
+  EXPECT_FALSE(bars[1]->Busy());
+  EXPECT_EQ(bars[1]->GetControl()->Maximum(), 200);
+  EXPECT_EQ(bars[1]->GetControl()->Position(), 40);
+  EXPECT_EQ(bars[2]->GetControl()->Maximum(), 100);
+  EXPECT_EQ(bars[2]->GetControl()->Position(), 0);
+}
+
+TEST_F(FormsTest, MeterColours) {
+  constexpr TColor red = 0x0000FF, blue = 0xFF0000, yellow = 0x00FFFF;
+  const std::pair<const char16_t*, TColor> cases[] = {
+      {u"low=30 high=70 value=50", blue},  {u"low=30 high=70 value=10", red},
+      {u"low=30 high=70 value=90", yellow}, {u"low=0.5 value=0.25", red},
+      {u"high=100 value=100", blue},       {u"high=100 value=101", blue},  // the bar stops at its maximum
+      {u"high=90 value=95", yellow},        {u"max=50 high=60 value=55", blue},  // high above max: refused
+      {u"high=70 low=80 value=75", yellow},  // low not below high: refused
+  };
+  for (const auto& [attrs, colour] : cases) {
+    SetUp();
+    Load(std::u16string(u"<meter ") + attrs + u"></meter>");
+    auto meters = Embedded<TMeterObj>();
+    ASSERT_EQ(meters.size(), 1u);
+    EXPECT_EQ(meters[0]->GetControl()->BarColor(), colour) << test::Utf8(attrs);
+  }
+  // A high equal to the maximum is kept; values are real numbers.
+  SetUp();
+  Load(u"<meter high=100 low=0.5 value=0.25></meter>");
+  const TMeterState& s = Embedded<TMeterObj>()[0]->State();
+  EXPECT_EQ(s.High, 100);
+  EXPECT_EQ(s.Low, 0.5);
+  EXPECT_EQ(s.Value, 0.25);
+}
+
+TEST_F(FormsTest, PanelsAndTheirHost) {
+  Strings log;
+  forms().PanelCreate = [&](TPanelObj* p) {
+    log.push_back("create " + test::Utf8(p->Name));
+    if (p->Name == u"hide") p->SetVisible(false);
+  };
+  forms().PanelDestroy = [&](TPanelObj* p) { log.push_back("destroy " + test::Utf8(p->Name)); };
+  Load(u"<panel name=one border=25 width=40 height=30></panel><panel name=hide border=0></panel>");
+  auto panels = Embedded<TPanelObj>();
+  ASSERT_EQ(panels.size(), 2u);
+  EXPECT_EQ(panels[0]->BorderWidth, 10);
+  EXPECT_FALSE(panels[0]->NoBorder);
+  EXPECT_TRUE(panels[1]->NoBorder);
+  EXPECT_FALSE(panels[1]->Visible());
+  EXPECT_EQ(panels[0]->GetControl()->Width(), 40);
+  EXPECT_EQ(panels[0]->GetControl()->Height(), 30);
+  Layout(600);
+  EXPECT_EQ(panels[0]->GetClientWidth(), 40);
+  doc->Clear();
+  EXPECT_EQ(log, (Strings{"create one", "create hide", "destroy one", "destroy hide"}));
+}
+
+TEST_F(FormsTest, ObjectTagKeepsAPanelOnlyWhenTheHostWantsIt) {
+  for (bool want : {false, true}) {
+    SetUp();
+    Strings seen;
+    forms().ObjectTag = [&](TPanelObj*, const std::vector<std::u16string>& attrs,
+                            const std::vector<std::u16string>& params) {
+      seen = U8(attrs);
+      for (const auto& p : params) seen.push_back(test::Utf8(p));
+      return want;
+    };
+    Load(u"<object type=x/y><param name=a value=1><param name=b>fallback</object>");
+    EXPECT_EQ(seen, (Strings{"TYPE=x/y", "a=1", "b"}));
+    EXPECT_EQ(Embedded<TPanelObj>().size(), want ? 1u : 0u);
+  }
+}
+
+TEST_F(FormsTest, FramesWithoutAViewerLoadNothing) {
+  Load(u"<iframe src=\" inner.htm \" width=200 height=100 scrolling=no></iframe><iframe></iframe>");
+  auto frames = Embedded<TFrameObj>();
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(test::Utf8(frames[0]->FSource), "inner.htm");
+  EXPECT_TRUE(frames[0]->NoScroll);
+  EXPECT_EQ(static_cast<TPlainFormWidget*>(frames[0]->GetControl())->LoadedUrl, u"");
+  EXPECT_TRUE(frames[1]->FUrl.empty());
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview

@@ -1,0 +1,166 @@
+// A sendable row the user adds in the options window ("Add PGN" on a PGN tab, the user PGN row editor):
+// PGN 130312 with "actual" bound to the water temperature frame goes out on the NMEA 2000 pseudo-terminal from
+// the source the row was given, and canboatjs reads the frame's temperature at the far end.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "console/form_add_edit_pgn.h"
+#include "foundation/ui/edit_double_ini.h"
+#include "foundation/ui/layout_panels.h"
+#include "node/frame_pgn_options.h"
+#include "node/n2k_pgn_options_list.h"
+#include "node/ui/form_options.h"
+#include "node/ui/frame_pgn_options_view.h"
+#include "simulator/tests/sim_test_tables.h"
+#include "simulator/tests/test_options.h"
+#include "simulator/tests/ui/frame_test_support.h"
+#include "simulator/ui/form_main.h"
+#include "testsupport/node_harness.h"
+#include "testsupport/node_peers.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/pty_pair.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FormMainUserRowTest : public test::FrameTestCase {
+ protected:
+  static void SetUpTestSuite() {
+    test::FrameTestCase::SetUpTestSuite();
+    test::InitSimulatorMessageTables();
+  }
+};
+
+// The editor answered as a user would: PGN 130312, a description, source 77, field 4 ("actual") bound to the
+// water temperature frame, OK.
+void FillEditor(QWidget* dialog, bool& started) {
+  if (auto* field = qobject_cast<TFormAddEditMessageField*>(dialog)) {
+    field->RBControl->setChecked(true);
+    const int row = field->CBDataSources->findText("WaterTemperature");
+    ASSERT_GE(row, 0);
+    field->CBDataSources->setCurrentIndex(row);
+    field->ButtonOK->click();
+    return;
+  }
+  auto* editor = qobject_cast<TFormAddEditPGN*>(dialog);
+  // The editor is seen again once the field dialog has closed: the first answer is still running.
+  if (!editor || started) return;
+  started = true;
+  editor->FramePGNSelector->EditDoublePGN->SetValue(130312);
+  editor->FramePGNSelector->Selector().Update();
+  editor->EditDescription->setText("Sea water temperature");
+  editor->EditSource->SetValue(77);
+  // The field dialog is modal too: it is opened once this answer has returned, so that it gets answered.
+  QTimer::singleShot(0, editor, [editor] {
+    editor->AddField(4);
+    EXPECT_TRUE(editor->ButtonOK->isEnabled());
+    editor->ButtonOK->click();
+  });
+}
+
+// One main window per process (its cells are data sources for the life of the process).
+TEST_F(FormMainUserRowTest, UserRowGoesOutFromItsSourceWithTheFramesTemperature) {
+  test::PtyPair n2k, n0183;
+  ASSERT_TRUE(n2k.Ok() && n0183.Ok());
+  test::TempDir dir;
+  test::TestOptions options;
+  options.Ports(n0183.SlavePath(), n2k.SlavePath(), true);
+  TFormMain form(options, "", 0, [](const std::string&, const std::string&) {});
+  InstallAddEditPGNEditor(&form);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  constexpr double kWater = 17.5 + 273.15;
+  form.Engine().Frames["WaterTemperature"].SetValue(kWater);
+
+  // "Add PGN" on the "Misc" tab's column.
+  TFormOptions* opts = form.FormOptions();
+  ASSERT_NE(opts, nullptr);
+  auto* column = opts->findChild<TColumnPanel*>("ColumnPanelMisc");
+  ASSERT_NE(column, nullptr);
+  opts->PGNPopupControl = column;
+  bool started = false;
+  {
+    test::AnswerModalDialogs answer([&](QWidget* d) { FillEditor(d, started); });
+    opts->PopupAddPGN();
+    EXPECT_GE(answer.Answered(), 2);
+  }
+  TFramePGNOptions* row = nullptr;
+  for (int32_t i = 0; TFramePGNOptions* r = form.Engine().RowList().N2kPGNOptions(i); ++i)
+    if (r->GetDescription() == "Sea water temperature") row = r;
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->GetPGN(), PGN64{130312});
+  EXPECT_EQ(row->Source(), 77);
+  ASSERT_NE(row->GetMessageOut(), nullptr);
+  EXPECT_EQ(row->Priority(), row->GetMessageOut()->GetDefPriority());
+  EXPECT_DOUBLE_EQ(row->SendDelay(), row->GetMessageOut()->GetDefPeriod());
+  TFramePGNOptionsView* view = opts->ViewOf(row);
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(column->isAncestorOf(view));
+  // Ticked in its line, as the user would.
+  view->CBPGNEnabled->setChecked(true);
+  ASSERT_TRUE(row->PGNEnabled());
+
+  form.CBRun()->setChecked(true);
+  ASSERT_TRUE(form.CBRun()->isChecked());
+  std::string capture;
+  bool seen = false;
+  size_t parsed = 0;
+  test::WaitUntil(
+      [&] {
+        capture += n2k.ReadMasterUntil([](const std::string& s) { return !s.empty(); }, 5ms);
+        const test::GatewayFrames g = test::ParseGatewayFrames(std::string_view(capture).substr(parsed));
+        parsed = capture.size() - g.Rest.size();
+        for (const std::string& b : g.Bodies)
+          if (b.size() >= 13 && static_cast<uint8_t>(b[0]) == 0x93 && static_cast<uint8_t>(b[7]) == 77 &&
+              (static_cast<uint8_t>(b[3]) | static_cast<uint8_t>(b[4]) << 8 | static_cast<uint8_t>(b[5]) << 16) ==
+                  130312)
+            seen = true;
+        return seen;
+      },
+      15000);
+  form.CBRun()->setChecked(false);
+  ASSERT_TRUE(seen) << "no 130312 from source 77 on the wire";
+
+  const auto modules = test::FindPeerModules();
+  if (!modules)
+    TW_PEER_MISSING() << "npm peers @canboat/canboatjs and @canboat/pgns not installed (scripts/install-test-peers.sh)";
+  if (!test::HaveNode()) TW_PEER_MISSING() << "node is not installed";
+  const auto file = dir.Write("capture.bin", capture);
+  const auto output = dir.Path() / "decoded.json";
+  std::string command = test::NodeCommand();
+  for (const std::filesystem::path& argument :
+       {*test::SourceDir() / "node/tests/canboat_actisense_decode.js", *modules, file, output}) {
+    command += ' ';
+    command += test::ShellQuoted(argument);
+  }
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const auto decoded = nlohmann::json::parse(test::TempDir::Read(output));
+  int found = 0;
+  for (const auto& d : decoded) {
+    if (!d.contains("pgn") || d["pgn"] != 130312 || d["src"] != 77) continue;
+    ++found;
+    const auto& f = d["fields"];
+    ASSERT_TRUE(f.contains("actualTemperature")) << f.dump();
+    EXPECT_NEAR(f["actualTemperature"].get<double>(), kWater, 0.01) << f.dump();
+    EXPECT_EQ(d["prio"], row->GetMessageOut()->GetDefPriority()) << d.dump();
+  }
+  EXPECT_GE(found, 1);
+}
+
+}  // namespace
+}  // namespace tidewell

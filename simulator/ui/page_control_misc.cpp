@@ -1,0 +1,182 @@
+#include "simulator/ui/page_control_misc.h"
+
+#include <QButtonGroup>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "simulator/misc_pages.h"
+
+namespace tidewell {
+
+// ---- TFlowLayout
+
+TFlowLayout::TFlowLayout(QWidget* parent, int spacing) : QLayout(parent) {
+  setSpacing(spacing);
+  setContentsMargins(0, 0, 0, 0);
+}
+
+TFlowLayout::~TFlowLayout() {
+  for (QLayoutItem* item : FItems) delete item;
+}
+
+void TFlowLayout::addItem(QLayoutItem* item) { FItems.push_back(item); }
+
+int TFlowLayout::count() const { return static_cast<int>(FItems.size()); }
+
+QLayoutItem* TFlowLayout::itemAt(int index) const {
+  return index >= 0 && index < count() ? FItems[static_cast<size_t>(index)] : nullptr;
+}
+
+QLayoutItem* TFlowLayout::takeAt(int index) {
+  if (index < 0 || index >= count()) return nullptr;
+  QLayoutItem* item = FItems[static_cast<size_t>(index)];
+  FItems.erase(FItems.begin() + index);
+  return item;
+}
+
+int TFlowLayout::heightForWidth(int width) const { return DoLayout(QRect(0, 0, width, 0), false); }
+
+QSize TFlowLayout::minimumSize() const {
+  QSize size;
+  for (QLayoutItem* item : FItems)
+    if (!item->isEmpty()) size = size.expandedTo(item->minimumSize());
+  const QMargins m = contentsMargins();
+  return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+QSize TFlowLayout::sizeHint() const { return minimumSize(); }
+
+void TFlowLayout::setGeometry(const QRect& rect) {
+  QLayout::setGeometry(rect);
+  DoLayout(rect, true);
+}
+
+int TFlowLayout::DoLayout(const QRect& rect, bool apply) const {
+  const QRect area = rect.marginsRemoved(contentsMargins());
+  std::vector<QLayoutItem*> shown;
+  std::vector<int> widths;
+  for (QLayoutItem* item : FItems)
+    if (!item->isEmpty()) {
+      shown.push_back(item);
+      widths.push_back(item->sizeHint().width());
+    }
+  const std::vector<int> rows = FlowRows(widths, area.width(), spacing());
+  int x = area.x(), y = area.y(), rowHeight = 0, row = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (rows[i] != row) {
+      row = rows[i];
+      x = area.x();
+      y += rowHeight + spacing();
+      rowHeight = 0;
+    }
+    const QSize hint = shown[i]->sizeHint();
+    if (apply) shown[i]->setGeometry(QRect(QPoint(x, y), hint));
+    x += hint.width() + spacing();
+    rowHeight = std::max(rowHeight, hint.height());
+  }
+  const QMargins m = contentsMargins();
+  return y + rowHeight - rect.y() + m.bottom();
+}
+
+// ---- TPageControlMisc
+
+TPageControlMisc::TPageControlMisc(QWidget* parent) : QWidget(parent) {
+  setObjectName("PageControlMisc");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  FTabArea = new QWidget(this);
+  FTabArea->setObjectName("TabButtons");
+  new TFlowLayout(FTabArea);
+  FTabArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  FButtons = new QButtonGroup(this);
+  FButtons->setExclusive(true);
+  FPages = new QStackedWidget(this);
+  layout->addWidget(FTabArea);
+  layout->addWidget(FPages, 1);
+  connect(FButtons, &QButtonGroup::idClicked, this, [this](int id) { SetActivePageIndex(id); });
+}
+
+void TPageControlMisc::AddPage(QWidget* Page, const QString& Caption, int HelpContext, bool TabVisible) {
+  const int index = FPages->addWidget(Page);
+  auto* button = new QToolButton(FTabArea);
+  button->setText(Caption);
+  button->setCheckable(true);
+  button->setAutoRaise(false);
+  button->setObjectName("Tab" + Page->objectName());
+  FTabArea->layout()->addWidget(button);
+  button->setVisible(TabVisible);
+  // A tab added to a shown control: the rows are laid out again and may need more height.
+  FTabArea->layout()->invalidate();
+  FTabArea->updateGeometry();
+  FButtons->addButton(button, index);
+  FTabButtons.push_back(button);
+  FHelpContexts.push_back(HelpContext);
+  Page->installEventFilter(this);
+  if (index == FPages->currentIndex()) button->setChecked(true);
+}
+
+int TPageControlMisc::PageCount() const { return FPages->count(); }
+
+QWidget* TPageControlMisc::Page(int Index) const { return FPages->widget(Index); }
+
+int TPageControlMisc::PageIndex(const QWidget* Page) const { return FPages->indexOf(const_cast<QWidget*>(Page)); }
+
+int TPageControlMisc::HelpContext(int Index) const {
+  return Index >= 0 && Index < static_cast<int>(FHelpContexts.size()) ? FHelpContexts[static_cast<size_t>(Index)]
+                                                                      : 0;
+}
+
+QToolButton* TPageControlMisc::TabButton(int Index) const {
+  return Index >= 0 && Index < static_cast<int>(FTabButtons.size()) ? FTabButtons[static_cast<size_t>(Index)]
+                                                                    : nullptr;
+}
+
+int TPageControlMisc::ActivePageIndex() const { return FPages->currentIndex(); }
+
+QWidget* TPageControlMisc::ActivePage() const { return FPages->currentWidget(); }
+
+void TPageControlMisc::SetActivePageIndex(int Index) {
+  if (Index < 0 || Index >= PageCount()) return;
+  FPages->setCurrentIndex(Index);
+  FTabButtons[static_cast<size_t>(Index)]->setChecked(true);
+  if (OnChange) OnChange();
+}
+
+int TPageControlMisc::TabAt(const QPoint& Pos) const {
+  for (size_t i = 0; i < FTabButtons.size(); ++i) {
+    const QToolButton* b = FTabButtons[i];
+    if (b->isVisible() && b->geometry().contains(FTabArea->mapFrom(this, Pos))) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TPageControlMisc::contextMenuEvent(QContextMenuEvent* event) {
+  if (OnContextPopup) OnContextPopup(event->pos());
+  if (FPopupMenu) {
+    FPopupMenu->popup(event->globalPos());
+    // Its items may come in as it opens; a menu whose items are all hidden ("Add tab" in the running program) is
+    // not left on the screen as an empty box.
+    bool shown = false;
+    for (QAction* a : FPopupMenu->actions()) shown = shown || (a->isVisible() && !a->isSeparator());
+    if (!shown) FPopupMenu->hide();
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+bool TPageControlMisc::event(QEvent* event) {
+  if (event->type() == QEvent::Enter && OnMouseEnter) OnMouseEnter();
+  return QWidget::event(event);
+}
+
+bool TPageControlMisc::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter && OnMouseEnter) OnMouseEnter();
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace tidewell
