@@ -179,7 +179,6 @@ TEST_F(SvgDrawing, FixturesAgreeWithRsvgConvert) {
       ++deviations;
     } else {
       EXPECT_TRUE(agrees) << "far " << d.FarShare << " mean " << d.Mean;
-      if (!agrees) ours.save(QString::fromStdString("/tmp/gfx52_rsvg/" + name + "_ours.png"));
       ++compared;
     }
   }
