@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <locale>
 #include <sstream>
@@ -242,6 +244,33 @@ TEST_F(SvgImport, ElementsPersistAsJson) {
   EXPECT_EQ(copy.Type(), etRect);
   EXPECT_EQ(copy.FillColor(), 0xFF0000);
   EXPECT_EQ(copy.ID(), "r1");
+}
+
+TEST_F(SvgImport, DamagedDocumentsLoadOrFailCleanly) {
+  // Every fixture of the drawing check, cut short at many places and with bytes changed: each either loads
+  // (whatever it can) or raises the XML error; nothing else happens (run under the sanitizers too).
+  const auto folder = std::filesystem::path(std::getenv("TW_SOURCE_DIR")) / "graphics/svg/ui/tests/data/rsvg";
+  int loads = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string text = test::TempDir::Read(entry.path());
+    ASSERT_FALSE(text.empty());
+    for (size_t cut = 0; cut < text.size(); cut += 13) {
+      std::string damaged = text;
+      damaged.resize(cut);
+      std::string swapped = text;
+      swapped[cut] = "<>\"'-.e#(),;:/ 0"[cut % 16];
+      for (const std::string* t : {&damaged, &swapped}) {
+        try {
+          svg.LoadFromText(*t);
+          ++loads;
+          (void)svg.ViewRect();
+        } catch (const EVgException&) {
+          EXPECT_FALSE(svg.HasElements());
+        }
+      }
+    }
+  }
+  EXPECT_GT(loads, 100);
 }
 
 TEST_F(SvgImport, DocumentsThatAreNotSvg) {
