@@ -12,11 +12,15 @@
 #include <QPainter>
 #include <QTextDocument>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "htmlview/control/ui/doc_viewer.h"
 #include "htmlview/htmlview_library.h"
+#include "htmlview/parser/html_parser.h"
 #include "htmlview/ui/qt_font_provider.h"
+#include "testsupport/chromium_probe.h"
+#include "testsupport/temp_dir.h"
 
 using namespace tidewell::htmlview;
 
@@ -86,6 +90,30 @@ void BM_ViewerReloadInfoPage(benchmark::State& state) {
       static_cast<double>(v.LayoutPasses() - passes) / static_cast<double>(state.iterations());
 }
 
+// Chromium's own time for the same page: a page script times innerHTML and the forced layout (offsetHeight) in a
+// 526 x 344 frame with performance.now(), median of 40 rounds, read back through --dump-dom. Reported as the
+// iteration time; skipped when no browser is installed.
+void BM_ChromiumInfoPage(benchmark::State& state) {
+  const std::u16string page = InfoPage();
+  const QString q = QString::fromStdU16String(page);
+  tidewell::test::TempDir dir;
+  const auto r = tidewell::test::RunChromiumProbe({{"info", q.toStdString()}}, dir.Path().string(),
+                                                  "bench/htmlview_viewer_timing_probe.js", 526, 344);
+  if (!r.Started) {
+    state.SkipWithError(r.Error.c_str());
+    for (auto _ : state) {
+    }
+    return;
+  }
+  const auto number = [&](const char* key) {
+    const size_t k = r.Json.find(key);
+    return k == std::string::npos ? -1.0 : std::atof(r.Json.c_str() + k + std::strlen(key) + 1);
+  };
+  const double median = number("\"median_ms\""), fastest = number("\"min_ms\"");
+  for (auto _ : state) state.SetIterationTime(median / 1000.0);
+  state.counters["fastest_ms"] = fastest;
+}
+
 void BM_QTextDocumentInfoPage(benchmark::State& state) {
   const QString html = QString::fromStdU16String(InfoPage());
   QImage target(526, 344, QImage::Format_RGB32);
@@ -112,6 +140,53 @@ void BM_ViewerLongPage(benchmark::State& state) {
                                                        benchmark::Counter::kInvert);
 }
 
+// The long page's layout alone (the document already parsed): where the per-KB cost grows with the size.
+void BM_ViewerLongPageRelayout(benchmark::State& state) {
+  const int kb = static_cast<int>(state.range(0));
+  TDocViewer v;
+  v.SetLoadCursor(crDefault);
+  v.resize(526, 344);
+  QByteArray bytes = Utf16(LongPage(kb));
+  QImage target(526, 344, QImage::Format_RGB32);
+  LoadAndPaint(v, bytes, target);
+  const int passes = v.LayoutPasses();
+  for (auto _ : state) v.Relayout();
+  state.counters["layout_passes"] =
+      static_cast<double>(v.LayoutPasses() - passes) / static_cast<double>(state.iterations());
+  state.counters["us_per_KB"] = benchmark::Counter(static_cast<double>(kb) * 1e-6,
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+
+// The long page's parse into a fresh document, and the document's destruction, apart.
+void BM_LongPageParse(benchmark::State& state) {
+  const int kb = static_cast<int>(state.range(0));
+  const std::u16string page = LongPage(kb);
+  const bool destroy = state.range(1) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<ThtDocument>();
+    auto buffer = TBuffer::CreateFromText(page, 1200, u"");
+    if (destroy) {
+      THtmlParser parser(*buffer);
+      parser.ParseHtml(*doc);
+    }
+    state.ResumeTiming();
+    if (destroy) {
+      doc.reset();
+    } else {
+      THtmlParser parser(*buffer);
+      parser.ParseHtml(*doc);
+      state.PauseTiming();
+      doc.reset();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["us_per_KB"] = benchmark::Counter(static_cast<double>(kb) * 1e-6,
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+
 void BM_QTextDocumentLongPage(benchmark::State& state) {
   const int kb = static_cast<int>(state.range(0));
   const QString html = QString::fromStdU16String(LongPage(kb));
@@ -131,13 +206,17 @@ void BM_QTextDocumentLongPage(benchmark::State& state) {
 
 BENCHMARK(BM_ViewerReloadInfoPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocumentInfoPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChromiumInfoPage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerLongPage)->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerLongPageRelayout)->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongPageParse)->Args({100, 0})->Args({1024, 0})->Args({100, 1})->Args({1024, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocumentLongPage)->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("TW_SOURCE_DIR", TW_SOURCE_DIR_FOR_BENCH, 0);  // the Chromium probe script
   QApplication app(argc, argv);
   InitHtmlView();
   InitHtmlViewUi();

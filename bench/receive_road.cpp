@@ -13,9 +13,12 @@
 //   - the cost per message at 50,000 and at 800,000 messages, and the peak memory taken while 800,000 frames
 //     are fed at once into a handler whose callback makes the text (written to /dev/null here).
 // Each road reports messages per second and allocations per message. A missing peer is reported and skipped.
+// The targets are stated for one core: the process pins itself, and so the peers it starts, to the processor it
+// starts on. (Spread over two cores, the feeding thread and the handler's thread hand every message's memory from
+// one processor's cache to the other's, which costs more than the decoding; --all-cores shows that case.)
 //
 //   build/release/bench/bench_receive_road [--messages N] [--no-peers] [--no-scale] [--road text|values|unframe|0183]
-//                                          [--keep]
+//                                          [--keep] [--all-cores]
 // (--road runs that one road of ours alone, for a profiler; --keep leaves the recordings and outputs in the
 // temporary folder.)
 // TW_BENCH_QUEUE=<n> in the environment sets the handlers' queue bound (4,096 by default for a handler fed from
@@ -47,6 +50,7 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -89,6 +93,17 @@ double SystemCpuSeconds() {
   return static_cast<double>(u.ru_stime.tv_sec) + static_cast<double>(u.ru_stime.tv_usec) * 1e-6;
 }
 
+// Pins the calling thread (and so every thread and child process started after it) to the processor it runs
+// on; returns that processor, -1 when it could not.
+int PinToOneCore() {
+  const int cpu = sched_getcpu();
+  if (cpu < 0) return -1;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  return sched_setaffinity(0, sizeof set, &set) == 0 ? cpu : -1;
+}
+
 // Kilobytes of a line of /proc/self/status ("VmRSS").
 int64_t StatusKb(const char* key) {
   std::ifstream in("/proc/self/status");
@@ -128,32 +143,28 @@ class PeakSampler {
   std::thread thread_;
 };
 
-// Text written to a file through a buffer, as a log writer does.
+// Parsed lines written to a file, as a log writer does: the views append message after message into one
+// buffer of lines, which goes to the file whenever it passes 1 MiB.
 class TextOut {
  public:
-  explicit TextOut(const fs::path& p) : f_(std::fopen(p.c_str(), "wb")) { buffer_.reserve(1 << 20); }
+  explicit TextOut(const fs::path& p) : f_(std::fopen(p.c_str(), "wb")) { lines_.Text.reserve(2 << 20); }
   ~TextOut() {
     Flush();
     if (f_) std::fclose(f_);
   }
-  void Line(const std::string& s) {
-    buffer_ += s;
-    buffer_ += '\n';
-    if (buffer_.size() > (1 << 20)) Flush();
-  }
-  // Lines that already end in '\n'.
-  void Lines(std::string_view s) {
-    buffer_ += s;
-    if (buffer_.size() > (1 << 20)) Flush();
+  TParsedLines& Lines() { return lines_; }
+  // After each message.
+  void MessageDone() {
+    if (lines_.Text.size() > (1 << 20)) Flush();
   }
   void Flush() {
-    if (f_ && !buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), f_);
-    buffer_.clear();
+    if (f_ && !lines_.Text.empty()) std::fwrite(lines_.Text.data(), 1, lines_.Text.size(), f_);
+    lines_.Clear();
   }
 
  private:
   std::FILE* f_;
-  std::string buffer_;
+  TParsedLines lines_;
 };
 
 struct RoadResult {
@@ -210,12 +221,10 @@ RoadResult RunN2k(const std::string& bytes, const std::function<void(const TN2kM
 RoadResult RunSentences(const std::string& bytes, const fs::path& out) {
   RoadResult r;
   TextOut text(out);
-  TParsedLines lines;
   TNMEA0183Handler sentences("EBL");
   sentences.SetOnReceiveMsg([&](const IRawMessagePtr& m) {
-    lines.Clear();
-    m->AppendParsedLines(lines);
-    text.Lines(lines.Text);
+    m->AppendParsedLines(text.Lines());
+    text.MessageDone();
     ++r.Messages;
   });
   TProtocolHandlers set(true);
@@ -283,7 +292,7 @@ void PrintRatio(const char* what, double numerator, double denominator, double t
 int main(int argc, char** argv) {
   using namespace tidewell;
   int64_t messages = 200000;
-  bool peers = true, scale = true, keep = false;
+  bool peers = true, scale = true, keep = false, oneCore = true;
   std::string only;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--messages") && i + 1 < argc)
@@ -294,12 +303,24 @@ int main(int argc, char** argv) {
       scale = false;
     else if (!std::strcmp(argv[i], "--keep"))
       keep = true;
+    else if (!std::strcmp(argv[i], "--all-cores"))
+      oneCore = false;
     else if (!std::strcmp(argv[i], "--road") && i + 1 < argc)
       only = argv[++i];
   }
 #ifdef TW_SOURCE_ROOT
   setenv("TW_SOURCE_DIR", TW_SOURCE_ROOT, 0);
 #endif
+  // Before any thread starts: they inherit the mask.
+  if (oneCore) {
+    const int cpu = PinToOneCore();
+    if (cpu >= 0)
+      std::printf("on one core (processor %d), peers too\n", cpu);
+    else
+      std::printf("could not pin to one core: the threads may spread\n");
+  } else {
+    std::printf("on all cores the scheduler gives\n");
+  }
   Setup();
   const fs::path dir = fs::temp_directory_path() / ("tw_receive_road_" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -315,17 +336,14 @@ int main(int argc, char** argv) {
 
   // ---- ours
   std::printf("ours (feeding thread + the handler's thread):\n");
-  std::vector<std::string> lines;
-  TParsedLines parsed;
   RoadResult text, values, unframe, sentences;
   const auto runs = [&](const char* road) { return only.empty() || only == road; };
   if (!only.empty()) peers = scale = false;
   if (runs("text")) {
     TextOut out(dir / "ours_n2k.txt");
     text = RunN2k(n2kMix.Bytes, [&](const TN2kMessage& m) {
-      parsed.Clear();
-      m.AppendParsedLines(parsed);
-      out.Lines(parsed.Text);
+      m.AppendParsedLines(out.Lines());
+      out.MessageDone();
     });
   }
   if (runs("text")) Print("NMEA 2000 -> parsed text", text);
@@ -413,9 +431,8 @@ int main(int argc, char** argv) {
       return RunN2k(
           mix.Bytes,
           [&](const TN2kMessage& m) {
-            parsed.Clear();
-            m.AppendParsedLines(parsed);
-            out.Lines(parsed.Text);
+            m.AppendParsedLines(out.Lines());
+            out.MessageDone();
           },
           memory);
     };

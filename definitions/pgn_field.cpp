@@ -95,6 +95,12 @@ uint32_t TN2kPGNField::GetByteLength(TN2kConstBytes, uint32_t) const {
   return ByteLen;
 }
 
+std::string TN2kPGNField::GetAsStr(TN2kConstBytes Data, uint32_t Offset) const {
+  std::string text;
+  AppendAsStr(Data, Offset, text);
+  return text;
+}
+
 bool TN2kPGNField::IsVariableLength() const {
   return false;
 }
@@ -136,10 +142,13 @@ double TN2kPGNIntField::GetValue(TN2kConstBytes Data, uint32_t Offset) const {
   return IsN2kInt32NA(r) ? N2kDoubleNA : r;
 }
 
-std::string TN2kPGNIntField::GetAsStr(TN2kConstBytes Data, uint32_t Offset) const {
-  if (!Reader || !IsCodecBitOffset(Offset)) return "NA";
-  const int32_t r = Reader(static_cast<uint16_t>(Offset), Data, BitLength);
-  return IsN2kInt32NA(r) ? "NA" : FormatInt(r);
+void TN2kPGNIntField::AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const {
+  const int32_t r = Reader && IsCodecBitOffset(Offset) ? Reader(static_cast<uint16_t>(Offset), Data, BitLength)
+                                                         : N2kInt32NA;
+  if (IsN2kInt32NA(r))
+    Out += "NA";
+  else
+    AppendInt(Out, r);
 }
 
 bool TN2kPGNIntField::IsInteger() const {
@@ -188,10 +197,13 @@ double TN2kPGNUIntField::GetValue(TN2kConstBytes Data, uint32_t Offset) const {
   return IsN2kUInt32NA(r) ? N2kDoubleNA : r;
 }
 
-std::string TN2kPGNUIntField::GetAsStr(TN2kConstBytes Data, uint32_t Offset) const {
-  if (!Reader || !IsCodecBitOffset(Offset)) return "NA";
-  const uint32_t r = Reader(static_cast<uint16_t>(Offset), Data, BitLength);
-  return IsN2kUInt32NA(r) ? "NA" : std::to_string(r);
+void TN2kPGNUIntField::AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const {
+  const uint32_t r = Reader && IsCodecBitOffset(Offset) ? Reader(static_cast<uint16_t>(Offset), Data, BitLength)
+                                                          : N2kUInt32NA;
+  if (IsN2kUInt32NA(r))
+    Out += "NA";
+  else
+    AppendUInt(Out, r);
 }
 
 bool TN2kPGNUIntField::IsInteger() const {
@@ -238,10 +250,12 @@ double TN2kPGNDateField::GetValue(TN2kConstBytes Data, uint32_t Offset) const {
   return days == 0xFFFF ? N2kDoubleNA : days;
 }
 
-std::string TN2kPGNDateField::GetAsStr(TN2kConstBytes Data, uint32_t Offset) const {
+void TN2kPGNDateField::AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const {
   const double days = GetValue(Data, Offset);
-  if (!IsN2kDoubleAvailable(days)) return "NA";
-  return FormatDateTime("yyyy-mm-dd", WholeDays1970() + days);
+  if (!IsN2kDoubleAvailable(days))
+    Out += "NA";
+  else
+    AppendDateTime(Out, "yyyy-mm-dd", WholeDays1970() + days);
 }
 
 void TN2kPGNDateField::SetValue(double Value, TN2kBytes Data, uint32_t Offset) const {
@@ -271,7 +285,7 @@ double TN2kPGNHexField::GetValue(TN2kConstBytes Data, uint32_t Offset) const {
   return r == 0xFFFFFFFF ? N2kDoubleNA : r;
 }
 
-std::string TN2kPGNHexField::GetAsStr(TN2kConstBytes Data, uint32_t Offset) const {
+void TN2kPGNHexField::AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const {
   uint32_t r = N2kUInt32NA;
   if (Reader && IsCodecBitOffset(Offset)) r = Reader(static_cast<uint16_t>(Offset), Data, BitLength);
   // The readers give 0xFFFFFFFF for a field of all ones: show the field's own all-ones pattern.
@@ -290,7 +304,7 @@ std::string TN2kPGNHexField::GetAsStr(TN2kConstBytes Data, uint32_t Offset) cons
     default:
       break;
   }
-  return FormatHex(r, digits);
+  Out += FormatHex(r, digits);
 }
 
 bool TN2kPGNHexField::IsNumeric() const {
@@ -319,10 +333,10 @@ double TN2kPGNNAMEField::GetValue(TN2kConstBytes, uint32_t) const {
   return N2kDoubleNA;
 }
 
-std::string TN2kPGNNAMEField::GetAsStr(TN2kConstBytes Data, uint32_t Offset) const {
+void TN2kPGNNAMEField::AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const {
   uint64_t v = N2kUInt64NA;
   if (IsCodecBitOffset(Offset)) v = ReadBufUInt64(static_cast<uint16_t>(Offset), Data, BitLength);
-  return FormatHex(v, 16);
+  Out += FormatHex(v, 16);
 }
 
 bool TN2kPGNNAMEField::IsNumeric() const {
@@ -355,11 +369,14 @@ double TN2kPGNDoubleField::GetValue(TN2kConstBytes Data, uint32_t Offset) const 
   return Reader(Resolution, static_cast<uint16_t>(Offset), Data);
 }
 
-std::string TN2kPGNDoubleField::GetAsStr(TN2kConstBytes Data, uint32_t Offset) const {
+void TN2kPGNDoubleField::AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const {
   const double v = GetValue(Data, Offset);
-  if (IsN2kDoubleNA(v)) return "NA";
-  if (IsN2kDoubleOutOfRange(v)) return "Out of range";
-  return FormatGeneral(v);
+  if (IsN2kDoubleNA(v))
+    Out += "NA";
+  else if (IsN2kDoubleOutOfRange(v))
+    Out += "Out of range";
+  else
+    AppendGeneral(Out, v);
 }
 
 double TN2kPGNDoubleField::GetResolution() const {
@@ -443,9 +460,8 @@ double TN2kPGNStrField::GetValue(TN2kConstBytes, uint32_t) const {
   return N2kDoubleNA;
 }
 
-std::string TN2kPGNStrField::GetAsStr(TN2kConstBytes Data, uint32_t Offset) const {
-  if (!Reader || !IsCodecBitOffset(Offset)) return {};
-  return Reader(static_cast<uint16_t>(Offset), Data, ByteLen);
+void TN2kPGNStrField::AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const {
+  if (Reader && IsCodecBitOffset(Offset)) Out += Reader(static_cast<uint16_t>(Offset), Data, ByteLen);
 }
 
 uint32_t TN2kPGNStrField::GetBitLength(TN2kConstBytes Data, uint32_t Offset) const {

@@ -82,7 +82,9 @@ class TN2kPGNField {
   // The value in SI units, N2kDoubleNA when not available.
   virtual double GetValue(TN2kConstBytes Data, uint32_t Offset) const = 0;
   // The field's own text.
-  virtual std::string GetAsStr(TN2kConstBytes Data, uint32_t Offset) const = 0;
+  std::string GetAsStr(TN2kConstBytes Data, uint32_t Offset) const;
+  // The same text appended to Out (the parsed views write every field of every message shown this way).
+  virtual void AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const = 0;
   // GetValue truncated toward zero (low 32 bits of the 64-bit truncation) when available, else N2kUInt32NA.
   virtual uint32_t GetAsUInt(TN2kConstBytes Data, uint32_t Offset) const;
   // 64 bits read at Offset, whatever the field's length.
@@ -138,7 +140,7 @@ class TN2kPGNIntField : public TN2kPGNField {
 
   double GetValue(TN2kConstBytes Data, uint32_t Offset) const override;
   // "%d", or "NA".
-  std::string GetAsStr(TN2kConstBytes Data, uint32_t Offset) const override;
+  void AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const override;
   bool IsInteger() const override;
   // From -2^(n-1) up to the largest value below the reserved top codes: 2^(n-1) - 4 for fields of more than
   // 5 bits (the top three codes are not-available, out-of-range and reserved), 2^(n-1) - 3 for shorter ones.
@@ -161,7 +163,7 @@ class TN2kPGNUIntField : public TN2kPGNField {
 
   double GetValue(TN2kConstBytes Data, uint32_t Offset) const override;
   // "%u", or "NA".
-  std::string GetAsStr(TN2kConstBytes Data, uint32_t Offset) const override;
+  void AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const override;
   bool IsInteger() const override;
   // From 0 up to the largest value below the reserved top codes: 2^n - 4 for fields of more than 5 bits,
   // 2^n - 3 for shorter ones. A field read raw (ReadBufEnum8, which knows no not-available code) holds every
@@ -200,7 +202,7 @@ class TN2kPGNDateField : public TN2kPGNUIntField {
 
   double GetValue(TN2kConstBytes Data, uint32_t Offset) const override;
   // "yyyy-mm-dd", or "NA" for 0xFFFF.
-  std::string GetAsStr(TN2kConstBytes Data, uint32_t Offset) const override;
+  void AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const override;
   // Not available, negative, or 65535 and above write 0xFFFF; any other value its rounded value.
   void SetValue(double Value, TN2kBytes Data, uint32_t Offset) const override;
 };
@@ -217,7 +219,7 @@ class TN2kPGNHexField : public TN2kPGNField {
   double GetValue(TN2kConstBytes Data, uint32_t Offset) const override;
   // Upper-case digits, at least 4, 6 or 8 of them for 2, 3 or 4 bytes; a field of all ones shows all ones of
   // its own width.
-  std::string GetAsStr(TN2kConstBytes Data, uint32_t Offset) const override;
+  void AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const override;
   bool IsNumeric() const override;
   // Not available, negative, or 4294967295 and above write 0xFFFFFFFF; any other value its rounded value.
   void SetValue(double Value, TN2kBytes Data, uint32_t Offset) const override;
@@ -239,7 +241,7 @@ class TN2kPGNNAMEField : public TN2kPGNField {
   // Always N2kDoubleNA: a NAME is no number.
   double GetValue(TN2kConstBytes Data, uint32_t Offset) const override;
   // Sixteen upper-case hexadecimal digits of the value read over BitLength bits (all ones when not available).
-  std::string GetAsStr(TN2kConstBytes Data, uint32_t Offset) const override;
+  void AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const override;
   bool IsNumeric() const override;
   // Writes nothing.
   void SetValue(double Value, TN2kBytes Data, uint32_t Offset) const override;
@@ -257,7 +259,7 @@ class TN2kPGNDoubleField : public TN2kPGNField {
   // The reader's result: the scaled value, N2kDoubleNA or N2kDoubleOutOfRange.
   double GetValue(TN2kConstBytes Data, uint32_t Offset) const override;
   // "NA", "Out of range", or the general format with '.'.
-  std::string GetAsStr(TN2kConstBytes Data, uint32_t Offset) const override;
+  void AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const override;
   double GetResolution() const override;
   // For fields of 1 to 4 bytes with R = 2^(8 bytes): signed -R/2 .. R/2 - 4, unsigned 0 .. R - 4, times
   // Resolution. 8-byte and float fields keep the base range (scaled when |Resolution| < 1). Returns true.
@@ -298,7 +300,7 @@ class TN2kPGNStrField : public TN2kPGNField {
   // Always N2kDoubleNA.
   double GetValue(TN2kConstBytes Data, uint32_t Offset) const override;
   // The reader's text over ByteLen bytes.
-  std::string GetAsStr(TN2kConstBytes Data, uint32_t Offset) const override;
+  void AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const override;
   uint32_t GetBitLength(TN2kConstBytes Data, uint32_t Offset) const override;
   // A variable text: its length byte (counting itself and the encoding byte), 0 outside the data.
   uint32_t GetByteLength(TN2kConstBytes Data, uint32_t Offset) const override;

@@ -31,6 +31,32 @@ std::string LabelCells(const std::string& label) {
   return "<td>" + HtmlText(label) + "</td><td>&nbsp;=&nbsp;</td>";
 }
 
+// A template whose only placeholders are %Name% (standing for Name, which holds none itself) and %% (a
+// percent sign), appended as ExpandInto would write it, without its general machinery: most field names
+// are of this kind ("vessel %Name%"). False, with Out as it was, for any other template. At is the place of
+// the template's first '%'.
+bool AppendWithFieldName(std::string& Out, const std::string& Template, size_t At, const std::string& Name) {
+  if (Name.find('%') != std::string::npos) return false;
+  const size_t start = Out.size();
+  Out.append(Template, 0, At);
+  while (At != std::string::npos) {
+    if (Template.compare(At, 6, "%Name%") == 0) {
+      Out += Name;
+      At += 6;
+    } else if (At + 1 < Template.size() && Template[At + 1] == '%') {
+      Out += '%';
+      At += 2;
+    } else {
+      Out.resize(start);
+      return false;
+    }
+    const size_t next = Template.find('%', At);
+    Out.append(Template, At, next == std::string::npos ? std::string::npos : next - At);
+    At = next;
+  }
+  return true;
+}
+
 // Field number FieldIndex + delta counted from a field's own number; 0 (no field) below 1.
 uint32_t RelativeField(const TN2kPGNField& field, int delta) {
   const int64_t n = int64_t{field.FieldIndex} + delta;
@@ -131,7 +157,7 @@ void TPGNHeader::AppendFieldValue(const TN2kMsgData* N2kMsgData, const TResolved
                                   std::string& Out) const {
   const TN2kPGNField& field = Resolved.Field();
   if (!field.IsNumeric()) {
-    Out += ResolvedOwnText(*N2kMsgData, Resolved);
+    AppendResolvedOwnText(*N2kMsgData, Resolved, Out);
     return;
   }
   switch (field.iResolution) {
@@ -205,12 +231,14 @@ const std::string& TPGNHeader::FieldName(const TResolvedField& r, bool UseDefFie
 
 void TPGNHeader::AppendExpanded(const std::string& Template, const TN2kMsgData* d, const TN2kPGNField* Field,
                                 std::string& Out) const {
-  if (Template.find('%') == std::string::npos) {
+  const size_t first = Template.find('%');
+  if (first == std::string::npos) {
     Out += Template;
-  } else {
-    TExpandBudget budget;
-    ExpandInto(Out, Template, d, Field, budget);
+    return;
   }
+  if (Field && AppendWithFieldName(Out, Template, first, Field->Description)) return;
+  TExpandBudget budget;
+  ExpandInto(Out, Template, d, Field, budget);
 }
 
 std::string TPGNHeader::GetFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex,
@@ -259,7 +287,7 @@ void TPGNHeader::AppendFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t F
     case N2kKindSID:
       Out += field.Description;
       Out += ": ";
-      Out += ResolvedOwnText(*N2kMsgData, r);
+      AppendResolvedOwnText(*N2kMsgData, r, Out);
       return;
     case N2kKindBitField:
       expandedName();

@@ -411,6 +411,10 @@ std::string TPGNHeader::ResolvedOwnText(const TN2kMsgData& d, const TResolvedFie
   return r.Field().GetAsStr(d.Bytes(), d.BitOffset() + r.Position);
 }
 
+void TPGNHeader::AppendResolvedOwnText(const TN2kMsgData& d, const TResolvedField& r, std::string& Out) const {
+  r.Field().AppendAsStr(d.Bytes(), d.BitOffset() + r.Position, Out);
+}
+
 double TPGNHeader::GetValue(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex) const {
   TResolvedField r;
   if (!ResolveField(N2kMsgData, FieldIndex, r)) return N2kDoubleNA;

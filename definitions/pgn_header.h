@@ -298,6 +298,7 @@ class TPGNHeader {
   bool ReadCachedPosition(const TN2kMsgData& d, uint32_t n, TResolvedField& Resolved) const;
   double ResolvedValue(const TN2kMsgData& d, const TResolvedField& r) const;
   std::string ResolvedOwnText(const TN2kMsgData& d, const TResolvedField& r) const;
+  void AppendResolvedOwnText(const TN2kMsgData& d, const TResolvedField& r, std::string& Out) const;
   const std::string& FieldName(const TResolvedField& r, bool UseDefFieldFriendlyName, bool Html) const;
   // ExpandTemplate appended to Out; a template without placeholders is copied as it is.
   void AppendExpanded(const std::string& Template, const TN2kMsgData* d, const TN2kPGNField* Field,

@@ -14,9 +14,17 @@ constexpr size_t kClasses = BlockPoolMaxSize / kStep;
 constexpr size_t kCacheMax = 128;
 constexpr size_t kBatch = 64;
 
+// A free block. The first block of a batch on the shared list also carries the batch's link and shape, so a
+// batch moves between a thread and the shared list without walking its blocks (a walk would read every block's
+// link in turn, each last written by the other thread: one cache miss after another). The smallest block size
+// (kStep) holds all four.
 struct TFreeBlock {
   TFreeBlock* Next;
+  TFreeBlock* NextBatch;
+  TFreeBlock* BatchTail;
+  size_t BatchCount;
 };
+static_assert(sizeof(TFreeBlock) <= kStep);
 
 // A chain of free blocks.
 struct TChain {
@@ -66,25 +74,45 @@ void FreeChain(TChain& c) {
   while (c.Head) ::operator delete(c.Pop());
 }
 
-// The shared lists. Made on first use and never destroyed: threads that end during exit still flush into it.
+// The shared lists: per size, a stack of whole batches. Made on first use and never destroyed: threads that
+// end during exit still flush into it.
 struct TShared {
   std::mutex Lock[kClasses];
-  TChain Free[kClasses];
+  TFreeBlock* Top[kClasses] = {};
+  size_t Count[kClasses] = {};
 
   // Adds a batch; what passes the high-water mark is given back.
   void Give(size_t c, TChain& batch) {
+    if (!batch.Head) return;
     TChain extra;
     {
       std::lock_guard lock(Lock[c]);
-      const size_t room = Free[c].Count < BlockPoolHighWater ? BlockPoolHighWater - Free[c].Count : 0;
+      const size_t room = Count[c] < BlockPoolHighWater ? BlockPoolHighWater - Count[c] : 0;
       if (batch.Count > room) extra = batch.Take(batch.Count - room);
-      Free[c].Splice(batch);
+      if (batch.Head) {
+        TFreeBlock* head = batch.Head;
+        head->NextBatch = Top[c];
+        head->BatchTail = batch.Tail;
+        head->BatchCount = batch.Count;
+        Top[c] = head;
+        Count[c] += batch.Count;
+        batch = TChain{};
+      }
     }
     FreeChain(extra);
   }
-  TChain Get(size_t c, size_t n) {
+  // The batch given last, whole (or none).
+  TChain Get(size_t c) {
     std::lock_guard lock(Lock[c]);
-    return Free[c].Take(n);
+    TChain out;
+    if (TFreeBlock* head = Top[c]) {
+      Top[c] = head->NextBatch;
+      out.Head = head;
+      out.Tail = head->BatchTail;
+      out.Count = head->BatchCount;
+      Count[c] -= out.Count;
+    }
+    return out;
   }
 };
 
@@ -167,7 +195,7 @@ void* BlockPoolAllocate(size_t Size) {
   if (CacheGone) return ::operator new(ClassSize(c));
   TChain& mine = Cache().Free[c];
   if (!mine.Head) {
-    TChain batch = Shared().Get(c, kBatch);
+    TChain batch = Shared().Get(c);
     mine.Splice(batch);
   }
   if (mine.Head) return mine.Pop();
@@ -234,7 +262,7 @@ size_t BlockPoolSharedFreeBlocks() {
   size_t n = 0;
   for (size_t c = 0; c < kClasses; ++c) {
     std::lock_guard lock(s.Lock[c]);
-    n += s.Free[c].Count;
+    n += s.Count[c];
   }
   return n;
 }

@@ -171,6 +171,17 @@ std::string FormatFixedValue(const TFormatSettings& fs, int desim, int minIntDig
   return FormatFixed(value, desim, minIntDigits, fs);
 }
 
+// A whole number of hours or minutes (not negative) with at least two digits, as AppendFixed(v, 0, 2) writes
+// it; the usual sizes without the general fixed-point writer.
+void AppendTwoDigitsAtLeast(std::string& Out, double v, const TFormatSettings& fs) {
+  if (v >= 0 && v < 1e9 && v == std::trunc(v)) {
+    if (v < 10) Out += '0';
+    AppendUInt(Out, static_cast<uint64_t>(v));
+    return;
+  }
+  AppendFixed(Out, v, 0, 2, fs);
+}
+
 int64_t RoundedIntPart(int desim, double value) {
   // Read exactly as the part will be shown, so that the carry and the text agree.
   return FixedWholePart(value, std::max(desim, 0));
@@ -328,7 +339,7 @@ void TimeValueToViewStr(std::string& Out, double value, const TUnitConversion* u
       minutes = 0;
       hours += 1;
     }
-    AppendFixed(Out, hours, 0, 2, fs);
+    AppendTwoDigitsAtLeast(Out, hours, fs);
     Out += ':';
     AppendFixed(Out, minutes, desim, 2, fs);
   } else {
@@ -349,9 +360,9 @@ void TimeValueToViewStr(std::string& Out, double value, const TUnitConversion* u
         hours += 1;
       }
     }
-    AppendFixed(Out, hours, 0, 2, fs);
+    AppendTwoDigitsAtLeast(Out, hours, fs);
     Out += ':';
-    AppendFixed(Out, minutes, 0, 2, fs);
+    AppendTwoDigitsAtLeast(Out, minutes, fs);
     Out += ':';
     AppendFixed(Out, seconds, desim, 2, fs);
   }

@@ -90,6 +90,12 @@ class TShortText {
   }
   void Number(int v, int minDigits) {
     // The usual fields (two-digit parts, milliseconds, four-digit years) straight from a table of pairs.
+    if (v >= 0 && v < 100 && minDigits == 2 && FLength + 2 <= sizeof FBuffer) {
+      FBuffer[FLength] = kPairs[2 * v];
+      FBuffer[FLength + 1] = kPairs[2 * v + 1];
+      FLength += 2;
+      return;
+    }
     if (v >= 0 && v < 10000 && minDigits >= 1 && minDigits <= 4 && FLength + 4 <= sizeof FBuffer) {
       const int digits = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : 4;
       const int width = std::max(digits, minDigits);
@@ -328,10 +334,14 @@ struct TPatternStep {
 struct TCompiledPattern {
   std::vector<TPatternStep> Steps;
   bool Twelve = false;
-  // The text last written with this pattern, for the time and separators it was written with: messages come
-  // in runs that share a time stamp (every frame of one read), and each shows its date and time.
+  // Writes nothing that changes within a day (no hour, minute, second, millisecond or half of the day).
+  bool DateOnly = true;
+  // The text last written with this pattern, for the time (or, for a date-only pattern, the day) and the
+  // separators it was written with: messages come in runs that share a time stamp (every frame of one read),
+  // or at least a day, and each shows its date and time.
   bool HasLast = false;
   TDateTime LastTime = 0;
+  int LastYear = 0, LastMonth = 0, LastDay = 0;
   char LastDateSeparator = 0, LastTimeSeparator = 0;
   std::string LastText;
 };
@@ -371,9 +381,11 @@ TCompiledPattern CompilePattern(std::string_view pattern) {
     if (token == 'A') {
       last = token;
       if (StartsWithNoCase(pattern, i, "am/pm")) {
+        c.DateOnly = false;
         c.Steps.push_back(TPatternStep{TPatternStep::AmPm, 0, 0, std::string(pattern.substr(i, 5))});
         i += 5;
       } else if (StartsWithNoCase(pattern, i, "a/p")) {
+        c.DateOnly = false;
         c.Steps.push_back(TPatternStep{TPatternStep::AP, 0, 0, std::string(pattern.substr(i, 3))});
         i += 3;
       } else {
@@ -395,6 +407,7 @@ TCompiledPattern CompilePattern(std::string_view pattern) {
       case 'S':
       case 'Z':
         c.Steps.push_back(TPatternStep{TPatternStep::Field, token, static_cast<uint8_t>(std::min<size_t>(count, 255)), {}});
+        if (token != 'Y' && token != 'M' && token != 'D') c.DateOnly = false;
         break;
       default:
         AddLiteral(c, pattern.substr(i, count));
@@ -427,7 +440,8 @@ TCompiledPattern& CompiledPattern(std::string_view pattern) {
 }
 
 // Writes the pattern's text of t.
-void WriteDateTime(std::string& out, const TCompiledPattern& c, TDateTime t, const TFormatSettings& fs);
+void WriteDateTime(std::string& out, const TCompiledPattern& c, TDateTime t, const TDateTimeFields& f,
+                   const TFormatSettings& fs);
 
 }  // namespace
 
@@ -444,10 +458,22 @@ void AppendDateTime(std::string& out, std::string_view pattern, TDateTime t, con
     out += c.LastText;
     return;
   }
+  const TDateTimeFields f = DecodeDateTime(t);
+  // A date-only pattern writes the same text all day (a day outside the calendar, all zeros, is not kept).
+  const bool sameDay = c.DateOnly && f.Year != 0 && c.LastYear == f.Year && c.LastMonth == f.Month &&
+                       c.LastDay == f.Day;
+  if (sameDay && c.HasLast && c.LastDateSeparator == fs.DateSeparator && c.LastTimeSeparator == fs.TimeSeparator) {
+    out += c.LastText;
+    c.LastTime = t;
+    return;
+  }
   const size_t start = out.size();
-  WriteDateTime(out, c, t, fs);
+  WriteDateTime(out, c, t, f, fs);
   c.LastText.assign(out, start);
   c.LastTime = t;
+  c.LastYear = f.Year;
+  c.LastMonth = f.Month;
+  c.LastDay = f.Day;
   c.LastDateSeparator = fs.DateSeparator;
   c.LastTimeSeparator = fs.TimeSeparator;
   c.HasLast = true;
@@ -455,8 +481,8 @@ void AppendDateTime(std::string& out, std::string_view pattern, TDateTime t, con
 
 namespace {
 
-void WriteDateTime(std::string& out, const TCompiledPattern& c, TDateTime t, const TFormatSettings& fs) {
-  const TDateTimeFields f = DecodeDateTime(t);
+void WriteDateTime(std::string& out, const TCompiledPattern& c, TDateTime t, const TDateTimeFields& f,
+                   const TFormatSettings& fs) {
   TShortText text(out);
   for (const TPatternStep& step : c.Steps) {
     switch (step.Kind) {

@@ -532,6 +532,15 @@ std::string FormatInt(int64_t v, int minDigits) {
 }
 
 void AppendUInt(std::string& Out, uint64_t v) {
+  // Most numbers in the views (sources, instances, sequence numbers, codes) have one or two digits.
+  if (v < 10) {
+    Out += static_cast<char>('0' + v);
+    return;
+  }
+  if (v < 100) {
+    Out.append(kDigitPairs + 2 * v, 2);
+    return;
+  }
   char digits[20];
   char* const end = digits + sizeof digits;
   const char* first = DigitsBefore(end, v);

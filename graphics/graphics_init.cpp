@@ -13,6 +13,7 @@
 #include "graphics/pictures/scaled_bitmaps.h"
 #include "graphics/pictures/svg_picture.h"
 #include "graphics/pictures/vg_picture.h"
+#include "graphics/svg/svg_import.h"
 #include "platform/color.h"
 
 namespace tidewell {
@@ -42,6 +43,8 @@ void InitGraphicsLibrary() {
   RegisterPictureClasses();
   RegisterScaledBitmapClasses();
   RegisterSVGPictureFormat();
+  // The SVG importer every SVG picture holds.
+  InstallSVGImport();
   // The drawing API's fill, stroke, font and saved state.
   RegisterGraphicsValueClasses();
   // The fill's persisted classes and its clipboard format "GDI+ Fill".
@@ -56,6 +59,7 @@ void InitGraphicsLibrary() {
 void FinalizeGraphicsLibrary() {
   if (gInitCount == 0 || --gInitCount > 0) return;
   UnregisterGDIPFillClipboardFormat();
+  SetSVGImportFactory(nullptr);
   UnregisterSVGPictureFormat();
   ClearGraphicFormats();
   FreeGraphicsColors();

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "foundation/number_text.h"
+
 namespace tidewell {
 
 std::string FormatText(const char* Format, ...) {
@@ -69,5 +71,16 @@ std::vector<std::string> HexDumpRows(std::span<const uint8_t> Bytes) {
   if (!row.empty()) rows.push_back(std::move(row));
   return rows;
 }
+
+namespace detail {
+
+void AppendWideFieldCaption(std::string& Out, int64_t FieldNo) {
+  // Three digits or more, or a negative number, fill the two places already.
+  Out += "\tField ";
+  AppendInt(Out, FieldNo);
+  Out += ":\t";
+}
+
+}  // namespace detail
 
 }  // namespace tidewell

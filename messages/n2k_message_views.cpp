@@ -21,24 +21,6 @@ std::string FieldErrorText(const std::exception& e) {
   return std::string("error \"") + e.what() + "\" on parsing field data.";
 }
 
-// A tab, "Field %2u:" and a tab: the head of a field's first line, written without a format call and in one
-// append (it is written for every field of every message shown).
-void AppendFieldCaption(std::string& Out, uint32_t FieldNo) {
-  char text[24] = "\tField ";
-  char digits[10];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + FieldNo % 10);
-    FieldNo /= 10;
-  } while (FieldNo != 0);
-  size_t length = 7;
-  if (n < 2) text[length++] = ' ';
-  while (n > 0) text[length++] = digits[--n];
-  text[length++] = ':';
-  text[length++] = '\t';
-  Out.append(text, length);
-}
-
 std::string FieldCaption(uint32_t FieldNo) {
   std::string caption;
   AppendFieldCaption(caption, FieldNo);
@@ -144,7 +126,8 @@ void TN2kMessage::AppendParsedLines(TParsedLines& Out) const {
   text += "\tData length:\t";
   AppendInt(text, MsgDataLen());
   Out.EndLine();
-  // The hexadecimal dump of HexDumpRows, 16 bytes a row, each row appended at once.
+  // The hexadecimal dump of HexDumpRows, 16 bytes a row, each row written in place (staged in a buffer and
+  // copied, its bytes would be read back right after being stored one by one, which stalls).
   const std::span<const uint8_t> data = Data();
   text += "\tData:\t";
   for (size_t row = 0; row < data.size(); row += 16) {
@@ -154,15 +137,15 @@ void TN2kMessage::AppendParsedLines(TParsedLines& Out) const {
       Out.EndLine();
       text += "\t\t";
     }
-    char hex[40];
-    size_t n = 0;
     const size_t end = std::min(data.size(), row + 16);
+    const size_t at = text.size();
+    text.resize(at + 2 * (end - row) + (end > row + 8 ? 1 : 0));
+    char* p = text.data() + at;
     for (size_t i = row; i < end; ++i) {
-      if (i == row + 8) hex[n++] = ' ';
-      hex[n++] = Hex[data[i] >> 4];
-      hex[n++] = Hex[data[i] & 0xF];
+      if (i == row + 8) *p++ = ' ';
+      *p++ = Hex[data[i] >> 4];
+      *p++ = Hex[data[i] & 0xF];
     }
-    text.append(hex, n);
   }
   Out.EndLine();
   AppendParsedFields(Out);
@@ -199,22 +182,23 @@ void TN2kMessage::AppendParsedFields(TParsedLines& Out) const {
     Out.EndLine();
     return;
   }
-  size_t size = text.size(), count = Out.Count();
+  const size_t fieldsStart = text.size(), fieldsLine = Out.Count();
+  size_t size = fieldsStart, count = fieldsLine;
   try {
     const uint32_t fields = d->GetFieldCount();
     for (uint32_t i = 1; i <= fields; ++i) {
       AppendFieldCaption(text, i);
-      const size_t valueStart = text.size();
       d->AppendFieldParsedData(i, text, "\r\t\t  ", false);
-      // Continuation lines of a field come separated by carriage returns.
-      Out.SplitAt(valueStart, '\r');
       Out.EndLine();
       size = text.size();
       count = Out.Count();
     }
+    // Continuation lines of a field come separated by carriage returns.
+    Out.SplitAt(fieldsStart, size, fieldsLine, '\r');
   } catch (const std::exception& e) {
     // The fields read so far stay; the one that failed is replaced by the error.
     Out.Truncate(size, count);
+    Out.SplitAt(fieldsStart, size, fieldsLine, '\r');
     text += '\t';
     text += FieldErrorText(e);
     Out.EndLine();

@@ -18,14 +18,6 @@ std::vector<uint8_t> WireBytes(std::string_view text) {
   return {bytes.begin(), bytes.end()};
 }
 
-// A tab, "Field %2u:" of a comma position and a tab, appended without a temporary text.
-void AppendFieldCaption(std::string& Out, int index) {
-  Out += "\tField ";
-  if (index >= 0 && index < 10) Out += ' ';
-  AppendInt(Out, index);
-  Out += ":\t";
-}
-
 std::string ParsingErrorText(const char* what) {
   return std::string("error \"") + what + "\" on parsing field data.";
 }
@@ -280,21 +272,22 @@ void TNMEA0183Msg::AppendParsedFields(TParsedLines& Out) const {
   if (count <= 0) return;
   Out.EndLine();
   std::string& text = Out.Text;
-  size_t size = text.size(), lines = Out.Count();
+  const size_t fieldsStart = text.size(), fieldsLine = Out.Count();
+  size_t size = fieldsStart, lines = fieldsLine;
   try {
     for (int i = 0; i < count; ++i) {
       AppendFieldCaption(text, header->GetFieldIndex(i));
-      const size_t valueStart = text.size();
       header->AppendFieldParsedData(MsgText(), i, text, "\r\t\t  ");
-      // A field may run over several lines, separated by carriage returns.
-      Out.SplitAt(valueStart, '\r');
       Out.EndLine();
       size = text.size();
       lines = Out.Count();
     }
+    // A field may run over several lines, separated by carriage returns.
+    Out.SplitAt(fieldsStart, size, fieldsLine, '\r');
   } catch (const std::exception& e) {
     // The fields read so far stay; the one that failed is replaced by the error.
     Out.Truncate(size, lines);
+    Out.SplitAt(fieldsStart, size, fieldsLine, '\r');
     text += '\t';
     text += ParsingErrorText(e.what());
     Out.EndLine();

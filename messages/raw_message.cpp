@@ -176,10 +176,25 @@ void TRawMessage::AppendParsedLines(TParsedLines& Out) const {
   }
 }
 
-void TParsedLines::SplitAt(size_t From, char Separator) {
-  for (size_t at = Text.find(Separator, From); at != std::string::npos; at = Text.find(Separator, at + 1)) {
-    FEnds.push_back(at);
-    Text[at] = '\n';
+void TParsedLines::SplitAt(size_t From, size_t To, size_t FirstLine, char Separator) {
+  To = std::min(To, Text.size());
+  if (From >= To) return;
+  char* const text = Text.data();
+  const void* hit = std::memchr(text + From, Separator, To - From);
+  if (!hit) return;  // the usual case: one search over all the lines, nothing to split
+  const size_t first = static_cast<size_t>(static_cast<const char*>(hit) - text);
+  const size_t found = static_cast<size_t>(std::count(text + first, text + To, Separator));
+  // Merged into the recorded ends from the back, in place: the ends after a separator move up to make room.
+  FirstLine = std::min(FirstLine, FEnds.size());
+  size_t kept = FEnds.size();
+  FEnds.resize(kept + found);
+  size_t write = FEnds.size();
+  for (size_t at = To, left = found; left > 0; --left) {
+    do --at;
+    while (text[at] != Separator);
+    while (kept > FirstLine && FEnds[kept - 1] > at) FEnds[--write] = FEnds[--kept];
+    FEnds[--write] = at;
+    text[at] = '\n';
   }
 }
 

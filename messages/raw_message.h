@@ -43,8 +43,9 @@ class TParsedLines {
     FEnds.push_back(Text.size());
     Text += '\n';
   }
-  // Turns every Separator in the line being written, from byte From of Text on, into a line end.
-  void SplitAt(size_t From, char Separator);
+  // Turns every Separator in Text from byte From up to byte To into a line end, among the line ends already
+  // recorded from line FirstLine on (so lines written one after another are split in one search at the end).
+  void SplitAt(size_t From, size_t To, size_t FirstLine, char Separator);
   size_t Count() const { return FEnds.size(); }
   std::string_view Line(size_t i) const;
   // Goes back to an earlier state: Size bytes of text, Lines lines.

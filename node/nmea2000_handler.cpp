@@ -40,6 +40,7 @@ TNMEA2000Handler::TNMEA2000Handler(std::string ASource, bool AListenOnly)
     : MsgInBuf(MsgBufLen),
       FSource(std::move(ASource)),
       FListenOnly(AListenOnly),
+      FSourceText(FSource + " in"),
       FQueueFullPolicy(FSource == "EBL" ? TQueueFullPolicy::BlockFeeder : TQueueFullPolicy::DropNewest),
       FMaxQueuedMessages(FSource == "EBL" ? DefaultMaxFileQueuedMessages : DefaultMaxQueuedMessages),
       NewItemEvent("Event_New_N2kMsg" + std::to_string(NextHandlerNumber++)) {}
@@ -501,6 +502,7 @@ std::string TNMEA2000Handler::SourceExt() const {
 void TNMEA2000Handler::SetSourceExt(std::string Ext) {
   std::lock_guard lock(DataLock);
   FSourceExt = std::move(Ext);
+  FSourceText = FSource + " in" + FSourceExt;
 }
 
 TN2kFrameErrors TNMEA2000Handler::FrameErrors() const {

@@ -167,7 +167,8 @@ class TNMEA2000Handler {
   // A received message in the 0x93 layout (source kept whatever the current command byte), time now.
   TN2kMessagePtr MakeReceived(uint8_t Priority, uint32_t PGN, uint8_t Destination, uint8_t Source, int64_t DeviceMs,
                               std::span<const uint8_t> Data) const;
-  std::string SourceTextLocked() const { return FSource + " in" + FSourceExt; }
+  // "<source> in<extension>": the source interface of every message read.
+  const std::string& SourceTextLocked() const { return FSourceText; }
 
   // Decoding state: the feeding thread's alone.
   std::vector<uint8_t> MsgInBuf;
@@ -190,6 +191,7 @@ class TNMEA2000Handler {
 
   mutable std::mutex DataLock;  // the queue, the time offset, the source extension and the error counts
   std::string FSourceExt;
+  std::string FSourceText;  // kept with FSourceExt
   TSourceTimeOffset FSourceTimeOffset;
   std::deque<IRawMessagePtr> NewMessages;
   // While HandleData decodes, the wake for new messages is put off to its end (FWakePending).

@@ -185,6 +185,18 @@ TEST_F(PGNFieldText, FieldNamesFromTemplates) {
   EXPECT_EQ(h->GetFieldParsedData(&d, 1, "\n", false), "speed: 1");
   EXPECT_EQ(h->GetFieldParsedData(&d, 2, "\n", true), "load: 2");
   EXPECT_EQ(h->GetFieldParsedData(&d, 3, "\n", true), "boost pressure: 3");
+
+  // Names holding only %Name% and %% are written without the general expansion, and read the same as it;
+  // any other placeholder, a lone '%', or a field description with a placeholder of its own take the general
+  // way.
+  for (const char* name : {"vessel %Name%", "%Name%%Name%", "100%% %Name%", "%%", "%Name% %ID1Num%", "x %Name",
+                           "%Name% of %PGNDesc%", "a % b %Name%", "%Name%%"}) {
+    for (const char* description : {"speed", "speed %PGNDesc%"}) {
+      auto named = Definition("engine", {Scaled(1, description, name)});
+      const std::string expected = named->ExpandTemplate(name, &d, named->GetFieldObject(1)) + ": 1";
+      EXPECT_EQ(named->GetFieldParsedData(&d, 1, "\n", false), expected) << name << " / " << description;
+    }
+  }
 }
 
 TEST_F(PGNFieldText, LookupKindsUseTheirCompanionFields) {

@@ -201,6 +201,9 @@ TEST(ValueToText, TimesWithCarries) {
       {DT_Time, "hh:mm:ss", 3599.6, 1, -1, "01:00:00", ""},  // whole seconds: 59.6 s reads as the next minute
       {DT_Time, "hh:mm:ss", 3599.4, 1, -1, "00:59:59", ""},
       {DT_Time, "hh:mm:ss", 90061, NoResolution, 0, "25:01:01", ""},
+      {DT_Time, "hh:mm:ss", 1e10, NoResolution, 0, "2777777:46:40", ""},              // hours of many digits
+      {DT_Time, "hh:mm:ss", 3.6e13 + 61, NoResolution, 0, "10000000000:01:01", ""},  // more than nine
+      {DT_Time, "hh:mm", 3.6e13 + 60, NoResolution, 0, "10000000000:01", ""},
       {DT_Time, "hh:mm:ss", 1e-4, NoResolution, -2, "00:00:00.000", ""},  // -2: default 0.001 s
       {DT_Time, "hh:mm:ss", -5400, NoResolution, 0, "-01:30:00", ""},
       {DT_Time, "hh:mm:ss", -1800, NoResolution, 0, "-00:30:00", ""},

@@ -309,6 +309,19 @@ TEST(FormatDateTime, WritesThePatternLetters) {
   EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", morning), "09:05:07.089");
   EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", morning + 1 / 86400000.0), "09:05:07.090");
   EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", morning), "09:05:07.089");
+  // A pattern without time parts is kept for its day: later that day, with other separators, the last
+  // millisecond of the day, a time that rounds into the next day, and back.
+  const TDateTime lastMs = Dt(2024, 5, 1, 23, 59, 59, 999);
+  EXPECT_EQ(FormatDateTime("dddd d/m/yyyy", morning), "Wednesday 1-5-2024");
+  EXPECT_EQ(FormatDateTime("dddd d/m/yyyy", Dt(2024, 5, 1, 18, 0)), "Wednesday 1-5-2024");
+  EXPECT_EQ(FormatDateTime("dddd d/m/yyyy", Dt(2024, 5, 1, 18, 0), dots), "Wednesday 1.5.2024");
+  EXPECT_EQ(FormatDateTime("dddd d/m/yyyy", lastMs), "Wednesday 1-5-2024");
+  EXPECT_EQ(FormatDateTime("dddd d/m/yyyy", lastMs + 0.6 / 86400000), "Thursday 2-5-2024");
+  EXPECT_EQ(FormatDateTime("dddd d/m/yyyy", morning), "Wednesday 1-5-2024");
+  EXPECT_EQ(FormatDateTime("dddd d/m/yyyy", 1e9), " 0-0-0000");  // outside the calendar: written from zeros
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Dt(2024, 5, 1, 23, 0)), "2024-05-01");
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh", Dt(2024, 5, 1, 23, 0)), "2024-05-01 23");
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh", Dt(2024, 5, 1, 22, 0)), "2024-05-01 22");
 }
 
 TFormatSettings DateSettings(const char* shortDateFormat, char dateSeparator) {

@@ -196,6 +196,27 @@ TEST(FormatIntAndHex, WidthsAndSigns) {
   EXPECT_EQ(FormatHex(~0ULL), "FFFFFFFFFFFFFFFF");
 }
 
+TEST(AppendInt, WritesTheDecimalDigitsAfterWhatIsThere) {
+  // Around every change in the number of digits, both ends of the ranges, and signs.
+  std::vector<int64_t> values = {INT64_MIN, INT64_MAX, -1, 0};
+  for (int64_t p = 1;; p *= 10) {
+    for (const int64_t d : {-1, 0, 1}) values.insert(values.end(), {p + d, -(p + d)});
+    if (p > INT64_MAX / 10) break;  // 10^18, the last power of ten there is
+  }
+  for (const int64_t v : values) {
+    std::string line = "x";
+    AppendInt(line, v);
+    EXPECT_EQ(line, "x" + std::to_string(v));
+    if (v < 0) continue;
+    line = "y";
+    AppendUInt(line, static_cast<uint64_t>(v));
+    EXPECT_EQ(line, "y" + std::to_string(v));
+  }
+  std::string top;
+  AppendUInt(top, UINT64_MAX);
+  EXPECT_EQ(top, "18446744073709551615");
+}
+
 TEST(TryStrToFloat, AcceptsPlainNumbersOnly) {
   struct Case { const char* text; bool ok; double v; };
   for (auto c : {Case{"1.5", true, 1.5}, Case{" -2.25 ", true, -2.25}, Case{"+3", true, 3}, Case{".5", true, 0.5},

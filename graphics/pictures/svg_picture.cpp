@@ -75,6 +75,7 @@ void TVgSVGBitmap::LoadFromStream(std::istream& AStream) {
       AStream.seekg(0);
       FStream.assign(std::istreambuf_iterator<char>(AStream), std::istreambuf_iterator<char>());
       std::istringstream in(FStream);
+      FSVG->SetBaseFolder({});
       FSVG->LoadFromStream(in);
     } catch (...) {
       // A document the importer cannot read leaves an empty or partial picture.
@@ -93,6 +94,8 @@ void TVgSVGBitmap::LoadFromFile(const std::filesystem::path& AFileName) {
   FStream.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   if (FSVG) {
     std::istringstream in(FStream);
+    // Images of the document may come from files beside it.
+    FSVG->SetBaseFolder(std::filesystem::absolute(AFileName).parent_path());
     FSVG->LoadFromStream(in);
   }
   Changed();
@@ -113,6 +116,7 @@ void TVgSVGBitmap::Assign(const TPersistent& Source) {
   if (FSVG) {
     try {
       std::istringstream in(FStream);
+      FSVG->SetBaseFolder(src->FSVG ? src->FSVG->BaseFolder() : std::filesystem::path());
       FSVG->LoadFromStream(in);
     } catch (...) {
     }
@@ -151,6 +155,7 @@ void TVgSVGBitmap::ReadData(std::istream& AStream) {
   FStream = std::move(bytes);
   if (FSVG) {
     std::istringstream in(FStream);
+    FSVG->SetBaseFolder({});
     FSVG->LoadFromStream(in);
   }
 }

@@ -55,6 +55,10 @@ class TVgSVGImport : public TPersistent, public TVgJSONFamily {
   void SetTintColor(int32_t AValue) { FTintColor = AValue; }
   float CustomOpacity() const { return FCustomOpacity; }
   void SetCustomOpacity(float AValue) { FCustomOpacity = AValue; }
+  // The folder whose files the document's images may name (a load from a file sets it to the file's
+  // folder); empty: images come from data: addresses only.
+  const std::filesystem::path& BaseFolder() const { return FBaseFolder; }
+  void SetBaseFolder(const std::filesystem::path& AValue) { FBaseFolder = AValue; }
 
  private:
   float FRotationAngle = 0;
@@ -64,6 +68,7 @@ class TVgSVGImport : public TPersistent, public TVgJSONFamily {
   int32_t FCustomStrokeColor = -1;
   int32_t FTintColor = -1;
   float FCustomOpacity = -1;
+  std::filesystem::path FBaseFolder;
 };
 
 // Makes the importer every new SVG graphic holds; none installed means the graphics hold no importer (and

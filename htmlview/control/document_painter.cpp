@@ -11,7 +11,17 @@ class TDocumentPainter : public IDocumentPainter {
   int FindCursor(ThtDocument& doc, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) override {
     return doc.FindCursor(nullptr, x, y, xr, yr, caretHt, inText);
   }
-  TPointInfo GetURL(ThtDocument&, int, int) override { return {}; }
+  TPointInfo GetURL(ThtDocument& doc, int x, int y) override {
+    ThtUrlHit hit;
+    TPointInfo info;
+    info.Result = doc.GetURL(nullptr, x, y + doc.YOff, hit);
+    info.Url = hit.UrlTarg.URL;
+    info.Target = hit.UrlTarg.Target;
+    info.Title = hit.Title;
+    info.Link = std::move(hit.UrlTarg);
+    info.FormControl = hit.FormControl;
+    return info;
+  }
 };
 
 }  // namespace

@@ -15,14 +15,15 @@
 
 namespace tidewell::htmlview {
 
-// What lies under a point (the document's GetURL result set).
-enum ThtguResult : unsigned { guUrl = 1, guControl = 2, guTitle = 4 };
-
+// What lies under a point (the document's GetURL result: ThtguResult bits, the link's record, the image
+// input, the title).
 struct TPointInfo {
   unsigned Result = 0;  // ThtguResult bits
   std::u16string Url;
   std::u16string Target;
   std::u16string Title;
+  TUrlTarget Link;
+  TSectionBase* FormControl = nullptr;
 };
 
 class IDocumentPainter {

@@ -65,4 +65,11 @@ void InitGraphicsState() {
   State() = ThtGraphicsState{};
 }
 
+std::u16string UpperAscii(std::u16string_view s) {
+  std::u16string r(s);
+  for (auto& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char16_t>(c - 'a' + 'A');
+  return r;
+}
+
 }  // namespace tidewell::htmlview

@@ -57,6 +57,9 @@ enum THtQuirksMode { qmDetect, qmStandards, qmQuirks };
 enum ThtScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum ThtProgressStage { psStarting, psRunning, psEnding };
 
+// ASCII letters upper-cased (anchor names are kept that way).
+std::u16string UpperAscii(std::u16string_view s);
+
 // Cursor ids of the viewer's properties.
 inline constexpr int16_t crDefault = 0, crArrow = -2, crIBeam = -4, crHourGlass = -11, crHandPoint = -21;
 // The three scrolling cursors.

@@ -583,6 +583,20 @@ bool TBlock::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) {
     if (DrawList[i]->PtInObject(x, y, obj, ix, iy)) return true;
   return TSectionBase::PtInObject(x, y, obj, ix, iy);
 }
+unsigned TBlock::GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) {
+  hit = ThtUrlHit{};
+  if (FDisplay == pdNone) return 0;
+  MyCell->GetURL(canvas, x, y, hit);
+  if (!(hit.Result & guTitle) && !BlockTitle.empty() && FDocument) {
+    const int cy = y - FDocument->YOff;
+    if (MyRect.Left <= x && x < MyRect.Right && MyRect.Top <= cy && cy < MyRect.Bottom) {
+      hit.Title = BlockTitle;
+      hit.Result |= guTitle;
+    }
+  }
+  return hit.Result;
+}
+
 void TBlock::AddSectionsToList() {
   if (FDisplay != pdNone) MyCell->AddSectionsToList();
 }

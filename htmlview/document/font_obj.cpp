@@ -1,6 +1,7 @@
 #include "htmlview/document/font_obj.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "htmlview/document/ht_document.h"
@@ -242,6 +243,15 @@ void TFontList::Decrement(int n, ThtDocument* document) {
     }
     FItems.erase(FItems.begin() + static_cast<long>(i - 1));
   }
+}
+
+int NextLinkID() {
+  static std::atomic<int> counter{10};
+  return counter.fetch_add(1);
+}
+
+void SetLinkLast(TLinkList& list, int id, int last) {
+  for (auto it = list.rbegin(); it != list.rend() && (*it)->UrlTarget.ID == id; ++it) (*it)->UrlTarget.utLast = last;
 }
 
 }  // namespace tidewell::htmlview

@@ -91,6 +91,10 @@ class TFontObj {
 // The document's link runs in document order (not owning).
 using TLinkList = std::vector<TFontObj*>;
 void RemoveFromLinkList(TLinkList& list, const TFontObj* run);
+// The next link id: one process-wide counter from 10, never reset (ids are not comparable across documents).
+int NextLinkID();
+// The link text ends at source position `last`: the runs of link `id` at the end of the list take it.
+void SetLinkLast(TLinkList& list, int id, int last);
 
 // A section's runs in Pos order, owning them.
 class TFontList {

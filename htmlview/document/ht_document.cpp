@@ -283,8 +283,34 @@ void ThtDocument::ProcessInlines(int sIndex, TProperties& prop, bool start) {
 }
 
 void ThtDocument::CancelActives() {
+  if ((ActiveLink || ActiveImage) && InvalidatePanel) InvalidatePanel(nullptr);
   if (ActiveLink && LinkList) ActiveLink->SetAllHovers(*LinkList, false);
+  if (ActiveImage) ActiveImage->SetHover(hvOff);
   ActiveLink = nullptr;
+  ActiveImage = nullptr;
+}
+
+unsigned ThtDocument::GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) {
+  TFontObj* oldLink = ActiveLink;
+  TImageObj* oldImage = ActiveImage;
+  ActiveLink = nullptr;
+  ActiveImage = nullptr;
+  const unsigned result = TCell::GetURL(canvas, x, y, hit);
+  if (LinksActive && ActiveLink != oldLink) {
+    if (oldLink && LinkList) oldLink->SetAllHovers(*LinkList, false);
+    if (ActiveLink && LinkList) ActiveLink->SetAllHovers(*LinkList, true);
+    if (InvalidatePanel) InvalidatePanel(nullptr);
+  }
+  if (ActiveImage != oldImage && oldImage) oldImage->SetHover(hvOff);
+  if (ActiveImage) ActiveImage->SetHover(MouseLeftDown ? hvOverDown : hvOverUp);
+  return result;
+}
+
+void ThtDocument::LButtonDown(bool down) {
+  MouseLeftDown = down;
+  if (!ActiveImage) return;
+  ActiveImage->SetHover(down ? hvOverDown : hvOverUp);
+  if (InvalidatePanel) InvalidatePanel(nullptr);
 }
 
 }  // namespace tidewell::htmlview

@@ -110,7 +110,14 @@ class ThtDocument : public TCell {
   int GetSelTextBuf(char16_t* buffer, int bufSize);
   void AddChPosObjectToIDNameList(const std::u16string& s, int pos);
   void ProcessInlines(int sIndex, TProperties& prop, bool start);
+  // Drops the hover of the active link and picture (the mouse left the surface).
   void CancelActives();
+  // The hit test with link hover: the runs of a newly covered link show their hover (when LinksActive), the
+  // picture under the point shows it is covered or pressed (MouseLeftDown).
+  unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit);
+  // The left button went down or up over the active picture.
+  void LButtonDown(bool down);
+  bool MouseLeftDown = false;
 
   // Selected-text collection while CopySelectedText runs: text goes here.
   struct TSelCollector {

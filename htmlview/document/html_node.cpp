@@ -281,6 +281,11 @@ bool TSectionBase::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy
   return hit;
 }
 
+unsigned TSectionBase::GetURL(ICanvas*, int, int, ThtUrlHit& hit) {
+  hit = ThtUrlHit{};
+  return 0;
+}
+
 bool TSectionBase::PtInDrawRect(int x, int y, int& ix, int& iy) const {
   if (FDisplay == pdNone) return false;
   if (DrawRect.Left <= x && x < DrawRect.Right && DrawRect.Top <= y && y < DrawRect.Bottom) {
@@ -443,6 +448,16 @@ int TCellBasic::FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int&
     if (r >= 0) return r;
   }
   return -1;
+}
+
+unsigned TCellBasic::GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) {
+  hit = ThtUrlHit{};
+  for (TSectionBase* s : FItems) {
+    const unsigned r = s->GetURL(canvas, x, y, hit);
+    if (r != 0) return r;
+  }
+  hit = ThtUrlHit{};
+  return 0;
 }
 
 int TCellBasic::FindString(int from, const std::u16string& toFind, bool matchCase) const {

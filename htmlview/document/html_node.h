@@ -15,6 +15,7 @@
 #include "htmlview/css/css_keywords.h"
 #include "htmlview/css/css_properties.h"
 #include "htmlview/css/css_value.h"
+#include "htmlview/document/font_obj.h"
 #include "htmlview/document/indent_manager.h"
 #include "htmlview/parser/vocabulary.h"
 #include "platform/canvas.h"
@@ -116,6 +117,18 @@ class THtmlNode : public TIDObject {
   bool FRegisteredId = false;
 };
 
+class TSectionBase;
+
+// What lies under a point of the page (the link hit test): a link (its target record, a copy the caller keeps),
+// an image input of a form, a title to show as a hint.
+enum ThtguResult : unsigned { guUrl = 1, guControl = 2, guTitle = 4 };
+struct ThtUrlHit {
+  unsigned Result = 0;  // ThtguResult bits
+  TUrlTarget UrlTarg;
+  TSectionBase* FormControl = nullptr;
+  std::u16string Title;
+};
+
 class TSectionBase : public THtmlNode {
  public:
   TSectionBase(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop);
@@ -135,6 +148,9 @@ class TSectionBase : public THtmlNode {
   virtual int FindStringR(int from, const std::u16string& toFind, bool matchCase) const;
   virtual bool GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const;
   virtual bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy);
+  // The link, image input and title under the document point (x, y); the hit is cleared first. Returns its
+  // Result bits (0: nothing there).
+  virtual unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit);
   virtual bool PtInDrawRect(int x, int y, int& ix, int& iy) const;
   virtual void AddSectionsToList();
   virtual void CopySelectedText() {}
@@ -234,6 +250,8 @@ class TCellBasic : public TSectionBaseList {
   // Appends a copy of every section of `source` (each made by its own CreateCopy for this cell).
   void CopySectionsFrom(const TCellBasic& source);
   int FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) const;
+  // The first section's non-empty answer, in order.
+  unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit);
   int FindString(int from, const std::u16string& toFind, bool matchCase) const;
   int FindStringR(int from, const std::u16string& toFind, bool matchCase) const;
   int FindSourcePos(int docPos) const;

@@ -484,7 +484,8 @@ void TSection::CopySelectedText() {
 }
 
 bool TSection::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) {
-  if (Images.PtInObject(x, y, obj, ix, iy)) return true;
+  // Pictures keep the surface position of their last paint.
+  if (Images.PtInObject(x, y - (FDocument ? FDocument->YOff : 0), obj, ix, iy)) return true;
   if (FormControls.PtInObject(x, y, obj, ix, iy)) return true;
   return TSectionBase::PtInObject(x, y, obj, ix, iy);
 }

@@ -84,6 +84,9 @@ class TSection : public TSectionBase {
   int FindStringR(int from, const std::u16string& toFind, bool matchCase) const override;
   void CopySelectedText() override;
   bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) override;
+  // An image under the point (its link, map area or image input), else the link and title of the font run
+  // of the character under it; sets the document's ActiveLink and ActiveImage.
+  unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) override;
 
   // Painting: the lines that meet aRect, the selection inverted.
   int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;

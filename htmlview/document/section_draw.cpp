@@ -8,6 +8,7 @@
 #include "htmlview/document/block.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/document/html_section.h"
+#include "htmlview/images/image_obj.h"
 
 namespace tidewell::htmlview {
 
@@ -329,6 +330,64 @@ bool TSection::CursorToXY(ICanvas*, int cursor, int& x, int& y) const {
     top += l.LineHt + l.SpaceBefore + l.SpaceAfter;
   }
   return false;
+}
+
+unsigned TSection::GetURL(ICanvas*, int x, int y, ThtUrlHit& hit) {
+  hit = ThtUrlHit{};
+  ThtDocument* doc = FDocument;
+  // Pictures are placed in surface coordinates at their paint.
+  const int yOff = doc ? doc->YOff : 0;
+  int ix = 0, iy = 0, posn = 0;
+  bool isMap = false, useMap = false;
+  TMapItem* map = nullptr;
+  TImageObj* image = nullptr;
+  if (PtInImage(Images, x, y - yOff, ix, iy, posn, isMap, useMap, map, image)) {
+    hit.Title = !image->Title.empty() ? image->Title : image->Alt();
+    if (!hit.Title.empty()) hit.Result |= guTitle;
+    if (doc) doc->ActiveImage = image;
+    if (useMap && map) {
+      std::u16string areaTitle;
+      if (map->GetURL(ix, iy, areaTitle, hit.UrlTarg)) {
+        hit.Result |= guUrl;
+        if (!areaTitle.empty()) {
+          hit.Title = areaTitle;
+          hit.Result |= guTitle;
+        }
+      }
+    } else if (TFontObj* run = Fonts.GetFontObjAt(posn); run && !run->UrlTarget.URL.empty()) {
+      hit.UrlTarg = run->UrlTarget;
+      if (isMap) hit.UrlTarg.URL = image->MapUrl(run->UrlTarget.URL, ix, iy);
+      hit.Result |= guUrl;
+      if (doc) doc->ActiveLink = run;
+    }
+    return hit.Result;
+  }
+  if (Len == 0 || Lines.empty() || y < ContentTop) return 0;
+  int top = ContentTop;
+  for (const ThtLineRec& line : Lines) {
+    const int h = line.LineHt + line.SpaceBefore + line.SpaceAfter;
+    if (top + h > y) {
+      if (!line.Drawn || x < line.DrawXX) return 0;
+      const int n = FindCountThatFits(line, x - line.DrawXX, line.Start, line.Ln);
+      if (n >= line.Ln) return 0;
+      const int p = line.Start + n;
+      if (BuffS[static_cast<size_t>(p)] == ObjectMark) return 0;
+      TFontObj* run = Fonts.GetFontObjAt(p);
+      if (!run) return 0;
+      if (!run->UrlTarget.URL.empty()) {
+        hit.UrlTarg = run->UrlTarget;
+        hit.Result |= guUrl;
+        if (doc) doc->ActiveLink = run;
+      }
+      if (!run->Title.empty()) {
+        hit.Title = run->Title;
+        hit.Result |= guTitle;
+      }
+      return hit.Result;
+    }
+    top += h;
+  }
+  return 0;
 }
 
 }  // namespace tidewell::htmlview

@@ -571,4 +571,15 @@ void TFieldsetBlock::CopySelectedText() {
   TBlock::CopySelectedText();
 }
 
+unsigned TBodyBlock::GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) {
+  hit = ThtUrlHit{};
+  if (FDisplay == pdNone) return 0;
+  MyCell->GetURL(canvas, x, y, hit);
+  if (!(hit.Result & guTitle) && !BlockTitle.empty()) {
+    hit.Title = BlockTitle;
+    hit.Result |= guTitle;
+  }
+  return hit.Result;
+}
+
 }  // namespace tidewell::htmlview

@@ -1421,6 +1421,47 @@ bool THtmlTable::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) 
   return TSectionBase::PtInObject(x, y, obj, ix, iy);
 }
 
+void THtmlTable::AddSectionsToList() {
+  TSectionBase::AddSectionsToList();
+  for (auto& row : Rows)
+    for (int i = 0; i < row->Count(); ++i)
+      if (auto* c = dynamic_cast<TCellObj*>((*row)[i]); c && c->FColSpan > 0 && c->FCell) c->FCell->AddSectionsToList();
+}
+
+unsigned THtmlTable::GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) {
+  hit = ThtUrlHit{};
+  if (y < ContentTop || y >= ContentBot || x < DrawX || x > DrawX + TableWidth) return 0;
+  for (auto& row : Rows) {
+    int cx = DrawX;
+    for (int i = 0; i < row->Count(); ++i) {
+      auto* c = dynamic_cast<TCellObj*>((*row)[i]);
+      if (c && c->FColSpan > 0 && cx <= x && x < cx + c->FWd && c->FCell->DrawYY <= y &&
+          y < c->FCell->DrawYY + c->FHt)
+        return c->FCell->GetURL(canvas, x, y, hit);
+      if (i < static_cast<int>(Widths.size())) cx += Widths[static_cast<size_t>(i)];
+    }
+  }
+  return 0;
+}
+
+unsigned TCellObjCell::GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) {
+  TCell::GetURL(canvas, x, y, hit);
+  const int cy = y - (FDocument ? FDocument->YOff : 0);
+  if (MyRect.Left <= x && x < MyRect.Right && MyRect.Top <= cy && cy < MyRect.Bottom) {
+    if (!Title.empty() && !(hit.Result & guTitle)) {
+      hit.Title = Title;
+      hit.Result |= guTitle;
+    }
+    if (!Url.empty() && !(hit.Result & guUrl)) {
+      hit.UrlTarg = TUrlTarget{};
+      hit.UrlTarg.URL = Url;
+      hit.UrlTarg.Target = Target;
+      hit.Result |= guUrl;
+    }
+  }
+  return hit.Result;
+}
+
 bool THtmlTable::CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const {
   if (Len <= 0 || cursor < StartCurs || cursor >= StartCurs + Len) return false;
   return ForEachCell(*this, false, [&](TCellObj& c, int) { return c.FCell->CursorToXY(canvas, cursor, x, y); });
@@ -1733,7 +1774,7 @@ int TTableBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iM
 }
 
 void TTableBlock::AddSectionsToList() {
-  if (FDocument && FDocument->PositionList) FDocument->PositionList->Append(Table);
+  if (Table) Table->AddSectionsToList();
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -38,6 +38,8 @@ struct TColSpec {
 class TCellObjCell : public TCell {
  public:
   using TCell::TCell;
+  // The content's answer, then the cell's own title and link where the point lies in the cell's box.
+  unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit);
   ThtRect MyRect;
   std::u16string Title, Url, Target;
   std::u16string HtmlId;  // the cell element's id (layout dumps name cells by it)
@@ -182,6 +184,10 @@ class THtmlTable : public TSectionBase {
   int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
   int FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) const override;
   bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) override;
+  unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) override;
+  // The table, then the sections of its cells row by row: a place inside a long table is kept relative to
+  // the row it lies in, so rows that grow above it do not move it.
+  void AddSectionsToList() override;
   bool CursorToXY(ICanvas* canvas, int cursor, int& x, int& y) const override;
   bool GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const override;
   int FindString(int from, const std::u16string& toFind, bool matchCase) const override;

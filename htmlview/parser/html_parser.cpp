@@ -141,6 +141,8 @@ void THtmlParser::FinishBlock(TBlock* b) {
 
 void THtmlParser::ParseHtml(ThtDocument& document) {
   FDoc = &document;
+  // The host's include handler is given to the reading pass only: the link count before it must not run the
+  // handler a second time.
   FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
   if (FTok->IsXHTML) FTok->PreScanXhtmlEncoding();
   THtmlPropStack& stack = *FDoc->FPropStack;
@@ -172,6 +174,7 @@ void THtmlParser::ParseHtml(ThtDocument& document) {
     stack.SIndex = savedIndex;
     FBuffer.SetPosition(savedPos);
     FTok = std::make_unique<THtmlTokenizer>(FBuffer, *this);
+    FTok->IncludeEvent = IncludeEvent;
   }
 
   try {
@@ -760,6 +763,9 @@ void THtmlParser::DoAnchor() {
     InHref = true;
     CurrentURLTarget.Clear();
     CurrentURLTarget.URL = a->Name;
+    CurrentURLTarget.ID = NextLinkID();
+    CurrentURLTarget.utStart = SIndex();
+    for (const std::u16string& line : FTok->Attributes.CreateStringList()) CurrentURLTarget.Attr += line + u"\n";
     if (FTok->Attributes.Find(TargetSy, a)) CurrentURLTarget.Target = a->Name;
     if (FTok->Attributes.Find(TabIndexSy, a)) CurrentURLTarget.TabIndex = a->Value;
   }
@@ -782,6 +788,7 @@ void THtmlParser::DoAnchor() {
 
 void THtmlParser::EndLink() {
   if (InHref) {
+    if (FDoc->LinkList) SetLinkLast(*FDoc->LinkList, CurrentURLTarget.ID, SIndex());
     CurrentURLTarget.Clear();
     InHref = false;
   }

@@ -65,6 +65,8 @@ class THtmlParser : public IHtmlParserContext {
   // that relative URLs inside it are taken against; StreamRequested is told afterwards in every case.
   std::function<std::unique_ptr<TBuffer>(std::u16string& url, std::u16string& path)> StreamRequest;
   std::function<void(const std::u16string& url)> StreamRequested;
+  // An include comment ("<!--#command name=value ...-->"): the host may answer a buffer to read in its place.
+  TIncludeType IncludeEvent;
 
   // What the head gave: the title text and the base element's href and target.
   std::u16string Title() const { return FTok ? FTok->GetTitle() : std::u16string(); }

@@ -264,6 +264,10 @@ TEST_F(N2kMessageViewsTest, AFieldThatFailsIsReportedInTheViews) {
   std::vector<std::string> lines;
   m->GetParsedData(&lines);
   EXPECT_EQ(lines.back(), "\terror \"bad field 3\" on parsing field data.");
+  // The field before it keeps its continuation line.
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "\tField  2:\theading: 57.3 deg");
+  EXPECT_EQ(lines[lines.size() - 2], "\t\t    (1 rad)");
 
   std::vector<std::string> fields;
   m->GetFieldsData(&fields, DotFormatSettings());

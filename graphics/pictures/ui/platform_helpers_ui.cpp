@@ -29,6 +29,7 @@
 #include "graphics/pictures/ui/picture_draw.h"
 #include "graphics/pictures/ui/raster_graphics.h"
 #include "graphics/pictures/vg_picture.h"
+#include "graphics/svg/ui/svg_draw.h"
 #include "platform/color.h"
 
 namespace tidewell {
@@ -327,12 +328,15 @@ void InitGraphicsUiLibrary() {
   InstallGDIPFillPictures();
   RegisterSmoothControlClasses();
   RegisterDrawingApiClasses();
+  // Imported SVG pictures draw through the drawing API.
+  InstallSVGRenderer();
   SetDPIScaleProvider([](int dpi) { return GetDPIScale(static_cast<QWidget*>(nullptr), dpi); });
 }
 
 void FinalizeGraphicsUiLibrary() {
   if (gUiInit == 0 || --gUiInit > 0) return;
   SetDPIScaleProvider(nullptr);
+  RemoveSVGRenderer();
   RemoveGDIPFillPictures();
   UnregisterRasterGraphicFormats();
 }

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGestureEvent>
 #include <QIODevice>
 #include <QImage>
@@ -30,10 +32,12 @@
 #include "htmlview/document/block.h"
 #include "htmlview/document/text_measure.h"
 #include "htmlview/forms/form_document_builder.h"
+#include "htmlview/images/image_obj.h"
 #include "htmlview/images/ui/image_decoders_ui.h"
 #include "htmlview/input/url_conn.h"
 #include "htmlview/input/url_helpers.h"
 #include "htmlview/parser/html_parser.h"
+#include "htmlview/parser/html_tokenizer.h"
 #include "htmlview/text/font_cache.h"
 #include "platform/ui/painter_canvas.h"
 #include "platform/ui/posted_message.h"
@@ -49,20 +53,6 @@ std::u16string ToU16(const QString& s) {
 }
 QString ToQ(std::u16string_view s) {
   return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-std::u16string UpperAscii(std::u16string_view s) {
-  std::u16string r(s);
-  for (auto& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char16_t>(c - 'a' + 'A');
-  return r;
-}
-
-std::u16string LowerAscii(std::u16string_view s) {
-  std::u16string r(s);
-  for (auto& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c - 'A' + 'a');
-  return r;
 }
 
 std::string FormatMessage(const char* pattern, std::u16string_view arg) {
@@ -95,42 +85,13 @@ QCursor ScrollCursor(int number, Qt::CursorShape fallback) {
   return QCursor(QPixmap::fromImage(image.copy()), c->HotX, c->HotY);
 }
 
-// Plain text shown as it is: the characters escaped into a preformatted block.
-std::u16string TextAsMarkup(std::u16string_view text) {
-  std::u16string r = u"<pre>";
-  for (char16_t c : text) {
-    if (c == '<')
-      r += u"&lt;";
-    else if (c == '&')
-      r += u"&amp;";
-    else
-      r.push_back(c);
-  }
-  r += u"</pre>";
-  return r;
-}
-
-// The selected text, section by section. Blocks hand the walk on to their cells here (the document's own
-// walk stops at blocks so far); the text sections add their characters without mark characters.
-void CollectSelectedText(const TCellBasic& cell, ThtDocument& doc) {
-  for (TSectionBase* s : cell) {
-    if (doc.SelB >= s->StartCurs + s->Len) continue;
-    if (s->StartCurs >= doc.SelE) break;
-    if (auto* b = dynamic_cast<TBlock*>(s)) {
-      if (b->MyCell) CollectSelectedText(*b->MyCell, doc);
-    } else {
-      s->CopySelectedText();
-    }
-  }
-}
-
 std::u16string SelectedText(ThtDocument& doc) {
   if (doc.SelB >= doc.SelE) return {};
   ThtDocument::TSelCollector collector;
   ThtDocument::TSelCollector* const saved = doc.CB;
   doc.CB = &collector;
   try {
-    CollectSelectedText(doc, doc);
+    doc.CopySelectedText();
   } catch (...) {
     doc.CB = saved;
     throw;
@@ -206,6 +167,42 @@ void TPaintPanel::wheelEvent(QWheelEvent* e) {
     e->ignore();
 }
 
+void TPaintPanel::dragEnterEvent(QDragEnterEvent* e) {
+  bool accept = false;
+  const QPoint p = e->position().toPoint();
+  if (FViewer->OnDragOver()) FViewer->OnDragOver()(FViewer, e->source(), p.x(), p.y(), TDocViewer::dsDragEnter, accept);
+  if (accept)
+    e->acceptProposedAction();
+  else
+    e->ignore();
+}
+
+void TPaintPanel::dragMoveEvent(QDragMoveEvent* e) {
+  bool accept = false;
+  const QPoint p = e->position().toPoint();
+  if (FViewer->OnDragOver()) FViewer->OnDragOver()(FViewer, e->source(), p.x(), p.y(), TDocViewer::dsDragMove, accept);
+  if (accept)
+    e->acceptProposedAction();
+  else
+    e->ignore();
+}
+
+void TPaintPanel::dragLeaveEvent(QDragLeaveEvent* e) {
+  bool accept = false;
+  if (FViewer->OnDragOver()) FViewer->OnDragOver()(FViewer, nullptr, -1, -1, TDocViewer::dsDragLeave, accept);
+  e->accept();
+}
+
+void TPaintPanel::dropEvent(QDropEvent* e) {
+  const QPoint p = e->position().toPoint();
+  if (FViewer->OnDragDrop()) {
+    FViewer->OnDragDrop()(FViewer, e->source(), p.x(), p.y());
+    e->acceptProposedAction();
+  } else {
+    e->ignore();
+  }
+}
+
 bool TPaintPanel::event(QEvent* e) {
   if (e->type() == QEvent::Gesture) {
     auto* ge = static_cast<QGestureEvent*>(e);
@@ -224,6 +221,82 @@ bool TPaintPanel::event(QEvent* e) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
+// Keyboard stops of links
+
+TLinkStop::TLinkStop(ThtTabControl* control, QWidget* parent) : QWidget(parent), FControl(control) {
+  setFocusPolicy(Qt::TabFocus);
+  setGeometry(-4000, 0, 1, 1);
+  setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void TLinkStop::keyPressEvent(QKeyEvent* e) {
+  int key = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) ? 13 : 0;
+  if (key == 13) {
+    FControl->TabKeyDown(key);
+    e->accept();
+    return;
+  }
+  // Scrolling keys go to the viewer.
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* v = qobject_cast<TDocViewer*>(w)) {
+      QCoreApplication::sendEvent(v, e);
+      return;
+    }
+  QWidget::keyPressEvent(e);
+}
+
+void TLinkStop::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  FControl->TabEnter();
+  if (parentWidget()) parentWidget()->update();
+}
+
+void TLinkStop::focusOutEvent(QFocusEvent* e) {
+  QWidget::focusOutEvent(e);
+  FControl->TabExit();
+  if (parentWidget()) parentWidget()->update();
+}
+
+void TDocViewer::DestroyLinkStops() {
+  for (TLinkStop* w : FLinkStops) delete w;
+  FLinkStops.clear();
+}
+
+void TDocViewer::CreateLinkStops() {
+  DestroyLinkStops();
+  const ThtDocument& d = *FSectionList;
+  if (d.StopTab || !d.LinkList) return;
+  std::vector<ThtTabControl*> order;
+  // Links with a positive tab index first (by index, then document order), then the others in document order.
+  if (d.TabOrderList)
+    for (const auto& [key, tc] : *d.TabOrderList) order.push_back(tc);
+  for (TFontObj* run : *d.LinkList)
+    if (run->TabControl && std::find(order.begin(), order.end(), run->TabControl.get()) == order.end())
+      order.push_back(run->TabControl.get());
+  QWidget* previous = nullptr;
+  for (ThtTabControl* tc : order) {
+    auto* w = new TLinkStop(tc, FPaintPanel);
+    w->show();
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+    FLinkStops.push_back(w);
+  }
+}
+
+void TDocViewer::FocusLinkStop(int linkId) {
+  for (TLinkStop* w : FLinkStops) {
+    const TFontObj* run = w->Control()->Run;
+    if (run && run->UrlTarget.ID == linkId) {
+      if (!w->window()->isVisible()) return;
+      NoJump = true;
+      w->setFocus(Qt::MouseFocusReason);
+      NoJump = false;
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // Creation and destruction
 
 TDocViewer::TDocViewer(QWidget* parent)
@@ -235,6 +308,7 @@ TDocViewer::TDocViewer(QWidget* parent)
       FFontColor(clBtnText),
       FPainter(MakeDocumentPainter()) {
   Set(vsCreating, true);
+  FFrameOwner = dynamic_cast<THtmlFrameBase*>(parent);
   resize(150, 150);
   setCursor(Qt::IBeamCursor);
   setFocusPolicy(Qt::ClickFocus);  // no tab stop
@@ -273,6 +347,12 @@ TDocViewer::TDocViewer(QWidget* parent)
   FSectionList->OnProgress = [this](int percent) {
     if (OnProgress) OnProgress(this, psRunning, percent);
   };
+  FSectionList->ControlEnterEvent = [this](TFontObj* link) { ScrollIntoView(link); };
+  FSectionList->OnLinkActivate = [this](TFontObj* run) {
+    FURL = run->UrlTarget.URL;
+    FTarget = run->UrlTarget.Target;
+    TriggerUrlAction();
+  };
   FSectionList->ShowImages = true;
   SetHtOptions(OptionBit(htPrintTableBackground) | OptionBit(htPrintMonochromeBlack));
   FSectionList->SetBackground(FBackGround);
@@ -280,6 +360,16 @@ TDocViewer::TDocViewer(QWidget* parent)
 
   FHTMLTimer = new QTimer(this);
   FHTMLTimer->setInterval(200);
+  connect(FHTMLTimer, &QTimer::timeout, this, [this] { HoverTimerTimer(); });
+  FImagesInserted = new QTimer(this);
+  FImagesInserted->setInterval(100);
+  connect(FImagesInserted, &QTimer::timeout, this, [this] {
+    try {
+      InsertedImagesTimer();
+    } catch (const std::exception& e) {
+      qWarning("TDocViewer: inserting pictures failed: %s", e.what());
+    }
+  });
   FScrollTimer = new QTimer(this);
   FScrollTimer->setInterval(100);
   connect(FScrollTimer, &QTimer::timeout, this, [this] { MouseScrollStep(); });
@@ -291,6 +381,10 @@ TDocViewer::TDocViewer(QWidget* parent)
 TDocViewer::~TDocViewer() {
   Set(vsMiddleScrollOn, false);
   if (FScrollTimer) FScrollTimer->stop();
+  if (FImagesInserted) FImagesInserted->stop();
+  if (FHTMLTimer) FHTMLTimer->stop();
+  FInsertedImages.clear();
+  DestroyLinkStops();
   FSectionList->Clear();
   FForms.reset();
   // The document gives its pictures back to the cache before the cache goes.
@@ -299,11 +393,11 @@ TDocViewer::~TDocViewer() {
 
 void TDocViewer::WireImages(ThtDocument& doc, bool shown) {
   doc.ImageCache = FImageCache.get();
-  // A one-image page is served from its stream.
-  doc.GetImage = [this](ThtDocument*, const std::u16string&, const std::vector<uint8_t>*& stream) {
-    if (FImageStream) stream = FImageStream;
+  // A one-image page is served from its stream, other pictures by OnImageRequest.
+  doc.GetImage = [this](ThtDocument*, const std::u16string& src, const std::vector<uint8_t>*& stream) {
+    DoGetImage(src, stream);
   };
-  doc.ExpandFilename = [this](const std::u16string& name) { return ExpandImageName(name); };
+  doc.ExpandFilename = [this](const std::u16string& name) { return HtmlExpandFilename(css::Trim(name)); };
   if (!shown) return;
   doc.CreateTimer = [d = &doc]() -> std::unique_ptr<ThtDocumentTimer> {
     return std::make_unique<TViewerAnimationTimer>(d);
@@ -314,20 +408,6 @@ void TDocViewer::WireImages(ThtDocument& doc, bool shown) {
     else
       FPaintPanel->update();
   };
-}
-
-std::u16string TDocViewer::ExpandImageName(const std::u16string& name) const {
-  // Names with a scheme and absolute paths stand as they are; others are relative to the current file.
-  const std::u16string trimmed = css::Trim(name);
-  std::u16string scheme, rest;
-  SplitScheme(trimmed, scheme, rest);
-  if (!scheme.empty() || trimmed.empty() || trimmed[0] == '/' || FCurrentFile.empty()) return trimmed;
-  std::u16string current, fragment;
-  SplitFragment(FCurrentFile, current, fragment);
-  SplitScheme(current, scheme, rest);
-  if (!scheme.empty() && scheme != u"file") return trimmed;
-  const std::filesystem::path dir = std::filesystem::path(css::ToUtf8(scheme.empty() ? current : rest)).parent_path();
-  return ToU16(QString::fromStdString((dir / css::ToUtf8(trimmed)).lexically_normal().string()));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -365,14 +445,9 @@ void TDocViewer::SetDefVisitedLinkColor(TColor value) {
 }
 
 void TDocViewer::SetDefPreFontName(std::u16string_view value) {
-  if (LowerAscii(value) == LowerAscii(FPreFontName)) return;
+  if (css::Lower(value) == css::Lower(FPreFontName)) return;
   FPreFontName = value;
   FSectionList->PreFontName = FPreFontName;
-}
-
-void TDocViewer::SetHistoryMaxCount(int value) {
-  if (value < 0 || value == FHistoryMaxCount) return;
-  FHistoryMaxCount = value;  // the history itself comes with links (no entries are made yet)
 }
 
 void TDocViewer::SetHtOptions(TDocViewerOptions value) {
@@ -492,7 +567,18 @@ void TDocViewer::LoadFromDocument(std::unique_ptr<TBuffer> document, std::u16str
 
 void TDocViewer::LoadFromFile(std::u16string_view fileName, ThtDocType docType) {
   if (Has(vsProcessing) || fileName.empty()) return;
-  DoLoadFile(fileName, docType);
+  WithHistory([&] { DoLoadFile(fileName, docType); });
+}
+
+template <typename F>
+void TDocViewer::WithHistory(F&& load) {
+  const std::u16string oldFile = FCurrentFile, oldTitle = FTitle;
+  const int oldPos = Position();
+  const ThtDocType oldType = FCurrentFileType;
+  std::unique_ptr<TFormData> oldFormData = FormData();
+  load();  // on failure the form data is dropped and the exception passes
+  if (oldFile != FCurrentFile || oldType != FCurrentFileType)
+    BumpHistory(oldFile, oldTitle, oldPos, std::move(oldFormData), oldType);
 }
 
 void TDocViewer::DoLoadFile(std::u16string_view fileName, ThtDocType docType) {
@@ -515,6 +601,10 @@ void TDocViewer::DoLoadFile(std::u16string_view fileName, ThtDocType docType) {
 
 void TDocViewer::LoadFromResource(std::u16string_view resourceName, ThtDocType docType) {
   if (Has(vsProcessing) || resourceName.empty()) return;
+  WithHistory([&] { DoLoadResource(resourceName, docType); });
+}
+
+void TDocViewer::DoLoadResource(std::u16string_view resourceName, ThtDocType docType) {
   std::u16string scheme, name;
   SplitScheme(resourceName, scheme, name);
   const std::u16string prefix = scheme.empty() ? u"res:///" : scheme + u"";
@@ -562,23 +652,47 @@ void TDocViewer::InitLoad() {
 }
 
 void TDocViewer::ParseInto(ThtDocument& doc, TBuffer& buffer, ThtDocType docType) {
-  // Forms and embedded controls: widgets for the shown document, plain stand-ins for copies.
-  TDocumentFormBuilder forms(doc);
-  if (docType == HTMLType || docType == XHtmlType) {
-    THtmlParser parser(buffer);
-    parser.FormBuilder = &forms;
-    parser.MarginWidth = FMarginWidth;
-    parser.MarginHeight = FMarginHeight;
-    parser.ParseHtml(doc);
-  } else {
-    // Plain text: the parser has no text mode of its own yet, so the text is shown escaped in a
-    // preformatted block (the shown buffer stays the original text).
-    auto markup = TBuffer::CreateFromText(TextAsMarkup(TBuffer::CreateCopy(buffer)->AsString()), 1200, buffer.Name());
-    THtmlParser parser(*markup);
-    parser.MarginWidth = FMarginWidth;
-    parser.MarginHeight = FMarginHeight;
-    parser.ParseHtml(doc);
+  THtmlParser parser(buffer);
+  parser.MarginWidth = FMarginWidth;
+  parser.MarginHeight = FMarginHeight;
+  if (docType != HTMLType && docType != XHtmlType) {
+    parser.ParseText(doc);
+    ParseDone(u"", u"", u"");
+    return;
   }
+  // Forms and embedded controls: widgets for the shown document.
+  TDocumentFormBuilder forms(doc);
+  parser.FormBuilder = &forms;
+  parser.MetaEvent = [this](const std::u16string& httpEq, const std::u16string& name, const std::u16string& content) {
+    DoMeta(httpEq, name, content);
+  };
+  if (OnLink)
+    parser.LinkEvent = [this](const std::u16string& rel, const std::u16string& rev, const std::u16string& href) {
+      OnLink(this, rel, rev, href);
+    };
+  if (OnSoundRequest)
+    parser.SoundEvent = [this](const std::u16string& src, int loop, bool terminate) {
+      OnSoundRequest(this, src, loop, terminate);
+    };
+  if (OnScript)
+    parser.ScriptEvent = [this](const std::u16string& name, const std::u16string& type, const std::u16string& src,
+                                const std::u16string& script) { OnScript(this, name, type, src, script); };
+  if (OnInclude)
+    parser.IncludeEvent = [this](const std::u16string& command, const std::vector<std::u16string>& params,
+                                 std::unique_ptr<TBuffer>& included) { OnInclude(this, command, params, included); };
+  // Style sheets: the bytes stay with the control (FObjects) until Clear.
+  auto lastSheet = std::make_shared<std::shared_ptr<std::vector<uint8_t>>>();
+  parser.StreamRequest = [this, lastSheet](std::u16string& url, std::u16string& path) -> std::unique_ptr<TBuffer> {
+    *lastSheet = htStreamRequest(url, path);
+    if (!*lastSheet) return nullptr;
+    return TBuffer::CreateFromStream(**lastSheet, url);
+  };
+  parser.StreamRequested = [this, lastSheet](const std::u16string& url) {
+    htStreamRequested(url, *lastSheet);
+    lastSheet->reset();
+  };
+  parser.ParseHtml(doc);
+  ParseDone(parser.Title(), parser.FBase, parser.FBaseTarget);
 }
 
 void TDocViewer::LoadDocument(std::unique_ptr<TBuffer> buffer, std::u16string_view reference, ThtDocType docType) {
@@ -602,19 +716,36 @@ void TDocViewer::LoadDocument(std::unique_ptr<TBuffer> buffer, std::u16string_vi
   };
   try {
     Set(vsDontDraw, true);
+    FRefreshDelay = 0;
     GlobalFontCache().Clear();
+    FSectionList->FPixelsPerInch = PixelsPerInch();
     FSectionList->ProgressStart = 75;
     if (OnProgress) OnProgress(this, psStarting, 0);
-    FSectionList->FUseQuirksMode = docType == HTMLType && FQuirksMode == qmQuirks;
+    FSectionList->FUseQuirksMode = false;
+    if (docType == HTMLType && FQuirksMode == qmQuirks) FSectionList->FUseQuirksMode = true;
+    if (docType == HTMLType && FQuirksMode == qmDetect) {
+      // A reader of its own over the same buffer looks at the doctype; the buffer is put back where it was.
+      const int at = buffer->Position();
+      TSimpleParserContext context;
+      THtmlTokenizer reader(*buffer, context);
+      FSectionList->FUseQuirksMode = reader.ShouldUseQuirksMode();
+      buffer->SetPosition(at);
+    }
+    DestroyLinkStops();
     InitLoad();
     FCaretPos = 0;
     Sel1 = -1;
+    if (OnSoundRequest) OnSoundRequest(this, u"", 0, true);
     FDocument = std::move(buffer);
     FCurrentFile = name;
     FCurrentFileType = docType;
-    if (OnParseBegin) OnParseBegin(this);
+    if (OnParseBegin) {
+      OnParseBegin(this, FDocument);
+      if (!FDocument) throw EhtException("LoadDocument requires document to load. Parameter 'Document' must not be nil.");
+    }
     ParseInto(*FSectionList, *FDocument, docType);
-    ParseDone();
+    CreateLinkStops();
+    CheckVisitedLinks();
     if (!PositionTo(dest) && (FCurrentFile.empty() || FCurrentFile != oldFile)) {
       ScrollTo(0);
       SetBarValue(FHScrollBar, 0);
@@ -626,10 +757,35 @@ void TDocViewer::LoadDocument(std::unique_ptr<TBuffer> buffer, std::u16string_vi
     throw;
   }
   finish();
+  if (FAutoSize) UpdateSize();
+  if (FRefreshDelay > 0 && OnMetaRefresh) OnMetaRefresh(this, FRefreshDelay, FRefreshURL);
 }
 
-void TDocViewer::ParseDone() {
-  FTitle.clear();
+void TDocViewer::SetAutoSize(bool value) {
+  if (value == FAutoSize) return;
+  FAutoSize = value;
+  updateGeometry();
+}
+
+void TDocViewer::UpdateSize() {
+  if (!FAutoSize) return;
+  FVScrollBar->hide();
+  FHScrollBar->hide();
+  resize(FScrollWidth + 2, FMaxVertical + 2);
+}
+
+QSize TDocViewer::sizeHint() const {
+  if (!FAutoSize || FMaxVertical <= 0 || FScrollWidth <= 0) return QWidget::sizeHint();
+  const int border = FBorderPanel->width() - FBorderPanel->contentsRect().width();
+  const int w = FScrollWidth + border + (FVScrollBar->isVisible() ? sbWidth : 0);
+  const int h = FMaxVertical + border + (FHScrollBar->isVisible() ? sbWidth : 0);
+  return {w, h};
+}
+
+void TDocViewer::ParseDone(const std::u16string& title, const std::u16string& base, const std::u16string& baseTarget) {
+  FTitle = title;
+  FBase = !base.empty() ? base : FBaseEx;
+  FBaseTarget = baseTarget;
   if (OnParseEnd) OnParseEnd(this);
   const bool was = Has(vsDontDraw);
   Set(vsDontDraw, true);
@@ -646,13 +802,19 @@ void TDocViewer::ParseDone() {
 void TDocViewer::Clear() {
   if (Has(vsProcessing)) return;
   FHTMLTimer->stop();
+  FImagesInserted->stop();
   FScrollTimer->stop();
+  DestroyLinkStops();
   FSectionList->Clear();
   if (Has(vsLocalImageCache)) FImageCache->Clear();
   FDocument.reset();
   FCurrentFile.clear();
   FCurrentFileType = HTMLType;
+  FObjects.clear();
   ApplyDocumentDefaults(*FSectionList);
+  FBase.clear();
+  FBaseEx.clear();
+  FBaseTarget.clear();
   FTitle.clear();
   FMaxVertical = FScrollWidth = 0;
   FVScrollBar->hide();
@@ -662,6 +824,7 @@ void TDocViewer::Clear() {
   FSectionList->SetYOffset(0);
   FCaretPos = 0;
   Sel1 = -1;
+  if (OnSoundRequest) OnSoundRequest(this, u"", 0, true);
   FPaintPanel->update();
 }
 
@@ -702,6 +865,8 @@ bool TDocViewer::event(QEvent* e) {
         HandleRetext();
       else if (m->Msg == WM_MOUSE_SCROLL)
         StartMouseScroll();
+      else if (m->Msg == WM_URL_ACTION)
+        UrlAction();
       else if (m->Msg == WM_FORM_SUBMIT)
         FForms->HandleSubmit();
     } catch (const std::exception& ex) {
@@ -880,11 +1045,13 @@ void TDocViewer::UpdateBorder() {
 void TDocViewer::focusInEvent(QFocusEvent* e) {
   QWidget::focusInEvent(e);
   UpdateBorder();
+  if (OnEnter) OnEnter(this);
 }
 
 void TDocViewer::focusOutEvent(QFocusEvent* e) {
   QWidget::focusOutEvent(e);
   UpdateBorder();
+  if (OnExit) OnExit(this);
 }
 
 void TDocViewer::contextMenuEvent(QContextMenuEvent* e) {
@@ -974,6 +1141,7 @@ bool TDocViewer::PositionTo(std::u16string_view dest) {
   if (!obj) return false;
   ScrollTo(obj->GetYPosition());
   SetBarValue(FHScrollBar, 0);
+  AddVisitedLink(FCurrentFile + u"#" + std::u16string(dest));
   return true;
 }
 
@@ -1006,6 +1174,12 @@ bool TDocViewer::PaintPanelMouseWheel(QPoint angleDelta, QPoint pixelDelta) {
 }
 
 void TDocViewer::wheelEvent(QWheelEvent* e) {
+  bool handled = false;
+  if (OnMouseWheel) OnMouseWheel(this, e->modifiers(), e->angleDelta().y(), e->position().toPoint(), handled);
+  if (handled) {
+    e->accept();
+    return;
+  }
   if (!HasOption(FOptions, htNoWheelMouse) && PaintPanelMouseWheel(e->angleDelta(), e->pixelDelta()))
     e->accept();
   else
@@ -1013,14 +1187,21 @@ void TDocViewer::wheelEvent(QWheelEvent* e) {
 }
 
 void TDocViewer::keyPressEvent(QKeyEvent* e) {
+  const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  int key = e->key();
+  // The handler may change or clear the key.
+  if (OnKeyDown) OnKeyDown(this, key, mods);
+  e->accept();
   if (Has(vsMiddleScrollOn)) {
     EndMiddleScroll();
     return;
   }
-  const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-  const int key = e->key();
+  if (key == 0) return;
   if (key == Qt::Key_F5 && mods == Qt::NoModifier) {
-    Reload();
+    if (FFrameOwner)
+      FFrameOwner->Reload();
+    else
+      Reload();
     return;
   }
   const int p = FVScrollBar->value();
@@ -1167,18 +1348,8 @@ void TDocViewer::PaintBackgroundImage(ICanvas& canvas, const ThtRect& r) {
 
 std::unique_ptr<ThtDocument> TDocViewer::MakeLaidOutCopy(int formatWidth, int height, int blHt, int& scrollWidth,
                                                          int& maxY) {
-  auto copy = std::make_unique<ThtDocument>();
-  WireImages(*copy, false);
-  copy->FUseQuirksMode = FSectionList->FUseQuirksMode;
-  copy->Clear();
-  ApplyDocumentDefaults(*copy);
-  copy->SetBackground(FSectionList->BackGround);
-  if (FDocument) {
-    auto buffer = TBuffer::CreateCopy(*FDocument);
-    ParseInto(*copy, *buffer, FCurrentFileType);
-    // What the user typed shows in the copy too.
-    copy->Forms->SetFormControlData(FSectionList->Forms->GetFormControlData());
-  }
+  // The copy shares the shown document's attributes and properties; its own layout leaves the shown one alone.
+  auto copy = FSectionList->CreateCopy();
   scrollWidth = 0;
   int curs = 0;
   maxY = copy->DoLogic(nullptr, 0, formatWidth, height, blHt, scrollWidth, curs);
@@ -1186,11 +1357,20 @@ std::unique_ptr<ThtDocument> TDocViewer::MakeLaidOutCopy(int formatWidth, int he
 }
 
 void TDocViewer::Draw(ICanvas& canvas, int yTop, int formatWidth, int width, int height) {
-  // A copy of the document made from its source, so the shown tree, its layout and offsets stay untouched.
   int scrollWidth = 0, maxY = 0;
   auto copy = MakeLaidOutCopy(formatWidth, height, 300, scrollWidth, maxY);
   canvas.SetBrush(static_cast<TColor>(FSectionList->BackGround | GraphicsState().PaletteRelativeFlag));
   canvas.FillRect(CanvasRect{0, 0, width, height});
+  ThtDocument& doc = *FSectionList;
+  ThtImage* image = doc.ShowImages ? doc.BackgroundImage : nullptr;
+  if (image && image->Width() > 0 && image->Height() > 0) {
+    const PtPositionRec& p = doc.BackgroundImagePosition;
+    const bool fixed = p[1].Fixed;
+    const int clip[4] = {0, 0, width, height};
+    const TBackgroundTiling t = CalcBackgroundTiling(p, clip, 0, fixed ? 0 : yTop, image->Width(), image->Height(),
+                                                     width, fixed ? height : maxY);
+    image->DrawTiled(canvas, t.X, t.Y, t.XEnd, t.YEnd, image->Width(), image->Height());
+  }
   copy->SetYOffset(std::max(yTop, 0));
   FPainter->Draw(*copy, canvas, ThtRect{0, 0, width, height}, 0);
 }
@@ -1246,6 +1426,7 @@ void TDocViewer::PaintPanelMouseDown(Qt::MouseButton button, Qt::KeyboardModifie
       FCaretPos = Sel1;
     }
   }
+  FSectionList->LButtonDown(true);
 }
 
 void TDocViewer::PaintPanelMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y) {
@@ -1262,20 +1443,30 @@ void TDocViewer::PaintPanelMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModif
   FTitleAttr.clear();
   const TPointInfo info = FPainter->GetURL(*FSectionList, x, y);
   std::u16string url, target;
-  if (info.Result & (guControl | guUrl)) shape = Qt::PointingHandCursor;
+  if (info.Result & guControl) shape = Qt::PointingHandCursor;
   if (info.Result & guUrl) {
+    shape = Qt::PointingHandCursor;
     url = info.Url;
     target = info.Target;
+    TakeLinkInfo(info);
   }
   if (info.Result & guTitle) FTitleAttr = info.Title;
-  if (shape != Qt::PointingHandCursor) {
+  FPaintPanel->setToolTip(ToQ(FTitleAttr));
+  TSectionBase* obj = nullptr;
+  int ix = 0, iy = 0;
+  if (OnSectionOver && PtInObject(x, y, obj, ix, iy)) OnSectionOver(this, obj, shift, x, y, ix, iy);
+  obj = nullptr;
+  TImageObj* image = nullptr;
+  if ((OnImageClick || OnImageOver) && PtInObject(x, y, obj, ix, iy) && (image = dynamic_cast<TImageObj*>(obj))) {
+    if (OnImageOver) OnImageOver(this, image, shift, ix, iy);
+  } else if (shape != Qt::PointingHandCursor) {
     int xr = 0, yr = 0, ht = 0;
     bool inText = false;
     if (FPainter->FindCursor(*FSectionList, x, y + FSectionList->YOff, xr, yr, ht, inText) >= 0 && inText)
       shape = cursor().shape();
   }
   FPaintPanel->setCursor(shape);
-  if (shape == Qt::PointingHandCursor)
+  if (shape == Qt::PointingHandCursor || FSectionList->ActiveImage)
     FHTMLTimer->start();
   else
     FHTMLTimer->stop();
@@ -1314,27 +1505,71 @@ void TDocViewer::PaintPanelMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
     return;
   }
   if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
-  if (button != Qt::LeftButton) return;
-  Set(vsMouseScrolling, false);
-  // A shift-click made its selection on the way down: extending it here would collapse it onto the click.
-  if (!(shift & Qt::ShiftModifier)) ExtendSelection(x, y);
-  Set(vsHiliting, false);
-  const bool wasDown = Has(vsLeftButtonDown);
-  Set(vsLeftButtonDown, false);
-  if (shift & Qt::ShiftModifier) return;
-  if (wasDown && FSectionList->SelB >= FSectionList->SelE) {
-    if (FForms->ImageInputClick(x, y)) return;
-    const TPointInfo info = FPainter->GetURL(*FSectionList, x, y);
-    if (info.Result & guUrl) {
-      FURL = info.Url;
-      FTarget = (shift & Qt::ControlModifier) ? u"_blank" : info.Target;
-      if (!HasOption(FOptions, htAllowHotSpotDblClick)) Set(vsHotSpotAction, true);
+  TSectionBase* obj = nullptr;
+  int ix = 0, iy = 0;
+  if (OnSectionClick && PtInObject(x, y, obj, ix, iy)) OnSectionClick(this, obj, button, shift, x, y, ix, iy);
+  if (OnImageClick || OnRightClick) {
+    obj = nullptr;
+    TImageObj* image = PtInObject(x, y, obj, ix, iy) ? dynamic_cast<TImageObj*>(obj) : nullptr;
+    if (image && OnImageClick) OnImageClick(this, image, button, shift, ix, iy);
+    if (button == Qt::RightButton && OnRightClick) {
+      TRightClickParameters parameters;
+      if (image) {
+        parameters.Image = image;
+        parameters.ImageX = ix;
+        parameters.ImageY = iy;
+      }
+      const TPointInfo info = FPainter->GetURL(*FSectionList, x, y);
+      if (info.Result & guUrl) {
+        parameters.URL = info.Url;
+        parameters.Target = info.Target;
+      }
+      std::u16string word;
+      int first = 0, last = 0;
+      if (GetWordAt(x, y, word, first, last)) parameters.ClickWord = word;
+      const bool hover = FHTMLTimer->isActive();
+      FHTMLTimer->stop();
+      OnRightClick(this, parameters);
+      if (hover) FHTMLTimer->start();
     }
   }
+  if (button != Qt::LeftButton || (shift & Qt::ShiftModifier)) {
+    if (button == Qt::LeftButton) {
+      Set(vsHiliting, false);
+      Set(vsLeftButtonDown, false);
+      FSectionList->LButtonDown(false);
+    }
+    return;
+  }
+  Set(vsMouseScrolling, false);
+  ExtendSelection(x, y);
+  Set(vsHiliting, false);
+  FSectionList->LButtonDown(false);
+  const bool wasDown = Has(vsLeftButtonDown);
+  Set(vsLeftButtonDown, false);
+  if (!wasDown || FSectionList->SelB < FSectionList->SelE) return;
+  // An image input's picture submits its form with the click position.
+  if (FForms->ImageInputClick(x, y)) return;
+  const TPointInfo info = FPainter->GetURL(*FSectionList, x, y);
+  if (info.Result & guUrl) {
+    FURL = info.Url;
+    FTarget = (shift & Qt::ControlModifier) ? u"_blank" : info.Target;
+    TakeLinkInfo(info);
+    FocusLinkStop(info.Link.ID);
+    if (!HasOption(FOptions, htAllowHotSpotDblClick)) Set(vsHotSpotAction, true);
+    UrlAction();
+  }
+}
+
+bool TDocViewer::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) {
+  obj = nullptr;
+  if (!FPaintPanel->rect().contains(x, y)) return false;
+  return FSectionList->PtInObject(x, y + FSectionList->YOff, obj, ix, iy);
 }
 
 void TDocViewer::PaintPanelDblClick(Qt::KeyboardModifiers shift, int x, int y) {
   Set(vsLeftButtonDown, true);
+  FSectionList->LButtonDown(true);
   if (Has(vsProcessing) || Has(vsHotSpotAction)) return;
   if (!FNoSelect) {
     std::u16string word;

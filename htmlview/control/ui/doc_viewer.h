@@ -6,12 +6,13 @@
 // its two scroll bars, and shows the document through its painting child. Scrolling (bars, keys, wheel, pan
 // gestures, auto-scroll while dragging or middle-button scrolling), the Position value that keeps a reader's
 // place across reloads, selection by mouse and by the selection API, find, and copying the selection to the
-// clipboard as text and as "HTML Format" data.
+// clipboard as text and as "HTML Format" data. Links (doc_viewer_links.cpp): following them, visited links,
+// the history, expand/collapse links, the links' keyboard stops, style sheets and pictures the page asks for.
 //
 // Painting and the pixel hit tests go through an IDocumentPainter (the document's own drawing by default).
-// Work that must not run inside the caller's operation (retext, auto-scroll) is posted to the control itself
-// as a TPostedMessageEvent with the message numbers WM_RETEXT and WM_MOUSE_SCROLL (and WM_FORM_SUBMIT, see
-// form_controls.h).
+// Work that must not run inside the caller's operation (retext, auto-scroll, a link followed from the
+// keyboard) is posted to the control itself as a TPostedMessageEvent with the message numbers WM_RETEXT,
+// WM_MOUSE_SCROLL and WM_URL_ACTION (and WM_FORM_SUBMIT, see form_controls.h).
 
 #include <QFrame>
 #include <QPointer>
@@ -23,14 +24,16 @@
 #include <string_view>
 
 #include "htmlview/control/document_painter.h"
+#include "htmlview/control/expand_filename.h"
 #include "htmlview/control/scroll_geometry.h"
+#include "htmlview/control/viewer_history.h"
 #include "htmlview/control/viewer_types.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/input/buffer.h"
 
+#include <QMenu>
 class QIODevice;
 class QImage;
-#include <QMenu>
 class QScrollBar;
 class QTimer;
 
@@ -38,6 +41,25 @@ namespace tidewell::htmlview {
 
 class TDocViewer;
 class TViewerForms;
+class TFormControlObj;
+class TImageObj;
+
+// A frame owner: a window control that can reload its frame. A viewer whose parent is one reloads through
+// it (F5) and leaves visited links to it.
+class THtmlFrameBase : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  virtual void Reload() = 0;
+};
+
+// What a right click reports (made for one OnRightClick and freed afterwards).
+struct TRightClickParameters {
+  std::u16string URL, Target;
+  TImageObj* Image = nullptr;
+  int ImageX = 0, ImageY = 0;
+  std::u16string ClickWord;
+};
 
 // The drawing surface: paints the document for the update region and hands mouse, wheel and pan gestures
 // to its viewer. It keeps no buffer of its own (the window system's backing store is the off-screen bitmap).
@@ -55,10 +77,31 @@ class TPaintPanel : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   bool event(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   TDocViewer* FViewer;
   QPointF FPanOffset;
+};
+
+// The keyboard stop of one link: an invisible focusable child of the drawing surface, parked outside the
+// view. Entering it marks the link active and scrolls it into view; Enter follows the link (posted, so the
+// action runs after the key handling).
+class TLinkStop : public QWidget {
+ public:
+  TLinkStop(ThtTabControl* control, QWidget* parent);
+  ThtTabControl* Control() const { return FControl; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  ThtTabControl* FControl;
 };
 
 enum TDocViewerStateFlag : uint16_t {
@@ -93,7 +136,60 @@ class TDocViewer : public QWidget {
   using TProgressEvent = std::function<void(TDocViewer* sender, ThtProgressStage stage, int percent)>;
   using TProcessingEvent = std::function<void(TDocViewer* sender, bool processing)>;
   using TParseEvent = std::function<void(TDocViewer* sender)>;
+  // Before parsing: the handler may replace the input buffer (the control then parses and owns the new one).
+  using TParseBeginEvent = std::function<void(TDocViewer* sender, std::unique_ptr<TBuffer>& source)>;
   using THotSpotEvent = std::function<void(TDocViewer* sender, const std::u16string& url)>;
+  using THotSpotClickEvent = std::function<void(TDocViewer* sender, const std::u16string& url, bool& handled)>;
+  using TNotifyEvent = std::function<void(TDocViewer* sender)>;
+  using TLoadHistoryItemEvent = std::function<void(TDocViewer* sender, ThvHistoryItem* item, bool& handled)>;
+  using TFilenameExpandedEvent = std::function<void(TDocViewer* sender, std::u16string& filename)>;
+  // A linked style sheet: the handler may answer its bytes (the viewer keeps them until Clear).
+  using TStreamRequestEvent =
+      std::function<void(TDocViewer* sender, const std::u16string& url, std::shared_ptr<std::vector<uint8_t>>& stream)>;
+  using TStreamRequestedEvent = std::function<void(TDocViewer* sender, const std::u16string& url,
+                                                   const std::shared_ptr<std::vector<uint8_t>>& stream)>;
+  // An image: the handler answers bytes it keeps alive until the document asked again or was cleared, or
+  // PendingStream() (later, through InsertImage) or FailedStream().
+  using TImageRequestEvent =
+      std::function<void(TDocViewer* sender, const std::u16string& src, const std::vector<uint8_t>*& stream)>;
+  using TImageRequestedEvent =
+      std::function<void(TDocViewer* sender, const std::u16string& src, const std::vector<uint8_t>* stream)>;
+  using TBitmapRequestEvent = std::function<void(TDocViewer* sender, const std::u16string& src, ThtPixmap*& bitmap,
+                                                 int& color)>;
+  using TBitmapRequestedEvent =
+      std::function<void(TDocViewer* sender, const std::u16string& src, ThtPixmap* bitmap, int color)>;
+  using TExpandNameEvent = std::function<void(TDocViewer* sender, const std::u16string& src, std::u16string& result)>;
+  using TSoundRequestEvent = std::function<void(TDocViewer* sender, const std::u16string& src, int loop, bool terminate)>;
+  using TMetaEvent = std::function<void(TDocViewer* sender, const std::u16string& httpEq, const std::u16string& name,
+                                        const std::u16string& content)>;
+  using TMetaRefreshEvent = std::function<void(TDocViewer* sender, int delay, const std::u16string& url)>;
+  using TLinkEvent = std::function<void(TDocViewer* sender, const std::u16string& rel, const std::u16string& rev,
+                                        const std::u16string& href)>;
+  using TIncludeEvent = std::function<void(TDocViewer* sender, const std::u16string& command,
+                                           const std::vector<std::u16string>& params, std::unique_ptr<TBuffer>& included)>;
+  using TScriptEvent = std::function<void(TDocViewer* sender, const std::u16string& name, const std::u16string& contentType,
+                                          const std::u16string& src, const std::u16string& script)>;
+  using TImageClickEvent = std::function<void(TDocViewer* sender, TImageObj* obj, Qt::MouseButton button,
+                                              Qt::KeyboardModifiers shift, int x, int y)>;
+  using TImageOverEvent =
+      std::function<void(TDocViewer* sender, TImageObj* obj, Qt::KeyboardModifiers shift, int x, int y)>;
+  using TRightClickEvent = std::function<void(TDocViewer* sender, const TRightClickParameters& parameters)>;
+  using TSectionClickEvent = std::function<void(TDocViewer* sender, TSectionBase* obj, Qt::MouseButton button,
+                                                Qt::KeyboardModifiers shift, int x, int y, int ix, int iy)>;
+  using TSectionOverEvent = std::function<void(TDocViewer* sender, TSectionBase* obj, Qt::KeyboardModifiers shift,
+                                               int x, int y, int ix, int iy)>;
+  using TKeyEvent = std::function<void(TDocViewer* sender, int& key, Qt::KeyboardModifiers shift)>;
+  using TMouseWheelEvent = std::function<void(TDocViewer* sender, Qt::KeyboardModifiers shift, int wheelDelta,
+                                              QPoint mousePos, bool& handled)>;
+  using THotSpotTargetClickEvent = std::function<void(TDocViewer* sender, const std::u16string& target,
+                                                      const std::u16string& url, bool& handled)>;
+  enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+  // A drag over the drawing surface (source: the drag's source object, none from another program).
+  using TDragOverEvent =
+      std::function<void(TDocViewer* sender, QObject* source, int x, int y, TDragState state, bool& accept)>;
+  using TDragDropEvent = std::function<void(TDocViewer* sender, QObject* source, int x, int y)>;
+  using THotSpotTargetEvent =
+      std::function<void(TDocViewer* sender, const std::u16string& target, const std::u16string& url)>;
 
   explicit TDocViewer(QWidget* parent = nullptr);
   ~TDocViewer() override;
@@ -175,9 +271,37 @@ class TDocViewer : public QWidget {
   std::u16string Text() const;
   void SetText(std::u16string_view value);
   int VisitedMaxCount() const { return FVisitedMaxCount; }
-  void SetVisitedMaxCount(int value) { FVisitedMaxCount = value; }
+  void SetVisitedMaxCount(int value);
   QMenu* PopupMenu() const { return FPopupMenu; }
   void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
+
+  // ----- run-time properties
+  const std::u16string& Base() const { return FBase; }
+  void SetBase(std::u16string_view value);
+  const std::u16string& BaseTarget() const { return FBaseTarget; }
+  void SetDocumentTitle(std::u16string_view value) { FTitle = value; }
+  // The input buffer's code page (-1 without converter); CodePage without a document.
+  int DocumentCodePage() const;
+  const TLinkList* LinkList() const { return FSectionList->LinkList.get(); }
+  // The page's form controls (document order).
+  const std::vector<TFormControlObj*>& FormControlList() const;
+  const TIDObjectList* NameList() const { return FSectionList->IDNameList.get(); }
+  int PixelsPerInch() const;
+  ThtDocument* SectionList() const { return FSectionList.get(); }
+  THtmlFrameBase* FrameOwner() const { return FFrameOwner; }
+  const std::u16string& URL() const { return FURL; }
+  void SetURL(std::u16string_view value) { FURL = value; }
+  const std::u16string& Target() const { return FTarget; }
+  void SetTarget(std::u16string_view value) { FTarget = value; }
+  const std::u16string& TitleAttr() const { return FTitleAttr; }
+  const std::u16string& LinkText() const { return FLinkText; }
+  void SetLinkText(std::u16string_view value) { FLinkText = value; }
+  const std::vector<std::u16string>& LinkAttributes() const { return FLinkAttributes; }
+  QPoint LinkStart() const { return FLinkStart; }
+  // The links' keyboard stops of the shown document, in tab order.
+  const std::vector<TLinkStop*>& LinkStops() const { return FLinkStops; }
+  // Streams of style sheets the viewer opened (kept until Clear).
+  int OpenedStreamCount() const { return static_cast<int>(FObjects.size()); }
 
   const std::u16string& CurrentFile() const { return FCurrentFile; }
   ThtDocType CurrentFileType() const { return FCurrentFileType; }
@@ -185,6 +309,59 @@ class TDocViewer : public QWidget {
   TDocViewerState ViewerState() const { return FViewerState; }
   ThtDocument& Document() const { return *FSectionList; }
   TBuffer* InputBuffer() const { return FDocument.get(); }
+
+  // ----- links, URL actions, visited links, history (doc_viewer_links.cpp)
+  // The link, image input and title under a surface point (the document's hit test at y + YOff).
+  TPointInfo GetURL(int x, int y);
+  // Follows FURL: an IDEXPAND_ link, OnHotSpotClick, an anchor of this page, or another document by kind.
+  void UrlAction();
+  // Posts WM_URL_ACTION: UrlAction runs after the caller's operation (a link activated by the keyboard).
+  void TriggerUrlAction();
+  virtual std::u16string HtmlExpandFilename(std::u16string_view filename, std::u16string_view currentFilename = u"");
+  void AddVisitedLink(std::u16string_view s);
+  void CheckVisitedLinks();
+  const std::vector<std::u16string>& Visited() const { return FVisited; }
+  ThvHistory& History() { return FHistory; }
+  int HistoryIndex() const { return FHistory.Index(); }
+  void SetHistoryIndex(int value);
+  void HistoryBack() { SetHistoryIndex(HistoryIndex() + 1); }
+  void HistoryForward() {
+    if (HistoryIndex() > 0) SetHistoryIndex(HistoryIndex() - 1);
+  }
+  void ClearHistory();
+  void BumpHistory(const std::u16string& oldFileName, const std::u16string& oldTitle, int oldPos,
+                   std::unique_ptr<TFormData> oldFormData, ThtDocType oldDocType);
+  // The values of the page's form controls (none without a form); giving them back.
+  std::unique_ptr<TFormData> FormData();
+  void SetFormData(const TFormData* value);
+  bool ToggleIDExpand(std::u16string_view url);
+  // The form control or picture under an id (none for anything else).
+  TSectionBase* GetIDControl(const std::u16string& id);
+  ThtDisplayStyle GetIDDisplay(const std::u16string& id);
+  void SetIDDisplay(const std::u16string& id, ThtDisplayStyle value);
+  // Scrolls a focused link (or form control) into view (the document's ControlEnterEvent).
+  void ScrollIntoView(TFontObj* link);
+  void ScrollIntoView(int drawY, int height);
+  // The parser's style-sheet request: the bytes of the sheet (kept until Clear) and the path relative names
+  // inside it are taken against.
+  std::shared_ptr<std::vector<uint8_t>> htStreamRequest(std::u16string& url, std::u16string& pathOfUrl);
+  void htStreamRequested(const std::u16string& url, const std::shared_ptr<std::vector<uint8_t>>& stream);
+
+  // ----- pictures of the page
+  // A picture the document waits for (PendingStream). While a load runs it is queued and inserted by a 100 ms
+  // timer afterwards.
+  void InsertImage(const std::u16string& src, const std::vector<uint8_t>* stream);
+  void InsertImage(const std::u16string& src, std::unique_ptr<ThtPixmap> bitmap, ThtImageTransparency transparent,
+                   int color);
+  void ReplaceImage(const std::u16string& nameID, std::span<const uint8_t> newImage);
+  bool ViewImages() const { return FSectionList->ShowImages; }
+  void SetViewImages(bool value);
+  // The document uses a shared cache (the viewer does not free it).
+  void SetImageCache(ThtImageCache* cache);
+  // Images still queued for insertion.
+  int QueuedImageCount() const { return static_cast<int>(FInsertedImages.size()); }
+  // The document's request for a picture: the stream of an image document while it loads, else OnImageRequest.
+  void DoGetImage(const std::u16string& src, const std::vector<uint8_t>*& stream);
 
   // ----- scrolling, position, painting
   int Position() const;
@@ -205,6 +382,12 @@ class TDocViewer : public QWidget {
   void Draw(ICanvas& canvas, int yTop, int formatWidth, int width, int height);
   void Draw(QImage& image, int yTop, int formatWidth);
   QSize FullDisplaySize(int formatWidth);
+  // Sizing to the content: with AutoSize a load ends by sizing the control to the laid-out document (bars
+  // hidden), and the size the control asks of its layout is the content's, with the room of a visible bar.
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool value);
+  void UpdateSize();
+  QSize sizeHint() const override;
   // The pan gesture's handler (igiPan only); true when handled.
   bool PaintPanelGesture(const TGestureEventInfo& info);
   // The wheel: true when handled (the document is taller than the surface).
@@ -217,6 +400,8 @@ class TDocViewer : public QWidget {
   void PaintPanelDblClick(Qt::KeyboardModifiers shift, int x, int y);
   virtual void ExtendSelection(int x, int y);
   bool GetWordAt(int x, int y, std::u16string& word, int& first, int& last);
+  // The object under a surface point (the document's hit test at y + YOff) and the point inside it.
+  bool PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy);
 
   int SelStart() const { return FCaretPos; }
   void SetSelStart(int value);
@@ -254,13 +439,65 @@ class TDocViewer : public QWidget {
   // ----- events
   TProgressEvent OnProgress;
   TProcessingEvent OnProcessing;
-  TParseEvent OnParseBegin;
+  TParseBeginEvent OnParseBegin;
   TParseEvent OnParseEnd;
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
   TMouseEvent OnMouseDouble;
   THotSpotEvent OnHotSpotCovered;
+  THotSpotClickEvent OnHotSpotClick;
+  TNotifyEvent OnHistoryChange;
+  TLoadHistoryItemEvent OnLoadHistoryItem;
+  TFilenameExpandedEvent OnFilenameExpanded;
+  TStreamRequestEvent OnhtStreamRequest;
+  TStreamRequestedEvent OnhtStreamRequested;
+  TImageRequestEvent OnImageRequest;
+  TSoundRequestEvent OnSoundRequest;
+  TMetaEvent OnMeta;
+  TMetaRefreshEvent OnMetaRefresh;
+  TLinkEvent OnLink;
+  TIncludeEvent OnInclude;
+  TScriptEvent OnScript;
+  TImageClickEvent OnImageClick;
+  TImageOverEvent OnImageOver;
+  TRightClickEvent OnRightClick;
+  TSectionClickEvent OnSectionClick;
+  TSectionOverEvent OnSectionOver;
+  TKeyEvent OnKeyDown;
+  TMouseWheelEvent OnMouseWheel;
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+  // Frame-set viewers: stored only.
+  THotSpotTargetClickEvent OnHotSpotTargetClick;
+  THotSpotTargetEvent OnHotSpotTargetCovered;
+
+  // The drawing surface takes drags and drops only while these are set.
+  void SetOnDragOver(TDragOverEvent handler);
+  const TDragOverEvent& OnDragOver() const { return FOnDragOver; }
+  void SetOnDragDrop(TDragDropEvent handler);
+  const TDragDropEvent& OnDragDrop() const { return FOnDragDrop; }
+
+  // A viewer with every setting and event handler of `source` (frames, printed headers and footers).
+  static TDocViewer* CreateCopy(QWidget* owner, const TDocViewer& source);
+  // Whether the document may draw a focus rectangle around a focused link.
+  bool ShowFocusRect() const { return !HasOption(FOptions, htNoFocusRect); }
+  // A form control's mouse move (x, y relative to the control at surface point origin): its title, else the
+  // title under it, becomes the hint; then the viewer's own mouse-move handling runs.
+  void ControlMouseMove(QWidget* control, const std::u16string& controlTitle, QPoint origin,
+                        Qt::KeyboardModifiers shift, int x, int y);
+  // Hides the page's form controls (painting shows those drawn again), then repaints.
+  void RepaintAll();
+
+  // Events written into the document as well (it keeps them across loads).
+  void SetOnImageRequested(TImageRequestedEvent handler);
+  const TImageRequestedEvent& OnImageRequested() const { return FOnImageRequested; }
+  void SetOnBitmapRequest(TBitmapRequestEvent handler);
+  const TBitmapRequestEvent& OnBitmapRequest() const { return FOnBitmapRequest; }
+  void SetOnBitmapRequested(TBitmapRequestedEvent handler);
+  const TBitmapRequestedEvent& OnBitmapRequested() const { return FOnBitmapRequested; }
+  // Lives in the document (pictures, style sheets) and goes to the frames' names as well.
+  void SetOnExpandName(TExpandNameEvent handler);
 
  protected:
   bool event(QEvent* event) override;
@@ -274,14 +511,32 @@ class TDocViewer : public QWidget {
  private:
   friend class TPaintPanel;
 
+  void LoadHistoryItem(ThvHistoryItem* item);
+  void HoverTimerTimer();
+  void InsertedImagesTimer();
+  void InsertQueuedImages();
+  void KeepPositionAcrossLayout();
+  std::u16string LinkFullUrl(const TFontObj& run);
+  void DoMeta(const std::u16string& httpEq, const std::u16string& name, const std::u16string& content);
+  void TakeLinkInfo(const TPointInfo& info);
+  std::u16string GetTextByIndices(int start, int last);
+  // Gives the focus to the keyboard stop of a link (the first run of the link that owns one).
+  void FocusLinkStop(int linkId);
+  void CreateLinkStops();
+  void DestroyLinkStops();
+
   void LoadStream(std::u16string_view reference, std::span<const uint8_t> bytes, ThtDocType docType);
   void LoadDocument(std::unique_ptr<TBuffer> buffer, std::u16string_view reference, ThtDocType docType);
   void LoadUrl(std::u16string_view url, ThtDocType docType);
   void DoLoadFile(std::u16string_view fileName, ThtDocType docType);
+  void DoLoadResource(std::u16string_view resourceName, ThtDocType docType);
+  // Loads inside the history bracket: a changed file or kind leaves a history entry for the old one.
+  template <typename F>
+  void WithHistory(F&& load);
   void ParseInto(ThtDocument& doc, TBuffer& buffer, ThtDocType docType);
   void InitLoad();
   void ApplyDocumentDefaults(ThtDocument& doc) const;
-  void ParseDone();
+  void ParseDone(const std::u16string& title, const std::u16string& base, const std::u16string& baseTarget);
   void Layout();
   void LayoutAt(int width, int height);
   TScrollFrame Frame() const;
@@ -360,12 +615,41 @@ class TDocViewer : public QWidget {
   // Pictures: the viewer's own image cache (vsLocalImageCache), the stream of a one-image page while it
   // loads, and the widened copy of a thin background picture.
   void WireImages(ThtDocument& doc, bool shown);
-  std::u16string ExpandImageName(const std::u16string& name) const;
   void PaintBackgroundImage(ICanvas& canvas, const ThtRect& r);
   std::unique_ptr<ThtImageCache> FImageCache;
   const std::vector<uint8_t>* FImageStream = nullptr;
   std::unique_ptr<ThtImage> FBackgroundTile;
   ThtImage* FBackgroundTileOf = nullptr;
+
+  // Links, history, visited links, base, opened style sheets, images inserted while processing.
+  THtmlFrameBase* FFrameOwner = nullptr;
+  std::vector<std::u16string> FVisited;
+  ThvHistory FHistory;
+  std::vector<std::shared_ptr<std::vector<uint8_t>>> FObjects;
+  std::u16string FBase, FBaseEx, FBaseTarget;
+  std::u16string FLinkText;
+  std::vector<std::u16string> FLinkAttributes;
+  QPoint FLinkStart;
+  int FRefreshDelay = 0;
+  std::u16string FRefreshURL;
+  bool NoJump = false;
+  struct TInsertedImage {
+    std::u16string Src;
+    std::unique_ptr<std::vector<uint8_t>> Stream;  // none for a missing stream
+    std::unique_ptr<ThtPixmap> Bitmap;             // the bitmap form
+    ThtImageTransparency Transparent = itrNone;
+    int Color = -1;
+  };
+  std::vector<TInsertedImage> FInsertedImages;
+  QTimer* FImagesInserted = nullptr;
+  bool FImagesReformat = false;
+  TDragOverEvent FOnDragOver;
+  TDragDropEvent FOnDragDrop;
+  TImageRequestedEvent FOnImageRequested;
+  TBitmapRequestEvent FOnBitmapRequest;
+  TBitmapRequestedEvent FOnBitmapRequested;
+  std::vector<TLinkStop*> FLinkStops;
+  bool FAutoSize = false;
   // Freed after the document is cleared and before it goes (the destructor), so the document's controls
   // stop calling back while the document still exists.
   std::unique_ptr<TViewerForms> FForms;

@@ -65,35 +65,6 @@ int VirtualKey(int key) {
   }
 }
 
-// A memo that keeps to its maximum length whatever way text comes in (typing, pasting, dropping).
-class TFormMemo : public QPlainTextEdit {
- public:
-  explicit TFormMemo(QWidget* parent) : QPlainTextEdit(parent) {
-    connect(this, &QPlainTextEdit::textChanged, this, [this] { Enforce(); });
-  }
-  void SetMaxLength(int v) {
-    FMaxLength = v;
-    Enforce();
-  }
-
- private:
-  void Enforce() {
-    if (FMaxLength <= 0 || FEnforcing) return;
-    const QString t = toPlainText();
-    if (t.size() <= FMaxLength) return;
-    FEnforcing = true;
-    QTextCursor c = textCursor();
-    const int pos = std::min<int>(c.position(), FMaxLength);
-    c.select(QTextCursor::Document);
-    c.insertText(t.left(FMaxLength));
-    c.setPosition(pos);
-    setTextCursor(c);
-    FEnforcing = false;
-  }
-  int FMaxLength = 0;
-  bool FEnforcing = false;
-};
-
 // A radio button alone on its panel, so that radio buttons of different groups never uncheck each other.
 class TFormRadioPanel : public QWidget {
  public:
@@ -187,7 +158,7 @@ class TQtFormWidget : public IFormWidget {
   }
   void SetMaxLength(int value) override {
     if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setMaxLength(value > 0 ? value : 32767);
-    if (FKind == fwMemo) static_cast<TFormMemo*>(FInner.data())->SetMaxLength(value);
+    if (FKind == fwMemo) static_cast<ThtMemo*>(FInner.data())->SetMaxLength(value);
   }
   void SetPlaceholder(const std::u16string& value) override {
     if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setPlaceholderText(ToQ(value));
@@ -438,7 +409,7 @@ TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, TDocViewer* 
       break;
     }
     case fwMemo:
-      inner = new TFormMemo(parent);
+      inner = new ThtMemo(parent);
       break;
     case fwButton:
     case fwImageButton: {
@@ -726,22 +697,8 @@ std::u16string TViewerForms::ExpandFrameName(const std::u16string& src) {
 TDocViewer* TViewerForms::CreateIFrameControl() {
   QWidget* owner = FViewer->PaintPanel();
   TDocViewer* v = OnCreateIFrameControl ? OnCreateIFrameControl(FViewer, owner) : nullptr;
-  if (!v) {
-    v = new TDocViewer(owner);
-    v->SetDefFontName(FViewer->DefFontName());
-    v->SetDefFontSize(FViewer->DefFontSize());
-    v->SetDefFontColor(FViewer->DefFontColor());
-    v->SetDefBackground(FViewer->DefBackground());
-    v->SetDefPreFontName(FViewer->DefPreFontName());
-    v->SetDefHotSpotColor(FViewer->DefHotSpotColor());
-    v->SetMarginWidth(FViewer->MarginWidth());
-    v->SetMarginHeight(FViewer->MarginHeight());
-    v->SetCharSet(FViewer->CharSet());
-    v->SetCodePage(FViewer->CodePage());
-    v->SetServerRoot(FViewer->ServerRoot());
-    v->Forms().OnCreateIFrameControl = OnCreateIFrameControl;
-    v->Forms().OnExpandName = OnExpandName;
-  }
+  // Without the host's viewer: one with every setting and handler of this one.
+  if (!v) v = TDocViewer::CreateCopy(owner, *FViewer);
   if (v->parentWidget() != owner) v->setParent(owner);
   v->move(-4000, v->y());
   return v;

@@ -1,9 +1,14 @@
 #include "htmlview/control/ui/ht_bitmap.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTextBlock>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/color.h"
+#include "platform/ui/painter_canvas.h"
 
 namespace tidewell::htmlview {
 
@@ -64,6 +69,34 @@ void ThtBitmap::StretchDraw(QPainter& painter, const QRect& dest, const QRect& s
   painter.drawImage(dest, ToImage(), src);
 }
 
+void MaskedStretchBlt(QPainter& painter, const QRect& dest, const QImage& src, const QRect& srcRect, const QImage& mask,
+                      QPoint maskOrigin) {
+  if (dest.isEmpty() || srcRect.isEmpty()) return;
+  QImage part = src.copy(srcRect).convertToFormat(QImage::Format_ARGB32);
+  const QImage m = mask.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < part.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(part.scanLine(y));
+    const int my = maskOrigin.y() + y;
+    const auto* ml = my >= 0 && my < m.height() ? reinterpret_cast<const QRgb*>(m.constScanLine(my)) : nullptr;
+    for (int x = 0; x < part.width(); ++x) {
+      const int mx = maskOrigin.x() + x;
+      // Outside the mask the source shows (a black mask bit).
+      const bool keep = ml && mx >= 0 && mx < m.width() && qGray(ml[mx]) >= 128;
+      line[x] = keep ? 0u : (line[x] | 0xFF000000u);
+    }
+  }
+  painter.drawImage(dest, part);
+}
+
+void DrawTextInRect(QPainter& painter, const QRect& rect, int x, std::u16string_view text, int y) {
+  painter.save();
+  if (painter.brush().style() != Qt::NoBrush) painter.fillRect(rect, painter.brush());
+  painter.setClipRect(rect, Qt::IntersectClip);
+  const QFontMetrics fm(painter.font());
+  painter.drawText(QPoint(x, y + fm.ascent()), QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+  painter.restore();
+}
+
 void CopyTextToClipboard(QMimeData& data, std::u16string_view text) {
   data.setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
 }
@@ -91,6 +124,58 @@ void ThtEdit::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QLineEdit::keyPressEvent(event);
+}
+
+ThtMemo::ThtMemo(QWidget* parent) : QPlainTextEdit(parent) {
+  connect(this, &QPlainTextEdit::textChanged, this, [this] { EnforceMaxLength(); });
+}
+
+void ThtMemo::SetTextHint(std::vector<std::u16string> lines) {
+  FTextHint = std::move(lines);
+  viewport()->update();
+}
+
+void ThtMemo::SetMaxLength(int value) {
+  if (value == FMaxLength) return;
+  FMaxLength = std::max(value, 0);
+  EnforceMaxLength();
+}
+
+void ThtMemo::EnforceMaxLength() {
+  if (FMaxLength <= 0 || FCutting) return;
+  const QString text = toPlainText();
+  if (text.size() <= FMaxLength) return;
+  // What came in last (typed or pasted) ends at the caret: the excess is cut just before it. A text set as a
+  // whole (caret at its start) loses its tail.
+  FCutting = true;
+  QTextCursor c = textCursor();
+  const int pos = c.position();
+  const int excess = static_cast<int>(text.size()) - FMaxLength;
+  QTextCursor cut(document());
+  if (pos >= excess) {
+    cut.setPosition(pos - excess);
+    cut.setPosition(pos, QTextCursor::KeepAnchor);
+  } else {
+    cut.setPosition(FMaxLength);
+    cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  }
+  cut.removeSelectedText();
+  FCutting = false;
+}
+
+void ThtMemo::paintEvent(QPaintEvent* event) {
+  QPlainTextEdit::paintEvent(event);
+  if (FTextHint.empty() || !document()->isEmpty() || hasFocus()) return;
+  QPainter p(viewport());
+  p.setFont(font());
+  p.setPen(ToQColor(static_cast<TColor>(ColorToRGB(clGrayText))));
+  const QFontMetrics fm(font());
+  const int lineHeight = fm.boundingRect(QStringLiteral("MLZ")).height();
+  for (size_t i = 0; i < FTextHint.size(); ++i) {
+    const std::u16string& line = FTextHint[i];
+    p.drawText(QPoint(1, static_cast<int>(i) * lineHeight + 1 + fm.ascent()),
+               QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size())));
+  }
 }
 
 }  // namespace tidewell::htmlview

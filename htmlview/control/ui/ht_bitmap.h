@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <vector>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +54,16 @@ class ThtBitmap {
   bool FTransparent = false;
 };
 
+// Draws the source rectangle of `src` stretched into `dest`, leaving the destination as it is where the mask
+// (read from maskOrigin on, the source rectangle's size) is white and showing the source where it is black.
+// The mask is taken at the source's size and stretched with it, so a scaled picture keeps its cut-out.
+void MaskedStretchBlt(QPainter& painter, const QRect& dest, const QImage& src, const QRect& srcRect, const QImage& mask,
+                      QPoint maskOrigin);
+
+// Writes text at (x, y) (the top of the text) clipped to rect with the painter's font and pen, after filling
+// rect with the painter's brush unless the brush is clear (a form control drawn as a picture).
+void DrawTextInRect(QPainter& painter, const QRect& rect, int x, std::u16string_view text, int y);
+
 // The clipboard writers: the text as plain text, the "HTML Format" bytes (with their terminating zero byte)
 // under kHtmlFormatMime and, for readers of the usual type, the HTML between StartHTML and EndHTML as
 // text/html. The caller puts the data on the clipboard.
@@ -72,6 +84,28 @@ class ThtComboBox : public QComboBox {
   Q_OBJECT
  public:
   using QComboBox::QComboBox;
+};
+
+// A multi-line edit of a form: a hint of several lines shown in the grey-text colour while it is empty and
+// not focused, and a maximum length held on every change (typing, pasting, setting the text).
+class ThtMemo : public QPlainTextEdit {
+  Q_OBJECT
+ public:
+  explicit ThtMemo(QWidget* parent = nullptr);
+  const std::vector<std::u16string>& TextHint() const { return FTextHint; }
+  void SetTextHint(std::vector<std::u16string> lines);
+  int MaxLength() const { return FMaxLength; }
+  // 0: no limit. A shorter limit cuts the present text.
+  void SetMaxLength(int value);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void EnforceMaxLength();
+  std::vector<std::u16string> FTextHint;
+  int FMaxLength = 0;
+  bool FCutting = false;
 };
 
 }  // namespace tidewell::htmlview

@@ -152,7 +152,7 @@ TEST_F(ViewerTest, WhileProcessingLoadsRelayoutsAndClearsAreIgnored) {
     if (s == psEnding) ++ending;
   };
   viewer->OnProcessing = [&](TDocViewer*, bool on) { processingOn += on ? 1 : 0; };
-  viewer->OnParseBegin = [&](TDocViewer* v) {
+  viewer->OnParseBegin = [&](TDocViewer* v, std::unique_ptr<TBuffer>&) {
     v->LoadFromString(u"<p>nested load</p>");
     v->Clear();
     v->Relayout();
@@ -167,7 +167,7 @@ TEST_F(ViewerTest, WhileProcessingLoadsRelayoutsAndClearsAreIgnored) {
   EXPECT_EQ(viewer->Text(), u"<p>the real page</p>");
 
   // A failing handler: the exception passes, the finishing steps ran.
-  viewer->OnParseBegin = [](TDocViewer*) { throw std::runtime_error("handler failed"); };
+  viewer->OnParseBegin = [](TDocViewer*, std::unique_ptr<TBuffer>&) { throw std::runtime_error("handler failed"); };
   EXPECT_THROW(viewer->LoadFromString(u"<p>again</p>"), std::runtime_error);
   EXPECT_EQ(starting, 2);
   EXPECT_EQ(ending, 2);

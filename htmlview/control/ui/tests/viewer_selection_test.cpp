@@ -14,6 +14,7 @@
 #include "htmlview/control/html_clipboard.h"
 #include "htmlview/control/ui/ht_bitmap.h"
 #include "htmlview/control/ui/tests/viewer_fixture.h"
+#include "platform/ui/painter_canvas.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
 
@@ -163,6 +164,11 @@ TEST_F(ViewerTest, SelectAllFindAndTheSelectedText) {
   EXPECT_LE(y, viewer->VScrollBarPosition() + viewer->PaintPanel()->height() - 20);
   EXPECT_TRUE(viewer->FindEx(u"first", false, true)) << "reverse";
   EXPECT_EQ(viewer->CaretPos(), viewer->Document().SelB);
+  // Searching back for text that is not there finds nothing (the walk over blocks answered position 0).
+  const int b = viewer->Document().SelB;
+  viewer->SetCaretPos(viewer->Document().SelE);
+  EXPECT_FALSE(viewer->FindEx(u"not in the page", false, true));
+  EXPECT_EQ(viewer->Document().SelB, b);
   EXPECT_FALSE(viewer->FindEx(u"", false, false));
 }
 
@@ -314,6 +320,115 @@ TEST_F(ViewerTest, EditSelectsAllOnCtrlAOnly) {
   EXPECT_EQ(edit.text(), "hello");
   QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(edit.selectedText(), "hello");
+}
+
+TEST(ThtBitmapTest, MaskedStretchKeepsTheCutOutAtAnyScaleAndMaskOrigin) {
+  // A 4 x 2 picture whose left half is cut out by a mask read from (1, 0) of a wider mask.
+  QImage picture(4, 2, QImage::Format_RGB32);
+  picture.fill(qRgb(200, 10, 10));
+  QImage mask(5, 2, QImage::Format_RGB32);
+  mask.fill(qRgb(0, 0, 0));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 1; x < 3; ++x) mask.setPixel(x, y, qRgb(255, 255, 255));
+  QImage dest(8, 4, QImage::Format_RGB32);
+  dest.fill(qRgb(0, 0, 255));
+  {
+    QPainter p(&dest);
+    MaskedStretchBlt(p, QRect(0, 0, 8, 4), picture, QRect(0, 0, 4, 2), mask, QPoint(1, 0));
+  }
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(dest.pixel(x, y), x < 4 ? qRgb(0, 0, 255) : qRgb(200, 10, 10)) << x << "," << y;
+  // The bitmap's stretched part: the mask at the source rectangle's origin.
+  ThtBitmap b(picture, true);
+  QImage m2(4, 2, QImage::Format_RGB32);
+  m2.fill(qRgb(0, 0, 0));
+  m2.setPixel(3, 0, qRgb(255, 255, 255));
+  b.SetBitmapMask(&m2);
+  dest.fill(qRgb(0, 0, 255));
+  {
+    QPainter p(&dest);
+    b.StretchDraw(p, QRect(0, 0, 4, 2), QRect(2, 0, 2, 1));
+  }
+  EXPECT_EQ(dest.pixel(0, 0), qRgb(200, 10, 10));
+  EXPECT_EQ(dest.pixel(3, 1), qRgb(0, 0, 255));
+}
+
+TEST_F(ViewerTest, TextInARectIsClippedAndFilledUnlessTheBrushIsClear) {
+  QImage img(60, 20, QImage::Format_RGB32);
+  img.fill(qRgb(255, 255, 255));
+  const auto inked = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = x0; x < x1; ++x) n += img.pixel(x, y) == qRgb(0, 0, 0);
+    return n;
+  };
+  {
+    QPainter p(&img);
+    p.setPen(Qt::black);
+    p.setBrush(QColor(255, 255, 0));
+    DrawTextInRect(p, QRect(10, 0, 20, 20), 5, u"WWWWWWWW", 2);
+  }
+  EXPECT_EQ(img.pixel(12, 1), qRgb(255, 255, 0)) << "filled";
+  EXPECT_EQ(img.pixel(40, 1), qRgb(255, 255, 255));
+  EXPECT_GT(inked(10, 30), 0);
+  EXPECT_EQ(inked(0, 10) + inked(30, 60), 0) << "clipped to the rectangle";
+  img.fill(qRgb(255, 255, 255));
+  {
+    QPainter p(&img);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    DrawTextInRect(p, QRect(0, 0, 60, 20), 2, u"ab", 2);
+  }
+  EXPECT_EQ(img.pixel(50, 1), qRgb(255, 255, 255)) << "a clear brush fills nothing";
+}
+
+TEST_F(ViewerTest, MemoHintShowsOnlyWhenEmptyAndUnfocusedAndTheMaximumHolds) {
+  ThtMemo memo;
+  memo.resize(200, 80);
+  memo.SetTextHint({u"first hint", u"second hint"});
+  memo.show();
+  QApplication::processEvents();
+  const auto inked = [&] {
+    const QImage shot = memo.viewport()->grab().toImage();
+    const QRgb background = shot.pixel(shot.width() - 1, shot.height() - 1);
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) n += shot.pixel(x, y) != background;
+    return n;
+  };
+  EXPECT_GT(inked(), 20) << "the hint";
+  const int withHint = inked();
+  memo.SetTextHint({u"first hint"});
+  EXPECT_LT(inked(), withHint) << "one line less";
+  memo.setCursorWidth(0);  // no caret in the pictures
+  memo.setFocus();
+  QApplication::processEvents();
+  if (memo.hasFocus()) {
+    EXPECT_EQ(inked(), 0) << "no hint while focused";
+  }
+  memo.clearFocus();
+  memo.setPlainText("x");
+  const int withText = inked();
+  memo.SetTextHint({});
+  EXPECT_EQ(inked(), withText) << "no hint over text";
+
+  memo.clear();
+  memo.SetMaxLength(5);
+  memo.setFocus();
+  QTest::keyClicks(&memo, "abcdefgh");
+  EXPECT_EQ(memo.toPlainText(), "abcde");
+  // A paste in the middle is cut to what fits.
+  QTextCursor c = memo.textCursor();
+  c.setPosition(2);
+  memo.setTextCursor(c);
+  memo.SetMaxLength(7);
+  memo.insertPlainText("XYZW");
+  EXPECT_EQ(memo.toPlainText(), "abXYcde");
+  // A text set as a whole keeps its start; a lower maximum cuts the present text.
+  memo.setPlainText("0123456789");
+  EXPECT_EQ(memo.toPlainText(), "0123456");
+  memo.SetMaxLength(3);
+  EXPECT_EQ(memo.toPlainText().size(), 3);
 }
 
 }  // namespace

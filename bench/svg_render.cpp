@@ -1,0 +1,114 @@
+// An icon sheet of 1,000 paths (curves, arcs, quadratics, groups with
+// transforms) in a 1024 x 1024 view: ms per import, and ms per render at 1024 x
+// 1024 through the drawing API; next to rsvg-convert rendering the same file,
+// its start-up (an empty SVG) subtracted:
+//   build/release/bench/bench_svg_render
+// Target: a render at most three times rsvg-convert's time per render.
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "graphics/graphics_init.h"
+#include "graphics/pictures/ui/platform_helpers_ui.h"
+#include "graphics/svg/svg_import.h"
+#include "graphics/svg/ui/svg_draw.h"
+
+namespace {
+
+using namespace tidewell;
+
+std::string IconSheet() {
+  std::ostringstream s;
+  s << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1024" height="1024" viewBox="0 0 1024 1024" )"
+       R"(preserveAspectRatio="none">)";
+  static const char* kColours[] = {"#c00000", "#0060c0", "#00a040", "#e0a000", "#800080", "#008080"};
+  int n = 0;
+  for (int row = 0; row < 25; ++row)
+    for (int col = 0; col < 40; ++col, ++n) {
+      s << "<g transform=\"translate(" << col * 25.6 << "," << row * 40.96 << ") scale(0.9)\">";
+      s << "<path fill=\"" << kColours[n % 6] << "\" stroke=\"#000\" stroke-width=\"0.5\" d=\"M2 10 C2 2 22 2 22 10 "
+        << "S18 20 12 24 Q6 30 2 24 T4 16 A6 4 " << (n % 90) << " 0 1 12 14 L16 18 H20 V30 Z\"/></g>";
+    }
+  s << "</svg>";
+  return s.str();
+}
+
+const std::string& Sheet() {
+  static const std::string sheet = IconSheet();
+  return sheet;
+}
+
+void BM_ImportIconSheet(benchmark::State& state) {
+  TGraphicsLibraryScope library;
+  TVgGraphicsSVGImport svg;
+  for (auto _ : state) {
+    svg.LoadFromText(Sheet());
+    benchmark::DoNotOptimize(svg.ElementCount());
+  }
+}
+BENCHMARK(BM_ImportIconSheet)->Unit(benchmark::kMillisecond);
+
+void BM_RenderIconSheet(benchmark::State& state) {
+  TGraphicsLibraryScope library;
+  InitGraphicsUiLibrary();
+  TVgGraphicsSVGImport svg;
+  svg.LoadFromText(Sheet());
+  auto g = TVgGraphics::CreateBitmapCanvas(1024, 1024);
+  for (auto _ : state) {
+    g->BeginScene();
+    SvgDraw(svg, *g, {0, 0, 1024, 1024}, false, false);
+    g->EndScene();
+    benchmark::DoNotOptimize(g->Bitmap()->constBits());
+  }
+  FinalizeGraphicsUiLibrary();
+}
+BENCHMARK(BM_RenderIconSheet)->Unit(benchmark::kMillisecond);
+
+// rsvg-convert's time per render: ten renders of the sheet minus ten of an
+// empty picture of the same size.
+void BM_RsvgConvertIconSheet(benchmark::State& state) {
+  if (std::system("rsvg-convert --version >/dev/null 2>&1") != 0) {
+    state.SkipWithError("rsvg-convert is missing");
+    return;
+  }
+  const auto dir = std::filesystem::temp_directory_path();
+  const auto sheet = dir / "bench_svg_render_sheet.svg", empty = dir / "bench_svg_render_empty.svg";
+  const auto out = dir / "bench_svg_render_out.png";
+  std::ofstream(sheet) << Sheet();
+  std::ofstream(empty) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1024" height="1024"/>)";
+  auto run = [&](const std::filesystem::path& f) {
+    const std::string cmd =
+        "rsvg-convert --dpi-x 90 --dpi-y 90 -w 1024 -h 1024 '" + f.string() + "' -o '" + out.string() + "'";
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i)
+      if (std::system(cmd.c_str()) != 0) return -1.0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / 10;
+  };
+  for (auto _ : state) {
+    const double full = run(sheet), start = run(empty);
+    state.SetIterationTime(std::max(0.0, full - start));
+  }
+  std::filesystem::remove(sheet);
+  std::filesystem::remove(empty);
+  std::filesystem::remove(out);
+}
+BENCHMARK(BM_RsvgConvertIconSheet)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,196 @@
+#include "graphics/svg/svg_element.h"
+
+#include <algorithm>
+
+#include "graphics/svg/svg_values.h"
+
+namespace tidewell {
+
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
+}  // namespace
+
+TVgGraphicsSVGElementType SvgElementTypeOf(std::string_view AName) {
+  static constexpr struct {
+    std::string_view Name;
+    TVgGraphicsSVGElementType Type;
+  } kTypes[] = {{"g", etContainer},
+                {"switch", etSwitch},
+                {"defs", etDefs},
+                {"use", etUse},
+                {"rect", etRect},
+                {"line", etLine},
+                {"polyline", etPolyline},
+                {"polygon", etPolygon},
+                {"circle", etCircle},
+                {"ellipse", etEllipse},
+                {"stop", etStop},
+                {"path", etPath},
+                {"image", etImage},
+                {"text", etText},
+                {"tspan", etTextSpan},
+                {"#text", etTextSpanChild},
+                {"textPath", etTextPath},
+                {"clipPath", etClipPath},
+                {"linearGradient", etLinearGradient},
+                {"radialGradient", etRadialGradient},
+                {"style", etStyle},
+                {"pattern", etPattern}};
+  for (const auto& t : kTypes)
+    if (t.Name == AName) return t.Type;
+  return etUnknown;
+}
+
+TVgGraphicsSVGElement::TVgGraphicsSVGElement() = default;
+TVgGraphicsSVGElement::~TVgGraphicsSVGElement() = default;
+
+TVgBitmap& TVgGraphicsSVGElement::Bitmap() {
+  if (!FBitmap) FBitmap = std::make_unique<TVgBitmap>();
+  return *FBitmap;
+}
+
+TVgGraphicsSVGElementPathList& TVgGraphicsSVGElement::Paths() {
+  if (!FPaths) FPaths = std::make_unique<TVgGraphicsSVGElementPathList>();
+  return *FPaths;
+}
+
+TVgGraphicsSVGElementList& TVgGraphicsSVGElement::Elements() {
+  if (!FElements) FElements = std::make_unique<TVgGraphicsSVGElementList>();
+  return *FElements;
+}
+
+const TVgGraphicsSVGElementPathList& TVgGraphicsSVGElement::Paths() const {
+  static const TVgGraphicsSVGElementPathList kNone;
+  return FPaths ? *FPaths : kNone;
+}
+
+const TVgGraphicsSVGElementList& TVgGraphicsSVGElement::Elements() const {
+  static const TVgGraphicsSVGElementList kNone;
+  return FElements ? *FElements : kNone;
+}
+
+const TVgGraphicsPath& TVgGraphicsSVGElement::CombinedPath() {
+  if (!FCombinedPath) {
+    FCombinedPath = std::make_unique<TVgGraphicsPath>();
+    if (FPaths)
+      for (const auto& p : *FPaths) FCombinedPath->AddPath(*p);
+  }
+  return *FCombinedPath;
+}
+
+TVgGraphicsPath* TVgGraphicsSVGElement::ActivePath() const {
+  return FPaths && !FPaths->empty() ? FPaths->back().get() : nullptr;
+}
+
+bool TVgGraphicsSVGElement::ApplyPaint(std::string_view AValue, bool AStroke) {
+  const TVgSVGPaint paint = SvgParsePaint(AValue, AStroke);
+  if (paint.Kind == TVgSVGPaint::pkInvalid) return false;
+  std::string& text = AStroke ? FStrokeColorValue : FFillColorValue;
+  TColor& color = AStroke ? FStrokeColor : FFillColor;
+  // A colour function with alpha 0 paints nothing.
+  text = paint.Kind == TVgSVGPaint::pkNone && AValue.substr(0, 3) == "rgb" ? "none" : std::string(AValue);
+  switch (paint.Kind) {
+    case TVgSVGPaint::pkColor:
+      color = paint.Color;
+      break;
+    case TVgSVGPaint::pkURL:
+      FURLRefID = paint.URL;
+      break;
+    default:
+      color = -1;
+      break;
+  }
+  return true;
+}
+
+bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string_view AValue) {
+  AValue = SvgTrim(AValue);
+  // "inherit" is what an absent declaration means here: the renderer walks up the parents.
+  if (AValue == "inherit") return false;
+  const std::string value(AValue);
+  if (AName == "display") {
+    FDisplayValue = Lower(value);
+  } else if (AName == "fill" || AName == "stroke") {
+    ApplyPaint(value, AName == "stroke");
+  } else if (AName == "stroke-width") {
+    FStrokeWidthValue = value;
+    // A width with a unit ("2px") is a length like any other.
+    if (HasStrokeWidth()) FStrokeWidth = SvgLength(value);
+  } else if (AName == "font-family") {
+    TFontStyles styles = 0;
+    FFontFamily = SvgFontFamily(value, styles);
+    if (FFontStyle == 0) FFontStyle = styles;
+  } else if (AName == "font-style") {
+    if (FFontStyle == 0 && value == "italic") FFontStyle = fsItalic;
+  } else if (AName == "font-size") {
+    FFontSizeValue = value;
+    if (HasFontSize()) FFontSize = SvgLength(value);
+  } else if (AName == "preserveAspectRatio") {
+    FPreserveAspectRatioValue = value;
+    if (HasPreserveAspectRatio()) FPreserveAspectRatio = value == "none" ? parNone : parOther;
+  } else if (AName == "offset") {
+    FOffsetValue = value;
+    if (HasOffset()) {
+      const TVgSVGLength l = SvgParseLength(value);
+      FOffset = std::clamp(l.Unit == TVgSVGUnit::Percent ? l.Value / 100 : l.Value, 0.0f, 1.0f);
+    }
+  } else if (AName == "stop-opacity") {
+    FStopOpacityValue = value;
+    if (HasStopOpacity()) FStopOpacity = SvgLength(value);
+  } else if (AName == "stop-color") {
+    const std::string previous = FStopColorValue;
+    FStopColorValue = value;
+    if (HasStopColor()) {
+      const TVgSVGPaint paint = SvgParsePaint(value);
+      if (paint.Kind == TVgSVGPaint::pkColor)
+        FStopColor = paint.Color;
+      else if (paint.Kind == TVgSVGPaint::pkNone)
+        FStopColor = -1;
+      else
+        FStopColorValue = previous;  // not a colour: the declaration is ignored
+    } else {
+      FStopColor = -1;
+    }
+  } else if (AName == "fill-opacity") {
+    FFillOpacityValue = value;
+    if (HasFillOpacity()) FFillOpacity = SvgLength(value);
+  } else if (AName == "stroke-opacity") {
+    FStrokeOpacityValue = value;
+    if (HasStrokeOpacity()) FStrokeOpacity = SvgLength(value);
+  } else if (AName == "opacity") {
+    double v;
+    if (SvgTryNumber(value, v)) {
+      FOpacityValue = value;
+      FOpacity = static_cast<float>(v);
+    }
+  } else if (AName == "xlink:href" || AName == "href") {
+    const size_t hash = value.find('#');
+    FHRefID = hash == std::string::npos ? value : value.substr(hash + 1);
+  } else if (AName == "class") {
+    FClassRefID = value;
+    return true;
+  } else if (AName == "id") {
+    FID = value;
+  } else if (AName == "clip-path") {
+    const size_t hash = value.find('#');
+    FClipPathRefID.clear();
+    if (hash != std::string::npos) {
+      const size_t close = value.find(')', hash);
+      FClipPathRefID = value.substr(hash + 1, close == std::string::npos ? std::string::npos : close - hash - 1);
+    }
+  }
+  return false;
+}
+
+void TVgGraphicsSVGElement::ApplyStyle(std::string_view AText) {
+  SvgForEachDeclaration(AText, [this](std::string_view n, std::string_view v) { ApplyDeclaration(n, v); });
+}
+
+}  // namespace tidewell

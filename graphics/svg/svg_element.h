@@ -1,0 +1,252 @@
+#pragma once
+
+// One node of an imported SVG picture: its kind, geometry, transform, paint and text settings as written
+// and as resolved, its paths, picture and children, and the references the importer resolves between
+// nodes (class rules, gradients, clip shapes). The importer builds the tree; the renderer reads it.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graphics/drawing/vg_path.h"
+#include "graphics/json/vg_classes.h"
+#include "graphics/pictures/platform_helpers.h"
+#include "graphics/pictures/svg_picture.h"
+#include "graphics/svg/svg_path_data.h"
+#include "platform/color.h"
+
+namespace tidewell {
+
+enum TVgGraphicsSVGElementType : uint8_t {
+  etContainer,
+  etSwitch,
+  etDefs,
+  etUse,
+  etRect,
+  etLine,
+  etPolyline,
+  etPolygon,
+  etCircle,
+  etEllipse,
+  etPath,
+  etImage,
+  etText,
+  etTextSpan,
+  etTextSpanChild,
+  etTextPath,
+  etClipPath,
+  etLinearGradient,
+  etRadialGradient,
+  etStyle,
+  etStop,
+  etPattern,
+  etUnknown
+};
+
+enum TVgGraphicsSVGElementPreserveAspectRatio : uint8_t { parNone, parOther };
+
+// The type of an element name (case-sensitive; "#text" for a text node); etUnknown for any other.
+TVgGraphicsSVGElementType SvgElementTypeOf(std::string_view AName);
+
+class TVgGraphicsSVGElement;
+// Elements owned by their list.
+using TVgGraphicsSVGElementList = std::vector<std::unique_ptr<TVgGraphicsSVGElement>>;
+// Elements borrowed from the tree.
+using TVgGraphicsSVGElementClassList = std::vector<TVgGraphicsSVGElement*>;
+
+class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
+  TW_VG_CLASS()
+ protected:
+  TObject* Self() override { return this; }
+
+ public:
+  TVgGraphicsSVGElement();
+  ~TVgGraphicsSVGElement() override;
+  TVgGraphicsSVGElement(const TVgGraphicsSVGElement&) = delete;
+  TVgGraphicsSVGElement& operator=(const TVgGraphicsSVGElement&) = delete;
+
+  // Applies one style declaration (names compare case-sensitively; unknown names and values that are not
+  // valid for their name are ignored). True for "class", which the importer lists.
+  bool ApplyDeclaration(std::string_view AName, std::string_view AValue);
+  // Applies a declaration list ("fill: red; stroke: blue") in order.
+  void ApplyStyle(std::string_view AText);
+
+  // Created on first use.
+  TVgBitmap& Bitmap();
+  TVgGraphicsSVGElementPathList& Paths();
+  TVgGraphicsSVGElementList& Elements();
+  // Read without creating: an empty list when there is none.
+  const TVgGraphicsSVGElementPathList& Paths() const;
+  const TVgGraphicsSVGElementList& Elements() const;
+  // All paths joined, built on first use after the paths are complete.
+  const TVgGraphicsPath& CombinedPath();
+  bool HasBitmap() const { return FBitmap != nullptr; }
+  bool HasPaths() const { return FPaths != nullptr; }
+  bool HasElements() const { return FElements != nullptr; }
+  void ClearBitmap() { FBitmap.reset(); }
+  // The last path, nil when there is none.
+  TVgGraphicsPath* ActivePath() const;
+  bool HasActivePath() const { return ActivePath() != nullptr; }
+
+  bool HasFillColor() const { return IsPaintText(FFillColorValue); }
+  bool HasStrokeColor() const { return IsPaintText(FStrokeColorValue); }
+  bool HasStopColor() const { return IsPaintText(FStopColorValue); }
+  bool HasStrokeWidth() const { return FStrokeWidthValue != "default"; }
+  bool HasOpacity() const { return FOpacityValue != "default"; }
+  bool HasOffset() const { return FOffsetValue != "default"; }
+  bool HasStopOpacity() const { return FStopOpacityValue != "default"; }
+  bool HasFillOpacity() const { return FFillOpacityValue != "default"; }
+  bool HasStrokeOpacity() const { return FStrokeOpacityValue != "default"; }
+  bool HasPreserveAspectRatio() const { return FPreserveAspectRatioValue != "default"; }
+  bool HasFontSize() const { return FFontSizeValue != "default"; }
+  // The transform attribute was given (all nine entries 0 means none).
+  bool HasMatrix() const { return !MatrixIsEmpty(FMatrix); }
+
+  TVgGraphicsSVGElementType Type() const { return FType; }
+  void SetType(TVgGraphicsSVGElementType AValue) { FType = AValue; }
+  float Width() const { return FWidth; }
+  void SetWidth(float AValue) { FWidth = AValue; }
+  float X() const { return FXV; }
+  void SetX(float AValue) { FXV = AValue; }
+  float Y() const { return FYV; }
+  void SetY(float AValue) { FYV = AValue; }
+  float Height() const { return FHeight; }
+  void SetHeight(float AValue) { FHeight = AValue; }
+  float Rx() const { return FRx; }
+  void SetRx(float AValue) { FRx = AValue; }
+  float Ry() const { return FRy; }
+  void SetRy(float AValue) { FRy = AValue; }
+  const TVgGraphicsMatrix& Matrix() const { return FMatrix; }
+  void SetMatrix(const TVgGraphicsMatrix& AValue) { FMatrix = AValue; }
+  TColor FillColor() const { return FFillColor; }
+  void SetFillColor(TColor AValue) { FFillColor = AValue; }
+  TColor StrokeColor() const { return FStrokeColor; }
+  void SetStrokeColor(TColor AValue) { FStrokeColor = AValue; }
+  const std::string& FillColorValue() const { return FFillColorValue; }
+  void SetFillColorValue(const std::string& AValue) { FFillColorValue = AValue; }
+  const std::string& StrokeColorValue() const { return FStrokeColorValue; }
+  void SetStrokeColorValue(const std::string& AValue) { FStrokeColorValue = AValue; }
+  TVgGraphicsSVGElement* Parent() const { return FParent; }
+  void SetParent(TVgGraphicsSVGElement* AValue) { FParent = AValue; }
+  float StrokeWidth() const { return FStrokeWidth; }
+  void SetStrokeWidth(float AValue) { FStrokeWidth = AValue; }
+  const std::string& StrokeWidthValue() const { return FStrokeWidthValue; }
+  void SetStrokeWidthValue(const std::string& AValue) { FStrokeWidthValue = AValue; }
+  const std::string& OpacityValue() const { return FOpacityValue; }
+  void SetOpacityValue(const std::string& AValue) { FOpacityValue = AValue; }
+  const std::string& OffsetValue() const { return FOffsetValue; }
+  void SetOffsetValue(const std::string& AValue) { FOffsetValue = AValue; }
+  float Offset() const { return FOffset; }
+  void SetOffset(float AValue) { FOffset = AValue; }
+  const std::string& StopColorValue() const { return FStopColorValue; }
+  void SetStopColorValue(const std::string& AValue) { FStopColorValue = AValue; }
+  TColor StopColor() const { return FStopColor; }
+  void SetStopColor(TColor AValue) { FStopColor = AValue; }
+  const std::string& StopOpacityValue() const { return FStopOpacityValue; }
+  void SetStopOpacityValue(const std::string& AValue) { FStopOpacityValue = AValue; }
+  float StopOpacity() const { return FStopOpacity; }
+  void SetStopOpacity(float AValue) { FStopOpacity = AValue; }
+  float Opacity() const { return FOpacity; }
+  void SetOpacity(float AValue) { FOpacity = AValue; }
+  float FillOpacity() const { return FFillOpacity; }
+  void SetFillOpacity(float AValue) { FFillOpacity = AValue; }
+  float StrokeOpacity() const { return FStrokeOpacity; }
+  void SetStrokeOpacity(float AValue) { FStrokeOpacity = AValue; }
+  const std::string& ID() const { return FID; }
+  void SetID(const std::string& AValue) { FID = AValue; }
+  const std::string& ClassRefID() const { return FClassRefID; }
+  void SetClassRefID(const std::string& AValue) { FClassRefID = AValue; }
+  TVgGraphicsSVGElement* ClassRef() const { return FClassRef; }
+  void SetClassRef(TVgGraphicsSVGElement* AValue) { FClassRef = AValue; }
+  const std::string& HRefID() const { return FHRefID; }
+  void SetHRefID(const std::string& AValue) { FHRefID = AValue; }
+  const std::string& URLRefID() const { return FURLRefID; }
+  void SetURLRefID(const std::string& AValue) { FURLRefID = AValue; }
+  TVgGraphicsSVGElement* HRefRef() const { return FHRefRef; }
+  void SetHRefRef(TVgGraphicsSVGElement* AValue) { FHRefRef = AValue; }
+  TVgGraphicsSVGElement* PatternRef() const { return FPatternRef; }
+  void SetPatternRef(TVgGraphicsSVGElement* AValue) { FPatternRef = AValue; }
+  const std::string& ClipPathRefID() const { return FClipPathRefID; }
+  void SetClipPathRefID(const std::string& AValue) { FClipPathRefID = AValue; }
+  TVgGraphicsSVGElement* ClipPathRef() const { return FClipPathRef; }
+  void SetClipPathRef(TVgGraphicsSVGElement* AValue) { FClipPathRef = AValue; }
+  const std::string& FontFamily() const { return FFontFamily; }
+  void SetFontFamily(const std::string& AValue) { FFontFamily = AValue; }
+  const std::string& FontSizeValue() const { return FFontSizeValue; }
+  void SetFontSizeValue(const std::string& AValue) { FFontSizeValue = AValue; }
+  float FontSize() const { return FFontSize; }
+  void SetFontSize(float AValue) { FFontSize = AValue; }
+  TFontStyles FontStyle() const { return FFontStyle; }
+  void SetFontStyle(TFontStyles AValue) { FFontStyle = AValue; }
+  const std::string& Text() const { return FText; }
+  void SetText(const std::string& AValue) { FText = AValue; }
+  const std::string& DisplayValue() const { return FDisplayValue; }
+  void SetDisplayValue(const std::string& AValue) { FDisplayValue = AValue; }
+  const std::string& PreserveAspectRatioValue() const { return FPreserveAspectRatioValue; }
+  void SetPreserveAspectRatioValue(const std::string& AValue) { FPreserveAspectRatioValue = AValue; }
+  TVgGraphicsSVGElementPreserveAspectRatio PreserveAspectRatio() const { return FPreserveAspectRatio; }
+  void SetPreserveAspectRatio(TVgGraphicsSVGElementPreserveAspectRatio AValue) { FPreserveAspectRatio = AValue; }
+  float FR() const { return FFR; }
+  void SetFR(float AValue) { FFR = AValue; }
+  float CX() const { return FCX; }
+  void SetCX(float AValue) { FCX = AValue; }
+  float CY() const { return FCY; }
+  void SetCY(float AValue) { FCY = AValue; }
+  float FX() const { return FFX; }
+  void SetFX(float AValue) { FFX = AValue; }
+  float FY() const { return FFY; }
+  void SetFY(float AValue) { FFY = AValue; }
+  bool HasCX() const { return FHasCX; }
+  void SetHasCX(bool AValue) { FHasCX = AValue; }
+  bool HasCY() const { return FHasCY; }
+  void SetHasCY(bool AValue) { FHasCY = AValue; }
+  const TVgGraphicsMatrix& GradientMatrix() const { return FGradientMatrix; }
+  void SetGradientMatrix(const TVgGraphicsMatrix& AValue) { FGradientMatrix = AValue; }
+  const std::string& FillOpacityValue() const { return FFillOpacityValue; }
+  void SetFillOpacityValue(const std::string& AValue) { FFillOpacityValue = AValue; }
+  const std::string& StrokeOpacityValue() const { return FStrokeOpacityValue; }
+  void SetStrokeOpacityValue(const std::string& AValue) { FStrokeOpacityValue = AValue; }
+
+ private:
+  static bool IsPaintText(const std::string& s) { return s != "none" && s != "transparent" && s != "default"; }
+  // A paint declaration: false when the value is not a valid paint (it is then ignored).
+  bool ApplyPaint(std::string_view AValue, bool AStroke);
+
+  std::unique_ptr<TVgBitmap> FBitmap;
+  std::unique_ptr<TVgGraphicsPath> FCombinedPath;
+  std::unique_ptr<TVgGraphicsSVGElementPathList> FPaths;
+  std::unique_ptr<TVgGraphicsSVGElementList> FElements;
+  TVgGraphicsSVGElementType FType = etContainer;
+  float FWidth = 0, FXV = 0, FYV = 0, FHeight = 0, FRx = 0, FRy = 0;
+  TVgGraphicsMatrix FMatrix = MatrixEmpty();
+  TColor FFillColor = 0, FStrokeColor = 0;
+  std::string FFillColorValue = "default", FStrokeColorValue = "default";
+  TVgGraphicsSVGElement* FParent = nullptr;
+  float FStrokeWidth = 1;
+  std::string FStrokeWidthValue = "default", FOpacityValue = "default", FOffsetValue = "default";
+  float FOffset = 0;
+  std::string FStopColorValue = "default";
+  TColor FStopColor = 0;
+  std::string FStopOpacityValue = "default";
+  float FStopOpacity = 1, FOpacity = 1, FFillOpacity = 1, FStrokeOpacity = 1;
+  std::string FID, FClassRefID;
+  TVgGraphicsSVGElement* FClassRef = nullptr;
+  std::string FHRefID, FURLRefID;
+  TVgGraphicsSVGElement* FHRefRef = nullptr;
+  TVgGraphicsSVGElement* FPatternRef = nullptr;
+  std::string FClipPathRefID;
+  TVgGraphicsSVGElement* FClipPathRef = nullptr;
+  std::string FFontFamily, FFontSizeValue;
+  float FFontSize = 0;
+  TFontStyles FFontStyle = 0;
+  std::string FText, FDisplayValue;
+  std::string FPreserveAspectRatioValue = "default";
+  TVgGraphicsSVGElementPreserveAspectRatio FPreserveAspectRatio = parOther;
+  float FFR = 0, FCX = 0, FCY = 0, FFX = 0, FFY = 0;
+  bool FHasCX = false, FHasCY = false;
+  TVgGraphicsMatrix FGradientMatrix = MatrixEmpty();
+  std::string FFillOpacityValue = "default", FStrokeOpacityValue = "default";
+};
+
+}  // namespace tidewell

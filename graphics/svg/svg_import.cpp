@@ -1,0 +1,580 @@
+#include "graphics/svg/svg_import.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "graphics/json/oziverav.h"
+#include "graphics/json/vg_errors.h"
+#include "graphics/svg/svg_values.h"
+
+namespace tidewell {
+
+namespace {
+
+// Image files larger than this are not read.
+constexpr std::uintmax_t kMaxImageFileSize = 64u << 20;
+
+bool IsTextContainer(TVgGraphicsSVGElementType t) {
+  return t == etContainer || t == etText || t == etTextSpan || t == etTextPath;
+}
+
+bool IsPaintServer(const TVgGraphicsSVGElement* e) {
+  return e != nullptr && (e->Type() == etLinearGradient || e->Type() == etRadialGradient || e->Type() == etPattern);
+}
+
+bool IsGradient(const TVgGraphicsSVGElement* e) {
+  return e->Type() == etLinearGradient || e->Type() == etRadialGradient;
+}
+
+std::string NodeName(const pugi::xml_node& n) {
+  if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) return "#text";
+  if (n.type() == pugi::node_element) return n.name();
+  return {};
+}
+
+// The text of a node's text and CDATA children.
+std::string TextContent(const pugi::xml_node& n) {
+  std::string s;
+  for (const pugi::xml_node& c : n.children())
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) s += c.value();
+  return s;
+}
+
+TRectF TransformedBounds(const TRectF& R, const TVgGraphicsMatrix& M) {
+  const TPointF corners[4] = {{R.Left, R.Top}, {R.Right, R.Top}, {R.Right, R.Bottom}, {R.Left, R.Bottom}};
+  TRectF b;
+  for (int i = 0; i < 4; ++i) {
+    const TPointF p = corners[i] * M;
+    if (i == 0) {
+      b = {p.X, p.Y, p.X, p.Y};
+    } else {
+      b.Left = std::min(b.Left, p.X), b.Top = std::min(b.Top, p.Y);
+      b.Right = std::max(b.Right, p.X), b.Bottom = std::max(b.Bottom, p.Y);
+    }
+  }
+  return b;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view head) {
+  if (s.size() < head.size()) return false;
+  for (size_t i = 0; i < head.size(); ++i)
+    if ((s[i] | 0x20) != (head[i] | 0x20)) return false;
+  return true;
+}
+
+// The bytes a data: address carries (Base64 or percent-encoded); false when it is malformed.
+bool DataURIBytes(std::string_view AURI, std::string& ABytes) {
+  const size_t comma = AURI.find(',');
+  if (comma == std::string_view::npos) return false;
+  const std::string_view header = AURI.substr(5, comma - 5);
+  const std::string_view payload = AURI.substr(comma + 1);
+  const bool base64 = header.size() >= 7 && StartsWithNoCase(header.substr(header.size() - 7), ";base64");
+  try {
+    if (base64) {
+      std::string compact;
+      for (char c : payload)
+        if (!SvgIsSpace(c)) compact += c;
+      ABytes = ROziVerav::Decode64ToBytes(compact);
+    } else {
+      ABytes = ROziVerav::URLDecode(payload);
+    }
+  } catch (const EVgException&) {
+    return false;
+  }
+  return true;
+}
+
+// The bytes of a file the reference names inside the folder (or below it); false for anything else: an
+// absolute path, an address with a scheme, a path that leaves the folder, a missing or oversized file.
+bool FolderFileBytes(const std::filesystem::path& AFolder, std::string_view ARef, std::string& ABytes) {
+  namespace fs = std::filesystem;
+  if (AFolder.empty() || ARef.empty() || ARef.front() == '/' || ARef.front() == '\\') return false;
+  const size_t colon = ARef.find(':');
+  if (colon != std::string_view::npos && ARef.find('/') > colon) return false;  // a scheme: never fetched
+  std::error_code ec;
+  const fs::path folder = fs::weakly_canonical(AFolder, ec);
+  if (ec) return false;
+  const fs::path file = fs::weakly_canonical(folder / fs::path(std::string(ARef)), ec);
+  if (ec) return false;
+  const auto rel = file.lexically_relative(folder);
+  if (rel.empty() || *rel.begin() == "..") return false;
+  if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) > kMaxImageFileSize || ec) return false;
+  std::ifstream f(file, std::ios::binary);
+  if (!f) return false;
+  ABytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return true;
+}
+
+}  // namespace
+
+TVgGraphicsMatrix SvgElementToPicture(const TVgGraphicsSVGElement& AElement) {
+  TVgGraphicsMatrix M = AElement.HasMatrix() ? AElement.Matrix() : TVgGraphicsMatrix::Identity();
+  for (const TVgGraphicsSVGElement* p = AElement.Parent(); p != nullptr && IsTextContainer(p->Type()); p = p->Parent())
+    if (p->HasMatrix()) M = M * p->Matrix();
+  return M;
+}
+
+TVgGraphicsSVGImport::TVgGraphicsSVGImport() {
+  Clear();
+}
+
+TVgGraphicsSVGImport::~TVgGraphicsSVGImport() = default;
+
+namespace {
+TVgSVGRenderer& Renderer() {
+  static TVgSVGRenderer r;
+  return r;
+}
+}  // namespace
+
+void SetSVGRenderer(TVgSVGRenderer ARenderer) {
+  Renderer() = std::move(ARenderer);
+}
+
+std::unique_ptr<TVgBitmap> TVgGraphicsSVGImport::GenerateBitmap(float AWidth, float AHeight) {
+  return Renderer().GenerateBitmap ? Renderer().GenerateBitmap(*this, AWidth, AHeight) : nullptr;
+}
+
+void TVgGraphicsSVGImport::Draw(ICanvas& ACanvas, const TRectF& ARect, bool ANative) {
+  if (Renderer().Draw) Renderer().Draw(*this, ACanvas, ARect, ANative);
+}
+
+void TVgGraphicsSVGImport::Clear() {
+  FElementClassList.clear();
+  FElementPatternList.clear();
+  FElementClipPathList.clear();
+  FElementList.clear();
+  FDefsList.clear();
+  FXML.reset();
+  FMatrix = TVgGraphicsMatrix::Identity();
+  FTextMatrix = TVgGraphicsMatrix::Identity();
+  FTracked = {};
+  FHasTracked = false;
+  SetViewRect({});
+}
+
+void TVgGraphicsSVGImport::LoadFromText(const std::string& AText) {
+  Clear();
+  auto doc = std::make_unique<pugi::xml_document>();
+  const pugi::xml_parse_result result =
+      doc->load_buffer(AText.data(), AText.size(), pugi::parse_default | pugi::parse_doctype, pugi::encoding_auto);
+  if (!result) {
+    // The offset counts bytes of the text; lines and columns are what a reader finds the fault by.
+    const size_t offset = std::min(static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0)), AText.size());
+    const size_t line = 1 + static_cast<size_t>(std::count(AText.begin(), AText.begin() + offset, '\n'));
+    const size_t lineStart = AText.rfind('\n', offset == 0 ? 0 : offset - 1);
+    const size_t column = offset - (lineStart == std::string::npos || offset == 0 ? 0 : lineStart + 1) + 1;
+    throw EVgException("SVG document, line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+                       result.description());
+  }
+  FXML = std::move(doc);
+  const pugi::xml_node root = FXML->document_element();
+  if (!root || std::string_view(root.name()) != "svg") return;
+
+  // The candidate view rectangle: a viewBox of exactly four numbers, else width and height.
+  bool hasCandidate = false;
+  TRectF candidate;
+  const std::string viewBox = root.attribute("viewBox").value();
+  if (!SvgTrim(viewBox).empty()) {
+    std::vector<std::string_view> items;
+    std::string_view s = viewBox;
+    size_t start = 0;
+    for (size_t i = 0; i <= s.size(); ++i)
+      if (i == s.size() || s[i] == ',' || SvgIsSpace(s[i])) {
+        if (i > start) items.push_back(s.substr(start, i - start));
+        start = i + 1;
+      }
+    double v[4];
+    if (items.size() == 4 && SvgTryNumber(items[0], v[0]) && SvgTryNumber(items[1], v[1]) &&
+        SvgTryNumber(items[2], v[2]) && SvgTryNumber(items[3], v[3])) {
+      candidate = {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[0] + v[2]),
+                   static_cast<float>(v[1] + v[3])};
+      hasCandidate = true;
+    }
+  } else {
+    const std::string w = root.attribute("width").value(), h = root.attribute("height").value();
+    if (!w.empty() && !h.empty()) {
+      candidate = {0, 0, SvgLength(w), SvgLength(h)};
+      hasCandidate = true;
+    }
+  }
+
+  ParseElements(FElementList, root, nullptr, true, 1);
+
+  ResolveClassRules(FElementPatternList);
+  ResolveClassRules(FElementClipPathList);
+  ResolveClassRules(FElementClassList);
+  ResolvePaintReferences(FElementList);
+  for (TVgGraphicsSVGElement* p : FElementPatternList)
+    for (TVgGraphicsSVGElement* q : FElementPatternList)
+      if (!q->HRefID().empty() && q->HRefID() == p->ID()) q->SetHRefRef(p);
+
+  SetViewRect(hasCandidate ? candidate : FHasTracked ? FTracked : TRectF{});
+}
+
+void TVgGraphicsSVGImport::ParseElements(TVgGraphicsSVGElementList& AList, const pugi::xml_node& ANode,
+                                         TVgGraphicsSVGElement* AParent, bool ATrack, int ADepth) {
+  if (ADepth > kMaxDepth) return;
+  for (const pugi::xml_node& child : ANode.children()) {
+    const TVgGraphicsSVGElementType type = SvgElementTypeOf(NodeName(child));
+    if (type == etUnknown) continue;
+    if (type == etTextSpanChild) {
+      // Text counts inside text elements only, and not when it is only white space.
+      if (AParent == nullptr ||
+          !(AParent->Type() == etText || AParent->Type() == etTextSpan || AParent->Type() == etTextPath))
+        continue;
+      if (SvgTrim(child.value()).empty()) continue;
+    }
+    switch (type) {
+      case etSwitch:
+      case etUse:
+        break;
+      case etDefs:
+        ParseElements(FDefsList, child, nullptr, false, ADepth + 1);
+        break;
+      case etStyle:
+        ParseStyleRules(child);
+        break;
+      default:
+        ParseElement(AList, child, type, AParent, ATrack, ADepth);
+        break;
+    }
+  }
+}
+
+void TVgGraphicsSVGImport::ParseElement(TVgGraphicsSVGElementList& AList, const pugi::xml_node& ANode,
+                                        TVgGraphicsSVGElementType AType, TVgGraphicsSVGElement* AParent, bool ATrack,
+                                        int ADepth) {
+  AList.push_back(std::make_unique<TVgGraphicsSVGElement>());
+  TVgGraphicsSVGElement& e = *AList.back();
+  e.SetType(AType);
+  e.SetParent(AParent);
+  if (const auto t = ANode.attribute("transform")) e.SetMatrix(SvgParseTransform(t.value()));
+  if (const auto t = ANode.attribute("gradientTransform")) e.SetGradientMatrix(SvgParseTransform(t.value()));
+
+  auto len = [&](const char* name) { return SvgLength(ANode.attribute(name).value()); };
+  switch (AType) {
+    case etCircle:
+      e.SetX(len("cx")), e.SetY(len("cy")), e.SetRx(len("r")), e.SetRy(len("r"));
+      break;
+    case etEllipse:
+      e.SetX(len("cx")), e.SetY(len("cy")), e.SetRx(len("rx")), e.SetRy(len("ry"));
+      break;
+    case etLine:
+    case etLinearGradient:
+      e.SetX(len("x1")), e.SetY(len("y1")), e.SetWidth(len("x2")), e.SetHeight(len("y2"));
+      break;
+    case etRadialGradient: {
+      // Percentages of the shape's bounds; a plain number there is a fraction of them.
+      const bool userSpace = std::string_view(ANode.attribute("gradientUnits").value()) == "userSpaceOnUse";
+      auto percent = [&](const char* name) {
+        const TVgSVGLength l = SvgParseLength(ANode.attribute(name).value());
+        return l.Unit == TVgSVGUnit::None && !userSpace ? l.Value * 100 : l.Value;
+      };
+      if (ANode.attribute("cx")) e.SetCX(percent("cx")), e.SetHasCX(true);
+      if (ANode.attribute("cy")) e.SetCY(percent("cy")), e.SetHasCY(true);
+      break;
+    }
+    default: {
+      e.SetX(len("x")), e.SetY(len("y")), e.SetWidth(len("width")), e.SetHeight(len("height"));
+      const bool hasRx = ANode.attribute("rx"), hasRy = ANode.attribute("ry");
+      float rx = len("rx"), ry = len("ry");
+      if (AType == etRect) {
+        // A rounded rectangle given one radius uses it for both; radii end at half the side.
+        if (hasRx && !hasRy) ry = rx;
+        if (hasRy && !hasRx) rx = ry;
+        rx = std::min(rx, e.Width() / 2), ry = std::min(ry, e.Height() / 2);
+      }
+      e.SetRx(rx), e.SetRy(ry);
+      break;
+    }
+  }
+
+  // Presentation attributes first, the style attribute last: its declarations win.
+  bool hasClass = false;
+  for (const pugi::xml_attribute& a : ANode.attributes())
+    if (std::string_view(a.name()) != "style") hasClass = e.ApplyDeclaration(a.name(), a.value()) || hasClass;
+  SvgForEachDeclaration(ANode.attribute("style").value(), [&](std::string_view n, std::string_view v) {
+    hasClass = e.ApplyDeclaration(n, v) || hasClass;
+  });
+  if (hasClass && !IsPaintServer(AParent) &&
+      std::find(FElementClassList.begin(), FElementClassList.end(), &e) == FElementClassList.end())
+    FElementClassList.push_back(&e);
+
+  switch (AType) {
+    case etContainer:
+    case etClipPath:
+    case etLinearGradient:
+    case etRadialGradient:
+    case etPattern:
+      ParseElements(e.Elements(), ANode, &e, ATrack && AType == etContainer, ADepth + 1);
+      if (AType == etClipPath)
+        FElementClipPathList.push_back(&e);
+      else if (AType != etContainer)
+        FElementPatternList.push_back(&e);
+      break;
+    case etRect:
+    case etImage:
+      if (AType == etImage) LoadImage(e, ANode);
+      if (ATrack) AddBounds(e, {e.X(), e.Y(), e.X() + e.Width(), e.Y() + e.Height()});
+      break;
+    case etLine:
+      if (ATrack)
+        AddBounds(e, {std::min(e.X(), e.Width()), std::min(e.Y(), e.Height()), std::max(e.X(), e.Width()),
+                      std::max(e.Y(), e.Height())});
+      break;
+    case etCircle:
+    case etEllipse:
+      if (ATrack) AddBounds(e, {e.X() - e.Rx(), e.Y() - e.Ry(), e.X() + e.Rx(), e.Y() + e.Ry()});
+      break;
+    case etPolyline:
+    case etPolygon: {
+      size_t stopped = 0;
+      const std::string_view text = ANode.attribute("points").value();
+      const auto tokens = SvgTokenizeNumbers(text, &stopped);
+      std::vector<float> v;
+      bool ok = stopped == text.size() && tokens.size() % 2 == 0;
+      for (size_t i = 0; ok && i < tokens.size(); ++i) {
+        double d;
+        ok = SvgTryNumber(tokens[i], d);
+        v.push_back(static_cast<float>(d));
+      }
+      // A list in error (an odd count, something not a number) gives no path.
+      if (!ok || v.empty()) break;
+      auto path = std::make_unique<TVgGraphicsPath>();
+      path->MoveTo({v[0], v[1]});
+      for (size_t i = 2; i < v.size(); i += 2) path->LineTo({v[i], v[i + 1]});
+      if (AType == etPolygon) path->ClosePath();
+      if (ATrack) AddBounds(e, path->GetBounds());
+      e.Paths().push_back(std::move(path));
+      break;
+    }
+    case etPath:
+      SvgParsePathData(ANode.attribute("d").value(), e.Paths());
+      if (ATrack)
+        for (const auto& p : e.Paths())
+          if (p->Count() > 0) AddBounds(e, p->GetBounds());
+      break;
+    case etText:
+    case etTextSpan:
+    case etTextSpanChild:
+    case etTextPath: {
+      if (ANode.type() != pugi::node_element) {
+        e.SetText(ANode.value());
+        break;
+      }
+      const pugi::xml_node first = ANode.first_child();
+      if (AType == etText && first && first == ANode.last_child() &&
+          (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
+        e.SetText(first.value());
+        break;
+      }
+      ParseElements(e.Elements(), ANode, &e, ATrack, ADepth + 1);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TVgGraphicsSVGImport::ParseStyleRules(const pugi::xml_node& ANode) {
+  std::string css = TextContent(ANode);
+  // Comments go first: they may hold braces.
+  for (size_t open = css.find("/*"); open != std::string::npos; open = css.find("/*", open)) {
+    const size_t close = css.find("*/", open + 2);
+    css.erase(open, close == std::string::npos ? std::string::npos : close + 2 - open);
+  }
+  std::string_view s = css;
+  while (true) {
+    const size_t open = s.find('{');
+    if (open == std::string_view::npos) break;
+    const size_t close = s.find('}', open);
+    if (close == std::string_view::npos) break;
+    const std::string_view selectors = s.substr(0, open), body = s.substr(open + 1, close - open - 1);
+    s.remove_prefix(close + 1);
+    // Only class selectors are understood; each of a selector list gets its own rule.
+    size_t start = 0;
+    for (size_t i = 0; i <= selectors.size(); ++i) {
+      if (i < selectors.size() && selectors[i] != ',') continue;
+      const std::string_view item = SvgTrim(selectors.substr(start, i - start));
+      start = i + 1;
+      const size_t dot = item.find('.');
+      if (dot == std::string_view::npos || item.find_first_of(" \t\r\n>+~") != std::string_view::npos) continue;
+      const std::string_view name = item.substr(dot + 1);
+      if (name.empty() || name.find_first_of(".:[#*") != std::string_view::npos) continue;
+      FDefsList.push_back(std::make_unique<TVgGraphicsSVGElement>());
+      TVgGraphicsSVGElement& rule = *FDefsList.back();
+      rule.SetType(etStyle);
+      rule.SetClassRefID(std::string(name));
+      rule.ApplyStyle(body);
+    }
+  }
+}
+
+void TVgGraphicsSVGImport::LoadImage(TVgGraphicsSVGElement& AElement, const pugi::xml_node& ANode) {
+  pugi::xml_attribute ref = ANode.attribute("xlink:href");
+  if (!ref) ref = ANode.attribute("href");
+  const std::string_view value = SvgTrim(ref.value());
+  std::string bytes;
+  const bool found =
+      StartsWithNoCase(value, "data:") ? DataURIBytes(value, bytes) : FolderFileBytes(BaseFolder(), value, bytes);
+  if (!found || bytes.empty()) return;
+  try {
+    std::istringstream in(bytes);
+    AElement.Bitmap().LoadFromStream(in);
+    if (AElement.Bitmap().IsEmptyPicture()) AElement.ClearBitmap();
+  } catch (...) {
+    // A picture no format can read is left out; the rest of the document loads.
+    AElement.ClearBitmap();
+  }
+}
+
+void TVgGraphicsSVGImport::AddBounds(const TVgGraphicsSVGElement& AElement, const TRectF& ARect) {
+  const TRectF b = TransformedBounds(ARect, SvgElementToPicture(AElement));
+  if (!FHasTracked) {
+    FTracked = b;
+    FHasTracked = true;
+    return;
+  }
+  FTracked.Left = std::min(FTracked.Left, b.Left), FTracked.Top = std::min(FTracked.Top, b.Top);
+  FTracked.Right = std::max(FTracked.Right, b.Right), FTracked.Bottom = std::max(FTracked.Bottom, b.Bottom);
+}
+
+void TVgGraphicsSVGImport::ResolveClassRules(TVgGraphicsSVGElementClassList& AList) {
+  if (FDefsList.empty()) return;
+  for (TVgGraphicsSVGElement* P : AList) {
+    for (const auto& q : FDefsList) {
+      TVgGraphicsSVGElement* Q = q.get();
+      if (!P->ClassRefID().empty() && P->ClassRefID() == Q->ClassRefID()) {
+        if (!Q->ClipPathRefID().empty()) {
+          for (const auto& r : FDefsList)
+            if (r->ID() == Q->ClipPathRefID() && r->HasElements() && !r->Elements().empty()) {
+              TVgGraphicsSVGElement* shape = r->Elements().back().get();
+              P->SetClipPathRef(shape);
+              P->SetClassRef(shape->ClassRef());
+            }
+        } else if (!Q->URLRefID().empty()) {
+          for (const auto& r : FDefsList)
+            if (r->ID() == Q->URLRefID()) {
+              if (IsGradient(r.get()))
+                P->SetPatternRef(r.get());
+              else if (r->HasElements() && !r->Elements().empty())
+                P->SetClassRef(r->Elements().back()->ClassRef());
+            }
+        } else {
+          P->SetClassRef(Q);
+        }
+        break;
+      }
+      if (!P->ID().empty() && (Q->URLRefID() == P->ID() || Q->ClipPathRefID() == P->ID())) {
+        if (P->HasElements() && !P->Elements().empty()) {
+          TVgGraphicsSVGElementClassList children;
+          for (const auto& c : P->Elements()) children.push_back(c.get());
+          ResolveClassRules(children);
+        }
+        break;
+      }
+    }
+  }
+}
+
+void TVgGraphicsSVGImport::ResolvePaintReferences(TVgGraphicsSVGElementList& AList) {
+  for (const auto& e : AList) {
+    if (!e->URLRefID().empty())
+      for (auto it = FElementPatternList.rbegin(); it != FElementPatternList.rend(); ++it)
+        if ((*it)->ID() == e->URLRefID()) {
+          e->SetPatternRef(*it);
+          break;
+        }
+    if (e->HasElements()) ResolvePaintReferences(e->Elements());
+  }
+}
+
+void TVgGraphicsSVGImport::LoadFromFile(const std::filesystem::path& AFile) {
+  std::ifstream f(AFile, std::ios::binary);
+  if (!f) throw EVgException("Cannot open file \"" + AFile.string() + "\"");
+  SetBaseFolder(std::filesystem::absolute(AFile).parent_path());
+  LoadFromStream(f);
+}
+
+void TVgGraphicsSVGImport::LoadFromStream(std::istream& AStream) {
+  AStream.clear();
+  AStream.seekg(0);
+  const std::string bytes((std::istreambuf_iterator<char>(AStream)), std::istreambuf_iterator<char>());
+  LoadFromText(bytes);
+}
+
+void TVgGraphicsSVGImport::SaveToStream(std::ostream& AStream) {
+  if (FXML) FXML->save(AStream, "  ");
+}
+
+void TVgGraphicsSVGImport::SaveToFile(const std::filesystem::path& AFile) {
+  std::ofstream f(AFile, std::ios::binary | std::ios::trunc);
+  if (!f) throw EVgException("Cannot create file \"" + AFile.string() + "\"");
+  SaveToStream(f);
+}
+
+void InstallSVGImport() {
+  using E = TVgGraphicsSVGElement;
+  RegisterVgClass<E>("TVgGraphicsSVGElement", "TPersistent")
+      .Enumeration("Type", "TVgGraphicsSVGElementType",
+                   {"etContainer",      "etSwitch",   "etDefs",          "etUse",      "etRect",     "etLine",
+                    "etPolyline",       "etPolygon",  "etCircle",        "etEllipse",  "etPath",     "etImage",
+                    "etText",           "etTextSpan", "etTextSpanChild", "etTextPath", "etClipPath", "etLinearGradient",
+                    "etRadialGradient", "etStyle",    "etStop",          "etPattern",  "etUnknown"},
+                   &E::Type, &E::SetType)
+      .Float("Width", "Single", &E::Width, &E::SetWidth)
+      .Float("X", "Single", &E::X, &E::SetX)
+      .Float("Y", "Single", &E::Y, &E::SetY)
+      .Float("Height", "Single", &E::Height, &E::SetHeight)
+      .Float("Rx", "Single", &E::Rx, &E::SetRx)
+      .Float("Ry", "Single", &E::Ry, &E::SetRy)
+      .Color("FillColor", "TColor", &E::FillColor, &E::SetFillColor)
+      .Color("StrokeColor", "TColor", &E::StrokeColor, &E::SetStrokeColor)
+      .String("FillColorValue", &E::FillColorValue, &E::SetFillColorValue)
+      .String("StrokeColorValue", &E::StrokeColorValue, &E::SetStrokeColorValue)
+      .Float("StrokeWidth", "Single", &E::StrokeWidth, &E::SetStrokeWidth)
+      .String("StrokeWidthValue", &E::StrokeWidthValue, &E::SetStrokeWidthValue)
+      .String("OpacityValue", &E::OpacityValue, &E::SetOpacityValue)
+      .String("OffsetValue", &E::OffsetValue, &E::SetOffsetValue)
+      .Float("Offset", "Single", &E::Offset, &E::SetOffset)
+      .String("StopColorValue", &E::StopColorValue, &E::SetStopColorValue)
+      .Color("StopColor", "TColor", &E::StopColor, &E::SetStopColor)
+      .String("StopOpacityValue", &E::StopOpacityValue, &E::SetStopOpacityValue)
+      .Float("StopOpacity", "Single", &E::StopOpacity, &E::SetStopOpacity)
+      .Float("Opacity", "Single", &E::Opacity, &E::SetOpacity)
+      .Float("FillOpacity", "Single", &E::FillOpacity, &E::SetFillOpacity)
+      .Float("StrokeOpacity", "Single", &E::StrokeOpacity, &E::SetStrokeOpacity)
+      .String("ID", &E::ID, &E::SetID)
+      .String("ClassRefID", &E::ClassRefID, &E::SetClassRefID)
+      .String("HRefID", &E::HRefID, &E::SetHRefID)
+      .String("URLRefID", &E::URLRefID, &E::SetURLRefID)
+      .String("ClipPathRefID", &E::ClipPathRefID, &E::SetClipPathRefID)
+      .String("FontFamily", &E::FontFamily, &E::SetFontFamily)
+      .String("FontSizeValue", &E::FontSizeValue, &E::SetFontSizeValue)
+      .Float("FontSize", "Single", &E::FontSize, &E::SetFontSize)
+      .Set("FontStyle", "TFontStyles", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}, &E::FontStyle,
+           &E::SetFontStyle)
+      .String("Text", &E::Text, &E::SetText)
+      .String("DisplayValue", &E::DisplayValue, &E::SetDisplayValue)
+      .String("PreserveAspectRatioValue", &E::PreserveAspectRatioValue, &E::SetPreserveAspectRatioValue)
+      .Enumeration("PreserveAspectRatio", "TVgGraphicsSVGElementPreserveAspectRatio", {"parNone", "parOther"},
+                   &E::PreserveAspectRatio, &E::SetPreserveAspectRatio)
+      .Float("FR", "Single", &E::FR, &E::SetFR)
+      .Float("CX", "Single", &E::CX, &E::SetCX)
+      .Float("CY", "Single", &E::CY, &E::SetCY)
+      .Float("FX", "Single", &E::FX, &E::SetFX)
+      .Float("FY", "Single", &E::FY, &E::SetFY)
+      .Boolean("HasCX", &E::HasCX, &E::SetHasCX)
+      .Boolean("HasCY", &E::HasCY, &E::SetHasCY)
+      .String("FillOpacityValue", &E::FillOpacityValue, &E::SetFillOpacityValue)
+      .String("StrokeOpacityValue", &E::StrokeOpacityValue, &E::SetStrokeOpacityValue);
+  RegisterVgClass<TVgGraphicsSVGImport>("TVgGraphicsSVGImport", "TVgSVGImport");
+  SetSVGImportFactory([] { return std::unique_ptr<TVgSVGImport>(std::make_unique<TVgGraphicsSVGImport>()); });
+}
+
+}  // namespace tidewell

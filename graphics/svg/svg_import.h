@@ -1,0 +1,114 @@
+#pragma once
+
+// The SVG importer: reads an SVG document (a subset of SVG 1.1 with class rules of a little CSS) into a tree
+// of elements, resolves the references between them and works out the picture's view rectangle. The XML is
+// read by pugixml; a document type declaration, internal subset included, does not stop a load.
+//
+// What cannot be read is skipped and the rest loaded: an unknown element with its subtree, a declaration with
+// a value that is not valid for it, an image that cannot be loaded (images come from data: addresses and from
+// files in the document's folder only, never from the network), and path data after its first error.
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "graphics/drawing/vg_path.h"
+#include "graphics/pictures/svg_picture.h"
+#include "graphics/svg/svg_element.h"
+
+namespace pugi {
+class xml_document;
+class xml_node;
+}  // namespace pugi
+
+namespace tidewell {
+
+class TVgGraphicsSVGImport : public TVgSVGImport {
+  TW_VG_CLASS()
+ public:
+  TVgGraphicsSVGImport();
+  ~TVgGraphicsSVGImport() override;
+  TVgGraphicsSVGImport(const TVgGraphicsSVGImport&) = delete;
+  TVgGraphicsSVGImport& operator=(const TVgGraphicsSVGImport&) = delete;
+
+  bool HasElements() const override { return ElementCount() > 0; }
+  int ElementCount() const override { return static_cast<int>(FElementList.size()); }
+  // Drawing goes through the drawing layer's renderer (SetSVGRenderer); without one nothing is drawn and no
+  // bitmap made.
+  std::unique_ptr<TVgBitmap> GenerateBitmap(float AWidth, float AHeight) override;
+  void Draw(ICanvas& ACanvas, const TRectF& ARect, bool ANative) override;
+  // Empties the lists, forgets the document, resets the matrices and the view rectangle (0, 0, 0, 0).
+  void Clear() override;
+  // Text that is not well-formed XML raises EVgException naming the line, column and fault, and leaves the
+  // importer cleared. A root that is not "svg" leaves it empty.
+  void LoadFromText(const std::string& AText) override;
+  // Takes the file's folder as the folder images may come from.
+  void LoadFromFile(const std::filesystem::path& AFile) override;
+  // Reads the whole stream from its start (any byte-order mark, any encoding pugixml detects).
+  void LoadFromStream(std::istream& AStream) override;
+  // The document of the last load in pugixml's serialisation; nothing when there is none.
+  void SaveToStream(std::ostream& AStream) override;
+  void SaveToFile(const std::filesystem::path& AFile) override;
+
+  // The top-level elements of the picture.
+  const TVgGraphicsSVGElementList& ElementList() const { return FElementList; }
+  // The elements inside defs and the rules of style elements.
+  const TVgGraphicsSVGElementList& DefsList() const { return FDefsList; }
+  // Every element with a class attribute outside gradients and patterns.
+  const TVgGraphicsSVGElementClassList& ElementClassList() const { return FElementClassList; }
+  // Every linear and radial gradient and pattern.
+  const TVgGraphicsSVGElementClassList& ElementPatternList() const { return FElementPatternList; }
+  const TVgGraphicsSVGElementClassList& ElementClipPathList() const { return FElementClipPathList; }
+  // Picture to device units, set by each draw; the extra transform of text (the identity).
+  const TVgGraphicsMatrix& Matrix() const { return FMatrix; }
+  void SetMatrix(const TVgGraphicsMatrix& AValue) { FMatrix = AValue; }
+  const TVgGraphicsMatrix& TextMatrix() const { return FTextMatrix; }
+
+  // Elements nested deeper than this are skipped with their subtree (a hostile document cannot exhaust the
+  // stack).
+  static constexpr int kMaxDepth = 256;
+
+ private:
+  void ParseElements(TVgGraphicsSVGElementList& AList, const pugi::xml_node& ANode, TVgGraphicsSVGElement* AParent,
+                     bool ATrack, int ADepth);
+  void ParseElement(TVgGraphicsSVGElementList& AList, const pugi::xml_node& ANode, TVgGraphicsSVGElementType AType,
+                    TVgGraphicsSVGElement* AParent, bool ATrack, int ADepth);
+  void ParseStyleRules(const pugi::xml_node& ANode);
+  void LoadImage(TVgGraphicsSVGElement& AElement, const pugi::xml_node& ANode);
+  // Widens the tracked bounds by ARect moved through the element's own transform and those of its
+  // enclosing groups and text elements.
+  void AddBounds(const TVgGraphicsSVGElement& AElement, const TRectF& ARect);
+  void ResolveClassRules(TVgGraphicsSVGElementClassList& AList);
+  void ResolvePaintReferences(TVgGraphicsSVGElementList& AList);
+
+  std::unique_ptr<pugi::xml_document> FXML;
+  TVgGraphicsSVGElementClassList FElementClassList;
+  TVgGraphicsSVGElementClassList FElementPatternList;
+  TVgGraphicsSVGElementClassList FElementClipPathList;
+  TVgGraphicsSVGElementList FElementList;
+  TVgGraphicsSVGElementList FDefsList;
+  TVgGraphicsMatrix FMatrix;
+  TVgGraphicsMatrix FTextMatrix;
+  TRectF FTracked;
+  bool FHasTracked = false;
+};
+
+// The transform that takes a point of an element to the picture: its own transform, then those of the
+// enclosing g, text, tspan and textPath elements, innermost first, up to the first enclosing element of
+// another kind. The identity when none has one.
+TVgGraphicsMatrix SvgElementToPicture(const TVgGraphicsSVGElement& AElement);
+
+// How imported pictures are drawn: by the drawing layer over Qt, which installs itself at start-up.
+struct TVgSVGRenderer {
+  std::function<void(TVgGraphicsSVGImport&, ICanvas&, const TRectF&, bool)> Draw;
+  std::function<std::unique_ptr<TVgBitmap>(TVgGraphicsSVGImport&, float, float)> GenerateBitmap;
+};
+void SetSVGRenderer(TVgSVGRenderer ARenderer);
+
+// Registers the importer and element classes with the persistence and installs the importer into the SVG
+// pictures (the graphics library's init).
+void InstallSVGImport();
+
+}  // namespace tidewell

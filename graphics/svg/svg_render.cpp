@@ -1,0 +1,287 @@
+#include "graphics/svg/svg_render.h"
+
+#include <cmath>
+
+namespace tidewell {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+bool IsGradient(const TVgGraphicsSVGElement* e) {
+  return e != nullptr && (e->Type() == etLinearGradient || e->Type() == etRadialGradient);
+}
+
+bool HasStops(const TVgGraphicsSVGElement* e) {
+  for (const auto& c : e->Elements())
+    if (c->Type() == etStop) return true;
+  return false;
+}
+
+// The element whose text of the given kind decides: S itself, or the nearest parent with a text other than
+// "default".
+template <class F>
+const TVgGraphicsSVGElement& Inherited(const TVgGraphicsSVGElement& S, F AText) {
+  const TVgGraphicsSVGElement* e = &S;
+  while (AText(*e) == "default" && e->Parent() != nullptr) e = e->Parent();
+  return *e;
+}
+
+TColor Overridden(const TVgSVGImport& AImport, TColor AColor, TColor ACustom) {
+  if (AImport.GrayScale()) return SvgGrayColor(AColor);
+  if (AImport.TintColor() != -1) return SvgTintColor(AColor, AImport.TintColor());
+  if (ACustom != -1) return ACustom;
+  return AColor;
+}
+
+void ApplyGradient(TVgGraphicsSVGElement& E, const TVgGraphicsMatrix& M, TVgGraphicsFill& AFill) {
+  const TVgGraphicsSVGElement* ref = E.PatternRef();
+  const TVgGraphicsSVGElement* linked = ref->HRefRef();
+  // A gradient that links to another takes the stops of the linked one when it has none of its own, and its
+  // vector too when it gives none.
+  const TVgGraphicsSVGElement* stops = linked != nullptr && !HasStops(ref) ? linked : ref;
+  const TVgGraphicsSVGElement* geometry = ref;
+  if (linked != nullptr && ref->X() == 0 && ref->Y() == 0 && ref->Width() == 0 && ref->Height() == 0) geometry = linked;
+  AFill.BeginUpdate();
+  AFill.SetKind(gfkGradient);
+  AFill.SetGradientMode(gfgmCollection);
+  AFill.ClearGradientItems();
+  if (geometry->Type() == etLinearGradient) {
+    AFill.SetGradientType(gfgtLinear);
+    AFill.SetOrientation(gfoCustom);
+    // x1, y1, x2, y2 are kept in X, Y, Width, Height.
+    double angle = std::atan2(geometry->Height() - geometry->Y(), geometry->Width() - geometry->X()) * 180 / kPi;
+    if (angle < 0) angle += 360;
+    if (angle >= 360) angle -= 360;
+    AFill.SetGradientAngle(static_cast<float>(angle));
+  } else {
+    AFill.SetGradientType(gfgtRadial);
+    TVgGraphicsPath shape = SvgShapePath(E);
+    shape.ApplyMatrix(M);
+    const TRectF b = shape.GetBounds();
+    const float cx = geometry->HasCX() ? geometry->CX() : 50, cy = geometry->HasCY() ? geometry->CY() : 50;
+    AFill.SetGradientCenterPoint({b.Left + b.Width() * cx / 100, b.Top + b.Height() * cy / 100});
+  }
+  for (const auto& c : stops->Elements())
+    if (c->Type() == etStop) AFill.AddGradientItem(c->StopColor(), c->Offset(), c->StopOpacity());
+  AFill.EndUpdate();
+}
+
+class TRenderWalk {
+ public:
+  TRenderWalk(TVgGraphicsSVGImport& AImport, IVgSVGCanvas& ACanvas, const TVgGraphicsMatrix& AMatrix, float ASx)
+      : FImport(AImport), FCanvas(ACanvas), FMatrix(AMatrix), FSx(ASx) {}
+
+  void DrawList(const TVgGraphicsSVGElementList& AList) {
+    for (const auto& e : AList) {
+      FCanvas.SaveState();
+      const TTextFont saved = FFont;
+      DrawElement(*e);
+      FFont = saved;
+      FCanvas.RestoreState();
+    }
+  }
+
+ private:
+  struct TTextFont {
+    std::string Name = "Arial";
+    float Size = 12;
+    TFontStyles Styles = 0;
+    TColor Color = 0;
+  };
+
+  void DrawElement(TVgGraphicsSVGElement& E) {
+    const TVgGraphicsMatrix M = SvgElementToPicture(E) * FMatrix;
+    const TVgGraphicsSVGElement& S = E.ClassRef() != nullptr ? *E.ClassRef() : E;
+    if (S.DisplayValue() == "none") return;
+    TVgGraphicsFill fill(gfkSolid, 0);
+    TVgGraphicsStroke stroke(gskNone, 0);
+    SvgResolvePaint(FImport, E, S, M, FSx, fill, stroke);
+    FCanvas.SetFill(fill);
+    FCanvas.SetStroke(stroke);
+    if (E.ClipPathRef() != nullptr) {
+      TVgGraphicsPath clip = SvgShapePath(*E.ClipPathRef());
+      clip.ApplyMatrix(M);
+      FCanvas.ClipPath(clip);
+    }
+    switch (E.Type()) {
+      case etContainer:
+        DrawList(E.Elements());
+        break;
+      case etRect:
+      case etLine:
+      case etCircle:
+      case etEllipse:
+      case etPolyline:
+      case etPolygon:
+      case etPath: {
+        TVgGraphicsPath path = SvgShapePath(E);
+        if (path.Count() == 0) break;
+        path.ApplyMatrix(M);
+        FCanvas.DrawPath(path);
+        break;
+      }
+      case etImage:
+        if (E.HasBitmap())
+          FCanvas.DrawBitmap({E.X(), E.Y(), E.X() + E.Width(), E.Y() + E.Height()}, E.Bitmap(),
+                             E.PreserveAspectRatio() == parNone, M);
+        break;
+      case etText:
+      case etTextSpan:
+      case etTextSpanChild:
+      case etTextPath:
+        DrawText(E, M);
+        DrawList(E.Elements());
+        break;
+      default:
+        break;
+    }
+  }
+
+  void DrawText(const TVgGraphicsSVGElement& E, const TVgGraphicsMatrix& M) {
+    if (E.Type() == etText) {
+      FFont.Name = E.FontFamily().empty() ? "Arial" : E.FontFamily();
+      FFont.Size = E.HasFontSize() && E.FontSize() != 0 ? E.FontSize() : 12;
+      FFont.Styles = E.FontStyle();
+      FFont.Color = E.FillColor();
+    }
+    if (E.Text().empty()) return;
+    // A text node stands where its text or span element puts it.
+    const TVgGraphicsSVGElement& at = E.Type() == etTextSpanChild && E.Parent() != nullptr ? *E.Parent() : E;
+    FCanvas.DrawText({at.X(), at.Y()}, E.Text(), FFont.Name, FFont.Size, FFont.Styles, FFont.Color,
+                     M * FImport.TextMatrix());
+  }
+
+  TVgGraphicsSVGImport& FImport;
+  IVgSVGCanvas& FCanvas;
+  TVgGraphicsMatrix FMatrix;
+  float FSx;
+  TTextFont FFont;
+};
+
+}  // namespace
+
+bool SvgViewMatrix(const TRectF& AView, float ARotation, const TRectF& ARect, bool ARoundOrigin,
+                   TVgGraphicsMatrix& AMatrix, float& ASx, float& ASy) {
+  const float w = AView.Width(), h = AView.Height();
+  if (!(w > 0 && h > 0)) return false;
+  ASx = ARect.Width() / w;
+  ASy = ARect.Height() / h;
+  if (ASx == 0 || ASy == 0 || !std::isfinite(ASx) || !std::isfinite(ASy)) return false;
+  // The turn is about the view's centre (for a view at the origin, (w/2, h/2)).
+  const float cx = AView.Left + w / 2, cy = AView.Top + h / 2;
+  const TVgGraphicsMatrix R = TVgGraphicsMatrix::CreateTranslation(-cx, -cy) *
+                              TVgGraphicsMatrix::CreateRotation(static_cast<float>(ARotation * kPi / 180)) *
+                              TVgGraphicsMatrix::CreateTranslation(cx, cy);
+  float ox = ARect.Left / ASx, oy = ARect.Top / ASy;
+  if (ARoundOrigin) ox = std::floor(ox), oy = std::floor(oy);
+  AMatrix = R * TVgGraphicsMatrix::CreateTranslation(-AView.Left, -AView.Top) *
+            TVgGraphicsMatrix::CreateTranslation(ox, oy) * TVgGraphicsMatrix::CreateScaling(ASx, ASy);
+  return true;
+}
+
+TColor SvgGrayColor(TColor AColor) {
+  const uint32_t c = static_cast<uint32_t>(AColor);
+  const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+  // In tenths, so that halves are exact.
+  const int tenths = 3 * r + 6 * g + b;
+  int grey = tenths / 10;
+  const int rest = tenths % 10;
+  if (rest > 5 || (rest == 5 && grey % 2 == 1)) ++grey;
+  return static_cast<TColor>(grey | (grey << 8) | (grey << 16));
+}
+
+TColor SvgTintColor(TColor AColor, TColor ATint) {
+  const uint32_t a = static_cast<uint32_t>(AColor), t = static_cast<uint32_t>(ATint);
+  uint32_t result = 0;
+  for (int shift = 0; shift <= 16; shift += 8) result |= (((a >> shift) & 0xFF) * ((t >> shift) & 0xFF) / 255) << shift;
+  return static_cast<TColor>(result);
+}
+
+TVgGraphicsPath SvgShapePath(TVgGraphicsSVGElement& AElement) {
+  TVgGraphicsPath path;
+  const float x = AElement.X(), y = AElement.Y();
+  switch (AElement.Type()) {
+    case etRect:
+      if (AElement.Width() > 0 && AElement.Height() > 0)
+        path.AddRectangle({x, y, x + AElement.Width(), y + AElement.Height()}, AElement.Rx(), AElement.Ry());
+      break;
+    case etLine:
+      path.MoveTo({x, y});
+      path.LineTo({AElement.Width(), AElement.Height()});
+      break;
+    case etCircle:
+    case etEllipse:
+      if (AElement.Rx() > 0 && AElement.Ry() > 0)
+        path.AddEllipse({x - AElement.Rx(), y - AElement.Ry(), x + AElement.Rx(), y + AElement.Ry()});
+      break;
+    case etPolyline:
+    case etPolygon:
+    case etPath:
+      if (AElement.HasPaths()) path.AddPath(AElement.CombinedPath());
+      break;
+    default:
+      break;
+  }
+  return path;
+}
+
+void SvgResolvePaint(const TVgSVGImport& AImport, TVgGraphicsSVGElement& E, const TVgGraphicsSVGElement& S,
+                     const TVgGraphicsMatrix& M, float ASx, TVgGraphicsFill& AFill, TVgGraphicsStroke& AStroke) {
+  // Fill. A paint reference draws a gradient unless the element's own fill is a plain paint (the reference
+  // may have come from its stroke).
+  const std::string& ownFill = E.FillColorValue();
+  const bool ownPlain = ownFill != "default" && ownFill.rfind("url(", 0) != 0;
+  if (IsGradient(E.PatternRef()) && !ownPlain) {
+    ApplyGradient(E, M, AFill);
+  } else {
+    const TVgGraphicsSVGElement& f = Inherited(S, [](const TVgGraphicsSVGElement& e) { return e.FillColorValue(); });
+    AFill.BeginUpdate();
+    if (f.HasFillColor()) {
+      AFill.SetKind(gfkSolid);
+      AFill.SetColor(Overridden(AImport, f.FillColor(), AImport.CustomFillColor()));
+    } else if (f.FillColorValue() == "none" || f.FillColorValue() == "transparent") {
+      AFill.SetKind(gfkNone);
+    } else {
+      AFill.SetKind(gfkSolid);
+      TColor c = 0;
+      if (AImport.GrayScale())
+        c = 0x808080;
+      else if (AImport.TintColor() != -1)
+        c = AImport.TintColor();
+      else if (AImport.CustomFillColor() != -1)
+        c = AImport.CustomFillColor();
+      AFill.SetColor(c);
+    }
+    AFill.EndUpdate();
+  }
+
+  AStroke.BeginUpdate();
+  const TVgGraphicsSVGElement& s = Inherited(S, [](const TVgGraphicsSVGElement& e) { return e.StrokeColorValue(); });
+  if (s.HasStrokeColor()) {
+    AStroke.SetKind(gskSolid);
+    AStroke.SetColor(Overridden(AImport, s.StrokeColor(), AImport.CustomStrokeColor()));
+  } else {
+    AStroke.SetKind(gskNone);
+  }
+  const TVgGraphicsSVGElement& w = Inherited(S, [](const TVgGraphicsSVGElement& e) { return e.StrokeWidthValue(); });
+  AStroke.SetWidth(w.HasStrokeWidth() ? std::max(0.0f, w.StrokeWidth() * ASx) : 1.0f);
+
+  const TVgGraphicsSVGElement& o = Inherited(S, [](const TVgGraphicsSVGElement& e) { return e.OpacityValue(); });
+  float opacity = 1;
+  if (AImport.CustomOpacity() != -1)
+    opacity = AImport.CustomOpacity();
+  else if (o.HasOpacity())
+    opacity = o.Opacity();
+  AStroke.SetOpacity(opacity);
+  AStroke.EndUpdate();
+  AFill.SetOpacity(opacity);
+}
+
+void SvgRenderElements(TVgGraphicsSVGImport& AImport, IVgSVGCanvas& ACanvas, const TVgGraphicsMatrix& AMatrix,
+                       float ASx) {
+  AImport.SetMatrix(AMatrix);
+  TRenderWalk(AImport, ACanvas, AMatrix, ASx).DrawList(AImport.ElementList());
+}
+
+}  // namespace tidewell

@@ -1,0 +1,418 @@
+// The SVG importer: the view rectangle, the element tree and its geometry, style against presentation
+// attributes, class rules and references, images (data: addresses and files beside the document only), what is
+// skipped when it cannot be read, and the importer inside the SVG pictures.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <locale>
+#include <sstream>
+
+#include "graphics/graphics_init.h"
+#include "graphics/json/oziverav.h"
+#include "graphics/svg/svg_import.h"
+#include "testsupport/comma_locale.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace {
+
+class SvgImport : public ::testing::Test {
+ protected:
+  TVgGraphicsSVGImport& Load(const std::string& ABody, const std::string& ARootAttributes = "") {
+    svg.LoadFromText("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" " +
+                     ARootAttributes + ">" + ABody + "</svg>");
+    return svg;
+  }
+  TVgGraphicsSVGElement& At(size_t i) { return *svg.ElementList().at(i); }
+
+  TGraphicsLibraryScope library;
+  TVgGraphicsSVGImport svg;
+};
+
+void ExpectRect(const TRectF& r, float l, float t, float rr, float b) {
+  EXPECT_NEAR(r.Left, l, 1e-4);
+  EXPECT_NEAR(r.Top, t, 1e-4);
+  EXPECT_NEAR(r.Right, rr, 1e-4);
+  EXPECT_NEAR(r.Bottom, b, 1e-4);
+}
+
+TEST_F(SvgImport, ViewRectangle) {
+  const std::string rect = R"svg(<rect x="1" y="2" width="3" height="4"/>)svg";
+  struct {
+    const char* root;
+    TRectF view;
+  } cases[] = {
+      {R"svg(viewBox="10 20 100 50")svg", {10, 20, 110, 70}},
+      {R"svg(viewBox="0,0,24,24")svg", {0, 0, 24, 24}},
+      {R"svg(viewBox=" 0, 0 24,24 ")svg", {0, 0, 24, 24}},
+      // Not four numbers: the bounds of the content, width and height are not consulted.
+      {R"svg(viewBox="0 0 24" width="50" height="50")svg", {1, 2, 4, 6}},
+      {R"svg(viewBox="0 0 a 24" width="50" height="50")svg", {1, 2, 4, 6}},
+      {R"svg(width="200" height="100pt")svg", {0, 0, 200, 125}},
+      {R"svg(width="200")svg", {1, 2, 4, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.root);
+    Load(rect, c.root);
+    ExpectRect(svg.ViewRect(), c.view.Left, c.view.Top, c.view.Right, c.view.Bottom);
+  }
+}
+
+TEST_F(SvgImport, TrackedBoundsFollowTransformsAndSkipDefinitions) {
+  Load(R"svg(<g transform="translate(5,0)"><rect x="10" y="10" width="20" height="30"/></g>)svg");
+  ExpectRect(svg.ViewRect(), 15, 10, 35, 40);
+  // Every kind of shape counts, through its own transform too; definitions and clip shapes do not.
+  Load(R"svg(<defs><rect width="1000" height="1000"/><g><rect width="900" height="900"/></g></defs>
+          <clipPath id="c"><rect width="800" height="800"/></clipPath>
+          <circle cx="10" cy="10" r="5"/><line x1="30" y1="2" x2="20" y2="8"/>
+          <rect x="0" y="0" width="10" height="10" transform="translate(40,40)"/>
+          <path d="M0 60 L5 70" transform="scale(2)"/><polygon points="-3,0 0,1 0,0"/>)svg");
+  ExpectRect(svg.ViewRect(), -3, 0, 50, 140);
+  // Nothing drawn, no size: an empty rectangle.
+  Load("<title>x</title>");
+  ExpectRect(svg.ViewRect(), 0, 0, 0, 0);
+}
+
+TEST_F(SvgImport, ElementsAndTheirGeometry) {
+  Load(R"svg(<title>skipped</title><g id="g1" transform="translate(1,2)">
+            <rect x="1" y="2" width="3" height="4" rx="1"/>
+            <circle cx="5" cy="6" r="7"/>
+            <ellipse cx="1" cy="2" rx="3" ry="4"/>
+            <line x1="1" y1="2" x2="3" y2="4"/>
+          </g>
+          <foo><rect/></foo><switch><rect/></switch><use xlink:href="#g1"/>
+          <polyline points="0,0 10,0 10,10"/><polygon points="0 0 1 1 1 0"/>
+          <path d="M0 0 L1 1 M2 2 L3 3"/>)svg");
+  ASSERT_EQ(svg.ElementCount(), 4);
+  TVgGraphicsSVGElement& g = At(0);
+  EXPECT_EQ(g.Type(), etContainer);
+  EXPECT_EQ(g.ID(), "g1");
+  EXPECT_TRUE(g.HasMatrix());
+  ASSERT_EQ(g.Elements().size(), 4u);
+  const auto& rect = *g.Elements()[0];
+  EXPECT_EQ(rect.Type(), etRect);
+  EXPECT_EQ(rect.Parent(), &g);
+  EXPECT_FALSE(rect.HasMatrix());
+  EXPECT_EQ((std::vector<float>{rect.X(), rect.Y(), rect.Width(), rect.Height(), rect.Rx(), rect.Ry()}),
+            (std::vector<float>{1, 2, 3, 4, 1, 1}));  // one radius serves both
+  const auto& circle = *g.Elements()[1];
+  EXPECT_EQ((std::vector<float>{circle.X(), circle.Y(), circle.Rx(), circle.Ry()}), (std::vector<float>{5, 6, 7, 7}));
+  const auto& ellipse = *g.Elements()[2];
+  EXPECT_EQ((std::vector<float>{ellipse.X(), ellipse.Y(), ellipse.Rx(), ellipse.Ry()}),
+            (std::vector<float>{1, 2, 3, 4}));
+  const auto& line = *g.Elements()[3];
+  EXPECT_EQ((std::vector<float>{line.X(), line.Y(), line.Width(), line.Height()}), (std::vector<float>{1, 2, 3, 4}));
+
+  EXPECT_EQ(At(1).Type(), etPolyline);
+  ASSERT_EQ(At(1).Paths().size(), 1u);
+  EXPECT_EQ(At(1).Paths()[0]->Count(), 3);
+  EXPECT_EQ(At(2).Type(), etPolygon);
+  EXPECT_EQ(At(2).Paths()[0]->PathData().back().Kind, gppClose);
+  EXPECT_EQ(At(3).Paths().size(), 2u);
+  EXPECT_EQ(At(3).CombinedPath().Count(), 4);
+}
+
+TEST_F(SvgImport, PointListsUseThePathNumberRules) {
+  Load(R"svg(<polyline points="1 2 3 4 5"/><polyline points="0,0 1e-5-3 4,4"/><polyline points="0,0 1px,1"/>
+          <polyline points=""/>)svg");
+  ASSERT_EQ(svg.ElementCount(), 4);
+  EXPECT_FALSE(At(0).HasPaths());  // five numbers: no path
+  ASSERT_TRUE(At(1).HasPaths());
+  const auto& d = At(1).Paths()[0]->PathData();
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_FLOAT_EQ(d[1].Point.X, 0.00001f);
+  EXPECT_FLOAT_EQ(d[1].Point.Y, -3);
+  EXPECT_FALSE(At(2).HasPaths());  // not a number: the list is in error
+  EXPECT_FALSE(At(3).HasPaths());
+}
+
+TEST_F(SvgImport, StyleAttributeWinsOverPresentationAttributes) {
+  Load(R"svg(<rect style="fill:red" fill="blue"/><rect fill="blue" style="stroke:lime"/>
+          <rect style="fill:red;fill:#00f" /><rect fill="rgba(1,2,3,0)"/>)svg");
+  EXPECT_EQ(At(0).FillColor(), 0x0000FF);
+  EXPECT_EQ(At(0).FillColorValue(), "red");
+  EXPECT_EQ(At(1).FillColor(), 0xFF0000);
+  EXPECT_EQ(At(1).StrokeColor(), 0x00FF00);
+  EXPECT_EQ(At(2).FillColor(), 0xFF0000);
+  EXPECT_EQ(At(3).FillColorValue(), "none");
+}
+
+TEST_F(SvgImport, WhatCannotBeReadIsSkippedAndTheRestLoads) {
+  Load(R"svg(<rect fill="#zz" width="1"/><rect fill="#00f"/>
+          <path d="M0 0 L10 10 L5"/><path d="M0 0 L1"/><image href="nosuch.png" width="5" height="5"/>
+          <image href="data:image/png;base64,!!!!"/><image href="data:image/png;base64,aGVsbG8="/>
+          <circle r="1"/>)svg");
+  ASSERT_EQ(svg.ElementCount(), 8);
+  EXPECT_EQ(At(0).FillColorValue(), "default");  // the malformed colour is ignored
+  EXPECT_FLOAT_EQ(At(0).Width(), 1);
+  EXPECT_EQ(At(1).FillColor(), 0xFF0000);
+  ASSERT_EQ(At(2).Paths().size(), 1u);
+  EXPECT_EQ(At(2).Paths()[0]->Count(), 2);  // drawn up to its error
+  EXPECT_EQ(At(3).Paths()[0]->Count(), 1);
+  for (int i = 4; i < 7; ++i) EXPECT_FALSE(At(i).HasBitmap()) << i;
+  EXPECT_EQ(At(7).Type(), etCircle);
+}
+
+TEST_F(SvgImport, StyleElementRules) {
+  Load(R"svg(<style>.a{fill:red} .b { fill : blue ; stroke:lime }</style>)svg");
+  ASSERT_EQ(svg.DefsList().size(), 2u);
+  EXPECT_EQ(svg.DefsList()[0]->ClassRefID(), "a");
+  EXPECT_EQ(svg.DefsList()[0]->Type(), etStyle);
+  EXPECT_EQ(svg.DefsList()[0]->FillColor(), 0x0000FF);
+  EXPECT_EQ(svg.DefsList()[1]->ClassRefID(), "b");
+  EXPECT_EQ(svg.DefsList()[1]->StrokeColor(), 0x00FF00);
+  // CDATA, comments, selector lists; selectors that are not plain classes are passed over.
+  Load(R"svg(<style><![CDATA[ /* .x { fill: red } */ rect { fill: red } .c, .d {fill:#00f} .e:hover{fill:red}
+          g .f {fill:red} rect.g {fill:lime} ]]></style>)svg");
+  std::vector<std::string> names;
+  for (const auto& r : svg.DefsList()) names.push_back(r->ClassRefID());
+  EXPECT_EQ(names, (std::vector<std::string>{"c", "d", "g"}));
+}
+
+TEST_F(SvgImport, ClassRulesAndPaintReferences) {
+  Load(R"svg(<style>.a{fill:red}.u{fill:url(#lg)}</style>
+          <defs>
+            <linearGradient id="lg" x1="0" y1="0" x2="1" y2="0">
+              <stop offset="0" stop-color="red"/><stop offset="100%" stop-color="#00f" stop-opacity="0.5"/>
+            </linearGradient>
+            <linearGradient id="linked" xlink:href="#lg"/>
+            <radialGradient id="rg" cx="0.3" cy="40%"/>
+            <radialGradient id="plain"/>
+          </defs>
+          <rect class="a"/><rect class="u"/><g><rect fill="url(#linked)"/></g><rect fill="url('#rg')"/>
+          <rect class="none"/>)svg");
+  const auto& defs = svg.DefsList();
+  ASSERT_EQ(svg.ElementPatternList().size(), 4u);
+  TVgGraphicsSVGElement* lg = svg.ElementPatternList()[0];
+  EXPECT_EQ(lg->Type(), etLinearGradient);
+  ASSERT_EQ(lg->Elements().size(), 2u);
+  EXPECT_EQ(lg->Elements()[1]->StopColor(), 0xFF0000);
+  EXPECT_FLOAT_EQ(lg->Elements()[1]->Offset(), 1);
+  EXPECT_FLOAT_EQ(lg->Elements()[1]->StopOpacity(), 0.5f);
+  EXPECT_FLOAT_EQ(lg->Width(), 1);  // x2
+  EXPECT_EQ(svg.ElementPatternList()[1]->HRefRef(), lg);
+  TVgGraphicsSVGElement* rg = svg.ElementPatternList()[2];
+  EXPECT_TRUE(rg->HasCX());
+  EXPECT_FLOAT_EQ(rg->CX(), 30);  // a fraction of the bounds, as a percentage
+  EXPECT_FLOAT_EQ(rg->CY(), 40);
+  EXPECT_FALSE(svg.ElementPatternList()[3]->HasCX());
+
+  EXPECT_EQ(At(0).ClassRef(), defs[0].get());
+  EXPECT_EQ(At(1).PatternRef(), lg);
+  EXPECT_EQ(At(2).Elements()[0]->PatternRef(), svg.ElementPatternList()[1]);
+  EXPECT_EQ(At(3).PatternRef(), rg);
+  EXPECT_EQ(At(4).ClassRef(), nullptr);
+  EXPECT_EQ(svg.ElementClassList().size(), 3u);
+}
+
+TEST_F(SvgImport, TextElements) {
+  Load(R"svg(<text x="1" y="2" font-family="Arial-BoldMT" font-size="12pt">Hi</text>
+          <text>A <tspan x="5">B</tspan></text><g>stray text</g>)svg");
+  EXPECT_EQ(At(0).Type(), etText);
+  EXPECT_EQ(At(0).Text(), "Hi");
+  EXPECT_EQ(At(0).FontFamily(), "Arial");
+  EXPECT_EQ(At(0).FontStyle(), fsBold);
+  EXPECT_FLOAT_EQ(At(0).FontSize(), 15);
+  ASSERT_EQ(At(1).Elements().size(), 2u);
+  EXPECT_EQ(At(1).Elements()[0]->Type(), etTextSpanChild);
+  EXPECT_EQ(At(1).Elements()[0]->Text(), "A ");
+  const auto& span = *At(1).Elements()[1];
+  EXPECT_EQ(span.Type(), etTextSpan);
+  EXPECT_FLOAT_EQ(span.X(), 5);
+  ASSERT_EQ(span.Elements().size(), 1u);
+  EXPECT_EQ(span.Elements()[0]->Text(), "B");
+  EXPECT_TRUE(At(2).Elements().empty());  // text outside text elements is not drawn
+}
+
+TEST_F(SvgImport, ElementsPersistAsJson) {
+  Load(R"svg(<rect id="r1" x="2" fill="#00f" class="k"/>)svg");
+  const std::string json = At(0).ToJSON();
+  for (const char* part :
+       {R"("Type":4)", R"("X":2)", R"("ID":"r1")", R"("FillColorValue":"#00f")", R"("ClassRefID":"k")"})
+    EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
+  TVgGraphicsSVGElement copy;
+  copy.FromJSON(json);
+  EXPECT_EQ(copy.Type(), etRect);
+  EXPECT_EQ(copy.FillColor(), 0xFF0000);
+  EXPECT_EQ(copy.ID(), "r1");
+}
+
+TEST_F(SvgImport, DamagedDocumentsLoadOrFailCleanly) {
+  // Every fixture of the drawing check, cut short at many places and with bytes changed: each either loads
+  // (whatever it can) or raises the XML error; nothing else happens (run under the sanitizers too).
+  const auto folder = std::filesystem::path(std::getenv("TW_SOURCE_DIR")) / "graphics/svg/ui/tests/data/rsvg";
+  int loads = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string text = test::TempDir::Read(entry.path());
+    ASSERT_FALSE(text.empty());
+    for (size_t cut = 0; cut < text.size(); cut += 13) {
+      std::string damaged = text;
+      damaged.resize(cut);
+      std::string swapped = text;
+      swapped[cut] = "<>\"'-.e#(),;:/ 0"[cut % 16];
+      for (const std::string* t : {&damaged, &swapped}) {
+        try {
+          svg.LoadFromText(*t);
+          ++loads;
+          (void)svg.ViewRect();
+        } catch (const EVgException&) {
+          EXPECT_FALSE(svg.HasElements());
+        }
+      }
+    }
+  }
+  EXPECT_GT(loads, 100);
+}
+
+TEST_F(SvgImport, DocumentsThatAreNotSvg) {
+  svg.LoadFromText("<html><rect/></html>");
+  EXPECT_FALSE(svg.HasElements());
+  svg.LoadFromText(R"svg(<SVG><rect/></SVG>)svg");  // names are case-sensitive
+  EXPECT_FALSE(svg.HasElements());
+  Load("<rect/>");
+  try {
+    svg.LoadFromText("<svg>\n  <rect>\n  </g>\n</svg>");
+    FAIL() << "no error";
+  } catch (const EVgException& e) {
+    EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(svg.HasElements());
+}
+
+TEST_F(SvgImport, DoctypeWithInternalSubsetLoads) {
+  svg.LoadFromText(R"svg(<?xml version="1.0"?>
+<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd" [
+  <!ENTITY ns_svg "http://www.w3.org/2000/svg">
+]>
+<svg xmlns="&ns_svg;" viewBox="0 0 8 8"><rect width="8" height="8"/></svg>)svg");
+  EXPECT_EQ(svg.ElementCount(), 1);
+  ExpectRect(svg.ViewRect(), 0, 0, 8, 8);
+}
+
+TEST_F(SvgImport, DeepNestingIsCutOffNotFollowedIntoTheStack) {
+  std::string body;
+  for (int i = 0; i < 20000; ++i) body += "<g>";
+  body += "<rect width=\"1\" height=\"1\"/>";
+  for (int i = 0; i < 20000; ++i) body += "</g>";
+  Load(body + R"svg(<rect x="5" width="1" height="1"/>)svg");
+  EXPECT_EQ(svg.ElementCount(), 2);
+  int depth = 0;
+  for (const TVgGraphicsSVGElement* e = &At(0); e->HasElements() && !e->Elements().empty(); e = e->Elements()[0].get())
+    ++depth;
+  EXPECT_LT(depth, TVgGraphicsSVGImport::kMaxDepth);
+}
+
+TEST_F(SvgImport, NumbersReadTheSameUnderACommaLocale) {
+  test::ScopedCommaLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no comma locale on this system";
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  Load(R"svg(<rect x="1.5" width="2.25" height="1e1" transform="translate(0.5,0)"/>)svg",
+       R"svg(width="10.5" height="3.5pt")svg");
+  EXPECT_FLOAT_EQ(At(0).X(), 1.5f);
+  EXPECT_FLOAT_EQ(At(0).Width(), 2.25f);
+  EXPECT_FLOAT_EQ(At(0).Height(), 10);
+  EXPECT_FLOAT_EQ(At(0).Matrix().m31, 0.5f);
+  ExpectRect(svg.ViewRect(), 0, 0, 10.5f, 4.375f);
+  EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), before);  // untouched
+}
+
+std::string NestedSvg(int size) {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + std::to_string(size) + " " +
+         std::to_string(size) + "\"><rect width=\"1\" height=\"1\"/></svg>";
+}
+
+TEST_F(SvgImport, ImagesFromDataAddresses) {
+  const std::string b64 = ROziVerav::EncodeBytesToBase64(NestedSvg(7));
+  std::string escaped = NestedSvg(9);
+  for (std::string::size_type i = 0; (i = escaped.find('<', i)) != std::string::npos;) escaped.replace(i, 1, "%3C");
+  for (std::string::size_type i = 0; (i = escaped.find('"', i)) != std::string::npos;) escaped.replace(i, 1, "%22");
+  Load(R"svg(<image width="4" height="4" xlink:href="data:image/svg+xml;base64,)svg" + b64 +
+       R"svg("/><image href="data:image/svg+xml,)svg" + escaped + R"svg("/>)svg");
+  ASSERT_TRUE(At(0).HasBitmap());
+  ASSERT_TRUE(At(0).Bitmap().HasSVG());
+  EXPECT_FLOAT_EQ(At(0).Bitmap().SVG()->ViewRect().Right, 7);
+  ASSERT_TRUE(At(1).HasBitmap());
+  EXPECT_FLOAT_EQ(At(1).Bitmap().SVG()->ViewRect().Right, 9);
+  ExpectRect(svg.ViewRect(), 0, 0, 4, 4);
+}
+
+TEST_F(SvgImport, ImagesFromFilesBesideTheDocumentOnly) {
+  test::TempDir dir;
+  dir.Write("pics/inner.svg", NestedSvg(3));
+  dir.Write("beside.svg", NestedSvg(5));
+  dir.Write("outside.svg", NestedSvg(6));
+  dir.Write("pics/garbage.svg", "not a picture at all");
+  const std::string doc = R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">
+      <image href="beside.svg"/><image xlink:href="../outside.svg"/><image href=")svg" +
+                          (dir / "outside.svg").string() + R"svg("/>
+      <image href="garbage.svg"/><image href="main.svg"/></svg>)svg";
+  const auto main = dir.Write("pics/main.svg", doc);
+  dir.Write("pics/beside.svg", NestedSvg(5));
+
+  svg.LoadFromFile(main);
+  ASSERT_EQ(svg.ElementCount(), 5);
+  ASSERT_TRUE(At(0).HasBitmap());
+  EXPECT_FLOAT_EQ(At(0).Bitmap().SVG()->ViewRect().Right, 5);
+  EXPECT_FALSE(At(1).HasBitmap());  // leaves the folder
+  EXPECT_FALSE(At(2).HasBitmap());  // absolute
+  EXPECT_FALSE(At(3).HasBitmap());  // not readable as a picture
+  // The document itself, once: a picture read from bytes names no files, so it cannot recurse.
+  ASSERT_TRUE(At(4).HasBitmap());
+  EXPECT_EQ(At(4).Bitmap().SVG()->ElementCount(), 5);
+
+  // From text the document has no folder: no file is read.
+  svg.SetBaseFolder({});
+  svg.LoadFromText(doc);
+  EXPECT_FALSE(At(0).HasBitmap());
+}
+
+TEST_F(SvgImport, ImagesNeverComeFromTheNetwork) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t len = sizeof a;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/x.svg";
+  test::TempDir dir;
+  svg.SetBaseFolder(dir.Path());
+  Load(R"svg(<image href=")svg" + url + R"svg("/><image href="HTTP://127.0.0.1:1/y.svg"/>)svg");
+  EXPECT_FALSE(At(0).HasBitmap());
+  // No connection was even attempted.
+  const int accepted = accept(listener, nullptr, nullptr);
+  EXPECT_LT(accepted, 0);
+  if (accepted >= 0) close(accepted);
+  close(listener);
+}
+
+TEST_F(SvgImport, PicturesHoldTheImporter) {
+  test::TempDir dir;
+  dir.Write("b.svg", NestedSvg(2));
+  const auto file = dir.Write("a.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 16">
+      <!-- kept as written --><image href="b.svg" width="2" height="2"/></svg>)svg");
+  TVgBitmap picture;
+  picture.LoadFromFile(file);
+  ASSERT_TRUE(picture.HasSVG());
+  auto* importer = dynamic_cast<TVgGraphicsSVGImport*>(picture.SVG());
+  ASSERT_NE(importer, nullptr);
+  ExpectRect(importer->ViewRect(), 0, 0, 24, 16);
+  EXPECT_TRUE(importer->ElementList()[0]->HasBitmap());  // the file beside it
+  std::ostringstream saved;
+  importer->SaveToStream(saved);
+  EXPECT_NE(saved.str().find("<image"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tidewell

@@ -1,0 +1,265 @@
+// Drawing an imported picture: the view transform, the walk over the tree, display none, and each element's
+// paint with inheritance, defaults, gradients and the importer's overrides; recorded on a stand-in canvas.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "graphics/graphics_init.h"
+#include "graphics/json/oziverav.h"
+#include "graphics/svg/svg_render.h"
+
+namespace tidewell {
+namespace {
+
+struct TDrawn {
+  std::string What;  // "path", "bitmap", "text"
+  TRectF Bounds;
+  TVgGraphicsFillKind FillKind = gfkNone;
+  TColor FillColor = 0;
+  float FillOpacity = 1;
+  TVgGraphicsFillGradientType GradientType = gfgtLinear;
+  float GradientAngle = 0;
+  TPointF GradientCenter;
+  std::vector<TColor> Stops;
+  TVgGraphicsStrokeKind StrokeKind = gskNone;
+  TColor StrokeColor = 0;
+  float StrokeWidth = 0;
+  bool Stretch = false;
+  std::string Text, FontName;
+  float FontSize = 0;
+  TFontStyles Styles = 0;
+  TColor TextColor = 0;
+  int Depth = 0;
+};
+
+class TRecorder : public IVgSVGCanvas {
+ public:
+  void SaveState() override { ++depth_; }
+  void RestoreState() override { --depth_; }
+  void SetFill(const TVgGraphicsFill& AFill) override { fill_.Assign(AFill); }
+  void SetStroke(const TVgGraphicsStroke& AStroke) override { stroke_.Assign(AStroke); }
+  void ClipPath(const TVgGraphicsPath& APath) override { Clips.push_back(APath.GetBounds()); }
+  void DrawPath(const TVgGraphicsPath& APath) override {
+    TDrawn d = Current("path");
+    d.Bounds = APath.GetBounds();
+    Drawn.push_back(d);
+  }
+  void DrawBitmap(const TRectF& ARect, const TVgBitmap&, bool AStretch, const TVgGraphicsMatrix&) override {
+    TDrawn d = Current("bitmap");
+    d.Bounds = ARect;
+    d.Stretch = AStretch;
+    Drawn.push_back(d);
+  }
+  void DrawText(const TPointF& APoint, const std::string& AText, const std::string& AFontName, float AFontSize,
+                TFontStyles AStyles, TColor AColor, const TVgGraphicsMatrix& AMatrix) override {
+    TDrawn d = Current("text");
+    const TPointF p = APoint * AMatrix;
+    d.Bounds = {p.X, p.Y, p.X, p.Y};
+    d.Text = AText, d.FontName = AFontName, d.FontSize = AFontSize, d.Styles = AStyles, d.TextColor = AColor;
+    Drawn.push_back(d);
+  }
+
+  std::vector<TDrawn> Drawn;
+  std::vector<TRectF> Clips;
+  int Balance() const { return depth_; }
+
+ private:
+  TDrawn Current(const char* AWhat) {
+    TDrawn d;
+    d.What = AWhat;
+    d.FillKind = fill_.Kind();
+    d.FillColor = fill_.Color();
+    d.FillOpacity = fill_.Opacity();
+    d.GradientType = fill_.GradientType();
+    d.GradientAngle = fill_.GradientAngle();
+    d.GradientCenter = fill_.GradientCenterPoint();
+    for (int i = 0; i < fill_.GradientItems().Count(); ++i) d.Stops.push_back(fill_.GradientItems().Items(i)->Color());
+    d.StrokeKind = stroke_.Kind();
+    d.StrokeColor = stroke_.Color();
+    d.StrokeWidth = stroke_.Width();
+    d.Depth = depth_;
+    return d;
+  }
+  int depth_ = 0;
+  TVgGraphicsFill fill_;
+  TVgGraphicsStroke stroke_;
+};
+
+class SvgRender : public ::testing::Test {
+ protected:
+  // Loads the body and draws it with the view (0, 0, 24, 24) into ATarget.
+  std::vector<TDrawn>& Render(const std::string& ABody, TRectF ATarget = {0, 0, 24, 24}) {
+    svg.LoadFromText(R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)svg" + ABody + "</svg>");
+    TVgGraphicsMatrix m;
+    float sx = 0, sy = 0;
+    recorder.Drawn.clear();
+    recorder.Clips.clear();
+    if (SvgViewMatrix(svg.ViewRect(), svg.RotationAngle(), ATarget, false, m, sx, sy))
+      SvgRenderElements(svg, recorder, m, sx);
+    EXPECT_EQ(recorder.Balance(), 0);
+    return recorder.Drawn;
+  }
+
+  TGraphicsLibraryScope library;
+  TVgGraphicsSVGImport svg;
+  TRecorder recorder;
+};
+
+TEST(SvgViewMatrix, MapsTheViewOntoTheTarget) {
+  TVgGraphicsMatrix m;
+  float sx, sy;
+  ASSERT_TRUE(SvgViewMatrix({0, 0, 24, 24}, 0, {10, 10, 58, 34}, false, m, sx, sy));
+  EXPECT_EQ(TPointF({12, 12}) * m, (TPointF{34, 22}));
+  EXPECT_FLOAT_EQ(sx, 2);
+  EXPECT_FLOAT_EQ(sy, 1);
+  // The canvas form rounds the origin in picture units down: 5 / 2 = 2.5 becomes 2.
+  ASSERT_TRUE(SvgViewMatrix({0, 0, 24, 24}, 0, {5, 5, 53, 29}, true, m, sx, sy));
+  EXPECT_EQ(TPointF({12, 12}) * m, (TPointF{28, 17}));
+  ASSERT_TRUE(SvgViewMatrix({0, 0, 24, 24}, 0, {5, 5, 53, 29}, false, m, sx, sy));
+  EXPECT_EQ(TPointF({12, 12}) * m, (TPointF{29, 17}));
+  // A view that does not start at the origin.
+  ASSERT_TRUE(SvgViewMatrix({10, 20, 110, 70}, 0, {0, 0, 200, 100}, false, m, sx, sy));
+  EXPECT_EQ(TPointF({10, 20}) * m, (TPointF{0, 0}));
+  EXPECT_EQ(TPointF({110, 70}) * m, (TPointF{200, 100}));
+  // Nothing to draw.
+  EXPECT_FALSE(SvgViewMatrix({0, 0, 0, 24}, 0, {0, 0, 10, 10}, false, m, sx, sy));
+  EXPECT_FALSE(SvgViewMatrix({0, 0, 24, 24}, 0, {0, 0, 0, 10}, false, m, sx, sy));
+}
+
+TEST(SvgViewMatrix, RotationTurnsClockwiseAboutTheViewCentre) {
+  TVgGraphicsMatrix m;
+  float sx, sy;
+  ASSERT_TRUE(SvgViewMatrix({0, 0, 10, 10}, 90, {0, 0, 10, 10}, false, m, sx, sy));
+  const TPointF topLeft = TPointF{0, 0} * m, topRight = TPointF{10, 0} * m;
+  EXPECT_NEAR(topLeft.X, 10, 1e-4);  // top-left goes to top-right
+  EXPECT_NEAR(topLeft.Y, 0, 1e-4);
+  EXPECT_NEAR(topRight.X, 10, 1e-4);  // top-right to bottom-right
+  EXPECT_NEAR(topRight.Y, 10, 1e-4);
+  ASSERT_TRUE(SvgViewMatrix({10, 10, 20, 20}, 90, {0, 0, 10, 10}, false, m, sx, sy));
+  const TPointF p = TPointF{10, 10} * m;
+  EXPECT_NEAR(p.X, 10, 1e-4);
+  EXPECT_NEAR(p.Y, 0, 1e-4);
+}
+
+TEST(SvgColors, GreyAndTint) {
+  EXPECT_EQ(SvgGrayColor(0x0000FF), 0x4C4C4C);  // 0.3 x 255 = 76.5, to even: 76
+  EXPECT_EQ(SvgGrayColor(0x00FF00), 0x999999);  // 153
+  EXPECT_EQ(SvgGrayColor(0xFFFFFF), 0xFFFFFF);
+  EXPECT_EQ(SvgTintColor(0x00FF80, 0x808080), 0x008040);
+  EXPECT_EQ(SvgTintColor(0xFFFFFF, 0x123456), 0x123456);
+}
+
+TEST_F(SvgRender, DefaultsInheritanceAndDisplay) {
+  auto& d = Render(R"svg(<path d="M0 0 L10 0 L10 10Z"/>
+      <g fill="none" stroke="#f00"><rect width="5" height="5"/><rect width="5" height="5" fill="lime"/></g>
+      <g><rect width="1" height="1" display="none"/><rect x="2" width="1" height="1"/></g>
+      <g style="display:none"><rect width="3" height="3"/></g>)svg");
+  ASSERT_EQ(d.size(), 4u);
+  // No fill anywhere: black; no stroke.
+  EXPECT_EQ(d[0].FillKind, gfkSolid);
+  EXPECT_EQ(d[0].FillColor, 0);
+  EXPECT_EQ(d[0].StrokeKind, gskNone);
+  // fill none on the group reaches the child; its own fill wins.
+  EXPECT_EQ(d[1].FillKind, gfkNone);
+  EXPECT_EQ(d[1].StrokeKind, gskSolid);
+  EXPECT_EQ(d[1].StrokeColor, 0x0000FF);
+  EXPECT_EQ(d[2].FillKind, gfkSolid);
+  EXPECT_EQ(d[2].FillColor, 0x00FF00);
+  // display none skips that element only.
+  EXPECT_FLOAT_EQ(d[3].Bounds.Left, 2);
+  EXPECT_EQ(d[3].Depth, 2);  // each element inside its own saved state
+}
+
+TEST_F(SvgRender, StrokeWidthScalesWithTheDrawing) {
+  auto& d =
+      Render(R"svg(<rect width="5" height="5" stroke="red" stroke-width="2"/><rect width="5" height="5" stroke="red"/>
+                      <g stroke-width="0.5"><rect width="5" height="5" stroke="red"/></g>)svg",
+             {0, 0, 72, 24});
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_FLOAT_EQ(d[0].StrokeWidth, 6);
+  EXPECT_FLOAT_EQ(d[1].StrokeWidth, 1);  // none anywhere: 1, unscaled
+  EXPECT_FLOAT_EQ(d[2].StrokeWidth, 1.5f);
+  EXPECT_FLOAT_EQ(d[0].Bounds.Right, 15);  // the shape is stretched with the view
+}
+
+TEST_F(SvgRender, ColourOverrides) {
+  const std::string body =
+      R"svg(<rect width="5" height="5" fill="red" stroke="#00ff80"/><rect width="1" height="1"/>)svg";
+  svg.SetGrayScale(true);
+  auto* d = &Render(body);
+  EXPECT_EQ((*d)[0].FillColor, 0x4C4C4C);
+  EXPECT_EQ((*d)[1].FillColor, 0x808080);  // the default black, under GrayScale
+  svg.SetGrayScale(false);
+  svg.SetTintColor(0x808080);
+  d = &Render(body);
+  EXPECT_EQ((*d)[0].FillColor, 0x000080);
+  EXPECT_EQ((*d)[0].StrokeColor, 0x408000);
+  svg.SetTintColor(-1);
+  svg.SetCustomFillColor(0x123456);
+  svg.SetCustomStrokeColor(0x654321);
+  svg.SetCustomOpacity(0.25f);
+  d = &Render(body);
+  EXPECT_EQ((*d)[0].FillColor, 0x123456);
+  EXPECT_EQ((*d)[0].StrokeColor, 0x654321);
+  EXPECT_EQ((*d)[1].FillColor, 0x123456);
+  EXPECT_FLOAT_EQ((*d)[0].FillOpacity, 0.25f);
+}
+
+TEST_F(SvgRender, Gradients) {
+  auto& d = Render(R"svg(<defs>
+        <linearGradient id="down" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="red"/>
+          <stop offset="1" stop-color="blue"/></linearGradient>
+        <linearGradient id="link" xlink:href="#down" x1="0" y1="0" x2="1" y2="0"/>
+        <radialGradient id="r"><stop offset="0" stop-color="lime"/></radialGradient>
+      </defs>
+      <rect width="10" height="10" fill="url(#down)"/><rect width="10" height="10" fill="url(#link)"/>
+      <rect x="2" y="4" width="10" height="6" fill="url(#r)" transform="translate(1,0)"/>
+      <rect width="1" height="1" fill="red" stroke="url(#down)"/>)svg");
+  ASSERT_EQ(d.size(), 4u);
+  EXPECT_EQ(d[0].FillKind, gfkGradient);
+  EXPECT_FLOAT_EQ(d[0].GradientAngle, 90);
+  EXPECT_EQ(d[0].Stops, (std::vector<TColor>{0x0000FF, 0xFF0000}));
+  EXPECT_FLOAT_EQ(d[1].GradientAngle, 0);  // its own vector, the linked stops
+  EXPECT_EQ(d[1].Stops.size(), 2u);
+  EXPECT_EQ(d[2].GradientType, gfgtRadial);
+  EXPECT_EQ(d[2].GradientCenter, (TPointF{8, 7}));  // the middle of the moved shape's bounds
+  // A gradient named by the stroke does not replace the element's own fill.
+  EXPECT_EQ(d[3].FillKind, gfkSolid);
+  EXPECT_EQ(d[3].FillColor, 0x0000FF);
+}
+
+TEST_F(SvgRender, ClassRulesAreTheStyleSource) {
+  auto& d = Render(R"svg(<style>.hidden{display:none}.blue{fill:blue}</style>
+      <rect class="blue" width="1" height="1" fill="red"/><rect class="hidden" width="1" height="1"/>)svg");
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].FillColor, 0xFF0000);
+}
+
+TEST_F(SvgRender, ImagesAndText) {
+  const std::string nested =
+      R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 2 2"><rect width="2" height="2"/></svg>)svg";
+  const std::string b64 = ROziVerav::EncodeBytesToBase64(nested);
+  auto& d = Render(
+      R"svg(<image x="1" y="2" width="3" height="4" preserveAspectRatio="none" href="data:image/svg+xml;base64,)svg" +
+      b64 + R"svg("/><image width="3" height="4" href="data:image/svg+xml;base64,)svg" + b64 +
+      R"svg("/><text x="3" y="9" font-family="Arial-BoldMT" font-size="12pt" fill="blue">Hi<tspan x="7">there</tspan></text>)svg");
+  ASSERT_EQ(d.size(), 4u);
+  EXPECT_EQ(d[0].What, "bitmap");
+  EXPECT_TRUE(d[0].Stretch);
+  EXPECT_FALSE(d[1].Stretch);
+  EXPECT_EQ(d[2].What, "text");
+  EXPECT_EQ(d[2].Text, "Hi");
+  EXPECT_EQ(d[2].FontName, "Arial");
+  EXPECT_FLOAT_EQ(d[2].FontSize, 15);
+  EXPECT_EQ(d[2].Styles, fsBold);
+  EXPECT_EQ(d[2].TextColor, 0xFF0000);
+  EXPECT_EQ(d[2].Bounds.Left, 3);
+  EXPECT_EQ(d[3].Text, "there");  // the span's font is the text's; its place its own
+  EXPECT_EQ(d[3].FontName, "Arial");
+  EXPECT_EQ(d[3].Bounds.Left, 7);
+}
+
+}  // namespace
+}  // namespace tidewell

@@ -1,0 +1,269 @@
+// SVG attribute values: numbers and the real-number tokenizer, lengths, colour functions and paints, angles,
+// transform lists, font family names, declaration lists, and the declarations as an element takes them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "graphics/drawing/vg_colors.h"
+#include "graphics/svg/svg_element.h"
+#include "graphics/svg/svg_values.h"
+
+namespace tidewell {
+namespace {
+
+std::string Joined(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& t : v) s += (s.empty() ? "" : "|") + t;
+  return s;
+}
+
+TEST(SvgNumbers, TokenizerSplitsNumbersAsSvgReadsThem) {
+  struct Case {
+    const char* text;
+    const char* tokens;
+  } cases[] =
+      {
+          {"10-5", "10|-5"},
+          {"0.5.5", "0.5|.5"},
+          {"1e-5", "1e-5"},
+          {"1e-5-3", "1e-5|-3"},  // a sign after exponent digits starts a new number
+          {"1E+2+3", "1E+2|+3"},
+          {"1.5e3.5", "1.5e3|.5"},
+          {"-.5-.5", "-.5|-.5"},
+          {"1,2 3\t4\r\n5", "1|2|3|4|5"},
+          {"  ", ""},
+      };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    size_t stopped = 0;
+    EXPECT_EQ(Joined(SvgTokenizeNumbers(c.text, &stopped)), c.tokens);
+    EXPECT_EQ(stopped, std::string_view(c.text).size());
+  }
+  // Anything else ends the scan where it stands (it never stalls).
+  size_t stopped = 0;
+  EXPECT_EQ(Joined(SvgTokenizeNumbers("3 10px 4", &stopped)), "3|10");
+  EXPECT_EQ(stopped, 4u);
+}
+
+TEST(SvgNumbers, OnlyTheSvgNumberGrammarParses) {
+  double v = -1;
+  for (const char* bad :
+       {"", ".", "-", "1e", "e5", "inf", "nan", "0x10", "1e999", "1e39", "-4e38", "1.2.3", "1 2", "--1"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(SvgTryNumber(bad, v));
+  }
+  struct {
+    const char* text;
+    double value;
+  } good[] = {{" 2.5 ", 2.5}, {"+3", 3}, {"1e+2", 100}, {"-.5", -0.5}, {"5.", 5}, {"1e-5", 0.00001}};
+  for (const auto& g : good) {
+    SCOPED_TRACE(g.text);
+    ASSERT_TRUE(SvgTryNumber(g.text, v));
+    EXPECT_DOUBLE_EQ(v, g.value);
+  }
+  EXPECT_EQ(SvgNumber("abc"), 0.0f);
+}
+
+TEST(SvgLengths, UnitsScaleToUserUnitsAtNinetyPerInch) {
+  struct {
+    const char* text;
+    float value;
+    TVgSVGUnit unit;
+  } cases[] = {
+      {"12pt", 15, TVgSVGUnit::Pt},        {"2pc", 30, TVgSVGUnit::Pc},        {"10px", 10, TVgSVGUnit::Px},
+      {"3em", 3, TVgSVGUnit::Em},          {"2ex", 2, TVgSVGUnit::Ex},         {"1in", 90, TVgSVGUnit::In},
+      {"10mm", 35.43307f, TVgSVGUnit::Mm}, {"1cm", 35.43307f, TVgSVGUnit::Cm}, {"50%", 50, TVgSVGUnit::Percent},
+      {"7", 7, TVgSVGUnit::None},          {"abcpx", 0, TVgSVGUnit::Px},       {"", 0, TVgSVGUnit::None},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TVgSVGLength l = SvgParseLength(c.text);
+    EXPECT_FLOAT_EQ(l.Value, c.value);
+    EXPECT_EQ(l.Unit, c.unit);
+  }
+  // One inch is 25.4 mm, 2.54 cm and 72 pt on every scale.
+  EXPECT_NEAR(SvgLength("25.4mm"), SvgLength("1in"), 1e-3);
+  EXPECT_NEAR(SvgLength("2.54cm"), SvgLength("1in"), 1e-3);
+  EXPECT_NEAR(SvgLength("72pt"), SvgLength("1in"), 1e-3);
+}
+
+TEST(SvgColors, ColorFunctions) {
+  struct {
+    const char* text;
+    TColor color;
+  } cases[] = {
+      {"rgb(100%,0,50%)", 0x8000FF},  // 50 % is 127.5, to even: 128
+      {"rgb(255, 128, 0)", 0x0080FF},
+      {"rgb(300,0,0)", 0x0000FF},
+      {"rgb(ff,0,#10)", 0x1000FF},
+      {"rgb(1.5,0,0)", -1},
+      {"rgb(-1,0,0)", -1},
+      {"rgb(1,2)", -1},
+      {"rgb(1,2,3", -1},
+      {"hsl(1,2,3)", -1},
+      {"rgba(1,2,3,0.5)", 0x030201},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(SvgColorFunction(c.text), c.color);
+  }
+  bool zero = false;
+  SvgColorFunction("rgba(0,0,0,0)", &zero);
+  EXPECT_TRUE(zero);
+  SvgColorFunction("rgba(0,0,0,0.5)", &zero);
+  EXPECT_FALSE(zero);
+}
+
+class SvgPaints : public ::testing::Test {
+ protected:
+  SvgPaints() { BuildGraphicsColors(); }
+  ~SvgPaints() override { FreeGraphicsColors(); }
+};
+
+TEST_F(SvgPaints, PaintValues) {
+  struct {
+    const char* text;
+    bool stroke;
+    TVgSVGPaint::TKind kind;
+    TColor color;
+    const char* url;
+  } cases[] = {
+      {"#f00", false, TVgSVGPaint::pkColor, 0x0000FF, ""},     {"#00ff80", false, TVgSVGPaint::pkColor, 0x80FF00, ""},
+      {"#12345", false, TVgSVGPaint::pkInvalid, 0, ""},        {"#zzzzzz", false, TVgSVGPaint::pkInvalid, 0, ""},
+      {"url(#g1)", false, TVgSVGPaint::pkURL, 0, "g1"},        {"url('#g1')", false, TVgSVGPaint::pkURL, 0, "g1"},
+      {"url('#g1')", true, TVgSVGPaint::pkURL, 0, "#g1"},      {"none", false, TVgSVGPaint::pkNone, 0, ""},
+      {"transparent", false, TVgSVGPaint::pkNone, 0, ""},      {"rgba(0,0,0,0)", false, TVgSVGPaint::pkNone, 0, ""},
+      {"rgb(1.5,0,0)", false, TVgSVGPaint::pkInvalid, -1, ""}, {"blue", false, TVgSVGPaint::pkColor, 0xFF0000, ""},
+      {"nosuchcolour", false, TVgSVGPaint::pkColor, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TVgSVGPaint p = SvgParsePaint(c.text, c.stroke);
+    EXPECT_EQ(p.Kind, c.kind);
+    if (c.kind == TVgSVGPaint::pkColor) {
+      EXPECT_EQ(p.Color, c.color);
+    }
+    EXPECT_EQ(p.URL, c.url);
+  }
+}
+
+TEST(SvgAngles, UnitsOfAngles) {
+  EXPECT_FLOAT_EQ(SvgParseAngle("90"), 90);
+  EXPECT_FLOAT_EQ(SvgParseAngle("90deg"), 90);
+  EXPECT_FLOAT_EQ(SvgParseAngle("100grad"), 90);
+  EXPECT_NEAR(SvgParseAngle("1.5707964rad"), 90, 1e-4);
+  EXPECT_FLOAT_EQ(SvgParseAngle("x"), 0);
+}
+
+TPointF Apply(const char* ATransform, TPointF P) {
+  return P * SvgParseTransform(ATransform);
+}
+
+TEST(SvgTransforms, ListsComposeAsSvgDoes) {
+  struct {
+    const char* text;
+    TPointF in, out;
+  } cases[] = {
+      {"translate(10,0) scale(2)", {1, 0}, {12, 0}},  // the scale acts first
+      {"scale(2) translate(10,0)", {1, 0}, {22, 0}},
+      {"translate(10,0),scale(2)", {1, 0}, {12, 0}},
+      {"translate(10,0) , scale(2)", {1, 0}, {12, 0}},
+      {"translate(10,0)scale(2)", {1, 0}, {12, 0}},
+      {"rotate(90)", {1, 0}, {0, 1}},
+      {"translate(10,20) rotate(90)", {1, 0}, {10, 21}},  // about the origin, then moved
+      {"rotate(90, 10, 10)", {10, 0}, {20, 10}},
+      {"rotate(1.5707964rad)", {1, 0}, {0, 1}},
+      {"translate(5)", {1, 1}, {6, 1}},
+      {"translate(10-5)", {0, 0}, {10, -5}},
+      {"scale(2 3)", {1, 1}, {2, 3}},
+      {"matrix(1 2 3 4 5 6)", {1, 1}, {9, 12}},
+      {" translate (5, 0) ", {0, 0}, {5, 0}},
+      {"translate(1,2,3) scale(2)", {1, 1}, {2, 2}},  // wrong count: that function is the identity
+      {"foo(1) translate(1,0)", {0, 0}, {1, 0}},
+      {"rotate(90, 10) translate(1,0)", {0, 0}, {1, 0}},
+      {"translate(1,0) garbage", {0, 0}, {1, 0}},
+      {"", {3, 4}, {3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TPointF p = Apply(c.text, c.in);
+    EXPECT_NEAR(p.X, c.out.X, 1e-4);
+    EXPECT_NEAR(p.Y, c.out.Y, 1e-4);
+  }
+  EXPECT_NEAR(SvgParseTransform("skewX(45)").m21, 1, 1e-6);
+  EXPECT_NEAR(SvgParseTransform("skewY(45)").m12, 1, 1e-6);
+  EXPECT_EQ(SvgParseTransform("skewX(45, 2)"), TVgGraphicsMatrix::Identity());
+}
+
+TEST(SvgFonts, FamilyNamesAndTheirStyles) {
+  struct {
+    const char* text;
+    const char* family;
+    TFontStyles styles;
+  } cases[] = {
+      {"Arial-BoldMT", "Arial", fsBold},   {"Arial-BoldItalicMT", "Arial", fsBold | fsItalic},
+      {"Times-Italic", "Times", fsItalic}, {"Open Sans, Arial", "Arial", 0},
+      {"'DejaVu Sans'", "DejaVu Sans", 0}, {"Arial", "Arial", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TFontStyles styles = 0;
+    EXPECT_EQ(SvgFontFamily(c.text, styles), c.family);
+    EXPECT_EQ(styles, c.styles);
+  }
+}
+
+TEST(SvgDeclarations, ListsAreCutAtSemicolonsAndFirstColons) {
+  std::string seen;
+  SvgForEachDeclaration(
+      " fill: red; ;stroke:blue;junk; xlink:href:#a ;font-family:a:b",
+      [&](std::string_view n, std::string_view v) { seen += std::string(n) + "=" + std::string(v) + "|"; });
+  EXPECT_EQ(seen, "fill=red|stroke=blue|xlink:href=#a|font-family=a:b|");
+}
+
+TEST_F(SvgPaints, ElementTakesDeclarations) {
+  TVgGraphicsSVGElement e;
+  EXPECT_TRUE(e.HasFontSize());  // empty, not "default"
+  EXPECT_FALSE(e.HasFillColor());
+  e.ApplyStyle(
+      "fill:#00f; stroke:rgb(255,0,0); stroke-width:2px; opacity:0.5; display:NONE; font-size:12pt;"
+      "clip-path:url(#c1); href:#g; id:me; offset:50%; stop-color:red; stop-opacity:0.25");
+  EXPECT_EQ(e.FillColor(), 0xFF0000);
+  EXPECT_EQ(e.StrokeColor(), 0x0000FF);
+  EXPECT_FLOAT_EQ(e.StrokeWidth(), 2);  // a width with a unit is still a width
+  EXPECT_FLOAT_EQ(e.Opacity(), 0.5f);
+  EXPECT_EQ(e.DisplayValue(), "none");
+  EXPECT_FLOAT_EQ(e.FontSize(), 15);
+  EXPECT_EQ(e.ClipPathRefID(), "c1");
+  EXPECT_EQ(e.HRefID(), "g");
+  EXPECT_EQ(e.ID(), "me");
+  EXPECT_FLOAT_EQ(e.Offset(), 0.5f);
+  EXPECT_EQ(e.StopColor(), 0x0000FF);
+  EXPECT_FLOAT_EQ(e.StopOpacity(), 0.25f);
+
+  e.ApplyDeclaration("offset", "0.5");
+  EXPECT_FLOAT_EQ(e.Offset(), 0.5f);
+  // Values that are not valid for their declaration are ignored.
+  e.ApplyDeclaration("fill", "#12345");
+  EXPECT_EQ(e.FillColorValue(), "#00f");
+  EXPECT_EQ(e.FillColor(), 0xFF0000);
+  e.ApplyDeclaration("opacity", "half");
+  EXPECT_FLOAT_EQ(e.Opacity(), 0.5f);
+  // A colour function with alpha 0 paints nothing.
+  e.ApplyDeclaration("fill", "rgba(10,20,30,0)");
+  EXPECT_EQ(e.FillColorValue(), "none");
+  EXPECT_FALSE(e.HasFillColor());
+  e.ApplyDeclaration("fill", "url(#grad)");
+  EXPECT_EQ(e.URLRefID(), "grad");
+  EXPECT_TRUE(e.ApplyDeclaration("class", "a"));
+  EXPECT_EQ(e.ClassRefID(), "a");
+  e.ApplyDeclaration("font-family", "Arial-BoldMT");
+  EXPECT_EQ(e.FontFamily(), "Arial");
+  EXPECT_EQ(e.FontStyle(), fsBold);
+  e.ApplyDeclaration("font-style", "italic");  // a style already found in the name stays
+  EXPECT_EQ(e.FontStyle(), fsBold);
+}
+
+}  // namespace
+}  // namespace tidewell

@@ -1,0 +1,293 @@
+#include "graphics/svg/ui/svg_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "graphics/drawing/ui/vg_context_general.h"
+#include "graphics/pictures/platform_helpers.h"
+#include "graphics/svg/svg_render.h"
+
+namespace tidewell {
+
+namespace {
+
+// Pictures larger than this are not made into bitmaps.
+constexpr double kMaxBitmapPixels = double(1 << 26);
+
+TRectF TransformedBounds(const TRectF& R, const TVgGraphicsMatrix& M) {
+  TVgGraphicsPath p;
+  p.AddRectangle(R, 0, 0);
+  p.ApplyMatrix(M);
+  return p.GetBounds();
+}
+
+constexpr double kPi = 3.14159265358979323846;
+// Gradients on the canvas context: at most this many bands, and the sides of the ellipses of radial bands.
+constexpr int kMaxBands = 1024;
+constexpr int kEllipseSides = 64;
+
+using TPolygon = TVgGraphicsPathPolygon;
+
+// The part of the polygon where a x + b y <= c (Sutherland-Hodgman against one half-plane).
+TPolygon ClipHalfPlane(const TPolygon& P, double a, double b, double c) {
+  TPolygon out;
+  if (P.empty()) return out;
+  auto inside = [&](const TPointF& q) { return a * q.X + b * q.Y <= c; };
+  for (size_t i = 0; i < P.size(); ++i) {
+    const TPointF& cur = P[i];
+    const TPointF& prev = P[(i + P.size() - 1) % P.size()];
+    const bool ci = inside(cur), pi = inside(prev);
+    if (ci != pi) {
+      const double dp = a * prev.X + b * prev.Y - c, dc = a * cur.X + b * cur.Y - c;
+      const double t = dp / (dp - dc);
+      out.push_back(
+          {static_cast<float>(prev.X + t * (cur.X - prev.X)), static_cast<float>(prev.Y + t * (cur.Y - prev.Y))});
+    }
+    if (ci) out.push_back(cur);
+  }
+  return out;
+}
+
+// The figures of a path as flattened polygons.
+std::vector<TPolygon> Figures(const TVgGraphicsPath& APath) {
+  std::vector<TPolygon> figures;
+  TVgGraphicsPath figure;
+  auto flush = [&] {
+    TPolygon p;
+    if (figure.Count() > 0) figure.FlattenToPolygon(p, 0.25f);
+    if (p.size() >= 3) figures.push_back(std::move(p));
+    figure.Clear();
+  };
+  const auto& d = APath.PathData();
+  for (size_t i = 0; i < d.size(); ++i) {
+    if (d[i].Kind == gppMoveTo) flush();
+    switch (d[i].Kind) {
+      case gppMoveTo:
+        figure.MoveTo(d[i].Point);
+        break;
+      case gppLineTo:
+        figure.LineTo(d[i].Point);
+        break;
+      case gppCurveTo:
+        if (i + 2 < d.size()) figure.CurveTo(d[i].Point, d[i + 1].Point, d[i + 2].Point);
+        i += 2;
+        break;
+      case gppClose:
+        figure.ClosePath();
+        break;
+    }
+  }
+  flush();
+  return figures;
+}
+
+// The colour of the stops at position t (0..1).
+TColor StopColorAt(const TVgGraphicsFill& AFill, double t) {
+  const auto& items = AFill.GradientItems();
+  std::vector<const TVgGraphicsFillGradientItem*> stops;
+  for (int i = 0; i < items.Count(); ++i) stops.push_back(items.Items(i));
+  std::stable_sort(stops.begin(), stops.end(), [](auto* a, auto* b) { return a->Position() < b->Position(); });
+  if (stops.empty()) return 0;
+  if (t <= stops.front()->Position()) return ColorToRGB(stops.front()->Color());
+  for (size_t i = 1; i < stops.size(); ++i)
+    if (t <= stops[i]->Position()) {
+      const double span = stops[i]->Position() - stops[i - 1]->Position();
+      const double f = span > 0 ? (t - stops[i - 1]->Position()) / span : 1;
+      const uint32_t a = ColorToRGB(stops[i - 1]->Color()), b = ColorToRGB(stops[i]->Color());
+      uint32_t c = 0;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const double va = (a >> shift) & 0xFF, vb = (b >> shift) & 0xFF;
+        c |= static_cast<uint32_t>(std::lround(va + (vb - va) * f)) << shift;
+      }
+      return static_cast<TColor>(c);
+    }
+  return ColorToRGB(stops.back()->Color());
+}
+
+// A gradient fill on a context that paints one colour per shape: bands of solid colour, each the shape cut to
+// a strip across the gradient (linear) or to an ellipse about its centre (radial, outermost first).
+void FillGradientBands(TVgGraphics& AGraphics, const TVgGraphicsPath& APath) {
+  const TVgGraphicsFill& fill = AGraphics.Fill();
+  const TRectF b = APath.GetBounds();
+  const auto figures = Figures(APath);
+  if (figures.empty() || !(b.Width() > 0) || !(b.Height() > 0)) return;
+  std::vector<std::pair<TColor, std::vector<TPolygon>>> bands;
+  if (fill.GradientType() == gfgtLinear) {
+    const double a = fill.GradientAngle() * kPi / 180, dx = std::cos(a), dy = std::sin(a);
+    double lo = 1e300, hi = -1e300;
+    for (const TPointF& c : {TPointF{b.Left, b.Top}, {b.Right, b.Top}, {b.Left, b.Bottom}, {b.Right, b.Bottom}}) {
+      lo = std::min(lo, c.X * dx + c.Y * dy);
+      hi = std::max(hi, c.X * dx + c.Y * dy);
+    }
+    const int n = std::clamp(static_cast<int>(std::ceil(hi - lo)), 1, kMaxBands);
+    const double step = (hi - lo) / n;
+    for (int i = 0; i < n; ++i) {
+      const double t0 = lo + i * step, t1 = lo + (i + 1) * step;
+      std::vector<TPolygon> parts;
+      for (const TPolygon& f : figures) {
+        // Each band reaches a pixel into the next, which paints over it: no seams between bands.
+        TPolygon part = ClipHalfPlane(ClipHalfPlane(f, -dx, -dy, -t0), dx, dy, t1 + 1);
+        if (part.size() >= 3) parts.push_back(std::move(part));
+      }
+      bands.push_back({StopColorAt(fill, (i + 0.5) / n), std::move(parts)});
+    }
+  } else {
+    const TPointF c = fill.GradientCenterPoint();
+    const double rx = b.Width() / 2, ry = b.Height() / 2;
+    const int n = std::clamp(static_cast<int>(std::ceil(std::max(rx, ry))), 1, kMaxBands);
+    bands.push_back({StopColorAt(fill, 1), figures});
+    for (int k = n; k >= 1; --k) {
+      const double f = double(k) / n;
+      std::vector<TPolygon> parts;
+      for (const TPolygon& fig : figures) {
+        TPolygon part = fig;
+        for (int e = 0; e < kEllipseSides && part.size() >= 3; ++e) {
+          // The tangent half-plane of the ellipse at the side's middle angle (a circumscribed polygon).
+          const double t = (e + 0.5) * 2 * kPi / kEllipseSides;
+          const double nx = std::cos(t) / (rx * f), ny = std::sin(t) / (ry * f);
+          part = ClipHalfPlane(part, nx, ny, nx * c.X + ny * c.Y + 1);
+        }
+        if (part.size() >= 3) parts.push_back(std::move(part));
+      }
+      bands.push_back({StopColorAt(fill, (k - 0.5) / n), std::move(parts)});
+    }
+  }
+  TVgGraphicsFill band(gfkSolid, 0);
+  for (auto& [colour, parts] : bands) {
+    band.SetColor(colour);
+    AGraphics.SetFill(band);
+    for (const TPolygon& p : parts) AGraphics.Context().FillPolygon(band, p);
+  }
+}
+
+// The walk's target over an API object.
+class TApiTarget : public IVgSVGCanvas {
+ public:
+  explicit TApiTarget(TVgGraphics& AGraphics) : FGraphics(AGraphics) {}
+  ~TApiTarget() override {
+    while (!FStates.empty()) RestoreState();
+  }
+
+  void SaveState() override { FStates.push_back(FGraphics.SaveState()); }
+  void RestoreState() override {
+    FGraphics.RestoreState(std::move(FStates.back()));
+    FStates.pop_back();
+  }
+  void SetFill(const TVgGraphicsFill& AFill) override { FGraphics.SetFill(AFill); }
+  void SetStroke(const TVgGraphicsStroke& AStroke) override { FGraphics.SetStroke(AStroke); }
+  void ClipPath(const TVgGraphicsPath& APath) override {
+    // The contexts take the path itself behind their untyped path argument and do not change it.
+    FGraphics.Context().ClipPath(const_cast<TVgGraphicsPath*>(&APath));
+  }
+  void DrawPath(const TVgGraphicsPath& APath) override {
+    // The canvas context paints one colour per shape: gradients go out as bands here.
+    if (FGraphics.Fill().Kind() == gfkGradient && dynamic_cast<TVgGraphicsContextGeneral*>(&FGraphics.Context())) {
+      TVgGraphicsFill gradient;
+      gradient.Assign(FGraphics.Fill());
+      FillGradientBands(FGraphics, APath);
+      gradient.SetKind(gfkNone);
+      FGraphics.SetFill(gradient);
+    }
+    FGraphics.DrawPath(APath, pdmPath);
+  }
+  void DrawBitmap(const TRectF& ARect, const TVgBitmap& ABitmap, bool AStretch,
+                  const TVgGraphicsMatrix& AMatrix) override {
+    TVgBitmapFlags flags;
+    flags.AspectRatio = !AStretch;
+    flags.Stretch = AStretch;
+    flags.Center = true;
+    // The canvas context draws without transforms: the picture goes into the box its rectangle takes.
+    FGraphics.DrawBitmap(TransformedBounds(ARect, AMatrix), &ABitmap, flags);
+  }
+  void DrawText(const TPointF& APoint, const std::string& AText, const std::string& AFontName, float AFontSize,
+                TFontStyles AStyles, TColor AColor, const TVgGraphicsMatrix& AMatrix) override {
+    // Without transforms in the context the size follows the drawing's scale and the text stands on its
+    // baseline point moved into device units.
+    const float scale = std::sqrt(std::fabs(AMatrix.m11 * AMatrix.m22 - AMatrix.m12 * AMatrix.m21));
+    TVgGraphicsFont font;
+    font.SetName(AFontName);
+    SetFontSize(font, static_cast<int>(std::nearbyint(AFontSize * scale)), 1);
+    font.SetStyle(AStyles);
+    font.SetColor(AColor);
+    FGraphics.SetFont(font);
+    const TPointF p = APoint * AMatrix;
+    const TRectF room{p.X, p.Y, p.X + 100000, p.Y + 100000};
+    const float h = FGraphics.CalculateText(AText, room).Height();
+    FGraphics.DrawText({p.X, p.Y - h, p.X + 100000, p.Y}, AText);
+  }
+
+ private:
+  TVgGraphics& FGraphics;
+  std::vector<std::unique_ptr<TVgGraphicsSaveState>> FStates;
+};
+
+void Render(TVgGraphicsSVGImport& AImport, TVgGraphics& AGraphics, const TVgGraphicsMatrix& AMatrix, float ASx,
+            const TRectF& ARect, bool ANative) {
+  if (ANative) {
+    AGraphics.Context().SetSize(ARect.Width(), ARect.Height());
+    AGraphics.Context().SetAntiAliasing(true);
+    AGraphics.BeginScene();
+  }
+  {
+    TApiTarget target(AGraphics);
+    SvgRenderElements(AImport, target, AMatrix, ASx);
+  }
+  if (ANative) {
+    AGraphics.EndScene();
+    AGraphics.Context().Render();
+  }
+}
+
+}  // namespace
+
+void SvgDraw(TVgGraphicsSVGImport& AImport, TVgGraphics& AGraphics, const TRectF& ARect, bool ANative,
+             bool ARecreateGraphics) {
+  if (!AImport.HasElements()) return;
+  TVgGraphicsMatrix m;
+  float sx, sy;
+  if (!SvgViewMatrix(AImport.ViewRect(), AImport.RotationAngle(), ARect, false, m, sx, sy)) return;
+  if (ANative && ARecreateGraphics) m = m * AGraphics.GetMatrix();
+  if (!ARecreateGraphics) {
+    Render(AImport, AGraphics, m, sx, ARect, false);
+    return;
+  }
+  TVgGraphics g(AGraphics.Canvas(), ANative);
+  Render(AImport, g, m, sx, ARect, ANative);
+}
+
+void SvgDraw(TVgGraphicsSVGImport& AImport, ICanvas& ACanvas, const TRectF& ARect, bool ANative) {
+  if (!AImport.HasElements()) return;
+  TVgGraphicsMatrix m;
+  float sx, sy;
+  if (!SvgViewMatrix(AImport.ViewRect(), AImport.RotationAngle(), ARect, true, m, sx, sy)) return;
+  TVgGraphics g(ACanvas, ANative);
+  Render(AImport, g, m, sx, ARect, ANative);
+}
+
+std::unique_ptr<TVgBitmap> SvgGenerateBitmap(TVgGraphicsSVGImport& AImport, float AWidth, float AHeight) {
+  if (!AImport.HasElements()) return nullptr;
+  auto empty = std::make_unique<TVgBitmap>();
+  const TRectF view = AImport.ViewRect();
+  if (!(view.Width() > 0 && view.Height() > 0)) return empty;
+  const TRectF target = AWidth > -1 && AHeight > -1 ? TRectF{0, 0, AWidth, AHeight} : view;
+  const double w = std::nearbyint(target.Right), h = std::nearbyint(target.Bottom);
+  if (!(w >= 1 && h >= 1 && w * h <= kMaxBitmapPixels)) return empty;
+  auto g = TVgGraphics::CreateBitmapCanvas(static_cast<int>(w), static_cast<int>(h), false, true);
+  g->BeginScene();
+  SvgDraw(AImport, *g, target, false, true);
+  auto picture = g->BitmapPicture();
+  g->EndScene();
+  return picture ? std::move(picture) : std::move(empty);
+}
+
+void InstallSVGRenderer() {
+  SetSVGRenderer({[](TVgGraphicsSVGImport& i, ICanvas& c, const TRectF& r, bool n) { SvgDraw(i, c, r, n); },
+                  [](TVgGraphicsSVGImport& i, float w, float h) { return SvgGenerateBitmap(i, w, h); }});
+}
+
+void RemoveSVGRenderer() {
+  SetSVGRenderer({});
+}
+
+}  // namespace tidewell
