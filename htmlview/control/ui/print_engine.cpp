@@ -244,8 +244,7 @@ void TViewerPrinting::ClearMargins(TRun& run, int cut) {
   const ThtPrintGeometry& g = run.G;
   ICanvas* c = run.Canvas;
   const int left = g.Left + run.XOrg;
-  // Filled, not outlined: a pen a logical unit wide would reach half a unit above the cut on a fine printer
-  // and take the bottom border of the page's last row with it.
+  // Filled with the brush alone: exactly the units from the cut down, nothing above it.
   c->SetBrush(clWhite);
   c->FillRect({left, 0, left + g.W + 1, g.Top - 2});
   c->FillRect({left, cut, left + g.W + 1, g.Top + g.H + 1});

@@ -240,5 +240,29 @@ TEST_F(PrintTest, PagesAddedToAGivenPrintersJobAndSeveralDocumentsInOne) {
   EXPECT_EQ(printing->OpenPrinter(), nullptr);
 }
 
+// Dark pixels of a page raster.
+int Ink(const QImage& img) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 200) ++n;
+  return n;
+}
+
+TEST_F(PrintTest, PrintOnlyRulesNeverApplyAndFormControlsPrintAsPictures) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  const std::u16string head = u"<!DOCTYPE HTML><html><head><style>@media print { .screen { display: none } }"
+                              u"</style></head><body><p class=screen>Screen paragraph</p>";
+  Load(head + u"</body></html>");
+  printing->Print();
+  EXPECT_TRUE(Text(Path("system.pdf"), 1).contains("Screen paragraph"));
+  const int plain = Ink(Raster(Path("system.pdf"), 1));
+  Load(head + u"<form><input type=text size=30 value=\"typed\"><input type=checkbox checked></form></body></html>");
+  printing->Print();
+  EXPECT_TRUE(Text(Path("system.pdf"), 1).contains("Screen paragraph"));
+  // The controls' pictures add their frames and the check mark.
+  EXPECT_GT(Ink(Raster(Path("system.pdf"), 1)), plain + 200);
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview::test
