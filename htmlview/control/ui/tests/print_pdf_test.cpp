@@ -238,6 +238,12 @@ TEST_F(PrintTest, PagesAddedToAGivenPrintersJobAndSeveralDocumentsInOne) {
   EXPECT_EQ(job->PageNumber(), 6);
   printing->ClosePrint();
   EXPECT_EQ(printing->OpenPrinter(), nullptr);
+  // AbortPrint drops the job.
+  printing->OpenPrint();
+  printing->Print();
+  EXPECT_TRUE(printing->OpenPrinter()->Printing());
+  printing->AbortPrint();
+  EXPECT_EQ(printing->OpenPrinter(), nullptr);
 }
 
 // Dark pixels of a page raster.
@@ -262,6 +268,53 @@ TEST_F(PrintTest, PrintOnlyRulesNeverApplyAndFormControlsPrintAsPictures) {
   EXPECT_TRUE(Text(Path("system.pdf"), 1).contains("Screen paragraph"));
   // The controls' pictures add their frames and the check mark.
   EXPECT_GT(Ink(Raster(Path("system.pdf"), 1)), plain + 200);
+}
+
+TEST_F(PrintTest, FootRowsCloseEveryPageTheTableCrosses) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  std::u16string html = LongTable(120);
+  html.replace(html.find(u"<tbody>"), 7, u"<tfoot><tr><td>Foot total</td><td>sum</td></tr></tfoot><tbody>");
+  Load(html);
+  printing->Print();
+  const QString pdf = Path("system.pdf");
+  const int pages = Pages(pdf);
+  ASSERT_GE(pages, 3);
+  int next = 0;
+  for (int p = 1; p <= pages; ++p) {
+    QStringList lines;
+    for (const QString& line : Text(pdf, p).split('\n'))
+      if (!line.trimmed().isEmpty()) lines << line;
+    ASSERT_GE(lines.size(), 3);
+    // Head first, the foot last (below the page's last body row), each once.
+    EXPECT_TRUE(lines.first().contains("Head Alpha")) << p;
+    EXPECT_TRUE(lines.last().contains("Foot total")) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.filter("Foot total").size(), 1) << p;
+    const QRegularExpression row("Row (\\d+) cell");
+    for (const QString& line : lines)
+      if (const auto m = row.match(line); m.hasMatch()) {
+        EXPECT_EQ(m.captured(1).toInt(), next++) << p;
+      }
+  }
+  EXPECT_EQ(next, 120);
+}
+
+TEST_F(PrintTest, KeepTogetherAndBreakAfterMoveTheCut) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  // Filler lines up to near the page's end, then a block of eight lines that must stay whole.
+  std::u16string s = u"<!DOCTYPE HTML><html><body>";
+  for (int i = 0; i < 46; ++i) s += u"<div>Filler " + Num(i) + u"</div>";
+  s += u"<div style=\"page-break-inside: avoid\">";
+  for (int i = 0; i < 8; ++i) s += u"Kept line " + Num(i) + u"<br>";
+  s += u"</div><div style=\"page-break-after: always\">Before the break</div><div>After the break</div>";
+  Load(s + u"</body></html>");
+  printing->Print();
+  const QString pdf = Path("system.pdf");
+  ASSERT_EQ(Pages(pdf), 3);
+  EXPECT_TRUE(Text(pdf, 1).contains("Filler 45"));
+  EXPECT_EQ(Text(pdf, 1).count("Kept line"), 0);
+  EXPECT_EQ(Text(pdf, 2).count("Kept line"), 8);
+  EXPECT_TRUE(Text(pdf, 2).contains("Before the break"));
+  EXPECT_TRUE(Text(pdf, 3).contains("After the break"));
 }
 
 }  // namespace
