@@ -144,6 +144,7 @@ TEST_F(PrintTest, CountingLeavesThePageEventAsItWas) {
   int calls = 0;
   printing->OnPageEvent = [&](TViewerPrinting*, int, bool&) { ++calls; };
   double ratio = 0;
+  EXPECT_EQ(viewer->Printing().NumPrinterPages(), 5);  // the viewer's own
   EXPECT_EQ(printing->NumPrinterPages(ratio), 5);
   EXPECT_GT(ratio, 0.0);
   EXPECT_LE(ratio, 1.0);
