@@ -31,6 +31,8 @@ TEST_PACKAGES=(
   librsvg2-bin python3-pil python3-fonttools
   # GIF decoding checked by gif2rgb, EMF test pictures written with libEMF, giflib's decoder in the image benchmark
   giflib-tools libemf-dev libgif-dev
+  # printed PDFs read back: page count and size, text per page, pages rasterised
+  poppler-utils
   chromium
   # the fuzz targets (libFuzzer with ASan/UBSan); the program itself is built with GCC
   clang libclang-rt-14-dev

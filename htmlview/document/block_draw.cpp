@@ -86,11 +86,9 @@ void TBlock::DrawBlock(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, i
       (MargArray[MarginLeft] < 0 || MargArray[MarginTop] < 0 || MargArray[MarginRight] < 0 ||
        MargArray[MarginBottom] < 0 || FPositioning != posStatic))
     canvas->ResetClip();
-  if (aRect.Bottom >= MyRect.Top && MyRect.Bottom >= aRect.Top) {
-    if (doc && doc->NoOutput) {
-      canvas->Restore(token);
-      return;
-    }
+  // Counting pages (NoOutput) paints nothing but still walks the content, whose lines and rows move the cut.
+  const bool output = !(doc && doc->NoOutput);
+  if (output && aRect.Bottom >= MyRect.Top && MyRect.Bottom >= aRect.Top) {
     const TColor bg = static_cast<TColor>(MargArray[BackgroundColor]);
     const bool paint = !(doc && doc->Printing && !doc->PrintBackground);
     if (bg != NoColor && paint && stripBottom > stripTop) {
@@ -120,7 +118,7 @@ void TBlock::DrawBlock(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, i
   DrawTheList(canvas, aRect, ContentWidth, x, xr, yr);
   if (mgr) mgr->CurrentID = savedOwner;
   canvas->Restore(clipToken);
-  DrawBlockBorder(canvas, MyRect, pad);
+  if (output) DrawBlockBorder(canvas, MyRect, pad);
   canvas->Restore(token);
 }
 

@@ -174,6 +174,10 @@ class ThtDocument : public TCell {
   bool SkipDraw = false;
   bool FNoBreak = false;
   float ScaleX = 1.0f, ScaleY = 1.0f;
+  // Paged pictures: the page being drawn, and who hears of every link drawn on it (page, URL, target and the
+  // link text's rectangle on the page).
+  int LinkPage = 0;
+  std::function<void(int, const std::u16string&, const std::u16string&, const ThtRect&)> LinkDrawnEvent;
 
   // Forms, form controls and embedded controls (htmlview/forms): their lists, widget factory and hooks.
   std::unique_ptr<TDocumentForms> Forms;

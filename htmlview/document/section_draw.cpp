@@ -219,6 +219,9 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
       } else {
         canvas->ExtTextOut(x, baseline, nullptr, text, adv.data());
       }
+      if (doc->LinkDrawnEvent && !fo->UrlTarget.URL.empty())
+        doc->LinkDrawnEvent(doc->LinkPage, fo->UrlTarget.URL, fo->UrlTarget.Target,
+                            ThtRect{x, baseline + fo->Descent - fo->FontHeight, x + total, baseline + fo->Descent});
     }
     if (doc->ShowDummyCaret && !selected && p == s1 && !doc->NoOutput) {
       canvas->SetBrush(CanvasColor(ResolveColor(font.Color)));

@@ -27,6 +27,7 @@
 #include "htmlview/control/html_clipboard.h"
 #include "htmlview/control/ui/form_controls.h"
 #include "htmlview/control/ui/ht_bitmap.h"
+#include "htmlview/control/ui/print_engine.h"
 #include "htmlview/css/css_text.h"
 #include "htmlview/css/css_units.h"
 #include "htmlview/document/block.h"
@@ -389,6 +390,11 @@ TDocViewer::~TDocViewer() {
   FForms.reset();
   // The document gives its pictures back to the cache before the cache goes.
   FSectionList.reset();
+}
+
+TViewerPrinting& TDocViewer::Printing() {
+  if (!FPrinting) FPrinting = std::make_unique<TViewerPrinting>(*this);
+  return *FPrinting;
 }
 
 void TDocViewer::WireImages(ThtDocument& doc, bool shown) {

@@ -60,6 +60,7 @@ struct TRightClickParameters {
   int ImageX = 0, ImageY = 0;
   std::u16string ClickWord;
 };
+class TViewerPrinting;
 
 // The drawing surface: paints the document for the update region and hands mouse, wheel and pan gestures
 // to its viewer. It keeps no buffer of its own (the window system's backing store is the off-screen bitmap).
@@ -435,6 +436,8 @@ class TDocViewer : public QWidget {
   int LayoutPasses() const { return FLayoutPasses; }
   // The forms and embedded controls of the shown document: their widgets, events and form data.
   TViewerForms& Forms() const { return *FForms; }
+  // Printing and print preview of the shown document (made on first use).
+  TViewerPrinting& Printing();
 
   // ----- events
   TProgressEvent OnProgress;
@@ -653,6 +656,7 @@ class TDocViewer : public QWidget {
   // Freed after the document is cleared and before it goes (the destructor), so the document's controls
   // stop calling back while the document still exists.
   std::unique_ptr<TViewerForms> FForms;
+  std::unique_ptr<TViewerPrinting> FPrinting;
 };
 
 // ----- the viewer's start-up: the file-type list, the "HTML Format" clipboard name, the graphics state, the

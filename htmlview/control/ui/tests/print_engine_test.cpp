@@ -1,0 +1,267 @@
+// The printers' rules (errors, abort, two jobs at once), the engine's errors and events, previews into
+// pictures, headers and footers, and the pictures made without a printer.
+
+#include <QFile>
+
+#include "htmlview/control/ui/tests/print_test_support.h"
+
+namespace tidewell::htmlview::test {
+namespace {
+
+std::u16string Num(int i) { return U16(std::to_string(i)); }
+
+// Five sections, each starting a page of its own; sections 1 and 3 hold a link.
+std::u16string FiveSections() {
+  std::u16string s = u"<!DOCTYPE HTML><html><body>";
+  for (int i = 1; i <= 5; ++i) {
+    s += i == 1 ? u"<div>" : u"<div style=\"page-break-before: always\">";
+    s += u"Section " + Num(i) + u" begins";
+    if (i == 1 || i == 3) s += u" <a href=\"link" + Num(i) + u".htm\">link " + Num(i) + u"</a>";
+    s += u"</div>";
+  }
+  return s + u"</body></html>";
+}
+
+template <typename F>
+std::string ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+TEST_F(PrintTest, SpoolerPrinterStateErrors) {
+  SetSystemPrinterSource([] { return static_cast<QPrinter*>(nullptr); });
+  TvwPrinter none;
+  EXPECT_EQ(ErrorOf([&] { none.BeginDoc(); }), "Printer not available");
+  EXPECT_FALSE(none.Printing());
+
+  auto target = PdfPrinter(Path("state.pdf"));
+  TvwPrinter prn(target.get());
+  EXPECT_EQ(ErrorOf([&] { prn.Canvas()->FillRect({0, 0, 10, 10}); }), "Printer is not currently printing");
+  EXPECT_EQ(ErrorOf([&] { prn.NewPage(); }), "Printer is not currently printing");
+  EXPECT_EQ(ErrorOf([&] { prn.EndDoc(); }), "Printer is not currently printing");
+  EXPECT_EQ(ErrorOf([&] { prn.Abort(); }), "Printer is not currently printing");
+  prn.BeginDoc();
+  EXPECT_EQ(prn.PageNumber(), 1);
+  EXPECT_EQ(prn.State(), psHandleDC);
+  EXPECT_EQ(prn.PixelsPerInchX(), 600);
+  EXPECT_EQ(ErrorOf([&] { prn.BeginDoc(); }), "Printing in progress");
+  prn.NewPage();
+  EXPECT_EQ(prn.PageNumber(), 2);
+  prn.EndDoc();
+  EXPECT_EQ(prn.PageNumber(), 0);
+  EXPECT_EQ(prn.State(), psHandleIC);  // kept for the next document
+  if (HavePoppler()) {
+    EXPECT_EQ(Pages(Path("state.pdf")), 2);
+  }
+
+  // A printer that cannot take a document.
+  auto bad = PdfPrinter(Path("no/such/folder/x.pdf"));
+  TvwPrinter invalid(bad.get());
+  EXPECT_EQ(ErrorOf([&] { invalid.BeginDoc(); }), "Printer selected is not valid");
+  EXPECT_FALSE(invalid.Printing());
+}
+
+TEST_F(PrintTest, AbortLeavesNoDocumentAndEndsTheJobOnce) {
+  auto target = PdfPrinter(Path("aborted.pdf"));
+  TvwPrinter prn(target.get());
+  prn.BeginDoc();
+  prn.Canvas()->FillRect({0, 0, 100, 100});
+  const void* key = prn.Handle();
+  EXPECT_EQ(PrinterMap().Get(key), &prn);
+  prn.Abort();
+  EXPECT_FALSE(prn.Printing());
+  EXPECT_FALSE(prn.Aborted());  // read false again once the document has ended
+  EXPECT_EQ(PrinterMap().Get(key), nullptr);
+  EXPECT_FALSE(QFile::exists(Path("aborted.pdf")));
+  EXPECT_EQ(ErrorOf([&] { prn.EndDoc(); }), "Printer is not currently printing");
+  // The printer takes the next document as usual.
+  prn.BeginDoc();
+  prn.EndDoc();
+  EXPECT_TRUE(QFile::exists(Path("aborted.pdf")));
+}
+
+TEST_F(PrintTest, TwoJobsAtOnceAreToldApart) {
+  auto ta = PdfPrinter(Path("a.pdf")), tb = PdfPrinter(Path("b.pdf"));
+  TvwPrinter a(ta.get()), b(tb.get());
+  a.BeginDoc();
+  b.BeginDoc();
+  EXPECT_EQ(PrinterMap().Get(ta.get()), &a);
+  EXPECT_EQ(PrinterMap().Get(tb.get()), &b);
+  EXPECT_TRUE(TvwPrinter::AbortProc(ta.get()));
+  EXPECT_TRUE(TvwPrinter::AbortProc(tb.get()));
+  int other = 0;
+  EXPECT_FALSE(TvwPrinter::AbortProc(&other));  // a device without a job: cancel
+  a.Abort();
+  EXPECT_FALSE(TvwPrinter::AbortProc(ta.get()));
+  EXPECT_TRUE(TvwPrinter::AbortProc(tb.get()));
+  b.NewPage();
+  b.EndDoc();
+  EXPECT_FALSE(QFile::exists(Path("a.pdf")));
+  if (HavePoppler()) {
+    EXPECT_EQ(Pages(Path("b.pdf")), 2);
+  }
+}
+
+TEST_F(PrintTest, AHostCancelBetweenPagesEndsTheRunQuietly) {
+  Load(FiveSections());
+  QFile::remove(Path("system.pdf"));
+  TvwPrinter prn;
+  std::vector<int> pages;
+  printing->OnPageEvent = [&](TViewerPrinting*, int page, bool&) {
+    pages.push_back(page);
+    if (page == 2) prn.Abort();  // the user's cancel, handled while events run between pages
+  };
+  EXPECT_NO_THROW(printing->Print(&prn, 1, INT_MAX, ppSinglePrint));
+  EXPECT_EQ(pages, (std::vector<int>{0, 1, 1, 2}));
+  EXPECT_FALSE(prn.Printing());
+  EXPECT_FALSE(QFile::exists(Path("system.pdf")));
+}
+
+TEST_F(PrintTest, EngineArgumentErrors) {
+  Load(FiveSections());
+  EXPECT_EQ(ErrorOf([&] { printing->Print(nullptr, 1, INT_MAX, ppAuto); }), "No printer to print or preview to.");
+  TvwPrinter prn;
+  EXPECT_EQ(ErrorOf([&] { printing->PrintPreview(&prn, true); }),
+            "Getting the total number of pages to print requires a printer based on TMetaFilePrinter but not a "
+            "TvwPrinter");
+  EXPECT_EQ(ErrorOf([&] { printing->PrintPreview(&prn, false); }),
+            "Previewing a print requires a printer based on TMetaFilePrinter but not a TvwPrinter");
+  EXPECT_FALSE(prn.Printing());
+  // Auto on a spooler printer adds pages to the caller's job.
+  auto target = PdfPrinter(Path("auto.pdf"));
+  TvwPrinter given(target.get());
+  EXPECT_EQ(printing->Print(&given, 1, INT_MAX, ppAuto), 5);
+  EXPECT_TRUE(given.Printing());
+  given.EndDoc();
+}
+
+TEST_F(PrintTest, CountingLeavesThePageEventAsItWas) {
+  Load(FiveSections());
+  int calls = 0;
+  printing->OnPageEvent = [&](TViewerPrinting*, int, bool&) { ++calls; };
+  double ratio = 0;
+  EXPECT_EQ(viewer->Printing().NumPrinterPages(), 5);  // the viewer's own
+  EXPECT_EQ(printing->NumPrinterPages(ratio), 5);
+  EXPECT_GT(ratio, 0.0);
+  EXPECT_LE(ratio, 1.0);
+  EXPECT_EQ(calls, 0);
+  ASSERT_TRUE(printing->OnPageEvent);
+  TMetaFilePrinter mf;
+  int w = 0, h = 0;
+  printing->NumPrinterPages(mf, w, h);
+  EXPECT_EQ(calls, 0);
+  ASSERT_TRUE(printing->OnPageEvent);
+  EXPECT_EQ(mf.LastAvailablePage(), 5);
+  EXPECT_EQ(QPoint(w, h), printing->PrintedSize());
+  EXPECT_GT(h, 0);
+  bool stop = false;
+  printing->OnPageEvent(printing.get(), 1, stop);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(PrintTest, APreviewRecordsEveryPageAtThePrintersResolution) {
+  Load(FiveSections());
+  TMetaFilePrinter mf;
+  EXPECT_EQ(printing->PrintPreview(&mf, false), 5);
+  EXPECT_FALSE(mf.Printing());
+  ASSERT_EQ(mf.PageNumber(), 5);
+  // Page 3 replayed at 96 pixels per inch: its text starts at the margins (2 cm plus the body's margins).
+  QImage img(794, 1123, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    p.scale(96.0 / 600, 96.0 / 600);
+    p.drawPicture(0, 0, *mf.GetMetaFile(2));
+  }
+  EXPECT_NEAR(FirstDarkColumn(img), 75.6 + 10, 2.5);
+  EXPECT_NEAR(FirstDarkRow(img), 75.6 + 5, 8);
+  EXPECT_EQ(mf.GetMetaFile(5), nullptr);
+}
+
+TEST_F(PrintTest, HeadersAndFootersOnEveryPrintedPage) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  Load(FiveSections());
+  std::vector<std::pair<int, int>> bands;  // header and footer heights seen
+  printing->OnPrintHeader = [&](TViewerPrinting*, ICanvas*, int, int w, int h, bool&) { bands.emplace_back(w, h); };
+  printing->OnPrintFooter = [&](TViewerPrinting*, ICanvas*, int, int w, int h, bool&) { bands.emplace_back(w, h); };
+  std::vector<bool> lastPages;
+  printing->OnPrintHTMLHeader = [&](TViewerPrinting*, TDocViewer* hf, int page, bool, int&, int&, bool&) {
+    hf->LoadFromString(u"<p>Running head " + Num(page) + u"</p>");
+  };
+  printing->OnPrintHTMLFooter = [&](TViewerPrinting*, TDocViewer* hf, int page, bool last, int& xl, int&, bool&) {
+    lastPages.push_back(last);
+    xl += 200;
+    hf->LoadFromString(u"<p>Page " + Num(page) + u" of five</p>");
+  };
+  printing->Print(2, 4);
+  const QString pdf = Path("system.pdf");
+  ASSERT_EQ(Pages(pdf), 3);
+  for (int p = 1; p <= 3; ++p) {
+    QStringList lines;
+    for (const QString& line : Text(pdf, p).split('\n'))
+      if (!line.trimmed().isEmpty()) lines << line;
+    ASSERT_GE(lines.size(), 3) << p;
+    EXPECT_TRUE(lines.first().contains(QString("Running head %1").arg(p + 1))) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines[1].contains(QString("Section %1 begins").arg(p + 1))) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.last().contains(QString("Page %1 of five").arg(p + 1))) << lines.join('|').toStdString();
+  }
+  // W is the page width, H the band: the top margin above, the bottom margin below (logical units).
+  ASSERT_EQ(bands.size(), 6u);
+  EXPECT_EQ(bands[0], std::make_pair(793, 75));
+  EXPECT_EQ(bands[1].first, 793);
+  EXPECT_NEAR(bands[1].second, 75, 1);
+  EXPECT_EQ(lastPages, (std::vector<bool>{false, false, false}));
+  // The footer was moved right by 200 units: on the page raster its text starts further in than the body's.
+  const QImage page = Raster(pdf, 1);
+  const QImage bottom = page.copy(0, 1123 - 75, 794, 75);
+  EXPECT_NEAR(FirstDarkColumn(bottom), 75.6 + 200 + 10, 3);
+}
+
+TEST_F(PrintTest, PicturesRefuseHeightsAbove4000) {
+  Load(FiveSections());
+  EXPECT_EQ(ErrorOf([&] { printing->MakeBitmap(0, 600, 600, 4001); }), "Vertical Height exceeds 4000");
+  EXPECT_EQ(ErrorOf([&] { printing->MakeMetaFile(0, 600, 600, 4001); }), "Vertical Height exceeds 4000");
+  EXPECT_THROW(printing->MakeBitmap(0, 600, 600, 4001), EExcessiveSizeError);
+  const auto bitmap = printing->MakeBitmap(0, 600, 600, 4000);
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->height(), 4000);
+  EXPECT_EQ(bitmap->depth(), 24);
+  EXPECT_GE(FirstDarkRow(*bitmap), 0);  // the text is there
+  const auto picture = printing->MakeMetaFile(0, 600, 600, 4000);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->boundingRect(), QRect(0, 0, 600, 4000));
+  QImage replay(600, 400, QImage::Format_RGB32);
+  replay.fill(Qt::white);
+  {
+    QPainter p(&replay);
+    p.drawPicture(0, 0, *picture);
+  }
+  EXPECT_EQ(FirstDarkRow(replay), FirstDarkRow(bitmap->copy(0, 0, 600, 400)));
+  Load(u"");
+  EXPECT_EQ(printing->MakeBitmap(0, 600, 600, 400), nullptr);
+  EXPECT_EQ(printing->MakeMetaFile(0, 600, 600, 400), nullptr);
+  EXPECT_TRUE(printing->MakePagedMetaFiles(600, 400).empty());
+}
+
+TEST_F(PrintTest, PagedPicturesReportTheirLinksPages) {
+  Load(FiveSections());
+  std::vector<std::pair<int, std::u16string>> links;
+  printing->OnLinkDrawn = [&](TViewerPrinting*, int page, const std::u16string& url, const std::u16string&,
+                              const ThtRect& r) {
+    links.emplace_back(page, url);
+    EXPECT_GT(r.Right, r.Left);
+    EXPECT_GE(r.Top, 0);
+    EXPECT_LE(r.Bottom, 400);
+  };
+  const auto pages = printing->MakePagedMetaFiles(600, 400);
+  ASSERT_EQ(pages.size(), 5u);
+  EXPECT_EQ(links, (std::vector<std::pair<int, std::u16string>>{{0, u"link1.htm"}, {2, u"link3.htm"}}));
+  for (const auto& p : pages) EXPECT_EQ(p->boundingRect(), QRect(0, 0, 600, 400));
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview::test

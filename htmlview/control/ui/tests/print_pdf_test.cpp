@@ -1,0 +1,321 @@
+// Printing a document to PDF and reading it back with poppler: which rows landed on which page, the page size,
+// where the text starts, borders on every page.
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include "htmlview/control/ui/tests/print_test_support.h"
+
+namespace tidewell::htmlview::test {
+namespace {
+
+std::u16string Num(int i) { return U16(std::to_string(i)); }
+
+// A table with a head row and `rows` body rows "Row <i> cell" with cell borders.
+std::u16string LongTable(int rows) {
+  std::u16string s = u"<!DOCTYPE HTML><html><body><table border=1 cellspacing=0 cellpadding=2>"
+                     u"<thead><tr><th>Head Alpha</th><th>Head Beta</th></tr></thead><tbody>";
+  for (int i = 0; i < rows; ++i) s += u"<tr><td>Row " + Num(i) + u" cell</td><td>value " + Num(i) + u"</td></tr>";
+  return s + u"</tbody></table></body></html>";
+}
+
+// Five sections, each starting a page of its own.
+std::u16string FiveSections() {
+  std::u16string s = u"<!DOCTYPE HTML><html><body>";
+  for (int i = 1; i <= 5; ++i) {
+    s += i == 1 ? u"<div>" : u"<div style=\"page-break-before: always\">";
+    s += u"Section " + Num(i) + u" begins</div>";
+  }
+  return s + u"</body></html>";
+}
+
+TEST_F(PrintTest, TheTestPrinterIsA4At600DpiWithoutOffsets) {
+  const TPrinterCaps c = PrinterCapsOf(*system);
+  EXPECT_EQ(c.PixelsPerInchX, 600);
+  EXPECT_EQ(c.PixelsPerInchY, 600);
+  // Qt's A4 is 595 x 842 points.
+  EXPECT_EQ(c.PaperWidth, 4958);
+  EXPECT_EQ(c.PaperHeight, 7017);
+  EXPECT_EQ(c.PageWidth, c.PaperWidth);
+  EXPECT_EQ(c.PageHeight, c.PaperHeight);
+  EXPECT_EQ(c.OffsetX, 0);
+  EXPECT_EQ(c.OffsetY, 0);
+}
+
+TEST_F(PrintTest, ALongTableRepeatsItsHeadOnEveryPageAndSplitsNoRow) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  Load(LongTable(150));
+  printing->Print();
+  const QString pdf = Path("system.pdf");
+  const int pages = Pages(pdf);
+  ASSERT_GE(pages, 3);
+  EXPECT_EQ(PageSize(pdf), "595 x 842 pts (A4)");
+  int next = 0;
+  for (int p = 1; p <= pages; ++p) {
+    const QString text = Text(pdf, p);
+    EXPECT_EQ(text.count("Head Alpha"), 1) << "page " << p;
+    // Every row once, in order, on exactly one page.
+    const QRegularExpression row("Row (\\d+) cell");
+    for (auto it = row.globalMatch(text); it.hasNext();) {
+      const int n = it.next().captured(1).toInt();
+      EXPECT_EQ(n, next) << "page " << p;
+      next = n + 1;
+    }
+  }
+  EXPECT_EQ(next, 150);
+}
+
+TEST_F(PrintTest, FromPage3PrintsPages3To5Only) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  Load(FiveSections());
+  EXPECT_EQ(printing->NumPrinterPages(), 5);
+  std::vector<int> headers;
+  printing->OnPrintHeader = [&](TViewerPrinting*, ICanvas* canvas, int page, int, int, bool&) {
+    headers.push_back(page);
+    CanvasFont f;
+    f.PixelHeight = 12;
+    f.Name = "DejaVu Sans";
+    f.Color = clBlack;
+    canvas->SetFont(f);
+    canvas->TextOut(80, 20, "Header of page " + std::to_string(page));
+  };
+  printing->Print(3, INT_MAX);
+  const QString pdf = Path("system.pdf");
+  ASSERT_EQ(Pages(pdf), 3);
+  for (int p = 1; p <= 3; ++p) {
+    const QString text = Text(pdf, p);
+    EXPECT_TRUE(text.contains(QString("Section %1 begins").arg(p + 2))) << text.toStdString();
+    EXPECT_EQ(text.count("Section"), 1) << text.toStdString();
+    // The header of each sheet is its own page's, and no skipped page's header lands on it.
+    EXPECT_TRUE(text.contains(QString("Header of page %1").arg(p + 2))) << text.toStdString();
+    EXPECT_EQ(text.count("Header of page"), 1) << text.toStdString();
+  }
+  EXPECT_EQ(headers, (std::vector<int>{3, 4, 5}));
+}
+
+TEST_F(PrintTest, ASinglePrintWhoseRangeLiesPastTheEndIsCancelled) {
+  Load(FiveSections());
+  QFile::remove(Path("system.pdf"));
+  TvwPrinter prn;
+  const int last = printing->Print(&prn, 7, INT_MAX, ppSinglePrint);
+  EXPECT_EQ(last, 5);
+  EXPECT_FALSE(prn.Printing());
+  EXPECT_FALSE(prn.Aborted());
+  EXPECT_FALSE(QFile::exists(Path("system.pdf")));
+}
+
+TEST_F(PrintTest, TheFirstTextStartsAtTheLeftMargin) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  viewer->SetMarginWidth(0);
+  viewer->SetMarginHeight(0);
+  Load(u"<!DOCTYPE HTML><html><body style=\"margin:0\"><div style=\"font-size:40px\">IIII first text</div>"
+       u"</body></html>");
+  printing->Print();
+  const QImage page = Raster(Path("system.pdf"), 1);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(page.width(), 794);
+  // 2 cm at 96 pixels per inch is 75.6 pixels.
+  const int left = FirstDarkColumn(page);
+  EXPECT_NEAR(left, 75.6, 1.0) << left;
+  EXPECT_GE(FirstDarkRow(page), 75);
+}
+
+TEST_F(PrintTest, CellBordersShowOnEveryPageOfAPrintedTable) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  Load(LongTable(90));
+  printing->Print();
+  const QString pdf = Path("system.pdf");
+  ASSERT_EQ(Pages(pdf), 3);
+  for (int p = 1; p <= 3; ++p) {
+    const QImage img = Raster(pdf, p);
+    ASSERT_FALSE(img.isNull());
+    // The table's left border (grey): a column at the margin plus the body's margin of 10, running down the
+    // table's part of the page without a gap, closed at its foot by the bottom border of the page's last row
+    // (the cells' inset borders are light: any ink counts).
+    const int x = FirstDarkColumn(img, 200);
+    EXPECT_NEAR(x, 75.6 + 10, 1.5) << "page " << p;
+    int dark = 0, first = -1, lastDark = -1;
+    for (int y = 0; y < img.height(); ++y)
+      if (qGray(img.pixel(x, y)) < 250) {
+        ++dark;
+        if (first < 0) first = y;
+        lastDark = y;
+      }
+    EXPECT_GT(dark, p < 3 ? 900 : 300) << "page " << p;
+    EXPECT_EQ(dark, lastDark - first + 1) << "page " << p << ": the border has gaps";
+    int bottomRun = 0;
+    for (int xx = x; xx < x + 100; ++xx)
+      if (qGray(img.pixel(xx, lastDark)) < 250) ++bottomRun;
+    EXPECT_EQ(bottomRun, 100) << "page " << p;
+  }
+}
+
+TEST_F(PrintTest, AnEmptyDocumentPrintsNothing) {
+  Load(u"");
+  TMetaFilePrinter mf;
+  EXPECT_EQ(printing->Print(&mf, 1, INT_MAX, ppPreview), 0);
+  EXPECT_EQ(printing->NumPrinterPages(), 0);
+  EXPECT_FALSE(mf.Printing());
+}
+
+TEST_F(PrintTest, AWideDocumentTakesSheetsSideBySideUpToTheLimit) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  Load(u"<!DOCTYPE HTML><html><body><table width=1280 border=1><tr><td>Left part</td>"
+       u"<td align=right>Right part</td></tr></table></body></html>");
+  double ratio = 0;
+  // Sheets are counted: one page two sheets wide.
+  EXPECT_EQ(printing->NumPrinterPages(ratio), 2);
+  EXPECT_GT(ratio, 1.0);
+  printing->Print();
+  EXPECT_EQ(Pages(Path("system.pdf")), 2);
+  EXPECT_TRUE(Text(Path("system.pdf"), 1).contains("Left part"));
+  EXPECT_TRUE(Text(Path("system.pdf"), 2).contains("Right part"));
+  viewer->SetPrintMaxHPages(1);
+  printing->Print();
+  EXPECT_EQ(Pages(Path("system.pdf")), 1);
+  EXPECT_FALSE(Text(Path("system.pdf"), 1).contains("Right part"));
+}
+
+TEST_F(PrintTest, AHeaderThatLowersTheTopMarginMovesTheBodyFromTheNextPage) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  Load(FiveSections());
+  for (const bool throws : {false, true}) {
+    printing->OnPrintHeader = [&](TViewerPrinting*, ICanvas*, int page, int, int, bool&) {
+      if (page == 1) viewer->SetPrintMarginTop(4.0);
+      if (throws && page == 2) throw std::runtime_error("header failed");
+    };
+    if (throws) {
+      EXPECT_THROW(printing->Print(), std::runtime_error);
+      EXPECT_EQ(viewer->PrintMarginTop(), 2.0);
+      continue;
+    }
+    printing->Print();
+    EXPECT_EQ(viewer->PrintMarginTop(), 2.0);
+    const QImage first = Raster(Path("system.pdf"), 1), second = Raster(Path("system.pdf"), 2);
+    // 2 cm is 75.6 pixels, 4 cm 151.2.
+    EXPECT_NEAR(FirstDarkRow(first), 76 + 8, 8);
+    EXPECT_NEAR(FirstDarkRow(second), 151 + 8, 8);
+  }
+}
+
+TEST_F(PrintTest, OnPrintingCanCancel) {
+  Load(FiveSections());
+  QFile::remove(Path("system.pdf"));
+  bool printed = false;
+  printing->OnPrinting = [](TViewerPrinting*, bool& stop) { stop = true; };
+  printing->OnPrinted = [&](TViewerPrinting*) { printed = true; };
+  printing->Print();
+  EXPECT_FALSE(printed);
+  EXPECT_FALSE(QFile::exists(Path("system.pdf")));
+  printing->OnPrinting = nullptr;
+  printing->Print();
+  EXPECT_TRUE(printed);
+  EXPECT_TRUE(QFile::exists(Path("system.pdf")));
+}
+
+TEST_F(PrintTest, PagesAddedToAGivenPrintersJobAndSeveralDocumentsInOne) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  auto target = PdfPrinter(Path("job.pdf"));
+  TvwPrinter prn(target.get());
+  Load(FiveSections());
+  printing->Print(1, 2, &prn);
+  EXPECT_TRUE(prn.Printing());  // the caller's job stays open
+  Load(LongTable(10));
+  printing->Print(1, INT_MAX, &prn);
+  prn.EndDoc();
+  ASSERT_EQ(Pages(Path("job.pdf")), 3);
+  EXPECT_TRUE(Text(Path("job.pdf"), 2).contains("Section 2"));
+  EXPECT_TRUE(Text(Path("job.pdf"), 3).contains("Row 9 cell"));
+
+  // OpenPrint keeps one page printer across documents.
+  printing->OpenPrint();
+  Load(FiveSections());
+  printing->Print();
+  Load(LongTable(10));
+  printing->Print();
+  auto* job = dynamic_cast<TMetaFilePrinter*>(printing->OpenPrinter());
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->PageNumber(), 6);
+  printing->ClosePrint();
+  EXPECT_EQ(printing->OpenPrinter(), nullptr);
+  // AbortPrint drops the job.
+  printing->OpenPrint();
+  printing->Print();
+  EXPECT_TRUE(printing->OpenPrinter()->Printing());
+  printing->AbortPrint();
+  EXPECT_EQ(printing->OpenPrinter(), nullptr);
+}
+
+// Dark pixels of a page raster.
+int Ink(const QImage& img) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 200) ++n;
+  return n;
+}
+
+TEST_F(PrintTest, PrintOnlyRulesNeverApplyAndFormControlsPrintAsPictures) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  const std::u16string head = u"<!DOCTYPE HTML><html><head><style>@media print { .screen { display: none } }"
+                              u"</style></head><body><p class=screen>Screen paragraph</p>";
+  Load(head + u"</body></html>");
+  printing->Print();
+  EXPECT_TRUE(Text(Path("system.pdf"), 1).contains("Screen paragraph"));
+  const int plain = Ink(Raster(Path("system.pdf"), 1));
+  Load(head + u"<form><input type=text size=30 value=\"typed\"><input type=checkbox checked></form></body></html>");
+  printing->Print();
+  EXPECT_TRUE(Text(Path("system.pdf"), 1).contains("Screen paragraph"));
+  // The controls' pictures add their frames and the check mark.
+  EXPECT_GT(Ink(Raster(Path("system.pdf"), 1)), plain + 200);
+}
+
+TEST_F(PrintTest, FootRowsCloseEveryPageTheTableCrosses) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  std::u16string html = LongTable(120);
+  html.replace(html.find(u"<tbody>"), 7, u"<tfoot><tr><td>Foot total</td><td>sum</td></tr></tfoot><tbody>");
+  Load(html);
+  printing->Print();
+  const QString pdf = Path("system.pdf");
+  const int pages = Pages(pdf);
+  ASSERT_GE(pages, 3);
+  int next = 0;
+  for (int p = 1; p <= pages; ++p) {
+    QStringList lines;
+    for (const QString& line : Text(pdf, p).split('\n'))
+      if (!line.trimmed().isEmpty()) lines << line;
+    ASSERT_GE(lines.size(), 3);
+    // Head first, the foot last (below the page's last body row), each once.
+    EXPECT_TRUE(lines.first().contains("Head Alpha")) << p;
+    EXPECT_TRUE(lines.last().contains("Foot total")) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.filter("Foot total").size(), 1) << p;
+    const QRegularExpression row("Row (\\d+) cell");
+    for (const QString& line : lines)
+      if (const auto m = row.match(line); m.hasMatch()) {
+        EXPECT_EQ(m.captured(1).toInt(), next++) << p;
+      }
+  }
+  EXPECT_EQ(next, 120);
+}
+
+TEST_F(PrintTest, KeepTogetherAndBreakAfterMoveTheCut) {
+  if (!HavePoppler()) TW_PEER_MISSING() << "poppler-utils";
+  // Filler lines up to near the page's end, then a block of eight lines that must stay whole.
+  std::u16string s = u"<!DOCTYPE HTML><html><body>";
+  for (int i = 0; i < 46; ++i) s += u"<div>Filler " + Num(i) + u"</div>";
+  s += u"<div style=\"page-break-inside: avoid\">";
+  for (int i = 0; i < 8; ++i) s += u"Kept line " + Num(i) + u"<br>";
+  s += u"</div><div style=\"page-break-after: always\">Before the break</div><div>After the break</div>";
+  Load(s + u"</body></html>");
+  printing->Print();
+  const QString pdf = Path("system.pdf");
+  ASSERT_EQ(Pages(pdf), 3);
+  EXPECT_TRUE(Text(pdf, 1).contains("Filler 45"));
+  EXPECT_EQ(Text(pdf, 1).count("Kept line"), 0);
+  EXPECT_EQ(Text(pdf, 2).count("Kept line"), 8);
+  EXPECT_TRUE(Text(pdf, 2).contains("Before the break"));
+  EXPECT_TRUE(Text(pdf, 3).contains("After the break"));
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview::test

@@ -1,0 +1,247 @@
+#include "htmlview/control/ui/vw_printer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <cmath>
+
+namespace tidewell::htmlview {
+
+namespace {
+
+TSystemPrinterSource& Source() {
+  static TSystemPrinterSource source;
+  return source;
+}
+
+int Px(double v) { return static_cast<int>(std::lround(v)); }
+
+}  // namespace
+
+void SetSystemPrinterSource(TSystemPrinterSource source) { Source() = std::move(source); }
+
+QPrinter* SystemPrinter() {
+  if (Source()) return Source()();
+  // The default printer, made once at high resolution; none while the system has no printer.
+  static std::unique_ptr<QPrinter> printer;
+  if (!printer) {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) return nullptr;
+    printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+  }
+  return printer.get();
+}
+
+TPrinterCaps PrinterCapsOf(QPrinter& printer) {
+  TPrinterCaps c;
+  c.PixelsPerInchX = printer.logicalDpiX();
+  c.PixelsPerInchY = printer.logicalDpiY();
+  const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+  const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+  c.PaperWidth = Px(paper.width());
+  c.PaperHeight = Px(paper.height());
+  c.PageWidth = Px(page.width());
+  c.PageHeight = Px(page.height());
+  c.OffsetX = Px(page.left() - paper.left());
+  c.OffsetY = Px(page.top() - paper.top());
+  return c;
+}
+
+QPainter* CanvasPainter(ICanvas* canvas) {
+  auto* qc = dynamic_cast<QPainterCanvas*>(canvas);
+  return qc ? qc->Painter() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Pages as pictures
+
+namespace {
+
+int ScreenPixelsPerInch() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? Px(screen->logicalDotsPerInch()) : 96;
+}
+
+}  // namespace
+
+TMetaFilePrinter::TMetaFilePrinter() : ThtPagePrinter(ScreenPixelsPerInch()) {}
+
+const QPicture* TMetaFilePrinter::GetMetaFile(int i) const {
+  auto* page = dynamic_cast<TMetaFilePage*>(GetPage(i));
+  return page ? &page->Picture : nullptr;
+}
+
+std::optional<TPrinterCaps> TMetaFilePrinter::MeasurePrinter() {
+  QPrinter* printer = SystemPrinter();
+  if (!printer) return std::nullopt;
+  return PrinterCapsOf(*printer);
+}
+
+std::pair<std::unique_ptr<ThtPrintPage>, std::unique_ptr<ICanvas>> TMetaFilePrinter::CreatePage() {
+  auto page = std::make_unique<TMetaFilePage>();
+  // The canvas owns its painter: freeing it ends the recording.
+  auto canvas = std::make_unique<QPainterCanvas>(&page->Picture);
+  return {std::move(page), std::move(canvas)};
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The spooler printer
+
+void TPrinterCanvas::Changing() { vwPrinter->CheckPrinting(true); }
+void TPrinterCanvas::TextOut(int x, int y, const std::string& utf8) {
+  Changing();
+  QPainterCanvas::TextOut(x, y, utf8);
+}
+void TPrinterCanvas::FillRect(const CanvasRect& r) {
+  Changing();
+  QPainterCanvas::FillRect(r);
+}
+void TPrinterCanvas::FrameRect(const CanvasRect& r) {
+  Changing();
+  QPainterCanvas::FrameRect(r);
+}
+void TPrinterCanvas::Rectangle(const CanvasRect& r) {
+  Changing();
+  QPainterCanvas::Rectangle(r);
+}
+void TPrinterCanvas::Ellipse(const CanvasRect& r) {
+  Changing();
+  QPainterCanvas::Ellipse(r);
+}
+void TPrinterCanvas::LineTo(int x, int y) {
+  Changing();
+  QPainterCanvas::LineTo(x, y);
+}
+int TPrinterCanvas::ExtTextOut(int x, int y, const CanvasRect* clip, std::u16string_view text, const int* advances) {
+  Changing();
+  return QPainterCanvas::ExtTextOut(x, y, clip, text, advances);
+}
+void TPrinterCanvas::Polygon(const CanvasPoint* points, int count) {
+  Changing();
+  QPainterCanvas::Polygon(points, count);
+}
+void TPrinterCanvas::Polyline(const CanvasPoint* points, int count, bool closed) {
+  Changing();
+  QPainterCanvas::Polyline(points, count, closed);
+}
+void TPrinterCanvas::DrawBitmap(const CanvasRect& dest, const CanvasBitmap& bitmap, const CanvasRect& src) {
+  Changing();
+  QPainterCanvas::DrawBitmap(dest, bitmap, src);
+}
+
+TvwPrinter::TvwPrinter() = default;
+
+TvwPrinter::TvwPrinter(QPrinter* printer) : FGiven(printer) {}
+
+TvwPrinter::~TvwPrinter() {
+  try {
+    if (Printing()) EndDoc();
+    SetState(psNoHandle);
+  } catch (...) {
+  }
+  FCanvas.reset();
+}
+
+QPrinter* TvwPrinter::Target() const { return FGiven ? FGiven : SystemPrinter(); }
+
+QPrinter* TvwPrinter::Handle() {
+  SetState(psHandleIC);
+  return FDevice;
+}
+
+std::optional<TPrinterCaps> TvwPrinter::MeasurePrinter() {
+  QPrinter* p = FDevice ? FDevice : Target();
+  if (!p) return std::nullopt;
+  return PrinterCapsOf(*p);
+}
+
+void TvwPrinter::SetState(TvwPrinterState value) {
+  if (value == FState) return;
+  switch (value) {
+    case psNoHandle:
+      CheckPrinting(false);
+      if (FPainter.isActive()) FPainter.end();
+      FDevice = nullptr;
+      break;
+    case psHandleIC:
+      // A painter on the printer serves as well as the printer itself.
+      if (FState == psHandleDC) return;
+      FDevice = Target();
+      if (!FDevice) throw EPrinter(SPrinterNotAvailable);
+      break;
+    case psHandleDC:
+      if (FPainter.isActive()) FPainter.end();
+      FDevice = Target();
+      if (!FDevice) throw EPrinter(SPrinterNotAvailable);
+      if (!FDevice->isValid() || !FPainter.begin(FDevice)) {
+        FDevice = nullptr;
+        FState = psNoHandle;
+        throw EPrinter(SPrinterNotValid);
+      }
+      break;
+  }
+  FState = value;
+}
+
+ICanvas* TvwPrinter::Canvas() {
+  if (!FCanvas) FCanvas = std::make_unique<TPrinterCanvas>(this, &FPainter);
+  return FCanvas.get();
+}
+
+void TvwPrinter::BeginDoc() {
+  CheckPrinting(false);
+  QPrinter* target = Target();
+  if (!target) throw EPrinter(SPrinterNotAvailable);
+  // The painter starts the job, so the job's name goes first.
+  target->setDocName(QString::fromStdU16String(Title()));
+  SetState(psHandleDC);
+  GetPrinterCaps();
+  FAborted = false;
+  FPageNumber = 1;
+  PrinterMap().Put(FDevice, this);
+  FPrinting = true;
+}
+
+void TvwPrinter::NewPage() {
+  CheckPrinting(true);
+  if (!AbortProc(FDevice)) {
+    // The job was cancelled while the events ran.
+    if (Printing()) Abort();
+    return;
+  }
+  FDevice->newPage();
+  ++FPageNumber;
+}
+
+void TvwPrinter::EndDoc() {
+  CheckPrinting(true);
+  PrinterMap().Remove(FDevice);
+  // The painter ends the job: after an abort there is nothing left to end.
+  if (!Aborted() && FPainter.isActive()) FPainter.end();
+  FState = psHandleIC;
+  FPrinting = false;
+  FAborted = false;
+  FPageNumber = 0;
+}
+
+void TvwPrinter::Abort() {
+  CheckPrinting(true);
+  QPrinter* device = FDevice;
+  const bool cancelled = device->abort();
+  if (FPainter.isActive()) FPainter.end();
+  // A file printer that cannot cancel has written a whole file by now: an aborted job leaves no document.
+  if (!cancelled && !device->outputFileName().isEmpty()) QFile::remove(device->outputFileName());
+  FAborted = true;
+  EndDoc();
+}
+
+bool TvwPrinter::AbortProc(const void* key) {
+  QCoreApplication::processEvents();
+  ThtPrinter* printer = PrinterMap().Get(key);
+  return printer && !printer->Aborted();
+}
+
+}  // namespace tidewell::htmlview

@@ -1,0 +1,112 @@
+#pragma once
+
+// The printers of the viewer's printing, over Qt: TMetaFilePrinter keeps every page as a QPicture recorded in
+// the printer's device pixels (preview, page counting, pictures for a host); TvwPrinter sends pages through a
+// QPrinter (a CUPS printer, or a PDF file when the QPrinter is set up for one).
+//
+// "The system printer" is QPrinterInfo::defaultPrinter() unless a host (or a test) installs a source of its
+// own with SetSystemPrinterSource. A printer's geometry comes from QPrinter's device metrics: device pixels
+// from the printable area's corner, as the page's painter sees them.
+
+#include <QPicture>
+#include <QPainter>
+#include <functional>
+#include <memory>
+
+#include "htmlview/printing/ht_printer.h"
+#include "platform/ui/painter_canvas.h"
+
+class QPrinter;
+
+namespace tidewell::htmlview {
+
+// Where the system printer comes from; an empty function brings back the default.
+using TSystemPrinterSource = std::function<QPrinter*()>;
+void SetSystemPrinterSource(TSystemPrinterSource source);
+// The system printer, or none when the system knows no printer.
+QPrinter* SystemPrinter();
+// What a QPrinter says about its paper (its layout's page size at its resolution).
+TPrinterCaps PrinterCapsOf(QPrinter& printer);
+
+// The painter behind a printer's canvas, where the mapping and the device clip are set.
+QPainter* CanvasPainter(ICanvas* canvas);
+
+class TMetaFilePage : public ThtPrintPage {
+ public:
+  QPicture Picture;
+};
+
+class TMetaFilePrinter : public ThtPagePrinter {
+ public:
+  TMetaFilePrinter();
+  const char* ClassName() const override { return "TMetaFilePrinter"; }
+  // Page i (from 0), or none.
+  const QPicture* GetMetaFile(int i) const;
+
+ protected:
+  std::optional<TPrinterCaps> MeasurePrinter() override;
+  std::pair<std::unique_ptr<ThtPrintPage>, std::unique_ptr<ICanvas>> CreatePage() override;
+};
+
+enum TvwPrinterState { psNoHandle, psHandleIC, psHandleDC };
+
+// The canvas of a spooler printer: every drawing operation checks first that a document is open.
+class TPrinterCanvas : public QPainterCanvas {
+ public:
+  TPrinterCanvas(class TvwPrinter* printer, QPainter* painter) : QPainterCanvas(painter), vwPrinter(printer) {}
+  void TextOut(int x, int y, const std::string& utf8) override;
+  void FillRect(const CanvasRect& r) override;
+  void FrameRect(const CanvasRect& r) override;
+  void Rectangle(const CanvasRect& r) override;
+  void Ellipse(const CanvasRect& r) override;
+  void LineTo(int x, int y) override;
+  int ExtTextOut(int x, int y, const CanvasRect* clip, std::u16string_view text, const int* advances) override;
+  void Polygon(const CanvasPoint* points, int count) override;
+  void Polyline(const CanvasPoint* points, int count, bool closed) override;
+  void DrawBitmap(const CanvasRect& dest, const CanvasBitmap& bitmap, const CanvasRect& src) override;
+
+  TvwPrinter* vwPrinter;
+
+ private:
+  void Changing();
+};
+
+class TvwPrinter : public ThtPrinter {
+ public:
+  // On the system printer.
+  TvwPrinter();
+  // On a given printer (the caller's; it must outlive this object).
+  explicit TvwPrinter(QPrinter* printer);
+  ~TvwPrinter() override;
+  const char* ClassName() const override { return "TvwPrinter"; }
+
+  ICanvas* Canvas() override;
+  int PageNumber() const override { return FPageNumber; }
+  void BeginDoc() override;
+  void NewPage() override;
+  void EndDoc() override;
+  void Abort() override;
+  // The printer pages go to (the system printer's when none was given); raises "Printer not available".
+  QPrinter* Handle();
+  TvwPrinterState State() const { return FState; }
+
+  // Called between pages: processes the application's pending events (so a cancel can reach Abort), then
+  // answers whether the job of `key` goes on: only while a printer that has not been aborted prints on it.
+  static bool AbortProc(const void* key);
+
+ protected:
+  std::optional<TPrinterCaps> MeasurePrinter() override;
+
+ private:
+  void SetState(TvwPrinterState value);
+  QPrinter* Target() const;
+
+  QPrinter* FGiven = nullptr;
+  QPrinter* FDevice = nullptr;  // the printer of the open (or last) document
+  QPainter FPainter;
+  std::unique_ptr<TPrinterCanvas> FCanvas;
+  int FPageNumber = 0;
+  TvwPrinterState FState = psNoHandle;
+};
+
+}  // namespace tidewell::htmlview
