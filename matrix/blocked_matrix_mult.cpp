@@ -157,7 +157,8 @@ void RunBlocks(const TBlockedJob& job, double* blocks, int b, TMatrixMultDestOpe
 bool PlainPartial(const TBlockedJob& job, double* blocks, int b, int by, int bx, int bk, int h, int w, int k) {
   const std::ptrdiff_t blockElems = static_cast<std::ptrdiff_t>(b) * b;
   double* part = blocks + blockElems;
-  double* tmp = blocks + 2 * blockElems;
+  // Block 3: block 2 may hold a prepared operand block of the vector variants (see RunVectorInDest).
+  double* tmp = blocks + 3 * blockElems;
   const TLineWidth bl = 8 * TLineWidth{b};
   switch (job.product) {
     case TProduct::Normal:
@@ -222,6 +223,70 @@ bool VectorPartial(const TBlockedJob& job, double* blocks, int b, int by, int bx
   return true;
 }
 
+// The vector variants when dest receives the product itself (doNone): dest is its own accumulator, adding up the
+// partial products block by block as RunBlocks adds them in its work block (the first onto zeros, the others in
+// inner-block order, so every element takes the same additions). That frees the loop order: column block, inner
+// block, row block, so each block of mt2 is brought into row form once and serves every row block of mt1
+// instead of being transposed again for each.
+void RunVectorInDest(const TBlockedJob& job, double* blocks, int b) {
+  const std::ptrdiff_t blockElems = static_cast<std::ptrdiff_t>(b) * b;
+  double* zero = blocks;
+  double* part = blocks + blockElems;
+  double* opB = blocks + 2 * blockElems;
+  double* opA = blocks + 3 * blockElems;
+  const TLineWidth bl = 8 * TLineWidth{b};
+  KernelZeroMemory(zero, 8 * blockElems);
+  for (int bx = 0; bx < job.cols; bx += b) {
+    const int w = std::min(b, job.cols - bx);
+    for (int bk = 0; bk < job.inner; bk += b) {
+      const int k = std::min(b, job.inner - bk);
+      // The rows of the mt2 block in the form mt1 * transpose(mt2) wants them.
+      const double* rowsB = nullptr;
+      TLineWidth lb = bl;
+      if (w >= 4) {
+        if (job.product == TProduct::T2) {
+          rowsB = Block(job.mt2, job.LineWidth2, bx, bk);
+          lb = job.LineWidth2;
+        } else {
+          KernelTranspose(opB, bl, Block(job.mt2, job.LineWidth2, bk, bx), job.LineWidth2, w, k);
+          rowsB = opB;
+        }
+      }
+      for (int by = 0; by < job.rows; by += b) {
+        const int h = std::min(b, job.rows - by);
+        const bool vector = rowsB != nullptr && h >= 4;
+        if (vector) {
+          const double* a;
+          TLineWidth la;
+          if (job.product == TProduct::T1) {
+            KernelTranspose(opA, bl, Block(job.mt1, job.LineWidth1, bk, by), job.LineWidth1, h, k);
+            a = opA;
+            la = bl;
+          } else {
+            a = Block(job.mt1, job.LineWidth1, by, bk);
+            la = job.LineWidth1;
+            if (Misaligned(a, 32) || la % 32 != 0) {
+              KernelCopy(opA, bl, a, la, k, h);
+              a = opA;
+              la = bl;
+            }
+          }
+          KernelMultT2(part, bl, a, rowsB, k, h, k, w, la, lb);
+        } else {
+          PlainPartial(job, blocks, b, by, bx, bk, h, w, k);
+        }
+        double* d = RowOf(job.dest, job.destLineWidth, by) + bx;
+        const double* sum = bk == 0 ? zero : d;
+        const TLineWidth ls = bk == 0 ? bl : job.destLineWidth;
+        if (vector)
+          KernelAdd(d, job.destLineWidth, sum, part, w, h, ls, bl);
+        else
+          plain::KernelAdd(d, job.destLineWidth, sum, part, w, h, ls, bl);
+      }
+    }
+  }
+}
+
 void RunPlain(TBlockedJob job, int width1, int height1, int width2, int height2, int BlockSize,
               TMatrixMultDestOperation op, double* mem) {
   if (!CheckBlocked(job, width1, height1, width2, height2)) return;
@@ -248,6 +313,10 @@ void RunVector(TBlockedJob job, int width1, int height1, int width2, int height2
     b = ClampOwnBlock(job, b);
   }
   TWorkArea area = AlignedWorkArea(mem, b);
+  if (op == TMatrixMultDestOperation::doNone) {
+    RunVectorInDest(job, area.blocks, b);
+    return;
+  }
   RunBlocks(job, area.blocks, b, op, true, [&](int by, int bx, int bk, int h, int w, int k) {
     return VectorPartial(job, area.blocks, b, by, bx, bk, h, w, k);
   });
