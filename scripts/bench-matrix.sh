@@ -39,8 +39,11 @@ echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 echo
 echo "== OpenBLAS as it chooses for this processor (context)"
 # Single-threaded figures: OpenBLAS starts no workers that could spin beside the kernels.
+# A filter among the extra arguments picks the main run's benchmarks; the context run stays OpenBLAS's product.
+context=()
+for arg in "${extra[@]}"; do [[ $arg == --benchmark_filter=* ]] || context+=("$arg"); done
 env -u OPENBLAS_CORETYPE OPENBLAS_NUM_THREADS=1 "$single" --benchmark_filter='BM_MultiplyOpenBLAS' "${medians[@]}" \
-  "${extra[@]}"
+  "${context[@]}"
 
 if has avx2 && has fma; then
   export OPENBLAS_CORETYPE=Haswell
