@@ -193,6 +193,37 @@ TEST(BlockedProducts, VectorVariantsAddTheBlockProductsBitForBit) {
   SelectKernelSet(klFMA, false);
 }
 
+// The four-lane levels add each block product in the transposed product itself (no block stored and read back);
+// what that adds is what their KernelMultT2 computes, onto zeros or onto what dest holds.
+TEST(BlockedProducts, FourLaneLevelsAddBlockProductsInTheirTransposedProduct) {
+  InitMatrixLibrary();
+  std::mt19937_64 rng(97);
+  const int rows = 7, inner = 130, cols = 9;
+  const TTestMatrix a = test::RandomMatrix(inner, rows, rng, 1), b = test::RandomMatrix(inner, cols, rng, 3);
+  const TTestMatrix base = test::RandomMatrix(cols, rows, rng, 2);
+  for (const TKernelLevel level : {klPlain, klSSE2, klAVX, klFMA}) {
+    if (!test::InstallLevel(level).available) continue;
+    const TMatrixMultT2AddFunc add = KernelMultT2AddBody();
+    ASSERT_EQ(add != nullptr, level >= klAVX) << int(level);
+    if (add == nullptr) continue;
+    TTestMatrix product(cols, rows);
+    KernelMultT2(product.Start(), product.LineWidth(), a.Start(), b.Start(), inner, rows, inner, cols, a.LineWidth(),
+                 b.LineWidth());
+    for (const bool ontoZero : {true, false}) {
+      TTestMatrix d = base;
+      add(d.Start(), d.LineWidth(), a.Start(), b.Start(), inner, rows, cols, a.LineWidth(), b.LineWidth(), ontoZero);
+      for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+          const double want = (ontoZero ? 0.0 : base(x, y)) + product(x, y);
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(d(x, y)), std::bit_cast<std::uint64_t>(want))
+              << "level " << int(level) << " onto zero " << ontoZero << " (" << x << ", " << y << ")";
+        }
+      EXPECT_TRUE(d.PaddingIntact());
+    }
+  }
+  SelectKernelSet(klFMA, false);
+}
+
 TEST(BlockedProducts, EmptyOperandsLeaveDestinationAlone) {
   std::vector<double> dest(16, 5.0), a(16, 1.0);
   for (const Variant& v : kVariants) {
