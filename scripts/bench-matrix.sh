@@ -34,7 +34,10 @@ fi
 flags=$(grep -m1 '^flags' /proc/cpuinfo || true)
 has() { [[ " $flags " == *" $1 "* ]]; }
 
-medians=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true)
+# The repetitions of all benchmarks run in random order, so a load that changes during the run (the machine may be
+# shared) weighs on our kernels and on OpenBLAS alike rather than on whichever runs last.
+medians=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true
+  --benchmark_enable_random_interleaving=true)
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 echo
 echo "== OpenBLAS as it chooses for this processor (context)"
