@@ -128,7 +128,8 @@ void Restore() {
 }
 
 // KernelMult at each level: slot 0 (the direct product) below 512, the blocked product (block size 128, its
-// partial products through KernelMultT2) from 512 on, whichever form slot 0 holds - so it never reaches the
+// partial products through KernelMultT2, at AVX and FMA through its adding form straight into the result) from
+// 512 on, whichever form slot 0 holds - so it never reaches the
 // Strassen form at those sizes, which BM_LevelSlot0Strassen calls directly (and which does 7 of 8 block
 // products per level of recursion: its GFLOP/s counts the 2 n^3 of the direct product it replaces).
 void BM_LevelMult(benchmark::State& state) {

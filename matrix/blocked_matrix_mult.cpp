@@ -86,18 +86,26 @@ TWorkArea PlainWorkArea(double* mem, int b) {
   return area;
 }
 
-TWorkArea AlignedWorkArea(double* mem, int b) {
+// A work area of four blocks of b x b, or of three and then extraDoubles (a strip of RunVectorInDest) when the
+// operation allocates it itself.
+TWorkArea AlignedWorkArea(double* mem, int b, std::int64_t extraDoubles = std::int64_t{-1}) {
   TWorkArea area;
   if (mem != nullptr) {
     area.blocks = mem;
     return area;
   }
+  const std::int64_t bytes =
+      extraDoubles < 0 ? BlockedMultMemSize(b) : BlockedMultMemSize(b) / 4 * 3 + 8 * extraDoubles;
   void* block = nullptr;
-  area.blocks = KernelAllocAligned(BlockedMultMemSize(b), block);
+  area.blocks = KernelAllocAligned(bytes, block);
   area.owned.reset(block);
   if (area.blocks == nullptr) throw std::bad_alloc();
   return area;
 }
+
+// The largest strip of mt2 in row form that RunVectorInDest keeps (2 MiB): it is read from the outer caches
+// once per row block of mt1, in the panels of the transposed product.
+constexpr std::int64_t kStripDoubles = std::int64_t{1} << 18;
 
 const double* Block(const double* m, TLineWidth lineWidth, int row, int col) {
   return RowOf(m, lineWidth, row) + col;
@@ -157,6 +165,7 @@ void RunBlocks(const TBlockedJob& job, double* blocks, int b, TMatrixMultDestOpe
 bool PlainPartial(const TBlockedJob& job, double* blocks, int b, int by, int bx, int bk, int h, int w, int k) {
   const std::ptrdiff_t blockElems = static_cast<std::ptrdiff_t>(b) * b;
   double* part = blocks + blockElems;
+  // Block 2: in RunVectorInDest the row block of mt1 that this block's product no longer needs.
   double* tmp = blocks + 2 * blockElems;
   const TLineWidth bl = 8 * TLineWidth{b};
   switch (job.product) {
@@ -222,6 +231,86 @@ bool VectorPartial(const TBlockedJob& job, double* blocks, int b, int by, int bx
   return true;
 }
 
+// The vector variants when dest receives the product itself (doNone): dest is its own accumulator, adding up the
+// partial products block by block as RunBlocks adds them in its work block (the first onto zeros, the others in
+// inner-block order, so every element takes the same additions). That frees the loop order: a strip of columns,
+// an inner block, a block of rows. The mt2 part of a strip and inner block is brought into row form once and
+// serves every row block of mt1, and where the level's transposed product can add into dest itself
+// (KernelMultT2AddBody) a row block of mt1 meets the whole strip in one call, so it is fetched from memory once
+// per strip rather than once per column block. stripCols is a multiple of b; opB holds stripCols rows of b.
+void RunVectorInDest(const TBlockedJob& job, double* blocks, int b, double* opB, int stripCols) {
+  const std::ptrdiff_t blockElems = static_cast<std::ptrdiff_t>(b) * b;
+  double* zero = blocks;
+  double* part = blocks + blockElems;
+  double* opA = blocks + 2 * blockElems;
+  const TLineWidth bl = 8 * TLineWidth{b};
+  KernelZeroMemory(zero, 8 * blockElems);
+  const TMatrixMultT2AddFunc addBody = KernelMultT2AddBody();
+  for (int bx0 = 0; bx0 < job.cols; bx0 += stripCols) {
+    const int sw = std::min(stripCols, job.cols - bx0);
+    // The strip's columns in column blocks of at least 4 (a narrower last block is a plain one, as in RunBlocks).
+    const int vectorCols = b < 4 ? 0 : sw % b != 0 && sw % b < 4 ? sw - sw % b : sw;
+    for (int bk = 0; bk < job.inner; bk += b) {
+      const int k = std::min(b, job.inner - bk);
+      // The rows of the strip's mt2 block in the form mt1 * transpose(mt2) wants them.
+      const double* rowsB = nullptr;
+      TLineWidth lb = bl;
+      if (vectorCols > 0) {
+        if (job.product == TProduct::T2) {
+          rowsB = Block(job.mt2, job.LineWidth2, bx0, bk);
+          lb = job.LineWidth2;
+        } else {
+          KernelTranspose(opB, bl, Block(job.mt2, job.LineWidth2, bk, bx0), job.LineWidth2, vectorCols, k);
+          rowsB = opB;
+        }
+      }
+      for (int by = 0; by < job.rows; by += b) {
+        const int h = std::min(b, job.rows - by);
+        double* dRow = RowOf(job.dest, job.destLineWidth, by);
+        const bool vector = rowsB != nullptr && h >= 4;
+        const double* a = nullptr;
+        TLineWidth la = 0;
+        if (vector) {
+          if (job.product == TProduct::T1) {
+            KernelTranspose(opA, bl, Block(job.mt1, job.LineWidth1, bk, by), job.LineWidth1, h, k);
+            a = opA;
+            la = bl;
+          } else {
+            a = Block(job.mt1, job.LineWidth1, by, bk);
+            la = job.LineWidth1;
+            if (Misaligned(a, 32) || la % 32 != 0) {
+              KernelCopy(opA, bl, a, la, k, h);
+              a = opA;
+              la = bl;
+            }
+          }
+        }
+        int bx = bx0;
+        if (vector && addBody != nullptr && k >= 3) {
+          addBody(dRow + bx0, job.destLineWidth, a, rowsB, k, h, vectorCols, la, lb, bk == 0);
+          bx += vectorCols;
+        }
+        // Otherwise each column block's product goes through part and is added.
+        for (; bx < bx0 + sw; bx += b) {
+          const int w = std::min(b, job.cols - bx);
+          const bool vectorBlock = vector && w >= 4;
+          if (vectorBlock)
+            KernelMultT2(part, bl, a, RowOf(rowsB, lb, bx - bx0), k, h, k, w, la, lb);
+          else
+            PlainPartial(job, blocks, b, by, bx, bk, h, w, k);
+          double* d = dRow + bx;
+          const double* sum = bk == 0 ? zero : d;
+          const TLineWidth ls = bk == 0 ? bl : job.destLineWidth;
+          if (vectorBlock)
+            KernelAdd(d, job.destLineWidth, sum, part, w, h, ls, bl);
+          else
+            plain::KernelAdd(d, job.destLineWidth, sum, part, w, h, ls, bl);
+        }
+      }
+    }
+  }
+}
+
 void RunPlain(TBlockedJob job, int width1, int height1, int width2, int height2, int BlockSize,
               TMatrixMultDestOperation op, double* mem) {
   if (!CheckBlocked(job, width1, height1, width2, height2)) return;
@@ -246,6 +335,18 @@ void RunVector(TBlockedJob job, int width1, int height1, int width2, int height2
   if (mem == nullptr) {
     if (b > width1) b = BlockSizePow2(job.product == TProduct::T1 ? height1 : width1, b);
     b = ClampOwnBlock(job, b);
+  }
+  if (op == TMatrixMultDestOperation::doNone) {
+    // A work area of its own also holds a strip of up to kStripDoubles of mt2 in row form; a caller's holds
+    // one block.
+    int stripCols = b;
+    if (mem == nullptr) {
+      const int blocksPerStrip = std::max(1, static_cast<int>(kStripDoubles / (std::int64_t{b} * b)));
+      stripCols = b * std::min(blocksPerStrip, (job.cols + b - 1) / b);
+    }
+    TWorkArea area = AlignedWorkArea(mem, b, std::int64_t{stripCols} * b);
+    RunVectorInDest(job, area.blocks, b, area.blocks + 3 * std::int64_t{b} * b, stripCols);
+    return;
   }
   TWorkArea area = AlignedWorkArea(mem, b);
   RunBlocks(job, area.blocks, b, op, true, [&](int by, int bx, int bk, int h, int w, int k) {

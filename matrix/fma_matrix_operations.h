@@ -14,6 +14,11 @@ namespace tidewell::fma {
 
 #include "matrix/vector_level_operations.inc"
 
+// dest += mt1 * transpose(mt2) (onto zeros when ontoZero) with the four-lane body of KernelMultT2, inner length
+// n >= 3, no checks: the blocked product adds its block products up with it (see KernelMultT2AddBody).
+void KernelMultT2AddTo(double* dest, TLineWidth destLineWidth, const double* mt1, const double* mt2, int n,
+                       int height1, int height2, TLineWidth LineWidth1, TLineWidth LineWidth2, bool ontoZero);
+
 // Convolution (slot 49): each output the filter's dot product with its input window.
 void KernelConvolve(double* dest, const double* A, const double* B, int count, int filterLen);
 

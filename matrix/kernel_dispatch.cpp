@@ -428,6 +428,15 @@ void KernelMultT2(double* dest, TLineWidth destLineWidth, const double* mt1, con
   gKernels.KernelMultT2(dest, destLineWidth, mt1, mt2, width1, height1, width2, height2, LineWidth1, LineWidth2);
 }
 
+TMatrixMultT2AddFunc KernelMultT2AddBody() {
+#ifdef TW_MATRIX_SSE2_LEVEL
+  // Matched on the installed slot, not on the level: a table with another transposed product gets none.
+  if (gKernels.KernelMultT2 == avx::KernelMultT2) return avx::KernelMultT2AddTo;
+  if (gKernels.KernelMultT2 == fma::KernelMultT2) return fma::KernelMultT2AddTo;
+#endif
+  return nullptr;
+}
+
 void KernelTriaMultT1UnitLower(double* dest, TLineWidth destLineWidth, const double* mt1, TLineWidth LineWidth1,
                                const double* mt2, TLineWidth LineWidth2, int width1, int height1, int width2,
                                int height2) {

@@ -64,6 +64,14 @@ void KernelMultT1Dyn(const double* mt1, const double* mt2, int width1, int heigh
                      TLineWidth LineWidth1, TLineWidth LineWidth2, std::vector<double>& dest);
 void KernelMultT2(double* dest, TLineWidth destLineWidth, const double* mt1, const double* mt2, int width1, int height1,
                   int width2, int height2, TLineWidth LineWidth1, TLineWidth LineWidth2);
+// The adding form of the installed KernelMultT2 for the blocked product: dest = (ontoZero ? 0 : dest) + mt1 *
+// transpose(mt2), each result computed as the installed KernelMultT2 computes it and then added; inner length
+// n >= 3, no checks. nullptr where the installed transposed product has no such form (then the blocked product
+// stores the block product and adds it with KernelAdd, which gives the same bits).
+using TMatrixMultT2AddFunc = void (*)(double* dest, TLineWidth destLineWidth, const double* mt1, const double* mt2,
+                                      int n, int height1, int height2, TLineWidth LineWidth1, TLineWidth LineWidth2,
+                                      bool ontoZero);
+TMatrixMultT2AddFunc KernelMultT2AddBody();
 void KernelTriaMultT1UnitLower(double* dest, TLineWidth destLineWidth, const double* mt1, TLineWidth LineWidth1,
                                const double* mt2, TLineWidth LineWidth2, int width1, int height1, int width2,
                                int height2);

@@ -34,13 +34,19 @@ fi
 flags=$(grep -m1 '^flags' /proc/cpuinfo || true)
 has() { [[ " $flags " == *" $1 "* ]]; }
 
-medians=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true)
+# The repetitions of all benchmarks run in random order, so a load that changes during the run (the machine may be
+# shared) weighs on our kernels and on OpenBLAS alike rather than on whichever runs last.
+medians=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true
+  --benchmark_enable_random_interleaving=true)
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 echo
 echo "== OpenBLAS as it chooses for this processor (context)"
 # Single-threaded figures: OpenBLAS starts no workers that could spin beside the kernels.
+# A filter among the extra arguments picks the main run's benchmarks; the context run stays OpenBLAS's product.
+context=()
+for arg in "${extra[@]}"; do [[ $arg == --benchmark_filter=* ]] || context+=("$arg"); done
 env -u OPENBLAS_CORETYPE OPENBLAS_NUM_THREADS=1 "$single" --benchmark_filter='BM_MultiplyOpenBLAS' "${medians[@]}" \
-  "${extra[@]}"
+  "${context[@]}"
 
 if has avx2 && has fma; then
   export OPENBLAS_CORETYPE=Haswell

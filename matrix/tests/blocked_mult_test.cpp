@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -12,6 +14,9 @@
 
 #include "matrix/kernel_dispatch.h"
 #include "matrix/matrix_errors.h"
+#include "matrix/matrix_library.h"
+#include "matrix/simple_matrix_operations.h"
+#include "matrix/tests/kernel_conformance.h"
 #include "matrix/tests/matrix_oracle.h"
 
 namespace tidewell {
@@ -86,6 +91,137 @@ TEST(BlockedProducts, AgreeWithReferenceBlasForEveryOperation) {
                 << v.name << " " << s.rows << "x" << s.inner << "x" << s.cols;
       }
     }
+}
+
+// A copy of m whose rows start on 32-byte boundaries (shift 0) or shift doubles after one, stride elements apart.
+struct TPlaced {
+  std::vector<double> storage;
+  double* start = nullptr;
+  TLineWidth lineWidth = 0;
+};
+TPlaced Place(const TTestMatrix& m, int stride, int shift) {
+  TPlaced p;
+  p.storage.assign(static_cast<std::size_t>(stride) * m.height + 4 + shift, 0.0);
+  double* base = p.storage.data();
+  while (reinterpret_cast<std::uintptr_t>(base) % 32 != 0) ++base;
+  p.start = base + shift;
+  p.lineWidth = 8 * TLineWidth{stride};
+  for (int y = 0; y < m.height; ++y)
+    for (int x = 0; x < m.width; ++x) p.start[static_cast<std::size_t>(y) * stride + x] = m(x, y);
+  return p;
+}
+
+// The blocked product's arithmetic, written out: for every block of the result, the products of its inner blocks
+// in the form mt1 * transpose(mt2) (the installed KernelMultT2 where the block is at least 4 x 4, the plain one
+// where it is narrower) added in inner-block order onto zeros.
+TTestMatrix BlockedModel(Form form, const Operands& o, int inner, int b) {
+  // rowsA(k, i): element k of row i of the first factor; rowsB(k, j): element k of column j of the second.
+  TTestMatrix rowsA(inner, o.rows), rowsB(inner, o.cols);
+  for (int k = 0; k < inner; ++k) {
+    for (int i = 0; i < o.rows; ++i) rowsA(k, i) = form == Form::T1 ? o.a(i, k) : o.a(k, i);
+    for (int j = 0; j < o.cols; ++j) rowsB(k, j) = form == Form::T2 ? o.b(k, j) : o.b(j, k);
+  }
+  TTestMatrix result(o.cols, o.rows);
+  for (int by = 0; by < o.rows; by += b)
+    for (int bx = 0; bx < o.cols; bx += b) {
+      const int h = std::min(b, o.rows - by), w = std::min(b, o.cols - bx);
+      std::vector<double> acc(static_cast<std::size_t>(h) * w, 0.0), part(acc.size());
+      for (int bk = 0; bk < inner; bk += b) {
+        const int k = std::min(b, inner - bk);
+        const auto t2 = w >= 4 && h >= 4 ? &KernelMultT2 : &plain::KernelMultT2;
+        t2(part.data(), 8 * TLineWidth{w}, &rowsA(bk, by), &rowsB(bk, bx), k, h, k, w, rowsA.LineWidth(),
+           rowsB.LineWidth());
+        for (std::size_t e = 0; e < acc.size(); ++e) acc[e] = acc[e] + part[e];
+      }
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) result(bx + x, by + y) = acc[static_cast<std::size_t>(y) * w + x];
+    }
+  return result;
+}
+
+// Where the block loops run, how operands are copied, aligned or transposed, and whether dest or a work block
+// adds up the partial products: none of it changes a bit of the result at any vector level.
+TEST(BlockedProducts, VectorVariantsAddTheBlockProductsBitForBit) {
+  InitMatrixLibrary();
+  std::mt19937_64 rng(89);
+  struct Shape {
+    int rows, inner, cols, block, shift;
+  };
+  // Remainder blocks of 1 to 3 in every dimension and of 4 or more, rows of fewer than 4, a product of one
+  // block, operands on 32-byte boundaries (shift 0, the kernels' aligned loads) and 8 or 16 bytes beside them.
+  const Shape shapes[] = {{130, 131, 129, 32, 0}, {129, 70, 130, 32, 1}, {3, 40, 50, 16, 0},  {50, 40, 3, 16, 2},
+                          {37, 300, 45, 128, 0},  {64, 64, 64, 48, 1},   {9, 10, 11, 4, 0},   {20, 3, 20, 8, 0}};
+  for (const TKernelLevel level : {klSSE2, klAVX, klFMA}) {
+    if (!test::InstallLevel(level).available) continue;
+    for (const Variant& v : kVariants) {
+      if (v.kernel == &plain::KernelMultBlocked || v.kernel == &plain::KernelMultBlockedT1 ||
+          v.kernel == &plain::KernelMultBlockedT2)
+        continue;
+      for (const Shape& s : shapes) {
+        const std::string what = std::string(v.name) + " level " + std::to_string(int(level)) + " " +
+                                 std::to_string(s.rows) + "x" + std::to_string(s.inner) + "x" +
+                                 std::to_string(s.cols) + " block " + std::to_string(s.block);
+        const Operands o = MakeOperands(v.form, s.rows, s.inner, s.cols, rng);
+        const TTestMatrix want = BlockedModel(v.form, o, s.inner, s.block);
+        const TPlaced a = Place(o.a, (o.a.width + 3) / 4 * 4 + s.shift, s.shift);
+        const TPlaced b = Place(o.b, (o.b.width + 3) / 4 * 4 + s.shift, s.shift);
+        const TTestMatrix base = test::RandomMatrix(s.cols, s.rows, rng);
+        for (auto op :
+             {TMatrixMultDestOperation::doNone, TMatrixMultDestOperation::doAdd, TMatrixMultDestOperation::doSub}) {
+          TPlaced d = Place(base, s.cols + 1, 0);
+          v.kernel(d.start, d.lineWidth, a.start, b.start, o.a.width, o.a.height, o.b.width, o.b.height, a.lineWidth,
+                   b.lineWidth, s.block, op, nullptr);
+          int bad = 0;
+          for (int y = 0; y < s.rows && bad < 3; ++y)
+            for (int x = 0; x < s.cols && bad < 3; ++x) {
+              const double expected = op == TMatrixMultDestOperation::doNone  ? want(x, y)
+                                      : op == TMatrixMultDestOperation::doAdd ? base(x, y) + want(x, y)
+                                                                              : base(x, y) - want(x, y);
+              const double got = d.start[static_cast<std::size_t>(y) * (s.cols + 1) + x];
+              if (std::bit_cast<std::uint64_t>(got) != std::bit_cast<std::uint64_t>(expected)) {
+                ADD_FAILURE() << what << " op " << int(op) << " element (" << x << ", " << y << "): " << got
+                              << " instead of " << expected;
+                ++bad;
+              }
+            }
+          // Nothing written beside the result.
+          for (int y = 0; y < s.rows; ++y) ASSERT_EQ(d.start[static_cast<std::size_t>(y) * (s.cols + 1) + s.cols], 0.0);
+        }
+      }
+    }
+  }
+  SelectKernelSet(klFMA, false);
+}
+
+// The four-lane levels add each block product in the transposed product itself (no block stored and read back);
+// what that adds is what their KernelMultT2 computes, onto zeros or onto what dest holds.
+TEST(BlockedProducts, FourLaneLevelsAddBlockProductsInTheirTransposedProduct) {
+  InitMatrixLibrary();
+  std::mt19937_64 rng(97);
+  const int rows = 7, inner = 130, cols = 9;
+  const TTestMatrix a = test::RandomMatrix(inner, rows, rng, 1), b = test::RandomMatrix(inner, cols, rng, 3);
+  const TTestMatrix base = test::RandomMatrix(cols, rows, rng, 2);
+  for (const TKernelLevel level : {klPlain, klSSE2, klAVX, klFMA}) {
+    if (!test::InstallLevel(level).available) continue;
+    const TMatrixMultT2AddFunc add = KernelMultT2AddBody();
+    ASSERT_EQ(add != nullptr, level >= klAVX) << int(level);
+    if (add == nullptr) continue;
+    TTestMatrix product(cols, rows);
+    KernelMultT2(product.Start(), product.LineWidth(), a.Start(), b.Start(), inner, rows, inner, cols, a.LineWidth(),
+                 b.LineWidth());
+    for (const bool ontoZero : {true, false}) {
+      TTestMatrix d = base;
+      add(d.Start(), d.LineWidth(), a.Start(), b.Start(), inner, rows, cols, a.LineWidth(), b.LineWidth(), ontoZero);
+      for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+          const double want = (ontoZero ? 0.0 : base(x, y)) + product(x, y);
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(d(x, y)), std::bit_cast<std::uint64_t>(want))
+              << "level " << int(level) << " onto zero " << ontoZero << " (" << x << ", " << y << ")";
+        }
+      EXPECT_TRUE(d.PaddingIntact());
+    }
+  }
+  SelectKernelSet(klFMA, false);
 }
 
 TEST(BlockedProducts, EmptyOperandsLeaveDestinationAlone) {
