@@ -603,10 +603,16 @@ void TFormMain::OptionsDialogDone(bool Ok) {
     // A box on the NMEA 2000 port is looked for while the port is free.
     if (!FCBRun->isChecked()) FEngine->Box().TestComPort(FOptions.NMEA2000Port());
     // The track the options window holds once it accepted.
-    if (FFormOptions->TempTrack() != FEngine->TrackFollower().Track())
-      FPanelTrack->TrackChanged(FFormOptions->TempTrack());
+    TrackChanged(false);
   }
   N2kMsgCommandByte = FOptions.ActisenseStartByte();
+}
+
+void TFormMain::TrackChanged(bool Always) {
+  if (!FFormOptions || !FPanelTrack) return;
+  // The options window reads its saved track on the first ask.
+  const ITrackPtr track = FFormOptions->Track();
+  if (Always || track != FEngine->TrackFollower().Track()) FPanelTrack->TrackChanged(track);
 }
 
 void TFormMain::ApplyOptions() {
@@ -748,6 +754,8 @@ void TFormMain::showEvent(QShowEvent* event) {
   FPages->FormShow();
   FEngine->SettingsLoaded();
   ApplyOptions();
+  // The saved track, followed again when "Follow track" was on at the last close.
+  TrackChanged(true);
   UpdateCaption();
   // The user's own PGN definitions join the database; problems go to the definitions log.
   try {
@@ -778,7 +786,10 @@ void TFormMain::showEvent(QShowEvent* event) {
 
 bool TFormMain::event(QEvent* e) {
   // FormActivate: the message information windows of the console and the list hide.
-  if (e->type() == QEvent::WindowActivate && FMessageWindows) FMessageWindows->HideMessageInfo();
+  if (e->type() == QEvent::WindowActivate && FMessageWindows) {
+    FMessageWindows->HideMessageInfo();
+    if (FShown && !FClosed) TrackChanged(false);
+  }
   // 1130: nothing here; the display pass drains the queue.
   if (e->type() == TPostedMessageEvent::EventType()) {
     const unsigned msg = static_cast<TPostedMessageEvent*>(e)->Msg;
