@@ -12,6 +12,7 @@
 #include "console/message_info.h"
 #include "messages/raw_messages.h"
 #include "node/io_wiring.h"
+#include "node/string_grid_col.h"
 
 #include <QEvent>
 #include <QFont>
@@ -44,15 +45,6 @@ class TSavePos;
 
 // The new-messages notice a console posts to itself: 1124 (the first user message number plus 100).
 inline constexpr int WM_NEWMESSAGES = 1124;
-
-// One grid column: Caption (short header, may be empty), Name, Width in pixels, Index in the grid.
-struct TStringGridCol {
-  std::string Name;
-  std::string Caption;
-  int Width = 0;
-  int Index = 0;
-  std::string GetCaption() const { return Caption.empty() ? Name : Caption; }
-};
 
 class TConsoleGrid;
 

@@ -8,6 +8,7 @@
 
 #include "foundation/date_time.h"
 #include "node/n2k_devices.h"
+#include "node/string_grid_col.h"
 #include "platform/color.h"
 
 #include <array>
@@ -67,15 +68,6 @@ class TDeviceHighlights {
 };
 
 // ---- Columns
-
-struct TStringGridCol {
-  std::string Name;
-  std::string Caption;
-  int Width = 0;
-  int Index = 0;
-  // The header text: the caption, or the name when there is none.
-  const std::string& GetCaption() const { return Caption.empty() ? Name : Caption; }
-};
 
 // The six columns in their order.
 const std::vector<TStringGridCol>& DeviceListColumns();

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cmath>
 
+#include "simulator/simulator_slider_value_frame.h"
+
 namespace tidewell {
 
 double JoystickRudder(int X, int MinX, int MaxX, double SliderMin, double SliderMax) {
@@ -32,6 +34,7 @@ bool TJoystick::Open(const std::string& Prefix) {
     const int fd = ::open((Prefix + std::to_string(i)).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     OpenFd(fd);
+    FDeviceNumber = i;
     return true;
   }
   return false;
@@ -47,21 +50,26 @@ void TJoystick::OpenFd(int Fd) {
 void TJoystick::Close() {
   if (FFd >= 0) ::close(FFd);
   FFd = -1;
+  FDeviceNumber = -1;
 }
 
 bool TJoystick::ReadEvents() {
   if (FFd < 0) return false;
   bool moved = false, initial = false;
   js_event e{};
+  bool gone = false;
   for (;;) {
     const ssize_t n = ::read(FFd, &e, sizeof e);
     if (n < 0 && errno == EINTR) continue;
+    // The device was unplugged (an error other than "nothing waiting") or the feeding end closed.
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) gone = true;
     if (n != static_cast<ssize_t>(sizeof e)) break;
     if ((e.type & ~JS_EVENT_INIT) != JS_EVENT_AXIS || e.number > 1) continue;
     (e.number == 0 ? FRawX : FRawY) = e.value;
     if (e.type & JS_EVENT_INIT) initial = true;
     else moved = true;
   }
+  if (gone) Close();
   if (initial && !moved) {
     // The device's state when opened: the position as it is.
     FX = FRawX;
@@ -79,5 +87,38 @@ void TJoystick::Move(int X, int Y) {
 
 int TJoystick::RoundedX() const { return static_cast<int>(std::nearbyint(FX)); }
 int TJoystick::RoundedY() const { return static_cast<int>(std::nearbyint(FY)); }
+
+TJoystickSteering::TJoystickSteering(TFrameSimulatorSliderValue& Rudder, TJoystickThrottleTarget Throttle)
+    : FRudder(Rudder), FThrottle(std::move(Throttle)) {}
+
+bool TJoystickSteering::InitJoystick(const std::string& Prefix) {
+  if (!FJoystick.Open(Prefix)) {
+    FJoystickID = -1;
+    return false;
+  }
+  FJoystickID = FJoystick.DeviceNumber();
+  // The device tells its state first: that is the position now.
+  FJoystick.ReadEvents();
+  return true;
+}
+
+void TJoystickSteering::InitJoystickFd(int Fd) {
+  FJoystick.OpenFd(Fd);
+  FJoystickID = 0;
+  FJoystick.ReadEvents();
+}
+
+void TJoystickSteering::ReadJoystick() {
+  if (FJoystick.ReadEvents()) ApplyJoystickPosition(FJoystick.RoundedX(), FJoystick.RoundedY());
+}
+
+void TJoystickSteering::ApplyJoystickPosition(int X, int Y) {
+  double lower = 0, upper = 0;
+  FRudder.GetLimits(lower, upper);
+  FRudder.SetValue(JoystickRudder(X, FJoystick.MinX(), FJoystick.MaxX(), lower, upper));
+  if (FThrottle.SetValue && FThrottle.SliderMin && FThrottle.SliderMax)
+    FThrottle.SetValue(JoystickThrottle(Y, FJoystick.MinY(), FJoystick.MaxY(), FThrottle.SliderMin(),
+                                        FThrottle.SliderMax()));
+}
 
 }  // namespace tidewell

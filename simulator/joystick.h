@@ -5,6 +5,7 @@
 // (0.2 x new + 0.8 x old) and mapped onto the two controls' slider ranges.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tidewell {
@@ -26,6 +27,8 @@ class TJoystick {
   // Opens the first joystick among the device paths "<Prefix>0" ... "<Prefix>15" that can be read; false (and
   // no device) when there is none. The ranges are those of the Linux joystick interface (-32767 ... 32767).
   bool Open(const std::string& Prefix = "/dev/input/js");
+  // The number of the device Open found (-1 when none, or opened from a descriptor).
+  int DeviceNumber() const { return FDeviceNumber; }
   // Reads events from an already open descriptor (taken over; tests hand one end of a socket pair).
   void OpenFd(int Fd);
   void Close();
@@ -34,6 +37,7 @@ class TJoystick {
 
   // Reads what is waiting; true when an axis 0 (X) or 1 (Y) moved: the smoothed position is then updated with
   // the latest raw values. Initial-state events set the position without smoothing.
+  // A device that is gone (unplugged, or the feeding end closed) is closed.
   bool ReadEvents();
 
   int MinX() const { return -32767; }
@@ -50,8 +54,45 @@ class TJoystick {
 
  private:
   int FFd = -1;
+  int FDeviceNumber = -1;
   double FX = 0, FY = 0;
   int FRawX = 0, FRawY = 0;
+};
+
+class TFrameSimulatorSliderValue;
+
+// The port throttle as the joystick sees it: its range (the control's minimum and maximum) and its setter.
+struct TJoystickThrottleTarget {
+  std::function<double()> SliderMin;
+  std::function<double()> SliderMax;
+  std::function<void(int32_t Value)> SetValue;
+};
+
+// The joystick steering the rudder cell and the port throttle. Inactive until Run first starts
+// (InitJoystick); from then on every move drives both, also after Run stops.
+class TJoystickSteering {
+ public:
+  TJoystickSteering(TFrameSimulatorSliderValue& Rudder, TJoystickThrottleTarget Throttle);
+
+  // At each start of Run: the first joystick is opened again and its current position taken; false when there
+  // is none (JoystickID -1, nothing moves).
+  bool InitJoystick(const std::string& Prefix = "/dev/input/js");
+  // The same over a descriptor already open (tests feed js_event records through a pipe).
+  void InitJoystickFd(int Fd);
+  // The descriptor has events: they are read, and a move is smoothed and applied.
+  void ReadJoystick();
+  // Moves the rudder and the port throttle to the joystick position (X, Y).
+  void ApplyJoystickPosition(int X, int Y);
+
+  // The device number opened (0 ... 15), -1 when none.
+  int JoystickID() const { return FJoystickID; }
+  TJoystick& Joystick() { return FJoystick; }
+
+ private:
+  TFrameSimulatorSliderValue& FRudder;
+  TJoystickThrottleTarget FThrottle;
+  TJoystick FJoystick;
+  int FJoystickID = -1;
 };
 
 }  // namespace tidewell

@@ -2,8 +2,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QApplication>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <csignal>
@@ -13,6 +11,7 @@
 #include "console/doc_viewer_html_view.h"
 #include "console/form_add_edit_pgn.h"
 #include "console/form_progress.h"
+#include "console/small_dialogs.h"
 #include "console/message_info_window.h"
 #include "definitions/alert_enum_tables.h"
 #include "definitions/n2k_enum_tables.h"
@@ -46,6 +45,7 @@
 #include "simulator/track_readers.h"
 #include "simulator/ui/form_load_track_progress.h"
 #include "simulator/ui/form_main.h"
+#include "simulator/ui/tool_windows.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
 #include "simulator/ui/slider_value_frame.h"
 #include "simulator/ui/frame_unit_string_selection.h"
@@ -88,24 +88,9 @@ void InitProcessTables() {
   RegisterSimulatorResources();
 }
 
-// The node windows' text prompt, yes/no question and message box, as plain Qt dialogs until the console's own
-// dialogs are installed here.
+// The node windows' message box as a plain Qt dialog (their text prompt and yes/no box are the console's own).
 void InstallPlainDialogs() {
   using namespace tidewell;
-  InstallTextPrompt([](const std::string& caption, const std::string& text, std::string& value, int minLength) {
-    bool ok = false;
-    const QString got =
-        QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(caption),
-                              QString::fromStdString(text), QLineEdit::Normal, QString::fromStdString(value), &ok);
-    if (!ok || got.size() < minLength) return false;
-    value = got.toStdString();
-    return true;
-  });
-  InstallYesNoBox([](const std::string& text, bool warning) {
-    return QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Question, TW_PRODUCT_NAME,
-                       QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow())
-               .exec() == QMessageBox::Yes;
-  });
   InstallMessageBox([](const std::string& text) {
     QMessageBox(QMessageBox::Information, TW_PRODUCT_NAME, QString::fromStdString(text), QMessageBox::Ok,
                 QApplication::activeWindow())
@@ -142,6 +127,7 @@ int main(int argc, char** argv) {
   InstallUnitChoiceFrames();
   InstallTrackLoadWindow();
   InstallPlainDialogs();
+  InstallSmallDialogs();
   InitConsoleLibrary();  // the consoles' toolbar pictures
   InstallConsoleMessageInfoWindow();
   // The controls a user may add to a control tab, and the options window's column panels by name.
@@ -154,9 +140,12 @@ int main(int argc, char** argv) {
     options.Load();
     TFormMain form(options, cl.OptionsFileName, cl.RunStartDelay);
     SetMainForm(&form);
-    // Every alert heard on the bus gets its window while alert handling is on.
+    // The one yes/no box belongs to the main window.
+    CreateFormMessageBox(&form);
+    // Every alert heard on the bus gets its window while alert handling is on; the alert button offers them.
     TAlertWindowsUi alerts(NodeAlertHandler(), &form);
     alerts.Install();
+    form.ToolWindows().SetAlerts(&alerts);
     // The options window's "Add PGN" and "Edit PGN".
     InstallAddEditPGNEditor(&form);
     // The program and box firmware updates report to the console's progress window (any thread).
@@ -184,6 +173,8 @@ int main(int argc, char** argv) {
     }
     form.show();
     code = app.exec();
+    // The alert windows go before the main window does.
+    form.ToolWindows().SetAlerts(nullptr);
     SetMainForm(nullptr);
   }
   UninstallUserControls();

@@ -3,11 +3,17 @@
 
 #include "simulator/joystick.h"
 
+#include "foundation/data_types.h"
+#include "foundation/date_time.h"
+#include "simulator/simulator_slider_value_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <linux/joystick.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace tidewell {
 namespace {
@@ -73,6 +79,93 @@ TEST(Joystick, NoDeviceWhenNoneCanBeOpened) {
   EXPECT_FALSE(joy.Open("/nonexistent/js"));
   EXPECT_FALSE(joy.IsOpen());
   EXPECT_FALSE(joy.ReadEvents());
+}
+
+
+// The steering: the rudder cell and the port throttle moved by the joystick's events.
+class JoystickSteering : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    InitDataTypes(DotFormatSettings());
+    InitValueFrames();
+  }
+  void SetUp() override {
+    ASSERT_EQ(pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
+    rudder.SetSliderMin(-0.5);
+    rudder.SetSliderMax(0.5);
+    rudder.SetValue(0.25);
+  }
+  void TearDown() override { ::close(fds[1]); }
+  void Send(uint8_t type, uint8_t axis, int16_t value) {
+    js_event e{};
+    e.type = type;
+    e.number = axis;
+    e.value = value;
+    ASSERT_EQ(::write(fds[1], &e, sizeof e), static_cast<ssize_t>(sizeof e));
+  }
+  int fds[2] = {-1, -1};
+  TFrameSimulatorSliderValue rudder;
+  std::vector<int32_t> throttle;
+  TJoystickSteering steering{rudder, {[] { return -3000.0; }, [] { return 3000.0; },
+                                      [this](int32_t v) { throttle.push_back(v); }}};
+};
+
+TEST_F(JoystickSteering, NothingMovesBeforeRunStartsNorWithoutADevice) {
+  EXPECT_EQ(steering.JoystickID(), -1);
+  steering.ReadJoystick();
+  EXPECT_DOUBLE_EQ(rudder.GetValue(), 0.25);
+  EXPECT_FALSE(steering.InitJoystick("/nonexistent/js"));
+  EXPECT_EQ(steering.JoystickID(), -1);
+  EXPECT_TRUE(throttle.empty());
+}
+
+TEST_F(JoystickSteering, RestAtTheCentreKeepsTheRudderAtZero) {
+  Send(JS_EVENT_AXIS | JS_EVENT_INIT, 0, 0);
+  Send(JS_EVENT_AXIS | JS_EVENT_INIT, 1, 0);
+  steering.InitJoystickFd(fds[0]);
+  EXPECT_EQ(steering.JoystickID(), 0);
+  // The initial state is the position, not a move.
+  EXPECT_DOUBLE_EQ(rudder.GetValue(), 0.25);
+  Send(JS_EVENT_AXIS, 0, 0);
+  steering.ReadJoystick();
+  EXPECT_EQ(rudder.GetValue(), 0.0);
+  ASSERT_EQ(throttle.size(), 1u);
+  EXPECT_EQ(throttle.back(), 0);
+}
+
+TEST_F(JoystickSteering, OneMoveToTheRightEndGoesAFifthOfTheWay) {
+  Send(JS_EVENT_AXIS | JS_EVENT_INIT, 0, 0);
+  Send(JS_EVENT_AXIS | JS_EVENT_INIT, 1, 0);
+  steering.InitJoystickFd(fds[0]);
+  Send(JS_EVENT_AXIS, 0, 32767);
+  steering.ReadJoystick();
+  EXPECT_DOUBLE_EQ(steering.Joystick().X(), 0.2 * 32767);
+  // X rounded to 6553; rudder range 1.0 over 65534.
+  EXPECT_DOUBLE_EQ(rudder.GetValue(), 1.0 * 6553 / 65534);
+  // Stick forward: the smoothed Y goes a fifth too, the throttle from it in integers.
+  Send(JS_EVENT_AXIS, 1, -32767);
+  steering.ReadJoystick();
+  EXPECT_EQ(steering.Joystick().RoundedY(), -6553);
+  EXPECT_EQ(throttle.back(), 2 * (6553 * 6000 / 65534));
+  // The position applied directly goes through unsmoothed.
+  steering.ApplyJoystickPosition(-32767, 32767);
+  EXPECT_DOUBLE_EQ(rudder.GetValue(), -1.0 * 32767 / 65534);
+  EXPECT_EQ(throttle.back(), -2 * (32767 * 6000 / 65534));
+}
+
+TEST_F(JoystickSteering, DeviceGoneIsClosedAndMovesNothing) {
+  Send(JS_EVENT_AXIS | JS_EVENT_INIT, 0, 0);
+  steering.InitJoystickFd(fds[0]);
+  Send(JS_EVENT_AXIS, 0, 32767);
+  ::close(fds[1]);
+  fds[1] = ::open("/dev/null", O_WRONLY);  // TearDown closes something
+  // The last move still counts; then the end of the stream closes the device.
+  steering.ReadJoystick();
+  EXPECT_GT(rudder.GetValue(), 0);
+  EXPECT_FALSE(steering.Joystick().IsOpen());
+  const double kept = rudder.GetValue();
+  steering.ReadJoystick();
+  EXPECT_EQ(rudder.GetValue(), kept);
 }
 
 }  // namespace

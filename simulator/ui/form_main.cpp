@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -55,6 +56,8 @@
 #include "simulator/ui/simulator_choice_value_frame_widget.h"
 #include "simulator/ui/simulator_slider_value_frame_widget.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
+#include "simulator/ui/device_watch.h"
+#include "simulator/ui/tool_windows.h"
 #include "version_info.h"
 #include "definitions/user_definitions.h"
 
@@ -217,6 +220,8 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
   CreateFormOptions();
   FFormOptions->Ports().SetCommTestCB([this](const std::string& port) { return FEngine->Box().TestComPort(port); });
   BuildWidgets();
+  FToolWindows = new TToolWindows(*this);
+  CreateDeviceWatch();
 
   FTimerMotion.setInterval(10);
   FTimerMotion.setTimerType(Qt::PreciseTimer);
@@ -591,6 +596,7 @@ void TFormMain::ActionShowDeviceListExecute() {
     FFormDeviceList->setWindowFlag(Qt::Window);
   }
   FFormDeviceList->show();
+  if (FFormDeviceList->isMinimized()) FFormDeviceList->setWindowState(FFormDeviceList->windowState() & ~Qt::WindowMinimized);
   FFormDeviceList->raise();
 }
 
@@ -602,6 +608,7 @@ void TFormMain::OptionsDialogDone(bool Ok) {
     FEngine->Box().SendCANSettings();
     // A box on the NMEA 2000 port is looked for while the port is free.
     if (!FCBRun->isChecked()) FEngine->Box().TestComPort(FOptions.NMEA2000Port());
+    FPortRemovalWatch->SetPorts(FOptions.NMEA2000Port(), FOptions.NMEA0183Port());
     // The track the options window holds once it accepted.
     TrackChanged(false);
   }
@@ -688,6 +695,9 @@ void TFormMain::ActionRunExecute() {
     Watch.Reset();
     FTimerSendMessages.setInterval(1);
     FTimerSendMessages.start();
+    // The joystick is taken again and the ports in use are remembered by their devices.
+    FJoystickInput->InitJoystick(JoystickPrefix);
+    FPortRemovalWatch->SetPorts(FOptions.NMEA2000Port(), FOptions.NMEA0183Port());
   }
 }
 
@@ -778,6 +788,10 @@ void TFormMain::showEvent(QShowEvent* event) {
   else
     ArmRunStartDelay();
   if (FFormOptions) FFormOptions->Ports().EnumCommPorts();
+  // Ports coming and going; without an event source (no udev, no kernel events) removal goes unnoticed.
+  FPortRemovalWatch->SetPorts(FOptions.NMEA2000Port(), FOptions.NMEA0183Port());
+  std::string hotplugError;
+  FPortRemovalWatch->Start(hotplugError);
   // The engines take their loaded values (gear, speed) as their state.
   for (TFrameEngine* e : FEngine->Engines()) e->Init(e->DependOnRPM());
   Watch.Reset();
@@ -846,6 +860,7 @@ void TFormMain::TimerDisplayUpdateTimer() {
   FBoxFirmwareUpdate->CheckSearchTimeout();
   if (FCompass) FCompass->SetRotation(FEngine->State().TrueHeading * 180 / 3.14159265358979323846);
   GPSDisplayStep();
+  FToolWindows->DisplayStep();
   ActionRunUpdate();
   FTimerDisplayUpdate.start();
   CheckMemory();
@@ -930,6 +945,9 @@ void TFormMain::FormClose() {
   // before the windows go; then the satellite updater.
   FBoxFirmwareUpdate.reset();
   FEngine->Shutdown();
+  FPortRemovalWatch->Stop();
+  // The alert selection and the about box go.
+  FToolWindows->Close();
   StopSatellites();
   // Nothing records any more: the message windows go.
   FMessageWindows->Close();
@@ -937,6 +955,30 @@ void TFormMain::FormClose() {
   delete FFormDeviceList;
   FFormDeviceList = nullptr;
   InstallN2kDevices(nullptr);
+}
+
+void TFormMain::CreateDeviceWatch() {
+  // The port throttle as the joystick moves it: the throttle slider's range in RPM, -max ... +max engine speed
+  // (the stick forward is ahead); the helm takes it as the throttle's own move (lock, engine, model step).
+  TJoystickThrottleTarget throttle;
+  throttle.SliderMin = [this] { return -FEngine->Helm.MaxEngineSpeed() * 60; };
+  throttle.SliderMax = [this] { return FEngine->Helm.MaxEngineSpeed() * 60; };
+  throttle.SetValue = [this](int32_t rpm) { FEngine->Helm.SetPortThrottle(rpm / 60.0); };
+  // The rudder is a slider cell of the main table.
+  auto& rudder = static_cast<TFrameSimulatorSliderValue&>(FEngine->Frames["Rudder"]);
+  FJoystickInput = new TJoystickInput(rudder, std::move(throttle), this);
+  FPortRemovalWatch = new TPortRemovalWatch(
+      [this] { return FCBRun->isChecked(); },
+      [this](const TPortRemovalAction& a) { ApplyPortRemoval(a.PortsChanged, a.StopRun, a.Message); }, this);
+}
+
+void TFormMain::ApplyPortRemoval(bool PortsChanged, bool StopRun, const std::string& Message) {
+  if (FClosed) return;
+  if (PortsChanged && FFormOptions) FFormOptions->Ports().SetPortsChanged(true);
+  if (StopRun && FCBRun->isChecked()) {
+    FCBRun->setChecked(false);  // stops Run
+    FMessageBox(TW_PRODUCT_NAME, Message);
+  }
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {

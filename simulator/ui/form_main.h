@@ -41,6 +41,9 @@ class TMainMessageWindows;
 class TPanelAltitude;
 class TPanelTrack;
 class TMainPages;
+class TToolWindows;
+class TJoystickInput;
+class TPortRemovalWatch;
 
 class TFormMain : public QMainWindow {
   Q_OBJECT
@@ -66,6 +69,9 @@ class TFormMain : public QMainWindow {
   QTimer& TimerRunStartDelay() { return FTimerRunStartDelay; }
   // The send pass's timer: while running it sleeps until the next sentence set or box request is due.
   const QTimer& TimerSendMessages() const { return FTimerSendMessages; }
+  // The 10 ms motion timer and the 250 ms display timer (measured by the benchmarks).
+  QTimer& TimerMotion() { return FTimerMotion; }
+  QTimer& TimerDisplayUpdate() { return FTimerDisplayUpdate; }
   // The GPS receiver's settings (persisted controls).
   TCheckBoxIni* CBUseGPSCalculatedValues = nullptr;
   TEditDoubleIni* EditSatelliteUpdatePeriod = nullptr;
@@ -175,6 +181,13 @@ class TFormMain : public QMainWindow {
 
   // The help topic of the area the mouse last entered (the pages and panels set it).
   int HelpTopicID = 0;
+  // The tool windows (consoles, message list, alert selection, about box) and F1's help topic.
+  TToolWindows& ToolWindows() { return *FToolWindows; }
+  // The joystick (opened again at each start of Run) and the watch over serial ports coming and going.
+  TJoystickInput& JoystickInput() { return *FJoystickInput; }
+  TPortRemovalWatch& PortRemovalWatch() { return *FPortRemovalWatch; }
+  // Where the joystick looks for its device (tests point it elsewhere).
+  std::string JoystickPrefix = "/dev/input/js";
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -230,6 +243,11 @@ class TFormMain : public QMainWindow {
   QWidget* FPanelCommands = nullptr;
   TFramePortStatus* FPortStatus0183 = nullptr;
   TFramePortStatus* FPortStatusN2k = nullptr;
+  TToolWindows* FToolWindows = nullptr;
+  TJoystickInput* FJoystickInput = nullptr;
+  TPortRemovalWatch* FPortRemovalWatch = nullptr;
+  void CreateDeviceWatch();
+  void ApplyPortRemoval(bool PortsChanged, bool StopRun, const std::string& Message);
   bool FShown = false;
   bool FClosed = false;
 };

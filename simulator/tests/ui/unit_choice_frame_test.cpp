@@ -67,6 +67,31 @@ TEST_F(UnitChoiceFrame, ChoosesTheUnitFollowsChangesAndKeepsTheChoice) {
   SetDataTypeUnit(DT_VesselSpeed, first);
 }
 
+// Two frames of one quantity: a choice in one shows in the other, and the chooser's own list is not filled again
+// while its choice is applied (it keeps its items and its current row).
+TEST_F(UnitChoiceFrame, ChoiceInOneFrameShowsInAnotherOfTheSameQuantity) {
+  QWidget page;
+  TDataTypeDefinition* depth = GetDataTypeDefinition(DT_Depth);
+  auto* chooser = static_cast<TFrameUnitStringSelection*>(CreateUnitChoiceFrame(&page, "UnitStringA", DT_Depth));
+  auto* other = static_cast<TFrameUnitStringSelection*>(CreateUnitChoiceFrame(&page, "UnitStringB", DT_Depth));
+  ASSERT_TRUE(chooser && other);
+  std::vector<std::string> units;
+  depth->GetPossibleUnits(&units);
+  ASSERT_GE(units.size(), 2u);
+  const std::string before = GetDataTypeUnitStr(DT_Depth);
+  const int target = before == units[1] ? 0 : 1;
+  int removed = 0, inserted = 0;
+  QObject::connect(chooser->CBUnitStrings()->model(), &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
+  QObject::connect(chooser->CBUnitStrings()->model(), &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+  chooser->CBUnitStrings()->setCurrentIndex(target);
+  EXPECT_EQ(GetDataTypeUnitStr(DT_Depth), units[target]);
+  EXPECT_EQ(other->CBUnitStrings()->currentText().toStdString(), units[target]);
+  EXPECT_EQ(chooser->CBUnitStrings()->currentIndex(), target);
+  EXPECT_EQ(removed, 0);
+  EXPECT_EQ(inserted, 0);
+  SetDataTypeUnit(DT_Depth, before);
+}
+
 // The options window's "Units" page: one frame per selectable quantity, each with its saved choice; Cancel
 // gives back the saved choice, OK keeps the new one.
 TEST_F(UnitChoiceFrame, OptionsWindowUnitsPage) {

@@ -1,0 +1,252 @@
+// The small dialogs: the text prompt's placement and its OK rule, the yes/no box built from the smooth
+// controls, the alert selection and the about box, offscreen.
+
+#include "console/small_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "console/request_text_placement.h"
+#include "foundation/version.h"
+#include "graphics/controls/ui/vg_smooth_button.h"
+#include "graphics/controls/ui/vg_smooth_label.h"
+#include "graphics/controls/ui/vg_smooth_panel.h"
+#include "node/receive_dispatcher.h"
+#include "node/tests/alert_test_support.h"
+#include "node/tests/n2k_node_test_support.h"
+#include "node/ui/form_alert.h"
+#include "node/ui/ui_services.h"
+#include "testsupport/qt/qt_app.h"
+
+namespace tidewell {
+namespace {
+
+void KeepGrab(QWidget& w, const char* name) {
+  if (const char* dir = std::getenv("TW_KEEP_GRABS"))
+    w.grab().save(QString::fromStdString((std::filesystem::path(dir) / name).string()));
+}
+
+TEST(RequestTextPlacement, KeptTenPixelsInsideTheScreen) {
+  const TScreenRect screen{0, 0, 1920, 1080};
+  const int w = 380, h = 140;
+  const struct {
+    int ax, ay, left, top;
+  } cases[] = {
+      {5, 300, 10, 300},                       // pulled right to the border
+      {1910, 300, 1920 - 10 - w, 300},         // its right edge ends 10 px inside
+      {800, 300, 800 - w / 3, 300},            // a third of its width left of the point
+      {800, 1075, 800 - w / 3, 1080 - 10 - h}, // pulled up from the bottom
+      {800, 0, 800 - w / 3, 10},
+  };
+  for (const auto& c : cases) {
+    int left = 0, top = 0;
+    RequestTextPlacement(c.ax, c.ay, w, h, screen, left, top);
+    EXPECT_EQ(left, c.left) << c.ax;
+    EXPECT_EQ(top, c.top) << c.ay;
+  }
+  // A second screen right of the first.
+  int left = 0, top = 0;
+  RequestTextPlacement(1925, 5, w, h, TScreenRect{1920, 0, 1280, 1024}, left, top);
+  EXPECT_EQ(left, 1930);
+  EXPECT_EQ(top, 10);
+}
+
+class SmallDialogs : public test::QtTestCase {};
+
+TEST_F(SmallDialogs, PromptNeedsTheMinimumLengthForOK) {
+  bool disabledAtTwo = false, enabledAtThree = false, focused = false;
+  test::AnswerModalDialogs answer([&](QWidget* d) {
+    auto* f = qobject_cast<TFormRequestText*>(d);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->windowTitle(), "Add user PGN tab");
+    EXPECT_EQ(f->LabelInfo->text(), "Given name for new user PGN tab");
+    focused = f->focusWidget() == f->EditText;
+    f->EditText->clear();
+    QTest::keyClicks(f->EditText, "Fu");
+    disabledAtTwo = !f->ButtonOK->isEnabled();
+    QTest::keyClicks(f->EditText, "e");
+    enabledAtThree = f->ButtonOK->isEnabled();
+    f->ButtonOK->click();
+  });
+  std::string text = "x";
+  EXPECT_EQ(RequestText(text, "Add user PGN tab", "Given name for new user PGN tab", 5, 300, 3), mrOk);
+  EXPECT_TRUE(disabledAtTwo);
+  EXPECT_TRUE(enabledAtThree);
+  EXPECT_TRUE(focused);
+  EXPECT_EQ(text, "Fue");
+  // Placed by the rule on the offscreen screen: the left border.
+  EXPECT_EQ(FormRequestText()->x(), 10);
+}
+
+TEST_F(SmallDialogs, PromptStartsWithOKDisabledAndGivesTheTextBackOnCancel) {
+  bool okAtShow = true;
+  test::AnswerModalDialogs answer([&](QWidget* d) {
+    auto* f = qobject_cast<TFormRequestText*>(d);
+    ASSERT_TRUE(f);
+    okAtShow = f->ButtonOK->isEnabled();
+    f->EditText->end(false);
+    QTest::keyClicks(f->EditText, "b");
+    f->ButtonCancel->click();
+  });
+  std::string text = "a";
+  EXPECT_EQ(RequestText(text, "Get text", "", -1, 0, 3), mrCancel);
+  EXPECT_FALSE(okAtShow);
+  EXPECT_EQ(text, "ab");
+}
+
+TEST_F(SmallDialogs, ServicesPromptAndYesNoAreTheseDialogs) {
+  InstallSmallDialogs();
+  {
+    test::AnswerModalDialogs answer([](QWidget* d) {
+      auto* f = qobject_cast<TFormRequestText*>(d);
+      ASSERT_TRUE(f);
+      f->EditText->setText("Fuel (aft)");
+      f->ButtonOK->click();
+    });
+    std::string value = "Fu";
+    EXPECT_TRUE(TextPrompt("Add user PGN tab", "Given name for new user PGN tab", value, 3));
+    EXPECT_EQ(value, "Fuel (aft)");
+  }
+  {
+    test::AnswerModalDialogs answer([](QWidget* d) {
+      auto* f = qobject_cast<TFormMessageBox*>(d);
+      ASSERT_TRUE(f);
+      EXPECT_EQ(f->LabelMessage->Caption().Text(), "Remove device?");
+      EXPECT_EQ(f->PanelMain->Caption().Text(), "Warning");
+      f->ButtonYes->Click();
+    });
+    EXPECT_TRUE(YesNoBox("Remove device?", true));
+  }
+  InstallTextPrompt({});
+  InstallYesNoBox({});
+}
+
+TEST_F(SmallDialogs, YesNoBoxCentredOnItsCallerAndTrueOnlyForYes) {
+  QWidget caller;
+  caller.setGeometry(100, 100, 1000, 800);
+  caller.show();
+  TFormMessageBox box(&caller);
+  box.setWindowFlag(Qt::Window);
+  EXPECT_EQ(box.size(), QSize(651, 338));
+  // The smooth controls of every yes/no box: label 609 x 161 in Tahoma -27, buttons 153 x 57 with results 6, 7.
+  EXPECT_EQ(box.LabelMessage->size(), QSize(609, 161));
+  EXPECT_TRUE(box.LabelMessage->WordWrap());
+  EXPECT_EQ(box.LabelMessage->Caption().Font().Height(), -27);
+  EXPECT_EQ(box.ButtonYes->size(), QSize(153, 57));
+  EXPECT_EQ(box.ButtonYes->ModalResult(), 6);
+  EXPECT_EQ(box.ButtonNo->ModalResult(), 7);
+  EXPECT_EQ(box.PanelMain->Fill().Rounding(), 10);
+  EXPECT_EQ(box.PanelMain->Fill().ShadowOffset(), 10);
+
+  const QRect frame = caller.frameGeometry();
+  QPoint placed;
+  bool line = true;
+  std::string shownCaption;
+  // One answer per question (the helper answers a dialog once).
+  const auto ask = [&](const char* msg, const char* caption, std::function<void()> press) {
+    test::AnswerModalDialogs answer([&](QWidget* d) {
+      ASSERT_EQ(d, &box);
+      placed = d->pos();
+      line = box.PanelMain->Caption().Line();
+      shownCaption = box.PanelMain->Caption().Text();
+      KeepGrab(box, "yes_no_box.png");
+      press();
+    });
+    return box.AskYesNo(&caller, msg, caption);
+  };
+  EXPECT_TRUE(ask("Do you want to stop the engines?", "", [&] { box.ButtonYes->Click(); }));
+  EXPECT_FALSE(line);
+  EXPECT_EQ(shownCaption, "");
+  EXPECT_EQ(placed, QPoint(frame.left() + (frame.width() - 651) / 2, frame.top() + (frame.height() - 338) / 2));
+  EXPECT_FALSE(box.isVisible());
+  EXPECT_FALSE(ask("Again?", "Question", [&] { box.ButtonNo->Click(); }));
+  EXPECT_TRUE(line);
+  EXPECT_EQ(shownCaption, "Question");
+  // Closed another way (Escape, the window's close).
+  EXPECT_FALSE(ask("Once more?", "Question", [&] { box.reject(); }));
+}
+
+class AlertSelection : public test::QtTestCase {
+ protected:
+  void SetUp() override {
+    test::InitN2kTables();
+    alerts = std::make_unique<TAlertWindowsUi>(node, nullptr, [] { return 1000.0; });
+    alerts->Install();
+  }
+  void TearDown() override { alerts.reset(); }
+  void Receive(const test::AlertFields& f) {
+    const TN2kMessagePtr m = test::Alert(f);
+    std::thread([m] { HandleReceivedN2kMessage(m, false); }).join();
+  }
+  test::FakeNode node;
+  std::unique_ptr<TAlertWindowsUi> alerts;
+};
+
+TEST_F(AlertSelection, RowShowsItsWindowUnlessItClosedMeanwhile) {
+  test::AlertFields f;
+  Receive(f);
+  f.occurrence = 8;
+  Receive(f);
+  ASSERT_TRUE(test::WaitUntil([&] { return alerts->Windows().size() == 2; }, 5000));
+  TFormAlert* newest = alerts->Windows()[0];
+  QPointer<TFormAlert> oldest = alerts->Windows()[1];
+  // Hidden by the user: only the selection shows it again.
+  newest->close();
+  ASSERT_TRUE(test::WaitUntil([&] { return !newest->isVisible(); }, 5000));
+
+  TFormSelectAlert select(*alerts);
+  select.show();
+  ASSERT_EQ(select.ListBoxAlerts->count(), 2);
+  EXPECT_EQ(select.ListBoxAlerts->item(0)->text().toStdString(), alerts->ListAlertWindows()[0].first);
+  KeepGrab(select, "select_alert.png");
+  // The oldest window goes for good while the selection is open: its row shows nothing.
+  delete oldest.data();
+  ASSERT_EQ(alerts->ListAlertWindows().size(), 1u);
+  select.ShowRow(1);
+  EXPECT_FALSE(select.isVisible());
+  EXPECT_EQ(select.result(), mrCancel);
+  EXPECT_FALSE(newest->isVisible());
+  // A click on the other row shows its window and closes the selection.
+  select.show();
+  ASSERT_EQ(select.ListBoxAlerts->count(), 1);
+  const QRect row = select.ListBoxAlerts->visualItemRect(select.ListBoxAlerts->item(0));
+  QTest::mouseClick(select.ListBoxAlerts->viewport(), Qt::LeftButton, {}, row.center());
+  EXPECT_TRUE(newest->isVisible());
+  EXPECT_FALSE(select.isVisible());
+}
+
+TEST_F(SmallDialogs, AboutBoxShowsTheFileVersionAndTheDisclaimer) {
+  TAboutBoxQuayline about;
+  EXPECT_EQ(about.Version->text().toStdString(), "Version " + TCEVersionInfo().FileVersion());
+  const std::string text = about.MemoDisclaimer->toPlainText().toStdString();
+  // Three paragraphs separated by empty lines, the last naming the distributor.
+  const size_t first = text.find("\n\n");
+  ASSERT_NE(first, std::string::npos);
+  const size_t second = text.find("\n\n", first + 2);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(text.find("\n\n", second + 2), std::string::npos);
+  EXPECT_NE(text.find("warranty"), std::string::npos);
+  EXPECT_NE(text.find(DefaultAboutTexts().Distributor, second), std::string::npos);
+  EXPECT_TRUE(about.MemoDisclaimer->isReadOnly());
+  about.show();
+  KeepGrab(about, "about_box.png");
+  QPointer<TAboutBoxQuayline> guard(&about);
+  about.OKButton->click();
+  EXPECT_FALSE(about.isVisible());
+  EXPECT_EQ(about.result(), mrOk);
+}
+
+}  // namespace
+}  // namespace tidewell
