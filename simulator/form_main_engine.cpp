@@ -660,6 +660,16 @@ TNMEA0183OutputValues TSimulatorMain::SentenceValues() const {
   v.WindDirection = Of(Frames["WindDirection"]);
   v.AWS = Of(Frames["AWS"]);
   v.AWA = Of(Frames["AWA"]);
+  // BWR: the next track point while a track is set (its fields are empty while following is off).
+  v.TrackSet = FTrack.Track() != nullptr;
+  v.FollowTrack = FTrack.FollowTrack;
+  if (const TTrackPoint* next = FTrack.NextPoint(); next && IsValueSet(next->Lat) && IsValueSet(next->Lon)) {
+    v.NextPointLatDeg = next->Lat;
+    v.NextPointLonDeg = next->Lon;
+  }
+  v.BearingToNextPoint = FTrack.BearingToNext(FLat, FLon, FState.TrueHeading);
+  v.DistToNextTrackPointRemaining = FTrack.DistToNextTrackPointRemaining;
+  v.NextPointIndex = FTrack.PeekNextIndex();
   return v;
 }
 

@@ -41,30 +41,31 @@ const TTrackPoint* TTrackFollower::CurrentPoint() const {
   return Usable() ? &FTrack->GetPoint(CurrentIndex()) : nullptr;
 }
 
-const TTrackPoint* TTrackFollower::NextPoint() {
-  if (!Usable()) return nullptr;
+int TTrackFollower::PeekNextIndex() const {
   // Looking must not turn the direction: only advancing does.
   bool dir = CurTrackDir;
-  return &FTrack->GetPoint(NextTrackIndex(Indexes(), CurTrackPoint, dir));
+  return NextTrackIndex(Indexes(), CurTrackPoint, dir);
 }
 
-double TTrackFollower::DistanceToNext(double LatDeg, double LonDeg) {
+const TTrackPoint* TTrackFollower::NextPoint() const {
+  return Usable() ? &FTrack->GetPoint(PeekNextIndex()) : nullptr;
+}
+
+double TTrackFollower::DistanceToNext(double LatDeg, double LonDeg) const {
   const TTrackPoint* p = NextPoint();
   if (!p || !IsValueSet(p->Lat) || !IsValueSet(p->Lon)) return 1000;
   return GreatCircleDistance(LatDeg, LonDeg, p->Lat, p->Lon);
 }
 
-double TTrackFollower::BearingToNext(double LatDeg, double LonDeg, double Heading) {
+double TTrackFollower::BearingToNext(double LatDeg, double LonDeg, double Heading) const {
   const TTrackPoint* p = NextPoint();
   if (!p || !IsValueSet(p->Lat) || !IsValueSet(p->Lon)) return Heading;
   return InitialBearing(LatDeg, LonDeg, p->Lat, p->Lon);
 }
 
-std::string TTrackFollower::Info(double LatDeg, double LonDeg) {
+std::string TTrackFollower::Info(double LatDeg, double LonDeg) const {
   if (!FollowTrack) return {};
-  bool dir = CurTrackDir;
-  const int next = NextTrackIndex(Indexes(), CurTrackPoint, dir);
-  return "Next point: " + std::to_string(next) +
+  return "Next point: " + std::to_string(PeekNextIndex()) +
          ", dist: " + FormatFixed(DistanceToNext(LatDeg, LonDeg) / 1852, 3, 1, UserFormatSettings()) + " nm";
 }
 

@@ -32,15 +32,17 @@ class TTrackFollower {
   int CurrentIndex() const { return CurrentTrackIndex(Indexes(), CurTrackPoint); }
   // The next index (0 without a usable track); at an end with "Reverse" the direction turns.
   int NextIndex();
+  // The same without turning the direction (looking only).
+  int PeekNextIndex() const;
   // The points (nullptr without a usable track).
   const TTrackPoint* CurrentPoint() const;
-  const TTrackPoint* NextPoint();
+  const TTrackPoint* NextPoint() const;
   // From the vessel (degrees) to the next point: metres (1000 without a usable track) and the initial bearing
   // (radians; Heading without a usable track).
-  double DistanceToNext(double LatDeg, double LonDeg);
-  double BearingToNext(double LatDeg, double LonDeg, double Heading);
+  double DistanceToNext(double LatDeg, double LonDeg) const;
+  double BearingToNext(double LatDeg, double LonDeg, double Heading) const;
   // "Next point: N, dist: D nm" with three decimals in the user's number format; empty while not following.
-  std::string Info(double LatDeg, double LonDeg);
+  std::string Info(double LatDeg, double LonDeg) const;
 
  private:
   TTrackIndexes Indexes() const;

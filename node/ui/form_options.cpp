@@ -1005,12 +1005,26 @@ void TFormOptions::ButtonSelectTrackClick() {
     ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
   } restore;
   FTempTrack = LoadTrackWithProgress(file, name);
+  FTrackDropped = FTempTrack == nullptr;
   ShowTrackInfo(FTempTrack);
 }
 
 void TFormOptions::ButtonClearTrackClick() {
   FTempTrack = nullptr;
+  FTrackDropped = true;
   ShowTrackInfo(nullptr);
+}
+
+const ITrackPtr& TFormOptions::Track() {
+  if (!FTrackLoaded) LoadTrack();
+  return FTrack;
+}
+
+void TFormOptions::LoadTrack() {
+  FTrackLoaded = true;
+  const std::string path = FOptions.Text("TrackPath");
+  FTrack = path.empty() ? nullptr : LoadTrackWithProgress(path, FOptions.Text("TrackName"));
+  ShowTrackInfo(FTrack);
 }
 
 // ---- life cycle
@@ -1027,8 +1041,10 @@ void TFormOptions::SaveUdpSettings() {
 }
 
 void TFormOptions::FormShow() {
-  FTempTrack = FTrack;
+  FTempTrack = Track();
+  FTrackDropped = false;
   FTrackName = FOptions.Text("TrackName");
+  FTrackPath = FOptions.Text("TrackPath");
   ShowTrackInfo(FTrack);
   PageControlOptions->setCurrentIndex(FOptions.Int("SelectedMainPage"));
   const int pgnPage = FOptions.Int("SelectedPGNPage");
@@ -1046,7 +1062,10 @@ void TFormOptions::FormShow() {
 
 void TFormOptions::ButtonOKClick() {
   if (FTempTrack != FTrack) FTrack = FTempTrack;
-  if (!FTrack) {
+  FTrackLoaded = true;
+  // The saved track goes only when the user dropped it here: a track file that cannot be read just now (a
+  // drive not mounted) keeps its place in the settings.
+  if (!FTrack && FTrackDropped) {
     FOptions.SetText("TrackName", "");
     FOptions.SetText("TrackPath", "");
     EditFirstTrackPoint->setValue(0);
@@ -1061,9 +1080,12 @@ void TFormOptions::ButtonOKClick() {
 
 void TFormOptions::ButtonCancelClick() {
   FTempTrack = nullptr;
+  FTrackDropped = false;
   FOptions.ReloadItems({"NMEA0183Port", "NMEA2000Port"});
   ShowPortEdits();
+  // A track chosen and then cancelled leaves the saved name and file together as they were.
   FOptions.SetText("TrackName", FTrackName);
+  FOptions.SetText("TrackPath", FTrackPath);
   EditTrackName->setText(Q(FTrackName));
   ShowTrackInfo(FTrack);
   LoadUdpSettings();

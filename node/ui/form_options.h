@@ -157,6 +157,10 @@ class TFormOptions : public QDialog {
   // The file dialog's filter: "All files (*)" and one entry per registered track reader.
   static QStringList TrackDialogFilters();
   const ITrackPtr& TempTrack() const { return FTempTrack; }
+  // The track in use: the first read loads "TrackName" from "TrackPath" (LoadTrack), later reads give the same
+  // object; null when no track is configured or it cannot be read. The main window follows it.
+  const ITrackPtr& Track();
+  void LoadTrack();
 
  protected:
   bool event(QEvent* e) override;
@@ -189,7 +193,11 @@ class TFormOptions : public QDialog {
   TFormTrackSelection* FTrackSelection = nullptr;
   QMenu* FDevicesMenu = nullptr;  // created on first use
   ITrackPtr FTrack, FTempTrack;
-  std::string FTrackName;
+  // FTrack holds what the settings name (read once); the user dropped the page's track (cleared it, or chose
+  // one that could not be read) since the window was shown.
+  bool FTrackLoaded = false;
+  bool FTrackDropped = false;
+  std::string FTrackName, FTrackPath;
   bool FIsParentRunning = false;
 };
 

@@ -610,10 +610,16 @@ void TFormMain::OptionsDialogDone(bool Ok) {
     if (!FCBRun->isChecked()) FEngine->Box().TestComPort(FOptions.NMEA2000Port());
     FPortRemovalWatch->SetPorts(FOptions.NMEA2000Port(), FOptions.NMEA0183Port());
     // The track the options window holds once it accepted.
-    if (FFormOptions->TempTrack() != FEngine->TrackFollower().Track())
-      FPanelTrack->TrackChanged(FFormOptions->TempTrack());
+    TrackChanged(false);
   }
   N2kMsgCommandByte = FOptions.ActisenseStartByte();
+}
+
+void TFormMain::TrackChanged(bool Always) {
+  if (!FFormOptions || !FPanelTrack) return;
+  // The options window reads its saved track on the first ask.
+  const ITrackPtr track = FFormOptions->Track();
+  if (Always || track != FEngine->TrackFollower().Track()) FPanelTrack->TrackChanged(track);
 }
 
 void TFormMain::ApplyOptions() {
@@ -758,6 +764,8 @@ void TFormMain::showEvent(QShowEvent* event) {
   FPages->FormShow();
   FEngine->SettingsLoaded();
   ApplyOptions();
+  // The saved track, followed again when "Follow track" was on at the last close.
+  TrackChanged(true);
   UpdateCaption();
   // The user's own PGN definitions join the database; problems go to the definitions log.
   try {
@@ -792,7 +800,10 @@ void TFormMain::showEvent(QShowEvent* event) {
 
 bool TFormMain::event(QEvent* e) {
   // FormActivate: the message information windows of the console and the list hide.
-  if (e->type() == QEvent::WindowActivate && FMessageWindows) FMessageWindows->HideMessageInfo();
+  if (e->type() == QEvent::WindowActivate && FMessageWindows) {
+    FMessageWindows->HideMessageInfo();
+    if (FShown && !FClosed) TrackChanged(false);
+  }
   // 1130: nothing here; the display pass drains the queue.
   if (e->type() == TPostedMessageEvent::EventType()) {
     const unsigned msg = static_cast<TPostedMessageEvent*>(e)->Msg;

@@ -104,6 +104,9 @@ class TFormMain : public QMainWindow {
   void OptionsDialogDone(bool Ok);
   // The options apply to the running program (first show and the options window's OK).
   void ApplyOptions();
+  // The track check (first show, activation, the options' OK): a track the options window holds that the
+  // vessel does not follow yet is taken over (Always: taken over even when equal, for the first show).
+  void TrackChanged(bool Always);
 
   // Run toggled to the check box's state; the box then shows the state Run reached.
   void ActionRunExecute();

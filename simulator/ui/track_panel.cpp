@@ -16,7 +16,9 @@ TPanelTrack::TPanelTrack(QWidget* parent, TSimulatorMain& Engine) : QWidget(pare
   setObjectName("PanelTrack");
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(2, 2, 2, 2);
-  FFollow = new QCheckBox("Follow track", this);
+  // Persisted: after a restart the saved track is followed again from the saved point.
+  FFollow = new TCheckBoxIni(this);
+  FFollow->setText("Follow track");
   FFollow->setObjectName("CBFollowTrack");
   grid->addWidget(FFollow, 0, 0);
   FUseValues = new TCheckBoxIni(this);

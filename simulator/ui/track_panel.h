@@ -23,7 +23,7 @@ class TPanelTrack : public QWidget {
  public:
   TPanelTrack(QWidget* parent, TSimulatorMain& Engine);
 
-  QCheckBox* CBFollowTrack() const { return FFollow; }
+  TCheckBoxIni* CBFollowTrack() const { return FFollow; }
   TCheckBoxIni* CBUseTrackValues() const { return FUseValues; }
   TEditDoubleIni* EditCurTrackPoint() const { return FCurPoint; }
   TCheckBoxIni* CBCurTrackDir() const { return FDir; }
@@ -43,7 +43,7 @@ class TPanelTrack : public QWidget {
   void UpdateEnabled();
 
   TSimulatorMain& FEngine;
-  QCheckBox* FFollow = nullptr;
+  TCheckBoxIni* FFollow = nullptr;
   TCheckBoxIni* FUseValues = nullptr;
   TEditDoubleIni* FCurPoint = nullptr;
   TCheckBoxIni* FDir = nullptr;

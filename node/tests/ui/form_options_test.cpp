@@ -496,6 +496,94 @@ TEST_F(OptionsWindow, SelectTrackTakesTheOnlyTrackWithoutAskingAndReportsAFileWi
   EXPECT_EQ(options.Text("TrackPath"), single);
 }
 
+// The track chosen before a restart: the settings saved, a new option set and window made over the same store.
+// The window reads the track on the first ask, and OK without touching the track keeps it.
+TEST_F(OptionsWindow, SavedTrackIsReadOnFirstAskAfterARestartAndOkKeepsIt) {
+  RegisterTestTrackReader();
+  const auto file = (box.dir / "harbour.trk").string();
+  std::ofstream(file) << "Outbound 250\nReturn 12\n";
+  options.SetText("TrackPath", file);
+  options.SetText("TrackName", "Return");
+  options.SetInt("LastTrackPoint", 11);
+  options.SaveSettings();
+  form.reset();
+
+  TOptionSet again;
+  again.Load();
+  auto restarted = std::make_unique<TFormOptions>(again, rows, *devices);
+  const ITrackPtr track = restarted->Track();
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(track->GetCount(), 12);
+  EXPECT_EQ(restarted->Track(), track);  // read once
+  restarted->FormShow();
+  EXPECT_EQ(restarted->TempTrack(), track);
+  restarted->ButtonOKClick();
+  EXPECT_EQ(restarted->Track(), track);
+  EXPECT_EQ(again.Text("TrackPath"), file);
+  EXPECT_EQ(again.Text("TrackName"), "Return");
+  EXPECT_EQ(again.Int("LastTrackPoint"), 11);
+  restarted.reset();
+}
+
+// What OK does to the saved track, by what the user did on the page since the window was shown.
+TEST_F(OptionsWindow, OkDropsTheSavedTrackOnlyWhenTheUserDroppedIt) {
+  RegisterTestTrackReader();
+  const auto file = (box.dir / "harbour.trk").string();
+  std::ofstream(file) << "Outbound 250\n";
+  const auto unreadable = (box.dir / "unmounted" / "harbour.trk").string();
+  struct Case {
+    const char* what;
+    std::string path;
+    bool clear;
+    bool kept;
+    bool loaded;
+  } cases[] = {
+      {"nothing touched", file, false, true, true},
+      // A file that cannot be read just now (a drive not mounted): still saved for the next start.
+      {"nothing touched, file unreadable", unreadable, false, true, false},
+      {"track cleared", file, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    options.SetText("TrackPath", c.path);
+    options.SetText("TrackName", "Outbound");
+    options.SetInt("FirstTrackPoint", 3);
+    options.SetInt("LastTrackPoint", 200);
+    form = std::make_unique<TFormOptions>(options, rows, *devices);
+    form->FormShow();
+    if (c.clear) form->ButtonClearTrackClick();
+    form->ButtonOKClick();
+    EXPECT_EQ(form->Track() != nullptr, c.loaded);
+    EXPECT_EQ(options.Text("TrackPath"), c.kept ? c.path : "");
+    EXPECT_EQ(options.Text("TrackName"), c.kept ? "Outbound" : "");
+    EXPECT_EQ(options.Int("FirstTrackPoint"), c.kept ? 3 : 0);
+    EXPECT_EQ(options.Int("LastTrackPoint"), c.kept ? 200 : 0);
+  }
+}
+
+// Another file chosen and then Cancel: the saved name and file stay together as they were.
+TEST_F(OptionsWindow, CancelAfterChoosingAnotherFileKeepsTheSavedFileAndName) {
+  RegisterTestTrackReader();
+  const auto file = (box.dir / "harbour.trk").string();
+  std::ofstream(file) << "Outbound 250\n";
+  const auto other = (box.dir / "other.trk").string();
+  std::ofstream(other) << "Loop 3\n";
+  options.SetText("TrackPath", file);
+  options.SetText("TrackName", "Outbound");
+  form->FormShow();
+  const ITrackPtr saved = form->Track();
+  ASSERT_NE(saved, nullptr);
+  {
+    test::AnswerModalDialogs answer(AnswerTrackDialogs(other, 0, nullptr));
+    form->ButtonSelectTrack->click();
+  }
+  ASSERT_EQ(options.Text("TrackPath"), other);
+  form->ButtonCancelClick();
+  EXPECT_EQ(options.Text("TrackPath"), file);
+  EXPECT_EQ(options.Text("TrackName"), "Outbound");
+  EXPECT_EQ(form->Track(), saved);
+}
+
 TEST_F(OptionsWindow, DevicesMenuFollowsTheSelectionAndActsOnTheDevices) {
   QMenu* menu = form->DevicesPopupMenu();
   QStringList texts;
