@@ -25,6 +25,7 @@ class TBlock : public TBlockBase {
   std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
 
   virtual int GetBorderWidth() const { return 3; }
+  bool KeepsProperties() const override { return false; }
   virtual void ContentMinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight);
   virtual void ConvertMargins(int aWidth, int aHeight, int& autoCount);
   virtual int FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount);

@@ -78,6 +78,7 @@ THtmlNode::THtmlNode(TCellBasic* parent, const TAttributeList* attributes, TProp
   if (attributes) FAttributes = attributes->Clone().release();
   if (properties) FProperties = properties->Clone().release();
   if (FProperties) {
+    FSymbol = FProperties->PropSym;
     FHtmlId = Trimmed(FProperties->PropID);
     FDisplay = FProperties->Display();
     FPositioning = FProperties->GetPosition();
@@ -115,6 +116,7 @@ THtmlNode::THtmlNode(TCellBasic* parent, const THtmlNode& s) {
   FGlobalId = s.FGlobalId;
   FAttributes = s.FAttributes;
   FProperties = s.FProperties;
+  FSymbol = s.FSymbol;
   FOwnsData = false;
   FDisplay = s.FDisplay;
   FEmSize = s.FEmSize;
@@ -132,6 +134,12 @@ THtmlNode::~THtmlNode() {
     delete FAttributes;
     delete FProperties;
   }
+}
+
+void THtmlNode::ReleaseProperties() {
+  if (!FProperties || KeepsProperties()) return;
+  if (FOwnsData) delete FProperties;
+  FProperties = nullptr;
 }
 
 TBlockBase* THtmlNode::GetContainingBlock() const {
@@ -390,6 +398,7 @@ TSectionBase* TCellBasic::Add(std::unique_ptr<TSectionBase>& item, int tagIndex)
     }
   }
   item->SetDocument(FDocument);
+  item->ReleaseProperties();
   FItems.push_back(item.release());
   return FItems.back();
 }

@@ -90,19 +90,27 @@ class THtmlNode : public TIDObject {
   std::u16string GetAttribute(std::u16string_view name) const;
   bool FindAttribute(std::u16string_view name, const TAttribute*& attr) const;
   TPropValue GetProperty(int propIndex) const;
-  uint8_t GetSymbol() const { return FProperties ? FProperties->PropSym : 0; }
+  uint8_t GetSymbol() const { return FSymbol; }
   int GetClearAddon(const TIndentManager* iMgr, int y) const;
   ThtDocument* Document() const { return FDocument; }
   TProperties* Properties() const { return FProperties; }
   const TAttributeList* Attributes() const { return FAttributes; }
   // Called by the constructor of the most derived class that reads clearing itself.
   void InitClearing() { ReadClearing(FClearing); }
+  // Whether the node reads its own copy of the style after it is built (in layout, or while the parser goes
+  // on with its content). Most nodes take what they need in their constructors.
+  virtual bool KeepsProperties() const { return true; }
+  // Frees the node's copy of the style once it is built and added to its cell (nodes that keep it excepted):
+  // a page holds thousands of nodes, and the copies would otherwise be most of its memory and spread the
+  // nodes the layout walks over many times the room.
+  void ReleaseProperties();
 
   ThtDocument* FDocument = nullptr;
   TBlockBase* FOwnerBlock = nullptr;
   TCellBasic* FOwnerCell = nullptr;
   TAttributeList* FAttributes = nullptr;
   TProperties* FProperties = nullptr;
+  uint8_t FSymbol = 0;  // the element's symbol, kept when the properties are released
   ThtDisplayStyle FDisplay = pdUnassigned;
   int FEmSize = 0, FExSize = 0;
   ThtBoxPositionStyle FPositioning = posStatic;
