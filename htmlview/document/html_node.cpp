@@ -69,14 +69,20 @@ int TChPosObj::GetYPosition() const {
 // ---------------------------------------------------------------------------------------------------------
 // Nodes
 
-THtmlNode::THtmlNode(TCellBasic* parent, const TAttributeList* attributes, TProperties* properties) {
+THtmlNode::THtmlNode(TCellBasic* parent, const TAttributeList* attributes, TProperties* properties,
+                     bool borrowProperties) {
   FOwnerCell = parent;
   if (parent) {
     FOwnerBlock = parent->FOwnerBlock;
     FDocument = parent->FDocument;
   }
   if (attributes) FAttributes = attributes->Clone().release();
-  if (properties) FProperties = properties->Clone().release();
+  if (borrowProperties) {
+    FProperties = properties;
+    FOwnsProperties = false;
+  } else if (properties) {
+    FProperties = properties->Clone().release();
+  }
   if (FProperties) {
     FSymbol = FProperties->PropSym;
     FHtmlId = Trimmed(FProperties->PropID);
@@ -132,13 +138,13 @@ THtmlNode::~THtmlNode() {
   if (FRegisteredId && FDocument && FDocument->IDNameList) FDocument->IDNameList->RemoveObject(this);
   if (FOwnsData) {
     delete FAttributes;
-    delete FProperties;
+    if (FOwnsProperties) delete FProperties;
   }
 }
 
 void THtmlNode::ReleaseProperties() {
   if (!FProperties || KeepsProperties()) return;
-  if (FOwnsData) delete FProperties;
+  if (FOwnsData && FOwnsProperties) delete FProperties;
   FProperties = nullptr;
 }
 
@@ -211,8 +217,9 @@ int THtmlNode::GetClearAddon(const TIndentManager* iMgr, int y) const {
 // ---------------------------------------------------------------------------------------------------------
 // Sections
 
-TSectionBase::TSectionBase(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop)
-    : THtmlNode(parent, attributes, prop) {
+TSectionBase::TSectionBase(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop,
+                           bool borrowProperties)
+    : THtmlNode(parent, attributes, prop, borrowProperties) {
   std::u16string cls, id;
   if (FProperties) {
     TagClass = FProperties->PropTag;

@@ -73,7 +73,10 @@ class TChPosObj : public TIDObject {
 
 class THtmlNode : public TIDObject {
  public:
-  THtmlNode(TCellBasic* parent, const TAttributeList* attributes, TProperties* properties);
+  // A node that reads its style only while it is being made can borrow the caller's properties for that time
+  // instead of copying them (it must clear FProperties before its constructor returns).
+  THtmlNode(TCellBasic* parent, const TAttributeList* attributes, TProperties* properties,
+            bool borrowProperties = false);
   THtmlNode(TCellBasic* parent, const THtmlNode& source);  // CreateCopy: shares attributes and properties
   ~THtmlNode() override;
   THtmlNode(const THtmlNode&) = delete;
@@ -121,12 +124,14 @@ class THtmlNode : public TIDObject {
 
  private:
   bool FOwnsData = true;
+  bool FOwnsProperties = true;  // false while a constructor borrows them
   bool FRegisteredId = false;
 };
 
 class TSectionBase : public THtmlNode {
  public:
-  TSectionBase(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop);
+  TSectionBase(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop,
+               bool borrowProperties = false);
   TSectionBase(TCellBasic* parent, const TSectionBase& source);
 
   // Sections answer the Y where their layout started (anchors and Position rely on it).
