@@ -63,7 +63,6 @@ class TBlock : public TBlockBase {
   void DrawSort();
 
   std::unique_ptr<TBlockCell> MyCell;
-  ThtVMarginArray MargArrayO;
   std::u16string BlockTitle;
   ThtMarginArray MargArray;
   TColor FGColor = 0;
@@ -81,6 +80,9 @@ class TBlock : public TBlockBase {
   ThtRect MyRect;
   std::unique_ptr<TIndentManager> MyIMgr;
   TIndentManager* RefIMgr = nullptr;
+  // The style's box values as given (after the fields the layout reads on every pass, which so share cache
+  // lines).
+  ThtVMarginArray MargArrayO;
 
  protected:
   void CollapseAdjoiningMargins();
