@@ -17,7 +17,11 @@ namespace tidewell::htmlview {
 
 class TBlock : public TBlockBase {
  public:
-  TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, int position = 0);
+  // A block reads its style in the constructors (its own and its subclass's, which take `prop` itself) and
+  // so only borrows it: a page holds thousands of blocks, and a copy each would be most of the page's memory
+  // and spread the nodes the layout walks. A kind that reads its own copy later passes keepProperties.
+  TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, int position = 0,
+         bool keepProperties = false);
   // CreateCopy: the box values as the source had them, a copy of every child; layout state comes from the
   // copy's own layout.
   TBlock(TCellBasic* parent, const TBlock& source);
@@ -25,7 +29,6 @@ class TBlock : public TBlockBase {
   std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
 
   virtual int GetBorderWidth() const { return 3; }
-  bool KeepsProperties() const override { return false; }
   virtual void ContentMinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight);
   virtual void ConvertMargins(int aWidth, int aHeight, int& autoCount);
   virtual int FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCount);

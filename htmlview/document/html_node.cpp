@@ -142,12 +142,6 @@ THtmlNode::~THtmlNode() {
   }
 }
 
-void THtmlNode::ReleaseProperties() {
-  if (!FProperties || KeepsProperties()) return;
-  if (FOwnsData && FOwnsProperties) delete FProperties;
-  FProperties = nullptr;
-}
-
 TBlockBase* THtmlNode::GetContainingBlock() const {
   switch (FPositioning) {
     case posAbsolute:
@@ -314,8 +308,9 @@ void TSectionBase::MinMaxWidth(ICanvas*, int& min, int& max, int, int) {
   min = max = 0;
 }
 
-TBlockBase::TBlockBase(TCellBasic* parent, int position, const TAttributeList* attributes, TProperties* prop)
-    : TSectionBase(parent, attributes, prop) {
+TBlockBase::TBlockBase(TCellBasic* parent, int position, const TAttributeList* attributes, TProperties* prop,
+                       bool borrowProperties)
+    : TSectionBase(parent, attributes, prop, borrowProperties) {
   if (FDisplay == pdUnassigned) FDisplay = pdBlock;
   StartCurs = position;
 }
@@ -405,7 +400,6 @@ TSectionBase* TCellBasic::Add(std::unique_ptr<TSectionBase>& item, int tagIndex)
     }
   }
   item->SetDocument(FDocument);
-  item->ReleaseProperties();
   FItems.push_back(item.release());
   return FItems.back();
 }

@@ -100,20 +100,13 @@ class THtmlNode : public TIDObject {
   const TAttributeList* Attributes() const { return FAttributes; }
   // Called by the constructor of the most derived class that reads clearing itself.
   void InitClearing() { ReadClearing(FClearing); }
-  // Whether the node reads its own copy of the style after it is built (in layout, or while the parser goes
-  // on with its content). Most nodes take what they need in their constructors.
-  virtual bool KeepsProperties() const { return true; }
-  // Frees the node's copy of the style once it is built and added to its cell (nodes that keep it excepted):
-  // a page holds thousands of nodes, and the copies would otherwise be most of its memory and spread the
-  // nodes the layout walks over many times the room.
-  void ReleaseProperties();
 
   ThtDocument* FDocument = nullptr;
   TBlockBase* FOwnerBlock = nullptr;
   TCellBasic* FOwnerCell = nullptr;
   TAttributeList* FAttributes = nullptr;
   TProperties* FProperties = nullptr;
-  uint8_t FSymbol = 0;  // the element's symbol, kept when the properties are released
+  uint8_t FSymbol = 0;  // the element's symbol, also when the node keeps no properties
   ThtDisplayStyle FDisplay = pdUnassigned;
   int FEmSize = 0, FExSize = 0;
   ThtBoxPositionStyle FPositioning = posStatic;
@@ -172,7 +165,8 @@ class TSectionBase : public THtmlNode {
 
 class TBlockBase : public TSectionBase {
  public:
-  TBlockBase(TCellBasic* parent, int position, const TAttributeList* attributes, TProperties* prop);
+  TBlockBase(TCellBasic* parent, int position, const TAttributeList* attributes, TProperties* prop,
+             bool borrowProperties = false);
   TBlockBase(TCellBasic* parent, const TBlockBase& source) : TSectionBase(parent, source) {}
 };
 

@@ -57,7 +57,6 @@ class TSection : public TSectionBase {
   std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
   bool ReadClearing(ThtClearStyle& clr) override;
   bool IsTextSection() const override { return true; }
-  bool KeepsProperties() const override { return false; }
 
   // Building.
   void AddTokenObj(const TTokenObj& t);

@@ -46,7 +46,6 @@ class TBodyBlock : public TBlock {
   TBodyBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop);
   TBodyBlock(TCellBasic* parent, const TBodyBlock& source) : TBlock(parent, source) {}
   std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
-  bool KeepsProperties() const override { return true; }  // one per page; copies share it
   int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
                  TIndentManager* iMgr, int& maxWidth, int& curs) override;
   int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;

@@ -248,8 +248,6 @@ class TTableBlock : public TBlock {
   TTableBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, int tableLevel);
   TTableBlock(TCellBasic* parent, const TTableBlock& source);
   std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
-  // The parser reads the table's border styles while it builds the cells, and the layout its background.
-  bool KeepsProperties() const override { return true; }
 
   int GetBorderWidth() const override;
   int Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, int x, int xRef, int yRef) override;
@@ -277,7 +275,6 @@ class TTableAndCaptionBlock : public TBlock {
                         TTableBlock* tableBlock);
   TTableAndCaptionBlock(TCellBasic* parent, const TTableAndCaptionBlock& source);
   std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
-  bool KeepsProperties() const override { return true; }
   // The table's id names the table block, not this joining block.
   void CancelUsage();
   void SetCaptionBlock(TBlock* b);
