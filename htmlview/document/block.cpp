@@ -31,8 +31,9 @@ int CollapsedMargin(int a, int b) {
   return a + b;
 }
 
-TBlock::TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, int position)
-    : TBlockBase(parent, position, attributes, prop) {
+TBlock::TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, int position,
+               bool keepProperties)
+    : TBlockBase(parent, position, attributes, prop, !keepProperties) {
   MyCell = std::make_unique<TBlockCell>(FDocument, this);
   if (FProperties) {
     FProperties->GetVMarginArray(MargArrayO);
@@ -60,6 +61,7 @@ TBlock::TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties
     else if (VarIsStr(ta) && VarStr(ta) == u"center")
       Justify = Centered;
   }
+  if (!keepProperties) FProperties = nullptr;  // borrowed: not kept past the constructor
 }
 
 TBlock::TBlock(TCellBasic* parent, const TBlock& s) : TBlockBase(parent, s) {

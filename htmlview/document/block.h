@@ -17,7 +17,11 @@ namespace tidewell::htmlview {
 
 class TBlock : public TBlockBase {
  public:
-  TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, int position = 0);
+  // A block reads its style in the constructors (its own and its subclass's, which take `prop` itself) and
+  // so only borrows it: a page holds thousands of blocks, and a copy each would be most of the page's memory
+  // and spread the nodes the layout walks. A kind that reads its own copy later passes keepProperties.
+  TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, int position = 0,
+         bool keepProperties = false);
   // CreateCopy: the box values as the source had them, a copy of every child; layout state comes from the
   // copy's own layout.
   TBlock(TCellBasic* parent, const TBlock& source);
@@ -63,7 +67,6 @@ class TBlock : public TBlockBase {
   void DrawSort();
 
   std::unique_ptr<TBlockCell> MyCell;
-  ThtVMarginArray MargArrayO;
   std::u16string BlockTitle;
   ThtMarginArray MargArray;
   TColor FGColor = 0;
@@ -81,6 +84,9 @@ class TBlock : public TBlockBase {
   ThtRect MyRect;
   std::unique_ptr<TIndentManager> MyIMgr;
   TIndentManager* RefIMgr = nullptr;
+  // The style's box values as given (after the fields the layout reads on every pass, which so share cache
+  // lines).
+  ThtVMarginArray MargArrayO;
 
  protected:
   void CollapseAdjoiningMargins();

@@ -69,15 +69,22 @@ int TChPosObj::GetYPosition() const {
 // ---------------------------------------------------------------------------------------------------------
 // Nodes
 
-THtmlNode::THtmlNode(TCellBasic* parent, const TAttributeList* attributes, TProperties* properties) {
+THtmlNode::THtmlNode(TCellBasic* parent, const TAttributeList* attributes, TProperties* properties,
+                     bool borrowProperties) {
   FOwnerCell = parent;
   if (parent) {
     FOwnerBlock = parent->FOwnerBlock;
     FDocument = parent->FDocument;
   }
   if (attributes) FAttributes = attributes->Clone().release();
-  if (properties) FProperties = properties->Clone().release();
+  if (borrowProperties) {
+    FProperties = properties;
+    FOwnsProperties = false;
+  } else if (properties) {
+    FProperties = properties->Clone().release();
+  }
   if (FProperties) {
+    FSymbol = FProperties->PropSym;
     FHtmlId = Trimmed(FProperties->PropID);
     FDisplay = FProperties->Display();
     FPositioning = FProperties->GetPosition();
@@ -115,6 +122,7 @@ THtmlNode::THtmlNode(TCellBasic* parent, const THtmlNode& s) {
   FGlobalId = s.FGlobalId;
   FAttributes = s.FAttributes;
   FProperties = s.FProperties;
+  FSymbol = s.FSymbol;
   FOwnsData = false;
   FDisplay = s.FDisplay;
   FEmSize = s.FEmSize;
@@ -130,7 +138,7 @@ THtmlNode::~THtmlNode() {
   if (FRegisteredId && FDocument && FDocument->IDNameList) FDocument->IDNameList->RemoveObject(this);
   if (FOwnsData) {
     delete FAttributes;
-    delete FProperties;
+    if (FOwnsProperties) delete FProperties;
   }
 }
 
@@ -203,8 +211,9 @@ int THtmlNode::GetClearAddon(const TIndentManager* iMgr, int y) const {
 // ---------------------------------------------------------------------------------------------------------
 // Sections
 
-TSectionBase::TSectionBase(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop)
-    : THtmlNode(parent, attributes, prop) {
+TSectionBase::TSectionBase(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop,
+                           bool borrowProperties)
+    : THtmlNode(parent, attributes, prop, borrowProperties) {
   std::u16string cls, id;
   if (FProperties) {
     TagClass = FProperties->PropTag;
@@ -304,8 +313,9 @@ void TSectionBase::MinMaxWidth(ICanvas*, int& min, int& max, int, int) {
   min = max = 0;
 }
 
-TBlockBase::TBlockBase(TCellBasic* parent, int position, const TAttributeList* attributes, TProperties* prop)
-    : TSectionBase(parent, attributes, prop) {
+TBlockBase::TBlockBase(TCellBasic* parent, int position, const TAttributeList* attributes, TProperties* prop,
+                       bool borrowProperties)
+    : TSectionBase(parent, attributes, prop, borrowProperties) {
   if (FDisplay == pdUnassigned) FDisplay = pdBlock;
   StartCurs = position;
 }

@@ -74,7 +74,10 @@ class TChPosObj : public TIDObject {
 
 class THtmlNode : public TIDObject {
  public:
-  THtmlNode(TCellBasic* parent, const TAttributeList* attributes, TProperties* properties);
+  // A node that reads its style only while it is being made can borrow the caller's properties for that time
+  // instead of copying them (it must clear FProperties before its constructor returns).
+  THtmlNode(TCellBasic* parent, const TAttributeList* attributes, TProperties* properties,
+            bool borrowProperties = false);
   THtmlNode(TCellBasic* parent, const THtmlNode& source);  // CreateCopy: shares attributes and properties
   ~THtmlNode() override;
   THtmlNode(const THtmlNode&) = delete;
@@ -91,7 +94,7 @@ class THtmlNode : public TIDObject {
   std::u16string GetAttribute(std::u16string_view name) const;
   bool FindAttribute(std::u16string_view name, const TAttribute*& attr) const;
   TPropValue GetProperty(int propIndex) const;
-  uint8_t GetSymbol() const { return FProperties ? FProperties->PropSym : 0; }
+  uint8_t GetSymbol() const { return FSymbol; }
   int GetClearAddon(const TIndentManager* iMgr, int y) const;
   ThtDocument* Document() const { return FDocument; }
   TProperties* Properties() const { return FProperties; }
@@ -104,6 +107,7 @@ class THtmlNode : public TIDObject {
   TCellBasic* FOwnerCell = nullptr;
   TAttributeList* FAttributes = nullptr;
   TProperties* FProperties = nullptr;
+  uint8_t FSymbol = 0;  // the element's symbol, also when the node keeps no properties
   ThtDisplayStyle FDisplay = pdUnassigned;
   int FEmSize = 0, FExSize = 0;
   ThtBoxPositionStyle FPositioning = posStatic;
@@ -114,6 +118,7 @@ class THtmlNode : public TIDObject {
 
  private:
   bool FOwnsData = true;
+  bool FOwnsProperties = true;  // false while a constructor borrows them
   bool FRegisteredId = false;
 };
 
@@ -131,7 +136,8 @@ struct ThtUrlHit {
 
 class TSectionBase : public THtmlNode {
  public:
-  TSectionBase(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop);
+  TSectionBase(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop,
+               bool borrowProperties = false);
   TSectionBase(TCellBasic* parent, const TSectionBase& source);
 
   // Sections answer the Y where their layout started (anchors and Position rely on it).
@@ -175,7 +181,8 @@ class TSectionBase : public THtmlNode {
 
 class TBlockBase : public TSectionBase {
  public:
-  TBlockBase(TCellBasic* parent, int position, const TAttributeList* attributes, TProperties* prop);
+  TBlockBase(TCellBasic* parent, int position, const TAttributeList* attributes, TProperties* prop,
+             bool borrowProperties = false);
   TBlockBase(TCellBasic* parent, const TBlockBase& source) : TSectionBase(parent, source) {}
 };
 

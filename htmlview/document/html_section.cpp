@@ -83,7 +83,7 @@ struct TSection::TLayoutState {
 
 TSection::TSection(TCellBasic* parent, const TAttributeList* attr, TProperties* prop, const TUrlTarget* anURL,
                    bool firstItem, bool preformatted)
-    : TSectionBase(parent, attr, prop), FPreformatted(preformatted) {
+    : TSectionBase(parent, attr, prop, true), FPreformatted(preformatted) {
   if (FDisplay == pdUnassigned) FDisplay = pdInline;
   ThtFont font;
   if (prop) font = prop->Font();
@@ -129,6 +129,8 @@ TSection::TSection(TCellBasic* parent, const TAttributeList* attr, TProperties* 
     if (!(given == wsNormal && WhiteSpaceStyle == wsNoWrap)) WhiteSpaceStyle = given;
   }
   ReadClearing(FClearing);
+  // Everything is read: the caller's properties are not kept past the constructor.
+  FProperties = nullptr;
 }
 
 TSection::TSection(TCellBasic* parent, const TSection& s) : TSectionBase(parent, s) {

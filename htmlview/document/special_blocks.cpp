@@ -357,7 +357,7 @@ int THRBlock::FindWidth(ICanvas*, int aWidth, int, int) {
 // The body
 
 TBodyBlock::TBodyBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop)
-    : TBlock(parent, attributes, prop) {
+    : TBlock(parent, attributes, prop, 0, true) {
   FPositioning = posStatic;
   // The body's background image is the document's.
   std::u16string image;

@@ -1553,7 +1553,7 @@ std::unique_ptr<TProperties> TableBlockProperties(const TAttributeList* attribut
 }  // namespace
 
 TTableBlock::TTableBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, int tableLevel)
-    : TBlock(parent, attributes, TableBlockProperties(attributes, prop).get()), TableLevel(tableLevel) {
+    : TBlock(parent, attributes, TableBlockProperties(attributes, prop).get(), 0, true), TableLevel(tableLevel) {
   auto table = std::make_unique<THtmlTable>(this, MyCell.get(), attributes, prop);
   Table = table.get();
   std::unique_ptr<TSectionBase> item = std::move(table);
@@ -1782,7 +1782,7 @@ void TTableBlock::AddSectionsToList() {
 
 TTableAndCaptionBlock::TTableAndCaptionBlock(TCellBasic* parent, const TAttributeList* attributes,
                                              TProperties* prop, TTableBlock* tableBlock)
-    : TBlock(parent, attributes, prop), TableBlock(tableBlock) {
+    : TBlock(parent, attributes, prop, 0, true), TableBlock(tableBlock) {
   Justify = tableBlock->Justify;
   if (attributes) {
     const TAttribute* a = nullptr;

@@ -95,9 +95,11 @@ class TCellObj : public TCellObjBase {
   bool FHideOverflow = false, FHasBorderStyle = false, FShowEmptyCells = true;
   bool BreakBefore = false, BreakAfter = false, KeepIntact = false;
   std::u16string BkImage;
-  ThtVMarginArray MargArrayO;
   ThtMarginArray MargArray;
   std::unique_ptr<TCellObjCell> FCell;
+  // The style's box values as given, read when the cell is made (last: the layout reads the fields above on
+  // every pass and they share cache lines this way).
+  ThtVMarginArray MargArrayO;
 };
 
 enum TRowType { THead, TBody, TFoot };

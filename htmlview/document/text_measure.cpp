@@ -58,10 +58,25 @@ struct TAdvances {
 
 using TFaceKey = std::tuple<std::u16string, int, int, int>;
 
+// The last faces asked for: the layout measures run after run in a handful of fonts, so most look-ups end
+// here without building a key or searching the map.
+struct TRecentFace {
+  std::u16string Name;
+  int Height = 0, Style = 0, CharSet = 0;
+  TAdvances* Face = nullptr;
+};
+
 struct TMeasureCache {
   IFontProvider* Provider = nullptr;
   std::map<TFaceKey, std::unique_ptr<TAdvances>> Faces;
+  std::array<TRecentFace, 4> Recent;
+  size_t NextRecent = 0;
   long Calls = 0;
+  void Clear() {
+    Faces.clear();
+    Recent = {};
+    NextRecent = 0;
+  }
 };
 
 TMeasureCache& Cache() {
@@ -72,11 +87,16 @@ TMeasureCache& Cache() {
 TAdvances& FaceOf(const ThtFont& font) {
   TMeasureCache& c = Cache();
   if (c.Provider != FontProvider()) {
-    c.Faces.clear();
+    c.Clear();
     c.Provider = FontProvider();
   }
+  for (const TRecentFace& r : c.Recent)
+    if (r.Face && r.Height == font.Height && r.Style == font.Style && r.CharSet == font.CharSet && r.Name == font.Name)
+      return *r.Face;
   auto& slot = c.Faces[TFaceKey{font.Name, font.Height, font.Style, font.CharSet}];
   if (!slot) slot = std::make_unique<TAdvances>();
+  c.Recent[c.NextRecent] = {font.Name, font.Height, font.Style, font.CharSet, slot.get()};
+  c.NextRecent = (c.NextRecent + 1) % c.Recent.size();
   return *slot;
 }
 
@@ -151,7 +171,7 @@ int FitTextCount(const ThtFont& font, const char16_t* text, int count, ThtSize& 
 }
 
 void ResetTextMeasureCache() {
-  Cache().Faces.clear();
+  Cache().Clear();
   Cache().Calls = 0;
 }
 
