@@ -50,8 +50,7 @@ TSectionBase* FindElement(const ThtDocument& doc, const std::u16string& id) {
   TSectionBase* s = FindId<TSectionBase>(doc, id);
   if (!s || !s->IsTextSection()) return s;
   auto* owner = dynamic_cast<TSectionBase*>(s->FOwnerBlock);
-  if (owner && owner->Properties() && s->Properties() && owner->Properties()->PropID == s->Properties()->PropID)
-    return owner;
+  if (owner && owner->GetId() == s->GetId()) return owner;
   return s;
 }
 
