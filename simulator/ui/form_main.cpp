@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -433,10 +434,34 @@ QWidget* TFormMain::BuildEquipmentPanels(QWidget* parent) {
     battery->setObjectName(QString::fromStdString(FEngine->Batteries[i].Name()));
     FPages->AddToPage("TabSheetBatteries", battery);
   }
-  auto* engine = new TFrameEngineWidget(FPages->Page("TabSheetEngines"), &FEngine->Engine1);
-  engine->setObjectName("Engine1");
-  engine->setMinimumSize(440, 400);
-  FPages->AddToPage("TabSheetEngines", engine);
+  // The engines on tabs of their own: the main (port) engine, the starboard engine and the two generators.
+  auto* engines = new QTabWidget(FPages->Page("TabSheetEngines"));
+  engines->setObjectName("PageControlEngines");
+  const struct {
+    const char* Sheet;
+    const char* Caption;
+    const char* Name;
+    TFrameEngine* Engine;
+  } engineTabs[] = {{"TabSheetPort", "Port", "Engine1", &FEngine->Engine1},
+                    {"TabSheetStbd", "Stbd", "Engine2", &FEngine->Engine2},
+                    {"TabSheetGenerator1", "Generator 1", "Generator1", &FEngine->Generator1},
+                    {"TabSheetGenerator2", "Generator 2", "Generator2", &FEngine->Generator2}};
+  for (const auto& t : engineTabs) {
+    auto* sheet = new QWidget;
+    sheet->setObjectName(t.Sheet);
+    auto* sheetLayout = new QVBoxLayout(sheet);
+    sheetLayout->setContentsMargins(0, 0, 0, 0);
+    auto* engine = new TFrameEngineWidget(sheet, t.Engine);
+    engine->setObjectName(t.Name);
+    engine->setMinimumSize(440, 400);
+    // The engine's own set-up (transmission, instance) is the engine object's; the frame shows it.
+    if (!t.Engine->HasTransmission()) engine->SetHasTransmission(false);
+    if (t.Engine->Tag() > 0)
+      if (auto* f = engine->FrameOf(t.Engine->DataSourceRoomTemperature)) f->hide();
+    sheetLayout->addWidget(engine);
+    engines->addTab(sheet, t.Caption);
+  }
+  FPages->AddToPage("TabSheetEngines", engines);
   // "Tanks and batteries are time based" heads the tanks page; the settings panel puts it there.
   for (TFrameTank& t : FEngine->Tanks) {
     auto* tank = new TFrameTankWidget(FPages->Page("TabTanks"), &t);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <map>
@@ -11,6 +12,7 @@
 #include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/test_options.h"
 #include "simulator/tests/ui/frame_test_support.h"
+#include "simulator/ui/equipment_frame_widgets.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/form_main_pages.h"
 #include "simulator/ui/page_control_misc.h"
@@ -75,6 +77,8 @@ TEST_F(FormMainLayoutTest, FramesSitOnTheirPagesAndShowWhenThePageIsChosen) {
       {"Battery1", "TabSheetBatteries"},
       {"Battery2", "TabSheetBatteries"},
       {"Engine1", "TabSheetEngines"},
+      {"Engine2", "TabSheetEngines"},
+      {"Generator2", "TabSheetEngines"},
       {"Tank1", "TabTanks"},
       {"Tank8", "TabTanks"},
       {"DC1", "TabDCAndCharge"},
@@ -135,6 +139,22 @@ TEST_F(FormMainLayoutTest, FramesSitOnTheirPagesAndShowWhenThePageIsChosen) {
     EXPECT_EQ(Overlaps(shown, &form), std::vector<std::string>{}) << page->objectName().toStdString();
     test::Grab(&form, "form_main_layout_" + page->objectName().toStdString());
   }
+  // The engines' own tabs: the starboard engine shows its values; a generator has no transmission page and,
+  // with an instance above 0, no room temperature.
+  QTest::mouseClick(control->TabButton(4), Qt::LeftButton);
+  auto* engines = form.findChild<QTabWidget*>("PageControlEngines");
+  ASSERT_NE(engines, nullptr);
+  ASSERT_EQ(engines->count(), 4);
+  EXPECT_EQ(engines->tabText(1), "Stbd");
+  EXPECT_EQ(engines->widget(1)->objectName(), "TabSheetStbd");
+  engines->setCurrentIndex(1);
+  auto* stbd = form.findChild<TFrameEngineWidget*>("Engine2");
+  EXPECT_TRUE(stbd->isVisible());
+  EXPECT_FALSE(form.findChild<TFrameEngineWidget*>("Engine1")->isVisible());
+  EXPECT_TRUE(stbd->FrameOf(form.Engine().Engine2.DataSourceSpeed)->isVisible());
+  EXPECT_FALSE(stbd->FrameOf(form.Engine().Engine2.DataSourceRoomTemperature)->isVisible());
+  test::Grab(&form, "form_main_layout_TabSheetStbd");
+  engines->setCurrentIndex(0);
   // A frame of a page not chosen is hidden.
   EXPECT_FALSE(form.findChild<QWidget*>("DataSourceGPSHDOP")->isVisible());
   form.close();
