@@ -301,13 +301,15 @@ void TFormMain::BuildWidgets() {
   auto* bodyLayout = new QHBoxLayout(body);
   bodyLayout->setContentsMargins(0, 0, 0, 0);
   auto* mainArea = new QWidget(body);
-  mainArea->setObjectName("PanelNavData");
+  mainArea->setObjectName("PanelMainArea");
   auto* mainLayout = new QVBoxLayout(mainArea);
   mainLayout->setContentsMargins(0, 0, 0, 0);
   std::vector<const TMainFrameRow*> navRows;
   for (const TMainFrameRow& r : MainFrameRows())
     if (!*r.Page) navRows.push_back(&r);
+  // The navigation data panel (its own help topic) holds the two columns.
   auto* columns = new QWidget(mainArea);
+  columns->setObjectName("PanelNavData");
   auto* columnsLayout = new QHBoxLayout(columns);
   columnsLayout->setContentsMargins(0, 0, 0, 0);
   const size_t half = (navRows.size() + 1) / 2;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -107,8 +109,17 @@ TEST_F(FormMainLayoutTest, FramesSitOnTheirPagesAndShowWhenThePageIsChosen) {
     EXPECT_GE(w->height(), w->minimumHeight()) << w->objectName().toStdString();
   }
   EXPECT_EQ(Overlaps(mainFrames, &form), std::vector<std::string>{});
-  // The page control sits right of the main area.
+  // The navigation values make the navigation data panel, with a help topic of its own; the steering panel
+  // (compass, throttles, altitude) lies below it.
+  QWidget* navData = form.findChild<QWidget*>("PanelNavData");
   QWidget* steer = form.findChild<QWidget*>("PanelSteer");
+  ASSERT_TRUE(navData && steer);
+  for (QWidget* w : mainFrames) EXPECT_TRUE(navData->isAncestorOf(w)) << w->objectName().toStdString();
+  EXPECT_EQ(Overlaps({navData, steer}, &form), std::vector<std::string>{});
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), navData->mapToGlobal(QPointF(5, 5)));
+  QApplication::sendEvent(navData, &enter);
+  EXPECT_EQ(form.HelpTopicID, 48);
+  // The page control sits right of the main area.
   EXPECT_GE(control->mapTo(&form, QPoint(0, 0)).x(), steer->mapTo(&form, QPoint(steer->width(), 0)).x());
 
   // Each page shows its frames once chosen, within the page's width; a page's frames do not overlap.
