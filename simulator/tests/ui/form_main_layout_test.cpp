@@ -168,7 +168,17 @@ TEST_F(FormMainLayoutTest, FramesSitOnTheirPagesAndShowWhenThePageIsChosen) {
   engines->setCurrentIndex(0);
   // A frame of a page not chosen is hidden.
   EXPECT_FALSE(form.findChild<QWidget*>("DataSourceGPSHDOP")->isVisible());
+
+  // The values on the pages are the window's persisted controls: closing saves them under their names.
+  form.Engine().Tanks[2].DataSourceCapacity.SetValue(0.8);
+  form.Engine().Batteries[1].DataSourceVoltage.SetValue(24.5);
+  form.Engine().Generator1.DataSourceOilPressure.SetValue(250000);
+  form.Engine().Frames["Thruster1Instance"].SetValue(3);
   form.close();
+  EXPECT_EQ(test::StoredSetting("Controls", "Tank3.Capacity"), "0.8");
+  EXPECT_EQ(test::StoredSetting("Controls", "Battery2.Voltage"), "24.5");
+  EXPECT_EQ(test::StoredSetting("Controls", "Generator1.OilPressure"), "250000");
+  EXPECT_EQ(test::StoredSetting("Controls", "Thruster1Instance"), "3");
 }
 
 }  // namespace
