@@ -23,13 +23,14 @@ struct TMainFrameRow {
   const char* Caption;
   TMainFrameWidget Widget;
   TDataTypes DataType;
-  const char* Unit;       // display unit, "" for the kind's own
-  double Min, Max;        // slider limits (SI); Min == Max: the kind's default range
-  const char* Start;      // start value in the display unit, comma decimals as the window writes them
-  const char* Choices;    // drop-down items, "" for none
+  const char* Unit;     // display unit, "" for the kind's own
+  double Min, Max;      // slider limits (SI); Min == Max: the kind's default range
+  const char* Start;    // start value in the display unit, comma decimals as the window writes them
+  const char* Choices;  // drop-down items, "" for none
+  const char* Page;     // the equipment page it sits on ("TabSheetGPS"), "" for the main area
 };
 
-// The table, in the window's order.
+// The table, in the window's order (within the main area and within each page).
 const std::vector<TMainFrameRow>& MainFrameRows();
 // "DataSourceTrueHeading" -> "TrueHeading".
 std::string MainFrameLinkID(const char* Component);

@@ -15,11 +15,14 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
+#include "definitions/user_definitions.h"
 #include "foundation/ini_read_order.h"
 #include "foundation/settings.h"
 #include "foundation/ui/component_tree.h"
@@ -30,8 +33,10 @@
 #include "messages/n2k_message.h"
 #include "node/frame_pgn_options.h"
 #include "node/io_wiring.h"
+#include "node/n2k_devices.h"
 #include "node/n2k_pgn_options_list.h"
 #include "node/option_set.h"
+#include "node/ui/form_device_list.h"
 #include "node/ui/form_nmea2000_commands.h"
 #include "node/ui/form_options.h"
 #include "node/ui/frame_port_status.h"
@@ -40,26 +45,23 @@
 #include "simulator/satellites.h"
 #include "simulator/simulator_choice_value_frame.h"
 #include "simulator/simulator_slider_value_frame.h"
-#include "node/n2k_devices.h"
-#include "node/ui/form_device_list.h"
-#include "simulator/ui/compass_rose.h"
-#include "simulator/ui/equipment_frame_widgets.h"
 #include "simulator/ui/binary_bank_widget.h"
+#include "simulator/ui/compass_rose.h"
+#include "simulator/ui/device_watch.h"
+#include "simulator/ui/equipment_frame_widgets.h"
 #include "simulator/ui/equipment_settings_panel.h"
 #include "simulator/ui/form_at_anchor_simulation.h"
+#include "simulator/ui/form_main_pages.h"
 #include "simulator/ui/helm_panel.h"
 #include "simulator/ui/message_windows.h"
-#include "simulator/ui/track_panel.h"
-#include "simulator/ui/form_main_pages.h"
 #include "simulator/ui/page_control_misc.h"
 #include "simulator/ui/parameter_popup_menu.h"
 #include "simulator/ui/simulator_choice_value_frame_widget.h"
 #include "simulator/ui/simulator_slider_value_frame_widget.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
-#include "simulator/ui/device_watch.h"
 #include "simulator/ui/tool_windows.h"
+#include "simulator/ui/track_panel.h"
 #include "version_info.h"
-#include "definitions/user_definitions.h"
 
 namespace tidewell {
 
@@ -235,6 +237,8 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
   // The window's controls are built: they load their persisted values now.
   ComponentsLoaded(this);
   FPanelEquipmentSettings->Apply();
+  // The phases follow their loaded "Line enabled" switches from now on.
+  FFrameAC->Init();
   FTimerRunStartDelay.setSingleShot(true);
   connect(&FTimerRunStartDelay, &QTimer::timeout, this, [this] {
     FTimerRunStartDelay.stop();
@@ -290,75 +294,36 @@ void TFormMain::BuildWidgets() {
   FPortStatusN2k->SetPortInfo(QString::fromStdString(FEngine->Run().PortInfo(false)));
   root->addWidget(FPortStatus0183);
   root->addWidget(FPortStatusN2k);
-  root->addWidget(BuildGPSPanel(central));
 
-  // The value frames in columns, then the main engine. Each column places its values right of its longest
-  // caption, so no caption is cut, and the columns fit a 1600 pixel wide window.
-  auto* frames = new QWidget(central);
-  auto* grid = new QGridLayout(frames);
-  grid->setSpacing(2);
-  grid->setVerticalSpacing(1);
-  const auto& rows = MainFrameRows();
-  constexpr int perColumn = 25;
-  std::vector<TFrameSimulatorValueWidget*> widgets;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    TFrameSimulatorValue* cell = &FEngine->Frames[MainFrameLinkID(rows[i].Component)];
-    TFrameSimulatorValueWidget* w = nullptr;
-    switch (rows[i].Widget) {
-      case TMainFrameWidget::Slider:
-        w = new TFrameSimulatorSliderValueWidget(frames, static_cast<TFrameSimulatorSliderValue*>(cell));
-        break;
-      case TMainFrameWidget::DropDown:
-        w = new TFrameSimulatorDropDownValueWidget(frames, static_cast<TFrameSimulatorDropDownValue*>(cell));
-        break;
-      case TMainFrameWidget::CheckBox:
-        w = new TFrameSimulatorCheckBoxValueWidget(frames, static_cast<TFrameSimulatorCheckBoxValue*>(cell));
-        break;
-      case TMainFrameWidget::Value:
-        w = new TFrameSimulatorValueWidget(frames, cell);
-        break;
-    }
-    w->setObjectName(rows[i].Component);
-    grid->addWidget(w, static_cast<int>(i) % perColumn, static_cast<int>(i) / perColumn);
-    widgets.push_back(w);
-  }
-  for (size_t first = 0; first < widgets.size(); first += perColumn) {
-    const size_t last = std::min(widgets.size(), first + perColumn);
-    int margin = 0;
-    for (size_t i = first; i < last; ++i)
-      margin = std::max(
-          margin, widgets[i]->fontMetrics().horizontalAdvance(QString::fromStdString(widgets[i]->Cell().Caption())));
-    margin += 10;
-    for (size_t i = first; i < last; ++i) {
-      widgets[i]->SetValueMargin(margin);
-      // The frames place their parts themselves: the grid gets their size.
-      // Positions and dates need a wider edit than a number.
-      const TDataTypes kind = rows[i].DataType;
-      const std::string link = MainFrameLinkID(rows[i].Component);
-      if (kind == DT_Latitude || kind == DT_Longitude || kind == DT_Date || link == "LatitudeDelta" ||
-          link == "LongitudeDelta")
-        widgets[i]->EditValue()->setFixedWidth(90);
-      const int parts = rows[i].Widget == TMainFrameWidget::Slider     ? 220
-                        : rows[i].Widget == TMainFrameWidget::DropDown ? 190
-                                                                       : 130;
-      widgets[i]->setMinimumSize(margin + parts, 24);
-      widgets[i]->setMaximumHeight(26);
-    }
-  }
-  const int columns = static_cast<int>((rows.size() + perColumn - 1) / perColumn);
-  auto* engine = new TFrameEngineWidget(frames, &FEngine->Engine1);
-  engine->setObjectName("Engine1");
-  engine->setMinimumSize(440, 400);
-  // The compass card above the engine, turning with the heading.
-  auto* side = new QWidget(frames);
-  auto* sideLayout = new QVBoxLayout(side);
-  sideLayout->setContentsMargins(0, 0, 0, 0);
-  auto* panelCompass = new QFrame(side);
+  // The main area at the left: the navigation values in two columns, below them the compass card, the
+  // throttles and the altitude bar, the motion settings and the track. The equipment pages fill the right.
+  auto* body = new QWidget(central);
+  auto* bodyLayout = new QHBoxLayout(body);
+  bodyLayout->setContentsMargins(0, 0, 0, 0);
+  auto* mainArea = new QWidget(body);
+  mainArea->setObjectName("PanelMainArea");
+  auto* mainLayout = new QVBoxLayout(mainArea);
+  mainLayout->setContentsMargins(0, 0, 0, 0);
+  std::vector<const TMainFrameRow*> navRows;
+  for (const TMainFrameRow& r : MainFrameRows())
+    if (!*r.Page) navRows.push_back(&r);
+  // The navigation data panel (its own help topic) holds the two columns.
+  auto* columns = new QWidget(mainArea);
+  columns->setObjectName("PanelNavData");
+  auto* columnsLayout = new QHBoxLayout(columns);
+  columnsLayout->setContentsMargins(0, 0, 0, 0);
+  const size_t half = (navRows.size() + 1) / 2;
+  columnsLayout->addWidget(BuildFrameColumn(columns, {navRows.begin(), navRows.begin() + half}), 0, Qt::AlignTop);
+  columnsLayout->addWidget(BuildFrameColumn(columns, {navRows.begin() + half, navRows.end()}), 0, Qt::AlignTop);
+  columnsLayout->addStretch();
+  mainLayout->addWidget(columns);
+  // The compass card turns with the heading.
+  auto* panelCompass = new QFrame(mainArea);
   panelCompass->setObjectName("PanelCompass");
   panelCompass->setFixedSize(200, 200);
   FCompass = new TCompassRose(panelCompass);
   FCompass->setObjectName("CompassRose");
-  auto* steer = new QWidget(side);
+  auto* steer = new QWidget(mainArea);
   steer->setObjectName("PanelSteer");
   auto* steerLayout = new QHBoxLayout(steer);
   steerLayout->setContentsMargins(0, 0, 0, 0);
@@ -374,46 +339,161 @@ void TFormMain::BuildWidgets() {
   steerLayout->addWidget(panelCompass, 0, Qt::AlignTop);
   steerLayout->addWidget(FPanelThrottle);
   steerLayout->addWidget(FPanelAltitude);
-  sideLayout->addWidget(steer, 0, Qt::AlignLeft);
-  sideLayout->addWidget(new TPanelMotionSettings(side, *FEngine), 0, Qt::AlignLeft);
-  FPanelTrack = new TPanelTrack(side, *FEngine);
+  mainLayout->addWidget(steer, 0, Qt::AlignLeft);
+  mainLayout->addWidget(new TPanelMotionSettings(mainArea, *FEngine), 0, Qt::AlignLeft);
+  FPanelTrack = new TPanelTrack(mainArea, *FEngine);
   // The rudder is the track's while it is followed.
   FPanelTrack->OnFollowChanged = [this](bool following) {
     if (auto* rudder = findChild<QWidget*>("DataSourceRudder")) rudder->setVisible(!following);
   };
-  sideLayout->addWidget(FPanelTrack, 0, Qt::AlignLeft);
-  engine->setParent(side);
-  sideLayout->addWidget(engine);
-  sideLayout->addWidget(BuildEquipmentPanels(side));
-  sideLayout->addStretch();
-  grid->addWidget(side, 0, columns, perColumn, 1, Qt::AlignTop);
-  grid->setRowStretch(perColumn, 1);
-  auto* scroll = new QScrollArea(central);
-  scroll->setWidget(frames);
+  mainLayout->addWidget(FPanelTrack, 0, Qt::AlignLeft);
+  mainLayout->addStretch();
+  // The main area scrolls on a low screen; its width is what its columns need.
+  auto* scroll = new QScrollArea(body);
+  scroll->setObjectName("ScrollBoxMain");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(mainArea);
   scroll->setWidgetResizable(true);
-  root->addWidget(scroll, 1);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setMinimumWidth(mainArea->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+  bodyLayout->addWidget(scroll, 0);
+  bodyLayout->addWidget(BuildEquipmentPanels(body), 1);
+  root->addWidget(body, 1);
   setCentralWidget(central);
 
   BuildMenu();
   resize(1600, 1000);
 }
 
+QWidget* TFormMain::BuildFrameColumn(QWidget* parent, const std::vector<const TMainFrameRow*>& Rows) {
+  // The column places its values right of its longest caption, so that no caption is cut.
+  auto* column = new QWidget(parent);
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(1);
+  std::vector<TFrameSimulatorValueWidget*> widgets;
+  for (const TMainFrameRow* row : Rows) {
+    TFrameSimulatorValue* cell = &FEngine->Frames[MainFrameLinkID(row->Component)];
+    TFrameSimulatorValueWidget* w = nullptr;
+    switch (row->Widget) {
+      case TMainFrameWidget::Slider:
+        w = new TFrameSimulatorSliderValueWidget(column, static_cast<TFrameSimulatorSliderValue*>(cell));
+        break;
+      case TMainFrameWidget::DropDown:
+        w = new TFrameSimulatorDropDownValueWidget(column, static_cast<TFrameSimulatorDropDownValue*>(cell));
+        break;
+      case TMainFrameWidget::CheckBox:
+        w = new TFrameSimulatorCheckBoxValueWidget(column, static_cast<TFrameSimulatorCheckBoxValue*>(cell));
+        break;
+      case TMainFrameWidget::Value:
+        w = new TFrameSimulatorValueWidget(column, cell);
+        break;
+    }
+    w->setObjectName(row->Component);
+    layout->addWidget(w);
+    widgets.push_back(w);
+  }
+  int margin = 0;
+  for (TFrameSimulatorValueWidget* w : widgets)
+    margin = std::max(margin, w->fontMetrics().horizontalAdvance(QString::fromStdString(w->Cell().Caption())));
+  margin += 10;
+  for (size_t i = 0; i < widgets.size(); ++i) {
+    const TMainFrameRow& row = *Rows[i];
+    widgets[i]->SetValueMargin(margin);
+    // The frames place their parts themselves: the layout gets their size.
+    // Positions and dates need a wider edit than a number.
+    const std::string link = MainFrameLinkID(row.Component);
+    if (row.DataType == DT_Latitude || row.DataType == DT_Longitude || row.DataType == DT_Date ||
+        link == "LatitudeDelta" || link == "LongitudeDelta")
+      widgets[i]->EditValue()->setFixedWidth(90);
+    const int parts = row.Widget == TMainFrameWidget::Slider     ? 220
+                      : row.Widget == TMainFrameWidget::DropDown ? 190
+                                                                 : 130;
+    widgets[i]->setMinimumSize(margin + parts, 24);
+    widgets[i]->setMaximumHeight(26);
+  }
+  return column;
+}
+
 QWidget* TFormMain::BuildEquipmentPanels(QWidget* parent) {
-  // The equipment pages: the two switch banks on "Binary", the windlass settings on "Windlass", "Tanks and
-  // batteries are time based" on "Tanks".
   FPages = new TMainPages(this, parent);
   FPages->OnHelpTopic = [this](int topic) { HelpTopicID = topic; };
+  // The table's frames that sit on a page, in table order, below what the page already holds.
+  const auto pageFrames = [this](const char* page) {
+    std::vector<const TMainFrameRow*> rows;
+    for (const TMainFrameRow& r : MainFrameRows())
+      if (std::string_view(r.Page) == page) rows.push_back(&r);
+    if (!rows.empty()) FPages->AddToPage(page, BuildFrameColumn(FPages->Page(page), rows));
+  };
+  // GPS: the receiver settings, then the fix values.
+  FPages->AddToPage("TabSheetGPS", BuildGPSPanel(FPages->Page("TabSheetGPS")));
+  pageFrames("TabSheetGPS");
+  pageFrames("TabSheetEnvironmental");
+  pageFrames("TabSheetBoat");
+  // The two batteries: the main one and the start battery.
+  for (size_t i = 0; i < 2; ++i) {
+    auto* battery = new TFrameBatteryWidget(FPages->Page("TabSheetBatteries"), &FEngine->Batteries[i]);
+    battery->setObjectName(QString::fromStdString(FEngine->Batteries[i].Name()));
+    FPages->AddToPage("TabSheetBatteries", battery);
+  }
+  // The engines on tabs of their own: the main (port) engine, the starboard engine and the two generators.
+  auto* engines = new QTabWidget(FPages->Page("TabSheetEngines"));
+  engines->setObjectName("PageControlEngines");
+  const struct {
+    const char* Sheet;
+    const char* Caption;
+    const char* Name;
+    TFrameEngine* Engine;
+  } engineTabs[] = {{"TabSheetPort", "Port", "Engine1", &FEngine->Engine1},
+                    {"TabSheetStbd", "Stbd", "Engine2", &FEngine->Engine2},
+                    {"TabSheetGenerator1", "Generator 1", "Generator1", &FEngine->Generator1},
+                    {"TabSheetGenerator2", "Generator 2", "Generator2", &FEngine->Generator2}};
+  for (const auto& t : engineTabs) {
+    auto* sheet = new QWidget;
+    sheet->setObjectName(t.Sheet);
+    auto* sheetLayout = new QVBoxLayout(sheet);
+    sheetLayout->setContentsMargins(0, 0, 0, 0);
+    auto* engine = new TFrameEngineWidget(sheet, t.Engine);
+    engine->setObjectName(t.Name);
+    engine->setMinimumSize(440, 400);
+    // The engine's own set-up (transmission, instance) is the engine object's; the frame shows it.
+    if (!t.Engine->HasTransmission()) engine->SetHasTransmission(false);
+    if (t.Engine->Tag() > 0)
+      if (auto* f = engine->FrameOf(t.Engine->DataSourceRoomTemperature)) f->hide();
+    sheetLayout->addWidget(engine);
+    engines->addTab(sheet, t.Caption);
+  }
+  FPages->AddToPage("TabSheetEngines", engines);
+  // "Tanks and batteries are time based" heads the tanks page; the settings panel puts it there.
+  for (TFrameTank& t : FEngine->Tanks) {
+    auto* tank = new TFrameTankWidget(FPages->Page("TabTanks"), &t);
+    tank->setObjectName(QString::fromStdString(t.Name()));
+    // The percentage only carries the level over a restart.
+    if (auto* f = tank->FrameOf(t.DataSourceLevelPercentage)) f->hide();
+    FPages->AddToPage("TabTanks", tank);
+  }
   FBinaryBank1 = new TFrameBinaryBankWidget(FPages->Page("TabSheetMisc"), FEngine->BinaryBank1);
   FBinaryBank1->setObjectName("BinaryBank1");
   FBinaryBank2 = new TFrameBinaryBankWidget(FPages->Page("TabSheetMisc"), FEngine->BinaryBank2);
   FBinaryBank2->setObjectName("BinaryBank2");
   FPages->AddToPage("TabSheetMisc", FBinaryBank1);
   FPages->AddToPage("TabSheetMisc", FBinaryBank2);
+  auto* dc = new TFrameDCWidget(FPages->Page("TabDCAndCharge"), &FEngine->DC1);
+  dc->setObjectName("DC1");
+  FPages->AddToPage("TabDCAndCharge", dc);
+  auto* charger = new TFrameChargerWidget(FPages->Page("TabDCAndCharge"), &FEngine->Charger1);
+  charger->setObjectName("Charger1");
+  FPages->AddToPage("TabDCAndCharge", charger);
+  FFrameAC = new TFrameACWidget(FPages->Page("TabSheetAC"), &FEngine->AC1);
+  FFrameAC->setObjectName("AC1");
+  FPages->AddToPage("TabSheetAC", FFrameAC);
+  pageFrames("TabSheetWindlass");
   FPanelEquipmentSettings =
       new TPanelEquipmentSettings(FPages->Page("TabSheetWindlass"), FEngine->Equipment, FPages->Page("TabTanks"));
   FPages->AddToPage("TabSheetWindlass", FPanelEquipmentSettings);
   FEngine->Equipment.IsAtAnchorShown = [this] { return FFormAtAnchor && FFormAtAnchor->isVisible(); };
   FEngine->Equipment.OpenAtAnchorSimulation = [this] { ActionAtAnchorSimulationExecute(); };
+  pageFrames("TabSheetThruster");
   return FPages->PageControlMisc;
 }
 
@@ -591,12 +671,13 @@ void TFormMain::ActionNMEA2000CommandsExecute() {
 
 void TFormMain::ActionShowDeviceListExecute() {
   if (!FFormDeviceList) {
-    FFormDeviceList = new TFormDeviceList(*FBusDevices, [this] { return static_cast<int>(FOptions.DeviceListRequestSource()); },
-                                          this);
+    FFormDeviceList = new TFormDeviceList(
+        *FBusDevices, [this] { return static_cast<int>(FOptions.DeviceListRequestSource()); }, this);
     FFormDeviceList->setWindowFlag(Qt::Window);
   }
   FFormDeviceList->show();
-  if (FFormDeviceList->isMinimized()) FFormDeviceList->setWindowState(FFormDeviceList->windowState() & ~Qt::WindowMinimized);
+  if (FFormDeviceList->isMinimized())
+    FFormDeviceList->setWindowState(FFormDeviceList->windowState() & ~Qt::WindowMinimized);
   FFormDeviceList->raise();
 }
 
@@ -630,14 +711,16 @@ void TFormMain::ApplyOptions() {
 QWidget* TFormMain::BuildGPSPanel(QWidget* parent) {
   auto* panel = new QWidget(parent);
   panel->setObjectName("PanelGPS");
-  auto* l = new QHBoxLayout(panel);
-  l->setContentsMargins(4, 0, 4, 0);
+  auto* l = new QGridLayout(panel);
+  l->setContentsMargins(4, 0, 4, 4);
+  l->setVerticalSpacing(2);
   CBUseGPSCalculatedValues = new TCheckBoxIni(panel);
   CBUseGPSCalculatedValues->setObjectName("CBUseGPSCalculatedValues");
   CBUseGPSCalculatedValues->setText("Use calculated GPS values");
-  l->addWidget(CBUseGPSCalculatedValues);
+  l->addWidget(CBUseGPSCalculatedValues, 0, 0, 1, 2);
+  int row = 1;
   const auto edit = [&](const char* name, const char* caption, double min, double max, int desim, double start) {
-    l->addWidget(new QLabel(caption, panel));
+    l->addWidget(new QLabel(caption, panel), row, 0);
     auto* e = new TEditDoubleIni(panel);
     e->setObjectName(name);
     e->Check()->SetMin(min);
@@ -645,13 +728,13 @@ QWidget* TFormMain::BuildGPSPanel(QWidget* parent) {
     e->SetDesim(desim);
     e->SetValue(start);
     e->setFixedWidth(60);
-    l->addWidget(e);
+    l->addWidget(e, row++, 1);
     return e;
   };
   EditSatelliteUpdatePeriod = edit("EditSatelliteUpdatePeriod", "Update period (s)", 0, 3600, 2, 1);
   EditSatelliteElevationMask = edit("EditSatelliteElevationMask", "Elevation mask (°)", -90, 90, 1, 10);
   EditSatelliteSNRMask = edit("EditSatelliteSNRMask", "SNR mask (dB)", 0, 50, 1, 0);
-  l->addStretch();
+  l->setColumnStretch(2, 1);
   connect(CBUseGPSCalculatedValues, &QCheckBox::toggled, this, [this](bool) { UseGPSCalculatedValuesClick(); });
   return panel;
 }

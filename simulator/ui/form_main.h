@@ -14,8 +14,8 @@
 
 #include "foundation/perf_stop_watch.h"
 #include "simulator/box_firmware_update.h"
-#include "simulator/program_update.h"
 #include "simulator/form_main_engine.h"
+#include "simulator/program_update.h"
 
 class QCheckBox;
 class QLabel;
@@ -36,6 +36,8 @@ class TN2kDevices;
 class TPopupMenuParameters;
 class TFrameBinaryBankWidget;
 class TPanelEquipmentSettings;
+class TFrameACWidget;
+struct TMainFrameRow;
 class TPanelThrottle;
 class TMainMessageWindows;
 class TPanelAltitude;
@@ -199,6 +201,8 @@ class TFormMain : public QMainWindow {
   void BuildMenu();
   QWidget* BuildGPSPanel(QWidget* parent);
   QWidget* BuildEquipmentPanels(QWidget* parent);
+  // A column of the frame table's frames, one under the other.
+  QWidget* BuildFrameColumn(QWidget* parent, const std::vector<const TMainFrameRow*>& Rows);
   void CreateFormOptions();
   void ArmRunStartDelay();
   void TimerMotionTimer();
@@ -217,6 +221,7 @@ class TFormMain : public QMainWindow {
   TFrameBinaryBankWidget* FBinaryBank1 = nullptr;
   TFrameBinaryBankWidget* FBinaryBank2 = nullptr;
   TPanelEquipmentSettings* FPanelEquipmentSettings = nullptr;
+  TFrameACWidget* FFrameAC = nullptr;
   TPanelThrottle* FPanelThrottle = nullptr;
   std::unique_ptr<TMainMessageWindows> FMessageWindows;
   TPanelAltitude* FPanelAltitude = nullptr;

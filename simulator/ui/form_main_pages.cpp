@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -28,11 +29,22 @@ TMainPages::TMainPages(QWidget* Window, QWidget* Parent) : QObject(Window) {
   setObjectName("MainPages");
   PageControlMisc = new TPageControlMisc(Parent);
   for (const TMiscPage& p : MiscPages()) {
+    // The page scrolls its controls when the window is lower than they are tall; nothing is cut.
     auto* page = new QWidget;
     page->setObjectName(p.Name);
-    auto* l = new QVBoxLayout(page);
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    content->setObjectName(QString(p.Name) + "Content");
+    auto* l = new QVBoxLayout(content);
     l->setContentsMargins(2, 2, 2, 2);
     l->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    FContents.push_back(content);
     PageControlMisc->AddPage(page, p.Caption, p.HelpContext, p.TabVisible);
   }
   EditSelectedMiscPage = new TEditDoubleIni(PageControlMisc);
@@ -66,10 +78,12 @@ QWidget* TMainPages::Page(const char* Name) const {
 }
 
 void TMainPages::AddToPage(const char* Name, QWidget* Control) {
-  QWidget* page = Page(Name);
-  if (!page) return;
-  auto* l = static_cast<QVBoxLayout*>(page->layout());
-  l->insertWidget(l->count() - 1, Control);
+  for (size_t i = 0; i < FContents.size(); ++i)
+    if (PageControlMisc->Page(static_cast<int>(i))->objectName() == Name) {
+      auto* l = static_cast<QVBoxLayout*>(FContents[i]->layout());
+      l->insertWidget(l->count() - 1, Control);
+      return;
+    }
 }
 
 void TMainPages::FormShow() {
@@ -87,7 +101,9 @@ void TMainPages::PageControlMiscChange() {
   SetHelpTopic();
 }
 
-void TMainPages::PageControlMiscMouseEnter() { SetHelpTopic(); }
+void TMainPages::PageControlMiscMouseEnter() {
+  SetHelpTopic();
+}
 
 void TMainPages::PageControlMiscContextPopup(const QPoint& Pos) {
   if (PageControlMisc->TabAt(Pos) >= 0) {
@@ -97,9 +113,8 @@ void TMainPages::PageControlMiscContextPopup(const QPoint& Pos) {
   // The control under the point, at any depth; a disabled one counts as its enabled container.
   QWidget* control = PageControlMisc->childAt(Pos);
   while (control && control != PageControlMisc && !control->isEnabled()) control = control->parentWidget();
-  PageControlMisc->SetPopupMenu(control && control != PageControlMisc && qobject_cast<TLayoutPanel*>(control)
-                                    ? PopupMenuAddControls
-                                    : nullptr);
+  PageControlMisc->SetPopupMenu(
+      control && control != PageControlMisc && qobject_cast<TLayoutPanel*>(control) ? PopupMenuAddControls : nullptr);
 }
 
 int TMainPages::AddPopupMenuItem(int Position, QMenu* Menu, const QString& Caption, std::function<void()> Click) {
@@ -125,7 +140,9 @@ void TMainPages::AddControlClick(QAction* Item) {
   CreateControlByIndex(static_cast<int>(PopupMenuAddControls->actions().indexOf(Item)), ClickedControl);
 }
 
-void TMainPages::ControlMouseDown(QWidget* Control) { ClickedControl = Control; }
+void TMainPages::ControlMouseDown(QWidget* Control) {
+  ClickedControl = Control;
+}
 
 bool TMainPages::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) ControlMouseDown(static_cast<QWidget*>(watched));
@@ -170,9 +187,7 @@ void TMainPages::ActionAddTabExecute() {
   const QPoint at = QCursor::pos();
   TAddUserTabSteps steps;
   steps.Prompt = [this, at](std::string& text) { return RequestText && RequestText(text, at); };
-  steps.Add = [this](const std::string& caption) {
-    return static_cast<TAddUserTabResult>(AddUserControlTab(caption));
-  };
+  steps.Add = [this](const std::string& caption) { return static_cast<TAddUserTabResult>(AddUserControlTab(caption)); };
   steps.ActivateNewTab = [this] { PageControlMisc->SetActivePageIndex(PageControlMisc->PageCount() - 1); };
   steps.Message = [](const std::string& text) { ShowMessageText(text); };
   RunAddUserTab(steps);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -35,7 +36,7 @@ class TMainPages : public QObject {
 
   // A design page by its component name ("TabSheetMisc"), null for another name.
   QWidget* Page(const char* Name) const;
-  // Puts a control on a design page, below those already there.
+  // Puts a control on a design page, below those already there (the page scrolls when they do not fit).
   void AddToPage(const char* Name, QWidget* Control);
 
   // The window is shown: the saved page becomes the active page and "Add tab" is hidden.
@@ -67,6 +68,8 @@ class TMainPages : public QObject {
 
  private:
   void SetHelpTopic();
+  // The scrolled panel of each design page, in page order.
+  std::vector<QWidget*> FContents;
 };
 
 }  // namespace tidewell
