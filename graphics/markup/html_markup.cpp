@@ -1,5 +1,7 @@
 #include "graphics/markup/html_markup.h"
 
+#include "graphics/json/oziverav.h"
+
 #include <array>
 #include <utility>
 
@@ -204,6 +206,23 @@ std::string PrepareHTMLText(std::string_view AText) {
   return s;
 }
 
+std::string PrepareGraphicsHTMLText(std::string_view AText) {
+  std::string s(AText);
+  if (s.find('&') != std::string::npos) {
+    s = ROziVerav::UnFixMarkup(s, true, true);
+    size_t p = 0;
+    while ((p = s.find("&amp;")) != std::string::npos) s.erase(p + 1, 4);
+  }
+  if (const size_t p = s.find("<#"); p != std::string::npos) {
+    s.erase(p, 1);
+    if (const size_t q = s.find('>', p); q != std::string::npos) s.erase(q, 1);
+  }
+  DecodeNumericReferences(s);
+  ReplaceAll(s, "\r", "<BR>");
+  ReplaceAll(s, "\n", "");
+  return s;
+}
+
 std::string ResolveRunEntities(std::string_view ARun) {
   std::string s(ARun);
   for (auto [from, to] : {std::pair{"&nbsp;", " "}, std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"}}) {
@@ -313,6 +332,9 @@ TMarkupTagInfo RecogniseTag(std::string_view ATag) {
       break;
     case 'J':
       t.Tag = t.Closing ? None : Emoji;
+      break;
+    case 'C':
+      if (!t.Closing && c1 == 'O') t.Tag = Control, letters = 7;
       break;
     default:
       break;

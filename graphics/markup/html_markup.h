@@ -16,6 +16,10 @@ namespace tidewell {
 // to "<BR>", line feeds dropped. An "&amp;" ends as "&" without being decoded again.
 std::string PrepareHTMLText(std::string_view AText);
 
+// The drawing API renderer's preparation: named references by the text utilities' table, "&amp;" to "&"
+// until none is left, the first "<#", numeric references, carriage returns to "<BR>", line feeds dropped.
+std::string PrepareGraphicsHTMLText(std::string_view AText);
+
 // "&nbsp;", "&lt;" and "&gt;" (any letter case) in a text run.
 std::string ResolveRunEntities(std::string_view ARun);
 
@@ -54,7 +58,8 @@ enum class TMarkupTag : std::uint8_t {
   Blink,
   Z,
   Body,
-  Emoji
+  Emoji,
+  Control
 };
 
 struct TMarkupTagInfo {

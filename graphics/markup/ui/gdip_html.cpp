@@ -505,6 +505,7 @@ class TRenderer {
         }
         break;
       case None:
+      case Control:  // form controls belong to the drawing API's renderer
         break;
     }
   }
