@@ -1,0 +1,149 @@
+// The caption markup through the drawing API: embedded form controls, pictures sized in proportion, line
+// trimming, the state the API gets back, and the highlight routine on markup.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+#include "graphics/drawing/ui/tests/api_image_fixture.h"
+#include "graphics/json/oziverav.h"
+#include "graphics/markup/ui/graphics_html.h"
+
+namespace tidewell {
+namespace {
+
+class GraphicsHtml : public test::ApiImageTest {
+ protected:
+  TGraphicsHTMLArgs Args(const std::string& text) {
+    TGraphicsHTMLArgs a;
+    a.Text = text;
+    a.Rect = TRectF{10, 10, 190, 110};
+    return a;
+  }
+  float W(const std::string& run) { return g().CalculateText(run, TRectF{0, 0, 10000, 10000}, false, false).Width(); }
+};
+
+TEST_F(GraphicsHtml, AnEditControlTakesItsWidthIsReportedAndDrawsNothing) {
+  const std::string text = "ab<CONTROL TYPE=\"EDIT\" WIDTH=\"100\" ID=\"name\" VALUE=\"x&amp;y\">cd";
+  TGraphicsHTMLResults r;
+  TGraphicsHTMLArgs a = Args(text);
+  a.XPos = 10 + 1 + static_cast<int>(W("ab")) + 50;
+  a.YPos = 20;
+  EXPECT_TRUE(GraphicsDrawHTML(g(), a, r));
+  EXPECT_EQ(r.AnchorVal, "ctrl");
+  EXPECT_EQ(r.ControlType, "EDIT");
+  EXPECT_EQ(r.ControlID, "name");
+  EXPECT_EQ(r.ControlValue, "x&y");
+  EXPECT_FLOAT_EQ(r.ControlRect.Left, 11 + W("ab"));
+  EXPECT_FLOAT_EQ(r.ControlRect.Width(), 100);
+  EXPECT_FLOAT_EQ(r.XSize, W("ab") + 100 + W("cd") + 2);
+  // The run after it starts 100 units further; the control itself paints nothing.
+  const auto runs = Calls("text");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_FLOAT_EQ(runs[1].Rect.Left, 11 + W("ab") + 100);
+  EXPECT_TRUE(Calls("fill").empty());
+  EXPECT_TRUE(Calls("frame").empty());
+  // A point elsewhere reports nothing.
+  a.XPos = 5;
+  TGraphicsHTMLResults miss;
+  EXPECT_FALSE(GraphicsDrawHTML(g(), a, miss));
+  EXPECT_EQ(miss.ControlType, "");
+  EXPECT_EQ(miss.AnchorVal, "");
+}
+
+TEST_F(GraphicsHtml, ACheckControlIsDrawnCheckedByItsValue) {
+  for (const char* value : {"true", "TRUE", "false"}) {
+    log_.clear();
+    TGraphicsHTMLResults r;
+    GraphicsDrawHTML(g(), Args(std::string("<CONTROL TYPE=\"CHECK\" ID=\"c\" VALUE=\"") + value + "\">"), r);
+    int thick = 0;
+    for (const auto& line : Calls("line")) thick += line.Width == 2;
+    EXPECT_EQ(thick, std::string(value) == "false" ? 0 : 2) << value;
+    EXPECT_FALSE(Calls("frame").empty());  // the box is there either way
+  }
+}
+
+TEST_F(GraphicsHtml, AnImageWithOnlyAWidthKeepsItsProportions) {
+  QImage red(100, 40, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "PNG");
+  const std::string b64 = ROziVerav::EncodeBytesToBase64(bytes.toStdString());
+  Reset(false);
+  TGraphicsHTMLResults r;
+  TGraphicsHTMLArgs a = Args("<IMG SRC=\"data:image/png;base64," + b64 + "\" WIDTH=\"50\">");
+  GraphicsDrawHTML(g(), a, r);
+  EXPECT_FLOAT_EQ(r.YSize, 20);
+  EXPECT_FLOAT_EQ(r.XSize, 50 + 2 + 2);  // the picture, its gap, and the renderer's 2
+  Done();
+  EXPECT_EQ(Count(QRect(0, 0, 200, 120), QColor(255, 0, 0)), 50 * 20);
+  EXPECT_EQ(Count(QRect(11, 10, 50, 20), QColor(255, 0, 0)), 50 * 20);
+  // A file that does not exist draws nothing and takes no room.
+  Reset(false);
+  TGraphicsHTMLResults none;
+  GraphicsDrawHTML(g(), Args("a<IMG SRC=\"file:///no/such/picture.png\">b"), none);
+  EXPECT_FLOAT_EQ(none.XSize, W("a") + W("b") + 2);
+}
+
+TEST_F(GraphicsHtml, LeadingBlanksOfEveryLineAreDropped) {
+  TGraphicsHTMLResults r;
+  GraphicsDrawHTML(g(), Args("   first<BR>    second"), r);
+  const auto runs = Calls("text");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].Text, "first");
+  EXPECT_EQ(runs[1].Text, "second");
+  EXPECT_FLOAT_EQ(runs[0].Rect.Left, 11);
+  EXPECT_FLOAT_EQ(runs[1].Rect.Left, 11);
+  EXPECT_EQ(r.LineCount, 2);
+}
+
+TEST_F(GraphicsHtml, TheApiStateComesBackAfterColoursFontsAndBackgrounds) {
+  g().SetFillColor(0x123456);
+  g().SetFillKind(gfkGradient);
+  g().SetStrokeColor(0x654321);
+  g().SetStrokeKind(gskNone);
+  TGraphicsHTMLResults r;
+  GraphicsDrawHTML(g(),
+                   Args("<P BGCOLOR=\"#00FF00\"><FONT COLOR=\"clRed\" BGCOLOR=\"#0000FF\" SIZE=\"5\" FACE=\"Serif\">"
+                        "<b>big</b></FONT></P><HR COLOR=\"#FF0000\"><LI TYPE=\"SQUARE\">x"),
+                   r);
+  EXPECT_EQ(g().Fill().Color(), 0x123456);
+  EXPECT_EQ(g().Fill().Kind(), gfkGradient);
+  EXPECT_EQ(g().Stroke().Color(), 0x654321);
+  EXPECT_EQ(g().Stroke().Kind(), gskNone);
+  EXPECT_EQ(g().Font().Name(), "DejaVu Sans");
+  EXPECT_EQ(g().Font().Style(), 0);
+  EXPECT_EQ(g().Font().Size(), 10);
+  // "clRed" is a colour name: the bold run is drawn red.
+  bool red = false;
+  for (const auto& t : Calls("text")) red |= t.Text == "big" && t.Color == 0x0000FF;
+  EXPECT_TRUE(red);
+}
+
+TEST_F(GraphicsHtml, SizeThreeIsATwelvePixelFont) {
+  TGraphicsHTMLResults small, three;
+  GraphicsDrawHTML(g(), Args("<FONT SIZE=\"3\">Hg</FONT>"), three);
+  g().SetFontSize(9);  // 12 pixels at 96 per inch
+  GraphicsDrawHTML(g(), Args("Hg"), small);
+  EXPECT_FLOAT_EQ(three.XSize, small.XSize);
+}
+
+TEST_F(GraphicsHtml, HighlightsInMarkupSkipTagsAndCloseAroundFontEnds) {
+  struct Case {
+    const char* text;
+    const char* hit;
+    const char* out;
+  } cases[] = {
+      {"<b>ab</b>cd</p>", "bc", "<b>a<HI>b</b>c</HI>d</p>"},
+      {"<font color=\"red\">ab</font>cd</p>", "BC", "<font color=\"red\">a<HI>b</HI><HI></font>c</HI>d</p>"},
+      {"a&amp;b</p>", "&b", "a<HI>&amp;b</HI></p>"},
+      {"<hi>old</hi> old</p>", "new", "old old</p>"},  // old marks of the tag go first
+  };
+  for (const Case& c : cases) EXPECT_EQ(HilightHTML(c.text, c.hit, "hi", false), c.out) << c.text;
+  EXPECT_EQ(StripTags("a<b>c</b>d<e"), "acd<e");
+}
+
+}  // namespace
+}  // namespace tidewell
