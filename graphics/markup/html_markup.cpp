@@ -1,6 +1,7 @@
 #include "graphics/markup/html_markup.h"
 
 #include "graphics/json/oziverav.h"
+#include "platform/canvas.h"
 
 #include <array>
 #include <utility>
@@ -345,8 +346,7 @@ TMarkupTagInfo RecogniseTag(std::string_view ATag) {
   if (to > from && ATag[to - 1] == '>') --to;
   if (t.Tag == Emoji) from = std::min(at + 1, to);
   t.Text = std::string(ATag.substr(from, to - from));
-  t.Upper = t.Text;
-  for (char& c : t.Upper) c = Upper(c);
+  t.Upper = MarkupUpper(t.Text);
   return t;
 }
 
@@ -390,6 +390,69 @@ TColor MarkupColor(std::string_view AValue) {
   for (const TNamedColor& n : kColorNames)
     if (lower == n.Name) return n.Value;
   return 0;
+}
+
+std::string MarkupUpper(std::string_view AText) {
+  std::string u(AText);
+  for (char& c : u) c = Upper(c);
+  return u;
+}
+
+bool ApplySwitchTag(const TMarkupTagInfo& ATag, TMarkupSwitches& ASwitches, int& AStyle, bool& AEndLine) {
+  auto style = [&](int bit) { AStyle = ATag.Closing ? (AStyle & ~bit) : (AStyle | bit); };
+  using enum TMarkupTag;
+  switch (ATag.Tag) {
+    case B:
+      style(fsBold);
+      return true;
+    case I:
+      style(fsItalic);
+      return true;
+    case U:
+      style(fsUnderline);
+      return true;
+    case S:
+      style(fsStrikeOut);
+      return true;
+    case UL:
+      if (!ATag.Closing) {
+        ++ASwitches.ListLevel;
+        AEndLine = true;
+      } else if (ASwitches.ListLevel > 0) {
+        --ASwitches.ListLevel;
+      } else {
+        AStyle &= ~fsUnderline;
+      }
+      return true;
+    case Sub:
+    case Sup:
+      if (ATag.Closing)
+        ASwitches.Sub = ASwitches.Sup = false;
+      else
+        (ATag.Tag == Sub ? ASwitches.Sub : ASwitches.Sup) = true;
+      return true;
+    case Shad:
+      ASwitches.Shadow = !ATag.Closing;
+      return true;
+    case E:
+      ASwitches.Error = !ATag.Closing;
+      return true;
+    case Z:
+      ASwitches.Hidden = !ATag.Closing;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ReadParagraphLayout(const TMarkupTagInfo& ATag, TMarkupSwitches& ASwitches) {
+  std::string v;
+  if (GetAttribute(ATag, "ALIGN", false, v)) {
+    if (v.find("RIGHT") != std::string::npos) ASwitches.Align = maRight;
+    if (v.find("LEFT") != std::string::npos) ASwitches.Align = maLeft;
+    if (v.find("CENTER") != std::string::npos) ASwitches.Align = maCenter;
+  }
+  if (GetAttribute(ATag, "INDENT", false, v)) ASwitches.Indent = MarkupNumber(v);
 }
 
 int MarkupFontSize(int ASize) {

@@ -63,6 +63,21 @@ std::string FormatPercent(const std::string& AFormat, double AValue) {
   return out;
 }
 
+// The box of a check box or radio button: the light face and the mark colour (grey when disabled, blue when
+// focused, else black) for its outline; ADraw draws the outline in r; returns the mark's rectangle and colour.
+template <class F>
+TRectF MarkBox(TVgGraphics& g, const TRectF& ARect, bool AFocused, bool AEnabled, TColor& AMark, F&& ADraw) {
+  const TRectF r = Inset(ARect, 1, 1);
+  AMark = !AEnabled ? 0xA9A9A9 : AFocused ? 0xB48246 : 0;
+  g.SetFillKind(gfkSolid);
+  g.SetFillColor(AEnabled ? Lighter(0xD3D3D3, 85) : 0xD3D3D3);
+  g.SetStrokeKind(gskSolid);
+  g.SetStrokeWidth(1);
+  g.SetStrokeColor(AMark);
+  ADraw(r);
+  return Inset(r, r.Width() / 5, r.Height() / 5);
+}
+
 }  // namespace
 
 void TVgGraphics::DrawButton(const TRectF& ARect, bool ADown, bool AFocused, bool AEnabled, bool AAdaptToStyle,
@@ -91,15 +106,10 @@ void TVgGraphics::DrawButton(const TRect& R, bool ADown, bool AFocused, bool AEn
 }
 
 void TVgGraphics::DrawCheckBox(const TRectF& ARect, bool AChecked, bool AFocused, bool AEnabled, float) {
-  TRectF r = Inset(ARect, 1, 1);
-  const TColor mark = !AEnabled ? 0xA9A9A9 : AFocused ? 0xB48246 : 0;
-  SetFillKind(gfkSolid);
-  SetFillColor(AEnabled ? Lighter(0xD3D3D3, 85) : 0xD3D3D3);
-  SetStrokeKind(gskSolid);
-  SetStrokeWidth(1);
-  SetStrokeColor(mark);
-  DrawRectangle(r, gcrmShrinkAll);
-  r = Inset(r, r.Width() / 5, r.Height() / 5);
+  TColor mark = 0;
+  const TRectF r = MarkBox(*this, ARect, AFocused, AEnabled, mark, [this](const TRectF& box) {
+    DrawRectangle(box, gcrmShrinkAll);
+  });
   SetStrokeWidth(2);
   SetStrokeColor(mark);
   if (AChecked) {
@@ -112,15 +122,10 @@ void TVgGraphics::DrawCheckBox(const TRect& R, bool AChecked, bool AFocused, boo
 }
 
 void TVgGraphics::DrawRadioButton(const TRectF& ARect, bool AChecked, bool AFocused, bool AEnabled, float) {
-  TRectF r = Inset(ARect, 1, 1);
-  const TColor mark = !AEnabled ? 0xA9A9A9 : AFocused ? 0xB48246 : 0;
-  SetFillKind(gfkSolid);
-  SetFillColor(AEnabled ? Lighter(0xD3D3D3, 85) : 0xD3D3D3);
-  SetStrokeKind(gskSolid);
-  SetStrokeWidth(1);
-  SetStrokeColor(mark);
-  DrawEllipse(r, gcrmShrinkAll);
-  r = Inset(r, r.Width() / 5, r.Height() / 5);
+  TColor mark = 0;
+  const TRectF r = MarkBox(*this, ARect, AFocused, AEnabled, mark, [this](const TRectF& box) {
+    DrawEllipse(box, gcrmShrinkAll);
+  });
   SetFillKind(gfkSolid);
   SetFillColor(mark);
   if (AChecked) DrawEllipse(r, gcrmShrinkAll);
@@ -141,9 +146,12 @@ void TVgGraphics::DrawProgressBar(const TRectF& ARect, float AValue, const std::
   if (AMax > 0) {
     TRectF bar = Inset(ARect, 1, 1);
     bar.Right = bar.Left + (bar.Right - ARect.Left) * v / AMax;
-    SetFillColor(AColor);
-    SetStrokeColor(AColor);
-    DrawRectangle(bar, gcrmShrinkAll);
+    // A bar without width is not drawn: its outline would paint a sliver over the frame.
+    if (bar.Right > bar.Left) {
+      SetFillColor(AColor);
+      SetStrokeColor(AColor);
+      DrawRectangle(bar, gcrmShrinkAll);
+    }
     if (AShowText) {
       const TColor font = static_cast<TColor>(FFont.Color());
       SetFontColor(ATextColor);

@@ -6,6 +6,7 @@
 
 #include "graphics/drawing/ui/vg_context_general.h"
 #include "graphics/json/oziverav.h"
+#include "graphics/markup/html_markup.h"
 #include "graphics/markup/ui/graphics_html.h"
 #include "graphics/pictures/scaled_bitmaps.h"
 #include "graphics/pictures/ui/html_picture.h"
@@ -423,20 +424,13 @@ void TVgGraphics::DrawFocusPath(const TVgGraphicsPath& APath, TColor AColor) {
 
 namespace {
 
-std::string UpperAscii(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return u;
-}
-
 // The lines of a markup text with "<BR/>" line breaks when drawing may go one line at a time: split at the tag
 // as spelled at its first occurrence (other spellings stay inside the lines). Empty when the text does not
 // take that path.
 std::vector<std::string> BreakLines(const std::string& AText, bool AOptimized) {
   std::vector<std::string> lines;
   if (!AOptimized || !ROziVerav::IsHTML(AText)) return lines;
-  const size_t first = UpperAscii(AText).find("<BR/>");
+  const size_t first = MarkupUpper(AText).find("<BR/>");
   if (first == std::string::npos) return lines;
   const std::string sep = AText.substr(first, 5);
   size_t from = 0, p;

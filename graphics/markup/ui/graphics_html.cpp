@@ -17,30 +17,19 @@ namespace tidewell {
 
 namespace {
 
-enum TParaAlign { paLeft, paRight, paCenter };
-
-std::string UpperAscii(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return u;
-}
-
 // The switches of one call, carried from line to line.
 struct TState {
   TVgGraphicsFont Font;  // working font
   bool Anchor = false;
   std::string AnchorRef;
-  bool Shadow = false, Sub = false, Sup = false, Error = false, Hidden = false;
-  int ListLevel = 0;
+  TMarkupSwitches Sw;
   TColor TextColor = 0;
   TColor TextBg = clNullColor;
   TColor SavedFontBg = clNullColor, SavedHoverBg = clNullColor, SavedHiBg = clNullColor;
   TColor SavedHiColor = 0;
   TFontStyles SavedHiStyle = 0;
   int AnchorCount = 0, ImageCount = 0, ImageUnderPoint = -1;
-  TParaAlign Align = paLeft;
-  float Indent = 0, ContOffset = 0;
+  float ContOffset = 0;
   bool ParaBg = false;
   TColor SavedParaFill = clNullColor;
   float AnchorStartD = 0, AnchorStartTop = 0;
@@ -51,11 +40,10 @@ struct TState {
   TState& operator=(const TState& o) {
     if (this == &o) return *this;
     Font.Assign(o.Font);
-    Anchor = o.Anchor, AnchorRef = o.AnchorRef, Shadow = o.Shadow, Sub = o.Sub, Sup = o.Sup, Error = o.Error;
-    Hidden = o.Hidden, ListLevel = o.ListLevel, TextColor = o.TextColor, TextBg = o.TextBg;
+    Anchor = o.Anchor, AnchorRef = o.AnchorRef, Sw = o.Sw, TextColor = o.TextColor, TextBg = o.TextBg;
     SavedFontBg = o.SavedFontBg, SavedHoverBg = o.SavedHoverBg, SavedHiBg = o.SavedHiBg;
     SavedHiColor = o.SavedHiColor, SavedHiStyle = o.SavedHiStyle, AnchorCount = o.AnchorCount;
-    ImageCount = o.ImageCount, ImageUnderPoint = o.ImageUnderPoint, Align = o.Align, Indent = o.Indent;
+    ImageCount = o.ImageCount, ImageUnderPoint = o.ImageUnderPoint;
     ContOffset = o.ContOffset, ParaBg = o.ParaBg, SavedParaFill = o.SavedParaFill;
     AnchorStartD = o.AnchorStartD, AnchorStartTop = o.AnchorStartTop;
     AnchorFromEarlierLine = o.AnchorFromEarlierLine, AnchorHit = o.AnchorHit;
@@ -117,7 +105,7 @@ class TRenderer {
 
   TRefPicture FindPicture(const std::string& src) {
     TRefPicture p;
-    const std::string upper = UpperAscii(src);
+    const std::string upper = MarkupUpper(src);
     try {
       if (upper.rfind("FILE://", 0) == 0) {
         const std::filesystem::path file(src.substr(7));
@@ -171,25 +159,24 @@ class TRenderer {
         const std::string run = ResolveRunEntities(raw);
         UseFont(st.Font);
         const float rh = g_.CalculateTextHeight(run);
-        if (st.Sub && line.SubOffset < rh / 4) line.SubOffset = rh / 2;
-        if (st.Sup && line.SupOffset < rh / 4) line.SupOffset = rh / 2;
+        if (st.Sw.Sub && line.SubOffset < rh / 4) line.SubOffset = rh / 2;
+        if (st.Sw.Sup && line.SupOffset < rh / 4) line.SupOffset = rh / 2;
         if (measuring) line.Height = std::max(line.Height, rh);
         R.StripVal += run;
-        if (st.Hidden) {
+        if (st.Sw.Hidden) {
           text.erase(0, raw.size());
           continue;
         }
         const float w = run == " " ? 0 : Width(run, st.Font);
         const float avail = boxWidth - st.ContOffset;
         if (measuring && a_.WordWrap) {
-          const bool endsInBlank = !lineText.empty() && lineText.back() == ' ';
-          if (!(d + w <= avail + 1 || w >= avail || !endsInBlank)) {
+          if (!RunStaysOnLine(d, w, avail, lineText)) {
             lineEnded = true;
             break;
           }
         }
         bool countWidth = true;
-        if (measuring && w >= avail && st.Align == paLeft && !st.Anchor) {
+        if (measuring && w >= avail && st.Sw.Align == maLeft && !st.Anchor) {
           lineEnded = true;
           countWidth = false;
         }
@@ -209,16 +196,16 @@ class TRenderer {
           pen += w;
         } else {
           float y = box.Top;
-          if (st.Sup) y -= line.SupOffset / 2;
-          if (st.Sub) y += line.SubOffset / 2;
+          if (st.Sw.Sup) y -= line.SupOffset / 2;
+          if (st.Sw.Sub) y += line.SubOffset / 2;
           if (run != " ") {
-            if (st.Shadow)
+            if (st.Sw.Shadow)
               DrawRun(run, pen + a_.ShadowOffset, y + a_.ShadowOffset, a_.ShadowColor, st.Font);
             if (st.TextBg != clNullColor) FillBox(TRectF{pen, y, pen + w, y + gh}, st.TextBg);
             st.TextBg = clNullColor;  // a background goes behind one run only
             DrawRun(run, pen, y, st.TextColor, st.Font);
             if (st.Anchor && st.AnchorCount == a_.FocusLink + 1) R.FocusAnchor = st.AnchorRef;
-            if (st.Error) Zigzag(pen, pen + w, bottom);
+            if (st.Sw.Error) Zigzag(pen, pen + w, bottom);
           }
           pen += run == " " ? Width(run, st.Font) : w;
           d += w;
@@ -274,29 +261,12 @@ class TRenderer {
       return !value.empty() && value[0] == '#' ? TVgGraphics::HTMLToColor(value) : TVgGraphics::TextToColor(value);
     };
     using enum TMarkupTag;
+    int style = st.Font.Style();
+    if (ApplySwitchTag(t, st.Sw, style, endLine)) {
+      st.Font.SetStyle(static_cast<TFontStyles>(style));
+      return;
+    }
     switch (t.Tag) {
-      case B:
-        setStyle(fsBold, !t.Closing);
-        break;
-      case I:
-        setStyle(fsItalic, !t.Closing);
-        break;
-      case U:
-        setStyle(fsUnderline, !t.Closing);
-        break;
-      case S:
-        setStyle(fsStrikeOut, !t.Closing);
-        break;
-      case UL:
-        if (!t.Closing) {
-          ++st.ListLevel;
-          endLine = true;
-        } else if (st.ListLevel > 0) {
-          --st.ListLevel;
-        } else {
-          setStyle(fsUnderline, false);
-        }
-        break;
       case LI: {
         if (t.Closing) {
           endLine = true;
@@ -307,8 +277,8 @@ class TRenderer {
           break;
         }
         itemOnLine = true;
-        d = st.ListLevel * 12.0f + d;
-        if (draw && !st.Hidden) {
+        d = st.Sw.ListLevel * 12.0f + d;
+        if (draw && !st.Sw.Hidden) {
           std::string type, c;
           GetAttribute(t, "TYPE", false, type);
           const bool hasColor = GetAttribute(t, "COLOR", false, c);
@@ -328,7 +298,7 @@ class TRenderer {
             TVgGraphicsFont f;
             f.Assign(st.Font);
             f.SetStyle(0);
-            DrawRun(st.ListLevel % 2 == 1 ? "\u2022" : "o", pen, box.Top, bullet, f);
+            DrawRun(st.Sw.ListLevel % 2 == 1 ? "\u2022" : "o", pen, box.Top, bullet, f);
           }
         }
         pen += 12;
@@ -354,12 +324,7 @@ class TRenderer {
           st.ParaBg = false;
           break;
         }
-        if (GetAttribute(t, "ALIGN", false, v)) {
-          if (v.find("RIGHT") != std::string::npos) st.Align = paRight;
-          if (v.find("LEFT") != std::string::npos) st.Align = paLeft;
-          if (v.find("CENTER") != std::string::npos) st.Align = paCenter;
-        }
-        if (GetAttribute(t, "INDENT", false, v)) st.Indent = static_cast<float>(MarkupNumber(v));
+        ReadParagraphLayout(t, st.Sw);
         if (GetAttribute(t, "BGCOLOR", false, v)) {
           std::string to;
           const TColor bg = color(v);
@@ -467,21 +432,6 @@ class TRenderer {
           pen = d = st.ContOffset = x;
         }
         break;
-      case Sub:
-        if (t.Closing)
-          st.Sub = st.Sup = false;
-        else
-          st.Sub = true;
-        break;
-      case Sup:
-        if (t.Closing)
-          st.Sub = st.Sup = false;
-        else
-          st.Sup = true;
-        break;
-      case Shad:
-        st.Shadow = !t.Closing;
-        break;
       case Hi:
         if (!t.Closing) {
           if (draw) {
@@ -497,12 +447,6 @@ class TRenderer {
           st.TextColor = st.SavedHiColor;
           st.Font.SetStyle(st.SavedHiStyle);
         }
-        break;
-      case E:
-        st.Error = !t.Closing;
-        break;
-      case Z:
-        st.Hidden = !t.Closing;
         break;
       case Blink:
         if (!t.Closing) {
@@ -522,8 +466,7 @@ class TRenderer {
             FillBox(TRectF{a_.Rect.Left - 2, a_.Rect.Top, a_.Rect.Right, a_.Rect.Bottom}, color(v));
         }
         break;
-      case Emoji:
-      case None:
+      default:  // the switches above; emoji references are not drawn here
         break;
     }
   }
@@ -649,9 +592,9 @@ class TRenderer {
     const bool pointInside = a_.XPos > r.Left && a_.XPos < r.Right && a_.YPos > r.Top && a_.YPos < r.Bottom;
     if (!measuring) {
       if (type == "CHECK") {
-        g_.DrawCheckBox(r, UpperAscii(value) == "TRUE", active, true, 1);
+        g_.DrawCheckBox(r, MarkupUpper(value) == "TRUE", active, true, 1);
       } else if (type == "RADIO") {
-        g_.DrawRadioButton(r, UpperAscii(value) == "TRUE", active, true, 1);
+        g_.DrawRadioButton(r, MarkupUpper(value) == "TRUE", active, true, 1);
       } else if (type == "BUTTON") {
         const TRectF b{r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2};
         g_.DrawButton(b, active, pointInside, true, true, 1);
@@ -693,7 +636,7 @@ class TRenderer {
     float top = a_.Rect.Top;
     bool result = false;
     while (!text.empty()) {
-      st.Sub = st.Sup = false;
+      st.Sw.Sub = st.Sw.Sup = false;
       if (st.Anchor) st.AnchorFromEarlierLine = true;
       // Each line's remaining text is trimmed of its leading and trailing blanks.
       const size_t first = text.find_first_not_of(' ');
@@ -706,11 +649,9 @@ class TRenderer {
       Line(text, line, TRectF{lineLeft, top, lineRight, a_.Rect.Bottom}, true, st);
       ++R.LineCount;
       line.Height += static_cast<float>(a_.LineSpacing);
-      float left = lineLeft, right = lineRight;
-      if (st.Align == paRight && lineRight - line.Width > left) left = lineRight - line.Width;
-      if (st.Align == paCenter && (lineRight - left - line.Width) / 2 > 0) left += (lineRight - left - line.Width) / 2;
-      left += st.Indent;
-      right += st.Indent;
+      // The paragraph indent moves both edges of the line box.
+      const float left = AlignLineLeft(st.Sw, lineLeft, lineRight, line.Width);
+      const float right = lineRight + static_cast<float>(st.Sw.Indent);
       const TRectF box{left, top, right, top + line.Height + line.SupOffset + line.SubOffset};
       if (!a_.CheckHeight) {
         st = before;
@@ -772,7 +713,7 @@ class TKeepGraphicsState {
   float strokeWidth_;
 };
 
-std::string Upper(std::string_view s, bool keep) { return keep ? std::string(s) : UpperAscii(s); }
+std::string Upper(std::string_view s, bool keep) { return keep ? std::string(s) : MarkupUpper(s); }
 
 // Copies one tag or character reference whole from s at i into out; false when s[i] starts neither.
 bool CopyMarkupUnit(std::string_view s, size_t& i, std::string& out) {
@@ -827,12 +768,12 @@ std::string StripTags(std::string_view AText) {
 }
 
 std::string HilightHTML(std::string_view AText, std::string_view AHilight, std::string_view ATag, bool ADoCase) {
-  const std::string tag = UpperAscii(ATag);
+  const std::string tag = MarkupUpper(ATag);
   const std::string open = "<" + tag + ">", close = "</" + tag + ">";
   std::string text(AText);
   for (const std::string& mark : {open, close}) {
     size_t p;
-    while ((p = UpperAscii(text).find(mark)) != std::string::npos) text.erase(p, mark.size());
+    while ((p = MarkupUpper(text).find(mark)) != std::string::npos) text.erase(p, mark.size());
   }
   if (AHilight.empty()) return text;
   const std::string needle = Upper(AHilight, ADoCase);
@@ -857,7 +798,7 @@ std::string HilightHTML(std::string_view AText, std::string_view AHilight, std::
   auto copyVisible = [&](size_t count, bool inHit) {
     while (i < text.size() && count > 0) {
       if (text[i] == '<') {
-        if (inHit && UpperAscii(text.substr(i, 6)) == "</FONT") out += close + open;
+        if (inHit && MarkupUpper(text.substr(i, 6)) == "</FONT") out += close + open;
         CopyMarkupUnit(text, i, out);
         continue;
       }
