@@ -158,7 +158,8 @@ class TRenderer {
         if (raw.empty()) break;
         const std::string run = ResolveRunEntities(raw);
         UseFont(st.Font);
-        const float rh = g_.CalculateTextHeight(run);
+        // Measured as plain text: an escaped "&lt;/b&gt;" in a run is text, never markup again.
+        const float rh = g_.CalculateText(run, TRectF{0, 0, 10000, 10000}, false, false).Height();
         if (st.Sw.Sub && line.SubOffset < rh / 4) line.SubOffset = rh / 2;
         if (st.Sw.Sup && line.SupOffset < rh / 4) line.SupOffset = rh / 2;
         if (measuring) line.Height = std::max(line.Height, rh);

@@ -99,6 +99,19 @@ TEST_F(GraphicsHtml, LeadingBlanksOfEveryLineAreDropped) {
   EXPECT_EQ(r.LineCount, 2);
 }
 
+TEST_F(GraphicsHtml, EscapedTagsInARunAreShownAsText) {
+  TGraphicsHTMLResults escaped, plain;
+  TGraphicsHTMLArgs a = Args("x &lt;/b&gt; y");
+  a.WordWrap = false;  // one run
+  GraphicsDrawHTML(g(), a, escaped);
+  const auto runs = Calls("text");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].Text, "x </b> y");
+  GraphicsDrawHTML(g(), Args("x y"), plain);
+  EXPECT_FLOAT_EQ(escaped.YSize, plain.YSize);
+  EXPECT_EQ(escaped.LineCount, 1);
+}
+
 TEST_F(GraphicsHtml, TheApiStateComesBackAfterColoursFontsAndBackgrounds) {
   g().SetFillColor(0x123456);
   g().SetFillKind(gfkGradient);
