@@ -12,6 +12,7 @@
 
 #include "graphics/controls/ui/vg_image_list.h"
 #include "graphics/markup/html_markup.h"
+#include "graphics/markup/markup_line.h"
 
 namespace tidewell {
 
@@ -36,12 +37,7 @@ struct TState {
   bool AnchorFromEarlierLine = false, AnchorHit = false;
 };
 
-// What the measuring pass hands to the drawing pass.
-struct TLine {
-  std::string Markup;
-  int Width = 0, Height = 0;
-  int SupOffset = 0, SubOffset = 0, BaseOffset = 0;
-};
+using TLine = TMarkupLine<int>;
 
 struct TPassHits {
   bool ImageHit = false, TextHit = false;
@@ -124,114 +120,66 @@ class TRenderer {
       line.Markup.clear();
       line.Height = gh;
     }
-    int pen = box.Left + (measuring ? 0 : st.ContOffset);
-    int d = 0;
     int bottom = box.Bottom;
     if (!measuring) bottom -= line.SubOffset;
-    std::string lineText;  // the visible text so far on this line
-    bool lineEnded = false, itemOnLine = false;
-    const int boxWidth = box.Right - box.Left;
-
-    while (!text.empty() && !lineEnded) {
-      if (text[0] != '<') {
-        const std::string raw(CutRun(text, a_.WordWrap));
-        if (raw.empty()) break;
-        const std::string run = ResolveRunEntities(raw);
-        const int rh = Height(run, st.Font);
-        if (st.Sw.Sub && line.SubOffset < rh / 4) line.SubOffset = rh / 2;
-        if (st.Sw.Sup && line.SupOffset < rh / 4) line.SupOffset = rh / 2;
-        if (measuring) line.Height = std::max(line.Height, rh);
-        R.StripVal += run;
-        if (st.Sw.Hidden) {
-          text.erase(0, raw.size());
-          continue;
-        }
-        const int w = run == " " ? 0 : Width(run, st.Font);
-        // Where a run goes: a word split by tags is never broken, and a run that alone fills the line stays.
-        const int avail = boxWidth - st.ContOffset;
-        if (measuring && a_.WordWrap) {
-          if (!RunStaysOnLine(d, w, avail, lineText)) {
-            lineEnded = true;
-            break;
+    TMarkupLineWalk<int> walk;
+    walk.Measuring = measuring;
+    walk.WordWrap = a_.WordWrap;
+    walk.BoxWidth = box.Right - box.Left;
+    walk.ContOffset = st.ContOffset;
+    walk.StripVal = &R.StripVal;
+    walk.Pen = box.Left + (measuring ? 0 : st.ContOffset);
+    auto measure = [&](const std::string& run, int& h, int& w) {
+      h = Height(run, st.Font);
+      w = Width(run, st.Font);
+    };
+    auto onRun = [&](const std::string& raw, const std::string& run, int w, std::string_view rest) {
+      const int pen = walk.Pen;
+      if (measuring) {
+        const int before = walk.D;
+        if (st.Anchor && a_.XPos - box.Left >= before && a_.XPos - box.Left <= before + w) {
+          hits.TextHit = true;
+          if (a_.YPos > box.Top && a_.YPos < box.Top + gh) {
+            R.AnchorVal = st.AnchorRef;
+            R.FocusAnchor = st.AnchorTitle;
+            st.AnchorHit = true;
           }
         }
-        bool countWidth = true;
-        if (measuring && w >= avail && st.Sw.Align == maLeft && !st.Anchor) {
-          lineEnded = true;  // the long run ends the line after it
-          countWidth = false;
-        }
-        if (measuring) {
-          const int before = d;
-          if (countWidth) d += w;
-          if (st.Anchor) {
-            const int px = a_.XPos - box.Left;
-            const int end = countWidth ? d : before + w;
-            if (px >= before && px <= end) {
-              hits.TextHit = true;
-              if (a_.YPos > box.Top && a_.YPos < box.Top + gh) {
-                R.AnchorVal = st.AnchorRef;
-                R.FocusAnchor = st.AnchorTitle;
-                st.AnchorHit = true;
-              }
-            }
-          }
-        } else {
-          int y = box.Top;
-          if (st.Sw.Sup) y -= line.SupOffset / 2;
-          if (st.Sw.Sub) y += line.SubOffset / 2;
-          if (run != " ") {
-            if (st.Sw.Shadow) {
-              Flush();
-              CanvasFont sf = st.Font;
-              sf.Color = a_.ShadowColor;
-              DrawRun(run, pen + a_.ShadowOffset, y + a_.ShadowOffset, clNone, sf);
-            }
-            if (st.TextBg == clNone && !st.Sw.Error && (st.Font.Style & fsUnderline) == 0) {
-              Batch(run, pen, y, pen + w, st.Font);
-            } else {
-              Flush();
-              std::string shown = run;
-              const std::string rest = text.substr(raw.size());
-              if ((st.Font.Style & fsUnderline) != 0 && !rest.empty() && rest[0] != '<') {
-                const size_t close = FindCloseAnchor(text);
-                if (close != std::string::npos && text.substr(0, close).find(' ') != std::string::npos) shown += "_";
-              }
-              DrawRun(shown, pen, y, st.TextBg, st.Font);
-            }
-            if (st.Anchor && st.AnchorCount == a_.FocusLink + 1) R.FocusAnchor = st.AnchorRef;
-            if (st.Sw.Error) Zigzag(pen, pen + w, bottom);
-          }
-          // A lone blank counts nothing in the line's width but is skipped over on the surface.
-          pen += run == " " ? Width(run, st.Font) : w;
-          d += w;
-        }
-        if (measuring) pen += w;
-        lineText += run;
-        line.Markup += raw;
-        text.erase(0, raw.size());
-        continue;
+        return;
       }
-      // A tag.
-      const std::string_view tagView = CutTag(text);
-      if (tagView.empty()) {
-        text.clear();  // an unterminated tag ends the text
-        break;
+      if (run == " ") return;
+      int y = box.Top;
+      if (st.Sw.Sup) y -= line.SupOffset / 2;
+      if (st.Sw.Sub) y += line.SubOffset / 2;
+      if (st.Sw.Shadow) {
+        Flush();
+        CanvasFont sf = st.Font;
+        sf.Color = a_.ShadowColor;
+        DrawRun(run, pen + a_.ShadowOffset, y + a_.ShadowOffset, clNone, sf);
       }
-      const std::string tag(tagView);
+      if (st.TextBg == clNone && !st.Sw.Error && (st.Font.Style & fsUnderline) == 0) {
+        Batch(run, pen, y, pen + w, st.Font);
+      } else {
+        Flush();
+        std::string shown = run;
+        // The underline runs on under the gap to the next word of the same anchor.
+        if ((st.Font.Style & fsUnderline) != 0 && !rest.empty() && rest[0] != '<') {
+          const std::string from = raw + std::string(rest);
+          const size_t close = FindCloseAnchor(from);
+          if (close != std::string::npos && from.substr(0, close).find(' ') != std::string::npos) shown += "_";
+        }
+        DrawRun(shown, pen, y, st.TextBg, st.Font);
+      }
+      if (st.Anchor && st.AnchorCount == a_.FocusLink + 1) R.FocusAnchor = st.AnchorRef;
+      if (st.Sw.Error) Zigzag(pen, pen + w, bottom);
+    };
+    auto onTag = [&](const std::string& tag, bool& itemOnLine, bool& noRoom, bool& endLine) {
       if (!measuring) Flush();  // what a tag draws comes after the text before it
-      bool noRoom = false, endLine = false;
-      Tag(tag, measuring, st, line, box, pen, d, bottom, itemOnLine, noRoom, endLine, hits);
-      if (noRoom && measuring) {
-        lineEnded = true;
-        break;
-      }
-      line.Markup += tag;
-      text.erase(0, tag.size());
-      if (endLine) lineEnded = true;
-    }
+      Tag(tag, measuring, st, line, box, walk.Pen, walk.D, bottom, itemOnLine, noRoom, endLine, hits);
+    };
+    WalkMarkupLine(text, line, walk, st.Sw, measure, onRun, onTag, [&] { return st.Anchor; });
     Flush();
-    if (measuring) line.Width = d;
-    if (d + 2 > R.XSize) R.XSize = d + 2;
+    if (walk.D + 2 > R.XSize) R.XSize = walk.D + 2;
     return hits;
   }
 

@@ -9,6 +9,7 @@
 #include "graphics/drawing/ui/vg_graphics.h"
 #include "graphics/json/oziverav.h"
 #include "graphics/markup/html_markup.h"
+#include "graphics/markup/markup_line.h"
 #include "graphics/pictures/platform_helpers.h"
 #include "graphics/pictures/svg_picture.h"
 #include "graphics/pictures/ui/html_picture.h"
@@ -51,11 +52,7 @@ struct TState {
   }
 };
 
-struct TLine {
-  std::string Markup;
-  float Width = 0, Height = 0;
-  float SupOffset = 0, SubOffset = 0, BaseOffset = 0;
-};
+using TLine = TMarkupLine<float>;
 
 struct TPassHits {
   bool ImageHit = false, TextHit = false, ControlHit = false;
@@ -140,100 +137,54 @@ class TRenderer {
       line.Markup.clear();
       line.Height = gh;
     }
-    float pen = box.Left + (measuring ? 0 : st.ContOffset);
-    float d = 0;
     float bottom = box.Bottom;
     if (!measuring) bottom -= line.SubOffset;
     if (!measuring && st.ParaBg) {
       g_.SetFillKind(gfkNone);
       g_.DrawRectangle(TRectF{a_.Rect.Left, box.Top, a_.Rect.Right, box.Top + line.Height});
     }
-    std::string lineText;
-    bool lineEnded = false, itemOnLine = false;
-    const float boxWidth = box.Right - box.Left;
-
-    while (!text.empty() && !lineEnded) {
-      if (text[0] != '<') {
-        const std::string raw(CutRun(text, a_.WordWrap));
-        if (raw.empty()) break;
-        const std::string run = ResolveRunEntities(raw);
-        UseFont(st.Font);
-        // Measured as plain text: an escaped "&lt;/b&gt;" in a run is text, never markup again.
-        const float rh = g_.CalculateText(run, TRectF{0, 0, 10000, 10000}, false, false).Height();
-        if (st.Sw.Sub && line.SubOffset < rh / 4) line.SubOffset = rh / 2;
-        if (st.Sw.Sup && line.SupOffset < rh / 4) line.SupOffset = rh / 2;
-        if (measuring) line.Height = std::max(line.Height, rh);
-        R.StripVal += run;
-        if (st.Sw.Hidden) {
-          text.erase(0, raw.size());
-          continue;
-        }
-        const float w = run == " " ? 0 : Width(run, st.Font);
-        const float avail = boxWidth - st.ContOffset;
-        if (measuring && a_.WordWrap) {
-          if (!RunStaysOnLine(d, w, avail, lineText)) {
-            lineEnded = true;
-            break;
+    TMarkupLineWalk<float> walk;
+    walk.Measuring = measuring;
+    walk.WordWrap = a_.WordWrap;
+    walk.BoxWidth = box.Right - box.Left;
+    walk.ContOffset = st.ContOffset;
+    walk.StripVal = &R.StripVal;
+    walk.Pen = box.Left + (measuring ? 0 : st.ContOffset);
+    auto measure = [&](const std::string& run, float& h, float& w) {
+      UseFont(st.Font);
+      // Measured as plain text: an escaped "&lt;/b&gt;" in a run is text, never markup again.
+      h = g_.CalculateText(run, TRectF{0, 0, 10000, 10000}, false, false).Height();
+      w = Width(run, st.Font);
+    };
+    auto onRun = [&](const std::string&, const std::string& run, float w, std::string_view) {
+      const float pen = walk.Pen;
+      if (measuring) {
+        const float px = a_.XPos - box.Left;
+        if (st.Anchor && px >= walk.D && px <= walk.D + w) {
+          hits.TextHit = true;
+          if (a_.YPos > box.Top) {
+            R.AnchorVal = st.AnchorRef;
+            st.AnchorHit = true;
           }
         }
-        bool countWidth = true;
-        if (measuring && w >= avail && st.Sw.Align == maLeft && !st.Anchor) {
-          lineEnded = true;
-          countWidth = false;
-        }
-        if (measuring) {
-          const float before = d;
-          if (countWidth) d += w;
-          if (st.Anchor) {
-            const float px = a_.XPos - box.Left;
-            if (px >= before && px <= before + w) {
-              hits.TextHit = true;
-              if (a_.YPos > box.Top) {
-                R.AnchorVal = st.AnchorRef;
-                st.AnchorHit = true;
-              }
-            }
-          }
-          pen += w;
-        } else {
-          float y = box.Top;
-          if (st.Sw.Sup) y -= line.SupOffset / 2;
-          if (st.Sw.Sub) y += line.SubOffset / 2;
-          if (run != " ") {
-            if (st.Sw.Shadow)
-              DrawRun(run, pen + a_.ShadowOffset, y + a_.ShadowOffset, a_.ShadowColor, st.Font);
-            if (st.TextBg != clNullColor) FillBox(TRectF{pen, y, pen + w, y + gh}, st.TextBg);
-            st.TextBg = clNullColor;  // a background goes behind one run only
-            DrawRun(run, pen, y, st.TextColor, st.Font);
-            if (st.Anchor && st.AnchorCount == a_.FocusLink + 1) R.FocusAnchor = st.AnchorRef;
-            if (st.Sw.Error) Zigzag(pen, pen + w, bottom);
-          }
-          pen += run == " " ? Width(run, st.Font) : w;
-          d += w;
-        }
-        lineText += run;
-        line.Markup += raw;
-        text.erase(0, raw.size());
-        continue;
+        return;
       }
-      const std::string_view tagView = CutTag(text);
-      if (tagView.empty()) {
-        text.clear();
-        break;
-      }
-      const std::string tag(tagView);
-      bool noRoom = false, endLine = false;
-      Tag(tag, measuring, st, line, box, pen, d, bottom, itemOnLine, noRoom, endLine, hits);
-      if (noRoom && measuring) {
-        lineEnded = true;
-        break;
-      }
-      line.Markup += tag;
-      text.erase(0, tag.size());
-      if (endLine) lineEnded = true;
-    }
-    if (measuring) line.Width = d;
-    if (d + 2 > R.XSize) R.XSize = d + 2;
+      if (run == " ") return;
+      float y = box.Top;
+      if (st.Sw.Sup) y -= line.SupOffset / 2;
+      if (st.Sw.Sub) y += line.SubOffset / 2;
+      if (st.Sw.Shadow) DrawRun(run, pen + a_.ShadowOffset, y + a_.ShadowOffset, a_.ShadowColor, st.Font);
+      if (st.TextBg != clNullColor) FillBox(TRectF{pen, y, pen + w, y + gh}, st.TextBg);
+      st.TextBg = clNullColor;  // a background goes behind one run only
+      DrawRun(run, pen, y, st.TextColor, st.Font);
+      if (st.Anchor && st.AnchorCount == a_.FocusLink + 1) R.FocusAnchor = st.AnchorRef;
+      if (st.Sw.Error) Zigzag(pen, pen + w, bottom);
+    };
+    auto onTag = [&](const std::string& tag, bool& itemOnLine, bool& noRoom, bool& endLine) {
+      Tag(tag, measuring, st, line, box, walk.Pen, walk.D, bottom, itemOnLine, noRoom, endLine, hits);
+    };
+    WalkMarkupLine(text, line, walk, st.Sw, measure, onRun, onTag, [&] { return st.Anchor; });
+    if (walk.D + 2 > R.XSize) R.XSize = walk.D + 2;
     return hits;
   }
 
