@@ -31,6 +31,45 @@ struct TMarkupLineWalk {
   N Pen{}, D{};
 };
 
+// The walk of one line in the box [ABoxLeft, ABoxRight]: the pen starts at the box's left, moved on by the
+// continuation offset when drawing; a measuring pass starts the line's markup afresh at the height AMinHeight.
+template <class N>
+TMarkupLineWalk<N> StartMarkupLine(TMarkupLine<N>& ALine, bool AMeasuring, bool AWordWrap, N ABoxLeft, N ABoxRight,
+                                   N AContOffset, N AMinHeight, std::string& AStripVal) {
+  if (AMeasuring) {
+    ALine.Markup.clear();
+    ALine.Height = AMinHeight;
+  }
+  TMarkupLineWalk<N> walk;
+  walk.Measuring = AMeasuring;
+  walk.WordWrap = AWordWrap;
+  walk.BoxWidth = ABoxRight - ABoxLeft;
+  walk.ContOffset = AContOffset;
+  walk.StripVal = &AStripVal;
+  walk.Pen = ABoxLeft + (AMeasuring ? N{} : AContOffset);
+  return walk;
+}
+
+// "<IND>" and "<OFS>": IND moves the pen to x from ARectLeft unless the line is already past x; OFS puts pen,
+// used width and the continuation offset at x; a closing O tag sets the offset back to 0. False for other tags.
+template <class N>
+bool ApplyPenTag(const TMarkupTagInfo& ATag, N ARectLeft, TMarkupLineWalk<N>& AWalk, N& AContOffset) {
+  if (ATag.Tag != TMarkupTag::Ind && ATag.Tag != TMarkupTag::Ofs) return false;
+  std::string v;
+  if (ATag.Tag == TMarkupTag::Ofs && ATag.Closing) {
+    AContOffset = N{};
+  } else if (GetAttribute(ATag, "X", false, v)) {
+    const N x = static_cast<N>(MarkupNumber(v));
+    if (ATag.Tag == TMarkupTag::Ofs) {
+      AWalk.Pen = AWalk.D = AContOffset = x;
+    } else if (AWalk.D < x) {
+      AWalk.D = x;
+      AWalk.Pen = ARectLeft + x;
+    }
+  }
+  return true;
+}
+
 // Walks one line off `text` (the whole remaining text when measuring, the line's markup when drawing).
 // AMeasure(run, height, width) gives a run's height and width in the current font. ARun(raw, run, w, rest) sees
 // every visible run before the pen and used width move on (w is 0 for a lone blank; rest is the text after

@@ -116,19 +116,10 @@ class TRenderer {
   TPassHits Line(std::string& text, TLine& line, const CanvasRect& box, bool measuring, TState& st) {
     TPassHits hits;
     const int gh = GH(st.Font);
-    if (measuring) {
-      line.Markup.clear();
-      line.Height = gh;
-    }
     int bottom = box.Bottom;
     if (!measuring) bottom -= line.SubOffset;
-    TMarkupLineWalk<int> walk;
-    walk.Measuring = measuring;
-    walk.WordWrap = a_.WordWrap;
-    walk.BoxWidth = box.Right - box.Left;
-    walk.ContOffset = st.ContOffset;
-    walk.StripVal = &R.StripVal;
-    walk.Pen = box.Left + (measuring ? 0 : st.ContOffset);
+    TMarkupLineWalk<int> walk =
+        StartMarkupLine(line, measuring, a_.WordWrap, box.Left, box.Right, st.ContOffset, gh, R.StripVal);
     auto measure = [&](const std::string& run, int& h, int& w) {
       h = Height(run, st.Font);
       w = Width(run, st.Font);
@@ -174,6 +165,7 @@ class TRenderer {
       if (st.Sw.Error) Zigzag(pen, pen + w, bottom);
     };
     auto onTag = [&](const std::string& tag, bool& itemOnLine, bool& noRoom, bool& endLine) {
+      if (ApplyPenTag(RecogniseTag(tag), a_.Rect.Left, walk, st.ContOffset)) return;
       if (!measuring) Flush();  // what a tag draws comes after the text before it
       Tag(tag, measuring, st, line, box, walk.Pen, walk.D, bottom, itemOnLine, noRoom, endLine, hits);
     };
@@ -333,25 +325,6 @@ class TRenderer {
       }
       case Img:
         Image(t, measuring, st, line, box, pen, d, noRoom, hits);
-        break;
-      case Ind:
-        if (GetAttribute(t, "X", false, v)) {
-          const int x = MarkupNumber(v);
-          if (d < x) {
-            d = x;
-            pen = a_.Rect.Left + x;
-          }
-        }
-        break;
-      case Ofs:
-        if (t.Closing) {
-          st.ContOffset = 0;
-        } else if (GetAttribute(t, "X", false, v)) {
-          const int x = MarkupNumber(v);
-          pen = x;
-          d = x;
-          st.ContOffset = x;
-        }
         break;
       case Hi:
         if (draw) {

@@ -133,23 +133,14 @@ class TRenderer {
   TPassHits Line(std::string& text, TLine& line, const TRectF& box, bool measuring, TState& st) {
     TPassHits hits;
     const float gh = GH(st.Font);
-    if (measuring) {
-      line.Markup.clear();
-      line.Height = gh;
-    }
     float bottom = box.Bottom;
     if (!measuring) bottom -= line.SubOffset;
     if (!measuring && st.ParaBg) {
       g_.SetFillKind(gfkNone);
       g_.DrawRectangle(TRectF{a_.Rect.Left, box.Top, a_.Rect.Right, box.Top + line.Height});
     }
-    TMarkupLineWalk<float> walk;
-    walk.Measuring = measuring;
-    walk.WordWrap = a_.WordWrap;
-    walk.BoxWidth = box.Right - box.Left;
-    walk.ContOffset = st.ContOffset;
-    walk.StripVal = &R.StripVal;
-    walk.Pen = box.Left + (measuring ? 0 : st.ContOffset);
+    TMarkupLineWalk<float> walk =
+        StartMarkupLine(line, measuring, a_.WordWrap, box.Left, box.Right, st.ContOffset, gh, R.StripVal);
     auto measure = [&](const std::string& run, float& h, float& w) {
       UseFont(st.Font);
       // Measured as plain text: an escaped "&lt;/b&gt;" in a run is text, never markup again.
@@ -181,6 +172,7 @@ class TRenderer {
       if (st.Sw.Error) Zigzag(pen, pen + w, bottom);
     };
     auto onTag = [&](const std::string& tag, bool& itemOnLine, bool& noRoom, bool& endLine) {
+      if (ApplyPenTag(RecogniseTag(tag), a_.Rect.Left, walk, st.ContOffset)) return;
       Tag(tag, measuring, st, line, box, walk.Pen, walk.D, bottom, itemOnLine, noRoom, endLine, hits);
     };
     WalkMarkupLine(text, line, walk, st.Sw, measure, onRun, onTag, [&] { return st.Anchor; });
@@ -366,23 +358,6 @@ class TRenderer {
         break;
       case Control:
         FormControl(t, measuring, line, box, pen, d, noRoom, hits);
-        break;
-      case Ind:
-        if (GetAttribute(t, "X", false, v)) {
-          const float x = static_cast<float>(MarkupNumber(v));
-          if (d < x) {
-            d = x;
-            pen = a_.Rect.Left + x;
-          }
-        }
-        break;
-      case Ofs:
-        if (t.Closing) {
-          st.ContOffset = 0;
-        } else if (GetAttribute(t, "X", false, v)) {
-          const float x = static_cast<float>(MarkupNumber(v));
-          pen = d = st.ContOffset = x;
-        }
         break;
       case Hi:
         if (!t.Closing) {
