@@ -112,6 +112,24 @@ TEST_F(GraphicsHtml, EscapedTagsInARunAreShownAsText) {
   EXPECT_EQ(escaped.LineCount, 1);
 }
 
+TEST_F(GraphicsHtml, IndentAndOffsetTagsMoveThePen) {
+  TGraphicsHTMLResults r;
+  // IND: x from the layout's left edge, unless the line is already past it.
+  GraphicsDrawHTML(g(), Args("a<IND x=\"50\">b<IND x=\"1\">c"), r);
+  auto runs = Calls("text");
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_FLOAT_EQ(runs[1].Rect.Left, 60);
+  EXPECT_FLOAT_EQ(runs[2].Rect.Left, 60 + W("b"));
+  // OFS: the pen at x itself, and the following lines start x further in until "</O>".
+  log_.clear();
+  GraphicsDrawHTML(g(), Args("<OFS x=\"40\">c<BR>d</OFS><BR>e"), r);
+  runs = Calls("text");
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_FLOAT_EQ(runs[0].Rect.Left, 40);
+  EXPECT_FLOAT_EQ(runs[1].Rect.Left, 11 + 40);
+  EXPECT_FLOAT_EQ(runs[2].Rect.Left, 11);
+}
+
 TEST_F(GraphicsHtml, TheApiStateComesBackAfterColoursFontsAndBackgrounds) {
   g().SetFillColor(0x123456);
   g().SetFillKind(gfkGradient);
