@@ -385,7 +385,10 @@ class TRenderer {
       case Body:
         if (t.Closing) {
           st.TextColor = static_cast<TColor>(base_.Color());
-        } else if (draw && !a_.SuppressColors && GetAttribute(t, "BGCOLOR", false, v)) {
+          break;
+        }
+        if (draw && !a_.SuppressColors) BodyPictures(t);
+        if (draw && !a_.SuppressColors && GetAttribute(t, "BGCOLOR", false, v)) {
           std::string to;
           if (GetAttribute(t, "BGCOLORTO", false, to))
             g_.SetStrokeColor(color(v));
@@ -395,6 +398,30 @@ class TRenderer {
         break;
       default:  // the switches above; emoji references are not drawn here
         break;
+    }
+  }
+
+  // The body's pictures: BACKGROUND tiled over the layout rectangle from its top-left corner, row by row at
+  // the picture's own size; BGTOPLEFT and BGTOPRIGHT once in those corners.
+  void BodyPictures(const TMarkupTagInfo& t) {
+    std::string v;
+    const TRectF& r = a_.Rect;
+    if (GetAttribute(t, "BACKGROUND", true, v)) {
+      if (MarkupUpper(v).rfind("IDX:", 0) == 0) v.erase(0, 4);
+      const TRefPicture pic = FindPicture(v);
+      if (pic.Picture != nullptr) {
+        const float w = static_cast<float>(pic.Picture->Width()), h = static_cast<float>(pic.Picture->Height());
+        for (float y = r.Top; y < r.Bottom; y += h)
+          for (float x = r.Left; x < r.Right; x += w) g_.DrawBitmap(x, y, pic.Picture);
+      }
+    }
+    if (GetAttribute(t, "BGTOPLEFT", true, v)) {
+      const TRefPicture pic = FindPicture(v);
+      if (pic.Picture != nullptr) g_.DrawBitmap(r.Left, r.Top, pic.Picture);
+    }
+    if (GetAttribute(t, "BGTOPRIGHT", true, v)) {
+      const TRefPicture pic = FindPicture(v);
+      if (pic.Picture != nullptr) g_.DrawBitmap(r.Right - static_cast<float>(pic.Picture->Width()), r.Top, pic.Picture);
     }
   }
 

@@ -63,17 +63,35 @@ TEST_F(GraphicsHtml, ACheckControlIsDrawnCheckedByItsValue) {
   }
 }
 
-TEST_F(GraphicsHtml, AnImageWithOnlyAWidthKeepsItsProportions) {
-  QImage red(100, 40, QImage::Format_ARGB32);
-  red.fill(Qt::red);
+// A picture of one colour as a data reference.
+std::string DataPng(int w, int h, QColor c) {
+  QImage image(w, h, QImage::Format_ARGB32);
+  image.fill(c);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  red.save(&buffer, "PNG");
-  const std::string b64 = ROziVerav::EncodeBytesToBase64(bytes.toStdString());
+  image.save(&buffer, "PNG");
+  return "data:image/png;base64," + ROziVerav::EncodeBytesToBase64(bytes.toStdString());
+}
+
+TEST_F(GraphicsHtml, BodyPicturesTileAndSitInTheCorners) {
   Reset(false);
   TGraphicsHTMLResults r;
-  TGraphicsHTMLArgs a = Args("<IMG SRC=\"data:image/png;base64," + b64 + "\" WIDTH=\"50\">");
+  TGraphicsHTMLArgs a = Args("<BODY BACKGROUND=\"" + DataPng(7, 5, Qt::green) + "\" BGTOPRIGHT=\"" +
+                             DataPng(4, 4, Qt::red) + "\">x");
+  a.Rect = TRectF{10, 10, 40, 30};
+  GraphicsDrawHTML(g(), a, r);
+  Done();
+  EXPECT_EQ(At(10, 10), QColor(0, 255, 0));
+  EXPECT_EQ(At(39, 29), QColor(0, 255, 0));  // the last tiles run past the edge
+  EXPECT_EQ(At(9, 10), QColor(Qt::white));
+  EXPECT_EQ(Count(QRect(36, 10, 4, 4), QColor(255, 0, 0)), 16);
+}
+
+TEST_F(GraphicsHtml, AnImageWithOnlyAWidthKeepsItsProportions) {
+  Reset(false);
+  TGraphicsHTMLResults r;
+  TGraphicsHTMLArgs a = Args("<IMG SRC=\"" + DataPng(100, 40, Qt::red) + "\" WIDTH=\"50\">");
   GraphicsDrawHTML(g(), a, r);
   EXPECT_FLOAT_EQ(r.YSize, 20);
   EXPECT_FLOAT_EQ(r.XSize, 50 + 2 + 2);  // the picture, its gap, and the renderer's 2
