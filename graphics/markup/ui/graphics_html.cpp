@@ -35,6 +35,11 @@ struct TState {
   TColor SavedParaFill = clNullColor;
   float AnchorStartD = 0, AnchorStartTop = 0;
   bool AnchorFromEarlierLine = false, AnchorHit = false;
+  // A floating picture narrows the following lines from the left or the right while they start above its
+  // bottom; a floating paragraph keeps the next line at its own left edge and top.
+  float FloatLeft = 0, FloatRight = 0, FloatBottom = 0;
+  bool ParaFloat = false;
+  float ParaFloatLeft = 0, ParaFloatTop = 0;
 
   TState() = default;
   TState(const TState& o) { *this = o; }
@@ -48,6 +53,8 @@ struct TState {
     ContOffset = o.ContOffset, ParaBg = o.ParaBg, SavedParaFill = o.SavedParaFill;
     AnchorStartD = o.AnchorStartD, AnchorStartTop = o.AnchorStartTop;
     AnchorFromEarlierLine = o.AnchorFromEarlierLine, AnchorHit = o.AnchorHit;
+    FloatLeft = o.FloatLeft, FloatRight = o.FloatRight, FloatBottom = o.FloatBottom;
+    ParaFloat = o.ParaFloat, ParaFloatLeft = o.ParaFloatLeft, ParaFloatTop = o.ParaFloatTop;
     return *this;
   }
 };
@@ -269,6 +276,11 @@ class TRenderer {
           break;
         }
         ReadParagraphLayout(t, st.Sw);
+        if (GetAttribute(t, "FLOAT", false, v) && (v == "LEFT" || v == "RIGHT")) {
+          st.ParaFloat = true;
+          st.ParaFloatLeft = box.Left;
+          st.ParaFloatTop = box.Top;
+        }
         if (GetAttribute(t, "BGCOLOR", false, v)) {
           std::string to;
           const TColor bg = color(v);
@@ -450,12 +462,10 @@ class TRenderer {
       }
     }
     float x = pen;
-    if (t.Upper.find("FLOAT") != std::string::npos) {
-      std::string f;
-      GetAttribute(t, "FLOAT", false, f);
-      if (f == "RIGHT") x = box.Right - w;
-      if (f == "LEFT") x = a_.Rect.Left;
-    }
+    std::string floating;
+    if (GetAttribute(t, "FLOAT", false, floating) && floating != "LEFT" && floating != "RIGHT") floating.clear();
+    if (floating == "RIGHT") x = box.Right - w;
+    if (floating == "LEFT") x = a_.Rect.Left;
     if (st.Anchor && measuring) {
       const float px = a_.XPos - box.Left;
       if (px > d && px < d + w && a_.YPos > box.Top && a_.YPos < box.Top + h) {
@@ -479,8 +489,16 @@ class TRenderer {
       d += w + 2;
       pen += w + 2;
     }
-    if (measuring) line.Height = std::max(line.Height, h);
     const float gh = GH(st.Font);
+    if (!floating.empty()) {
+      // Beside the following lines, not below them: the line keeps its text height.
+      line.BaseOffset = h - gh;
+      (floating == "LEFT" ? st.FloatLeft : st.FloatRight) = w;
+      st.FloatBottom = box.Top + h;
+      if (floating == "RIGHT") d = boxWidth;
+      return;
+    }
+    if (measuring) line.Height = std::max(line.Height, h);
     if (t.Upper.find("\"TOP") != std::string::npos)
       line.BaseOffset = line.Height - gh;
     else if (t.Upper.find("\"MIDDLE") != std::string::npos)
@@ -586,10 +604,19 @@ class TRenderer {
     st.Font.Assign(base_);
     st.TextColor = static_cast<TColor>(base_.Color());
     std::string text = PrepareGraphicsHTMLText(a_.Text);
-    const float lineLeft = a_.Rect.Left + 1, lineRight = a_.Rect.Right;
     float top = a_.Rect.Top;
+    float paraLeft = -1;  // the left edge a floating paragraph hands to the next line
     bool result = false;
     while (!text.empty()) {
+      float lineLeft = a_.Rect.Left + 1, lineRight = a_.Rect.Right;
+      if (paraLeft >= 0) lineLeft = paraLeft;
+      paraLeft = -1;
+      if (top < st.FloatBottom) {
+        lineLeft += st.FloatLeft;
+        lineRight -= st.FloatRight;
+      } else {
+        st.FloatLeft = st.FloatRight = st.FloatBottom = 0;
+      }
       st.Sw.Sub = st.Sw.Sup = false;
       if (st.Anchor) st.AnchorFromEarlierLine = true;
       // Each line's remaining text is trimmed of its leading and trailing blanks.
@@ -619,8 +646,15 @@ class TRenderer {
         st.AnchorRef = before.AnchorRef;
       }
       const float grow = line.Height + line.SupOffset + line.SubOffset;
-      top += grow;
-      R.YSize += grow;
+      if (st.ParaFloat) {
+        // The layout does not move down after a floating paragraph's line.
+        st.ParaFloat = false;
+        top = std::nearbyint(st.ParaFloatTop);
+        paraLeft = st.ParaFloatLeft;
+      } else {
+        top += grow;
+        R.YSize += grow;
+      }
       if (!a_.CheckHeight && top + m > a_.Rect.Bottom) text.clear();
     }
     if (R.YSize == 0) R.YSize = GH(base_);

@@ -88,6 +88,31 @@ TEST_F(GraphicsHtml, BodyPicturesTileAndSitInTheCorners) {
   EXPECT_EQ(Count(QRect(36, 10, 4, 4), QColor(255, 0, 0)), 16);
 }
 
+TEST_F(GraphicsHtml, AFloatingPictureNarrowsTheLinesBesideIt) {
+  TGraphicsHTMLResults r;
+  GraphicsDrawHTML(g(), Args("<IMG SRC=\"" + DataPng(20, 40, Qt::red) + "\" FLOAT=\"LEFT\">a<BR>b<BR>c<BR>d<BR>e"), r);
+  const auto runs = Calls("text");
+  ASSERT_EQ(runs.size(), 5u);
+  for (const auto& run : runs) {
+    // Lines that start above the picture's bottom (10 + 40) start beside it; the rest at the left again.
+    if (run.Text == "a") continue;
+    EXPECT_FLOAT_EQ(run.Rect.Left, run.Rect.Top < 50 ? 31 : 11) << run.Text << " at " << run.Rect.Top;
+  }
+  EXPECT_FLOAT_EQ(runs[4].Rect.Left, 11);
+  EXPECT_LT(runs[1].Rect.Top, 40);  // the float did not push the second line below it
+  Done();
+  EXPECT_EQ(Count(QRect(10, 10, 20, 40), QColor(255, 0, 0)), 20 * 40);
+}
+
+TEST_F(GraphicsHtml, AFloatingParagraphKeepsTheNextLineBesideIt) {
+  TGraphicsHTMLResults r;
+  GraphicsDrawHTML(g(), Args("<P FLOAT=\"LEFT\">one<BR>two"), r);
+  const auto runs = Calls("text");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_FLOAT_EQ(runs[1].Rect.Top, runs[0].Rect.Top);
+  EXPECT_FLOAT_EQ(runs[1].Rect.Left, runs[0].Rect.Left);
+}
+
 TEST_F(GraphicsHtml, AnImageWithOnlyAWidthKeepsItsProportions) {
   Reset(false);
   TGraphicsHTMLResults r;
