@@ -505,6 +505,24 @@ std::string TVgGraphics::DrawText(const TRect& ARect, const std::string& AText, 
                   AMinWidth, AMinHeight, ASupportHTML, ATestAnchor, AX, AY);
 }
 
+std::string TVgGraphics::DrawText(double ALeft, double ATop, double ARight, double ABottom, const std::string& AText,
+                                  bool AWordWrapping, TVgGraphicsTextAlign AHorizontalAlign,
+                                  TVgGraphicsTextAlign AVerticalAlign, TVgGraphicsTextTrimming ATrimming, float AAngle,
+                                  float AMinWidth, float AMinHeight, bool ASupportHTML, bool ATestAnchor, float AX,
+                                  float AY) {
+  return DrawText(ToRectF(ALeft, ATop, ARight, ABottom), AText, AWordWrapping, AHorizontalAlign, AVerticalAlign,
+                  ATrimming, AAngle, AMinWidth, AMinHeight, ASupportHTML, ATestAnchor, AX, AY);
+}
+
+std::string TVgGraphics::DrawText(int ALeft, int ATop, int ARight, int ABottom, const std::string& AText,
+                                  bool AWordWrapping, TVgGraphicsTextAlign AHorizontalAlign,
+                                  TVgGraphicsTextAlign AVerticalAlign, TVgGraphicsTextTrimming ATrimming, float AAngle,
+                                  float AMinWidth, float AMinHeight, bool ASupportHTML, bool ATestAnchor, float AX,
+                                  float AY) {
+  return DrawText(TRect{ALeft, ATop, ARight, ABottom}, AText, AWordWrapping, AHorizontalAlign, AVerticalAlign,
+                  ATrimming, AAngle, AMinWidth, AMinHeight, ASupportHTML, ATestAnchor, AX, AY);
+}
+
 std::string TVgGraphics::DrawText(const TPointF& APoint, const std::string& AText, float AAngle, bool ASupportHTML,
                                   bool ATestAnchor, float AX, float AY) {
   return DrawText(TRectF{APoint.X, APoint.Y, APoint.X + 10000, APoint.Y + 10000}, AText, false, gtaLeading,

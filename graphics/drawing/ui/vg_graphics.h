@@ -213,6 +213,16 @@ class TVgGraphics : public TObject, public TVgJSONFamily {
                        TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
                        float AAngle = 0, float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true,
                        bool ATestAnchor = false, float AX = -1, float AY = -1);
+  std::string DrawText(double ALeft, double ATop, double ARight, double ABottom, const std::string& AText,
+                       bool AWordWrapping = false, TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
+                       TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
+                       float AAngle = 0, float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true,
+                       bool ATestAnchor = false, float AX = -1, float AY = -1);
+  std::string DrawText(int ALeft, int ATop, int ARight, int ABottom, const std::string& AText,
+                       bool AWordWrapping = false, TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
+                       TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
+                       float AAngle = 0, float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true,
+                       bool ATestAnchor = false, float AX = -1, float AY = -1);
   // At a point: the rectangle (X, Y, X + 10000, Y + 10000), no wrapping, leading alignments.
   std::string DrawText(const TPointF& APoint, const std::string& AText, float AAngle = 0, bool ASupportHTML = true,
                        bool ATestAnchor = false, float AX = -1, float AY = -1);

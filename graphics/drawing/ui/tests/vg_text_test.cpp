@@ -104,6 +104,18 @@ TEST_F(ApiText, AMinimumHeightGrowsTheRectangleDownwards) {
   EXPECT_EQ(Calls("text").at(0).Rect, (TRectF{5, 10, 105, 30}));
 }
 
+TEST_F(ApiText, EveryRectangleFormReachesTheSameRectangle) {
+  g().DrawText(TRectF{4, 5, 90, 40}, "one");
+  g().DrawText(TRect{4, 5, 90, 40}, "two");
+  g().DrawText(4.0, 5.0, 90.0, 40.0, "three");
+  g().DrawText(4, 5, 90, 40, "four");
+  g().DrawText(TPointF{4, 5}, "five");
+  const auto texts = Calls("text");
+  ASSERT_EQ(texts.size(), 5u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(texts[i].Rect, (TRectF{4, 5, 90, 40})) << texts[i].Text;
+  EXPECT_EQ(texts[4].Rect, (TRectF{4, 5, 10004, 10005}));
+}
+
 TEST_F(ApiText, MeasuringEmptyTextsAndRectanglesWithoutWidth) {
   EXPECT_EQ(g().CalculateText("", TRectF{7, 8, 90, 90}), (TRectF{7, 8, 7, 8}));
   for (const std::string text : {"", "x", "<b>x</b>"}) EXPECT_EQ(g().CalculateText(text, TRectF{7, 8, 7, 90}).Height(), 0);
