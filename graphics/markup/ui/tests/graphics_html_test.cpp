@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 
 #include "graphics/drawing/ui/tests/api_image_fixture.h"
 #include "graphics/json/oziverav.h"
@@ -65,13 +64,7 @@ TEST_F(GraphicsHtml, ACheckControlIsDrawnCheckedByItsValue) {
 
 // A picture of one colour as a data reference.
 std::string DataPng(int w, int h, QColor c) {
-  QImage image(w, h, QImage::Format_ARGB32);
-  image.fill(c);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return "data:image/png;base64," + ROziVerav::EncodeBytesToBase64(bytes.toStdString());
+  return "data:image/png;base64," + ROziVerav::EncodeBytesToBase64(test::SolidPng(w, h, c));
 }
 
 TEST_F(GraphicsHtml, BodyPicturesTileAndSitInTheCorners) {
