@@ -141,6 +141,18 @@ TEST_F(Glyphs, VectorChevronsPointByTheirState) {
   EXPECT_GT(Count(QRect(2, 2, 28, 28), QColor(0, 0, 0)), 10);
 }
 
+TEST_F(Glyphs, TheSampleShowsAGradientAFrameAndWhiteText) {
+  Reset(false, 200, 60);
+  TVgGraphics::DrawSample(*canvas_, TRectF{0, 0, 200, 60});
+  Done();
+  // The gradient runs from orange at the top to steel blue at the bottom.
+  EXPECT_GT(At(100, 1).red(), 240);
+  EXPECT_LT(At(100, 1).blue(), 20);
+  EXPECT_GT(At(100, 58).blue(), At(100, 58).red() + 80);
+  EXPECT_EQ(At(0, 30), QColor(0x00, 0x00, 0x8B));   // dark blue frame
+  EXPECT_GT(Count(QRect(40, 10, 120, 40), QColor(255, 255, 255)), 30);  // "Sample" in white
+}
+
 TEST_F(Glyphs, TheSvgArtworkIsInTheResourceRegistry) {
   for (const char* name : {"VgGRAPHICSCLOSESVG", "vggraphicsdownsvg", "VgGRAPHICSUPSVG", "VgGRAPHICSRIGHTSVG",
                            "VgGRAPHICSLEFTSVG", "VgGRAPHICSEXPANDSVG"}) {
