@@ -6,6 +6,7 @@
 #include "graphics/controls/gdip_progress.h"
 #include "graphics/controls/gdip_status.h"
 #include "graphics/drawing/vg_colors.h"
+#include "graphics/drawing/vg_glyph_resources.h"
 #include "graphics/fill/gdip_fill.h"
 
 #include "graphics/json/vg_persistence.h"
@@ -54,6 +55,8 @@ void InitGraphicsLibrary() {
   RegisterProgressClasses();
   RegisterStatusClasses();
   RegisterButtonClasses();
+  // The SVG artwork of the drawing API's glyph buttons.
+  RegisterGraphicsGlyphResources();
 }
 
 void FinalizeGraphicsLibrary() {

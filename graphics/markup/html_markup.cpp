@@ -1,5 +1,8 @@
 #include "graphics/markup/html_markup.h"
 
+#include "graphics/json/oziverav.h"
+#include "platform/canvas.h"
+
 #include <array>
 #include <utility>
 
@@ -204,6 +207,23 @@ std::string PrepareHTMLText(std::string_view AText) {
   return s;
 }
 
+std::string PrepareGraphicsHTMLText(std::string_view AText) {
+  std::string s(AText);
+  if (s.find('&') != std::string::npos) {
+    s = ROziVerav::UnFixMarkup(s, true, true);
+    size_t p = 0;
+    while ((p = s.find("&amp;")) != std::string::npos) s.erase(p + 1, 4);
+  }
+  if (const size_t p = s.find("<#"); p != std::string::npos) {
+    s.erase(p, 1);
+    if (const size_t q = s.find('>', p); q != std::string::npos) s.erase(q, 1);
+  }
+  DecodeNumericReferences(s);
+  ReplaceAll(s, "\r", "<BR>");
+  ReplaceAll(s, "\n", "");
+  return s;
+}
+
 std::string ResolveRunEntities(std::string_view ARun) {
   std::string s(ARun);
   for (auto [from, to] : {std::pair{"&nbsp;", " "}, std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"}}) {
@@ -314,6 +334,9 @@ TMarkupTagInfo RecogniseTag(std::string_view ATag) {
     case 'J':
       t.Tag = t.Closing ? None : Emoji;
       break;
+    case 'C':
+      if (!t.Closing && c1 == 'O') t.Tag = Control, letters = 7;
+      break;
     default:
       break;
   }
@@ -323,8 +346,7 @@ TMarkupTagInfo RecogniseTag(std::string_view ATag) {
   if (to > from && ATag[to - 1] == '>') --to;
   if (t.Tag == Emoji) from = std::min(at + 1, to);
   t.Text = std::string(ATag.substr(from, to - from));
-  t.Upper = t.Text;
-  for (char& c : t.Upper) c = Upper(c);
+  t.Upper = MarkupUpper(t.Text);
   return t;
 }
 
@@ -368,6 +390,69 @@ TColor MarkupColor(std::string_view AValue) {
   for (const TNamedColor& n : kColorNames)
     if (lower == n.Name) return n.Value;
   return 0;
+}
+
+std::string MarkupUpper(std::string_view AText) {
+  std::string u(AText);
+  for (char& c : u) c = Upper(c);
+  return u;
+}
+
+bool ApplySwitchTag(const TMarkupTagInfo& ATag, TMarkupSwitches& ASwitches, int& AStyle, bool& AEndLine) {
+  auto style = [&](int bit) { AStyle = ATag.Closing ? (AStyle & ~bit) : (AStyle | bit); };
+  using enum TMarkupTag;
+  switch (ATag.Tag) {
+    case B:
+      style(fsBold);
+      return true;
+    case I:
+      style(fsItalic);
+      return true;
+    case U:
+      style(fsUnderline);
+      return true;
+    case S:
+      style(fsStrikeOut);
+      return true;
+    case UL:
+      if (!ATag.Closing) {
+        ++ASwitches.ListLevel;
+        AEndLine = true;
+      } else if (ASwitches.ListLevel > 0) {
+        --ASwitches.ListLevel;
+      } else {
+        AStyle &= ~fsUnderline;
+      }
+      return true;
+    case Sub:
+    case Sup:
+      if (ATag.Closing)
+        ASwitches.Sub = ASwitches.Sup = false;
+      else
+        (ATag.Tag == Sub ? ASwitches.Sub : ASwitches.Sup) = true;
+      return true;
+    case Shad:
+      ASwitches.Shadow = !ATag.Closing;
+      return true;
+    case E:
+      ASwitches.Error = !ATag.Closing;
+      return true;
+    case Z:
+      ASwitches.Hidden = !ATag.Closing;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ReadParagraphLayout(const TMarkupTagInfo& ATag, TMarkupSwitches& ASwitches) {
+  std::string v;
+  if (GetAttribute(ATag, "ALIGN", false, v)) {
+    if (v.find("RIGHT") != std::string::npos) ASwitches.Align = maRight;
+    if (v.find("LEFT") != std::string::npos) ASwitches.Align = maLeft;
+    if (v.find("CENTER") != std::string::npos) ASwitches.Align = maCenter;
+  }
+  if (GetAttribute(ATag, "INDENT", false, v)) ASwitches.Indent = MarkupNumber(v);
 }
 
 int MarkupFontSize(int ASize) {

@@ -16,6 +16,10 @@ namespace tidewell {
 // to "<BR>", line feeds dropped. An "&amp;" ends as "&" without being decoded again.
 std::string PrepareHTMLText(std::string_view AText);
 
+// The drawing API renderer's preparation: named references by the text utilities' table, "&amp;" to "&"
+// until none is left, the first "<#", numeric references, carriage returns to "<BR>", line feeds dropped.
+std::string PrepareGraphicsHTMLText(std::string_view AText);
+
 // "&nbsp;", "&lt;" and "&gt;" (any letter case) in a text run.
 std::string ResolveRunEntities(std::string_view ARun);
 
@@ -54,7 +58,8 @@ enum class TMarkupTag : std::uint8_t {
   Blink,
   Z,
   Body,
-  Emoji
+  Emoji,
+  Control
 };
 
 struct TMarkupTagInfo {
@@ -81,5 +86,44 @@ TColor MarkupColor(std::string_view AValue);
 
 // SIZE 1 to 5 selects 8, 10, 12, 14, 16; any other number stays.
 int MarkupFontSize(int ASize);
+
+// Plain ASCII upper-casing (a-z only), as tag names and attribute texts are compared.
+std::string MarkupUpper(std::string_view AText);
+
+enum TMarkupAlign : std::uint8_t { maLeft, maRight, maCenter };
+
+// The switches tags turn on and off that both renderers keep alike, carried from line to line.
+struct TMarkupSwitches {
+  int ListLevel = 0;  // open "<UL>"
+  bool Shadow = false, Sub = false, Sup = false, Error = false, Hidden = false;
+  TMarkupAlign Align = maLeft;  // paragraph alignment and indent of the following lines
+  int Indent = 0;
+};
+
+// The tags whose effect is the same in both renderers: the font style bits (fsBold ...) of B, I, U and S,
+// the list level of UL (a "</UL>" without an open list turns underline off; "<UL>" ends the line), SUB, SUP,
+// SHAD, E and Z. False (nothing changed) for any other tag.
+bool ApplySwitchTag(const TMarkupTagInfo& ATag, TMarkupSwitches& ASwitches, int& AStyle, bool& AEndLine);
+
+// ALIGN ("RIGHT", then "LEFT", then "CENTER": a later match wins) and INDENT of an opening "<P>".
+void ReadParagraphLayout(const TMarkupTagInfo& ATag, TMarkupSwitches& ASwitches);
+
+// Whether a run of width AWidth stays on a wrapped line already AUsed wide with AAvail room: when it fits
+// (one unit of slack), when it alone fills the line, or when the line's text so far does not end in a blank
+// (a word split by tags is never broken).
+template <class N>
+bool RunStaysOnLine(N AUsed, N AWidth, N AAvail, std::string_view ALineText) {
+  const bool endsInBlank = !ALineText.empty() && ALineText.back() == ' ';
+  return AUsed + AWidth <= AAvail + 1 || AWidth >= AAvail || !endsInBlank;
+}
+
+// The left edge of a line box of width AWidth between ALeft and ARight by the alignment, plus the indent.
+template <class N>
+N AlignLineLeft(const TMarkupSwitches& ASwitches, N ALeft, N ARight, N AWidth) {
+  N left = ALeft;
+  if (ASwitches.Align == maRight && ARight - AWidth > left) left = ARight - AWidth;
+  if (ASwitches.Align == maCenter && (ARight - left - AWidth) / 2 > 0) left += (ARight - left - AWidth) / 2;
+  return left + static_cast<N>(ASwitches.Indent);
+}
 
 }  // namespace tidewell

@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "graphics/drawing/ui/vg_context_general.h"
+#include "graphics/json/oziverav.h"
+#include "graphics/markup/html_markup.h"
+#include "graphics/markup/ui/graphics_html.h"
 #include "graphics/pictures/scaled_bitmaps.h"
 #include "graphics/pictures/ui/html_picture.h"
 #include "graphics/pictures/ui/raster_graphics.h"
@@ -417,27 +420,189 @@ void TVgGraphics::DrawFocusPath(const TVgGraphicsPath& APath, TColor AColor) {
   Context().DrawFocusPath(FStroke, const_cast<TVgGraphicsPath*>(&APath), AColor);
 }
 
-// ---- plain text ---------------------------------------------------------------------------------------------------
+// ---- text --------------------------------------------------------------------------------------------------------
 
-void TVgGraphics::DrawText(const TRectF& ARect, const std::string& AText, bool AWordWrapping,
-                           TVgGraphicsTextAlign AHorizontalAlign, TVgGraphicsTextAlign AVerticalAlign,
-                           TVgGraphicsTextTrimming ATrimming, float AAngle) {
+namespace {
+
+// The lines of a markup text with "<BR/>" line breaks when drawing may go one line at a time: split at the tag
+// as spelled at its first occurrence (other spellings stay inside the lines). Empty when the text does not
+// take that path.
+std::vector<std::string> BreakLines(const std::string& AText, bool AOptimized) {
+  std::vector<std::string> lines;
+  if (!AOptimized || !ROziVerav::IsHTML(AText)) return lines;
+  const size_t first = MarkupUpper(AText).find("<BR/>");
+  if (first == std::string::npos) return lines;
+  const std::string sep = AText.substr(first, 5);
+  size_t from = 0, p;
+  while ((p = AText.find(sep, from)) != std::string::npos) {
+    lines.push_back(AText.substr(from, p - from));
+    from = p + sep.size();
+  }
+  lines.push_back(AText.substr(from));
+  return lines;
+}
+
+// Markup by the drawing API's test: "</", "/>", or "<BR>" in any case.
+bool IsMarkupText(const std::string& AText) { return ROziVerav::IsHTML(AText); }
+
+// The renderer's arguments from the API's highlight, anchor and picture settings.
+TGraphicsHTMLArgs HTMLArgsOf(const TVgGraphics& g, const std::string& AText, const TRectF& ARect, bool AWordWrapping) {
+  TGraphicsHTMLArgs a;
+  a.Text = AText;
+  a.Rect = ARect;
+  a.WordWrap = AWordWrapping;
+  a.HighlightFontStyles = g.HighlightFontStyle();
+  a.HighlightTextColor = g.HighlightTextColor();
+  a.HighlightColor = g.HighlightColor();
+  a.ImageList = g.ImageList();
+  a.URLUnderline = g.URLUnderline();
+  a.PictureContainer = g.PictureContainer();
+  a.URLColor = g.URLColor();
+  return a;
+}
+
+
+}  // namespace
+
+std::string TVgGraphics::DrawText(const TRectF& ARect, const std::string& AText, std::string& AControlID,
+                                  std::string& AControlValue, std::string& AControlType, bool AWordWrapping,
+                                  TVgGraphicsTextAlign AHorizontalAlign, TVgGraphicsTextAlign AVerticalAlign,
+                                  TVgGraphicsTextTrimming ATrimming, float AAngle, float AMinWidth, float AMinHeight,
+                                  bool ASupportHTML, bool ATestAnchor, float AX, float AY) {
+  if (!ATestAnchor) {
+    const std::vector<std::string> lines = BreakLines(AText, FOptimizedHTMLDrawing);
+    if (!lines.empty()) {
+      TRectF current = ARect;
+      for (const std::string& line : lines) {
+        const TRectF r = CalculateText(line, current, AWordWrapping, ASupportHTML);
+        InternalDrawText(TRectF{r.Left, r.Top, r.Right + 1, r.Bottom}, line, AControlID, AControlValue, AControlType,
+                         AWordWrapping, AHorizontalAlign, AVerticalAlign, ATrimming, AAngle, AMinWidth, AMinHeight,
+                         ASupportHTML, ATestAnchor, AX, AY);
+        current.Top += r.Height();
+        current.Bottom += r.Height();
+      }
+      return {};
+    }
+  }
+  return InternalDrawText(ARect, AText, AControlID, AControlValue, AControlType, AWordWrapping, AHorizontalAlign,
+                          AVerticalAlign, ATrimming, AAngle, AMinWidth, AMinHeight, ASupportHTML, ATestAnchor, AX, AY);
+}
+
+std::string TVgGraphics::DrawText(const TRectF& ARect, const std::string& AText, bool AWordWrapping,
+                                  TVgGraphicsTextAlign AHorizontalAlign, TVgGraphicsTextAlign AVerticalAlign,
+                                  TVgGraphicsTextTrimming ATrimming, float AAngle, float AMinWidth, float AMinHeight,
+                                  bool ASupportHTML, bool ATestAnchor, float AX, float AY) {
+  std::string id, value, type;
+  return DrawText(ARect, AText, id, value, type, AWordWrapping, AHorizontalAlign, AVerticalAlign, ATrimming, AAngle,
+                  AMinWidth, AMinHeight, ASupportHTML, ATestAnchor, AX, AY);
+}
+
+std::string TVgGraphics::DrawText(const TRect& ARect, const std::string& AText, bool AWordWrapping,
+                                  TVgGraphicsTextAlign AHorizontalAlign, TVgGraphicsTextAlign AVerticalAlign,
+                                  TVgGraphicsTextTrimming ATrimming, float AAngle, float AMinWidth, float AMinHeight,
+                                  bool ASupportHTML, bool ATestAnchor, float AX, float AY) {
+  return DrawText(RectToRectF(ARect), AText, AWordWrapping, AHorizontalAlign, AVerticalAlign, ATrimming, AAngle,
+                  AMinWidth, AMinHeight, ASupportHTML, ATestAnchor, AX, AY);
+}
+
+std::string TVgGraphics::DrawText(double ALeft, double ATop, double ARight, double ABottom, const std::string& AText,
+                                  bool AWordWrapping, TVgGraphicsTextAlign AHorizontalAlign,
+                                  TVgGraphicsTextAlign AVerticalAlign, TVgGraphicsTextTrimming ATrimming, float AAngle,
+                                  float AMinWidth, float AMinHeight, bool ASupportHTML, bool ATestAnchor, float AX,
+                                  float AY) {
+  return DrawText(ToRectF(ALeft, ATop, ARight, ABottom), AText, AWordWrapping, AHorizontalAlign, AVerticalAlign,
+                  ATrimming, AAngle, AMinWidth, AMinHeight, ASupportHTML, ATestAnchor, AX, AY);
+}
+
+std::string TVgGraphics::DrawText(int ALeft, int ATop, int ARight, int ABottom, const std::string& AText,
+                                  bool AWordWrapping, TVgGraphicsTextAlign AHorizontalAlign,
+                                  TVgGraphicsTextAlign AVerticalAlign, TVgGraphicsTextTrimming ATrimming, float AAngle,
+                                  float AMinWidth, float AMinHeight, bool ASupportHTML, bool ATestAnchor, float AX,
+                                  float AY) {
+  return DrawText(TRect{ALeft, ATop, ARight, ABottom}, AText, AWordWrapping, AHorizontalAlign, AVerticalAlign,
+                  ATrimming, AAngle, AMinWidth, AMinHeight, ASupportHTML, ATestAnchor, AX, AY);
+}
+
+std::string TVgGraphics::DrawText(const TPointF& APoint, const std::string& AText, float AAngle, bool ASupportHTML,
+                                  bool ATestAnchor, float AX, float AY) {
+  return DrawText(TRectF{APoint.X, APoint.Y, APoint.X + 10000, APoint.Y + 10000}, AText, false, gtaLeading,
+                  gtaLeading, gttNone, AAngle, -1, -1, ASupportHTML, ATestAnchor, AX, AY);
+}
+
+std::string TVgGraphics::InternalDrawText(TRectF ARect, const std::string& AText, std::string& AControlID,
+                                          std::string& AControlValue, std::string& AControlType, bool AWordWrapping,
+                                          TVgGraphicsTextAlign AHorizontalAlign,
+                                          TVgGraphicsTextAlign AVerticalAlign, TVgGraphicsTextTrimming ATrimming,
+                                          float AAngle, float AMinWidth, float AMinHeight, bool ASupportHTML,
+                                          bool ATestAnchor, float AX, float AY) {
   TVgGraphicsContext& ctx = Context();
   const TColor previous = ctx.GetFillColor();
   ctx.SetFillColor(static_cast<TColor>(FFont.Color()));
+  struct Restore {
+    TVgGraphicsContext& ctx;
+    TColor fill;
+    float angle;
+    ~Restore() {
+      ctx.ResetTextAngle(angle);
+      ctx.SetFillColor(fill);
+    }
+  };
+  if (AMinHeight > -1 && AMinHeight > ARect.Height()) ARect.Bottom = ARect.Top + AMinHeight;
+  if (AMinWidth > -1 && AMinWidth > ARect.Width()) ARect.Right = ARect.Left + AMinWidth;
   const TRectF r = ctx.SetTextAngle(ARect, AAngle);
-  try {
+  Restore restore{ctx, previous, AAngle};
+  std::string result;
+  if (ASupportHTML && IsMarkupText(AText)) {
+    AControlID.clear();
+    AControlValue.clear();
+    AControlType.clear();
+    TGraphicsHTMLArgs args = HTMLArgsOf(*this, AText, r, AWordWrapping);
+    args.CheckHeight = true;
+    TGraphicsHTMLResults measured;
+    GraphicsDrawHTML(*this, args, measured);
+    const float w = measured.XSize + 1, h = measured.YSize + 1;
+    TRectF layout = r;
+    if (!AWordWrapping || measured.LineCount < 2) {
+      auto place = [](float lo, float hi, float size, TVgGraphicsTextAlign align) {
+        return align == gtaCenter ? lo + (hi - lo - size) / 2 : align == gtaTrailing ? hi - size : lo;
+      };
+      const float x = place(r.Left, r.Right, w, AHorizontalAlign), y = place(r.Top, r.Bottom, h, AVerticalAlign);
+      layout = TRectF{x, y, x + w, y + h};
+    }
+    args.Rect = layout;
+    args.CheckHeight = false;
+    args.CheckAnchor = ATestAnchor;
+    args.XPos = static_cast<int>(std::nearbyint(AX));
+    args.YPos = static_cast<int>(std::nearbyint(AY));
+    TGraphicsHTMLResults drawn;
+    drawn.ControlID = AControlID;
+    auto state = SaveState(true);
+    ClipRect(r);
+    const bool hit = GraphicsDrawHTML(*this, args, drawn);
+    RestoreState(std::move(state), true);
+    AControlID = drawn.ControlID;
+    AControlValue = drawn.ControlValue;
+    AControlType = drawn.ControlType;
+    if (hit) result = drawn.AnchorVal;
+  } else if (!ATestAnchor) {
     ctx.DrawText(AText, r, AWordWrapping, AHorizontalAlign, AVerticalAlign, ATrimming, AAngle);
-  } catch (...) {
-    ctx.ResetTextAngle(AAngle);
-    ctx.SetFillColor(previous);
-    throw;
   }
-  ctx.ResetTextAngle(AAngle);
-  ctx.SetFillColor(previous);
+  return result;
 }
 
-TRectF TVgGraphics::CalculateText(const std::string& AText, const TRectF& ARect, bool AWordWrapping) {
+TRectF TVgGraphics::CalculateText(const std::string& AText, const TRectF& ARect, bool AWordWrapping,
+                                  bool ASupportHTML) {
+  const std::vector<std::string> lines = BreakLines(AText, FOptimizedHTMLDrawing);
+  if (lines.empty()) return InternalCalculateText(AText, ARect, AWordWrapping, ASupportHTML);
+  float sum = 0;
+  for (const std::string& line : lines) sum += InternalCalculateText(line, ARect, AWordWrapping, ASupportHTML).Height();
+  TRectF r = ARect;
+  r.Bottom = r.Top + sum;
+  return r;
+}
+
+TRectF TVgGraphics::InternalCalculateText(const std::string& AText, const TRectF& ARect, bool AWordWrapping,
+                                          bool ASupportHTML) {
   TRectF r = ARect;
   if (std::nearbyint(ARect.Width()) <= 0) {
     r.Bottom = r.Top;
@@ -448,9 +613,54 @@ TRectF TVgGraphics::CalculateText(const std::string& AText, const TRectF& ARect,
     r.Bottom = r.Top;
     return r;
   }
+  if (ASupportHTML && IsMarkupText(AText)) {
+    TGraphicsHTMLArgs args = HTMLArgsOf(*this, AText, ARect, AWordWrapping);
+    args.CheckHeight = true;
+    TGraphicsHTMLResults measured;
+    GraphicsDrawHTML(*this, args, measured);
+    return TRectF{ARect.Left, ARect.Top, ARect.Left + measured.XSize, ARect.Top + measured.YSize + 1};
+  }
   r = Context().CalculateText(AText, ARect, AWordWrapping);
   r.Bottom += 1;
   return r;
+}
+
+TRectF TVgGraphics::CalculateText(const std::string& AText) { return CalculateText(AText, TRectF{0, 0, 10000, 10000}); }
+TRect TVgGraphics::CalculateText(const std::string& AText, const TRect& ARect, bool AWordWrapping,
+                                 bool ASupportHTML) {
+  return RectFToRect(CalculateText(AText, RectToRectF(ARect), AWordWrapping, ASupportHTML));
+}
+TSizeF TVgGraphics::CalculateTextSize(const std::string& AText, const TRectF& ARect, bool AWordWrapping,
+                                      bool ASupportHTML) {
+  const TRectF r = CalculateText(AText, ARect, AWordWrapping, ASupportHTML);
+  return TSizeF{r.Width(), r.Height()};
+}
+TSizeF TVgGraphics::CalculateTextSize(const std::string& AText) {
+  const TRectF r = CalculateText(AText);
+  return TSizeF{r.Width(), r.Height()};
+}
+float TVgGraphics::CalculateTextWidth(const std::string& AText, const TRectF& ARect, bool AWordWrapping,
+                                      bool ASupportHTML) {
+  return CalculateText(AText, ARect, AWordWrapping, ASupportHTML).Width();
+}
+float TVgGraphics::CalculateTextWidth(const std::string& AText) { return CalculateText(AText).Width(); }
+float TVgGraphics::CalculateTextHeight(const std::string& AText, const TRectF& ARect, bool AWordWrapping,
+                                       bool ASupportHTML) {
+  return CalculateText(AText, ARect, AWordWrapping, ASupportHTML).Height();
+}
+float TVgGraphics::CalculateTextHeight(const std::string& AText) { return CalculateText(AText).Height(); }
+TRect TVgGraphics::CalculateTextInt(const std::string& AText) { return RectFToRect(CalculateText(AText)); }
+TSize TVgGraphics::CalculateTextSizeInt(const std::string& AText) { return SizeFToSize(CalculateTextSize(AText)); }
+int TVgGraphics::CalculateTextWidthInt(const std::string& AText) {
+  return static_cast<int>(std::nearbyint(CalculateTextWidth(AText)));
+}
+int TVgGraphics::CalculateTextHeightInt(const std::string& AText) {
+  return static_cast<int>(std::nearbyint(CalculateTextHeight(AText)));
+}
+
+std::string TVgGraphics::ApplyHilight(const std::string& AText, const std::string& AHilight, const std::string& ATag,
+                                      bool ADoCase) {
+  return HilightHTML(AText, AHilight, ATag, ADoCase);
 }
 
 // ---- pictures -----------------------------------------------------------------------------------------------------

@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "graphics/drawing/vg_colors.h"
 #include "graphics/drawing/vg_context.h"
@@ -43,6 +45,18 @@ class TVgGraphics;
 // objects created native draw through the canvas context.
 using TVgNativeContextFactory = std::function<std::unique_ptr<TVgGraphicsContext>(TVgGraphics& AGraphics)>;
 void SetNativeContextFactory(TVgNativeContextFactory AFactory);
+
+enum TVgGraphicsExpanderState { gesCollapsed, gesExpanded };
+enum TVgGraphicsCompactState { gcsCollapsed, gcsExpanded };
+
+// The colours of the adapt-to-style glyphs, shared by every API object; all 0 until SetDefaultGraphicColors.
+struct TVgGraphicColorDefaults {
+  TColor GlyphColor = 0;
+  TColor FocusedStroke = 0, FocusedFill = 0;
+  TColor DisabledStroke = 0, DisabledFill = 0;
+  TColor NormalStroke = 0, NormalFill = 0;
+};
+TVgGraphicColorDefaults& GraphicColorDefaults();
 
 // Placement flags of the picture operations.
 struct TVgBitmapFlags {
@@ -174,17 +188,118 @@ class TVgGraphics : public TObject, public TVgJSONFamily {
   void DrawFocusRectangle(const TRect& ARect, TColor AColor, TVgGraphicsModifyRectMode AMode = gcrmNone);
   virtual void DrawFocusPath(const TVgGraphicsPath& APath, TColor AColor);
 
-  // ---- plain text ---------------------------------------------------------------------------------------------
-  // Text in the font's colour (the context's fill colour is set to it for the call and given back), laid out by
-  // the context: wrapping, alignments, trimming, rotation by AAngle degrees. Markup text comes with the markup
-  // renderer.
-  virtual void DrawText(const TRectF& ARect, const std::string& AText, bool AWordWrapping = false,
-                        TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
-                        TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
-                        float AAngle = 0);
-  // The rectangle the text needs inside ARect, top-left at ARect's (one pixel taller than the context says);
-  // an empty text or a rectangle without width gives no height.
-  virtual TRectF CalculateText(const std::string& AText, const TRectF& ARect, bool AWordWrapping = false);
+  // ---- text ---------------------------------------------------------------------------------------------------
+  // Text in the font's colour (the context's fill colour is set to it for the call and given back). A text
+  // holding "</", "/>" or "<BR>" (any case) is markup when ASupportHTML is set: the markup renderer lays it
+  // out (a one-line block is placed by the alignments at its measured size + 1) and reports the anchor under
+  // (AX, AY) and the form control there. Other text is laid out by the context: wrapping, alignments,
+  // trimming, rotation by AAngle degrees. With ATestAnchor nothing plain is drawn and the result is the anchor
+  // target under the point (else ""). AMinWidth/AMinHeight above -1 grow the rectangle right and down.
+  // With OptimizedHTMLDrawing a markup text holding "<BR/>" is measured and drawn one line at a time.
+  virtual std::string DrawText(const TRectF& ARect, const std::string& AText, std::string& AControlID,
+                               std::string& AControlValue, std::string& AControlType, bool AWordWrapping = false,
+                               TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
+                               TVgGraphicsTextAlign AVerticalAlign = gtaLeading,
+                               TVgGraphicsTextTrimming ATrimming = gttNone, float AAngle = 0, float AMinWidth = -1,
+                               float AMinHeight = -1, bool ASupportHTML = true, bool ATestAnchor = false,
+                               float AX = -1, float AY = -1);
+  std::string DrawText(const TRectF& ARect, const std::string& AText, bool AWordWrapping = false,
+                       TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
+                       TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
+                       float AAngle = 0, float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true,
+                       bool ATestAnchor = false, float AX = -1, float AY = -1);
+  std::string DrawText(const TRect& ARect, const std::string& AText, bool AWordWrapping = false,
+                       TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
+                       TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
+                       float AAngle = 0, float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true,
+                       bool ATestAnchor = false, float AX = -1, float AY = -1);
+  std::string DrawText(double ALeft, double ATop, double ARight, double ABottom, const std::string& AText,
+                       bool AWordWrapping = false, TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
+                       TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
+                       float AAngle = 0, float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true,
+                       bool ATestAnchor = false, float AX = -1, float AY = -1);
+  std::string DrawText(int ALeft, int ATop, int ARight, int ABottom, const std::string& AText,
+                       bool AWordWrapping = false, TVgGraphicsTextAlign AHorizontalAlign = gtaLeading,
+                       TVgGraphicsTextAlign AVerticalAlign = gtaLeading, TVgGraphicsTextTrimming ATrimming = gttNone,
+                       float AAngle = 0, float AMinWidth = -1, float AMinHeight = -1, bool ASupportHTML = true,
+                       bool ATestAnchor = false, float AX = -1, float AY = -1);
+  // At a point: the rectangle (X, Y, X + 10000, Y + 10000), no wrapping, leading alignments.
+  std::string DrawText(const TPointF& APoint, const std::string& AText, float AAngle = 0, bool ASupportHTML = true,
+                       bool ATestAnchor = false, float AX = -1, float AY = -1);
+  // The rectangle the text needs inside ARect, top-left at ARect's (plain text one pixel taller than the
+  // context says, markup one pixel taller than the renderer's height); an empty text or a rectangle without
+  // width gives no height. Without a rectangle: (0, 0, 10000, 10000), no wrapping, markup allowed.
+  virtual TRectF CalculateText(const std::string& AText, const TRectF& ARect, bool AWordWrapping = false,
+                               bool ASupportHTML = true);
+  TRectF CalculateText(const std::string& AText);
+  TRect CalculateText(const std::string& AText, const TRect& ARect, bool AWordWrapping = false,
+                      bool ASupportHTML = true);
+  TSizeF CalculateTextSize(const std::string& AText, const TRectF& ARect, bool AWordWrapping = false,
+                           bool ASupportHTML = true);
+  TSizeF CalculateTextSize(const std::string& AText);
+  float CalculateTextWidth(const std::string& AText, const TRectF& ARect, bool AWordWrapping = false,
+                           bool ASupportHTML = true);
+  float CalculateTextWidth(const std::string& AText);
+  float CalculateTextHeight(const std::string& AText, const TRectF& ARect, bool AWordWrapping = false,
+                            bool ASupportHTML = true);
+  float CalculateTextHeight(const std::string& AText);
+  TRect CalculateTextInt(const std::string& AText);
+  TSize CalculateTextSizeInt(const std::string& AText);
+  int CalculateTextWidthInt(const std::string& AText);
+  int CalculateTextHeightInt(const std::string& AText);
+  // AText with the occurrences of AHilight marked by ATag (case-sensitive when ADoCase).
+  static std::string ApplyHilight(const std::string& AText, const std::string& AHilight, const std::string& ATag,
+                                  bool ADoCase);
+
+  // ---- control glyphs -------------------------------------------------------------------------------------------
+  // Standard control faces drawn with the API's own primitives; they leave fill and stroke changed (the
+  // progress bar gives the fill colour back). With AAdaptToStyle the colours come from the default palette
+  // (all black until SetDefaultGraphicColors) and glyphs are drawn as vectors; otherwise fixed colours and the
+  // SVG glyph resources.
+  virtual void DrawButton(const TRectF& ARect, bool ADown = false, bool AFocused = false, bool AEnabled = true,
+                          bool AAdaptToStyle = true, float AScaleFactor = 1);
+  void DrawButton(const TRect& ARect, bool ADown = false, bool AFocused = false, bool AEnabled = true,
+                  bool AAdaptToStyle = true, float AScaleFactor = 1);
+  virtual void DrawCheckBox(const TRectF& ARect, bool AChecked, bool AFocused = false, bool AEnabled = true,
+                            float AScaleFactor = 1);
+  void DrawCheckBox(const TRect& ARect, bool AChecked, bool AFocused = false, bool AEnabled = true,
+                    float AScaleFactor = 1);
+  virtual void DrawRadioButton(const TRectF& ARect, bool AChecked, bool AFocused = false, bool AEnabled = true,
+                               float AScaleFactor = 1);
+  void DrawRadioButton(const TRect& ARect, bool AChecked, bool AFocused = false, bool AEnabled = true,
+                       float AScaleFactor = 1);
+  // AFormat takes one floating-point argument, the percentage (printf style, such as "%.0f%%").
+  virtual void DrawProgressBar(const TRectF& ARect, float AValue, const std::string& AFormat = "%.0f%%",
+                               float AMax = 100, TColor AColor = 0x00D000, TColor ATextColor = 0,
+                               bool AShowText = true, bool AEnabled = true, float AScaleFactor = 1);
+  void DrawProgressBar(const TRect& ARect, float AValue, const std::string& AFormat = "%.0f%%", float AMax = 100,
+                       TColor AColor = 0x00D000, TColor ATextColor = 0, bool AShowText = true, bool AEnabled = true,
+                       float AScaleFactor = 1);
+  virtual void DrawCloseButton(const TRectF& ARect, bool ADown = false, bool AFocused = false, bool AEnabled = true,
+                               bool AAdaptToStyle = true, float AScaleFactor = 1);
+  void DrawCloseButton(const TRect& ARect, bool ADown = false, bool AFocused = false, bool AEnabled = true,
+                       bool AAdaptToStyle = true, float AScaleFactor = 1);
+  virtual void DrawExpanderButton(const TRectF& ARect, TVgGraphicsExpanderState AState, bool ADown = false,
+                                  bool AFocused = false, bool AEnabled = true, bool AAdaptToStyle = true,
+                                  float AScaleFactor = 1);
+  void DrawExpanderButton(const TRect& ARect, TVgGraphicsExpanderState AState, bool ADown = false,
+                          bool AFocused = false, bool AEnabled = true, bool AAdaptToStyle = true,
+                          float AScaleFactor = 1);
+  virtual void DrawCompactButton(const TRectF& ARect, TVgGraphicsCompactState AState, bool ADown = false,
+                                 bool AFocused = false, bool AEnabled = true, bool AAdaptToStyle = true,
+                                 float AScaleFactor = 1);
+  void DrawCompactButton(const TRect& ARect, TVgGraphicsCompactState AState, bool ADown = false,
+                         bool AFocused = false, bool AEnabled = true, bool AAdaptToStyle = true,
+                         float AScaleFactor = 1);
+  virtual void DrawDropDownButton(const TRectF& ARect, bool ADown = false, bool AFocused = false,
+                                  bool AEnabled = true, bool ACenter = false, bool AAdaptToStyle = true,
+                                  float AScaleFactor = 1);
+  void DrawDropDownButton(const TRect& ARect, bool ADown = false, bool AFocused = false, bool AEnabled = true,
+                          bool ACenter = false, bool AAdaptToStyle = true, float AScaleFactor = 1);
+  // A preview of a gradient fill, a stroke and a white "Sample" on ACanvas.
+  static void DrawSample(ICanvas& ACanvas, const TRectF& ARect);
+  // Fills the default palette of the adapt-to-style glyphs (black glyphs, grey and blue buttons).
+  static void SetDefaultGraphicColors();
 
   // ---- pictures -------------------------------------------------------------------------------------------------
   // Whether the picture is an SVG document with elements (drawn as vectors, never as a raster image).
@@ -258,6 +373,17 @@ class TVgGraphics : public TObject, public TVgJSONFamily {
   struct BitmapTag {};
   TVgGraphics(BitmapTag, int AWidth, int AHeight, bool ANative);
   void CreateContext();
+  std::string InternalDrawText(TRectF ARect, const std::string& AText, std::string& AControlID,
+                               std::string& AControlValue, std::string& AControlType, bool AWordWrapping,
+                               TVgGraphicsTextAlign AHorizontalAlign, TVgGraphicsTextAlign AVerticalAlign,
+                               TVgGraphicsTextTrimming ATrimming, float AAngle, float AMinWidth, float AMinHeight,
+                               bool ASupportHTML, bool ATestAnchor, float AX, float AY);
+  TRectF InternalCalculateText(const std::string& AText, const TRectF& ARect, bool AWordWrapping, bool ASupportHTML);
+  // A vector glyph: lines in the palette's glyph colour on a white-keyed bitmap, drawn centred in ARect.
+  void DrawVectorGlyph(const TRectF& ARect, int ASize, float AWidth,
+                       const std::vector<std::pair<TPointF, TPointF>>& ALines);
+  // The SVG glyph resource of that name centred in ARect; nothing when it is missing.
+  void DrawGlyphResource(const TRectF& ARect, const char* AName);
   void ApplyDefaults();
   void FillChanged() { SetFill(FFill); }
   void StrokeChanged() { SetStroke(FStroke); }

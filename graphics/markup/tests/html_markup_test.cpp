@@ -45,6 +45,25 @@ TEST(MarkupPreparation, Table) {
   for (const Case& c : cases) EXPECT_EQ(PrepareHTMLText(c.in), c.out) << c.in;
 }
 
+// The drawing API renderer's order: named references and "&amp;" first, so "&amp;#65;" is decoded at last.
+TEST(MarkupPreparation, GraphicsOrder) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"AT&amp;T", "AT&T"},
+      {"&amp;#65;", "A"},
+      {"&amp;amp;", "&"},  // replaced until none is left
+      {"&amp;lt;", "&lt;"},
+      {"&eacute;&#x41;", "\u00E9A"},
+      {"a<#b>c&#66;", "a#bcB"},
+      {"x &&#65; y", "x &&#65; y"},
+      {"one\r\ntwo", "one<BR>two"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrepareGraphicsHTMLText(c.in), c.out) << c.in;
+}
+
 TEST(MarkupRuns, EntitiesCutsAndTags) {
   EXPECT_EQ(ResolveRunEntities("a&NBSP;b&Lt;c&gt;d&amp;"), "a b<c>d&amp;");
   EXPECT_EQ(CutRun("hello world<b>", false), "hello world");
@@ -98,6 +117,9 @@ TEST(MarkupTags, RecognitionByFirstLetters) {
       {"<E>", E, false},
       {"<Z>", Z, false},
       {"<J x >", Emoji, false},
+      {"<CONTROL TYPE=\"EDIT\">", Control, false},
+      {"<Col>", Control, false},
+      {"<C>", None, false},
       {"<TABLE>", None, false},
       {"</>", None, false},
       {"</a", None, false},

@@ -12,6 +12,7 @@
 
 #include "graphics/controls/ui/vg_image_list.h"
 #include "graphics/markup/html_markup.h"
+#include "graphics/markup/markup_line.h"
 
 namespace tidewell {
 
@@ -19,34 +20,24 @@ using namespace static_gdiplus;
 
 namespace {
 
-enum TParaAlign { paLeft, paRight, paCenter };
-
 // The switches of one call, carried from line to line.
 struct TState {
   CanvasFont Font;  // working font
   CanvasFont Base;  // the caller's font (after scaling): what closing tags restore from
   bool Anchor = false;
   std::string AnchorRef, AnchorTitle;
-  bool Shadow = false, Sub = false, Sup = false, Error = false, Hidden = false;
-  int ListLevel = 0;
+  TMarkupSwitches Sw;
   TColor TextBg = clNone;
   TColor SavedFontBg = clNone, SavedHiBg = clNone, SavedHoverBg = clNone;
   TColor SavedHiColor = 0;
   int AnchorCount = 0, ImageCount = 0, ImageUnderPoint = -1;
-  TParaAlign Align = paLeft;
-  int Indent = 0;
   int ContOffset = 0;
   // Where the open anchor started: d and top of its first line, and whether that was an earlier line.
   int AnchorStartD = 0, AnchorStartTop = 0;
   bool AnchorFromEarlierLine = false, AnchorHit = false;
 };
 
-// What the measuring pass hands to the drawing pass.
-struct TLine {
-  std::string Markup;
-  int Width = 0, Height = 0;
-  int SupOffset = 0, SubOffset = 0, BaseOffset = 0;
-};
+using TLine = TMarkupLine<int>;
 
 struct TPassHits {
   bool ImageHit = false, TextHit = false;
@@ -125,120 +116,62 @@ class TRenderer {
   TPassHits Line(std::string& text, TLine& line, const CanvasRect& box, bool measuring, TState& st) {
     TPassHits hits;
     const int gh = GH(st.Font);
-    if (measuring) {
-      line.Markup.clear();
-      line.Height = gh;
-    }
-    int pen = box.Left + (measuring ? 0 : st.ContOffset);
-    int d = 0;
     int bottom = box.Bottom;
     if (!measuring) bottom -= line.SubOffset;
-    std::string lineText;  // the visible text so far on this line
-    bool lineEnded = false, itemOnLine = false;
-    const int boxWidth = box.Right - box.Left;
-
-    while (!text.empty() && !lineEnded) {
-      if (text[0] != '<') {
-        const std::string raw(CutRun(text, a_.WordWrap));
-        if (raw.empty()) break;
-        const std::string run = ResolveRunEntities(raw);
-        const int rh = Height(run, st.Font);
-        if (st.Sub && line.SubOffset < rh / 4) line.SubOffset = rh / 2;
-        if (st.Sup && line.SupOffset < rh / 4) line.SupOffset = rh / 2;
-        if (measuring) line.Height = std::max(line.Height, rh);
-        R.StripVal += run;
-        if (st.Hidden) {
-          text.erase(0, raw.size());
-          continue;
-        }
-        const int w = run == " " ? 0 : Width(run, st.Font);
-        // Where a run goes: a word split by tags is never broken, and a run that alone fills the line stays.
-        const int avail = boxWidth - st.ContOffset;
-        if (measuring && a_.WordWrap) {
-          const bool endsInBlank = !lineText.empty() && lineText.back() == ' ';
-          const bool stays = d + w <= avail + 1 || w >= avail || !endsInBlank;
-          if (!stays) {
-            lineEnded = true;
-            break;
+    TMarkupLineWalk<int> walk =
+        StartMarkupLine(line, measuring, a_.WordWrap, box.Left, box.Right, st.ContOffset, gh, R.StripVal);
+    auto measure = [&](const std::string& run, int& h, int& w) {
+      h = Height(run, st.Font);
+      w = Width(run, st.Font);
+    };
+    auto onRun = [&](const std::string& raw, const std::string& run, int w, std::string_view rest) {
+      const int pen = walk.Pen;
+      if (measuring) {
+        const int before = walk.D;
+        if (st.Anchor && a_.XPos - box.Left >= before && a_.XPos - box.Left <= before + w) {
+          hits.TextHit = true;
+          if (a_.YPos > box.Top && a_.YPos < box.Top + gh) {
+            R.AnchorVal = st.AnchorRef;
+            R.FocusAnchor = st.AnchorTitle;
+            st.AnchorHit = true;
           }
         }
-        bool countWidth = true;
-        if (measuring && w >= avail && st.Align == paLeft && !st.Anchor) {
-          lineEnded = true;  // the long run ends the line after it
-          countWidth = false;
-        }
-        if (measuring) {
-          const int before = d;
-          if (countWidth) d += w;
-          if (st.Anchor) {
-            const int px = a_.XPos - box.Left;
-            const int end = countWidth ? d : before + w;
-            if (px >= before && px <= end) {
-              hits.TextHit = true;
-              if (a_.YPos > box.Top && a_.YPos < box.Top + gh) {
-                R.AnchorVal = st.AnchorRef;
-                R.FocusAnchor = st.AnchorTitle;
-                st.AnchorHit = true;
-              }
-            }
-          }
-        } else {
-          int y = box.Top;
-          if (st.Sup) y -= line.SupOffset / 2;
-          if (st.Sub) y += line.SubOffset / 2;
-          if (run != " ") {
-            if (st.Shadow) {
-              Flush();
-              CanvasFont sf = st.Font;
-              sf.Color = a_.ShadowColor;
-              DrawRun(run, pen + a_.ShadowOffset, y + a_.ShadowOffset, clNone, sf);
-            }
-            if (st.TextBg == clNone && !st.Error && (st.Font.Style & fsUnderline) == 0) {
-              Batch(run, pen, y, pen + w, st.Font);
-            } else {
-              Flush();
-              std::string shown = run;
-              const std::string rest = text.substr(raw.size());
-              if ((st.Font.Style & fsUnderline) != 0 && !rest.empty() && rest[0] != '<') {
-                const size_t close = FindCloseAnchor(text);
-                if (close != std::string::npos && text.substr(0, close).find(' ') != std::string::npos) shown += "_";
-              }
-              DrawRun(shown, pen, y, st.TextBg, st.Font);
-            }
-            if (st.Anchor && st.AnchorCount == a_.FocusLink + 1) R.FocusAnchor = st.AnchorRef;
-            if (st.Error) Zigzag(pen, pen + w, bottom);
-          }
-          // A lone blank counts nothing in the line's width but is skipped over on the surface.
-          pen += run == " " ? Width(run, st.Font) : w;
-          d += w;
-        }
-        if (measuring) pen += w;
-        lineText += run;
-        line.Markup += raw;
-        text.erase(0, raw.size());
-        continue;
+        return;
       }
-      // A tag.
-      const std::string_view tagView = CutTag(text);
-      if (tagView.empty()) {
-        text.clear();  // an unterminated tag ends the text
-        break;
+      if (run == " ") return;
+      int y = box.Top;
+      if (st.Sw.Sup) y -= line.SupOffset / 2;
+      if (st.Sw.Sub) y += line.SubOffset / 2;
+      if (st.Sw.Shadow) {
+        Flush();
+        CanvasFont sf = st.Font;
+        sf.Color = a_.ShadowColor;
+        DrawRun(run, pen + a_.ShadowOffset, y + a_.ShadowOffset, clNone, sf);
       }
-      const std::string tag(tagView);
+      if (st.TextBg == clNone && !st.Sw.Error && (st.Font.Style & fsUnderline) == 0) {
+        Batch(run, pen, y, pen + w, st.Font);
+      } else {
+        Flush();
+        std::string shown = run;
+        // The underline runs on under the gap to the next word of the same anchor.
+        if ((st.Font.Style & fsUnderline) != 0 && !rest.empty() && rest[0] != '<') {
+          const std::string from = raw + std::string(rest);
+          const size_t close = FindCloseAnchor(from);
+          if (close != std::string::npos && from.substr(0, close).find(' ') != std::string::npos) shown += "_";
+        }
+        DrawRun(shown, pen, y, st.TextBg, st.Font);
+      }
+      if (st.Anchor && st.AnchorCount == a_.FocusLink + 1) R.FocusAnchor = st.AnchorRef;
+      if (st.Sw.Error) Zigzag(pen, pen + w, bottom);
+    };
+    auto onTag = [&](const std::string& tag, bool& itemOnLine, bool& noRoom, bool& endLine) {
+      if (ApplyPenTag(RecogniseTag(tag), a_.Rect.Left, walk, st.ContOffset)) return;
       if (!measuring) Flush();  // what a tag draws comes after the text before it
-      bool noRoom = false, endLine = false;
-      Tag(tag, measuring, st, line, box, pen, d, bottom, itemOnLine, noRoom, endLine, hits);
-      if (noRoom && measuring) {
-        lineEnded = true;
-        break;
-      }
-      line.Markup += tag;
-      text.erase(0, tag.size());
-      if (endLine) lineEnded = true;
-    }
+      Tag(tag, measuring, st, line, box, walk.Pen, walk.D, bottom, itemOnLine, noRoom, endLine, hits);
+    };
+    WalkMarkupLine(text, line, walk, st.Sw, measure, onRun, onTag, [&] { return st.Anchor; });
     Flush();
-    if (measuring) line.Width = d;
-    if (d + 2 > R.XSize) R.XSize = d + 2;
+    if (walk.D + 2 > R.XSize) R.XSize = walk.D + 2;
     return hits;
   }
 
@@ -267,29 +200,8 @@ class TRenderer {
     std::string v;
     auto setStyle = [&](int bit, bool on) { st.Font.Style = on ? (st.Font.Style | bit) : (st.Font.Style & ~bit); };
     using enum TMarkupTag;
+    if (ApplySwitchTag(t, st.Sw, st.Font.Style, endLine)) return;
     switch (t.Tag) {
-      case B:
-        setStyle(fsBold, !t.Closing);
-        break;
-      case I:
-        setStyle(fsItalic, !t.Closing);
-        break;
-      case U:
-        setStyle(fsUnderline, !t.Closing);
-        break;
-      case S:
-        setStyle(fsStrikeOut, !t.Closing);
-        break;
-      case UL:
-        if (!t.Closing) {
-          ++st.ListLevel;
-          endLine = true;
-        } else if (st.ListLevel > 0) {
-          --st.ListLevel;
-        } else {
-          setStyle(fsUnderline, false);
-        }
-        break;
       case LI: {
         if (t.Closing) {
           endLine = true;
@@ -301,9 +213,9 @@ class TRenderer {
         }
         itemOnLine = true;
         const int u = a_.Scale > 1 ? static_cast<int>(std::nearbyint(12 * a_.Scale)) : 12;
-        d += st.ListLevel * u;
-        pen += (st.ListLevel - 1) * u;
-        if (draw && !st.Hidden) {
+        d += st.Sw.ListLevel * u;
+        pen += (st.Sw.ListLevel - 1) * u;
+        if (draw && !st.Sw.Hidden) {
           std::string type, color, name;
           GetAttribute(t, "TYPE", false, type);
           const bool hasColor = GetAttribute(t, "COLOR", false, color);
@@ -326,7 +238,7 @@ class TRenderer {
             // The "Symbol" bullets, drawn in the current font: a middle dot on odd levels, "o" on even ones.
             CanvasFont f = st.Font;
             f.Color = bullet;
-            DrawRun(st.ListLevel % 2 == 1 ? "\u00B7" : "o", pen, box.Top, clNone, f);
+            DrawRun(st.Sw.ListLevel % 2 == 1 ? "\u00B7" : "o", pen, box.Top, clNone, f);
           }
         }
         pen += u;
@@ -349,12 +261,7 @@ class TRenderer {
           st.TextBg = clNone;
           break;
         }
-        if (GetAttribute(t, "ALIGN", false, v)) {
-          if (v.find("RIGHT") != std::string::npos) st.Align = paRight;
-          if (v.find("LEFT") != std::string::npos) st.Align = paLeft;
-          if (v.find("CENTER") != std::string::npos) st.Align = paCenter;
-        }
-        if (GetAttribute(t, "INDENT", false, v)) st.Indent = MarkupNumber(v);
+        ReadParagraphLayout(t, st.Sw);
         if (GetAttribute(t, "BGCOLORTO", false, v)) st.TextBg = clNone;
         break;
       case Font:
@@ -419,42 +326,6 @@ class TRenderer {
       case Img:
         Image(t, measuring, st, line, box, pen, d, noRoom, hits);
         break;
-      case Ind:
-        if (GetAttribute(t, "X", false, v)) {
-          const int x = MarkupNumber(v);
-          if (d < x) {
-            d = x;
-            pen = a_.Rect.Left + x;
-          }
-        }
-        break;
-      case Ofs:
-        if (t.Closing) {
-          st.ContOffset = 0;
-        } else if (GetAttribute(t, "X", false, v)) {
-          const int x = MarkupNumber(v);
-          pen = x;
-          d = x;
-          st.ContOffset = x;
-        }
-        break;
-      case Sub:
-        if (t.Closing) {
-          st.Sub = st.Sup = false;
-        } else {
-          st.Sub = true;
-        }
-        break;
-      case Sup:
-        if (t.Closing) {
-          st.Sub = st.Sup = false;
-        } else {
-          st.Sup = true;
-        }
-        break;
-      case Shad:
-        st.Shadow = !t.Closing;
-        break;
       case Hi:
         if (draw) {
           if (!t.Closing) {
@@ -467,12 +338,6 @@ class TRenderer {
             st.Font.Color = st.SavedHiColor;
           }
         }
-        break;
-      case E:
-        st.Error = !t.Closing;
-        break;
-      case Z:
-        st.Hidden = !t.Closing;
         break;
       case Blink:
         if (!t.Closing) {
@@ -497,14 +362,14 @@ class TRenderer {
         }
         break;
       case Emoji:
-        if (!st.Hidden) {
+        if (!st.Sw.Hidden) {
           std::string c = t.Text;
           while (!c.empty() && c.front() == ' ') c.erase(0, 1);
           while (!c.empty() && c.back() == ' ') c.pop_back();
           pen += DrawEmoji(g_, pen, box.Top, measuring, c);
         }
         break;
-      case None:
+      default:  // the switches above, and the form controls of the drawing API's renderer
         break;
     }
   }
@@ -602,19 +467,14 @@ class TRenderer {
     int top = a_.Rect.Top;
     bool result = false;
     while (!text.empty()) {
-      st.Sub = st.Sup = false;
+      st.Sw.Sub = st.Sw.Sup = false;
       if (st.Anchor) st.AnchorFromEarlierLine = true;
       const TState before = st;
       TLine line;
       const int m = GH(st.Font);
       Line(text, line, CanvasRect{lineLeft, top, lineRight, a_.Rect.Bottom}, true, st);
       if (!text.empty()) line.Height += a_.LineSpacing;
-      const TParaAlign align = st.Align;
-      const int indent = st.Indent;
-      int left = lineLeft;
-      if (align == paRight && lineRight - line.Width > left) left = lineRight - line.Width;
-      if (align == paCenter && (lineRight - left - line.Width) / 2 > 0) left += (lineRight - left - line.Width) / 2;
-      left += indent;
+      const int left = AlignLineLeft(st.Sw, lineLeft, lineRight, line.Width);
       const CanvasRect box{left, top, lineRight, top + line.Height + line.SupOffset + line.SubOffset};
       if (!a_.CheckHeight) {
         // The second pass starts from the same switches and fonts as the first.

@@ -213,8 +213,10 @@ class TApiTarget : public IVgSVGCanvas {
     FGraphics.SetFont(font);
     const TPointF p = APoint * AMatrix;
     const TRectF room{p.X, p.Y, p.X + 100000, p.Y + 100000};
-    const float h = FGraphics.CalculateText(AText, room).Height();
-    FGraphics.DrawText({p.X, p.Y - h, p.X + 100000, p.Y}, AText);
+    // SVG text goes through the markup renderer: a "<" in it is markup.
+    const float h = FGraphics.CalculateText(AText, room, false, true).Height();
+    FGraphics.DrawText(TRectF{p.X, p.Y - h, p.X + 100000, p.Y}, AText, false, gtaLeading, gtaLeading, gttNone, 0, -1, -1,
+                       true);
   }
 
  private:

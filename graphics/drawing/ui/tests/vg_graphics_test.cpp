@@ -329,9 +329,9 @@ TEST_F(DrawingApi, TextUsesTheFontColourAndGivesTheFillColourBack) {
   g().SetFontColor(MakeColor(255, 0, 0));
   g().DrawText(TRectF{0, 0, 60, 20}, "Wwww");
   EXPECT_EQ(g().Context().GetFillColor(), MakeColor(0, 0, 255));
-  EXPECT_EQ(g().CalculateText("", {5, 6, 50, 50}), (TRectF{5, 6, 5, 6}));
-  EXPECT_EQ(g().CalculateText("x", {5, 6, 5, 50}).Height(), 0);
-  const TRectF r = g().CalculateText("x", {5, 6, 50, 50});
+  EXPECT_EQ(g().CalculateText("", TRectF{5, 6, 50, 50}), (TRectF{5, 6, 5, 6}));
+  EXPECT_EQ(g().CalculateText("x", TRectF{5, 6, 5, 50}).Height(), 0);
+  const TRectF r = g().CalculateText("x", TRectF{5, 6, 50, 50});
   EXPECT_EQ(r.Height(), canvas_->TextHeight("x") + 1);
   Done();
   int red = 0;

@@ -1,0 +1,216 @@
+// The caption markup through the drawing API: embedded form controls, pictures sized in proportion, line
+// trimming, the state the API gets back, and the highlight routine on markup.
+
+#include <gtest/gtest.h>
+
+
+#include "graphics/drawing/ui/tests/api_image_fixture.h"
+#include "graphics/json/oziverav.h"
+#include "graphics/markup/ui/graphics_html.h"
+
+namespace tidewell {
+namespace {
+
+class GraphicsHtml : public test::ApiImageTest {
+ protected:
+  TGraphicsHTMLArgs Args(const std::string& text) {
+    TGraphicsHTMLArgs a;
+    a.Text = text;
+    a.Rect = TRectF{10, 10, 190, 110};
+    return a;
+  }
+  float W(const std::string& run) { return g().CalculateText(run, TRectF{0, 0, 10000, 10000}, false, false).Width(); }
+};
+
+TEST_F(GraphicsHtml, AnEditControlTakesItsWidthIsReportedAndDrawsNothing) {
+  const std::string text = "ab<CONTROL TYPE=\"EDIT\" WIDTH=\"100\" ID=\"name\" VALUE=\"x&amp;y\">cd";
+  TGraphicsHTMLResults r;
+  TGraphicsHTMLArgs a = Args(text);
+  a.XPos = 10 + 1 + static_cast<int>(W("ab")) + 50;
+  a.YPos = 20;
+  EXPECT_TRUE(GraphicsDrawHTML(g(), a, r));
+  EXPECT_EQ(r.AnchorVal, "ctrl");
+  EXPECT_EQ(r.ControlType, "EDIT");
+  EXPECT_EQ(r.ControlID, "name");
+  EXPECT_EQ(r.ControlValue, "x&y");
+  EXPECT_FLOAT_EQ(r.ControlRect.Left, 11 + W("ab"));
+  EXPECT_FLOAT_EQ(r.ControlRect.Width(), 100);
+  EXPECT_FLOAT_EQ(r.XSize, W("ab") + 100 + W("cd") + 2);
+  // The run after it starts 100 units further; the control itself paints nothing.
+  const auto runs = Calls("text");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_FLOAT_EQ(runs[1].Rect.Left, 11 + W("ab") + 100);
+  EXPECT_TRUE(Calls("fill").empty());
+  EXPECT_TRUE(Calls("frame").empty());
+  // A point elsewhere reports nothing.
+  a.XPos = 5;
+  TGraphicsHTMLResults miss;
+  EXPECT_FALSE(GraphicsDrawHTML(g(), a, miss));
+  EXPECT_EQ(miss.ControlType, "");
+  EXPECT_EQ(miss.AnchorVal, "");
+}
+
+TEST_F(GraphicsHtml, ACheckControlIsDrawnCheckedByItsValue) {
+  for (const char* value : {"true", "TRUE", "false"}) {
+    log_.clear();
+    TGraphicsHTMLResults r;
+    GraphicsDrawHTML(g(), Args(std::string("<CONTROL TYPE=\"CHECK\" ID=\"c\" VALUE=\"") + value + "\">"), r);
+    int thick = 0;
+    for (const auto& line : Calls("line")) thick += line.Width == 2;
+    EXPECT_EQ(thick, std::string(value) == "false" ? 0 : 2) << value;
+    EXPECT_FALSE(Calls("frame").empty());  // the box is there either way
+  }
+}
+
+// A picture of one colour as a data reference.
+std::string DataPng(int w, int h, QColor c) {
+  return "data:image/png;base64," + ROziVerav::EncodeBytesToBase64(test::SolidPng(w, h, c));
+}
+
+TEST_F(GraphicsHtml, BodyPicturesTileAndSitInTheCorners) {
+  Reset(false);
+  TGraphicsHTMLResults r;
+  TGraphicsHTMLArgs a = Args("<BODY BACKGROUND=\"" + DataPng(7, 5, Qt::green) + "\" BGTOPRIGHT=\"" +
+                             DataPng(4, 4, Qt::red) + "\">x");
+  a.Rect = TRectF{10, 10, 40, 30};
+  GraphicsDrawHTML(g(), a, r);
+  Done();
+  EXPECT_EQ(At(10, 10), QColor(0, 255, 0));
+  EXPECT_EQ(At(39, 29), QColor(0, 255, 0));  // the last tiles run past the edge
+  EXPECT_EQ(At(9, 10), QColor(Qt::white));
+  EXPECT_EQ(Count(QRect(36, 10, 4, 4), QColor(255, 0, 0)), 16);
+}
+
+TEST_F(GraphicsHtml, AFloatingPictureNarrowsTheLinesBesideIt) {
+  TGraphicsHTMLResults r;
+  GraphicsDrawHTML(g(), Args("<IMG SRC=\"" + DataPng(20, 40, Qt::red) + "\" FLOAT=\"LEFT\">a<BR>b<BR>c<BR>d<BR>e"), r);
+  const auto runs = Calls("text");
+  ASSERT_EQ(runs.size(), 5u);
+  for (const auto& run : runs) {
+    // Lines that start above the picture's bottom (10 + 40) start beside it; the rest at the left again.
+    if (run.Text == "a") continue;
+    EXPECT_FLOAT_EQ(run.Rect.Left, run.Rect.Top < 50 ? 31 : 11) << run.Text << " at " << run.Rect.Top;
+  }
+  EXPECT_FLOAT_EQ(runs[4].Rect.Left, 11);
+  EXPECT_LT(runs[1].Rect.Top, 40);  // the float did not push the second line below it
+  Done();
+  EXPECT_EQ(Count(QRect(10, 10, 20, 40), QColor(255, 0, 0)), 20 * 40);
+}
+
+TEST_F(GraphicsHtml, AFloatingParagraphKeepsTheNextLineBesideIt) {
+  TGraphicsHTMLResults r;
+  GraphicsDrawHTML(g(), Args("<P FLOAT=\"LEFT\">one<BR>two"), r);
+  const auto runs = Calls("text");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_FLOAT_EQ(runs[1].Rect.Top, runs[0].Rect.Top);
+  EXPECT_FLOAT_EQ(runs[1].Rect.Left, runs[0].Rect.Left);
+}
+
+TEST_F(GraphicsHtml, AnImageWithOnlyAWidthKeepsItsProportions) {
+  Reset(false);
+  TGraphicsHTMLResults r;
+  TGraphicsHTMLArgs a = Args("<IMG SRC=\"" + DataPng(100, 40, Qt::red) + "\" WIDTH=\"50\">");
+  GraphicsDrawHTML(g(), a, r);
+  EXPECT_FLOAT_EQ(r.YSize, 20);
+  EXPECT_FLOAT_EQ(r.XSize, 50 + 2 + 2);  // the picture, its gap, and the renderer's 2
+  Done();
+  EXPECT_EQ(Count(QRect(0, 0, 200, 120), QColor(255, 0, 0)), 50 * 20);
+  EXPECT_EQ(Count(QRect(11, 10, 50, 20), QColor(255, 0, 0)), 50 * 20);
+  // A file that does not exist draws nothing and takes no room.
+  Reset(false);
+  TGraphicsHTMLResults none;
+  GraphicsDrawHTML(g(), Args("a<IMG SRC=\"file:///no/such/picture.png\">b"), none);
+  EXPECT_FLOAT_EQ(none.XSize, W("a") + W("b") + 2);
+}
+
+TEST_F(GraphicsHtml, LeadingBlanksOfEveryLineAreDropped) {
+  TGraphicsHTMLResults r;
+  GraphicsDrawHTML(g(), Args("   first<BR>    second"), r);
+  const auto runs = Calls("text");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].Text, "first");
+  EXPECT_EQ(runs[1].Text, "second");
+  EXPECT_FLOAT_EQ(runs[0].Rect.Left, 11);
+  EXPECT_FLOAT_EQ(runs[1].Rect.Left, 11);
+  EXPECT_EQ(r.LineCount, 2);
+}
+
+TEST_F(GraphicsHtml, EscapedTagsInARunAreShownAsText) {
+  TGraphicsHTMLResults escaped, plain;
+  TGraphicsHTMLArgs a = Args("x &lt;/b&gt; y");
+  a.WordWrap = false;  // one run
+  GraphicsDrawHTML(g(), a, escaped);
+  const auto runs = Calls("text");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].Text, "x </b> y");
+  GraphicsDrawHTML(g(), Args("x y"), plain);
+  EXPECT_FLOAT_EQ(escaped.YSize, plain.YSize);
+  EXPECT_EQ(escaped.LineCount, 1);
+}
+
+TEST_F(GraphicsHtml, IndentAndOffsetTagsMoveThePen) {
+  TGraphicsHTMLResults r;
+  // IND: x from the layout's left edge, unless the line is already past it.
+  GraphicsDrawHTML(g(), Args("a<IND x=\"50\">b<IND x=\"1\">c"), r);
+  auto runs = Calls("text");
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_FLOAT_EQ(runs[1].Rect.Left, 60);
+  EXPECT_FLOAT_EQ(runs[2].Rect.Left, 60 + W("b"));
+  // OFS: the pen at x itself, and the following lines start x further in until "</O>".
+  log_.clear();
+  GraphicsDrawHTML(g(), Args("<OFS x=\"40\">c<BR>d</OFS><BR>e"), r);
+  runs = Calls("text");
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_FLOAT_EQ(runs[0].Rect.Left, 40);
+  EXPECT_FLOAT_EQ(runs[1].Rect.Left, 11 + 40);
+  EXPECT_FLOAT_EQ(runs[2].Rect.Left, 11);
+}
+
+TEST_F(GraphicsHtml, TheApiStateComesBackAfterColoursFontsAndBackgrounds) {
+  g().SetFillColor(0x123456);
+  g().SetFillKind(gfkGradient);
+  g().SetStrokeColor(0x654321);
+  g().SetStrokeKind(gskNone);
+  TGraphicsHTMLResults r;
+  GraphicsDrawHTML(g(),
+                   Args("<P BGCOLOR=\"#00FF00\"><FONT COLOR=\"clRed\" BGCOLOR=\"#0000FF\" SIZE=\"5\" FACE=\"Serif\">"
+                        "<b>big</b></FONT></P><HR COLOR=\"#FF0000\"><LI TYPE=\"SQUARE\">x"),
+                   r);
+  EXPECT_EQ(g().Fill().Color(), 0x123456);
+  EXPECT_EQ(g().Fill().Kind(), gfkGradient);
+  EXPECT_EQ(g().Stroke().Color(), 0x654321);
+  EXPECT_EQ(g().Stroke().Kind(), gskNone);
+  EXPECT_EQ(g().Font().Name(), "DejaVu Sans");
+  EXPECT_EQ(g().Font().Style(), 0);
+  EXPECT_EQ(g().Font().Size(), 10);
+  // "clRed" is a colour name: the bold run is drawn red.
+  bool red = false;
+  for (const auto& t : Calls("text")) red |= t.Text == "big" && t.Color == 0x0000FF;
+  EXPECT_TRUE(red);
+}
+
+TEST_F(GraphicsHtml, SizeThreeIsATwelvePixelFont) {
+  TGraphicsHTMLResults small, three;
+  GraphicsDrawHTML(g(), Args("<FONT SIZE=\"3\">Hg</FONT>"), three);
+  g().SetFontSize(9);  // 12 pixels at 96 per inch
+  GraphicsDrawHTML(g(), Args("Hg"), small);
+  EXPECT_FLOAT_EQ(three.XSize, small.XSize);
+}
+
+TEST_F(GraphicsHtml, HighlightsInMarkupSkipTagsAndCloseAroundFontEnds) {
+  struct Case {
+    const char* text;
+    const char* hit;
+    const char* out;
+  } cases[] = {
+      {"<b>ab</b>cd</p>", "bc", "<b>a<HI>b</b>c</HI>d</p>"},
+      {"<font color=\"red\">ab</font>cd</p>", "BC", "<font color=\"red\">a<HI>b</HI><HI></font>c</HI>d</p>"},
+      {"a&amp;b</p>", "&b", "a<HI>&amp;b</HI></p>"},
+      {"<hi>old</hi> old</p>", "new", "old old</p>"},  // old marks of the tag go first
+  };
+  for (const Case& c : cases) EXPECT_EQ(HilightHTML(c.text, c.hit, "hi", false), c.out) << c.text;
+  EXPECT_EQ(StripTags("a<b>c</b>d<e"), "acd<e");
+}
+
+}  // namespace
+}  // namespace tidewell
