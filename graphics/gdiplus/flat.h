@@ -288,6 +288,10 @@ Status GdipSetLineGammaCorrection(GpLineGradient* brush, bool use);
 Status GdipGetLineGammaCorrection(GpLineGradient* brush, bool* use);
 Status GdipSetLinePresetBlend(GpLineGradient* brush, const ARGB* colors, const Single* positions, std::int32_t count);
 Status GdipSetLineWrapMode(GpLineGradient* brush, WrapMode mode);
+Status GdipGetLinePresetBlendCount(GpLineGradient* brush, std::int32_t* count);
+Status GdipGetLinePresetBlend(GpLineGradient* brush, ARGB* colors, Single* positions, std::int32_t count);
+Status GdipGetLineTransform(GpLineGradient* brush, GpMatrix* matrix);
+Status GdipMultiplyLineTransform(GpLineGradient* brush, const GpMatrix* matrix, MatrixOrder order);
 Status GdipCreatePathGradientFromPath(const GpPath* path, GpPathGradient** brush);
 Status GdipGetPathGradientCenterColor(GpPathGradient* brush, ARGB* color);
 Status GdipSetPathGradientCenterColor(GpPathGradient* brush, ARGB color);
@@ -303,6 +307,10 @@ Status GdipSetPathGradientWrapMode(GpPathGradient* brush, WrapMode mode);
 Status GdipSetPathGradientGammaCorrection(GpPathGradient* brush, bool use);
 Status GdipSetPathGradientPresetBlend(GpPathGradient* brush, const ARGB* colors, const Single* positions,
                                       std::int32_t count);
+Status GdipGetPathGradientPresetBlendCount(GpPathGradient* brush, std::int32_t* count);
+Status GdipGetPathGradientPresetBlend(GpPathGradient* brush, ARGB* colors, Single* positions, std::int32_t count);
+Status GdipGetPathGradientTransform(GpPathGradient* brush, GpMatrix* matrix);
+Status GdipMultiplyPathGradientTransform(GpPathGradient* brush, const GpMatrix* matrix, MatrixOrder order);
 
 // Pen
 Status GdipCreatePen1(ARGB color, Single width, Unit unit, GpPen** pen);
