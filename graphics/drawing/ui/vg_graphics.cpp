@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "graphics/drawing/ui/vg_context_general.h"
+#include "graphics/drawing/ui/vg_context_win.h"
 #include "graphics/pictures/scaled_bitmaps.h"
 #include "graphics/pictures/ui/html_picture.h"
 #include "graphics/pictures/ui/raster_graphics.h"
@@ -15,7 +16,7 @@ namespace tidewell {
 namespace {
 
 TVgNativeContextFactory& NativeFactory() {
-  static TVgNativeContextFactory f;
+  static TVgNativeContextFactory f = NativeGraphicsContextClass();
   return f;
 }
 
