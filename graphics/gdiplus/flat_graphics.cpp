@@ -1,6 +1,7 @@
 // The graphics object of our flat layer: a QPainter with clip, world transform, modes and a state stack.
 
 #include <QPaintDevice>
+#include <QPainterPathStroker>
 #include <cmath>
 
 #include "graphics/gdiplus/flat_internal.h"
@@ -108,7 +109,17 @@ Status NewGraphicsOnPainter(QPainter* painter, GpGraphics** graphics) {
 Status Draw(GpGraphics* g, GpPen* pen, const QPainterPath& path) {
   if (g == nullptr || pen == nullptr) return InvalidParameter;
   g->Prepare();
-  g->painter->strokePath(path, MakeQPen(*pen, g->DeviceTransform()));
+  const QTransform device = g->DeviceTransform();
+  const QPen q = MakeQPen(*pen, device);
+  // Qt strokes pens of at most one device pixel with its cosmetic line drawer, whose anti-aliasing knows only a
+  // few coverage levels: thin anti-aliased lines come out pale and stepped. Their outline filled is exact.
+  const qreal scale = std::sqrt(std::abs(device.determinant()));
+  if (g->Antialias() && !q.isCosmetic() && q.widthF() > 0 && q.widthF() * scale <= 1.0) {
+    QPainterPathStroker stroker(q);
+    g->painter->fillPath(stroker.createStroke(path), q.brush());
+    return Ok;
+  }
+  g->painter->strokePath(path, q);
   return Ok;
 }
 

@@ -113,6 +113,8 @@ class TVgGraphicsContextWin : public TVgGraphicsContext {
   gdiplus::TGPPen* GPPen() const { return FGPPen.get(); }
   gdiplus::TGPBrush* GPBrush() const { return FGPBrush.get(); }
   gdiplus::TGPFont* GPFont() const { return FGPFont.get(); }
+  // The context's own fill (SetFill copies every value but the gradient matrix into it).
+  TVgGraphicsFill& OwnFill() { return FFill; }
   // The string format a text call builds (the caller's).
   std::unique_ptr<gdiplus::TGPStringFormat> CreateGPStringFormat(bool AWordWrapping,
                                                                  TVgGraphicsTextAlign AHorizontalAlign,

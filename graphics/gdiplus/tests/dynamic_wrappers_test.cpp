@@ -1,0 +1,189 @@
+// The context wrapper set: its status rules on the cases where they matter, and its matrix judged by QTransform.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTransform>
+
+#include <cmath>
+#include <random>
+
+#include "graphics/gdiplus/dynamic_gdiplus.h"
+#include "graphics/gdiplus/tests/bound_layer.h"
+#include "platform/ui/painter_canvas.h"
+
+namespace tidewell::gdiplus {
+namespace {
+
+using DynamicSet = test::BoundLayer;
+
+TEST_F(DynamicSet, UnboundCallsRecordNotInitialized) {
+  DoneGdiplusBinding(true);
+  TGPMatrix m;
+  EXPECT_EQ(m.GetLastStatus(), GdiplusNotInitialized);
+  EXPECT_EQ(m.Translate(1, 1), GdiplusNotInitialized);
+  InitGdiplusBinding(true);
+}
+
+// Row-vector form: a point p maps to p * M; GDI+ Prepend is m x this.
+QTransform Q(TGPMatrix& m) {
+  TMatrixArray e{};
+  m.GetElements(e);
+  return QTransform(e[0], e[1], e[2], e[3], e[4], e[5]);
+}
+
+TEST_F(DynamicSet, MatrixOperationsAgreeWithQTransformInBothOrders) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> v(-3, 3);
+  auto close = [](const QTransform& a, const QTransform& b) {
+    const qreal x[6] = {a.m11(), a.m12(), a.m21(), a.m22(), a.dx(), a.dy()};
+    const qreal y[6] = {b.m11(), b.m12(), b.m21(), b.m22(), b.dx(), b.dy()};
+    for (int i = 0; i < 6; ++i)
+      if (std::abs(x[i] - y[i]) > 1e-5 * std::max<qreal>(1, std::abs(y[i]))) return false;
+    return true;
+  };
+  for (int round = 0; round < 50; ++round) {
+    const float e[6] = {v(rng), v(rng), v(rng), v(rng), v(rng), v(rng)};
+    const float f[6] = {v(rng), v(rng), v(rng), v(rng), v(rng), v(rng)};
+    const float a = v(rng) * 60, dx = v(rng), dy = v(rng);
+    const QTransform base(e[0], e[1], e[2], e[3], e[4], e[5]), other(f[0], f[1], f[2], f[3], f[4], f[5]);
+    for (MatrixOrder order : {MatrixOrderPrepend, MatrixOrderAppend}) {
+      auto apply = [&](const QTransform& op) { return order == MatrixOrderPrepend ? op * base : base * op; };
+      {
+        TGPMatrix m(e[0], e[1], e[2], e[3], e[4], e[5]), n(f[0], f[1], f[2], f[3], f[4], f[5]);
+        m.Multiply(&n, order);
+        EXPECT_TRUE(close(Q(m), apply(other))) << "Multiply " << order;
+      }
+      {
+        TGPMatrix m(e[0], e[1], e[2], e[3], e[4], e[5]);
+        m.Translate(dx, dy, order);
+        EXPECT_TRUE(close(Q(m), apply(QTransform::fromTranslate(dx, dy)))) << "Translate " << order;
+      }
+      {
+        TGPMatrix m(e[0], e[1], e[2], e[3], e[4], e[5]);
+        m.Scale(dx, dy, order);
+        EXPECT_TRUE(close(Q(m), apply(QTransform::fromScale(dx, dy)))) << "Scale " << order;
+      }
+      {
+        TGPMatrix m(e[0], e[1], e[2], e[3], e[4], e[5]);
+        m.Rotate(a, order);
+        EXPECT_TRUE(close(Q(m), apply(QTransform().rotate(a)))) << "Rotate " << order;
+      }
+      {
+        TGPMatrix m(e[0], e[1], e[2], e[3], e[4], e[5]);
+        m.RotateAt(a, {dx, dy}, order);
+        const QTransform at = QTransform::fromTranslate(-dx, -dy) * QTransform().rotate(a) *
+                              QTransform::fromTranslate(dx, dy);
+        EXPECT_TRUE(close(Q(m), apply(at))) << "RotateAt " << order;
+      }
+      {
+        TGPMatrix m(e[0], e[1], e[2], e[3], e[4], e[5]);
+        m.Shear(dx, dy, order);
+        EXPECT_TRUE(close(Q(m), apply(QTransform(1, dy, dx, 1, 0, 0)))) << "Shear " << order;
+      }
+    }
+    TGPMatrix m(e[0], e[1], e[2], e[3], e[4], e[5]);
+    if (std::abs(base.determinant()) > 1e-2) {
+      ASSERT_EQ(m.Invert(), Ok);
+      EXPECT_TRUE(close(Q(m), base.inverted()));
+    }
+  }
+}
+
+TEST_F(DynamicSet, MatrixEdgeCases) {
+  TGPMatrix m(1, 0, 0, 1, 5, 7);
+  EXPECT_FLOAT_EQ(m.OffsetX(), 5);
+  EXPECT_FLOAT_EQ(m.OffsetY(), 7);
+  m.Reset();
+  EXPECT_FLOAT_EQ(m.OffsetX(), 0);
+  EXPECT_FLOAT_EQ(m.OffsetY(), 0);
+
+  TGPMatrix r;
+  r.RotateAt(90, {10, 0}, MatrixOrderAppend);
+  TGPPointF pts[2] = {{10, 0}, {11, 0}};
+  r.TransformPoints(pts, 2);
+  EXPECT_NEAR(pts[0].X, 10, 1e-5);
+  EXPECT_NEAR(pts[0].Y, 0, 1e-5);
+  EXPECT_NEAR(pts[1].X, 10, 1e-5);
+  EXPECT_NEAR(pts[1].Y, 1, 1e-5);
+
+  // A singular matrix fails to invert; Clone refuses while that failure is unread, then works.
+  TGPMatrix s(0, 0, 0, 0, 0, 0);
+  EXPECT_NE(s.Invert(), Ok);
+  EXPECT_EQ(s.Clone(), nullptr);
+  EXPECT_NE(s.GetLastStatus(), Ok);
+  std::unique_ptr<TGPMatrix> c(s.Clone());
+  EXPECT_NE(c, nullptr);
+}
+
+TEST_F(DynamicSet, GraphicsEdgeCases) {
+  TGPGraphics none(static_cast<TGPImage*>(nullptr));
+  EXPECT_EQ(none.GetLastStatus(), Ok);
+  // Without a handle the smoothing mode reads -1, a failed measure leaves the caller's box.
+  EXPECT_EQ(none.GetSmoothingMode(), -1);
+  TGPFont font("Arial", 10);
+  TGPRectF box{1, 2, 3, 4};
+  EXPECT_NE(none.MeasureString("abc", &font, {0, 0, 100, 20}, nullptr, box), Ok);
+  EXPECT_EQ(box.X, 1);
+  EXPECT_EQ(box.Height, 4);
+  none.GetLastStatus();
+  none.Flush();
+  EXPECT_EQ(none.GetLastStatus(), Ok);
+
+  QImage img(40, 20, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::white);
+  QPainterCanvas canvas(&img);
+  TGPGraphics g(&canvas);
+  ASSERT_EQ(g.GetLastStatus(), Ok);
+  TGPSolidBrush brush(0xFF000000);
+  EXPECT_EQ(g.DrawString("", &font, {0, 0, 40, 20}, nullptr, &brush), Ok);
+  // Without a fill mode a polygon fills with alternate: the inner square of a doubly wound star stays empty.
+  const TGPPointF twice[] = {{2, 2}, {18, 2}, {18, 18}, {2, 18}, {2, 2}, {18, 2}, {18, 18}, {2, 18}};
+  EXPECT_EQ(g.FillPolygon(&brush, twice, 8), Ok);
+  EXPECT_EQ(img.pixel(10, 10), qRgb(255, 255, 255));
+  EXPECT_EQ(g.FillPolygon(&brush, twice, 8, FillModeWinding), Ok);
+  EXPECT_EQ(img.pixel(10, 10), qRgb(0, 0, 0));
+}
+
+TEST_F(DynamicSet, FontsFallBackAndKeepTheirFailure) {
+  TGPFont unknown("No Such Family 123", 10);
+  EXPECT_EQ(unknown.GetLastStatus(), Ok);
+  TGPFontFamily family;
+  ASSERT_EQ(unknown.GetFamily(&family), Ok);
+  // GetFamily again releases the handle the family held before taking the new one.
+  ASSERT_EQ(unknown.GetFamily(&family), Ok);
+  std::string name;
+  family.GetFamilyName(name);
+  EXPECT_FALSE(name.empty());
+
+  TGPFontFamily longName(std::string(40, 'A'));
+  std::string got;
+  if (longName.GetLastStatus() == Ok) {
+    longName.GetFamilyName(got);
+    EXPECT_LE(got.size(), 31u);
+  }
+
+  TGPFont font("Arial", 10);
+  TGPFontFamily* nil = nullptr;
+  EXPECT_EQ(font.GetFamily(nil), InvalidParameter);
+  EXPECT_EQ(font.GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(font.GetLastStatus(), InvalidParameter);  // the font keeps it
+}
+
+TEST_F(DynamicSet, InterpolationColoursCopiedOnlyOnSuccess) {
+  TGPLinearGradientBrush brush({0, 0, 10, 10}, 0xFF000000, 0xFFFFFFFF, LinearGradientModeHorizontal);
+  std::vector<ARGB> colors{1, 2, 3};
+  std::vector<Single> positions{0.5f};
+  EXPECT_NE(brush.GetInterpolationColors(colors, positions), Ok);  // none set yet
+  EXPECT_EQ(colors, (std::vector<ARGB>{1, 2, 3}));
+  EXPECT_EQ(positions, (std::vector<Single>{0.5f}));
+  const ARGB c[] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000};
+  const Single p[] = {0, 0.3f, 1};
+  ASSERT_EQ(brush.SetInterpolationColors(c, p, 3), Ok);
+  ASSERT_EQ(brush.GetInterpolationColors(colors, positions), Ok);
+  EXPECT_EQ(colors, (std::vector<ARGB>{0xFF0000FF, 0xFF00FF00, 0xFFFF0000}));
+  EXPECT_FLOAT_EQ(positions[1], 0.3f);
+}
+
+}  // namespace
+}  // namespace tidewell::gdiplus
