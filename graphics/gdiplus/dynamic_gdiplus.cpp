@@ -79,6 +79,11 @@ Status TGPMatrix::TransformPoints(TGPPointF* pts, std::int32_t count) {
 TGPBrush::~TGPBrush() {
   if (nativeBrush) GdipDeleteBrush(nativeBrush);
 }
+TGPBrush* TGPBrush::Clone() {
+  GpBrush* clone = nullptr;
+  RecordStatus(CallBound(GdipCloneBrush, nativeBrush, &clone));
+  return new TGPBrush(clone, lastResult);
+}
 BrushType TGPBrush::GetType() {
   BrushType t = static_cast<BrushType>(-1);
   RecordStatus(CallBound(GdipGetBrushType, nativeBrush, &t));
@@ -86,10 +91,25 @@ BrushType TGPBrush::GetType() {
 }
 
 TGPSolidBrush::TGPSolidBrush(ARGB color) { lastResult = CallBound(GdipCreateSolidFill, color, &nativeBrush); }
-ARGB TGPSolidBrush::GetColor() {
-  ARGB c = 0;
-  RecordStatus(CallBound(GdipGetSolidFillColor, nativeBrush, &c));
-  return c;
+Status TGPSolidBrush::GetColor(ARGB& color) {
+  RecordStatus(CallBound(GdipGetSolidFillColor, nativeBrush, &color));
+  return lastResult;
+}
+Status TGPSolidBrush::SetColor(ARGB color) {
+  return RecordStatus(CallBound(GdipSetSolidFillColor, nativeBrush, color));
+}
+
+TGPHatchBrush::TGPHatchBrush(HatchStyle style, ARGB foreColor, ARGB backColor) {
+  lastResult = CallBound(GdipCreateHatchBrush, style, foreColor, backColor, &nativeBrush);
+}
+HatchStyle TGPHatchBrush::GetHatchStyle() {
+  HatchStyle h = HatchStyleHorizontal;
+  RecordStatus(CallBound(GdipGetHatchStyle, nativeBrush, &h));
+  return h;
+}
+
+TGPTextureBrush::TGPTextureBrush(TGPImage* image, WrapMode wrapMode) {
+  lastResult = CallBound(GdipCreateTexture, image ? image->nativeImage : nullptr, wrapMode, &nativeBrush);
 }
 
 Status TGPGradientBrush::SetInterpolationColors(const ARGB* presetColors, const Single* blendPositions,
@@ -147,13 +167,27 @@ TGPLinearGradientBrush::TGPLinearGradientBrush(const TGPRectF& rect, ARGB color1
 TGPPathGradientBrush::TGPPathGradientBrush(TGPGraphicsPath* path) {
   lastResult = CallBound(GdipCreatePathGradientFromPath, path ? path->nativePath : nullptr, &nativeBrush);
 }
-ARGB TGPPathGradientBrush::GetCenterColor() {
-  ARGB c = 0;
-  RecordStatus(CallBound(GdipGetPathGradientCenterColor, nativeBrush, &c));
-  return c;
+Status TGPPathGradientBrush::GetCenterColor(ARGB& color) {
+  RecordStatus(CallBound(GdipGetPathGradientCenterColor, nativeBrush, &color));
+  return lastResult;
 }
 Status TGPPathGradientBrush::SetCenterColor(ARGB color) {
-  return RecordStatus(CallBound(GdipSetPathGradientCenterColor, nativeBrush, color));
+  RecordStatus(CallBound(GdipSetPathGradientCenterColor, nativeBrush, color));
+  return lastResult;
+}
+std::int32_t TGPPathGradientBrush::GetPointCount() {
+  std::int32_t n = 0;
+  RecordStatus(CallBound(GdipGetPathGradientPointCount, nativeBrush, &n));
+  return n;
+}
+Status TGPPathGradientBrush::SetSurroundColors(const ARGB* colors, std::int32_t& count) {
+  if (colors == nullptr) return RecordStatus(InvalidParameter);
+  const std::int32_t points = GetPointCount();
+  if (count > points || points <= 0) return RecordStatus(InvalidParameter);
+  std::int32_t taken = count;
+  RecordStatus(CallBound(GdipSetPathGradientSurroundColorsWithCount, nativeBrush, colors, &taken));
+  if (lastResult == Ok) count = taken;
+  return lastResult;
 }
 Status TGPPathGradientBrush::GetCenterPoint(TGPPointF& point) {
   return RecordStatus(CallBound(GdipGetPathGradientCenterPoint, nativeBrush, &point));
@@ -165,8 +199,29 @@ Status TGPPathGradientBrush::SetCenterPoint(const TGPPointF& point) {
 // ---- pen ----------------------------------------------------------------------------------------------------------
 
 TGPPen::TGPPen(ARGB color, Single width) { lastResult = CallBound(GdipCreatePen1, color, width, UnitWorld, &nativePen); }
+TGPPen::TGPPen(TGPBrush* brush, Single width) {
+  lastResult = CallBound(GdipCreatePen2, brush ? brush->nativeBrush : nullptr, width, UnitWorld, &nativePen);
+}
 TGPPen::~TGPPen() {
   if (nativePen) GdipDeletePen(nativePen);
+}
+std::int32_t TGPPen::GetPenType() {
+  std::int32_t t = PenType::Unknown;
+  RecordStatus(CallBound(GdipGetPenFillType, nativePen, &t));
+  return t;
+}
+TGPBrush* TGPPen::GetBrush() {
+  TGPBrush* wrapper = nullptr;
+  switch (GetPenType()) {
+    case PenType::SolidColor: wrapper = new TGPSolidBrush(); break;
+    case PenType::HatchFill: wrapper = new TGPHatchBrush(); break;
+    case PenType::TextureFill: wrapper = new TGPTextureBrush(); break;
+    case PenType::PathGradient: wrapper = new TGPBrush(); break;
+    case PenType::LinearGradient: wrapper = new TGPLinearGradientBrush(); break;
+    default: return nullptr;
+  }
+  RecordStatus(CallBound(GdipGetPenBrushFill, nativePen, &wrapper->nativeBrush));
+  return wrapper;
 }
 Status TGPPen::SetWidth(Single width) { return RecordStatus(CallBound(GdipSetPenWidth, nativePen, width)); }
 Single TGPPen::GetWidth() {
@@ -175,7 +230,13 @@ Single TGPPen::GetWidth() {
   return w;
 }
 Status TGPPen::SetColor(ARGB color) { return RecordStatus(CallBound(GdipSetPenColor, nativePen, color)); }
-Status TGPPen::GetColor(ARGB& color) { return RecordStatus(CallBound(GdipGetPenColor, nativePen, &color)); }
+Status TGPPen::GetColor(ARGB& color) {
+  if (GetPenType() != PenType::SolidColor) return WrongState;
+  ARGB read = 0;
+  RecordStatus(CallBound(GdipGetPenColor, nativePen, &read));
+  if (lastResult == Ok) color = read;
+  return lastResult;
+}
 Status TGPPen::SetDashStyle(DashStyle style) { return RecordStatus(CallBound(GdipSetPenDashStyle, nativePen, style)); }
 DashStyle TGPPen::GetDashStyle() {
   DashStyle d = DashStyleSolid;

@@ -52,13 +52,21 @@ class TGPMatrix : public TGPWrapper {
   friend class TGPGraphicsPath;
 };
 
+class TGPImage;
+
 class TGPBrush : public TGPWrapper {
  public:
+  // A brush without a handle: it has nothing to paint with (NotImplemented recorded).
+  TGPBrush() { lastResult = NotImplemented; }
   ~TGPBrush() override;
+  // A plain brush on a copy of the handle, carrying this brush's status; nil when nothing could be copied.
+  virtual TGPBrush* Clone();
   BrushType GetType();
 
  protected:
-  TGPBrush() = default;
+  TGPBrush(GpBrush* handle, Status status) : nativeBrush(handle) { lastResult = status; }
+  struct Empty {};
+  explicit TGPBrush(Empty) {}  // an empty object of a brush kind: null handle, Ok
   GpBrush* nativeBrush = nullptr;
   friend class TGPGraphics;
   friend class TGPPen;
@@ -67,12 +75,38 @@ class TGPBrush : public TGPWrapper {
 class TGPSolidBrush : public TGPBrush {
  public:
   explicit TGPSolidBrush(ARGB color);
-  ARGB GetColor();
+  // Returns the recorded status, not the call's.
+  Status GetColor(ARGB& color);
+  Status SetColor(ARGB color);
+
+ protected:
+  TGPSolidBrush() : TGPBrush(Empty{}) {}
+  friend class TGPPen;
+};
+
+class TGPHatchBrush : public TGPBrush {
+ public:
+  TGPHatchBrush(HatchStyle style, ARGB foreColor, ARGB backColor = 0xFF000000);
+  HatchStyle GetHatchStyle();
+
+ protected:
+  TGPHatchBrush() : TGPBrush(Empty{}) {}
+  friend class TGPPen;
+};
+
+class TGPTextureBrush : public TGPBrush {
+ public:
+  explicit TGPTextureBrush(TGPImage* image, WrapMode wrapMode = WrapModeTile);
+
+ protected:
+  TGPTextureBrush() : TGPBrush(Empty{}) {}
+  friend class TGPPen;
 };
 
 // The interpolation colours and the transform of the two gradient kinds.
 class TGPGradientBrush : public TGPBrush {
  public:
+  TGPGradientBrush() : TGPBrush(Empty{}) {}
   // Only the two arrays' common length is read or written; a count beyond it is InvalidParameter.
   Status SetInterpolationColors(const ARGB* presetColors, const Single* blendPositions, std::int32_t count);
   std::int32_t GetInterpolationColorCount();
@@ -86,6 +120,10 @@ class TGPLinearGradientBrush : public TGPGradientBrush {
  public:
   TGPLinearGradientBrush(const TGPRectF& rect, ARGB color1, ARGB color2, LinearGradientMode mode);
   TGPLinearGradientBrush(const TGPRectF& rect, ARGB color1, ARGB color2, Single angle, bool isAngleScalable = false);
+
+ protected:
+  TGPLinearGradientBrush() = default;
+  friend class TGPPen;
 };
 
 class TGPGraphicsPath;
@@ -93,8 +131,13 @@ class TGPGraphicsPath;
 class TGPPathGradientBrush : public TGPGradientBrush {
  public:
   explicit TGPPathGradientBrush(TGPGraphicsPath* path);
-  ARGB GetCenterColor();
+  // Both return the recorded status.
+  Status GetCenterColor(ARGB& color);
   Status SetCenterColor(ARGB color);
+  std::int32_t GetPointCount();
+  // At most one colour per point: a longer list is InvalidParameter and count stays; on success count is
+  // what the layer took.
+  Status SetSurroundColors(const ARGB* colors, std::int32_t& count);
   Status GetCenterPoint(TGPPointF& point);
   Status SetCenterPoint(const TGPPointF& point);
 };
@@ -102,10 +145,17 @@ class TGPPathGradientBrush : public TGPGradientBrush {
 class TGPPen : public TGPWrapper {
  public:
   explicit TGPPen(ARGB color, Single width = 1.0f);
+  TGPPen(TGPBrush* brush, Single width = 1.0f);
   ~TGPPen() override;
+  std::int32_t GetPenType();
+  // A new wrapper of the pen's fill kind on a copy of its brush (the caller's); nil for an unknown kind. A
+  // path-gradient fill comes back as a plain brush (NotImplemented recorded in it).
+  TGPBrush* GetBrush();
   Status SetWidth(Single width);
   Single GetWidth();
   Status SetColor(ARGB color);
+  // WrongState (nothing recorded, color untouched) unless the pen paints one colour; otherwise the recorded
+  // status, and color only when that is Ok.
   Status GetColor(ARGB& color);
   Status SetDashStyle(DashStyle style);
   DashStyle GetDashStyle();
@@ -207,6 +257,7 @@ class TGPImage : public TGPWrapper {
   TGPImage() = default;
   GpImage* nativeImage = nullptr;
   friend class TGPGraphics;
+  friend class TGPTextureBrush;
 };
 
 class TGPBitmap : public TGPImage {

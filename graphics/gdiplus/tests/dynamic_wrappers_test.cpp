@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <random>
+#include <typeinfo>
 
 #include "graphics/gdiplus/dynamic_gdiplus.h"
 #include "graphics/gdiplus/tests/bound_layer.h"
@@ -183,6 +184,54 @@ TEST_F(DynamicSet, InterpolationColoursCopiedOnlyOnSuccess) {
   ASSERT_EQ(brush.GetInterpolationColors(colors, positions), Ok);
   EXPECT_EQ(colors, (std::vector<ARGB>{0xFF0000FF, 0xFF00FF00, 0xFFFF0000}));
   EXPECT_FLOAT_EQ(positions[1], 0.3f);
+}
+
+TEST_F(DynamicSet, BrushAndPenEdgeCases) {
+  TGPBrush plain;
+  EXPECT_EQ(plain.GetLastStatus(), NotImplemented);
+  EXPECT_EQ(plain.GetLastStatus(), Ok);
+
+  TGPLinearGradientBrush linear({0, 0, 10, 10}, 0xFF000000, 0xFFFFFFFF, LinearGradientModeVertical);
+  std::unique_ptr<TGPBrush> clone(linear.Clone());
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(typeid(*clone), typeid(TGPBrush));
+  EXPECT_EQ(clone->GetType(), BrushTypeLinearGradient);
+  EXPECT_EQ(clone->GetLastStatus(), Ok);
+
+  TGPHatchBrush hatch(HatchStyleCross, 0xFF000000, 0xFFFFFFFF);
+  TGPPen hatchPen(&hatch, 2);
+  ARGB color = 0x12345678;
+  EXPECT_EQ(hatchPen.GetColor(color), WrongState);
+  EXPECT_EQ(color, 0x12345678u);
+  EXPECT_EQ(hatchPen.GetLastStatus(), Ok);
+  std::unique_ptr<TGPBrush> hatchBack(hatchPen.GetBrush());
+  ASSERT_NE(dynamic_cast<TGPHatchBrush*>(hatchBack.get()), nullptr);
+  EXPECT_EQ(hatchBack->GetLastStatus(), Ok);
+
+  TGPGraphicsPath tri;
+  const TGPPointF pts[] = {{0, 0}, {10, 0}, {5, 8}};
+  tri.AddPolygon(pts, 3);
+  TGPPathGradientBrush radial(&tri);
+  ASSERT_EQ(radial.GetLastStatus(), Ok);
+  TGPPen radialPen(&radial, 1);
+  std::unique_ptr<TGPBrush> radialBack(radialPen.GetBrush());
+  ASSERT_NE(radialBack, nullptr);
+  EXPECT_EQ(typeid(*radialBack), typeid(TGPBrush));
+  EXPECT_EQ(radialBack->GetLastStatus(), NotImplemented);
+  EXPECT_EQ(radialBack->GetType(), BrushTypePathGradient);  // the handle is valid
+
+  const ARGB surround[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF000000};
+  std::int32_t count = 4;
+  EXPECT_EQ(radial.SetSurroundColors(surround, count), InvalidParameter);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(radial.GetLastStatus(), InvalidParameter);
+  count = 3;
+  EXPECT_EQ(radial.SetSurroundColors(surround, count), Ok);
+  EXPECT_EQ(count, 3);
+
+  TGPPen solid(0xFF112233, 3);
+  ASSERT_EQ(solid.GetColor(color), Ok);
+  EXPECT_EQ(color, 0xFF112233u);
 }
 
 }  // namespace
