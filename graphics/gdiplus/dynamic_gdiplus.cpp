@@ -315,6 +315,21 @@ Status TGPGraphicsPath::GetPathPoints(std::vector<TGPPointF>& points) {
   return RecordStatus(
       CallBound(GdipGetPathPoints, nativePath, points.data(), static_cast<std::int32_t>(points.size())));
 }
+Status TGPGraphicsPath::GetPathData(TPathData& pathData) {
+  const std::int32_t n = GetPointCount();
+  if (n <= 0 || (pathData.Count > 0 && pathData.Count < n)) pathData.Release();
+  if (n <= 0) return lastResult;
+  if (pathData.Count == 0) {
+    pathData.Points = new TGPPointF[static_cast<std::size_t>(n)];
+    pathData.Types = new std::uint8_t[static_cast<std::size_t>(n)];
+    pathData.Count = n;
+  }
+  return RecordStatus(CallBound(GdipGetPathData, nativePath, &pathData));
+}
+Status TGPGraphicsPath::Transform(TGPMatrix* matrix) {
+  if (matrix == nullptr) return Ok;
+  return RecordStatus(CallBound(GdipTransformPath, nativePath, matrix->nativeMatrix));
+}
 Status TGPGraphicsPath::GetBounds(TGPRectF& bounds, TGPMatrix* matrix) {
   return RecordStatus(CallBound(GdipGetPathWorldBounds, nativePath, &bounds,
                                 matrix ? matrix->nativeMatrix : nullptr, nullptr));
@@ -335,6 +350,27 @@ Status TGPFontFamily::GetFamilyName(std::string& name, LANGID language) {
   const Status s = RecordStatus(CallBound(GdipGetFamilyName, nativeFamily, buffer, language));
   name = s == Ok ? QString::fromStdU16String(std::u16string(buffer)).toStdString() : std::string();
   return s;
+}
+
+// The shared object of a slot, made from the layer's generic object on first request.
+template <class T, class H>
+T* MakeGeneric(TGdiplusBase*& slot, Status (*make)(H**)) {
+  if (slot == nullptr) {
+    H* handle = nullptr;
+    const Status s = CallBound(make, &handle);
+    slot = new T(handle, s);
+  }
+  return static_cast<T*>(slot);
+}
+
+TGPFontFamily* TGPFontFamily::GenericSansSerif() {
+  return MakeGeneric<TGPFontFamily>(GdiplusGenericObjects().SansSerif, GdipGetGenericFontFamilySansSerif);
+}
+TGPFontFamily* TGPFontFamily::GenericSerif() {
+  return MakeGeneric<TGPFontFamily>(GdiplusGenericObjects().Serif, GdipGetGenericFontFamilySerif);
+}
+TGPFontFamily* TGPFontFamily::GenericMonospace() {
+  return MakeGeneric<TGPFontFamily>(GdiplusGenericObjects().Monospace, GdipGetGenericFontFamilyMonospace);
 }
 
 TGPFont::TGPFont(const std::string& familyName, Single emSize, std::int32_t style, Unit unit) {
@@ -373,6 +409,21 @@ Status TGPFont::GetFamily(TGPFontFamily* family) {
 
 TGPStringFormat::TGPStringFormat(std::int32_t formatFlags, LANGID language) {
   lastResult = CallBound(GdipCreateStringFormat, formatFlags, language, &nativeFormat);
+}
+TGPStringFormat::TGPStringFormat(TGPStringFormat* format) {
+  lastResult = format ? CallBound(GdipCloneStringFormat, format->nativeFormat, &nativeFormat) : InvalidParameter;
+}
+TGPStringFormat* TGPStringFormat::Clone() {
+  GpStringFormat* clone = nullptr;
+  if (RecordStatus(CallBound(GdipCloneStringFormat, nativeFormat, &clone)) != Ok) return nullptr;
+  return new TGPStringFormat(clone, Ok);
+}
+// The cached formats are made directly (copying a temporary one would leave the temporary behind).
+TGPStringFormat* TGPStringFormat::GenericDefault() {
+  return MakeGeneric<TGPStringFormat>(GdiplusGenericObjects().Default, GdipStringFormatGetGenericDefault);
+}
+TGPStringFormat* TGPStringFormat::GenericTypographic() {
+  return MakeGeneric<TGPStringFormat>(GdiplusGenericObjects().Typographic, GdipStringFormatGetGenericTypographic);
 }
 TGPStringFormat::~TGPStringFormat() {
   if (nativeFormat) GdipDeleteStringFormat(nativeFormat);

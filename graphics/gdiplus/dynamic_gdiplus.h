@@ -187,6 +187,11 @@ class TGPGraphicsPath : public TGPWrapper {
   Status AddPolygon(const TGPPointF* points, std::int32_t count);
   std::int32_t GetPointCount();
   Status GetPathPoints(std::vector<TGPPointF>& points);
+  // Into the data's buffers: an empty path leaves none (Count 0); buffers for fewer points are replaced,
+  // larger ones kept with their Count.
+  Status GetPathData(TPathData& pathData);
+  // A nil matrix changes nothing and calls nothing.
+  Status Transform(TGPMatrix* matrix);
   Status GetBounds(TGPRectF& bounds, TGPMatrix* matrix = nullptr);
 
  protected:
@@ -200,11 +205,23 @@ class TGPFontFamily : public TGPWrapper {
   explicit TGPFontFamily(const std::string& name);
   TGPFontFamily() = default;
   ~TGPFontFamily() override;
+  // At most 31 characters.
   Status GetFamilyName(std::string& name, LANGID language = 0);
+  // Whether the object holds a family (no call).
+  bool IsAvailable() const { return nativeFamily != nullptr; }
+  // One shared family each, made on first request and freed at shut-down (never free them).
+  static TGPFontFamily* GenericSansSerif();
+  static TGPFontFamily* GenericSerif();
+  static TGPFontFamily* GenericMonospace();
+
+ protected:
+  TGPFontFamily(GpFontFamily* handle, Status status) : nativeFamily(handle) { lastResult = status; }
 
  protected:
   GpFontFamily* nativeFamily = nullptr;
   friend class TGPFont;
+  template <class T, class H>
+  friend T* MakeGeneric(TGdiplusBase*& slot, Status (*make)(H**));
 };
 
 class TGPFont : public TGPWrapper {
@@ -228,7 +245,14 @@ class TGPFont : public TGPWrapper {
 class TGPStringFormat : public TGPWrapper {
  public:
   explicit TGPStringFormat(std::int32_t formatFlags = 0, LANGID language = 0);
+  // A copy of `format` (nil: InvalidParameter recorded, no handle).
+  explicit TGPStringFormat(TGPStringFormat* format);
   ~TGPStringFormat() override;
+  // A copy (the caller's); nil when the copy fails, the failure recorded here.
+  TGPStringFormat* Clone();
+  // One shared format each, made on first request and freed at shut-down (never free them).
+  static TGPStringFormat* GenericDefault();
+  static TGPStringFormat* GenericTypographic();
   std::int32_t GetFormatFlags();
   Status SetAlignment(StringAlignment align);
   StringAlignment GetAlignment();
@@ -240,8 +264,11 @@ class TGPStringFormat : public TGPWrapper {
   HotkeyPrefix GetHotkeyPrefix();
 
  protected:
+  TGPStringFormat(GpStringFormat* handle, Status status) : nativeFormat(handle) { lastResult = status; }
   GpStringFormat* nativeFormat = nullptr;
   friend class TGPGraphics;
+  template <class T, class H>
+  friend T* MakeGeneric(TGdiplusBase*& slot, Status (*make)(H**));
 };
 
 class TGPImage : public TGPWrapper {

@@ -19,6 +19,8 @@ class ICanvas;
 
 namespace tidewell::gdiplus {
 
+class TPathData;
+
 struct GpGraphics;
 struct GpPath;
 struct GpMatrix;
@@ -199,6 +201,9 @@ Status GdipAddPathPath(GpPath* path, const GpPath* added, bool connect);
 Status GdipAddPathString(GpPath* path, const WCHAR* string, std::int32_t length, const GpFontFamily* family,
                          std::int32_t style, Single emSize, const TGPRectF* layoutRect, const GpStringFormat* format);
 Status GdipTransformPath(GpPath* path, GpMatrix* matrix);
+// The points and types into the data's buffers, which hold `Count` entries (InsufficientBuffer when fewer
+// than the path has; larger buffers keep their Count).
+Status GdipGetPathData(GpPath* path, TPathData* data);
 Status GdipGetPathWorldBounds(GpPath* path, TGPRectF* bounds, const GpMatrix* matrix, const GpPen* pen);
 Status GdipIsVisiblePathPoint(GpPath* path, Single x, Single y, GpGraphics* graphics, bool* result);
 

@@ -234,5 +234,69 @@ TEST_F(DynamicSet, BrushAndPenEdgeCases) {
   EXPECT_EQ(color, 0xFF112233u);
 }
 
+TEST_F(DynamicSet, PathDataAndTransform) {
+  TGPGraphicsPath empty;
+  TPathData data;
+  EXPECT_EQ(empty.GetPathData(data), Ok);
+  EXPECT_EQ(data.Count, 0);
+  EXPECT_EQ(data.Points, nullptr);
+
+  TGPGraphicsPath path;
+  path.AddLine({1, 2}, {3, 4});
+  ASSERT_EQ(path.GetPathData(data), Ok);
+  ASSERT_EQ(data.Count, 2);
+  EXPECT_EQ(data.Points[1].X, 3);
+  EXPECT_EQ(data.Types[0], 0);  // start
+
+  TPathData large;
+  large.Points = new TGPPointF[5];
+  large.Types = new std::uint8_t[5];
+  large.Count = 5;
+  const TGPPointF* kept = large.Points;
+  ASSERT_EQ(path.GetPathData(large), Ok);
+  EXPECT_EQ(large.Points, kept);
+  EXPECT_EQ(large.Count, 5);
+  EXPECT_EQ(large.Points[0].Y, 2);
+
+  // Buffers for fewer points are replaced.
+  TGPGraphicsPath three;
+  const TGPPointF tri[] = {{0, 0}, {4, 0}, {0, 4}};
+  three.AddPolygon(tri, 3);
+  ASSERT_EQ(three.GetPathData(data), Ok);
+  EXPECT_EQ(data.Count, 3);
+  EXPECT_EQ(data.Points[2].Y, 4);
+
+  EXPECT_EQ(path.Transform(nullptr), Ok);
+  TGPMatrix shift(1, 0, 0, 1, 10, 0);
+  ASSERT_EQ(path.Transform(&shift), Ok);
+  std::vector<TGPPointF> pts;
+  path.GetPathPoints(pts);
+  EXPECT_EQ(pts[0].X, 11);
+}
+
+TEST_F(DynamicSet, GenericFamiliesAndFormats) {
+  TGPFontFamily* a = TGPFontFamily::GenericSansSerif();
+  EXPECT_EQ(a, TGPFontFamily::GenericSansSerif());
+  EXPECT_TRUE(a->IsAvailable());
+  EXPECT_NE(TGPFontFamily::GenericSerif(), TGPFontFamily::GenericMonospace());
+  EXPECT_FALSE(TGPFontFamily().IsAvailable());
+
+  TGPStringFormat* d = TGPStringFormat::GenericDefault();
+  EXPECT_EQ(d, TGPStringFormat::GenericDefault());
+  EXPECT_EQ(d->GetLastStatus(), Ok);
+  TGPStringFormat* t = TGPStringFormat::GenericTypographic();
+  EXPECT_NE(t->GetFormatFlags() & StringFormatFlags::NoClip, 0);
+
+  TGPStringFormat copied(t);
+  EXPECT_EQ(copied.GetFormatFlags(), t->GetFormatFlags());
+  std::unique_ptr<TGPStringFormat> clone(copied.Clone());
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->GetFormatFlags(), t->GetFormatFlags());
+
+  TGPStringFormat none(static_cast<TGPStringFormat*>(nullptr));
+  EXPECT_EQ(none.Clone(), nullptr);
+  EXPECT_EQ(none.GetLastStatus(), InvalidParameter);
+}
+
 }  // namespace
 }  // namespace tidewell::gdiplus
