@@ -491,7 +491,8 @@ void TVgGraphicsContextWin::ClipPath(void* APath) {
   FGPGraphics->SetClip(native.get(), CombineModeReplace);
 }
 
-void TVgGraphicsContextWin::DrawFocusPath(const TVgGraphicsStroke& AStroke, void* APath, TColor AColor) {
+template <class F>
+void TVgGraphicsContextWin::WithFocusPen(TColor AColor, F&& ADraw) {
   if (!FGPGraphics) return;
   const std::int32_t smoothing = FGPGraphics->GetSmoothingMode();
   const DashStyle dash = FGPPen->GetDashStyle();
@@ -502,21 +503,21 @@ void TVgGraphicsContextWin::DrawFocusPath(const TVgGraphicsStroke& AStroke, void
   FGPPen->SetDashStyle(DashStyleDot);
   FGPPen->SetWidth(1);
   FGPPen->SetColor(ToGPColor(AColor, 1));
-  DrawPath(AStroke, APath, pdmPolygon);
+  ADraw();
   FGPPen->SetWidth(width);
   FGPPen->SetDashStyle(dash);
   FGPPen->SetColor(color);
   FGPGraphics->SetSmoothingMode(smoothing);
 }
 
+void TVgGraphicsContextWin::DrawFocusPath(const TVgGraphicsStroke& AStroke, void* APath, TColor AColor) {
+  WithFocusPen(AColor, [&] { DrawPath(AStroke, APath, pdmPolygon); });
+}
+
 void TVgGraphicsContextWin::DrawFocusRectangle(const TVgGraphicsStroke& AStroke, const TRectF& ARect, TColor AColor,
                                                TVgGraphicsModifyRectMode AMode) {
-  if (!FGPGraphics) return;
-  TVgGraphicsPath path;
-  const float r = ARect.Right - 1, b = ARect.Bottom - 1;
-  path.AddPolygon({{ARect.Left, ARect.Top}, {r, ARect.Top}, {r, b}, {ARect.Left, b}});
-  (void)AMode;
-  DrawFocusPath(AStroke, &path, AColor);
+  constexpr TVgGraphicsSides kAll = SideBit(gsLeft) | SideBit(gsTop) | SideBit(gsRight) | SideBit(gsBottom);
+  WithFocusPen(AColor, [&] { DrawRect(AStroke, ARect, kAll, AMode); });
 }
 
 // ---- text ---------------------------------------------------------------------------------------------------------

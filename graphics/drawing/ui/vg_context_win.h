@@ -136,6 +136,9 @@ class TVgGraphicsContextWin : public TVgGraphicsContext {
   template <class F>
   void Stroke(F&& ADraw);
   void FillGPPath(gdiplus::TGPGraphicsPath& APath);
+  // Runs ADraw with the dotted one-pixel focus pen in AColor, without anti-aliasing; then puts all back.
+  template <class F>
+  void WithFocusPen(TColor AColor, F&& ADraw);
   void RoundRectPath(TVgGraphicsPath& APath, const TRectF& R, float ARounding, TVgGraphicsCorners ACorners) const;
 
   bool FShowAcceleratorChar = false;

@@ -258,5 +258,26 @@ TEST_F(NativeContext, WithoutTheBindingNativeObjectsDrawThroughTheCanvas) {
   InitGdiplusBinding(true);
 }
 
+TEST_F(NativeContext, FocusRectangleIsDottedAndThePenComesBack) {
+  auto g = Native(40, 30);
+  ctx_->SetAntiAliasing(true);
+  g->SetStrokeColor(MakeColor(255, 0, 0));
+  g->SetStrokeWidth(3);
+  g->DrawFocusRectangle(TRectF{2, 2, 30, 20}, MakeColor(0, 0, 255));
+  const QImage img = g->Bitmap()->convertToFormat(QImage::Format_ARGB32);
+  int on = 0, off = 0;
+  for (int x = 2; x < 29; ++x) (qAlpha(img.pixel(x, 2)) == 255 ? on : off) += 1;
+  EXPECT_GT(on, 8);
+  EXPECT_GT(off, 8);
+  EXPECT_EQ(img.pixel(4, 2) | img.pixel(5, 2), qRgb(0, 0, 255));  // one of two neighbours inked, crisp blue
+  EXPECT_EQ(qAlpha(img.pixel(10, 10)), 0);
+  EXPECT_FLOAT_EQ(ctx_->GPPen()->GetWidth(), 3);
+  EXPECT_EQ(ctx_->GPPen()->GetDashStyle(), DashStyleSolid);
+  ARGB color = 0;
+  ASSERT_EQ(ctx_->GPPen()->GetColor(color), Ok);
+  EXPECT_EQ(color, 0xFFFF0000u);
+  EXPECT_EQ(ctx_->GPGraphics()->GetSmoothingMode(), SmoothingMode::AntiAlias);
+}
+
 }  // namespace
 }  // namespace tidewell
