@@ -468,6 +468,26 @@ HotkeyPrefix TGPStringFormat::GetHotkeyPrefix() {
 
 // ---- images -------------------------------------------------------------------------------------------------------
 
+TGPImage::TGPImage(const std::string& filename, bool useEmbeddedColorManagement) {
+  const std::u16string w = Utf16(filename);
+  lastResult = useEmbeddedColorManagement ? CallBound(GdipLoadImageFromFileICM, w.c_str(), &nativeImage)
+                                          : CallBound(GdipLoadImageFromFile, w.c_str(), &nativeImage);
+}
+TGPImage* TGPImage::Clone() {
+  GpImage* clone = nullptr;
+  RecordStatus(CallBound(GdipCloneImage, nativeImage, &clone));
+  return new TGPImage(clone, lastResult);
+}
+Status TGPImage::SaveAdd(TGPImage* newImage, const EncoderParameters* encoderParams) {
+  if (newImage == nullptr) return RecordStatus(InvalidParameter);
+  return RecordStatus(CallBound(GdipSaveAddImage, nativeImage, newImage->nativeImage, encoderParams));
+}
+Status TGPImage::GetPhysicalDimension(TGPSizeF& size) {
+  Single w = 0, h = 0;
+  const Status s = RecordStatus(CallBound(GdipGetImageDimension, nativeImage, &w, &h));
+  size = {w, h};
+  return s;
+}
 TGPImage::TGPImage(IStream* stream, bool useEmbeddedColorManagement) {
   lastResult = useEmbeddedColorManagement ? CallBound(GdipLoadImageFromStreamICM, stream, &nativeImage)
                                           : CallBound(GdipLoadImageFromStream, stream, &nativeImage);
@@ -500,6 +520,20 @@ TGPBitmap::TGPBitmap(std::int32_t width, std::int32_t height, PixelFormat format
   GpBitmap* b = nullptr;
   lastResult = CallBound(GdipCreateBitmapFromScan0, width, height, 0, format, nullptr, &b);
   nativeImage = b;
+}
+TGPBitmap* TGPBitmap::Clone(const TGPRect& r, PixelFormat format) {
+  GpBitmap* clone = nullptr;
+  lastResult = CallBound(GdipCloneBitmapAreaI, r.X, r.Y, r.Width, r.Height, format, nativeImage, &clone);
+  return lastResult == Ok ? new TGPBitmap(clone) : nullptr;
+}
+TGPBitmap* TGPBitmap::Clone(const TGPRectF& r, PixelFormat format) {
+  GpBitmap* clone = nullptr;
+  RecordStatus(CallBound(GdipCloneBitmapArea, r.X, r.Y, r.Width, r.Height, format, nativeImage, &clone));
+  if (lastResult != Ok) {
+    if (clone) GdipDisposeImage(clone);
+    return nullptr;
+  }
+  return new TGPBitmap(clone);
 }
 Status TGPBitmap::GetPixel(std::int32_t x, std::int32_t y, ARGB& color) {
   return RecordStatus(CallBound(GdipBitmapGetPixel, static_cast<GpBitmap*>(nativeImage), x, y, &color));

@@ -273,8 +273,16 @@ class TGPStringFormat : public TGPWrapper {
 
 class TGPImage : public TGPWrapper {
  public:
+  // A missing or unreadable file leaves a null handle and the failure recorded.
+  explicit TGPImage(const std::string& filename, bool useEmbeddedColorManagement = false);
   explicit TGPImage(IStream* stream, bool useEmbeddedColorManagement = false);
   ~TGPImage() override;
+  // A new image on a copy of the handle, carrying this image's status after recording (the caller's).
+  TGPImage* Clone();
+  // A nil image is InvalidParameter without a call.
+  Status SaveAdd(TGPImage* newImage, const EncoderParameters* encoderParams);
+  // (0, 0) when the call fails.
+  Status GetPhysicalDimension(TGPSizeF& size);
   std::uint32_t GetWidth();
   std::uint32_t GetHeight();
   ImageType GetType();
@@ -282,6 +290,7 @@ class TGPImage : public TGPWrapper {
 
  protected:
   TGPImage() = default;
+  TGPImage(GpImage* handle, Status status) : nativeImage(handle) { lastResult = status; }
   GpImage* nativeImage = nullptr;
   friend class TGPGraphics;
   friend class TGPTextureBrush;
@@ -290,7 +299,15 @@ class TGPImage : public TGPWrapper {
 class TGPBitmap : public TGPImage {
  public:
   TGPBitmap(std::int32_t width, std::int32_t height, PixelFormat format = PixelFormats::ARGB32);
+  // A part as a new bitmap (the caller's); nil on failure. The integer form stores its own status (a success
+  // clears an earlier failure); the Single form records it and refuses while any failure is unread.
+  TGPBitmap* Clone(const TGPRect& rect, PixelFormat format);
+  TGPBitmap* Clone(const TGPRectF& rect, PixelFormat format);
+  using TGPImage::Clone;
   Status GetPixel(std::int32_t x, std::int32_t y, ARGB& color);
+
+ protected:
+  explicit TGPBitmap(GpBitmap* handle) : TGPImage(handle, Ok) {}
 };
 
 class TGPGraphics : public TGPWrapper {

@@ -372,6 +372,13 @@ Status GdipSaveImageToStream(GpImage* image, IStream* stream, const CLSID* encod
 Status GdipSaveAddImage(GpImage* image, GpImage* newImage, const EncoderParameters* params);
 Status GdipGetImageWidth(GpImage* image, std::uint32_t* width);
 Status GdipGetImageHeight(GpImage* image, std::uint32_t* height);
+// Width and height in pixels, as Single (raster images have no other physical size here).
+Status GdipGetImageDimension(GpImage* image, Single* width, Single* height);
+// A copy of the part of a bitmap in (x, y, width, height); the part must lie inside the bitmap.
+Status GdipCloneBitmapArea(Single x, Single y, Single width, Single height, PixelFormat format, GpBitmap* source,
+                           GpBitmap** clone);
+Status GdipCloneBitmapAreaI(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                            PixelFormat format, GpBitmap* source, GpBitmap** clone);
 Status GdipGetImageType(GpImage* image, ImageType* type);
 Status GdipGetImagePixelFormat(GpImage* image, PixelFormat* format);
 Status GdipGetImageRawFormat(GpImage* image, GUID* format);

@@ -298,5 +298,35 @@ TEST_F(DynamicSet, GenericFamiliesAndFormats) {
   EXPECT_EQ(none.GetLastStatus(), InvalidParameter);
 }
 
+TEST_F(DynamicSet, ImageEdgeCases) {
+  TGPImage missing("/nonexistent/picture.png");
+  const Status failure = missing.GetLastStatus();
+  EXPECT_NE(failure, Ok);
+  EXPECT_EQ(missing.GetLastStatus(), Ok);
+  TGPSizeF size{5, 5};
+  EXPECT_NE(missing.GetPhysicalDimension(size), Ok);
+  EXPECT_EQ(size.Width, 0);
+  EXPECT_EQ(size.Height, 0);
+  missing.GetLastStatus();
+  EXPECT_EQ(missing.SaveAdd(nullptr, nullptr), InvalidParameter);
+  EXPECT_EQ(missing.GetLastStatus(), InvalidParameter);
+
+  TGPBitmap bitmap(8, 6);
+  ASSERT_EQ(bitmap.GetPhysicalDimension(size), Ok);
+  EXPECT_EQ(size.Width, 8);
+  EXPECT_EQ(size.Height, 6);
+  ARGB pixel = 0;
+  EXPECT_NE(bitmap.GetPixel(100, 100, pixel), Ok);  // a failure left unread
+  EXPECT_EQ(bitmap.Clone(TGPRectF{0, 0, 4, 4}, PixelFormats::ARGB32), nullptr);
+  std::unique_ptr<TGPBitmap> part(bitmap.Clone(TGPRect{1, 1, 4, 3}, PixelFormats::ARGB32));
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(bitmap.GetLastStatus(), Ok);  // the integer form stored its own success
+  EXPECT_EQ(part->GetWidth(), 4u);
+  std::unique_ptr<TGPBitmap> single(bitmap.Clone(TGPRectF{0, 0, 4, 4}, PixelFormats::ARGB32));
+  EXPECT_NE(single, nullptr);
+  std::unique_ptr<TGPImage> copy(bitmap.Clone());
+  EXPECT_EQ(copy->GetHeight(), 6u);
+}
+
 }  // namespace
 }  // namespace tidewell::gdiplus
