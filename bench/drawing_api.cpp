@@ -1,8 +1,12 @@
 // The drawing API with the canvas context against QPainter drawing the same shapes directly without
 // anti-aliasing: a scene of 500 filled and outlined shapes (rounded rectangles, ellipses, polygons, curved paths)
-// on an 800 x 600 image, ms per scene; and ConvertToPath of 1,000 curved paths, paths per second:
+// on an 800 x 600 image, ms per scene; and ConvertToPath of 1,000 curved paths, paths per second. The same
+// scene through the native context with anti-aliasing against QPainter with anti-aliasing (BM_NativeScene,
+// BM_DirectSceneAA), and 1,000 DrawText calls through the native context against QPainter::drawText
+// (BM_NativeText, BM_DirectText):
 //   build/release/bench/bench_drawing_api
-// Target: the API scene at most twice the direct one.
+// Targets: the API scene at most twice the direct one; the native scene and the native text at most twice
+// their QPainter counterparts.
 
 #include <benchmark/benchmark.h>
 
@@ -13,8 +17,10 @@
 #include <random>
 #include <vector>
 
+#include "graphics/drawing/ui/vg_context_win.h"
 #include "graphics/drawing/ui/vg_graphics.h"
 #include "graphics/drawing/vg_context.h"
+#include "graphics/gdiplus/gdiplus_binding.h"
 #include "platform/ui/painter_canvas.h"
 
 namespace {
@@ -61,11 +67,16 @@ QColor Q(TColor c) {
   return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-void BM_ApiScene(benchmark::State& state) {
+void DrawApiScene(benchmark::State& state, bool ANative) {
   const auto scene = MakeScene();
   QImage image(kW, kH, QImage::Format_RGB32);
   QPainterCanvas canvas(&image);
-  TVgGraphics g(canvas);
+  TVgGraphics g(canvas, ANative);
+  if (ANative && dynamic_cast<TVgGraphicsContextWin*>(&g.Context()) == nullptr) {
+    state.SkipWithError("no native context");
+    return;
+  }
+  if (ANative) g.Context().SetAntiAliasing(true);
   g.SetStrokeColor(0);
   const int only = static_cast<int>(state.range(0));
   for (auto _ : state) {
@@ -90,10 +101,13 @@ void BM_ApiScene(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * (only >= 0 ? kShapes / 4 : kShapes));
 }
+void BM_ApiScene(benchmark::State& state) { DrawApiScene(state, false); }
+void BM_NativeScene(benchmark::State& state) { DrawApiScene(state, true); }
 // The whole scene (-1), then each kind of shape alone (0 rounded rectangles, 1 ellipses, 2 polygons, 3 paths).
 BENCHMARK(BM_ApiScene)->Unit(benchmark::kMillisecond)->DenseRange(-1, 3);
+BENCHMARK(BM_NativeScene)->Unit(benchmark::kMillisecond)->DenseRange(-1, 3);
 
-void BM_DirectScene(benchmark::State& state) {
+void DrawDirectScene(benchmark::State& state, bool AAntiAliasing) {
   const auto scene = MakeScene();
   std::vector<QPainterPath> paths;
   for (const Shape& s : scene) {
@@ -109,7 +123,7 @@ void BM_DirectScene(benchmark::State& state) {
   }
   QImage image(kW, kH, QImage::Format_RGB32);
   QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::Antialiasing, AAntiAliasing);
   painter.setPen(QPen(Qt::black, 1));
   const int only = static_cast<int>(state.range(0));
   for (auto _ : state) {
@@ -139,7 +153,59 @@ void BM_DirectScene(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * (only >= 0 ? kShapes / 4 : kShapes));
 }
+void BM_DirectScene(benchmark::State& state) { DrawDirectScene(state, false); }
+void BM_DirectSceneAA(benchmark::State& state) { DrawDirectScene(state, true); }
 BENCHMARK(BM_DirectScene)->Unit(benchmark::kMillisecond)->DenseRange(-1, 3);
+BENCHMARK(BM_DirectSceneAA)->Unit(benchmark::kMillisecond)->DenseRange(-1, 3);
+
+constexpr int kTexts = 1000;
+
+// Short labels at scattered places, as an instrument face draws them.
+std::vector<std::pair<TRectF, std::string>> MakeTexts() {
+  std::mt19937 rng(51);
+  std::uniform_real_distribution<float> x(0, kW - 120), y(0, kH - 20);
+  std::vector<std::pair<TRectF, std::string>> texts;
+  for (int i = 0; i < kTexts; ++i) {
+    const float l = x(rng), t = y(rng);
+    texts.emplace_back(TRectF{l, t, l + 120, t + 20}, "SOG " + std::to_string(i % 97) + ".4 kn");
+  }
+  return texts;
+}
+
+void BM_NativeText(benchmark::State& state) {
+  const auto texts = MakeTexts();
+  QImage image(kW, kH, QImage::Format_RGB32);
+  QPainterCanvas canvas(&image);
+  TVgGraphics g(canvas, true);
+  if (dynamic_cast<TVgGraphicsContextWin*>(&g.Context()) == nullptr) {
+    state.SkipWithError("no native context");
+    return;
+  }
+  g.Context().SetAntiAliasing(true);
+  g.SetFontName("Arial");
+  g.SetFontSize(9);
+  for (auto _ : state)
+    for (const auto& [r, text] : texts) g.DrawText(r, text);
+  state.SetItemsProcessed(state.iterations() * kTexts);
+}
+BENCHMARK(BM_NativeText)->Unit(benchmark::kMillisecond);
+
+void BM_DirectText(benchmark::State& state) {
+  const auto texts = MakeTexts();
+  QImage image(kW, kH, QImage::Format_RGB32);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  QFont font("Liberation Sans");
+  font.setPointSizeF(9);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  for (auto _ : state)
+    for (const auto& [r, text] : texts)
+      painter.drawText(QRectF(r.Left, r.Top, r.Width(), r.Height()), Qt::AlignLeft | Qt::AlignTop,
+                       QString::fromStdString(text));
+  state.SetItemsProcessed(state.iterations() * kTexts);
+}
+BENCHMARK(BM_DirectText)->Unit(benchmark::kMillisecond);
 
 // A context that only counts what ConvertToPath hands it.
 class CountingContext : public TVgGraphicsContext {
@@ -172,6 +238,7 @@ BENCHMARK(BM_ConvertToPath)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  gdiplus::InitGdiplusBinding(true);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -19,6 +19,8 @@ class ICanvas;
 
 namespace tidewell::gdiplus {
 
+class TPathData;
+
 struct GpGraphics;
 struct GpPath;
 struct GpMatrix;
@@ -199,6 +201,9 @@ Status GdipAddPathPath(GpPath* path, const GpPath* added, bool connect);
 Status GdipAddPathString(GpPath* path, const WCHAR* string, std::int32_t length, const GpFontFamily* family,
                          std::int32_t style, Single emSize, const TGPRectF* layoutRect, const GpStringFormat* format);
 Status GdipTransformPath(GpPath* path, GpMatrix* matrix);
+// The points and types into the data's buffers, which hold `Count` entries (InsufficientBuffer when fewer
+// than the path has; larger buffers keep their Count).
+Status GdipGetPathData(GpPath* path, TPathData* data);
 Status GdipGetPathWorldBounds(GpPath* path, TGPRectF* bounds, const GpMatrix* matrix, const GpPen* pen);
 Status GdipIsVisiblePathPoint(GpPath* path, Single x, Single y, GpGraphics* graphics, bool* result);
 
@@ -288,6 +293,10 @@ Status GdipSetLineGammaCorrection(GpLineGradient* brush, bool use);
 Status GdipGetLineGammaCorrection(GpLineGradient* brush, bool* use);
 Status GdipSetLinePresetBlend(GpLineGradient* brush, const ARGB* colors, const Single* positions, std::int32_t count);
 Status GdipSetLineWrapMode(GpLineGradient* brush, WrapMode mode);
+Status GdipGetLinePresetBlendCount(GpLineGradient* brush, std::int32_t* count);
+Status GdipGetLinePresetBlend(GpLineGradient* brush, ARGB* colors, Single* positions, std::int32_t count);
+Status GdipGetLineTransform(GpLineGradient* brush, GpMatrix* matrix);
+Status GdipMultiplyLineTransform(GpLineGradient* brush, const GpMatrix* matrix, MatrixOrder order);
 Status GdipCreatePathGradientFromPath(const GpPath* path, GpPathGradient** brush);
 Status GdipGetPathGradientCenterColor(GpPathGradient* brush, ARGB* color);
 Status GdipSetPathGradientCenterColor(GpPathGradient* brush, ARGB color);
@@ -303,6 +312,10 @@ Status GdipSetPathGradientWrapMode(GpPathGradient* brush, WrapMode mode);
 Status GdipSetPathGradientGammaCorrection(GpPathGradient* brush, bool use);
 Status GdipSetPathGradientPresetBlend(GpPathGradient* brush, const ARGB* colors, const Single* positions,
                                       std::int32_t count);
+Status GdipGetPathGradientPresetBlendCount(GpPathGradient* brush, std::int32_t* count);
+Status GdipGetPathGradientPresetBlend(GpPathGradient* brush, ARGB* colors, Single* positions, std::int32_t count);
+Status GdipGetPathGradientTransform(GpPathGradient* brush, GpMatrix* matrix);
+Status GdipMultiplyPathGradientTransform(GpPathGradient* brush, const GpMatrix* matrix, MatrixOrder order);
 
 // Pen
 Status GdipCreatePen1(ARGB color, Single width, Unit unit, GpPen** pen);
@@ -359,6 +372,13 @@ Status GdipSaveImageToStream(GpImage* image, IStream* stream, const CLSID* encod
 Status GdipSaveAddImage(GpImage* image, GpImage* newImage, const EncoderParameters* params);
 Status GdipGetImageWidth(GpImage* image, std::uint32_t* width);
 Status GdipGetImageHeight(GpImage* image, std::uint32_t* height);
+// Width and height in pixels, as Single (raster images have no other physical size here).
+Status GdipGetImageDimension(GpImage* image, Single* width, Single* height);
+// A copy of the part of a bitmap in (x, y, width, height); the part must lie inside the bitmap.
+Status GdipCloneBitmapArea(Single x, Single y, Single width, Single height, PixelFormat format, GpBitmap* source,
+                           GpBitmap** clone);
+Status GdipCloneBitmapAreaI(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                            PixelFormat format, GpBitmap* source, GpBitmap** clone);
 Status GdipGetImageType(GpImage* image, ImageType* type);
 Status GdipGetImagePixelFormat(GpImage* image, PixelFormat* format);
 Status GdipGetImageRawFormat(GpImage* image, GUID* format);

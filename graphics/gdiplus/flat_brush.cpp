@@ -788,6 +788,64 @@ Status GdipSetPathGradientPresetBlend(GpPathGradient* brush, const ARGB* colors,
   return SetPreset(brush, colors, positions, count);
 }
 
+// Interpolation colours and brush transforms of the two gradient kinds.
+namespace {
+Status PresetCount(GpBrush* brush, BrushType kind, std::int32_t* count) {
+  TW_GP_BRUSH(brush, kind);
+  if (count == nullptr) return InvalidParameter;
+  *count = static_cast<std::int32_t>(brush->preset.size());
+  return Ok;
+}
+Status GetPreset(GpBrush* brush, BrushType kind, ARGB* colors, Single* positions, std::int32_t count) {
+  TW_GP_BRUSH(brush, kind);
+  if (colors == nullptr || positions == nullptr || count < 0) return InvalidParameter;
+  // A buffer shorter than the list would be overrun, one without a list has nothing to read.
+  if (brush->preset.empty() || static_cast<std::size_t>(count) < brush->preset.size()) return InvalidParameter;
+  for (std::size_t i = 0; i < brush->preset.size(); ++i) {
+    positions[i] = brush->preset[i].first;
+    colors[i] = brush->preset[i].second;
+  }
+  return Ok;
+}
+Status GetBrushTransform(GpBrush* brush, BrushType kind, GpMatrix* matrix) {
+  TW_GP_BRUSH(brush, kind);
+  if (matrix == nullptr) return InvalidParameter;
+  matrix->m = brush->transform;
+  return Ok;
+}
+Status MultiplyBrushTransform(GpBrush* brush, BrushType kind, const GpMatrix* matrix, MatrixOrder order) {
+  TW_GP_BRUSH(brush, kind);
+  if (matrix == nullptr) return Ok;
+  ApplyOrder(brush->transform, matrix->m, order);
+  return Ok;
+}
+}  // namespace
+
+Status GdipGetLinePresetBlendCount(GpLineGradient* brush, std::int32_t* count) {
+  return PresetCount(brush, BrushTypeLinearGradient, count);
+}
+Status GdipGetLinePresetBlend(GpLineGradient* brush, ARGB* colors, Single* positions, std::int32_t count) {
+  return GetPreset(brush, BrushTypeLinearGradient, colors, positions, count);
+}
+Status GdipGetLineTransform(GpLineGradient* brush, GpMatrix* matrix) {
+  return GetBrushTransform(brush, BrushTypeLinearGradient, matrix);
+}
+Status GdipMultiplyLineTransform(GpLineGradient* brush, const GpMatrix* matrix, MatrixOrder order) {
+  return MultiplyBrushTransform(brush, BrushTypeLinearGradient, matrix, order);
+}
+Status GdipGetPathGradientPresetBlendCount(GpPathGradient* brush, std::int32_t* count) {
+  return PresetCount(brush, BrushTypePathGradient, count);
+}
+Status GdipGetPathGradientPresetBlend(GpPathGradient* brush, ARGB* colors, Single* positions, std::int32_t count) {
+  return GetPreset(brush, BrushTypePathGradient, colors, positions, count);
+}
+Status GdipGetPathGradientTransform(GpPathGradient* brush, GpMatrix* matrix) {
+  return GetBrushTransform(brush, BrushTypePathGradient, matrix);
+}
+Status GdipMultiplyPathGradientTransform(GpPathGradient* brush, const GpMatrix* matrix, MatrixOrder order) {
+  return MultiplyBrushTransform(brush, BrushTypePathGradient, matrix, order);
+}
+
 // Pens
 
 namespace {

@@ -105,10 +105,97 @@ Status NewGraphicsOnPainter(QPainter* painter, GpGraphics** graphics) {
   return Ok;
 }
 
+// Keeps the points of a polyline that a straight run between its neighbours misses by more than `tolerance`
+// (Douglas-Peucker): flattened curves arrive with a point every quarter pixel, and stroking or filling each of
+// those tiny segments costs far more than the few hundredths of a pixel they add.
+void SimplifyRun(const std::vector<QPointF>& run, qreal tolerance, QPainterPath& out) {
+  const std::size_t n = run.size();
+  std::vector<char> keep(n, 0);
+  keep[0] = keep[n - 1] = 1;
+  std::vector<std::pair<std::size_t, std::size_t>> spans{{0, n - 1}};
+  while (!spans.empty()) {
+    const auto [a, b] = spans.back();
+    spans.pop_back();
+    if (b <= a + 1) continue;
+    const QPointF d = run[b] - run[a];
+    const qreal len = std::hypot(d.x(), d.y());
+    qreal worst = -1;
+    std::size_t at = a;
+    for (std::size_t i = a + 1; i < b; ++i) {
+      const QPointF v = run[i] - run[a];
+      const qreal dist = len > 0 ? std::abs(d.x() * v.y() - d.y() * v.x()) / len : std::hypot(v.x(), v.y());
+      if (dist > worst) {
+        worst = dist;
+        at = i;
+      }
+    }
+    if (worst > tolerance) {
+      keep[at] = 1;
+      spans.emplace_back(a, at);
+      spans.emplace_back(at, b);
+    }
+  }
+  for (std::size_t i = 1; i < n; ++i)
+    if (keep[i]) out.lineTo(run[i]);
+}
+
+// Our path as Qt draws it, its straight runs simplified within `tolerance`.
+QPainterPath SimplifiedQt(const GpPath& p, qreal tolerance) {
+  using namespace PathPointType;
+  constexpr std::size_t kWorthIt = 64;  // points; below this the pass costs more than it saves
+  if (p.points.size() < kWorthIt || tolerance <= 0) return p.ToQt();
+  QPainterPath out;
+  out.setFillRule(p.fillMode == FillModeWinding ? Qt::WindingFill : Qt::OddEvenFill);
+  std::vector<QPointF> run;
+  auto flush = [&] {
+    if (run.size() > 1) SimplifyRun(run, tolerance, out);
+    run.clear();
+  };
+  const std::size_t n = p.points.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t t = p.types[i] & PathTypeMask;
+    if (t == Start) {
+      flush();
+      out.moveTo(p.points[i]);
+      run.push_back(p.points[i]);
+    } else if (t == Bezier && i + 2 < n) {
+      flush();
+      out.cubicTo(p.points[i], p.points[i + 1], p.points[i + 2]);
+      i += 2;
+      run.push_back(p.points[i]);
+    } else {
+      run.push_back(p.points[i]);
+    }
+    if (p.types[i] & CloseSubpath) {
+      flush();
+      out.closeSubpath();
+    }
+  }
+  flush();
+  return out;
+}
+
+// A twentieth of a device pixel in world units.
+qreal SimplifyTolerance(const GpGraphics* g) {
+  if (g == nullptr) return 0;
+  const qreal scale = std::sqrt(std::abs(g->DeviceTransform().determinant()));
+  return scale > 0 ? 0.05 / scale : 0;
+}
+
 Status Draw(GpGraphics* g, GpPen* pen, const QPainterPath& path) {
   if (g == nullptr || pen == nullptr) return InvalidParameter;
   g->Prepare();
-  g->painter->strokePath(path, MakeQPen(*pen, g->DeviceTransform()));
+  const QTransform device = g->DeviceTransform();
+  QPen q = MakeQPen(*pen, device);
+  // Qt strokes pens of at most one device pixel with its cosmetic line drawer, whose anti-aliasing knows only a
+  // few coverage levels: thin anti-aliased lines come out pale and stepped. Just over one device pixel (GDI+'s
+  // least visible width) they go through the exact stroker. Dashed pens keep their width: their pattern is
+  // measured in it.
+  const qreal scale = std::sqrt(std::abs(device.determinant()));
+  if (g->Antialias() && !q.isCosmetic() && q.style() == Qt::SolidLine && q.widthF() > 0 && scale > 0 &&
+      q.widthF() * scale <= 1.0)
+    q.setWidthF(1.0001 / scale);
+  g->painter->strokePath(path, q);
   return Ok;
 }
 
@@ -122,10 +209,17 @@ Status Fill(GpGraphics* g, GpBrush* brush, const QPainterPath& path) {
   return Ok;
 }
 
-QPainterPath Shape(const std::function<void(GpPath*)>& build) {
+GpPath Shape(const std::function<void(GpPath*)>& build) {
   GpPath p;
   build(&p);
-  return p.ToQt();
+  return p;
+}
+
+Status Draw(GpGraphics* g, GpPen* pen, const GpPath& path) {
+  return Draw(g, pen, SimplifiedQt(path, SimplifyTolerance(g)));
+}
+Status Fill(GpGraphics* g, GpBrush* brush, const GpPath& path) {
+  return Fill(g, brush, SimplifiedQt(path, SimplifyTolerance(g)));
 }
 
 }  // namespace
@@ -366,7 +460,7 @@ Status GdipDrawPolygon(GpGraphics* g, GpPen* pen, const TGPPointF* pts, std::int
 Status GdipDrawPath(GpGraphics* g, GpPen* pen, GpPath* path) {
   TW_GP_CHECK();
   if (path == nullptr) return InvalidParameter;
-  return Draw(g, pen, path->ToQt());
+  return Draw(g, pen, *path);
 }
 Status GdipFillRectangle(GpGraphics* g, GpBrush* brush, Single x, Single y, Single w, Single h) {
   TW_GP_CHECK();
@@ -410,7 +504,7 @@ Status GdipFillPolygonI(GpGraphics* g, GpBrush* brush, const TGPPoint* pts, std:
 Status GdipFillPath(GpGraphics* g, GpBrush* brush, GpPath* path) {
   TW_GP_CHECK();
   if (path == nullptr) return InvalidParameter;
-  return Fill(g, brush, path->ToQt());
+  return Fill(g, brush, *path);
 }
 Status GdipFillRegion(GpGraphics* g, GpBrush* brush, GpRegion* region) {
   TW_GP_CHECK();

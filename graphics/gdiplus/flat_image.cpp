@@ -328,6 +328,32 @@ Status GdipGetImageHeight(GpImage* image, std::uint32_t* height) {
   *height = static_cast<std::uint32_t>(image->image.height());
   return Ok;
 }
+Status GdipGetImageDimension(GpImage* image, Single* width, Single* height) {
+  TW_GP_CHECK();
+  if (image == nullptr || width == nullptr || height == nullptr) return InvalidParameter;
+  *width = static_cast<Single>(image->image.width());
+  *height = static_cast<Single>(image->image.height());
+  return Ok;
+}
+Status GdipCloneBitmapAreaI(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, PixelFormat,
+                            GpBitmap* source, GpBitmap** clone) {
+  TW_GP_CHECK();
+  if (source == nullptr || clone == nullptr) return InvalidParameter;
+  *clone = nullptr;
+  const QRect area(x, y, width, height);
+  if (width <= 0 || height <= 0 || !source->image.rect().contains(area)) return InvalidParameter;
+  auto* c = new GpImage(*source);
+  c->image = source->image.copy(area);
+  c->painters = 0;
+  *clone = c;
+  return Ok;
+}
+Status GdipCloneBitmapArea(Single x, Single y, Single width, Single height, PixelFormat format, GpBitmap* source,
+                           GpBitmap** clone) {
+  return GdipCloneBitmapAreaI(static_cast<std::int32_t>(std::lround(x)), static_cast<std::int32_t>(std::lround(y)),
+                              static_cast<std::int32_t>(std::lround(width)),
+                              static_cast<std::int32_t>(std::lround(height)), format, source, clone);
+}
 Status GdipGetImageType(GpImage* image, ImageType* type) {
   TW_GP_IMAGE_OUT(image, type);
   *type = ImageTypeBitmap;

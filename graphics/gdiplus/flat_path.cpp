@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "graphics/gdiplus/flat_internal.h"
+#include "graphics/gdiplus/gdiplus_binding.h"
 
 namespace tidewell::gdiplus {
 namespace {
@@ -405,6 +406,18 @@ Status GdipAddPathPath(GpPath* path, const GpPath* added, bool connect) {
   }
   for (; i < added->points.size(); ++i) Add(path, added->points[i], added->types[i]);
   path->newFigure = added->newFigure;
+  return Ok;
+}
+
+Status GdipGetPathData(GpPath* path, TPathData* data) {
+  TW_GP_CHECK();
+  if (path == nullptr || data == nullptr) return InvalidParameter;
+  const auto n = static_cast<std::int32_t>(path->points.size());
+  if (data->Count < n || data->Points == nullptr || data->Types == nullptr) return InsufficientBuffer;
+  for (std::int32_t i = 0; i < n; ++i) {
+    data->Points[i] = {Single(path->points[i].x()), Single(path->points[i].y())};
+    data->Types[i] = path->types[i];
+  }
   return Ok;
 }
 

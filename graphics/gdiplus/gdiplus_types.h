@@ -226,4 +226,23 @@ inline constexpr ARGB NewGPColor(std::uint8_t a, std::uint8_t r, std::uint8_t g,
 inline constexpr TGPPointF NewGPPointF(Single x, Single y) { return {x, y}; }
 inline constexpr TGPRectF NewGPRectF(Single x, Single y, Single w, Single h) { return {x, y, w, h}; }
 
+// The status field of a wrapper and its rules, shared by both wrapper sets: a failure stays recorded until
+// GetLastStatus reads it (and resets it); a later success never clears it.
+template <class Base>
+class TGPStatusField : public Base {
+ public:
+  Status GetLastStatus() {
+    const Status s = lastResult;
+    lastResult = Ok;
+    return s;
+  }
+
+ protected:
+  Status RecordStatus(Status s) {
+    if (s != Ok) lastResult = s;
+    return s;
+  }
+  Status lastResult = Ok;
+};
+
 }  // namespace tidewell::gdiplus

@@ -57,21 +57,7 @@ class TGPStringFormat;
 class TGPImageAttributes;
 
 // The status field and its rules, shared by every class.
-class TGPStatusHolder : public TGdiplusBase {
- public:
-  Status GetLastStatus() {
-    const Status s = lastResult;
-    lastResult = Ok;
-    return s;
-  }
-
- protected:
-  Status RecordStatus(Status s) {
-    if (s != Ok) lastResult = s;
-    return s;
-  }
-  Status lastResult = Ok;
-};
+class TGPStatusHolder : public TGPStatusField<TGdiplusBase> {};
 
 class TGPMatrix : public TGPStatusHolder {
  public:

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "graphics/drawing/ui/vg_context_general.h"
+#include "graphics/drawing/ui/vg_context_win.h"
 #include "graphics/json/oziverav.h"
 #include "graphics/markup/html_markup.h"
 #include "graphics/markup/ui/graphics_html.h"
@@ -18,7 +19,7 @@ namespace tidewell {
 namespace {
 
 TVgNativeContextFactory& NativeFactory() {
-  static TVgNativeContextFactory f;
+  static TVgNativeContextFactory f = NativeGraphicsContextClass();
   return f;
 }
 

@@ -41,7 +41,7 @@ class TPictureContainer;
 
 class TVgGraphics;
 
-// Makes the native (anti-aliased) context of an API object. Installed by the native drawing layer; without one,
+// Makes the native (anti-aliased) context of an API object: NativeGraphicsContextClass() unless replaced; without one,
 // objects created native draw through the canvas context.
 using TVgNativeContextFactory = std::function<std::unique_ptr<TVgGraphicsContext>(TVgGraphics& AGraphics)>;
 void SetNativeContextFactory(TVgNativeContextFactory AFactory);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "graphics/drawing/ui/vg_context_general.h"
+#include "graphics/drawing/ui/vg_context_win.h"
+#include "graphics/gdiplus/gdiplus_binding.h"
 #include "graphics/drawing/ui/vg_graphics.h"
 #include "platform/ui/painter_canvas.h"
 #include "testsupport/peer_skip.h"
@@ -191,6 +193,93 @@ TEST(CanvasContextAgainstRsvg, ApiSceneWithCornersCurvesAndMirroredGradientsAgre
     DrawApiScene(g);
   }
   Compare(ours, theirs, mask, {QRect(64, 74, 60, 22)}, 7);  // one band step of 200 / 30
+}
+
+// The native context draws anti-aliased with pixel centres on whole coordinates: rsvg-convert draws the same
+// shapes anti-aliased, shifted by half a pixel. Outlines follow the native rules (the rectangle and ellipse
+// outlines one pixel in, the gradient rectangle one pixel out).
+std::string NativeSceneSvg() {
+  std::ostringstream s;
+  s << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H << "'>"
+    << "<defs><linearGradient id='g' gradientUnits='userSpaceOnUse' x1='0' y1='39' x2='0' y2='61'>"
+    << "<stop offset='0' stop-color='#000000'/><stop offset='1' stop-color='#c80000'/></linearGradient></defs>"
+    << "<rect width='100%' height='100%' fill='white'/>"
+    << "<g transform='translate(0.5 0.5)' stroke-linejoin='miter' stroke-miterlimit='4' stroke-linecap='butt'>"
+    << "<rect x='4' y='4' width='26' height='16' fill='#ff0000'/>"
+    << "<ellipse cx='58' cy='17' rx='18' ry='13' fill='#0000ff'/>"
+    << "<rect x='80' y='4' width='40' height='26' rx='6' fill='#ffc800'/>"
+    << "<rect x='80' y='4' width='39' height='25' rx='6' fill='none' stroke='black'/>"
+    << "<polygon points='4,48 36,48 4,96' fill='#00a000'/>"
+    << "<ellipse cx='19.5' cy='47.5' rx='15.5' ry='11.5' fill='none' stroke='black'/>"
+    << "<polyline points='44,38 60,58 76,38' fill='none' stroke='black'/>"
+    << "<path d='M 114 48 A 14 14 0 0 1 86 48' fill='none' stroke='black'/>"
+    << "<path d='M 40 70 C 56 62 76 92 92 70 L 92 96 L 40 96 Z' fill='#00a000' stroke='black'/>"
+    << "<rect x='80' y='40' width='40' height='20' fill='url(#g)'/>"
+    << "</g></svg>";
+  return s.str();
+}
+
+void DrawNativeScene(TVgGraphics& g) {
+  g.Context().SetAntiAliasing(true);
+  g.SetStrokeKind(gskNone);
+  g.SetFillColor(MakeColor(255, 0, 0));
+  g.DrawRectangle(TRectF{4, 4, 30, 20});
+  g.SetFillColor(MakeColor(0, 0, 255));
+  g.DrawEllipse(TRectF{40, 4, 76, 30});
+  g.SetStrokeKind(gskSolid);
+  g.SetStrokeColor(0);
+  g.SetFillColor(MakeColor(255, 200, 0));
+  g.DrawRoundRectangle(TRectF{80, 4, 120, 30}, 6, 0x0F);
+  g.SetStrokeKind(gskNone);
+  g.SetFillColor(MakeColor(0, 160, 0));
+  g.DrawPolygon({{4, 48}, {36, 48}, {4, 96}});
+  g.SetStrokeKind(gskSolid);
+  g.SetFillColor(clNone);
+  g.DrawEllipse(TRectF{4, 36, 36, 60});
+  g.DrawPolyline({{44, 38}, {60, 58}, {76, 38}});
+  g.DrawArc(TPointF{100, 48}, TPointF{14, 14}, 0, 180);
+  TVgGraphicsPath curve;
+  curve.MoveTo({40, 70});
+  curve.CurveTo({56, 62}, {76, 92}, {92, 70});
+  curve.LineTo({92, 96});
+  curve.LineTo({40, 96});
+  curve.ClosePath();
+  g.SetFillColor(MakeColor(0, 160, 0));
+  g.DrawPath(curve, pdmPath);
+  TVgGraphicsFill grad(gfkGradient, MakeColor(0, 0, 0), MakeColor(200, 0, 0));
+  grad.SetOrientation(gfoVertical);
+  g.SetFill(grad);
+  g.SetStrokeKind(gskNone);
+  g.DrawRectangle(TRectF{80, 40, 120, 60});
+}
+
+TEST(NativeContextAgainstRsvg, AntiAliasedSceneAgrees) {
+  test::QtTestApp();
+  if (std::system("rsvg-convert --version >/dev/null 2>&1") != 0) TW_PEER_MISSING() << "rsvg-convert is missing";
+  gdiplus::InitGdiplusBinding(true);
+  test::TempDir dir;
+  const QImage theirs = Render(dir, "native", NativeSceneSvg());
+  ASSERT_EQ(theirs.size(), QSize(W, H));
+  QImage ours(W, H, QImage::Format_RGB32);
+  ours.fill(Qt::white);
+  {
+    QPainterCanvas canvas(&ours);
+    TVgGraphics g(canvas, true);
+    ASSERT_NE(dynamic_cast<TVgGraphicsContextWin*>(&g.Context()), nullptr);
+    DrawNativeScene(g);
+  }
+  int far = 0;
+  double sum = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const QRgb a = ours.pixel(x, y), b = theirs.pixel(x, y);
+      far += ChannelDiff(a, b) > 32;
+      sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    }
+  const double mean = sum / (3.0 * W * H);
+  EXPECT_LE(far, W * H / 100) << "pixels differing by more than 32";
+  EXPECT_LE(mean, 2.0);
+  gdiplus::DoneGdiplusBinding(true);
 }
 
 }  // namespace

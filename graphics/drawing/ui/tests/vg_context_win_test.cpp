@@ -1,0 +1,283 @@
+// The native context: its colour, pen, font, format and gradient rules, its surface and base-state lifecycle,
+// and what it draws on a real image.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include "graphics/drawing/ui/vg_context_win.h"
+#include "graphics/drawing/ui/vg_graphics.h"
+#include "graphics/gdiplus/tests/bound_layer.h"
+#include "graphics/pictures/ui/raster_graphics.h"
+#include "platform/ui/painter_canvas.h"
+
+namespace tidewell {
+namespace {
+
+using namespace gdiplus;
+
+class NativeContext : public test::BoundLayer {
+ protected:
+  std::unique_ptr<TVgGraphics> Native(int w = 40, int h = 30) {
+    auto g = TVgGraphics::CreateNativeBitmapCanvas(w, h);
+    ctx_ = dynamic_cast<TVgGraphicsContextWin*>(&g->Context());
+    return g;
+  }
+  TVgGraphicsContextWin* ctx_ = nullptr;
+};
+
+TEST(ToGPColor, AlphaFromOpacityAndTheNullColourTransparent) {
+  struct Case {
+    TColor color;
+    float opacity;
+    ARGB expected;
+  } cases[] = {
+      {MakeColor(255, 0, 0), 1.0f, 0xFFFF0000},
+      {MakeColor(0, 128, 255), 0.5f, 0x800080FF},  // round(127.5) = 128
+      {MakeColor(1, 2, 3), 0.0f, 0x00010203},
+      {clNullColor, 0.0f, 0x00000000},
+      {clNullColor, 1.0f, 0x00000000},  // not system colour 0xFF
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToGPColor(c.color, c.opacity), c.expected) << std::hex << c.color;
+}
+
+TEST(GradientStops, DefaultMirroredAndCollection) {
+  TVgGraphicsFill two(gfkGradient, MakeColor(255, 0, 0), MakeColor(0, 0, 255));
+  auto s = GradientStops(two);
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0], std::make_pair(0.0f, ARGB(0xFFFF0000)));
+  EXPECT_EQ(s[1], std::make_pair(1.0f, ARGB(0xFF0000FF)));
+
+  TVgGraphicsFill four(gfkGradient, MakeColor(255, 0, 0), MakeColor(0, 255, 0), MakeColor(0, 0, 255), 0);
+  s = GradientStops(four);
+  ASSERT_EQ(s.size(), 4u);
+  EXPECT_FLOAT_EQ(s[1].first, 0.5f);
+  EXPECT_FLOAT_EQ(s[2].first, 0.5f);
+  EXPECT_EQ(s[3].second, 0xFF000000u);
+
+  TVgGraphicsFill coll(gfkGradient);
+  coll.SetGradientMode(gfgmCollection);
+  coll.AddGradientItem(MakeColor(255, 0, 0), 0.2f, 1.0f);
+  coll.AddGradientItem(MakeColor(0, 0, 255), 0.8f, 0.5f);
+  s = GradientStops(coll);
+  ASSERT_EQ(s.size(), 4u);
+  EXPECT_EQ(s[0], std::make_pair(0.0f, ARGB(0xFFFF0000)));
+  EXPECT_EQ(s[1], std::make_pair(0.2f, ARGB(0xFFFF0000)));
+  EXPECT_EQ(s[2], std::make_pair(0.8f, ARGB(0x800000FF)));
+  EXPECT_EQ(s[3], std::make_pair(1.0f, ARGB(0x800000FF)));
+}
+
+TEST_F(NativeContext, NativeObjectsGetItAndItsPenAndFontFollowTheRules) {
+  auto g = Native();
+  ASSERT_NE(ctx_, nullptr);
+  TGPPen* pen = ctx_->GPPen();
+  EXPECT_EQ(pen->GetStartCap(), LineCap::Flat);
+  EXPECT_EQ(pen->GetEndCap(), LineCap::Flat);
+  EXPECT_EQ(pen->GetDashCap(), DashCap::Flat);
+  EXPECT_EQ(pen->GetLineJoin(), LineJoinMiterClipped);
+  EXPECT_FLOAT_EQ(pen->GetMiterLimit(), 4.0f);
+  g->SetStrokeKind(gskDot);
+  EXPECT_EQ(ctx_->GPPen()->GetDashStyle(), DashStyleDot);
+
+  for (const char* name : {"default", "DEFAULT", ""}) {
+    g->SetFontName(name);
+    TGPFontFamily family;
+    ASSERT_EQ(ctx_->GPFont()->GetFamily(&family), Ok);
+    std::string got;
+    family.GetFamilyName(got);
+    EXPECT_EQ(got, "Arial") << name;
+  }
+  g->SetFontSize(0);
+  EXPECT_FLOAT_EQ(ctx_->GPFont()->GetSize(), 8.0f);
+  g->SetFontSize(12);
+  EXPECT_FLOAT_EQ(ctx_->GPFont()->GetSize(), 12.0f);
+}
+
+TEST_F(NativeContext, StringFormatsByWrappingAlignmentTrimmingAndPrefix) {
+  auto g = Native();
+  auto f = ctx_->CreateGPStringFormat(true, gtaCenter, gtaTrailing, gttWord);
+  EXPECT_EQ(f->GetFormatFlags(), 0x4000);
+  EXPECT_EQ(f->GetAlignment(), StringAlignmentCenter);
+  EXPECT_EQ(f->GetLineAlignment(), StringAlignmentFar);
+  EXPECT_EQ(f->GetTrimming(), StringTrimmingWord);
+  EXPECT_EQ(f->GetHotkeyPrefix(), HotkeyPrefixNone);
+  ctx_->SetShowAcceleratorChar(true);
+  f = ctx_->CreateGPStringFormat(false, gtaLeading, gtaLeading, gttCharacter);
+  EXPECT_EQ(f->GetFormatFlags(), 0x5000);
+  EXPECT_EQ(f->GetAlignment(), StringAlignmentNear);
+  EXPECT_EQ(f->GetTrimming(), StringTrimmingCharacter);
+  EXPECT_EQ(f->GetHotkeyPrefix(), HotkeyPrefixShow);
+}
+
+TEST_F(NativeContext, RadialStopsReversedAndGradientMatrixPrepended) {
+  auto g = Native();
+  TVgGraphicsFill radial(gfkGradient, MakeColor(255, 0, 0), MakeColor(0, 0, 255));
+  radial.SetGradientType(gfgtRadial);
+  ctx_->SetFill(radial);
+  TGPGraphicsPath path;
+  path.AddEllipse({0, 0, 20, 20});
+  ctx_->CreateGPBrushFromFill(path);
+  auto* brush = dynamic_cast<TGPGradientBrush*>(ctx_->GPBrush());
+  ASSERT_NE(brush, nullptr);
+  std::vector<ARGB> colors;
+  std::vector<Single> positions;
+  ASSERT_EQ(brush->GetInterpolationColors(colors, positions), Ok);
+  ASSERT_EQ(colors.size(), 2u);
+  EXPECT_EQ(colors[0], 0xFF0000FFu);  // blue at the boundary
+  EXPECT_EQ(colors[1], 0xFFFF0000u);  // red at the centre
+  EXPECT_FLOAT_EQ(positions[0], 0.0f);
+  EXPECT_FLOAT_EQ(positions[1], 1.0f);
+
+  TVgGraphicsFill linear(gfkGradient, MakeColor(255, 0, 0), MakeColor(0, 0, 255));
+  ctx_->SetFill(linear);
+  ctx_->OwnFill().SetGradientMatrix(TVgGraphicsMatrix::CreateTranslation(5, 7));
+  ctx_->CreateGPBrushFromFill(path);
+  brush = dynamic_cast<TGPGradientBrush*>(ctx_->GPBrush());
+  ASSERT_NE(brush, nullptr);
+  TGPMatrix m;
+  ASSERT_EQ(brush->GetTransform(&m), Ok);
+  EXPECT_FLOAT_EQ(m.OffsetX(), 5);
+  EXPECT_FLOAT_EQ(m.OffsetY(), 7);
+}
+
+TEST_F(NativeContext, DashedStrokeDrawnCrispAndSmoothingRestored) {
+  auto g = Native(60, 60);
+  ctx_->SetAntiAliasing(true);
+  g->SetStrokeColor(0);
+  g->SetStrokeKind(gskDash);
+  g->DrawLine(TPointF{2, 3}, TPointF{57, 41});
+  EXPECT_EQ(ctx_->GPGraphics()->GetSmoothingMode(), SmoothingMode::AntiAlias);
+  int partial = 0, inked = 0;
+  const QImage img = g->Bitmap()->convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const int a = qAlpha(img.pixel(x, y));
+      inked += a == 255;
+      partial += a > 0 && a < 255;
+    }
+  EXPECT_GT(inked, 20);
+  EXPECT_EQ(partial, 0);
+  // The same line solid is anti-aliased.
+  auto s = Native(60, 60);
+  ctx_->SetAntiAliasing(true);
+  s->SetStrokeColor(0);
+  s->DrawLine(TPointF{2, 3}, TPointF{57, 41});
+  const QImage simg = s->Bitmap()->convertToFormat(QImage::Format_ARGB32);
+  partial = 0;
+  for (int y = 0; y < simg.height(); ++y)
+    for (int x = 0; x < simg.width(); ++x) partial += qAlpha(simg.pixel(x, y)) > 0 && qAlpha(simg.pixel(x, y)) < 255;
+  EXPECT_GT(partial, 20);
+}
+
+TEST_F(NativeContext, TextAngleGivesTheRotatedBoxAndResetRestoresTheTransform) {
+  auto g = Native();
+  EXPECT_EQ(ctx_->SetTextAngle({0, 0, 100, 20}, 0), (TRectF{0, 0, 100, 20}));
+  const TRectF r = ctx_->SetTextAngle({0, 0, 100, 20}, 90);
+  EXPECT_NEAR(r.Left, -10, 1e-4);
+  EXPECT_NEAR(r.Top, -50, 1e-4);
+  EXPECT_NEAR(r.Right, 10, 1e-4);
+  EXPECT_NEAR(r.Bottom, 50, 1e-4);
+  const TVgGraphicsMatrix m = ctx_->GetMatrix();
+  EXPECT_NEAR(m.m31, 50, 1e-4);
+  EXPECT_NEAR(m.m32, 10, 1e-4);
+  ctx_->ResetTextAngle(90);
+  EXPECT_NEAR(ctx_->GetMatrix().m31, 0, 1e-6);
+}
+
+TEST_F(NativeContext, BaseStateKeepsSettingsAndDropsTransforms) {
+  auto g = Native();
+  ctx_->SetAntiAliasing(true);
+  ctx_->SetTextQuality(gtqAntiAliasing);
+  ctx_->TranslateTransform(4, 5);
+  ctx_->ClipRect({0, 0, 2, 2});
+  EXPECT_NEAR(ctx_->GetMatrix().m31, 4, 1e-6);
+  ctx_->ResetTransform();
+  EXPECT_NEAR(ctx_->GetMatrix().m31, 0, 1e-6);
+  EXPECT_EQ(ctx_->GPGraphics()->GetSmoothingMode(), SmoothingMode::AntiAlias);
+  EXPECT_EQ(ctx_->GPGraphics()->GetTextRenderingHint(), TextRenderingHintAntiAlias);
+  // The clip went with the transform: a fill reaches the far corner.
+  g->SetStrokeKind(gskNone);
+  g->SetFillColor(MakeColor(0, 0, 255));
+  g->DrawRectangle(TRectF{0, 0, 40, 30});
+  EXPECT_EQ(g->Bitmap()->pixel(35, 25), qRgb(0, 0, 255));
+}
+
+TEST_F(NativeContext, SurfaceGoesWithTheFirstEndSceneAndComesBackWithSetSize) {
+  auto g = Native();
+  g->SetStrokeKind(gskNone);
+  g->SetFillColor(MakeColor(255, 0, 0));
+  g->EndScene();
+  EXPECT_EQ(ctx_->GPGraphics(), nullptr);
+  g->DrawRectangle(TRectF{0, 0, 40, 30});
+  EXPECT_EQ(qAlpha(g->Bitmap()->pixel(10, 10)), 0);
+  EXPECT_EQ(ctx_->CalculateText("abc", {0, 0, 100, 20}, false), (TRectF{0, 0, 0, 0}));
+  ctx_->SetSize(40, 30);
+  g->DrawRectangle(TRectF{0, 0, 40, 30});
+  EXPECT_EQ(g->Bitmap()->pixel(10, 10), qRgb(255, 0, 0));
+  // Only the first Render releases.
+  g->EndScene();
+  EXPECT_NE(ctx_->GPGraphics(), nullptr);
+}
+
+TEST_F(NativeContext, BitmapsDrawScaledIntoTheDestination) {
+  auto g = Native();
+  QImage src(2, 2, QImage::Format_ARGB32);
+  src.fill(QColor(0, 200, 0));
+  TPngImage png;
+  png.SetImage(src);
+  ctx_->DrawBitmap(png, {0, 0, 2, 2}, {10, 10, 30, 20}, 1);
+  EXPECT_EQ(g->Bitmap()->pixel(20, 15), qRgb(0, 200, 0));
+  EXPECT_EQ(qAlpha(g->Bitmap()->pixel(5, 5)), 0);
+  // A nil picture through the API draws nothing.
+  g->DrawBitmap(TRectF{0, 0, 40, 30}, nullptr);
+  EXPECT_EQ(qAlpha(g->Bitmap()->pixel(5, 5)), 0);
+}
+
+TEST_F(NativeContext, TextDrawsInTheFontColour) {
+  auto g = Native(120, 30);
+  g->SetFontColor(MakeColor(0, 0, 255));
+  g->SetFontSize(14);
+  g->DrawText(TRectF{0, 0, 120, 30}, "Tidewell");
+  int blue = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const QRgb p = g->Bitmap()->pixel(x, y);
+      blue += qAlpha(p) > 200 && qBlue(p) > 200 && qRed(p) < 60;
+    }
+  EXPECT_GT(blue, 30);
+  const TRectF r = ctx_->CalculateText("Tidewell", {0, 0, 120, 30}, false);
+  EXPECT_GT(r.Right - r.Left, 40);
+  EXPECT_LT(r.Right - r.Left, 120);
+}
+
+TEST_F(NativeContext, WithoutTheBindingNativeObjectsDrawThroughTheCanvas) {
+  DoneGdiplusBinding(true);
+  auto g = TVgGraphics::CreateNativeBitmapCanvas(10, 10);
+  EXPECT_EQ(dynamic_cast<TVgGraphicsContextWin*>(&g->Context()), nullptr);
+  InitGdiplusBinding(true);
+}
+
+TEST_F(NativeContext, FocusRectangleIsDottedAndThePenComesBack) {
+  auto g = Native(40, 30);
+  ctx_->SetAntiAliasing(true);
+  g->SetStrokeColor(MakeColor(255, 0, 0));
+  g->SetStrokeWidth(3);
+  g->DrawFocusRectangle(TRectF{2, 2, 30, 20}, MakeColor(0, 0, 255));
+  const QImage img = g->Bitmap()->convertToFormat(QImage::Format_ARGB32);
+  int on = 0, off = 0;
+  for (int x = 2; x < 29; ++x) (qAlpha(img.pixel(x, 2)) == 255 ? on : off) += 1;
+  EXPECT_GT(on, 8);
+  EXPECT_GT(off, 8);
+  EXPECT_EQ(img.pixel(4, 2) | img.pixel(5, 2), qRgb(0, 0, 255));  // one of two neighbours inked, crisp blue
+  EXPECT_EQ(qAlpha(img.pixel(10, 10)), 0);
+  EXPECT_FLOAT_EQ(ctx_->GPPen()->GetWidth(), 3);
+  EXPECT_EQ(ctx_->GPPen()->GetDashStyle(), DashStyleSolid);
+  ARGB color = 0;
+  ASSERT_EQ(ctx_->GPPen()->GetColor(color), Ok);
+  EXPECT_EQ(color, 0xFFFF0000u);
+  EXPECT_EQ(ctx_->GPGraphics()->GetSmoothingMode(), SmoothingMode::AntiAlias);
+}
+
+}  // namespace
+}  // namespace tidewell

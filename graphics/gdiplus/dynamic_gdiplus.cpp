@@ -1,0 +1,658 @@
+#include "graphics/gdiplus/dynamic_gdiplus.h"
+
+#include <QString>
+
+#include <algorithm>
+
+namespace tidewell::gdiplus {
+
+namespace {
+std::u16string Utf16(const std::string& s) { return QString::fromStdString(s).toStdU16String(); }
+}  // namespace
+
+// ---- matrix -------------------------------------------------------------------------------------------------------
+
+TGPMatrix::TGPMatrix() { lastResult = CallBound(GdipCreateMatrix, &nativeMatrix); }
+TGPMatrix::TGPMatrix(Single m11, Single m12, Single m21, Single m22, Single dx, Single dy) {
+  lastResult = CallBound(GdipCreateMatrix2, m11, m12, m21, m22, dx, dy, &nativeMatrix);
+}
+TGPMatrix::~TGPMatrix() {
+  if (nativeMatrix) GdipDeleteMatrix(nativeMatrix);
+}
+TGPMatrix* TGPMatrix::Clone() {
+  if (lastResult != Ok) return nullptr;
+  GpMatrix* clone = nullptr;
+  if (RecordStatus(CallBound(GdipCloneMatrix, nativeMatrix, &clone)) != Ok) return nullptr;
+  auto* m = new TGPMatrix;
+  GdipDeleteMatrix(m->nativeMatrix);
+  m->nativeMatrix = clone;
+  return m;
+}
+Status TGPMatrix::GetElements(TMatrixArray& m) {
+  return RecordStatus(CallBound(GdipGetMatrixElements, nativeMatrix, &m[0]));
+}
+Status TGPMatrix::SetElements(Single m11, Single m12, Single m21, Single m22, Single dx, Single dy) {
+  return RecordStatus(CallBound(GdipSetMatrixElements, nativeMatrix, m11, m12, m21, m22, dx, dy));
+}
+Single TGPMatrix::OffsetX() {
+  TMatrixArray m{};
+  return GetElements(m) == Ok ? m[4] : 0;
+}
+Single TGPMatrix::OffsetY() {
+  TMatrixArray m{};
+  return GetElements(m) == Ok ? m[5] : 0;
+}
+Status TGPMatrix::Reset() { return SetElements(1, 0, 0, 1, 0, 0); }
+Status TGPMatrix::Multiply(TGPMatrix* matrix, MatrixOrder order) {
+  return RecordStatus(CallBound(GdipMultiplyMatrix, nativeMatrix, matrix ? matrix->nativeMatrix : nullptr, order));
+}
+Status TGPMatrix::Translate(Single dx, Single dy, MatrixOrder order) {
+  return RecordStatus(CallBound(GdipTranslateMatrix, nativeMatrix, dx, dy, order));
+}
+Status TGPMatrix::Scale(Single sx, Single sy, MatrixOrder order) {
+  return RecordStatus(CallBound(GdipScaleMatrix, nativeMatrix, sx, sy, order));
+}
+Status TGPMatrix::Rotate(Single angle, MatrixOrder order) {
+  return RecordStatus(CallBound(GdipRotateMatrix, nativeMatrix, angle, order));
+}
+Status TGPMatrix::RotateAt(Single angle, const TGPPointF& center, MatrixOrder order) {
+  // About the centre: move it to the origin, rotate, move it back (in the order's sense).
+  if (order == MatrixOrderPrepend) {
+    Translate(center.X, center.Y, order);
+    Rotate(angle, order);
+    return Translate(-center.X, -center.Y, order);
+  }
+  Translate(-center.X, -center.Y, order);
+  Rotate(angle, order);
+  return Translate(center.X, center.Y, order);
+}
+Status TGPMatrix::Shear(Single shx, Single shy, MatrixOrder order) {
+  return RecordStatus(CallBound(GdipShearMatrix, nativeMatrix, shx, shy, order));
+}
+Status TGPMatrix::Invert() { return RecordStatus(CallBound(GdipInvertMatrix, nativeMatrix)); }
+Status TGPMatrix::TransformPoints(TGPPointF* pts, std::int32_t count) {
+  return RecordStatus(CallBound(GdipTransformMatrixPoints, nativeMatrix, pts, count));
+}
+
+// ---- brushes ------------------------------------------------------------------------------------------------------
+
+TGPBrush::~TGPBrush() {
+  if (nativeBrush) GdipDeleteBrush(nativeBrush);
+}
+TGPBrush* TGPBrush::Clone() {
+  GpBrush* clone = nullptr;
+  RecordStatus(CallBound(GdipCloneBrush, nativeBrush, &clone));
+  return new TGPBrush(clone, lastResult);
+}
+BrushType TGPBrush::GetType() {
+  BrushType t = static_cast<BrushType>(-1);
+  RecordStatus(CallBound(GdipGetBrushType, nativeBrush, &t));
+  return t;
+}
+
+TGPSolidBrush::TGPSolidBrush(ARGB color) { lastResult = CallBound(GdipCreateSolidFill, color, &nativeBrush); }
+Status TGPSolidBrush::GetColor(ARGB& color) {
+  RecordStatus(CallBound(GdipGetSolidFillColor, nativeBrush, &color));
+  return lastResult;
+}
+Status TGPSolidBrush::SetColor(ARGB color) {
+  return RecordStatus(CallBound(GdipSetSolidFillColor, nativeBrush, color));
+}
+
+TGPHatchBrush::TGPHatchBrush(HatchStyle style, ARGB foreColor, ARGB backColor) {
+  lastResult = CallBound(GdipCreateHatchBrush, style, foreColor, backColor, &nativeBrush);
+}
+HatchStyle TGPHatchBrush::GetHatchStyle() {
+  HatchStyle h = HatchStyleHorizontal;
+  RecordStatus(CallBound(GdipGetHatchStyle, nativeBrush, &h));
+  return h;
+}
+
+TGPTextureBrush::TGPTextureBrush(TGPImage* image, WrapMode wrapMode) {
+  lastResult = CallBound(GdipCreateTexture, image ? image->nativeImage : nullptr, wrapMode, &nativeBrush);
+}
+
+Status TGPGradientBrush::SetInterpolationColors(const ARGB* presetColors, const Single* blendPositions,
+                                                std::int32_t count) {
+  const bool linear = GetType() == BrushTypeLinearGradient;
+  return RecordStatus(linear ? CallBound(GdipSetLinePresetBlend, nativeBrush, presetColors, blendPositions, count)
+                             : CallBound(GdipSetPathGradientPresetBlend, nativeBrush, presetColors, blendPositions,
+                                         count));
+}
+std::int32_t TGPGradientBrush::GetInterpolationColorCount() {
+  std::int32_t n = 0;
+  const bool linear = GetType() == BrushTypeLinearGradient;
+  RecordStatus(linear ? CallBound(GdipGetLinePresetBlendCount, nativeBrush, &n)
+                      : CallBound(GdipGetPathGradientPresetBlendCount, nativeBrush, &n));
+  return n;
+}
+Status TGPGradientBrush::GetInterpolationColors(std::vector<ARGB>& presetColors,
+                                                std::vector<Single>& blendPositions) {
+  const std::int32_t n = GetInterpolationColorCount();
+  std::vector<ARGB> colors(static_cast<std::size_t>(std::max(n, 1)));
+  std::vector<Single> positions(colors.size());
+  const bool linear = GetType() == BrushTypeLinearGradient;
+  const Status s = RecordStatus(
+      linear ? CallBound(GdipGetLinePresetBlend, nativeBrush, colors.data(), positions.data(), n)
+             : CallBound(GdipGetPathGradientPresetBlend, nativeBrush, colors.data(), positions.data(), n));
+  if (s == Ok) {
+    presetColors = std::move(colors);
+    blendPositions = std::move(positions);
+  }
+  return s;
+}
+Status TGPGradientBrush::MultiplyTransform(TGPMatrix* matrix, MatrixOrder order) {
+  GpMatrix* m = matrix ? matrix->nativeMatrix : nullptr;
+  const bool linear = GetType() == BrushTypeLinearGradient;
+  return RecordStatus(linear ? CallBound(GdipMultiplyLineTransform, nativeBrush, m, order)
+                             : CallBound(GdipMultiplyPathGradientTransform, nativeBrush, m, order));
+}
+Status TGPGradientBrush::GetTransform(TGPMatrix* matrix) {
+  if (matrix == nullptr) return RecordStatus(InvalidParameter);
+  const bool linear = GetType() == BrushTypeLinearGradient;
+  return RecordStatus(linear ? CallBound(GdipGetLineTransform, nativeBrush, matrix->nativeMatrix)
+                             : CallBound(GdipGetPathGradientTransform, nativeBrush, matrix->nativeMatrix));
+}
+
+TGPLinearGradientBrush::TGPLinearGradientBrush(const TGPRectF& rect, ARGB color1, ARGB color2,
+                                               LinearGradientMode mode) {
+  lastResult = CallBound(GdipCreateLineBrushFromRect, &rect, color1, color2, mode, WrapModeTile, &nativeBrush);
+}
+TGPLinearGradientBrush::TGPLinearGradientBrush(const TGPRectF& rect, ARGB color1, ARGB color2, Single angle,
+                                               bool isAngleScalable) {
+  lastResult = CallBound(GdipCreateLineBrushFromRectWithAngle, &rect, color1, color2, angle, isAngleScalable,
+                         WrapModeTile, &nativeBrush);
+}
+
+TGPPathGradientBrush::TGPPathGradientBrush(TGPGraphicsPath* path) {
+  lastResult = CallBound(GdipCreatePathGradientFromPath, path ? path->nativePath : nullptr, &nativeBrush);
+}
+Status TGPPathGradientBrush::GetCenterColor(ARGB& color) {
+  RecordStatus(CallBound(GdipGetPathGradientCenterColor, nativeBrush, &color));
+  return lastResult;
+}
+Status TGPPathGradientBrush::SetCenterColor(ARGB color) {
+  RecordStatus(CallBound(GdipSetPathGradientCenterColor, nativeBrush, color));
+  return lastResult;
+}
+std::int32_t TGPPathGradientBrush::GetPointCount() {
+  std::int32_t n = 0;
+  RecordStatus(CallBound(GdipGetPathGradientPointCount, nativeBrush, &n));
+  return n;
+}
+Status TGPPathGradientBrush::SetSurroundColors(const ARGB* colors, std::int32_t& count) {
+  if (colors == nullptr) return RecordStatus(InvalidParameter);
+  const std::int32_t points = GetPointCount();
+  if (count > points || points <= 0) return RecordStatus(InvalidParameter);
+  std::int32_t taken = count;
+  RecordStatus(CallBound(GdipSetPathGradientSurroundColorsWithCount, nativeBrush, colors, &taken));
+  if (lastResult == Ok) count = taken;
+  return lastResult;
+}
+Status TGPPathGradientBrush::GetCenterPoint(TGPPointF& point) {
+  return RecordStatus(CallBound(GdipGetPathGradientCenterPoint, nativeBrush, &point));
+}
+Status TGPPathGradientBrush::SetCenterPoint(const TGPPointF& point) {
+  return RecordStatus(CallBound(GdipSetPathGradientCenterPoint, nativeBrush, &point));
+}
+
+// ---- pen ----------------------------------------------------------------------------------------------------------
+
+TGPPen::TGPPen(ARGB color, Single width) { lastResult = CallBound(GdipCreatePen1, color, width, UnitWorld, &nativePen); }
+TGPPen::TGPPen(TGPBrush* brush, Single width) {
+  lastResult = CallBound(GdipCreatePen2, brush ? brush->nativeBrush : nullptr, width, UnitWorld, &nativePen);
+}
+TGPPen::~TGPPen() {
+  if (nativePen) GdipDeletePen(nativePen);
+}
+std::int32_t TGPPen::GetPenType() {
+  std::int32_t t = PenType::Unknown;
+  RecordStatus(CallBound(GdipGetPenFillType, nativePen, &t));
+  return t;
+}
+TGPBrush* TGPPen::GetBrush() {
+  TGPBrush* wrapper = nullptr;
+  switch (GetPenType()) {
+    case PenType::SolidColor: wrapper = new TGPSolidBrush(); break;
+    case PenType::HatchFill: wrapper = new TGPHatchBrush(); break;
+    case PenType::TextureFill: wrapper = new TGPTextureBrush(); break;
+    case PenType::PathGradient: wrapper = new TGPBrush(); break;
+    case PenType::LinearGradient: wrapper = new TGPLinearGradientBrush(); break;
+    default: return nullptr;
+  }
+  RecordStatus(CallBound(GdipGetPenBrushFill, nativePen, &wrapper->nativeBrush));
+  return wrapper;
+}
+Status TGPPen::SetWidth(Single width) { return RecordStatus(CallBound(GdipSetPenWidth, nativePen, width)); }
+Single TGPPen::GetWidth() {
+  Single w = 0;
+  RecordStatus(CallBound(GdipGetPenWidth, nativePen, &w));
+  return w;
+}
+Status TGPPen::SetColor(ARGB color) { return RecordStatus(CallBound(GdipSetPenColor, nativePen, color)); }
+Status TGPPen::GetColor(ARGB& color) {
+  if (GetPenType() != PenType::SolidColor) return WrongState;
+  ARGB read = 0;
+  RecordStatus(CallBound(GdipGetPenColor, nativePen, &read));
+  if (lastResult == Ok) color = read;
+  return lastResult;
+}
+Status TGPPen::SetDashStyle(DashStyle style) { return RecordStatus(CallBound(GdipSetPenDashStyle, nativePen, style)); }
+DashStyle TGPPen::GetDashStyle() {
+  DashStyle d = DashStyleSolid;
+  RecordStatus(CallBound(GdipGetPenDashStyle, nativePen, &d));
+  return d;
+}
+Status TGPPen::SetLineCap(std::int32_t startCap, std::int32_t endCap, std::int32_t dashCap) {
+  return RecordStatus(CallBound(GdipSetPenLineCap197819, nativePen, startCap, endCap, dashCap));
+}
+std::int32_t TGPPen::GetStartCap() {
+  std::int32_t c = 0;
+  RecordStatus(CallBound(GdipGetPenStartCap, nativePen, &c));
+  return c;
+}
+std::int32_t TGPPen::GetEndCap() {
+  std::int32_t c = 0;
+  RecordStatus(CallBound(GdipGetPenEndCap, nativePen, &c));
+  return c;
+}
+std::int32_t TGPPen::GetDashCap() {
+  std::int32_t c = 0;
+  RecordStatus(CallBound(GdipGetPenDashCap197819, nativePen, &c));
+  return c;
+}
+Status TGPPen::SetLineJoin(LineJoin lineJoin) { return RecordStatus(CallBound(GdipSetPenLineJoin, nativePen, lineJoin)); }
+LineJoin TGPPen::GetLineJoin() {
+  LineJoin j = LineJoinMiter;
+  RecordStatus(CallBound(GdipGetPenLineJoin, nativePen, &j));
+  return j;
+}
+Status TGPPen::SetMiterLimit(Single miterLimit) {
+  return RecordStatus(CallBound(GdipSetPenMiterLimit, nativePen, miterLimit));
+}
+Single TGPPen::GetMiterLimit() {
+  Single m = 0;
+  RecordStatus(CallBound(GdipGetPenMiterLimit, nativePen, &m));
+  return m;
+}
+
+// ---- path ---------------------------------------------------------------------------------------------------------
+
+TGPGraphicsPath::TGPGraphicsPath(FillMode fillMode) { lastResult = CallBound(GdipCreatePath, fillMode, &nativePath); }
+TGPGraphicsPath::~TGPGraphicsPath() {
+  if (nativePath) GdipDeletePath(nativePath);
+}
+FillMode TGPGraphicsPath::GetFillMode() {
+  FillMode m = FillModeAlternate;
+  RecordStatus(CallBound(GdipGetPathFillMode, nativePath, &m));
+  return m;
+}
+Status TGPGraphicsPath::StartFigure() { return RecordStatus(CallBound(GdipStartPathFigure, nativePath)); }
+Status TGPGraphicsPath::CloseFigure() { return RecordStatus(CallBound(GdipClosePathFigure, nativePath)); }
+Status TGPGraphicsPath::AddLine(const TGPPointF& p1, const TGPPointF& p2) {
+  return RecordStatus(CallBound(GdipAddPathLine, nativePath, p1.X, p1.Y, p2.X, p2.Y));
+}
+Status TGPGraphicsPath::AddRectangle(const TGPRectF& r) {
+  return RecordStatus(CallBound(GdipAddPathRectangle, nativePath, r.X, r.Y, r.Width, r.Height));
+}
+Status TGPGraphicsPath::AddArc(const TGPRectF& r, Single startAngle, Single sweepAngle) {
+  return RecordStatus(CallBound(GdipAddPathArc, nativePath, r.X, r.Y, r.Width, r.Height, startAngle, sweepAngle));
+}
+Status TGPGraphicsPath::AddEllipse(const TGPRectF& r) {
+  return RecordStatus(CallBound(GdipAddPathEllipse, nativePath, r.X, r.Y, r.Width, r.Height));
+}
+Status TGPGraphicsPath::AddPolygon(const TGPPointF* points, std::int32_t count) {
+  return RecordStatus(CallBound(GdipAddPathPolygon, nativePath, points, count));
+}
+std::int32_t TGPGraphicsPath::GetPointCount() {
+  std::int32_t n = 0;
+  RecordStatus(CallBound(GdipGetPointCount, nativePath, &n));
+  return n;
+}
+Status TGPGraphicsPath::GetPathPoints(std::vector<TGPPointF>& points) {
+  points.resize(static_cast<std::size_t>(GetPointCount()));
+  if (points.empty()) return Ok;
+  return RecordStatus(
+      CallBound(GdipGetPathPoints, nativePath, points.data(), static_cast<std::int32_t>(points.size())));
+}
+Status TGPGraphicsPath::GetPathData(TPathData& pathData) {
+  const std::int32_t n = GetPointCount();
+  if (n <= 0 || (pathData.Count > 0 && pathData.Count < n)) pathData.Release();
+  if (n <= 0) return lastResult;
+  if (pathData.Count == 0) {
+    pathData.Points = new TGPPointF[static_cast<std::size_t>(n)];
+    pathData.Types = new std::uint8_t[static_cast<std::size_t>(n)];
+    pathData.Count = n;
+  }
+  return RecordStatus(CallBound(GdipGetPathData, nativePath, &pathData));
+}
+Status TGPGraphicsPath::Transform(TGPMatrix* matrix) {
+  if (matrix == nullptr) return Ok;
+  return RecordStatus(CallBound(GdipTransformPath, nativePath, matrix->nativeMatrix));
+}
+Status TGPGraphicsPath::GetBounds(TGPRectF& bounds, TGPMatrix* matrix) {
+  return RecordStatus(CallBound(GdipGetPathWorldBounds, nativePath, &bounds,
+                                matrix ? matrix->nativeMatrix : nullptr, nullptr));
+}
+
+// ---- fonts and string formats ---------------------------------------------------------------------------------------
+
+TGPFontFamily::TGPFontFamily(const std::string& name) {
+  const std::u16string w = Utf16(name);
+  lastResult = CallBound(GdipCreateFontFamilyFromName, w.c_str(), nullptr, &nativeFamily);
+}
+TGPFontFamily::~TGPFontFamily() {
+  if (nativeFamily) GdipDeleteFontFamily(nativeFamily);
+}
+Status TGPFontFamily::GetFamilyName(std::string& name, LANGID language) {
+  // The layer writes at most 32 units (LF_FACESIZE) with the terminator.
+  char16_t buffer[32] = {};
+  const Status s = RecordStatus(CallBound(GdipGetFamilyName, nativeFamily, buffer, language));
+  name = s == Ok ? QString::fromStdU16String(std::u16string(buffer)).toStdString() : std::string();
+  return s;
+}
+
+// The shared object of a slot, made from the layer's generic object on first request.
+template <class T, class H>
+T* MakeGeneric(TGdiplusBase*& slot, Status (*make)(H**)) {
+  if (slot == nullptr) {
+    H* handle = nullptr;
+    const Status s = CallBound(make, &handle);
+    slot = new T(handle, s);
+  }
+  return static_cast<T*>(slot);
+}
+
+TGPFontFamily* TGPFontFamily::GenericSansSerif() {
+  return MakeGeneric<TGPFontFamily>(GdiplusGenericObjects().SansSerif, GdipGetGenericFontFamilySansSerif);
+}
+TGPFontFamily* TGPFontFamily::GenericSerif() {
+  return MakeGeneric<TGPFontFamily>(GdiplusGenericObjects().Serif, GdipGetGenericFontFamilySerif);
+}
+TGPFontFamily* TGPFontFamily::GenericMonospace() {
+  return MakeGeneric<TGPFontFamily>(GdiplusGenericObjects().Monospace, GdipGetGenericFontFamilyMonospace);
+}
+
+TGPFont::TGPFont(const std::string& familyName, Single emSize, std::int32_t style, Unit unit) {
+  const std::u16string w = Utf16(familyName);
+  GpFontFamily* family = nullptr;
+  if (CallBound(GdipCreateFontFamilyFromName, w.c_str(), nullptr, &family) != Ok) {
+    family = nullptr;
+    lastResult = CallBound(GdipGetGenericFontFamilySansSerif, &family);
+    if (lastResult != Ok) return;
+  }
+  lastResult = CallBound(GdipCreateFont, family, emSize, style, unit, &nativeFont);
+  GdipDeleteFontFamily(family);
+}
+TGPFont::~TGPFont() {
+  if (nativeFont) GdipDeleteFont(nativeFont);
+}
+std::int32_t TGPFont::GetStyle() {
+  std::int32_t s = 0;
+  RecordStatus(CallBound(GdipGetFontStyle, nativeFont, &s));
+  return s;
+}
+Single TGPFont::GetSize() {
+  Single s = 0;
+  RecordStatus(CallBound(GdipGetFontSize, nativeFont, &s));
+  return s;
+}
+Status TGPFont::GetFamily(TGPFontFamily* family) {
+  if (family == nullptr) return RecordStatus(InvalidParameter);
+  GpFontFamily* handle = nullptr;
+  const Status s = RecordStatus(CallBound(GdipGetFamily, nativeFont, &handle));
+  if (family->nativeFamily) GdipDeleteFontFamily(family->nativeFamily);
+  family->nativeFamily = handle;
+  family->lastResult = s;
+  return s;
+}
+
+TGPStringFormat::TGPStringFormat(std::int32_t formatFlags, LANGID language) {
+  lastResult = CallBound(GdipCreateStringFormat, formatFlags, language, &nativeFormat);
+}
+TGPStringFormat::TGPStringFormat(TGPStringFormat* format) {
+  lastResult = format ? CallBound(GdipCloneStringFormat, format->nativeFormat, &nativeFormat) : InvalidParameter;
+}
+TGPStringFormat* TGPStringFormat::Clone() {
+  GpStringFormat* clone = nullptr;
+  if (RecordStatus(CallBound(GdipCloneStringFormat, nativeFormat, &clone)) != Ok) return nullptr;
+  return new TGPStringFormat(clone, Ok);
+}
+// The cached formats are made directly (copying a temporary one would leave the temporary behind).
+TGPStringFormat* TGPStringFormat::GenericDefault() {
+  return MakeGeneric<TGPStringFormat>(GdiplusGenericObjects().Default, GdipStringFormatGetGenericDefault);
+}
+TGPStringFormat* TGPStringFormat::GenericTypographic() {
+  return MakeGeneric<TGPStringFormat>(GdiplusGenericObjects().Typographic, GdipStringFormatGetGenericTypographic);
+}
+TGPStringFormat::~TGPStringFormat() {
+  if (nativeFormat) GdipDeleteStringFormat(nativeFormat);
+}
+std::int32_t TGPStringFormat::GetFormatFlags() {
+  std::int32_t f = 0;
+  RecordStatus(CallBound(GdipGetStringFormatFlags, nativeFormat, &f));
+  return f;
+}
+Status TGPStringFormat::SetAlignment(StringAlignment align) {
+  return RecordStatus(CallBound(GdipSetStringFormatAlign, nativeFormat, align));
+}
+StringAlignment TGPStringFormat::GetAlignment() {
+  StringAlignment a = StringAlignmentNear;
+  RecordStatus(CallBound(GdipGetStringFormatAlign, nativeFormat, &a));
+  return a;
+}
+Status TGPStringFormat::SetLineAlignment(StringAlignment align) {
+  return RecordStatus(CallBound(GdipSetStringFormatLineAlign, nativeFormat, align));
+}
+StringAlignment TGPStringFormat::GetLineAlignment() {
+  StringAlignment a = StringAlignmentNear;
+  RecordStatus(CallBound(GdipGetStringFormatLineAlign, nativeFormat, &a));
+  return a;
+}
+Status TGPStringFormat::SetTrimming(StringTrimming trimming) {
+  return RecordStatus(CallBound(GdipSetStringFormatTrimming, nativeFormat, trimming));
+}
+StringTrimming TGPStringFormat::GetTrimming() {
+  StringTrimming t = StringTrimmingNone;
+  RecordStatus(CallBound(GdipGetStringFormatTrimming, nativeFormat, &t));
+  return t;
+}
+Status TGPStringFormat::SetHotkeyPrefix(HotkeyPrefix prefix) {
+  return RecordStatus(CallBound(GdipSetStringFormatHotkeyPrefix, nativeFormat, static_cast<std::int32_t>(prefix)));
+}
+HotkeyPrefix TGPStringFormat::GetHotkeyPrefix() {
+  std::int32_t p = HotkeyPrefixNone;
+  RecordStatus(CallBound(GdipGetStringFormatHotkeyPrefix, nativeFormat, &p));
+  return static_cast<HotkeyPrefix>(p);
+}
+
+// ---- images -------------------------------------------------------------------------------------------------------
+
+TGPImage::TGPImage(const std::string& filename, bool useEmbeddedColorManagement) {
+  const std::u16string w = Utf16(filename);
+  lastResult = useEmbeddedColorManagement ? CallBound(GdipLoadImageFromFileICM, w.c_str(), &nativeImage)
+                                          : CallBound(GdipLoadImageFromFile, w.c_str(), &nativeImage);
+}
+TGPImage* TGPImage::Clone() {
+  GpImage* clone = nullptr;
+  RecordStatus(CallBound(GdipCloneImage, nativeImage, &clone));
+  return new TGPImage(clone, lastResult);
+}
+Status TGPImage::SaveAdd(TGPImage* newImage, const EncoderParameters* encoderParams) {
+  if (newImage == nullptr) return RecordStatus(InvalidParameter);
+  return RecordStatus(CallBound(GdipSaveAddImage, nativeImage, newImage->nativeImage, encoderParams));
+}
+Status TGPImage::GetPhysicalDimension(TGPSizeF& size) {
+  Single w = 0, h = 0;
+  const Status s = RecordStatus(CallBound(GdipGetImageDimension, nativeImage, &w, &h));
+  size = {w, h};
+  return s;
+}
+TGPImage::TGPImage(IStream* stream, bool useEmbeddedColorManagement) {
+  lastResult = useEmbeddedColorManagement ? CallBound(GdipLoadImageFromStreamICM, stream, &nativeImage)
+                                          : CallBound(GdipLoadImageFromStream, stream, &nativeImage);
+}
+TGPImage::~TGPImage() {
+  if (nativeImage) GdipDisposeImage(nativeImage);
+}
+std::uint32_t TGPImage::GetWidth() {
+  std::uint32_t w = 0;
+  RecordStatus(CallBound(GdipGetImageWidth, nativeImage, &w));
+  return w;
+}
+std::uint32_t TGPImage::GetHeight() {
+  std::uint32_t h = 0;
+  RecordStatus(CallBound(GdipGetImageHeight, nativeImage, &h));
+  return h;
+}
+ImageType TGPImage::GetType() {
+  ImageType t = ImageTypeUnknown;
+  RecordStatus(CallBound(GdipGetImageType, nativeImage, &t));
+  return t;
+}
+PixelFormat TGPImage::GetPixelFormat() {
+  PixelFormat f = 0;
+  RecordStatus(CallBound(GdipGetImagePixelFormat, nativeImage, &f));
+  return f;
+}
+
+TGPBitmap::TGPBitmap(std::int32_t width, std::int32_t height, PixelFormat format) {
+  GpBitmap* b = nullptr;
+  lastResult = CallBound(GdipCreateBitmapFromScan0, width, height, 0, format, nullptr, &b);
+  nativeImage = b;
+}
+TGPBitmap* TGPBitmap::Clone(const TGPRect& r, PixelFormat format) {
+  GpBitmap* clone = nullptr;
+  lastResult = CallBound(GdipCloneBitmapAreaI, r.X, r.Y, r.Width, r.Height, format, nativeImage, &clone);
+  return lastResult == Ok ? new TGPBitmap(clone) : nullptr;
+}
+TGPBitmap* TGPBitmap::Clone(const TGPRectF& r, PixelFormat format) {
+  GpBitmap* clone = nullptr;
+  RecordStatus(CallBound(GdipCloneBitmapArea, r.X, r.Y, r.Width, r.Height, format, nativeImage, &clone));
+  if (lastResult != Ok) {
+    if (clone) GdipDisposeImage(clone);
+    return nullptr;
+  }
+  return new TGPBitmap(clone);
+}
+Status TGPBitmap::GetPixel(std::int32_t x, std::int32_t y, ARGB& color) {
+  return RecordStatus(CallBound(GdipBitmapGetPixel, static_cast<GpBitmap*>(nativeImage), x, y, &color));
+}
+
+// ---- graphics -----------------------------------------------------------------------------------------------------
+
+TGPGraphics::TGPGraphics(HDC hdc) { lastResult = CallBound(GdipCreateFromHDC, hdc, &nativeGraphics); }
+TGPGraphics::TGPGraphics(TGPImage* image) {
+  if (image != nullptr) lastResult = CallBound(GdipGetImageGraphicsContext, image->nativeImage, &nativeGraphics);
+}
+TGPGraphics::~TGPGraphics() {
+  if (nativeGraphics) GdipDeleteGraphics(nativeGraphics);
+}
+void TGPGraphics::Flush(FlushIntention intention) { CallBound(GdipFlush, nativeGraphics, intention); }
+Status TGPGraphics::Clear(ARGB color) { return RecordStatus(CallBound(GdipGraphicsClear, nativeGraphics, color)); }
+GraphicsState TGPGraphics::Save() {
+  GraphicsState state = 0;
+  RecordStatus(CallBound(GdipSaveGraphics, nativeGraphics, &state));
+  return state;
+}
+Status TGPGraphics::Restore(GraphicsState state) {
+  return RecordStatus(CallBound(GdipRestoreGraphics, nativeGraphics, state));
+}
+Status TGPGraphics::SetSmoothingMode(std::int32_t mode) {
+  return RecordStatus(CallBound(GdipSetSmoothingMode, nativeGraphics, mode));
+}
+std::int32_t TGPGraphics::GetSmoothingMode() {
+  std::int32_t mode = -1;
+  if (RecordStatus(CallBound(GdipGetSmoothingMode, nativeGraphics, &mode)) != Ok) return -1;
+  return mode;
+}
+Status TGPGraphics::SetTextRenderingHint(TextRenderingHint mode) {
+  return RecordStatus(CallBound(GdipSetTextRenderingHint, nativeGraphics, mode));
+}
+TextRenderingHint TGPGraphics::GetTextRenderingHint() {
+  TextRenderingHint h = TextRenderingHintSystemDefault;
+  RecordStatus(CallBound(GdipGetTextRenderingHint, nativeGraphics, &h));
+  return h;
+}
+Status TGPGraphics::SetTransform(TGPMatrix* matrix) {
+  return RecordStatus(CallBound(GdipSetWorldTransform, nativeGraphics, matrix ? matrix->nativeMatrix : nullptr));
+}
+Status TGPGraphics::GetTransform(TGPMatrix* matrix) {
+  return RecordStatus(CallBound(GdipGetWorldTransform, nativeGraphics, matrix ? matrix->nativeMatrix : nullptr));
+}
+Status TGPGraphics::ResetTransform() { return RecordStatus(CallBound(GdipResetWorldTransform, nativeGraphics)); }
+Status TGPGraphics::MultiplyTransform(TGPMatrix* matrix, MatrixOrder order) {
+  return RecordStatus(
+      CallBound(GdipMultiplyWorldTransform, nativeGraphics, matrix ? matrix->nativeMatrix : nullptr, order));
+}
+Status TGPGraphics::TranslateTransform(Single dx, Single dy, MatrixOrder order) {
+  return RecordStatus(CallBound(GdipTranslateWorldTransform, nativeGraphics, dx, dy, order));
+}
+Status TGPGraphics::RotateTransform(Single angle, MatrixOrder order) {
+  return RecordStatus(CallBound(GdipRotateWorldTransform, nativeGraphics, angle, order));
+}
+Status TGPGraphics::ScaleTransform(Single sx, Single sy, MatrixOrder order) {
+  return RecordStatus(CallBound(GdipScaleWorldTransform, nativeGraphics, sx, sy, order));
+}
+Status TGPGraphics::SetClip(const TGPRectF& r, CombineMode mode) {
+  return RecordStatus(CallBound(GdipSetClipRect, nativeGraphics, r.X, r.Y, r.Width, r.Height, mode));
+}
+Status TGPGraphics::SetClip(TGPGraphicsPath* path, CombineMode mode) {
+  return RecordStatus(CallBound(GdipSetClipPath, nativeGraphics, path ? path->nativePath : nullptr, mode));
+}
+Status TGPGraphics::ResetClip() { return RecordStatus(CallBound(GdipResetClip, nativeGraphics)); }
+
+Status TGPGraphics::DrawLine(TGPPen* pen, const TGPPointF& p1, const TGPPointF& p2) {
+  return RecordStatus(CallBound(GdipDrawLine, nativeGraphics, pen ? pen->nativePen : nullptr, p1.X, p1.Y, p2.X, p2.Y));
+}
+Status TGPGraphics::DrawLines(TGPPen* pen, const TGPPointF* points, std::int32_t count) {
+  return RecordStatus(CallBound(GdipDrawLines, nativeGraphics, pen ? pen->nativePen : nullptr, points, count));
+}
+Status TGPGraphics::DrawPolygon(TGPPen* pen, const TGPPointF* points, std::int32_t count) {
+  return RecordStatus(CallBound(GdipDrawPolygon, nativeGraphics, pen ? pen->nativePen : nullptr, points, count));
+}
+Status TGPGraphics::DrawArc(TGPPen* pen, Single x, Single y, Single w, Single h, Single startAngle,
+                            Single sweepAngle) {
+  return RecordStatus(
+      CallBound(GdipDrawArc, nativeGraphics, pen ? pen->nativePen : nullptr, x, y, w, h, startAngle, sweepAngle));
+}
+Status TGPGraphics::DrawEllipse(TGPPen* pen, Single x, Single y, Single w, Single h) {
+  return RecordStatus(CallBound(GdipDrawEllipse, nativeGraphics, pen ? pen->nativePen : nullptr, x, y, w, h));
+}
+Status TGPGraphics::DrawPath(TGPPen* pen, TGPGraphicsPath* path) {
+  return RecordStatus(
+      CallBound(GdipDrawPath, nativeGraphics, pen ? pen->nativePen : nullptr, path ? path->nativePath : nullptr));
+}
+Status TGPGraphics::FillPath(TGPBrush* brush, TGPGraphicsPath* path) {
+  return RecordStatus(CallBound(GdipFillPath, nativeGraphics, brush ? brush->nativeBrush : nullptr,
+                                path ? path->nativePath : nullptr));
+}
+Status TGPGraphics::FillPolygon(TGPBrush* brush, const TGPPointF* points, std::int32_t count, FillMode mode) {
+  return RecordStatus(
+      CallBound(GdipFillPolygon, nativeGraphics, brush ? brush->nativeBrush : nullptr, points, count, mode));
+}
+Status TGPGraphics::DrawImage(TGPImage* image, Single x, Single y, Single w, Single h) {
+  return RecordStatus(
+      CallBound(GdipDrawImageRect, nativeGraphics, image ? image->nativeImage : nullptr, x, y, w, h));
+}
+Status TGPGraphics::MeasureString(const std::string& text, TGPFont* font, const TGPRectF& layoutRect,
+                                  TGPStringFormat* stringFormat, TGPRectF& boundingBox) {
+  const std::u16string w = Utf16(text);
+  TGPRectF box{};
+  const Status s = RecordStatus(CallBound(GdipMeasureString, nativeGraphics, w.c_str(),
+                                          static_cast<std::int32_t>(w.size()), font ? font->nativeFont : nullptr,
+                                          &layoutRect, stringFormat ? stringFormat->nativeFormat : nullptr, &box,
+                                          nullptr, nullptr));
+  if (s == Ok) boundingBox = box;
+  return s;
+}
+Status TGPGraphics::DrawString(const std::string& text, TGPFont* font, const TGPRectF& layoutRect,
+                               TGPStringFormat* stringFormat, TGPBrush* brush) {
+  const std::u16string w = Utf16(text);  // never empty as a buffer: its terminator is the one unit
+  return RecordStatus(CallBound(GdipDrawString, nativeGraphics, w.c_str(), static_cast<std::int32_t>(w.size()),
+                                font ? font->nativeFont : nullptr, &layoutRect,
+                                stringFormat ? stringFormat->nativeFormat : nullptr,
+                                brush ? brush->nativeBrush : nullptr));
+}
+
+}  // namespace tidewell::gdiplus

@@ -1,0 +1,364 @@
+#pragma once
+
+// The wrapper set the drawing contexts draw through: the same class names as the static set (static_gdiplus.h),
+// in this namespace, over the same flat layer, reached through the binding (gdiplus_binding.h): while the layer
+// is not bound every call records GdiplusNotInitialized instead of running. The two sets are never mixed.
+//
+// Status conventions as in the static set: a constructor that creates a handle stores the creating call's
+// status; every other call records a failure, which GetLastStatus returns once (TGPFont's keeps it); an
+// operation returning a status returns its own call's; one returning a value starts from 0 (or the value
+// named below) and returns it whether or not the call succeeded.
+//
+// This is the part of the set the GDI+ drawing context needs: graphics, pens, solid and gradient brushes,
+// paths, matrices, fonts, string formats, images and bitmaps.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/gdiplus/flat.h"
+#include "graphics/gdiplus/gdiplus_binding.h"
+#include "graphics/gdiplus/gdiplus_types.h"
+
+namespace tidewell::gdiplus {
+
+using TGPWrapper = TGPStatusField<TGdiplusBase>;
+
+class TGPMatrix : public TGPWrapper {
+ public:
+  TGPMatrix();
+  TGPMatrix(Single m11, Single m12, Single m21, Single m22, Single dx, Single dy);
+  ~TGPMatrix() override;
+  // A copy; nil while an earlier failure is unread (nothing is called then).
+  TGPMatrix* Clone();
+  Status GetElements(TMatrixArray& m);
+  Status SetElements(Single m11, Single m12, Single m21, Single m22, Single dx, Single dy);
+  Single OffsetX();
+  Single OffsetY();
+  Status Reset();
+  Status Multiply(TGPMatrix* matrix, MatrixOrder order = MatrixOrderPrepend);
+  Status Translate(Single dx, Single dy, MatrixOrder order = MatrixOrderPrepend);
+  Status Scale(Single sx, Single sy, MatrixOrder order = MatrixOrderPrepend);
+  Status Rotate(Single angle, MatrixOrder order = MatrixOrderPrepend);
+  Status RotateAt(Single angle, const TGPPointF& center, MatrixOrder order = MatrixOrderPrepend);
+  Status Shear(Single shx, Single shy, MatrixOrder order = MatrixOrderPrepend);
+  Status Invert();
+  Status TransformPoints(TGPPointF* pts, std::int32_t count = 1);
+
+ protected:
+  GpMatrix* nativeMatrix = nullptr;
+  friend class TGPGraphics;
+  friend class TGPGradientBrush;
+  friend class TGPGraphicsPath;
+};
+
+class TGPImage;
+
+class TGPBrush : public TGPWrapper {
+ public:
+  // A brush without a handle: it has nothing to paint with (NotImplemented recorded).
+  TGPBrush() { lastResult = NotImplemented; }
+  ~TGPBrush() override;
+  // A plain brush on a copy of the handle, carrying this brush's status; nil when nothing could be copied.
+  virtual TGPBrush* Clone();
+  BrushType GetType();
+
+ protected:
+  TGPBrush(GpBrush* handle, Status status) : nativeBrush(handle) { lastResult = status; }
+  struct Empty {};
+  explicit TGPBrush(Empty) {}  // an empty object of a brush kind: null handle, Ok
+  GpBrush* nativeBrush = nullptr;
+  friend class TGPGraphics;
+  friend class TGPPen;
+};
+
+class TGPSolidBrush : public TGPBrush {
+ public:
+  explicit TGPSolidBrush(ARGB color);
+  // Returns the recorded status, not the call's.
+  Status GetColor(ARGB& color);
+  Status SetColor(ARGB color);
+
+ protected:
+  TGPSolidBrush() : TGPBrush(Empty{}) {}
+  friend class TGPPen;
+};
+
+class TGPHatchBrush : public TGPBrush {
+ public:
+  TGPHatchBrush(HatchStyle style, ARGB foreColor, ARGB backColor = 0xFF000000);
+  HatchStyle GetHatchStyle();
+
+ protected:
+  TGPHatchBrush() : TGPBrush(Empty{}) {}
+  friend class TGPPen;
+};
+
+class TGPTextureBrush : public TGPBrush {
+ public:
+  explicit TGPTextureBrush(TGPImage* image, WrapMode wrapMode = WrapModeTile);
+
+ protected:
+  TGPTextureBrush() : TGPBrush(Empty{}) {}
+  friend class TGPPen;
+};
+
+// The interpolation colours and the transform of the two gradient kinds.
+class TGPGradientBrush : public TGPBrush {
+ public:
+  TGPGradientBrush() : TGPBrush(Empty{}) {}
+  // Only the two arrays' common length is read or written; a count beyond it is InvalidParameter.
+  Status SetInterpolationColors(const ARGB* presetColors, const Single* blendPositions, std::int32_t count);
+  std::int32_t GetInterpolationColorCount();
+  // The caller's arrays are written only when the call succeeds.
+  Status GetInterpolationColors(std::vector<ARGB>& presetColors, std::vector<Single>& blendPositions);
+  Status MultiplyTransform(TGPMatrix* matrix, MatrixOrder order = MatrixOrderPrepend);
+  Status GetTransform(TGPMatrix* matrix);
+};
+
+class TGPLinearGradientBrush : public TGPGradientBrush {
+ public:
+  TGPLinearGradientBrush(const TGPRectF& rect, ARGB color1, ARGB color2, LinearGradientMode mode);
+  TGPLinearGradientBrush(const TGPRectF& rect, ARGB color1, ARGB color2, Single angle, bool isAngleScalable = false);
+
+ protected:
+  TGPLinearGradientBrush() = default;
+  friend class TGPPen;
+};
+
+class TGPGraphicsPath;
+
+class TGPPathGradientBrush : public TGPGradientBrush {
+ public:
+  explicit TGPPathGradientBrush(TGPGraphicsPath* path);
+  // Both return the recorded status.
+  Status GetCenterColor(ARGB& color);
+  Status SetCenterColor(ARGB color);
+  std::int32_t GetPointCount();
+  // At most one colour per point: a longer list is InvalidParameter and count stays; on success count is
+  // what the layer took.
+  Status SetSurroundColors(const ARGB* colors, std::int32_t& count);
+  Status GetCenterPoint(TGPPointF& point);
+  Status SetCenterPoint(const TGPPointF& point);
+};
+
+class TGPPen : public TGPWrapper {
+ public:
+  explicit TGPPen(ARGB color, Single width = 1.0f);
+  TGPPen(TGPBrush* brush, Single width = 1.0f);
+  ~TGPPen() override;
+  std::int32_t GetPenType();
+  // A new wrapper of the pen's fill kind on a copy of its brush (the caller's); nil for an unknown kind. A
+  // path-gradient fill comes back as a plain brush (NotImplemented recorded in it).
+  TGPBrush* GetBrush();
+  Status SetWidth(Single width);
+  Single GetWidth();
+  Status SetColor(ARGB color);
+  // WrongState (nothing recorded, color untouched) unless the pen paints one colour; otherwise the recorded
+  // status, and color only when that is Ok.
+  Status GetColor(ARGB& color);
+  Status SetDashStyle(DashStyle style);
+  DashStyle GetDashStyle();
+  Status SetLineCap(std::int32_t startCap, std::int32_t endCap, std::int32_t dashCap);
+  std::int32_t GetStartCap();
+  std::int32_t GetEndCap();
+  std::int32_t GetDashCap();
+  Status SetLineJoin(LineJoin lineJoin);
+  LineJoin GetLineJoin();
+  Status SetMiterLimit(Single miterLimit);
+  Single GetMiterLimit();
+
+ protected:
+  GpPen* nativePen = nullptr;
+  friend class TGPGraphics;
+};
+
+class TGPGraphicsPath : public TGPWrapper {
+ public:
+  explicit TGPGraphicsPath(FillMode fillMode = FillModeAlternate);
+  ~TGPGraphicsPath() override;
+  FillMode GetFillMode();
+  Status StartFigure();
+  Status CloseFigure();
+  Status AddLine(const TGPPointF& p1, const TGPPointF& p2);
+  Status AddRectangle(const TGPRectF& rect);
+  Status AddArc(const TGPRectF& rect, Single startAngle, Single sweepAngle);
+  Status AddEllipse(const TGPRectF& rect);
+  Status AddPolygon(const TGPPointF* points, std::int32_t count);
+  std::int32_t GetPointCount();
+  Status GetPathPoints(std::vector<TGPPointF>& points);
+  // Into the data's buffers: an empty path leaves none (Count 0); buffers for fewer points are replaced,
+  // larger ones kept with their Count.
+  Status GetPathData(TPathData& pathData);
+  // A nil matrix changes nothing and calls nothing.
+  Status Transform(TGPMatrix* matrix);
+  Status GetBounds(TGPRectF& bounds, TGPMatrix* matrix = nullptr);
+
+ protected:
+  GpPath* nativePath = nullptr;
+  friend class TGPGraphics;
+  friend class TGPPathGradientBrush;
+};
+
+class TGPFontFamily : public TGPWrapper {
+ public:
+  explicit TGPFontFamily(const std::string& name);
+  TGPFontFamily() = default;
+  ~TGPFontFamily() override;
+  // At most 31 characters.
+  Status GetFamilyName(std::string& name, LANGID language = 0);
+  // Whether the object holds a family (no call).
+  bool IsAvailable() const { return nativeFamily != nullptr; }
+  // One shared family each, made on first request and freed at shut-down (never free them).
+  static TGPFontFamily* GenericSansSerif();
+  static TGPFontFamily* GenericSerif();
+  static TGPFontFamily* GenericMonospace();
+
+ protected:
+  TGPFontFamily(GpFontFamily* handle, Status status) : nativeFamily(handle) { lastResult = status; }
+
+ protected:
+  GpFontFamily* nativeFamily = nullptr;
+  friend class TGPFont;
+  template <class T, class H>
+  friend T* MakeGeneric(TGdiplusBase*& slot, Status (*make)(H**));
+};
+
+class TGPFont : public TGPWrapper {
+ public:
+  // A font of the named family; an unknown family gives the generic sans-serif one.
+  TGPFont(const std::string& familyName, Single emSize, std::int32_t style = FontStyle::Regular,
+          Unit unit = UnitPoint);
+  ~TGPFont() override;
+  std::int32_t GetStyle();
+  Single GetSize();
+  // Fills `family`, releasing the handle it held.
+  Status GetFamily(TGPFontFamily* family);
+  // The font keeps its failure: reading it does not reset it.
+  Status GetLastStatus() const { return lastResult; }
+
+ protected:
+  GpFont* nativeFont = nullptr;
+  friend class TGPGraphics;
+};
+
+class TGPStringFormat : public TGPWrapper {
+ public:
+  explicit TGPStringFormat(std::int32_t formatFlags = 0, LANGID language = 0);
+  // A copy of `format` (nil: InvalidParameter recorded, no handle).
+  explicit TGPStringFormat(TGPStringFormat* format);
+  ~TGPStringFormat() override;
+  // A copy (the caller's); nil when the copy fails, the failure recorded here.
+  TGPStringFormat* Clone();
+  // One shared format each, made on first request and freed at shut-down (never free them).
+  static TGPStringFormat* GenericDefault();
+  static TGPStringFormat* GenericTypographic();
+  std::int32_t GetFormatFlags();
+  Status SetAlignment(StringAlignment align);
+  StringAlignment GetAlignment();
+  Status SetLineAlignment(StringAlignment align);
+  StringAlignment GetLineAlignment();
+  Status SetTrimming(StringTrimming trimming);
+  StringTrimming GetTrimming();
+  Status SetHotkeyPrefix(HotkeyPrefix prefix);
+  HotkeyPrefix GetHotkeyPrefix();
+
+ protected:
+  TGPStringFormat(GpStringFormat* handle, Status status) : nativeFormat(handle) { lastResult = status; }
+  GpStringFormat* nativeFormat = nullptr;
+  friend class TGPGraphics;
+  template <class T, class H>
+  friend T* MakeGeneric(TGdiplusBase*& slot, Status (*make)(H**));
+};
+
+class TGPImage : public TGPWrapper {
+ public:
+  // A missing or unreadable file leaves a null handle and the failure recorded.
+  explicit TGPImage(const std::string& filename, bool useEmbeddedColorManagement = false);
+  explicit TGPImage(IStream* stream, bool useEmbeddedColorManagement = false);
+  ~TGPImage() override;
+  // A new image on a copy of the handle, carrying this image's status after recording (the caller's).
+  TGPImage* Clone();
+  // A nil image is InvalidParameter without a call.
+  Status SaveAdd(TGPImage* newImage, const EncoderParameters* encoderParams);
+  // (0, 0) when the call fails.
+  Status GetPhysicalDimension(TGPSizeF& size);
+  std::uint32_t GetWidth();
+  std::uint32_t GetHeight();
+  ImageType GetType();
+  PixelFormat GetPixelFormat();
+
+ protected:
+  TGPImage() = default;
+  TGPImage(GpImage* handle, Status status) : nativeImage(handle) { lastResult = status; }
+  GpImage* nativeImage = nullptr;
+  friend class TGPGraphics;
+  friend class TGPTextureBrush;
+};
+
+class TGPBitmap : public TGPImage {
+ public:
+  TGPBitmap(std::int32_t width, std::int32_t height, PixelFormat format = PixelFormats::ARGB32);
+  // A part as a new bitmap (the caller's); nil on failure. The integer form stores its own status (a success
+  // clears an earlier failure); the Single form records it and refuses while any failure is unread.
+  TGPBitmap* Clone(const TGPRect& rect, PixelFormat format);
+  TGPBitmap* Clone(const TGPRectF& rect, PixelFormat format);
+  using TGPImage::Clone;
+  Status GetPixel(std::int32_t x, std::int32_t y, ARGB& color);
+
+ protected:
+  explicit TGPBitmap(GpBitmap* handle) : TGPImage(handle, Ok) {}
+};
+
+class TGPGraphics : public TGPWrapper {
+ public:
+  // On the program's canvas (the device context).
+  explicit TGPGraphics(HDC hdc);
+  // On an image; a nil image gives a null handle and Ok.
+  explicit TGPGraphics(TGPImage* image);
+  ~TGPGraphics() override;
+
+  // Leaves the status field alone.
+  void Flush(FlushIntention intention = FlushIntentionFlush);
+  Status Clear(ARGB color);
+  GraphicsState Save();
+  Status Restore(GraphicsState state);
+  Status SetSmoothingMode(std::int32_t mode);
+  // -1 when the call fails.
+  std::int32_t GetSmoothingMode();
+  Status SetTextRenderingHint(TextRenderingHint mode);
+  TextRenderingHint GetTextRenderingHint();
+  Status SetTransform(TGPMatrix* matrix);
+  Status GetTransform(TGPMatrix* matrix);
+  Status ResetTransform();
+  Status MultiplyTransform(TGPMatrix* matrix, MatrixOrder order = MatrixOrderPrepend);
+  Status TranslateTransform(Single dx, Single dy, MatrixOrder order = MatrixOrderPrepend);
+  Status RotateTransform(Single angle, MatrixOrder order = MatrixOrderPrepend);
+  Status ScaleTransform(Single sx, Single sy, MatrixOrder order = MatrixOrderPrepend);
+  Status SetClip(const TGPRectF& rect, CombineMode mode = CombineModeReplace);
+  Status SetClip(TGPGraphicsPath* path, CombineMode mode = CombineModeReplace);
+  Status ResetClip();
+
+  Status DrawLine(TGPPen* pen, const TGPPointF& p1, const TGPPointF& p2);
+  Status DrawLines(TGPPen* pen, const TGPPointF* points, std::int32_t count);
+  Status DrawPolygon(TGPPen* pen, const TGPPointF* points, std::int32_t count);
+  Status DrawArc(TGPPen* pen, Single x, Single y, Single w, Single h, Single startAngle, Single sweepAngle);
+  Status DrawEllipse(TGPPen* pen, Single x, Single y, Single w, Single h);
+  Status DrawPath(TGPPen* pen, TGPGraphicsPath* path);
+  Status FillPath(TGPBrush* brush, TGPGraphicsPath* path);
+  // Without a fill mode: alternate.
+  Status FillPolygon(TGPBrush* brush, const TGPPointF* points, std::int32_t count, FillMode mode = FillModeAlternate);
+  Status DrawImage(TGPImage* image, Single x, Single y, Single w, Single h);
+
+  // Text in UTF-8. On failure the caller's box is left as it was.
+  Status MeasureString(const std::string& text, TGPFont* font, const TGPRectF& layoutRect,
+                       TGPStringFormat* stringFormat, TGPRectF& boundingBox);
+  // An empty text passes length 0 and a one-unit buffer.
+  Status DrawString(const std::string& text, TGPFont* font, const TGPRectF& layoutRect, TGPStringFormat* stringFormat,
+                    TGPBrush* brush);
+
+ protected:
+  GpGraphics* nativeGraphics = nullptr;
+};
+
+}  // namespace tidewell::gdiplus

@@ -1,0 +1,332 @@
+// The context wrapper set: its status rules on the cases where they matter, and its matrix judged by QTransform.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTransform>
+
+#include <cmath>
+#include <random>
+#include <typeinfo>
+
+#include "graphics/gdiplus/dynamic_gdiplus.h"
+#include "graphics/gdiplus/tests/bound_layer.h"
+#include "platform/ui/painter_canvas.h"
+
+namespace tidewell::gdiplus {
+namespace {
+
+using DynamicSet = test::BoundLayer;
+
+TEST_F(DynamicSet, UnboundCallsRecordNotInitialized) {
+  DoneGdiplusBinding(true);
+  TGPMatrix m;
+  EXPECT_EQ(m.GetLastStatus(), GdiplusNotInitialized);
+  EXPECT_EQ(m.Translate(1, 1), GdiplusNotInitialized);
+  InitGdiplusBinding(true);
+}
+
+// Row-vector form: a point p maps to p * M; GDI+ Prepend is m x this.
+QTransform Q(TGPMatrix& m) {
+  TMatrixArray e{};
+  m.GetElements(e);
+  return QTransform(e[0], e[1], e[2], e[3], e[4], e[5]);
+}
+
+TEST_F(DynamicSet, MatrixOperationsAgreeWithQTransformInBothOrders) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> v(-3, 3);
+  auto close = [](const QTransform& a, const QTransform& b) {
+    const qreal x[6] = {a.m11(), a.m12(), a.m21(), a.m22(), a.dx(), a.dy()};
+    const qreal y[6] = {b.m11(), b.m12(), b.m21(), b.m22(), b.dx(), b.dy()};
+    for (int i = 0; i < 6; ++i)
+      if (std::abs(x[i] - y[i]) > 1e-5 * std::max<qreal>(1, std::abs(y[i]))) return false;
+    return true;
+  };
+  for (int round = 0; round < 50; ++round) {
+    const float e[6] = {v(rng), v(rng), v(rng), v(rng), v(rng), v(rng)};
+    const float f[6] = {v(rng), v(rng), v(rng), v(rng), v(rng), v(rng)};
+    const float a = v(rng) * 60, dx = v(rng), dy = v(rng);
+    const QTransform base(e[0], e[1], e[2], e[3], e[4], e[5]), other(f[0], f[1], f[2], f[3], f[4], f[5]);
+    for (MatrixOrder order : {MatrixOrderPrepend, MatrixOrderAppend}) {
+      auto apply = [&](const QTransform& op) { return order == MatrixOrderPrepend ? op * base : base * op; };
+      {
+        TGPMatrix m(e[0], e[1], e[2], e[3], e[4], e[5]), n(f[0], f[1], f[2], f[3], f[4], f[5]);
+        m.Multiply(&n, order);
+        EXPECT_TRUE(close(Q(m), apply(other))) << "Multiply " << order;
+      }
+      {
+        TGPMatrix m(e[0], e[1], e[2], e[3], e[4], e[5]);
+        m.Translate(dx, dy, order);
+        EXPECT_TRUE(close(Q(m), apply(QTransform::fromTranslate(dx, dy)))) << "Translate " << order;
+      }
+      {
+        TGPMatrix m(e[0], e[1], e[2], e[3], e[4], e[5]);
+        m.Scale(dx, dy, order);
+        EXPECT_TRUE(close(Q(m), apply(QTransform::fromScale(dx, dy)))) << "Scale " << order;
+      }
+      {
+        TGPMatrix m(e[0], e[1], e[2], e[3], e[4], e[5]);
+        m.Rotate(a, order);
+        EXPECT_TRUE(close(Q(m), apply(QTransform().rotate(a)))) << "Rotate " << order;
+      }
+      {
+        TGPMatrix m(e[0], e[1], e[2], e[3], e[4], e[5]);
+        m.RotateAt(a, {dx, dy}, order);
+        const QTransform at = QTransform::fromTranslate(-dx, -dy) * QTransform().rotate(a) *
+                              QTransform::fromTranslate(dx, dy);
+        EXPECT_TRUE(close(Q(m), apply(at))) << "RotateAt " << order;
+      }
+      {
+        TGPMatrix m(e[0], e[1], e[2], e[3], e[4], e[5]);
+        m.Shear(dx, dy, order);
+        EXPECT_TRUE(close(Q(m), apply(QTransform(1, dy, dx, 1, 0, 0)))) << "Shear " << order;
+      }
+    }
+    TGPMatrix m(e[0], e[1], e[2], e[3], e[4], e[5]);
+    if (std::abs(base.determinant()) > 1e-2) {
+      ASSERT_EQ(m.Invert(), Ok);
+      EXPECT_TRUE(close(Q(m), base.inverted()));
+    }
+  }
+}
+
+TEST_F(DynamicSet, MatrixEdgeCases) {
+  TGPMatrix m(1, 0, 0, 1, 5, 7);
+  EXPECT_FLOAT_EQ(m.OffsetX(), 5);
+  EXPECT_FLOAT_EQ(m.OffsetY(), 7);
+  m.Reset();
+  EXPECT_FLOAT_EQ(m.OffsetX(), 0);
+  EXPECT_FLOAT_EQ(m.OffsetY(), 0);
+
+  TGPMatrix r;
+  r.RotateAt(90, {10, 0}, MatrixOrderAppend);
+  TGPPointF pts[2] = {{10, 0}, {11, 0}};
+  r.TransformPoints(pts, 2);
+  EXPECT_NEAR(pts[0].X, 10, 1e-5);
+  EXPECT_NEAR(pts[0].Y, 0, 1e-5);
+  EXPECT_NEAR(pts[1].X, 10, 1e-5);
+  EXPECT_NEAR(pts[1].Y, 1, 1e-5);
+
+  // A singular matrix fails to invert; Clone refuses while that failure is unread, then works.
+  TGPMatrix s(0, 0, 0, 0, 0, 0);
+  EXPECT_NE(s.Invert(), Ok);
+  EXPECT_EQ(s.Clone(), nullptr);
+  EXPECT_NE(s.GetLastStatus(), Ok);
+  std::unique_ptr<TGPMatrix> c(s.Clone());
+  EXPECT_NE(c, nullptr);
+}
+
+TEST_F(DynamicSet, GraphicsEdgeCases) {
+  TGPGraphics none(static_cast<TGPImage*>(nullptr));
+  EXPECT_EQ(none.GetLastStatus(), Ok);
+  // Without a handle the smoothing mode reads -1, a failed measure leaves the caller's box.
+  EXPECT_EQ(none.GetSmoothingMode(), -1);
+  TGPFont font("Arial", 10);
+  TGPRectF box{1, 2, 3, 4};
+  EXPECT_NE(none.MeasureString("abc", &font, {0, 0, 100, 20}, nullptr, box), Ok);
+  EXPECT_EQ(box.X, 1);
+  EXPECT_EQ(box.Height, 4);
+  none.GetLastStatus();
+  none.Flush();
+  EXPECT_EQ(none.GetLastStatus(), Ok);
+
+  QImage img(40, 20, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::white);
+  QPainterCanvas canvas(&img);
+  TGPGraphics g(&canvas);
+  ASSERT_EQ(g.GetLastStatus(), Ok);
+  TGPSolidBrush brush(0xFF000000);
+  EXPECT_EQ(g.DrawString("", &font, {0, 0, 40, 20}, nullptr, &brush), Ok);
+  // Without a fill mode a polygon fills with alternate: the inner square of a doubly wound star stays empty.
+  const TGPPointF twice[] = {{2, 2}, {18, 2}, {18, 18}, {2, 18}, {2, 2}, {18, 2}, {18, 18}, {2, 18}};
+  EXPECT_EQ(g.FillPolygon(&brush, twice, 8), Ok);
+  EXPECT_EQ(img.pixel(10, 10), qRgb(255, 255, 255));
+  EXPECT_EQ(g.FillPolygon(&brush, twice, 8, FillModeWinding), Ok);
+  EXPECT_EQ(img.pixel(10, 10), qRgb(0, 0, 0));
+}
+
+TEST_F(DynamicSet, FontsFallBackAndKeepTheirFailure) {
+  TGPFont unknown("No Such Family 123", 10);
+  EXPECT_EQ(unknown.GetLastStatus(), Ok);
+  TGPFontFamily family;
+  ASSERT_EQ(unknown.GetFamily(&family), Ok);
+  // GetFamily again releases the handle the family held before taking the new one.
+  ASSERT_EQ(unknown.GetFamily(&family), Ok);
+  std::string name;
+  family.GetFamilyName(name);
+  EXPECT_FALSE(name.empty());
+
+  TGPFontFamily longName(std::string(40, 'A'));
+  std::string got;
+  if (longName.GetLastStatus() == Ok) {
+    longName.GetFamilyName(got);
+    EXPECT_LE(got.size(), 31u);
+  }
+
+  TGPFont font("Arial", 10);
+  TGPFontFamily* nil = nullptr;
+  EXPECT_EQ(font.GetFamily(nil), InvalidParameter);
+  EXPECT_EQ(font.GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(font.GetLastStatus(), InvalidParameter);  // the font keeps it
+}
+
+TEST_F(DynamicSet, InterpolationColoursCopiedOnlyOnSuccess) {
+  TGPLinearGradientBrush brush({0, 0, 10, 10}, 0xFF000000, 0xFFFFFFFF, LinearGradientModeHorizontal);
+  std::vector<ARGB> colors{1, 2, 3};
+  std::vector<Single> positions{0.5f};
+  EXPECT_NE(brush.GetInterpolationColors(colors, positions), Ok);  // none set yet
+  EXPECT_EQ(colors, (std::vector<ARGB>{1, 2, 3}));
+  EXPECT_EQ(positions, (std::vector<Single>{0.5f}));
+  const ARGB c[] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000};
+  const Single p[] = {0, 0.3f, 1};
+  ASSERT_EQ(brush.SetInterpolationColors(c, p, 3), Ok);
+  ASSERT_EQ(brush.GetInterpolationColors(colors, positions), Ok);
+  EXPECT_EQ(colors, (std::vector<ARGB>{0xFF0000FF, 0xFF00FF00, 0xFFFF0000}));
+  EXPECT_FLOAT_EQ(positions[1], 0.3f);
+}
+
+TEST_F(DynamicSet, BrushAndPenEdgeCases) {
+  TGPBrush plain;
+  EXPECT_EQ(plain.GetLastStatus(), NotImplemented);
+  EXPECT_EQ(plain.GetLastStatus(), Ok);
+
+  TGPLinearGradientBrush linear({0, 0, 10, 10}, 0xFF000000, 0xFFFFFFFF, LinearGradientModeVertical);
+  std::unique_ptr<TGPBrush> clone(linear.Clone());
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(typeid(*clone), typeid(TGPBrush));
+  EXPECT_EQ(clone->GetType(), BrushTypeLinearGradient);
+  EXPECT_EQ(clone->GetLastStatus(), Ok);
+
+  TGPHatchBrush hatch(HatchStyleCross, 0xFF000000, 0xFFFFFFFF);
+  TGPPen hatchPen(&hatch, 2);
+  ARGB color = 0x12345678;
+  EXPECT_EQ(hatchPen.GetColor(color), WrongState);
+  EXPECT_EQ(color, 0x12345678u);
+  EXPECT_EQ(hatchPen.GetLastStatus(), Ok);
+  std::unique_ptr<TGPBrush> hatchBack(hatchPen.GetBrush());
+  ASSERT_NE(dynamic_cast<TGPHatchBrush*>(hatchBack.get()), nullptr);
+  EXPECT_EQ(hatchBack->GetLastStatus(), Ok);
+
+  TGPGraphicsPath tri;
+  const TGPPointF pts[] = {{0, 0}, {10, 0}, {5, 8}};
+  tri.AddPolygon(pts, 3);
+  TGPPathGradientBrush radial(&tri);
+  ASSERT_EQ(radial.GetLastStatus(), Ok);
+  TGPPen radialPen(&radial, 1);
+  std::unique_ptr<TGPBrush> radialBack(radialPen.GetBrush());
+  ASSERT_NE(radialBack, nullptr);
+  EXPECT_EQ(typeid(*radialBack), typeid(TGPBrush));
+  EXPECT_EQ(radialBack->GetLastStatus(), NotImplemented);
+  EXPECT_EQ(radialBack->GetType(), BrushTypePathGradient);  // the handle is valid
+
+  const ARGB surround[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF000000};
+  std::int32_t count = 4;
+  EXPECT_EQ(radial.SetSurroundColors(surround, count), InvalidParameter);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(radial.GetLastStatus(), InvalidParameter);
+  count = 3;
+  EXPECT_EQ(radial.SetSurroundColors(surround, count), Ok);
+  EXPECT_EQ(count, 3);
+
+  TGPPen solid(0xFF112233, 3);
+  ASSERT_EQ(solid.GetColor(color), Ok);
+  EXPECT_EQ(color, 0xFF112233u);
+}
+
+TEST_F(DynamicSet, PathDataAndTransform) {
+  TGPGraphicsPath empty;
+  TPathData data;
+  EXPECT_EQ(empty.GetPathData(data), Ok);
+  EXPECT_EQ(data.Count, 0);
+  EXPECT_EQ(data.Points, nullptr);
+
+  TGPGraphicsPath path;
+  path.AddLine({1, 2}, {3, 4});
+  ASSERT_EQ(path.GetPathData(data), Ok);
+  ASSERT_EQ(data.Count, 2);
+  EXPECT_EQ(data.Points[1].X, 3);
+  EXPECT_EQ(data.Types[0], 0);  // start
+
+  TPathData large;
+  large.Points = new TGPPointF[5];
+  large.Types = new std::uint8_t[5];
+  large.Count = 5;
+  const TGPPointF* kept = large.Points;
+  ASSERT_EQ(path.GetPathData(large), Ok);
+  EXPECT_EQ(large.Points, kept);
+  EXPECT_EQ(large.Count, 5);
+  EXPECT_EQ(large.Points[0].Y, 2);
+
+  // Buffers for fewer points are replaced.
+  TGPGraphicsPath three;
+  const TGPPointF tri[] = {{0, 0}, {4, 0}, {0, 4}};
+  three.AddPolygon(tri, 3);
+  ASSERT_EQ(three.GetPathData(data), Ok);
+  EXPECT_EQ(data.Count, 3);
+  EXPECT_EQ(data.Points[2].Y, 4);
+
+  EXPECT_EQ(path.Transform(nullptr), Ok);
+  TGPMatrix shift(1, 0, 0, 1, 10, 0);
+  ASSERT_EQ(path.Transform(&shift), Ok);
+  std::vector<TGPPointF> pts;
+  path.GetPathPoints(pts);
+  EXPECT_EQ(pts[0].X, 11);
+}
+
+TEST_F(DynamicSet, GenericFamiliesAndFormats) {
+  TGPFontFamily* a = TGPFontFamily::GenericSansSerif();
+  EXPECT_EQ(a, TGPFontFamily::GenericSansSerif());
+  EXPECT_TRUE(a->IsAvailable());
+  EXPECT_NE(TGPFontFamily::GenericSerif(), TGPFontFamily::GenericMonospace());
+  EXPECT_FALSE(TGPFontFamily().IsAvailable());
+
+  TGPStringFormat* d = TGPStringFormat::GenericDefault();
+  EXPECT_EQ(d, TGPStringFormat::GenericDefault());
+  EXPECT_EQ(d->GetLastStatus(), Ok);
+  TGPStringFormat* t = TGPStringFormat::GenericTypographic();
+  EXPECT_NE(t->GetFormatFlags() & StringFormatFlags::NoClip, 0);
+
+  TGPStringFormat copied(t);
+  EXPECT_EQ(copied.GetFormatFlags(), t->GetFormatFlags());
+  std::unique_ptr<TGPStringFormat> clone(copied.Clone());
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->GetFormatFlags(), t->GetFormatFlags());
+
+  TGPStringFormat none(static_cast<TGPStringFormat*>(nullptr));
+  EXPECT_EQ(none.Clone(), nullptr);
+  EXPECT_EQ(none.GetLastStatus(), InvalidParameter);
+}
+
+TEST_F(DynamicSet, ImageEdgeCases) {
+  TGPImage missing("/nonexistent/picture.png");
+  const Status failure = missing.GetLastStatus();
+  EXPECT_NE(failure, Ok);
+  EXPECT_EQ(missing.GetLastStatus(), Ok);
+  TGPSizeF size{5, 5};
+  EXPECT_NE(missing.GetPhysicalDimension(size), Ok);
+  EXPECT_EQ(size.Width, 0);
+  EXPECT_EQ(size.Height, 0);
+  missing.GetLastStatus();
+  EXPECT_EQ(missing.SaveAdd(nullptr, nullptr), InvalidParameter);
+  EXPECT_EQ(missing.GetLastStatus(), InvalidParameter);
+
+  TGPBitmap bitmap(8, 6);
+  ASSERT_EQ(bitmap.GetPhysicalDimension(size), Ok);
+  EXPECT_EQ(size.Width, 8);
+  EXPECT_EQ(size.Height, 6);
+  ARGB pixel = 0;
+  EXPECT_NE(bitmap.GetPixel(100, 100, pixel), Ok);  // a failure left unread
+  EXPECT_EQ(bitmap.Clone(TGPRectF{0, 0, 4, 4}, PixelFormats::ARGB32), nullptr);
+  std::unique_ptr<TGPBitmap> part(bitmap.Clone(TGPRect{1, 1, 4, 3}, PixelFormats::ARGB32));
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(bitmap.GetLastStatus(), Ok);  // the integer form stored its own success
+  EXPECT_EQ(part->GetWidth(), 4u);
+  std::unique_ptr<TGPBitmap> single(bitmap.Clone(TGPRectF{0, 0, 4, 4}, PixelFormats::ARGB32));
+  EXPECT_NE(single, nullptr);
+  std::unique_ptr<TGPImage> copy(bitmap.Clone());
+  EXPECT_EQ(copy->GetHeight(), 6u);
+}
+
+}  // namespace
+}  // namespace tidewell::gdiplus
