@@ -1,9 +1,10 @@
 // An icon sheet of 1,000 paths (curves, arcs, quadratics, groups with
 // transforms) in a 1024 x 1024 view: ms per import, and ms per render at 1024 x
-// 1024 through the drawing API; next to rsvg-convert rendering the same file,
-// its start-up (an empty SVG) subtracted:
+// 1024 through the drawing API (natively, anti-aliased, and through the canvas
+// context); next to rsvg-convert rendering the same file, its start-up (an
+// empty SVG) subtracted:
 //   build/release/bench/bench_svg_render
-// Target: a render at most three times rsvg-convert's time per render.
+// Target: a native render at most three times rsvg-convert's time per render.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "graphics/gdiplus/gdiplus_binding.h"
 #include "graphics/graphics_init.h"
 #include "graphics/pictures/ui/platform_helpers_ui.h"
 #include "graphics/svg/svg_import.h"
@@ -56,21 +58,24 @@ void BM_ImportIconSheet(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportIconSheet)->Unit(benchmark::kMillisecond);
 
+// Argument 1: natively (anti-aliased, as the picture classes draw); 0: through the canvas context (as
+// GenerateBitmap draws).
 void BM_RenderIconSheet(benchmark::State& state) {
   TGraphicsLibraryScope library;
   InitGraphicsUiLibrary();
+  const bool native = state.range(0) != 0;
   TVgGraphicsSVGImport svg;
   svg.LoadFromText(Sheet());
-  auto g = TVgGraphics::CreateBitmapCanvas(1024, 1024);
+  auto g = TVgGraphics::CreateBitmapCanvas(1024, 1024, native);
   for (auto _ : state) {
     g->BeginScene();
-    SvgDraw(svg, *g, {0, 0, 1024, 1024}, false, false);
+    SvgDraw(svg, *g, {0, 0, 1024, 1024}, native, true);
     g->EndScene();
     benchmark::DoNotOptimize(g->Bitmap()->constBits());
   }
   FinalizeGraphicsUiLibrary();
 }
-BENCHMARK(BM_RenderIconSheet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderIconSheet)->ArgName("native")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // rsvg-convert's time per render: ten renders of the sheet minus ten of an
 // empty picture of the same size.
@@ -107,6 +112,8 @@ BENCHMARK(BM_RsvgConvertIconSheet)->UseManualTime()->Iterations(3)->Unit(benchma
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  // Bound as the program binds it at start-up: native API objects draw through the native context.
+  gdiplus::InitGdiplusBinding(true);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -566,6 +566,12 @@ std::int32_t TGPGraphics::GetSmoothingMode() {
   if (RecordStatus(CallBound(GdipGetSmoothingMode, nativeGraphics, &mode)) != Ok) return -1;
   return mode;
 }
+Status TGPGraphics::SetPixelOffsetMode(std::int32_t mode) {
+  return RecordStatus(CallBound(GdipSetPixelOffsetMode, nativeGraphics, mode));
+}
+Status TGPGraphics::SetCompositingQuality(std::int32_t quality) {
+  return RecordStatus(CallBound(GdipSetCompositingQuality, nativeGraphics, quality));
+}
 Status TGPGraphics::SetTextRenderingHint(TextRenderingHint mode) {
   return RecordStatus(CallBound(GdipSetTextRenderingHint, nativeGraphics, mode));
 }

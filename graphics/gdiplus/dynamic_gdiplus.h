@@ -326,6 +326,8 @@ class TGPGraphics : public TGPWrapper {
   Status SetSmoothingMode(std::int32_t mode);
   // -1 when the call fails.
   std::int32_t GetSmoothingMode();
+  Status SetPixelOffsetMode(std::int32_t mode);
+  Status SetCompositingQuality(std::int32_t quality);
   Status SetTextRenderingHint(TextRenderingHint mode);
   TextRenderingHint GetTextRenderingHint();
   Status SetTransform(TGPMatrix* matrix);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "graphics/drawing/ui/vg_context_general.h"
+#include "graphics/drawing/ui/vg_context_win.h"
+#include "graphics/gdiplus/dynamic_gdiplus.h"
 #include "graphics/pictures/platform_helpers.h"
 #include "graphics/svg/svg_render.h"
 
@@ -161,10 +163,13 @@ void FillGradientBands(TVgGraphics& AGraphics, const TVgGraphicsPath& APath) {
   }
 }
 
-// The walk's target over an API object.
+// The walk's target over an API object. The native context draws gradients, transforms bitmaps and text
+// itself; the canvas context paints one colour per shape in device units, so there gradients go out as bands
+// and bitmaps and text are placed in device units by hand.
 class TApiTarget : public IVgSVGCanvas {
  public:
-  explicit TApiTarget(TVgGraphics& AGraphics) : FGraphics(AGraphics) {}
+  explicit TApiTarget(TVgGraphics& AGraphics)
+      : FGraphics(AGraphics), FCanvasContext(dynamic_cast<TVgGraphicsContextGeneral*>(&AGraphics.Context())) {}
   ~TApiTarget() override {
     while (!FStates.empty()) RestoreState();
   }
@@ -181,8 +186,7 @@ class TApiTarget : public IVgSVGCanvas {
     FGraphics.Context().ClipPath(const_cast<TVgGraphicsPath*>(&APath));
   }
   void DrawPath(const TVgGraphicsPath& APath) override {
-    // The canvas context paints one colour per shape: gradients go out as bands here.
-    if (FGraphics.Fill().Kind() == gfkGradient && dynamic_cast<TVgGraphicsContextGeneral*>(&FGraphics.Context())) {
+    if (FCanvasContext && FGraphics.Fill().Kind() == gfkGradient) {
       TVgGraphicsFill gradient;
       gradient.Assign(FGraphics.Fill());
       FillGradientBands(FGraphics, APath);
@@ -197,30 +201,42 @@ class TApiTarget : public IVgSVGCanvas {
     flags.AspectRatio = !AStretch;
     flags.Stretch = AStretch;
     flags.Center = true;
-    // The canvas context draws without transforms: the picture goes into the box its rectangle takes.
-    FGraphics.DrawBitmap(TransformedBounds(ARect, AMatrix), &ABitmap, flags);
+    if (FCanvasContext) {
+      // The picture goes into the box its rectangle takes on the device.
+      FGraphics.DrawBitmap(TransformedBounds(ARect, AMatrix), &ABitmap, flags);
+      return;
+    }
+    const TVgGraphicsMatrix previous = FGraphics.GetMatrix();
+    FGraphics.SetMatrix(AMatrix);
+    FGraphics.DrawBitmap(ARect, &ABitmap, flags);
+    FGraphics.SetMatrix(previous);
   }
   void DrawText(const TPointF& APoint, const std::string& AText, const std::string& AFontName, float AFontSize,
                 TFontStyles AStyles, TColor AColor, const TVgGraphicsMatrix& AMatrix) override {
-    // Without transforms in the context the size follows the drawing's scale and the text stands on its
-    // baseline point moved into device units.
-    const float scale = std::sqrt(std::fabs(AMatrix.m11 * AMatrix.m22 - AMatrix.m12 * AMatrix.m21));
+    // Without transforms in the context the size follows the drawing's scale and the baseline point is moved
+    // into device units; the native context takes the matrix and the picture's own units.
+    const float scale =
+        FCanvasContext ? std::sqrt(std::fabs(AMatrix.m11 * AMatrix.m22 - AMatrix.m12 * AMatrix.m21)) : 1.0f;
     TVgGraphicsFont font;
     font.SetName(AFontName);
     SetFontSize(font, static_cast<int>(std::nearbyint(AFontSize * scale)), 1);
     font.SetStyle(AStyles);
     font.SetColor(AColor);
     FGraphics.SetFont(font);
-    const TPointF p = APoint * AMatrix;
+    const TVgGraphicsMatrix previous = FGraphics.GetMatrix();
+    if (!FCanvasContext) FGraphics.SetMatrix(AMatrix);
+    const TPointF p = FCanvasContext ? APoint * AMatrix : APoint;
     const TRectF room{p.X, p.Y, p.X + 100000, p.Y + 100000};
     // SVG text goes through the markup renderer: a "<" in it is markup.
     const float h = FGraphics.CalculateText(AText, room, false, true).Height();
     FGraphics.DrawText(TRectF{p.X, p.Y - h, p.X + 100000, p.Y}, AText, false, gtaLeading, gtaLeading, gttNone, 0, -1, -1,
                        true);
+    if (!FCanvasContext) FGraphics.SetMatrix(previous);
   }
 
  private:
   TVgGraphics& FGraphics;
+  TVgGraphicsContextGeneral* FCanvasContext;
   std::vector<std::unique_ptr<TVgGraphicsSaveState>> FStates;
 };
 
@@ -229,6 +245,14 @@ void Render(TVgGraphicsSVGImport& AImport, TVgGraphics& AGraphics, const TVgGrap
   if (ANative) {
     AGraphics.Context().SetSize(ARect.Width(), ARect.Height());
     AGraphics.Context().SetAntiAliasing(true);
+    if (dynamic_cast<TVgGraphicsContextWin*>(&AGraphics.Context())) {
+      // Pixel centres at half coordinates, as SVG places them.
+      auto* surface = static_cast<gdiplus::TGPGraphics*>(AGraphics.Context().GetNativeCanvas());
+      if (surface) {
+        surface->SetPixelOffsetMode(gdiplus::PixelOffsetMode::Half);
+        surface->SetCompositingQuality(gdiplus::CompositingQuality::HighQuality);
+      }
+    }
     AGraphics.BeginScene();
   }
   {

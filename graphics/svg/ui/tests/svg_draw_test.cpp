@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
+#include "graphics/gdiplus/gdiplus_binding.h"
 #include "graphics/graphics_init.h"
 #include "graphics/pictures/ui/platform_helpers_ui.h"
 #include "graphics/svg/ui/svg_draw.h"
@@ -42,17 +44,21 @@ class SvgDrawing : public test::QtTestCase {
   SvgDrawing() {
     InitGraphicsLibrary();
     InitGraphicsUiLibrary();
+    // The drawing layer the program binds at start-up: native API objects get the native context.
+    gdiplus::InitGdiplusBinding(true);
   }
   ~SvgDrawing() override {
+    gdiplus::DoneGdiplusBinding(true);
     FinalizeGraphicsUiLibrary();
     FinalizeGraphicsLibrary();
   }
 
-  // The picture drawn into ARect of a white W x H bitmap through the drawing API.
-  QImage Draw(TVgGraphicsSVGImport& AImport, int W, int H, const TRectF& ARect) {
-    auto g = TVgGraphics::CreateBitmapCanvas(W, H);
+  // The picture drawn into ARect of a white W x H bitmap through the drawing API: natively (anti-aliased, real
+  // gradients), as the picture classes draw, or through the canvas context.
+  QImage Draw(TVgGraphicsSVGImport& AImport, int W, int H, const TRectF& ARect, bool ANative = true) {
+    auto g = TVgGraphics::CreateBitmapCanvas(W, H, ANative);
     g->BeginScene();
-    SvgDraw(AImport, *g, ARect, false, true);
+    SvgDraw(AImport, *g, ARect, ANative, true);
     g->EndScene();
     return OnWhite(*g->Bitmap());
   }
@@ -117,6 +123,34 @@ TEST_F(SvgDrawing, PicturesDrawThroughTheImporter) {
   EXPECT_TRUE(IsRed(image, 20, 20));
 }
 
+// The colours of the image.
+std::set<QRgb> Colours(const QImage& AImage) {
+  std::set<QRgb> colours;
+  for (int y = 0; y < AImage.height(); ++y)
+    for (int x = 0; x < AImage.width(); ++x) colours.insert(AImage.pixel(x, y));
+  return colours;
+}
+
+// Drawn natively, edges are smoothed and a gradient runs in fine steps; the bitmap a picture generates comes
+// from the canvas context: hard edges and bands one pixel wide.
+TEST_F(SvgDrawing, NativeDrawingIsSmoothAndGeneratedBitmapsAreNot) {
+  TVgGraphicsSVGImport svg;
+  svg.LoadFromText(Doc("0 0 40 40", R"svg(<circle cx="20" cy="20" r="15" fill="red"/>)svg"));
+  EXPECT_GT(Colours(Draw(svg, 40, 40, {0, 0, 40, 40})).size(), 4u);
+  EXPECT_EQ(Colours(Draw(svg, 40, 40, {0, 0, 40, 40}, false)).size(), 2u);
+  test::TempDir dir;
+  const auto png = dir / "generated.png";
+  svg.GenerateBitmap(40, 40)->SaveToFile(png);
+  EXPECT_EQ(Colours(QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_ARGB32)).size(), 2u);
+
+  // A horizontal black-to-white gradient drawn natively follows its stops across the shape.
+  svg.LoadFromText(Doc("0 0 200 10", R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="#000"/>)svg"
+                                      R"svg(<stop offset="1" stop-color="#fff"/></linearGradient></defs>)svg"
+                                      R"svg(<rect width="200" height="10" fill="url(#g)"/>)svg"));
+  const QImage image = Draw(svg, 200, 10, {0, 0, 200, 10});
+  for (int x : {10, 50, 100, 150, 190}) EXPECT_NEAR(qRed(image.pixel(x, 5)), (x + 0.5) * 255 / 200, 3) << x;
+}
+
 // ---- against rsvg-convert ----
 
 struct TDiff {
@@ -143,16 +177,11 @@ TDiff Compare(const QImage& A, const QImage& B) {
   return d;
 }
 
-// rsvg-convert's picture of the file on white, at 90 dpi (the scale of our units). The canvas context draws
-// without anti-aliasing, so rsvg-convert draws crisp edges too.
+// rsvg-convert's picture of the file on white, at 90 dpi (the scale of our units), anti-aliased as ours.
 QImage RsvgPicture(const std::filesystem::path& AFile, const test::TempDir& ADir, int W, int H) {
-  std::ifstream in(AFile);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  text.replace(text.find("<svg ") + 5, 0, "shape-rendering=\"crispEdges\" ");
-  const auto crisp = ADir.Write(AFile.filename().string(), text);
   const auto png = ADir / (AFile.stem().string() + ".png");
   const std::string cmd = "rsvg-convert --dpi-x 90 --dpi-y 90 -w " + std::to_string(W) + " -h " + std::to_string(H) +
-                          " -b white '" + crisp.string() + "' -o '" + png.string() + "'";
+                          " -b white '" + AFile.string() + "' -o '" + png.string() + "'";
   if (std::system(cmd.c_str()) != 0) return {};
   return QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
 }
