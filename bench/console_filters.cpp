@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -75,6 +76,11 @@ void Runs(const char* what, const std::vector<double>& v) {
   std::printf(" ms\n");
 }
 
+void PrintLoadAverage(const char* when) {
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) == 3) std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+}
+
 void Report(const char* what, double ours, double base, double limit) {
   std::printf("%-34s %9.2f ms   store alone %9.2f ms   ratio %5.2f (target <= %.1f)\n", what, ours, base,
               ours / base, limit);
@@ -131,6 +137,8 @@ int main(int argc, char** argv) {
   InitNMEA0183Messages();
   InitMessageLogs();
   if (argc == 5 && std::string(argv[1]) == "--load-once") return LoadOnce(argv[2], argv[3], argv[4]);
+
+  PrintLoadAverage("before");
 
   // ---- filters enabled ----
   TRawMessages store(200000);
@@ -224,9 +232,14 @@ int main(int argc, char** argv) {
     Runs("the console's load with its progress window", ours);
     Report("Load 1,000,000 lines with progress", Median(ours), Median(base), 1.1);
     Report("  the same in processor time", Median(oursCpu), Median(baseCpu), 1.1);
+    // On a busy machine a spell of contention lands on single runs; the fastest runs of each show the cost
+    // with the least of it.
+    Report("  fastest against fastest", *std::min_element(ours.begin(), ours.end()),
+           *std::min_element(base.begin(), base.end()), 1.1);
     std::filesystem::remove(file);
     std::filesystem::remove(warmUp);
   }
+  PrintLoadAverage("after");
   if (!settings.empty()) std::filesystem::remove_all(settings);
   return 0;
 }
