@@ -1,5 +1,7 @@
 #include "htmlview/css/css_value.h"
 
+#include <array>
+
 namespace tidewell::htmlview {
 
 const TPropValue& ThtVMarginArray::EmptyValue() {
@@ -29,16 +31,19 @@ void ThtVMarginArray::AssignAll(TPropValue (&values)[kMarginLast + 1]) {
   uint64_t given = 0;
   for (int i = kMarginFirst; i <= kMarginLast; ++i)
     if (!VarIsEmpty(values[i])) given |= uint64_t{1} << i;
-  // The arrays of a table's cells (and of a page's paragraphs) mostly repeat the one before.
-  thread_local ThtVMarginArray last;
-  if (given == last.FGiven) {
+  // The arrays of a table's cells mostly repeat the one before, and a page's headings, paragraphs and list
+  // items take turns: the last few arrays made on this thread are looked through for equal values.
+  thread_local std::array<ThtVMarginArray, 8> recent;
+  thread_local size_t nextRecent = 0;
+  for (const ThtVMarginArray& r : recent) {
+    if (r.FGiven != given || !r.FValues) continue;
     bool same = true;
     int at = 0;
     for (uint64_t rest = given; rest && same; rest &= rest - 1)
-      same = values[std::countr_zero(rest)] == last.FValues[static_cast<size_t>(at++)];
+      same = values[std::countr_zero(rest)] == r.FValues[static_cast<size_t>(at++)];
     if (same) {
       FGiven = given;
-      FValues = last.FValues;
+      FValues = r.FValues;
       return;
     }
   }
@@ -51,7 +56,10 @@ void ThtVMarginArray::AssignAll(TPropValue (&values)[kMarginLast + 1]) {
   }
   FGiven = given;
   FValues = std::move(block);
-  last = *this;
+  if (FValues) {
+    recent[nextRecent] = *this;
+    nextRecent = (nextRecent + 1) % recent.size();
+  }
 }
 
 bool operator==(const ThtVMarginArray& a, const ThtVMarginArray& b) {

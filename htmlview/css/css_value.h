@@ -173,8 +173,8 @@ class ThtVMarginArray {
   Entry operator[](int i) { return Entry(*this, i); }
 
   void Set(int i, TPropValue v);
-  // Replaces the whole array by values[kMarginFirst..kMarginLast] (moved from); shares the block of the
-  // array built last on this thread when the values are the same.
+  // Replaces the whole array by values[kMarginFirst..kMarginLast] (moved from); shares the block of one of
+  // the arrays recently built on this thread when the values are the same.
   void AssignAll(TPropValue (&values)[kMarginLast + 1]);
   int GivenCount() const { return std::popcount(FGiven); }
   bool SharesValuesWith(const ThtVMarginArray& other) const { return FValues && FValues == other.FValues; }
