@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "htmlview/css/css_text.h"
 #include "htmlview/input/code_page_registry.h"
@@ -727,6 +728,7 @@ void TProperties::SetFontBG() {
 }
 
 void TProperties::GetVMarginArrayDefBorder(ThtVMarginArray& m, const TPropValue& defColor) {
+  TPropValue values[kMarginLast + 1];
   for (int i = kMarginFirst; i <= kMarginLast; ++i) {
     const TPropValue& v = Props[static_cast<size_t>(i)];
     if (i >= BorderTopColor && i <= BorderLeftColor) {
@@ -738,20 +740,22 @@ void TProperties::GetVMarginArrayDefBorder(ThtVMarginArray& m, const TPropValue&
       else if (VarIsInt(v))
         ok = VarInt(v) >= 0 && VarInt(v) <= 99999999;
       if (ok)
-        m[i] = v;
+        values[i] = v;
       else if (VarIsStr(v) && VarStr(v) == u"currentColor")
-        m[i] = Props[Color];
+        values[i] = Props[Color];
       else
-        m[i] = defColor;
+        values[i] = defColor;
     } else if (i >= BorderTopStyle && i <= BorderLeftStyle) {
+      const TPropValue& given = std::as_const(m)[i];
       ThtBorderStyle s =
-          VarIsInt(m[i]) ? static_cast<ThtBorderStyle>(std::clamp<int64_t>(VarInt(m[i]), 0, 8)) : bssNone;
+          VarIsInt(given) ? static_cast<ThtBorderStyle>(std::clamp<int64_t>(VarInt(given), 0, 8)) : bssNone;
       GetBorderStyle(i, s);
-      m[i] = int64_t{s};
+      values[i] = int64_t{s};
     } else {
-      m[i] = v;
+      values[i] = v;
     }
   }
+  m.AssignAll(values);
 }
 
 void TProperties::GetVMarginArray(ThtVMarginArray& m) {

@@ -3,8 +3,11 @@
 // A CSS property value: never given, an integer (a colour, a marker, pixels or an enumeration ordinal), a
 // real (a font size in points) or CSS text (lower case as the parser leaves it).
 
+#include <bit>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace tidewell::htmlview {
@@ -136,12 +139,53 @@ static_assert(piWhiteSpace == kStoredPropCount - 1 && BorderSpacing == 80);
 inline constexpr int kMarginFirst = BackgroundColor;   // 8
 inline constexpr int kMarginLast = BorderSpacingVert;  // 45
 
-// The box values of one element: indices 8..45 (entries 0..7 are unused so that property indices index it).
-struct ThtVMarginArray {
-  TPropValue V[kMarginLast + 1];
-  TPropValue& operator[](int i) { return V[i]; }
-  const TPropValue& operator[](int i) const { return V[i]; }
+// The box values of one element as given, indexed by property index (8..45; 0..7 are never set). Every
+// block and table cell keeps one, and most of its entries are never given, so only the given ones are
+// stored: a bit per index and the values in index order, in one block shared by copies (cells of one table
+// mostly have the same values, and a read of a neighbour's values then finds them already in the cache).
+// A write makes the array its own block. An entry never given reads as an empty value; assigning an empty
+// value removes the entry.
+class ThtVMarginArray {
+ public:
+  // Reads one entry; stays valid until the array is written or destroyed.
+  const TPropValue& operator[](int i) const {
+    const uint64_t bit = uint64_t{1} << i;
+    if (!(FGiven & bit)) return EmptyValue();
+    return FValues[static_cast<size_t>(std::popcount(FGiven & (bit - 1)))];
+  }
+
+  // A writable entry: reads as the value, assignment stores (or removes) it.
+  class Entry {
+   public:
+    Entry(ThtVMarginArray& owner, int index) : FOwner(owner), FIndex(index) {}
+    operator const TPropValue&() const { return std::as_const(FOwner)[FIndex]; }
+    Entry& operator=(TPropValue v) {
+      FOwner.Set(FIndex, std::move(v));
+      return *this;
+    }
+    Entry& operator=(const Entry& other) { return *this = TPropValue(static_cast<const TPropValue&>(other)); }
+    friend bool operator==(const Entry& a, const TPropValue& b) { return static_cast<const TPropValue&>(a) == b; }
+
+   private:
+    ThtVMarginArray& FOwner;
+    int FIndex;
+  };
+  Entry operator[](int i) { return Entry(*this, i); }
+
+  void Set(int i, TPropValue v);
+  // Replaces the whole array by values[kMarginFirst..kMarginLast] (moved from); shares the block of one of
+  // the arrays recently built on this thread when the values are the same.
+  void AssignAll(TPropValue (&values)[kMarginLast + 1]);
+  int GivenCount() const { return std::popcount(FGiven); }
+  bool SharesValuesWith(const ThtVMarginArray& other) const { return FValues && FValues == other.FValues; }
+  friend bool operator==(const ThtVMarginArray& a, const ThtVMarginArray& b);
+
+ private:
+  static const TPropValue& EmptyValue();
+  uint64_t FGiven = 0;
+  std::shared_ptr<TPropValue[]> FValues;
 };
+static_assert(kMarginLast < 64);
 struct ThtMarginArray {
   int V[kMarginLast + 1] = {};
   int& operator[](int i) { return V[i]; }

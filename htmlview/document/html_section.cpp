@@ -191,7 +191,8 @@ void TSection::AddTokenObj(const TTokenObj& t) {
     else if (tt == txLower)
       for (auto& c : s) c = LowerUnit(c);
   }
-  if (static_cast<int>(XP.size()) < Len + count + 3) Allocate(Len + count + 500);
+  // No slack of our own: the vector's growth keeps appends cheap, and a short cell's text does not clear 2 KB.
+  if (static_cast<int>(XP.size()) < Len + count + 3) Allocate(Len + count + 3);
   for (int i = 0; i < count; ++i) XP[static_cast<size_t>(Len + i)] = t.Index(i + 1);
   // Pre-line text wraps like normal text and keeps its forced breaks.
   const bool noBreak = FDocument && FDocument->FNoBreak;

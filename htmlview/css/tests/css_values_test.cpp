@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "htmlview/css/css_keywords.h"
 #include "htmlview/css/css_units.h"
@@ -185,6 +186,49 @@ TEST_F(CssValues, ConvertLengthTruncatesAndFallsBack) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(ConvertLength(c.text, c.relative, c.base, 13, 6, -7, 96), c.expected) << Utf8(c.text);
+}
+
+// The box values keep only what was given: reads of the rest are empty, an empty value removes an entry,
+// copies share their values until one of them is written, and equal arrays made one after the other share.
+TEST_F(CssValues, BoxValuesStoreOnlyGivenEntriesAndCopiesStayApart) {
+  ThtVMarginArray vm;
+  for (int i = kMarginFirst; i <= kMarginLast; ++i) EXPECT_TRUE(VarIsEmpty(std::as_const(vm)[i])) << i;
+  vm[PaddingLeft] = vm[PaddingRight] = std::u16string(u"3px");  // the inner write may move the values
+  vm[BorderSpacingVert] = int64_t{7};
+  vm[BackgroundColor] = int64_t{0x123456};
+  EXPECT_EQ(vm.GivenCount(), 4);
+  EXPECT_EQ(vm[PaddingLeft], TPropValue(std::u16string(u"3px")));
+  EXPECT_EQ(vm[PaddingRight], TPropValue(std::u16string(u"3px")));
+  EXPECT_EQ(std::as_const(vm)[BorderSpacingVert], TPropValue(int64_t{7}));
+  EXPECT_EQ(std::as_const(vm)[BackgroundColor], TPropValue(int64_t{0x123456}));
+  EXPECT_TRUE(VarIsEmpty(std::as_const(vm)[PaddingTop]));
+
+  ThtVMarginArray copy = vm;
+  EXPECT_TRUE(copy.SharesValuesWith(vm));
+  copy[PaddingLeft] = std::u16string(u"9px");
+  copy[BackgroundColor] = TPropValue();  // removed
+  EXPECT_EQ(copy.GivenCount(), 3);
+  EXPECT_TRUE(VarIsEmpty(std::as_const(copy)[BackgroundColor]));
+  EXPECT_EQ(copy[PaddingLeft], TPropValue(std::u16string(u"9px")));
+  EXPECT_EQ(vm[PaddingLeft], TPropValue(std::u16string(u"3px")));  // the original is untouched
+  EXPECT_EQ(std::as_const(vm)[BackgroundColor], TPropValue(int64_t{0x123456}));
+  EXPECT_FALSE(copy == vm);
+
+  auto made = [](int64_t width) {
+    TPropValue values[kMarginLast + 1];
+    values[BorderTopWidth] = width;
+    values[MarginTop] = std::u16string(u"1em");
+    ThtVMarginArray a;
+    a.AssignAll(values);
+    return a;
+  };
+  const ThtVMarginArray a = made(1), b = made(1), c = made(2);
+  EXPECT_TRUE(b.SharesValuesWith(a));
+  EXPECT_FALSE(c.SharesValuesWith(b));
+  EXPECT_TRUE(a == b);
+  EXPECT_EQ(c[BorderTopWidth], TPropValue(int64_t{2}));
+  EXPECT_EQ(c[MarginTop], TPropValue(std::u16string(u"1em")));
+  EXPECT_EQ(c.GivenCount(), 2);
 }
 
 // Lengths from a page are bounded, so that later sums of margins, paddings and widths stay in 32 bits.
