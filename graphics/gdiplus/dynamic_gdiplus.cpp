@@ -465,6 +465,58 @@ HotkeyPrefix TGPStringFormat::GetHotkeyPrefix() {
   RecordStatus(CallBound(GdipGetStringFormatHotkeyPrefix, nativeFormat, &p));
   return static_cast<HotkeyPrefix>(p);
 }
+Status TGPStringFormat::SetMeasurableCharacterRanges(std::span<const TCharacterRange> ranges) {
+  return RecordStatus(CallBound(GdipSetStringFormatMeasurableCharacterRanges, nativeFormat,
+                                static_cast<std::int32_t>(ranges.size()), ranges.data()));
+}
+std::int32_t TGPStringFormat::GetMeasurableCharacterRangeCount() {
+  std::int32_t count = 0;
+  RecordStatus(CallBound(GdipGetStringFormatMeasurableCharacterRangeCount, nativeFormat, &count));
+  return count;
+}
+
+// ---- font collections and regions ---------------------------------------------------------------------------------
+
+std::int32_t TGPFontCollection::GetFamilyCount() {
+  std::int32_t count = 0;
+  RecordStatus(CallBound(GdipGetFontCollectionFamilyCount, nativeFontCollection, &count));
+  return count;
+}
+Status TGPFontCollection::GetFamilies(std::int32_t numSought, std::span<TGPFontFamily> gpfamilies,
+                                      std::int32_t& numFound) {
+  if (numSought < 1 || static_cast<std::size_t>(numSought) > gpfamilies.size()) return RecordStatus(InvalidParameter);
+  numFound = 0;
+  std::vector<GpFontFamily*> handles(static_cast<std::size_t>(numSought), nullptr);
+  const Status s =
+      RecordStatus(CallBound(GdipGetFontCollectionFamilyList, nativeFontCollection, numSought, handles.data(), &numFound));
+  if (s != Ok) return s;
+  numFound = std::clamp(numFound, 0, numSought);
+  for (std::int32_t i = 0; i < numFound; ++i) {
+    // The list's handles are ours: each family takes one over in place of the handle it held.
+    TGPFontFamily& family = gpfamilies[static_cast<std::size_t>(i)];
+    if (family.nativeFamily) GdipDeleteFontFamily(family.nativeFamily);
+    family.nativeFamily = handles[static_cast<std::size_t>(i)];
+    handles[static_cast<std::size_t>(i)] = nullptr;
+  }
+  for (GpFontFamily* h : handles)
+    if (h) GdipDeleteFontFamily(h);
+  return s;
+}
+
+TGPRegion::TGPRegion() { lastResult = CallBound(GdipCreateRegion, &nativeRegion); }
+TGPRegion::TGPRegion(const TGPRectF& rect) { lastResult = CallBound(GdipCreateRegionRect, &rect, &nativeRegion); }
+TGPRegion::~TGPRegion() {
+  if (nativeRegion) GdipDeleteRegion(nativeRegion);
+}
+Status TGPRegion::GetBounds(TGPRectF& rect, TGPGraphics* g) {
+  return RecordStatus(CallBound(GdipGetRegionBounds, nativeRegion, g ? g->nativeGraphics : nullptr, &rect));
+}
+bool TGPRegion::IsVisible(const TGPPointF& point, TGPGraphics* g) {
+  bool visible = false;
+  RecordStatus(CallBound(GdipIsVisibleRegionPoint, nativeRegion, point.X, point.Y, g ? g->nativeGraphics : nullptr,
+                         &visible));
+  return visible;
+}
 
 // ---- images -------------------------------------------------------------------------------------------------------
 
@@ -634,6 +686,39 @@ Status TGPGraphics::FillPolygon(TGPBrush* brush, const TGPPointF* points, std::i
 Status TGPGraphics::DrawImage(TGPImage* image, Single x, Single y, Single w, Single h) {
   return RecordStatus(
       CallBound(GdipDrawImageRect, nativeGraphics, image ? image->nativeImage : nullptr, x, y, w, h));
+}
+Status TGPGraphics::DrawImage(TGPImage* image, const TGPPointF* destPoints, std::int32_t count) {
+  if (destPoints == nullptr || (count != 3 && count != 4)) return RecordStatus(InvalidParameter);
+  return RecordStatus(
+      CallBound(GdipDrawImagePoints, nativeGraphics, image ? image->nativeImage : nullptr, destPoints, count));
+}
+bool TGPGraphics::IsVisible(const TGPPointF& point) {
+  bool visible = false;
+  RecordStatus(CallBound(GdipIsVisiblePoint, nativeGraphics, point.X, point.Y, &visible));
+  return visible;
+}
+bool TGPGraphics::IsVisible(const TGPRectF& rect) {
+  bool visible = true;
+  RecordStatus(CallBound(GdipIsVisibleRect, nativeGraphics, rect.X, rect.Y, rect.Width, rect.Height, &visible));
+  return visible;
+}
+Status TGPGraphics::MeasureCharacterRanges(const std::string& text, TGPFont* font, const TGPRectF& layoutRect,
+                                           TGPStringFormat* stringFormat, std::int32_t regionCount,
+                                           std::span<TGPRegion* const> regions) {
+  if (regionCount <= 0) return InvalidParameter;
+  // Never more regions than the caller handed over, and none of them missing.
+  if (static_cast<std::size_t>(regionCount) > regions.size()) return RecordStatus(InvalidParameter);
+  std::vector<GpRegion*> handles;
+  handles.reserve(static_cast<std::size_t>(regionCount));
+  for (std::int32_t i = 0; i < regionCount; ++i) {
+    TGPRegion* r = regions[static_cast<std::size_t>(i)];
+    if (r == nullptr) return RecordStatus(InvalidParameter);
+    handles.push_back(r->nativeRegion);
+  }
+  const std::u16string w = Utf16(text);
+  return RecordStatus(CallBound(GdipMeasureCharacterRanges, nativeGraphics, w.c_str(),
+                                static_cast<std::int32_t>(w.size()), font ? font->nativeFont : nullptr, &layoutRect,
+                                stringFormat ? stringFormat->nativeFormat : nullptr, regionCount, handles.data()));
 }
 Status TGPGraphics::MeasureString(const std::string& text, TGPFont* font, const TGPRectF& layoutRect,
                                   TGPStringFormat* stringFormat, TGPRectF& boundingBox) {

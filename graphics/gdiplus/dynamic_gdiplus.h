@@ -13,6 +13,7 @@
 // paths, matrices, fonts, string formats, images and bitmaps.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,25 @@ class TGPGraphicsPath : public TGPWrapper {
   friend class TGPPathGradientBrush;
 };
 
+class TGPGraphics;
+
+// An area: infinite when made without a shape.
+class TGPRegion : public TGPWrapper {
+ public:
+  TGPRegion();
+  explicit TGPRegion(const TGPRectF& rect);
+  ~TGPRegion() override;
+  Status GetBounds(TGPRectF& rect, TGPGraphics* g);
+  // False when the call fails.
+  bool IsVisible(const TGPPointF& point, TGPGraphics* g = nullptr);
+
+ protected:
+  GpRegion* nativeRegion = nullptr;
+  friend class TGPGraphics;
+};
+
+class TGPFontCollection;
+
 class TGPFontFamily : public TGPWrapper {
  public:
   explicit TGPFontFamily(const std::string& name);
@@ -220,6 +240,7 @@ class TGPFontFamily : public TGPWrapper {
  protected:
   GpFontFamily* nativeFamily = nullptr;
   friend class TGPFont;
+  friend class TGPFontCollection;
   template <class T, class H>
   friend T* MakeGeneric(TGdiplusBase*& slot, Status (*make)(H**));
 };
@@ -242,6 +263,24 @@ class TGPFont : public TGPWrapper {
   friend class TGPGraphics;
 };
 
+// A set of families. Nothing in this set hands out a collection handle, so a plain collection has none and its
+// calls fail; the status field stores every status, Ok included, and reading it does not reset it.
+class TGPFontCollection : public TGdiplusBase {
+ public:
+  TGPFontCollection() = default;
+  ~TGPFontCollection() override = default;  // owns nothing
+  std::int32_t GetFamilyCount();
+  // Fills the first numFound of `gpfamilies` (each releasing the handle it held). numSought below 1 or beyond
+  // the span is InvalidParameter.
+  Status GetFamilies(std::int32_t numSought, std::span<TGPFontFamily> gpfamilies, std::int32_t& numFound);
+  Status GetLastStatus() const { return lastResult; }
+
+ protected:
+  Status RecordStatus(Status s) { return lastResult = s; }
+  GpFontCollection* nativeFontCollection = nullptr;
+  Status lastResult = Ok;
+};
+
 class TGPStringFormat : public TGPWrapper {
  public:
   explicit TGPStringFormat(std::int32_t formatFlags = 0, LANGID language = 0);
@@ -262,6 +301,8 @@ class TGPStringFormat : public TGPWrapper {
   StringTrimming GetTrimming();
   Status SetHotkeyPrefix(HotkeyPrefix prefix);
   HotkeyPrefix GetHotkeyPrefix();
+  Status SetMeasurableCharacterRanges(std::span<const TCharacterRange> ranges);
+  std::int32_t GetMeasurableCharacterRangeCount();
 
  protected:
   TGPStringFormat(GpStringFormat* handle, Status status) : nativeFormat(handle) { lastResult = status; }
@@ -349,16 +390,30 @@ class TGPGraphics : public TGPWrapper {
   // Without a fill mode: alternate.
   Status FillPolygon(TGPBrush* brush, const TGPPointF* points, std::int32_t count, FillMode mode = FillModeAlternate);
   Status DrawImage(TGPImage* image, Single x, Single y, Single w, Single h);
+  // Onto three (upper-left, upper-right, lower-left) or four destination points; any other count is
+  // InvalidParameter without a call.
+  Status DrawImage(TGPImage* image, const TGPPointF* destPoints, std::int32_t count);
+
+  // Whether the point or any part of the rectangle lies in the visible clip; a failed call reads false for a
+  // point and true for a rectangle.
+  bool IsVisible(const TGPPointF& point);
+  bool IsVisible(const TGPRectF& rect);
 
   // Text in UTF-8. On failure the caller's box is left as it was.
   Status MeasureString(const std::string& text, TGPFont* font, const TGPRectF& layoutRect,
                        TGPStringFormat* stringFormat, TGPRectF& boundingBox);
+  // Fills the first regionCount regions with the areas of the format's measurable ranges. regionCount <= 0:
+  // InvalidParameter, not recorded; beyond the span or a nil region among them: InvalidParameter.
+  Status MeasureCharacterRanges(const std::string& text, TGPFont* font, const TGPRectF& layoutRect,
+                                TGPStringFormat* stringFormat, std::int32_t regionCount,
+                                std::span<TGPRegion* const> regions);
   // An empty text passes length 0 and a one-unit buffer.
   Status DrawString(const std::string& text, TGPFont* font, const TGPRectF& layoutRect, TGPStringFormat* stringFormat,
                     TGPBrush* brush);
 
  protected:
   GpGraphics* nativeGraphics = nullptr;
+  friend class TGPRegion;
 };
 
 }  // namespace tidewell::gdiplus

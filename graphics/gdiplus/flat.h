@@ -142,6 +142,10 @@ Status GdipDrawImageRectI(GpGraphics* g, GpImage* image, std::int32_t x, std::in
 Status GdipDrawImageRectRect(GpGraphics* g, GpImage* image, Single dx, Single dy, Single dw, Single dh, Single sx,
                              Single sy, Single sw, Single sh, Unit srcUnit, const GpImageAttributes* attributes,
                              ImageAbort callback, void* callbackData);
+// Three points: the image's upper-left, upper-right and lower-left corners (a parallelogram). Four points would
+// need a perspective warp, which is not offered (NotImplemented).
+Status GdipDrawImagePoints(GpGraphics* g, GpImage* image, const TGPPointF* points, std::int32_t count);
+Status GdipDrawImagePointsI(GpGraphics* g, GpImage* image, const TGPPoint* points, std::int32_t count);
 Status GdipSetClipGraphics(GpGraphics* g, GpGraphics* src, CombineMode mode);
 Status GdipSetClipRect(GpGraphics* g, Single x, Single y, Single w, Single h, CombineMode mode);
 Status GdipSetClipRectI(GpGraphics* g, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, CombineMode mode);
@@ -151,6 +155,11 @@ Status GdipSetClipHrgn(GpGraphics* g, HRGN hrgn, CombineMode mode);
 Status GdipResetClip(GpGraphics* g);
 Status GdipGetClipBounds(GpGraphics* g, TGPRectF* rect);
 Status GdipIsClipEmpty(GpGraphics* g, bool* result);
+// Whether the point (the rectangle: any part of it) lies in the clip and on the surface.
+Status GdipIsVisiblePoint(GpGraphics* g, Single x, Single y, bool* result);
+Status GdipIsVisiblePointI(GpGraphics* g, std::int32_t x, std::int32_t y, bool* result);
+Status GdipIsVisibleRect(GpGraphics* g, Single x, Single y, Single w, Single h, bool* result);
+Status GdipIsVisibleRectI(GpGraphics* g, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, bool* result);
 Status GdipSaveGraphics(GpGraphics* g, GraphicsState* state);
 Status GdipRestoreGraphics(GpGraphics* g, GraphicsState state);
 Status GdipDrawString(GpGraphics* g, const WCHAR* string, std::int32_t length, const GpFont* font,
@@ -158,6 +167,11 @@ Status GdipDrawString(GpGraphics* g, const WCHAR* string, std::int32_t length, c
 Status GdipMeasureString(GpGraphics* g, const WCHAR* string, std::int32_t length, const GpFont* font,
                          const TGPRectF* layoutRect, const GpStringFormat* format, TGPRectF* boundingBox,
                          std::int32_t* codepointsFitted, std::int32_t* linesFilled);
+// One region per measurable range of the format (fewer regions than ranges: InvalidParameter): the boxes of the
+// range's characters on each line they fall on.
+Status GdipMeasureCharacterRanges(GpGraphics* g, const WCHAR* string, std::int32_t length, const GpFont* font,
+                                  const TGPRectF* layoutRect, const GpStringFormat* format, std::int32_t regionCount,
+                                  GpRegion** regions);
 
 // Path
 Status GdipCreatePath(FillMode mode, GpPath** path);
@@ -458,6 +472,16 @@ Status GdipSetStringFormatTrimming(GpStringFormat* format, StringTrimming trimmi
 Status GdipGetStringFormatTrimming(const GpStringFormat* format, StringTrimming* trimming);
 Status GdipSetStringFormatHotkeyPrefix(GpStringFormat* format, std::int32_t prefix);
 Status GdipGetStringFormatHotkeyPrefix(const GpStringFormat* format, std::int32_t* prefix);
+Status GdipSetStringFormatMeasurableCharacterRanges(GpStringFormat* format, std::int32_t rangeCount,
+                                                    const TCharacterRange* ranges);
+Status GdipGetStringFormatMeasurableCharacterRangeCount(const GpStringFormat* format, std::int32_t* count);
+
+// Font collections. The installed collection (the families the font database knows) is one shared object.
+Status GdipNewInstalledFontCollection(GpFontCollection** collection);
+Status GdipGetFontCollectionFamilyCount(GpFontCollection* collection, std::int32_t* count);
+// At most `sought` families, each a new family handle (the caller's); `found` how many were written.
+Status GdipGetFontCollectionFamilyList(GpFontCollection* collection, std::int32_t sought, GpFontFamily** families,
+                                       std::int32_t* found);
 
 // The side padding that MeasureString adds to a line and DrawString leaves before it, in ems per side (the
 // generic typographic format and formats cloned from it have none).

@@ -596,6 +596,38 @@ Status GdipIsClipEmpty(GpGraphics* g, bool* result) {
   return Ok;
 }
 
+namespace {
+// The visible clip in device pixels: the clip cut to the surface when the surface's size is known.
+QPainterPath VisibleArea(const GpGraphics* g) {
+  QPainterPath area;
+  const QPaintDevice* device = g->painter ? g->painter->device() : nullptr;
+  area.addRect(device ? QRectF(0, 0, device->width(), device->height()) : kHuge);
+  return g->clipInfinite ? area : area.intersected(g->clip);
+}
+}  // namespace
+
+Status GdipIsVisiblePoint(GpGraphics* g, Single x, Single y, bool* result) {
+  TW_GP_CHECK();
+  if (g == nullptr || result == nullptr) return InvalidParameter;
+  *result = VisibleArea(g).contains(g->world.map(QPointF(x, y)));
+  return Ok;
+}
+Status GdipIsVisiblePointI(GpGraphics* g, std::int32_t x, std::int32_t y, bool* result) {
+  return GdipIsVisiblePoint(g, Single(x), Single(y), result);
+}
+Status GdipIsVisibleRect(GpGraphics* g, Single x, Single y, Single w, Single h, bool* result) {
+  TW_GP_CHECK();
+  if (g == nullptr || result == nullptr) return InvalidParameter;
+  QPainterPath r;
+  r.addRect(QRectF(x, y, w, h).normalized());
+  *result = VisibleArea(g).intersects(g->world.map(r));
+  return Ok;
+}
+Status GdipIsVisibleRectI(GpGraphics* g, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                          bool* result) {
+  return GdipIsVisibleRect(g, Single(x), Single(y), Single(w), Single(h), result);
+}
+
 Status GdipSaveGraphics(GpGraphics* g, GraphicsState* state) {
   TW_GP_CHECK();
   if (g == nullptr || state == nullptr) return InvalidParameter;

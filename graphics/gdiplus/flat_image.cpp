@@ -493,6 +493,28 @@ Status GdipDrawImageRectRect(GpGraphics* g, GpImage* image, Single dx, Single dy
   return DrawImagePart(g, image, QRectF(dx, dy, dw, dh), QRectF(sx, sy, sw, sh), attributes);
 }
 
+Status GdipDrawImagePoints(GpGraphics* g, GpImage* image, const TGPPointF* points, std::int32_t count) {
+  TW_GP_CHECK();
+  if (g == nullptr || image == nullptr || points == nullptr || (count != 3 && count != 4)) return InvalidParameter;
+  if (count == 4) return NotImplemented;
+  // The unit square onto the parallelogram, then the image's pixels onto the unit square.
+  const QSizeF size = image->image.size();
+  if (size.isEmpty()) return Ok;
+  const QTransform onto(points[1].X - points[0].X, points[1].Y - points[0].Y, points[2].X - points[0].X,
+                        points[2].Y - points[0].Y, points[0].X, points[0].Y);
+  g->Prepare();
+  g->painter->setTransform(QTransform::fromScale(1 / size.width(), 1 / size.height()) * onto * g->world);
+  g->painter->drawImage(QPointF(0, 0), image->image);
+  g->painter->setTransform(g->DeviceTransform());
+  return Ok;
+}
+Status GdipDrawImagePointsI(GpGraphics* g, GpImage* image, const TGPPoint* points, std::int32_t count) {
+  if (points == nullptr || count < 0 || count > 4) return GdipDrawImagePoints(g, image, nullptr, count);
+  TGPPointF f[4];
+  for (std::int32_t i = 0; i < count; ++i) f[i] = {Single(points[i].X), Single(points[i].Y)};
+  return GdipDrawImagePoints(g, image, f, count);
+}
+
 // Image attributes
 
 Status GdipCreateImageAttributes(GpImageAttributes** attributes) {

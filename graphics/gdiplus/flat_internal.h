@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 #include <QPen>
 #include <QTransform>
 #include <functional>
@@ -119,7 +120,9 @@ struct GpFont {
   qreal EmPixels() const;
 };
 
-struct GpFontCollection {};
+struct GpFontCollection {
+  QStringList families;
+};
 
 struct GpStringFormat {
   std::int32_t flags = 0;
@@ -128,6 +131,7 @@ struct GpStringFormat {
   StringTrimming trimming = StringTrimmingCharacter;
   std::int32_t hotkeyPrefix = HotkeyPrefixNone;
   bool typographic = false;  // no side padding
+  std::vector<TCharacterRange> ranges;  // what MeasureCharacterRanges measures
 };
 
 struct GpGraphics {

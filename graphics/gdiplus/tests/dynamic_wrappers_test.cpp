@@ -6,6 +6,7 @@
 #include <QTransform>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <typeinfo>
 
@@ -326,6 +327,156 @@ TEST_F(DynamicSet, ImageEdgeCases) {
   EXPECT_NE(single, nullptr);
   std::unique_ptr<TGPImage> copy(bitmap.Clone());
   EXPECT_EQ(copy->GetHeight(), 6u);
+}
+
+// One row: an operation, the status it returns and what GetLastStatus reads right after it.
+template <class Object>
+struct StatusRow {
+  const char* name;
+  std::function<Status(Object&)> op;
+  Status returned;
+  Status recorded;
+};
+
+template <class Object>
+void RunStatusTable(Object& object, const std::vector<StatusRow<Object>>& rows) {
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    object.GetLastStatus();
+    EXPECT_EQ(row.op(object), row.returned);
+    EXPECT_EQ(object.GetLastStatus(), row.recorded);
+  }
+}
+
+TEST_F(DynamicSet, GraphicsStatusTable) {
+  QImage img(60, 30, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::white);
+  QPainterCanvas canvas(&img);
+  TGPGraphics g(&canvas);
+  ASSERT_EQ(g.GetLastStatus(), Ok);
+  TGPBitmap picture(4, 4);
+  {
+    TGPGraphics onPicture(&picture);
+    ASSERT_EQ(onPicture.Clear(0xFF000000), Ok);
+  }
+  TGPFont font("Arial", 10);
+  TGPStringFormat format;
+  const TCharacterRange ranges[] = {{0, 5}, {6, 5}};
+  ASSERT_EQ(format.SetMeasurableCharacterRanges(ranges), Ok);
+  TGPRegion r0, r1;
+  TGPRegion* both[] = {&r0, &r1};
+  TGPRegion* one[] = {&r0};
+  const TGPPointF five[] = {{0, 0}, {4, 0}, {0, 4}, {4, 4}, {2, 2}};
+  using Row = StatusRow<TGPGraphics>;
+  RunStatusTable<TGPGraphics>(g, {
+      Row{"DrawImage on 2 points", [&](TGPGraphics& x) { return x.DrawImage(&picture, five, 2); }, InvalidParameter,
+          InvalidParameter},
+      Row{"DrawImage on 5 points", [&](TGPGraphics& x) { return x.DrawImage(&picture, five, 5); }, InvalidParameter,
+          InvalidParameter},
+      Row{"DrawImage on no points", [&](TGPGraphics& x) { return x.DrawImage(&picture, nullptr, 3); },
+          InvalidParameter, InvalidParameter},
+      Row{"DrawImage on 3 points", [&](TGPGraphics& x) { return x.DrawImage(&picture, five, 3); }, Ok, Ok},
+      Row{"MeasureCharacterRanges of 0 regions",
+          [&](TGPGraphics& x) { return x.MeasureCharacterRanges("Hello world", &font, {0, 0, 200, 30}, &format, 0, both); },
+          InvalidParameter, Ok},
+      // Asked for two regions with only one handed over: refused before anything is read past the array.
+      Row{"MeasureCharacterRanges beyond its regions",
+          [&](TGPGraphics& x) { return x.MeasureCharacterRanges("Hello world", &font, {0, 0, 200, 30}, &format, 2, one); },
+          InvalidParameter, InvalidParameter},
+      // The format has two ranges: one region is too few for the layer.
+      Row{"MeasureCharacterRanges with fewer regions than ranges",
+          [&](TGPGraphics& x) { return x.MeasureCharacterRanges("Hello world", &font, {0, 0, 200, 30}, &format, 1, one); },
+          InvalidParameter, InvalidParameter},
+      Row{"MeasureCharacterRanges",
+          [&](TGPGraphics& x) { return x.MeasureCharacterRanges("Hello world", &font, {0, 0, 200, 30}, &format, 2, both); },
+          Ok, Ok},
+      Row{"Flush", [](TGPGraphics& x) { x.Flush(); return Ok; }, Ok, Ok},
+  });
+  // The first word's box lies left of the second's, on the same line.
+  TGPRectF b0{}, b1{};
+  ASSERT_EQ(r0.GetBounds(b0, &g), Ok);
+  ASSERT_EQ(r1.GetBounds(b1, &g), Ok);
+  EXPECT_GT(b0.Width, 10);
+  EXPECT_GT(b1.Width, 10);
+  EXPECT_LE(b0.X + b0.Width, b1.X);
+  EXPECT_NEAR(b0.Y, b1.Y, 0.01);
+  EXPECT_TRUE(r0.IsVisible({b0.X + b0.Width / 2, b0.Y + b0.Height / 2}));
+  EXPECT_FALSE(r0.IsVisible({b1.X + b1.Width / 2, b1.Y + b1.Height / 2}));
+  // The black picture went onto the three points' square, and nowhere else.
+  EXPECT_EQ(img.pixel(1, 1), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(6, 6), qRgb(255, 255, 255));
+
+  // Visibility within a clip; on a graphics without a handle a rectangle reads visible and a point not.
+  ASSERT_EQ(g.SetClip(TGPRectF{10, 10, 20, 10}), Ok);
+  EXPECT_TRUE(g.IsVisible(TGPPointF{15, 15}));
+  EXPECT_FALSE(g.IsVisible(TGPPointF{5, 5}));
+  EXPECT_TRUE(g.IsVisible(TGPRectF{0, 0, 11, 11}));
+  EXPECT_FALSE(g.IsVisible(TGPRectF{0, 0, 5, 5}));
+  EXPECT_EQ(g.GetLastStatus(), Ok);
+  TGPGraphics none(static_cast<TGPImage*>(nullptr));
+  EXPECT_EQ(none.GetLastStatus(), Ok);
+  EXPECT_TRUE(none.IsVisible(TGPRectF{0, 0, 1, 1}));
+  EXPECT_EQ(none.GetLastStatus(), InvalidParameter);
+  EXPECT_FALSE(none.IsVisible(TGPPointF{0, 0}));
+  EXPECT_EQ(none.GetLastStatus(), InvalidParameter);
+  none.Flush();
+  EXPECT_EQ(none.GetLastStatus(), Ok);
+}
+
+// A collection on the installed families (nothing in the set hands one out).
+class InstalledFamilies : public TGPFontCollection {
+ public:
+  InstalledFamilies() { GdipNewInstalledFontCollection(&nativeFontCollection); }
+};
+
+TEST_F(DynamicSet, FontCollectionStatusTable) {
+  TGPFontFamily three[3];
+  std::int32_t found = -1;
+  TGPFontCollection plain;
+  EXPECT_EQ(plain.GetFamilies(0, three, found), InvalidParameter);
+  EXPECT_EQ(plain.GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(plain.GetLastStatus(), InvalidParameter);  // kept
+  // Without a handle the layer refuses.
+  EXPECT_EQ(plain.GetFamilies(1, three, found), InvalidParameter);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(plain.GetFamilyCount(), 0);
+
+  InstalledFamilies installed;
+  ASSERT_GE(installed.GetFamilyCount(), 3);
+  EXPECT_EQ(installed.GetLastStatus(), Ok);  // every status is stored, Ok too
+  // More sought than the array holds: refused, nothing written past it.
+  EXPECT_EQ(installed.GetFamilies(4, three, found), InvalidParameter);
+  EXPECT_EQ(installed.GetLastStatus(), InvalidParameter);
+  ASSERT_EQ(installed.GetFamilies(3, three, found), Ok);
+  EXPECT_EQ(installed.GetLastStatus(), Ok);
+  EXPECT_EQ(found, 3);
+  std::string first;
+  ASSERT_EQ(three[0].GetFamilyName(first), Ok);
+  EXPECT_FALSE(first.empty());
+  // Filling the same families again releases the handles they held (the leak checker of the sanitizer build
+  // sees any that is not).
+  ASSERT_EQ(installed.GetFamilies(2, std::span(three).first(2), found), Ok);
+  EXPECT_EQ(found, 2);
+  std::string again;
+  ASSERT_EQ(three[0].GetFamilyName(again), Ok);
+  EXPECT_EQ(again, first);
+}
+
+TEST_F(DynamicSet, StringFormatMeasurableRanges) {
+  TGPStringFormat format;
+  EXPECT_EQ(format.GetMeasurableCharacterRangeCount(), 0);
+  const TCharacterRange ranges[] = {{0, 1}, {1, 2}};
+  ASSERT_EQ(format.SetMeasurableCharacterRanges(ranges), Ok);
+  EXPECT_EQ(format.GetMeasurableCharacterRangeCount(), 2);
+  // A range past the text's end is refused by the measurement.
+  QImage img(20, 20, QImage::Format_ARGB32_Premultiplied);
+  QPainterCanvas canvas(&img);
+  TGPGraphics g(&canvas);
+  TGPFont font("Arial", 10);
+  TGPRegion a, b;
+  TGPRegion* regions[] = {&a, &b};
+  EXPECT_EQ(g.MeasureCharacterRanges("x", &font, {0, 0, 20, 20}, &format, 2, regions), InvalidParameter);
+  EXPECT_EQ(g.GetLastStatus(), InvalidParameter);
 }
 
 }  // namespace
