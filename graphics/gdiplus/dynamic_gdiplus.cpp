@@ -261,6 +261,99 @@ std::int32_t TGPPen::GetDashCap() {
   RecordStatus(CallBound(GdipGetPenDashCap197819, nativePen, &c));
   return c;
 }
+Status TGPPen::SetStartCap(std::int32_t startCap) {
+  return RecordStatus(CallBound(GdipSetPenStartCap, nativePen, startCap));
+}
+Status TGPPen::SetEndCap(std::int32_t endCap) { return RecordStatus(CallBound(GdipSetPenEndCap, nativePen, endCap)); }
+Status TGPPen::SetDashCap(std::int32_t dashCap) {
+  return RecordStatus(CallBound(GdipSetPenDashCap197819, nativePen, dashCap));
+}
+Status TGPPen::SetCustomStartCap(TGPCustomLineCap* customCap) {
+  return RecordStatus(CallBound(GdipSetPenCustomStartCap, nativePen, customCap ? customCap->nativeCap : nullptr));
+}
+Status TGPPen::SetCustomEndCap(TGPCustomLineCap* customCap) {
+  return RecordStatus(CallBound(GdipSetPenCustomEndCap, nativePen, customCap ? customCap->nativeCap : nullptr));
+}
+namespace {
+// Reads one of a pen's custom caps into `customCap`, which gives up the handle it held.
+Status FillCap(Status (*get)(GpPen*, GpCustomLineCap**), GpPen* pen, GpCustomLineCap*& target) {
+  GpCustomLineCap* handle = nullptr;
+  const Status s = CallBound(get, pen, &handle);
+  if (s != Ok) return s;
+  if (target) GdipDeleteCustomLineCap(target);
+  target = handle;
+  return s;
+}
+}  // namespace
+Status TGPPen::GetCustomStartCap(TGPCustomLineCap* customCap) {
+  if (customCap == nullptr) return RecordStatus(InvalidParameter);
+  return RecordStatus(FillCap(GdipGetPenCustomStartCap, nativePen, customCap->nativeCap));
+}
+Status TGPPen::GetCustomEndCap(TGPCustomLineCap* customCap) {
+  if (customCap == nullptr) return RecordStatus(InvalidParameter);
+  return RecordStatus(FillCap(GdipGetPenCustomEndCap, nativePen, customCap->nativeCap));
+}
+
+// ---- custom line caps ---------------------------------------------------------------------------------------------
+
+TGPCustomLineCap::TGPCustomLineCap(TGPGraphicsPath* fillPath, TGPGraphicsPath* strokePath, std::int32_t baseCap,
+                                   Single baseInset) {
+  lastResult = CallBound(GdipCreateCustomLineCap, fillPath ? fillPath->nativePath : nullptr,
+                         strokePath ? strokePath->nativePath : nullptr, baseCap, baseInset, &nativeCap);
+}
+TGPCustomLineCap::~TGPCustomLineCap() {
+  if (nativeCap) GdipDeleteCustomLineCap(nativeCap);
+}
+TGPCustomLineCap* TGPCustomLineCap::Clone() {
+  GpCustomLineCap* handle = nullptr;
+  if (RecordStatus(CallBound(GdipCloneCustomLineCap, nativeCap, &handle)) != Ok || lastResult != Ok) {
+    if (handle) GdipDeleteCustomLineCap(handle);
+    return nullptr;
+  }
+  auto* copy = new TGPCustomLineCap;
+  copy->nativeCap = handle;
+  return copy;
+}
+Status TGPCustomLineCap::SetStrokeCaps(std::int32_t startCap, std::int32_t endCap) {
+  return RecordStatus(CallBound(GdipSetCustomLineCapStrokeCaps, nativeCap, startCap, endCap));
+}
+Status TGPCustomLineCap::GetStrokeCaps(std::int32_t& startCap, std::int32_t& endCap) {
+  startCap = endCap = 0;
+  return RecordStatus(CallBound(GdipGetCustomLineCapStrokeCaps, nativeCap, &startCap, &endCap));
+}
+Status TGPCustomLineCap::SetStrokeJoin(LineJoin lineJoin) {
+  return RecordStatus(CallBound(GdipSetCustomLineCapStrokeJoin, nativeCap, lineJoin));
+}
+LineJoin TGPCustomLineCap::GetStrokeJoin() {
+  LineJoin j = LineJoinMiter;
+  RecordStatus(CallBound(GdipGetCustomLineCapStrokeJoin, nativeCap, &j));
+  return j;
+}
+Status TGPCustomLineCap::SetBaseCap(std::int32_t baseCap) {
+  return RecordStatus(CallBound(GdipSetCustomLineCapBaseCap, nativeCap, baseCap));
+}
+std::int32_t TGPCustomLineCap::GetBaseCap() {
+  std::int32_t c = 0;
+  RecordStatus(CallBound(GdipGetCustomLineCapBaseCap, nativeCap, &c));
+  return c;
+}
+Status TGPCustomLineCap::SetBaseInset(Single inset) {
+  return RecordStatus(CallBound(GdipSetCustomLineCapBaseInset, nativeCap, inset));
+}
+Single TGPCustomLineCap::GetBaseInset() {
+  Single v = 0;
+  RecordStatus(CallBound(GdipGetCustomLineCapBaseInset, nativeCap, &v));
+  return v;
+}
+Status TGPCustomLineCap::SetWidthScale(Single widthScale) {
+  return RecordStatus(CallBound(GdipSetCustomLineCapWidthScale, nativeCap, widthScale));
+}
+Single TGPCustomLineCap::GetWidthScale() {
+  Single v = 0;
+  RecordStatus(CallBound(GdipGetCustomLineCapWidthScale, nativeCap, &v));
+  return v;
+}
+
 Status TGPPen::SetLineJoin(LineJoin lineJoin) { return RecordStatus(CallBound(GdipSetPenLineJoin, nativePen, lineJoin)); }
 LineJoin TGPPen::GetLineJoin() {
   LineJoin j = LineJoinMiter;

@@ -143,6 +143,34 @@ class TGPPathGradientBrush : public TGPGradientBrush {
   Status SetCenterPoint(const TGPPointF& point);
 };
 
+class TGPGraphicsPath;
+
+// A shape a pen draws at a line end (GdipCreateCustomLineCap); either path may be nil, not both.
+class TGPCustomLineCap : public TGPWrapper {
+ public:
+  TGPCustomLineCap(TGPGraphicsPath* fillPath, TGPGraphicsPath* strokePath, std::int32_t baseCap = LineCap::Flat,
+                   Single baseInset = 0);
+  ~TGPCustomLineCap() override;
+  // A copy (the caller's); nil when this cap holds an unread failure after the call.
+  TGPCustomLineCap* Clone();
+  Status SetStrokeCap(std::int32_t strokeCap) { return SetStrokeCaps(strokeCap, strokeCap); }
+  Status SetStrokeCaps(std::int32_t startCap, std::int32_t endCap);
+  Status GetStrokeCaps(std::int32_t& startCap, std::int32_t& endCap);
+  Status SetStrokeJoin(LineJoin lineJoin);
+  LineJoin GetStrokeJoin();
+  Status SetBaseCap(std::int32_t baseCap);
+  std::int32_t GetBaseCap();
+  Status SetBaseInset(Single inset);
+  Single GetBaseInset();
+  Status SetWidthScale(Single widthScale);
+  Single GetWidthScale();
+
+ protected:
+  TGPCustomLineCap() = default;
+  GpCustomLineCap* nativeCap = nullptr;
+  friend class TGPPen;
+};
+
 class TGPPen : public TGPWrapper {
  public:
   explicit TGPPen(ARGB color, Single width = 1.0f);
@@ -164,6 +192,15 @@ class TGPPen : public TGPWrapper {
   std::int32_t GetStartCap();
   std::int32_t GetEndCap();
   std::int32_t GetDashCap();
+  Status SetStartCap(std::int32_t startCap);
+  Status SetEndCap(std::int32_t endCap);
+  Status SetDashCap(std::int32_t dashCap);
+  // A nil cap is passed on as a null handle.
+  Status SetCustomStartCap(TGPCustomLineCap* customCap);
+  Status SetCustomEndCap(TGPCustomLineCap* customCap);
+  // Fills `customCap` with a copy of the pen's cap, releasing the handle it held; nil: InvalidParameter.
+  Status GetCustomStartCap(TGPCustomLineCap* customCap);
+  Status GetCustomEndCap(TGPCustomLineCap* customCap);
   Status SetLineJoin(LineJoin lineJoin);
   LineJoin GetLineJoin();
   Status SetMiterLimit(Single miterLimit);
@@ -199,6 +236,7 @@ class TGPGraphicsPath : public TGPWrapper {
   GpPath* nativePath = nullptr;
   friend class TGPGraphics;
   friend class TGPPathGradientBrush;
+  friend class TGPCustomLineCap;
 };
 
 class TGPGraphics;

@@ -354,6 +354,28 @@ Status GdipGetPenEndCap(GpPen* pen, std::int32_t* cap);
 Status GdipSetPenLineCap197819(GpPen* pen, std::int32_t start, std::int32_t end, std::int32_t dash);
 Status GdipSetPenDashCap197819(GpPen* pen, std::int32_t dash);
 Status GdipGetPenDashCap197819(GpPen* pen, std::int32_t* dash);
+// The pen keeps a copy of the cap and draws it at open line ends (its cap becomes LineCap::Custom); reading
+// one back gives a new cap handle (the caller's), InvalidParameter when the pen has none.
+Status GdipSetPenCustomStartCap(GpPen* pen, GpCustomLineCap* cap);
+Status GdipSetPenCustomEndCap(GpPen* pen, GpCustomLineCap* cap);
+Status GdipGetPenCustomStartCap(GpPen* pen, GpCustomLineCap** cap);
+Status GdipGetPenCustomEndCap(GpPen* pen, GpCustomLineCap** cap);
+
+// Custom line caps: a fill path, a stroke path or both (at least one).
+Status GdipCreateCustomLineCap(GpPath* fillPath, GpPath* strokePath, std::int32_t baseCap, Single baseInset,
+                               GpCustomLineCap** cap);
+Status GdipDeleteCustomLineCap(GpCustomLineCap* cap);
+Status GdipCloneCustomLineCap(GpCustomLineCap* cap, GpCustomLineCap** clone);
+Status GdipSetCustomLineCapStrokeCaps(GpCustomLineCap* cap, std::int32_t startCap, std::int32_t endCap);
+Status GdipGetCustomLineCapStrokeCaps(GpCustomLineCap* cap, std::int32_t* startCap, std::int32_t* endCap);
+Status GdipSetCustomLineCapStrokeJoin(GpCustomLineCap* cap, LineJoin join);
+Status GdipGetCustomLineCapStrokeJoin(GpCustomLineCap* cap, LineJoin* join);
+Status GdipSetCustomLineCapBaseCap(GpCustomLineCap* cap, std::int32_t baseCap);
+Status GdipGetCustomLineCapBaseCap(GpCustomLineCap* cap, std::int32_t* baseCap);
+Status GdipSetCustomLineCapBaseInset(GpCustomLineCap* cap, Single inset);
+Status GdipGetCustomLineCapBaseInset(GpCustomLineCap* cap, Single* inset);
+Status GdipSetCustomLineCapWidthScale(GpCustomLineCap* cap, Single widthScale);
+Status GdipGetCustomLineCapWidthScale(GpCustomLineCap* cap, Single* widthScale);
 Status GdipSetPenLineJoin(GpPen* pen, LineJoin join);
 Status GdipGetPenLineJoin(GpPen* pen, LineJoin* join);
 Status GdipSetPenMiterLimit(GpPen* pen, Single limit);

@@ -74,6 +74,17 @@ struct GpBrush {
   std::vector<ARGB> surround{0xFFFFFFFF};
 };
 
+// A shape drawn at an open line end, in units of the pen's width: the y axis runs outwards along the line, the
+// origin sits on the line's end.
+struct GpCustomLineCap {
+  QPainterPath fill, stroke;
+  std::int32_t baseCap = LineCap::Flat;  // the line's own end under the shape
+  Single baseInset = 0;
+  std::int32_t strokeStartCap = LineCap::Flat, strokeEndCap = LineCap::Flat;
+  LineJoin strokeJoin = LineJoinMiter;
+  Single widthScale = 1;
+};
+
 struct GpPen {
   GpBrush brush;
   Single width = 1;
@@ -85,6 +96,8 @@ struct GpPen {
   std::vector<Single> dashes;
   Single dashOffset = 0;
   PenAlignment alignment = PenAlignmentCenter;
+  // Copies of the caps set on the pen, drawn while the matching cap is LineCap::Custom.
+  std::optional<GpCustomLineCap> customStart, customEnd;
 };
 
 struct GpImage {

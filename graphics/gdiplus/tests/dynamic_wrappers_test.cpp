@@ -479,5 +479,88 @@ TEST_F(DynamicSet, StringFormatMeasurableRanges) {
   EXPECT_EQ(g.GetLastStatus(), InvalidParameter);
 }
 
+TEST_F(DynamicSet, CustomLineCapStatusTable) {
+  TGPGraphicsPath box;
+  ASSERT_EQ(box.AddRectangle({-2, 0, 4, 4}), Ok);
+  TGPCustomLineCap cap(&box, nullptr);
+  ASSERT_EQ(cap.GetLastStatus(), Ok);
+  std::int32_t start = -1, end = -1;
+  using Row = StatusRow<TGPCustomLineCap>;
+  RunStatusTable<TGPCustomLineCap>(cap, {
+      Row{"SetStrokeCap sets both ends",
+          [&](TGPCustomLineCap& c) {
+            const Status s = c.SetStrokeCap(LineCap::Round);
+            c.GetStrokeCaps(start, end);
+            EXPECT_EQ(start, LineCap::Round);
+            EXPECT_EQ(end, LineCap::Round);
+            return s;
+          },
+          Ok, Ok},
+      Row{"a base cap that is not a plain cap", [](TGPCustomLineCap& c) { return c.SetBaseCap(LineCap::ArrowAnchor); },
+          InvalidParameter, InvalidParameter},
+      Row{"SetBaseInset", [](TGPCustomLineCap& c) { return c.SetBaseInset(1.5f); }, Ok, Ok},
+      Row{"SetWidthScale", [](TGPCustomLineCap& c) { return c.SetWidthScale(1); }, Ok, Ok},
+  });
+  EXPECT_EQ(cap.GetBaseInset(), 1.5f);
+  EXPECT_EQ(cap.GetBaseCap(), LineCap::Flat);
+
+  // Neither path: refused, and the stroke-cap getter zeroes what it was given.
+  TGPCustomLineCap none(nullptr, nullptr);
+  EXPECT_EQ(none.GetLastStatus(), InvalidParameter);
+  start = end = 7;
+  EXPECT_EQ(none.GetStrokeCaps(start, end), InvalidParameter);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 0);
+  // An unread failure: no clone.
+  EXPECT_EQ(none.Clone(), nullptr);
+  std::unique_ptr<TGPCustomLineCap> copy(cap.Clone());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetBaseInset(), 1.5f);
+}
+
+TEST_F(DynamicSet, PenCustomCapsDrawnAndReadBack) {
+  TGPGraphicsPath box;
+  ASSERT_EQ(box.AddRectangle({-2, 0, 4, 4}), Ok);
+  TGPCustomLineCap cap(&box, nullptr);
+  TGPPen pen(0xFF000000, 2);
+  TGPCustomLineCap into(&box, nullptr);
+  // The pen has no custom cap yet.
+  EXPECT_EQ(pen.GetCustomEndCap(&into), InvalidParameter);
+  EXPECT_EQ(pen.GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(pen.GetCustomEndCap(nullptr), InvalidParameter);
+  EXPECT_EQ(pen.GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(pen.SetCustomEndCap(nullptr), InvalidParameter);
+  EXPECT_EQ(pen.GetLastStatus(), InvalidParameter);
+  ASSERT_EQ(pen.SetCustomEndCap(&cap), Ok);
+  EXPECT_EQ(pen.GetEndCap(), LineCap::Custom);
+  EXPECT_EQ(pen.GetStartCap(), LineCap::Flat);
+  // Read back twice into the same cap: each read releases the handle the cap held (the sanitizer build's leak
+  // checker sees any that is not).
+  ASSERT_EQ(pen.GetCustomEndCap(&into), Ok);
+  ASSERT_EQ(pen.GetCustomEndCap(&into), Ok);
+  EXPECT_EQ(into.GetBaseCap(), LineCap::Flat);
+  EXPECT_EQ(pen.SetStartCap(LineCap::Round), Ok);
+  EXPECT_EQ(pen.GetStartCap(), LineCap::Round);
+  ASSERT_EQ(pen.SetStartCap(LineCap::Flat), Ok);
+
+  // The box goes beyond the line's end, two pen widths each side and four outwards; the start has no cap.
+  QImage img(60, 30, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::white);
+  QPainterCanvas canvas(&img);
+  TGPGraphics g(&canvas);
+  ASSERT_EQ(g.DrawLine(&pen, {10, 15}, {40, 15}), Ok);
+  EXPECT_EQ(img.pixel(44, 15), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(44, 12), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(52, 15), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(44, 8), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(6, 15), qRgb(255, 255, 255));
+  // A closed figure has no ends to cap.
+  img.fill(Qt::white);
+  const TGPPointF square[] = {{10, 5}, {40, 5}, {40, 25}, {10, 25}};
+  ASSERT_EQ(g.DrawPolygon(&pen, square, 4), Ok);
+  EXPECT_EQ(img.pixel(12, 1), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(44, 5), qRgb(255, 255, 255));
+}
+
 }  // namespace
 }  // namespace tidewell::gdiplus
