@@ -453,8 +453,8 @@ TEST_F(DynamicSet, FontCollectionStatusTable) {
   std::string first;
   ASSERT_EQ(three[0].GetFamilyName(first), Ok);
   EXPECT_FALSE(first.empty());
-  // Filling the same families again releases the handles they held (the leak checker of the sanitizer build
-  // sees any that is not).
+  // Filling the same families again releases the handles they held (run under a leak checker to see any that
+  // is not).
   ASSERT_EQ(installed.GetFamilies(2, std::span(three).first(2), found), Ok);
   EXPECT_EQ(found, 2);
   std::string again;
@@ -534,8 +534,8 @@ TEST_F(DynamicSet, PenCustomCapsDrawnAndReadBack) {
   ASSERT_EQ(pen.SetCustomEndCap(&cap), Ok);
   EXPECT_EQ(pen.GetEndCap(), LineCap::Custom);
   EXPECT_EQ(pen.GetStartCap(), LineCap::Flat);
-  // Read back twice into the same cap: each read releases the handle the cap held (the sanitizer build's leak
-  // checker sees any that is not).
+  // Read back twice into the same cap: each read releases the handle the cap held (run under a leak checker to
+  // see any that is not).
   ASSERT_EQ(pen.GetCustomEndCap(&into), Ok);
   ASSERT_EQ(pen.GetCustomEndCap(&into), Ok);
   EXPECT_EQ(into.GetBaseCap(), LineCap::Flat);
