@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "graphics/gdiplus/dynamic_gdiplus.h"
+#include "graphics/gdiplus/flat_internal.h"
 #include "graphics/gdiplus/tests/bound_layer.h"
 #include "platform/ui/painter_canvas.h"
 
@@ -158,12 +159,15 @@ TEST_F(DynamicSet, FontsFallBackAndKeepTheirFailure) {
   family.GetFamilyName(name);
   EXPECT_FALSE(name.empty());
 
-  TGPFontFamily longName(std::string(40, 'A'));
+  // No installed family has so long a name: wrap a handle of one. The name comes back cut to the 32-unit
+  // buffer, its terminator included.
+  struct Wrapped : TGPFontFamily {
+    explicit Wrapped(GpFontFamily* handle) : TGPFontFamily(handle, Ok) {}
+  };
+  Wrapped longName(new GpFontFamily{QString(40, u'A'), QStringLiteral("Liberation Sans")});
   std::string got;
-  if (longName.GetLastStatus() == Ok) {
-    longName.GetFamilyName(got);
-    EXPECT_LE(got.size(), 31u);
-  }
+  ASSERT_EQ(longName.GetFamilyName(got), Ok);
+  EXPECT_EQ(got, std::string(31, 'A'));
 
   TGPFont font("Arial", 10);
   TGPFontFamily* nil = nullptr;
