@@ -601,6 +601,90 @@ TGPRegion::TGPRegion(const TGPRectF& rect) { lastResult = CallBound(GdipCreateRe
 TGPRegion::~TGPRegion() {
   if (nativeRegion) GdipDeleteRegion(nativeRegion);
 }
+TGPRegion::TGPRegion(const TGPRect& rect) { lastResult = CallBound(GdipCreateRegionRectI, &rect, &nativeRegion); }
+TGPRegion::TGPRegion(TGPGraphicsPath* path) {
+  lastResult = CallBound(GdipCreateRegionPath, path ? path->nativePath : nullptr, &nativeRegion);
+}
+TGPRegion* TGPRegion::FromHRGN(HRGN hRgn) {
+  GpRegion* handle = nullptr;
+  if (CallBound(GdipCreateRegionHrgn, hRgn, &handle) != Ok) return nullptr;
+  return new TGPRegion(handle, Ok);
+}
+TGPRegion* TGPRegion::Clone() {
+  GpRegion* handle = nullptr;
+  RecordStatus(CallBound(GdipCloneRegion, nativeRegion, &handle));
+  return new TGPRegion(handle, lastResult);
+}
+Status TGPRegion::MakeInfinite() { return RecordStatus(CallBound(GdipSetInfinite, nativeRegion)); }
+Status TGPRegion::MakeEmpty() { return RecordStatus(CallBound(GdipSetEmpty, nativeRegion)); }
+Status TGPRegion::Combine(const TGPRectF& rect, CombineMode mode) {
+  return RecordStatus(CallBound(GdipCombineRegionRect, nativeRegion, &rect, mode));
+}
+Status TGPRegion::Combine(TGPGraphicsPath* path, CombineMode mode) {
+  if (path == nullptr) return RecordStatus(InvalidParameter);
+  return RecordStatus(CallBound(GdipCombineRegionPath, nativeRegion, path->nativePath, mode));
+}
+Status TGPRegion::Combine(TGPRegion* region, CombineMode mode) {
+  if (region == nullptr) return RecordStatus(InvalidParameter);
+  return RecordStatus(CallBound(GdipCombineRegionRegion, nativeRegion, region->nativeRegion, mode));
+}
+Status TGPRegion::Translate(Single dx, Single dy) {
+  return RecordStatus(CallBound(GdipTranslateRegion, nativeRegion, dx, dy));
+}
+Status TGPRegion::Transform(TGPMatrix* matrix) {
+  if (matrix == nullptr) return RecordStatus(InvalidParameter);
+  return RecordStatus(CallBound(GdipTransformRegion, nativeRegion, matrix->nativeMatrix));
+}
+HRGN TGPRegion::GetHRGN(TGPGraphics* g) {
+  HRGN h = nullptr;
+  RecordStatus(CallBound(GdipGetRegionHRgn, nativeRegion, g ? g->nativeGraphics : nullptr, &h));
+  return h;
+}
+bool TGPRegion::IsEmpty(TGPGraphics* g) {
+  bool r = false;
+  RecordStatus(CallBound(GdipIsEmptyRegion, nativeRegion, g ? g->nativeGraphics : nullptr, &r));
+  return r;
+}
+bool TGPRegion::IsInfinite(TGPGraphics* g) {
+  bool r = false;
+  RecordStatus(CallBound(GdipIsInfiniteRegion, nativeRegion, g ? g->nativeGraphics : nullptr, &r));
+  return r;
+}
+bool TGPRegion::IsEqual(TGPRegion* region, TGPGraphics* g) {
+  bool r = false;
+  RecordStatus(CallBound(GdipIsEqualRegion, nativeRegion, region ? region->nativeRegion : nullptr,
+                         g ? g->nativeGraphics : nullptr, &r));
+  return r;
+}
+bool TGPRegion::IsVisible(const TGPRectF& rect, TGPGraphics* g) {
+  bool r = false;
+  RecordStatus(CallBound(GdipIsVisibleRegionRect, nativeRegion, rect.X, rect.Y, rect.Width, rect.Height,
+                         g ? g->nativeGraphics : nullptr, &r));
+  return r;
+}
+std::uint32_t TGPRegion::GetRegionScansCount(TGPMatrix* matrix) {
+  if (matrix == nullptr) {
+    RecordStatus(InvalidParameter);
+    return 0;
+  }
+  std::uint32_t count = 0;
+  RecordStatus(CallBound(GdipGetRegionScansCount, nativeRegion, &count, matrix->nativeMatrix));
+  return count;
+}
+Status TGPRegion::GetRegionScans(TGPMatrix* matrix, std::vector<TGPRectF>& rects) {
+  if (matrix == nullptr) return RecordStatus(InvalidParameter);
+  // Counted first so that the layer writes into a buffer of the right size.
+  std::uint32_t n = 0;
+  Status s = RecordStatus(CallBound(GdipGetRegionScansCount, nativeRegion, &n, matrix->nativeMatrix));
+  if (s != Ok) return s;
+  std::vector<TGPRectF> out(n);
+  std::int32_t count = 0;
+  s = RecordStatus(CallBound(GdipGetRegionScans, nativeRegion, out.data(), &count, matrix->nativeMatrix));
+  if (s != Ok) return s;
+  out.resize(static_cast<std::size_t>(std::clamp<std::int32_t>(count, 0, static_cast<std::int32_t>(n))));
+  rects = std::move(out);
+  return s;
+}
 Status TGPRegion::GetBounds(TGPRectF& rect, TGPGraphics* g) {
   return RecordStatus(CallBound(GdipGetRegionBounds, nativeRegion, g ? g->nativeGraphics : nullptr, &rect));
 }

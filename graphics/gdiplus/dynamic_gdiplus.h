@@ -51,6 +51,7 @@ class TGPMatrix : public TGPWrapper {
   friend class TGPGraphics;
   friend class TGPGradientBrush;
   friend class TGPGraphicsPath;
+  friend class TGPRegion;
 };
 
 class TGPImage;
@@ -237,6 +238,7 @@ class TGPGraphicsPath : public TGPWrapper {
   friend class TGPGraphics;
   friend class TGPPathGradientBrush;
   friend class TGPCustomLineCap;
+  friend class TGPRegion;
 };
 
 class TGPGraphics;
@@ -246,12 +248,54 @@ class TGPRegion : public TGPWrapper {
  public:
   TGPRegion();
   explicit TGPRegion(const TGPRectF& rect);
+  explicit TGPRegion(const TGPRect& rect);
+  explicit TGPRegion(TGPGraphicsPath* path);
   ~TGPRegion() override;
+  // A region of a Windows region handle: there are none here, so nil and nothing recorded.
+  static TGPRegion* FromHRGN(HRGN hRgn);
+  // A copy (the caller's), carrying this region's status after recording.
+  TGPRegion* Clone();
+  Status MakeInfinite();
+  Status MakeEmpty();
+  // Xor is the union less the intersection; Complement is the shape less this region (empty while this region
+  // is infinite).
+  Status Intersect(const TGPRectF& rect) { return Combine(rect, CombineModeIntersect); }
+  Status Union(const TGPRectF& rect) { return Combine(rect, CombineModeUnion); }
+  Status Xor_(const TGPRectF& rect) { return Combine(rect, CombineModeXor); }
+  Status Exclude(const TGPRectF& rect) { return Combine(rect, CombineModeExclude); }
+  Status Complement(const TGPRectF& rect) { return Combine(rect, CombineModeComplement); }
+  Status Intersect(TGPGraphicsPath* path) { return Combine(path, CombineModeIntersect); }
+  Status Union(TGPGraphicsPath* path) { return Combine(path, CombineModeUnion); }
+  Status Xor_(TGPGraphicsPath* path) { return Combine(path, CombineModeXor); }
+  Status Exclude(TGPGraphicsPath* path) { return Combine(path, CombineModeExclude); }
+  Status Complement(TGPGraphicsPath* path) { return Combine(path, CombineModeComplement); }
+  Status Intersect(TGPRegion* region) { return Combine(region, CombineModeIntersect); }
+  Status Union(TGPRegion* region) { return Combine(region, CombineModeUnion); }
+  Status Xor_(TGPRegion* region) { return Combine(region, CombineModeXor); }
+  Status Exclude(TGPRegion* region) { return Combine(region, CombineModeExclude); }
+  Status Complement(TGPRegion* region) { return Combine(region, CombineModeComplement); }
+  Status Translate(Single dx, Single dy);
+  // A nil matrix is InvalidParameter without a call.
+  Status Transform(TGPMatrix* matrix);
   Status GetBounds(TGPRectF& rect, TGPGraphics* g);
+  // Windows region handles are not offered: NotImplemented.
+  HRGN GetHRGN(TGPGraphics* g);
+  // False when the call fails.
+  bool IsEmpty(TGPGraphics* g);
+  bool IsInfinite(TGPGraphics* g);
+  bool IsEqual(TGPRegion* region, TGPGraphics* g);
   // False when the call fails.
   bool IsVisible(const TGPPointF& point, TGPGraphics* g = nullptr);
+  bool IsVisible(const TGPRectF& rect, TGPGraphics* g = nullptr);
+  // The region under the matrix as whole-pixel rectangles; a nil matrix is InvalidParameter without a call.
+  std::uint32_t GetRegionScansCount(TGPMatrix* matrix);
+  Status GetRegionScans(TGPMatrix* matrix, std::vector<TGPRectF>& rects);
 
  protected:
+  TGPRegion(GpRegion* handle, Status status) : nativeRegion(handle) { lastResult = status; }
+  Status Combine(const TGPRectF& rect, CombineMode mode);
+  Status Combine(TGPGraphicsPath* path, CombineMode mode);
+  Status Combine(TGPRegion* region, CombineMode mode);
   GpRegion* nativeRegion = nullptr;
   friend class TGPGraphics;
 };

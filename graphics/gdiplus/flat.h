@@ -264,6 +264,18 @@ Status GdipGetRegionHRgn(GpRegion* region, GpGraphics* graphics, HRGN* hrgn);
 Status GdipIsEmptyRegion(GpRegion* region, GpGraphics* graphics, bool* result);
 Status GdipIsInfiniteRegion(GpRegion* region, GpGraphics* graphics, bool* result);
 Status GdipIsVisibleRegionPoint(GpRegion* region, Single x, Single y, GpGraphics* graphics, bool* result);
+Status GdipCombineRegionRectI(GpRegion* region, const TGPRect* rect, CombineMode mode);
+Status GdipTranslateRegionI(GpRegion* region, std::int32_t dx, std::int32_t dy);
+Status GdipTransformRegion(GpRegion* region, GpMatrix* matrix);
+// Whether any part of the rectangle lies in the region.
+Status GdipIsVisibleRegionRect(GpRegion* region, Single x, Single y, Single w, Single h, GpGraphics* graphics,
+                               bool* result);
+Status GdipIsEqualRegion(GpRegion* region, GpRegion* other, GpGraphics* graphics, bool* result);
+// The region under the matrix as whole-pixel rectangles, top to bottom (an infinite region: one huge rectangle).
+// `rects` receives `*count` of them; a null `rects` only counts.
+Status GdipGetRegionScansCount(GpRegion* region, std::uint32_t* count, GpMatrix* matrix);
+Status GdipGetRegionScans(GpRegion* region, TGPRectF* rects, std::int32_t* count, GpMatrix* matrix);
+Status GdipGetRegionScansI(GpRegion* region, TGPRect* rects, std::int32_t* count, GpMatrix* matrix);
 
 // Brushes
 Status GdipCloneBrush(GpBrush* brush, GpBrush** clone);

@@ -404,8 +404,8 @@ TEST_F(DynamicSet, GraphicsStatusTable) {
   EXPECT_GT(b1.Width, 10);
   EXPECT_LE(b0.X + b0.Width, b1.X);
   EXPECT_NEAR(b0.Y, b1.Y, 0.01);
-  EXPECT_TRUE(r0.IsVisible({b0.X + b0.Width / 2, b0.Y + b0.Height / 2}));
-  EXPECT_FALSE(r0.IsVisible({b1.X + b1.Width / 2, b1.Y + b1.Height / 2}));
+  EXPECT_TRUE(r0.IsVisible(TGPPointF{b0.X + b0.Width / 2, b0.Y + b0.Height / 2}));
+  EXPECT_FALSE(r0.IsVisible(TGPPointF{b1.X + b1.Width / 2, b1.Y + b1.Height / 2}));
   // The black picture went onto the three points' square, and nowhere else.
   EXPECT_EQ(img.pixel(1, 1), qRgb(0, 0, 0));
   EXPECT_EQ(img.pixel(6, 6), qRgb(255, 255, 255));
@@ -564,6 +564,84 @@ TEST_F(DynamicSet, PenCustomCapsDrawnAndReadBack) {
   ASSERT_EQ(g.DrawPolygon(&pen, square, 4), Ok);
   EXPECT_EQ(img.pixel(12, 1), qRgb(255, 255, 255));
   EXPECT_EQ(img.pixel(44, 5), qRgb(255, 255, 255));
+}
+
+TEST_F(DynamicSet, RegionStatusTable) {
+  QImage img(10, 10, QImage::Format_ARGB32_Premultiplied);
+  QPainterCanvas canvas(&img);
+  TGPGraphics g(&canvas);
+  TGPRegion region(TGPRectF{0, 0, 10, 10});
+  TGPMatrix identity;
+  std::vector<TGPRectF> scans;
+  using Row = StatusRow<TGPRegion>;
+  RunStatusTable<TGPRegion>(region, {
+      Row{"Xor with a rectangle", [](TGPRegion& r) { return r.Xor_(TGPRectF{5, 0, 10, 10}); }, Ok, Ok},
+      Row{"Transform by nil", [](TGPRegion& r) { return r.Transform(nullptr); }, InvalidParameter, InvalidParameter},
+      Row{"Combine with a nil path", [](TGPRegion& r) { return r.Union(static_cast<TGPGraphicsPath*>(nullptr)); },
+          InvalidParameter, InvalidParameter},
+      Row{"GetRegionScans", [&](TGPRegion& r) { return r.GetRegionScans(&identity, scans); }, Ok, Ok},
+      Row{"GetRegionScans without a matrix", [&](TGPRegion& r) { return r.GetRegionScans(nullptr, scans); },
+          InvalidParameter, InvalidParameter},
+      Row{"IsEmpty without a graphics", [](TGPRegion& r) { r.IsEmpty(nullptr); return Ok; }, Ok, InvalidParameter},
+      Row{"GetHRGN", [&](TGPRegion& r) { EXPECT_EQ(r.GetHRGN(&g), nullptr); return Ok; }, Ok, NotImplemented},
+  });
+  // Xor is the union less the intersection: (0..5) and (10..15) remain, two bands of one scan each.
+  ASSERT_EQ(scans.size(), 2u);
+  EXPECT_EQ(scans[0].X, 0);
+  EXPECT_EQ(scans[0].Width, 5);
+  EXPECT_EQ(scans[1].X, 10);
+  EXPECT_EQ(scans[1].Width, 5);
+  EXPECT_EQ(region.GetRegionScansCount(&identity), 2u);
+  EXPECT_TRUE(region.IsVisible(TGPPointF{2, 5}));
+  EXPECT_FALSE(region.IsVisible(TGPPointF{7, 5}));
+  EXPECT_TRUE(region.IsVisible(TGPRectF{6, 0, 5, 1}));
+  EXPECT_FALSE(region.IsVisible(TGPRectF{6, 0, 3, 1}));
+  TGPMatrix doubled(2, 0, 0, 2, 0, 0);
+  EXPECT_EQ(region.GetRegionScansCount(&doubled), 2u);
+  ASSERT_EQ(region.GetRegionScans(&doubled, scans), Ok);
+  EXPECT_EQ(scans[1].X, 20);
+
+  // Complement needs the infinite region to mean anything: against an infinite region it is empty; against a
+  // rectangle it is the shape less the region.
+  TGPRegion infinite;
+  EXPECT_TRUE(infinite.IsInfinite(&g));
+  ASSERT_EQ(infinite.Complement(TGPRectF{0, 0, 4, 4}), Ok);
+  EXPECT_TRUE(infinite.IsEmpty(&g));
+  TGPRegion left(TGPRectF{0, 0, 5, 10});
+  ASSERT_EQ(left.Complement(TGPRectF{0, 0, 10, 10}), Ok);
+  TGPRegion right(TGPRectF{5, 0, 5, 10});
+  EXPECT_TRUE(left.IsEqual(&right, &g));
+  EXPECT_FALSE(left.IsEqual(&region, &g));
+  // Xor against the infinite region: everything but the rectangle.
+  TGPRegion all;
+  ASSERT_EQ(all.Xor_(TGPRectF{0, 0, 4, 4}), Ok);
+  EXPECT_FALSE(all.IsInfinite(&g));
+  EXPECT_FALSE(all.IsVisible(TGPPointF{2, 2}));
+  EXPECT_TRUE(all.IsVisible(TGPPointF{-100, 50}));
+  ASSERT_EQ(all.MakeInfinite(), Ok);
+  EXPECT_TRUE(all.IsInfinite(&g));
+  ASSERT_EQ(all.MakeEmpty(), Ok);
+  EXPECT_TRUE(all.IsEmpty(&g));
+
+  // Translation and transform move the area; a clone carries it.
+  ASSERT_EQ(right.Translate(10, 0), Ok);
+  EXPECT_TRUE(right.IsVisible(TGPPointF{17, 5}));
+  TGPMatrix half(0.5f, 0, 0, 0.5f, 0, 0);
+  ASSERT_EQ(right.Transform(&half), Ok);
+  EXPECT_TRUE(right.IsVisible(TGPPointF{8, 2}));
+  std::unique_ptr<TGPRegion> clone(right.Clone());
+  EXPECT_EQ(clone->GetLastStatus(), Ok);
+  EXPECT_TRUE(clone->IsEqual(&right, &g));
+  // No Windows regions here: nil, nothing recorded anywhere.
+  EXPECT_EQ(TGPRegion::FromHRGN(nullptr), nullptr);
+  // A region of a path.
+  TGPGraphicsPath triangle;
+  const TGPPointF corners[] = {{0, 0}, {10, 0}, {0, 10}};
+  ASSERT_EQ(triangle.AddPolygon(corners, 3), Ok);
+  TGPRegion fromPath(&triangle);
+  EXPECT_EQ(fromPath.GetLastStatus(), Ok);
+  EXPECT_TRUE(fromPath.IsVisible(TGPPointF{2, 2}));
+  EXPECT_FALSE(fromPath.IsVisible(TGPPointF{8, 8}));
 }
 
 }  // namespace
