@@ -764,6 +764,13 @@ TGPBitmap* TGPBitmap::Clone(const TGPRectF& r, PixelFormat format) {
   }
   return new TGPBitmap(clone);
 }
+Status TGPBitmap::LockBits(const TGPRect& rect, std::uint32_t flags, PixelFormat format,
+                           BitmapData& lockedBitmapData) {
+  return RecordStatus(CallBound(GdipBitmapLockBits, nativeImage, &rect, flags, format, &lockedBitmapData));
+}
+Status TGPBitmap::UnlockBits(BitmapData& lockedBitmapData) {
+  return RecordStatus(CallBound(GdipBitmapUnlockBits, nativeImage, &lockedBitmapData));
+}
 Status TGPBitmap::GetPixel(std::int32_t x, std::int32_t y, ARGB& color) {
   return RecordStatus(CallBound(GdipBitmapGetPixel, static_cast<GpBitmap*>(nativeImage), x, y, &color));
 }

@@ -428,6 +428,9 @@ class TGPBitmap : public TGPImage {
   TGPBitmap* Clone(const TGPRectF& rect, PixelFormat format);
   using TGPImage::Clone;
   Status GetPixel(std::int32_t x, std::int32_t y, ARGB& color);
+  // The part's pixels in `format` until UnlockBits (see GdipBitmapLockBits).
+  Status LockBits(const TGPRect& rect, std::uint32_t flags, PixelFormat format, BitmapData& lockedBitmapData);
+  Status UnlockBits(BitmapData& lockedBitmapData);
 
  protected:
   explicit TGPBitmap(GpBitmap* handle) : TGPImage(handle, Ok) {}

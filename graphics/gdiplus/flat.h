@@ -437,6 +437,12 @@ Status GdipGetImageThumbnail(GpImage* image, std::uint32_t width, std::uint32_t 
 Status GdipImageRotateFlip(GpImage* image, RotateFlipType type);
 Status GdipBitmapGetPixel(GpBitmap* bitmap, std::int32_t x, std::int32_t y, ARGB* color);
 Status GdipBitmapSetPixel(GpBitmap* bitmap, std::int32_t x, std::int32_t y, ARGB color);
+// A part of the bitmap's pixels in 32 bpp (ARGB, PARGB, RGB) or 24 bpp RGB layout (other formats:
+// NotImplemented); with ImageLockMode::UserInputBuffer in the caller's buffer (`data`'s Scan0 and Stride). One
+// lock at a time (WrongState); UnlockBits writes the pixels back when the lock was for writing.
+Status GdipBitmapLockBits(GpBitmap* bitmap, const TGPRect* rect, std::uint32_t flags, PixelFormat format,
+                          BitmapData* data);
+Status GdipBitmapUnlockBits(GpBitmap* bitmap, BitmapData* data);
 Status GdipBitmapSetResolution(GpBitmap* bitmap, Single dpiX, Single dpiY);
 Status GdipGetImageEncodersSize(std::uint32_t* count, std::uint32_t* size);
 Status GdipGetImageEncoders(std::uint32_t count, std::uint32_t size, ImageCodecInfo* encoders);

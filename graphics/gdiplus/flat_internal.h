@@ -106,6 +106,14 @@ struct GpImage {
   PixelFormat pixelFormat = PixelFormats::ARGB32;
   Single dpiX = 96, dpiY = 96;
   int painters = 0;  // graphics objects drawing on it
+  // While LockBits holds a part: the pixels handed out (a buffer of ours or a view on the caller's), where they
+  // came from and how they were asked for.
+  struct Lock {
+    QImage pixels;
+    QRect rect;
+    std::uint32_t mode = 0;
+  };
+  std::optional<Lock> lock;
 };
 
 struct GpImageAttributes {

@@ -644,5 +644,60 @@ TEST_F(DynamicSet, RegionStatusTable) {
   EXPECT_FALSE(fromPath.IsVisible(TGPPointF{8, 8}));
 }
 
+TEST_F(DynamicSet, BitmapLockBitsStatusTable) {
+  TGPBitmap bitmap(4, 3);
+  ASSERT_EQ(bitmap.GetLastStatus(), Ok);
+  ARGB pixel = 0;
+  BitmapData data;
+  BitmapData second;
+  std::uint32_t own[2 * 2] = {};
+  BitmapData user;
+  user.Scan0 = own;
+  user.Stride = 8;
+  using Row = StatusRow<TGPBitmap>;
+  RunStatusTable<TGPBitmap>(bitmap, {
+      Row{"a part beyond the bitmap",
+          [&](TGPBitmap& b) { return b.LockBits({2, 2, 4, 4}, ImageLockMode::Read, PixelFormats::ARGB32, data); },
+          InvalidParameter, InvalidParameter},
+      Row{"an indexed format",
+          [&](TGPBitmap& b) { return b.LockBits({0, 0, 4, 3}, ImageLockMode::Read, PixelFormats::Indexed8, data); },
+          NotImplemented, NotImplemented},
+      Row{"UnlockBits without a lock", [&](TGPBitmap& b) { return b.UnlockBits(data); }, WrongState, WrongState},
+      Row{"LockBits for writing",
+          [&](TGPBitmap& b) {
+            return b.LockBits({1, 1, 2, 2}, ImageLockMode::Read | ImageLockMode::Write, PixelFormats::ARGB32, data);
+          },
+          Ok, Ok},
+      Row{"a second lock",
+          [&](TGPBitmap& b) { return b.LockBits({0, 0, 1, 1}, ImageLockMode::Read, PixelFormats::ARGB32, second); },
+          WrongState, WrongState},
+      Row{"UnlockBits",
+          [&](TGPBitmap& b) {
+            EXPECT_EQ(data.Width, 2u);
+            EXPECT_EQ(data.Height, 2u);
+            EXPECT_GE(data.Stride, 8);
+            // Half-transparent red at the part's (1, 0): unpremultiplied ARGB as GDI+ lays it out.
+            auto* row = static_cast<std::uint32_t*>(data.Scan0);
+            EXPECT_EQ(row[1], 0u);  // a new bitmap is transparent
+            row[1] = 0x80FF0000;
+            return b.UnlockBits(data);
+          },
+          Ok, Ok},
+      Row{"into the caller's buffer",
+          [&](TGPBitmap& b) {
+            return b.LockBits({1, 1, 2, 2}, ImageLockMode::Read | ImageLockMode::UserInputBuffer,
+                              PixelFormats::ARGB32, user);
+          },
+          Ok, Ok},
+      Row{"UnlockBits of a read", [&](TGPBitmap& b) { return b.UnlockBits(user); }, Ok, Ok},
+  });
+  ASSERT_EQ(bitmap.GetPixel(2, 1, pixel), Ok);
+  EXPECT_EQ(pixel >> 24, 0x80u);
+  EXPECT_EQ((pixel >> 16) & 0xFF, 0xFFu);
+  EXPECT_EQ(pixel & 0xFFFF, 0u);
+  EXPECT_EQ(own[1], 0x80FF0000u);  // the written pixel came back through the caller's buffer
+  EXPECT_EQ(own[0], 0u);
+}
+
 }  // namespace
 }  // namespace tidewell::gdiplus
