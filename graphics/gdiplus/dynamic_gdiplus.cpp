@@ -261,6 +261,99 @@ std::int32_t TGPPen::GetDashCap() {
   RecordStatus(CallBound(GdipGetPenDashCap197819, nativePen, &c));
   return c;
 }
+Status TGPPen::SetStartCap(std::int32_t startCap) {
+  return RecordStatus(CallBound(GdipSetPenStartCap, nativePen, startCap));
+}
+Status TGPPen::SetEndCap(std::int32_t endCap) { return RecordStatus(CallBound(GdipSetPenEndCap, nativePen, endCap)); }
+Status TGPPen::SetDashCap(std::int32_t dashCap) {
+  return RecordStatus(CallBound(GdipSetPenDashCap197819, nativePen, dashCap));
+}
+Status TGPPen::SetCustomStartCap(TGPCustomLineCap* customCap) {
+  return RecordStatus(CallBound(GdipSetPenCustomStartCap, nativePen, customCap ? customCap->nativeCap : nullptr));
+}
+Status TGPPen::SetCustomEndCap(TGPCustomLineCap* customCap) {
+  return RecordStatus(CallBound(GdipSetPenCustomEndCap, nativePen, customCap ? customCap->nativeCap : nullptr));
+}
+namespace {
+// Reads one of a pen's custom caps into `customCap`, which gives up the handle it held.
+Status FillCap(Status (*get)(GpPen*, GpCustomLineCap**), GpPen* pen, GpCustomLineCap*& target) {
+  GpCustomLineCap* handle = nullptr;
+  const Status s = CallBound(get, pen, &handle);
+  if (s != Ok) return s;
+  if (target) GdipDeleteCustomLineCap(target);
+  target = handle;
+  return s;
+}
+}  // namespace
+Status TGPPen::GetCustomStartCap(TGPCustomLineCap* customCap) {
+  if (customCap == nullptr) return RecordStatus(InvalidParameter);
+  return RecordStatus(FillCap(GdipGetPenCustomStartCap, nativePen, customCap->nativeCap));
+}
+Status TGPPen::GetCustomEndCap(TGPCustomLineCap* customCap) {
+  if (customCap == nullptr) return RecordStatus(InvalidParameter);
+  return RecordStatus(FillCap(GdipGetPenCustomEndCap, nativePen, customCap->nativeCap));
+}
+
+// ---- custom line caps ---------------------------------------------------------------------------------------------
+
+TGPCustomLineCap::TGPCustomLineCap(TGPGraphicsPath* fillPath, TGPGraphicsPath* strokePath, std::int32_t baseCap,
+                                   Single baseInset) {
+  lastResult = CallBound(GdipCreateCustomLineCap, fillPath ? fillPath->nativePath : nullptr,
+                         strokePath ? strokePath->nativePath : nullptr, baseCap, baseInset, &nativeCap);
+}
+TGPCustomLineCap::~TGPCustomLineCap() {
+  if (nativeCap) GdipDeleteCustomLineCap(nativeCap);
+}
+TGPCustomLineCap* TGPCustomLineCap::Clone() {
+  GpCustomLineCap* handle = nullptr;
+  if (RecordStatus(CallBound(GdipCloneCustomLineCap, nativeCap, &handle)) != Ok || lastResult != Ok) {
+    if (handle) GdipDeleteCustomLineCap(handle);
+    return nullptr;
+  }
+  auto* copy = new TGPCustomLineCap;
+  copy->nativeCap = handle;
+  return copy;
+}
+Status TGPCustomLineCap::SetStrokeCaps(std::int32_t startCap, std::int32_t endCap) {
+  return RecordStatus(CallBound(GdipSetCustomLineCapStrokeCaps, nativeCap, startCap, endCap));
+}
+Status TGPCustomLineCap::GetStrokeCaps(std::int32_t& startCap, std::int32_t& endCap) {
+  startCap = endCap = 0;
+  return RecordStatus(CallBound(GdipGetCustomLineCapStrokeCaps, nativeCap, &startCap, &endCap));
+}
+Status TGPCustomLineCap::SetStrokeJoin(LineJoin lineJoin) {
+  return RecordStatus(CallBound(GdipSetCustomLineCapStrokeJoin, nativeCap, lineJoin));
+}
+LineJoin TGPCustomLineCap::GetStrokeJoin() {
+  LineJoin j = LineJoinMiter;
+  RecordStatus(CallBound(GdipGetCustomLineCapStrokeJoin, nativeCap, &j));
+  return j;
+}
+Status TGPCustomLineCap::SetBaseCap(std::int32_t baseCap) {
+  return RecordStatus(CallBound(GdipSetCustomLineCapBaseCap, nativeCap, baseCap));
+}
+std::int32_t TGPCustomLineCap::GetBaseCap() {
+  std::int32_t c = 0;
+  RecordStatus(CallBound(GdipGetCustomLineCapBaseCap, nativeCap, &c));
+  return c;
+}
+Status TGPCustomLineCap::SetBaseInset(Single inset) {
+  return RecordStatus(CallBound(GdipSetCustomLineCapBaseInset, nativeCap, inset));
+}
+Single TGPCustomLineCap::GetBaseInset() {
+  Single v = 0;
+  RecordStatus(CallBound(GdipGetCustomLineCapBaseInset, nativeCap, &v));
+  return v;
+}
+Status TGPCustomLineCap::SetWidthScale(Single widthScale) {
+  return RecordStatus(CallBound(GdipSetCustomLineCapWidthScale, nativeCap, widthScale));
+}
+Single TGPCustomLineCap::GetWidthScale() {
+  Single v = 0;
+  RecordStatus(CallBound(GdipGetCustomLineCapWidthScale, nativeCap, &v));
+  return v;
+}
+
 Status TGPPen::SetLineJoin(LineJoin lineJoin) { return RecordStatus(CallBound(GdipSetPenLineJoin, nativePen, lineJoin)); }
 LineJoin TGPPen::GetLineJoin() {
   LineJoin j = LineJoinMiter;
@@ -465,6 +558,142 @@ HotkeyPrefix TGPStringFormat::GetHotkeyPrefix() {
   RecordStatus(CallBound(GdipGetStringFormatHotkeyPrefix, nativeFormat, &p));
   return static_cast<HotkeyPrefix>(p);
 }
+Status TGPStringFormat::SetMeasurableCharacterRanges(std::span<const TCharacterRange> ranges) {
+  return RecordStatus(CallBound(GdipSetStringFormatMeasurableCharacterRanges, nativeFormat,
+                                static_cast<std::int32_t>(ranges.size()), ranges.data()));
+}
+std::int32_t TGPStringFormat::GetMeasurableCharacterRangeCount() {
+  std::int32_t count = 0;
+  RecordStatus(CallBound(GdipGetStringFormatMeasurableCharacterRangeCount, nativeFormat, &count));
+  return count;
+}
+
+// ---- font collections and regions ---------------------------------------------------------------------------------
+
+std::int32_t TGPFontCollection::GetFamilyCount() {
+  std::int32_t count = 0;
+  RecordStatus(CallBound(GdipGetFontCollectionFamilyCount, nativeFontCollection, &count));
+  return count;
+}
+Status TGPFontCollection::GetFamilies(std::int32_t numSought, std::span<TGPFontFamily> gpfamilies,
+                                      std::int32_t& numFound) {
+  if (numSought < 1 || static_cast<std::size_t>(numSought) > gpfamilies.size()) return RecordStatus(InvalidParameter);
+  numFound = 0;
+  std::vector<GpFontFamily*> handles(static_cast<std::size_t>(numSought), nullptr);
+  const Status s =
+      RecordStatus(CallBound(GdipGetFontCollectionFamilyList, nativeFontCollection, numSought, handles.data(), &numFound));
+  if (s != Ok) return s;
+  numFound = std::clamp(numFound, 0, numSought);
+  for (std::int32_t i = 0; i < numFound; ++i) {
+    // The list's handles are ours: each family takes one over in place of the handle it held.
+    TGPFontFamily& family = gpfamilies[static_cast<std::size_t>(i)];
+    if (family.nativeFamily) GdipDeleteFontFamily(family.nativeFamily);
+    family.nativeFamily = handles[static_cast<std::size_t>(i)];
+    handles[static_cast<std::size_t>(i)] = nullptr;
+  }
+  for (GpFontFamily* h : handles)
+    if (h) GdipDeleteFontFamily(h);
+  return s;
+}
+
+TGPRegion::TGPRegion() { lastResult = CallBound(GdipCreateRegion, &nativeRegion); }
+TGPRegion::TGPRegion(const TGPRectF& rect) { lastResult = CallBound(GdipCreateRegionRect, &rect, &nativeRegion); }
+TGPRegion::~TGPRegion() {
+  if (nativeRegion) GdipDeleteRegion(nativeRegion);
+}
+TGPRegion::TGPRegion(const TGPRect& rect) { lastResult = CallBound(GdipCreateRegionRectI, &rect, &nativeRegion); }
+TGPRegion::TGPRegion(TGPGraphicsPath* path) {
+  lastResult = CallBound(GdipCreateRegionPath, path ? path->nativePath : nullptr, &nativeRegion);
+}
+TGPRegion* TGPRegion::FromHRGN(HRGN hRgn) {
+  GpRegion* handle = nullptr;
+  if (CallBound(GdipCreateRegionHrgn, hRgn, &handle) != Ok) return nullptr;
+  return new TGPRegion(handle, Ok);
+}
+TGPRegion* TGPRegion::Clone() {
+  GpRegion* handle = nullptr;
+  RecordStatus(CallBound(GdipCloneRegion, nativeRegion, &handle));
+  return new TGPRegion(handle, lastResult);
+}
+Status TGPRegion::MakeInfinite() { return RecordStatus(CallBound(GdipSetInfinite, nativeRegion)); }
+Status TGPRegion::MakeEmpty() { return RecordStatus(CallBound(GdipSetEmpty, nativeRegion)); }
+Status TGPRegion::Combine(const TGPRectF& rect, CombineMode mode) {
+  return RecordStatus(CallBound(GdipCombineRegionRect, nativeRegion, &rect, mode));
+}
+Status TGPRegion::Combine(TGPGraphicsPath* path, CombineMode mode) {
+  if (path == nullptr) return RecordStatus(InvalidParameter);
+  return RecordStatus(CallBound(GdipCombineRegionPath, nativeRegion, path->nativePath, mode));
+}
+Status TGPRegion::Combine(TGPRegion* region, CombineMode mode) {
+  if (region == nullptr) return RecordStatus(InvalidParameter);
+  return RecordStatus(CallBound(GdipCombineRegionRegion, nativeRegion, region->nativeRegion, mode));
+}
+Status TGPRegion::Translate(Single dx, Single dy) {
+  return RecordStatus(CallBound(GdipTranslateRegion, nativeRegion, dx, dy));
+}
+Status TGPRegion::Transform(TGPMatrix* matrix) {
+  if (matrix == nullptr) return RecordStatus(InvalidParameter);
+  return RecordStatus(CallBound(GdipTransformRegion, nativeRegion, matrix->nativeMatrix));
+}
+HRGN TGPRegion::GetHRGN(TGPGraphics* g) {
+  HRGN h = nullptr;
+  RecordStatus(CallBound(GdipGetRegionHRgn, nativeRegion, g ? g->nativeGraphics : nullptr, &h));
+  return h;
+}
+bool TGPRegion::IsEmpty(TGPGraphics* g) {
+  bool r = false;
+  RecordStatus(CallBound(GdipIsEmptyRegion, nativeRegion, g ? g->nativeGraphics : nullptr, &r));
+  return r;
+}
+bool TGPRegion::IsInfinite(TGPGraphics* g) {
+  bool r = false;
+  RecordStatus(CallBound(GdipIsInfiniteRegion, nativeRegion, g ? g->nativeGraphics : nullptr, &r));
+  return r;
+}
+bool TGPRegion::IsEqual(TGPRegion* region, TGPGraphics* g) {
+  bool r = false;
+  RecordStatus(CallBound(GdipIsEqualRegion, nativeRegion, region ? region->nativeRegion : nullptr,
+                         g ? g->nativeGraphics : nullptr, &r));
+  return r;
+}
+bool TGPRegion::IsVisible(const TGPRectF& rect, TGPGraphics* g) {
+  bool r = false;
+  RecordStatus(CallBound(GdipIsVisibleRegionRect, nativeRegion, rect.X, rect.Y, rect.Width, rect.Height,
+                         g ? g->nativeGraphics : nullptr, &r));
+  return r;
+}
+std::uint32_t TGPRegion::GetRegionScansCount(TGPMatrix* matrix) {
+  if (matrix == nullptr) {
+    RecordStatus(InvalidParameter);
+    return 0;
+  }
+  std::uint32_t count = 0;
+  RecordStatus(CallBound(GdipGetRegionScansCount, nativeRegion, &count, matrix->nativeMatrix));
+  return count;
+}
+Status TGPRegion::GetRegionScans(TGPMatrix* matrix, std::vector<TGPRectF>& rects) {
+  if (matrix == nullptr) return RecordStatus(InvalidParameter);
+  // Counted first so that the layer writes into a buffer of the right size.
+  std::uint32_t n = 0;
+  Status s = RecordStatus(CallBound(GdipGetRegionScansCount, nativeRegion, &n, matrix->nativeMatrix));
+  if (s != Ok) return s;
+  std::vector<TGPRectF> out(n);
+  std::int32_t count = 0;
+  s = RecordStatus(CallBound(GdipGetRegionScans, nativeRegion, out.data(), &count, matrix->nativeMatrix));
+  if (s != Ok) return s;
+  out.resize(static_cast<std::size_t>(std::clamp<std::int32_t>(count, 0, static_cast<std::int32_t>(n))));
+  rects = std::move(out);
+  return s;
+}
+Status TGPRegion::GetBounds(TGPRectF& rect, TGPGraphics* g) {
+  return RecordStatus(CallBound(GdipGetRegionBounds, nativeRegion, g ? g->nativeGraphics : nullptr, &rect));
+}
+bool TGPRegion::IsVisible(const TGPPointF& point, TGPGraphics* g) {
+  bool visible = false;
+  RecordStatus(CallBound(GdipIsVisibleRegionPoint, nativeRegion, point.X, point.Y, g ? g->nativeGraphics : nullptr,
+                         &visible));
+  return visible;
+}
 
 // ---- images -------------------------------------------------------------------------------------------------------
 
@@ -534,6 +763,13 @@ TGPBitmap* TGPBitmap::Clone(const TGPRectF& r, PixelFormat format) {
     return nullptr;
   }
   return new TGPBitmap(clone);
+}
+Status TGPBitmap::LockBits(const TGPRect& rect, std::uint32_t flags, PixelFormat format,
+                           BitmapData& lockedBitmapData) {
+  return RecordStatus(CallBound(GdipBitmapLockBits, nativeImage, &rect, flags, format, &lockedBitmapData));
+}
+Status TGPBitmap::UnlockBits(BitmapData& lockedBitmapData) {
+  return RecordStatus(CallBound(GdipBitmapUnlockBits, nativeImage, &lockedBitmapData));
 }
 Status TGPBitmap::GetPixel(std::int32_t x, std::int32_t y, ARGB& color) {
   return RecordStatus(CallBound(GdipBitmapGetPixel, static_cast<GpBitmap*>(nativeImage), x, y, &color));
@@ -640,6 +876,39 @@ Status TGPGraphics::FillPolygon(TGPBrush* brush, const TGPPointF* points, std::i
 Status TGPGraphics::DrawImage(TGPImage* image, Single x, Single y, Single w, Single h) {
   return RecordStatus(
       CallBound(GdipDrawImageRect, nativeGraphics, image ? image->nativeImage : nullptr, x, y, w, h));
+}
+Status TGPGraphics::DrawImage(TGPImage* image, const TGPPointF* destPoints, std::int32_t count) {
+  if (destPoints == nullptr || (count != 3 && count != 4)) return RecordStatus(InvalidParameter);
+  return RecordStatus(
+      CallBound(GdipDrawImagePoints, nativeGraphics, image ? image->nativeImage : nullptr, destPoints, count));
+}
+bool TGPGraphics::IsVisible(const TGPPointF& point) {
+  bool visible = false;
+  RecordStatus(CallBound(GdipIsVisiblePoint, nativeGraphics, point.X, point.Y, &visible));
+  return visible;
+}
+bool TGPGraphics::IsVisible(const TGPRectF& rect) {
+  bool visible = true;
+  RecordStatus(CallBound(GdipIsVisibleRect, nativeGraphics, rect.X, rect.Y, rect.Width, rect.Height, &visible));
+  return visible;
+}
+Status TGPGraphics::MeasureCharacterRanges(const std::string& text, TGPFont* font, const TGPRectF& layoutRect,
+                                           TGPStringFormat* stringFormat, std::int32_t regionCount,
+                                           std::span<TGPRegion* const> regions) {
+  if (regionCount <= 0) return InvalidParameter;
+  // Never more regions than the caller handed over, and none of them missing.
+  if (static_cast<std::size_t>(regionCount) > regions.size()) return RecordStatus(InvalidParameter);
+  std::vector<GpRegion*> handles;
+  handles.reserve(static_cast<std::size_t>(regionCount));
+  for (std::int32_t i = 0; i < regionCount; ++i) {
+    TGPRegion* r = regions[static_cast<std::size_t>(i)];
+    if (r == nullptr) return RecordStatus(InvalidParameter);
+    handles.push_back(r->nativeRegion);
+  }
+  const std::u16string w = Utf16(text);
+  return RecordStatus(CallBound(GdipMeasureCharacterRanges, nativeGraphics, w.c_str(),
+                                static_cast<std::int32_t>(w.size()), font ? font->nativeFont : nullptr, &layoutRect,
+                                stringFormat ? stringFormat->nativeFormat : nullptr, regionCount, handles.data()));
 }
 Status TGPGraphics::MeasureString(const std::string& text, TGPFont* font, const TGPRectF& layoutRect,
                                   TGPStringFormat* stringFormat, TGPRectF& boundingBox) {

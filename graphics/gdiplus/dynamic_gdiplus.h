@@ -13,6 +13,7 @@
 // paths, matrices, fonts, string formats, images and bitmaps.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ class TGPMatrix : public TGPWrapper {
   friend class TGPGraphics;
   friend class TGPGradientBrush;
   friend class TGPGraphicsPath;
+  friend class TGPRegion;
 };
 
 class TGPImage;
@@ -142,6 +144,34 @@ class TGPPathGradientBrush : public TGPGradientBrush {
   Status SetCenterPoint(const TGPPointF& point);
 };
 
+class TGPGraphicsPath;
+
+// A shape a pen draws at a line end (GdipCreateCustomLineCap); either path may be nil, not both.
+class TGPCustomLineCap : public TGPWrapper {
+ public:
+  TGPCustomLineCap(TGPGraphicsPath* fillPath, TGPGraphicsPath* strokePath, std::int32_t baseCap = LineCap::Flat,
+                   Single baseInset = 0);
+  ~TGPCustomLineCap() override;
+  // A copy (the caller's); nil when this cap holds an unread failure after the call.
+  TGPCustomLineCap* Clone();
+  Status SetStrokeCap(std::int32_t strokeCap) { return SetStrokeCaps(strokeCap, strokeCap); }
+  Status SetStrokeCaps(std::int32_t startCap, std::int32_t endCap);
+  Status GetStrokeCaps(std::int32_t& startCap, std::int32_t& endCap);
+  Status SetStrokeJoin(LineJoin lineJoin);
+  LineJoin GetStrokeJoin();
+  Status SetBaseCap(std::int32_t baseCap);
+  std::int32_t GetBaseCap();
+  Status SetBaseInset(Single inset);
+  Single GetBaseInset();
+  Status SetWidthScale(Single widthScale);
+  Single GetWidthScale();
+
+ protected:
+  TGPCustomLineCap() = default;
+  GpCustomLineCap* nativeCap = nullptr;
+  friend class TGPPen;
+};
+
 class TGPPen : public TGPWrapper {
  public:
   explicit TGPPen(ARGB color, Single width = 1.0f);
@@ -163,6 +193,15 @@ class TGPPen : public TGPWrapper {
   std::int32_t GetStartCap();
   std::int32_t GetEndCap();
   std::int32_t GetDashCap();
+  Status SetStartCap(std::int32_t startCap);
+  Status SetEndCap(std::int32_t endCap);
+  Status SetDashCap(std::int32_t dashCap);
+  // A nil cap is passed on as a null handle.
+  Status SetCustomStartCap(TGPCustomLineCap* customCap);
+  Status SetCustomEndCap(TGPCustomLineCap* customCap);
+  // Fills `customCap` with a copy of the pen's cap, releasing the handle it held; nil: InvalidParameter.
+  Status GetCustomStartCap(TGPCustomLineCap* customCap);
+  Status GetCustomEndCap(TGPCustomLineCap* customCap);
   Status SetLineJoin(LineJoin lineJoin);
   LineJoin GetLineJoin();
   Status SetMiterLimit(Single miterLimit);
@@ -198,7 +237,70 @@ class TGPGraphicsPath : public TGPWrapper {
   GpPath* nativePath = nullptr;
   friend class TGPGraphics;
   friend class TGPPathGradientBrush;
+  friend class TGPCustomLineCap;
+  friend class TGPRegion;
 };
+
+class TGPGraphics;
+
+// An area: infinite when made without a shape.
+class TGPRegion : public TGPWrapper {
+ public:
+  TGPRegion();
+  explicit TGPRegion(const TGPRectF& rect);
+  explicit TGPRegion(const TGPRect& rect);
+  explicit TGPRegion(TGPGraphicsPath* path);
+  ~TGPRegion() override;
+  // A region of a Windows region handle: there are none here, so nil and nothing recorded.
+  static TGPRegion* FromHRGN(HRGN hRgn);
+  // A copy (the caller's), carrying this region's status after recording.
+  TGPRegion* Clone();
+  Status MakeInfinite();
+  Status MakeEmpty();
+  // Xor is the union less the intersection; Complement is the shape less this region (empty while this region
+  // is infinite).
+  Status Intersect(const TGPRectF& rect) { return Combine(rect, CombineModeIntersect); }
+  Status Union(const TGPRectF& rect) { return Combine(rect, CombineModeUnion); }
+  Status Xor_(const TGPRectF& rect) { return Combine(rect, CombineModeXor); }
+  Status Exclude(const TGPRectF& rect) { return Combine(rect, CombineModeExclude); }
+  Status Complement(const TGPRectF& rect) { return Combine(rect, CombineModeComplement); }
+  Status Intersect(TGPGraphicsPath* path) { return Combine(path, CombineModeIntersect); }
+  Status Union(TGPGraphicsPath* path) { return Combine(path, CombineModeUnion); }
+  Status Xor_(TGPGraphicsPath* path) { return Combine(path, CombineModeXor); }
+  Status Exclude(TGPGraphicsPath* path) { return Combine(path, CombineModeExclude); }
+  Status Complement(TGPGraphicsPath* path) { return Combine(path, CombineModeComplement); }
+  Status Intersect(TGPRegion* region) { return Combine(region, CombineModeIntersect); }
+  Status Union(TGPRegion* region) { return Combine(region, CombineModeUnion); }
+  Status Xor_(TGPRegion* region) { return Combine(region, CombineModeXor); }
+  Status Exclude(TGPRegion* region) { return Combine(region, CombineModeExclude); }
+  Status Complement(TGPRegion* region) { return Combine(region, CombineModeComplement); }
+  Status Translate(Single dx, Single dy);
+  // A nil matrix is InvalidParameter without a call.
+  Status Transform(TGPMatrix* matrix);
+  Status GetBounds(TGPRectF& rect, TGPGraphics* g);
+  // Windows region handles are not offered: NotImplemented.
+  HRGN GetHRGN(TGPGraphics* g);
+  // False when the call fails.
+  bool IsEmpty(TGPGraphics* g);
+  bool IsInfinite(TGPGraphics* g);
+  bool IsEqual(TGPRegion* region, TGPGraphics* g);
+  // False when the call fails.
+  bool IsVisible(const TGPPointF& point, TGPGraphics* g = nullptr);
+  bool IsVisible(const TGPRectF& rect, TGPGraphics* g = nullptr);
+  // The region under the matrix as whole-pixel rectangles; a nil matrix is InvalidParameter without a call.
+  std::uint32_t GetRegionScansCount(TGPMatrix* matrix);
+  Status GetRegionScans(TGPMatrix* matrix, std::vector<TGPRectF>& rects);
+
+ protected:
+  TGPRegion(GpRegion* handle, Status status) : nativeRegion(handle) { lastResult = status; }
+  Status Combine(const TGPRectF& rect, CombineMode mode);
+  Status Combine(TGPGraphicsPath* path, CombineMode mode);
+  Status Combine(TGPRegion* region, CombineMode mode);
+  GpRegion* nativeRegion = nullptr;
+  friend class TGPGraphics;
+};
+
+class TGPFontCollection;
 
 class TGPFontFamily : public TGPWrapper {
  public:
@@ -220,6 +322,7 @@ class TGPFontFamily : public TGPWrapper {
  protected:
   GpFontFamily* nativeFamily = nullptr;
   friend class TGPFont;
+  friend class TGPFontCollection;
   template <class T, class H>
   friend T* MakeGeneric(TGdiplusBase*& slot, Status (*make)(H**));
 };
@@ -242,6 +345,24 @@ class TGPFont : public TGPWrapper {
   friend class TGPGraphics;
 };
 
+// A set of families. Nothing in this set hands out a collection handle, so a plain collection has none and its
+// calls fail; the status field stores every status, Ok included, and reading it does not reset it.
+class TGPFontCollection : public TGdiplusBase {
+ public:
+  TGPFontCollection() = default;
+  ~TGPFontCollection() override = default;  // owns nothing
+  std::int32_t GetFamilyCount();
+  // Fills the first numFound of `gpfamilies` (each releasing the handle it held). numSought below 1 or beyond
+  // the span is InvalidParameter.
+  Status GetFamilies(std::int32_t numSought, std::span<TGPFontFamily> gpfamilies, std::int32_t& numFound);
+  Status GetLastStatus() const { return lastResult; }
+
+ protected:
+  Status RecordStatus(Status s) { return lastResult = s; }
+  GpFontCollection* nativeFontCollection = nullptr;
+  Status lastResult = Ok;
+};
+
 class TGPStringFormat : public TGPWrapper {
  public:
   explicit TGPStringFormat(std::int32_t formatFlags = 0, LANGID language = 0);
@@ -262,6 +383,8 @@ class TGPStringFormat : public TGPWrapper {
   StringTrimming GetTrimming();
   Status SetHotkeyPrefix(HotkeyPrefix prefix);
   HotkeyPrefix GetHotkeyPrefix();
+  Status SetMeasurableCharacterRanges(std::span<const TCharacterRange> ranges);
+  std::int32_t GetMeasurableCharacterRangeCount();
 
  protected:
   TGPStringFormat(GpStringFormat* handle, Status status) : nativeFormat(handle) { lastResult = status; }
@@ -305,6 +428,9 @@ class TGPBitmap : public TGPImage {
   TGPBitmap* Clone(const TGPRectF& rect, PixelFormat format);
   using TGPImage::Clone;
   Status GetPixel(std::int32_t x, std::int32_t y, ARGB& color);
+  // The part's pixels in `format` until UnlockBits (see GdipBitmapLockBits).
+  Status LockBits(const TGPRect& rect, std::uint32_t flags, PixelFormat format, BitmapData& lockedBitmapData);
+  Status UnlockBits(BitmapData& lockedBitmapData);
 
  protected:
   explicit TGPBitmap(GpBitmap* handle) : TGPImage(handle, Ok) {}
@@ -351,16 +477,30 @@ class TGPGraphics : public TGPWrapper {
   // Without a fill mode: alternate.
   Status FillPolygon(TGPBrush* brush, const TGPPointF* points, std::int32_t count, FillMode mode = FillModeAlternate);
   Status DrawImage(TGPImage* image, Single x, Single y, Single w, Single h);
+  // Onto three (upper-left, upper-right, lower-left) or four destination points; any other count is
+  // InvalidParameter without a call.
+  Status DrawImage(TGPImage* image, const TGPPointF* destPoints, std::int32_t count);
+
+  // Whether the point or any part of the rectangle lies in the visible clip; a failed call reads false for a
+  // point and true for a rectangle.
+  bool IsVisible(const TGPPointF& point);
+  bool IsVisible(const TGPRectF& rect);
 
   // Text in UTF-8. On failure the caller's box is left as it was.
   Status MeasureString(const std::string& text, TGPFont* font, const TGPRectF& layoutRect,
                        TGPStringFormat* stringFormat, TGPRectF& boundingBox);
+  // Fills the first regionCount regions with the areas of the format's measurable ranges. regionCount <= 0:
+  // InvalidParameter, not recorded; beyond the span or a nil region among them: InvalidParameter.
+  Status MeasureCharacterRanges(const std::string& text, TGPFont* font, const TGPRectF& layoutRect,
+                                TGPStringFormat* stringFormat, std::int32_t regionCount,
+                                std::span<TGPRegion* const> regions);
   // An empty text passes length 0 and a one-unit buffer.
   Status DrawString(const std::string& text, TGPFont* font, const TGPRectF& layoutRect, TGPStringFormat* stringFormat,
                     TGPBrush* brush);
 
  protected:
   GpGraphics* nativeGraphics = nullptr;
+  friend class TGPRegion;
 };
 
 }  // namespace tidewell::gdiplus

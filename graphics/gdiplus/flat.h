@@ -142,6 +142,10 @@ Status GdipDrawImageRectI(GpGraphics* g, GpImage* image, std::int32_t x, std::in
 Status GdipDrawImageRectRect(GpGraphics* g, GpImage* image, Single dx, Single dy, Single dw, Single dh, Single sx,
                              Single sy, Single sw, Single sh, Unit srcUnit, const GpImageAttributes* attributes,
                              ImageAbort callback, void* callbackData);
+// Three points: the image's upper-left, upper-right and lower-left corners (a parallelogram). Four points would
+// need a perspective warp, which is not offered (NotImplemented).
+Status GdipDrawImagePoints(GpGraphics* g, GpImage* image, const TGPPointF* points, std::int32_t count);
+Status GdipDrawImagePointsI(GpGraphics* g, GpImage* image, const TGPPoint* points, std::int32_t count);
 Status GdipSetClipGraphics(GpGraphics* g, GpGraphics* src, CombineMode mode);
 Status GdipSetClipRect(GpGraphics* g, Single x, Single y, Single w, Single h, CombineMode mode);
 Status GdipSetClipRectI(GpGraphics* g, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, CombineMode mode);
@@ -151,6 +155,11 @@ Status GdipSetClipHrgn(GpGraphics* g, HRGN hrgn, CombineMode mode);
 Status GdipResetClip(GpGraphics* g);
 Status GdipGetClipBounds(GpGraphics* g, TGPRectF* rect);
 Status GdipIsClipEmpty(GpGraphics* g, bool* result);
+// Whether the point (the rectangle: any part of it) lies in the clip and on the surface.
+Status GdipIsVisiblePoint(GpGraphics* g, Single x, Single y, bool* result);
+Status GdipIsVisiblePointI(GpGraphics* g, std::int32_t x, std::int32_t y, bool* result);
+Status GdipIsVisibleRect(GpGraphics* g, Single x, Single y, Single w, Single h, bool* result);
+Status GdipIsVisibleRectI(GpGraphics* g, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, bool* result);
 Status GdipSaveGraphics(GpGraphics* g, GraphicsState* state);
 Status GdipRestoreGraphics(GpGraphics* g, GraphicsState state);
 Status GdipDrawString(GpGraphics* g, const WCHAR* string, std::int32_t length, const GpFont* font,
@@ -158,6 +167,11 @@ Status GdipDrawString(GpGraphics* g, const WCHAR* string, std::int32_t length, c
 Status GdipMeasureString(GpGraphics* g, const WCHAR* string, std::int32_t length, const GpFont* font,
                          const TGPRectF* layoutRect, const GpStringFormat* format, TGPRectF* boundingBox,
                          std::int32_t* codepointsFitted, std::int32_t* linesFilled);
+// One region per measurable range of the format (fewer regions than ranges: InvalidParameter): the boxes of the
+// range's characters on each line they fall on.
+Status GdipMeasureCharacterRanges(GpGraphics* g, const WCHAR* string, std::int32_t length, const GpFont* font,
+                                  const TGPRectF* layoutRect, const GpStringFormat* format, std::int32_t regionCount,
+                                  GpRegion** regions);
 
 // Path
 Status GdipCreatePath(FillMode mode, GpPath** path);
@@ -250,6 +264,18 @@ Status GdipGetRegionHRgn(GpRegion* region, GpGraphics* graphics, HRGN* hrgn);
 Status GdipIsEmptyRegion(GpRegion* region, GpGraphics* graphics, bool* result);
 Status GdipIsInfiniteRegion(GpRegion* region, GpGraphics* graphics, bool* result);
 Status GdipIsVisibleRegionPoint(GpRegion* region, Single x, Single y, GpGraphics* graphics, bool* result);
+Status GdipCombineRegionRectI(GpRegion* region, const TGPRect* rect, CombineMode mode);
+Status GdipTranslateRegionI(GpRegion* region, std::int32_t dx, std::int32_t dy);
+Status GdipTransformRegion(GpRegion* region, GpMatrix* matrix);
+// Whether any part of the rectangle lies in the region.
+Status GdipIsVisibleRegionRect(GpRegion* region, Single x, Single y, Single w, Single h, GpGraphics* graphics,
+                               bool* result);
+Status GdipIsEqualRegion(GpRegion* region, GpRegion* other, GpGraphics* graphics, bool* result);
+// The region under the matrix as whole-pixel rectangles, top to bottom (an infinite region: one huge rectangle).
+// `rects` receives `*count` of them; a null `rects` only counts.
+Status GdipGetRegionScansCount(GpRegion* region, std::uint32_t* count, GpMatrix* matrix);
+Status GdipGetRegionScans(GpRegion* region, TGPRectF* rects, std::int32_t* count, GpMatrix* matrix);
+Status GdipGetRegionScansI(GpRegion* region, TGPRect* rects, std::int32_t* count, GpMatrix* matrix);
 
 // Brushes
 Status GdipCloneBrush(GpBrush* brush, GpBrush** clone);
@@ -340,6 +366,28 @@ Status GdipGetPenEndCap(GpPen* pen, std::int32_t* cap);
 Status GdipSetPenLineCap197819(GpPen* pen, std::int32_t start, std::int32_t end, std::int32_t dash);
 Status GdipSetPenDashCap197819(GpPen* pen, std::int32_t dash);
 Status GdipGetPenDashCap197819(GpPen* pen, std::int32_t* dash);
+// The pen keeps a copy of the cap and draws it at open line ends (its cap becomes LineCap::Custom); reading
+// one back gives a new cap handle (the caller's), InvalidParameter when the pen has none.
+Status GdipSetPenCustomStartCap(GpPen* pen, GpCustomLineCap* cap);
+Status GdipSetPenCustomEndCap(GpPen* pen, GpCustomLineCap* cap);
+Status GdipGetPenCustomStartCap(GpPen* pen, GpCustomLineCap** cap);
+Status GdipGetPenCustomEndCap(GpPen* pen, GpCustomLineCap** cap);
+
+// Custom line caps: a fill path, a stroke path or both (at least one).
+Status GdipCreateCustomLineCap(GpPath* fillPath, GpPath* strokePath, std::int32_t baseCap, Single baseInset,
+                               GpCustomLineCap** cap);
+Status GdipDeleteCustomLineCap(GpCustomLineCap* cap);
+Status GdipCloneCustomLineCap(GpCustomLineCap* cap, GpCustomLineCap** clone);
+Status GdipSetCustomLineCapStrokeCaps(GpCustomLineCap* cap, std::int32_t startCap, std::int32_t endCap);
+Status GdipGetCustomLineCapStrokeCaps(GpCustomLineCap* cap, std::int32_t* startCap, std::int32_t* endCap);
+Status GdipSetCustomLineCapStrokeJoin(GpCustomLineCap* cap, LineJoin join);
+Status GdipGetCustomLineCapStrokeJoin(GpCustomLineCap* cap, LineJoin* join);
+Status GdipSetCustomLineCapBaseCap(GpCustomLineCap* cap, std::int32_t baseCap);
+Status GdipGetCustomLineCapBaseCap(GpCustomLineCap* cap, std::int32_t* baseCap);
+Status GdipSetCustomLineCapBaseInset(GpCustomLineCap* cap, Single inset);
+Status GdipGetCustomLineCapBaseInset(GpCustomLineCap* cap, Single* inset);
+Status GdipSetCustomLineCapWidthScale(GpCustomLineCap* cap, Single widthScale);
+Status GdipGetCustomLineCapWidthScale(GpCustomLineCap* cap, Single* widthScale);
 Status GdipSetPenLineJoin(GpPen* pen, LineJoin join);
 Status GdipGetPenLineJoin(GpPen* pen, LineJoin* join);
 Status GdipSetPenMiterLimit(GpPen* pen, Single limit);
@@ -389,6 +437,12 @@ Status GdipGetImageThumbnail(GpImage* image, std::uint32_t width, std::uint32_t 
 Status GdipImageRotateFlip(GpImage* image, RotateFlipType type);
 Status GdipBitmapGetPixel(GpBitmap* bitmap, std::int32_t x, std::int32_t y, ARGB* color);
 Status GdipBitmapSetPixel(GpBitmap* bitmap, std::int32_t x, std::int32_t y, ARGB color);
+// A part of the bitmap's pixels in 32 bpp (ARGB, PARGB, RGB) or 24 bpp RGB layout (other formats:
+// NotImplemented); with ImageLockMode::UserInputBuffer in the caller's buffer (`data`'s Scan0 and Stride). One
+// lock at a time (WrongState); UnlockBits writes the pixels back when the lock was for writing.
+Status GdipBitmapLockBits(GpBitmap* bitmap, const TGPRect* rect, std::uint32_t flags, PixelFormat format,
+                          BitmapData* data);
+Status GdipBitmapUnlockBits(GpBitmap* bitmap, BitmapData* data);
 Status GdipBitmapSetResolution(GpBitmap* bitmap, Single dpiX, Single dpiY);
 Status GdipGetImageEncodersSize(std::uint32_t* count, std::uint32_t* size);
 Status GdipGetImageEncoders(std::uint32_t count, std::uint32_t size, ImageCodecInfo* encoders);
@@ -458,6 +512,16 @@ Status GdipSetStringFormatTrimming(GpStringFormat* format, StringTrimming trimmi
 Status GdipGetStringFormatTrimming(const GpStringFormat* format, StringTrimming* trimming);
 Status GdipSetStringFormatHotkeyPrefix(GpStringFormat* format, std::int32_t prefix);
 Status GdipGetStringFormatHotkeyPrefix(const GpStringFormat* format, std::int32_t* prefix);
+Status GdipSetStringFormatMeasurableCharacterRanges(GpStringFormat* format, std::int32_t rangeCount,
+                                                    const TCharacterRange* ranges);
+Status GdipGetStringFormatMeasurableCharacterRangeCount(const GpStringFormat* format, std::int32_t* count);
+
+// Font collections. The installed collection (the families the font database knows) is one shared object.
+Status GdipNewInstalledFontCollection(GpFontCollection** collection);
+Status GdipGetFontCollectionFamilyCount(GpFontCollection* collection, std::int32_t* count);
+// At most `sought` families, each a new family handle (the caller's); `found` how many were written.
+Status GdipGetFontCollectionFamilyList(GpFontCollection* collection, std::int32_t sought, GpFontFamily** families,
+                                       std::int32_t* found);
 
 // The side padding that MeasureString adds to a line and DrawString leaves before it, in ems per side (the
 // generic typographic format and formats cloned from it have none).

@@ -304,7 +304,7 @@ QPen MakeQPen(const GpPen& p, const QTransform& device) {
     q.setDashOffset(p.dashOffset);
     q.setCapStyle(p.dashCap == DashCap::Round ? Qt::RoundCap : Qt::FlatCap);
   } else {
-    q.setCapStyle(capOf(p.startCap));
+    q.setCapStyle(capOf(p.startCap == LineCap::Custom && p.customStart ? p.customStart->baseCap : p.startCap));
   }
   switch (p.join) {
     case LineJoinMiter: q.setJoinStyle(Qt::SvgMiterJoin); break;
@@ -951,6 +951,121 @@ Status GdipSetPenLineCap197819(GpPen* pen, std::int32_t start, std::int32_t end,
 }
 Status GdipSetPenDashCap197819(GpPen* pen, std::int32_t dash) { TW_GP_PEN(pen); pen->dashCap = dash; return Ok; }
 Status GdipGetPenDashCap197819(GpPen* pen, std::int32_t* dash) { TW_GP_PEN_OUT(pen, dash); *dash = pen->dashCap; return Ok; }
+Status GdipSetPenCustomStartCap(GpPen* pen, GpCustomLineCap* cap) {
+  TW_GP_PEN(pen);
+  if (cap == nullptr) return InvalidParameter;
+  pen->customStart = *cap;
+  pen->startCap = LineCap::Custom;
+  return Ok;
+}
+Status GdipSetPenCustomEndCap(GpPen* pen, GpCustomLineCap* cap) {
+  TW_GP_PEN(pen);
+  if (cap == nullptr) return InvalidParameter;
+  pen->customEnd = *cap;
+  pen->endCap = LineCap::Custom;
+  return Ok;
+}
+Status GdipGetPenCustomStartCap(GpPen* pen, GpCustomLineCap** cap) {
+  TW_GP_PEN_OUT(pen, cap);
+  *cap = pen->customStart ? new GpCustomLineCap(*pen->customStart) : nullptr;
+  return *cap ? Ok : InvalidParameter;
+}
+Status GdipGetPenCustomEndCap(GpPen* pen, GpCustomLineCap** cap) {
+  TW_GP_PEN_OUT(pen, cap);
+  *cap = pen->customEnd ? new GpCustomLineCap(*pen->customEnd) : nullptr;
+  return *cap ? Ok : InvalidParameter;
+}
+
+// Custom line caps
+
+Status GdipCreateCustomLineCap(GpPath* fillPath, GpPath* strokePath, std::int32_t baseCap, Single baseInset,
+                               GpCustomLineCap** cap) {
+  TW_GP_CHECK();
+  if (cap == nullptr) return InvalidParameter;
+  *cap = nullptr;
+  if (fillPath == nullptr && strokePath == nullptr) return InvalidParameter;
+  auto* c = new GpCustomLineCap;
+  if (fillPath) c->fill = fillPath->ToQt();
+  if (strokePath) c->stroke = strokePath->ToQt();
+  c->baseCap = baseCap;
+  c->baseInset = baseInset;
+  *cap = c;
+  return Ok;
+}
+Status GdipDeleteCustomLineCap(GpCustomLineCap* cap) {
+  TW_GP_CHECK();
+  if (cap == nullptr) return InvalidParameter;
+  delete cap;
+  return Ok;
+}
+Status GdipCloneCustomLineCap(GpCustomLineCap* cap, GpCustomLineCap** clone) {
+  TW_GP_CHECK();
+  if (cap == nullptr || clone == nullptr) return InvalidParameter;
+  *clone = new GpCustomLineCap(*cap);
+  return Ok;
+}
+#define TW_GP_CAP(cap, out)                     \
+  TW_GP_CHECK();                                \
+  if ((cap) == nullptr || (out) == nullptr) return InvalidParameter
+Status GdipSetCustomLineCapStrokeCaps(GpCustomLineCap* cap, std::int32_t startCap, std::int32_t endCap) {
+  TW_GP_CAP(cap, cap);
+  cap->strokeStartCap = startCap;
+  cap->strokeEndCap = endCap;
+  return Ok;
+}
+Status GdipGetCustomLineCapStrokeCaps(GpCustomLineCap* cap, std::int32_t* startCap, std::int32_t* endCap) {
+  TW_GP_CAP(cap, startCap);
+  if (endCap == nullptr) return InvalidParameter;
+  *startCap = cap->strokeStartCap;
+  *endCap = cap->strokeEndCap;
+  return Ok;
+}
+Status GdipSetCustomLineCapStrokeJoin(GpCustomLineCap* cap, LineJoin join) {
+  TW_GP_CAP(cap, cap);
+  cap->strokeJoin = join;
+  return Ok;
+}
+Status GdipGetCustomLineCapStrokeJoin(GpCustomLineCap* cap, LineJoin* join) {
+  TW_GP_CAP(cap, join);
+  *join = cap->strokeJoin;
+  return Ok;
+}
+Status GdipSetCustomLineCapBaseCap(GpCustomLineCap* cap, std::int32_t baseCap) {
+  TW_GP_CAP(cap, cap);
+  // The base is one of the plain caps.
+  if (baseCap != LineCap::Flat && baseCap != LineCap::Square && baseCap != LineCap::Round &&
+      baseCap != LineCap::Triangle)
+    return InvalidParameter;
+  cap->baseCap = baseCap;
+  return Ok;
+}
+Status GdipGetCustomLineCapBaseCap(GpCustomLineCap* cap, std::int32_t* baseCap) {
+  TW_GP_CAP(cap, baseCap);
+  *baseCap = cap->baseCap;
+  return Ok;
+}
+Status GdipSetCustomLineCapBaseInset(GpCustomLineCap* cap, Single inset) {
+  TW_GP_CAP(cap, cap);
+  cap->baseInset = inset;
+  return Ok;
+}
+Status GdipGetCustomLineCapBaseInset(GpCustomLineCap* cap, Single* inset) {
+  TW_GP_CAP(cap, inset);
+  *inset = cap->baseInset;
+  return Ok;
+}
+Status GdipSetCustomLineCapWidthScale(GpCustomLineCap* cap, Single widthScale) {
+  TW_GP_CAP(cap, cap);
+  cap->widthScale = widthScale;
+  return Ok;
+}
+Status GdipGetCustomLineCapWidthScale(GpCustomLineCap* cap, Single* widthScale) {
+  TW_GP_CAP(cap, widthScale);
+  *widthScale = cap->widthScale;
+  return Ok;
+}
+#undef TW_GP_CAP
+
 Status GdipSetPenLineJoin(GpPen* pen, LineJoin join) { TW_GP_PEN(pen); pen->join = join; return Ok; }
 Status GdipGetPenLineJoin(GpPen* pen, LineJoin* join) { TW_GP_PEN_OUT(pen, join); *join = pen->join; return Ok; }
 Status GdipSetPenMiterLimit(GpPen* pen, Single limit) { TW_GP_PEN(pen); pen->miterLimit = std::max(1.0f, limit); return Ok; }

@@ -1,6 +1,7 @@
 // The graphics object of our flat layer: a QPainter with clip, world transform, modes and a state stack.
 
 #include <QPaintDevice>
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/gdiplus/flat_internal.h"
@@ -182,6 +183,48 @@ qreal SimplifyTolerance(const GpGraphics* g) {
   return scale > 0 ? 0.05 / scale : 0;
 }
 
+// A cap's shape at a line end: the cap's y axis along `outwards`, one unit a pen width (times the cap's scale).
+void DrawCap(GpGraphics* g, const GpCustomLineCap& cap, const QPen& line, QPointF end, QPointF outwards) {
+  const qreal length = std::hypot(outwards.x(), outwards.y());
+  if (length <= 0) return;
+  const QPointF d = outwards / length;
+  const qreal s = line.widthF() * cap.widthScale;
+  const QTransform onto(s * d.y(), -s * d.x(), s * d.x(), s * d.y(), end.x(), end.y());
+  if (!cap.fill.isEmpty()) g->painter->fillPath(onto.map(cap.fill), line.brush());
+  if (!cap.stroke.isEmpty()) {
+    GpPen strokePen;
+    strokePen.width = Single(line.widthF());
+    strokePen.startCap = cap.strokeStartCap;
+    strokePen.join = cap.strokeJoin;
+    QPen q = MakeQPen(strokePen, QTransform());
+    q.setBrush(line.brush());
+    g->painter->strokePath(onto.map(cap.stroke), q);
+  }
+}
+
+// The custom caps of a pen at the open ends of each figure (closed figures have no ends).
+void DrawCustomCaps(GpGraphics* g, const GpPen& pen, const QPainterPath& path, const QPen& line) {
+  const bool start = pen.startCap == LineCap::Custom && pen.customStart;
+  const bool end = pen.endCap == LineCap::Custom && pen.customEnd;
+  if (!start && !end) return;
+  std::vector<QPointF> figure;
+  auto finish = [&] {
+    if (figure.size() >= 2 && figure.front() != figure.back()) {
+      auto next = std::find_if(figure.begin() + 1, figure.end(), [&](QPointF p) { return p != figure.front(); });
+      auto prev = std::find_if(figure.rbegin() + 1, figure.rend(), [&](QPointF p) { return p != figure.back(); });
+      if (start && next != figure.end()) DrawCap(g, *pen.customStart, line, figure.front(), figure.front() - *next);
+      if (end && prev != figure.rend()) DrawCap(g, *pen.customEnd, line, figure.back(), figure.back() - *prev);
+    }
+    figure.clear();
+  };
+  for (int i = 0; i < path.elementCount(); ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    if (e.isMoveTo()) finish();
+    figure.emplace_back(e.x, e.y);
+  }
+  finish();
+}
+
 Status Draw(GpGraphics* g, GpPen* pen, const QPainterPath& path) {
   if (g == nullptr || pen == nullptr) return InvalidParameter;
   g->Prepare();
@@ -196,6 +239,7 @@ Status Draw(GpGraphics* g, GpPen* pen, const QPainterPath& path) {
       q.widthF() * scale <= 1.0)
     q.setWidthF(1.0001 / scale);
   g->painter->strokePath(path, q);
+  DrawCustomCaps(g, *pen, path, q);
   return Ok;
 }
 
@@ -594,6 +638,38 @@ Status GdipIsClipEmpty(GpGraphics* g, bool* result) {
   if (g == nullptr || result == nullptr) return InvalidParameter;
   *result = !g->clipInfinite && g->clip.boundingRect().isEmpty();
   return Ok;
+}
+
+namespace {
+// The visible clip in device pixels: the clip cut to the surface when the surface's size is known.
+QPainterPath VisibleArea(const GpGraphics* g) {
+  QPainterPath area;
+  const QPaintDevice* device = g->painter ? g->painter->device() : nullptr;
+  area.addRect(device ? QRectF(0, 0, device->width(), device->height()) : kHuge);
+  return g->clipInfinite ? area : area.intersected(g->clip);
+}
+}  // namespace
+
+Status GdipIsVisiblePoint(GpGraphics* g, Single x, Single y, bool* result) {
+  TW_GP_CHECK();
+  if (g == nullptr || result == nullptr) return InvalidParameter;
+  *result = VisibleArea(g).contains(g->world.map(QPointF(x, y)));
+  return Ok;
+}
+Status GdipIsVisiblePointI(GpGraphics* g, std::int32_t x, std::int32_t y, bool* result) {
+  return GdipIsVisiblePoint(g, Single(x), Single(y), result);
+}
+Status GdipIsVisibleRect(GpGraphics* g, Single x, Single y, Single w, Single h, bool* result) {
+  TW_GP_CHECK();
+  if (g == nullptr || result == nullptr) return InvalidParameter;
+  QPainterPath r;
+  r.addRect(QRectF(x, y, w, h).normalized());
+  *result = VisibleArea(g).intersects(g->world.map(r));
+  return Ok;
+}
+Status GdipIsVisibleRectI(GpGraphics* g, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                          bool* result) {
+  return GdipIsVisibleRect(g, Single(x), Single(y), Single(w), Single(h), result);
 }
 
 Status GdipSaveGraphics(GpGraphics* g, GraphicsState* state) {

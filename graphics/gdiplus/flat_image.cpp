@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -407,6 +408,64 @@ Status GdipBitmapGetPixel(GpBitmap* bitmap, std::int32_t x, std::int32_t y, ARGB
   *color = NewGPColor(qAlpha(px), qRed(px), qGreen(px), qBlue(px));
   return Ok;
 }
+namespace {
+QImage::Format LockFormat(PixelFormat format) {
+  switch (format) {
+    case PixelFormats::ARGB32: return QImage::Format_ARGB32;
+    case PixelFormats::PARGB32: return QImage::Format_ARGB32_Premultiplied;
+    case PixelFormats::RGB32: return QImage::Format_RGB32;
+    case PixelFormats::RGB24: return QImage::Format_BGR888;  // blue, green, red bytes
+    default: return QImage::Format_Invalid;
+  }
+}
+}  // namespace
+
+Status GdipBitmapLockBits(GpBitmap* bitmap, const TGPRect* rect, std::uint32_t flags, PixelFormat format,
+                          BitmapData* data) {
+  TW_GP_CHECK();
+  if (bitmap == nullptr || data == nullptr || (flags & (ImageLockMode::Read | ImageLockMode::Write)) == 0)
+    return InvalidParameter;
+  if (bitmap->lock) return WrongState;
+  const QRect whole(QPoint(), bitmap->image.size());
+  const QRect part = rect ? QRect(rect->X, rect->Y, rect->Width, rect->Height) : whole;
+  if (part.isEmpty() || !whole.contains(part)) return InvalidParameter;
+  const QImage::Format qf = LockFormat(format);
+  if (qf == QImage::Format_Invalid) return NotImplemented;
+  GpImage::Lock lock{QImage(), part, flags};
+  const QImage current = (flags & ImageLockMode::Read) ? bitmap->image.copy(part).convertToFormat(qf) : QImage();
+  if (flags & ImageLockMode::UserInputBuffer) {
+    const int bytesPerLine = part.width() * (format == PixelFormats::RGB24 ? 3 : 4);
+    if (data->Scan0 == nullptr || std::abs(data->Stride) < bytesPerLine) return InvalidParameter;
+    lock.pixels = QImage(static_cast<uchar*>(data->Scan0), part.width(), part.height(), data->Stride, qf);
+    if (!current.isNull())
+      for (int y = 0; y < part.height(); ++y) std::memcpy(lock.pixels.scanLine(y), current.constScanLine(y), bytesPerLine);
+  } else {
+    lock.pixels = current.isNull() ? QImage(part.size(), qf) : current;
+    if (lock.pixels.isNull()) return OutOfMemory;
+  }
+  data->Width = static_cast<std::uint32_t>(part.width());
+  data->Height = static_cast<std::uint32_t>(part.height());
+  data->Stride = static_cast<std::int32_t>(lock.pixels.bytesPerLine());
+  data->PixelFormat_ = format;
+  data->Scan0 = lock.pixels.bits();
+  bitmap->lock = std::move(lock);
+  return Ok;
+}
+Status GdipBitmapUnlockBits(GpBitmap* bitmap, BitmapData* data) {
+  TW_GP_CHECK();
+  if (bitmap == nullptr || data == nullptr) return InvalidParameter;
+  if (!bitmap->lock) return WrongState;
+  const GpImage::Lock lock = std::move(*bitmap->lock);
+  bitmap->lock.reset();
+  if (lock.mode & ImageLockMode::Write) {
+    const QImage back = lock.pixels.convertToFormat(bitmap->image.format());
+    const int pixelBytes = back.depth() / 8;
+    for (int y = 0; y < back.height(); ++y)
+      std::memcpy(bitmap->image.scanLine(lock.rect.y() + y) + lock.rect.x() * pixelBytes, back.constScanLine(y),
+                  static_cast<std::size_t>(back.width() * pixelBytes));
+  }
+  return Ok;
+}
 Status GdipBitmapSetPixel(GpBitmap* bitmap, std::int32_t x, std::int32_t y, ARGB color) {
   TW_GP_CHECK();
   if (bitmap == nullptr || !bitmap->image.valid(x, y)) return InvalidParameter;
@@ -491,6 +550,28 @@ Status GdipDrawImageRectRect(GpGraphics* g, GpImage* image, Single dx, Single dy
   if (srcUnit != UnitPixel) return NotImplemented;
   if (callback && callback(callbackData)) return Aborted;
   return DrawImagePart(g, image, QRectF(dx, dy, dw, dh), QRectF(sx, sy, sw, sh), attributes);
+}
+
+Status GdipDrawImagePoints(GpGraphics* g, GpImage* image, const TGPPointF* points, std::int32_t count) {
+  TW_GP_CHECK();
+  if (g == nullptr || image == nullptr || points == nullptr || (count != 3 && count != 4)) return InvalidParameter;
+  if (count == 4) return NotImplemented;
+  // The unit square onto the parallelogram, then the image's pixels onto the unit square.
+  const QSizeF size = image->image.size();
+  if (size.isEmpty()) return Ok;
+  const QTransform onto(points[1].X - points[0].X, points[1].Y - points[0].Y, points[2].X - points[0].X,
+                        points[2].Y - points[0].Y, points[0].X, points[0].Y);
+  g->Prepare();
+  g->painter->setTransform(QTransform::fromScale(1 / size.width(), 1 / size.height()) * onto * g->world);
+  g->painter->drawImage(QPointF(0, 0), image->image);
+  g->painter->setTransform(g->DeviceTransform());
+  return Ok;
+}
+Status GdipDrawImagePointsI(GpGraphics* g, GpImage* image, const TGPPoint* points, std::int32_t count) {
+  if (points == nullptr || count < 0 || count > 4) return GdipDrawImagePoints(g, image, nullptr, count);
+  TGPPointF f[4];
+  for (std::int32_t i = 0; i < count; ++i) f[i] = {Single(points[i].X), Single(points[i].Y)};
+  return GdipDrawImagePoints(g, image, f, count);
 }
 
 // Image attributes

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 #include <QPen>
 #include <QTransform>
 #include <functional>
@@ -73,6 +74,17 @@ struct GpBrush {
   std::vector<ARGB> surround{0xFFFFFFFF};
 };
 
+// A shape drawn at an open line end, in units of the pen's width: the y axis runs outwards along the line, the
+// origin sits on the line's end.
+struct GpCustomLineCap {
+  QPainterPath fill, stroke;
+  std::int32_t baseCap = LineCap::Flat;  // the line's own end under the shape
+  Single baseInset = 0;
+  std::int32_t strokeStartCap = LineCap::Flat, strokeEndCap = LineCap::Flat;
+  LineJoin strokeJoin = LineJoinMiter;
+  Single widthScale = 1;
+};
+
 struct GpPen {
   GpBrush brush;
   Single width = 1;
@@ -84,6 +96,8 @@ struct GpPen {
   std::vector<Single> dashes;
   Single dashOffset = 0;
   PenAlignment alignment = PenAlignmentCenter;
+  // Copies of the caps set on the pen, drawn while the matching cap is LineCap::Custom.
+  std::optional<GpCustomLineCap> customStart, customEnd;
 };
 
 struct GpImage {
@@ -92,6 +106,14 @@ struct GpImage {
   PixelFormat pixelFormat = PixelFormats::ARGB32;
   Single dpiX = 96, dpiY = 96;
   int painters = 0;  // graphics objects drawing on it
+  // While LockBits holds a part: the pixels handed out (a buffer of ours or a view on the caller's), where they
+  // came from and how they were asked for.
+  struct Lock {
+    QImage pixels;
+    QRect rect;
+    std::uint32_t mode = 0;
+  };
+  std::optional<Lock> lock;
 };
 
 struct GpImageAttributes {
@@ -119,7 +141,9 @@ struct GpFont {
   qreal EmPixels() const;
 };
 
-struct GpFontCollection {};
+struct GpFontCollection {
+  QStringList families;
+};
 
 struct GpStringFormat {
   std::int32_t flags = 0;
@@ -128,6 +152,7 @@ struct GpStringFormat {
   StringTrimming trimming = StringTrimmingCharacter;
   std::int32_t hotkeyPrefix = HotkeyPrefixNone;
   bool typographic = false;  // no side padding
+  std::vector<TCharacterRange> ranges;  // what MeasureCharacterRanges measures
 };
 
 struct GpGraphics {

@@ -1,5 +1,7 @@
 // Paths (points with their type bytes), matrices and regions of our flat layer.
 
+#include <QRegion>
+
 #include <cmath>
 #include <numbers>
 
@@ -738,6 +740,82 @@ Status GdipIsVisibleRegionPoint(GpRegion* region, Single x, Single y, GpGraphics
   TW_GP_CHECK();
   if (region == nullptr || result == nullptr) return InvalidParameter;
   *result = region->infinite || region->path.contains(QPointF(x, y));
+  return Ok;
+}
+
+Status GdipCombineRegionRectI(GpRegion* region, const TGPRect* rect, CombineMode mode) {
+  if (rect == nullptr) return GdipCombineRegionRect(region, nullptr, mode);
+  const TGPRectF r{Single(rect->X), Single(rect->Y), Single(rect->Width), Single(rect->Height)};
+  return GdipCombineRegionRect(region, &r, mode);
+}
+Status GdipTranslateRegionI(GpRegion* region, std::int32_t dx, std::int32_t dy) {
+  return GdipTranslateRegion(region, Single(dx), Single(dy));
+}
+Status GdipTransformRegion(GpRegion* region, GpMatrix* matrix) {
+  TW_GP_CHECK();
+  if (region == nullptr || matrix == nullptr) return InvalidParameter;
+  if (!region->infinite) region->path = matrix->m.map(region->path);
+  return Ok;
+}
+Status GdipIsVisibleRegionRect(GpRegion* region, Single x, Single y, Single w, Single h, GpGraphics*, bool* result) {
+  TW_GP_CHECK();
+  if (region == nullptr || result == nullptr) return InvalidParameter;
+  QPainterPath r;
+  r.addRect(QRectF(x, y, w, h).normalized());
+  *result = region->infinite || region->path.intersects(r);
+  return Ok;
+}
+Status GdipIsEqualRegion(GpRegion* region, GpRegion* other, GpGraphics* graphics, bool* result) {
+  TW_GP_CHECK();
+  if (region == nullptr || other == nullptr || graphics == nullptr || result == nullptr) return InvalidParameter;
+  if (region->infinite || other->infinite) {
+    *result = region->infinite == other->infinite;
+    return Ok;
+  }
+  // Equal when neither has area outside the other.
+  *result = region->path.subtracted(other->path).boundingRect().isEmpty() &&
+            other->path.subtracted(region->path).boundingRect().isEmpty();
+  return Ok;
+}
+
+namespace {
+QRegion Scans(const GpRegion& region, const QTransform& m) {
+  if (region.infinite) return QRegion(QRect(-(1 << 22), -(1 << 22), 1 << 23, 1 << 23));
+  const QPainterPath path = m.map(region.path);
+  QRegion out;
+  for (const QPolygonF& polygon : path.toFillPolygons()) out += QRegion(polygon.toPolygon(), path.fillRule());
+  return out;
+}
+}  // namespace
+
+Status GdipGetRegionScansCount(GpRegion* region, std::uint32_t* count, GpMatrix* matrix) {
+  TW_GP_CHECK();
+  if (region == nullptr || count == nullptr || matrix == nullptr) return InvalidParameter;
+  *count = static_cast<std::uint32_t>(Scans(*region, matrix->m).rectCount());
+  return Ok;
+}
+Status GdipGetRegionScansI(GpRegion* region, TGPRect* rects, std::int32_t* count, GpMatrix* matrix) {
+  TW_GP_CHECK();
+  if (region == nullptr || count == nullptr || matrix == nullptr) return InvalidParameter;
+  const QRegion scans = Scans(*region, matrix->m);
+  std::int32_t i = 0;
+  for (const QRect& r : scans) {
+    if (rects) rects[i] = {r.x(), r.y(), r.width(), r.height()};
+    ++i;
+  }
+  *count = i;
+  return Ok;
+}
+Status GdipGetRegionScans(GpRegion* region, TGPRectF* rects, std::int32_t* count, GpMatrix* matrix) {
+  TW_GP_CHECK();
+  if (region == nullptr || count == nullptr || matrix == nullptr) return InvalidParameter;
+  const QRegion scans = Scans(*region, matrix->m);
+  std::int32_t i = 0;
+  for (const QRect& r : scans) {
+    if (rects) rects[i] = {Single(r.x()), Single(r.y()), Single(r.width()), Single(r.height())};
+    ++i;
+  }
+  *count = i;
   return Ok;
 }
 

@@ -1,5 +1,6 @@
 // Font families, fonts, string formats and text of our flat layer (QFont and QTextLayout at 96 dpi).
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QTextLayout>
 #include <cmath>
@@ -355,6 +356,81 @@ Status GdipMeasureString(GpGraphics* g, const WCHAR* string, std::int32_t length
   *box = {Single(x), Single(std::max<qreal>(y, rect.y())), Single(w), Single(h)};
   if (codepointsFitted) *codepointsFitted = text.isEmpty() ? 0 : static_cast<std::int32_t>(text.size());
   if (linesFilled) *linesFilled = visible;
+  return Ok;
+}
+
+Status GdipMeasureCharacterRanges(GpGraphics* g, const WCHAR* string, std::int32_t length, const GpFont* font,
+                                  const TGPRectF* layoutRect, const GpStringFormat* format, std::int32_t regionCount,
+                                  GpRegion** regions) {
+  TW_GP_CHECK();
+  if (g == nullptr || string == nullptr || font == nullptr || layoutRect == nullptr || format == nullptr ||
+      regions == nullptr || regionCount < static_cast<std::int32_t>(format->ranges.size()))
+    return InvalidParameter;
+  for (std::size_t i = 0; i < format->ranges.size(); ++i)
+    if (regions[i] == nullptr) return InvalidParameter;
+  const QString text = FromWide(string, length);
+  for (const TCharacterRange& r : format->ranges)
+    if (r.First < 0 || r.Length < 0 || r.First + r.Length > text.size()) return InvalidParameter;
+  const QRectF rect(layoutRect->X, layoutRect->Y, layoutRect->Width, layoutRect->Height);
+  const Layout l = LayoutText(text, *font, rect, format, g->textHint);
+  const QPointF origin(rect.x(), rect.y() + LineAlignOffset(l, rect, format));
+  for (std::size_t i = 0; i < format->ranges.size(); ++i) {
+    const TCharacterRange& r = format->ranges[i];
+    QPainterPath area;
+    for (int n = 0; n < l.lines; ++n) {
+      const QTextLine line = l.layout->lineAt(n);
+      const int a = std::max(r.First, line.textStart());
+      const int b = std::min(r.First + r.Length, line.textStart() + line.textLength());
+      if (a >= b) continue;
+      const qreal x1 = line.cursorToX(a), x2 = line.cursorToX(b);
+      area.addRect(QRectF(origin.x() + std::min(x1, x2), origin.y() + line.y(), std::abs(x2 - x1), l.lineHeight));
+    }
+    regions[i]->infinite = false;
+    regions[i]->path = area.simplified();
+  }
+  return Ok;
+}
+
+Status GdipSetStringFormatMeasurableCharacterRanges(GpStringFormat* format, std::int32_t rangeCount,
+                                                    const TCharacterRange* ranges) {
+  TW_GP_CHECK();
+  // GDI+ measures at most 32 ranges at once.
+  if (format == nullptr || rangeCount < 0 || rangeCount > 32 || (rangeCount > 0 && ranges == nullptr))
+    return InvalidParameter;
+  format->ranges.assign(ranges, ranges + rangeCount);
+  return Ok;
+}
+Status GdipGetStringFormatMeasurableCharacterRangeCount(const GpStringFormat* format, std::int32_t* count) {
+  TW_GP_CHECK();
+  if (format == nullptr || count == nullptr) return InvalidParameter;
+  *count = static_cast<std::int32_t>(format->ranges.size());
+  return Ok;
+}
+
+Status GdipNewInstalledFontCollection(GpFontCollection** collection) {
+  TW_GP_CHECK();
+  if (collection == nullptr) return InvalidParameter;
+  // Made on the first request and kept: GDI+ hands out the installed collection without a way to free it.
+  static GpFontCollection installed{QFontDatabase::families()};
+  *collection = &installed;
+  return Ok;
+}
+Status GdipGetFontCollectionFamilyCount(GpFontCollection* collection, std::int32_t* count) {
+  TW_GP_CHECK();
+  if (collection == nullptr || count == nullptr) return InvalidParameter;
+  *count = static_cast<std::int32_t>(collection->families.size());
+  return Ok;
+}
+Status GdipGetFontCollectionFamilyList(GpFontCollection* collection, std::int32_t sought, GpFontFamily** families,
+                                       std::int32_t* found) {
+  TW_GP_CHECK();
+  if (collection == nullptr || families == nullptr || found == nullptr || sought < 0) return InvalidParameter;
+  const auto n = std::min<std::int32_t>(sought, static_cast<std::int32_t>(collection->families.size()));
+  for (std::int32_t i = 0; i < n; ++i) {
+    const QString& f = collection->families[i];
+    families[i] = new GpFontFamily{f, f};
+  }
+  *found = n;
   return Ok;
 }
 

@@ -165,6 +165,9 @@ struct ColorPalette {
 };
 using PColorPalette = ColorPalette*;
 
+namespace ImageLockMode {
+inline constexpr std::uint32_t Read = 1, Write = 2, UserInputBuffer = 4;
+}
 struct BitmapData {
   std::uint32_t Width = 0, Height = 0;
   std::int32_t Stride = 0;

@@ -6,10 +6,12 @@
 #include <QTransform>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <typeinfo>
 
 #include "graphics/gdiplus/dynamic_gdiplus.h"
+#include "graphics/gdiplus/flat_internal.h"
 #include "graphics/gdiplus/tests/bound_layer.h"
 #include "platform/ui/painter_canvas.h"
 
@@ -157,12 +159,15 @@ TEST_F(DynamicSet, FontsFallBackAndKeepTheirFailure) {
   family.GetFamilyName(name);
   EXPECT_FALSE(name.empty());
 
-  TGPFontFamily longName(std::string(40, 'A'));
+  // No installed family has so long a name: wrap a handle of one. The name comes back cut to the 32-unit
+  // buffer, its terminator included.
+  struct Wrapped : TGPFontFamily {
+    explicit Wrapped(GpFontFamily* handle) : TGPFontFamily(handle, Ok) {}
+  };
+  Wrapped longName(new GpFontFamily{QString(40, u'A'), QStringLiteral("Liberation Sans")});
   std::string got;
-  if (longName.GetLastStatus() == Ok) {
-    longName.GetFamilyName(got);
-    EXPECT_LE(got.size(), 31u);
-  }
+  ASSERT_EQ(longName.GetFamilyName(got), Ok);
+  EXPECT_EQ(got, std::string(31, 'A'));
 
   TGPFont font("Arial", 10);
   TGPFontFamily* nil = nullptr;
@@ -326,6 +331,372 @@ TEST_F(DynamicSet, ImageEdgeCases) {
   EXPECT_NE(single, nullptr);
   std::unique_ptr<TGPImage> copy(bitmap.Clone());
   EXPECT_EQ(copy->GetHeight(), 6u);
+}
+
+// One row: an operation, the status it returns and what GetLastStatus reads right after it.
+template <class Object>
+struct StatusRow {
+  const char* name;
+  std::function<Status(Object&)> op;
+  Status returned;
+  Status recorded;
+};
+
+template <class Object>
+void RunStatusTable(Object& object, const std::vector<StatusRow<Object>>& rows) {
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    object.GetLastStatus();
+    EXPECT_EQ(row.op(object), row.returned);
+    EXPECT_EQ(object.GetLastStatus(), row.recorded);
+  }
+}
+
+TEST_F(DynamicSet, GraphicsStatusTable) {
+  QImage img(60, 30, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::white);
+  QPainterCanvas canvas(&img);
+  TGPGraphics g(&canvas);
+  ASSERT_EQ(g.GetLastStatus(), Ok);
+  TGPBitmap picture(4, 4);
+  {
+    TGPGraphics onPicture(&picture);
+    ASSERT_EQ(onPicture.Clear(0xFF000000), Ok);
+  }
+  TGPFont font("Arial", 10);
+  TGPStringFormat format;
+  const TCharacterRange ranges[] = {{0, 5}, {6, 5}};
+  ASSERT_EQ(format.SetMeasurableCharacterRanges(ranges), Ok);
+  TGPRegion r0, r1;
+  TGPRegion* both[] = {&r0, &r1};
+  TGPRegion* one[] = {&r0};
+  const TGPPointF five[] = {{0, 0}, {4, 0}, {0, 4}, {4, 4}, {2, 2}};
+  using Row = StatusRow<TGPGraphics>;
+  RunStatusTable<TGPGraphics>(g, {
+      Row{"DrawImage on 2 points", [&](TGPGraphics& x) { return x.DrawImage(&picture, five, 2); }, InvalidParameter,
+          InvalidParameter},
+      Row{"DrawImage on 5 points", [&](TGPGraphics& x) { return x.DrawImage(&picture, five, 5); }, InvalidParameter,
+          InvalidParameter},
+      Row{"DrawImage on no points", [&](TGPGraphics& x) { return x.DrawImage(&picture, nullptr, 3); },
+          InvalidParameter, InvalidParameter},
+      Row{"DrawImage on 3 points", [&](TGPGraphics& x) { return x.DrawImage(&picture, five, 3); }, Ok, Ok},
+      Row{"MeasureCharacterRanges of 0 regions",
+          [&](TGPGraphics& x) { return x.MeasureCharacterRanges("Hello world", &font, {0, 0, 200, 30}, &format, 0, both); },
+          InvalidParameter, Ok},
+      // Asked for two regions with only one handed over: refused before anything is read past the array.
+      Row{"MeasureCharacterRanges beyond its regions",
+          [&](TGPGraphics& x) { return x.MeasureCharacterRanges("Hello world", &font, {0, 0, 200, 30}, &format, 2, one); },
+          InvalidParameter, InvalidParameter},
+      // The format has two ranges: one region is too few for the layer.
+      Row{"MeasureCharacterRanges with fewer regions than ranges",
+          [&](TGPGraphics& x) { return x.MeasureCharacterRanges("Hello world", &font, {0, 0, 200, 30}, &format, 1, one); },
+          InvalidParameter, InvalidParameter},
+      Row{"MeasureCharacterRanges",
+          [&](TGPGraphics& x) { return x.MeasureCharacterRanges("Hello world", &font, {0, 0, 200, 30}, &format, 2, both); },
+          Ok, Ok},
+      Row{"Flush", [](TGPGraphics& x) { x.Flush(); return Ok; }, Ok, Ok},
+  });
+  // The first word's box lies left of the second's, on the same line.
+  TGPRectF b0{}, b1{};
+  ASSERT_EQ(r0.GetBounds(b0, &g), Ok);
+  ASSERT_EQ(r1.GetBounds(b1, &g), Ok);
+  EXPECT_GT(b0.Width, 10);
+  EXPECT_GT(b1.Width, 10);
+  EXPECT_LE(b0.X + b0.Width, b1.X);
+  EXPECT_NEAR(b0.Y, b1.Y, 0.01);
+  EXPECT_TRUE(r0.IsVisible(TGPPointF{b0.X + b0.Width / 2, b0.Y + b0.Height / 2}));
+  EXPECT_FALSE(r0.IsVisible(TGPPointF{b1.X + b1.Width / 2, b1.Y + b1.Height / 2}));
+  // The black picture went onto the three points' square, and nowhere else.
+  EXPECT_EQ(img.pixel(1, 1), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(6, 6), qRgb(255, 255, 255));
+
+  // Visibility within a clip; on a graphics without a handle a rectangle reads visible and a point not.
+  ASSERT_EQ(g.SetClip(TGPRectF{10, 10, 20, 10}), Ok);
+  EXPECT_TRUE(g.IsVisible(TGPPointF{15, 15}));
+  EXPECT_FALSE(g.IsVisible(TGPPointF{5, 5}));
+  EXPECT_TRUE(g.IsVisible(TGPRectF{0, 0, 11, 11}));
+  EXPECT_FALSE(g.IsVisible(TGPRectF{0, 0, 5, 5}));
+  EXPECT_EQ(g.GetLastStatus(), Ok);
+  TGPGraphics none(static_cast<TGPImage*>(nullptr));
+  EXPECT_EQ(none.GetLastStatus(), Ok);
+  EXPECT_TRUE(none.IsVisible(TGPRectF{0, 0, 1, 1}));
+  EXPECT_EQ(none.GetLastStatus(), InvalidParameter);
+  EXPECT_FALSE(none.IsVisible(TGPPointF{0, 0}));
+  EXPECT_EQ(none.GetLastStatus(), InvalidParameter);
+  none.Flush();
+  EXPECT_EQ(none.GetLastStatus(), Ok);
+}
+
+// A collection on the installed families (nothing in the set hands one out).
+class InstalledFamilies : public TGPFontCollection {
+ public:
+  InstalledFamilies() { GdipNewInstalledFontCollection(&nativeFontCollection); }
+};
+
+TEST_F(DynamicSet, FontCollectionStatusTable) {
+  TGPFontFamily three[3];
+  std::int32_t found = -1;
+  TGPFontCollection plain;
+  EXPECT_EQ(plain.GetFamilies(0, three, found), InvalidParameter);
+  EXPECT_EQ(plain.GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(plain.GetLastStatus(), InvalidParameter);  // kept
+  // Without a handle the layer refuses.
+  EXPECT_EQ(plain.GetFamilies(1, three, found), InvalidParameter);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(plain.GetFamilyCount(), 0);
+
+  InstalledFamilies installed;
+  ASSERT_GE(installed.GetFamilyCount(), 3);
+  EXPECT_EQ(installed.GetLastStatus(), Ok);  // every status is stored, Ok too
+  // More sought than the array holds: refused, nothing written past it.
+  EXPECT_EQ(installed.GetFamilies(4, three, found), InvalidParameter);
+  EXPECT_EQ(installed.GetLastStatus(), InvalidParameter);
+  ASSERT_EQ(installed.GetFamilies(3, three, found), Ok);
+  EXPECT_EQ(installed.GetLastStatus(), Ok);
+  EXPECT_EQ(found, 3);
+  std::string first;
+  ASSERT_EQ(three[0].GetFamilyName(first), Ok);
+  EXPECT_FALSE(first.empty());
+  // Filling the same families again releases the handles they held (run under a leak checker to see any that
+  // is not).
+  ASSERT_EQ(installed.GetFamilies(2, std::span(three).first(2), found), Ok);
+  EXPECT_EQ(found, 2);
+  std::string again;
+  ASSERT_EQ(three[0].GetFamilyName(again), Ok);
+  EXPECT_EQ(again, first);
+}
+
+TEST_F(DynamicSet, StringFormatMeasurableRanges) {
+  TGPStringFormat format;
+  EXPECT_EQ(format.GetMeasurableCharacterRangeCount(), 0);
+  const TCharacterRange ranges[] = {{0, 1}, {1, 2}};
+  ASSERT_EQ(format.SetMeasurableCharacterRanges(ranges), Ok);
+  EXPECT_EQ(format.GetMeasurableCharacterRangeCount(), 2);
+  // A range past the text's end is refused by the measurement.
+  QImage img(20, 20, QImage::Format_ARGB32_Premultiplied);
+  QPainterCanvas canvas(&img);
+  TGPGraphics g(&canvas);
+  TGPFont font("Arial", 10);
+  TGPRegion a, b;
+  TGPRegion* regions[] = {&a, &b};
+  EXPECT_EQ(g.MeasureCharacterRanges("x", &font, {0, 0, 20, 20}, &format, 2, regions), InvalidParameter);
+  EXPECT_EQ(g.GetLastStatus(), InvalidParameter);
+}
+
+TEST_F(DynamicSet, CustomLineCapStatusTable) {
+  TGPGraphicsPath box;
+  ASSERT_EQ(box.AddRectangle({-2, 0, 4, 4}), Ok);
+  TGPCustomLineCap cap(&box, nullptr);
+  ASSERT_EQ(cap.GetLastStatus(), Ok);
+  std::int32_t start = -1, end = -1;
+  using Row = StatusRow<TGPCustomLineCap>;
+  RunStatusTable<TGPCustomLineCap>(cap, {
+      Row{"SetStrokeCap sets both ends",
+          [&](TGPCustomLineCap& c) {
+            const Status s = c.SetStrokeCap(LineCap::Round);
+            c.GetStrokeCaps(start, end);
+            EXPECT_EQ(start, LineCap::Round);
+            EXPECT_EQ(end, LineCap::Round);
+            return s;
+          },
+          Ok, Ok},
+      Row{"a base cap that is not a plain cap", [](TGPCustomLineCap& c) { return c.SetBaseCap(LineCap::ArrowAnchor); },
+          InvalidParameter, InvalidParameter},
+      Row{"SetBaseInset", [](TGPCustomLineCap& c) { return c.SetBaseInset(1.5f); }, Ok, Ok},
+      Row{"SetWidthScale", [](TGPCustomLineCap& c) { return c.SetWidthScale(1); }, Ok, Ok},
+  });
+  EXPECT_EQ(cap.GetBaseInset(), 1.5f);
+  EXPECT_EQ(cap.GetBaseCap(), LineCap::Flat);
+
+  // Neither path: refused, and the stroke-cap getter zeroes what it was given.
+  TGPCustomLineCap none(nullptr, nullptr);
+  EXPECT_EQ(none.GetLastStatus(), InvalidParameter);
+  start = end = 7;
+  EXPECT_EQ(none.GetStrokeCaps(start, end), InvalidParameter);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 0);
+  // An unread failure: no clone.
+  EXPECT_EQ(none.Clone(), nullptr);
+  std::unique_ptr<TGPCustomLineCap> copy(cap.Clone());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetBaseInset(), 1.5f);
+}
+
+TEST_F(DynamicSet, PenCustomCapsDrawnAndReadBack) {
+  TGPGraphicsPath box;
+  ASSERT_EQ(box.AddRectangle({-2, 0, 4, 4}), Ok);
+  TGPCustomLineCap cap(&box, nullptr);
+  TGPPen pen(0xFF000000, 2);
+  TGPCustomLineCap into(&box, nullptr);
+  // The pen has no custom cap yet.
+  EXPECT_EQ(pen.GetCustomEndCap(&into), InvalidParameter);
+  EXPECT_EQ(pen.GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(pen.GetCustomEndCap(nullptr), InvalidParameter);
+  EXPECT_EQ(pen.GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(pen.SetCustomEndCap(nullptr), InvalidParameter);
+  EXPECT_EQ(pen.GetLastStatus(), InvalidParameter);
+  ASSERT_EQ(pen.SetCustomEndCap(&cap), Ok);
+  EXPECT_EQ(pen.GetEndCap(), LineCap::Custom);
+  EXPECT_EQ(pen.GetStartCap(), LineCap::Flat);
+  // Read back twice into the same cap: each read releases the handle the cap held (run under a leak checker to
+  // see any that is not).
+  ASSERT_EQ(pen.GetCustomEndCap(&into), Ok);
+  ASSERT_EQ(pen.GetCustomEndCap(&into), Ok);
+  EXPECT_EQ(into.GetBaseCap(), LineCap::Flat);
+  EXPECT_EQ(pen.SetStartCap(LineCap::Round), Ok);
+  EXPECT_EQ(pen.GetStartCap(), LineCap::Round);
+  ASSERT_EQ(pen.SetStartCap(LineCap::Flat), Ok);
+
+  // The box goes beyond the line's end, two pen widths each side and four outwards; the start has no cap.
+  QImage img(60, 30, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::white);
+  QPainterCanvas canvas(&img);
+  TGPGraphics g(&canvas);
+  ASSERT_EQ(g.DrawLine(&pen, {10, 15}, {40, 15}), Ok);
+  EXPECT_EQ(img.pixel(44, 15), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(44, 12), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(52, 15), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(44, 8), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(6, 15), qRgb(255, 255, 255));
+  // A closed figure has no ends to cap.
+  img.fill(Qt::white);
+  const TGPPointF square[] = {{10, 5}, {40, 5}, {40, 25}, {10, 25}};
+  ASSERT_EQ(g.DrawPolygon(&pen, square, 4), Ok);
+  EXPECT_EQ(img.pixel(12, 1), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(44, 5), qRgb(255, 255, 255));
+}
+
+TEST_F(DynamicSet, RegionStatusTable) {
+  QImage img(10, 10, QImage::Format_ARGB32_Premultiplied);
+  QPainterCanvas canvas(&img);
+  TGPGraphics g(&canvas);
+  TGPRegion region(TGPRectF{0, 0, 10, 10});
+  TGPMatrix identity;
+  std::vector<TGPRectF> scans;
+  using Row = StatusRow<TGPRegion>;
+  RunStatusTable<TGPRegion>(region, {
+      Row{"Xor with a rectangle", [](TGPRegion& r) { return r.Xor_(TGPRectF{5, 0, 10, 10}); }, Ok, Ok},
+      Row{"Transform by nil", [](TGPRegion& r) { return r.Transform(nullptr); }, InvalidParameter, InvalidParameter},
+      Row{"Combine with a nil path", [](TGPRegion& r) { return r.Union(static_cast<TGPGraphicsPath*>(nullptr)); },
+          InvalidParameter, InvalidParameter},
+      Row{"GetRegionScans", [&](TGPRegion& r) { return r.GetRegionScans(&identity, scans); }, Ok, Ok},
+      Row{"GetRegionScans without a matrix", [&](TGPRegion& r) { return r.GetRegionScans(nullptr, scans); },
+          InvalidParameter, InvalidParameter},
+      Row{"IsEmpty without a graphics", [](TGPRegion& r) { r.IsEmpty(nullptr); return Ok; }, Ok, InvalidParameter},
+      Row{"GetHRGN", [&](TGPRegion& r) { EXPECT_EQ(r.GetHRGN(&g), nullptr); return Ok; }, Ok, NotImplemented},
+  });
+  // Xor is the union less the intersection: (0..5) and (10..15) remain, two bands of one scan each.
+  ASSERT_EQ(scans.size(), 2u);
+  EXPECT_EQ(scans[0].X, 0);
+  EXPECT_EQ(scans[0].Width, 5);
+  EXPECT_EQ(scans[1].X, 10);
+  EXPECT_EQ(scans[1].Width, 5);
+  EXPECT_EQ(region.GetRegionScansCount(&identity), 2u);
+  EXPECT_TRUE(region.IsVisible(TGPPointF{2, 5}));
+  EXPECT_FALSE(region.IsVisible(TGPPointF{7, 5}));
+  EXPECT_TRUE(region.IsVisible(TGPRectF{6, 0, 5, 1}));
+  EXPECT_FALSE(region.IsVisible(TGPRectF{6, 0, 3, 1}));
+  TGPMatrix doubled(2, 0, 0, 2, 0, 0);
+  EXPECT_EQ(region.GetRegionScansCount(&doubled), 2u);
+  ASSERT_EQ(region.GetRegionScans(&doubled, scans), Ok);
+  EXPECT_EQ(scans[1].X, 20);
+
+  // Complement needs the infinite region to mean anything: against an infinite region it is empty; against a
+  // rectangle it is the shape less the region.
+  TGPRegion infinite;
+  EXPECT_TRUE(infinite.IsInfinite(&g));
+  ASSERT_EQ(infinite.Complement(TGPRectF{0, 0, 4, 4}), Ok);
+  EXPECT_TRUE(infinite.IsEmpty(&g));
+  TGPRegion left(TGPRectF{0, 0, 5, 10});
+  ASSERT_EQ(left.Complement(TGPRectF{0, 0, 10, 10}), Ok);
+  TGPRegion right(TGPRectF{5, 0, 5, 10});
+  EXPECT_TRUE(left.IsEqual(&right, &g));
+  EXPECT_FALSE(left.IsEqual(&region, &g));
+  // Xor against the infinite region: everything but the rectangle.
+  TGPRegion all;
+  ASSERT_EQ(all.Xor_(TGPRectF{0, 0, 4, 4}), Ok);
+  EXPECT_FALSE(all.IsInfinite(&g));
+  EXPECT_FALSE(all.IsVisible(TGPPointF{2, 2}));
+  EXPECT_TRUE(all.IsVisible(TGPPointF{-100, 50}));
+  ASSERT_EQ(all.MakeInfinite(), Ok);
+  EXPECT_TRUE(all.IsInfinite(&g));
+  ASSERT_EQ(all.MakeEmpty(), Ok);
+  EXPECT_TRUE(all.IsEmpty(&g));
+
+  // Translation and transform move the area; a clone carries it.
+  ASSERT_EQ(right.Translate(10, 0), Ok);
+  EXPECT_TRUE(right.IsVisible(TGPPointF{17, 5}));
+  TGPMatrix half(0.5f, 0, 0, 0.5f, 0, 0);
+  ASSERT_EQ(right.Transform(&half), Ok);
+  EXPECT_TRUE(right.IsVisible(TGPPointF{8, 2}));
+  std::unique_ptr<TGPRegion> clone(right.Clone());
+  EXPECT_EQ(clone->GetLastStatus(), Ok);
+  EXPECT_TRUE(clone->IsEqual(&right, &g));
+  // No Windows regions here: nil, nothing recorded anywhere.
+  EXPECT_EQ(TGPRegion::FromHRGN(nullptr), nullptr);
+  // A region of a path.
+  TGPGraphicsPath triangle;
+  const TGPPointF corners[] = {{0, 0}, {10, 0}, {0, 10}};
+  ASSERT_EQ(triangle.AddPolygon(corners, 3), Ok);
+  TGPRegion fromPath(&triangle);
+  EXPECT_EQ(fromPath.GetLastStatus(), Ok);
+  EXPECT_TRUE(fromPath.IsVisible(TGPPointF{2, 2}));
+  EXPECT_FALSE(fromPath.IsVisible(TGPPointF{8, 8}));
+}
+
+TEST_F(DynamicSet, BitmapLockBitsStatusTable) {
+  TGPBitmap bitmap(4, 3);
+  ASSERT_EQ(bitmap.GetLastStatus(), Ok);
+  ARGB pixel = 0;
+  BitmapData data;
+  BitmapData second;
+  std::uint32_t own[2 * 2] = {};
+  BitmapData user;
+  user.Scan0 = own;
+  user.Stride = 8;
+  using Row = StatusRow<TGPBitmap>;
+  RunStatusTable<TGPBitmap>(bitmap, {
+      Row{"a part beyond the bitmap",
+          [&](TGPBitmap& b) { return b.LockBits({2, 2, 4, 4}, ImageLockMode::Read, PixelFormats::ARGB32, data); },
+          InvalidParameter, InvalidParameter},
+      Row{"an indexed format",
+          [&](TGPBitmap& b) { return b.LockBits({0, 0, 4, 3}, ImageLockMode::Read, PixelFormats::Indexed8, data); },
+          NotImplemented, NotImplemented},
+      Row{"UnlockBits without a lock", [&](TGPBitmap& b) { return b.UnlockBits(data); }, WrongState, WrongState},
+      Row{"LockBits for writing",
+          [&](TGPBitmap& b) {
+            return b.LockBits({1, 1, 2, 2}, ImageLockMode::Read | ImageLockMode::Write, PixelFormats::ARGB32, data);
+          },
+          Ok, Ok},
+      Row{"a second lock",
+          [&](TGPBitmap& b) { return b.LockBits({0, 0, 1, 1}, ImageLockMode::Read, PixelFormats::ARGB32, second); },
+          WrongState, WrongState},
+      Row{"UnlockBits",
+          [&](TGPBitmap& b) {
+            EXPECT_EQ(data.Width, 2u);
+            EXPECT_EQ(data.Height, 2u);
+            EXPECT_GE(data.Stride, 8);
+            // Half-transparent red at the part's (1, 0): unpremultiplied ARGB as GDI+ lays it out.
+            auto* row = static_cast<std::uint32_t*>(data.Scan0);
+            EXPECT_EQ(row[1], 0u);  // a new bitmap is transparent
+            row[1] = 0x80FF0000;
+            return b.UnlockBits(data);
+          },
+          Ok, Ok},
+      Row{"into the caller's buffer",
+          [&](TGPBitmap& b) {
+            return b.LockBits({1, 1, 2, 2}, ImageLockMode::Read | ImageLockMode::UserInputBuffer,
+                              PixelFormats::ARGB32, user);
+          },
+          Ok, Ok},
+      Row{"UnlockBits of a read", [&](TGPBitmap& b) { return b.UnlockBits(user); }, Ok, Ok},
+  });
+  ASSERT_EQ(bitmap.GetPixel(2, 1, pixel), Ok);
+  EXPECT_EQ(pixel >> 24, 0x80u);
+  EXPECT_EQ((pixel >> 16) & 0xFF, 0xFFu);
+  EXPECT_EQ(pixel & 0xFFFF, 0u);
+  EXPECT_EQ(own[1], 0x80FF0000u);  // the written pixel came back through the caller's buffer
+  EXPECT_EQ(own[0], 0u);
 }
 
 }  // namespace
