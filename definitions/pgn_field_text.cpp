@@ -248,6 +248,82 @@ std::string TPGNHeader::GetFieldParsedData(const TN2kMsgData* N2kMsgData, uint32
   return text;
 }
 
+namespace {
+
+// The kinds whose parsed line names the field by its (possibly templated) friendly name; the others name it
+// by its Description.
+bool NamedByTemplate(uint8_t Kind) {
+  switch (Kind) {
+    case N2kKindEnum:
+    case N2kKindDeviceFunction:
+    case N2kKindFieldRef:
+    case N2kKindAlertSubsystem:
+    case N2kKindAlertID:
+    case N2kKindNumber:
+    case N2kKindFixedText:
+    case N2kKindVarText:
+    case N2kKindInstance:
+    case N2kKindSID:
+    case N2kKindReserved:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+void TPGNHeader::AppendParsedHead(const TN2kMsgData* d, const TResolvedField& r, bool UseDefFieldFriendlyName,
+                                  std::string& Out) const {
+  const TN2kPGNField& field = r.Field();
+  switch (field.iResolution) {
+    case N2kKindScaled:
+    case N2kKindBitField:
+      AppendExpanded(FieldName(r, UseDefFieldFriendlyName, false), d, &field, Out);
+      Out += ": ";
+      return;
+    case N2kKindEnum:
+    case N2kKindDeviceFunction:
+    case N2kKindFieldRef:
+    case N2kKindAlertSubsystem:
+    case N2kKindAlertID:
+      Out += field.Description;
+      Out += ": (";
+      return;
+    case N2kKindNumber:
+    case N2kKindFixedText:
+    case N2kKindVarText:
+    case N2kKindInstance:
+    case N2kKindSID:
+      Out += field.Description;
+      Out += ": ";
+      return;
+    case N2kKindReserved:
+      Out += field.Description;
+      return;
+    default:
+      AppendExpanded(FieldName(r, UseDefFieldFriendlyName, false), d, &field, Out);
+      Out += ": unknown value description";
+      return;
+  }
+}
+
+std::shared_ptr<const std::string> TPGNHeader::FixedParsedHead(const TN2kPGNFieldInfo& Entry) const {
+  if (!Entry.Field) return nullptr;
+  const TResolvedField r{&Entry, Entry.BitOffset};
+  if (NamedByTemplate(Entry.Field->iResolution)) {
+    // A template is fixed when it holds nothing but the field's own name (and %%).
+    const std::string& name = FieldName(r, false, false);
+    const size_t first = name.find('%');
+    std::string probe;
+    if (first != std::string::npos && !AppendWithFieldName(probe, name, first, Entry.Field->Description))
+      return nullptr;
+  }
+  auto head = std::make_shared<std::string>();
+  AppendParsedHead(nullptr, r, false, *head);
+  return head;
+}
+
 void TPGNHeader::AppendFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex, std::string& Out,
                                        std::string_view NewLine, bool UseDefFieldFriendlyName) const {
   TResolvedField r;
@@ -256,51 +332,37 @@ void TPGNHeader::AppendFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t F
     return;
   }
   const TN2kPGNField& field = r.Field();
-  const auto expandedName = [&] {
-    AppendExpanded(FieldName(r, UseDefFieldFriendlyName, false), N2kMsgData, &field, Out);
-  };
   // A value that cannot be read raises before or after its caption is written; the caller puts its own
   // text back as it was then.
+  if (!UseDefFieldFriendlyName && r.Entry->ParsedHead)
+    Out += *r.Entry->ParsedHead;
+  else
+    AppendParsedHead(N2kMsgData, r, UseDefFieldFriendlyName, Out);
   switch (field.iResolution) {
     case N2kKindScaled:
-      expandedName();
-      Out += ": ";
       AppendFieldValue(N2kMsgData, r, Out);
       return;
     case N2kKindEnum:
     case N2kKindDeviceFunction:
     case N2kKindFieldRef:
     case N2kKindAlertSubsystem:
-    case N2kKindAlertID: {
-      const uint32_t number = N2kValueAsUInt(ResolvedValue(*N2kMsgData, r));
-      Out += field.Description;
-      Out += ": (";
-      AppendUInt(Out, number);
+    case N2kKindAlertID:
+      AppendUInt(Out, N2kValueAsUInt(ResolvedValue(*N2kMsgData, r)));
       Out += ") ";
       AppendFieldValue(N2kMsgData, r, Out);
       return;
-    }
     case N2kKindNumber:
     case N2kKindFixedText:
     case N2kKindVarText:
     case N2kKindInstance:
     case N2kKindSID:
-      Out += field.Description;
-      Out += ": ";
       AppendResolvedOwnText(*N2kMsgData, r, Out);
       return;
     case N2kKindBitField:
-      expandedName();
-      Out += ": ";
       AppendFieldValue(N2kMsgData, r, Out);
       AppendBitFlags(Out, N2kValueAsUInt(ResolvedValue(*N2kMsgData, r)), field.ExtData.Enum, NewLine);
       return;
-    case N2kKindReserved:
-      Out += field.Description;
-      return;
     default:
-      expandedName();
-      Out += ": unknown value description";
       return;
   }
 }

@@ -62,6 +62,11 @@ struct TN2kPGNFieldInfo {
   bool LocalField = false;
   // The HTML view names the field by its Description rather than its friendly name.
   bool UseSimpleDescription = false;
+  // The parsed line's text before the value (the field's name and what follows it), worked out once when the
+  // entry is made, since it depends on the field alone and neither changes afterwards; null when the name
+  // takes something from the message (an identity placeholder and the like) and is expanded for each message.
+  // Shared, so a per-message copy of the definition copies no text.
+  std::shared_ptr<const std::string> ParsedHead;
 };
 
 // One message's bytes and the lazily resolved bit positions of its fields.
@@ -300,6 +305,11 @@ class TPGNHeader {
   std::string ResolvedOwnText(const TN2kMsgData& d, const TResolvedField& r) const;
   void AppendResolvedOwnText(const TN2kMsgData& d, const TResolvedField& r, std::string& Out) const;
   const std::string& FieldName(const TResolvedField& r, bool UseDefFieldFriendlyName, bool Html) const;
+  // The parsed line's text before the field's value.
+  void AppendParsedHead(const TN2kMsgData* d, const TResolvedField& r, bool UseDefFieldFriendlyName,
+                        std::string& Out) const;
+  // AppendParsedHead without a definition's default name, when it does not depend on the message.
+  std::shared_ptr<const std::string> FixedParsedHead(const TN2kPGNFieldInfo& Entry) const;
   // ExpandTemplate appended to Out; a template without placeholders is copied as it is.
   void AppendExpanded(const std::string& Template, const TN2kMsgData* d, const TN2kPGNField* Field,
                       std::string& Out) const;

@@ -199,6 +199,33 @@ TEST_F(PGNFieldText, FieldNamesFromTemplates) {
   }
 }
 
+// A field's name is worked out once for the definition when nothing in it comes from the message; a name that
+// takes the message's identity follows each message, and copies of the definition write the same lines.
+TEST_F(PGNFieldText, FieldNamesFromTheMessageFollowEachMessage) {
+  auto h =
+      Definition("engine", {UInt(1, "instance", N2kKindInstance, {}, "", true), Scaled(2, "speed", "%Name% %ID1Num%"),
+                            Scaled(3, "load", "%Name% of %PGNDesc%"), Scaled(4, "boost", "%Name% pressure")});
+  const std::unique_ptr<TPGNHeader> copies[] = {h->Clone(), h->CopyAs("other", "")};
+  struct Case {
+    Bytes bytes;
+    uint32_t field;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{1, 2, 0, 4, 0, 6, 0}, 2, "speed 1: 1"},        {{7, 2, 0, 4, 0, 6, 0}, 2, "speed 7: 1"},
+      {{1, 2, 0, 4, 0, 6, 0}, 3, "load of engine: 2"}, {{7, 2, 0, 4, 0, 6, 0}, 4, "boost pressure: 3"},
+      {{9, 8, 0, 4, 0, 6, 0}, 2, "speed 9: 4"},
+  };
+  for (const Case& c : cases) {
+    const TN2kMsgData d = MsgData(c.bytes);
+    EXPECT_EQ(h->GetFieldParsedData(&d, c.field, "\n", false), c.line) << c.field;
+    EXPECT_EQ(copies[0]->GetFieldParsedData(&d, c.field, "\n", false), c.line) << c.field;
+  }
+  // A copy under another description expands %PGNDesc% with its own.
+  const TN2kMsgData d = MsgData(cases[0].bytes);
+  EXPECT_EQ(copies[1]->GetFieldParsedData(&d, 3, "\n", false), "load of other: 2");
+}
+
 TEST_F(PGNFieldText, LookupKindsUseTheirCompanionFields) {
   auto h = Definition("lookups", {UInt(1, "device function", N2kKindDeviceFunction), UInt(2, "spare"),
                                   UInt(3, "device class"), UInt(4, "alert category"), UInt(5, "alert system"),
