@@ -64,6 +64,7 @@
 #include "node/io_wiring.h"
 #include "node/option_set.h"
 #include "node/receive_dispatcher.h"
+#include "simulator/process_tables.h"
 #include "simulator/form_main_engine.h"
 #include "simulator/satellites.h"
 #include "simulator/simulator_value_frame.h"
@@ -131,27 +132,6 @@ std::string LoadAverage() {
   std::string a, b, c;
   f >> a >> b >> c;
   return a + " " + b + " " + c;
-}
-
-void InitTables() {
-  CreateGlobalIniReadOrder();
-  InitMessageClock();
-  InitDataTypes();
-  BuildNMEA0183Definitions();
-  InitNMEA0183Messages();
-  InitN2kMessages();
-  InitMessageLogs();
-  InitEBLLoader();
-  FillEnumDescriptions();
-  BuildPGNDatabase();
-  InitN2kMessageDefinitions();
-  InitDataSources();
-  RegisterTrackReaders();
-  InitAlertDescriptions();
-  InitValueFrames();
-  InitReceiveDispatcher();
-  InitGeodesy();
-  RegisterSimulatorResources();
 }
 
 // The same 10 ms timer (precise, stopped and started again in its handler as the window's is) in an empty event
@@ -300,7 +280,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   // Settings in a folder of their own: nothing of the user's is read or written.
   test::SettingsSandbox sandbox(false);
-  InitTables();
+  InitProcessTables();
   QApplication app(argc, argv);
   htmlview::InitHtmlView();
   htmlview::InitHtmlViewUi();

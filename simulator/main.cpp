@@ -39,6 +39,7 @@
 #include "node/receive_dispatcher.h"
 #include "node/ui/form_alert.h"
 #include "node/ui/ui_services.h"
+#include "simulator/process_tables.h"
 #include "simulator/program_options.h"
 #include "simulator/satellites.h"
 #include "simulator/simulator_value_frame.h"
@@ -61,33 +62,6 @@ void OnTerm(int) {
   [[maybe_unused]] ssize_t n = ::write(gTermPipe[1], &c, 1);
 }
 
-// Every process-wide table, in the start-up order: settings, message clock, quantity kinds, the sentence table
-// and the message creators, log loaders, enumerations, PGN database, data sources, track readers, alert
-// descriptions, value frames, receive dispatcher, geodesy.
-void InitProcessTables() {
-  using namespace tidewell;
-  CreateGlobalIniReadOrder();
-  InitMessageClock();
-  InitDataTypes();
-  BuildNMEA0183Definitions();
-  InitNMEA0183Messages();
-  InitN2kMessages();
-  InitMessageLogs();
-  InitEBLLoader();
-  FillEnumDescriptions();
-  BuildPGNDatabase();
-  InitN2kMessageDefinitions();
-  InitDataSources();
-  RegisterTrackReaders();
-  InitAlertDescriptions();
-  // The GUI thread is this one; the node's windows make their value frames through node/ui/ui_services.h.
-  InitValueFrames();
-  InitReceiveDispatcher();
-  InitGeodesy();
-  // The built-in GPS element sets, found by the satellite model when it starts.
-  RegisterSimulatorResources();
-}
-
 // The node windows' message box as a plain Qt dialog (their text prompt and yes/no box are the console's own).
 void InstallPlainDialogs() {
   using namespace tidewell;
@@ -102,7 +76,7 @@ void InstallPlainDialogs() {
 
 int main(int argc, char** argv) {
   using namespace tidewell;
-  InitProcessTables();
+  tidewell::InitProcessTables();
   const TCommandLine cl = ParseCommandLine(argc, argv);
   SetStartupReadOrders(cl.OptionsFileName);
   // High priority where allowed; never a failure.
