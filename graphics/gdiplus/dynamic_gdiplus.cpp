@@ -702,14 +702,42 @@ TGPImage::TGPImage(const std::string& filename, bool useEmbeddedColorManagement)
   lastResult = useEmbeddedColorManagement ? CallBound(GdipLoadImageFromFileICM, w.c_str(), &nativeImage)
                                           : CallBound(GdipLoadImageFromFile, w.c_str(), &nativeImage);
 }
+TGPImage::TGPImage(IStream* stream, bool useEmbeddedColorManagement) {
+  lastResult = useEmbeddedColorManagement ? CallBound(GdipLoadImageFromStreamICM, stream, &nativeImage)
+                                          : CallBound(GdipLoadImageFromStream, stream, &nativeImage);
+}
+TGPImage::~TGPImage() {
+  if (nativeImage) GdipDisposeImage(nativeImage);
+}
+TGPImage* TGPImage::FromFile(const std::string& filename, bool useEmbeddedColorManagement) {
+  return new TGPImage(filename, useEmbeddedColorManagement);
+}
+TGPImage* TGPImage::FromStream(IStream* stream, bool useEmbeddedColorManagement) {
+  return new TGPImage(stream, useEmbeddedColorManagement);
+}
 TGPImage* TGPImage::Clone() {
   GpImage* clone = nullptr;
   RecordStatus(CallBound(GdipCloneImage, nativeImage, &clone));
   return new TGPImage(clone, lastResult);
 }
+Status TGPImage::Save(const std::string& filename, const CLSID& clsidEncoder, const EncoderParameters* encoderParams) {
+  const std::u16string w = Utf16(filename);
+  return RecordStatus(CallBound(GdipSaveImageToFile, nativeImage, w.c_str(), &clsidEncoder, encoderParams));
+}
+Status TGPImage::Save(IStream* stream, const CLSID& clsidEncoder, const EncoderParameters* encoderParams) {
+  return RecordStatus(CallBound(GdipSaveImageToStream, nativeImage, stream, &clsidEncoder, encoderParams));
+}
+Status TGPImage::SaveAdd(const EncoderParameters* encoderParams) {
+  return RecordStatus(CallBound(GdipSaveAdd, nativeImage, encoderParams));
+}
 Status TGPImage::SaveAdd(TGPImage* newImage, const EncoderParameters* encoderParams) {
   if (newImage == nullptr) return RecordStatus(InvalidParameter);
   return RecordStatus(CallBound(GdipSaveAddImage, nativeImage, newImage->nativeImage, encoderParams));
+}
+ImageType TGPImage::GetType() {
+  ImageType t = ImageTypeUnknown;
+  RecordStatus(CallBound(GdipGetImageType, nativeImage, &t));
+  return t;
 }
 Status TGPImage::GetPhysicalDimension(TGPSizeF& size) {
   Single w = 0, h = 0;
@@ -717,12 +745,9 @@ Status TGPImage::GetPhysicalDimension(TGPSizeF& size) {
   size = {w, h};
   return s;
 }
-TGPImage::TGPImage(IStream* stream, bool useEmbeddedColorManagement) {
-  lastResult = useEmbeddedColorManagement ? CallBound(GdipLoadImageFromStreamICM, stream, &nativeImage)
-                                          : CallBound(GdipLoadImageFromStream, stream, &nativeImage);
-}
-TGPImage::~TGPImage() {
-  if (nativeImage) GdipDisposeImage(nativeImage);
+Status TGPImage::GetBounds(TGPRectF& srcRect, Unit& srcUnit) {
+  srcUnit = UnitWorld;
+  return RecordStatus(CallBound(GdipGetImageBounds, nativeImage, &srcRect, &srcUnit));
 }
 std::uint32_t TGPImage::GetWidth() {
   std::uint32_t w = 0;
@@ -734,30 +759,180 @@ std::uint32_t TGPImage::GetHeight() {
   RecordStatus(CallBound(GdipGetImageHeight, nativeImage, &h));
   return h;
 }
-ImageType TGPImage::GetType() {
-  ImageType t = ImageTypeUnknown;
-  RecordStatus(CallBound(GdipGetImageType, nativeImage, &t));
-  return t;
+Single TGPImage::GetHorizontalResolution() {
+  Single dpi = 0;
+  RecordStatus(CallBound(GdipGetImageHorizontalResolution, nativeImage, &dpi));
+  return dpi;
+}
+Single TGPImage::GetVerticalResolution() {
+  Single dpi = 0;
+  RecordStatus(CallBound(GdipGetImageVerticalResolution, nativeImage, &dpi));
+  return dpi;
+}
+std::uint32_t TGPImage::GetFlags() {
+  std::uint32_t flags = 0;
+  RecordStatus(CallBound(GdipGetImageFlags, nativeImage, &flags));
+  return flags;
+}
+Status TGPImage::GetRawFormat(GUID& format) {
+  return RecordStatus(CallBound(GdipGetImageRawFormat, nativeImage, &format));
 }
 PixelFormat TGPImage::GetPixelFormat() {
   PixelFormat f = 0;
   RecordStatus(CallBound(GdipGetImagePixelFormat, nativeImage, &f));
   return f;
 }
+std::int32_t TGPImage::GetPaletteSize() {
+  std::int32_t size = 0;
+  RecordStatus(CallBound(GdipGetImagePaletteSize, nativeImage, &size));
+  return size;
+}
+Status TGPImage::GetPalette(ColorPalette* palette, std::int32_t size) {
+  return RecordStatus(CallBound(GdipGetImagePalette, nativeImage, palette, size));
+}
+Status TGPImage::SetPalette(const ColorPalette* palette) {
+  return RecordStatus(CallBound(GdipSetImagePalette, nativeImage, palette));
+}
+TGPImage* TGPImage::GetThumbnailImage(std::uint32_t thumbWidth, std::uint32_t thumbHeight, ImageAbort callback,
+                                      void* callbackData) {
+  GpImage* thumb = nullptr;
+  RecordStatus(CallBound(GdipGetImageThumbnail, nativeImage, thumbWidth, thumbHeight, &thumb, callback, callbackData));
+  if (thumb == nullptr) return nullptr;
+  return new TGPImage(thumb, lastResult);
+}
+std::uint32_t TGPImage::GetFrameDimensionsCount() {
+  std::uint32_t count = 0;
+  RecordStatus(CallBound(GdipImageGetFrameDimensionsCount, nativeImage, &count));
+  return count;
+}
+Status TGPImage::GetFrameDimensionsList(GUID* dimensionIDs, std::uint32_t count) {
+  return RecordStatus(CallBound(GdipImageGetFrameDimensionsList, nativeImage, dimensionIDs, count));
+}
+std::uint32_t TGPImage::GetFrameCount(const GUID& dimensionID) {
+  std::uint32_t count = 0;
+  RecordStatus(CallBound(GdipImageGetFrameCount, nativeImage, &dimensionID, &count));
+  return count;
+}
+Status TGPImage::SelectActiveFrame(const GUID& dimensionID, std::uint32_t frameIndex) {
+  return RecordStatus(CallBound(GdipImageSelectActiveFrame, nativeImage, &dimensionID, frameIndex));
+}
+Status TGPImage::RotateFlip(RotateFlipType rotateFlipType) {
+  return RecordStatus(CallBound(GdipImageRotateFlip, nativeImage, rotateFlipType));
+}
+std::uint32_t TGPImage::GetPropertyCount() {
+  std::uint32_t count = 0;
+  RecordStatus(CallBound(GdipGetPropertyCount, nativeImage, &count));
+  return count;
+}
+Status TGPImage::GetPropertyIdList(std::uint32_t numOfProperty, std::uint32_t* list) {
+  return RecordStatus(CallBound(GdipGetPropertyIdList, nativeImage, numOfProperty, list));
+}
+std::uint32_t TGPImage::GetPropertyItemSize(std::uint32_t propId) {
+  std::uint32_t size = 0;
+  RecordStatus(CallBound(GdipGetPropertyItemSize, nativeImage, propId, &size));
+  return size;
+}
+Status TGPImage::GetPropertyItem(std::uint32_t propId, std::uint32_t propSize, PropertyItem* buffer) {
+  return RecordStatus(CallBound(GdipGetPropertyItem, nativeImage, propId, propSize, buffer));
+}
+Status TGPImage::GetPropertySize(std::uint32_t& totalBufferSize, std::uint32_t& numProperties) {
+  totalBufferSize = 0;
+  numProperties = 0;
+  return RecordStatus(CallBound(GdipGetPropertySize, nativeImage, &totalBufferSize, &numProperties));
+}
+Status TGPImage::GetAllPropertyItems(std::uint32_t totalBufferSize, std::uint32_t numProperties,
+                                     PropertyItem* allItems) {
+  return RecordStatus(CallBound(GdipGetAllPropertyItems, nativeImage, totalBufferSize, numProperties, allItems));
+}
+Status TGPImage::RemovePropertyItem(std::uint32_t propId) {
+  return RecordStatus(CallBound(GdipRemovePropertyItem, nativeImage, propId));
+}
+Status TGPImage::SetPropertyItem(const PropertyItem& item) {
+  return RecordStatus(CallBound(GdipSetPropertyItem, nativeImage, &item));
+}
+std::uint32_t TGPImage::GetEncoderParameterListSize(const CLSID& clsidEncoder) {
+  std::uint32_t size = 0;
+  RecordStatus(CallBound(GdipGetEncoderParameterListSize, nativeImage, &clsidEncoder, &size));
+  return size;
+}
+Status TGPImage::GetEncoderParameterList(const CLSID& clsidEncoder, std::uint32_t size, EncoderParameters* buffer) {
+  return RecordStatus(CallBound(GdipGetEncoderParameterList, nativeImage, &clsidEncoder, size, buffer));
+}
 
-TGPBitmap::TGPBitmap(std::int32_t width, std::int32_t height, PixelFormat format) {
+// ---- bitmaps ------------------------------------------------------------------------------------------------------
+
+TGPBitmap::TGPBitmap(const std::string& filename, bool useEmbeddedColorManagement) {
+  const std::u16string w = Utf16(filename);
   GpBitmap* b = nullptr;
-  lastResult = CallBound(GdipCreateBitmapFromScan0, width, height, 0, format, nullptr, &b);
+  lastResult = useEmbeddedColorManagement ? CallBound(GdipCreateBitmapFromFileICM, w.c_str(), &b)
+                                          : CallBound(GdipCreateBitmapFromFile, w.c_str(), &b);
   nativeImage = b;
 }
-TGPBitmap* TGPBitmap::Clone(const TGPRect& r, PixelFormat format) {
+TGPBitmap::TGPBitmap(IStream* stream, bool useEmbeddedColorManagement) {
+  GpBitmap* b = nullptr;
+  lastResult = useEmbeddedColorManagement ? CallBound(GdipCreateBitmapFromStreamICM, stream, &b)
+                                          : CallBound(GdipCreateBitmapFromStream, stream, &b);
+  nativeImage = b;
+}
+TGPBitmap* TGPBitmap::FromFile(const std::string& filename, bool useEmbeddedColorManagement) {
+  return new TGPBitmap(filename, useEmbeddedColorManagement);
+}
+TGPBitmap* TGPBitmap::FromStream(IStream* stream, bool useEmbeddedColorManagement) {
+  return new TGPBitmap(stream, useEmbeddedColorManagement);
+}
+TGPBitmap::TGPBitmap(std::int32_t width, std::int32_t height, std::int32_t stride, PixelFormat format,
+                     std::uint8_t* scan0) {
+  GpBitmap* b = nullptr;
+  lastResult = CallBound(GdipCreateBitmapFromScan0, width, height, stride, format, scan0, &b);
+  nativeImage = b;
+}
+TGPBitmap::TGPBitmap(std::int32_t width, std::int32_t height, PixelFormat format)
+    : TGPBitmap(width, height, 0, format, nullptr) {}
+TGPBitmap::TGPBitmap(std::int32_t width, std::int32_t height, TGPGraphics* target) {
+  GpBitmap* b = nullptr;
+  lastResult = CallBound(GdipCreateBitmapFromGraphics, width, height, target ? target->nativeGraphics : nullptr, &b);
+  nativeImage = b;
+}
+TGPBitmap::TGPBitmap(const void* gdiBitmapInfo, void* gdiBitmapData) {
+  GpBitmap* b = nullptr;
+  lastResult = CallBound(GdipCreateBitmapFromGdiDib, gdiBitmapInfo, gdiBitmapData, &b);
+  nativeImage = b;
+}
+TGPBitmap::TGPBitmap(HBITMAP hbm, HPALETTE hpal) {
+  GpBitmap* b = nullptr;
+  lastResult = CallBound(GdipCreateBitmapFromHBITMAP, hbm, hpal, &b);
+  nativeImage = b;
+}
+TGPBitmap::TGPBitmap(HICON hicon, std::int32_t) {
+  GpBitmap* b = nullptr;
+  lastResult = CallBound(GdipCreateBitmapFromHICON, hicon, &b);
+  nativeImage = b;
+}
+TGPBitmap::TGPBitmap(HINSTANCE hInstance, const std::string& bitmapName) {
+  const std::u16string w = Utf16(bitmapName);
+  GpBitmap* b = nullptr;
+  lastResult = CallBound(GdipCreateBitmapFromResource, hInstance, w.c_str(), &b);
+  nativeImage = b;
+}
+TGPBitmap* TGPBitmap::FromBITMAPINFO(const void* gdiBitmapInfo, void* gdiBitmapData) {
+  return new TGPBitmap(gdiBitmapInfo, gdiBitmapData);
+}
+TGPBitmap* TGPBitmap::FromHBITMAP(HBITMAP hbm, HPALETTE hpal) { return new TGPBitmap(hbm, hpal); }
+TGPBitmap* TGPBitmap::FromHICON(HICON hicon) { return new TGPBitmap(hicon, 0); }
+TGPBitmap* TGPBitmap::FromResource(HINSTANCE hInstance, const std::string& bitmapName) {
+  return new TGPBitmap(hInstance, bitmapName);
+}
+TGPBitmap* TGPBitmap::Clone(const TGPRect& r, PixelFormat format) { return Clone(r.X, r.Y, r.Width, r.Height, format); }
+TGPBitmap* TGPBitmap::Clone(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                            PixelFormat format) {
   GpBitmap* clone = nullptr;
-  lastResult = CallBound(GdipCloneBitmapAreaI, r.X, r.Y, r.Width, r.Height, format, nativeImage, &clone);
+  lastResult = CallBound(GdipCloneBitmapAreaI, x, y, width, height, format, nativeImage, &clone);
   return lastResult == Ok ? new TGPBitmap(clone) : nullptr;
 }
-TGPBitmap* TGPBitmap::Clone(const TGPRectF& r, PixelFormat format) {
+TGPBitmap* TGPBitmap::Clone(const TGPRectF& r, PixelFormat format) { return Clone(r.X, r.Y, r.Width, r.Height, format); }
+TGPBitmap* TGPBitmap::Clone(Single x, Single y, Single width, Single height, PixelFormat format) {
   GpBitmap* clone = nullptr;
-  RecordStatus(CallBound(GdipCloneBitmapArea, r.X, r.Y, r.Width, r.Height, format, nativeImage, &clone));
+  RecordStatus(CallBound(GdipCloneBitmapArea, x, y, width, height, format, nativeImage, &clone));
   if (lastResult != Ok) {
     if (clone) GdipDisposeImage(clone);
     return nullptr;
@@ -766,13 +941,131 @@ TGPBitmap* TGPBitmap::Clone(const TGPRectF& r, PixelFormat format) {
 }
 Status TGPBitmap::LockBits(const TGPRect& rect, std::uint32_t flags, PixelFormat format,
                            BitmapData& lockedBitmapData) {
-  return RecordStatus(CallBound(GdipBitmapLockBits, nativeImage, &rect, flags, format, &lockedBitmapData));
+  const TGPRect copy = rect;
+  return RecordStatus(CallBound(GdipBitmapLockBits, nativeImage, &copy, flags, format, &lockedBitmapData));
 }
 Status TGPBitmap::UnlockBits(BitmapData& lockedBitmapData) {
   return RecordStatus(CallBound(GdipBitmapUnlockBits, nativeImage, &lockedBitmapData));
 }
 Status TGPBitmap::GetPixel(std::int32_t x, std::int32_t y, ARGB& color) {
+  color = 0;
   return RecordStatus(CallBound(GdipBitmapGetPixel, static_cast<GpBitmap*>(nativeImage), x, y, &color));
+}
+Status TGPBitmap::SetPixel(std::int32_t x, std::int32_t y, ARGB color) {
+  return RecordStatus(CallBound(GdipBitmapSetPixel, static_cast<GpBitmap*>(nativeImage), x, y, color));
+}
+Status TGPBitmap::SetResolution(Single xdpi, Single ydpi) {
+  return RecordStatus(CallBound(GdipBitmapSetResolution, static_cast<GpBitmap*>(nativeImage), xdpi, ydpi));
+}
+Status TGPBitmap::GetHBITMAP(ARGB colorBackground, HBITMAP& hbmReturn) {
+  return RecordStatus(CallBound(GdipCreateHBITMAPFromBitmap, nativeImage, &hbmReturn, colorBackground));
+}
+Status TGPBitmap::GetHICON(HICON& hicon) {
+  return RecordStatus(CallBound(GdipCreateHICONFromBitmap, nativeImage, &hicon));
+}
+
+// ---- cached bitmaps -----------------------------------------------------------------------------------------------
+
+TGPCachedBitmap::TGPCachedBitmap(TGPBitmap* bitmap, TGPGraphics* graphics) {
+  lastResult = bitmap == nullptr || graphics == nullptr
+                   ? InvalidParameter
+                   : CallBound(GdipCreateCachedBitmap, bitmap->nativeImage, graphics->nativeGraphics,
+                               &nativeCachedBitmap);
+}
+TGPCachedBitmap::~TGPCachedBitmap() {
+  if (nativeCachedBitmap) GdipDeleteCachedBitmap(nativeCachedBitmap);
+}
+
+// ---- image attributes ---------------------------------------------------------------------------------------------
+
+TGPImageAttributes::TGPImageAttributes() { lastResult = CallBound(GdipCreateImageAttributes, &nativeImageAttr); }
+TGPImageAttributes::~TGPImageAttributes() {
+  if (nativeImageAttr) GdipDisposeImageAttributes(nativeImageAttr);
+}
+TGPImageAttributes* TGPImageAttributes::Clone() {
+  GpImageAttributes* clone = nullptr;
+  RecordStatus(CallBound(GdipCloneImageAttributes, nativeImageAttr, &clone));
+  return new TGPImageAttributes(clone, lastResult);
+}
+Status TGPImageAttributes::SetToIdentity(ColorAdjustType type_) {
+  return RecordStatus(CallBound(GdipSetImageAttributesToIdentity, nativeImageAttr, type_));
+}
+Status TGPImageAttributes::Reset(ColorAdjustType type_) {
+  return RecordStatus(CallBound(GdipResetImageAttributes, nativeImageAttr, type_));
+}
+Status TGPImageAttributes::SetColorMatrix(const ColorMatrix& colorMatrix, ColorMatrixFlags mode,
+                                          ColorAdjustType type_) {
+  return RecordStatus(
+      CallBound(GdipSetImageAttributesColorMatrix, nativeImageAttr, type_, true, &colorMatrix, nullptr, mode));
+}
+Status TGPImageAttributes::ClearColorMatrix(ColorAdjustType type_) {
+  return RecordStatus(CallBound(GdipSetImageAttributesColorMatrix, nativeImageAttr, type_, false, nullptr, nullptr,
+                                ColorMatrixFlagsDefault));
+}
+Status TGPImageAttributes::SetColorMatrices(const ColorMatrix& colorMatrix, const ColorMatrix& grayMatrix,
+                                            ColorMatrixFlags mode, ColorAdjustType type_) {
+  return RecordStatus(
+      CallBound(GdipSetImageAttributesColorMatrix, nativeImageAttr, type_, true, &colorMatrix, &grayMatrix, mode));
+}
+Status TGPImageAttributes::ClearColorMatrices(ColorAdjustType Type_) { return ClearColorMatrix(Type_); }
+Status TGPImageAttributes::SetThreshold(Single threshold, ColorAdjustType type_) {
+  return RecordStatus(CallBound(GdipSetImageAttributesThreshold, nativeImageAttr, type_, true, threshold));
+}
+Status TGPImageAttributes::ClearThreshold(ColorAdjustType type_) {
+  return RecordStatus(CallBound(GdipSetImageAttributesThreshold, nativeImageAttr, type_, false, 0.0f));
+}
+Status TGPImageAttributes::SetGamma(Single gamma, ColorAdjustType type_) {
+  return RecordStatus(CallBound(GdipSetImageAttributesGamma, nativeImageAttr, type_, true, gamma));
+}
+Status TGPImageAttributes::ClearGamma(ColorAdjustType type_) {
+  return RecordStatus(CallBound(GdipSetImageAttributesGamma, nativeImageAttr, type_, false, 0.0f));
+}
+Status TGPImageAttributes::SetNoOp(ColorAdjustType type_) {
+  return RecordStatus(CallBound(GdipSetImageAttributesNoOp, nativeImageAttr, type_, true));
+}
+Status TGPImageAttributes::ClearNoOp(ColorAdjustType Type_) {
+  return RecordStatus(CallBound(GdipSetImageAttributesNoOp, nativeImageAttr, Type_, false));
+}
+Status TGPImageAttributes::SetColorKey(ARGB colorLow, ARGB colorHigh, ColorAdjustType type_) {
+  return RecordStatus(CallBound(GdipSetImageAttributesColorKeys, nativeImageAttr, type_, true, colorLow, colorHigh));
+}
+Status TGPImageAttributes::ClearColorKey(ColorAdjustType type_) {
+  return RecordStatus(CallBound(GdipSetImageAttributesColorKeys, nativeImageAttr, type_, false, ARGB(0), ARGB(0)));
+}
+Status TGPImageAttributes::SetOutputChannel(ColorChannelFlags channelFlags, ColorAdjustType type_) {
+  return RecordStatus(CallBound(GdipSetImageAttributesOutputChannel, nativeImageAttr, type_, true, channelFlags));
+}
+Status TGPImageAttributes::ClearOutputChannel(ColorAdjustType type_) {
+  return RecordStatus(
+      CallBound(GdipSetImageAttributesOutputChannel, nativeImageAttr, type_, false, ColorChannelFlagsLast));
+}
+Status TGPImageAttributes::SetOutputChannelColorProfile(const std::string& colorProfileFilename,
+                                                        ColorAdjustType type_) {
+  const std::u16string w = Utf16(colorProfileFilename);
+  return RecordStatus(
+      CallBound(GdipSetImageAttributesOutputChannelColorProfile, nativeImageAttr, type_, true, w.c_str()));
+}
+Status TGPImageAttributes::ClearOutputChannelColorProfile(ColorAdjustType type_) {
+  return RecordStatus(CallBound(GdipSetImageAttributesOutputChannelColorProfile, nativeImageAttr, type_, false,
+                                static_cast<const WCHAR*>(nullptr)));
+}
+Status TGPImageAttributes::SetRemapTable(std::uint32_t mapSize, const ColorMap* map, ColorAdjustType type_) {
+  return RecordStatus(CallBound(GdipSetImageAttributesRemapTable, nativeImageAttr, type_, true, mapSize, map));
+}
+Status TGPImageAttributes::ClearRemapTable(ColorAdjustType type_) {
+  return RecordStatus(CallBound(GdipSetImageAttributesRemapTable, nativeImageAttr, type_, false, 0u,
+                                static_cast<const ColorMap*>(nullptr)));
+}
+Status TGPImageAttributes::SetBrushRemapTable(std::uint32_t mapSize, const ColorMap* map) {
+  return SetRemapTable(mapSize, map, ColorAdjustTypeBrush);
+}
+Status TGPImageAttributes::ClearBrushRemapTable() { return ClearRemapTable(ColorAdjustTypeBrush); }
+Status TGPImageAttributes::SetWrapMode(WrapMode wrap, ARGB color, bool clamp) {
+  return RecordStatus(CallBound(GdipSetImageAttributesWrapMode, nativeImageAttr, wrap, color, clamp));
+}
+Status TGPImageAttributes::GetAdjustedPalette(ColorPalette* colorPalette, ColorAdjustType colorAdjustType) {
+  return RecordStatus(
+      CallBound(GdipGetImageAttributesAdjustedPalette, nativeImageAttr, colorPalette, colorAdjustType));
 }
 
 // ---- graphics -----------------------------------------------------------------------------------------------------
@@ -873,14 +1166,76 @@ Status TGPGraphics::FillPolygon(TGPBrush* brush, const TGPPointF* points, std::i
   return RecordStatus(
       CallBound(GdipFillPolygon, nativeGraphics, brush ? brush->nativeBrush : nullptr, points, count, mode));
 }
+// Images: a nil image goes on as a null handle, so do nil attributes.
+Status TGPGraphics::DrawImage(TGPImage* image, Single x, Single y) {
+  return RecordStatus(CallBound(GdipDrawImage, nativeGraphics, image ? image->nativeImage : nullptr, x, y));
+}
+Status TGPGraphics::DrawImage(TGPImage* image, const TGPPointF& point) { return DrawImage(image, point.X, point.Y); }
 Status TGPGraphics::DrawImage(TGPImage* image, Single x, Single y, Single w, Single h) {
   return RecordStatus(
       CallBound(GdipDrawImageRect, nativeGraphics, image ? image->nativeImage : nullptr, x, y, w, h));
+}
+Status TGPGraphics::DrawImage(TGPImage* image, const TGPRectF& rect) {
+  return DrawImage(image, rect.X, rect.Y, rect.Width, rect.Height);
 }
 Status TGPGraphics::DrawImage(TGPImage* image, const TGPPointF* destPoints, std::int32_t count) {
   if (destPoints == nullptr || (count != 3 && count != 4)) return RecordStatus(InvalidParameter);
   return RecordStatus(
       CallBound(GdipDrawImagePoints, nativeGraphics, image ? image->nativeImage : nullptr, destPoints, count));
+}
+Status TGPGraphics::DrawImage(TGPImage* image, Single x, Single y, Single srcx, Single srcy, Single srcwidth,
+                              Single srcheight, Unit srcUnit) {
+  return RecordStatus(CallBound(GdipDrawImagePointRect, nativeGraphics, image ? image->nativeImage : nullptr, x, y,
+                                srcx, srcy, srcwidth, srcheight, srcUnit));
+}
+Status TGPGraphics::DrawImage(TGPImage* image, const TGPRectF& destRect, Single srcx, Single srcy, Single srcwidth,
+                              Single srcheight, Unit srcUnit, TGPImageAttributes* imageAttributes,
+                              ImageAbort callback, void* callbackData) {
+  return RecordStatus(CallBound(GdipDrawImageRectRect, nativeGraphics, image ? image->nativeImage : nullptr,
+                                destRect.X, destRect.Y, destRect.Width, destRect.Height, srcx, srcy, srcwidth,
+                                srcheight, srcUnit, imageAttributes ? imageAttributes->nativeImageAttr : nullptr,
+                                callback, callbackData));
+}
+Status TGPGraphics::DrawImage(TGPImage* image, const TGPPointF* destPoints, std::int32_t count, Single srcx,
+                              Single srcy, Single srcwidth, Single srcheight, Unit srcUnit,
+                              TGPImageAttributes* imageAttributes, ImageAbort callback, void* callbackData) {
+  return RecordStatus(CallBound(GdipDrawImagePointsRect, nativeGraphics, image ? image->nativeImage : nullptr,
+                                destPoints, count, srcx, srcy, srcwidth, srcheight, srcUnit,
+                                imageAttributes ? imageAttributes->nativeImageAttr : nullptr, callback,
+                                callbackData));
+}
+Status TGPGraphics::DrawImage(TGPImage* image, const TGPPoint& point) {
+  return RecordStatus(
+      CallBound(GdipDrawImageI, nativeGraphics, image ? image->nativeImage : nullptr, point.X, point.Y));
+}
+Status TGPGraphics::DrawImage(TGPImage* image, const TGPRect& r) {
+  return RecordStatus(CallBound(GdipDrawImageRectI, nativeGraphics, image ? image->nativeImage : nullptr, r.X, r.Y,
+                                r.Width, r.Height));
+}
+Status TGPGraphics::DrawImage(TGPImage* image, const TGPPoint* destPoints, std::int32_t count) {
+  if (destPoints == nullptr || (count != 3 && count != 4)) return RecordStatus(InvalidParameter);
+  return RecordStatus(
+      CallBound(GdipDrawImagePointsI, nativeGraphics, image ? image->nativeImage : nullptr, destPoints, count));
+}
+Status TGPGraphics::DrawImage(TGPImage* image, const TGPRect& destRect, std::int32_t srcx, std::int32_t srcy,
+                              std::int32_t srcwidth, std::int32_t srcheight, Unit srcUnit,
+                              TGPImageAttributes* imageAttributes, ImageAbort callback, void* callbackData) {
+  return RecordStatus(CallBound(GdipDrawImageRectRectI, nativeGraphics, image ? image->nativeImage : nullptr,
+                                destRect.X, destRect.Y, destRect.Width, destRect.Height, srcx, srcy, srcwidth,
+                                srcheight, srcUnit, imageAttributes ? imageAttributes->nativeImageAttr : nullptr,
+                                callback, callbackData));
+}
+Status TGPGraphics::DrawImage(TGPImage* image, const TGPPoint* destPoints, std::int32_t count, std::int32_t srcx,
+                              std::int32_t srcy, std::int32_t srcwidth, std::int32_t srcheight, Unit srcUnit,
+                              TGPImageAttributes* imageAttributes, ImageAbort callback, void* callbackData) {
+  return RecordStatus(CallBound(GdipDrawImagePointsRectI, nativeGraphics, image ? image->nativeImage : nullptr,
+                                destPoints, count, srcx, srcy, srcwidth, srcheight, srcUnit,
+                                imageAttributes ? imageAttributes->nativeImageAttr : nullptr, callback,
+                                callbackData));
+}
+Status TGPGraphics::DrawCachedBitmap(TGPCachedBitmap* cb, std::int32_t x, std::int32_t y) {
+  if (cb == nullptr) return RecordStatus(InvalidParameter);
+  return RecordStatus(CallBound(GdipDrawCachedBitmap, nativeGraphics, cb->nativeCachedBitmap, x, y));
 }
 bool TGPGraphics::IsVisible(const TGPPointF& point) {
   bool visible = false;

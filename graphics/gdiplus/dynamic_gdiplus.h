@@ -10,7 +10,7 @@
 // named below) and returns it whether or not the call succeeded.
 //
 // This is the part of the set the GDI+ drawing context needs: graphics, pens, solid and gradient brushes,
-// paths, matrices, fonts, string formats, images and bitmaps.
+// paths, matrices, fonts, string formats, images, bitmaps, cached bitmaps and image attributes.
 
 #include <cstdint>
 #include <span>
@@ -394,46 +394,167 @@ class TGPStringFormat : public TGPWrapper {
   friend T* MakeGeneric(TGdiplusBase*& slot, Status (*make)(H**));
 };
 
+// ---- images, bitmaps, cached bitmaps, image attributes ------------------------------------------------------------
+
 class TGPImage : public TGPWrapper {
  public:
   // A missing or unreadable file leaves a null handle and the failure recorded.
   explicit TGPImage(const std::string& filename, bool useEmbeddedColorManagement = false);
   explicit TGPImage(IStream* stream, bool useEmbeddedColorManagement = false);
   ~TGPImage() override;
+  // New images (the caller's) from the matching constructor.
+  static TGPImage* FromFile(const std::string& filename, bool useEmbeddedColorManagement = false);
+  static TGPImage* FromStream(IStream* stream, bool useEmbeddedColorManagement = false);
   // A new image on a copy of the handle, carrying this image's status after recording (the caller's).
   TGPImage* Clone();
+  // encoderParams may be nil.
+  Status Save(const std::string& filename, const CLSID& clsidEncoder, const EncoderParameters* encoderParams = nullptr);
+  Status Save(IStream* stream, const CLSID& clsidEncoder, const EncoderParameters* encoderParams = nullptr);
+  Status SaveAdd(const EncoderParameters* encoderParams);
   // A nil image is InvalidParameter without a call.
   Status SaveAdd(TGPImage* newImage, const EncoderParameters* encoderParams);
+  ImageType GetType();
   // (0, 0) when the call fails.
   Status GetPhysicalDimension(TGPSizeF& size);
+  // srcUnit is zeroed first.
+  Status GetBounds(TGPRectF& srcRect, Unit& srcUnit);
   std::uint32_t GetWidth();
   std::uint32_t GetHeight();
-  ImageType GetType();
+  Single GetHorizontalResolution();
+  Single GetVerticalResolution();
+  std::uint32_t GetFlags();
+  Status GetRawFormat(GUID& format);
   PixelFormat GetPixelFormat();
+  std::int32_t GetPaletteSize();
+  Status GetPalette(ColorPalette* palette, std::int32_t size);
+  Status SetPalette(const ColorPalette* palette);
+  // A new image (the caller's) carrying this image's status after recording; nil when the call made none.
+  TGPImage* GetThumbnailImage(std::uint32_t thumbWidth, std::uint32_t thumbHeight, ImageAbort callback = nullptr,
+                              void* callbackData = nullptr);
+  std::uint32_t GetFrameDimensionsCount();
+  Status GetFrameDimensionsList(GUID* dimensionIDs, std::uint32_t count);
+  std::uint32_t GetFrameCount(const GUID& dimensionID);
+  Status SelectActiveFrame(const GUID& dimensionID, std::uint32_t frameIndex);
+  Status RotateFlip(RotateFlipType rotateFlipType);
+  std::uint32_t GetPropertyCount();
+  Status GetPropertyIdList(std::uint32_t numOfProperty, std::uint32_t* list);
+  std::uint32_t GetPropertyItemSize(std::uint32_t propId);
+  Status GetPropertyItem(std::uint32_t propId, std::uint32_t propSize, PropertyItem* buffer);
+  // Both zeroed first.
+  Status GetPropertySize(std::uint32_t& totalBufferSize, std::uint32_t& numProperties);
+  Status GetAllPropertyItems(std::uint32_t totalBufferSize, std::uint32_t numProperties, PropertyItem* allItems);
+  Status RemovePropertyItem(std::uint32_t propId);
+  Status SetPropertyItem(const PropertyItem& item);
+  std::uint32_t GetEncoderParameterListSize(const CLSID& clsidEncoder);
+  Status GetEncoderParameterList(const CLSID& clsidEncoder, std::uint32_t size, EncoderParameters* buffer);
 
  protected:
   TGPImage() = default;
   TGPImage(GpImage* handle, Status status) : nativeImage(handle) { lastResult = status; }
   GpImage* nativeImage = nullptr;
+  Status loadStatus = Ok;  // never written
   friend class TGPGraphics;
   friend class TGPTextureBrush;
+  friend class TGPCachedBitmap;
 };
 
 class TGPBitmap : public TGPImage {
  public:
+  explicit TGPBitmap(const std::string& filename, bool useEmbeddedColorManagement = false);
+  explicit TGPBitmap(IStream* stream, bool useEmbeddedColorManagement = false);
+  static TGPBitmap* FromFile(const std::string& filename, bool useEmbeddedColorManagement = false);
+  static TGPBitmap* FromStream(IStream* stream, bool useEmbeddedColorManagement = false);
+  // The caller's pixels are copied in (stride bytes a row).
+  TGPBitmap(std::int32_t width, std::int32_t height, std::int32_t stride, PixelFormat format, std::uint8_t* scan0);
   TGPBitmap(std::int32_t width, std::int32_t height, PixelFormat format = PixelFormats::ARGB32);
-  // A part as a new bitmap (the caller's); nil on failure. The integer form stores its own status (a success
-  // clears an earlier failure); the Single form records it and refuses while any failure is unread.
+  // target must be given.
+  TGPBitmap(std::int32_t width, std::int32_t height, TGPGraphics* target);
+  // Windows bitmaps, icons, DIBs and resources do not exist here: NotImplemented, null handle.
+  TGPBitmap(const void* gdiBitmapInfo, void* gdiBitmapData);
+  TGPBitmap(HBITMAP hbm, HPALETTE hpal);
+  TGPBitmap(HICON hicon, std::int32_t dummy1);
+  TGPBitmap(HINSTANCE hInstance, const std::string& bitmapName);
+  static TGPBitmap* FromBITMAPINFO(const void* gdiBitmapInfo, void* gdiBitmapData);
+  static TGPBitmap* FromHBITMAP(HBITMAP hbm, HPALETTE hpal);
+  static TGPBitmap* FromHICON(HICON hicon);
+  static TGPBitmap* FromResource(HINSTANCE hInstance, const std::string& bitmapName);
+  // A part as a new bitmap (the caller's); nil on failure. The integer forms store their own status (a success
+  // clears an earlier failure); the Single forms record it and refuse while any failure is unread.
   TGPBitmap* Clone(const TGPRect& rect, PixelFormat format);
+  TGPBitmap* Clone(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, PixelFormat format);
   TGPBitmap* Clone(const TGPRectF& rect, PixelFormat format);
+  TGPBitmap* Clone(Single x, Single y, Single width, Single height, PixelFormat format);
   using TGPImage::Clone;
+  // color is zeroed first.
   Status GetPixel(std::int32_t x, std::int32_t y, ARGB& color);
+  Status SetPixel(std::int32_t x, std::int32_t y, ARGB color);
+  Status SetResolution(Single xdpi, Single ydpi);
   // The part's pixels in `format` until UnlockBits (see GdipBitmapLockBits).
   Status LockBits(const TGPRect& rect, std::uint32_t flags, PixelFormat format, BitmapData& lockedBitmapData);
   Status UnlockBits(BitmapData& lockedBitmapData);
+  Status GetHBITMAP(ARGB colorBackground, HBITMAP& hbmReturn);
+  Status GetHICON(HICON& hicon);
 
  protected:
   explicit TGPBitmap(GpBitmap* handle) : TGPImage(handle, Ok) {}
+};
+
+class TGPGraphics;
+
+// A bitmap prepared for drawing on one graphics object (TGPGraphics::DrawCachedBitmap).
+class TGPCachedBitmap : public TGPWrapper {
+ public:
+  // Both must be given (InvalidParameter, no call).
+  TGPCachedBitmap(TGPBitmap* bitmap, TGPGraphics* graphics);
+  ~TGPCachedBitmap() override;
+
+ protected:
+  GpCachedBitmap* nativeCachedBitmap = nullptr;
+  friend class TGPGraphics;
+};
+
+// Colour adjustments for drawing images; each applies to one kind of object (ColorAdjustType). Every operation
+// records its status and returns it.
+class TGPImageAttributes : public TGPWrapper {
+ public:
+  TGPImageAttributes();
+  ~TGPImageAttributes() override;
+  // A new object (the caller's) carrying this object's status after recording.
+  TGPImageAttributes* Clone();
+  Status SetToIdentity(ColorAdjustType type_ = ColorAdjustTypeDefault);
+  Status Reset(ColorAdjustType type_ = ColorAdjustTypeDefault);
+  Status SetColorMatrix(const ColorMatrix& colorMatrix, ColorMatrixFlags mode = ColorMatrixFlagsDefault,
+                        ColorAdjustType type_ = ColorAdjustTypeDefault);
+  Status ClearColorMatrix(ColorAdjustType type_ = ColorAdjustTypeDefault);
+  Status SetColorMatrices(const ColorMatrix& colorMatrix, const ColorMatrix& grayMatrix,
+                          ColorMatrixFlags mode = ColorMatrixFlagsDefault, ColorAdjustType type_ = ColorAdjustTypeDefault);
+  Status ClearColorMatrices(ColorAdjustType Type_ = ColorAdjustTypeDefault);
+  Status SetThreshold(Single threshold, ColorAdjustType type_ = ColorAdjustTypeDefault);
+  Status ClearThreshold(ColorAdjustType type_ = ColorAdjustTypeDefault);
+  Status SetGamma(Single gamma, ColorAdjustType type_ = ColorAdjustTypeDefault);
+  Status ClearGamma(ColorAdjustType type_ = ColorAdjustTypeDefault);
+  Status SetNoOp(ColorAdjustType type_ = ColorAdjustTypeDefault);
+  Status ClearNoOp(ColorAdjustType Type_ = ColorAdjustTypeDefault);
+  Status SetColorKey(ARGB colorLow, ARGB colorHigh, ColorAdjustType type_ = ColorAdjustTypeDefault);
+  Status ClearColorKey(ColorAdjustType type_ = ColorAdjustTypeDefault);
+  Status SetOutputChannel(ColorChannelFlags channelFlags, ColorAdjustType type_ = ColorAdjustTypeDefault);
+  // Passes ColorChannelFlagsLast with the flag off.
+  Status ClearOutputChannel(ColorAdjustType type_ = ColorAdjustTypeDefault);
+  Status SetOutputChannelColorProfile(const std::string& colorProfileFilename,
+                                      ColorAdjustType type_ = ColorAdjustTypeDefault);
+  Status ClearOutputChannelColorProfile(ColorAdjustType type_ = ColorAdjustTypeDefault);
+  Status SetRemapTable(std::uint32_t mapSize, const ColorMap* map, ColorAdjustType type_ = ColorAdjustTypeDefault);
+  Status ClearRemapTable(ColorAdjustType type_ = ColorAdjustTypeDefault);
+  // The remap table of brushes.
+  Status SetBrushRemapTable(std::uint32_t mapSize, const ColorMap* map);
+  Status ClearBrushRemapTable();
+  Status SetWrapMode(WrapMode wrap, ARGB color = 0xFF000000, bool clamp = false);
+  Status GetAdjustedPalette(ColorPalette* colorPalette, ColorAdjustType colorAdjustType);
+
+ protected:
+  TGPImageAttributes(GpImageAttributes* imageAttr, Status status) : nativeImageAttr(imageAttr) { lastResult = status; }
+  GpImageAttributes* nativeImageAttr = nullptr;
+  friend class TGPGraphics;
 };
 
 class TGPGraphics : public TGPWrapper {
@@ -476,10 +597,38 @@ class TGPGraphics : public TGPWrapper {
   Status FillPath(TGPBrush* brush, TGPGraphicsPath* path);
   // Without a fill mode: alternate.
   Status FillPolygon(TGPBrush* brush, const TGPPointF* points, std::int32_t count, FillMode mode = FillModeAlternate);
+  // ---- images: the image may be nil (a null handle), so may the attributes; the callback is passed through.
+  Status DrawImage(TGPImage* image, Single x, Single y);
+  Status DrawImage(TGPImage* image, const TGPPointF& point);
   Status DrawImage(TGPImage* image, Single x, Single y, Single w, Single h);
-  // Onto three (upper-left, upper-right, lower-left) or four destination points; any other count is
-  // InvalidParameter without a call.
+  Status DrawImage(TGPImage* image, const TGPRectF& rect);
+  // Onto three (upper-left, upper-right, lower-left) or four destination points; any other count or no points
+  // is InvalidParameter without a call.
   Status DrawImage(TGPImage* image, const TGPPointF* destPoints, std::int32_t count);
+  Status DrawImage(TGPImage* image, Single x, Single y, Single srcx, Single srcy, Single srcwidth, Single srcheight,
+                   Unit srcUnit);
+  Status DrawImage(TGPImage* image, const TGPRectF& destRect, Single srcx, Single srcy, Single srcwidth,
+                   Single srcheight, Unit srcUnit, TGPImageAttributes* imageAttributes = nullptr,
+                   ImageAbort callback = nullptr, void* callbackData = nullptr);
+  // No check of the count here.
+  Status DrawImage(TGPImage* image, const TGPPointF* destPoints, std::int32_t count, Single srcx, Single srcy,
+                   Single srcwidth, Single srcheight, Unit srcUnit, TGPImageAttributes* imageAttributes = nullptr,
+                   ImageAbort callback = nullptr, void* callbackData = nullptr);
+  // Integer forms: on integer points and rectangles (plain integer coordinates would make calls with mixed
+  // numbers ambiguous).
+  Status DrawImage(TGPImage* image, const TGPPoint& point);
+  Status DrawImage(TGPImage* image, const TGPRect& rect);
+  Status DrawImage(TGPImage* image, const TGPPoint* destPoints, std::int32_t count);
+  Status DrawImage(TGPImage* image, const TGPRect& destRect, std::int32_t srcx, std::int32_t srcy,
+                   std::int32_t srcwidth, std::int32_t srcheight, Unit srcUnit,
+                   TGPImageAttributes* imageAttributes = nullptr, ImageAbort callback = nullptr,
+                   void* callbackData = nullptr);
+  Status DrawImage(TGPImage* image, const TGPPoint* destPoints, std::int32_t count, std::int32_t srcx,
+                   std::int32_t srcy, std::int32_t srcwidth, std::int32_t srcheight, Unit srcUnit,
+                   TGPImageAttributes* imageAttributes = nullptr, ImageAbort callback = nullptr,
+                   void* callbackData = nullptr);
+  // cb must be given (InvalidParameter, recorded, no call).
+  Status DrawCachedBitmap(TGPCachedBitmap* cb, std::int32_t x, std::int32_t y);
 
   // Whether the point or any part of the rectangle lies in the visible clip; a failed call reads false for a
   // point and true for a rectangle.
@@ -501,6 +650,8 @@ class TGPGraphics : public TGPWrapper {
  protected:
   GpGraphics* nativeGraphics = nullptr;
   friend class TGPRegion;
+  friend class TGPBitmap;
+  friend class TGPCachedBitmap;
 };
 
 }  // namespace tidewell::gdiplus

@@ -448,9 +448,66 @@ Status GdipGetImageEncodersSize(std::uint32_t* count, std::uint32_t* size);
 Status GdipGetImageEncoders(std::uint32_t count, std::uint32_t size, ImageCodecInfo* encoders);
 Status GdipCreateMetafileFromFile(const WCHAR* filename, GpImage** metafile);
 Status GdipCreateMetafileFromStream(IStream* stream, GpImage** metafile);
+Status GdipCreateBitmapFromFileICM(const WCHAR* filename, GpBitmap** bitmap);
+// (0, 0, width, height) in pixels.
+Status GdipGetImageBounds(GpImage* image, TGPRectF* rect, Unit* unit);
+Status GdipGetImageFlags(GpImage* image, std::uint32_t* flags);
+// The palette a file came with (none for direct-colour images: a palette of 0 entries). Setting one keeps it
+// for the image's readers; the pixels are not changed.
+Status GdipGetImagePaletteSize(GpImage* image, std::int32_t* size);
+Status GdipGetImagePalette(GpImage* image, ColorPalette* palette, std::int32_t size);
+Status GdipSetImagePalette(GpImage* image, const ColorPalette* palette);
+// Every image has one frame dimension: time for GIF files, pages for everything else. Selecting a frame decodes
+// it from the file in place of the current pixels.
+Status GdipImageGetFrameDimensionsCount(GpImage* image, std::uint32_t* count);
+Status GdipImageGetFrameDimensionsList(GpImage* image, GUID* dimensionIDs, std::uint32_t count);
+Status GdipImageGetFrameCount(GpImage* image, const GUID* dimensionID, std::uint32_t* count);
+Status GdipImageSelectActiveFrame(GpImage* image, const GUID* dimensionID, std::uint32_t frameIndex);
+// Property items: the texts a file carries (description, software, artist, title, copyright), and the frame
+// delays and loop count of an animation. A buffer holds the items first, then their values. Saving writes the
+// text items back as the file's texts.
+Status GdipGetPropertyCount(GpImage* image, std::uint32_t* count);
+Status GdipGetPropertyIdList(GpImage* image, std::uint32_t count, std::uint32_t* list);
+Status GdipGetPropertyItemSize(GpImage* image, std::uint32_t propId, std::uint32_t* size);
+Status GdipGetPropertyItem(GpImage* image, std::uint32_t propId, std::uint32_t size, PropertyItem* buffer);
+Status GdipGetPropertySize(GpImage* image, std::uint32_t* totalBufferSize, std::uint32_t* numProperties);
+Status GdipGetAllPropertyItems(GpImage* image, std::uint32_t totalBufferSize, std::uint32_t numProperties,
+                               PropertyItem* allItems);
+Status GdipRemovePropertyItem(GpImage* image, std::uint32_t propId);
+Status GdipSetPropertyItem(GpImage* image, const PropertyItem* item);
+// The parameters an encoder honours: JPEG its quality (a range 0-100), TIFF its compression (LZW or none);
+// the others none. The buffer holds the list, then the values it points at.
+Status GdipGetEncoderParameterListSize(GpImage* image, const CLSID* clsidEncoder, std::uint32_t* size);
+Status GdipGetEncoderParameterList(GpImage* image, const CLSID* clsidEncoder, std::uint32_t size,
+                                   EncoderParameters* buffer);
+// Files of several frames are not written: adding a frame is NotImplemented.
+Status GdipSaveAdd(GpImage* image, const EncoderParameters* params);
 
-// Image attributes: kept (colour matrix, gamma, threshold, colour key, wrap mode) but applied only as far as
-// the drawing of images needs them.
+// Cached bitmaps: a bitmap's pixels drawn 1:1 at a device position (the world transform may only move them).
+Status GdipCreateCachedBitmap(GpBitmap* bitmap, GpGraphics* graphics, GpCachedBitmap** cached);
+Status GdipDeleteCachedBitmap(GpCachedBitmap* cached);
+Status GdipDrawCachedBitmap(GpGraphics* g, GpCachedBitmap* cached, std::int32_t x, std::int32_t y);
+
+// Parts of images, with image attributes (nil: none); the source is in pixels (other units: NotImplemented).
+Status GdipDrawImagePointRect(GpGraphics* g, GpImage* image, Single x, Single y, Single sx, Single sy, Single sw,
+                              Single sh, Unit srcUnit);
+Status GdipDrawImagePointRectI(GpGraphics* g, GpImage* image, std::int32_t x, std::int32_t y, std::int32_t sx,
+                               std::int32_t sy, std::int32_t sw, std::int32_t sh, Unit srcUnit);
+Status GdipDrawImageRectRectI(GpGraphics* g, GpImage* image, std::int32_t dx, std::int32_t dy, std::int32_t dw,
+                              std::int32_t dh, std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh,
+                              Unit srcUnit, const GpImageAttributes* attributes, ImageAbort callback,
+                              void* callbackData);
+Status GdipDrawImagePointsRect(GpGraphics* g, GpImage* image, const TGPPointF* points, std::int32_t count, Single sx,
+                               Single sy, Single sw, Single sh, Unit srcUnit, const GpImageAttributes* attributes,
+                               ImageAbort callback, void* callbackData);
+Status GdipDrawImagePointsRectI(GpGraphics* g, GpImage* image, const TGPPoint* points, std::int32_t count,
+                                std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh, Unit srcUnit,
+                                const GpImageAttributes* attributes, ImageAbort callback, void* callbackData);
+
+// Image attributes, applied when an image is drawn with them: per kind of object, the remap table, the colour
+// key (keyed colours become transparent), the colour matrix (grays skipped or given their own matrix as the
+// flags say), the gamma and the threshold, in that order; the wrap mode for pixels outside the image. Output
+// channels (CMYK separation) and their colour profiles are not offered (NotImplemented).
 Status GdipCreateImageAttributes(GpImageAttributes** attributes);
 Status GdipCloneImageAttributes(const GpImageAttributes* attributes, GpImageAttributes** clone);
 Status GdipDisposeImageAttributes(GpImageAttributes* attributes);

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -54,6 +56,51 @@ PixelFormat PixelFormatOf(const QImage& img) {
   }
 }
 
+// The texts of a file that are property items, by Qt's text key.
+struct TextTag {
+  const char* key;
+  std::uint32_t id;
+};
+constexpr TextTag kTextTags[] = {
+    {"Description", PropertyTag::ImageDescription}, {"Software", PropertyTag::Software},
+    {"Author", PropertyTag::Artist},           {"Title", PropertyTag::ImageTitle},
+    {"Copyright", PropertyTag::Copyright},
+};
+
+void SetProperty(GpImage* image, GpImage::Property p) {
+  for (auto& q : image->properties)
+    if (q.id == p.id) {
+      q = std::move(p);
+      return;
+    }
+  image->properties.push_back(std::move(p));
+}
+
+// What one decoded frame gives the image: its pixels, pixel format, resolution and palette.
+void TakeFrame(GpImage* gi, const QImage& img) {
+  gi->pixelFormat = PixelFormatOf(img);
+  if (img.dotsPerMeterX() > 0) gi->dpiX = Single(img.dotsPerMeterX() * 0.0254);
+  if (img.dotsPerMeterY() > 0) gi->dpiY = Single(img.dotsPerMeterY() * 0.0254);
+  gi->palette.clear();
+  gi->paletteFlags = 0;
+  bool gray = img.isGrayscale();
+  for (const QRgb c : img.colorTable()) {
+    gi->palette.push_back(c);  // QRgb is laid out as ARGB
+    if (qAlpha(c) != 255) gi->paletteFlags |= PaletteFlags::HasAlpha;
+  }
+  if (!gi->palette.empty() && gray) gi->paletteFlags |= PaletteFlags::GrayScale;
+  gi->flags = ImageFlags::HasRealPixelSize | (gray ? ImageFlags::ColorSpaceGRAY : ImageFlags::ColorSpaceRGB);
+  if (img.dotsPerMeterX() > 0) gi->flags |= ImageFlags::HasRealDPI;
+  if (img.hasAlphaChannel()) gi->flags |= ImageFlags::HasAlpha;
+  gi->image = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+GpImage::Property AsciiProperty(std::uint32_t id, const QString& text) {
+  QByteArray v = text.toUtf8();
+  v.append('\0');
+  return {id, PropertyTagType::ASCII, v};
+}
+
 Status Decode(const QByteArray& data, GpImage** image) {
   if (image == nullptr) return InvalidParameter;
   *image = nullptr;
@@ -63,16 +110,35 @@ Status Decode(const QByteArray& data, GpImage** image) {
   buf.open(QIODevice::ReadOnly);
   QImageReader reader(&buf);
   const QByteArray fmt = reader.format().toLower();
+  const int frames = reader.imageCount();
   QImage img = reader.read();
   if (img.isNull()) return UnknownImageFormat;
   auto* gi = new GpImage;
   gi->rawFormat = ImageFormatUndefined;
   for (const auto& f : kFormats)
     if (fmt == f.qt) gi->rawFormat = f.guid;
-  gi->pixelFormat = PixelFormatOf(img);
-  if (img.dotsPerMeterX() > 0) gi->dpiX = Single(img.dotsPerMeterX() * 0.0254);
-  if (img.dotsPerMeterY() > 0) gi->dpiY = Single(img.dotsPerMeterY() * 0.0254);
-  gi->image = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (gi->rawFormat == ImageFormatGIF) gi->frameDimension = FrameDimensionTime;
+  TakeFrame(gi, img);
+  for (const auto& t : kTextTags)
+    if (!img.text(t.key).isEmpty()) SetProperty(gi, AsciiProperty(t.id, img.text(t.key)));
+  if (frames > 1) {
+    gi->source = std::make_shared<const QByteArray>(data);
+    gi->frameCount = static_cast<std::uint32_t>(frames);
+    if (gi->rawFormat == ImageFormatGIF) {
+      // Each frame's delay in hundredths of a second, and how often the animation runs (0: for ever).
+      QByteArray delays;
+      auto addDelay = [&](int ms) {
+        const std::uint32_t d = static_cast<std::uint32_t>(std::max(ms, 0) / 10);
+        delays.append(reinterpret_cast<const char*>(&d), sizeof d);
+      };
+      addDelay(reader.nextImageDelay());
+      for (int i = 1; i < frames && !reader.read().isNull(); ++i) addDelay(reader.nextImageDelay());
+      SetProperty(gi, {PropertyTag::FrameDelay, PropertyTagType::Long, delays});
+      const std::uint16_t loops = static_cast<std::uint16_t>(std::max(reader.loopCount(), 0));
+      SetProperty(gi, {PropertyTag::LoopCount, PropertyTagType::Short,
+                       QByteArray(reinterpret_cast<const char*>(&loops), sizeof loops)});
+    }
+  }
   *image = gi;
   return Ok;
 }
@@ -126,65 +192,118 @@ const Encoder* EncoderFor(const CLSID* clsid) {
   return nullptr;
 }
 
-int QualityOf(const EncoderParameters* params) {
-  if (params == nullptr) return -1;
-  for (std::uint32_t i = 0; i < params->Count; ++i) {
-    const EncoderParameter& p = params->Parameter[i];
-    if (p.Guid == EncoderQuality && p.NumberOfValues >= 1 && p.Value != nullptr)
-      return static_cast<int>(*static_cast<const std::uint32_t*>(p.Value));
-  }
-  return -1;
+// The parameters an encoder lists: JPEG its quality as a range, TIFF the compressions it writes.
+struct ListedParameter {
+  const GUID* guid;
+  std::uint32_t type;
+  std::uint32_t numberOfValues;
+  std::vector<std::uint32_t> values;
+};
+std::vector<ListedParameter> ParametersOf(const Encoder& e) {
+  if (e.clsid == &EncoderClsidJPEG) return {{&EncoderQuality, EncoderParameterValueTypeLongRange, 1, {0, 100}}};
+  if (e.clsid == &EncoderClsidTIFF)
+    return {{&EncoderCompression, EncoderParameterValueTypeLong, 2,
+             {EncoderValue::CompressionLZW, EncoderValue::CompressionNone}}};
+  return {};
 }
 
-Status Encode(GpImage* image, QIODevice* device, const CLSID* clsid, const EncoderParameters* params) {
-  const Encoder* e = EncoderFor(clsid);
-  if (e == nullptr) return UnknownImageFormat;
+struct WriteOptions {
+  int quality = -1;
+  int compression = -1;  // Qt's: 0 none, 1 LZW
+};
+
+// The caller's parameters, checked against what the encoder honours; the others are ignored.
+Status ReadParameters(const Encoder& e, const EncoderParameters* params, WriteOptions& out) {
+  if (params == nullptr) return Ok;
+  for (std::uint32_t i = 0; i < params->Count; ++i) {
+    const EncoderParameter& p = params->Parameter[i];
+    const bool one = p.Type == EncoderParameterValueTypeLong && p.NumberOfValues == 1 && p.Value != nullptr;
+    if (p.Guid == EncoderQuality && e.clsid == &EncoderClsidJPEG) {
+      if (!one) return InvalidParameter;
+      const std::uint32_t q = *static_cast<const std::uint32_t*>(p.Value);
+      if (q > 100) return InvalidParameter;
+      out.quality = static_cast<int>(q);
+    } else if (p.Guid == EncoderCompression && e.clsid == &EncoderClsidTIFF) {
+      if (!one) return InvalidParameter;
+      const std::uint32_t c = *static_cast<const std::uint32_t*>(p.Value);
+      if (c == EncoderValue::CompressionLZW || c == EncoderValue::CompressionNone)
+        out.compression = c == EncoderValue::CompressionLZW ? 1 : 0;
+      else if (c >= EncoderValue::CompressionCCITT3 && c <= EncoderValue::CompressionRle)
+        return NotImplemented;
+      else
+        return InvalidParameter;
+    }
+  }
+  return Ok;
+}
+
+Status Encode(GpImage* image, QIODevice* device, const Encoder& e, const WriteOptions& options) {
   QImage img = image->image;
-  const bool alpha = (image->pixelFormat & 0x40000) != 0 && std::string_view(e->qt) != "JPEG";
+  const bool alpha = (image->pixelFormat & 0x40000) != 0 && std::string_view(e.qt) != "JPEG";
   img = img.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   img.setDotsPerMeterX(static_cast<int>(std::lround(image->dpiX / 0.0254)));
   img.setDotsPerMeterY(static_cast<int>(std::lround(image->dpiY / 0.0254)));
-  QImageWriter writer(device, e->qt);
-  const int q = QualityOf(params);
-  if (q >= 0) writer.setQuality(q);
+  // Text property items go out as the file's texts.
+  for (const auto& t : kTextTags)
+    for (const auto& p : image->properties)
+      if (p.id == t.id && p.type == PropertyTagType::ASCII)
+        img.setText(t.key, QString::fromUtf8(p.value.constData(), qstrnlen(p.value.constData(), p.value.size())));
+  QImageWriter writer(device, e.qt);
+  if (options.quality >= 0) writer.setQuality(options.quality);
+  if (options.compression >= 0) writer.setCompression(options.compression);
   return writer.write(img) ? Ok : Win32Error;
 }
 
 }  // namespace
 
-QImage AdjustedImage(const QImage& src, const GpImageAttributes* a) {
-  if (a == nullptr || a->noOp) return src;
-  if (!a->matrix && !a->gamma && !a->threshold && !a->colorKey && a->remap.empty()) return src;
+namespace {
+
+// One colour (not premultiplied) through a kind's adjustments, in the order the layer's header gives.
+QRgb AdjustColor(QRgb px, const GpImageAttributes::Adjustments& a) {
+  for (const ColorMap& m : a.remap)
+    if (m.oldColor == px) {  // QRgb and ARGB share their layout
+      px = m.newColor;
+      break;
+    }
+  if (a.colorKey) {
+    const ARGB lo = a.colorKey->first, hi = a.colorKey->second;
+    auto in = [&](int v, int shift) { return v >= int((lo >> shift) & 0xFF) && v <= int((hi >> shift) & 0xFF); };
+    if (in(qRed(px), 16) && in(qGreen(px), 8) && in(qBlue(px), 0)) return 0;
+  }
+  double c[4] = {qRed(px) / 255.0, qGreen(px) / 255.0, qBlue(px) / 255.0, qAlpha(px) / 255.0};
+  const bool gray = qRed(px) == qGreen(px) && qGreen(px) == qBlue(px);
+  const ColorMatrix* m = a.matrix ? &*a.matrix : nullptr;
+  if (gray && a.matrixFlags == ColorMatrixFlagsSkipGrays) m = nullptr;
+  if (gray && a.matrixFlags == ColorMatrixFlagsAltGray) m = a.grayMatrix ? &*a.grayMatrix : nullptr;
+  if (m) {
+    double o[4];
+    for (int j = 0; j < 4; ++j)
+      o[j] = c[0] * m->m[0][j] + c[1] * m->m[1][j] + c[2] * m->m[2][j] + c[3] * m->m[3][j] + m->m[4][j];
+    for (int j = 0; j < 4; ++j) c[j] = std::clamp(o[j], 0.0, 1.0);
+  }
+  if (a.gamma)
+    for (int j = 0; j < 3; ++j) c[j] = std::pow(c[j], static_cast<double>(*a.gamma));
+  if (a.threshold)
+    for (int j = 0; j < 3; ++j) c[j] = c[j] > *a.threshold ? 1 : 0;
+  return qRgba(int(std::lround(c[0] * 255)), int(std::lround(c[1] * 255)), int(std::lround(c[2] * 255)),
+               int(std::lround(c[3] * 255)));
+}
+
+}  // namespace
+
+QImage AdjustedImage(const QImage& src, const GpImageAttributes* attributes, ColorAdjustType kind) {
+  if (attributes == nullptr) return src;
+  const auto& a = attributes->For(kind);
+  if (a.noOp || a.Empty()) return src;
   QImage img = src.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < img.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < img.width(); ++x) {
-      QRgb px = line[x];
-      const ARGB argb = NewGPColor(qAlpha(px), qRed(px), qGreen(px), qBlue(px));
-      for (const ColorMap& m : a->remap)
-        if (m.oldColor == argb) px = qRgba((m.newColor >> 16) & 0xFF, (m.newColor >> 8) & 0xFF, m.newColor & 0xFF, m.newColor >> 24);
-      double c[4] = {qRed(px) / 255.0, qGreen(px) / 255.0, qBlue(px) / 255.0, qAlpha(px) / 255.0};
-      if (a->matrix) {
-        const auto& m = a->matrix->m;
-        double o[4];
-        for (int j = 0; j < 4; ++j) o[j] = c[0] * m[0][j] + c[1] * m[1][j] + c[2] * m[2][j] + c[3] * m[3][j] + m[4][j];
-        for (int j = 0; j < 4; ++j) c[j] = std::clamp(o[j], 0.0, 1.0);
-      }
-      if (a->gamma && *a->gamma > 0)
-        for (int j = 0; j < 3; ++j) c[j] = std::pow(c[j], static_cast<double>(*a->gamma));
-      if (a->threshold)
-        for (int j = 0; j < 3; ++j) c[j] = c[j] > *a->threshold ? 1 : 0;
-      px = qRgba(int(std::lround(c[0] * 255)), int(std::lround(c[1] * 255)), int(std::lround(c[2] * 255)),
-                 int(std::lround(c[3] * 255)));
-      if (a->colorKey) {
-        const ARGB lo = a->colorKey->first, hi = a->colorKey->second;
-        auto in = [&](int v, int shift) { return v >= int((lo >> shift) & 0xFF) && v <= int((hi >> shift) & 0xFF); };
-        if (in(qRed(px), 16) && in(qGreen(px), 8) && in(qBlue(px), 0)) px = 0;
-      }
-      line[x] = px;
-    }
+    for (int x = 0; x < img.width(); ++x) line[x] = AdjustColor(line[x], a);
   }
   return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+QImage AdjustedImage(const QImage& src, const GpImageAttributes* attributes) {
+  return AdjustedImage(src, attributes, ColorAdjustTypeBitmap);
 }
 
 Status GdipLoadImageFromFile(const WCHAR* filename, GpImage** image) { return LoadFile(filename, image); }
@@ -193,6 +312,7 @@ Status GdipLoadImageFromFileICM(const WCHAR* filename, GpImage** image) { return
 Status GdipLoadImageFromStream(IStream* stream, GpImage** image) { return LoadStream(stream, image); }
 Status GdipLoadImageFromStreamICM(IStream* stream, GpImage** image) { return LoadStream(stream, image); }
 Status GdipCreateBitmapFromFile(const WCHAR* filename, GpBitmap** bitmap) { return LoadFile(filename, bitmap); }
+Status GdipCreateBitmapFromFileICM(const WCHAR* filename, GpBitmap** bitmap) { return LoadFile(filename, bitmap); }
 Status GdipCreateBitmapFromStream(IStream* stream, GpBitmap** bitmap) { return LoadStream(stream, bitmap); }
 Status GdipCreateBitmapFromStreamICM(IStream* stream, GpBitmap** bitmap) { return LoadStream(stream, bitmap); }
 
@@ -275,6 +395,7 @@ Status GdipCloneImage(GpImage* image, GpImage** clone) {
   auto* c = new GpImage(*image);
   c->image = image->image.copy();
   c->painters = 0;
+  c->lock.reset();  // a lock belongs to the image that handed it out
   *clone = c;
   return Ok;
 }
@@ -291,21 +412,76 @@ Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* e
                            const EncoderParameters* params) {
   TW_GP_CHECK();
   if (image == nullptr || filename == nullptr || encoder == nullptr) return InvalidParameter;
-  if (EncoderFor(encoder) == nullptr) return UnknownImageFormat;
+  const Encoder* e = EncoderFor(encoder);
+  if (e == nullptr) return UnknownImageFormat;
+  // Parameters are checked before the file is touched, so a refused save leaves it as it was.
+  WriteOptions options;
+  if (const Status s = ReadParameters(*e, params, options); s != Ok) return s;
   QFile f(FromWide(filename));
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return Win32Error;
-  return Encode(image, &f, encoder, params);
+  return Encode(image, &f, *e, options);
 }
 
 Status GdipSaveImageToStream(GpImage* image, IStream* stream, const CLSID* encoder, const EncoderParameters* params) {
   TW_GP_CHECK();
   if (image == nullptr || stream == nullptr || encoder == nullptr) return InvalidParameter;
+  const Encoder* e = EncoderFor(encoder);
+  if (e == nullptr) return UnknownImageFormat;
+  WriteOptions options;
+  if (const Status s = ReadParameters(*e, params, options); s != Ok) return s;
   QBuffer buf;
   buf.open(QIODevice::WriteOnly);
-  const Status s = Encode(image, &buf, encoder, params);
+  const Status s = Encode(image, &buf, *e, options);
   if (s != Ok) return s;
   stream->write(buf.data().constData(), buf.data().size());
   return stream->good() ? Ok : Win32Error;
+}
+
+namespace {
+std::uint32_t ParameterListSize(const std::vector<ListedParameter>& list) {
+  std::size_t size = offsetof(EncoderParameters, Parameter) + list.size() * sizeof(EncoderParameter);
+  for (const auto& p : list) size += p.values.size() * sizeof(std::uint32_t);
+  return static_cast<std::uint32_t>(size);
+}
+}  // namespace
+
+Status GdipGetEncoderParameterListSize(GpImage* image, const CLSID* clsidEncoder, std::uint32_t* size) {
+  TW_GP_CHECK();
+  if (image == nullptr || clsidEncoder == nullptr || size == nullptr) return InvalidParameter;
+  *size = 0;
+  const Encoder* e = EncoderFor(clsidEncoder);
+  if (e == nullptr) return UnknownImageFormat;
+  *size = ParameterListSize(ParametersOf(*e));
+  return Ok;
+}
+
+Status GdipGetEncoderParameterList(GpImage* image, const CLSID* clsidEncoder, std::uint32_t size,
+                                   EncoderParameters* buffer) {
+  TW_GP_CHECK();
+  if (image == nullptr || clsidEncoder == nullptr || buffer == nullptr) return InvalidParameter;
+  const Encoder* e = EncoderFor(clsidEncoder);
+  if (e == nullptr) return UnknownImageFormat;
+  const auto list = ParametersOf(*e);
+  if (size < ParameterListSize(list)) return InvalidParameter;
+  auto* base = reinterpret_cast<std::byte*>(buffer);
+  auto* values = reinterpret_cast<std::uint32_t*>(base + offsetof(EncoderParameters, Parameter) +
+                                                  list.size() * sizeof(EncoderParameter));
+  buffer->Count = static_cast<std::uint32_t>(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    EncoderParameter& p = buffer->Parameter[i];
+    p.Guid = *list[i].guid;
+    p.Type = list[i].type;
+    p.NumberOfValues = list[i].numberOfValues;
+    p.Value = values;
+    for (const std::uint32_t v : list[i].values) *values++ = v;
+  }
+  return Ok;
+}
+
+Status GdipSaveAdd(GpImage* image, const EncoderParameters*) {
+  TW_GP_CHECK();
+  if (image == nullptr) return InvalidParameter;
+  return NotImplemented;
 }
 
 // Multi-frame files are not written: every encoder we have holds one frame.
@@ -346,6 +522,7 @@ Status GdipCloneBitmapAreaI(std::int32_t x, std::int32_t y, std::int32_t width, 
   auto* c = new GpImage(*source);
   c->image = source->image.copy(area);
   c->painters = 0;
+  c->lock.reset();
   *clone = c;
   return Ok;
 }
@@ -380,27 +557,211 @@ Status GdipGetImageVerticalResolution(GpImage* image, Single* dpi) {
   *dpi = image->dpiY;
   return Ok;
 }
-Status GdipGetImageThumbnail(GpImage* image, std::uint32_t width, std::uint32_t height, GpImage** thumb, ImageAbort,
-                             void*) {
+Status GdipGetImageThumbnail(GpImage* image, std::uint32_t width, std::uint32_t height, GpImage** thumb,
+                             ImageAbort callback, void* callbackData) {
   TW_GP_IMAGE_OUT(image, thumb);
-  if (width == 0 || height == 0) width = height = 120;
+  *thumb = nullptr;
+  if (callback && callback(callbackData)) return Aborted;
+  if (width == 0 && height == 0) width = height = 120;
+  if (width == 0 || height == 0 || width > 0x8000 || height > 0x8000) return InvalidParameter;
   auto* t = new GpImage;
   t->image = image->image.scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   t->pixelFormat = PixelFormats::PARGB32;
+  t->flags = ImageFlags::HasAlpha | ImageFlags::ColorSpaceRGB;
   *thumb = t;
   return Ok;
 }
+// The rotation (clockwise) comes first, then the flip: Rotate90FlipX turns the image, then mirrors it.
 Status GdipImageRotateFlip(GpImage* image, RotateFlipType type) {
   TW_GP_CHECK();
   if (image == nullptr || type < RotateNoneFlipNone || type > Rotate270FlipX) return InvalidParameter;
-  if (image->painters > 0) return ObjectBusy;
+  if (image->painters > 0 || image->lock) return ObjectBusy;
   QImage img = image->image;
-  if (type >= RotateNoneFlipX) img = img.mirrored(true, false);
   const int quarter = type % 4;
   if (quarter) img = img.transformed(QTransform().rotate(90 * quarter));
+  if (type >= RotateNoneFlipX) img = img.mirrored(true, false);
   image->image = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (quarter % 2) std::swap(image->dpiX, image->dpiY);
   return Ok;
 }
+Status GdipGetImageBounds(GpImage* image, TGPRectF* rect, Unit* unit) {
+  TW_GP_CHECK();
+  if (image == nullptr || rect == nullptr || unit == nullptr) return InvalidParameter;
+  *rect = {0, 0, Single(image->image.width()), Single(image->image.height())};
+  *unit = UnitPixel;
+  return Ok;
+}
+Status GdipGetImageFlags(GpImage* image, std::uint32_t* flags) {
+  TW_GP_IMAGE_OUT(image, flags);
+  *flags = image->flags | ((image->pixelFormat & 0x40000) ? ImageFlags::HasAlpha : 0);
+  return Ok;
+}
+
+// Palettes
+
+namespace {
+std::int32_t PaletteBytes(std::size_t entries) {
+  return static_cast<std::int32_t>(offsetof(ColorPalette, Entries) + std::max<std::size_t>(entries, 1) * sizeof(ARGB));
+}
+}  // namespace
+
+Status GdipGetImagePaletteSize(GpImage* image, std::int32_t* size) {
+  TW_GP_IMAGE_OUT(image, size);
+  *size = PaletteBytes(image->palette.size());
+  return Ok;
+}
+Status GdipGetImagePalette(GpImage* image, ColorPalette* palette, std::int32_t size) {
+  TW_GP_IMAGE_OUT(image, palette);
+  if (size < PaletteBytes(image->palette.size())) return InvalidParameter;
+  palette->Flags = image->paletteFlags;
+  palette->Count = static_cast<std::uint32_t>(image->palette.size());
+  ARGB* entries = palette->Entries;
+  std::copy(image->palette.begin(), image->palette.end(), entries);
+  return Ok;
+}
+Status GdipSetImagePalette(GpImage* image, const ColorPalette* palette) {
+  TW_GP_IMAGE_OUT(image, palette);
+  if (palette->Count == 0 || palette->Count > 256) return InvalidParameter;
+  const ARGB* entries = palette->Entries;
+  image->palette.assign(entries, entries + palette->Count);
+  image->paletteFlags = palette->Flags;
+  return Ok;
+}
+
+// Frames
+
+Status GdipImageGetFrameDimensionsCount(GpImage* image, std::uint32_t* count) {
+  TW_GP_IMAGE_OUT(image, count);
+  *count = 1;
+  return Ok;
+}
+Status GdipImageGetFrameDimensionsList(GpImage* image, GUID* dimensionIDs, std::uint32_t count) {
+  TW_GP_IMAGE_OUT(image, dimensionIDs);
+  if (count != 1) return InvalidParameter;
+  dimensionIDs[0] = image->frameDimension;
+  return Ok;
+}
+Status GdipImageGetFrameCount(GpImage* image, const GUID* dimensionID, std::uint32_t* count) {
+  TW_GP_IMAGE_OUT(image, count);
+  if (dimensionID == nullptr || !(*dimensionID == image->frameDimension)) return InvalidParameter;
+  *count = image->frameCount;
+  return Ok;
+}
+Status GdipImageSelectActiveFrame(GpImage* image, const GUID* dimensionID, std::uint32_t frameIndex) {
+  TW_GP_CHECK();
+  if (image == nullptr || dimensionID == nullptr || !(*dimensionID == image->frameDimension) ||
+      frameIndex >= image->frameCount)
+    return InvalidParameter;
+  if (image->painters > 0 || image->lock) return ObjectBusy;
+  if (!image->source) return Ok;  // one frame, already shown
+  QBuffer buf;
+  buf.setData(*image->source);
+  buf.open(QIODevice::ReadOnly);
+  QImageReader reader(&buf);
+  // Readers that cannot jump (GIF) decode the frames before it, which also builds an animation's frame.
+  if (!reader.jumpToImage(static_cast<int>(frameIndex)))
+    for (std::uint32_t i = 0; i < frameIndex; ++i)
+      if (reader.read().isNull()) return GenericError;
+  const QImage frame = reader.read();
+  if (frame.isNull()) return GenericError;
+  const std::uint32_t flags = image->flags;
+  TakeFrame(image, frame);
+  image->flags = flags;
+  image->activeFrame = frameIndex;
+  return Ok;
+}
+
+// Property items: laid out as GDI+ does, the items first, then their values.
+
+namespace {
+const GpImage::Property* FindProperty(const GpImage* image, std::uint32_t id) {
+  for (const auto& p : image->properties)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+std::uint32_t ItemBytes(const GpImage::Property& p) {
+  return static_cast<std::uint32_t>(sizeof(PropertyItem) + p.value.size());
+}
+void WriteItem(const GpImage::Property& p, PropertyItem* item, std::byte* value) {
+  item->id = p.id;
+  item->length = static_cast<std::uint32_t>(p.value.size());
+  item->type_ = p.type;
+  item->value = p.value.isEmpty() ? nullptr : value;
+  if (!p.value.isEmpty()) std::memcpy(value, p.value.constData(), static_cast<std::size_t>(p.value.size()));
+}
+}  // namespace
+
+Status GdipGetPropertyCount(GpImage* image, std::uint32_t* count) {
+  TW_GP_IMAGE_OUT(image, count);
+  *count = static_cast<std::uint32_t>(image->properties.size());
+  return Ok;
+}
+Status GdipGetPropertyIdList(GpImage* image, std::uint32_t count, std::uint32_t* list) {
+  TW_GP_IMAGE_OUT(image, list);
+  if (count != image->properties.size()) return InvalidParameter;
+  for (std::uint32_t i = 0; i < count; ++i) list[i] = image->properties[i].id;
+  return Ok;
+}
+Status GdipGetPropertyItemSize(GpImage* image, std::uint32_t propId, std::uint32_t* size) {
+  TW_GP_IMAGE_OUT(image, size);
+  *size = 0;
+  const auto* p = FindProperty(image, propId);
+  if (p == nullptr) return PropertyNotFound;
+  *size = ItemBytes(*p);
+  return Ok;
+}
+Status GdipGetPropertyItem(GpImage* image, std::uint32_t propId, std::uint32_t size, PropertyItem* buffer) {
+  TW_GP_IMAGE_OUT(image, buffer);
+  const auto* p = FindProperty(image, propId);
+  if (p == nullptr) return PropertyNotFound;
+  if (size < ItemBytes(*p)) return InvalidParameter;
+  WriteItem(*p, buffer, reinterpret_cast<std::byte*>(buffer + 1));
+  return Ok;
+}
+Status GdipGetPropertySize(GpImage* image, std::uint32_t* totalBufferSize, std::uint32_t* numProperties) {
+  TW_GP_CHECK();
+  if (image == nullptr || totalBufferSize == nullptr || numProperties == nullptr) return InvalidParameter;
+  std::uint32_t total = 0;
+  for (const auto& p : image->properties) total += ItemBytes(p);
+  *totalBufferSize = total;
+  *numProperties = static_cast<std::uint32_t>(image->properties.size());
+  return Ok;
+}
+Status GdipGetAllPropertyItems(GpImage* image, std::uint32_t totalBufferSize, std::uint32_t numProperties,
+                               PropertyItem* allItems) {
+  TW_GP_IMAGE_OUT(image, allItems);
+  std::uint32_t total = 0;
+  for (const auto& p : image->properties) total += ItemBytes(p);
+  if (numProperties != image->properties.size() || totalBufferSize < total) return InvalidParameter;
+  auto* value = reinterpret_cast<std::byte*>(allItems + numProperties);
+  for (std::uint32_t i = 0; i < numProperties; ++i) {
+    WriteItem(image->properties[i], allItems + i, value);
+    value += image->properties[i].value.size();
+  }
+  return Ok;
+}
+Status GdipRemovePropertyItem(GpImage* image, std::uint32_t propId) {
+  TW_GP_CHECK();
+  if (image == nullptr) return InvalidParameter;
+  auto& ps = image->properties;
+  const auto it = std::find_if(ps.begin(), ps.end(), [&](const auto& p) { return p.id == propId; });
+  if (it == ps.end()) return PropertyNotFound;
+  ps.erase(it);
+  return Ok;
+}
+Status GdipSetPropertyItem(GpImage* image, const PropertyItem* item) {
+  TW_GP_IMAGE_OUT(image, item);
+  constexpr std::uint16_t kTypes[] = {PropertyTagType::Byte,     PropertyTagType::ASCII,    PropertyTagType::Short,
+                                      PropertyTagType::Long,     PropertyTagType::Rational, PropertyTagType::Undefined,
+                                      PropertyTagType::SLong,    PropertyTagType::SRational};
+  if (std::find(std::begin(kTypes), std::end(kTypes), item->type_) == std::end(kTypes)) return InvalidParameter;
+  if (item->length > 0 && item->value == nullptr) return InvalidParameter;
+  if (item->length > (1u << 24)) return ValueOverflow;
+  SetProperty(image, {item->id, item->type_,
+                      QByteArray(static_cast<const char*>(item->value), static_cast<qsizetype>(item->length))});
+  return Ok;
+}
+
 Status GdipBitmapGetPixel(GpBitmap* bitmap, std::int32_t x, std::int32_t y, ARGB* color) {
   TW_GP_IMAGE_OUT(bitmap, color);
   if (!bitmap->image.valid(x, y)) return InvalidParameter;
@@ -510,17 +871,73 @@ Status GdipGetImageEncoders(std::uint32_t count, std::uint32_t size, ImageCodecI
 // Drawing images: 1:1 copies land on whole pixels, so images ignore the half-pixel offset of lines and fills.
 
 namespace {
-Status DrawImagePart(GpGraphics* g, GpImage* image, const QRectF& dst, const QRectF& src,
-                     const GpImageAttributes* attributes) {
+
+// The source part of an image; where it reaches beyond the image the attributes' wrap mode fills it in.
+QImage SourcePart(const QImage& img, const QRect& src, const GpImageAttributes* a) {
+  if (a == nullptr || img.rect().contains(src) || img.isNull()) return img.copy(src);
+  QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
+  const int w = img.width(), h = img.height();
+  const QRgb outside = qPremultiply(a->wrapColor);
+  const bool flipX = a->wrap == WrapModeTileFlipX || a->wrap == WrapModeTileFlipXY;
+  const bool flipY = a->wrap == WrapModeTileFlipY || a->wrap == WrapModeTileFlipXY;
+  // The pixel of the image that stands at `v` along a side of `n` pixels: its tile, then its place in the tile.
+  auto wrapped = [](int v, int n, bool flip) {
+    const int tile = v >= 0 ? v / n : -((-v - 1) / n) - 1;
+    const int at = v - tile * n;
+    return flip && (tile & 1) ? n - 1 - at : at;
+  };
+  for (int y = 0; y < src.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    const int sy = src.y() + y;
+    for (int x = 0; x < src.width(); ++x) {
+      const int sx = src.x() + x;
+      if (a->wrap == WrapModeClamp)
+        line[x] = img.rect().contains(sx, sy) ? img.pixel(sx, sy) : outside;
+      else
+        line[x] = img.pixel(wrapped(sx, w, flipX), wrapped(sy, h, flipY));
+    }
+  }
+  return out;
+}
+
+// Draws the source part `src` of the image (pixels) through `onto`, which maps the part's own pixel space
+// (0, 0, src width, src height) into world space, with the attributes' adjustments.
+Status DrawImageThrough(GpGraphics* g, GpImage* image, const QRectF& src, const QTransform& onto,
+                        const GpImageAttributes* attributes) {
   if (g == nullptr || image == nullptr) return InvalidParameter;
+  if (src.width() <= 0 || src.height() <= 0) return InvalidParameter;
   g->Prepare();
-  g->painter->setTransform(g->world);
-  if (attributes)
-    g->painter->drawImage(dst, AdjustedImage(image->image.copy(src.toAlignedRect()), attributes));
-  else
-    g->painter->drawImage(dst, image->image, src);
+  g->painter->setTransform(onto * g->world);
+  if (attributes) {
+    const QRect whole = src.toAlignedRect();
+    const QImage part = AdjustedImage(SourcePart(image->image, whole, attributes), attributes);
+    g->painter->drawImage(QRectF(QPointF(whole.topLeft()) - src.topLeft(), QSizeF(whole.size())), part);
+  } else {
+    g->painter->drawImage(QRectF(QPointF(), src.size()), image->image, src);
+  }
   g->painter->setTransform(g->DeviceTransform());
   return Ok;
+}
+
+// The part's pixel space onto a destination rectangle.
+QTransform OntoRect(const QRectF& dst, const QSizeF& src) {
+  return QTransform(dst.width() / src.width(), 0, 0, dst.height() / src.height(), dst.x(), dst.y());
+}
+// The part's pixel space onto a parallelogram (upper-left, upper-right, lower-left corners).
+QTransform OntoPoints(const TGPPointF* p, const QSizeF& src) {
+  const QTransform onto(p[1].X - p[0].X, p[1].Y - p[0].Y, p[2].X - p[0].X, p[2].Y - p[0].Y, p[0].X, p[0].Y);
+  return QTransform::fromScale(1 / src.width(), 1 / src.height()) * onto;
+}
+
+// An image's natural size in world units (pixels at its resolution, shown at 96 dpi).
+QSizeF NaturalSize(const GpImage* image, const QSizeF& pixels) {
+  return {pixels.width() * 96 / image->dpiX, pixels.height() * 96 / image->dpiY};
+}
+
+Status DrawImagePart(GpGraphics* g, GpImage* image, const QRectF& dst, const QRectF& src,
+                     const GpImageAttributes* attributes) {
+  if (src.width() <= 0 || src.height() <= 0) return InvalidParameter;
+  return DrawImageThrough(g, image, src, OntoRect(dst, src.size()), attributes);
 }
 }  // namespace
 
@@ -528,8 +945,7 @@ Status GdipDrawImage(GpGraphics* g, GpImage* image, Single x, Single y) {
   TW_GP_CHECK();
   if (image == nullptr) return InvalidParameter;
   const QRectF src(QPointF(), image->image.size());
-  return DrawImagePart(g, image, QRectF(x, y, src.width() * 96 / image->dpiX, src.height() * 96 / image->dpiY), src,
-                       nullptr);
+  return DrawImagePart(g, image, QRectF(QPointF(x, y), NaturalSize(image, src.size())), src, nullptr);
 }
 Status GdipDrawImageI(GpGraphics* g, GpImage* image, std::int32_t x, std::int32_t y) {
   return GdipDrawImage(g, image, Single(x), Single(y));
@@ -543,35 +959,97 @@ Status GdipDrawImageRectI(GpGraphics* g, GpImage* image, std::int32_t x, std::in
                           std::int32_t h) {
   return GdipDrawImageRect(g, image, x, y, w, h);
 }
+Status GdipDrawImagePointRect(GpGraphics* g, GpImage* image, Single x, Single y, Single sx, Single sy, Single sw,
+                              Single sh, Unit srcUnit) {
+  TW_GP_CHECK();
+  if (image == nullptr) return InvalidParameter;
+  if (srcUnit != UnitPixel) return NotImplemented;
+  return DrawImagePart(g, image, QRectF(QPointF(x, y), NaturalSize(image, QSizeF(sw, sh))), QRectF(sx, sy, sw, sh),
+                       nullptr);
+}
+Status GdipDrawImagePointRectI(GpGraphics* g, GpImage* image, std::int32_t x, std::int32_t y, std::int32_t sx,
+                               std::int32_t sy, std::int32_t sw, std::int32_t sh, Unit srcUnit) {
+  return GdipDrawImagePointRect(g, image, x, y, sx, sy, sw, sh, srcUnit);
+}
 Status GdipDrawImageRectRect(GpGraphics* g, GpImage* image, Single dx, Single dy, Single dw, Single dh, Single sx,
                              Single sy, Single sw, Single sh, Unit srcUnit, const GpImageAttributes* attributes,
                              ImageAbort callback, void* callbackData) {
   TW_GP_CHECK();
+  if (g == nullptr || image == nullptr) return InvalidParameter;
   if (srcUnit != UnitPixel) return NotImplemented;
   if (callback && callback(callbackData)) return Aborted;
   return DrawImagePart(g, image, QRectF(dx, dy, dw, dh), QRectF(sx, sy, sw, sh), attributes);
 }
+Status GdipDrawImageRectRectI(GpGraphics* g, GpImage* image, std::int32_t dx, std::int32_t dy, std::int32_t dw,
+                              std::int32_t dh, std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh,
+                              Unit srcUnit, const GpImageAttributes* attributes, ImageAbort callback,
+                              void* callbackData) {
+  return GdipDrawImageRectRect(g, image, dx, dy, dw, dh, sx, sy, sw, sh, srcUnit, attributes, callback,
+                               callbackData);
+}
+
+Status GdipDrawImagePointsRect(GpGraphics* g, GpImage* image, const TGPPointF* points, std::int32_t count, Single sx,
+                               Single sy, Single sw, Single sh, Unit srcUnit, const GpImageAttributes* attributes,
+                               ImageAbort callback, void* callbackData) {
+  TW_GP_CHECK();
+  if (g == nullptr || image == nullptr || points == nullptr || (count != 3 && count != 4)) return InvalidParameter;
+  if (count == 4 || srcUnit != UnitPixel) return NotImplemented;
+  if (callback && callback(callbackData)) return Aborted;
+  const QRectF src(sx, sy, sw, sh);
+  if (src.isEmpty()) return InvalidParameter;
+  return DrawImageThrough(g, image, src, OntoPoints(points, src.size()), attributes);
+}
+Status GdipDrawImagePointsRectI(GpGraphics* g, GpImage* image, const TGPPoint* points, std::int32_t count,
+                                std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh, Unit srcUnit,
+                                const GpImageAttributes* attributes, ImageAbort callback, void* callbackData) {
+  if (points == nullptr || count < 0 || count > 4)
+    return GdipDrawImagePointsRect(g, image, nullptr, count, sx, sy, sw, sh, srcUnit, attributes, callback,
+                                   callbackData);
+  TGPPointF f[4];
+  for (std::int32_t i = 0; i < count; ++i) f[i] = {Single(points[i].X), Single(points[i].Y)};
+  return GdipDrawImagePointsRect(g, image, f, count, sx, sy, sw, sh, srcUnit, attributes, callback, callbackData);
+}
 
 Status GdipDrawImagePoints(GpGraphics* g, GpImage* image, const TGPPointF* points, std::int32_t count) {
   TW_GP_CHECK();
-  if (g == nullptr || image == nullptr || points == nullptr || (count != 3 && count != 4)) return InvalidParameter;
-  if (count == 4) return NotImplemented;
-  // The unit square onto the parallelogram, then the image's pixels onto the unit square.
-  const QSizeF size = image->image.size();
-  if (size.isEmpty()) return Ok;
-  const QTransform onto(points[1].X - points[0].X, points[1].Y - points[0].Y, points[2].X - points[0].X,
-                        points[2].Y - points[0].Y, points[0].X, points[0].Y);
-  g->Prepare();
-  g->painter->setTransform(QTransform::fromScale(1 / size.width(), 1 / size.height()) * onto * g->world);
-  g->painter->drawImage(QPointF(0, 0), image->image);
-  g->painter->setTransform(g->DeviceTransform());
-  return Ok;
+  if (image == nullptr) return InvalidParameter;
+  return GdipDrawImagePointsRect(g, image, points, count, 0, 0, Single(image->image.width()),
+                                 Single(image->image.height()), UnitPixel, nullptr, nullptr, nullptr);
 }
 Status GdipDrawImagePointsI(GpGraphics* g, GpImage* image, const TGPPoint* points, std::int32_t count) {
   if (points == nullptr || count < 0 || count > 4) return GdipDrawImagePoints(g, image, nullptr, count);
   TGPPointF f[4];
   for (std::int32_t i = 0; i < count; ++i) f[i] = {Single(points[i].X), Single(points[i].Y)};
   return GdipDrawImagePoints(g, image, f, count);
+}
+
+// Cached bitmaps
+
+Status GdipCreateCachedBitmap(GpBitmap* bitmap, GpGraphics* graphics, GpCachedBitmap** cached) {
+  TW_GP_CHECK();
+  if (cached == nullptr) return InvalidParameter;
+  *cached = nullptr;
+  if (bitmap == nullptr || graphics == nullptr) return InvalidParameter;
+  *cached = new GpCachedBitmap{bitmap->image.copy()};
+  return Ok;
+}
+Status GdipDeleteCachedBitmap(GpCachedBitmap* cached) {
+  TW_GP_CHECK();
+  if (cached == nullptr) return InvalidParameter;
+  delete cached;
+  return Ok;
+}
+// The pixels land 1:1 on whole device pixels; a world transform that turns or scales cannot keep them so.
+Status GdipDrawCachedBitmap(GpGraphics* g, GpCachedBitmap* cached, std::int32_t x, std::int32_t y) {
+  TW_GP_CHECK();
+  if (g == nullptr || cached == nullptr) return InvalidParameter;
+  if (g->world.type() > QTransform::TxTranslate) return WrongState;
+  g->Prepare();
+  const QPoint at(x + static_cast<int>(std::lround(g->world.dx())), y + static_cast<int>(std::lround(g->world.dy())));
+  g->painter->setTransform(QTransform());
+  g->painter->drawImage(at, cached->image);
+  g->painter->setTransform(g->DeviceTransform());
+  return Ok;
 }
 
 // Image attributes
@@ -595,104 +1073,131 @@ Status GdipDisposeImageAttributes(GpImageAttributes* attributes) {
   return Ok;
 }
 
-// Our images are drawn with one set of adjustments: the default and bitmap kinds are kept; the kinds for
-// brushes, pens and text are accepted and kept apart only for the remap table.
-#define TW_GP_ATTR(attributes, type)                                               \
-  TW_GP_CHECK();                                                                   \
-  if ((attributes) == nullptr || (type) < ColorAdjustTypeDefault || (type) >= ColorAdjustTypeCount) \
-  return InvalidParameter
+// Each call works on the adjustments of one kind (default, bitmap, brush, pen, text), which from then on no
+// longer follows the default kind's.
+namespace {
+GpImageAttributes::Adjustments* KindOf(GpImageAttributes* a, ColorAdjustType type) {
+  if (a == nullptr || type < ColorAdjustTypeDefault || type >= ColorAdjustTypeCount) return nullptr;
+  auto& k = a->kinds[type];
+  k.used = true;
+  return &k;
+}
+}  // namespace
+
+#define TW_GP_KIND(k, attributes, type)  \
+  TW_GP_CHECK();                         \
+  auto* k = KindOf((attributes), (type)); \
+  if (k == nullptr) return InvalidParameter
 
 Status GdipSetImageAttributesToIdentity(GpImageAttributes* a, ColorAdjustType type) {
-  TW_GP_ATTR(a, type);
-  a->matrix.reset();
+  TW_GP_KIND(k, a, type);
+  k->matrix.reset();
+  k->grayMatrix.reset();
+  k->matrixFlags = ColorMatrixFlagsDefault;
   return Ok;
 }
+// Back to following the default kind (the default kind: no adjustments); the wrap mode stays.
 Status GdipResetImageAttributes(GpImageAttributes* a, ColorAdjustType type) {
-  TW_GP_ATTR(a, type);
-  const WrapMode keep = a->wrap;
-  *a = GpImageAttributes{};
-  a->wrap = keep;
+  TW_GP_KIND(k, a, type);
+  *k = {};
   return Ok;
 }
 Status GdipSetImageAttributesColorMatrix(GpImageAttributes* a, ColorAdjustType type, bool enable,
-                                         const ColorMatrix* matrix, const ColorMatrix*, ColorMatrixFlags flags) {
-  TW_GP_ATTR(a, type);
-  if (enable && (matrix == nullptr || flags < ColorMatrixFlagsDefault || flags > ColorMatrixFlagsAltGray))
+                                         const ColorMatrix* matrix, const ColorMatrix* grayMatrix,
+                                         ColorMatrixFlags flags) {
+  TW_GP_CHECK();
+  if (enable && (matrix == nullptr || flags < ColorMatrixFlagsDefault || flags > ColorMatrixFlagsAltGray ||
+                 (flags == ColorMatrixFlagsAltGray && grayMatrix == nullptr)))
     return InvalidParameter;
-  if (enable)
-    a->matrix = *matrix;
-  else
-    a->matrix.reset();
+  TW_GP_KIND(k, a, type);
+  k->matrix.reset();
+  k->grayMatrix.reset();
+  k->matrixFlags = ColorMatrixFlagsDefault;
+  if (enable) {
+    k->matrix = *matrix;
+    if (flags == ColorMatrixFlagsAltGray) k->grayMatrix = *grayMatrix;
+    k->matrixFlags = flags;
+  }
   return Ok;
 }
 Status GdipSetImageAttributesThreshold(GpImageAttributes* a, ColorAdjustType type, bool enable, Single threshold) {
-  TW_GP_ATTR(a, type);
+  TW_GP_CHECK();
+  if (enable && !(threshold >= 0 && threshold <= 1)) return InvalidParameter;
+  TW_GP_KIND(k, a, type);
   if (enable)
-    a->threshold = threshold;
+    k->threshold = threshold;
   else
-    a->threshold.reset();
+    k->threshold.reset();
   return Ok;
 }
 Status GdipSetImageAttributesGamma(GpImageAttributes* a, ColorAdjustType type, bool enable, Single gamma) {
-  TW_GP_ATTR(a, type);
-  if (enable && gamma <= 0) return InvalidParameter;
+  TW_GP_CHECK();
+  if (enable && !(gamma > 0)) return InvalidParameter;
+  TW_GP_KIND(k, a, type);
   if (enable)
-    a->gamma = gamma;
+    k->gamma = gamma;
   else
-    a->gamma.reset();
+    k->gamma.reset();
   return Ok;
 }
 Status GdipSetImageAttributesNoOp(GpImageAttributes* a, ColorAdjustType type, bool enable) {
-  TW_GP_ATTR(a, type);
-  a->noOp = enable;
+  TW_GP_KIND(k, a, type);
+  k->noOp = enable;
   return Ok;
 }
 Status GdipSetImageAttributesColorKeys(GpImageAttributes* a, ColorAdjustType type, bool enable, ARGB low, ARGB high) {
-  TW_GP_ATTR(a, type);
+  TW_GP_KIND(k, a, type);
   if (enable)
-    a->colorKey = std::make_pair(low, high);
+    k->colorKey = std::make_pair(low, high);
   else
-    a->colorKey.reset();
+    k->colorKey.reset();
   return Ok;
 }
 Status GdipSetImageAttributesOutputChannel(GpImageAttributes* a, ColorAdjustType type, bool enable,
-                                           ColorChannelFlags) {
-  TW_GP_ATTR(a, type);
+                                           ColorChannelFlags flags) {
+  TW_GP_CHECK();
+  if (a == nullptr || type < ColorAdjustTypeDefault || type >= ColorAdjustTypeCount || flags < ColorChannelFlagsC ||
+      flags > ColorChannelFlagsLast || (enable && flags == ColorChannelFlagsLast))
+    return InvalidParameter;
   // CMYK separation is a printing matter our images never need.
-  return enable ? NotImplemented : Ok;
+  if (enable) return NotImplemented;
+  KindOf(a, type)->channel = flags;
+  return Ok;
 }
 Status GdipSetImageAttributesOutputChannelColorProfile(GpImageAttributes* a, ColorAdjustType type, bool enable,
                                                        const WCHAR*) {
-  TW_GP_ATTR(a, type);
+  TW_GP_CHECK();
+  if (a == nullptr || type < ColorAdjustTypeDefault || type >= ColorAdjustTypeCount) return InvalidParameter;
   return enable ? NotImplemented : Ok;
 }
 Status GdipSetImageAttributesRemapTable(GpImageAttributes* a, ColorAdjustType type, bool enable, std::uint32_t size,
                                         const ColorMap* map) {
-  TW_GP_ATTR(a, type);
+  TW_GP_CHECK();
   if (enable && (map == nullptr || size == 0)) return InvalidParameter;
-  auto& table = type == ColorAdjustTypeBrush ? a->brushRemap : a->remap;
+  TW_GP_KIND(k, a, type);
   if (enable)
-    table.assign(map, map + size);
+    k->remap.assign(map, map + size);
   else
-    table.clear();
+    k->remap.clear();
   return Ok;
 }
-Status GdipSetImageAttributesWrapMode(GpImageAttributes* a, WrapMode wrap, ARGB, bool) {
+Status GdipSetImageAttributesWrapMode(GpImageAttributes* a, WrapMode wrap, ARGB color, bool clamp) {
   TW_GP_CHECK();
-  if (a == nullptr) return InvalidParameter;
+  if (a == nullptr || wrap < WrapModeTile || wrap > WrapModeClamp) return InvalidParameter;
   a->wrap = wrap;
+  a->wrapColor = color;
+  a->clamp = clamp;
   return Ok;
 }
 Status GdipGetImageAttributesAdjustedPalette(GpImageAttributes* a, ColorPalette* palette, ColorAdjustType type) {
-  TW_GP_ATTR(a, type);
-  if (palette == nullptr || palette->Count == 0) return InvalidParameter;
-  for (std::uint32_t i = 0; i < palette->Count; ++i) {
-    const ARGB c = palette->Entries[i];
-    QImage one(1, 1, QImage::Format_ARGB32);
-    one.setPixel(0, 0, qRgba((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, c >> 24));
-    const QRgb px = qUnpremultiply(AdjustedImage(one, a).pixel(0, 0));
-    palette->Entries[i] = NewGPColor(qAlpha(px), qRed(px), qGreen(px), qBlue(px));
-  }
+  TW_GP_CHECK();
+  if (a == nullptr || type < ColorAdjustTypeDefault || type >= ColorAdjustTypeCount || palette == nullptr ||
+      palette->Count == 0)
+    return InvalidParameter;
+  const auto& k = a->For(type);
+  if (k.noOp) return Ok;
+  ARGB* entries = palette->Entries;
+  for (std::uint32_t i = 0; i < palette->Count; ++i) entries[i] = AdjustColor(entries[i], k);
   return Ok;
 }
 

@@ -114,15 +114,50 @@ struct GpImage {
     std::uint32_t mode = 0;
   };
   std::optional<Lock> lock;
+  // ---- frames, properties and palette
+  // A file of several frames keeps its bytes, so that another frame can be decoded when it is selected.
+  std::shared_ptr<const QByteArray> source;
+  GUID frameDimension = FrameDimensionPage;
+  std::uint32_t frameCount = 1, activeFrame = 0;
+  struct Property {
+    std::uint32_t id = 0;
+    std::uint16_t type = 0;
+    QByteArray value;
+  };
+  std::vector<Property> properties;
+  std::vector<ARGB> palette;
+  std::uint32_t paletteFlags = 0;
+  std::uint32_t flags = ImageFlags::ColorSpaceRGB;
 };
 
+// Colour adjustments applied while an image is drawn. Each kind of object (default, bitmap, brush, pen, text)
+// has its own set; a kind never set uses the default kind's.
 struct GpImageAttributes {
-  bool noOp = false;
-  std::optional<ColorMatrix> matrix;
-  std::optional<Single> gamma, threshold;
-  std::optional<std::pair<ARGB, ARGB>> colorKey;
-  std::vector<ColorMap> remap, brushRemap;
+  struct Adjustments {
+    bool used = false;
+    bool noOp = false;
+    std::optional<ColorMatrix> matrix, grayMatrix;
+    ColorMatrixFlags matrixFlags = ColorMatrixFlagsDefault;
+    std::optional<Single> gamma, threshold;
+    std::optional<std::pair<ARGB, ARGB>> colorKey;
+    std::vector<ColorMap> remap;
+    // The channel flags as last passed (separation itself is not offered; see the output-channel call).
+    ColorChannelFlags channel = ColorChannelFlagsLast;
+    bool Empty() const { return !matrix && !gamma && !threshold && !colorKey && remap.empty(); }
+  };
+  Adjustments kinds[ColorAdjustTypeCount];
+  const Adjustments& For(ColorAdjustType kind) const {
+    return kinds[kind].used ? kinds[kind] : kinds[ColorAdjustTypeDefault];
+  }
+  // Pixels outside the image: tiled as the mode says, or `wrapColor` under WrapModeClamp.
   WrapMode wrap = WrapModeClamp;
+  ARGB wrapColor = 0;
+  bool clamp = false;
+};
+
+// An image prepared for drawing 1:1: its pixels, premultiplied.
+struct GpCachedBitmap {
+  QImage image;
 };
 
 struct GpFontFamily {
@@ -212,6 +247,10 @@ void CombineArea(bool& infinite, QPainterPath& area, const QPainterPath& p, Comb
 inline void ApplyOrder(QTransform& target, const QTransform& m, MatrixOrder order) {
   target = order == MatrixOrderPrepend ? m * target : target * m;
 }
+
+// The image with the adjustments of `attributes` for `kind` applied (nil or no-op attributes: the image itself).
+QImage AdjustedImage(const QImage& img, const GpImageAttributes* attributes, ColorAdjustType kind);
+QImage AdjustedImage(const QImage& img, const GpImageAttributes* attributes);  // the bitmap kind's
 
 bool LayerStarted();
 #define TW_GP_CHECK()                                   \

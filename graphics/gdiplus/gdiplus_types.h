@@ -223,6 +223,42 @@ inline constexpr CLSID EncoderClsidTIFF{0x557cf405, 0x1a04, 0x11d3, {0x9a, 0x73,
 inline constexpr CLSID EncoderClsidPNG{0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
 inline constexpr GUID EncoderQuality{0x1d5be4b5, 0xfa4a, 0x452d, {0x9c, 0xdd, 0x5d, 0xb3, 0x51, 0x05, 0xe7, 0xeb}};
 
+// ---- image frames, properties, flags and encoder parameters ----------------------------------------------------
+
+// Frame dimensions: frames in time (animated GIF) or pages (TIFF; any other image has one page).
+inline constexpr GUID FrameDimensionTime{0x6aedbd6d, 0x3fb5, 0x418a, {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};
+inline constexpr GUID FrameDimensionResolution{0x84236f7b, 0x3bd3, 0x428f, {0x8d, 0xab, 0x4e, 0xa1, 0x43, 0x9c, 0xa3, 0x15}};
+inline constexpr GUID FrameDimensionPage{0x7462dc86, 0x6180, 0x4c7e, {0x8e, 0xe3, 0xee, 0x73, 0x33, 0xa7, 0xa4, 0x83}};
+
+// Encoder parameters we honour, their value types and values.
+inline constexpr GUID EncoderCompression{0xe09d739d, 0xccd4, 0x44ee, {0x8e, 0xba, 0x3f, 0xbf, 0x8b, 0xe4, 0xfc, 0x58}};
+inline constexpr std::uint32_t EncoderParameterValueTypeByte = 1, EncoderParameterValueTypeASCII = 2,
+                               EncoderParameterValueTypeShort = 3, EncoderParameterValueTypeRational = 5,
+                               EncoderParameterValueTypeLongRange = 6, EncoderParameterValueTypeUndefined = 7,
+                               EncoderParameterValueTypeRationalRange = 8;
+namespace EncoderValue {
+inline constexpr std::uint32_t CompressionLZW = 2, CompressionCCITT3 = 3, CompressionCCITT4 = 4, CompressionRle = 5,
+                               CompressionNone = 6;
+}
+
+// Property items: the tags and value types we read and write.
+namespace PropertyTag {
+inline constexpr std::uint32_t ImageDescription = 0x010E, Software = 0x0131, Artist = 0x013B, ImageTitle = 0x0320,
+                               Copyright = 0x8298, FrameDelay = 0x5100, LoopCount = 0x5101;
+}
+namespace PropertyTagType {
+inline constexpr std::uint16_t Byte = 1, ASCII = 2, Short = 3, Long = 4, Rational = 5, Undefined = 7, SLong = 9,
+                               SRational = 10;
+}
+
+namespace ImageFlags {
+inline constexpr std::uint32_t None = 0, HasAlpha = 0x2, ColorSpaceRGB = 0x10, ColorSpaceGRAY = 0x40,
+                               HasRealDPI = 0x1000, HasRealPixelSize = 0x2000, ReadOnly = 0x10000;
+}
+namespace PaletteFlags {
+inline constexpr std::uint32_t HasAlpha = 0x1, GrayScale = 0x2, Halftone = 0x4;
+}
+
 inline constexpr ARGB NewGPColor(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return (ARGB(a) << 24) | (ARGB(r) << 16) | (ARGB(g) << 8) | ARGB(b);
 }

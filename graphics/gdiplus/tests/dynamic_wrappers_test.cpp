@@ -377,7 +377,7 @@ TEST_F(DynamicSet, GraphicsStatusTable) {
           InvalidParameter},
       Row{"DrawImage on 5 points", [&](TGPGraphics& x) { return x.DrawImage(&picture, five, 5); }, InvalidParameter,
           InvalidParameter},
-      Row{"DrawImage on no points", [&](TGPGraphics& x) { return x.DrawImage(&picture, nullptr, 3); },
+      Row{"DrawImage on no points", [&](TGPGraphics& x) { return x.DrawImage(&picture, static_cast<const TGPPointF*>(nullptr), 3); },
           InvalidParameter, InvalidParameter},
       Row{"DrawImage on 3 points", [&](TGPGraphics& x) { return x.DrawImage(&picture, five, 3); }, Ok, Ok},
       Row{"MeasureCharacterRanges of 0 regions",
