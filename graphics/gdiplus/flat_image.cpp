@@ -238,9 +238,12 @@ Status ReadParameters(const Encoder& e, const EncoderParameters* params, WriteOp
 }
 
 Status Encode(GpImage* image, QIODevice* device, const Encoder& e, const WriteOptions& options) {
-  QImage img = image->image;
   const bool alpha = (image->pixelFormat & 0x40000) != 0 && std::string_view(e.qt) != "JPEG";
-  img = img.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  const QImage converted = image->image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  // A new image on the same pixels, so that no text of the file it was read from goes out again: the
+  // property items alone say what is written.
+  QImage img(converted.constBits(), converted.width(), converted.height(), converted.bytesPerLine(),
+             converted.format());
   img.setDotsPerMeterX(static_cast<int>(std::lround(image->dpiX / 0.0254)));
   img.setDotsPerMeterY(static_cast<int>(std::lround(image->dpiY / 0.0254)));
   // Text property items go out as the file's texts.

@@ -13,6 +13,7 @@
 #include "graphics/gdiplus/dynamic_gdiplus.h"
 #include "graphics/gdiplus/flat_internal.h"
 #include "graphics/gdiplus/tests/bound_layer.h"
+#include "graphics/gdiplus/tests/status_table.h"
 #include "platform/ui/painter_canvas.h"
 
 namespace tidewell::gdiplus {
@@ -331,25 +332,6 @@ TEST_F(DynamicSet, ImageEdgeCases) {
   EXPECT_NE(single, nullptr);
   std::unique_ptr<TGPImage> copy(bitmap.Clone());
   EXPECT_EQ(copy->GetHeight(), 6u);
-}
-
-// One row: an operation, the status it returns and what GetLastStatus reads right after it.
-template <class Object>
-struct StatusRow {
-  const char* name;
-  std::function<Status(Object&)> op;
-  Status returned;
-  Status recorded;
-};
-
-template <class Object>
-void RunStatusTable(Object& object, const std::vector<StatusRow<Object>>& rows) {
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    object.GetLastStatus();
-    EXPECT_EQ(row.op(object), row.returned);
-    EXPECT_EQ(object.GetLastStatus(), row.recorded);
-  }
 }
 
 TEST_F(DynamicSet, GraphicsStatusTable) {

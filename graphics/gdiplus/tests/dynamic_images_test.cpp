@@ -1,0 +1,896 @@
+// The context wrapper set's images, bitmaps, cached bitmaps and image attributes: one status table per class,
+// the attributes judged by the pixels they draw, frames and properties of real files, and JPEG quality judged
+// by Pillow.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graphics/gdiplus/dynamic_gdiplus.h"
+#include "graphics/gdiplus/flat_internal.h"
+#include "graphics/gdiplus/tests/bound_layer.h"
+#include "graphics/gdiplus/tests/status_table.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/python_peer.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell::gdiplus {
+namespace {
+
+using ImagesSet = test::BoundLayer;
+
+constexpr ARGB kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
+               kBlack = 0xFF000000, kGray = 0xFF808080;
+
+std::string Data(const char* name) {
+  const char* dir = std::getenv("TW_TEST_DATA");
+  return std::string(dir ? dir : "graphics/gdiplus/tests/data") + "/" + name;
+}
+
+// Reaches the handles, for the few states no operation reads back.
+struct Attributes : TGPImageAttributes {
+  const GpImageAttributes& Native() const { return *nativeImageAttr; }
+};
+
+// A bitmap holding `pixels` (ARGB, row by row) through the caller's-pixels constructor.
+std::unique_ptr<TGPBitmap> BitmapOf(int w, int h, std::vector<ARGB> pixels) {
+  auto b = std::make_unique<TGPBitmap>(w, h, w * 4, PixelFormats::ARGB32,
+                                       reinterpret_cast<std::uint8_t*>(pixels.data()));
+  EXPECT_EQ(b->GetLastStatus(), Ok);
+  return b;
+}
+
+std::vector<ARGB> Row(TGPBitmap& b, int y = 0) {
+  std::vector<ARGB> out;
+  for (std::uint32_t x = 0; x < b.GetWidth(); ++x) {
+    ARGB c = 0;
+    EXPECT_EQ(b.GetPixel(static_cast<std::int32_t>(x), y, c), Ok);
+    out.push_back(c);
+  }
+  return out;
+}
+
+// The source's part (sx, 0, w, 1) drawn 1:1 with the attributes onto a white strip w pixels wide.
+std::vector<ARGB> DrawnStrip(TGPBitmap& source, TGPImageAttributes* attributes, int sx, int w) {
+  TGPBitmap target(w, 1);
+  TGPGraphics g(&target);
+  EXPECT_EQ(g.Clear(kWhite), Ok);
+  EXPECT_EQ(g.DrawImage(&source, TGPRectF{0, 0, Single(w), 1}, Single(sx), 0, Single(w), 1, UnitPixel, attributes),
+            Ok);
+  return Row(target);
+}
+
+::testing::AssertionResult SameColours(const std::vector<ARGB>& got, const std::vector<ARGB>& want) {
+  if (got.size() != want.size()) return ::testing::AssertionFailure() << "sizes " << got.size() << " " << want.size();
+  for (std::size_t i = 0; i < got.size(); ++i)
+    for (int shift = 0; shift < 32; shift += 8)
+      if (std::abs(int((got[i] >> shift) & 0xFF) - int((want[i] >> shift) & 0xFF)) > 1)
+        return ::testing::AssertionFailure() << "pixel " << i << ": " << std::hex << got[i] << " wanted " << want[i];
+  return ::testing::AssertionSuccess();
+}
+
+ColorMatrix Identity() {
+  ColorMatrix m;
+  for (int i = 0; i < 5; ++i) m.m[i][i] = 1;
+  return m;
+}
+// Red and blue trade places.
+ColorMatrix SwapRedBlue() {
+  ColorMatrix m;
+  m.m[0][2] = m.m[2][0] = m.m[1][1] = m.m[3][3] = m.m[4][4] = 1;
+  return m;
+}
+ColorMatrix Scaled(float f) {
+  ColorMatrix m = Identity();
+  m.m[0][0] = m.m[1][1] = m.m[2][2] = f;
+  return m;
+}
+
+// ---- image attributes ----------------------------------------------------------------------------------------------
+
+TEST_F(ImagesSet, ImageAttributesStatusTable) {
+  Attributes a;
+  ASSERT_EQ(a.GetLastStatus(), Ok);
+  const ColorMatrix m = SwapRedBlue();
+  const ColorMap map[] = {{kRed, kGreen}};
+  ColorPalette palette;
+  palette.Count = 1;
+  palette.Entries[0] = kRed;
+  ColorPalette empty;
+  using Row = StatusRow<TGPImageAttributes>;
+  RunStatusTable<TGPImageAttributes>(a, {
+      Row{"SetColorMatrix", [&](auto& x) { return x.SetColorMatrix(m); }, Ok, Ok},
+      Row{"SetColorMatrix with unknown flags",
+          [&](auto& x) { return x.SetColorMatrix(m, static_cast<ColorMatrixFlags>(7)); }, InvalidParameter,
+          InvalidParameter},
+      Row{"SetColorMatrices", [&](auto& x) { return x.SetColorMatrices(m, m, ColorMatrixFlagsAltGray); }, Ok, Ok},
+      Row{"ClearColorMatrices", [&](auto& x) { return x.ClearColorMatrices(); }, Ok, Ok},
+      Row{"SetToIdentity", [&](auto& x) { return x.SetToIdentity(ColorAdjustTypePen); }, Ok, Ok},
+      Row{"a kind beyond the kinds", [&](auto& x) { return x.SetToIdentity(ColorAdjustTypeCount); },
+          InvalidParameter, InvalidParameter},
+      Row{"SetThreshold", [&](auto& x) { return x.SetThreshold(0.5f); }, Ok, Ok},
+      Row{"SetThreshold above 1", [&](auto& x) { return x.SetThreshold(1.5f); }, InvalidParameter, InvalidParameter},
+      Row{"ClearThreshold", [&](auto& x) { return x.ClearThreshold(); }, Ok, Ok},
+      Row{"SetGamma", [&](auto& x) { return x.SetGamma(2.2f); }, Ok, Ok},
+      Row{"SetGamma 0", [&](auto& x) { return x.SetGamma(0); }, InvalidParameter, InvalidParameter},
+      Row{"ClearGamma", [&](auto& x) { return x.ClearGamma(); }, Ok, Ok},
+      Row{"SetNoOp", [&](auto& x) { return x.SetNoOp(); }, Ok, Ok},
+      Row{"ClearNoOp", [&](auto& x) { return x.ClearNoOp(); }, Ok, Ok},
+      Row{"SetColorKey", [&](auto& x) { return x.SetColorKey(kBlack, kGray); }, Ok, Ok},
+      Row{"ClearColorKey", [&](auto& x) { return x.ClearColorKey(); }, Ok, Ok},
+      Row{"SetOutputChannel", [&](auto& x) { return x.SetOutputChannel(ColorChannelFlagsC); }, NotImplemented,
+          NotImplemented},
+      Row{"ClearOutputChannel", [&](auto& x) { return x.ClearOutputChannel(ColorAdjustTypeBitmap); }, Ok, Ok},
+      Row{"SetOutputChannelColorProfile", [&](auto& x) { return x.SetOutputChannelColorProfile("sRGB.icm"); },
+          NotImplemented, NotImplemented},
+      Row{"ClearOutputChannelColorProfile", [&](auto& x) { return x.ClearOutputChannelColorProfile(); }, Ok, Ok},
+      Row{"SetRemapTable without a map", [&](auto& x) { return x.SetRemapTable(0, nullptr); }, InvalidParameter,
+          InvalidParameter},
+      Row{"SetRemapTable", [&](auto& x) { return x.SetRemapTable(1, map); }, Ok, Ok},
+      Row{"ClearRemapTable", [&](auto& x) { return x.ClearRemapTable(); }, Ok, Ok},
+      Row{"SetBrushRemapTable", [&](auto& x) { return x.SetBrushRemapTable(1, map); }, Ok, Ok},
+      Row{"SetWrapMode", [&](auto& x) { return x.SetWrapMode(WrapModeTileFlipXY, kRed); }, Ok, Ok},
+      Row{"SetWrapMode beyond the modes", [&](auto& x) { return x.SetWrapMode(static_cast<WrapMode>(9)); },
+          InvalidParameter, InvalidParameter},
+      Row{"GetAdjustedPalette of the brush kind",
+          [&](auto& x) { return x.GetAdjustedPalette(&palette, ColorAdjustTypeBrush); }, Ok, Ok},
+      Row{"GetAdjustedPalette of no colours",
+          [&](auto& x) { return x.GetAdjustedPalette(&empty, ColorAdjustTypeDefault); }, InvalidParameter,
+          InvalidParameter},
+  });
+  // The clearing call passes the last channel flag, and it went to the bitmap kind only.
+  EXPECT_EQ(a.Native().kinds[ColorAdjustTypeBitmap].channel, ColorChannelFlagsLast);
+  // The brush remap is the brush kind's own: the default kind has none.
+  EXPECT_EQ(a.Native().kinds[ColorAdjustTypeBrush].remap.size(), 1u);
+  EXPECT_TRUE(a.Native().kinds[ColorAdjustTypeDefault].remap.empty());
+  EXPECT_EQ(palette.Entries[0], kGreen);  // through the brush kind's remap table
+  EXPECT_EQ(a.Native().wrapColor, kRed);
+
+  // A clone carries the recorded failure; the clearing forms cannot fail on a good object.
+  EXPECT_EQ(a.SetGamma(-1), InvalidParameter);
+  std::unique_ptr<TGPImageAttributes> copy(a.Clone());
+  EXPECT_EQ(copy->GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(copy->GetLastStatus(), Ok);
+  EXPECT_EQ(a.GetLastStatus(), InvalidParameter);
+}
+
+// Four pixels: red, mid grey, a light grey, a dark blue.
+constexpr ARGB kLight = 0xFFC0C0C0, kNavy = 0xFF000080;
+const std::vector<ARGB> kStrip = {kRed, kGray, kLight, kNavy};
+
+struct AttributeCase {
+  const char* name;
+  std::function<void(TGPImageAttributes&)> set;
+  std::vector<ARGB> want;
+};
+
+TEST_F(ImagesSet, DrawImageHonoursTheAttributes) {
+  auto source = BitmapOf(4, 1, kStrip);
+  const ColorMap redToGreen[] = {{kRed, kGreen}};
+  const std::vector<AttributeCase> cases = {
+      {"none", [](auto&) {}, kStrip},
+      {"colour matrix", [](auto& a) { a.SetColorMatrix(SwapRedBlue()); }, {kBlue, kGray, kLight, 0xFF800000}},
+      {"greys skipped", [](auto& a) { a.SetColorMatrix(Scaled(0), ColorMatrixFlagsSkipGrays); },
+       {kBlack, kGray, kLight, kBlack}},
+      {"greys through their own matrix",
+       [](auto& a) { a.SetColorMatrices(SwapRedBlue(), Scaled(0.5f), ColorMatrixFlagsAltGray); },
+       {kBlue, 0xFF404040, 0xFF606060, 0xFF800000}},
+      {"threshold", [](auto& a) { a.SetThreshold(0.6f); }, {kRed, kBlack, kWhite, kBlack}},
+      {"gamma", [](auto& a) { a.SetGamma(2); }, {kRed, 0xFF404040, 0xFF909090, 0xFF000040}},
+      // Keyed colours become transparent: the white below shows through.
+      {"colour key", [](auto& a) { a.SetColorKey(0xFF707070, 0xFFC8C8C8); }, {kRed, kWhite, kWhite, kNavy}},
+      {"remap table", [&](auto& a) { a.SetRemapTable(1, redToGreen); }, {kGreen, kGray, kLight, kNavy}},
+      {"no-op", [](auto& a) { a.SetColorMatrix(SwapRedBlue()); a.SetNoOp(); }, kStrip},
+      {"no-op cleared", [](auto& a) { a.SetColorMatrix(SwapRedBlue()); a.SetNoOp(); a.ClearNoOp(); },
+       {kBlue, kGray, kLight, 0xFF800000}},
+      // A kind of its own replaces the default kind's settings for bitmaps; reset, it follows them again.
+      {"bitmap kind over default",
+       [](auto& a) { a.SetColorMatrix(SwapRedBlue()); a.SetThreshold(0.6f, ColorAdjustTypeBitmap); },
+       {kRed, kBlack, kWhite, kBlack}},
+      {"bitmap kind reset",
+       [](auto& a) {
+         a.SetColorMatrix(SwapRedBlue());
+         a.SetThreshold(0.6f, ColorAdjustTypeBitmap);
+         a.Reset(ColorAdjustTypeBitmap);
+       },
+       {kBlue, kGray, kLight, 0xFF800000}},
+      {"brush kind only", [&](auto& a) { a.SetBrushRemapTable(1, redToGreen); }, kStrip},
+      {"cleared matrix", [](auto& a) { a.SetColorMatrix(SwapRedBlue()); a.ClearColorMatrix(); }, kStrip},
+      {"semi-transparent by the matrix",
+       [](auto& a) {
+         ColorMatrix m = Identity();
+         m.m[3][3] = 0.5f;
+         a.SetColorMatrix(m);
+       },
+       {0xFFFF7F7F, 0xFFBFBFBF, 0xFFDFDFDF, 0xFF7F7FBF}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGPImageAttributes a;
+    c.set(a);
+    EXPECT_EQ(a.GetLastStatus(), Ok);
+    EXPECT_TRUE(SameColours(DrawnStrip(*source, &a, 0, 4), c.want));
+  }
+}
+
+TEST_F(ImagesSet, WrapModeFillsWhatLiesOutsideTheImage) {
+  auto source = BitmapOf(3, 1, {kRed, kGreen, kBlue});
+  struct Case {
+    WrapMode mode;
+    std::vector<ARGB> want;  // the part from x = -3 to 5
+  };
+  const Case cases[] = {
+      {WrapModeTile, {kRed, kGreen, kBlue, kRed, kGreen, kBlue, kRed, kGreen, kBlue}},
+      {WrapModeTileFlipX, {kBlue, kGreen, kRed, kRed, kGreen, kBlue, kBlue, kGreen, kRed}},
+      {WrapModeTileFlipY, {kRed, kGreen, kBlue, kRed, kGreen, kBlue, kRed, kGreen, kBlue}},
+      {WrapModeClamp, {kBlack, kBlack, kBlack, kRed, kGreen, kBlue, kBlack, kBlack, kBlack}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TGPImageAttributes a;
+    ASSERT_EQ(a.SetWrapMode(c.mode, kBlack), Ok);
+    EXPECT_TRUE(SameColours(DrawnStrip(*source, &a, -3, 9), c.want));
+  }
+  // A transparent clamp colour leaves the target as it was.
+  TGPImageAttributes clear;
+  ASSERT_EQ(clear.SetWrapMode(WrapModeClamp, 0), Ok);
+  EXPECT_TRUE(SameColours(DrawnStrip(*source, &clear, -1, 2), {kWhite, kRed}));
+}
+
+// ---- drawing images on a graphics ---------------------------------------------------------------------------------
+
+bool AbortDrawing(void* data) {
+  ++*static_cast<int*>(data);
+  return true;
+}
+
+TEST_F(ImagesSet, GraphicsImageFormsStatusTable) {
+  auto source = BitmapOf(2, 2, {kRed, kGreen, kBlue, kBlack});
+  TGPBitmap target(8, 8);
+  TGPGraphics g(&target);
+  ASSERT_EQ(g.Clear(kWhite), Ok);
+  TGPImageAttributes swap;
+  ASSERT_EQ(swap.SetColorMatrix(SwapRedBlue()), Ok);
+  TGPBitmap plain(2, 2);
+  TGPCachedBitmap cached(source.get(), &g);
+  ASSERT_EQ(cached.GetLastStatus(), Ok);
+  int aborts = 0;
+  const TGPPointF three[] = {{4, 4}, {8, 4}, {4, 8}};
+  const TGPPoint threeI[] = {{4, 4}, {8, 4}, {4, 8}};
+  using Row = StatusRow<TGPGraphics>;
+  RunStatusTable<TGPGraphics>(g, {
+      Row{"at a point", [&](auto& x) { return x.DrawImage(source.get(), 0.0f, 0.0f); }, Ok, Ok},
+      Row{"at an integer point", [&](auto& x) { return x.DrawImage(source.get(), TGPPoint{2, 0}); }, Ok, Ok},
+      Row{"a nil image", [&](auto& x) { return x.DrawImage(nullptr, TGPRectF{0, 0, 1, 1}); }, InvalidParameter,
+          InvalidParameter},
+      Row{"a part at a point",
+          [&](auto& x) { return x.DrawImage(source.get(), 6.0f, 0.0f, 1.0f, 0.0f, 1.0f, 2.0f, UnitPixel); }, Ok, Ok},
+      Row{"a part measured in points",
+          [&](auto& x) { return x.DrawImage(source.get(), 6.0f, 0.0f, 1.0f, 0.0f, 1.0f, 2.0f, UnitPoint); },
+          NotImplemented, NotImplemented},
+      Row{"a part with attributes",
+          [&](auto& x) { return x.DrawImage(source.get(), TGPRect{0, 2, 2, 2}, 0, 0, 2, 2, UnitPixel, &swap); }, Ok,
+          Ok},
+      Row{"an empty part", [&](auto& x) { return x.DrawImage(source.get(), TGPRectF{0, 0, 2, 2}, 0, 0, 0, 2,
+                                                             UnitPixel); },
+          InvalidParameter, InvalidParameter},
+      Row{"aborted by the callback",
+          [&](auto& x) {
+            return x.DrawImage(source.get(), TGPRectF{0, 0, 2, 2}, 0, 0, 2, 2, UnitPixel, nullptr, AbortDrawing,
+                               &aborts);
+          },
+          Aborted, Aborted},
+      Row{"onto three points with attributes",
+          [&](auto& x) { return x.DrawImage(source.get(), three, 3, 0.0f, 0.0f, 2.0f, 2.0f, UnitPixel, &swap); }, Ok,
+          Ok},
+      // This form leaves the count to the layer, which has no perspective warp.
+      Row{"onto four points", [&](auto& x) { return x.DrawImage(source.get(), threeI, 4, 0, 0, 2, 2, UnitPixel); },
+          NotImplemented, NotImplemented},
+      Row{"onto two points", [&](auto& x) { return x.DrawImage(source.get(), threeI, 2, 0, 0, 2, 2, UnitPixel); },
+          InvalidParameter, InvalidParameter},
+      Row{"onto three integer points", [&](auto& x) { return x.DrawImage(&plain, threeI, 3); }, Ok, Ok},
+      Row{"onto two integer points", [&](auto& x) { return x.DrawImage(&plain, threeI, 2); }, InvalidParameter,
+          InvalidParameter},
+      Row{"a cached bitmap", [&](auto& x) { return x.DrawCachedBitmap(&cached, 2, 6); }, Ok, Ok},
+      Row{"no cached bitmap", [&](auto& x) { return x.DrawCachedBitmap(nullptr, 0, 0); }, InvalidParameter,
+          InvalidParameter},
+  });
+  EXPECT_EQ(aborts, 1);
+  const auto at = [&](int x, int y) {
+    ARGB c = 0;
+    EXPECT_EQ(target.GetPixel(x, y, c), Ok);
+    return c;
+  };
+  EXPECT_EQ(at(0, 0), kRed);    // at a point, natural size
+  EXPECT_EQ(at(3, 1), kBlack);  // at an integer point
+  EXPECT_EQ(at(6, 0), kGreen);  // the right-hand column as a part
+  EXPECT_EQ(at(6, 1), kBlack);
+  EXPECT_EQ(at(7, 0), kWhite);
+  EXPECT_EQ(at(0, 2), kBlue);   // red through the swap
+  EXPECT_EQ(at(0, 3), kRed);    // blue through the swap
+  EXPECT_EQ(at(2, 6), kRed);    // the cached bitmap, 1:1
+  EXPECT_EQ(at(3, 7), kBlack);
+  // The image on three points covers the square from (4, 4) scaled twice: the swapped red at its corner (the
+  // plain transparent bitmap drawn over it changes nothing).
+  EXPECT_EQ(at(4, 4), kBlue);
+
+  // A cached bitmap keeps its pixels whole: moved by the world transform, refused when it would be turned.
+  ASSERT_EQ(g.Clear(kWhite), Ok);
+  ASSERT_EQ(g.TranslateTransform(1, 1), Ok);
+  EXPECT_EQ(g.DrawCachedBitmap(&cached, 0, 0), Ok);
+  EXPECT_EQ(at(1, 1), kRed);
+  EXPECT_EQ(at(2, 2), kBlack);
+  ASSERT_EQ(g.RotateTransform(90), Ok);
+  EXPECT_EQ(g.DrawCachedBitmap(&cached, 0, 0), WrongState);
+  EXPECT_EQ(g.GetLastStatus(), WrongState);
+}
+
+TEST_F(ImagesSet, CachedBitmapNeedsBothObjects) {
+  TGPBitmap bitmap(2, 2);
+  TGPGraphics g(&bitmap);
+  TGPCachedBitmap noBitmap(nullptr, &g);
+  EXPECT_EQ(noBitmap.GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(noBitmap.GetLastStatus(), Ok);
+  TGPCachedBitmap noGraphics(&bitmap, nullptr);
+  EXPECT_EQ(noGraphics.GetLastStatus(), InvalidParameter);
+  // Drawing one without a handle fails in the layer, recorded.
+  EXPECT_EQ(g.DrawCachedBitmap(&noBitmap, 0, 0), InvalidParameter);
+  EXPECT_EQ(g.GetLastStatus(), InvalidParameter);
+}
+
+// ---- images and bitmaps -------------------------------------------------------------------------------------------
+
+// Row by row as letters: each distinct colour of the 3 x 2 pattern is one letter.
+std::vector<std::string> Letters(TGPBitmap& b) {
+  const ARGB colours[] = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005, 0xFF000006};
+  std::vector<std::string> rows;
+  for (std::uint32_t y = 0; y < b.GetHeight(); ++y) {
+    std::string row;
+    for (std::uint32_t x = 0; x < b.GetWidth(); ++x) {
+      ARGB c = 0;
+      b.GetPixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), c);
+      char letter = '?';
+      for (int i = 0; i < 6; ++i)
+        if (colours[i] == c) letter = static_cast<char>('a' + i);
+      row += letter;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST_F(ImagesSet, RotateFlipTurnsClockwiseThenMirrors) {
+  // abc
+  // def
+  struct Case {
+    RotateFlipType type;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {RotateNoneFlipNone, {"abc", "def"}}, {Rotate90FlipNone, {"da", "eb", "fc"}},
+      {Rotate180FlipNone, {"fed", "cba"}},  {Rotate270FlipNone, {"cf", "be", "ad"}},
+      {RotateNoneFlipX, {"cba", "fed"}},    {Rotate90FlipX, {"ad", "be", "cf"}},
+      {Rotate180FlipX, {"def", "abc"}},     {Rotate270FlipX, {"fc", "eb", "da"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    auto b = BitmapOf(3, 2, {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005, 0xFF000006});
+    ASSERT_EQ(b->SetResolution(96, 48), Ok);
+    ASSERT_EQ(b->RotateFlip(c.type), Ok);
+    EXPECT_EQ(Letters(*b), c.want);
+    // A quarter turn swaps the resolutions with the sides.
+    EXPECT_EQ(b->GetVerticalResolution(), c.type % 2 ? 96 : 48);
+  }
+  auto b = BitmapOf(1, 1, {kRed});
+  EXPECT_EQ(b->RotateFlip(static_cast<RotateFlipType>(8)), InvalidParameter);
+  EXPECT_EQ(b->GetLastStatus(), InvalidParameter);
+}
+
+bool StopThumbnail(void*) { return true; }
+
+TEST_F(ImagesSet, ImageStatusTable) {
+  test::TempDir dir;
+  // A two-colour indexed PNG with a description, written by Qt.
+  QImage indexed(4, 2, QImage::Format_Indexed8);
+  indexed.setColorTable({0xFFFF0000u, 0x800000FFu});
+  indexed.fill(0);
+  indexed.setPixel(3, 1, 1);
+  indexed.setText("Description", "harbour chart");
+  indexed.setText("Software", "Tidewell");
+  const std::string png = (dir.Path() / "indexed.png").string();
+  ASSERT_TRUE(indexed.save(QString::fromStdString(png), "PNG"));
+
+  TGPImage image(png);
+  ASSERT_EQ(image.GetLastStatus(), Ok);
+  TGPRectF bounds;
+  Unit unit = UnitWorld;
+  GUID raw;
+  std::vector<std::uint8_t> paletteBuffer;
+  ColorPalette one;
+  one.Count = 1;
+  one.Entries[0] = kGreen;
+  ColorPalette none;
+  using Row = StatusRow<TGPImage>;
+  RunStatusTable<TGPImage>(image, {
+      Row{"GetBounds", [&](auto& x) { return x.GetBounds(bounds, unit); }, Ok, Ok},
+      Row{"GetRawFormat", [&](auto& x) { return x.GetRawFormat(raw); }, Ok, Ok},
+      Row{"GetPalette",
+          [&](auto& x) {
+            paletteBuffer.resize(static_cast<std::size_t>(x.GetPaletteSize()));
+            return x.GetPalette(reinterpret_cast<ColorPalette*>(paletteBuffer.data()),
+                                static_cast<std::int32_t>(paletteBuffer.size()));
+          },
+          Ok, Ok},
+      Row{"GetPalette into too little",
+          [&](auto& x) { return x.GetPalette(&none, static_cast<std::int32_t>(sizeof none)); }, InvalidParameter,
+          InvalidParameter},
+      Row{"SetPalette of no colours", [&](auto& x) { return x.SetPalette(&none); }, InvalidParameter,
+          InvalidParameter},
+      Row{"SaveAdd", [&](auto& x) { return x.SaveAdd(static_cast<const EncoderParameters*>(nullptr)); },
+          NotImplemented, NotImplemented},
+      Row{"SaveAdd of a nil image", [&](auto& x) { return x.SaveAdd(nullptr, nullptr); }, InvalidParameter,
+          InvalidParameter},
+      Row{"GetFrameDimensionsList of two", [&](auto& x) { GUID ids[2]; return x.GetFrameDimensionsList(ids, 2); },
+          InvalidParameter, InvalidParameter},
+      Row{"SelectActiveFrame 0 of a still", [&](auto& x) { return x.SelectActiveFrame(FrameDimensionPage, 0); }, Ok,
+          Ok},
+      Row{"SelectActiveFrame 1 of a still", [&](auto& x) { return x.SelectActiveFrame(FrameDimensionPage, 1); },
+          InvalidParameter, InvalidParameter},
+      Row{"a time frame of a still", [&](auto& x) { return x.SelectActiveFrame(FrameDimensionTime, 0); },
+          InvalidParameter, InvalidParameter},
+      Row{"SetPalette", [&](auto& x) { return x.SetPalette(&one); }, Ok, Ok},
+  });
+  EXPECT_EQ(bounds.Width, 4);
+  EXPECT_EQ(bounds.Height, 2);
+  EXPECT_EQ(unit, UnitPixel);
+  EXPECT_TRUE(raw == ImageFormatPNG);
+  const auto* read = reinterpret_cast<const ColorPalette*>(paletteBuffer.data());
+  ASSERT_EQ(read->Count, 2u);
+  const ARGB* entries = read->Entries;
+  EXPECT_EQ(entries[0], 0xFFFF0000u);
+  EXPECT_EQ(entries[1], 0x800000FFu);
+  EXPECT_EQ(read->Flags & PaletteFlags::HasAlpha, PaletteFlags::HasAlpha);
+  EXPECT_EQ(image.GetPaletteSize(), 12);  // the palette set last: one entry
+  EXPECT_EQ(image.GetFrameDimensionsCount(), 1u);
+  EXPECT_EQ(image.GetFrameCount(FrameDimensionPage), 1u);
+  EXPECT_EQ(image.GetFlags() & (ImageFlags::HasRealPixelSize | ImageFlags::ColorSpaceRGB),
+            ImageFlags::HasRealPixelSize | ImageFlags::ColorSpaceRGB);
+
+  // Thumbnails: the asked size, a new image carrying the recorded status; the callback can stop it.
+  std::unique_ptr<TGPImage> thumb(image.GetThumbnailImage(2, 1));
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(thumb->GetWidth(), 2u);
+  EXPECT_EQ(thumb->GetHeight(), 1u);
+  EXPECT_EQ(thumb->GetLastStatus(), Ok);
+  EXPECT_EQ(image.GetThumbnailImage(2, 1, StopThumbnail), nullptr);
+  EXPECT_EQ(image.GetLastStatus(), Aborted);
+  image.SetPalette(&none);  // a failure left unread
+  std::unique_ptr<TGPImage> carrying(image.GetThumbnailImage(0, 0));
+  ASSERT_NE(carrying, nullptr);
+  EXPECT_EQ(carrying->GetWidth(), 120u);
+  EXPECT_EQ(carrying->GetLastStatus(), InvalidParameter);
+
+  // The class factories.
+  std::unique_ptr<TGPImage> fromFile(TGPImage::FromFile(png));
+  EXPECT_EQ(fromFile->GetWidth(), 4u);
+  std::ifstream in(png, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  std::unique_ptr<TGPImage> fromStream(TGPImage::FromStream(&bytes));
+  EXPECT_EQ(fromStream->GetHeight(), 2u);
+  EXPECT_EQ(fromStream->GetLastStatus(), Ok);
+}
+
+TEST_F(ImagesSet, PropertyItemsReadWrittenAndSavedBack) {
+  test::TempDir dir;
+  QImage described(3, 3, QImage::Format_ARGB32);
+  described.fill(Qt::red);
+  described.setText("Description", "harbour chart");
+  described.setText("Software", "Tidewell");
+  const std::string png = (dir.Path() / "described.png").string();
+  ASSERT_TRUE(described.save(QString::fromStdString(png), "PNG"));
+  TGPBitmap image(png);
+  ASSERT_EQ(image.GetLastStatus(), Ok);
+
+  ASSERT_EQ(image.GetPropertyCount(), 2u);
+  std::uint32_t ids[2] = {};
+  std::uint32_t three[3] = {};
+  std::vector<std::uint8_t> item, all;
+  const char artist[] = "The navigator";
+  PropertyItem set;
+  set.id = PropertyTag::Artist;
+  set.type_ = PropertyTagType::ASCII;
+  set.length = sizeof artist;
+  set.value = const_cast<char*>(artist);
+  PropertyItem badType = set;
+  badType.type_ = 6;
+  PropertyItem noValue = set;
+  noValue.value = nullptr;
+  using Row = StatusRow<TGPImage>;
+  RunStatusTable<TGPImage>(image, {
+      Row{"GetPropertyIdList", [&](auto& x) { return x.GetPropertyIdList(2, ids); }, Ok, Ok},
+      Row{"GetPropertyIdList of three", [&](auto& x) { return x.GetPropertyIdList(3, three); }, InvalidParameter,
+          InvalidParameter},
+      Row{"GetPropertyItem",
+          [&](auto& x) {
+            item.resize(x.GetPropertyItemSize(PropertyTag::ImageDescription));
+            return x.GetPropertyItem(PropertyTag::ImageDescription, static_cast<std::uint32_t>(item.size()),
+                                     reinterpret_cast<PropertyItem*>(item.data()));
+          },
+          Ok, Ok},
+      Row{"GetPropertyItem into too little",
+          [&](auto& x) {
+            PropertyItem small;
+            return x.GetPropertyItem(PropertyTag::ImageDescription, sizeof small, &small);
+          },
+          InvalidParameter, InvalidParameter},
+      Row{"GetPropertyItem of a missing tag",
+          [&](auto& x) {
+            PropertyItem small;
+            return x.GetPropertyItem(PropertyTag::Copyright, sizeof small, &small);
+          },
+          PropertyNotFound, PropertyNotFound},
+      Row{"GetAllPropertyItems",
+          [&](auto& x) {
+            std::uint32_t total = 7, count = 7;
+            EXPECT_EQ(x.GetPropertySize(total, count), Ok);
+            EXPECT_EQ(count, 2u);
+            all.resize(total);
+            return x.GetAllPropertyItems(total, count, reinterpret_cast<PropertyItem*>(all.data()));
+          },
+          Ok, Ok},
+      Row{"GetAllPropertyItems of a wrong count",
+          [&](auto& x) { return x.GetAllPropertyItems(static_cast<std::uint32_t>(all.size()), 1,
+                                                      reinterpret_cast<PropertyItem*>(all.data())); },
+          InvalidParameter, InvalidParameter},
+      Row{"RemovePropertyItem", [&](auto& x) { return x.RemovePropertyItem(PropertyTag::Software); }, Ok, Ok},
+      Row{"RemovePropertyItem again", [&](auto& x) { return x.RemovePropertyItem(PropertyTag::Software); },
+          PropertyNotFound, PropertyNotFound},
+      Row{"SetPropertyItem of an unknown type", [&](auto& x) { return x.SetPropertyItem(badType); },
+          InvalidParameter, InvalidParameter},
+      Row{"SetPropertyItem without its value", [&](auto& x) { return x.SetPropertyItem(noValue); },
+          InvalidParameter, InvalidParameter},
+      Row{"SetPropertyItem", [&](auto& x) { return x.SetPropertyItem(set); }, Ok, Ok},
+  });
+  EXPECT_TRUE((ids[0] == PropertyTag::ImageDescription && ids[1] == PropertyTag::Software) ||
+              (ids[1] == PropertyTag::ImageDescription && ids[0] == PropertyTag::Software));
+  // One item: the record, then its value (with the terminating zero) right after it in the same buffer.
+  const auto* description = reinterpret_cast<const PropertyItem*>(item.data());
+  EXPECT_EQ(description->type_, PropertyTagType::ASCII);
+  EXPECT_EQ(description->length, sizeof "harbour chart");
+  EXPECT_EQ(description->value, item.data() + sizeof(PropertyItem));
+  EXPECT_STREQ(static_cast<const char*>(description->value), "harbour chart");
+  // All items: the records first, then the values, each inside the buffer.
+  const auto* items = reinterpret_cast<const PropertyItem*>(all.data());
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const auto* v = static_cast<const std::uint8_t*>(items[i].value);
+    EXPECT_GE(v, all.data() + 2 * sizeof(PropertyItem));
+    EXPECT_LE(v + items[i].length, all.data() + all.size());
+    EXPECT_EQ(v[items[i].length - 1], 0);
+  }
+
+  // Saved and read back: the texts that are left, and the artist set here.
+  const std::string again = (dir.Path() / "again.png").string();
+  ASSERT_EQ(image.Save(again, EncoderClsidPNG), Ok);
+  TGPImage back(again);
+  ASSERT_EQ(back.GetLastStatus(), Ok);
+  EXPECT_EQ(back.GetPropertyCount(), 2u);
+  std::vector<std::uint8_t> a(back.GetPropertyItemSize(PropertyTag::Artist));
+  ASSERT_EQ(back.GetPropertyItem(PropertyTag::Artist, static_cast<std::uint32_t>(a.size()),
+                                 reinterpret_cast<PropertyItem*>(a.data())),
+            Ok);
+  EXPECT_STREQ(static_cast<const char*>(reinterpret_cast<const PropertyItem*>(a.data())->value), "The navigator");
+  EXPECT_EQ(back.GetPropertyItemSize(PropertyTag::Software), 0u);
+  EXPECT_EQ(back.GetLastStatus(), PropertyNotFound);
+
+  // Out values start at zero, so a failed call reads zero.
+  TGPImage missing((dir.Path() / "none.png").string());
+  std::uint32_t total = 5, count = 5;
+  EXPECT_EQ(missing.GetPropertySize(total, count), InvalidParameter);
+  EXPECT_EQ(total, 0u);
+  EXPECT_EQ(count, 0u);
+}
+
+TEST_F(ImagesSet, FramesOfAnAnimationAndOfPages) {
+  TGPImage gif(Data("three_frames.gif"));
+  ASSERT_EQ(gif.GetLastStatus(), Ok);
+  ASSERT_EQ(gif.GetFrameDimensionsCount(), 1u);
+  GUID dimension;
+  ASSERT_EQ(gif.GetFrameDimensionsList(&dimension, 1), Ok);
+  EXPECT_TRUE(dimension == FrameDimensionTime);
+  EXPECT_EQ(gif.GetFrameCount(FrameDimensionTime), 3u);
+  EXPECT_EQ(gif.GetFrameCount(FrameDimensionPage), 0u);
+  EXPECT_EQ(gif.GetLastStatus(), InvalidParameter);
+  // Each frame in turn, by its colour; a frame beyond the last is refused and the shown one stays.
+  const ARGB colours[] = {kRed, kGreen, kBlue};
+  TGPBitmap probe(1, 1);
+  for (std::uint32_t i : {2u, 0u, 1u}) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(gif.SelectActiveFrame(FrameDimensionTime, i), Ok);
+    TGPGraphics g(&probe);
+    ASSERT_EQ(g.DrawImage(&gif, TGPRectF{0, 0, 1, 1}, 0, 0, 1, 1, UnitPixel), Ok);
+    EXPECT_EQ(Row(probe)[0], colours[i]);
+  }
+  EXPECT_EQ(gif.SelectActiveFrame(FrameDimensionTime, 3), InvalidParameter);
+  EXPECT_EQ(gif.GetLastStatus(), InvalidParameter);
+  // The frame delays (hundredths of a second) and the loop count (0: for ever) as property items.
+  std::vector<std::uint8_t> delays(gif.GetPropertyItemSize(PropertyTag::FrameDelay));
+  ASSERT_EQ(gif.GetPropertyItem(PropertyTag::FrameDelay, static_cast<std::uint32_t>(delays.size()),
+                                reinterpret_cast<PropertyItem*>(delays.data())),
+            Ok);
+  const auto* d = reinterpret_cast<const PropertyItem*>(delays.data());
+  ASSERT_EQ(d->type_, PropertyTagType::Long);
+  ASSERT_EQ(d->length, 12u);
+  const auto* values = static_cast<const std::uint32_t*>(d->value);
+  EXPECT_EQ(values[0], 10u);
+  EXPECT_EQ(values[1], 20u);
+  EXPECT_EQ(values[2], 30u);
+  std::vector<std::uint8_t> loops(gif.GetPropertyItemSize(PropertyTag::LoopCount));
+  ASSERT_EQ(gif.GetPropertyItem(PropertyTag::LoopCount, static_cast<std::uint32_t>(loops.size()),
+                                reinterpret_cast<PropertyItem*>(loops.data())),
+            Ok);
+  EXPECT_EQ(*static_cast<const std::uint16_t*>(reinterpret_cast<const PropertyItem*>(loops.data())->value), 0);
+
+  // Pages of a TIFF file, of different sizes.
+  TGPBitmap tiff(Data("two_pages.tif"));
+  ASSERT_EQ(tiff.GetLastStatus(), Ok);
+  ASSERT_EQ(tiff.GetFrameDimensionsList(&dimension, 1), Ok);
+  EXPECT_TRUE(dimension == FrameDimensionPage);
+  EXPECT_EQ(tiff.GetFrameCount(FrameDimensionPage), 2u);
+  EXPECT_EQ(tiff.GetWidth(), 4u);
+  ASSERT_EQ(tiff.SelectActiveFrame(FrameDimensionPage, 1), Ok);
+  EXPECT_EQ(tiff.GetWidth(), 6u);
+  EXPECT_EQ(tiff.GetHeight(), 5u);
+  ARGB c = 0;
+  ASSERT_EQ(tiff.GetPixel(5, 4, c), Ok);
+  EXPECT_EQ(c, kBlue);
+  // While a graphics draws on it, the page cannot change under it.
+  {
+    TGPGraphics on(&tiff);
+    EXPECT_EQ(tiff.SelectActiveFrame(FrameDimensionPage, 0), ObjectBusy);
+  }
+  ASSERT_EQ(tiff.SelectActiveFrame(FrameDimensionPage, 0), Ok);
+  EXPECT_EQ(tiff.GetWidth(), 4u);
+}
+
+TEST_F(ImagesSet, BitmapStatusTable) {
+  TGPBitmap bitmap(4, 3);
+  ASSERT_EQ(bitmap.GetLastStatus(), Ok);
+  HBITMAP hbm = &bitmap;
+  HICON icon = &bitmap;
+  ARGB colour = 7;
+  using Row = StatusRow<TGPBitmap>;
+  RunStatusTable<TGPBitmap>(bitmap, {
+      Row{"SetPixel", [&](auto& x) { return x.SetPixel(1, 2, 0x80FF0000); }, Ok, Ok},
+      Row{"SetPixel outside", [&](auto& x) { return x.SetPixel(4, 0, kRed); }, InvalidParameter, InvalidParameter},
+      Row{"GetPixel outside", [&](auto& x) { return x.GetPixel(0, 3, colour); }, InvalidParameter,
+          InvalidParameter},
+      Row{"SetResolution", [&](auto& x) { return x.SetResolution(192, 48); }, Ok, Ok},
+      Row{"SetResolution of 0", [&](auto& x) { return x.SetResolution(0, 96); }, InvalidParameter, InvalidParameter},
+      Row{"GetHBITMAP", [&](auto& x) { return x.GetHBITMAP(kWhite, hbm); }, NotImplemented, NotImplemented},
+      Row{"GetHICON", [&](auto& x) { return x.GetHICON(icon); }, NotImplemented, NotImplemented},
+  });
+  EXPECT_EQ(colour, 0u);  // zeroed before the failing call
+  EXPECT_EQ(hbm, nullptr);
+  EXPECT_EQ(icon, nullptr);
+  ASSERT_EQ(bitmap.GetPixel(1, 2, colour), Ok);
+  EXPECT_EQ(colour, 0x80FF0000u);
+  EXPECT_EQ(bitmap.GetHorizontalResolution(), 192);
+  EXPECT_EQ(bitmap.GetVerticalResolution(), 48);
+  // Drawn at its natural size: 4 x 3 pixels at 192 x 48 dpi cover 2 x 6 pixels at 96 dpi.
+  TGPBitmap target(8, 8);
+  TGPGraphics g(&target);
+  ASSERT_EQ(g.Clear(kWhite), Ok);
+  TGPBitmap solid(4, 3);
+  {
+    TGPGraphics on(&solid);
+    ASSERT_EQ(on.Clear(kBlack), Ok);
+  }
+  ASSERT_EQ(solid.SetResolution(192, 48), Ok);
+  ASSERT_EQ(g.DrawImage(&solid, 0.0f, 0.0f), Ok);
+  ARGB c = 0;
+  target.GetPixel(1, 5, c);
+  EXPECT_EQ(c, kBlack);
+  target.GetPixel(2, 0, c);
+  EXPECT_EQ(c, kWhite);
+  target.GetPixel(0, 6, c);
+  EXPECT_EQ(c, kWhite);
+
+  // The integer part forms: four numbers or a rectangle.
+  std::unique_ptr<TGPBitmap> part(bitmap.Clone(1, 1, 2, 2, PixelFormats::ARGB32));
+  ASSERT_NE(part, nullptr);
+  ASSERT_EQ(part->GetPixel(0, 1, colour), Ok);
+  EXPECT_EQ(colour, 0x80FF0000u);
+  EXPECT_EQ(bitmap.Clone(3.0f, 0.0f, 2.0f, 2.0f, PixelFormats::ARGB32), nullptr);
+  EXPECT_EQ(bitmap.GetLastStatus(), InvalidParameter);
+
+  // Forms tied to Windows objects: NotImplemented and no handle; a target graphics must be given.
+  int dib = 0;
+  struct Made {
+    const char* name;
+    std::unique_ptr<TGPBitmap> bitmap;
+    Status want;
+  };
+  Made made[] = {
+      {"HBITMAP", std::unique_ptr<TGPBitmap>(TGPBitmap::FromHBITMAP(&dib, nullptr)), NotImplemented},
+      {"HICON", std::unique_ptr<TGPBitmap>(TGPBitmap::FromHICON(&dib)), NotImplemented},
+      {"resource", std::unique_ptr<TGPBitmap>(TGPBitmap::FromResource(&dib, "CHART")), NotImplemented},
+      {"BITMAPINFO", std::unique_ptr<TGPBitmap>(TGPBitmap::FromBITMAPINFO(&dib, &dib)), NotImplemented},
+      {"no graphics", std::make_unique<TGPBitmap>(2, 2, static_cast<TGPGraphics*>(nullptr)), InvalidParameter},
+      {"a graphics", std::make_unique<TGPBitmap>(2, 2, &g), Ok},
+  };
+  for (auto& m : made) {
+    SCOPED_TRACE(m.name);
+    EXPECT_EQ(m.bitmap->GetLastStatus(), m.want);
+    EXPECT_EQ(m.bitmap->GetWidth(), m.want == Ok ? 2u : 0u);
+  }
+  // Metafile data is no image format here.
+  std::stringstream emf(std::string(40, '\0') + " EMF" + std::string(20, '\0'));
+  std::unique_ptr<TGPBitmap> metafile(TGPBitmap::FromStream(&emf));
+  EXPECT_EQ(metafile->GetLastStatus(), UnknownImageFormat);
+}
+
+// ---- encoders ----------------------------------------------------------------------------------------------------
+
+// The parameter list an encoder gives, in a buffer of the size it asks for.
+std::vector<std::uint8_t> ParameterList(TGPImage& image, const CLSID& clsid) {
+  std::vector<std::uint8_t> buffer(image.GetEncoderParameterListSize(clsid));
+  EXPECT_EQ(image.GetEncoderParameterList(clsid, static_cast<std::uint32_t>(buffer.size()),
+                                          reinterpret_cast<EncoderParameters*>(buffer.data())),
+            Ok);
+  return buffer;
+}
+
+struct QualityParameter {
+  EncoderParameters list;
+  std::uint32_t value = 0;
+  explicit QualityParameter(std::uint32_t quality, std::uint32_t type = EncoderParameterValueTypeLong) : value(quality) {
+    list.Count = 1;
+    list.Parameter[0].Guid = EncoderQuality;
+    list.Parameter[0].Type = type;
+    list.Parameter[0].NumberOfValues = 1;
+    list.Parameter[0].Value = &value;
+  }
+};
+
+TEST_F(ImagesSet, EncoderParameterListsAndTheirUse) {
+  TGPBitmap image(16, 16);
+  const auto jpeg = ParameterList(image, EncoderClsidJPEG);
+  const auto* list = reinterpret_cast<const EncoderParameters*>(jpeg.data());
+  ASSERT_EQ(list->Count, 1u);
+  EXPECT_TRUE(list->Parameter[0].Guid == EncoderQuality);
+  EXPECT_EQ(list->Parameter[0].Type, EncoderParameterValueTypeLongRange);
+  EXPECT_EQ(list->Parameter[0].NumberOfValues, 1u);
+  const auto* range = static_cast<const std::uint32_t*>(list->Parameter[0].Value);
+  EXPECT_GE(reinterpret_cast<const std::uint8_t*>(range), jpeg.data() + sizeof(EncoderParameters));
+  EXPECT_LE(reinterpret_cast<const std::uint8_t*>(range + 2), jpeg.data() + jpeg.size());
+  EXPECT_EQ(range[0], 0u);
+  EXPECT_EQ(range[1], 100u);
+
+  const auto tiff = ParameterList(image, EncoderClsidTIFF);
+  list = reinterpret_cast<const EncoderParameters*>(tiff.data());
+  ASSERT_EQ(list->Count, 1u);
+  EXPECT_TRUE(list->Parameter[0].Guid == EncoderCompression);
+  ASSERT_EQ(list->Parameter[0].NumberOfValues, 2u);
+  const auto* compressions = static_cast<const std::uint32_t*>(list->Parameter[0].Value);
+  EXPECT_EQ(compressions[0], EncoderValue::CompressionLZW);
+  EXPECT_EQ(compressions[1], EncoderValue::CompressionNone);
+
+  const auto png = ParameterList(image, EncoderClsidPNG);
+  EXPECT_EQ(reinterpret_cast<const EncoderParameters*>(png.data())->Count, 0u);
+
+  test::TempDir dir;
+  const CLSID unknown{1, 2, 3, {}};
+  QualityParameter tooHigh(101), asShort(50, EncoderParameterValueTypeShort), good(50);
+  const std::string jpg = (dir.Path() / "q.jpg").string();
+  std::vector<std::uint8_t> small(4);
+  using Row = StatusRow<TGPImage>;
+  RunStatusTable<TGPImage>(image, {
+      Row{"list size of an unknown encoder",
+          [&](auto& x) { return x.GetEncoderParameterListSize(unknown) == 0 ? x.GetLastStatus() : Ok; },
+          UnknownImageFormat, Ok},
+      Row{"list into too little",
+          [&](auto& x) {
+            return x.GetEncoderParameterList(EncoderClsidJPEG, static_cast<std::uint32_t>(small.size()),
+                                             reinterpret_cast<EncoderParameters*>(small.data()));
+          },
+          InvalidParameter, InvalidParameter},
+      Row{"quality above 100", [&](auto& x) { return x.Save(jpg, EncoderClsidJPEG, &tooHigh.list); },
+          InvalidParameter, InvalidParameter},
+      Row{"quality of the wrong type", [&](auto& x) { return x.Save(jpg, EncoderClsidJPEG, &asShort.list); },
+          InvalidParameter, InvalidParameter},
+      Row{"a good quality", [&](auto& x) { return x.Save(jpg, EncoderClsidJPEG, &good.list); }, Ok, Ok},
+      Row{"an unknown encoder", [&](auto& x) { return x.Save(jpg, unknown); }, UnknownImageFormat,
+          UnknownImageFormat},
+  });
+  // A refused save left the file as the good one wrote it.
+  EXPECT_GT(std::filesystem::file_size(jpg), 100u);
+
+  // TIFF compression is honoured: a flat picture packs smaller with LZW; CCITT is not offered.
+  {
+    TGPGraphics g(&image);
+    ASSERT_EQ(g.Clear(kBlue), Ok);
+  }
+  struct Compression {
+    EncoderParameters list;
+    std::uint32_t value;
+    explicit Compression(std::uint32_t v) : value(v) {
+      list.Count = 1;
+      list.Parameter[0] = {EncoderCompression, 1, EncoderParameterValueTypeLong, &value};
+    }
+  };
+  Compression lzw(EncoderValue::CompressionLZW), none(EncoderValue::CompressionNone),
+      ccitt(EncoderValue::CompressionCCITT4);
+  const std::string packed = (dir.Path() / "lzw.tif").string(), plain = (dir.Path() / "none.tif").string();
+  ASSERT_EQ(image.Save(packed, EncoderClsidTIFF, &lzw.list), Ok);
+  ASSERT_EQ(image.Save(plain, EncoderClsidTIFF, &none.list), Ok);
+  EXPECT_LT(std::filesystem::file_size(packed), std::filesystem::file_size(plain));
+  EXPECT_EQ(image.Save(plain, EncoderClsidTIFF, &ccitt.list), NotImplemented);
+  TGPImage back(packed);
+  EXPECT_EQ(back.GetWidth(), 16u);
+}
+
+// A picture with detail for the encoder to lose: gradients, edges and a deterministic speckle.
+std::unique_ptr<TGPBitmap> DetailedPicture(int size) {
+  std::vector<ARGB> px;
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const int noise = static_cast<int>((seed >> 16) & 0x3F);
+      const int r = (x * 255 / size + noise) & 0xFF, g = ((x / 8 + y / 8) % 2) * 200 + noise / 2,
+                b = (y * 255 / size) ^ noise;
+      px.push_back(NewGPColor(255, std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)));
+    }
+  return BitmapOf(size, size, px);
+}
+
+TEST_F(ImagesSet, PillowFindsJpegQualityOrdered) {
+  const std::string python = test::PythonWith("PIL");
+  if (python.empty()) TW_PEER_MISSING() << "python3-pil is not installed";
+  test::TempDir dir;
+  auto picture = DetailedPicture(96);
+  const std::string source = (dir.Path() / "source.png").string(), low = (dir.Path() / "q10.jpg").string(),
+                    high = (dir.Path() / "q90.jpg").string(), out = (dir.Path() / "result.txt").string();
+  ASSERT_EQ(picture->Save(source, EncoderClsidPNG), Ok);
+  QualityParameter q10(10), q90(90);
+  ASSERT_EQ(picture->Save(low, EncoderClsidJPEG, &q10.list), Ok);
+  ASSERT_EQ(picture->Save(high, EncoderClsidJPEG, &q90.list), Ok);
+  const auto script = dir.Write("judge.py",
+                                "import sys\n"
+                                "from PIL import Image\n"
+                                "src = Image.open(sys.argv[1]).convert('RGB')\n"
+                                "with open(sys.argv[4], 'w') as out:\n"
+                                "    for name in sys.argv[2:4]:\n"
+                                "        im = Image.open(name)\n"
+                                "        im.load()\n"
+                                "        assert im.format == 'JPEG' and im.size == src.size, (im.format, im.size)\n"
+                                "        a, b = src.tobytes(), im.convert('RGB').tobytes()\n"
+                                "        out.write('%f\\n' % (sum(abs(x - y) for x, y in zip(a, b)) / len(a)))\n");
+  const std::string cmd = python + " '" + script.string() + "' '" + source + "' '" + low + "' '" + high + "' '" +
+                          out + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::ifstream in(out);
+  double errorLow = -1, errorHigh = -1;
+  in >> errorLow >> errorHigh;
+  ASSERT_TRUE(in) << "no result from Pillow";
+  EXPECT_GT(errorLow, errorHigh * 1.5) << "quality 10 should lose clearly more than quality 90";
+  EXPECT_GT(errorHigh, 0);
+  EXPECT_LT(std::filesystem::file_size(low), std::filesystem::file_size(high));
+}
+
+
+}  // namespace
+}  // namespace tidewell::gdiplus
