@@ -203,13 +203,15 @@ std::vector<ListedParameter> ParametersOf(const Encoder& e) {
   if (e.clsid == &EncoderClsidJPEG) return {{&EncoderQuality, EncoderParameterValueTypeLongRange, 1, {0, 100}}};
   if (e.clsid == &EncoderClsidTIFF)
     return {{&EncoderCompression, EncoderParameterValueTypeLong, 2,
-             {EncoderValue::CompressionLZW, EncoderValue::CompressionNone}}};
+             {EncoderValue::CompressionLZW, EncoderValue::CompressionNone}},
+            {&EncoderSaveFlag, EncoderParameterValueTypeLong, 1, {EncoderValue::MultiFrame}}};
   return {};
 }
 
 struct WriteOptions {
   int quality = -1;
   int compression = -1;  // Qt's: 0 none, 1 LZW
+  std::uint32_t saveFlag = 0;
 };
 
 // The caller's parameters, checked against what the encoder honours; the others are ignored.
@@ -223,6 +225,9 @@ Status ReadParameters(const Encoder& e, const EncoderParameters* params, WriteOp
       const std::uint32_t q = *static_cast<const std::uint32_t*>(p.Value);
       if (q > 100) return InvalidParameter;
       out.quality = static_cast<int>(q);
+    } else if (p.Guid == EncoderSaveFlag) {
+      if (!one) return InvalidParameter;
+      out.saveFlag = *static_cast<const std::uint32_t*>(p.Value);
     } else if (p.Guid == EncoderCompression && e.clsid == &EncoderClsidTIFF) {
       if (!one) return InvalidParameter;
       const std::uint32_t c = *static_cast<const std::uint32_t*>(p.Value);
@@ -255,6 +260,103 @@ Status Encode(GpImage* image, QIODevice* device, const Encoder& e, const WriteOp
   if (options.quality >= 0) writer.setQuality(options.quality);
   if (options.compression >= 0) writer.setCompression(options.compression);
   return writer.write(img) ? Ok : Win32Error;
+}
+
+
+// Pages as one little-endian TIFF file: per page its RGBA pixels (8 bits a sample, alpha not premultiplied, one
+// strip), the values too long for their entries, then the page's directory.
+QByteArray TiffPages(const std::vector<QImage>& pages) {
+  QByteArray out;
+  auto put16 = [&](std::uint16_t v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+  auto put32 = [&](std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+  auto at32 = [&](qsizetype pos, std::uint32_t v) { std::memcpy(out.data() + pos, &v, 4); };
+  out.append("II");
+  put16(42);
+  qsizetype link = out.size();  // where the offset of the next directory goes
+  put32(0);
+  const auto count = static_cast<std::uint16_t>(pages.size());
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const QImage rgba = pages[i].convertToFormat(QImage::Format_RGBA8888);
+    const auto w = static_cast<std::uint32_t>(rgba.width()), h = static_cast<std::uint32_t>(rgba.height());
+    const auto pixels = static_cast<std::uint32_t>(out.size());
+    for (int y = 0; y < rgba.height(); ++y) out.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), w * 4);
+    const auto bits = static_cast<std::uint32_t>(out.size());
+    for (int k = 0; k < 4; ++k) put16(8);
+    const auto xres = static_cast<std::uint32_t>(out.size());
+    put32(static_cast<std::uint32_t>(std::lround(pages[i].dotsPerMeterX() * 0.0254 * 100)));
+    put32(100);
+    const auto yres = static_cast<std::uint32_t>(out.size());
+    put32(static_cast<std::uint32_t>(std::lround(pages[i].dotsPerMeterY() * 0.0254 * 100)));
+    put32(100);
+    at32(link, static_cast<std::uint32_t>(out.size()));
+    struct Entry {
+      std::uint16_t tag, type;
+      std::uint32_t count, value;
+    };
+    constexpr std::uint16_t kShort = 3, kLong = 4, kRational = 5;
+    const Entry entries[] = {
+        {254, kLong, 1, 2},           // a page of several
+        {256, kLong, 1, w},           {257, kLong, 1, h},
+        {258, kShort, 4, bits},       {259, kShort, 1, 1},       // no compression
+        {262, kShort, 1, 2},          // RGB
+        {273, kLong, 1, pixels},      {277, kShort, 1, 4},       {278, kLong, 1, h},
+        {279, kLong, 1, w * h * 4},   {282, kRational, 1, xres}, {283, kRational, 1, yres},
+        {284, kShort, 1, 1},          {296, kShort, 1, 2},       // inches
+        {297, kShort, 2, std::uint32_t(i) | (std::uint32_t(count) << 16)},
+        {338, kShort, 1, 2},          // the fourth sample is alpha, not premultiplied
+    };
+    put16(static_cast<std::uint16_t>(std::size(entries)));
+    for (const Entry& e : entries) {
+      put16(e.tag);
+      put16(e.type);
+      put32(e.count);
+      put32(e.value);
+    }
+    link = out.size();
+    put32(0);
+  }
+  return out;
+}
+
+// Writes the sink's pages where they go, over what an earlier step wrote.
+Status WritePages(const GpImage::PageSink& sink) {
+  const QByteArray bytes = TiffPages(sink.pages);
+  if (sink.stream != nullptr) {
+    sink.stream->clear();
+    sink.stream->seekp(sink.start);
+    sink.stream->write(bytes.constData(), bytes.size());
+    sink.stream->flush();
+    return sink.stream->good() ? Ok : Win32Error;
+  }
+  QFile f(sink.file);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return Win32Error;
+  return f.write(bytes) == bytes.size() ? Ok : Win32Error;
+}
+
+// The image as a page: its pixels with its resolution.
+QImage PageOf(const GpImage* image) {
+  QImage page = image->image.convertToFormat(QImage::Format_ARGB32);
+  page.setDotsPerMeterX(static_cast<int>(std::lround(image->dpiX / 0.0254)));
+  page.setDotsPerMeterY(static_cast<int>(std::lround(image->dpiY / 0.0254)));
+  return page;
+}
+
+// Starts a file of several pages when the options ask for one (true: started, `status` says how it went).
+bool StartPages(GpImage* image, const Encoder& e, const WriteOptions& options, QString file, std::iostream* stream,
+                Status& status) {
+  if (options.saveFlag != EncoderValue::MultiFrame || e.clsid != &EncoderClsidTIFF) return false;
+  if (options.compression == 1) {
+    status = NotImplemented;
+    return true;
+  }
+  auto sink = std::make_shared<GpImage::PageSink>();
+  sink->file = std::move(file);
+  sink->stream = stream;
+  if (stream) sink->start = stream->tellp();
+  sink->pages.push_back(PageOf(image));
+  status = WritePages(*sink);
+  if (status == Ok) image->pageSink = std::move(sink);
+  return true;
 }
 
 }  // namespace
@@ -420,6 +522,7 @@ Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* e
   // Parameters are checked before the file is touched, so a refused save leaves it as it was.
   WriteOptions options;
   if (const Status s = ReadParameters(*e, params, options); s != Ok) return s;
+  if (Status s = Ok; StartPages(image, *e, options, FromWide(filename), nullptr, s)) return s;
   QFile f(FromWide(filename));
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return Win32Error;
   return Encode(image, &f, *e, options);
@@ -432,6 +535,7 @@ Status GdipSaveImageToStream(GpImage* image, IStream* stream, const CLSID* encod
   if (e == nullptr) return UnknownImageFormat;
   WriteOptions options;
   if (const Status s = ReadParameters(*e, params, options); s != Ok) return s;
+  if (Status s = Ok; StartPages(image, *e, options, QString(), stream, s)) return s;
   QBuffer buf;
   buf.open(QIODevice::WriteOnly);
   const Status s = Encode(image, &buf, *e, options);
@@ -481,17 +585,48 @@ Status GdipGetEncoderParameterList(GpImage* image, const CLSID* clsidEncoder, st
   return Ok;
 }
 
-Status GdipSaveAdd(GpImage* image, const EncoderParameters*) {
+namespace {
+// The save flag of an adding call: FrameDimensionPage, or Flush where `flushAllowed`.
+Status AddFlag(const EncoderParameters* params, bool flushAllowed, std::uint32_t& flag) {
+  flag = 0;
+  if (params == nullptr) return InvalidParameter;
+  for (std::uint32_t i = 0; i < params->Count; ++i) {
+    const EncoderParameter& p = params->Parameter[i];
+    if (!(p.Guid == EncoderSaveFlag)) continue;
+    if (p.Type != EncoderParameterValueTypeLong || p.NumberOfValues != 1 || p.Value == nullptr) return InvalidParameter;
+    flag = *static_cast<const std::uint32_t*>(p.Value);
+  }
+  return flag == EncoderValue::FrameDimensionPage || (flushAllowed && flag == EncoderValue::Flush) ? Ok
+                                                                                                     : InvalidParameter;
+}
+Status AddPage(GpImage* image, const GpImage* page) {
+  image->pageSink->pages.push_back(PageOf(page));
+  const Status s = WritePages(*image->pageSink);
+  if (s != Ok) image->pageSink->pages.pop_back();
+  return s;
+}
+}  // namespace
+
+Status GdipSaveAdd(GpImage* image, const EncoderParameters* params) {
   TW_GP_CHECK();
   if (image == nullptr) return InvalidParameter;
-  return NotImplemented;
+  std::uint32_t flag = 0;
+  if (const Status s = AddFlag(params, true, flag); s != Ok) return s;
+  if (!image->pageSink) return WrongState;
+  if (flag == EncoderValue::Flush) {
+    image->pageSink.reset();
+    return Ok;
+  }
+  return AddPage(image, image);
 }
 
-// Multi-frame files are not written: every encoder we have holds one frame.
-Status GdipSaveAddImage(GpImage* image, GpImage* newImage, const EncoderParameters*) {
+Status GdipSaveAddImage(GpImage* image, GpImage* newImage, const EncoderParameters* params) {
   TW_GP_CHECK();
   if (image == nullptr || newImage == nullptr) return InvalidParameter;
-  return NotImplemented;
+  std::uint32_t flag = 0;
+  if (const Status s = AddFlag(params, false, flag); s != Ok) return s;
+  if (!image->pageSink) return WrongState;
+  return AddPage(image, newImage);
 }
 
 #define TW_GP_IMAGE_OUT(image, out) \

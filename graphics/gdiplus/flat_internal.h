@@ -128,6 +128,15 @@ struct GpImage {
   std::vector<ARGB> palette;
   std::uint32_t paletteFlags = 0;
   std::uint32_t flags = ImageFlags::ColorSpaceRGB;
+  // A file of several pages being written (saved with the multi-frame flag): where it goes and its pages so
+  // far. The whole file is written again with each page, so it is complete after every call.
+  struct PageSink {
+    QString file;
+    std::iostream* stream = nullptr;  // the caller's, until the flush
+    std::streampos start{};
+    std::vector<QImage> pages;  // ARGB32, with their resolutions
+  };
+  std::shared_ptr<PageSink> pageSink;
 };
 
 // Colour adjustments applied while an image is drawn. Each kind of object (default, bitmap, brush, pen, text)

@@ -231,6 +231,7 @@ inline constexpr GUID FrameDimensionResolution{0x84236f7b, 0x3bd3, 0x428f, {0x8d
 inline constexpr GUID FrameDimensionPage{0x7462dc86, 0x6180, 0x4c7e, {0x8e, 0xe3, 0xee, 0x73, 0x33, 0xa7, 0xa4, 0x83}};
 
 // Encoder parameters we honour, their value types and values.
+inline constexpr GUID EncoderSaveFlag{0x292266fc, 0xac40, 0x47bf, {0x8c, 0xfc, 0xa8, 0x5b, 0x89, 0xa6, 0x55, 0xde}};
 inline constexpr GUID EncoderCompression{0xe09d739d, 0xccd4, 0x44ee, {0x8e, 0xba, 0x3f, 0xbf, 0x8b, 0xe4, 0xfc, 0x58}};
 inline constexpr std::uint32_t EncoderParameterValueTypeByte = 1, EncoderParameterValueTypeASCII = 2,
                                EncoderParameterValueTypeShort = 3, EncoderParameterValueTypeRational = 5,
@@ -238,7 +239,8 @@ inline constexpr std::uint32_t EncoderParameterValueTypeByte = 1, EncoderParamet
                                EncoderParameterValueTypeRationalRange = 8;
 namespace EncoderValue {
 inline constexpr std::uint32_t CompressionLZW = 2, CompressionCCITT3 = 3, CompressionCCITT4 = 4, CompressionRle = 5,
-                               CompressionNone = 6;
+                               CompressionNone = 6, MultiFrame = 18, LastFrame = 19, Flush = 20,
+                               FrameDimensionTime = 21, FrameDimensionResolution = 22, FrameDimensionPage = 23;
 }
 
 // Property items: the tags and value types we read and write.

@@ -9,6 +9,7 @@
 #include <QImageWriter>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +80,19 @@ std::vector<ARGB> DrawnStrip(TGPBitmap& source, TGPImageAttributes* attributes, 
         return ::testing::AssertionFailure() << "pixel " << i << ": " << std::hex << got[i] << " wanted " << want[i];
   return ::testing::AssertionSuccess();
 }
+
+// One long-valued encoder parameter, its value inside.
+struct OneParameter {
+  EncoderParameters list;
+  std::uint32_t value = 0;
+  OneParameter(const GUID& guid, std::uint32_t v, std::uint32_t type = EncoderParameterValueTypeLong) : value(v) {
+    list.Count = 1;
+    list.Parameter[0] = {guid, 1, type, &value};
+  }
+};
+struct SaveFlag : OneParameter {
+  explicit SaveFlag(std::uint32_t v) : OneParameter(EncoderSaveFlag, v) {}
+};
 
 ColorMatrix Identity() {
   ColorMatrix m;
@@ -421,6 +435,7 @@ TEST_F(ImagesSet, ImageStatusTable) {
   one.Count = 1;
   one.Entries[0] = kGreen;
   ColorPalette none;
+  const SaveFlag addPage(EncoderValue::FrameDimensionPage);
   using Row = StatusRow<TGPImage>;
   RunStatusTable<TGPImage>(image, {
       Row{"GetBounds", [&](auto& x) { return x.GetBounds(bounds, unit); }, Ok, Ok},
@@ -437,8 +452,10 @@ TEST_F(ImagesSet, ImageStatusTable) {
           InvalidParameter},
       Row{"SetPalette of no colours", [&](auto& x) { return x.SetPalette(&none); }, InvalidParameter,
           InvalidParameter},
-      Row{"SaveAdd", [&](auto& x) { return x.SaveAdd(static_cast<const EncoderParameters*>(nullptr)); },
-          NotImplemented, NotImplemented},
+      Row{"SaveAdd without parameters", [&](auto& x) { return x.SaveAdd(static_cast<const EncoderParameters*>(nullptr)); },
+          InvalidParameter, InvalidParameter},
+      Row{"SaveAdd of a page without a file", [&](auto& x) { return x.SaveAdd(&addPage.list); }, WrongState,
+          WrongState},
       Row{"SaveAdd of a nil image", [&](auto& x) { return x.SaveAdd(nullptr, nullptr); }, InvalidParameter,
           InvalidParameter},
       Row{"GetFrameDimensionsList of two", [&](auto& x) { GUID ids[2]; return x.GetFrameDimensionsList(ids, 2); },
@@ -753,16 +770,9 @@ std::vector<std::uint8_t> ParameterList(TGPImage& image, const CLSID& clsid) {
   return buffer;
 }
 
-struct QualityParameter {
-  EncoderParameters list;
-  std::uint32_t value = 0;
-  explicit QualityParameter(std::uint32_t quality, std::uint32_t type = EncoderParameterValueTypeLong) : value(quality) {
-    list.Count = 1;
-    list.Parameter[0].Guid = EncoderQuality;
-    list.Parameter[0].Type = type;
-    list.Parameter[0].NumberOfValues = 1;
-    list.Parameter[0].Value = &value;
-  }
+struct QualityParameter : OneParameter {
+  explicit QualityParameter(std::uint32_t quality, std::uint32_t type = EncoderParameterValueTypeLong)
+      : OneParameter(EncoderQuality, quality, type) {}
 };
 
 TEST_F(ImagesSet, EncoderParameterListsAndTheirUse) {
@@ -781,12 +791,18 @@ TEST_F(ImagesSet, EncoderParameterListsAndTheirUse) {
 
   const auto tiff = ParameterList(image, EncoderClsidTIFF);
   list = reinterpret_cast<const EncoderParameters*>(tiff.data());
-  ASSERT_EQ(list->Count, 1u);
-  EXPECT_TRUE(list->Parameter[0].Guid == EncoderCompression);
-  ASSERT_EQ(list->Parameter[0].NumberOfValues, 2u);
-  const auto* compressions = static_cast<const std::uint32_t*>(list->Parameter[0].Value);
+  ASSERT_EQ(list->Count, 2u);
+  const EncoderParameter* tiffParameters = list->Parameter;
+  EXPECT_TRUE(tiffParameters[0].Guid == EncoderCompression);
+  ASSERT_EQ(tiffParameters[0].NumberOfValues, 2u);
+  const auto* compressions = static_cast<const std::uint32_t*>(tiffParameters[0].Value);
   EXPECT_EQ(compressions[0], EncoderValue::CompressionLZW);
   EXPECT_EQ(compressions[1], EncoderValue::CompressionNone);
+  EXPECT_TRUE(tiffParameters[1].Guid == EncoderSaveFlag);
+  ASSERT_EQ(tiffParameters[1].NumberOfValues, 1u);
+  EXPECT_EQ(*static_cast<const std::uint32_t*>(tiffParameters[1].Value), EncoderValue::MultiFrame);
+  EXPECT_LE(reinterpret_cast<const std::uint8_t*>(static_cast<const std::uint32_t*>(tiffParameters[1].Value) + 1),
+            tiff.data() + tiff.size());
 
   const auto png = ParameterList(image, EncoderClsidPNG);
   EXPECT_EQ(reinterpret_cast<const EncoderParameters*>(png.data())->Count, 0u);
@@ -823,13 +839,8 @@ TEST_F(ImagesSet, EncoderParameterListsAndTheirUse) {
     TGPGraphics g(&image);
     ASSERT_EQ(g.Clear(kBlue), Ok);
   }
-  struct Compression {
-    EncoderParameters list;
-    std::uint32_t value;
-    explicit Compression(std::uint32_t v) : value(v) {
-      list.Count = 1;
-      list.Parameter[0] = {EncoderCompression, 1, EncoderParameterValueTypeLong, &value};
-    }
+  struct Compression : OneParameter {
+    explicit Compression(std::uint32_t v) : OneParameter(EncoderCompression, v) {}
   };
   Compression lzw(EncoderValue::CompressionLZW), none(EncoderValue::CompressionNone),
       ccitt(EncoderValue::CompressionCCITT4);
@@ -840,6 +851,120 @@ TEST_F(ImagesSet, EncoderParameterListsAndTheirUse) {
   EXPECT_EQ(image.Save(plain, EncoderClsidTIFF, &ccitt.list), NotImplemented);
   TGPImage back(packed);
   EXPECT_EQ(back.GetWidth(), 16u);
+}
+
+// A bitmap of one colour.
+std::unique_ptr<TGPBitmap> Solid(int w, int h, ARGB colour) {
+  auto b = std::make_unique<TGPBitmap>(w, h);
+  TGPGraphics g(b.get());
+  EXPECT_EQ(g.Clear(colour), Ok);
+  return b;
+}
+
+// Pages by size and the colour of their last pixel, as our layer reads them back.
+std::vector<std::string> PagesOf(TGPImage& file) {
+  std::vector<std::string> out;
+  const std::uint32_t n = file.GetFrameCount(FrameDimensionPage);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    EXPECT_EQ(file.SelectActiveFrame(FrameDimensionPage, i), Ok);
+    std::ostringstream page;
+    page << file.GetWidth() << "x" << file.GetHeight() << "@" << std::lround(file.GetHorizontalResolution());
+    out.push_back(page.str());
+  }
+  return out;
+}
+
+TEST_F(ImagesSet, PagesAddedToATiffFile) {
+  test::TempDir dir;
+  auto first = Solid(4, 3, kRed), second = Solid(6, 5, kBlue);
+  ASSERT_EQ(second->SetResolution(192, 192), Ok);
+  const std::string file = (dir.Path() / "pages.tif").string();
+  const SaveFlag multi(EncoderValue::MultiFrame), page(EncoderValue::FrameDimensionPage), flush(EncoderValue::Flush),
+      last(EncoderValue::LastFrame);
+  using Row = StatusRow<TGPImage>;
+  RunStatusTable<TGPImage>(*first, {
+      Row{"SaveAdd before a file is open", [&](auto& x) { return x.SaveAdd(second.get(), &page.list); }, WrongState,
+          WrongState},
+      Row{"a file of pages", [&](auto& x) { return x.Save(file, EncoderClsidTIFF, &multi.list); }, Ok, Ok},
+      Row{"a second page", [&](auto& x) { return x.SaveAdd(second.get(), &page.list); }, Ok, Ok},
+      Row{"the image itself again", [&](auto& x) { return x.SaveAdd(&page.list); }, Ok, Ok},
+      Row{"an unknown save flag", [&](auto& x) { return x.SaveAdd(&last.list); }, InvalidParameter,
+          InvalidParameter},
+      Row{"a flush as a page of another image", [&](auto& x) { return x.SaveAdd(second.get(), &flush.list); },
+          InvalidParameter, InvalidParameter},
+      Row{"flush", [&](auto& x) { return x.SaveAdd(&flush.list); }, Ok, Ok},
+      Row{"SaveAdd after the flush", [&](auto& x) { return x.SaveAdd(&page.list); }, WrongState, WrongState},
+  });
+  TGPImage back(file);
+  ASSERT_EQ(back.GetLastStatus(), Ok);
+  EXPECT_EQ(PagesOf(back), (std::vector<std::string>{"4x3@96", "6x5@192", "4x3@96"}));
+  ARGB c = 0;
+  TGPBitmap again(file);
+  ASSERT_EQ(again.SelectActiveFrame(FrameDimensionPage, 1), Ok);
+  ASSERT_EQ(again.GetPixel(5, 4, c), Ok);
+  EXPECT_EQ(c, kBlue);
+
+  // Into a stream, after what it already holds; the file is whole after every step.
+  std::stringstream stream;
+  stream << "head";
+  ASSERT_EQ(second->Save(&stream, EncoderClsidTIFF, &multi.list), Ok);
+  {
+    std::stringstream copy(stream.str().substr(4));
+    TGPImage one(&copy);
+    EXPECT_EQ(one.GetFrameCount(FrameDimensionPage), 1u);
+  }
+  ASSERT_EQ(second->SaveAdd(first.get(), &page.list), Ok);
+  ASSERT_EQ(second->SaveAdd(&flush.list), Ok);
+  EXPECT_EQ(stream.str().substr(0, 4), "head");
+  std::stringstream pages(stream.str().substr(4));
+  TGPImage two(&pages);
+  EXPECT_EQ(PagesOf(two), (std::vector<std::string>{"6x5@192", "4x3@96"}));
+
+  // Pages are written uncompressed: LZW is refused for them, and nothing is left open.
+  struct TwoParameters {
+    EncoderParameters list;
+    EncoderParameter second;  // the list's second entry, as the list lays them out
+    std::uint32_t multiFrame = EncoderValue::MultiFrame, compression = EncoderValue::CompressionLZW;
+  } both;
+  static_assert(offsetof(TwoParameters, second) == offsetof(EncoderParameters, Parameter) + sizeof(EncoderParameter));
+  both.list.Count = 2;
+  both.list.Parameter[0] = {EncoderSaveFlag, 1, EncoderParameterValueTypeLong, &both.multiFrame};
+  both.second = {EncoderCompression, 1, EncoderParameterValueTypeLong, &both.compression};
+  EXPECT_EQ(first->Save(file, EncoderClsidTIFF, &both.list), NotImplemented);
+  EXPECT_EQ(first->SaveAdd(&page.list), WrongState);
+  both.compression = EncoderValue::CompressionNone;
+  EXPECT_EQ(first->Save(file, EncoderClsidTIFF, &both.list), Ok);
+  EXPECT_EQ(first->SaveAdd(&flush.list), Ok);
+}
+
+TEST_F(ImagesSet, PillowReadsTheSavedPages) {
+  const std::string python = test::PythonWith("PIL");
+  if (python.empty()) TW_PEER_MISSING() << "python3-pil is not installed";
+  test::TempDir dir;
+  auto first = Solid(4, 3, 0x80FF0000), second = Solid(6, 5, kBlue);
+  ASSERT_EQ(second->SetResolution(192, 192), Ok);
+  const std::string file = (dir.Path() / "pages.tif").string(), out = (dir.Path() / "pages.txt").string();
+  const SaveFlag multi(EncoderValue::MultiFrame), page(EncoderValue::FrameDimensionPage), flush(EncoderValue::Flush);
+  ASSERT_EQ(first->Save(file, EncoderClsidTIFF, &multi.list), Ok);
+  ASSERT_EQ(first->SaveAdd(second.get(), &page.list), Ok);
+  ASSERT_EQ(first->SaveAdd(&flush.list), Ok);
+  const auto script = dir.Write("pages.py",
+                                "import sys\n"
+                                "from PIL import Image\n"
+                                "im = Image.open(sys.argv[1])\n"
+                                "with open(sys.argv[2], 'w') as out:\n"
+                                "    for i in range(im.n_frames):\n"
+                                "        im.seek(i)\n"
+                                "        w, h = im.size\n"
+                                "        px = im.convert('RGBA').getpixel((w - 1, h - 1))\n"
+                                "        dpi = round(im.info.get('dpi', (0, 0))[0])\n"
+                                "        out.write('%dx%d %d,%d,%d,%d %d\\n' % ((w, h) + px + (dpi,)))\n");
+  const std::string cmd = python + " '" + script.string() + "' '" + file + "' '" + out + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::ifstream in(out);
+  std::stringstream read;
+  read << in.rdbuf();
+  EXPECT_EQ(read.str(), "4x3 255,0,0,128 96\n6x5 0,0,255,255 192\n");
 }
 
 // A picture with detail for the encoder to lose: gradients, edges and a deterministic speckle.
