@@ -982,6 +982,52 @@ std::unique_ptr<TGPBitmap> DetailedPicture(int size) {
   return BitmapOf(size, size, px);
 }
 
+// A picture drawn four times, scaled up: as it is, through a grey matrix, keyed and through a threshold (each
+// adjusted before it is scaled, so blends of adjusted colours). Kept for looking at with TW_KEEP_PICTURES=dir.
+TEST_F(ImagesSet, AttributesOnAScaledPicture) {
+  auto picture = DetailedPicture(32);
+  TGPBitmap canvas(4 * 64, 64);
+  TGPGraphics g(&canvas);
+  ASSERT_EQ(g.Clear(kWhite), Ok);
+  ColorMatrix grey;  // the luminance of each colour into all three channels
+  for (int i = 0; i < 3; ++i) {
+    grey.m[0][i] = 0.299f;
+    grey.m[1][i] = 0.587f;
+    grey.m[2][i] = 0.114f;
+  }
+  grey.m[3][3] = grey.m[4][4] = 1;
+  TGPImageAttributes plain, greyed, keyed, cut;
+  ASSERT_EQ(greyed.SetColorMatrix(grey), Ok);
+  ASSERT_EQ(keyed.SetColorKey(0xFF000000, 0xFFFFFF7F), Ok);  // every colour with little blue
+  ASSERT_EQ(cut.SetThreshold(0.5f), Ok);
+  TGPImageAttributes* all[] = {&plain, &greyed, &keyed, &cut};
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(g.DrawImage(picture.get(), TGPRectF{Single(64 * i), 0, 64, 64}, 0, 0, 32, 32, UnitPixel, all[i]), Ok);
+  if (const char* keep = std::getenv("TW_KEEP_PICTURES")) {
+    const std::string file = std::string(keep) + "/attributes.png";
+    ASSERT_EQ(canvas.Save(file, EncoderClsidPNG), Ok);
+  }
+  const auto red = [](ARGB c) { return int((c >> 16) & 0xFF); };
+  const auto green = [](ARGB c) { return int((c >> 8) & 0xFF); };
+  const auto blue = [](ARGB c) { return int(c & 0xFF); };
+  int greys = 0, shown = 0, lowBlue = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      ARGB c = 0;
+      canvas.GetPixel(64 + x, y, c);
+      greys += red(c) == green(c) && green(c) == blue(c);
+      canvas.GetPixel(128 + x, y, c);
+      shown += c == kWhite;
+      lowBlue += blue(c) < 0x7C;
+    }
+  EXPECT_EQ(greys, 64 * 64);
+  // Keyed colours (little blue) left the white showing; what shows, blended with white or with its kept
+  // neighbours, has much blue.
+  EXPECT_GT(shown, 64 * 64 / 4);
+  EXPECT_LT(shown, 64 * 64 * 3 / 4);
+  EXPECT_EQ(lowBlue, 0);
+}
+
 TEST_F(ImagesSet, PillowFindsJpegQualityOrdered) {
   const std::string python = test::PythonWith("PIL");
   if (python.empty()) TW_PEER_MISSING() << "python3-pil is not installed";
