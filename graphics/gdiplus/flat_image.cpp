@@ -500,7 +500,8 @@ Status GdipCloneImage(GpImage* image, GpImage** clone) {
   auto* c = new GpImage(*image);
   c->image = image->image.copy();
   c->painters = 0;
-  c->lock.reset();  // a lock belongs to the image that handed it out
+  c->lock.reset();      // a lock belongs to the image that handed it out,
+  c->pageSink.reset();  // and a file of pages being written to the image that started it
   *clone = c;
   return Ok;
 }
@@ -661,6 +662,7 @@ Status GdipCloneBitmapAreaI(std::int32_t x, std::int32_t y, std::int32_t width, 
   c->image = source->image.copy(area);
   c->painters = 0;
   c->lock.reset();
+  c->pageSink.reset();
   *clone = c;
   return Ok;
 }

@@ -888,6 +888,13 @@ TEST_F(ImagesSet, PagesAddedToATiffFile) {
       Row{"a file of pages", [&](auto& x) { return x.Save(file, EncoderClsidTIFF, &multi.list); }, Ok, Ok},
       Row{"a second page", [&](auto& x) { return x.SaveAdd(second.get(), &page.list); }, Ok, Ok},
       Row{"the image itself again", [&](auto& x) { return x.SaveAdd(&page.list); }, Ok, Ok},
+      // The file being written stays with the image that started it.
+      Row{"a copy adds nothing",
+          [&](auto& x) {
+            std::unique_ptr<TGPImage> copy(x.Clone());
+            return copy->SaveAdd(&page.list);
+          },
+          WrongState, Ok},
       Row{"an unknown save flag", [&](auto& x) { return x.SaveAdd(&last.list); }, InvalidParameter,
           InvalidParameter},
       Row{"a flush as a page of another image", [&](auto& x) { return x.SaveAdd(second.get(), &flush.list); },
