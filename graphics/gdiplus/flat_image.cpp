@@ -125,7 +125,8 @@ Status Decode(const QByteArray& data, GpImage** image) {
     gi->source = std::make_shared<const QByteArray>(data);
     gi->frameCount = static_cast<std::uint32_t>(frames);
     if (gi->rawFormat == ImageFormatGIF) {
-      // Each frame's delay in hundredths of a second, and how often the animation runs (0: for ever).
+      // Each frame's delay in hundredths of a second, and, when the file says, how often the animation repeats
+      // (0: for ever; Qt reads a file that does not say as 0 and one that repeats for ever as -1).
       QByteArray delays;
       auto addDelay = [&](int ms) {
         const std::uint32_t d = static_cast<std::uint32_t>(std::max(ms, 0) / 10);
@@ -134,9 +135,11 @@ Status Decode(const QByteArray& data, GpImage** image) {
       addDelay(reader.nextImageDelay());
       for (int i = 1; i < frames && !reader.read().isNull(); ++i) addDelay(reader.nextImageDelay());
       SetProperty(gi, {PropertyTag::FrameDelay, PropertyTagType::Long, delays});
-      const std::uint16_t loops = static_cast<std::uint16_t>(std::max(reader.loopCount(), 0));
-      SetProperty(gi, {PropertyTag::LoopCount, PropertyTagType::Short,
-                       QByteArray(reinterpret_cast<const char*>(&loops), sizeof loops)});
+      if (const int repeats = reader.loopCount(); repeats != 0) {
+        const std::uint16_t loops = static_cast<std::uint16_t>(std::max(repeats, 0));
+        SetProperty(gi, {PropertyTag::LoopCount, PropertyTagType::Short,
+                         QByteArray(reinterpret_cast<const char*>(&loops), sizeof loops)});
+      }
     }
   }
   *image = gi;

@@ -660,6 +660,17 @@ TEST_F(ImagesSet, FramesOfAnAnimationAndOfPages) {
             Ok);
   EXPECT_EQ(*static_cast<const std::uint16_t*>(reinterpret_cast<const PropertyItem*>(loops.data())->value), 0);
 
+  // The loop count is there only when the file says it.
+  TGPImage once(Data("plays_once.gif")), twice(Data("repeats_twice.gif"));
+  EXPECT_EQ(once.GetFrameCount(FrameDimensionTime), 2u);
+  EXPECT_EQ(once.GetPropertyItemSize(PropertyTag::LoopCount), 0u);
+  EXPECT_EQ(once.GetLastStatus(), PropertyNotFound);
+  loops.resize(twice.GetPropertyItemSize(PropertyTag::LoopCount));
+  ASSERT_EQ(twice.GetPropertyItem(PropertyTag::LoopCount, static_cast<std::uint32_t>(loops.size()),
+                                  reinterpret_cast<PropertyItem*>(loops.data())),
+            Ok);
+  EXPECT_EQ(*static_cast<const std::uint16_t*>(reinterpret_cast<const PropertyItem*>(loops.data())->value), 2);
+
   // Pages of a TIFF file, of different sizes.
   TGPBitmap tiff(Data("two_pages.tif"));
   ASSERT_EQ(tiff.GetLastStatus(), Ok);
@@ -753,6 +764,20 @@ TEST_F(ImagesSet, BitmapStatusTable) {
     EXPECT_EQ(m.bitmap->GetLastStatus(), m.want);
     EXPECT_EQ(m.bitmap->GetWidth(), m.want == Ok ? 2u : 0u);
   }
+  // A copy of a locked bitmap is not locked: the lock and its pixels stay with the original.
+  BitmapData locked, copyLocked;
+  ASSERT_EQ(bitmap.LockBits({0, 0, 2, 2}, ImageLockMode::Read | ImageLockMode::Write, PixelFormats::ARGB32, locked),
+            Ok);
+  EXPECT_EQ(bitmap.RotateFlip(Rotate90FlipNone), ObjectBusy);  // not while its pixels are handed out
+  std::unique_ptr<TGPImage> lockedCopy(bitmap.Clone());
+  EXPECT_EQ(lockedCopy->RotateFlip(Rotate90FlipNone), Ok);
+  std::unique_ptr<TGPBitmap> lockedPart(bitmap.Clone(0, 0, 2, 2, PixelFormats::ARGB32));
+  ASSERT_NE(lockedPart, nullptr);
+  EXPECT_EQ(lockedPart->LockBits({0, 0, 1, 1}, ImageLockMode::Read, PixelFormats::ARGB32, copyLocked), Ok);
+  EXPECT_EQ(lockedPart->UnlockBits(copyLocked), Ok);
+  EXPECT_EQ(lockedPart->UnlockBits(copyLocked), WrongState);
+  EXPECT_EQ(bitmap.UnlockBits(locked), Ok);
+
   // Metafile data is no image format here.
   std::stringstream emf(std::string(40, '\0') + " EMF" + std::string(20, '\0'));
   std::unique_ptr<TGPBitmap> metafile(TGPBitmap::FromStream(&emf));
