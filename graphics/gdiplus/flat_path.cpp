@@ -2,7 +2,9 @@
 
 #include <QRegion>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "graphics/gdiplus/flat_internal.h"
@@ -818,5 +820,660 @@ Status GdipGetRegionScans(GpRegion* region, TGPRectF* rects, std::int32_t* count
   *count = i;
   return Ok;
 }
+
+// ---- Flattening, widening, outlining, warping, markers, reversing and path walks ----
+
+namespace {
+
+constexpr qreal kLeastFlatness = 0.01;
+
+qreal DistanceToChord(QPointF p, QPointF a, QPointF b) {
+  const QPointF d = b - a;
+  const qreal len = std::hypot(d.x(), d.y());
+  const QPointF v = p - a;
+  return len > 0 ? std::abs(d.x() * v.y() - d.y() * v.x()) / len : std::hypot(v.x(), v.y());
+}
+
+// Appends the cubic's points after p0, halving it until both control points lie within `flatness` of the chord.
+void FlattenCubic(QPointF p0, QPointF p1, QPointF p2, QPointF p3, qreal flatness, int depth, std::vector<QPointF>& out) {
+  if (depth >= 16 || (DistanceToChord(p1, p0, p3) <= flatness && DistanceToChord(p2, p0, p3) <= flatness)) {
+    out.push_back(p3);
+    return;
+  }
+  const QPointF a = (p0 + p1) / 2, b = (p1 + p2) / 2, c = (p2 + p3) / 2;
+  const QPointF ab = (a + b) / 2, bc = (b + c) / 2, mid = (ab + bc) / 2;
+  FlattenCubic(p0, a, ab, mid, flatness, depth + 1, out);
+  FlattenCubic(mid, bc, c, p3, flatness, depth + 1, out);
+}
+
+// The path with every curve replaced by lines; the flags of a curve's end point go to its last line.
+void FlattenInPlace(GpPath& p, qreal flatness) {
+  flatness = std::max(flatness, kLeastFlatness);
+  std::vector<QPointF> pts;
+  std::vector<std::uint8_t> types;
+  const std::size_t n = p.points.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t t = p.types[i] & PathTypeMask;
+    if (t == Bezier && i + 2 < n && i > 0) {
+      std::vector<QPointF> run;
+      FlattenCubic(p.points[i - 1], p.points[i], p.points[i + 1], p.points[i + 2], flatness, 0, run);
+      const std::uint8_t flags = p.types[i + 2] & ~PathTypeMask;
+      for (std::size_t k = 0; k < run.size(); ++k) {
+        pts.push_back(run[k]);
+        types.push_back(Line | (k + 1 == run.size() ? flags : 0));
+      }
+      i += 2;
+    } else {
+      pts.push_back(p.points[i]);
+      types.push_back(t == Bezier ? std::uint8_t(Line | (p.types[i] & ~PathTypeMask)) : p.types[i]);
+    }
+  }
+  p.points = std::move(pts);
+  p.types = std::move(types);
+  p.ellipse.reset();
+}
+
+// A polyline figure and whether it closes.
+struct Figure {
+  std::vector<QPointF> points;
+  bool closed = false;
+};
+
+std::vector<Figure> FiguresOf(const QPainterPath& path) {
+  std::vector<Figure> out;
+  for (QPolygonF poly : path.toSubpathPolygons()) {
+    Figure f;
+    if (poly.size() > 2 && poly.front() == poly.back()) {
+      poly.pop_back();
+      f.closed = true;
+    }
+    for (const QPointF& q : poly)
+      if (f.points.empty() || f.points.back() != q) f.points.push_back(q);
+    if (f.closed && f.points.size() > 1 && f.points.front() == f.points.back()) f.points.pop_back();
+    if (!f.points.empty()) out.push_back(std::move(f));
+  }
+  return out;
+}
+
+// Triangles of one orientation, so that a winding fill paints their union.
+void AddTriangle(QPainterPath& out, QPointF a, QPointF b, QPointF c) {
+  const qreal cross = (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+  if (std::abs(cross) < 1e-12) return;
+  if (cross < 0) std::swap(b, c);
+  out.moveTo(a);
+  out.lineTo(b);
+  out.lineTo(c);
+  out.closeSubpath();
+}
+// A convex quadrilateral (corners in order).
+void AddQuad(QPainterPath& out, QPointF a, QPointF b, QPointF c, QPointF d) {
+  AddTriangle(out, a, b, c);
+  AddTriangle(out, a, c, d);
+}
+
+QPointF NormalOf(QPointF from, QPointF to) {
+  const QPointF d = to - from;
+  const qreal len = std::hypot(d.x(), d.y());
+  return len > 0 ? QPointF(-d.y() / len, d.x() / len) : QPointF();
+}
+
+// A band runs from offset lo to hi across the line, offsets along the normal (-dy, dx) of its direction.
+using Band = std::pair<qreal, qreal>;
+
+// The outer part of a band at a corner between normals n1 and n2 (the inner side is covered by the segments).
+void AddJoin(QPainterPath& out, const GpPen& pen, QPointF p, QPointF n1, QPointF n2, const Band& band) {
+  const qreal cross = n1.x() * n2.y() - n1.y() * n2.x();
+  const qreal dot = QPointF::dotProduct(n1, n2);
+  if (std::abs(cross) < 1e-9 && dot > 0) return;
+  // Turning towards the normal puts the outer side on the negative offsets.
+  const qreal side = cross > 0 ? -1 : 1;
+  const qreal a = std::max<qreal>(side > 0 ? band.first : -band.second, 0);
+  const qreal b = side > 0 ? band.second : -band.first;
+  if (b <= a) return;
+  const QPointF m1 = n1 * side, m2 = n2 * side;
+  if (pen.join == LineJoinRound) {
+    const qreal angle = std::atan2(m1.x() * m2.y() - m1.y() * m2.x(), QPointF::dotProduct(m1, m2));
+    const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(angle) / (M_PI / 16))));
+    QPointF prev = m1;
+    for (int k = 1; k <= steps; ++k) {
+      const qreal t = angle * k / steps;
+      const QPointF next(m1.x() * std::cos(t) - m1.y() * std::sin(t), m1.x() * std::sin(t) + m1.y() * std::cos(t));
+      AddQuad(out, p + prev * a, p + prev * b, p + next * b, p + next * a);
+      prev = next;
+    }
+    return;
+  }
+  if (pen.join == LineJoinMiter || pen.join == LineJoinMiterClipped) {
+    const QPointF miter = (m1 + m2) / (1 + QPointF::dotProduct(m1, m2));
+    if (1 + QPointF::dotProduct(m1, m2) > 1e-9 && std::hypot(miter.x(), miter.y()) <= pen.miterLimit) {
+      AddQuad(out, p + m1 * a, p + m1 * b, p + miter * b, p + miter * a);
+      AddQuad(out, p + miter * a, p + miter * b, p + m2 * b, p + m2 * a);
+      return;
+    }
+  }
+  AddQuad(out, p + m1 * a, p + m1 * b, p + m2 * b, p + m2 * a);
+}
+
+// A cap at an open end, pointing along `out` (a unit vector), over the band: the region under v(u) beyond
+// the end for offsets u in the band.
+void AddCap(QPainterPath& path, std::int32_t cap, qreal half, QPointF p, QPointF n, QPointF out, const Band& band) {
+  std::function<qreal(qreal)> reach;
+  switch (cap) {
+    case LineCap::Square: reach = [half](qreal) { return half; }; break;
+    case LineCap::Round: reach = [half](qreal u) { return std::sqrt(std::max<qreal>(half * half - u * u, 0)); }; break;
+    case LineCap::Triangle: reach = [half](qreal u) { return std::max<qreal>(half - std::abs(u), 0); }; break;
+    default: return;
+  }
+  constexpr int kSteps = 16;
+  std::vector<qreal> us;
+  for (int k = 0; k <= kSteps; ++k) us.push_back(band.first + (band.second - band.first) * k / kSteps);
+  if (band.first < 0 && band.second > 0) us.push_back(0);
+  std::sort(us.begin(), us.end());
+  for (std::size_t k = 0; k + 1 < us.size(); ++k) {
+    const qreal u0 = us[k], u1 = us[k + 1];
+    AddQuad(path, p + n * u0, p + n * u1, p + n * u1 + out * reach(u1), p + n * u0 + out * reach(u0));
+  }
+}
+
+// The bands of a figure's stroke, across the pen's width.
+std::vector<Band> BandsOf(const GpPen& pen, const Figure& f) {
+  const qreal w = pen.width;
+  std::vector<Single> fractions = pen.compound.empty() ? std::vector<Single>{0, 1} : pen.compound;
+  qreal from = -w / 2, sign = 1;
+  if (pen.alignment == PenAlignmentInset && f.closed && f.points.size() > 2) {
+    // Inside: the normal points inwards when the figure's signed area is positive.
+    qreal area = 0;
+    for (std::size_t i = 0; i < f.points.size(); ++i) {
+      const QPointF a = f.points[i], b = f.points[(i + 1) % f.points.size()];
+      area += a.x() * b.y() - b.x() * a.y();
+    }
+    from = 0;
+    sign = area >= 0 ? 1 : -1;
+  }
+  std::vector<Band> bands;
+  for (std::size_t i = 0; i + 1 < fractions.size(); i += 2) {
+    qreal lo = sign * (from + fractions[i] * w), hi = sign * (from + fractions[i + 1] * w);
+    if (lo > hi) std::swap(lo, hi);
+    if (hi > lo) bands.emplace_back(lo, hi);
+  }
+  return bands;
+}
+
+void AddBandedFigure(QPainterPath& out, const GpPen& pen, const Figure& f) {
+  const auto& pts = f.points;
+  const std::size_t n = pts.size();
+  if (n < 2) return;
+  const std::vector<Band> bands = BandsOf(pen, f);
+  const std::size_t segments = f.closed ? n : n - 1;
+  for (const Band& band : bands) {
+    for (std::size_t i = 0; i < segments; ++i) {
+      const QPointF a = pts[i], b = pts[(i + 1) % n];
+      const QPointF nn = NormalOf(a, b);
+      AddQuad(out, a + nn * band.first, b + nn * band.first, b + nn * band.second, a + nn * band.second);
+    }
+    for (std::size_t i = f.closed ? 0 : 1; i < (f.closed ? n : n - 1); ++i)
+      AddJoin(out, pen, pts[i], NormalOf(pts[(i + n - 1) % n], pts[i]), NormalOf(pts[i], pts[(i + 1) % n]), band);
+    if (!f.closed) {
+      const qreal half = pen.width / 2;
+      const QPointF n0 = NormalOf(pts[0], pts[1]), n1 = NormalOf(pts[n - 2], pts[n - 1]);
+      AddCap(out, pen.startCap, half, pts[0], n0, QPointF(n0.y(), -n0.x()), band);
+      AddCap(out, pen.endCap, half, pts[n - 1], n1, QPointF(-n1.y(), n1.x()), band);
+    }
+  }
+}
+
+QTransform LinearPart(const QTransform& t) { return QTransform(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0); }
+
+// An outline of lines only as our path.
+void SetFromOutline(GpPath& p, const QPainterPath& outline) {
+  const FillMode mode = p.fillMode;
+  p = GpPath{};
+  p.fillMode = mode;
+  for (const Figure& f : FiguresOf(outline)) {
+    if (f.points.size() < 3) continue;
+    for (std::size_t i = 0; i < f.points.size(); ++i) {
+      p.points.push_back(f.points[i]);
+      p.types.push_back(i == 0 ? Start : Line);
+    }
+    p.types.back() |= CloseSubpath;
+  }
+}
+
+// The path under the matrix, flattened.
+GpPath Flattened(const GpPath& path, const GpMatrix* matrix, Single flatness) {
+  GpPath p = path;
+  if (matrix)
+    for (auto& pt : p.points) pt = matrix->m.map(pt);
+  FlattenInPlace(p, flatness);
+  return p;
+}
+
+}  // namespace
+
+std::vector<Single> DashPattern(const GpPen& pen) {
+  switch (pen.dashStyle) {
+    case DashStyleDash: return {3, 1};
+    case DashStyleDot: return {1, 1};
+    case DashStyleDashDot: return {3, 1, 1, 1};
+    case DashStyleDashDotDot: return {3, 1, 1, 1, 1, 1};
+    case DashStyleCustom: return pen.dashes;
+    default: return {};
+  }
+}
+
+bool PenNeedsOutline(const GpPen& pen) {
+  return !pen.compound.empty() || !LinearPart(pen.transform).isIdentity() || pen.alignment == PenAlignmentInset;
+}
+
+QPainterPath PenOutline(const GpPen& pen, const QPainterPath& path) {
+  // The nib is shaped by stroking in the space where it is round and mapping the result back.
+  const QTransform nib = LinearPart(pen.transform);
+  const QTransform toRound = nib.isInvertible() ? nib.inverted() : QTransform();
+  const QPainterPath round = toRound.map(path);
+  QPainterPath out;
+  out.setFillRule(Qt::WindingFill);
+  if (pen.compound.empty() && pen.alignment == PenAlignmentCenter) {
+    QPainterPathStroker stroker(MakeQPen(pen, QTransform()));
+    stroker.setWidth(std::max<qreal>(pen.width, 1e-3));
+    out = stroker.createStroke(round);
+  } else {
+    for (const Figure& f : FiguresOf(round)) AddBandedFigure(out, pen, f);
+  }
+  return nib.isInvertible() ? nib.map(out) : out;
+}
+
+Status GdipFlattenPath(GpPath* path, GpMatrix* matrix, Single flatness) {
+  TW_GP_CHECK();
+  if (path == nullptr) return InvalidParameter;
+  *path = [&] {
+    GpPath p = Flattened(*path, matrix, flatness);
+    p.newFigure = path->newFigure;
+    return p;
+  }();
+  return Ok;
+}
+
+Status GdipWidenPath(GpPath* path, GpPen* pen, GpMatrix* matrix, Single flatness) {
+  TW_GP_CHECK();
+  if (path == nullptr || pen == nullptr) return InvalidParameter;
+  const GpPath flat = Flattened(*path, matrix, flatness);
+  SetFromOutline(*path, PenOutline(*pen, flat.ToQt()).simplified());
+  return Ok;
+}
+
+Status GdipWindingModeOutline(GpPath* path, GpMatrix* matrix, Single flatness) {
+  TW_GP_CHECK();
+  if (path == nullptr) return InvalidParameter;
+  QPainterPath area = Flattened(*path, matrix, flatness).ToQt();
+  area.setFillRule(Qt::WindingFill);
+  SetFromOutline(*path, area.simplified());
+  return Ok;
+}
+
+Status GdipWarpPath(GpPath* path, GpMatrix* matrix, const TGPPointF* points, std::int32_t count, Single srcx,
+                    Single srcy, Single srcwidth, Single srcheight, WarpMode warpMode, Single flatness) {
+  TW_GP_CHECK();
+  if (path == nullptr || points == nullptr || (count != 3 && count != 4) || srcwidth == 0 || srcheight == 0 ||
+      (warpMode != WarpModePerspective && warpMode != WarpModeBilinear))
+    return InvalidParameter;
+  const QPointF ul(points[0].X, points[0].Y), ur(points[1].X, points[1].Y), ll(points[2].X, points[2].Y);
+  const QPointF lr = count == 4 ? QPointF(points[3].X, points[3].Y) : ur + ll - ul;
+  GpPath p = Flattened(*path, matrix, flatness);
+  if (warpMode == WarpModePerspective) {
+    QTransform t;
+    const QPolygonF from(QRectF(srcx, srcy, srcwidth, srcheight)), to({ul, ur, lr, ll});
+    if (!QTransform::quadToQuad(QPolygonF(from.mid(0, 4)), to, t)) return InvalidParameter;
+    for (auto& pt : p.points) pt = t.map(pt);
+  } else {
+    for (auto& pt : p.points) {
+      const qreal u = (pt.x() - srcx) / srcwidth, v = (pt.y() - srcy) / srcheight;
+      pt = ul * ((1 - u) * (1 - v)) + ur * (u * (1 - v)) + ll * ((1 - u) * v) + lr * (u * v);
+    }
+  }
+  p.newFigure = path->newFigure;
+  *path = std::move(p);
+  return Ok;
+}
+
+Status GdipSetPathMarker(GpPath* path) {
+  TW_GP_CHECK();
+  if (path == nullptr) return InvalidParameter;
+  if (!path->types.empty()) path->types.back() |= PathMarker;
+  return Ok;
+}
+
+Status GdipClearPathMarkers(GpPath* path) {
+  TW_GP_CHECK();
+  if (path == nullptr) return InvalidParameter;
+  for (auto& t : path->types) t &= std::uint8_t(~PathMarker);
+  return Ok;
+}
+
+Status GdipReversePath(GpPath* path) {
+  TW_GP_CHECK();
+  if (path == nullptr) return InvalidParameter;
+  const std::size_t n = path->points.size();
+  std::vector<std::pair<std::size_t, std::size_t>> figures;  // first, last
+  for (std::size_t i = 0; i < n; ++i) {
+    if ((path->types[i] & PathTypeMask) == Start || figures.empty()) figures.emplace_back(i, i);
+    figures.back().second = i;
+  }
+  std::vector<QPointF> pts;
+  std::vector<std::uint8_t> types;
+  for (auto it = figures.rbegin(); it != figures.rend(); ++it) {
+    const auto [first, last] = *it;
+    const std::uint8_t endFlags = path->types[last] & (CloseSubpath | PathMarker);
+    for (std::size_t k = last + 1; k-- > first;) {
+      pts.push_back(path->points[k]);
+      // The segment now ending at point k is the one that ended at k + 1 before.
+      types.push_back(k == last ? Start : std::uint8_t(path->types[k + 1] & PathTypeMask));
+    }
+    types.back() |= endFlags;
+  }
+  path->points = std::move(pts);
+  path->types = std::move(types);
+  path->ellipse.reset();
+  return Ok;
+}
+
+Status GdipCreatePath2I(const TGPPoint* points, const std::uint8_t* types, std::int32_t count, FillMode mode,
+                        GpPath** path) {
+  TW_GP_CHECK();
+  if (count < 0 || (count > 0 && points == nullptr)) {
+    if (path) *path = nullptr;
+    return InvalidParameter;
+  }
+  std::vector<TGPPointF> pf(count);
+  for (int i = 0; i < count; ++i) pf[i] = {Single(points[i].X), Single(points[i].Y)};
+  return GdipCreatePath2(pf.data(), types, count, mode, path);
+}
+
+Status GdipGetPathPointsI(GpPath* path, TGPPoint* points, std::int32_t count) {
+  TW_GP_CHECK();
+  if (path == nullptr || points == nullptr || count <= 0) return InvalidParameter;
+  if (count < static_cast<std::int32_t>(path->points.size())) return InsufficientBuffer;
+  for (std::size_t i = 0; i < path->points.size(); ++i)
+    points[i] = {std::int32_t(std::lround(path->points[i].x())), std::int32_t(std::lround(path->points[i].y()))};
+  return Ok;
+}
+
+Status GdipGetPathWorldBoundsI(GpPath* path, TGPRect* bounds, const GpMatrix* matrix, const GpPen* pen) {
+  TW_GP_CHECK();
+  if (bounds == nullptr) return InvalidParameter;
+  TGPRectF r;
+  const Status s = GdipGetPathWorldBounds(path, &r, matrix, pen);
+  if (s != Ok) return s;
+  const QRect q = QRectF(r.X, r.Y, r.Width, r.Height).toAlignedRect();
+  *bounds = {q.x(), q.y(), q.width(), q.height()};
+  return Ok;
+}
+
+Status GdipIsVisiblePathPointI(GpPath* path, std::int32_t x, std::int32_t y, GpGraphics* graphics, bool* result) {
+  return GdipIsVisiblePathPoint(path, Single(x), Single(y), graphics, result);
+}
+
+Status GdipIsOutlineVisiblePathPoint(GpPath* path, Single x, Single y, GpPen* pen, GpGraphics*, bool* result) {
+  TW_GP_CHECK();
+  if (path == nullptr || result == nullptr) return InvalidParameter;
+  GpPen shape = pen ? *pen : GpPen{};
+  const QPainterPath flat = Flattened(*path, nullptr, 0.25f).ToQt();
+  QPainterPath outline;
+  if (PenNeedsOutline(shape)) {
+    outline = PenOutline(shape, flat);
+  } else {
+    QPainterPathStroker stroker(MakeQPen(shape, QTransform()));
+    stroker.setWidth(std::max<qreal>(shape.width, 1));
+    outline = stroker.createStroke(flat);
+  }
+  outline.setFillRule(Qt::WindingFill);
+  *result = outline.contains(QPointF(x, y));
+  return Ok;
+}
+Status GdipIsOutlineVisiblePathPointI(GpPath* path, std::int32_t x, std::int32_t y, GpPen* pen, GpGraphics* graphics,
+                                      bool* result) {
+  return GdipIsOutlineVisiblePathPoint(path, Single(x), Single(y), pen, graphics, result);
+}
+
+Status GdipAddPathBezierI(GpPath* path, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                          std::int32_t x3, std::int32_t y3, std::int32_t x4, std::int32_t y4) {
+  return GdipAddPathBezier(path, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+Status GdipAddPathBeziersI(GpPath* path, const TGPPoint* points, std::int32_t count) {
+  TW_GP_CHECK();
+  if (points == nullptr || count < 0) return InvalidParameter;
+  std::vector<TGPPointF> pf(count);
+  for (int i = 0; i < count; ++i) pf[i] = {Single(points[i].X), Single(points[i].Y)};
+  return GdipAddPathBeziers(path, pf.data(), count);
+}
+
+Status GdipAddPathCurve3(GpPath* path, const TGPPointF* points, std::int32_t count, std::int32_t offset,
+                         std::int32_t segments, Single tension) {
+  TW_GP_CHECK();
+  if (path == nullptr || points == nullptr || count < 2 || offset < 0 || segments < 1 || offset + segments >= count)
+    return InvalidParameter;
+  // The spline through all the points, of which only the asked segments are kept.
+  GpPath whole;
+  AddCardinal(&whole, ToPoints(points, count), tension, false);
+  Touch(path);
+  AddFirst(path, whole.points[3 * offset]);
+  for (std::int32_t i = 3 * offset + 1; i <= 3 * (offset + segments); ++i) Add(path, whole.points[i], Bezier);
+  return Ok;
+}
+Status GdipAddPathCurve3I(GpPath* path, const TGPPoint* points, std::int32_t count, std::int32_t offset,
+                          std::int32_t segments, Single tension) {
+  TW_GP_CHECK();
+  if (points == nullptr || count < 0) return InvalidParameter;
+  std::vector<TGPPointF> pf(count);
+  for (int i = 0; i < count; ++i) pf[i] = {Single(points[i].X), Single(points[i].Y)};
+  return GdipAddPathCurve3(path, pf.data(), count, offset, segments, tension);
+}
+Status GdipAddPathClosedCurve2(GpPath* path, const TGPPointF* points, std::int32_t count, Single tension) {
+  TW_GP_CHECK();
+  if (path == nullptr || points == nullptr || count < 3) return InvalidParameter;
+  Touch(path);
+  path->newFigure = true;
+  AddCardinal(path, ToPoints(points, count), tension, true);
+  return Ok;
+}
+Status GdipAddPathClosedCurve2I(GpPath* path, const TGPPoint* points, std::int32_t count, Single tension) {
+  TW_GP_CHECK();
+  if (points == nullptr || count < 0) return InvalidParameter;
+  std::vector<TGPPointF> pf(count);
+  for (int i = 0; i < count; ++i) pf[i] = {Single(points[i].X), Single(points[i].Y)};
+  return GdipAddPathClosedCurve2(path, pf.data(), count, tension);
+}
+Status GdipAddPathClosedCurveI(GpPath* path, const TGPPoint* points, std::int32_t count) {
+  return GdipAddPathClosedCurve2I(path, points, count, 0.5f);
+}
+Status GdipAddPathRectangles(GpPath* path, const TGPRectF* rects, std::int32_t count) {
+  TW_GP_CHECK();
+  if (path == nullptr || rects == nullptr || count < 0) return InvalidParameter;
+  for (int i = 0; i < count; ++i) GdipAddPathRectangle(path, rects[i].X, rects[i].Y, rects[i].Width, rects[i].Height);
+  return Ok;
+}
+Status GdipAddPathRectanglesI(GpPath* path, const TGPRect* rects, std::int32_t count) {
+  TW_GP_CHECK();
+  if (path == nullptr || rects == nullptr || count < 0) return InvalidParameter;
+  for (int i = 0; i < count; ++i) GdipAddPathRectangle(path, rects[i].X, rects[i].Y, rects[i].Width, rects[i].Height);
+  return Ok;
+}
+Status GdipAddPathPieI(GpPath* path, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Single start,
+                       Single sweep) {
+  return GdipAddPathPie(path, x, y, w, h, start, sweep);
+}
+Status GdipAddPathStringI(GpPath* path, const WCHAR* string, std::int32_t length, const GpFontFamily* family,
+                          std::int32_t style, Single emSize, const TGPRect* layoutRect, const GpStringFormat* format) {
+  if (layoutRect == nullptr) return GdipAddPathString(path, string, length, family, style, emSize, nullptr, format);
+  const TGPRectF r{Single(layoutRect->X), Single(layoutRect->Y), Single(layoutRect->Width),
+                   Single(layoutRect->Height)};
+  return GdipAddPathString(path, string, length, family, style, emSize, &r, format);
+}
+
+// Path iterators
+
+namespace {
+#define TW_GP_ITER(iter, out) \
+  TW_GP_CHECK();              \
+  if ((iter) == nullptr || (out) == nullptr) return InvalidParameter
+
+std::int32_t IterCount(const GpPathIterator* it) { return static_cast<std::int32_t>(it->points.size()); }
+
+// Copies points first .. last into `path` as a path of its own (the first point starts a figure).
+void CopyRange(const GpPathIterator* it, std::int32_t first, std::int32_t last, GpPath* path) {
+  const FillMode mode = path->fillMode;
+  *path = GpPath{};
+  path->fillMode = mode;
+  for (std::int32_t i = first; i <= last; ++i) {
+    path->points.push_back(it->points[i]);
+    path->types.push_back(i == first ? std::uint8_t(Start | (it->types[i] & ~PathTypeMask)) : it->types[i]);
+  }
+  path->newFigure = path->types.empty() || (path->types.back() & CloseSubpath);
+}
+}  // namespace
+
+Status GdipCreatePathIter(GpPathIterator** iterator, GpPath* path) {
+  TW_GP_CHECK();
+  if (iterator == nullptr) return InvalidParameter;
+  auto* it = new GpPathIterator;
+  if (path) {
+    it->points = path->points;
+    it->types = path->types;
+  }
+  *iterator = it;
+  return Ok;
+}
+Status GdipDeletePathIter(GpPathIterator* iterator) {
+  TW_GP_CHECK();
+  if (iterator == nullptr) return InvalidParameter;
+  delete iterator;
+  return Ok;
+}
+Status GdipPathIterNextSubpath(GpPathIterator* it, std::int32_t* resultCount, std::int32_t* startIndex,
+                               std::int32_t* endIndex, bool* isClosed) {
+  TW_GP_ITER(it, resultCount);
+  if (startIndex == nullptr || endIndex == nullptr || isClosed == nullptr) return InvalidParameter;
+  const std::int32_t n = IterCount(it);
+  if (it->nextSubpath >= n) {
+    *resultCount = 0;
+    return Ok;
+  }
+  const std::int32_t first = it->nextSubpath;
+  std::int32_t last = first;
+  while (last + 1 < n && (it->types[last + 1] & PathTypeMask) != Start) ++last;
+  it->subStart = first;
+  it->subEnd = last;
+  it->nextType = first;
+  it->nextSubpath = last + 1;
+  *startIndex = first;
+  *endIndex = last;
+  *isClosed = (it->types[last] & CloseSubpath) != 0;
+  *resultCount = last - first + 1;
+  return Ok;
+}
+Status GdipPathIterNextSubpathPath(GpPathIterator* it, std::int32_t* resultCount, GpPath* path, bool* isClosed) {
+  TW_GP_ITER(it, resultCount);
+  if (path == nullptr || isClosed == nullptr) return InvalidParameter;
+  std::int32_t first = 0, last = 0;
+  const Status s = GdipPathIterNextSubpath(it, resultCount, &first, &last, isClosed);
+  if (s == Ok && *resultCount > 0) CopyRange(it, first, last, path);
+  return s;
+}
+Status GdipPathIterNextPathType(GpPathIterator* it, std::int32_t* resultCount, std::uint8_t* pathType,
+                                std::int32_t* startIndex, std::int32_t* endIndex) {
+  TW_GP_ITER(it, resultCount);
+  if (pathType == nullptr || startIndex == nullptr || endIndex == nullptr) return InvalidParameter;
+  if (it->subStart < 0 || it->nextType >= it->subEnd) {
+    *resultCount = 0;
+    return Ok;
+  }
+  // A run starts at the point the previous one ended on and goes on while the segments keep one type.
+  const std::int32_t first = it->nextType;
+  const std::uint8_t type = it->types[first + 1] & PathTypeMask;
+  std::int32_t last = first + 1;
+  while (last + 1 <= it->subEnd && (it->types[last + 1] & PathTypeMask) == type) ++last;
+  it->nextType = last;
+  *pathType = type;
+  *startIndex = first;
+  *endIndex = last;
+  *resultCount = last - first + 1;
+  return Ok;
+}
+Status GdipPathIterNextMarker(GpPathIterator* it, std::int32_t* resultCount, std::int32_t* startIndex,
+                              std::int32_t* endIndex) {
+  TW_GP_ITER(it, resultCount);
+  if (startIndex == nullptr || endIndex == nullptr) return InvalidParameter;
+  const std::int32_t n = IterCount(it);
+  if (it->nextMarker >= n) {
+    *resultCount = 0;
+    return Ok;
+  }
+  const std::int32_t first = it->nextMarker;
+  std::int32_t last = first;
+  while (last + 1 < n && !(it->types[last] & PathMarker)) ++last;
+  it->nextMarker = last + 1;
+  *startIndex = first;
+  *endIndex = last;
+  *resultCount = last - first + 1;
+  return Ok;
+}
+Status GdipPathIterNextMarkerPath(GpPathIterator* it, std::int32_t* resultCount, GpPath* path) {
+  TW_GP_ITER(it, resultCount);
+  if (path == nullptr) return InvalidParameter;
+  std::int32_t first = 0, last = 0;
+  const Status s = GdipPathIterNextMarker(it, resultCount, &first, &last);
+  if (s == Ok && *resultCount > 0) CopyRange(it, first, last, path);
+  return s;
+}
+Status GdipPathIterGetCount(GpPathIterator* it, std::int32_t* count) {
+  TW_GP_ITER(it, count);
+  *count = IterCount(it);
+  return Ok;
+}
+Status GdipPathIterGetSubpathCount(GpPathIterator* it, std::int32_t* count) {
+  TW_GP_ITER(it, count);
+  *count = static_cast<std::int32_t>(
+      std::count_if(it->types.begin(), it->types.end(), [](std::uint8_t t) { return (t & PathTypeMask) == Start; }));
+  return Ok;
+}
+Status GdipPathIterIsValid(GpPathIterator* it, bool* valid) {
+  TW_GP_ITER(it, valid);
+  *valid = true;
+  return Ok;
+}
+Status GdipPathIterHasCurve(GpPathIterator* it, bool* hasCurve) {
+  TW_GP_ITER(it, hasCurve);
+  *hasCurve = std::any_of(it->types.begin(), it->types.end(),
+                          [](std::uint8_t t) { return (t & PathTypeMask) == Bezier; });
+  return Ok;
+}
+Status GdipPathIterRewind(GpPathIterator* it) {
+  TW_GP_CHECK();
+  if (it == nullptr) return InvalidParameter;
+  it->nextSubpath = it->nextType = it->nextMarker = 0;
+  it->subStart = it->subEnd = -1;
+  return Ok;
+}
+Status GdipPathIterEnumerate(GpPathIterator* it, std::int32_t* resultCount, TGPPointF* points, std::uint8_t* types,
+                             std::int32_t count) {
+  TW_GP_ITER(it, resultCount);
+  *resultCount = 0;
+  if (points == nullptr || types == nullptr || count < 0) return InvalidParameter;
+  if (IterCount(it) == 0) return Ok;
+  return GdipPathIterCopyData(it, resultCount, points, types, 0, std::min(count, IterCount(it)) - 1);
+}
+Status GdipPathIterCopyData(GpPathIterator* it, std::int32_t* resultCount, TGPPointF* points, std::uint8_t* types,
+                            std::int32_t startIndex, std::int32_t endIndex) {
+  TW_GP_ITER(it, resultCount);
+  *resultCount = 0;
+  if (points == nullptr || types == nullptr || startIndex < 0 || endIndex >= IterCount(it) || startIndex > endIndex)
+    return InvalidParameter;
+  for (std::int32_t i = startIndex; i <= endIndex; ++i) {
+    points[i - startIndex] = {Single(it->points[i].x()), Single(it->points[i].y())};
+    types[i - startIndex] = it->types[i];
+  }
+  *resultCount = endIndex - startIndex + 1;
+  return Ok;
+}
+#undef TW_GP_ITER
 
 }  // namespace tidewell::gdiplus
