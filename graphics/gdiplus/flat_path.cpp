@@ -999,23 +999,54 @@ std::vector<Band> BandsOf(const GpPen& pen, const Figure& f) {
   return bands;
 }
 
+// The point at offset d from vertex p, for the segment with normal `own` that meets the segment with normal
+// `other` there (n1 the incoming one's, n2 the outgoing one's): on the inner side of the turn the point where
+// both offset lines meet, so that the band does not run past the corner; elsewhere straight across.
+QPointF OffsetAt(QPointF p, QPointF own, QPointF n1, QPointF n2, qreal d, qreal room) {
+  const qreal cross = n1.x() * n2.y() - n1.y() * n2.x();
+  const qreal dot = QPointF::dotProduct(n1, n2);
+  const bool inner = (cross > 0) == (d > 0);
+  if (d == 0 || std::abs(cross) < 1e-9 || !inner || 1 + dot < 1e-6 ||
+      std::abs(d) * std::abs(cross) / (1 + dot) > room)
+    return p + own * d;
+  return p + (n1 + n2) / (1 + dot) * d;
+}
+
 void AddBandedFigure(QPainterPath& out, const GpPen& pen, const Figure& f) {
   const auto& pts = f.points;
   const std::size_t n = pts.size();
   if (n < 2) return;
-  const std::vector<Band> bands = BandsOf(pen, f);
   const std::size_t segments = f.closed ? n : n - 1;
-  for (const Band& band : bands) {
-    for (std::size_t i = 0; i < segments; ++i) {
-      const QPointF a = pts[i], b = pts[(i + 1) % n];
-      const QPointF nn = NormalOf(a, b);
-      AddQuad(out, a + nn * band.first, b + nn * band.first, b + nn * band.second, a + nn * band.second);
+  std::vector<QPointF> normals(segments);
+  std::vector<qreal> lengths(segments);
+  for (std::size_t i = 0; i < segments; ++i) {
+    normals[i] = NormalOf(pts[i], pts[(i + 1) % n]);
+    lengths[i] = std::hypot(pts[(i + 1) % n].x() - pts[i].x(), pts[(i + 1) % n].y() - pts[i].y());
+  }
+  for (const Band& band : BandsOf(pen, f)) {
+    // Each side of the centre line on its own: a side turns inwards or outwards at a corner.
+    std::vector<Band> sides;
+    if (band.first < 0) sides.emplace_back(band.first, std::min<qreal>(band.second, 0));
+    if (band.second > 0) sides.emplace_back(std::max<qreal>(band.first, 0), band.second);
+    for (const Band& side : sides) {
+      for (std::size_t i = 0; i < segments; ++i) {
+        const QPointF a = pts[i], b = pts[(i + 1) % n], nn = normals[i];
+        const bool hasPrev = f.closed || i > 0, hasNext = f.closed || i + 1 < segments;
+        const std::size_t prev = (i + segments - 1) % segments, next = (i + 1) % segments;
+        auto atStart = [&](qreal d) {
+          return hasPrev ? OffsetAt(a, nn, normals[prev], nn, d, std::min(lengths[i], lengths[prev])) : a + nn * d;
+        };
+        auto atEnd = [&](qreal d) {
+          return hasNext ? OffsetAt(b, nn, nn, normals[next], d, std::min(lengths[i], lengths[next])) : b + nn * d;
+        };
+        AddQuad(out, atStart(side.first), atEnd(side.first), atEnd(side.second), atStart(side.second));
+      }
     }
     for (std::size_t i = f.closed ? 0 : 1; i < (f.closed ? n : n - 1); ++i)
-      AddJoin(out, pen, pts[i], NormalOf(pts[(i + n - 1) % n], pts[i]), NormalOf(pts[i], pts[(i + 1) % n]), band);
+      AddJoin(out, pen, pts[i], normals[(i + segments - 1) % segments], normals[i % segments], band);
     if (!f.closed) {
       const qreal half = pen.width / 2;
-      const QPointF n0 = NormalOf(pts[0], pts[1]), n1 = NormalOf(pts[n - 2], pts[n - 1]);
+      const QPointF n0 = normals.front(), n1 = normals.back();
       AddCap(out, pen.startCap, half, pts[0], n0, QPointF(n0.y(), -n0.x()), band);
       AddCap(out, pen.endCap, half, pts[n - 1], n1, QPointF(-n1.y(), n1.x()), band);
     }
@@ -1165,8 +1196,10 @@ Status GdipReversePath(GpPath* path) {
     const std::uint8_t endFlags = path->types[last] & (CloseSubpath | PathMarker);
     for (std::size_t k = last + 1; k-- > first;) {
       pts.push_back(path->points[k]);
-      // The segment now ending at point k is the one that ended at k + 1 before.
-      types.push_back(k == last ? Start : std::uint8_t(path->types[k + 1] & PathTypeMask));
+      // The segment now ending at point k is the one that ended at k + 1 before; a marker that ended a section
+      // at k - 1 now ends it at k.
+      const std::uint8_t type = k == last ? Start : std::uint8_t(path->types[k + 1] & PathTypeMask);
+      types.push_back(type | (k > first && (path->types[k - 1] & PathMarker) ? PathMarker : 0));
     }
     types.back() |= endFlags;
   }
