@@ -671,19 +671,26 @@ std::uint32_t TGPRegion::GetRegionScansCount(TGPMatrix* matrix) {
   RecordStatus(CallBound(GdipGetRegionScansCount, nativeRegion, &count, matrix->nativeMatrix));
   return count;
 }
-Status TGPRegion::GetRegionScans(TGPMatrix* matrix, std::vector<TGPRectF>& rects) {
+template <class R, class F>
+Status TGPRegion::Scans(TGPMatrix* matrix, std::vector<R>& rects, F read) {
   if (matrix == nullptr) return RecordStatus(InvalidParameter);
   // Counted first so that the layer writes into a buffer of the right size.
   std::uint32_t n = 0;
   Status s = RecordStatus(CallBound(GdipGetRegionScansCount, nativeRegion, &n, matrix->nativeMatrix));
   if (s != Ok) return s;
-  std::vector<TGPRectF> out(n);
+  std::vector<R> out(n);
   std::int32_t count = 0;
-  s = RecordStatus(CallBound(GdipGetRegionScans, nativeRegion, out.data(), &count, matrix->nativeMatrix));
+  s = RecordStatus(CallBound(read, nativeRegion, out.data(), &count, matrix->nativeMatrix));
   if (s != Ok) return s;
   out.resize(static_cast<std::size_t>(std::clamp<std::int32_t>(count, 0, static_cast<std::int32_t>(n))));
   rects = std::move(out);
   return s;
+}
+Status TGPRegion::GetRegionScans(TGPMatrix* matrix, std::vector<TGPRectF>& rects) {
+  return Scans(matrix, rects, GdipGetRegionScans);
+}
+Status TGPRegion::GetRegionScans(TGPMatrix* matrix, std::vector<TGPRect>& rects) {
+  return Scans(matrix, rects, GdipGetRegionScansI);
 }
 Status TGPRegion::GetBounds(TGPRectF& rect, TGPGraphics* g) {
   return RecordStatus(CallBound(GdipGetRegionBounds, nativeRegion, g ? g->nativeGraphics : nullptr, &rect));
@@ -1428,5 +1435,41 @@ struct MatrixHandle : TGPMatrix {
 };
 GpMatrix* NativeOf(TGPMatrix* m) { return MatrixHandle::Of(m); }
 }  // namespace
+
+// ---- region data and integer forms ---------------------------------------------------------------------------------
+
+TGPRegion::TGPRegion(const std::uint8_t* regionData, std::int32_t size) {
+  lastResult = CallBound(GdipCreateRegionRgnData, regionData, size, &nativeRegion);
+}
+TGPRegion::TGPRegion(HRGN hRgn, bool, bool) { lastResult = CallBound(GdipCreateRegionHrgn, hRgn, &nativeRegion); }
+std::uint32_t TGPRegion::GetDataSize() {
+  std::uint32_t n = 0;
+  RecordStatus(CallBound(GdipGetRegionDataSize, nativeRegion, &n));
+  return n;
+}
+Status TGPRegion::GetData(std::uint8_t* buffer, std::uint32_t bufferSize, std::uint32_t* sizeFilled) {
+  return RecordStatus(CallBound(GdipGetRegionData, nativeRegion, buffer, bufferSize, sizeFilled));
+}
+Status TGPRegion::CombineI(const TGPRect& rect, CombineMode mode) {
+  return RecordStatus(CallBound(GdipCombineRegionRectI, nativeRegion, &rect, mode));
+}
+Status TGPRegion::TranslateI(std::int32_t dx, std::int32_t dy) {
+  return RecordStatus(CallBound(GdipTranslateRegionI, nativeRegion, dx, dy));
+}
+Status TGPRegion::GetBounds(TGPRect& rect, TGPGraphics* g) {
+  return RecordStatus(CallBound(GdipGetRegionBoundsI, nativeRegion, g ? g->nativeGraphics : nullptr, &rect));
+}
+bool TGPRegion::IsVisibleI(const TGPPoint& point, TGPGraphics* g) {
+  bool visible = false;
+  RecordStatus(CallBound(GdipIsVisibleRegionPointI, nativeRegion, point.X, point.Y, g ? g->nativeGraphics : nullptr,
+                         &visible));
+  return visible;
+}
+bool TGPRegion::IsVisibleI(const TGPRect& r, TGPGraphics* g) {
+  bool visible = false;
+  RecordStatus(CallBound(GdipIsVisibleRegionRectI, nativeRegion, r.X, r.Y, r.Width, r.Height,
+                         g ? g->nativeGraphics : nullptr, &visible));
+  return visible;
+}
 
 }  // namespace tidewell::gdiplus

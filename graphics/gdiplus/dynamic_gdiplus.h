@@ -529,11 +529,48 @@ class TGPRegion : public TGPWrapper {
   std::uint32_t GetRegionScansCount(TGPMatrix* matrix);
   Status GetRegionScans(TGPMatrix* matrix, std::vector<TGPRectF>& rects);
 
+  // From data GetData wrote (anything else: InvalidParameter, no handle).
+  TGPRegion(const std::uint8_t* regionData, std::int32_t size);
+  // Windows region handles do not exist here: no handle, NotImplemented. The flags only tell the forms apart.
+  TGPRegion(HRGN hRgn, bool Dummy1, bool Dummy2);
+  std::uint32_t GetDataSize();
+  // At least GetDataSize bytes (fewer: InsufficientBuffer); sizeFilled may be nil.
+  Status GetData(std::uint8_t* buffer, std::uint32_t bufferSize, std::uint32_t* sizeFilled = nullptr);
+  template <Exactly<TGPRect> R>
+  Status Intersect(const R& rect) { return CombineI(rect, CombineModeIntersect); }
+  template <Exactly<TGPRect> R>
+  Status Union(const R& rect) { return CombineI(rect, CombineModeUnion); }
+  template <Exactly<TGPRect> R>
+  Status Xor_(const R& rect) { return CombineI(rect, CombineModeXor); }
+  template <Exactly<TGPRect> R>
+  Status Exclude(const R& rect) { return CombineI(rect, CombineModeExclude); }
+  template <Exactly<TGPRect> R>
+  Status Complement(const R& rect) { return CombineI(rect, CombineModeComplement); }
+  template <std::same_as<std::int32_t> I>
+  Status Translate(I dx, I dy) { return TranslateI(dx, dy); }
+  Status GetBounds(TGPRect& rect, TGPGraphics* g);
+  bool IsVisible(Single x, Single y, TGPGraphics* g = nullptr) { return IsVisible(TGPPointF{x, y}, g); }
+  bool IsVisible(Single x, Single y, Single width, Single height, TGPGraphics* g = nullptr) {
+    return IsVisible(TGPRectF{x, y, width, height}, g);
+  }
+  template <Exactly<TGPPoint> P>
+  bool IsVisible(const P& point, TGPGraphics* g = nullptr) { return IsVisibleI(point, g); }
+  template <Exactly<TGPRect> R>
+  bool IsVisible(const R& rect, TGPGraphics* g = nullptr) { return IsVisibleI(rect, g); }
+  Status GetRegionScans(TGPMatrix* matrix, std::vector<TGPRect>& rects);
+
  protected:
   TGPRegion(GpRegion* handle, Status status) : nativeRegion(handle) { lastResult = status; }
   Status Combine(const TGPRectF& rect, CombineMode mode);
   Status Combine(TGPGraphicsPath* path, CombineMode mode);
   Status Combine(TGPRegion* region, CombineMode mode);
+  Status CombineI(const TGPRect& rect, CombineMode mode);
+  Status TranslateI(std::int32_t dx, std::int32_t dy);
+  bool IsVisibleI(const TGPPoint& point, TGPGraphics* g);
+  bool IsVisibleI(const TGPRect& rect, TGPGraphics* g);
+  // The scans counted, then read into a buffer of that size by `read`.
+  template <class R, class F>
+  Status Scans(TGPMatrix* matrix, std::vector<R>& rects, F read);
   GpRegion* nativeRegion = nullptr;
   friend class TGPGraphics;
 };

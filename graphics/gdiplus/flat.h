@@ -634,6 +634,16 @@ Status GdipAddPathPieI(GpPath* path, std::int32_t x, std::int32_t y, std::int32_
 Status GdipAddPathStringI(GpPath* path, const WCHAR* string, std::int32_t length, const GpFontFamily* family,
                           std::int32_t style, Single emSize, const TGPRect* layoutRect, const GpStringFormat* format);
 
+// Region data in our own layout: a header ("TWRG", version 1, flags: 1 infinite, 2 winding fill, the element
+// count) and per element its kind (0 move, 1 line, 2 curve, 3 curve data) and x, y as doubles, all little-endian.
+// Data of any other layout, or cut short, is InvalidParameter.
+Status GdipGetRegionDataSize(GpRegion* region, std::uint32_t* bufferSize);
+Status GdipGetRegionData(GpRegion* region, std::uint8_t* buffer, std::uint32_t bufferSize, std::uint32_t* sizeFilled);
+Status GdipGetRegionBoundsI(GpRegion* region, GpGraphics* graphics, TGPRect* rect);
+Status GdipIsVisibleRegionPointI(GpRegion* region, std::int32_t x, std::int32_t y, GpGraphics* graphics, bool* result);
+Status GdipIsVisibleRegionRectI(GpRegion* region, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                                GpGraphics* graphics, bool* result);
+
 // Path iterators: a copy of the path taken when made (a null path: an empty walk). Sub-paths are figures;
 // NextPathType walks runs of one type within the figure NextSubpath gave last; NextMarker walks the sections
 // that markers end. Each answers a count of 0 when there is nothing left.

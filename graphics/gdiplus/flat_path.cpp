@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 
@@ -645,10 +646,6 @@ Status GdipCreateRegionPath(GpPath* path, GpRegion** region) {
   r->path = path->ToQt();
   *region = r;
   return Ok;
-}
-Status GdipCreateRegionRgnData(const std::uint8_t*, std::int32_t, GpRegion** region) {
-  if (region) *region = nullptr;
-  return NotImplemented;
 }
 Status GdipCreateRegionHrgn(HRGN, GpRegion** region) {
   if (region) *region = nullptr;
@@ -1508,5 +1505,125 @@ Status GdipPathIterCopyData(GpPathIterator* it, std::int32_t* resultCount, TGPPo
   return Ok;
 }
 #undef TW_GP_ITER
+
+// ---- Region data ----
+
+namespace {
+constexpr char kRegionMagic[4] = {'T', 'W', 'R', 'G'};
+constexpr std::uint32_t kRegionHeader = 16, kRegionElement = 20;
+
+void PutU32(std::uint8_t*& at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) *at++ = std::uint8_t(v >> (8 * i));
+}
+std::uint32_t GetU32(const std::uint8_t*& at) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= std::uint32_t(*at++) << (8 * i);
+  return v;
+}
+void PutDouble(std::uint8_t*& at, double d) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &d, sizeof bits);
+  PutU32(at, std::uint32_t(bits));
+  PutU32(at, std::uint32_t(bits >> 32));
+}
+double GetDouble(const std::uint8_t*& at) {
+  const std::uint64_t lo = GetU32(at), hi = GetU32(at);
+  const std::uint64_t bits = lo | (hi << 32);
+  double d = 0;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+std::uint32_t RegionDataSize(const GpRegion& r) {
+  return kRegionHeader + kRegionElement * std::uint32_t(r.infinite ? 0 : r.path.elementCount());
+}
+}  // namespace
+
+Status GdipGetRegionDataSize(GpRegion* region, std::uint32_t* bufferSize) {
+  TW_GP_CHECK();
+  if (region == nullptr || bufferSize == nullptr) return InvalidParameter;
+  *bufferSize = RegionDataSize(*region);
+  return Ok;
+}
+
+Status GdipGetRegionData(GpRegion* region, std::uint8_t* buffer, std::uint32_t bufferSize, std::uint32_t* sizeFilled) {
+  TW_GP_CHECK();
+  if (region == nullptr || buffer == nullptr) return InvalidParameter;
+  const std::uint32_t size = RegionDataSize(*region);
+  if (bufferSize < size) return InsufficientBuffer;
+  std::uint8_t* at = buffer;
+  std::memcpy(at, kRegionMagic, 4);
+  at += 4;
+  PutU32(at, 1);
+  PutU32(at, (region->infinite ? 1u : 0u) | (region->path.fillRule() == Qt::WindingFill ? 2u : 0u));
+  const int n = region->infinite ? 0 : region->path.elementCount();
+  PutU32(at, std::uint32_t(n));
+  for (int i = 0; i < n; ++i) {
+    const QPainterPath::Element e = region->path.elementAt(i);
+    PutU32(at, std::uint32_t(e.type));
+    PutDouble(at, e.x);
+    PutDouble(at, e.y);
+  }
+  if (sizeFilled) *sizeFilled = size;
+  return Ok;
+}
+
+Status GdipCreateRegionRgnData(const std::uint8_t* data, std::int32_t size, GpRegion** region) {
+  TW_GP_CHECK();
+  if (region == nullptr) return InvalidParameter;
+  *region = nullptr;
+  if (data == nullptr || size < std::int32_t(kRegionHeader) || std::memcmp(data, kRegionMagic, 4) != 0)
+    return InvalidParameter;
+  const std::uint8_t* at = data + 4;
+  const std::uint32_t version = GetU32(at), flags = GetU32(at), count = GetU32(at);
+  if (version != 1 || flags > 3 || count > (std::uint32_t(size) - kRegionHeader) / kRegionElement) return InvalidParameter;
+  QPainterPath path;
+  path.setFillRule(flags & 2 ? Qt::WindingFill : Qt::OddEvenFill);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t kind = GetU32(at);
+    const double x = GetDouble(at), y = GetDouble(at);
+    if (!std::isfinite(x) || !std::isfinite(y)) return InvalidParameter;
+    if (kind == QPainterPath::MoveToElement) {
+      path.moveTo(x, y);
+    } else if (kind == QPainterPath::LineToElement && i > 0) {
+      path.lineTo(x, y);
+    } else if (kind == QPainterPath::CurveToElement && i > 0 && i + 2 < count) {
+      // Its two data elements follow: the second control point and the end.
+      const std::uint32_t k1 = GetU32(at);
+      const double x1 = GetDouble(at), y1 = GetDouble(at);
+      const std::uint32_t k2 = GetU32(at);
+      const double x2 = GetDouble(at), y2 = GetDouble(at);
+      if (k1 != QPainterPath::CurveToDataElement || k2 != QPainterPath::CurveToDataElement ||
+          !std::isfinite(x1 + y1 + x2 + y2))
+        return InvalidParameter;
+      path.cubicTo(x, y, x1, y1, x2, y2);
+      i += 2;
+    } else {
+      return InvalidParameter;
+    }
+  }
+  auto* r = new GpRegion;
+  r->infinite = (flags & 1) != 0;
+  if (!r->infinite) r->path = path;
+  *region = r;
+  return Ok;
+}
+
+Status GdipGetRegionBoundsI(GpRegion* region, GpGraphics* graphics, TGPRect* rect) {
+  TW_GP_CHECK();
+  if (rect == nullptr) return InvalidParameter;
+  TGPRectF r;
+  const Status s = GdipGetRegionBounds(region, graphics, &r);
+  if (s != Ok) return s;
+  const QRect q = QRectF(r.X, r.Y, r.Width, r.Height).toAlignedRect();
+  *rect = {q.x(), q.y(), q.width(), q.height()};
+  return Ok;
+}
+Status GdipIsVisibleRegionPointI(GpRegion* region, std::int32_t x, std::int32_t y, GpGraphics* graphics, bool* result) {
+  return GdipIsVisibleRegionPoint(region, Single(x), Single(y), graphics, result);
+}
+Status GdipIsVisibleRegionRectI(GpRegion* region, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                                GpGraphics* graphics, bool* result) {
+  return GdipIsVisibleRegionRect(region, Single(x), Single(y), Single(w), Single(h), graphics, result);
+}
 
 }  // namespace tidewell::gdiplus

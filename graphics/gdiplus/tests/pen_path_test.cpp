@@ -666,6 +666,76 @@ TEST_F(PenPath, OutlineVisibility) {
   EXPECT_EQ(line.GetLastStatus(), Ok);
 }
 
+TEST_F(PenPath, RegionDataRoundTripAndIntegerForms) {
+  Canvas c(10, 10);
+  TGPRegion r(TGPRectF{0, 0, 10, 10});
+  ASSERT_EQ(r.Union(TGPRect{20, 0, 10, 10}), Ok);
+  TGPGraphicsPath ring;
+  ring.AddEllipse(2, 2, 6, 6);
+  ASSERT_EQ(r.Xor_(&ring), Ok);
+  const std::uint32_t size = r.GetDataSize();
+  ASSERT_GT(size, 16u);
+  std::vector<std::uint8_t> data(size);
+  std::uint32_t filled = 0;
+  RunTable(r, {
+      {"GetData(short)", [&] { return r.GetData(data.data(), size - 1, &filled); }, InsufficientBuffer,
+       InsufficientBuffer},
+      {"GetData", [&] { return r.GetData(data.data(), size, &filled); }, Ok, Ok},
+      {"Translate(integers)", [&] { return r.Translate(5, 7); }, Ok, Ok},
+      {"Translate back", [&] { return r.Translate(-5.0f, -7.0f); }, Ok, Ok},
+  });
+  EXPECT_EQ(filled, size);
+  TGPRegion copy(data.data(), static_cast<std::int32_t>(size));
+  ASSERT_EQ(copy.GetLastStatus(), Ok);
+  EXPECT_TRUE(copy.IsEqual(&r, &c.g));
+  EXPECT_TRUE(copy.IsVisible(TGPPoint{25, 5}));
+  EXPECT_TRUE(copy.IsVisible(1, 1));
+  EXPECT_FALSE(copy.IsVisible(5, 5));  // the ellipse was cut out
+  EXPECT_FALSE(copy.IsVisible(15, 5));
+  EXPECT_TRUE(copy.IsVisible(TGPRect{12, 2, 10, 2}));
+  EXPECT_FALSE(copy.IsVisible(11.0f, 0.0f, 8.0f, 8.0f));
+  TGPRect bounds;
+  ASSERT_EQ(copy.GetBounds(bounds, &c.g), Ok);
+  EXPECT_EQ(bounds.X, 0);
+  EXPECT_EQ(bounds.Width, 30);
+  TGPMatrix identity;
+  std::vector<TGPRect> scans;
+  std::vector<TGPRectF> scansF;
+  ASSERT_EQ(copy.GetRegionScans(&identity, scans), Ok);
+  ASSERT_EQ(copy.GetRegionScans(&identity, scansF), Ok);
+  ASSERT_EQ(scans.size(), scansF.size());
+  for (std::size_t i = 0; i < scans.size(); ++i) EXPECT_EQ(scans[i].Width, Single(scansF[i].Width)) << i;
+
+  // An infinite region stays infinite.
+  TGPRegion all;
+  std::vector<std::uint8_t> allData(all.GetDataSize());
+  ASSERT_EQ(all.GetData(allData.data(), static_cast<std::uint32_t>(allData.size())), Ok);
+  TGPRegion allCopy(allData.data(), static_cast<std::int32_t>(allData.size()));
+  EXPECT_TRUE(allCopy.IsInfinite(&c.g));
+
+  // Data of another layout, cut short or claiming more than it holds is refused; so is every header byte
+  // changed in turn, without reading past the data.
+  auto refused = [](std::vector<std::uint8_t> bytes) {
+    TGPRegion bad(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    return bad.GetLastStatus() == InvalidParameter;
+  };
+  EXPECT_TRUE(refused(std::vector<std::uint8_t>(data.begin(), data.end() - 1)));
+  EXPECT_TRUE(refused({}));
+  for (std::size_t i = 0; i < 16; ++i) {
+    std::vector<std::uint8_t> bytes = data;
+    bytes[i] ^= 0x5A;
+    EXPECT_TRUE(refused(bytes)) << "header byte " << i;
+  }
+  std::vector<std::uint8_t> lone = data;  // the last element a curve without its data elements
+  lone[size - 20] = 2;
+  EXPECT_TRUE(refused(lone));
+  std::vector<std::uint8_t> first = data;  // a line from nowhere
+  first[16] = 1;
+  EXPECT_TRUE(refused(first));
+  TGPRegion fromHandle(nullptr, false, false);
+  EXPECT_EQ(fromHandle.GetLastStatus(), NotImplemented);
+}
+
 // Walks over a path of two figures, the first mixing lines and a curve, with markers.
 TEST_F(PenPath, IteratorWalks) {
   GpPath* path = nullptr;
