@@ -441,7 +441,10 @@ Status GdipGetPathWorldBounds(GpPath* path, TGPRectF* bounds, const GpMatrix* ma
   QPainterPath q = path->ToQt();
   if (matrix) q = matrix->m.map(q);
   QRectF r = q.boundingRect();
-  if (pen && !path->points.empty()) {
+  if (pen && !path->points.empty() && PenNeedsOutline(*pen)) {
+    // A shaped or banded nib: what it covers.
+    r = PenOutline(*pen, q).boundingRect();
+  } else if (pen && !path->points.empty()) {
     const qreal half = std::max<qreal>(pen->width, 1) / 2;
     r.adjust(-half, -half, half, half);
   }

@@ -328,6 +328,22 @@ TEST_F(PenPath, PathStatusTable) {
   EXPECT_EQ(last.X, 10);
   EXPECT_EQ(last.Y, 10);
 
+  // Text outlines inside the layout rectangle; a family must be given.
+  TGPFontFamily family("Arial");
+  TGPGraphicsPath text;
+  ASSERT_EQ(text.AddString("Hi", &family, FontStyle::Regular, 20, TGPRectF{10, 10, 200, 50}, nullptr), Ok);
+  EXPECT_GT(text.GetPointCount(), 8);
+  TGPRect box;
+  ASSERT_EQ(text.GetBounds(box), Ok);
+  EXPECT_GE(box.X, 10);
+  EXPECT_GE(box.Y, 10);
+  EXPECT_LE(box.Y + box.Height, 60);
+  const std::int32_t before = text.GetPointCount();
+  ASSERT_EQ(text.AddString("Hi", &family, FontStyle::Regular, 20, TGPPoint{10, 40}, nullptr), Ok);
+  EXPECT_EQ(text.GetPointCount(), 2 * before);
+  EXPECT_EQ(text.AddString("Hi", nullptr, FontStyle::Regular, 20, TGPPointF{0, 0}, nullptr), InvalidParameter);
+  EXPECT_EQ(text.GetLastStatus(), InvalidParameter);
+
   TGPGraphicsPath* nil = nullptr;
   TGPGraphicsPath copyOfNil(nil);
   EXPECT_EQ(copyOfNil.GetLastStatus(), InvalidParameter);
@@ -493,6 +509,26 @@ TEST_F(PenPath, WidenedPathBounds) {
   EXPECT_FALSE(line.IsVisible(50, 0));
   EXPECT_TRUE(line.IsVisible(50, 4));
   EXPECT_TRUE(line.IsVisible(50, -4));
+  // A shaped nib widens by its shape; a dashed pen into one figure per dash.
+  TGPGraphicsPath shaped;
+  shaped.AddLine(TGPPointF{0, 0}, TGPPointF{100, 0});
+  TGPPen tall(0xFF000000, 2);
+  tall.ScaleTransform(1, 5);
+  ASSERT_EQ(shaped.GetBounds(b, nullptr, &tall), Ok);  // bounds under the pen know the nib's shape too
+  ExpectRect(b, 0, -5, 100, 10, "bounds under a shaped nib");
+  ASSERT_EQ(shaped.Widen(&tall), Ok);
+  shaped.GetBounds(b);
+  ExpectRect(b, 0, -5, 100, 10, "shaped nib");
+  TGPGraphicsPath dashed;
+  dashed.AddLine(TGPPointF{0, 0}, TGPPointF{100, 0});
+  TGPPen dashes(0xFF000000, 5);
+  dashes.SetDashStyle(DashStyleDash);  // 15 on, 5 off: five dashes
+  ASSERT_EQ(dashed.Widen(&dashes), Ok);
+  std::int32_t figures = 0;
+  for (std::uint8_t t : Types(dashed)) figures += (t & PathPointType::PathTypeMask) == PathPointType::Start;
+  EXPECT_EQ(figures, 5);
+  EXPECT_TRUE(dashed.IsVisible(10, 0));
+  EXPECT_FALSE(dashed.IsVisible(17, 0));
   // A closed rectangle widened with mitred corners grows by half the width each side.
   TGPGraphicsPath square;
   square.AddRectangle(TGPRectF{0, 0, 20, 20});
