@@ -118,11 +118,24 @@ std::vector<std::pair<Single, ARGB>> LinearStops(const GpBrush& b) {
   return {{0.f, b.c1}, {1.f, b.c2}};
 }
 
-// Blend space of a path gradient: 0 on the outline, 1 at the centre.
+// Blend space of a path gradient: 0 on the outline, 1 at the centre. Focus scales shrink the blend towards the
+// outline: inside the outline scaled by them about the centre the last colour holds (one scale for both
+// directions: their mean).
 std::vector<std::pair<Single, ARGB>> PathStops(const GpBrush& b, ARGB surround) {
-  if (!b.preset.empty()) return b.preset;
-  if (!b.blend.empty()) return BlendStops(b, surround, b.centreColor);
-  return {{0.f, surround}, {1.f, b.centreColor}};
+  std::vector<std::pair<Single, ARGB>> stops;
+  if (!b.preset.empty()) {
+    stops = b.preset;
+  } else if (!b.blend.empty()) {
+    stops = BlendStops(b, surround, b.centreColor);
+  } else {
+    stops = {{0.f, surround}, {1.f, b.centreColor}};
+  }
+  const Single focus = std::clamp<Single>((b.focusX + b.focusY) / 2, 0, 1);
+  if (focus > 0 && !stops.empty()) {
+    for (auto& stop : stops) stop.first *= 1 - focus;
+    stops.emplace_back(1.f, stops.back().second);
+  }
+  return stops;
 }
 
 QGradient::Spread SpreadOf(WrapMode w) {
@@ -375,6 +388,7 @@ void FillWithPathGradient(GpGraphics* g, const GpBrush& b, const QPainterPath& a
   for (ARGB c : b.surround) key.push_back(c);
   for (const auto& [pos, c] : b.preset) key.insert(key.end(), {pos, double(c)});
   for (const auto& [pos, factor] : b.blend) key.insert(key.end(), {pos, factor});
+  key.insert(key.end(), {b.focusX, b.focusY});
   static struct {
     std::vector<double> key;
     QImage pic;

@@ -75,7 +75,7 @@ struct GpBrush {
   QPointF centre;
   ARGB centreColor = 0xFFFFFFFF;
   std::vector<ARGB> surround{0xFFFFFFFF};
-  Single focusX = 0, focusY = 0;  // kept for the caller; the fill does not shrink the centre colour's area
+  Single focusX = 0, focusY = 0;  // the centre colour's area: the outline scaled about the centre
 };
 
 // A shape drawn at an open line end, in units of the pen's width: the y axis runs outwards along the line, the

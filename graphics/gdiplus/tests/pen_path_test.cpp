@@ -648,6 +648,26 @@ TEST_F(PenPath, PathGradientBlend) {
   EXPECT_GE(c.Grey(75, 50), 230);
   EXPECT_LE(c.Grey(50, 2), 40);
   c.Keep("path_gradient_blend");
+
+  // Focus scales: white holds inside the outline scaled by a half, the blend runs in the ring outside it.
+  for (const bool square : {false, true}) {
+    Canvas f(100, 100);
+    TGPGraphicsPath shape;
+    if (square) {
+      shape.AddRectangle(TGPRectF{0, 0, 100, 100});
+    } else {
+      shape.AddEllipse(0, 0, 100, 100);
+    }
+    TGPPathGradientBrush focused(&shape);
+    focused.SetCenterColor(0xFFFFFFFF);
+    focused.SetSurroundColors(&black, one);
+    ASSERT_EQ(focused.SetFocusScales(0.5f, 0.5f), Ok);
+    ASSERT_EQ(f.g.FillPath(&focused, &shape), Ok);
+    EXPECT_GE(f.Grey(50, 30), 245) << square;  // inside the inner outline (from 25 to 75)
+    EXPECT_GE(f.Grey(50, 50), 245) << square;
+    EXPECT_NEAR(f.Grey(50, 12), 128, 16) << square;  // half-way across the ring
+    EXPECT_LE(f.Grey(50, 1), 24) << square;
+  }
 }
 
 TEST_F(PenPath, MarkersReverseAndOutline) {
