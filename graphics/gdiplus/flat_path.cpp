@@ -1491,7 +1491,7 @@ Status GdipPathIterEnumerate(GpPathIterator* it, std::int32_t* resultCount, TGPP
   TW_GP_ITER(it, resultCount);
   *resultCount = 0;
   if (points == nullptr || types == nullptr || count < 0) return InvalidParameter;
-  if (IterCount(it) == 0) return Ok;
+  if (IterCount(it) == 0 || count == 0) return Ok;
   return GdipPathIterCopyData(it, resultCount, points, types, 0, std::min(count, IterCount(it)) - 1);
 }
 Status GdipPathIterCopyData(GpPathIterator* it, std::int32_t* resultCount, TGPPointF* points, std::uint8_t* types,

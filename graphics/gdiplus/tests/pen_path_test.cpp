@@ -883,6 +883,8 @@ TEST_F(PenPath, IteratorWalks) {
   EXPECT_EQ(GdipPathIterCopyData(it, &n, pts, types, 4, 2), InvalidParameter);
   ASSERT_EQ(GdipPathIterEnumerate(it, &n, pts, types, 4), Ok);
   EXPECT_EQ(n, 4);
+  ASSERT_EQ(GdipPathIterEnumerate(it, &n, pts, types, 0), Ok);
+  EXPECT_EQ(n, 0);
   ASSERT_EQ(GdipPathIterEnumerate(it, &n, pts, types, 10), Ok);
   EXPECT_EQ(n, 10);
   EXPECT_EQ(types[9] & (PathPointType::CloseSubpath | PathPointType::PathMarker),
