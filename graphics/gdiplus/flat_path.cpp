@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <numbers>
+#include <numeric>
 
 #include "graphics/gdiplus/flat_internal.h"
 #include "graphics/gdiplus/gdiplus_binding.h"
@@ -1012,7 +1013,8 @@ QPointF OffsetAt(QPointF p, QPointF own, QPointF n1, QPointF n2, qreal d, qreal 
   return p + (n1 + n2) / (1 + dot) * d;
 }
 
-void AddBandedFigure(QPainterPath& out, const GpPen& pen, const Figure& f) {
+void AddBandedFigure(QPainterPath& out, const GpPen& pen, const Figure& f, const std::vector<Band>& bands,
+                     std::int32_t startCap, std::int32_t endCap) {
   const auto& pts = f.points;
   const std::size_t n = pts.size();
   if (n < 2) return;
@@ -1023,7 +1025,7 @@ void AddBandedFigure(QPainterPath& out, const GpPen& pen, const Figure& f) {
     normals[i] = NormalOf(pts[i], pts[(i + 1) % n]);
     lengths[i] = std::hypot(pts[(i + 1) % n].x() - pts[i].x(), pts[(i + 1) % n].y() - pts[i].y());
   }
-  for (const Band& band : BandsOf(pen, f)) {
+  for (const Band& band : bands) {
     // Each side of the centre line on its own: a side turns inwards or outwards at a corner.
     std::vector<Band> sides;
     if (band.first < 0) sides.emplace_back(band.first, std::min<qreal>(band.second, 0));
@@ -1047,10 +1049,66 @@ void AddBandedFigure(QPainterPath& out, const GpPen& pen, const Figure& f) {
     if (!f.closed) {
       const qreal half = pen.width / 2;
       const QPointF n0 = normals.front(), n1 = normals.back();
-      AddCap(out, pen.startCap, half, pts[0], n0, QPointF(n0.y(), -n0.x()), band);
-      AddCap(out, pen.endCap, half, pts[n - 1], n1, QPointF(-n1.y(), n1.x()), band);
+      AddCap(out, startCap, half, pts[0], n0, QPointF(n0.y(), -n0.x()), band);
+      AddCap(out, endCap, half, pts[n - 1], n1, QPointF(-n1.y(), n1.x()), band);
     }
   }
+}
+
+// A dash of a figure and whether it begins at the figure's start or ends at its end (where the line's own caps
+// go instead of the dash caps).
+struct Dash {
+  Figure figure;
+  bool atStart = false, atEnd = false;
+};
+
+// The figure cut into dashes: `lengths` alternate on and off along it, starting `phase` into the pattern.
+std::vector<Dash> DashesOf(const Figure& f, const std::vector<qreal>& lengths, qreal phase) {
+  std::vector<QPointF> poly = f.points;
+  if (f.closed && !poly.empty()) poly.push_back(poly.front());
+  std::vector<Dash> out;
+  const qreal total = std::accumulate(lengths.begin(), lengths.end(), qreal(0));
+  if (poly.size() < 2 || !(total > 0)) return out;
+  qreal into = std::fmod(phase, total);
+  if (into < 0) into += total;
+  std::size_t k = 0;
+  while (into >= lengths[k]) {
+    into -= lengths[k];
+    k = (k + 1) % lengths.size();
+  }
+  qreal left = lengths[k] - into;
+  bool on = k % 2 == 0;
+  Dash current;
+  if (on) {
+    current.figure.points = {poly.front()};
+    current.atStart = !f.closed;
+  }
+  for (std::size_t i = 0; i + 1 < poly.size(); ++i) {
+    const QPointF a = poly[i], b = poly[i + 1];
+    const qreal length = std::hypot(b.x() - a.x(), b.y() - a.y());
+    qreal done = 0;
+    while (length - done > left) {
+      done += left;
+      const QPointF p = a + (b - a) * (done / length);
+      if (on) {
+        current.figure.points.push_back(p);
+        out.push_back(std::move(current));
+        current = Dash{};
+      } else {
+        current.figure.points = {p};
+      }
+      on = !on;
+      k = (k + 1) % lengths.size();
+      left = lengths[k];
+    }
+    left -= length - done;
+    if (on) current.figure.points.push_back(b);
+  }
+  if (on && current.figure.points.size() >= 2) {
+    current.atEnd = !f.closed;
+    out.push_back(std::move(current));
+  }
+  return out;
 }
 
 QTransform LinearPart(const QTransform& t) { return QTransform(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0); }
@@ -1108,7 +1166,20 @@ QPainterPath PenOutline(const GpPen& pen, const QPainterPath& path) {
     stroker.setWidth(std::max<qreal>(pen.width, 1e-3));
     out = stroker.createStroke(round);
   } else {
-    for (const Figure& f : FiguresOf(round)) AddBandedFigure(out, pen, f);
+    std::vector<qreal> dashes;
+    for (Single d : DashPattern(pen)) dashes.push_back(std::max<Single>(d, 0) * pen.width);
+    if (dashes.size() % 2) dashes.push_back(dashes.back());
+    for (const Figure& f : FiguresOf(round)) {
+      // The bands of the whole figure, so that dashes of an inset pen stay inside it.
+      const std::vector<Band> bands = BandsOf(pen, f);
+      if (dashes.empty()) {
+        AddBandedFigure(out, pen, f, bands, pen.startCap, pen.endCap);
+        continue;
+      }
+      for (const Dash& d : DashesOf(f, dashes, pen.dashOffset * pen.width))
+        AddBandedFigure(out, pen, d.figure, bands, d.atStart ? pen.startCap : pen.dashCap,
+                        d.atEnd ? pen.endCap : pen.dashCap);
+    }
   }
   return nib.isInvertible() ? nib.map(out) : out;
 }

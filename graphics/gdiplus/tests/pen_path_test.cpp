@@ -412,6 +412,45 @@ TEST_F(PenPath, CompoundPenDrawsItsBands) {
   r.Keep("compound_square");
 }
 
+TEST_F(PenPath, DashedCompoundAndInsetPens) {
+  // Dashes of 3 widths on, 1 off: 30 on and 10 off for a 10-wide pen, each dash in two bands.
+  Canvas c(120, 100);
+  TGPPen pen(0xFF000000, 10);
+  const Single bands[] = {0, 0.3f, 0.7f, 1};
+  ASSERT_EQ(pen.SetCompoundArray(bands, 4), Ok);
+  ASSERT_EQ(pen.SetDashStyle(DashStyleDash), Ok);
+  ASSERT_EQ(c.g.DrawLine(&pen, {0, 50}, {110, 50}), Ok);
+  EXPECT_TRUE(c.Black(15, 46));
+  EXPECT_TRUE(c.Black(15, 54));
+  EXPECT_FALSE(c.Black(15, 50));  // between the bands
+  EXPECT_FALSE(c.Black(35, 46));  // between the dashes
+  EXPECT_TRUE(c.Black(45, 46));
+  // The offset moves the pattern along by widths.
+  Canvas o(120, 100);
+  ASSERT_EQ(pen.SetDashOffset(1), Ok);
+  ASSERT_EQ(o.g.DrawLine(&pen, {0, 50}, {110, 50}), Ok);
+  EXPECT_FALSE(o.Black(25, 46));
+  EXPECT_TRUE(o.Black(35, 46));
+  c.Keep("dashed_compound");
+
+  // Dashes of an inset pen stay inside the figure.
+  Canvas r(100, 100);
+  TGPPen inset(0xFF000000, 10);
+  inset.SetAlignment(PenAlignmentInset);
+  inset.SetDashStyle(DashStyleDash);
+  TGPGraphicsPath square;
+  square.AddRectangle(TGPRectF{20, 20, 60, 60});
+  ASSERT_EQ(r.g.DrawPath(&inset, &square), Ok);
+  int on = 0, off = 0;
+  for (int y = 21; y < 79; ++y) {
+    EXPECT_FALSE(r.Black(17, y)) << y;
+    (r.Black(25, y) ? on : off)++;
+  }
+  EXPECT_GT(on, 20);
+  EXPECT_GT(off, 8);
+  r.Keep("dashed_inset");
+}
+
 TEST_F(PenPath, PenTransformShapesTheNib) {
   Canvas c(100, 100);
   TGPPen pen(0xFF000000, 4);
