@@ -230,6 +230,12 @@ Status Draw(GpGraphics* g, GpPen* pen, const QPainterPath& path) {
   g->Prepare();
   const QTransform device = g->DeviceTransform();
   QPen q = MakeQPen(*pen, device);
+  if (PenNeedsOutline(*pen)) {
+    // Compound bands, a shaped nib or an inset pen: the covered area is built and filled.
+    g->painter->fillPath(PenOutline(*pen, path), q.brush());
+    DrawCustomCaps(g, *pen, path, q);
+    return Ok;
+  }
   // Qt strokes pens of at most one device pixel with its cosmetic line drawer, whose anti-aliasing knows only a
   // few coverage levels: thin anti-aliased lines come out pale and stepped. Just over one device pixel (GDI+'s
   // least visible width) they go through the exact stroker. Dashed pens keep their width: their pattern is
