@@ -741,11 +741,7 @@ Status TGPImage::SaveAdd(TGPImage* newImage, const EncoderParameters* encoderPar
   if (newImage == nullptr) return RecordStatus(InvalidParameter);
   return RecordStatus(CallBound(GdipSaveAddImage, nativeImage, newImage->nativeImage, encoderParams));
 }
-ImageType TGPImage::GetType() {
-  ImageType t = ImageTypeUnknown;
-  RecordStatus(CallBound(GdipGetImageType, nativeImage, &t));
-  return t;
-}
+ImageType TGPImage::GetType() { return ValueOf(GdipGetImageType, ImageTypeUnknown); }
 Status TGPImage::GetPhysicalDimension(TGPSizeF& size) {
   Single w = 0, h = 0;
   const Status s = RecordStatus(CallBound(GdipGetImageDimension, nativeImage, &w, &h));
@@ -756,44 +752,16 @@ Status TGPImage::GetBounds(TGPRectF& srcRect, Unit& srcUnit) {
   srcUnit = UnitWorld;
   return RecordStatus(CallBound(GdipGetImageBounds, nativeImage, &srcRect, &srcUnit));
 }
-std::uint32_t TGPImage::GetWidth() {
-  std::uint32_t w = 0;
-  RecordStatus(CallBound(GdipGetImageWidth, nativeImage, &w));
-  return w;
-}
-std::uint32_t TGPImage::GetHeight() {
-  std::uint32_t h = 0;
-  RecordStatus(CallBound(GdipGetImageHeight, nativeImage, &h));
-  return h;
-}
-Single TGPImage::GetHorizontalResolution() {
-  Single dpi = 0;
-  RecordStatus(CallBound(GdipGetImageHorizontalResolution, nativeImage, &dpi));
-  return dpi;
-}
-Single TGPImage::GetVerticalResolution() {
-  Single dpi = 0;
-  RecordStatus(CallBound(GdipGetImageVerticalResolution, nativeImage, &dpi));
-  return dpi;
-}
-std::uint32_t TGPImage::GetFlags() {
-  std::uint32_t flags = 0;
-  RecordStatus(CallBound(GdipGetImageFlags, nativeImage, &flags));
-  return flags;
-}
+std::uint32_t TGPImage::GetWidth() { return ValueOf(GdipGetImageWidth, std::uint32_t(0)); }
+std::uint32_t TGPImage::GetHeight() { return ValueOf(GdipGetImageHeight, std::uint32_t(0)); }
+Single TGPImage::GetHorizontalResolution() { return ValueOf(GdipGetImageHorizontalResolution, Single(0)); }
+Single TGPImage::GetVerticalResolution() { return ValueOf(GdipGetImageVerticalResolution, Single(0)); }
+std::uint32_t TGPImage::GetFlags() { return ValueOf(GdipGetImageFlags, std::uint32_t(0)); }
 Status TGPImage::GetRawFormat(GUID& format) {
   return RecordStatus(CallBound(GdipGetImageRawFormat, nativeImage, &format));
 }
-PixelFormat TGPImage::GetPixelFormat() {
-  PixelFormat f = 0;
-  RecordStatus(CallBound(GdipGetImagePixelFormat, nativeImage, &f));
-  return f;
-}
-std::int32_t TGPImage::GetPaletteSize() {
-  std::int32_t size = 0;
-  RecordStatus(CallBound(GdipGetImagePaletteSize, nativeImage, &size));
-  return size;
-}
+PixelFormat TGPImage::GetPixelFormat() { return ValueOf(GdipGetImagePixelFormat, PixelFormat(0)); }
+std::int32_t TGPImage::GetPaletteSize() { return ValueOf(GdipGetImagePaletteSize, std::int32_t(0)); }
 Status TGPImage::GetPalette(ColorPalette* palette, std::int32_t size) {
   return RecordStatus(CallBound(GdipGetImagePalette, nativeImage, palette, size));
 }
@@ -808,9 +776,7 @@ TGPImage* TGPImage::GetThumbnailImage(std::uint32_t thumbWidth, std::uint32_t th
   return new TGPImage(thumb, lastResult);
 }
 std::uint32_t TGPImage::GetFrameDimensionsCount() {
-  std::uint32_t count = 0;
-  RecordStatus(CallBound(GdipImageGetFrameDimensionsCount, nativeImage, &count));
-  return count;
+  return ValueOf(GdipImageGetFrameDimensionsCount, std::uint32_t(0));
 }
 Status TGPImage::GetFrameDimensionsList(GUID* dimensionIDs, std::uint32_t count) {
   return RecordStatus(CallBound(GdipImageGetFrameDimensionsList, nativeImage, dimensionIDs, count));
@@ -826,11 +792,7 @@ Status TGPImage::SelectActiveFrame(const GUID& dimensionID, std::uint32_t frameI
 Status TGPImage::RotateFlip(RotateFlipType rotateFlipType) {
   return RecordStatus(CallBound(GdipImageRotateFlip, nativeImage, rotateFlipType));
 }
-std::uint32_t TGPImage::GetPropertyCount() {
-  std::uint32_t count = 0;
-  RecordStatus(CallBound(GdipGetPropertyCount, nativeImage, &count));
-  return count;
-}
+std::uint32_t TGPImage::GetPropertyCount() { return ValueOf(GdipGetPropertyCount, std::uint32_t(0)); }
 Status TGPImage::GetPropertyIdList(std::uint32_t numOfProperty, std::uint32_t* list) {
   return RecordStatus(CallBound(GdipGetPropertyIdList, nativeImage, numOfProperty, list));
 }
@@ -929,14 +891,18 @@ TGPBitmap* TGPBitmap::FromHICON(HICON hicon) { return new TGPBitmap(hicon, 0); }
 TGPBitmap* TGPBitmap::FromResource(HINSTANCE hInstance, const std::string& bitmapName) {
   return new TGPBitmap(hInstance, bitmapName);
 }
-TGPBitmap* TGPBitmap::Clone(const TGPRect& r, PixelFormat format) { return Clone(r.X, r.Y, r.Width, r.Height, format); }
+TGPBitmap* TGPBitmap::Clone(const TGPRect& r, PixelFormat format) {
+  return Clone(r.X, r.Y, r.Width, r.Height, format);
+}
 TGPBitmap* TGPBitmap::Clone(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                             PixelFormat format) {
   GpBitmap* clone = nullptr;
   lastResult = CallBound(GdipCloneBitmapAreaI, x, y, width, height, format, nativeImage, &clone);
   return lastResult == Ok ? new TGPBitmap(clone) : nullptr;
 }
-TGPBitmap* TGPBitmap::Clone(const TGPRectF& r, PixelFormat format) { return Clone(r.X, r.Y, r.Width, r.Height, format); }
+TGPBitmap* TGPBitmap::Clone(const TGPRectF& r, PixelFormat format) {
+  return Clone(r.X, r.Y, r.Width, r.Height, format);
+}
 TGPBitmap* TGPBitmap::Clone(Single x, Single y, Single width, Single height, PixelFormat format) {
   GpBitmap* clone = nullptr;
   RecordStatus(CallBound(GdipCloneBitmapArea, x, y, width, height, format, nativeImage, &clone));

@@ -728,6 +728,12 @@ class TGPImage : public TGPWrapper {
  protected:
   TGPImage() = default;
   TGPImage(GpImage* handle, Status status) : nativeImage(handle) { lastResult = status; }
+  // A value read from the image: starts as `value`, the layer writes it, the status is recorded.
+  template <class T, class Get>
+  T ValueOf(Get get, T value) {
+    RecordStatus(CallBound(get, nativeImage, &value));
+    return value;
+  }
   GpImage* nativeImage = nullptr;
   Status loadStatus = Ok;  // never written
   friend class TGPGraphics;
@@ -804,7 +810,8 @@ class TGPImageAttributes : public TGPWrapper {
                         ColorAdjustType type_ = ColorAdjustTypeDefault);
   Status ClearColorMatrix(ColorAdjustType type_ = ColorAdjustTypeDefault);
   Status SetColorMatrices(const ColorMatrix& colorMatrix, const ColorMatrix& grayMatrix,
-                          ColorMatrixFlags mode = ColorMatrixFlagsDefault, ColorAdjustType type_ = ColorAdjustTypeDefault);
+                          ColorMatrixFlags mode = ColorMatrixFlagsDefault,
+                          ColorAdjustType type_ = ColorAdjustTypeDefault);
   Status ClearColorMatrices(ColorAdjustType Type_ = ColorAdjustTypeDefault);
   Status SetThreshold(Single threshold, ColorAdjustType type_ = ColorAdjustTypeDefault);
   Status ClearThreshold(ColorAdjustType type_ = ColorAdjustTypeDefault);
