@@ -1054,7 +1054,8 @@ Status DrawImageThrough(GpGraphics* g, GpImage* image, const QRectF& src, const 
   if (attributes) {
     const QRect whole = src.toAlignedRect();
     const QImage part = AdjustedImage(SourcePart(image->image, whole, attributes), attributes);
-    g->painter->drawImage(QRectF(QPointF(whole.topLeft()) - src.topLeft(), QSizeF(whole.size())), part);
+    g->painter->drawImage(QRectF(QPointF(), src.size()), part,
+                          QRectF(src.topLeft() - QPointF(whole.topLeft()), src.size()));
   } else {
     g->painter->drawImage(QRectF(QPointF(), src.size()), image->image, src);
   }

@@ -256,6 +256,19 @@ TEST_F(ImagesSet, WrapModeFillsWhatLiesOutsideTheImage) {
     ASSERT_EQ(a.SetWrapMode(c.mode, kBlack), Ok);
     EXPECT_TRUE(SameColours(DrawnStrip(*source, &a, -3, 9), c.want));
   }
+  // A part that starts inside a pixel stays inside its destination.
+  {
+    TGPBitmap target(6, 1);
+    TGPGraphics g(&target);
+    ASSERT_EQ(g.Clear(kWhite), Ok);
+    TGPImageAttributes none;
+    ASSERT_EQ(g.DrawImage(source.get(), TGPRectF{2, 0, 2, 1}, 0.5f, 0, 2, 1, UnitPixel, &none), Ok);
+    const auto row = Row(target);
+    EXPECT_EQ(row[1], kWhite);
+    EXPECT_EQ(row[4], kWhite);
+    EXPECT_NE(row[2], kWhite);
+    EXPECT_NE(row[3], kWhite);
+  }
   // A transparent clamp colour leaves the target as it was.
   TGPImageAttributes clear;
   ASSERT_EQ(clear.SetWrapMode(WrapModeClamp, 0), Ok);
