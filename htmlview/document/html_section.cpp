@@ -382,6 +382,19 @@ void TSection::ProcessText(int) {
     }
   }
   Finish();
+  MeasureWhileCached();
+}
+
+void TSection::MeasureWhileCached() {
+  // The first layout asks every section for its widths before it places anything; on a long page it reaches a
+  // section long after the section's text and fonts were made, so it measures them now, while they are still
+  // in the processor's cache. Only what the layout would keep: sections with objects (whose sizes come later)
+  // or links (whose fonts follow their visited state) are measured when asked.
+  if (Len == 0 || Images.Count() != 0 || FormControls.Count() != 0) return;
+  for (const auto& run : Fonts)
+    if (!run->UrlTarget.URL.empty()) return;
+  int mn = 0, mx = 0;
+  MinMaxWidth(nullptr, mn, mx, 0, 0);
 }
 
 void TSection::Finish() {

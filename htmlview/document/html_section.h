@@ -129,6 +129,7 @@ class TSection : public TSectionBase {
  private:
   struct TLayoutState;
   void Finish();
+  void MeasureWhileCached();
   void AppendClosingSpace();
   int LayoutLines(TLayoutState& st);
   int FitLine(TLayoutState& st, int p, int rest);
