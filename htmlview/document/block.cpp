@@ -575,6 +575,16 @@ void TBlock::FindPaintExtent() {
 
 void TBlock::DrawSort() {
   DrawList.ClearSections();
+  bool layered = false;
+  for (TSectionBase* s : *MyCell) {
+    s->FOwnerBlock = this;
+    layered = layered || s->ZIndex != 0;
+  }
+  if (!layered) {  // the common case: document order
+    DrawList.Reserve(MyCell->Count());
+    for (TSectionBase* s : *MyCell) DrawList.Append(s);
+    return;
+  }
   std::vector<TSectionBase*> neg, zero, pos;
   for (TSectionBase* s : *MyCell) {
     s->FOwnerBlock = this;
