@@ -63,6 +63,9 @@ TBlock::TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties
       Justify = Centered;
   }
   if (!keepProperties) FProperties = nullptr;  // borrowed: not kept past the constructor
+  FOwnWidthFree = true;
+  for (int i = kMarginFirst; i <= kMarginLast; ++i)
+    if (VarIsStr(MargArrayO[i]) && VarStr(MargArrayO[i]).find(u'%') != std::u16string::npos) FOwnWidthFree = false;
 }
 
 TBlock::TBlock(TCellBasic* parent, const TBlock& s) : TBlockBase(parent, s) {
@@ -92,6 +95,7 @@ TBlock::TBlock(TCellBasic* parent, const TBlock& s) : TBlockBase(parent, s) {
   FTopSet = s.FTopSet;
   FBottomSet = s.FBottomSet;
   FCollapsedWithBottom = s.FCollapsedWithBottom;
+  FOwnWidthFree = s.FOwnWidthFree;
   if (FFloating == aLeft || FFloating == aRight || IsPositioned()) {
     MyIMgr = std::make_unique<TIndentManager>();
     MyCell->IMgr = MyIMgr.get();
@@ -258,7 +262,40 @@ void TBlock::ConvertMargins(int aWidth, int aHeight, int& autoCount) {
   }
 }
 
+bool TBlock::ReusesMinMaxWidth(int& min, int& max) const {
+  if (!FDocument || FMinMaxCycle != FDocument->CycleNumber || !FMinMaxWidthFree) return false;
+  min = FMinMax[0];
+  max = FMinMax[1];
+  return true;
+}
+
+void TBlock::KeepMinMaxWidth(int min, int max) {
+  FMinMaxCycle = FDocument ? FDocument->CycleNumber : -1;
+  FMinMax[0] = min;
+  FMinMax[1] = max;
+  FMinMaxWidthFree = false;
+  const std::type_info& t = typeid(*this);
+  if (!FOwnWidthFree || !(t == typeid(TBlock) || t == typeid(TListBlock) || t == typeid(TBlockLI))) return;
+  for (const TSectionBase* s : *MyCell) {
+    if (auto* b = dynamic_cast<const TBlock*>(s)) {
+      if (b->FDisplay == pdNone || b->IsPositioned()) continue;  // they answer 0 whatever the width
+      if (b->FMinMaxCycle != FMinMaxCycle || !b->FMinMaxWidthFree) return;
+    } else if (auto* x = dynamic_cast<const TSection*>(s)) {
+      if (x->Images.Count() != 0 || x->FormControls.Count() != 0) return;
+    } else {
+      return;
+    }
+  }
+  FMinMaxWidthFree = true;
+}
+
 void TBlock::MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) {
+  if (ReusesMinMaxWidth(min, max)) return;
+  MeasureMinMaxWidth(canvas, min, max, availableWidth, availableHeight);
+  KeepMinMaxWidth(min, max);
+}
+
+void TBlock::MeasureMinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) {
   min = max = 0;
   if (FDisplay == pdNone || IsPositioned()) return;
   int autoCount = 0;
