@@ -20,6 +20,13 @@ bool TrimmedEmpty(const TSection& s) {
   return true;
 }
 
+// A block of the plain kinds (div, p, lists and their items), whose painting and widths come from its layout
+// box and its children alone.
+bool IsPlainBlock(const TSectionBase& s) {
+  const std::type_info& t = typeid(s);
+  return t == typeid(TBlock) || t == typeid(TListBlock) || t == typeid(TBlockLI);
+}
+
 int PixelsPerInch(const THtmlNode& n) {
   return n.FDocument ? n.FDocument->FPixelsPerInch : 96;
 }
@@ -274,8 +281,7 @@ void TBlock::KeepMinMaxWidth(int min, int max) {
   FMinMax[0] = min;
   FMinMax[1] = max;
   FMinMaxWidthFree = false;
-  const std::type_info& t = typeid(*this);
-  if (!FOwnWidthFree || !(t == typeid(TBlock) || t == typeid(TListBlock) || t == typeid(TBlockLI))) return;
+  if (!FOwnWidthFree || !IsPlainBlock(*this)) return;
   for (const TSectionBase* s : *MyCell) {
     if (auto* b = dynamic_cast<const TBlock*>(s)) {
       if (b->FDisplay == pdNone || b->IsPositioned()) continue;  // they answer 0 whatever the width
@@ -581,17 +587,13 @@ void TBlock::FindPaintExtent() {
   // 50 px from their line; other kinds of children (tables, rules, fieldsets, positioned or floating blocks,
   // blocks in a fixed block) may paint away from their layout box, so their block is always walked.
   constexpr int kSpare = 50;
-  auto plainBlock = [](const TSectionBase* s) {
-    const std::type_info& t = typeid(*s);
-    return t == typeid(TBlock) || t == typeid(TListBlock) || t == typeid(TBlockLI);
-  };
   FPaintSkippable = false;
-  if (!plainBlock(this) || FPositioning != posStatic || FFloating == aLeft || FFloating == aRight) return;
+  if (!IsPlainBlock(*this) || FPositioning != posStatic || FFloating == aLeft || FFloating == aRight) return;
   for (const TBlockBase* b = FOwnerBlock; b; b = b->FOwnerBlock)
     if (b->FPositioning == posFixed) return;
   int top = std::min(DrawTop, YDraw), bot = std::max({DrawBot, ContentBot, YDraw + SectionHeight});
   for (const TSectionBase* s : *MyCell) {
-    if (plainBlock(s)) {
+    if (IsPlainBlock(*s)) {
       const auto* b = static_cast<const TBlock*>(s);
       if (b->FDisplay == pdNone) continue;
       if (!b->FPaintSkippable) return;
