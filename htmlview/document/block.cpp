@@ -250,8 +250,18 @@ int TBlock::PercentMargin(int index, int width) const {
 }
 
 void TBlock::ConvertMargins(int aWidth, int aHeight, int& autoCount) {
-  ResolveMarginArray(MargArrayO, aWidth, aHeight, FEmSize, FExSize, GetBorderWidth(), autoCount, MargArray,
-                     PixelsPerInch(*this));
+  if (FMarginsResolved) {
+    // Nothing here depends on the width or height offered: only the entries a layout changes are made again.
+    ThtMarginContext ctx;
+    InitMarginContext(aWidth, aHeight, FEmSize, FExSize, GetBorderWidth(), ctx);
+    for (int i : {MarginLeft, MarginRight, piWidth, piHeight})
+      ResolveMarginEntry(i, MargArrayO, ctx, PixelsPerInch(*this), MargArray);
+    autoCount = ctx.AutoCount;  // only these entries count automatic values
+  } else {
+    ResolveMarginArray(MargArrayO, aWidth, aHeight, FEmSize, FExSize, GetBorderWidth(), autoCount, MargArray,
+                       PixelsPerInch(*this));
+    FMarginsResolved = FOwnWidthFree && IsPlainBlock(*this);
+  }
   const bool prevPercent = FCollapsedWith && FCollapsedWith->FBottomPercent;
   if ((FTopPercent || prevPercent) && MargArray[MarginTop] == FTopSet) {
     const int own = FTopPercent ? PercentMargin(MarginTop, aWidth) : FOwnTop;

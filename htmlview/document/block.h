@@ -111,6 +111,9 @@ class TBlock : public TBlockBase {
   // the width it is offered (no percentages, no pictures, controls or tables), the first answer stands for
   // the whole layout.
   bool FOwnWidthFree = false;  // no percentage among the block's own box values
+  // The box values were resolved once and depend on no width or height: later passes resolve again only the
+  // entries a layout changes (the side margins, width and height).
+  bool FMarginsResolved = false;
   bool FMinMaxWidthFree = false;
   int FMinMaxCycle = -1, FMinMax[2] = {0, 0};
 

@@ -194,6 +194,7 @@ TEST_F(BlockLayoutTest, ContentWidthsAreMeasuredAgainWhereTheyFollowTheOfferedWi
   TBlock* plain = Open(DivSy);
   TBlock* nested = TextBlock(u"", u"abcdefghijklmnopqrstuvwxyz", plain->MyCell.get());
   Close();
+  TBlock* centred = TextBlock(u"margin:0 auto;width:100px");
   for (int pass = 0; pass < 2; ++pass) {
     Layout(800);
     // The wrapper asked the outer block at 800 (so the inner one at 700); laid out at 800, the outer block asks
@@ -201,7 +202,9 @@ TEST_F(BlockLayoutTest, ContentWidthsAreMeasuredAgainWhereTheyFollowTheOfferedWi
     EXPECT_EQ(inner->ContentWidth, 648);  // 90 % of the outer block's content
     EXPECT_EQ(outer->ContentWidth, 720);
     EXPECT_EQ(nested->ContentWidth, 800);
+    EXPECT_EQ(centred->MargArray[MarginLeft], 350);  // the side margins are found again at every width
     Layout(200);
+    EXPECT_EQ(centred->MargArray[MarginLeft], 50);
     EXPECT_EQ(inner->ContentWidth, 162);
     EXPECT_EQ(outer->ContentWidth, 180);
     EXPECT_EQ(plain->ContentWidth, 260);
