@@ -385,6 +385,10 @@ Status TGPGraphicsPath::CloseFigure() { return RecordStatus(CallBound(GdipCloseP
 Status TGPGraphicsPath::AddLine(const TGPPointF& p1, const TGPPointF& p2) {
   return RecordStatus(CallBound(GdipAddPathLine, nativePath, p1.X, p1.Y, p2.X, p2.Y));
 }
+Status TGPGraphicsPath::AddBezier(const TGPPointF& p1, const TGPPointF& p2, const TGPPointF& p3,
+                                  const TGPPointF& p4) {
+  return RecordStatus(CallBound(GdipAddPathBezier, nativePath, p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y, p4.X, p4.Y));
+}
 Status TGPGraphicsPath::AddRectangle(const TGPRectF& r) {
   return RecordStatus(CallBound(GdipAddPathRectangle, nativePath, r.X, r.Y, r.Width, r.Height));
 }

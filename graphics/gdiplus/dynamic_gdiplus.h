@@ -220,6 +220,7 @@ class TGPGraphicsPath : public TGPWrapper {
   Status StartFigure();
   Status CloseFigure();
   Status AddLine(const TGPPointF& p1, const TGPPointF& p2);
+  Status AddBezier(const TGPPointF& p1, const TGPPointF& p2, const TGPPointF& p3, const TGPPointF& p4);
   Status AddRectangle(const TGPRectF& rect);
   Status AddArc(const TGPRectF& rect, Single startAngle, Single sweepAngle);
   Status AddEllipse(const TGPRectF& rect);

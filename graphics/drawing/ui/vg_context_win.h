@@ -10,6 +10,7 @@
 // Render or EndScene) every drawing and state call does nothing.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,6 +137,12 @@ class TVgGraphicsContextWin : public TVgGraphicsContext {
   template <class F>
   void Stroke(F&& ADraw);
   void FillGPPath(gdiplus::TGPGraphicsPath& APath);
+  // The native path of a vector path with its curves kept as curves (the flat layer's rasteriser subdivides
+  // them finer than a pixel can show), each figure closed when AClose. The last one made is kept and handed
+  // out again while the vector path has the same entries: a shape's fill and outline convert it once.
+  gdiplus::TGPGraphicsPath& CurvedGPPath(const TVgGraphicsPath& APath, bool AClose);
+  // True when the path is one figure: its polygon (all figures joined) is then that figure closed.
+  static bool IsOneFigure(const TVgGraphicsPath& APath);
   // Runs ADraw with the dotted one-pixel focus pen in AColor, without anti-aliasing; then puts all back.
   template <class F>
   void WithFocusPen(TColor AColor, F&& ADraw);
@@ -158,6 +165,15 @@ class TVgGraphicsContextWin : public TVgGraphicsContext {
   std::unique_ptr<gdiplus::TGPPen> FGPPen;
   std::unique_ptr<gdiplus::TGPGraphics> FGPGraphics;
   std::unique_ptr<gdiplus::TGPBitmap> FGPBitmap;
+  // The colour of FGPBrush while it is a solid brush built from a solid (or unpainted) fill: a fill of that
+  // colour needs no new brush.
+  std::optional<gdiplus::ARGB> FSolidBrushColor;
+  // The last vector path converted by CurvedGPPath, its closing flag and its native path.
+  TVgGraphicsPathPoints FCachedPoints;
+  bool FCachedClosed = false;
+  std::unique_ptr<gdiplus::TGPGraphicsPath> FCachedGPPath;
+  // Scratch path of the rounded rectangles (its entries' room kept between calls).
+  TVgGraphicsPath FRoundRect;
 };
 
 // The maker of the native context the drawing API installs: nothing (the API then uses its canvas context)
