@@ -6,7 +6,9 @@
 // (BM_NativeText, BM_DirectText):
 //   build/release/bench/bench_drawing_api
 // Targets: the API scene at most twice the direct one; the native scene and the native text at most twice
-// their QPainter counterparts.
+// their QPainter counterparts. BM_DirectSceneAAExact is QPainter with the outline pen the native context
+// really strokes with (anti-aliased pens of one pixel go through the exact stroker, QPainter's own thin-line
+// drawer disagrees with an independent renderer): the floor for the native scene.
 
 #include <benchmark/benchmark.h>
 
