@@ -407,7 +407,10 @@ void TVgGraphicsContextWin::FillGPPath(TGPGraphicsPath& APath) {
 bool TVgGraphicsContextWin::IsOneFigure(const TVgGraphicsPath& APath) {
   const TVgGraphicsPathPoints& points = APath.PathData();
   if (points.empty() || points.front().Kind != gppMoveTo) return false;
-  return std::none_of(points.begin() + 1, points.end(), [](const auto& e) { return e.Kind == gppMoveTo; });
+  // A close before the end would let the lines after it start a figure of their own.
+  return std::none_of(points.begin() + 1, points.end() - 1,
+                      [](const auto& e) { return e.Kind == gppMoveTo || e.Kind == gppClose; }) &&
+         points.back().Kind != gppMoveTo;
 }
 
 TGPGraphicsPath& TVgGraphicsContextWin::CurvedGPPath(const TVgGraphicsPath& APath, bool AClose) {

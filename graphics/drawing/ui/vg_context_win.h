@@ -141,7 +141,8 @@ class TVgGraphicsContextWin : public TVgGraphicsContext {
   // them finer than a pixel can show), each figure closed when AClose. The last one made is kept and handed
   // out again while the vector path has the same entries: a shape's fill and outline convert it once.
   gdiplus::TGPGraphicsPath& CurvedGPPath(const TVgGraphicsPath& APath, bool AClose);
-  // True when the path is one figure: its polygon (all figures joined) is then that figure closed.
+  // True when the path is one figure, closed at most at its end: its polygon (all figures joined, a close
+  // adding the figure's start) is then that figure closed.
   static bool IsOneFigure(const TVgGraphicsPath& APath);
   // Runs ADraw with the dotted one-pixel focus pen in AColor, without anti-aliasing; then puts all back.
   template <class F>

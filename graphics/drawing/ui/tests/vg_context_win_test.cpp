@@ -219,6 +219,18 @@ TEST_F(NativeContext, KeptBrushAndPathFollowEveryChange) {
   EXPECT_GT(qAlpha(at(12, 37)), 100);
   g->DrawPath(path, pdmPolygon);
   EXPECT_GT(qAlpha(at(12, 56)), 100);
+
+  // Lines after a close: the polygon joins every point in order (the close adds the figure's start), so the
+  // side after the close runs from that start.
+  path.Clear();
+  path.MoveTo({34, 34});
+  path.LineTo({56, 34});
+  path.LineTo({56, 44});
+  path.ClosePath();
+  path.LineTo({34, 56});
+  g->DrawPath(path, pdmPolygon);
+  EXPECT_GT(qAlpha(at(34, 48)), 100);
+  EXPECT_EQ(qAlpha(at(45, 50)), 0);  // no side from (56,44) to (34,56)
 }
 
 TEST_F(NativeContext, TextAngleGivesTheRotatedBoxAndResetRestoresTheTransform) {
