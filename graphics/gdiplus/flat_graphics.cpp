@@ -433,7 +433,7 @@ class ThinOutline {
     }
     // A gentle turn (a flattened curve): both sides meet at their miter points, the inner one lying within
     // both segments' reach.
-    if (dot > 0.9 && !bevel_) {
+    if (dot > 0.9 && !bevel_ && limit_ >= 1.1) {  // such a miter is at most 1.03 half widths long
       const QPointF b = n0 + n1;
       const qreal scale = 2 * hw_ * hw_ / (b.x() * b.x() + b.y() * b.y());  // miter length / |b|, over |b|
       const qreal overlap = hw_ * std::abs(cross) / (1 + dot);          // hw tan(turn / 2)
@@ -485,6 +485,8 @@ class ThinOutline {
 // play (a detached 32-bit image, no clip, source-over at full opacity, a solid colour,
 // flat ends, mitred or bevelled joins, a transform without shear or uneven scaling, the whole shape on the
 // image); false when it did not, and Qt strokes.
+constexpr qreal kMaxBoxPixels = 1 << 21;
+
 bool FillThinOutline(GpGraphics* g, const QPen& pen, const QPainterPath& path) {
   QPainter* painter = g->painter;
   QPaintDevice* device = painter->device();
@@ -541,6 +543,8 @@ bool FillThinOutline(GpGraphics* g, const QPen& pen, const QPainterPath& path) {
     bottom = std::max(bottom, p.y());
   }
   if (!(left >= 0 && top >= 0 && right < image->width() && bottom < image->height())) return false;
+  // The pass keeps a cell per pixel of the box: a huge shape is left to Qt's rasteriser, which works in bands.
+  if ((right - left + 3) * (bottom - top + 1) > kMaxBoxPixels) return false;
 
   static thread_local CoverageBox box;
   const int x0 = static_cast<int>(left), y0 = static_cast<int>(top);

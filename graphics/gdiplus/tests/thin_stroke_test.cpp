@@ -99,8 +99,8 @@ int Apart(QRgb a, QRgb b) {
 class ThinStroke : public GpTest {
  protected:
   // The case drawn through the layer with a one-unit pen, anti-aliased, on a white image of `format`.
-  QImage Ours(const Case& c, QImage::Format format) {
-    QImage image(W, H, format);
+  QImage Ours(const Case& c, QImage::Format format, int w = W, int h = H) {
+    QImage image(w, h, format);
     image.fill(kBackground);
     QPainterCanvas canvas(&image);
     GpGraphics* g = nullptr;
@@ -122,13 +122,13 @@ class ThinStroke : public GpTest {
   }
 
   // Qt filling the outline of the same pen (just over a pixel wide) along the same path.
-  QImage Reference(const Case& c, QImage::Format format) {
+  QImage Reference(const Case& c, QImage::Format format, int w = W, int h = H) {
     GpPath* path = nullptr;
     GdipCreatePath(FillModeAlternate, &path);
     c.build(path);
     const QPainterPath qpath = path->ToQt();
     GdipDeletePath(path);
-    QImage image(W, H, format);
+    QImage image(w, h, format);
     image.fill(kBackground);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -189,6 +189,17 @@ TEST_F(ThinStroke, AgreesWithQtFillingTheOutlineOnEveryImageFormat) {
       EXPECT_LE(sum / inked, 4.0) << "mean difference over the inked pixels";
     }
   }
+}
+
+// An outline around most of a big image: its box holds too many pixels for the coverage pass, Qt strokes it.
+TEST_F(ThinStroke, AHugeOutlineIsLeftToQt) {
+  const Case big{"huge ellipse", 0xFF000000, LineJoinMiterClipped,
+                 [](GpPath* p) { GdipAddPathEllipse(p, 10, 10, 1580, 1380); }, [](GpGraphics*, QPainter*) {}, false,
+                 true};
+  const QImage ours = Ours(big, QImage::Format_RGB32, 1600, 1400);
+  const QImage theirs = Reference(big, QImage::Format_RGB32, 1600, 1400);
+  EXPECT_EQ(ours, theirs);
+  EXPECT_NE(ours.pixel(800, 10), ours.pixel(800, 700));  // the outline is there
 }
 
 }  // namespace
