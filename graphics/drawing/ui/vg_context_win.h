@@ -4,9 +4,10 @@
 // clip paths through the context wrapper set (graphics/gdiplus/dynamic_gdiplus.h). The drawing API creates it
 // for objects made native (NativeGraphicsContextClass, installed as the API's native context maker).
 //
-// It draws with its own pen (rebuilt when the stroke changes) and a brush rebuilt for every fill from the
-// filled shape's bounds, never with the stroke and fill arguments of the drawing calls: the API pushes its
-// state in with SetStroke, SetFill and SetFont first. Without a surface (before SetSize, after the first
+// It draws with its own pen (rebuilt when the stroke changes) and a brush rebuilt for every gradient fill from
+// the filled shape's bounds (a solid brush only when its colour changes), never with the stroke and fill
+// arguments of the drawing calls: the API pushes its state in with SetStroke, SetFill and SetFont first.
+// Curves reach the drawing layer as curves rather than as the quarter-pixel polylines ConvertToPath gives. Without a surface (before SetSize, after the first
 // Render or EndScene) every drawing and state call does nothing.
 
 #include <memory>
