@@ -76,7 +76,9 @@ THtmlNode::THtmlNode(TCellBasic* parent, const TAttributeList* attributes, TProp
     FOwnerBlock = parent->FOwnerBlock;
     FDocument = parent->FDocument;
   }
-  if (attributes) FAttributes = attributes->Clone().release();
+  // An element without attributes keeps none (a page has tens of thousands of such nodes); every reader takes
+  // a missing list as an empty one.
+  if (attributes && attributes->Count() > 0) FAttributes = attributes->Clone().release();
   if (borrowProperties) {
     FProperties = properties;
     FOwnsProperties = false;

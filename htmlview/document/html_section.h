@@ -102,25 +102,26 @@ class TSection : public TSectionBase {
   int FindTextWidthB(int start, int n, bool removeSpaces) const;
   const char16_t* Buff() const { return BuffS.c_str(); }
 
+  // What a width query reads, first and together: the layout asks every section of a page for its widths.
+  ThtWhiteSpaceStyle WhiteSpaceStyle = wsNormal;
   bool BreakWord = false;
+  ThtSize StoredMin, StoredMax;
+  TSizeableObjList Images;
+  TFloatingObjList FormControls;
   int DrawWidth = 0;
   int FLPercent = 0;
   int LineHeight = -1;
-  ThtSize StoredMin, StoredMax;
   int SectionNumber = 0;
   int ThisCycle = -1;
   std::u16string BuffS;
   std::vector<ThtTextWrap> Brk;
   std::vector<ThtIndexObj> SIndexList;
   std::vector<ThtLineRec> Lines;
-  TSizeableObjList Images;
-  TFloatingObjList FormControls;
   std::vector<int> XP;
   bool AnchorName = false;
   TFontList Fonts;
   ThtJustify Justify = Left;
   int TextWidth = 0;
-  ThtWhiteSpaceStyle WhiteSpaceStyle = wsNormal;
   int FirstLineIndent = 0;
 
  protected:
@@ -129,6 +130,7 @@ class TSection : public TSectionBase {
  private:
   struct TLayoutState;
   void Finish();
+  void MeasureWhileCached();
   void AppendClosingSpace();
   int LayoutLines(TLayoutState& st);
   int FitLine(TLayoutState& st, int p, int rest);
@@ -143,11 +145,15 @@ class TSection : public TSectionBase {
   void MeasureInlineObjects(TFloatingObjList& list, int availableWidth, int availableHeight, int& min, int& max);
   TFloatingObj* ObjectAt(int pos) const;
   int TextAvail(int p) const;
-  // The next mark character at or after p, and the next BreakMark (Len when none); kept per text.
+  // The next mark character at or after p, and the next BreakMark (Len when none).
   int NextMark(int p) const;
   int NextBreak(int p) const;
-  void BuildMarkIndex() const;
-  mutable std::vector<int> FNextMark, FNextBreak;
+  // The last answer of a next-mark search, valid while the text keeps its length (RemoveChar resets it).
+  struct TMarkCursor {
+    int Size = -1, From = 0, At = 0;
+    int Next(const std::u16string& text, int p, bool (*isMark)(char16_t));
+  };
+  mutable TMarkCursor FMarkCursor, FBreakCursor;
   bool HasText() const;
 };
 
