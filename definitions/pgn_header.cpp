@@ -133,7 +133,7 @@ void TPGNHeader::AddField(std::shared_ptr<const TN2kPGNField> AField, bool ALoca
   }
   if (FirstVarLenField == NoField && AField->IsVariableLength()) FirstVarLenField = AField->FieldIndex;
   entry.Field = std::move(AField);
-  entry.ParsedHead = FixedParsedHead(entry);
+  SetFixedParsedHead(entry, n);
 }
 
 void TPGNHeader::GroupLayout(uint16_t& P, uint16_t& C, uint16_t& E) const {

@@ -172,6 +172,15 @@ void TN2kMessage::AddFieldLine(const std::string& Text, uint32_t FieldNo, std::v
   Strings.push_back(std::move(line));
 }
 
+void IN2kMsgDefinition::AppendParsedFieldLines(TParsedLines& Out) const {
+  const uint32_t fields = GetFieldCount();
+  for (uint32_t i = 1; i <= fields; ++i) {
+    AppendFieldCaption(Out.Text, i);
+    AppendFieldParsedData(i, Out.Text, "\r\t\t  ", false);
+    Out.EndLine();
+  }
+}
+
 void TN2kMessage::AppendParsedFields(TParsedLines& Out) const {
   Out.EndLine();
   std::string& text = Out.Text;
@@ -183,20 +192,18 @@ void TN2kMessage::AppendParsedFields(TParsedLines& Out) const {
     return;
   }
   const size_t fieldsStart = text.size(), fieldsLine = Out.Count();
-  size_t size = fieldsStart, count = fieldsLine;
   try {
-    const uint32_t fields = d->GetFieldCount();
-    for (uint32_t i = 1; i <= fields; ++i) {
-      AppendFieldCaption(text, i);
-      d->AppendFieldParsedData(i, text, "\r\t\t  ", false);
-      Out.EndLine();
-      size = text.size();
-      count = Out.Count();
-    }
+    d->AppendParsedFieldLines(Out);
     // Continuation lines of a field come separated by carriage returns.
-    Out.SplitAt(fieldsStart, size, fieldsLine, '\r');
+    Out.SplitAt(fieldsStart, text.size(), fieldsLine, '\r');
   } catch (const std::exception& e) {
-    // The fields read so far stay; the one that failed is replaced by the error.
+    // The fields read so far stay (up to the last line end); the one that failed is replaced by the error.
+    size_t size = fieldsStart;
+    const size_t count = Out.Count();
+    if (count > fieldsLine) {
+      const std::string_view last = Out.Line(count - 1);
+      size = static_cast<size_t>(last.data() - text.data()) + last.size() + 1;
+    }
     Out.Truncate(size, count);
     Out.SplitAt(fieldsStart, size, fieldsLine, '\r');
     text += '\t';
