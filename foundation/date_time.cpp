@@ -126,6 +126,28 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
   return EncodeDate(year, month, day) + EncodeTime(hour, minute, second, millisecond);
 }
 
+void AppendDateOfDay(std::string& out, int64_t DaysSince1970) {
+  constexpr int64_t kFirst = DaysFromCivil(1, 1, 1), kEnd = DaysFromCivil(10000, 1, 1);
+  if (DaysSince1970 < kFirst || DaysSince1970 >= kEnd) {
+    // Outside the calendar: the pattern's own way.
+    AppendDateTime(out, "yyyy-mm-dd", static_cast<double>(DaysSince1970 - kEpochDays));
+    return;
+  }
+  int year = 0, month = 0, day = 0;
+  CivilFromDays(DaysSince1970, year, month, day);
+  const char text[10] = {static_cast<char>('0' + year / 1000),
+                         static_cast<char>('0' + year / 100 % 10),
+                         static_cast<char>('0' + year / 10 % 10),
+                         static_cast<char>('0' + year % 10),
+                         '-',
+                         static_cast<char>('0' + month / 10),
+                         static_cast<char>('0' + month % 10),
+                         '-',
+                         static_cast<char>('0' + day / 10),
+                         static_cast<char>('0' + day % 10)};
+  out.append(text, sizeof text);
+}
+
 TDateTimeFields DecodeDateTime(TDateTime t) {
   TDateTimeFields f;
   int64_t days = 0, ms = 0;
