@@ -58,6 +58,12 @@ bool AppendWithFieldName(std::string& Out, const std::string& Template, size_t A
   return true;
 }
 
+// The row of an enumeration field's table for the value v read from the message.
+void AppendEnumText(const TN2kPGNField& field, double v, std::string& Out) {
+  const uint64_t key = v >= 0 && v < 4294967295.0 ? static_cast<uint64_t>(RoundHalfEven(v)) : 4294967295u;
+  Out += field.ExtData.Enum->DescriptionView(key);
+}
+
 // Field number FieldIndex + delta counted from a field's own number; 0 (no field) below 1.
 uint32_t RelativeField(const TN2kPGNField& field, int delta) {
   const int64_t n = int64_t{field.FieldIndex} + delta;
@@ -162,16 +168,13 @@ void TPGNHeader::AppendFieldValue(const TN2kMsgData* N2kMsgData, const TResolved
     return;
   }
   switch (field.iResolution) {
-    case N2kKindEnum: {
+    case N2kKindEnum:
       if (!field.ExtData.Enum) {
         Out += "NA";
         return;
       }
-      const double v = ResolvedValue(*N2kMsgData, Resolved);
-      const uint64_t key = v >= 0 && v < 4294967295.0 ? static_cast<uint64_t>(RoundHalfEven(v)) : 4294967295u;
-      Out += field.ExtData.Enum->DescriptionView(key);
+      AppendEnumText(field, ResolvedValue(*N2kMsgData, Resolved), Out);
       return;
-    }
     case N2kKindDeviceFunction:
       Out += GetDeviceFunctionText(N2kMsgData, Resolved);
       return;
@@ -194,7 +197,10 @@ void TPGNHeader::AppendFieldValue(const TN2kMsgData* N2kMsgData, const TResolved
     default:
       break;
   }
-  const double v = ResolvedValue(*N2kMsgData, Resolved);
+  AppendNumberText(field, ResolvedValue(*N2kMsgData, Resolved), Out);
+}
+
+void TPGNHeader::AppendNumberText(const TN2kPGNField& Field, double v, std::string& Out) const {
   if (IsN2kDoubleNA(v)) {
     Out += "NA";
     return;
@@ -204,7 +210,7 @@ void TPGNHeader::AppendFieldValue(const TN2kMsgData* N2kMsgData, const TResolved
     return;
   }
   const size_t before = Out.size();
-  AppendDataTypeValueText(Out, field.RawDataType, field.PreferredUnit, v);
+  AppendDataTypeValueText(Out, Field.RawDataType, Field.PreferredUnit, v);
   if (Out.size() == before) AppendGeneral(Out, v, FormatSettings());
 }
 
@@ -349,9 +355,24 @@ void TPGNHeader::AppendParsedValue(const TN2kMsgData* d, const TResolvedField& r
   const TN2kPGNField& field = r.Field();
   switch (field.iResolution) {
     case N2kKindScaled:
-      AppendFieldValue(d, r, Out);
+      // AppendFieldValue's ways for the two kinds nearly every message has, with the value read once.
+      if (r.Entry->Numeric)
+        AppendNumberText(field, ResolvedValue(*d, r), Out);
+      else
+        AppendResolvedOwnText(*d, r, Out);
       return;
     case N2kKindEnum:
+      if (r.Entry->Numeric) {
+        const double v = ResolvedValue(*d, r);
+        AppendUInt(Out, N2kValueAsUInt(v));
+        Out += ") ";
+        if (field.ExtData.Enum)
+          AppendEnumText(field, v, Out);
+        else
+          Out += "NA";
+        return;
+      }
+      [[fallthrough]];
     case N2kKindDeviceFunction:
     case N2kKindFieldRef:
     case N2kKindAlertSubsystem:

@@ -132,6 +132,7 @@ void TPGNHeader::AddField(std::shared_ptr<const TN2kPGNField> AField, bool ALoca
       SourceIdentifier2 = static_cast<uint8_t>(AField->FieldIndex);
   }
   if (FirstVarLenField == NoField && AField->IsVariableLength()) FirstVarLenField = AField->FieldIndex;
+  entry.Numeric = AField->IsNumeric();
   entry.Field = std::move(AField);
   SetFixedParsedHead(entry, n);
 }

@@ -63,6 +63,8 @@ struct TN2kPGNFieldInfo {
   bool LocalField = false;
   // The HTML view names the field by its Description rather than its friendly name.
   bool UseSimpleDescription = false;
+  // The field's IsNumeric, kept for the text views (a property of its class).
+  bool Numeric = false;
   // The parsed line's text before the value: the caption of the entry's own place ("\tField  3:\t"), then the
   // field's name and what follows it. Worked out once when the entry is made, since it depends on the field
   // and the place alone and neither changes afterwards; null when the name takes something from the message
@@ -325,6 +327,8 @@ class TPGNHeader {
   // The parsed line's text after its head.
   void AppendParsedValue(const TN2kMsgData* d, const TResolvedField& r, std::string& Out,
                          std::string_view NewLine) const;
+  // The text of a numeric field's value v read from the message (a scaled or plain number).
+  void AppendNumberText(const TN2kPGNField& Field, double v, std::string& Out) const;
   // ExpandTemplate appended to Out; a template without placeholders is copied as it is.
   void AppendExpanded(const std::string& Template, const TN2kMsgData* d, const TN2kPGNField* Field,
                       std::string& Out) const;

@@ -165,6 +165,23 @@ TEST_F(PGNFieldText, ParsedLinesByKind) {
   EXPECT_EQ(h->GetAsStr(&d, 9), "NA");
 }
 
+// A field shown only as text (hexadecimal here) writes its own text under the kinds that show numbers: a
+// scaled kind after its name, an enumeration kind after its number in brackets.
+TEST_F(PGNFieldText, FieldsShownAsTextKeepTheirTextUnderNumberKinds) {
+  const auto hex = [](uint16_t index, uint8_t kind) {
+    return std::make_shared<TN2kPGNHexField>(index, "code", "", 0, 0, 16, 0, DT_Number, DT_Number, false, false, VCM,
+                                             kind, nullptr, ReadBufUInt16, WriteBufUInt16, false);
+  };
+  auto h = Definition("codes", {hex(1, N2kKindScaled), hex(2, N2kKindEnum), Scaled(3, "speed")});
+  const Bytes bytes{0x0B, 0x0A, 0x0B, 0x0A, 6, 0};
+  const TN2kMsgData d = MsgData(bytes);
+  EXPECT_EQ(h->GetFieldParsedData(&d, 1, "\n", false), "code: 0A0B");
+  EXPECT_EQ(h->GetFieldParsedData(&d, 2, "\n", false), "code: (2571) 0A0B");
+  TParsedLines lines;
+  h->AppendParsedFieldLines(&d, lines);
+  EXPECT_EQ(lines.Text, "\tField  1:\tcode: 0A0B\n\tField  2:\tcode: (2571) 0A0B\n\tField  3:\tspeed: 3\n");
+}
+
 TEST_F(PGNFieldText, NotAvailableAndOutOfRangeValues) {
   auto h = Definition("t", {Scaled(1, "speed"), Scaled(2, "rate"), UInt(3, "level", N2kKindEnum)});
   const Bytes bytes{0xFF, 0xFF, 0xFE, 0xFF, 1};
