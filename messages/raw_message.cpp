@@ -160,9 +160,8 @@ void TRawMessage::AppendCommonParsedLines(TParsedLines& Out) const {
   if (!last.Valid || last.Utc != utc) {
     last.Valid = false;
     last.Date.assign("\tMessage Date:\t");
-    AppendDateTime(last.Date, "yyyy-mm-dd", utc, DotFormatSettings());
     last.Time.assign("\tMessage Time:\t");
-    AppendDateTime(last.Time, "hh:nn:ss.zzz", utc, DotFormatSettings());
+    AppendDateAndTimeOfDay(last.Date, last.Time, utc, DotFormatSettings());
     last.Utc = utc;
     last.Valid = true;
   }

@@ -354,6 +354,38 @@ TEST(FormatDateTime, DateOfADayAsThePatternWritesIt) {
   EXPECT_EQ(both(end - 1).first, "x9999-12-31");
 }
 
+// A time stamp's date and time written without patterns read as the patterns write them: every millisecond
+// around midnight, noon and the day's last second, a sweep of times over many years, times that round into the
+// next day, values before 1899-12-30, outside the calendar and not numbers, with two time separators.
+TEST(FormatDateTime, DateAndTimeOfAStampAsThePatternsWriteThem) {
+  TFormatSettings dots = DotFormatSettings();
+  dots.TimeSeparator = '.';
+  std::vector<TDateTime> stamps;
+  const TDateTime day = Dt(2024, 5, 1);
+  for (int ms = -1500; ms <= 1500; ++ms)
+    for (const TDateTime at : {day, day + 0.5, day + 1}) stamps.push_back(at + ms / 86400000.0);
+  for (TDateTime t = -700000; t < 2900000; t += 1234.56789) stamps.push_back(t);
+  for (const TDateTime t :
+       {-0.25, -1.75, -0.0, 0.4999999999, Dt(2024, 5, 1, 23, 59, 59, 999) + 0.6 / 86400000, Dt(1, 1, 1),
+        Dt(9999, 12, 31, 23, 59, 59, 999), -700000.0, 3e6, 1e300, -1e300, std::nan(""), 45413.123456789})
+    stamps.push_back(t);
+  int wrong = 0;
+  for (const TDateTime t : stamps) {
+    for (const TFormatSettings* fs : {&DotFormatSettings(), static_cast<const TFormatSettings*>(&dots)}) {
+      std::string date = "d", time = "t";
+      AppendDateAndTimeOfDay(date, time, t, *fs);
+      const std::string expected =
+          "d" + FormatDateTime("yyyy-mm-dd", t, *fs) + " t" + FormatDateTime("hh:nn:ss.zzz", t, *fs);
+      if (date + " " + time != expected && ++wrong < 10)
+        ADD_FAILURE() << t << ": " << date << " " << time << " / " << expected;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  std::string date, time;
+  AppendDateAndTimeOfDay(date, time, Dt(2024, 5, 1, 9, 5, 7, 89), dots);
+  EXPECT_EQ(date + " " + time, "2024-05-01 09.05.07.089");
+}
+
 TFormatSettings DateSettings(const char* shortDateFormat, char dateSeparator) {
   TFormatSettings fs;
   fs.ShortDateFormat = shortDateFormat;
