@@ -405,12 +405,22 @@ void TPGNHeader::AppendParsedFieldLines(const TN2kMsgData* N2kMsgData, TParsedLi
   // the caption of their own place: their heads are written as made when the entry was.
   const uint32_t fixed = std::min({uint32_t{FirstVarLenField}, uint32_t{FFixedFieldCount}, count,
                                    FirstRepeatingField == 0 ? 0u : FirstRepeatingField - 1u});
+  const TN2kConstBytes bytes = N2kMsgData ? N2kMsgData->Bytes() : TN2kConstBytes();
+  const uint32_t dataBit = N2kMsgData ? N2kMsgData->BitOffset() : 0;
   uint32_t i = 1;
   for (; i <= fixed; ++i) {
     const TN2kPGNFieldInfo& entry = FFields[i - 1];
     if (!entry.Field || !entry.ParsedHead) break;
     text += *entry.ParsedHead;
-    AppendParsedValue(N2kMsgData, TResolvedField{&entry, entry.BitOffset}, text, NewLine);
+    // The usual kinds straight from the field (AppendParsedValue's way for them), the others through it.
+    const TN2kPGNField& field = *entry.Field;
+    const uint8_t kind = field.iResolution;
+    if (kind == N2kKindScaled && entry.Numeric)
+      AppendNumberText(field, field.GetValue(bytes, dataBit + entry.BitOffset), text);
+    else if (kind == N2kKindNumber || kind == N2kKindSID || kind == N2kKindInstance)
+      field.AppendAsStr(bytes, dataBit + entry.BitOffset, text);
+    else
+      AppendParsedValue(N2kMsgData, TResolvedField{&entry, entry.BitOffset}, text, NewLine);
     Out.EndLine();
   }
   for (; i <= count; ++i) {
