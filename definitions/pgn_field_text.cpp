@@ -64,6 +64,17 @@ void AppendEnumText(const TN2kPGNField& field, double v, std::string& Out) {
   Out += field.ExtData.Enum->DescriptionView(key);
 }
 
+// The parsed line's text after the head of an enumeration field that shows numbers: its number, ") " and its
+// row ("NA" without a table).
+void AppendEnumValue(const TN2kPGNField& field, double v, std::string& Out) {
+  AppendUInt(Out, N2kValueAsUInt(v));
+  Out += ") ";
+  if (field.ExtData.Enum)
+    AppendEnumText(field, v, Out);
+  else
+    Out += "NA";
+}
+
 // Field number FieldIndex + delta counted from a field's own number; 0 (no field) below 1.
 uint32_t RelativeField(const TN2kPGNField& field, int delta) {
   const int64_t n = int64_t{field.FieldIndex} + delta;
@@ -363,13 +374,7 @@ void TPGNHeader::AppendParsedValue(const TN2kMsgData* d, const TResolvedField& r
       return;
     case N2kKindEnum:
       if (r.Entry->Numeric) {
-        const double v = ResolvedValue(*d, r);
-        AppendUInt(Out, N2kValueAsUInt(v));
-        Out += ") ";
-        if (field.ExtData.Enum)
-          AppendEnumText(field, v, Out);
-        else
-          Out += "NA";
+        AppendEnumValue(field, ResolvedValue(*d, r), Out);
         return;
       }
       [[fallthrough]];
@@ -415,9 +420,11 @@ void TPGNHeader::AppendParsedFieldLines(const TN2kMsgData* N2kMsgData, TParsedLi
     // The usual kinds straight from the field (AppendParsedValue's way for them), the others through it.
     const TN2kPGNField& field = *entry.Field;
     const uint8_t kind = field.iResolution;
-    if (kind == N2kKindScaled && entry.Numeric)
+    if (kind == N2kKindScaled && entry.Numeric) {
       AppendNumberText(field, field.GetValue(bytes, dataBit + entry.BitOffset), text);
-    else if (kind == N2kKindNumber || kind == N2kKindSID || kind == N2kKindInstance)
+    } else if (kind == N2kKindEnum && entry.Numeric) {
+      AppendEnumValue(field, field.GetValue(bytes, dataBit + entry.BitOffset), text);
+    } else if (kind == N2kKindNumber || kind == N2kKindSID || kind == N2kKindInstance)
       field.AppendAsStr(bytes, dataBit + entry.BitOffset, text);
     else
       AppendParsedValue(N2kMsgData, TResolvedField{&entry, entry.BitOffset}, text, NewLine);
