@@ -278,15 +278,24 @@ TEST_F(PGNFieldText, AllFieldLinesAtOnceReadAsFieldByField) {
     return all;
   };
 
-  // Fixed places, a bit field with continuation lines, a name from the message and a field after it.
+  // Fixed places of every usual kind, a bit field with continuation lines, an enumeration with and without a
+  // table, and last a name taken from the message.
   auto fixed = Definition(
       "fixed", {UInt(1, "instance", N2kKindInstance, {}, "", true), UInt(2, "flags", N2kKindBitField, &bits),
-                Scaled(3, "speed", "%Name% %ID1Num%"), Scaled(4, "load"), UInt(6, "reserved", N2kKindReserved)});
-  const Bytes fixedBytes{7, 3, 4, 0, 6, 0, 0xFF};
+                Scaled(3, "load"), UInt(4, "place", N2kKindEnum, &bits), UInt(5, "bare", N2kKindEnum),
+                UInt(6, "reserved", N2kKindReserved), UInt(7, "count"), Scaled(8, "speed", "%Name% %ID1Num%")});
+  const Bytes fixedBytes{7, 3, 6, 0, 1, 4, 0xFF, 42, 4, 0};
   const TN2kMsgData fd = MsgData(fixedBytes);
-  const std::vector<std::string> fixedLines = {
-      "\tField  1:\tinstance: 7", "\tField  2:\tflags: 3", "\t\t  a: on",          "\t\t  b: on",
-      "\tField  3:\tspeed 7: 2",  "\tField  4:\tload: 3",  "\tField  5:\treserved"};
+  const std::vector<std::string> fixedLines = {"\tField  1:\tinstance: 7",
+                                               "\tField  2:\tflags: 3",
+                                               "\t\t  a: on",
+                                               "\t\t  b: on",
+                                               "\tField  3:\tload: 3",
+                                               "\tField  4:\tplace: (1) b",
+                                               "\tField  5:\tbare: (4) NA",
+                                               "\tField  6:\treserved",
+                                               "\tField  7:\tcount: 42",
+                                               "\tField  8:\tspeed 7: 2"};
   EXPECT_EQ(lines(*fixed, fd), fixedLines);
   EXPECT_EQ(lines(*fixed->Clone(), fd), fixedLines);
   EXPECT_EQ(fieldByField(*fixed, fd), fixedLines);
