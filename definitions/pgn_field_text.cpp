@@ -415,7 +415,13 @@ void TPGNHeader::AppendParsedFieldLines(const TN2kMsgData* N2kMsgData, TParsedLi
   uint32_t i = 1;
   for (; i <= fixed; ++i) {
     const TN2kPGNFieldInfo& entry = FFields[i - 1];
-    if (!entry.Field || !entry.ParsedHead) break;
+    if (!entry.Field || !entry.ParsedHead) {
+      // A name taken from the message (or an empty entry): this field the general way.
+      AppendFieldCaption(text, i);
+      AppendFieldParsedData(N2kMsgData, i, text, NewLine, false);
+      Out.EndLine();
+      continue;
+    }
     text += *entry.ParsedHead;
     // The usual kinds straight from the field (AppendParsedValue's way for them), the others through it.
     const TN2kPGNField& field = *entry.Field;

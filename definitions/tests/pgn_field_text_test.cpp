@@ -279,12 +279,13 @@ TEST_F(PGNFieldText, AllFieldLinesAtOnceReadAsFieldByField) {
   };
 
   // Fixed places of every usual kind, a bit field with continuation lines, an enumeration with and without a
-  // table, and last a name taken from the message.
-  auto fixed = Definition(
-      "fixed", {UInt(1, "instance", N2kKindInstance, {}, "", true), UInt(2, "flags", N2kKindBitField, &bits),
-                Scaled(3, "load"), UInt(4, "place", N2kKindEnum, &bits), UInt(5, "bare", N2kKindEnum),
-                UInt(6, "reserved", N2kKindReserved), UInt(7, "count"), Scaled(8, "speed", "%Name% %ID1Num%")});
-  const Bytes fixedBytes{7, 3, 6, 0, 1, 4, 0xFF, 42, 4, 0};
+  // table, and a name taken from the message before a last field.
+  auto fixed =
+      Definition("fixed", {UInt(1, "instance", N2kKindInstance, {}, "", true), UInt(2, "flags", N2kKindBitField, &bits),
+                           Scaled(3, "load"), UInt(4, "place", N2kKindEnum, &bits), UInt(5, "bare", N2kKindEnum),
+                           UInt(6, "reserved", N2kKindReserved), UInt(7, "count"),
+                           Scaled(8, "speed", "%Name% %ID1Num%"), UInt(9, "after")});
+  const Bytes fixedBytes{7, 3, 6, 0, 1, 4, 0xFF, 42, 4, 0, 5};
   const TN2kMsgData fd = MsgData(fixedBytes);
   const std::vector<std::string> fixedLines = {"\tField  1:\tinstance: 7",
                                                "\tField  2:\tflags: 3",
@@ -295,7 +296,8 @@ TEST_F(PGNFieldText, AllFieldLinesAtOnceReadAsFieldByField) {
                                                "\tField  5:\tbare: (4) NA",
                                                "\tField  6:\treserved",
                                                "\tField  7:\tcount: 42",
-                                               "\tField  8:\tspeed 7: 2"};
+                                               "\tField  8:\tspeed 7: 2",
+                                               "\tField  9:\tafter: 5"};
   EXPECT_EQ(lines(*fixed, fd), fixedLines);
   EXPECT_EQ(lines(*fixed->Clone(), fd), fixedLines);
   EXPECT_EQ(fieldByField(*fixed, fd), fixedLines);
