@@ -75,6 +75,10 @@ std::string TN2kMessageDefinition::GetFieldParsedData(uint32_t iField, const std
   return FHeader->GetFieldParsedData(&FMsgData, iField, NewLine, UseDefFieldFriendlyName);
 }
 
+void TN2kMessageDefinition::AppendParsedFieldLines(TParsedLines& Out) const {
+  FHeader->AppendParsedFieldLines(&FMsgData, Out);
+}
+
 std::string TN2kMessageDefinition::GetFieldAsHtml(uint32_t iField, bool UseDefFieldFriendlyName) const {
   return FHeader->GetFieldAsHtml(&FMsgData, iField, UseDefFieldFriendlyName);
 }

@@ -45,6 +45,7 @@ class TN2kMessageDefinition final : public IN2kMsgDefinition {
                                  bool UseDefFieldFriendlyName) const override;
   void AppendFieldParsedData(uint32_t iField, std::string& Out, std::string_view NewLine,
                              bool UseDefFieldFriendlyName) const override;
+  void AppendParsedFieldLines(TParsedLines& Out) const override;
   std::string GetFieldAsHtml(uint32_t iField, bool UseDefFieldFriendlyName) const override;
   std::unique_ptr<IN2kMsgDefinition> CopyFor(const std::vector<uint8_t>& Body) const override;
 

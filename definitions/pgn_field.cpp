@@ -43,10 +43,6 @@ TIntegerCodes SignedCodes(uint16_t BitLength) {
   return {-half, max, static_cast<int64_t>(largest) - 1};
 }
 
-double WholeDays1970() {
-  return 25569.0;  // 1970-01-01 as a day count from 1899-12-30
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -143,8 +139,8 @@ double TN2kPGNIntField::GetValue(TN2kConstBytes Data, uint32_t Offset) const {
 }
 
 void TN2kPGNIntField::AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const {
-  const int32_t r = Reader && IsCodecBitOffset(Offset) ? Reader(static_cast<uint16_t>(Offset), Data, BitLength)
-                                                         : N2kInt32NA;
+  const int32_t r =
+      Reader && IsCodecBitOffset(Offset) ? Reader(static_cast<uint16_t>(Offset), Data, BitLength) : N2kInt32NA;
   if (IsN2kInt32NA(r))
     Out += "NA";
   else
@@ -198,8 +194,8 @@ double TN2kPGNUIntField::GetValue(TN2kConstBytes Data, uint32_t Offset) const {
 }
 
 void TN2kPGNUIntField::AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const {
-  const uint32_t r = Reader && IsCodecBitOffset(Offset) ? Reader(static_cast<uint16_t>(Offset), Data, BitLength)
-                                                          : N2kUInt32NA;
+  const uint32_t r =
+      Reader && IsCodecBitOffset(Offset) ? Reader(static_cast<uint16_t>(Offset), Data, BitLength) : N2kUInt32NA;
   if (IsN2kUInt32NA(r))
     Out += "NA";
   else
@@ -255,7 +251,7 @@ void TN2kPGNDateField::AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::st
   if (!IsN2kDoubleAvailable(days))
     Out += "NA";
   else
-    AppendDateTime(Out, "yyyy-mm-dd", WholeDays1970() + days);
+    AppendDateOfDay(Out, static_cast<int64_t>(days));
 }
 
 void TN2kPGNDateField::SetValue(double Value, TN2kBytes Data, uint32_t Offset) const {

@@ -1,5 +1,6 @@
 // Field values as text, the parsed view, the HTML rows and the name templates of a definition.
 
+#include <algorithm>
 #include <string>
 
 #include "definitions/alert_enum_tables.h"
@@ -55,6 +56,23 @@ bool AppendWithFieldName(std::string& Out, const std::string& Template, size_t A
     At = next;
   }
   return true;
+}
+
+// The row of an enumeration field's table for the value v read from the message.
+void AppendEnumText(const TN2kPGNField& field, double v, std::string& Out) {
+  const uint64_t key = v >= 0 && v < 4294967295.0 ? static_cast<uint64_t>(RoundHalfEven(v)) : 4294967295u;
+  Out += field.ExtData.Enum->DescriptionView(key);
+}
+
+// The parsed line's text after the head of an enumeration field that shows numbers: its number, ") " and its
+// row ("NA" without a table).
+void AppendEnumValue(const TN2kPGNField& field, double v, std::string& Out) {
+  AppendUInt(Out, N2kValueAsUInt(v));
+  Out += ") ";
+  if (field.ExtData.Enum)
+    AppendEnumText(field, v, Out);
+  else
+    Out += "NA";
 }
 
 // Field number FieldIndex + delta counted from a field's own number; 0 (no field) below 1.
@@ -161,16 +179,13 @@ void TPGNHeader::AppendFieldValue(const TN2kMsgData* N2kMsgData, const TResolved
     return;
   }
   switch (field.iResolution) {
-    case N2kKindEnum: {
+    case N2kKindEnum:
       if (!field.ExtData.Enum) {
         Out += "NA";
         return;
       }
-      const double v = ResolvedValue(*N2kMsgData, Resolved);
-      const uint64_t key = v >= 0 && v < 4294967295.0 ? static_cast<uint64_t>(RoundHalfEven(v)) : 4294967295u;
-      Out += field.ExtData.Enum->DescriptionView(key);
+      AppendEnumText(field, ResolvedValue(*N2kMsgData, Resolved), Out);
       return;
-    }
     case N2kKindDeviceFunction:
       Out += GetDeviceFunctionText(N2kMsgData, Resolved);
       return;
@@ -193,7 +208,10 @@ void TPGNHeader::AppendFieldValue(const TN2kMsgData* N2kMsgData, const TResolved
     default:
       break;
   }
-  const double v = ResolvedValue(*N2kMsgData, Resolved);
+  AppendNumberText(field, ResolvedValue(*N2kMsgData, Resolved), Out);
+}
+
+void TPGNHeader::AppendNumberText(const TN2kPGNField& Field, double v, std::string& Out) const {
   if (IsN2kDoubleNA(v)) {
     Out += "NA";
     return;
@@ -203,7 +221,7 @@ void TPGNHeader::AppendFieldValue(const TN2kMsgData* N2kMsgData, const TResolved
     return;
   }
   const size_t before = Out.size();
-  AppendDataTypeValueText(Out, field.RawDataType, field.PreferredUnit, v);
+  AppendDataTypeValueText(Out, Field.RawDataType, Field.PreferredUnit, v);
   if (Out.size() == before) AppendGeneral(Out, v, FormatSettings());
 }
 
@@ -308,20 +326,23 @@ void TPGNHeader::AppendParsedHead(const TN2kMsgData* d, const TResolvedField& r,
   }
 }
 
-std::shared_ptr<const std::string> TPGNHeader::FixedParsedHead(const TN2kPGNFieldInfo& Entry) const {
-  if (!Entry.Field) return nullptr;
+void TPGNHeader::SetFixedParsedHead(TN2kPGNFieldInfo& Entry, uint32_t n) const {
+  Entry.ParsedHead = nullptr;
+  Entry.ParsedCaptionLength = 0;
+  if (!Entry.Field) return;
   const TResolvedField r{&Entry, Entry.BitOffset};
   if (NamedByTemplate(Entry.Field->iResolution)) {
     // A template is fixed when it holds nothing but the field's own name (and %%).
     const std::string& name = FieldName(r, false, false);
     const size_t first = name.find('%');
     std::string probe;
-    if (first != std::string::npos && !AppendWithFieldName(probe, name, first, Entry.Field->Description))
-      return nullptr;
+    if (first != std::string::npos && !AppendWithFieldName(probe, name, first, Entry.Field->Description)) return;
   }
   auto head = std::make_shared<std::string>();
+  AppendFieldCaption(*head, n);
+  Entry.ParsedCaptionLength = static_cast<uint8_t>(head->size());
   AppendParsedHead(nullptr, r, false, *head);
-  return head;
+  Entry.ParsedHead = std::move(head);
 }
 
 void TPGNHeader::AppendFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex, std::string& Out,
@@ -331,39 +352,94 @@ void TPGNHeader::AppendFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t F
     Out += "Unknown field";
     return;
   }
-  const TN2kPGNField& field = r.Field();
   // A value that cannot be read raises before or after its caption is written; the caller puts its own
   // text back as it was then.
   if (!UseDefFieldFriendlyName && r.Entry->ParsedHead)
-    Out += *r.Entry->ParsedHead;
+    Out += r.Entry->ParsedName();
   else
     AppendParsedHead(N2kMsgData, r, UseDefFieldFriendlyName, Out);
+  AppendParsedValue(N2kMsgData, r, Out, NewLine);
+}
+
+void TPGNHeader::AppendParsedValue(const TN2kMsgData* d, const TResolvedField& r, std::string& Out,
+                                   std::string_view NewLine) const {
+  const TN2kPGNField& field = r.Field();
   switch (field.iResolution) {
     case N2kKindScaled:
-      AppendFieldValue(N2kMsgData, r, Out);
+      // AppendFieldValue's ways for the two kinds nearly every message has, with the value read once.
+      if (r.Entry->Numeric)
+        AppendNumberText(field, ResolvedValue(*d, r), Out);
+      else
+        AppendResolvedOwnText(*d, r, Out);
       return;
     case N2kKindEnum:
+      if (r.Entry->Numeric) {
+        AppendEnumValue(field, ResolvedValue(*d, r), Out);
+        return;
+      }
+      [[fallthrough]];
     case N2kKindDeviceFunction:
     case N2kKindFieldRef:
     case N2kKindAlertSubsystem:
     case N2kKindAlertID:
-      AppendUInt(Out, N2kValueAsUInt(ResolvedValue(*N2kMsgData, r)));
+      AppendUInt(Out, N2kValueAsUInt(ResolvedValue(*d, r)));
       Out += ") ";
-      AppendFieldValue(N2kMsgData, r, Out);
+      AppendFieldValue(d, r, Out);
       return;
     case N2kKindNumber:
     case N2kKindFixedText:
     case N2kKindVarText:
     case N2kKindInstance:
     case N2kKindSID:
-      AppendResolvedOwnText(*N2kMsgData, r, Out);
+      AppendResolvedOwnText(*d, r, Out);
       return;
     case N2kKindBitField:
-      AppendFieldValue(N2kMsgData, r, Out);
-      AppendBitFlags(Out, N2kValueAsUInt(ResolvedValue(*N2kMsgData, r)), field.ExtData.Enum, NewLine);
+      AppendFieldValue(d, r, Out);
+      AppendBitFlags(Out, N2kValueAsUInt(ResolvedValue(*d, r)), field.ExtData.Enum, NewLine);
       return;
     default:
       return;
+  }
+}
+
+void TPGNHeader::AppendParsedFieldLines(const TN2kMsgData* N2kMsgData, TParsedLines& Out) const {
+  static constexpr std::string_view NewLine = "\r\t\t  ";
+  std::string& text = Out.Text;
+  const uint32_t count = GetFieldCount(N2kMsgData);
+  // The fields before the group and up to the first variable text sit where the definition puts them, under
+  // the caption of their own place: their heads are written as made when the entry was.
+  const uint32_t fixed = std::min({uint32_t{FirstVarLenField}, uint32_t{FFixedFieldCount}, count,
+                                   FirstRepeatingField == 0 ? 0u : FirstRepeatingField - 1u});
+  const TN2kConstBytes bytes = N2kMsgData ? N2kMsgData->Bytes() : TN2kConstBytes();
+  const uint32_t dataBit = N2kMsgData ? N2kMsgData->BitOffset() : 0;
+  uint32_t i = 1;
+  for (; i <= fixed; ++i) {
+    const TN2kPGNFieldInfo& entry = FFields[i - 1];
+    if (!entry.Field || !entry.ParsedHead) {
+      // A name taken from the message (or an empty entry): this field the general way.
+      AppendFieldCaption(text, i);
+      AppendFieldParsedData(N2kMsgData, i, text, NewLine, false);
+      Out.EndLine();
+      continue;
+    }
+    text += *entry.ParsedHead;
+    // The usual kinds straight from the field (AppendParsedValue's way for them), the others through it.
+    const TN2kPGNField& field = *entry.Field;
+    const uint8_t kind = field.iResolution;
+    if (kind == N2kKindScaled && entry.Numeric) {
+      AppendNumberText(field, field.GetValue(bytes, dataBit + entry.BitOffset), text);
+    } else if (kind == N2kKindEnum && entry.Numeric) {
+      AppendEnumValue(field, field.GetValue(bytes, dataBit + entry.BitOffset), text);
+    } else if (kind == N2kKindNumber || kind == N2kKindSID || kind == N2kKindInstance)
+      field.AppendAsStr(bytes, dataBit + entry.BitOffset, text);
+    else
+      AppendParsedValue(N2kMsgData, TResolvedField{&entry, entry.BitOffset}, text, NewLine);
+    Out.EndLine();
+  }
+  for (; i <= count; ++i) {
+    AppendFieldCaption(text, i);
+    AppendFieldParsedData(N2kMsgData, i, text, NewLine, false);
+    Out.EndLine();
   }
 }
 

@@ -132,8 +132,9 @@ void TPGNHeader::AddField(std::shared_ptr<const TN2kPGNField> AField, bool ALoca
       SourceIdentifier2 = static_cast<uint8_t>(AField->FieldIndex);
   }
   if (FirstVarLenField == NoField && AField->IsVariableLength()) FirstVarLenField = AField->FieldIndex;
+  entry.Numeric = AField->IsNumeric();
   entry.Field = std::move(AField);
-  entry.ParsedHead = FixedParsedHead(entry);
+  SetFixedParsedHead(entry, n);
 }
 
 void TPGNHeader::GroupLayout(uint16_t& P, uint16_t& C, uint16_t& E) const {

@@ -31,6 +31,7 @@
 #include "foundation/block_pool.h"
 #include "foundation/number_text.h"
 #include "messages/data_source.h"
+#include "messages/raw_message.h"
 
 namespace tidewell {
 
@@ -62,11 +63,19 @@ struct TN2kPGNFieldInfo {
   bool LocalField = false;
   // The HTML view names the field by its Description rather than its friendly name.
   bool UseSimpleDescription = false;
-  // The parsed line's text before the value (the field's name and what follows it), worked out once when the
-  // entry is made, since it depends on the field alone and neither changes afterwards; null when the name
-  // takes something from the message (an identity placeholder and the like) and is expanded for each message.
-  // Shared, so a per-message copy of the definition copies no text.
+  // The field's IsNumeric, kept for the text views (a property of its class).
+  bool Numeric = false;
+  // The parsed line's text before the value: the caption of the entry's own place ("\tField  3:\t"), then the
+  // field's name and what follows it. Worked out once when the entry is made, since it depends on the field
+  // and the place alone and neither changes afterwards; null when the name takes something from the message
+  // (an identity placeholder and the like) and is expanded for each message. Shared, so a per-message copy of
+  // the definition copies no text.
   std::shared_ptr<const std::string> ParsedHead;
+  // The caption's length at the start of ParsedHead.
+  uint8_t ParsedCaptionLength = 0;
+
+  // ParsedHead without the caption (a field of a repeating group has a caption of its own in a message).
+  std::string_view ParsedName() const { return std::string_view(*ParsedHead).substr(ParsedCaptionLength); }
 };
 
 // One message's bytes and the lazily resolved bit positions of its fields.
@@ -246,6 +255,10 @@ class TPGNHeader {
   // The same appended to Out.
   virtual void AppendFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex, std::string& Out,
                                      std::string_view NewLine, bool UseDefFieldFriendlyName) const;
+  // The parsed view's lines of every field of the message: per field its caption ("\tField %2u:\t"), the
+  // text of AppendFieldParsedData with "\r\t\t  " before each continuation line, and a line end. A field whose
+  // value cannot be read raises, with the lines of the fields before it complete.
+  void AppendParsedFieldLines(const TN2kMsgData* N2kMsgData, TParsedLines& Out) const;
   // The cells of one HTML row; a cell "Unknown field" spanning four columns when the field does not resolve.
   virtual std::string GetFieldAsHtml(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex,
                                      bool UseDefFieldFriendlyName) const;
@@ -308,8 +321,14 @@ class TPGNHeader {
   // The parsed line's text before the field's value.
   void AppendParsedHead(const TN2kMsgData* d, const TResolvedField& r, bool UseDefFieldFriendlyName,
                         std::string& Out) const;
-  // AppendParsedHead without a definition's default name, when it does not depend on the message.
-  std::shared_ptr<const std::string> FixedParsedHead(const TN2kPGNFieldInfo& Entry) const;
+  // Sets the entry's ParsedHead (the caption of place n and AppendParsedHead without a definition's default
+  // name) when the name does not depend on the message, else clears it.
+  void SetFixedParsedHead(TN2kPGNFieldInfo& Entry, uint32_t n) const;
+  // The parsed line's text after its head.
+  void AppendParsedValue(const TN2kMsgData* d, const TResolvedField& r, std::string& Out,
+                         std::string_view NewLine) const;
+  // The text of a numeric field's value v read from the message (a scaled or plain number).
+  void AppendNumberText(const TN2kPGNField& Field, double v, std::string& Out) const;
   // ExpandTemplate appended to Out; a template without placeholders is copied as it is.
   void AppendExpanded(const std::string& Template, const TN2kMsgData* d, const TN2kPGNField* Field,
                       std::string& Out) const;

@@ -126,6 +126,52 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
   return EncodeDate(year, month, day) + EncodeTime(hour, minute, second, millisecond);
 }
 
+void AppendDateOfDay(std::string& out, int64_t DaysSince1970) {
+  constexpr int64_t kFirst = DaysFromCivil(1, 1, 1), kEnd = DaysFromCivil(10000, 1, 1);
+  if (DaysSince1970 < kFirst || DaysSince1970 >= kEnd) {
+    // Outside the calendar: the pattern's own way.
+    AppendDateTime(out, "yyyy-mm-dd", static_cast<double>(DaysSince1970 - kEpochDays));
+    return;
+  }
+  int year = 0, month = 0, day = 0;
+  CivilFromDays(DaysSince1970, year, month, day);
+  const char text[10] = {static_cast<char>('0' + year / 1000),
+                         static_cast<char>('0' + year / 100 % 10),
+                         static_cast<char>('0' + year / 10 % 10),
+                         static_cast<char>('0' + year % 10),
+                         '-',
+                         static_cast<char>('0' + month / 10),
+                         static_cast<char>('0' + month % 10),
+                         '-',
+                         static_cast<char>('0' + day / 10),
+                         static_cast<char>('0' + day % 10)};
+  out.append(text, sizeof text);
+}
+
+void AppendDateAndTimeOfDay(std::string& date, std::string& time, TDateTime t, const TFormatSettings& fs) {
+  int64_t days = 0, ms = 0;
+  if (!SplitMilliseconds(t, days, ms)) {
+    AppendDateTime(date, "yyyy-mm-dd", t, fs);
+    AppendDateTime(time, "hh:nn:ss.zzz", t, fs);
+    return;
+  }
+  AppendDateOfDay(date, days + kEpochDays);
+  const int64_t milliseconds = ms % 1000, seconds = ms / 1000 % 60, minutes = ms / 60000 % 60, hours = ms / 3600000;
+  const char text[12] = {static_cast<char>('0' + hours / 10),
+                         static_cast<char>('0' + hours % 10),
+                         fs.TimeSeparator,
+                         static_cast<char>('0' + minutes / 10),
+                         static_cast<char>('0' + minutes % 10),
+                         fs.TimeSeparator,
+                         static_cast<char>('0' + seconds / 10),
+                         static_cast<char>('0' + seconds % 10),
+                         '.',
+                         static_cast<char>('0' + milliseconds / 100),
+                         static_cast<char>('0' + milliseconds / 10 % 10),
+                         static_cast<char>('0' + milliseconds % 10)};
+  time.append(text, sizeof text);
+}
+
 TDateTimeFields DecodeDateTime(TDateTime t) {
   TDateTimeFields f;
   int64_t days = 0, ms = 0;

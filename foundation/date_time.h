@@ -92,6 +92,13 @@ std::string FormatDateTime(std::string_view pattern, TDateTime t, const TFormatS
 // The same text appended to out.
 void AppendDateTime(std::string& out, std::string_view pattern, TDateTime t,
                     const TFormatSettings& fs = DotFormatSettings());
+// The date of a day counted from 1970-01-01 as AppendDateTime writes it with "yyyy-mm-dd" for the day's start,
+// without a pattern to read (the date fields of received messages are written this way, each day another).
+void AppendDateOfDay(std::string& out, int64_t DaysSince1970);
+// The date and the time of t as AppendDateTime writes them with "yyyy-mm-dd" and "hh:nn:ss.zzz", without patterns
+// to read (every message shown has its time stamp written this way).
+void AppendDateAndTimeOfDay(std::string& date, std::string& time, TDateTime t,
+                            const TFormatSettings& fs = DotFormatSettings());
 
 // Reads a date in the order of fs.ShortDateFormat (day-month-year, month-day-year or year-month-day by the
 // first of its letters d, m, y) with fs.DateSeparator between the numbers. Two numbers are day and month of

@@ -2,6 +2,8 @@
 // rules.
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <exception>
 
 #include "foundation/number_text.h"
@@ -99,21 +101,51 @@ void TN2kMessage::GetParsedData(std::vector<std::string>* ParsedData) const {
   lines.AppendTo(*ParsedData);
 }
 
+namespace {
+
+// The two upper-case hexadecimal digits of every byte value.
+constexpr auto HexPairs = [] {
+  constexpr char Hex[] = "0123456789ABCDEF";
+  std::array<char, 512> t{};
+  for (size_t b = 0; b < 256; ++b) {
+    t[2 * b] = Hex[b >> 4];
+    t[2 * b + 1] = Hex[b & 0xF];
+  }
+  return t;
+}();
+
+// Writes the hexadecimal digits of Bytes, a blank before the ninth, at p; returns the end.
+char* WriteHexRow(char* p, const uint8_t* Bytes, size_t Count) {
+  for (size_t i = 0; i < Count; ++i) {
+    if (i == 8) *p++ = ' ';
+    std::memcpy(p, HexPairs.data() + 2 * Bytes[i], 2);
+    p += 2;
+  }
+  return p;
+}
+
+}  // namespace
+
 void TN2kMessage::AppendParsedLines(TParsedLines& Out) const {
-  static constexpr char Hex[] = "0123456789ABCDEF";
   std::string& text = Out.Text;
   text += "NMEA2000 message";
   Out.EndLine();
   AppendCommonParsedLines(Out);
-  // "\tPGN:\t<decimal> (0x<5 hex digits>)"
+  // "\tPGN:\t<decimal> (0x<5 hex digits or more>)"
   const uint32_t pgn = PGN();
   text += "\tPGN:\t";
   AppendUInt(text, pgn);
-  text += " (0x";
   int digits = 5;
   while (digits < 8 && (pgn >> (4 * digits)) != 0) ++digits;
-  for (int i = digits - 1; i >= 0; --i) text += Hex[(pgn >> (4 * i)) & 0xF];
-  text += ')';
+  {
+    const size_t at = text.size();
+    text.resize(at + 5 + static_cast<size_t>(digits));
+    char* p = text.data() + at;
+    std::memcpy(p, " (0x", 4);
+    p += 4;
+    for (int i = digits - 1; i >= 0; --i) *p++ = "0123456789ABCDEF"[(pgn >> (4 * i)) & 0xF];
+    *p = ')';
+  }
   Out.EndLine();
   AppendParsedDescription(Out);
   text += "\tSource:\t";
@@ -137,15 +169,10 @@ void TN2kMessage::AppendParsedLines(TParsedLines& Out) const {
       Out.EndLine();
       text += "\t\t";
     }
-    const size_t end = std::min(data.size(), row + 16);
+    const size_t count = std::min<size_t>(data.size() - row, 16);
     const size_t at = text.size();
-    text.resize(at + 2 * (end - row) + (end > row + 8 ? 1 : 0));
-    char* p = text.data() + at;
-    for (size_t i = row; i < end; ++i) {
-      if (i == row + 8) *p++ = ' ';
-      *p++ = Hex[data[i] >> 4];
-      *p++ = Hex[data[i] & 0xF];
-    }
+    text.resize(at + 2 * count + (count > 8 ? 1 : 0));
+    WriteHexRow(text.data() + at, data.data() + row, count);
   }
   Out.EndLine();
   AppendParsedFields(Out);
@@ -172,6 +199,15 @@ void TN2kMessage::AddFieldLine(const std::string& Text, uint32_t FieldNo, std::v
   Strings.push_back(std::move(line));
 }
 
+void IN2kMsgDefinition::AppendParsedFieldLines(TParsedLines& Out) const {
+  const uint32_t fields = GetFieldCount();
+  for (uint32_t i = 1; i <= fields; ++i) {
+    AppendFieldCaption(Out.Text, i);
+    AppendFieldParsedData(i, Out.Text, "\r\t\t  ", false);
+    Out.EndLine();
+  }
+}
+
 void TN2kMessage::AppendParsedFields(TParsedLines& Out) const {
   Out.EndLine();
   std::string& text = Out.Text;
@@ -183,20 +219,18 @@ void TN2kMessage::AppendParsedFields(TParsedLines& Out) const {
     return;
   }
   const size_t fieldsStart = text.size(), fieldsLine = Out.Count();
-  size_t size = fieldsStart, count = fieldsLine;
   try {
-    const uint32_t fields = d->GetFieldCount();
-    for (uint32_t i = 1; i <= fields; ++i) {
-      AppendFieldCaption(text, i);
-      d->AppendFieldParsedData(i, text, "\r\t\t  ", false);
-      Out.EndLine();
-      size = text.size();
-      count = Out.Count();
-    }
+    d->AppendParsedFieldLines(Out);
     // Continuation lines of a field come separated by carriage returns.
-    Out.SplitAt(fieldsStart, size, fieldsLine, '\r');
+    Out.SplitAt(fieldsStart, text.size(), fieldsLine, '\r');
   } catch (const std::exception& e) {
-    // The fields read so far stay; the one that failed is replaced by the error.
+    // The fields read so far stay (up to the last line end); the one that failed is replaced by the error.
+    size_t size = fieldsStart;
+    const size_t count = Out.Count();
+    if (count > fieldsLine) {
+      const std::string_view last = Out.Line(count - 1);
+      size = static_cast<size_t>(last.data() - text.data()) + last.size() + 1;
+    }
     Out.Truncate(size, count);
     Out.SplitAt(fieldsStart, size, fieldsLine, '\r');
     text += '\t';

@@ -16,6 +16,8 @@
 
 namespace tidewell {
 
+class TParsedLines;
+
 // A PGN definition bound to the bytes of one message. Field numbers count from 1, repeating groups expanded.
 // Safe to read from several threads at once.
 class IN2kMsgDefinition {
@@ -50,6 +52,10 @@ class IN2kMsgDefinition {
                                      bool UseDefFieldFriendlyName) const {
     Out += GetFieldParsedData(iField, std::string(NewLine), UseDefFieldFriendlyName);
   }
+  // The parsed view's lines of every field appended to Out: per field its caption ("\tField %2u:\t"), the text
+  // of AppendFieldParsedData with "\r\t\t  " before each continuation line, and a line end. A field that
+  // cannot be read raises, with the lines of the fields before it complete.
+  virtual void AppendParsedFieldLines(TParsedLines& Out) const;
   // The cells of one row of the HTML field table.
   virtual std::string GetFieldAsHtml(uint32_t iField, bool UseDefFieldFriendlyName) const = 0;
 

@@ -1,6 +1,7 @@
 #include "messages/n2k_pgn_kinds.h"
 
-#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iterator>
 
 namespace tidewell {
@@ -22,6 +23,17 @@ constexpr TPGNRange FastPacketPGNs[] = {
     {130577, 130578}, {130580, 130581}, {130583, 130584}, {130586, 130586}, {130816, 131071},
 };
 
+// The same set as one bit per PGN from the first to the last (asked for every frame received).
+constexpr uint32_t FastPacketFirst = FastPacketPGNs[0].First;
+constexpr uint32_t FastPacketLast = std::end(FastPacketPGNs)[-1].Last;
+constexpr auto FastPacketBits = [] {
+  std::array<uint64_t, (FastPacketLast - FastPacketFirst) / 64 + 1> bits{};
+  for (const TPGNRange& r : FastPacketPGNs)
+    for (uint32_t p = r.First; p <= r.Last; ++p)
+      bits[(p - FastPacketFirst) / 64] |= uint64_t{1} << ((p - FastPacketFirst) % 64);
+  return bits;
+}();
+
 }  // namespace
 
 bool IsProprietaryPGN(uint32_t PGN) {
@@ -29,10 +41,9 @@ bool IsProprietaryPGN(uint32_t PGN) {
 }
 
 bool IsFastPacketPGN(uint32_t PGN) {
-  const auto* end = std::end(FastPacketPGNs);
-  const auto* it =
-      std::lower_bound(std::begin(FastPacketPGNs), end, PGN, [](const TPGNRange& r, uint32_t p) { return r.Last < p; });
-  return it != end && it->First <= PGN;
+  if (PGN < FastPacketFirst || PGN > FastPacketLast) return false;
+  const uint32_t i = PGN - FastPacketFirst;
+  return (FastPacketBits[i / 64] >> (i % 64)) & 1;
 }
 
 bool IsInternalPGN(uint32_t PGN) {

@@ -148,15 +148,29 @@ void TRawMessage::GetAsHtml(std::string* ParsedData) const {
 }
 
 void TRawMessage::AppendCommonParsedLines(TParsedLines& Out) const {
+  // Messages read together share their time stamp: this thread keeps the date and time lines it wrote last
+  // (a date field of a message, written between two messages, does not displace them).
+  struct TLastStamp {
+    TDateTime Utc = 0;
+    bool Valid = false;
+    std::string Date, Time;
+  };
+  thread_local TLastStamp last;
   const TDateTime utc = GetUTCTimeStamp();
+  if (!last.Valid || last.Utc != utc) {
+    last.Valid = false;
+    last.Date.assign("\tMessage Date:\t");
+    last.Time.assign("\tMessage Time:\t");
+    AppendDateAndTimeOfDay(last.Date, last.Time, utc, DotFormatSettings());
+    last.Utc = utc;
+    last.Valid = true;
+  }
   Out.Text += "\tSource interface:\t";
   Out.Text += FSource;
   Out.EndLine();
-  Out.Text += "\tMessage Date:\t";
-  AppendDateTime(Out.Text, "yyyy-mm-dd", utc, DotFormatSettings());
+  Out.Text += last.Date;
   Out.EndLine();
-  Out.Text += "\tMessage Time:\t";
-  AppendDateTime(Out.Text, "hh:nn:ss.zzz", utc, DotFormatSettings());
+  Out.Text += last.Time;
   Out.EndLine();
 }
 

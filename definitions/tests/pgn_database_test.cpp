@@ -234,11 +234,13 @@ TEST(PGNKeys, ProprietaryAndFastPacketPGNs) {
     bool fastPacket;
   };
   const Case cases[] = {
-      {61184, true, false},   {61183, false, false}, {65280, true, false},   {65279, false, false},
-      {65535, true, false},   {126720, true, true},  {126721, false, false}, {130816, true, true},
-      {130815, false, false}, {131071, true, true},  {129029, false, true},  {129025, false, false},
-      {127250, false, false}, {65240, false, true},  {126983, false, true},  {126988, false, true},
-      {126989, false, false}, {129816, false, true}, {130586, false, true},  {130587, false, false},
+      {61184, true, false},   {61183, false, false},  {65280, true, false},   {65279, false, false},
+      {65535, true, false},   {126720, true, true},   {126721, false, false}, {130816, true, true},
+      {130815, false, false}, {131071, true, true},   {129029, false, true},  {129025, false, false},
+      {127250, false, false}, {65240, false, true},   {126983, false, true},  {126988, false, true},
+      {126989, false, false}, {129816, false, true},  {130586, false, true},  {130587, false, false},
+      {65239, false, false},  {131072, false, false}, {0, false, false},      {129030, false, false},
+      {129792, false, true},  {129817, false, false}, {130560, false, false}, {196608, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsProprietaryPGN(c.pgn), c.proprietary) << c.pgn;

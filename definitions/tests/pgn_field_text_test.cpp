@@ -11,6 +11,8 @@
 #include "definitions/pgn_header.h"
 #include "foundation/data_type_text.h"
 #include "foundation/data_types.h"
+#include "messages/message_text.h"
+#include "messages/raw_message.h"
 
 namespace tidewell {
 namespace {
@@ -163,6 +165,23 @@ TEST_F(PGNFieldText, ParsedLinesByKind) {
   EXPECT_EQ(h->GetAsStr(&d, 9), "NA");
 }
 
+// A field shown only as text (hexadecimal here) writes its own text under the kinds that show numbers: a
+// scaled kind after its name, an enumeration kind after its number in brackets.
+TEST_F(PGNFieldText, FieldsShownAsTextKeepTheirTextUnderNumberKinds) {
+  const auto hex = [](uint16_t index, uint8_t kind) {
+    return std::make_shared<TN2kPGNHexField>(index, "code", "", 0, 0, 16, 0, DT_Number, DT_Number, false, false, VCM,
+                                             kind, nullptr, ReadBufUInt16, WriteBufUInt16, false);
+  };
+  auto h = Definition("codes", {hex(1, N2kKindScaled), hex(2, N2kKindEnum), Scaled(3, "speed")});
+  const Bytes bytes{0x0B, 0x0A, 0x0B, 0x0A, 6, 0};
+  const TN2kMsgData d = MsgData(bytes);
+  EXPECT_EQ(h->GetFieldParsedData(&d, 1, "\n", false), "code: 0A0B");
+  EXPECT_EQ(h->GetFieldParsedData(&d, 2, "\n", false), "code: (2571) 0A0B");
+  TParsedLines lines;
+  h->AppendParsedFieldLines(&d, lines);
+  EXPECT_EQ(lines.Text, "\tField  1:\tcode: 0A0B\n\tField  2:\tcode: (2571) 0A0B\n\tField  3:\tspeed: 3\n");
+}
+
 TEST_F(PGNFieldText, NotAvailableAndOutOfRangeValues) {
   auto h = Definition("t", {Scaled(1, "speed"), Scaled(2, "rate"), UInt(3, "level", N2kKindEnum)});
   const Bytes bytes{0xFF, 0xFF, 0xFE, 0xFF, 1};
@@ -224,6 +243,86 @@ TEST_F(PGNFieldText, FieldNamesFromTheMessageFollowEachMessage) {
   // A copy under another description expands %PGNDesc% with its own.
   const TN2kMsgData d = MsgData(cases[0].bytes);
   EXPECT_EQ(copies[1]->GetFieldParsedData(&d, 3, "\n", false), "load of other: 2");
+}
+
+// The lines of all fields written at once: each field under the caption of its number in the message, then
+// the text of its own parsed line. Field places before a repeating group or a variable text use the heads made
+// with the definition; group fields, fields after a text and names taken from the message their own way.
+TEST_F(PGNFieldText, AllFieldLinesAtOnceReadAsFieldByField) {
+  TN2kEnumDescriptions bits;
+  bits.Add(0, "a");
+  bits.Add(1, "b");
+  const auto lines = [](const TPGNHeader& h, const TN2kMsgData& d) {
+    TParsedLines out;
+    out.Text = "before";
+    out.EndLine();
+    h.AppendParsedFieldLines(&d, out);
+    out.SplitAt(0, out.Text.size(), 0, '\r');
+    std::vector<std::string> all;
+    out.AppendTo(all, 1);
+    return all;
+  };
+  const auto fieldByField = [](const TPGNHeader& h, const TN2kMsgData& d) {
+    std::vector<std::string> all;
+    for (uint32_t i = 1; i <= h.GetFieldCount(&d); ++i) {
+      std::string text;
+      AppendFieldCaption(text, i);
+      text += h.GetFieldParsedData(&d, i, "\n\t\t  ", false);
+      for (size_t at = 0;;) {
+        const size_t next = text.find('\n', at);
+        all.push_back(text.substr(at, next == std::string::npos ? next : next - at));
+        if (next == std::string::npos) break;
+        at = next + 1;
+      }
+    }
+    return all;
+  };
+
+  // Fixed places of every usual kind, a bit field with continuation lines, an enumeration with and without a
+  // table, and a name taken from the message before a last field.
+  auto fixed =
+      Definition("fixed", {UInt(1, "instance", N2kKindInstance, {}, "", true), UInt(2, "flags", N2kKindBitField, &bits),
+                           Scaled(3, "load"), UInt(4, "place", N2kKindEnum, &bits), UInt(5, "bare", N2kKindEnum),
+                           UInt(6, "reserved", N2kKindReserved), UInt(7, "count"),
+                           Scaled(8, "speed", "%Name% %ID1Num%"), UInt(9, "after")});
+  const Bytes fixedBytes{7, 3, 6, 0, 1, 4, 0xFF, 42, 4, 0, 5};
+  const TN2kMsgData fd = MsgData(fixedBytes);
+  const std::vector<std::string> fixedLines = {"\tField  1:\tinstance: 7",
+                                               "\tField  2:\tflags: 3",
+                                               "\t\t  a: on",
+                                               "\t\t  b: on",
+                                               "\tField  3:\tload: 3",
+                                               "\tField  4:\tplace: (1) b",
+                                               "\tField  5:\tbare: (4) NA",
+                                               "\tField  6:\treserved",
+                                               "\tField  7:\tcount: 42",
+                                               "\tField  8:\tspeed 7: 2",
+                                               "\tField  9:\tafter: 5"};
+  EXPECT_EQ(lines(*fixed, fd), fixedLines);
+  EXPECT_EQ(lines(*fixed->Clone(), fd), fixedLines);
+  EXPECT_EQ(fieldByField(*fixed, fd), fixedLines);
+
+  // A counted group repeated past field 99 (three-digit captions), a text before the trailing field.
+  auto group = Definition("group", {UInt(1, "sid", N2kKindSID), UInt(2, "count"), UInt(3, "item"), UInt(4, "more"),
+                                    VarText(5, "note"), UInt(6, "last")});
+  group->RepeatingCountField = 2;
+  group->FirstRepeatingField = 3;
+  group->RepeatedFieldCount = 2;
+  group->ExtraFieldCount = 2;
+  Bytes groupBytes{1, 60};
+  for (uint8_t k = 0; k < 60; ++k) groupBytes.insert(groupBytes.end(), {k, static_cast<uint8_t>(100 + k)});
+  groupBytes.insert(groupBytes.end(), {4, 1, 'o', 'k', 9});
+  const TN2kMsgData gd = MsgData(groupBytes);
+  ASSERT_EQ(group->GetFieldCount(&gd), 124u);
+  const std::vector<std::string> groupLines = lines(*group, gd);
+  EXPECT_EQ(groupLines, fieldByField(*group, gd));
+  ASSERT_EQ(groupLines.size(), 124u);
+  EXPECT_EQ(groupLines[0], "\tField  1:\tsid: 1");
+  EXPECT_EQ(groupLines[3], "\tField  4:\tmore: 100");
+  EXPECT_EQ(groupLines[99], "\tField 100:\tmore: 148");
+  EXPECT_EQ(groupLines[122], "\tField 123:\tnote: ok");
+  EXPECT_EQ(groupLines[123], "\tField 124:\tlast: 9");
+  EXPECT_EQ(lines(*group->CopyAs("copy", ""), gd), groupLines);
 }
 
 TEST_F(PGNFieldText, LookupKindsUseTheirCompanionFields) {

@@ -1,8 +1,8 @@
 #include "foundation/date_time.h"
 
 #include "foundation/convert_error.h"
-#include "testsupport/scoped_env.h"
 #include "testsupport/fake_clock.h"
+#include "testsupport/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
-#include <thread>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace tidewell {
 namespace {
@@ -322,6 +324,66 @@ TEST(FormatDateTime, WritesThePatternLetters) {
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Dt(2024, 5, 1, 23, 0)), "2024-05-01");
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh", Dt(2024, 5, 1, 23, 0)), "2024-05-01 23");
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh", Dt(2024, 5, 1, 22, 0)), "2024-05-01 22");
+}
+
+// A day's date written without the pattern reads as the pattern writes it: every day a 16-bit day count
+// reaches, a sweep over the whole calendar, its first and last days and days outside it.
+TEST(FormatDateTime, DateOfADayAsThePatternWritesIt) {
+  const auto both = [](int64_t days) {
+    std::string direct = "x";
+    AppendDateOfDay(direct, days);
+    return std::make_pair(direct, "x" + FormatDateTime("yyyy-mm-dd", 25569.0 + static_cast<double>(days)));
+  };
+  int wrong = 0;
+  for (int64_t days = -2; days <= 65536; ++days) {
+    const auto [direct, pattern] = both(days);
+    if (direct != pattern && ++wrong < 5) ADD_FAILURE() << days << ": " << direct << " / " << pattern;
+  }
+  const int64_t first = -719162, end = 2932897;  // 0001-01-01 and 10000-01-01
+  std::vector<int64_t> days;
+  for (int64_t d = first; d < end; d += 997) days.push_back(d);
+  for (int64_t d = -3; d <= 3; ++d) days.insert(days.end(), {first + d, end + d});
+  for (const int64_t d : days) {
+    const auto [direct, pattern] = both(d);
+    if (direct != pattern && ++wrong < 10) ADD_FAILURE() << d << ": " << direct << " / " << pattern;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(both(0).first, "x1970-01-01");
+  EXPECT_EQ(both(65534).first, "x2149-06-05");
+  EXPECT_EQ(both(first).first, "x0001-01-01");
+  EXPECT_EQ(both(end - 1).first, "x9999-12-31");
+}
+
+// A time stamp's date and time written without patterns read as the patterns write them: every millisecond
+// around midnight, noon and the day's last second, a sweep of times over many years, times that round into the
+// next day, values before 1899-12-30, outside the calendar and not numbers, with two time separators.
+TEST(FormatDateTime, DateAndTimeOfAStampAsThePatternsWriteThem) {
+  TFormatSettings dots = DotFormatSettings();
+  dots.TimeSeparator = '.';
+  std::vector<TDateTime> stamps;
+  const TDateTime day = Dt(2024, 5, 1);
+  for (int ms = -1500; ms <= 1500; ++ms)
+    for (const TDateTime at : {day, day + 0.5, day + 1}) stamps.push_back(at + ms / 86400000.0);
+  for (TDateTime t = -700000; t < 2900000; t += 1234.56789) stamps.push_back(t);
+  for (const TDateTime t :
+       {-0.25, -1.75, -0.0, 0.4999999999, Dt(2024, 5, 1, 23, 59, 59, 999) + 0.6 / 86400000, Dt(1, 1, 1),
+        Dt(9999, 12, 31, 23, 59, 59, 999), -700000.0, 3e6, 1e300, -1e300, std::nan(""), 45413.123456789})
+    stamps.push_back(t);
+  int wrong = 0;
+  for (const TDateTime t : stamps) {
+    for (const TFormatSettings* fs : {&DotFormatSettings(), static_cast<const TFormatSettings*>(&dots)}) {
+      std::string date = "d", time = "t";
+      AppendDateAndTimeOfDay(date, time, t, *fs);
+      const std::string expected =
+          "d" + FormatDateTime("yyyy-mm-dd", t, *fs) + " t" + FormatDateTime("hh:nn:ss.zzz", t, *fs);
+      if (date + " " + time != expected && ++wrong < 10)
+        ADD_FAILURE() << t << ": " << date << " " << time << " / " << expected;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  std::string date, time;
+  AppendDateAndTimeOfDay(date, time, Dt(2024, 5, 1, 9, 5, 7, 89), dots);
+  EXPECT_EQ(date + " " + time, "2024-05-01 09.05.07.089");
 }
 
 TFormatSettings DateSettings(const char* shortDateFormat, char dateSeparator) {

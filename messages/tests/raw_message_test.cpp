@@ -271,6 +271,24 @@ TEST_F(RawMessageTest, HtmlPageShowsLocalTimeAndParsedDataUtc) {
   m.GetParsedData(nullptr);
 }
 
+// The date and time lines follow each message's own stamp: messages of one stamp in a row, another stamp,
+// the first again, a date written elsewhere between them, and a message of the next millisecond.
+TEST_F(RawMessageTest, ParsedDateAndTimeLinesFollowEachStamp) {
+  const auto lines = [](TDateTime t) {
+    TTestMessage m("N2k in", t, {}, {});
+    std::vector<std::string> out;
+    m.GetParsedData(&out);
+    return out.size() == 3 ? out[1] + " " + out[2] : std::string("wrong line count");
+  };
+  const TDateTime other = kT0 + 3.5 + Sec(0.25);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(lines(kT0), "\tMessage Date:\t2024-05-01 \tMessage Time:\t12:00:00.000");
+  EXPECT_EQ(lines(other), "\tMessage Date:\t2024-05-05 \tMessage Time:\t00:00:00.250");
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", kT0 - 400), "2023-03-28");
+  EXPECT_EQ(lines(other), "\tMessage Date:\t2024-05-05 \tMessage Time:\t00:00:00.250");
+  EXPECT_EQ(lines(kT0), "\tMessage Date:\t2024-05-01 \tMessage Time:\t12:00:00.000");
+  EXPECT_EQ(lines(kT0 + Sec(0.001)), "\tMessage Date:\t2024-05-01 \tMessage Time:\t12:00:00.001");
+}
+
 TEST_F(RawMessageTest, HtmlRowsAndSpanRows) {
   TTestMessage m("in", kT0, {}, {});
   std::string html;
