@@ -43,6 +43,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/quantile.h"
 #include "console/console_library.h"
 #include "console/doc_viewer_html_view.h"
 #include "console/message_info_window.h"
@@ -116,7 +117,7 @@ struct Series {
       std::printf("%-28s no samples\n", name);
       return;
     }
-    const auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))]; };
+    const auto at = [&](double q) { return bench::Quantile(v, q); };
     std::printf("%-28s n %6zu  p50 %7.3f ms  p99 %7.3f ms  max %7.3f ms", name, v.size(), at(0.5), at(0.99), v.back());
     const double judged = p99Target ? at(0.99) : v.back();
     if (target > 0)

@@ -30,7 +30,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/quantile.h"
+
 namespace {
+
+using tidewell::bench::Quantile;
 
 double NowMs() {
   timespec t{};
@@ -48,12 +52,10 @@ std::string FirstLine(const char* file) {
 void PrintLateness(const char* name, std::vector<double> late) {
   std::sort(late.begin(), late.end());
   if (late.empty()) return;
-  const auto at = [&](double q) {
-    return late[std::min(late.size() - 1, static_cast<size_t>(q * (late.size() - 1) + 0.5))];
-  };
   const auto over5 = late.end() - std::upper_bound(late.begin(), late.end(), 5.0);
   std::printf("%-34s n %5zu  late p50 %7.3f ms  p99 %7.3f ms  max %7.3f ms  over 5 ms %5.2f %%\n", name, late.size(),
-              at(0.5), at(0.99), late.back(), 100.0 * static_cast<double>(over5) / static_cast<double>(late.size()));
+              Quantile(late, 0.5), Quantile(late, 0.99), late.back(),
+              100.0 * static_cast<double>(over5) / static_cast<double>(late.size()));
 }
 
 template <typename Wait>
@@ -99,11 +101,8 @@ void CrossThreadWakeUps(double seconds) {
   close(fd);
   std::sort(latency.begin(), latency.end());
   if (latency.empty()) return;
-  const auto at = [&](double q) {
-    return latency[std::min(latency.size() - 1, static_cast<size_t>(q * (latency.size() - 1) + 0.5))];
-  };
   std::printf("%-34s n %5zu  wake  p50 %7.3f ms  p99 %7.3f ms  max %7.3f ms\n", "eventfd to a thread in poll()",
-              latency.size(), at(0.5), at(0.99), latency.back());
+              latency.size(), Quantile(latency, 0.5), Quantile(latency, 0.99), latency.back());
 }
 
 void Spinner(double seconds) {
