@@ -6,8 +6,9 @@
 //   - a wake-up passed from one thread to another (an eventfd written every 5 ms, read by a thread waiting in
 //     poll()): the time until the woken thread runs, what a queued event to a sleeping GUI thread costs at least;
 //   - a thread that never sleeps, reading the clock in a loop: every gap over 2 ms is time its processor was taken
-//     away. Gaps far outnumbering its involuntary context switches mean the time went outside this system (a
-//     virtual machine's host running something else on the processor): no program here can win it back.
+//     away. Where the system switched it out, its processor time stands still over the gap; where the time is
+//     charged to it as running, it went outside this system (a virtual machine's host ran something else on the
+//     processor), and no program here can win it back.
 //
 // Run it once on a quiet machine and once under load (a build), beside bench_gui_latency.
 //
@@ -36,9 +37,9 @@ namespace {
 
 using tidewell::bench::Quantile;
 
-double NowMs() {
+double NowMs(clockid_t clock = CLOCK_MONOTONIC) {
   timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(clock, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
@@ -109,24 +110,26 @@ void Spinner(double seconds) {
   rusage before{}, after{};
   getrusage(RUSAGE_THREAD, &before);
   const double start = NowMs();
-  double last = start, lost = 0, longest = 0;
+  double last = start, lastCpu = NowMs(CLOCK_THREAD_CPUTIME_ID), lost = 0, charged = 0, longest = 0;
   long gaps = 0, gaps10 = 0;
   while (last - start < seconds * 1000) {
-    const double now = NowMs();
+    const double now = NowMs(), cpu = NowMs(CLOCK_THREAD_CPUTIME_ID);
     const double gap = now - last;
     if (gap > 2) {
       ++gaps;
       lost += gap;
+      charged += cpu - lastCpu;
       if (gap > 10) ++gaps10;
       longest = std::max(longest, gap);
     }
     last = now;
+    lastCpu = cpu;
   }
   getrusage(RUSAGE_THREAD, &after);
   std::printf(
-      "%-34s %.0f s: %ld gaps over 2 ms (%ld over 10 ms), longest %.1f ms, %.0f ms lost (%.1f %%); "
-      "involuntary context switches %ld\n",
-      "never-sleeping thread", seconds, gaps, gaps10, longest, lost, lost / (seconds * 10),
+      "%-34s %.0f s: %ld gaps over 2 ms (%ld over 10 ms), longest %.1f ms, %.0f ms lost (%.1f %%) of which "
+      "%.0f ms charged to the thread as running; involuntary context switches %ld\n",
+      "never-sleeping thread", seconds, gaps, gaps10, longest, lost, lost / (seconds * 10), charged,
       after.ru_nivcsw - before.ru_nivcsw);
 }
 
