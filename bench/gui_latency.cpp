@@ -10,7 +10,10 @@
 //     time is reported beside it);
 //   - the 250 ms display pass's duration; target < 5 ms (p99 and max reported);
 //   - the load average while it ran, and beside the motion timer the same timer in an idle event loop of this
-//     process (run first, up to 10 s): what the machine's load alone does to such a timer.
+//     process (run first, up to 10 s), and a plain thread sleeping 10 ms at a time while the window runs: what the
+//     machine alone does to such a wake-up;
+//   - where the GUI thread's time went: its busy share and, per receiver (class, object name) and event type, the
+//     count, total, mean and longest handling, so a blocked GUI thread can be told from one that wakes late.
 //
 //   build/release/bench/bench_gui_latency [seconds, default 20]
 
@@ -19,11 +22,14 @@
 #include <pthread.h>
 #include <stdlib.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QMetaEnum>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -31,11 +37,13 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/support/quantile.h"
 #include "console/console_library.h"
 #include "console/doc_viewer_html_view.h"
 #include "console/message_info_window.h"
@@ -50,10 +58,10 @@
 #include "foundation/settings.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "graphics/graphics_init.h"
+#include "graphics/pictures/ui/platform_helpers_ui.h"
 #include "htmlview/control/ui/doc_viewer.h"
 #include "htmlview/htmlview_library.h"
 #include "htmlview/ui/qt_font_provider.h"
-#include "graphics/pictures/ui/platform_helpers_ui.h"
 #include "messages/data_source_registry.h"
 #include "messages/message_clock.h"
 #include "messages/message_logs.h"
@@ -64,8 +72,8 @@
 #include "node/io_wiring.h"
 #include "node/option_set.h"
 #include "node/receive_dispatcher.h"
-#include "simulator/process_tables.h"
 #include "simulator/form_main_engine.h"
+#include "simulator/process_tables.h"
 #include "simulator/satellites.h"
 #include "simulator/simulator_value_frame.h"
 #include "simulator/track_readers.h"
@@ -79,7 +87,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 int OpenMaster() {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -107,7 +117,7 @@ struct Series {
       std::printf("%-28s no samples\n", name);
       return;
     }
-    const auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))]; };
+    const auto at = [&](double q) { return bench::Quantile(v, q); };
     std::printf("%-28s n %6zu  p50 %7.3f ms  p99 %7.3f ms  max %7.3f ms", name, v.size(), at(0.5), at(0.99), v.back());
     const double judged = p99Target ? at(0.99) : v.back();
     if (target > 0)
@@ -125,6 +135,81 @@ class TimerStart : public QObject {
     if (e->type() == QEvent::Timer) at = Clock::now();
     return QObject::eventFilter(o, e);
   }
+};
+
+// Times every event the GUI thread handles (the outermost handling only: events sent from inside a handler are
+// part of it), summed per receiver and event type. On a virtual machine whose host takes the processor away for
+// tens of milliseconds now and then, a single long handling can be such a pause landing in it (the guest charges
+// the lost time to the running thread as processor time), so the total and the count tell real work from that.
+class TimedApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (!FMeasuring || QThread::currentThread() != thread() || FDepth > 0) return QApplication::notify(receiver, event);
+    // Read before the handling: a handler may delete both.
+    const int type = event->type();
+    const QString name = receiver->objectName();
+    const char* typeName = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+    std::string key = std::string(receiver->metaObject()->className()) +
+                      (name.isEmpty() ? std::string() : " '" + name.toStdString() + "'") + ", " +
+                      (typeName ? typeName : "event " + std::to_string(type));
+    ++FDepth;
+    const auto start = Clock::now();
+    bool result = false;
+    try {
+      result = QApplication::notify(receiver, event);
+    } catch (...) {
+      --FDepth;
+      throw;
+    }
+    const double ms = Ms(Clock::now() - start);
+    --FDepth;
+    if (!FMeasuring) return result;
+    FBusyMs += ms;
+    ++FHandled;
+    if (ms >= 5) ++FOver5;
+    Handling& h = FByReceiver[key];
+    ++h.count;
+    h.totalMs += ms;
+    h.maxMs = std::max(h.maxMs, ms);
+    if (ms >= 5) ++h.over5;
+    return result;
+  }
+
+  void Measure(bool on) {
+    if (on && !FMeasuring) FFrom = Clock::now();
+    if (!on && FMeasuring) FWallMs = Ms(Clock::now() - FFrom);
+    FMeasuring = on;
+  }
+
+  void Print() const {
+    std::printf("GUI thread: %lld events handled, busy %.1f %% of the time, %lld handlings of 5 ms or more\n", FHandled,
+                FWallMs > 0 ? 100 * FBusyMs / FWallMs : 0.0, FOver5);
+    std::vector<std::pair<std::string, Handling>> rows(FByReceiver.begin(), FByReceiver.end());
+    const auto show = [&](const char* title, auto better) {
+      std::sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return better(a.second, b.second); });
+      std::printf("  %s:\n", title);
+      for (size_t i = 0; i < rows.size() && i < 8; ++i)
+        std::printf("    %6lld x  total %8.1f ms  mean %7.3f ms  max %7.3f ms  %3lld of 5 ms+  %s\n",
+                    rows[i].second.count, rows[i].second.totalMs, rows[i].second.totalMs / rows[i].second.count,
+                    rows[i].second.maxMs, rows[i].second.over5, rows[i].first.c_str());
+    };
+    show("most time", [](const Handling& a, const Handling& b) { return a.totalMs > b.totalMs; });
+    show("longest single handling", [](const Handling& a, const Handling& b) { return a.maxMs > b.maxMs; });
+  }
+
+ private:
+  struct Handling {
+    long long count = 0, over5 = 0;
+    double totalMs = 0, maxMs = 0;
+  };
+  bool FMeasuring = false;
+  int FDepth = 0;
+  double FBusyMs = 0, FWallMs = 0;
+  long long FHandled = 0, FOver5 = 0;
+  Clock::time_point FFrom;
+  std::map<std::string, Handling> FByReceiver;
 };
 
 std::string LoadAverage() {
@@ -153,7 +238,7 @@ void BareTimerBaseline(double seconds, Series& intervals) {
   QApplication::exec();
 }
 
-int Run(double seconds) {
+int Run(TimedApplication& app, double seconds) {
   const int n2kMaster = OpenMaster();
   const int nmeaMaster = OpenMaster();
   if (n2kMaster < 0 || nmeaMaster < 0) {
@@ -168,9 +253,9 @@ int Run(double seconds) {
   options.SetText("NMEA0183RapidDelay", "100");
   options.SetText("RecordSentNMEA2000", "1");
   options.SetText("RecordSentNMEA0183", "1");
-  for (const char* s : {"SendHDG", "SendRMC", "SendVHW", "SendRPM", "SendMWVR", "SendMWV", "SendMWD", "SendGLL",
-                        "SendGGA", "SendZDA", "SendHDT", "SendVTG", "SendBWR", "SendRSA", "SendMTW", "SendDPT",
-                        "SendROT", "SendVWR", "SendVWT"})
+  for (const char* s :
+       {"SendHDG", "SendRMC", "SendVHW", "SendRPM", "SendMWVR", "SendMWV", "SendMWD", "SendGLL", "SendGGA", "SendZDA",
+        "SendHDT", "SendVTG", "SendBWR", "SendRSA", "SendMTW", "SendDPT", "SendROT", "SendVWR", "SendVWT"})
     options.SetText(s, "1");
   options.TakePortNames();
 
@@ -189,7 +274,7 @@ int Run(double seconds) {
       }
     });
 
-  Series latency, motion, motionPass, display, bare;
+  Series latency, motion, motionPass, display, bare, sleeps;
   BareTimerBaseline(std::min(seconds, 10.0), bare);
   {
     TFormMain form(options, "", 0, [](const std::string&, const std::string&) {});
@@ -242,16 +327,32 @@ int Run(double seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     });
+    // The machine's own wake-up lateness at the same moments: a plain thread sleeping 10 ms at a time.
+    std::thread sleeper([&] {
+      pthread_setname_np(pthread_self(), "sleeper");
+      Clock::time_point last{};
+      while (probing) {
+        const timespec tenMs{0, 10'000'000};
+        clock_nanosleep(CLOCK_MONOTONIC, 0, &tenMs, nullptr);
+        const auto now = Clock::now();
+        if (last != Clock::time_point{} && last > measureFrom && probing) sleeps.Add(Ms(now - last));
+        last = now;
+      }
+    });
     // Calls still queued when the measurement ends are not counted.
     int64_t recorded = 0;
-    QTimer::singleShot(static_cast<int>((seconds + 2) * 1000), qApp, [&] {
+    // Precise: a coarse timer of this length may fire up to 5 % early and shorten the measurement.
+    QTimer::singleShot(static_cast<int>((seconds + 2) * 1000), Qt::PreciseTimer, qApp, [&] {
       probing = false;
+      app.Measure(false);
       recorded = RawMessages.load() ? RawMessages.load()->CountAll() : 0;
       QCoreApplication::quit();
     });
     const std::string loadBefore = LoadAverage();
+    QTimer::singleShot(2000, Qt::PreciseTimer, qApp, [&] { app.Measure(true); });
     QApplication::exec();
     prober.join();
+    sleeper.join();
     QCoreApplication::processEvents();
     const std::string loadAfter = LoadAverage();
     form.CBRun()->setChecked(false);
@@ -261,7 +362,9 @@ int Run(double seconds) {
     motion.Print("motion timer interval", 15, true);
     motionPass.Print("motion pass", 0, true);
     bare.Print("bare 10 ms timer, idle loop", 0, true);
+    sleeps.Print("plain 10 ms sleep, same time", 0, true);
     display.Print("display pass", 5, false);
+    app.Print();
     std::printf("load average before %s, after %s; %u processors\n", loadBefore.c_str(), loadAfter.c_str(),
                 std::thread::hardware_concurrency());
     form.close();
@@ -281,7 +384,7 @@ int main(int argc, char** argv) {
   // Settings in a folder of their own: nothing of the user's is read or written.
   test::SettingsSandbox sandbox(false);
   InitProcessTables();
-  QApplication app(argc, argv);
+  TimedApplication app(argc, argv);
   htmlview::InitHtmlView();
   htmlview::InitHtmlViewUi();
   htmlview::InitDocViewer();
@@ -293,7 +396,7 @@ int main(int argc, char** argv) {
   InstallSmallDialogs();
   InitConsoleLibrary();
   InstallConsoleMessageInfoWindow();
-  const int code = Run(seconds);
+  const int code = Run(app, seconds);
   FinalizeGraphicsUiLibrary();
   FinalizeGraphicsLibrary();
   htmlview::FinalizeHtmlViewUi();

@@ -158,8 +158,13 @@ void TComSendThread::AddItem(std::span<const uint8_t> Bytes) {
     std::lock_guard lock(InitLock);
     if (!FPort.IsOpen()) return;
   }
-  std::lock_guard data(DataLock);
-  DataBuffer.Add(Bytes);
+  {
+    std::lock_guard data(DataLock);
+    DataBuffer.Add(Bytes);
+  }
+  // Set once the lock is free: the woken port thread takes the item under that lock, and woken while the caller
+  // (the GUI thread's send pass) still held it, it only went back to sleep until the caller woke it once more.
+  // PopItem resets the event before it takes, so an item is never left without a set event.
   NewItemEvent.Set();
 }
 

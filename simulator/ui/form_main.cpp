@@ -225,6 +225,12 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
   FToolWindows = new TToolWindows(*this);
   CreateDeviceWatch();
 
+  // Named so a profile of the event loop can tell the timers apart.
+  FTimerMotion.setObjectName("TimerMotion");
+  FTimerSendMessages.setObjectName("TimerSendMessages");
+  FTimerDisplayUpdate.setObjectName("TimerDisplayUpdate");
+  FTimerRunStartDelay.setObjectName("TimerRunStartDelay");
+  FTimerTestCom.setObjectName("TimerTestCom");
   FTimerMotion.setInterval(10);
   FTimerMotion.setTimerType(Qt::PreciseTimer);
   connect(&FTimerMotion, &QTimer::timeout, this, &TFormMain::TimerMotionTimer);
