@@ -1313,6 +1313,17 @@ TGPTextureBrush::TGPTextureBrush(TGPImage* image, WrapMode wrapMode, std::int32_
     : TGPBrush(Empty{}) {
   lastResult = CallBound(GdipCreateTexture2I, image ? image->nativeImage : nullptr, wrapMode, x, y, w, h, &nativeBrush);
 }
+TGPTextureBrush::TGPTextureBrush(TGPImage* image, const TGPRectF& r, TGPImageAttributes* imageAttributes)
+    : TGPBrush(Empty{}) {
+  lastResult = CallBound(GdipCreateTextureIA, image ? image->nativeImage : nullptr,
+                         imageAttributes ? imageAttributes->nativeImageAttr : nullptr, r.X, r.Y, r.Width, r.Height,
+                         &nativeBrush);
+}
+void TGPTextureBrush::CreateWithAttributes(TGPImage* image, std::int32_t x, std::int32_t y, std::int32_t w,
+                                           std::int32_t h, TGPImageAttributes* imageAttributes) {
+  lastResult = CallBound(GdipCreateTextureIAI, image ? image->nativeImage : nullptr,
+                         imageAttributes ? imageAttributes->nativeImageAttr : nullptr, x, y, w, h, &nativeBrush);
+}
 Status TGPTextureBrush::SetTransform(TGPMatrix* matrix) {
   return RecordStatus(CallBound(GdipSetTextureTransform, nativeBrush, NativeOf(matrix)));
 }

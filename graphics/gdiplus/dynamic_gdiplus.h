@@ -72,6 +72,7 @@ class TGPMatrix : public TGPWrapper {
 };
 
 class TGPImage;
+class TGPImageAttributes;
 
 class TGPBrush : public TGPWrapper {
  public:
@@ -126,6 +127,13 @@ class TGPTextureBrush : public TGPBrush {
       : TGPTextureBrush(image, wrapMode, dstRect.X, dstRect.Y, dstRect.Width, dstRect.Height) {}
   TGPTextureBrush(TGPImage* image, WrapMode wrapMode, std::int32_t dstX, std::int32_t dstY, std::int32_t dstWidth,
                   std::int32_t dstHeight);
+  // A part of the image adjusted by the attributes (nil: as it is); the wrap mode is the attributes'.
+  TGPTextureBrush(TGPImage* image, const TGPRectF& dstRect, TGPImageAttributes* imageAttributes = nullptr);
+  template <Exactly<TGPRect> R>
+  TGPTextureBrush(TGPImage* image, const R& dstRect, TGPImageAttributes* imageAttributes = nullptr)
+      : TGPBrush(Empty{}) {
+    CreateWithAttributes(image, dstRect.X, dstRect.Y, dstRect.Width, dstRect.Height, imageAttributes);
+  }
   Status SetTransform(TGPMatrix* matrix);
   Status GetTransform(TGPMatrix* matrix);
   Status ResetTransform();
@@ -140,6 +148,8 @@ class TGPTextureBrush : public TGPBrush {
 
  protected:
   TGPTextureBrush() : TGPBrush(Empty{}) {}
+  void CreateWithAttributes(TGPImage* image, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                            TGPImageAttributes* imageAttributes);
   friend class TGPPen;
 };
 
@@ -839,6 +849,7 @@ class TGPImageAttributes : public TGPWrapper {
   TGPImageAttributes(GpImageAttributes* imageAttr, Status status) : nativeImageAttr(imageAttr) { lastResult = status; }
   GpImageAttributes* nativeImageAttr = nullptr;
   friend class TGPGraphics;
+  friend class TGPTextureBrush;
 };
 
 class TGPGraphics : public TGPWrapper {

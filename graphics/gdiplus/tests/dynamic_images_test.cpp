@@ -238,6 +238,35 @@ TEST_F(ImagesSet, DrawImageHonoursTheAttributes) {
   }
 }
 
+// A texture brush made with attributes paints the chosen part of the picture as the attributes adjust it.
+TEST_F(ImagesSet, TextureBrushPaintsThePartTheAttributesAdjusted) {
+  auto source = BitmapOf(4, 1, kStrip);
+  TGPImageAttributes swap;
+  swap.SetColorMatrix(SwapRedBlue());
+  const auto filled = [](TGPBrush& brush) {
+    TGPBitmap target(4, 1);
+    {
+      TGPGraphics g(&target);
+      const TGPPointF box[] = {{0, 0}, {4, 0}, {4, 1}, {0, 1}};
+      EXPECT_EQ(g.FillPolygon(&brush, box, 4), Ok);
+    }
+    return Row(target);
+  };
+  TGPTextureBrush adjusted(source.get(), TGPRectF{0, 0, 2, 1}, &swap);
+  ASSERT_EQ(adjusted.GetLastStatus(), Ok);
+  EXPECT_TRUE(SameColours(filled(adjusted), {kBlue, kGray, kBlue, kGray}));
+  TGPTextureBrush plain(source.get(), TGPRect{2, 0, 2, 1});
+  ASSERT_EQ(plain.GetLastStatus(), Ok);
+  EXPECT_TRUE(SameColours(filled(plain), {kLight, kNavy, kLight, kNavy}));
+  // The source's pixels stay as they were.
+  EXPECT_TRUE(SameColours(Row(*source), kStrip));
+
+  TGPTextureBrush beyond(source.get(), TGPRect{3, 0, 4, 1}, &swap);
+  EXPECT_EQ(beyond.GetLastStatus(), InvalidParameter);
+  TGPTextureBrush noImage(nullptr, TGPRectF{0, 0, 1, 1}, &swap);
+  EXPECT_EQ(noImage.GetLastStatus(), InvalidParameter);
+}
+
 TEST_F(ImagesSet, WrapModeFillsWhatLiesOutsideTheImage) {
   auto source = BitmapOf(3, 1, {kRed, kGreen, kBlue});
   struct Case {
