@@ -13,6 +13,8 @@ namespace tidewell::htmlview {
 namespace {
 
 long gColumnCollections = 0;
+long gEarlyRows = 0;
+bool gEarlyRowLayout = true;
 
 std::u16string Upper(std::u16string_view s) {
   std::u16string r(s);
@@ -48,6 +50,14 @@ int Sum(const std::vector<int>& v) {
 
 long TableColumnCollections() {
   return gColumnCollections;
+}
+
+long TableRowsLaidOutEarly() {
+  return gEarlyRows;
+}
+
+void SetTableEarlyRowLayout(bool on) {
+  gEarlyRowLayout = on;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -949,13 +959,23 @@ int THtmlTable::FindColumnWidths(ICanvas* canvas, int y, TIndentManager* iMgr) {
   return result();
 }
 
-void THtmlTable::FindRowHeights(ICanvas* canvas, int aHeight) {
+void THtmlTable::FindRowHeights(ICanvas* canvas, int aHeight, const TPlaceAt* placeAt) {
   const int rowCount = static_cast<int>(Rows.size());
   const int a = aHeight - FCellSpacingVert;
   const int availH = std::max(0, a - rowCount * FCellSpacingVert);
   Heights.assign(static_cast<size_t>(rowCount), 0);
   std::vector<int> mins(static_cast<size_t>(rowCount), 0), desireds(static_cast<size_t>(rowCount), 0);
   std::vector<bool> specified(static_cast<size_t>(rowCount), false);
+  // Laying a row out in place as soon as it is measured saves fetching every cell of a long table from memory
+  // a second time. The heights are certain once the minimum heights so far reach the available height (the
+  // heights are then the minimums) while no row span can still stretch a row: from then on each row is laid
+  // out when measured (the rows before it first). PlaceRows checks the y, height and cursor of each such row
+  // before keeping its layout.
+  ThtDocument* doc = FDocument;
+  bool early = gEarlyRowLayout && placeAt && doc && (doc->TableNestLevel == 1 || doc->InLogic2) &&
+               FCellSpacingVert >= 0;
+  FEarlyRows.assign(early ? static_cast<size_t>(rowCount) : 0, TEarlyRow{kNotLaidOut, 0, 0, 0});
+  int earlyY = early ? placeAt->Y : 0, earlyCurs = early ? placeAt->Curs : 0, minSoFar = 0, firstPending = 0;
   bool more = true;
   for (int span = 1; more; ++span) {
     more = false;
@@ -971,6 +991,23 @@ void THtmlTable::FindRowHeights(ICanvas* canvas, int aHeight) {
         mins[static_cast<size_t>(j)] = min;
         desireds[static_cast<size_t>(j)] = desired;
         specified[static_cast<size_t>(j)] = heightGiven;
+        if (early) {
+          early = !rowMore && min >= 0;
+          minSoFar += min;
+        }
+        if (early && minSoFar >= a) {
+          for (; firstPending <= j; ++firstPending) {
+            const auto k = static_cast<size_t>(firstPending);
+            TCellList& row = *Rows[k];
+            for (auto& e : row.Items)
+              if (auto* c = dynamic_cast<TCellObj*>(e.get())) c->FHt = mins[k];
+            TEarlyRow& r = FEarlyRows[k];
+            r = {earlyY, mins[k], earlyCurs, earlyCurs};
+            LayoutRowInPlace(canvas, row, earlyY, r.EndCurs);
+            earlyCurs = r.EndCurs;
+            earlyY += mins[k];
+          }
+        }
       } else if (min > FCellSpacingVert) {
         int t = 0, d = 0;
         for (int k = j; k < j + span; ++k) {
@@ -1034,7 +1071,6 @@ void THtmlTable::FindRowHeights(ICanvas* canvas, int aHeight) {
 }
 
 int THtmlTable::PlaceRows(ICanvas* canvas, int y, int& curs) {
-  ThtDocument* doc = FDocument;
   HeaderHeight = HeaderRowCount = FootHeight = 0;
   FootStartRow = -1;
   bool hasBody = false;
@@ -1064,19 +1100,31 @@ int THtmlTable::PlaceRows(ICanvas* canvas, int y, int& curs) {
       for (int k = i; k < i + c->FRowSpan && k < rowCount; ++k) c->FHt += Heights[static_cast<size_t>(k)];
       row.RowSpanHeight = std::max(row.RowSpanHeight, c->FHt);
     }
-    const bool outer = doc && doc->TableNestLevel == 1;
-    if (outer) doc->InLogic2 = true;
-    try {
-      if (doc && doc->InLogic2) row.DrawLogicB(canvas, y, FCellSpacingHorz, FCellSpacingVert, curs);
-    } catch (...) {
-      if (outer) doc->InLogic2 = false;
-      throw;
+    const TEarlyRow* e = static_cast<size_t>(i) < FEarlyRows.size() ? &FEarlyRows[static_cast<size_t>(i)] : nullptr;
+    if (e && e->Y == y && e->Height == row.RowHeight && e->Curs == curs) {
+      curs = e->EndCurs;  // laid out here while it was measured, with the same y, height and cursor
+      ++gEarlyRows;
+    } else {
+      LayoutRowInPlace(canvas, row, y, curs);
     }
-    if (outer) doc->InLogic2 = false;
     y += row.RowHeight;
   }
+  FEarlyRows.clear();
   HeadOrFoot = (HeaderHeight > 0 || FootHeight > 0) && hasBody;
   return r + FCellSpacingVert;
+}
+
+void THtmlTable::LayoutRowInPlace(ICanvas* canvas, TCellList& row, int y, int& curs) {
+  ThtDocument* doc = FDocument;
+  const bool outer = doc && doc->TableNestLevel == 1;
+  if (outer) doc->InLogic2 = true;
+  try {
+    if (doc && doc->InLogic2) row.DrawLogicB(canvas, y, FCellSpacingHorz, FCellSpacingVert, curs);
+  } catch (...) {
+    if (outer) doc->InLogic2 = false;
+    throw;
+  }
+  if (outer) doc->InLogic2 = false;
 }
 
 int THtmlTable::DrawLogic1(ICanvas* canvas, int x, int y, int, int, int, int aHeight, int, TIndentManager* iMgr,
@@ -1121,7 +1169,10 @@ int THtmlTable::DrawLogic1(ICanvas* canvas, int x, int y, int, int, int, int aHe
   StartCurs = curs;
   int* firstLine = doc && doc->FirstLineHtPtr && *doc->FirstLineHtPtr == 0 ? doc->FirstLineHtPtr : nullptr;
   TableWidth = FindColumnWidths(canvas, y, iMgr);
-  if (!doc || CycleNumber != doc->CycleNumber || Heights.size() != Rows.size()) FindRowHeights(canvas, aHeight);
+  if (!doc || CycleNumber != doc->CycleNumber || Heights.size() != Rows.size()) {
+    const TPlaceAt at{y, curs};
+    FindRowHeights(canvas, aHeight, &at);
+  }
   CycleNumber = cycle;
   SectionHeight = PlaceRows(canvas, y, curs);
   Len = curs - StartCurs;

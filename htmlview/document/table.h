@@ -203,7 +203,14 @@ class THtmlTable : public TSectionBase {
   void InitializeTable();
   void CollectColumnWidths(ICanvas* canvas);
   int FindColumnWidths(ICanvas* canvas, int y, TIndentManager* iMgr);
-  void FindRowHeights(ICanvas* canvas, int aHeight);
+  // Measures the rows and finds their heights. With `placeAt` (the table's y and the cursor at its start), a
+  // row whose height is already certain while it is measured is also laid out in place at once, while its
+  // cells are still in the processor's cache; PlaceRows then keeps that layout when the row's y, height and
+  // cursor came out as assumed.
+  struct TPlaceAt {
+    int Y, Curs;
+  };
+  void FindRowHeights(ICanvas* canvas, int aHeight, const TPlaceAt* placeAt = nullptr);
   int PlaceRows(ICanvas* canvas, int y, int& curs);
   int SumPercents() const;
 
@@ -246,7 +253,16 @@ class THtmlTable : public TSectionBase {
   void SpreadSpanByRange(TWidthType t, int lo, int hi, int min, int max);
   void AdjustColumns(TWidthType t, int s, int w);
   int CountType(TWidthType t, int lo, int hi) const;
+  // Lays out one row's cells at their final place (the second layout pass), the outermost table turning
+  // InLogic2 on for it.
+  void LayoutRowInPlace(ICanvas* canvas, TCellList& row, int y, int& curs);
   int FColumnsCycle = -1;
+  // Rows laid out in place while they were measured: the y, height and cursor they were laid out with and the
+  // cursor after them (Y = kNotLaidOut: not laid out early).
+  struct TEarlyRow {
+    int Y, Height, Curs, EndCurs;
+  };
+  std::vector<TEarlyRow> FEarlyRows;
 };
 
 class TTableBlock : public TBlock {
@@ -297,5 +313,9 @@ class TTableAndCaptionBlock : public TBlock {
 
 // How many times column minimums and maximums were collected since the program started (a test counter).
 long TableColumnCollections();
+// How many rows kept the layout in place they got while they were measured (a test counter).
+long TableRowsLaidOutEarly();
+// Laying rows out in place while they are measured is on unless turned off here (tests compare both ways).
+void SetTableEarlyRowLayout(bool on);
 
 }  // namespace tidewell::htmlview
