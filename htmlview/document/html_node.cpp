@@ -76,7 +76,8 @@ THtmlNode::THtmlNode(TCellBasic* parent, const TAttributeList* attributes, TProp
     FOwnerBlock = parent->FOwnerBlock;
     FDocument = parent->FDocument;
   }
-  if (attributes) FAttributes = attributes->Clone().release();
+  // An empty list reads as no list; not copying it saves an allocation per section of long pages.
+  if (attributes && attributes->Count() > 0) FAttributes = attributes->Clone().release();
   if (borrowProperties) {
     FProperties = properties;
     FOwnsProperties = false;

@@ -65,8 +65,7 @@ void SetTableEarlyRowLayout(bool on) {
 
 TCellObj::TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttributeList* attributes,
                    TProperties* prop)
-    : FVAlign(vAlign) {
-  FCell = std::make_unique<TCellObjCell>(parent ? parent->FDocument : nullptr, parent);
+    : FVAlign(vAlign), FContent(parent ? parent->FDocument : nullptr, parent) {
   if (prop) FCell->Title = prop->PropTitle;
   if (const TAttribute* id = nullptr; attributes && attributes->Find(u"ID", id)) FCell->HtmlId = id->Name;
   if (attributes) {
@@ -153,9 +152,9 @@ TCellObj::TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttribu
   FHideOverflow = prop->IsOverflowHidden();
 }
 
-TCellObj::TCellObj(TBlockBase* ownerBlock, const TCellObj& s) : TCellObjBase(s) {
+TCellObj::TCellObj(TBlockBase* ownerBlock, const TCellObj& s)
+    : TCellObjBase(s), FContent(ownerBlock ? ownerBlock->FDocument : nullptr, ownerBlock) {
   ThtDocument* doc = ownerBlock ? ownerBlock->FDocument : nullptr;
-  FCell = std::make_unique<TCellObjCell>(doc, ownerBlock);
   FCell->CopySectionsFrom(*s.FCell);
   FCell->Title = s.FCell->Title;
   FCell->Url = s.FCell->Url;

@@ -77,7 +77,7 @@ class TCellObj : public TCellObjBase {
   // prints table backgrounds.
   TCellObj(TBlockBase* ownerBlock, const TCellObj& source);
   std::unique_ptr<TCellObjBase> Clone(TBlockBase* ownerBlock) const override;
-  TCellObjCell* Cell() const override { return FCell.get(); }
+  TCellObjCell* Cell() const override { return FCell; }
   // Unset paddings take the table's cell padding, a bordered table gives borderless cells 1 px borders, and
   // the horizontal and vertical extras are summed.
   void InitializeCell(int cellPadding, bool border);
@@ -94,9 +94,12 @@ class TCellObj : public TCellObjBase {
   int FBrd[4] = {0, 0, 0, 0};
   bool FHideOverflow = false, FHasBorderStyle = false, FShowEmptyCells = true;
   bool BreakBefore = false, BreakAfter = false, KeepIntact = false;
+  // The content lives inside the cell object: one allocation per cell, and the layout passes read it together
+  // with the fields above.
+  TCellObjCell FContent;
+  TCellObjCell* const FCell = &FContent;
   std::u16string BkImage;
   ThtMarginArray MargArray;
-  std::unique_ptr<TCellObjCell> FCell;
   // The style's box values as given, read when the cell is made (last: the layout reads the fields above on
   // every pass and they share cache lines this way).
   ThtVMarginArray MargArrayO;
