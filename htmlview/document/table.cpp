@@ -973,7 +973,7 @@ void THtmlTable::FindRowHeights(ICanvas* canvas, int aHeight, const TPlaceAt* pl
   ThtDocument* doc = FDocument;
   bool early = gEarlyRowLayout && placeAt && doc && (doc->TableNestLevel == 1 || doc->InLogic2) &&
                FCellSpacingVert >= 0;
-  FEarlyRows.assign(early ? static_cast<size_t>(rowCount) : 0, TEarlyRow{kNotLaidOut, 0, 0, 0});
+  FEarlyRows.assign(early ? static_cast<size_t>(rowCount) : 0, TEarlyRow{kNotLaidOut, 0, 0, 0, TBody});
   int earlyY = early ? placeAt->Y : 0, earlyCurs = early ? placeAt->Curs : 0, minSoFar = 0, firstPending = 0;
   bool more = true;
   for (int span = 1; more; ++span) {
@@ -998,10 +998,13 @@ void THtmlTable::FindRowHeights(ICanvas* canvas, int aHeight, const TPlaceAt* pl
           for (; firstPending <= j; ++firstPending) {
             const auto k = static_cast<size_t>(firstPending);
             TCellList& row = *Rows[k];
+            // The heights PlaceRows would give the row and its cells (no cell spans rows here).
+            row.RowHeight = mins[k];
+            row.RowSpanHeight = 0;
             for (auto& e : row.Items)
-              if (auto* c = dynamic_cast<TCellObj*>(e.get())) c->FHt = mins[k];
+              if (auto* c = dynamic_cast<TCellObj*>(e.get())) row.RowSpanHeight = c->FHt = mins[k];
             TEarlyRow& r = FEarlyRows[k];
-            r = {earlyY, mins[k], earlyCurs, earlyCurs};
+            r = {earlyY, mins[k], earlyCurs, earlyCurs, row.RowType};
             LayoutRowInPlace(canvas, row, earlyY, r.EndCurs);
             earlyCurs = r.EndCurs;
             earlyY += mins[k];
@@ -1076,41 +1079,51 @@ int THtmlTable::PlaceRows(ICanvas* canvas, int y, int& curs) {
   int r = 0;
   const int rowCount = static_cast<int>(Rows.size());
   for (int i = 0; i < rowCount; ++i) {
-    TCellList& row = *Rows[static_cast<size_t>(i)];
-    row.RowHeight = Heights[static_cast<size_t>(i)];
-    if (row.RowType == THead) {
+    const auto h = Heights[static_cast<size_t>(i)];
+    // A row laid out while it was measured, with the y, height and cursor it has now, is left as it is: its
+    // height, its cells' heights and its layout are already in place, and its row type was noted.
+    const TEarlyRow* e = static_cast<size_t>(i) < FEarlyRows.size() ? &FEarlyRows[static_cast<size_t>(i)] : nullptr;
+    const bool keep = e && e->Y == y && e->Height == h && e->Curs == curs;
+    TCellList* row = keep ? nullptr : Rows[static_cast<size_t>(i)].get();
+    const TRowType type = keep ? e->RowType : row->RowType;
+    if (type == THead) {
       ++HeaderRowCount;
-      HeaderHeight += row.RowHeight;
-    } else if (row.RowType == TBody) {
+      HeaderHeight += h;
+    } else if (type == TBody) {
       hasBody = true;
     } else {
       if (FootStartRow < 0) {
         FootStartRow = i;
         FootOffset = r;
       }
-      FootHeight += row.RowHeight;
+      FootHeight += h;
     }
-    row.RowSpanHeight = 0;
-    r += row.RowHeight;
-    for (auto& e : row.Items) {
-      auto* c = dynamic_cast<TCellObj*>(e.get());
-      if (!c) continue;
-      c->FHt = 0;
-      for (int k = i; k < i + c->FRowSpan && k < rowCount; ++k) c->FHt += Heights[static_cast<size_t>(k)];
-      row.RowSpanHeight = std::max(row.RowSpanHeight, c->FHt);
-    }
-    const TEarlyRow* e = static_cast<size_t>(i) < FEarlyRows.size() ? &FEarlyRows[static_cast<size_t>(i)] : nullptr;
-    if (e && e->Y == y && e->Height == row.RowHeight && e->Curs == curs) {
-      curs = e->EndCurs;  // laid out here while it was measured, with the same y, height and cursor
+    r += h;
+    if (keep) {
+      curs = e->EndCurs;
       ++gEarlyRows;
     } else {
-      LayoutRowInPlace(canvas, row, y, curs);
+      row->RowHeight = h;
+      SetCellHeights(*row, i);
+      LayoutRowInPlace(canvas, *row, y, curs);
     }
-    y += row.RowHeight;
+    y += h;
   }
   FEarlyRows.clear();
   HeadOrFoot = (HeaderHeight > 0 || FootHeight > 0) && hasBody;
   return r + FCellSpacingVert;
+}
+
+void THtmlTable::SetCellHeights(TCellList& row, int i) {
+  const int rowCount = static_cast<int>(Rows.size());
+  row.RowSpanHeight = 0;
+  for (auto& e : row.Items) {
+    auto* c = dynamic_cast<TCellObj*>(e.get());
+    if (!c) continue;
+    c->FHt = 0;
+    for (int k = i; k < i + c->FRowSpan && k < rowCount; ++k) c->FHt += Heights[static_cast<size_t>(k)];
+    row.RowSpanHeight = std::max(row.RowSpanHeight, c->FHt);
+  }
 }
 
 void THtmlTable::LayoutRowInPlace(ICanvas* canvas, TCellList& row, int y, int& curs) {

@@ -259,11 +259,14 @@ class THtmlTable : public TSectionBase {
   // Lays out one row's cells at their final place (the second layout pass), the outermost table turning
   // InLogic2 on for it.
   void LayoutRowInPlace(ICanvas* canvas, TCellList& row, int y, int& curs);
+  // The heights of row i's cells (their row spans' heights) and the row's tallest span.
+  void SetCellHeights(TCellList& row, int i);
   int FColumnsCycle = -1;
   // Rows laid out in place while they were measured: the y, height and cursor they were laid out with and the
   // cursor after them (Y = kNotLaidOut: not laid out early).
   struct TEarlyRow {
     int Y, Height, Curs, EndCurs;
+    TRowType RowType;
   };
   std::vector<TEarlyRow> FEarlyRows;
 };
