@@ -9,7 +9,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextDocument>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "bench/support/htmlview_bench.h"
@@ -56,6 +58,44 @@ void LoadLayoutPaint(const std::u16string& page, QImage& target) {
   doc.Draw(&canvas, {0, 0, kWidth, kHeight}, 100000, 0, 0, 0, 0);
 }
 
+// The same work split into its phases, each timed on its own so that the one that grows with the page shows:
+// building the tree from the page, layout, painting, and freeing the document.
+void BM_OursBlocksPhases(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const int kb = static_cast<int>(state.range(0));
+  const std::u16string page = BlocksPage(kb);
+  QImage target(kWidth, kHeight, QImage::Format_RGB32);
+  double load = 0, layout = 0, paint = 0, release = 0;
+  auto us = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::micro>(b - a).count();
+  };
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    auto doc = std::make_unique<ThtDocument>();
+    doc->SetFonts(u"Arial", u"Courier New", 12, 0, 0xFF0000, 0x800080, 0xFF, 0xFFFFFF, false, true, 1252, 1, 8, 8);
+    auto buffer = TBuffer::CreateFromText(page, 1252, u"page.htm");
+    THtmlParser parser(*buffer);
+    parser.ParseHtml(*doc);
+    const auto t1 = Clock::now();
+    int sw = 0, curs = 0;
+    benchmark::DoNotOptimize(doc->DoLogic(nullptr, 0, kWidth, kHeight, 0, sw, curs));
+    const auto t2 = Clock::now();
+    {
+      QPainterCanvas canvas(&target);
+      doc->Draw(&canvas, {0, 0, kWidth, kHeight}, 100000, 0, 0, 0, 0);
+    }
+    const auto t3 = Clock::now();
+    doc.reset();
+    const auto t4 = Clock::now();
+    load += us(t0, t1), layout += us(t1, t2), paint += us(t2, t3), release += us(t3, t4);
+  }
+  const double n = static_cast<double>(state.iterations()) * kb;
+  state.counters["load_us_per_KB"] = load / n;
+  state.counters["layout_us_per_KB"] = layout / n;
+  state.counters["paint_us_per_KB"] = paint / n;
+  state.counters["free_us_per_KB"] = release / n;
+}
+
 void PerKB(benchmark::State& state, int kb) {
   state.counters["us_per_KB"] = tidewell::bench::MicrosecondsPer(kb);
 }
@@ -85,6 +125,7 @@ void BM_QTextDocumentBlocks(benchmark::State& state) {
 
 BENCHMARK(BM_OursBlocks)->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocumentBlocks)->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursBlocksPhases)->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

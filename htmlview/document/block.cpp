@@ -1,6 +1,7 @@
 #include "htmlview/document/block.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "htmlview/css/css_units.h"
 #include "htmlview/document/ht_document.h"
@@ -534,7 +535,41 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
   if (DrawList.Count() == 0) DrawSort();
   DrawRect = {left + MargArray[MarginLeft], DrawTop, left + MargArray[MarginLeft] + ContentWidth,
               DrawTop + SectionHeight};
+  FindPaintExtent();
   return h;
+}
+
+void TBlock::FindPaintExtent() {
+  // Text sections skip themselves outside the repainted area with 40 px to spare and list markers draw up to
+  // 50 px from their line; other kinds of children (tables, rules, fieldsets, positioned or floating blocks,
+  // blocks in a fixed block) may paint away from their layout box, so their block is always walked.
+  constexpr int kSpare = 50;
+  auto plainBlock = [](const TSectionBase* s) {
+    const std::type_info& t = typeid(*s);
+    return t == typeid(TBlock) || t == typeid(TListBlock) || t == typeid(TBlockLI);
+  };
+  FPaintSkippable = false;
+  if (!plainBlock(this) || FPositioning != posStatic || FFloating == aLeft || FFloating == aRight) return;
+  for (const TBlockBase* b = FOwnerBlock; b; b = b->FOwnerBlock)
+    if (b->FPositioning == posFixed) return;
+  int top = std::min(DrawTop, YDraw), bot = std::max({DrawBot, ContentBot, YDraw + SectionHeight});
+  for (const TSectionBase* s : *MyCell) {
+    if (plainBlock(s)) {
+      const auto* b = static_cast<const TBlock*>(s);
+      if (b->FDisplay == pdNone) continue;
+      if (!b->FPaintSkippable) return;
+      top = std::min(top, b->FPaintTop);
+      bot = std::max(bot, b->FPaintBot);
+    } else if (dynamic_cast<const TSection*>(s)) {
+      top = std::min(top, s->YDraw);
+      bot = std::max(bot, s->YDraw + std::max(s->DrawHeight, s->SectionHeight));
+    } else {
+      return;
+    }
+  }
+  FPaintTop = top - kSpare;
+  FPaintBot = bot + kSpare;
+  FPaintSkippable = true;
 }
 
 

@@ -100,8 +100,15 @@ class TBlock : public TBlockBase {
   TBlock* FCollapsedWith = nullptr;  // the previous sibling whose bottom margin joined this top margin
   int FCollapsedWithBottom = 0;
   int PercentMargin(int index, int width) const;  // the area being repainted (canvas coordinates), while DrawBlock runs
+  // What the block and everything in it can paint, in document y (a margin included for list markers and the
+  // lines a text section draws near the repainted area), when that is known from the layout alone: a static
+  // block of plain blocks and text. A repaint that does not meet it leaves the block alone, so painting the
+  // top of a long page does not walk the whole page.
+  bool FPaintSkippable = false;
+  int FPaintTop = 0, FPaintBot = 0;
 
  private:
+  void FindPaintExtent();
   void ApplyCentering(int aWidth, int width);
   bool HeightGiven() const;
   bool IsPositioned() const { return FPositioning == posAbsolute || FPositioning == posFixed; }

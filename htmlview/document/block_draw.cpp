@@ -14,6 +14,9 @@ int TBlock::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr, i
   const int result = YDraw + SectionHeight;
   if (Visibility == viHidden) return result;
   ThtDocument* doc = FDocument;
+  if (FPaintSkippable && doc && !doc->Printing && !doc->NoOutput && doc->TableNestLevel == 0 &&
+      (FPaintBot - doc->YOff < aRect.Top || FPaintTop - doc->YOff >= aRect.Bottom))
+    return result;
   if (doc && doc->SkipDraw) {
     doc->SkipDraw = false;
     return result;

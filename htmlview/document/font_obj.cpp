@@ -68,7 +68,7 @@ void ThtTabControl::TabKeyDown(int& key) {
 }
 
 TFontObj::TFontObj(TSection* section, const ThtFont& font, int position)
-    : FSection(section), Pos(position), TheFont(std::make_unique<ThtFont>(font)) {
+    : Pos(position), TheFont(font), FSection(section) {
   FontChanged();
 }
 

@@ -43,6 +43,28 @@ class ThtTabControl {
   void TabKeyDown(int& key);
 };
 
+// A run's font, kept inside the run instead of in an allocation of its own (a long page has tens of thousands
+// of runs, and the layout reads the font beside the run's metrics); it reads like the owning pointer it was.
+class TRunFont {
+ public:
+  explicit TRunFont(const ThtFont& font) : FFont(font) {}
+  ThtFont& operator*() { return FFont; }
+  const ThtFont& operator*() const { return FFont; }
+  ThtFont* operator->() { return &FFont; }
+  const ThtFont* operator->() const { return &FFont; }
+  ThtFont* get() { return &FFont; }
+  const ThtFont* get() const { return &FFont; }
+  explicit operator bool() const { return true; }
+  // Takes a font made by the font cache (nothing changes for a null one).
+  TRunFont& operator=(std::unique_ptr<ThtFont> font) {
+    if (font) FFont = std::move(*font);
+    return *this;
+  }
+
+ private:
+  ThtFont FFont;
+};
+
 class TFontObj {
  public:
   TFontObj(TSection* section, const ThtFont& font, int position);
@@ -70,18 +92,19 @@ class TFontObj {
   void SetYValue(int value);
   ThtDocument* Document() const;
 
-  TUrlTarget UrlTarget;
+  // What line breaking reads first, together.
+  int Pos = 0;
+  int FontHeight = 0, tmHeight = 0, tmMaxCharWidth = 0, Overhang = 0, Descent = 0;
+  ThtAlignmentStyle SScript = aNone;
+  TRunFont TheFont;
   TSection* FSection = nullptr;
+  TUrlTarget UrlTarget;
   bool FVisited = false;
   bool FHover = false;
   std::u16string Title;
   int FYValue = 0;
   bool Active = false;
-  int Pos = 0;
-  std::unique_ptr<ThtFont> TheFont;
   std::unique_ptr<TFontInfoArray> FIArray;
-  int FontHeight = 0, tmHeight = 0, tmMaxCharWidth = 0, Overhang = 0, Descent = 0;
-  ThtAlignmentStyle SScript = aNone;
   std::unique_ptr<ThtTabControl> TabControl;
 
  private:

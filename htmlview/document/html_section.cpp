@@ -319,8 +319,8 @@ TFloatingObj* TSection::AddFormControlObj(std::unique_ptr<TFloatingObj> obj, int
 
 void TSection::RemoveChar(int i) {
   if (i < 0 || i >= static_cast<int>(BuffS.size())) return;
-  FNextMark.clear();
-  FNextBreak.clear();
+  FMarkCursor = {};
+  FBreakCursor = {};
   BuffS.erase(static_cast<size_t>(i), 1);
   if (i < static_cast<int>(XP.size())) XP.erase(XP.begin() + i);
   if (i < static_cast<int>(Brk.size())) Brk.erase(Brk.begin() + i);
@@ -382,6 +382,19 @@ void TSection::ProcessText(int) {
     }
   }
   Finish();
+  MeasureWhileCached();
+}
+
+void TSection::MeasureWhileCached() {
+  // The first layout asks every section for its widths before it places anything; on a long page it reaches a
+  // section long after the section's text and fonts were made, so it measures them now, while they are still
+  // in the processor's cache. Only what the layout would keep: sections with objects (whose sizes come later)
+  // or links (whose fonts follow their visited state) are measured when asked.
+  if (Len == 0 || Images.Count() != 0 || FormControls.Count() != 0) return;
+  for (const auto& run : Fonts)
+    if (!run->UrlTarget.URL.empty()) return;
+  int mn = 0, mx = 0;
+  MinMaxWidth(nullptr, mn, mx, 0, 0);
 }
 
 void TSection::Finish() {
@@ -503,25 +516,26 @@ TFloatingObj* TSection::ObjectAt(int pos) const {
   return nullptr;
 }
 
-void TSection::BuildMarkIndex() const {
-  const int n = static_cast<int>(BuffS.size());
-  FNextMark.assign(static_cast<size_t>(n) + 1, n);
-  FNextBreak.assign(static_cast<size_t>(n) + 1, n);
-  for (int i = n - 1; i >= 0; --i) {
-    const char16_t c = BuffS[static_cast<size_t>(i)];
-    FNextMark[static_cast<size_t>(i)] = IsMark(c) ? i : FNextMark[static_cast<size_t>(i) + 1];
-    FNextBreak[static_cast<size_t>(i)] = c == BreakMark ? i : FNextBreak[static_cast<size_t>(i) + 1];
-  }
+int TSection::TMarkCursor::Next(const std::u16string& text, int p, bool (*isMark)(char16_t)) {
+  const int n = static_cast<int>(text.size());
+  p = std::clamp(p, 0, n);
+  // No mark lies in [From, At): any p in between has the same answer. Layout asks with p moving forward, so
+  // a pass scans each character about once.
+  if (Size == n && From <= p && p <= At) return At;
+  int i = p;
+  while (i < n && !isMark(text[static_cast<size_t>(i)])) ++i;
+  Size = n;
+  From = p;
+  At = i;
+  return i;
 }
 
 int TSection::NextMark(int p) const {
-  if (FNextMark.size() != BuffS.size() + 1) BuildMarkIndex();
-  return FNextMark[static_cast<size_t>(std::clamp(p, 0, static_cast<int>(BuffS.size())))];
+  return FMarkCursor.Next(BuffS, p, IsMark);
 }
 
 int TSection::NextBreak(int p) const {
-  if (FNextBreak.size() != BuffS.size() + 1) BuildMarkIndex();
-  return FNextBreak[static_cast<size_t>(std::clamp(p, 0, static_cast<int>(BuffS.size())))];
+  return FBreakCursor.Next(BuffS, p, [](char16_t c) { return c == BreakMark; });
 }
 
 // Characters from p that share one font and hold no mark.

@@ -129,6 +129,7 @@ class TSection : public TSectionBase {
  private:
   struct TLayoutState;
   void Finish();
+  void MeasureWhileCached();
   void AppendClosingSpace();
   int LayoutLines(TLayoutState& st);
   int FitLine(TLayoutState& st, int p, int rest);
@@ -143,11 +144,15 @@ class TSection : public TSectionBase {
   void MeasureInlineObjects(TFloatingObjList& list, int availableWidth, int availableHeight, int& min, int& max);
   TFloatingObj* ObjectAt(int pos) const;
   int TextAvail(int p) const;
-  // The next mark character at or after p, and the next BreakMark (Len when none); kept per text.
+  // The next mark character at or after p, and the next BreakMark (Len when none).
   int NextMark(int p) const;
   int NextBreak(int p) const;
-  void BuildMarkIndex() const;
-  mutable std::vector<int> FNextMark, FNextBreak;
+  // The last answer of a next-mark search, valid while the text keeps its length (RemoveChar resets it).
+  struct TMarkCursor {
+    int Size = -1, From = 0, At = 0;
+    int Next(const std::u16string& text, int p, bool (*isMark)(char16_t));
+  };
+  mutable TMarkCursor FMarkCursor, FBreakCursor;
   bool HasText() const;
 };
 

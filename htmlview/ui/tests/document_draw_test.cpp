@@ -421,5 +421,36 @@ TEST_F(DocumentDraw, TheDrawnAreaTakesInInlineBorderBoxes) {
   EXPECT_GE(t->DrawRect.Bottom, bottom);
 }
 
+// A window painted on its own shows what the same rows of the whole painted page show: blocks outside the
+// window may be left alone, but nothing that reaches into it (a negative margin pulling a block up over the one
+// before, list markers, backgrounds and borders of long blocks, a relative offset, a block placed absolutely far
+// from where its element stands, a float, a table) may go missing.
+TEST_F(DocumentDraw, AWindowOfALongPageLooksLikeThoseRowsOfTheWholePage) {
+  std::u16string html = u"<div style='position:relative'>";
+  for (int i = 0; i < 40; ++i) {
+    const std::string d = std::to_string(i);
+    const std::u16string n(d.begin(), d.end());
+    html += u"<div><h3>Part " + n + u"</h3><p>Some text of part " + n + u" that wraps onto a second line here.</p>";
+    html += u"<ul><li>one<li>two<ol><li>nested</ol></ul>";
+    if (i % 5 == 1)
+      html += u"<div style='padding-top:1px'><div style='margin-top:-150px;background:#c0ffc0'>pulled up</div></div>";
+    if (i % 5 == 2) html += u"<div style='border:4px solid #ff0000;background:#ffe0e0'><p>boxed</p><p>more</p></div>";
+    if (i % 5 == 3) html += u"<div style='position:relative;top:-200px;background:#c0c0ff'>moved up</div>";
+    if (i % 5 == 4) html += u"<div><div style='float:right;width:40px;height:80px;background:#8080ff'></div>x</div>";
+    if (i == 30) html += u"<div><div style='position:absolute;top:150px;left:100px;background:#ff00ff'>far</div></div>";
+    if (i == 20) html += u"<table border=1><tr><td>cell<ul><li>in a cell</ul></table>";
+    html += u"</div>";
+  }
+  html += u"</div>";
+  Load(html, 300);
+  ASSERT_GT(height, 2000);
+  const QImage whole = Paint(300, height);
+  constexpr int kWindow = 150;
+  for (int yOff = 0; yOff + kWindow <= height; yOff += 97) {
+    const QImage window = Paint(300, kWindow, yOff);
+    ASSERT_EQ(window, whole.copy(0, yOff, 300, kWindow)) << "window at " << yOff;
+  }
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview
