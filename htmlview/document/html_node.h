@@ -285,7 +285,7 @@ class TCell : public TCellBasic {
   int DrawYY = 0;
 
  private:
-  std::unique_ptr<TIndentManager> FOwnIMgr;
+  TIndentManager FOwnIMgr;  // inside the cell: laid out together, and no allocation of its own per cell
 };
 
 class TBlockCell : public TCellBasic {
