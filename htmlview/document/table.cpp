@@ -14,6 +14,7 @@ namespace {
 
 long gColumnCollections = 0;
 long gEarlyRows = 0;
+long gSpanVisits = 0;
 bool gEarlyRowLayout = true;
 
 std::u16string Upper(std::u16string_view s) {
@@ -54,6 +55,10 @@ long TableColumnCollections() {
 
 long TableRowsLaidOutEarly() {
   return gEarlyRows;
+}
+
+long TableSpanVisits() {
+  return gSpanVisits;
 }
 
 void SetTableEarlyRowLayout(bool on) {
@@ -767,90 +772,100 @@ void THtmlTable::CollectColumnWidths(ICanvas* canvas) {
       if (w.Value > 0) ++relCount;
     }
   }
-  std::vector<int> rowMaxSpan(Rows.size(), 1);
-  int maxSpan = 1;
-  for (int level = 1; level <= maxSpan; ++level) {
-    for (size_t r = 0; r < Rows.size(); ++r) {
-      TCellList& row = *Rows[r];
-      if (level > 1 && rowMaxSpan[r] < level) continue;
-      for (int i = 0; i <= row.Count() - level; ++i) {
-        auto* cell = dynamic_cast<TCellObj*>(row[i]);
-        if (!cell) continue;
-        if (level == 1) {
-          rowMaxSpan[r] = std::max(rowMaxSpan[r], cell->FColSpan);
-          maxSpan = std::max(maxSpan, cell->FColSpan);
-        }
-        if (cell->FColSpan != level) continue;
-        int min = 0, max = 0;
-        cell->FCell->MinMaxWidth(canvas, min, max, 0, 0);
-        if (cell->FSpecWdMin.VType == wtAbsolute && cell->FSpecWdMin.Value > min) min = cell->FSpecWdMin.Value;
-        if (cell->FSpecWdMax.VType == wtAbsolute && cell->FSpecWdMax.Value < max) max = cell->FSpecWdMax.Value;
-        int p = 0, m = 0;
-        if (cell->FSpecWd.VType == wtAbsolute)
-          max = cell->FSpecWd.Value;
-        else if (cell->FSpecWd.VType == wtPercent)
-          p = cell->FSpecWd.Value;
-        else if (cell->FSpecWd.VType == wtRelative)
-          m = cell->FSpecWd.Value;
-        max = std::max(max, min);
-        min += FCellSpacingHorz + cell->FHzSpace;
-        max += FCellSpacingHorz + cell->FHzSpace;
-        if (level == 1) {
-          const auto c = static_cast<size_t>(i);
-          MinWidths[c] = std::max(MinWidths[c], min);
-          MaxWidths[c] = std::max(MaxWidths[c], max);
-          Percents[c] = std::max(Percents[c], p);
-          Multis[c] = std::max(Multis[c], m);
-          const TWidthType t = cell->FSpecWd.VType;
-          auto rank = [](TWidthType x) { return x == wtAbsolute ? 3 : x == wtPercent ? 2 : x == wtRelative ? 1 : 0; };
-          if (t != wtNone && rank(t) > rank(ColumnSpecs[c])) ColumnSpecs[c] = t;
-          continue;
-        }
-        const int lo = i, hi = i + level - 1;
-        const int sumMin = Sum(MinWidths, lo, hi), sumMax = Sum(MaxWidths, lo, hi);
-        if (min <= sumMin && max <= sumMax) continue;
-        const int nNone = CountType(wtNone, lo, hi), nAbs = CountType(wtAbsolute, lo, hi);
-        const int nPct = CountType(wtPercent, lo, hi), nRel = CountType(wtRelative, lo, hi);
-        (void)nAbs;
-        int sumPct = 0;
-        for (int c = lo; c <= hi; ++c)
-          if (Rel(c) == wtPercent) sumPct += Percents[static_cast<size_t>(c)];
-        if (p > 0) {
-          if (sumPct > p) continue;
-          if (nNone > 0) {
-            ScaleColumns(wtNone, Percents, lo, hi, nNone, 0, p - sumPct);
-            for (int c = lo; c <= hi; ++c) ColumnSpecs[static_cast<size_t>(c)] = wtPercent;
-            continue;
-          }
-        }
-        if (nNone > 0) {
-          ScaleSpanColumns(wtNone, lo, hi, min, max);
-        } else if (nRel > 0) {
-          int sumMulti = 0;
-          for (int c = lo; c <= hi; ++c)
-            if (Rel(c) == wtRelative) sumMulti += Multis[static_cast<size_t>(c)];
-          if (sumMulti > 0) {
-            if (min > sumMin) DistributeRelative(MinWidths, lo, hi, true, sumMulti, min);
-            if (max > sumMax) DistributeRelative(MaxWidths, lo, hi, true, sumMulti, max);
-          } else if (sumMax > sumMin) {
-            SpreadSpanByRange(wtRelative, lo, hi, min, max);
-          } else {
-            ScaleSpanColumns(wtRelative, lo, hi, min, max);
-          }
-        } else if (nPct > 0) {
-          if (sumMax > sumMin) {
-            SpreadSpanByRange(wtPercent, lo, hi, min, max);
-          } else if (sumPct < 1) {
-            ScaleSpanColumns(wtPercent, lo, hi, min, max);
-          } else {
-            if (min > sumMin) DistributeByPercents(MinWidths, lo, hi, sumPct, min - sumMin);
-            if (max > sumMax) DistributeByPercents(MaxWidths, lo, hi, sumPct, max - sumMax);
-          }
-        } else {
-          ScaleSpanColumns(wtAbsolute, lo, hi, min, max);
-        }
+  // Cells spanning columns are measured after all single-column cells, by span and then in row and column
+  // order. They are noted in the walk over the single-column cells, so that wide spans cost no walk over
+  // every row per span level.
+  struct TSpanCell {
+    int Level, Col;
+    TCellObj* Cell;
+  };
+  std::vector<TSpanCell> spanning;
+  auto measure = [&](TCellObj* cell, int i, int level) {
+    int min = 0, max = 0;
+    cell->FCell->MinMaxWidth(canvas, min, max, 0, 0);
+    if (cell->FSpecWdMin.VType == wtAbsolute && cell->FSpecWdMin.Value > min) min = cell->FSpecWdMin.Value;
+    if (cell->FSpecWdMax.VType == wtAbsolute && cell->FSpecWdMax.Value < max) max = cell->FSpecWdMax.Value;
+    int p = 0, m = 0;
+    if (cell->FSpecWd.VType == wtAbsolute)
+      max = cell->FSpecWd.Value;
+    else if (cell->FSpecWd.VType == wtPercent)
+      p = cell->FSpecWd.Value;
+    else if (cell->FSpecWd.VType == wtRelative)
+      m = cell->FSpecWd.Value;
+    max = std::max(max, min);
+    min += FCellSpacingHorz + cell->FHzSpace;
+    max += FCellSpacingHorz + cell->FHzSpace;
+    if (level == 1) {
+      const auto c = static_cast<size_t>(i);
+      MinWidths[c] = std::max(MinWidths[c], min);
+      MaxWidths[c] = std::max(MaxWidths[c], max);
+      Percents[c] = std::max(Percents[c], p);
+      Multis[c] = std::max(Multis[c], m);
+      const TWidthType t = cell->FSpecWd.VType;
+      auto rank = [](TWidthType x) { return x == wtAbsolute ? 3 : x == wtPercent ? 2 : x == wtRelative ? 1 : 0; };
+      if (t != wtNone && rank(t) > rank(ColumnSpecs[c])) ColumnSpecs[c] = t;
+      return;
+    }
+    const int lo = i, hi = i + level - 1;
+    const int sumMin = Sum(MinWidths, lo, hi), sumMax = Sum(MaxWidths, lo, hi);
+    if (min <= sumMin && max <= sumMax) return;
+    const int nNone = CountType(wtNone, lo, hi), nAbs = CountType(wtAbsolute, lo, hi);
+    const int nPct = CountType(wtPercent, lo, hi), nRel = CountType(wtRelative, lo, hi);
+    (void)nAbs;
+    int sumPct = 0;
+    for (int c = lo; c <= hi; ++c)
+      if (Rel(c) == wtPercent) sumPct += Percents[static_cast<size_t>(c)];
+    if (p > 0) {
+      if (sumPct > p) return;
+      if (nNone > 0) {
+        ScaleColumns(wtNone, Percents, lo, hi, nNone, 0, p - sumPct);
+        for (int c = lo; c <= hi; ++c) ColumnSpecs[static_cast<size_t>(c)] = wtPercent;
+        return;
       }
     }
+    if (nNone > 0) {
+      ScaleSpanColumns(wtNone, lo, hi, min, max);
+    } else if (nRel > 0) {
+      int sumMulti = 0;
+      for (int c = lo; c <= hi; ++c)
+        if (Rel(c) == wtRelative) sumMulti += Multis[static_cast<size_t>(c)];
+      if (sumMulti > 0) {
+        if (min > sumMin) DistributeRelative(MinWidths, lo, hi, true, sumMulti, min);
+        if (max > sumMax) DistributeRelative(MaxWidths, lo, hi, true, sumMulti, max);
+      } else if (sumMax > sumMin) {
+        SpreadSpanByRange(wtRelative, lo, hi, min, max);
+      } else {
+        ScaleSpanColumns(wtRelative, lo, hi, min, max);
+      }
+    } else if (nPct > 0) {
+      if (sumMax > sumMin) {
+        SpreadSpanByRange(wtPercent, lo, hi, min, max);
+      } else if (sumPct < 1) {
+        ScaleSpanColumns(wtPercent, lo, hi, min, max);
+      } else {
+        if (min > sumMin) DistributeByPercents(MinWidths, lo, hi, sumPct, min - sumMin);
+        if (max > sumMax) DistributeByPercents(MaxWidths, lo, hi, sumPct, max - sumMax);
+      }
+    } else {
+      ScaleSpanColumns(wtAbsolute, lo, hi, min, max);
+    }
+  };
+  for (auto& rowPtr : Rows) {
+    TCellList& row = *rowPtr;
+    for (int i = 0; i < row.Count(); ++i) {
+      auto* cell = dynamic_cast<TCellObj*>(row[i]);
+      if (!cell) continue;
+      if (cell->FColSpan == 1)
+        measure(cell, i, 1);
+      else if (cell->FColSpan > 1 && i <= row.Count() - cell->FColSpan)
+        spanning.push_back({cell->FColSpan, i, cell});
+    }
+  }
+  std::stable_sort(spanning.begin(), spanning.end(),
+                   [](const TSpanCell& a, const TSpanCell& b) { return a.Level < b.Level; });
+  for (const TSpanCell& c : spanning) {
+    ++gSpanVisits;
+    measure(c.Cell, c.Col, c.Level);
   }
   if (relCount > 0) {
     NormalizeRelative(MinWidths);
@@ -975,58 +990,68 @@ void THtmlTable::FindRowHeights(ICanvas* canvas, int aHeight, const TPlaceAt* pl
                FCellSpacingVert >= 0;
   FEarlyRows.assign(early ? static_cast<size_t>(rowCount) : 0, TEarlyRow{kNotLaidOut, 0, 0, 0, TBody});
   int earlyY = early ? placeAt->Y : 0, earlyCurs = early ? placeAt->Curs : 0, minSoFar = 0, firstPending = 0;
-  bool more = true;
-  for (int span = 1; more; ++span) {
-    more = false;
-    for (int j = 0; j + span <= rowCount; ++j) {
-      int desired = 0;
-      bool heightGiven = false, rowMore = false;
-      int min = Rows[static_cast<size_t>(j)]->DrawLogicA(canvas, Widths, span, FCellSpacingHorz, FCellSpacingVert,
-                                                         availH, rowCount, desired, heightGiven, rowMore);
-      more |= rowMore;
-      min += FCellSpacingVert;
-      desired += FCellSpacingVert;
-      if (span == 1) {
-        mins[static_cast<size_t>(j)] = min;
-        desireds[static_cast<size_t>(j)] = desired;
-        specified[static_cast<size_t>(j)] = heightGiven;
-        if (early) {
-          early = !rowMore && min >= 0;
-          minSoFar += min;
-        }
-        if (early && minSoFar >= a) {
-          for (; firstPending <= j; ++firstPending) {
-            const auto k = static_cast<size_t>(firstPending);
-            TCellList& row = *Rows[k];
-            // The heights PlaceRows would give the row and its cells (no cell spans rows here).
-            row.RowHeight = mins[k];
-            row.RowSpanHeight = 0;
-            for (auto& e : row.Items)
-              if (auto* c = dynamic_cast<TCellObj*>(e.get())) row.RowSpanHeight = c->FHt = mins[k];
-            TEarlyRow& r = FEarlyRows[k];
-            r = {earlyY, mins[k], earlyCurs, earlyCurs, row.RowType};
-            LayoutRowInPlace(canvas, row, earlyY, r.EndCurs);
-            earlyCurs = r.EndCurs;
-            earlyY += mins[k];
-          }
-        }
-      } else if (min > FCellSpacingVert) {
-        int t = 0, d = 0;
-        for (int k = j; k < j + span; ++k) {
-          specified[static_cast<size_t>(k)] = specified[static_cast<size_t>(k)] || heightGiven;
-          t += mins[static_cast<size_t>(k)];
-          d += desireds[static_cast<size_t>(k)];
-        }
-        auto spread = [&](std::vector<int>& v, int total, int target) {
-          if (total >= target) return;
-          const int each = (target - total) / span;
-          for (int k = j; k < j + span - 1; ++k) v[static_cast<size_t>(k)] += each;
-          v[static_cast<size_t>(j + span - 1)] += target - total - each * (span - 1);
-        };
-        spread(mins, t, min);
-        spread(desireds, d, desired);
-      }
+  // Cells spanning rows are measured after every row was measured alone, by span and then in row order; the
+  // rows holding them are noted in that first walk, so a tall span costs no walk over every row per span.
+  std::vector<std::pair<int, int>> spanRows;  // (span, row)
+  auto measureRow = [&](int j, int span) {
+    int desired = 0;
+    bool heightGiven = false, rowMore = false;
+    int min = Rows[static_cast<size_t>(j)]->DrawLogicA(canvas, Widths, span, FCellSpacingHorz, FCellSpacingVert,
+                                                       availH, rowCount, desired, heightGiven, rowMore);
+    if (span == 1 && rowMore) {
+      // The row spans of its cells: each is measured once all rows were measured alone.
+      for (auto& e : Rows[static_cast<size_t>(j)]->Items)
+        if (e && e->FColSpan > 0 && e->FRowSpan > 1 && e->Cell()) spanRows.push_back({e->FRowSpan, j});
     }
+    min += FCellSpacingVert;
+    desired += FCellSpacingVert;
+    if (span == 1) {
+      mins[static_cast<size_t>(j)] = min;
+      desireds[static_cast<size_t>(j)] = desired;
+      specified[static_cast<size_t>(j)] = heightGiven;
+      if (early) {
+        early = !rowMore && min >= 0;
+        minSoFar += min;
+      }
+      if (early && minSoFar >= a) {
+        for (; firstPending <= j; ++firstPending) {
+          const auto k = static_cast<size_t>(firstPending);
+          TCellList& row = *Rows[k];
+          // The heights PlaceRows would give the row and its cells (no cell spans rows here).
+          row.RowHeight = mins[k];
+          row.RowSpanHeight = 0;
+          for (auto& e : row.Items)
+            if (auto* c = dynamic_cast<TCellObj*>(e.get())) row.RowSpanHeight = c->FHt = mins[k];
+          TEarlyRow& r = FEarlyRows[k];
+          r = {earlyY, mins[k], earlyCurs, earlyCurs, row.RowType};
+          LayoutRowInPlace(canvas, row, earlyY, r.EndCurs);
+          earlyCurs = r.EndCurs;
+          earlyY += mins[k];
+        }
+      }
+    } else if (min > FCellSpacingVert) {
+      int t = 0, d = 0;
+      for (int k = j; k < j + span; ++k) {
+        specified[static_cast<size_t>(k)] = specified[static_cast<size_t>(k)] || heightGiven;
+        t += mins[static_cast<size_t>(k)];
+        d += desireds[static_cast<size_t>(k)];
+      }
+      auto spread = [&](std::vector<int>& v, int total, int target) {
+        if (total >= target) return;
+        const int each = (target - total) / span;
+        for (int k = j; k < j + span - 1; ++k) v[static_cast<size_t>(k)] += each;
+        v[static_cast<size_t>(j + span - 1)] += target - total - each * (span - 1);
+      };
+      spread(mins, t, min);
+      spread(desireds, d, desired);
+    }
+  };
+  for (int j = 0; j < rowCount; ++j) measureRow(j, 1);
+  std::sort(spanRows.begin(), spanRows.end());
+  spanRows.erase(std::unique(spanRows.begin(), spanRows.end()), spanRows.end());
+  for (const auto& [span, j] : spanRows) {
+    ++gSpanVisits;
+    if (j + span <= rowCount) measureRow(j, span);
   }
   const int t = Sum(mins), d = Sum(desireds);
   int u = 0;

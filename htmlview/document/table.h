@@ -321,6 +321,9 @@ class TTableAndCaptionBlock : public TBlock {
 long TableColumnCollections();
 // How many rows kept the layout in place they got while they were measured (a test counter).
 long TableRowsLaidOutEarly();
+// How many cells spanning columns and rows spanning cells were measured on their own (a test counter: a span
+// costs one visit, not a walk over the table).
+long TableSpanVisits();
 // Laying rows out in place while they are measured is on unless turned off here (tests compare both ways).
 void SetTableEarlyRowLayout(bool on);
 

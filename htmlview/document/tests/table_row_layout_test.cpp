@@ -128,5 +128,31 @@ TEST_F(TableRowLayoutTest, RowsAfterARowSpanWaitForThePlacingPass) {
   EXPECT_EQ(spanning->FHt, t.Rows[5]->RowHeight + t.Rows[6]->RowHeight);
 }
 
+TEST_F(TableRowLayoutTest, TallAndWideSpansAreMeasuredOnceEach) {
+  // A cell spanning 500 rows and 50 rows with a cell spanning 200 columns: each span is measured once, not
+  // once per span level over every row (500 x 500 and 200 x 50 row walks).
+  std::u16string page = u"<table><tr><td rowspan=500>tall</td><td>0</td></tr>";
+  for (int i = 1; i < 500; ++i) page += u"<tr><td>" + N(i) + u"</td></tr>";
+  page += u"</table><table>";
+  for (int i = 0; i < 50; ++i) page += u"<tr><td colspan=200>wide " + N(i) + u"</td></tr>";
+  page += u"<tr><td>one</td><td>two</td></tr></table>";
+  Parse(page);
+  const long before = TableSpanVisits();
+  Layout(600);
+  EXPECT_EQ(TableSpanVisits() - before, 1 + 50);
+  const THtmlTable& tall = Table(0);
+  const auto* spanning = dynamic_cast<const TCellObj*>((*tall.Rows[0])[0]);
+  ASSERT_NE(spanning, nullptr);
+  EXPECT_EQ(spanning->FRowSpan, 500);
+  int sum = 0;
+  for (auto& row : tall.Rows) sum += row->RowHeight;
+  EXPECT_EQ(spanning->FHt, sum);
+  const THtmlTable& wide = Table(1);
+  EXPECT_EQ(wide.NumCols, 200);
+  const auto* w = dynamic_cast<const TCellObj*>((*wide.Rows[0])[0]);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->FWd, wide.TableWidth - wide.FCellSpacingHorz);
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview
