@@ -17,6 +17,7 @@
 #include "htmlview/css/css_value.h"
 #include "htmlview/document/font_obj.h"
 #include "htmlview/document/indent_manager.h"
+#include "htmlview/document/inline_list.h"
 #include "htmlview/parser/vocabulary.h"
 #include "platform/canvas.h"
 
@@ -237,7 +238,7 @@ class TSectionBaseList {
   auto end() const { return FItems.end(); }
 
  protected:
-  std::vector<TSectionBase*> FItems;
+  TInlineList<TSectionBase*> FItems;  // mostly one section in a table cell: kept inline
   bool FOwns;
 };
 

@@ -5,11 +5,10 @@
 // The lists only grow during a layout and are emptied by the next Init; each edge query is linear in the
 // number of bands.
 
-#include <algorithm>
-#include <cstdint>
-#include <iterator>
 #include <memory>
 #include <vector>
+
+#include "htmlview/document/inline_list.h"
 
 namespace tidewell::htmlview {
 
@@ -20,66 +19,8 @@ struct TIndentRec {
   const void* ID = nullptr;  // the block or cell of a block edge; nullptr for a float
 };
 
-// The bands of one side. The first one is kept inside the list: a table cell's own layout sets one edge on
-// each side, and every cell has a manager, so a long table's cells allocate nothing for them.
-class TIndentList {
- public:
-  using iterator = TIndentRec*;
-  using const_iterator = const TIndentRec*;
-  using reverse_iterator = std::reverse_iterator<iterator>;
-  using const_reverse_iterator = std::reverse_iterator<const_iterator>;
-
-  TIndentList() = default;
-  TIndentList(const TIndentList& o) { *this = o; }
-  TIndentList& operator=(const TIndentList& o) {
-    if (this == &o) return *this;
-    FSize = 0;
-    Reserve(o.FSize);
-    std::copy(o.begin(), o.end(), data());
-    FSize = o.FSize;
-    return *this;
-  }
-
-  size_t size() const { return FSize; }
-  bool empty() const { return FSize == 0; }
-  TIndentRec* data() { return FHeap ? FHeap.get() : &FInline; }
-  const TIndentRec* data() const { return FHeap ? FHeap.get() : &FInline; }
-  iterator begin() { return data(); }
-  iterator end() { return data() + FSize; }
-  const_iterator begin() const { return data(); }
-  const_iterator end() const { return data() + FSize; }
-  reverse_iterator rbegin() { return reverse_iterator(end()); }
-  reverse_iterator rend() { return reverse_iterator(begin()); }
-  const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
-  const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
-  TIndentRec& operator[](size_t i) { return data()[i]; }
-  const TIndentRec& operator[](size_t i) const { return data()[i]; }
-  TIndentRec& back() { return data()[FSize - 1]; }
-
-  void clear() { FSize = 0; }
-  void push_back(const TIndentRec& r) {
-    if (FSize == Capacity()) Reserve(FSize * 2);
-    data()[FSize++] = r;
-  }
-  iterator erase(iterator pos) {
-    std::copy(pos + 1, end(), pos);
-    --FSize;
-    return pos;
-  }
-
- private:
-  uint32_t Capacity() const { return FHeap ? FCapacity : 1; }
-  void Reserve(uint32_t n) {
-    if (n <= Capacity()) return;
-    auto heap = std::make_unique<TIndentRec[]>(n);
-    std::copy(begin(), end(), heap.get());
-    FHeap = std::move(heap);
-    FCapacity = n;
-  }
-  TIndentRec FInline;
-  std::unique_ptr<TIndentRec[]> FHeap;
-  uint32_t FSize = 0, FCapacity = 0;
-};
+// The bands of one side (a table cell's own layout sets one edge a side: kept inline).
+using TIndentList = TInlineList<TIndentRec>;
 
 class TIndentManager {
  public:

@@ -74,7 +74,7 @@ TEST(IndentManager, PlacingFloats) {
   EXPECT_EQ(y, 30);
 }
 
-TEST(IndentManager, BandListKeepsOrderThroughGrowthRemovalAndCopies) {
+TEST(IndentManager, BandListKeepsOrderThroughGrowthRemovalCopiesAndMoves) {
   // The list keeps its first band inside itself and moves to the heap beyond; every step is checked against
   // a plain vector.
   TIndentList list;
@@ -100,6 +100,14 @@ TEST(IndentManager, BandListKeepsOrderThroughGrowthRemovalAndCopies) {
   TIndentList copy = list;
   list[0].X = 99;
   EXPECT_TRUE(same(copy));  // the copy has storage of its own
+  TIndentList moved = std::move(copy);  // a run of sections is moved out before its sections are freed
+  EXPECT_TRUE(same(moved));
+  EXPECT_TRUE(copy.empty());
+  TIndentList one;
+  one.push_back({5, 6, 7, nullptr});
+  TIndentList movedOne = std::move(one);
+  ASSERT_EQ(movedOne.size(), 1u);
+  EXPECT_EQ(movedOne[0].X, 5);
   list.clear();
   EXPECT_TRUE(list.empty());
   list.push_back({7, 1, 2, nullptr});
