@@ -6,7 +6,9 @@
 // (BM_NativeText, BM_DirectText):
 //   build/release/bench/bench_drawing_api
 // Targets: the API scene at most twice the direct one; the native scene and the native text at most twice
-// their QPainter counterparts.
+// their QPainter counterparts. BM_DirectSceneAAExact is QPainter with the outline pen the native context
+// really strokes with (anti-aliased pens of one pixel go through the exact stroker, QPainter's own thin-line
+// drawer disagrees with an independent renderer): the floor for the native scene.
 
 #include <benchmark/benchmark.h>
 
@@ -107,7 +109,7 @@ void BM_NativeScene(benchmark::State& state) { DrawApiScene(state, true); }
 BENCHMARK(BM_ApiScene)->Unit(benchmark::kMillisecond)->DenseRange(-1, 3);
 BENCHMARK(BM_NativeScene)->Unit(benchmark::kMillisecond)->DenseRange(-1, 3);
 
-void DrawDirectScene(benchmark::State& state, bool AAntiAliasing) {
+void DrawDirectScene(benchmark::State& state, bool AAntiAliasing, qreal APenWidth = 1) {
   const auto scene = MakeScene();
   std::vector<QPainterPath> paths;
   for (const Shape& s : scene) {
@@ -124,7 +126,7 @@ void DrawDirectScene(benchmark::State& state, bool AAntiAliasing) {
   QImage image(kW, kH, QImage::Format_RGB32);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, AAntiAliasing);
-  painter.setPen(QPen(Qt::black, 1));
+  painter.setPen(QPen(Qt::black, APenWidth));
   const int only = static_cast<int>(state.range(0));
   for (auto _ : state) {
     for (size_t i = 0; i < scene.size(); ++i) {
@@ -155,8 +157,12 @@ void DrawDirectScene(benchmark::State& state, bool AAntiAliasing) {
 }
 void BM_DirectScene(benchmark::State& state) { DrawDirectScene(state, false); }
 void BM_DirectSceneAA(benchmark::State& state) { DrawDirectScene(state, true); }
+// QPainter's own thin anti-aliased lines come from its cosmetic line drawer; the native context strokes them
+// with the exact stroker (a pen just over one pixel wide), which this variant measures directly.
+void BM_DirectSceneAAExact(benchmark::State& state) { DrawDirectScene(state, true, 1.0001); }
 BENCHMARK(BM_DirectScene)->Unit(benchmark::kMillisecond)->DenseRange(-1, 3);
 BENCHMARK(BM_DirectSceneAA)->Unit(benchmark::kMillisecond)->DenseRange(-1, 3);
+BENCHMARK(BM_DirectSceneAAExact)->Unit(benchmark::kMillisecond)->DenseRange(-1, 3);
 
 constexpr int kTexts = 1000;
 

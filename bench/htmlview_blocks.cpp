@@ -28,8 +28,8 @@ namespace {
 constexpr int kWidth = 800, kHeight = 600;
 
 // About `kb` kilobytes of UTF-16 page: sections of a heading, paragraphs with some inline markup, a bulleted
-// and a numbered list.
-std::u16string BlocksPage(int kb) {
+// and a numbered list; with `links`, every list item is a link.
+std::u16string BlocksPage(int kb, bool links = false) {
   std::u16string s = u"<!DOCTYPE HTML><html><head><style>h2{color:#204080} .n{font-weight:bold}</style></head><body>";
   int i = 0;
   while (static_cast<int>(s.size()) * 2 < kb * 1024) {
@@ -38,8 +38,14 @@ std::u16string BlocksPage(int kb) {
       s += u"<p>Paragraph " + tidewell::bench::Num16(p) + u" of section " + tidewell::bench::Num16(i) +
            u": the quick brown fox jumps over the <b>lazy</b> dog, again and <i>again</i>, until the line breaks "
            u"somewhere near the right edge of the page.</p>";
-    s += u"<ul><li>first item<li>second item with <span class=n>more</span> text<li>third</ul>";
-    s += u"<ol><li>one<li>two<li>three</ol>";
+    if (!links) {
+      s += u"<ul><li>first item<li>second item with <span class=n>more</span> text<li>third</ul>";
+      s += u"<ol><li>one<li>two<li>three</ol>";
+    } else {
+      const std::u16string to = u"<a href=\"#s" + tidewell::bench::Num16(i) + u"\">";
+      s += u"<ul><li>" + to + u"first item</a><li>" + to + u"second item</a><li>" + to + u"third</a></ul>";
+      s += u"<ol><li>" + to + u"one</a><li>" + to + u"two</a><li>" + to + u"three</a></ol>";
+    }
     ++i;
   }
   s += u"</body></html>";
@@ -59,11 +65,12 @@ void LoadLayoutPaint(const std::u16string& page, QImage& target) {
 }
 
 // The same work split into its phases, each timed on its own so that the one that grows with the page shows:
-// building the tree from the page, layout, painting, and freeing the document.
+// building the tree from the page, layout, painting, and freeing the document. The second argument makes
+// every list item a link (a page of links).
 void BM_OursBlocksPhases(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const int kb = static_cast<int>(state.range(0));
-  const std::u16string page = BlocksPage(kb);
+  const std::u16string page = BlocksPage(kb, state.range(1) != 0);
   QImage target(kWidth, kHeight, QImage::Format_RGB32);
   double load = 0, layout = 0, paint = 0, release = 0;
   auto us = [](Clock::time_point a, Clock::time_point b) {
@@ -125,7 +132,7 @@ void BM_QTextDocumentBlocks(benchmark::State& state) {
 
 BENCHMARK(BM_OursBlocks)->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocumentBlocks)->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OursBlocksPhases)->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursBlocksPhases)->ArgsProduct({{100, 1024}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -671,19 +671,26 @@ std::uint32_t TGPRegion::GetRegionScansCount(TGPMatrix* matrix) {
   RecordStatus(CallBound(GdipGetRegionScansCount, nativeRegion, &count, matrix->nativeMatrix));
   return count;
 }
-Status TGPRegion::GetRegionScans(TGPMatrix* matrix, std::vector<TGPRectF>& rects) {
+template <class R, class F>
+Status TGPRegion::Scans(TGPMatrix* matrix, std::vector<R>& rects, F read) {
   if (matrix == nullptr) return RecordStatus(InvalidParameter);
   // Counted first so that the layer writes into a buffer of the right size.
   std::uint32_t n = 0;
   Status s = RecordStatus(CallBound(GdipGetRegionScansCount, nativeRegion, &n, matrix->nativeMatrix));
   if (s != Ok) return s;
-  std::vector<TGPRectF> out(n);
+  std::vector<R> out(n);
   std::int32_t count = 0;
-  s = RecordStatus(CallBound(GdipGetRegionScans, nativeRegion, out.data(), &count, matrix->nativeMatrix));
+  s = RecordStatus(CallBound(read, nativeRegion, out.data(), &count, matrix->nativeMatrix));
   if (s != Ok) return s;
   out.resize(static_cast<std::size_t>(std::clamp<std::int32_t>(count, 0, static_cast<std::int32_t>(n))));
   rects = std::move(out);
   return s;
+}
+Status TGPRegion::GetRegionScans(TGPMatrix* matrix, std::vector<TGPRectF>& rects) {
+  return Scans(matrix, rects, GdipGetRegionScans);
+}
+Status TGPRegion::GetRegionScans(TGPMatrix* matrix, std::vector<TGPRect>& rects) {
+  return Scans(matrix, rects, GdipGetRegionScansI);
 }
 Status TGPRegion::GetBounds(TGPRectF& rect, TGPGraphics* g) {
   return RecordStatus(CallBound(GdipGetRegionBounds, nativeRegion, g ? g->nativeGraphics : nullptr, &rect));
@@ -928,6 +935,541 @@ Status TGPGraphics::DrawString(const std::string& text, TGPFont* font, const TGP
                                 font ? font->nativeFont : nullptr, &layoutRect,
                                 stringFormat ? stringFormat->nativeFormat : nullptr,
                                 brush ? brush->nativeBrush : nullptr));
+}
+
+// ---- nibs, blends, transforms and path reshaping -------------------------------------------------------------------
+
+namespace {
+GpMatrix* NativeOf(TGPMatrix* m);
+}  // namespace
+
+TGPMatrix::TGPMatrix(const TGPRectF& rect, const TGPPointF* dstplg) {
+  lastResult = CallBound(GdipCreateMatrix3, &rect, dstplg, &nativeMatrix);
+}
+TGPMatrix::TGPMatrix(const TGPRect& rect, const TGPPoint* dstplg) {
+  lastResult = CallBound(GdipCreateMatrix3I, &rect, dstplg, &nativeMatrix);
+}
+Status TGPMatrix::TransformPoints(TGPPoint* pts, std::int32_t count) {
+  return RecordStatus(CallBound(GdipTransformMatrixPointsI, nativeMatrix, pts, count));
+}
+Status TGPMatrix::TransformVectors(TGPPointF* pts, std::int32_t count) {
+  return RecordStatus(CallBound(GdipVectorTransformMatrixPoints, nativeMatrix, pts, count));
+}
+Status TGPMatrix::TransformVectors(TGPPoint* pts, std::int32_t count) {
+  return RecordStatus(CallBound(GdipVectorTransformMatrixPointsI, nativeMatrix, pts, count));
+}
+bool TGPMatrix::IsInvertible() {
+  bool r = false;
+  RecordStatus(CallBound(GdipIsMatrixInvertible, nativeMatrix, &r));
+  return r;
+}
+bool TGPMatrix::IsIdentity() {
+  bool r = false;
+  RecordStatus(CallBound(GdipIsMatrixIdentity, nativeMatrix, &r));
+  return r;
+}
+bool TGPMatrix::IsEqual(TGPMatrix* matrix) {
+  bool r = false;
+  RecordStatus(CallBound(GdipIsMatrixEqual, nativeMatrix, matrix ? matrix->nativeMatrix : nullptr, &r));
+  return r;
+}
+
+Status TGPHatchBrush::GetForegroundColor(ARGB& color) {
+  return RecordStatus(CallBound(GdipGetHatchForegroundColor, nativeBrush, &color));
+}
+Status TGPHatchBrush::GetBackgroundColor(ARGB& color) {
+  return RecordStatus(CallBound(GdipGetHatchBackgroundColor, nativeBrush, &color));
+}
+
+TGPTextureBrush::TGPTextureBrush(TGPImage* image, WrapMode wrapMode, const TGPRectF& r)
+    : TGPTextureBrush(image, wrapMode, r.X, r.Y, r.Width, r.Height) {}
+TGPTextureBrush::TGPTextureBrush(TGPImage* image, WrapMode wrapMode, Single x, Single y, Single w, Single h)
+    : TGPBrush(Empty{}) {
+  lastResult = CallBound(GdipCreateTexture2, image ? image->nativeImage : nullptr, wrapMode, x, y, w, h, &nativeBrush);
+}
+TGPTextureBrush::TGPTextureBrush(TGPImage* image, WrapMode wrapMode, std::int32_t x, std::int32_t y, std::int32_t w,
+                                 std::int32_t h)
+    : TGPBrush(Empty{}) {
+  lastResult = CallBound(GdipCreateTexture2I, image ? image->nativeImage : nullptr, wrapMode, x, y, w, h, &nativeBrush);
+}
+Status TGPTextureBrush::SetTransform(TGPMatrix* matrix) {
+  return RecordStatus(CallBound(GdipSetTextureTransform, nativeBrush, NativeOf(matrix)));
+}
+Status TGPTextureBrush::GetTransform(TGPMatrix* matrix) {
+  return RecordStatus(CallBound(GdipGetTextureTransform, nativeBrush, NativeOf(matrix)));
+}
+Status TGPTextureBrush::ResetTransform() { return RecordStatus(CallBound(GdipResetTextureTransform, nativeBrush)); }
+Status TGPTextureBrush::MultiplyTransform(TGPMatrix* matrix, MatrixOrder order) {
+  return RecordStatus(CallBound(GdipMultiplyTextureTransform, nativeBrush, NativeOf(matrix), order));
+}
+Status TGPTextureBrush::TranslateTransform(Single dx, Single dy, MatrixOrder order) {
+  return RecordStatus(CallBound(GdipTranslateTextureTransform, nativeBrush, dx, dy, order));
+}
+Status TGPTextureBrush::ScaleTransform(Single sx, Single sy, MatrixOrder order) {
+  return RecordStatus(CallBound(GdipScaleTextureTransform, nativeBrush, sx, sy, order));
+}
+Status TGPTextureBrush::RotateTransform(Single angle, MatrixOrder order) {
+  return RecordStatus(CallBound(GdipRotateTextureTransform, nativeBrush, angle, order));
+}
+Status TGPTextureBrush::SetWrapMode(WrapMode wrapMode) {
+  return RecordStatus(CallBound(GdipSetTextureWrapMode, nativeBrush, wrapMode));
+}
+WrapMode TGPTextureBrush::GetWrapMode() {
+  WrapMode m = WrapModeTile;
+  RecordStatus(CallBound(GdipGetTextureWrapMode, nativeBrush, &m));
+  return m;
+}
+TGPImage* TGPTextureBrush::GetImage() {
+  GpImage* image = nullptr;
+  RecordStatus(CallBound(GdipGetTextureImage, nativeBrush, &image));
+  return new TGPImage(image, lastResult);
+}
+
+template <class L, class P, class... A>
+Status TGPGradientBrush::ByKind(L linear, P path, A... args) {
+  return RecordStatus(GetType() == BrushTypeLinearGradient ? CallBound(linear, nativeBrush, args...)
+                                                           : CallBound(path, nativeBrush, args...));
+}
+Status TGPGradientBrush::SetTransform(TGPMatrix* matrix) {
+  return ByKind(GdipSetLineTransform, GdipSetPathGradientTransform, NativeOf(matrix));
+}
+Status TGPGradientBrush::ResetTransform() { return ByKind(GdipResetLineTransform, GdipResetPathGradientTransform); }
+Status TGPGradientBrush::TranslateTransform(Single dx, Single dy, MatrixOrder order) {
+  return ByKind(GdipTranslateLineTransform, GdipTranslatePathGradientTransform, dx, dy, order);
+}
+Status TGPGradientBrush::ScaleTransform(Single sx, Single sy, MatrixOrder order) {
+  return ByKind(GdipScaleLineTransform, GdipScalePathGradientTransform, sx, sy, order);
+}
+Status TGPGradientBrush::RotateTransform(Single angle, MatrixOrder order) {
+  return ByKind(GdipRotateLineTransform, GdipRotatePathGradientTransform, angle, order);
+}
+std::int32_t TGPGradientBrush::GetBlendCount() {
+  std::int32_t n = 0;
+  ByKind(GdipGetLineBlendCount, GdipGetPathGradientBlendCount, &n);
+  return n;
+}
+Status TGPGradientBrush::SetBlend(const Single* blendFactors, const Single* blendPositions, std::int32_t count) {
+  return ByKind(GdipSetLineBlend, GdipSetPathGradientBlend, blendFactors, blendPositions, count);
+}
+Status TGPGradientBrush::SetBlendBellShape(Single focus, Single scale) {
+  return ByKind(GdipSetLineSigmaBlend, GdipSetPathGradientSigmaBlend, focus, scale);
+}
+Status TGPGradientBrush::SetBlendTriangularShape(Single focus, Single scale) {
+  return ByKind(GdipSetLineLinearBlend, GdipSetPathGradientLinearBlend, focus, scale);
+}
+Status TGPGradientBrush::SetGammaCorrection(bool useGammaCorrection) {
+  return ByKind(GdipSetLineGammaCorrection, GdipSetPathGradientGammaCorrection, useGammaCorrection);
+}
+bool TGPGradientBrush::GetGammaCorrection() {
+  bool use = false;
+  ByKind(GdipGetLineGammaCorrection, GdipGetPathGradientGammaCorrection, &use);
+  return use;
+}
+Status TGPGradientBrush::SetWrapMode(WrapMode wrapMode) {
+  return ByKind(GdipSetLineWrapMode, GdipSetPathGradientWrapMode, wrapMode);
+}
+WrapMode TGPGradientBrush::GetWrapMode() {
+  WrapMode m = WrapModeTile;
+  ByKind(GdipGetLineWrapMode, GdipGetPathGradientWrapMode, &m);
+  return m;
+}
+Status TGPGradientBrush::GetRectangle(TGPRectF& rect) {
+  return ByKind(GdipGetLineRect, GdipGetPathGradientRect, &rect);
+}
+Status TGPGradientBrush::GetRectangle(TGPRect& rect) {
+  return ByKind(GdipGetLineRectI, GdipGetPathGradientRectI, &rect);
+}
+
+TGPLinearGradientBrush::TGPLinearGradientBrush(const TGPPointF& point1, const TGPPointF& point2, ARGB color1,
+                                               ARGB color2) {
+  lastResult = CallBound(GdipCreateLineBrush, &point1, &point2, color1, color2, WrapModeTile, &nativeBrush);
+}
+TGPLinearGradientBrush::TGPLinearGradientBrush(Integer, const TGPPoint& point1, const TGPPoint& point2, ARGB color1,
+                                               ARGB color2) {
+  lastResult = CallBound(GdipCreateLineBrushI, &point1, &point2, color1, color2, WrapModeTile, &nativeBrush);
+}
+TGPLinearGradientBrush::TGPLinearGradientBrush(Integer, const TGPRect& rect, ARGB color1, ARGB color2,
+                                               LinearGradientMode mode) {
+  lastResult = CallBound(GdipCreateLineBrushFromRectI, &rect, color1, color2, mode, WrapModeTile, &nativeBrush);
+}
+TGPLinearGradientBrush::TGPLinearGradientBrush(Integer, const TGPRect& rect, ARGB color1, ARGB color2, Single angle,
+                                               bool isAngleScalable) {
+  lastResult = CallBound(GdipCreateLineBrushFromRectWithAngleI, &rect, color1, color2, angle, isAngleScalable,
+                         WrapModeTile, &nativeBrush);
+}
+Status TGPLinearGradientBrush::SetLinearColors(ARGB color1, ARGB color2) {
+  return RecordStatus(CallBound(GdipSetLineColors, nativeBrush, color1, color2));
+}
+Status TGPLinearGradientBrush::GetLinearColors(ARGB& color1, ARGB& color2) {
+  ARGB both[2] = {0, 0};
+  RecordStatus(CallBound(GdipGetLineColors, nativeBrush, both));
+  if (lastResult == Ok) {
+    color1 = both[0];
+    color2 = both[1];
+  }
+  return lastResult;
+}
+Status TGPLinearGradientBrush::GetBlend(Single* blendFactors, Single* blendPositions, std::int32_t count) {
+  if (count <= 0 || blendFactors == nullptr || blendPositions == nullptr) return RecordStatus(InvalidParameter);
+  return RecordStatus(CallBound(GdipGetLineBlend, nativeBrush, blendFactors, blendPositions, count));
+}
+
+TGPPathGradientBrush::TGPPathGradientBrush(const TGPPointF* points, std::int32_t count, WrapMode wrapMode) {
+  lastResult = CallBound(GdipCreatePathGradient, points, count, wrapMode, &nativeBrush);
+}
+TGPPathGradientBrush::TGPPathGradientBrush(const TGPPoint* points, std::int32_t count, WrapMode wrapMode) {
+  lastResult = CallBound(GdipCreatePathGradientI, points, count, wrapMode, &nativeBrush);
+}
+std::int32_t TGPPathGradientBrush::GetSurroundColorCount() {
+  std::int32_t n = 0;
+  RecordStatus(CallBound(GdipGetPathGradientSurroundColorCount, nativeBrush, &n));
+  return n;
+}
+Status TGPPathGradientBrush::GetSurroundColors(ARGB* colors, std::int32_t& count) {
+  if (colors == nullptr) return RecordStatus(InvalidParameter);
+  std::int32_t n = 0;
+  RecordStatus(CallBound(GdipGetPathGradientSurroundColorCount, nativeBrush, &n));
+  if (lastResult != Ok) return lastResult;
+  if (count < n || n <= 0) return RecordStatus(InsufficientBuffer);
+  RecordStatus(CallBound(GdipGetPathGradientSurroundColorsWithCount, nativeBrush, colors, &n));
+  if (lastResult == Ok) count = n;
+  return lastResult;
+}
+Status TGPPathGradientBrush::GetGraphicsPath(TGPGraphicsPath* path) {
+  if (path == nullptr) return RecordStatus(InvalidParameter);
+  return RecordStatus(CallBound(GdipGetPathGradientPath, nativeBrush, path->nativePath));
+}
+Status TGPPathGradientBrush::SetGraphicsPath(TGPGraphicsPath* path) {
+  if (path == nullptr) return RecordStatus(InvalidParameter);
+  return RecordStatus(CallBound(GdipSetPathGradientPath, nativeBrush, path->nativePath));
+}
+Status TGPPathGradientBrush::GetCenterPoint(TGPPoint& point) {
+  return RecordStatus(CallBound(GdipGetPathGradientCenterPointI, nativeBrush, &point));
+}
+Status TGPPathGradientBrush::SetCenterPointI(const TGPPoint& point) {
+  const TGPPoint copy = point;
+  return RecordStatus(CallBound(GdipSetPathGradientCenterPointI, nativeBrush, &copy));
+}
+Status TGPPathGradientBrush::GetBlend(Single* blendFactors, Single* blendPositions, std::int32_t count) {
+  return RecordStatus(CallBound(GdipGetPathGradientBlend, nativeBrush, blendFactors, blendPositions, count));
+}
+Status TGPPathGradientBrush::GetFocusScales(Single& xScale, Single& yScale) {
+  xScale = 0;
+  yScale = 0;
+  return RecordStatus(CallBound(GdipGetPathGradientFocusScales, nativeBrush, &xScale, &yScale));
+}
+Status TGPPathGradientBrush::SetFocusScales(Single xScale, Single yScale) {
+  return RecordStatus(CallBound(GdipSetPathGradientFocusScales, nativeBrush, xScale, yScale));
+}
+
+TGPPen* TGPPen::Clone() {
+  GpPen* clone = nullptr;
+  lastResult = CallBound(GdipClonePen, nativePen, &clone);
+  return new TGPPen(clone, lastResult);
+}
+Status TGPPen::SetBrush(TGPBrush* brush) {
+  return RecordStatus(CallBound(GdipSetPenBrushFill, nativePen, brush ? brush->nativeBrush : nullptr));
+}
+Status TGPPen::SetAlignment(PenAlignment penAlignment) {
+  return RecordStatus(CallBound(GdipSetPenMode, nativePen, penAlignment));
+}
+PenAlignment TGPPen::GetAlignment() {
+  PenAlignment a = PenAlignmentCenter;
+  RecordStatus(CallBound(GdipGetPenMode, nativePen, &a));
+  return a;
+}
+Status TGPPen::SetTransform(TGPMatrix* matrix) {
+  return RecordStatus(CallBound(GdipSetPenTransform, nativePen, NativeOf(matrix)));
+}
+Status TGPPen::GetTransform(TGPMatrix* matrix) {
+  return RecordStatus(CallBound(GdipGetPenTransform, nativePen, NativeOf(matrix)));
+}
+Status TGPPen::ResetTransform() { return RecordStatus(CallBound(GdipResetPenTransform, nativePen)); }
+Status TGPPen::MultiplyTransform(TGPMatrix* matrix, MatrixOrder order) {
+  return RecordStatus(CallBound(GdipMultiplyPenTransform, nativePen, NativeOf(matrix), order));
+}
+Status TGPPen::TranslateTransform(Single dx, Single dy, MatrixOrder order) {
+  return RecordStatus(CallBound(GdipTranslatePenTransform, nativePen, dx, dy, order));
+}
+Status TGPPen::ScaleTransform(Single sx, Single sy, MatrixOrder order) {
+  return RecordStatus(CallBound(GdipScalePenTransform, nativePen, sx, sy, order));
+}
+Status TGPPen::RotateTransform(Single angle, MatrixOrder order) {
+  return RecordStatus(CallBound(GdipRotatePenTransform, nativePen, angle, order));
+}
+Single TGPPen::GetDashOffset() {
+  Single offset = 0;
+  RecordStatus(CallBound(GdipGetPenDashOffset, nativePen, &offset));
+  return offset;
+}
+Status TGPPen::SetDashOffset(Single dashOffset) {
+  return RecordStatus(CallBound(GdipSetPenDashOffset, nativePen, dashOffset));
+}
+Status TGPPen::SetDashPattern(const Single* dashArray, std::int32_t count) {
+  return RecordStatus(CallBound(GdipSetPenDashArray, nativePen, dashArray, count));
+}
+std::int32_t TGPPen::GetDashPatternCount() {
+  std::int32_t n = 0;
+  RecordStatus(CallBound(GdipGetPenDashCount, nativePen, &n));
+  return n;
+}
+Status TGPPen::GetDashPattern(Single* dashArray, std::int32_t count) {
+  return RecordStatus(CallBound(GdipGetPenDashArray, nativePen, dashArray, count));
+}
+Status TGPPen::SetCompoundArray(const Single* compoundArray, std::int32_t count) {
+  return RecordStatus(CallBound(GdipSetPenCompoundArray, nativePen, compoundArray, count));
+}
+std::int32_t TGPPen::GetCompoundArrayCount() {
+  std::int32_t n = 0;
+  RecordStatus(CallBound(GdipGetPenCompoundCount, nativePen, &n));
+  return n;
+}
+Status TGPPen::GetCompoundArray(Single* compoundArray, std::int32_t count) {
+  if (count <= 0) return RecordStatus(InvalidParameter);
+  return RecordStatus(CallBound(GdipGetPenCompoundArray, nativePen, compoundArray, count));
+}
+
+TGPGraphicsPath::TGPGraphicsPath(const TGPPointF* points, const std::uint8_t* types, std::int32_t count,
+                                 FillMode fillMode) {
+  lastResult = CallBound(GdipCreatePath2, points, types, count, fillMode, &nativePath);
+}
+TGPGraphicsPath::TGPGraphicsPath(const TGPPoint* points, const std::uint8_t* types, std::int32_t count,
+                                 FillMode fillMode) {
+  lastResult = CallBound(GdipCreatePath2I, points, types, count, fillMode, &nativePath);
+}
+TGPGraphicsPath::TGPGraphicsPath(TGPGraphicsPath* path) {
+  RecordStatus(path ? CallBound(GdipClonePath, path->nativePath, &nativePath) : InvalidParameter);
+}
+TGPGraphicsPath* TGPGraphicsPath::Clone() {
+  GpPath* clone = nullptr;
+  RecordStatus(CallBound(GdipClonePath, nativePath, &clone));
+  return new TGPGraphicsPath(clone);
+}
+Status TGPGraphicsPath::Reset() { return RecordStatus(CallBound(GdipResetPath, nativePath)); }
+Status TGPGraphicsPath::SetFillMode(FillMode fillmode) {
+  return RecordStatus(CallBound(GdipSetPathFillMode, nativePath, fillmode));
+}
+Status TGPGraphicsPath::CloseAllFigures() { return RecordStatus(CallBound(GdipClosePathFigures, nativePath)); }
+Status TGPGraphicsPath::SetMarker() { return RecordStatus(CallBound(GdipSetPathMarker, nativePath)); }
+Status TGPGraphicsPath::ClearMarkers() { return RecordStatus(CallBound(GdipClearPathMarkers, nativePath)); }
+Status TGPGraphicsPath::Reverse() { return RecordStatus(CallBound(GdipReversePath, nativePath)); }
+Status TGPGraphicsPath::GetLastPoint(TGPPointF& lastPoint) {
+  return RecordStatus(CallBound(GdipGetPathLastPoint, nativePath, &lastPoint));
+}
+Status TGPGraphicsPath::AddLine(Single x1, Single y1, Single x2, Single y2) {
+  return RecordStatus(CallBound(GdipAddPathLine, nativePath, x1, y1, x2, y2));
+}
+Status TGPGraphicsPath::AddLineI(const TGPPoint& p1, const TGPPoint& p2) {
+  return RecordStatus(CallBound(GdipAddPathLineI, nativePath, p1.X, p1.Y, p2.X, p2.Y));
+}
+Status TGPGraphicsPath::AddLines(const TGPPointF* points, std::int32_t count) {
+  return RecordStatus(CallBound(GdipAddPathLine2, nativePath, points, count));
+}
+Status TGPGraphicsPath::AddLines(const TGPPoint* points, std::int32_t count) {
+  return RecordStatus(CallBound(GdipAddPathLine2I, nativePath, points, count));
+}
+Status TGPGraphicsPath::AddArc(Single x, Single y, Single width, Single height, Single startAngle, Single sweepAngle) {
+  return RecordStatus(CallBound(GdipAddPathArc, nativePath, x, y, width, height, startAngle, sweepAngle));
+}
+Status TGPGraphicsPath::AddArcI(const TGPRect& r, Single startAngle, Single sweepAngle) {
+  return RecordStatus(CallBound(GdipAddPathArcI, nativePath, r.X, r.Y, r.Width, r.Height, startAngle, sweepAngle));
+}
+Status TGPGraphicsPath::AddBezier(const TGPPointF& a, const TGPPointF& b, const TGPPointF& c, const TGPPointF& d) {
+  return AddBezier(a.X, a.Y, b.X, b.Y, c.X, c.Y, d.X, d.Y);
+}
+Status TGPGraphicsPath::AddBezier(Single x1, Single y1, Single x2, Single y2, Single x3, Single y3, Single x4,
+                                  Single y4) {
+  return RecordStatus(CallBound(GdipAddPathBezier, nativePath, x1, y1, x2, y2, x3, y3, x4, y4));
+}
+Status TGPGraphicsPath::AddBezierI(const TGPPoint& a, const TGPPoint& b, const TGPPoint& c, const TGPPoint& d) {
+  return RecordStatus(CallBound(GdipAddPathBezierI, nativePath, a.X, a.Y, b.X, b.Y, c.X, c.Y, d.X, d.Y));
+}
+Status TGPGraphicsPath::AddBeziers(const TGPPointF* points, std::int32_t count) {
+  return RecordStatus(CallBound(GdipAddPathBeziers, nativePath, points, count));
+}
+Status TGPGraphicsPath::AddBeziers(const TGPPoint* points, std::int32_t count) {
+  return RecordStatus(CallBound(GdipAddPathBeziersI, nativePath, points, count));
+}
+Status TGPGraphicsPath::AddCurve(const TGPPointF* points, std::int32_t count) {
+  return RecordStatus(CallBound(GdipAddPathCurve, nativePath, points, count));
+}
+Status TGPGraphicsPath::AddCurve(const TGPPointF* points, std::int32_t count, Single tension) {
+  return RecordStatus(CallBound(GdipAddPathCurve2, nativePath, points, count, tension));
+}
+Status TGPGraphicsPath::AddCurve(const TGPPointF* points, std::int32_t count, std::int32_t offset,
+                                 std::int32_t numberOfSegments, Single tension) {
+  return RecordStatus(CallBound(GdipAddPathCurve3, nativePath, points, count, offset, numberOfSegments, tension));
+}
+Status TGPGraphicsPath::AddCurve(const TGPPoint* points, std::int32_t count) {
+  return RecordStatus(CallBound(GdipAddPathCurveI, nativePath, points, count));
+}
+Status TGPGraphicsPath::AddCurve(const TGPPoint* points, std::int32_t count, Single tension) {
+  return RecordStatus(CallBound(GdipAddPathCurve2I, nativePath, points, count, tension));
+}
+Status TGPGraphicsPath::AddCurve(const TGPPoint* points, std::int32_t count, std::int32_t offset,
+                                 std::int32_t numberOfSegments, Single tension) {
+  return RecordStatus(CallBound(GdipAddPathCurve3I, nativePath, points, count, offset, numberOfSegments, tension));
+}
+Status TGPGraphicsPath::AddClosedCurve(const TGPPointF* points, std::int32_t count) {
+  return RecordStatus(CallBound(GdipAddPathClosedCurve, nativePath, points, count));
+}
+Status TGPGraphicsPath::AddClosedCurve(const TGPPointF* points, std::int32_t count, Single tension) {
+  return RecordStatus(CallBound(GdipAddPathClosedCurve2, nativePath, points, count, tension));
+}
+Status TGPGraphicsPath::AddClosedCurve(const TGPPoint* points, std::int32_t count) {
+  return RecordStatus(CallBound(GdipAddPathClosedCurveI, nativePath, points, count));
+}
+Status TGPGraphicsPath::AddClosedCurve(const TGPPoint* points, std::int32_t count, Single tension) {
+  return RecordStatus(CallBound(GdipAddPathClosedCurve2I, nativePath, points, count, tension));
+}
+Status TGPGraphicsPath::AddRectangleI(const TGPRect& r) {
+  return RecordStatus(CallBound(GdipAddPathRectangleI, nativePath, r.X, r.Y, r.Width, r.Height));
+}
+Status TGPGraphicsPath::AddRectangles(const TGPRectF* rects, std::int32_t count) {
+  return RecordStatus(CallBound(GdipAddPathRectangles, nativePath, rects, count));
+}
+Status TGPGraphicsPath::AddRectangles(const TGPRect* rects, std::int32_t count) {
+  return RecordStatus(CallBound(GdipAddPathRectanglesI, nativePath, rects, count));
+}
+Status TGPGraphicsPath::AddEllipse(Single x, Single y, Single width, Single height) {
+  return RecordStatus(CallBound(GdipAddPathEllipse, nativePath, x, y, width, height));
+}
+Status TGPGraphicsPath::AddEllipseI(const TGPRect& r) {
+  return RecordStatus(CallBound(GdipAddPathEllipseI, nativePath, r.X, r.Y, r.Width, r.Height));
+}
+Status TGPGraphicsPath::AddPie(const TGPRectF& r, Single startAngle, Single sweepAngle) {
+  return AddPie(r.X, r.Y, r.Width, r.Height, startAngle, sweepAngle);
+}
+Status TGPGraphicsPath::AddPie(Single x, Single y, Single width, Single height, Single startAngle, Single sweepAngle) {
+  return RecordStatus(CallBound(GdipAddPathPie, nativePath, x, y, width, height, startAngle, sweepAngle));
+}
+Status TGPGraphicsPath::AddPieI(const TGPRect& r, Single startAngle, Single sweepAngle) {
+  return RecordStatus(CallBound(GdipAddPathPieI, nativePath, r.X, r.Y, r.Width, r.Height, startAngle, sweepAngle));
+}
+Status TGPGraphicsPath::AddPolygon(const TGPPoint* points, std::int32_t count) {
+  return RecordStatus(CallBound(GdipAddPathPolygonI, nativePath, points, count));
+}
+Status TGPGraphicsPath::AddPath(TGPGraphicsPath* addingPath, bool connect) {
+  return RecordStatus(CallBound(GdipAddPathPath, nativePath, addingPath ? addingPath->nativePath : nullptr, connect));
+}
+Status TGPGraphicsPath::AddString(const std::string& string_, TGPFontFamily* family, std::int32_t style, Single emSize,
+                                  const TGPPointF& origin, TGPStringFormat* format) {
+  return AddString(string_, family, style, emSize, TGPRectF{origin.X, origin.Y, 0, 0}, format);
+}
+Status TGPGraphicsPath::AddString(const std::string& string_, TGPFontFamily* family, std::int32_t style, Single emSize,
+                                  const TGPRectF& layoutRect, TGPStringFormat* format) {
+  const std::u16string w = Utf16(string_);
+  return RecordStatus(CallBound(GdipAddPathString, nativePath, w.c_str(), static_cast<std::int32_t>(w.size()),
+                                family ? family->nativeFamily : nullptr, style, emSize, &layoutRect,
+                                format ? format->nativeFormat : nullptr));
+}
+Status TGPGraphicsPath::AddStringI(const std::string& string_, TGPFontFamily* family, std::int32_t style,
+                                   Single emSize, const TGPRect& layoutRect, TGPStringFormat* format) {
+  const std::u16string w = Utf16(string_);
+  return RecordStatus(CallBound(GdipAddPathStringI, nativePath, w.c_str(), static_cast<std::int32_t>(w.size()),
+                                family ? family->nativeFamily : nullptr, style, emSize, &layoutRect,
+                                format ? format->nativeFormat : nullptr));
+}
+Status TGPGraphicsPath::GetBounds(TGPRectF& bounds, TGPMatrix* matrix, TGPPen* pen) {
+  return RecordStatus(
+      CallBound(GdipGetPathWorldBounds, nativePath, &bounds, NativeOf(matrix), pen ? pen->nativePen : nullptr));
+}
+Status TGPGraphicsPath::GetBounds(TGPRect& bounds, TGPMatrix* matrix, TGPPen* pen) {
+  return RecordStatus(
+      CallBound(GdipGetPathWorldBoundsI, nativePath, &bounds, NativeOf(matrix), pen ? pen->nativePen : nullptr));
+}
+Status TGPGraphicsPath::Flatten(TGPMatrix* matrix, Single flatness) {
+  return RecordStatus(CallBound(GdipFlattenPath, nativePath, NativeOf(matrix), flatness));
+}
+Status TGPGraphicsPath::Widen(TGPPen* pen, TGPMatrix* matrix, Single flatness) {
+  return RecordStatus(
+      CallBound(GdipWidenPath, nativePath, pen ? pen->nativePen : nullptr, NativeOf(matrix), flatness));
+}
+Status TGPGraphicsPath::Outline(TGPMatrix* matrix, Single flatness) {
+  return RecordStatus(CallBound(GdipWindingModeOutline, nativePath, NativeOf(matrix), flatness));
+}
+Status TGPGraphicsPath::Warp(const TGPPointF* destPoints, std::int32_t count, const TGPRectF& srcRect,
+                             TGPMatrix* matrix, WarpMode warpMode, Single flatness) {
+  return RecordStatus(CallBound(GdipWarpPath, nativePath, NativeOf(matrix), destPoints, count, srcRect.X, srcRect.Y,
+                                srcRect.Width, srcRect.Height, warpMode, flatness));
+}
+Status TGPGraphicsPath::GetPathTypes(std::uint8_t* types, std::int32_t count) {
+  return RecordStatus(CallBound(GdipGetPathTypes, nativePath, types, count));
+}
+Status TGPGraphicsPath::GetPathPoints(TGPPointF* points, std::int32_t count) {
+  return RecordStatus(CallBound(GdipGetPathPoints, nativePath, points, count));
+}
+Status TGPGraphicsPath::GetPathPoints(TGPPoint* points, std::int32_t count) {
+  return RecordStatus(CallBound(GdipGetPathPointsI, nativePath, points, count));
+}
+bool TGPGraphicsPath::IsVisible(const TGPPointF& point, TGPGraphics* g) { return IsVisible(point.X, point.Y, g); }
+bool TGPGraphicsPath::IsVisible(Single x, Single y, TGPGraphics* g) {
+  bool r = false;
+  RecordStatus(CallBound(GdipIsVisiblePathPoint, nativePath, x, y, g ? g->nativeGraphics : nullptr, &r));
+  return r;
+}
+bool TGPGraphicsPath::IsVisibleI(const TGPPoint& point, TGPGraphics* g) {
+  bool r = false;
+  RecordStatus(CallBound(GdipIsVisiblePathPointI, nativePath, point.X, point.Y, g ? g->nativeGraphics : nullptr, &r));
+  return r;
+}
+bool TGPGraphicsPath::IsOutlineVisible(const TGPPointF& point, TGPPen* pen, TGPGraphics* g) {
+  return IsOutlineVisible(point.X, point.Y, pen, g);
+}
+bool TGPGraphicsPath::IsOutlineVisible(Single x, Single y, TGPPen* pen, TGPGraphics* g) {
+  bool r = false;
+  RecordStatus(CallBound(GdipIsOutlineVisiblePathPoint, nativePath, x, y, pen ? pen->nativePen : nullptr,
+                         g ? g->nativeGraphics : nullptr, &r));
+  return r;
+}
+bool TGPGraphicsPath::IsOutlineVisibleI(const TGPPoint& point, TGPPen* pen, TGPGraphics* g) {
+  bool r = false;
+  RecordStatus(CallBound(GdipIsOutlineVisiblePathPointI, nativePath, point.X, point.Y, pen ? pen->nativePen : nullptr,
+                         g ? g->nativeGraphics : nullptr, &r));
+  return r;
+}
+
+namespace {
+struct MatrixHandle : TGPMatrix {
+  static GpMatrix* Of(TGPMatrix* m) { return m ? static_cast<MatrixHandle*>(m)->nativeMatrix : nullptr; }
+};
+GpMatrix* NativeOf(TGPMatrix* m) { return MatrixHandle::Of(m); }
+}  // namespace
+
+// ---- region data and integer forms ---------------------------------------------------------------------------------
+
+TGPRegion::TGPRegion(const std::uint8_t* regionData, std::int32_t size) {
+  lastResult = CallBound(GdipCreateRegionRgnData, regionData, size, &nativeRegion);
+}
+TGPRegion::TGPRegion(HRGN hRgn, bool, bool) { lastResult = CallBound(GdipCreateRegionHrgn, hRgn, &nativeRegion); }
+std::uint32_t TGPRegion::GetDataSize() {
+  std::uint32_t n = 0;
+  RecordStatus(CallBound(GdipGetRegionDataSize, nativeRegion, &n));
+  return n;
+}
+Status TGPRegion::GetData(std::uint8_t* buffer, std::uint32_t bufferSize, std::uint32_t* sizeFilled) {
+  return RecordStatus(CallBound(GdipGetRegionData, nativeRegion, buffer, bufferSize, sizeFilled));
+}
+Status TGPRegion::CombineI(const TGPRect& rect, CombineMode mode) {
+  return RecordStatus(CallBound(GdipCombineRegionRectI, nativeRegion, &rect, mode));
+}
+Status TGPRegion::TranslateI(std::int32_t dx, std::int32_t dy) {
+  return RecordStatus(CallBound(GdipTranslateRegionI, nativeRegion, dx, dy));
+}
+Status TGPRegion::GetBounds(TGPRect& rect, TGPGraphics* g) {
+  return RecordStatus(CallBound(GdipGetRegionBoundsI, nativeRegion, g ? g->nativeGraphics : nullptr, &rect));
+}
+bool TGPRegion::IsVisibleI(const TGPPoint& point, TGPGraphics* g) {
+  bool visible = false;
+  RecordStatus(CallBound(GdipIsVisibleRegionPointI, nativeRegion, point.X, point.Y, g ? g->nativeGraphics : nullptr,
+                         &visible));
+  return visible;
+}
+bool TGPRegion::IsVisibleI(const TGPRect& r, TGPGraphics* g) {
+  bool visible = false;
+  RecordStatus(CallBound(GdipIsVisibleRegionRectI, nativeRegion, r.X, r.Y, r.Width, r.Height,
+                         g ? g->nativeGraphics : nullptr, &visible));
+  return visible;
 }
 
 }  // namespace tidewell::gdiplus

@@ -12,6 +12,7 @@
 // This is the part of the set the GDI+ drawing context needs: graphics, pens, solid and gradient brushes,
 // paths, matrices, fonts, string formats, images and bitmaps.
 
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -24,6 +25,10 @@
 namespace tidewell::gdiplus {
 
 using TGPWrapper = TGPStatusField<TGdiplusBase>;
+
+// Integer forms of the shape operations are templates on this, so that a braced list picks the Single form.
+template <class T, class U>
+concept Exactly = std::same_as<T, U>;
 
 class TGPMatrix : public TGPWrapper {
  public:
@@ -45,6 +50,16 @@ class TGPMatrix : public TGPWrapper {
   Status Shear(Single shx, Single shy, MatrixOrder order = MatrixOrderPrepend);
   Status Invert();
   Status TransformPoints(TGPPointF* pts, std::int32_t count = 1);
+  // The matrix that maps the rectangle onto the parallelogram of dstplg[0..2] (upper-left, upper-right,
+  // lower-left).
+  TGPMatrix(const TGPRectF& rect, const TGPPointF* dstplg);
+  TGPMatrix(const TGPRect& rect, const TGPPoint* dstplg);
+  Status TransformPoints(TGPPoint* pts, std::int32_t count = 1);
+  Status TransformVectors(TGPPointF* pts, std::int32_t count = 1);
+  Status TransformVectors(TGPPoint* pts, std::int32_t count = 1);
+  bool IsInvertible();
+  bool IsIdentity();
+  bool IsEqual(TGPMatrix* matrix);
 
  protected:
   GpMatrix* nativeMatrix = nullptr;
@@ -52,6 +67,8 @@ class TGPMatrix : public TGPWrapper {
   friend class TGPGradientBrush;
   friend class TGPGraphicsPath;
   friend class TGPRegion;
+  friend class TGPPen;
+  friend class TGPTextureBrush;
 };
 
 class TGPImage;
@@ -90,6 +107,8 @@ class TGPHatchBrush : public TGPBrush {
  public:
   TGPHatchBrush(HatchStyle style, ARGB foreColor, ARGB backColor = 0xFF000000);
   HatchStyle GetHatchStyle();
+  Status GetForegroundColor(ARGB& color);
+  Status GetBackgroundColor(ARGB& color);
 
  protected:
   TGPHatchBrush() : TGPBrush(Empty{}) {}
@@ -99,6 +118,25 @@ class TGPHatchBrush : public TGPBrush {
 class TGPTextureBrush : public TGPBrush {
  public:
   explicit TGPTextureBrush(TGPImage* image, WrapMode wrapMode = WrapModeTile);
+  // A part of the image (the rectangle must lie inside it).
+  TGPTextureBrush(TGPImage* image, WrapMode wrapMode, const TGPRectF& dstRect);
+  TGPTextureBrush(TGPImage* image, WrapMode wrapMode, Single dstX, Single dstY, Single dstWidth, Single dstHeight);
+  template <Exactly<TGPRect> R>
+  TGPTextureBrush(TGPImage* image, WrapMode wrapMode, const R& dstRect)
+      : TGPTextureBrush(image, wrapMode, dstRect.X, dstRect.Y, dstRect.Width, dstRect.Height) {}
+  TGPTextureBrush(TGPImage* image, WrapMode wrapMode, std::int32_t dstX, std::int32_t dstY, std::int32_t dstWidth,
+                  std::int32_t dstHeight);
+  Status SetTransform(TGPMatrix* matrix);
+  Status GetTransform(TGPMatrix* matrix);
+  Status ResetTransform();
+  Status MultiplyTransform(TGPMatrix* matrix, MatrixOrder order = MatrixOrderPrepend);
+  Status TranslateTransform(Single dx, Single dy, MatrixOrder order = MatrixOrderPrepend);
+  Status ScaleTransform(Single sx, Single sy, MatrixOrder order = MatrixOrderPrepend);
+  Status RotateTransform(Single angle, MatrixOrder order = MatrixOrderPrepend);
+  Status SetWrapMode(WrapMode wrapMode);
+  WrapMode GetWrapMode();
+  // A new image of the brush's picture (the caller's), carrying this brush's status after recording.
+  TGPImage* GetImage();
 
  protected:
   TGPTextureBrush() : TGPBrush(Empty{}) {}
@@ -116,14 +154,54 @@ class TGPGradientBrush : public TGPBrush {
   Status GetInterpolationColors(std::vector<ARGB>& presetColors, std::vector<Single>& blendPositions);
   Status MultiplyTransform(TGPMatrix* matrix, MatrixOrder order = MatrixOrderPrepend);
   Status GetTransform(TGPMatrix* matrix);
+  Status SetTransform(TGPMatrix* matrix);
+  Status ResetTransform();
+  Status TranslateTransform(Single dx, Single dy, MatrixOrder order = MatrixOrderPrepend);
+  Status ScaleTransform(Single sx, Single sy, MatrixOrder order = MatrixOrderPrepend);
+  Status RotateTransform(Single angle, MatrixOrder order = MatrixOrderPrepend);
+  // Blends: factors (share of the second or centre colour) at positions from 0 to 1.
+  std::int32_t GetBlendCount();
+  Status SetBlend(const Single* blendFactors, const Single* blendPositions, std::int32_t count);
+  Status SetBlendBellShape(Single focus, Single scale = 1.0f);
+  Status SetBlendTriangularShape(Single focus, Single scale = 1.0f);
+  Status SetGammaCorrection(bool useGammaCorrection);
+  bool GetGammaCorrection();
+  Status SetWrapMode(WrapMode wrapMode);
+  WrapMode GetWrapMode();
+  Status GetRectangle(TGPRectF& rect);
+  Status GetRectangle(TGPRect& rect);
+
+ protected:
+  // The call of the brush's own kind: the linear entry point or the path-gradient one.
+  template <class L, class P, class... A>
+  Status ByKind(L linear, P path, A... args);
 };
 
 class TGPLinearGradientBrush : public TGPGradientBrush {
  public:
   TGPLinearGradientBrush(const TGPRectF& rect, ARGB color1, ARGB color2, LinearGradientMode mode);
   TGPLinearGradientBrush(const TGPRectF& rect, ARGB color1, ARGB color2, Single angle, bool isAngleScalable = false);
+  TGPLinearGradientBrush(const TGPPointF& point1, const TGPPointF& point2, ARGB color1, ARGB color2);
+  template <Exactly<TGPPoint> P>
+  TGPLinearGradientBrush(const P& point1, const P& point2, ARGB color1, ARGB color2)
+      : TGPLinearGradientBrush(Integer{}, point1, point2, color1, color2) {}
+  template <Exactly<TGPRect> R>
+  TGPLinearGradientBrush(const R& rect, ARGB color1, ARGB color2, LinearGradientMode mode)
+      : TGPLinearGradientBrush(Integer{}, rect, color1, color2, mode) {}
+  template <Exactly<TGPRect> R>
+  TGPLinearGradientBrush(const R& rect, ARGB color1, ARGB color2, Single angle, bool isAngleScalable = false)
+      : TGPLinearGradientBrush(Integer{}, rect, color1, color2, angle, isAngleScalable) {}
+  Status SetLinearColors(ARGB color1, ARGB color2);
+  // The recorded status; the colours are written only when it is Ok.
+  Status GetLinearColors(ARGB& color1, ARGB& color2);
+  // count <= 0 or an array missing: InvalidParameter without a call.
+  Status GetBlend(Single* blendFactors, Single* blendPositions, std::int32_t count);
 
  protected:
+  struct Integer {};
+  TGPLinearGradientBrush(Integer, const TGPPoint& point1, const TGPPoint& point2, ARGB color1, ARGB color2);
+  TGPLinearGradientBrush(Integer, const TGPRect& rect, ARGB color1, ARGB color2, LinearGradientMode mode);
+  TGPLinearGradientBrush(Integer, const TGPRect& rect, ARGB color1, ARGB color2, Single angle, bool isAngleScalable);
   TGPLinearGradientBrush() = default;
   friend class TGPPen;
 };
@@ -133,6 +211,22 @@ class TGPGraphicsPath;
 class TGPPathGradientBrush : public TGPGradientBrush {
  public:
   explicit TGPPathGradientBrush(TGPGraphicsPath* path);
+  TGPPathGradientBrush(const TGPPointF* points, std::int32_t count, WrapMode wrapMode = WrapModeClamp);
+  TGPPathGradientBrush(const TGPPoint* points, std::int32_t count, WrapMode wrapMode = WrapModeClamp);
+  std::int32_t GetSurroundColorCount();
+  // colors missing: InvalidParameter; fewer places than surround colours: InsufficientBuffer; on success count
+  // is the number written.
+  Status GetSurroundColors(ARGB* colors, std::int32_t& count);
+  // nil: InvalidParameter without a call; the getter writes into the given path.
+  Status GetGraphicsPath(TGPGraphicsPath* path);
+  Status SetGraphicsPath(TGPGraphicsPath* path);
+  Status GetCenterPoint(TGPPoint& point);
+  template <Exactly<TGPPoint> P>
+  Status SetCenterPoint(const P& point) { return SetCenterPointI(point); }
+  Status GetBlend(Single* blendFactors, Single* blendPositions, std::int32_t count);
+  // Both zeroed first.
+  Status GetFocusScales(Single& xScale, Single& yScale);
+  Status SetFocusScales(Single xScale, Single yScale);
   // Both return the recorded status.
   Status GetCenterColor(ARGB& color);
   Status SetCenterColor(ARGB color);
@@ -142,15 +236,23 @@ class TGPPathGradientBrush : public TGPGradientBrush {
   Status SetSurroundColors(const ARGB* colors, std::int32_t& count);
   Status GetCenterPoint(TGPPointF& point);
   Status SetCenterPoint(const TGPPointF& point);
+
+ protected:
+  Status SetCenterPointI(const TGPPoint& point);
 };
 
 class TGPGraphicsPath;
+class TGPFontFamily;
+class TGPStringFormat;
+class TGPGraphics;
 
 // A shape a pen draws at a line end (GdipCreateCustomLineCap); either path may be nil, not both.
 class TGPCustomLineCap : public TGPWrapper {
  public:
   TGPCustomLineCap(TGPGraphicsPath* fillPath, TGPGraphicsPath* strokePath, std::int32_t baseCap = LineCap::Flat,
                    Single baseInset = 0);
+  // An empty cap (no handle, Ok), to be filled by a pen's GetCustomStartCap/GetCustomEndCap.
+  TGPCustomLineCap() = default;
   ~TGPCustomLineCap() override;
   // A copy (the caller's); nil when this cap holds an unread failure after the call.
   TGPCustomLineCap* Clone();
@@ -167,7 +269,6 @@ class TGPCustomLineCap : public TGPWrapper {
   Single GetWidthScale();
 
  protected:
-  TGPCustomLineCap() = default;
   GpCustomLineCap* nativeCap = nullptr;
   friend class TGPPen;
 };
@@ -206,10 +307,36 @@ class TGPPen : public TGPWrapper {
   LineJoin GetLineJoin();
   Status SetMiterLimit(Single miterLimit);
   Single GetMiterLimit();
+  // A copy (the caller's) carrying the copying call's status, which is also stored here.
+  TGPPen* Clone();
+  Status SetBrush(TGPBrush* brush);
+  Status SetAlignment(PenAlignment penAlignment);
+  PenAlignment GetAlignment();
+  // The nib's transform: a pen scaled across a line draws it wider (one that cannot be inverted:
+  // InvalidParameter).
+  Status SetTransform(TGPMatrix* matrix);
+  Status GetTransform(TGPMatrix* matrix);
+  Status ResetTransform();
+  Status MultiplyTransform(TGPMatrix* matrix, MatrixOrder order = MatrixOrderPrepend);
+  Status TranslateTransform(Single dx, Single dy, MatrixOrder order = MatrixOrderPrepend);
+  Status ScaleTransform(Single sx, Single sy, MatrixOrder order = MatrixOrderPrepend);
+  Status RotateTransform(Single angle, MatrixOrder order = MatrixOrderPrepend);
+  Single GetDashOffset();
+  Status SetDashOffset(Single dashOffset);
+  Status SetDashPattern(const Single* dashArray, std::int32_t count);
+  std::int32_t GetDashPatternCount();
+  Status GetDashPattern(Single* dashArray, std::int32_t count);
+  // Pairs of fractions of the width, each pair a band that is painted.
+  Status SetCompoundArray(const Single* compoundArray, std::int32_t count);
+  std::int32_t GetCompoundArrayCount();
+  // count <= 0: InvalidParameter without a call.
+  Status GetCompoundArray(Single* compoundArray, std::int32_t count);
 
  protected:
+  TGPPen(GpPen* handle, Status status) : nativePen(handle) { lastResult = status; }
   GpPen* nativePen = nullptr;
   friend class TGPGraphics;
+  friend class TGPGraphicsPath;
 };
 
 class TGPGraphicsPath : public TGPWrapper {
@@ -233,12 +360,123 @@ class TGPGraphicsPath : public TGPWrapper {
   Status Transform(TGPMatrix* matrix);
   Status GetBounds(TGPRectF& bounds, TGPMatrix* matrix = nullptr);
 
+  TGPGraphicsPath(const TGPPointF* points, const std::uint8_t* types, std::int32_t count,
+                  FillMode fillMode = FillModeAlternate);
+  TGPGraphicsPath(const TGPPoint* points, const std::uint8_t* types, std::int32_t count,
+                  FillMode fillMode = FillModeAlternate);
+  // A copy of `path` (nil: InvalidParameter recorded, no handle).
+  explicit TGPGraphicsPath(TGPGraphicsPath* path);
+  // A copy (the caller's), status Ok.
+  TGPGraphicsPath* Clone();
+  Status Reset();
+  Status SetFillMode(FillMode fillmode);
+  Status CloseAllFigures();
+  // Ends a marked section at the last point.
+  Status SetMarker();
+  Status ClearMarkers();
+  Status Reverse();
+  Status GetLastPoint(TGPPointF& lastPoint);
+  Status AddLine(Single x1, Single y1, Single x2, Single y2);
+  template <Exactly<TGPPoint> P>
+  Status AddLine(const P& p1, const P& p2) { return AddLineI(p1, p2); }
+  Status AddLines(const TGPPointF* points, std::int32_t count);
+  Status AddLines(const TGPPoint* points, std::int32_t count);
+  Status AddArc(Single x, Single y, Single width, Single height, Single startAngle, Single sweepAngle);
+  template <Exactly<TGPRect> R>
+  Status AddArc(const R& rect, Single startAngle, Single sweepAngle) { return AddArcI(rect, startAngle, sweepAngle); }
+  Status AddBezier(const TGPPointF& pt1, const TGPPointF& pt2, const TGPPointF& pt3, const TGPPointF& pt4);
+  Status AddBezier(Single x1, Single y1, Single x2, Single y2, Single x3, Single y3, Single x4, Single y4);
+  template <Exactly<TGPPoint> P>
+  Status AddBezier(const P& pt1, const P& pt2, const P& pt3, const P& pt4) { return AddBezierI(pt1, pt2, pt3, pt4); }
+  Status AddBeziers(const TGPPointF* points, std::int32_t count);
+  Status AddBeziers(const TGPPoint* points, std::int32_t count);
+  Status AddCurve(const TGPPointF* points, std::int32_t count);
+  Status AddCurve(const TGPPointF* points, std::int32_t count, Single tension);
+  Status AddCurve(const TGPPointF* points, std::int32_t count, std::int32_t offset, std::int32_t numberOfSegments,
+                  Single tension);
+  Status AddCurve(const TGPPoint* points, std::int32_t count);
+  Status AddCurve(const TGPPoint* points, std::int32_t count, Single tension);
+  Status AddCurve(const TGPPoint* points, std::int32_t count, std::int32_t offset, std::int32_t numberOfSegments,
+                  Single tension);
+  Status AddClosedCurve(const TGPPointF* points, std::int32_t count);
+  Status AddClosedCurve(const TGPPointF* points, std::int32_t count, Single tension);
+  Status AddClosedCurve(const TGPPoint* points, std::int32_t count);
+  Status AddClosedCurve(const TGPPoint* points, std::int32_t count, Single tension);
+  template <Exactly<TGPRect> R>
+  Status AddRectangle(const R& rect) { return AddRectangleI(rect); }
+  Status AddRectangles(const TGPRectF* rects, std::int32_t count);
+  Status AddRectangles(const TGPRect* rects, std::int32_t count);
+  Status AddEllipse(Single x, Single y, Single width, Single height);
+  template <Exactly<TGPRect> R>
+  Status AddEllipse(const R& rect) { return AddEllipseI(rect); }
+  Status AddPie(const TGPRectF& rect, Single startAngle, Single sweepAngle);
+  Status AddPie(Single x, Single y, Single width, Single height, Single startAngle, Single sweepAngle);
+  template <Exactly<TGPRect> R>
+  Status AddPie(const R& rect, Single startAngle, Single sweepAngle) { return AddPieI(rect, startAngle, sweepAngle); }
+  Status AddPolygon(const TGPPoint* points, std::int32_t count);
+  // A nil path is passed on as a null handle.
+  Status AddPath(TGPGraphicsPath* addingPath, bool connect);
+  // Text outlines (UTF-8); family and format may be nil.
+  Status AddString(const std::string& string_, TGPFontFamily* family, std::int32_t style, Single emSize,
+                   const TGPPointF& origin, TGPStringFormat* format);
+  Status AddString(const std::string& string_, TGPFontFamily* family, std::int32_t style, Single emSize,
+                   const TGPRectF& layoutRect, TGPStringFormat* format);
+  template <Exactly<TGPPoint> P>
+  Status AddString(const std::string& string_, TGPFontFamily* family, std::int32_t style, Single emSize,
+                   const P& origin, TGPStringFormat* format) {
+    return AddStringI(string_, family, style, emSize, TGPRect{origin.X, origin.Y, 0, 0}, format);
+  }
+  template <Exactly<TGPRect> R>
+  Status AddString(const std::string& string_, TGPFontFamily* family, std::int32_t style, Single emSize,
+                   const R& layoutRect, TGPStringFormat* format) {
+    return AddStringI(string_, family, style, emSize, layoutRect, format);
+  }
+  Status GetBounds(TGPRectF& bounds, TGPMatrix* matrix, TGPPen* pen);
+  Status GetBounds(TGPRect& bounds, TGPMatrix* matrix = nullptr, TGPPen* pen = nullptr);
+  // Curves become lines no further than `flatness` from them; the matrix (may be nil) applies first.
+  Status Flatten(TGPMatrix* matrix = nullptr, Single flatness = kFlatnessDefault);
+  // The outline of what the pen covers (pen must be given; matrix may be nil).
+  Status Widen(TGPPen* pen, TGPMatrix* matrix = nullptr, Single flatness = kFlatnessDefault);
+  // The outline of the area the path covers under winding fill.
+  Status Outline(TGPMatrix* matrix = nullptr, Single flatness = kFlatnessDefault);
+  // Onto 3 or 4 destination points from srcRect (matrix may be nil).
+  Status Warp(const TGPPointF* destPoints, std::int32_t count, const TGPRectF& srcRect, TGPMatrix* matrix = nullptr,
+              WarpMode warpMode = WarpModePerspective, Single flatness = kFlatnessDefault);
+  Status GetPathTypes(std::uint8_t* types, std::int32_t count);
+  Status GetPathPoints(TGPPointF* points, std::int32_t count);
+  Status GetPathPoints(TGPPoint* points, std::int32_t count);
+  // False when the call fails; g may be nil.
+  bool IsVisible(const TGPPointF& point, TGPGraphics* g = nullptr);
+  bool IsVisible(Single x, Single y, TGPGraphics* g = nullptr);
+  template <Exactly<TGPPoint> P>
+  bool IsVisible(const P& point, TGPGraphics* g = nullptr) { return IsVisibleI(point, g); }
+  // Under the pen's stroke; pen and g may be nil.
+  bool IsOutlineVisible(const TGPPointF& point, TGPPen* pen, TGPGraphics* g = nullptr);
+  bool IsOutlineVisible(Single x, Single y, TGPPen* pen, TGPGraphics* g = nullptr);
+  template <Exactly<TGPPoint> P>
+  bool IsOutlineVisible(const P& point, TGPPen* pen, TGPGraphics* g = nullptr) { return IsOutlineVisibleI(point, pen, g); }
+
+  static constexpr Single kFlatnessDefault = 0.25f;
+
  protected:
+  // The integer forms (templates above, so that a braced list means the Single form).
+  Status AddLineI(const TGPPoint& p1, const TGPPoint& p2);
+  Status AddArcI(const TGPRect& rect, Single startAngle, Single sweepAngle);
+  Status AddBezierI(const TGPPoint& pt1, const TGPPoint& pt2, const TGPPoint& pt3, const TGPPoint& pt4);
+  Status AddRectangleI(const TGPRect& rect);
+  Status AddEllipseI(const TGPRect& rect);
+  Status AddPieI(const TGPRect& rect, Single startAngle, Single sweepAngle);
+  bool IsVisibleI(const TGPPoint& point, TGPGraphics* g);
+  bool IsOutlineVisibleI(const TGPPoint& point, TGPPen* pen, TGPGraphics* g);
+  Status AddStringI(const std::string& string_, TGPFontFamily* family, std::int32_t style, Single emSize,
+                    const TGPRect& layoutRect, TGPStringFormat* format);
+  explicit TGPGraphicsPath(GpPath* handle) : nativePath(handle) {}
   GpPath* nativePath = nullptr;
   friend class TGPGraphics;
   friend class TGPPathGradientBrush;
   friend class TGPCustomLineCap;
   friend class TGPRegion;
+  friend class TGPGradientBrush;
 };
 
 class TGPGraphics;
@@ -291,11 +529,48 @@ class TGPRegion : public TGPWrapper {
   std::uint32_t GetRegionScansCount(TGPMatrix* matrix);
   Status GetRegionScans(TGPMatrix* matrix, std::vector<TGPRectF>& rects);
 
+  // From data GetData wrote (anything else: InvalidParameter, no handle).
+  TGPRegion(const std::uint8_t* regionData, std::int32_t size);
+  // Windows region handles do not exist here: no handle, NotImplemented. The flags only tell the forms apart.
+  TGPRegion(HRGN hRgn, bool Dummy1, bool Dummy2);
+  std::uint32_t GetDataSize();
+  // At least GetDataSize bytes (fewer: InsufficientBuffer); sizeFilled may be nil.
+  Status GetData(std::uint8_t* buffer, std::uint32_t bufferSize, std::uint32_t* sizeFilled = nullptr);
+  template <Exactly<TGPRect> R>
+  Status Intersect(const R& rect) { return CombineI(rect, CombineModeIntersect); }
+  template <Exactly<TGPRect> R>
+  Status Union(const R& rect) { return CombineI(rect, CombineModeUnion); }
+  template <Exactly<TGPRect> R>
+  Status Xor_(const R& rect) { return CombineI(rect, CombineModeXor); }
+  template <Exactly<TGPRect> R>
+  Status Exclude(const R& rect) { return CombineI(rect, CombineModeExclude); }
+  template <Exactly<TGPRect> R>
+  Status Complement(const R& rect) { return CombineI(rect, CombineModeComplement); }
+  template <std::same_as<std::int32_t> I>
+  Status Translate(I dx, I dy) { return TranslateI(dx, dy); }
+  Status GetBounds(TGPRect& rect, TGPGraphics* g);
+  bool IsVisible(Single x, Single y, TGPGraphics* g = nullptr) { return IsVisible(TGPPointF{x, y}, g); }
+  bool IsVisible(Single x, Single y, Single width, Single height, TGPGraphics* g = nullptr) {
+    return IsVisible(TGPRectF{x, y, width, height}, g);
+  }
+  template <Exactly<TGPPoint> P>
+  bool IsVisible(const P& point, TGPGraphics* g = nullptr) { return IsVisibleI(point, g); }
+  template <Exactly<TGPRect> R>
+  bool IsVisible(const R& rect, TGPGraphics* g = nullptr) { return IsVisibleI(rect, g); }
+  Status GetRegionScans(TGPMatrix* matrix, std::vector<TGPRect>& rects);
+
  protected:
   TGPRegion(GpRegion* handle, Status status) : nativeRegion(handle) { lastResult = status; }
   Status Combine(const TGPRectF& rect, CombineMode mode);
   Status Combine(TGPGraphicsPath* path, CombineMode mode);
   Status Combine(TGPRegion* region, CombineMode mode);
+  Status CombineI(const TGPRect& rect, CombineMode mode);
+  Status TranslateI(std::int32_t dx, std::int32_t dy);
+  bool IsVisibleI(const TGPPoint& point, TGPGraphics* g);
+  bool IsVisibleI(const TGPRect& rect, TGPGraphics* g);
+  // The scans counted, then read into a buffer of that size by `read`.
+  template <class R, class F>
+  Status Scans(TGPMatrix* matrix, std::vector<R>& rects, F read);
   GpRegion* nativeRegion = nullptr;
   friend class TGPGraphics;
 };
@@ -321,6 +596,7 @@ class TGPFontFamily : public TGPWrapper {
 
  protected:
   GpFontFamily* nativeFamily = nullptr;
+  friend class TGPGraphicsPath;
   friend class TGPFont;
   friend class TGPFontCollection;
   template <class T, class H>
@@ -390,6 +666,7 @@ class TGPStringFormat : public TGPWrapper {
   TGPStringFormat(GpStringFormat* handle, Status status) : nativeFormat(handle) { lastResult = status; }
   GpStringFormat* nativeFormat = nullptr;
   friend class TGPGraphics;
+  friend class TGPGraphicsPath;
   template <class T, class H>
   friend T* MakeGeneric(TGdiplusBase*& slot, Status (*make)(H**));
 };
@@ -501,6 +778,7 @@ class TGPGraphics : public TGPWrapper {
  protected:
   GpGraphics* nativeGraphics = nullptr;
   friend class TGPRegion;
+  friend class TGPGraphicsPath;
 };
 
 }  // namespace tidewell::gdiplus

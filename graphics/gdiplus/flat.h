@@ -40,6 +40,7 @@ struct GpFont;
 struct GpFontCollection;
 struct GpStringFormat;
 struct GpCachedBitmap;
+struct GpPathIterator;
 struct GpCustomLineCap;
 
 // The device context: the one canvas of the program (platform/canvas.h, QPainterCanvas in platform/ui).
@@ -526,5 +527,147 @@ Status GdipGetFontCollectionFamilyList(GpFontCollection* collection, std::int32_
 // The side padding that MeasureString adds to a line and DrawString leaves before it, in ems per side (the
 // generic typographic format and formats cloned from it have none).
 inline constexpr Single kStringSidePaddingEm = 1.0f / 6.0f;
+
+// ---- Pen nibs, blends, brush transforms, path reshaping and path walks ----
+
+// Pen transforms shape the nib (a matrix that cannot be inverted: InvalidParameter); compound arrays are an
+// even number (2 or more) of fractions from 0 to 1, ascending.
+Status GdipSetPenTransform(GpPen* pen, GpMatrix* matrix);
+Status GdipGetPenTransform(GpPen* pen, GpMatrix* matrix);
+Status GdipResetPenTransform(GpPen* pen);
+Status GdipMultiplyPenTransform(GpPen* pen, const GpMatrix* matrix, MatrixOrder order);
+Status GdipTranslatePenTransform(GpPen* pen, Single dx, Single dy, MatrixOrder order);
+Status GdipScalePenTransform(GpPen* pen, Single sx, Single sy, MatrixOrder order);
+Status GdipRotatePenTransform(GpPen* pen, Single angle, MatrixOrder order);
+Status GdipGetPenDashOffset(GpPen* pen, Single* offset);
+// The pattern of the pen's dash style (a solid pen has none); reading needs room for all of it.
+Status GdipGetPenDashCount(GpPen* pen, std::int32_t* count);
+Status GdipGetPenDashArray(GpPen* pen, Single* dashes, std::int32_t count);
+Status GdipGetPenCompoundCount(GpPen* pen, std::int32_t* count);
+Status GdipSetPenCompoundArray(GpPen* pen, const Single* compound, std::int32_t count);
+Status GdipGetPenCompoundArray(GpPen* pen, Single* compound, std::int32_t count);
+
+Status GdipSetTextureTransform(GpTexture* brush, const GpMatrix* matrix);
+Status GdipGetTextureTransform(GpTexture* brush, GpMatrix* matrix);
+Status GdipMultiplyTextureTransform(GpTexture* brush, const GpMatrix* matrix, MatrixOrder order);
+Status GdipSetLineTransform(GpLineGradient* brush, const GpMatrix* matrix);
+Status GdipResetLineTransform(GpLineGradient* brush);
+Status GdipTranslateLineTransform(GpLineGradient* brush, Single dx, Single dy, MatrixOrder order);
+Status GdipScaleLineTransform(GpLineGradient* brush, Single sx, Single sy, MatrixOrder order);
+Status GdipRotateLineTransform(GpLineGradient* brush, Single angle, MatrixOrder order);
+Status GdipSetPathGradientTransform(GpPathGradient* brush, GpMatrix* matrix);
+Status GdipResetPathGradientTransform(GpPathGradient* brush);
+Status GdipTranslatePathGradientTransform(GpPathGradient* brush, Single dx, Single dy, MatrixOrder order);
+Status GdipScalePathGradientTransform(GpPathGradient* brush, Single sx, Single sy, MatrixOrder order);
+Status GdipRotatePathGradientTransform(GpPathGradient* brush, Single angle, MatrixOrder order);
+
+Status GdipSetLineColors(GpLineGradient* brush, ARGB color1, ARGB color2);
+Status GdipGetLineColors(GpLineGradient* brush, ARGB* colors);
+Status GdipGetLineRect(GpLineGradient* brush, TGPRectF* rect);
+Status GdipGetLineRectI(GpLineGradient* brush, TGPRect* rect);
+Status GdipGetLineWrapMode(GpLineGradient* brush, WrapMode* mode);
+// Blends: positions from 0 to 1 (ascending, the first 0 and the last 1), factors the share of the second
+// colour (of the centre colour for path gradients, whose positions run from the outline to the centre). A
+// brush without a blend reports one entry (factor 1 at 0). The bell shape rises along a normal curve to
+// `scale` at `focus` and falls again; the triangular shape does so in straight lines.
+Status GdipGetLineBlendCount(GpLineGradient* brush, std::int32_t* count);
+Status GdipGetLineBlend(GpLineGradient* brush, Single* factors, Single* positions, std::int32_t count);
+Status GdipSetLineBlend(GpLineGradient* brush, const Single* factors, const Single* positions, std::int32_t count);
+Status GdipSetLineSigmaBlend(GpLineGradient* brush, Single focus, Single scale);
+Status GdipSetLineLinearBlend(GpLineGradient* brush, Single focus, Single scale);
+Status GdipGetPathGradientBlendCount(GpPathGradient* brush, std::int32_t* count);
+Status GdipGetPathGradientBlend(GpPathGradient* brush, Single* factors, Single* positions, std::int32_t count);
+Status GdipSetPathGradientBlend(GpPathGradient* brush, const Single* factors, const Single* positions,
+                                std::int32_t count);
+Status GdipSetPathGradientSigmaBlend(GpPathGradient* brush, Single focus, Single scale);
+Status GdipSetPathGradientLinearBlend(GpPathGradient* brush, Single focus, Single scale);
+Status GdipCreatePathGradient(const TGPPointF* points, std::int32_t count, WrapMode wrap, GpPathGradient** brush);
+Status GdipCreatePathGradientI(const TGPPoint* points, std::int32_t count, WrapMode wrap, GpPathGradient** brush);
+Status GdipGetPathGradientGammaCorrection(GpPathGradient* brush, bool* use);
+Status GdipGetPathGradientWrapMode(GpPathGradient* brush, WrapMode* mode);
+Status GdipGetPathGradientRect(GpPathGradient* brush, TGPRectF* rect);
+Status GdipGetPathGradientRectI(GpPathGradient* brush, TGPRect* rect);
+Status GdipGetPathGradientFocusScales(GpPathGradient* brush, Single* xScale, Single* yScale);
+Status GdipSetPathGradientFocusScales(GpPathGradient* brush, Single xScale, Single yScale);
+// The brush's outline into `path`; setting it replaces the outline (the centre and colours stay).
+Status GdipGetPathGradientPath(GpPathGradient* brush, GpPath* path);
+Status GdipSetPathGradientPath(GpPathGradient* brush, const GpPath* path);
+
+// A flatness is the largest distance a line may stray from the curve it replaces (at most 1/100 unit is
+// taken as 1/100). Widening, outlining and warping leave lines only.
+Status GdipFlattenPath(GpPath* path, GpMatrix* matrix, Single flatness);
+Status GdipWidenPath(GpPath* path, GpPen* pen, GpMatrix* matrix, Single flatness);
+Status GdipWindingModeOutline(GpPath* path, GpMatrix* matrix, Single flatness);
+// Onto 3 points (upper-left, upper-right, lower-left: a parallelogram) or 4 (and lower-right) from the source
+// rectangle; the matrix applies before the warp.
+Status GdipWarpPath(GpPath* path, GpMatrix* matrix, const TGPPointF* points, std::int32_t count, Single srcx,
+                    Single srcy, Single srcwidth, Single srcheight, WarpMode warpMode, Single flatness);
+Status GdipSetPathMarker(GpPath* path);
+Status GdipClearPathMarkers(GpPath* path);
+// The figures in reverse order, each walked backwards; closed figures stay closed.
+Status GdipReversePath(GpPath* path);
+Status GdipCreatePath2I(const TGPPoint* points, const std::uint8_t* types, std::int32_t count, FillMode mode,
+                        GpPath** path);
+Status GdipGetPathPointsI(GpPath* path, TGPPoint* points, std::int32_t count);
+Status GdipGetPathWorldBoundsI(GpPath* path, TGPRect* bounds, const GpMatrix* matrix, const GpPen* pen);
+Status GdipIsVisiblePathPointI(GpPath* path, std::int32_t x, std::int32_t y, GpGraphics* graphics, bool* result);
+// Whether the point lies under the pen's stroke along the path (a nil pen: a 1-unit pen).
+Status GdipIsOutlineVisiblePathPoint(GpPath* path, Single x, Single y, GpPen* pen, GpGraphics* graphics,
+                                     bool* result);
+Status GdipIsOutlineVisiblePathPointI(GpPath* path, std::int32_t x, std::int32_t y, GpPen* pen,
+                                      GpGraphics* graphics, bool* result);
+Status GdipAddPathBezierI(GpPath* path, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                          std::int32_t x3, std::int32_t y3, std::int32_t x4, std::int32_t y4);
+Status GdipAddPathBeziersI(GpPath* path, const TGPPoint* points, std::int32_t count);
+// The part of the cardinal spline through all the points from `offset` on, `segments` segments long.
+Status GdipAddPathCurve3(GpPath* path, const TGPPointF* points, std::int32_t count, std::int32_t offset,
+                         std::int32_t segments, Single tension);
+Status GdipAddPathCurve3I(GpPath* path, const TGPPoint* points, std::int32_t count, std::int32_t offset,
+                          std::int32_t segments, Single tension);
+Status GdipAddPathClosedCurveI(GpPath* path, const TGPPoint* points, std::int32_t count);
+Status GdipAddPathClosedCurve2(GpPath* path, const TGPPointF* points, std::int32_t count, Single tension);
+Status GdipAddPathClosedCurve2I(GpPath* path, const TGPPoint* points, std::int32_t count, Single tension);
+Status GdipAddPathRectangles(GpPath* path, const TGPRectF* rects, std::int32_t count);
+Status GdipAddPathRectanglesI(GpPath* path, const TGPRect* rects, std::int32_t count);
+Status GdipAddPathPieI(GpPath* path, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Single start,
+                       Single sweep);
+Status GdipAddPathStringI(GpPath* path, const WCHAR* string, std::int32_t length, const GpFontFamily* family,
+                          std::int32_t style, Single emSize, const TGPRect* layoutRect, const GpStringFormat* format);
+
+// Region data in our own layout: a header ("TWRG", version 1, flags: 1 infinite, 2 winding fill, the element
+// count) and per element its kind (0 move, 1 line, 2 curve, 3 curve data) and x, y as doubles, all little-endian.
+// Data of any other layout, or cut short, is InvalidParameter.
+Status GdipGetRegionDataSize(GpRegion* region, std::uint32_t* bufferSize);
+Status GdipGetRegionData(GpRegion* region, std::uint8_t* buffer, std::uint32_t bufferSize, std::uint32_t* sizeFilled);
+Status GdipGetRegionBoundsI(GpRegion* region, GpGraphics* graphics, TGPRect* rect);
+Status GdipIsVisibleRegionPointI(GpRegion* region, std::int32_t x, std::int32_t y, GpGraphics* graphics, bool* result);
+Status GdipIsVisibleRegionRectI(GpRegion* region, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                                GpGraphics* graphics, bool* result);
+
+// Path iterators: a copy of the path taken when made (a null path: an empty walk). Sub-paths are figures;
+// NextPathType walks runs of one type within the figure NextSubpath gave last; NextMarker walks the sections
+// that markers end. Each answers a count of 0 when there is nothing left.
+Status GdipCreatePathIter(GpPathIterator** iterator, GpPath* path);
+Status GdipDeletePathIter(GpPathIterator* iterator);
+Status GdipPathIterNextSubpath(GpPathIterator* iterator, std::int32_t* resultCount, std::int32_t* startIndex,
+                               std::int32_t* endIndex, bool* isClosed);
+Status GdipPathIterNextSubpathPath(GpPathIterator* iterator, std::int32_t* resultCount, GpPath* path,
+                                   bool* isClosed);
+Status GdipPathIterNextPathType(GpPathIterator* iterator, std::int32_t* resultCount, std::uint8_t* pathType,
+                                std::int32_t* startIndex, std::int32_t* endIndex);
+Status GdipPathIterNextMarker(GpPathIterator* iterator, std::int32_t* resultCount, std::int32_t* startIndex,
+                              std::int32_t* endIndex);
+Status GdipPathIterNextMarkerPath(GpPathIterator* iterator, std::int32_t* resultCount, GpPath* path);
+Status GdipPathIterGetCount(GpPathIterator* iterator, std::int32_t* count);
+Status GdipPathIterGetSubpathCount(GpPathIterator* iterator, std::int32_t* count);
+Status GdipPathIterIsValid(GpPathIterator* iterator, bool* valid);
+Status GdipPathIterHasCurve(GpPathIterator* iterator, bool* hasCurve);
+Status GdipPathIterRewind(GpPathIterator* iterator);
+// Up to `count` points and types from the first.
+Status GdipPathIterEnumerate(GpPathIterator* iterator, std::int32_t* resultCount, TGPPointF* points,
+                             std::uint8_t* types, std::int32_t count);
+// The points and types from startIndex to endIndex (a range outside the path: InvalidParameter, count 0).
+Status GdipPathIterCopyData(GpPathIterator* iterator, std::int32_t* resultCount, TGPPointF* points,
+                            std::uint8_t* types, std::int32_t startIndex, std::int32_t endIndex);
 
 }  // namespace tidewell::gdiplus

@@ -4,6 +4,7 @@
 #include <QRadialGradient>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "graphics/gdiplus/flat_internal.h"
 
@@ -104,15 +105,37 @@ QGradientStops Stops(std::vector<std::pair<Single, ARGB>> stops, bool gamma) {
   return out;
 }
 
+// Colour stops of a blend between two colours (empty without a blend).
+std::vector<std::pair<Single, ARGB>> BlendStops(const GpBrush& b, ARGB from, ARGB to) {
+  std::vector<std::pair<Single, ARGB>> out;
+  for (const auto& [pos, factor] : b.blend) out.emplace_back(pos, Lerp(from, to, std::clamp<Single>(factor, 0, 1), false));
+  return out;
+}
+
 std::vector<std::pair<Single, ARGB>> LinearStops(const GpBrush& b) {
   if (!b.preset.empty()) return b.preset;
+  if (!b.blend.empty()) return BlendStops(b, b.c1, b.c2);
   return {{0.f, b.c1}, {1.f, b.c2}};
 }
 
-// Blend space of a path gradient: 0 on the outline, 1 at the centre.
+// Blend space of a path gradient: 0 on the outline, 1 at the centre. Focus scales shrink the blend towards the
+// outline: inside the outline scaled by them about the centre the last colour holds (one scale for both
+// directions: their mean).
 std::vector<std::pair<Single, ARGB>> PathStops(const GpBrush& b, ARGB surround) {
-  if (!b.preset.empty()) return b.preset;
-  return {{0.f, surround}, {1.f, b.centreColor}};
+  std::vector<std::pair<Single, ARGB>> stops;
+  if (!b.preset.empty()) {
+    stops = b.preset;
+  } else if (!b.blend.empty()) {
+    stops = BlendStops(b, surround, b.centreColor);
+  } else {
+    stops = {{0.f, surround}, {1.f, b.centreColor}};
+  }
+  const Single focus = std::clamp<Single>((b.focusX + b.focusY) / 2, 0, 1);
+  if (focus > 0 && !stops.empty()) {
+    for (auto& stop : stops) stop.first *= 1 - focus;
+    stops.emplace_back(1.f, stops.back().second);
+  }
+  return stops;
 }
 
 QGradient::Spread SpreadOf(WrapMode w) {
@@ -290,16 +313,8 @@ QPen MakeQPen(const GpPen& p, const QTransform& device) {
   };
   if (p.dashStyle != DashStyleSolid) {
     QList<qreal> pattern;
-    switch (p.dashStyle) {
-      case DashStyleDash: pattern = {3, 1}; break;
-      case DashStyleDot: pattern = {1, 1}; break;
-      case DashStyleDashDot: pattern = {3, 1, 1, 1}; break;
-      case DashStyleDashDotDot: pattern = {3, 1, 1, 1, 1, 1}; break;
-      default:
-        for (Single d : p.dashes) pattern.append(d);
-        if (pattern.size() % 2) pattern.append(pattern.back());
-        break;
-    }
+    for (Single d : DashPattern(p)) pattern.append(d);
+    if (pattern.size() % 2) pattern.append(pattern.back());
     if (!pattern.isEmpty()) q.setDashPattern(pattern);
     q.setDashOffset(p.dashOffset);
     q.setCapStyle(p.dashCap == DashCap::Round ? Qt::RoundCap : Qt::FlatCap);
@@ -372,6 +387,8 @@ void FillWithPathGradient(GpGraphics* g, const GpBrush& b, const QPainterPath& a
   for (std::uint8_t t : b.pathTypes) key.push_back(t);
   for (ARGB c : b.surround) key.push_back(c);
   for (const auto& [pos, c] : b.preset) key.insert(key.end(), {pos, double(c)});
+  for (const auto& [pos, factor] : b.blend) key.insert(key.end(), {pos, factor});
+  key.insert(key.end(), {b.focusX, b.focusY});
   static struct {
     std::vector<double> key;
     QImage pic;
@@ -546,27 +563,34 @@ Status GdipCreateTextureIAI(GpImage* image, const GpImageAttributes* attributes,
   TW_GP_CHECK();                                                                  \
   if ((brush) == nullptr || (brush)->type != (kind)) return InvalidParameter
 
-Status GdipResetTextureTransform(GpTexture* brush) {
-  TW_GP_BRUSH(brush, BrushTypeTextureFill);
+namespace {
+// The transform set shared by the three brush kinds that have one.
+Status ResetBrushTransform(GpBrush* brush, BrushType kind) {
+  TW_GP_BRUSH(brush, kind);
   brush->transform.reset();
   return Ok;
 }
-Status GdipTranslateTextureTransform(GpTexture* brush, Single dx, Single dy, MatrixOrder order) {
-  TW_GP_BRUSH(brush, BrushTypeTextureFill);
-  ApplyOrder(brush->transform, QTransform::fromTranslate(dx, dy), order);
+Status ApplyBrushTransform(GpBrush* brush, BrushType kind, const QTransform& m, MatrixOrder order) {
+  TW_GP_BRUSH(brush, kind);
+  ApplyOrder(brush->transform, m, order);
   return Ok;
 }
-Status GdipScaleTextureTransform(GpTexture* brush, Single sx, Single sy, MatrixOrder order) {
-  TW_GP_BRUSH(brush, BrushTypeTextureFill);
-  ApplyOrder(brush->transform, QTransform::fromScale(sx, sy), order);
-  return Ok;
-}
-Status GdipRotateTextureTransform(GpTexture* brush, Single angle, MatrixOrder order) {
-  TW_GP_BRUSH(brush, BrushTypeTextureFill);
+QTransform Rotation(Single angle) {
   QTransform r;
   r.rotate(angle);
-  ApplyOrder(brush->transform, r, order);
-  return Ok;
+  return r;
+}
+}  // namespace
+
+Status GdipResetTextureTransform(GpTexture* brush) { return ResetBrushTransform(brush, BrushTypeTextureFill); }
+Status GdipTranslateTextureTransform(GpTexture* brush, Single dx, Single dy, MatrixOrder order) {
+  return ApplyBrushTransform(brush, BrushTypeTextureFill, QTransform::fromTranslate(dx, dy), order);
+}
+Status GdipScaleTextureTransform(GpTexture* brush, Single sx, Single sy, MatrixOrder order) {
+  return ApplyBrushTransform(brush, BrushTypeTextureFill, QTransform::fromScale(sx, sy), order);
+}
+Status GdipRotateTextureTransform(GpTexture* brush, Single angle, MatrixOrder order) {
+  return ApplyBrushTransform(brush, BrushTypeTextureFill, Rotation(angle), order);
 }
 Status GdipSetTextureWrapMode(GpTexture* brush, WrapMode mode) {
   TW_GP_BRUSH(brush, BrushTypeTextureFill);
@@ -656,6 +680,7 @@ Status SetPreset(GpBrush* brush, const ARGB* colors, const Single* positions, st
   // The positions run from 0 to 1.
   if (positions[0] != 0.0f || positions[count - 1] != 1.0f) return InvalidParameter;
   brush->preset.clear();
+  brush->blend.clear();
   for (int i = 0; i < count; ++i) brush->preset.emplace_back(positions[i], colors[i]);
   return Ok;
 }
@@ -1072,5 +1097,345 @@ Status GdipSetPenMiterLimit(GpPen* pen, Single limit) { TW_GP_PEN(pen); pen->mit
 Status GdipGetPenMiterLimit(GpPen* pen, Single* limit) { TW_GP_PEN_OUT(pen, limit); *limit = pen->miterLimit; return Ok; }
 Status GdipSetPenMode(GpPen* pen, PenAlignment mode) { TW_GP_PEN(pen); pen->alignment = mode; return Ok; }
 Status GdipGetPenMode(GpPen* pen, PenAlignment* mode) { TW_GP_PEN_OUT(pen, mode); *mode = pen->alignment; return Ok; }
+
+// ---- Brush transforms, blends and the remaining gradient settings ----
+
+namespace {
+Status SetBrushTransform(GpBrush* brush, BrushType kind, const GpMatrix* matrix) {
+  TW_GP_BRUSH(brush, kind);
+  if (matrix == nullptr || !matrix->m.isInvertible()) return InvalidParameter;
+  brush->transform = matrix->m;
+  return Ok;
+}
+Status MultiplyInvertible(GpBrush* brush, BrushType kind, const GpMatrix* matrix, MatrixOrder order) {
+  if (matrix && !matrix->m.isInvertible()) return LayerStarted() ? InvalidParameter : GdiplusNotInitialized;
+  return MultiplyBrushTransform(brush, kind, matrix, order);
+}
+
+Status BlendCount(GpBrush* brush, BrushType kind, std::int32_t* count) {
+  TW_GP_BRUSH(brush, kind);
+  if (count == nullptr) return InvalidParameter;
+  *count = brush->blend.empty() ? 1 : static_cast<std::int32_t>(brush->blend.size());
+  return Ok;
+}
+Status GetBlend(GpBrush* brush, BrushType kind, Single* factors, Single* positions, std::int32_t count) {
+  TW_GP_BRUSH(brush, kind);
+  if (factors == nullptr || positions == nullptr || count <= 0) return InvalidParameter;
+  const std::vector<std::pair<Single, Single>> blend =
+      brush->blend.empty() ? std::vector<std::pair<Single, Single>>{{0.f, 1.f}} : brush->blend;
+  if (static_cast<std::size_t>(count) < blend.size()) return InsufficientBuffer;
+  for (std::size_t i = 0; i < blend.size(); ++i) {
+    positions[i] = blend[i].first;
+    factors[i] = blend[i].second;
+  }
+  return Ok;
+}
+Status SetBlend(GpBrush* brush, BrushType kind, const Single* factors, const Single* positions, std::int32_t count) {
+  TW_GP_BRUSH(brush, kind);
+  if (factors == nullptr || positions == nullptr || count < 2) return InvalidParameter;
+  if (positions[0] != 0.0f || positions[count - 1] != 1.0f) return InvalidParameter;
+  for (int i = 1; i < count; ++i)
+    if (positions[i] < positions[i - 1]) return InvalidParameter;
+  brush->blend.clear();
+  brush->preset.clear();
+  for (int i = 0; i < count; ++i) brush->blend.emplace_back(positions[i], factors[i]);
+  return Ok;
+}
+
+// Rises from 0 to `scale` at `focus` and falls back to 0 at the far end, along `shape` (0 .. 1 onto 0 .. 1).
+Status SetShapedBlend(GpBrush* brush, BrushType kind, Single focus, Single scale,
+                      const std::function<qreal(qreal)>& shape, int samples) {
+  TW_GP_BRUSH(brush, kind);
+  if (!(focus >= 0 && focus <= 1 && scale >= 0 && scale <= 1)) return InvalidParameter;
+  auto factor = [&](qreal t) -> qreal {
+    if (t < focus) return scale * shape(t / focus);
+    if (t > focus) return scale * shape((1 - t) / (1 - focus));
+    return scale;
+  };
+  std::vector<qreal> at;
+  for (int k = 0; k <= samples; ++k) at.push_back(qreal(k) / samples);
+  at.push_back(focus);
+  std::sort(at.begin(), at.end());
+  at.erase(std::unique(at.begin(), at.end()), at.end());
+  brush->blend.clear();
+  brush->preset.clear();
+  for (qreal t : at) brush->blend.emplace_back(Single(t), Single(factor(t)));
+  return Ok;
+}
+// The bell's rising half: the normal distribution's integral over two standard deviations each side.
+qreal Bell(qreal u) {
+  constexpr qreal k = 2;
+  return (std::erf(k * (2 * u - 1)) + std::erf(k)) / (2 * std::erf(k));
+}
+constexpr int kBellSamples = 64;
+}  // namespace
+
+Status GdipSetTextureTransform(GpTexture* brush, const GpMatrix* matrix) {
+  return SetBrushTransform(brush, BrushTypeTextureFill, matrix);
+}
+Status GdipGetTextureTransform(GpTexture* brush, GpMatrix* matrix) {
+  return GetBrushTransform(brush, BrushTypeTextureFill, matrix);
+}
+Status GdipMultiplyTextureTransform(GpTexture* brush, const GpMatrix* matrix, MatrixOrder order) {
+  return MultiplyInvertible(brush, BrushTypeTextureFill, matrix, order);
+}
+Status GdipSetLineTransform(GpLineGradient* brush, const GpMatrix* matrix) {
+  return SetBrushTransform(brush, BrushTypeLinearGradient, matrix);
+}
+Status GdipResetLineTransform(GpLineGradient* brush) { return ResetBrushTransform(brush, BrushTypeLinearGradient); }
+Status GdipTranslateLineTransform(GpLineGradient* brush, Single dx, Single dy, MatrixOrder order) {
+  return ApplyBrushTransform(brush, BrushTypeLinearGradient, QTransform::fromTranslate(dx, dy), order);
+}
+Status GdipScaleLineTransform(GpLineGradient* brush, Single sx, Single sy, MatrixOrder order) {
+  return ApplyBrushTransform(brush, BrushTypeLinearGradient, QTransform::fromScale(sx, sy), order);
+}
+Status GdipRotateLineTransform(GpLineGradient* brush, Single angle, MatrixOrder order) {
+  return ApplyBrushTransform(brush, BrushTypeLinearGradient, Rotation(angle), order);
+}
+Status GdipSetPathGradientTransform(GpPathGradient* brush, GpMatrix* matrix) {
+  return SetBrushTransform(brush, BrushTypePathGradient, matrix);
+}
+Status GdipResetPathGradientTransform(GpPathGradient* brush) {
+  return ResetBrushTransform(brush, BrushTypePathGradient);
+}
+Status GdipTranslatePathGradientTransform(GpPathGradient* brush, Single dx, Single dy, MatrixOrder order) {
+  return ApplyBrushTransform(brush, BrushTypePathGradient, QTransform::fromTranslate(dx, dy), order);
+}
+Status GdipScalePathGradientTransform(GpPathGradient* brush, Single sx, Single sy, MatrixOrder order) {
+  return ApplyBrushTransform(brush, BrushTypePathGradient, QTransform::fromScale(sx, sy), order);
+}
+Status GdipRotatePathGradientTransform(GpPathGradient* brush, Single angle, MatrixOrder order) {
+  return ApplyBrushTransform(brush, BrushTypePathGradient, Rotation(angle), order);
+}
+
+Status GdipSetLineColors(GpLineGradient* brush, ARGB color1, ARGB color2) {
+  TW_GP_BRUSH(brush, BrushTypeLinearGradient);
+  brush->c1 = color1;
+  brush->c2 = color2;
+  return Ok;
+}
+Status GdipGetLineColors(GpLineGradient* brush, ARGB* colors) {
+  TW_GP_BRUSH(brush, BrushTypeLinearGradient);
+  if (colors == nullptr) return InvalidParameter;
+  colors[0] = brush->c1;
+  colors[1] = brush->c2;
+  return Ok;
+}
+Status GdipGetLineRect(GpLineGradient* brush, TGPRectF* rect) {
+  TW_GP_BRUSH(brush, BrushTypeLinearGradient);
+  if (rect == nullptr) return InvalidParameter;
+  *rect = {Single(brush->rect.x()), Single(brush->rect.y()), Single(brush->rect.width()),
+           Single(brush->rect.height())};
+  return Ok;
+}
+Status GdipGetLineRectI(GpLineGradient* brush, TGPRect* rect) {
+  TW_GP_BRUSH(brush, BrushTypeLinearGradient);
+  if (rect == nullptr) return InvalidParameter;
+  const QRect r = brush->rect.toAlignedRect();
+  *rect = {r.x(), r.y(), r.width(), r.height()};
+  return Ok;
+}
+Status GdipGetLineWrapMode(GpLineGradient* brush, WrapMode* mode) {
+  TW_GP_BRUSH(brush, BrushTypeLinearGradient);
+  if (mode == nullptr) return InvalidParameter;
+  *mode = brush->wrap;
+  return Ok;
+}
+Status GdipGetLineBlendCount(GpLineGradient* brush, std::int32_t* count) {
+  return BlendCount(brush, BrushTypeLinearGradient, count);
+}
+Status GdipGetLineBlend(GpLineGradient* brush, Single* factors, Single* positions, std::int32_t count) {
+  return GetBlend(brush, BrushTypeLinearGradient, factors, positions, count);
+}
+Status GdipSetLineBlend(GpLineGradient* brush, const Single* factors, const Single* positions, std::int32_t count) {
+  return SetBlend(brush, BrushTypeLinearGradient, factors, positions, count);
+}
+Status GdipSetLineSigmaBlend(GpLineGradient* brush, Single focus, Single scale) {
+  return SetShapedBlend(brush, BrushTypeLinearGradient, focus, scale, Bell, kBellSamples);
+}
+Status GdipSetLineLinearBlend(GpLineGradient* brush, Single focus, Single scale) {
+  return SetShapedBlend(brush, BrushTypeLinearGradient, focus, scale, [](qreal u) { return u; }, 1);
+}
+Status GdipGetPathGradientBlendCount(GpPathGradient* brush, std::int32_t* count) {
+  return BlendCount(brush, BrushTypePathGradient, count);
+}
+Status GdipGetPathGradientBlend(GpPathGradient* brush, Single* factors, Single* positions, std::int32_t count) {
+  return GetBlend(brush, BrushTypePathGradient, factors, positions, count);
+}
+Status GdipSetPathGradientBlend(GpPathGradient* brush, const Single* factors, const Single* positions,
+                                std::int32_t count) {
+  return SetBlend(brush, BrushTypePathGradient, factors, positions, count);
+}
+Status GdipSetPathGradientSigmaBlend(GpPathGradient* brush, Single focus, Single scale) {
+  return SetShapedBlend(brush, BrushTypePathGradient, focus, scale, Bell, kBellSamples);
+}
+Status GdipSetPathGradientLinearBlend(GpPathGradient* brush, Single focus, Single scale) {
+  return SetShapedBlend(brush, BrushTypePathGradient, focus, scale, [](qreal u) { return u; }, 1);
+}
+
+Status GdipCreatePathGradient(const TGPPointF* points, std::int32_t count, WrapMode wrap, GpPathGradient** brush) {
+  TW_GP_CHECK();
+  if (brush == nullptr) return InvalidParameter;
+  *brush = nullptr;
+  if (points == nullptr || count < 2) return count < 2 && points ? OutOfMemory : InvalidParameter;
+  GpPath outline;
+  if (GdipAddPathLine2(&outline, points, count) != Ok) return InvalidParameter;
+  const Status s = GdipCreatePathGradientFromPath(&outline, brush);
+  if (s == Ok) (*brush)->wrap = wrap;
+  return s;
+}
+Status GdipCreatePathGradientI(const TGPPoint* points, std::int32_t count, WrapMode wrap, GpPathGradient** brush) {
+  TW_GP_CHECK();
+  if (points == nullptr || count < 0) {
+    if (brush) *brush = nullptr;
+    return InvalidParameter;
+  }
+  std::vector<TGPPointF> pf(count);
+  for (int i = 0; i < count; ++i) pf[i] = {Single(points[i].X), Single(points[i].Y)};
+  return GdipCreatePathGradient(pf.data(), count, wrap, brush);
+}
+Status GdipGetPathGradientGammaCorrection(GpPathGradient* brush, bool* use) {
+  TW_GP_BRUSH(brush, BrushTypePathGradient);
+  if (use == nullptr) return InvalidParameter;
+  *use = brush->gamma;
+  return Ok;
+}
+Status GdipGetPathGradientWrapMode(GpPathGradient* brush, WrapMode* mode) {
+  TW_GP_BRUSH(brush, BrushTypePathGradient);
+  if (mode == nullptr) return InvalidParameter;
+  *mode = brush->wrap;
+  return Ok;
+}
+Status GdipGetPathGradientRect(GpPathGradient* brush, TGPRectF* rect) {
+  TW_GP_BRUSH(brush, BrushTypePathGradient);
+  if (rect == nullptr) return InvalidParameter;
+  *rect = {Single(brush->rect.x()), Single(brush->rect.y()), Single(brush->rect.width()),
+           Single(brush->rect.height())};
+  return Ok;
+}
+Status GdipGetPathGradientRectI(GpPathGradient* brush, TGPRect* rect) {
+  TW_GP_BRUSH(brush, BrushTypePathGradient);
+  if (rect == nullptr) return InvalidParameter;
+  const QRect r = brush->rect.toAlignedRect();
+  *rect = {r.x(), r.y(), r.width(), r.height()};
+  return Ok;
+}
+Status GdipGetPathGradientFocusScales(GpPathGradient* brush, Single* xScale, Single* yScale) {
+  TW_GP_BRUSH(brush, BrushTypePathGradient);
+  if (xScale == nullptr || yScale == nullptr) return InvalidParameter;
+  *xScale = brush->focusX;
+  *yScale = brush->focusY;
+  return Ok;
+}
+Status GdipSetPathGradientFocusScales(GpPathGradient* brush, Single xScale, Single yScale) {
+  TW_GP_BRUSH(brush, BrushTypePathGradient);
+  brush->focusX = xScale;
+  brush->focusY = yScale;
+  return Ok;
+}
+Status GdipGetPathGradientPath(GpPathGradient* brush, GpPath* path) {
+  TW_GP_BRUSH(brush, BrushTypePathGradient);
+  if (path == nullptr) return InvalidParameter;
+  const FillMode mode = brush->pathFill;
+  *path = GpPath{};
+  path->fillMode = mode;
+  path->points = brush->pathPoints;
+  path->types = brush->pathTypes;
+  path->ellipse = brush->ellipse;
+  path->newFigure = path->types.empty() || (path->types.back() & PathPointType::CloseSubpath);
+  return Ok;
+}
+Status GdipSetPathGradientPath(GpPathGradient* brush, const GpPath* path) {
+  TW_GP_BRUSH(brush, BrushTypePathGradient);
+  if (path == nullptr || path->points.size() < 2) return InvalidParameter;
+  brush->pathPoints = path->points;
+  brush->pathTypes = path->types;
+  brush->pathFill = path->fillMode;
+  brush->ellipse = path->ellipse;
+  brush->rect = path->ToQt().boundingRect();
+  return Ok;
+}
+
+// ---- Pen transforms, dash and compound arrays ----
+
+namespace {
+Status ApplyPenTransform(GpPen* pen, const QTransform& m, MatrixOrder order) {
+  TW_GP_CHECK();
+  if (pen == nullptr || !m.isInvertible()) return InvalidParameter;
+  ApplyOrder(pen->transform, m, order);
+  return Ok;
+}
+}  // namespace
+
+Status GdipSetPenTransform(GpPen* pen, GpMatrix* matrix) {
+  TW_GP_PEN(pen);
+  if (matrix == nullptr || !matrix->m.isInvertible()) return InvalidParameter;
+  pen->transform = matrix->m;
+  return Ok;
+}
+Status GdipGetPenTransform(GpPen* pen, GpMatrix* matrix) {
+  TW_GP_PEN_OUT(pen, matrix);
+  matrix->m = pen->transform;
+  return Ok;
+}
+Status GdipResetPenTransform(GpPen* pen) {
+  TW_GP_PEN(pen);
+  pen->transform.reset();
+  return Ok;
+}
+Status GdipMultiplyPenTransform(GpPen* pen, const GpMatrix* matrix, MatrixOrder order) {
+  if (matrix == nullptr) {
+    TW_GP_PEN(pen);
+    return Ok;
+  }
+  return ApplyPenTransform(pen, matrix->m, order);
+}
+Status GdipTranslatePenTransform(GpPen* pen, Single dx, Single dy, MatrixOrder order) {
+  return ApplyPenTransform(pen, QTransform::fromTranslate(dx, dy), order);
+}
+Status GdipScalePenTransform(GpPen* pen, Single sx, Single sy, MatrixOrder order) {
+  return ApplyPenTransform(pen, QTransform::fromScale(sx, sy), order);
+}
+Status GdipRotatePenTransform(GpPen* pen, Single angle, MatrixOrder order) {
+  return ApplyPenTransform(pen, Rotation(angle), order);
+}
+Status GdipGetPenDashOffset(GpPen* pen, Single* offset) {
+  TW_GP_PEN_OUT(pen, offset);
+  *offset = pen->dashOffset;
+  return Ok;
+}
+Status GdipGetPenDashCount(GpPen* pen, std::int32_t* count) {
+  TW_GP_PEN_OUT(pen, count);
+  *count = static_cast<std::int32_t>(DashPattern(*pen).size());
+  return Ok;
+}
+Status GdipGetPenDashArray(GpPen* pen, Single* dashes, std::int32_t count) {
+  TW_GP_PEN_OUT(pen, dashes);
+  const std::vector<Single> pattern = DashPattern(*pen);
+  if (count <= 0) return InvalidParameter;
+  if (static_cast<std::size_t>(count) < pattern.size()) return InsufficientBuffer;
+  std::copy(pattern.begin(), pattern.end(), dashes);
+  return Ok;
+}
+Status GdipGetPenCompoundCount(GpPen* pen, std::int32_t* count) {
+  TW_GP_PEN_OUT(pen, count);
+  *count = static_cast<std::int32_t>(pen->compound.size());
+  return Ok;
+}
+Status GdipSetPenCompoundArray(GpPen* pen, const Single* compound, std::int32_t count) {
+  TW_GP_PEN(pen);
+  if (compound == nullptr || count < 2 || count % 2 != 0) return InvalidParameter;
+  for (int i = 0; i < count; ++i)
+    if (!(compound[i] >= 0 && compound[i] <= 1) || (i > 0 && compound[i] < compound[i - 1])) return InvalidParameter;
+  pen->compound.assign(compound, compound + count);
+  return Ok;
+}
+Status GdipGetPenCompoundArray(GpPen* pen, Single* compound, std::int32_t count) {
+  TW_GP_PEN_OUT(pen, compound);
+  if (count <= 0) return InvalidParameter;
+  if (static_cast<std::size_t>(count) < pen->compound.size()) return InsufficientBuffer;
+  std::copy(pen->compound.begin(), pen->compound.end(), compound);
+  return Ok;
+}
 
 }  // namespace tidewell::gdiplus

@@ -1,8 +1,10 @@
 // The graphics object of our flat layer: a QPainter with clip, world transform, modes and a state stack.
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "graphics/gdiplus/flat_internal.h"
 #include "platform/ui/painter_canvas.h"
@@ -225,20 +227,361 @@ void DrawCustomCaps(GpGraphics* g, const GpPen& pen, const QPainterPath& path, c
   finish();
 }
 
+// ---- thin anti-aliased outlines ---------------------------------------------------------------------------------
+
+// A cubic cut into straight pieces that stay within `tolerance` of it (the points after p0 are appended).
+void FlattenCubic(QPointF p0, QPointF p1, QPointF p2, QPointF p3, qreal tolerance, std::vector<QPointF>& out) {
+  const QPointF d1 = p0 - 2 * p1 + p2, d2 = p1 - 2 * p2 + p3;
+  const qreal dd = std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
+  // Evenly spaced parameters: the chord error is at most 3/4 dd / n^2.
+  const qreal pieces = std::ceil(std::sqrt(0.75 * dd / tolerance));
+  const int n = pieces >= 1 && pieces <= 1024 ? static_cast<int>(pieces) : pieces > 1024 ? 1024 : 1;  // NaN: 1
+  for (int i = 1; i < n; ++i) {
+    const qreal t = qreal(i) / n, u = 1 - t;
+    out.push_back(u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3);
+  }
+  out.push_back(p3);
+}
+
+// Exact-area coverage of closed polygons under the non-zero rule over a box of device pixels: each edge adds
+// the signed area it covers to the cells of the rows it crosses, a running sum along each row gives the
+// coverage. The same coverage Qt's anti-aliasing rasteriser computes, without its per-cell bookkeeping, which
+// dominates when the polygons are a thin ring such as a one-pixel outline.
+class CoverageBox {
+ public:
+  void Reset(int x0, int y0, int w, int h) {
+    x0_ = x0;
+    y0_ = y0;
+    w_ = w;
+    h_ = h;
+    stride_ = w + 2;
+    blocks_ = stride_ / kBlock + 1;
+    // Both kept all zeros between uses (Blend clears what it reads).
+    if (cells_.size() < static_cast<std::size_t>(stride_) * h) cells_.resize(static_cast<std::size_t>(stride_) * h);
+    if (touched_.size() < static_cast<std::size_t>(blocks_) * h) touched_.resize(static_cast<std::size_t>(blocks_) * h);
+  }
+
+  // An edge in device coordinates, inside the box (so box coordinates are never negative and truncation is
+  // the floor).
+  void Edge(QPointF p, QPointF q) {
+    p -= QPointF(x0_, y0_);
+    q -= QPointF(x0_, y0_);
+    if (p.y() == q.y()) return;
+    double dir = 1;
+    if (p.y() > q.y()) {
+      std::swap(p, q);
+      dir = -1;
+    }
+    const double dxdy = (q.x() - p.x()) / (q.y() - p.y());
+    double x = p.x();
+    const int yEnd = std::min(h_, Ceil(q.y()));
+    for (int y = std::max(0, static_cast<int>(p.y())); y < yEnd; ++y) {
+      float* row = &cells_[static_cast<std::size_t>(y) * stride_];
+      const double dy = std::min<double>(y + 1, q.y()) - std::max<double>(y, p.y());
+      const double xNext = x + dxdy * dy;
+      const double d = dy * dir;
+      const double xa = std::min(x, xNext), xb = std::max(x, xNext);
+      const int ia = std::clamp(static_cast<int>(xa), 0, w_), ib = std::clamp(Ceil(xb), 0, w_ + 1);
+      const double xaFloor = ia, xbCeil = ib;
+      std::uint8_t* touched = &touched_[static_cast<std::size_t>(y) * blocks_];
+      for (int b = ia / kBlock; b <= (ib + 1) / kBlock; ++b) touched[b] = 1;
+      if (ib <= ia + 1) {
+        // Within one pixel column: split by the mean x of the piece.
+        const double right = 0.5 * (x + xNext) - xaFloor;
+        row[ia] += static_cast<float>(d * (1 - right));
+        row[ia + 1] += static_cast<float>(d * right);
+      } else {
+        const double s = 1 / (xb - xa);
+        const double fa = xa - xaFloor;
+        const double a0 = 0.5 * s * (1 - fa) * (1 - fa);
+        const double fb = xb - xbCeil + 1;
+        const double am = 0.5 * s * fb * fb;
+        row[ia] += static_cast<float>(d * a0);
+        if (ib == ia + 2) {
+          row[ia + 1] += static_cast<float>(d * (1 - a0 - am));
+        } else {
+          const double a1 = s * (1.5 - fa);
+          row[ia + 1] += static_cast<float>(d * (a1 - a0));
+          for (int i = ia + 2; i < ib - 1; ++i) row[i] += static_cast<float>(d * s);
+          const double a2 = a1 + (ib - ia - 3) * s;
+          row[ib - 1] += static_cast<float>(d * (1 - a2 - am));
+        }
+        row[ib] += static_cast<float>(d * am);
+      }
+      x = xNext;
+    }
+  }
+
+  // Blends the premultiplied colour at each pixel's coverage into a 32-bit image (source over; the image's
+  // pixels premultiplied, or not when `straight`), and clears the cells.
+  void Blend(QImage& image, QRgb premultiplied, bool straight) {
+    for (int y = 0; y < h_; ++y) {
+      float* row = &cells_[static_cast<std::size_t>(y) * stride_];
+      std::uint8_t* touched = &touched_[static_cast<std::size_t>(y) * blocks_];
+      auto* line = reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constScanLine(y0_ + y))) + x0_;
+      float sum = 0;
+      for (int x = 0; x < w_;) {
+        const int block = x / kBlock, end = std::min(w_, (block + 1) * kBlock);
+        const bool cells = touched[block] != 0;
+        touched[block] = 0;
+        // No edge in this block and nothing covered coming into it: nothing covered in it either (the inside
+        // of a ring).
+        if (!cells && std::abs(sum) < 0.5f / 255) {
+          x = end;
+          continue;
+        }
+        for (; x < end; ++x) {
+          sum += row[x];
+          row[x] = 0;
+          const auto coverage = static_cast<unsigned>(std::min(1.0f, std::abs(sum)) * 255 + 0.5f);
+          if (coverage == 0) continue;
+          const QRgb src = coverage == 255 ? premultiplied : ByteMul(premultiplied, coverage);
+          if (straight)
+            line[x] = qUnpremultiply(src + ByteMul(qPremultiply(line[x]), 255 - qAlpha(src)));
+          else
+            line[x] = src + ByteMul(line[x], 255 - qAlpha(src));
+        }
+      }
+      row[w_] = row[w_ + 1] = 0;
+      for (int b = w_ / kBlock; b < blocks_; ++b) touched[b] = 0;
+    }
+  }
+
+ private:
+  static int Ceil(double v) {
+    const int i = static_cast<int>(v);
+    return i + (i < v);
+  }
+  // Each channel times a / 255, rounded.
+  static QRgb ByteMul(QRgb x, unsigned a) {
+    std::uint32_t t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    std::uint32_t u = ((x >> 8) & 0xff00ff) * a;
+    u = (u + ((u >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return u | t;
+  }
+
+  static constexpr int kBlock = 8;  // pixels a touched flag stands for
+  int x0_ = 0, y0_ = 0, w_ = 0, h_ = 0, stride_ = 0, blocks_ = 0;
+  std::vector<float> cells_;
+  std::vector<std::uint8_t> touched_;
+};
+
+// The outline of a solid thin pen along a flattened figure, in device pixels, for the non-zero rule: both sides
+// offset by half the width, the outer side of each join mitred (a miter longer than the limit clipped, or
+// bevelled for `svgMiter`), the inner side taken through the vertex (the small overlaps fill once under the
+// non-zero rule); a closed figure gives its two sides as two contours, an open one a single contour with flat
+// ends. Each contour goes to `out` as a run of points closed back to its first.
+class ThinOutline {
+ public:
+  ThinOutline(qreal halfWidth, qreal miterLimit, bool bevel, bool svgMiter)
+      : hw_(halfWidth), limit_(miterLimit), bevel_(bevel), svgMiter_(svgMiter) {}
+
+  void Figure(std::vector<QPointF>& v, std::vector<QPointF>& out, std::vector<std::size_t>& starts) {
+    // Repeated points have no direction.
+    v.erase(std::unique(v.begin(), v.end(),
+                        [](QPointF a, QPointF b) { return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y()) < 1e-9; }),
+            v.end());
+    const bool closed = v.size() > 2 && std::abs(v.front().x() - v.back().x()) + std::abs(v.front().y() - v.back().y()) < 1e-9;
+    if (closed) v.pop_back();
+    const std::size_t n = v.size();
+    if (n < 2) return;
+    // Unit direction and length of the segment from v[i] to the next point.
+    dirs_.resize(n);
+    lengths_.resize(n);
+    for (std::size_t i = 0; i < (closed ? n : n - 1); ++i) {
+      const QPointF d = v[(i + 1) % n] - v[i];
+      lengths_[i] = std::hypot(d.x(), d.y());
+      dirs_[i] = d / lengths_[i];
+    }
+    const auto join = [&](std::size_t i, std::size_t before, std::vector<QPointF>& left) {
+      Join(v[i], dirs_[before], dirs_[i], std::min(lengths_[before], lengths_[i]), left, right_);
+    };
+    const auto dir = [&](std::size_t i) { return dirs_[i]; };
+    right_.clear();
+    if (closed) {
+      starts.push_back(out.size());
+      for (std::size_t i = 0; i < n; ++i) join(i, (i + n - 1) % n, out);
+      starts.push_back(out.size());
+      out.insert(out.end(), right_.rbegin(), right_.rend());
+      return;
+    }
+    starts.push_back(out.size());
+    const QPointF d0 = dir(0), dn = dir(n - 2);
+    out.push_back(v[0] + Normal(d0));
+    right_.push_back(v[0] - Normal(d0));
+    for (std::size_t i = 1; i + 1 < n; ++i) join(i, i - 1, out);
+    out.push_back(v[n - 1] + Normal(dn));
+    right_.push_back(v[n - 1] - Normal(dn));
+    out.insert(out.end(), right_.rbegin(), right_.rend());
+  }
+
+ private:
+  QPointF Normal(QPointF d) const { return QPointF(-d.y(), d.x()) * hw_; }
+
+  // The points of both sides at a vertex between the directions d0 and d1 (the shorter of its two segments
+  // `shortest` long), in the figure's order.
+  void Join(QPointF p, QPointF d0, QPointF d1, qreal shortest, std::vector<QPointF>& left,
+            std::vector<QPointF>& right) const {
+    const QPointF n0 = Normal(d0), n1 = Normal(d1);
+    const qreal cross = d0.x() * d1.y() - d0.y() * d1.x();
+    const qreal dot = d0.x() * d1.x() + d0.y() * d1.y();
+    if (std::abs(cross) < 1e-9 && dot > 0) {  // straight on
+      left.push_back(p + n1);
+      right.push_back(p - n1);
+      return;
+    }
+    // A gentle turn (a flattened curve): both sides meet at their miter points, the inner one lying within
+    // both segments' reach.
+    if (dot > 0.9 && !bevel_ && limit_ >= 1.1) {  // such a miter is at most 1.03 half widths long
+      const QPointF b = n0 + n1;
+      const qreal scale = 2 * hw_ * hw_ / (b.x() * b.x() + b.y() * b.y());  // miter length / |b|, over |b|
+      const qreal overlap = hw_ * std::abs(cross) / (1 + dot);          // hw tan(turn / 2)
+      if (overlap < shortest) {
+        left.push_back(p + b * scale);
+        right.push_back(p - b * scale);
+        return;
+      }
+    }
+    // The side the path turns away from is the outer one.
+    const bool leftOuter = cross < 0;
+    Side(p, d0, d1, n0, n1, leftOuter, left);
+    Side(p, d0, d1, -n0, -n1, !leftOuter, right);
+  }
+
+  void Side(QPointF p, QPointF d0, QPointF d1, QPointF n0, QPointF n1, bool outer, std::vector<QPointF>& out) const {
+    out.push_back(p + n0);
+    if (!outer) {
+      out.push_back(p);
+      out.push_back(p + n1);
+      return;
+    }
+    QPointF b = n0 + n1;
+    const qreal bl = std::hypot(b.x(), b.y());
+    if (!bevel_ && bl > 1e-12) {
+      b /= bl;
+      const qreal along = (n0.x() * b.x() + n0.y() * b.y()) / hw_;  // cosine of half the turn
+      const qreal miter = along > 1e-12 ? hw_ / along : std::numeric_limits<qreal>::infinity();
+      if (miter <= limit_ * hw_) {
+        out.push_back(p + b * miter);
+      } else if (!svgMiter_) {
+        // Cut across the bisector at the limit: both offset lines run on to that cut.
+        const qreal reach = limit_ * hw_, grow0 = d0.x() * b.x() + d0.y() * b.y();
+        const qreal t = grow0 > 1e-12 ? std::min((reach - hw_ * along) / grow0, reach) : reach;
+        out.push_back(p + n0 + d0 * t);
+        out.push_back(p + n1 - d1 * t);
+      }
+    }
+    out.push_back(p + n1);
+  }
+
+  qreal hw_, limit_;
+  bool bevel_, svgMiter_;
+  std::vector<QPointF> right_, dirs_;
+  std::vector<qreal> lengths_;
+};
+
+// Fills the outline of a thin solid pen straight into the painter's image when nothing but the plain case is in
+// play (a detached 32-bit image, no clip, source-over at full opacity, a solid colour,
+// flat ends, mitred or bevelled joins, a transform without shear or uneven scaling, the whole shape on the
+// image); false when it did not, and Qt strokes.
+constexpr qreal kMaxBoxPixels = 1 << 21;
+
+bool FillThinOutline(GpGraphics* g, const QPen& pen, const QPainterPath& path) {
+  QPainter* painter = g->painter;
+  QPaintDevice* device = painter->device();
+  if (device == nullptr || device->devType() != QInternal::Image) return false;
+  auto* image = static_cast<QImage*>(device);
+  const QImage::Format format = image->format();
+  if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied &&
+       format != QImage::Format_ARGB32) ||
+      !image->isDetached() || image->devicePixelRatio() != 1)
+    return false;
+  if (painter->hasClipping() || painter->opacity() != 1 ||
+      painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
+      (painter->paintEngine() != nullptr && !painter->paintEngine()->systemClip().isEmpty()) ||
+      pen.brush().style() != Qt::SolidPattern || pen.capStyle() != Qt::FlatCap)
+    return false;
+  const Qt::PenJoinStyle join = pen.joinStyle();
+  if (join != Qt::MiterJoin && join != Qt::SvgMiterJoin && join != Qt::BevelJoin) return false;
+  const QTransform t = painter->combinedTransform();
+  // A circle of the pen must stay a circle on the device.
+  const qreal scale = std::hypot(t.m11(), t.m12());
+  if (t.type() > QTransform::TxRotate || std::abs(t.m11() - t.m22()) > 1e-6 * scale ||
+      std::abs(t.m12() + t.m21()) > 1e-6 * scale)
+    return false;
+  const qreal halfWidth = pen.widthF() * scale / 2;
+
+  static thread_local std::vector<QPointF> figure, points;
+  static thread_local std::vector<std::size_t> starts;
+  points.clear();
+  starts.clear();
+  ThinOutline outline(halfWidth, pen.miterLimit(), join == Qt::BevelJoin, join == Qt::SvgMiterJoin);
+  for (int i = 0; i < path.elementCount(); ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    const QPointF p = t.map(QPointF(e.x, e.y));
+    if (e.isMoveTo()) {
+      outline.Figure(figure, points, starts);
+      figure.clear();
+      figure.push_back(p);
+    } else if (e.isCurveTo() && i + 2 < path.elementCount() && !figure.empty()) {
+      const QPainterPath::Element c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
+      FlattenCubic(figure.back(), p, t.map(QPointF(c2.x, c2.y)), t.map(QPointF(end.x, end.y)), 0.05, figure);
+      i += 2;
+    } else if (!figure.empty()) {
+      figure.push_back(p);
+    }
+  }
+  outline.Figure(figure, points, starts);
+  figure.clear();
+  if (points.empty()) return true;
+  qreal left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+  for (const QPointF& p : points) {
+    left = std::min(left, p.x());
+    right = std::max(right, p.x());
+    top = std::min(top, p.y());
+    bottom = std::max(bottom, p.y());
+  }
+  if (!(left >= 0 && top >= 0 && right < image->width() && bottom < image->height())) return false;
+  // The pass keeps a cell per pixel of the box: a huge shape is left to Qt's rasteriser, which works in bands.
+  if ((right - left + 3) * (bottom - top + 1) > kMaxBoxPixels) return false;
+
+  static thread_local CoverageBox box;
+  const int x0 = static_cast<int>(left), y0 = static_cast<int>(top);
+  box.Reset(x0, y0, static_cast<int>(right) - x0 + 1, static_cast<int>(bottom) - y0 + 1);
+  starts.push_back(points.size());
+  for (std::size_t f = 0; f + 1 < starts.size(); ++f) {
+    const std::size_t a = starts[f], b = starts[f + 1];
+    for (std::size_t i = a; i + 1 < b; ++i) box.Edge(points[i], points[i + 1]);
+    if (b - a > 1) box.Edge(points[b - 1], points[a]);
+  }
+  box.Blend(*image, qPremultiply(pen.color().rgba()), format == QImage::Format_ARGB32);
+  return true;
+}
+
 Status Draw(GpGraphics* g, GpPen* pen, const QPainterPath& path) {
   if (g == nullptr || pen == nullptr) return InvalidParameter;
   g->Prepare();
   const QTransform device = g->DeviceTransform();
   QPen q = MakeQPen(*pen, device);
+  if (PenNeedsOutline(*pen)) {
+    // Compound bands, a shaped nib or an inset pen: the covered area is built and filled.
+    g->painter->fillPath(PenOutline(*pen, path), q.brush());
+    DrawCustomCaps(g, *pen, path, q);
+    return Ok;
+  }
   // Qt strokes pens of at most one device pixel with its cosmetic line drawer, whose anti-aliasing knows only a
   // few coverage levels: thin anti-aliased lines come out pale and stepped. Just over one device pixel (GDI+'s
   // least visible width) they go through the exact stroker. Dashed pens keep their width: their pattern is
   // measured in it.
   const qreal scale = std::sqrt(std::abs(device.determinant()));
   if (g->Antialias() && !q.isCosmetic() && q.style() == Qt::SolidLine && q.widthF() > 0 && scale > 0 &&
-      q.widthF() * scale <= 1.0)
+      q.widthF() * scale <= 1.0) {
     q.setWidthF(1.0001 / scale);
-  g->painter->strokePath(path, q);
+    if (!FillThinOutline(g, q, path)) g->painter->strokePath(path, q);
+  } else {
+    g->painter->strokePath(path, q);
+  }
   DrawCustomCaps(g, *pen, path, q);
   return Ok;
 }

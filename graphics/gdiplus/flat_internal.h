@@ -59,6 +59,9 @@ struct GpBrush {
   QTransform transform;
   bool gamma = false;
   std::vector<std::pair<Single, ARGB>> preset;  // interpolation colours (empty: the two end colours)
+  // The blend: (position, share of the second colour) pairs, used while there are no interpolation colours
+  // (empty: straight from one colour to the other). Setting either clears the other.
+  std::vector<std::pair<Single, Single>> blend;
   // linear gradient: from start to end in brush space, colours c1 -> c2, rect = the brush's rectangle
   QPointF start, end;
   QTransform unitToRect;  // brush space of a rectangle gradient stretched onto its rectangle
@@ -72,6 +75,7 @@ struct GpBrush {
   QPointF centre;
   ARGB centreColor = 0xFFFFFFFF;
   std::vector<ARGB> surround{0xFFFFFFFF};
+  Single focusX = 0, focusY = 0;  // the centre colour's area: the outline scaled about the centre
 };
 
 // A shape drawn at an open line end, in units of the pen's width: the y axis runs outwards along the line, the
@@ -98,6 +102,26 @@ struct GpPen {
   PenAlignment alignment = PenAlignmentCenter;
   // Copies of the caps set on the pen, drawn while the matching cap is LineCap::Custom.
   std::optional<GpCustomLineCap> customStart, customEnd;
+  // The nib's transform (its linear part shapes the pen; a translation has no effect) and the compound
+  // array: pairs of fractions of the width, each pair a band that is painted (empty: one solid band).
+  QTransform transform;
+  std::vector<Single> compound;
+};
+
+// Pens whose strokes are built by PenOutline rather than Qt's stroker: compound bands, a shaped nib, or a
+// nib inside closed figures.
+bool PenNeedsOutline(const GpPen& pen);
+// The area a pen covers along `path` (in the path's space), for filling with winding fill: compound pens give
+// their bands, a pen transform shapes the nib, an inset pen stays inside closed figures.
+QPainterPath PenOutline(const GpPen& pen, const QPainterPath& path);
+// The dash pattern of a dash style in pen widths (DashStyleCustom: the pen's own dashes).
+std::vector<Single> DashPattern(const GpPen& pen);
+
+// A walk over a path's figures, runs of one point type and marked sections (a copy of the path's points).
+struct GpPathIterator {
+  std::vector<QPointF> points;
+  std::vector<std::uint8_t> types;
+  std::int32_t nextSubpath = 0, subStart = -1, subEnd = -1, nextType = 0, nextMarker = 0;
 };
 
 struct GpImage {

@@ -2,8 +2,12 @@
 
 #include <QRegion>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <numbers>
+#include <numeric>
 
 #include "graphics/gdiplus/flat_internal.h"
 #include "graphics/gdiplus/gdiplus_binding.h"
@@ -438,7 +442,10 @@ Status GdipGetPathWorldBounds(GpPath* path, TGPRectF* bounds, const GpMatrix* ma
   QPainterPath q = path->ToQt();
   if (matrix) q = matrix->m.map(q);
   QRectF r = q.boundingRect();
-  if (pen && !path->points.empty()) {
+  if (pen && !path->points.empty() && PenNeedsOutline(*pen)) {
+    // A shaped or banded nib: what it covers.
+    r = PenOutline(*pen, q).boundingRect();
+  } else if (pen && !path->points.empty()) {
     const qreal half = std::max<qreal>(pen->width, 1) / 2;
     r.adjust(-half, -half, half, half);
   }
@@ -644,10 +651,6 @@ Status GdipCreateRegionPath(GpPath* path, GpRegion** region) {
   *region = r;
   return Ok;
 }
-Status GdipCreateRegionRgnData(const std::uint8_t*, std::int32_t, GpRegion** region) {
-  if (region) *region = nullptr;
-  return NotImplemented;
-}
 Status GdipCreateRegionHrgn(HRGN, GpRegion** region) {
   if (region) *region = nullptr;
   return NotImplemented;
@@ -817,6 +820,884 @@ Status GdipGetRegionScans(GpRegion* region, TGPRectF* rects, std::int32_t* count
   }
   *count = i;
   return Ok;
+}
+
+// ---- Flattening, widening, outlining, warping, markers, reversing and path walks ----
+
+namespace {
+
+constexpr qreal kLeastFlatness = 0.01;
+
+qreal DistanceToChord(QPointF p, QPointF a, QPointF b) {
+  const QPointF d = b - a;
+  const qreal len = std::hypot(d.x(), d.y());
+  const QPointF v = p - a;
+  return len > 0 ? std::abs(d.x() * v.y() - d.y() * v.x()) / len : std::hypot(v.x(), v.y());
+}
+
+// Appends the cubic's points after p0, halving it until both control points lie within `flatness` of the chord.
+void FlattenCubic(QPointF p0, QPointF p1, QPointF p2, QPointF p3, qreal flatness, int depth, std::vector<QPointF>& out) {
+  if (depth >= 16 || (DistanceToChord(p1, p0, p3) <= flatness && DistanceToChord(p2, p0, p3) <= flatness)) {
+    out.push_back(p3);
+    return;
+  }
+  const QPointF a = (p0 + p1) / 2, b = (p1 + p2) / 2, c = (p2 + p3) / 2;
+  const QPointF ab = (a + b) / 2, bc = (b + c) / 2, mid = (ab + bc) / 2;
+  FlattenCubic(p0, a, ab, mid, flatness, depth + 1, out);
+  FlattenCubic(mid, bc, c, p3, flatness, depth + 1, out);
+}
+
+// The path with every curve replaced by lines; the flags of a curve's end point go to its last line.
+void FlattenInPlace(GpPath& p, qreal flatness) {
+  flatness = std::max(flatness, kLeastFlatness);
+  std::vector<QPointF> pts;
+  std::vector<std::uint8_t> types;
+  const std::size_t n = p.points.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t t = p.types[i] & PathTypeMask;
+    if (t == Bezier && i + 2 < n && i > 0) {
+      std::vector<QPointF> run;
+      FlattenCubic(p.points[i - 1], p.points[i], p.points[i + 1], p.points[i + 2], flatness, 0, run);
+      const std::uint8_t flags = p.types[i + 2] & ~PathTypeMask;
+      for (std::size_t k = 0; k < run.size(); ++k) {
+        pts.push_back(run[k]);
+        types.push_back(Line | (k + 1 == run.size() ? flags : 0));
+      }
+      i += 2;
+    } else {
+      pts.push_back(p.points[i]);
+      types.push_back(t == Bezier ? std::uint8_t(Line | (p.types[i] & ~PathTypeMask)) : p.types[i]);
+    }
+  }
+  p.points = std::move(pts);
+  p.types = std::move(types);
+  p.ellipse.reset();
+}
+
+// A polyline figure and whether it closes.
+struct Figure {
+  std::vector<QPointF> points;
+  bool closed = false;
+};
+
+std::vector<Figure> FiguresOf(const QPainterPath& path) {
+  std::vector<Figure> out;
+  for (QPolygonF poly : path.toSubpathPolygons()) {
+    Figure f;
+    if (poly.size() > 2 && poly.front() == poly.back()) {
+      poly.pop_back();
+      f.closed = true;
+    }
+    for (const QPointF& q : poly)
+      if (f.points.empty() || f.points.back() != q) f.points.push_back(q);
+    if (f.closed && f.points.size() > 1 && f.points.front() == f.points.back()) f.points.pop_back();
+    if (!f.points.empty()) out.push_back(std::move(f));
+  }
+  return out;
+}
+
+// Triangles of one orientation, so that a winding fill paints their union.
+void AddTriangle(QPainterPath& out, QPointF a, QPointF b, QPointF c) {
+  const qreal cross = (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+  if (std::abs(cross) < 1e-12) return;
+  if (cross < 0) std::swap(b, c);
+  out.moveTo(a);
+  out.lineTo(b);
+  out.lineTo(c);
+  out.closeSubpath();
+}
+// A convex quadrilateral (corners in order).
+void AddQuad(QPainterPath& out, QPointF a, QPointF b, QPointF c, QPointF d) {
+  AddTriangle(out, a, b, c);
+  AddTriangle(out, a, c, d);
+}
+
+QPointF NormalOf(QPointF from, QPointF to) {
+  const QPointF d = to - from;
+  const qreal len = std::hypot(d.x(), d.y());
+  return len > 0 ? QPointF(-d.y() / len, d.x() / len) : QPointF();
+}
+
+// A band runs from offset lo to hi across the line, offsets along the normal (-dy, dx) of its direction.
+using Band = std::pair<qreal, qreal>;
+
+// The outer part of a band at a corner between normals n1 and n2 (the inner side is covered by the segments).
+void AddJoin(QPainterPath& out, const GpPen& pen, QPointF p, QPointF n1, QPointF n2, const Band& band) {
+  const qreal cross = n1.x() * n2.y() - n1.y() * n2.x();
+  const qreal dot = QPointF::dotProduct(n1, n2);
+  if (std::abs(cross) < 1e-9 && dot > 0) return;
+  // Turning towards the normal puts the outer side on the negative offsets.
+  const qreal side = cross > 0 ? -1 : 1;
+  const qreal a = std::max<qreal>(side > 0 ? band.first : -band.second, 0);
+  const qreal b = side > 0 ? band.second : -band.first;
+  if (b <= a) return;
+  const QPointF m1 = n1 * side, m2 = n2 * side;
+  if (pen.join == LineJoinRound) {
+    const qreal angle = std::atan2(m1.x() * m2.y() - m1.y() * m2.x(), QPointF::dotProduct(m1, m2));
+    const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(angle) / (M_PI / 16))));
+    QPointF prev = m1;
+    for (int k = 1; k <= steps; ++k) {
+      const qreal t = angle * k / steps;
+      const QPointF next(m1.x() * std::cos(t) - m1.y() * std::sin(t), m1.x() * std::sin(t) + m1.y() * std::cos(t));
+      AddQuad(out, p + prev * a, p + prev * b, p + next * b, p + next * a);
+      prev = next;
+    }
+    return;
+  }
+  if (pen.join == LineJoinMiter || pen.join == LineJoinMiterClipped) {
+    const QPointF miter = (m1 + m2) / (1 + QPointF::dotProduct(m1, m2));
+    if (1 + QPointF::dotProduct(m1, m2) > 1e-9 && std::hypot(miter.x(), miter.y()) <= pen.miterLimit) {
+      AddQuad(out, p + m1 * a, p + m1 * b, p + miter * b, p + miter * a);
+      AddQuad(out, p + miter * a, p + miter * b, p + m2 * b, p + m2 * a);
+      return;
+    }
+  }
+  AddQuad(out, p + m1 * a, p + m1 * b, p + m2 * b, p + m2 * a);
+}
+
+// A cap at an open end, pointing along `out` (a unit vector), over the band: the region under v(u) beyond
+// the end for offsets u in the band.
+void AddCap(QPainterPath& path, std::int32_t cap, qreal half, QPointF p, QPointF n, QPointF out, const Band& band) {
+  std::function<qreal(qreal)> reach;
+  switch (cap) {
+    case LineCap::Square: reach = [half](qreal) { return half; }; break;
+    case LineCap::Round: reach = [half](qreal u) { return std::sqrt(std::max<qreal>(half * half - u * u, 0)); }; break;
+    case LineCap::Triangle: reach = [half](qreal u) { return std::max<qreal>(half - std::abs(u), 0); }; break;
+    default: return;
+  }
+  constexpr int kSteps = 16;
+  std::vector<qreal> us;
+  for (int k = 0; k <= kSteps; ++k) us.push_back(band.first + (band.second - band.first) * k / kSteps);
+  if (band.first < 0 && band.second > 0) us.push_back(0);
+  std::sort(us.begin(), us.end());
+  for (std::size_t k = 0; k + 1 < us.size(); ++k) {
+    const qreal u0 = us[k], u1 = us[k + 1];
+    AddQuad(path, p + n * u0, p + n * u1, p + n * u1 + out * reach(u1), p + n * u0 + out * reach(u0));
+  }
+}
+
+// The bands of a figure's stroke, across the pen's width.
+std::vector<Band> BandsOf(const GpPen& pen, const Figure& f) {
+  const qreal w = pen.width;
+  std::vector<Single> fractions = pen.compound.empty() ? std::vector<Single>{0, 1} : pen.compound;
+  qreal from = -w / 2, sign = 1;
+  if (pen.alignment == PenAlignmentInset && f.closed && f.points.size() > 2) {
+    // Inside: the normal points inwards when the figure's signed area is positive.
+    qreal area = 0;
+    for (std::size_t i = 0; i < f.points.size(); ++i) {
+      const QPointF a = f.points[i], b = f.points[(i + 1) % f.points.size()];
+      area += a.x() * b.y() - b.x() * a.y();
+    }
+    from = 0;
+    sign = area >= 0 ? 1 : -1;
+  }
+  std::vector<Band> bands;
+  for (std::size_t i = 0; i + 1 < fractions.size(); i += 2) {
+    qreal lo = sign * (from + fractions[i] * w), hi = sign * (from + fractions[i + 1] * w);
+    if (lo > hi) std::swap(lo, hi);
+    if (hi > lo) bands.emplace_back(lo, hi);
+  }
+  return bands;
+}
+
+// The point at offset d from vertex p, for the segment with normal `own` that meets the segment with normal
+// `other` there (n1 the incoming one's, n2 the outgoing one's): on the inner side of the turn the point where
+// both offset lines meet, so that the band does not run past the corner; elsewhere straight across.
+QPointF OffsetAt(QPointF p, QPointF own, QPointF n1, QPointF n2, qreal d, qreal room) {
+  const qreal cross = n1.x() * n2.y() - n1.y() * n2.x();
+  const qreal dot = QPointF::dotProduct(n1, n2);
+  const bool inner = (cross > 0) == (d > 0);
+  if (d == 0 || std::abs(cross) < 1e-9 || !inner || 1 + dot < 1e-6 ||
+      std::abs(d) * std::abs(cross) / (1 + dot) > room)
+    return p + own * d;
+  return p + (n1 + n2) / (1 + dot) * d;
+}
+
+void AddBandedFigure(QPainterPath& out, const GpPen& pen, const Figure& f, const std::vector<Band>& bands,
+                     std::int32_t startCap, std::int32_t endCap) {
+  const auto& pts = f.points;
+  const std::size_t n = pts.size();
+  if (n < 2) return;
+  const std::size_t segments = f.closed ? n : n - 1;
+  std::vector<QPointF> normals(segments);
+  std::vector<qreal> lengths(segments);
+  for (std::size_t i = 0; i < segments; ++i) {
+    normals[i] = NormalOf(pts[i], pts[(i + 1) % n]);
+    lengths[i] = std::hypot(pts[(i + 1) % n].x() - pts[i].x(), pts[(i + 1) % n].y() - pts[i].y());
+  }
+  for (const Band& band : bands) {
+    // Each side of the centre line on its own: a side turns inwards or outwards at a corner.
+    std::vector<Band> sides;
+    if (band.first < 0) sides.emplace_back(band.first, std::min<qreal>(band.second, 0));
+    if (band.second > 0) sides.emplace_back(std::max<qreal>(band.first, 0), band.second);
+    for (const Band& side : sides) {
+      for (std::size_t i = 0; i < segments; ++i) {
+        const QPointF a = pts[i], b = pts[(i + 1) % n], nn = normals[i];
+        const bool hasPrev = f.closed || i > 0, hasNext = f.closed || i + 1 < segments;
+        const std::size_t prev = (i + segments - 1) % segments, next = (i + 1) % segments;
+        auto atStart = [&](qreal d) {
+          return hasPrev ? OffsetAt(a, nn, normals[prev], nn, d, std::min(lengths[i], lengths[prev])) : a + nn * d;
+        };
+        auto atEnd = [&](qreal d) {
+          return hasNext ? OffsetAt(b, nn, nn, normals[next], d, std::min(lengths[i], lengths[next])) : b + nn * d;
+        };
+        AddQuad(out, atStart(side.first), atEnd(side.first), atEnd(side.second), atStart(side.second));
+      }
+    }
+    for (std::size_t i = f.closed ? 0 : 1; i < (f.closed ? n : n - 1); ++i)
+      AddJoin(out, pen, pts[i], normals[(i + segments - 1) % segments], normals[i % segments], band);
+    if (!f.closed) {
+      const qreal half = pen.width / 2;
+      const QPointF n0 = normals.front(), n1 = normals.back();
+      AddCap(out, startCap, half, pts[0], n0, QPointF(n0.y(), -n0.x()), band);
+      AddCap(out, endCap, half, pts[n - 1], n1, QPointF(-n1.y(), n1.x()), band);
+    }
+  }
+}
+
+// A dash of a figure and whether it begins at the figure's start or ends at its end (where the line's own caps
+// go instead of the dash caps).
+struct Dash {
+  Figure figure;
+  bool atStart = false, atEnd = false;
+};
+
+// The figure cut into dashes: `lengths` alternate on and off along it, starting `phase` into the pattern.
+std::vector<Dash> DashesOf(const Figure& f, const std::vector<qreal>& lengths, qreal phase) {
+  std::vector<QPointF> poly = f.points;
+  if (f.closed && !poly.empty()) poly.push_back(poly.front());
+  std::vector<Dash> out;
+  const qreal total = std::accumulate(lengths.begin(), lengths.end(), qreal(0));
+  if (poly.size() < 2 || !(total > 0)) return out;
+  qreal into = std::fmod(phase, total);
+  if (into < 0) into += total;
+  std::size_t k = 0;
+  while (into >= lengths[k]) {
+    into -= lengths[k];
+    k = (k + 1) % lengths.size();
+  }
+  qreal left = lengths[k] - into;
+  bool on = k % 2 == 0;
+  Dash current;
+  if (on) {
+    current.figure.points = {poly.front()};
+    current.atStart = !f.closed;
+  }
+  for (std::size_t i = 0; i + 1 < poly.size(); ++i) {
+    const QPointF a = poly[i], b = poly[i + 1];
+    const qreal length = std::hypot(b.x() - a.x(), b.y() - a.y());
+    qreal done = 0;
+    while (length - done > left) {
+      done += left;
+      const QPointF p = a + (b - a) * (done / length);
+      if (on) {
+        current.figure.points.push_back(p);
+        out.push_back(std::move(current));
+        current = Dash{};
+      } else {
+        current.figure.points = {p};
+      }
+      on = !on;
+      k = (k + 1) % lengths.size();
+      left = lengths[k];
+    }
+    left -= length - done;
+    if (on) current.figure.points.push_back(b);
+  }
+  if (on && current.figure.points.size() >= 2) {
+    current.atEnd = !f.closed;
+    out.push_back(std::move(current));
+  }
+  return out;
+}
+
+QTransform LinearPart(const QTransform& t) { return QTransform(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0); }
+
+// An outline of lines only as our path.
+void SetFromOutline(GpPath& p, const QPainterPath& outline) {
+  const FillMode mode = p.fillMode;
+  p = GpPath{};
+  p.fillMode = mode;
+  for (const Figure& f : FiguresOf(outline)) {
+    if (f.points.size() < 3) continue;
+    for (std::size_t i = 0; i < f.points.size(); ++i) {
+      p.points.push_back(f.points[i]);
+      p.types.push_back(i == 0 ? Start : Line);
+    }
+    p.types.back() |= CloseSubpath;
+  }
+}
+
+// The path under the matrix, flattened.
+GpPath Flattened(const GpPath& path, const GpMatrix* matrix, Single flatness) {
+  GpPath p = path;
+  if (matrix)
+    for (auto& pt : p.points) pt = matrix->m.map(pt);
+  FlattenInPlace(p, flatness);
+  return p;
+}
+
+}  // namespace
+
+std::vector<Single> DashPattern(const GpPen& pen) {
+  switch (pen.dashStyle) {
+    case DashStyleDash: return {3, 1};
+    case DashStyleDot: return {1, 1};
+    case DashStyleDashDot: return {3, 1, 1, 1};
+    case DashStyleDashDotDot: return {3, 1, 1, 1, 1, 1};
+    case DashStyleCustom: return pen.dashes;
+    default: return {};
+  }
+}
+
+bool PenNeedsOutline(const GpPen& pen) {
+  return !pen.compound.empty() || !LinearPart(pen.transform).isIdentity() || pen.alignment == PenAlignmentInset;
+}
+
+QPainterPath PenOutline(const GpPen& pen, const QPainterPath& path) {
+  // The nib is shaped by stroking in the space where it is round and mapping the result back.
+  const QTransform nib = LinearPart(pen.transform);
+  const QTransform toRound = nib.isInvertible() ? nib.inverted() : QTransform();
+  const QPainterPath round = toRound.map(path);
+  QPainterPath out;
+  out.setFillRule(Qt::WindingFill);
+  if (pen.compound.empty() && pen.alignment == PenAlignmentCenter) {
+    QPainterPathStroker stroker(MakeQPen(pen, QTransform()));
+    stroker.setWidth(std::max<qreal>(pen.width, 1e-3));
+    out = stroker.createStroke(round);
+  } else {
+    std::vector<qreal> dashes;
+    for (Single d : DashPattern(pen)) dashes.push_back(std::max<Single>(d, 0) * pen.width);
+    if (dashes.size() % 2) dashes.push_back(dashes.back());
+    for (const Figure& f : FiguresOf(round)) {
+      // The bands of the whole figure, so that dashes of an inset pen stay inside it.
+      const std::vector<Band> bands = BandsOf(pen, f);
+      if (dashes.empty()) {
+        AddBandedFigure(out, pen, f, bands, pen.startCap, pen.endCap);
+        continue;
+      }
+      for (const Dash& d : DashesOf(f, dashes, pen.dashOffset * pen.width))
+        AddBandedFigure(out, pen, d.figure, bands, d.atStart ? pen.startCap : pen.dashCap,
+                        d.atEnd ? pen.endCap : pen.dashCap);
+    }
+  }
+  return nib.isInvertible() ? nib.map(out) : out;
+}
+
+Status GdipFlattenPath(GpPath* path, GpMatrix* matrix, Single flatness) {
+  TW_GP_CHECK();
+  if (path == nullptr) return InvalidParameter;
+  *path = [&] {
+    GpPath p = Flattened(*path, matrix, flatness);
+    p.newFigure = path->newFigure;
+    return p;
+  }();
+  return Ok;
+}
+
+Status GdipWidenPath(GpPath* path, GpPen* pen, GpMatrix* matrix, Single flatness) {
+  TW_GP_CHECK();
+  if (path == nullptr || pen == nullptr) return InvalidParameter;
+  const GpPath flat = Flattened(*path, matrix, flatness);
+  SetFromOutline(*path, PenOutline(*pen, flat.ToQt()).simplified());
+  return Ok;
+}
+
+Status GdipWindingModeOutline(GpPath* path, GpMatrix* matrix, Single flatness) {
+  TW_GP_CHECK();
+  if (path == nullptr) return InvalidParameter;
+  QPainterPath area = Flattened(*path, matrix, flatness).ToQt();
+  area.setFillRule(Qt::WindingFill);
+  SetFromOutline(*path, area.simplified());
+  return Ok;
+}
+
+Status GdipWarpPath(GpPath* path, GpMatrix* matrix, const TGPPointF* points, std::int32_t count, Single srcx,
+                    Single srcy, Single srcwidth, Single srcheight, WarpMode warpMode, Single flatness) {
+  TW_GP_CHECK();
+  if (path == nullptr || points == nullptr || (count != 3 && count != 4) || srcwidth == 0 || srcheight == 0 ||
+      (warpMode != WarpModePerspective && warpMode != WarpModeBilinear))
+    return InvalidParameter;
+  const QPointF ul(points[0].X, points[0].Y), ur(points[1].X, points[1].Y), ll(points[2].X, points[2].Y);
+  const QPointF lr = count == 4 ? QPointF(points[3].X, points[3].Y) : ur + ll - ul;
+  GpPath p = Flattened(*path, matrix, flatness);
+  if (warpMode == WarpModePerspective) {
+    QTransform t;
+    const QPolygonF from(QRectF(srcx, srcy, srcwidth, srcheight)), to({ul, ur, lr, ll});
+    if (!QTransform::quadToQuad(QPolygonF(from.mid(0, 4)), to, t)) return InvalidParameter;
+    for (auto& pt : p.points) pt = t.map(pt);
+  } else {
+    for (auto& pt : p.points) {
+      const qreal u = (pt.x() - srcx) / srcwidth, v = (pt.y() - srcy) / srcheight;
+      pt = ul * ((1 - u) * (1 - v)) + ur * (u * (1 - v)) + ll * ((1 - u) * v) + lr * (u * v);
+    }
+  }
+  p.newFigure = path->newFigure;
+  *path = std::move(p);
+  return Ok;
+}
+
+Status GdipSetPathMarker(GpPath* path) {
+  TW_GP_CHECK();
+  if (path == nullptr) return InvalidParameter;
+  if (!path->types.empty()) path->types.back() |= PathMarker;
+  return Ok;
+}
+
+Status GdipClearPathMarkers(GpPath* path) {
+  TW_GP_CHECK();
+  if (path == nullptr) return InvalidParameter;
+  for (auto& t : path->types) t &= std::uint8_t(~PathMarker);
+  return Ok;
+}
+
+Status GdipReversePath(GpPath* path) {
+  TW_GP_CHECK();
+  if (path == nullptr) return InvalidParameter;
+  const std::size_t n = path->points.size();
+  std::vector<std::pair<std::size_t, std::size_t>> figures;  // first, last
+  for (std::size_t i = 0; i < n; ++i) {
+    if ((path->types[i] & PathTypeMask) == Start || figures.empty()) figures.emplace_back(i, i);
+    figures.back().second = i;
+  }
+  std::vector<QPointF> pts;
+  std::vector<std::uint8_t> types;
+  for (auto it = figures.rbegin(); it != figures.rend(); ++it) {
+    const auto [first, last] = *it;
+    const std::uint8_t endFlags = path->types[last] & (CloseSubpath | PathMarker);
+    for (std::size_t k = last + 1; k-- > first;) {
+      pts.push_back(path->points[k]);
+      // The segment now ending at point k is the one that ended at k + 1 before; a marker that ended a section
+      // at k - 1 now ends it at k.
+      const std::uint8_t type = k == last ? Start : std::uint8_t(path->types[k + 1] & PathTypeMask);
+      types.push_back(type | (k > first && (path->types[k - 1] & PathMarker) ? PathMarker : 0));
+    }
+    types.back() |= endFlags;
+  }
+  path->points = std::move(pts);
+  path->types = std::move(types);
+  path->ellipse.reset();
+  return Ok;
+}
+
+Status GdipCreatePath2I(const TGPPoint* points, const std::uint8_t* types, std::int32_t count, FillMode mode,
+                        GpPath** path) {
+  TW_GP_CHECK();
+  if (count < 0 || (count > 0 && points == nullptr)) {
+    if (path) *path = nullptr;
+    return InvalidParameter;
+  }
+  std::vector<TGPPointF> pf(count);
+  for (int i = 0; i < count; ++i) pf[i] = {Single(points[i].X), Single(points[i].Y)};
+  return GdipCreatePath2(pf.data(), types, count, mode, path);
+}
+
+Status GdipGetPathPointsI(GpPath* path, TGPPoint* points, std::int32_t count) {
+  TW_GP_CHECK();
+  if (path == nullptr || points == nullptr || count <= 0) return InvalidParameter;
+  if (count < static_cast<std::int32_t>(path->points.size())) return InsufficientBuffer;
+  for (std::size_t i = 0; i < path->points.size(); ++i)
+    points[i] = {std::int32_t(std::lround(path->points[i].x())), std::int32_t(std::lround(path->points[i].y()))};
+  return Ok;
+}
+
+Status GdipGetPathWorldBoundsI(GpPath* path, TGPRect* bounds, const GpMatrix* matrix, const GpPen* pen) {
+  TW_GP_CHECK();
+  if (bounds == nullptr) return InvalidParameter;
+  TGPRectF r;
+  const Status s = GdipGetPathWorldBounds(path, &r, matrix, pen);
+  if (s != Ok) return s;
+  const QRect q = QRectF(r.X, r.Y, r.Width, r.Height).toAlignedRect();
+  *bounds = {q.x(), q.y(), q.width(), q.height()};
+  return Ok;
+}
+
+Status GdipIsVisiblePathPointI(GpPath* path, std::int32_t x, std::int32_t y, GpGraphics* graphics, bool* result) {
+  return GdipIsVisiblePathPoint(path, Single(x), Single(y), graphics, result);
+}
+
+Status GdipIsOutlineVisiblePathPoint(GpPath* path, Single x, Single y, GpPen* pen, GpGraphics*, bool* result) {
+  TW_GP_CHECK();
+  if (path == nullptr || result == nullptr) return InvalidParameter;
+  GpPen shape = pen ? *pen : GpPen{};
+  const QPainterPath flat = Flattened(*path, nullptr, 0.25f).ToQt();
+  QPainterPath outline;
+  if (PenNeedsOutline(shape)) {
+    outline = PenOutline(shape, flat);
+  } else {
+    QPainterPathStroker stroker(MakeQPen(shape, QTransform()));
+    stroker.setWidth(std::max<qreal>(shape.width, 1));
+    outline = stroker.createStroke(flat);
+  }
+  outline.setFillRule(Qt::WindingFill);
+  *result = outline.contains(QPointF(x, y));
+  return Ok;
+}
+Status GdipIsOutlineVisiblePathPointI(GpPath* path, std::int32_t x, std::int32_t y, GpPen* pen, GpGraphics* graphics,
+                                      bool* result) {
+  return GdipIsOutlineVisiblePathPoint(path, Single(x), Single(y), pen, graphics, result);
+}
+
+Status GdipAddPathBezierI(GpPath* path, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                          std::int32_t x3, std::int32_t y3, std::int32_t x4, std::int32_t y4) {
+  return GdipAddPathBezier(path, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+Status GdipAddPathBeziersI(GpPath* path, const TGPPoint* points, std::int32_t count) {
+  TW_GP_CHECK();
+  if (points == nullptr || count < 0) return InvalidParameter;
+  std::vector<TGPPointF> pf(count);
+  for (int i = 0; i < count; ++i) pf[i] = {Single(points[i].X), Single(points[i].Y)};
+  return GdipAddPathBeziers(path, pf.data(), count);
+}
+
+Status GdipAddPathCurve3(GpPath* path, const TGPPointF* points, std::int32_t count, std::int32_t offset,
+                         std::int32_t segments, Single tension) {
+  TW_GP_CHECK();
+  if (path == nullptr || points == nullptr || count < 2 || offset < 0 || segments < 1 || offset + segments >= count)
+    return InvalidParameter;
+  // The spline through all the points, of which only the asked segments are kept.
+  GpPath whole;
+  AddCardinal(&whole, ToPoints(points, count), tension, false);
+  Touch(path);
+  AddFirst(path, whole.points[3 * offset]);
+  for (std::int32_t i = 3 * offset + 1; i <= 3 * (offset + segments); ++i) Add(path, whole.points[i], Bezier);
+  return Ok;
+}
+Status GdipAddPathCurve3I(GpPath* path, const TGPPoint* points, std::int32_t count, std::int32_t offset,
+                          std::int32_t segments, Single tension) {
+  TW_GP_CHECK();
+  if (points == nullptr || count < 0) return InvalidParameter;
+  std::vector<TGPPointF> pf(count);
+  for (int i = 0; i < count; ++i) pf[i] = {Single(points[i].X), Single(points[i].Y)};
+  return GdipAddPathCurve3(path, pf.data(), count, offset, segments, tension);
+}
+Status GdipAddPathClosedCurve2(GpPath* path, const TGPPointF* points, std::int32_t count, Single tension) {
+  TW_GP_CHECK();
+  if (path == nullptr || points == nullptr || count < 3) return InvalidParameter;
+  Touch(path);
+  path->newFigure = true;
+  AddCardinal(path, ToPoints(points, count), tension, true);
+  return Ok;
+}
+Status GdipAddPathClosedCurve2I(GpPath* path, const TGPPoint* points, std::int32_t count, Single tension) {
+  TW_GP_CHECK();
+  if (points == nullptr || count < 0) return InvalidParameter;
+  std::vector<TGPPointF> pf(count);
+  for (int i = 0; i < count; ++i) pf[i] = {Single(points[i].X), Single(points[i].Y)};
+  return GdipAddPathClosedCurve2(path, pf.data(), count, tension);
+}
+Status GdipAddPathClosedCurveI(GpPath* path, const TGPPoint* points, std::int32_t count) {
+  return GdipAddPathClosedCurve2I(path, points, count, 0.5f);
+}
+Status GdipAddPathRectangles(GpPath* path, const TGPRectF* rects, std::int32_t count) {
+  TW_GP_CHECK();
+  if (path == nullptr || rects == nullptr || count < 0) return InvalidParameter;
+  for (int i = 0; i < count; ++i) GdipAddPathRectangle(path, rects[i].X, rects[i].Y, rects[i].Width, rects[i].Height);
+  return Ok;
+}
+Status GdipAddPathRectanglesI(GpPath* path, const TGPRect* rects, std::int32_t count) {
+  TW_GP_CHECK();
+  if (path == nullptr || rects == nullptr || count < 0) return InvalidParameter;
+  for (int i = 0; i < count; ++i) GdipAddPathRectangle(path, rects[i].X, rects[i].Y, rects[i].Width, rects[i].Height);
+  return Ok;
+}
+Status GdipAddPathPieI(GpPath* path, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Single start,
+                       Single sweep) {
+  return GdipAddPathPie(path, x, y, w, h, start, sweep);
+}
+Status GdipAddPathStringI(GpPath* path, const WCHAR* string, std::int32_t length, const GpFontFamily* family,
+                          std::int32_t style, Single emSize, const TGPRect* layoutRect, const GpStringFormat* format) {
+  if (layoutRect == nullptr) return GdipAddPathString(path, string, length, family, style, emSize, nullptr, format);
+  const TGPRectF r{Single(layoutRect->X), Single(layoutRect->Y), Single(layoutRect->Width),
+                   Single(layoutRect->Height)};
+  return GdipAddPathString(path, string, length, family, style, emSize, &r, format);
+}
+
+// Path iterators
+
+namespace {
+#define TW_GP_ITER(iter, out) \
+  TW_GP_CHECK();              \
+  if ((iter) == nullptr || (out) == nullptr) return InvalidParameter
+
+std::int32_t IterCount(const GpPathIterator* it) { return static_cast<std::int32_t>(it->points.size()); }
+
+// Copies points first .. last into `path` as a path of its own (the first point starts a figure).
+void CopyRange(const GpPathIterator* it, std::int32_t first, std::int32_t last, GpPath* path) {
+  const FillMode mode = path->fillMode;
+  *path = GpPath{};
+  path->fillMode = mode;
+  for (std::int32_t i = first; i <= last; ++i) {
+    path->points.push_back(it->points[i]);
+    path->types.push_back(i == first ? std::uint8_t(Start | (it->types[i] & ~PathTypeMask)) : it->types[i]);
+  }
+  path->newFigure = path->types.empty() || (path->types.back() & CloseSubpath);
+}
+}  // namespace
+
+Status GdipCreatePathIter(GpPathIterator** iterator, GpPath* path) {
+  TW_GP_CHECK();
+  if (iterator == nullptr) return InvalidParameter;
+  auto* it = new GpPathIterator;
+  if (path) {
+    it->points = path->points;
+    it->types = path->types;
+  }
+  *iterator = it;
+  return Ok;
+}
+Status GdipDeletePathIter(GpPathIterator* iterator) {
+  TW_GP_CHECK();
+  if (iterator == nullptr) return InvalidParameter;
+  delete iterator;
+  return Ok;
+}
+Status GdipPathIterNextSubpath(GpPathIterator* it, std::int32_t* resultCount, std::int32_t* startIndex,
+                               std::int32_t* endIndex, bool* isClosed) {
+  TW_GP_ITER(it, resultCount);
+  if (startIndex == nullptr || endIndex == nullptr || isClosed == nullptr) return InvalidParameter;
+  const std::int32_t n = IterCount(it);
+  if (it->nextSubpath >= n) {
+    *resultCount = 0;
+    return Ok;
+  }
+  const std::int32_t first = it->nextSubpath;
+  std::int32_t last = first;
+  while (last + 1 < n && (it->types[last + 1] & PathTypeMask) != Start) ++last;
+  it->subStart = first;
+  it->subEnd = last;
+  it->nextType = first;
+  it->nextSubpath = last + 1;
+  *startIndex = first;
+  *endIndex = last;
+  *isClosed = (it->types[last] & CloseSubpath) != 0;
+  *resultCount = last - first + 1;
+  return Ok;
+}
+Status GdipPathIterNextSubpathPath(GpPathIterator* it, std::int32_t* resultCount, GpPath* path, bool* isClosed) {
+  TW_GP_ITER(it, resultCount);
+  if (path == nullptr || isClosed == nullptr) return InvalidParameter;
+  std::int32_t first = 0, last = 0;
+  const Status s = GdipPathIterNextSubpath(it, resultCount, &first, &last, isClosed);
+  if (s == Ok && *resultCount > 0) CopyRange(it, first, last, path);
+  return s;
+}
+Status GdipPathIterNextPathType(GpPathIterator* it, std::int32_t* resultCount, std::uint8_t* pathType,
+                                std::int32_t* startIndex, std::int32_t* endIndex) {
+  TW_GP_ITER(it, resultCount);
+  if (pathType == nullptr || startIndex == nullptr || endIndex == nullptr) return InvalidParameter;
+  if (it->subStart < 0 || it->nextType >= it->subEnd) {
+    *resultCount = 0;
+    return Ok;
+  }
+  // A run starts at the point the previous one ended on and goes on while the segments keep one type.
+  const std::int32_t first = it->nextType;
+  const std::uint8_t type = it->types[first + 1] & PathTypeMask;
+  std::int32_t last = first + 1;
+  while (last + 1 <= it->subEnd && (it->types[last + 1] & PathTypeMask) == type) ++last;
+  it->nextType = last;
+  *pathType = type;
+  *startIndex = first;
+  *endIndex = last;
+  *resultCount = last - first + 1;
+  return Ok;
+}
+Status GdipPathIterNextMarker(GpPathIterator* it, std::int32_t* resultCount, std::int32_t* startIndex,
+                              std::int32_t* endIndex) {
+  TW_GP_ITER(it, resultCount);
+  if (startIndex == nullptr || endIndex == nullptr) return InvalidParameter;
+  const std::int32_t n = IterCount(it);
+  if (it->nextMarker >= n) {
+    *resultCount = 0;
+    return Ok;
+  }
+  const std::int32_t first = it->nextMarker;
+  std::int32_t last = first;
+  while (last + 1 < n && !(it->types[last] & PathMarker)) ++last;
+  it->nextMarker = last + 1;
+  *startIndex = first;
+  *endIndex = last;
+  *resultCount = last - first + 1;
+  return Ok;
+}
+Status GdipPathIterNextMarkerPath(GpPathIterator* it, std::int32_t* resultCount, GpPath* path) {
+  TW_GP_ITER(it, resultCount);
+  if (path == nullptr) return InvalidParameter;
+  std::int32_t first = 0, last = 0;
+  const Status s = GdipPathIterNextMarker(it, resultCount, &first, &last);
+  if (s == Ok && *resultCount > 0) CopyRange(it, first, last, path);
+  return s;
+}
+Status GdipPathIterGetCount(GpPathIterator* it, std::int32_t* count) {
+  TW_GP_ITER(it, count);
+  *count = IterCount(it);
+  return Ok;
+}
+Status GdipPathIterGetSubpathCount(GpPathIterator* it, std::int32_t* count) {
+  TW_GP_ITER(it, count);
+  *count = static_cast<std::int32_t>(
+      std::count_if(it->types.begin(), it->types.end(), [](std::uint8_t t) { return (t & PathTypeMask) == Start; }));
+  return Ok;
+}
+Status GdipPathIterIsValid(GpPathIterator* it, bool* valid) {
+  TW_GP_ITER(it, valid);
+  *valid = true;
+  return Ok;
+}
+Status GdipPathIterHasCurve(GpPathIterator* it, bool* hasCurve) {
+  TW_GP_ITER(it, hasCurve);
+  *hasCurve = std::any_of(it->types.begin(), it->types.end(),
+                          [](std::uint8_t t) { return (t & PathTypeMask) == Bezier; });
+  return Ok;
+}
+Status GdipPathIterRewind(GpPathIterator* it) {
+  TW_GP_CHECK();
+  if (it == nullptr) return InvalidParameter;
+  it->nextSubpath = it->nextType = it->nextMarker = 0;
+  it->subStart = it->subEnd = -1;
+  return Ok;
+}
+Status GdipPathIterEnumerate(GpPathIterator* it, std::int32_t* resultCount, TGPPointF* points, std::uint8_t* types,
+                             std::int32_t count) {
+  TW_GP_ITER(it, resultCount);
+  *resultCount = 0;
+  if (points == nullptr || types == nullptr || count < 0) return InvalidParameter;
+  if (IterCount(it) == 0 || count == 0) return Ok;
+  return GdipPathIterCopyData(it, resultCount, points, types, 0, std::min(count, IterCount(it)) - 1);
+}
+Status GdipPathIterCopyData(GpPathIterator* it, std::int32_t* resultCount, TGPPointF* points, std::uint8_t* types,
+                            std::int32_t startIndex, std::int32_t endIndex) {
+  TW_GP_ITER(it, resultCount);
+  *resultCount = 0;
+  if (points == nullptr || types == nullptr || startIndex < 0 || endIndex >= IterCount(it) || startIndex > endIndex)
+    return InvalidParameter;
+  for (std::int32_t i = startIndex; i <= endIndex; ++i) {
+    points[i - startIndex] = {Single(it->points[i].x()), Single(it->points[i].y())};
+    types[i - startIndex] = it->types[i];
+  }
+  *resultCount = endIndex - startIndex + 1;
+  return Ok;
+}
+#undef TW_GP_ITER
+
+// ---- Region data ----
+
+namespace {
+constexpr char kRegionMagic[4] = {'T', 'W', 'R', 'G'};
+constexpr std::uint32_t kRegionHeader = 16, kRegionElement = 20;
+
+void PutU32(std::uint8_t*& at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) *at++ = std::uint8_t(v >> (8 * i));
+}
+std::uint32_t GetU32(const std::uint8_t*& at) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= std::uint32_t(*at++) << (8 * i);
+  return v;
+}
+void PutDouble(std::uint8_t*& at, double d) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &d, sizeof bits);
+  PutU32(at, std::uint32_t(bits));
+  PutU32(at, std::uint32_t(bits >> 32));
+}
+double GetDouble(const std::uint8_t*& at) {
+  const std::uint64_t lo = GetU32(at), hi = GetU32(at);
+  const std::uint64_t bits = lo | (hi << 32);
+  double d = 0;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+std::uint32_t RegionDataSize(const GpRegion& r) {
+  return kRegionHeader + kRegionElement * std::uint32_t(r.infinite ? 0 : r.path.elementCount());
+}
+}  // namespace
+
+Status GdipGetRegionDataSize(GpRegion* region, std::uint32_t* bufferSize) {
+  TW_GP_CHECK();
+  if (region == nullptr || bufferSize == nullptr) return InvalidParameter;
+  *bufferSize = RegionDataSize(*region);
+  return Ok;
+}
+
+Status GdipGetRegionData(GpRegion* region, std::uint8_t* buffer, std::uint32_t bufferSize, std::uint32_t* sizeFilled) {
+  TW_GP_CHECK();
+  if (region == nullptr || buffer == nullptr) return InvalidParameter;
+  const std::uint32_t size = RegionDataSize(*region);
+  if (bufferSize < size) return InsufficientBuffer;
+  std::uint8_t* at = buffer;
+  std::memcpy(at, kRegionMagic, 4);
+  at += 4;
+  PutU32(at, 1);
+  PutU32(at, (region->infinite ? 1u : 0u) | (region->path.fillRule() == Qt::WindingFill ? 2u : 0u));
+  const int n = region->infinite ? 0 : region->path.elementCount();
+  PutU32(at, std::uint32_t(n));
+  for (int i = 0; i < n; ++i) {
+    const QPainterPath::Element e = region->path.elementAt(i);
+    PutU32(at, std::uint32_t(e.type));
+    PutDouble(at, e.x);
+    PutDouble(at, e.y);
+  }
+  if (sizeFilled) *sizeFilled = size;
+  return Ok;
+}
+
+Status GdipCreateRegionRgnData(const std::uint8_t* data, std::int32_t size, GpRegion** region) {
+  TW_GP_CHECK();
+  if (region == nullptr) return InvalidParameter;
+  *region = nullptr;
+  if (data == nullptr || size < std::int32_t(kRegionHeader) || std::memcmp(data, kRegionMagic, 4) != 0)
+    return InvalidParameter;
+  const std::uint8_t* at = data + 4;
+  const std::uint32_t version = GetU32(at), flags = GetU32(at), count = GetU32(at);
+  if (version != 1 || flags > 3 || count > (std::uint32_t(size) - kRegionHeader) / kRegionElement) return InvalidParameter;
+  QPainterPath path;
+  path.setFillRule(flags & 2 ? Qt::WindingFill : Qt::OddEvenFill);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t kind = GetU32(at);
+    const double x = GetDouble(at), y = GetDouble(at);
+    if (!std::isfinite(x) || !std::isfinite(y)) return InvalidParameter;
+    if (kind == QPainterPath::MoveToElement) {
+      path.moveTo(x, y);
+    } else if (kind == QPainterPath::LineToElement && i > 0) {
+      path.lineTo(x, y);
+    } else if (kind == QPainterPath::CurveToElement && i > 0 && i + 2 < count) {
+      // Its two data elements follow: the second control point and the end.
+      const std::uint32_t k1 = GetU32(at);
+      const double x1 = GetDouble(at), y1 = GetDouble(at);
+      const std::uint32_t k2 = GetU32(at);
+      const double x2 = GetDouble(at), y2 = GetDouble(at);
+      if (k1 != QPainterPath::CurveToDataElement || k2 != QPainterPath::CurveToDataElement ||
+          !std::isfinite(x1 + y1 + x2 + y2))
+        return InvalidParameter;
+      path.cubicTo(x, y, x1, y1, x2, y2);
+      i += 2;
+    } else {
+      return InvalidParameter;
+    }
+  }
+  auto* r = new GpRegion;
+  r->infinite = (flags & 1) != 0;
+  if (!r->infinite) r->path = path;
+  *region = r;
+  return Ok;
+}
+
+Status GdipGetRegionBoundsI(GpRegion* region, GpGraphics* graphics, TGPRect* rect) {
+  TW_GP_CHECK();
+  if (rect == nullptr) return InvalidParameter;
+  TGPRectF r;
+  const Status s = GdipGetRegionBounds(region, graphics, &r);
+  if (s != Ok) return s;
+  const QRect q = QRectF(r.X, r.Y, r.Width, r.Height).toAlignedRect();
+  *rect = {q.x(), q.y(), q.width(), q.height()};
+  return Ok;
+}
+Status GdipIsVisibleRegionPointI(GpRegion* region, std::int32_t x, std::int32_t y, GpGraphics* graphics, bool* result) {
+  return GdipIsVisibleRegionPoint(region, Single(x), Single(y), graphics, result);
+}
+Status GdipIsVisibleRegionRectI(GpRegion* region, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                                GpGraphics* graphics, bool* result) {
+  return GdipIsVisibleRegionRect(region, Single(x), Single(y), Single(w), Single(h), graphics, result);
 }
 
 }  // namespace tidewell::gdiplus

@@ -20,6 +20,13 @@ bool TrimmedEmpty(const TSection& s) {
   return true;
 }
 
+// A block of the plain kinds (div, p, lists and their items), whose painting and widths come from its layout
+// box and its children alone.
+bool IsPlainBlock(const TSectionBase& s) {
+  const std::type_info& t = typeid(s);
+  return t == typeid(TBlock) || t == typeid(TListBlock) || t == typeid(TBlockLI);
+}
+
 int PixelsPerInch(const THtmlNode& n) {
   return n.FDocument ? n.FDocument->FPixelsPerInch : 96;
 }
@@ -63,6 +70,9 @@ TBlock::TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties
       Justify = Centered;
   }
   if (!keepProperties) FProperties = nullptr;  // borrowed: not kept past the constructor
+  FOwnWidthFree = true;
+  for (int i = kMarginFirst; i <= kMarginLast; ++i)
+    if (VarIsStr(MargArrayO[i]) && VarStr(MargArrayO[i]).find(u'%') != std::u16string::npos) FOwnWidthFree = false;
 }
 
 TBlock::TBlock(TCellBasic* parent, const TBlock& s) : TBlockBase(parent, s) {
@@ -92,6 +102,7 @@ TBlock::TBlock(TCellBasic* parent, const TBlock& s) : TBlockBase(parent, s) {
   FTopSet = s.FTopSet;
   FBottomSet = s.FBottomSet;
   FCollapsedWithBottom = s.FCollapsedWithBottom;
+  FOwnWidthFree = s.FOwnWidthFree;
   if (FFloating == aLeft || FFloating == aRight || IsPositioned()) {
     MyIMgr = std::make_unique<TIndentManager>();
     MyCell->IMgr = MyIMgr.get();
@@ -239,8 +250,18 @@ int TBlock::PercentMargin(int index, int width) const {
 }
 
 void TBlock::ConvertMargins(int aWidth, int aHeight, int& autoCount) {
-  ResolveMarginArray(MargArrayO, aWidth, aHeight, FEmSize, FExSize, GetBorderWidth(), autoCount, MargArray,
-                     PixelsPerInch(*this));
+  if (FMarginsResolved) {
+    // Nothing here depends on the width or height offered: only the entries a layout changes are made again.
+    ThtMarginContext ctx;
+    InitMarginContext(aWidth, aHeight, FEmSize, FExSize, GetBorderWidth(), ctx);
+    for (int i : {MarginLeft, MarginRight, piWidth, piHeight})
+      ResolveMarginEntry(i, MargArrayO, ctx, PixelsPerInch(*this), MargArray);
+    autoCount = ctx.AutoCount;  // only these entries count automatic values
+  } else {
+    ResolveMarginArray(MargArrayO, aWidth, aHeight, FEmSize, FExSize, GetBorderWidth(), autoCount, MargArray,
+                       PixelsPerInch(*this));
+    FMarginsResolved = FOwnWidthFree && IsPlainBlock(*this);
+  }
   const bool prevPercent = FCollapsedWith && FCollapsedWith->FBottomPercent;
   if ((FTopPercent || prevPercent) && MargArray[MarginTop] == FTopSet) {
     const int own = FTopPercent ? PercentMargin(MarginTop, aWidth) : FOwnTop;
@@ -258,7 +279,39 @@ void TBlock::ConvertMargins(int aWidth, int aHeight, int& autoCount) {
   }
 }
 
+bool TBlock::ReusesMinMaxWidth(int& min, int& max) const {
+  if (!FDocument || FMinMaxCycle != FDocument->CycleNumber || !FMinMaxWidthFree) return false;
+  min = FMinMax[0];
+  max = FMinMax[1];
+  return true;
+}
+
+void TBlock::KeepMinMaxWidth(int min, int max) {
+  FMinMaxCycle = FDocument ? FDocument->CycleNumber : -1;
+  FMinMax[0] = min;
+  FMinMax[1] = max;
+  FMinMaxWidthFree = false;
+  if (!FOwnWidthFree || !IsPlainBlock(*this)) return;
+  for (const TSectionBase* s : *MyCell) {
+    if (auto* b = dynamic_cast<const TBlock*>(s)) {
+      if (b->FDisplay == pdNone || b->IsPositioned()) continue;  // they answer 0 whatever the width
+      if (b->FMinMaxCycle != FMinMaxCycle || !b->FMinMaxWidthFree) return;
+    } else if (auto* x = dynamic_cast<const TSection*>(s)) {
+      if (x->Images.Count() != 0 || x->FormControls.Count() != 0) return;
+    } else {
+      return;
+    }
+  }
+  FMinMaxWidthFree = true;
+}
+
 void TBlock::MinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) {
+  if (ReusesMinMaxWidth(min, max)) return;
+  MeasureMinMaxWidth(canvas, min, max, availableWidth, availableHeight);
+  KeepMinMaxWidth(min, max);
+}
+
+void TBlock::MeasureMinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight) {
   min = max = 0;
   if (FDisplay == pdNone || IsPositioned()) return;
   int autoCount = 0;
@@ -544,17 +597,13 @@ void TBlock::FindPaintExtent() {
   // 50 px from their line; other kinds of children (tables, rules, fieldsets, positioned or floating blocks,
   // blocks in a fixed block) may paint away from their layout box, so their block is always walked.
   constexpr int kSpare = 50;
-  auto plainBlock = [](const TSectionBase* s) {
-    const std::type_info& t = typeid(*s);
-    return t == typeid(TBlock) || t == typeid(TListBlock) || t == typeid(TBlockLI);
-  };
   FPaintSkippable = false;
-  if (!plainBlock(this) || FPositioning != posStatic || FFloating == aLeft || FFloating == aRight) return;
+  if (!IsPlainBlock(*this) || FPositioning != posStatic || FFloating == aLeft || FFloating == aRight) return;
   for (const TBlockBase* b = FOwnerBlock; b; b = b->FOwnerBlock)
     if (b->FPositioning == posFixed) return;
   int top = std::min(DrawTop, YDraw), bot = std::max({DrawBot, ContentBot, YDraw + SectionHeight});
   for (const TSectionBase* s : *MyCell) {
-    if (plainBlock(s)) {
+    if (IsPlainBlock(*s)) {
       const auto* b = static_cast<const TBlock*>(s);
       if (b->FDisplay == pdNone) continue;
       if (!b->FPaintSkippable) return;
@@ -575,6 +624,16 @@ void TBlock::FindPaintExtent() {
 
 void TBlock::DrawSort() {
   DrawList.ClearSections();
+  bool layered = false;
+  for (TSectionBase* s : *MyCell) {
+    s->FOwnerBlock = this;
+    layered = layered || s->ZIndex != 0;
+  }
+  if (!layered) {  // the common case: document order
+    DrawList.Reserve(MyCell->Count());
+    for (TSectionBase* s : *MyCell) DrawList.Append(s);
+    return;
+  }
   std::vector<TSectionBase*> neg, zero, pos;
   for (TSectionBase* s : *MyCell) {
     s->FOwnerBlock = this;

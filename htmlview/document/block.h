@@ -106,9 +106,22 @@ class TBlock : public TBlockBase {
   // top of a long page does not walk the whole page.
   bool FPaintSkippable = false;
   int FPaintTop = 0, FPaintBot = 0;
+  // The widths MinMaxWidth last answered in this layout. A layout asks a block for them once for every block
+  // above it (each lays out its content at a width found from them); when nothing in the block depends on
+  // the width it is offered (no percentages, no pictures, controls or tables), the first answer stands for
+  // the whole layout.
+  bool FOwnWidthFree = false;  // no percentage among the block's own box values
+  // The box values were resolved once and depend on no width or height: later passes resolve again only the
+  // entries a layout changes (the side margins, width and height).
+  bool FMarginsResolved = false;
+  bool FMinMaxWidthFree = false;
+  int FMinMaxCycle = -1, FMinMax[2] = {0, 0};
 
  private:
   void FindPaintExtent();
+  bool ReusesMinMaxWidth(int& min, int& max) const;
+  void KeepMinMaxWidth(int min, int max);
+  void MeasureMinMaxWidth(ICanvas* canvas, int& min, int& max, int availableWidth, int availableHeight);
   void ApplyCentering(int aWidth, int width);
   bool HeightGiven() const;
   bool IsPositioned() const { return FPositioning == posAbsolute || FPositioning == posFixed; }

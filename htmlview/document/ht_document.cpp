@@ -98,7 +98,9 @@ std::unique_ptr<ThtDocument> ThtDocument::CreateCopy() const {
 ThtDocument::~ThtDocument() {
   ClearImages();
   if (Forms) Forms->Clear();
-  // The sections first: they take their names and link runs off the lists while those still exist.
+  // The link list goes first, whole: every run taking itself off it one at a time made freeing a page of links
+  // quadratic in its links. Then the sections, which take their names off the name list while it still exists.
+  if (LinkList) LinkList->clear();
   ClearSections();
   if (IDNameList) IDNameList->Clear();
 }

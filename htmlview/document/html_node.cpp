@@ -76,7 +76,8 @@ THtmlNode::THtmlNode(TCellBasic* parent, const TAttributeList* attributes, TProp
     FOwnerBlock = parent->FOwnerBlock;
     FDocument = parent->FDocument;
   }
-  // An empty list reads as no list; not copying it saves an allocation per section of long pages.
+  // An element without attributes keeps none (a page has tens of thousands of such nodes); every reader takes
+  // a missing list as an empty one.
   if (attributes && attributes->Count() > 0) FAttributes = attributes->Clone().release();
   if (borrowProperties) {
     FProperties = properties;

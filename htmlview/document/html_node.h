@@ -220,6 +220,7 @@ class TSectionBaseList {
   int Count() const { return static_cast<int>(FItems.size()); }
   TSectionBase* operator[](int i) const { return FItems[static_cast<size_t>(i)]; }
   void Append(TSectionBase* s) { FItems.push_back(s); }
+  void Reserve(int n) { FItems.reserve(static_cast<size_t>(n)); }
   // Takes the last section out of the list and hands it to the caller (null when empty).
   std::unique_ptr<TSectionBase> TakeLast() {
     if (FItems.empty()) return nullptr;

@@ -400,17 +400,24 @@ void TSection::MeasureWhileCached() {
 void TSection::Finish() {
   Len = static_cast<int>(BuffS.size());
   if (Len == 0) return;
+  // The section keeps these for its life: each in one block of its final size.
   Brk.resize(static_cast<size_t>(std::min<int>(static_cast<int>(Brk.size()), Len)));
   Brk.push_back(twYes);
+  Brk.shrink_to_fit();
   if (!IsCopy()) {
+    auto runStart = [this](int i) {
+      return i == 0 || XP[static_cast<size_t>(i)] != XP[static_cast<size_t>(i - 1)] + 1;
+    };
+    int runs = 0;
+    for (int i = 0; i < Len; ++i) runs += runStart(i) ? 1 : 0;
     SIndexList.clear();
-    for (int i = 0; i < Len; ++i) {
-      const int x = XP[static_cast<size_t>(i)];
-      if (i == 0 || x != XP[static_cast<size_t>(i - 1)] + 1) SIndexList.push_back({i, x});
-    }
+    SIndexList.reserve(static_cast<size_t>(runs));
+    for (int i = 0; i < Len; ++i)
+      if (runStart(i)) SIndexList.push_back({i, XP[static_cast<size_t>(i)]});
     XP.clear();
     XP.shrink_to_fit();
   }
+  BuffS.shrink_to_fit();
   if (FDocument) SectionNumber = ++FDocument->SectionCount;
 }
 

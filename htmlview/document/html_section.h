@@ -102,25 +102,26 @@ class TSection : public TSectionBase {
   int FindTextWidthB(int start, int n, bool removeSpaces) const;
   const char16_t* Buff() const { return BuffS.c_str(); }
 
+  // What a width query reads, first and together: the layout asks every section of a page for its widths.
+  ThtWhiteSpaceStyle WhiteSpaceStyle = wsNormal;
   bool BreakWord = false;
+  ThtSize StoredMin, StoredMax;
+  TSizeableObjList Images;
+  TFloatingObjList FormControls;
   int DrawWidth = 0;
   int FLPercent = 0;
   int LineHeight = -1;
-  ThtSize StoredMin, StoredMax;
   int SectionNumber = 0;
   int ThisCycle = -1;
   std::u16string BuffS;
   std::vector<ThtTextWrap> Brk;
   std::vector<ThtIndexObj> SIndexList;
   std::vector<ThtLineRec> Lines;
-  TSizeableObjList Images;
-  TFloatingObjList FormControls;
   std::vector<int> XP;
   bool AnchorName = false;
   TFontList Fonts;
   ThtJustify Justify = Left;
   int TextWidth = 0;
-  ThtWhiteSpaceStyle WhiteSpaceStyle = wsNormal;
   int FirstLineIndent = 0;
 
  protected:

@@ -64,6 +64,7 @@ class TInlineList {
   T& back() { return data()[FSize - 1]; }
   const T& back() const { return data()[FSize - 1]; }
 
+  void reserve(size_t n) { Reserve(static_cast<uint32_t>(n)); }
   void clear() { FSize = 0; }
   void push_back(T value) {  // by value: the argument may be an entry of this list
     if (FSize == Capacity()) Reserve(FSize * 2);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/ui/painter_canvas.h"
 
@@ -20,6 +21,20 @@ std::vector<TGPPointF> GPPoints(const TVgGraphicsPathPolygon& APolygon) {
   for (const TPointF& p : APolygon) out.push_back(GPPoint(p));
   return out;
 }
+// The colour of the solid brush a fill paints with; nothing for a gradient, whose brush depends on the shape.
+std::optional<ARGB> SolidColorOf(const TVgGraphicsFill& AFill) {
+  if (AFill.Kind() == gfkSolid) return ToGPColor(AFill.Color(), AFill.Opacity());
+  // Texture fills are not painted here: a fully transparent brush.
+  if (AFill.Kind() != gfkGradient) return ToGPColor(clNullColor, 0);
+  return std::nullopt;
+}
+
+bool SamePoints(const TVgGraphicsPathPoints& A, const TVgGraphicsPathPoints& B) {
+  return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](const auto& a, const auto& b) {
+    return a.Kind == b.Kind && a.Point.X == b.Point.X && a.Point.Y == b.Point.Y;
+  });
+}
+
 StringAlignment AlignmentOf(TVgGraphicsTextAlign A) {
   switch (A) {
     case gtaCenter:
@@ -128,24 +143,30 @@ void TVgGraphicsContextWin::CreateGPFontFromFont() {
 }
 
 void TVgGraphicsContextWin::FillChanged() {
+  // A solid brush does not depend on any bounds: it is only rebuilt when its colour changes.
+  if (const auto color = SolidColorOf(FFill)) {
+    if (FSolidBrushColor != color) {
+      FGPBrush = std::make_unique<TGPSolidBrush>(*color);
+      FSolidBrushColor = color;
+    }
+    return;
+  }
   TGPGraphicsPath path;
   path.AddRectangle({0, 0, FContextWidth, FContextHeight});
   CreateGPBrushFromFill(path);
 }
 
 void TVgGraphicsContextWin::CreateGPBrushFromFill(TGPGraphicsPath& APath) {
+  if (const auto color = SolidColorOf(FFill)) {
+    FGPBrush = std::make_unique<TGPSolidBrush>(*color);
+    FSolidBrushColor = color;
+    return;
+  }
+  FSolidBrushColor.reset();
   TGPRectF r{};
   APath.GetBounds(r);
   r = {r.X - 1, r.Y - 1, r.Width + 2, r.Height + 2};
   const float o = FFill.Opacity();
-  if (FFill.Kind() == gfkSolid) {
-    FGPBrush = std::make_unique<TGPSolidBrush>(ToGPColor(FFill.Color(), o));
-    return;
-  }
-  if (FFill.Kind() != gfkGradient) {
-    FGPBrush = std::make_unique<TGPSolidBrush>(ToGPColor(clNullColor, 0));
-    return;
-  }
   std::unique_ptr<TGPGradientBrush> brush;
   const bool linear = FFill.GradientType() == gfgtLinear;
   if (linear) {
@@ -360,9 +381,10 @@ void TVgGraphicsContextWin::DrawRect(const TVgGraphicsStroke& AStroke, const TRe
 void TVgGraphicsContextWin::DrawPath(const TVgGraphicsStroke& AStroke, void* APath, TVgGraphicsPathDrawMode AMode) {
   if (!APath) return;
   const auto& path = *static_cast<const TVgGraphicsPath*>(APath);
-  if (AMode == pdmPath) {
-    std::unique_ptr<TGPGraphicsPath> native(static_cast<TGPGraphicsPath*>(ConvertToPath(path, 0.25f)));
-    Stroke([&](TGPGraphics& g) { g.DrawPath(FGPPen.get(), native.get()); });
+  if (AMode == pdmPath || (AMode == pdmPolygon && IsOneFigure(path))) {
+    if (!FGPGraphics) return;
+    TGPGraphicsPath& native = CurvedGPPath(path, AMode == pdmPolygon);
+    Stroke([&](TGPGraphics& g) { g.DrawPath(FGPPen.get(), &native); });
     return;
   }
   TVgGraphicsPathPolygon poly;
@@ -377,8 +399,55 @@ void TVgGraphicsContextWin::DrawPath(const TVgGraphicsStroke& AStroke, void* APa
 
 void TVgGraphicsContextWin::FillGPPath(TGPGraphicsPath& APath) {
   if (!FGPGraphics) return;
-  CreateGPBrushFromFill(APath);
+  const auto solid = SolidColorOf(FFill);
+  if (!solid || FSolidBrushColor != solid) CreateGPBrushFromFill(APath);
   FGPGraphics->FillPath(FGPBrush.get(), &APath);
+}
+
+bool TVgGraphicsContextWin::IsOneFigure(const TVgGraphicsPath& APath) {
+  const TVgGraphicsPathPoints& points = APath.PathData();
+  if (points.empty() || points.front().Kind != gppMoveTo) return false;
+  // A close before the end would let the lines after it start a figure of their own.
+  return std::none_of(points.begin() + 1, points.end() - 1,
+                      [](const auto& e) { return e.Kind == gppMoveTo || e.Kind == gppClose; }) &&
+         points.back().Kind != gppMoveTo;
+}
+
+TGPGraphicsPath& TVgGraphicsContextWin::CurvedGPPath(const TVgGraphicsPath& APath, bool AClose) {
+  const TVgGraphicsPathPoints& points = APath.PathData();
+  if (FCachedGPPath && FCachedClosed == AClose && SamePoints(FCachedPoints, points)) return *FCachedGPPath;
+  auto native = std::make_unique<TGPGraphicsPath>(FillModeAlternate);
+  // The same figures as ConvertToPath gives, the curves not cut into lines.
+  TPointF current{0, 0};
+  for (size_t i = 0; i < points.size(); ++i) {
+    const TVgGraphicsPathPoint& e = points[i];
+    switch (e.Kind) {
+      case gppMoveTo:
+        if (AClose && i > 0) native->CloseFigure();
+        native->StartFigure();
+        current = e.Point;
+        break;
+      case gppLineTo:
+        native->AddLine(GPPoint(current), GPPoint(e.Point));
+        current = e.Point;
+        break;
+      case gppCurveTo:
+        if (i + 2 >= points.size()) throw std::out_of_range("Curve entry without its two following points");
+        native->AddBezier(GPPoint(current), GPPoint(e.Point), GPPoint(points[i + 1].Point),
+                          GPPoint(points[i + 2].Point));
+        current = points[i + 2].Point;
+        i += 2;
+        break;
+      case gppClose:
+        native->CloseFigure();
+        break;
+    }
+  }
+  if (AClose) native->CloseFigure();
+  FCachedGPPath = std::move(native);
+  FCachedPoints = points;
+  FCachedClosed = AClose;
+  return *FCachedGPPath;
 }
 
 void TVgGraphicsContextWin::FillPolygon(const TVgGraphicsFill&, const TVgGraphicsPathPolygon& APolygon) {
@@ -414,10 +483,10 @@ void TVgGraphicsContextWin::FillEllipse(const TVgGraphicsFill&, const TRectF& AR
 void TVgGraphicsContextWin::FillPath(const TVgGraphicsFill& AFill, void* APath, TVgGraphicsPathDrawMode AMode) {
   if (!APath) return;
   const auto& path = *static_cast<const TVgGraphicsPath*>(APath);
-  if (AMode == pdmPath) {
+  // A fill closes every figure anyway: the polygon or polyline of one figure fills as the figure itself.
+  if (AMode == pdmPath || IsOneFigure(path)) {
     if (!FGPGraphics) return;
-    std::unique_ptr<TGPGraphicsPath> native(static_cast<TGPGraphicsPath*>(ConvertToPath(path, 0.25f)));
-    FillGPPath(*native);
+    FillGPPath(CurvedGPPath(path, false));
     return;
   }
   TVgGraphicsPathPolygon poly;
@@ -466,16 +535,18 @@ void TVgGraphicsContextWin::RoundRectPath(TVgGraphicsPath& P, const TRectF& Rc, 
 
 void TVgGraphicsContextWin::DrawRoundRect(const TVgGraphicsStroke& AStroke, const TRectF& ARect, float ARounding,
                                           TVgGraphicsCorners ACorners, TVgGraphicsModifyRectMode) {
-  TVgGraphicsPath path;
-  RoundRectPath(path, {ARect.Left, ARect.Top, ARect.Right - 1, ARect.Bottom - 1}, ARounding, ACorners);
-  DrawPath(AStroke, &path, pdmPolygon);
+  if (!FGPGraphics) return;
+  FRoundRect.Clear();
+  RoundRectPath(FRoundRect, {ARect.Left, ARect.Top, ARect.Right - 1, ARect.Bottom - 1}, ARounding, ACorners);
+  DrawPath(AStroke, &FRoundRect, pdmPolygon);
 }
 
 void TVgGraphicsContextWin::FillRoundRect(const TVgGraphicsFill& AFill, const TRectF& ARect, float ARounding,
                                           TVgGraphicsCorners ACorners, TVgGraphicsModifyRectMode) {
-  TVgGraphicsPath path;
-  RoundRectPath(path, ARect, ARounding, ACorners);
-  FillPath(AFill, &path, pdmPolygon);
+  if (!FGPGraphics) return;
+  FRoundRect.Clear();
+  RoundRectPath(FRoundRect, ARect, ARounding, ACorners);
+  FillPath(AFill, &FRoundRect, pdmPolygon);
 }
 
 // ---- clipping and focus ---------------------------------------------------------------------------------------------

@@ -4,12 +4,14 @@
 // clip paths through the context wrapper set (graphics/gdiplus/dynamic_gdiplus.h). The drawing API creates it
 // for objects made native (NativeGraphicsContextClass, installed as the API's native context maker).
 //
-// It draws with its own pen (rebuilt when the stroke changes) and a brush rebuilt for every fill from the
-// filled shape's bounds, never with the stroke and fill arguments of the drawing calls: the API pushes its
-// state in with SetStroke, SetFill and SetFont first. Without a surface (before SetSize, after the first
+// It draws with its own pen (rebuilt when the stroke changes) and a brush rebuilt for every gradient fill from
+// the filled shape's bounds (a solid brush only when its colour changes), never with the stroke and fill
+// arguments of the drawing calls: the API pushes its state in with SetStroke, SetFill and SetFont first.
+// Curves reach the drawing layer as curves rather than as the quarter-pixel polylines ConvertToPath gives. Without a surface (before SetSize, after the first
 // Render or EndScene) every drawing and state call does nothing.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,6 +138,13 @@ class TVgGraphicsContextWin : public TVgGraphicsContext {
   template <class F>
   void Stroke(F&& ADraw);
   void FillGPPath(gdiplus::TGPGraphicsPath& APath);
+  // The native path of a vector path with its curves kept as curves (the flat layer's rasteriser subdivides
+  // them finer than a pixel can show), each figure closed when AClose. The last one made is kept and handed
+  // out again while the vector path has the same entries: a shape's fill and outline convert it once.
+  gdiplus::TGPGraphicsPath& CurvedGPPath(const TVgGraphicsPath& APath, bool AClose);
+  // True when the path is one figure, closed at most at its end: its polygon (all figures joined, a close
+  // adding the figure's start) is then that figure closed.
+  static bool IsOneFigure(const TVgGraphicsPath& APath);
   // Runs ADraw with the dotted one-pixel focus pen in AColor, without anti-aliasing; then puts all back.
   template <class F>
   void WithFocusPen(TColor AColor, F&& ADraw);
@@ -158,6 +167,15 @@ class TVgGraphicsContextWin : public TVgGraphicsContext {
   std::unique_ptr<gdiplus::TGPPen> FGPPen;
   std::unique_ptr<gdiplus::TGPGraphics> FGPGraphics;
   std::unique_ptr<gdiplus::TGPBitmap> FGPBitmap;
+  // The colour of FGPBrush while it is a solid brush built from a solid (or unpainted) fill: a fill of that
+  // colour needs no new brush.
+  std::optional<gdiplus::ARGB> FSolidBrushColor;
+  // The last vector path converted by CurvedGPPath, its closing flag and its native path.
+  TVgGraphicsPathPoints FCachedPoints;
+  bool FCachedClosed = false;
+  std::unique_ptr<gdiplus::TGPGraphicsPath> FCachedGPPath;
+  // Scratch path of the rounded rectangles (its entries' room kept between calls).
+  TVgGraphicsPath FRoundRect;
 };
 
 // The maker of the native context the drawing API installs: nothing (the API then uses its canvas context)

@@ -299,7 +299,7 @@ TEST_F(Wrappers, NotImplementedTable) {
       {"device handle", GdipCreateFromHDC2(nullptr, handle, &outG), NotImplemented},
       {"HRGN clip", GdipSetClipHrgn(g, handle, CombineModeReplace), NotImplemented},
       {"region from HRGN", GdipCreateRegionHrgn(handle, &outR), NotImplemented},
-      {"region data", GdipCreateRegionRgnData(logfont, 4, &outR), NotImplemented},
+      {"region data of another layout", GdipCreateRegionRgnData(logfont, 4, &outR), InvalidParameter},
       {"HRGN of a region", GdipGetRegionHRgn(outR, g, &handle), NotImplemented},
       {"bitmap from HBITMAP", GdipCreateBitmapFromHBITMAP(handle, nullptr, &outI), NotImplemented},
       {"HBITMAP of a bitmap", GdipCreateHBITMAPFromBitmap(img, &handle, 0), NotImplemented},

@@ -182,6 +182,36 @@ TEST_F(BlockLayoutTest, HiddenOverflowAsksTheContentOnlyUpToTwentyPixels) {
   }
 }
 
+// A layout asks a block for its content's widths once for every block above it, each time offering another
+// width. Blocks whose widths cannot depend on it answer once per layout; a percentage anywhere inside makes
+// every level measure again at the width now offered.
+TEST_F(BlockLayoutTest, ContentWidthsAreMeasuredAgainWhereTheyFollowTheOfferedWidth) {
+  TBlock* wrapper = Open(DivSy);
+  TBlock* outer = Open(DivSy, u"padding-left:100px", wrapper->MyCell.get());
+  TBlock* inner = TextBlock(u"width:90%", u"ab", outer->MyCell.get());
+  Close();
+  Close();
+  TBlock* plain = Open(DivSy);
+  TBlock* nested = TextBlock(u"", u"abcdefghijklmnopqrstuvwxyz", plain->MyCell.get());
+  Close();
+  TBlock* centred = TextBlock(u"margin:0 auto;width:100px");
+  for (int pass = 0; pass < 2; ++pass) {
+    Layout(800);
+    // The wrapper asked the outer block at 800 (so the inner one at 700); laid out at 800, the outer block asks
+    // again and its content's minimum follows: 90 % of 800.
+    EXPECT_EQ(inner->ContentWidth, 648);  // 90 % of the outer block's content
+    EXPECT_EQ(outer->ContentWidth, 720);
+    EXPECT_EQ(nested->ContentWidth, 800);
+    EXPECT_EQ(centred->MargArray[MarginLeft], 350);  // the side margins are found again at every width
+    Layout(200);
+    EXPECT_EQ(centred->MargArray[MarginLeft], 50);
+    EXPECT_EQ(inner->ContentWidth, 162);
+    EXPECT_EQ(outer->ContentWidth, 180);
+    EXPECT_EQ(plain->ContentWidth, 260);
+    EXPECT_EQ(nested->ContentWidth, 260);
+  }
+}
+
 TEST_F(BlockLayoutTest, AnAbsoluteBlockWithoutOffsetsStaysWhereTheFlowReachedAndTakesNoHeight) {
   TBlock* a = TextBlock(u"");
   TBlock* abs = TextBlock(u"position:absolute");

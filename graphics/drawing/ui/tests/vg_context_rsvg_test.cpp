@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -278,6 +280,159 @@ TEST(NativeContextAgainstRsvg, AntiAliasedSceneAgrees) {
     }
   const double mean = sum / (3.0 * W * H);
   EXPECT_LE(far, W * H / 100) << "pixels differing by more than 32";
+  EXPECT_LE(mean, 2.0);
+  gdiplus::DoneGdiplusBinding(true);
+}
+
+// A crowded scene of the kinds of shape an instrument face is made of, overlapping: rounded rectangles,
+// ellipses, hexagons and closed S-curves, each filled and outlined in one pixel of black, fills in many colours
+// and some half transparent (one colour in two opacities in a row). The native context reuses its brush and
+// its converted path between calls where nothing changed; a stale one shows here as a wrong shape or colour.
+struct CrowdShape {
+  int kind;
+  float l, t, w, h;
+  TColor color;
+  float opacity;
+};
+
+std::vector<CrowdShape> Crowd() {
+  std::vector<CrowdShape> shapes;
+  unsigned seed = 51;
+  const auto next = [&seed](unsigned range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  for (int i = 0; i < 60; ++i) {
+    CrowdShape s{i % 4, float(next(260)), float(next(190)), float(20 + next(50)), float(14 + next(36)), 0, 1};
+    s.color = MakeColor(uint8_t(next(256)), uint8_t(next(256)), uint8_t(next(256)));
+    if (i % 7 == 3) s.opacity = 0.5f;
+    shapes.push_back(s);
+    if (i % 9 == 4) {  // the same colour again, now half transparent: the brush must follow the opacity
+      CrowdShape again = s;
+      again.l += 9;
+      again.t += 7;
+      again.opacity = 0.5f;
+      shapes.push_back(again);
+    }
+  }
+  return shapes;
+}
+
+std::vector<TPointF> Hexagon(const CrowdShape& s) {
+  std::vector<TPointF> points;
+  for (int k = 0; k < 6; ++k) {
+    const double a = k * M_PI / 3;
+    points.push_back({float(std::lround(4 * (s.l + s.w / 2 + s.w / 2 * std::cos(a)))) / 4,
+                      float(std::lround(4 * (s.t + s.h / 2 + s.h / 2 * std::sin(a)))) / 4});
+  }
+  return points;
+}
+
+TVgGraphicsPath SCurve(const CrowdShape& s) {
+  TVgGraphicsPath p;
+  p.MoveTo({s.l, s.t + s.h});
+  p.CurveTo({s.l + s.w / 3, s.t - s.h / 2}, {s.l + 2 * s.w / 3, s.t + s.h * 1.5f}, {s.l + s.w, s.t});
+  p.CurveTo({s.l + s.w, s.t + s.h / 2}, {s.l + s.w / 2, s.t + s.h}, {s.l + s.w / 3, s.t + s.h});
+  p.ClosePath();
+  return p;
+}
+
+std::string CrowdSvg(int AWidth, int AHeight) {
+  std::ostringstream s;
+  s << "<svg xmlns='http://www.w3.org/2000/svg' width='" << AWidth << "' height='" << AHeight << "'>"
+    << "<rect width='100%' height='100%' fill='white'/>"
+    << "<g transform='translate(0.5 0.5)' stroke-linejoin='miter' stroke-miterlimit='4' stroke-linecap='butt'>";
+  for (const CrowdShape& c : Crowd()) {
+    char fill[64];
+    std::snprintf(fill, sizeof fill, "fill='#%02x%02x%02x' fill-opacity='%g'", GetRValue(c.color),
+                  GetGValue(c.color), GetBValue(c.color), c.opacity);
+    const std::string stroke = "fill='none' stroke='black'";
+    switch (c.kind) {
+      case 0:
+        s << "<rect x='" << c.l << "' y='" << c.t << "' width='" << c.w << "' height='" << c.h << "' rx='6' " << fill
+          << "/><rect x='" << c.l << "' y='" << c.t << "' width='" << c.w - 1 << "' height='" << c.h - 1
+          << "' rx='6' " << stroke << "/>";
+        break;
+      case 1:
+        s << "<ellipse cx='" << c.l + c.w / 2 << "' cy='" << c.t + c.h / 2 << "' rx='" << c.w / 2 << "' ry='"
+          << c.h / 2 << "' " << fill << "/><ellipse cx='" << c.l + (c.w - 1) / 2 << "' cy='" << c.t + (c.h - 1) / 2
+          << "' rx='" << (c.w - 1) / 2 << "' ry='" << (c.h - 1) / 2 << "' " << stroke << "/>";
+        break;
+      case 2: {
+        std::ostringstream points;
+        for (const TPointF& p : Hexagon(c)) points << p.X << ',' << p.Y << ' ';
+        s << "<polygon points='" << points.str() << "' " << fill << " stroke='black'/>";
+        break;
+      }
+      default: {
+        const TVgGraphicsPath curve = SCurve(c);
+        const auto& d = curve.PathData();
+        s << "<path d='M " << d[0].Point.X << ' ' << d[0].Point.Y;
+        for (size_t i = 1; i + 2 < d.size(); i += 3)
+          s << " C " << d[i].Point.X << ' ' << d[i].Point.Y << ' ' << d[i + 1].Point.X << ' ' << d[i + 1].Point.Y
+            << ' ' << d[i + 2].Point.X << ' ' << d[i + 2].Point.Y;
+        s << " Z' " << fill << " stroke='black'/>";
+      }
+    }
+  }
+  s << "</g></svg>";
+  return s.str();
+}
+
+TEST(NativeContextAgainstRsvg, CrowdedSceneOfOutlinedShapesAgrees) {
+  test::QtTestApp();
+  if (std::system("rsvg-convert --version >/dev/null 2>&1") != 0) TW_PEER_MISSING() << "rsvg-convert is missing";
+  gdiplus::InitGdiplusBinding(true);
+  constexpr int CW = 320, CH = 240;
+  test::TempDir dir;
+  const QImage theirs = Render(dir, "crowd", CrowdSvg(CW, CH));
+  ASSERT_EQ(theirs.size(), QSize(CW, CH));
+  QImage ours(CW, CH, QImage::Format_RGB32);
+  ours.fill(Qt::white);
+  {
+    QPainterCanvas canvas(&ours);
+    TVgGraphics g(canvas, true);
+    ASSERT_NE(dynamic_cast<TVgGraphicsContextWin*>(&g.Context()), nullptr);
+    g.Context().SetAntiAliasing(true);
+    g.SetStrokeColor(0);
+    TVgGraphicsPath path;  // one path object refilled for every curve, as a caller reusing its buffer does
+    for (const CrowdShape& c : Crowd()) {
+      g.SetFillColor(c.color);
+      g.Fill().SetOpacity(c.opacity);
+      const TRectF box{c.l, c.t, c.l + c.w, c.t + c.h};
+      switch (c.kind) {
+        case 0:
+          g.DrawRoundRectangle(box, 6, 0x0F);
+          break;
+        case 1:
+          g.DrawEllipse(box);
+          break;
+        case 2:
+          g.DrawPolygon(Hexagon(c));
+          break;
+        default:
+          path.Clear();
+          path.AddPath(SCurve(c));
+          g.DrawPath(path, pdmPath);
+      }
+    }
+  }
+  int far = 0;
+  double sum = 0;
+  for (int y = 0; y < CH; ++y)
+    for (int x = 0; x < CW; ++x) {
+      const QRgb a = ours.pixel(x, y), b = theirs.pixel(x, y);
+      far += ChannelDiff(a, b) > 32;
+      sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    }
+  const double mean = sum / (3.0 * CW * CH);
+  if (const char* keep = std::getenv("TW_KEEP_CROWD")) {
+    ours.save(QString(keep) + "/ours.png");
+    theirs.save(QString(keep) + "/theirs.png");
+  }
+  std::printf("crowded scene: %.3f %% of pixels more than 32 apart, mean difference %.3f\n", 100.0 * far / (CW * CH),
+              mean);
+  EXPECT_LE(far, CW * CH / 100) << "pixels differing by more than 32";
   EXPECT_LE(mean, 2.0);
   gdiplus::DoneGdiplusBinding(true);
 }

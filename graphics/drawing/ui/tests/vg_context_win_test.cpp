@@ -170,6 +170,69 @@ TEST_F(NativeContext, DashedStrokeDrawnCrispAndSmoothingRestored) {
   EXPECT_GT(partial, 20);
 }
 
+// The context keeps its solid brush while the colour stays and its last converted path while the path's
+// entries stay: every change of colour, opacity, kind, path entries or drawing mode must still show.
+TEST_F(NativeContext, KeptBrushAndPathFollowEveryChange) {
+  auto g = Native(60, 60);
+  ctx_->SetAntiAliasing(true);
+  g->SetStrokeKind(gskNone);
+  const auto at = [&](int x, int y) { return g->Bitmap()->convertToFormat(QImage::Format_ARGB32).pixel(x, y); };
+  g->SetFillColor(MakeColor(255, 0, 0));
+  g->DrawRectangle(TRectF{0, 0, 10, 10});
+  g->Fill().SetOpacity(0.5f);  // the same colour, half transparent
+  g->DrawRectangle(TRectF{10, 0, 20, 10});
+  TVgGraphicsFill gradient(gfkGradient, MakeColor(255, 0, 0), MakeColor(0, 0, 255));
+  gradient.SetOrientation(gfoHorizontal);
+  g->SetFill(gradient);
+  g->DrawRectangle(TRectF{20, 0, 40, 10});
+  g->SetFill(TVgGraphicsFill(gfkSolid, MakeColor(255, 0, 0)));  // back to the solid red of the first
+  g->DrawRectangle(TRectF{40, 0, 50, 10});
+  EXPECT_EQ(at(5, 5), 0xFFFF0000u);
+  EXPECT_NEAR(qAlpha(at(15, 5)), 128, 2);
+  EXPECT_EQ(qRed(at(15, 5)), 255);
+  EXPECT_GT(qRed(at(21, 5)), 200);
+  EXPECT_GT(qBlue(at(38, 5)), 200);
+  EXPECT_EQ(at(45, 5), 0xFFFF0000u);
+
+  // One path object, refilled between calls.
+  TVgGraphicsPath path;
+  path.AddEllipse({0, 14, 20, 30});
+  g->SetFillColor(MakeColor(0, 160, 0));
+  g->DrawPath(path, pdmPath);
+  path.Clear();
+  path.AddEllipse({30, 14, 50, 30});
+  g->DrawPath(path, pdmPath);
+  EXPECT_EQ(at(10, 22), 0xFF00A000u);
+  EXPECT_EQ(at(40, 22), 0xFF00A000u);
+  EXPECT_EQ(qAlpha(at(25, 22)), 0);
+
+  // An open figure as a path has no closing side; the same entries as a polygon have one.
+  g->SetFillKind(gfkNone);
+  g->SetStrokeKind(gskSolid);
+  g->SetStrokeColor(0);
+  path.Clear();
+  path.MoveTo({4, 56});
+  path.LineTo({12, 36});
+  path.LineTo({20, 56});
+  g->DrawPath(path, pdmPath);
+  EXPECT_EQ(qAlpha(at(12, 56)), 0);
+  EXPECT_GT(qAlpha(at(12, 37)), 100);
+  g->DrawPath(path, pdmPolygon);
+  EXPECT_GT(qAlpha(at(12, 56)), 100);
+
+  // Lines after a close: the polygon joins every point in order (the close adds the figure's start), so the
+  // side after the close runs from that start.
+  path.Clear();
+  path.MoveTo({34, 34});
+  path.LineTo({56, 34});
+  path.LineTo({56, 44});
+  path.ClosePath();
+  path.LineTo({34, 56});
+  g->DrawPath(path, pdmPolygon);
+  EXPECT_GT(qAlpha(at(34, 48)), 100);
+  EXPECT_EQ(qAlpha(at(45, 50)), 0);  // no side from (56,44) to (34,56)
+}
+
 TEST_F(NativeContext, TextAngleGivesTheRotatedBoxAndResetRestoresTheTransform) {
   auto g = Native();
   EXPECT_EQ(ctx_->SetTextAngle({0, 0, 100, 20}, 0), (TRectF{0, 0, 100, 20}));
