@@ -9,7 +9,9 @@
 // Layout runs in two passes per layout cycle: the outermost table measures its rows (nested tables are laid
 // out at Y 0 and only find their sizes), then places them with InLogic2 set (nested tables are laid out again
 // at their final place, reusing the row heights of the cycle). Column minimums and maximums are kept for the
-// cycle, so a width question asked again by an enclosing table costs nothing.
+// cycle, so a width question asked again by an enclosing table costs nothing. Once the heights of a long
+// table's rows are certain while they are measured, each row is placed right after it is measured, so its
+// cells are fetched from memory once per layout.
 
 #include <memory>
 #include <string>
