@@ -430,9 +430,10 @@ Status TGPGraphicsPath::GetBounds(TGPRectF& bounds, TGPMatrix* matrix) {
 
 // ---- fonts and string formats ---------------------------------------------------------------------------------------
 
-TGPFontFamily::TGPFontFamily(const std::string& name) {
+TGPFontFamily::TGPFontFamily(const std::string& name, TGPFontCollection* fontCollection) {
   const std::u16string w = Utf16(name);
-  lastResult = CallBound(GdipCreateFontFamilyFromName, w.c_str(), nullptr, &nativeFamily);
+  lastResult = CallBound(GdipCreateFontFamilyFromName, w.c_str(),
+                         fontCollection ? fontCollection->nativeFontCollection : nullptr, &nativeFamily);
 }
 TGPFontFamily::~TGPFontFamily() {
   if (nativeFamily) GdipDeleteFontFamily(nativeFamily);
@@ -466,10 +467,12 @@ TGPFontFamily* TGPFontFamily::GenericMonospace() {
   return MakeGeneric<TGPFontFamily>(GdiplusGenericObjects().Monospace, GdipGetGenericFontFamilyMonospace);
 }
 
-TGPFont::TGPFont(const std::string& familyName, Single emSize, std::int32_t style, Unit unit) {
+TGPFont::TGPFont(const std::string& familyName, Single emSize, std::int32_t style, Unit unit,
+                 TGPFontCollection* fontCollection) {
   const std::u16string w = Utf16(familyName);
   GpFontFamily* family = nullptr;
-  if (CallBound(GdipCreateFontFamilyFromName, w.c_str(), nullptr, &family) != Ok) {
+  if (CallBound(GdipCreateFontFamilyFromName, w.c_str(),
+                fontCollection ? fontCollection->nativeFontCollection : nullptr, &family) != Ok) {
     family = nullptr;
     lastResult = CallBound(GdipGetGenericFontFamilySansSerif, &family);
     if (lastResult != Ok) return;

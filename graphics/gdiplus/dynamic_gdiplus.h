@@ -589,7 +589,8 @@ class TGPFontCollection;
 
 class TGPFontFamily : public TGPWrapper {
  public:
-  explicit TGPFontFamily(const std::string& name);
+  // fontCollection may be nil (the installed families).
+  explicit TGPFontFamily(const std::string& name, TGPFontCollection* fontCollection = nullptr);
   TGPFontFamily() = default;
   ~TGPFontFamily() override;
   // At most 31 characters.
@@ -628,7 +629,7 @@ class TGPFont : public TGPWrapper {
  public:
   // A font of the named family; an unknown family gives the generic sans-serif one.
   TGPFont(const std::string& familyName, Single emSize, std::int32_t style = FontStyle::Regular,
-          Unit unit = UnitPoint);
+          Unit unit = UnitPoint, TGPFontCollection* fontCollection = nullptr);
   ~TGPFont() override;
   std::int32_t GetStyle();
   Single GetSize();
@@ -678,6 +679,8 @@ class TGPFontCollection : public TGdiplusBase {
  protected:
   Status RecordStatus(Status s) { return lastResult = s; }
   GpFontCollection* nativeFontCollection = nullptr;
+  friend class TGPFontFamily;
+  friend class TGPFont;
   Status lastResult = Ok;
 };
 
