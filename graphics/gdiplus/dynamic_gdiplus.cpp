@@ -511,7 +511,8 @@ TGPStringFormat::TGPStringFormat(TGPStringFormat* format) {
 }
 TGPStringFormat* TGPStringFormat::Clone() {
   GpStringFormat* clone = nullptr;
-  if (RecordStatus(CallBound(GdipCloneStringFormat, nativeFormat, &clone)) != Ok) return nullptr;
+  lastResult = CallBound(GdipCloneStringFormat, nativeFormat, &clone);
+  if (lastResult != Ok) return nullptr;
   return new TGPStringFormat(clone, Ok);
 }
 // The cached formats are made directly (copying a temporary one would leave the temporary behind).

@@ -690,7 +690,7 @@ class TGPStringFormat : public TGPWrapper {
   // A copy of `format` (nil: InvalidParameter recorded, no handle).
   explicit TGPStringFormat(TGPStringFormat* format);
   ~TGPStringFormat() override;
-  // A copy (the caller's); nil when the copy fails, the failure recorded here.
+  // A copy (the caller's); nil when the copy fails. The copying call's status replaces the recorded one.
   TGPStringFormat* Clone();
   // One shared format each, made on first request and freed at shut-down (never free them).
   static TGPStringFormat* GenericDefault();

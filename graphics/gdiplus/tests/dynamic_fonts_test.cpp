@@ -276,6 +276,14 @@ TEST_F(FontsSet, StringFormatStatusTable) {
                         : GenericError;
            },
            Ok, Ok},
+          // Copying stores its own status: an unread failure before it is gone once the copy succeeds.
+          {"clone replaces the recorded status",
+           [](auto& f) {
+             f.SetTabStops(0, -1, nullptr);
+             std::unique_ptr<TGPStringFormat> c(f.Clone());
+             return c ? Ok : GenericError;
+           },
+           Ok, Ok},
           {"no tab stops", [](auto& f) { return f.SetTabStops(0, 0, nullptr); }, Ok, Ok},
           {"none left", [](auto& f) { return f.GetTabStopCount() == 0 ? Ok : GenericError; }, Ok, Ok},
       });
