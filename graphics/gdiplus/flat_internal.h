@@ -205,8 +205,8 @@ struct GpFont {
   Unit unit = UnitPoint;
   // The Qt font at a given pixel size for the em.
   QFont ToQt(qreal emPixels) const;
-  // The em in device pixels at 96 dpi (world units count as pixels).
-  qreal EmPixels() const;
+  // The em in device pixels at `dpi` (world and pixel units count as pixels).
+  qreal EmPixels(qreal dpi = 96) const;
 };
 
 struct GpFontCollection {
@@ -221,6 +221,10 @@ struct GpStringFormat {
   std::int32_t hotkeyPrefix = HotkeyPrefixNone;
   bool typographic = false;  // no side padding
   std::vector<TCharacterRange> ranges;  // what MeasureCharacterRanges measures
+  Single firstTabOffset = 0;
+  std::vector<Single> tabStops;  // distances between stops; empty: the layout's default stops
+  LANGID digitLanguage = 0;
+  StringDigitSubstitute digitSubstitute = StringDigitSubstituteUser;
 };
 
 struct GpGraphics {
