@@ -412,33 +412,48 @@ void TPGNHeader::AppendParsedFieldLines(const TN2kMsgData* N2kMsgData, TParsedLi
                                    FirstRepeatingField == 0 ? 0u : FirstRepeatingField - 1u});
   const TN2kConstBytes bytes = N2kMsgData ? N2kMsgData->Bytes() : TN2kConstBytes();
   const uint32_t dataBit = N2kMsgData ? N2kMsgData->BitOffset() : 0;
+  // The value of a field at Position: the usual kinds straight from the field (AppendParsedValue's way for
+  // them), the others through it.
+  const auto appendValue = [&](const TN2kPGNFieldInfo& entry, uint32_t Position) {
+    const TN2kPGNField& field = *entry.Field;
+    const uint8_t kind = field.iResolution;
+    if (kind == N2kKindScaled && entry.Numeric)
+      AppendNumberText(field, field.GetValue(bytes, dataBit + Position), text);
+    else if (kind == N2kKindEnum && entry.Numeric)
+      AppendEnumValue(field, field.GetValue(bytes, dataBit + Position), text);
+    else if (kind == N2kKindNumber || kind == N2kKindSID || kind == N2kKindInstance)
+      field.AppendAsStr(bytes, dataBit + Position, text);
+    else
+      AppendParsedValue(N2kMsgData, TResolvedField{&entry, Position}, text, NewLine);
+  };
+  const auto appendGeneral = [&](uint32_t i) {
+    AppendFieldCaption(text, i);
+    AppendFieldParsedData(N2kMsgData, i, text, NewLine, false);
+    Out.EndLine();
+  };
   uint32_t i = 1;
   for (; i <= fixed; ++i) {
     const TN2kPGNFieldInfo& entry = FFields[i - 1];
+    // A name taken from the message (or an empty entry): this field the general way.
     if (!entry.Field || !entry.ParsedHead) {
-      // A name taken from the message (or an empty entry): this field the general way.
-      AppendFieldCaption(text, i);
-      AppendFieldParsedData(N2kMsgData, i, text, NewLine, false);
-      Out.EndLine();
+      appendGeneral(i);
       continue;
     }
     text += *entry.ParsedHead;
-    // The usual kinds straight from the field (AppendParsedValue's way for them), the others through it.
-    const TN2kPGNField& field = *entry.Field;
-    const uint8_t kind = field.iResolution;
-    if (kind == N2kKindScaled && entry.Numeric) {
-      AppendNumberText(field, field.GetValue(bytes, dataBit + entry.BitOffset), text);
-    } else if (kind == N2kKindEnum && entry.Numeric) {
-      AppendEnumValue(field, field.GetValue(bytes, dataBit + entry.BitOffset), text);
-    } else if (kind == N2kKindNumber || kind == N2kKindSID || kind == N2kKindInstance)
-      field.AppendAsStr(bytes, dataBit + entry.BitOffset, text);
-    else
-      AppendParsedValue(N2kMsgData, TResolvedField{&entry, entry.BitOffset}, text, NewLine);
+    appendValue(entry, entry.BitOffset);
     Out.EndLine();
   }
+  // The group's fields and those after a variable text: where this message puts them, under the caption of
+  // their place in the message and the name their entry made.
   for (; i <= count; ++i) {
+    TResolvedField r;
+    if (!ResolveField(N2kMsgData, i, r) || !r.Entry->Field || !r.Entry->ParsedHead) {
+      appendGeneral(i);
+      continue;
+    }
     AppendFieldCaption(text, i);
-    AppendFieldParsedData(N2kMsgData, i, text, NewLine, false);
+    text += r.Entry->ParsedName();
+    appendValue(*r.Entry, r.Position);
     Out.EndLine();
   }
 }

@@ -187,6 +187,33 @@ int64_t RoundedIntPart(int desim, double value) {
   return FixedWholePart(value, std::max(desim, 0));
 }
 
+// Minutes or seconds (not negative) of a time text, shown as AppendFixed(Out, value, desim, 2) shows them: read
+// once, for the carry into the next larger part and for the text.
+class TShownTimePart {
+ public:
+  TShownTimePart(double Value, int Desim) : FValue(Value), FDesim(Desim) {
+    // A hair below zero (left by the parts above it) takes the general road, which knows its sign.
+    FFast = Value >= 0 && FixedScaledValue(Value, std::max(Desim, 0), FScaled, FWhole);
+  }
+  int64_t Whole() const { return FFast ? static_cast<int64_t>(FWhole) : RoundedIntPart(FDesim, FValue); }
+  void SetZero() {
+    FValue = 0;
+    FScaled = FWhole = 0;
+  }
+  void AppendTo(std::string& Out, const TFormatSettings& fs) const {
+    if (FFast)
+      AppendFixedScaled(Out, FScaled, std::max(FDesim, 0), 2, fs);
+    else
+      AppendFixed(Out, FValue, FDesim, 2, fs);
+  }
+
+ private:
+  double FValue;
+  int FDesim;
+  uint64_t FScaled = 0, FWhole = 0;
+  bool FFast = false;
+};
+
 // ---------------------------------------------------------------------------------------------------------------
 // Formatters
 
@@ -334,14 +361,14 @@ void TimeValueToViewStr(std::string& Out, double value, const TUnitConversion* u
   const double rest = a - hours * 3600;
   const int shown = std::max(desim, 0);
   if (hourMinute) {
-    double minutes = rest / 60;
-    if (RoundedIntPart(shown, minutes) == 60) {
-      minutes = 0;
+    TShownTimePart minutes(rest / 60, desim);
+    if (minutes.Whole() == 60) {
+      minutes.SetZero();
       hours += 1;
     }
     AppendTwoDigitsAtLeast(Out, hours, fs);
     Out += ':';
-    AppendFixed(Out, minutes, desim, 2, fs);
+    minutes.AppendTo(Out, fs);
   } else {
     double minutes = static_cast<double>(RoundedIntPart(shown + 2, rest / 60));
     double seconds = 0;
@@ -352,8 +379,9 @@ void TimeValueToViewStr(std::string& Out, double value, const TUnitConversion* u
       // Minutes rounded up leave a hair below zero seconds: that is zero.
       seconds = std::max(0.0, rest - minutes * 60);
     }
-    if (RoundedIntPart(shown, seconds) == 60) {
-      seconds = 0;
+    TShownTimePart shownSeconds(seconds, desim);
+    if (shownSeconds.Whole() == 60) {
+      shownSeconds.SetZero();
       minutes += 1;
       if (minutes == 60) {
         minutes = 0;
@@ -364,7 +392,7 @@ void TimeValueToViewStr(std::string& Out, double value, const TUnitConversion* u
     Out += ':';
     AppendTwoDigitsAtLeast(Out, minutes, fs);
     Out += ':';
-    AppendFixed(Out, seconds, desim, 2, fs);
+    shownSeconds.AppendTo(Out, fs);
   }
   Negate(Out, start, negative);
 }

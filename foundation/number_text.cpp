@@ -134,6 +134,16 @@ char* FixedDigitsBefore(char* End, uint64_t n, int decimals, char Separator, siz
   return p;
 }
 
+// Scaled value n with d decimals, at least minInt integer digits and a "-" in front when Minus, written
+// backwards into a buffer and appended at once.
+void AppendScaledDigits(std::string& out, uint64_t n, int d, size_t minInt, char Separator, bool Minus) {
+  char buf[48];
+  char* const end = buf + sizeof buf;
+  char* p = FixedDigitsBefore(end, n, d, Separator, minInt);
+  if (Minus) *--p = '-';
+  out.append(p, static_cast<size_t>(end - p));
+}
+
 bool FastFixedAbs(double absValue, int decimals, std::string& out) {
   uint64_t n = 0;
   if (!FastFixedScaled(absValue, decimals, n)) return false;
@@ -361,14 +371,8 @@ void AppendFixed(std::string& out, double v, int decimals, int minIntDigits, con
   const int d = std::clamp(decimals, 0, 60);
   const size_t minInt = static_cast<size_t>(std::max(minIntDigits, 1));
   if (uint64_t n = 0; minInt <= 20 && FastFixedScaled(std::fabs(v), d, n)) {
-    // Written backwards into a buffer and appended at once: decimals, separator, integer digits, zeros in
-    // front, sign.
-    char buf[48];
-    char* const end = buf + sizeof buf;
-    char* p = FixedDigitsBefore(end, n, d, fs.DecimalSeparator, minInt);
     // A negative value that rounds to zero is written without a sign.
-    if (v < 0 && n != 0) *--p = '-';
-    out.append(p, static_cast<size_t>(end - p));
+    AppendScaledDigits(out, n, d, minInt, fs.DecimalSeparator, v < 0 && n != 0);
     return;
   }
   std::string body = FixedAbs(std::fabs(v), d);
@@ -378,6 +382,17 @@ void AppendFixed(std::string& out, double v, int decimals, int minIntDigits, con
   if (point != std::string::npos) body[body.find('.')] = fs.DecimalSeparator;
   if (v < 0 && !AllZeroDigits(body)) out += '-';
   out += body;
+}
+
+bool FixedScaledValue(double v, int decimals, uint64_t& Scaled, uint64_t& Whole) {
+  if (!FastFixedScaled(std::fabs(v), decimals, Scaled)) return false;
+  Whole = Scaled / kUIntPowersOfTen[decimals];
+  return true;
+}
+
+void AppendFixedScaled(std::string& Out, uint64_t Scaled, int decimals, int minIntDigits, const TFormatSettings& fs) {
+  AppendScaledDigits(Out, Scaled, std::clamp(decimals, 0, 8),
+                     static_cast<size_t>(std::clamp(minIntDigits, 1, 20)), fs.DecimalSeparator, false);
 }
 
 int64_t FixedWholePart(double v, int decimals) {

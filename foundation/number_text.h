@@ -63,6 +63,13 @@ void AppendFixed(std::string& Out, double v, int decimals, int minIntDigits,
 // agrees with the text (59.9996 with 3 decimals reads 60); a text too long for the integer range gives v
 // rounded and saturated.
 int64_t FixedWholePart(double v, int decimals);
+// |v| rounded to `decimals` decimals as AppendFixed rounds it, as a whole count of 10^-decimals (Scaled) and
+// its whole part (Whole); false where AppendFixed takes its slower road for v (more than 8 decimals, large or
+// not finite values). For a value read once both for a carry and for its text.
+bool FixedScaledValue(double v, int decimals, uint64_t& Scaled, uint64_t& Whole);
+// Scaled (from FixedScaledValue) with `decimals` decimals and at least minIntDigits integer digits, as
+// AppendFixed writes the value it came from (without a sign), appended to Out.
+void AppendFixedScaled(std::string& Out, uint64_t Scaled, int decimals, int minIntDigits, const TFormatSettings& fs);
 
 // A picture format: "0" a required digit, "#" an optional digit, "." the decimal separator position
 // (written with fs.DecimalSeparator), "," anywhere in the integer part turns on thousands grouping,

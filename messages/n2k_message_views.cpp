@@ -23,6 +23,17 @@ std::string FieldErrorText(const std::exception& e) {
   return std::string("error \"") + e.what() + "\" on parsing field data.";
 }
 
+// The two upper-case hexadecimal digits of every byte value.
+constexpr auto HexPairs = [] {
+  constexpr char Hex[] = "0123456789ABCDEF";
+  std::array<char, 512> t{};
+  for (size_t b = 0; b < 256; ++b) {
+    t[2 * b] = Hex[b >> 4];
+    t[2 * b + 1] = Hex[b & 0xF];
+  }
+  return t;
+}();
+
 std::string FieldCaption(uint32_t FieldNo) {
   std::string caption;
   AppendFieldCaption(caption, FieldNo);
@@ -69,19 +80,14 @@ std::string TN2kMessage::GetDescription() const {
 }
 
 std::string TN2kMessage::GetData() const {
-  static constexpr char Digits[] = "0123456789ABCDEF";
   const size_t size = FData.size();
   const size_t lenAt = static_cast<size_t>(std::max(FDataLenOffset, 0));
   const size_t count = lenAt < size ? FData[lenAt] : 255;
   const size_t first = lenAt + 1;
   // As many bytes as the data-length byte says, but never past the bytes the message holds.
   const size_t last = first < size ? std::min(first + count, size) : first;
-  std::string text;
-  text.reserve(2 * (last - first));
-  for (size_t i = first; i < last; ++i) {
-    text += Digits[FData[i] >> 4];
-    text += Digits[FData[i] & 0xF];
-  }
+  std::string text(2 * (last - first), '\0');
+  for (size_t i = first; i < last; ++i) std::memcpy(text.data() + 2 * (i - first), HexPairs.data() + 2 * FData[i], 2);
   return text;
 }
 
@@ -102,17 +108,6 @@ void TN2kMessage::GetParsedData(std::vector<std::string>* ParsedData) const {
 }
 
 namespace {
-
-// The two upper-case hexadecimal digits of every byte value.
-constexpr auto HexPairs = [] {
-  constexpr char Hex[] = "0123456789ABCDEF";
-  std::array<char, 512> t{};
-  for (size_t b = 0; b < 256; ++b) {
-    t[2 * b] = Hex[b >> 4];
-    t[2 * b + 1] = Hex[b & 0xF];
-  }
-  return t;
-}();
 
 // Writes the hexadecimal digits of Bytes, a blank before the ninth, at p; returns the end.
 char* WriteHexRow(char* p, const uint8_t* Bytes, size_t Count) {

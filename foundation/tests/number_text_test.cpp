@@ -338,3 +338,47 @@ TEST(AppendFixed, AppendsTheFormattedText) {
 
 }  // namespace
 }  // namespace tidewell
+
+namespace tidewell {
+namespace {
+
+// A value read once for a carry and its text agrees with FixedWholePart and AppendFixed: ties, values just
+// below and above the next whole, tiny, large and not finite values, every decimal count (the read refuses
+// where AppendFixed would take its slower road).
+TEST(FixedScaledValue, AgreesWithTheFixedWriter) {
+  TFormatSettings comma = DotFormatSettings();
+  comma.DecimalSeparator = ',';
+  std::vector<double> values = {0.0,    -0.0,      0.5,       1.5,          2.5,         59.9996, 59.9994, 59.99995,
+                                0.125,  0.0625,    1e-11,     4.9e-9,       5e-9,        99999.5, 1e5,     1e8,
+                                1e12,   9.99e12,   1e13,      1e300,        -59.9996,    -1.5,    -1e-12,  1.0 / 3,
+                                HUGE_VAL, -HUGE_VAL, std::nan("")};
+  uint64_t seed = 88172645463325252ull;
+  for (int i = 0; i < 2000; ++i) {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    const double v = static_cast<double>(seed % 100'000'000) / 1e6 + static_cast<double>(seed % 7) * 0.00005;
+    values.push_back(v);
+  }
+  int fast = 0;
+  for (const double v : values)
+    for (int d = -1; d <= 10; ++d)
+      for (const int minInt : {1, 2, 5})
+        for (const TFormatSettings* fs : {&DotFormatSettings(), static_cast<const TFormatSettings*>(&comma)}) {
+          uint64_t scaled = 0, whole = 0;
+          if (!FixedScaledValue(v, d, scaled, whole)) continue;
+          ++fast;
+          EXPECT_EQ(static_cast<int64_t>(whole), FixedWholePart(std::fabs(v), d)) << v << " " << d;
+          std::string text = "x", expected = "x";
+          AppendFixedScaled(text, scaled, d, minInt, *fs);
+          AppendFixed(expected, std::fabs(v), d, minInt, *fs);
+          EXPECT_EQ(text, expected) << v << " " << d << " " << minInt;
+        }
+  EXPECT_GT(fast, 1000);  // the read covers the usual values
+  uint64_t scaled = 0, whole = 0;
+  EXPECT_FALSE(FixedScaledValue(std::nan(""), 3, scaled, whole));
+  EXPECT_FALSE(FixedScaledValue(HUGE_VAL, 0, scaled, whole));
+  EXPECT_FALSE(FixedScaledValue(1.5, 9, scaled, whole));
+  EXPECT_FALSE(FixedScaledValue(1.5, -1, scaled, whole));
+}
+
+}  // namespace
+}  // namespace tidewell

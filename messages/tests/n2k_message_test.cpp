@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "messages/message_registry.h"
@@ -341,6 +343,23 @@ TEST_F(N2kMessageTest, GatewayCommand) {
   EXPECT_EQ(m.PGN(), 0u);
   EXPECT_EQ(m.GetRawString(), "");
   EXPECT_EQ(m.GetData(), "1102");
+}
+
+TEST_F(N2kMessageTest, DataTextIsEveryByteAsTwoUpperCaseDigits) {
+  // Every byte value, in two messages (a message holds at most 223 data bytes), against the printf form.
+  for (const auto& [from, to] : {std::pair{0, 200}, std::pair{200, 256}}) {
+    TN2kMessage m;
+    m.StartMsg(10, 255, 2, 126720, true);
+    std::string expected;
+    for (int b = from; b < to; ++b) {
+      m.AddByte(static_cast<uint8_t>(b));
+      char pair[3];
+      std::snprintf(pair, sizeof pair, "%02X", b);
+      expected += pair;
+    }
+    m.EndMsg();
+    EXPECT_EQ(m.GetData(), expected) << from;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------
