@@ -1436,6 +1436,17 @@ Status TGPGraphics::FillRegion(TGPBrush* brush, TGPRegion* region) {
   if (region == nullptr) return RecordStatus(InvalidParameter);
   return Call(GdipFillRegion, Native(brush), region->nativeRegion);
 }
+Status TGPGraphics::DrawDriverString(const std::uint16_t* text, std::int32_t length, TGPFont* font, TGPBrush* brush,
+                                     const TGPPointF* positions, std::int32_t flags, TGPMatrix* matrix) {
+  return Call(GdipDrawDriverString, text, length, font ? font->nativeFont : nullptr, Native(brush), positions, flags,
+              matrix ? matrix->nativeMatrix : nullptr);
+}
+Status TGPGraphics::MeasureDriverString(const std::uint16_t* text, std::int32_t length, TGPFont* font,
+                                        const TGPPointF* positions, std::int32_t flags, TGPMatrix* matrix,
+                                        TGPRectF& boundingBox) {
+  return Call(GdipMeasureDriverString, text, length, font ? font->nativeFont : nullptr, positions, flags,
+              matrix ? matrix->nativeMatrix : nullptr, &boundingBox);
+}
 
 Status TGPGraphics::SetClip(TGPGraphics* g, CombineMode mode) {
   if (g == nullptr) return RecordStatus(InvalidParameter);

@@ -1065,6 +1065,13 @@ class TGPGraphics : public TGPWrapper {
   // The region must be given (InvalidParameter, recorded, no call).
   Status FillRegion(TGPBrush* brush, TGPRegion* region);
 
+  // Glyph runs at given positions (see GdipDrawDriverString); font, brush and matrix may be nil (null handles).
+  Status DrawDriverString(const std::uint16_t* text, std::int32_t length, TGPFont* font, TGPBrush* brush,
+                          const TGPPointF* positions, std::int32_t flags, TGPMatrix* matrix);
+  Status MeasureDriverString(const std::uint16_t* text, std::int32_t length, TGPFont* font,
+                             const TGPPointF* positions, std::int32_t flags, TGPMatrix* matrix,
+                             TGPRectF& boundingBox);
+
   // ---- clipping; a nil region, graphics object or path is InvalidParameter (recorded, no call) ----
   Status SetClip(TGPGraphics* g, CombineMode mode = CombineModeReplace);
   Status SetClip(TGPRegion* region, CombineMode mode = CombineModeReplace);

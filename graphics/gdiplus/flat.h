@@ -163,6 +163,15 @@ Status GdipIsVisibleRect(GpGraphics* g, Single x, Single y, Single w, Single h, 
 Status GdipIsVisibleRectI(GpGraphics* g, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, bool* result);
 Status GdipSaveGraphics(GpGraphics* g, GraphicsState* state);
 Status GdipRestoreGraphics(GpGraphics* g, GraphicsState state);
+// Glyph runs: each 16-bit code a glyph index, or with DriverStringOptions::CmapLookup a character; one position
+// per glyph (with RealizedAdvance only the first); the matrix, which may be null, acts on the glyphs first.
+// Vertical runs are NotImplemented.
+Status GdipDrawDriverString(GpGraphics* g, const std::uint16_t* text, std::int32_t length, const GpFont* font,
+                            const GpBrush* brush, const TGPPointF* positions, std::int32_t flags,
+                            const GpMatrix* matrix);
+Status GdipMeasureDriverString(GpGraphics* g, const std::uint16_t* text, std::int32_t length, const GpFont* font,
+                               const TGPPointF* positions, std::int32_t flags, const GpMatrix* matrix,
+                               TGPRectF* boundingBox);
 // Integer forms, lists of shapes and cardinal splines (the tension 0.5 without one).
 Status GdipDrawLinesI(GpGraphics* g, GpPen* pen, const TGPPoint* points, std::int32_t count);
 Status GdipDrawArcI(GpGraphics* g, GpPen* pen, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,

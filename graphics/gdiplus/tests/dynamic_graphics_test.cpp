@@ -241,6 +241,80 @@ TEST_F(GraphicsSet, ShapesLandWhereTheyShould) {
   }
 }
 
+TEST_F(GraphicsSet, ClosedCurveFillTakesItsTensionAndFillMode) {
+  {
+    // Tension 0 is the straight polygon: the corner inside the curved fill stays empty.
+    Surface s;
+    const TGPPointF diamond[] = {{8, 1}, {15, 8}, {8, 15}, {1, 8}};
+    ASSERT_EQ(s.g.FillClosedCurve(&s.brush, diamond, 4, FillModeAlternate, 0.0f), Ok);
+    EXPECT_EQ(At(s.bitmap, 8, 8), kBlue);
+    EXPECT_EQ(At(s.bitmap, 4, 4), kWhite);
+  }
+  // A pentagram: its middle is filled when winding, left empty when alternating.
+  const TGPPoint star[] = {{16, 2}, {24, 28}, {3, 11}, {29, 11}, {8, 28}};
+  for (FillMode mode : {FillModeWinding, FillModeAlternate}) {
+    Surface s(32);
+    ASSERT_EQ(s.g.FillClosedCurve(&s.brush, star, 5, mode, 0.0f), Ok);
+    EXPECT_EQ(At(s.bitmap, 16, 17), mode == FillModeWinding ? kBlue : kWhite) << mode;
+    EXPECT_EQ(At(s.bitmap, 16, 6), kBlue) << mode;  // a tip
+  }
+}
+
+TEST_F(GraphicsSet, DriverStringsDrawAndMeasureAtTheirPositions) {
+  Surface s(48);
+  TGPFont font("Arial", 20, FontStyle::Regular, UnitPixel);
+  const std::uint16_t ll[] = {'l', 'l'};
+  const TGPPointF at[] = {{4, 30}, {30, 30}};
+  using Row = StatusRow<TGPGraphics>;
+  TGPRectF box{};
+  RunStatusTable<TGPGraphics>(s.g, {
+      Row{"no positions",
+          [&](auto& g) { return g.DrawDriverString(ll, 2, &font, &s.brush, nullptr,
+                                                   DriverStringOptions::CmapLookup, nullptr); },
+          InvalidParameter, InvalidParameter},
+      Row{"no font",
+          [&](auto& g) { return g.MeasureDriverString(ll, 2, nullptr, at, DriverStringOptions::CmapLookup, nullptr,
+                                                      box); },
+          InvalidParameter, InvalidParameter},
+      Row{"vertical",
+          [&](auto& g) { return g.DrawDriverString(ll, 2, &font, &s.brush, at,
+                                                   DriverStringOptions::CmapLookup | DriverStringOptions::Vertical,
+                                                   nullptr); },
+          NotImplemented, NotImplemented},
+      Row{"characters at two places",
+          [&](auto& g) { return g.DrawDriverString(ll, 2, &font, &s.brush, at, DriverStringOptions::CmapLookup,
+                                                   nullptr); },
+          Ok, Ok},
+  });
+  // Each 'l' stands on its baseline just right of its own position; nothing in the gap between them.
+  auto inked = [&](int x0, int x1, int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (At(s.bitmap, x, y) != kWhite) return true;
+    return false;
+  };
+  EXPECT_TRUE(inked(4, 12, 16, 30));
+  EXPECT_TRUE(inked(30, 38, 16, 30));
+  EXPECT_FALSE(inked(14, 28, 0, 48));
+  EXPECT_FALSE(inked(0, 48, 33, 48));  // 'l' has no descender
+  // Measured: from the ascent above the first baseline to past the second glyph.
+  ASSERT_EQ(s.g.MeasureDriverString(ll, 2, &font, at, DriverStringOptions::CmapLookup, nullptr, box), Ok);
+  EXPECT_FLOAT_EQ(box.X, 4);
+  EXPECT_LT(box.Y, 30 - 10);
+  EXPECT_GT(box.X + box.Width, 31);
+  TGPRectF realized{};
+  ASSERT_EQ(s.g.MeasureDriverString(ll, 2, &font, at,
+                                    DriverStringOptions::CmapLookup | DriverStringOptions::RealizedAdvance, nullptr,
+                                    realized),
+            Ok);
+  EXPECT_FLOAT_EQ(realized.X, 4);
+  EXPECT_LT(realized.X + realized.Width, 30);  // the second glyph follows the first, not its own position
+  TGPMatrix shift(1, 0, 0, 1, 5, 0);
+  TGPRectF moved{};
+  ASSERT_EQ(s.g.MeasureDriverString(ll, 2, &font, at, DriverStringOptions::CmapLookup, &shift, moved), Ok);
+  EXPECT_FLOAT_EQ(moved.X, 9);
+}
+
 TEST_F(GraphicsSet, ContainerConfinesAndRestoresClipAndTransform) {
   Surface s;
   TGPGraphics& g = s.g;
