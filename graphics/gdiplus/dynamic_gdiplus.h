@@ -943,7 +943,7 @@ class TGPGraphics : public TGPWrapper {
                     TGPBrush* brush);
 
   // ---- construction on other surfaces, device contexts, page, coordinates ----
-  // On the device context; the device handle is not used here.
+  // On a device context with a printer's device handle: no such devices here (NotImplemented, null handle).
   TGPGraphics(HDC hdc, void* hdevice);
   // Window handles do not exist here: a null handle and NotImplemented.
   TGPGraphics(HWND hwnd, bool icm);

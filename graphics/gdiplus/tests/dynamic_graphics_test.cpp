@@ -172,6 +172,24 @@ TEST_F(GraphicsSet, FactoriesWrapTheMatchingConstructors) {
   EXPECT_EQ(onImage->GetDpiY(), 96);
   std::unique_ptr<TGPGraphics> none(TGPGraphics::FromImage(nullptr));
   EXPECT_EQ(none->GetLastStatus(), Ok);
+  std::unique_ptr<TGPGraphics> printer(TGPGraphics::FromHDC(nullptr, nullptr));
+  EXPECT_EQ(printer->GetLastStatus(), NotImplemented);
+}
+
+TEST_F(GraphicsSet, DeviceContextIsHandedOutOnceUntilReleased) {
+  Surface s;
+  TGPGraphics& g = s.g;
+  const HDC dc = g.GetHDC();
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(g.GetLastStatus(), Ok);
+  EXPECT_EQ(g.GetHDC(), nullptr);
+  EXPECT_EQ(g.GetLastStatus(), ObjectBusy);
+  g.ReleaseHDC(dc);
+  EXPECT_EQ(g.GetLastStatus(), Ok);
+  g.ReleaseHDC(dc);  // not out any more
+  EXPECT_EQ(g.GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(g.FillRectangle(&s.brush, TGPRect{0, 0, 2, 2}), Ok);  // drawing goes on after the release
+  EXPECT_EQ(At(s.bitmap, 1, 1), kBlue);
 }
 
 TEST_F(GraphicsSet, RenderingStateReadsBackWhatWasSet) {
@@ -420,6 +438,21 @@ TEST_F(GraphicsSet, ClipQueriesAndMoves) {
   ASSERT_EQ(g.GetVisibleClipBounds(visible), Ok);  // cut to the surface
   EXPECT_EQ(visible.X, 12);
   EXPECT_EQ(visible.Width, 4);
+  {
+    // Another object's clip (in device pixels) taken over and read back in this object's world.
+    TGPBitmap other(16, 16);
+    TGPGraphics source(&other);
+    ASSERT_EQ(source.SetClip(TGPRectF{1, 2, 3, 4}), Ok);
+    ASSERT_EQ(g.TranslateTransform(1, 1), Ok);
+    ASSERT_EQ(g.SetClip(&source), Ok);
+    TGPRectF taken{};
+    ASSERT_EQ(g.GetClipBounds(taken), Ok);
+    EXPECT_FLOAT_EQ(taken.X, 0);
+    EXPECT_FLOAT_EQ(taken.Y, 1);
+    EXPECT_FLOAT_EQ(taken.Height, 4);
+    ASSERT_EQ(g.ResetTransform(), Ok);
+    ASSERT_EQ(g.SetClip(TGPRect{12, 12, 10, 10}), Ok);
+  }
   ASSERT_EQ(g.ExcludeClip(TGPRect{12, 12, 10, 2}), Ok);
   ASSERT_EQ(g.FillRectangle(&s.brush, 0.0f, 0.0f, 16.0f, 16.0f), Ok);
   EXPECT_EQ(At(s.bitmap, 13, 13), kWhite);
