@@ -1347,7 +1347,9 @@ Status TGPGraphics::DrawRectangles(TGPPen* pen, const TGPRectF* rects, std::int3
 Status TGPGraphics::DrawRectangles(TGPPen* pen, const TGPRect* rects, std::int32_t count) {
   return Call(GdipDrawRectanglesI, Native(pen), rects, count);
 }
-Status TGPGraphics::DrawEllipse(TGPPen* pen, const TGPRectF& r) { return DrawEllipse(pen, r.X, r.Y, r.Width, r.Height); }
+Status TGPGraphics::DrawEllipse(TGPPen* pen, const TGPRectF& r) {
+  return DrawEllipse(pen, r.X, r.Y, r.Width, r.Height);
+}
 Status TGPGraphics::DrawPie(TGPPen* pen, Single x, Single y, Single w, Single h, Single startAngle, Single sweepAngle) {
   return Call(GdipDrawPie, Native(pen), x, y, w, h, startAngle, sweepAngle);
 }

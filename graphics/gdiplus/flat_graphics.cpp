@@ -579,7 +579,7 @@ Status Draw(GpGraphics* g, GpPen* pen, const QPainterPath& path) {
   if (g == nullptr || pen == nullptr) return InvalidParameter;
   g->Prepare();
   const QTransform device = g->DeviceTransform();
-  QPen q = MakeQPen(*pen, device);
+  QPen q = MakeQPen(*pen, g->BrushDevice());
   if (PenNeedsOutline(*pen)) {
     // Compound bands, a shaped nib or an inset pen: the covered area is built and filled.
     g->painter->fillPath(PenOutline(*pen, path), q.brush());
@@ -608,7 +608,7 @@ Status Fill(GpGraphics* g, GpBrush* brush, const QPainterPath& path) {
   if (brush->type == BrushTypePathGradient)
     FillWithPathGradient(g, *brush, path);
   else
-    g->painter->fillPath(path, MakeQBrush(*brush, g->DeviceTransform()));
+    g->painter->fillPath(path, MakeQBrush(*brush, g->BrushDevice()));
   return Ok;
 }
 

@@ -271,6 +271,8 @@ struct GpGraphics {
   // Device pixel offset: GDI+ puts pixel centres on integers in every mode but Half/HighQuality, Qt on +0.5.
   QTransform Offset() const;
   QTransform DeviceTransform() const { return world * Offset(); }
+  // What brushes see as the device: hatch patterns start at the rendering origin.
+  QTransform BrushDevice() const { return DeviceTransform() * QTransform::fromTranslate(-originX, -originY); }
   // The page transform followed by the container's base: `world` is the caller's transform times this.
   QTransform Outer() const;
   bool Antialias() const;

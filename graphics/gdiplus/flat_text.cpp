@@ -448,7 +448,7 @@ Status GdipDrawString(GpGraphics* g, const WCHAR* string, std::int32_t length, c
   p->save();
   const bool clip = !(format && (format->flags & StringFormatFlags::NoClip)) && rect.width() > 0 && rect.height() > 0;
   if (clip) p->setClipRect(rect, Qt::IntersectClip);
-  p->setPen(QPen(MakeQBrush(*brush, g->DeviceTransform()), 0));
+  p->setPen(QPen(MakeQBrush(*brush, g->BrushDevice()), 0));
   l.layout->draw(p, QPointF(rect.x(), rect.y() + LineAlignOffset(l, rect, format)));
   p->restore();
   return Ok;
@@ -551,7 +551,7 @@ Status GdipDrawDriverString(GpGraphics* g, const std::uint16_t* text, std::int32
   QPainter* p = g->painter;
   p->save();
   if (matrix) p->setTransform(matrix->m, true);  // the matrix acts on the glyphs first
-  p->setPen(QPen(MakeQBrush(*brush, p->transform()), 0));
+  p->setPen(QPen(MakeQBrush(*brush, p->transform() * QTransform::fromTranslate(-g->originX, -g->originY)), 0));
   p->drawGlyphRun(QPointF(0, 0), glyphs);
   p->restore();
   return Ok;

@@ -221,6 +221,22 @@ TEST_F(GraphicsSet, RenderingStateReadsBackWhatWasSet) {
   EXPECT_EQ(g.GetLastStatus(), Ok);
 }
 
+TEST_F(GraphicsSet, HatchesStartAtTheRenderingOrigin) {
+  auto firstLine = [](std::int32_t originX) {
+    Surface s;
+    TGPHatchBrush hatch(HatchStyleVertical, kBlue, kWhite);
+    EXPECT_EQ(s.g.SetRenderingOrigin(originX, 0), Ok);
+    EXPECT_EQ(s.g.FillRectangle(&hatch, TGPRect{0, 0, 16, 1}), Ok);
+    for (int x = 0; x < 16; ++x)
+      if (At(s.bitmap, x, 0) == kBlue) return x;
+    return -1;
+  };
+  const int at0 = firstLine(0);
+  ASSERT_GE(at0, 0);
+  EXPECT_EQ(firstLine(3), (at0 + 3) % 8);
+  EXPECT_EQ(firstLine(-1), (at0 + 7) % 8);
+}
+
 TEST_F(GraphicsSet, ShapesLandWhereTheyShould) {
   {
     // A quarter pie from 0 to 90 degrees: clockwise from the right, so the lower right quarter.
