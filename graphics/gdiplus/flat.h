@@ -233,8 +233,8 @@ Status GdipGetVisibleClipBounds(GpGraphics* g, TGPRectF* rect);
 Status GdipGetVisibleClipBoundsI(GpGraphics* g, TGPRect* rect);
 Status GdipIsVisibleClipEmpty(GpGraphics* g, bool* result);
 // A container: like a saved state, but inside it the transform starts from identity (BeginContainer: the source
-// rectangle in `unit` mapped onto the destination rectangle), the page from the display unit at scale 1, and the
-// clip cannot grow beyond the one in force. EndContainer restores the state from before.
+// rectangle in `unit` mapped onto the destination rectangle), the page and quality settings from their defaults
+// (display unit, scale 1), and the clip cannot grow beyond the one in force. EndContainer restores the state from before.
 Status GdipBeginContainer(GpGraphics* g, const TGPRectF* dstRect, const TGPRectF* srcRect, Unit unit,
                           GraphicsContainer* state);
 Status GdipBeginContainerI(GpGraphics* g, const TGPRect* dstRect, const TGPRect* srcRect, Unit unit,

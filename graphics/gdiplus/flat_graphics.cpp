@@ -1397,15 +1397,23 @@ Status GdipIsVisibleClipEmpty(GpGraphics* g, bool* result) {
 }
 
 // Containers: a saved state, after which the caller starts from an identity transform, the default page and
-// the clip in force (which nothing inside can widen).
+// quality settings, and the clip in force (which nothing inside can widen).
 
 namespace {
 Status Begin(GpGraphics* g, const QTransform& mapping, GraphicsState* state) {
   PushState(g);
   *state = g->nextState++;
   g->containerBase = mapping * g->world;
-  g->pageUnit = UnitDisplay;
-  g->pageScale = 1;
+  // Quality settings do not carry into a container: it starts from the defaults of a new object.
+  const GpGraphics fresh;
+  g->smoothing = fresh.smoothing;
+  g->pixelOffset = fresh.pixelOffset;
+  g->compositingQuality = fresh.compositingQuality;
+  g->interpolation = fresh.interpolation;
+  g->compositing = fresh.compositing;
+  g->textHint = fresh.textHint;
+  g->pageUnit = fresh.pageUnit;
+  g->pageScale = fresh.pageScale;
   g->world = g->containerBase;
   g->containerClipInfinite = g->clipInfinite;
   g->containerClip = g->clip;

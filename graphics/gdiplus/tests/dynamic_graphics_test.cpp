@@ -354,8 +354,12 @@ TEST_F(GraphicsSet, ContainerConfinesAndRestoresClipAndTransform) {
   TGPGraphics& g = s.g;
   ASSERT_EQ(g.SetClip(TGPRectF{0, 0, 8, 16}), Ok);
   ASSERT_EQ(g.TranslateTransform(2, 0), Ok);
+  ASSERT_EQ(g.SetSmoothingMode(SmoothingMode::AntiAlias), Ok);
+  ASSERT_EQ(g.SetPageScale(3), Ok);
   const GraphicsContainer c = g.BeginContainer();
   ASSERT_NE(c, 0u);
+  EXPECT_EQ(g.GetSmoothingMode(), SmoothingMode::Default);  // quality settings start afresh inside
+  EXPECT_EQ(g.GetPageScale(), 1);
   {
     TGPMatrix inside;
     ASSERT_EQ(g.GetTransform(&inside), Ok);
@@ -367,6 +371,9 @@ TEST_F(GraphicsSet, ContainerConfinesAndRestoresClipAndTransform) {
   ASSERT_EQ(g.ResetClip(), Ok);
   ASSERT_EQ(g.FillRectangle(&s.brush, -2.0f, 4.0f, 16.0f, 2.0f), Ok);
   ASSERT_EQ(g.EndContainer(c), Ok);
+  EXPECT_EQ(g.GetSmoothingMode(), SmoothingMode::AntiAlias);
+  EXPECT_EQ(g.GetPageScale(), 3);
+  ASSERT_EQ(g.SetPageScale(1), Ok);
   TGPMatrix after;
   ASSERT_EQ(g.GetTransform(&after), Ok);
   EXPECT_EQ(after.OffsetX(), 2);
