@@ -75,20 +75,12 @@ QTransform GpGraphics::Offset() const {
   return QTransform::fromTranslate(shift, shift);
 }
 
-// Device pixels per page unit on our 96 dpi surfaces (the display unit is the pixel there).
-qreal PixelsPerUnit(Unit unit) {
-  switch (unit) {
-    case UnitPoint: return 96.0 / 72;
-    case UnitInch: return 96.0;
-    case UnitDocument: return 96.0 / 300;
-    case UnitMillimeter: return 96.0 / 25.4;
-    default: return 1.0;
-  }
-}
+QTransform GpGraphics::Outer() const { return QTransform::fromScale(PageFactor(), PageFactor()) * containerBase; }
 
-QTransform GpGraphics::Outer() const {
-  const qreal k = PixelsPerUnit(pageUnit) * pageScale;
-  return QTransform::fromScale(k, k) * containerBase;
+GpFont GpGraphics::OnPage(const GpFont& font) const {
+  GpFont f = font;
+  if (f.unit != UnitWorld) f.emSize = Single(f.emSize / PageFactor());
+  return f;
 }
 
 bool GpGraphics::Antialias() const {

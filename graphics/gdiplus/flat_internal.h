@@ -198,6 +198,17 @@ struct GpFontFamily {
   QString family;  // the installed family drawn with (Liberation Sans)
 };
 
+// Device pixels per unit on our 96 dpi surfaces (world, display and pixel units count as pixels).
+inline qreal PixelsPerUnit(Unit unit) {
+  switch (unit) {
+    case UnitPoint: return 96.0 / 72;
+    case UnitInch: return 96.0;
+    case UnitDocument: return 96.0 / 300;
+    case UnitMillimeter: return 96.0 / 25.4;
+    default: return 1.0;
+  }
+}
+
 struct GpFont {
   GpFontFamily family;
   Single emSize = 0;
@@ -275,6 +286,11 @@ struct GpGraphics {
   QTransform BrushDevice() const { return DeviceTransform() * QTransform::fromTranslate(-originX, -originY); }
   // The page transform followed by the container's base: `world` is the caller's transform times this.
   QTransform Outer() const;
+  // Device pixels per page unit.
+  qreal PageFactor() const { return PixelsPerUnit(pageUnit) * pageScale; }
+  // The font as drawn here: sizes in any unit but the world unit keep their size on the device, so the page
+  // transform (which the painter applies) is taken out of them.
+  GpFont OnPage(const GpFont& font) const;
   bool Antialias() const;
   // Brings the painter in line with the object's state (render hints, composition, clip, transform).
   void Prepare();

@@ -155,15 +155,7 @@ qreal LineAlignOffset(const Layout& l, const QRectF& rect, const GpStringFormat*
 
 }  // namespace
 
-qreal GpFont::EmPixels() const {
-  switch (unit) {
-    case UnitPoint: return emSize * 96.0 / 72.0;
-    case UnitInch: return emSize * 96.0;
-    case UnitDocument: return emSize * 96.0 / 300.0;
-    case UnitMillimeter: return emSize * 96.0 / 25.4;
-    default: return emSize;
-  }
-}
+qreal GpFont::EmPixels() const { return emSize * PixelsPerUnit(unit); }
 
 QFont GpFont::ToQt(qreal emPixels) const {
   QFont f(family.family);
@@ -341,7 +333,7 @@ Status GdipMeasureString(GpGraphics* g, const WCHAR* string, std::int32_t length
     return InvalidParameter;
   const QString text = FromWide(string, length);
   const QRectF rect(layoutRect->X, layoutRect->Y, layoutRect->Width, layoutRect->Height);
-  const Layout l = LayoutText(text, *font, rect, format, g->textHint);
+  const Layout l = LayoutText(text, g->OnPage(*font), rect, format, g->textHint);
   qreal w = l.lines > 0 && (l.width > 0 || !text.isEmpty()) ? l.width + 2 * l.pad : 0;
   int visible = l.lines;
   if (rect.height() > 0 && l.lineHeight > 0) {
@@ -374,7 +366,7 @@ Status GdipMeasureCharacterRanges(GpGraphics* g, const WCHAR* string, std::int32
   for (const TCharacterRange& r : format->ranges)
     if (r.First < 0 || r.Length < 0 || r.First + r.Length > text.size()) return InvalidParameter;
   const QRectF rect(layoutRect->X, layoutRect->Y, layoutRect->Width, layoutRect->Height);
-  const Layout l = LayoutText(text, *font, rect, format, g->textHint);
+  const Layout l = LayoutText(text, g->OnPage(*font), rect, format, g->textHint);
   const QPointF origin(rect.x(), rect.y() + LineAlignOffset(l, rect, format));
   for (std::size_t i = 0; i < format->ranges.size(); ++i) {
     const TCharacterRange& r = format->ranges[i];
@@ -442,7 +434,7 @@ Status GdipDrawString(GpGraphics* g, const WCHAR* string, std::int32_t length, c
   if (g == nullptr || string == nullptr || font == nullptr || layoutRect == nullptr || brush == nullptr)
     return InvalidParameter;
   const QRectF rect(layoutRect->X, layoutRect->Y, layoutRect->Width, layoutRect->Height);
-  const Layout l = LayoutText(FromWide(string, length), *font, rect, format, g->textHint);
+  const Layout l = LayoutText(FromWide(string, length), g->OnPage(*font), rect, format, g->textHint);
   g->Prepare();
   QPainter* p = g->painter;
   p->save();
@@ -501,15 +493,16 @@ struct DriverRun {
   QList<quint32> glyphs;
   QList<QPointF> positions;
 };
-Status MakeDriverRun(const std::uint16_t* text, std::int32_t length, const GpFont* font, const TGPPointF* positions,
-                     std::int32_t flags, DriverRun& run) {
+Status MakeDriverRun(const GpGraphics* g, const std::uint16_t* text, std::int32_t length, const GpFont* font,
+                     const TGPPointF* positions, std::int32_t flags, DriverRun& run) {
   if (text == nullptr || font == nullptr || positions == nullptr || length < -1) return InvalidParameter;
   if (flags & DriverStringOptions::Vertical) return NotImplemented;
   if (length == -1) {
     length = 0;
     while (text[length] != 0) ++length;
   }
-  run.raw = QRawFont::fromFont(font->ToQt(font->EmPixels()));
+  const GpFont onPage = g->OnPage(*font);
+  run.raw = QRawFont::fromFont(onPage.ToQt(onPage.EmPixels()));
   if (!run.raw.isValid()) return FontFamilyNotFound;
   for (std::int32_t i = 0; i < length; ++i) {
     quint32 glyph = text[i];
@@ -541,7 +534,7 @@ Status GdipDrawDriverString(GpGraphics* g, const std::uint16_t* text, std::int32
   TW_GP_CHECK();
   if (g == nullptr || brush == nullptr) return InvalidParameter;
   DriverRun run;
-  const Status s = MakeDriverRun(text, length, font, positions, flags, run);
+  const Status s = MakeDriverRun(g, text, length, font, positions, flags, run);
   if (s != Ok || run.glyphs.isEmpty()) return s;
   QGlyphRun glyphs;
   glyphs.setRawFont(run.raw);
@@ -563,7 +556,7 @@ Status GdipMeasureDriverString(GpGraphics* g, const std::uint16_t* text, std::in
   TW_GP_CHECK();
   if (g == nullptr || boundingBox == nullptr) return InvalidParameter;
   DriverRun run;
-  const Status s = MakeDriverRun(text, length, font, positions, flags, run);
+  const Status s = MakeDriverRun(g, text, length, font, positions, flags, run);
   if (s != Ok) return s;
   // Each glyph's cell: its advance wide, from the ascent above the baseline to the descent below.
   const QList<QPointF> advances = run.raw.advancesForGlyphIndexes(run.glyphs);

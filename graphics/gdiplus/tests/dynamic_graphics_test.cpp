@@ -432,6 +432,32 @@ TEST_F(GraphicsSet, PageScaleSitsBetweenWorldAndDevice) {
   EXPECT_FLOAT_EQ(inch[0].Y, 24);
 }
 
+TEST_F(GraphicsSet, FontsKeepTheirDeviceSizeUnderAPageScaleUnlessInWorldUnits) {
+  Surface s;
+  TGPFont points("Arial", 12);
+  TGPFont world("Arial", 16, FontStyle::Regular, UnitWorld);
+  const std::uint16_t x[] = {'x'};
+  const TGPPointF at[] = {{0, 20}};
+  auto heights = [&](Single& pointHeight, Single& worldHeight, Single& runHeight) {
+    TGPRectF a{}, b{}, c{};
+    EXPECT_EQ(s.g.MeasureString("Xy", &points, TGPRectF{0, 0, 0, 0}, nullptr, a), Ok);
+    EXPECT_EQ(s.g.MeasureString("Xy", &world, TGPRectF{0, 0, 0, 0}, nullptr, b), Ok);
+    EXPECT_EQ(s.g.MeasureDriverString(x, 1, &points, at, DriverStringOptions::CmapLookup, nullptr, c), Ok);
+    pointHeight = a.Height;
+    worldHeight = b.Height;
+    runHeight = c.Height;
+  };
+  Single p1 = 0, w1 = 0, r1 = 0, p2 = 0, w2 = 0, r2 = 0;
+  heights(p1, w1, r1);
+  ASSERT_EQ(s.g.SetPageUnit(UnitPixel), Ok);
+  ASSERT_EQ(s.g.SetPageScale(2), Ok);
+  heights(p2, w2, r2);
+  ASSERT_GT(p1, 10);
+  EXPECT_NEAR(p2, p1 / 2, 1);  // the same device size: half as many page units of twice the size
+  EXPECT_NEAR(r2, r1 / 2, 1);
+  EXPECT_FLOAT_EQ(w2, w1);     // world-unit text grows with the page
+}
+
 TEST_F(GraphicsSet, ClipQueriesAndMoves) {
   Surface s;
   TGPGraphics& g = s.g;
