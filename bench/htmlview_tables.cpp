@@ -1,13 +1,14 @@
 // Table layout of the viewer's document engine: the message-information pages (as the message layer writes
 // them, from the viewer's test data), a two-column table of text of 1,000 and 10,000 rows (reported per row, so
 // that the two sizes can be compared) beside Qt's QTextDocument (setHtml and layout) on the same table, and 51
-// nested tables. Each run builds the document and lays it out 520 px wide; the pages are also painted.
+// nested tables. Each run builds the document, lays it out 520 px wide and frees it; the pages are also painted.
 
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QTextDocument>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -90,6 +91,37 @@ void BM_OursRows(benchmark::State& state) {
   PerRow(state, rows);
 }
 
+// The same work split into its phases, each timed on its own so that the one that grows with the table shows:
+// building the tree from the page, the first layout, a second layout (a resize) and freeing the document.
+void BM_OursRowsPhases(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const int rows = static_cast<int>(state.range(0));
+  const std::u16string page = RowsTable(rows);
+  double load = 0, layout = 0, relayout = 0, release = 0;
+  auto us = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::micro>(b - a).count();
+  };
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    auto buffer = TBuffer::CreateFromText(page, 1252, u"page.htm");
+    auto doc = Build(*buffer);
+    const auto t1 = Clock::now();
+    benchmark::DoNotOptimize(Layout(*doc));
+    const auto t2 = Clock::now();
+    benchmark::DoNotOptimize(Layout(*doc));
+    const auto t3 = Clock::now();
+    doc.reset();
+    buffer.reset();
+    const auto t4 = Clock::now();
+    load += us(t0, t1), layout += us(t1, t2), relayout += us(t2, t3), release += us(t3, t4);
+  }
+  const double n = static_cast<double>(state.iterations()) * rows;
+  state.counters["load_us_per_row"] = load / n;
+  state.counters["layout_us_per_row"] = layout / n;
+  state.counters["relayout_us_per_row"] = relayout / n;
+  state.counters["free_us_per_row"] = release / n;
+}
+
 void BM_QTextDocumentRows(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   const QString html = QString::fromStdU16String(RowsTable(rows));
@@ -124,6 +156,7 @@ BENCHMARK(BM_OursInfoPages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocumentRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursRowsRelayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursRowsPhases)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursNestedTables)->Unit(benchmark::kMillisecond);
 
 }  // namespace

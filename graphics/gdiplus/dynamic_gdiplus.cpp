@@ -430,9 +430,10 @@ Status TGPGraphicsPath::GetBounds(TGPRectF& bounds, TGPMatrix* matrix) {
 
 // ---- fonts and string formats ---------------------------------------------------------------------------------------
 
-TGPFontFamily::TGPFontFamily(const std::string& name) {
+TGPFontFamily::TGPFontFamily(const std::string& name, TGPFontCollection* fontCollection) {
   const std::u16string w = Utf16(name);
-  lastResult = CallBound(GdipCreateFontFamilyFromName, w.c_str(), nullptr, &nativeFamily);
+  lastResult = CallBound(GdipCreateFontFamilyFromName, w.c_str(),
+                         fontCollection ? fontCollection->nativeFontCollection : nullptr, &nativeFamily);
 }
 TGPFontFamily::~TGPFontFamily() {
   if (nativeFamily) GdipDeleteFontFamily(nativeFamily);
@@ -466,10 +467,12 @@ TGPFontFamily* TGPFontFamily::GenericMonospace() {
   return MakeGeneric<TGPFontFamily>(GdiplusGenericObjects().Monospace, GdipGetGenericFontFamilyMonospace);
 }
 
-TGPFont::TGPFont(const std::string& familyName, Single emSize, std::int32_t style, Unit unit) {
+TGPFont::TGPFont(const std::string& familyName, Single emSize, std::int32_t style, Unit unit,
+                 TGPFontCollection* fontCollection) {
   const std::u16string w = Utf16(familyName);
   GpFontFamily* family = nullptr;
-  if (CallBound(GdipCreateFontFamilyFromName, w.c_str(), nullptr, &family) != Ok) {
+  if (CallBound(GdipCreateFontFamilyFromName, w.c_str(),
+                fontCollection ? fontCollection->nativeFontCollection : nullptr, &family) != Ok) {
     family = nullptr;
     lastResult = CallBound(GdipGetGenericFontFamilySansSerif, &family);
     if (lastResult != Ok) return;
@@ -508,7 +511,8 @@ TGPStringFormat::TGPStringFormat(TGPStringFormat* format) {
 }
 TGPStringFormat* TGPStringFormat::Clone() {
   GpStringFormat* clone = nullptr;
-  if (RecordStatus(CallBound(GdipCloneStringFormat, nativeFormat, &clone)) != Ok) return nullptr;
+  lastResult = CallBound(GdipCloneStringFormat, nativeFormat, &clone);
+  if (lastResult != Ok) return nullptr;
   return new TGPStringFormat(clone, Ok);
 }
 // The cached formats are made directly (copying a temporary one would leave the temporary behind).
@@ -566,6 +570,99 @@ std::int32_t TGPStringFormat::GetMeasurableCharacterRangeCount() {
   std::int32_t count = 0;
   RecordStatus(CallBound(GdipGetStringFormatMeasurableCharacterRangeCount, nativeFormat, &count));
   return count;
+}
+
+// Family metrics, font copies and forms, string-format tab stops and digits.
+
+std::uint16_t TGPFontFamily::Metric(Status (*f)(const GpFontFamily*, std::int32_t, std::uint16_t*),
+                                    std::int32_t style) {
+  std::uint16_t value = 0;
+  RecordStatus(CallBound(f, nativeFamily, style, &value));
+  return value;
+}
+std::uint16_t TGPFontFamily::GetEmHeight(std::int32_t style) { return Metric(GdipGetEmHeight, style); }
+std::uint16_t TGPFontFamily::GetCellAscent(std::int32_t style) { return Metric(GdipGetCellAscent, style); }
+std::uint16_t TGPFontFamily::GetCellDescent(std::int32_t style) { return Metric(GdipGetCellDescent, style); }
+std::uint16_t TGPFontFamily::GetLineSpacing(std::int32_t style) { return Metric(GdipGetLineSpacing, style); }
+bool TGPFontFamily::IsStyleAvailable(std::int32_t style) {
+  bool available = false;
+  return RecordStatus(CallBound(GdipIsStyleAvailable, nativeFamily, style, &available)) == Ok && available;
+}
+TGPFontFamily* TGPFontFamily::Clone() {
+  GpFontFamily* clone = nullptr;
+  RecordStatus(CallBound(GdipCloneFontFamily, nativeFamily, &clone));
+  return new TGPFontFamily(clone, lastResult);
+}
+
+TGPFont::TGPFont(TGPFontFamily* family, Single emSize, std::int32_t style, Unit unit) {
+  lastResult = CallBound(GdipCreateFont, family ? family->nativeFamily : nullptr, emSize, style, unit, &nativeFont);
+}
+TGPFont::TGPFont(HDC hdc) { lastResult = CallBound(GdipCreateFontFromDC, hdc, &nativeFont); }
+TGPFont::TGPFont(HDC hdc, const LOGFONTA* logfont) {
+  lastResult = logfont ? CallBound(GdipCreateFontFromLogfontA, hdc, logfont, &nativeFont)
+                       : CallBound(GdipCreateFontFromDC, hdc, &nativeFont);
+}
+TGPFont::TGPFont(HDC hdc, const LOGFONTW* logfont) {
+  lastResult = logfont ? CallBound(GdipCreateFontFromLogfontW, hdc, logfont, &nativeFont)
+                       : CallBound(GdipCreateFontFromDC, hdc, &nativeFont);
+}
+// No logical font can be read from a font handle here, so every hfont gives the device context's font.
+TGPFont::TGPFont(HDC hdc, HFONT) { lastResult = CallBound(GdipCreateFontFromDC, hdc, &nativeFont); }
+Status TGPFont::GetLogFontA(TGPGraphics* g, LOGFONTA& logfontA) {
+  logfontA.lfHeight = 0;
+  return RecordStatus(CallBound(GdipGetLogFontA, nativeFont, g ? g->nativeGraphics : nullptr, &logfontA));
+}
+Status TGPFont::GetLogFontW(TGPGraphics* g, LOGFONTW& logfontW) {
+  logfontW.lfHeight = 0;
+  return RecordStatus(CallBound(GdipGetLogFontW, nativeFont, g ? g->nativeGraphics : nullptr, &logfontW));
+}
+TGPFont* TGPFont::Clone() {
+  GpFont* clone = nullptr;
+  RecordStatus(CallBound(GdipCloneFont, nativeFont, &clone));
+  return new TGPFont(clone, lastResult);
+}
+Unit TGPFont::GetUnit() {
+  Unit u = UnitWorld;
+  RecordStatus(CallBound(GdipGetFontUnit, nativeFont, &u));
+  return u;
+}
+Single TGPFont::GetHeight(const TGPGraphics* graphics) {
+  Single h = 0;
+  RecordStatus(CallBound(GdipGetFontHeight, nativeFont, graphics ? graphics->nativeGraphics : nullptr, &h));
+  return h;
+}
+Single TGPFont::GetHeight(Single dpi) {
+  Single h = 0;
+  RecordStatus(CallBound(GdipGetFontHeightGivenDPI, nativeFont, dpi, &h));
+  return h;
+}
+
+Status TGPStringFormat::SetFormatFlags(std::int32_t flags) {
+  return RecordStatus(CallBound(GdipSetStringFormatFlags, nativeFormat, flags));
+}
+Status TGPStringFormat::SetTabStops(Single firstTabOffset, std::int32_t count, const Single* tabStops) {
+  return RecordStatus(CallBound(GdipSetStringFormatTabStops, nativeFormat, firstTabOffset, count, tabStops));
+}
+std::int32_t TGPStringFormat::GetTabStopCount() {
+  std::int32_t count = 0;
+  RecordStatus(CallBound(GdipGetStringFormatTabStopCount, nativeFormat, &count));
+  return count;
+}
+Status TGPStringFormat::GetTabStops(std::int32_t count, Single& firstTabOffset, Single* tabStops) {
+  return RecordStatus(CallBound(GdipGetStringFormatTabStops, nativeFormat, count, &firstTabOffset, tabStops));
+}
+Status TGPStringFormat::SetDigitSubstitution(LANGID language, StringDigitSubstitute substitute) {
+  return RecordStatus(CallBound(GdipSetStringFormatDigitSubstitution, nativeFormat, language, substitute));
+}
+LANGID TGPStringFormat::GetDigitSubstitutionLanguage() {
+  LANGID language = 0;
+  RecordStatus(CallBound(GdipGetStringFormatDigitSubstitution, nativeFormat, &language, nullptr));
+  return language;
+}
+StringDigitSubstitute TGPStringFormat::GetDigitSubstitutionMethod() {
+  StringDigitSubstitute method = StringDigitSubstituteUser;
+  RecordStatus(CallBound(GdipGetStringFormatDigitSubstitution, nativeFormat, nullptr, &method));
+  return method;
 }
 
 // ---- font collections and regions ---------------------------------------------------------------------------------

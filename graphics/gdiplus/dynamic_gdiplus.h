@@ -589,7 +589,8 @@ class TGPFontCollection;
 
 class TGPFontFamily : public TGPWrapper {
  public:
-  explicit TGPFontFamily(const std::string& name);
+  // fontCollection may be nil (the installed families).
+  explicit TGPFontFamily(const std::string& name, TGPFontCollection* fontCollection = nullptr);
   TGPFontFamily() = default;
   ~TGPFontFamily() override;
   // At most 31 characters.
@@ -601,8 +602,19 @@ class TGPFontFamily : public TGPWrapper {
   static TGPFontFamily* GenericSerif();
   static TGPFontFamily* GenericMonospace();
 
+  // Metrics and copies. The metrics are in the family's design units (0 after a failure); a style the
+  // family cannot give, or a failed call, is not available. Clone always makes a new family (the
+  // caller's), carrying this family's status after the copying call.
+  std::uint16_t GetEmHeight(std::int32_t style);
+  std::uint16_t GetCellAscent(std::int32_t style);
+  std::uint16_t GetCellDescent(std::int32_t style);
+  std::uint16_t GetLineSpacing(std::int32_t style);
+  bool IsStyleAvailable(std::int32_t style);
+  TGPFontFamily* Clone();
+
  protected:
   TGPFontFamily(GpFontFamily* handle, Status status) : nativeFamily(handle) { lastResult = status; }
+  std::uint16_t Metric(Status (*f)(const GpFontFamily*, std::int32_t, std::uint16_t*), std::int32_t style);
 
  protected:
   GpFontFamily* nativeFamily = nullptr;
@@ -617,16 +629,37 @@ class TGPFont : public TGPWrapper {
  public:
   // A font of the named family; an unknown family gives the generic sans-serif one.
   TGPFont(const std::string& familyName, Single emSize, std::int32_t style = FontStyle::Regular,
-          Unit unit = UnitPoint);
+          Unit unit = UnitPoint, TGPFontCollection* fontCollection = nullptr);
   ~TGPFont() override;
   std::int32_t GetStyle();
   Single GetSize();
+
+  // A font of `family` (nil: a null handle, so InvalidParameter).
+  TGPFont(TGPFontFamily* family, Single emSize, std::int32_t style = FontStyle::Regular, Unit unit = UnitPoint);
+  // Fonts of the windowing system's device contexts and logical fonts: NotImplemented here. A null logfont
+  // (or hfont) asks for the device context's font.
+  explicit TGPFont(HDC hdc);
+  TGPFont(HDC hdc, const LOGFONTA* logfont);
+  TGPFont(HDC hdc, const LOGFONTW* logfont);
+  TGPFont(HDC hdc, HFONT hfont);
+  // The record's lfHeight is zeroed first; g may be nil.
+  Status GetLogFontA(TGPGraphics* g, LOGFONTA& logfontA);
+  Status GetLogFontW(TGPGraphics* g, LOGFONTW& logfontW);
+  // Always a new font (the caller's), carrying this font's status after the copying call.
+  TGPFont* Clone();
+  bool IsAvailable() const { return nativeFont != nullptr; }
+  Unit GetUnit();
+  // The line spacing in the graphics' page units (g may be nil: pixels at 96 dpi), or in pixels at `dpi`.
+  Single GetHeight(const TGPGraphics* graphics);
+  Single GetHeight(Single dpi);
+
   // Fills `family`, releasing the handle it held.
   Status GetFamily(TGPFontFamily* family);
   // The font keeps its failure: reading it does not reset it.
   Status GetLastStatus() const { return lastResult; }
 
  protected:
+  TGPFont(GpFont* handle, Status status) : nativeFont(handle) { lastResult = status; }
   GpFont* nativeFont = nullptr;
   friend class TGPGraphics;
 };
@@ -646,6 +679,8 @@ class TGPFontCollection : public TGdiplusBase {
  protected:
   Status RecordStatus(Status s) { return lastResult = s; }
   GpFontCollection* nativeFontCollection = nullptr;
+  friend class TGPFontFamily;
+  friend class TGPFont;
   Status lastResult = Ok;
 };
 
@@ -655,7 +690,7 @@ class TGPStringFormat : public TGPWrapper {
   // A copy of `format` (nil: InvalidParameter recorded, no handle).
   explicit TGPStringFormat(TGPStringFormat* format);
   ~TGPStringFormat() override;
-  // A copy (the caller's); nil when the copy fails, the failure recorded here.
+  // A copy (the caller's); nil when the copy fails. The copying call's status replaces the recorded one.
   TGPStringFormat* Clone();
   // One shared format each, made on first request and freed at shut-down (never free them).
   static TGPStringFormat* GenericDefault();
@@ -671,6 +706,17 @@ class TGPStringFormat : public TGPWrapper {
   HotkeyPrefix GetHotkeyPrefix();
   Status SetMeasurableCharacterRanges(std::span<const TCharacterRange> ranges);
   std::int32_t GetMeasurableCharacterRangeCount();
+
+  Status SetFormatFlags(std::int32_t flags);
+  // The first stop lies firstTabOffset + tabStops[0] from the line's start, each further one its distance
+  // after the one before; the last distance repeats.
+  Status SetTabStops(Single firstTabOffset, std::int32_t count, const Single* tabStops);
+  std::int32_t GetTabStopCount();
+  // Fills at most `count` distances and the first offset.
+  Status GetTabStops(std::int32_t count, Single& firstTabOffset, Single* tabStops);
+  Status SetDigitSubstitution(LANGID language, StringDigitSubstitute substitute);
+  LANGID GetDigitSubstitutionLanguage();
+  StringDigitSubstitute GetDigitSubstitutionMethod();
 
  protected:
   TGPStringFormat(GpStringFormat* handle, Status status) : nativeFormat(handle) { lastResult = status; }
@@ -1136,6 +1182,7 @@ class TGPGraphics : public TGPWrapper {
   friend class TGPGraphicsPath;
   friend class TGPBitmap;
   friend class TGPCachedBitmap;
+  friend class TGPFont;
 };
 
 }  // namespace tidewell::gdiplus

@@ -55,6 +55,21 @@ using HINSTANCE = void*;
 // Streams are standard streams of bytes.
 using IStream = std::iostream;
 using WCHAR = char16_t;
+using HFONT = void*;
+// The logical-font records of the windowing system; only passed through (the forms that take them answer
+// NotImplemented).
+struct LOGFONTA {
+  std::int32_t lfHeight = 0, lfWidth = 0, lfEscapement = 0, lfOrientation = 0, lfWeight = 0;
+  std::uint8_t lfItalic = 0, lfUnderline = 0, lfStrikeOut = 0, lfCharSet = 0, lfOutPrecision = 0,
+               lfClipPrecision = 0, lfQuality = 0, lfPitchAndFamily = 0;
+  char lfFaceName[32] = {};
+};
+struct LOGFONTW {
+  std::int32_t lfHeight = 0, lfWidth = 0, lfEscapement = 0, lfOrientation = 0, lfWeight = 0;
+  std::uint8_t lfItalic = 0, lfUnderline = 0, lfStrikeOut = 0, lfCharSet = 0, lfOutPrecision = 0,
+               lfClipPrecision = 0, lfQuality = 0, lfPitchAndFamily = 0;
+  char16_t lfFaceName[32] = {};
+};
 
 struct GdiplusStartupInput {
   std::uint32_t GdiplusVersion = 1;
@@ -636,6 +651,13 @@ Status GdipGetFontStyle(GpFont* font, std::int32_t* style);
 Status GdipGetFontSize(GpFont* font, Single* size);
 Status GdipGetFontUnit(GpFont* font, Unit* unit);
 Status GdipGetFontHeight(const GpFont* font, const GpGraphics* graphics, Single* height);
+Status GdipGetFontHeightGivenDPI(const GpFont* font, Single dpi, Single* height);
+Status GdipGetLogFontA(GpFont* font, GpGraphics* graphics, void* logfont);
+// A family's metrics in its design units (the em is the family's units per em).
+Status GdipGetEmHeight(const GpFontFamily* family, std::int32_t style, std::uint16_t* emHeight);
+Status GdipGetCellAscent(const GpFontFamily* family, std::int32_t style, std::uint16_t* cellAscent);
+Status GdipGetCellDescent(const GpFontFamily* family, std::int32_t style, std::uint16_t* cellDescent);
+Status GdipGetLineSpacing(const GpFontFamily* family, std::int32_t style, std::uint16_t* lineSpacing);
 Status GdipCreateStringFormat(std::int32_t flags, LANGID language, GpStringFormat** format);
 Status GdipStringFormatGetGenericDefault(GpStringFormat** format);
 Status GdipStringFormatGetGenericTypographic(GpStringFormat** format);
@@ -654,6 +676,19 @@ Status GdipGetStringFormatHotkeyPrefix(const GpStringFormat* format, std::int32_
 Status GdipSetStringFormatMeasurableCharacterRanges(GpStringFormat* format, std::int32_t rangeCount,
                                                     const TCharacterRange* ranges);
 Status GdipGetStringFormatMeasurableCharacterRangeCount(const GpStringFormat* format, std::int32_t* count);
+// Tab stops: the first stop lies firstTabOffset + tabStops[0] from the line's start, each further one
+// tabStops[i] after the one before; the last distance repeats.
+Status GdipSetStringFormatTabStops(GpStringFormat* format, Single firstTabOffset, std::int32_t count,
+                                   const Single* tabStops);
+Status GdipGetStringFormatTabStopCount(const GpStringFormat* format, std::int32_t* count);
+// Copies at most `count` distances; either out pointer may be null when count is 0.
+Status GdipGetStringFormatTabStops(const GpStringFormat* format, std::int32_t count, Single* firstTabOffset,
+                                   Single* tabStops);
+Status GdipSetStringFormatDigitSubstitution(GpStringFormat* format, LANGID language,
+                                            StringDigitSubstitute substitute);
+// Either out pointer may be null.
+Status GdipGetStringFormatDigitSubstitution(const GpStringFormat* format, LANGID* language,
+                                            StringDigitSubstitute* substitute);
 
 // Font collections. The installed collection (the families the font database knows) is one shared object.
 Status GdipNewInstalledFontCollection(GpFontCollection** collection);

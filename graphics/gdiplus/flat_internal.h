@@ -198,13 +198,13 @@ struct GpFontFamily {
   QString family;  // the installed family drawn with (Liberation Sans)
 };
 
-// Device pixels per unit on our 96 dpi surfaces (world, display and pixel units count as pixels).
-inline qreal PixelsPerUnit(Unit unit) {
+// Device pixels per unit at a resolution (world, display and pixel units count as pixels).
+inline qreal PixelsPerUnit(Unit unit, qreal dpi = 96) {
   switch (unit) {
-    case UnitPoint: return 96.0 / 72;
-    case UnitInch: return 96.0;
-    case UnitDocument: return 96.0 / 300;
-    case UnitMillimeter: return 96.0 / 25.4;
+    case UnitPoint: return dpi / 72;
+    case UnitInch: return dpi;
+    case UnitDocument: return dpi / 300;
+    case UnitMillimeter: return dpi / 25.4;
     default: return 1.0;
   }
 }
@@ -216,8 +216,8 @@ struct GpFont {
   Unit unit = UnitPoint;
   // The Qt font at a given pixel size for the em.
   QFont ToQt(qreal emPixels) const;
-  // The em in device pixels at 96 dpi (world units count as pixels).
-  qreal EmPixels() const;
+  // The em in device pixels at `dpi` (world and pixel units count as pixels).
+  qreal EmPixels(qreal dpi = 96) const;
 };
 
 struct GpFontCollection {
@@ -232,6 +232,10 @@ struct GpStringFormat {
   std::int32_t hotkeyPrefix = HotkeyPrefixNone;
   bool typographic = false;  // no side padding
   std::vector<TCharacterRange> ranges;  // what MeasureCharacterRanges measures
+  Single firstTabOffset = 0;
+  std::vector<Single> tabStops;  // distances between stops; empty: the layout's default stops
+  LANGID digitLanguage = 0;
+  StringDigitSubstitute digitSubstitute = StringDigitSubstituteUser;
 };
 
 struct GpGraphics {

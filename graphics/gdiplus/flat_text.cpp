@@ -45,6 +45,35 @@ std::pair<QString, int> ApplyHotkeyPrefix(const QString& text, std::int32_t mode
   return {out, underline};
 }
 
+// The stops of the format's tab list up to `extent`, the last distance repeated.
+QList<QTextOption::Tab> TabPositions(const GpStringFormat& fmt, qreal extent) {
+  QList<QTextOption::Tab> tabs;
+  qreal x = fmt.firstTabOffset;
+  for (std::size_t i = 0; tabs.size() < 1000; ++i) {
+    const Single step = fmt.tabStops[std::min(i, fmt.tabStops.size() - 1)];
+    if (i >= fmt.tabStops.size() && (step <= 0 || x > extent)) break;
+    x += step;
+    tabs.append(QTextOption::Tab(x, QTextOption::LeftTab));
+  }
+  return tabs;
+}
+
+// `text` shortened to `width` with an ellipsis as the trimming mode asks; Word keeps whole words before it.
+QString Elide(const QString& text, const QFontMetricsF& fm, qreal width, StringTrimming trimming) {
+  if (fm.horizontalAdvance(text) <= width) return text;
+  const Qt::TextElideMode mode = trimming == StringTrimmingEllipsisPath ? Qt::ElideMiddle : Qt::ElideRight;
+  QString out = fm.elidedText(text, mode, width);
+  if (trimming == StringTrimmingEllipsisWord && out.endsWith(QChar(0x2026))) {
+    const qsizetype kept = out.size() - 1;
+    // Cut back to the last word that the ellipsis did not split.
+    if (kept < text.size() && !text[kept].isSpace()) {
+      const qsizetype space = out.lastIndexOf(QLatin1Char(' '), kept - 1);
+      if (space > 0) out = out.left(space) + QChar(0x2026);
+    }
+  }
+  return out;
+}
+
 // A line's width; trailing white space counts only when asked for.
 qreal LineWidth(const QTextLayout& layout, const QTextLine& line, bool trailing) {
   const QString& text = layout.text();
@@ -87,6 +116,7 @@ Layout LayoutText(const QString& raw, const GpFont& font, const QRectF& rect, co
   QTextOption::Flags flags;
   if (fmt.flags & StringFormatFlags::MeasureTrailingSpaces) flags |= QTextOption::IncludeTrailingSpaces;
   opt.setFlags(flags);
+  if (!fmt.tabStops.empty()) opt.setTabs(TabPositions(fmt, rect.width() > 0 ? rect.width() : 1e4));
   out.layout->setTextOption(opt);
   if (underline >= 0) {
     QTextLayout::FormatRange r;
@@ -116,6 +146,38 @@ Layout LayoutText(const QString& raw, const GpFont& font, const QRectF& rect, co
   }
   out.layout->endLayout();
   out.height = y;
+  const bool ellipsis = fmt.trimming == StringTrimmingEllipsisCharacter || fmt.trimming == StringTrimmingEllipsisWord ||
+                        fmt.trimming == StringTrimmingEllipsisPath;
+  if (ellipsis && out.lines > 0) {
+    // Text that does not fit ends in an ellipsis: a line wider than the box, or the last line that shows when
+    // more text follows it. The shortened text is laid out afresh.
+    const int shown = rect.height() > 0 && out.lineHeight > 0 && !(fmt.flags & StringFormatFlags::LineLimit)
+                          ? std::clamp(static_cast<int>(std::ceil(rect.height() / out.lineHeight)), 1, out.lines)
+                          : out.lines;
+    const qreal room = rect.width() > 0 ? std::max<qreal>(1, rect.width() - 2 * out.pad) : 1e7;
+    QString trimmed;
+    bool changed = false;
+    for (int i = 0; i < shown; ++i) {
+      const QTextLine line = out.layout->lineAt(i);
+      const bool last = i == shown - 1;
+      QString part = text.mid(line.textStart(), last ? -1 : line.textLength());
+      if (last && part.size() > line.textLength()) {
+        part.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        changed = true;
+      }
+      const QString shortened = Elide(part, fm, room, fmt.trimming);
+      changed = changed || shortened != part;
+      trimmed += shortened;
+      if (!last && !trimmed.endsWith(QLatin1Char('\n')) && !trimmed.endsWith(QChar::LineSeparator))
+        trimmed += QChar::LineSeparator;
+    }
+    if (changed) {
+      GpStringFormat plain = fmt;
+      plain.trimming = StringTrimmingNone;
+      plain.hotkeyPrefix = HotkeyPrefixNone;
+      return LayoutText(trimmed, font, rect, &plain, hint);
+    }
+  }
   // Place the lines in the rectangle by alignment (near is right for right-to-left text).
   const qreal boxWidth = rect.width() > 0 ? rect.width() : 0;
   for (int i = 0; i < out.layout->lineCount(); ++i) {
@@ -140,6 +202,23 @@ Layout LayoutText(const QString& raw, const GpFont& font, const QRectF& rect, co
   return out;
 }
 
+// A family's metrics in design units, read from the face that the style bits pick.
+struct DesignMetrics {
+  qreal em = 2048, ascent = 0, descent = 0, lineSpacing = 0;
+};
+DesignMetrics MetricsOf(const GpFontFamily& family, std::int32_t style) {
+  const GpFont font{family, 12, style, UnitPixel};
+  QRawFont raw = QRawFont::fromFont(font.ToQt(font.EmPixels()));
+  DesignMetrics m;
+  if (!raw.isValid() || raw.unitsPerEm() <= 0) return m;
+  m.em = raw.unitsPerEm();
+  raw.setPixelSize(m.em);
+  m.ascent = raw.ascent();
+  m.descent = raw.descent();
+  m.lineSpacing = raw.ascent() + raw.descent() + raw.leading();
+  return m;
+}
+
 qreal LineAlignOffset(const Layout& l, const QRectF& rect, const GpStringFormat* format) {
   if (format == nullptr || rect.height() <= 0) {
     if (format && rect.height() <= 0 && format->lineAlign != StringAlignmentNear)
@@ -155,7 +234,7 @@ qreal LineAlignOffset(const Layout& l, const QRectF& rect, const GpStringFormat*
 
 }  // namespace
 
-qreal GpFont::EmPixels() const { return emSize * PixelsPerUnit(unit); }
+qreal GpFont::EmPixels(qreal dpi) const { return emSize * PixelsPerUnit(unit, dpi); }
 
 QFont GpFont::ToQt(qreal emPixels) const {
   QFont f(family.family);
@@ -273,6 +352,27 @@ Status GdipGetFontHeight(const GpFont* font, const GpGraphics*, Single* height) 
   *height = Single(QFontMetricsF(font->ToQt(font->EmPixels()), MeasureDevice()).lineSpacing());
   return Ok;
 }
+Status GdipGetFontHeightGivenDPI(const GpFont* font, Single dpi, Single* height) {
+  TW_GP_CHECK();
+  if (font == nullptr || height == nullptr) return InvalidParameter;
+  const DesignMetrics m = MetricsOf(font->family, font->style);
+  *height = Single(font->EmPixels(dpi) * m.lineSpacing / m.em);
+  return Ok;
+}
+Status GdipGetLogFontA(GpFont*, GpGraphics*, void*) { return NotImplemented; }
+
+#define TW_GP_METRIC(Name, field)                                                               \
+  Status Gdip##Name(const GpFontFamily* family, std::int32_t style, std::uint16_t* value) {     \
+    TW_GP_CHECK();                                                                              \
+    if (family == nullptr || value == nullptr) return InvalidParameter;                         \
+    *value = static_cast<std::uint16_t>(std::lround(MetricsOf(*family, style).field));          \
+    return Ok;                                                                                  \
+  }
+TW_GP_METRIC(GetEmHeight, em)
+TW_GP_METRIC(GetCellAscent, ascent)
+TW_GP_METRIC(GetCellDescent, descent)
+TW_GP_METRIC(GetLineSpacing, lineSpacing)
+#undef TW_GP_METRIC
 
 Status GdipCreateStringFormat(std::int32_t flags, LANGID language, GpStringFormat** format) {
   TW_GP_CHECK();
@@ -398,6 +498,52 @@ Status GdipGetStringFormatMeasurableCharacterRangeCount(const GpStringFormat* fo
   TW_GP_CHECK();
   if (format == nullptr || count == nullptr) return InvalidParameter;
   *count = static_cast<std::int32_t>(format->ranges.size());
+  return Ok;
+}
+
+Status GdipSetStringFormatTabStops(GpStringFormat* format, Single firstTabOffset, std::int32_t count,
+                                   const Single* tabStops) {
+  TW_GP_CHECK();
+  if (format == nullptr || count < 0 || (count > 0 && tabStops == nullptr) || !std::isfinite(firstTabOffset))
+    return InvalidParameter;
+  // Stops run left to right: a distance below zero (or not a number) would put one before its predecessor.
+  for (std::int32_t i = 0; i < count; ++i)
+    if (!(tabStops[i] >= 0) || !std::isfinite(tabStops[i])) return InvalidParameter;
+  format->firstTabOffset = firstTabOffset;
+  format->tabStops.assign(tabStops, tabStops + count);
+  return Ok;
+}
+Status GdipGetStringFormatTabStopCount(const GpStringFormat* format, std::int32_t* count) {
+  TW_GP_CHECK();
+  if (format == nullptr || count == nullptr) return InvalidParameter;
+  *count = static_cast<std::int32_t>(format->tabStops.size());
+  return Ok;
+}
+Status GdipGetStringFormatTabStops(const GpStringFormat* format, std::int32_t count, Single* firstTabOffset,
+                                   Single* tabStops) {
+  TW_GP_CHECK();
+  if (format == nullptr || count < 0 || (count > 0 && (tabStops == nullptr || firstTabOffset == nullptr)))
+    return InvalidParameter;
+  if (firstTabOffset) *firstTabOffset = format->firstTabOffset;
+  const auto n = std::min<std::size_t>(static_cast<std::size_t>(count), format->tabStops.size());
+  std::copy_n(format->tabStops.begin(), n, tabStops);
+  return Ok;
+}
+Status GdipSetStringFormatDigitSubstitution(GpStringFormat* format, LANGID language,
+                                            StringDigitSubstitute substitute) {
+  TW_GP_CHECK();
+  if (format == nullptr || substitute < StringDigitSubstituteUser || substitute > StringDigitSubstituteTraditional)
+    return InvalidParameter;
+  format->digitLanguage = language;
+  format->digitSubstitute = substitute;
+  return Ok;
+}
+Status GdipGetStringFormatDigitSubstitution(const GpStringFormat* format, LANGID* language,
+                                            StringDigitSubstitute* substitute) {
+  TW_GP_CHECK();
+  if (format == nullptr) return InvalidParameter;
+  if (language) *language = format->digitLanguage;
+  if (substitute) *substitute = format->digitSubstitute;
   return Ok;
 }
 

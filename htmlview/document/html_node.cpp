@@ -519,8 +519,8 @@ void TCellBasic::CopySelectedText() {
 }
 
 TCell::TCell(ThtDocument* document, TBlockBase* ownerBlock)
-    : TCellBasic(document, ownerBlock), FOwnIMgr(std::make_unique<TIndentManager>()) {
-  IMgr = FOwnIMgr.get();
+    : TCellBasic(document, ownerBlock) {
+  IMgr = &FOwnIMgr;
 }
 
 int TCell::DoLogic(ICanvas* canvas, int y, int width, int aHeight, int blHt, int& scrollWidth, int& curs) {

@@ -17,6 +17,7 @@
 #include "htmlview/css/css_value.h"
 #include "htmlview/document/font_obj.h"
 #include "htmlview/document/indent_manager.h"
+#include "htmlview/document/inline_list.h"
 #include "htmlview/parser/vocabulary.h"
 #include "platform/canvas.h"
 
@@ -238,7 +239,7 @@ class TSectionBaseList {
   auto end() const { return FItems.end(); }
 
  protected:
-  std::vector<TSectionBase*> FItems;
+  TInlineList<TSectionBase*> FItems;  // mostly one section in a table cell: kept inline
   bool FOwns;
 };
 
@@ -286,7 +287,7 @@ class TCell : public TCellBasic {
   int DrawYY = 0;
 
  private:
-  std::unique_ptr<TIndentManager> FOwnIMgr;
+  TIndentManager FOwnIMgr;  // inside the cell: laid out together, and no allocation of its own per cell
 };
 
 class TBlockCell : public TCellBasic {

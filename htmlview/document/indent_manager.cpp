@@ -180,7 +180,7 @@ int TIndentManager::AlignRight(int& y, int w) {
 }
 
 int TIndentManager::GetNextWiderY(int y) const {
-  auto side = [y](const std::vector<TIndentRec>& list) {
+  auto side = [y](const TIndentList& list) {
     int best = INT_MAX;
     for (const TIndentRec& r : list)
       if (r.ID == nullptr && r.YB > y) best = std::min(best, r.YB);
@@ -200,7 +200,7 @@ int TIndentManager::ImageBottom() const {
 }
 
 void TIndentManager::GetClearY(int& cl, int& cr) const {
-  auto side = [](const std::vector<TIndentRec>& list) {
+  auto side = [](const TIndentList& list) {
     int b = -1;
     for (const TIndentRec& r : list)
       if (r.ID == nullptr) b = std::max(b, r.YB);
@@ -211,7 +211,7 @@ void TIndentManager::GetClearY(int& cl, int& cr) const {
 }
 
 void TIndentManager::AdjustY(int firstLeftIndex, int firstRightIndex, int y, int height) {
-  auto side = [y, height](std::vector<TIndentRec>& list, int first) {
+  auto side = [y, height](TIndentList& list, int first) {
     int s = 0;
     for (int i = std::max(first, 0); i < static_cast<int>(list.size()); ++i) {
       TIndentRec& r = list[static_cast<size_t>(i)];

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "htmlview/document/inline_list.h"
+
 namespace tidewell::htmlview {
 
 struct TIndentRec {
@@ -16,6 +18,9 @@ struct TIndentRec {
   int YB = 0;
   const void* ID = nullptr;  // the block or cell of a block edge; nullptr for a float
 };
+
+// The bands of one side (a table cell's own layout sets one edge a side: kept inline).
+using TIndentList = TInlineList<TIndentRec>;
 
 class TIndentManager {
  public:
@@ -49,7 +54,7 @@ class TIndentManager {
   int LfEdge = 0;
   int Width = 0;
   int ClipWidth = 0;
-  std::vector<TIndentRec> L, R;
+  TIndentList L, R;
   const void* CurrentID = nullptr;
   int LTopMin = 0;
   int RTopMin = 0;

@@ -13,6 +13,9 @@ namespace tidewell::htmlview {
 namespace {
 
 long gColumnCollections = 0;
+long gEarlyRows = 0;
+long gSpanVisits = 0;
+bool gEarlyRowLayout = true;
 
 std::u16string Upper(std::u16string_view s) {
   std::u16string r(s);
@@ -50,13 +53,24 @@ long TableColumnCollections() {
   return gColumnCollections;
 }
 
+long TableRowsLaidOutEarly() {
+  return gEarlyRows;
+}
+
+long TableSpanVisits() {
+  return gSpanVisits;
+}
+
+void SetTableEarlyRowLayout(bool on) {
+  gEarlyRowLayout = on;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Cells
 
 TCellObj::TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttributeList* attributes,
                    TProperties* prop)
-    : FVAlign(vAlign) {
-  FCell = std::make_unique<TCellObjCell>(parent ? parent->FDocument : nullptr, parent);
+    : FVAlign(vAlign), FContent(parent ? parent->FDocument : nullptr, parent) {
   if (prop) FCell->Title = prop->PropTitle;
   if (const TAttribute* id = nullptr; attributes && attributes->Find(u"ID", id)) FCell->HtmlId = id->Name;
   if (attributes) {
@@ -143,9 +157,9 @@ TCellObj::TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttribu
   FHideOverflow = prop->IsOverflowHidden();
 }
 
-TCellObj::TCellObj(TBlockBase* ownerBlock, const TCellObj& s) : TCellObjBase(s) {
+TCellObj::TCellObj(TBlockBase* ownerBlock, const TCellObj& s)
+    : TCellObjBase(s), FContent(ownerBlock ? ownerBlock->FDocument : nullptr, ownerBlock) {
   ThtDocument* doc = ownerBlock ? ownerBlock->FDocument : nullptr;
-  FCell = std::make_unique<TCellObjCell>(doc, ownerBlock);
   FCell->CopySectionsFrom(*s.FCell);
   FCell->Title = s.FCell->Title;
   FCell->Url = s.FCell->Url;
@@ -758,90 +772,100 @@ void THtmlTable::CollectColumnWidths(ICanvas* canvas) {
       if (w.Value > 0) ++relCount;
     }
   }
-  std::vector<int> rowMaxSpan(Rows.size(), 1);
-  int maxSpan = 1;
-  for (int level = 1; level <= maxSpan; ++level) {
-    for (size_t r = 0; r < Rows.size(); ++r) {
-      TCellList& row = *Rows[r];
-      if (level > 1 && rowMaxSpan[r] < level) continue;
-      for (int i = 0; i <= row.Count() - level; ++i) {
-        auto* cell = dynamic_cast<TCellObj*>(row[i]);
-        if (!cell) continue;
-        if (level == 1) {
-          rowMaxSpan[r] = std::max(rowMaxSpan[r], cell->FColSpan);
-          maxSpan = std::max(maxSpan, cell->FColSpan);
-        }
-        if (cell->FColSpan != level) continue;
-        int min = 0, max = 0;
-        cell->FCell->MinMaxWidth(canvas, min, max, 0, 0);
-        if (cell->FSpecWdMin.VType == wtAbsolute && cell->FSpecWdMin.Value > min) min = cell->FSpecWdMin.Value;
-        if (cell->FSpecWdMax.VType == wtAbsolute && cell->FSpecWdMax.Value < max) max = cell->FSpecWdMax.Value;
-        int p = 0, m = 0;
-        if (cell->FSpecWd.VType == wtAbsolute)
-          max = cell->FSpecWd.Value;
-        else if (cell->FSpecWd.VType == wtPercent)
-          p = cell->FSpecWd.Value;
-        else if (cell->FSpecWd.VType == wtRelative)
-          m = cell->FSpecWd.Value;
-        max = std::max(max, min);
-        min += FCellSpacingHorz + cell->FHzSpace;
-        max += FCellSpacingHorz + cell->FHzSpace;
-        if (level == 1) {
-          const auto c = static_cast<size_t>(i);
-          MinWidths[c] = std::max(MinWidths[c], min);
-          MaxWidths[c] = std::max(MaxWidths[c], max);
-          Percents[c] = std::max(Percents[c], p);
-          Multis[c] = std::max(Multis[c], m);
-          const TWidthType t = cell->FSpecWd.VType;
-          auto rank = [](TWidthType x) { return x == wtAbsolute ? 3 : x == wtPercent ? 2 : x == wtRelative ? 1 : 0; };
-          if (t != wtNone && rank(t) > rank(ColumnSpecs[c])) ColumnSpecs[c] = t;
-          continue;
-        }
-        const int lo = i, hi = i + level - 1;
-        const int sumMin = Sum(MinWidths, lo, hi), sumMax = Sum(MaxWidths, lo, hi);
-        if (min <= sumMin && max <= sumMax) continue;
-        const int nNone = CountType(wtNone, lo, hi), nAbs = CountType(wtAbsolute, lo, hi);
-        const int nPct = CountType(wtPercent, lo, hi), nRel = CountType(wtRelative, lo, hi);
-        (void)nAbs;
-        int sumPct = 0;
-        for (int c = lo; c <= hi; ++c)
-          if (Rel(c) == wtPercent) sumPct += Percents[static_cast<size_t>(c)];
-        if (p > 0) {
-          if (sumPct > p) continue;
-          if (nNone > 0) {
-            ScaleColumns(wtNone, Percents, lo, hi, nNone, 0, p - sumPct);
-            for (int c = lo; c <= hi; ++c) ColumnSpecs[static_cast<size_t>(c)] = wtPercent;
-            continue;
-          }
-        }
-        if (nNone > 0) {
-          ScaleSpanColumns(wtNone, lo, hi, min, max);
-        } else if (nRel > 0) {
-          int sumMulti = 0;
-          for (int c = lo; c <= hi; ++c)
-            if (Rel(c) == wtRelative) sumMulti += Multis[static_cast<size_t>(c)];
-          if (sumMulti > 0) {
-            if (min > sumMin) DistributeRelative(MinWidths, lo, hi, true, sumMulti, min);
-            if (max > sumMax) DistributeRelative(MaxWidths, lo, hi, true, sumMulti, max);
-          } else if (sumMax > sumMin) {
-            SpreadSpanByRange(wtRelative, lo, hi, min, max);
-          } else {
-            ScaleSpanColumns(wtRelative, lo, hi, min, max);
-          }
-        } else if (nPct > 0) {
-          if (sumMax > sumMin) {
-            SpreadSpanByRange(wtPercent, lo, hi, min, max);
-          } else if (sumPct < 1) {
-            ScaleSpanColumns(wtPercent, lo, hi, min, max);
-          } else {
-            if (min > sumMin) DistributeByPercents(MinWidths, lo, hi, sumPct, min - sumMin);
-            if (max > sumMax) DistributeByPercents(MaxWidths, lo, hi, sumPct, max - sumMax);
-          }
-        } else {
-          ScaleSpanColumns(wtAbsolute, lo, hi, min, max);
-        }
+  // Cells spanning columns are measured after all single-column cells, by span and then in row and column
+  // order. They are noted in the walk over the single-column cells, so that wide spans cost no walk over
+  // every row per span level.
+  struct TSpanCell {
+    int Level, Col;
+    TCellObj* Cell;
+  };
+  std::vector<TSpanCell> spanning;
+  auto measure = [&](TCellObj* cell, int i, int level) {
+    int min = 0, max = 0;
+    cell->FCell->MinMaxWidth(canvas, min, max, 0, 0);
+    if (cell->FSpecWdMin.VType == wtAbsolute && cell->FSpecWdMin.Value > min) min = cell->FSpecWdMin.Value;
+    if (cell->FSpecWdMax.VType == wtAbsolute && cell->FSpecWdMax.Value < max) max = cell->FSpecWdMax.Value;
+    int p = 0, m = 0;
+    if (cell->FSpecWd.VType == wtAbsolute)
+      max = cell->FSpecWd.Value;
+    else if (cell->FSpecWd.VType == wtPercent)
+      p = cell->FSpecWd.Value;
+    else if (cell->FSpecWd.VType == wtRelative)
+      m = cell->FSpecWd.Value;
+    max = std::max(max, min);
+    min += FCellSpacingHorz + cell->FHzSpace;
+    max += FCellSpacingHorz + cell->FHzSpace;
+    if (level == 1) {
+      const auto c = static_cast<size_t>(i);
+      MinWidths[c] = std::max(MinWidths[c], min);
+      MaxWidths[c] = std::max(MaxWidths[c], max);
+      Percents[c] = std::max(Percents[c], p);
+      Multis[c] = std::max(Multis[c], m);
+      const TWidthType t = cell->FSpecWd.VType;
+      auto rank = [](TWidthType x) { return x == wtAbsolute ? 3 : x == wtPercent ? 2 : x == wtRelative ? 1 : 0; };
+      if (t != wtNone && rank(t) > rank(ColumnSpecs[c])) ColumnSpecs[c] = t;
+      return;
+    }
+    const int lo = i, hi = i + level - 1;
+    const int sumMin = Sum(MinWidths, lo, hi), sumMax = Sum(MaxWidths, lo, hi);
+    if (min <= sumMin && max <= sumMax) return;
+    const int nNone = CountType(wtNone, lo, hi), nAbs = CountType(wtAbsolute, lo, hi);
+    const int nPct = CountType(wtPercent, lo, hi), nRel = CountType(wtRelative, lo, hi);
+    (void)nAbs;
+    int sumPct = 0;
+    for (int c = lo; c <= hi; ++c)
+      if (Rel(c) == wtPercent) sumPct += Percents[static_cast<size_t>(c)];
+    if (p > 0) {
+      if (sumPct > p) return;
+      if (nNone > 0) {
+        ScaleColumns(wtNone, Percents, lo, hi, nNone, 0, p - sumPct);
+        for (int c = lo; c <= hi; ++c) ColumnSpecs[static_cast<size_t>(c)] = wtPercent;
+        return;
       }
     }
+    if (nNone > 0) {
+      ScaleSpanColumns(wtNone, lo, hi, min, max);
+    } else if (nRel > 0) {
+      int sumMulti = 0;
+      for (int c = lo; c <= hi; ++c)
+        if (Rel(c) == wtRelative) sumMulti += Multis[static_cast<size_t>(c)];
+      if (sumMulti > 0) {
+        if (min > sumMin) DistributeRelative(MinWidths, lo, hi, true, sumMulti, min);
+        if (max > sumMax) DistributeRelative(MaxWidths, lo, hi, true, sumMulti, max);
+      } else if (sumMax > sumMin) {
+        SpreadSpanByRange(wtRelative, lo, hi, min, max);
+      } else {
+        ScaleSpanColumns(wtRelative, lo, hi, min, max);
+      }
+    } else if (nPct > 0) {
+      if (sumMax > sumMin) {
+        SpreadSpanByRange(wtPercent, lo, hi, min, max);
+      } else if (sumPct < 1) {
+        ScaleSpanColumns(wtPercent, lo, hi, min, max);
+      } else {
+        if (min > sumMin) DistributeByPercents(MinWidths, lo, hi, sumPct, min - sumMin);
+        if (max > sumMax) DistributeByPercents(MaxWidths, lo, hi, sumPct, max - sumMax);
+      }
+    } else {
+      ScaleSpanColumns(wtAbsolute, lo, hi, min, max);
+    }
+  };
+  for (auto& rowPtr : Rows) {
+    TCellList& row = *rowPtr;
+    for (int i = 0; i < row.Count(); ++i) {
+      auto* cell = dynamic_cast<TCellObj*>(row[i]);
+      if (!cell) continue;
+      if (cell->FColSpan == 1)
+        measure(cell, i, 1);
+      else if (cell->FColSpan > 1 && i <= row.Count() - cell->FColSpan)
+        spanning.push_back({cell->FColSpan, i, cell});
+    }
+  }
+  std::stable_sort(spanning.begin(), spanning.end(),
+                   [](const TSpanCell& a, const TSpanCell& b) { return a.Level < b.Level; });
+  for (const TSpanCell& c : spanning) {
+    ++gSpanVisits;
+    measure(c.Cell, c.Col, c.Level);
   }
   if (relCount > 0) {
     NormalizeRelative(MinWidths);
@@ -949,45 +973,85 @@ int THtmlTable::FindColumnWidths(ICanvas* canvas, int y, TIndentManager* iMgr) {
   return result();
 }
 
-void THtmlTable::FindRowHeights(ICanvas* canvas, int aHeight) {
+void THtmlTable::FindRowHeights(ICanvas* canvas, int aHeight, const TPlaceAt* placeAt) {
   const int rowCount = static_cast<int>(Rows.size());
   const int a = aHeight - FCellSpacingVert;
   const int availH = std::max(0, a - rowCount * FCellSpacingVert);
   Heights.assign(static_cast<size_t>(rowCount), 0);
   std::vector<int> mins(static_cast<size_t>(rowCount), 0), desireds(static_cast<size_t>(rowCount), 0);
   std::vector<bool> specified(static_cast<size_t>(rowCount), false);
-  bool more = true;
-  for (int span = 1; more; ++span) {
-    more = false;
-    for (int j = 0; j + span <= rowCount; ++j) {
-      int desired = 0;
-      bool heightGiven = false, rowMore = false;
-      int min = Rows[static_cast<size_t>(j)]->DrawLogicA(canvas, Widths, span, FCellSpacingHorz, FCellSpacingVert,
-                                                         availH, rowCount, desired, heightGiven, rowMore);
-      more |= rowMore;
-      min += FCellSpacingVert;
-      desired += FCellSpacingVert;
-      if (span == 1) {
-        mins[static_cast<size_t>(j)] = min;
-        desireds[static_cast<size_t>(j)] = desired;
-        specified[static_cast<size_t>(j)] = heightGiven;
-      } else if (min > FCellSpacingVert) {
-        int t = 0, d = 0;
-        for (int k = j; k < j + span; ++k) {
-          specified[static_cast<size_t>(k)] = specified[static_cast<size_t>(k)] || heightGiven;
-          t += mins[static_cast<size_t>(k)];
-          d += desireds[static_cast<size_t>(k)];
-        }
-        auto spread = [&](std::vector<int>& v, int total, int target) {
-          if (total >= target) return;
-          const int each = (target - total) / span;
-          for (int k = j; k < j + span - 1; ++k) v[static_cast<size_t>(k)] += each;
-          v[static_cast<size_t>(j + span - 1)] += target - total - each * (span - 1);
-        };
-        spread(mins, t, min);
-        spread(desireds, d, desired);
-      }
+  // Laying a row out in place as soon as it is measured saves fetching every cell of a long table from memory
+  // a second time. The heights are certain once the minimum heights so far reach the available height (the
+  // heights are then the minimums) while no row span can still stretch a row: from then on each row is laid
+  // out when measured (the rows before it first). PlaceRows checks the y, height and cursor of each such row
+  // before keeping its layout.
+  ThtDocument* doc = FDocument;
+  bool early = gEarlyRowLayout && placeAt && doc && (doc->TableNestLevel == 1 || doc->InLogic2) &&
+               FCellSpacingVert >= 0;
+  FEarlyRows.assign(early ? static_cast<size_t>(rowCount) : 0, TEarlyRow{kNotLaidOut, 0, 0, 0, TBody});
+  int earlyY = early ? placeAt->Y : 0, earlyCurs = early ? placeAt->Curs : 0, minSoFar = 0, firstPending = 0;
+  // Cells spanning rows are measured after every row was measured alone, by span and then in row order; the
+  // rows holding them are noted in that first walk, so a tall span costs no walk over every row per span.
+  std::vector<std::pair<int, int>> spanRows;  // (span, row)
+  auto measureRow = [&](int j, int span) {
+    int desired = 0;
+    bool heightGiven = false, rowMore = false;
+    int min = Rows[static_cast<size_t>(j)]->DrawLogicA(canvas, Widths, span, FCellSpacingHorz, FCellSpacingVert,
+                                                       availH, rowCount, desired, heightGiven, rowMore);
+    if (span == 1 && rowMore) {
+      // The row spans of its cells: each is measured once all rows were measured alone.
+      for (auto& e : Rows[static_cast<size_t>(j)]->Items)
+        if (e && e->FColSpan > 0 && e->FRowSpan > 1 && e->Cell()) spanRows.push_back({e->FRowSpan, j});
     }
+    min += FCellSpacingVert;
+    desired += FCellSpacingVert;
+    if (span == 1) {
+      mins[static_cast<size_t>(j)] = min;
+      desireds[static_cast<size_t>(j)] = desired;
+      specified[static_cast<size_t>(j)] = heightGiven;
+      if (early) {
+        early = !rowMore && min >= 0;
+        minSoFar += min;
+      }
+      if (early && minSoFar >= a) {
+        for (; firstPending <= j; ++firstPending) {
+          const auto k = static_cast<size_t>(firstPending);
+          TCellList& row = *Rows[k];
+          // The heights PlaceRows would give the row and its cells (no cell spans rows here).
+          row.RowHeight = mins[k];
+          row.RowSpanHeight = 0;
+          for (auto& e : row.Items)
+            if (auto* c = dynamic_cast<TCellObj*>(e.get())) row.RowSpanHeight = c->FHt = mins[k];
+          TEarlyRow& r = FEarlyRows[k];
+          r = {earlyY, mins[k], earlyCurs, earlyCurs, row.RowType};
+          LayoutRowInPlace(canvas, row, earlyY, r.EndCurs);
+          earlyCurs = r.EndCurs;
+          earlyY += mins[k];
+        }
+      }
+    } else if (min > FCellSpacingVert) {
+      int t = 0, d = 0;
+      for (int k = j; k < j + span; ++k) {
+        specified[static_cast<size_t>(k)] = specified[static_cast<size_t>(k)] || heightGiven;
+        t += mins[static_cast<size_t>(k)];
+        d += desireds[static_cast<size_t>(k)];
+      }
+      auto spread = [&](std::vector<int>& v, int total, int target) {
+        if (total >= target) return;
+        const int each = (target - total) / span;
+        for (int k = j; k < j + span - 1; ++k) v[static_cast<size_t>(k)] += each;
+        v[static_cast<size_t>(j + span - 1)] += target - total - each * (span - 1);
+      };
+      spread(mins, t, min);
+      spread(desireds, d, desired);
+    }
+  };
+  for (int j = 0; j < rowCount; ++j) measureRow(j, 1);
+  std::sort(spanRows.begin(), spanRows.end());
+  spanRows.erase(std::unique(spanRows.begin(), spanRows.end()), spanRows.end());
+  for (const auto& [span, j] : spanRows) {
+    ++gSpanVisits;
+    if (j + span <= rowCount) measureRow(j, span);
   }
   const int t = Sum(mins), d = Sum(desireds);
   int u = 0;
@@ -1034,49 +1098,70 @@ void THtmlTable::FindRowHeights(ICanvas* canvas, int aHeight) {
 }
 
 int THtmlTable::PlaceRows(ICanvas* canvas, int y, int& curs) {
-  ThtDocument* doc = FDocument;
   HeaderHeight = HeaderRowCount = FootHeight = 0;
   FootStartRow = -1;
   bool hasBody = false;
   int r = 0;
   const int rowCount = static_cast<int>(Rows.size());
   for (int i = 0; i < rowCount; ++i) {
-    TCellList& row = *Rows[static_cast<size_t>(i)];
-    row.RowHeight = Heights[static_cast<size_t>(i)];
-    if (row.RowType == THead) {
+    const auto h = Heights[static_cast<size_t>(i)];
+    // A row laid out while it was measured, with the y, height and cursor it has now, is left as it is: its
+    // height, its cells' heights and its layout are already in place, and its row type was noted.
+    const TEarlyRow* e = static_cast<size_t>(i) < FEarlyRows.size() ? &FEarlyRows[static_cast<size_t>(i)] : nullptr;
+    const bool keep = e && e->Y == y && e->Height == h && e->Curs == curs;
+    TCellList* row = keep ? nullptr : Rows[static_cast<size_t>(i)].get();
+    const TRowType type = keep ? e->RowType : row->RowType;
+    if (type == THead) {
       ++HeaderRowCount;
-      HeaderHeight += row.RowHeight;
-    } else if (row.RowType == TBody) {
+      HeaderHeight += h;
+    } else if (type == TBody) {
       hasBody = true;
     } else {
       if (FootStartRow < 0) {
         FootStartRow = i;
         FootOffset = r;
       }
-      FootHeight += row.RowHeight;
+      FootHeight += h;
     }
-    row.RowSpanHeight = 0;
-    r += row.RowHeight;
-    for (auto& e : row.Items) {
-      auto* c = dynamic_cast<TCellObj*>(e.get());
-      if (!c) continue;
-      c->FHt = 0;
-      for (int k = i; k < i + c->FRowSpan && k < rowCount; ++k) c->FHt += Heights[static_cast<size_t>(k)];
-      row.RowSpanHeight = std::max(row.RowSpanHeight, c->FHt);
+    r += h;
+    if (keep) {
+      curs = e->EndCurs;
+      ++gEarlyRows;
+    } else {
+      row->RowHeight = h;
+      SetCellHeights(*row, i);
+      LayoutRowInPlace(canvas, *row, y, curs);
     }
-    const bool outer = doc && doc->TableNestLevel == 1;
-    if (outer) doc->InLogic2 = true;
-    try {
-      if (doc && doc->InLogic2) row.DrawLogicB(canvas, y, FCellSpacingHorz, FCellSpacingVert, curs);
-    } catch (...) {
-      if (outer) doc->InLogic2 = false;
-      throw;
-    }
-    if (outer) doc->InLogic2 = false;
-    y += row.RowHeight;
+    y += h;
   }
+  FEarlyRows.clear();
   HeadOrFoot = (HeaderHeight > 0 || FootHeight > 0) && hasBody;
   return r + FCellSpacingVert;
+}
+
+void THtmlTable::SetCellHeights(TCellList& row, int i) {
+  const int rowCount = static_cast<int>(Rows.size());
+  row.RowSpanHeight = 0;
+  for (auto& e : row.Items) {
+    auto* c = dynamic_cast<TCellObj*>(e.get());
+    if (!c) continue;
+    c->FHt = 0;
+    for (int k = i; k < i + c->FRowSpan && k < rowCount; ++k) c->FHt += Heights[static_cast<size_t>(k)];
+    row.RowSpanHeight = std::max(row.RowSpanHeight, c->FHt);
+  }
+}
+
+void THtmlTable::LayoutRowInPlace(ICanvas* canvas, TCellList& row, int y, int& curs) {
+  ThtDocument* doc = FDocument;
+  const bool outer = doc && doc->TableNestLevel == 1;
+  if (outer) doc->InLogic2 = true;
+  try {
+    if (doc && doc->InLogic2) row.DrawLogicB(canvas, y, FCellSpacingHorz, FCellSpacingVert, curs);
+  } catch (...) {
+    if (outer) doc->InLogic2 = false;
+    throw;
+  }
+  if (outer) doc->InLogic2 = false;
 }
 
 int THtmlTable::DrawLogic1(ICanvas* canvas, int x, int y, int, int, int, int aHeight, int, TIndentManager* iMgr,
@@ -1121,7 +1206,10 @@ int THtmlTable::DrawLogic1(ICanvas* canvas, int x, int y, int, int, int, int aHe
   StartCurs = curs;
   int* firstLine = doc && doc->FirstLineHtPtr && *doc->FirstLineHtPtr == 0 ? doc->FirstLineHtPtr : nullptr;
   TableWidth = FindColumnWidths(canvas, y, iMgr);
-  if (!doc || CycleNumber != doc->CycleNumber || Heights.size() != Rows.size()) FindRowHeights(canvas, aHeight);
+  if (!doc || CycleNumber != doc->CycleNumber || Heights.size() != Rows.size()) {
+    const TPlaceAt at{y, curs};
+    FindRowHeights(canvas, aHeight, &at);
+  }
   CycleNumber = cycle;
   SectionHeight = PlaceRows(canvas, y, curs);
   Len = curs - StartCurs;

@@ -9,7 +9,9 @@
 // Layout runs in two passes per layout cycle: the outermost table measures its rows (nested tables are laid
 // out at Y 0 and only find their sizes), then places them with InLogic2 set (nested tables are laid out again
 // at their final place, reusing the row heights of the cycle). Column minimums and maximums are kept for the
-// cycle, so a width question asked again by an enclosing table costs nothing.
+// cycle, so a width question asked again by an enclosing table costs nothing. Once the heights of a long
+// table's rows are certain while they are measured, each row is placed right after it is measured, so its
+// cells are fetched from memory once per layout.
 
 #include <memory>
 #include <string>
@@ -77,7 +79,7 @@ class TCellObj : public TCellObjBase {
   // prints table backgrounds.
   TCellObj(TBlockBase* ownerBlock, const TCellObj& source);
   std::unique_ptr<TCellObjBase> Clone(TBlockBase* ownerBlock) const override;
-  TCellObjCell* Cell() const override { return FCell.get(); }
+  TCellObjCell* Cell() const override { return FCell; }
   // Unset paddings take the table's cell padding, a bordered table gives borderless cells 1 px borders, and
   // the horizontal and vertical extras are summed.
   void InitializeCell(int cellPadding, bool border);
@@ -94,9 +96,12 @@ class TCellObj : public TCellObjBase {
   int FBrd[4] = {0, 0, 0, 0};
   bool FHideOverflow = false, FHasBorderStyle = false, FShowEmptyCells = true;
   bool BreakBefore = false, BreakAfter = false, KeepIntact = false;
+  // The content lives inside the cell object: one allocation per cell, and the layout passes read it together
+  // with the fields above.
+  TCellObjCell FContent;
+  TCellObjCell* const FCell = &FContent;
   std::u16string BkImage;
   ThtMarginArray MargArray;
-  std::unique_ptr<TCellObjCell> FCell;
   // The style's box values as given, read when the cell is made (last: the layout reads the fields above on
   // every pass and they share cache lines this way).
   ThtVMarginArray MargArrayO;
@@ -203,7 +208,14 @@ class THtmlTable : public TSectionBase {
   void InitializeTable();
   void CollectColumnWidths(ICanvas* canvas);
   int FindColumnWidths(ICanvas* canvas, int y, TIndentManager* iMgr);
-  void FindRowHeights(ICanvas* canvas, int aHeight);
+  // Measures the rows and finds their heights. With `placeAt` (the table's y and the cursor at its start), a
+  // row whose height is already certain while it is measured is also laid out in place at once, while its
+  // cells are still in the processor's cache; PlaceRows then keeps that layout when the row's y, height and
+  // cursor came out as assumed.
+  struct TPlaceAt {
+    int Y, Curs;
+  };
+  void FindRowHeights(ICanvas* canvas, int aHeight, const TPlaceAt* placeAt = nullptr);
   int PlaceRows(ICanvas* canvas, int y, int& curs);
   int SumPercents() const;
 
@@ -246,7 +258,19 @@ class THtmlTable : public TSectionBase {
   void SpreadSpanByRange(TWidthType t, int lo, int hi, int min, int max);
   void AdjustColumns(TWidthType t, int s, int w);
   int CountType(TWidthType t, int lo, int hi) const;
+  // Lays out one row's cells at their final place (the second layout pass), the outermost table turning
+  // InLogic2 on for it.
+  void LayoutRowInPlace(ICanvas* canvas, TCellList& row, int y, int& curs);
+  // The heights of row i's cells (their row spans' heights) and the row's tallest span.
+  void SetCellHeights(TCellList& row, int i);
   int FColumnsCycle = -1;
+  // Rows laid out in place while they were measured: the y, height and cursor they were laid out with and the
+  // cursor after them (Y = kNotLaidOut: not laid out early).
+  struct TEarlyRow {
+    int Y, Height, Curs, EndCurs;
+    TRowType RowType;
+  };
+  std::vector<TEarlyRow> FEarlyRows;
 };
 
 class TTableBlock : public TBlock {
@@ -297,5 +321,12 @@ class TTableAndCaptionBlock : public TBlock {
 
 // How many times column minimums and maximums were collected since the program started (a test counter).
 long TableColumnCollections();
+// How many rows kept the layout in place they got while they were measured (a test counter).
+long TableRowsLaidOutEarly();
+// How many cells spanning columns and rows spanning cells were measured on their own (a test counter: a span
+// costs one visit, not a walk over the table).
+long TableSpanVisits();
+// Laying rows out in place while they are measured is on unless turned off here (tests compare both ways).
+void SetTableEarlyRowLayout(bool on);
 
 }  // namespace tidewell::htmlview

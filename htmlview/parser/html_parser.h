@@ -129,6 +129,7 @@ class THtmlParser : public IHtmlParserContext {
   void DoCaption(TTableState& t);
   void DoRowGroup(TTableState& t);
   void DoRowStart(TTableState& t);
+  void ReserveLikeLastRow(TTableState& t);
   void DoCell(TTableState& t);
   void FinishCell(TTableState& t);
   void FinishRow(TTableState& t);

@@ -317,6 +317,13 @@ void THtmlParser::DoRowGroup(TTableState& t) {
   Next();
 }
 
+// Rows of a table mostly have as many cells as the row before: room for them at once spares growing the list
+// cell by cell.
+void THtmlParser::ReserveLikeLastRow(TTableState& t) {
+  const auto& rows = t.Table()->Rows;
+  if (!rows.empty()) t.Row->Items.reserve(rows.back()->Items.size());
+}
+
 void THtmlParser::DoRowStart(TTableState& t) {
   FinishRow(t);
   t.RowStackLevel = FDoc->FPropStack->Count() - 1;
@@ -324,6 +331,7 @@ void THtmlParser::DoRowStart(TTableState& t) {
   t.RowDisplay = Top().Display();
   ApplyAlign();
   t.Row = std::make_unique<TCellList>(&FTok->Attributes, &Top());
+  ReserveLikeLastRow(t);
   t.RowVAlign = ReadVAlign(FTok->Attributes, aMiddle);
   Next();
 }
@@ -343,6 +351,7 @@ void THtmlParser::DoCell(TTableState& t) {
     t.RowStackLevel = stack.Count() - 1;
     FDoc->FPropStack->PushNewProp(TRSy, nullptr, nullptr, u"");
     t.Row = std::make_unique<TCellList>(nullptr, &Top());
+    ReserveLikeLastRow(t);
     t.RowDisplay = Top().Display();
   }
   PushElement(s);
@@ -390,7 +399,7 @@ void THtmlParser::DoCell(TTableState& t) {
     p.SetPropertyDefault(i, TPropValue(int64_t{table->BorderColor}));
 
   t.Cell = std::make_unique<TCellObj>(t.Block, vAlign, &FTok->Attributes, &p);
-  SectionList = t.Cell->FCell.get();
+  SectionList = t.Cell->FCell;
   const TAttribute* a = nullptr;
   if (t.Cell->FSpecWd.VType == wtAbsolute)
     FDoc->FNoBreak = false;
@@ -407,7 +416,7 @@ void THtmlParser::FinishCell(TTableState& t) {
   if (t.Row) {
     CloseSection();
     Section.reset();
-    if (t.Cell && SectionList == t.Cell->FCell.get()) {
+    if (t.Cell && SectionList == t.Cell->FCell) {
       CheckLastBottomMargin(*t.Cell->FCell);
       TCellObj* cell = t.Cell.get();
       t.Row->Add(std::move(t.Cell));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <vector>
 
 #include "htmlview/document/tests/doc_builder.h"
 
@@ -71,6 +72,50 @@ TEST(IndentManager, PlacingFloats) {
   y = 0;
   EXPECT_EQ(im.AlignRight(y, 450), 50);  // below both right floats
   EXPECT_EQ(y, 30);
+}
+
+TEST(IndentManager, BandListKeepsOrderThroughGrowthRemovalCopiesAndMoves) {
+  // The list keeps its first band inside itself and moves to the heap beyond; every step is checked against
+  // a plain vector.
+  TIndentList list;
+  std::vector<TIndentRec> model;
+  auto same = [&](const TIndentList& l) {
+    std::vector<int> a, b;
+    for (const TIndentRec& r : l) a.push_back(r.X * 1000 + r.YT);
+    for (const TIndentRec& r : model) b.push_back(r.X * 1000 + r.YT);
+    return a == b;
+  };
+  for (int i = 0; i < 9; ++i) {
+    list.push_back({i, i * 10, i * 10 + 5, nullptr});
+    model.push_back({i, i * 10, i * 10 + 5, nullptr});
+    ASSERT_TRUE(same(list)) << "after push " << i;
+  }
+  for (int i : {0, 3, 6, 4}) {
+    list.erase(list.begin() + i);
+    model.erase(model.begin() + i);
+    ASSERT_TRUE(same(list)) << "after erasing " << i;
+  }
+  EXPECT_EQ(list.back().X, model.back().X);
+  EXPECT_EQ(list.rbegin()->X, model.back().X);
+  TIndentList copy = list;
+  list[0].X = 99;
+  EXPECT_TRUE(same(copy));  // the copy has storage of its own
+  TIndentList moved = std::move(copy);  // a run of sections is moved out before its sections are freed
+  EXPECT_TRUE(same(moved));
+  EXPECT_TRUE(copy.empty());
+  TIndentList one;
+  one.push_back({5, 6, 7, nullptr});
+  TIndentList movedOne = std::move(one);
+  ASSERT_EQ(movedOne.size(), 1u);
+  EXPECT_EQ(movedOne[0].X, 5);
+  list.clear();
+  EXPECT_TRUE(list.empty());
+  list.push_back({7, 1, 2, nullptr});
+  EXPECT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].X, 7);
+  copy = list;
+  ASSERT_EQ(copy.size(), 1u);
+  EXPECT_EQ(copy[0].X, 7);
 }
 
 TEST(IndentManager, AdjustYPushesLaterFloatsBelowTheLine) {

@@ -1,0 +1,95 @@
+#pragma once
+
+// A list of small plain values that keeps its first element inside itself. Every table cell has a run of
+// sections (mostly one) and an indent manager (one edge a side while the cell is laid out): kept inline, a
+// long table's cells make no allocation for them, and a layout pass finds the entry beside the cell's other
+// fields instead of in a block of its own.
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <type_traits>
+
+namespace tidewell::htmlview {
+
+template <class T>
+class TInlineList {
+  static_assert(std::is_trivially_copyable_v<T>, "entries are moved by copying");
+
+ public:
+  using value_type = T;
+  using iterator = T*;
+  using const_iterator = const T*;
+  using reverse_iterator = std::reverse_iterator<iterator>;
+  using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+  TInlineList() = default;
+  TInlineList(const TInlineList& o) { *this = o; }
+  TInlineList& operator=(const TInlineList& o) {
+    if (this == &o) return *this;
+    FSize = 0;
+    Reserve(o.FSize);
+    std::copy(o.begin(), o.end(), data());
+    FSize = o.FSize;
+    return *this;
+  }
+  TInlineList(TInlineList&& o) noexcept { *this = std::move(o); }
+  TInlineList& operator=(TInlineList&& o) noexcept {
+    if (this == &o) return *this;
+    FInline = o.FInline;
+    FHeap = std::move(o.FHeap);
+    FSize = o.FSize;
+    FCapacity = o.FCapacity;
+    o.FSize = o.FCapacity = 0;
+    return *this;
+  }
+
+  size_t size() const { return FSize; }
+  bool empty() const { return FSize == 0; }
+  T* data() { return FHeap ? FHeap.get() : &FInline; }
+  const T* data() const { return FHeap ? FHeap.get() : &FInline; }
+  iterator begin() { return data(); }
+  iterator end() { return data() + FSize; }
+  const_iterator begin() const { return data(); }
+  const_iterator end() const { return data() + FSize; }
+  reverse_iterator rbegin() { return reverse_iterator(end()); }
+  reverse_iterator rend() { return reverse_iterator(begin()); }
+  const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+  const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+  T& operator[](size_t i) { return data()[i]; }
+  const T& operator[](size_t i) const { return data()[i]; }
+  T& front() { return data()[0]; }
+  const T& front() const { return data()[0]; }
+  T& back() { return data()[FSize - 1]; }
+  const T& back() const { return data()[FSize - 1]; }
+
+  void reserve(size_t n) { Reserve(static_cast<uint32_t>(n)); }
+  void clear() { FSize = 0; }
+  void push_back(T value) {  // by value: the argument may be an entry of this list
+    if (FSize == Capacity()) Reserve(FSize * 2);
+    data()[FSize++] = value;
+  }
+  void pop_back() { --FSize; }
+  iterator erase(iterator pos) {
+    std::copy(pos + 1, end(), pos);
+    --FSize;
+    return pos;
+  }
+
+ private:
+  uint32_t Capacity() const { return FHeap ? FCapacity : 1; }
+  void Reserve(uint32_t n) {
+    if (n <= Capacity()) return;
+    auto heap = std::make_unique<T[]>(n);
+    std::copy(begin(), end(), heap.get());
+    FHeap = std::move(heap);
+    FCapacity = n;
+  }
+
+  T FInline{};
+  std::unique_ptr<T[]> FHeap;
+  uint32_t FSize = 0, FCapacity = 0;
+};
+
+}  // namespace tidewell::htmlview
