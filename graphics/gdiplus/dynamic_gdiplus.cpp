@@ -1355,6 +1355,229 @@ Status TGPGraphics::DrawString(const std::string& text, TGPFont* font, const TGP
                                 brush ? brush->nativeBrush : nullptr));
 }
 
+// ---- graphics: other surfaces, page, coordinates, more shapes, clipping, containers ---------------------------
+
+GpPen* TGPGraphics::Native(TGPPen* pen) { return pen ? pen->nativePen : nullptr; }
+GpBrush* TGPGraphics::Native(TGPBrush* brush) { return brush ? brush->nativeBrush : nullptr; }
+
+TGPGraphics::TGPGraphics(HDC hdc, void* hdevice) {
+  lastResult = CallBound(GdipCreateFromHDC2, hdc, hdevice, &nativeGraphics);
+}
+TGPGraphics::TGPGraphics(HWND hwnd, bool icm) {
+  lastResult = CallBound(icm ? GdipCreateFromHWNDICM : GdipCreateFromHWND, hwnd, &nativeGraphics);
+}
+TGPGraphics* TGPGraphics::FromHDC(HDC hdc) { return new TGPGraphics(hdc); }
+TGPGraphics* TGPGraphics::FromHDC(HDC hdc, void* hdevice) { return new TGPGraphics(hdc, hdevice); }
+TGPGraphics* TGPGraphics::FromHWND(HWND hwnd, bool icm) { return new TGPGraphics(hwnd, icm); }
+TGPGraphics* TGPGraphics::FromImage(TGPImage* image) { return new TGPGraphics(image); }
+HDC TGPGraphics::GetHDC() { return ReadValue(HDC{nullptr}, GdipGetDC); }
+void TGPGraphics::ReleaseHDC(HDC hdc) { Call(GdipReleaseDC, hdc); }
+Status TGPGraphics::SetRenderingOrigin(std::int32_t x, std::int32_t y) { return Call(GdipSetRenderingOrigin, x, y); }
+Status TGPGraphics::GetRenderingOrigin(std::int32_t& x, std::int32_t& y) {
+  x = 0;
+  y = 0;
+  return Call(GdipGetRenderingOrigin, &x, &y);
+}
+Status TGPGraphics::SetCompositingMode(CompositingMode mode) { return Call(GdipSetCompositingMode, mode); }
+CompositingMode TGPGraphics::GetCompositingMode() {
+  return ReadValue(CompositingModeSourceOver, GdipGetCompositingMode);
+}
+std::int32_t TGPGraphics::GetCompositingQuality() {
+  return ReadValue(std::int32_t{0}, GdipGetCompositingQuality);
+}
+Status TGPGraphics::SetTextContrast(std::uint32_t contrast) { return Call(GdipSetTextContrast, contrast); }
+std::uint32_t TGPGraphics::GetTextContrast() { return ReadValue(std::uint32_t{0}, GdipGetTextContrast); }
+Status TGPGraphics::SetInterpolationMode(std::int32_t mode) { return Call(GdipSetInterpolationMode, mode); }
+std::int32_t TGPGraphics::GetInterpolationMode() { return ReadValue(std::int32_t{-1}, GdipGetInterpolationMode); }
+std::int32_t TGPGraphics::GetPixelOffsetMode() { return ReadValue(std::int32_t{-1}, GdipGetPixelOffsetMode); }
+Status TGPGraphics::SetPageUnit(Unit unit) { return Call(GdipSetPageUnit, unit); }
+Unit TGPGraphics::GetPageUnit() { return ReadValue(UnitWorld, GdipGetPageUnit); }
+Status TGPGraphics::SetPageScale(Single scale) { return Call(GdipSetPageScale, scale); }
+Single TGPGraphics::GetPageScale() { return ReadValue(Single{0}, GdipGetPageScale); }
+Single TGPGraphics::GetDpiX() { return ReadValue(Single{0}, GdipGetDpiX); }
+Single TGPGraphics::GetDpiY() { return ReadValue(Single{0}, GdipGetDpiY); }
+Status TGPGraphics::TransformPoints(CoordinateSpace destSpace, CoordinateSpace srcSpace, TGPPointF* pts,
+                                    std::int32_t count) {
+  return Call(GdipTransformPoints, destSpace, srcSpace, pts, count);
+}
+Status TGPGraphics::TransformPoints(CoordinateSpace destSpace, CoordinateSpace srcSpace, TGPPoint* pts,
+                                    std::int32_t count) {
+  return Call(GdipTransformPointsI, destSpace, srcSpace, pts, count);
+}
+Status TGPGraphics::GetNearestColor(ARGB& color) { return Call(GdipGetNearestColor, &color); }
+Status TGPGraphics::AddMetafileComment(const std::uint8_t* data, std::uint32_t sizeData) {
+  return Call(GdipComment, sizeData, data);
+}
+
+Status TGPGraphics::DrawLine(TGPPen* pen, Single x1, Single y1, Single x2, Single y2) {
+  return Call(GdipDrawLine, Native(pen), x1, y1, x2, y2);
+}
+Status TGPGraphics::DrawLines(TGPPen* pen, const TGPPoint* points, std::int32_t count) {
+  return Call(GdipDrawLinesI, Native(pen), points, count);
+}
+Status TGPGraphics::DrawArc(TGPPen* pen, const TGPRectF& r, Single startAngle, Single sweepAngle) {
+  return DrawArc(pen, r.X, r.Y, r.Width, r.Height, startAngle, sweepAngle);
+}
+Status TGPGraphics::DrawBezier(TGPPen* pen, Single x1, Single y1, Single x2, Single y2, Single x3, Single y3,
+                               Single x4, Single y4) {
+  return Call(GdipDrawBezier, Native(pen), x1, y1, x2, y2, x3, y3, x4, y4);
+}
+Status TGPGraphics::DrawBezier(TGPPen* pen, const TGPPointF& p1, const TGPPointF& p2, const TGPPointF& p3,
+                               const TGPPointF& p4) {
+  return DrawBezier(pen, p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y, p4.X, p4.Y);
+}
+Status TGPGraphics::DrawBeziers(TGPPen* pen, const TGPPointF* points, std::int32_t count) {
+  return Call(GdipDrawBeziers, Native(pen), points, count);
+}
+Status TGPGraphics::DrawBeziers(TGPPen* pen, const TGPPoint* points, std::int32_t count) {
+  return Call(GdipDrawBeziersI, Native(pen), points, count);
+}
+Status TGPGraphics::DrawRectangle(TGPPen* pen, Single x, Single y, Single w, Single h) {
+  return Call(GdipDrawRectangle, Native(pen), x, y, w, h);
+}
+Status TGPGraphics::DrawRectangle(TGPPen* pen, const TGPRectF& r) {
+  return DrawRectangle(pen, r.X, r.Y, r.Width, r.Height);
+}
+Status TGPGraphics::DrawRectangles(TGPPen* pen, const TGPRectF* rects, std::int32_t count) {
+  return Call(GdipDrawRectangles, Native(pen), rects, count);
+}
+Status TGPGraphics::DrawRectangles(TGPPen* pen, const TGPRect* rects, std::int32_t count) {
+  return Call(GdipDrawRectanglesI, Native(pen), rects, count);
+}
+Status TGPGraphics::DrawEllipse(TGPPen* pen, const TGPRectF& r) {
+  return DrawEllipse(pen, r.X, r.Y, r.Width, r.Height);
+}
+Status TGPGraphics::DrawPie(TGPPen* pen, Single x, Single y, Single w, Single h, Single startAngle, Single sweepAngle) {
+  return Call(GdipDrawPie, Native(pen), x, y, w, h, startAngle, sweepAngle);
+}
+Status TGPGraphics::DrawPie(TGPPen* pen, const TGPRectF& r, Single startAngle, Single sweepAngle) {
+  return DrawPie(pen, r.X, r.Y, r.Width, r.Height, startAngle, sweepAngle);
+}
+Status TGPGraphics::DrawPolygon(TGPPen* pen, const TGPPoint* points, std::int32_t count) {
+  return Call(GdipDrawPolygonI, Native(pen), points, count);
+}
+Status TGPGraphics::DrawCurve(TGPPen* pen, const TGPPointF* points, std::int32_t count) {
+  return Call(GdipDrawCurve, Native(pen), points, count);
+}
+Status TGPGraphics::DrawCurve(TGPPen* pen, const TGPPointF* points, std::int32_t count, Single tension) {
+  return Call(GdipDrawCurve2, Native(pen), points, count, tension);
+}
+Status TGPGraphics::DrawCurve(TGPPen* pen, const TGPPointF* points, std::int32_t count, std::int32_t offset,
+                              std::int32_t numberOfSegments, Single tension) {
+  return Call(GdipDrawCurve3, Native(pen), points, count, offset, numberOfSegments, tension);
+}
+Status TGPGraphics::DrawCurve(TGPPen* pen, const TGPPoint* points, std::int32_t count) {
+  return Call(GdipDrawCurveI, Native(pen), points, count);
+}
+Status TGPGraphics::DrawCurve(TGPPen* pen, const TGPPoint* points, std::int32_t count, Single tension) {
+  return Call(GdipDrawCurve2I, Native(pen), points, count, tension);
+}
+Status TGPGraphics::DrawCurve(TGPPen* pen, const TGPPoint* points, std::int32_t count, std::int32_t offset,
+                              std::int32_t numberOfSegments, Single tension) {
+  return Call(GdipDrawCurve3I, Native(pen), points, count, offset, numberOfSegments, tension);
+}
+Status TGPGraphics::DrawClosedCurve(TGPPen* pen, const TGPPointF* points, std::int32_t count) {
+  return Call(GdipDrawClosedCurve, Native(pen), points, count);
+}
+Status TGPGraphics::DrawClosedCurve(TGPPen* pen, const TGPPointF* points, std::int32_t count, Single tension) {
+  return Call(GdipDrawClosedCurve2, Native(pen), points, count, tension);
+}
+Status TGPGraphics::DrawClosedCurve(TGPPen* pen, const TGPPoint* points, std::int32_t count) {
+  return Call(GdipDrawClosedCurveI, Native(pen), points, count);
+}
+Status TGPGraphics::DrawClosedCurve(TGPPen* pen, const TGPPoint* points, std::int32_t count, Single tension) {
+  return Call(GdipDrawClosedCurve2I, Native(pen), points, count, tension);
+}
+Status TGPGraphics::FillRectangle(TGPBrush* brush, Single x, Single y, Single w, Single h) {
+  return Call(GdipFillRectangle, Native(brush), x, y, w, h);
+}
+Status TGPGraphics::FillRectangle(TGPBrush* brush, const TGPRectF& r) {
+  return FillRectangle(brush, r.X, r.Y, r.Width, r.Height);
+}
+Status TGPGraphics::FillRectangles(TGPBrush* brush, const TGPRectF* rects, std::int32_t count) {
+  return Call(GdipFillRectangles, Native(brush), rects, count);
+}
+Status TGPGraphics::FillRectangles(TGPBrush* brush, const TGPRect* rects, std::int32_t count) {
+  return Call(GdipFillRectanglesI, Native(brush), rects, count);
+}
+Status TGPGraphics::FillPolygon(TGPBrush* brush, const TGPPoint* points, std::int32_t count, FillMode mode) {
+  return Call(GdipFillPolygonI, Native(brush), points, count, mode);
+}
+Status TGPGraphics::FillEllipse(TGPBrush* brush, Single x, Single y, Single w, Single h) {
+  return Call(GdipFillEllipse, Native(brush), x, y, w, h);
+}
+Status TGPGraphics::FillEllipse(TGPBrush* brush, const TGPRectF& r) {
+  return FillEllipse(brush, r.X, r.Y, r.Width, r.Height);
+}
+Status TGPGraphics::FillPie(TGPBrush* brush, Single x, Single y, Single w, Single h, Single startAngle,
+                            Single sweepAngle) {
+  return Call(GdipFillPie, Native(brush), x, y, w, h, startAngle, sweepAngle);
+}
+Status TGPGraphics::FillPie(TGPBrush* brush, const TGPRectF& r, Single startAngle, Single sweepAngle) {
+  return FillPie(brush, r.X, r.Y, r.Width, r.Height, startAngle, sweepAngle);
+}
+Status TGPGraphics::FillClosedCurve(TGPBrush* brush, const TGPPointF* points, std::int32_t count) {
+  return Call(GdipFillClosedCurve, Native(brush), points, count);
+}
+// The layer takes the tension before the fill mode.
+Status TGPGraphics::FillClosedCurve(TGPBrush* brush, const TGPPointF* points, std::int32_t count, FillMode mode,
+                                    Single tension) {
+  return Call(GdipFillClosedCurve2, Native(brush), points, count, tension, mode);
+}
+Status TGPGraphics::FillClosedCurve(TGPBrush* brush, const TGPPoint* points, std::int32_t count) {
+  return Call(GdipFillClosedCurveI, Native(brush), points, count);
+}
+Status TGPGraphics::FillClosedCurve(TGPBrush* brush, const TGPPoint* points, std::int32_t count, FillMode mode,
+                                    Single tension) {
+  return Call(GdipFillClosedCurve2I, Native(brush), points, count, tension, mode);
+}
+Status TGPGraphics::FillRegion(TGPBrush* brush, TGPRegion* region) {
+  if (region == nullptr) return RecordStatus(InvalidParameter);
+  return Call(GdipFillRegion, Native(brush), region->nativeRegion);
+}
+Status TGPGraphics::DrawDriverString(const std::uint16_t* text, std::int32_t length, TGPFont* font, TGPBrush* brush,
+                                     const TGPPointF* positions, std::int32_t flags, TGPMatrix* matrix) {
+  return Call(GdipDrawDriverString, text, length, font ? font->nativeFont : nullptr, Native(brush), positions, flags,
+              matrix ? matrix->nativeMatrix : nullptr);
+}
+Status TGPGraphics::MeasureDriverString(const std::uint16_t* text, std::int32_t length, TGPFont* font,
+                                        const TGPPointF* positions, std::int32_t flags, TGPMatrix* matrix,
+                                        TGPRectF& boundingBox) {
+  return Call(GdipMeasureDriverString, text, length, font ? font->nativeFont : nullptr, positions, flags,
+              matrix ? matrix->nativeMatrix : nullptr, &boundingBox);
+}
+
+Status TGPGraphics::SetClip(TGPGraphics* g, CombineMode mode) {
+  if (g == nullptr) return RecordStatus(InvalidParameter);
+  return Call(GdipSetClipGraphics, g->nativeGraphics, mode);
+}
+Status TGPGraphics::SetClip(TGPRegion* region, CombineMode mode) {
+  if (region == nullptr) return RecordStatus(InvalidParameter);
+  return Call(GdipSetClipRegion, region->nativeRegion, mode);
+}
+Status TGPGraphics::SetClip(HRGN hRgn, CombineMode mode) { return Call(GdipSetClipHrgn, hRgn, mode); }
+Status TGPGraphics::IntersectClip(const TGPRectF& rect) { return SetClip(rect, CombineModeIntersect); }
+Status TGPGraphics::IntersectClip(TGPRegion* region) { return SetClip(region, CombineModeIntersect); }
+Status TGPGraphics::ExcludeClip(const TGPRectF& rect) { return SetClip(rect, CombineModeExclude); }
+Status TGPGraphics::ExcludeClip(TGPRegion* region) { return SetClip(region, CombineModeExclude); }
+Status TGPGraphics::TranslateClip(Single dx, Single dy) { return Call(GdipTranslateClip, dx, dy); }
+Status TGPGraphics::GetClip(TGPRegion* region) {
+  if (region == nullptr) return RecordStatus(InvalidParameter);
+  return Call(GdipGetClip, region->nativeRegion);
+}
+Status TGPGraphics::GetClipBounds(TGPRectF& rect) { return Call(GdipGetClipBounds, &rect); }
+Status TGPGraphics::GetClipBounds(TGPRect& rect) { return Call(GdipGetClipBoundsI, &rect); }
+Status TGPGraphics::GetVisibleClipBounds(TGPRectF& rect) { return Call(GdipGetVisibleClipBounds, &rect); }
+Status TGPGraphics::GetVisibleClipBounds(TGPRect& rect) { return Call(GdipGetVisibleClipBoundsI, &rect); }
+bool TGPGraphics::IsClipEmpty() { return ReadValue(false, GdipIsClipEmpty); }
+bool TGPGraphics::IsVisibleClipEmpty() { return ReadValue(false, GdipIsVisibleClipEmpty); }
+
+GraphicsContainer TGPGraphics::BeginContainer(const TGPRectF& dstrect, const TGPRectF& srcrect, Unit unit) {
+  return ReadValue(GraphicsContainer{0}, GdipBeginContainer, &dstrect, &srcrect, unit);
+}
+GraphicsContainer TGPGraphics::BeginContainer() { return ReadValue(GraphicsContainer{0}, GdipBeginContainer2); }
+Status TGPGraphics::EndContainer(GraphicsContainer state) { return Call(GdipEndContainer, state); }
+
 // ---- nibs, blends, transforms and path reshaping -------------------------------------------------------------------
 
 namespace {

@@ -988,7 +988,195 @@ class TGPGraphics : public TGPWrapper {
   Status DrawString(const std::string& text, TGPFont* font, const TGPRectF& layoutRect, TGPStringFormat* stringFormat,
                     TGPBrush* brush);
 
+  // ---- construction on other surfaces, device contexts, page, coordinates ----
+  // On a device context with a printer's device handle: no such devices here (NotImplemented, null handle).
+  TGPGraphics(HDC hdc, void* hdevice);
+  // Window handles do not exist here: a null handle and NotImplemented.
+  TGPGraphics(HWND hwnd, bool icm);
+  // New objects (the caller's) from the matching constructors.
+  static TGPGraphics* FromHDC(HDC hdc);
+  static TGPGraphics* FromHDC(HDC hdc, void* hdevice);
+  static TGPGraphics* FromHWND(HWND hwnd, bool icm = false);
+  static TGPGraphics* FromImage(TGPImage* image);
+  // Null when the call fails.
+  HDC GetHDC();
+  // The status is recorded, not returned.
+  void ReleaseHDC(HDC hdc);
+  Status SetRenderingOrigin(std::int32_t x, std::int32_t y);
+  // Both zeroed first.
+  Status GetRenderingOrigin(std::int32_t& x, std::int32_t& y);
+  Status SetCompositingMode(CompositingMode mode);
+  CompositingMode GetCompositingMode();
+  std::int32_t GetCompositingQuality();  // 0 when the call fails
+  Status SetTextContrast(std::uint32_t contrast);
+  std::uint32_t GetTextContrast();  // 0 when the call fails
+  Status SetInterpolationMode(std::int32_t mode);
+  std::int32_t GetInterpolationMode();  // -1 when the call fails
+  std::int32_t GetPixelOffsetMode();    // -1 when the call fails
+  Status SetPageUnit(Unit unit);
+  Unit GetPageUnit();  // UnitWorld when the call fails
+  Status SetPageScale(Single scale);
+  Single GetPageScale();
+  Single GetDpiX();
+  Single GetDpiY();
+  // In place, from one coordinate space to another.
+  Status TransformPoints(CoordinateSpace destSpace, CoordinateSpace srcSpace, TGPPointF* pts, std::int32_t count);
+  Status TransformPoints(CoordinateSpace destSpace, CoordinateSpace srcSpace, TGPPoint* pts, std::int32_t count);
+  // In place.
+  Status GetNearestColor(ARGB& color);
+  Status AddMetafileComment(const std::uint8_t* data, std::uint32_t sizeData);
+
+  // ---- more outlines and fills; the pen or brush must be given ----
+  Status DrawLine(TGPPen* pen, Single x1, Single y1, Single x2, Single y2);
+  template <Exactly<TGPPoint> P>
+  Status DrawLine(TGPPen* pen, const P& p1, const P& p2) {
+    return Call(GdipDrawLineI, Native(pen), p1.X, p1.Y, p2.X, p2.Y);
+  }
+  Status DrawLines(TGPPen* pen, const TGPPoint* points, std::int32_t count);
+  Status DrawArc(TGPPen* pen, const TGPRectF& rect, Single startAngle, Single sweepAngle);
+  template <Exactly<TGPRect> R>
+  Status DrawArc(TGPPen* pen, const R& r, Single startAngle, Single sweepAngle) {
+    return Call(GdipDrawArcI, Native(pen), r.X, r.Y, r.Width, r.Height, startAngle, sweepAngle);
+  }
+  Status DrawBezier(TGPPen* pen, Single x1, Single y1, Single x2, Single y2, Single x3, Single y3, Single x4,
+                    Single y4);
+  Status DrawBezier(TGPPen* pen, const TGPPointF& p1, const TGPPointF& p2, const TGPPointF& p3, const TGPPointF& p4);
+  template <Exactly<TGPPoint> P>
+  Status DrawBezier(TGPPen* pen, const P& p1, const P& p2, const P& p3, const P& p4) {
+    return Call(GdipDrawBezierI, Native(pen), p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y, p4.X, p4.Y);
+  }
+  Status DrawBeziers(TGPPen* pen, const TGPPointF* points, std::int32_t count);
+  Status DrawBeziers(TGPPen* pen, const TGPPoint* points, std::int32_t count);
+  Status DrawRectangle(TGPPen* pen, Single x, Single y, Single w, Single h);
+  Status DrawRectangle(TGPPen* pen, const TGPRectF& rect);
+  template <Exactly<TGPRect> R>
+  Status DrawRectangle(TGPPen* pen, const R& r) {
+    return Call(GdipDrawRectangleI, Native(pen), r.X, r.Y, r.Width, r.Height);
+  }
+  Status DrawRectangles(TGPPen* pen, const TGPRectF* rects, std::int32_t count);
+  Status DrawRectangles(TGPPen* pen, const TGPRect* rects, std::int32_t count);
+  Status DrawEllipse(TGPPen* pen, const TGPRectF& rect);
+  template <Exactly<TGPRect> R>
+  Status DrawEllipse(TGPPen* pen, const R& r) {
+    return Call(GdipDrawEllipseI, Native(pen), r.X, r.Y, r.Width, r.Height);
+  }
+  Status DrawPie(TGPPen* pen, Single x, Single y, Single w, Single h, Single startAngle, Single sweepAngle);
+  Status DrawPie(TGPPen* pen, const TGPRectF& rect, Single startAngle, Single sweepAngle);
+  template <Exactly<TGPRect> R>
+  Status DrawPie(TGPPen* pen, const R& r, Single startAngle, Single sweepAngle) {
+    return Call(GdipDrawPieI, Native(pen), r.X, r.Y, r.Width, r.Height, startAngle, sweepAngle);
+  }
+  Status DrawPolygon(TGPPen* pen, const TGPPoint* points, std::int32_t count);
+  // Cardinal splines; without a tension 0.5.
+  Status DrawCurve(TGPPen* pen, const TGPPointF* points, std::int32_t count);
+  Status DrawCurve(TGPPen* pen, const TGPPointF* points, std::int32_t count, Single tension);
+  Status DrawCurve(TGPPen* pen, const TGPPointF* points, std::int32_t count, std::int32_t offset,
+                   std::int32_t numberOfSegments, Single tension = 0.5f);
+  Status DrawCurve(TGPPen* pen, const TGPPoint* points, std::int32_t count);
+  Status DrawCurve(TGPPen* pen, const TGPPoint* points, std::int32_t count, Single tension);
+  Status DrawCurve(TGPPen* pen, const TGPPoint* points, std::int32_t count, std::int32_t offset,
+                   std::int32_t numberOfSegments, Single tension = 0.5f);
+  Status DrawClosedCurve(TGPPen* pen, const TGPPointF* points, std::int32_t count);
+  Status DrawClosedCurve(TGPPen* pen, const TGPPointF* points, std::int32_t count, Single tension);
+  Status DrawClosedCurve(TGPPen* pen, const TGPPoint* points, std::int32_t count);
+  Status DrawClosedCurve(TGPPen* pen, const TGPPoint* points, std::int32_t count, Single tension);
+  Status FillRectangle(TGPBrush* brush, Single x, Single y, Single w, Single h);
+  Status FillRectangle(TGPBrush* brush, const TGPRectF& rect);
+  template <Exactly<TGPRect> R>
+  Status FillRectangle(TGPBrush* brush, const R& r) {
+    return Call(GdipFillRectangleI, Native(brush), r.X, r.Y, r.Width, r.Height);
+  }
+  Status FillRectangles(TGPBrush* brush, const TGPRectF* rects, std::int32_t count);
+  Status FillRectangles(TGPBrush* brush, const TGPRect* rects, std::int32_t count);
+  Status FillPolygon(TGPBrush* brush, const TGPPoint* points, std::int32_t count, FillMode mode = FillModeAlternate);
+  Status FillEllipse(TGPBrush* brush, Single x, Single y, Single w, Single h);
+  Status FillEllipse(TGPBrush* brush, const TGPRectF& rect);
+  template <Exactly<TGPRect> R>
+  Status FillEllipse(TGPBrush* brush, const R& r) {
+    return Call(GdipFillEllipseI, Native(brush), r.X, r.Y, r.Width, r.Height);
+  }
+  Status FillPie(TGPBrush* brush, Single x, Single y, Single w, Single h, Single startAngle, Single sweepAngle);
+  Status FillPie(TGPBrush* brush, const TGPRectF& rect, Single startAngle, Single sweepAngle);
+  template <Exactly<TGPRect> R>
+  Status FillPie(TGPBrush* brush, const R& r, Single startAngle, Single sweepAngle) {
+    return Call(GdipFillPieI, Native(brush), r.X, r.Y, r.Width, r.Height, startAngle, sweepAngle);
+  }
+  // Without a fill mode and tension: alternate, 0.5.
+  Status FillClosedCurve(TGPBrush* brush, const TGPPointF* points, std::int32_t count);
+  Status FillClosedCurve(TGPBrush* brush, const TGPPointF* points, std::int32_t count, FillMode mode,
+                         Single tension = 0.5f);
+  Status FillClosedCurve(TGPBrush* brush, const TGPPoint* points, std::int32_t count);
+  Status FillClosedCurve(TGPBrush* brush, const TGPPoint* points, std::int32_t count, FillMode mode,
+                         Single tension = 0.5f);
+  // The region must be given (InvalidParameter, recorded, no call).
+  Status FillRegion(TGPBrush* brush, TGPRegion* region);
+
+  // Glyph runs at given positions (see GdipDrawDriverString); font, brush and matrix may be nil (null handles).
+  Status DrawDriverString(const std::uint16_t* text, std::int32_t length, TGPFont* font, TGPBrush* brush,
+                          const TGPPointF* positions, std::int32_t flags, TGPMatrix* matrix);
+  Status MeasureDriverString(const std::uint16_t* text, std::int32_t length, TGPFont* font,
+                             const TGPPointF* positions, std::int32_t flags, TGPMatrix* matrix,
+                             TGPRectF& boundingBox);
+
+  // ---- clipping; a nil region, graphics object or path is InvalidParameter (recorded, no call) ----
+  Status SetClip(TGPGraphics* g, CombineMode mode = CombineModeReplace);
+  Status SetClip(TGPRegion* region, CombineMode mode = CombineModeReplace);
+  template <Exactly<TGPRect> R>
+  Status SetClip(const R& r, CombineMode mode = CombineModeReplace) {
+    return Call(GdipSetClipRectI, r.X, r.Y, r.Width, r.Height, mode);
+  }
+  // A GDI region handle: NotImplemented here.
+  Status SetClip(HRGN hRgn, CombineMode mode = CombineModeReplace);
+  Status IntersectClip(const TGPRectF& rect);
+  Status IntersectClip(TGPRegion* region);
+  template <Exactly<TGPRect> R>
+  Status IntersectClip(const R& r) { return SetClip(r, CombineModeIntersect); }
+  Status ExcludeClip(const TGPRectF& rect);
+  Status ExcludeClip(TGPRegion* region);
+  template <Exactly<TGPRect> R>
+  Status ExcludeClip(const R& r) { return SetClip(r, CombineModeExclude); }
+  Status TranslateClip(Single dx, Single dy);
+  template <Exactly<std::int32_t> I>
+  Status TranslateClip(I dx, I dy) { return Call(GdipTranslateClipI, dx, dy); }
+  // Into the given region (which must be given).
+  Status GetClip(TGPRegion* region);
+  Status GetClipBounds(TGPRectF& rect);
+  Status GetClipBounds(TGPRect& rect);
+  Status GetVisibleClipBounds(TGPRectF& rect);
+  Status GetVisibleClipBounds(TGPRect& rect);
+  bool IsClipEmpty();         // false when the call fails
+  bool IsVisibleClipEmpty();  // false when the call fails
+  bool IsVisible(Single x, Single y) { return IsVisible(TGPPointF{x, y}); }
+  bool IsVisible(Single x, Single y, Single w, Single h) { return IsVisible(TGPRectF{x, y, w, h}); }
+  template <Exactly<TGPPoint> P>
+  bool IsVisible(const P& p) { return ReadValue(false, GdipIsVisiblePointI, p.X, p.Y); }
+  template <Exactly<TGPRect> R>
+  bool IsVisible(const R& r) { return ReadValue(true, GdipIsVisibleRectI, r.X, r.Y, r.Width, r.Height); }
+
+  // ---- containers: 0 when the call fails ----
+  GraphicsContainer BeginContainer(const TGPRectF& dstrect, const TGPRectF& srcrect, Unit unit);
+  template <Exactly<TGPRect> R>
+  GraphicsContainer BeginContainer(const R& dstrect, const R& srcrect, Unit unit) {
+    return ReadValue(GraphicsContainer{0}, GdipBeginContainerI, &dstrect, &srcrect, unit);
+  }
+  GraphicsContainer BeginContainer();
+  Status EndContainer(GraphicsContainer state);
+
  protected:
+  // One call on this object's handle, its status recorded and returned.
+  template <class F, class... A>
+  Status Call(F f, A... args) {
+    return RecordStatus(CallBound(f, nativeGraphics, args...));
+  }
+  // A value the layer writes through the last argument: `initial` unless it does; the status is recorded.
+  template <class T, class F, class... A>
+  T ReadValue(T initial, F f, A... args) {
+    T value = initial;
+    RecordStatus(CallBound(f, nativeGraphics, args..., &value));
+    return value;
+  }
+  static GpPen* Native(TGPPen* pen);
+  static GpBrush* Native(TGPBrush* brush);
   GpGraphics* nativeGraphics = nullptr;
   friend class TGPRegion;
   friend class TGPGraphicsPath;

@@ -178,6 +178,84 @@ Status GdipIsVisibleRect(GpGraphics* g, Single x, Single y, Single w, Single h, 
 Status GdipIsVisibleRectI(GpGraphics* g, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, bool* result);
 Status GdipSaveGraphics(GpGraphics* g, GraphicsState* state);
 Status GdipRestoreGraphics(GpGraphics* g, GraphicsState state);
+// Glyph runs: each 16-bit code a glyph index, or with DriverStringOptions::CmapLookup a character; one position
+// per glyph (with RealizedAdvance only the first); the matrix, which may be null, acts on the glyphs first.
+// Vertical runs are NotImplemented.
+Status GdipDrawDriverString(GpGraphics* g, const std::uint16_t* text, std::int32_t length, const GpFont* font,
+                            const GpBrush* brush, const TGPPointF* positions, std::int32_t flags,
+                            const GpMatrix* matrix);
+Status GdipMeasureDriverString(GpGraphics* g, const std::uint16_t* text, std::int32_t length, const GpFont* font,
+                               const TGPPointF* positions, std::int32_t flags, const GpMatrix* matrix,
+                               TGPRectF* boundingBox);
+// Integer forms, lists of shapes and cardinal splines (the tension 0.5 without one).
+Status GdipDrawLinesI(GpGraphics* g, GpPen* pen, const TGPPoint* points, std::int32_t count);
+Status GdipDrawArcI(GpGraphics* g, GpPen* pen, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                    Single start, Single sweep);
+Status GdipDrawBezierI(GpGraphics* g, GpPen* pen, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                       std::int32_t x3, std::int32_t y3, std::int32_t x4, std::int32_t y4);
+Status GdipDrawBeziersI(GpGraphics* g, GpPen* pen, const TGPPoint* points, std::int32_t count);
+Status GdipDrawRectangles(GpGraphics* g, GpPen* pen, const TGPRectF* rects, std::int32_t count);
+Status GdipDrawRectanglesI(GpGraphics* g, GpPen* pen, const TGPRect* rects, std::int32_t count);
+Status GdipDrawPieI(GpGraphics* g, GpPen* pen, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                    Single start, Single sweep);
+Status GdipDrawPolygonI(GpGraphics* g, GpPen* pen, const TGPPoint* points, std::int32_t count);
+Status GdipDrawCurve(GpGraphics* g, GpPen* pen, const TGPPointF* points, std::int32_t count);
+Status GdipDrawCurveI(GpGraphics* g, GpPen* pen, const TGPPoint* points, std::int32_t count);
+Status GdipDrawCurve2(GpGraphics* g, GpPen* pen, const TGPPointF* points, std::int32_t count, Single tension);
+Status GdipDrawCurve2I(GpGraphics* g, GpPen* pen, const TGPPoint* points, std::int32_t count, Single tension);
+// The numberOfSegments segments from points[offset] on (the others only shape the ends).
+Status GdipDrawCurve3(GpGraphics* g, GpPen* pen, const TGPPointF* points, std::int32_t count, std::int32_t offset,
+                      std::int32_t numberOfSegments, Single tension);
+Status GdipDrawCurve3I(GpGraphics* g, GpPen* pen, const TGPPoint* points, std::int32_t count, std::int32_t offset,
+                       std::int32_t numberOfSegments, Single tension);
+Status GdipDrawClosedCurve(GpGraphics* g, GpPen* pen, const TGPPointF* points, std::int32_t count);
+Status GdipDrawClosedCurveI(GpGraphics* g, GpPen* pen, const TGPPoint* points, std::int32_t count);
+Status GdipDrawClosedCurve2(GpGraphics* g, GpPen* pen, const TGPPointF* points, std::int32_t count, Single tension);
+Status GdipDrawClosedCurve2I(GpGraphics* g, GpPen* pen, const TGPPoint* points, std::int32_t count, Single tension);
+Status GdipFillClosedCurve(GpGraphics* g, GpBrush* brush, const TGPPointF* points, std::int32_t count);
+Status GdipFillClosedCurveI(GpGraphics* g, GpBrush* brush, const TGPPoint* points, std::int32_t count);
+Status GdipFillClosedCurve2(GpGraphics* g, GpBrush* brush, const TGPPointF* points, std::int32_t count, Single tension,
+                            FillMode mode);
+Status GdipFillClosedCurve2I(GpGraphics* g, GpBrush* brush, const TGPPoint* points, std::int32_t count, Single tension,
+                             FillMode mode);
+Status GdipFillRectangles(GpGraphics* g, GpBrush* brush, const TGPRectF* rects, std::int32_t count);
+Status GdipFillRectanglesI(GpGraphics* g, GpBrush* brush, const TGPRect* rects, std::int32_t count);
+Status GdipFillPieI(GpGraphics* g, GpBrush* brush, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                    Single start, Single sweep);
+// The page transform (after the world transform): unit (not UnitWorld) and scale (above 0).
+Status GdipSetPageUnit(GpGraphics* g, Unit unit);
+Status GdipGetPageUnit(GpGraphics* g, Unit* unit);
+Status GdipSetPageScale(GpGraphics* g, Single scale);
+Status GdipGetPageScale(GpGraphics* g, Single* scale);
+Status GdipSetRenderingOrigin(GpGraphics* g, std::int32_t x, std::int32_t y);
+Status GdipGetRenderingOrigin(GpGraphics* g, std::int32_t* x, std::int32_t* y);
+// 0 to 12.
+Status GdipSetTextContrast(GpGraphics* g, std::uint32_t contrast);
+Status GdipGetTextContrast(GpGraphics* g, std::uint32_t* contrast);
+Status GdipTransformPoints(GpGraphics* g, CoordinateSpace destSpace, CoordinateSpace srcSpace, TGPPointF* points,
+                           std::int32_t count);
+Status GdipTransformPointsI(GpGraphics* g, CoordinateSpace destSpace, CoordinateSpace srcSpace, TGPPoint* points,
+                            std::int32_t count);
+Status GdipGetNearestColor(GpGraphics* g, ARGB* color);
+Status GdipComment(GpGraphics* g, std::uint32_t sizeData, const std::uint8_t* data);
+Status GdipTranslateClip(GpGraphics* g, Single dx, Single dy);
+Status GdipTranslateClipI(GpGraphics* g, std::int32_t dx, std::int32_t dy);
+// Writes the clip (in world coordinates) into the region.
+Status GdipGetClip(GpGraphics* g, GpRegion* region);
+Status GdipGetClipBoundsI(GpGraphics* g, TGPRect* rect);
+// The clip cut to the surface.
+Status GdipGetVisibleClipBounds(GpGraphics* g, TGPRectF* rect);
+Status GdipGetVisibleClipBoundsI(GpGraphics* g, TGPRect* rect);
+Status GdipIsVisibleClipEmpty(GpGraphics* g, bool* result);
+// A container: like a saved state, but inside it the transform starts from identity (BeginContainer: the source
+// rectangle in `unit` mapped onto the destination rectangle), the page and quality settings from their defaults
+// (display unit, scale 1), and the clip cannot grow beyond the one in force. EndContainer restores the state from before.
+Status GdipBeginContainer(GpGraphics* g, const TGPRectF* dstRect, const TGPRectF* srcRect, Unit unit,
+                          GraphicsContainer* state);
+Status GdipBeginContainerI(GpGraphics* g, const TGPRect* dstRect, const TGPRect* srcRect, Unit unit,
+                           GraphicsContainer* state);
+Status GdipBeginContainer2(GpGraphics* g, GraphicsContainer* state);
+Status GdipEndContainer(GpGraphics* g, GraphicsContainer state);
 Status GdipDrawString(GpGraphics* g, const WCHAR* string, std::int32_t length, const GpFont* font,
                       const TGPRectF* layoutRect, const GpStringFormat* format, const GpBrush* brush);
 Status GdipMeasureString(GpGraphics* g, const WCHAR* string, std::int32_t length, const GpFont* font,

@@ -75,6 +75,14 @@ QTransform GpGraphics::Offset() const {
   return QTransform::fromTranslate(shift, shift);
 }
 
+QTransform GpGraphics::Outer() const { return QTransform::fromScale(PageFactor(), PageFactor()) * containerBase; }
+
+GpFont GpGraphics::OnPage(const GpFont& font) const {
+  GpFont f = font;
+  if (f.unit != UnitWorld) f.emSize = Single(f.emSize / PageFactor());
+  return f;
+}
+
 bool GpGraphics::Antialias() const {
   return smoothing == SmoothingMode::HighQuality || smoothing == SmoothingMode::AntiAlias ||
          smoothing == SmoothingMode::AntiAlias8x8;
@@ -563,7 +571,7 @@ Status Draw(GpGraphics* g, GpPen* pen, const QPainterPath& path) {
   if (g == nullptr || pen == nullptr) return InvalidParameter;
   g->Prepare();
   const QTransform device = g->DeviceTransform();
-  QPen q = MakeQPen(*pen, device);
+  QPen q = MakeQPen(*pen, g->BrushDevice());
   if (PenNeedsOutline(*pen)) {
     // Compound bands, a shaped nib or an inset pen: the covered area is built and filled.
     g->painter->fillPath(PenOutline(*pen, path), q.brush());
@@ -592,7 +600,7 @@ Status Fill(GpGraphics* g, GpBrush* brush, const QPainterPath& path) {
   if (brush->type == BrushTypePathGradient)
     FillWithPathGradient(g, *brush, path);
   else
-    g->painter->fillPath(path, MakeQBrush(*brush, g->DeviceTransform()));
+    g->painter->fillPath(path, MakeQBrush(*brush, g->BrushDevice()));
   return Ok;
 }
 
@@ -729,39 +737,48 @@ TW_GP_MODE(TextRenderingHint, TextRenderingHint, textHint)
 TW_GP_MODE(InterpolationMode, std::int32_t, interpolation)
 #undef TW_GP_MODE
 
+namespace {
+// The caller's own transform: the whole one without the page transform and the container's base.
+QTransform Local(const GpGraphics* g) { return g->world * g->Outer().inverted(); }
+void SetLocal(GpGraphics* g, const QTransform& local) {
+  g->world = local * g->Outer();
+  g->dirty = true;
+}
+void ChangeLocal(GpGraphics* g, const QTransform& m, MatrixOrder order) {
+  QTransform local = Local(g);
+  ApplyOrder(local, m, order);
+  SetLocal(g, local);
+}
+}  // namespace
+
 Status GdipSetWorldTransform(GpGraphics* g, GpMatrix* matrix) {
   TW_GP_CHECK();
   if (g == nullptr || matrix == nullptr) return InvalidParameter;
-  g->world = matrix->m;
-  g->dirty = true;
+  SetLocal(g, matrix->m);
   return Ok;
 }
 Status GdipResetWorldTransform(GpGraphics* g) {
   TW_GP_CHECK();
   if (g == nullptr) return InvalidParameter;
-  g->world.reset();
-  g->dirty = true;
+  SetLocal(g, QTransform());
   return Ok;
 }
 Status GdipMultiplyWorldTransform(GpGraphics* g, const GpMatrix* matrix, MatrixOrder order) {
   TW_GP_CHECK();
   if (g == nullptr || matrix == nullptr) return InvalidParameter;
-  ApplyOrder(g->world, matrix->m, order);
-  g->dirty = true;
+  ChangeLocal(g, matrix->m, order);
   return Ok;
 }
 Status GdipTranslateWorldTransform(GpGraphics* g, Single dx, Single dy, MatrixOrder order) {
   TW_GP_CHECK();
   if (g == nullptr) return InvalidParameter;
-  ApplyOrder(g->world, QTransform::fromTranslate(dx, dy), order);
-  g->dirty = true;
+  ChangeLocal(g, QTransform::fromTranslate(dx, dy), order);
   return Ok;
 }
 Status GdipScaleWorldTransform(GpGraphics* g, Single sx, Single sy, MatrixOrder order) {
   TW_GP_CHECK();
   if (g == nullptr) return InvalidParameter;
-  ApplyOrder(g->world, QTransform::fromScale(sx, sy), order);
-  g->dirty = true;
+  ChangeLocal(g, QTransform::fromScale(sx, sy), order);
   return Ok;
 }
 Status GdipRotateWorldTransform(GpGraphics* g, Single angle, MatrixOrder order) {
@@ -769,14 +786,13 @@ Status GdipRotateWorldTransform(GpGraphics* g, Single angle, MatrixOrder order) 
   if (g == nullptr) return InvalidParameter;
   QTransform r;
   r.rotate(angle);
-  ApplyOrder(g->world, r, order);
-  g->dirty = true;
+  ChangeLocal(g, r, order);
   return Ok;
 }
 Status GdipGetWorldTransform(GpGraphics* g, GpMatrix* matrix) {
   TW_GP_CHECK();
   if (g == nullptr || matrix == nullptr) return InvalidParameter;
-  matrix->m = g->world;
+  matrix->m = Local(g);
   return Ok;
 }
 Status GdipGetDpiX(GpGraphics* g, Single* dpi) {
@@ -907,11 +923,16 @@ Status GdipFillRegion(GpGraphics* g, GpBrush* brush, GpRegion* region) {
 // Clip
 
 namespace {
+// Inside a container the clip never reaches beyond the one the container began with.
+void Confine(GpGraphics* g) {
+  if (!g->containerClipInfinite) CombineArea(g->clipInfinite, g->clip, g->containerClip, CombineModeIntersect);
+  g->dirty = true;
+}
 Status CombineClip(GpGraphics* g, const QPainterPath& world, CombineMode mode) {
   if (g == nullptr) return InvalidParameter;
   if (mode < CombineModeReplace || mode > CombineModeComplement) return InvalidParameter;
   CombineArea(g->clipInfinite, g->clip, g->world.map(world), mode);
-  g->dirty = true;
+  Confine(g);
   return Ok;
 }
 }  // namespace
@@ -921,11 +942,11 @@ Status GdipSetClipGraphics(GpGraphics* g, GpGraphics* src, CombineMode mode) {
   if (g == nullptr || src == nullptr) return InvalidParameter;
   if (src->clipInfinite) {
     if (mode == CombineModeReplace) g->clipInfinite = true;
-    g->dirty = true;
+    Confine(g);
     return Ok;
   }
   CombineArea(g->clipInfinite, g->clip, src->clip, mode);
-  g->dirty = true;
+  Confine(g);
   return Ok;
 }
 Status GdipSetClipRect(GpGraphics* g, Single x, Single y, Single w, Single h, CombineMode mode) {
@@ -951,7 +972,7 @@ Status GdipSetClipRegion(GpGraphics* g, GpRegion* region, CombineMode mode) {
     huge.addRect(kHuge);
     CombineArea(g->clipInfinite, g->clip, huge, mode);
     if (mode == CombineModeReplace || mode == CombineModeUnion) g->clipInfinite = true;
-    g->dirty = true;
+    Confine(g);
     return Ok;
   }
   return CombineClip(g, region->path, mode);
@@ -960,8 +981,8 @@ Status GdipSetClipHrgn(GpGraphics*, HRGN, CombineMode) { return NotImplemented; 
 Status GdipResetClip(GpGraphics* g) {
   TW_GP_CHECK();
   if (g == nullptr) return InvalidParameter;
-  g->clipInfinite = true;
-  g->clip = QPainterPath();
+  g->clipInfinite = g->containerClipInfinite;
+  g->clip = g->containerClip;
   g->dirty = true;
   return Ok;
 }
@@ -1015,11 +1036,18 @@ Status GdipIsVisibleRectI(GpGraphics* g, std::int32_t x, std::int32_t y, std::in
   return GdipIsVisibleRect(g, Single(x), Single(y), Single(w), Single(h), result);
 }
 
+namespace {
+void PushState(GpGraphics* g) {
+  g->stack.push_back({g->world, g->clipInfinite, g->clip, g->smoothing, g->pixelOffset, g->compositingQuality,
+                      g->interpolation, g->compositing, g->textHint, g->nextState, g->pageUnit, g->pageScale,
+                      g->containerBase, g->containerClipInfinite, g->containerClip});
+}
+}  // namespace
+
 Status GdipSaveGraphics(GpGraphics* g, GraphicsState* state) {
   TW_GP_CHECK();
   if (g == nullptr || state == nullptr) return InvalidParameter;
-  g->stack.push_back({g->world, g->clipInfinite, g->clip, g->smoothing, g->pixelOffset, g->compositingQuality,
-                      g->interpolation, g->compositing, g->textHint, g->nextState});
+  PushState(g);
   *state = g->nextState++;
   return Ok;
 }
@@ -1038,11 +1066,380 @@ Status GdipRestoreGraphics(GpGraphics* g, GraphicsState state) {
     g->interpolation = s.interpolation;
     g->compositing = s.compositing;
     g->textHint = s.textHint;
+    g->pageUnit = s.pageUnit;
+    g->pageScale = s.pageScale;
+    g->containerBase = s.containerBase;
+    g->containerClipInfinite = s.containerClipInfinite;
+    g->containerClip = s.containerClip;
     g->stack.resize(i);
     g->dirty = true;
     return Ok;
   }
   return Ok;  // an unknown state changes nothing
 }
+
+// Integer forms and lists of shapes
+
+namespace {
+std::vector<TGPPointF> ToF(const TGPPoint* pts, std::int32_t count) {
+  std::vector<TGPPointF> f(static_cast<std::size_t>(std::max(count, 0)));
+  for (std::size_t i = 0; i < f.size(); ++i) f[i] = {Single(pts[i].X), Single(pts[i].Y)};
+  return f;
+}
+std::vector<TGPRectF> ToF(const TGPRect* rects, std::int32_t count) {
+  std::vector<TGPRectF> f(static_cast<std::size_t>(std::max(count, 0)));
+  for (std::size_t i = 0; i < f.size(); ++i)
+    f[i] = {Single(rects[i].X), Single(rects[i].Y), Single(rects[i].Width), Single(rects[i].Height)};
+  return f;
+}
+// A point list of an integer form: InvalidParameter for a missing list or a count below one.
+template <class F>
+Status WithPointsF(const TGPPoint* pts, std::int32_t count, F f) {
+  if (pts == nullptr || count < 1) return InvalidParameter;
+  const std::vector<TGPPointF> pf = ToF(pts, count);
+  return f(pf.data());
+}
+}  // namespace
+
+Status GdipDrawLinesI(GpGraphics* g, GpPen* pen, const TGPPoint* pts, std::int32_t count) {
+  TW_GP_CHECK();
+  return WithPointsF(pts, count, [&](const TGPPointF* f) { return GdipDrawLines(g, pen, f, count); });
+}
+Status GdipDrawArcI(GpGraphics* g, GpPen* pen, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                    Single start, Single sweep) {
+  return GdipDrawArc(g, pen, x, y, w, h, start, sweep);
+}
+Status GdipDrawBezierI(GpGraphics* g, GpPen* pen, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                       std::int32_t x3, std::int32_t y3, std::int32_t x4, std::int32_t y4) {
+  return GdipDrawBezier(g, pen, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+Status GdipDrawBeziersI(GpGraphics* g, GpPen* pen, const TGPPoint* pts, std::int32_t count) {
+  TW_GP_CHECK();
+  return WithPointsF(pts, count, [&](const TGPPointF* f) { return GdipDrawBeziers(g, pen, f, count); });
+}
+Status GdipDrawRectangles(GpGraphics* g, GpPen* pen, const TGPRectF* rects, std::int32_t count) {
+  TW_GP_CHECK();
+  if (rects == nullptr || count < 1) return InvalidParameter;
+  return Draw(g, pen, Shape([&](GpPath* p) { GdipAddPathRectangles(p, rects, count); }));
+}
+Status GdipDrawRectanglesI(GpGraphics* g, GpPen* pen, const TGPRect* rects, std::int32_t count) {
+  TW_GP_CHECK();
+  if (rects == nullptr || count < 1) return InvalidParameter;
+  return GdipDrawRectangles(g, pen, ToF(rects, count).data(), count);
+}
+Status GdipDrawPieI(GpGraphics* g, GpPen* pen, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                    Single start, Single sweep) {
+  return GdipDrawPie(g, pen, x, y, w, h, start, sweep);
+}
+Status GdipDrawPolygonI(GpGraphics* g, GpPen* pen, const TGPPoint* pts, std::int32_t count) {
+  TW_GP_CHECK();
+  return WithPointsF(pts, count, [&](const TGPPointF* f) { return GdipDrawPolygon(g, pen, f, count); });
+}
+
+// Cardinal splines through the points: open (at least two points) or closed (at least three).
+Status GdipDrawCurve2(GpGraphics* g, GpPen* pen, const TGPPointF* pts, std::int32_t count, Single tension) {
+  TW_GP_CHECK();
+  if (pts == nullptr || count < 2) return InvalidParameter;
+  return Draw(g, pen, Shape([&](GpPath* p) { GdipAddPathCurve2(p, pts, count, tension); }));
+}
+Status GdipDrawCurve(GpGraphics* g, GpPen* pen, const TGPPointF* pts, std::int32_t count) {
+  return GdipDrawCurve2(g, pen, pts, count, 0.5f);
+}
+Status GdipDrawCurve3(GpGraphics* g, GpPen* pen, const TGPPointF* pts, std::int32_t count, std::int32_t offset,
+                      std::int32_t numberOfSegments, Single tension) {
+  TW_GP_CHECK();
+  if (pts == nullptr || count < 2 || offset < 0 || numberOfSegments < 1 || offset + numberOfSegments >= count)
+    return InvalidParameter;
+  return Draw(g, pen,
+              Shape([&](GpPath* p) { GdipAddPathCurve3(p, pts, count, offset, numberOfSegments, tension); }));
+}
+Status GdipDrawCurveI(GpGraphics* g, GpPen* pen, const TGPPoint* pts, std::int32_t count) {
+  TW_GP_CHECK();
+  return WithPointsF(pts, count, [&](const TGPPointF* f) { return GdipDrawCurve(g, pen, f, count); });
+}
+Status GdipDrawCurve2I(GpGraphics* g, GpPen* pen, const TGPPoint* pts, std::int32_t count, Single tension) {
+  TW_GP_CHECK();
+  return WithPointsF(pts, count, [&](const TGPPointF* f) { return GdipDrawCurve2(g, pen, f, count, tension); });
+}
+Status GdipDrawCurve3I(GpGraphics* g, GpPen* pen, const TGPPoint* pts, std::int32_t count, std::int32_t offset,
+                       std::int32_t numberOfSegments, Single tension) {
+  TW_GP_CHECK();
+  return WithPointsF(pts, count, [&](const TGPPointF* f) {
+    return GdipDrawCurve3(g, pen, f, count, offset, numberOfSegments, tension);
+  });
+}
+Status GdipDrawClosedCurve2(GpGraphics* g, GpPen* pen, const TGPPointF* pts, std::int32_t count, Single tension) {
+  TW_GP_CHECK();
+  if (pts == nullptr || count < 3) return InvalidParameter;
+  return Draw(g, pen, Shape([&](GpPath* p) { GdipAddPathClosedCurve2(p, pts, count, tension); }));
+}
+Status GdipDrawClosedCurve(GpGraphics* g, GpPen* pen, const TGPPointF* pts, std::int32_t count) {
+  return GdipDrawClosedCurve2(g, pen, pts, count, 0.5f);
+}
+Status GdipDrawClosedCurveI(GpGraphics* g, GpPen* pen, const TGPPoint* pts, std::int32_t count) {
+  TW_GP_CHECK();
+  return WithPointsF(pts, count, [&](const TGPPointF* f) { return GdipDrawClosedCurve(g, pen, f, count); });
+}
+Status GdipDrawClosedCurve2I(GpGraphics* g, GpPen* pen, const TGPPoint* pts, std::int32_t count, Single tension) {
+  TW_GP_CHECK();
+  return WithPointsF(pts, count,
+                     [&](const TGPPointF* f) { return GdipDrawClosedCurve2(g, pen, f, count, tension); });
+}
+Status GdipFillClosedCurve2(GpGraphics* g, GpBrush* brush, const TGPPointF* pts, std::int32_t count, Single tension,
+                            FillMode mode) {
+  TW_GP_CHECK();
+  if (pts == nullptr || count < 3) return InvalidParameter;
+  return Fill(g, brush, Shape([&](GpPath* p) {
+                p->fillMode = mode;
+                GdipAddPathClosedCurve2(p, pts, count, tension);
+              }));
+}
+Status GdipFillClosedCurve(GpGraphics* g, GpBrush* brush, const TGPPointF* pts, std::int32_t count) {
+  return GdipFillClosedCurve2(g, brush, pts, count, 0.5f, FillModeAlternate);
+}
+Status GdipFillClosedCurveI(GpGraphics* g, GpBrush* brush, const TGPPoint* pts, std::int32_t count) {
+  TW_GP_CHECK();
+  return WithPointsF(pts, count, [&](const TGPPointF* f) { return GdipFillClosedCurve(g, brush, f, count); });
+}
+Status GdipFillClosedCurve2I(GpGraphics* g, GpBrush* brush, const TGPPoint* pts, std::int32_t count, Single tension,
+                             FillMode mode) {
+  TW_GP_CHECK();
+  return WithPointsF(pts, count,
+                     [&](const TGPPointF* f) { return GdipFillClosedCurve2(g, brush, f, count, tension, mode); });
+}
+Status GdipFillRectangles(GpGraphics* g, GpBrush* brush, const TGPRectF* rects, std::int32_t count) {
+  TW_GP_CHECK();
+  if (rects == nullptr || count < 1) return InvalidParameter;
+  // Each rectangle on its own: where two overlap, the overlap is painted (as by one call per rectangle).
+  return Fill(g, brush, Shape([&](GpPath* p) {
+                p->fillMode = FillModeWinding;
+                for (std::int32_t i = 0; i < count; ++i) {
+                  const QRectF r = QRectF(rects[i].X, rects[i].Y, rects[i].Width, rects[i].Height).normalized();
+                  const TGPRectF n{Single(r.x()), Single(r.y()), Single(r.width()), Single(r.height())};
+                  GdipAddPathRectangles(p, &n, 1);
+                }
+              }));
+}
+Status GdipFillRectanglesI(GpGraphics* g, GpBrush* brush, const TGPRect* rects, std::int32_t count) {
+  TW_GP_CHECK();
+  if (rects == nullptr || count < 1) return InvalidParameter;
+  return GdipFillRectangles(g, brush, ToF(rects, count).data(), count);
+}
+Status GdipFillPieI(GpGraphics* g, GpBrush* brush, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                    Single start, Single sweep) {
+  return GdipFillPie(g, brush, x, y, w, h, start, sweep);
+}
+
+// Page transform, rendering state, coordinates
+
+Status GdipSetPageUnit(GpGraphics* g, Unit unit) {
+  TW_GP_CHECK();
+  // The world unit is no page unit.
+  if (g == nullptr || unit <= UnitWorld || unit > UnitMillimeter) return InvalidParameter;
+  const QTransform local = Local(g);
+  g->pageUnit = unit;
+  SetLocal(g, local);
+  return Ok;
+}
+Status GdipGetPageUnit(GpGraphics* g, Unit* unit) {
+  TW_GP_CHECK();
+  if (g == nullptr || unit == nullptr) return InvalidParameter;
+  *unit = g->pageUnit;
+  return Ok;
+}
+Status GdipSetPageScale(GpGraphics* g, Single scale) {
+  TW_GP_CHECK();
+  if (g == nullptr || !(scale > 0) || !std::isfinite(scale)) return InvalidParameter;
+  const QTransform local = Local(g);
+  g->pageScale = scale;
+  SetLocal(g, local);
+  return Ok;
+}
+Status GdipGetPageScale(GpGraphics* g, Single* scale) {
+  TW_GP_CHECK();
+  if (g == nullptr || scale == nullptr) return InvalidParameter;
+  *scale = g->pageScale;
+  return Ok;
+}
+Status GdipSetRenderingOrigin(GpGraphics* g, std::int32_t x, std::int32_t y) {
+  TW_GP_CHECK();
+  if (g == nullptr) return InvalidParameter;
+  g->originX = x;
+  g->originY = y;
+  return Ok;
+}
+Status GdipGetRenderingOrigin(GpGraphics* g, std::int32_t* x, std::int32_t* y) {
+  TW_GP_CHECK();
+  if (g == nullptr || x == nullptr || y == nullptr) return InvalidParameter;
+  *x = g->originX;
+  *y = g->originY;
+  return Ok;
+}
+Status GdipSetTextContrast(GpGraphics* g, std::uint32_t contrast) {
+  TW_GP_CHECK();
+  if (g == nullptr || contrast > 12) return InvalidParameter;
+  g->textContrast = contrast;
+  return Ok;
+}
+Status GdipGetTextContrast(GpGraphics* g, std::uint32_t* contrast) {
+  TW_GP_CHECK();
+  if (g == nullptr || contrast == nullptr) return InvalidParameter;
+  *contrast = g->textContrast;
+  return Ok;
+}
+
+namespace {
+// From the space to device pixels.
+QTransform ToDevice(const GpGraphics* g, CoordinateSpace space) {
+  switch (space) {
+    case CoordinateSpaceWorld: return g->world;
+    case CoordinateSpacePage: return g->Outer();
+    default: return {};
+  }
+}
+bool ValidSpace(CoordinateSpace s) { return s >= CoordinateSpaceWorld && s <= CoordinateSpaceDevice; }
+}  // namespace
+
+Status GdipTransformPoints(GpGraphics* g, CoordinateSpace destSpace, CoordinateSpace srcSpace, TGPPointF* pts,
+                           std::int32_t count) {
+  TW_GP_CHECK();
+  if (g == nullptr || pts == nullptr || count < 1 || !ValidSpace(destSpace) || !ValidSpace(srcSpace))
+    return InvalidParameter;
+  bool invertible = true;
+  const QTransform m = ToDevice(g, srcSpace) * ToDevice(g, destSpace).inverted(&invertible);
+  if (!invertible) return InvalidParameter;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const QPointF q = m.map(QPointF(pts[i].X, pts[i].Y));
+    pts[i] = {Single(q.x()), Single(q.y())};
+  }
+  return Ok;
+}
+Status GdipTransformPointsI(GpGraphics* g, CoordinateSpace destSpace, CoordinateSpace srcSpace, TGPPoint* pts,
+                            std::int32_t count) {
+  TW_GP_CHECK();
+  if (pts == nullptr || count < 1) return InvalidParameter;
+  std::vector<TGPPointF> f = ToF(pts, count);
+  const Status s = GdipTransformPoints(g, destSpace, srcSpace, f.data(), count);
+  if (s != Ok) return s;
+  for (std::int32_t i = 0; i < count; ++i)
+    pts[i] = {static_cast<std::int32_t>(std::lround(f[i].X)), static_cast<std::int32_t>(std::lround(f[i].Y))};
+  return Ok;
+}
+Status GdipGetNearestColor(GpGraphics* g, ARGB* color) {
+  TW_GP_CHECK();
+  if (g == nullptr || color == nullptr) return InvalidParameter;
+  return Ok;  // every surface here holds 32-bit colour: each colour is its own nearest
+}
+Status GdipComment(GpGraphics* g, std::uint32_t sizeData, const std::uint8_t* data) {
+  TW_GP_CHECK();
+  if (g == nullptr || (data == nullptr && sizeData > 0)) return InvalidParameter;
+  return Ok;  // comments go into metafiles only; no surface here records one
+}
+
+// Clip queries and moves
+
+Status GdipTranslateClip(GpGraphics* g, Single dx, Single dy) {
+  TW_GP_CHECK();
+  if (g == nullptr) return InvalidParameter;
+  if (g->clipInfinite) return Ok;
+  // The offset is in world units: move the clip in world space.
+  const QTransform toWorld = g->world.inverted();
+  g->clip = g->world.map(toWorld.map(g->clip).translated(dx, dy));
+  Confine(g);
+  return Ok;
+}
+Status GdipTranslateClipI(GpGraphics* g, std::int32_t dx, std::int32_t dy) {
+  return GdipTranslateClip(g, Single(dx), Single(dy));
+}
+Status GdipGetClip(GpGraphics* g, GpRegion* region) {
+  TW_GP_CHECK();
+  if (g == nullptr || region == nullptr) return InvalidParameter;
+  region->infinite = g->clipInfinite;
+  region->path = g->clipInfinite ? QPainterPath() : g->world.inverted().map(g->clip);
+  return Ok;
+}
+Status GdipGetClipBoundsI(GpGraphics* g, TGPRect* rect) {
+  TW_GP_CHECK();
+  if (rect == nullptr) return InvalidParameter;
+  TGPRectF f{};
+  const Status s = GdipGetClipBounds(g, &f);
+  if (s == Ok) *rect = AlignedRect(f);
+  return s;
+}
+Status GdipGetVisibleClipBounds(GpGraphics* g, TGPRectF* rect) {
+  TW_GP_CHECK();
+  if (g == nullptr || rect == nullptr) return InvalidParameter;
+  const QRectF b = g->world.inverted().map(VisibleArea(g)).boundingRect();
+  *rect = {Single(b.x()), Single(b.y()), Single(b.width()), Single(b.height())};
+  return Ok;
+}
+Status GdipGetVisibleClipBoundsI(GpGraphics* g, TGPRect* rect) {
+  TW_GP_CHECK();
+  if (rect == nullptr) return InvalidParameter;
+  TGPRectF f{};
+  const Status s = GdipGetVisibleClipBounds(g, &f);
+  if (s == Ok) *rect = AlignedRect(f);
+  return s;
+}
+Status GdipIsVisibleClipEmpty(GpGraphics* g, bool* result) {
+  TW_GP_CHECK();
+  if (g == nullptr || result == nullptr) return InvalidParameter;
+  *result = VisibleArea(g).boundingRect().isEmpty();
+  return Ok;
+}
+
+// Containers: a saved state, after which the caller starts from an identity transform, the default page and
+// quality settings, and the clip in force (which nothing inside can widen).
+
+namespace {
+Status Begin(GpGraphics* g, const QTransform& mapping, GraphicsState* state) {
+  PushState(g);
+  *state = g->nextState++;
+  g->containerBase = mapping * g->world;
+  // Quality settings do not carry into a container: it starts from the defaults of a new object.
+  const GpGraphics fresh;
+  g->smoothing = fresh.smoothing;
+  g->pixelOffset = fresh.pixelOffset;
+  g->compositingQuality = fresh.compositingQuality;
+  g->interpolation = fresh.interpolation;
+  g->compositing = fresh.compositing;
+  g->textHint = fresh.textHint;
+  g->pageUnit = fresh.pageUnit;
+  g->pageScale = fresh.pageScale;
+  g->world = g->containerBase;
+  g->containerClipInfinite = g->clipInfinite;
+  g->containerClip = g->clip;
+  g->dirty = true;
+  return Ok;
+}
+}  // namespace
+
+Status GdipBeginContainer2(GpGraphics* g, GraphicsContainer* state) {
+  TW_GP_CHECK();
+  if (g == nullptr || state == nullptr) return InvalidParameter;
+  return Begin(g, QTransform(), state);
+}
+Status GdipBeginContainer(GpGraphics* g, const TGPRectF* dstRect, const TGPRectF* srcRect, Unit unit,
+                          GraphicsContainer* state) {
+  TW_GP_CHECK();
+  if (g == nullptr || dstRect == nullptr || srcRect == nullptr || state == nullptr) return InvalidParameter;
+  if (unit < UnitWorld || unit > UnitMillimeter) return InvalidParameter;
+  // The source rectangle (in the unit) is mapped onto the destination rectangle (in the caller's world).
+  const qreal k = PixelsPerUnit(unit);
+  const qreal sw = srcRect->Width * k, sh = srcRect->Height * k;
+  if (sw == 0 || sh == 0) return InvalidParameter;
+  QTransform mapping = QTransform::fromTranslate(-srcRect->X * k, -srcRect->Y * k);
+  mapping *= QTransform::fromScale(dstRect->Width / sw, dstRect->Height / sh);
+  mapping *= QTransform::fromTranslate(dstRect->X, dstRect->Y);
+  return Begin(g, mapping, state);
+}
+Status GdipBeginContainerI(GpGraphics* g, const TGPRect* dstRect, const TGPRect* srcRect, Unit unit,
+                           GraphicsContainer* state) {
+  TW_GP_CHECK();
+  if (dstRect == nullptr || srcRect == nullptr) return InvalidParameter;
+  const TGPRectF d = ToF(dstRect, 1)[0], s = ToF(srcRect, 1)[0];
+  return GdipBeginContainer(g, &d, &s, unit, state);
+}
+Status GdipEndContainer(GpGraphics* g, GraphicsContainer state) { return GdipRestoreGraphics(g, state); }
 
 }  // namespace tidewell::gdiplus

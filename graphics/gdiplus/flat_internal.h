@@ -198,6 +198,17 @@ struct GpFontFamily {
   QString family;  // the installed family drawn with (Liberation Sans)
 };
 
+// Device pixels per unit at a resolution (world, display and pixel units count as pixels).
+inline qreal PixelsPerUnit(Unit unit, qreal dpi = 96) {
+  switch (unit) {
+    case UnitPoint: return dpi / 72;
+    case UnitInch: return dpi;
+    case UnitDocument: return dpi / 300;
+    case UnitMillimeter: return dpi / 25.4;
+    default: return 1.0;
+  }
+}
+
 struct GpFont {
   GpFontFamily family;
   Single emSize = 0;
@@ -244,6 +255,15 @@ struct GpGraphics {
   CompositingMode compositing = CompositingModeSourceOver;
   TextRenderingHint textHint = TextRenderingHintSystemDefault;
   std::int32_t interpolation = InterpolationMode::Bilinear;
+  std::int32_t originX = 0, originY = 0;  // rendering origin of dithers and hatches
+  std::uint32_t textContrast = 4;
+  // `world` is the whole way to the device: the caller's own transform, then the page transform (unit and
+  // scale), then the container's base (what was in force when the innermost container began).
+  Unit pageUnit = UnitDisplay;
+  Single pageScale = 1;
+  QTransform containerBase;
+  bool containerClipInfinite = true;  // the clip a container began with (device pixels): nothing escapes it
+  QPainterPath containerClip;
   struct Saved {
     QTransform world;
     bool clipInfinite;
@@ -252,6 +272,12 @@ struct GpGraphics {
     CompositingMode compositing;
     TextRenderingHint textHint;
     GraphicsState token;
+    // Only a container changes these; a plain save keeps them (restoring them unchanged is harmless).
+    Unit pageUnit;
+    Single pageScale;
+    QTransform containerBase;
+    bool containerClipInfinite;
+    QPainterPath containerClip;
   };
   std::vector<Saved> stack;
   GraphicsState nextState = 1;
@@ -260,6 +286,15 @@ struct GpGraphics {
   // Device pixel offset: GDI+ puts pixel centres on integers in every mode but Half/HighQuality, Qt on +0.5.
   QTransform Offset() const;
   QTransform DeviceTransform() const { return world * Offset(); }
+  // What brushes see as the device: hatch patterns start at the rendering origin.
+  QTransform BrushDevice() const { return DeviceTransform() * QTransform::fromTranslate(-originX, -originY); }
+  // The page transform followed by the container's base: `world` is the caller's transform times this.
+  QTransform Outer() const;
+  // Device pixels per page unit.
+  qreal PageFactor() const { return PixelsPerUnit(pageUnit) * pageScale; }
+  // The font as drawn here: sizes in any unit but the world unit keep their size on the device, so the page
+  // transform (which the painter applies) is taken out of them.
+  GpFont OnPage(const GpFont& font) const;
   bool Antialias() const;
   // Brings the painter in line with the object's state (render hints, composition, clip, transform).
   void Prepare();
@@ -277,6 +312,12 @@ void AppendArc(GpPath* p, qreal x, qreal y, qreal w, qreal h, qreal start, qreal
 QImage HatchPattern(HatchStyle style, ARGB fore, ARGB back);
 // The measuring device: an image of 96 dpi.
 QPaintDevice* MeasureDevice();
+
+// The integer rectangle that covers a Single one.
+inline TGPRect AlignedRect(const TGPRectF& r) {
+  const QRect q = QRectF(r.X, r.Y, r.Width, r.Height).toAlignedRect();
+  return {q.x(), q.y(), q.width(), q.height()};
+}
 
 // Combines `p` into the area (infinite, path) as the combine mode says.
 void CombineArea(bool& infinite, QPainterPath& area, const QPainterPath& p, CombineMode mode);

@@ -1688,8 +1688,7 @@ Status GdipGetRegionBoundsI(GpRegion* region, GpGraphics* graphics, TGPRect* rec
   TGPRectF r;
   const Status s = GdipGetRegionBounds(region, graphics, &r);
   if (s != Ok) return s;
-  const QRect q = QRectF(r.X, r.Y, r.Width, r.Height).toAlignedRect();
-  *rect = {q.x(), q.y(), q.width(), q.height()};
+  *rect = AlignedRect(r);
   return Ok;
 }
 Status GdipIsVisibleRegionPointI(GpRegion* region, std::int32_t x, std::int32_t y, GpGraphics* graphics, bool* result) {

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
 #include <cmath>
@@ -233,15 +234,7 @@ qreal LineAlignOffset(const Layout& l, const QRectF& rect, const GpStringFormat*
 
 }  // namespace
 
-qreal GpFont::EmPixels(qreal dpi) const {
-  switch (unit) {
-    case UnitPoint: return emSize * dpi / 72.0;
-    case UnitInch: return emSize * dpi;
-    case UnitDocument: return emSize * dpi / 300.0;
-    case UnitMillimeter: return emSize * dpi / 25.4;
-    default: return emSize;
-  }
-}
+qreal GpFont::EmPixels(qreal dpi) const { return emSize * PixelsPerUnit(unit, dpi); }
 
 QFont GpFont::ToQt(qreal emPixels) const {
   QFont f(family.family);
@@ -440,7 +433,7 @@ Status GdipMeasureString(GpGraphics* g, const WCHAR* string, std::int32_t length
     return InvalidParameter;
   const QString text = FromWide(string, length);
   const QRectF rect(layoutRect->X, layoutRect->Y, layoutRect->Width, layoutRect->Height);
-  const Layout l = LayoutText(text, *font, rect, format, g->textHint);
+  const Layout l = LayoutText(text, g->OnPage(*font), rect, format, g->textHint);
   qreal w = l.lines > 0 && (l.width > 0 || !text.isEmpty()) ? l.width + 2 * l.pad : 0;
   int visible = l.lines;
   if (rect.height() > 0 && l.lineHeight > 0) {
@@ -473,7 +466,7 @@ Status GdipMeasureCharacterRanges(GpGraphics* g, const WCHAR* string, std::int32
   for (const TCharacterRange& r : format->ranges)
     if (r.First < 0 || r.Length < 0 || r.First + r.Length > text.size()) return InvalidParameter;
   const QRectF rect(layoutRect->X, layoutRect->Y, layoutRect->Width, layoutRect->Height);
-  const Layout l = LayoutText(text, *font, rect, format, g->textHint);
+  const Layout l = LayoutText(text, g->OnPage(*font), rect, format, g->textHint);
   const QPointF origin(rect.x(), rect.y() + LineAlignOffset(l, rect, format));
   for (std::size_t i = 0; i < format->ranges.size(); ++i) {
     const TCharacterRange& r = format->ranges[i];
@@ -587,13 +580,13 @@ Status GdipDrawString(GpGraphics* g, const WCHAR* string, std::int32_t length, c
   if (g == nullptr || string == nullptr || font == nullptr || layoutRect == nullptr || brush == nullptr)
     return InvalidParameter;
   const QRectF rect(layoutRect->X, layoutRect->Y, layoutRect->Width, layoutRect->Height);
-  const Layout l = LayoutText(FromWide(string, length), *font, rect, format, g->textHint);
+  const Layout l = LayoutText(FromWide(string, length), g->OnPage(*font), rect, format, g->textHint);
   g->Prepare();
   QPainter* p = g->painter;
   p->save();
   const bool clip = !(format && (format->flags & StringFormatFlags::NoClip)) && rect.width() > 0 && rect.height() > 0;
   if (clip) p->setClipRect(rect, Qt::IntersectClip);
-  p->setPen(QPen(MakeQBrush(*brush, g->DeviceTransform()), 0));
+  p->setPen(QPen(MakeQBrush(*brush, g->BrushDevice()), 0));
   l.layout->draw(p, QPointF(rect.x(), rect.y() + LineAlignOffset(l, rect, format)));
   p->restore();
   return Ok;
@@ -635,6 +628,92 @@ Status GdipAddPathString(GpPath* path, const WCHAR* string, std::int32_t length,
   }
   if (open) path->types.back() |= PathPointType::CloseSubpath;
   if (open) path->newFigure = true;
+  return Ok;
+}
+
+// Glyph runs at the caller's positions (each a glyph's origin on the baseline)
+
+namespace {
+struct DriverRun {
+  QRawFont raw;
+  QList<quint32> glyphs;
+  QList<QPointF> positions;
+};
+Status MakeDriverRun(const GpGraphics* g, const std::uint16_t* text, std::int32_t length, const GpFont* font,
+                     const TGPPointF* positions, std::int32_t flags, DriverRun& run) {
+  if (text == nullptr || font == nullptr || positions == nullptr || length < -1) return InvalidParameter;
+  if (flags & DriverStringOptions::Vertical) return NotImplemented;
+  if (length == -1) {
+    length = 0;
+    while (text[length] != 0) ++length;
+  }
+  const GpFont onPage = g->OnPage(*font);
+  run.raw = QRawFont::fromFont(onPage.ToQt(onPage.EmPixels()));
+  if (!run.raw.isValid()) return FontFamilyNotFound;
+  for (std::int32_t i = 0; i < length; ++i) {
+    quint32 glyph = text[i];
+    if (flags & DriverStringOptions::CmapLookup) {
+      // Unit by unit: a glyph for every 16-bit code, as the positions are counted.
+      const QList<quint32> found = run.raw.glyphIndexesForString(QString(QChar(text[i])));
+      glyph = found.isEmpty() ? 0 : found.front();
+    }
+    run.glyphs.push_back(glyph);
+  }
+  if (flags & DriverStringOptions::RealizedAdvance) {
+    // Only the first position is the caller's; the others follow the glyphs' advances.
+    const QList<QPointF> advances = run.raw.advancesForGlyphIndexes(run.glyphs);
+    QPointF at(positions[0].X, positions[0].Y);
+    for (qsizetype i = 0; i < run.glyphs.size(); ++i) {
+      run.positions.push_back(at);
+      at += advances[i];
+    }
+  } else {
+    for (std::int32_t i = 0; i < length; ++i) run.positions.push_back(QPointF(positions[i].X, positions[i].Y));
+  }
+  return Ok;
+}
+}  // namespace
+
+Status GdipDrawDriverString(GpGraphics* g, const std::uint16_t* text, std::int32_t length, const GpFont* font,
+                            const GpBrush* brush, const TGPPointF* positions, std::int32_t flags,
+                            const GpMatrix* matrix) {
+  TW_GP_CHECK();
+  if (g == nullptr || brush == nullptr) return InvalidParameter;
+  DriverRun run;
+  const Status s = MakeDriverRun(g, text, length, font, positions, flags, run);
+  if (s != Ok || run.glyphs.isEmpty()) return s;
+  QGlyphRun glyphs;
+  glyphs.setRawFont(run.raw);
+  glyphs.setGlyphIndexes(run.glyphs);
+  glyphs.setPositions(run.positions);
+  g->Prepare();
+  QPainter* p = g->painter;
+  p->save();
+  if (matrix) p->setTransform(matrix->m, true);  // the matrix acts on the glyphs first
+  p->setPen(QPen(MakeQBrush(*brush, p->transform() * QTransform::fromTranslate(-g->originX, -g->originY)), 0));
+  p->drawGlyphRun(QPointF(0, 0), glyphs);
+  p->restore();
+  return Ok;
+}
+
+Status GdipMeasureDriverString(GpGraphics* g, const std::uint16_t* text, std::int32_t length, const GpFont* font,
+                               const TGPPointF* positions, std::int32_t flags, const GpMatrix* matrix,
+                               TGPRectF* boundingBox) {
+  TW_GP_CHECK();
+  if (g == nullptr || boundingBox == nullptr) return InvalidParameter;
+  DriverRun run;
+  const Status s = MakeDriverRun(g, text, length, font, positions, flags, run);
+  if (s != Ok) return s;
+  // Each glyph's cell: its advance wide, from the ascent above the baseline to the descent below.
+  const QList<QPointF> advances = run.raw.advancesForGlyphIndexes(run.glyphs);
+  QRectF box;
+  for (qsizetype i = 0; i < run.glyphs.size(); ++i) {
+    const QRectF cell(run.positions[i].x(), run.positions[i].y() - run.raw.ascent(), advances[i].x(),
+                      run.raw.ascent() + run.raw.descent());
+    box = i == 0 ? cell : box.united(cell);
+  }
+  if (matrix) box = matrix->m.mapRect(box);
+  *boundingBox = {Single(box.x()), Single(box.y()), Single(box.width()), Single(box.height())};
   return Ok;
 }
 

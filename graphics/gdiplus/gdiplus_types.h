@@ -97,6 +97,10 @@ namespace SmoothingMode {
 inline constexpr std::int32_t Invalid = -1, Default = 0, HighSpeed = 1, HighQuality = 2, None = 3, AntiAlias = 4,
                               AntiAlias8x8 = 5;
 }
+// Options of the glyph-run text calls (bits).
+namespace DriverStringOptions {
+inline constexpr std::int32_t CmapLookup = 1, Vertical = 2, RealizedAdvance = 4, LimitSubpixel = 8;
+}
 namespace PixelOffsetMode {
 inline constexpr std::int32_t Invalid = -1, Default = 0, HighSpeed = 1, HighQuality = 2, None = 3, Half = 4;
 }
