@@ -28,6 +28,7 @@ class TBuffConvUTF8 : public TBuffConverter {
   TW_BUFF_CONVERTER_CLASS(TBuffConvUTF8)
   using TBuffConverter::TBuffConverter;
   char16_t NextChar() override;
+  bool DecodesByPositionOnly() const override { return true; }
 };
 
 // Maps bytes 0x00..0xFF through a 256-entry table (none is built in: the platform conversion stands in).
