@@ -477,12 +477,16 @@ void THtmlTable::InitializeTable() {
   // Column spans become placeholders; the placeholders carry the cell's row span so that both spans reserve
   // every slot they cover.
   NumCols = 0;
+  bool anyRowSpan = false;
   for (int i = 0; i < rowCount; ++i) {
     TCellList& row = *Rows[static_cast<size_t>(i)];
     row.Initialize();
     for (int j = row.Count() - 1; j >= 0; --j) {
       auto* c = dynamic_cast<TCellObj*>(row[j]);
-      if (!c) continue;
+      if (!c) {
+        anyRowSpan |= row[j]->FRowSpan >= 2;
+        continue;
+      }
       c->InitializeCell(FCellPadding, BorderWidth > 0);
       if (FBkGnd && !c->FCell->BkGnd) {
         c->FCell->BkGnd = true;
@@ -491,11 +495,14 @@ void THtmlTable::InitializeTable() {
       c->FRowSpan = std::min(c->FRowSpan, rowCount - i);
       for (int k = 1; k < c->FColSpan; ++k)
         row.Insert(j + 1, std::make_unique<TDummyCellObj>(c->FRowSpan >= 2 ? c->FRowSpan : 1));
+      anyRowSpan |= c->FRowSpan >= 2;
     }
     NumCols = std::max(NumCols, row.Count());
   }
-  // Row spans become placeholders in the rows below.
-  for (int c = 0; c < NumCols; ++c) {
+  // Row spans become placeholders in the rows below. The walk goes column by column down the whole table
+  // (placeholders of a column must be in place before the next column is placed), so a long table without any
+  // row span skips it: it would only clamp spans of 1, which changes nothing.
+  for (int c = 0; anyRowSpan && c < NumCols; ++c) {
     for (int j = 0; j < rowCount; ++j) {
       TCellList& row = *Rows[static_cast<size_t>(j)];
       if (c >= row.Count()) continue;

@@ -32,6 +32,14 @@ char16_t TBuffConverter::NextChar() {
 }
 
 char16_t TBuffConverter::PeekChar() const {
+  if (DecodesByPositionOnly()) {
+    // Every converter is made by its class's Create, never as a const object, so stepping back is sound.
+    auto* self = const_cast<TBuffConverter*>(this);
+    const uint8_t* saved = FPos;
+    const char16_t c = self->NextChar();
+    self->FPos = saved;
+    return c;
+  }
   auto copy = CreateCopy(ClassRef(), *this);
   return copy->NextChar();
 }

@@ -39,6 +39,9 @@ class TBuffConverter {
   // A converter of class `cls` that continues where `source` stands.
   static std::unique_ptr<TBuffConverter> CreateCopy(TBuffConverterClass cls, const TBuffConverter& source);
   virtual TBuffConverterClass ClassRef() const;
+  // True when NextChar changes nothing but the reading position, so a peek can read and step back instead of
+  // decoding on a copy (the parser peeks several times per tag).
+  virtual bool DecodesByPositionOnly() const { return ClassRef() == &TBuffConverter::Create; }
 
   const uint8_t* FPos;
   const uint8_t* FEnd;

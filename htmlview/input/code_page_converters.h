@@ -28,6 +28,7 @@ class TBuffConvUTF8 : public TBuffConverter {
   TW_BUFF_CONVERTER_CLASS(TBuffConvUTF8)
   using TBuffConverter::TBuffConverter;
   char16_t NextChar() override;
+  bool DecodesByPositionOnly() const override { return true; }
 };
 
 // Maps bytes 0x00..0xFF through a 256-entry table (none is built in: the platform conversion stands in).
@@ -35,6 +36,7 @@ class TBuffConvSingleByteMap : public TBuffConverter {
   TW_BUFF_CONVERTER_CLASS(TBuffConvSingleByteMap)
   using TBuffConverter::TBuffConverter;
   char16_t NextChar() override;
+  bool DecodesByPositionOnly() const override { return true; }
 };
 
 // Maps bytes 0x80..0xFF through a 128-entry table.
@@ -43,6 +45,7 @@ class TBuffConvHighMap : public TBuffConverter {
   TBuffConvHighMap(const uint8_t* curr, const uint8_t* end, int codePage, int initialCodePage);
   void CopyFrom(const TBuffConverter& source) override;
   char16_t NextChar() override;
+  bool DecodesByPositionOnly() const override { return true; }
 
  private:
   void SelectTable();
@@ -55,6 +58,7 @@ class TBuffConvIsoMap : public TBuffConverter {
   TBuffConvIsoMap(const uint8_t* curr, const uint8_t* end, int codePage, int initialCodePage);
   void CopyFrom(const TBuffConverter& source) override;
   char16_t NextChar() override;
+  bool DecodesByPositionOnly() const override { return true; }
 
  private:
   void SelectTable();

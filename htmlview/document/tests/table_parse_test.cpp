@@ -32,6 +32,43 @@ TEST_F(TableParseTest, TagSoupGrids) {
   }
 }
 
+// The slots each row holds once the table is initialised: a cell's text, or "." for a slot a span keeps.
+TEST_F(TableParseTest, SpansReserveTheSlotsTheyCover) {
+  struct Case {
+    const char16_t* html;
+    const char* slots;
+  };
+  const Case cases[] = {
+      {u"<table><tr><td>a<td>b<tr><td>c<td>d</table>", "a b\nc d\n"},
+      {u"<table><tr><td>a<td rowspan=2>b<tr><td>c</table>", "a b\nc .\n"},
+      {u"<table><tr><td rowspan=2>a<td>b<tr><td>c</table>", "a b\n. c\n"},
+      // A cell spanning both ways reserves its whole rectangle.
+      {u"<table><tr><td colspan=2 rowspan=2>a<td>b<tr><td>c</table>", "a . b\n. . c\n"},
+      // A span in a later row only, after many rows without any.
+      {u"<table><tr><td>a<td>b<tr><td>c<td>d<tr><td>e<td rowspan=2>f<tr><td>g</table>",
+       "a b\nc d\ne f\ng .\n"},
+      // A row span reaching past the last row ends with the table.
+      {u"<table><tr><td>a<td>b<tr><td rowspan=3>c<td>d</table>", "a b\nc d\n"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Parse(c.html);
+    THtmlTable& t = Table();
+    t.InitializeTable();
+    std::string out;
+    for (auto& row : t.Rows) {
+      std::string line;
+      for (int i = 0; i < row->Count(); ++i) {
+        if (i > 0) line += " ";
+        line += (*row)[i]->Cell() ? CellText(*(*row)[i]->Cell()) : ".";
+        EXPECT_LE((*row)[i]->FRowSpan, static_cast<int>(t.Rows.size()));
+      }
+      out += line + "\n";
+    }
+    EXPECT_EQ(out, c.slots) << test::Utf8(c.html);
+  }
+}
+
 TEST_F(TableParseTest, MessagePageShape) {
   // The style element is read by the head layer; the cell rule is given as a style attribute here.
   Parse(u"<!DOCTYPE HTML><html><body><h2>PGN 129029</h2><table><tr><td class=\"b\">Source</td><td>1</td></tr>"

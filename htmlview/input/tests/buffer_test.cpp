@@ -107,6 +107,22 @@ TEST_F(BufferTest, SetCodePagesDoesNothingWhenThePageIsUnchanged) {
   EXPECT_EQ(b->InitialCodePage(), 1252);
 }
 
+TEST_F(BufferTest, PeekingUtf16ShowsTheNextUnitAndKeepsThePosition) {
+  auto b = TBuffer::CreateFromStream(Utf16Le(std::u16string(u"<a\0\u00E9", 4)), u"p");
+  std::u16string got;
+  for (;;) {
+    const int before = b->Position();
+    const char16_t peeked = b->PeekChar();
+    EXPECT_EQ(b->PeekChar(), peeked);
+    EXPECT_EQ(b->Position(), before);
+    const char16_t c = b->NextChar();
+    EXPECT_EQ(peeked, c);
+    if (c == 0) break;
+    got.push_back(c);
+  }
+  EXPECT_EQ(got, u"<a\uFFFD\u00E9");
+}
+
 TEST_F(BufferTest, EndAndZeroUnits) {
   auto b = TBuffer::CreateFromStream(Bytes("a"), u"p");
   EXPECT_EQ(b->NextChar(), u'a');

@@ -172,6 +172,11 @@ TEST_F(CodePageTest, PeekingNeverDisturbsTheDecodingState) {
   for (auto [cp, text, expected] : std::initializer_list<std::tuple<int, const char*, std::u16string>>{
            {50220, "\x1B$B0!0!\x1B(BA", u"\u4E9C\u4E9CA"},
            {65000, "a+ZeVnLIqe-b", u"a\u65E5\u672C\u8A9Eb"},
+           // UTF-8 peeks by stepping back: multi-byte forms, a broken sequence read again unit by unit, a
+           // lead byte cut by the end.
+           {65001, "a\xC3\xA9\xE2\x82\xAC\xC3z\xE2\x82", u"a\u00E9\u20AC\uFFFDz\uFFFD\uFFFD"},
+           {1252, "a\x80" "b", u"a\u20ACb"},
+           {28592, "\xB1z", u"\u0105z"},
        }) {
     auto b = TBuffer::CreateFromBytes(Bytes(text), cp, u"p");
     std::u16string got;
