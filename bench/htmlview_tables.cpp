@@ -8,6 +8,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QTextDocument>
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -92,16 +94,18 @@ void BM_OursRows(benchmark::State& state) {
 }
 
 // The same work split into its phases, each timed on its own so that the one that grows with the table shows:
-// building the tree from the page, the first layout, a second layout (a resize) and freeing the document.
+// building the tree from the page, the first layout, a second layout (a resize) and freeing the document; and
+// the heap a laid-out document holds per row (the page text and its buffer included).
 void BM_OursRowsPhases(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const int rows = static_cast<int>(state.range(0));
   const std::u16string page = RowsTable(rows);
-  double load = 0, layout = 0, relayout = 0, release = 0;
+  double load = 0, layout = 0, relayout = 0, release = 0, heap = 0;
   auto us = [](Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::micro>(b - a).count();
   };
   for (auto _ : state) {
+    const size_t heapBefore = mallinfo2().uordblks;
     const auto t0 = Clock::now();
     auto buffer = TBuffer::CreateFromText(page, 1252, u"page.htm");
     auto doc = Build(*buffer);
@@ -110,6 +114,7 @@ void BM_OursRowsPhases(benchmark::State& state) {
     const auto t2 = Clock::now();
     benchmark::DoNotOptimize(Layout(*doc));
     const auto t3 = Clock::now();
+    heap += static_cast<double>(mallinfo2().uordblks) - static_cast<double>(heapBefore);
     doc.reset();
     buffer.reset();
     const auto t4 = Clock::now();
@@ -120,6 +125,7 @@ void BM_OursRowsPhases(benchmark::State& state) {
   state.counters["layout_us_per_row"] = layout / n;
   state.counters["relayout_us_per_row"] = relayout / n;
   state.counters["free_us_per_row"] = release / n;
+  state.counters["heap_bytes_per_row"] = heap / n;
 }
 
 void BM_QTextDocumentRows(benchmark::State& state) {
