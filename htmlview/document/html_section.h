@@ -12,6 +12,7 @@
 #include "htmlview/document/floating_obj.h"
 #include "htmlview/document/font_obj.h"
 #include "htmlview/document/html_node.h"
+#include "htmlview/document/inline_list.h"
 #include "htmlview/document/text_measure.h"
 #include "htmlview/text/token_obj.h"
 
@@ -116,7 +117,7 @@ class TSection : public TSectionBase {
   std::u16string BuffS;
   std::vector<ThtTextWrap> Brk;
   std::vector<ThtIndexObj> SIndexList;
-  std::vector<ThtLineRec> Lines;
+  TInlineList<ThtLineRec> Lines;  // a cell's text is mostly one line: kept inline
   std::vector<int> XP;
   bool AnchorName = false;
   TFontList Fonts;

@@ -1,21 +1,24 @@
 #pragma once
 
-// A list of small plain values that keeps its first element inside itself. Every table cell has a run of
-// sections (mostly one) and an indent manager (one edge a side while the cell is laid out): kept inline, a
-// long table's cells make no allocation for them, and a layout pass finds the entry beside the cell's other
-// fields instead of in a block of its own.
+// A list that keeps its first element inside itself. Every table cell has a run of sections (mostly one), an
+// indent manager (one edge a side while the cell is laid out) and text whose layout is mostly one line: kept
+// inline, a long table's cells make no allocation for them, and a layout pass finds the entry beside the
+// cell's other fields instead of in a block of its own. Entries are moved when the list grows; clear() keeps
+// the old entries' storage for the next fill (each is overwritten as it is reused).
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 namespace tidewell::htmlview {
 
 template <class T>
 class TInlineList {
-  static_assert(std::is_trivially_copyable_v<T>, "entries are moved by copying");
+  static_assert(std::is_default_constructible_v<T> && std::is_move_assignable_v<T>, "entries are moved");
 
  public:
   using value_type = T;
@@ -37,7 +40,7 @@ class TInlineList {
   TInlineList(TInlineList&& o) noexcept { *this = std::move(o); }
   TInlineList& operator=(TInlineList&& o) noexcept {
     if (this == &o) return *this;
-    FInline = o.FInline;
+    FInline = std::move(o.FInline);
     FHeap = std::move(o.FHeap);
     FSize = o.FSize;
     FCapacity = o.FCapacity;
@@ -59,6 +62,14 @@ class TInlineList {
   const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
   T& operator[](size_t i) { return data()[i]; }
   const T& operator[](size_t i) const { return data()[i]; }
+  T& at(size_t i) {
+    if (i >= FSize) throw std::out_of_range("TInlineList::at");
+    return data()[i];
+  }
+  const T& at(size_t i) const {
+    if (i >= FSize) throw std::out_of_range("TInlineList::at");
+    return data()[i];
+  }
   T& front() { return data()[0]; }
   const T& front() const { return data()[0]; }
   T& back() { return data()[FSize - 1]; }
@@ -68,11 +79,11 @@ class TInlineList {
   void clear() { FSize = 0; }
   void push_back(T value) {  // by value: the argument may be an entry of this list
     if (FSize == Capacity()) Reserve(FSize * 2);
-    data()[FSize++] = value;
+    data()[FSize++] = std::move(value);
   }
   void pop_back() { --FSize; }
   iterator erase(iterator pos) {
-    std::copy(pos + 1, end(), pos);
+    std::move(pos + 1, end(), pos);
     --FSize;
     return pos;
   }
@@ -82,7 +93,7 @@ class TInlineList {
   void Reserve(uint32_t n) {
     if (n <= Capacity()) return;
     auto heap = std::make_unique<T[]>(n);
-    std::copy(begin(), end(), heap.get());
+    std::move(begin(), end(), heap.get());
     FHeap = std::move(heap);
     FCapacity = n;
   }
