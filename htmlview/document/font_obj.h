@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "htmlview/css/css_keywords.h"
+#include "htmlview/document/inline_list.h"
 #include "htmlview/text/font_cache.h"
 
 namespace tidewell::htmlview {
@@ -138,7 +139,7 @@ class TFontList {
   auto end() const { return FItems.end(); }
 
  private:
-  std::vector<std::unique_ptr<TFontObj>> FItems;
+  TInlineList<std::unique_ptr<TFontObj>> FItems;  // mostly one run (a table cell's text): kept inline
 };
 
 }  // namespace tidewell::htmlview

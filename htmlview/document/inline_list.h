@@ -3,8 +3,8 @@
 // A list that keeps its first element inside itself. Every table cell has a run of sections (mostly one), an
 // indent manager (one edge a side while the cell is laid out) and text whose layout is mostly one line: kept
 // inline, a long table's cells make no allocation for them, and a layout pass finds the entry beside the
-// cell's other fields instead of in a block of its own. Entries are moved when the list grows; clear() keeps
-// the old entries' storage for the next fill (each is overwritten as it is reused).
+// cell's other fields instead of in a block of its own. Entries are moved when the list grows; an entry that
+// leaves the list (clear, pop_back, erase) is reset at once, so that what it owns is freed then.
 
 #include <algorithm>
 #include <cstdint>
@@ -31,7 +31,7 @@ class TInlineList {
   TInlineList(const TInlineList& o) { *this = o; }
   TInlineList& operator=(const TInlineList& o) {
     if (this == &o) return *this;
-    FSize = 0;
+    clear();
     Reserve(o.FSize);
     std::copy(o.begin(), o.end(), data());
     FSize = o.FSize;
@@ -76,19 +76,31 @@ class TInlineList {
   const T& back() const { return data()[FSize - 1]; }
 
   void reserve(size_t n) { Reserve(static_cast<uint32_t>(n)); }
-  void clear() { FSize = 0; }
+  void clear() {
+    Vacate(0, FSize);
+    FSize = 0;
+  }
   void push_back(T value) {  // by value: the argument may be an entry of this list
     if (FSize == Capacity()) Reserve(FSize * 2);
     data()[FSize++] = std::move(value);
   }
-  void pop_back() { --FSize; }
+  void pop_back() {
+    --FSize;
+    Vacate(FSize, FSize + 1);
+  }
   iterator erase(iterator pos) {
     std::move(pos + 1, end(), pos);
     --FSize;
+    Vacate(FSize, FSize + 1);
     return pos;
   }
 
  private:
+  // Resets the entries [from, to) that left the list (plain values need nothing).
+  void Vacate(uint32_t from, uint32_t to) {
+    if constexpr (!std::is_trivially_copyable_v<T>)
+      for (uint32_t i = from; i < to; ++i) data()[i] = T{};
+  }
   uint32_t Capacity() const { return FHeap ? FCapacity : 1; }
   void Reserve(uint32_t n) {
     if (n <= Capacity()) return;

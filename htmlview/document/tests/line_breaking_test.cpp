@@ -220,5 +220,23 @@ TEST_F(LineBreakingTest, ProgressOnEveryFiftiethSectionOncePerCycle) {
   EXPECT_EQ(reports.size(), 4u);
 }
 
+TEST_F(LineBreakingTest, RelayoutReplacesTheLines) {
+  // A resize from several lines to one and back: each layout leaves exactly its own lines, none of an
+  // earlier layout's (the first line is kept in the section, the others apart).
+  const std::string narrow = LayOut(u"aaaa bbbb cccc", 50);
+  const std::string threeLines =
+      "text p.# curs=0 len=15 y=0 top=0 bot=60 rect=(0,0,50,60)\n"
+      "  line 0+5 x=0 w=40 h=20 base=16\n"
+      "  line 5+5 x=0 w=40 h=20 base=16\n"
+      "  line 10+5 x=0 w=40 h=20 base=16\n";
+  EXPECT_EQ(narrow, threeLines);
+  Layout(200);
+  EXPECT_EQ(DumpLayout(*doc),
+            "text p.# curs=0 len=15 y=0 top=0 bot=20 rect=(0,0,200,20)\n"
+            "  line 0+15 x=0 w=140 h=20 base=16\n");
+  Layout(50);
+  EXPECT_EQ(DumpLayout(*doc), threeLines);
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview
