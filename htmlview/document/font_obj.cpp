@@ -40,7 +40,7 @@ void ThtTabControl::TabEnter() {
   if (doc && doc->LinkList) {
     const TLinkList& list = *doc->LinkList;
     for (int i = LinkIndex(list, Run) + 1; i > 0 && i < static_cast<int>(list.size()); ++i) {
-      if (list[static_cast<size_t>(i)]->UrlTarget.ID != Run->UrlTarget.ID) break;
+      if (list[static_cast<size_t>(i)]->Url().ID != Run->Url().ID) break;
       list[static_cast<size_t>(i)]->Active = true;
     }
     if (doc->ControlEnterEvent) doc->ControlEnterEvent(Run);
@@ -54,7 +54,7 @@ void ThtTabControl::TabExit() {
   if (doc && doc->LinkList) {
     const TLinkList& list = *doc->LinkList;
     for (int i = LinkIndex(list, Run) + 1; i > 0 && i < static_cast<int>(list.size()); ++i) {
-      if (list[static_cast<size_t>(i)]->UrlTarget.ID != Run->UrlTarget.ID) break;
+      if (list[static_cast<size_t>(i)]->Url().ID != Run->Url().ID) break;
       list[static_cast<size_t>(i)]->Active = false;
     }
   }
@@ -76,7 +76,7 @@ std::unique_ptr<TFontObj> TFontObj::CreateCopy(TSection* section, const TFontObj
   auto r = std::make_unique<TFontObj>(section, *t.TheFont, t.Pos);
   r->SScript = t.SScript;
   if (t.FIArray) r->TheFont->Assign(t.FIArray->Ar[0], t.TheFont->PixelsPerInch);
-  r->UrlTarget.Assign(t.UrlTarget);
+  r->SetUrl(t.Url());
   r->FontChanged();
   return r;
 }
@@ -136,10 +136,10 @@ void TFontObj::SetAllHovers(std::vector<TFontObj*>& list, bool value) {
   SetHover(value);
   const int at = LinkIndex(list, this);
   if (at < 0) return;
-  for (int i = at + 1; i < static_cast<int>(list.size()) && list[static_cast<size_t>(i)]->UrlTarget.ID == UrlTarget.ID;
+  for (int i = at + 1; i < static_cast<int>(list.size()) && list[static_cast<size_t>(i)]->Url().ID == Url().ID;
        ++i)
     list[static_cast<size_t>(i)]->SetHover(value);
-  for (int i = at - 1; i >= 0 && list[static_cast<size_t>(i)]->UrlTarget.ID == UrlTarget.ID; --i)
+  for (int i = at - 1; i >= 0 && list[static_cast<size_t>(i)]->Url().ID == Url().ID; --i)
     list[static_cast<size_t>(i)]->SetHover(value);
 }
 
@@ -150,7 +150,7 @@ void TFontObj::CreateTabControl(int tabIndex) {
     const TLinkList& list = *doc->LinkList;
     for (int i = LinkIndex(list, this) - 1; i >= 0; --i) {
       const TFontObj* r = list[static_cast<size_t>(i)];
-      if (r->UrlTarget.ID != UrlTarget.ID) break;
+      if (r->Url().ID != Url().ID) break;
       if (r->TabControl) return;
     }
   }
@@ -164,7 +164,7 @@ void TFontObj::CreateTabControl(int tabIndex) {
 }
 
 void TFontObj::SetYValue(int value) {
-  if (UrlTarget.URL.empty()) return;
+  if (Url().URL.empty()) return;
   if (TabControl) {
     FYValue = value;
     return;
@@ -174,7 +174,7 @@ void TFontObj::SetYValue(int value) {
   const TLinkList& list = *doc->LinkList;
   for (int i = LinkIndex(list, this) - 1; i >= 0; --i) {
     TFontObj* r = list[static_cast<size_t>(i)];
-    if (r->UrlTarget.ID != UrlTarget.ID) break;
+    if (r->Url().ID != Url().ID) break;
     if (r->TabControl) {
       r->FYValue = value;
       return;
@@ -232,7 +232,7 @@ void TFontList::Decrement(int n, ThtDocument* document) {
     }
     if (document && document->LinkList) RemoveFromLinkList(*document->LinkList, earlier);
     if (earlier->TabControl) {
-      if (!earlier->UrlTarget.URL.empty() && earlier->UrlTarget.ID == later->UrlTarget.ID && !later->TabControl) {
+      if (!earlier->Url().URL.empty() && earlier->Url().ID == later->Url().ID && !later->TabControl) {
         later->TabControl = std::move(earlier->TabControl);
         later->TabControl->Run = later;
         later->FYValue = earlier->FYValue;
@@ -251,7 +251,7 @@ int NextLinkID() {
 }
 
 void SetLinkLast(TLinkList& list, int id, int last) {
-  for (auto it = list.rbegin(); it != list.rend() && (*it)->UrlTarget.ID == id; ++it) (*it)->UrlTarget.utLast = last;
+  for (auto it = list.rbegin(); it != list.rend() && (*it)->Url().ID == id; ++it) (*it)->EditUrl().utLast = last;
 }
 
 }  // namespace tidewell::htmlview

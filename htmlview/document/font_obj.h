@@ -28,6 +28,7 @@ struct TUrlTarget {
   int utStart = -1;  // the link text's first and last display positions
   int utLast = -1;
   int TabIndex = 0;
+  bool operator==(const TUrlTarget&) const = default;
   void Assign(const TUrlTarget& source) { *this = source; }
   void Clear() { *this = TUrlTarget{}; }
 };
@@ -66,6 +67,12 @@ class TRunFont {
   ThtFont FFont;
 };
 
+// A run's link and title (hint). Most runs have neither, so they are kept apart, made on first need.
+struct TRunLink {
+  TUrlTarget Url;
+  std::u16string Title;
+};
+
 class TFontObj {
  public:
   TFontObj(TSection* section, const ThtFont& font, int position);
@@ -82,7 +89,17 @@ class TFontObj {
     desc = Descent;
     return FontHeight;
   }
-  std::u16string GetURL() const { return UrlTarget.URL; }
+  std::u16string GetURL() const { return Url().URL; }
+  const TUrlTarget& Url() const { return FLink ? FLink->Url : kNoLink.Url; }
+  // The link for writing (made when the run had none).
+  TUrlTarget& EditUrl() { return Link().Url; }
+  void SetUrl(const TUrlTarget& url) {
+    if (FLink || url != kNoLink.Url) Link().Url = url;
+  }
+  const std::u16string& Title() const { return FLink ? FLink->Title : kNoLink.Title; }
+  void SetTitle(const std::u16string& title) {
+    if (FLink || !title.empty()) Link().Title = title;
+  }
   void EnsureFontInfo();
   void SetVisited(bool value);
   void SetHover(bool value);
@@ -99,17 +116,21 @@ class TFontObj {
   ThtAlignmentStyle SScript = aNone;
   TRunFont TheFont;
   TSection* FSection = nullptr;
-  TUrlTarget UrlTarget;
   bool FVisited = false;
   bool FHover = false;
-  std::u16string Title;
-  int FYValue = 0;
   bool Active = false;
+  int FYValue = 0;
   std::unique_ptr<TFontInfoArray> FIArray;
   std::unique_ptr<ThtTabControl> TabControl;
 
  private:
+  TRunLink& Link() {
+    if (!FLink) FLink = std::make_unique<TRunLink>();
+    return *FLink;
+  }
   void ApplyLinkState();
+  inline static const TRunLink kNoLink{};
+  std::unique_ptr<TRunLink> FLink;
 };
 
 // The document's link runs in document order (not owning).

@@ -90,7 +90,7 @@ TSection::TSection(TCellBasic* parent, const TAttributeList* attr, TProperties* 
   Fonts.Add(std::make_unique<TFontObj>(this, font, 0));
   TFontObj* run = Fonts.Last();
   if (prop) {
-    run->Title = prop->PropTitle;
+    run->SetTitle(prop->PropTitle);
     ThtAlignmentStyle va;
     if (prop->GetVertAlign(va)) run->SScript = va;
   }
@@ -100,7 +100,7 @@ TSection::TSection(TCellBasic* parent, const TAttributeList* attr, TProperties* 
       prop->GetFontInfo(*run->FIArray);
       run->ConvertFont(run->FIArray->Ar[0]);
     }
-    run->UrlTarget.Assign(*anURL);
+    run->SetUrl(*anURL);
     if (FDocument && FDocument->LinkList) FDocument->LinkList->push_back(run);
     if (!(FDocument && FDocument->StopTab)) run->CreateTabControl(anURL->TabIndex);
   }
@@ -250,10 +250,10 @@ void TSection::ChangeFont(TProperties& prop) {
   } else {
     Fonts.Add(std::make_unique<TFontObj>(this, prop.Font(), Len));
     run = Fonts.Last();
-    run->UrlTarget.Assign(last->UrlTarget);
+    run->SetUrl(last->Url());
   }
-  run->Title = prop.PropTitle;
-  if (!run->UrlTarget.URL.empty()) {
+  run->SetTitle(prop.PropTitle);
+  if (!run->Url().URL.empty()) {
     run->EnsureFontInfo();
     if (prop.FIArray) {
       prop.GetFontInfo(*run->FIArray);
@@ -277,10 +277,10 @@ void TSection::HRef(bool isHRef, const TUrlTarget& anURL, const TAttributeList*,
     Fonts.Add(std::make_unique<TFontObj>(this, prop.Font(), Len));
     run = Fonts.Last();
   }
-  run->Title = prop.PropTitle;
+  run->SetTitle(prop.PropTitle);
   ThtAlignmentStyle va = aNone;
   run->SScript = (prop.GetVertAlign(va) && (va == aSub || va == aSuper)) ? va : aNone;
-  run->UrlTarget.Assign(anURL);
+  run->SetUrl(anURL);
   if (isHRef) {
     run->EnsureFontInfo();
     if (prop.FIArray) {
@@ -392,7 +392,7 @@ void TSection::MeasureWhileCached() {
   // or links (whose fonts follow their visited state) are measured when asked.
   if (Len == 0 || Images.Count() != 0 || FormControls.Count() != 0) return;
   for (const auto& run : Fonts)
-    if (!run->UrlTarget.URL.empty()) return;
+    if (!run->Url().URL.empty()) return;
   int mn = 0, mx = 0;
   MinMaxWidth(nullptr, mn, mx, 0, 0);
 }

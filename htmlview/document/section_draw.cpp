@@ -219,8 +219,8 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
       } else {
         canvas->ExtTextOut(x, baseline, nullptr, text, adv.data());
       }
-      if (doc->LinkDrawnEvent && !fo->UrlTarget.URL.empty())
-        doc->LinkDrawnEvent(doc->LinkPage, fo->UrlTarget.URL, fo->UrlTarget.Target,
+      if (doc->LinkDrawnEvent && !fo->Url().URL.empty())
+        doc->LinkDrawnEvent(doc->LinkPage, fo->Url().URL, fo->Url().Target,
                             ThtRect{x, baseline + fo->Descent - fo->FontHeight, x + total, baseline + fo->Descent});
     }
     if (doc->ShowDummyCaret && !selected && p == s1 && !doc->NoOutput) {
@@ -357,9 +357,9 @@ unsigned TSection::GetURL(ICanvas*, int x, int y, ThtUrlHit& hit) {
           hit.Result |= guTitle;
         }
       }
-    } else if (TFontObj* run = Fonts.GetFontObjAt(posn); run && !run->UrlTarget.URL.empty()) {
-      hit.UrlTarg = run->UrlTarget;
-      if (isMap) hit.UrlTarg.URL = image->MapUrl(run->UrlTarget.URL, ix, iy);
+    } else if (TFontObj* run = Fonts.GetFontObjAt(posn); run && !run->Url().URL.empty()) {
+      hit.UrlTarg = run->Url();
+      if (isMap) hit.UrlTarg.URL = image->MapUrl(run->Url().URL, ix, iy);
       hit.Result |= guUrl;
       if (doc) doc->ActiveLink = run;
     }
@@ -377,13 +377,13 @@ unsigned TSection::GetURL(ICanvas*, int x, int y, ThtUrlHit& hit) {
       if (BuffS[static_cast<size_t>(p)] == ObjectMark) return 0;
       TFontObj* run = Fonts.GetFontObjAt(p);
       if (!run) return 0;
-      if (!run->UrlTarget.URL.empty()) {
-        hit.UrlTarg = run->UrlTarget;
+      if (!run->Url().URL.empty()) {
+        hit.UrlTarg = run->Url();
         hit.Result |= guUrl;
         if (doc) doc->ActiveLink = run;
       }
-      if (!run->Title.empty()) {
-        hit.Title = run->Title;
+      if (!run->Title().empty()) {
+        hit.Title = run->Title();
         hit.Result |= guTitle;
       }
       return hit.Result;

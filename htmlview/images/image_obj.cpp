@@ -238,7 +238,7 @@ void TImageObj::DrawLogicInline(ICanvas*, TFontObj* fo, int availableWidth, int 
     OrigImage = picture;
   }
   const bool fallback = IsFallback(FImage) || !showImages;
-  if (!NoBorder && fo && !fo->UrlTarget.URL.empty()) BorderWidth = std::max(BorderWidth, 1);
+  if (!NoBorder && fo && !fo->Url().URL.empty()) BorderWidth = std::max(BorderWidth, 1);
   const int picW = FImage ? FImage->Width() : 16, picH = FImage ? FImage->Height() : 16;
   if (!ClientSizeKnown || PercentWidth || PercentHeight) {
     CalcSize(availableWidth, availableHeight, !IsFallback(FImage), picH, picW);

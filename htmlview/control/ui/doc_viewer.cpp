@@ -287,7 +287,7 @@ void TDocViewer::CreateLinkStops() {
 void TDocViewer::FocusLinkStop(int linkId) {
   for (TLinkStop* w : FLinkStops) {
     const TFontObj* run = w->Control()->Run;
-    if (run && run->UrlTarget.ID == linkId) {
+    if (run && run->Url().ID == linkId) {
       if (!w->window()->isVisible()) return;
       NoJump = true;
       w->setFocus(Qt::MouseFocusReason);
@@ -350,8 +350,8 @@ TDocViewer::TDocViewer(QWidget* parent)
   };
   FSectionList->ControlEnterEvent = [this](TFontObj* link) { ScrollIntoView(link); };
   FSectionList->OnLinkActivate = [this](TFontObj* run) {
-    FURL = run->UrlTarget.URL;
-    FTarget = run->UrlTarget.Target;
+    FURL = run->Url().URL;
+    FTarget = run->Url().Target;
     TriggerUrlAction();
   };
   FSectionList->ShowImages = true;

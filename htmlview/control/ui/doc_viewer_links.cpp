@@ -147,7 +147,7 @@ std::u16string TDocViewer::HtmlExpandFilename(std::u16string_view filename, std:
 // Visited links
 
 std::u16string TDocViewer::LinkFullUrl(const TFontObj& run) {
-  const std::u16string& url = run.UrlTarget.URL;
+  const std::u16string& url = run.Url().URL;
   if (!url.empty() && url[0] == '#') return FCurrentFile + url;
   return HtmlExpandFilename(url);
 }

@@ -97,7 +97,7 @@ TEST_F(MeasuringTest, AnEmptiedRunOfAnotherLinkGivesUpItsStop) {
   // The next run belongs to another link: the stop is dropped and leaves the tab order.
   EXPECT_EQ(doc->TabOrderList->size(), 0u);
   ASSERT_EQ(doc->LinkList->size(), 1u);
-  EXPECT_EQ((*doc->LinkList)[0]->UrlTarget.ID, 2);
+  EXPECT_EQ((*doc->LinkList)[0]->Url().ID, 2);
   EXPECT_TRUE((*doc->LinkList)[0]->TabControl);
   EXPECT_EQ(s->Fonts.Count(), 2);
   EXPECT_EQ(s->Fonts[1]->Pos, 2);

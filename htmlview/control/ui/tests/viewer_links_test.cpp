@@ -375,7 +375,7 @@ TEST_F(ViewerLinks, EveryLinkHasOneKeyboardStopAndEnterFollowsItAfterTheKeyHandl
   ASSERT_EQ(viewer->LinkStops().size(), 1u);
   TLinkStop* moved = viewer->LinkStops()[0];
   ASSERT_NE(moved->Control()->Run, nullptr);
-  EXPECT_EQ(moved->Control()->Run->UrlTarget.URL, u"#moved");
+  EXPECT_EQ(moved->Control()->Run->Url().URL, u"#moved");
   const TFontObj* owner = moved->Control()->Run;
   EXPECT_EQ(owner->FSection->BuffS.substr(static_cast<size_t>(owner->Pos), 4), u"bold");
   moved->setFocus();
