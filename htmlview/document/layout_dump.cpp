@@ -54,7 +54,7 @@ void Dump(const TCellBasic& cell, const std::string& indent, std::string& out) {
         int x = t->DrawX;
         for (int i = 0; i < row.Count(); ++i) {
           if (const auto* c = dynamic_cast<const TCellObj*>(row[i]); c && c->FColSpan > 0 && c->FRowSpan > 0) {
-            out += indent + "    cell " + std::to_string(i) + (c->FCell->HtmlId.empty() ? "" : " #" + Narrow(c->FCell->HtmlId)) + " x=" + std::to_string(x + t->FCellSpacingHorz) +
+            out += indent + "    cell " + std::to_string(i) + (c->FCell->Extra().HtmlId.empty() ? "" : " #" + Narrow(c->FCell->Extra().HtmlId)) + " x=" + std::to_string(x + t->FCellSpacingHorz) +
                    " y=" + std::to_string(y + t->FCellSpacingVert) + " w=" + std::to_string(c->FWd - t->FCellSpacingHorz) +
                    " h=" + std::to_string(c->FHt - t->FCellSpacingVert) + "\n";
             Dump(*c->FCell, indent + "      ", out);

@@ -71,8 +71,8 @@ void SetTableEarlyRowLayout(bool on) {
 TCellObj::TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttributeList* attributes,
                    TProperties* prop)
     : FVAlign(vAlign), FContent(parent ? parent->FDocument : nullptr, parent) {
-  if (prop) FCell->Title = prop->PropTitle;
-  if (const TAttribute* id = nullptr; attributes && attributes->Find(u"ID", id)) FCell->HtmlId = id->Name;
+  if (prop && !prop->PropTitle.empty()) FCell->EditExtra().Title = prop->PropTitle;
+  if (const TAttribute* id = nullptr; attributes && attributes->Find(u"ID", id)) FCell->EditExtra().HtmlId = id->Name;
   if (attributes) {
     for (int i = 0; i < attributes->Count(); ++i) {
       const TAttribute& a = (*attributes)[i];
@@ -100,10 +100,10 @@ TCellObj::TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttribu
           if (a.Value >= 0) FSpecWd = ParseSpecWidth(a.Value, a.Name);
           break;
         case HrefSy:
-          FCell->Url = a.Name;
+          FCell->EditExtra().Url = a.Name;
           break;
         case TargetSy:
-          FCell->Target = a.Name;
+          FCell->EditExtra().Target = a.Name;
           break;
         default:
           break;
@@ -161,10 +161,7 @@ TCellObj::TCellObj(TBlockBase* ownerBlock, const TCellObj& s)
     : TCellObjBase(s), FContent(ownerBlock ? ownerBlock->FDocument : nullptr, ownerBlock) {
   ThtDocument* doc = ownerBlock ? ownerBlock->FDocument : nullptr;
   FCell->CopySectionsFrom(*s.FCell);
-  FCell->Title = s.FCell->Title;
-  FCell->Url = s.FCell->Url;
-  FCell->Target = s.FCell->Target;
-  FCell->HtmlId = s.FCell->HtmlId;
+  FCell->CopyExtra(*s.FCell);
   if (doc && doc->PrintTableBackground) {
     FCell->BkGnd = s.FCell->BkGnd;
     FCell->BkColor = s.FCell->BkColor;
@@ -1543,14 +1540,15 @@ unsigned TCellObjCell::GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) {
   TCell::GetURL(canvas, x, y, hit);
   const int cy = y - (FDocument ? FDocument->YOff : 0);
   if (MyRect.Left <= x && x < MyRect.Right && MyRect.Top <= cy && cy < MyRect.Bottom) {
-    if (!Title.empty() && !(hit.Result & guTitle)) {
-      hit.Title = Title;
+    const TExtra& e = Extra();
+    if (!e.Title.empty() && !(hit.Result & guTitle)) {
+      hit.Title = e.Title;
       hit.Result |= guTitle;
     }
-    if (!Url.empty() && !(hit.Result & guUrl)) {
+    if (!e.Url.empty() && !(hit.Result & guUrl)) {
       hit.UrlTarg = TUrlTarget{};
-      hit.UrlTarg.URL = Url;
-      hit.UrlTarg.Target = Target;
+      hit.UrlTarg.URL = e.Url;
+      hit.UrlTarg.Target = e.Target;
       hit.Result |= guUrl;
     }
   }

@@ -43,8 +43,23 @@ class TCellObjCell : public TCell {
   // The content's answer, then the cell's own title and link where the point lies in the cell's box.
   unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit);
   ThtRect MyRect;
-  std::u16string Title, Url, Target;
-  std::u16string HtmlId;  // the cell element's id (layout dumps name cells by it)
+  // The cell element's title, link (href and target) and id (layout dumps name cells by it): seldom given,
+  // so kept apart, made on first need.
+  struct TExtra {
+    std::u16string Title, Url, Target, HtmlId;
+  };
+  const TExtra& Extra() const { return FExtra ? *FExtra : kNoExtra; }
+  TExtra& EditExtra() {
+    if (!FExtra) FExtra = std::make_unique<TExtra>();
+    return *FExtra;
+  }
+  void CopyExtra(const TCellObjCell& source) {
+    FExtra = source.FExtra ? std::make_unique<TExtra>(*source.FExtra) : nullptr;
+  }
+
+ private:
+  inline static const TExtra kNoExtra{};
+  std::unique_ptr<TExtra> FExtra;
 };
 
 class TCellObjBase {

@@ -86,6 +86,22 @@ class LinkHitTest : public test::DocTest {
   std::u16string source;
 };
 
+TEST_F(LinkHitTest, CellsOwnTitleAndLink) {
+  Load(u"<table><tr><td title=\"Tip\" href=\"cell.htm\" target=\"side\" id=\"named\">alpha</td>"
+       u"<td>beta</td></tr></table>");
+  ThtUrlHit hit;
+  EXPECT_EQ(Hit(u"alpha", hit), unsigned{guUrl | guTitle});
+  EXPECT_EQ(hit.UrlTarg.URL, u"cell.htm");
+  EXPECT_EQ(hit.UrlTarg.Target, u"side");
+  EXPECT_EQ(hit.Title, u"Tip");
+  EXPECT_EQ(Hit(u"beta", hit), 0u);
+  EXPECT_TRUE(hit.UrlTarg.URL.empty());
+  EXPECT_TRUE(hit.Title.empty());
+  const std::string dump = DumpLayout(*doc);
+  EXPECT_NE(dump.find("cell 0 #named "), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("cell 1 #"), std::string::npos) << dump;
+}
+
 TEST_F(LinkHitTest, LinksInTextAndCellsWithTheirRecordsAndTitles) {
   Load(u"<p title=\"Para\">plain <a href=\"one.htm\" target=\"main\" class=\"k\">first link</a> gap "
        u"<a href=\"two.htm\">second</a></p>"
