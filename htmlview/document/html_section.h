@@ -116,7 +116,7 @@ class TSection : public TSectionBase {
   int ThisCycle = -1;
   std::u16string BuffS;
   std::vector<ThtTextWrap> Brk;
-  std::vector<ThtIndexObj> SIndexList;
+  TInlineList<ThtIndexObj> SIndexList;  // mostly one run of source positions: kept inline
   TInlineList<ThtLineRec> Lines;  // a cell's text is mostly one line: kept inline
   std::vector<int> XP;
   bool AnchorName = false;
