@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 
 namespace tidewell {
@@ -134,30 +133,19 @@ void AppendDateOfDay(std::string& out, int64_t DaysSince1970) {
     AppendDateTime(out, "yyyy-mm-dd", static_cast<double>(DaysSince1970 - kEpochDays));
     return;
   }
-  // Dates come in runs of the same day (the time stamps of messages read together): the last day's text is
-  // kept per thread.
-  struct TLastDate {
-    int64_t Days = kEnd;  // no day of the calendar
-    char Text[10] = {};
-  };
-  thread_local TLastDate last;
-  if (DaysSince1970 != last.Days) {
-    int year = 0, month = 0, day = 0;
-    CivilFromDays(DaysSince1970, year, month, day);
-    const char text[10] = {static_cast<char>('0' + year / 1000),
-                           static_cast<char>('0' + year / 100 % 10),
-                           static_cast<char>('0' + year / 10 % 10),
-                           static_cast<char>('0' + year % 10),
-                           '-',
-                           static_cast<char>('0' + month / 10),
-                           static_cast<char>('0' + month % 10),
-                           '-',
-                           static_cast<char>('0' + day / 10),
-                           static_cast<char>('0' + day % 10)};
-    std::memcpy(last.Text, text, sizeof text);
-    last.Days = DaysSince1970;
-  }
-  out.append(last.Text, sizeof last.Text);
+  int year = 0, month = 0, day = 0;
+  CivilFromDays(DaysSince1970, year, month, day);
+  const char text[10] = {static_cast<char>('0' + year / 1000),
+                         static_cast<char>('0' + year / 100 % 10),
+                         static_cast<char>('0' + year / 10 % 10),
+                         static_cast<char>('0' + year % 10),
+                         '-',
+                         static_cast<char>('0' + month / 10),
+                         static_cast<char>('0' + month % 10),
+                         '-',
+                         static_cast<char>('0' + day / 10),
+                         static_cast<char>('0' + day % 10)};
+  out.append(text, sizeof text);
 }
 
 void AppendDateAndTimeOfDay(std::string& date, std::string& time, TDateTime t, const TFormatSettings& fs) {

@@ -326,25 +326,6 @@ TEST(FormatDateTime, WritesThePatternLetters) {
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh", Dt(2024, 5, 1, 22, 0)), "2024-05-01 22");
 }
 
-// The text of the day written last is kept: a day again, another day and back, and a day on another thread
-// each give their own date.
-TEST(FormatDateTime, DateOfADayAfterOtherDays) {
-  const auto date = [](int64_t days) {
-    std::string out;
-    AppendDateOfDay(out, days);
-    return out;
-  };
-  EXPECT_EQ(date(19844), "2024-05-01");
-  EXPECT_EQ(date(19844), "2024-05-01");
-  EXPECT_EQ(date(19845), "2024-05-02");
-  EXPECT_EQ(date(19844), "2024-05-01");
-  std::string other;
-  std::thread([&] { AppendDateOfDay(other, 0); }).join();
-  EXPECT_EQ(other, "1970-01-01");
-  EXPECT_EQ(date(19844), "2024-05-01");
-  EXPECT_EQ(date(-719162), "0001-01-01");
-}
-
 // A day's date written without the pattern reads as the pattern writes it: every day a 16-bit day count
 // reaches, a sweep over the whole calendar, its first and last days and days outside it.
 TEST(FormatDateTime, DateOfADayAsThePatternWritesIt) {
