@@ -583,17 +583,8 @@ void AppendUInt(std::string& Out, uint64_t v) {
     Out += static_cast<char>('0' + v);
     return;
   }
-  // Up to three digits a character at a time: cheaper than copying a buffer for so few.
   if (v < 100) {
-    Out += kDigitPairs[2 * v];
-    Out += kDigitPairs[2 * v + 1];
-    return;
-  }
-  if (v < 1000) {
-    const size_t pair = static_cast<size_t>(v % 100) * 2;
-    Out += static_cast<char>('0' + v / 100);
-    Out += kDigitPairs[pair];
-    Out += kDigitPairs[pair + 1];
+    Out.append(kDigitPairs + 2 * v, 2);
     return;
   }
   char digits[20];

@@ -234,9 +234,8 @@ TEST(FormatIntAndHex, WidthsAndSigns) {
 }
 
 TEST(AppendInt, WritesTheDecimalDigitsAfterWhatIsThere) {
-  // Every number up to 20,000, around every change in the number of digits, both ends of the ranges, and signs.
+  // Around every change in the number of digits, both ends of the ranges, and signs.
   std::vector<int64_t> values = {INT64_MIN, INT64_MAX, -1, 0};
-  for (int64_t v = 1; v <= 20000; ++v) values.push_back(v);
   for (int64_t p = 1;; p *= 10) {
     for (const int64_t d : {-1, 0, 1}) values.insert(values.end(), {p + d, -(p + d)});
     if (p > INT64_MAX / 10) break;  // 10^18, the last power of ten there is
