@@ -328,7 +328,27 @@ bool AppendGeneralFixedNotation(std::string& out, double v, const TFormatSetting
     n *= kUIntPowersOfTen[-decimals];
     decimals = 0;
   }
-  AppendScaledDigits(out, n, decimals, 1, fs.DecimalSeparator, v < 0);
+  // The digits once, then the separator placed among them (no division by a power of ten not known in advance).
+  char digits[24];
+  char* const digitsEnd = digits + sizeof digits;
+  char* const first = DigitsBefore(digitsEnd, n);
+  const size_t count = static_cast<size_t>(digitsEnd - first), after = static_cast<size_t>(decimals);
+  char text[48];
+  char* p = text;
+  if (v < 0) *p++ = '-';
+  if (after == 0) {
+    p = std::copy(first, digitsEnd, p);
+  } else if (after >= count) {
+    *p++ = '0';
+    *p++ = fs.DecimalSeparator;
+    p = std::fill_n(p, after - count, '0');
+    p = std::copy(first, digitsEnd, p);
+  } else {
+    p = std::copy(first, digitsEnd - after, p);
+    *p++ = fs.DecimalSeparator;
+    p = std::copy(digitsEnd - after, digitsEnd, p);
+  }
+  out.append(text, static_cast<size_t>(p - text));
   return true;
 }
 
