@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <algorithm>
 #include <cctype>
@@ -50,7 +51,6 @@ bool AllZeroDigits(std::string_view s) {
 
 // 10^(13 - d): a decade below the size from which FixedAbs writes zeros for the digits past the 15th.
 constexpr double kFixedFastLimit[] = {1e13, 1e12, 1e11, 1e10, 1e9, 1e8, 1e7, 1e6, 1e5};
-constexpr double kFixedScaleDouble[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 
 // Fixed notation of |v| with exactly `decimals` decimals, '.' as separator. Decimals past the 15th
 // significant digit are written as zeros: they would only show the binary representation (0.1 is not
@@ -66,10 +66,26 @@ void ExactProduct(double a, double b, double& p, double& e) {
   e = ((ahi * bhi - p) + ahi * blo + alo * bhi) + alo * blo;
 }
 
-// |v| x 10^decimals rounded to the nearest integer, from the exact binary value and ties to even (as the
-// exact rule rounds), for |v| below 10^(13 - decimals) (so every decimal asked for is exact) and up to 8
-// decimals. The product is worked out exactly as p + e, and only its sign against the half decides. False
-// (the general way must decide) outside that range.
+// Powers of ten that are exact as doubles (10^22 is the last).
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// absValue x Scale (an exact power of ten) rounded to the nearest integer from the exact binary value, ties to
+// even (as the exact rule rounds), for a product below 2^50 (its floor and fraction are then exact and the
+// rest e is below 1/8). The product is worked out exactly as p + e, and only its sign against the half decides.
+uint64_t RoundExactProduct(double absValue, double Scale) {
+  double p, e;
+  ExactProduct(absValue, Scale, p, e);
+  const double whole = std::floor(p);
+  const double away = (p - whole - 0.5) + e;  // the exact distance from the half, or its sign
+  uint64_t n = static_cast<uint64_t>(whole);
+  if (away > 0 || (away == 0 && (n & 1) != 0)) ++n;
+  return n;
+}
+
+// |v| x 10^decimals rounded to the nearest integer as RoundExactProduct does, for |v| below 10^(13 - decimals)
+// (so every decimal asked for is exact) and up to 8 decimals. False (the general way must decide) outside
+// that range.
 bool FastFixedScaled(double absValue, int decimals, uint64_t& Scaled) {
   if (decimals < 0 || decimals > 8 || !(absValue < kFixedFastLimit[decimals])) return false;
   if (decimals == 0) {
@@ -82,18 +98,30 @@ bool FastFixedScaled(double absValue, int decimals, uint64_t& Scaled) {
     Scaled = 0;
     return true;
   }
-  double p, e;
-  ExactProduct(absValue, kFixedScaleDouble[decimals], p, e);
-  // p below 1e13: its floor and the fraction are exact.
-  const double whole = std::floor(p);
-  const double away = (p - whole - 0.5) + e;  // the exact distance from the half, or its sign
-  uint64_t n = static_cast<uint64_t>(whole);
-  if (away > 0 || (away == 0 && (n & 1) != 0)) ++n;
-  Scaled = n;
+  Scaled = RoundExactProduct(absValue, kExactPowersOfTen[decimals]);
   return true;
 }
 
-constexpr uint64_t kUIntPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+constexpr uint64_t kUIntPowersOfTen[] = {1ull,
+                                         10ull,
+                                         100ull,
+                                         1000ull,
+                                         10000ull,
+                                         100000ull,
+                                         1000000ull,
+                                         10000000ull,
+                                         100000000ull,
+                                         1000000000ull,
+                                         10000000000ull,
+                                         100000000000ull,
+                                         1000000000000ull,
+                                         10000000000000ull,
+                                         100000000000000ull,
+                                         1000000000000000ull,
+                                         10000000000000000ull,
+                                         100000000000000000ull,
+                                         1000000000000000000ull,
+                                         10000000000000000000ull};
 
 // "00" .. "99", for writing two digits at a time.
 constexpr char kDigitPairs[] =
@@ -263,42 +291,65 @@ int64_t RoundToInt64(double v) { return TruncSaturate<int64_t>(std::nearbyint(v)
 
 namespace {
 
-constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
-// The common case of FormatGeneral, without going through the scientific digits: |v| is an integer or a
-// short decimal n / 10^d (d up to 6) of at most `precision` digits, and the double nearest to that decimal
-// is v itself. Then v lies within half an ulp (1.1e-16 relative) of the decimal, far inside half a unit of
-// its 15th significant digit (5e-16 relative), so rounding v to `precision` significant digits gives
-// exactly that decimal: the text is the same as the exact rule's, appended to out. False (nothing appended)
-// when the exact rule must decide.
-bool FormatShortDecimal(double v, const TFormatSettings& fs, int precision, std::string& out) {
+// The fixed-notation case of AppendGeneral without going through text: |v| rounded to `precision` (at most
+// 15) significant digits as the integer n x 10^(exp - precision + 1), worked out exactly by RoundExactProduct
+// (the product stays below 10^16, and below 10^15 where it is kept), so the digits are the exact rule's. The
+// decimal exponent is taken from the binary one; below 1 it may be one too small (the second try).
+// False (nothing appended) when the text takes the exponent form or precision is above 15.
+bool AppendGeneralFixedNotation(std::string& out, double v, const TFormatSettings& fs, int precision) {
   if (precision > 15) return false;
   const double a = std::fabs(v);
-  const double limit = kPowersOfTen[precision];
-  // Below 1e-4 the exact rule may choose the exponent form; at the limit and above it always does.
-  if (!(a >= 1e-4 && a < limit)) return false;
-  for (int d = 0; d <= 6; ++d) {
-    const double scaled = a * kPowersOfTen[d];
-    if (scaled >= limit) return false;
-    const double n = std::nearbyint(scaled);
-    if (n / kPowersOfTen[d] != a) continue;
-    char digits[24];
-    int len = 0;
-    for (uint64_t u = static_cast<uint64_t>(n); u != 0; u /= 10) digits[len++] = static_cast<char>('0' + u % 10);
-    // digits holds n backwards; at least d + 1 of them, so that a leading "0" stands before the point.
-    while (len < d + 1) digits[len++] = '0';
-    // Written backwards, then appended at once.
-    char text[32];
-    char* const end = text + sizeof text;
-    char* p = end;
-    for (int i = 0; i < d; ++i) *--p = digits[i];
-    if (d > 0) *--p = fs.DecimalSeparator;
-    for (int i = d; i < len; ++i) *--p = digits[i];
-    if (v < 0) *--p = '-';
-    out.append(p, static_cast<size_t>(end - p));
-    return true;
+  // Below 1e-6 the text always takes the exponent form; from 10^precision on too.
+  if (!(a >= 1e-6 && a < kExactPowersOfTen[precision])) return false;
+  // a lies in [2^binaryExp, 2^(binaryExp + 1)) (a normal number here).
+  const int binaryExp = static_cast<int>((std::bit_cast<uint64_t>(a) >> 52) & 0x7FF) - 1023;
+  // floor(binaryExp x log10(2)): floor(log10(a)) or one less; from 1 on the powers of ten are exact and decide.
+  int exp = (binaryExp * 78913) >> 18;
+  if (exp >= -1 && a >= kExactPowersOfTen[exp + 1]) ++exp;
+  const uint64_t top = kUIntPowersOfTen[precision];
+  uint64_t n = 0;
+  for (;;) {
+    const int scale = precision - 1 - exp;
+    if (scale < 0 || scale > 22) return false;
+    n = RoundExactProduct(a, kExactPowersOfTen[scale]);
+    if (n < top) break;
+    ++exp;
+    if (n == top) {  // rounded up to the next power of ten (or just reached it): one digit, one decade up
+      n = top / 10;
+      break;
+    }
   }
-  return false;
+  if (exp < -5 || exp >= precision) return false;
+  int decimals = precision - 1 - exp;
+  if (n % 100000000 == 0) n /= 100000000, decimals -= 8;
+  if (n % 10000 == 0) n /= 10000, decimals -= 4;
+  while (n % 10 == 0) n /= 10, --decimals;
+  if (decimals < 0) {
+    n *= kUIntPowersOfTen[-decimals];
+    decimals = 0;
+  }
+  // The digits once, then the separator placed among them (no division by a power of ten not known in advance).
+  char digits[24];
+  char* const digitsEnd = digits + sizeof digits;
+  char* const first = DigitsBefore(digitsEnd, n);
+  const size_t count = static_cast<size_t>(digitsEnd - first), after = static_cast<size_t>(decimals);
+  char text[48];
+  char* p = text;
+  if (v < 0) *p++ = '-';
+  if (after == 0) {
+    p = std::copy(first, digitsEnd, p);
+  } else if (after >= count) {
+    *p++ = '0';
+    *p++ = fs.DecimalSeparator;
+    p = std::fill_n(p, after - count, '0');
+    p = std::copy(first, digitsEnd, p);
+  } else {
+    p = std::copy(first, digitsEnd - after, p);
+    *p++ = fs.DecimalSeparator;
+    p = std::copy(digitsEnd - after, digitsEnd, p);
+  }
+  out.append(text, static_cast<size_t>(p - text));
+  return true;
 }
 
 }  // namespace
@@ -319,7 +370,7 @@ void AppendGeneral(std::string& out, double v, const TFormatSettings& fs, int pr
     return;
   }
   precision = std::clamp(precision, 1, 17);
-  if (FormatShortDecimal(v, fs, precision, out)) return;
+  if (AppendGeneralFixedNotation(out, v, fs, precision)) return;
   Scientific sci = ToScientific(std::fabs(v), precision);
   TrimTrailingZeros(sci.digits, 1);
   if (v < 0) out += '-';

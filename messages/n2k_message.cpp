@@ -568,7 +568,7 @@ const IN2kMsgDefinition* TN2kMessage::ResolvePGNHeader() const {
     request.HeaderLen = static_cast<uint32_t>(FHeaderLen);
     request.MsgLen = static_cast<uint32_t>(Body().size());
     request.PGN = PGN();
-    request.ProprietaryID = GetProprietaryID();
+    request.ProprietaryID = IsProprietaryPGN(request.PGN) ? Get2ByteUInt(0) : 0;
     request.RawCAN = IsRawCAN();
     FDefinition = FindN2kMsgDefinition(request);
   }

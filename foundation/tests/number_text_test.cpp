@@ -118,6 +118,43 @@ TEST(FormatGeneral, ShortDecimalsAndIntegersGiveTheExactRulesText) {
   }
 }
 
+// Values with more digits than the precision keeps go through the rounding of the binary value itself: the
+// text must be the exact rule's at every precision, at ties of the last kept digit, around each power of ten
+// (the decade guessed from the binary exponent is one too small there) and where rounding carries into the
+// next decade or into the exponent form.
+TEST(FormatGeneral, RoundedDigitsGiveTheExactRulesText) {
+  std::vector<double> values = {1234567890123.25, 1234567890123.75, 0.5 + 0x1p-40, 999999999999999.5,
+                                 99999999999999.95, 9.9999999999999995, 0.0000099999999999999995, 0.000009999999,
+                                 9.99999999999999e-6, 57.29577951308232, 0.1 + 0.7, 1e-6, 1.0000000000000002e-6};
+  for (int k = -8; k <= 17; ++k) {
+    const double ten = std::pow(10.0, k);
+    double below = ten, above = ten;
+    for (int step = 0; step < 4; ++step) {
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, HUGE_VAL);
+      values.insert(values.end(), {below, above});
+    }
+    values.insert(values.end(), {ten, ten * (1 - 5e-16), ten * (1 - 5e-15), ten * (1 - 5e-8), ten * 9.5});
+  }
+  TXorShift next{0x9E3779B97F4A7C15ull};
+  for (int i = 0; i < 300000; ++i) {
+    // Any mantissa at a decade from 1e-7 to 1e16, and exact ties: an odd multiple of a half unit at the
+    // fifteenth digit of a binary fraction with few bits.
+    const double mantissa = 1.0 + static_cast<double>(next() >> 11) * 0x1p-53 * 9.0;
+    values.push_back((next() & 1 ? -1 : 1) * mantissa * std::pow(10.0, static_cast<int>(next() % 24) - 7));
+    const double quarters = static_cast<double>(next() % 4000000000000000ull) + 0.25 * static_cast<double>(next() % 4);
+    values.push_back(quarters / std::pow(2.0, static_cast<int>(next() % 60)));
+  }
+  const TFormatSettings comma = Comma();
+  for (const double v : values)
+    for (const int precision : {15, 14, 12, 7, 3, 1}) {
+      ASSERT_EQ(FormatGeneral(v, DotFormatSettings(), precision), GeneralByPrintf(v, precision, '.'))
+          << std::hexfloat << v << " " << precision;
+      ASSERT_EQ(FormatGeneral(v, comma, precision), GeneralByPrintf(v, precision, ','))
+          << std::hexfloat << v << " " << precision;
+    }
+}
+
 TEST(FormatGeneral, UsesTheGivenSeparatorAndPrecision) {
   EXPECT_EQ(FormatGeneral(12.25, Comma()), "12,25");
   EXPECT_EQ(FormatGeneral(1.25e-9, Comma()), "1,25E-9");
