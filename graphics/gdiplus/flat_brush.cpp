@@ -1224,15 +1224,13 @@ Status GdipGetLineColors(GpLineGradient* brush, ARGB* colors) {
 Status GdipGetLineRect(GpLineGradient* brush, TGPRectF* rect) {
   TW_GP_BRUSH(brush, BrushTypeLinearGradient);
   if (rect == nullptr) return InvalidParameter;
-  *rect = {Single(brush->rect.x()), Single(brush->rect.y()), Single(brush->rect.width()),
-           Single(brush->rect.height())};
+  *rect = ToRectF(brush->rect);
   return Ok;
 }
 Status GdipGetLineRectI(GpLineGradient* brush, TGPRect* rect) {
   TW_GP_BRUSH(brush, BrushTypeLinearGradient);
   if (rect == nullptr) return InvalidParameter;
-  const QRect r = brush->rect.toAlignedRect();
-  *rect = {r.x(), r.y(), r.width(), r.height()};
+  *rect = AlignedRect(brush->rect);
   return Ok;
 }
 Status GdipGetLineWrapMode(GpLineGradient* brush, WrapMode* mode) {
@@ -1309,15 +1307,13 @@ Status GdipGetPathGradientWrapMode(GpPathGradient* brush, WrapMode* mode) {
 Status GdipGetPathGradientRect(GpPathGradient* brush, TGPRectF* rect) {
   TW_GP_BRUSH(brush, BrushTypePathGradient);
   if (rect == nullptr) return InvalidParameter;
-  *rect = {Single(brush->rect.x()), Single(brush->rect.y()), Single(brush->rect.width()),
-           Single(brush->rect.height())};
+  *rect = ToRectF(brush->rect);
   return Ok;
 }
 Status GdipGetPathGradientRectI(GpPathGradient* brush, TGPRect* rect) {
   TW_GP_BRUSH(brush, BrushTypePathGradient);
   if (rect == nullptr) return InvalidParameter;
-  const QRect r = brush->rect.toAlignedRect();
-  *rect = {r.x(), r.y(), r.width(), r.height()};
+  *rect = AlignedRect(brush->rect);
   return Ok;
 }
 Status GdipGetPathGradientFocusScales(GpPathGradient* brush, Single* xScale, Single* yScale) {

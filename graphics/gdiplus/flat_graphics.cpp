@@ -994,7 +994,7 @@ Status GdipGetClipBounds(GpGraphics* g, TGPRectF* rect) {
     h.addRect(kHuge);
     return h;
   }() : g->clip).boundingRect();
-  *rect = {Single(b.x()), Single(b.y()), Single(b.width()), Single(b.height())};
+  *rect = ToRectF(b);
   return Ok;
 }
 Status GdipIsClipEmpty(GpGraphics* g, bool* result) {
@@ -1215,7 +1215,7 @@ Status GdipFillRectangles(GpGraphics* g, GpBrush* brush, const TGPRectF* rects, 
                 p->fillMode = FillModeWinding;
                 for (std::int32_t i = 0; i < count; ++i) {
                   const QRectF r = QRectF(rects[i].X, rects[i].Y, rects[i].Width, rects[i].Height).normalized();
-                  const TGPRectF n{Single(r.x()), Single(r.y()), Single(r.width()), Single(r.height())};
+                  const TGPRectF n = ToRectF(r);
                   GdipAddPathRectangles(p, &n, 1);
                 }
               }));
@@ -1370,7 +1370,7 @@ Status GdipGetVisibleClipBounds(GpGraphics* g, TGPRectF* rect) {
   TW_GP_CHECK();
   if (g == nullptr || rect == nullptr) return InvalidParameter;
   const QRectF b = g->world.inverted().map(VisibleArea(g)).boundingRect();
-  *rect = {Single(b.x()), Single(b.y()), Single(b.width()), Single(b.height())};
+  *rect = ToRectF(b);
   return Ok;
 }
 Status GdipGetVisibleClipBoundsI(GpGraphics* g, TGPRect* rect) {

@@ -313,11 +313,15 @@ QImage HatchPattern(HatchStyle style, ARGB fore, ARGB back);
 // The measuring device: an image of 96 dpi.
 QPaintDevice* MeasureDevice();
 
+inline TGPRectF ToRectF(const QRectF& r) {
+  return {Single(r.x()), Single(r.y()), Single(r.width()), Single(r.height())};
+}
 // The integer rectangle that covers a Single one.
-inline TGPRect AlignedRect(const TGPRectF& r) {
-  const QRect q = QRectF(r.X, r.Y, r.Width, r.Height).toAlignedRect();
+inline TGPRect AlignedRect(const QRectF& r) {
+  const QRect q = r.toAlignedRect();
   return {q.x(), q.y(), q.width(), q.height()};
 }
+inline TGPRect AlignedRect(const TGPRectF& r) { return AlignedRect(QRectF(r.X, r.Y, r.Width, r.Height)); }
 
 // Combines `p` into the area (infinite, path) as the combine mode says.
 void CombineArea(bool& infinite, QPainterPath& area, const QPainterPath& p, CombineMode mode);

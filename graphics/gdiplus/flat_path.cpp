@@ -449,7 +449,7 @@ Status GdipGetPathWorldBounds(GpPath* path, TGPRectF* bounds, const GpMatrix* ma
     const qreal half = std::max<qreal>(pen->width, 1) / 2;
     r.adjust(-half, -half, half, half);
   }
-  *bounds = {Single(r.x()), Single(r.y()), Single(r.width()), Single(r.height())};
+  *bounds = ToRectF(r);
   return Ok;
 }
 
@@ -720,7 +720,7 @@ Status GdipGetRegionBounds(GpRegion* region, GpGraphics* graphics, TGPRectF* rec
   TW_GP_CHECK();
   if (region == nullptr || graphics == nullptr || rect == nullptr) return InvalidParameter;
   const QRectF b = region->infinite ? QRectF(-(1 << 22), -(1 << 22), 1 << 23, 1 << 23) : region->path.boundingRect();
-  *rect = {Single(b.x()), Single(b.y()), Single(b.width()), Single(b.height())};
+  *rect = ToRectF(b);
   return Ok;
 }
 Status GdipGetRegionHRgn(GpRegion*, GpGraphics*, HRGN* hrgn) {
@@ -815,7 +815,7 @@ Status GdipGetRegionScans(GpRegion* region, TGPRectF* rects, std::int32_t* count
   const QRegion scans = Scans(*region, matrix->m);
   std::int32_t i = 0;
   for (const QRect& r : scans) {
-    if (rects) rects[i] = {Single(r.x()), Single(r.y()), Single(r.width()), Single(r.height())};
+    if (rects) rects[i] = ToRectF(r);
     ++i;
   }
   *count = i;
@@ -1307,8 +1307,7 @@ Status GdipGetPathWorldBoundsI(GpPath* path, TGPRect* bounds, const GpMatrix* ma
   TGPRectF r;
   const Status s = GdipGetPathWorldBounds(path, &r, matrix, pen);
   if (s != Ok) return s;
-  const QRect q = QRectF(r.X, r.Y, r.Width, r.Height).toAlignedRect();
-  *bounds = {q.x(), q.y(), q.width(), q.height()};
+  *bounds = AlignedRect(r);
   return Ok;
 }
 

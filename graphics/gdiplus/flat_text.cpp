@@ -713,7 +713,7 @@ Status GdipMeasureDriverString(GpGraphics* g, const std::uint16_t* text, std::in
     box = i == 0 ? cell : box.united(cell);
   }
   if (matrix) box = matrix->m.mapRect(box);
-  *boundingBox = {Single(box.x()), Single(box.y()), Single(box.width()), Single(box.height())};
+  *boundingBox = ToRectF(box);
   return Ok;
 }
 

@@ -546,6 +546,7 @@ class TDocViewer : public QWidget {
   TScrollGeometry Geometry(int contentWidth, int contentHeight) const;
   void DoScrollBars();
   void SetProcessing(bool value);
+  void InsertIntoDocument(const std::function<void(bool& reformat)>& insert);
   void UpdateBorder();
   void HandleRetext();
   void StartMouseScroll();

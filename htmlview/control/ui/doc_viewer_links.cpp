@@ -405,20 +405,13 @@ void TDocViewer::DoGetImage(const std::u16string& src, const std::vector<uint8_t
     OnImageRequest(this, src, stream);
 }
 
-void TDocViewer::InsertImage(const std::u16string& src, const std::vector<uint8_t>* stream) {
-  if (Has(vsProcessing)) {
-    TInsertedImage e;
-    e.Src = src;
-    if (stream && stream != PendingStream() && stream != FailedStream())
-      e.Stream = std::make_unique<std::vector<uint8_t>>(*stream);
-    FInsertedImages.push_back(std::move(e));
-    FImagesInserted->start();
-    return;
-  }
+// Puts a picture into the document now: one that changes the layout leaves the reformat to the inserted-images
+// timer, any other is only repainted.
+void TDocViewer::InsertIntoDocument(const std::function<void(bool& reformat)>& insert) {
   bool reformat = false;
   SetProcessing(true);
   try {
-    FSectionList->InsertImage(src, stream, reformat);
+    insert(reformat);
   } catch (...) {
     SetProcessing(false);
     throw;
@@ -430,6 +423,19 @@ void TDocViewer::InsertImage(const std::u16string& src, const std::vector<uint8_
   } else {
     FPaintPanel->update();
   }
+}
+
+void TDocViewer::InsertImage(const std::u16string& src, const std::vector<uint8_t>* stream) {
+  if (Has(vsProcessing)) {
+    TInsertedImage e;
+    e.Src = src;
+    if (stream && stream != PendingStream() && stream != FailedStream())
+      e.Stream = std::make_unique<std::vector<uint8_t>>(*stream);
+    FInsertedImages.push_back(std::move(e));
+    FImagesInserted->start();
+    return;
+  }
+  InsertIntoDocument([&](bool& reformat) { FSectionList->InsertImage(src, stream, reformat); });
 }
 
 void TDocViewer::InsertImage(const std::u16string& src, std::unique_ptr<ThtPixmap> bitmap,
@@ -444,21 +450,8 @@ void TDocViewer::InsertImage(const std::u16string& src, std::unique_ptr<ThtPixma
     FImagesInserted->start();
     return;
   }
-  bool reformat = false;
-  SetProcessing(true);
-  try {
-    FSectionList->InsertImage(src, bitmap.get(), color, transparent, reformat);
-  } catch (...) {
-    SetProcessing(false);
-    throw;
-  }
-  SetProcessing(false);
-  if (reformat) {
-    FImagesReformat = true;
-    FImagesInserted->start();
-  } else {
-    FPaintPanel->update();
-  }
+  InsertIntoDocument(
+      [&](bool& reformat) { FSectionList->InsertImage(src, bitmap.get(), color, transparent, reformat); });
 }
 
 void TDocViewer::InsertedImagesTimer() {
