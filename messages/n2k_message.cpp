@@ -520,12 +520,12 @@ bool TN2kMessage::IsProprietaryMessage() const {
   return IsProprietaryPGN(PGN());
 }
 
-uint16_t TN2kMessage::GetProprietaryID() const {
-  return IsProprietaryMessage() ? Get2ByteUInt(0) : 0;
-}
+uint16_t TN2kMessage::ProprietaryIDOf(uint32_t pgn) const { return IsProprietaryPGN(pgn) ? Get2ByteUInt(0) : 0; }
+uint16_t TN2kMessage::GetProprietaryID() const { return ProprietaryIDOf(PGN()); }
 
 uint64_t TN2kMessage::GetPGNKey() const {
-  return uint64_t{PGN()} | (uint64_t{GetProprietaryID()} << 32);
+  const uint32_t pgn = PGN();
+  return uint64_t{pgn} | (uint64_t{ProprietaryIDOf(pgn)} << 32);
 }
 
 std::vector<uint8_t> TN2kMessage::GetAsActisense() const {
@@ -568,7 +568,7 @@ const IN2kMsgDefinition* TN2kMessage::ResolvePGNHeader() const {
     request.HeaderLen = static_cast<uint32_t>(FHeaderLen);
     request.MsgLen = static_cast<uint32_t>(Body().size());
     request.PGN = PGN();
-    request.ProprietaryID = IsProprietaryPGN(request.PGN) ? Get2ByteUInt(0) : 0;
+    request.ProprietaryID = ProprietaryIDOf(request.PGN);
     request.RawCAN = IsRawCAN();
     FDefinition = FindN2kMsgDefinition(request);
   }

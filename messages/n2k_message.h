@@ -276,6 +276,8 @@ class TN2kMessage : public TRawMessage {
                                                const std::string& HexText, int32_t Dest, int32_t Src,
                                                TDateTime TimeStamp);
 
+  // GetProprietaryID for a PGN the caller has already read.
+  uint16_t ProprietaryIDOf(uint32_t pgn) const;
   // Body bytes the writers may use: the capacity, at most MaxBodyLen.
   int32_t Room() const;
   TN2kBytes WritableRoom();
