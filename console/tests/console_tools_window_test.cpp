@@ -371,8 +371,7 @@ TEST_F(ConsoleTools, LoadDialogFilterAndIndex) {
       ASSERT_TRUE(d);
       seen = d->nameFilters();
       d->selectNameFilter(seen[1]);
-      d->selectFile(QString::fromStdString(file.string()));
-      static_cast<QDialog*>(d)->accept();
+      test::ChooseFile(d, file.string());
     });
     c->LoadMessages();
   }
@@ -406,8 +405,7 @@ class SaveDialogAnswer {
           preselected = d->selectedNameFilter();
           defaultName = d->selectedFiles().isEmpty() ? QString() : d->selectedFiles().first();
           if (filter > 0) d->selectNameFilter(filters[filter - 1]);
-          d->selectFile(QString::fromStdString(path));
-          static_cast<QDialog*>(d)->accept();
+          test::ChooseFile(d, path);
         }) {}
   QStringList filters;
   QString preselected;

@@ -1,7 +1,12 @@
 #include "testsupport/qt/qt_app.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,8 +39,19 @@ AnswerModalDialogs::AnswerModalDialogs(std::function<void(QWidget* dialog)> act)
   timer_->setInterval(5);
   QObject::connect(timer_, &QTimer::timeout, [this] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || modal == last_) return;
+    if (!modal || !modal->isVisible()) return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (modal == last_) {
+      if (now - answeredAtMs_ < 10000) return;
+      ADD_FAILURE() << "the dialog \"" << modal->windowTitle().toStdString() << "\" (" << modal->metaObject()->className()
+                    << ") stayed open after it was answered";
+      last_ = nullptr;
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+      else modal->close();
+      return;
+    }
     last_ = modal;
+    answeredAtMs_ = now;
     ++answered_;
     act_(modal);
   });
@@ -44,6 +60,18 @@ AnswerModalDialogs::AnswerModalDialogs(std::function<void(QWidget* dialog)> act)
 
 AnswerModalDialogs::~AnswerModalDialogs() {
   delete timer_;
+}
+
+void ChooseFile(QFileDialog* dialog, const std::string& path) {
+  const QFileInfo info(QString::fromStdString(path));
+  dialog->setDirectory(info.absolutePath());
+  auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+  if (!name) {
+    ADD_FAILURE() << "the file dialog has no name box (is it a native dialog?)";
+    return;
+  }
+  name->setText(info.fileName());
+  static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept checks the typed name, as it does for a user
 }
 
 }  // namespace tidewell::test

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QApplication;
+class QFileDialog;
 class QTimer;
 class QWidget;
 
@@ -31,6 +32,8 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 // for instance to click one of its buttons:
 //   AnswerModalDialogs yes([](QWidget* d) { d->findChild<QPushButton*>("ButtonYes")->click(); });
 //   EXPECT_EQ(YesNoMessageBox(...), 14);
+// A dialog still showing 10 s after it was answered fails the test and is rejected, so a dialog that refused
+// the answer (for instance a file dialog that found no file) shows as a failure instead of a hang.
 class AnswerModalDialogs {
  public:
   explicit AnswerModalDialogs(std::function<void(QWidget* dialog)> act);
@@ -44,7 +47,13 @@ class AnswerModalDialogs {
   std::function<void(QWidget*)> act_;
   QTimer* timer_;
   QPointer<QWidget> last_;
+  qint64 answeredAtMs_ = 0;
   int answered_ = 0;
 };
+
+// Chooses `path` in a file dialog the way a user does, by typing its name into the name box, and accepts.
+// (QFileDialog::selectFile leaves the name box alone while it has the keyboard focus, which the dialog
+// gets whenever its window is activated before the answer comes: the dialog would then stay open.)
+void ChooseFile(QFileDialog* dialog, const std::string& path);
 
 }  // namespace tidewell::test

@@ -427,8 +427,7 @@ std::function<void(QWidget*)> AnswerTrackDialogs(const std::string& File, int Li
     if (auto* fd = qobject_cast<QFileDialog*>(w)) {
       if (Filters) *Filters = fd->nameFilters();
       fd->selectNameFilter(fd->nameFilters().value(1));
-      fd->selectFile(QString::fromStdString(File));
-      static_cast<QDialog*>(fd)->accept();  // QFileDialog::accept checks the chosen file
+      test::ChooseFile(fd, File);
     } else if (auto* sel = dynamic_cast<TFormTrackSelection*>(w)) {
       if (Line < 0) {
         sel->findChild<QPushButton*>("ButtonCancel")->click();

@@ -50,8 +50,7 @@ TEST_F(ToolboxUi, SaveDialogGivesTheNameTheOldExtension) {
     auto* fd = qobject_cast<QFileDialog*>(d);
     ASSERT_NE(fd, nullptr);
     folderShown = fd->directory().absolutePath();
-    fd->selectFile(QString::fromStdString(chosen));
-    static_cast<QDialog*>(fd)->accept();
+    test::ChooseFile(fd, chosen);
   });
   std::string called;
   bool calledResult = false;
@@ -80,8 +79,7 @@ TEST_F(ToolboxUi, OpenDialogCancelledKeepsTheName) {
   EXPECT_FALSE(calledResult);
   test::AnswerModalDialogs pick([&](QWidget* d) {
     auto* fd = qobject_cast<QFileDialog*>(d);
-    fd->selectFile(QString::fromStdString((dir.Path() / "a.dat").string()));
-    static_cast<QDialog*>(fd)->accept();
+    test::ChooseFile(fd, (dir.Path() / "a.dat").string());
   });
   EXPECT_TRUE(SelectFile(name, dir.Path().string(), "Data|*.dat"));
   EXPECT_EQ(name, (dir.Path() / "a.dat").string());
