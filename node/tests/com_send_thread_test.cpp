@@ -293,12 +293,25 @@ TEST(ComSendThread, AFarEndThatDoesNotReadCapsTheQueueAndKeepsTheNewest) {
   std::string error;
   thread.SetPortSettings(pty.SlavePath(), 4800, error);
   ASSERT_TRUE(thread.Initialize(error)) << error;
-  constexpr int items = 3000;
+  int items = 0;
   int most = 0;
-  for (int i = 0; i < items; ++i) {
-    thread.AddItem(Numbered(i, 100));
-    most = std::max(most, thread.BufferedItems());
+  const auto add = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      thread.AddItem(Numbered(items++, 100));
+      most = std::max(most, thread.BufferedItems());
+    }
+  };
+  add(3000);
+  // On a loaded machine the port thread may still be moving items into the line's buffer: wait until it
+  // is stuck on the full line (the queue stops changing), then fill the queue again.
+  int stable = 0;
+  for (int previous = -1, tries = 0; stable < 20 && tries < 1000; ++tries) {
+    std::this_thread::sleep_for(10ms);
+    const int now = thread.BufferedItems();
+    stable = now == previous ? stable + 1 : 0;
+    previous = now;
   }
+  add(1000);
   EXPECT_LE(most, 501);
   EXPECT_EQ(thread.BufferedItems(), 501);
 
