@@ -1,6 +1,8 @@
 #include "messages/nmea0183_handler.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
 
 #include "foundation/block_pool.h"
@@ -8,7 +10,26 @@
 
 namespace tidewell {
 
-TNMEA0183Handler::TNMEA0183Handler(std::string ASource) : FSource(std::move(ASource)) {}
+namespace {
+
+// The bytes a sentence holds that need no decision of their own: everything from 0x20 to 0x7F except the
+// start characters and the '*'.
+constexpr auto kPlainSentenceByte = [] {
+  std::array<bool, 256> plain{};
+  for (int b = 0x20; b <= 0x7F; ++b) plain[static_cast<size_t>(b)] = b != '$' && b != '!' && b != '*';
+  return plain;
+}();
+
+}  // namespace
+
+TNMEA0183Handler::TNMEA0183Handler(std::string ASource) : FSource(std::move(ASource)) {
+  FMsgSource = FSource + " in";
+}
+
+void TNMEA0183Handler::SetSourceExt(std::string Ext) {
+  FSourceExt = std::move(Ext);
+  FMsgSource = FSource + " in" + FSourceExt;
+}
 
 void TNMEA0183Handler::Reset() {
   MsgInStarted = false;
@@ -34,6 +55,19 @@ bool TNMEA0183Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
       continue;
     }
     if (!MsgInStarted) break;
+    if (MsgCheckSumStartPos == MsgBufLen) {
+      // Up to the '*', the plain characters before the next byte that needs a decision are taken in one go.
+      const uint8_t* const bytes = ReadBuffer.data();
+      const int64_t stop = std::min<int64_t>(end, iData + (MaxSentenceLength - MsgInPos));
+      int64_t run = iData;
+      while (run < stop && kPlainSentenceByte[bytes[run]]) ++run;
+      if (run > iData) {
+        std::memcpy(MsgInBuf.data() + MsgInPos, bytes + iData, static_cast<size_t>(run - iData));
+        MsgInPos += static_cast<int32_t>(run - iData);
+        iData = static_cast<int>(run);
+        continue;
+      }
+    }
     if (b < 0x20 || b > 0x7F || MsgInPos >= MaxSentenceLength) {
       Reset();
       break;
@@ -47,7 +81,7 @@ bool TNMEA0183Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
       std::shared_ptr<TNMEA0183Msg> msg;
       if (FOnReceiveMsg)
         msg = std::allocate_shared<TNMEA0183Msg>(
-            TBlockPoolAllocator<TNMEA0183Msg>(), FSource + " in" + FSourceExt, StartTimeStamp,
+            TBlockPoolAllocator<TNMEA0183Msg>(), FMsgSource, StartTimeStamp,
             std::span<const uint8_t>(MsgInBuf.data(), static_cast<size_t>(MsgInPos)), MsgInPos);
       Reset();
       ++nNewMsgs;

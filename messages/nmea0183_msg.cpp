@@ -30,7 +30,7 @@ std::string ParsingErrorText(const char* what) {
 TNMEA0183Msg::TNMEA0183Msg(std::string ASource, TDateTime ATimeStamp, std::span<const uint8_t> AData, int32_t ADataLen)
     : TRawMessage(std::move(ASource), ATimeStamp, AData, ADataLen) {
   const std::string_view bytes(reinterpret_cast<const char*>(FData.data()), static_cast<size_t>(std::max(MsgLen, 0)));
-  FTextIsData = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  FTextIsData = IsAsciiText(bytes);
   if (!FTextIsData) FMsg = NMEA0183TextFromWire(bytes);
 }
 
@@ -127,7 +127,7 @@ std::string TNMEA0183Msg::GetChecksumProblem() const {
 const INMEA0183MsgHeader* TNMEA0183Msg::ResolveHeader() const {
   const INMEA0183MsgHeader* header = FHeader.load(std::memory_order_acquire);
   if (header) return header;
-  header = LookupNMEA0183Header(GetMessage());
+  header = LookupNMEA0183Header(PartView(3, 3));
   if (header) FHeader.store(header, std::memory_order_release);
   return header;
 }

@@ -1,6 +1,7 @@
 #include "messages/nmea0183_text.h"
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "foundation/text_encoding.h"
@@ -30,14 +31,37 @@ int HexDigitValue(char c) {
   return -1;
 }
 
+// The XOR and the OR of all bytes of Text, eight bytes at a time: the XOR (OR) of the bytes of a word is
+// the XOR (OR) of its halves folded down to one byte.
+void XorAndOrOfBytes(std::string_view Text, uint8_t& Xor, uint8_t& Or) {
+  const char* p = Text.data();
+  size_t n = Text.size();
+  uint64_t x = 0, o = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    x ^= word;
+    o |= word;
+  }
+  for (; n > 0; ++p, --n) {
+    x ^= static_cast<uint8_t>(*p);
+    o |= static_cast<uint8_t>(*p);
+  }
+  x ^= x >> 32;
+  x ^= x >> 16;
+  x ^= x >> 8;
+  o |= o >> 32;
+  o |= o >> 16;
+  o |= o >> 8;
+  Xor = static_cast<uint8_t>(x);
+  Or = static_cast<uint8_t>(o);
+}
+
 // XOR of the wire bytes of Text.
 uint8_t XorOfLatin1(std::string_view Text) {
   uint8_t sum = 0, high = 0;
+  XorAndOrOfBytes(Text, sum, high);
   // Plain ASCII, as nearly every sentence is, is its own Latin-1: no conversion needed.
-  for (char c : Text) {
-    sum ^= static_cast<uint8_t>(c);
-    high |= static_cast<uint8_t>(c);
-  }
   if (high < 0x80) return sum;
   sum = 0;
   for (char c : NMEA0183TextToWire(Text)) sum ^= static_cast<uint8_t>(c);
@@ -88,6 +112,12 @@ std::string NMEA0183TextToWire(std::string_view Text) {
 
 std::string NMEA0183TextFromWire(std::string_view Bytes) {
   return Latin1ToUtf8(Bytes);
+}
+
+bool IsAsciiText(std::string_view Bytes) {
+  uint8_t sum = 0, high = 0;
+  XorAndOrOfBytes(Bytes, sum, high);
+  return high < 0x80;
 }
 
 std::string ByteToHex2(uint8_t Value) {

@@ -27,6 +27,8 @@ const TFormatSettings& NMEA0183FormatSettings();
 std::string NMEA0183TextToWire(std::string_view Text);
 // Sentence text of the bytes read from the wire.
 std::string NMEA0183TextFromWire(std::string_view Bytes);
+// True when every byte is below 0x80: plain ASCII, which is its own sentence text.
+bool IsAsciiText(std::string_view Bytes);
 
 
 // Two characters of "0123456789ABCDEF", the high nibble first.
