@@ -30,7 +30,9 @@ std::string ParsingErrorText(const char* what) {
 TNMEA0183Msg::TNMEA0183Msg(std::string ASource, TDateTime ATimeStamp, std::span<const uint8_t> AData, int32_t ADataLen)
     : TRawMessage(std::move(ASource), ATimeStamp, AData, ADataLen) {
   const std::string_view bytes(reinterpret_cast<const char*>(FData.data()), static_cast<size_t>(std::max(MsgLen, 0)));
-  FTextIsData = IsAsciiText(bytes);
+  const TNMEA0183BytesSummary summary = SummarizeNMEA0183Bytes(bytes);
+  FTextIsData = summary.Ascii;
+  FBytesXor = summary.Xor;
   if (!FTextIsData) FMsg = NMEA0183TextFromWire(bytes);
 }
 
@@ -148,6 +150,7 @@ void TNMEA0183Msg::CopyTo(std::shared_ptr<TRawMessage>& Target) const {
   if (auto* copy = dynamic_cast<TNMEA0183Msg*>(Target.get())) {
     copy->FMsg = FMsg;
     copy->FTextIsData = FTextIsData;
+    copy->FBytesXor = FBytesXor;
     copy->FHeader.store(FHeader.load());
   }
 }

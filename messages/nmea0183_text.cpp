@@ -114,10 +114,10 @@ std::string NMEA0183TextFromWire(std::string_view Bytes) {
   return Latin1ToUtf8(Bytes);
 }
 
-bool IsAsciiText(std::string_view Bytes) {
+TNMEA0183BytesSummary SummarizeNMEA0183Bytes(std::string_view Bytes) {
   uint8_t sum = 0, high = 0;
   XorAndOrOfBytes(Bytes, sum, high);
-  return high < 0x80;
+  return {sum, high < 0x80};
 }
 
 std::string ByteToHex2(uint8_t Value) {
@@ -140,18 +140,43 @@ void AppendNMEA0183Checksum(std::string& Sentence) {
   Sentence += ByteToHex2(sum);
 }
 
-TNMEA0183ChecksumState CheckNMEA0183Checksum(std::string_view Sentence, std::string* Received, uint8_t* Calculated) {
+namespace {
+
+// The '*' that starts the checksum: the last one, exactly two characters before the end; npos without.
+size_t ChecksumStar(std::string_view Sentence) {
   const size_t star = Sentence.rfind('*');
-  if (star == std::string_view::npos || Sentence.size() - star != 3) return TNMEA0183ChecksumState::ncs_Missing;
+  return star == std::string_view::npos || Sentence.size() - star != 3 ? std::string_view::npos : star;
+}
+
+// Whether the two characters after the '*' are the hex digits of Sum.
+TNMEA0183ChecksumState JudgeChecksum(std::string_view Sentence, size_t Star, uint8_t Sum) {
+  const int high = HexDigitValue(Sentence[Star + 1]);
+  const int low = HexDigitValue(Sentence[Star + 2]);
+  if (high < 0 || low < 0 || ((high << 4) | low) != Sum) return TNMEA0183ChecksumState::ncs_Bad;
+  return TNMEA0183ChecksumState::ncs_Valid;
+}
+
+}  // namespace
+
+TNMEA0183ChecksumState CheckNMEA0183Checksum(std::string_view Sentence, std::string* Received, uint8_t* Calculated) {
+  const size_t star = ChecksumStar(Sentence);
+  if (star == std::string_view::npos) return TNMEA0183ChecksumState::ncs_Missing;
   std::string_view body = Sentence.substr(0, star);
   if (!body.empty() && IsStartCharacter(body.front())) body.remove_prefix(1);
   const uint8_t sum = XorOfLatin1(body);
   if (Received) *Received = std::string(Sentence.substr(star + 1));
   if (Calculated) *Calculated = sum;
-  const int high = HexDigitValue(Sentence[star + 1]);
-  const int low = HexDigitValue(Sentence[star + 2]);
-  if (high < 0 || low < 0 || ((high << 4) | low) != sum) return TNMEA0183ChecksumState::ncs_Bad;
-  return TNMEA0183ChecksumState::ncs_Valid;
+  return JudgeChecksum(Sentence, star, sum);
+}
+
+TNMEA0183ChecksumState CheckNMEA0183ChecksumOfAscii(std::string_view Sentence, uint8_t AllBytesXor) {
+  const size_t star = ChecksumStar(Sentence);
+  if (star == std::string_view::npos) return TNMEA0183ChecksumState::ncs_Missing;
+  // All bytes but the start character (when the body has one) and the '*' with its two characters.
+  uint8_t sum = AllBytesXor;
+  if (IsStartCharacter(Sentence.front())) sum ^= static_cast<uint8_t>(Sentence.front());
+  for (size_t i = star; i < Sentence.size(); ++i) sum ^= static_cast<uint8_t>(Sentence[i]);
+  return JudgeChecksum(Sentence, star, sum);
 }
 
 void SplitDegreesMinutes(double& Degrees, double& Minutes, double Value) {

@@ -144,7 +144,9 @@ TEST(NMEA0183Text, SumsAndTheAsciiTestAgreeWithOneByteAtATime) {
     if (rng() % 2) text.insert(0, 1, rng() % 2 ? '$' : '!');
     bool ascii = true;
     for (char c : text) ascii = ascii && static_cast<uint8_t>(c) < 0x80;
-    EXPECT_EQ(IsAsciiText(text), ascii) << text;
+    const TNMEA0183BytesSummary summary = SummarizeNMEA0183Bytes(text);
+    EXPECT_EQ(summary.Ascii, ascii) << text;
+    EXPECT_EQ(summary.Xor, byteSum(text)) << text;
 
     std::string_view body = text;
     if (!body.empty() && (body.front() == '$' || body.front() == '!')) body.remove_prefix(1);
@@ -163,15 +165,26 @@ TEST(NMEA0183Text, SumsAndTheAsciiTestAgreeWithOneByteAtATime) {
     EXPECT_EQ(CheckNMEA0183Checksum(ended, &received, &calculated), TNMEA0183ChecksumState::ncs_Bad) << ended;
     EXPECT_EQ(received, ended.substr(ended.size() - 2));
     EXPECT_EQ(calculated, NMEA0183Checksum(ended));
+
+    // Judged from the XOR of all bytes, plain ASCII gets the same state as when the body is read: with the
+    // checksum right, wrong, cut short, missing, or with a '*' in the wrong place.
+    if (ascii) {
+      std::string cut = text.substr(0, text.find('*'));
+      AppendNMEA0183Checksum(cut);
+      for (const std::string& t : {text, ended, cut, cut.substr(0, cut.size() - 1), cut + "*", cut + "0",
+                                   std::string("*") + cut.substr(cut.size() - 2), std::string("$*") + cut.substr(cut.size() - 2)}) {
+        ASSERT_EQ(CheckNMEA0183ChecksumOfAscii(t, byteSum(t)), CheckNMEA0183Checksum(t)) << t;
+      }
+    }
   }
   // A byte above 0x7F in each place of a word, and in the tail after the last whole word.
   for (size_t length = 1; length <= 24; ++length)
     for (size_t at = 0; at < length; ++at) {
       std::string bytes(length, 'A');
       bytes[at] = static_cast<char>(0x80 + at);
-      EXPECT_FALSE(IsAsciiText(bytes)) << length << " " << at;
+      EXPECT_FALSE(SummarizeNMEA0183Bytes(bytes).Ascii) << length << " " << at;
       bytes[at] = 0x7F;
-      EXPECT_TRUE(IsAsciiText(bytes)) << length << " " << at;
+      EXPECT_TRUE(SummarizeNMEA0183Bytes(bytes).Ascii) << length << " " << at;
     }
 }
 
