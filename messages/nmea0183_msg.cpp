@@ -275,12 +275,13 @@ void TNMEA0183Msg::AppendParsedFields(TParsedLines& Out) const {
   if (count <= 0) return;
   Out.EndLine();
   std::string& text = Out.Text;
+  const std::string_view msg = MsgText();
   const size_t fieldsStart = text.size(), fieldsLine = Out.Count();
   size_t size = fieldsStart, lines = fieldsLine;
   try {
     for (int i = 0; i < count; ++i) {
       AppendFieldCaption(text, header->GetFieldIndex(i));
-      header->AppendFieldParsedData(MsgText(), i, text, "\r\t\t  ");
+      header->AppendFieldParsedData(msg, i, text, "\r\t\t  ");
       Out.EndLine();
       size = text.size();
       lines = Out.Count();
