@@ -35,7 +35,6 @@ struct TNMEA0183BytesSummary {
 };
 TNMEA0183BytesSummary SummarizeNMEA0183Bytes(std::string_view Bytes);
 
-
 // Two characters of "0123456789ABCDEF", the high nibble first.
 std::string ByteToHex2(uint8_t Value);
 

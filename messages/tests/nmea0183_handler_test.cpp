@@ -175,8 +175,8 @@ TEST(NMEA0183Handler, RunsOfPlainCharactersSplitAsOneByteAtATime) {
         ASSERT_EQ(owned, slowOwned) << "round " << round << " at " << i;
         ASSERT_EQ(fastI, slowI) << "round " << round << " at " << i;
         ASSERT_EQ(fastCount, slowCount) << "round " << round << " at " << i;
-        if (!owned && fastI == i) ++i;
-        else i = fastI;
+        // A byte the splitter leaves goes to another handler.
+        i = !owned && fastI == i ? i + 1 : fastI;
       }
     }
     ASSERT_EQ(fast.got.size(), slow.Got.size()) << "round " << round;

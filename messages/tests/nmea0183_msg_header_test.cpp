@@ -49,9 +49,29 @@ const INMEA0183MsgHeader* FindInSecond(std::string_view key) {
 }
 
 std::vector<std::string> Keys() {
-  std::vector<std::string> keys = {"", std::string(1, '\0'), "A", std::string("A\0", 2), "GGA", "RMC", "VTG",
-                                   "GSA", "GSV", "HDT", "HDG", "MWV", "DBT", "DPT", "VHW", "MTW", "XDR", "GG",
-                                   "GGAX", "PGRME", "\xFF\xFF\xFF", "ggA", "AGG"};
+  std::vector<std::string> keys = {"",
+                                   std::string(1, '\0'),
+                                   "A",
+                                   std::string("A\0", 2),
+                                   "GGA",
+                                   "RMC",
+                                   "VTG",
+                                   "GSA",
+                                   "GSV",
+                                   "HDT",
+                                   "HDG",
+                                   "MWV",
+                                   "DBT",
+                                   "DPT",
+                                   "VHW",
+                                   "MTW",
+                                   "XDR",
+                                   "GG",
+                                   "GGAX",
+                                   "PGRME",
+                                   "\xFF\xFF\xFF",
+                                   "ggA",
+                                   "AGG"};
   return keys;
 }
 

@@ -171,8 +171,9 @@ TEST(NMEA0183Text, SumsAndTheAsciiTestAgreeWithOneByteAtATime) {
     if (ascii) {
       std::string cut = text.substr(0, text.find('*'));
       AppendNMEA0183Checksum(cut);
-      for (const std::string& t : {text, ended, cut, cut.substr(0, cut.size() - 1), cut + "*", cut + "0",
-                                   std::string("*") + cut.substr(cut.size() - 2), std::string("$*") + cut.substr(cut.size() - 2)}) {
+      for (const std::string& t :
+           {text, ended, cut, cut.substr(0, cut.size() - 1), cut + "*", cut + "0",
+            std::string("*") + cut.substr(cut.size() - 2), std::string("$*") + cut.substr(cut.size() - 2)}) {
         ASSERT_EQ(CheckNMEA0183ChecksumOfAscii(t, byteSum(t)), CheckNMEA0183Checksum(t)) << t;
       }
     }
