@@ -41,7 +41,7 @@ class TNMEA0183Handler {
   void SetOnReceiveMsg(TOnReceiveNMEA0183Msg Handler) { FOnReceiveMsg = std::move(Handler); }
   const std::string& Source() const { return FSource; }
   const std::string& SourceExt() const { return FSourceExt; }
-  void SetSourceExt(std::string Ext) { FSourceExt = std::move(Ext); }
+  void SetSourceExt(std::string Ext);
 
   // Longest sentence delivered, from its start character through the second checksum character.
   static constexpr int32_t MaxSentenceLength = 101;
@@ -59,6 +59,8 @@ class TNMEA0183Handler {
   TOnReceiveNMEA0183Msg FOnReceiveMsg;
   std::string FSource;
   std::string FSourceExt;
+  // FSource + " in" + FSourceExt, the source text of every sentence, made when either changes.
+  std::string FMsgSource;
 };
 
 }  // namespace tidewell

@@ -30,7 +30,9 @@ std::string ParsingErrorText(const char* what) {
 TNMEA0183Msg::TNMEA0183Msg(std::string ASource, TDateTime ATimeStamp, std::span<const uint8_t> AData, int32_t ADataLen)
     : TRawMessage(std::move(ASource), ATimeStamp, AData, ADataLen) {
   const std::string_view bytes(reinterpret_cast<const char*>(FData.data()), static_cast<size_t>(std::max(MsgLen, 0)));
-  FTextIsData = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const TNMEA0183BytesSummary summary = SummarizeNMEA0183Bytes(bytes);
+  FTextIsData = summary.Ascii;
+  FBytesXor = summary.Xor;
   if (!FTextIsData) FMsg = NMEA0183TextFromWire(bytes);
 }
 
@@ -127,7 +129,7 @@ std::string TNMEA0183Msg::GetChecksumProblem() const {
 const INMEA0183MsgHeader* TNMEA0183Msg::ResolveHeader() const {
   const INMEA0183MsgHeader* header = FHeader.load(std::memory_order_acquire);
   if (header) return header;
-  header = LookupNMEA0183Header(GetMessage());
+  header = LookupNMEA0183Header(PartView(3, 3));
   if (header) FHeader.store(header, std::memory_order_release);
   return header;
 }
@@ -148,6 +150,7 @@ void TNMEA0183Msg::CopyTo(std::shared_ptr<TRawMessage>& Target) const {
   if (auto* copy = dynamic_cast<TNMEA0183Msg*>(Target.get())) {
     copy->FMsg = FMsg;
     copy->FTextIsData = FTextIsData;
+    copy->FBytesXor = FBytesXor;
     copy->FHeader.store(FHeader.load());
   }
 }
@@ -272,12 +275,13 @@ void TNMEA0183Msg::AppendParsedFields(TParsedLines& Out) const {
   if (count <= 0) return;
   Out.EndLine();
   std::string& text = Out.Text;
+  const std::string_view msg = MsgText();
   const size_t fieldsStart = text.size(), fieldsLine = Out.Count();
   size_t size = fieldsStart, lines = fieldsLine;
   try {
     for (int i = 0; i < count; ++i) {
       AppendFieldCaption(text, header->GetFieldIndex(i));
-      header->AppendFieldParsedData(MsgText(), i, text, "\r\t\t  ");
+      header->AppendFieldParsedData(msg, i, text, "\r\t\t  ");
       Out.EndLine();
       size = text.size();
       lines = Out.Count();

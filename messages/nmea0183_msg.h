@@ -61,7 +61,9 @@ class TNMEA0183Msg : public TRawMessage {
                        : std::string_view(FMsg);
   }
   // What the checksum at the end of the sentence says.
-  TNMEA0183ChecksumState GetChecksumState() const { return CheckNMEA0183Checksum(MsgText()); }
+  TNMEA0183ChecksumState GetChecksumState() const {
+    return FTextIsData ? CheckNMEA0183ChecksumOfAscii(MsgText(), FBytesXor) : CheckNMEA0183Checksum(MsgText());
+  }
   // "" for a valid checksum, else what is wrong ("missing", "bad: received 99, calculated 31").
   std::string GetChecksumProblem() const;
   // The definition of the formatter, nullptr when unknown.
@@ -104,6 +106,9 @@ class TNMEA0183Msg : public TRawMessage {
   // FMsg stays empty (no copy of every sentence).
   std::string FMsg;
   bool FTextIsData = false;
+  // The XOR of the received bytes, taken while they are checked for ASCII: while FTextIsData, the checksum
+  // state follows from it without reading the sentence again.
+  uint8_t FBytesXor = 0;
   // The text to build on: a received sentence's text moves into FMsg first.
   std::string& EditableText();
   // Looked up on first use; a sentence of an unknown formatter looks again on every use. Messages are read

@@ -42,9 +42,11 @@ class INMEA0183MsgHeader {
 // Finds the definition of a formatter; nullptr when there is none.
 using TNMEA0183HeaderFinder = const INMEA0183MsgHeader* (*)(std::string_view AMsg);
 
-// Installed once while the program starts (by the sentence table); nullptr removes it.
+// Installed once while the program starts (by the sentence table); nullptr removes it. The lookup's answers
+// must not change while it is installed (the table is complete when it installs its lookup).
 void SetNMEA0183HeaderFinder(TNMEA0183HeaderFinder Finder);
-// The definition of a formatter through the installed lookup; nullptr without lookup or definition.
+// The definition of a formatter through the installed lookup; nullptr without lookup or definition. Each
+// thread remembers the answers for the formatters it met last, until another lookup is installed.
 const INMEA0183MsgHeader* LookupNMEA0183Header(std::string_view AMsg);
 
 }  // namespace tidewell

@@ -1,6 +1,7 @@
 #include "messages/nmea0183_text.h"
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "foundation/text_encoding.h"
@@ -30,14 +31,37 @@ int HexDigitValue(char c) {
   return -1;
 }
 
+// The XOR and the OR of all bytes of Text, eight bytes at a time: the XOR (OR) of the bytes of a word is
+// the XOR (OR) of its halves folded down to one byte.
+void XorAndOrOfBytes(std::string_view Text, uint8_t& Xor, uint8_t& Or) {
+  const char* p = Text.data();
+  size_t n = Text.size();
+  uint64_t x = 0, o = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    x ^= word;
+    o |= word;
+  }
+  for (; n > 0; ++p, --n) {
+    x ^= static_cast<uint8_t>(*p);
+    o |= static_cast<uint8_t>(*p);
+  }
+  x ^= x >> 32;
+  x ^= x >> 16;
+  x ^= x >> 8;
+  o |= o >> 32;
+  o |= o >> 16;
+  o |= o >> 8;
+  Xor = static_cast<uint8_t>(x);
+  Or = static_cast<uint8_t>(o);
+}
+
 // XOR of the wire bytes of Text.
 uint8_t XorOfLatin1(std::string_view Text) {
   uint8_t sum = 0, high = 0;
+  XorAndOrOfBytes(Text, sum, high);
   // Plain ASCII, as nearly every sentence is, is its own Latin-1: no conversion needed.
-  for (char c : Text) {
-    sum ^= static_cast<uint8_t>(c);
-    high |= static_cast<uint8_t>(c);
-  }
   if (high < 0x80) return sum;
   sum = 0;
   for (char c : NMEA0183TextToWire(Text)) sum ^= static_cast<uint8_t>(c);
@@ -90,6 +114,12 @@ std::string NMEA0183TextFromWire(std::string_view Bytes) {
   return Latin1ToUtf8(Bytes);
 }
 
+TNMEA0183BytesSummary SummarizeNMEA0183Bytes(std::string_view Bytes) {
+  uint8_t sum = 0, high = 0;
+  XorAndOrOfBytes(Bytes, sum, high);
+  return {sum, high < 0x80};
+}
+
 std::string ByteToHex2(uint8_t Value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   return {kDigits[Value >> 4], kDigits[Value & 0x0F]};
@@ -110,18 +140,43 @@ void AppendNMEA0183Checksum(std::string& Sentence) {
   Sentence += ByteToHex2(sum);
 }
 
-TNMEA0183ChecksumState CheckNMEA0183Checksum(std::string_view Sentence, std::string* Received, uint8_t* Calculated) {
+namespace {
+
+// The '*' that starts the checksum: the last one, exactly two characters before the end; npos without.
+size_t ChecksumStar(std::string_view Sentence) {
   const size_t star = Sentence.rfind('*');
-  if (star == std::string_view::npos || Sentence.size() - star != 3) return TNMEA0183ChecksumState::ncs_Missing;
+  return star == std::string_view::npos || Sentence.size() - star != 3 ? std::string_view::npos : star;
+}
+
+// Whether the two characters after the '*' are the hex digits of Sum.
+TNMEA0183ChecksumState JudgeChecksum(std::string_view Sentence, size_t Star, uint8_t Sum) {
+  const int high = HexDigitValue(Sentence[Star + 1]);
+  const int low = HexDigitValue(Sentence[Star + 2]);
+  if (high < 0 || low < 0 || ((high << 4) | low) != Sum) return TNMEA0183ChecksumState::ncs_Bad;
+  return TNMEA0183ChecksumState::ncs_Valid;
+}
+
+}  // namespace
+
+TNMEA0183ChecksumState CheckNMEA0183Checksum(std::string_view Sentence, std::string* Received, uint8_t* Calculated) {
+  const size_t star = ChecksumStar(Sentence);
+  if (star == std::string_view::npos) return TNMEA0183ChecksumState::ncs_Missing;
   std::string_view body = Sentence.substr(0, star);
   if (!body.empty() && IsStartCharacter(body.front())) body.remove_prefix(1);
   const uint8_t sum = XorOfLatin1(body);
   if (Received) *Received = std::string(Sentence.substr(star + 1));
   if (Calculated) *Calculated = sum;
-  const int high = HexDigitValue(Sentence[star + 1]);
-  const int low = HexDigitValue(Sentence[star + 2]);
-  if (high < 0 || low < 0 || ((high << 4) | low) != sum) return TNMEA0183ChecksumState::ncs_Bad;
-  return TNMEA0183ChecksumState::ncs_Valid;
+  return JudgeChecksum(Sentence, star, sum);
+}
+
+TNMEA0183ChecksumState CheckNMEA0183ChecksumOfAscii(std::string_view Sentence, uint8_t AllBytesXor) {
+  const size_t star = ChecksumStar(Sentence);
+  if (star == std::string_view::npos) return TNMEA0183ChecksumState::ncs_Missing;
+  // All bytes but the start character (when the body has one) and the '*' with its two characters.
+  uint8_t sum = AllBytesXor;
+  if (IsStartCharacter(Sentence.front())) sum ^= static_cast<uint8_t>(Sentence.front());
+  for (size_t i = star; i < Sentence.size(); ++i) sum ^= static_cast<uint8_t>(Sentence[i]);
+  return JudgeChecksum(Sentence, star, sum);
 }
 
 void SplitDegreesMinutes(double& Degrees, double& Minutes, double Value) {

@@ -27,7 +27,13 @@ const TFormatSettings& NMEA0183FormatSettings();
 std::string NMEA0183TextToWire(std::string_view Text);
 // Sentence text of the bytes read from the wire.
 std::string NMEA0183TextFromWire(std::string_view Bytes);
-
+// One pass over bytes: the XOR of them all, and whether every one is below 0x80 (plain ASCII, which is its
+// own sentence text).
+struct TNMEA0183BytesSummary {
+  uint8_t Xor = 0;
+  bool Ascii = true;
+};
+TNMEA0183BytesSummary SummarizeNMEA0183Bytes(std::string_view Bytes);
 
 // Two characters of "0123456789ABCDEF", the high nibble first.
 std::string ByteToHex2(uint8_t Value);
@@ -51,6 +57,10 @@ enum class TNMEA0183ChecksumState : uint8_t {
 // Received holds the two characters after the '*' and Calculated the checksum of the text before it.
 TNMEA0183ChecksumState CheckNMEA0183Checksum(std::string_view Sentence, std::string* Received = nullptr,
                                              uint8_t* Calculated = nullptr);
+
+// The same for plain ASCII text whose bytes XOR to AllBytesXor (SummarizeNMEA0183Bytes): the checksum of the
+// body follows from that and the few bytes around the body, which is not read again.
+TNMEA0183ChecksumState CheckNMEA0183ChecksumOfAscii(std::string_view Sentence, uint8_t AllBytesXor);
 
 // Degrees := whole part of |Value|; Minutes := (|Value| - Degrees) * 60.
 void SplitDegreesMinutes(double& Degrees, double& Minutes, double Value);

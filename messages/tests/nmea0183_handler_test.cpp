@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -52,6 +55,137 @@ bool FeedLikeHandlerSet(TNMEA0183Handler& handler, const std::string& read, bool
     if (!owned && i == before && i < n) others += read[static_cast<size_t>(i++)];
   }
   return owned;
+}
+
+// The splitter as a plain byte-at-a-time loop, the rule HandleData keeps while it takes runs of plain characters
+// in one go: what it delivers, returns, consumes and counts must be the same for any bytes cut into any reads.
+class ByteAtATimeSplitter {
+ public:
+  struct Sentence {
+    std::string Text;
+    TDateTime Start;
+  };
+  std::vector<Sentence> Got;
+
+  bool HandleData(std::span<const uint8_t> ReadBuffer, uint32_t nRead, int& iData, int& nNewMsgs) {
+    const int64_t end = std::min<int64_t>(nRead, static_cast<int64_t>(ReadBuffer.size()));
+    if (iData < 0) return started_;
+    bool firstPass = true;
+    while (iData < end && (firstPass || started_)) {
+      firstPass = false;
+      const uint8_t b = ReadBuffer[static_cast<size_t>(iData)];
+      if (b == '$' || b == '!') {
+        Reset();
+        started_ = true;
+        start_ = UtcNow();
+        text_.assign(1, static_cast<char>(b));
+        ++iData;
+        continue;
+      }
+      if (!started_) break;
+      if (b < 0x20 || b > 0x7F || text_.size() >= 101) {
+        Reset();
+        break;
+      }
+      if (b == '*') star_ = static_cast<int>(text_.size());
+      text_ += static_cast<char>(b);
+      ++iData;
+      if (star_ >= 0 && static_cast<int>(text_.size()) == star_ + 3) {
+        Got.push_back({text_, start_});
+        Reset();
+        ++nNewMsgs;
+      }
+    }
+    return started_;
+  }
+
+ private:
+  void Reset() {
+    started_ = false;
+    text_.clear();
+    star_ = -1;
+  }
+  bool started_ = false;
+  std::string text_;
+  int star_ = -1;
+  TDateTime start_ = 0;
+};
+
+// Bytes of the kinds the splitter tells apart, in runs and sentences of every length around the limit.
+std::string RandomTraffic(std::mt19937& rng, size_t pieces) {
+  static const std::string plain = "GPABCXYZ0123456789.,-+ ~=#\x7F";
+  static const std::array<char, 10> special = {'$', '!', '*', '\r', '\n', '\0', '\x1F', '\x80', '\xB0', '\xFF'};
+  const auto below = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  std::string out;
+  for (size_t i = 0; i < pieces; ++i) {
+    switch (below(6)) {
+      case 0:
+      case 1: {  // a sentence, mostly well formed, of 8 to 110 characters
+        std::string sentence(1, below(4) == 0 ? '!' : '$');
+        const size_t length = 6 + below(100);
+        while (sentence.size() < length) sentence += plain[below(static_cast<uint32_t>(plain.size()))];
+        sentence += '*';
+        for (uint32_t k = below(4); k > 0; --k) sentence += "0123456789ABCDEF*"[below(17)];
+        out += sentence;
+        if (below(2) == 0) out += "\r\n";
+        break;
+      }
+      case 2:  // a run of plain characters
+        for (uint32_t k = below(120); k > 0; --k) out += plain[below(static_cast<uint32_t>(plain.size()))];
+        break;
+      default:  // a byte that needs a decision
+        out += special[below(static_cast<uint32_t>(special.size()))];
+        break;
+    }
+  }
+  return out;
+}
+
+TEST(NMEA0183Handler, RunsOfPlainCharactersSplitAsOneByteAtATime) {
+  test::FakeClock clock;
+  test::ScopedProcessClock useClock(clock);
+  std::mt19937 rng(20261212);
+  for (int round = 0; round < 400; ++round) {
+    const std::string stream = RandomTraffic(rng, 5 + rng() % 60);
+    Splitter fast;
+    ByteAtATimeSplitter slow;
+    int fastCount = 0, slowCount = 0;
+    bool owned = false;
+    size_t at = 0;
+    while (at < stream.size()) {
+      // A read of 1 to 300 bytes; sometimes nRead stops short of the buffer, which holds bytes after it, or
+      // claims more than the buffer holds.
+      const size_t size = std::min<size_t>(1 + rng() % 300, stream.size() - at);
+      const std::string read = stream.substr(at, size) + (rng() % 4 == 0 ? std::string("$GPXXX,1*00") : "");
+      const uint32_t nRead = rng() % 8 == 0 ? static_cast<uint32_t>(read.size() + 5) : static_cast<uint32_t>(size);
+      at += size;
+      clock.Advance(0.001);
+      int i = 0;
+      const int end = static_cast<int>(std::min<size_t>(nRead, read.size()));
+      while (i < end) {
+        if (!owned) {
+          if (!fast.handler.IsDataStart(static_cast<uint8_t>(read[static_cast<size_t>(i)]))) {
+            ++i;
+            continue;
+          }
+        }
+        int fastI = i, slowI = i;
+        owned = fast.handler.HandleData(Bytes(read), nRead, fastI, fastCount);
+        const bool slowOwned = slow.HandleData(Bytes(read), nRead, slowI, slowCount);
+        ASSERT_EQ(owned, slowOwned) << "round " << round << " at " << i;
+        ASSERT_EQ(fastI, slowI) << "round " << round << " at " << i;
+        ASSERT_EQ(fastCount, slowCount) << "round " << round << " at " << i;
+        // A byte the splitter leaves goes to another handler.
+        i = !owned && fastI == i ? i + 1 : fastI;
+      }
+    }
+    ASSERT_EQ(fast.got.size(), slow.Got.size()) << "round " << round;
+    for (size_t k = 0; k < fast.got.size(); ++k) {
+      ASSERT_EQ(fast.got[k]->GetMsg(), slow.Got[k].Text) << "round " << round << ", sentence " << k;
+      EXPECT_EQ(fast.got[k]->GetUTCTimeStamp(), slow.Got[k].Start) << "round " << round << ", sentence " << k;
+      EXPECT_EQ(fast.got[k]->GetSource(), "NMEA0183 in");
+    }
+  }
 }
 
 TEST(NMEA0183Handler, OnlyDollarAndBangStartASentence) {

@@ -232,11 +232,14 @@ TEST(NMEA0183Msg, ReceivedTextFromItsBytesAsciiOrLatin1) {
     const IRawMessagePtr copy = m->CopyMessage();
     ASSERT_TRUE(copy);
     EXPECT_EQ(static_cast<const TNMEA0183Msg&>(*copy).GetMsg(), m->GetMsg());
+    EXPECT_EQ(static_cast<const TNMEA0183Msg&>(*copy).GetChecksumState(), m->GetChecksumState());
     // (A copy carries the time it was made: the lines after the date and time.)
     const std::vector<std::string> copied = Parsed(*copy), original = Parsed(*m);
     ASSERT_EQ(copied.size(), original.size());
     EXPECT_TRUE(std::equal(copied.begin() + 4, copied.end(), original.begin() + 4));
   }
+  EXPECT_EQ(ascii->GetChecksumState(), TNMEA0183ChecksumState::ncs_Valid);
+  EXPECT_EQ(latin1->GetChecksumState(), TNMEA0183ChecksumState::ncs_Bad);
   // Building on a received sentence starts from its text.
   ascii->StartMsg("GPHDT");
   ascii->AddNMEA0183Data("7.5");
@@ -244,6 +247,10 @@ TEST(NMEA0183Msg, ReceivedTextFromItsBytesAsciiOrLatin1) {
   ascii->EndMsg();
   EXPECT_EQ(ascii->GetMsg(), "$GPHDT,7.5,T*" + ByteToHex2(NMEA0183Checksum("GPHDT,7.5,T")));
   EXPECT_EQ(AsText(ascii->GetRawData()), ascii->GetMsg());
+  EXPECT_EQ(ascii->GetChecksumState(), TNMEA0183ChecksumState::ncs_Valid);
+  ascii->StartMsg("GPHDT");
+  ascii->AddNMEA0183Data("7.5");
+  EXPECT_EQ(ascii->GetChecksumState(), TNMEA0183ChecksumState::ncs_Missing) << "being built again";
 }
 
 class OtherFind : public TRawMessageFind {

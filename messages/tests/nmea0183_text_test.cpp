@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace tidewell {
@@ -120,6 +121,72 @@ TEST(NMEA0183Text, WireTextIsIsoLatin1) {
   // A character the wire cannot carry is sent, and summed, as '?'.
   EXPECT_EQ(NMEA0183TextToWire("$IITXT,\xE2\x82\xAC"), "$IITXT,?");
   EXPECT_EQ(NMEA0183Checksum("$IITXT,\xE2\x82\xAC"), NMEA0183Checksum("$IITXT,?"));
+}
+
+// The sums are taken eight bytes at a time; a byte at every place of a word, texts of every length around the
+// word size, and bytes above 0x7F anywhere must give what one byte at a time gives.
+TEST(NMEA0183Text, SumsAndTheAsciiTestAgreeWithOneByteAtATime) {
+  std::mt19937 rng(4711);
+  const auto byteSum = [](std::string_view bytes) {
+    uint8_t sum = 0;
+    for (char c : bytes) sum ^= static_cast<uint8_t>(c);
+    return sum;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const size_t length = static_cast<size_t>(rng() % 40);
+    std::string text;
+    const bool latin = rng() % 4 == 0;
+    for (size_t i = 0; i < length; ++i) {
+      const uint32_t r = rng() % 64;
+      text += r == 0 ? '*' : static_cast<char>(0x20 + rng() % 0x60);
+      if (latin && r == 1) text += "\xC2\xB0";  // the degree sign, 0xB0 on the wire
+    }
+    if (rng() % 2) text.insert(0, 1, rng() % 2 ? '$' : '!');
+    bool ascii = true;
+    for (char c : text) ascii = ascii && static_cast<uint8_t>(c) < 0x80;
+    const TNMEA0183BytesSummary summary = SummarizeNMEA0183Bytes(text);
+    EXPECT_EQ(summary.Ascii, ascii) << text;
+    EXPECT_EQ(summary.Xor, byteSum(text)) << text;
+
+    std::string_view body = text;
+    if (!body.empty() && (body.front() == '$' || body.front() == '!')) body.remove_prefix(1);
+    body = body.substr(0, body.find('*'));
+    const uint8_t expected = byteSum(NMEA0183TextToWire(body));
+    ASSERT_EQ(NMEA0183Checksum(text), expected) << text;
+
+    // With its checksum appended the text is valid; with one wrong digit it is bad, and says what it got.
+    std::string ended = text.substr(0, text.find('*'));
+    AppendNMEA0183Checksum(ended);
+    ASSERT_EQ(ended.substr(ended.size() - 2), ByteToHex2(NMEA0183Checksum(ended))) << ended;
+    EXPECT_EQ(CheckNMEA0183Checksum(ended), TNMEA0183ChecksumState::ncs_Valid) << ended;
+    ended.back() = ended.back() == '0' ? '1' : '0';
+    std::string received;
+    uint8_t calculated = 0;
+    EXPECT_EQ(CheckNMEA0183Checksum(ended, &received, &calculated), TNMEA0183ChecksumState::ncs_Bad) << ended;
+    EXPECT_EQ(received, ended.substr(ended.size() - 2));
+    EXPECT_EQ(calculated, NMEA0183Checksum(ended));
+
+    // Judged from the XOR of all bytes, plain ASCII gets the same state as when the body is read: with the
+    // checksum right, wrong, cut short, missing, or with a '*' in the wrong place.
+    if (ascii) {
+      std::string cut = text.substr(0, text.find('*'));
+      AppendNMEA0183Checksum(cut);
+      for (const std::string& t :
+           {text, ended, cut, cut.substr(0, cut.size() - 1), cut + "*", cut + "0",
+            std::string("*") + cut.substr(cut.size() - 2), std::string("$*") + cut.substr(cut.size() - 2)}) {
+        ASSERT_EQ(CheckNMEA0183ChecksumOfAscii(t, byteSum(t)), CheckNMEA0183Checksum(t)) << t;
+      }
+    }
+  }
+  // A byte above 0x7F in each place of a word, and in the tail after the last whole word.
+  for (size_t length = 1; length <= 24; ++length)
+    for (size_t at = 0; at < length; ++at) {
+      std::string bytes(length, 'A');
+      bytes[at] = static_cast<char>(0x80 + at);
+      EXPECT_FALSE(SummarizeNMEA0183Bytes(bytes).Ascii) << length << " " << at;
+      bytes[at] = 0x7F;
+      EXPECT_TRUE(SummarizeNMEA0183Bytes(bytes).Ascii) << length << " " << at;
+    }
 }
 
 TEST(NMEA0183Text, SmallHelpers) {
