@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "htmlview/document/block.h"
+#include "htmlview/document/node_pool.h"
 #include "htmlview/document/text_measure.h"
 
 namespace tidewell::htmlview {
@@ -62,7 +63,7 @@ class TCellObjCell : public TCell {
   std::unique_ptr<TExtra> FExtra;
 };
 
-class TCellObjBase {
+class TCellObjBase : public TNodePoolObject {
  public:
   virtual ~TCellObjBase() = default;
   virtual TCellObjCell* Cell() const { return nullptr; }
@@ -125,7 +126,7 @@ class TCellObj : public TCellObjBase {
 enum TRowType { THead, TBody, TFoot };
 
 // One table row: its grid entries left to right.
-class TCellList {
+class TCellList : public TNodePoolObject {
  public:
   TCellList(const TAttributeList* attributes, TProperties* prop);
   TCellList() = default;

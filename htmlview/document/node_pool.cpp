@@ -1,0 +1,125 @@
+#include "htmlview/document/node_pool.h"
+
+#include <atomic>
+#include <cstdint>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TW_NODE_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TW_NODE_POOL_ASAN 1
+#endif
+#endif
+#ifdef TW_NODE_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#define TW_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define TW_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define TW_POISON(p, n) ((void)(p), (void)(n))
+#define TW_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace tidewell::htmlview {
+
+namespace {
+
+// A slab: its header, then blocks. Each block is the address of its slab followed by the object; the slab
+// starts 16-byte aligned and blocks are rounded to 16 bytes, so every object starts 16-byte aligned behind its
+// 8-byte header (as with the general allocator, a block is 8 bytes more than the object, rounded up to 16).
+struct TSlab {
+  // The objects not yet freed, plus kReserve while a thread still hands out objects from the slab (the thread
+  // then counts its objects itself and settles the difference when it moves on).
+  std::atomic<int64_t> Live;
+};
+static_assert(sizeof(TSlab) == 8);
+constexpr size_t kPrefix = 8;  // the slab's address
+constexpr size_t kSlabSize = 64 * 1024;
+constexpr size_t kMaxPooled = 4 * 1024;  // larger objects get a slab of their own
+constexpr int64_t kReserve = int64_t{1} << 40;
+
+std::atomic<long> gSlabs{0};
+
+size_t BlockSize(size_t size) { return (kPrefix + size + 15) & ~size_t{15}; }
+
+TSlab* NewSlab(size_t size, int64_t live) {
+  void* memory = ::operator new(size);
+  gSlabs.fetch_add(1, std::memory_order_relaxed);
+  TSlab* slab = new (memory) TSlab{{live}};
+  TW_POISON(reinterpret_cast<char*>(slab) + sizeof(TSlab), size - sizeof(TSlab));
+  return slab;
+}
+
+void FreeSlab(TSlab* slab) noexcept {
+  slab->~TSlab();
+  ::operator delete(static_cast<void*>(slab));
+  gSlabs.fetch_sub(1, std::memory_order_relaxed);
+}
+
+// Hands the object at `block` out of `slab`.
+void* Place(TSlab* slab, char* block, size_t size) {
+  TW_UNPOISON(block, kPrefix + size);
+  *reinterpret_cast<TSlab**>(block) = slab;
+  return block + kPrefix;
+}
+
+// The calling thread's current slab.
+struct TThreadSlab {
+  TSlab* Current = nullptr;
+  char* Next = nullptr;
+  char* End = nullptr;
+  int64_t Made = 0;  // objects handed out of Current
+
+  // Gives up the current slab: its count becomes the objects still alive in it.
+  void Retire() noexcept {
+    if (!Current) return;
+    const int64_t settle = kReserve - Made;
+    if (Current->Live.fetch_sub(settle, std::memory_order_acq_rel) == settle) FreeSlab(Current);
+    Current = nullptr;
+    Next = End = nullptr;
+    Made = 0;
+  }
+  ~TThreadSlab();
+};
+
+// Objects made while the thread's slab record is being destroyed (thread exit) take slabs of their own.
+thread_local bool tThreadSlabGone = false;
+thread_local TThreadSlab tThreadSlab;
+
+TThreadSlab::~TThreadSlab() {
+  Retire();
+  tThreadSlabGone = true;
+}
+
+}  // namespace
+
+void* NodePoolAllocate(std::size_t size) {
+  const size_t block = BlockSize(size);
+  if (block > kMaxPooled || tThreadSlabGone) {
+    TSlab* own = NewSlab(sizeof(TSlab) + block, 1);
+    return Place(own, reinterpret_cast<char*>(own) + sizeof(TSlab), size);
+  }
+  TThreadSlab& t = tThreadSlab;
+  if (static_cast<size_t>(t.End - t.Next) < block) {
+    t.Retire();
+    t.Current = NewSlab(kSlabSize, kReserve);
+    t.Next = reinterpret_cast<char*>(t.Current) + sizeof(TSlab);
+    t.End = reinterpret_cast<char*>(t.Current) + kSlabSize;
+  }
+  char* b = t.Next;
+  t.Next += block;
+  ++t.Made;
+  return Place(t.Current, b, size);
+}
+
+void NodePoolFree(void* p, std::size_t size) noexcept {
+  if (!p) return;
+  char* block = static_cast<char*>(p) - kPrefix;
+  TSlab* slab = *reinterpret_cast<TSlab**>(block);
+  TW_POISON(block, kPrefix + size);
+  if (slab->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) FreeSlab(slab);
+}
+
+long NodePoolSlabCount() { return gSlabs.load(std::memory_order_relaxed); }
+
+}  // namespace tidewell::htmlview
