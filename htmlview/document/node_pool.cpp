@@ -4,20 +4,19 @@
 #include <cstdint>
 #include <new>
 
+// Under AddressSanitizer every object gets a slab of its own: a leaked object is then reported with the place
+// that made it, and a use after free or a write past an object is caught by the sanitizer's own allocator.
 #if defined(__SANITIZE_ADDRESS__)
-#define TW_NODE_POOL_ASAN 1
+#define TW_NODE_POOL_OWN_SLABS 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define TW_NODE_POOL_ASAN 1
+#define TW_NODE_POOL_OWN_SLABS 1
 #endif
 #endif
-#ifdef TW_NODE_POOL_ASAN
-#include <sanitizer/asan_interface.h>
-#define TW_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define TW_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#ifdef TW_NODE_POOL_OWN_SLABS
+constexpr bool kOwnSlabs = true;
 #else
-#define TW_POISON(p, n) ((void)(p), (void)(n))
-#define TW_UNPOISON(p, n) ((void)(p), (void)(n))
+constexpr bool kOwnSlabs = false;
 #endif
 
 namespace tidewell::htmlview {
@@ -45,9 +44,7 @@ size_t BlockSize(size_t size) { return (kPrefix + size + 15) & ~size_t{15}; }
 TSlab* NewSlab(size_t size, int64_t live) {
   void* memory = ::operator new(size);
   gSlabs.fetch_add(1, std::memory_order_relaxed);
-  TSlab* slab = new (memory) TSlab{{live}};
-  TW_POISON(reinterpret_cast<char*>(slab) + sizeof(TSlab), size - sizeof(TSlab));
-  return slab;
+  return new (memory) TSlab{{live}};
 }
 
 void FreeSlab(TSlab* slab) noexcept {
@@ -57,8 +54,7 @@ void FreeSlab(TSlab* slab) noexcept {
 }
 
 // Hands the object at `block` out of `slab`.
-void* Place(TSlab* slab, char* block, size_t size) {
-  TW_UNPOISON(block, kPrefix + size);
+void* Place(TSlab* slab, char* block) {
   *reinterpret_cast<TSlab**>(block) = slab;
   return block + kPrefix;
 }
@@ -95,9 +91,9 @@ TThreadSlab::~TThreadSlab() {
 
 void* NodePoolAllocate(std::size_t size) {
   const size_t block = BlockSize(size);
-  if (block > kMaxPooled || tThreadSlabGone) {
-    TSlab* own = NewSlab(sizeof(TSlab) + block, 1);
-    return Place(own, reinterpret_cast<char*>(own) + sizeof(TSlab), size);
+  if (kOwnSlabs || block > kMaxPooled || tThreadSlabGone) {
+    TSlab* own = NewSlab(sizeof(TSlab) + kPrefix + size, 1);
+    return Place(own, reinterpret_cast<char*>(own) + sizeof(TSlab));
   }
   TThreadSlab& t = tThreadSlab;
   if (static_cast<size_t>(t.End - t.Next) < block) {
@@ -109,14 +105,12 @@ void* NodePoolAllocate(std::size_t size) {
   char* b = t.Next;
   t.Next += block;
   ++t.Made;
-  return Place(t.Current, b, size);
+  return Place(t.Current, b);
 }
 
-void NodePoolFree(void* p, std::size_t size) noexcept {
+void NodePoolFree(void* p, std::size_t) noexcept {
   if (!p) return;
-  char* block = static_cast<char*>(p) - kPrefix;
-  TSlab* slab = *reinterpret_cast<TSlab**>(block);
-  TW_POISON(block, kPrefix + size);
+  TSlab* slab = *reinterpret_cast<TSlab**>(static_cast<char*>(p) - kPrefix);
   if (slab->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) FreeSlab(slab);
 }
 

@@ -12,8 +12,8 @@
 // reused before its whole slab is free. Objects may be freed on any thread.
 //
 // A class takes this memory by deriving from TNodePoolObject (its own operator new and delete); objects of
-// derived classes get it too. Under AddressSanitizer a freed object's bytes are poisoned at once (they are
-// never handed out again while the slab lives), so a use after free is reported as with the general allocator.
+// derived classes get it too. Under AddressSanitizer each object gets a slab of its own, so that leaks, uses
+// after free and writes past an object are reported as with the general allocator.
 
 #include <cstddef>
 
