@@ -63,10 +63,14 @@ class TCellObjCell : public TCell {
   std::unique_ptr<TExtra> FExtra;
 };
 
+class TCellObj;
+
 class TCellObjBase : public TNodePoolObject {
  public:
   virtual ~TCellObjBase() = default;
   virtual TCellObjCell* Cell() const { return nullptr; }
+  // The real cell, null for a placeholder (the layout's loops ask this of every grid entry on every pass).
+  virtual TCellObj* AsCellObj() { return nullptr; }
   virtual void LayoutCell(ICanvas*, int /*y*/, int /*spacingHorz*/, int /*spacingVert*/, int& /*curs*/) {}
   // A copy for a print copy of the document; `ownerBlock` is the copied table block.
   virtual std::unique_ptr<TCellObjBase> Clone(TBlockBase* ownerBlock) const = 0;
@@ -96,6 +100,7 @@ class TCellObj : public TCellObjBase {
   TCellObj(TBlockBase* ownerBlock, const TCellObj& source);
   std::unique_ptr<TCellObjBase> Clone(TBlockBase* ownerBlock) const override;
   TCellObjCell* Cell() const override { return FCell; }
+  TCellObj* AsCellObj() override { return this; }
   // Unset paddings take the table's cell padding, a bordered table gives borderless cells 1 px borders, and
   // the horizontal and vertical extras are summed.
   void InitializeCell(int cellPadding, bool border);
@@ -122,6 +127,9 @@ class TCellObj : public TCellObjBase {
   // every pass and they share cache lines this way).
   ThtVMarginArray MargArrayO;
 };
+
+// The real cell of a grid entry; null for a placeholder or no entry.
+inline TCellObj* AsCellObj(TCellObjBase* e) { return e ? e->AsCellObj() : nullptr; }
 
 enum TRowType { THead, TBody, TFoot };
 
