@@ -78,7 +78,7 @@ TCellObj::TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttribu
       const TAttribute& a = (*attributes)[i];
       switch (a.Which) {
         case BackgroundSy:
-          BkImage = a.Name;
+          FCell->EditExtra().BkImage = a.Name;
           break;
         case BGColorSy: {
           TColor c = NoColor;
@@ -137,7 +137,8 @@ TCellObj::TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttribu
     FCell->BkColor = bg;
   }
   std::u16string image;
-  if (prop->GetBackgroundImage(image)) BkImage = image;
+  if (prop->GetBackgroundImage(image) && (!image.empty() || !FCell->Extra().BkImage.empty()))
+    FCell->EditExtra().BkImage = image;  // "none" clears the attribute's picture
   ThtMarginArray pad;
   ResolveCellPadding(MargArrayO, FEmSize, FExSize, ppi, pad);
   FPad[0] = pad[PaddingLeft];
@@ -165,7 +166,8 @@ TCellObj::TCellObj(TBlockBase* ownerBlock, const TCellObj& s)
   if (doc && doc->PrintTableBackground) {
     FCell->BkGnd = s.FCell->BkGnd;
     FCell->BkColor = s.FCell->BkColor;
-    BkImage = s.BkImage;
+  } else if (!FCell->Extra().BkImage.empty()) {
+    FCell->EditExtra().BkImage.clear();
   }
   FWd = s.FWd;
   FHt = s.FHt;

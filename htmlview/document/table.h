@@ -44,10 +44,10 @@ class TCellObjCell : public TCell {
   // The content's answer, then the cell's own title and link where the point lies in the cell's box.
   unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit);
   ThtRect MyRect;
-  // The cell element's title, link (href and target) and id (layout dumps name cells by it): seldom given,
-  // so kept apart, made on first need.
+  // The cell element's title, link (href and target), id (layout dumps name cells by it) and background
+  // picture: seldom given, so kept apart, made on first need.
   struct TExtra {
-    std::u16string Title, Url, Target, HtmlId;
+    std::u16string Title, Url, Target, HtmlId, BkImage;
   };
   const TExtra& Extra() const { return FExtra ? *FExtra : kNoExtra; }
   TExtra& EditExtra() {
@@ -121,7 +121,6 @@ class TCellObj : public TCellObjBase {
   // with the fields above.
   TCellObjCell FContent;
   TCellObjCell* const FCell = &FContent;
-  std::u16string BkImage;
   ThtMarginArray MargArray;
   // The style's box values as given, read when the cell is made (last: the layout reads the fields above on
   // every pass and they share cache lines this way).
