@@ -13,15 +13,16 @@
 #define TW_NODE_POOL_OWN_SLABS 1
 #endif
 #endif
+
+namespace tidewell::htmlview {
+
+namespace {
+
 #ifdef TW_NODE_POOL_OWN_SLABS
 constexpr bool kOwnSlabs = true;
 #else
 constexpr bool kOwnSlabs = false;
 #endif
-
-namespace tidewell::htmlview {
-
-namespace {
 
 // A slab: its header, then blocks. Each block is the address of its slab followed by the object; the slab
 // starts 16-byte aligned and blocks are rounded to 16 bytes, so every object starts 16-byte aligned behind its
