@@ -186,10 +186,12 @@ class ThtVMarginArray {
   std::shared_ptr<TPropValue[]> FValues;
 };
 static_assert(kMarginLast < 64);
+// The resolved box values of one element, indexed by property index (kMarginFirst..kMarginLast only: every
+// block and table cell keeps one, so the indices below are not stored).
 struct ThtMarginArray {
-  int V[kMarginLast + 1] = {};
-  int& operator[](int i) { return V[i]; }
-  int operator[](int i) const { return V[i]; }
+  int V[kMarginLast + 1 - kMarginFirst] = {};
+  int& operator[](int i) { return V[i - kMarginFirst]; }
+  int operator[](int i) const { return V[i - kMarginFirst]; }
 };
 
 }  // namespace tidewell::htmlview

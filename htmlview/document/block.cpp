@@ -11,7 +11,7 @@ namespace tidewell::htmlview {
 namespace {
 
 bool IsAbsoluteBlock(const TSectionBase* s) {
-  return dynamic_cast<const TBlockBase*>(s) && s->FPositioning == posAbsolute;
+  return s->FPositioning == posAbsolute && dynamic_cast<const TBlockBase*>(s);
 }
 
 bool TrimmedEmpty(const TSection& s) {

@@ -11,6 +11,7 @@
 
 #include "htmlview/css/css_keywords.h"
 #include "htmlview/document/inline_list.h"
+#include "htmlview/document/node_pool.h"
 #include "htmlview/text/font_cache.h"
 
 namespace tidewell::htmlview {
@@ -73,7 +74,7 @@ struct TRunLink {
   std::u16string Title;
 };
 
-class TFontObj {
+class TFontObj : public TNodePoolObject {
  public:
   TFontObj(TSection* section, const ThtFont& font, int position);
   static std::unique_ptr<TFontObj> CreateCopy(TSection* section, const TFontObj& source);

@@ -397,7 +397,7 @@ TCellBasic::TCellBasic(ThtDocument* document, TBlockBase* ownerBlock)
 
 TSectionBase* TCellBasic::Add(std::unique_ptr<TSectionBase>& item, int tagIndex) {
   if (!item) return nullptr;
-  if (auto* s = dynamic_cast<TSection*>(item.get()); s && !s->XP.empty()) {
+  if (auto* s = item->IsTextSection() ? static_cast<TSection*>(item.get()) : nullptr; s && !s->XP.empty()) {
     s->ProcessText(tagIndex);
     if (s->Len == 0 && !s->AnchorName && s->FClearing == clrNone && s->WhiteSpaceStyle != wsPre &&
         s->WhiteSpaceStyle != wsPreWrap && s->WhiteSpaceStyle != wsPreLine) {
@@ -557,8 +557,8 @@ int TBlockCell::LayOutChildren(ICanvas* canvas, int x, int y, int xRef, int yRef
     int maxWidth = 0;
     h += s->DrawLogic1(canvas, x, y + h, xRef, yRef, width, aHeight, blHt, IMgr, maxWidth, curs);
     scrollWidth = hide ? width : std::max(scrollWidth, maxWidth);
-    if (auto* t = dynamic_cast<TSection*>(s)) TextWidth = std::max(TextWidth, t->TextWidth);
-    const bool absBlock = dynamic_cast<TBlockBase*>(s) && s->FPositioning == posAbsolute;
+    if (s->IsTextSection()) TextWidth = std::max(TextWidth, static_cast<TSection*>(s)->TextWidth);
+    const bool absBlock = s->FPositioning == posAbsolute && dynamic_cast<TBlockBase*>(s);
     if (!absBlock) tcContentBot = std::max(tcContentBot, s->ContentBot);
     tcDrawTop = std::min(tcDrawTop, s->DrawTop);
     tcDrawBot = std::max(tcDrawBot, s->DrawBot);

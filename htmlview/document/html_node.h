@@ -18,6 +18,7 @@
 #include "htmlview/document/font_obj.h"
 #include "htmlview/document/indent_manager.h"
 #include "htmlview/document/inline_list.h"
+#include "htmlview/document/node_pool.h"
 #include "htmlview/parser/vocabulary.h"
 #include "platform/canvas.h"
 
@@ -73,7 +74,7 @@ class TChPosObj : public TIDObject {
   int FChPos;
 };
 
-class THtmlNode : public TIDObject {
+class THtmlNode : public TIDObject, public TNodePoolObject {
  public:
   // A node that reads its style only while it is being made can borrow the caller's properties for that time
   // instead of copying them (it must clear FProperties before its constructor returns).

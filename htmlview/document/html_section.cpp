@@ -405,8 +405,12 @@ void TSection::Finish() {
   Brk.push_back(twYes);
   Brk.shrink_to_fit();
   if (!IsCopy()) {
+    // The step of the first two characters (the source's bytes per character) makes the runs; any other step
+    // (a tag between, a longer character) starts a new one.
+    const int firstStep = Len > 1 ? XP[1] - XP[0] : 1;
+    SourceStep = static_cast<uint8_t>(firstStep >= 1 && firstStep <= 4 ? firstStep : 1);
     auto runStart = [this](int i) {
-      return i == 0 || XP[static_cast<size_t>(i)] != XP[static_cast<size_t>(i - 1)] + 1;
+      return i == 0 || XP[static_cast<size_t>(i)] != XP[static_cast<size_t>(i - 1)] + SourceStep;
     };
     int runs = 0;
     for (int i = 0; i < Len; ++i) runs += runStart(i) ? 1 : 0;
@@ -432,14 +436,14 @@ int TSection::FindSourcePos(int docPos) const {
     if (x.Pos > d) break;
     e = &x;
   }
-  return e->Index + d - e->Pos;
+  return e->Index + (d - e->Pos) * SourceStep;
 }
 
 int TSection::FindDocPos(int sourcePos, bool prev) const {
   if (Len == 0 || SIndexList.empty()) return -1;
   const ThtIndexObj& first = SIndexList.front();
   const ThtIndexObj& last = SIndexList.back();
-  const int lastSource = last.Index + Len - last.Pos - 1;
+  const int lastSource = last.Index + (Len - last.Pos - 1) * SourceStep;
   if (prev) {
     if (sourcePos < first.Index) return -1;
     if (sourcePos > lastSource) return StartCurs + Len - 1;
@@ -451,12 +455,12 @@ int TSection::FindDocPos(int sourcePos, bool prev) const {
   for (size_t i = 0; i < SIndexList.size(); ++i)
     if (SIndexList[i].Index <= sourcePos) k = i;
   const ThtIndexObj& e = SIndexList[k];
-  const int runLen = (k + 1 < SIndexList.size() ? SIndexList[k + 1].Pos : Len) - e.Pos;
-  if (sourcePos - e.Index >= runLen) {
-    const int next = k + 1 < SIndexList.size() ? SIndexList[k + 1].Pos : Len;
-    return prev ? StartCurs + next - 1 : StartCurs + next;
-  }
-  return StartCurs + e.Pos + sourcePos - e.Index;
+  const int next = k + 1 < SIndexList.size() ? SIndexList[k + 1].Pos : Len;
+  // A source position inside a character's bytes lies between it and the next character.
+  const int j = (sourcePos - e.Index) / SourceStep;
+  const bool between = (sourcePos - e.Index) % SourceStep != 0;
+  if (j + (between ? 1 : 0) >= next - e.Pos) return prev ? StartCurs + next - 1 : StartCurs + next;
+  return StartCurs + e.Pos + j + (between && !prev ? 1 : 0);
 }
 
 bool TSection::GetChAtPos(int pos, char16_t& ch, const TSectionBase*& obj) const {

@@ -116,10 +116,14 @@ class TSection : public TSectionBase {
   int ThisCycle = -1;
   std::u16string BuffS;
   std::vector<ThtTextWrap> Brk;
-  TInlineList<ThtIndexObj> SIndexList;  // mostly one run of source positions: kept inline
+  // Runs of source positions: from character Pos on, character Pos + j came from source index
+  // Index + j * SourceStep. Two-byte text advances by 2 per character, and the closing space follows the last
+  // character by 1, so a cell's text is mostly two runs: kept inline.
+  TInlineList<ThtIndexObj, 2> SIndexList;
   TInlineList<ThtLineRec> Lines;  // a cell's text is mostly one line: kept inline
   std::vector<int> XP;
   bool AnchorName = false;
+  uint8_t SourceStep = 1;  // see SIndexList
   TFontList Fonts;
   ThtJustify Justify = Left;
   int TextWidth = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-// A list that keeps its first element inside itself. Every table cell has a run of sections (mostly one), an
+// A list that keeps its first element (or first N) inside itself. Every table cell has a run of sections (mostly one), an
 // indent manager (one edge a side while the cell is laid out) and text whose layout is mostly one line: kept
 // inline, a long table's cells make no allocation for them, and a layout pass finds the entry beside the
 // cell's other fields instead of in a block of its own. Entries are moved when the list grows; an entry that
@@ -16,8 +16,9 @@
 
 namespace tidewell::htmlview {
 
-template <class T>
+template <class T, uint32_t N = 1>
 class TInlineList {
+  static_assert(N >= 1);
   static_assert(std::is_default_constructible_v<T> && std::is_move_assignable_v<T>, "entries are moved");
 
  public:
@@ -40,7 +41,7 @@ class TInlineList {
   TInlineList(TInlineList&& o) noexcept { *this = std::move(o); }
   TInlineList& operator=(TInlineList&& o) noexcept {
     if (this == &o) return *this;
-    FInline = std::move(o.FInline);
+    std::move(o.FInline, o.FInline + N, FInline);
     FHeap = std::move(o.FHeap);
     FSize = o.FSize;
     FCapacity = o.FCapacity;
@@ -50,8 +51,8 @@ class TInlineList {
 
   size_t size() const { return FSize; }
   bool empty() const { return FSize == 0; }
-  T* data() { return FHeap ? FHeap.get() : &FInline; }
-  const T* data() const { return FHeap ? FHeap.get() : &FInline; }
+  T* data() { return FHeap ? FHeap.get() : FInline; }
+  const T* data() const { return FHeap ? FHeap.get() : FInline; }
   iterator begin() { return data(); }
   iterator end() { return data() + FSize; }
   const_iterator begin() const { return data(); }
@@ -101,7 +102,7 @@ class TInlineList {
     if constexpr (!std::is_trivially_copyable_v<T>)
       for (uint32_t i = from; i < to; ++i) data()[i] = T{};
   }
-  uint32_t Capacity() const { return FHeap ? FCapacity : 1; }
+  uint32_t Capacity() const { return FHeap ? FCapacity : N; }
   void Reserve(uint32_t n) {
     if (n <= Capacity()) return;
     auto heap = std::make_unique<T[]>(n);
@@ -110,7 +111,7 @@ class TInlineList {
     FCapacity = n;
   }
 
-  T FInline{};
+  T FInline[N]{};
   std::unique_ptr<T[]> FHeap;
   uint32_t FSize = 0, FCapacity = 0;
 };

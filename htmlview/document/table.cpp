@@ -78,7 +78,7 @@ TCellObj::TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttribu
       const TAttribute& a = (*attributes)[i];
       switch (a.Which) {
         case BackgroundSy:
-          BkImage = a.Name;
+          FCell->EditExtra().BkImage = a.Name;
           break;
         case BGColorSy: {
           TColor c = NoColor;
@@ -137,7 +137,8 @@ TCellObj::TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttribu
     FCell->BkColor = bg;
   }
   std::u16string image;
-  if (prop->GetBackgroundImage(image)) BkImage = image;
+  if (prop->GetBackgroundImage(image) && (!image.empty() || !FCell->Extra().BkImage.empty()))
+    FCell->EditExtra().BkImage = image;  // "none" clears the attribute's picture
   ThtMarginArray pad;
   ResolveCellPadding(MargArrayO, FEmSize, FExSize, ppi, pad);
   FPad[0] = pad[PaddingLeft];
@@ -165,7 +166,8 @@ TCellObj::TCellObj(TBlockBase* ownerBlock, const TCellObj& s)
   if (doc && doc->PrintTableBackground) {
     FCell->BkGnd = s.FCell->BkGnd;
     FCell->BkColor = s.FCell->BkColor;
-    BkImage = s.BkImage;
+  } else if (!FCell->Extra().BkImage.empty()) {
+    FCell->EditExtra().BkImage.clear();
   }
   FWd = s.FWd;
   FHt = s.FHt;
@@ -262,7 +264,7 @@ std::unique_ptr<TCellList> TCellList::CreateCopy(TBlockBase* ownerBlock) const {
 }
 
 void TCellList::Add(std::unique_ptr<TCellObjBase> cell) {
-  if (auto* c = dynamic_cast<TCellObj*>(cell.get())) {
+  if (auto* c = AsCellObj(cell.get())) {
     BreakBefore |= c->BreakBefore;
     BreakAfter |= c->BreakAfter;
     KeepIntact |= c->KeepIntact;
@@ -311,7 +313,7 @@ int TCellList::DrawLogicA(ICanvas* canvas, const std::vector<int>& widths, int s
   int col = 0;
   for (auto& e : Items) {
     const int idx = col++;
-    auto* c = dynamic_cast<TCellObj*>(e.get());
+    auto* c = AsCellObj(e.get());
     if (!c || c->FColSpan <= 0) continue;
     c->FWd = 0;
     for (int k = idx; k < idx + c->FColSpan && k < static_cast<int>(widths.size()); ++k)
@@ -479,7 +481,7 @@ void THtmlTable::InitializeTable() {
     TCellList& row = *Rows[static_cast<size_t>(i)];
     row.Initialize();
     for (int j = row.Count() - 1; j >= 0; --j) {
-      auto* c = dynamic_cast<TCellObj*>(row[j]);
+      auto* c = AsCellObj(row[j]);
       if (!c) {
         anyRowSpan |= row[j]->FRowSpan >= 2;
         continue;
@@ -857,7 +859,7 @@ void THtmlTable::CollectColumnWidths(ICanvas* canvas) {
   for (auto& rowPtr : Rows) {
     TCellList& row = *rowPtr;
     for (int i = 0; i < row.Count(); ++i) {
-      auto* cell = dynamic_cast<TCellObj*>(row[i]);
+      auto* cell = AsCellObj(row[i]);
       if (!cell) continue;
       if (cell->FColSpan == 1)
         measure(cell, i, 1);
@@ -1025,7 +1027,7 @@ void THtmlTable::FindRowHeights(ICanvas* canvas, int aHeight, const TPlaceAt* pl
           row.RowHeight = mins[k];
           row.RowSpanHeight = 0;
           for (auto& e : row.Items)
-            if (auto* c = dynamic_cast<TCellObj*>(e.get())) row.RowSpanHeight = c->FHt = mins[k];
+            if (auto* c = AsCellObj(e.get())) row.RowSpanHeight = c->FHt = mins[k];
           TEarlyRow& r = FEarlyRows[k];
           r = {earlyY, mins[k], earlyCurs, earlyCurs, row.RowType};
           LayoutRowInPlace(canvas, row, earlyY, r.EndCurs);
@@ -1147,7 +1149,7 @@ void THtmlTable::SetCellHeights(TCellList& row, int i) {
   const int rowCount = static_cast<int>(Rows.size());
   row.RowSpanHeight = 0;
   for (auto& e : row.Items) {
-    auto* c = dynamic_cast<TCellObj*>(e.get());
+    auto* c = AsCellObj(e.get());
     if (!c) continue;
     c->FHt = 0;
     for (int k = i; k < i + c->FRowSpan && k < rowCount; ++k) c->FHt += Heights[static_cast<size_t>(k)];
@@ -1318,7 +1320,7 @@ int TCellList::Draw(ICanvas* canvas, ThtDocument* doc, const ThtRect& aRect, con
     if (!outside) {
       int cx = x;
       for (int i = 0; i < Count(); ++i) {
-        auto* c = dynamic_cast<TCellObj*>((*this)[i]);
+        auto* c = AsCellObj((*this)[i]);
         if (c && c->FColSpan > 0 && c->FRowSpan > 0) c->DrawCell(canvas, aRect, cx, y, spacingHorz, spacingVert, border);
         if (i < static_cast<int>(widths.size())) cx += widths[static_cast<size_t>(i)];
       }
@@ -1470,7 +1472,7 @@ bool ForEachCell(const THtmlTable& t, bool reverse, F&& f) {
     const int m = row.Count();
     for (int j = 0; j < m; ++j) {
       const int i = reverse ? m - 1 - j : j;
-      auto* c = dynamic_cast<TCellObj*>(row[i]);
+      auto* c = AsCellObj(row[i]);
       if (c && c->FColSpan > 0 && f(*c, i)) return true;
     }
   }
@@ -1485,7 +1487,7 @@ int THtmlTable::FindCursor(ICanvas* canvas, int x, int y, int& xr, int& yr, int&
   for (auto& row : Rows) {
     int cx = DrawX;
     for (int i = 0; i < row->Count(); ++i) {
-      auto* c = dynamic_cast<TCellObj*>((*row)[i]);
+      auto* c = AsCellObj((*row)[i]);
       if (c && c->FColSpan > 0 && cx <= x && x < cx + c->FWd && c->FCell->DrawYY <= y &&
           y < c->FCell->DrawYY + c->FHt) {
         result = c->FCell->FindCursor(canvas, x, y, xr, yr, caretHt, inText);
@@ -1502,7 +1504,7 @@ bool THtmlTable::PtInObject(int x, int y, TSectionBase*& obj, int& ix, int& iy) 
     for (auto& row : Rows) {
       int cx = DrawX;
       for (int i = 0; i < row->Count(); ++i) {
-        auto* c = dynamic_cast<TCellObj*>((*row)[i]);
+        auto* c = AsCellObj((*row)[i]);
         if (c && c->FColSpan > 0 && cx <= x && x < cx + c->FWd && c->FCell->DrawYY <= y &&
             y < c->FCell->DrawYY + c->FHt)
           return c->FCell->PtInObject(x, y, obj, ix, iy) || TSectionBase::PtInObject(x, y, obj, ix, iy);
@@ -1517,7 +1519,7 @@ void THtmlTable::AddSectionsToList() {
   TSectionBase::AddSectionsToList();
   for (auto& row : Rows)
     for (int i = 0; i < row->Count(); ++i)
-      if (auto* c = dynamic_cast<TCellObj*>((*row)[i]); c && c->FColSpan > 0 && c->FCell) c->FCell->AddSectionsToList();
+      if (auto* c = AsCellObj((*row)[i]); c && c->FColSpan > 0 && c->FCell) c->FCell->AddSectionsToList();
 }
 
 unsigned THtmlTable::GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) {
@@ -1526,7 +1528,7 @@ unsigned THtmlTable::GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit) {
   for (auto& row : Rows) {
     int cx = DrawX;
     for (int i = 0; i < row->Count(); ++i) {
-      auto* c = dynamic_cast<TCellObj*>((*row)[i]);
+      auto* c = AsCellObj((*row)[i]);
       if (c && c->FColSpan > 0 && cx <= x && x < cx + c->FWd && c->FCell->DrawYY <= y &&
           y < c->FCell->DrawYY + c->FHt)
         return c->FCell->GetURL(canvas, x, y, hit);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "htmlview/document/block.h"
+#include "htmlview/document/node_pool.h"
 #include "htmlview/document/text_measure.h"
 
 namespace tidewell::htmlview {
@@ -43,10 +44,10 @@ class TCellObjCell : public TCell {
   // The content's answer, then the cell's own title and link where the point lies in the cell's box.
   unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit);
   ThtRect MyRect;
-  // The cell element's title, link (href and target) and id (layout dumps name cells by it): seldom given,
-  // so kept apart, made on first need.
+  // The cell element's title, link (href and target), id (layout dumps name cells by it) and background
+  // picture: seldom given, so kept apart, made on first need.
   struct TExtra {
-    std::u16string Title, Url, Target, HtmlId;
+    std::u16string Title, Url, Target, HtmlId, BkImage;
   };
   const TExtra& Extra() const { return FExtra ? *FExtra : kNoExtra; }
   TExtra& EditExtra() {
@@ -62,10 +63,14 @@ class TCellObjCell : public TCell {
   std::unique_ptr<TExtra> FExtra;
 };
 
-class TCellObjBase {
+class TCellObj;
+
+class TCellObjBase : public TNodePoolObject {
  public:
   virtual ~TCellObjBase() = default;
   virtual TCellObjCell* Cell() const { return nullptr; }
+  // The real cell, null for a placeholder (the layout's loops ask this of every grid entry on every pass).
+  virtual TCellObj* AsCellObj() { return nullptr; }
   virtual void LayoutCell(ICanvas*, int /*y*/, int /*spacingHorz*/, int /*spacingVert*/, int& /*curs*/) {}
   // A copy for a print copy of the document; `ownerBlock` is the copied table block.
   virtual std::unique_ptr<TCellObjBase> Clone(TBlockBase* ownerBlock) const = 0;
@@ -95,6 +100,7 @@ class TCellObj : public TCellObjBase {
   TCellObj(TBlockBase* ownerBlock, const TCellObj& source);
   std::unique_ptr<TCellObjBase> Clone(TBlockBase* ownerBlock) const override;
   TCellObjCell* Cell() const override { return FCell; }
+  TCellObj* AsCellObj() override { return this; }
   // Unset paddings take the table's cell padding, a bordered table gives borderless cells 1 px borders, and
   // the horizontal and vertical extras are summed.
   void InitializeCell(int cellPadding, bool border);
@@ -115,17 +121,19 @@ class TCellObj : public TCellObjBase {
   // with the fields above.
   TCellObjCell FContent;
   TCellObjCell* const FCell = &FContent;
-  std::u16string BkImage;
   ThtMarginArray MargArray;
   // The style's box values as given, read when the cell is made (last: the layout reads the fields above on
   // every pass and they share cache lines this way).
   ThtVMarginArray MargArrayO;
 };
 
+// The real cell of a grid entry; null for a placeholder or no entry.
+inline TCellObj* AsCellObj(TCellObjBase* e) { return e ? e->AsCellObj() : nullptr; }
+
 enum TRowType { THead, TBody, TFoot };
 
 // One table row: its grid entries left to right.
-class TCellList {
+class TCellList : public TNodePoolObject {
  public:
   TCellList(const TAttributeList* attributes, TProperties* prop);
   TCellList() = default;

@@ -127,6 +127,46 @@ TEST_F(TextSectionTest, SourcePositionsAcrossATag) {
   EXPECT_EQ(s->FindDocPos(21, false), 103);
 }
 
+// Two-byte text advances its source positions by 2 per character. Every position maps as it would with one
+// entry per character: characters to their first byte, a byte inside a character to it (prev) or the next one.
+TEST_F(TextSectionTest, SourcePositionsOfTwoByteText) {
+  struct Char {
+    char16_t c;
+    int source;
+  };
+  // "ab" and "cd" two bytes apart, a tag (40..59), a four-byte character's halves and "e" after an entity.
+  const std::vector<Char> chars = {{u'a', 20}, {u'b', 22}, {u'c', 24}, {u'd', 26}, {u'x', 60},
+                                   {u'y', 64}, {u'z', 66}, {u'e', 78}, {u'f', 80}};
+  Push(PSy);
+  auto s = NewSection();
+  TTokenObj t;
+  for (const Char& ch : chars) t.AddUnicodeChar(ch.c, ch.source);
+  s->AddTokenObj(t);
+  s->ProcessText(0);
+  s->StartCurs = 100;
+  std::vector<int> xp;
+  for (const Char& ch : chars) xp.push_back(ch.source);
+  xp.push_back(xp.back() + 1);  // the closing space
+  ASSERT_EQ(s->Len, static_cast<int>(xp.size()));
+  EXPECT_LE(s->SIndexList.size(), 5u);
+  for (int i = 0; i < s->Len; ++i) EXPECT_EQ(s->FindSourcePos(100 + i), xp[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(s->FindSourcePos(100 + s->Len), -1);
+  // The same answers from one entry per character.
+  auto expected = [&](int source, bool prev) {
+    if (prev && source < xp.front()) return -1;
+    if (prev && source > xp.back()) return 100 + s->Len - 1;
+    if (!prev && source > xp.back()) return -1;
+    if (!prev && source <= xp.front()) return 100;
+    int k = 0;
+    for (int i = 0; i < s->Len; ++i)
+      if (xp[static_cast<size_t>(i)] <= source) k = i;
+    if (source == xp[static_cast<size_t>(k)]) return 100 + k;
+    return prev ? 100 + k : 100 + k + 1;
+  };
+  for (int source = 0; source < 90; ++source)
+    for (bool prev : {true, false}) EXPECT_EQ(s->FindDocPos(source, prev), expected(source, prev)) << source << prev;
+}
+
 TEST_F(TextSectionTest, RemovingCharactersShiftsRunsAndObjects) {
   Push(PSy);
   auto s = NewSection();
