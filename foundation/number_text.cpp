@@ -597,21 +597,37 @@ std::string FormatInt(int64_t v, int minDigits) {
   return v < 0 ? "-" + digits : digits;
 }
 
-void AppendUInt(std::string& Out, uint64_t v) {
+char* WriteUInt(char* p, uint64_t v) {
   // Most numbers in the views (sources, instances, sequence numbers, codes) have one or two digits.
   if (v < 10) {
-    Out += static_cast<char>('0' + v);
-    return;
+    *p = static_cast<char>('0' + v);
+    return p + 1;
   }
   if (v < 100) {
-    Out.append(kDigitPairs + 2 * v, 2);
-    return;
+    std::memcpy(p, kDigitPairs + 2 * v, 2);
+    return p + 2;
   }
+  if (v < 1000) {
+    *p = static_cast<char>('0' + v / 100);
+    std::memcpy(p + 1, kDigitPairs + 2 * (v % 100), 2);
+    return p + 3;
+  }
+  size_t digits = 4;
+  while (digits < std::size(kUIntPowersOfTen) && v >= kUIntPowersOfTen[digits]) ++digits;
+  DigitsBefore(p + digits, v);
+  return p + digits;
+}
+
+namespace detail {
+
+void AppendLongUInt(std::string& Out, uint64_t v) {
   char digits[20];
   char* const end = digits + sizeof digits;
   const char* first = DigitsBefore(end, v);
   Out.append(first, static_cast<size_t>(end - first));
 }
+
+}  // namespace detail
 
 void AppendInt(std::string& Out, int64_t v) {
   if (v < 0) Out += '-';
