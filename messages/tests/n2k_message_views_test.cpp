@@ -221,9 +221,22 @@ TEST_F(N2kMessageViewsTest, DataDumpRowsAtEveryLength) {
     }
     return rows;
   };
+  // Every length that matters for the rows, then every byte value (16 messages of 16 bytes, 17 of 15).
+  std::vector<Bytes> messages;
   for (const size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 24u, 25u, 31u, 32u, 33u, 48u, 100u, 223u}) {
     Bytes d(length);
     for (size_t i = 0; i < length; ++i) d[i] = static_cast<uint8_t>(i * 37 + 5);
+    messages.push_back(d);
+  }
+  for (const size_t length : {16u, 15u}) {
+    for (size_t first = 0; first < 256; first += length) {
+      Bytes d;
+      for (size_t b = first; b < first + length && b < 256; ++b) d.push_back(static_cast<uint8_t>(b));
+      messages.push_back(d);
+    }
+  }
+  for (const Bytes& d : messages) {
+    const size_t length = d.size();
     std::string text;
     for (const uint8_t b : d) text += BytesToHex(std::span<const uint8_t>(&b, 1)) + " ";
     auto m = Heading(text);
