@@ -76,9 +76,9 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 uint64_t RoundExactProduct(double absValue, double Scale) {
   double p, e;
   ExactProduct(absValue, Scale, p, e);
-  const double whole = std::floor(p);
-  const double away = (p - whole - 0.5) + e;  // the exact distance from the half, or its sign
-  uint64_t n = static_cast<uint64_t>(whole);
+  // p is not negative and below 2^50: the cast is its floor, exactly (and no call of floor).
+  uint64_t n = static_cast<uint64_t>(p);
+  const double away = (p - static_cast<double>(n) - 0.5) + e;  // the exact distance from the half, or its sign
   if (away > 0 || (away == 0 && (n & 1) != 0)) ++n;
   return n;
 }
@@ -89,8 +89,11 @@ uint64_t RoundExactProduct(double absValue, double Scale) {
 bool FastFixedScaled(double absValue, int decimals, uint64_t& Scaled) {
   if (decimals < 0 || decimals > 8 || !(absValue < kFixedFastLimit[decimals])) return false;
   if (decimals == 0) {
-    // Rounding the binary value itself to an integer is exact, ties to even.
-    Scaled = static_cast<uint64_t>(std::nearbyint(absValue));
+    // Rounding the binary value itself to an integer is exact, ties to even: below 10^13 the cast is the
+    // floor and the fraction left is exact.
+    const uint64_t whole = static_cast<uint64_t>(absValue);
+    const double fraction = absValue - static_cast<double>(whole);
+    Scaled = whole + (fraction > 0.5 || (fraction == 0.5 && (whole & 1) != 0) ? 1 : 0);
     return true;
   }
   // Far below one half of the last decimal the product cannot round up; it need not be exact there.
