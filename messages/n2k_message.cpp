@@ -573,6 +573,11 @@ std::vector<uint8_t> TN2kMessage::GetAsActisense() const {
 
 const IN2kMsgDefinition* TN2kMessage::ResolvePGNHeader() const {
   if (FResolveState.load(std::memory_order_acquire) == DefinitionResolved) return FDefinition.get();
+  return ResolveDefinition(nullptr);
+}
+
+const IN2kMsgDefinition* TN2kMessage::ResolveDefinition(const uint32_t* KnownPGN) const {
+  if (FResolveState.load(std::memory_order_acquire) == DefinitionResolved) return FDefinition.get();
   const uint8_t state = TakeDefinition();
   if (state == DefinitionResolved) {
     GiveDefinition(state);
@@ -588,7 +593,7 @@ const IN2kMsgDefinition* TN2kMessage::ResolvePGNHeader() const {
     request.Body = &FData;
     request.HeaderLen = static_cast<uint32_t>(FHeaderLen);
     request.MsgLen = static_cast<uint32_t>(Body().size());
-    request.PGN = PGN();
+    request.PGN = KnownPGN ? *KnownPGN : PGN();
     request.ProprietaryID = ProprietaryIDOf(request.PGN);
     request.RawCAN = IsRawCAN();
     try {

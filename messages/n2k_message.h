@@ -278,6 +278,8 @@ class TN2kMessage : public TRawMessage {
 
   // GetProprietaryID for a PGN the caller has already read.
   uint16_t ProprietaryIDOf(uint32_t pgn) const;
+  // ResolvePGNHeader; KnownPGN, when given, is the message's PGN already read by the caller.
+  const IN2kMsgDefinition* ResolveDefinition(const uint32_t* KnownPGN) const;
   // Body bytes the writers may use: the capacity, at most MaxBodyLen.
   int32_t Room() const;
   TN2kBytes WritableRoom();

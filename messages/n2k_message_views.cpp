@@ -135,6 +135,8 @@ void TN2kMessage::AppendParsedLines(TParsedLines& Out) const {
   for (int i = digits - 1; i >= 0; --i) *p++ = "0123456789ABCDEF"[(pgn >> (4 * i)) & 0xF];
   *p++ = ')';
   Out.FinishAt(Out.EndLineAt(p));
+  // The description finds the definition: with the PGN read here.
+  ResolveDefinition(&pgn);
   AppendParsedDescription(Out);
 
   // The hexadecimal dump of HexDumpRows, 16 bytes a row; the blank that separates every eighth byte stands
