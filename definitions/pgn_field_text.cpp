@@ -65,12 +65,14 @@ void AppendEnumText(const TN2kPGNField& field, double v, std::string& Out) {
 }
 
 // The parsed line's text after the head of an enumeration field that shows numbers: its number, ") " and its
-// row ("NA" without a table).
+// row ("NA" without a table). The number is the row's key as AppendEnumText works it out (rounded within
+// 0 .. 4294967295, else 4294967295, which is also the number of a value not available), so it is rounded once.
 void AppendEnumValue(const TN2kPGNField& field, double v, std::string& Out) {
-  AppendUInt(Out, N2kValueAsUInt(v));
+  const uint32_t number = N2kValueAsUInt(v);
+  AppendUInt(Out, number);
   Out += ") ";
   if (field.ExtData.Enum)
-    AppendEnumText(field, v, Out);
+    Out += field.ExtData.Enum->DescriptionView(number);
   else
     Out += "NA";
 }

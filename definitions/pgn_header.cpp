@@ -261,13 +261,8 @@ int32_t TPGNHeader::RepetitionsOf(const TN2kMsgData& d) const {
   return r;
 }
 
-bool TPGNHeader::FixedPartPosition(const TN2kMsgData& d, uint32_t n, uint32_t& Position) const {
-  const TN2kPGNFieldInfo* target = FieldEntry(n);
-  if (!target) return false;
-  if (n <= FirstVarLenField) {
-    Position = target->BitOffset;
-    return true;
-  }
+bool TPGNHeader::WalkedPartPosition(const TN2kMsgData& d, uint32_t n, const TN2kPGNFieldInfo& Target,
+                                    uint32_t& Position) const {
   // A variable text lies before the field: walk the fields before it as this message lays them out.
   const TN2kConstBytes bytes = d.Bytes();
   uint32_t p = 0;
@@ -279,8 +274,20 @@ bool TPGNHeader::FixedPartPosition(const TN2kMsgData& d, uint32_t n, uint32_t& P
     if (entry->Field->iResolution == N2kKindVarText) moving = true;
     if (!AdvancePast(*entry, bytes, d.BitOffset(), p)) return false;
   }
-  Position = moving ? p : target->BitOffset;
+  Position = moving ? p : Target.BitOffset;
   return true;
+}
+
+// The usual case (no variable text before the field) apart from the walk, so that it is small enough to be
+// written in place where it is asked.
+bool TPGNHeader::FixedPartPosition(const TN2kMsgData& d, uint32_t n, uint32_t& Position) const {
+  const TN2kPGNFieldInfo* target = FieldEntry(n);
+  if (!target) return false;
+  if (n <= FirstVarLenField) {
+    Position = target->BitOffset;
+    return true;
+  }
+  return WalkedPartPosition(d, n, *target, Position);
 }
 
 int32_t TPGNHeader::ReadRepetitions(const TN2kMsgData& d) const {

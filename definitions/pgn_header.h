@@ -312,6 +312,8 @@ class TPGNHeader {
   // The position of entry n of the part before the group in this message (variable texts before it
   // measured); false when a text's length cannot be read.
   bool FixedPartPosition(const TN2kMsgData& d, uint32_t n, uint32_t& Position) const;
+  // FixedPartPosition of an entry after a variable text (the walk over the fields before it).
+  bool WalkedPartPosition(const TN2kMsgData& d, uint32_t n, const TN2kPGNFieldInfo& Target, uint32_t& Position) const;
   void FillFieldDataOffsets(const TN2kMsgData& d) const;
   bool ReadCachedPosition(const TN2kMsgData& d, uint32_t n, TResolvedField& Resolved) const;
   double ResolvedValue(const TN2kMsgData& d, const TResolvedField& r) const;

@@ -174,9 +174,16 @@ std::string FormatFixedValue(const TFormatSettings& fs, int desim, int minIntDig
 // A whole number of hours or minutes (not negative) with at least two digits, as AppendFixed(v, 0, 2) writes
 // it; the usual sizes without the general fixed-point writer.
 void AppendTwoDigitsAtLeast(std::string& Out, double v, const TFormatSettings& fs) {
-  if (v >= 0 && v < 1e9 && v == std::trunc(v)) {
-    if (v < 10) Out += '0';
-    AppendUInt(Out, static_cast<uint64_t>(v));
+  // Whole numbers (hours and minutes nearly always are): the cast is exact there, so comparing it back tells a
+  // whole number without a rounding call.
+  const uint64_t n = v >= 0 && v < 1e9 ? static_cast<uint64_t>(v) : 0;
+  if (v >= 0 && v < 1e9 && static_cast<double>(n) == v) {
+    if (n < 100) {
+      Out += static_cast<char>('0' + n / 10);
+      Out += static_cast<char>('0' + n % 10);
+    } else {
+      AppendUInt(Out, n);
+    }
     return;
   }
   AppendFixed(Out, v, 0, 2, fs);

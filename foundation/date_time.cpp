@@ -24,7 +24,31 @@ constexpr int64_t DaysFromCivil(int64_t y, int m, int d) {
   return era * 146097 + doe - 719468;
 }
 
+// Days since 1970-01-01 from the first day of year 1 up to the last of year 9999 as their civil date, in 32-bit
+// multiplications and shifts (Neri and Schneider's Euclidean affine forms): the calendar shifted by 82 cycles
+// of 400 years so that every count is positive, then century, year of the century, and month and day of a year
+// that starts on 1 March.
+void CivilFromDaysOfYears1To9999(int64_t z, int& year, int& month, int& day) {
+  constexpr uint32_t Cycles = 82, Shift = 719468 + 146097 * Cycles;
+  const uint32_t n = static_cast<uint32_t>(z + Shift);
+  const uint32_t n1 = 4 * n + 3;
+  const uint32_t century = n1 / 146097;
+  const uint32_t dayOfCentury = n1 % 146097 / 4;
+  const uint64_t p2 = uint64_t{2939745} * (4 * dayOfCentury + 3);
+  const uint32_t yearOfCentury = static_cast<uint32_t>(p2 >> 32);
+  const uint32_t dayOfYear = static_cast<uint32_t>(p2) / 2939745 / 4;
+  const uint32_t n3 = 2141 * dayOfYear + 197913;
+  const uint32_t january = dayOfYear >= 306;  // January and February belong to the next calendar year
+  year = static_cast<int>(100 * century + yearOfCentury + january) - static_cast<int>(400 * Cycles);
+  month = static_cast<int>(january ? n3 / 65536 - 12 : n3 / 65536);
+  day = static_cast<int>(n3 % 65536 / 2141 + 1);
+}
+
 void CivilFromDays(int64_t z, int& year, int& month, int& day) {
+  if (z >= DaysFromCivil(1, 1, 1) && z < DaysFromCivil(10000, 1, 1)) {
+    CivilFromDaysOfYears1To9999(z, year, month, day);
+    return;
+  }
   z += 719468;
   const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   const int64_t doe = z - era * 146097;

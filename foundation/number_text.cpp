@@ -76,9 +76,9 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 uint64_t RoundExactProduct(double absValue, double Scale) {
   double p, e;
   ExactProduct(absValue, Scale, p, e);
-  const double whole = std::floor(p);
-  const double away = (p - whole - 0.5) + e;  // the exact distance from the half, or its sign
-  uint64_t n = static_cast<uint64_t>(whole);
+  // p is not negative and below 2^50: the cast is its floor, exactly (and no call of floor).
+  uint64_t n = static_cast<uint64_t>(p);
+  const double away = (p - static_cast<double>(n) - 0.5) + e;  // the exact distance from the half, or its sign
   if (away > 0 || (away == 0 && (n & 1) != 0)) ++n;
   return n;
 }
@@ -89,8 +89,11 @@ uint64_t RoundExactProduct(double absValue, double Scale) {
 bool FastFixedScaled(double absValue, int decimals, uint64_t& Scaled) {
   if (decimals < 0 || decimals > 8 || !(absValue < kFixedFastLimit[decimals])) return false;
   if (decimals == 0) {
-    // Rounding the binary value itself to an integer is exact, ties to even.
-    Scaled = static_cast<uint64_t>(std::nearbyint(absValue));
+    // Rounding the binary value itself to an integer is exact, ties to even: below 10^13 the cast is the
+    // floor and the fraction left is exact.
+    const uint64_t whole = static_cast<uint64_t>(absValue);
+    const double fraction = absValue - static_cast<double>(whole);
+    Scaled = whole + (fraction > 0.5 || (fraction == 0.5 && (whole & 1) != 0) ? 1 : 0);
     return true;
   }
   // Far below one half of the last decimal the product cannot round up; it need not be exact there.
@@ -597,21 +600,37 @@ std::string FormatInt(int64_t v, int minDigits) {
   return v < 0 ? "-" + digits : digits;
 }
 
-void AppendUInt(std::string& Out, uint64_t v) {
+char* WriteUInt(char* p, uint64_t v) {
   // Most numbers in the views (sources, instances, sequence numbers, codes) have one or two digits.
   if (v < 10) {
-    Out += static_cast<char>('0' + v);
-    return;
+    *p = static_cast<char>('0' + v);
+    return p + 1;
   }
   if (v < 100) {
-    Out.append(kDigitPairs + 2 * v, 2);
-    return;
+    std::memcpy(p, kDigitPairs + 2 * v, 2);
+    return p + 2;
   }
+  if (v < 1000) {
+    *p = static_cast<char>('0' + v / 100);
+    std::memcpy(p + 1, kDigitPairs + 2 * (v % 100), 2);
+    return p + 3;
+  }
+  size_t digits = 4;
+  while (digits < std::size(kUIntPowersOfTen) && v >= kUIntPowersOfTen[digits]) ++digits;
+  DigitsBefore(p + digits, v);
+  return p + digits;
+}
+
+namespace detail {
+
+void AppendLongUInt(std::string& Out, uint64_t v) {
   char digits[20];
   char* const end = digits + sizeof digits;
   const char* first = DigitsBefore(end, v);
   Out.append(first, static_cast<size_t>(end - first));
 }
+
+}  // namespace detail
 
 void AppendInt(std::string& Out, int64_t v) {
   if (v < 0) Out += '-';

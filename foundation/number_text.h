@@ -79,8 +79,23 @@ std::string FormatFloatPattern(std::string_view pattern, double v, const TFormat
 
 // Decimal integer with at least minDigits digits (zeros after the sign).
 std::string FormatInt(int64_t v, int minDigits = 1);
-// Decimal digits of v appended to Out (the text of std::to_string), for text built in one buffer.
-void AppendUInt(std::string& Out, uint64_t v);
+namespace detail {
+void AppendLongUInt(std::string& Out, uint64_t v);
+}  // namespace detail
+// Decimal digits of v appended to Out (the text of std::to_string), for text built in one buffer. Most numbers
+// in the views (sources, instances, codes) have one or two digits: those are written here, without a call.
+inline void AppendUInt(std::string& Out, uint64_t v) {
+  if (v < 10) {
+    Out += static_cast<char>('0' + v);
+  } else if (v < 100) {
+    Out += static_cast<char>('0' + v / 10);
+    Out += static_cast<char>('0' + v % 10);
+  } else {
+    detail::AppendLongUInt(Out, v);
+  }
+}
+// The same digits written at p, which has room for 20 characters; returns the end. For text written in place.
+char* WriteUInt(char* p, uint64_t v);
 void AppendInt(std::string& Out, int64_t v);
 // Upper-case hexadecimal with at least minDigits digits.
 std::string FormatHex(uint64_t v, int minDigits = 1);

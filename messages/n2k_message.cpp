@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "foundation/block_pool.h"
 #include "foundation/number_text.h"
@@ -160,10 +161,24 @@ void TN2kMessage::AdvanceFieldBits(uint16_t Bits) {
   if (needed > MsgLen) MsgLen = needed;
 }
 
+uint8_t TN2kMessage::TakeDefinition() const {
+  uint8_t state = FResolveState.load(std::memory_order_relaxed);
+  while (true) {
+    if (state == DefinitionBusy) {
+      // Another thread is finding the definition, which takes microseconds.
+      std::this_thread::yield();
+      state = FResolveState.load(std::memory_order_relaxed);
+    } else if (FResolveState.compare_exchange_weak(state, DefinitionBusy, std::memory_order_acquire,
+                                                   std::memory_order_relaxed)) {
+      return state;
+    }
+  }
+}
+
 void TN2kMessage::ForgetDefinition() {
-  std::lock_guard<std::mutex> lock(FResolveLock);
+  TakeDefinition();
   FDefinition.reset();
-  FResolved.store(false, std::memory_order_release);
+  GiveDefinition(DefinitionUnknown);
 }
 
 void TN2kMessage::StartMsg(int32_t ASource, int32_t ADest, int32_t APriority, int32_t APGN,
@@ -557,22 +572,39 @@ std::vector<uint8_t> TN2kMessage::GetAsActisense() const {
 // The definition
 
 const IN2kMsgDefinition* TN2kMessage::ResolvePGNHeader() const {
-  if (FResolved.load(std::memory_order_acquire)) return FDefinition.get();
-  std::lock_guard<std::mutex> lock(FResolveLock);
-  if (FResolved.load(std::memory_order_relaxed)) return FDefinition.get();
+  if (FResolveState.load(std::memory_order_acquire) == DefinitionResolved) return FDefinition.get();
+  return ResolveDefinition(nullptr);
+}
+
+const IN2kMsgDefinition* TN2kMessage::ResolveDefinition(const uint32_t* KnownPGN) const {
+  if (FResolveState.load(std::memory_order_acquire) == DefinitionResolved) return FDefinition.get();
+  const uint8_t state = TakeDefinition();
+  if (state == DefinitionResolved) {
+    GiveDefinition(state);
+    return FDefinition.get();
+  }
   // A message still being built has no fields to read yet; it finds its definition once it is complete.
-  if (!FReady) return nullptr;
+  if (!FReady) {
+    GiveDefinition(DefinitionUnknown);
+    return nullptr;
+  }
   if (FHeaderLen > 0) {
     TN2kDefinitionRequest request;
     request.Body = &FData;
     request.HeaderLen = static_cast<uint32_t>(FHeaderLen);
     request.MsgLen = static_cast<uint32_t>(Body().size());
-    request.PGN = PGN();
+    request.PGN = KnownPGN ? *KnownPGN : PGN();
     request.ProprietaryID = ProprietaryIDOf(request.PGN);
     request.RawCAN = IsRawCAN();
-    FDefinition = FindN2kMsgDefinition(request);
+    try {
+      FDefinition = FindN2kMsgDefinition(request);
+    } catch (...) {
+      // Not resolved: the next reader tries again.
+      GiveDefinition(DefinitionUnknown);
+      throw;
+    }
   }
-  FResolved.store(true, std::memory_order_release);
+  GiveDefinition(DefinitionResolved);
   return FDefinition.get();
 }
 
@@ -658,12 +690,18 @@ void TN2kMessage::CopyTo(std::shared_ptr<TRawMessage>& Target) const {
   // The copy carries the same body, and its device time stamp is the one its body holds, so that the field
   // and bytes 8-11 never disagree (a copy of a copy carries the same stamp again).
   copy->FSourceTimeStamp = FProtocol == ActisenseN2kMsgReceived ? copy->HeaderUInt(8, 4) : FSourceTimeStamp;
-  std::lock_guard<std::mutex> lock(copy->FResolveLock);
+  copy->TakeDefinition();
   copy->FDefinition.reset();
-  copy->FResolved.store(false, std::memory_order_relaxed);
-  if (FResolved.load(std::memory_order_acquire) && FDefinition) {
-    copy->FDefinition = FDefinition->CopyFor(copy->FData);
-    copy->FResolved.store(true, std::memory_order_release);
+  if (FResolveState.load(std::memory_order_acquire) == DefinitionResolved && FDefinition) {
+    try {
+      copy->FDefinition = FDefinition->CopyFor(copy->FData);
+    } catch (...) {
+      copy->GiveDefinition(DefinitionUnknown);
+      throw;
+    }
+    copy->GiveDefinition(DefinitionResolved);
+  } else {
+    copy->GiveDefinition(DefinitionUnknown);
   }
 }
 

@@ -278,6 +278,8 @@ class TN2kMessage : public TRawMessage {
 
   // GetProprietaryID for a PGN the caller has already read.
   uint16_t ProprietaryIDOf(uint32_t pgn) const;
+  // ResolvePGNHeader; KnownPGN, when given, is the message's PGN already read by the caller.
+  const IN2kMsgDefinition* ResolveDefinition(const uint32_t* KnownPGN) const;
   // Body bytes the writers may use: the capacity, at most MaxBodyLen.
   int32_t Room() const;
   TN2kBytes WritableRoom();
@@ -306,10 +308,16 @@ class TN2kMessage : public TRawMessage {
   uint16_t FMsgBitLen = 0;
   bool FForceAsSingleFrame = false;
 
-  // The definition: written once under FResolveLock, published by FResolved.
-  mutable std::mutex FResolveLock;
-  mutable std::atomic<bool> FResolved{false};
+  // The definition: written by the one thread that moved FResolveState to DefinitionBusy, published by
+  // DefinitionResolved. (A state word rather than a mutex: every message read is resolved once, nearly always
+  // by a single thread, and an uncontended mutex cost more than the rest of the lookup.)
+  enum : uint8_t { DefinitionUnknown, DefinitionBusy, DefinitionResolved };
+  mutable std::atomic<uint8_t> FResolveState{DefinitionUnknown};
   mutable std::unique_ptr<IN2kMsgDefinition> FDefinition;
+  // Waits while another thread holds the definition, takes it (DefinitionBusy) and returns the state it had;
+  // GiveDefinition hands it back in the state given.
+  uint8_t TakeDefinition() const;
+  void GiveDefinition(uint8_t State) const { FResolveState.store(State, std::memory_order_release); }
 };
 
 // A received gateway body as a message, or null when the body is too short for its layout (an empty body, a

@@ -122,54 +122,41 @@ char* WriteHexRow(char* p, const uint8_t* Bytes, size_t Count) {
 }  // namespace
 
 void TN2kMessage::AppendParsedLines(TParsedLines& Out) const {
-  std::string& text = Out.Text;
-  text += "NMEA2000 message";
-  Out.EndLine();
-  AppendCommonParsedLines(Out);
+  // The fixed lines are written in place, in two runs around the description (which the definition appends):
+  // the most each run takes is known before it starts.
+  using P = TParsedLines;
   // "\tPGN:\t<decimal> (0x<5 hex digits or more>)"
   const uint32_t pgn = PGN();
-  text += "\tPGN:\t";
-  AppendUInt(text, pgn);
   int digits = 5;
   while (digits < 8 && (pgn >> (4 * digits)) != 0) ++digits;
-  {
-    const size_t at = text.size();
-    text.resize(at + 5 + static_cast<size_t>(digits));
-    char* p = text.data() + at;
-    std::memcpy(p, " (0x", 4);
-    p += 4;
-    for (int i = digits - 1; i >= 0; --i) *p++ = "0123456789ABCDEF"[(pgn >> (4 * i)) & 0xF];
-    *p = ')';
-  }
-  Out.EndLine();
+  char* p = WriteParsedHead(Out, "NMEA2000 message", 6 + 20 + 4 + 8 + 2);
+  p = WriteUInt(P::Put(p, "\tPGN:\t"), pgn);
+  p = P::Put(p, " (0x");
+  for (int i = digits - 1; i >= 0; --i) *p++ = "0123456789ABCDEF"[(pgn >> (4 * i)) & 0xF];
+  *p++ = ')';
+  Out.FinishAt(Out.EndLineAt(p));
+  // The description finds the definition: with the PGN read here.
+  ResolveDefinition(&pgn);
   AppendParsedDescription(Out);
-  text += "\tSource:\t";
-  AppendUInt(text, Source());
-  Out.EndLine();
-  text += "\tDestination:\t";
-  AppendUInt(text, Destination());
-  Out.EndLine();
-  Out.EndLine();
-  text += "\tData length:\t";
-  AppendInt(text, MsgDataLen());
-  Out.EndLine();
-  // The hexadecimal dump of HexDumpRows, 16 bytes a row, each row written in place (staged in a buffer and
-  // copied, its bytes would be read back right after being stored one by one, which stalls).
+
+  // The hexadecimal dump of HexDumpRows, 16 bytes a row; the blank that separates every eighth byte stands
+  // before the line break.
   const std::span<const uint8_t> data = Data();
-  text += "\tData:\t";
+  const size_t rows = (data.size() + 15) / 16;
+  p = Out.Room(9 + 20 + 14 + 20 + 14 + 21 + 7 + 2 * data.size() + 5 * rows + 5);
+  p = Out.EndLineAt(WriteUInt(P::Put(p, "\tSource:\t"), Source()));
+  p = Out.EndLineAt(WriteUInt(P::Put(p, "\tDestination:\t"), Destination()));
+  p = Out.EndLineAt(p);
+  const int32_t length = MsgDataLen();
+  p = P::Put(p, "\tData length:\t");
+  if (length < 0) *p++ = '-';
+  p = Out.EndLineAt(WriteUInt(p, length < 0 ? 0 - static_cast<uint64_t>(length) : static_cast<uint64_t>(length)));
+  p = P::Put(p, "\tData:\t");
   for (size_t row = 0; row < data.size(); row += 16) {
-    if (row > 0) {
-      // The blank that separates every eighth byte stands before the line break.
-      text += ' ';
-      Out.EndLine();
-      text += "\t\t";
-    }
-    const size_t count = std::min<size_t>(data.size() - row, 16);
-    const size_t at = text.size();
-    text.resize(at + 2 * count + (count > 8 ? 1 : 0));
-    WriteHexRow(text.data() + at, data.data() + row, count);
+    if (row > 0) p = P::Put(Out.EndLineAt(P::Put(p, " ")), "\t\t");
+    p = WriteHexRow(p, data.data() + row, std::min<size_t>(data.size() - row, 16));
   }
-  Out.EndLine();
+  Out.FinishAt(Out.EndLineAt(p));
   AppendParsedFields(Out);
 }
 

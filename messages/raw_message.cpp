@@ -147,31 +147,46 @@ void TRawMessage::GetAsHtml(std::string* ParsedData) const {
   WriteHtmlTail(ParsedData);
 }
 
-void TRawMessage::AppendCommonParsedLines(TParsedLines& Out) const {
-  // Messages read together share their time stamp: this thread keeps the date and time lines it wrote last
-  // (a date field of a message, written between two messages, does not displace them).
-  struct TLastStamp {
-    TDateTime Utc = 0;
-    bool Valid = false;
-    std::string Date, Time;
-  };
-  thread_local TLastStamp last;
-  const TDateTime utc = GetUTCTimeStamp();
-  if (!last.Valid || last.Utc != utc) {
+namespace {
+
+// Messages read together share their time stamp: this thread keeps the date and time lines it wrote last
+// (a date field of a message, written between two messages, does not displace them).
+struct TStampLines {
+  TDateTime Utc = 0;
+  bool Valid = false;
+  std::string Date, Time;
+};
+
+const TStampLines& StampLines(TDateTime Utc) {
+  thread_local TStampLines last;
+  if (!last.Valid || last.Utc != Utc) {
     last.Valid = false;
     last.Date.assign("\tMessage Date:\t");
     last.Time.assign("\tMessage Time:\t");
-    AppendDateAndTimeOfDay(last.Date, last.Time, utc, DotFormatSettings());
-    last.Utc = utc;
+    AppendDateAndTimeOfDay(last.Date, last.Time, Utc, DotFormatSettings());
+    last.Utc = Utc;
     last.Valid = true;
   }
-  Out.Text += "\tSource interface:\t";
-  Out.Text += FSource;
-  Out.EndLine();
-  Out.Text += last.Date;
-  Out.EndLine();
-  Out.Text += last.Time;
-  Out.EndLine();
+  return last;
+}
+
+constexpr std::string_view SourceInterfaceHead = "\tSource interface:\t";
+
+}  // namespace
+
+char* TRawMessage::WriteParsedHead(TParsedLines& Out, std::string_view Title, size_t Extra) const {
+  const TStampLines& stamp = StampLines(GetUTCTimeStamp());
+  char* p = Out.Room(Title.size() + SourceInterfaceHead.size() + FSource.size() + stamp.Date.size() +
+                     stamp.Time.size() + 4 + Extra);
+  if (!Title.empty()) p = Out.EndLineAt(TParsedLines::Put(p, Title));
+  p = TParsedLines::Put(p, SourceInterfaceHead);
+  p = Out.EndLineAt(TParsedLines::Put(p, FSource));
+  p = Out.EndLineAt(TParsedLines::Put(p, stamp.Date));
+  return Out.EndLineAt(TParsedLines::Put(p, stamp.Time));
+}
+
+void TRawMessage::AppendCommonParsedLines(TParsedLines& Out) const {
+  Out.FinishAt(WriteParsedHead(Out, {}, 0));
 }
 
 void TRawMessage::GetParsedData(std::vector<std::string>* ParsedData) const {

@@ -7,6 +7,7 @@
 #include "foundation/number_text.h"
 
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -42,6 +43,26 @@ class TParsedLines {
   void EndLine() {
     FEnds.push_back(Text.size());
     Text += '\n';
+  }
+  // Lines written in place, for the fixed lines of every message: Room makes room for at most Max more bytes
+  // at the end of Text and returns where they start; the caller writes there, ends each line with EndLineAt
+  // and gives the end of what it wrote to FinishAt, which drops the room not used. Text must not be changed
+  // in between.
+  char* Room(size_t Max) {
+    const size_t at = Text.size();
+    Text.resize(at + Max);
+    return Text.data() + at;
+  }
+  char* EndLineAt(char* p) {
+    FEnds.push_back(static_cast<size_t>(p - Text.data()));
+    *p = '\n';
+    return p + 1;
+  }
+  void FinishAt(const char* End) { Text.resize(static_cast<size_t>(End - Text.data())); }
+  // Copies Part to p (in room from Room); returns the end.
+  static char* Put(char* p, std::string_view Part) {
+    std::memcpy(p, Part.data(), Part.size());
+    return p + Part.size();
   }
   // Turns every Separator in Text from byte From up to byte To into a line end, among the line ends already
   // recorded from line FirstLine on (so lines written one after another are split in one search at the end).
@@ -166,6 +187,10 @@ class TRawMessage : public IRawMessage {
   std::string GetLogPrefix() const;
   // The lines every message's parsed view has: source interface, date and time of the UTC time stamp.
   void AppendCommonParsedLines(TParsedLines& Out) const;
+  // The head of a parsed view written in place: makes room in Out for a first line (Title, none when empty),
+  // the common lines and Extra more bytes, writes the lines and returns where they end, for the caller's own
+  // lines (written with TParsedLines::EndLineAt and closed with FinishAt).
+  char* WriteParsedHead(TParsedLines& Out, std::string_view Title, size_t Extra) const;
   void WriteHtmlRow(std::string* Stream, const std::string& Caption, const std::string& Separator,
                     const std::string& Value) const;
 

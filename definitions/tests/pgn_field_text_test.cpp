@@ -165,6 +165,29 @@ TEST_F(PGNFieldText, ParsedLinesByKind) {
   EXPECT_EQ(h->GetAsStr(&d, 9), "NA");
 }
 
+// An enumeration's parsed line shows the number of the value and the row of that number: the same row as its
+// plain text (which finds the row from the value by itself), for every value of the field, not available and
+// out of range included.
+TEST_F(PGNFieldText, EnumerationLinesShowTheRowOfTheirNumber) {
+  TN2kEnumDescriptions rows;
+  for (const uint64_t key : {0u, 1u, 7u, 100u, 253u, 254u, 255u, 1000u, 65533u, 65534u, 65535u}) {
+    rows.Add(key, "row " + std::to_string(key));
+  }
+  auto h = Definition("enums", {UInt(1, "small", N2kKindEnum, &rows), UInt(2, "wide", N2kKindEnum, &rows, "", false, 16)});
+  for (uint32_t raw = 0; raw < 65536; ++raw) {
+    const Bytes bytes{static_cast<uint8_t>(raw), static_cast<uint8_t>(raw), static_cast<uint8_t>(raw >> 8)};
+    const TN2kMsgData d = MsgData(bytes);
+    TParsedLines lines;
+    h->AppendParsedFieldLines(&d, lines);
+    const std::string expected =
+        "\tField  1:\tsmall: (" + std::to_string(h->GetAsUInt(&d, 1)) + ") " + h->GetAsStr(&d, 1) + "\n" +
+        "\tField  2:\twide: (" + std::to_string(h->GetAsUInt(&d, 2)) + ") " + h->GetAsStr(&d, 2) + "\n";
+    ASSERT_EQ(lines.Text, expected) << raw;
+    ASSERT_EQ("\tField  2:\t" + h->GetFieldParsedData(&d, 2, "|", false) + "\n",
+              expected.substr(expected.find("\tField  2"))) << raw;
+  }
+}
+
 // A field shown only as text (hexadecimal here) writes its own text under the kinds that show numbers: a
 // scaled kind after its name, an enumeration kind after its number in brackets.
 TEST_F(PGNFieldText, FieldsShownAsTextKeepTheirTextUnderNumberKinds) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace tidewell {
 namespace {
@@ -213,6 +216,24 @@ TEST(ValueToText, TimesWithCarries) {
       {DT_Time, "hh:mm", 3576, 60, -1, "01:00", ""},  // 59.6 minutes shown whole
       {DT_Time, "hh:mm", 750, NoResolution, 2, "00:12.50", ""},
   });
+}
+
+// Whole seconds over a wide sweep (hours of one to ten digits) against the digits printf writes.
+TEST(ValueToText, WholeTimesReadAsTheirParts) {
+  Tables t;
+  std::vector<double> seconds;
+  for (double v = 0; v < 400000; v += 59) seconds.push_back(v);
+  for (double v = 400000; v < 4e13; v = v * 1.37 + 1) seconds.push_back(std::floor(v));
+  for (const double v : seconds) {
+    const auto s = static_cast<unsigned long long>(v);
+    char hms[48], hm[48];
+    std::snprintf(hms, sizeof hms, "%02llu:%02llu:%02llu", s / 3600, s / 60 % 60, s % 60);
+    std::string unitText;
+    ASSERT_EQ(Format(t, {DT_Time, "hh:mm:ss", v, NoResolution, 0, "", ""}, unitText), hms) << v;
+    if (s % 60 != 0) continue;
+    std::snprintf(hm, sizeof hm, "%02llu:%02llu", s / 3600, s / 60 % 60);
+    ASSERT_EQ(Format(t, {DT_Time, "hh:mm", v, NoResolution, 0, "", ""}, unitText), hm) << v;
+  }
 }
 
 TEST(ValueToText, DatesCountDaysFrom1970) {

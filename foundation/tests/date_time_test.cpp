@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -352,6 +353,40 @@ TEST(FormatDateTime, DateOfADayAsThePatternWritesIt) {
   EXPECT_EQ(both(65534).first, "x2149-06-05");
   EXPECT_EQ(both(first).first, "x0001-01-01");
   EXPECT_EQ(both(end - 1).first, "x9999-12-31");
+}
+
+// Every day of years 1 to 9999 against a calendar counted here day by day (month lengths and the leap-year
+// rule), and the date fields decoded from a time stamp of that day.
+TEST(FormatDateTime, EveryDayOfTheCalendarInOrder) {
+  int year = 1, month = 1, day = 1;
+  const auto monthDays = [](int y, int m) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m == 2 && leap ? 29 : days[m - 1];
+  };
+  char expected[48];
+  std::string text;
+  int wrong = 0;
+  for (int64_t days = -719162; days < 2932897; ++days) {
+    std::snprintf(expected, sizeof expected, "%04d-%02d-%02d", year, month, day);
+    text.clear();
+    AppendDateOfDay(text, days);
+    if (text != expected && ++wrong < 5) ADD_FAILURE() << days << ": " << text << " / " << expected;
+    if (days % 7919 == 0 || day == 1) {
+      int y = 0, m = 0, d = 0;
+      DecodeDate(25569.0 + static_cast<double>(days) + 0.75, y, m, d);
+      if ((y != year || m != month || d != day) && ++wrong < 5) ADD_FAILURE() << days << ": decoded " << y << "-" << m << "-" << d;
+    }
+    if (++day > monthDays(year, month)) {
+      day = 1;
+      if (++month > 12) {
+        month = 1;
+        ++year;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(year, 10000);
 }
 
 // A time stamp's date and time written without patterns read as the patterns write them: every millisecond

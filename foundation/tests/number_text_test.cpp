@@ -254,6 +254,32 @@ TEST(AppendInt, WritesTheDecimalDigitsAfterWhatIsThere) {
   EXPECT_EQ(top, "18446744073709551615");
 }
 
+TEST(WriteUInt, WritesTheDigitsOfAppendUIntInPlaceAndNothingAfterThem) {
+  std::vector<uint64_t> values = {0, UINT64_MAX, UINT64_MAX - 1};
+  for (uint64_t p = 1;; p *= 10) {
+    values.insert(values.end(), {p - 1, p, p + 1});
+    if (p > UINT64_MAX / 10) break;
+  }
+  uint64_t x = 88172645463325252ull;  // xorshift: numbers of every length, spread over each length's range
+  for (int i = 0; i < 20000; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    values.push_back(x >> (x % 64));
+  }
+  for (const uint64_t v : values) {
+    char buffer[24];
+    std::memset(buffer, '#', sizeof buffer);
+    const char* end = WriteUInt(buffer, v);
+    const std::string expected = std::to_string(v);
+    ASSERT_EQ(std::string(static_cast<const char*>(buffer), end), expected) << v;
+    ASSERT_EQ(buffer[expected.size()], '#') << v;
+    std::string appended = "z";
+    AppendUInt(appended, v);
+    ASSERT_EQ(appended, "z" + expected);
+  }
+}
+
 TEST(TryStrToFloat, AcceptsPlainNumbersOnly) {
   struct Case { const char* text; bool ok; double v; };
   for (auto c : {Case{"1.5", true, 1.5}, Case{" -2.25 ", true, -2.25}, Case{"+3", true, 3}, Case{".5", true, 0.5},

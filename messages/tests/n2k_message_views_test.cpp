@@ -205,6 +205,53 @@ TEST_F(N2kMessageViewsTest, DataLinesOfSixteenBytes) {
   EXPECT_THAT(html, HasSubstr("<tr><td class=\"b\">Type:</td><td>single frame</td></tr>"));
 }
 
+TEST_F(N2kMessageViewsTest, DataDumpRowsAtEveryLength) {
+  // The rule the dump follows, written plainly: 16 bytes a row, a blank before the ninth byte of a row and
+  // before each line break.
+  const auto expectedRows = [](const Bytes& d) {
+    std::vector<std::string> rows{"\tData:\t"};
+    for (size_t i = 0; i < d.size(); ++i) {
+      if (i > 0 && i % 16 == 0) {
+        rows.back() += ' ';
+        rows.push_back("\t\t");
+      } else if (i % 16 == 8) {
+        rows.back() += ' ';
+      }
+      rows.back() += BytesToHex(std::span<const uint8_t>(&d[i], 1));
+    }
+    return rows;
+  };
+  // Every length that matters for the rows, then every byte value (16 messages of 16 bytes, 17 of 15).
+  std::vector<Bytes> messages;
+  for (const size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 24u, 25u, 31u, 32u, 33u, 48u, 100u, 223u}) {
+    Bytes d(length);
+    for (size_t i = 0; i < length; ++i) d[i] = static_cast<uint8_t>(i * 37 + 5);
+    messages.push_back(d);
+  }
+  for (const size_t length : {16u, 15u}) {
+    for (size_t first = 0; first < 256; first += length) {
+      Bytes d;
+      for (size_t b = first; b < first + length && b < 256; ++b) d.push_back(static_cast<uint8_t>(b));
+      messages.push_back(d);
+    }
+  }
+  for (const Bytes& d : messages) {
+    const size_t length = d.size();
+    std::string text;
+    for (const uint8_t b : d) text += BytesToHex(std::span<const uint8_t>(&b, 1)) + " ";
+    auto m = Heading(text);
+    ASSERT_TRUE(m) << length;
+    std::vector<std::string> lines;
+    m->GetParsedData(&lines);
+    const auto at = std::find(lines.begin(), lines.end(), "\tData length:\t" + std::to_string(length));
+    ASSERT_NE(at, lines.end()) << length;
+    const std::vector<std::string> rows = expectedRows(d);
+    ASSERT_GE(static_cast<size_t>(lines.end() - at), rows.size() + 2) << length;
+    EXPECT_EQ(std::vector<std::string>(at + 1, at + 1 + static_cast<std::ptrdiff_t>(rows.size())), rows) << length;
+    EXPECT_EQ(*(at + 1 + static_cast<std::ptrdiff_t>(rows.size())), "") << length;
+  }
+}
+
 TEST_F(N2kMessageViewsTest, NoDataGivesTheBareDataLine) {
   auto m = Received(Hex("94 06 02 12 F1 01 0A 00"));
   std::vector<std::string> lines;

@@ -51,5 +51,25 @@ TEST(ParsedLines, NothingToSplitLeavesTheLinesAlone) {
   EXPECT_THAT(Lines(p), ElementsAre("one", "two", "x", "y"));
 }
 
+TEST(ParsedLines, LinesWrittenInPlaceJoinTheLinesAround) {
+  TParsedLines p;
+  p.Text += "before";
+  p.EndLine();
+  p.Text += "open ";  // a line being written when the room is made
+  char* at = p.Room(64);
+  at = p.EndLineAt(TParsedLines::Put(at, "line"));
+  at = p.EndLineAt(at);  // an empty line
+  at = TParsedLines::Put(at, "last");
+  p.FinishAt(at);  // the room not used is dropped; the last line is still open
+  p.Text += " more";
+  p.EndLine();
+  EXPECT_THAT(Lines(p), ElementsAre("before", "open line", "", "last more"));
+  EXPECT_EQ(p.Text, "before\nopen line\n\nlast more\n");
+  // Room that is not used at all leaves the text as it was.
+  p.FinishAt(p.Room(10));
+  EXPECT_EQ(p.Text, "before\nopen line\n\nlast more\n");
+  EXPECT_EQ(p.Count(), 4u);
+}
+
 }  // namespace
 }  // namespace tidewell
