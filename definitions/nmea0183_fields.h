@@ -15,6 +15,7 @@
 
 #include "foundation/data_types.h"
 #include "foundation/number_text.h"
+#include "messages/nmea0183_text.h"
 
 namespace tidewell {
 
@@ -80,8 +81,16 @@ const TFormatSettings& NMEA0183FieldFormatSettings();
 // no such field. A sentence without '*' (a sentence not yet ended) has no checksum part: its last part is a
 // field.
 std::string GetNMEA0183FieldStr(std::string_view Data, int AIndex);
-// The same as a view into Data (or of "NA").
-std::string_view NMEA0183FieldView(std::string_view Data, int AIndex);
+// The same as a view into Data (or of "NA"). Inside a TNMEA0183PartsScope of Data it reads the parts cut
+// there; else it cuts Data itself (and keeps the parts of the text it cut last, per thread).
+namespace detail {
+std::string_view CutNMEA0183FieldView(std::string_view Data, int AIndex);
+}
+inline std::string_view NMEA0183FieldView(std::string_view Data, int AIndex) {
+  if (const TNMEA0183SentenceParts* parts = CurrentNMEA0183Parts(); parts && parts->IsOf(Data))
+    return parts->Field(AIndex, "NA");
+  return detail::CutNMEA0183FieldView(Data, AIndex);
+}
 // The same text as one HTML cell spanning two columns, markup characters escaped.
 std::string GetNMEA0183FieldHtml(std::string_view Data, int AIndex);
 

@@ -150,6 +150,44 @@ TEST_F(NMEA0183SentenceTable, FieldTextsCutAtCommasAndStarsAndNeverTakeTheChecks
   EXPECT_EQ(GetNMEA0183FieldHtml("$XXTXT,a<b & \"c\">*00", 1), "<td colspan=2>a&lt;b &amp; &quot;c&quot;&gt;</td>");
 }
 
+// Inside a scope the parts cut there serve their own text only: an equal copy elsewhere in memory, or another
+// sentence, is read from its own bytes, also in nested scopes and after the scope ends.
+TEST_F(NMEA0183SentenceTable, FieldTextsInsideAPartsScopeAreViewsIntoTheTextAskedFor) {
+  const std::string first(kGGA), copy(kGGA), other = "$IIHDT,98.3,T*2B";
+  const auto expectField = [](std::string_view text, int position, std::string_view want) {
+    const std::string_view field = NMEA0183FieldView(text, position);
+    EXPECT_EQ(field, want) << text << " @" << position;
+    if (field != "NA") {
+      EXPECT_GE(field.data(), text.data()) << text << " @" << position;
+      EXPECT_LE(field.data() + field.size(), text.data() + text.size()) << text << " @" << position;
+    }
+  };
+  const auto expectAll = [&] {
+    expectField(first, 1, "123519");
+    expectField(copy, 1, "123519");
+    expectField(copy, 15, "NA");
+    expectField(other, 1, "98.3");
+    expectField(other, 3, "NA");
+    // The same place but fewer bytes: a sentence cut short.
+    expectField(std::string_view(first).substr(0, 20), 2, "4807.0");
+    expectField(std::string_view(first).substr(0, 20), 3, "NA");
+  };
+  {
+    const TNMEA0183SentenceParts parts(first);
+    const TNMEA0183PartsScope scope(parts);
+    expectAll();
+    {
+      const TNMEA0183SentenceParts inner(other);
+      const TNMEA0183PartsScope innerScope(inner);
+      expectAll();
+    }
+    EXPECT_EQ(CurrentNMEA0183Parts(), &parts);
+    expectAll();
+  }
+  EXPECT_EQ(CurrentNMEA0183Parts(), nullptr);
+  expectAll();
+}
+
 TEST_F(NMEA0183SentenceTable, SampleSentencesReadFieldByField) {
   struct Case {
     std::string_view sentence;
