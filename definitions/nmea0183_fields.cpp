@@ -117,21 +117,34 @@ const TNMEA0183SentenceParts& PartsOf(std::string_view Data) {
 // ---------------------------------------------------------------------------------------------------------------
 // Code tables
 
+void TNMEA0183EnumDescriptions::NoteOneCharacter(const std::string& AEnumValue, const std::string& ADescription) {
+  if (AEnumValue.size() == 1) FOneCharacter[static_cast<uint8_t>(AEnumValue[0])] = &ADescription;
+}
+
 void TNMEA0183EnumDescriptions::Add(const std::string& AEnumValue, const std::string& ADescription) {
-  if (!Descriptions.try_emplace(AEnumValue, ADescription).second) throw ENMEA0183Duplicate();
+  const auto [it, added] = Descriptions.try_emplace(AEnumValue, ADescription);
+  if (!added) throw ENMEA0183Duplicate();
+  NoteOneCharacter(it->first, it->second);
 }
 
 bool TNMEA0183EnumDescriptions::AddIfMissing(const std::string& AEnumValue, const std::string& ADescription) {
-  return Descriptions.try_emplace(AEnumValue, ADescription).second;
+  const auto [it, added] = Descriptions.try_emplace(AEnumValue, ADescription);
+  if (added) NoteOneCharacter(it->first, it->second);
+  return added;
 }
 
 std::string_view TNMEA0183EnumDescriptions::DescriptionView(std::string_view AEnumKey) const {
+  if (AEnumKey.size() == 1) {
+    const std::string* text = FOneCharacter[static_cast<uint8_t>(AEnumKey[0])];
+    return text ? std::string_view(*text) : std::string_view(NMEA0183EnumUnknownText);
+  }
   // A node of the map keeps its place when the map grows, so the view stays valid.
   const auto it = Descriptions.find(AEnumKey);
   return it == Descriptions.end() ? std::string_view(NMEA0183EnumUnknownText) : std::string_view(it->second);
 }
 
 bool TNMEA0183EnumDescriptions::HasKey(std::string_view AEnumKey) const {
+  if (AEnumKey.size() == 1) return FOneCharacter[static_cast<uint8_t>(AEnumKey[0])] != nullptr;
   return Descriptions.find(AEnumKey) != Descriptions.end();
 }
 

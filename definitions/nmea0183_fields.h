@@ -7,6 +7,7 @@
 // the checksum) and finds its field by comma position: position 1 is the first field after the address.
 // Nothing here raises: a field that does not read gives "NA" (or "unknown" for a code).
 
+#include <array>
 #include <shared_mutex>
 #include <stdexcept>
 #include <string>
@@ -56,6 +57,11 @@ class TNMEA0183EnumDescriptions {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   std::unordered_map<std::string, std::string, Hash, std::equal_to<>> Descriptions;
+  // The text of each one-character code, nullptr for none: nearly every code of a sentence is one letter or
+  // digit, looked up here without hashing. Points into Descriptions, whose nodes never move.
+  std::array<const std::string*, 256> FOneCharacter{};
+  // The row just added (or found) for AEnumValue entered in FOneCharacter when the code is one character.
+  void NoteOneCharacter(const std::string& AEnumValue, const std::string& ADescription);
 };
 
 // The satellite names by PRN text: the satellite thread adds rows while receive threads read them, so every

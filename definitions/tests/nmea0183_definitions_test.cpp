@@ -122,6 +122,27 @@ TEST_F(NMEA0183SentenceTable, CodeTablesAreBuiltInOrderWithTheirExactTexts) {
   EXPECT_EQ(table.Description("A"), "one");
   EXPECT_TRUE(table.HasKey("A"));
   EXPECT_FALSE(table.HasKey("B"));
+
+  // Codes of one character (any byte) and longer ones, added either way, read back as added; each code only.
+  const std::string nul(1, '\0');
+  table.AddIfMissing("B", "two");
+  table.Add("AB", "three");
+  table.AddIfMissing("\xB0", "degree");
+  table.Add(nul, "zero byte");
+  table.Add("12", "twelve");
+  table.AddIfMissing("1", "one digit");
+  EXPECT_FALSE(table.AddIfMissing("B", "again"));
+  const std::pair<std::string, std::string_view> reads[] = {
+      {"A", "one"},           {"B", "two"},     {"AB", "three"},     {"\xB0", "degree"},
+      {nul, "zero byte"},     {"12", "twelve"}, {"1", "one digit"},  {"2", "unknown"},
+      {"BA", "unknown"},      {"b", "unknown"}, {"\xB1", "unknown"}, {"\xC2\xB0", "unknown"},
+      {nul + "A", "unknown"}, {"", "unknown"},
+  };
+  for (const auto& [code, text] : reads) {
+    EXPECT_EQ(table.DescriptionView(code), text) << code;
+    EXPECT_EQ(table.HasKey(code), text != "unknown") << code;
+  }
+  EXPECT_EQ(table.Count(), 7u);
 }
 
 TEST_F(NMEA0183SentenceTable, FieldTextsCutAtCommasAndStarsAndNeverTakeTheChecksum) {
