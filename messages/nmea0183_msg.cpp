@@ -287,8 +287,7 @@ void TNMEA0183Msg::AppendParsedFields(TParsedLines& Out) const {
   const TNMEA0183PartsScope useParts(parts);
   try {
     for (int i = 0; i < count; ++i) {
-      AppendFieldCaption(text, header->GetFieldIndex(i));
-      header->AppendFieldParsedData(msg, i, text, "\r\t\t  ");
+      header->AppendFieldLine(msg, i, text, "\r\t\t  ");
       Out.EndLine();
       size = text.size();
       lines = Out.Count();

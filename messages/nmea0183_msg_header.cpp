@@ -4,7 +4,15 @@
 #include <atomic>
 #include <cstdint>
 
+#include "messages/message_text.h"
+
 namespace tidewell {
+
+void INMEA0183MsgHeader::AppendFieldLine(std::string_view AMsg, int FieldIndex, std::string& Out,
+                                         std::string_view NewLine) const {
+  AppendFieldCaption(Out, GetFieldIndex(FieldIndex));
+  AppendFieldParsedData(AMsg, FieldIndex, Out, NewLine);
+}
 
 namespace {
 

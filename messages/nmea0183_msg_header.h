@@ -31,6 +31,9 @@ class INMEA0183MsgHeader {
                                      std::string_view NewLine) const {
     Out += GetFieldParsedData(AMsg, FieldIndex, NewLine);
   }
+  // The field's whole first line in the parsed views: the caption of its comma position (AppendFieldCaption)
+  // and the text of AppendFieldParsedData, without the line end.
+  virtual void AppendFieldLine(std::string_view AMsg, int FieldIndex, std::string& Out, std::string_view NewLine) const;
   // "<td>description</td><td>&nbsp;=&nbsp;</td>" and the field's cells; empty past the list.
   virtual std::string GetFieldParsedAsHtml(std::string_view AMsg, int FieldIndex) const = 0;
   // The field as a plain number written with Fmt; empty when it is not a number or past the list.

@@ -338,6 +338,24 @@ TEST_F(NMEA0183SentenceTable, DefinitionViewsOfASentence) {
   EXPECT_EQ(rpm.GetFieldIndex(5), -1);
   EXPECT_EQ(rpm.GetFieldIndex(-1), -1);
 
+  // Whole field lines: the caption of the comma position (wider from 100 on), codes with their code.
+  TNMEA0183MsgHeader wide("XYZ", "test");
+  wide.AddField(std::make_unique<TNMEA0183Field>(1, "a"));
+  wide.AddField(std::make_unique<TNMEA0183EnumField>(2, "status", NMEA0183Statuses));
+  wide.AddField(std::make_unique<TNMEA0183ValueField>(120, "far", "m"));
+  const std::string_view xyz = "$IIXYZ,x y,A*00";
+  const std::string_view lines[] = {"\tField  1:\ta: x y", "\tField  2:\tstatus: (A) valid", "\tField 120:\tfar: NA m",
+                                    "\tField -1:\t"};
+  for (int i = 0; i < 4; ++i) {
+    std::string line = "before";
+    wide.AppendFieldLine(xyz, i, line, "\r");
+    EXPECT_EQ(line, "before" + std::string(lines[i])) << i;
+    EXPECT_EQ(line.substr(line.find(':', 10) + 2), wide.GetFieldParsedData(xyz, i, "\r")) << i;
+  }
+  std::string line;
+  rpm.AppendFieldLine(sentence, 0, line, "\r");
+  EXPECT_EQ(line, "\tField  1:\tsource: (E) engine");
+
   EXPECT_EQ(Header("MWV").GetIdentifierStr("$IIMWV,214.8,R,0.1,K,A*36"), "R");
   EXPECT_EQ(Header("GSV").GetIdentifierStr("$GPGSV,3,2,11,01,40,083,46*00"), "2");
   EXPECT_EQ(Header("GGA").GetIdentifierStr(kGGA), "");
