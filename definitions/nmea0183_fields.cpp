@@ -334,13 +334,12 @@ std::string TNMEA0183LongitudeField::GetAsHtml(std::string_view Data) const {
 
 bool TNMEA0183TimeField::GetValue(std::string_view Data, double& Value) const {
   const std::string_view text = RawView(Data);
-  if (text.size() < 5 || !AllDigits(std::string_view(text).substr(0, 4))) return false;
-  const int hours = DigitsValue(std::string_view(text).substr(0, 2));
-  const int minutes = DigitsValue(std::string_view(text).substr(2, 2));
+  if (text.size() < 5 || !AllDigits(text.substr(0, 4))) return false;
+  const int hours = DigitsValue(text.substr(0, 2));
+  const int minutes = DigitsValue(text.substr(2, 2));
   double seconds = 0;
   // 60 seconds is a leap second.
-  if (!ReadUnsignedDecimal(std::string_view(text).substr(4), seconds) || hours > 23 || minutes > 59 || seconds >= 61)
-    return false;
+  if (!ReadUnsignedDecimal(text.substr(4), seconds) || hours > 23 || minutes > 59 || seconds >= 61) return false;
   Value = hours * 3600.0 + minutes * 60.0 + seconds;
   return true;
 }
@@ -367,10 +366,9 @@ std::string TNMEA0183TimeField::GetAsHtml(std::string_view Data) const {
 bool TNMEA0183DateField::GetValue(std::string_view Data, double& Value) const {
   const std::string_view text = RawView(Data);
   if (text.size() != 6 || !AllDigits(text)) return false;
-  const std::string_view t = text;
   TDateTime date = 0;
-  if (!TryEncodeDate(DigitsValue(t.substr(4, 2)) + 2000, DigitsValue(t.substr(2, 2)), DigitsValue(t.substr(0, 2)),
-                     date))
+  if (!TryEncodeDate(DigitsValue(text.substr(4, 2)) + 2000, DigitsValue(text.substr(2, 2)),
+                     DigitsValue(text.substr(0, 2)), date))
     return false;
   Value = date - UnixEpochDateTime;
   return true;

@@ -60,7 +60,7 @@ class TNMEA0183EnumDescriptions {
   // The text of each one-character code, nullptr for none: nearly every code of a sentence is one letter or
   // digit, looked up here without hashing. Points into Descriptions, whose nodes never move.
   std::array<const std::string*, 256> FOneCharacter{};
-  // The row just added (or found) for AEnumValue entered in FOneCharacter when the code is one character.
+  // A row just added, entered in FOneCharacter when its code is one character.
   void NoteOneCharacter(const std::string& AEnumValue, const std::string& ADescription);
 };
 
@@ -87,11 +87,11 @@ const TFormatSettings& NMEA0183FieldFormatSettings();
 // no such field. A sentence without '*' (a sentence not yet ended) has no checksum part: its last part is a
 // field.
 std::string GetNMEA0183FieldStr(std::string_view Data, int AIndex);
-// The same as a view into Data (or of "NA"). Inside a TNMEA0183PartsScope of Data it reads the parts cut
-// there; else it cuts Data itself (and keeps the parts of the text it cut last, per thread).
 namespace detail {
 std::string_view CutNMEA0183FieldView(std::string_view Data, int AIndex);
 }
+// The same as a view into Data (or of "NA"). Inside a TNMEA0183PartsScope of Data it reads the parts cut
+// there; else it cuts Data itself (and keeps the parts of the text it cut last, per thread).
 inline std::string_view NMEA0183FieldView(std::string_view Data, int AIndex) {
   if (const TNMEA0183SentenceParts* parts = CurrentNMEA0183Parts(); parts && parts->IsOf(Data))
     return parts->Field(AIndex, "NA");
