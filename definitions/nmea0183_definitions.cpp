@@ -5,6 +5,7 @@
 #include "definitions/nmea0183_sentence_rows.h"
 #include "messages/message_text.h"
 #include "messages/nmea0183_text.h"
+#include "messages/raw_message.h"
 
 namespace tidewell {
 
@@ -161,6 +162,14 @@ void TNMEA0183MsgHeader::AppendFieldLine(std::string_view AMsg, int FieldIndex, 
   }
   Out += FLineHeads[static_cast<size_t>(FieldIndex)].Text;
   AppendFieldValue(AMsg, static_cast<size_t>(FieldIndex), Out);
+}
+
+void TNMEA0183MsgHeader::AppendFieldLines(std::string_view AMsg, TParsedLines& Out, std::string_view) const {
+  for (size_t i = 0; i < Fields.size(); ++i) {
+    Out.Text += FLineHeads[i].Text;
+    AppendFieldValue(AMsg, i, Out.Text);
+    Out.EndLine();
+  }
 }
 
 std::string TNMEA0183MsgHeader::GetFieldParsedAsHtml(std::string_view AMsg, int FieldIndex) const {

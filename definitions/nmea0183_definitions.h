@@ -40,6 +40,7 @@ class TNMEA0183MsgHeader final : public INMEA0183MsgHeader {
                              std::string_view NewLine) const override;
   void AppendFieldLine(std::string_view AMsg, int FieldIndex, std::string& Out,
                        std::string_view NewLine) const override;
+  void AppendFieldLines(std::string_view AMsg, TParsedLines& Out, std::string_view NewLine) const override;
   std::string GetFieldParsedAsHtml(std::string_view AMsg, int FieldIndex) const override;
   std::string GetAsValueStr(std::string_view AMsg, int FieldIndex, const TFormatSettings& Fmt) const override;
   std::string GetIdentifierStr(std::string_view AMsg) const override;

@@ -275,27 +275,26 @@ void TNMEA0183Msg::AddParsedFields(std::vector<std::string>* ParsedData) const {
 void TNMEA0183Msg::AppendParsedFields(TParsedLines& Out) const {
   const INMEA0183MsgHeader* header = ResolveHeader();
   if (!header) return;
-  const int count = header->GetFieldCount(MsgText());
-  if (count <= 0) return;
+  const std::string_view msg = MsgText();
+  if (header->GetFieldCount(msg) <= 0) return;
   Out.EndLine();
   std::string& text = Out.Text;
-  const std::string_view msg = MsgText();
   const size_t fieldsStart = text.size(), fieldsLine = Out.Count();
-  size_t size = fieldsStart, lines = fieldsLine;
   // The sentence is cut into its parts once for all its fields.
   const TNMEA0183SentenceParts parts(msg);
   const TNMEA0183PartsScope useParts(parts);
   try {
-    for (int i = 0; i < count; ++i) {
-      header->AppendFieldLine(msg, i, text, "\r\t\t  ");
-      Out.EndLine();
-      size = text.size();
-      lines = Out.Count();
-    }
+    header->AppendFieldLines(msg, Out, "\r\t\t  ");
     // A field may run over several lines, separated by carriage returns.
-    Out.SplitAt(fieldsStart, size, fieldsLine, '\r');
+    Out.SplitAt(fieldsStart, text.size(), fieldsLine, '\r');
   } catch (const std::exception& e) {
-    // The fields read so far stay; the one that failed is replaced by the error.
+    // The fields read so far stay (up to the last line end); the one that failed is replaced by the error.
+    const size_t lines = Out.Count();
+    size_t size = fieldsStart;
+    if (lines > fieldsLine) {
+      const std::string_view last = Out.Line(lines - 1);
+      size = static_cast<size_t>(last.data() - text.data()) + last.size() + 1;
+    }
     Out.Truncate(size, lines);
     Out.SplitAt(fieldsStart, size, fieldsLine, '\r');
     text += '\t';

@@ -12,6 +12,7 @@
 #include "foundation/data_type_text.h"
 #include "foundation/data_types.h"
 #include "messages/nmea0183_msg_header.h"
+#include "messages/raw_message.h"
 
 namespace tidewell {
 namespace {
@@ -355,6 +356,20 @@ TEST_F(NMEA0183SentenceTable, DefinitionViewsOfASentence) {
   std::string line;
   rpm.AppendFieldLine(sentence, 0, line, "\r");
   EXPECT_EQ(line, "\tField  1:\tsource: (E) engine");
+  // All lines at once are the lines one at a time.
+  const TNMEA0183MsgHeader* const headers[] = {&rpm, &Header("GGA"), &wide};
+  for (const TNMEA0183MsgHeader* header : headers) {
+    for (const std::string_view text : {sentence, kGGA, xyz}) {
+      TParsedLines all, each;
+      header->AppendFieldLines(text, all, "\r");
+      header->INMEA0183MsgHeader::AppendFieldLines(text, each, "\r");
+      EXPECT_EQ(all.Text, each.Text) << text;
+      EXPECT_EQ(all.Count(), static_cast<size_t>(header->GetFieldCount(text))) << text;
+    }
+  }
+  TParsedLines ggaLines;
+  Header("GGA").AppendFieldLines(kGGA, ggaLines, "\r");
+  EXPECT_EQ(ggaLines.Line(0), "\tField  1:\ttime: 12:35:19.0");
 
   EXPECT_EQ(Header("MWV").GetIdentifierStr("$IIMWV,214.8,R,0.1,K,A*36"), "R");
   EXPECT_EQ(Header("GSV").GetIdentifierStr("$GPGSV,3,2,11,01,40,083,46*00"), "2");
