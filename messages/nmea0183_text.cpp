@@ -220,7 +220,7 @@ TNMEA0183SentenceParts::TNMEA0183SentenceParts(std::string_view Sentence) : FTex
 }
 
 namespace detail {
-thread_local const TNMEA0183SentenceParts* CurrentNMEA0183Parts = nullptr;
+thread_local constinit const TNMEA0183SentenceParts* CurrentNMEA0183Parts = nullptr;
 }
 
 TNMEA0183PartsScope::TNMEA0183PartsScope(const TNMEA0183SentenceParts& Parts)

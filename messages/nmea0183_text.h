@@ -109,7 +109,8 @@ class TNMEA0183PartsScope {
   const TNMEA0183SentenceParts* FPrevious;
 };
 namespace detail {
-extern thread_local const TNMEA0183SentenceParts* CurrentNMEA0183Parts;
+// constinit: no dynamic initialisation, so a read needs no check for it.
+extern thread_local constinit const TNMEA0183SentenceParts* CurrentNMEA0183Parts;
 }
 // The parts of the innermost scope of this thread, nullptr outside any.
 inline const TNMEA0183SentenceParts* CurrentNMEA0183Parts() {
