@@ -5,6 +5,7 @@
 #include "definitions/nmea0183_sentence_rows.h"
 #include "messages/message_text.h"
 #include "messages/nmea0183_text.h"
+#include "messages/raw_message.h"
 
 namespace tidewell {
 
@@ -104,7 +105,13 @@ void TNMEA0183MsgHeader::AddField(std::unique_ptr<TNMEA0183Field> Field, bool Is
       FIdField2 = position;
     }
   }
-  FShowsCode.push_back(dynamic_cast<const TNMEA0183EnumField*>(Field.get()) != nullptr);
+  TLineHead head;
+  head.ShowsCode = dynamic_cast<const TNMEA0183EnumField*>(Field.get()) != nullptr;
+  AppendFieldCaption(head.Text, Field->Index());
+  head.DescriptionAt = head.Text.size();
+  head.Text += Field->Description();
+  head.Text += head.ShowsCode ? ": (" : ": ";
+  FLineHeads.push_back(std::move(head));
   Fields.push_back(std::move(Field));
 }
 
@@ -129,18 +136,40 @@ std::string TNMEA0183MsgHeader::GetFieldParsedData(std::string_view AMsg, int Fi
   return text;
 }
 
-void TNMEA0183MsgHeader::AppendFieldParsedData(std::string_view AMsg, int FieldIndex, std::string& Out,
-                                               std::string_view) const {
-  const TNMEA0183Field* field = Field(FieldIndex);
-  if (!field) return;
-  Out += field->Description();
-  Out += ": ";
-  if (FShowsCode[static_cast<size_t>(FieldIndex)]) {
-    Out += '(';
-    Out += field->RawView(AMsg);
+void TNMEA0183MsgHeader::AppendFieldValue(std::string_view AMsg, size_t FieldIndex, std::string& Out) const {
+  const TNMEA0183Field& field = *Fields[FieldIndex];
+  if (FLineHeads[FieldIndex].ShowsCode) {
+    Out += field.RawView(AMsg);
     Out += ") ";
   }
-  field->AppendAsStr(AMsg, Out);
+  field.AppendAsStr(AMsg, Out);
+}
+
+void TNMEA0183MsgHeader::AppendFieldParsedData(std::string_view AMsg, int FieldIndex, std::string& Out,
+                                               std::string_view) const {
+  if (!Field(FieldIndex)) return;
+  const TLineHead& head = FLineHeads[static_cast<size_t>(FieldIndex)];
+  Out.append(head.Text, head.DescriptionAt);
+  AppendFieldValue(AMsg, static_cast<size_t>(FieldIndex), Out);
+}
+
+void TNMEA0183MsgHeader::AppendFieldLine(std::string_view AMsg, int FieldIndex, std::string& Out,
+                                         std::string_view) const {
+  if (!Field(FieldIndex)) {
+    // Past the list: the caption of comma position -1 and no text, as for any definition.
+    INMEA0183MsgHeader::AppendFieldLine(AMsg, FieldIndex, Out, {});
+    return;
+  }
+  Out += FLineHeads[static_cast<size_t>(FieldIndex)].Text;
+  AppendFieldValue(AMsg, static_cast<size_t>(FieldIndex), Out);
+}
+
+void TNMEA0183MsgHeader::AppendFieldLines(std::string_view AMsg, TParsedLines& Out, std::string_view) const {
+  for (size_t i = 0; i < Fields.size(); ++i) {
+    Out.Text += FLineHeads[i].Text;
+    AppendFieldValue(AMsg, i, Out.Text);
+    Out.EndLine();
+  }
 }
 
 std::string TNMEA0183MsgHeader::GetFieldParsedAsHtml(std::string_view AMsg, int FieldIndex) const {

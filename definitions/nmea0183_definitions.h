@@ -38,6 +38,9 @@ class TNMEA0183MsgHeader final : public INMEA0183MsgHeader {
   std::string GetFieldParsedData(std::string_view AMsg, int FieldIndex, std::string_view NewLine) const override;
   void AppendFieldParsedData(std::string_view AMsg, int FieldIndex, std::string& Out,
                              std::string_view NewLine) const override;
+  void AppendFieldLine(std::string_view AMsg, int FieldIndex, std::string& Out,
+                       std::string_view NewLine) const override;
+  void AppendFieldLines(std::string_view AMsg, TParsedLines& Out, std::string_view NewLine) const override;
   std::string GetFieldParsedAsHtml(std::string_view AMsg, int FieldIndex) const override;
   std::string GetAsValueStr(std::string_view AMsg, int FieldIndex, const TFormatSettings& Fmt) const override;
   std::string GetIdentifierStr(std::string_view AMsg) const override;
@@ -51,8 +54,17 @@ class TNMEA0183MsgHeader final : public INMEA0183MsgHeader {
   std::string FMsg;
   std::string FDescription;
   std::vector<std::unique_ptr<TNMEA0183Field>> Fields;
-  // Per field: a letter-code field, shown with its code.
-  std::vector<bool> FShowsCode;
+  // Per field, made once when it is added: the text of its line before the value (the caption, the
+  // description, ": " and, for a letter-code field, which is shown with its code, "("), and where the
+  // description starts in it.
+  struct TLineHead {
+    std::string Text;
+    size_t DescriptionAt = 0;
+    bool ShowsCode = false;
+  };
+  std::vector<TLineHead> FLineHeads;
+  // The field's code (when it shows it) and its text, after its line head.
+  void AppendFieldValue(std::string_view AMsg, size_t FieldIndex, std::string& Out) const;
   uint16_t FIdField1 = NMEA0183NoIdField;
   uint16_t FIdField2 = NMEA0183NoIdField;
 };

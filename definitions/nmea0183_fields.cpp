@@ -1,9 +1,8 @@
 #include "definitions/nmea0183_fields.h"
 
-#include <string>
-#include <vector>
-
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "foundation/data_type_text.h"
 #include "foundation/date_time.h"
@@ -56,8 +55,9 @@ bool ReadDegreesMinutes(std::string_view text, size_t DegreeDigits, double& degr
 
 bool ReadPosition(std::string_view Data, int Index, size_t DegreeDigits, char NegativeLetter, double& Value) {
   double degrees = 0;
-  if (!ReadDegreesMinutes(GetNMEA0183FieldStr(Data, Index), DegreeDigits, degrees)) return false;
-  if (GetNMEA0183FieldStr(Data, Index + 1) == std::string(1, NegativeLetter)) degrees = -degrees;
+  if (!ReadDegreesMinutes(NMEA0183FieldView(Data, Index), DegreeDigits, degrees)) return false;
+  const std::string_view letter = NMEA0183FieldView(Data, Index + 1);
+  if (letter.size() == 1 && letter[0] == NegativeLetter) degrees = -degrees;
   Value = ConvDegToRad(degrees);
   return true;
 }
@@ -99,50 +99,17 @@ std::string KindHtml(TDataTypes kind, double value) {
   }
 }
 
-// The parts of one sentence, cut at ',' and '*' in a single pass. A sentence's fields are read one after
-// the other, each through its index, so the parts of the sentence read last are kept (per thread) and a
-// sentence is cut only once however many of its fields are read.
-struct TSentenceParts {
-  std::string Text;
-  std::vector<uint32_t> Ends;  // end of each part; the next part starts one after it
-  bool HasChecksum = false;
-  bool Valid = false;
-
-  void Split(std::string_view Data) {
-    Text.assign(Data);
-    Ends.clear();
-    HasChecksum = false;
-    const char* p = Data.data();
-    const size_t n = Data.size();
-    for (size_t i = 0; i < n; ++i) {
-      const char c = p[i];
-      if (c == ',' || c == '*') {
-        Ends.push_back(static_cast<uint32_t>(i));
-        HasChecksum = HasChecksum || c == '*';
-      }
-    }
-    Ends.push_back(static_cast<uint32_t>(n));
-    Valid = true;
+// The parts of the sentence cut last on this thread, kept with a copy of its text: a sentence's fields are
+// read one after the other, each through its index, so outside a TNMEA0183PartsScope a sentence is still cut
+// only once however many of its fields are read.
+const TNMEA0183SentenceParts& PartsOf(std::string_view Data) {
+  thread_local std::string text;
+  thread_local std::optional<TNMEA0183SentenceParts> parts;
+  if (!parts || text != Data) {
+    text.assign(Data);
+    parts.emplace(text);
   }
-};
-
-const TSentenceParts& PartsOf(std::string_view Data) {
-  thread_local TSentenceParts parts;
-  if (!parts.Valid || parts.Text.size() != Data.size() || std::string_view(parts.Text) != Data) parts.Split(Data);
-  return parts;
-}
-
-// Start and end of the part at position AIndex, cut at ',' and '*'; false past the last field.
-bool FindFieldPart(std::string_view Data, int AIndex, size_t& start, size_t& end) {
-  if (AIndex < 0) return false;
-  const TSentenceParts& parts = PartsOf(Data);
-  const size_t index = static_cast<size_t>(AIndex);
-  if (index >= parts.Ends.size()) return false;
-  start = index == 0 ? 0 : parts.Ends[index - 1] + 1;
-  end = parts.Ends[index];
-  // Without '*' the sentence has no checksum part and its last part is a field.
-  const bool last = index + 1 == parts.Ends.size();
-  return !(last && parts.HasChecksum);
+  return *parts;
 }
 
 }  // namespace
@@ -150,21 +117,34 @@ bool FindFieldPart(std::string_view Data, int AIndex, size_t& start, size_t& end
 // ---------------------------------------------------------------------------------------------------------------
 // Code tables
 
+void TNMEA0183EnumDescriptions::NoteOneCharacter(const std::string& AEnumValue, const std::string& ADescription) {
+  if (AEnumValue.size() == 1) FOneCharacter[static_cast<uint8_t>(AEnumValue[0])] = &ADescription;
+}
+
 void TNMEA0183EnumDescriptions::Add(const std::string& AEnumValue, const std::string& ADescription) {
-  if (!Descriptions.try_emplace(AEnumValue, ADescription).second) throw ENMEA0183Duplicate();
+  const auto [it, added] = Descriptions.try_emplace(AEnumValue, ADescription);
+  if (!added) throw ENMEA0183Duplicate();
+  NoteOneCharacter(it->first, it->second);
 }
 
 bool TNMEA0183EnumDescriptions::AddIfMissing(const std::string& AEnumValue, const std::string& ADescription) {
-  return Descriptions.try_emplace(AEnumValue, ADescription).second;
+  const auto [it, added] = Descriptions.try_emplace(AEnumValue, ADescription);
+  if (added) NoteOneCharacter(it->first, it->second);
+  return added;
 }
 
 std::string_view TNMEA0183EnumDescriptions::DescriptionView(std::string_view AEnumKey) const {
+  if (AEnumKey.size() == 1) {
+    const std::string* text = FOneCharacter[static_cast<uint8_t>(AEnumKey[0])];
+    return text ? std::string_view(*text) : std::string_view(NMEA0183EnumUnknownText);
+  }
   // A node of the map keeps its place when the map grows, so the view stays valid.
   const auto it = Descriptions.find(AEnumKey);
   return it == Descriptions.end() ? std::string_view(NMEA0183EnumUnknownText) : std::string_view(it->second);
 }
 
 bool TNMEA0183EnumDescriptions::HasKey(std::string_view AEnumKey) const {
+  if (AEnumKey.size() == 1) return FOneCharacter[static_cast<uint8_t>(AEnumKey[0])] != nullptr;
   return Descriptions.find(AEnumKey) != Descriptions.end();
 }
 
@@ -216,11 +196,16 @@ std::string GetNMEA0183FieldStr(std::string_view Data, int AIndex) {
   return std::string(NMEA0183FieldView(Data, AIndex));
 }
 
-std::string_view NMEA0183FieldView(std::string_view Data, int AIndex) {
+namespace detail {
+
+std::string_view CutNMEA0183FieldView(std::string_view Data, int AIndex) {
+  // The parts are of the thread's copy of Data: the field is taken from Data at the same place.
   size_t start = 0, end = 0;
-  if (!FindFieldPart(Data, AIndex, start, end)) return kNA;
+  if (!PartsOf(Data).Find(AIndex, start, end)) return kNA;
   return Data.substr(start, end - start);
 }
+
+}  // namespace detail
 
 std::string GetNMEA0183FieldHtml(std::string_view Data, int AIndex) {
   return "<td colspan=2>" + HtmlText(GetNMEA0183FieldStr(Data, AIndex)) + "</td>";
@@ -348,14 +333,13 @@ std::string TNMEA0183LongitudeField::GetAsHtml(std::string_view Data) const {
 }
 
 bool TNMEA0183TimeField::GetValue(std::string_view Data, double& Value) const {
-  const std::string text = GetRawStr(Data);
-  if (text.size() < 5 || !AllDigits(std::string_view(text).substr(0, 4))) return false;
-  const int hours = DigitsValue(std::string_view(text).substr(0, 2));
-  const int minutes = DigitsValue(std::string_view(text).substr(2, 2));
+  const std::string_view text = RawView(Data);
+  if (text.size() < 5 || !AllDigits(text.substr(0, 4))) return false;
+  const int hours = DigitsValue(text.substr(0, 2));
+  const int minutes = DigitsValue(text.substr(2, 2));
   double seconds = 0;
   // 60 seconds is a leap second.
-  if (!ReadUnsignedDecimal(std::string_view(text).substr(4), seconds) || hours > 23 || minutes > 59 || seconds >= 61)
-    return false;
+  if (!ReadUnsignedDecimal(text.substr(4), seconds) || hours > 23 || minutes > 59 || seconds >= 61) return false;
   Value = hours * 3600.0 + minutes * 60.0 + seconds;
   return true;
 }
@@ -380,12 +364,11 @@ std::string TNMEA0183TimeField::GetAsHtml(std::string_view Data) const {
 }
 
 bool TNMEA0183DateField::GetValue(std::string_view Data, double& Value) const {
-  const std::string text = GetRawStr(Data);
+  const std::string_view text = RawView(Data);
   if (text.size() != 6 || !AllDigits(text)) return false;
-  const std::string_view t = text;
   TDateTime date = 0;
-  if (!TryEncodeDate(DigitsValue(t.substr(4, 2)) + 2000, DigitsValue(t.substr(2, 2)), DigitsValue(t.substr(0, 2)),
-                     date))
+  if (!TryEncodeDate(DigitsValue(text.substr(4, 2)) + 2000, DigitsValue(text.substr(2, 2)),
+                     DigitsValue(text.substr(0, 2)), date))
     return false;
   Value = date - UnixEpochDateTime;
   return true;

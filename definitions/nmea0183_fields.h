@@ -7,6 +7,7 @@
 // the checksum) and finds its field by comma position: position 1 is the first field after the address.
 // Nothing here raises: a field that does not read gives "NA" (or "unknown" for a code).
 
+#include <array>
 #include <shared_mutex>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "foundation/data_types.h"
 #include "foundation/number_text.h"
+#include "messages/nmea0183_text.h"
 
 namespace tidewell {
 
@@ -55,6 +57,11 @@ class TNMEA0183EnumDescriptions {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   std::unordered_map<std::string, std::string, Hash, std::equal_to<>> Descriptions;
+  // The text of each one-character code, nullptr for none: nearly every code of a sentence is one letter or
+  // digit, looked up here without hashing. Points into Descriptions, whose nodes never move.
+  std::array<const std::string*, 256> FOneCharacter{};
+  // A row just added, entered in FOneCharacter when its code is one character.
+  void NoteOneCharacter(const std::string& AEnumValue, const std::string& ADescription);
 };
 
 // The satellite names by PRN text: the satellite thread adds rows while receive threads read them, so every
@@ -80,8 +87,16 @@ const TFormatSettings& NMEA0183FieldFormatSettings();
 // no such field. A sentence without '*' (a sentence not yet ended) has no checksum part: its last part is a
 // field.
 std::string GetNMEA0183FieldStr(std::string_view Data, int AIndex);
-// The same as a view into Data (or of "NA").
-std::string_view NMEA0183FieldView(std::string_view Data, int AIndex);
+namespace detail {
+std::string_view CutNMEA0183FieldView(std::string_view Data, int AIndex);
+}
+// The same as a view into Data (or of "NA"). Inside a TNMEA0183PartsScope of Data it reads the parts cut
+// there; else it cuts Data itself (and keeps the parts of the text it cut last, per thread).
+inline std::string_view NMEA0183FieldView(std::string_view Data, int AIndex) {
+  if (const TNMEA0183SentenceParts* parts = CurrentNMEA0183Parts(); parts && parts->IsOf(Data))
+    return parts->Field(AIndex, "NA");
+  return detail::CutNMEA0183FieldView(Data, AIndex);
+}
 // The same text as one HTML cell spanning two columns, markup characters escaped.
 std::string GetNMEA0183FieldHtml(std::string_view Data, int AIndex);
 

@@ -243,8 +243,12 @@ void TNMEA0183Msg::GetFieldsData(std::vector<std::string>* FieldsData, const TFo
   TRawMessage::GetFieldsData(FieldsData, Fmt);
   const INMEA0183MsgHeader* header = ResolveHeader();
   if (!header) return;
-  const int count = header->GetFieldCount(MsgText());
-  for (int i = 0; i < count; ++i) FieldsData->push_back(header->GetAsValueStr(MsgText(), i, Fmt));
+  const std::string_view msg = MsgText();
+  const int count = header->GetFieldCount(msg);
+  if (count <= 0) return;
+  const TNMEA0183SentenceParts parts(msg);
+  const TNMEA0183PartsScope useParts(parts);
+  for (int i = 0; i < count; ++i) FieldsData->push_back(header->GetAsValueStr(msg, i, Fmt));
 }
 
 bool TNMEA0183Msg::IsSameTypeFromSameSender(const IRawMessage& msg) const {
@@ -271,25 +275,26 @@ void TNMEA0183Msg::AddParsedFields(std::vector<std::string>* ParsedData) const {
 void TNMEA0183Msg::AppendParsedFields(TParsedLines& Out) const {
   const INMEA0183MsgHeader* header = ResolveHeader();
   if (!header) return;
-  const int count = header->GetFieldCount(MsgText());
-  if (count <= 0) return;
+  const std::string_view msg = MsgText();
+  if (header->GetFieldCount(msg) <= 0) return;
   Out.EndLine();
   std::string& text = Out.Text;
-  const std::string_view msg = MsgText();
   const size_t fieldsStart = text.size(), fieldsLine = Out.Count();
-  size_t size = fieldsStart, lines = fieldsLine;
+  // The sentence is cut into its parts once for all its fields.
+  const TNMEA0183SentenceParts parts(msg);
+  const TNMEA0183PartsScope useParts(parts);
   try {
-    for (int i = 0; i < count; ++i) {
-      AppendFieldCaption(text, header->GetFieldIndex(i));
-      header->AppendFieldParsedData(msg, i, text, "\r\t\t  ");
-      Out.EndLine();
-      size = text.size();
-      lines = Out.Count();
-    }
+    header->AppendFieldLines(msg, Out, "\r\t\t  ");
     // A field may run over several lines, separated by carriage returns.
-    Out.SplitAt(fieldsStart, size, fieldsLine, '\r');
+    Out.SplitAt(fieldsStart, text.size(), fieldsLine, '\r');
   } catch (const std::exception& e) {
-    // The fields read so far stay; the one that failed is replaced by the error.
+    // The fields read so far stay (up to the last line end); the one that failed is replaced by the error.
+    const size_t lines = Out.Count();
+    size_t size = fieldsStart;
+    if (lines > fieldsLine) {
+      const std::string_view last = Out.Line(lines - 1);
+      size = static_cast<size_t>(last.data() - text.data()) + last.size() + 1;
+    }
     Out.Truncate(size, lines);
     Out.SplitAt(fieldsStart, size, fieldsLine, '\r');
     text += '\t';
@@ -302,16 +307,19 @@ void TNMEA0183Msg::WriteHtmlFields(std::string* Stream) const {
   if (!Stream) return;
   const INMEA0183MsgHeader* header = ResolveHeader();
   if (!header) return;
-  const int count = header->GetFieldCount(MsgText());
+  const std::string_view msg = MsgText();
+  const int count = header->GetFieldCount(msg);
   if (count <= 0) return;
   const size_t start = Stream->size();
+  const TNMEA0183SentenceParts parts(msg);
+  const TNMEA0183PartsScope useParts(parts);
   try {
     *Stream += "<tr><td class=\"b\">Fields:</td><td><table>";
     for (int i = 0; i < count; ++i) {
       *Stream += "<tr><td class=\"rt b\">";
       *Stream += std::to_string(header->GetFieldIndex(i));
       *Stream += ":</td>";
-      *Stream += header->GetFieldParsedAsHtml(MsgText(), i);
+      *Stream += header->GetFieldParsedAsHtml(msg, i);
       *Stream += "</tr>";
     }
     // The cell and the row are closed too, so that the page stays well formed.

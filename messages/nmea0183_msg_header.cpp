@@ -4,7 +4,24 @@
 #include <atomic>
 #include <cstdint>
 
+#include "messages/message_text.h"
+#include "messages/raw_message.h"
+
 namespace tidewell {
+
+void INMEA0183MsgHeader::AppendFieldLine(std::string_view AMsg, int FieldIndex, std::string& Out,
+                                         std::string_view NewLine) const {
+  AppendFieldCaption(Out, GetFieldIndex(FieldIndex));
+  AppendFieldParsedData(AMsg, FieldIndex, Out, NewLine);
+}
+
+void INMEA0183MsgHeader::AppendFieldLines(std::string_view AMsg, TParsedLines& Out, std::string_view NewLine) const {
+  const int count = GetFieldCount(AMsg);
+  for (int i = 0; i < count; ++i) {
+    AppendFieldLine(AMsg, i, Out.Text, NewLine);
+    Out.EndLine();
+  }
+}
 
 namespace {
 

@@ -13,6 +13,8 @@
 
 namespace tidewell {
 
+class TParsedLines;
+
 class INMEA0183MsgHeader {
  public:
   virtual ~INMEA0183MsgHeader() = default;
@@ -31,6 +33,12 @@ class INMEA0183MsgHeader {
                                      std::string_view NewLine) const {
     Out += GetFieldParsedData(AMsg, FieldIndex, NewLine);
   }
+  // The field's whole first line in the parsed views: the caption of its comma position (AppendFieldCaption)
+  // and the text of AppendFieldParsedData, without the line end.
+  virtual void AppendFieldLine(std::string_view AMsg, int FieldIndex, std::string& Out, std::string_view NewLine) const;
+  // The lines of every field appended to Out: AppendFieldLine and a line end each. A field that cannot be
+  // read raises, with the lines of the fields before it complete.
+  virtual void AppendFieldLines(std::string_view AMsg, TParsedLines& Out, std::string_view NewLine) const;
   // "<td>description</td><td>&nbsp;=&nbsp;</td>" and the field's cells; empty past the list.
   virtual std::string GetFieldParsedAsHtml(std::string_view AMsg, int FieldIndex) const = 0;
   // The field as a plain number written with Fmt; empty when it is not a number or past the list.

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <mutex>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "foundation/text_encoding.h"
 
 namespace tidewell {
@@ -177,6 +181,55 @@ TNMEA0183ChecksumState CheckNMEA0183ChecksumOfAscii(std::string_view Sentence, u
   if (IsStartCharacter(Sentence.front())) sum ^= static_cast<uint8_t>(Sentence.front());
   for (size_t i = star; i < Sentence.size(); ++i) sum ^= static_cast<uint8_t>(Sentence[i]);
   return JudgeChecksum(Sentence, star, sum);
+}
+
+TNMEA0183SentenceParts::TNMEA0183SentenceParts(std::string_view Sentence) : FText(Sentence) {
+  const char* p = Sentence.data();
+  const size_t n = Sentence.size();
+  const auto add = [this](size_t end) {
+    if (FCount < kInline)
+      FInline[FCount] = static_cast<uint32_t>(end);
+    else
+      FMore.push_back(static_cast<uint32_t>(end));
+    ++FCount;
+  };
+  size_t i = 0;
+#ifdef __SSE2__
+  // Sixteen bytes at a time: one bit per ',' or '*' in the block, taken lowest first. Bytes from 0x80 on
+  // (text read from ISO-8859-1) are never either, as below.
+  const __m128i comma = _mm_set1_epi8(','), star = _mm_set1_epi8('*');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i isStar = _mm_cmpeq_epi8(v, star);
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, comma), isStar)));
+    if (_mm_movemask_epi8(isStar)) FHasChecksum = true;
+    while (mask) {
+      add(i + static_cast<size_t>(__builtin_ctz(mask)));
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    const char c = p[i];
+    if (c == ',' || c == '*') {
+      add(i);
+      FHasChecksum = FHasChecksum || c == '*';
+    }
+  }
+  add(n);
+}
+
+namespace detail {
+thread_local constinit const TNMEA0183SentenceParts* CurrentNMEA0183Parts = nullptr;
+}
+
+TNMEA0183PartsScope::TNMEA0183PartsScope(const TNMEA0183SentenceParts& Parts)
+    : FPrevious(detail::CurrentNMEA0183Parts) {
+  detail::CurrentNMEA0183Parts = &Parts;
+}
+
+TNMEA0183PartsScope::~TNMEA0183PartsScope() {
+  detail::CurrentNMEA0183Parts = FPrevious;
 }
 
 void SplitDegreesMinutes(double& Degrees, double& Minutes, double Value) {

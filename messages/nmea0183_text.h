@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/number_text.h"
 
@@ -61,6 +62,60 @@ TNMEA0183ChecksumState CheckNMEA0183Checksum(std::string_view Sentence, std::str
 // The same for plain ASCII text whose bytes XOR to AllBytesXor (SummarizeNMEA0183Bytes): the checksum of the
 // body follows from that and the few bytes around the body, which is not read again.
 TNMEA0183ChecksumState CheckNMEA0183ChecksumOfAscii(std::string_view Sentence, uint8_t AllBytesXor);
+
+// The parts of one sentence, cut at every ',' and '*' in one pass: part 0 is the address field; when the
+// sentence has a '*', the part after the last one is the checksum, never a field.
+class TNMEA0183SentenceParts {
+ public:
+  explicit TNMEA0183SentenceParts(std::string_view Sentence);
+  std::string_view Text() const { return FText; }
+  // Whether these are the parts of Text: the very same bytes at the same place, not merely equal ones.
+  bool IsOf(std::string_view Text) const { return FText.data() == Text.data() && FText.size() == Text.size(); }
+  // Start and end of the part at position AIndex; false past the last field.
+  bool Find(int AIndex, size_t& Start, size_t& End) const {
+    if (AIndex < 0) return false;
+    const size_t index = static_cast<size_t>(AIndex);
+    if (index >= FCount) return false;
+    Start = index == 0 ? 0 : EndOf(index - 1) + 1;
+    End = EndOf(index);
+    return !(index + 1 == FCount && FHasChecksum);
+  }
+  // The text of the field at position AIndex, Missing past the last field.
+  std::string_view Field(int AIndex, std::string_view Missing) const {
+    size_t start = 0, end = 0;
+    return Find(AIndex, start, end) ? FText.substr(start, end - start) : Missing;
+  }
+
+ private:
+  static constexpr size_t kInline = 64;
+  std::string_view FText;
+  size_t FCount = 0;  // parts
+  uint32_t FInline[kInline];
+  std::vector<uint32_t> FMore;  // the ends after the first kInline
+  bool FHasChecksum = false;
+  uint32_t EndOf(size_t Part) const { return Part < kInline ? FInline[Part] : FMore[Part - kInline]; }
+};
+
+// While alive, this thread's field look-ups into the very same text (the same bytes at the same place) read
+// Parts instead of cutting the sentence again; the text must not change meanwhile.
+class TNMEA0183PartsScope {
+ public:
+  explicit TNMEA0183PartsScope(const TNMEA0183SentenceParts& Parts);
+  ~TNMEA0183PartsScope();
+  TNMEA0183PartsScope(const TNMEA0183PartsScope&) = delete;
+  TNMEA0183PartsScope& operator=(const TNMEA0183PartsScope&) = delete;
+
+ private:
+  const TNMEA0183SentenceParts* FPrevious;
+};
+namespace detail {
+// constinit: no dynamic initialisation, so a read needs no check for it.
+extern thread_local constinit const TNMEA0183SentenceParts* CurrentNMEA0183Parts;
+}
+// The parts of the innermost scope of this thread, nullptr outside any.
+inline const TNMEA0183SentenceParts* CurrentNMEA0183Parts() {
+  return detail::CurrentNMEA0183Parts;
+}
 
 // Degrees := whole part of |Value|; Minutes := (|Value| - Degrees) * 60.
 void SplitDegreesMinutes(double& Degrees, double& Minutes, double Value);

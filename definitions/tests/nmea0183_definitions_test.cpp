@@ -12,6 +12,7 @@
 #include "foundation/data_type_text.h"
 #include "foundation/data_types.h"
 #include "messages/nmea0183_msg_header.h"
+#include "messages/raw_message.h"
 
 namespace tidewell {
 namespace {
@@ -122,6 +123,27 @@ TEST_F(NMEA0183SentenceTable, CodeTablesAreBuiltInOrderWithTheirExactTexts) {
   EXPECT_EQ(table.Description("A"), "one");
   EXPECT_TRUE(table.HasKey("A"));
   EXPECT_FALSE(table.HasKey("B"));
+
+  // Codes of one character (any byte) and longer ones, added either way, read back as added; each code only.
+  const std::string nul(1, '\0');
+  table.AddIfMissing("B", "two");
+  table.Add("AB", "three");
+  table.AddIfMissing("\xB0", "degree");
+  table.Add(nul, "zero byte");
+  table.Add("12", "twelve");
+  table.AddIfMissing("1", "one digit");
+  EXPECT_FALSE(table.AddIfMissing("B", "again"));
+  const std::pair<std::string, std::string_view> reads[] = {
+      {"A", "one"},           {"B", "two"},     {"AB", "three"},     {"\xB0", "degree"},
+      {nul, "zero byte"},     {"12", "twelve"}, {"1", "one digit"},  {"2", "unknown"},
+      {"BA", "unknown"},      {"b", "unknown"}, {"\xB1", "unknown"}, {"\xC2\xB0", "unknown"},
+      {nul + "A", "unknown"}, {"", "unknown"},
+  };
+  for (const auto& [code, text] : reads) {
+    EXPECT_EQ(table.DescriptionView(code), text) << code;
+    EXPECT_EQ(table.HasKey(code), text != "unknown") << code;
+  }
+  EXPECT_EQ(table.Count(), 7u);
 }
 
 TEST_F(NMEA0183SentenceTable, FieldTextsCutAtCommasAndStarsAndNeverTakeTheChecksum) {
@@ -148,6 +170,44 @@ TEST_F(NMEA0183SentenceTable, FieldTextsCutAtCommasAndStarsAndNeverTakeTheChecks
   for (const Case& c : cases)
     EXPECT_EQ(GetNMEA0183FieldStr(c.sentence, c.position), c.text) << c.sentence << " @" << c.position;
   EXPECT_EQ(GetNMEA0183FieldHtml("$XXTXT,a<b & \"c\">*00", 1), "<td colspan=2>a&lt;b &amp; &quot;c&quot;&gt;</td>");
+}
+
+// Inside a scope the parts cut there serve their own text only: an equal copy elsewhere in memory, or another
+// sentence, is read from its own bytes, also in nested scopes and after the scope ends.
+TEST_F(NMEA0183SentenceTable, FieldTextsInsideAPartsScopeAreViewsIntoTheTextAskedFor) {
+  const std::string first(kGGA), copy(kGGA), other = "$IIHDT,98.3,T*2B";
+  const auto expectField = [](std::string_view text, int position, std::string_view want) {
+    const std::string_view field = NMEA0183FieldView(text, position);
+    EXPECT_EQ(field, want) << text << " @" << position;
+    if (field != "NA") {
+      EXPECT_GE(field.data(), text.data()) << text << " @" << position;
+      EXPECT_LE(field.data() + field.size(), text.data() + text.size()) << text << " @" << position;
+    }
+  };
+  const auto expectAll = [&] {
+    expectField(first, 1, "123519");
+    expectField(copy, 1, "123519");
+    expectField(copy, 15, "NA");
+    expectField(other, 1, "98.3");
+    expectField(other, 3, "NA");
+    // The same place but fewer bytes: a sentence cut short.
+    expectField(std::string_view(first).substr(0, 20), 2, "4807.0");
+    expectField(std::string_view(first).substr(0, 20), 3, "NA");
+  };
+  {
+    const TNMEA0183SentenceParts parts(first);
+    const TNMEA0183PartsScope scope(parts);
+    expectAll();
+    {
+      const TNMEA0183SentenceParts inner(other);
+      const TNMEA0183PartsScope innerScope(inner);
+      expectAll();
+    }
+    EXPECT_EQ(CurrentNMEA0183Parts(), &parts);
+    expectAll();
+  }
+  EXPECT_EQ(CurrentNMEA0183Parts(), nullptr);
+  expectAll();
 }
 
 TEST_F(NMEA0183SentenceTable, SampleSentencesReadFieldByField) {
@@ -278,6 +338,38 @@ TEST_F(NMEA0183SentenceTable, DefinitionViewsOfASentence) {
   EXPECT_EQ(rpm.GetFieldParsedAsHtml(sentence, 5), "");
   EXPECT_EQ(rpm.GetFieldIndex(5), -1);
   EXPECT_EQ(rpm.GetFieldIndex(-1), -1);
+
+  // Whole field lines: the caption of the comma position (wider from 100 on), codes with their code.
+  TNMEA0183MsgHeader wide("XYZ", "test");
+  wide.AddField(std::make_unique<TNMEA0183Field>(1, "a"));
+  wide.AddField(std::make_unique<TNMEA0183EnumField>(2, "status", NMEA0183Statuses));
+  wide.AddField(std::make_unique<TNMEA0183ValueField>(120, "far", "m"));
+  const std::string_view xyz = "$IIXYZ,x y,A*00";
+  const std::string_view lines[] = {"\tField  1:\ta: x y", "\tField  2:\tstatus: (A) valid", "\tField 120:\tfar: NA m",
+                                    "\tField -1:\t"};
+  for (int i = 0; i < 4; ++i) {
+    std::string line = "before";
+    wide.AppendFieldLine(xyz, i, line, "\r");
+    EXPECT_EQ(line, "before" + std::string(lines[i])) << i;
+    EXPECT_EQ(line.substr(line.find(':', 10) + 2), wide.GetFieldParsedData(xyz, i, "\r")) << i;
+  }
+  std::string line;
+  rpm.AppendFieldLine(sentence, 0, line, "\r");
+  EXPECT_EQ(line, "\tField  1:\tsource: (E) engine");
+  // All lines at once are the lines one at a time.
+  const TNMEA0183MsgHeader* const headers[] = {&rpm, &Header("GGA"), &wide};
+  for (const TNMEA0183MsgHeader* header : headers) {
+    for (const std::string_view text : {sentence, kGGA, xyz}) {
+      TParsedLines all, each;
+      header->AppendFieldLines(text, all, "\r");
+      header->INMEA0183MsgHeader::AppendFieldLines(text, each, "\r");
+      EXPECT_EQ(all.Text, each.Text) << text;
+      EXPECT_EQ(all.Count(), static_cast<size_t>(header->GetFieldCount(text))) << text;
+    }
+  }
+  TParsedLines ggaLines;
+  Header("GGA").AppendFieldLines(kGGA, ggaLines, "\r");
+  EXPECT_EQ(ggaLines.Line(0), "\tField  1:\ttime: 12:35:19.0");
 
   EXPECT_EQ(Header("MWV").GetIdentifierStr("$IIMWV,214.8,R,0.1,K,A*36"), "R");
   EXPECT_EQ(Header("GSV").GetIdentifierStr("$GPGSV,3,2,11,01,40,083,46*00"), "2");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,63 @@ TEST(NMEA0183Msg, ColumnsOfAReceivedSentence) {
   EXPECT_EQ(tiny->GetSender(), "$G");
   EXPECT_EQ(tiny->GetMessage(), "");
   EXPECT_EQ(tiny->GetData(), "");
+}
+
+// A definition whose third field cannot be read: its first field runs over two lines, and the third writes
+// part of its text before it raises.
+class RaisingHeader : public INMEA0183MsgHeader {
+ public:
+  const std::string& GetMsgFormatter() const override { return formatter_; }
+  const std::string& GetDescription() const override { return formatter_; }
+  int GetFieldCount(std::string_view) const override { return 4; }
+  int GetFieldIndex(int FieldIndex) const override { return FieldIndex + 1; }
+  std::string GetFieldParsedData(std::string_view, int FieldIndex, std::string_view NewLine) const override {
+    if (FieldIndex == 2) return "c: never";
+    return FieldIndex == 0 ? "a: one" + std::string(NewLine) + "more" : "b: two";
+  }
+  void AppendFieldParsedData(std::string_view AMsg, int FieldIndex, std::string& Out,
+                             std::string_view NewLine) const override {
+    if (FieldIndex == 2) {
+      Out += "c: part";
+      throw std::runtime_error("bad field");
+    }
+    INMEA0183MsgHeader::AppendFieldParsedData(AMsg, FieldIndex, Out, NewLine);
+  }
+  std::string GetFieldParsedAsHtml(std::string_view, int) const override { return {}; }
+  std::string GetAsValueStr(std::string_view, int, const TFormatSettings&) const override { return {}; }
+  std::string GetIdentifierStr(std::string_view) const override { return {}; }
+
+ private:
+  std::string formatter_ = "RAI";
+};
+
+const INMEA0183MsgHeader* FindRaising(std::string_view) {
+  static const RaisingHeader header;
+  return &header;
+}
+
+TEST(NMEA0183Msg, AFieldThatCannotBeReadEndsTheFieldLinesWithTheError) {
+  SetNMEA0183HeaderFinder(&FindRaising);
+  const auto msg = Received("$IIRAI,1,2,3,4*00");
+  TParsedLines lines;
+  lines.Text = "kept";
+  lines.EndLine();
+  msg->AppendParsedFields(lines);
+  SetNMEA0183HeaderFinder(nullptr);
+  std::vector<std::string> all;
+  lines.AppendTo(all);
+  const std::vector<std::string> expected = {
+      "kept",
+      "",
+      "\tField  1:\ta: one",
+      "\t\t  more",
+      "\tField  2:\tb: two",
+      "\terror \"bad field\" on parsing field data.",
+  };
+  EXPECT_EQ(all, expected);
+  EXPECT_EQ(lines.Text,
+            "kept\n\n\tField  1:\ta: one\n\t\t  more\n\tField  2:\tb: two\n"
+            "\terror \"bad field\" on parsing field data.\n");
 }
 
 TEST(NMEA0183Msg, AWrongOrMissingChecksumIsShownInTextAndHtml) {

@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace tidewell {
 namespace {
@@ -187,6 +188,114 @@ TEST(NMEA0183Text, SumsAndTheAsciiTestAgreeWithOneByteAtATime) {
       bytes[at] = 0x7F;
       EXPECT_TRUE(SummarizeNMEA0183Bytes(bytes).Ascii) << length << " " << at;
     }
+}
+
+// The parts as one byte at a time finds them: the text between cuts, and whether there was a '*'.
+struct TReferenceParts {
+  std::vector<std::string_view> Parts;
+  bool HasStar = false;
+};
+
+TReferenceParts CutOneByteAtATime(std::string_view text) {
+  TReferenceParts r;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != ',' && text[i] != '*') continue;
+    r.Parts.push_back(text.substr(start, i - start));
+    r.HasStar = r.HasStar || text[i] == '*';
+    start = i + 1;
+  }
+  r.Parts.push_back(text.substr(start));
+  return r;
+}
+
+// Every position of the cut text (and those around it) against the reference: fields read as their text
+// at their own place in the text, the checksum after a '*' and positions past the end as missing.
+void ExpectSameParts(std::string_view text) {
+  const TReferenceParts expected = CutOneByteAtATime(text);
+  const TNMEA0183SentenceParts parts(text);
+  ASSERT_TRUE(parts.IsOf(text));
+  const int count = static_cast<int>(expected.Parts.size());
+  for (int index = -2; index <= count + 2; ++index) {
+    const bool isField = index >= 0 && index < count && !(index == count - 1 && expected.HasStar);
+    size_t start = 0, end = 0;
+    ASSERT_EQ(parts.Find(index, start, end), isField) << "part " << index << " of \"" << text << "\"";
+    const std::string_view field = parts.Field(index, "NA");
+    if (!isField) {
+      ASSERT_EQ(field, "NA") << "part " << index << " of \"" << text << "\"";
+      continue;
+    }
+    const std::string_view want = expected.Parts[static_cast<size_t>(index)];
+    ASSERT_EQ(field, want) << "part " << index << " of \"" << text << "\"";
+    ASSERT_EQ(field.data(), want.data()) << "part " << index << " of \"" << text << "\"";
+    ASSERT_EQ(start, static_cast<size_t>(want.data() - text.data()));
+    ASSERT_EQ(end, start + want.size());
+  }
+}
+
+TEST(NMEA0183Text, SentencePartsAgreeWithOneByteAtATime) {
+  // Table: empty fields, trailing fields, a '*' and checksum in odd places, sentences not yet ended.
+  const std::string_view table[] = {"",
+                                    ",",
+                                    "*",
+                                    ",*",
+                                    "*,",
+                                    "**",
+                                    "$GPGGA",
+                                    "$GPGGA,",
+                                    "$GPGGA,,,",
+                                    "$GPGGA*",
+                                    "$GPGGA*47",
+                                    "$IIHDT,98.3,T*2B",
+                                    "$IIHDT,,*2B",
+                                    "$IIHDT,98.3,T",
+                                    "$A,B*C,D",
+                                    "$A*B*C",
+                                    "0123456789ABCDE,",
+                                    "0123456789ABCDEF,",
+                                    "0123456789ABCDEF*",
+                                    "0123456789ABCDEF0*",
+                                    "0123456789ABCDEF0123456789ABCDE*,",
+                                    ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,"};
+  for (const std::string_view text : table) ExpectSameParts(text);
+
+  // A cut or star at every position of sentences longer than a 16-byte block, at every alignment in memory.
+  const std::string gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
+  for (size_t shift = 0; shift < 16; ++shift) {
+    const std::string padded = std::string(shift, 'x') + gga;
+    const std::string_view text = std::string_view(padded).substr(shift);
+    for (size_t length = 0; length <= text.size(); ++length) ExpectSameParts(text.substr(0, length));
+    for (size_t at = 0; at < gga.size(); ++at)
+      for (const char mark : {'*', ','}) {
+        std::string marked = padded;
+        marked[shift + at] = mark;
+        ExpectSameParts(std::string_view(marked).substr(shift));
+      }
+  }
+
+  // Random text: plain characters, cuts, stars, bytes from 0x80 on (some whose low seven bits are a ',' or a
+  // '*') and controls; short ones, and long ones with more parts than are kept inline.
+  std::mt19937 rng(4711);
+  const char specials[] = {',',
+                           '*',
+                           static_cast<char>(0xAC),
+                           static_cast<char>(0xAA),
+                           static_cast<char>(0xB0),
+                           static_cast<char>(0xFF),
+                           '\0',
+                           '\r',
+                           '\n',
+                           '$',
+                           '!',
+                           ' '};
+  for (int round = 0; round < 4000; ++round) {
+    const size_t length = static_cast<size_t>(round % 4 == 0 ? rng() % 700 : rng() % 90);
+    const uint32_t density = 2 + rng() % 12;  // one in density characters is special
+    std::string text;
+    for (size_t i = 0; i < length; ++i)
+      text += rng() % density == 0 ? specials[rng() % sizeof(specials)] : static_cast<char>(0x21 + rng() % 0x5E);
+    ExpectSameParts(text);
+  }
 }
 
 TEST(NMEA0183Text, SmallHelpers) {
