@@ -200,25 +200,8 @@ void TN2kMessage::AppendParsedFields(TParsedLines& Out) const {
     Out.EndLine();
     return;
   }
-  const size_t fieldsStart = text.size(), fieldsLine = Out.Count();
-  try {
-    d->AppendParsedFieldLines(Out);
-    // Continuation lines of a field come separated by carriage returns.
-    Out.SplitAt(fieldsStart, text.size(), fieldsLine, '\r');
-  } catch (const std::exception& e) {
-    // The fields read so far stay (up to the last line end); the one that failed is replaced by the error.
-    size_t size = fieldsStart;
-    const size_t count = Out.Count();
-    if (count > fieldsLine) {
-      const std::string_view last = Out.Line(count - 1);
-      size = static_cast<size_t>(last.data() - text.data()) + last.size() + 1;
-    }
-    Out.Truncate(size, count);
-    Out.SplitAt(fieldsStart, size, fieldsLine, '\r');
-    text += '\t';
-    text += FieldErrorText(e);
-    Out.EndLine();
-  }
+  Out.WriteFieldLines([&] { d->AppendParsedFieldLines(Out); },
+                      [](const std::exception& e) { return FieldErrorText(e); });
 }
 
 void TN2kMessage::AddParsedFields(std::vector<std::string>& Strings) const {

@@ -278,29 +278,11 @@ void TNMEA0183Msg::AppendParsedFields(TParsedLines& Out) const {
   const std::string_view msg = MsgText();
   if (header->GetFieldCount(msg) <= 0) return;
   Out.EndLine();
-  std::string& text = Out.Text;
-  const size_t fieldsStart = text.size(), fieldsLine = Out.Count();
   // The sentence is cut into its parts once for all its fields.
   const TNMEA0183SentenceParts parts(msg);
   const TNMEA0183PartsScope useParts(parts);
-  try {
-    header->AppendFieldLines(msg, Out, "\r\t\t  ");
-    // A field may run over several lines, separated by carriage returns.
-    Out.SplitAt(fieldsStart, text.size(), fieldsLine, '\r');
-  } catch (const std::exception& e) {
-    // The fields read so far stay (up to the last line end); the one that failed is replaced by the error.
-    const size_t lines = Out.Count();
-    size_t size = fieldsStart;
-    if (lines > fieldsLine) {
-      const std::string_view last = Out.Line(lines - 1);
-      size = static_cast<size_t>(last.data() - text.data()) + last.size() + 1;
-    }
-    Out.Truncate(size, lines);
-    Out.SplitAt(fieldsStart, size, fieldsLine, '\r');
-    text += '\t';
-    text += ParsingErrorText(e.what());
-    Out.EndLine();
-  }
+  Out.WriteFieldLines([&] { header->AppendFieldLines(msg, Out, "\r\t\t  "); },
+                      [](const std::exception& e) { return ParsingErrorText(e.what()); });
 }
 
 void TNMEA0183Msg::WriteHtmlFields(std::string* Stream) const {

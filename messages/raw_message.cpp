@@ -205,6 +205,17 @@ void TRawMessage::AppendParsedLines(TParsedLines& Out) const {
   }
 }
 
+void TParsedLines::KeepFinishedLines(size_t From, size_t FirstLine) {
+  size_t size = From;
+  const size_t count = Count();
+  if (count > FirstLine) {
+    const std::string_view last = Line(count - 1);
+    size = static_cast<size_t>(last.data() - Text.data()) + last.size() + 1;
+  }
+  Truncate(size, count);
+  SplitAt(From, size, FirstLine, '\r');
+}
+
 void TParsedLines::SplitAt(size_t From, size_t To, size_t FirstLine, char Separator) {
   To = std::min(To, Text.size());
   if (From >= To) return;

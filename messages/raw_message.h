@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <span>
 #include <string>
@@ -69,6 +70,9 @@ class TParsedLines {
   void SplitAt(size_t From, size_t To, size_t FirstLine, char Separator);
   size_t Count() const { return FEnds.size(); }
   std::string_view Line(size_t i) const;
+  // Drops what was written after the last line end since byte From (line FirstLine) and splits the lines
+  // kept there at '\r'.
+  void KeepFinishedLines(size_t From, size_t FirstLine);
   // Goes back to an earlier state: Size bytes of text, Lines lines.
   void Truncate(size_t Size, size_t Lines) {
     Text.resize(Size);
@@ -76,6 +80,22 @@ class TParsedLines {
   }
   // Every line from line From on as a string of its own.
   void AppendTo(std::vector<std::string>& Lines, size_t From = 0) const;
+  // Runs Write, which appends a message's field lines (continuation lines of a field separated by '\r'),
+  // then makes each continuation line a line of its own. If Write throws, the lines it finished (up to the
+  // last line end) stay and the one it was writing is replaced by a tab and ErrorText(the exception).
+  template <class TWrite, class TErrorText>
+  void WriteFieldLines(TWrite&& Write, TErrorText&& ErrorText) {
+    const size_t start = Text.size(), firstLine = Count();
+    try {
+      Write();
+      SplitAt(start, Text.size(), firstLine, '\r');
+    } catch (const std::exception& e) {
+      KeepFinishedLines(start, firstLine);
+      Text += '\t';
+      Text += ErrorText(e);
+      EndLine();
+    }
+  }
 
  private:
   std::vector<size_t> FEnds;
