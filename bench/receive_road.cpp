@@ -13,12 +13,15 @@
 //   - the cost per message at 50,000 and at 800,000 messages, and the peak memory taken while 800,000 frames
 //     are fed at once into a handler whose callback makes the text (written to /dev/null here).
 // Each road reports messages per second and allocations per message. A missing peer is reported and skipped.
+// Every road of ours and every peer runs --rounds times (3 by default) and the cheapest round counts, on both
+// sides alike: on a shared or virtual machine a single run can lose a large part of its time to the kernel
+// (writing a 100 MB text file into fresh page cache) or to neighbours, which says nothing about the decoders.
 // The targets are stated for one core: the process pins itself, and so the peers it starts, to the processor it
 // starts on. (Spread over two cores, the feeding thread and the handler's thread hand every message's memory from
 // one processor's cache to the other's, which costs more than the decoding; --all-cores shows that case.)
 //
 //   build/release/bench/bench_receive_road [--messages N] [--no-peers] [--no-scale] [--road text|values|unframe|0183]
-//                                          [--keep] [--all-cores]
+//                                          [--keep] [--all-cores] [--rounds N]
 // (--road runs that one road of ours alone, for a profiler; --keep leaves the recordings and outputs in the
 // temporary folder.)
 // TW_BENCH_QUEUE=<n> in the environment sets the handlers' queue bound (4,096 by default for a handler fed from
@@ -293,6 +296,7 @@ int main(int argc, char** argv) {
   using namespace tidewell;
   int64_t messages = 200000;
   bool peers = true, scale = true, keep = false, oneCore = true;
+  int rounds = 3;
   std::string only;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--messages") && i + 1 < argc)
@@ -307,6 +311,8 @@ int main(int argc, char** argv) {
       oneCore = false;
     else if (!std::strcmp(argv[i], "--road") && i + 1 < argc)
       only = argv[++i];
+    else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
+      rounds = std::max(1, std::atoi(argv[++i]));
   }
 #ifdef TW_SOURCE_ROOT
   setenv("TW_SOURCE_DIR", TW_SOURCE_ROOT, 0);
@@ -335,37 +341,52 @@ int main(int argc, char** argv) {
               kSeed);
 
   // ---- ours
-  std::printf("ours (feeding thread + the handler's thread):\n");
-  RoadResult text, values, unframe, sentences;
   const auto runs = [&](const char* road) { return only.empty() || only == road; };
-  if (!only.empty()) peers = scale = false;
+  if (!only.empty()) peers = scale = false, rounds = 1;
+  std::printf("ours (feeding thread + the handler's thread; the cheapest of %d rounds):\n", rounds);
+  RoadResult text, values, unframe, sentences;
+  // The round with the least processor time (its wall time with it).
+  const auto cheapest = [&](const std::function<RoadResult()>& run) {
+    RoadResult best;
+    for (int r = 0; r < rounds; ++r) {
+      const RoadResult got = run();
+      if (r == 0 || got.Cpu < best.Cpu) best = got;
+    }
+    return best;
+  };
   if (runs("text")) {
-    TextOut out(dir / "ours_n2k.txt");
-    text = RunN2k(n2kMix.Bytes, [&](const TN2kMessage& m) {
-      m.AppendParsedLines(out.Lines());
-      out.MessageDone();
+    text = cheapest([&] {
+      TextOut out(dir / "ours_n2k.txt");
+      return RunN2k(n2kMix.Bytes, [&](const TN2kMessage& m) {
+        m.AppendParsedLines(out.Lines());
+        out.MessageDone();
+      });
     });
+    Print("NMEA 2000 -> parsed text", text);
   }
-  if (runs("text")) Print("NMEA 2000 -> parsed text", text);
   double sum = 0;
-  if (runs("values")) values = RunN2k(n2kMix.Bytes, [&](const TN2kMessage& m) {
-    const uint32_t n = m.GetFieldCount();
-    for (uint32_t f = 1; f <= n; ++f) sum += m.GetFieldValue(f);
-  });
-  if (runs("values")) Print("NMEA 2000 -> values", values);
+  if (runs("values")) {
+    values = cheapest([&] {
+      return RunN2k(n2kMix.Bytes, [&](const TN2kMessage& m) {
+        const uint32_t n = m.GetFieldCount();
+        for (uint32_t f = 1; f <= n; ++f) sum += m.GetFieldValue(f);
+      });
+    });
+    Print("NMEA 2000 -> values", values);
+  }
   if (runs("unframe")) {
-    unframe = RunN2k(n2kMix.Bytes, {});
+    unframe = cheapest([&] { return RunN2k(n2kMix.Bytes, {}); });
     Print("NMEA 2000 unframed only", unframe);
   }
   if (runs("0183")) {
-    sentences = RunSentences(sentenceMix.Bytes, dir / "ours_0183.txt");
+    sentences = cheapest([&] { return RunSentences(sentenceMix.Bytes, dir / "ours_0183.txt"); });
     Print("NMEA 0183 -> field texts", sentences);
   }
 
   // ---- peers
   double canboatRate = 0, gpsdecodeRate = 0, canboatCpu = 0, gpsdecodeCpu = 0;
   if (peers) {
-    std::printf("peers (whole processes):\n");
+    std::printf("peers (whole processes; the cheapest of %d rounds):\n", rounds);
     const auto modules = test::FindPeerModules();
     if (!modules || !test::HaveNode()) {
       std::printf("  canboatjs: skipped, not installed (scripts/install-test-peers.sh installs it into build/peers)\n");
@@ -373,12 +394,23 @@ int main(int argc, char** argv) {
       const fs::path bin = *modules / "@canboat/canboatjs/dist/bin";
       const std::string node = test::NodeCommand();
       const fs::path mid = dir / "canboat_frames.txt", json = dir / "canboat.json";
-      const double read = TimeCommand(node + " " + test::ShellQuoted(bin / "actisense-file.js") + " " +
-                                          test::ShellQuoted(n2kFile) + " > " + test::ShellQuoted(mid) + " 2>/dev/null",
-                                      canboatCpu);
-      const double analyze = TimeCommand(node + " " + test::ShellQuoted(bin / "analyzerjs.js") + " < " +
-                                             test::ShellQuoted(mid) + " > " + test::ShellQuoted(json) + " 2>/dev/null",
-                                         canboatCpu);
+      double read = -1, analyze = -1;
+      for (int r = 0; r < rounds; ++r) {
+        double cpu = 0;
+        const double roundRead =
+            TimeCommand(node + " " + test::ShellQuoted(bin / "actisense-file.js") + " " + test::ShellQuoted(n2kFile) +
+                            " > " + test::ShellQuoted(mid) + " 2>/dev/null",
+                        cpu);
+        const double roundAnalyze = TimeCommand(node + " " + test::ShellQuoted(bin / "analyzerjs.js") + " < " +
+                                                    test::ShellQuoted(mid) + " > " + test::ShellQuoted(json) +
+                                                    " 2>/dev/null",
+                                                cpu);
+        if (roundRead < 0 || roundAnalyze < 0) {
+          read = analyze = -1;
+          break;
+        }
+        if (r == 0 || cpu < canboatCpu) read = roundRead, analyze = roundAnalyze, canboatCpu = cpu;
+      }
       if (read < 0 || analyze < 0) {
         std::printf("  canboatjs: skipped, it failed to run\n");
       } else {
@@ -392,9 +424,18 @@ int main(int argc, char** argv) {
     if (std::system("command -v gpsdecode > /dev/null 2>&1") != 0) {
       std::printf("  gpsdecode: skipped, not installed (Debian package gpsd-clients)\n");
     } else {
-      const double s = TimeCommand("gpsdecode < " + test::ShellQuoted(sentenceFile) + " > " +
-                                       test::ShellQuoted(dir / "gpsdecode.txt") + " 2>/dev/null",
-                                   gpsdecodeCpu);
+      double s = -1;
+      for (int r = 0; r < rounds; ++r) {
+        double cpu = 0;
+        const double round = TimeCommand("gpsdecode < " + test::ShellQuoted(sentenceFile) + " > " +
+                                             test::ShellQuoted(dir / "gpsdecode.txt") + " 2>/dev/null",
+                                         cpu);
+        if (round < 0) {
+          s = -1;
+          break;
+        }
+        if (r == 0 || cpu < gpsdecodeCpu) s = round, gpsdecodeCpu = cpu;
+      }
       if (s < 0) {
         std::printf("  gpsdecode: skipped, it failed to run\n");
       } else {
