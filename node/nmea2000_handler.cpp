@@ -98,10 +98,16 @@ bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
   bool first = true;
   while (iData < end && (first || open())) {
     first = false;
-    const uint8_t b = ReadBuffer[static_cast<size_t>(iData)];
+    uint8_t b = ReadBuffer[static_cast<size_t>(iData)];
     if (!MsgIsComing) {
       // Between frames only DLE STX matters; any run of DLEs may come before the STX.
       if (b == DLE) {
+        // A DLE STX wholly in this read opens the frame at once.
+        if (iData + 1 < end && ReadBuffer[static_cast<size_t>(iData + 1)] == STX) {
+          iData += 2;
+          OpenFrame();
+          continue;
+        }
         EscapeReceived = true;
         ++iData;
         continue;
@@ -131,6 +137,11 @@ bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
       }
     }
     ++iData;
+    // A DLE whose next byte is in this read: the pair is decoded at once.
+    if (b == DLE && !EscapeReceived && iData < end) {
+      EscapeReceived = true;
+      b = ReadBuffer[static_cast<size_t>(iData++)];
+    }
     if (EscapeReceived) {
       EscapeReceived = false;
       if (b == STX) {
