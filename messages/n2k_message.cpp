@@ -84,7 +84,7 @@ void CountRejectedGatewayBody() {
   RejectedBodies.fetch_add(1, std::memory_order_relaxed);
 }
 
-TN2kMessagePtr CreateReceivedN2kMessage(std::string ASource, TSourceTimeOffset& SourceTimeOffset, TDateTime ATimeStamp,
+TN2kMessagePtr CreateReceivedN2kMessage(std::string_view ASource, TSourceTimeOffset& SourceTimeOffset, TDateTime ATimeStamp,
                                         std::span<const uint8_t> AData, int32_t ADataLen) {
   const size_t n = std::min(static_cast<size_t>(std::max(ADataLen, 0)), AData.size());
   if (n == 0 || n < static_cast<size_t>(HeaderLenOf(AData[0]))) {
@@ -93,16 +93,16 @@ TN2kMessagePtr CreateReceivedN2kMessage(std::string ASource, TSourceTimeOffset& 
   }
   // Received messages come in great numbers, made on the reading thread and freed on another: from the block
   // pool (object and its count in one block).
-  return std::allocate_shared<TN2kMessage>(TBlockPoolAllocator<TN2kMessage>(), std::move(ASource), SourceTimeOffset,
+  return std::allocate_shared<TN2kMessage>(TBlockPoolAllocator<TN2kMessage>(), ASource, SourceTimeOffset,
                                            ATimeStamp, AData.first(n), static_cast<int32_t>(n));
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Construction
 
-TN2kMessage::TN2kMessage(std::string ASource, TSourceTimeOffset& SourceTimeOffset, TDateTime ATimeStamp,
+TN2kMessage::TN2kMessage(std::string_view ASource, TSourceTimeOffset& SourceTimeOffset, TDateTime ATimeStamp,
                          std::span<const uint8_t> AData, int32_t ADataLen, uint8_t /*crc*/)
-    : TRawMessage(std::move(ASource), ATimeStamp, AData, ADataLen) {
+    : TRawMessage(ASource, ATimeStamp, AData, ADataLen) {
   FMaxDataLen = MsgLen;
   FMsgBitLen = static_cast<uint16_t>(std::min(MsgLen, 8191) * 8);
   if (MsgLen == 0) return;

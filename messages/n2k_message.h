@@ -23,6 +23,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/date_time.h"
@@ -96,7 +97,7 @@ class TN2kMessage : public TRawMessage {
   // (UTC). A 0x93 body takes its time from its device time stamp through SourceTimeOffset, which it updates;
   // any other body takes its arrival time. A body shorter than its header is kept as bytes without a header
   // (not Ready); CreateReceivedN2kMessage refuses such bodies. The checksum byte is not used.
-  TN2kMessage(std::string ASource, TSourceTimeOffset& SourceTimeOffset, TDateTime ATimeStamp,
+  TN2kMessage(std::string_view ASource, TSourceTimeOffset& SourceTimeOffset, TDateTime ATimeStamp,
               std::span<const uint8_t> AData, int32_t ADataLen, uint8_t crc = 0);
   // An empty message to build, with room for ADataLen body bytes and the message clock's time.
   explicit TN2kMessage(std::string ASource = "N2k out", int32_t ADataLen = DefaultCapacity);
@@ -322,7 +323,7 @@ class TN2kMessage : public TRawMessage {
 
 // A received gateway body as a message, or null when the body is too short for its layout (an empty body, a
 // 0x93 body under 13 bytes, a 0x94 body under 8); such a body is counted in RejectedGatewayBodies.
-TN2kMessagePtr CreateReceivedN2kMessage(std::string ASource, TSourceTimeOffset& SourceTimeOffset, TDateTime ATimeStamp,
+TN2kMessagePtr CreateReceivedN2kMessage(std::string_view ASource, TSourceTimeOffset& SourceTimeOffset, TDateTime ATimeStamp,
                                         std::span<const uint8_t> AData, int32_t ADataLen);
 // Gateway bodies refused so far because they were too short for their own layout (NMEA 2000 and gateway
 // command bodies alike).

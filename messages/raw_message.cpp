@@ -42,12 +42,14 @@ bool IRawMessage::Match(const TMessageFilters* Filters, bool ForNil) const {
   return Filters->Test([this](const IRawMessageFind& f) { return Match(f); }, ForNil);
 }
 
-TRawMessage::TRawMessage(std::string ASource, TDateTime ATimeStamp, std::span<const uint8_t> AData, int32_t ADataLen)
-    : FTimeStamp(ATimeStamp), FSource(std::move(ASource)) {
+// (The source is taken as a view: received messages are made by the hundred thousand from one source text,
+// which is copied once into the message rather than copied and then moved down the constructors.)
+TRawMessage::TRawMessage(std::string_view ASource, TDateTime ATimeStamp, std::span<const uint8_t> AData,
+                         int32_t ADataLen)
+    // Received messages come and go by the hundred thousand: their bytes live in recycled vectors.
+    : FTimeStamp(ATimeStamp), FData(TakeByteBuffer()), FSource(ASource) {
   // A length larger than the bytes given would read past them: take what is there.
   const size_t n = std::min(static_cast<size_t>(std::max(ADataLen, 0)), AData.size());
-  // Received messages come and go by the hundred thousand: their bytes live in recycled vectors.
-  FData = TakeByteBuffer();
   FData.assign(AData.begin(), AData.begin() + static_cast<std::ptrdiff_t>(n));
   MsgLen = static_cast<int32_t>(n);
 }

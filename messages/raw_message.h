@@ -156,7 +156,7 @@ class IRawMessage {
 class TRawMessage : public IRawMessage {
  public:
   // A received message: the first ADataLen bytes of AData (never more than AData holds).
-  TRawMessage(std::string ASource, TDateTime ATimeStamp, std::span<const uint8_t> AData, int32_t ADataLen);
+  TRawMessage(std::string_view ASource, TDateTime ATimeStamp, std::span<const uint8_t> AData, int32_t ADataLen);
   // A message to build: ADataLen zero bytes of capacity, time stamp from the message clock.
   TRawMessage(std::string ASource, int32_t ADataLen);
   TRawMessage(const TRawMessage&) = delete;

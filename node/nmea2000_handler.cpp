@@ -7,6 +7,7 @@
 #include "platform/thread_priority.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace tidewell {
@@ -27,11 +28,11 @@ constexpr uint8_t MaxFastPacketLen = 223;
 // A raw CAN frame no bus can carry: more than 8 data bytes, or the first frame of a fast packet announcing
 // more bytes than its 32 frames hold. Joined, such frames would make a body longer than the gateway framing's
 // one length byte can state.
-bool OversizeRawFrame(const TN2kMessage& m) {
-  if (!m.IsRawCAN()) return false;
+// (Raw and FastPacket: what the message's header says, read once by the caller.)
+bool OversizeRawFrame(const TN2kMessage& m, bool Raw, bool FastPacket) {
+  if (!Raw) return false;
   if (m.MsgDataLen() > MaxCanFrameData) return true;
-  return IsFastPacketPGN(m.PGN()) && m.MsgDataLen() >= 2 && (m.GetByte(0) & 0x1F) == 0 &&
-         m.GetByte(1) > MaxFastPacketLen;
+  return FastPacket && m.MsgDataLen() >= 2 && (m.GetByte(0) & 0x1F) == 0 && m.GetByte(1) > MaxFastPacketLen;
 }
 
 }  // namespace
@@ -97,10 +98,16 @@ bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
   bool first = true;
   while (iData < end && (first || open())) {
     first = false;
-    const uint8_t b = ReadBuffer[static_cast<size_t>(iData)];
+    uint8_t b = ReadBuffer[static_cast<size_t>(iData)];
     if (!MsgIsComing) {
       // Between frames only DLE STX matters; any run of DLEs may come before the STX.
       if (b == DLE) {
+        // A DLE STX wholly in this read opens the frame at once.
+        if (iData + 1 < end && ReadBuffer[static_cast<size_t>(iData + 1)] == STX) {
+          iData += 2;
+          OpenFrame();
+          continue;
+        }
         EscapeReceived = true;
         ++iData;
         continue;
@@ -130,6 +137,11 @@ bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
       }
     }
     ++iData;
+    // A DLE whose next byte is in this read: the pair is decoded at once.
+    if (b == DLE && !EscapeReceived && iData < end) {
+      EscapeReceived = true;
+      b = ReadBuffer[static_cast<size_t>(iData++)];
+    }
     if (EscapeReceived) {
       EscapeReceived = false;
       if (b == STX) {
@@ -192,16 +204,23 @@ void TNMEA2000Handler::EndOfFrame(int32_t& nNewMsgs) {
       return;
     }
     TN2kMessagePtr msg = CreateReceivedN2kMessage(SourceTextLocked(), FSourceTimeOffset, StartTimeStamp, body, bodyLen);
+    if (!msg) {
+      ++FErrors.BadLength;
+      return;
+    }
+    const bool raw = msg->IsRawCAN();
+    const uint32_t pgn = raw ? msg->PGN() : 0;
+    const bool fastPacket = raw && IsFastPacketPGN(pgn);
     // A header no log line or frame of this program can carry (a PGN over 18 bits, flags it never combines)
     // would be saved as one message and read back as another.
-    if (!msg || OversizeRawFrame(*msg) ||
+    if (OversizeRawFrame(*msg, raw, fastPacket) ||
         !IsWrittenN2kHeader(body[2], int64_t{body[3]} | int64_t{body[4]} << 8 | int64_t{body[5]} << 16)) {
       ++FErrors.BadLength;
       return;
     }
     ++nNewMsgs;
     TFastPacketOut out;
-    HandleFastPacket(msg, out);
+    HandleFastPacket(std::move(msg), fastPacket, pgn, out);
     for (int i = 0; i < out.Count; ++i) QueueLocked(lock, std::move(out.Items[i]));
     return;
   }
@@ -221,34 +240,35 @@ void TNMEA2000Handler::EndOfFrame(int32_t& nNewMsgs) {
 
 TN2kMessagePtr TNMEA2000Handler::MakeReceived(uint8_t Priority, uint32_t PGN, uint8_t Destination, uint8_t Source,
                                               int64_t DeviceMs, std::span<const uint8_t> Data) const {
-  std::vector<uint8_t> body;
-  body.reserve(13 + Data.size());
-  body.push_back(ActisenseN2kMsgReceived);
-  body.push_back(static_cast<uint8_t>(11 + Data.size()));
-  body.push_back(Priority);
-  body.push_back(static_cast<uint8_t>(PGN));
-  body.push_back(static_cast<uint8_t>(PGN >> 8));
-  body.push_back(static_cast<uint8_t>(PGN >> 16));
-  body.push_back(Destination);
-  body.push_back(Source);
-  for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(static_cast<uint64_t>(DeviceMs) >> (8 * i)));
-  body.push_back(static_cast<uint8_t>(Data.size()));
-  body.insert(body.end(), Data.begin(), Data.end());
+  // Built on the stack: a joined packet holds at most 255 bytes (its byte count is one byte), a gap report 7.
+  std::array<uint8_t, 13 + 255> body;
+  const size_t n = std::min<size_t>(Data.size(), 255);
+  body[0] = ActisenseN2kMsgReceived;
+  body[1] = static_cast<uint8_t>(11 + n);
+  body[2] = Priority;
+  body[3] = static_cast<uint8_t>(PGN);
+  body[4] = static_cast<uint8_t>(PGN >> 8);
+  body[5] = static_cast<uint8_t>(PGN >> 16);
+  body[6] = Destination;
+  body[7] = Source;
+  for (int i = 0; i < 4; ++i) body[static_cast<size_t>(8 + i)] = static_cast<uint8_t>(static_cast<uint64_t>(DeviceMs) >> (8 * i));
+  body[12] = static_cast<uint8_t>(n);
+  std::copy_n(Data.begin(), n, body.begin() + 13);
   // A fresh offset gives the arrival time (now) as the message's time and leaves the port's offset alone.
   TSourceTimeOffset now;
-  return std::allocate_shared<TN2kMessage>(TBlockPoolAllocator<TN2kMessage>(), SourceTextLocked(), now, UtcNow(), body,
-                                           static_cast<int32_t>(body.size()));
+  return std::allocate_shared<TN2kMessage>(TBlockPoolAllocator<TN2kMessage>(), SourceTextLocked(), now, UtcNow(),
+                                           std::span<const uint8_t>(body.data(), 13 + n), static_cast<int32_t>(13 + n));
 }
 
-void TNMEA2000Handler::HandleFastPacket(const TN2kMessagePtr& m, TFastPacketOut& Out) {
-  if (!m->IsRawCAN() || !IsFastPacketPGN(m->PGN()) || m->MsgDataLen() < 1) {
-    Out.Add(m);
+void TNMEA2000Handler::HandleFastPacket(TN2kMessagePtr m, bool FastPacketFrame, uint32_t PGN, TFastPacketOut& Out) {
+  if (!FastPacketFrame || m->MsgDataLen() < 1) {
+    Out.Add(std::move(m));
     return;
   }
   const uint8_t b = m->GetByte(0);
   const uint8_t sequence = static_cast<uint8_t>(b >> 5);
   const uint8_t frame = static_cast<uint8_t>(b & 0x1F);
-  const uint64_t key = uint64_t{m->PGN()} | (uint64_t{m->Source() + 256u * m->Priority()} << 32);
+  const uint64_t key = uint64_t{PGN} | (uint64_t{m->Source() + 256u * m->Priority()} << 32);
   auto [it, created] = FastPackets.try_emplace(key);
   TPartialN2kMessage& p = it->second;
 
@@ -259,13 +279,13 @@ void TNMEA2000Handler::HandleFastPacket(const TN2kMessagePtr& m, TFastPacketOut&
     if (frame != 0) {
       // A packet seen from its middle is not joined.
       p.NextFrame = 255;
-      Out.Add(m);
+      Out.Add(std::move(m));
       return;
     }
   } else if (p.SequenceID != sequence || p.NextFrame != frame) {
     if (p.NextFrame < 255) {
-      const uint8_t data[] = {static_cast<uint8_t>(m->PGN()),       static_cast<uint8_t>(m->PGN() >> 8),
-                              static_cast<uint8_t>(m->PGN() >> 16), p.SequenceID,
+      const uint8_t data[] = {static_cast<uint8_t>(PGN),       static_cast<uint8_t>(PGN >> 8),
+                              static_cast<uint8_t>(PGN >> 16), p.SequenceID,
                               frame == 0 ? uint8_t{255} : sequence, p.NextFrame,
                               frame == 0 ? uint8_t{255} : frame};
       error =
@@ -275,11 +295,11 @@ void TNMEA2000Handler::HandleFastPacket(const TN2kMessagePtr& m, TFastPacketOut&
     p.SequenceID = sequence;
     p.Payload.clear();
     if (frame != 0) {
-      Out.Add(m);
-      if (error) Out.Add(error);
+      Out.Add(std::move(m));
+      if (error) Out.Add(std::move(error));
       return;
     }
-    if (error) Out.Add(error);
+    if (error) Out.Add(std::move(error));
   }
 
   if (frame == 0) {
@@ -289,22 +309,28 @@ void TNMEA2000Handler::HandleFastPacket(const TN2kMessagePtr& m, TFastPacketOut&
     p.Payload.clear();
     if (p.ByteCount == 0 || m->MsgDataLen() < 2) {
       p.NextFrame = 255;
-      Out.Add(m);
+      Out.Add(std::move(m));
       return;
     }
     p.Priority = m->Priority();
     p.Destination = m->Destination();
     p.Source = m->Source();
-    p.PGN = m->PGN();
+    p.PGN = PGN;
   }
   const std::span<const uint8_t> data = m->Data();
-  for (size_t i = frame == 0 ? 2 : 1; i < data.size() && p.ByteCount > 0; ++i, --p.ByteCount)
-    p.Payload.push_back(data[i]);
+  const size_t from = frame == 0 ? 2 : 1;
+  if (from < data.size()) {
+    const size_t take = std::min<size_t>(data.size() - from, p.ByteCount);
+    p.Payload.insert(p.Payload.end(), data.begin() + static_cast<std::ptrdiff_t>(from),
+                     data.begin() + static_cast<std::ptrdiff_t>(from + take));
+    p.ByteCount = static_cast<uint8_t>(p.ByteCount - take);
+  }
   ++p.NextFrame;
-  Out.Add(m);
+  const int64_t deviceMs = m->SourceTimeStamp();
+  Out.Add(std::move(m));
   if (p.ByteCount == 0) {
     p.NextFrame = 255;
-    Out.Add(MakeReceived(p.Priority, p.PGN, p.Destination, p.Source, m->SourceTimeStamp(), p.Payload));
+    Out.Add(MakeReceived(p.Priority, p.PGN, p.Destination, p.Source, deviceMs, p.Payload));
     p.Payload.clear();
   }
 }

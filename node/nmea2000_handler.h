@@ -163,7 +163,9 @@ class TNMEA2000Handler {
     int Count = 0;
     void Add(IRawMessagePtr m) { Items[Count++] = std::move(m); }
   };
-  void HandleFastPacket(const TN2kMessagePtr& m, TFastPacketOut& Out);
+  // FastPacketFrame: m is a raw CAN frame of a fast-packet PGN (PGN), to be joined; any other message is
+  // passed on as it is.
+  void HandleFastPacket(TN2kMessagePtr m, bool FastPacketFrame, uint32_t PGN, TFastPacketOut& Out);
   // A received message in the 0x93 layout (source kept whatever the current command byte), time now.
   TN2kMessagePtr MakeReceived(uint8_t Priority, uint32_t PGN, uint8_t Destination, uint8_t Source, int64_t DeviceMs,
                               std::span<const uint8_t> Data) const;

@@ -710,6 +710,92 @@ TEST(NMEA2000Handler, UnframingAgreesWithAReferenceOnRandomStreams) {
   }
 }
 
+// What a handler made of a stream: every delivered message's whole body in order, and the frame errors.
+struct Decoded {
+  std::vector<std::string> Bodies;
+  TN2kFrameErrors Errors;
+};
+
+// Feeds Stream in reads that end at the given cut positions, then the trailer, and collects what came out.
+Decoded DecodeInReads(const std::string& stream, const std::vector<size_t>& cuts, size_t expected) {
+  Fixture f;
+  size_t at = 0;
+  for (const size_t cut : cuts) {
+    f.Feed(stream.substr(at, cut - at));
+    at = cut;
+  }
+  f.Feed(stream.substr(at));
+  f.Feed(Trailer);
+  Decoded d;
+  for (const auto& m : f.WaitN2k(expected)) d.Bodies.push_back(test::ToHex(Text(m->Body())));
+  d.Errors = f.handler.FrameErrors();
+  return d;
+}
+
+void ExpectSame(const Decoded& got, const Decoded& want, const std::string& what) {
+  EXPECT_EQ(got.Bodies, want.Bodies) << what;
+  EXPECT_EQ(got.Errors.BadChecksum, want.Errors.BadChecksum) << what;
+  EXPECT_EQ(got.Errors.BadLength, want.Errors.BadLength) << what;
+  EXPECT_EQ(got.Errors.BadFraming, want.Errors.BadFraming) << what;
+}
+
+// A read holding a whole DLE pair is decoded two bytes at a time; one byte per read takes every byte alone.
+// Both, and every split between, must give the same messages, joined packets, gap reports and errors.
+TEST(NMEA2000Handler, ReadsSplitAtAnyByteDecodeLikeOneByteAtATime) {
+  const auto frames = FastPacketFrames(2, Payload20());
+  std::string stream;
+  stream += FromHex("10 10 10") + FrameGatewayBody(Heading);            // DLE run before the start, doubled DLEs
+  stream += FromHex("10 02 10 10 F0 10 03");                             // escaped DLE as the first body byte
+  stream += RawFrame(2, 0, frames) + RawFrame(2, 1, frames);             // a fast packet ...
+  stream += FromHex("10 02 94 05 10 02") + FrameGatewayBody(Heading).substr(2);  // cut by a new frame
+  stream += RawFrame(2, 2, frames);                                      // ... whose last frame still joins
+  stream += RawFrame(2, 1, frames);                                      // a frame of no packet
+  const auto frames3 = FastPacketFrames(3, Payload20());
+  stream += RawFrame(3, 0, frames3) + RawFrame(3, 2, frames3);           // a lost frame: gap report
+  std::string badSum = FrameGatewayBody(Heading);
+  badSum[badSum.size() - 3] = static_cast<char>(badSum[badSum.size() - 3] ^ 0x01);
+  stream += badSum;                                                      // wrong checksum
+  stream += FromHex("10 02 93 05 10 41 77");                             // DLE and a byte no frame has
+  stream += FromHex("02 10 55 24");                                      // stray STX, DLE and junk between frames
+  stream += FrameGatewayBody(GatewayBody94(3, 130306, 255, FromHex("10 10 10")));
+  stream += FromHex("10 02 10 03");                                      // empty body
+  stream += FrameGatewayBody(Heading);
+
+  std::vector<size_t> everyByte;
+  for (size_t i = 1; i < stream.size(); ++i) everyByte.push_back(i);
+  // The message count is not known in advance: the byte-at-a-time run waits for the trailer it ends with.
+  Decoded slow;
+  {
+    Fixture f;
+    for (const char c : stream) f.Feed(std::string(1, c));
+    f.Feed(Trailer);
+    ASSERT_TRUE(WaitUntil([&] {
+      std::lock_guard g(f.lock);
+      return !f.got.empty() && std::static_pointer_cast<TN2kMessage>(f.got.back())->PGN() == 130306u &&
+             f.got.size() > 1 && std::static_pointer_cast<TN2kMessage>(f.got[f.got.size() - 2])->PGN() == 127250u;
+    }));
+    for (const auto& m : f.WaitN2k(1)) slow.Bodies.push_back(test::ToHex(Text(m->Body())));
+    slow.Errors = f.handler.FrameErrors();
+  }
+  // The errors, counted by the framing rules written out in the test: a wrong checksum and an empty body; a
+  // frame cut by the next one and one with DLE and a byte no frame has.
+  ReferenceUnframer ref;
+  ref.Run(stream);
+  EXPECT_EQ(slow.Errors.BadChecksum, ref.BadChecksum);
+  EXPECT_EQ(slow.Errors.BadFraming, ref.BadFraming);
+  EXPECT_EQ(ref.BadChecksum, 2u);
+  EXPECT_EQ(ref.BadFraming, 2u);
+  // Three headings, the 130306 frame, six raw frames, the joined packet, the gap report and the trailer.
+  ASSERT_EQ(slow.Bodies.size(), 13u);
+
+  ExpectSame(DecodeInReads(stream, {}, slow.Bodies.size()), slow, "one read");
+  for (size_t cut = 1; cut < stream.size(); ++cut)
+    ExpectSame(DecodeInReads(stream, {cut}, slow.Bodies.size()), slow, "split at " + std::to_string(cut));
+  for (size_t cut = 1; cut + 1 < stream.size(); ++cut)
+    ExpectSame(DecodeInReads(stream, {cut, cut + 1}, slow.Bodies.size()), slow,
+               "a one-byte read at " + std::to_string(cut));
+}
+
 TEST(NMEA2000Handler, FramesNoFrameOrLogLineOfOursCanCarryAreDroppedAndCounted) {
   const uint32_t gnssId = test::CanId(3, GnssPosition, 35);
   std::string frame0 = FromHex("40 F2") + std::string(240, '\x55');  // 242 bytes announced and carried
