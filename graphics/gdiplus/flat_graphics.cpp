@@ -1358,14 +1358,18 @@ Status GdipGetClip(GpGraphics* g, GpRegion* region) {
   region->path = g->clipInfinite ? QPainterPath() : g->world.inverted().map(g->clip);
   return Ok;
 }
-Status GdipGetClipBoundsI(GpGraphics* g, TGPRect* rect) {
+namespace {
+// The integer form of a rectangle getter: the rectangle of whole pixels covering its answer.
+Status CoveringRect(Status (*getter)(GpGraphics*, TGPRectF*), GpGraphics* g, TGPRect* rect) {
   TW_GP_CHECK();
   if (rect == nullptr) return InvalidParameter;
   TGPRectF f{};
-  const Status s = GdipGetClipBounds(g, &f);
+  const Status s = getter(g, &f);
   if (s == Ok) *rect = AlignedRect(f);
   return s;
 }
+}  // namespace
+Status GdipGetClipBoundsI(GpGraphics* g, TGPRect* rect) { return CoveringRect(GdipGetClipBounds, g, rect); }
 Status GdipGetVisibleClipBounds(GpGraphics* g, TGPRectF* rect) {
   TW_GP_CHECK();
   if (g == nullptr || rect == nullptr) return InvalidParameter;
@@ -1374,12 +1378,7 @@ Status GdipGetVisibleClipBounds(GpGraphics* g, TGPRectF* rect) {
   return Ok;
 }
 Status GdipGetVisibleClipBoundsI(GpGraphics* g, TGPRect* rect) {
-  TW_GP_CHECK();
-  if (rect == nullptr) return InvalidParameter;
-  TGPRectF f{};
-  const Status s = GdipGetVisibleClipBounds(g, &f);
-  if (s == Ok) *rect = AlignedRect(f);
-  return s;
+  return CoveringRect(GdipGetVisibleClipBounds, g, rect);
 }
 Status GdipIsVisibleClipEmpty(GpGraphics* g, bool* result) {
   TW_GP_CHECK();
