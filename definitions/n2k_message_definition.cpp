@@ -1,6 +1,12 @@
 #include "definitions/n2k_message_definition.h"
 
+#include <new>
+
 namespace tidewell {
+
+// Every message read builds its definition inside itself (see TN2kDefinitionSlot).
+static_assert(sizeof(TN2kMessageDefinition) <= N2kDefinitionPlaceSize);
+static_assert(alignof(TN2kMessageDefinition) <= alignof(std::max_align_t));
 
 TN2kMessageDefinition::TN2kMessageDefinition(TPGNHeaderPtr AHeader, const std::vector<uint8_t>& Body,
                                              uint32_t HeaderLen, uint32_t MsgLen)
@@ -87,25 +93,36 @@ std::unique_ptr<IN2kMsgDefinition> TN2kMessageDefinition::CopyFor(const std::vec
   return std::make_unique<TN2kMessageDefinition>(*this, Body);
 }
 
-std::unique_ptr<IN2kMsgDefinition> FindN2kMessageDefinition(const TN2kDefinitionRequest& Request) {
-  if (!Request.Body) return nullptr;
+IN2kMsgDefinition* TN2kMessageDefinition::CopyInto(const std::vector<uint8_t>& Body, void* Place,
+                                                   size_t PlaceSize) const {
+  if (PlaceSize < sizeof(TN2kMessageDefinition)) return nullptr;
+  return ::new (Place) TN2kMessageDefinition(*this, Body);
+}
+
+IN2kMsgDefinition* PlaceN2kMessageDefinition(const TN2kDefinitionRequest& Request, void* Place, size_t PlaceSize) {
+  if (!Request.Body || PlaceSize < sizeof(TN2kMessageDefinition)) return nullptr;
   const TPGNHeader* header = FindPGNHeader(Request.PGN, Request.ProprietaryID);
   if (!header && Request.ProprietaryID != 0) header = ProprietaryPGNHeader;
   if (!header) return nullptr;
-  auto definition =
-      std::make_unique<TN2kMessageDefinition>(TPGNHeaderPtr(header), *Request.Body, Request.HeaderLen, Request.MsgLen);
+  auto* definition = ::new (Place)
+      TN2kMessageDefinition(TPGNHeaderPtr(header), *Request.Body, Request.HeaderLen, Request.MsgLen);
   // The forms chosen by content read the message through its field data, so they are picked once it exists.
-  TPGNHeaderPtr form;
-  if (Request.PGN == 60416)
-    form = SelectTPConnectionHeader(&definition->FMsgData);
-  else if (Request.PGN == 126208 && !Request.RawCAN)
-    form = SelectGroupFunctionHeader(&definition->FMsgData);
-  if (form) definition->FHeader = std::move(form);
+  try {
+    TPGNHeaderPtr form;
+    if (Request.PGN == 60416)
+      form = SelectTPConnectionHeader(&definition->FMsgData);
+    else if (Request.PGN == 126208 && !Request.RawCAN)
+      form = SelectGroupFunctionHeader(&definition->FMsgData);
+    if (form) definition->FHeader = std::move(form);
+  } catch (...) {
+    definition->~TN2kMessageDefinition();
+    throw;
+  }
   return definition;
 }
 
 void InitN2kMessageDefinitions() {
-  SetN2kDefinitionFinder(FindN2kMessageDefinition);
+  SetN2kDefinitionPlacer(PlaceN2kMessageDefinition);
 }
 
 const TPGNHeader* MessagePGNHeader(const TN2kMessage& Msg) {

@@ -10,7 +10,6 @@
 
 #include "definitions/pgn_database.h"
 #include "definitions/pgn_header.h"
-#include "foundation/block_pool.h"
 #include "messages/data_source.h"
 #include "messages/n2k_message.h"
 #include "messages/n2k_msg_definition.h"
@@ -48,14 +47,11 @@ class TN2kMessageDefinition final : public IN2kMsgDefinition {
   void AppendParsedFieldLines(TParsedLines& Out) const override;
   std::string GetFieldAsHtml(uint32_t iField, bool UseDefFieldFriendlyName) const override;
   std::unique_ptr<IN2kMsgDefinition> CopyFor(const std::vector<uint8_t>& Body) const override;
-
-  // One is made for every message read, on the thread that reads it, and freed where the message ends:
-  // from the block pool.
-  static void* operator new(size_t Size) { return BlockPoolAllocate(Size); }
-  static void operator delete(void* p, size_t Size) noexcept { BlockPoolFree(p, Size); }
+  IN2kMsgDefinition* CopyInto(const std::vector<uint8_t>& Body, void* Place, size_t PlaceSize) const override;
 
  private:
-  friend std::unique_ptr<IN2kMsgDefinition> FindN2kMessageDefinition(const TN2kDefinitionRequest& Request);
+  friend IN2kMsgDefinition* PlaceN2kMessageDefinition(const TN2kDefinitionRequest& Request, void* Place,
+                                                       size_t PlaceSize);
 
   TPGNHeaderPtr FHeader;
   TN2kMsgData FMsgData;
@@ -63,10 +59,11 @@ class TN2kMessageDefinition final : public IN2kMsgDefinition {
 
 // The definition of a message: the database's definition of its PGN and manufacturer (the generic proprietary
 // one for an unknown proprietary PGN); for PGN 60416 the form chosen by its control byte, for PGN 126208 (not
-// as a raw CAN frame) the form chosen by its function code. Null when there is none.
-std::unique_ptr<IN2kMsgDefinition> FindN2kMessageDefinition(const TN2kDefinitionRequest& Request);
+// as a raw CAN frame) the form chosen by its function code. Built in Place (a message's definition slot, at
+// least sizeof(TN2kMessageDefinition) bytes); null, with nothing built, when there is none.
+IN2kMsgDefinition* PlaceN2kMessageDefinition(const TN2kDefinitionRequest& Request, void* Place, size_t PlaceSize);
 
-// Installs FindN2kMessageDefinition as the messages' definition lookup. Called once while the program starts,
+// Installs PlaceN2kMessageDefinition as the messages' definition lookup. Called once while the program starts,
 // after the PGN database is built.
 void InitN2kMessageDefinitions();
 

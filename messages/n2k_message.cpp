@@ -177,7 +177,7 @@ uint8_t TN2kMessage::TakeDefinition() const {
 
 void TN2kMessage::ForgetDefinition() {
   TakeDefinition();
-  FDefinition.reset();
+  FDefinition.Reset();
   GiveDefinition(DefinitionUnknown);
 }
 
@@ -572,16 +572,16 @@ std::vector<uint8_t> TN2kMessage::GetAsActisense() const {
 // The definition
 
 const IN2kMsgDefinition* TN2kMessage::ResolvePGNHeader() const {
-  if (FResolveState.load(std::memory_order_acquire) == DefinitionResolved) return FDefinition.get();
+  if (FResolveState.load(std::memory_order_acquire) == DefinitionResolved) return FDefinition.Get();
   return ResolveDefinition(nullptr);
 }
 
 const IN2kMsgDefinition* TN2kMessage::ResolveDefinition(const uint32_t* KnownPGN) const {
-  if (FResolveState.load(std::memory_order_acquire) == DefinitionResolved) return FDefinition.get();
+  if (FResolveState.load(std::memory_order_acquire) == DefinitionResolved) return FDefinition.Get();
   const uint8_t state = TakeDefinition();
   if (state == DefinitionResolved) {
     GiveDefinition(state);
-    return FDefinition.get();
+    return FDefinition.Get();
   }
   // A message still being built has no fields to read yet; it finds its definition once it is complete.
   if (!FReady) {
@@ -597,7 +597,7 @@ const IN2kMsgDefinition* TN2kMessage::ResolveDefinition(const uint32_t* KnownPGN
     request.ProprietaryID = ProprietaryIDOf(request.PGN);
     request.RawCAN = IsRawCAN();
     try {
-      FDefinition = FindN2kMsgDefinition(request);
+      FDefinition.Find(request);
     } catch (...) {
       // Not resolved: the next reader tries again.
       GiveDefinition(DefinitionUnknown);
@@ -605,7 +605,7 @@ const IN2kMsgDefinition* TN2kMessage::ResolveDefinition(const uint32_t* KnownPGN
     }
   }
   GiveDefinition(DefinitionResolved);
-  return FDefinition.get();
+  return FDefinition.Get();
 }
 
 uint8_t TN2kMessage::GetSourceIdentifierField1() const {
@@ -691,10 +691,10 @@ void TN2kMessage::CopyTo(std::shared_ptr<TRawMessage>& Target) const {
   // and bytes 8-11 never disagree (a copy of a copy carries the same stamp again).
   copy->FSourceTimeStamp = FProtocol == ActisenseN2kMsgReceived ? copy->HeaderUInt(8, 4) : FSourceTimeStamp;
   copy->TakeDefinition();
-  copy->FDefinition.reset();
-  if (FResolveState.load(std::memory_order_acquire) == DefinitionResolved && FDefinition) {
+  copy->FDefinition.Reset();
+  if (FResolveState.load(std::memory_order_acquire) == DefinitionResolved && FDefinition.Get()) {
     try {
-      copy->FDefinition = FDefinition->CopyFor(copy->FData);
+      copy->FDefinition.CopyFrom(*FDefinition.Get(), copy->FData);
     } catch (...) {
       copy->GiveDefinition(DefinitionUnknown);
       throw;

@@ -313,7 +313,7 @@ class TN2kMessage : public TRawMessage {
   // by a single thread, and an uncontended mutex cost more than the rest of the lookup.)
   enum : uint8_t { DefinitionUnknown, DefinitionBusy, DefinitionResolved };
   mutable std::atomic<uint8_t> FResolveState{DefinitionUnknown};
-  mutable std::unique_ptr<IN2kMsgDefinition> FDefinition;
+  mutable TN2kDefinitionSlot FDefinition;
   // Waits while another thread holds the definition, takes it (DefinitionBusy) and returns the state it had;
   // GiveDefinition hands it back in the state given.
   uint8_t TakeDefinition() const;

@@ -6,6 +6,7 @@
 // its lookup here while the program starts; a message then finds its definition on first need and keeps it,
 // bound to the message's own bytes, for the rest of its life.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,6 +62,15 @@ class IN2kMsgDefinition {
 
   // The same definition bound to a copy of the message's bytes (Body, which outlives the result).
   virtual std::unique_ptr<IN2kMsgDefinition> CopyFor(const std::vector<uint8_t>& Body) const = 0;
+  // CopyFor built in Place (PlaceSize bytes, aligned for any scalar) and returned; null when this kind of
+  // definition is not built in place (CopyFor then makes the copy). The caller destroys the result by its
+  // destructor and never frees it.
+  virtual IN2kMsgDefinition* CopyInto(const std::vector<uint8_t>& Body, void* Place, size_t PlaceSize) const {
+    (void)Body;
+    (void)Place;
+    (void)PlaceSize;
+    return nullptr;
+  }
 };
 
 // What a lookup is given: the message's bytes (kept alive by the message for as long as the result lives),
@@ -76,10 +86,42 @@ struct TN2kDefinitionRequest {
 
 // The definition of a message, null when the database has none.
 using TN2kDefinitionFinder = std::unique_ptr<IN2kMsgDefinition> (*)(const TN2kDefinitionRequest& Request);
+// The same, built in Place (PlaceSize bytes, aligned for any scalar) rather than allocated: the definition
+// constructed there, or null when the database has none (nothing constructed).
+using TN2kDefinitionPlacer = IN2kMsgDefinition* (*)(const TN2kDefinitionRequest& Request, void* Place,
+                                                     size_t PlaceSize);
 
-// Installed once while the program starts, before messages are read; null removes it.
+// Installed once while the program starts, before messages are read; null removes it. Installing one kind
+// of lookup removes the other.
 void SetN2kDefinitionFinder(TN2kDefinitionFinder Finder);
-// The definition through the installed lookup; null without lookup or definition.
-std::unique_ptr<IN2kMsgDefinition> FindN2kMsgDefinition(const TN2kDefinitionRequest& Request);
+void SetN2kDefinitionPlacer(TN2kDefinitionPlacer Placer);
+
+// Bytes a message keeps for its definition: the database's definitions are built there.
+inline constexpr size_t N2kDefinitionPlaceSize = 144;
+
+// A message's definition: built inside the slot when the installed lookup builds in place (every message read
+// is resolved once and its definition lives exactly as long as the message, so it needs no allocation of its
+// own), else owned on the heap. Not safe for concurrent use: its message guards it.
+class TN2kDefinitionSlot {
+ public:
+  TN2kDefinitionSlot() = default;
+  ~TN2kDefinitionSlot() { Reset(); }
+  TN2kDefinitionSlot(const TN2kDefinitionSlot&) = delete;
+  TN2kDefinitionSlot& operator=(const TN2kDefinitionSlot&) = delete;
+
+  const IN2kMsgDefinition* Get() const { return FDefinition; }
+  // Drops the definition.
+  void Reset() noexcept;
+  // The definition of Request through the installed lookup, either kind (the slot is emptied first); empty
+  // without lookup or definition. A lookup that raises leaves the slot empty.
+  void Find(const TN2kDefinitionRequest& Request);
+  // Source bound to Body (the slot is emptied first).
+  void CopyFrom(const IN2kMsgDefinition& Source, const std::vector<uint8_t>& Body);
+
+ private:
+  IN2kMsgDefinition* FDefinition = nullptr;
+  bool FInPlace = false;
+  alignas(std::max_align_t) unsigned char FPlace[N2kDefinitionPlaceSize];
+};
 
 }  // namespace tidewell

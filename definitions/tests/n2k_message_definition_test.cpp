@@ -5,9 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "definitions/pgn_table.h"
@@ -159,6 +161,83 @@ TEST_F(N2kMessageDefinitionTest, DataFromDataSources) {
     AddFieldData(fields, *header->Fields()[i].Field, sources[i].get());
   fields.EndMsg();
   EXPECT_EQ(Spaced(fields.Data()), Spaced(written->Data()));
+}
+
+// Every message keeps its definition inside itself. A definition with a form of its own (a group-function
+// request owns a per-message copy of its form) shows a definition built twice, or dropped and not destroyed,
+// as a leak under the sanitizers; one destroyed too early, or bound to another message's bytes, as a wrong
+// value or a use after free.
+TEST_F(N2kMessageDefinitionTest, DefinitionsLiveInTheirMessagesWhateverTheThreads) {
+  const test::Bytes request = Hex("93 18 03 00 ED 01 23 12 00 00 00 00 0D 00 12 F1 01 E8 03 00 00 FF FF 01 05 01");
+  const test::Bytes heading = Hex("93 13 02 12 F1 01 FF 0A 00 00 00 00 08 01 10 27 FF 7F FF 7F FD");
+  const test::Bytes unknown = Hex("94 07 02 00 00 01 0A 01 AB");
+  for (int round = 0; round < 25; ++round) {
+    const TN2kMessagePtr messages[] = {Received(request), Received(heading), Received(unknown)};
+    for (const auto& m : messages) ASSERT_TRUE(m);
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    constexpr size_t kThreads = 6;
+    std::vector<const IN2kMsgDefinition*> seen(kThreads * 3, nullptr);
+    std::vector<TN2kMessagePtr> copies(kThreads);
+    std::vector<uint32_t> values(kThreads * 3, 0);
+    for (size_t t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        while (!go.load()) std::this_thread::yield();
+        for (size_t i = 0; i < 3; ++i) {
+          seen[t * 3 + i] = messages[i]->ResolvePGNHeader();
+          values[t * 3 + i] = messages[i]->GetFieldAsUint(i == 1 ? 5 : 2);
+        }
+        // Copies made while other threads still resolve the same message.
+        copies[t] = std::dynamic_pointer_cast<TN2kMessage>(messages[t % 2]->CopyMessage());
+      });
+    }
+    go = true;
+    for (auto& t : threads) t.join();
+    for (size_t t = 0; t < kThreads; ++t) {
+      for (size_t i = 0; i < 3; ++i) EXPECT_EQ(seen[t * 3 + i], seen[i]) << "thread " << t << ", message " << i;
+      EXPECT_EQ(values[t * 3], 127250u);
+      EXPECT_EQ(values[t * 3 + 1], 1u);
+      EXPECT_EQ(values[t * 3 + 2], N2kUInt32NA);
+    }
+    ASSERT_NE(seen[0], nullptr);
+    ASSERT_NE(seen[1], nullptr);
+    EXPECT_EQ(seen[2], nullptr);
+    EXPECT_FALSE(MessagePGNHeader(*messages[0])->StaticObject());
+    EXPECT_EQ(MessagePGNHeader(*messages[1]), FindPGNHeader(127250, 0));
+
+    // The copies read their own bytes through their own definitions, also once the originals are gone.
+    const TPGNHeader* requestForm = MessagePGNHeader(*messages[0]);
+    for (const auto& m : messages) EXPECT_EQ(m.use_count(), 1);
+    for (size_t t = 0; t < kThreads; ++t) {
+      ASSERT_TRUE(copies[t]);
+      EXPECT_NE(copies[t]->ResolvePGNHeader(), seen[t % 2]);
+      if (t % 2 == 0) {
+        EXPECT_NE(MessagePGNHeader(*copies[t]), requestForm);
+      }
+      ASSERT_NE(MessageFieldData(*copies[t]), nullptr);
+      EXPECT_EQ(MessageFieldData(*copies[t])->Bytes().data(), copies[t]->GetRawData().data());
+    }
+  }
+
+  // A copy of a copy, and a message rebuilt after it was read: each reads what it holds now.
+  auto original = Received(request);
+  ASSERT_EQ(original->GetFieldAsUint(6), 5u);
+  auto copy = std::dynamic_pointer_cast<TN2kMessage>(original->CopyMessage());
+  original.reset();
+  auto copyOfCopy = std::dynamic_pointer_cast<TN2kMessage>(copy->CopyMessage());
+  copy.reset();
+  ASSERT_TRUE(copyOfCopy);
+  EXPECT_EQ(copyOfCopy->GetFieldAsUint(2), 127250u);
+  EXPECT_EQ(copyOfCopy->GetFieldAsUint(6), 5u);
+
+  auto rebuilt = Heading(1.0, 1);
+  EXPECT_EQ(rebuilt->GetFieldAsUint(5), 1u);
+  rebuilt->StartMsg(10, 255, 3, 126208);
+  for (const uint8_t b : Hex("00 12 F1 01 E8 03 00 00 FF FF 01 07 01")) rebuilt->AddByte(b);
+  rebuilt->EndMsg();
+  EXPECT_EQ(rebuilt->GetFieldAsUint(2), 127250u);
+  EXPECT_EQ(rebuilt->GetFieldAsUint(6), 7u);
+  EXPECT_FALSE(MessagePGNHeader(*rebuilt)->StaticObject());
 }
 
 }  // namespace
