@@ -28,11 +28,10 @@ constexpr uint8_t MaxFastPacketLen = 223;
 // A raw CAN frame no bus can carry: more than 8 data bytes, or the first frame of a fast packet announcing
 // more bytes than its 32 frames hold. Joined, such frames would make a body longer than the gateway framing's
 // one length byte can state.
-// (Raw and FastPacket: what the message's header says, read once by the caller.)
-bool OversizeRawFrame(const TN2kMessage& m, bool Raw, bool FastPacket) {
+bool OversizeRawFrame(std::span<const uint8_t> Data, bool Raw, bool FastPacket) {
   if (!Raw) return false;
-  if (m.MsgDataLen() > MaxCanFrameData) return true;
-  return FastPacket && m.MsgDataLen() >= 2 && (m.GetByte(0) & 0x1F) == 0 && m.GetByte(1) > MaxFastPacketLen;
+  if (Data.size() > MaxCanFrameData) return true;
+  return FastPacket && Data.size() >= 2 && (Data[0] & 0x1F) == 0 && Data[1] > MaxFastPacketLen;
 }
 
 }  // namespace
@@ -83,6 +82,7 @@ void TNMEA2000Handler::Reset() {
 void TNMEA2000Handler::ResetAll() {
   ClearFrame();
   FastPackets.clear();
+  FLastFastPacket = nullptr;
   std::lock_guard lock(DataLock);
   FSourceTimeOffset = TSourceTimeOffset{};
 }
@@ -208,19 +208,32 @@ void TNMEA2000Handler::EndOfFrame(int32_t& nNewMsgs) {
       ++FErrors.BadLength;
       return;
     }
-    const bool raw = msg->IsRawCAN();
-    const uint32_t pgn = raw ? msg->PGN() : 0;
-    const bool fastPacket = raw && IsFastPacketPGN(pgn);
+    // The header is read here, once, from the body the message was made of (what the message's own
+    // accessors answer).
+    TRawFrame frame;
+    frame.Data = body.subspan(static_cast<size_t>(header));
+    const bool raw = (body[2] & 0x20) != 0;
+    if (raw) {
+      const uint32_t canId = uint32_t{body[3]} | uint32_t{body[4]} << 8 | uint32_t{body[5]} << 16 |
+                             uint32_t{body[6]} << 24;
+      uint8_t source;
+      DecodeCANId(canId, frame.Priority, frame.PGN, frame.Destination, source);
+      frame.Source = command == ActisenseN2kMsgReceived ? source : 0xFF;
+    }
+    const bool fastPacket = raw && IsFastPacketPGN(frame.PGN);
     // A header no log line or frame of this program can carry (a PGN over 18 bits, flags it never combines)
     // would be saved as one message and read back as another.
-    if (OversizeRawFrame(*msg, raw, fastPacket) ||
+    if (OversizeRawFrame(frame.Data, raw, fastPacket) ||
         !IsWrittenN2kHeader(body[2], int64_t{body[3]} | int64_t{body[4]} << 8 | int64_t{body[5]} << 16)) {
       ++FErrors.BadLength;
       return;
     }
     ++nNewMsgs;
     TFastPacketOut out;
-    HandleFastPacket(std::move(msg), fastPacket, pgn, out);
+    if (fastPacket)
+      HandleFastPacket(std::move(msg), frame, out);
+    else
+      out.Add(std::move(msg));
     for (int i = 0; i < out.Count; ++i) QueueLocked(lock, std::move(out.Items[i]));
     return;
   }
@@ -260,17 +273,26 @@ TN2kMessagePtr TNMEA2000Handler::MakeReceived(uint8_t Priority, uint32_t PGN, ui
                                            std::span<const uint8_t>(body.data(), 13 + n), static_cast<int32_t>(13 + n));
 }
 
-void TNMEA2000Handler::HandleFastPacket(TN2kMessagePtr m, bool FastPacketFrame, uint32_t PGN, TFastPacketOut& Out) {
-  if (!FastPacketFrame || m->MsgDataLen() < 1) {
+void TNMEA2000Handler::HandleFastPacket(TN2kMessagePtr m, const TRawFrame& Frame, TFastPacketOut& Out) {
+  const std::span<const uint8_t> data = Frame.Data;
+  if (data.empty()) {
     Out.Add(std::move(m));
     return;
   }
-  const uint8_t b = m->GetByte(0);
+  const uint32_t PGN = Frame.PGN;
+  const uint8_t b = data[0];
   const uint8_t sequence = static_cast<uint8_t>(b >> 5);
   const uint8_t frame = static_cast<uint8_t>(b & 0x1F);
-  const uint64_t key = uint64_t{PGN} | (uint64_t{m->Source() + 256u * m->Priority()} << 32);
-  auto [it, created] = FastPackets.try_emplace(key);
-  TPartialN2kMessage& p = it->second;
+  const uint64_t key = uint64_t{PGN} | (uint64_t{Frame.Source + 256u * Frame.Priority} << 32);
+  // The frames of a packet mostly follow each other: the packet of the last frame is tried first.
+  bool created = false;
+  if (!FLastFastPacket || FLastFastPacketKey != key) {
+    auto [it, added] = FastPackets.try_emplace(key);
+    created = added;
+    FLastFastPacket = &it->second;
+    FLastFastPacketKey = key;
+  }
+  TPartialN2kMessage& p = *FLastFastPacket;
 
   TN2kMessagePtr error;
   if (created) {
@@ -284,12 +306,12 @@ void TNMEA2000Handler::HandleFastPacket(TN2kMessagePtr m, bool FastPacketFrame, 
     }
   } else if (p.SequenceID != sequence || p.NextFrame != frame) {
     if (p.NextFrame < 255) {
-      const uint8_t data[] = {static_cast<uint8_t>(PGN),       static_cast<uint8_t>(PGN >> 8),
+      const uint8_t gap[] = {static_cast<uint8_t>(PGN),       static_cast<uint8_t>(PGN >> 8),
                               static_cast<uint8_t>(PGN >> 16), p.SequenceID,
                               frame == 0 ? uint8_t{255} : sequence, p.NextFrame,
                               frame == 0 ? uint8_t{255} : frame};
-      error =
-          MakeReceived(m->Priority(), FastPacketErrorPGN, m->Destination(), m->Source(), m->SourceTimeStamp(), data);
+      error = MakeReceived(Frame.Priority, FastPacketErrorPGN, Frame.Destination, Frame.Source, m->SourceTimeStamp(),
+                           gap);
       p.NextFrame = 255;
     }
     p.SequenceID = sequence;
@@ -305,19 +327,18 @@ void TNMEA2000Handler::HandleFastPacket(TN2kMessagePtr m, bool FastPacketFrame, 
   if (frame == 0) {
     p.SequenceID = sequence;
     p.NextFrame = 0;
-    p.ByteCount = m->GetByte(1);
+    p.ByteCount = data.size() >= 2 ? data[1] : 0xFF;
     p.Payload.clear();
-    if (p.ByteCount == 0 || m->MsgDataLen() < 2) {
+    if (p.ByteCount == 0 || data.size() < 2) {
       p.NextFrame = 255;
       Out.Add(std::move(m));
       return;
     }
-    p.Priority = m->Priority();
-    p.Destination = m->Destination();
-    p.Source = m->Source();
+    p.Priority = Frame.Priority;
+    p.Destination = Frame.Destination;
+    p.Source = Frame.Source;
     p.PGN = PGN;
   }
-  const std::span<const uint8_t> data = m->Data();
   const size_t from = frame == 0 ? 2 : 1;
   if (from < data.size()) {
     const size_t take = std::min<size_t>(data.size() - from, p.ByteCount);

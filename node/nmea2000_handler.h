@@ -163,9 +163,16 @@ class TNMEA2000Handler {
     int Count = 0;
     void Add(IRawMessagePtr m) { Items[Count++] = std::move(m); }
   };
-  // FastPacketFrame: m is a raw CAN frame of a fast-packet PGN (PGN), to be joined; any other message is
-  // passed on as it is.
-  void HandleFastPacket(TN2kMessagePtr m, bool FastPacketFrame, uint32_t PGN, TFastPacketOut& Out);
+  // What a raw CAN frame's header says (DecodeCANId; the source 255 in the 0x94 layout) and its data bytes.
+  struct TRawFrame {
+    uint8_t Priority = 0;
+    uint8_t Destination = 0;
+    uint8_t Source = 0;
+    uint32_t PGN = 0;
+    std::span<const uint8_t> Data;
+  };
+  // m is a raw CAN frame of a fast-packet PGN, Frame its header and data, to be joined.
+  void HandleFastPacket(TN2kMessagePtr m, const TRawFrame& Frame, TFastPacketOut& Out);
   // A received message in the 0x93 layout (source kept whatever the current command byte), time now.
   TN2kMessagePtr MakeReceived(uint8_t Priority, uint32_t PGN, uint8_t Destination, uint8_t Source, int64_t DeviceMs,
                               std::span<const uint8_t> Data) const;
@@ -184,6 +191,10 @@ class TNMEA2000Handler {
   TDateTime FReadTime = 0;
   bool FInRead = false;
   std::unordered_map<uint64_t, TPartialN2kMessage> FastPackets;
+  // The packet the last fast-packet frame belonged to (entries of the map stay where they are until it is
+  // cleared), and its key.
+  TPartialN2kMessage* FLastFastPacket = nullptr;
+  uint64_t FLastFastPacketKey = 0;
 
   const std::string FSource;
   const bool FListenOnly;

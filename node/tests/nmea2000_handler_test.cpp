@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -278,6 +279,116 @@ TEST(NMEA2000Handler, APacketSeenFromItsMiddleIsNotJoined) {
   msgs = f.WaitN2k(3);
   ASSERT_EQ(msgs.size(), 3u);
   EXPECT_EQ(msgs[2]->PGN(), 127250u);
+}
+
+// A raw CAN frame in the 0x94 layout: 94, length, priority byte 0x20, the CAN id (4), data length, data.
+std::string RawCanBody94(uint32_t canId, std::string_view data) {
+  return GatewayBody94(0x20, canId & 0xFFFFFF, static_cast<uint8_t>(canId >> 24), data);
+}
+
+// Senders (PGN, source, priority; both gateway layouts) sending packets one after another, their frames mixed
+// at random with the other senders' and with single frames: every packet is joined whole under its own header
+// right after its last frame, whatever came between its frames, and a stream started afresh drops what was
+// being joined.
+TEST(NMEA2000Handler, PacketsOfSendersSendingAtOnceAreEachJoined) {
+  struct Sender {
+    uint32_t Pgn;
+    uint8_t Source;
+    uint8_t Priority;
+    bool Layout94;
+  };
+  // The 0x94 layout carries no source of its own: its packets are told apart by PGN and priority alone.
+  const Sender senders[] = {{129029, 35, 3, false}, {129029, 36, 3, false}, {129029, 35, 6, false},
+                            {126996, 35, 6, false}, {129540, 7, 6, false},  {129029, 35, 3, true},
+                            {129540, 0, 2, true}};
+  for (const Sender& s : senders) ASSERT_TRUE(IsFastPacketPGN(s.Pgn));
+  std::mt19937 rng(4711);
+  for (int round = 0; round < 40; ++round) {
+    Fixture f;
+    struct Expected {
+      size_t SenderIndex;  // npos: a single frame
+      std::string Data;
+      bool Joined;
+    };
+    constexpr size_t kSingle = static_cast<size_t>(-1);
+    std::vector<Expected> expected;
+    std::string stream;
+    // Per sender: the packets still to send, the frames of the one under way.
+    std::vector<int> packetsLeft;
+    std::vector<std::vector<std::string>> frames(std::size(senders));
+    std::vector<std::string> payloads(std::size(senders));
+    std::vector<size_t> next(std::size(senders), 0);
+    std::vector<uint8_t> sequence(std::size(senders), 0);
+    for (size_t i = 0; i < std::size(senders); ++i) packetsLeft.push_back(static_cast<int>(rng() % 3));
+    auto startPacket = [&](size_t i) {
+      std::string payload;
+      const size_t len = 1 + rng() % 223;
+      for (size_t k = 0; k < len; ++k) payload.push_back(static_cast<char>(rng() & 0xFF));
+      payloads[i] = payload;
+      sequence[i] = static_cast<uint8_t>((sequence[i] + 1) & 7);
+      frames[i] = FastPacketFrames(sequence[i], payload);
+      next[i] = 0;
+      --packetsLeft[i];
+    };
+    for (size_t i = 0; i < std::size(senders); ++i)
+      if (packetsLeft[i] > 0) startPacket(i);
+    for (;;) {
+      std::vector<size_t> busy;
+      for (size_t i = 0; i < std::size(senders); ++i)
+        if (next[i] < frames[i].size()) busy.push_back(i);
+      if (busy.empty()) break;
+      if (rng() % 5 == 0) {
+        const std::string data = "\x01\x10\x02\x03\x04\x05\x06\x07";
+        stream += FrameGatewayBody(RawCanBody(test::CanId(2, 127250, 9), 1, data));
+        expected.push_back({kSingle, data, false});
+      }
+      const size_t i = busy[rng() % busy.size()];
+      const Sender& s = senders[i];
+      const std::string& frame = frames[i][next[i]++];
+      const uint32_t id = test::CanId(s.Priority, s.Pgn, s.Source);
+      stream += FrameGatewayBody(s.Layout94 ? RawCanBody94(id, frame) : RawCanBody(id, 100, frame));
+      expected.push_back({i, frame, false});
+      if (next[i] == frames[i].size()) {
+        expected.push_back({i, payloads[i], true});
+        if (packetsLeft[i] > 0) startPacket(i);
+      }
+    }
+    // In reads cut anywhere.
+    size_t at = 0;
+    while (at < stream.size()) {
+      const size_t n = std::min(stream.size() - at, size_t{1} + rng() % 400);
+      f.Feed(stream.substr(at, n));
+      at += n;
+    }
+    const auto msgs = f.WaitN2k(expected.size());
+    ASSERT_EQ(msgs.size(), expected.size()) << "round " << round;
+    for (size_t k = 0; k < expected.size(); ++k) {
+      const Expected& e = expected[k];
+      SCOPED_TRACE("round " + std::to_string(round) + ", message " + std::to_string(k));
+      EXPECT_EQ(Text(msgs[k]->Data()), e.Data);
+      EXPECT_EQ(msgs[k]->IsRawCAN(), !e.Joined);
+      if (e.SenderIndex == kSingle) continue;
+      const Sender& s = senders[e.SenderIndex];
+      EXPECT_EQ(msgs[k]->PGN(), s.Pgn);
+      EXPECT_EQ(msgs[k]->Priority(), s.Priority);
+      EXPECT_EQ(msgs[k]->Source(), s.Layout94 ? 0xFF : s.Source);
+      EXPECT_EQ(msgs[k]->Destination(), 0xFF);
+    }
+    EXPECT_EQ(f.handler.FrameErrors().Total(), 0u);
+  }
+
+  // Half a packet, then a fresh stream: the same sender's next packet is joined on its own.
+  Fixture f;
+  const auto first = FastPacketFrames(1, Payload20());
+  const auto second = FastPacketFrames(1, Payload20().substr(0, 9));
+  f.Feed(RawFrame(1, 0, first) + RawFrame(1, 1, first));
+  (void)f.WaitN2k(2);
+  f.handler.ResetAll();
+  f.Feed(RawFrame(1, 0, second) + RawFrame(1, 1, second));
+  const auto msgs = f.WaitN2k(5);
+  ASSERT_EQ(msgs.size(), 5u);
+  EXPECT_FALSE(msgs[4]->IsRawCAN());
+  EXPECT_EQ(Text(msgs[4]->Data()), Payload20().substr(0, 9));
 }
 
 // ---------------------------------------------------------------------------------------------------------
