@@ -104,8 +104,8 @@ IN2kMsgDefinition* PlaceN2kMessageDefinition(const TN2kDefinitionRequest& Reques
   const TPGNHeader* header = FindPGNHeader(Request.PGN, Request.ProprietaryID);
   if (!header && Request.ProprietaryID != 0) header = ProprietaryPGNHeader;
   if (!header) return nullptr;
-  auto* definition = ::new (Place)
-      TN2kMessageDefinition(TPGNHeaderPtr(header), *Request.Body, Request.HeaderLen, Request.MsgLen);
+  auto* definition =
+      ::new (Place) TN2kMessageDefinition(TPGNHeaderPtr(header), *Request.Body, Request.HeaderLen, Request.MsgLen);
   // The forms chosen by content read the message through its field data, so they are picked once it exists.
   try {
     TPGNHeaderPtr form;

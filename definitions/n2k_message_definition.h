@@ -51,7 +51,7 @@ class TN2kMessageDefinition final : public IN2kMsgDefinition {
 
  private:
   friend IN2kMsgDefinition* PlaceN2kMessageDefinition(const TN2kDefinitionRequest& Request, void* Place,
-                                                       size_t PlaceSize);
+                                                      size_t PlaceSize);
 
   TPGNHeaderPtr FHeader;
   TN2kMsgData FMsgData;

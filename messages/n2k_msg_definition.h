@@ -89,7 +89,7 @@ using TN2kDefinitionFinder = std::unique_ptr<IN2kMsgDefinition> (*)(const TN2kDe
 // The same, built in Place (PlaceSize bytes, aligned for any scalar) rather than allocated: the definition
 // constructed there, or null when the database has none (nothing constructed).
 using TN2kDefinitionPlacer = IN2kMsgDefinition* (*)(const TN2kDefinitionRequest& Request, void* Place,
-                                                     size_t PlaceSize);
+                                                    size_t PlaceSize);
 
 // Installed once while the program starts, before messages are read; null removes it. Installing one kind
 // of lookup removes the other.

@@ -88,17 +88,22 @@ void TNMEA2000Handler::ResetAll() {
 }
 
 bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t nRead, int32_t& iData,
-                                  int32_t& nNewMsgs) {
+                                  int32_t& nNewMsgs, int StartByte) {
   const int64_t end = std::min<int64_t>(nRead, static_cast<int64_t>(ReadBuffer.size()));
   if (iData < 0) iData = 0;
   if (FHasReturned.load(std::memory_order_relaxed)) FreeReturned();
   auto open = [&] { return MsgIsComing || StartOfTextReceived || EscapeReceived; };
   // One byte at a time while bytes remain and a frame is under way; the first byte is the one that
-  // brought this decoder in.
+  // brought this decoder in. Between frames, a DLE the set would give this decoder again starts the next
+  // round at once.
   bool first = true;
-  while (iData < end && (first || open())) {
-    first = false;
+  while (iData < end) {
     uint8_t b = ReadBuffer[static_cast<size_t>(iData)];
+    if (!first && !open()) {
+      if (StartByte != DLE || b != DLE) break;
+      if (FHasReturned.load(std::memory_order_relaxed)) FreeReturned();
+    }
+    first = false;
     if (!MsgIsComing) {
       // Between frames only DLE STX matters; any run of DLEs may come before the STX.
       if (b == DLE) {
@@ -214,8 +219,8 @@ void TNMEA2000Handler::EndOfFrame(int32_t& nNewMsgs) {
     frame.Data = body.subspan(static_cast<size_t>(header));
     const bool raw = (body[2] & 0x20) != 0;
     if (raw) {
-      const uint32_t canId = uint32_t{body[3]} | uint32_t{body[4]} << 8 | uint32_t{body[5]} << 16 |
-                             uint32_t{body[6]} << 24;
+      const uint32_t canId =
+          uint32_t{body[3]} | uint32_t{body[4]} << 8 | uint32_t{body[5]} << 16 | uint32_t{body[6]} << 24;
       uint8_t source;
       DecodeCANId(canId, frame.Priority, frame.PGN, frame.Destination, source);
       frame.Source = command == ActisenseN2kMsgReceived ? source : 0xFF;
@@ -307,11 +312,11 @@ void TNMEA2000Handler::HandleFastPacket(TN2kMessagePtr m, const TRawFrame& Frame
   } else if (p.SequenceID != sequence || p.NextFrame != frame) {
     if (p.NextFrame < 255) {
       const uint8_t gap[] = {static_cast<uint8_t>(PGN),       static_cast<uint8_t>(PGN >> 8),
-                              static_cast<uint8_t>(PGN >> 16), p.SequenceID,
-                              frame == 0 ? uint8_t{255} : sequence, p.NextFrame,
-                              frame == 0 ? uint8_t{255} : frame};
-      error = MakeReceived(Frame.Priority, FastPacketErrorPGN, Frame.Destination, Frame.Source, m->SourceTimeStamp(),
-                           gap);
+                             static_cast<uint8_t>(PGN >> 16), p.SequenceID,
+                             frame == 0 ? uint8_t{255} : sequence, p.NextFrame,
+                             frame == 0 ? uint8_t{255} : frame};
+      error =
+          MakeReceived(Frame.Priority, FastPacketErrorPGN, Frame.Destination, Frame.Source, m->SourceTimeStamp(), gap);
       p.NextFrame = 255;
     }
     p.SequenceID = sequence;

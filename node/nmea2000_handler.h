@@ -79,8 +79,10 @@ class TNMEA2000Handler {
   TNMEA2000Handler& operator=(const TNMEA2000Handler&) = delete;
 
   bool IsDataStart(uint8_t ch) const { return ch == 0x10; }
-  // The decoder of a handler set: true while a frame is open.
-  bool HandleData(std::span<const uint8_t> ReadBuffer, uint32_t nRead, int32_t& iData, int32_t& nNewMsgs);
+  // The decoder of a handler set: true while a frame is open. With StartByte DLE (the set gives this handler
+  // the frames that start with DLE), the frames that follow in the read are decoded in the same call.
+  bool HandleData(std::span<const uint8_t> ReadBuffer, uint32_t nRead, int32_t& iData, int32_t& nNewMsgs,
+                  int StartByte = -1);
   // Drops an unfinished frame.
   void Reset();
   // A handler set brackets every read with these: the handler's thread is woken once for all the messages

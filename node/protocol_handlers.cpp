@@ -43,12 +43,14 @@ void TProtocolHandlers::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t
   int32_t pos = 0;
   while (static_cast<uint32_t>(pos) < end) {
     bool claimedHere = false;
+    int startByte = -1;
     if (!CurrentHandler) {
       const uint8_t b = ReadBuffer[static_cast<size_t>(pos)];
       for (auto& h : ProtocolHandlers) {
         if (h->Enabled() && h->FIsStart(b)) {
           CurrentHandler = h.get();
           claimedHere = true;
+          startByte = b;
           break;
         }
       }
@@ -58,7 +60,9 @@ void TProtocolHandlers::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t
       }
     }
     const int32_t before = pos;
-    const bool open = CurrentHandler->FDataHandler(ReadBuffer, end, pos, nNewMsgs);
+    TProtocolHandler& h = *CurrentHandler;
+    const bool open = h.FDecoderData ? h.FDecoderData(h.FDecoder, ReadBuffer, end, pos, nNewMsgs, startByte)
+                                     : h.FDataHandler(ReadBuffer, end, pos, nNewMsgs);
     if (open) return;  // the decoder took the rest and keeps its message for the next call
     CurrentHandler = nullptr;
     // A refused byte goes round the entries again, but a decoder that claims a byte and then takes nothing

@@ -29,6 +29,12 @@ using TProtocolReset = std::function<void()>;
 // Called before and after every read the set routes (for a decoder that works per read rather than per
 // message).
 using TProtocolReadBracket = std::function<void()>;
+// TProtocolDataHandler of a decoder object, called without a std::function. StartByte: the first byte of the
+// message when the set has just given it to this decoder (the set's own choice for that byte, by its entries'
+// order and switches at that moment), else -1. A decoder may go on with the messages that follow in the same
+// read while each starts with StartByte: the set would give them to it as well.
+using TProtocolDecoderData = bool (*)(void* Decoder, std::span<const uint8_t> ReadBuffer, uint32_t nRead,
+                                      int32_t& iData, int32_t& nNewMsgs, int StartByte);
 
 // One entry of a set.
 class TProtocolHandler {
@@ -48,11 +54,15 @@ class TProtocolHandler {
   TProtocolDataHandler FDataHandler;
   TProtocolReset FReset;
   TProtocolReadBracket FBeginRead, FEndRead;
+  // Set for an entry of MakeProtocolHandler, which then calls its decoder through it rather than FDataHandler.
+  TProtocolDecoderData FDecoderData = nullptr;
+  void* FDecoder = nullptr;
   std::atomic<bool> FEnabled{true};
 };
 
 // An entry for a decoder object with IsDataStart and HandleData, and Reset when it has a public one; the
-// decoder must outlive the entry.
+// decoder must outlive the entry. A decoder whose HandleData takes a sixth argument, the StartByte of
+// TProtocolDecoderData, is given it.
 template <typename TDecoder>
 std::unique_ptr<TProtocolHandler> MakeProtocolHandler(TDecoder& Decoder) {
   TProtocolDataHandler data = [&Decoder](std::span<const uint8_t> Buffer, uint32_t n, int32_t& i, int32_t& count) {
@@ -66,6 +76,21 @@ std::unique_ptr<TProtocolHandler> MakeProtocolHandler(TDecoder& Decoder) {
   if constexpr (requires { Decoder.Reset(); }) reset = [&Decoder] { Decoder.Reset(); };
   auto handler = std::make_unique<TProtocolHandler>([&Decoder](uint8_t b) { return Decoder.IsDataStart(b); },
                                                     std::move(data), std::move(reset));
+  handler->FDecoder = &Decoder;
+  handler->FDecoderData = [](void* d, std::span<const uint8_t> Buffer, uint32_t n, int32_t& i, int32_t& count,
+                             int StartByte) {
+    auto& decoder = *static_cast<TDecoder*>(d);
+    if constexpr (requires { decoder.HandleData(Buffer, n, i, count, StartByte); }) {
+      return decoder.HandleData(Buffer, n, i, count, StartByte);
+    } else {
+      (void)StartByte;
+      int iData = i, nNew = count;
+      const bool open = decoder.HandleData(Buffer, n, iData, nNew);
+      i = iData;
+      count = nNew;
+      return open;
+    }
+  };
   if constexpr (requires {
                   Decoder.BeginRead();
                   Decoder.EndRead();

@@ -3,9 +3,13 @@
 #include "messages/nmea0183_handler.h"
 #include "messages/nmea0183_msg.h"
 #include "node/command_handler.h"
+#include "node/nmea2000_handler.h"
+#include "testsupport/node_harness.h"
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -161,6 +165,115 @@ TEST(ProtocolHandlers, ARefusedByteIsOfferedToTheOtherDecoders) {
   EXPECT_EQ(frames.messages, (std::vector<std::string>{"\x10\x02\x93\x01\x10\x03", "\x10\x02\x94\x10\x03"}));
   EXPECT_EQ(got, (std::vector<std::string>{"$GPHDT,1.0,T*0C", "{\"cmdr\":\"GetInfo\"}"}));
   EXPECT_EQ(count, 4);
+}
+
+// The real decoders of a gateway port in their entries of MakeProtocolHandler, where the frame decoder goes on
+// with the frames that follow in a read: what comes out must not depend on how the stream is cut into reads,
+// down to one byte per read, where every message is routed on its own.
+struct PortDecoders {
+  PortDecoders() : frames("N2k", true), sentences("N2k") {
+    frames.SetReceivedMessageHandlingEnabled(false);
+    frames.SetOnReceiveMsg([this](const IRawMessagePtr& m) {
+      const auto& msg = static_cast<const TN2kMessage&>(*m);
+      std::lock_guard g(lock);
+      bodies.emplace_back(msg.Body().begin(), msg.Body().end());
+    });
+    sentences.SetOnReceiveMsg([this](const IRawMessagePtr& m) {
+      std::lock_guard g(lock);
+      texts.push_back(std::static_pointer_cast<TNMEA0183Msg>(m)->GetMsg());
+    });
+    replies.SetCommandResponseHandler([this](const std::string& m) {
+      std::lock_guard g(lock);
+      texts.push_back(m);
+    });
+    sentenceEntry = set.AddHandler(MakeProtocolHandler(sentences));
+    frameClaimer = set.AddHandler(other.Entry());
+    frameClaimer->SetEnabled(false);
+    set.AddHandler(MakeProtocolHandler(frames));
+    set.AddHandler(MakeProtocolHandler(replies));
+  }
+  int32_t Feed(const std::string& bytes) {
+    int32_t count = 0;
+    set.HandleData(Bytes(bytes), static_cast<uint32_t>(bytes.size()), count);
+    return count;
+  }
+  size_t Frames() {
+    std::lock_guard g(lock);
+    return bodies.size();
+  }
+
+  TNMEA2000Handler frames;
+  TNMEA0183Handler sentences;
+  TCommandHandler replies;
+  // Ahead of the frame decoder, switched off: another decoder of the frames' first byte.
+  LineDecoder other{'\x10', '\x03'};
+  TProtocolHandlers set{true};
+  TProtocolHandler* sentenceEntry = nullptr;
+  TProtocolHandler* frameClaimer = nullptr;
+  std::mutex lock;
+  std::vector<std::vector<uint8_t>> bodies;
+  std::vector<std::string> texts;
+};
+
+TEST(ProtocolHandlers, AFrameDecoderGoingOnWithinAReadRoutesLikeOneMessageAtATime) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 30; ++round) {
+    std::string stream;
+    size_t frameCount = 0;
+    for (int part = 0; part < 60; ++part) {
+      switch (rng() % 6) {
+        case 0:
+        case 1:
+        case 2: {
+          std::string data;
+          for (size_t k = 0, n = 1 + rng() % 12; k < n; ++k)
+            data.push_back(static_cast<char>(rng() % 4 == 0 ? 0x10 : rng() & 0xFF));
+          stream += test::FrameGatewayBody(test::GatewayBody93(2, 127250, 255, 35, rng() % 5000, data));
+          ++frameCount;
+          break;
+        }
+        case 3:
+          stream += "$GPHDT," + std::to_string(rng() % 360) + ".0,T*00\r\n";
+          break;
+        case 4:
+          stream += "{\"cmdr\":\"x" + std::to_string(rng() % 100) + "\"}";
+          break;
+        default:
+          // Framing damage between and inside frames: a lone DLE, DLE and a letter, a stray STX or ETX.
+          stream += std::string(1, "\x10\x02\x03Z"[rng() % 4]) + (rng() % 2 ? "\x10Q" : "");
+          break;
+      }
+    }
+    PortDecoders whole, bytewise;
+    int32_t wholeCount = 0, bytewiseCount = 0;
+    for (size_t at = 0; at < stream.size();) {
+      const size_t n = std::min(stream.size() - at, size_t{1} + rng() % 700);
+      wholeCount += whole.Feed(stream.substr(at, n));
+      at += n;
+    }
+    for (const char c : stream) bytewiseCount += bytewise.Feed(std::string(1, c));
+    EXPECT_EQ(wholeCount, bytewiseCount);
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return whole.frames.QueuedMessages() == 0 && bytewise.frames.QueuedMessages() == 0; }));
+    EXPECT_GE(whole.Frames(), frameCount / 2) << "round " << round;
+    EXPECT_EQ(whole.bodies, bytewise.bodies) << "round " << round;
+    EXPECT_EQ(whole.texts, bytewise.texts) << "round " << round;
+    const TN2kFrameErrors a = whole.frames.FrameErrors(), b = bytewise.frames.FrameErrors();
+    EXPECT_EQ(a.BadChecksum, b.BadChecksum);
+    EXPECT_EQ(a.BadFraming, b.BadFraming);
+    EXPECT_EQ(a.BadLength, b.BadLength);
+  }
+
+  // A frame begun in one read and ended in the next: the frames after it in that read belong to whichever
+  // entry the set picks for them then, here the other decoder of their first byte, switched on meanwhile.
+  PortDecoders port;
+  const std::string frame = test::FrameGatewayBody(test::GatewayBody93(2, 127250, 255, 35, 1, "\x01\x02"));
+  port.Feed(frame.substr(0, 5));
+  port.frameClaimer->SetEnabled(true);
+  port.Feed(frame.substr(5) + frame + frame);
+  ASSERT_TRUE(test::WaitUntil([&] { return port.frames.QueuedMessages() == 0; }));
+  EXPECT_EQ(port.Frames(), 1u);
+  EXPECT_EQ(port.other.messages.size(), 2u);
 }
 
 }  // namespace
