@@ -18,6 +18,8 @@ constexpr uint8_t DLE = 0x10;
 constexpr uint8_t STX = 0x02;
 constexpr uint8_t ETX = 0x03;
 constexpr int WaitTimeoutMs = 100;
+// Frames decoded under one taking of DataLock (see HandleData).
+constexpr uint32_t FramesPerLock = 32;
 
 std::atomic<uint32_t> NextHandlerNumber{1};
 
@@ -93,6 +95,19 @@ bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
   if (iData < 0) iData = 0;
   if (FHasReturned.load(std::memory_order_relaxed)) FreeReturned();
   auto open = [&] { return MsgIsComing || StartOfTextReceived || EscapeReceived; };
+  // DataLock is taken by the first frame that needs it and kept for the next few frames of the read, then
+  // let go: taking it for every frame cost more than the frame's own checks, and the handler's thread, which
+  // takes it to empty the queue, never waits for more than a few frames.
+  std::unique_lock<std::mutex> lock(DataLock, std::defer_lock);
+  uint32_t framesLocked = 0;
+  auto locked = [&]() -> std::unique_lock<std::mutex>& {
+    if (!lock.owns_lock()) lock.lock();
+    return lock;
+  };
+  auto badFraming = [&] {
+    locked();
+    ++FErrors.BadFraming;
+  };
   // One byte at a time while bytes remain and a frame is under way; the first byte is the one that
   // brought this decoder in. Between frames, a DLE the set would give this decoder again starts the next
   // round at once.
@@ -101,7 +116,10 @@ bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
     uint8_t b = ReadBuffer[static_cast<size_t>(iData)];
     if (!first && !open()) {
       if (StartByte != DLE || b != DLE) break;
-      if (FHasReturned.load(std::memory_order_relaxed)) FreeReturned();
+      if (FHasReturned.load(std::memory_order_relaxed)) {
+        if (lock.owns_lock()) lock.unlock();
+        FreeReturned();
+      }
     }
     first = false;
     if (!MsgIsComing) {
@@ -151,33 +169,28 @@ bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
       EscapeReceived = false;
       if (b == STX) {
         // The next frame begins before this one ended: this one is lost, and counted like any broken frame.
-        {
-          std::lock_guard lock(DataLock);
-          ++FErrors.BadFraming;
-        }
+        badFraming();
         OpenFrame();
       } else if (b == ETX) {
-        EndOfFrame(nNewMsgs);
+        EndOfFrame(nNewMsgs, locked());
         ClearFrame();
+        if (++framesLocked % FramesPerLock == 0) lock.unlock();
       } else if (b == DLE) {
         if (MsgInPos >= MsgBufLen) {
-          std::lock_guard lock(DataLock);
-          ++FErrors.BadFraming;
+          badFraming();
           ClearFrame();
         } else {
           MsgInBuf[static_cast<size_t>(MsgInPos++)] = DLE;
           StartOfTextReceived = false;
         }
       } else {
-        std::lock_guard lock(DataLock);
-        ++FErrors.BadFraming;
+        badFraming();
         ClearFrame();
       }
     } else if (b == DLE) {
       EscapeReceived = true;
     } else if (MsgInPos >= MsgBufLen) {
-      std::lock_guard lock(DataLock);
-      ++FErrors.BadFraming;
+      badFraming();
       ClearFrame();
     } else {
       MsgInBuf[static_cast<size_t>(MsgInPos++)] = b;
@@ -187,11 +200,10 @@ bool TNMEA2000Handler::HandleData(std::span<const uint8_t> ReadBuffer, uint32_t 
   return open();
 }
 
-void TNMEA2000Handler::EndOfFrame(int32_t& nNewMsgs) {
+void TNMEA2000Handler::EndOfFrame(int32_t& nNewMsgs, std::unique_lock<std::mutex>& lock) {
   // The last stored byte is the checksum: body and checksum add up to 0 modulo 256.
   uint8_t sum = 0;
   for (int32_t i = 0; i < MsgInPos; ++i) sum = static_cast<uint8_t>(sum + MsgInBuf[static_cast<size_t>(i)]);
-  std::unique_lock lock(DataLock);
   if (MsgInPos < 2 || sum != 0) {
     ++FErrors.BadChecksum;
     return;

@@ -157,7 +157,8 @@ class TNMEA2000Handler {
   void ClearFrame();
   // DLE STX: a new, empty body.
   void OpenFrame();
-  void EndOfFrame(int32_t& nNewMsgs);
+  // lock holds DataLock.
+  void EndOfFrame(int32_t& nNewMsgs, std::unique_lock<std::mutex>& lock);
   // What one received message yields, in order: the message itself and possibly a gap report or a joined
   // packet (both when a frame 0 ends a broken packet and its packet has a single frame).
   struct TFastPacketOut {
