@@ -10,7 +10,7 @@ namespace {
 
 constexpr size_t kStep = 32;
 constexpr size_t kClasses = BlockPoolMaxSize / kStep;
-// Blocks a thread keeps per size before it hands a batch to the shared list, and the batch size.
+// Byte vectors a thread keeps before it hands a batch to the shared list; the batch size (of blocks, too).
 constexpr size_t kCacheMax = 128;
 constexpr size_t kBatch = 64;
 
@@ -51,15 +51,6 @@ struct TChain {
     TChain out;
     while (Head && out.Count < n) out.Push(Pop());
     return out;
-  }
-  // Puts a whole chain in front.
-  void Splice(TChain& c) {
-    if (!c.Head) return;
-    c.Tail->Next = Head;
-    if (!Tail) Tail = c.Tail;
-    Head = c.Head;
-    Count += c.Count;
-    c = TChain{};
   }
 };
 
@@ -157,16 +148,24 @@ TSharedBytes& SharedBytes() {
 // exit go straight to the general allocator). Trivially destructible, so valid for the whole thread.
 thread_local bool CacheGone = false;
 
+// Per size a thread keeps two chains of at most kBatch free blocks each: one it takes blocks from and frees
+// them to, and a full one held back. A chain that fills up is held back, and the one held back before goes
+// to the shared list whole; a chain that runs empty is replaced by the one held back, or by a batch from the
+// shared list. So blocks move between a thread and the shared list a whole chain at a time, never counted
+// or walked, and a thread that frees and allocates in turn stays on its own two chains.
 struct TThreadCache {
   std::array<TChain, kClasses> Free;
+  std::array<TChain, kClasses> Spare;
   std::vector<TByteVector> Bytes;
   ~TThreadCache() {
     Flush();
     CacheGone = true;
   }
   void Flush() noexcept {
-    for (size_t c = 0; c < kClasses; ++c)
+    for (size_t c = 0; c < kClasses; ++c) {
       if (Free[c].Count) Shared().Give(c, Free[c]);
+      if (Spare[c].Count) Shared().Give(c, Spare[c]);
+    }
     GiveBytes(Bytes.size());
   }
   // Hands the last n byte vectors to the shared list; those it has no room for are destroyed.
@@ -193,10 +192,13 @@ void* BlockPoolAllocate(size_t Size) {
   if (Size > BlockPoolMaxSize) return ::operator new(Size);
   const size_t c = ClassOf(Size);
   if (CacheGone) return ::operator new(ClassSize(c));
-  TChain& mine = Cache().Free[c];
+  TThreadCache& cache = Cache();
+  TChain& mine = cache.Free[c];
   if (!mine.Head) {
-    TChain batch = Shared().Get(c);
-    mine.Splice(batch);
+    if (cache.Spare[c].Head)
+      std::swap(mine, cache.Spare[c]);
+    else
+      mine = Shared().Get(c);
   }
   if (mine.Head) return mine.Pop();
   return ::operator new(ClassSize(c));
@@ -213,12 +215,15 @@ void BlockPoolFree(void* Block, size_t Size) noexcept {
     return;
   }
   const size_t c = ClassOf(Size);
-  TChain& mine = Cache().Free[c];
-  mine.Push(Block);
-  if (mine.Count >= kCacheMax) {
-    TChain batch = mine.Take(kBatch);
-    Shared().Give(c, batch);
+  TThreadCache& cache = Cache();
+  TChain& mine = cache.Free[c];
+  if (mine.Count >= kBatch) {
+    TChain& spare = cache.Spare[c];
+    if (spare.Head) Shared().Give(c, spare);
+    spare = mine;
+    mine = TChain{};
   }
+  mine.Push(Block);
 }
 
 std::vector<uint8_t> TakeByteBuffer() noexcept {

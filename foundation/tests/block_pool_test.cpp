@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <set>
 #include <thread>
 #include <vector>
@@ -93,6 +94,53 @@ TEST(BlockPool, ByteVectorsAreRecycledAcrossThreadsAndABurstIsGivenBack) {
     BlockPoolFlushThreadCache();
   }).join();
   EXPECT_EQ(ByteBufferSharedCount(), before);
+}
+
+// Runs of allocations and frees of every length around the thread cache's chains (a chain holds 64 blocks),
+// on one thread and with the frees on another: a block is never handed out twice while in use, and whatever
+// the pattern, the shared list of their size keeps at most its high-water mark.
+TEST(BlockPool, RunsAroundTheCacheChainsNeverHandOutABlockTwice) {
+  // Blocks of other sizes that earlier tests left in the shared lists.
+  const size_t others = BlockPoolSharedFreeBlocks();
+  const size_t runs[] = {1, 63, 64, 65, 127, 128, 129, 191, 300};
+  std::mt19937 rng(5);
+  for (const bool otherThread : {false, true}) {
+    std::set<void*> live;
+    std::vector<void*> order;
+    for (int step = 0; step < 400; ++step) {
+      const size_t n = runs[rng() % std::size(runs)];
+      if (rng() % 2 == 0 || order.size() < n) {
+        for (size_t i = 0; i < n; ++i) {
+          void* p = BlockPoolAllocate(96);
+          ASSERT_TRUE(live.insert(p).second) << "block handed out twice, step " << step;
+          static_cast<unsigned char*>(p)[95] = 1;
+          order.push_back(p);
+        }
+      } else {
+        std::vector<void*> freed;
+        for (size_t i = 0; i < n; ++i) {
+          const size_t k = rng() % order.size();
+          freed.push_back(order[k]);
+          live.erase(order[k]);
+          order[k] = order.back();
+          order.pop_back();
+        }
+        auto freeAll = [&] {
+          for (void* p : freed) BlockPoolFree(p, 96);
+        };
+        if (otherThread)
+          std::thread([&] {
+            freeAll();
+            BlockPoolFlushThreadCache();
+          }).join();
+        else
+          freeAll();
+      }
+    }
+    for (void* p : order) BlockPoolFree(p, 96);
+    BlockPoolFlushThreadCache();
+    EXPECT_LE(BlockPoolSharedFreeBlocks(), others + BlockPoolHighWater);
+  }
 }
 
 }  // namespace
