@@ -181,6 +181,43 @@ TEST(NMEA2000Handler, TheSourceTextCarriesTheExtension) {
   EXPECT_EQ(msgs[0]->GetSource(), "UDP in (25000)");
 }
 
+// The checksum over bodies of every length up to what the frame buffer holds: a right one passes (the body
+// may still be refused for its length, which is counted apart), one off by any amount in any byte fails.
+TEST(NMEA2000Handler, TheChecksumIsJudgedOverBodiesOfEveryLength) {
+  std::vector<size_t> lengths;
+  for (size_t n = 1; n <= 40; ++n) lengths.push_back(n);
+  for (size_t n : {63, 64, 65, 127, 128, 129, 255, 256, 257, 1000, 1023, 1024, 1025, 1031, 1032, 1033, 1998, 1999})
+    lengths.push_back(n);
+  std::mt19937 rng(17);
+  Fixture f;
+  uint64_t badSums = 0;
+  for (const size_t n : lengths) {
+    std::string body;
+    for (size_t k = 0; k < n; ++k) body.push_back(static_cast<char>(rng() & 0xFF));
+    f.Feed(FrameGatewayBody(body));
+    EXPECT_EQ(f.handler.FrameErrors().BadChecksum, badSums) << n << " bytes, right checksum";
+    // Off in one byte, a byte that neither is nor becomes a DLE (which would change the framing), under the
+    // checksum of the body as it was (doubled on the wire when it is a DLE).
+    std::string damaged = body;
+    size_t at = rng() % n;
+    for (size_t k = 0; k < n && static_cast<uint8_t>(body[at]) == 0x10; ++k) at = (at + 1) % n;
+    if (static_cast<uint8_t>(body[at]) == 0x10) continue;
+    uint8_t value = static_cast<uint8_t>(rng() & 0xFF);
+    while (value == 0x10 || value == static_cast<uint8_t>(body[at])) ++value;
+    damaged[at] = static_cast<char>(value);
+    const std::string right = FrameGatewayBody(body);
+    const char checksum = right[right.size() - 3];
+    std::string bad = FrameGatewayBody(damaged);
+    bad.erase(bad.size() - (bad[bad.size() - 3] == '\x10' ? 4 : 3));
+    bad += checksum;
+    if (checksum == '\x10') bad += checksum;
+    bad += "\x10\x03";
+    f.Feed(bad);
+    ++badSums;
+    EXPECT_EQ(f.handler.FrameErrors().BadChecksum, badSums) << n << " bytes, byte " << at << " off";
+  }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Fast packets arriving as raw CAN frames
 
