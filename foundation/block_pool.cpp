@@ -10,8 +10,8 @@ namespace {
 
 constexpr size_t kStep = 32;
 constexpr size_t kClasses = BlockPoolMaxSize / kStep;
-// Byte vectors a thread keeps before it hands a batch to the shared list; the batch size (of blocks, too).
-constexpr size_t kCacheMax = 128;
+// The most blocks (or byte vectors) in one batch, the unit in which they move between a thread and the
+// shared lists.
 constexpr size_t kBatch = 64;
 
 // A free block. The first block of a batch on the shared list also carries the batch's link and shape, so a
@@ -113,29 +113,57 @@ TShared& Shared() {
 }
 
 using TByteVector = std::vector<uint8_t>;
+using TByteBatch = std::vector<TByteVector>;
 
-// The shared list of byte vectors, as TShared for blocks.
+// The shared list of byte vectors, kept like the blocks' (whole batches, at most the high-water mark of
+// vectors): a batch is a thread's container of up to kBatch vectors and changes hands as it is, and the empty
+// containers threads hand back with the batches they take are kept for the batches given next, so that no
+// vector is moved one by one and no container is allocated once the road runs.
 struct TSharedBytes {
+  static constexpr size_t kMaxBatches = BlockPoolHighWater / 8;
   std::mutex Lock;
-  std::vector<TByteVector> Free;
+  std::vector<TByteBatch> Full;
+  std::vector<TByteBatch> Empty;
+  size_t Count = 0;  // vectors in Full
 
-  // Moves the last n vectors of batch here; what passes the high-water mark stays in batch, which the caller
-  // then destroys outside the lock.
-  void Give(std::vector<TByteVector>& batch, size_t n) {
-    std::lock_guard lock(Lock);
-    if (Free.capacity() < BlockPoolHighWater) Free.reserve(BlockPoolHighWater);
-    while (n-- > 0 && Free.size() < BlockPoolHighWater) {
-      Free.push_back(std::move(batch.back()));
-      batch.pop_back();
+  bool ReserveLocked() noexcept {
+    try {
+      if (Full.capacity() < kMaxBatches) Full.reserve(kMaxBatches);
+      if (Empty.capacity() < kMaxBatches) Empty.reserve(kMaxBatches);
+      return true;
+    } catch (...) {
+      return false;
     }
   }
-  // Moves up to n vectors into batch (which has the room).
-  void Get(std::vector<TByteVector>& batch, size_t n) {
-    std::lock_guard lock(Lock);
-    while (n-- > 0 && !Free.empty()) {
-      batch.push_back(std::move(Free.back()));
-      Free.pop_back();
+  // Takes Batch whole and leaves an empty container in it (one with room when there is one). A batch that
+  // would pass the high-water mark is not taken: its vectors are freed (outside the lock), its container kept.
+  void Give(TByteBatch& Batch) noexcept {
+    if (Batch.empty()) return;
+    bool taken = false;
+    {
+      std::lock_guard lock(Lock);
+      if (ReserveLocked() && Count + Batch.size() <= BlockPoolHighWater && Full.size() < kMaxBatches) {
+        Count += Batch.size();
+        Full.push_back(std::move(Batch));
+        Batch = TByteBatch();
+        if (!Empty.empty()) {
+          Batch.swap(Empty.back());
+          Empty.pop_back();
+        }
+        taken = true;
+      }
     }
+    if (!taken) Batch.clear();
+  }
+  // The batch given last in exchange for Batch, an empty container; false (Batch left as it is) when none.
+  bool Get(TByteBatch& Batch) noexcept {
+    std::lock_guard lock(Lock);
+    if (Full.empty() || !ReserveLocked()) return false;
+    if (Batch.capacity() > 0 && Empty.size() < kMaxBatches) Empty.push_back(std::move(Batch));
+    Batch = std::move(Full.back());
+    Full.pop_back();
+    Count -= Batch.size();
+    return true;
   }
 };
 
@@ -156,7 +184,9 @@ thread_local bool CacheGone = false;
 struct TThreadCache {
   std::array<TChain, kClasses> Free;
   std::array<TChain, kClasses> Spare;
-  std::vector<TByteVector> Bytes;
+  // The byte vectors, kept the same way: those taken from and recycled to, and a full batch held back.
+  TByteBatch Bytes;
+  TByteBatch SpareBytes;
   ~TThreadCache() {
     Flush();
     CacheGone = true;
@@ -166,18 +196,8 @@ struct TThreadCache {
       if (Free[c].Count) Shared().Give(c, Free[c]);
       if (Spare[c].Count) Shared().Give(c, Spare[c]);
     }
-    GiveBytes(Bytes.size());
-  }
-  // Hands the last n byte vectors to the shared list; those it has no room for are destroyed.
-  void GiveBytes(size_t n) noexcept {
-    if (n == 0) return;
-    const size_t keep = Bytes.size() > n ? Bytes.size() - n : 0;
-    try {
-      SharedBytes().Give(Bytes, Bytes.size() - keep);
-    } catch (...) {
-      // No room for the list: the vectors are simply freed.
-    }
-    Bytes.resize(keep);
+    SharedBytes().Give(Bytes);
+    SharedBytes().Give(SpareBytes);
   }
 };
 
@@ -230,12 +250,10 @@ std::vector<uint8_t> TakeByteBuffer() noexcept {
   if (CacheGone) return {};
   TThreadCache& cache = Cache();
   if (cache.Bytes.empty()) {
-    try {
-      if (cache.Bytes.capacity() < kCacheMax) cache.Bytes.reserve(kCacheMax);
-      SharedBytes().Get(cache.Bytes, kBatch);
-    } catch (...) {
+    if (!cache.SpareBytes.empty())
+      cache.Bytes.swap(cache.SpareBytes);
+    else if (!SharedBytes().Get(cache.Bytes))
       return {};
-    }
   }
   if (cache.Bytes.empty()) return {};
   TByteVector out = std::move(cache.Bytes.back());
@@ -247,19 +265,22 @@ std::vector<uint8_t> TakeByteBuffer() noexcept {
 void RecycleByteBuffer(std::vector<uint8_t>&& Buffer) noexcept {
   if (Buffer.capacity() == 0 || Buffer.capacity() > ByteBufferMaxRecycled || CacheGone) return;
   TThreadCache& cache = Cache();
+  if (cache.Bytes.size() >= kBatch) {
+    SharedBytes().Give(cache.SpareBytes);
+    cache.Bytes.swap(cache.SpareBytes);
+  }
   try {
-    if (cache.Bytes.capacity() < kCacheMax) cache.Bytes.reserve(kCacheMax);
+    if (cache.Bytes.capacity() < kBatch) cache.Bytes.reserve(kBatch);
   } catch (...) {
     return;
   }
   cache.Bytes.push_back(std::move(Buffer));
-  if (cache.Bytes.size() >= kCacheMax) cache.GiveBytes(kBatch);
 }
 
 size_t ByteBufferSharedCount() {
   TSharedBytes& s = SharedBytes();
   std::lock_guard lock(s.Lock);
-  return s.Free.size();
+  return s.Count;
 }
 
 size_t BlockPoolSharedFreeBlocks() {

@@ -1,8 +1,8 @@
 #pragma once
 
-// Small blocks for objects made in great numbers on one thread and freed on another (received messages and
-// their definitions): a block freed goes to a cache of the freeing thread and from there, a batch at a time,
-// to a shared list the making thread takes its blocks from. No block crosses the general allocator's arenas
+// Small blocks for objects made in great numbers on one thread and freed on another (received messages): a
+// block freed goes to a cache of the freeing thread and from there, a batch at a time, to a shared list the
+// making thread takes its blocks from. No block crosses the general allocator's arenas
 // once per object, and the shared list holds at most a high-water mark of free blocks per size: what a burst
 // freed above it is given back to the general allocator.
 //

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -96,50 +98,75 @@ TEST(BlockPool, ByteVectorsAreRecycledAcrossThreadsAndABurstIsGivenBack) {
   EXPECT_EQ(ByteBufferSharedCount(), before);
 }
 
-// Runs of allocations and frees of every length around the thread cache's chains (a chain holds 64 blocks),
-// on one thread and with the frees on another: a block is never handed out twice while in use, and whatever
-// the pattern, the shared list of their size keeps at most its high-water mark.
-TEST(BlockPool, RunsAroundTheCacheChainsNeverHandOutABlockTwice) {
+// Runs of allocations and frees of every length around the thread cache's batches (of 64 blocks or byte
+// vectors), on one thread and with the frees on another: a block or a vector's buffer is never handed out
+// twice while in use, and whatever the pattern, the shared list keeps at most its high-water mark.
+TEST(BlockPool, RunsAroundTheCacheBatchesNeverHandOutABlockTwice) {
   // Blocks of other sizes that earlier tests left in the shared lists.
   const size_t others = BlockPoolSharedFreeBlocks();
+  struct Kind {
+    const char* Name;
+    std::function<void*()> Take;
+    std::function<void(void*)> Give;
+  };
+  std::map<void*, std::vector<uint8_t>> vectors;  // the vectors out, by their buffers
+  const Kind kinds[] = {
+      {"blocks", [] { return BlockPoolAllocate(96); }, [](void* p) { BlockPoolFree(p, 96); }},
+      {"byte vectors",
+       [&] {
+         std::vector<uint8_t> v = TakeByteBuffer();
+         v.assign(48, 1);
+         void* p = v.data();
+         vectors[p] = std::move(v);
+         return p;
+       },
+       [&](void* p) {
+         RecycleByteBuffer(std::move(vectors.at(p)));
+         vectors.erase(p);
+       }},
+  };
   const size_t runs[] = {1, 63, 64, 65, 127, 128, 129, 191, 300};
   std::mt19937 rng(5);
-  for (const bool otherThread : {false, true}) {
-    std::set<void*> live;
-    std::vector<void*> order;
-    for (int step = 0; step < 400; ++step) {
-      const size_t n = runs[rng() % std::size(runs)];
-      if (rng() % 2 == 0 || order.size() < n) {
-        for (size_t i = 0; i < n; ++i) {
-          void* p = BlockPoolAllocate(96);
-          ASSERT_TRUE(live.insert(p).second) << "block handed out twice, step " << step;
-          static_cast<unsigned char*>(p)[95] = 1;
-          order.push_back(p);
-        }
-      } else {
-        std::vector<void*> freed;
-        for (size_t i = 0; i < n; ++i) {
-          const size_t k = rng() % order.size();
-          freed.push_back(order[k]);
-          live.erase(order[k]);
-          order[k] = order.back();
-          order.pop_back();
-        }
-        auto freeAll = [&] {
-          for (void* p : freed) BlockPoolFree(p, 96);
-        };
-        if (otherThread)
-          std::thread([&] {
+  for (const Kind& kind : kinds) {
+    for (const bool otherThread : {false, true}) {
+      SCOPED_TRACE(std::string(kind.Name) + (otherThread ? ", freed on another thread" : ""));
+      std::set<void*> live;
+      std::vector<void*> order;
+      for (int step = 0; step < 400; ++step) {
+        const size_t n = runs[rng() % std::size(runs)];
+        if (rng() % 2 == 0 || order.size() < n) {
+          for (size_t i = 0; i < n; ++i) {
+            void* p = kind.Take();
+            ASSERT_TRUE(live.insert(p).second) << "handed out twice, step " << step;
+            static_cast<unsigned char*>(p)[40] = 1;
+            order.push_back(p);
+          }
+        } else {
+          std::vector<void*> freed;
+          for (size_t i = 0; i < n; ++i) {
+            const size_t k = rng() % order.size();
+            freed.push_back(order[k]);
+            live.erase(order[k]);
+            order[k] = order.back();
+            order.pop_back();
+          }
+          auto freeAll = [&] {
+            for (void* p : freed) kind.Give(p);
+          };
+          if (otherThread)
+            std::thread([&] {
+              freeAll();
+              BlockPoolFlushThreadCache();
+            }).join();
+          else
             freeAll();
-            BlockPoolFlushThreadCache();
-          }).join();
-        else
-          freeAll();
+        }
       }
+      for (void* p : order) kind.Give(p);
+      BlockPoolFlushThreadCache();
+      EXPECT_LE(BlockPoolSharedFreeBlocks(), others + BlockPoolHighWater);
+      EXPECT_LE(ByteBufferSharedCount(), BlockPoolHighWater);
     }
-    for (void* p : order) BlockPoolFree(p, 96);
-    BlockPoolFlushThreadCache();
-    EXPECT_LE(BlockPoolSharedFreeBlocks(), others + BlockPoolHighWater);
   }
 }
 
