@@ -571,11 +571,6 @@ std::vector<uint8_t> TN2kMessage::GetAsActisense() const {
 // ---------------------------------------------------------------------------------------------------------
 // The definition
 
-const IN2kMsgDefinition* TN2kMessage::ResolvePGNHeader() const {
-  if (FResolveState.load(std::memory_order_acquire) == DefinitionResolved) return FDefinition.Get();
-  return ResolveDefinition(nullptr);
-}
-
 const IN2kMsgDefinition* TN2kMessage::ResolveDefinition(const uint32_t* KnownPGN) const {
   if (FResolveState.load(std::memory_order_acquire) == DefinitionResolved) return FDefinition.Get();
   const uint8_t state = TakeDefinition();

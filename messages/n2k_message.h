@@ -221,8 +221,12 @@ class TN2kMessage : public TRawMessage {
 
   // ---- The PGN definition and the fields through it
 
-  // The message's definition, found once the message is complete; null when the database has none.
-  const IN2kMsgDefinition* ResolvePGNHeader() const;
+  // The message's definition, found once the message is complete; null when the database has none. (Read
+  // several times for every message shown: once found, answered here without a call.)
+  const IN2kMsgDefinition* ResolvePGNHeader() const {
+    if (FResolveState.load(std::memory_order_acquire) == DefinitionResolved) return FDefinition.Get();
+    return ResolveDefinition(nullptr);
+  }
   // 0 without a definition.
   uint8_t GetSourceIdentifierField1() const;
   uint32_t GetFieldCount() const;
