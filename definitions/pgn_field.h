@@ -162,6 +162,11 @@ class TN2kPGNUIntField : public TN2kPGNField {
                    uint8_t AResolution, TN2kExtData AExtData, TBufUIntReader AReader, TBufUIntWriter AWriter);
 
   double GetValue(TN2kConstBytes Data, uint32_t Offset) const override;
+  // The code read at Offset as it stands, N2kUInt32NA when it is not available or cannot be read (this class's
+  // GetValue is this code as a number).
+  uint32_t ReadCode(TN2kConstBytes Data, uint32_t Offset) const {
+    return Reader && IsCodecBitOffset(Offset) ? Reader(static_cast<uint16_t>(Offset), Data, BitLength) : N2kUInt32NA;
+  }
   // "%u", or "NA".
   void AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const override;
   bool IsInteger() const override;

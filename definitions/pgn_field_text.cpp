@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <typeinfo>
 
 #include "definitions/alert_enum_tables.h"
 #include "definitions/pgn_database.h"
@@ -65,16 +66,24 @@ void AppendEnumText(const TN2kPGNField& field, double v, std::string& Out) {
 }
 
 // The parsed line's text after the head of an enumeration field that shows numbers: its number, ") " and its
-// row ("NA" without a table). The number is the row's key as AppendEnumText works it out (rounded within
-// 0 .. 4294967295, else 4294967295, which is also the number of a value not available), so it is rounded once.
-void AppendEnumValue(const TN2kPGNField& field, double v, std::string& Out) {
-  const uint32_t number = N2kValueAsUInt(v);
-  AppendUInt(Out, number);
-  Out += ") ";
+// row ("NA" without a table).
+void AppendEnumCode(const TN2kPGNField& field, uint32_t number, std::string& Out) {
+  char digits[24];
+  char* end = WriteUInt(digits, number);
+  *end++ = ')';
+  *end++ = ' ';
+  Out.append(digits, static_cast<size_t>(end - digits));
   if (field.ExtData.Enum)
     Out += field.ExtData.Enum->DescriptionView(number);
   else
     Out += "NA";
+}
+
+// The same for the value v read from the message: the number is the row's key as AppendEnumText works it out
+// (rounded within 0 .. 4294967295, else 4294967295, which is also the number of a value not available), so it
+// is rounded once.
+void AppendEnumValue(const TN2kPGNField& field, double v, std::string& Out) {
+  AppendEnumCode(field, N2kValueAsUInt(v), Out);
 }
 
 // Field number FieldIndex + delta counted from a field's own number; 0 (no field) below 1.
@@ -328,10 +337,37 @@ void TPGNHeader::AppendParsedHead(const TN2kMsgData* d, const TResolvedField& r,
   }
 }
 
+namespace {
+
+// The way a parsed line writes the value of a field of this kind and class (TParsedValueWay).
+uint8_t ParsedValueWayOf(const TN2kPGNField& Field, bool Numeric) {
+  switch (Field.iResolution) {
+    case N2kKindScaled:
+      return Numeric ? ParsedValueNumber : ParsedValueGeneral;
+    case N2kKindEnum:
+      if (!Numeric) return ParsedValueGeneral;
+      // The classes whose value is their plain code (their GetValue is ReadCode as a number).
+      if (typeid(Field) == typeid(TN2kPGNUIntField) || typeid(Field) == typeid(TN2kPGNEnumField))
+        return ParsedValueEnumCode;
+      return ParsedValueEnum;
+    case N2kKindNumber:
+    case N2kKindSID:
+    case N2kKindInstance:
+      return ParsedValueOwnText;
+    default:
+      return ParsedValueGeneral;
+  }
+}
+
+}  // namespace
+
 void TPGNHeader::SetFixedParsedHead(TN2kPGNFieldInfo& Entry, uint32_t n) const {
-  Entry.ParsedHead = nullptr;
+  Entry.HasParsedHead = false;
+  Entry.ParsedHead.clear();
   Entry.ParsedCaptionLength = 0;
+  Entry.ParsedWay = ParsedValueGeneral;
   if (!Entry.Field) return;
+  Entry.ParsedWay = ParsedValueWayOf(*Entry.Field, Entry.Numeric);
   const TResolvedField r{&Entry, Entry.BitOffset};
   if (NamedByTemplate(Entry.Field->iResolution)) {
     // A template is fixed when it holds nothing but the field's own name (and %%).
@@ -340,11 +376,12 @@ void TPGNHeader::SetFixedParsedHead(TN2kPGNFieldInfo& Entry, uint32_t n) const {
     std::string probe;
     if (first != std::string::npos && !AppendWithFieldName(probe, name, first, Entry.Field->Description)) return;
   }
-  auto head = std::make_shared<std::string>();
-  AppendFieldCaption(*head, n);
-  Entry.ParsedCaptionLength = static_cast<uint8_t>(head->size());
-  AppendParsedHead(nullptr, r, false, *head);
+  std::string head = "\n";
+  AppendFieldCaption(head, n);
+  Entry.ParsedCaptionLength = static_cast<uint8_t>(head.size() - 1);
+  AppendParsedHead(nullptr, r, false, head);
   Entry.ParsedHead = std::move(head);
+  Entry.HasParsedHead = true;
 }
 
 void TPGNHeader::AppendFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex, std::string& Out,
@@ -356,7 +393,7 @@ void TPGNHeader::AppendFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t F
   }
   // A value that cannot be read raises before or after its caption is written; the caller puts its own
   // text back as it was then.
-  if (!UseDefFieldFriendlyName && r.Entry->ParsedHead)
+  if (!UseDefFieldFriendlyName && r.Entry->HasParsedHead)
     Out += r.Entry->ParsedName();
   else
     AppendParsedHead(N2kMsgData, r, UseDefFieldFriendlyName, Out);
@@ -418,46 +455,70 @@ void TPGNHeader::AppendParsedFieldLines(const TN2kMsgData* N2kMsgData, TParsedLi
   // them), the others through it.
   const auto appendValue = [&](const TN2kPGNFieldInfo& entry, uint32_t Position) {
     const TN2kPGNField& field = *entry.Field;
-    const uint8_t kind = field.iResolution;
-    if (kind == N2kKindScaled && entry.Numeric)
-      AppendNumberText(field, field.GetValue(bytes, dataBit + Position), text);
-    else if (kind == N2kKindEnum && entry.Numeric)
-      AppendEnumValue(field, field.GetValue(bytes, dataBit + Position), text);
-    else if (kind == N2kKindNumber || kind == N2kKindSID || kind == N2kKindInstance)
-      field.AppendAsStr(bytes, dataBit + Position, text);
-    else
-      AppendParsedValue(N2kMsgData, TResolvedField{&entry, Position}, text, NewLine);
+    const uint32_t at = dataBit + Position;
+    switch (entry.ParsedWay) {
+      case ParsedValueNumber:
+        AppendNumberText(field, field.GetValue(bytes, at), text);
+        return;
+      case ParsedValueEnumCode:
+        AppendEnumCode(field, static_cast<const TN2kPGNUIntField&>(field).ReadCode(bytes, at), text);
+        return;
+      case ParsedValueEnum:
+        AppendEnumValue(field, field.GetValue(bytes, at), text);
+        return;
+      case ParsedValueOwnText:
+        field.AppendAsStr(bytes, at, text);
+        return;
+      default:
+        AppendParsedValue(N2kMsgData, TResolvedField{&entry, Position}, text, NewLine);
+        return;
+    }
+  };
+  // A line is ended when the next one starts (a head made with the entry begins with that line break) or
+  // after the last; a field whose value cannot be read leaves every line before its own ended.
+  bool open = false;
+  const auto startLine = [&] {
+    if (open) Out.EndLine();
+    open = true;
   };
   const auto appendGeneral = [&](uint32_t i) {
+    startLine();
     AppendFieldCaption(text, i);
     AppendFieldParsedData(N2kMsgData, i, text, NewLine, false);
-    Out.EndLine();
   };
   uint32_t i = 1;
   for (; i <= fixed; ++i) {
     const TN2kPGNFieldInfo& entry = FFields[i - 1];
     // A name taken from the message (or an empty entry): this field the general way.
-    if (!entry.Field || !entry.ParsedHead) {
+    if (!entry.HasParsedHead) {
       appendGeneral(i);
       continue;
     }
-    text += *entry.ParsedHead;
+    const std::string& head = entry.ParsedHead;
+    if (open) {
+      const size_t end = text.size();
+      text.append(head);
+      Out.MarkLineEnd(end);
+    } else {
+      text.append(head.data() + 1, head.size() - 1);
+      open = true;
+    }
     appendValue(entry, entry.BitOffset);
-    Out.EndLine();
   }
   // The group's fields and those after a variable text: where this message puts them, under the caption of
   // their place in the message and the name their entry made.
   for (; i <= count; ++i) {
     TResolvedField r;
-    if (!ResolveField(N2kMsgData, i, r) || !r.Entry->Field || !r.Entry->ParsedHead) {
+    if (!ResolveField(N2kMsgData, i, r) || !r.Entry->HasParsedHead) {
       appendGeneral(i);
       continue;
     }
+    startLine();
     AppendFieldCaption(text, i);
     text += r.Entry->ParsedName();
     appendValue(*r.Entry, r.Position);
-    Out.EndLine();
   }
+  if (open) Out.EndLine();
 }
 
 std::string TPGNHeader::GetFieldAsHtml(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex,
