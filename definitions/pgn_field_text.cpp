@@ -14,6 +14,9 @@ namespace tidewell {
 
 namespace {
 
+constexpr std::string_view NotAvailableText = "NA";
+constexpr std::string_view OutOfRangeText = "Out of range/Error";
+
 // A template can reach itself through %PGNFriendlyName%, %PGNDesc% or %Name% (a user's friendly name can hold
 // any of them). Nested expansions are limited in depth and in number, so that neither a loop nor a template
 // that doubles at each level can run away; past the limit the placeholder stays as written.
@@ -59,6 +62,24 @@ bool AppendWithFieldName(std::string& Out, const std::string& Template, size_t A
   return true;
 }
 
+// The text of a numeric field's value v read from the message (a scaled or plain number), as the quantity's
+// formatting writes it, else in the general format of the definitions (FormatSettings). Written in place wherever it is used: it is on the
+// path of nearly every value of every message. (The texts of known length, too, are appended as such rather
+// than as plain character strings, which the compiler may leave to a call that measures them each time.)
+[[gnu::always_inline]] inline void AppendScaledText(const TN2kPGNField& Field, double v, std::string& Out) {
+  if (IsN2kDoubleNA(v)) {
+    Out += NotAvailableText;
+    return;
+  }
+  if (IsN2kDoubleOutOfRange(v)) {
+    Out += OutOfRangeText;
+    return;
+  }
+  const size_t before = Out.size();
+  AppendDataTypeValueText(Out, Field.RawDataType, Field.PreferredUnit, v);
+  if (Out.size() == before) AppendGeneral(Out, v, DotFormatSettings());
+}
+
 // The row of an enumeration field's table for the value v read from the message.
 void AppendEnumText(const TN2kPGNField& field, double v, std::string& Out) {
   const uint64_t key = v >= 0 && v < 4294967295.0 ? static_cast<uint64_t>(RoundHalfEven(v)) : 4294967295u;
@@ -76,7 +97,7 @@ void AppendEnumCode(const TN2kPGNField& field, uint32_t number, std::string& Out
   if (field.ExtData.Enum)
     Out += field.ExtData.Enum->DescriptionView(number);
   else
-    Out += "NA";
+    Out += NotAvailableText;
 }
 
 // The same for the value v read from the message: the number is the row's key as AppendEnumText works it out
@@ -223,17 +244,7 @@ void TPGNHeader::AppendFieldValue(const TN2kMsgData* N2kMsgData, const TResolved
 }
 
 void TPGNHeader::AppendNumberText(const TN2kPGNField& Field, double v, std::string& Out) const {
-  if (IsN2kDoubleNA(v)) {
-    Out += "NA";
-    return;
-  }
-  if (IsN2kDoubleOutOfRange(v)) {
-    Out += "Out of range/Error";
-    return;
-  }
-  const size_t before = Out.size();
-  AppendDataTypeValueText(Out, Field.RawDataType, Field.PreferredUnit, v);
-  if (Out.size() == before) AppendGeneral(Out, v, FormatSettings());
+  AppendScaledText(Field, v, Out);
 }
 
 std::string TPGNHeader::FormatFieldValueHtml(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved) const {
@@ -458,7 +469,7 @@ void TPGNHeader::AppendParsedFieldLines(const TN2kMsgData* N2kMsgData, TParsedLi
     const uint32_t at = dataBit + Position;
     switch (entry.ParsedWay) {
       case ParsedValueNumber:
-        AppendNumberText(field, field.GetValue(bytes, at), text);
+        AppendScaledText(field, field.GetValue(bytes, at), text);
         return;
       case ParsedValueEnumCode:
         AppendEnumCode(field, static_cast<const TN2kPGNUIntField&>(field).ReadCode(bytes, at), text);

@@ -365,6 +365,56 @@ TEST_F(PGNFieldText, LookupKindsUseTheirCompanionFields) {
   EXPECT_EQ(h->GetAsStr(&dm, 7), "Man Overboard Active");
 }
 
+// A message's name, appended to a line, reads as its template expands for that message, whatever the template
+// holds (plain text, identity placeholders of fields that are there or not, other templates, placeholders
+// that stay as written), and a name changed after the definition was made is followed.
+TEST_F(PGNFieldText, MessageNamesReadAsTheirExpandedTemplate) {
+  const char* const templates[] = {"",
+                                   "plain name",
+                                   "%%",
+                                   "50%",
+                                   "a %b",
+                                   "100%% sure %",
+                                   "%Foo% and %id1%",
+                                   "%Name% of %Field:2%",
+                                   "%ID1% heading",
+                                   "%ID2% (%ID1Num%) temperature",
+                                   "%ID1Hex%/%ID2Hex%/%ID2Num%%%",
+                                   "%ID1%%ID1%%ID3%",
+                                   "%PGNDesc% again",
+                                   "%PGNFriendlyName%",
+                                   "%ID1Num% %PGNDesc"};
+  const auto idField = [](uint16_t index, uint8_t kind) { return UInt(index, "id", kind, {}, "", true); };
+  for (const char* name : templates) {
+    // No identity field, one, and two.
+    const std::unique_ptr<TPGNHeader> headers[] = {
+        Definition("battery %ID1%", {UInt(1, "level")}, name),
+        Definition("battery", {idField(1, N2kKindInstance), UInt(2, "level")}, name),
+        Definition("battery", {idField(1, N2kKindInstance), idField(2, N2kKindNumber)}, name)};
+    for (const auto& h : headers) {
+      for (const Bytes& bytes : {Bytes{}, Bytes{0xFF, 0xFF}, Bytes{7, 42}, Bytes{250, 3}}) {
+        const TN2kMsgData d = MsgData(bytes);
+        const std::string expected = h->ExpandTemplate(*name ? name : h->Description, &d, nullptr);
+        std::string appended = "before ";
+        h->AppendFriendlyName(&d, appended);
+        EXPECT_EQ(appended, "before " + expected) << name;
+        EXPECT_EQ(h->GetFriendlyName(&d), expected) << name;
+      }
+    }
+  }
+  auto h = Definition("battery", {UInt(1, "instance", N2kKindInstance, {}, "", true)}, "%ID1Num% battery");
+  const Bytes bytes{9};
+  const TN2kMsgData d = MsgData(bytes);
+  std::string name;
+  h->AppendFriendlyName(&d, name);
+  EXPECT_EQ(name, "9 battery");
+  h->FriendlyName = "battery %ID1Hex%";
+  name.clear();
+  h->AppendFriendlyName(&d, name);
+  EXPECT_EQ(name, "battery 00000009");
+  EXPECT_EQ(h->Clone()->GetFriendlyName(&d), "battery 00000009");
+}
+
 // -----------------------------------------------------------------------------------------------------------
 // HTML rows
 

@@ -657,9 +657,10 @@ TEST_F(PGNTable, FieldsWithoutAWriterOfTheirOwnWriteTheirValueOrNotAvailable) {
 
 // The parsed lines of all fields of a message, written at once with the heads and ways worked out when the
 // definition was built, read as the general way writes them field by field (each name expanded and each value
-// formatted by its kind), for every definition of the table over random and edge-case messages: empty, cut
-// short, all zeros, all ones, and random bytes of several lengths.
-TEST_F(PGNTable, AllFieldLinesAtOnceReadAsTheGeneralWayForEveryDefinition) {
+// formatted by its kind), and the message's name as its template expands, for every definition of the table
+// over random and edge-case messages: empty, cut short, all zeros, all ones, and random bytes of several
+// lengths.
+TEST_F(PGNTable, FieldLinesAndNamesReadAsTheGeneralWayForEveryDefinition) {
   const auto fast = [](const TPGNHeader& h, const TN2kMsgData& d) {
     TParsedLines out;
     out.Text = "head";
@@ -709,6 +710,11 @@ TEST_F(PGNTable, AllFieldLinesAtOnceReadAsTheGeneralWayForEveryDefinition) {
         const TN2kMsgData once(bytes, 0, static_cast<uint32_t>(size));
         const TN2kMsgData each(bytes, 0, static_cast<uint32_t>(size));
         ASSERT_EQ(fast(*h, once), general(*h, each)) << Name(h) << ", " << size << " bytes, fill " << fill;
+        // The message's name as its template expands.
+        std::string name;
+        h->AppendFriendlyName(&once, name);
+        ASSERT_EQ(name, h->ExpandTemplate(h->FriendlyName.empty() ? h->Description : h->FriendlyName, &each, nullptr))
+            << Name(h) << ", " << size << " bytes, fill " << fill;
       }
     }
   }
