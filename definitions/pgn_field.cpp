@@ -359,8 +359,7 @@ TN2kPGNDoubleField::TN2kPGNDoubleField(uint16_t AFieldIndex, std::string ADescri
       Resolution(AResolution) {}
 
 double TN2kPGNDoubleField::GetValue(TN2kConstBytes Data, uint32_t Offset) const {
-  if (!Reader || !IsCodecBitOffset(Offset)) return N2kDoubleNA;
-  return Reader(Resolution, static_cast<uint16_t>(Offset), Data);
+  return ReadScaled(Data, Offset);
 }
 
 void TN2kPGNDoubleField::AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const {

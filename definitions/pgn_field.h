@@ -263,6 +263,11 @@ class TN2kPGNDoubleField : public TN2kPGNField {
 
   // The reader's result: the scaled value, N2kDoubleNA or N2kDoubleOutOfRange.
   double GetValue(TN2kConstBytes Data, uint32_t Offset) const override;
+  // The same without the call through the class (this class's GetValue; a derived class may add to it).
+  double ReadScaled(TN2kConstBytes Data, uint32_t Offset) const {
+    if (!Reader || !IsCodecBitOffset(Offset)) return N2kDoubleNA;
+    return Reader(Resolution, static_cast<uint16_t>(Offset), Data);
+  }
   // "NA", "Out of range", or the general format with '.'.
   void AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const override;
   double GetResolution() const override;

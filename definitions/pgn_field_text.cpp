@@ -354,7 +354,8 @@ namespace {
 uint8_t ParsedValueWayOf(const TN2kPGNField& Field, bool Numeric) {
   switch (Field.iResolution) {
     case N2kKindScaled:
-      return Numeric ? ParsedValueNumber : ParsedValueGeneral;
+      if (!Numeric) return ParsedValueGeneral;
+      return typeid(Field) == typeid(TN2kPGNDoubleField) ? ParsedValueScaled : ParsedValueNumber;
     case N2kKindEnum:
       if (!Numeric) return ParsedValueGeneral;
       // The classes whose value is their plain code (their GetValue is ReadCode as a number).
@@ -468,6 +469,9 @@ void TPGNHeader::AppendParsedFieldLines(const TN2kMsgData* N2kMsgData, TParsedLi
     const TN2kPGNField& field = *entry.Field;
     const uint32_t at = dataBit + Position;
     switch (entry.ParsedWay) {
+      case ParsedValueScaled:
+        AppendScaledText(field, static_cast<const TN2kPGNDoubleField&>(field).ReadScaled(bytes, at), text);
+        return;
       case ParsedValueNumber:
         AppendScaledText(field, field.GetValue(bytes, at), text);
         return;

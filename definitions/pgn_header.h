@@ -57,6 +57,7 @@ constexpr uint32_t MaskUIntBits(uint32_t Value, uint16_t BitCount) {
 enum TParsedValueWay : uint8_t {
   ParsedValueGeneral = 0,  // by the kind's general way (AppendParsedValue)
   ParsedValueNumber,       // a scaled number through the value formatting of its quantity
+  ParsedValueScaled,       // the same read by the plain scaled class (its value without a call through it)
   ParsedValueEnumCode,     // an enumeration read as its plain code: "<code>) <row>"
   ParsedValueEnum,         // an enumeration of another class: its value rounded to the code
   ParsedValueOwnText,      // the field's own text (plain numbers, instances, sequence identifiers)
