@@ -193,11 +193,7 @@ double TN2kPGNUIntField::GetValue(TN2kConstBytes Data, uint32_t Offset) const {
 }
 
 void TN2kPGNUIntField::AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const {
-  const uint32_t r = ReadCode(Data, Offset);
-  if (IsN2kUInt32NA(r))
-    Out += "NA";
-  else
-    AppendUInt(Out, r);
+  AppendCodeText(Data, Offset, Out);
 }
 
 bool TN2kPGNUIntField::IsInteger() const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/data_types.h"
+#include "foundation/number_text.h"
 #include "messages/n2k_enum_descriptions.h"
 #include "messages/n2k_field_coding.h"
 
@@ -169,6 +170,14 @@ class TN2kPGNUIntField : public TN2kPGNField {
   }
   // "%u", or "NA".
   void AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const override;
+  // The same without the call through the class (this class's AppendAsStr; a derived class may have its own).
+  void AppendCodeText(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const {
+    const uint32_t r = ReadCode(Data, Offset);
+    if (IsN2kUInt32NA(r))
+      Out.append("NA", 2);
+    else
+      AppendUInt(Out, r);
+  }
   bool IsInteger() const override;
   // From 0 up to the largest value below the reserved top codes: 2^n - 4 for fields of more than 5 bits,
   // 2^n - 3 for shorter ones. A field read raw (ReadBufEnum8, which knows no not-available code) holds every

@@ -365,7 +365,7 @@ uint8_t ParsedValueWayOf(const TN2kPGNField& Field, bool Numeric) {
     case N2kKindNumber:
     case N2kKindSID:
     case N2kKindInstance:
-      return ParsedValueOwnText;
+      return typeid(Field) == typeid(TN2kPGNUIntField) ? ParsedValueCodeText : ParsedValueOwnText;
     default:
       return ParsedValueGeneral;
   }
@@ -464,8 +464,8 @@ void TPGNHeader::AppendParsedFieldLines(const TN2kMsgData* N2kMsgData, TParsedLi
   const TN2kConstBytes bytes = N2kMsgData ? N2kMsgData->Bytes() : TN2kConstBytes();
   const uint32_t dataBit = N2kMsgData ? N2kMsgData->BitOffset() : 0;
   // The value of a field at Position: the usual kinds straight from the field (AppendParsedValue's way for
-  // them), the others through it.
-  const auto appendValue = [&](const TN2kPGNFieldInfo& entry, uint32_t Position) {
+  // them), the others through it. Written in place in both loops (the compiler might make a call of it).
+  const auto appendValue = [&](const TN2kPGNFieldInfo& entry, uint32_t Position) __attribute__((always_inline)) {
     const TN2kPGNField& field = *entry.Field;
     const uint32_t at = dataBit + Position;
     switch (entry.ParsedWay) {
@@ -480,6 +480,9 @@ void TPGNHeader::AppendParsedFieldLines(const TN2kMsgData* N2kMsgData, TParsedLi
         return;
       case ParsedValueEnum:
         AppendEnumValue(field, field.GetValue(bytes, at), text);
+        return;
+      case ParsedValueCodeText:
+        static_cast<const TN2kPGNUIntField&>(field).AppendCodeText(bytes, at, text);
         return;
       case ParsedValueOwnText:
         field.AppendAsStr(bytes, at, text);

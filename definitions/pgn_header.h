@@ -61,6 +61,7 @@ enum TParsedValueWay : uint8_t {
   ParsedValueEnumCode,     // an enumeration read as its plain code: "<code>) <row>"
   ParsedValueEnum,         // an enumeration of another class: its value rounded to the code
   ParsedValueOwnText,      // the field's own text (plain numbers, instances, sequence identifiers)
+  ParsedValueCodeText,     // the same of the plain unsigned class (its text without a call through it)
 };
 
 // One entry of a definition's field list.
