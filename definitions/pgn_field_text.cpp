@@ -63,9 +63,10 @@ bool AppendWithFieldName(std::string& Out, const std::string& Template, size_t A
 }
 
 // The text of a numeric field's value v read from the message (a scaled or plain number), as the quantity's
-// formatting writes it, else in the general format of the definitions (FormatSettings). Written in place wherever it is used: it is on the
-// path of nearly every value of every message. (The texts of known length, too, are appended as such rather
-// than as plain character strings, which the compiler may leave to a call that measures them each time.)
+// formatting writes it, else in the general format of the definitions (FormatSettings). Written in place
+// wherever it is used: it is on the path of nearly every value of every message. (The texts of known length,
+// too, are appended as such rather than as plain character strings, which the compiler may leave to a call
+// that measures them each time.)
 [[gnu::always_inline]] inline void AppendScaledText(const TN2kPGNField& Field, double v, std::string& Out) {
   if (IsN2kDoubleNA(v)) {
     Out += NotAvailableText;
