@@ -1,6 +1,7 @@
 // Field values as text, the parsed view, the HTML rows and the name templates of a definition.
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <typeinfo>
 
@@ -90,15 +91,19 @@ void AppendEnumText(const TN2kPGNField& field, double v, std::string& Out) {
 // The parsed line's text after the head of an enumeration field that shows numbers: its number, ") " and its
 // row ("NA" without a table).
 void AppendEnumCode(const TN2kPGNField& field, uint32_t number, std::string& Out) {
-  char digits[24];
-  char* end = WriteUInt(digits, number);
+  const std::string_view row = field.ExtData.Enum ? field.ExtData.Enum->DescriptionView(number) : NotAvailableText;
+  // Put together first and appended at once, unless the row is long.
+  char text[96];
+  char* end = WriteUInt(text, number);
   *end++ = ')';
   *end++ = ' ';
-  Out.append(digits, static_cast<size_t>(end - digits));
-  if (field.ExtData.Enum)
-    Out += field.ExtData.Enum->DescriptionView(number);
-  else
-    Out += NotAvailableText;
+  if (row.size() <= static_cast<size_t>(text + sizeof text - end)) {
+    std::memcpy(end, row.data(), row.size());
+    Out.append(text, static_cast<size_t>(end - text) + row.size());
+  } else {
+    Out.append(text, static_cast<size_t>(end - text));
+    Out += row;
+  }
 }
 
 // The same for the value v read from the message: the number is the row's key as AppendEnumText works it out

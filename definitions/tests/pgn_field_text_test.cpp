@@ -173,6 +173,9 @@ TEST_F(PGNFieldText, EnumerationLinesShowTheRowOfTheirNumber) {
   for (const uint64_t key : {0u, 1u, 7u, 100u, 253u, 254u, 255u, 1000u, 65533u, 65534u, 65535u}) {
     rows.Add(key, "row " + std::to_string(key));
   }
+  // Long rows, around a hundred characters with their number and far longer.
+  for (const uint64_t key : {2u, 3u, 4u, 5u}) rows.Add(key, std::string(90 + key, static_cast<char>('a' + key)));
+  rows.Add(65000, std::string(300, 'z'));
   auto h = Definition("enums", {UInt(1, "small", N2kKindEnum, &rows), UInt(2, "wide", N2kKindEnum, &rows, "", false, 16)});
   for (uint32_t raw = 0; raw < 65536; ++raw) {
     const Bytes bytes{static_cast<uint8_t>(raw), static_cast<uint8_t>(raw), static_cast<uint8_t>(raw >> 8)};
