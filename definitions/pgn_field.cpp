@@ -188,18 +188,12 @@ TN2kPGNUIntField::TN2kPGNUIntField(uint16_t AFieldIndex, std::string ADescriptio
       Writer(AWriter) {}
 
 double TN2kPGNUIntField::GetValue(TN2kConstBytes Data, uint32_t Offset) const {
-  if (!Reader || !IsCodecBitOffset(Offset)) return N2kDoubleNA;
-  const uint32_t r = Reader(static_cast<uint16_t>(Offset), Data, BitLength);
+  const uint32_t r = ReadCode(Data, Offset);
   return IsN2kUInt32NA(r) ? N2kDoubleNA : r;
 }
 
 void TN2kPGNUIntField::AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const {
-  const uint32_t r =
-      Reader && IsCodecBitOffset(Offset) ? Reader(static_cast<uint16_t>(Offset), Data, BitLength) : N2kUInt32NA;
-  if (IsN2kUInt32NA(r))
-    Out += "NA";
-  else
-    AppendUInt(Out, r);
+  AppendCodeText(Data, Offset, Out);
 }
 
 bool TN2kPGNUIntField::IsInteger() const {
@@ -361,8 +355,7 @@ TN2kPGNDoubleField::TN2kPGNDoubleField(uint16_t AFieldIndex, std::string ADescri
       Resolution(AResolution) {}
 
 double TN2kPGNDoubleField::GetValue(TN2kConstBytes Data, uint32_t Offset) const {
-  if (!Reader || !IsCodecBitOffset(Offset)) return N2kDoubleNA;
-  return Reader(Resolution, static_cast<uint16_t>(Offset), Data);
+  return ReadScaled(Data, Offset);
 }
 
 void TN2kPGNDoubleField::AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/data_types.h"
+#include "foundation/number_text.h"
 #include "messages/n2k_enum_descriptions.h"
 #include "messages/n2k_field_coding.h"
 
@@ -162,8 +163,21 @@ class TN2kPGNUIntField : public TN2kPGNField {
                    uint8_t AResolution, TN2kExtData AExtData, TBufUIntReader AReader, TBufUIntWriter AWriter);
 
   double GetValue(TN2kConstBytes Data, uint32_t Offset) const override;
+  // The code read at Offset as it stands, N2kUInt32NA when it is not available or cannot be read (this class's
+  // GetValue is this code as a number).
+  uint32_t ReadCode(TN2kConstBytes Data, uint32_t Offset) const {
+    return Reader && IsCodecBitOffset(Offset) ? Reader(static_cast<uint16_t>(Offset), Data, BitLength) : N2kUInt32NA;
+  }
   // "%u", or "NA".
   void AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const override;
+  // The same without the call through the class (this class's AppendAsStr; a derived class may have its own).
+  void AppendCodeText(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const {
+    const uint32_t r = ReadCode(Data, Offset);
+    if (IsN2kUInt32NA(r))
+      Out.append("NA", 2);
+    else
+      AppendUInt(Out, r);
+  }
   bool IsInteger() const override;
   // From 0 up to the largest value below the reserved top codes: 2^n - 4 for fields of more than 5 bits,
   // 2^n - 3 for shorter ones. A field read raw (ReadBufEnum8, which knows no not-available code) holds every
@@ -258,6 +272,11 @@ class TN2kPGNDoubleField : public TN2kPGNField {
 
   // The reader's result: the scaled value, N2kDoubleNA or N2kDoubleOutOfRange.
   double GetValue(TN2kConstBytes Data, uint32_t Offset) const override;
+  // The same without the call through the class (this class's GetValue; a derived class may add to it).
+  double ReadScaled(TN2kConstBytes Data, uint32_t Offset) const {
+    if (!Reader || !IsCodecBitOffset(Offset)) return N2kDoubleNA;
+    return Reader(Resolution, static_cast<uint16_t>(Offset), Data);
+  }
   // "NA", "Out of range", or the general format with '.'.
   void AppendAsStr(TN2kConstBytes Data, uint32_t Offset, std::string& Out) const override;
   double GetResolution() const override;

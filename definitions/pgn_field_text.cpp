@@ -1,7 +1,9 @@
 // Field values as text, the parsed view, the HTML rows and the name templates of a definition.
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <typeinfo>
 
 #include "definitions/alert_enum_tables.h"
 #include "definitions/pgn_database.h"
@@ -12,6 +14,9 @@
 namespace tidewell {
 
 namespace {
+
+constexpr std::string_view NotAvailableText = "NA";
+constexpr std::string_view OutOfRangeText = "Out of range/Error";
 
 // A template can reach itself through %PGNFriendlyName%, %PGNDesc% or %Name% (a user's friendly name can hold
 // any of them). Nested expansions are limited in depth and in number, so that neither a loop nor a template
@@ -58,6 +63,25 @@ bool AppendWithFieldName(std::string& Out, const std::string& Template, size_t A
   return true;
 }
 
+// The text of a numeric field's value v read from the message (a scaled or plain number), as the quantity's
+// formatting writes it, else in the general format of the definitions (FormatSettings). Written in place
+// wherever it is used: it is on the path of nearly every value of every message. (The texts of known length,
+// too, are appended as such rather than as plain character strings, which the compiler may leave to a call
+// that measures them each time.)
+[[gnu::always_inline]] inline void AppendScaledText(const TN2kPGNField& Field, double v, std::string& Out) {
+  if (IsN2kDoubleNA(v)) {
+    Out += NotAvailableText;
+    return;
+  }
+  if (IsN2kDoubleOutOfRange(v)) {
+    Out += OutOfRangeText;
+    return;
+  }
+  const size_t before = Out.size();
+  AppendDataTypeValueText(Out, Field.RawDataType, Field.PreferredUnit, v);
+  if (Out.size() == before) AppendGeneral(Out, v, DotFormatSettings());
+}
+
 // The row of an enumeration field's table for the value v read from the message.
 void AppendEnumText(const TN2kPGNField& field, double v, std::string& Out) {
   const uint64_t key = v >= 0 && v < 4294967295.0 ? static_cast<uint64_t>(RoundHalfEven(v)) : 4294967295u;
@@ -65,16 +89,28 @@ void AppendEnumText(const TN2kPGNField& field, double v, std::string& Out) {
 }
 
 // The parsed line's text after the head of an enumeration field that shows numbers: its number, ") " and its
-// row ("NA" without a table). The number is the row's key as AppendEnumText works it out (rounded within
-// 0 .. 4294967295, else 4294967295, which is also the number of a value not available), so it is rounded once.
+// row ("NA" without a table).
+void AppendEnumCode(const TN2kPGNField& field, uint32_t number, std::string& Out) {
+  const std::string_view row = field.ExtData.Enum ? field.ExtData.Enum->DescriptionView(number) : NotAvailableText;
+  // Put together first and appended at once, unless the row is long.
+  char text[96];
+  char* end = WriteUInt(text, number);
+  *end++ = ')';
+  *end++ = ' ';
+  if (row.size() <= static_cast<size_t>(text + sizeof text - end)) {
+    std::memcpy(end, row.data(), row.size());
+    Out.append(text, static_cast<size_t>(end - text) + row.size());
+  } else {
+    Out.append(text, static_cast<size_t>(end - text));
+    Out += row;
+  }
+}
+
+// The same for the value v read from the message: the number is the row's key as AppendEnumText works it out
+// (rounded within 0 .. 4294967295, else 4294967295, which is also the number of a value not available), so it
+// is rounded once.
 void AppendEnumValue(const TN2kPGNField& field, double v, std::string& Out) {
-  const uint32_t number = N2kValueAsUInt(v);
-  AppendUInt(Out, number);
-  Out += ") ";
-  if (field.ExtData.Enum)
-    Out += field.ExtData.Enum->DescriptionView(number);
-  else
-    Out += "NA";
+  AppendEnumCode(field, N2kValueAsUInt(v), Out);
 }
 
 // Field number FieldIndex + delta counted from a field's own number; 0 (no field) below 1.
@@ -214,17 +250,7 @@ void TPGNHeader::AppendFieldValue(const TN2kMsgData* N2kMsgData, const TResolved
 }
 
 void TPGNHeader::AppendNumberText(const TN2kPGNField& Field, double v, std::string& Out) const {
-  if (IsN2kDoubleNA(v)) {
-    Out += "NA";
-    return;
-  }
-  if (IsN2kDoubleOutOfRange(v)) {
-    Out += "Out of range/Error";
-    return;
-  }
-  const size_t before = Out.size();
-  AppendDataTypeValueText(Out, Field.RawDataType, Field.PreferredUnit, v);
-  if (Out.size() == before) AppendGeneral(Out, v, FormatSettings());
+  AppendScaledText(Field, v, Out);
 }
 
 std::string TPGNHeader::FormatFieldValueHtml(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved) const {
@@ -328,10 +354,38 @@ void TPGNHeader::AppendParsedHead(const TN2kMsgData* d, const TResolvedField& r,
   }
 }
 
+namespace {
+
+// The way a parsed line writes the value of a field of this kind and class (TParsedValueWay).
+uint8_t ParsedValueWayOf(const TN2kPGNField& Field, bool Numeric) {
+  switch (Field.iResolution) {
+    case N2kKindScaled:
+      if (!Numeric) return ParsedValueGeneral;
+      return typeid(Field) == typeid(TN2kPGNDoubleField) ? ParsedValueScaled : ParsedValueNumber;
+    case N2kKindEnum:
+      if (!Numeric) return ParsedValueGeneral;
+      // The classes whose value is their plain code (their GetValue is ReadCode as a number).
+      if (typeid(Field) == typeid(TN2kPGNUIntField) || typeid(Field) == typeid(TN2kPGNEnumField))
+        return ParsedValueEnumCode;
+      return ParsedValueEnum;
+    case N2kKindNumber:
+    case N2kKindSID:
+    case N2kKindInstance:
+      return typeid(Field) == typeid(TN2kPGNUIntField) ? ParsedValueCodeText : ParsedValueOwnText;
+    default:
+      return ParsedValueGeneral;
+  }
+}
+
+}  // namespace
+
 void TPGNHeader::SetFixedParsedHead(TN2kPGNFieldInfo& Entry, uint32_t n) const {
-  Entry.ParsedHead = nullptr;
+  Entry.HasParsedHead = false;
+  Entry.ParsedHead.clear();
   Entry.ParsedCaptionLength = 0;
+  Entry.ParsedWay = ParsedValueGeneral;
   if (!Entry.Field) return;
+  Entry.ParsedWay = ParsedValueWayOf(*Entry.Field, Entry.Numeric);
   const TResolvedField r{&Entry, Entry.BitOffset};
   if (NamedByTemplate(Entry.Field->iResolution)) {
     // A template is fixed when it holds nothing but the field's own name (and %%).
@@ -340,11 +394,12 @@ void TPGNHeader::SetFixedParsedHead(TN2kPGNFieldInfo& Entry, uint32_t n) const {
     std::string probe;
     if (first != std::string::npos && !AppendWithFieldName(probe, name, first, Entry.Field->Description)) return;
   }
-  auto head = std::make_shared<std::string>();
-  AppendFieldCaption(*head, n);
-  Entry.ParsedCaptionLength = static_cast<uint8_t>(head->size());
-  AppendParsedHead(nullptr, r, false, *head);
+  std::string head = "\n";
+  AppendFieldCaption(head, n);
+  Entry.ParsedCaptionLength = static_cast<uint8_t>(head.size() - 1);
+  AppendParsedHead(nullptr, r, false, head);
   Entry.ParsedHead = std::move(head);
+  Entry.HasParsedHead = true;
 }
 
 void TPGNHeader::AppendFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex, std::string& Out,
@@ -356,7 +411,7 @@ void TPGNHeader::AppendFieldParsedData(const TN2kMsgData* N2kMsgData, uint32_t F
   }
   // A value that cannot be read raises before or after its caption is written; the caller puts its own
   // text back as it was then.
-  if (!UseDefFieldFriendlyName && r.Entry->ParsedHead)
+  if (!UseDefFieldFriendlyName && r.Entry->HasParsedHead)
     Out += r.Entry->ParsedName();
   else
     AppendParsedHead(N2kMsgData, r, UseDefFieldFriendlyName, Out);
@@ -415,49 +470,79 @@ void TPGNHeader::AppendParsedFieldLines(const TN2kMsgData* N2kMsgData, TParsedLi
   const TN2kConstBytes bytes = N2kMsgData ? N2kMsgData->Bytes() : TN2kConstBytes();
   const uint32_t dataBit = N2kMsgData ? N2kMsgData->BitOffset() : 0;
   // The value of a field at Position: the usual kinds straight from the field (AppendParsedValue's way for
-  // them), the others through it.
-  const auto appendValue = [&](const TN2kPGNFieldInfo& entry, uint32_t Position) {
+  // them), the others through it. Written in place in both loops (the compiler might make a call of it).
+  const auto appendValue = [&](const TN2kPGNFieldInfo& entry, uint32_t Position) __attribute__((always_inline)) {
     const TN2kPGNField& field = *entry.Field;
-    const uint8_t kind = field.iResolution;
-    if (kind == N2kKindScaled && entry.Numeric)
-      AppendNumberText(field, field.GetValue(bytes, dataBit + Position), text);
-    else if (kind == N2kKindEnum && entry.Numeric)
-      AppendEnumValue(field, field.GetValue(bytes, dataBit + Position), text);
-    else if (kind == N2kKindNumber || kind == N2kKindSID || kind == N2kKindInstance)
-      field.AppendAsStr(bytes, dataBit + Position, text);
-    else
-      AppendParsedValue(N2kMsgData, TResolvedField{&entry, Position}, text, NewLine);
+    const uint32_t at = dataBit + Position;
+    switch (entry.ParsedWay) {
+      case ParsedValueScaled:
+        AppendScaledText(field, static_cast<const TN2kPGNDoubleField&>(field).ReadScaled(bytes, at), text);
+        return;
+      case ParsedValueNumber:
+        AppendScaledText(field, field.GetValue(bytes, at), text);
+        return;
+      case ParsedValueEnumCode:
+        AppendEnumCode(field, static_cast<const TN2kPGNUIntField&>(field).ReadCode(bytes, at), text);
+        return;
+      case ParsedValueEnum:
+        AppendEnumValue(field, field.GetValue(bytes, at), text);
+        return;
+      case ParsedValueCodeText:
+        static_cast<const TN2kPGNUIntField&>(field).AppendCodeText(bytes, at, text);
+        return;
+      case ParsedValueOwnText:
+        field.AppendAsStr(bytes, at, text);
+        return;
+      default:
+        AppendParsedValue(N2kMsgData, TResolvedField{&entry, Position}, text, NewLine);
+        return;
+    }
+  };
+  // A line is ended when the next one starts (a head made with the entry begins with that line break) or
+  // after the last; a field whose value cannot be read leaves every line before its own ended.
+  bool open = false;
+  const auto startLine = [&] {
+    if (open) Out.EndLine();
+    open = true;
   };
   const auto appendGeneral = [&](uint32_t i) {
+    startLine();
     AppendFieldCaption(text, i);
     AppendFieldParsedData(N2kMsgData, i, text, NewLine, false);
-    Out.EndLine();
   };
   uint32_t i = 1;
   for (; i <= fixed; ++i) {
     const TN2kPGNFieldInfo& entry = FFields[i - 1];
     // A name taken from the message (or an empty entry): this field the general way.
-    if (!entry.Field || !entry.ParsedHead) {
+    if (!entry.HasParsedHead) {
       appendGeneral(i);
       continue;
     }
-    text += *entry.ParsedHead;
+    const std::string& head = entry.ParsedHead;
+    if (open) {
+      const size_t end = text.size();
+      text.append(head);
+      Out.MarkLineEnd(end);
+    } else {
+      text.append(head.data() + 1, head.size() - 1);
+      open = true;
+    }
     appendValue(entry, entry.BitOffset);
-    Out.EndLine();
   }
   // The group's fields and those after a variable text: where this message puts them, under the caption of
   // their place in the message and the name their entry made.
   for (; i <= count; ++i) {
     TResolvedField r;
-    if (!ResolveField(N2kMsgData, i, r) || !r.Entry->Field || !r.Entry->ParsedHead) {
+    if (!ResolveField(N2kMsgData, i, r) || !r.Entry->HasParsedHead) {
       appendGeneral(i);
       continue;
     }
+    startLine();
     AppendFieldCaption(text, i);
     text += r.Entry->ParsedName();
     appendValue(*r.Entry, r.Position);
-    Out.EndLine();
   }
+  if (open) Out.EndLine();
 }
 
 std::string TPGNHeader::GetFieldAsHtml(const TN2kMsgData* N2kMsgData, uint32_t FieldIndex,

@@ -306,6 +306,8 @@ int32_t TPGNHeader::ReadRepetitions(const TN2kMsgData& d) const {
     uint32_t countPosition;
     if (!countEntry) return 0;
     if (!FixedPartPosition(d, RepeatingCountField, countPosition)) return -1;
+    // No repetition fits (the group would start at the end of the data): none, whatever the count says.
+    if (bitsLeft == 0) return 0;
     const uint32_t count = countEntry->Field->GetAsUInt(d.Bytes(), d.BitOffset() + countPosition);
     if (count == N2kUInt32NA || C == 0) return 0;
     // A count read from the message is believed only as far as the data can hold the repetitions (the last
@@ -319,6 +321,7 @@ int32_t TPGNHeader::ReadRepetitions(const TN2kMsgData& d) const {
     return static_cast<int32_t>(std::min<uint64_t>(count, fitting));
   }
 
+  if (bytesLeft == 0) return 0;
   uint64_t sum = 0;
   for (uint32_t i = P; i <= FFixedFieldCount; ++i) {
     const TN2kPGNFieldInfo* entry = FieldEntry(i);

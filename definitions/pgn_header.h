@@ -53,6 +53,17 @@ constexpr uint32_t MaskUIntBits(uint32_t Value, uint16_t BitCount) {
   return Value & ((uint32_t{1} << BitCount) - 1);
 }
 
+// How a parsed line writes its field's value, chosen when the entry is made from the field's kind and class.
+enum TParsedValueWay : uint8_t {
+  ParsedValueGeneral = 0,  // by the kind's general way (AppendParsedValue)
+  ParsedValueNumber,       // a scaled number through the value formatting of its quantity
+  ParsedValueScaled,       // the same read by the plain scaled class (its value without a call through it)
+  ParsedValueEnumCode,     // an enumeration read as its plain code: "<code>) <row>"
+  ParsedValueEnum,         // an enumeration of another class: its value rounded to the code
+  ParsedValueOwnText,      // the field's own text (plain numbers, instances, sequence identifiers)
+  ParsedValueCodeText,     // the same of the plain unsigned class (its text without a call through it)
+};
+
 // One entry of a definition's field list.
 struct TN2kPGNFieldInfo {
   std::shared_ptr<const TN2kPGNField> Field;
@@ -65,17 +76,22 @@ struct TN2kPGNFieldInfo {
   bool UseSimpleDescription = false;
   // The field's IsNumeric, kept for the text views (a property of its class).
   bool Numeric = false;
-  // The parsed line's text before the value: the caption of the entry's own place ("\tField  3:\t"), then the
-  // field's name and what follows it. Worked out once when the entry is made, since it depends on the field
-  // and the place alone and neither changes afterwards; null when the name takes something from the message
-  // (an identity placeholder and the like) and is expanded for each message. Shared, so a per-message copy of
-  // the definition copies no text.
-  std::shared_ptr<const std::string> ParsedHead;
-  // The caption's length at the start of ParsedHead.
+  // HasParsedHead: ParsedHead holds the parsed line's text before the value. Worked out once when the entry
+  // is made, since it depends on the field and the place alone and neither changes afterwards; false when the
+  // name takes something from the message (an identity placeholder and the like) and is expanded for each
+  // message.
+  bool HasParsedHead = false;
+  // The caption's length in ParsedHead (after its line break).
   uint8_t ParsedCaptionLength = 0;
+  // A TParsedValueWay.
+  uint8_t ParsedWay = ParsedValueGeneral;
+  // A line break (which ends the line before when the lines of a message are written one after another), the
+  // caption of the entry's own place ("\tField  3:\t"), then the field's name and what follows it.
+  std::string ParsedHead;
 
-  // ParsedHead without the caption (a field of a repeating group has a caption of its own in a message).
-  std::string_view ParsedName() const { return std::string_view(*ParsedHead).substr(ParsedCaptionLength); }
+  // ParsedHead without the line break and the caption (a field of a repeating group has a caption of its own
+  // in a message).
+  std::string_view ParsedName() const { return std::string_view(ParsedHead).substr(1u + ParsedCaptionLength); }
 };
 
 // One message's bytes and the lazily resolved bit positions of its fields.

@@ -45,6 +45,8 @@ class TParsedLines {
     FEnds.push_back(Text.size());
     Text += '\n';
   }
+  // Records a line end at byte At of Text, where the caller has written the '\n' (with the text after it).
+  void MarkLineEnd(size_t At) { FEnds.push_back(At); }
   // Lines written in place, for the fixed lines of every message: Room makes room for at most Max more bytes
   // at the end of Text and returns where they start; the caller writes there, ends each line with EndLineAt
   // and gives the end of what it wrote to FinishAt, which drops the room not used. Text must not be changed

@@ -173,6 +173,9 @@ TEST_F(PGNFieldText, EnumerationLinesShowTheRowOfTheirNumber) {
   for (const uint64_t key : {0u, 1u, 7u, 100u, 253u, 254u, 255u, 1000u, 65533u, 65534u, 65535u}) {
     rows.Add(key, "row " + std::to_string(key));
   }
+  // Long rows, around a hundred characters with their number and far longer.
+  for (const uint64_t key : {2u, 3u, 4u, 5u}) rows.Add(key, std::string(90 + key, static_cast<char>('a' + key)));
+  rows.Add(65000, std::string(300, 'z'));
   auto h = Definition("enums", {UInt(1, "small", N2kKindEnum, &rows), UInt(2, "wide", N2kKindEnum, &rows, "", false, 16)});
   for (uint32_t raw = 0; raw < 65536; ++raw) {
     const Bytes bytes{static_cast<uint8_t>(raw), static_cast<uint8_t>(raw), static_cast<uint8_t>(raw >> 8)};
@@ -363,6 +366,56 @@ TEST_F(PGNFieldText, LookupKindsUseTheirCompanionFields) {
   const Bytes mob{135, 0, 110, 0, 0, 0, 0, 0};
   const TN2kMsgData dm = MsgData(mob);
   EXPECT_EQ(h->GetAsStr(&dm, 7), "Man Overboard Active");
+}
+
+// A message's name, appended to a line, reads as its template expands for that message, whatever the template
+// holds (plain text, identity placeholders of fields that are there or not, other templates, placeholders
+// that stay as written), and a name changed after the definition was made is followed.
+TEST_F(PGNFieldText, MessageNamesReadAsTheirExpandedTemplate) {
+  const char* const templates[] = {"",
+                                   "plain name",
+                                   "%%",
+                                   "50%",
+                                   "a %b",
+                                   "100%% sure %",
+                                   "%Foo% and %id1%",
+                                   "%Name% of %Field:2%",
+                                   "%ID1% heading",
+                                   "%ID2% (%ID1Num%) temperature",
+                                   "%ID1Hex%/%ID2Hex%/%ID2Num%%%",
+                                   "%ID1%%ID1%%ID3%",
+                                   "%PGNDesc% again",
+                                   "%PGNFriendlyName%",
+                                   "%ID1Num% %PGNDesc"};
+  const auto idField = [](uint16_t index, uint8_t kind) { return UInt(index, "id", kind, {}, "", true); };
+  for (const char* name : templates) {
+    // No identity field, one, and two.
+    const std::unique_ptr<TPGNHeader> headers[] = {
+        Definition("battery %ID1%", {UInt(1, "level")}, name),
+        Definition("battery", {idField(1, N2kKindInstance), UInt(2, "level")}, name),
+        Definition("battery", {idField(1, N2kKindInstance), idField(2, N2kKindNumber)}, name)};
+    for (const auto& h : headers) {
+      for (const Bytes& bytes : {Bytes{}, Bytes{0xFF, 0xFF}, Bytes{7, 42}, Bytes{250, 3}}) {
+        const TN2kMsgData d = MsgData(bytes);
+        const std::string expected = h->ExpandTemplate(*name ? name : h->Description, &d, nullptr);
+        std::string appended = "before ";
+        h->AppendFriendlyName(&d, appended);
+        EXPECT_EQ(appended, "before " + expected) << name;
+        EXPECT_EQ(h->GetFriendlyName(&d), expected) << name;
+      }
+    }
+  }
+  auto h = Definition("battery", {UInt(1, "instance", N2kKindInstance, {}, "", true)}, "%ID1Num% battery");
+  const Bytes bytes{9};
+  const TN2kMsgData d = MsgData(bytes);
+  std::string name;
+  h->AppendFriendlyName(&d, name);
+  EXPECT_EQ(name, "9 battery");
+  h->FriendlyName = "battery %ID1Hex%";
+  name.clear();
+  h->AppendFriendlyName(&d, name);
+  EXPECT_EQ(name, "battery 00000009");
+  EXPECT_EQ(h->Clone()->GetFriendlyName(&d), "battery 00000009");
 }
 
 // -----------------------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "definitions/pgn_table_rows.h"
 #include "definitions/tests/pgn_table_support.h"
 #include "foundation/data_types.h"
+#include "messages/message_text.h"
+#include "messages/raw_message.h"
 
 namespace tidewell {
 namespace {
@@ -650,6 +653,71 @@ TEST_F(PGNTable, FieldsWithoutAWriterOfTheirOwnWriteTheirValueOrNotAvailable) {
   EXPECT_EQ(bytes[3], 0xFF);
   const TN2kMsgData data(bytes, 0, 8);
   EXPECT_NE(pilot->GetAsStr(&data, 4), "stand by");
+}
+
+// The parsed lines of all fields of a message, written at once with the heads and ways worked out when the
+// definition was built, read as the general way writes them field by field (each name expanded and each value
+// formatted by its kind), and the message's name as its template expands, for every definition of the table
+// over random and edge-case messages: empty, cut short, all zeros, all ones, and random bytes of several
+// lengths.
+TEST_F(PGNTable, FieldLinesAndNamesReadAsTheGeneralWayForEveryDefinition) {
+  const auto fast = [](const TPGNHeader& h, const TN2kMsgData& d) {
+    TParsedLines out;
+    out.Text = "head";
+    out.EndLine();
+    out.WriteFieldLines([&] { h.AppendParsedFieldLines(&d, out); },
+                        [](const std::exception& e) { return std::string("error ") + e.what(); });
+    std::vector<std::string> lines;
+    out.AppendTo(lines, 1);
+    return lines;
+  };
+  // The general way: the field's name expanded from its template (a definition's default name left out, so
+  // that it names each field as the parsed lines do) and its value by the kind's own formatting.
+  const auto general = [](const TPGNHeader& h, const TN2kMsgData& d) {
+    std::unique_ptr<TPGNHeader> plain = h.CopyAs(h.Description, h.FriendlyName);
+    plain->DefFieldFriendlyName.clear();
+    std::vector<std::string> lines;
+    const uint32_t count = plain->GetFieldCount(&d);
+    for (uint32_t i = 1; i <= count; ++i) {
+      std::string text;
+      AppendFieldCaption(text, i);
+      try {
+        text += plain->GetFieldParsedData(&d, i, "\r\t\t  ", true);
+      } catch (const std::exception& e) {
+        lines.push_back("\terror " + std::string(e.what()));
+        break;
+      }
+      for (size_t at = 0;;) {
+        const size_t next = text.find('\r', at);
+        lines.push_back(text.substr(at, next == std::string::npos ? next : next - at));
+        if (next == std::string::npos) break;
+        at = next + 1;
+      }
+    }
+    return lines;
+  };
+  std::mt19937 random(4711);
+  ASSERT_FALSE(AllDefinitions().empty());
+  for (const TPGNHeader* h : AllDefinitions()) {
+    const size_t sizes[] = {0, 1, 7, h->DataLength, size_t{h->DataLength} + 9, 64, 223};
+    for (const size_t size : sizes) {
+      for (int fill = 0; fill < 5; ++fill) {
+        std::vector<uint8_t> bytes(size);
+        for (uint8_t& b : bytes) b = fill == 0 ? 0 : fill == 1 ? 0xFF : static_cast<uint8_t>(random());
+        // Now and then a line break or a percent sign inside the texts.
+        if (fill == 4 && size > 4) bytes[random() % size] = '\r';
+        if (fill == 4 && size > 4) bytes[random() % size] = '%';
+        const TN2kMsgData once(bytes, 0, static_cast<uint32_t>(size));
+        const TN2kMsgData each(bytes, 0, static_cast<uint32_t>(size));
+        ASSERT_EQ(fast(*h, once), general(*h, each)) << Name(h) << ", " << size << " bytes, fill " << fill;
+        // The message's name as its template expands.
+        std::string name;
+        h->AppendFriendlyName(&once, name);
+        ASSERT_EQ(name, h->ExpandTemplate(h->FriendlyName.empty() ? h->Description : h->FriendlyName, &each, nullptr))
+            << Name(h) << ", " << size << " bytes, fill " << fill;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,52 @@ TEST(ParsedLines, LinesWrittenInPlaceJoinTheLinesAround) {
   p.FinishAt(p.Room(10));
   EXPECT_EQ(p.Text, "before\nopen line\n\nlast more\n");
   EXPECT_EQ(p.Count(), 4u);
+}
+
+// Lines of random bytes (some holding the separator, a line break of their own, long runs with many
+// separators or none) split as a plain reference splits each line: lines before FirstLine and the bytes past
+// To keep their separators.
+TEST(ParsedLines, SplitsRandomLinesAsEachLineSplitAlone) {
+  std::mt19937 random(4711);
+  const auto byte = [&](int separators) {
+    const uint32_t r = random() % 100;
+    if (static_cast<int>(r) < separators) return '\r';
+    if (r == 99) return '\n';
+    return static_cast<char>('a' + random() % 26);
+  };
+  for (int round = 0; round < 400; ++round) {
+    const int separators = round % 4 == 0 ? 0 : round % 4 == 1 ? 2 : round % 4 == 2 ? 30 : 90;
+    TParsedLines p;
+    std::vector<std::string> written;
+    const int before = static_cast<int>(random() % 3), lines = static_cast<int>(random() % 12);
+    for (int i = 0; i < before + lines + 1; ++i) {
+      std::string line(random() % (i % 5 == 0 ? 300 : 20), ' ');
+      for (char& c : line) c = byte(separators);
+      written.push_back(line);
+      p.Text += line;
+      p.EndLine();
+    }
+    // The range: from the first line after the ones before, up to the end of the second-to-last line.
+    const size_t from = [&] {
+      size_t at = 0;
+      for (int i = 0; i < before; ++i) at += written[i].size() + 1;
+      return at;
+    }();
+    const size_t to = p.Text.size() - written.back().size() - 1;
+    p.SplitAt(from, to, static_cast<size_t>(before), '\r');
+
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < written.size(); ++i) {
+      const bool split = static_cast<int>(i) >= before && i + 1 < written.size();
+      for (size_t at = 0;;) {
+        const size_t next = split ? written[i].find('\r', at) : std::string::npos;
+        expected.push_back(written[i].substr(at, next == std::string::npos ? next : next - at));
+        if (next == std::string::npos) break;
+        at = next + 1;
+      }
+    }
+    ASSERT_EQ(Lines(p), expected) << round;
+  }
 }
 
 }  // namespace
