@@ -146,6 +146,7 @@ using TViewStrToValue = bool (*)(std::string_view text, const TUnitConversions* 
 using TViewStrCheckKeyPress = bool (*)(bool onlyInteger, bool onlyPositive, char32_t key);
 
 class TDataTypeDefinition;
+struct TValueFormatter;  // the prepared form of a formatter (data_type_text.cpp)
 using TDataTypeDefinitionChanged = std::function<void(TDataTypeDefinition* definition)>;
 
 // One subscriber to unit changes; the object is only its identity for removal.
@@ -221,8 +222,15 @@ class TDataTypeDefinition {
   bool CheckEditKeyPress(bool onlyInteger, bool onlyPositive, char32_t key) const;
 
  private:
-  void MarkInUse() { FDefinitionInUse.store(true, std::memory_order_relaxed); }
+  // Read first: text is written on several threads at once, and a store on every value would move the
+  // definition's memory from one processor's cache to the other's each time.
+  void MarkInUse() {
+    if (!FDefinitionInUse.load(std::memory_order_relaxed)) FDefinitionInUse.store(true, std::memory_order_relaxed);
+  }
   const TUnitConversion* Selected() const { return FSelectedUnit.load(std::memory_order_acquire); }
+  // The decimals of a value written in `unit` when no resolution is given (desim -2): the same for every value,
+  // so they are worked out once per unit (data_type_text.cpp).
+  int DefaultDesim(const TUnitConversion* unit);
 
   TDataTypes FDataType;
   std::string FName;
@@ -230,6 +238,10 @@ class TDataTypeDefinition {
   std::atomic<const TUnitConversion*> FSelectedUnit{nullptr};
   const TUnitConversions* FPossibleUnits;
   TValueToViewStr FnValueToViewStr;
+  const TValueFormatter* FFormatter;  // FnValueToViewStr prepared; null for a formatter of another kind
+  // The last unit DefaultDesim answered for and its answer in one word, so that threads reading it at once
+  // always see a pair that belongs together: unit address << 16 | 0x8000 | (decimals + 2); 0 before the first.
+  std::atomic<uint64_t> FDefaultDesim{0};
   TViewStrToValue FnViewStrToValue;
   TViewStrCheckKeyPress FnViewStrCheckKeyPress;
   TFormatSettings FFormatSettings;

@@ -331,27 +331,9 @@ bool AppendGeneralFixedNotation(std::string& out, double v, const TFormatSetting
     n *= kUIntPowersOfTen[-decimals];
     decimals = 0;
   }
-  // The digits once, then the separator placed among them (no division by a power of ten not known in advance).
-  char digits[24];
-  char* const digitsEnd = digits + sizeof digits;
-  char* const first = DigitsBefore(digitsEnd, n);
-  const size_t count = static_cast<size_t>(digitsEnd - first), after = static_cast<size_t>(decimals);
-  char text[48];
-  char* p = text;
-  if (v < 0) *p++ = '-';
-  if (after == 0) {
-    p = std::copy(first, digitsEnd, p);
-  } else if (after >= count) {
-    *p++ = '0';
-    *p++ = fs.DecimalSeparator;
-    p = std::fill_n(p, after - count, '0');
-    p = std::copy(first, digitsEnd, p);
-  } else {
-    p = std::copy(first, digitsEnd - after, p);
-    *p++ = fs.DecimalSeparator;
-    p = std::copy(digitsEnd - after, digitsEnd, p);
-  }
-  out.append(text, static_cast<size_t>(p - text));
+  // The digits with the separator placed among them, "0." and zeros in front of a value below 1, written at
+  // once as the fixed writer writes a scaled value.
+  AppendScaledDigits(out, n, decimals, 1, fs.DecimalSeparator, v < 0);
   return true;
 }
 
@@ -447,6 +429,11 @@ bool FixedScaledValue(double v, int decimals, uint64_t& Scaled, uint64_t& Whole)
 void AppendFixedScaled(std::string& Out, uint64_t Scaled, int decimals, int minIntDigits, const TFormatSettings& fs) {
   AppendScaledDigits(Out, Scaled, std::clamp(decimals, 0, 8),
                      static_cast<size_t>(std::clamp(minIntDigits, 1, 20)), fs.DecimalSeparator, false);
+}
+
+char* WriteFixedScaledBefore(char* End, uint64_t Scaled, int decimals, int minIntDigits, char Separator) {
+  return FixedDigitsBefore(End, Scaled, std::clamp(decimals, 0, 8), Separator,
+                           static_cast<size_t>(std::clamp(minIntDigits, 1, 20)));
 }
 
 int64_t FixedWholePart(double v, int decimals) {
