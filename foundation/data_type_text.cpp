@@ -789,10 +789,8 @@ void TDataTypeDefinition::AppendValueText(std::string& Out, double value, std::s
   FFormatter->Write(*FFormatter, {Out, value, use, FFormatSettings, desim, nullptr});
 }
 
-int TDataTypeDefinition::DefaultDesim(const TUnitConversion* unit) {
+int TDataTypeDefinition::LearnDefaultDesim(const TUnitConversion* unit) const {
   const auto address = reinterpret_cast<uintptr_t>(unit);
-  const uint64_t known = FDefaultDesim.load(std::memory_order_relaxed);
-  if ((known & 0x8000) != 0 && known >> 16 == address) return static_cast<int>(known & 0x7FFF) - 2;
   const int desim = FormatterDesim(*FFormatter, unit, 0, -2);
   // Kept when the pair fits the word (user-space addresses have 48 bits); otherwise asked again next time.
   if (address >> 48 == 0 && desim >= -2 && desim < 0x7FFF - 2)
@@ -847,9 +845,10 @@ std::string DataTypeValueToStr(TDataTypes kind, std::string_view unitText, doubl
 }
 
 void AppendDataTypeValueText(std::string& Out, TDataTypes kind, std::string_view unitText, double value) {
-  TDataTypeDefinition* definition = DataTypeTables().FindDataTypeDefinition(kind);
+  const TDataTypeTables& tables = DataTypeTables();
+  TDataTypeDefinition* definition = tables.FindDataTypeDefinition(kind);
   if (!definition) {
-    AppendGeneral(Out, value, DataTypeFormatSettings());
+    AppendGeneral(Out, value, tables.DataTypeFormatSettings);
     return;
   }
   definition->AppendValueText(Out, value, unitText, 0, -2);

@@ -230,7 +230,13 @@ class TDataTypeDefinition {
   const TUnitConversion* Selected() const { return FSelectedUnit.load(std::memory_order_acquire); }
   // The decimals of a value written in `unit` when no resolution is given (desim -2): the same for every value,
   // so they are worked out once per unit (data_type_text.cpp).
-  int DefaultDesim(const TUnitConversion* unit);
+  int DefaultDesim(const TUnitConversion* unit) const {
+    const uint64_t known = FDefaultDesim.load(std::memory_order_relaxed);
+    if ((known & 0x8000) != 0 && known >> 16 == reinterpret_cast<uintptr_t>(unit))
+      return static_cast<int>(known & 0x7FFF) - 2;
+    return LearnDefaultDesim(unit);
+  }
+  int LearnDefaultDesim(const TUnitConversion* unit) const;
 
   TDataTypes FDataType;
   std::string FName;
@@ -241,7 +247,7 @@ class TDataTypeDefinition {
   const TValueFormatter* FFormatter;  // FnValueToViewStr prepared; null for a formatter of another kind
   // The last unit DefaultDesim answered for and its answer in one word, so that threads reading it at once
   // always see a pair that belongs together: unit address << 16 | 0x8000 | (decimals + 2); 0 before the first.
-  std::atomic<uint64_t> FDefaultDesim{0};
+  mutable std::atomic<uint64_t> FDefaultDesim{0};
   TViewStrToValue FnViewStrToValue;
   TViewStrCheckKeyPress FnViewStrCheckKeyPress;
   TFormatSettings FFormatSettings;
@@ -287,7 +293,9 @@ class TDataTypeTables {
   // The registered definition of the kind, else the number definition. Never null.
   TDataTypeDefinition* GetDataTypeDefinition(TDataTypes kind) const;
   // The registered definition of the kind or nullptr.
-  TDataTypeDefinition* FindDataTypeDefinition(TDataTypes kind) const;
+  TDataTypeDefinition* FindDataTypeDefinition(TDataTypes kind) const {
+    return kind < DataTypeCount ? FDefinitions[kind].get() : nullptr;
+  }
   TDataTypeDefinition& NumberDataTypeDefinition() const { return *FNumberDefinition; }
   // The registered definitions in creation order.
   const std::vector<TDataTypeDefinition*>& Definitions() const { return FOrder; }
@@ -322,8 +330,17 @@ class TDataTypeTables {
 void InitDataTypes();
 // The same with an explicit format record (tests use the "." record).
 void InitDataTypes(const TFormatSettings& userSettings);
+namespace detail {
+// The tables InitDataTypes built (null before): read inline, as every value text asks for them.
+extern TDataTypeTables* ProcessDataTypeTables;
+[[noreturn]] void ThrowDataTypesNotBuilt();
+}  // namespace detail
+
 // The process-wide tables; throws std::logic_error before InitDataTypes.
-TDataTypeTables& DataTypeTables();
+inline TDataTypeTables& DataTypeTables() {
+  if (!detail::ProcessDataTypeTables) detail::ThrowDataTypesNotBuilt();
+  return *detail::ProcessDataTypeTables;
+}
 
 // Shortcuts on the process-wide tables.
 TDataTypeDefinition* GetDataTypeDefinition(TDataTypes kind);
