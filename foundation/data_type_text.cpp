@@ -291,7 +291,11 @@ void WritePlain(const TValueFormatter& f, const TFormatterCall& c) {
   } else {
     SetUnitText(c.UnitText, f.SiText);
   }
-  AppendFixed(c.Out, value, c.Desim, -1, c.Fs);
+  // Without decimals asked for, the general format (as AppendFixed with no integer digits asked for either).
+  if (c.Desim < 0)
+    AppendGeneral(c.Out, value, c.Fs);
+  else
+    AppendFixed(c.Out, value, c.Desim, -1, c.Fs);
 }
 
 // Radians as "rad", degrees, arc minutes or seconds, "D° MM.mmmmm'", "D° MM' SS.ssss\"", optionally with a
@@ -425,7 +429,7 @@ void WriteTime(const TValueFormatter&, const TFormatterCall& c) {
     }
     minutes.PutInto(text, 2, fs);
   } else {
-    double minutes = static_cast<double>(RoundedIntPart(shown + 2, rest / 60));
+    double minutes = static_cast<double>(TShownPart(rest / 60, shown + 2).Whole());
     double seconds = 0;
     if (minutes == 60) {
       minutes = 0;

@@ -355,6 +355,14 @@ void AppendGeneral(std::string& out, double v, const TFormatSettings& fs, int pr
     return;
   }
   precision = std::clamp(precision, 1, 17);
+  // A whole number of no more digits than shown (field values of a unit step often are): its digits as they are.
+  if (precision >= 15 && std::fabs(v) < 1e15) {
+    const auto whole = static_cast<int64_t>(v);
+    if (static_cast<double>(whole) == v) {
+      AppendInt(out, whole);
+      return;
+    }
+  }
   if (AppendGeneralFixedNotation(out, v, fs, precision)) return;
   Scientific sci = ToScientific(std::fabs(v), precision);
   TrimTrailingZeros(sci.digits, 1);
