@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tidewell {
@@ -399,6 +401,35 @@ TEST(ValueToText, DefinitionTextFollowsTheUnitSelectedAtTheTime) {
   text += ' ';
   speed.AppendValueText(text, 5.144444, "", NoResolution, -2);
   EXPECT_EQ(text, "10.000 5.144 10.000");
+}
+
+// Texts are written on several threads at once while the user picks another unit: each text is whole in one
+// unit or the other, never the decimals remembered for one unit written in the other.
+TEST(ValueToText, DefinitionTextOnSeveralThreadsWhileTheUnitChanges) {
+  Tables t;
+  TDataTypeDefinition& angle = t.Def(DT_Angle);
+  ASSERT_TRUE(angle.SetUnit("rad"));
+  std::atomic<bool> stop{false};
+  std::atomic<int> written{0}, mixed{0};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 3; ++w)
+    writers.emplace_back([&] {
+      std::string text;
+      while (!stop.load()) {
+        text.clear();
+        angle.AppendValueText(text, std::numbers::pi, "", NoResolution, -2);
+        if (text != "3.142" && text != "10800") mixed.fetch_add(1);
+        written.fetch_add(1);
+      }
+    });
+  // The unit changes all the while the writers write: until they have written many texts between the changes.
+  for (int i = 0; written.load() < 30000 || i < 2000; ++i) {
+    ASSERT_TRUE(angle.SetUnit(i % 2 ? "'" : "rad"));
+    std::this_thread::yield();
+  }
+  stop = true;
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(mixed.load(), 0);
 }
 
 TEST(ValueToText, DatesCountDaysFrom1970) {
