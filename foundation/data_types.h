@@ -10,7 +10,8 @@
 // The tables are built once by InitDataTypes() at start-up, before any thread exists, and read without locks
 // afterwards. Only three things change later, all on the user-interface thread: a definition's selected unit,
 // its subscriber list and its in-use flag. The selected unit and the in-use flag are atomics so that other
-// threads (field texts of received messages) may read them while the user picks a unit.
+// threads (field texts of received messages) may read them while the user picks a unit. Besides, a definition
+// remembers the decimals of the last unit it wrote a value in, in one atomic word that any thread may replace.
 
 #include <array>
 #include <atomic>

@@ -80,7 +80,8 @@ class TN2kEnumDescriptions {
 
  private:
   // Every value below this has its row (or null) in FSmall as well: most values looked up are small codes, read
-  // there without hashing.
+  // there without hashing. FSmall changes only where Descriptions does (in Add), under the same lock where a
+  // derived class keeps one.
   static constexpr uint64_t SmallKeys = 256;
   void Indexed(uint64_t AEnumValue, const std::string& ADescription);
 
