@@ -434,16 +434,14 @@ bool FixedScaledValue(double v, int decimals, uint64_t& Scaled, uint64_t& Whole)
   return true;
 }
 
+void AppendFixedScaled(std::string& Out, uint64_t Scaled, int decimals, int minIntDigits, const TFormatSettings& fs) {
+  AppendScaledDigits(Out, Scaled, std::clamp(decimals, 0, 8),
+                     static_cast<size_t>(std::clamp(minIntDigits, 1, 20)), fs.DecimalSeparator, false);
+}
+
 char* WriteFixedScaledBefore(char* End, uint64_t Scaled, int decimals, int minIntDigits, char Separator) {
   return FixedDigitsBefore(End, Scaled, std::clamp(decimals, 0, 8), Separator,
                            static_cast<size_t>(std::clamp(minIntDigits, 1, 20)));
-}
-
-void AppendFixedScaled(std::string& Out, uint64_t Scaled, int decimals, int minIntDigits, const TFormatSettings& fs) {
-  char text[32];  // 20 integer digits, the separator and 8 decimals at most
-  char* const end = text + sizeof text;
-  const char* first = WriteFixedScaledBefore(end, Scaled, decimals, minIntDigits, fs.DecimalSeparator);
-  Out.append(first, static_cast<size_t>(end - first));
 }
 
 int64_t FixedWholePart(double v, int decimals) {
