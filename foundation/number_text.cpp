@@ -74,11 +74,19 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 // even (as the exact rule rounds), for a product below 2^50 (its floor and fraction are then exact and the
 // rest e is below 1/8). The product is worked out exactly as p + e, and only its sign against the half decides.
 uint64_t RoundExactProduct(double absValue, double Scale) {
-  double p, e;
-  ExactProduct(absValue, Scale, p, e);
+  const double p = absValue * Scale;
   // p is not negative and below 2^50: the cast is its floor, exactly (and no call of floor).
   uint64_t n = static_cast<uint64_t>(p);
-  const double away = (p - static_cast<double>(n) - 0.5) + e;  // the exact distance from the half, or its sign
+  const double nearly = p - static_cast<double>(n) - 0.5;
+  // The rest e of the rounded product is at most half a unit of p's last place (below p x 2^-53): a product
+  // farther than that from the half rounds as p does, and only one close to it needs e.
+  if (std::fabs(nearly) > p * 0x1p-52) {
+    if (nearly > 0) ++n;
+    return n;
+  }
+  double rounded, e;
+  ExactProduct(absValue, Scale, rounded, e);
+  const double away = nearly + e;  // the exact distance from the half, or its sign
   if (away > 0 || (away == 0 && (n & 1) != 0)) ++n;
   return n;
 }
