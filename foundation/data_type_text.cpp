@@ -4,6 +4,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace tidewell {
@@ -24,34 +26,79 @@ void CalcDesim(const TUnitConversion* unit, double resolution, int& desim) {
     DesimFromResolution(resolution, desim);
 }
 
-// The formatters of plain numbers differ only in their default resolution and their SI unit text.
-void PlainValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                         double resolution, int desim, std::string& unitText, double defaultResolution,
-                         std::string_view siText) {
-  if (IsDataValueNA(value)) {
-    Out += "NA";
-    return;
-  }
-  if (desim == -2 && !(resolution > 0)) resolution = defaultResolution;
-  CalcDesim(unit, resolution, desim);
-  if (unit) {
-    value = unit->Conversion(value);
-    unitText = unit->UnitStr;
-  } else {
-    unitText = std::string(siText);
-  }
-  AppendFixed(Out, value, desim, -1, fs);
+// The unit text a formatter hands back, where a caller reads it (null: nobody does).
+void SetUnitText(std::string* unitText, std::string_view text) {
+  if (unitText) unitText->assign(text);
 }
 
 bool HasNonZeroDigit(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return c >= '1' && c <= '9'; });
 }
 
-// A minus sign in front of a negative value's text (from byte Start of Out on), unless the text reads as zero
-// (a tiny negative value shows as plain zero).
-void Negate(std::string& Out, size_t Start, bool negative) {
-  if (negative && HasNonZeroDigit(std::string_view(Out).substr(Start))) Out.insert(Start, 1, '-');
-}
+// Text built from its end towards its start, each part written in front of the ones after it (the small parts
+// of an angle or a time, the carries worked out first): a buffer on the stack for the usual sizes, a string once
+// a part does not fit (values of hundreds of digits).
+class TTextFromEnd {
+ public:
+  TTextFromEnd() = default;
+  TTextFromEnd(const TTextFromEnd&) = delete;
+  TTextFromEnd& operator=(const TTextFromEnd&) = delete;
+
+  void Put(std::string_view s) {
+    if (!FLong && s.size() <= static_cast<size_t>(FFirst - FBuffer)) {
+      FFirst -= s.size();
+      std::memcpy(FFirst, s.data(), s.size());
+    } else {
+      PutLong(s);
+    }
+  }
+  void Put(char c) {
+    if (!FLong && FFirst != FBuffer)
+      *--FFirst = c;
+    else
+      PutLong(std::string_view(&c, 1));
+  }
+  // A scaled value as WriteFixedScaledBefore writes it.
+  void PutFixedScaled(uint64_t Scaled, int decimals, int minIntDigits, char Separator) {
+    if (!FLong && FFirst - FBuffer >= kScaledRoom) {
+      FFirst = WriteFixedScaledBefore(FFirst, Scaled, decimals, minIntDigits, Separator);
+      return;
+    }
+    char part[kScaledRoom];
+    char* const end = part + kScaledRoom;
+    const char* first = WriteFixedScaledBefore(end, Scaled, decimals, minIntDigits, Separator);
+    PutLong(std::string_view(first, static_cast<size_t>(end - first)));
+  }
+  // A whole number below 100 with at least minIntDigits (1 or 2) digits; false, nothing written, otherwise.
+  bool PutSmallWhole(double v, int minIntDigits) {
+    if (!(v >= 0 && v < 100) || FLong || FFirst - FBuffer < 2) return false;
+    const auto n = static_cast<unsigned>(v);
+    if (static_cast<double>(n) != v) return false;
+    *--FFirst = static_cast<char>('0' + n % 10);
+    if (n >= 10 || minIntDigits >= 2) *--FFirst = static_cast<char>('0' + n / 10);
+    return true;
+  }
+  std::string_view Text() const {
+    return FLong ? std::string_view(*FLong) : std::string_view(FFirst, static_cast<size_t>(End() - FFirst));
+  }
+
+ private:
+  static constexpr ptrdiff_t kScaledRoom = 32;  // the longest scaled value has 29 characters
+  const char* End() const { return FBuffer + sizeof FBuffer; }
+  // The rare road: a new string of the part and what was there.
+  [[gnu::noinline]] void PutLong(std::string_view s) {
+    auto joined = std::make_unique<std::string>();
+    const std::string_view after = Text();
+    joined->reserve(s.size() + after.size());
+    joined->append(s);
+    joined->append(after);
+    FLong = std::move(joined);
+  }
+
+  char FBuffer[64];
+  char* FFirst = FBuffer + sizeof FBuffer;
+  std::unique_ptr<std::string> FLong;
+};
 
 // ------------------------------------------------------------------------------------------------------------
 // Text helpers for the parsers
@@ -171,34 +218,18 @@ std::string FormatFixedValue(const TFormatSettings& fs, int desim, int minIntDig
   return FormatFixed(value, desim, minIntDigits, fs);
 }
 
-// A whole number of hours or minutes (not negative) with at least two digits, as AppendFixed(v, 0, 2) writes
-// it; the usual sizes without the general fixed-point writer.
-void AppendTwoDigitsAtLeast(std::string& Out, double v, const TFormatSettings& fs) {
-  // Whole numbers (hours and minutes nearly always are): the cast is exact there, so comparing it back tells a
-  // whole number without a rounding call.
-  const uint64_t n = v >= 0 && v < 1e9 ? static_cast<uint64_t>(v) : 0;
-  if (v >= 0 && v < 1e9 && static_cast<double>(n) == v) {
-    if (n < 100) {
-      Out += static_cast<char>('0' + n / 10);
-      Out += static_cast<char>('0' + n % 10);
-    } else {
-      AppendUInt(Out, n);
-    }
-    return;
-  }
-  AppendFixed(Out, v, 0, 2, fs);
-}
-
 int64_t RoundedIntPart(int desim, double value) {
   // Read exactly as the part will be shown, so that the carry and the text agree.
   return FixedWholePart(value, std::max(desim, 0));
 }
 
-// Minutes or seconds (not negative) of a time text, shown as AppendFixed(Out, value, desim, 2) shows them: read
-// once, for the carry into the next larger part and for the text.
-class TShownTimePart {
+namespace {
+
+// A part of an angle or a time text shown as AppendFixed(Out, value, desim, minIntDigits) shows it: read once, for
+// the carry into the next larger part and for the text. Whole parts (hours, degrees) are parts with no decimals.
+class TShownPart {
  public:
-  TShownTimePart(double Value, int Desim) : FValue(Value), FDesim(Desim) {
+  TShownPart(double Value, int Desim) : FValue(Value), FDesim(Desim) {
     // A hair below zero (left by the parts above it) takes the general road, which knows its sign.
     FFast = Value >= 0 && FixedScaledValue(Value, std::max(Desim, 0), FScaled, FWhole);
   }
@@ -207,11 +238,15 @@ class TShownTimePart {
     FValue = 0;
     FScaled = FWhole = 0;
   }
-  void AppendTo(std::string& Out, const TFormatSettings& fs) const {
+  void PutInto(TTextFromEnd& Text, int minIntDigits, const TFormatSettings& fs) const {
     if (FFast)
-      AppendFixedScaled(Out, FScaled, std::max(FDesim, 0), 2, fs);
+      Text.PutFixedScaled(FScaled, std::max(FDesim, 0), minIntDigits, fs.DecimalSeparator);
     else
-      AppendFixed(Out, FValue, FDesim, 2, fs);
+      Text.Put(FormatFixed(FValue, FDesim, minIntDigits, fs));
+  }
+  // A whole part (hours, minutes, degrees) as AppendFixed(Out, v, 0, minIntDigits) writes it.
+  static void PutWhole(TTextFromEnd& Text, double v, int minIntDigits, const TFormatSettings& fs) {
+    if (!Text.PutSmallWhole(v, minIntDigits)) TShownPart(v, 0).PutInto(Text, minIntDigits, fs);
   }
 
  private:
@@ -221,49 +256,66 @@ class TShownTimePart {
   bool FFast = false;
 };
 
-// ---------------------------------------------------------------------------------------------------------------
-// Formatters
+// A formatter once the decimals are known (see TValueToViewStr; `desim` already worked out from the resolution):
+// appends the value's text to Out and hands back the unit text through unitText unless that is null.
+struct TFormatterCall {
+  std::string& Out;
+  double Value;
+  const TUnitConversion* Unit;
+  const TFormatSettings& Fs;
+  int Desim;
+  std::string* UnitText;
+};
 
-void DefaultValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                           double resolution, int desim, std::string& unitText) {
-  PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0, "");
+}  // namespace
+
+struct TValueFormatter {
+  TValueToViewStr Public;    // the formatter this is the prepared form of
+  double DefaultResolution;  // in place of a resolution that is not positive when desim is -2
+  std::string_view SiText;   // the unit text of a value shown in SI (plain numbers)
+  void (*Write)(const TValueFormatter& Formatter, const TFormatterCall& Call);
+};
+
+namespace {
+
+// The formatters of plain numbers differ only in their default resolution and their SI unit text.
+void WritePlain(const TValueFormatter& f, const TFormatterCall& c) {
+  if (IsDataValueNA(c.Value)) {
+    c.Out += "NA";
+    return;
+  }
+  double value = c.Value;
+  if (c.Unit) {
+    value = c.Unit->Conversion(value);
+    SetUnitText(c.UnitText, c.Unit->UnitStr);
+  } else {
+    SetUnitText(c.UnitText, f.SiText);
+  }
+  // Without decimals asked for, the general format (as AppendFixed with no integer digits asked for either).
+  if (c.Desim < 0)
+    AppendGeneral(c.Out, value, c.Fs);
+  else
+    AppendFixed(c.Out, value, c.Desim, -1, c.Fs);
 }
 
-void TemperatureValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                               double resolution, int desim, std::string& unitText) {
-  PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0.01, "K");
-}
-
-void VesselSpeedValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                               double resolution, int desim, std::string& unitText) {
-  PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0.001, "m/s");
-}
-
-void WindSpeedValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                             double resolution, int desim, std::string& unitText) {
-  PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0.01, "m/s");
-}
-
-void RateOfTurnValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                              double resolution, int desim, std::string& unitText) {
-  PlainValueToViewStr(Out, value, unit, fs, resolution, desim, unitText, 0.001, "rad/s");
-}
-
-void AngleValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                         double resolution, int desim, std::string& unitText) {
+// Radians as "rad", degrees, arc minutes or seconds, "D° MM.mmmmm'", "D° MM' SS.ssss\"", optionally with a
+// hemisphere letter.
+void WriteAngle(const TValueFormatter&, const TFormatterCall& c) {
+  std::string& Out = c.Out;
+  const double value = c.Value;
+  const TUnitConversion* unit = c.Unit;
+  const TFormatSettings& fs = c.Fs;
+  int desim = c.Desim;
   if (IsDataValueNA(value)) {
     Out += "NA";
     return;
   }
-  if (desim == -2 && !(resolution > 0)) resolution = 0.001;
-  CalcDesim(unit, resolution, desim);
   if (!unit) {
     if (desim < 0) desim = 6;
-    unitText = "rad";
+    SetUnitText(c.UnitText, "rad");
     AppendFixed(Out, value, desim, 1, fs);
     return;
   }
-  const size_t start = Out.size();
   const bool negative = value < 0;
   const double a = std::fabs(value);
 
@@ -276,59 +328,55 @@ void AngleValueToViewStr(std::string& Out, double value, const TUnitConversion* 
       letter = negative ? letters.substr(backslash + 1) : letters.substr(0, backslash);
     layout = unitStr.substr(0, semicolon);
   }
-  // The sign goes in front, or the letter behind.
-  const auto finish = [&] {
-    if (!letter.empty()) {
-      Out += ' ';
-      Out += letter;
-    } else {
-      Negate(Out, start, negative);
-    }
-  };
 
   const double deg = a * DegreesPerRadian;
   double whole = std::trunc(deg);
-  if (layout == kDegreeMinuteLayout) {
-    if (desim < 0) desim = 5;
-    double minutes = (deg - whole) * 60;
-    if (RoundedIntPart(desim, minutes) == 60) {
-      minutes = 0;
-      whole += 1;
+  const bool degreeMinute = layout == kDegreeMinuteLayout;
+  if (degreeMinute || layout == kDegreeMinuteSecondLayout) {
+    // Written from the end: the letter, the smallest part, then the larger ones once their carries are known.
+    TTextFromEnd text;
+    if (!letter.empty()) {
+      text.Put(letter);
+      text.Put(' ');
     }
-    unitText.clear();
-    AppendFixed(Out, whole, 0, 1, fs);
-    Out += "° ";
-    AppendFixed(Out, minutes, desim, 2, fs);
-    Out += '\'';
-    finish();
-    return;
-  }
-  if (layout == kDegreeMinuteSecondLayout) {
-    if (desim < 0) desim = 4;
-    const double allMinutes = (deg - whole) * 60;
-    double minutes = std::trunc(allMinutes);
-    double seconds = (allMinutes - minutes) * 60;
-    if (RoundedIntPart(desim, seconds) == 60) {
-      seconds = 0;
-      minutes += 1;
-      if (minutes == 60) {
-        minutes = 0;
+    if (degreeMinute) {
+      if (desim < 0) desim = 5;
+      TShownPart minutes((deg - whole) * 60, desim);
+      if (minutes.Whole() == 60) {
+        minutes.SetZero();
         whole += 1;
       }
+      text.Put('\'');
+      minutes.PutInto(text, 2, fs);
+    } else {
+      if (desim < 0) desim = 4;
+      const double allMinutes = (deg - whole) * 60;
+      double minutes = std::trunc(allMinutes);
+      TShownPart seconds((allMinutes - minutes) * 60, desim);
+      if (seconds.Whole() == 60) {
+        seconds.SetZero();
+        minutes += 1;
+        if (minutes == 60) {
+          minutes = 0;
+          whole += 1;
+        }
+      }
+      text.Put('"');
+      seconds.PutInto(text, 2, fs);
+      text.Put("' ");
+      TShownPart::PutWhole(text, minutes, 2, fs);
     }
-    unitText.clear();
-    AppendFixed(Out, whole, 0, 1, fs);
-    Out += "° ";
-    AppendFixed(Out, minutes, 0, 2, fs);
-    Out += "' ";
-    AppendFixed(Out, seconds, desim, 2, fs);
-    Out += '"';
-    finish();
+    text.Put("° ");
+    TShownPart::PutWhole(text, whole, 1, fs);
+    // The sign goes in front, or the letter behind; a value that reads as zero has no sign.
+    if (letter.empty() && negative && HasNonZeroDigit(text.Text())) text.Put('-');
+    if (c.UnitText) c.UnitText->clear();
+    Out += text.Text();
     return;
   }
   if (desim < 0) desim = (layout == "deg" || layout == "°") ? 2 : 6;
   if (letter.empty()) {
-    unitText.assign(layout);
+    SetUnitText(c.UnitText, layout);
     AppendFixed(Out, unit->Conversion(value), desim, 1, fs);
     return;
   }
@@ -336,30 +384,34 @@ void AngleValueToViewStr(std::string& Out, double value, const TUnitConversion* 
   Out += layout;
   Out += ' ';
   Out += letter;
-  unitText.clear();
+  if (c.UnitText) c.UnitText->clear();
 }
 
-void TimeValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
-                        double resolution, int desim, std::string& unitText) {
+// Seconds as "s", "min", "h", or the layouts "hh:mm" and "hh:mm:ss" (negative durations with a leading "-"); with
+// no unit the layout is the unit text handed in.
+void WriteTime(const TValueFormatter&, const TFormatterCall& c) {
+  std::string& Out = c.Out;
+  const double value = c.Value;
+  const TUnitConversion* unit = c.Unit;
+  const TFormatSettings& fs = c.Fs;
+  const int desim = c.Desim;
   if (IsDataValueNA(value)) {
     Out += "NA";
     return;
   }
-  if (desim == -2 && !(resolution > 0)) resolution = 0.001;
-  CalcDesim(unit, resolution, desim);
   if (unit && !unit->SpecialUnit) {
-    unitText = unit->UnitStr;
+    SetUnitText(c.UnitText, unit->UnitStr);
     AppendFixed(Out, unit->Conversion(value), desim, -1, fs);
     return;
   }
-  const std::string_view layout = unit ? std::string_view(unit->UnitStr) : std::string_view(unitText);
+  const std::string_view layout =
+      unit ? std::string_view(unit->UnitStr) : c.UnitText ? std::string_view(*c.UnitText) : std::string_view();
   const bool hourMinute = layout == kHourMinuteLayout;
   if (!hourMinute && layout != kHourMinuteSecondLayout) {
     AppendFixed(Out, value, desim, -1, fs);
     return;
   }
-  unitText.clear();
-  const size_t start = Out.size();
+  if (c.UnitText) c.UnitText->clear();
 
   // A negative duration is written as its size with a "-" in front, so that it reads back the same.
   const bool negative = value < 0;
@@ -367,17 +419,17 @@ void TimeValueToViewStr(std::string& Out, double value, const TUnitConversion* u
   double hours = std::trunc(a / 3600);
   const double rest = a - hours * 3600;
   const int shown = std::max(desim, 0);
+  // Written from the end: the smallest part first, the larger ones once their carries are known.
+  TTextFromEnd text;
   if (hourMinute) {
-    TShownTimePart minutes(rest / 60, desim);
+    TShownPart minutes(rest / 60, desim);
     if (minutes.Whole() == 60) {
       minutes.SetZero();
       hours += 1;
     }
-    AppendTwoDigitsAtLeast(Out, hours, fs);
-    Out += ':';
-    minutes.AppendTo(Out, fs);
+    minutes.PutInto(text, 2, fs);
   } else {
-    double minutes = static_cast<double>(RoundedIntPart(shown + 2, rest / 60));
+    double minutes = static_cast<double>(TShownPart(rest / 60, shown + 2).Whole());
     double seconds = 0;
     if (minutes == 60) {
       minutes = 0;
@@ -386,7 +438,7 @@ void TimeValueToViewStr(std::string& Out, double value, const TUnitConversion* u
       // Minutes rounded up leave a hair below zero seconds: that is zero.
       seconds = std::max(0.0, rest - minutes * 60);
     }
-    TShownTimePart shownSeconds(seconds, desim);
+    TShownPart shownSeconds(seconds, desim);
     if (shownSeconds.Whole() == 60) {
       shownSeconds.SetZero();
       minutes += 1;
@@ -395,35 +447,112 @@ void TimeValueToViewStr(std::string& Out, double value, const TUnitConversion* u
         hours += 1;
       }
     }
-    AppendTwoDigitsAtLeast(Out, hours, fs);
-    Out += ':';
-    AppendTwoDigitsAtLeast(Out, minutes, fs);
-    Out += ':';
-    shownSeconds.AppendTo(Out, fs);
+    shownSeconds.PutInto(text, 2, fs);
+    text.Put(':');
+    TShownPart::PutWhole(text, minutes, 2, fs);
   }
-  Negate(Out, start, negative);
+  text.Put(':');
+  TShownPart::PutWhole(text, hours, 2, fs);
+  if (negative && HasNonZeroDigit(text.Text())) text.Put('-');
+  Out += text.Text();
 }
 
-void DateValueToViewStr(std::string& Out, double value, const TUnitConversion*, const TFormatSettings& fs, double, int,
-                        std::string&) {
-  if (IsDataValueNA(value)) {
-    Out += "NA";
+// Days since 1970-01-01 as "yyyy-mm-dd".
+void WriteDate(const TValueFormatter&, const TFormatterCall& c) {
+  if (IsDataValueNA(c.Value)) {
+    c.Out += "NA";
     return;
   }
   using namespace std::chrono;
   // Days of 0000-01-01 and 9999-12-31 from 1970-01-01: other values have no four-digit year.
   constexpr double kFirstDay = -719528, kLastDay = 2932896;
-  const double day = std::floor(value);
+  const double day = std::floor(c.Value);
   if (!(day >= kFirstDay && day <= kLastDay)) {
-    AppendGeneral(Out, value, fs);
+    AppendGeneral(c.Out, c.Value, c.Fs);
     return;
   }
   const year_month_day date{sys_days{days{static_cast<int>(day)}}};
-  Out += FormatInt(static_cast<int>(date.year()), 4);
-  Out += '-';
-  Out += FormatInt(static_cast<unsigned>(date.month()), 2);
-  Out += '-';
-  Out += FormatInt(static_cast<unsigned>(date.day()), 2);
+  c.Out += FormatInt(static_cast<int>(date.year()), 4);
+  c.Out += '-';
+  c.Out += FormatInt(static_cast<unsigned>(date.month()), 2);
+  c.Out += '-';
+  c.Out += FormatInt(static_cast<unsigned>(date.day()), 2);
+}
+
+constexpr TValueFormatter kDefaultFormatter{DefaultValueToViewStr, 0, "", WritePlain};
+constexpr TValueFormatter kTemperatureFormatter{TemperatureValueToViewStr, 0.01, "K", WritePlain};
+constexpr TValueFormatter kVesselSpeedFormatter{VesselSpeedValueToViewStr, 0.001, "m/s", WritePlain};
+constexpr TValueFormatter kWindSpeedFormatter{WindSpeedValueToViewStr, 0.01, "m/s", WritePlain};
+constexpr TValueFormatter kRateOfTurnFormatter{RateOfTurnValueToViewStr, 0.001, "rad/s", WritePlain};
+constexpr TValueFormatter kAngleFormatter{AngleValueToViewStr, 0.001, "", WriteAngle};
+constexpr TValueFormatter kTimeFormatter{TimeValueToViewStr, 0.001, "", WriteTime};
+constexpr TValueFormatter kDateFormatter{DateValueToViewStr, 0, "", WriteDate};
+constexpr const TValueFormatter* kFormatters[] = {&kDefaultFormatter,    &kTemperatureFormatter, &kVesselSpeedFormatter,
+                                                  &kWindSpeedFormatter,  &kRateOfTurnFormatter,  &kAngleFormatter,
+                                                  &kTimeFormatter,       &kDateFormatter};
+
+// -2 with no positive resolution takes the formatter's default; the decimals then follow from the resolution in
+// the unit (negative desim only).
+int FormatterDesim(const TValueFormatter& f, const TUnitConversion* unit, double resolution, int desim) {
+  if (desim == -2 && !(resolution > 0)) resolution = f.DefaultResolution;
+  CalcDesim(unit, resolution, desim);
+  return desim;
+}
+
+void Format(const TValueFormatter& f, std::string& Out, double value, const TUnitConversion* unit,
+            const TFormatSettings& fs, double resolution, int desim, std::string& unitText) {
+  f.Write(f, {Out, value, unit, fs, FormatterDesim(f, unit, resolution, desim), &unitText});
+}
+
+}  // namespace
+
+const TValueFormatter* PreparedValueFormatter(TValueToViewStr formatter) {
+  for (const TValueFormatter* f : kFormatters)
+    if (f->Public == formatter) return f;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Formatters
+
+void DefaultValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                           double resolution, int desim, std::string& unitText) {
+  Format(kDefaultFormatter, Out, value, unit, fs, resolution, desim, unitText);
+}
+
+void TemperatureValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                               double resolution, int desim, std::string& unitText) {
+  Format(kTemperatureFormatter, Out, value, unit, fs, resolution, desim, unitText);
+}
+
+void VesselSpeedValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                               double resolution, int desim, std::string& unitText) {
+  Format(kVesselSpeedFormatter, Out, value, unit, fs, resolution, desim, unitText);
+}
+
+void WindSpeedValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                             double resolution, int desim, std::string& unitText) {
+  Format(kWindSpeedFormatter, Out, value, unit, fs, resolution, desim, unitText);
+}
+
+void RateOfTurnValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                              double resolution, int desim, std::string& unitText) {
+  Format(kRateOfTurnFormatter, Out, value, unit, fs, resolution, desim, unitText);
+}
+
+void AngleValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                         double resolution, int desim, std::string& unitText) {
+  Format(kAngleFormatter, Out, value, unit, fs, resolution, desim, unitText);
+}
+
+void TimeValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                        double resolution, int desim, std::string& unitText) {
+  Format(kTimeFormatter, Out, value, unit, fs, resolution, desim, unitText);
+}
+
+void DateValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
+                        double resolution, int desim, std::string& unitText) {
+  Format(kDateFormatter, Out, value, unit, fs, resolution, desim, unitText);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -648,14 +777,30 @@ void TDataTypeDefinition::AppendValueText(std::string& Out, double value, std::s
                                           double resolution, int desim) {
   MarkInUse();
   // As ValueToViewStr with preferredUnit as the unit text: the formatter sees the text only when it names a
-  // unit of the set.
-  std::string unitText;
+  // unit of the set, and then reads the unit instead; the unit text it leaves is not kept.
   const TUnitConversion* use = preferredUnit.empty() ? nullptr : GetUnitConversion(preferredUnit);
-  if (use)
-    unitText.assign(preferredUnit);
-  else
-    use = Selected();
-  FnValueToViewStr(Out, value, use, FFormatSettings, resolution, desim, unitText);
+  if (!FFormatter) {
+    std::string unitText;
+    if (use)
+      unitText.assign(preferredUnit);
+    else
+      use = Selected();
+    FnValueToViewStr(Out, value, use, FFormatSettings, resolution, desim, unitText);
+    return;
+  }
+  if (!use) use = Selected();
+  desim = desim == -2 && !(resolution > 0) ? DefaultDesim(use) : FormatterDesim(*FFormatter, use, resolution, desim);
+  FFormatter->Write(*FFormatter, {Out, value, use, FFormatSettings, desim, nullptr});
+}
+
+int TDataTypeDefinition::LearnDefaultDesim(const TUnitConversion* unit) const {
+  const auto address = reinterpret_cast<uintptr_t>(unit);
+  const int desim = FormatterDesim(*FFormatter, unit, 0, -2);
+  // Kept when the pair fits the word (user-space addresses have 48 bits); otherwise asked again next time.
+  if (address >> 48 == 0 && desim >= -2 && desim < 0x7FFF - 2)
+    FDefaultDesim.store(static_cast<uint64_t>(address) << 16 | 0x8000 | static_cast<uint64_t>(desim + 2),
+                        std::memory_order_relaxed);
+  return desim;
 }
 
 std::string TDataTypeDefinition::ValueToViewStr(double value, double resolution, int desim,
@@ -704,9 +849,10 @@ std::string DataTypeValueToStr(TDataTypes kind, std::string_view unitText, doubl
 }
 
 void AppendDataTypeValueText(std::string& Out, TDataTypes kind, std::string_view unitText, double value) {
-  TDataTypeDefinition* definition = DataTypeTables().FindDataTypeDefinition(kind);
+  const TDataTypeTables& tables = DataTypeTables();
+  TDataTypeDefinition* definition = tables.FindDataTypeDefinition(kind);
   if (!definition) {
-    AppendGeneral(Out, value, DataTypeFormatSettings());
+    AppendGeneral(Out, value, tables.DataTypeFormatSettings);
     return;
   }
   definition->AppendValueText(Out, value, unitText, 0, -2);

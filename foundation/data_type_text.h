@@ -52,6 +52,10 @@ void TimeValueToViewStr(std::string& Out, double value, const TUnitConversion* u
 void DateValueToViewStr(std::string& Out, double value, const TUnitConversion* unit, const TFormatSettings& fs,
                         double resolution, int desim, std::string& unitText);
 
+// The prepared form of one of the formatters above, null for any other function: the definitions write a value
+// through it with decimals worked out once per unit and without handing back the unit text.
+const TValueFormatter* PreparedValueFormatter(TValueToViewStr formatter);
+
 // Parsers (TViewStrToValue). `value` is written only when the text is understood.
 //
 // A number, optionally followed by a blank and a unit text of the set; "," and "." both read as the decimal

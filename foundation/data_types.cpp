@@ -111,6 +111,7 @@ TDataTypeDefinition::TDataTypeDefinition(TDataTypes dataType, std::string name, 
       FViewLabel(std::move(viewLabel)),
       FPossibleUnits(possibleUnits),
       FnValueToViewStr(valueToViewStr ? valueToViewStr : DefaultValueToViewStr),
+      FFormatter(PreparedValueFormatter(FnValueToViewStr)),
       FnViewStrToValue(DefaultViewStrToValue),
       FnViewStrCheckKeyPress(NumberKeyFilter),
       FFormatSettings(formatSettings),
@@ -205,10 +206,6 @@ bool TDataTypeDefinition::CheckEditKeyPress(bool onlyInteger, bool onlyPositive,
 // ---------------------------------------------------------------------------------------------------------------
 // Tables
 
-TDataTypeDefinition* TDataTypeTables::FindDataTypeDefinition(TDataTypes kind) const {
-  return kind < DataTypeCount ? FDefinitions[kind].get() : nullptr;
-}
-
 TDataTypeDefinition* TDataTypeTables::GetDataTypeDefinition(TDataTypes kind) const {
   TDataTypeDefinition* definition = FindDataTypeDefinition(kind);
   return definition ? definition : FNumberDefinition.get();
@@ -283,13 +280,20 @@ void InitDataTypes() {
 }
 
 void InitDataTypes(const TFormatSettings& userSettings) {
-  if (!GlobalTables()) GlobalTables() = std::make_unique<TDataTypeTables>(userSettings, LocalDaysSince1970());
+  if (GlobalTables()) return;
+  GlobalTables() = std::make_unique<TDataTypeTables>(userSettings, LocalDaysSince1970());
+  detail::ProcessDataTypeTables = GlobalTables().get();
 }
 
-TDataTypeTables& DataTypeTables() {
-  if (!GlobalTables()) throw std::logic_error("Quantity kinds used before InitDataTypes");
-  return *GlobalTables();
+namespace detail {
+
+TDataTypeTables* ProcessDataTypeTables = nullptr;
+
+void ThrowDataTypesNotBuilt() {
+  throw std::logic_error("Quantity kinds used before InitDataTypes");
 }
+
+}  // namespace detail
 
 TDataTypeDefinition* GetDataTypeDefinition(TDataTypes kind) {
   return DataTypeTables().GetDataTypeDefinition(kind);

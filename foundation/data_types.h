@@ -10,7 +10,8 @@
 // The tables are built once by InitDataTypes() at start-up, before any thread exists, and read without locks
 // afterwards. Only three things change later, all on the user-interface thread: a definition's selected unit,
 // its subscriber list and its in-use flag. The selected unit and the in-use flag are atomics so that other
-// threads (field texts of received messages) may read them while the user picks a unit.
+// threads (field texts of received messages) may read them while the user picks a unit. Besides, a definition
+// remembers the decimals of the last unit it wrote a value in, in one atomic word that any thread may replace.
 
 #include <array>
 #include <atomic>
@@ -146,6 +147,7 @@ using TViewStrToValue = bool (*)(std::string_view text, const TUnitConversions* 
 using TViewStrCheckKeyPress = bool (*)(bool onlyInteger, bool onlyPositive, char32_t key);
 
 class TDataTypeDefinition;
+struct TValueFormatter;  // the prepared form of a formatter (data_type_text.cpp)
 using TDataTypeDefinitionChanged = std::function<void(TDataTypeDefinition* definition)>;
 
 // One subscriber to unit changes; the object is only its identity for removal.
@@ -221,8 +223,21 @@ class TDataTypeDefinition {
   bool CheckEditKeyPress(bool onlyInteger, bool onlyPositive, char32_t key) const;
 
  private:
-  void MarkInUse() { FDefinitionInUse.store(true, std::memory_order_relaxed); }
+  // Read first: text is written on several threads at once, and a store on every value would move the
+  // definition's memory from one processor's cache to the other's each time.
+  void MarkInUse() {
+    if (!FDefinitionInUse.load(std::memory_order_relaxed)) FDefinitionInUse.store(true, std::memory_order_relaxed);
+  }
   const TUnitConversion* Selected() const { return FSelectedUnit.load(std::memory_order_acquire); }
+  // The decimals of a value written in `unit` when no resolution is given (desim -2): the same for every value,
+  // so they are worked out once per unit (data_type_text.cpp).
+  int DefaultDesim(const TUnitConversion* unit) const {
+    const uint64_t known = FDefaultDesim.load(std::memory_order_relaxed);
+    if ((known & 0x8000) != 0 && known >> 16 == reinterpret_cast<uintptr_t>(unit))
+      return static_cast<int>(known & 0x7FFF) - 2;
+    return LearnDefaultDesim(unit);
+  }
+  int LearnDefaultDesim(const TUnitConversion* unit) const;
 
   TDataTypes FDataType;
   std::string FName;
@@ -230,6 +245,10 @@ class TDataTypeDefinition {
   std::atomic<const TUnitConversion*> FSelectedUnit{nullptr};
   const TUnitConversions* FPossibleUnits;
   TValueToViewStr FnValueToViewStr;
+  const TValueFormatter* FFormatter;  // FnValueToViewStr prepared; null for a formatter of another kind
+  // The last unit DefaultDesim answered for and its answer in one word, so that threads reading it at once
+  // always see a pair that belongs together: unit address << 16 | 0x8000 | (decimals + 2); 0 before the first.
+  mutable std::atomic<uint64_t> FDefaultDesim{0};
   TViewStrToValue FnViewStrToValue;
   TViewStrCheckKeyPress FnViewStrCheckKeyPress;
   TFormatSettings FFormatSettings;
@@ -275,7 +294,9 @@ class TDataTypeTables {
   // The registered definition of the kind, else the number definition. Never null.
   TDataTypeDefinition* GetDataTypeDefinition(TDataTypes kind) const;
   // The registered definition of the kind or nullptr.
-  TDataTypeDefinition* FindDataTypeDefinition(TDataTypes kind) const;
+  TDataTypeDefinition* FindDataTypeDefinition(TDataTypes kind) const {
+    return kind < DataTypeCount ? FDefinitions[kind].get() : nullptr;
+  }
   TDataTypeDefinition& NumberDataTypeDefinition() const { return *FNumberDefinition; }
   // The registered definitions in creation order.
   const std::vector<TDataTypeDefinition*>& Definitions() const { return FOrder; }
@@ -310,8 +331,17 @@ class TDataTypeTables {
 void InitDataTypes();
 // The same with an explicit format record (tests use the "." record).
 void InitDataTypes(const TFormatSettings& userSettings);
+namespace detail {
+// The tables InitDataTypes built (null before): read inline, as every value text asks for them.
+extern TDataTypeTables* ProcessDataTypeTables;
+[[noreturn]] void ThrowDataTypesNotBuilt();
+}  // namespace detail
+
 // The process-wide tables; throws std::logic_error before InitDataTypes.
-TDataTypeTables& DataTypeTables();
+inline TDataTypeTables& DataTypeTables() {
+  if (!detail::ProcessDataTypeTables) detail::ThrowDataTypesNotBuilt();
+  return *detail::ProcessDataTypeTables;
+}
 
 // Shortcuts on the process-wide tables.
 TDataTypeDefinition* GetDataTypeDefinition(TDataTypes kind);

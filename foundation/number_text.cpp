@@ -74,11 +74,19 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 // even (as the exact rule rounds), for a product below 2^50 (its floor and fraction are then exact and the
 // rest e is below 1/8). The product is worked out exactly as p + e, and only its sign against the half decides.
 uint64_t RoundExactProduct(double absValue, double Scale) {
-  double p, e;
-  ExactProduct(absValue, Scale, p, e);
+  const double p = absValue * Scale;
   // p is not negative and below 2^50: the cast is its floor, exactly (and no call of floor).
   uint64_t n = static_cast<uint64_t>(p);
-  const double away = (p - static_cast<double>(n) - 0.5) + e;  // the exact distance from the half, or its sign
+  const double nearly = p - static_cast<double>(n) - 0.5;
+  // The rest e of the rounded product is at most half a unit of p's last place (below p x 2^-53): a product
+  // farther than that from the half rounds as p does, and only one close to it needs e.
+  if (std::fabs(nearly) > p * 0x1p-52) {
+    if (nearly > 0) ++n;
+    return n;
+  }
+  double rounded, e;
+  ExactProduct(absValue, Scale, rounded, e);
+  const double away = nearly + e;  // the exact distance from the half, or its sign
   if (away > 0 || (away == 0 && (n & 1) != 0)) ++n;
   return n;
 }
@@ -331,27 +339,9 @@ bool AppendGeneralFixedNotation(std::string& out, double v, const TFormatSetting
     n *= kUIntPowersOfTen[-decimals];
     decimals = 0;
   }
-  // The digits once, then the separator placed among them (no division by a power of ten not known in advance).
-  char digits[24];
-  char* const digitsEnd = digits + sizeof digits;
-  char* const first = DigitsBefore(digitsEnd, n);
-  const size_t count = static_cast<size_t>(digitsEnd - first), after = static_cast<size_t>(decimals);
-  char text[48];
-  char* p = text;
-  if (v < 0) *p++ = '-';
-  if (after == 0) {
-    p = std::copy(first, digitsEnd, p);
-  } else if (after >= count) {
-    *p++ = '0';
-    *p++ = fs.DecimalSeparator;
-    p = std::fill_n(p, after - count, '0');
-    p = std::copy(first, digitsEnd, p);
-  } else {
-    p = std::copy(first, digitsEnd - after, p);
-    *p++ = fs.DecimalSeparator;
-    p = std::copy(digitsEnd - after, digitsEnd, p);
-  }
-  out.append(text, static_cast<size_t>(p - text));
+  // The digits with the separator placed among them, "0." and zeros in front of a value below 1, written at
+  // once as the fixed writer writes a scaled value.
+  AppendScaledDigits(out, n, decimals, 1, fs.DecimalSeparator, v < 0);
   return true;
 }
 
@@ -373,6 +363,14 @@ void AppendGeneral(std::string& out, double v, const TFormatSettings& fs, int pr
     return;
   }
   precision = std::clamp(precision, 1, 17);
+  // A whole number of no more digits than shown (field values of a unit step often are): its digits as they are.
+  if (precision >= 15 && std::fabs(v) < 1e15) {
+    const auto whole = static_cast<int64_t>(v);
+    if (static_cast<double>(whole) == v) {
+      AppendInt(out, whole);
+      return;
+    }
+  }
   if (AppendGeneralFixedNotation(out, v, fs, precision)) return;
   Scientific sci = ToScientific(std::fabs(v), precision);
   TrimTrailingZeros(sci.digits, 1);
@@ -447,6 +445,11 @@ bool FixedScaledValue(double v, int decimals, uint64_t& Scaled, uint64_t& Whole)
 void AppendFixedScaled(std::string& Out, uint64_t Scaled, int decimals, int minIntDigits, const TFormatSettings& fs) {
   AppendScaledDigits(Out, Scaled, std::clamp(decimals, 0, 8),
                      static_cast<size_t>(std::clamp(minIntDigits, 1, 20)), fs.DecimalSeparator, false);
+}
+
+char* WriteFixedScaledBefore(char* End, uint64_t Scaled, int decimals, int minIntDigits, char Separator) {
+  return FixedDigitsBefore(End, Scaled, std::clamp(decimals, 0, 8), Separator,
+                           static_cast<size_t>(std::clamp(minIntDigits, 1, 20)));
 }
 
 int64_t FixedWholePart(double v, int decimals) {

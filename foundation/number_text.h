@@ -70,6 +70,10 @@ bool FixedScaledValue(double v, int decimals, uint64_t& Scaled, uint64_t& Whole)
 // Scaled (from FixedScaledValue) with `decimals` decimals and at least minIntDigits integer digits, as
 // AppendFixed writes the value it came from (without a sign), appended to Out.
 void AppendFixedScaled(std::string& Out, uint64_t Scaled, int decimals, int minIntDigits, const TFormatSettings& fs);
+// The same text written in place so that it ends just before End; returns its first character. For text built
+// backwards in a buffer, part by part: End needs room for 30 characters before it (decimals are taken as 0 .. 8,
+// minIntDigits as 1 .. 20).
+char* WriteFixedScaledBefore(char* End, uint64_t Scaled, int decimals, int minIntDigits, char Separator);
 
 // A picture format: "0" a required digit, "#" an optional digit, "." the decimal separator position
 // (written with fs.DecimalSeparator), "," anywhere in the integer part turns on thousands grouping,

@@ -24,12 +24,22 @@ TN2kEnumDescriptions::~TN2kEnumDescriptions() {
   if (it != registry.end() && it->second == this) registry.erase(it);
 }
 
+void TN2kEnumDescriptions::Indexed(uint64_t AEnumValue, const std::string& ADescription) {
+  if (AEnumValue >= SmallKeys) return;
+  if (FSmall.size() <= AEnumValue) FSmall.resize(AEnumValue + 1, nullptr);
+  FSmall[AEnumValue] = &ADescription;
+}
+
 void TN2kEnumDescriptions::Add(uint64_t AEnumValue, std::string ADescription) {
-  if (!Descriptions.try_emplace(AEnumValue, std::move(ADescription)).second) throw EN2kEnumDuplicate();
+  const auto [it, added] = Descriptions.try_emplace(AEnumValue, std::move(ADescription));
+  if (!added) throw EN2kEnumDuplicate();
+  Indexed(AEnumValue, it->second);
 }
 
 bool TN2kEnumDescriptions::AddIfMissing(uint64_t AEnumValue, std::string ADescription) {
-  return Descriptions.try_emplace(AEnumValue, std::move(ADescription)).second;
+  const auto [it, added] = Descriptions.try_emplace(AEnumValue, std::move(ADescription));
+  if (added) Indexed(AEnumValue, it->second);
+  return added;
 }
 
 void TN2kEnumDescriptions::AddRange(uint64_t AEnumStart, uint64_t AEnumEnd, const std::string& ADescription) {
@@ -43,11 +53,16 @@ void TN2kEnumDescriptions::AddRange(uint64_t AEnumStart, uint64_t AEnumEnd, cons
 
 std::string_view TN2kEnumDescriptions::DescriptionView(uint64_t AEnumKey) const {
   // A node of the map keeps its place when the map grows, so the view stays valid.
+  if (AEnumKey < SmallKeys) {
+    const std::string* text = AEnumKey < FSmall.size() ? FSmall[AEnumKey] : nullptr;
+    return text ? std::string_view(*text) : N2kEnumUnknownText;
+  }
   auto it = Descriptions.find(AEnumKey);
   return it != Descriptions.end() ? std::string_view(it->second) : N2kEnumUnknownText;
 }
 
 bool TN2kEnumDescriptions::HasKey(uint64_t AEnumKey) const {
+  if (AEnumKey < SmallKeys) return AEnumKey < FSmall.size() && FSmall[AEnumKey];
   return Descriptions.count(AEnumKey) != 0;
 }
 

@@ -79,7 +79,14 @@ class TN2kEnumDescriptions {
   std::unordered_map<uint64_t, std::string> Descriptions;
 
  private:
+  // Every value below this has its row (or null) in FSmall as well: most values looked up are small codes, read
+  // there without hashing. FSmall changes only where Descriptions does (in Add), under the same lock where a
+  // derived class keeps one.
+  static constexpr uint64_t SmallKeys = 256;
+  void Indexed(uint64_t AEnumValue, const std::string& ADescription);
+
   std::string FEnumName;
+  std::vector<const std::string*> FSmall;  // by value; as long as the largest small value added
 };
 
 }  // namespace tidewell

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tidewell {
@@ -234,6 +236,200 @@ TEST(ValueToText, WholeTimesReadAsTheirParts) {
     std::snprintf(hm, sizeof hm, "%02llu:%02llu", s / 3600, s / 60 % 60);
     ASSERT_EQ(Format(t, {DT_Time, "hh:mm", v, NoResolution, 0, "", ""}, unitText), hm) << v;
   }
+}
+
+// The layouts of angles and times as plain compositions of the fixed writer, each part appended on its own and
+// its carry read back through RoundedIntPart: what the formatters must write, whichever way they take.
+std::string PartsOneByOne(TDataTypes kind, std::string_view layout, double value, int desim, const TFormatSettings& fs) {
+  std::string out;
+  const bool negative = value < 0;
+  const double a = std::fabs(value);
+  std::string_view letter;
+  if (const size_t semicolon = layout.find(';'); semicolon != std::string_view::npos) {
+    const std::string_view letters = layout.substr(semicolon + 1);
+    const size_t backslash = letters.find('\\');
+    letter = negative ? letters.substr(backslash + 1) : letters.substr(0, backslash);
+    layout = layout.substr(0, semicolon);
+  }
+  const auto sign = [&] {
+    if (!letter.empty()) {
+      out += ' ';
+      out += letter;
+    } else if (negative && out.find_first_of("123456789") != std::string::npos) {
+      out.insert(0, 1, '-');
+    }
+  };
+  if (kind == DT_Time) {
+    double hours = std::trunc(a / 3600);
+    const double rest = a - hours * 3600;
+    if (layout == "hh:mm") {
+      double minutes = rest / 60;
+      if (RoundedIntPart(desim, minutes) == 60) minutes = 0, hours += 1;
+      AppendFixed(out, hours, 0, 2, fs);
+      out += ':';
+      AppendFixed(out, minutes, desim, 2, fs);
+    } else {
+      double minutes = static_cast<double>(RoundedIntPart(std::max(desim, 0) + 2, rest / 60));
+      double seconds = 0;
+      if (minutes == 60)
+        minutes = 0, hours += 1;
+      else
+        seconds = std::max(0.0, rest - minutes * 60);
+      if (RoundedIntPart(desim, seconds) == 60) {
+        seconds = 0, minutes += 1;
+        if (minutes == 60) minutes = 0, hours += 1;
+      }
+      AppendFixed(out, hours, 0, 2, fs);
+      out += ':';
+      AppendFixed(out, minutes, 0, 2, fs);
+      out += ':';
+      AppendFixed(out, seconds, desim, 2, fs);
+    }
+    sign();
+    return out;
+  }
+  const double deg = a * 57.295779513082;
+  double whole = std::trunc(deg);
+  if (layout == "° '") {
+    if (desim < 0) desim = 5;
+    double minutes = (deg - whole) * 60;
+    if (RoundedIntPart(desim, minutes) == 60) minutes = 0, whole += 1;
+    AppendFixed(out, whole, 0, 1, fs);
+    out += "° ";
+    AppendFixed(out, minutes, desim, 2, fs);
+    out += '\'';
+  } else {
+    if (desim < 0) desim = 4;
+    const double allMinutes = (deg - whole) * 60;
+    double minutes = std::trunc(allMinutes);
+    double seconds = (allMinutes - minutes) * 60;
+    if (RoundedIntPart(desim, seconds) == 60) {
+      seconds = 0, minutes += 1;
+      if (minutes == 60) minutes = 0, whole += 1;
+    }
+    AppendFixed(out, whole, 0, 1, fs);
+    out += "° ";
+    AppendFixed(out, minutes, 0, 2, fs);
+    out += "' ";
+    AppendFixed(out, seconds, desim, 2, fs);
+    out += '"';
+  }
+  sign();
+  return out;
+}
+
+// Angles and times are written from their smallest part on, in place: the same text as the parts written one
+// by one, at carries (x.99999...), ties, either sign, tiny, huge (hundreds of digits) and not finite values,
+// every count of decimals, either separator.
+TEST(ValueToText, AnglesAndTimesReadAsTheirPartsWrittenOneByOne) {
+  Tables t;
+  std::vector<double> values = {0,      -0.0,     1e-12,   -1e-12,  59.9999999, 3599.99999, 86399.9995, 1e10 + 0.5,
+                                3.6e13, 3.6e15,   1e300,   -1e300,  HUGE_VAL,   -HUGE_VAL,  std::nan(""), 0.5,
+                                -0.5,   1.0 / 3,  7.25e-3, 1e-300};
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  const auto next = [&seed] {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return seed;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const double unit = std::pow(10.0, static_cast<double>(next() % 9) - 3);  // 0.001 .. 100000
+    const double v = static_cast<double>(next() % 10000000) * unit / 1000;
+    // A value just below a carry of the part shown: whole minutes or seconds less a hair.
+    const double carry = std::round(v) - std::pow(10.0, -static_cast<double>(next() % 9) - 1);
+    for (const double x : {v, -v, carry, std::nextafter(v, 1e300)}) values.push_back(x);
+  }
+  const TFormatSettings comma = Comma();
+  struct Layout {
+    TDataTypes kind;
+    const char* unit;
+  };
+  for (const Layout l : {Layout{DT_Time, "hh:mm:ss"}, Layout{DT_Time, "hh:mm"}, Layout{DT_Angle, "° '"},
+                         Layout{DT_Angle, "° ' \""}, Layout{DT_Latitude, "° ';N\\S"},
+                         Layout{DT_Longitude, "° ' \";E\\W"}}) {
+    TDataTypeDefinition& d = t.Def(l.kind);
+    const TUnitConversion* unit = d.PossibleUnits()->GetUnitConversion(l.unit);
+    ASSERT_TRUE(unit) << l.unit;
+    for (const double v : values)
+      for (int desim = l.kind == DT_Time ? 0 : -1; desim <= 9; ++desim)
+        for (const TFormatSettings* fs : {&DotFormatSettings(), &comma}) {
+          std::string text = "x", unitText = "left";
+          d.ValueToViewStrFunction()(text, v, unit, *fs, NoResolution, desim, unitText);
+          ASSERT_EQ(text, "x" + PartsOneByOne(l.kind, l.unit, v, desim, *fs))
+              << l.unit << " " << std::hexfloat << v << " " << desim;
+          ASSERT_EQ(unitText, "");
+        }
+  }
+}
+
+// The definitions write a value with the decimals of its unit worked out once: the text is the formatter's for
+// every kind, unit and value, also when the selected unit changes between two values.
+TEST(ValueToText, DefinitionTextFollowsTheUnitSelectedAtTheTime) {
+  Tables t;
+  const std::vector<double> values = {0, 1.5, -2.25, 293.15, 5.144444, 45296.5, 0.9599310885968813, 1e-9, 12345.678};
+  for (TDataTypeDefinition* d : t.Definitions()) {
+    std::vector<std::string> units;
+    d->GetPossibleUnits(&units);
+    units.insert(units.begin(), "");  // "": the unit selected
+    for (int round = 0; round < 2; ++round)  // the second round finds every unit's decimals worked out
+      for (const std::string& selected : units) {
+        if (!selected.empty()) {
+          ASSERT_TRUE(d->SetUnit(selected));
+        }
+        for (const double v : values) {
+          for (const std::string& preferred : units) {
+            std::string expected, unitText = preferred;
+            d->ValueToViewStrFunction()(expected, v,
+                                        preferred.empty() ? d->SelectedUnitConversion()
+                                                          : d->PossibleUnits()->GetUnitConversion(preferred),
+                                        d->FormatSettings(), NoResolution, -2, unitText);
+            std::string text = "x";
+            d->AppendValueText(text, v, preferred, NoResolution, -2);
+            ASSERT_EQ(text, "x" + expected) << d->Name() << " " << selected << " " << preferred << " " << v;
+          }
+        }
+      }
+  }
+  // Knots, then metres per second, then knots again: each value in the unit selected when it is written.
+  TDataTypeDefinition& speed = t.Def(DT_VesselSpeed);
+  std::string text;
+  ASSERT_TRUE(speed.SetUnit("kn"));
+  speed.AppendValueText(text, 5.144444, "", NoResolution, -2);
+  ASSERT_TRUE(speed.SetUnit("m/s"));
+  text += ' ';
+  speed.AppendValueText(text, 5.144444, "", NoResolution, -2);
+  ASSERT_TRUE(speed.SetUnit("kn"));
+  text += ' ';
+  speed.AppendValueText(text, 5.144444, "", NoResolution, -2);
+  EXPECT_EQ(text, "10.000 5.144 10.000");
+}
+
+// Texts are written on several threads at once while the user picks another unit: each text is whole in one
+// unit or the other, never the decimals remembered for one unit written in the other.
+TEST(ValueToText, DefinitionTextOnSeveralThreadsWhileTheUnitChanges) {
+  Tables t;
+  TDataTypeDefinition& angle = t.Def(DT_Angle);
+  ASSERT_TRUE(angle.SetUnit("rad"));
+  std::atomic<bool> stop{false};
+  std::atomic<int> written{0}, mixed{0};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 3; ++w)
+    writers.emplace_back([&] {
+      std::string text;
+      while (!stop.load()) {
+        text.clear();
+        angle.AppendValueText(text, std::numbers::pi, "", NoResolution, -2);
+        if (text != "3.142" && text != "10800") mixed.fetch_add(1);
+        written.fetch_add(1);
+      }
+    });
+  // The unit changes all the while the writers write: until they have written many texts between the changes.
+  for (int i = 0; written.load() < 30000 || i < 2000; ++i) {
+    ASSERT_TRUE(angle.SetUnit(i % 2 ? "'" : "rad"));
+    std::this_thread::yield();
+  }
+  stop = true;
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(mixed.load(), 0);
 }
 
 TEST(ValueToText, DatesCountDaysFrom1970) {

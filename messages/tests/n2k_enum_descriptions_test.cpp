@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <ostream>
 
@@ -149,6 +150,42 @@ TEST(N2kEnumDescriptions, AViewOfARowOutlivesTheTableGrowing) {
   EXPECT_EQ(seven.data(), table.DescriptionView(7).data());
   EXPECT_EQ(unknown, "unknown");
   EXPECT_EQ(table.Description(19999), "row 19999");
+}
+
+// Small values are also kept by value for a quick look-up: every way of adding, in any order, before and after
+// values were looked up, reads as a plain map of the rows says, on both sides of the small range.
+TEST(N2kEnumDescriptions, EveryWayOfAddingReadsAsAPlainMap) {
+  TN2kEnumDescriptions table;
+  std::map<uint64_t, std::string> rows;
+  const auto expectRows = [&] {
+    for (uint64_t k = 0; k < 600; ++k) {
+      const auto it = rows.find(k);
+      ASSERT_EQ(table.HasKey(k), it != rows.end()) << k;
+      ASSERT_EQ(table.DescriptionView(k), it != rows.end() ? it->second : "unknown") << k;
+    }
+    for (const uint64_t k : {uint64_t{1} << 32, std::numeric_limits<uint64_t>::max()})
+      ASSERT_EQ(table.HasKey(k), rows.count(k) != 0) << k;
+  };
+  expectRows();
+  uint64_t seed = 0x2545F4914F6CDD1Dull;
+  for (int i = 0; i < 400; ++i) {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    const uint64_t key = i % 7 == 0 ? seed : seed % 300;  // now and then far past the small values
+    const std::string text = "row " + std::to_string(key);
+    if (i % 2 == 0) {
+      ASSERT_EQ(table.AddIfMissing(key, text), rows.emplace(key, text).second) << key;
+    } else if (rows.count(key)) {
+      ASSERT_THROW(table.Add(key, "again"), EN2kEnumDuplicate);
+    } else {
+      table.Add(key, text);
+      rows.emplace(key, text);
+    }
+    if (i % 50 == 0) expectRows();
+  }
+  table.AddRange(590, 599, "range");
+  for (uint64_t k = 590; k <= 599; ++k) rows.emplace(k, "range");
+  expectRows();
+  EXPECT_EQ(table.Count(), rows.size());
 }
 
 class OverridingEnum : public TN2kEnumDescriptions {
