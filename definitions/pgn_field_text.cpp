@@ -246,11 +246,7 @@ void TPGNHeader::AppendFieldValue(const TN2kMsgData* N2kMsgData, const TResolved
     default:
       break;
   }
-  AppendNumberText(field, ResolvedValue(*N2kMsgData, Resolved), Out);
-}
-
-void TPGNHeader::AppendNumberText(const TN2kPGNField& Field, double v, std::string& Out) const {
-  AppendScaledText(Field, v, Out);
+  AppendScaledText(field, ResolvedValue(*N2kMsgData, Resolved), Out);
 }
 
 std::string TPGNHeader::FormatFieldValueHtml(const TN2kMsgData* N2kMsgData, const TResolvedField& Resolved) const {
@@ -425,7 +421,7 @@ void TPGNHeader::AppendParsedValue(const TN2kMsgData* d, const TResolvedField& r
     case N2kKindScaled:
       // AppendFieldValue's ways for the two kinds nearly every message has, with the value read once.
       if (r.Entry->Numeric)
-        AppendNumberText(field, ResolvedValue(*d, r), Out);
+        AppendScaledText(field, ResolvedValue(*d, r), Out);
       else
         AppendResolvedOwnText(*d, r, Out);
       return;

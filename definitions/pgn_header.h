@@ -345,8 +345,6 @@ class TPGNHeader {
   // The parsed line's text after its head.
   void AppendParsedValue(const TN2kMsgData* d, const TResolvedField& r, std::string& Out,
                          std::string_view NewLine) const;
-  // The text of a numeric field's value v read from the message (a scaled or plain number).
-  void AppendNumberText(const TN2kPGNField& Field, double v, std::string& Out) const;
   // ExpandTemplate appended to Out; a template without placeholders is copied as it is.
   void AppendExpanded(const std::string& Template, const TN2kMsgData* d, const TN2kPGNField* Field,
                       std::string& Out) const;

@@ -6,7 +6,6 @@
 #include "messages/message_find.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace tidewell {
@@ -225,28 +224,22 @@ void TParsedLines::SplitAt(size_t From, size_t To, size_t FirstLine, char Separa
   char* const text = Text.data();
   const void* hit = std::memchr(text + From, Separator, To - From);
   if (!hit) return;  // the usual case: one search over all the lines, nothing to split
-  // The separators' places, each found by a search of its own rather than byte by byte (a text read from the
-  // wire may hold a few among long runs of other bytes); a message rarely holds more than the first ones.
-  std::array<size_t, 64> near;
-  std::vector<size_t> far;
+  // Each separator is found by a search of its own rather than byte by byte (a text read from the wire may hold
+  // a few among long runs of other bytes): counted forwards, then visited again from the back.
+  const char* const first = static_cast<const char*>(hit);
+  const char* const end = text + To;
   size_t found = 0;
-  for (const char* at = static_cast<const char*>(hit); at;) {
-    const size_t place = static_cast<size_t>(at - text);
-    if (found < near.size())
-      near[found] = place;
-    else
-      far.push_back(place);
+  for (const char* at = first; at; at = static_cast<const char*>(std::memchr(at + 1, Separator, end - at - 1)))
     ++found;
-    at = static_cast<const char*>(std::memchr(at + 1, Separator, To - place - 1));
-  }
-  const auto placeOf = [&](size_t k) { return k < near.size() ? near[k] : far[k - near.size()]; };
   // Merged into the recorded ends from the back, in place: the ends after a separator move up to make room.
   FirstLine = std::min(FirstLine, FEnds.size());
   size_t kept = FEnds.size();
   FEnds.resize(kept + found);
   size_t write = FEnds.size();
+  const char* below = end;
   for (size_t left = found; left > 0; --left) {
-    const size_t at = placeOf(left - 1);
+    below = static_cast<const char*>(memrchr(first, Separator, static_cast<size_t>(below - first)));
+    const size_t at = static_cast<size_t>(below - text);
     while (kept > FirstLine && FEnds[kept - 1] > at) FEnds[--write] = FEnds[--kept];
     FEnds[--write] = at;
     text[at] = '\n';
