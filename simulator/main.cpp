@@ -1,56 +1,11 @@
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QApplication>
-#include <QMessageBox>
 #include <QSocketNotifier>
 #include <csignal>
-#include <filesystem>
 
-#include "console/console_library.h"
-#include "console/doc_viewer_html_view.h"
-#include "console/form_add_edit_pgn.h"
-#include "console/form_progress.h"
-#include "console/small_dialogs.h"
-#include "console/message_info_window.h"
-#include "definitions/alert_enum_tables.h"
-#include "definitions/n2k_enum_tables.h"
-#include "definitions/n2k_message_definition.h"
-#include "definitions/nmea0183_definitions.h"
-#include "definitions/pgn_table.h"
-#include "foundation/data_types.h"
-#include "foundation/geodesy.h"
-#include "foundation/settings.h"
-#include "graphics/gdiplus/gdiplus_binding.h"
-#include "graphics/gdiplus/static_gdiplus.h"
-#include "graphics/graphics_init.h"
-#include "graphics/pictures/ui/platform_helpers_ui.h"
-#include "htmlview/control/ui/doc_viewer.h"
-#include "htmlview/htmlview_library.h"
-#include "htmlview/ui/qt_font_provider.h"
-#include "matrix/matrix_library.h"
-#include "messages/data_source_registry.h"
-#include "messages/message_clock.h"
-#include "messages/message_logs.h"
-#include "messages/n2k_message.h"
-#include "messages/nmea0183_msg.h"
-#include "node/ebl_log.h"
-#include "node/option_set.h"
-#include "node/receive_dispatcher.h"
-#include "node/ui/form_alert.h"
-#include "node/ui/ui_services.h"
-#include "simulator/process_tables.h"
-#include "simulator/program_options.h"
-#include "simulator/satellites.h"
-#include "simulator/simulator_value_frame.h"
-#include "simulator/track_readers.h"
-#include "simulator/ui/form_load_track_progress.h"
 #include "simulator/ui/form_main.h"
-#include "simulator/ui/tool_windows.h"
-#include "simulator/ui/simulator_value_frame_widget.h"
-#include "simulator/ui/slider_value_frame.h"
-#include "simulator/ui/frame_unit_string_selection.h"
-#include "version_info.h"
+#include "simulator/ui/program.h"
 
 namespace {
 
@@ -62,76 +17,17 @@ void OnTerm(int) {
   [[maybe_unused]] ssize_t n = ::write(gTermPipe[1], &c, 1);
 }
 
-// The node windows' message box as a plain Qt dialog (their text prompt and yes/no box are the console's own).
-void InstallPlainDialogs() {
-  using namespace tidewell;
-  InstallMessageBox([](const std::string& text) {
-    QMessageBox(QMessageBox::Information, TW_PRODUCT_NAME, QString::fromStdString(text), QMessageBox::Ok,
-                QApplication::activeWindow())
-        .exec();
-  });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace tidewell;
-  tidewell::InitProcessTables();
-  const TCommandLine cl = ParseCommandLine(argc, argv);
-  SetStartupReadOrders(cl.OptionsFileName);
-  // High priority where allowed; never a failure.
-  [[maybe_unused]] int r = setpriority(PRIO_PROCESS, 0, -5);
-
+  const TCommandLine cl = StartProgramProcess(argc, argv);
   QApplication app(argc, argv);
-  QApplication::setApplicationName(TW_PRODUCT_NAME);
-  // The libraries' own tables, then what the higher layers put into node/ui/ui_services.h.
-  InitMatrixLibrary();
-  htmlview::InitHtmlView();
-  htmlview::InitHtmlViewUi();  // the viewer measures text with Qt's fonts: after the application exists
-  htmlview::InitDocViewer();   // the viewer control: file types, the clipboard's HTML format, the graphics state
-  // The message information windows show their pages in the viewer control.
-  SetDefaultHtmlViewFactory(MakeDocViewerHtmlView);
-  // The graphics library's steps: its tables ("$type"), the drawing layer bound and started, then the second
-  // start through the static wrapper set.
-  InitGraphicsLibrary();
-  InitGraphicsUiLibrary();  // the picture formats and window helpers over Qt
-  gdiplus::InitGdiplusBinding(true);
-  static_gdiplus::StartStaticGdiplus();
-  InstallSimulatorValueFrameFactory();
-  InstallUnitChoiceFrames();
-  InstallTrackLoadWindow();
-  InstallPlainDialogs();
-  InstallSmallDialogs();
-  InitConsoleLibrary();  // the consoles' toolbar pictures
-  InstallConsoleMessageInfoWindow();
-  // The controls a user may add to a control tab, and the options window's column panels by name.
-  InstallUserControls();
-
+  InitProgramLibraries();
   int code = 0;
   {
-    // The options, read through the settings order the command line set.
-    TOptionSet options;
-    options.Load();
-    TFormMain form(options, cl.OptionsFileName, cl.RunStartDelay);
-    SetMainForm(&form);
-    // The one yes/no box belongs to the main window.
-    CreateFormMessageBox(&form);
-    // Every alert heard on the bus gets its window while alert handling is on; the alert button offers them.
-    TAlertWindowsUi alerts(NodeAlertHandler(), &form);
-    alerts.Install();
-    form.ToolWindows().SetAlerts(&alerts);
-    // The options window's "Add PGN" and "Edit PGN".
-    InstallAddEditPGNEditor(&form);
-    // The program and box firmware updates report to the console's progress window (any thread).
-    form.UpdateProgress.Start = [&form](const std::string& msg, const std::string& title, int64_t count,
-                                        uint32_t showDelay) {
-      StartProgressForm(form.x() + 50, form.y() + 50, msg, title, count, showDelay, false);
-    };
-    form.UpdateProgress.Progress = [](int64_t count) { return ProgressProgressForm(count); };
-    form.UpdateProgress.SetMsg = [](const std::string& msg) { SetProgressFormMsg(msg); };
-    form.UpdateProgress.End = [](const std::string& msg, uint32_t delay) { EndProgressForm(msg, delay, false); };
-    form.UpdateProgress.EndError = [](const std::string& msg, uint32_t delay) { EndProgressFormError(msg, delay, true); };
-
+    TProgramWindows windows(cl);
+    TFormMain& form = windows.Main();
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gTermPipe) == 0) {
       auto* notifier = new QSocketNotifier(gTermPipe[0], QSocketNotifier::Read, &form);
       QObject::connect(notifier, &QSocketNotifier::activated, &form, [&form] {
@@ -145,20 +41,8 @@ int main(int argc, char** argv) {
       sa.sa_flags = SA_RESTART;
       sigaction(SIGTERM, &sa, nullptr);
     }
-    form.show();
     code = app.exec();
-    // The alert windows go before the main window does.
-    form.ToolWindows().SetAlerts(nullptr);
-    SetMainForm(nullptr);
   }
-  UninstallUserControls();
-  // Released in reverse.
-  static_gdiplus::ShutdownStaticGdiplus();
-  gdiplus::DoneGdiplusBinding(true);
-  FinalizeGraphicsUiLibrary();
-  FinalizeGraphicsLibrary();
-  htmlview::FinalizeHtmlViewUi();
-  htmlview::FinalizeHtmlView();
-  FreeGlobalIniReadOrder();
+  FinishProgramLibraries();
   return code;
 }
