@@ -90,7 +90,8 @@ TFramePGNOptionsView::TFramePGNOptionsView(TFramePGNOptions& Row, QWidget* paren
   EditPriority = NumberEdit(this, "EditPriority", 0, 7, 0, "Message priority", widths.Priority);
   CBPGNEnabled = new TCheckBoxIni(this);
   CBPGNEnabled->setObjectName("CBPGNEnabled");
-  CBPGNEnabled->setText(QString::fromStdString(Row.Caption()));
+  // "Set & Drift": the box shows the '&' instead of taking it as a keyboard mnemonic.
+  CBPGNEnabled->setText(QString::fromStdString(Row.Caption()).replace('&', QStringLiteral("&&")));
   CBPGNEnabled->Ini()->SetIniSection(Section);
   CBPGNEnabled->Ini()->SetAutoSave(false);
   LabelPGN = new QLabel(QString::fromStdString(Row.PGNText()), this);

@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "foundation/ui/edit_double_ini.h"
+#include "foundation/ui/string_grid.h"
 #include "foundation/ui/ini_controls.h"
 #include "node/ui/form_options.h"
 #include "node/ui/frame_pgn_options_view.h"
@@ -152,6 +154,11 @@ TEST_F(OptionsWindowAsShown, PagesTabsLimitsAndRowsAsAUserSeesThem) {
     ClickTab(form->PageControlOptions, i);
     QWidget* page = form->PageControlOptions->widget(i);
     if (i == 2) {
+      // The six devices of the built-in set show whole in the grid, the selected last one included.
+      TStringGrid* grid = form->SGDevices;
+      ASSERT_EQ(grid->RowCount(), 7);
+      for (int r = 1; r < grid->RowCount(); ++r)
+        EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualItemRect(grid->item(r, 5)))) << "device row " << r;
       for (int t = 0; t < form->PageControlPGNs->count(); ++t) {
         ClickTab(form->PageControlPGNs, t);
         const std::string tab = form->PageControlPGNs->tabText(t).toStdString();
@@ -225,6 +232,10 @@ TEST_F(OptionsWindowAsShown, PagesTabsLimitsAndRowsAsAUserSeesThem) {
     for (TFramePGNOptionsView* v : form->PageControlPGNs->widget(t)->findChildren<TFramePGNOptionsView*>()) {
       const std::string name = v->Row().GetDescription();
       EXPECT_GE(v->CBPGNEnabled->width(), v->CBPGNEnabled->sizeHint().width()) << name;
+      // The caption shows as written: an '&' ("Set & Drift") is no keyboard mnemonic.
+      EXPECT_TRUE(QKeySequence::mnemonic(v->CBPGNEnabled->text()).isEmpty()) << name;
+      EXPECT_EQ(v->CBPGNEnabled->text().replace(QStringLiteral("&&"), QStringLiteral("&")).toStdString(),
+                v->Row().Caption());
       // The column heading above each control of the row.
       auto* header = v->parentWidget()->findChild<TFramePGNOptionsHeader*>(QString(), Qt::FindDirectChildrenOnly);
       ASSERT_NE(header, nullptr) << name;
