@@ -254,6 +254,23 @@ TEST_F(OptionsWindowAsShown, PagesTabsLimitsAndRowsAsAUserSeesThem) {
   }
   EXPECT_EQ(form->findChild<QLabel*>("LabelHeadingSource")->text().toStdString(), "Source");
 
+  // On a low screen each tab scrolls to every one of its rows.
+  form->resize(form->width(), form->minimumSizeHint().height());
+  QApplication::processEvents();
+  for (int t = 0; t < form->PageControlPGNs->count(); ++t) {
+    ClickTab(form->PageControlPGNs, t);
+    QWidget* tab = form->PageControlPGNs->widget(t);
+    auto* scroll = tab->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    for (TFramePGNOptionsView* v : tab->findChildren<TFramePGNOptionsView*>()) {
+      scroll->ensureWidgetVisible(v, 0, 0);
+      QApplication::processEvents();
+      const QRect inViewport(v->mapTo(scroll->viewport(), QPoint(0, 0)), v->size());
+      EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport)) << v->Row().GetDescription();
+      EXPECT_EQ(ShownPart(v, scroll->viewport()).size(), v->size()) << v->Row().GetDescription();
+    }
+  }
+
   // "Depth" keeps its reference in the optional column.
   ClickTab(form->PageControlPGNs, 0);
   TFramePGNOptionsView* depth = View("Depth");
