@@ -1,6 +1,8 @@
 // The options window offscreen: its pages and devices grid, the row list's cross-thread notices arriving as
 // posted messages, user PGN tabs, the tab menu's row actions through the user PGN row editor seam, the track
-// page and the port controls while running.
+// page and the port controls while running; the PGN tab and group box menus driven by right clicks, the devices
+// grid's drawing of disabled devices and its "Edit" while running. Value frames come from a stand-in
+// (value_frame_double.h); the real ones are driven in simulator/tests/ui/form_options_window_test.cpp.
 
 #include "node/ui/form_options.h"
 
@@ -832,7 +834,8 @@ TEST_F(OptionsWindow, DisabledDevicesAreGreyAndEnabledOnesAreNotEditedWhileRunni
       EXPECT_NE(background(row, col), QColor(128, 128, 128)) << row << ", " << col;
       EXPECT_NE(background(row, col), QColor(192, 192, 192)) << row << ", " << col;
     }
-  const std::string png = (box.dir / "devices_disabled.png").string();
+  const char* grabDir = std::getenv("TW_GRAB_DIR");
+  const std::string png = ((grabDir ? std::filesystem::path(grabDir) : box.dir / ".") / "devices_disabled.png").string();
   EXPECT_TRUE(grid->grab().save(QString::fromStdString(png)));
 
   QAction* edit = form->DevicesPopupMenu()->findChild<QAction*>("ActionDeviceEdit");
