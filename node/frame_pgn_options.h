@@ -87,6 +87,10 @@ class TFramePGNOptions : public IPGNRowOptions {
                    int32_t desim);
   const TPGNRowOptionalEdit& OptionalEdit() const { return FOptionalEdit; }
   void SetDescription(std::string val) { FDescription = std::move(val); }
+  // The text the row's enable box shows: the description unless the creator gave another (the description
+  // also names the row's stored settings, so a misspelt one stays while the user reads the right words).
+  const std::string& Caption() const { return FCaption.empty() ? FDescription : FCaption; }
+  void SetCaption(std::string val) { FCaption = std::move(val); }
   void SetPGN(PGN64 val) { FPGN64 = val; }
   std::string PGNText() const { return PGNKeyToStr(FPGN64); }
   void AddLinkObject(void* AObject) { FLinkObjects.push_back(AObject); }
@@ -146,6 +150,7 @@ class TFramePGNOptions : public IPGNRowOptions {
 
   std::string FName;
   std::string FDescription;
+  std::string FCaption;
   PGN64 FPGN64 = 0;
   TFramePGNBuildMessage FOnBuildMessage;
   TFramePGNOptionChanged FOnOptionChange;

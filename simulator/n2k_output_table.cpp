@@ -317,6 +317,7 @@ std::vector<TFramePGNOptions*> SetupN2kMessages(TN2kPGNOptionsList& List, bool H
     TFramePGNOptions* row = List.AddN2kPGNOptions(rowDef.Name, sources[rowDef.SourceSlot - 1], rowDef.Priority, rowDef.PGN,
                                                   rowDef.Period, std::move(build));
     if (!row) continue;
+    if (!rowDef.Caption.empty()) row->SetCaption(rowDef.Caption);
     if (rowDef.HasOptional) {
       const auto& o = rowDef.Optional;
       if (o.Shown) row->UseOptional(o.Name, o.Hint, o.Initial, o.Min, o.Max, o.Decimals);

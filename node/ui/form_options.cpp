@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -39,7 +40,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace tidewell {
 
@@ -51,37 +54,87 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-// A labelled row: caption at the left, the control from x = 180.
+// A labelled row: caption at the left, the control from x = 180 (LineUpRows places them).
 QWidget* Row(QWidget* page, const char* caption, QWidget* control) {
   auto* row = new QWidget(page);
+  row->setProperty("OptionRow", true);
   auto* label = new QLabel(caption, row);
-  label->setGeometry(4, 4, ControlsLeft - 8, 20);
+  if (!control->objectName().isEmpty()) label->setObjectName("Label" + control->objectName());
   control->setParent(row);
-  control->move(ControlsLeft, 2);
-  row->setMinimumHeight(26);
   page->layout()->addWidget(row);
   return row;
 }
 
-// The "Enabled" and "Info" columns: a cell holding the check mark shows a checked box, an empty one an
-// unchecked box, centred, drawn by the style as every check box of the window.
-class TCheckMarkDelegate : public QStyledItemDelegate {
+// Lines up the labelled rows under `page`: the controls at x = 180, or further right where a caption of our
+// fonts needs more room, so that every caption shows whole; each control at the size it asks for and each row
+// as tall and as wide as its control needs.
+void LineUpRows(QWidget* page) {
+  std::vector<QWidget*> rows;
+  for (QWidget* w : page->findChildren<QWidget*>())
+    if (w->property("OptionRow").toBool()) rows.push_back(w);
+  int left = ControlsLeft;
+  for (QWidget* row : rows) {
+    auto* label = static_cast<QLabel*>(row->children().at(0));
+    if (!label->text().isEmpty()) left = std::max(left, 4 + label->sizeHint().width() + 8);
+  }
+  for (QWidget* row : rows) {
+    auto* label = static_cast<QLabel*>(row->children().at(0));
+    auto* control = static_cast<QWidget*>(row->children().at(1));
+    const QSize size = control->minimumSize() == control->maximumSize()
+                           ? control->minimumSize()
+                           : control->sizeHint().expandedTo(control->minimumSize());
+    const int height = std::max(26, size.height() + 4);
+    control->setGeometry(left, (height - size.height()) / 2, size.width(), size.height());
+    const int labelHeight = label->sizeHint().height();
+    label->setGeometry(4, (height - labelHeight) / 2, left - 8, labelHeight);
+    row->setMinimumSize(left + size.width() + 4, height);
+  }
+}
+
+// Set on every cell of a disabled device's row.
+constexpr int DeviceDisabledRole = Qt::UserRole + 1;
+
+// A cell of the devices grid. A disabled device's cells are grey (silver while selected) with their text at
+// 2 pixels from the left and top. The "Enabled" and "Info" columns (CheckMark) show a checked box for a cell
+// holding the mark and an unchecked one for an empty cell, centred, drawn by the style as every check box of
+// the window.
+class TDeviceCellDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  TDeviceCellDelegate(bool CheckMark, QObject* parent) : QStyledItemDelegate(parent), FCheckMark(CheckMark) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool disabled = index.data(DeviceDisabledRole).toBool();
+    if (!disabled && !FCheckMark) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
     const bool checked = !cell.text.isEmpty();
-    cell.text.clear();
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    if (disabled) {
+      const bool selected = option.state & QStyle::State_Selected;
+      painter->fillRect(option.rect, selected ? QColor(192, 192, 192) : QColor(128, 128, 128));
+      if (!FCheckMark) {
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Active, QPalette::Text));
+        painter->drawText(option.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, cell.text);
+        painter->restore();
+        return;
+      }
+    } else {
+      cell.text.clear();
+      style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    }
     QStyleOptionButton box;
     box.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
     const QRect r = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, widget);
     box.rect = QRect(option.rect.center() - QPoint(r.width() / 2, r.height() / 2), r.size());
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
   }
+
+ private:
+  bool FCheckMark;
 };
 
 QWidget* Page(const char* name) {
@@ -151,6 +204,7 @@ TFormOptions::TFormOptions(TOptionSet& Options, TN2kPGNOptionsList& Rows, TN2kSi
   PageControlOptions->addTab(BuildTrackPage(), "Track");
   PageControlOptions->addTab(BuildLimitsPage(), "Limits");
   PageControlOptions->addTab(BuildUnitsPage(), "Units");
+  for (int i = 0; i < PageControlOptions->count(); ++i) LineUpRows(PageControlOptions->widget(i));
   // A probe that found a box renames its port: the drop-downs show the new text.
   FPorts.OnPortsRefill = [this] { FillPortCombos(); };
   connect(PageControlOptions, &QTabWidget::currentChanged, this,
@@ -166,7 +220,8 @@ TFormOptions::TFormOptions(TOptionSet& Options, TN2kPGNOptionsList& Rows, TN2kSi
   AddDevices();
   for (const std::string& caption : UserPGNTabsFromJson(ReadSetting("", UserPGNTabsSection, UserPGNTabsItem, "")))
     AddUserPGNTab(caption);
-  resize(900, 640);
+  // Tall enough for the devices grid and a dozen PGN rows below it; as wide as the rows need (FitPGNColumns).
+  resize(900, 860);
 }
 
 TFormOptions::~TFormOptions() {
@@ -341,7 +396,9 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
   SGDevices->SetFixedRows(1);
   SGDevices->setSelectionBehavior(QAbstractItemView::SelectRows);
   SGDevices->setSelectionMode(QAbstractItemView::SingleSelection);
-  SGDevices->setMinimumHeight(150);
+  // Room for the headings and the six devices of the built-in set, none of them cut by the grid's edge.
+  SGDevices->setMinimumHeight(SGDevices->horizontalHeader()->sizeHint().height() +
+                              6 * SGDevices->verticalHeader()->defaultSectionSize() + 2 * SGDevices->frameWidth());
   // The heading row is the grid's own row 0 (its cells are what the program reads); it is shown by the header
   // instead, which never scrolls out of view, and the row itself is hidden.
   SGDevices->horizontalHeader()->show();
@@ -349,8 +406,9 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
   SGDevices->horizontalHeader()->setHighlightSections(false);
   // "Model ID" takes the room the numbers leave.
   SGDevices->horizontalHeader()->setStretchLastSection(true);
-  SGDevices->setItemDelegateForColumn(0, new TCheckMarkDelegate(SGDevices));
-  SGDevices->setItemDelegateForColumn(1, new TCheckMarkDelegate(SGDevices));
+  SGDevices->setItemDelegate(new TDeviceCellDelegate(false, SGDevices));
+  SGDevices->setItemDelegateForColumn(0, new TDeviceCellDelegate(true, SGDevices));
+  SGDevices->setItemDelegateForColumn(1, new TDeviceCellDelegate(true, SGDevices));
   page->layout()->addWidget(SGDevices);
   connect(SGDevices, &QTableWidget::cellDoubleClicked, this, [this] { ActionDeviceEditExecute(); });
   // A right-button press first selects the row under the mouse, then the menu opens.
@@ -385,30 +443,23 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
   // menu for the row or column panel under the mouse.
   PopupMenuPGNsTabs = new QMenu(this);
   PopupMenuPGNsTabs->setObjectName("PopupMenuPGNsTabs");
-  PopupMenuPGNsTabs->addAction("Enable all PGNs on this tab", this, [this] {
-    for (TFramePGNOptions* r : RowsOnTab(PageControlPGNs->currentWidget())) r->SetPGNEnabled(true);
-    for (TFramePGNOptionsView* v : FViews) v->ShowEdits();
-  });
-  PopupMenuPGNsTabs->addAction("Disable all PGNs on this tab", this, [this] {
-    for (TFramePGNOptions* r : RowsOnTab(PageControlPGNs->currentWidget())) r->SetPGNEnabled(false);
-    for (TFramePGNOptionsView* v : FViews) v->ShowEdits();
-  });
-  PopupMenuPGNsTabs->addAction("Reset all PGNs pri/delay on this tab", this, [this] {
-    for (TFramePGNOptions* r : RowsOnTab(PageControlPGNs->currentWidget())) r->ResetPriorityAndDelay();
-    for (TFramePGNOptionsView* v : FViews) v->ShowEdits();
-  });
+  auto action = [this](QMenu* menu, const char* name, const char* text, auto&& slot) {
+    QAction* a = menu->addAction(text, this, std::forward<decltype(slot)>(slot));
+    a->setObjectName(name);
+  };
+  action(PopupMenuPGNsTabs, "ActionEnablePGNsOnSelectedTab", "Enable all PGNs on this tab",
+         [this] { SetPGNsEnabled(PageControlPGNs->currentWidget(), true); });
+  action(PopupMenuPGNsTabs, "ActionDisablePGNsOnSelectedTab", "Disable all PGNs on this tab",
+         [this] { SetPGNsEnabled(PageControlPGNs->currentWidget(), false); });
+  action(PopupMenuPGNsTabs, "ActionResetPriAndDelay", "Reset all PGNs pri/delay on this tab",
+         [this] { ResetPGNsPriorityAndDelay(PageControlPGNs->currentWidget()); });
   PopupMenuPGNsGroup = new QMenu(this);
   PopupMenuPGNsGroup->setObjectName("PopupMenuPGNsGroup");
-  PopupMenuPGNsGroup->addAction("Add tab", this, &TFormOptions::ActionAddPGNTabExecute);
-  PopupMenuPGNsGroup->addAction("Enable all PGNs", this, [this] {
-    for (TFramePGNOptions* r : RowsOnTab(nullptr)) r->SetPGNEnabled(true);
-  });
-  PopupMenuPGNsGroup->addAction("Disable all PGNs", this, [this] {
-    for (TFramePGNOptions* r : RowsOnTab(nullptr)) r->SetPGNEnabled(false);
-  });
-  PopupMenuPGNsGroup->addAction("Reset all PGNs priority and delay", this, [this] {
-    for (TFramePGNOptions* r : RowsOnTab(nullptr)) r->ResetPriorityAndDelay();
-  });
+  action(PopupMenuPGNsGroup, "ActionAddPGNTab", "Add tab", [this] { ActionAddPGNTabExecute(); });
+  action(PopupMenuPGNsGroup, "ActionEnableAllPGNs", "Enable all PGNs", [this] { SetPGNsEnabled(nullptr, true); });
+  action(PopupMenuPGNsGroup, "ActionDisableAllPGNs", "Disable all PGNs", [this] { SetPGNsEnabled(nullptr, false); });
+  action(PopupMenuPGNsGroup, "ActionResetAllPGNsPriorityAndDelay", "Reset all PGNs priority and delay",
+         [this] { ResetPGNsPriorityAndDelay(nullptr); });
   PageControlPGNs->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(PageControlPGNs->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     const int tab = PageControlPGNs->tabBar()->tabAt(pos);
@@ -419,12 +470,22 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
       PopupMenuPGNsGroup->popup(PageControlPGNs->tabBar()->mapToGlobal(pos));
     }
   });
+  // The tab bar is only as wide as its tabs: the rest of the strip beside them, and the group box around the
+  // tabs, open the group box menu too.
   PageControlPGNs->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(PageControlPGNs, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     QWidget* page = PageControlPGNs->currentWidget();
-    PGNPopupControl = PGNControlAt(page, page->mapFrom(PageControlPGNs, pos));
+    const QPoint inPage = page ? page->mapFrom(PageControlPGNs, pos) : QPoint();
+    if (!page || !page->rect().contains(inPage)) {
+      PopupMenuPGNsGroup->popup(PageControlPGNs->mapToGlobal(pos));
+      return;
+    }
+    PGNPopupControl = PGNControlAt(page, inPage);
     if (PGNPopupControl) PopupMenuPGNsTab->popup(PageControlPGNs->mapToGlobal(pos));
   });
+  group->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(group, &QWidget::customContextMenuRequested, this,
+          [this, group](const QPoint& pos) { PopupMenuPGNsGroup->popup(group->mapToGlobal(pos)); });
 
   PopupMenuPGNsTab = new QMenu(this);
   PopupMenuPGNsTab->setObjectName("PopupMenuPGNsTab");
@@ -507,20 +568,32 @@ QWidget* TFormOptions::BuildLimitsPage() {
     const char* item;
     const char* caption;
     TDataTypes kind;
-  } frames[] = {{"EngineMaxSpeed", "Engine max. speed", DT_RPM},
-                {"GeneratorMaxSpeed", "Generator max. speed", DT_RPM},
-                {"DriftCoefficient", "Drift coefficient", DT_Percentage},
-                {"RudderMaxAngle", "Rudder max. angle", DT_Angle},
-                {"VesselMaxSpeed", "Vessel max. speed", DT_VesselSpeed},
-                {"MaxAltitude", "Max. altitude", DT_Distance},
-                {"ElevatorMaxAngle", "Elevator max. angle", DT_Angle},
-                {"AltitudeChangeRate", "Altitude change rate", DT_Number}};
+    double resolution;  // SI units; 0: the quantity's own
+  } frames[] = {{"EngineMaxSpeed", "Engine max. speed", DT_RPM, 0},
+                {"GeneratorMaxSpeed", "Generator max. speed", DT_RPM, 0},
+                {"DriftCoefficient", "Drift coefficient", DT_Percentage, 0.1},
+                {"RudderMaxAngle", "Rudder max. angle", DT_Angle, 0},
+                {"VesselMaxSpeed", "Vessel max. speed", DT_VesselSpeed, 1},
+                {"MaxAltitude", "Max. altitude", DT_Distance, 0},
+                {"ElevatorMaxAngle", "Elevator max. angle", DT_Angle, 0},
+                {"AltitudeChangeRate", "Altitude change rate", DT_Number, 0.0001}};
+  int margin = ControlsLeft;
+  for (const auto& f : frames)
+    margin = std::max(margin, page->fontMetrics().horizontalAdvance(QString::fromUtf8(f.caption)) + 14);
   for (const auto& f : frames) {
     // The frame's value is the option's; it does not persist by itself.
     IValueFrameControl* frame = CreateValueFrame(page, std::string("Frame") + f.item, "-");
-    if (!frame) continue;
+    // Without its frames the page would offer the user nothing to set: a start-up that forgot to install
+    // the value frames is a program fault, not something to hide.
+    if (!frame)
+      throw std::logic_error(std::string("Options window: no value frame for \"") + f.item +
+                             "\" (the value frame factory is not installed)");
     frame->SetCaption(f.caption);
+    // The value sits where the other pages put their controls, or right of the caption where our fonts need
+    // more room.
+    frame->SetValueMargin(margin);
     frame->SetDataType(f.kind);
+    if (f.resolution > 0) frame->SetResolution(f.resolution);
     frame->Value()->SetValue(FOptions.Double(f.item));
     const std::string item = f.item;
     frame->SetOnValueChange([this, frame, item](double) { FOptions.SetDouble(item, frame->Value()->GetValue()); });
@@ -574,6 +647,7 @@ QWidget* TFormOptions::AddPGNTab(const std::string& Caption, const std::string& 
   RegisterPGNPanel(left->objectName().toStdString(), left);
   RegisterPGNPanel(right->objectName().toStdString(), right);
   PageControlPGNs->addTab(tab, Q(Caption));
+  FitPGNTab(tab);
   return tab;
 }
 
@@ -628,12 +702,53 @@ TFramePGNOptions* TFormOptions::AddN2kPGNOptions(const std::string& ADescription
 }
 
 TFramePGNOptionsView* TFormOptions::AddRowView(TFramePGNOptions& Row, QWidget* AParent) {
+  if (AParent) ShowRowHeader(AParent);
   auto* view = new TFramePGNOptionsView(Row, AParent);
   SetAlign(view, alTop);
   view->show();
   ComponentsLoaded(view);
   FViews.push_back(view);
+  FitPGNColumns(view->minimumSizeHint().width());
+  for (int i = 0; i < PageControlPGNs->count(); ++i)
+    if (PageControlPGNs->widget(i)->isAncestorOf(view)) FitPGNTab(PageControlPGNs->widget(i));
   return view;
+}
+
+void TFormOptions::ShowRowHeader(QWidget* Panel) {
+  auto* header = Panel->findChild<TFramePGNOptionsHeader*>(QString(), Qt::FindDirectChildrenOnly);
+  if (header) return;
+  header = new TFramePGNOptionsHeader(Panel);
+  header->setObjectName("PGNOptionsHeader" + Panel->objectName());
+  // The heading line goes above the rows whatever was placed in the panel before.
+  header->lower();
+  SetAlign(header, alTop);
+  header->show();
+}
+
+void TFormOptions::FitPGNColumns(int RowWidth) {
+  if (RowWidth <= FPGNRowWidth) return;
+  FPGNRowWidth = RowWidth;
+  // Each column of a tab gets half of it: the tab is made as wide as two whole lines need, so that no caption
+  // is cut. The window grows with its tabs; it scrolls only when the screen is narrower.
+  for (int i = 0; i < PageControlPGNs->count(); ++i) FitPGNTab(PageControlPGNs->widget(i));
+}
+
+void TFormOptions::FitPGNTab(QWidget* Tab) {
+  auto* multi = Tab->findChild<TMultiColumnPanel*>();
+  auto* scroll = Tab->findChild<QScrollArea*>();
+  if (!multi || !scroll) return;
+  const auto inset = [](const TLayoutPanel* p) { return p->BorderWidth() + p->BevelWidth(); };
+  int columns = 0;
+  for (const TColumnPanel* c : multi->findChildren<TColumnPanel*>(QString(), Qt::FindDirectChildrenOnly))
+    columns += FPGNRowWidth + 2 * inset(c);
+  const int width = columns + 2 * inset(multi);
+  multi->setMinimumWidth(width);
+  // As tall as its longest column, so that the tab scrolls to the last row instead of cutting the rows off.
+  int height = 0;
+  for (const TColumnPanel* c : multi->findChildren<TColumnPanel*>(QString(), Qt::FindDirectChildrenOnly))
+    height = std::max(height, c->ContentHeight());
+  multi->setMinimumHeight(height + 2 * inset(multi));
+  scroll->setMinimumWidth(width + scroll->verticalScrollBar()->sizeHint().width() + 2 * scroll->frameWidth());
 }
 
 TFramePGNOptionsView* TFormOptions::ViewOf(const TFramePGNOptions* Row) const {
@@ -652,11 +767,32 @@ void TFormOptions::ReloadIni() {
   FRows.ApplyAllEdits();
 }
 
+std::vector<TFramePGNOptionsView*> TFormOptions::ViewsOnTab(QWidget* Tab) const {
+  std::vector<TFramePGNOptionsView*> views;
+  for (TFramePGNOptionsView* v : FViews)
+    if (!Tab || Tab->isAncestorOf(v)) views.push_back(v);
+  return views;
+}
+
 std::vector<TFramePGNOptions*> TFormOptions::RowsOnTab(QWidget* Tab) const {
   std::vector<TFramePGNOptions*> rows;
-  for (TFramePGNOptionsView* v : FViews)
-    if (!Tab || Tab->isAncestorOf(v)) rows.push_back(&v->Row());
+  for (TFramePGNOptionsView* v : ViewsOnTab(Tab)) rows.push_back(&v->Row());
   return rows;
+}
+
+void TFormOptions::SetPGNsEnabled(QWidget* Tab, bool Enabled) {
+  // The box is what the user sees and what is stored: ticking it enables the row.
+  for (TFramePGNOptionsView* v : ViewsOnTab(Tab)) {
+    v->Row().SetPGNEnabled(Enabled);
+    v->ShowEdits();
+  }
+}
+
+void TFormOptions::ResetPGNsPriorityAndDelay(QWidget* Tab) {
+  for (TFramePGNOptionsView* v : ViewsOnTab(Tab)) {
+    v->Row().ResetPriorityAndDelay();
+    v->ShowEdits();
+  }
 }
 
 // Source refresh: a burst of address changes gives one refresh one second after the last.
@@ -707,11 +843,7 @@ void TFormOptions::PopupAddPGN() {
   if (!ok || !row) return;
   const uint8_t source = row->Source();
   TFramePGNOptions* added = FRows.AppendN2kPGNOptions(std::move(row));
-  auto* view = new TFramePGNOptionsView(*added, panel);
-  SetAlign(view, alTop);
-  view->show();
-  ComponentsLoaded(view);
-  FViews.push_back(view);
+  TFramePGNOptionsView* view = AddRowView(*added, panel);
   added->ApplyEdits();
   added->ResetPriorityAndDelay();
   added->Edits.Source = source;  // keeps the source it was given
@@ -827,6 +959,8 @@ void TFormOptions::FillDeviceRow(int Row, const TN2kSimulatorDevice& Device) {
   for (int c : {0, 1})
     if (QTableWidgetItem* item = SGDevices->item(Row, c)) item->setTextAlignment(Qt::AlignCenter);
   SGDevices->SetCell(5, Row, Q(Device.ModelID));
+  for (int c = 0; c < 6; ++c)
+    if (QTableWidgetItem* item = SGDevices->item(Row, c)) item->setData(DeviceDisabledRole, !Device.Enabled());
 }
 
 void TFormOptions::AddDevices() {
@@ -924,10 +1058,12 @@ QMenu* TFormOptions::DevicesPopupMenu() {
     connect(add("ActionDisableAllDevices", "Disable all devices"), &QAction::triggered, this,
             [this] { ActionDisableAllDevicesExecute(); });
   }
-  // "Edit", "Remove", "Enabled" and the info check need a selected device.
+  // "Edit", "Remove", "Enabled" and the info check need a selected device; an enabled device is not edited
+  // while the program runs.
   const auto d = SelectedDevice();
-  for (const char* name : {"ActionDeviceEdit", "ActionDeviceRemove", "ActionDeviceEnabled", "ActionDeviceSendInfo"})
+  for (const char* name : {"ActionDeviceRemove", "ActionDeviceEnabled", "ActionDeviceSendInfo"})
     FDevicesMenu->findChild<QAction*>(name)->setEnabled(d != nullptr);
+  FDevicesMenu->findChild<QAction*>("ActionDeviceEdit")->setEnabled(d && !(FIsParentRunning && d->Enabled()));
   FDevicesMenu->findChild<QAction*>("ActionDeviceEnabled")->setChecked(d && d->Enabled());
   FDevicesMenu->findChild<QAction*>("ActionDeviceSendInfo")->setChecked(d && d->SendDeviceInfo());
   return FDevicesMenu;

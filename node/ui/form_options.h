@@ -133,8 +133,13 @@ class TFormOptions : public QDialog {
   // "Add tab": asks for a name until it is new or the prompt is cancelled.
   void ActionAddPGNTabExecute();
   void TimerSourceChangedTimer();
-  // Every row found inside the tab (all tabs for null).
+  // Every row found inside the tab (all tabs for null), and its line.
   std::vector<TFramePGNOptions*> RowsOnTab(QWidget* Tab) const;
+  std::vector<TFramePGNOptionsView*> ViewsOnTab(QWidget* Tab) const;
+  // The menus' "Enable/Disable all PGNs (on this tab)" and "Reset ... priority and delay": the rows of the tab
+  // (all tabs for null) and their lines, which show and keep the new state.
+  void SetPGNsEnabled(QWidget* Tab, bool Enabled);
+  void ResetPGNsPriorityAndDelay(QWidget* Tab);
 
   // ---- tab menu ("Add PGN", "Edit PGN", "Remove PGN" act on PGNPopupControl)
   QWidget* PGNPopupControl = nullptr;
@@ -176,6 +181,11 @@ class TFormOptions : public QDialog {
   QWidget* AddPGNTab(const std::string& Caption, const std::string& Name, int Tag);
   void FillDeviceRow(int Row, const TN2kSimulatorDevice& Device);
   void AddDeviceRow(const TN2kSimulatorDevicePtr& Device);
+  // The heading line of the row lines in Panel, shown once the panel holds a row.
+  void ShowRowHeader(QWidget* Panel);
+  // Row lines of RowWidth pixels fit whole into every PGN tab.
+  void FitPGNColumns(int RowWidth);
+  void FitPGNTab(QWidget* Tab);
   void ApplyUseList();
   void UpdateActisenseControls(bool SelectStartByte);
   void ShowPortEdits();
@@ -189,6 +199,7 @@ class TFormOptions : public QDialog {
   TSimulatedDevicesModel FDevicesModel;
   TN2kDeviceEditor FDeviceEditor;
   std::vector<TFramePGNOptionsView*> FViews;
+  int FPGNRowWidth = 0;  // the widest row line's least width
   TFormNMEA2000Device* FDeviceDialog = nullptr;
   TFormTrackSelection* FTrackSelection = nullptr;
   QMenu* FDevicesMenu = nullptr;  // created on first use

@@ -4,10 +4,13 @@
 #include "foundation/ui/ini_controls.h"
 #include "foundation/ui/ini_save.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace tidewell {
 
@@ -15,15 +18,36 @@ namespace {
 
 constexpr const char* Section = "N2kPGNOptions";
 
+// The headings of the columns, in the order of the controls.
+constexpr const char* HeadSource = "Source";
+constexpr const char* HeadPriority = "Priority";
+constexpr const char* HeadName = "Enabled / name";
+constexpr const char* HeadPGN = "PGN";
+constexpr const char* HeadPeriod = "Period (s)";
+constexpr const char* HeadOptional = "Optional";
+
+// Row lines and the heading line share these, so that their columns line up.
+constexpr int LineMarginX = 2;
+constexpr int LineMarginY = 1;
+constexpr int LineSpacing = 4;
+
+QHBoxLayout* LineLayout(QWidget* line) {
+  auto* layout = new QHBoxLayout(line);
+  layout->setContentsMargins(LineMarginX, LineMarginY, LineMarginX, LineMarginY);
+  layout->setSpacing(LineSpacing);
+  return layout;
+}
+
 TEditDoubleIni* NumberEdit(QWidget* parent, const char* name, double min, double max, int desim, const char* hint,
                            int width) {
+  // (width 0: the edit is never shown)
   auto* edit = new TEditDoubleIni(parent);
   edit->setObjectName(name);
   edit->Check()->SetMin(min);
   edit->Check()->SetMax(max);
   edit->SetDesim(desim);
   edit->setToolTip(QString::fromUtf8(hint));
-  edit->setFixedWidth(width);
+  if (width > 0) edit->setFixedWidth(width);
   edit->Ini()->SetIniSection(Section);
   edit->Ini()->SetAutoSave(false);
   return edit;
@@ -35,27 +59,53 @@ QString HintText(const std::string& hint) {
   return text;
 }
 
+// Room for `text` inside a line edit: its frame and text margins.
+int EditWidthFor(const QFontMetrics& fm, const char* text) {
+  return fm.horizontalAdvance(QString::fromLatin1(text)) + 14;
+}
+
+int HeadingWidth(const QFontMetrics& fm, const char* text) {
+  return fm.horizontalAdvance(QString::fromLatin1(text)) + 2;
+}
+
 }  // namespace
+
+TPGNRowColumnWidths PGNRowColumnWidths(const QFont& font) {
+  const QFontMetrics fm(font);
+  TPGNRowColumnWidths w;
+  w.Source = std::max(EditWidthFor(fm, "253"), HeadingWidth(fm, HeadSource));
+  w.Priority = std::max(EditWidthFor(fm, "7"), HeadingWidth(fm, HeadPriority));
+  w.PGN = std::max(fm.horizontalAdvance(QStringLiteral("000000")) + 2, HeadingWidth(fm, HeadPGN));
+  w.Period = std::max(EditWidthFor(fm, "253.00"), HeadingWidth(fm, HeadPeriod));
+  w.Optional = std::max(EditWidthFor(fm, "-180.0"), HeadingWidth(fm, HeadOptional));
+  return w;
+}
 
 TFramePGNOptionsView::TFramePGNOptionsView(TFramePGNOptions& Row, QWidget* parent) : TFrame(parent), FRow(Row) {
   setObjectName(QString::fromStdString(Row.Name()));
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(2, 1, 2, 1);
-  layout->setSpacing(4);
+  QHBoxLayout* layout = LineLayout(this);
+  const TPGNRowColumnWidths widths = PGNRowColumnWidths(font());
 
-  EditSource = NumberEdit(this, "EditSource", 0, 253, 0, "Source number on NMEA2000 bus", 36);
-  EditPriority = NumberEdit(this, "EditPriority", 0, 7, 0, "Message priority", 22);
+  EditSource = NumberEdit(this, "EditSource", 0, 253, 0, "Source number on NMEA2000 bus", widths.Source);
+  EditPriority = NumberEdit(this, "EditPriority", 0, 7, 0, "Message priority", widths.Priority);
   CBPGNEnabled = new TCheckBoxIni(this);
   CBPGNEnabled->setObjectName("CBPGNEnabled");
-  CBPGNEnabled->setText(QString::fromStdString(Row.GetDescription()));
+  // "Set & Drift": the box shows the '&' instead of taking it as a keyboard mnemonic.
+  CBPGNEnabled->setText(QString::fromStdString(Row.Caption()).replace('&', QStringLiteral("&&")));
   CBPGNEnabled->Ini()->SetIniSection(Section);
   CBPGNEnabled->Ini()->SetAutoSave(false);
   LabelPGN = new QLabel(QString::fromStdString(Row.PGNText()), this);
   LabelPGN->setObjectName("LabelPGN");
-  EditSendDelay = NumberEdit(this, "EditSendDelay", 0, 253, 2, "Delay (in s) between each send.", 48);
-  EditOptional = NumberEdit(this, "EditOptional", -1e100, 1e100, -1, "", 60);
+  // A proprietary key (PGN/manufacturer) is wider than the column: the text wins over the alignment.
+  LabelPGN->setFixedWidth(std::max(widths.PGN, LabelPGN->sizeHint().width()));
+  EditSendDelay = NumberEdit(this, "EditSendDelay", 0, 253, 2, "Delay (in s) between each send.", widths.Period);
+  EditOptional = NumberEdit(this, "EditOptional", -1e100, 1e100, -1, "", widths.Optional);
+  // A row without an optional value leaves its column empty, so that the columns of all rows line up.
+  QSizePolicy keep = EditOptional->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  EditOptional->setSizePolicy(keep);
   EditOptional->hide();
-  EditSendOffset = NumberEdit(this, "EditSendOffset", -1, 253, 3, "", 48);
+  EditSendOffset = NumberEdit(this, "EditSendOffset", -1, 253, 3, "", 0);
   EditSendOffset->hide();
 
   layout->addWidget(EditSource);
@@ -66,8 +116,8 @@ TFramePGNOptionsView::TFramePGNOptionsView(TFramePGNOptions& Row, QWidget* paren
   layout->addWidget(EditOptional);
   layout->addWidget(EditSendOffset);
 
+  ShowOptional();
   ShowEdits();
-  CBPGNEnabled->setChecked(Row.PGNEnabled());
 
   EditSource->OnChange = [this](TEditDouble& e) { FRow.Edits.Source = e.Value(); };
   EditPriority->OnChange = [this](TEditDouble& e) { FRow.Edits.Priority = e.Value(); };
@@ -95,6 +145,8 @@ void TFramePGNOptionsView::ShowEdits() {
   EditSendDelay->SetValue(FRow.Edits.SendDelay);
   EditSendOffset->SetValue(FRow.Edits.SendOffset);
   EditOptional->SetValue(FRow.Edits.Optional);
+  // The box is the row's enable state as the user sees and stores it.
+  CBPGNEnabled->setChecked(FRow.PGNEnabled());
 }
 
 void TFramePGNOptionsView::ShowOptional() {
@@ -117,6 +169,26 @@ void TFramePGNOptionsView::OptionApplied(TPGNOptionChange) {
 void TFramePGNOptionsView::resizeEvent(QResizeEvent* event) {
   TFrame::resizeEvent(event);
   if (FRow.OptionalEdit().Used) EditOptional->setToolTip(HintText(FRow.OptionalEdit().Hint));
+}
+
+TFramePGNOptionsHeader::TFramePGNOptionsHeader(QWidget* parent) : QWidget(parent) {
+  setObjectName("PGNOptionsHeader");
+  QHBoxLayout* layout = LineLayout(this);
+  const TPGNRowColumnWidths widths = PGNRowColumnWidths(font());
+  auto heading = [&](const char* name, const char* text, int width) {
+    auto* label = new QLabel(QString::fromLatin1(text), this);
+    label->setObjectName(name);
+    if (width > 0) label->setFixedWidth(width);
+    layout->addWidget(label, width > 0 ? 0 : 1);
+    return label;
+  };
+  LabelSource = heading("LabelHeadingSource", HeadSource, widths.Source);
+  LabelPriority = heading("LabelHeadingPriority", HeadPriority, widths.Priority);
+  LabelName = heading("LabelHeadingName", HeadName, 0);
+  LabelPGN = heading("LabelHeadingPGN", HeadPGN, widths.PGN);
+  LabelPeriod = heading("LabelHeadingPeriod", HeadPeriod, widths.Period);
+  LabelOptional = heading("LabelHeadingOptional", HeadOptional, widths.Optional);
+  resize(width(), sizeHint().height());
 }
 
 }  // namespace tidewell

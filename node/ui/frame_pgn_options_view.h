@@ -1,9 +1,12 @@
 #pragma once
 
 // The line of the NMEA 2000 output table that shows one sendable row (node/frame_pgn_options.h) and edits it:
-// source, priority, the enable box captioned with the row's description, the PGN, the period, the optional
-// value and the hidden phase offset. The edits persist themselves in section "N2kPGNOptions" when the options
+// source, priority, the enable box captioned with the row's caption, the PGN, the period, the optional value
+// and the hidden phase offset. The edits persist themselves in section "N2kPGNOptions" when the options
 // window saves; the row reads its edits' values from the plain object, never from these widgets.
+//
+// Every line of a column panel has the same column widths (the optional value keeps its place where a row has
+// none), so that the panel's heading line (TFramePGNOptionsHeader) names the columns above them.
 
 #include "node/frame_pgn_options.h"
 
@@ -16,17 +19,29 @@ namespace tidewell {
 class TCheckBoxIni;
 class TEditDoubleIni;
 
+// Widths in pixels of the fixed columns of a row line in the font `font`: each is wide enough for its heading
+// and for the values its edit holds. The enable box and caption take the rest.
+struct TPGNRowColumnWidths {
+  int Source = 0;
+  int Priority = 0;
+  int PGN = 0;
+  int Period = 0;
+  int Optional = 0;
+};
+TPGNRowColumnWidths PGNRowColumnWidths(const QFont& font);
+
 class TFramePGNOptionsView : public TFrame {
   Q_OBJECT
  public:
-  // Named after the row (its component name); shows the row's edit values. The row outlives the view.
+  // Named after the row (its component name); shows the row's edit values, its enable state and, when the row
+  // uses one, its optional edit. The row outlives the view.
   explicit TFramePGNOptionsView(TFramePGNOptions& Row, QWidget* parent = nullptr);
   ~TFramePGNOptionsView() override;
 
   TFramePGNOptions& Row() const { return FRow; }
   // Shows the optional edit once the row uses one (after TFramePGNOptions::UseOptional).
   void ShowOptional();
-  // Shows the row's edit values again.
+  // Shows the row's edit values and its enable state again.
   void ShowEdits();
 
   TEditDoubleIni* EditSource;
@@ -44,6 +59,21 @@ class TFramePGNOptionsView : public TFrame {
   void OptionApplied(TPGNOptionChange Change);
 
   TFramePGNOptions& FRow;
+};
+
+// The heading line of a panel of row lines: "Source", "Priority", "Enabled / name", "PGN", "Period (s)",
+// "Optional", each above its column.
+class TFramePGNOptionsHeader : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TFramePGNOptionsHeader(QWidget* parent = nullptr);
+
+  QLabel* LabelSource;
+  QLabel* LabelPriority;
+  QLabel* LabelName;
+  QLabel* LabelPGN;
+  QLabel* LabelPeriod;
+  QLabel* LabelOptional;
 };
 
 }  // namespace tidewell

@@ -31,6 +31,9 @@ class IValueFrameControl {
   virtual QWidget* Widget() = 0;
   virtual IValueFrame* Value() = 0;
   virtual void SetCaption(const std::string& caption) = 0;
+  // x of the value control in pixels (0: the frame's default place), so that frames line up with the labelled
+  // rows around them.
+  virtual void SetValueMargin(int margin) = 0;
   virtual void SetDataType(TDataTypes kind) = 0;
   // Display resolution in SI units and decimals (-2: from the resolution).
   virtual void SetResolution(double resolution) = 0;
@@ -52,7 +55,7 @@ using TValueFrameFactory =
 
 // Installed by main at start-up (tests install it themselves); an empty factory uninstalls.
 void InstallValueFrameFactory(TValueFrameFactory factory);
-// A new value frame, or nullptr while no factory is installed.
+// A new value frame, or nullptr while no factory is installed (the options window refuses to be built then).
 IValueFrameControl* CreateValueFrame(QWidget* parent, const std::string& name, const std::string& item = "");
 
 // ----- small dialogs

@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kDefaultMargin = 104;
 constexpr int kRightPadding = 30;
+// The least width of the drop-down list that still shows a short choice and its arrow.
+constexpr int kMinDropDownWidth = 60;
 
 template <class T>
 std::unique_ptr<TFrameSimulatorValue> OwnCell(T* cell) {
@@ -87,6 +89,14 @@ void TFrameSimulatorDropDownValueWidget::PositionValueControl(const QObject* Sen
                                 FDropDownChoices->height());
 }
 
+int TFrameSimulatorDropDownValueWidget::ValueControlsRight() const {
+  return MarginX(ValueMargin()) + kMinDropDownWidth + kRightPadding;
+}
+
+int TFrameSimulatorDropDownValueWidget::ValueControlsBottom() const {
+  return FDropDownChoices->y() + FDropDownChoices->height();
+}
+
 void TFrameSimulatorDropDownValueWidget::SetValueMargin(int value) {
   TFrameSimulatorValueWidget::SetValueMargin(value);
   PositionValueControl(nullptr);
@@ -130,6 +140,11 @@ void TFrameSimulatorItemsValueWidget::ChoicesChanged() {
   BuildControls();
   PlacePanel();
   Arrange();
+  updateGeometry();
+}
+
+int TFrameSimulatorItemsValueWidget::ValueControlsRight() const {
+  return MarginX(ValueMargin()) + ItemsWidth() + kRightPadding;
 }
 
 void TFrameSimulatorItemsValueWidget::RefreshView() {
@@ -179,10 +194,26 @@ void TFrameSimulatorRadioButtonValueWidget::BuildControls() {
   }
 }
 
-void TFrameSimulatorRadioButtonValueWidget::Arrange() {
+int TFrameSimulatorRadioButtonValueWidget::ButtonWidth() const {
   int w = 0;
   for (QAbstractButton* b : FButtons)
     w = std::max(w, QFontMetrics(b->font()).horizontalAdvance(b->text()) + b->height() + 5);
+  return w;
+}
+
+int TFrameSimulatorRadioButtonValueWidget::ItemsWidth() const {
+  return ButtonWidth() * static_cast<int>(FButtons.size());
+}
+
+int TFrameSimulatorRadioButtonValueWidget::ValueControlsBottom() const {
+  // The buttons sit centred in the frame's height.
+  int h = 0;
+  for (QAbstractButton* b : FButtons) h = std::max(h, b->height());
+  return h + 6;
+}
+
+void TFrameSimulatorRadioButtonValueWidget::Arrange() {
+  const int w = ButtonWidth();
   int i = 0;
   for (QAbstractButton* b : FButtons) {
     b->setGeometry(i * w, (PanelControlItems()->height() - b->height()) / 2, w, b->height());
@@ -234,6 +265,7 @@ std::vector<QCheckBox*> TFrameSimulatorMultiCheckBoxValueWidget::CheckBoxes() co
 void TFrameSimulatorMultiCheckBoxValueWidget::SetItemsArrangement(const TItemsArrangement& value) {
   FItemsArrangement = value;
   Arrange();
+  updateGeometry();
 }
 
 void TFrameSimulatorMultiCheckBoxValueWidget::SetAutoHeight(bool value) {
@@ -258,10 +290,31 @@ void TFrameSimulatorMultiCheckBoxValueWidget::BuildControls() {
   }
 }
 
-void TFrameSimulatorMultiCheckBoxValueWidget::Arrange() {
-  if (FButtons.empty()) return;
+int TFrameSimulatorMultiCheckBoxValueWidget::ButtonWidth() const {
   int w = 0;
   for (QAbstractButton* b : FButtons) w = std::max(w, QFontMetrics(b->font()).horizontalAdvance(b->text()) + 20);
+  return w;
+}
+
+int TFrameSimulatorMultiCheckBoxValueWidget::ItemsWidth() const {
+  if (FButtons.empty()) return 0;
+  const int count = static_cast<int>(FButtons.size());
+  const int columns = FItemsArrangement.Columns > 0 ? std::min(FItemsArrangement.Columns, count)
+                      : FItemsArrangement.Columns == 0 ? count
+                                                       : 1;  // wraps at the panel's edge: one box a row at least
+  return columns * (ButtonWidth() + 6) - 6;
+}
+
+int TFrameSimulatorMultiCheckBoxValueWidget::ValueControlsBottom() const {
+  if (FAutoHeight) return height() - 1;
+  int bottom = 0;
+  for (QAbstractButton* b : FButtons) bottom = std::max(bottom, b->y() + b->height() + 3);
+  return bottom;
+}
+
+void TFrameSimulatorMultiCheckBoxValueWidget::Arrange() {
+  if (FButtons.empty()) return;
+  const int w = ButtonWidth();
   int top = 3, left = 0, count = 0;
   const int s = FItemsArrangement.ColumnSeparation;
   const int columns = FItemsArrangement.Columns;

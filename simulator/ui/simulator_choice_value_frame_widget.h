@@ -32,6 +32,8 @@ class TFrameSimulatorDropDownValueWidget : public TFrameSimulatorValueWidget {
 
  protected:
   bool ReadControlValue(const QObject* Sender, double& Value) override;
+  int ValueControlsRight() const override;
+  int ValueControlsBottom() const override;
 
  private:
   TFrameSimulatorDropDownValue* FDropCell;
@@ -59,8 +61,11 @@ class TFrameSimulatorItemsValueWidget : public TFrameSimulatorValueWidget {
   TFrameSimulatorItemsValueWidget(QWidget* parent, TFrameSimulatorChoiceValue* cell,
                                   std::unique_ptr<TFrameSimulatorValue> owned);
   void resizeEvent(QResizeEvent* event) override;
+  int ValueControlsRight() const override;
   virtual void BuildControls() = 0;
   virtual void Arrange() = 0;
+  // The width the items need in the panel (one row where the arrangement allows it).
+  virtual int ItemsWidth() const = 0;
   void PlacePanel();
   std::vector<QAbstractButton*> FButtons;
 
@@ -80,8 +85,14 @@ class TFrameSimulatorRadioButtonValueWidget : public TFrameSimulatorItemsValueWi
 
  protected:
   bool ReadControlValue(const QObject* Sender, double& Value) override;
+  int ValueControlsBottom() const override;
   void BuildControls() override;
   void Arrange() override;
+  int ItemsWidth() const override;
+
+ private:
+  // Every button is as wide as the widest caption needs.
+  int ButtonWidth() const;
 };
 
 class TFrameSimulatorMultiCheckBoxValueWidget : public TFrameSimulatorItemsValueWidget {
@@ -100,10 +111,13 @@ class TFrameSimulatorMultiCheckBoxValueWidget : public TFrameSimulatorItemsValue
 
  protected:
   bool ReadControlValue(const QObject* Sender, double& Value) override;
+  int ValueControlsBottom() const override;
   void BuildControls() override;
   void Arrange() override;
+  int ItemsWidth() const override;
 
  private:
+  int ButtonWidth() const;
   TItemsArrangement FItemsArrangement;
   bool FAutoHeight = false;
 };

@@ -7,6 +7,8 @@ namespace tidewell {
 namespace {
 
 constexpr int kDefaultMargin = 104;
+// The least width of a horizontal scroll bar that still shows a thumb to drag.
+constexpr int kMinSliderWidth = 40;
 
 // A cell of the widget's own when none is given.
 template <class T>
@@ -61,6 +63,19 @@ void TFrameSimulatorSliderValueWidget::PositionValueControl(const QObject* Sende
   if (Cell().ViewProperties().ValuePositionType() == tvpRight) w = EditValue()->x() - left - 5;
   FSlider->setGeometry(left, FSlider->y(), std::max(w, 10), FSlider->height());
   PlaceThumbMarker();
+}
+
+int TFrameSimulatorSliderValueWidget::ValueControlsRight() const {
+  const int base = TFrameSimulatorValueWidget::ValueControlsRight();
+  if (FSlider->orientation() == Qt::Horizontal && ValueMargin() >= 0 &&
+      Cell().ViewProperties().ValuePositionType() == tvpRight)
+    // The scroll bar runs from the margin to 5 pixels before the edit, which sits at the right.
+    return std::max(base, ValueLeft() + 1 + kMinSliderWidth + 5 + Cell().ViewProperties().ValueXPosition());
+  return std::max(base, FSlider->x() + FSlider->width());
+}
+
+int TFrameSimulatorSliderValueWidget::ValueControlsBottom() const {
+  return std::max(TFrameSimulatorValueWidget::ValueControlsBottom(), FSlider->y() + FSlider->height());
 }
 
 void TFrameSimulatorSliderValueWidget::ShowValue() {
@@ -121,6 +136,14 @@ TFrameSimulatorCheckBoxValueWidget::~TFrameSimulatorCheckBoxValueWidget() {
 void TFrameSimulatorCheckBoxValueWidget::SetValueMargin(int value) {
   TFrameSimulatorValueWidget::SetValueMargin(value);
   if (value >= 0) FCBValue->move(value == 0 ? kDefaultMargin : value, FCBValue->y());
+}
+
+int TFrameSimulatorCheckBoxValueWidget::ValueControlsRight() const {
+  return std::max(TFrameSimulatorValueWidget::ValueControlsRight(), FCBValue->x() + FCBValue->width());
+}
+
+int TFrameSimulatorCheckBoxValueWidget::ValueControlsBottom() const {
+  return std::max(TFrameSimulatorValueWidget::ValueControlsBottom(), FCBValue->y() + FCBValue->height());
 }
 
 bool TFrameSimulatorCheckBoxValueWidget::ReadControlValue(const QObject* Sender, double& Value) {

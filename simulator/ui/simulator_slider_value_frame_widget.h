@@ -29,6 +29,8 @@ class TFrameSimulatorSliderValueWidget : public TFrameSimulatorValueWidget {
 
  protected:
   bool ReadControlValue(const QObject* Sender, double& Value) override;
+  int ValueControlsRight() const override;
+  int ValueControlsBottom() const override;
 
  private:
   void PlaceThumbMarker();
@@ -52,6 +54,8 @@ class TFrameSimulatorCheckBoxValueWidget : public TFrameSimulatorValueWidget {
 
  protected:
   bool ReadControlValue(const QObject* Sender, double& Value) override;
+  int ValueControlsRight() const override;
+  int ValueControlsBottom() const override;
 
  private:
   TFrameSimulatorCheckBoxValue* FCheckCell;

@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 #include "platform/ui/posted_message.h"
 
 namespace tidewell {
@@ -12,6 +14,8 @@ namespace tidewell {
 namespace {
 
 constexpr int kDefaultMargin = 104;
+// The frame's design height: one line of caption, edit and unit.
+constexpr int kDesignHeight = 23;
 
 }  // namespace
 
@@ -107,6 +111,52 @@ void TFrameSimulatorValueWidget::SetEditColor(const QColor& color) {
 void TFrameSimulatorValueWidget::UpdateCaption() {
   FCaption->setText(QString::fromStdString(FCell->Caption()));
   FCaption->adjustSize();
+  updateGeometry();
+}
+
+int TFrameSimulatorValueWidget::ValueLeft() const {
+  return FValueMargin > 0 ? FValueMargin : kDefaultMargin;
+}
+
+int TFrameSimulatorValueWidget::ValueControlsRight() const {
+  const TValueViewProperties& v = FCell->ViewProperties();
+  const int edit = FEditValue->isHidden() ? 0 : FEditValue->width();
+  int unit = 0;
+  if (!FLabelUnit->isHidden() && !FLabelUnit->text().isEmpty()) {
+    int sep = v.ValueUnitSeparation();
+    if (sep == 0) sep = FLabelUnit->text() == QString::fromUtf8("°") ? 1 : 3;
+    unit = sep + FLabelUnit->sizeHint().width();
+  }
+  if (v.ValuePositionType() == tvpRight) {
+    // The edit sits ValueXPosition from the right edge: the frame must be wide enough for it to clear the
+    // caption and for the unit to fit inside.
+    const int caption = FCaption->isHidden() ? 0 : FCaption->x() + FCaption->sizeHint().width() + 4;
+    return std::max(ValueLeft(), caption) + std::max(v.ValueXPosition(), edit + unit);
+  }
+  return FEditValue->x() + edit + unit;
+}
+
+int TFrameSimulatorValueWidget::ValueControlsBottom() const {
+  int bottom = FEditValue->isHidden() ? 0 : FEditValue->y() + FEditValue->height();
+  if (!FLabelUnit->isHidden() && !FLabelUnit->text().isEmpty())
+    bottom = std::max(bottom, FLabelUnit->y() + FLabelUnit->sizeHint().height());
+  return bottom;
+}
+
+QSize TFrameSimulatorValueWidget::sizeHint() const {
+  int right = ValueControlsRight();
+  int bottom = ValueControlsBottom();
+  if (!FCaption->isHidden() && !FCaption->text().isEmpty()) {
+    const QSize caption = FCaption->sizeHint();
+    right = std::max(right, FCaption->x() + caption.width());
+    bottom = std::max(bottom, FCaption->y() + caption.height());
+  }
+  return {right + 2, std::max(kDesignHeight, bottom + 1)};
+}
+
+QSize TFrameSimulatorValueWidget::minimumSizeHint() const {
+  // Less would cut the caption or the value.
+  return sizeHint();
 }
 
 void TFrameSimulatorValueWidget::SetCaption(const std::string& caption) {
@@ -162,8 +212,12 @@ void TFrameSimulatorValueWidget::ShowValue() {
     FOldValueText = QString::fromStdString(text);
     FEditValue->SetTextNoParentChange(FOldValueText);
   }
-  FLabelUnit->setText(QString::fromStdString(unit));
-  FLabelUnit->adjustSize();
+  const QString unitText = QString::fromStdString(unit);
+  if (unitText != FLabelUnit->text()) {
+    FLabelUnit->setText(unitText);
+    FLabelUnit->adjustSize();
+    updateGeometry();
+  }
   PositionUnitLabel();
 }
 
@@ -188,6 +242,7 @@ void TFrameSimulatorValueWidget::ApplyViewVisibility() {
   FEditValue->setEnabled(v.Enabled());
   FEditValue->setVisible(v.Visible());
   FLabelUnit->setVisible(v.Visible() && v.UnitVisible());
+  updateGeometry();
 }
 
 void TFrameSimulatorValueWidget::ViewPropertiesChanged() {
@@ -199,6 +254,7 @@ void TFrameSimulatorValueWidget::ViewPropertiesChanged() {
 void TFrameSimulatorValueWidget::SetValueMargin(int value) {
   FValueMargin = value;
   PositionValueControl(nullptr);
+  updateGeometry();
 }
 
 void TFrameSimulatorValueWidget::PositionValueControl(const QObject* Sender) {

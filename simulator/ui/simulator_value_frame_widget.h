@@ -68,7 +68,12 @@ class TFrameSimulatorValueWidget : public TFrame,
 
   // x of the edit in pixels (0 = leave the edit at 104 / where it is; negative = leave it).
   int ValueMargin() const { return FValueMargin; }
-  virtual void SetValueMargin(int value);
+  void SetValueMargin(int value) override;
+
+  // The frame places its parts itself; a layout gets from these the room they take: the caption whole, the
+  // value controls (ValueControlsRight) and never less than the frame's design height.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
   // Takes the caption from the cell again.
   void UpdateCaption();
 
@@ -108,6 +113,13 @@ class TFrameSimulatorValueWidget : public TFrame,
   static QColor RejectColor();       // red
 
  protected:
+  // The right edge the value controls need, with the frame as wide as they allow (for controls anchored at
+  // the right: the least width that keeps them clear of the caption).
+  virtual int ValueControlsRight() const;
+  // Their lowest edge.
+  virtual int ValueControlsBottom() const;
+  // Where controls placed from the margin start: the margin, or 104 while it is 0.
+  int ValueLeft() const;
   // Shows `cell`, or else the cell `owned`, which the widget keeps.
   TFrameSimulatorValueWidget(QWidget* parent, TFrameSimulatorValue* cell, std::unique_ptr<TFrameSimulatorValue> owned);
   // The value the control Sender shows now; false when its text is rejected.

@@ -1,6 +1,8 @@
 // The options window offscreen: its pages and devices grid, the row list's cross-thread notices arriving as
 // posted messages, user PGN tabs, the tab menu's row actions through the user PGN row editor seam, the track
-// page and the port controls while running.
+// page and the port controls while running; the PGN tab and group box menus driven by right clicks, the devices
+// grid's drawing of disabled devices and its "Edit" while running. Value frames come from a stand-in
+// (value_frame_double.h); the real ones are driven in simulator/tests/ui/form_options_window_test.cpp.
 
 #include "node/ui/form_options.h"
 
@@ -8,6 +10,9 @@
 #include "foundation/number_text.h"
 #include "foundation/settings.h"
 #include "foundation/tests/settings_sandbox.h"
+#include "foundation/ui/edit_double_ini.h"
+#include "foundation/ui/ini_controls.h"
+#include "foundation/ui/ini_save.h"
 #include "foundation/ui/layout_panels.h"
 #include "foundation/ui/string_grid.h"
 #include "node/n2k_pgn_options_list.h"
@@ -15,6 +20,7 @@
 #include "node/ui/form_track_selection.h"
 #include "node/ui/frame_pgn_options_view.h"
 #include "node/ui/ui_services.h"
+#include "node/tests/ui/value_frame_double.h"
 #include "testsupport/qt/qt_app.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +33,7 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMenu>
@@ -34,11 +41,14 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace tidewell {
@@ -65,11 +75,43 @@ class OptionsWindow : public test::QtTestCase {
     InstallN2kSimulatorDevices(nullptr);
   }
   QWidget* Panel(const std::string& name) { return form->findChild<QWidget*>(QString::fromStdString(name)); }
+  // The window shown at its size on the page "NMEA2000".
+  void ShowNMEA2000Page() {
+    form->PageControlOptions->setCurrentIndex(2);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  }
+  // A right click as the window system reports it: the context menu event at the point.
+  static void RightClick(QWidget* w, const QPoint& pos) {
+    QContextMenuEvent e(QContextMenuEvent::Mouse, pos, w->mapToGlobal(pos));
+    QApplication::sendEvent(w, &e);
+  }
+  // Clicks the entry `name` of the menu that the right click opened.
+  static void Choose(QMenu* menu, const char* name) {
+    ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 5000)) << menu->objectName().toStdString();
+    QAction* a = menu->findChild<QAction*>(name);
+    ASSERT_NE(a, nullptr) << name;
+    ASSERT_TRUE(a->isEnabled()) << name;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+    ASSERT_TRUE(test::WaitUntil([&] { return !menu->isVisible(); }, 5000)) << name;
+  }
+  // Right click over the tab `tab` of the PGN tabs (the tab menu), or beside the tabs (the group box menu).
+  void RightClickPGNTab(int tab) {
+    QTabBar* bar = form->PageControlPGNs->tabBar();
+    RightClick(bar, bar->tabRect(tab).center());
+  }
+  void RightClickBesideThePGNTabs() {
+    QTabBar* bar = form->PageControlPGNs->tabBar();
+    const QRect strip = bar->geometry();
+    ASSERT_LT(strip.right() + 30, form->PageControlPGNs->width()) << "the tabs leave room on the strip";
+    RightClick(form->PageControlPGNs, QPoint(strip.right() + 20, strip.center().y()));
+  }
   TFramePGNOptions* AddRow(const std::string& description, uint8_t source, uint32_t pgn, const std::string& panel) {
     return form->AddN2kPGNOptions(description, source, 2, pgn, 1.0, nullptr, Panel(panel));
   }
 
   test::SettingsSandbox box;
+  test::InstallValueFrameDouble valueFrames;
   TOptionSet options;
   TN2kPGNOptionsList rows;
   std::unique_ptr<TN2kSimulatorDevices> devices;
@@ -634,6 +676,187 @@ TEST_F(OptionsWindow, ReloadIniReadsTheRowsStoredSettingsAgain) {
   form->ReloadIni();
   EXPECT_EQ(row->SendDelay(), 3);
   EXPECT_EQ(row->Source(), 120);
+}
+
+TEST_F(OptionsWindow, WindowIsNotBuiltWithoutTheValueFramesOfItsLimits) {
+  form.reset();
+  InstallValueFrameFactory({});
+  try {
+    TFormOptions bare(options, rows, *devices);
+    ADD_FAILURE() << "a window without its limit frames was built";
+  } catch (const std::logic_error& e) {
+    EXPECT_NE(std::string(e.what()).find("EngineMaxSpeed"), std::string::npos) << e.what();
+  }
+  test::InstallValueFrameDouble again;
+  form = std::make_unique<TFormOptions>(options, rows, *devices);
+  QWidget* limits = form->PageControlOptions->widget(4);
+  for (const char* name : {"FrameEngineMaxSpeed", "FrameGeneratorMaxSpeed", "FrameDriftCoefficient",
+                           "FrameRudderMaxAngle", "FrameVesselMaxSpeed", "FrameMaxAltitude", "FrameElevatorMaxAngle",
+                           "FrameAltitudeChangeRate"})
+    EXPECT_NE(limits->findChild<QWidget*>(name), nullptr) << name;
+}
+
+// The tab menu and the group box menu enable and disable the rows by ticking their boxes, which the window
+// stores: a new start (save, new window, load) finds the rows as the user left them.
+TEST_F(OptionsWindow, PGNMenusTickTheRowsBoxesAndTheTicksSurviveARestart) {
+  const struct {
+    const char* description;
+    uint8_t source;
+    uint32_t pgn;
+    const char* panel;
+  } defs[] = {{"Heading", 100, 127250, "ColumnPanelNavigation"},
+              {"Position", 100, 129025, "ColumnPanelNavigationRight"},
+              {"Wind", 102, 130306, "ColumnPanelWindTemp"},
+              {"Water temp.", 103, 130312, "ColumnPanelWindTempRight"}};
+  auto build = [&] {
+    std::vector<TFramePGNOptions*> made;
+    for (const auto& d : defs) made.push_back(AddRow(d.description, d.source, d.pgn, d.panel));
+    form->ReloadIni();
+    return made;
+  };
+  std::vector<TFramePGNOptions*> made = build();
+  auto ticks = [&] {
+    std::vector<bool> t;
+    for (TFramePGNOptions* r : made) {
+      t.push_back(r->PGNEnabled());
+      EXPECT_EQ(form->ViewOf(r)->CBPGNEnabled->isChecked(), r->PGNEnabled()) << r->GetDescription();
+    }
+    return t;
+  };
+  ShowNMEA2000Page();
+  EXPECT_EQ(ticks(), (std::vector<bool>{false, false, false, false}));
+  const struct {
+    int tab;  // -1: beside the tabs
+    const char* action;
+    std::vector<bool> after;
+  } steps[] = {
+      {1, "ActionEnablePGNsOnSelectedTab", {false, false, true, true}},
+      {-1, "ActionEnableAllPGNs", {true, true, true, true}},
+      {1, "ActionDisablePGNsOnSelectedTab", {true, true, false, false}},
+      {-1, "ActionDisableAllPGNs", {false, false, false, false}},
+      {0, "ActionEnablePGNsOnSelectedTab", {true, true, false, false}},
+  };
+  for (const auto& step : steps) {
+    if (step.tab >= 0) {
+      RightClickPGNTab(step.tab);
+      EXPECT_EQ(form->PageControlPGNs->currentIndex(), step.tab) << "the tab under the mouse is chosen";
+      Choose(form->PopupMenuPGNsTabs, step.action);
+    } else {
+      RightClickBesideThePGNTabs();
+      Choose(form->PopupMenuPGNsGroup, step.action);
+    }
+    EXPECT_EQ(ticks(), step.after) << step.action;
+  }
+
+  // The program saves the window's controls at close; the next start builds the rows anew and loads them.
+  SaveAllSettings(form.get());
+  form.reset();
+  TN2kPGNOptionsList again;
+  SetN2kPGNOptionsList(&again);
+  form = std::make_unique<TFormOptions>(options, again, *devices);
+  made = build();
+  EXPECT_EQ(ticks(), (std::vector<bool>{true, true, false, false}));
+  form.reset();
+  SetN2kPGNOptionsList(&rows);
+}
+
+// Both menus' resets put the defaults into the rows and into the edits the user sees, and the window stores
+// them.
+TEST_F(OptionsWindow, PGNMenusResetPriorityAndDelayIntoTheEditsAndKeepThem) {
+  TFramePGNOptions* row = form->AddN2kPGNOptions("Heading", 100, 2, 127250, 0.5, nullptr, Panel("ColumnPanelNavigation"));
+  form->ReloadIni();
+  TFramePGNOptionsView* view = form->ViewOf(row);
+  const std::string name = view->objectName().toStdString();
+  ShowNMEA2000Page();
+  auto type = [](QLineEdit* edit, const char* text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  };
+  for (int tab : {0, -1}) {
+    type(view->EditPriority, "5");
+    type(view->EditSendDelay, "2.5");
+    form->ButtonOKClick();
+    ASSERT_EQ(row->Priority(), 5);
+    ASSERT_EQ(row->SendDelay(), 2.5);
+    if (tab >= 0) {
+      RightClickPGNTab(tab);
+      Choose(form->PopupMenuPGNsTabs, "ActionResetPriAndDelay");
+    } else {
+      RightClickBesideThePGNTabs();
+      Choose(form->PopupMenuPGNsGroup, "ActionResetAllPGNsPriorityAndDelay");
+    }
+    EXPECT_EQ(row->Priority(), 2) << tab;
+    EXPECT_EQ(row->SendDelay(), 0.5) << tab;
+    EXPECT_EQ(view->EditPriority->Value(), 2) << tab;
+    EXPECT_EQ(view->EditSendDelay->Value(), 0.5) << tab;
+    EXPECT_EQ(view->EditSendDelay->text().toStdString(), "0.50") << tab;
+    // OK applies what the edits show: the defaults stay.
+    form->ButtonOKClick();
+    EXPECT_EQ(row->Priority(), 2) << tab;
+    EXPECT_EQ(row->SendDelay(), 0.5) << tab;
+    SaveAllSettings(form.get());
+    EXPECT_EQ(ReadSetting("", "N2kPGNOptions", name + ".EditPriority", ""), "2") << tab;
+    EXPECT_EQ(ReadSetting("", "N2kPGNOptions", name + ".EditSendDelay", ""), "0.5") << tab;
+  }
+}
+
+// A disabled device's row is grey, silver while selected; an enabled device cannot be edited while the
+// program runs ("Edit" is off and a double click does nothing), a disabled one can.
+TEST_F(OptionsWindow, DisabledDevicesAreGreyAndEnabledOnesAreNotEditedWhileRunning) {
+  int edits = 0;
+  form->DeviceEditor() = TN2kDeviceEditor(devices.get(), [&](TN2kDeviceEditValues&) {
+    ++edits;
+    return false;
+  });
+  ShowNMEA2000Page();
+  TStringGrid* grid = form->SGDevices;
+  auto rightClickRow = [&](int row) {
+    RightClick(grid->viewport(), grid->visualItemRect(grid->item(row, 5)).center());
+  };
+  auto device = [&](int row) { return grid->ObjectAs<TN2kSimulatorDevice>(row); };
+  rightClickRow(2);
+  EXPECT_EQ(grid->currentRow(), 2) << "the right click selects the row under the mouse";
+  Choose(form->DevicesPopupMenu(), "ActionDeviceEnabled");
+  ASSERT_FALSE(device(2)->Enabled());
+  // A cell's background at its lower right corner (its text starts at the upper left).
+  auto background = [&](int row, int col) {
+    QApplication::processEvents();
+    const QImage img = grid->viewport()->grab().toImage();
+    const QRect r = grid->visualItemRect(grid->item(row, col));
+    return img.pixelColor(r.right() - 2, r.bottom() - 2);
+  };
+  for (int col = 0; col < 6; ++col) EXPECT_EQ(background(2, col), QColor(192, 192, 192)) << "selected, col " << col;
+  grid->selectRow(3);
+  for (int col = 0; col < 6; ++col) EXPECT_EQ(background(2, col), QColor(128, 128, 128)) << "unselected, col " << col;
+  for (int row : {1, 3})
+    for (int col = 0; col < 6; ++col) {
+      EXPECT_NE(background(row, col), QColor(128, 128, 128)) << row << ", " << col;
+      EXPECT_NE(background(row, col), QColor(192, 192, 192)) << row << ", " << col;
+    }
+  const char* grabDir = std::getenv("TW_GRAB_DIR");
+  const std::string png = ((grabDir ? std::filesystem::path(grabDir) : box.dir / ".") / "devices_disabled.png").string();
+  EXPECT_TRUE(grid->grab().save(QString::fromStdString(png)));
+
+  QAction* edit = form->DevicesPopupMenu()->findChild<QAction*>("ActionDeviceEdit");
+  const struct {
+    bool running;
+    int row;
+    bool editable;
+  } cases[] = {{false, 1, true}, {true, 1, false}, {true, 2, true}, {false, 2, true}};
+  for (const auto& c : cases) {
+    form->SetIsParentRunning(c.running);
+    rightClickRow(c.row);
+    QMenu* menu = form->DevicesPopupMenu();
+    ASSERT_TRUE(test::WaitUntil([&] { return menu->isVisible(); }, 5000));
+    EXPECT_EQ(edit->isEnabled(), c.editable) << c.running << ", row " << c.row;
+    menu->hide();
+    const int before = edits;
+    const QRect cell = grid->visualItemRect(grid->item(c.row, 5));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(edits - before, c.editable ? 1 : 0) << c.running << ", row " << c.row;
+  }
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ class FrameTestCase : public QtTestCase {
   static void SetUpTestSuite() {
     InitDataTypes(DotFormatSettings());
     InitValueFrames();
+    // The node windows (the options window's limits) make their value frames through it, as at start-up.
+    InstallSimulatorValueFrameFactory();
   }
   SettingsSandbox box;
 };

@@ -113,7 +113,9 @@ TEST_F(UnitChoiceFrame, OptionsWindowUnitsPage) {
     TFormOptions form(options, rows, *devices);
     QWidget* page = form.PageControlOptions->widget(5);
     const auto frames = page->findChildren<TFrameUnitStringSelection*>();
-    EXPECT_EQ(frames.size(), selectable.size());
+    // The window's own value frames (its limits, built before this page) count as shown quantities too.
+    EXPECT_EQ(frames.size(), GetSelectableDataTypeDefinitions().size());
+    EXPECT_GE(frames.size(), selectable.size());
     EXPECT_EQ(GetDataTypeUnitStr(kind), units[1]) << "the page read the saved choice";
     auto* frame = page->findChild<TFrameUnitStringSelection*>(QString::fromStdString(item));
     ASSERT_NE(frame, nullptr);
