@@ -901,9 +901,13 @@ void THtmlParser::DoPre() {
     SectionList = formOwner;
     innerForm = false;
   };
+  bool inputEnded = false;
   for (;;) {
     const char16_t c = FTok->LCh;
-    if (c == 0) break;
+    if (c == 0) {
+      inputEnded = true;
+      break;
+    }
     if (c >= 1 && c <= 8) {
       FTok->GetCh();
       continue;
@@ -1039,7 +1043,9 @@ void THtmlParser::DoPre() {
   while (FDoc->FPropStack->Count() > depth)
     FDoc->FPropStack->PopAProp((*FDoc->FPropStack)[FDoc->FPropStack->Count() - 1].PropSym);
   SectionList = owner;
-  if (Sy() == PreEndSy || Sy() == EofSy) Next();
+  // At the end of input the current symbol is still the last tag read (the pre tag itself when nothing
+  // followed it): reading on yields the end symbol, so the callers do not see that tag again.
+  if (Sy() == PreEndSy || Sy() == EofSy || inputEnded) Next();
 }
 
 namespace {
