@@ -11,6 +11,7 @@ namespace {
 
 // Up to this many bands a side the lists are walked; a cell's own layout has one edge a side, a block a few.
 constexpr size_t kIndexedFrom = 16;
+bool gIndexing = true;
 
 // What a run of bands holds in floats (bands without ID); block edges count as empty.
 struct TNode {
@@ -136,6 +137,10 @@ struct TIndentManager::TIndex {
   TSideIndex L, R;
 };
 
+void SetIndentManagerIndexing(bool on) {
+  gIndexing = on;
+}
+
 TIndentManager::TIndentManager() = default;
 TIndentManager::~TIndentManager() = default;
 
@@ -165,7 +170,7 @@ TIndentManager& TIndentManager::operator=(const TIndentManager& o) {
 }
 
 const TIndentManager::TIndex* TIndentManager::Indexed() const {
-  if (L.size() <= kIndexedFrom && R.size() <= kIndexedFrom) return nullptr;
+  if (!gIndexing || (L.size() <= kIndexedFrom && R.size() <= kIndexedFrom)) return nullptr;
   if (!FIndex) FIndex = std::make_unique<TIndex>();
   FIndex->L.Sync(L);
   FIndex->R.Sync(R);

@@ -88,4 +88,7 @@ class TIndentManager {
   mutable std::unique_ptr<TIndex> FIndex;
 };
 
+// The index of long band lists is used unless turned off here (tests compare the answers both ways).
+void SetIndentManagerIndexing(bool on);
+
 }  // namespace tidewell::htmlview
