@@ -799,8 +799,21 @@ void THtmlParser::EndLink() {
   if (Section) Section->HRef(false, CurrentURLTarget, nullptr, Top());
 }
 
+namespace {
+
+// White space between the head and the body tag (a newline after the DOCTYPE, indentation) is no content: it
+// must not cost the body its attributes and rules. Text, an object or an anchor is.
+bool HoldsContent(const TSection& s) {
+  if (s.AnchorName) return true;
+  for (char16_t c : s.BuffS)
+    if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f') return true;
+  return false;
+}
+
+}  // namespace
+
 void THtmlParser::DoBodyTag() {
-  const bool content = BodyBlock->MyCell->Count() != 0 || (Section && !Section->XP.empty());
+  const bool content = BodyBlock->MyCell->Count() != 0 || (Section && HoldsContent(*Section));
   if (FBodySeen || content || TableLevel != 0 || SectionList != BodyBlock->MyCell.get()) {
     Next();  // a second body tag, or one after content, is skipped with its attributes
     return;
