@@ -475,7 +475,8 @@ TEST_F(ConsoleTools, ExportOffersTwoCsvFormatsAndPythonReadsBoth) {
   {
     SaveDialogAnswer answer((dir / "exp_locale").string(), 1);
     c->SaveMessagesAs(false, true);
-    EXPECT_EQ(answer.filters, (QStringList{"CSV files (locale formatting) (*.csv)", "CSV files (*.csv)"}));
+    EXPECT_EQ(answer.filters,
+              (QStringList{"CSV files (locale formatting) (*.csv)", "CSV files (*.csv)", "Excel files (*.xlsx)"}));
     EXPECT_EQ(answer.preselected, answer.filters[0]);
     EXPECT_TRUE(QFileInfo(answer.defaultName).fileName().endsWith("_Tidewell_export"));
   }
@@ -497,6 +498,31 @@ TEST_F(ConsoleTools, ExportOffersTwoCsvFormatsAndPythonReadsBoth) {
   ASSERT_EQ(locale.size(), 13u);
   EXPECT_NE(locale[1].find("|45413,5|"), std::string::npos) << locale[1];
   EXPECT_TRUE(std::filesystem::exists(dir / "exp_again.csv"));
+}
+
+TEST_F(ConsoleTools, ExportAsWorkbookGivesTheRowsToOpenpyxl) {
+  const std::string py = test::PythonWith("openpyxl");
+  if (py.empty()) TW_PEER_MISSING() << "python3-openpyxl is needed to read the exported workbook";
+  auto c = Make(nullptr, false, "Loaded", "Recorded message console");
+  Fill(*c->Messages(), c.get(), 12, 3);
+  Settle(*c);
+  {
+    SaveDialogAnswer answer((dir / "exp_book").string(), 3);
+    c->SaveMessagesAs(false, true);
+  }
+  ASSERT_TRUE(std::filesystem::exists(dir / "exp_book.xlsx"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "exp_book.txt")) << "the CSV is removed once the workbook is made";
+  const std::string script = dir.Write("rows.py",
+                                       "import sys, openpyxl\n"
+                                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                       "print(ws.title, ws.max_row, ws['A1'].value, ws['B1'].font.b)\n")
+                                 .string();
+  FILE* p = popen((py + " '" + script + "' '" + (dir / "exp_book.xlsx").string() + "'").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[256] = {};
+  const size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+  EXPECT_EQ(pclose(p), 0);
+  EXPECT_EQ(std::string(buf, n), "Messages 13 Interface True\n");
 }
 
 // ---- toolbar ----
