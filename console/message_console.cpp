@@ -4,10 +4,10 @@
 #include "console/form_message_filters.h"
 #include "console/form_progress.h"
 #include "foundation/number_text.h"
-#include "messages/message_logs.h"
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/ini_controls.h"
 #include "foundation/ui/save_pos.h"
+#include "messages/message_logs.h"
 #include "node/ui/info_dock.h"
 #include "platform/resources.h"
 #include "platform/ui/font_aliases.h"
@@ -342,9 +342,8 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   dockLayout->setContentsMargins(0, 0, 0, 0);
   SplitterMessageInfo->setStretchFactor(0, 1);
   SplitterMessageInfo->setStretchFactor(1, 0);
-  FInfoDock = std::make_unique<TInfoDock>(SplitterMessageInfo, FPanelDock, [this] {
-    return StrToIntDef(EditMessageInfoWidth->text().toStdString(), 550);
-  });
+  FInfoDock = std::make_unique<TInfoDock>(
+      SplitterMessageInfo, FPanelDock, [this] { return StrToIntDef(EditMessageInfoWidth->text().toStdString(), 550); });
 
   auto* status = new QWidget(this);
   auto* statusLayout = new QHBoxLayout(status);

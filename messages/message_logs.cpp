@@ -362,8 +362,8 @@ std::string SkippedLinesText(int64_t Skipped) {
 }
 
 std::string LoadKeptText(int64_t Read, int64_t Kept, int64_t Skipped) {
-  std::string s = std::to_string(Read) + " messages read; the newest " + std::to_string(Kept) +
-                  " kept (the most this store holds)";
+  std::string s =
+      std::to_string(Read) + " messages read; the newest " + std::to_string(Kept) + " kept (the most this store holds)";
   if (Skipped > 0) s += "; " + SkippedLinesText(Skipped);
   return s;
 }

@@ -224,9 +224,9 @@ void TN2kBusDevice::GetAsHtml(std::string& s) const {
   InnerRow(s, "Model version:", HtmlText(d.FModelVersion));
   InnerRow(s, "NMEA certification level:", product ? std::to_string(d.FCertificationLevel) : "");
   InnerRow(s, "Load equivalency:",
-           product ? std::to_string(d.FLoadEquivalency) + ", " + std::to_string(uint64_t{d.FLoadEquivalency} * 50) +
-                         " mA"
-                   : "");
+           product
+               ? std::to_string(d.FLoadEquivalency) + ", " + std::to_string(uint64_t{d.FLoadEquivalency} * 50) + " mA"
+               : "");
   MainRow(s, "", "");
 
   HeadingRow(s, "Configuration information");

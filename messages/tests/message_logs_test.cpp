@@ -546,8 +546,9 @@ TEST_F(MessageLogs, ACapacityBoundStoreKeepsTheLastLinesOfEitherFormat) {
   EXPECT_EQ(b.TotalAll(), 25);
   EXPECT_EQ(b.CountAll(), 10);
   EXPECT_EQ(LoadKeptText(25, 10, 0), "25 messages read; the newest 10 kept (the most this store holds)");
-  EXPECT_EQ(LoadKeptText(25, 10, 2), "25 messages read; the newest 10 kept (the most this store holds); "
-                                     "2 lines could not be read and were skipped");
+  EXPECT_EQ(LoadKeptText(25, 10, 2),
+            "25 messages read; the newest 10 kept (the most this store holds); "
+            "2 lines could not be read and were skipped");
 }
 
 TEST_F(MessageLogs, LoadingReportsProgressAndCanBeCancelled) {

@@ -8,15 +8,16 @@
 #include <cerrno>
 #include <cstring>
 
-#include <chrono>
-#include <thread>
-#include <functional>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/data_types.h"
+#include "foundation/tests/settings_sandbox.h"
 #include "messages/nmea0183_text.h"
 #include "node/com_send_thread.h"
 #include "node/io_wiring.h"
@@ -24,7 +25,6 @@
 #include "simulator/program_options.h"
 #include "simulator/simulator_run.h"
 #include "simulator/tests/test_options.h"
-#include "foundation/tests/settings_sandbox.h"
 #include "testsupport/node_harness.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
@@ -208,8 +208,8 @@ TEST_F(SimulatorRunTest, FailedPortsNeverLeaveRunCheckedWithNothingRunning) {
   EXPECT_FALSE(RunActive);
   ASSERT_EQ(boxes.size(), 1u);
   const std::string reason = std::strerror(ENOENT);
-  EXPECT_EQ(boxes[0], "Failed to open communication port: NMEA 0183 and NMEA 2000 port \"/nonexistent/tty0\": " +
-                          reason);
+  EXPECT_EQ(boxes[0],
+            "Failed to open communication port: NMEA 0183 and NMEA 2000 port \"/nonexistent/tty0\": " + reason);
   // Both ports fail: Run fails, one box that names each port with its reason.
   boxes.clear();
   options.Port0183("/nonexistent/tty1");

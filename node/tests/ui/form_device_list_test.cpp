@@ -146,8 +146,7 @@ TEST_F(DeviceListWindow, TheGridFillsTheWindowUntilAPageIsShownDocked) {
   QTest::mouseClick(grid(), Qt::LeftButton, Qt::NoModifier, RowPoint(1));
   ASSERT_TRUE(form->PanelDock()->isVisible());
   EXPECT_EQ(form->PanelDock()->width(), 710);
-  EXPECT_GE(gridArea->width() + form->PanelDock()->width() + form->Splitter()->handleWidth() + bar,
-            form->width() - 2);
+  EXPECT_GE(gridArea->width() + form->PanelDock()->width() + form->Splitter()->handleWidth() + bar, form->width() - 2);
   EXPECT_THAT(info->page, HasSubstr("Source:"));
   form->ActionClearMessages->trigger();
   EXPECT_FALSE(form->PanelDock()->isVisible());

@@ -230,8 +230,7 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
     TFramePortStatus* row0183 = form.FrameNMEA0183PortStatus();
     const bool closedShown = WaitFor(
         [&] {
-          return row0183->LabelPortStatus->text() == "Port Closed" &&
-                 row0183->LabelExt->text().startsWith("Error: ") &&
+          return row0183->LabelPortStatus->text() == "Port Closed" && row0183->LabelExt->text().startsWith("Error: ") &&
                  row0183->LabelExt->text().contains(QString::fromStdString(n0183.SlavePath()));
         },
         5s);
