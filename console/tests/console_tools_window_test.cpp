@@ -361,6 +361,29 @@ TEST_F(ConsoleTools, LoadFillsTheFirstPageWhileLoadingAndCancelKeepsWhatWasRead)
   EXPECT_TRUE(c->ActionByName("ActionLoadMessages")->isEnabled());
 }
 
+// A log longer than the console holds: the newest messages are kept (the oldest dropped first), and the
+// progress window stays with how many messages were read and how many kept.
+TEST_F(ConsoleTools, ALogLongerThanTheStoreKeepsItsNewestMessagesAndSaysSo) {
+  const auto file = dir.Write("long.txt", LogLines(2500));
+  auto c = Make(nullptr, false, "Loaded", "Recorded message console");
+  c->SetMaxMessages(1000);
+  c->LoadFile(file.string());
+  ASSERT_EQ(c->Messages()->CountAll(), 1000);
+  int64_t mn = 0, mx = 0, all = 0;
+  c->Messages()->GetViewMinMax(mn, mx, all);
+  EXPECT_NE(c->Messages()->GetMessage(mn)->GetRawString().find("line,1500*"), std::string::npos);
+  EXPECT_NE(c->Messages()->GetMessage(mx - 1)->GetRawString().find("line,2499*"), std::string::npos);
+  ASSERT_TRUE(c->FormLoadProgress());
+  EXPECT_EQ(c->FormLoadProgress()->Logic().ProgressMsg(), LoadKeptText(2500, 1000, 0));
+  ASSERT_TRUE(test::WaitUntil([&] { return c->FormLoadProgress()->isVisible(); }, 5000));
+  // A log that fits says nothing more.
+  c->FormLoadProgress()->Logic().EndProgressNow("");
+  const auto small = dir.Write("small.txt", LogLines(30));
+  c->LoadFile(small.string());
+  EXPECT_EQ(c->Messages()->CountAll(), 30);
+  EXPECT_EQ(c->FormLoadProgress()->Logic().ProgressMsg(), "");
+}
+
 TEST_F(ConsoleTools, LoadDialogFilterAndIndex) {
   const auto file = dir.Write("small.txt", LogLines(30));
   auto c = Make(nullptr, false, "Loaded", "Recorded message console");

@@ -341,6 +341,29 @@ TEST_F(N2kDevicesTest, ThePageHasTheHeadAndTheRowsInTheirFixedForm) {
   EXPECT_EQ(page.substr(page.size() - 22), "</table></body></html>");
 }
 
+// A device that has only claimed its address has no product information yet: its product numbers read as not
+// known, while a product code of 0 that the device did send reads as 0.
+TEST_F(N2kDevicesTest, ProductNumbersAreEmptyUntilTheDeviceAnswers) {
+  Start();
+  list.Update(*test::AddressClaim(10, NameN));
+  const auto row = [](const std::string& label, const std::string& value) {
+    return "<tr><td class=\"b i\">" + label + "</td><td>" + value + "</td></tr>";
+  };
+  std::string page = PageOf(*list.GetDevice(0));
+  EXPECT_THAT(page, HasSubstr(row("Product code:", "")));
+  EXPECT_THAT(page, HasSubstr(row("NMEA certification level:", "")));
+  EXPECT_THAT(page, HasSubstr(row("Load equivalency:", "")));
+  test::ProductInfo p;
+  p.productCode = 0;
+  p.certificationLevel = 0;
+  p.loadEquivalency = 0;
+  list.Update(*test::ProductInformation(10, p));
+  page = PageOf(*list.GetDevice(0));
+  EXPECT_THAT(page, HasSubstr(row("Product code:", "0")));
+  EXPECT_THAT(page, HasSubstr(row("NMEA certification level:", "0")));
+  EXPECT_THAT(page, HasSubstr(row("Load equivalency:", "0, 0 mA")));
+}
+
 // Python's own HTML parser reads the page: well formed, and every cell is the device's field as text.
 TEST_F(N2kDevicesTest, PythonReadsThePageWithBusTextsAsText) {
   const std::string python = test::PythonWith("html.parser");
