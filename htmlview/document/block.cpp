@@ -329,8 +329,8 @@ void TBlock::MeasureMinMaxWidth(ICanvas* canvas, int& min, int& max, int availab
   else
     ContentMinMaxWidth(canvas, cmin, cmax, availableWidth - l - r, availableHeight);
   if (width < 1) {
-    min = std::max(width, cmin) + l + r;
-    max = std::max(width, cmax) + l + r;
+    min = SatAdd(std::max(width, cmin), l + r);
+    max = SatAdd(std::max(width, cmax), l + r);
   } else {
     min = max = width + l + r;
   }
