@@ -1,6 +1,7 @@
 #include "htmlview/document/block.h"
 
 #include <algorithm>
+#include <climits>
 #include <typeinfo>
 
 #include "htmlview/css/css_units.h"
@@ -51,7 +52,9 @@ TBlock::TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties
     Visibility = FProperties->GetVisibility();
     FProperties->GetPageBreaks(BreakBefore, BreakAfter, KeepIntact);
     if (FPositioning != posStatic) {
-      ZIndex = 10 * FProperties->GetZIndex();
+      // Ten steps a level leave room between levels; levels beyond what that allows share the outermost.
+      constexpr int kMaxLevel = (INT_MAX - 10) / 10;
+      ZIndex = 10 * std::clamp(FProperties->GetZIndex(), -kMaxLevel, kMaxLevel);
       if (FPositioning == posAbsolute && ZIndex == 0) ZIndex = 1;
     }
   }
@@ -326,8 +329,8 @@ void TBlock::MeasureMinMaxWidth(ICanvas* canvas, int& min, int& max, int availab
   else
     ContentMinMaxWidth(canvas, cmin, cmax, availableWidth - l - r, availableHeight);
   if (width < 1) {
-    min = std::max(width, cmin) + l + r;
-    max = std::max(width, cmax) + l + r;
+    min = SatAdd(std::max(width, cmin), l + r);
+    max = SatAdd(std::max(width, cmax), l + r);
   } else {
     min = max = width + l + r;
   }

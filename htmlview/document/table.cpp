@@ -619,7 +619,7 @@ void THtmlTable::DistributeByRange(TWidthType t, std::vector<int>& a, const std:
   for (int c = hi; c >= lo; --c) {
     if (ColumnSpecs[static_cast<size_t>(c)] != t) continue;
     if (++visited < n) {
-      q += g[static_cast<size_t>(c)];
+      q = SatAdd(q, g[static_cast<size_t>(c)]);
       const int e = d == 0 ? 0 : MulDiv(amount, q, d);
       a[static_cast<size_t>(c)] += e - given;
       given = e;
@@ -744,8 +744,8 @@ void THtmlTable::AdjustColumns(TWidthType t, int s, int w) {
   for (int c = 0; c < NumCols; ++c) {
     g[static_cast<size_t>(c)] = MaxWidths[static_cast<size_t>(c)] - MinWidths[static_cast<size_t>(c)];
     if (Rel(c) == t) {
-      d += g[static_cast<size_t>(c)];
-      total += Widths[static_cast<size_t>(c)];
+      d = SatAdd(d, g[static_cast<size_t>(c)]);
+      total = SatAdd(total, Widths[static_cast<size_t>(c)]);
     }
   }
   if (d != 0)
@@ -886,8 +886,8 @@ int THtmlTable::SumPercents() const {
 void THtmlTable::MinMaxWidth(ICanvas* canvas, int& min, int& max, int, int) {
   InitializeTable();
   CollectColumnWidths(canvas);
-  min = std::max(tblWidthAttr, Sum(MinWidths) + FCellSpacingHorz);
-  max = std::max(tblWidthAttr, Sum(MaxWidths) + FCellSpacingHorz);
+  min = std::max(tblWidthAttr, SatAdd(Sum(MinWidths), FCellSpacingHorz));
+  max = std::max(tblWidthAttr, SatAdd(Sum(MaxWidths), FCellSpacingHorz));
   if (FOwnerTableBlock) {
     const int bMin = FOwnerTableBlock->MargArray[piMinWidth], bMax = FOwnerTableBlock->MargArray[piMaxWidth];
     if (bMin > 0 && bMin != AutoValue) {
@@ -912,7 +912,7 @@ int THtmlTable::FindColumnWidths(ICanvas* canvas, int y, TIndentManager* iMgr) {
     if (bMin > 0 && bMin != AutoValue) minTotal = std::max(minTotal, bMin);
     if (bMax > 0 && bMax != AutoValue) maxTotal = std::min(maxTotal, bMax);
   }
-  auto result = [&]() { return Sum(Widths) + FCellSpacingHorz; };
+  auto result = [&]() { return SatAdd(Sum(Widths), FCellSpacingHorz); };
   if (w < minTotal) {
     Widths = MinWidths;
     return result();
@@ -1231,10 +1231,10 @@ void TCellObj::DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int
   ThtDocument* doc = FCell->FDocument;
   const int yOff = doc ? doc->YOff : 0;
   const int yc = y - yOff;
-  const ThtRect box{x + spacingHorz, yc + spacingVert, x + FWd, yc + FHt};
+  const ThtRect box{SatAdd(x, spacingHorz), yc + spacingVert, SatAdd(x, FWd), yc + FHt};
   FCell->MyRect = box;
   if (aRect.Bottom < box.Top) return;
-  const ThtRect inner{box.Left + FBrd[0], box.Top + FBrd[1], box.Right - FBrd[2], box.Bottom - FBrd[3]};
+  const ThtRect inner{SatAdd(box.Left, FBrd[0]), box.Top + FBrd[1], SatAdd(box.Right, -FBrd[2]), box.Bottom - FBrd[3]};
   // Only the band of the cell that is being repainted is filled.
   const int t = std::max(aRect.Top - 2, inner.Top);
   const int h = std::min(inner.Bottom - t, aRect.Bottom - t);
@@ -1261,7 +1261,7 @@ void TCellObj::DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int
       ~Restorer() { c->Restore(token); }
     } restore{canvas, canvas->Save()};
     if (FHideOverflow) canvas->IntersectClipRect({box.Left, box.Top, box.Right, box.Bottom});
-    FCell->Draw(canvas, aRect, FWd - FHzSpace - spacingHorz, x + spacingHorz + FPad[0] + FBrd[0],
+    FCell->Draw(canvas, aRect, FWd - FHzSpace - spacingHorz, SatAdd(x, spacingHorz + FPad[0] + FBrd[0]),
                 y + FPad[1] + FBrd[1] + FYIndent, 0, 0);
   }
   FCell->DrawYY = y;
@@ -1322,7 +1322,7 @@ int TCellList::Draw(ICanvas* canvas, ThtDocument* doc, const ThtRect& aRect, con
       for (int i = 0; i < Count(); ++i) {
         auto* c = AsCellObj((*this)[i]);
         if (c && c->FColSpan > 0 && c->FRowSpan > 0) c->DrawCell(canvas, aRect, cx, y, spacingHorz, spacingVert, border);
-        if (i < static_cast<int>(widths.size())) cx += widths[static_cast<size_t>(i)];
+        if (i < static_cast<int>(widths.size())) cx = SatAdd(cx, widths[static_cast<size_t>(i)]);
       }
     }
   } else {
