@@ -7,7 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <memory>
 #include <string>
 
@@ -45,8 +46,14 @@ std::u16string NestedTables(int n) {
   return s;
 }
 
+// The processor time of this thread in microseconds: the layout's own cost, whatever else the machine runs.
+double ThreadMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 void BuildAndLayOut(benchmark::State& state, const std::u16string& page) {
-  using Clock = std::chrono::steady_clock;
   const int n = static_cast<int>(state.range(0));
   double layout = 0;
   for (auto _ : state) {
@@ -55,10 +62,10 @@ void BuildAndLayOut(benchmark::State& state, const std::u16string& page) {
     auto buffer = TBuffer::CreateFromText(page, 1252, u"page.htm");
     THtmlParser parser(*buffer);
     parser.ParseHtml(*doc);
-    const auto t0 = Clock::now();
+    const double t0 = ThreadMicroseconds();
     int sw = 0, curs = 0;
     benchmark::DoNotOptimize(doc->DoLogic(nullptr, 0, kWidth, kHeight, 0, sw, curs));
-    layout += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    layout += ThreadMicroseconds() - t0;
   }
   state.counters["us_per_element"] = tidewell::bench::MicrosecondsPer(n);
   state.counters["layout_us_per_element"] = layout / (static_cast<double>(state.iterations()) * n);
