@@ -141,7 +141,6 @@ void SetIndentManagerIndexing(bool on) {
   gIndexing = on;
 }
 
-TIndentManager::TIndentManager() = default;
 TIndentManager::~TIndentManager() = default;
 
 TIndentManager::TIndentManager(const TIndentManager& o)
