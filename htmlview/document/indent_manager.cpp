@@ -141,6 +141,7 @@ void SetIndentManagerIndexing(bool on) {
   gIndexing = on;
 }
 
+TIndentManager::TIndentManager() = default;
 TIndentManager::~TIndentManager() = default;
 
 TIndentManager::TIndentManager(const TIndentManager& o)

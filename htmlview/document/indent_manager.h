@@ -29,7 +29,7 @@ class TIndentManager {
  public:
   static constexpr int kBlockEdgeBottom = 9999999;
 
-  TIndentManager() = default;
+  TIndentManager();
   ~TIndentManager();
   // A copy has the bands; its index is built again when it is first asked.
   TIndentManager(const TIndentManager& o);
