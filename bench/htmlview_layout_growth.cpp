@@ -3,11 +3,14 @@
 // nesting at kMaxTableNesting; the deeper table tags are ignored and their rows and cells join the innermost
 // table). Each shape at 1,000, 4,000 and 16,000 elements; each iteration builds the document, lays it out
 // 800 px wide and frees it. The counters give the cost per element of the whole iteration and of the layout
-// alone, so that the sizes can be compared: a linear layout keeps them flat.
+// alone, so that the sizes can be compared: a linear layout keeps them flat. A second layout at another width
+// (a resize) and a paint of the first screen into an image are timed on their own too.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
+#include <QImage>
 #include <memory>
 #include <string>
 
@@ -15,6 +18,7 @@
 #include "htmlview/document/ht_document.h"
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
+#include "platform/ui/painter_canvas.h"
 
 using namespace tidewell::htmlview;
 
@@ -45,23 +49,43 @@ std::u16string NestedTables(int n) {
   return s;
 }
 
+// The processor time of this thread in microseconds: the layout's own cost, whatever else the machine runs.
+double ThreadMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 void BuildAndLayOut(benchmark::State& state, const std::u16string& page) {
-  using Clock = std::chrono::steady_clock;
   const int n = static_cast<int>(state.range(0));
-  double layout = 0;
+  double layout = 0, relayout = 0, paint = 0;
+  QImage target(kWidth, kHeight, QImage::Format_RGB32);
   for (auto _ : state) {
     auto doc = std::make_unique<ThtDocument>();
     doc->SetFonts(u"Arial", u"Courier New", 12, 0, 0xFF0000, 0x800080, 0xFF, 0xFFFFFF, false, true, 1252, 1, 8, 8);
     auto buffer = TBuffer::CreateFromText(page, 1252, u"page.htm");
     THtmlParser parser(*buffer);
     parser.ParseHtml(*doc);
-    const auto t0 = Clock::now();
+    const double t0 = ThreadMicroseconds();
     int sw = 0, curs = 0;
     benchmark::DoNotOptimize(doc->DoLogic(nullptr, 0, kWidth, kHeight, 0, sw, curs));
-    layout += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    const double t1 = ThreadMicroseconds();
+    benchmark::DoNotOptimize(doc->DoLogic(nullptr, 0, kWidth - 200, kHeight, 0, sw, curs));
+    const double t2 = ThreadMicroseconds();
+    {
+      tidewell::QPainterCanvas canvas(&target);
+      doc->Draw(&canvas, {0, 0, kWidth, kHeight}, 100000, 0, 0, 0, 0);
+    }
+    const double t3 = ThreadMicroseconds();
+    layout += t1 - t0;
+    relayout += t2 - t1;
+    paint += t3 - t2;
   }
   state.counters["us_per_element"] = tidewell::bench::MicrosecondsPer(n);
-  state.counters["layout_us_per_element"] = layout / (static_cast<double>(state.iterations()) * n);
+  const double per = 1.0 / (static_cast<double>(state.iterations()) * n);
+  state.counters["layout_us_per_element"] = layout * per;
+  state.counters["relayout_us_per_element"] = relayout * per;
+  state.counters["paint_us_per_element"] = paint * per;
 }
 
 void BM_Floats(benchmark::State& state) { BuildAndLayOut(state, Floats(static_cast<int>(state.range(0)))); }
