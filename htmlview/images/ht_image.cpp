@@ -112,7 +112,9 @@ void ThtImage::TileImage(const PtPositionRec& prec, int dstW, int dstH, std::uni
     std::shared_ptr<ThtMask> mask;
     // Parts no tile covers read as transparent.
     if (!noMask) mask = std::make_shared<ThtMask>(dstW, dstH, 1);
-    tiledImage = std::make_unique<ThtBitmapImage>(bmp, mask, Transp);
+    // With a mask the copy is drawn through it, also when the picture itself is opaque (a picture that is
+    // not repeated covers only part of the area).
+    tiledImage = std::make_unique<ThtBitmapImage>(bmp, mask, mask && Transp == itrNone ? itrIntrinsic : Transp);
   }
   auto* tiled = dynamic_cast<ThtBitmapImage*>(tiledImage.get());
   if (!tiled) return;
