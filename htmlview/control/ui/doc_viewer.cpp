@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGestureEvent>
+#include <QGuiApplication>
 #include <QIODevice>
 #include <QImage>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPanGesture>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -1731,7 +1733,8 @@ bool TDocViewer::FindEx(std::u16string_view s, bool matchCase, bool reverse) {
 
 void InitDocViewer() {
   InitFileTypeList();
-  InitGraphicsState();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  InitGraphicsState(screen ? screen->depth() : 24);
   InstallPlatformImageDecoders();
   LoadBuiltInImages();
 }
