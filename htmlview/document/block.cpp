@@ -72,6 +72,7 @@ TBlock::TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties
     else if (VarIsStr(ta) && VarStr(ta) == u"center")
       Justify = Centered;
   }
+  Background = MakeBackgroundImage(MyCell.get(), FProperties, FEmSize, FExSize);
   if (!keepProperties) FProperties = nullptr;  // borrowed: not kept past the constructor
   FOwnWidthFree = true;
   for (int i = kMarginFirst; i <= kMarginLast; ++i)
@@ -111,6 +112,8 @@ TBlock::TBlock(TCellBasic* parent, const TBlock& s) : TBlockBase(parent, s) {
     MyCell->IMgr = MyIMgr.get();
   }
   MyCell->CopySectionsFrom(*s.MyCell);
+  if (s.Background && FDocument && FDocument->PrintTableBackground)
+    Background = std::make_unique<TBackgroundImage>(MyCell.get(), *s.Background);
   // The sibling a top margin collapsed with, when it was a percentage: the copy's own sibling at the same
   // place.
   if (s.FCollapsedWith && parent) {
@@ -589,6 +592,7 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
   }
   if (mgr) mgr->CurrentID = savedOwner;
   if (DrawList.Count() == 0) DrawSort();
+  if (Background) Background->Layout();
   DrawRect = {left + MargArray[MarginLeft], DrawTop, left + MargArray[MarginLeft] + ContentWidth,
               DrawTop + SectionHeight};
   FindPaintExtent();

@@ -136,6 +136,13 @@ THtmlNode::THtmlNode(TCellBasic* parent, const THtmlNode& s) {
   FIndent = s.FIndent;
 }
 
+void THtmlNode::ForgetId() {
+  if (FRegisteredId && FDocument && FDocument->IDNameList && FDocument->IDNameList->Find(FHtmlId) == this)
+    FDocument->IDNameList->RemoveObject(this);
+  FRegisteredId = false;
+  FHtmlId.clear();
+}
+
 THtmlNode::~THtmlNode() {
   if (FRegisteredId && FDocument && FDocument->IDNameList) FDocument->IDNameList->RemoveObject(this);
   if (FOwnsData) {
