@@ -17,7 +17,9 @@
 #include "definitions/pgn_table.h"
 #include "foundation/data_types.h"
 #include "foundation/geodesy.h"
+#include "foundation/ini_read_order.h"
 #include "foundation/settings.h"
+#include "foundation/ui/yes_no_form.h"
 #include "graphics/gdiplus/gdiplus_binding.h"
 #include "graphics/gdiplus/static_gdiplus.h"
 #include "graphics/graphics_init.h"
@@ -92,6 +94,8 @@ void InitProgramLibraries() {
   InstallUnitChoiceFrames();
   InstallTrackLoadWindow();
   InstallPlainDialogs();
+  // A failed settings write asks "... Stop showing errors?" through the program's yes/no window.
+  InstallYesNoMessageBoxHandler();
   InstallSmallDialogs();
   InitConsoleLibrary();  // the consoles' toolbar pictures
   InstallConsoleMessageInfoWindow();
@@ -144,6 +148,7 @@ void FinishProgramLibraries() {
   FinalizeGraphicsLibrary();
   htmlview::FinalizeHtmlViewUi();
   htmlview::FinalizeHtmlView();
+  SetYesNoMessageBoxHandler(nullptr);
   FreeGlobalIniReadOrder();
 }
 
