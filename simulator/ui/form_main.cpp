@@ -283,7 +283,7 @@ void TFormMain::BuildWidgets() {
   FPanelOutOfMemory->hide();
   root->addWidget(FPanelOutOfMemory);
   connect(FCBRun, &QCheckBox::toggled, this, [this] { ActionRunExecute(); });
-  connect(FCBDisableSending, &QCheckBox::toggled, this, [](bool on) { SendingDisabled = on; });
+  connect(FCBDisableSending, &QCheckBox::toggled, this, [this](bool on) { FEngine->ActionDisableSendingExecute(on); });
 
   FPortStatus0183 = new TFramePortStatus(central);
   FPortStatus0183->setObjectName("FrameNMEA0183PortStatus");
