@@ -356,6 +356,11 @@ TBoxHooks TSimulatorMain::MakeBoxHooks(TBoxHooks Given) {
   return Given;
 }
 
+void TSimulatorMain::ActionDisableSendingExecute(bool Checked) {
+  SendingDisabled = Checked;
+  FDevices->ConfigureBoxDevices();
+}
+
 void TSimulatorMain::SampleRecordingSwitches() {
   RecordReceivedN2k = FOptions.Bool("RecordReceivedNMEA2000");
   RecordReceivedNMEA0183 = FOptions.Bool("RecordReceivedNMEA0183");

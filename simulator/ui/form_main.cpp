@@ -283,7 +283,7 @@ void TFormMain::BuildWidgets() {
   FPanelOutOfMemory->hide();
   root->addWidget(FPanelOutOfMemory);
   connect(FCBRun, &QCheckBox::toggled, this, [this] { ActionRunExecute(); });
-  connect(FCBDisableSending, &QCheckBox::toggled, this, [](bool on) { SendingDisabled = on; });
+  connect(FCBDisableSending, &QCheckBox::toggled, this, [this](bool on) { FEngine->ActionDisableSendingExecute(on); });
 
   FPortStatus0183 = new TFramePortStatus(central);
   FPortStatus0183->setObjectName("FrameNMEA0183PortStatus");
@@ -740,6 +740,9 @@ QWidget* TFormMain::BuildGPSPanel(QWidget* parent) {
   EditSatelliteUpdatePeriod = edit("EditSatelliteUpdatePeriod", "Update period (s)", 0, 3600, 2, 1);
   EditSatelliteElevationMask = edit("EditSatelliteElevationMask", "Elevation mask (°)", -90, 90, 1, 10);
   EditSatelliteSNRMask = edit("EditSatelliteSNRMask", "SNR mask (dB)", 0, 50, 1, 0);
+  LabelElementSets = new QLabel(panel);
+  LabelElementSets->setObjectName("LabelElementSets");
+  l->addWidget(LabelElementSets, row++, 0, 1, 3);
   l->setColumnStretch(2, 1);
   connect(CBUseGPSCalculatedValues, &QCheckBox::toggled, this, [this](bool) { UseGPSCalculatedValuesClick(); });
   return panel;
@@ -761,6 +764,8 @@ void TFormMain::GPSDisplayStep() {
   FEngine->SatelliteDisplayStep();
   const double shown = FEngine->SatelliteElevationMask / kDeg;
   if (std::fabs(shown - EditSatelliteElevationMask->Value()) > 1e-9) EditSatelliteElevationMask->SetValue(shown);
+  const QString sets = QString::fromStdString(ElementSetText(Satellites().ElementSetInfo(), UtcNow()));
+  if (LabelElementSets->text() != sets) LabelElementSets->setText(sets);
 }
 
 void TFormMain::ShowPortStatus(bool Nmea0183, bool Open, const std::string& Error) {
@@ -846,9 +851,10 @@ void TFormMain::showEvent(QShowEvent* event) {
   // Every value control gets the parameter menu.
   FPopupMenuParameters = new TPopupMenuParameters(*FEngine, this);
   InstallValueFramePopupMenu(FPopupMenuParameters);
-  // The update check belongs to another part of the program: it is never due here, so the element sets may
-  // come from the internet.
-  StartSatellites(true, FEngine->LongitudeDeg(), FEngine->LatitudeDeg());
+  // A due update check has the first download; the satellites then keep to their saved or built-in element
+  // sets. The first start only schedules the check a week ahead.
+  const bool updateDue = IsUpdateCheckDue(UtcToLocal(UtcNow()));
+  StartSatellites(!updateDue, FEngine->LongitudeDeg(), FEngine->LatitudeDeg());
   UseGPSCalculatedValuesClick();
   FPages->FormShow();
   FEngine->SettingsLoaded();
@@ -871,8 +877,9 @@ void TFormMain::showEvent(QShowEvent* event) {
   if (FOptions.Bool("OpenMessageListAtStart")) FMessageWindows->ShowMessageList();
   if (FOptions.Bool("OpenMessageConsoleAtStart")) FMessageWindows->ShowMessageConsole();
   if (FOptions.Bool("OpenDeviceListAtStart")) ActionShowDeviceListExecute();
-  // A due update check comes first; the run-start delay is armed once it is answered.
-  if (!FUpdateFolder.empty() && IsUpdateCheckDue(UtcToLocal(UtcNow())))
+  // A due update check comes first; the run-start delay is armed once it is answered (without an update folder
+  // the check fails at once, which schedules the next one).
+  if (updateDue)
     FProgramUpdate->StartUpdateCheck(false);
   else
     ArmRunStartDelay();
