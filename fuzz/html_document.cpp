@@ -3,9 +3,9 @@
 // positions, searched, hit-tested, its selection read, and a print copy laid out and drawn page by page.
 //
 // The engine measures text through the font provider and paints through the canvas interface; here both are
-// deterministic stand-ins (the program's are Qt's), so every input lays out the same way on every machine and
-// the canvas checks what it is handed: every bitmap's pixels readable, every point and advance list as long as
-// said, a restore only of a state that was saved.
+// deterministic stand-ins (the program's are Qt's; the canvas is the engine tests' one that draws nothing), so
+// every input lays out the same way on every machine, and the canvas checks what it is handed: every bitmap's
+// pixels readable, every point and advance list as long as said, a restore only of a state that was saved.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "htmlview/document/ht_document.h"
@@ -24,6 +25,7 @@
 #include "htmlview/htmlview_library.h"
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
+#include "htmlview/tests/null_canvas.h"
 #include "htmlview/text/font_cache.h"
 #include "platform/canvas.h"
 
@@ -79,85 +81,41 @@ class TFixedFonts : public IFontProvider {
 };
 
 // A canvas that draws nothing and checks what it is given.
-class TCheckingCanvas : public ICanvas {
+class TCheckingCanvas : public test::NullCanvas {
  public:
-  void SetPen(tidewell::TColor, int, CanvasPenStyle) override {}
-  void SetBrush(tidewell::TColor, CanvasBrushStyle) override {}
-  void SetFont(const CanvasFont& font) override { FFont = font; }
-  const CanvasFont& Font() const override { return FFont; }
-  void TextOut(int, int, const std::string&) override {}
-  int TextWidth(const std::string& utf8) override { return static_cast<int>(utf8.size()) * (Px() / 2); }
-  int TextHeight(const std::string&) override { return Px(); }
-  void FillRect(const CanvasRect&) override {}
-  void FrameRect(const CanvasRect&) override {}
-  void Rectangle(const CanvasRect&) override {}
-  void Ellipse(const CanvasRect&) override {}
-  void MoveTo(int, int) override {}
-  void LineTo(int, int) override {}
-  void IntersectClipRect(const CanvasRect&) override {}
-  void ResetClip() override {}
-  void SetBkColor(tidewell::TColor) override {}
-  void SetBkMode(bool) override {}
-  void SetTextAlign(CanvasTextAlign) override {}
-  void SetTextCharacterExtra(int pixels) override { FExtra = pixels; }
-  int ExtTextOut(int, int, const CanvasRect*, std::u16string_view text, const int* advances) override {
-    long long total = 0;
-    for (size_t i = 0; i < text.size(); ++i) total += advances ? advances[i] : Px() / 2 + FExtra;
-    return static_cast<int>(std::clamp<long long>(total, -(1 << 30), 1 << 30));
-  }
-  int TextExtent(std::u16string_view text) override { return static_cast<int>(text.size()) * (Px() / 2); }
-  void TextCell(int& height, int& descent) override {
-    height = Px();
-    descent = Px() - Px() * 4 / 5;
+  int ExtTextOut(int x, int y, const CanvasRect* clip, std::u16string_view text, const int* advances) override {
+    // An advance for every character: the sanitizer sees a list that is too short.
+    if (advances)
+      for (size_t i = 0; i < text.size(); ++i) FSink += static_cast<uint32_t>(advances[i]);
+    return NullCanvas::ExtTextOut(x, y, clip, text, advances);
   }
   void Polygon(const CanvasPoint* points, int count) override { Touch(points, count); }
   void Polyline(const CanvasPoint* points, int count, bool) override { Touch(points, count); }
   void DrawBitmap(const CanvasRect&, const CanvasBitmap& b, const CanvasRect&) override {
     if (b.Width <= 0 || b.Height <= 0) return;
     if (!b.Pixels || b.Stride < b.Width) Fail("a bitmap drawn without its pixels");
-    // Every row of the picture must be there: the sanitizer sees a read past its buffer.
-    uint32_t sum = 0;
-    for (int y = 0; y < b.Height; ++y) sum += b.Pixels[static_cast<size_t>(y) * b.Stride + b.Width - 1];
-    FSink += sum;
+    // Every row of the picture must be there.
+    for (int y = 0; y < b.Height; ++y) FSink += b.Pixels[static_cast<size_t>(y) * b.Stride + b.Width - 1];
   }
-  void SetWindowOrg(int x, int y) override { FOrg = {x, y}; }
-  CanvasPoint WindowOrg() const override { return FOrg; }
-  bool GetDeviceClipBox(CanvasRect& r) const override {
-    r = {0, 0, 2000, 2000};
-    return true;
-  }
-  void IntersectDeviceClipRect(const CanvasRect&) override {}
-  void ExcludeDeviceClipRect(const CanvasRect&) override {}
   int Save() override {
-    FSaved.push_back({FFont, FOrg, FExtra});
+    FSaved.push_back({F, Org});
     return static_cast<int>(FSaved.size());
   }
   void Restore(int token) override {
     if (token <= 0 || token > static_cast<int>(FSaved.size())) Fail("canvas restored to a state never saved");
-    const TState& s = FSaved[static_cast<size_t>(token) - 1];
-    FFont = s.Font;
-    FOrg = s.Org;
-    FExtra = s.Extra;
+    F = FSaved[static_cast<size_t>(token) - 1].first;
+    Org = FSaved[static_cast<size_t>(token) - 1].second;
     FSaved.resize(static_cast<size_t>(token) - 1);
   }
   uint32_t FSink = 0;
 
  private:
-  struct TState {
-    CanvasFont Font;
-    CanvasPoint Org;
-    int Extra;
-  };
-  int Px() const { return FFont.PixelHeight > 0 ? std::min(FFont.PixelHeight, 1 << 16) : 13; }
   void Touch(const CanvasPoint* points, int count) {
     if (count <= 0) return;
     if (!points) Fail("points drawn without a list");
-    for (int i = 0; i < count; ++i) FSink += static_cast<uint32_t>(points[i].X + points[i].Y);
+    for (int i = 0; i < count; ++i) FSink += static_cast<uint32_t>(points[i].X) + static_cast<uint32_t>(points[i].Y);
   }
-  CanvasFont FFont;
-  CanvasPoint FOrg;
-  int FExtra = 0;
-  std::vector<TState> FSaved;
+  std::vector<std::pair<CanvasFont, CanvasPoint>> FSaved;
 };
 
 constexpr std::string_view kPictureMarker("\0PIC", 4);
