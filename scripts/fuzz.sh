@@ -30,7 +30,8 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$root" CCACHE_COMPRESS=1
 fi
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -- -j"$(nproc)" >/dev/null || cmake --build --preset fuzz -- -j1
+# TW_BUILD_JOBS limits the build on a shared machine.
+cmake --build --preset fuzz -- -j"${TW_BUILD_JOBS:-$(nproc)}" >/dev/null || cmake --build --preset fuzz -- -j1
 bin="$root/build/fuzz/fuzz"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
@@ -64,7 +65,12 @@ fi
 name=$1
 seconds=$2
 [[ -x "$bin/fuzz_$name" ]] || { echo "fuzz: no target \"$name\" (try --list)" >&2; exit 2; }
+# A target that lays out or draws whole documents is slow per input: short inputs let it explore rather than crawl.
+limits=()
+case "$name" in
+  html_document | svg) limits=(-max_len=4096) ;;
+esac
 work="$root/build/fuzz/corpus/$name"
 mkdir -p "$work" "$root/build/fuzz/crashes"
-exec "$bin/fuzz_$name" "$work" "fuzz/corpus/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+exec "$bin/fuzz_$name" "$work" "fuzz/corpus/$name" -max_total_time="$seconds" "${limits[@]}" -timeout=10 -rss_limit_mb=2048 \
   -malloc_limit_mb=100 -artifact_prefix="$root/build/fuzz/crashes/$name-" -print_final_stats=1

@@ -486,14 +486,11 @@ void TSimulatorMain::SatelliteDisplayStep() {
 }
 
 void TSimulatorMain::MovePosition(double Distance, double Course) {
-  double lat = FLat, lon = FLon;
-  DestinationPoint(FLat, FLon, Course, Distance, lat, lon);
-  if (!std::isfinite(lat) || !std::isfinite(lon)) return;
-  FLat = lat;
-  FLon = lon;
+  if (!MovedPosition(FLat, FLon, Course, Distance, FLat, FLon)) return;
   if (FMoveElapsed > 0.09) {
     FC.LatitudeDelta->SetValue((FLat - FLastLat) * kDegToRad);
-    FC.LongitudeDelta->SetValue((FLon - FLastLon) * kDegToRad);
+    // Across the date line the step is the short way round, not a turn of the globe.
+    FC.LongitudeDelta->SetValue(WrapToPi((FLon - FLastLon) * kDegToRad));
     FC.LatLonTimeDelta->SetValue(FMoveElapsed);
     FLastLat = FLat;
     FLastLon = FLon;

@@ -89,6 +89,20 @@ void FramePositionToDegrees(double LatitudeRad, double LongitudeRad, double& Lat
   LonDeg = WrapToPi(LongitudeRad) * 180 / kPi;
 }
 
+bool MovedPosition(double LatDeg, double LonDeg, double Course, double Distance, double& Lat, double& Lon) {
+  double lat = LatDeg, lon = LonDeg;
+  DestinationPoint(LatDeg, LonDeg, Course, Distance, lat, lon);
+  if (!std::isfinite(lat) || !std::isfinite(lon)) return false;
+  // Only a longitude outside the range goes through the wrap, so one inside keeps every bit.
+  if (lon < -180 || lon >= 180) {
+    lon = WrapToPi(lon * kPi / 180) * 180 / kPi;
+    if (lon >= 180) lon -= 360;  // rounding at the very end of the turn
+  }
+  Lat = lat;
+  Lon = lon;
+  return true;
+}
+
 int CurrentTrackIndex(const TTrackIndexes& t, int CurTrackPoint) {
   if (CurTrackPoint > t.LastPoint) CurTrackPoint = t.LastPoint;
   if (CurTrackPoint < t.FirstPoint) CurTrackPoint = t.FirstPoint;

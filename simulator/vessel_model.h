@@ -62,6 +62,11 @@ bool ApparentWind(double WindSpeed, double WindDirection, double SOG, double COG
 // [-pi/2, pi/2], the longitude wrapped to [-pi, pi).
 void FramePositionToDegrees(double LatitudeRad, double LongitudeRad, double& LatDeg, double& LonDeg);
 
+// The position Distance metres along Course (radians) from (LatDeg, LonDeg), in degrees, with the longitude
+// wrapped to [-180, 180): a vessel that crosses the date line comes out on its other side, never at 181 E.
+// False (nothing stored) when the result is not finite.
+bool MovedPosition(double LatDeg, double LonDeg, double Course, double Distance, double& Lat, double& Lon);
+
 // Track following's indexes. CurTrackDir true = moving towards lower indexes ("TR" checked); Reverse is
 // "CBReverse". NextTrackIndex may flip CurTrackDir.
 struct TTrackIndexes {

@@ -127,6 +127,45 @@ TEST(VesselModelTest, FramePositionFoldsLatitude) {
   EXPECT_NEAR(lon, -10, 1e-9);
 }
 
+TEST(VesselModelTest, MovedPositionCrossesTheDateLineAndRefusesWhatIsNotFinite) {
+  struct Case {
+    double lat, lon, course, distance;
+    bool moves;  // false: no position, nothing stored
+  } cases[] = {
+      {0, 179.9999, Deg(90), 100, true},
+      {0, -179.9999, Deg(270), 100, true},
+      {10, 30, Deg(90), 1000, true},
+      {89.9, 0, Deg(0), 50000, true},
+      // A runaway speed moves the vessel round the globe many times: still a position.
+      {0, 0, Deg(90), 4e25, true},
+      {0, 0, Deg(90), INFINITY, false},
+      {0, 0, NAN, 10, false},
+  };
+  for (const Case& c : cases) {
+    double lat = 1, lon = 2;
+    const bool ok = MovedPosition(c.lat, c.lon, c.course, c.distance, lat, lon);
+    ASSERT_EQ(ok, c.moves) << c.lon << " " << c.distance;
+    if (!ok) {
+      EXPECT_EQ(lat, 1);
+      EXPECT_EQ(lon, 2);
+      continue;
+    }
+    EXPECT_GE(lon, -180) << c.lon << " " << c.distance;
+    EXPECT_LT(lon, 180) << c.lon << " " << c.distance;
+    EXPECT_LE(std::fabs(lat), 90) << c.lat << " " << c.distance;
+  }
+  // Eastwards over the line: just west of it, as far from it as the step went past it.
+  double lat = 0, lon = 0;
+  ASSERT_TRUE(MovedPosition(0, 179.9999, Deg(90), 100, lat, lon));
+  const double step = ToDeg(100 / 6371000.0);
+  EXPECT_NEAR(lon, -180 + (step - 0.0001), 1e-6);
+  // Westwards the other way round; a step due north keeps its longitude.
+  ASSERT_TRUE(MovedPosition(0, -179.9999, Deg(270), 100, lat, lon));
+  EXPECT_NEAR(lon, 180 - (step - 0.0001), 1e-6);
+  ASSERT_TRUE(MovedPosition(0, 10, Deg(0), 100, lat, lon));
+  EXPECT_DOUBLE_EQ(lon, 10);
+}
+
 TEST(VesselModelTest, NextTrackIndexRules) {
   struct Case {
     int count, first, last;
