@@ -680,6 +680,11 @@ void TFormMain::ActionShowDeviceListExecute() {
     FFormDeviceList = new TFormDeviceList(
         *FBusDevices, [this] { return static_cast<int>(FOptions.DeviceListRequestSource()); }, this);
     FFormDeviceList->setWindowFlag(Qt::Window);
+    // The bus list tells the window of every device it hears from (on the receive threads); without this the
+    // window lists nothing however busy the bus is.
+    FBusDevices->SetOnItemUpdate([list = FFormDeviceList](const TN2kBusDevicePtr& Device, uint32_t Index) {
+      list->UpdateDevice(Device, Index);
+    });
   }
   FFormDeviceList->show();
   if (FFormDeviceList->isMinimized())
@@ -1041,6 +1046,7 @@ void TFormMain::FormClose() {
   // Nothing records any more: the message windows go.
   FMessageWindows->Close();
   // Nothing feeds the bus list any more: its window goes, then the list.
+  FBusDevices->SetOnItemUpdate({});
   delete FFormDeviceList;
   FFormDeviceList = nullptr;
   InstallN2kDevices(nullptr);

@@ -38,6 +38,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <chrono>
 #include <cmath>
@@ -58,6 +59,7 @@
 #include "console/html_view.h"
 #include "console/message_console.h"
 #include "console/message_info.h"
+#include "node/n2k_devices.h"
 #include "node/ui/form_device_list.h"
 #include "node/ui/form_nmea2000_commands.h"
 #include "node/ui/form_options.h"
@@ -547,6 +549,310 @@ TEST_F(Journey, OptionsThenRunAndThePeersReadWhatTheMainWindowShows) {
     ASSERT_TRUE(es) << "no engine speed (127488)";
     EXPECT_NEAR(*es, *rpm, 1);
   }
+}
+
+// A gateway frame as an Actisense NGT-1 hands a received message to the PC (0x93), with its DLE bytes doubled.
+std::string GatewayFrame(uint32_t pgn, uint8_t source, uint8_t priority, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> body = {0x93,
+                               static_cast<uint8_t>(11 + data.size()),
+                               priority,
+                               static_cast<uint8_t>(pgn),
+                               static_cast<uint8_t>(pgn >> 8),
+                               static_cast<uint8_t>(pgn >> 16),
+                               255,
+                               source,
+                               0,
+                               0,
+                               0,
+                               0,
+                               static_cast<uint8_t>(data.size())};
+  body.insert(body.end(), data.begin(), data.end());
+  uint8_t sum = 0;
+  for (uint8_t b : body) sum += b;
+  body.push_back(static_cast<uint8_t>(-sum));
+  std::string frame = "\x10\x02";
+  for (uint8_t b : body) {
+    frame += static_cast<char>(b);
+    if (b == 0x10) frame += '\x10';
+  }
+  return frame + "\x10\x03";
+}
+
+// Address claims (60928) of devices at `sources`: a NAME each (unique number = source, manufacturer 275).
+std::string AddressClaims(const std::vector<uint8_t>& sources) {
+  std::string bytes;
+  for (uint8_t src : sources) {
+    const uint64_t name = uint64_t{src} | (uint64_t{275} << 21) | (uint64_t{145} << 40) | (uint64_t{60} << 48) |
+                          (uint64_t{1} << 63);
+    std::vector<uint8_t> data;
+    for (int i = 0; i < 8; ++i) data.push_back(static_cast<uint8_t>(name >> (8 * i)));
+    bytes += GatewayFrame(60928, src, 6, data);
+  }
+  return bytes;
+}
+
+// The column of a console whose heading is `caption`, -1 when there is none.
+int ConsoleColumn(const TFormMessageConsole& console, const std::string& caption) {
+  const auto& cols = console.ColumnSettings();
+  for (size_t i = 0; i < cols.size(); ++i)
+    if (cols[i].GetCaption() == caption) return static_cast<int>(i);
+  return -1;
+}
+
+// The console shows a row whose `caption` column holds `text` (rows from 1: row 0 is the heading).
+bool ConsoleShows(const TFormMessageConsole& console, const std::string& caption, const std::string& text) {
+  const int col = ConsoleColumn(console, caption);
+  if (col < 0) return false;
+  for (int row = 1; row <= console.VisibleLines(); ++row)
+    if (console.CellText(row, col).find(text) != std::string::npos) return true;
+  return false;
+}
+
+// While running with a busy bus at the NMEA 2000 far end: the message console, the message list, the device
+// list and the message information show what arrives; a request made in the commands window goes out and
+// the console shows it.
+TEST_F(Journey, ConsolesDeviceListCommandsAndInformationShowTheTraffic) {
+  if (RanInChild()) return;
+  SocatPair n0183, n2k;
+  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
+  ASSERT_TRUE(n2k.Start(dir, "n2k"));
+  ASSERT_TRUE(n2k.OpenFar());
+  std::vector<std::string> settings = PortSettings(n0183, n2k);
+  settings.insert(settings.end(), {"RecordSentNMEA2000=1", "RecordReceivedNMEA2000=1"});
+  Start(settings);
+  ClickRun();
+  // Other devices on the bus: common PGNs from several sources, fast packets among them.
+  const test::ReceiveMix mix = test::MakeReceiveMix(64, 400, test::ReceiveMixKind::N2kOnly);
+  const auto feed = [&] {
+    n2k.ReadFar();
+    ASSERT_TRUE(n2k.WriteFar(mix.Bytes));
+  };
+  feed();
+
+  TFormMessageConsole* console = nullptr;
+  {
+    Step s("Message console", "Tools, Message Console...: the rows fill with the traffic");
+    ChooseMenu(Main(), "Tools", "Message Console...");
+    console = Main().MessageWindows().MessageConsole();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(console));
+    feed();
+    ASSERT_TRUE(test::WaitUntil([&] { return console->TotalMessages() > 100; }, 10000))
+        << console->TotalMessages() << " messages";
+    const int pgn = ConsoleColumn(*console, "Message");
+    ASSERT_GE(pgn, 0) << "no Message column";
+    ASSERT_TRUE(test::WaitUntil([&] { return !console->CellText(1, pgn).empty(); }, 5000));
+    Grab(console, "message_console");
+  }
+  {
+    Step s("Message information", "double click on the console's first row");
+    TConsoleGrid* grid = console->Grid();
+    const QPoint row1(40, grid->RowRect(1).center().y());
+    QTest::mouseClick(grid, Qt::LeftButton, {}, row1);
+    QTest::mouseDClick(grid, Qt::LeftButton, {}, row1);
+    TFormMessageInfo* info = console->FormMessageInfo();
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return (info->isVisible() || info->Docked()) && info->DocViewer() && !info->DocViewer()->Text().empty(); },
+        5000))
+        << "the information window shows nothing";
+    EXPECT_NE(info->DocViewer()->Text().find("PGN"), std::string::npos) << info->DocViewer()->Text();
+    Grab(info->isWindow() ? static_cast<QWidget*>(info) : console, "message_info");
+  }
+  {
+    Step s("Message list", "Tools, Message list...: one row per kind and sender");
+    ChooseMenu(Main(), "Tools", "Message list...");
+    TFormMessageConsole* list = Main().MessageWindows().MessageList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    feed();
+    const int pgn = ConsoleColumn(*list, "Message");
+    ASSERT_GE(pgn, 0) << "no Message column";
+    ASSERT_TRUE(test::WaitUntil([&] { return !list->CellText(1, pgn).empty() && !list->CellText(2, pgn).empty(); },
+                                10000));
+    Grab(list, "message_list");
+  }
+  {
+    Step s("Device list", "Tools, Device list...: the devices heard, and their count");
+    ChooseMenu(Main(), "Tools", "Device list...");
+    TFormDeviceList* devices = Main().FormDeviceList();
+    ASSERT_NE(devices, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(devices));
+    feed();
+    // The devices claim their addresses (again whenever asked, as a device does): the list shows them.
+    const std::vector<uint8_t> sources = {20, 21, 22, 23, 24, 25};
+    int polls = 0;
+    ASSERT_TRUE(test::WaitUntil([&] {
+      if (polls++ % 20 == 0) n2k.WriteFar(AddressClaims(sources) + mix.Bytes);
+      return devices->View().ViewDevices().size() >= sources.size();
+    }, 15000)) << devices->View().ViewDevices().size() << " devices listed";
+    ASSERT_TRUE(test::WaitUntil([&] { return !devices->View().RowTexts(0)[0].empty(); }, 5000));
+    // The count below the grid is the number of devices listed.
+    test::WaitUntil([&] {
+      return NumberIn(devices->LabelTotalItems()->text()) ==
+             std::optional<double>(static_cast<double>(devices->View().ViewDevices().size()));
+    }, 3000);
+    EXPECT_EQ(NumberIn(devices->LabelTotalItems()->text()),
+              std::optional<double>(static_cast<double>(devices->View().ViewDevices().size())))
+        << "\"" << devices->LabelTotalItems()->text().toStdString() << "\" with "
+        << devices->View().ViewDevices().size() << " devices listed";
+    Grab(devices, "device_list");
+  }
+  {
+    Step s("NMEA 2000 commands", "Tools, NMEA 2000 Commands...; request PGN 130934 from everyone, Send Request");
+    ChooseMenu(Main(), "Tools", "NMEA 2000 Commands...");
+    TFormNMEA2000Commands* commands = Main().FormNMEA2000Commands();
+    ASSERT_NE(commands, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(commands));
+    ClickTab(commands->findChild<QTabWidget*>("PageControlNMEA2000Commands"), "Request");
+    QWidget* frame = commands->findChild<QWidget*>("FrameRequestPGN1");
+    ASSERT_NE(frame, nullptr);
+    auto* pgn = frame->findChild<QLineEdit*>("EditDoubleRequestPGN");
+    ASSERT_NE(pgn, nullptr);
+    QTest::mouseClick(pgn, Qt::LeftButton);
+    QTest::keyClick(pgn, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(pgn, "130934");
+    QTest::keyClick(pgn, Qt::Key_Tab);
+    QPushButton* send = nullptr;
+    for (QPushButton* b : frame->findChildren<QPushButton*>())
+      if (b->text() == "Send Request") send = b;
+    ASSERT_NE(send, nullptr);
+    QTest::mouseClick(send, Qt::LeftButton);
+    Grab(commands, "nmea2000_commands");
+    // The request goes out: the console, scrolling with the traffic again, shows the ISO request (59904) for
+    // 130934 (0x01FF76, least significant byte first).
+    QToolButton* autoScroll = nullptr;
+    for (QToolButton* b : console->findChildren<QToolButton*>())
+      if (b->defaultAction() == console->ActionAutoScroll()) autoScroll = b;
+    ASSERT_NE(autoScroll, nullptr);
+    if (!console->ActionAutoScroll()->isChecked()) QTest::mouseClick(autoScroll, Qt::LeftButton);
+    const int message = ConsoleColumn(*console, "Message");
+    const int data = ConsoleColumn(*console, "Data");
+    EXPECT_TRUE(test::WaitUntil([&] {
+      for (int row = 1; row <= console->VisibleLines(); ++row)
+        if (console->CellText(row, message).find("59904") != std::string::npos && console->CellText(row, data) == "76FF01")
+          return true;
+      return false;
+    }, 5000)) << "the console does not show the request";
+  }
+}
+
+// A far end that goes away while running (the other program ended, an adapter pulled) shows on the port's
+// status row.
+TEST_F(Journey, AFarEndThatGoesAwayShowsOnTheStatusRow) {
+  if (RanInChild()) return;
+  SocatPair n0183, n2k;
+  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
+  ASSERT_TRUE(n2k.Start(dir, "n2k"));
+  Start(PortSettings(n0183, n2k));
+  ClickRun();
+  TFramePortStatus* row = Main().FrameNMEA0183PortStatus();
+  {
+    Step s("main window", "Run: the NMEA 0183 status row says the port is open");
+    ASSERT_TRUE(test::WaitUntil([&] { return row->LabelPortStatus->text() == "Port Open"; }, 5000))
+        << row->LabelPortStatus->text().toStdString();
+  }
+  {
+    Step s("main window", "the far end of NMEA 0183 goes away: the status row says so");
+    n0183.Socat.Stop();
+    const bool said = test::WaitUntil([&] { return row->LabelPortStatus->text() != "Port Open"; }, 10000);
+    Grab(&Main(), "main_port_gone");
+    EXPECT_TRUE(said) << "still \"" << row->LabelPortStatus->text().toStdString() << "\", "
+                      << row->LabelCommunicationInfo->text().toStdString();
+    EXPECT_NE(row->RowColor(), Main().FrameNMEA2000PortStatus()->RowColor()) << "the row is not marked";
+  }
+}
+
+// A log larger than the recorded-message console holds: the progress window says how many messages were read
+// and how many were kept, and the console keeps the newest.
+TEST_F(Journey, ALargeLogLoadsAndTheProgressWindowSaysWhatWasKept) {
+  if (RanInChild()) return;
+  const int lines = 5000, kept = 1000;
+  std::string log;
+  for (int i = 0; i < lines; ++i) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "N2k in; 2024-05-01T12:%02d:%02d.%03dZ; Pri:2; PGN:127250; Source: 10; Dest: 255; Len:  8; "
+                  "Data:%02X%02X%02X00000000FC\r\n",
+                  i / 60000 % 60, i / 1000 % 60, i % 1000, i % 256, i / 256 % 256, i / 65536);
+    log += line;
+  }
+  const auto file = dir.Write("big.log", log);
+  Start({"[FormOptions-Params]", "MaxSavedMessages=" + std::to_string(kept)});
+  TFormMessageConsole* loaded = nullptr;
+  {
+    Step s("Recorded message console", "Tools, Recorded message console...");
+    ChooseMenu(Main(), "Tools", "Recorded message console...");
+    loaded = Main().MessageWindows().LoadedMessages();
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(loaded));
+  }
+  {
+    Step s("Recorded message console", "Ctrl+O, choose the log, Open");
+    test::AnswerModalDialogs choose([&](QWidget* d) {
+      if (auto* dialog = qobject_cast<QFileDialog*>(d)) test::ChooseFile(dialog, file.string());
+    });
+    QTest::keyClick(loaded->findChild<QWidget*>("StringGrid1"), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(choose.Answered(), 1) << "no file dialog";
+  }
+  {
+    Step s("Progress window", "the load ends: read and kept counts");
+    TFormProgress* progress = loaded->FormLoadProgress();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_TRUE(test::WaitUntil([&] { return !loaded->Busy(); }, 30000));
+    const std::string text = progress->LabelMsg().CaptionText();
+    Grab(progress, "load_progress");
+    EXPECT_TRUE(progress->isVisible()) << "the progress window closed without a word: " << text;
+    EXPECT_NE(text.find(std::to_string(lines)), std::string::npos) << "read count missing: \"" << text << "\"";
+    EXPECT_NE(text.find(std::to_string(kept)), std::string::npos) << "kept count missing: \"" << text << "\"";
+    EXPECT_EQ(loaded->TotalMessages(), kept);
+  }
+  {
+    Step s("Recorded message console", "the newest messages are the ones kept");
+    loaded->activateWindow();
+    QWidget* grid = loaded->findChild<QWidget*>("StringGrid1");
+    QTest::keyClick(grid, Qt::Key_End);
+    const int data = ConsoleColumn(*loaded, "Data");
+    ASSERT_GE(data, 0) << "no Data column";
+    // The last line's first bytes: 5000 - 1 = 0x1387 -> "871300".
+    ASSERT_TRUE(test::WaitUntil([&] {
+      for (int row = 1; row <= loaded->VisibleLines(); ++row)
+        if (loaded->CellText(row, data).rfind("871300", 0) == 0) return true;
+      return false;
+    }, 5000)) << "the file's last message is not in the console; first row: " << loaded->CellText(1, data);
+    Grab(loaded, "recorded_console");
+  }
+}
+
+// A settings file that is broken (binary bytes, malformed lines, ports that do not exist): the program still
+// starts, and its error box says what failed and why, naming the port.
+TEST_F(Journey, ABrokenSettingsFileGivesAnErrorBoxThatSaysWhatFailed) {
+  if (RanInChild()) return;
+  std::string text = "[FormOptions-Params]\r\nNMEA0183Port=/dev/tidewell-missing-0183\r\n";
+  text += std::string("\x00\xff\xfe garbage\x01\x02 = = =\r\n[[[broken\r\n", 31);
+  text += "NMEA2000Port=/dev/tidewell-missing-n2k - Actisense NGT-1\r\nMaxSavedMessages=lots\r\n";
+  StartWithFile(dir.Write("broken.ini", text));
+  Step s("error box", "Run with the broken settings");
+  QMessageBox* box = nullptr;
+  const auto findBox = [&] {
+    for (QWidget* w : VisibleTopLevels())
+      if (auto* b = qobject_cast<QMessageBox*>(w)) box = b;
+    return box != nullptr;
+  };
+  if (!findBox()) {
+    QTest::mouseClick(Main().CBRun(), Qt::LeftButton, {}, QPoint(8, Main().CBRun()->height() / 2));
+    ASSERT_TRUE(test::WaitUntil(findBox, 10000)) << "no error box";
+  }
+  Grab(box, "error_box");
+  const std::string caption = box->windowTitle().toStdString();
+  const std::string message = (box->text() + "\n" + box->informativeText()).toStdString();
+  EXPECT_NE(message.find("tidewell-missing-0183"), std::string::npos)
+      << "the box does not name the port: \"" << caption << "\": \"" << message << "\"";
+  EXPECT_NE(message.find("No such file"), std::string::npos)
+      << "the box does not say why: \"" << caption << "\": \"" << message << "\"";
+  // The caption is whole (no eliding) and the box is not empty.
+  EXPECT_EQ(caption.find("\xE2\x80\xA6"), std::string::npos) << caption;
+  EXPECT_GT(box->text().trimmed().size(), 0);
 }
 
 }  // namespace
