@@ -67,6 +67,14 @@ namespace tidewell {
 
 namespace {
 
+// The port settings columns of both status rows as wide as the longer text needs (a device path can be long),
+// and never narrower than the 300 pixels they start with; both rows keep their columns lined up.
+void FitPortInfo(TFramePortStatus* a, TFramePortStatus* b) {
+  int w = 300;
+  for (TFramePortStatus* row : {a, b}) w = std::max(w, row->LabelPortInfo->sizeHint().width() + 4);
+  for (TFramePortStatus* row : {a, b}) row->SetWidths(0, 0, w, 0, 0);
+}
+
 constexpr unsigned WM_COMMANDRESPONSE = 1129;
 constexpr unsigned WM_UPDATECHECKRESULT = 1124;
 constexpr unsigned WM_UPDATEINSTALLED = 1125;
@@ -298,6 +306,7 @@ void TFormMain::BuildWidgets() {
   FPortStatusN2k->LabelName->setText("NMEA2000");
   FPortStatus0183->SetPortInfo(QString::fromStdString(FEngine->Run().PortInfo(true)));
   FPortStatusN2k->SetPortInfo(QString::fromStdString(FEngine->Run().PortInfo(false)));
+  FitPortInfo(FPortStatus0183, FPortStatusN2k);
   root->addWidget(FPortStatus0183);
   root->addWidget(FPortStatusN2k);
 
@@ -773,6 +782,7 @@ void TFormMain::ShowPortStatus(bool Nmea0183, bool Open, const std::string& Erro
   if (!row) return;
   row->SetPortStatus(Open, QString::fromStdString(Error));
   row->SetPortInfo(QString::fromStdString(FEngine->Run().PortInfo(Nmea0183)));
+  FitPortInfo(FPortStatus0183, FPortStatusN2k);
   if (!Open) row->SetCommInfo({});
 }
 

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
@@ -94,8 +93,8 @@ inline std::vector<std::string> Faults(QWidget* page) {
     // A word-wrapped label needs its height for its width, not its one-line width.
     const auto* label = qobject_cast<QLabel*>(w);
     const bool wraps = label && label->wordWrap();
-    if ((!wraps && w->width() < need.width()) ||
-        (wraps && label->heightForWidth(w->width()) > w->height()) || w->height() < std::min(need.height(), 16))
+    if (wraps ? label->heightForWidth(w->width()) > w->height()
+              : w->width() < need.width() || w->height() < std::min(need.height(), 16))
       faults.push_back("cut: " + NameOf(w) + " is " + SizeText(w->size()) + ", needs " + SizeText(need));
     if (ShownPart(w, page).size() != w->size())
       faults.push_back("clipped by a parent: " + NameOf(w) + " shows " + SizeText(ShownPart(w, page).size()) + " of " +
@@ -111,25 +110,22 @@ inline std::vector<std::string> Faults(QWidget* page) {
   return faults;
 }
 
-// Grids and lists (item views and the owner-drawn grids, told apart by `isGrid`) that leave more than a
-// quarter of their window's width unused beside them, less what visible neighbours in a splitter take.
+// Grids and lists (item views and the owner-drawn grids, told apart by `isGrid`) that show in less than half of
+// their window's width (what a scroll area or a parent cuts off does not count): the grid is what the window
+// is for, a panel beside it (a docked information page) takes the smaller part.
 inline std::vector<std::string> GridFaults(QWidget* window, const std::function<bool(const QWidget*)>& isGrid) {
   std::vector<std::string> faults;
   for (QWidget* w : window->findChildren<QWidget*>()) {
     if (!w->isVisible() || !(qobject_cast<QAbstractItemView*>(w) || isGrid(w))) continue;
     if (qobject_cast<QAbstractItemView*>(w) && InsideQtWidget(w, window)) continue;  // a combo box's list
-    // The room the grid has: the window's width less the visible siblings of its splitter branch.
-    int room = window->width();
-    for (const QWidget* p = w; p && p != window; p = p->parentWidget())
-      if (auto* splitter = qobject_cast<const QSplitter*>(p->parentWidget()))
-        for (int i = 0; i < splitter->count(); ++i)
-          if (splitter->widget(i) != p && splitter->widget(i)->isVisible() &&
-              splitter->orientation() == Qt::Horizontal)
-            room -= splitter->widget(i)->width() + splitter->handleWidth();
-    if (w->width() < room * 3 / 4)
-      faults.push_back("grid does not fill its panel: " + NameOf(w) + " is " + std::to_string(w->width()) +
-                       " wide of " + std::to_string(room));
-    if (w->height() < 40) faults.push_back("grid collapsed: " + NameOf(w) + " is " + SizeText(w->size()));
+    if (!isGrid(w) && w->window() != window) continue;
+    QRect shown(w->mapTo(window, QPoint(0, 0)), w->size());
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+      shown &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+    if (shown.width() < window->width() / 2)
+      faults.push_back("grid does not fill its window: " + NameOf(w) + " shows " + std::to_string(shown.width()) +
+                       " of the window's " + std::to_string(window->width()) + " pixels");
+    if (shown.height() < 40) faults.push_back("grid collapsed: " + NameOf(w) + " shows " + SizeText(shown.size()));
   }
   return faults;
 }

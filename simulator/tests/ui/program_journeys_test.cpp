@@ -40,6 +40,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -67,6 +69,9 @@
 #include "node/ui/frame_port_status.h"
 #include "simulator/tests/ui/layout_check.h"
 #include "simulator/ui/form_main.h"
+#include "simulator/ui/form_at_anchor_simulation.h"
+#include "simulator/ui/form_main_pages.h"
+#include "simulator/ui/page_control_misc.h"
 #include "simulator/ui/message_windows.h"
 #include "simulator/ui/program.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
@@ -853,6 +858,150 @@ TEST_F(Journey, ABrokenSettingsFileGivesAnErrorBoxThatSaysWhatFailed) {
   // The caption is whole (no eliding) and the box is not empty.
   EXPECT_EQ(caption.find("\xE2\x80\xA6"), std::string::npos) << caption;
   EXPECT_GT(box->text().trimmed().size(), 0);
+}
+
+// ---- The layout check of every window
+
+// Deliberate exceptions: what the check would report that is meant so, and why.
+struct LayoutException {
+  const char* Window;
+  const char* Fault;  // a part of the fault's text
+  const char* Reason;
+};
+const LayoutException kLayoutExceptions[] = {
+    // The tanks' own captions are the values' names; the level percentage frame only carries the level over
+    // a restart and is hidden on purpose.
+    {"main window", "DataSourceLevelPercentage", "hidden: it only carries the level over a restart"},
+};
+
+std::vector<std::string> WithoutExceptions(const std::string& window, std::vector<std::string> faults) {
+  std::erase_if(faults, [&](const std::string& f) {
+    for (const LayoutException& e : kLayoutExceptions)
+      if (window == e.Window && f.find(e.Fault) != std::string::npos) return true;
+    return false;
+  });
+  return faults;
+}
+
+bool IsOwnerDrawnGrid(const QWidget* w) {
+  return qobject_cast<const TConsoleGrid*>(w) || qobject_cast<const TDeviceListGrid*>(w);
+}
+
+// Whole texts, nothing on top of another, grids filling their panels, no empty page: in `window` as shown now.
+void CheckLayout(const std::string& name, QWidget* window, QWidget* part = nullptr) {
+  Step s(name, "layout at the window's own size");
+  QApplication::processEvents();
+  std::vector<std::string> faults = test::Faults(part ? part : window);
+  for (const std::string& f : test::GridFaults(window, IsOwnerDrawnGrid)) faults.push_back(f);
+  for (QTabWidget* tabs : (part ? part : window)->findChildren<QTabWidget*>())
+    if (tabs->isVisible())
+      for (const std::string& f : test::EmptyPages(tabs)) faults.push_back(f);
+  std::sort(faults.begin(), faults.end());
+  faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
+  EXPECT_EQ(WithoutExceptions(name, faults), std::vector<std::string>{});
+  std::string file = name;
+  for (char& c : file)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  Grab(window, "layout_" + file);
+}
+
+// Every top-level window, each page of the main window, the options window and the commands window, at the
+// size the program gives it.
+TEST_F(Journey, EveryWindowAndPageShowsItsTextsWholeAndFillsItsRoom) {
+  if (RanInChild()) return;
+  SocatPair n0183, n2k;
+  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
+  ASSERT_TRUE(n2k.Start(dir, "n2k"));
+  std::string log;
+  for (int i = 0; i < 50; ++i)
+    log += "N2k in; 2024-05-01T12:00:" + std::to_string(10 + i % 50) +
+           ".000Z; Pri:2; PGN:127250; Source: 10; Dest: 255; Len:  8; Data:00102700000000FC\r\n";
+  const auto file = dir.Write("small.log", log);
+  Start(PortSettings(n0183, n2k));
+
+  // The main window and each of its equipment pages.
+  TPageControlMisc* pages = Main().Pages()->PageControlMisc;
+  for (int i = 0; i < pages->PageCount(); ++i) {
+    if (!pages->TabButton(i) || !pages->TabButton(i)->isVisible()) continue;
+    QTest::mouseClick(pages->TabButton(i), Qt::LeftButton);
+    ASSERT_TRUE(test::WaitUntil([&] { return pages->ActivePageIndex() == i; }));
+    CheckLayout("main window, page " + Plain(pages->TabButton(i)->text()), &Main(), Main().centralWidget());
+  }
+
+  // The options window, page by page and PGN tab by PGN tab; Cancel.
+  {
+    test::AnswerModalDialogs answer([&](QWidget* dialog) {
+      auto* options = qobject_cast<TFormOptions*>(dialog);
+      ASSERT_NE(options, nullptr);
+      QTabWidget* tabs = options->PageControlOptions;
+      for (int i = 0; i < tabs->count(); ++i) {
+        ClickTab(tabs, Plain(tabs->tabText(i)));
+        if (tabs->widget(i) == options->PageControlPGNs->window() || !tabs->widget(i)->isAncestorOf(options->PageControlPGNs)) {
+          CheckLayout("options, page " + Plain(tabs->tabText(i)), options, tabs->widget(i));
+          continue;
+        }
+        for (int t = 0; t < options->PageControlPGNs->count(); ++t) {
+          ClickTab(options->PageControlPGNs, Plain(options->PageControlPGNs->tabText(t)));
+          CheckLayout("options, page " + Plain(tabs->tabText(i)) + ", tab " + Plain(options->PageControlPGNs->tabText(t)),
+                      options, tabs->widget(i));
+        }
+      }
+      QTest::mouseClick(options->findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton);
+    });
+    ChooseMenu(Main(), "Tools", "Options ...");
+  }
+
+  // The consoles, the device list, the commands window (each page), the at-anchor window.
+  ChooseMenu(Main(), "Tools", "Message Console...");
+  CheckLayout("message console", Main().MessageWindows().MessageConsole());
+  ChooseMenu(Main(), "Tools", "Message list...");
+  CheckLayout("message list", Main().MessageWindows().MessageList());
+  ChooseMenu(Main(), "Tools", "Device list...");
+  CheckLayout("device list", Main().FormDeviceList());
+  ChooseMenu(Main(), "Tools", "NMEA 2000 Commands...");
+  TFormNMEA2000Commands* commands = Main().FormNMEA2000Commands();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(commands));
+  auto* commandPages = commands->findChild<QTabWidget*>("PageControlNMEA2000Commands");
+  auto* groupPages = commands->findChild<QTabWidget*>("PageControlGroupFunction");
+  for (int i = 0; i < commandPages->count(); ++i) {
+    ClickTab(commandPages, Plain(commandPages->tabText(i)));
+    if (commandPages->widget(i)->isAncestorOf(groupPages)) {
+      for (int g = 0; g < groupPages->count(); ++g) {
+        ClickTab(groupPages, Plain(groupPages->tabText(g)));
+        CheckLayout("NMEA 2000 commands, page " + Plain(commandPages->tabText(i)) + ", " + Plain(groupPages->tabText(g)),
+                    commands);
+      }
+      continue;
+    }
+    CheckLayout("NMEA 2000 commands, page " + Plain(commandPages->tabText(i)), commands);
+  }
+  ChooseMenu(Main(), "Tools", "At anchor simulation");
+  ASSERT_NE(Main().FormAtAnchor(), nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Main().FormAtAnchor()));
+  CheckLayout("at anchor simulation", Main().FormAtAnchor());
+
+  // The recorded-message console with a log loaded, its progress window, and the information of a message.
+  ChooseMenu(Main(), "Tools", "Recorded message console...");
+  TFormMessageConsole* loaded = Main().MessageWindows().LoadedMessages();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(loaded));
+  {
+    test::AnswerModalDialogs choose([&](QWidget* d) {
+      if (auto* dialog = qobject_cast<QFileDialog*>(d)) test::ChooseFile(dialog, file.string());
+    });
+    QTest::keyClick(loaded->Grid(), Qt::Key_O, Qt::ControlModifier);
+  }
+  ASSERT_TRUE(test::WaitUntil([&] { return !loaded->Busy() && loaded->TotalMessages() == 50; }, 10000));
+  if (loaded->FormLoadProgress()->isVisible()) CheckLayout("progress window", loaded->FormLoadProgress());
+  CheckLayout("recorded message console", loaded);
+  const QPoint row1(40, loaded->Grid()->RowRect(1).center().y());
+  QTest::mouseClick(loaded->Grid(), Qt::LeftButton, {}, row1);
+  QTest::mouseDClick(loaded->Grid(), Qt::LeftButton, {}, row1);
+  TFormMessageInfo* info = loaded->FormMessageInfo();
+  ASSERT_TRUE(test::WaitUntil(
+      [&] { return (info->isVisible() || info->Docked()) && !info->DocViewer()->Text().empty(); }, 5000))
+      << "double click on a row shows no information";
+  CheckLayout(info->Docked() ? "recorded message console with the information docked" : "message information",
+              info->Docked() ? static_cast<QWidget*>(loaded) : info);
 }
 
 }  // namespace
