@@ -265,21 +265,10 @@ void InitMessageLogs() {
   });
 }
 
-bool IsExcelAvailable() {
-  return false;
-}
-
-void ExportTextToExcel(const std::string&) {}
-
 // ---- Saving
 
 void TRawMessages::SaveMessages(const std::string& FileName, TSaveMessagesFormat SaveMessagesFormat,
                                 const std::shared_ptr<IProgress>& Progress, bool SaveOnlyFiltered) {
-  // Without the spreadsheet application there is no workbook to make: refuse before anything is written or
-  // removed, rather than leave a text file and report a conversion that never happened.
-  if (SaveMessagesFormat == tmsf_Excel && !IsExcelAvailable())
-    throw EMessageLogError("Cannot save \"" + FileName +
-                           "\" in the spreadsheet format: no spreadsheet application is available on this system");
   RemoveOldLog(FileName);
   std::string target = FileName;
   if (SaveMessagesFormat == tmsf_Excel) target = std::filesystem::path(FileName).replace_extension(".txt").string();
@@ -343,7 +332,12 @@ void TRawMessages::SaveMessages(const std::string& FileName, TSaveMessagesFormat
       Progress->SetMsg("Converting data to Excel.\r\nEstimated time: " + FormatFixed(estimate, 0, 1) + " s. Wait...",
                        true);
       Progress->ShowCancel(false);
-      ExportTextToExcel(target);
+      try {
+        ExportTextToExcel(target);
+      } catch (...) {
+        Progress->EndProgress("Saving failed", 0ms, false);
+        throw;
+      }
     }
   }
   if (Progress) {

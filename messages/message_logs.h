@@ -14,9 +14,9 @@
 // (also those with an unreadable time stamp), counts them and says how many in its last progress message and
 // in its report.
 //
-// TRawMessages::SaveMessages is the saving entry point. Format tmsf_Excel needs the spreadsheet application to
-// make the workbook; without it (always on this system) the save is refused with EMessageLogError before any
-// file is touched, and the format is not offered.
+// TRawMessages::SaveMessages is the saving entry point. Format tmsf_Excel writes the CSV as "<name>.txt", turns
+// it into the workbook "<name>.xlsx" and deletes the ".txt" file; a conversion that fails raises
+// EMessageLogError, removes what it had written of the workbook and leaves the ".txt" file.
 
 #include <cstdint>
 #include <filesystem>
@@ -39,7 +39,7 @@ enum TSaveMessagesFormat : int {
   tmsf_Simulator,  // native text lines
   tmsf_CSV,        // CSV with ',' and '.'
   tmsf_CSVLocale,  // CSV with the locale's list and decimal separators
-  tmsf_Excel,      // spreadsheet workbook: not available on this system (IsExcelAvailable is false)
+  tmsf_Excel,      // spreadsheet workbook (".xlsx") made from the CSV
 };
 
 // Raised when a log cannot be written: the old file cannot be removed, or the new one cannot be created or
@@ -148,10 +148,12 @@ const TFormatSettings& LogFormatSettings();
 // Registers the ".xml" loader (tagged lines); later calls do nothing. Part of the start-up order.
 void InitMessageLogs();
 
-// True when the spreadsheet application can be driven; never on this system, so the export is not offered.
+// True when workbooks can be written (the consoles then offer the spreadsheet export).
 bool IsExcelAvailable();
-// Converts a ".txt" CSV file to a workbook; without the spreadsheet application nothing happens and the ".txt"
-// file stays.
+// Converts a ".txt" CSV file (',' and '.') to the workbook of the same name with the extension ".xlsx": one sheet
+// "Messages", numbers as numbers, TRUE/FALSE as truth values, everything else as text, the template's column
+// widths, number formats and bold header row. The ".txt" file is deleted afterwards. On any error
+// EMessageLogError names the file and the reason, no workbook is left and the ".txt" file stays.
 void ExportTextToExcel(const std::string& FileName);
 
 // ---- Loading

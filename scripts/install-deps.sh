@@ -12,6 +12,8 @@ PACKAGES=(
   # libraries
   qt6-base-dev libgl-dev libegl-dev libxkbcommon-dev
   nlohmann-json3-dev libpugixml-dev zlib1g-dev libpcre2-dev libjpeg62-turbo-dev libssl-dev libpng-dev libudev-dev
+  # the spreadsheet export of message logs
+  libxlsxwriter-dev
   # metafile pictures: EMF through libemf2svg, WMF through libwmf (which needs the URW base fonts), both drawn
   # as SVG by Qt
   libemf2svg-dev libwmf-dev qt6-svg-dev fonts-urw-base35
@@ -25,7 +27,7 @@ PACKAGES=(
 # Only ./test.sh installs these: the independent peers the tests check against. Issues add their peers here.
 TEST_PACKAGES=(
   socat gpsd gpsd-clients python3 nodejs npm openssl zip unzip proj-bin libxml2-utils gpsbabel python3-gpxpy
-  python3-html5lib
+  python3-html5lib python3-openpyxl
   python3-numpy python3-scipy python3-sgp4 python3-skyfield
   python3-serial curl util-linux
   librsvg2-bin python3-pil python3-fonttools

@@ -174,8 +174,10 @@ std::vector<TN2kOutputRowEntry> N2kOutputRows() {
   EngineRows(r, "Generator 1", "Generator1", 2, false);
   EngineRows(r, "Generator 2", "Generator2", 3, false);
   for (auto* row : {&r[30], &r[33], &r[36], &r[38]}) {
-    // The rapid rows carry the instance as their (hidden) optional value.
-    *row = WithOpt(std::move(*row), "Instance", "Engine instance", 0, 0, 255, row->Bindings[0].Value, false);
+    // The rapid rows carry the instance as their (hidden) optional value. The instance is read before the
+    // row is moved: the order in which arguments are evaluated is unspecified.
+    const double instance = row->Bindings[0].Value;
+    *row = WithOpt(std::move(*row), "Instance", "Engine instance", 0, 0, 255, instance, false);
   }
   {
     TN2kOutputRowEntry t = WithOpt(Row("Eng. room temp.", "EngineRight", 130312, 2, 5, 5,

@@ -2,9 +2,12 @@
 
 // How far text and boxes must keep from a cell's edges at any document Y: the cell's own edges, the edges of
 // the blocks being laid out in it (visible to their owner only) and the floats (visible to everyone).
-// The lists only grow during a layout and are emptied by the next Init; each edge query is linear in the
-// number of bands.
+// The lists only grow during a layout and are emptied by the next Init. A list of more than a few bands (a
+// page of many floats) gets an index of its floats, so that an edge query costs the logarithm of their number
+// plus the floats that reach the queried Y, and placing a float looks only at the floats that end below it;
+// the answers are those of a walk over the whole list.
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -25,6 +28,12 @@ using TIndentList = TInlineList<TIndentRec>;
 class TIndentManager {
  public:
   static constexpr int kBlockEdgeBottom = 9999999;
+
+  TIndentManager();
+  ~TIndentManager();
+  // A copy has the bands; its index is built again when it is first asked.
+  TIndentManager(const TIndentManager& o);
+  TIndentManager& operator=(const TIndentManager& o);
 
   void Init(int lf, int wd);
   void Reset(int lf);
@@ -54,6 +63,7 @@ class TIndentManager {
   int LfEdge = 0;
   int Width = 0;
   int ClipWidth = 0;
+  // The bands, read-only outside the manager: it keeps an index of them.
   TIndentList L, R;
   const void* CurrentID = nullptr;
   int LTopMin = 0;
@@ -61,6 +71,24 @@ class TIndentManager {
 
  private:
   bool Visible(const TIndentRec& r) const { return r.ID == nullptr || r.ID == CurrentID; }
+  bool IsOwnEdge(const TIndentRec& r) const { return r.ID != nullptr && r.ID == CurrentID; }
+  struct TSideIndex;
+  struct TIndex;
+  // The index of both sides, brought up to date with the lists; null while both lists are short.
+  const TIndex* Indexed() const;
+  // The lists changed from position `from` on.
+  void Changed(bool left, size_t from);
+  // Calls f(band) for the floats of one side that come after the owner's own last band of that side, from
+  // the last to the first, leaving out floats that end at or above y or below `bound` (f would pass them
+  // over); returns the position of the owner's band, -1 when it has none.
+  template <class F>
+  int WalkFloatsFromEnd(bool left, int y, const int& bound, F&& f) const;
+  // Floats placed below the others: where a float of width w goes when it does not fit at y.
+  int PlaceBelow(int& y, int w, bool leftFloat);
+  mutable std::unique_ptr<TIndex> FIndex;
 };
+
+// The index of long band lists is used unless turned off here (tests compare the answers both ways).
+void SetIndentManagerIndexing(bool on);
 
 }  // namespace tidewell::htmlview

@@ -204,6 +204,9 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
       cf.Style = font.Style & (fsBold | fsItalic | fsUnderline | fsStrikeOut);
       cf.Color = CanvasColor(fg);
       canvas->SetFont(cf);
+      // Every run states its own reference: an inline picture or form control drawn before it on the line
+      // leaves the canvas aligned to the top of its text cell.
+      canvas->SetTextAlign(tidewell::CanvasTextAlign::Baseline);
       canvas->SetTextCharacterExtra(font.CharExtra);
       canvas->SetBkMode(opaque);
       if (opaque) canvas->SetBkColor(CanvasColor(bg));

@@ -52,6 +52,17 @@ std::string gLastMessage;
 // Frame pixels (one byte each) of all frames together stay below this, whatever the file claims.
 constexpr int64_t kMaxFramePixelBytes = kMaxDecodedImageBytes;
 
+// Whether the strip of `frames` frames of a w x h screen may be made: within the limits of the strip as a 24-bit
+// bitmap file (200,000,000 bytes, 100,000,000 with a mask), and what it holds in memory (four bytes a pixel and
+// one more for the mask) within the cap on decoded pictures. A file may claim a screen of 65535 x 65535 with a
+// single tiny frame; the screen is what gets allocated.
+bool StripAllowed(int64_t w, int64_t h, int64_t frames, bool transparent) {
+  const int64_t rowBytes = (w * 3 * frames + 3) & ~int64_t{3};
+  const int64_t size = rowBytes * h + 54;
+  if (size > 200000000 || (transparent && size > 100000000)) return false;
+  return w * frames * h * (transparent ? 5 : 4) <= kMaxDecodedImageBytes;
+}
+
 }  // namespace
 
 const char* GifErrorText(int code) {
@@ -129,9 +140,10 @@ void TGif::LoadFromStream(std::span<const uint8_t> source) {
         default:
           GifError(4);
       }
-    } catch (const EGifError&) {
-      // A broken tail after whole frames leaves those frames; before the first one it is the answer.
-      if (fImageDescriptorList.empty()) throw;
+    } catch (const EGifError& e) {
+      // A broken tail after whole frames leaves those frames; before the first one it is the answer. A strip
+      // too large for the frames read so far is too large for the picture too.
+      if (fImageDescriptorList.empty() || e.Code == 25) throw;
       done = true;
     }
   }
@@ -154,6 +166,8 @@ void TGif::ReadScreenDescriptor() {
   sd.rBackgroundIndex = ReadByte();
   sd.rAspectRatio = ReadByte();
   sd.rGlobalColorTable = sd.rGlobalColorValid ? ReadColorTable(sd.rGlobalColorSize) : -1;
+  // A screen whose picture could not be held is refused before any frame is decoded.
+  if (sd.rWidth > 0 && sd.rHeight > 0 && !StripAllowed(sd.rWidth, sd.rHeight, 1, false)) GifError(25);
 }
 
 int TGif::ReadColorTable(int size) {
@@ -265,6 +279,8 @@ void TGif::ReadImageDescriptor() {
   id.rPixelCount = static_cast<int64_t>(id.rWidth) * id.rHeight;
   if (id.rPixelCount == 0) GifError(26);
   if (fPixelBytes + id.rPixelCount > kMaxFramePixelBytes) GifError(25);
+  // Each frame widens the strip by a screen: stop before decoding one the strip could not take.
+  if (!StripAllowed(Width(), Height(), ImageCount() + 1, false)) GifError(25);
   fPixelBytes += id.rPixelCount;
   id.rPixelList.assign(static_cast<size_t>(id.rPixelCount), 0);
   DecodeLZW(id);
@@ -443,9 +459,7 @@ ThtPixmap TGif::GetStripBitmap() const {
   const bool transparent = Transparent();
   // As a 24-bit bitmap file: rows of W x 3 x N bytes rounded up to 4, H rows, a 54-byte header. In 64 bits,
   // so a large screen with many frames cannot wrap below the limit.
-  const int64_t rowBytes = (static_cast<int64_t>(w) * 3 * n + 3) & ~int64_t{3};
-  const int64_t size = rowBytes * h + 54;
-  if (size > 200000000 || (transparent && size > 100000000)) GifError(25);
+  if (!StripAllowed(w, h, n, transparent)) GifError(25);
   if (w <= 0 || h <= 0) GifError(26);
   const int sw = w * n;
   ThtPixmap strip(sw, h, 0xFF000000u);
@@ -499,8 +513,8 @@ ThtPixmap TGif::GetStripBitmap() const {
     }
   }
   if (transparent) {
+    strip.SetBitmapMask(std::move(mask));  // first, so that switching transparency on makes no mask of its own
     strip.SetWithTransparentMask(true);
-    strip.SetBitmapMask(&mask);
   }
   return strip;
 }

@@ -103,7 +103,9 @@ class TGif {
   void FreeImage();
 
   // The composed strip: Width() * ImageCount() by Height(); with a mask when any frame is transparent.
-  // Raises error 25 when it would exceed 200,000,000 bytes (100,000,000 with a mask) as a 24-bit bitmap.
+  // Raises error 25 when it would exceed 200,000,000 bytes (100,000,000 with a mask) as a 24-bit bitmap, or
+  // when its pixels and mask would exceed the cap on decoded pictures. Loading raises the same error as soon
+  // as the screen or the frames read so far rule the strip out, before it decodes further.
   ThtPixmap GetStripBitmap() const;
 
   int Width() const { return fScreenDescriptor.rWidth; }

@@ -35,7 +35,7 @@ void TGIFImage::LoadFromStream(std::span<const uint8_t> stream) {
   const int loops = gif.LoopCount();
   FNumIterations = loops < 0 ? 1 : loops == 0 ? 0 : loops + 1;
   FTransparent = gif.Transparent();
-  FStrip = gif.GetStripBitmap();
+  ThtPixmap strip = gif.GetStripBitmap();
   for (int i = 0; i < FNumFrames; ++i) {
     TgfFrame f;
     f.frDisposalMethod = static_cast<TDisposalType>(gif.GetImageDisposal(i));
@@ -46,6 +46,15 @@ void TGIFImage::LoadFromStream(std::span<const uint8_t> stream) {
     f.frDelay = std::max(30, gif.GetImageDelay(i) * 10);
     FFrames.Add(f);
   }
+  FCurrentFrame = 1;
+  FCurrentIteration = 1;
+  if (FNumFrames == 1) {
+    // The strip of a single frame is the picture itself: held once, not copied.
+    FBitmap = std::move(strip);
+    FStrip = ThtPixmap();
+    return;
+  }
+  FStrip = std::move(strip);
   // The picture's own bitmap shows frame 1.
   FBitmap.SetSize(FImageWidth, FImageHeight);
   for (int y = 0; y < FImageHeight; ++y)
@@ -55,11 +64,9 @@ void TGIFImage::LoadFromStream(std::span<const uint8_t> stream) {
     for (int y = 0; y < FImageHeight; ++y)
       std::memcpy(first.Bits.data() + static_cast<size_t>(y) * FImageWidth,
                   m->Bits.data() + static_cast<size_t>(y) * m->Width, static_cast<size_t>(FImageWidth));
+    FBitmap.SetBitmapMask(std::move(first));  // first, so that switching transparency on makes no mask of its own
     FBitmap.SetWithTransparentMask(true);
-    FBitmap.SetBitmapMask(&first);
   }
-  FCurrentFrame = 1;
-  FCurrentIteration = 1;
 }
 
 void TGIFImage::SetAnimate(bool value) {
@@ -85,7 +92,7 @@ void TGIFImage::Draw(ICanvas& canvas, const CanvasRect& dest) {
   if (!FVisible || FNumFrames == 0) return;
   FStretchedRect = dest;
   const int w = FImageWidth, h = FImageHeight;
-  FStrip.StretchDraw(canvas, dest, {w * (FCurrentFrame - 1), 0, w * FCurrentFrame, h});
+  Strip().StretchDraw(canvas, dest, {w * (FCurrentFrame - 1), 0, w * FCurrentFrame, h});
 }
 
 void TGIFImage::CheckTime(const std::function<void(const CanvasRect&)>& invalidate) {

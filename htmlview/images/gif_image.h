@@ -50,7 +50,10 @@ class TGIFImage {
 
   // The picture as a bitmap: frame 1 after loading, with its mask when the GIF is transparent.
   const ThtPixmap& Bitmap() const { return FBitmap; }
-  const ThtPixmap& Strip() const { return FStrip; }
+  // The frames side by side (a single frame's strip is the bitmap itself).
+  const ThtPixmap& Strip() const { return FNumFrames > 1 ? FStrip : FBitmap; }
+  // Hands the picture over to a caller that keeps it as a still bitmap; this object is left without one.
+  ThtPixmap TakeBitmap() { return std::move(FBitmap); }
   int Width() const { return FImageWidth; }
   int Height() const { return FImageHeight; }
   bool IsAnimated() const { return FAnimated; }

@@ -407,7 +407,7 @@ std::unique_ptr<ThtImage> ThtImageLoader::LoadImageFromStream(std::span<const ui
         gif->LoadFromStream(stream);
         if (gif->IsAnimated()) return std::make_unique<ThtGifImage>(std::move(gif));
         if (gif->IsTransparent()) transparent = itrIntrinsic;
-        return std::make_unique<ThtBitmapImage>(std::make_shared<ThtPixmap>(gif->Bitmap()), transparent);
+        return std::make_unique<ThtBitmapImage>(std::make_shared<ThtPixmap>(gif->TakeBitmap()), transparent);
       }
       case TImageFormat::Png: {
         auto png = std::make_unique<ThtPixmap>();

@@ -1,6 +1,7 @@
 #include "htmlview/images/ht_pixmap.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tidewell::htmlview {
 
@@ -32,6 +33,26 @@ ThtPixmap& ThtPixmap::operator=(const ThtPixmap& o) {
   return *this;
 }
 
+ThtPixmap::ThtPixmap(ThtPixmap&& o) noexcept {
+  *this = std::move(o);
+}
+
+ThtPixmap& ThtPixmap::operator=(ThtPixmap&& o) noexcept {
+  if (this != &o) {
+    FWidth = std::exchange(o.FWidth, 0);
+    FHeight = std::exchange(o.FHeight, 0);
+    FBits = std::move(o.FBits);
+    o.FBits.clear();
+    FAlphaDefined = std::exchange(o.FAlphaDefined, false);
+    FTransparent = std::exchange(o.FTransparent, false);
+    FMask = std::move(o.FMask);
+    FDrawBits = std::move(o.FDrawBits);
+    o.FDrawBits.clear();
+    FDrawValid = std::exchange(o.FDrawValid, false);
+  }
+  return *this;
+}
+
 void ThtPixmap::SetSize(int w, int h, uint32_t fill) {
   FWidth = std::max(0, w);
   FHeight = std::max(0, h);
@@ -55,6 +76,11 @@ void ThtPixmap::SetBitmapMask(const ThtMask* mask) {
     FMask = std::make_unique<ThtMask>(*mask);
   else
     FMask.reset();
+  FDrawValid = false;
+}
+
+void ThtPixmap::SetBitmapMask(ThtMask&& mask) {
+  FMask = std::make_unique<ThtMask>(std::move(mask));
   FDrawValid = false;
 }
 

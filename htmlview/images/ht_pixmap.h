@@ -51,6 +51,9 @@ class ThtPixmap : public IhtGraphic {
   ThtPixmap(int w, int h, uint32_t fill = 0xFF000000u);
   ThtPixmap(const ThtPixmap& other);
   ThtPixmap& operator=(const ThtPixmap& other);
+  // Moving hands over the pixels and the mask; the source is left empty.
+  ThtPixmap(ThtPixmap&& other) noexcept;
+  ThtPixmap& operator=(ThtPixmap&& other) noexcept;
 
   int Width() const override { return FWidth; }
   int Height() const override { return FHeight; }
@@ -76,6 +79,7 @@ class ThtPixmap : public IhtGraphic {
   const ThtMask* BitmapMask() const { return FTransparent && FMask ? FMask.get() : nullptr; }
   ThtMask* MutableMask() { return FMask.get(); }
   void SetBitmapMask(const ThtMask* mask);
+  void SetBitmapMask(ThtMask&& mask);
   // Copies the picture; from another ThtPixmap also its flag and mask (what Assign does).
   void Assign(const ThtPixmap& source);
 

@@ -799,8 +799,21 @@ void THtmlParser::EndLink() {
   if (Section) Section->HRef(false, CurrentURLTarget, nullptr, Top());
 }
 
+namespace {
+
+// White space between the head and the body tag (a newline after the DOCTYPE, indentation) is no content: it
+// must not cost the body its attributes and rules. Text, an object or an anchor is.
+bool HoldsContent(const TSection& s) {
+  if (s.AnchorName) return true;
+  for (char16_t c : s.BuffS)
+    if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f') return true;
+  return false;
+}
+
+}  // namespace
+
 void THtmlParser::DoBodyTag() {
-  const bool content = BodyBlock->MyCell->Count() != 0 || (Section && !Section->XP.empty());
+  const bool content = BodyBlock->MyCell->Count() != 0 || (Section && HoldsContent(*Section));
   if (FBodySeen || content || TableLevel != 0 || SectionList != BodyBlock->MyCell.get()) {
     Next();  // a second body tag, or one after content, is skipped with its attributes
     return;
@@ -901,9 +914,13 @@ void THtmlParser::DoPre() {
     SectionList = formOwner;
     innerForm = false;
   };
+  bool inputEnded = false;
   for (;;) {
     const char16_t c = FTok->LCh;
-    if (c == 0) break;
+    if (c == 0) {
+      inputEnded = true;
+      break;
+    }
     if (c >= 1 && c <= 8) {
       FTok->GetCh();
       continue;
@@ -1039,7 +1056,9 @@ void THtmlParser::DoPre() {
   while (FDoc->FPropStack->Count() > depth)
     FDoc->FPropStack->PopAProp((*FDoc->FPropStack)[FDoc->FPropStack->Count() - 1].PropSym);
   SectionList = owner;
-  if (Sy() == PreEndSy || Sy() == EofSy) Next();
+  // At the end of input the current symbol is still the last tag read (the pre tag itself when nothing
+  // followed it): reading on yields the end symbol, so the callers do not see that tag again.
+  if (Sy() == PreEndSy || Sy() == EofSy || inputEnded) Next();
 }
 
 namespace {

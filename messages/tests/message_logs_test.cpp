@@ -8,7 +8,11 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -24,6 +28,7 @@
 #include "messages/tests/test_messages.h"
 #include "messages/text_file_reader.h"
 #include "testsupport/comma_locale.h"
+#include "testsupport/peer_skip.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
 
@@ -386,24 +391,130 @@ TEST_F(MessageLogs, AWriteErrorInTheMiddleOfASaveIsReported) {
   EXPECT_EQ(progress->Calls().back(), "EndProgress(Saving failed,0,false)");
 }
 
-TEST_F(MessageLogs, SpreadsheetFormatIsRefusedBeforeAnythingIsWritten) {
-  EXPECT_FALSE(IsExcelAvailable());
-  TRawMessages store(2000);
-  for (int i = 0; i < 1000; ++i) store.AddMessage(Msg("P:" + std::to_string(i)));
+// ---- The spreadsheet export, read back by openpyxl
+
+// Reads a workbook with openpyxl: sheet names, every cell (value and type), column widths, the number format of
+// every cell and the bold flag of the header cells.
+nlohmann::json ReadWorkbookWithPython(const std::string& file) {
+  const std::string script = R"(
+import json, sys
+import openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.active
+rows = []
+for row in ws.iter_rows():
+    rows.append([{'v': c.value if not hasattr(c.value, 'isoformat') else c.value.isoformat(),
+                  't': type(c.value).__name__, 'fmt': c.number_format, 'bold': bool(c.font.b)} for c in row])
+widths = {k: v.width for k, v in ws.column_dimensions.items() if v.customWidth}
+print(json.dumps({'sheets': wb.sheetnames, 'active': ws.title, 'rows': rows, 'widths': widths}))
+)";
+  return nlohmann::json::parse(RunPython(script, file));
+}
+
+bool HaveOpenpyxl() {
+  return std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") == 0;
+}
+
+TEST_F(MessageLogs, SpreadsheetExportMakesTheWorkbookOpenpyxlReads) {
+  if (!HaveOpenpyxl()) TW_PEER_MISSING() << "python3-openpyxl is needed to read the workbook";
+  ASSERT_TRUE(IsExcelAvailable());
+  TRawMessages store(100);
+  store.AddMessage(Msg("P:12|-3.5|some text|TRUE|=1+2|\"quoted\", with comma|1e3"));
+  store.AddMessage(Msg("P:0012|12345678901234567890|x|||é ü|"));
   const std::string book = File("book.xlsx");
   dir.Write("book.xlsx", "old workbook");
   auto progress = std::make_shared<RecordingProgress>();
-  try {
-    store.SaveMessages(book, tmsf_Excel, progress, false);
-    ADD_FAILURE() << "saving in the spreadsheet format succeeded without a spreadsheet application";
-  } catch (const EMessageLogError& e) {
-    EXPECT_NE(std::string(e.what()).find("spreadsheet"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find(book), std::string::npos) << e.what();
+  store.SaveMessages(book, tmsf_Excel, progress, false);
+
+  EXPECT_FALSE(std::filesystem::exists(dir / "book.txt")) << "the CSV is deleted once the workbook is made";
+  const std::vector<std::string> calls = progress->Calls();
+  EXPECT_EQ(calls.front(), "Start(2)") << "two messages and a tenth of them";
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "SetMsg(Converting data to Excel.\r\nEstimated time: 4 s. Wait...,true)"),
+            calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "ShowCancel(false)"), calls.end());
+  EXPECT_EQ(calls.back(), "EndProgress(,0,false)");
+
+  const nlohmann::json wb = ReadWorkbookWithPython(book);
+  EXPECT_EQ(wb["sheets"], nlohmann::json::array({"Messages"}));
+  const auto& rows = wb["rows"];
+  ASSERT_EQ(rows.size(), 3u);
+  // The header row: the CSV's texts, bold, in every column the template names.
+  for (size_t c = 0; c < CsvHeaderEntries().size(); ++c) {
+    EXPECT_EQ(rows[0][c]["v"], CsvHeaderEntries()[c]) << c;
+    EXPECT_TRUE(rows[0][c]["bold"].get<bool>()) << c;
   }
-  // Nothing written, nothing removed, no progress shown, no conversion claimed.
-  EXPECT_EQ(TempDir::Read(book), "old workbook");
-  EXPECT_FALSE(std::filesystem::exists(dir / "book.txt"));
-  EXPECT_TRUE(progress->Calls().empty());
+  // The template's widths in characters (A, B, C, D, E, G); F and H onwards keep the sheet's default. A workbook
+  // stores a width of n characters as the pixels they take at the default font (7 each, rounded, plus 5 of
+  // padding) in 1/256 of a character.
+  const nlohmann::json widths = {{"A", 11.33203125}, {"B", 23.77734375}, {"C", 6.6640625},
+                                 {"D", 6.6640625},   {"E", 5.0},         {"G", 27.77734375}};
+  for (const auto& [col, w] : widths.items()) {
+    ASSERT_TRUE(wb["widths"].contains(col)) << col;
+    const double pixels = std::floor(w.get<double>() * 7 + 0.5) + 5;
+    EXPECT_DOUBLE_EQ(wb["widths"][col].get<double>(), std::floor(pixels / 7 * 256) / 256) << col;
+  }
+  EXPECT_FALSE(wb["widths"].contains("F"));
+  EXPECT_FALSE(wb["widths"].contains("H"));
+
+  // The time stamp is the day count shown with the template's format: openpyxl reads it as a date and time.
+  const auto& first = rows[1];
+  EXPECT_EQ(first[1]["t"], "datetime");
+  EXPECT_EQ(first[1]["fmt"], "yyyy\\-mm\\-dd\\ hh:mm:ss.000");
+  EXPECT_EQ(first[0]["v"], "Pay in");
+  EXPECT_EQ(first[2]["t"], "int") << "the source address is a number";
+  // The field entries: numbers as numbers, TRUE as a truth value, a formula as text, quotes kept.
+  const std::vector<nlohmann::json> fields = {12, -3.5, "some text", true, "=1+2", "\"quoted\", with comma", 1000};
+  for (size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(first[7 + i]["v"], fields[i]) << "field " << i + 1;
+  EXPECT_EQ(first[7 + 4]["t"], "str") << "a log's text is never evaluated";
+  const auto& second = rows[2];
+  EXPECT_EQ(second[7]["v"], 12) << "leading zeros go, as the text import drops them";
+  EXPECT_EQ(second[8]["t"], "float") << "a long digit string is a number (of 15 significant digits)";
+  EXPECT_EQ(second[9]["v"], "x");
+  EXPECT_TRUE(second[10]["v"].is_null());
+  EXPECT_EQ(second[12]["v"], "é ü");
+}
+
+TEST_F(MessageLogs, SpreadsheetConversionFailureKeepsTheTextAndLeavesNoWorkbook) {
+  // The workbook's name is taken by a folder: the conversion fails, says why, and keeps the CSV.
+  const std::string txt = dir.Write("data.txt", "Interface,Source\r\nA,1\r\n").string();
+  std::filesystem::create_directory(dir / "data.xlsx");
+  try {
+    ExportTextToExcel(txt);
+    ADD_FAILURE() << "a workbook over a folder was reported as written";
+  } catch (const EMessageLogError& e) {
+    EXPECT_NE(std::string(e.what()).find(txt), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(std::filesystem::exists(txt));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "data.xlsx"));
+
+  // A missing CSV names itself.
+  const std::string missing = File("missing.txt");
+  try {
+    ExportTextToExcel(missing);
+    ADD_FAILURE() << "a missing file was converted";
+  } catch (const EMessageLogError& e) {
+    EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.xlsx"));
+
+  // Through the save: the progress window ends as failed.
+  TRawMessages store(10);
+  store.AddMessage(Msg("P:1"));
+  std::filesystem::create_directory(dir / "out.xlsx");  // chosen name "out.csv": workbook "out.xlsx" is a folder
+  auto progress = std::make_shared<RecordingProgress>();
+  EXPECT_THROW(store.SaveMessages(File("out.csv"), tmsf_Excel, progress, false), EMessageLogError);
+  EXPECT_EQ(progress->Calls().back(), "EndProgress(Saving failed,0,false)");
+  EXPECT_TRUE(std::filesystem::exists(dir / "out.txt"));
+}
+
+TEST_F(MessageLogs, CancelledSpreadsheetSaveKeepsTheTextAndMakesNoWorkbook) {
+  TRawMessages store(2000);
+  for (int i = 0; i < 1200; ++i) store.AddMessage(Msg("P:" + std::to_string(i)));
+  auto cancel = std::make_shared<RecordingProgress>(1);
+  store.SaveMessages(File("book.xlsx"), tmsf_Excel, cancel, false);
+  EXPECT_EQ(cancel->Calls().back(), "EndProgress(Saving cancelled,500,false)");
+  EXPECT_TRUE(std::filesystem::exists(dir / "book.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "book.xlsx"));
 }
 
 // ---- Loading

@@ -113,6 +113,28 @@ TEST_F(N2kOutputTableTest, SeventySevenRowsInOrderWithTheirDefaults) {
   EXPECT_EQ(rows[2].FixedOption, 1);
 }
 
+// The engine rapid rows carry their engine's instance as a hidden optional value, taken from the row's own
+// constant field while the row is rebuilt.
+TEST_F(N2kOutputTableTest, EngineRapidRowsCarryTheirInstanceAsHiddenOption) {
+  const auto rows = N2kOutputRows();
+  const struct {
+    int index;
+    const char* name;
+    double instance;
+  } cases[] = {{30, "Main/port engine rapid", 0}, {33, "Stbd rapid", 1}, {36, "Generator 1 rapid", 2},
+               {38, "Generator 2 rapid", 3}};
+  for (const auto& c : cases) {
+    const auto& r = rows[c.index];
+    EXPECT_EQ(r.Name, c.name);
+    ASSERT_FALSE(r.Bindings.empty()) << c.name;
+    EXPECT_EQ(r.Bindings[0].Value, c.instance) << c.name;
+    EXPECT_TRUE(r.HasOptional) << c.name;
+    EXPECT_EQ(r.Optional.Name, "Instance") << c.name;
+    EXPECT_EQ(r.Optional.Initial, c.instance) << c.name;
+    EXPECT_FALSE(r.Optional.Shown) << c.name;
+  }
+}
+
 TEST_F(N2kOutputTableTest, SourcesMoveWhenTheFirstDeviceIsNotAtOneHundred) {
   int s[6];
   N2kOutputSources(true, 100, s);

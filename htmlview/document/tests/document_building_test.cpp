@@ -160,6 +160,42 @@ TEST_F(DocumentBuildingTest, BodyMarginsAreClampedAndASecondBodyIsSkipped) {
   EXPECT_EQ(Tree(), "block body.#\n  text \"ab\"\n");
 }
 
+// White space before the body tag (a newline after the DOCTYPE, indentation in the head) is not content: the
+// body keeps its sheet rule, its attributes and its margins. Text before the tag is content and keeps the tag
+// from applying (the text stays).
+TEST_F(DocumentBuildingTest, WhiteSpaceBeforeTheBodyTagKeepsTheBody) {
+  const std::u16string style = u"<style>body{background:#00ff00;font-family:Courier New}</style>";
+  const std::u16string bodyTag = u"<body leftmargin=33 text=#0000ff>";
+  const std::u16string pages[] = {
+      u"<!DOCTYPE HTML><html><head>" + style + u"</head>" + bodyTag,
+      u"<!DOCTYPE HTML>\n<html><head>" + style + u"</head>" + bodyTag,
+      u"<!DOCTYPE HTML>\n<html>\n<head>\n  " + style + u"\n</head>\n" + bodyTag,
+      u"<html>\n  <head>\n    " + style + u"\n  </head>\n\n  " + bodyTag,
+      u"\n\n<html>\t<head>" + style + u"</head> \r\n " + bodyTag,
+  };
+  for (const std::u16string& head : pages) {
+    SCOPED_TRACE(test::Utf8(head));
+    SetUp();
+    Parse(head + u"\n  <p>x</p>\n</body>\n</html>\n");
+    Layout(800);
+    TBlock* body = Body();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(test::Utf8(body->TagClass), "body.#");
+    EXPECT_EQ(body->MargArray[MarginLeft], 33);
+    EXPECT_EQ(doc->BackGround & 0xFFFFFF, TColor(0x00FF00));  // the body's background is the page's
+    EXPECT_EQ(body->FGColor & 0xFFFFFF, TColor(0xFF0000));  // #0000ff as a TColor (blue in the high byte)
+    auto* p = dynamic_cast<TBlock*>((*body->MyCell)[0]);
+    ASSERT_NE(p, nullptr);
+    auto* text = dynamic_cast<TSection*>((*p->MyCell)[0]);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(test::Utf8(text->Fonts[0]->TheFont->Name), "courier new");
+  }
+  SetUp();
+  Parse(u"<html><head></head>\n  seen <body leftmargin=33>x");
+  EXPECT_NE(Body()->MargArray[MarginLeft], 33);
+  EXPECT_EQ(Tree(), "block default.#\n  text \"seen x\"\n");
+}
+
 TEST_F(DocumentBuildingTest, DeepNestingIsCutAtTheOpenLevelLimit) {
   for (const char16_t* open : {u"<div>", u"<ul><li>", u"<span>", u"<blockquote>"}) {
     SetUp();

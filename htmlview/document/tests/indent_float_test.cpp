@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <random>
 #include <vector>
 
 #include "htmlview/document/tests/doc_builder.h"
@@ -130,6 +132,77 @@ TEST(IndentManager, AdjustYPushesLaterFloatsBelowTheLine) {
   EXPECT_EQ(im.L[1].YT, 40);
   EXPECT_EQ(im.L[1].YB, 60);
   EXPECT_EQ(im.L[2].YT, 75);  // moved by the same amount
+}
+
+// A long run of layout-like steps (block edges set and freed in nesting order, floats placed and added on
+// both sides, floats pushed below a line, a new layout now and then, edge and clearance questions at all
+// heights) answers the same with the index of long band lists as with a walk over the lists.
+TEST(IndentManager, IndexedListsAnswerAsTheWalk) {
+  auto run = [](unsigned seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<int> answers;
+    TIndentManager im;
+    im.Init(0, 300);
+    int owners[6] = {};
+    struct Open {
+      const void* owner;
+      const void* saved;
+      int li, ri;
+    };
+    std::vector<Open> open;
+    int y = 0, bottom = 0;
+    for (int step = 0; step < 3000; ++step) {
+      const int op = pick(0, 19);
+      if (op == 0 && open.size() < 6) {
+        const void* id = &owners[open.size()];
+        open.push_back({id, im.CurrentID, -1, -1});
+        im.CurrentID = id;
+        open.back().li = im.SetLeftIndent(pick(0, 40), y);
+        open.back().ri = im.SetRightIndent(pick(200, 300), y);
+      } else if (op == 1 && !open.empty()) {
+        im.FreeLeftIndentRec(open.back().li);
+        im.FreeRightIndentRec(open.back().ri);
+        im.CurrentID = open.back().saved;
+        open.pop_back();
+      } else if (op <= 9) {
+        const int w = pick(0, 3) == 0 ? pick(100, 320) : pick(1, 60), h = pick(1, 40);
+        int yy = y + pick(0, 20);
+        const bool left = pick(0, 1) == 0;
+        answers.push_back(left ? im.AlignLeft(yy, w) : im.AlignRight(yy, w));
+        answers.push_back(yy);
+        left ? im.AddLeft(yy, yy + h, w) : im.AddRight(yy, yy + h, w);
+        bottom = std::max(bottom, yy + h);
+      } else if (op == 10) {
+        const int lc = std::max(0, im.LeftCount() - pick(0, 3)), rc = std::max(0, im.RightCount() - pick(0, 3));
+        im.AdjustY(lc, rc, y, pick(1, 30));
+      } else if (op == 11) {
+        y += pick(0, 25);
+      } else if (op == 12 && pick(0, 40) == 0 && open.empty()) {
+        im.Init(pick(0, 10), pick(200, 400));
+        y = bottom = 0;
+      } else {
+        const int qy = pick(-5, bottom + 10);
+        int cl = 0, cr = 0;
+        im.GetClearY(cl, cr);
+        for (int v : {im.LeftEdge(qy), im.RightEdge(qy), im.LeftIndent(qy), im.RightSide(qy), im.GetNextWiderY(qy),
+                      im.ImageBottom(), cl, cr})
+          answers.push_back(v);
+      }
+    }
+    answers.push_back(im.LeftCount());
+    answers.push_back(im.RightCount());
+    return answers;
+  };
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    SetIndentManagerIndexing(true);
+    const std::vector<int> indexed = run(seed);
+    SetIndentManagerIndexing(false);
+    const std::vector<int> walked = run(seed);
+    SetIndentManagerIndexing(true);
+    ASSERT_EQ(indexed.size(), walked.size()) << "seed " << seed;
+    for (size_t i = 0; i < indexed.size(); ++i) ASSERT_EQ(indexed[i], walked[i]) << "seed " << seed << ", answer " << i;
+  }
 }
 
 class ObjectTest : public DocTest {

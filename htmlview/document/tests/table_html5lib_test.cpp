@@ -1,5 +1,6 @@
 // Tag-soup tables against an independent HTML parser (python3-html5lib): the grid of cell texts, row by row,
-// of every table, and the body text outside tables (stray text between rows lands before the table in both).
+// of every table, and the body text outside tables (stray text between rows lands before the table in both),
+// from tag soup and from formatted pages.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,12 @@ TEST_F(TableHtml5libTest, GridsAgree) {
       // Known divergence: html5lib appends fostered text to the text before the table ("xbetween"), while
       // here it starts a section of its own; with white space between them both read "x between".
       u"x <table><tr><td>a</td>between<td>b</table>y",
+      // Pages as people format them: white space after the DOCTYPE, in the head and between the rows.
+      u"<!DOCTYPE HTML>\n<html>\n  <head>\n    <title>T</title>\n    <style>td{color:red}</style>\n  </head>\n"
+      u"  <body>\n    <p>before</p>\n    <table>\n      <tr>\n        <td>a</td>\n        <td>b</td>\n      </tr>\n"
+      u"      <tr><td>c</td><td>d</td></tr>\n    </table>\n    after\n  </body>\n</html>\n",
+      u"<!DOCTYPE HTML>\n<html>\n<body bgcolor=\"#00ff00\">\n<table>\n<tbody>\n<tr>\n<th>h</th>\n</tr>\n"
+      u"</tbody>\n</table>\n</body>\n</html>",
   };
   tidewell::test::TempDir dir;
   std::string cmd = python + " " + (tidewell::test::TestDataDir() / "html5lib_table_grid.py").string();

@@ -1,6 +1,7 @@
 // Our GIF decoder: signatures and errors, LZW corner cases (growth to 12 bits, the KwKwK code, streams without
 // a clear code, indices beyond the table), cut data, frames cut at the screen, interlacing, disposal, the
-// strip limits (in 64 bits) and playback on a fake clock.
+// strip limits (in 64 bits, and screens refused while loading), a still picture held once, and playback on a
+// fake clock.
 
 #include <gtest/gtest.h>
 
@@ -276,22 +277,52 @@ std::vector<uint8_t> ManyFrames(int w, int h, int n, bool transparent) {
   return b.data;
 }
 
-TEST(GifDecoder, StripLimitsAreComputedInSixtyFourBits) {
+// The error of loading and composing the strip: 0 when both succeed.
+int StripError(const std::vector<uint8_t>& bytes) {
   TGif gif;
-  gif.LoadFromStream(ManyFrames(500, 500, 300, false));
   try {
+    gif.LoadFromStream(bytes);
     (void)gif.GetStripBitmap();
-    FAIL() << "300 frames of 500 x 500 accepted";
   } catch (const EGifError& e) {
-    EXPECT_EQ(e.Code, 25);
+    return e.Code;
   }
-  gif.LoadFromStream(ManyFrames(500, 500, 200, true));
-  EXPECT_THROW((void)gif.GetStripBitmap(), EGifError);
-  gif.LoadFromStream(ManyFrames(500, 500, 200, false));  // 150 million bytes without a mask
-  EXPECT_NO_THROW((void)gif.GetStripBitmap());
+  return 0;
+}
+
+TEST(GifDecoder, StripLimitsAreComputedInSixtyFourBits) {
+  EXPECT_EQ(StripError(ManyFrames(500, 500, 300, false)), 25) << "300 frames of 500 x 500 accepted";
+  EXPECT_EQ(StripError(ManyFrames(500, 500, 200, true)), 25);
+  EXPECT_EQ(StripError(ManyFrames(500, 500, 200, false)), 0);  // 150 million bytes without a mask
   // 60076 x 65535 with 4 frames: 47,244,967,974 bytes, which in 32 bits would wrap to 327,718.
-  gif.LoadFromStream(ManyFrames(60076, 65535, 4, false));
-  EXPECT_THROW((void)gif.GetStripBitmap(), EGifError);
+  EXPECT_EQ(StripError(ManyFrames(60076, 65535, 4, false)), 25);
+}
+
+// A file of a few bytes may claim a screen of 65535 x 65535, or add frame after tiny frame to a large one: the
+// strip is a screen wide per frame, four bytes a pixel. Loading refuses as soon as the screen or the frames read
+// so far could not be held within the cap on decoded pictures, before the strip or the next frame is made.
+TEST(GifDecoder, ScreensTheCapCannotHoldAreRefusedWhileLoading) {
+  struct Case {
+    int w, h, frames;
+    bool transparent;
+    int framesRead;  // how far loading gets before refusing (-1: not refused)
+  };
+  const Case cases[] = {
+      {65535, 65535, 1, false, 0},  // refused at the screen
+      {8000, 7500, 1, false, 0},    // 240 MB of pixels, though 180 MB as a 24-bit file
+      {5000, 4000, 3, false, 2},    // 80 MB a frame: the third would pass the cap
+      {7000, 7000, 2, true, 1},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> bytes = ManyFrames(c.w, c.h, c.frames, c.transparent);
+    TGif gif;
+    try {
+      gif.LoadFromStream(bytes);
+      ADD_FAILURE() << c.w << " x " << c.h << " with " << c.frames << " frames loaded";
+    } catch (const EGifError& e) {
+      EXPECT_EQ(e.Code, 25) << c.w << " x " << c.h;
+      EXPECT_EQ(gif.ImageCount(), c.framesRead) << c.w << " x " << c.h;
+    }
+  }
 }
 
 TEST(GifImage, DelaysLoopsAndPlaybackOnTheImageClock) {
@@ -384,6 +415,30 @@ TEST(GifImage, ACopyPlaysOnItsOwn) {
   EXPECT_EQ(copy.CurrentFrame(), 2);
   EXPECT_EQ(copy.Strip().Width(), img.Strip().Width());
   SetImageClock({});
+}
+
+// A still picture holds its pixels once: the strip of its single frame is its bitmap, and the loader takes
+// that bitmap over.
+TEST(GifImage, ASingleFramesStripIsTheBitmapItself) {
+  GifBuilder b(3, 2, 4);
+  b.Gce(1, 0, 2);
+  b.Frame(0, 0, 3, 2, {1, 2, 3, 3, 2, 1});
+  b.Trailer();
+  TGIFImage img;
+  img.LoadFromStream(b.data);
+  EXPECT_EQ(&img.Strip(), &img.Bitmap());
+  ASSERT_EQ(img.Bitmap().Width(), 3);
+  EXPECT_EQ(img.Bitmap().Pixel(0, 0), TableColor(1));
+  EXPECT_EQ(img.Bitmap().Pixel(2, 1), TableColor(1));
+  ASSERT_NE(img.Bitmap().BitmapMask(), nullptr);
+  EXPECT_TRUE(img.Bitmap().BitmapMask()->Transparent(1, 0));
+  EXPECT_FALSE(img.Bitmap().BitmapMask()->Transparent(0, 0));
+  const ThtPixmap taken = img.TakeBitmap();
+  EXPECT_EQ(taken.Width(), 3);
+  EXPECT_EQ(taken.Pixel(2, 0), TableColor(3));
+  ASSERT_NE(taken.BitmapMask(), nullptr);
+  EXPECT_TRUE(taken.BitmapMask()->Transparent(1, 1));
+  EXPECT_TRUE(img.Bitmap().Empty());
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <zlib.h>
 
 #include "htmlview/images/ht_image.h"
@@ -77,6 +81,32 @@ TEST(ImageLoader, GifKinds) {
   ASSERT_NE(dynamic_cast<ThtGifImage*>(img.get()), nullptr);
   EXPECT_TRUE(img->IsAnimated());
   EXPECT_EQ(img->Transp, itrIntrinsic);
+}
+
+// The fuzzer's GIF: a 65,300 x 232 screen around one 20 x 12 frame, then a broken tail. It is a still
+// picture of the screen's size, transparent outside the frame (giflib's tools read the same screen, frame and
+// transparent index, and stop at the tail).
+TEST(ImageLoader, HugeScreenAroundATinyFrameIsAStillPictureOfTheScreen) {
+  const char* source = std::getenv("TW_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "TW_SOURCE_DIR is not set";
+  std::ifstream in(std::string(source) + "/fuzz/corpus/images/huge_screen.gif", std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (ThtImageTransparency asked : {itrNone, itrIntrinsic, itrLLCorner}) {
+    ThtImageTransparency tr = asked;
+    std::unique_ptr<ThtImage> img = LoadImageStream(bytes, tr);
+    ASSERT_NE(dynamic_cast<ThtBitmapImage*>(img.get()), nullptr);
+    EXPECT_EQ(tr, itrIntrinsic);
+    const ThtPixmap* bitmap = img->Bitmap();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Width(), 65300);
+    EXPECT_EQ(bitmap->Height(), 232);
+    const ThtMask* mask = img->Mask();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_TRUE(mask->Transparent(20, 0));
+    EXPECT_TRUE(mask->Transparent(65299, 231));
+    EXPECT_TRUE(mask->Transparent(0, 12));
+  }
 }
 
 // A PNG whose header claims `w` x `h` (with a real CRC) and one empty data chunk.

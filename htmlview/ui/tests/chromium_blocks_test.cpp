@@ -133,7 +133,11 @@ class ChromiumBlocks : public test::ChromiumBoxFontSuite {
     Run(
         [](const std::string& faceRules) {
           TFrames frames;
-          for (const Case& c : Cases()) frames.emplace_back(c.name, test::ChromiumPage(faceRules, c.style, c.body));
+          for (const Case& c : Cases()) {
+            frames.emplace_back(c.name, test::ChromiumPage(faceRules, c.style, c.body));
+            frames.emplace_back(test::FormattedName(c.name),
+                                test::ChromiumPage(faceRules, c.style, c.body, test::TPageForm::Formatted));
+          }
           return frames;
         },
         "testsupport/htmlview/element_box_probe.js");
@@ -146,22 +150,26 @@ TEST_F(ChromiumBlocks, BorderBoxesMatch) {
   ASSERT_FALSE(theirs.empty()) << Result->Json.substr(0, 400);
   int compared = 0;
   for (const Case& c : Cases()) {
-    const std::string dump = test::OurLayout(test::OurPage(c.style, c.body));
-    if (c.divergent) continue;
-    SCOPED_TRACE(std::string(c.name) + "\n" + dump);
-    auto frame = theirs.find(c.name);
-    ASSERT_NE(frame, theirs.end());
-    const test::TBoxes ours = test::DumpBoxes(dump);
-    for (const auto& [id, box] : frame->second) {
-      SCOPED_TRACE(id);
-      auto it = ours.find(id);
-      ASSERT_NE(it, ours.end()) << "no box of ours";
-      const double tolerance = c.tolerance + 0.01;
-      EXPECT_NEAR(it->second.Left, box.Left, tolerance) << "left";
-      EXPECT_NEAR(it->second.Top, box.Top, tolerance) << "top";
-      EXPECT_NEAR(it->second.Width, box.Width, tolerance) << "width";
-      EXPECT_NEAR(it->second.Height, box.Height, tolerance) << "height";
-      ++compared;
+    for (const test::TPageForm form : {test::TPageForm::Compact, test::TPageForm::Formatted}) {
+      const std::string page = test::OurPage(c.style, c.body, form);
+      const std::string dump = test::OurLayout(page);
+      if (c.divergent) continue;
+      const std::string name = form == test::TPageForm::Compact ? c.name : test::FormattedName(c.name);
+      SCOPED_TRACE(name + "\n" + page + "\n" + dump);
+      auto frame = theirs.find(name);
+      ASSERT_NE(frame, theirs.end());
+      const test::TBoxes ours = test::DumpBoxes(dump);
+      for (const auto& [id, box] : frame->second) {
+        SCOPED_TRACE(id);
+        auto it = ours.find(id);
+        ASSERT_NE(it, ours.end()) << "no box of ours";
+        const double tolerance = c.tolerance + 0.01;
+        EXPECT_NEAR(it->second.Left, box.Left, tolerance) << "left";
+        EXPECT_NEAR(it->second.Top, box.Top, tolerance) << "top";
+        EXPECT_NEAR(it->second.Width, box.Width, tolerance) << "width";
+        EXPECT_NEAR(it->second.Height, box.Height, tolerance) << "height";
+        ++compared;
+      }
     }
   }
   EXPECT_GT(compared, 60);

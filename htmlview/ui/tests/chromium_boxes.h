@@ -6,6 +6,7 @@
 // the same document laid out 300 px wide and painted once (painting settles the border boxes).
 
 #include <QImage>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -41,14 +42,55 @@ inline std::string ChromiumStyle(const std::string& faceRules) {
   return faceRules + " html{overflow:hidden} " + BaseStyle();
 }
 
-inline std::string ChromiumPage(const std::string& faceRules, const std::string& style, const std::string& body) {
-  return "<!DOCTYPE HTML><html><head><style>" + ChromiumStyle(faceRules) + " " + style + "</style></head><body>" + body +
-         "</body></html>";
+// A page is written either compact (no white space between tags, as our own generated pages are) or formatted
+// as people write them: a newline after the DOCTYPE, the head and body indented, and a line of its own for
+// each block-level tag of the body (outside preformatted text; an end tag right after text stays on its line).
+enum class TPageForm { Compact, Formatted };
+
+inline std::string FormattedBody(const std::string& body) {
+  static const char* const kBlockTags[] = {"div", "p", "ul", "ol", "li", "hr", "table", "tbody", "tr", "td", "th",
+                                           "h1", "h2", "h3", "caption", "pre", "blockquote"};
+  std::string out;
+  bool inPre = false;
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (body[i] == '<') {
+      const size_t nameStart = i + 1 + (i + 1 < body.size() && body[i + 1] == '/');
+      size_t nameEnd = nameStart;
+      while (nameEnd < body.size() && std::isalnum(static_cast<unsigned char>(body[nameEnd]))) ++nameEnd;
+      std::string name = body.substr(nameStart, nameEnd - nameStart);
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const bool closing = nameStart == i + 2;
+      bool block = false;
+      for (const char* t : kBlockTags) block = block || name == t;
+      // Inside pre every character counts; an end tag right after text stays on its line (in pre-wrap text a
+      // newline there would be one more line).
+      if (block && !inPre && !(closing && i > 0 && body[i - 1] != '>')) out += "\n    ";
+      if (name == "pre") inPre = !closing;
+    }
+    out += body[i];
+  }
+  return out + "\n";
 }
 
-inline std::string OurPage(const std::string& style, const std::string& body) {
-  return "<!DOCTYPE HTML><html><head><style>" + BaseStyle() + " " + style + "</style></head><body>" + body +
-         "</body></html>";
+inline std::string Page(const std::string& style, const std::string& body, TPageForm form) {
+  if (form == TPageForm::Compact)
+    return "<!DOCTYPE HTML><html><head><style>" + style + "</style></head><body>" + body + "</body></html>";
+  return "<!DOCTYPE HTML>\n<html>\n  <head>\n    <title>t</title>\n    <style>\n      " + style +
+         "\n    </style>\n  </head>\n  <body>" + FormattedBody(body) + "  </body>\n</html>\n";
+}
+
+inline std::string ChromiumPage(const std::string& faceRules, const std::string& style, const std::string& body,
+                                TPageForm form = TPageForm::Compact) {
+  return Page(ChromiumStyle(faceRules) + " " + style, body, form);
+}
+
+inline std::string OurPage(const std::string& style, const std::string& body, TPageForm form = TPageForm::Compact) {
+  return Page(BaseStyle() + " " + style, body, form);
+}
+
+// The frame name of a case's formatted page.
+inline std::string FormattedName(const std::string& name) {
+  return name + "-formatted";
 }
 
 // "frame" -> boxes, from the probe's "frame id left top width height" records.

@@ -50,7 +50,19 @@ struct Case {
   bool page = false;  // a message page: compared from the top of its first table
   bool divergent = false;
   bool caption = false;  // the table's own box is not compared
+  test::TPageForm form = test::TPageForm::Compact;
 };
+
+// Every table case once more, its page written with white space between the tags.
+std::vector<Case> Formatted(const std::vector<Case>& cases) {
+  std::vector<Case> out;
+  for (Case c : cases) {
+    c.name = test::FormattedName(c.name);
+    c.form = test::TPageForm::Formatted;
+    out.push_back(c);
+  }
+  return out;
+}
 
 std::string Box(int w, int h = 10) {
   return "<div style=\"width:" + std::to_string(w) + "px;height:" + std::to_string(h) + "px\"></div>";
@@ -199,8 +211,10 @@ class ChromiumTables : public test::ChromiumBoxFontSuite {
     Run(
         [](const std::string& faceRules) {
           TFrames frames;
-          for (const Case& c : Cases())
-            frames.emplace_back(c.name, test::ChromiumPage(faceRules, kTableStyle + " " + c.style, c.body));
+          std::vector<Case> cases = Cases();
+          for (Case& c : Formatted(Cases())) cases.push_back(c);
+          for (const Case& c : cases)
+            frames.emplace_back(c.name, test::ChromiumPage(faceRules, kTableStyle + " " + c.style, c.body, c.form));
           for (const Case& c : PageCases())
             frames.emplace_back(c.name, PageWithStyle(c.body, test::ChromiumStyle(faceRules)));
           return frames;
@@ -214,11 +228,12 @@ TEST_F(ChromiumTables, CellAndTableBoxesMatch) {
   const auto theirs = test::ChromiumBoxes(Result->Json);
   ASSERT_FALSE(theirs.empty()) << Result->Json.substr(0, 400);
   std::vector<Case> all = Cases();
+  for (Case& c : Formatted(Cases())) all.push_back(c);
   for (Case& c : PageCases()) all.push_back(c);
   int compared = 0;
   for (const Case& c : all) {
     const std::string dump = c.page ? test::OurLayout(Utf16Of(PageWithStyle(c.body, test::BaseStyle())), kFrameWidth)
-                                    : test::OurLayout(test::OurPage(kTableStyle + " " + c.style, c.body),
+                                    : test::OurLayout(test::OurPage(kTableStyle + " " + c.style, c.body, c.form),
                                                       kFrameWidth);
     if (c.divergent) continue;
     SCOPED_TRACE(c.name + "\n" + dump);

@@ -61,6 +61,43 @@ class DocumentDraw : public PaintedDocumentTest {
 
 };
 
+// Text after an inline picture (or several) stands on the same baseline as the text before it: the dark rows
+// of the glyphs left of the first picture and right of the last are the same.
+TEST_F(DocumentDraw, TextAfterAnInlinePictureKeepsTheBaseline) {
+  const std::string pic = PngDataUri([] {
+    QImage p(12, 30, QImage::Format_RGB32);
+    p.fill(qRgb(255, 255, 255));  // white: the picture's own pixels never count as ink
+    return p;
+  }());
+  for (const std::string& middle : {"<img src='" + pic + "'>", "<img src='" + pic + "' align=middle>",
+                                    "<img src='" + pic + "'>HH<img src='" + pic + "' align=top>",
+                                    std::string("<img alt='' width=12 height=30>")}) {
+    SCOPED_TRACE(middle);
+    SetUp();
+    const std::string page = "<p style='margin:0'><font color=black>HHHH</font>" + middle + "<font color=black>HHHH</font></p>";
+    Load(std::u16string(page.begin(), page.end()));
+    const QImage img = Paint(300, 80);
+    auto rows = [&](int x0, int x1) {
+      int top = -1, bottom = -1;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = x0; x < x1; ++x)
+          if (Dark(img.pixel(x, y))) {
+            if (top < 0) top = y;
+            bottom = y;
+          }
+      return std::pair(top, bottom);
+    };
+    TSection* text = FirstText();
+    ASSERT_NE(text, nullptr);
+    ASSERT_GT(text->Images.Count(), 0);
+    const int pictureLeft = text->Images[0]->DrawXX, pictureRight = text->Images[text->Images.Count() - 1]->DrawXX + 12;
+    const auto before = rows(0, pictureLeft);
+    const auto after = rows(pictureRight + 1, 300);
+    ASSERT_GE(before.first, 0);
+    EXPECT_EQ(after, before);
+  }
+}
+
 TEST_F(DocumentDraw, BackgroundAndDoubleBorders) {
   Load(u"<div style='width:100px;height:40px;background:#ff0000;border:3px double #0000ff'></div>"
        u"<div style='width:100px;height:40px;background:#ff0000;border:5px double #0000ff'></div>");

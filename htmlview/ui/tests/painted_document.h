@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <cstdlib>
 #include <memory>
@@ -19,6 +21,22 @@
 #include "testsupport/qt/qt_app.h"
 
 namespace tidewell::htmlview {
+
+// A picture as a "data:" address (PNG), which both engines read without a file or a host.
+inline std::string PngDataUri(const QImage& picture) {
+  QByteArray png;
+  QBuffer out(&png);
+  out.open(QIODevice::WriteOnly);
+  picture.save(&out, "PNG");
+  return "data:image/png;base64," + png.toBase64().toStdString();
+}
+
+// A w x h picture of one colour.
+inline std::string SolidPngDataUri(int w, int h, QRgb color) {
+  QImage picture(w, h, QImage::Format_RGB32);
+  picture.fill(color);
+  return PngDataUri(picture);
+}
 
 class PaintedDocumentTest : public ::testing::Test {
  protected:

@@ -1,0 +1,183 @@
+// Pages as a fuzzer or a hostile bus peer writes them: they must build, lay out and paint in bounded time with
+// every number kept to what the layout can carry. Preformatted text cut off by the end of input (alone, in a
+// table cell, in a list item), the pages the fuzzer found (seed corpus of the HTML fuzz target), and a table
+// of extreme values for every numeric attribute and CSS property family. Under the sanitizer build a signed
+// overflow or an out-of-range conversion anywhere in parsing, layout or painting aborts the test.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "htmlview/document/layout_dump.h"
+#include "htmlview/document/tests/doc_builder.h"
+#include "htmlview/parser/html_parser.h"
+#include "htmlview/tests/null_canvas.h"
+
+namespace tidewell::htmlview {
+namespace {
+
+class HostilePagesTest : public test::DocTest {
+ protected:
+  // Runs `work` with a deadline far above what any of these pages needs: a parser or layout that never ends
+  // would otherwise hold the test (and grow its memory) until the test runner kills it.
+  static void WithinDeadline(const std::string& what, const std::function<void()>& work) {
+    auto done = std::async(std::launch::async, work);
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      std::fprintf(stderr, "%s did not finish within 60 s\n", what.c_str());
+      std::fflush(stderr);
+      std::abort();  // the worker cannot be stopped; a hung test must not run on
+    }
+    done.get();
+  }
+
+  // Parses, lays out at a few widths and paints the whole page each time.
+  void LoadLayoutPaint(const std::string& what, std::unique_ptr<TBuffer> buffer) {
+    SetUp();
+    WithinDeadline(what, [&] {
+      THtmlParser parser(*buffer);
+      parser.ParseHtml(*doc);
+      for (int width : {1, 317, 1024}) {
+        const int height = Layout(width);
+        EXPECT_GE(height, 0) << what << " at width " << width;
+        test::NullCanvas canvas;
+        doc->Draw(&canvas, ThtRect{0, 0, width, std::max(height, 1)}, width, 0, 0, 0, 0);
+      }
+    });
+  }
+  void LoadLayoutPaint(const std::string& html) {
+    std::u16string text(html.begin(), html.end());
+    LoadLayoutPaint(html, TBuffer::CreateFromText(text, 1252, u"test.htm"));
+  }
+};
+
+TEST_F(HostilePagesTest, PreformattedTextEndsWithTheInput) {
+  struct Case {
+    const char16_t* html;
+    int lines;               // preformatted text sections: one a source line (or paragraph)
+    const char16_t* text[2];  // what the page shows
+  };
+  const Case cases[] = {
+      {u"<pre>", 0, {}},
+      {u"<pre>a", 1, {u"a"}},
+      {u"<pre>a\nb", 2, {u"a", u"b"}},
+      {u"<pre><b>a", 1, {u"a"}},
+      {u"<pre>a<font size=7>b", 1, {u"ab"}},
+      {u"<pre>a<p>b", 2, {u"a", u"b"}},
+      {u"<table><tr><td><pre>", 0, {}},
+      {u"<table><tr><td><pre>a", 1, {u"a"}},
+      {u"<ul><li><pre>", 0, {}},
+      {u"<ul><li><pre>a", 1, {u"a"}},
+      {u"<ol><li>x<table><tr><td><ul><li><pre>a\n", 1, {u"x", u"a"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const std::string what = test::Utf8(c.html);
+    WithinDeadline(what, [&] {
+      auto buffer = TBuffer::CreateFromText(c.html, 1252, u"test.htm");
+      THtmlParser parser(*buffer);
+      parser.ParseHtml(*doc);
+      Layout(600);
+    });
+    // One block for the element (an element seen again would add one each time), its lines as sections.
+    const std::string dump = DumpLayout(*doc);
+    int blocks = 0, lines = 0;
+    for (size_t at = 0, end; at < dump.size(); at = end + 1) {
+      end = dump.find('\n', at);
+      if (end == std::string::npos) end = dump.size();
+      const std::string line = dump.substr(at, end - at);
+      const std::string kind = line.substr(line.find_first_not_of(' '));
+      if (kind.starts_with("block pre.")) ++blocks;
+      if (kind.starts_with("pre ")) ++lines;
+    }
+    EXPECT_EQ(blocks, 1) << what << "\n" << dump;
+    EXPECT_EQ(lines, c.lines) << what << "\n" << dump;
+    for (const char16_t* t : c.text)
+      if (t) EXPECT_GE(doc->FindString(0, t, true), 0) << what << ": " << test::Utf8(t);
+  }
+}
+
+// The fuzzer's finds, kept as seeds of the HTML fuzz target: each loads, lays out and paints.
+TEST_F(HostilePagesTest, FuzzerFindsLoadLayOutAndPaint) {
+  const char* source = std::getenv("TW_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "TW_SOURCE_DIR is not set";
+  for (const char* name : {"pre_eof_hang.htm", "doc_pre_eof.bin", "font_size_huge", "ol_start_huge", "width_huge"}) {
+    const std::string path = std::string(source) + "/fuzz/corpus/html/" + name;
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LoadLayoutPaint(name, TBuffer::CreateFromStream(bytes, u"page.htm"));
+  }
+}
+
+// Every numeric attribute and CSS property family with values at and beyond the ends of int, absurd floats,
+// text that is no number, and nothing at all. "@" in a page stands for the value.
+TEST_F(HostilePagesTest, ExtremeNumbersInAttributesAndProperties) {
+  const char* values[] = {"2147483647",  "+2147483647", "-2147483648", "2147483648", "-2147483649",
+                          "4294967296",  "99999999999999999999999",   "1e30",       "-1e30",
+                          "1e309",       "NaN",         "inf",         "",           "-"};
+  const char* pages[] = {
+      // Attributes.
+      "<font size=@>a</font><font size=+@>b</font><font size=-@>c</font>",
+      "<basefont size=@>a<font size=+1>b</font>",
+      "<ol start=@><li>a<li>b<li>c</ol>",
+      "<ol><li value=@>a<li>b</ol><ul><li value=@>c</ul>",
+      "<ol type=I start=@><li>a<li>b</ol><ol type=a start=@><li>a<li>b</ol><ol type=i><li value=@>a<li>b</ol>",
+      "<table width=@><tr><td>x<td>y</table>",
+      "<table cellpadding=@ cellspacing=@><tr><td>x<td>y<tr><td colspan=2>z</table>",
+      "<table border=@ frame=box rules=all><tr><td>x<td>y</table>",
+      "<table><tr><td width=@ height=@>x<td width=@>y</table>",
+      "<table><tr><td colspan=@ rowspan=@>x<td>y<tr><td>z</table>",
+      "<table><colgroup span=@><col width=@ span=@></colgroup><tr><td>x<td>y</table>",
+      "<table width=@ cellspacing=@ cellpadding=@ border=@><tr><td width=@>x<td>y</table>",
+      "<img src=a.png width=@ height=@>x<img src=b.png hspace=@ vspace=@ border=@>",
+      "<img src=a.png align=left width=@ height=@>x<img src=b.png align=right width=@>y",
+      "<hr size=@ width=@><hr width=@%>",
+      "<body marginwidth=@ marginheight=@ leftmargin=@ topmargin=@>x",
+      "<form><input size=@ maxlength=@><textarea rows=@ cols=@></textarea><select size=@><option>a</select></form>",
+      "<progress value=@ max=@></progress><meter value=@ min=@ max=@></meter>",
+      "<iframe width=@ height=@></iframe>x",
+      // Properties in style attributes.
+      "<p style=\"font-size:@px\">a</p><p style=\"font-size:@em\">b<span style=\"font-size:@%\">c</span></p>",
+      "<p style=\"font-size:@pt;line-height:@\">a</p><p style=\"line-height:@px\">b</p>",
+      "<p style=\"letter-spacing:@px;word-spacing:@px\">a b c</p>",
+      "<p style=\"text-indent:@px\">a b</p><p style=\"text-indent:@%\">c</p>",
+      "<div style=\"margin:@px\">a</div><div style=\"margin:@em @px @% @px\">b</div>",
+      "<div style=\"padding:@px\">a</div><div style=\"padding:@% @em\">b</div>",
+      "<div style=\"border:@px solid red\">a</div><div style=\"border-width:@px @em;border-style:dashed\">b</div>",
+      "<div style=\"width:@px;height:@px\">a</div><div style=\"width:@%;height:@%\">b</div>",
+      "<div style=\"min-width:@px;max-width:@px;min-height:@px;max-height:@px\">a</div>",
+      "<div style=\"position:absolute;left:@px;top:@px;width:@px\">a</div>b",
+      "<div style=\"position:absolute;right:@px;bottom:@px\">a</div>b",
+      "<div style=\"position:relative;left:@px;top:@px\">a</div>b",
+      "<div style=\"float:left;width:@px;margin-left:@px\">a</div><div style=\"float:right;width:@%\">b</div>c",
+      "<div style=\"z-index:@;position:relative\">a</div>",
+      "<table style=\"border-spacing:@px;width:@px\"><tr><td style=\"padding:@px;width:@px\">x<td>y</table>",
+      "<table style=\"border-collapse:collapse\"><tr><td style=\"border:@px solid\">x<td style=\"height:@px\">y</table>",
+      "<ul style=\"margin-left:@px\"><li style=\"padding-left:@px\">a</ul>",
+      "<p style=\"font-size:@px\">a<span style=\"margin-left:@em;padding:@em\">b</span></p>",
+      "<span style=\"border:@px solid;padding:@px;margin:@px\">a b</span>",
+      "<img src=a.png style=\"width:@px;height:@px;margin:@px\">",
+      "<p style=\"background:url(a.png) @px @px\">a</p>",
+      // Properties in a style sheet.
+      "<style>p{font-size:@px;margin:@px;padding:@px} td{width:@px;padding:@px}</style><p>a</p><table><tr><td>b</table>",
+      "<style>body{margin:@px} li{text-indent:@px;line-height:@px}</style><ol><li>a</ol>",
+  };
+  for (const char* page : pages) {
+    for (const char* value : values) {
+      std::string html;
+      for (const char* p = page; *p; ++p) html += *p == '@' ? std::string(value) : std::string(1, *p);
+      LoadLayoutPaint(html);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview
