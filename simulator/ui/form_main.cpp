@@ -416,10 +416,10 @@ QWidget* TFormMain::BuildFrameColumn(QWidget* parent, const std::vector<const TM
     const TMainFrameRow& row = *Rows[i];
     widgets[i]->SetValueMargin(margin);
     // The frames place their parts themselves: the layout gets their size.
-    // Positions and dates need a wider edit than a number.
+    // Positions, dates and times ("00:00:00.000") need a wider edit than a number.
     const std::string link = MainFrameLinkID(row.Component);
     if (row.DataType == DT_Latitude || row.DataType == DT_Longitude || row.DataType == DT_Date ||
-        link == "LatitudeDelta" || link == "LongitudeDelta")
+        row.DataType == DT_Time || link == "LatitudeDelta" || link == "LongitudeDelta")
       widgets[i]->EditValue()->setFixedWidth(90);
     const int parts = row.Widget == TMainFrameWidget::Slider     ? 220
                       : row.Widget == TMainFrameWidget::DropDown ? 190

@@ -96,6 +96,13 @@ inline std::vector<std::string> Faults(QWidget* page) {
     if (wraps ? label->heightForWidth(w->width()) > w->height()
               : w->width() < need.width() || w->height() < std::min(need.height(), 16))
       faults.push_back("cut: " + NameOf(w) + " is " + SizeText(w->size()) + ", needs " + SizeText(need));
+    // An edit shows its whole text (a value cut at the left or the right reads as another value).
+    if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->text().isEmpty()) {
+      const int need = edit->fontMetrics().horizontalAdvance(edit->text()) + 6;
+      if (edit->width() < need)
+        faults.push_back("text cut: " + NameOf(w) + " \"" + edit->text().toStdString() + "\" is " +
+                         std::to_string(edit->width()) + " wide, needs " + std::to_string(need));
+    }
     if (ShownPart(w, page).size() != w->size())
       faults.push_back("clipped by a parent: " + NameOf(w) + " shows " + SizeText(ShownPart(w, page).size()) + " of " +
                        SizeText(w->size()));

@@ -919,6 +919,13 @@ TEST_F(Journey, EveryWindowAndPageShowsItsTextsWholeAndFillsItsRoom) {
   const auto file = dir.Write("small.log", log);
   Start(PortSettings(n0183, n2k));
 
+  {
+    // No alert has been heard: the alert button does not show (it would offer nothing).
+    Step s("main window", "start-up, no alerts");
+    auto* alertButton = Main().findChild<QToolButton*>("BitBtnAlert");
+    ASSERT_NE(alertButton, nullptr);
+    EXPECT_FALSE(alertButton->isVisible()) << "the alert button shows with no alert to show";
+  }
   // The main window and each of its equipment pages.
   TPageControlMisc* pages = Main().Pages()->PageControlMisc;
   for (int i = 0; i < pages->PageCount(); ++i) {
