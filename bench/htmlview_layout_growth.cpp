@@ -1,11 +1,12 @@
 // How the viewer's layout grows with the page, on the shapes that once grew faster than the page: one-pixel
 // floated divs, one-pixel pictures floating left in one paragraph, one table row of many cells, and tables
-// nested inside each other (the parser stops
-// nesting at kMaxTableNesting; the deeper table tags are ignored and their rows and cells join the innermost
-// table). Each shape at 1,000, 4,000 and 16,000 elements; each iteration builds the document, lays it out
-// 800 px wide and frees it. The counters give the cost per element of the whole iteration and of the layout
-// alone, so that the sizes can be compared: a linear layout keeps them flat. A second layout at another width
-// (a resize) and a paint of the first screen into an image are timed on their own too.
+// nested inside each other. Tables nest at most kMaxTableNesting (51) deep: the deeper table tags are ignored
+// and their rows and cells join the innermost table (a browser stops nesting too: headless Chromium puts the
+// elements past a tree depth of 512 beside each other, so about 128 tables nest). Each shape at 1,000, 4,000
+// and 16,000 elements; each iteration builds the document, lays it out 800 px wide, lays it out again 600 px
+// wide (a resize), paints the first screen into an image and frees it. The counters give the cost per element
+// of the whole iteration and of each phase in the thread's processor time, so that the sizes can be compared:
+// a linear layout keeps them flat.
 
 #include <benchmark/benchmark.h>
 
