@@ -1,10 +1,12 @@
-// How the viewer's layout grows with the page, on the three shapes that once grew faster than the page:
-// one-pixel floated divs, one table row of many cells, and tables nested inside each other (the parser stops
-// nesting at kMaxTableNesting; the deeper table tags are ignored and their rows and cells join the innermost
-// table). Each shape at 1,000, 4,000 and 16,000 elements; each iteration builds the document, lays it out
-// 800 px wide and frees it. The counters give the cost per element of the whole iteration and of the layout
-// alone, so that the sizes can be compared: a linear layout keeps them flat. A second layout at another width
-// (a resize) and a paint of the first screen into an image are timed on their own too.
+// How the viewer's layout grows with the page, on the shapes that once grew faster than the page: one-pixel
+// floated divs, one-pixel pictures floating left in one paragraph, one table row of many cells, and tables
+// nested inside each other. Tables nest at most kMaxTableNesting (51) deep: the deeper table tags are ignored
+// and their rows and cells join the innermost table (a browser stops nesting too: headless Chromium puts the
+// elements past a tree depth of 512 beside each other, so about 128 tables nest). Each shape at 1,000, 4,000
+// and 16,000 elements; each iteration builds the document, lays it out 800 px wide, lays it out again 600 px
+// wide (a resize), paints the first screen into an image and frees it. The counters give the cost per element
+// of the whole iteration and of each phase in the thread's processor time, so that the sizes can be compared:
+// a linear layout keeps them flat.
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +32,14 @@ std::u16string Floats(int n) {
   std::u16string s = u"<!DOCTYPE HTML><html><body>";
   for (int i = 0; i < n; ++i) s += u"<div style=\"float:left;width:1px;height:1px\"></div>";
   s += u"</body></html>";
+  return s;
+}
+
+// The pictures are not found (no picture source answers): each keeps the size its attributes give.
+std::u16string FloatingPictures(int n) {
+  std::u16string s = u"<!DOCTYPE HTML><html><body><p>";
+  for (int i = 0; i < n; ++i) s += u"<img src=\"p.gif\" width=1 height=1 align=left>";
+  s += u"</p></body></html>";
   return s;
 }
 
@@ -89,6 +99,9 @@ void BuildAndLayOut(benchmark::State& state, const std::u16string& page) {
 }
 
 void BM_Floats(benchmark::State& state) { BuildAndLayOut(state, Floats(static_cast<int>(state.range(0)))); }
+void BM_FloatingPictures(benchmark::State& state) {
+  BuildAndLayOut(state, FloatingPictures(static_cast<int>(state.range(0))));
+}
 void BM_CellsInOneRow(benchmark::State& state) {
   BuildAndLayOut(state, CellsInOneRow(static_cast<int>(state.range(0))));
 }
@@ -97,6 +110,7 @@ void BM_NestedTables(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Floats)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloatingPictures)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CellsInOneRow)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestedTables)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
