@@ -50,7 +50,7 @@ void TBackgroundImage::Draw(ICanvas* canvas, const ThtRect& box, int stripTop, i
   ThtDocument* doc = BGImage->FDocument;
   if (doc && (!doc->ShowImages || doc->NoOutput)) return;
   if (BGImage->Missing) return;  // still awaited
-  if (Failed(*BGImage)) {  // a late delivery that failed
+  if (Failed(*BGImage)) {        // a late delivery that failed
     Drop();
     return;
   }
