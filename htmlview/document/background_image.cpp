@@ -9,7 +9,7 @@
 
 namespace tidewell::htmlview {
 
-bool Failed(const TImageObj& image) {
+bool PictureFailed(const TImageObj& image) {
   return !image.Missing && (!image.OrigImage || image.Image() == ErrorImage());
 }
 
@@ -37,7 +37,7 @@ void TBackgroundImage::Layout() {
   ThtDocument* doc = BGImage->FDocument;
   if (doc && !doc->ShowImages) return;
   BGImage->DrawLogicInline(nullptr, nullptr, 100, 0);
-  if (Failed(*BGImage)) {
+  if (PictureFailed(*BGImage)) {
     Drop();
     return;
   }
@@ -49,8 +49,8 @@ void TBackgroundImage::Draw(ICanvas* canvas, const ThtRect& box, int stripTop, i
   if (!BGImage || !canvas) return;
   ThtDocument* doc = BGImage->FDocument;
   if (doc && (!doc->ShowImages || doc->NoOutput)) return;
-  if (BGImage->Missing) return;  // still awaited
-  if (Failed(*BGImage)) {  // a late delivery that failed
+  if (BGImage->Missing) return;   // still awaited
+  if (PictureFailed(*BGImage)) {  // a late delivery that failed
     Drop();
     return;
   }

@@ -50,7 +50,7 @@ class TBackgroundImage {
 };
 
 // A picture object that asked for its picture and got none (not one still awaited).
-bool Failed(const TImageObj& image);
+bool PictureFailed(const TImageObj& image);
 
 // The background picture an element's properties name, or none ("none", no image, or images not shown).
 std::unique_ptr<TBackgroundImage> MakeBackgroundImage(TCellBasic* cell, TProperties* prop, int emSize, int exSize);

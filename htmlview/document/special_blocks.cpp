@@ -114,7 +114,7 @@ int TBlockLI::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int 
   ThtDocument* doc = FDocument;
   if (Image && (!doc || doc->ShowImages)) {
     Image->DrawLogicInline(canvas, nullptr, 100, 0);
-    if (Failed(*Image)) Image.reset();  // the list style's marker instead
+    if (PictureFailed(*Image)) Image.reset();  // the list style's marker instead
   }
   FirstLineHt = 0;
   // The first laid-out line stores its baseline through the pointer; it is cleared on every path.
@@ -158,7 +158,7 @@ int TBlockLI::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
   if (y < aRect.Top - 50 || y > aRect.Bottom + 50) return result;
   const int mx = x + FIndent;
   if (Image && doc->ShowImages) {
-    if (!Image->Missing && Failed(*Image)) {  // a late delivery that failed: the list style's marker
+    if (!Image->Missing && PictureFailed(*Image)) {  // a late delivery that failed: the list style's marker
       Image.reset();
     } else {
       // Its top left 16 pixels left of the content, its bottom on the first line's baseline; nothing while

@@ -31,7 +31,9 @@ std::string Tile() {
     QImage p(10, 10, QImage::Format_RGB32);
     for (int y = 0; y < 10; ++y)
       for (int x = 0; x < 10; ++x)
-        p.setPixel(x, y, y < 4 ? (x < 6 ? qRgb(220, 30, 30) : qRgb(30, 30, 220)) : (x < 3 ? qRgb(30, 160, 30) : qRgb(240, 200, 0)));
+        p.setPixel(
+            x, y,
+            y < 4 ? (x < 6 ? qRgb(220, 30, 30) : qRgb(30, 30, 220)) : (x < 3 ? qRgb(30, 160, 30) : qRgb(240, 200, 0)));
     return PngDataUri(p);
   }();
   return uri;
@@ -61,42 +63,46 @@ std::vector<Case> Cases() {
       // Blocks.
       {"block-repeat", "", "<div style='width:150px;height:70px;background:url(" + t + ")'></div>"},
       {"block-odd", "", "<div style='margin:5px;width:151px;height:73px;background:url(" + o + ")'></div>"},
-      {"block-no-repeat", "",
-       "<div style='height:80px;background:#ccc url(" + t + ") no-repeat center'></div>"},
+      {"block-no-repeat", "", "<div style='height:80px;background:#ccc url(" + t + ") no-repeat center'></div>"},
       {"block-no-repeat-corner", "",
        "<div style='height:80px;background:#ccc url(" + t + ") no-repeat right bottom'></div>"},
       {"block-repeat-x", "", "<div style='height:70px;background:url(" + o + ") repeat-x 0 100%'></div>"},
       {"block-repeat-y", "", "<div style='height:70px;background:url(" + o + ") repeat-y 13px 3px'></div>"},
       {"block-padding", "",
-       "<div style='width:100px;height:30px;padding:10px 7px;border:5px solid #000;background:url(" + o + ")'>"
-       "</div>"},
+       "<div style='width:100px;height:30px;padding:10px 7px;border:5px solid #000;background:url(" + o +
+           ")'>"
+           "</div>"},
       {"block-nested", "",
-       "<div style='padding:8px;background:url(" + t + ")'><div style='height:40px;margin:0 20px;"
-       "background:url(" + o + ") 3px 2px'></div><p style='margin:0;height:20px'></p></div>"},
+       "<div style='padding:8px;background:url(" + t +
+           ")'><div style='height:40px;margin:0 20px;"
+           "background:url(" +
+           o + ") 3px 2px'></div><p style='margin:0;height:20px'></p></div>"},
       {"block-same-twice", "",
-       "<div style='height:30px;background:url(" + t + ")'></div><div style='height:30px;margin-left:33px;"
-       "background:url(" + t + ")'></div>"},
+       "<div style='height:30px;background:url(" + t +
+           ")'></div><div style='height:30px;margin-left:33px;"
+           "background:url(" +
+           t + ")'></div>"},
       // Table cells, rows and tables.
       {"cell-style", "td{padding:0}",
        "<table cellspacing=0><tr><td style='background:url(" + t + ")'>" + box + "</td><td style='background:url(" + o +
            ") no-repeat 50% 50%'>" + box + "</td></tr></table>"},
       {"cell-attribute", "td{padding:0}",
-       "<table cellspacing=3><tr><td background='" + o + "'>" + box + "</td><td>" + box +
-           "</td></tr><tr><td>" + box + "</td><td background='" + t + "'>" + box + "</td></tr></table>"},
+       "<table cellspacing=3><tr><td background='" + o + "'>" + box + "</td><td>" + box + "</td></tr><tr><td>" + box +
+           "</td><td background='" + t + "'>" + box + "</td></tr></table>"},
       {"row-solid", "td{padding:0}",
        "<table cellspacing=0><tr style='background:url(" + solid + ")'><td>" + box + "</td><td>" + box +
            "</td></tr><tr><td>" + box + "</td><td>" + box + "</td></tr></table>"},
       {"row-tile", "td{padding:0}",
        "<table cellspacing=0><tr background='" + t + "'><td>" + box + "</td><td>" + box + "</td></tr></table>"},
       {"row-under-cell", "td{padding:0}",
-       "<table cellspacing=0><tr style='background:url(" + solid + ")'><td style='background:url(" + t + ")'>" +
-           box + "</td><td>" + box + "</td></tr></table>"},
+       "<table cellspacing=0><tr style='background:url(" + solid + ")'><td style='background:url(" + t + ")'>" + box +
+           "</td><td>" + box + "</td></tr></table>"},
       {"table-attribute", "td{padding:0}",
        "<table cellspacing=6 background='" + o + "'><tr><td>" + box + "</td><td style='background:#fff'>" + box +
            "</td></tr></table>"},
       {"table-style", "td{padding:0}",
-       "<table cellspacing=4 style='background:#ddd url(" + t + ") no-repeat 5px 5px'><tr><td>" + box +
-           "</td><td>" + box + "</td></tr></table>"},
+       "<table cellspacing=4 style='background:#ddd url(" + t + ") no-repeat 5px 5px'><tr><td>" + box + "</td><td>" +
+           box + "</td></tr></table>"},
       // List-item pictures.
       {"list-image", "ul{margin:0;padding-left:40px;list-style-image:url(" + t + ")}",
        "<ul><li>HH</li><li>H<ul><li>HHH</li></ul></li></ul>"},
@@ -112,8 +118,8 @@ std::vector<std::pair<std::string, std::string>> Pages(const std::string& faceRu
   for (const Case& c : Cases())
     for (const test::TPageForm form : {test::TPageForm::Compact, test::TPageForm::Formatted}) {
       const std::string name = form == test::TPageForm::Compact ? c.name : test::FormattedName(c.name);
-      pages.emplace_back(name, chromium ? test::ChromiumPage(faceRules, c.style, c.body, form)
-                                        : test::OurPage(c.style, c.body, form));
+      pages.emplace_back(
+          name, chromium ? test::ChromiumPage(faceRules, c.style, c.body, form) : test::OurPage(c.style, c.body, form));
     }
   return pages;
 }
