@@ -17,6 +17,10 @@ namespace tidewell::htmlview {
 
 inline constexpr int kMaxLengthPx = 1000000;
 
+// How far down a cell places its content: beyond this, further sections are placed at the end (a page of
+// thousands of the tallest blocks would otherwise reach past int, which every position below is added to).
+inline constexpr int kMaxLayoutExtent = INT_MAX / 4;
+
 // a + b held at the ends of int: lengths that are each within bounds still add up beyond it when there are
 // thousands of them (the widths of the cells of one row).
 inline int SatAdd(int a, int b) {

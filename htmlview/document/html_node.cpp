@@ -562,7 +562,8 @@ int TBlockCell::LayOutChildren(ICanvas* canvas, int x, int y, int xRef, int yRef
   const bool hide = FOwnerBlock && FOwnerBlock->HideOverflow();
   for (TSectionBase* s : FItems) {
     int maxWidth = 0;
-    h += s->DrawLogic1(canvas, x, y + h, xRef, yRef, width, aHeight, blHt, IMgr, maxWidth, curs);
+    const int sh = s->DrawLogic1(canvas, x, y + h, xRef, yRef, width, aHeight, blHt, IMgr, maxWidth, curs);
+    h = std::min(SatAdd(h, sh), std::max(0, kMaxLayoutExtent - y));
     scrollWidth = hide ? width : std::max(scrollWidth, maxWidth);
     if (s->IsTextSection()) TextWidth = std::max(TextWidth, static_cast<TSection*>(s)->TextWidth);
     const bool absBlock = s->FPositioning == posAbsolute && dynamic_cast<TBlockBase*>(s);

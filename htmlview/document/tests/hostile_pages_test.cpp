@@ -180,7 +180,8 @@ TEST_F(HostilePagesTest, ExtremeNumbersInAttributesAndProperties) {
 }
 
 // Lengths that are each within bounds still add up beyond int when there are enough of them: thousands of
-// widest cells in one row, spans past the table, nested indents, and list items counting past the end of int.
+// widest cells in one row, spans past the table, nested indents, thousands of the tallest paragraphs, and list
+// items counting past the end of int.
 TEST_F(HostilePagesTest, ManyLargestLengthsAddUpWithoutOverflow) {
   auto repeat = [](const std::string& s, int n) {
     std::string out;
@@ -195,6 +196,7 @@ TEST_F(HostilePagesTest, ManyLargestLengthsAddUpWithoutOverflow) {
           "</table>",
       repeat("<div style=\"margin:1000000px;padding:1000000px;border:1000000px solid\">", 200) + "x",
       repeat("<ul style=\"margin-left:1000000px\"><li>", 200) + "x",
+      repeat("<p style=\"margin-bottom:1000000px;height:1000000px\">x</p>", 2500),
       "<ol start=2147483640>" + repeat("<li>x", 20) + "</ol><ol start=-2147483647 type=I>" + repeat("<li>x", 5) +
           "</ol>",
   };
