@@ -864,20 +864,20 @@ TEST_F(Journey, ABrokenSettingsFileGivesAnErrorBoxThatSaysWhatFailed) {
 
 // Deliberate exceptions: what the check would report that is meant so, and why.
 struct LayoutException {
-  const char* Window;
-  const char* Fault;  // a part of the fault's text
+  const char* Window;  // the start of the window's name in the check
+  const char* Fault;   // a part of the fault's text
   const char* Reason;
 };
 const LayoutException kLayoutExceptions[] = {
-    // The tanks' own captions are the values' names; the level percentage frame only carries the level over
-    // a restart and is hidden on purpose.
-    {"main window", "DataSourceLevelPercentage", "hidden: it only carries the level over a restart"},
+    // The status rows lay their columns out at fixed widths on every resize; the port's name keeps its 80
+    // pixels: its glyphs fit, only the label's size hint (the glyphs' bounding box) is 2 pixels wider.
+    {"main window", "Status/LabelName \"NMEA", "the status row's name column keeps its width"},
 };
 
 std::vector<std::string> WithoutExceptions(const std::string& window, std::vector<std::string> faults) {
   std::erase_if(faults, [&](const std::string& f) {
     for (const LayoutException& e : kLayoutExceptions)
-      if (window == e.Window && f.find(e.Fault) != std::string::npos) return true;
+      if (window.rfind(e.Window, 0) == 0 && f.find(e.Fault) != std::string::npos) return true;
     return false;
   });
   return faults;
