@@ -815,7 +815,9 @@ TEST_F(Journey, ALargeLogLoadsAndTheProgressWindowSaysWhatWasKept) {
   {
     Step s("Recorded message console", "the newest messages are the ones kept");
     loaded->activateWindow();
-    QWidget* grid = loaded->findChild<QWidget*>("StringGrid1");
+    // A click on the first row selects it; End goes to the last message.
+    TConsoleGrid* grid = loaded->Grid();
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(40, grid->RowRect(1).center().y()));
     QTest::keyClick(grid, Qt::Key_End);
     const int data = ConsoleColumn(*loaded, "Data");
     ASSERT_GE(data, 0) << "no Data column";
@@ -888,11 +890,12 @@ bool IsOwnerDrawnGrid(const QWidget* w) {
 }
 
 // Whole texts, nothing on top of another, grids filling their panels, no empty page: in `window` as shown now.
-void CheckLayout(const std::string& name, QWidget* window, QWidget* part = nullptr) {
+// sidePanel: a panel beside the grid shows a page (a docked information page) and takes its own width.
+void CheckLayout(const std::string& name, QWidget* window, QWidget* part = nullptr, bool sidePanel = false) {
   Step s(name, "layout at the window's own size");
   QApplication::processEvents();
   std::vector<std::string> faults = test::Faults(part ? part : window);
-  for (const std::string& f : test::GridFaults(window, IsOwnerDrawnGrid)) faults.push_back(f);
+  for (const std::string& f : test::GridFaults(window, IsOwnerDrawnGrid, sidePanel)) faults.push_back(f);
   for (QTabWidget* tabs : (part ? part : window)->findChildren<QTabWidget*>())
     if (tabs->isVisible())
       for (const std::string& f : test::EmptyPages(tabs)) faults.push_back(f);
@@ -1008,7 +1011,7 @@ TEST_F(Journey, EveryWindowAndPageShowsItsTextsWholeAndFillsItsRoom) {
       [&] { return (info->isVisible() || info->Docked()) && !info->DocViewer()->Text().empty(); }, 5000))
       << "double click on a row shows no information";
   CheckLayout(info->Docked() ? "recorded message console with the information docked" : "message information",
-              info->Docked() ? static_cast<QWidget*>(loaded) : info);
+              info->Docked() ? static_cast<QWidget*>(loaded) : info, nullptr, info->Docked());
 }
 
 }  // namespace
