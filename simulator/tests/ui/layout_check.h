@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
@@ -119,19 +120,31 @@ inline std::vector<std::string> Faults(QWidget* page) {
 
 // Grids and lists (item views and the owner-drawn grids, told apart by `isGrid`) that show in less than half of
 // their window's width (what a scroll area or a parent cuts off does not count): the grid is what the window
-// is for, a panel beside it (a docked information page) takes the smaller part.
-inline std::vector<std::string> GridFaults(QWidget* window, const std::function<bool(const QWidget*)>& isGrid) {
+// is for. With `sidePanel` a panel beside the grid in a splitter shows a page (a docked information page) at
+// its own width: the grid then fills the rest.
+inline std::vector<std::string> GridFaults(QWidget* window, const std::function<bool(const QWidget*)>& isGrid,
+                                           bool sidePanel = false) {
   std::vector<std::string> faults;
   for (QWidget* w : window->findChildren<QWidget*>()) {
     if (!w->isVisible() || !(qobject_cast<QAbstractItemView*>(w) || isGrid(w))) continue;
     if (qobject_cast<QAbstractItemView*>(w) && InsideQtWidget(w, window)) continue;  // a combo box's list
     if (!isGrid(w) && w->window() != window) continue;
     QRect shown(w->mapTo(window, QPoint(0, 0)), w->size());
-    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+    int room = window->width();
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
       shown &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
-    if (shown.width() < window->width() / 2)
+      if (!sidePanel) continue;
+      if (auto* splitter = qobject_cast<const QSplitter*>(p->parentWidget());
+          splitter && splitter->orientation() == Qt::Horizontal)
+        for (int i = 0; i < splitter->count(); ++i)
+          if (splitter->widget(i) != p && splitter->widget(i)->isVisible())
+            room -= splitter->widget(i)->width() + splitter->handleWidth();
+    }
+    const int need = sidePanel ? room * 9 / 10 : window->width() / 2;
+    if (shown.width() < need)
       faults.push_back("grid does not fill its window: " + NameOf(w) + " shows " + std::to_string(shown.width()) +
-                       " of the window's " + std::to_string(window->width()) + " pixels");
+                       " of the window's " + std::to_string(window->width()) + " pixels, needs " +
+                       std::to_string(need));
     if (shown.height() < 40) faults.push_back("grid collapsed: " + NameOf(w) + " shows " + SizeText(shown.size()));
   }
   return faults;

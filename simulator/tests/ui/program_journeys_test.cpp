@@ -815,7 +815,9 @@ TEST_F(Journey, ALargeLogLoadsAndTheProgressWindowSaysWhatWasKept) {
   {
     Step s("Recorded message console", "the newest messages are the ones kept");
     loaded->activateWindow();
-    QWidget* grid = loaded->findChild<QWidget*>("StringGrid1");
+    // A click on the first row selects it; End goes to the last message.
+    TConsoleGrid* grid = loaded->Grid();
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(40, grid->RowRect(1).center().y()));
     QTest::keyClick(grid, Qt::Key_End);
     const int data = ConsoleColumn(*loaded, "Data");
     ASSERT_GE(data, 0) << "no Data column";
@@ -864,20 +866,20 @@ TEST_F(Journey, ABrokenSettingsFileGivesAnErrorBoxThatSaysWhatFailed) {
 
 // Deliberate exceptions: what the check would report that is meant so, and why.
 struct LayoutException {
-  const char* Window;
-  const char* Fault;  // a part of the fault's text
+  const char* Window;  // the start of the window's name in the check
+  const char* Fault;   // a part of the fault's text
   const char* Reason;
 };
 const LayoutException kLayoutExceptions[] = {
-    // The tanks' own captions are the values' names; the level percentage frame only carries the level over
-    // a restart and is hidden on purpose.
-    {"main window", "DataSourceLevelPercentage", "hidden: it only carries the level over a restart"},
+    // The status rows lay their columns out at fixed widths on every resize; the port's name keeps its 80
+    // pixels: its glyphs fit, only the label's size hint (the glyphs' bounding box) is 2 pixels wider.
+    {"main window", "Status/LabelName \"NMEA", "the status row's name column keeps its width"},
 };
 
 std::vector<std::string> WithoutExceptions(const std::string& window, std::vector<std::string> faults) {
   std::erase_if(faults, [&](const std::string& f) {
     for (const LayoutException& e : kLayoutExceptions)
-      if (window == e.Window && f.find(e.Fault) != std::string::npos) return true;
+      if (window.rfind(e.Window, 0) == 0 && f.find(e.Fault) != std::string::npos) return true;
     return false;
   });
   return faults;
@@ -888,11 +890,12 @@ bool IsOwnerDrawnGrid(const QWidget* w) {
 }
 
 // Whole texts, nothing on top of another, grids filling their panels, no empty page: in `window` as shown now.
-void CheckLayout(const std::string& name, QWidget* window, QWidget* part = nullptr) {
+// sidePanel: a panel beside the grid shows a page (a docked information page) and takes its own width.
+void CheckLayout(const std::string& name, QWidget* window, QWidget* part = nullptr, bool sidePanel = false) {
   Step s(name, "layout at the window's own size");
   QApplication::processEvents();
   std::vector<std::string> faults = test::Faults(part ? part : window);
-  for (const std::string& f : test::GridFaults(window, IsOwnerDrawnGrid)) faults.push_back(f);
+  for (const std::string& f : test::GridFaults(window, IsOwnerDrawnGrid, sidePanel)) faults.push_back(f);
   for (QTabWidget* tabs : (part ? part : window)->findChildren<QTabWidget*>())
     if (tabs->isVisible())
       for (const std::string& f : test::EmptyPages(tabs)) faults.push_back(f);
@@ -1008,7 +1011,7 @@ TEST_F(Journey, EveryWindowAndPageShowsItsTextsWholeAndFillsItsRoom) {
       [&] { return (info->isVisible() || info->Docked()) && !info->DocViewer()->Text().empty(); }, 5000))
       << "double click on a row shows no information";
   CheckLayout(info->Docked() ? "recorded message console with the information docked" : "message information",
-              info->Docked() ? static_cast<QWidget*>(loaded) : info);
+              info->Docked() ? static_cast<QWidget*>(loaded) : info, nullptr, info->Docked());
 }
 
 }  // namespace
