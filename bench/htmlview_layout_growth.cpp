@@ -1,13 +1,18 @@
-// How the viewer's layout grows with the page, on the three shapes that once grew faster than the page:
-// one-pixel floated divs, one table row of many cells, and tables nested inside each other (the parser stops
-// nesting at kMaxTableNesting; the deeper table tags are ignored and their rows and cells join the innermost
-// table). Each shape at 1,000, 4,000 and 16,000 elements; each iteration builds the document, lays it out
-// 800 px wide and frees it. The counters give the cost per element of the whole iteration and of the layout
-// alone, so that the sizes can be compared: a linear layout keeps them flat.
+// How the viewer's layout grows with the page, on the shapes that once grew faster than the page: one-pixel
+// floated divs, one-pixel pictures floating left in one paragraph, one table row of many cells, and tables
+// nested inside each other. Tables nest at most kMaxTableNesting (51) deep: the deeper table tags are ignored
+// and their rows and cells join the innermost table (a browser stops nesting too: headless Chromium puts the
+// elements past a tree depth of 512 beside each other, so about 128 tables nest). Each shape at 1,000, 4,000
+// and 16,000 elements; each iteration builds the document, lays it out 800 px wide, lays it out again 600 px
+// wide (a resize), paints the first screen into an image and frees it. The counters give the cost per element
+// of the whole iteration and of each phase in the thread's processor time, so that the sizes can be compared:
+// a linear layout keeps them flat.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
+#include <QImage>
 #include <memory>
 #include <string>
 
@@ -15,6 +20,7 @@
 #include "htmlview/document/ht_document.h"
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
+#include "platform/ui/painter_canvas.h"
 
 using namespace tidewell::htmlview;
 
@@ -26,6 +32,14 @@ std::u16string Floats(int n) {
   std::u16string s = u"<!DOCTYPE HTML><html><body>";
   for (int i = 0; i < n; ++i) s += u"<div style=\"float:left;width:1px;height:1px\"></div>";
   s += u"</body></html>";
+  return s;
+}
+
+// The pictures are not found (no picture source answers): each keeps the size its attributes give.
+std::u16string FloatingPictures(int n) {
+  std::u16string s = u"<!DOCTYPE HTML><html><body><p>";
+  for (int i = 0; i < n; ++i) s += u"<img src=\"p.gif\" width=1 height=1 align=left>";
+  s += u"</p></body></html>";
   return s;
 }
 
@@ -45,26 +59,49 @@ std::u16string NestedTables(int n) {
   return s;
 }
 
+// The processor time of this thread in microseconds: the layout's own cost, whatever else the machine runs.
+double ThreadMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 void BuildAndLayOut(benchmark::State& state, const std::u16string& page) {
-  using Clock = std::chrono::steady_clock;
   const int n = static_cast<int>(state.range(0));
-  double layout = 0;
+  double layout = 0, relayout = 0, paint = 0;
+  QImage target(kWidth, kHeight, QImage::Format_RGB32);
   for (auto _ : state) {
     auto doc = std::make_unique<ThtDocument>();
     doc->SetFonts(u"Arial", u"Courier New", 12, 0, 0xFF0000, 0x800080, 0xFF, 0xFFFFFF, false, true, 1252, 1, 8, 8);
     auto buffer = TBuffer::CreateFromText(page, 1252, u"page.htm");
     THtmlParser parser(*buffer);
     parser.ParseHtml(*doc);
-    const auto t0 = Clock::now();
+    const double t0 = ThreadMicroseconds();
     int sw = 0, curs = 0;
     benchmark::DoNotOptimize(doc->DoLogic(nullptr, 0, kWidth, kHeight, 0, sw, curs));
-    layout += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    const double t1 = ThreadMicroseconds();
+    benchmark::DoNotOptimize(doc->DoLogic(nullptr, 0, kWidth - 200, kHeight, 0, sw, curs));
+    const double t2 = ThreadMicroseconds();
+    {
+      tidewell::QPainterCanvas canvas(&target);
+      doc->Draw(&canvas, {0, 0, kWidth, kHeight}, 100000, 0, 0, 0, 0);
+    }
+    const double t3 = ThreadMicroseconds();
+    layout += t1 - t0;
+    relayout += t2 - t1;
+    paint += t3 - t2;
   }
   state.counters["us_per_element"] = tidewell::bench::MicrosecondsPer(n);
-  state.counters["layout_us_per_element"] = layout / (static_cast<double>(state.iterations()) * n);
+  const double per = 1.0 / (static_cast<double>(state.iterations()) * n);
+  state.counters["layout_us_per_element"] = layout * per;
+  state.counters["relayout_us_per_element"] = relayout * per;
+  state.counters["paint_us_per_element"] = paint * per;
 }
 
 void BM_Floats(benchmark::State& state) { BuildAndLayOut(state, Floats(static_cast<int>(state.range(0)))); }
+void BM_FloatingPictures(benchmark::State& state) {
+  BuildAndLayOut(state, FloatingPictures(static_cast<int>(state.range(0))));
+}
 void BM_CellsInOneRow(benchmark::State& state) {
   BuildAndLayOut(state, CellsInOneRow(static_cast<int>(state.range(0))));
 }
@@ -73,6 +110,7 @@ void BM_NestedTables(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Floats)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloatingPictures)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CellsInOneRow)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestedTables)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,8 @@
 // and a 1,000,000-line native log loaded into an empty store, each with a progress interface attached (it
 // records the last position under a lock, as the progress window does).
 //
+// The spreadsheet export of 100,000 of them: the CSV save, then the CSV's conversion into the workbook.
+//
 // Reported per run: lines per second ("lines/s") and the run's wall time.
 //
 //   build/release/bench/bench_message_logs
@@ -150,9 +152,48 @@ void BM_LoadNative(benchmark::State& state) {
   state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
 }
 
+// The spreadsheet export of 100,000 messages: the CSV save it starts with, and the conversion of that CSV into
+// the workbook (which should run at least at a quarter of the CSV save's rate).
+constexpr int32_t kExportMessages = 100'000;
+
+TRawMessages& ExportStore() {
+  static const std::unique_ptr<TRawMessages> store = [] {
+    auto s = std::make_unique<TRawMessages>(kExportMessages);
+    TBenchData& d = Data();
+    for (int32_t i = 0; i < kExportMessages; ++i) s->AddMessage(d.Store->GetMessage(i));
+    return s;
+  }();
+  return *store;
+}
+
+void BM_ExportCsv100k(benchmark::State& state) {
+  TRawMessages& store = ExportStore();
+  const std::string file = (Folder() / "export.csv").string();
+  for (auto _ : state) store.SaveMessages(file, tmsf_CSV, std::make_shared<TBenchProgress>(), false);
+  state.counters["lines/s"] = benchmark::Counter(
+      static_cast<double>(kExportMessages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_ConvertCsvToWorkbook100k(benchmark::State& state) {
+  TRawMessages& store = ExportStore();
+  const std::string csv = (Folder() / "export.csv").string();
+  const std::string txt = (Folder() / "export.txt").string();
+  store.SaveMessages(csv, tmsf_CSV, nullptr, false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::copy_file(csv, txt, std::filesystem::copy_options::overwrite_existing);
+    state.ResumeTiming();
+    ExportTextToExcel(txt);
+  }
+  state.counters["lines/s"] = benchmark::Counter(
+      static_cast<double>(kExportMessages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_SaveNative)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SaveCsv)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_LoadNative)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ExportCsv100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ConvertCsvToWorkbook100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 }  // namespace tidewell

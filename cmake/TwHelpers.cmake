@@ -57,8 +57,9 @@ function(tw_add_tests)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR})
   string(REPLACE "/" "_" prefix "${rel}")
+  # TW_GPS_ELEMENTS_SERVER empty: a program started by a test never fetches element sets from the internet.
   set(env "TW_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/data" "TW_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-          "TW_BINARY_DIR=${PROJECT_BINARY_DIR}")
+          "TW_BINARY_DIR=${PROJECT_BINARY_DIR}" "TW_GPS_ELEMENTS_SERVER=")
   if(A_QT)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()

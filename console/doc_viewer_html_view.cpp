@@ -2,6 +2,8 @@
 
 #include "htmlview/control/ui/doc_viewer.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QString>
 
 namespace tidewell {
@@ -21,8 +23,21 @@ TDocViewerHtmlView::~TDocViewerHtmlView() = default;
 
 QWidget* TDocViewerHtmlView::Widget() { return FViewer; }
 
+// The page goes to the viewer as a stream of UTF-16 text without a byte-order mark (little-endian, as the
+// viewer reads 16-bit text): the viewer's input buffer recognises it by its zero high bytes and keeps to it,
+// so every character of a device name or field text arrives as written, whatever the page's meta tags say.
 void TDocViewerHtmlView::LoadFromStream(const std::string& Stream) {
-  FViewer->LoadFromString(QString::fromUtf8(Stream.data(), static_cast<qsizetype>(Stream.size())).toStdU16String());
+  const std::u16string text =
+      QString::fromUtf8(Stream.data(), static_cast<qsizetype>(Stream.size())).toStdU16String();
+  QByteArray bytes;
+  bytes.reserve(static_cast<qsizetype>(text.size() * 2));
+  for (char16_t c : text) {
+    bytes.append(static_cast<char>(c & 0xFF));
+    bytes.append(static_cast<char>(c >> 8));
+  }
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  FViewer->LoadFromStream(&buffer);
 }
 
 void TDocViewerHtmlView::Clear() { FViewer->Clear(); }

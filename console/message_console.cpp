@@ -4,10 +4,11 @@
 #include "console/form_message_filters.h"
 #include "console/form_progress.h"
 #include "foundation/number_text.h"
-#include "messages/message_logs.h"
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/ini_controls.h"
 #include "foundation/ui/save_pos.h"
+#include "messages/message_logs.h"
+#include "node/ui/info_dock.h"
 #include "platform/resources.h"
 #include "platform/ui/font_aliases.h"
 #include "platform/ui/painter_canvas.h"
@@ -341,6 +342,8 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   dockLayout->setContentsMargins(0, 0, 0, 0);
   SplitterMessageInfo->setStretchFactor(0, 1);
   SplitterMessageInfo->setStretchFactor(1, 0);
+  FInfoDock = std::make_unique<TInfoDock>(
+      SplitterMessageInfo, FPanelDock, [this] { return StrToIntDef(EditMessageInfoWidth->text().toStdString(), 550); });
 
   auto* status = new QWidget(this);
   auto* statusLayout = new QHBoxLayout(status);
@@ -847,6 +850,7 @@ void TFormMessageConsole::ShowSelectedInfo(bool ForceShow) {
   if ((ForceShow || FFormMessageInfo->Docked() || FFormMessageInfo->isVisible()) && FSelectedMessage) {
     IRawMessagePtr msg = FSelectedMessage;
     FFormMessageInfo->AddHtml(ForceShow, [msg](std::string& s) { msg->GetAsHtml(&s); });
+    FInfoDock->PageShown();
   }
   FGrid->setFocus();
 }
@@ -979,6 +983,7 @@ void TFormMessageConsole::ClearMessages() {
   UpdateCounts(false);
   RefreshView(0, true);
   FFormMessageInfo->Clear();
+  FInfoDock->PageCleared();
   FGrid->update();
   QApplication::restoreOverrideCursor();
 }
@@ -989,9 +994,7 @@ void TFormMessageConsole::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (FirstShow) {
     FirstShow = false;
-    const int width = StrToIntDef(EditMessageInfoWidth->text().toStdString(), 550);
-    FPanelDock->resize(width, FPanelDock->height());
-    SplitterMessageInfo->setSizes({std::max(100, this->width() - width), width});
+    // Docked (or not) without being shown: the dock takes its kept width once a page is asked for.
     FFormMessageInfo->SetDockedShow(CBMessageInfoDocked->isChecked(), false);
     InfoDockingChanged();
     connect(SplitterMessageInfo, &QSplitter::splitterMoved, this, [this] {
@@ -1011,7 +1014,7 @@ void TFormMessageConsole::showEvent(QShowEvent* e) {
 void TFormMessageConsole::InfoDockingChanged() {
   const bool docked = FFormMessageInfo->Docked();
   CBMessageInfoDocked->setChecked(docked);
-  FPanelDock->setVisible(docked);
+  FInfoDock->DockingChanged(docked, FFormMessageInfo->isVisible());
 }
 
 void TFormMessageConsole::changeEvent(QEvent* e) {
@@ -1289,6 +1292,7 @@ void TFormMessageConsole::FollowThis() {
   FActionAutoScroll->setChecked(false);  // the followed row stands still only without auto scroll
   SetFollowMessage(FClickedMessage);
   if (!FFormMessageInfo->Docked()) FFormMessageInfo->show();
+  FInfoDock->PageShown();  // docked, the followed message's page shows beside the grid
   FClickedMessage.reset();
   UpdateActions();
 }
@@ -1486,7 +1490,15 @@ void TFormMessageConsole::LoadFile(const std::string& FileName) {
   StartLoadSave(true);
   FFormLoadProgress->ProcessMessages();
   try {
-    LoadMessageFile(FileName, *FMessages, FFormLoadProgress->ProgressInterface());
+    const TLogLoadReport report = LoadMessageFile(FileName, *FMessages, FFormLoadProgress->ProgressInterface());
+    // A file with more messages than the store holds: the store kept the newest; the user learns how many
+    // were read and how many kept (the last pass closed the window, so it opens again for this).
+    const int64_t read = FMessages->TotalAll(), kept = FMessages->CountAll();
+    if (read > kept && !report.Cancelled) {
+      FFormLoadProgress->Start(x() + 50, y() + 100, "", "Message loading progress", 10000, 0);
+      FFormLoadProgress->Logic().EndProgress(LoadKeptText(read, kept, report.Skipped), std::chrono::milliseconds(10000),
+                                             true);
+    }
   } catch (const std::exception& e) {
     // The store keeps what was read; the user sees why the load ended.
     FFormLoadProgress->Logic().EndProgressError(e.what(), std::chrono::milliseconds(10000), true);

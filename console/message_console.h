@@ -36,6 +36,8 @@ class QToolBar;
 
 namespace tidewell {
 
+class TInfoDock;
+
 class TCheckBoxIni;
 class TFormFindMessage;
 class TFormMessageFilters;
@@ -279,6 +281,7 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   QScrollBar* FHScroll;
   QSplitter* SplitterMessageInfo;
   QWidget* FPanelDock;
+  std::unique_ptr<TInfoDock> FInfoDock;
   QLabel* LabelTotalMessages;
   QWidget* PanelFiltered;
   QLabel* LabelFilteredMessages;

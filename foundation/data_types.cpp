@@ -245,33 +245,6 @@ TDataTypes TDataTypeTables::StrToDataType(std::string_view name, TDataTypes defa
   return it == FDataTypeNames.end() ? defaultKind : it->second;
 }
 
-void TDataTypeTables::SetUnitSettingsStore(TUnitSettingsStore store) {
-  FUnitSettingsStore = std::move(store);
-}
-
-void TDataTypeTables::LoadSelectedUnits() {
-  if (!FUnitSettingsStore.Read) return;
-  for (TDataTypeDefinition* definition : FOrder) {
-    if (!definition->PossibleUnits()) continue;
-    const std::string item = UnitSettingsItemPrefix + definition->Name();
-    const std::string text = FUnitSettingsStore.Read(UnitSettingsSection, item, definition->GetSelectedUnit());
-    definition->SetUnit(text);
-    FStoredUnits[item] = text;
-  }
-}
-
-void TDataTypeTables::SaveSelectedUnits() {
-  if (!FUnitSettingsStore.Write) return;
-  for (TDataTypeDefinition* definition : GetSelectableDataTypeDefinitions()) {
-    const std::string item = UnitSettingsItemPrefix + definition->Name();
-    const std::string text = definition->GetSelectedUnit();
-    auto it = FStoredUnits.find(item);
-    if (it != FStoredUnits.end() && it->second == text) continue;
-    FUnitSettingsStore.Write(UnitSettingsSection, item, text);
-    FStoredUnits[item] = text;
-  }
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // Process-wide tables
 

@@ -261,14 +261,8 @@ class TDataTypeDefinition {
   std::atomic<bool> FDefinitionInUse{false};
 };
 
-// Where the selected unit of each kind is kept between runs: section "Units", item "UnitString" followed by
-// the definition's name, value the unit text. The settings store is reached through these two functions so
-// that the tables do not depend on it; start-up binds them to ReadSetting and WriteSetting with the order the
-// options are kept in.
-struct TUnitSettingsStore {
-  std::function<std::string(const std::string& section, const std::string& item, const std::string& defaultValue)> Read;
-  std::function<void(const std::string& section, const std::string& item, const std::string& value)> Write;
-};
+// Where the selected unit of each kind is kept between runs (the options window's unit frames keep it): section
+// "Units", item "UnitString" followed by the definition's name, value the unit text.
 inline constexpr const char* UnitSettingsSection = "Units";
 inline constexpr const char* UnitSettingsItemPrefix = "UnitString";
 
@@ -308,13 +302,6 @@ class TDataTypeTables {
   // The kind whose name text is exactly `name`, else `defaultKind`.
   TDataTypes StrToDataType(std::string_view name, TDataTypes defaultKind) const;
 
-  // Persistence of the selected units through the store set here.
-  void SetUnitSettingsStore(TUnitSettingsStore store);
-  // Applies the stored unit of every registered definition; a text naming no unit keeps the default.
-  void LoadSelectedUnits();
-  // Writes the unit of every selectable definition whose unit differs from what was read or last written.
-  void SaveSelectedUnits();
-
  private:
   void BuildUnitSets();
   void BuildDefinitions(double today);
@@ -323,8 +310,6 @@ class TDataTypeTables {
   std::array<std::unique_ptr<TDataTypeDefinition>, DataTypeCount> FDefinitions;
   std::vector<TDataTypeDefinition*> FOrder;
   std::map<std::string, TDataTypes, std::less<>> FDataTypeNames;
-  TUnitSettingsStore FUnitSettingsStore;
-  std::map<std::string, std::string> FStoredUnits;  // item -> text read or last written
 };
 
 // Builds the process-wide tables from the user's locale and the local date; later calls do nothing.

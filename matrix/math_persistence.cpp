@@ -22,14 +22,11 @@ int TBaseMathPersistence::PropertyKindOf(const std::string&) const {
 }
 
 void TBaseMathPersistence::SaveToFile(const std::string& FileName, const TMathPersistenceIOFactory& WriterClass) {
-  std::ofstream file(FileName, std::ios::binary | std::ios::trunc);
-  if (!file) throw std::runtime_error("Cannot create file \"" + FileName + "\"");
-  SaveToStream(file, WriterClass);
+  TCustomMathPersistenceIO::StaticSaveToFile(WriterClass, *this, FileName);
 }
 
 void TBaseMathPersistence::SaveToStream(std::ostream& Stream, const TMathPersistenceIOFactory& WriterClass) {
-  std::unique_ptr<TCustomMathPersistenceIO> writer = WriterClass();
-  writer->SaveToStream(*this, Stream);
+  TCustomMathPersistenceIO::StaticSaveToStream(WriterClass, *this, Stream);
 }
 
 void TBaseMathPersistence::StoreDoubleArr(const std::string& Name, std::span<const double> Values) {
@@ -94,6 +91,18 @@ void TCustomMathPersistenceIO::SaveToFile(TBaseMathPersistence& Obj, const std::
   std::ofstream file(FileName, std::ios::binary | std::ios::trunc);
   if (!file) throw std::runtime_error("Cannot create file \"" + FileName + "\"");
   SaveToStream(Obj, file);
+}
+
+void TCustomMathPersistenceIO::StaticSaveToStream(const TMathPersistenceIOFactory& WriterClass,
+                                                  TBaseMathPersistence& Obj, std::ostream& Stream) {
+  const std::unique_ptr<TCustomMathPersistenceIO> writer = WriterClass();
+  writer->SaveToStream(Obj, Stream);
+}
+
+void TCustomMathPersistenceIO::StaticSaveToFile(const TMathPersistenceIOFactory& WriterClass,
+                                                TBaseMathPersistence& Obj, const std::string& FileName) {
+  const std::unique_ptr<TCustomMathPersistenceIO> writer = WriterClass();
+  writer->SaveToFile(Obj, FileName);
 }
 
 IMathPersistence TCustomMathPersistenceIO::LoadFromFile(const std::string& FileName) {

@@ -81,6 +81,13 @@ class TCustomMathPersistenceIO {
   void SaveToFile(TBaseMathPersistence& Obj, const std::string& FileName);
   IMathPersistence LoadFromFile(const std::string& FileName);
 
+  // Class-level saves: a writer of WriterClass is made for this one save and freed afterwards, also when the
+  // save fails.
+  static void StaticSaveToStream(const TMathPersistenceIOFactory& WriterClass, TBaseMathPersistence& Obj,
+                                 std::ostream& Stream);
+  static void StaticSaveToFile(const TMathPersistenceIOFactory& WriterClass, TBaseMathPersistence& Obj,
+                               const std::string& FileName);
+
  protected:
   // Runs Obj's header and properties through this writer (for nested objects of WriteObject).
   void WriteObjectProperties(TBaseMathPersistence& Obj);

@@ -355,6 +355,13 @@ std::string SkippedLinesText(int64_t Skipped) {
   return std::to_string(Skipped) + " lines could not be read and were skipped";
 }
 
+std::string LoadKeptText(int64_t Read, int64_t Kept, int64_t Skipped) {
+  std::string s =
+      std::to_string(Read) + " messages read; the newest " + std::to_string(Kept) + " kept (the most this store holds)";
+  if (Skipped > 0) s += "; " + SkippedLinesText(Skipped);
+  return s;
+}
+
 int64_t GetLogFileSize(const std::string& FileName) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(FileName, ec);
@@ -448,7 +455,11 @@ TLogLoadReport LoadXmlLog(const std::string& FileName, TRawMessages& Messages, c
   TLogLoadReport report;
   const int64_t size = GetLogFileSize(FileName);
   TTextFileReader reader(FileName);
-  ReadTaggedLogLines(reader, Messages, Progress, size, report);
+  // Like the text logs: a file longer than the store's capacity is read in several passes, so the store
+  // keeps the newest messages rather than the first ones.
+  do {
+    ReadTaggedLogLines(reader, Messages, Progress, size, report);
+  } while (reader.HasMore() && !StopRequested(report, Progress));
   return report;
 }
 

@@ -181,7 +181,8 @@ struct TLogLoadReport {
 // in effect the filtered view is rebuilt afterwards. A loader registered by another module reports through the
 // progress interface by itself; the report returned for it is empty.
 TLogLoadReport LoadMessageFile(const std::string& FileName, TRawMessages& Messages, const IProgressPtr& Progress);
-// The ".xml" loader: the whole file as tagged lines, in one pass (it stops when the store is full).
+// The ".xml" loader: the whole file as tagged lines; a file longer than the store's capacity is read in
+// several passes, so the store keeps the last messages.
 void LoadXmlLogFile(const std::string& FileName, TRawMessages& Messages, const IProgressPtr& Progress);
 TLogLoadReport LoadXmlLog(const std::string& FileName, TRawMessages& Messages, const IProgressPtr& Progress);
 // Native or tagged lines, chosen by the first non-blank line of each pass; a file longer than the store's
@@ -212,5 +213,8 @@ int64_t GetLogFileSize(const std::string& FileName);
 
 // The progress message of a load that skipped lines: "3 lines could not be read and were skipped".
 std::string SkippedLinesText(int64_t Skipped);
+// What a load that read more messages than the store holds tells the user: how many were read and how many
+// (the newest) were kept, followed by the skipped lines when there were any.
+std::string LoadKeptText(int64_t Read, int64_t Kept, int64_t Skipped);
 
 }  // namespace tidewell

@@ -79,6 +79,11 @@ int64_t TRawMessages::CountAll() const {
   return static_cast<int64_t>(FMessages.size());
 }
 
+int64_t TRawMessages::TotalAll() const {
+  std::lock_guard lock(DataLock);
+  return FTotal;
+}
+
 int64_t TRawMessages::Total() const {
   std::lock_guard lock(DataLock);
   return ViewTotalLocked(FilteringInEffectLocked());

@@ -65,6 +65,8 @@ class TRawMessages {
   int64_t CountAll() const;
   // Total of the current view: one past its newest absolute index.
   int64_t Total() const;
+  // Every message added since the store was last cleared, held or dropped, filters aside.
+  int64_t TotalAll() const;
   // Filtering is switched on and the filtered list exists.
   bool GetFilteringEnabled() const;
   // Switching on builds the filtered view the first time.

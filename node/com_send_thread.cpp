@@ -173,6 +173,11 @@ int32_t TComSendThread::BufferedItems() const {
   return DataBuffer.Count();
 }
 
+bool TComSendThread::OutputQueueFull() const {
+  std::lock_guard data(DataLock);
+  return DataBuffer.Count() > DataBuffer.MaxCount;
+}
+
 void TComSendThread::GetStatistics(TComStats& AComStats) const {
   std::lock_guard data(DataLock);
   AComStats = ComStats;

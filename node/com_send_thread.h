@@ -110,6 +110,8 @@ class TComSendThread {
   void AddItem(std::string_view Text);
   void AddItem(std::span<const uint8_t> Bytes);
   int32_t BufferedItems() const;
+  // The queue is past its limit, so items are being dropped: the far end does not take the data.
+  bool OutputQueueFull() const;
   void GetStatistics(TComStats& AComStats) const;
   // Ends the thread: 0 at once when it never started, else waits for it and returns its exit code (0).
   int32_t TerminateAndWaitEnd();

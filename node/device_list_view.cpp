@@ -199,6 +199,10 @@ void TDeviceListView::RefreshView(int64_t AStart, bool Full) {
     FDevices.GetDevices(AStart, FVisibleLines, true, &FViewDevices);
     for (size_t i = 0; i < FViewDevices.size(); ++i) FillRow(i, FViewDevices[i]);
     for (size_t i = FViewDevices.size(); i < FRows.size(); ++i) FRows[i] = {};
+    // The count goes with the rows: devices listed without a notice (a claim sends none) are counted too.
+    int64_t mn = 0, mx = 0;
+    FDevices.GetViewMinMax(mn, mx);
+    FTotalText = std::to_string(mx - mn);
   }
   // The queue is drained on every refresh (a full one too, so that positions never pile up): the selection
   // follows its NAME, and shown rows take the device now at their position.

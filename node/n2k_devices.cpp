@@ -163,6 +163,7 @@ void TN2kBusDevice::GetAsHtml(std::string& s) const {
     copy.FBusName = FBusName;
     copy.FModelSerialCode = FModelSerialCode;
     copy.FProductCode = FProductCode;
+    copy.FHasProductInformation = FHasProductInformation;
     copy.FModelID = FModelID;
     copy.FSWCode = FSWCode;
     copy.FModelVersion = FModelVersion;
@@ -214,13 +215,18 @@ void TN2kBusDevice::GetAsHtml(std::string& s) const {
 
   HeadingRow(s, "Product information");
   InnerRow(s, "Model serial code:", HtmlText(d.FModelSerialCode));
-  InnerRow(s, "Product code:", std::to_string(d.FProductCode));
+  // Before the device answered, its product numbers are unknown: they are left empty like its texts, not shown
+  // as a product code, level or load of 0.
+  const bool product = d.FHasProductInformation;
+  InnerRow(s, "Product code:", product ? std::to_string(d.FProductCode) : "");
   InnerRow(s, "Model ID:", HtmlText(d.FModelID));
   InnerRow(s, "Software version code:", HtmlText(d.FSWCode));
   InnerRow(s, "Model version:", HtmlText(d.FModelVersion));
-  InnerRow(s, "NMEA certification level:", std::to_string(d.FCertificationLevel));
+  InnerRow(s, "NMEA certification level:", product ? std::to_string(d.FCertificationLevel) : "");
   InnerRow(s, "Load equivalency:",
-           std::to_string(d.FLoadEquivalency) + ", " + std::to_string(uint64_t{d.FLoadEquivalency} * 50) + " mA");
+           product
+               ? std::to_string(d.FLoadEquivalency) + ", " + std::to_string(uint64_t{d.FLoadEquivalency} * 50) + " mA"
+               : "");
   MainRow(s, "", "");
 
   HeadingRow(s, "Configuration information");
@@ -305,6 +311,7 @@ void TN2kBusDevice::HandleProductInformation(const TN2kMessage& Msg) {
     FModelSerialCode = std::move(serial);
     FCertificationLevel = level;
     FLoadEquivalency = load;
+    FHasProductInformation = true;
   }
   RemoveInfoRequest(PGNProductInformation);
 }

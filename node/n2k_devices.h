@@ -119,6 +119,8 @@ class TN2kBusDevice : public IN2kDevice {
   uint64_t FBusName = 0;
   std::string FModelSerialCode;
   uint32_t FProductCode = 0;
+  // Product information has been answered: until then its numbers are not known (not 0).
+  bool FHasProductInformation = false;
   std::string FModelID, FSWCode, FModelVersion;
   uint32_t FLoadEquivalency = 0;
   uint32_t FN2kVersion = 0;

@@ -356,6 +356,11 @@ TBoxHooks TSimulatorMain::MakeBoxHooks(TBoxHooks Given) {
   return Given;
 }
 
+void TSimulatorMain::ActionDisableSendingExecute(bool Checked) {
+  SendingDisabled = Checked;
+  FDevices->ConfigureBoxDevices();
+}
+
 void TSimulatorMain::SampleRecordingSwitches() {
   RecordReceivedN2k = FOptions.Bool("RecordReceivedNMEA2000");
   RecordReceivedNMEA0183 = FOptions.Bool("RecordReceivedNMEA0183");
@@ -681,6 +686,9 @@ void TSimulatorMain::SendPass(double now) {
     if (FSchedule.RapidDue(now, o.RapidDelayMs / 1000.0) && out && out->IsComOpen())
       FOutput.SendNMEA0183RapidMessages(SentenceValues(), o);
     if (FSchedule.SecondDue(now)) {
+      // A line that hung up, failed or stopped taking data says so on its status row (and stops saying so
+      // once it works again).
+      FRun.ReportPortHealth();
       if (w && FHooks.ShowCommStatus) {
         if (out && out->IsComOpen()) FHooks.ShowCommStatus(true, TSimulatorRun::CommStatusText(*out));
         if (w->N2kComThread->IsComOpen()) FHooks.ShowCommStatus(false, TSimulatorRun::CommStatusText(*w->N2kComThread));

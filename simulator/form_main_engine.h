@@ -135,6 +135,9 @@ class TSimulatorMain {
 
   // Run on or off; returns the state the Run switch must show.
   bool ActionRunExecute(bool Checked, double now);
+  // "Disable sending" on or off: the send routines send nothing while it is on, and a simulator box in use is
+  // told at once which sources it still serves (none while disabled).
+  void ActionDisableSendingExecute(bool Checked);
   bool Running() const { return FRun.Running(); }
   TSimulatorRun& Run() { return FRun; }
 

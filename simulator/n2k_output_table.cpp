@@ -6,6 +6,7 @@
 
 #include "definitions/n2k_message_out.h"
 #include "foundation/geodesy.h"
+#include "messages/data_source_registry.h"
 #include "messages/data_sources.h"
 #include "messages/n2k_message.h"
 #include "node/frame_pgn_options.h"
@@ -274,14 +275,11 @@ IDataSourcePtr MakeSource(const TN2kFieldBinding& b, TFramePGNOptions& row, cons
       return std::make_shared<TConstDataSource>(b.Value, DT_Number);
     case K::ConstNA:
       return std::make_shared<TConstDataSource>(N2kDoubleNA, DT_Number);
-    case K::Date1970: {
-      IDataSourcePtr s = Find ? Find("SystemDate1970") : nullptr;
-      return s ? s : std::make_shared<TDateDataSource>("SystemDate1970", EncodeDate(1970, 1, 1));
-    }
-    case K::TimeUTC: {
-      IDataSourcePtr s = Find ? Find("SystemTimeUTC") : nullptr;
-      return s ? s : std::make_shared<TTimeDataSource>("SystemTimeUTC");
-    }
+    // The system date and time are the registry's own sources (registered before the first row is built).
+    case K::Date1970:
+      return FindDataSource("SystemDate1970");
+    case K::TimeUTC:
+      return FindDataSource("SystemTimeUTC");
     case K::N2kDateOfLink:
       return std::make_shared<TN2kDateDataSource>("", Find ? Find(b.Link) : nullptr);
     case K::Optional:
@@ -303,8 +301,15 @@ IDataSourcePtr MakeSource(const TN2kFieldBinding& b, TFramePGNOptions& row, cons
 
 }  // namespace
 
+void RegisterSystemDateTimeSources() {
+  IDataSourcePtr made;
+  RegisterDataSource(std::make_shared<TDateDataSource>("SystemDate1970", EncodeDate(1970, 1, 1)), made);
+  RegisterDataSource(std::make_shared<TTimeDataSource>("SystemTimeUTC"), made);
+}
+
 std::vector<TFramePGNOptions*> SetupN2kMessages(TN2kPGNOptionsList& List, bool HaveDevices, int FirstDeviceSource,
                                                 const TFindSource& Find, const TN2kRowBuilders& Builders) {
+  RegisterSystemDateTimeSources();
   int sources[6];
   N2kOutputSources(HaveDevices, FirstDeviceSource, sources);
   std::vector<TFramePGNOptions*> rows;

@@ -94,6 +94,11 @@ struct TN2kRowBuilders {
       Build;
 };
 
+// The system date ("SystemDate1970": whole days from 1970-01-01 to the current UTC date) and time
+// ("SystemTimeUTC": seconds since UTC midnight) as named sources of the process registry, found by FindDataSource
+// and offered by ListDataSources. SetupN2kMessages registers them first; once registered they stay.
+void RegisterSystemDateTimeSources();
+
 // SetupN2kMessages: every row of the table added to the list in order, its MessageOut bound (rows without a
 // builder), optional values, captions and fixed options set. Devices must exist before this runs, so the rows find
 // their sources. Returns the rows in table order.

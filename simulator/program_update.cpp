@@ -100,16 +100,12 @@ bool IsUpdateCheckDue(TDateTime NowLocal) {
     ScheduleNextUpdateCheck(NowLocal);
     return false;
   }
-  return next <= NowLocal;
+  return NowLocal > next;
 }
 
 void ScheduleNextUpdateCheck(TDateTime NowLocal) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", NowLocal + kCheckEveryDays);
-  std::string s(text);
-  // The stored form always has '.', whatever the C library was told.
-  std::replace(s.begin(), s.end(), ',', '.');
-  WriteSetting(kScheduleOrder, kScheduleSection, kScheduleItem, s);
+  // The general form with 15 significant digits: the time of day is kept, not rounded to a few hours.
+  WriteSettingFloat(kScheduleOrder, kScheduleSection, kScheduleItem, NowLocal + kCheckEveryDays, -1);
 }
 
 // ---- Answer

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -16,8 +18,8 @@
 #include "platform/program_file.h"
 #include "platform/resources.h"
 
-#ifndef TW_SATELLITE_TLE_SERVER
-#define TW_SATELLITE_TLE_SERVER ""
+#ifndef TW_GPS_ELEMENTS_SERVER
+#define TW_GPS_ELEMENTS_SERVER "https://celestrak.org"
 #endif
 
 namespace tidewell {
@@ -167,7 +169,8 @@ void TSatellite::SetLookAngles(double Azimuth, double Elevation, double RangeKm)
 
 TSatelliteSources DefaultSatelliteSources() {
   TSatelliteSources s;
-  s.Server = TW_SATELLITE_TLE_SERVER;
+  const char* server = std::getenv("TW_GPS_ELEMENTS_SERVER");
+  s.Server = server ? server : TW_GPS_ELEMENTS_SERVER;
   const std::string program = ProgramFile().stem().string();
   s.CacheFile = UserAppDataFolder() / "Morrow" / program / "gps-ops.txt";
   return s;
@@ -191,6 +194,7 @@ void TSatelliteModel::StartSatellites(bool UseInternetData, double Longitude, do
     FLongitude = Longitude;
     FLatitude = Latitude;
   }
+  FInternetDataAllowed = UseInternetData;
   SatelliteUpdater = std::jthread([this, UseInternetData](std::stop_token st) { ThreadLoop(st, UseInternetData); });
 }
 
@@ -290,9 +294,11 @@ void TSatelliteModel::SetSatellitesForTest(std::vector<std::shared_ptr<TSatellit
 int TSatelliteModel::LoadTLEData(const std::vector<std::string>& Lines) {
   std::vector<std::shared_ptr<TSatellite>> added;
   int valid = 0;
+  double newest = 0;
   for (size_t i = 0; i + 3 <= Lines.size(); i += 3) {
     if (ElementSetChecksumsValid(Lines[i + 1], Lines[i + 2])) ++valid;
     auto elements = std::make_unique<TSGPSatellite>(Lines[i], Lines[i + 1], Lines[i + 2]);
+    newest = std::max(newest, TleEpochToJulian(elements->epoch));
     auto sat = std::make_shared<TSatellite>(*this, std::move(elements), TSatelliteType::TST_GPS);
     const uint8_t prn = sat->GetN2kPRN();
     AddN2kSatellitePRN(prn, sat->GetName());
@@ -300,6 +306,7 @@ int TSatelliteModel::LoadTLEData(const std::vector<std::string>& Lines) {
     added.push_back(std::move(sat));
   }
   std::lock_guard lock(SatelliteLock);
+  FElementSets.NewestEpochJulian = std::max(FElementSets.NewestEpochJulian, newest);
   SatelliteList.insert(SatelliteList.end(), added.begin(), added.end());
   std::stable_sort(SatelliteList.begin(), SatelliteList.end(),
                    [](const auto& a, const auto& b) { return a->GetN2kPRN() < b->GetN2kPRN(); });
@@ -373,10 +380,43 @@ bool TSatelliteModel::LoadTLEFromResource() {
 }
 
 void TSatelliteModel::LoadTLE(bool UseInternetData) {
+  const auto used = [this](TElementSetSource Source, std::string Origin) {
+    std::lock_guard lock(SatelliteLock);
+    FElementSets.Source = Source;
+    FElementSets.Origin = std::move(Origin);
+  };
   // Without internet data only the download is left out; the cache and the built-in sets still serve.
-  if (UseInternetData && LoadTLEFromInternet()) return;
-  if (LoadTLEFromCache()) return;
-  LoadTLEFromResource();
+  if (UseInternetData && LoadTLEFromInternet()) return used(TElementSetSource::Internet, FSources.Server);
+  if (LoadTLEFromCache()) return used(TElementSetSource::Cache, FSources.CacheFile.string());
+  if (LoadTLEFromResource()) used(TElementSetSource::BuiltIn, "");
+}
+
+TElementSetInfo TSatelliteModel::ElementSetInfo() const {
+  std::lock_guard lock(SatelliteLock);
+  return FElementSets;
+}
+
+std::string ElementSetText(const TElementSetInfo& Info, double NowUtc) {
+  std::string which;
+  switch (Info.Source) {
+    case TElementSetSource::None:
+      return "Element sets: not loaded yet";
+    case TElementSetSource::Internet: {
+      // The host alone: "https://celestrak.org" shows as "celestrak.org".
+      const size_t scheme = Info.Origin.find("://");
+      which = scheme == std::string::npos ? Info.Origin : Info.Origin.substr(scheme + 3);
+      break;
+    }
+    case TElementSetSource::Cache:
+      which = "saved copy";
+      break;
+    case TElementSetSource::BuiltIn:
+      which = "built-in nominal";
+      break;
+  }
+  char age[32];
+  std::snprintf(age, sizeof age, "%.1f", (DateTimeToJulian(NowUtc) - Info.NewestEpochJulian));
+  return "Element sets: " + which + ", " + age + " days old";
 }
 
 void TSatelliteModel::UpdateSatellitePositions() {

@@ -99,8 +99,10 @@ class TSatellite final : public ISatellite {
 
 // Where the element sets come from. The defaults are the program's own; tests point them elsewhere.
 struct TSatelliteSources {
-  // "https://host[:port]" of the element-set server; empty skips the internet step. Default: the build
-  // setting TW_SATELLITE_TLE_SERVER (empty unless the build names one).
+  // "https://host[:port]" of the element-set server; empty skips the internet step. Default: the public
+  // element-set server named by the build setting TW_GPS_ELEMENTS_SERVER; the environment variable of the
+  // same name, when set (even empty), takes its place (the test runs set it empty: no test reaches the
+  // internet).
   std::string Server;
   // The cache file; default <user data folder>/Morrow/<program>/gps-ops.txt.
   std::filesystem::path CacheFile;
@@ -110,6 +112,19 @@ struct TSatelliteSources {
 TSatelliteSources DefaultSatelliteSources();
 // The path on the server.
 inline constexpr const char* kTleServerPath = "/NORAD/elements/gps-ops.txt";
+
+// Which element sets the model propagates, shown with the satellite values.
+enum class TElementSetSource { None, Internet, Cache, BuiltIn };
+struct TElementSetInfo {
+  TElementSetSource Source = TElementSetSource::None;
+  // The server for Internet ("https://host"), the file for Cache; empty otherwise.
+  std::string Origin;
+  // Julian date of the newest set's epoch; 0 without sets.
+  double NewestEpochJulian = 0;
+};
+// "Element sets: <which>, <age> days old" for the satellite values; the age is counted from the newest set's
+// epoch to NowUtc (date-time value, UTC).
+std::string ElementSetText(const TElementSetInfo& Info, double NowUtc);
 
 class TSatelliteModel {
  public:
@@ -155,6 +170,10 @@ class TSatelliteModel {
   std::vector<ISatellitePtr> Satellites() const;
   // For tests: a satellite list built by the caller (sorted by PRN here).
   void SetSatellitesForTest(std::vector<std::shared_ptr<TSatellite>> List);
+  // Whether StartSatellites allowed the internet step (false before it ran).
+  bool InternetDataAllowed() const { return FInternetDataAllowed.load(); }
+  // The sets in use since the chain last loaded them.
+  TElementSetInfo ElementSetInfo() const;
   int UpdateCount() const { return FUpdateCount.load(); }
   bool Loaded() const { return FLoaded.load(); }
   double ElevationMask() const;
@@ -180,6 +199,8 @@ class TSatelliteModel {
   std::vector<std::shared_ptr<TSatellite>> FWorkList;
   std::vector<vector> FUsedPositions;
   std::unique_ptr<TN2kMessage> FBuildMsg;
+  TElementSetInfo FElementSets;  // under SatelliteLock
+  std::atomic<bool> FInternetDataAllowed{false};
   std::atomic<int> FUpdateCount{0};
   std::atomic<bool> FLoaded{false};
   // Set while the updater stops, so that a download in progress gives up at once.

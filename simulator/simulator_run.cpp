@@ -13,6 +13,11 @@
 
 namespace tidewell {
 
+std::string PortFailureText(const std::string& Kind, const std::string& Port, const std::string& Error) {
+  if (Port.empty()) return Kind + " port: no port is chosen in the options";
+  return Kind + " port \"" + Port + "\": " + (Error.empty() ? std::string("could not be opened") : Error);
+}
+
 void TSimulatorRun::ApplyPortSettings() {
   TProtocolWiring* w = ProtocolWiring();
   if (!w) return;
@@ -22,15 +27,15 @@ void TSimulatorRun::ApplyPortSettings() {
     w->NMEA0183SendThread = w->NMEA0183ComThread.get();
     if (!w->NMEA0183ComThread->SetPortSettings(FOptions.NMEA0183Port(), FOptions.NMEA0183BaudRate(), e1) &&
         FHooks.MessageBox)
-      FHooks.MessageBox("Failed to open COM port", e1);
+      FHooks.MessageBox("Failed to open COM port", PortFailureText("NMEA 0183", FOptions.NMEA0183Port(), e1));
   } else {
     w->NMEA0183SendThread = w->N2kComThread.get();
   }
-  if (FHooks.ShowPortStatus) FHooks.ShowPortStatus(true, w->NMEA0183SendThread.load()->IsComOpen(), e1);
+  ShowPortStatus(true, w->NMEA0183SendThread.load()->IsComOpen(), e1);
   if (w->N2kComThread->PortName() != FOptions.NMEA2000Port() && FHooks.BoxPortChanged) FHooks.BoxPortChanged();
   if (!w->N2kComThread->SetPortSettings(FOptions.NMEA2000Port(), FOptions.NMEA2000BaudRate(), e2) && FHooks.MessageBox)
-    FHooks.MessageBox("Failed to open COM port", e2);
-  if (FHooks.ShowPortStatus) FHooks.ShowPortStatus(false, w->N2kComThread->IsComOpen(), e2);
+    FHooks.MessageBox("Failed to open COM port", PortFailureText("NMEA 2000", FOptions.NMEA2000Port(), e2));
+  ShowPortStatus(false, w->N2kComThread->IsComOpen(), e2);
 }
 
 void TSimulatorRun::SetPortSettingsQuietly() {
@@ -66,18 +71,52 @@ bool TSimulatorRun::OpenPorts(bool Open) {
     const bool b = w->N2kComThread->Initialize(e2);
     ok = same ? b : (a || b);
     if (!ok && FHooks.MessageBox) {
-      std::string text = e1;
-      if (!e1.empty() && !e2.empty()) text += ", ";
-      text += e2;
+      // Each port that failed, by name, with the system's reason: two failures must not read as one.
+      std::string text;
+      if (same) {
+        text = PortFailureText("NMEA 0183 and NMEA 2000", FOptions.NMEA2000Port(), e2);
+      } else {
+        text = PortFailureText("NMEA 0183", FOptions.NMEA0183Port(), e1) + "\n" +
+               PortFailureText("NMEA 2000", FOptions.NMEA2000Port(), e2);
+      }
       FHooks.MessageBox("Failed to open communication port", text);
     }
   }
-  if (FHooks.ShowPortStatus) {
-    TComSendThread* t = w->NMEA0183SendThread.load();
-    FHooks.ShowPortStatus(true, t && t->IsComOpen(), e1);
-    FHooks.ShowPortStatus(false, w->N2kComThread->IsComOpen(), e2);
-  }
+  TComSendThread* t = w->NMEA0183SendThread.load();
+  ShowPortStatus(true, t && t->IsComOpen(), e1);
+  ShowPortStatus(false, w->N2kComThread->IsComOpen(), e2);
   return ok;
+}
+
+void TSimulatorRun::ShowPortStatus(bool Nmea0183, bool Open, const std::string& Error) {
+  FShown[Nmea0183 ? 1 : 0] = {true, Open, Error};
+  if (FHooks.ShowPortStatus) FHooks.ShowPortStatus(Nmea0183, Open, Error);
+}
+
+void TSimulatorRun::PortHealth(const TComSendThread& Thread, bool& Open, std::string& Error) {
+  Open = Thread.IsComOpen();
+  Error = Thread.LastError();
+  if (Error.empty() && Open && Thread.OutputQueueFull())
+    Error = "Output queue full: " + Thread.PortName() + " does not take the data (messages are dropped)";
+}
+
+void TSimulatorRun::ReportPortHealth() {
+  TProtocolWiring* w = ProtocolWiring();
+  if (!w) return;
+  const auto report = [this](bool Nmea0183, const TComSendThread* Thread) {
+    if (!Thread) return;
+    bool open = false;
+    std::string error;
+    PortHealth(*Thread, open, error);
+    const TShownStatus& shown = FShown[Nmea0183 ? 1 : 0];
+    // A row is rewritten only when the port's state changed: an opening error shown at Run stays until then.
+    if (shown.Known && shown.Open == open && (shown.Error == error || (error.empty() && !open))) return;
+    ShowPortStatus(Nmea0183, open, error);
+  };
+  TComSendThread* out = w->NMEA0183SendThread.load();
+  // One shared line has one state: its NMEA 0183 row follows the NMEA 2000 thread.
+  report(true, out);
+  report(false, w->N2kComThread.get());
 }
 
 void TSimulatorRun::SendGatewaySetup() {

@@ -15,6 +15,9 @@ namespace tidewell {
 class TComSendThread;
 class TOptionSet;
 
+// One line of a port error box: which port ("NMEA 0183", "NMEA 2000"), its name and the system's reason.
+std::string PortFailureText(const std::string& Kind, const std::string& Port, const std::string& Error);
+
 struct TRunHooks {
   // A message box (caption, text).
   std::function<void(const std::string& Caption, const std::string& Text)> MessageBox;
@@ -62,11 +65,27 @@ class TSimulatorRun {
   std::string PortInfo(bool Nmea0183) const;
   // "Msg buffer: %d, tx/rx: %4.0f/%4.0f B/s, %3.0f/%3.0f msg/s" of a port thread.
   static std::string CommStatusText(const TComSendThread& Thread);
+  // What a port's status row says while running: open or not, and what is wrong ("" when nothing): the
+  // thread's error after a hang-up or a failed read or write (until it reopens the port), or a queue that is
+  // full because the far end does not read.
+  static void PortHealth(const TComSendThread& Thread, bool& Open, std::string& Error);
+  // Shows on each port's status row a change of its health since the row was last written (called once a
+  // second while running): a line that failed says so, and says so no more once it is open again.
+  void ReportPortHealth();
 
  private:
+  struct TShownStatus {
+    bool Known = false;
+    bool Open = false;
+    std::string Error;
+  };
+  void ShowPortStatus(bool Nmea0183, bool Open, const std::string& Error);
+
   const TOptionSet& FOptions;
   TRunHooks FHooks;
   std::atomic<bool> FRunning{false};
+  // What each status row shows now: [0] the NMEA 2000 row, [1] the NMEA 0183 row.
+  TShownStatus FShown[2];
 };
 
 }  // namespace tidewell

@@ -3,7 +3,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -23,6 +25,41 @@ std::string ReadFile(const std::string& path) {
 
 bool Executable(const std::string& path) {
   return access(path.c_str(), X_OK) == 0;
+}
+
+// Runs the browser to its end (at most two minutes), collecting what it prints; false with `error` set when
+// it could not be started.
+bool RunBrowser(const std::vector<std::string>& argv, std::string& out, std::string& errText, std::string& error) {
+  TChildSpawn spawn;
+  spawn.Argv = argv;
+  spawn.UsePipes = true;
+  TChildProcess child;
+  if (int err = SpawnChild(spawn, child); err != 0) {
+    error = "chromium could not be started (error " + std::to_string(err) + ")";
+    return false;
+  }
+  close(child.StdinFd);
+  child.StdinFd = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  bool outOpen = true, errOpen = child.StderrFd >= 0;
+  while ((outOpen || errOpen) && std::chrono::steady_clock::now() < deadline) {
+    pollfd fds[2] = {{outOpen ? child.StdoutFd : -1, POLLIN, 0}, {errOpen ? child.StderrFd : -1, POLLIN, 0}};
+    if (poll(fds, 2, 1000) <= 0) continue;
+    char buf[65536];
+    for (int k = 0; k < 2; ++k) {
+      if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t n = read(fds[k].fd, buf, sizeof buf);
+      if (n > 0) {
+        (k == 0 ? out : errText).append(buf, static_cast<size_t>(n));
+      } else if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        (k == 0 ? outOpen : errOpen) = false;
+      }
+    }
+  }
+  int status = 0;
+  StopChild(child.Pid, 2000, status);
+  CloseChildDescriptors(child);
+  return true;
 }
 
 }  // namespace
@@ -94,43 +131,11 @@ ChromiumProbeResult RunChromiumProbe(const std::vector<std::pair<std::string, st
     std::ofstream out(pagePath, std::ios::binary);
     out << page;
   }
-  TChildSpawn spawn;
-  spawn.Argv = {browser,
-                "--headless",
-                "--no-sandbox",
-                "--disable-gpu",
-                "--virtual-time-budget=5000",
-                "--user-data-dir=" + dir + "/profile",
-                "--dump-dom",
-                "file://" + pagePath};
-  spawn.UsePipes = true;
-  TChildProcess child;
-  if (int err = SpawnChild(spawn, child); err != 0) {
-    result.Error = "chromium could not be started (error " + std::to_string(err) + ")";
-    return result;
-  }
-  close(child.StdinFd);
-  child.StdinFd = -1;
   std::string out, errText;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  bool outOpen = true, errOpen = child.StderrFd >= 0;
-  while ((outOpen || errOpen) && std::chrono::steady_clock::now() < deadline) {
-    pollfd fds[2] = {{outOpen ? child.StdoutFd : -1, POLLIN, 0}, {errOpen ? child.StderrFd : -1, POLLIN, 0}};
-    if (poll(fds, 2, 1000) <= 0) continue;
-    char buf[65536];
-    for (int k = 0; k < 2; ++k) {
-      if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      const ssize_t n = read(fds[k].fd, buf, sizeof buf);
-      if (n > 0) {
-        (k == 0 ? out : errText).append(buf, static_cast<size_t>(n));
-      } else if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-        (k == 0 ? outOpen : errOpen) = false;
-      }
-    }
-  }
-  int status = 0;
-  StopChild(child.Pid, 2000, status);
-  CloseChildDescriptors(child);
+  if (!RunBrowser({browser, "--headless", "--no-sandbox", "--disable-gpu", "--virtual-time-budget=5000",
+                   "--user-data-dir=" + dir + "/profile", "--dump-dom", "file://" + pagePath},
+                  out, errText, result.Error))
+    return result;
   const std::string open = "id=\"tw-result\">";
   const size_t a = out.rfind(open);  // the result is appended last (the probe's own text names the id too)
   const size_t b = a == std::string::npos ? a : out.find("</script>", a);
@@ -140,6 +145,52 @@ ChromiumProbeResult RunChromiumProbe(const std::vector<std::pair<std::string, st
   }
   result.Started = true;
   result.Json = out.substr(a + open.size(), b - a - open.size());
+  return result;
+}
+
+ChromiumScreenshot RunChromiumScreenshot(const std::vector<std::pair<std::string, std::string>>& frames,
+                                         const std::string& dir, int frameWidth, int frameHeight) {
+  ChromiumScreenshot result;
+  const std::string browser = FindChromium();
+  if (browser.empty()) {
+    result.Error = "chromium is not installed";
+    return result;
+  }
+  const int count = std::max<int>(1, static_cast<int>(frames.size()));
+  result.Columns = std::clamp(1600 / std::max(1, frameWidth), 1, count);
+  const int rows = (count + result.Columns - 1) / result.Columns;
+  std::string page =
+      "<!DOCTYPE HTML><html><head><meta charset=\"utf-8\"><style>html,body{margin:0;background:#fff}"
+      "iframe{position:absolute;border:0;width:" + std::to_string(frameWidth) + "px;height:" +
+      std::to_string(frameHeight) + "px}</style></head><body>\n";
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const int column = static_cast<int>(i) % result.Columns, row = static_cast<int>(i) / result.Columns;
+    page += "<iframe name=\"" + HtmlAttributeEscape(frames[i].first) + "\" style=\"left:" +
+            std::to_string(column * frameWidth) + "px;top:" + std::to_string(row * frameHeight) + "px\" srcdoc=\"" +
+            HtmlAttributeEscape(frames[i].second) + "\"></iframe>\n";
+  }
+  page += "</body></html>\n";
+  const std::string pagePath = dir + "/screenshot.html";
+  {
+    std::ofstream out(pagePath, std::ios::binary);
+    out << page;
+  }
+  result.PngPath = dir + "/screenshot.png";
+  std::remove(result.PngPath.c_str());
+  std::string out, errText;
+  if (!RunBrowser({browser, "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
+                   "--force-device-scale-factor=1", "--virtual-time-budget=5000",
+                   "--user-data-dir=" + dir + "/profile",
+                   "--window-size=" + std::to_string(result.Columns * frameWidth) + "," +
+                       std::to_string(rows * frameHeight),
+                   "--screenshot=" + result.PngPath, "file://" + pagePath},
+                  out, errText, result.Error))
+    return result;
+  if (access(result.PngPath.c_str(), R_OK) != 0) {
+    result.Error = "chromium wrote no screenshot; its errors: " + errText.substr(0, 2000);
+    return result;
+  }
+  result.Started = true;
   return result;
 }
 

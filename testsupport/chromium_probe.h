@@ -34,6 +34,18 @@ ChromiumProbeResult RunChromiumProbe(const std::vector<std::pair<std::string, st
                                      const std::string& dir, const std::string& probeScript, int frameWidth,
                                      int frameHeight);
 
+// A picture of frames as the browser paints them: every (name, html) pair is a frame of frameWidth x
+// frameHeight, `Columns` to a row, frame i at ((i % Columns) * frameWidth, (i / Columns) * frameHeight) of the
+// screenshot (PNG) at `PngPath`.
+struct ChromiumScreenshot {
+  bool Started = false;
+  std::string Error;
+  std::string PngPath;
+  int Columns = 1;
+};
+ChromiumScreenshot RunChromiumScreenshot(const std::vector<std::pair<std::string, std::string>>& frames,
+                                         const std::string& dir, int frameWidth, int frameHeight);
+
 // Text for an HTML attribute value in double quotes.
 std::string HtmlAttributeEscape(const std::string& s);
 

@@ -72,6 +72,23 @@ def handle(c):
             else:
                 loc = 'https://127.0.0.1:%d%s' % (port, nxt)
             send_head(c, '302 Found', [('Location', loc), ('Content-Length', 0)])
+        elif parts[0] == 'NORAD' and len(parts) == 3:
+            # The public element-set server's layout: an old file name answers with a permanent redirect to its
+            # query, which serves www/NORAD/<group>.tle as plain text.
+            name = parts[2]
+            if name.endswith('.txt'):
+                loc = '/NORAD/elements/gp.php?GROUP=%s&FORMAT=tle' % name[:-4]
+                send_head(c, '301 Moved Permanently', [('Location', loc), ('Content-Length', 0)])
+            elif name.startswith('gp.php?'):
+                query = dict(kv.split('=', 1) for kv in name[7:].split('&') if '=' in kv)
+                try:
+                    b = open('www/NORAD/%s.tle' % query.get('GROUP', ''), 'rb').read()
+                    send_head(c, '200 OK', [('Content-Type', 'text/plain; charset=utf-8'), ('Content-Length', len(b))])
+                    c.sendall(b)
+                except OSError:
+                    send_head(c, '404 Not Found', [('Content-Length', 0)])
+            else:
+                send_head(c, '404 Not Found', [('Content-Length', 0)])
         elif parts[0] == 'slow':
             n = int(parts[1]); send_head(c, '200 OK', [('Content-Length', n)]); b = body(n); pos = 0
             while pos < n:

@@ -61,6 +61,8 @@ bool StartOpensslWww(ServerProcess& server, const TestPki& pki, const std::files
 //   /typed/<type>/<subtype>/len/<n>, .../file/<name>, .../stall
 //                   n pattern bytes, the file of that name in workDir/www, or the stall, with Content-Type
 //                   type/subtype
+//   /NORAD/elements/<group>.txt   301 to /NORAD/elements/gp.php?GROUP=<group>&FORMAT=tle, which serves
+//                   www/NORAD/<group>.tle (the public element-set server's layout)
 //   anything else   404
 bool StartPythonHttps(ServerProcess& server, const std::string& python, const TestPki& pki,
                       const std::filesystem::path& workDir, std::string& error);

@@ -361,6 +361,29 @@ TEST_F(ConsoleTools, LoadFillsTheFirstPageWhileLoadingAndCancelKeepsWhatWasRead)
   EXPECT_TRUE(c->ActionByName("ActionLoadMessages")->isEnabled());
 }
 
+// A log longer than the console holds: the newest messages are kept (the oldest dropped first), and the
+// progress window stays with how many messages were read and how many kept.
+TEST_F(ConsoleTools, ALogLongerThanTheStoreKeepsItsNewestMessagesAndSaysSo) {
+  const auto file = dir.Write("long.txt", LogLines(2500));
+  auto c = Make(nullptr, false, "Loaded", "Recorded message console");
+  c->SetMaxMessages(1000);
+  c->LoadFile(file.string());
+  ASSERT_EQ(c->Messages()->CountAll(), 1000);
+  int64_t mn = 0, mx = 0, all = 0;
+  c->Messages()->GetViewMinMax(mn, mx, all);
+  EXPECT_NE(c->Messages()->GetMessage(mn)->GetRawString().find("line,1500*"), std::string::npos);
+  EXPECT_NE(c->Messages()->GetMessage(mx - 1)->GetRawString().find("line,2499*"), std::string::npos);
+  ASSERT_TRUE(c->FormLoadProgress());
+  EXPECT_EQ(c->FormLoadProgress()->Logic().ProgressMsg(), LoadKeptText(2500, 1000, 0));
+  ASSERT_TRUE(test::WaitUntil([&] { return c->FormLoadProgress()->isVisible(); }, 5000));
+  // A log that fits says nothing more.
+  c->FormLoadProgress()->Logic().EndProgressNow("");
+  const auto small = dir.Write("small.txt", LogLines(30));
+  c->LoadFile(small.string());
+  EXPECT_EQ(c->Messages()->CountAll(), 30);
+  EXPECT_EQ(c->FormLoadProgress()->Logic().ProgressMsg(), "");
+}
+
 TEST_F(ConsoleTools, LoadDialogFilterAndIndex) {
   const auto file = dir.Write("small.txt", LogLines(30));
   auto c = Make(nullptr, false, "Loaded", "Recorded message console");
@@ -475,7 +498,8 @@ TEST_F(ConsoleTools, ExportOffersTwoCsvFormatsAndPythonReadsBoth) {
   {
     SaveDialogAnswer answer((dir / "exp_locale").string(), 1);
     c->SaveMessagesAs(false, true);
-    EXPECT_EQ(answer.filters, (QStringList{"CSV files (locale formatting) (*.csv)", "CSV files (*.csv)"}));
+    EXPECT_EQ(answer.filters,
+              (QStringList{"CSV files (locale formatting) (*.csv)", "CSV files (*.csv)", "Excel files (*.xlsx)"}));
     EXPECT_EQ(answer.preselected, answer.filters[0]);
     EXPECT_TRUE(QFileInfo(answer.defaultName).fileName().endsWith("_Tidewell_export"));
   }
@@ -497,6 +521,31 @@ TEST_F(ConsoleTools, ExportOffersTwoCsvFormatsAndPythonReadsBoth) {
   ASSERT_EQ(locale.size(), 13u);
   EXPECT_NE(locale[1].find("|45413,5|"), std::string::npos) << locale[1];
   EXPECT_TRUE(std::filesystem::exists(dir / "exp_again.csv"));
+}
+
+TEST_F(ConsoleTools, ExportAsWorkbookGivesTheRowsToOpenpyxl) {
+  const std::string py = test::PythonWith("openpyxl");
+  if (py.empty()) TW_PEER_MISSING() << "python3-openpyxl is needed to read the exported workbook";
+  auto c = Make(nullptr, false, "Loaded", "Recorded message console");
+  Fill(*c->Messages(), c.get(), 12, 3);
+  Settle(*c);
+  {
+    SaveDialogAnswer answer((dir / "exp_book").string(), 3);
+    c->SaveMessagesAs(false, true);
+  }
+  ASSERT_TRUE(std::filesystem::exists(dir / "exp_book.xlsx"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "exp_book.txt")) << "the CSV is removed once the workbook is made";
+  const std::string script = dir.Write("rows.py",
+                                       "import sys, openpyxl\n"
+                                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                       "print(ws.title, ws.max_row, ws['A1'].value, ws['B1'].font.b)\n")
+                                 .string();
+  FILE* p = popen((py + " '" + script + "' '" + (dir / "exp_book.xlsx").string() + "'").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[256] = {};
+  const size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+  EXPECT_EQ(pclose(p), 0);
+  EXPECT_EQ(std::string(buf, n), "Messages 13 Interface True\n");
 }
 
 // ---- toolbar ----

@@ -15,6 +15,8 @@
 #include "htmlview/control/ui/doc_viewer.h"
 #include "htmlview/htmlview_library.h"
 #include "htmlview/ui/qt_font_provider.h"
+#include "foundation/date_time.h"
+#include "messages/nmea0183_msg.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/qt/test_fonts.h"
 
@@ -75,6 +77,26 @@ TEST_F(DocViewerInfo, PagesShowKeepTheirPlaceAndPaint) {
 
   info.Clear();
   EXPECT_EQ(view->Text(), "");
+}
+
+// The page of a received sentence whose interface has a non-ASCII name and whose text carries Latin-1
+// characters: both read back from the viewer as written (the page travels as UTF-16).
+TEST_F(DocViewerInfo, NonAsciiDeviceNameAndFieldTextShowAsWritten) {
+  TFormMessageInfo info(&owner, MakeDocViewerHtmlView);
+  auto* view = dynamic_cast<TDocViewerHtmlView*>(info.DocViewer());
+  ASSERT_NE(view, nullptr);
+  info.resize(526, 344);
+  const std::string device = "Kompass \xC3\x86r\xC3\xB8 \xCE\xA9 \xE6\xB8\xAC \xF0\x9D\x84\x9E";  // Kompass Ærø Ω 測 𝄞
+  const std::string sentence = "$GPTXT,01,01,02,Temp\xE9rature 25\xB0" "C*00\r\n";     // ISO-8859-1 on the wire
+  const std::vector<uint8_t> bytes(sentence.begin(), sentence.end());
+  TNMEA0183Msg msg(device, UtcNow(), bytes, static_cast<int32_t>(bytes.size()));
+  info.AddHtml(true, [&](std::string& s) { msg.GetAsHtml(&s); });
+  ASSERT_TRUE(test::WaitUntil([&] { return info.isVisible(); }, 5000));
+  const std::string text = view->Text();
+  EXPECT_NE(text.find(device), std::string::npos) << text;
+  EXPECT_NE(text.find("Temp\xC3\xA9rature 25\xC2\xB0" "C"), std::string::npos) << text;  // Température 25°C
+  // The page is a standards-mode page with its own style: the heading and the table are there.
+  EXPECT_NE(text.find("Source interface:"), std::string::npos);
 }
 
 }  // namespace

@@ -112,11 +112,12 @@ TEST_F(MessageConsole, ThreeConsolesNamesColumnsAndCaptions) {
   EXPECT_EQ(console->ColumnSettings()[8].Name, "Data");
   EXPECT_EQ(console->ColumnSettings()[8].Width, console->Grid()->width());  // the rest
 
-  // Docked by default, the dock panel 550 wide.
+  // Docked by default; with no page asked for yet the dock takes no room and the grid has the window's width.
   for (TFormMessageConsole* c : {console.get(), listConsole.get(), loaded.get()}) {
     EXPECT_TRUE(c->FormMessageInfo()->Docked());
-    EXPECT_TRUE(c->PanelDock()->isVisible());
-    EXPECT_EQ(c->PanelDock()->width(), 550);
+    EXPECT_FALSE(c->PanelDock()->isVisible());
+    const int bar = c->SBMessages()->isVisible() ? c->SBMessages()->width() : 0;
+    EXPECT_GE(c->Grid()->width(), c->width() - bar - 2) << c->objectName().toStdString();
   }
   EXPECT_TRUE(console->ActionAutoScroll()->isChecked());
   EXPECT_FALSE(loaded->ActionAutoScroll()->isVisible());
@@ -142,9 +143,17 @@ TEST_F(MessageConsole, InfoWidthReadUnderTheConsoleName) {
                                   "EditMessageInfoWidth", "400", error))
       << error;
   auto loaded = Make(nullptr, false, "Loaded", "Recorded message console");
+  Add(*loaded->Messages(), *loaded, "one");
+  ASSERT_TRUE(Ticked(*loaded, 0));
+  Click(*loaded, 0);
+  ASSERT_TRUE(loaded->PanelDock()->isVisible());
   EXPECT_EQ(loaded->PanelDock()->width(), 400);
   TRawMessages shared(100);
   auto console = Make(&shared);
+  Add(shared, *console, "one");
+  ASSERT_TRUE(Ticked(*console, 0));
+  Click(*console, 0);
+  ASSERT_TRUE(console->PanelDock()->isVisible());
   EXPECT_EQ(console->PanelDock()->width(), 550);
 }
 
@@ -155,10 +164,14 @@ TEST_F(MessageConsole, DockingTheInformationWindow) {
   TFormMessageInfo* info = c->FormMessageInfo();
   Add(store, *c, "shown");
   ASSERT_TRUE(Ticked(*c, 0));
+  EXPECT_FALSE(c->PanelDock()->isVisible());  // nothing to show yet: the grid has the width
   Click(*c, 0);
   ASSERT_NE(info->DocViewer()->Text().find("shown"), std::string::npos);  // docked: the page loads at once
   EXPECT_EQ(info->PanelBackground()->parentWidget(), c->PanelDock());
   EXPECT_FALSE(info->isVisible());
+  EXPECT_TRUE(c->PanelDock()->isVisible());
+  EXPECT_EQ(c->PanelDock()->width(), 550);
+  EXPECT_GE(c->Grid()->width() + c->PanelDock()->width(), c->width() - 30);  // the grid keeps the rest
 
   info->ActionDocked()->trigger();  // undock
   EXPECT_FALSE(info->Docked());
@@ -172,6 +185,9 @@ TEST_F(MessageConsole, DockingTheInformationWindow) {
   EXPECT_EQ(info->PanelBackground()->parentWidget(), c->PanelDock());
   EXPECT_FALSE(info->isVisible());
   EXPECT_TRUE(c->PanelDock()->isVisible());
+  // "Clear" empties the page and gives the width back to the grid.
+  c->findChild<QAction*>("ActionClear")->trigger();
+  EXPECT_FALSE(c->PanelDock()->isVisible());
 }
 
 TEST_F(MessageConsole, CtrlCCopiesTheSelectedMessage) {

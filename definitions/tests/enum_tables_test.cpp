@@ -496,7 +496,17 @@ TEST_F(EnumTables, EveryAlertSystemHasADeviceSpecificSubsystem) {
   for (uint64_t key : AlertSubsystems->SortedKeys()) EXPECT_TRUE(AlertSystems->HasKey(key / 256)) << key;
 }
 
-TEST_F(EnumTables, AlertGroupsCoverTheAlertsThatExist) {
+// What the program shows for an alert ID is AlertIDDescriptions: the 28 alert texts available to us, each for an
+// alert that exists (the groups list the 894 alerts of 126 subsystem groups; the others read "unknown").
+TEST_F(EnumTables, AlertDescriptionsCarryTheTextsWeHaveForAlertsThatExist) {
+  const std::vector<uint64_t> keys = AlertIDDescriptions->SortedKeys();
+  EXPECT_EQ(keys.size(), 28u);
+  for (uint64_t key : keys) {
+    const std::string text = AlertIDDescriptions->Description(key);
+    EXPECT_FALSE(text.empty()) << std::hex << key;
+    EXPECT_NE(text, "unknown") << std::hex << key;
+    EXPECT_LE(key >> 32, 1u) << std::hex << key;  // navigational or technical
+  }
   std::map<std::tuple<int, int, int>, std::vector<std::pair<int, int>>> groups;
   size_t alerts = 0;
   for (const TAlertIDGroup& g : AlertIDGroups()) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,15 +38,32 @@ TEST(BlockPool, BlocksFreedElsewhereAreReusedAndABurstIsGivenBack) {
 }
 
 TEST(BlockPool, SizesAndLargeRequests) {
-  // Every size up to the largest pooled one and beyond gives usable, distinct memory.
-  std::vector<std::pair<void*, size_t>> blocks;
-  for (size_t size : {size_t{1}, size_t{31}, size_t{32}, size_t{33}, size_t{300}, BlockPoolMaxSize,
-                      BlockPoolMaxSize + 1, size_t{100000}}) {
-    auto* p = static_cast<unsigned char*>(BlockPoolAllocate(size));
-    for (size_t i = 0; i < size; ++i) p[i] = static_cast<unsigned char>(i);
-    blocks.emplace_back(p, size);
-  }
-  for (auto [p, size] : blocks) BlockPoolFree(p, size);
+  // Every size up to the largest pooled one and beyond gives memory of its own, aligned for any object, that
+  // keeps what was written into it while the other blocks are written too. Two of each size, so that blocks
+  // of one size class lying side by side are checked as well.
+  struct TBlock {
+    unsigned char* p;
+    size_t size;
+    unsigned char seed;
+  };
+  std::vector<TBlock> blocks;
+  for (int round = 0; round < 2; ++round)
+    for (size_t size : {size_t{1}, size_t{31}, size_t{32}, size_t{33}, size_t{300}, BlockPoolMaxSize,
+                        BlockPoolMaxSize + 1, size_t{100000}}) {
+      auto* p = static_cast<unsigned char*>(BlockPoolAllocate(size));
+      ASSERT_NE(p, nullptr) << size;
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t), 0u) << size;
+      const auto seed = static_cast<unsigned char>(blocks.size() * 37 + 1);
+      for (size_t i = 0; i < size; ++i) p[i] = static_cast<unsigned char>(seed + i);
+      blocks.push_back({p, size, seed});
+    }
+  for (const TBlock& b : blocks)
+    for (size_t i = 0; i < b.size; ++i)
+      if (b.p[i] != static_cast<unsigned char>(b.seed + i)) {
+        ADD_FAILURE() << "the block of " << b.size << " bytes was overwritten at byte " << i;
+        break;
+      }
+  for (const TBlock& b : blocks) BlockPoolFree(b.p, b.size);
   BlockPoolFree(nullptr, 10);
 }
 

@@ -508,8 +508,34 @@ void TVgGraphicsSVGImport::LoadFromStream(std::istream& AStream) {
   LoadFromText(bytes);
 }
 
+namespace {
+
+// Whether the document nests deeper than `limit` (pugixml walks the tree without recursion).
+bool NestsDeeperThan(pugi::xml_document& doc, int limit) {
+  struct Walker : pugi::xml_tree_walker {
+    int Limit = 0;
+    bool Deeper = false;
+    bool for_each(pugi::xml_node&) override {
+      Deeper = depth() > Limit;
+      return !Deeper;
+    }
+  } walker;
+  walker.Limit = limit;
+  doc.traverse(walker);
+  return walker.Deeper;
+}
+
+}  // namespace
+
 void TVgGraphicsSVGImport::SaveToStream(std::ostream& AStream) {
-  if (FXML) FXML->save(AStream, "  ");
+  if (!FXML) return;
+  // Indented, one level per nesting level, as long as that stays readable; a document nesting deeper is
+  // written without indentation, so the text grows with the document rather than with the square of its depth.
+  constexpr int kIndentedDepth = 32;
+  if (NestsDeeperThan(*FXML, kIndentedDepth))
+    FXML->save(AStream, "", pugi::format_raw);
+  else
+    FXML->save(AStream, "  ");
 }
 
 void TVgGraphicsSVGImport::SaveToFile(const std::filesystem::path& AFile) {

@@ -61,8 +61,13 @@ const ThtGraphicsState& GraphicsState() {
   return State();
 }
 
-void InitGraphicsState() {
+uint8_t ScreenColorBitsFor(int bitsPerPixel) {
+  return bitsPerPixel <= 4 ? 4 : bitsPerPixel <= 8 ? 8 : 24;
+}
+
+void InitGraphicsState(int screenBitsPerPixel) {
   State() = ThtGraphicsState{};
+  State().ScreenColorBits = ScreenColorBitsFor(screenBitsPerPixel);
 }
 
 std::u16string UpperAscii(std::u16string_view s) {

@@ -80,7 +80,9 @@ const std::vector<TFileTypeRec>& FileTypeList();
 // The kind of a file by its extension, looked up lower-cased; OtherType when unknown or no table.
 ThtDocType GetFileType(std::u16string_view name);
 
-// The process-wide graphics state: the screen is true colour, so no palette and no palette-relative colours.
+// The process-wide graphics state. ScreenColorBits is the screen's depth rounded up to 4, 8 or 24; on
+// screens of 8 bits or fewer decoded pictures are reduced to a fixed palette. Colours stay RGB whatever the
+// screen (our drawing surfaces are true colour), so there are no palette-relative colours.
 struct ThtGraphicsState {
   uint8_t ScreenColorBits = 24;
   uint32_t PaletteRelativeFlag = 0;
@@ -88,7 +90,9 @@ struct ThtGraphicsState {
   bool Win95Platform = false;
 };
 const ThtGraphicsState& GraphicsState();
-// Sets the state for this platform (called by the viewer's init function).
-void InitGraphicsState();
+// 4 for a depth of 4 bits per pixel or fewer, 8 for 5 to 8, else 24.
+uint8_t ScreenColorBitsFor(int bitsPerPixel);
+// Sets the state for a screen of this depth (called by the viewer's init function with the screen's).
+void InitGraphicsState(int screenBitsPerPixel = 24);
 
 }  // namespace tidewell::htmlview

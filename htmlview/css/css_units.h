@@ -7,6 +7,7 @@
 // Every converted length is bounded to +-kMaxLengthPx: the layout adds margins, paddings and widths in 32-bit
 // integers, and an absurd length in a page ("width:99999999px") must not make those sums overflow.
 
+#include <climits>
 #include <string_view>
 
 #include "htmlview/css/css_keywords.h"
@@ -15,6 +16,17 @@
 namespace tidewell::htmlview {
 
 inline constexpr int kMaxLengthPx = 1000000;
+
+// How far down a cell places its content: beyond this, further sections are placed at the end (a page of
+// thousands of the tallest blocks would otherwise reach past int, which every position below is added to).
+inline constexpr int kMaxLayoutExtent = INT_MAX / 4;
+
+// a + b held at the ends of int: lengths that are each within bounds still add up beyond it when there are
+// thousands of them (the widths of the cells of one row).
+inline int SatAdd(int a, int b) {
+  const long long s = static_cast<long long>(a) + b;
+  return s > INT_MAX ? INT_MAX : s < INT_MIN ? INT_MIN : static_cast<int>(s);
+}
 
 // The HTML font sizes 1..7 in points of one document (index 0 unused), made from its default point size.
 // Each document keeps its own, so a page with another default size leaves every other viewer alone.

@@ -1,6 +1,7 @@
 #include "htmlview/document/block.h"
 
 #include <algorithm>
+#include <climits>
 #include <typeinfo>
 
 #include "htmlview/css/css_units.h"
@@ -51,7 +52,9 @@ TBlock::TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties
     Visibility = FProperties->GetVisibility();
     FProperties->GetPageBreaks(BreakBefore, BreakAfter, KeepIntact);
     if (FPositioning != posStatic) {
-      ZIndex = 10 * FProperties->GetZIndex();
+      // Ten steps a level leave room between levels; levels beyond what that allows share the outermost.
+      constexpr int kMaxLevel = (INT_MAX - 10) / 10;
+      ZIndex = 10 * std::clamp(FProperties->GetZIndex(), -kMaxLevel, kMaxLevel);
       if (FPositioning == posAbsolute && ZIndex == 0) ZIndex = 1;
     }
   }
@@ -69,6 +72,7 @@ TBlock::TBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties
     else if (VarIsStr(ta) && VarStr(ta) == u"center")
       Justify = Centered;
   }
+  Background = MakeBackgroundImage(MyCell.get(), FProperties, FEmSize, FExSize);
   if (!keepProperties) FProperties = nullptr;  // borrowed: not kept past the constructor
   FOwnWidthFree = true;
   for (int i = kMarginFirst; i <= kMarginLast; ++i)
@@ -108,6 +112,8 @@ TBlock::TBlock(TCellBasic* parent, const TBlock& s) : TBlockBase(parent, s) {
     MyCell->IMgr = MyIMgr.get();
   }
   MyCell->CopySectionsFrom(*s.MyCell);
+  if (s.Background && FDocument && FDocument->PrintTableBackground)
+    Background = std::make_unique<TBackgroundImage>(MyCell.get(), *s.Background);
   // The sibling a top margin collapsed with, when it was a percentage: the copy's own sibling at the same
   // place.
   if (s.FCollapsedWith && parent) {
@@ -326,8 +332,8 @@ void TBlock::MeasureMinMaxWidth(ICanvas* canvas, int& min, int& max, int availab
   else
     ContentMinMaxWidth(canvas, cmin, cmax, availableWidth - l - r, availableHeight);
   if (width < 1) {
-    min = std::max(width, cmin) + l + r;
-    max = std::max(width, cmax) + l + r;
+    min = SatAdd(std::max(width, cmin), l + r);
+    max = SatAdd(std::max(width, cmax), l + r);
   } else {
     min = max = width + l + r;
   }
@@ -586,6 +592,7 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
   }
   if (mgr) mgr->CurrentID = savedOwner;
   if (DrawList.Count() == 0) DrawSort();
+  if (Background) Background->Layout();
   DrawRect = {left + MargArray[MarginLeft], DrawTop, left + MargArray[MarginLeft] + ContentWidth,
               DrawTop + SectionHeight};
   FindPaintExtent();

@@ -10,10 +10,13 @@
 #include <string>
 
 #include "htmlview/css/css_value.h"
+#include "htmlview/document/background_image.h"
 #include "htmlview/document/html_node.h"
 #include "htmlview/document/html_section.h"
 
 namespace tidewell::htmlview {
+
+class TImageObj;
 
 class TBlock : public TBlockBase {
  public:
@@ -67,6 +70,8 @@ class TBlock : public TBlockBase {
   void DrawSort();
 
   std::unique_ptr<TBlockCell> MyCell;
+  // The background picture (none for most blocks; the body's is the document's).
+  std::unique_ptr<TBackgroundImage> Background;
   std::u16string BlockTitle;
   ThtMarginArray MargArray;
   TColor FGColor = 0;
@@ -142,6 +147,7 @@ class TBlockLI : public TBlock {
   TBlockLI(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop, TElemSymb listType, bool plain,
            char16_t indexType, int listNumber, int listLevel);
   TBlockLI(TCellBasic* parent, const TBlockLI& source);
+  ~TBlockLI() override;
   std::unique_ptr<TSectionBase> CreateCopy(TCellBasic* parent) const override;
   int DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
                  TIndentManager* iMgr, int& maxWidth, int& curs) override;
@@ -160,6 +166,9 @@ class TBlockLI : public TBlock {
   int FirstLineHt = 0;  // document y of the first line's baseline, 0 when none
   TColor FListColor = 0;
   ThtFont FListFont;
+  // The marker picture of list-style-image (none when not given or when it cannot be had): drawn instead of
+  // the list style's marker.
+  std::unique_ptr<TImageObj> Image;
 };
 
 // The margin two adjoining vertical margins collapse to: the larger of two non-negative ones, the more negative

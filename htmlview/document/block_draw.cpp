@@ -98,6 +98,7 @@ void TBlock::DrawBlock(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, i
       canvas->SetBrush(static_cast<tidewell::TColor>(ThemedColorToRGB(bg)));
       canvas->FillRect({pad.Left, stripTop, pad.Right, stripBottom});
     }
+    if (Background && paint) Background->Draw(canvas, pad, stripTop, stripBottom);
   }
   const int clipToken = canvas->Save();
   if (FHideOverflow) {

@@ -240,7 +240,9 @@ void TSizeableObj::DrawInline(ICanvas*, int x, int y, int, TFontObj*) {
 
 void TFloatingObjList::CreateCopy(TCellBasic* parent, const TFloatingObjList* source) {
   FItems.clear();
+  FOrdered = true;
   if (!source) return;
+  FOrdered = source->FOrdered;
   for (const auto& o : source->FItems) FItems.push_back(o->Clone(parent));
 }
 
@@ -252,11 +254,14 @@ void TFloatingObjList::Decrement(int n) {
 }
 
 int TFloatingObjList::GetObjectAt(int posn, TFloatingObj*& obj) const {
-  for (const auto& o : FItems)
-    if (o->StartCurs >= posn) {
-      obj = o.get();
-      return o->StartCurs - posn;
-    }
+  auto atOrAfter = [posn](const std::unique_ptr<TFloatingObj>& o) { return o->StartCurs >= posn; };
+  const auto it = FOrdered ? std::partition_point(FItems.begin(), FItems.end(),
+                                                  [&](const auto& o) { return !atOrAfter(o); })
+                           : std::find_if(FItems.begin(), FItems.end(), atOrAfter);
+  if (it != FItems.end()) {
+    obj = it->get();
+    return (*it)->StartCurs - posn;
+  }
   obj = nullptr;
   return 99999999;
 }

@@ -74,7 +74,10 @@ class TFloatingObjList {
   void CreateCopy(TCellBasic* parent, const TFloatingObjList* source);
   int Count() const { return static_cast<int>(FItems.size()); }
   TFloatingObj* operator[](int i) const { return FItems[static_cast<size_t>(i)].get(); }
-  void Add(std::unique_ptr<TFloatingObj> obj) { FItems.push_back(std::move(obj)); }
+  void Add(std::unique_ptr<TFloatingObj> obj) {
+    FOrdered = FOrdered && (FItems.empty() || FItems.back()->StartCurs <= obj->StartCurs);
+    FItems.push_back(std::move(obj));
+  }
   void Decrement(int n);
   TFloatingObj* FindObject(int posn) const;
   int GetObjectAt(int posn, TFloatingObj*& obj) const;
@@ -84,6 +87,9 @@ class TFloatingObjList {
 
  private:
   std::vector<std::unique_ptr<TFloatingObj>> FItems;
+  // The objects' positions never go down along the list (a section adds each object at the end of its text),
+  // so a position is looked up by halving; a list built otherwise is walked.
+  bool FOrdered = true;
 };
 using TSizeableObjList = TFloatingObjList;
 

@@ -136,6 +136,13 @@ THtmlNode::THtmlNode(TCellBasic* parent, const THtmlNode& s) {
   FIndent = s.FIndent;
 }
 
+void THtmlNode::ForgetId() {
+  if (FRegisteredId && FDocument && FDocument->IDNameList && FDocument->IDNameList->Find(FHtmlId) == this)
+    FDocument->IDNameList->RemoveObject(this);
+  FRegisteredId = false;
+  FHtmlId.clear();
+}
+
 THtmlNode::~THtmlNode() {
   if (FRegisteredId && FDocument && FDocument->IDNameList) FDocument->IDNameList->RemoveObject(this);
   if (FOwnsData) {
@@ -555,7 +562,8 @@ int TBlockCell::LayOutChildren(ICanvas* canvas, int x, int y, int xRef, int yRef
   const bool hide = FOwnerBlock && FOwnerBlock->HideOverflow();
   for (TSectionBase* s : FItems) {
     int maxWidth = 0;
-    h += s->DrawLogic1(canvas, x, y + h, xRef, yRef, width, aHeight, blHt, IMgr, maxWidth, curs);
+    const int sh = s->DrawLogic1(canvas, x, y + h, xRef, yRef, width, aHeight, blHt, IMgr, maxWidth, curs);
+    h = std::min(SatAdd(h, sh), std::max(0, kMaxLayoutExtent - y));
     scrollWidth = hide ? width : std::max(scrollWidth, maxWidth);
     if (s->IsTextSection()) TextWidth = std::max(TextWidth, static_cast<TSection*>(s)->TextWidth);
     const bool absBlock = s->FPositioning == posAbsolute && dynamic_cast<TBlockBase*>(s);

@@ -93,6 +93,9 @@ class THtmlNode : public TIDObject, public TNodePoolObject {
   virtual int IndexOf(const THtmlNode*) const { return -1; }
 
   bool IsInFlow() const;
+  // Gives up the node's id: its entry in the document's id list goes (when it is still the node's) and the
+  // node has none. For a node made from an element whose id names another node.
+  void ForgetId();
   std::u16string GetAttribute(std::u16string_view name) const;
   bool FindAttribute(std::u16string_view name, const TAttribute*& attr) const;
   TPropValue GetProperty(int propIndex) const;

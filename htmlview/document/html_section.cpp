@@ -878,13 +878,20 @@ int TSection::FitLine(TLayoutState& st, int p, int rest) {
       Fonts[0]->tmMaxCharWidth > 0)
     return max + (atBreak ? 1 : 0);
   int count = 0, w = 0, h = 0, f = -1;
+  // A float placed in the line narrows it, and the line is fitted again from its start. The leading marks that
+  // such a new pass passes over without a change (floats already placed, absolute objects, marks without an
+  // object) are not walked again: a line of many floats would cost the square of their number.
+  int quiet = 0;
   while (count < max) {
     const int pos = p + count;
     if (IsMark(BuffS[static_cast<size_t>(pos)])) {
       TFloatingObj* obj = ObjectAt(pos);
       const int r = obj ? PlaceFloat(st, pos, obj, count, f, w, avail) : 0;
+      if (count == quiet && (!obj || obj->FFloating == aLeft || obj->FFloating == aRight ||
+                             obj->FPositioning == posAbsolute || obj->FPositioning == posFixed))
+        quiet = count + 1;
       if (r == 1) {
-        count = 0;
+        count = quiet;
         w = 0;
         continue;
       }

@@ -85,10 +85,10 @@ struct TIndentManager::TSideIndex {
         best = least ? nd.MinX : nd.MaxX;
         return;
       }
-      // The child with the more extreme X first: the other is then mostly passed over.
-      const bool firstLeft = least ? T[2 * p].MinX <= T[2 * p + 1].MinX : T[2 * p].MaxX >= T[2 * p + 1].MaxX;
-      self(self, firstLeft ? 2 * p : 2 * p + 1);
-      self(self, firstLeft ? 2 * p + 1 : 2 * p);
+      // The later floats first: a float is placed beside the floats that reach its top, so the latest float
+      // that reaches y is mostly the answer, and the earlier ones are then passed over whole.
+      self(self, 2 * p + 1);
+      self(self, 2 * p);
     };
     visit(visit, 1);
     return best;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "htmlview/css/css_text.h"
+#include "htmlview/css/css_units.h"
 #include "htmlview/document/block.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/document/html_section.h"
@@ -130,13 +131,14 @@ int TSection::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
 void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, int yOff, const ThtRect&,
                             TIndentManager* iMgr) {
   ThtDocument* doc = FDocument;
-  int x = x0 + line.LineIndent;
+  // Positions are held at the end of int: a row of thousands of widest cells reaches beyond it.
+  int x = SatAdd(x0, line.LineIndent);
   line.DrawY = y - line.LineHt;
   line.DrawXX = x;
   if (DrawRect.Left == kNotLaidOut) DrawRect = {x, line.DrawY, x, line.DrawY};
   DrawRect.Left = std::min(DrawRect.Left, x);
   DrawRect.Top = std::min(DrawRect.Top, line.DrawY);
-  DrawRect.Right = std::max(DrawRect.Right, x + line.DrawWidth);
+  DrawRect.Right = std::max(DrawRect.Right, SatAdd(x, line.DrawWidth));
   DrawRect.Bottom = std::max(DrawRect.Bottom, line.DrawY + line.LineHt);
 
   const int s1 = doc->SelB - StartCurs, s2 = doc->SelE - StartCurs;
@@ -230,7 +232,7 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
       canvas->SetBrush(CanvasColor(ResolveColor(font.Color)));
       canvas->FillRect({x, baseline + fo->Descent - fo->FontHeight, x + 1, baseline + fo->Descent});
     }
-    x += total + fo->Overhang;
+    x = SatAdd(x, total + fo->Overhang);
     p += k;
   }
 }

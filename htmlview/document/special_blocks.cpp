@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "htmlview/css/css_text.h"
 #include "htmlview/css/css_units.h"
 #include "htmlview/document/border_draw.h"
 #include "htmlview/document/ht_document.h"
+#include "htmlview/images/image_obj.h"
 #include "platform/color.h"
 
 namespace tidewell::htmlview {
@@ -82,8 +84,12 @@ TBlockLI::TBlockLI(TCellBasic* parent, const TAttributeList* attributes, TProper
   if (prop) {
     FListFont = prop->Font();
     FListColor = prop->Font().Color;
+    if (const std::u16string image = prop->GetListStyleImage(); !css::Trim(image).empty())
+      Image = std::make_unique<TImageObj>(MyCell.get(), image);
   }
 }
+
+TBlockLI::~TBlockLI() = default;
 
 TBlockLI::TBlockLI(TCellBasic* parent, const TBlockLI& s)
     : TBlock(parent, s),
@@ -95,7 +101,9 @@ TBlockLI::TBlockLI(TCellBasic* parent, const TBlockLI& s)
       FListType(s.FListType),
       FListStyleType(s.FListStyleType),
       FListColor(s.FListColor),
-      FListFont(s.FListFont) {}
+      FListFont(s.FListFont) {
+  if (s.Image) Image = std::make_unique<TImageObj>(MyCell.get(), s.Image->Source());
+}
 
 std::unique_ptr<TSectionBase> TBlockLI::CreateCopy(TCellBasic* parent) const {
   return std::make_unique<TBlockLI>(parent, *this);
@@ -104,6 +112,10 @@ std::unique_ptr<TSectionBase> TBlockLI::CreateCopy(TCellBasic* parent) const {
 int TBlockLI::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
                          TIndentManager* iMgr, int& maxWidth, int& curs) {
   ThtDocument* doc = FDocument;
+  if (Image && (!doc || doc->ShowImages)) {
+    Image->DrawLogicInline(canvas, nullptr, 100, 0);
+    if (PictureFailed(*Image)) Image.reset();  // the list style's marker instead
+  }
   FirstLineHt = 0;
   // The first laid-out line stores its baseline through the pointer; it is cleared on every path.
   struct ClearPointer {
@@ -144,8 +156,22 @@ int TBlockLI::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
     return result;
   const int y = FirstLineHt - doc->YOff;
   if (y < aRect.Top - 50 || y > aRect.Bottom + 50) return result;
-  if (FListType == None || FListType == Definition) return result;
   const int mx = x + FIndent;
+  if (Image && doc->ShowImages) {
+    if (!Image->Missing && PictureFailed(*Image)) {  // a late delivery that failed: the list style's marker
+      Image.reset();
+    } else {
+      // Its top left 16 pixels left of the content, its bottom on the first line's baseline; nothing while
+      // the picture is awaited.
+      if (ThtImage* picture = Image->Image(); picture && !Image->Missing) {
+        const int token = canvas->Save();
+        picture->Draw(*canvas, mx - 16, y - picture->Height(), picture->Width(), picture->Height());
+        canvas->Restore(token);
+      }
+      return result;
+    }
+  }
+  if (FListType == None || FListType == Definition) return result;
   const int token = canvas->Save();
   const tidewell::TColor c = CanvasColor(FListColor);
   switch (FListStyleType) {
@@ -358,6 +384,7 @@ int THRBlock::FindWidth(ICanvas*, int aWidth, int, int) {
 
 TBodyBlock::TBodyBlock(TCellBasic* parent, const TAttributeList* attributes, TProperties* prop)
     : TBlock(parent, attributes, prop, 0, true) {
+  Background.reset();  // the body's picture is the document's
   FPositioning = posStatic;
   // The body's background image is the document's.
   std::u16string image;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "htmlview/css/css_text.h"
 #include "htmlview/css/css_units.h"
 #include "htmlview/document/border_draw.h"
 #include "htmlview/document/ht_document.h"
@@ -67,6 +68,8 @@ void SetTableEarlyRowLayout(bool on) {
 
 // ---------------------------------------------------------------------------------------------------------
 // Cells
+
+const TCellObjCell::TExtra TCellObjCell::kNoExtra;
 
 TCellObj::TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttributeList* attributes,
                    TProperties* prop)
@@ -137,8 +140,17 @@ TCellObj::TCellObj(TTableBlock* parent, ThtAlignmentStyle vAlign, const TAttribu
     FCell->BkColor = bg;
   }
   std::u16string image;
-  if (prop->GetBackgroundImage(image) && (!image.empty() || !FCell->Extra().BkImage.empty()))
+  if (prop->GetBackgroundImage(image) && (!image.empty() || !FCell->Extra().BkImage.empty())) {
     FCell->EditExtra().BkImage = image;  // "none" clears the attribute's picture
+    prop->GetBackgroundPos(FEmSize, FExSize, FCell->EditExtra().BkPRec);
+  } else if (!FCell->Extra().BkImage.empty()) {
+    // The attribute's picture is repeated from the top left.
+    PtPositionRec& p = FCell->EditExtra().BkPRec;
+    p[0] = p[1] = PositionRec{bpDim, 0, true, false};
+  }
+  if (!css::Trim(FCell->Extra().BkImage).empty())
+    FCell->EditExtra().Background =
+        std::make_unique<TBackgroundImage>(FCell, FCell->Extra().BkImage, FCell->Extra().BkPRec);
   ThtMarginArray pad;
   ResolveCellPadding(MargArrayO, FEmSize, FExSize, ppi, pad);
   FPad[0] = pad[PaddingLeft];
@@ -166,6 +178,8 @@ TCellObj::TCellObj(TBlockBase* ownerBlock, const TCellObj& s)
   if (doc && doc->PrintTableBackground) {
     FCell->BkGnd = s.FCell->BkGnd;
     FCell->BkColor = s.FCell->BkColor;
+    if (s.FCell->Extra().Background)
+      FCell->EditExtra().Background = std::make_unique<TBackgroundImage>(FCell, *s.FCell->Extra().Background);
   } else if (!FCell->Extra().BkImage.empty()) {
     FCell->EditExtra().BkImage.clear();
   }
@@ -192,7 +206,10 @@ std::unique_ptr<TCellObjBase> TCellObj::Clone(TBlockBase* ownerBlock) const {
   return std::make_unique<TCellObj>(ownerBlock, *this);
 }
 
-void TCellObj::InitializeCell(int cellPadding, bool border) {
+void TCellObj::InitializeCell(int cellPadding, bool border, const std::u16string& rowImage,
+                              const PtPositionRec* rowPRec) {
+  if (rowPRec && !css::Trim(rowImage).empty() && !FCell->Extra().Background)
+    FCell->EditExtra().Background = std::make_unique<TBackgroundImage>(FCell, rowImage, *rowPRec);
   for (int& p : FPad)
     if (p < 0) p = cellPadding;
   if (border && !FHasBorderStyle)
@@ -203,6 +220,7 @@ void TCellObj::InitializeCell(int cellPadding, bool border) {
 }
 
 void TCellObj::LayoutCell(ICanvas* canvas, int y, int spacingHorz, int spacingVert, int& curs) {
+  if (TBackgroundImage* b = FCell->Extra().Background.get()) b->Layout();
   if (FCell->Count() == 0) return;
   if (FVAlign == aTop) {
     FYIndent = 0;
@@ -228,6 +246,7 @@ TCellList::TCellList(const TAttributeList* attributes, TProperties* prop) {
       const TAttribute& a = (*attributes)[i];
       if (a.Which == BackgroundSy) {
         BkImage = a.Name;
+        APRec[0] = APRec[1] = PositionRec{bpDim, 0, true, false};
       } else if (a.Which == BGColorSy) {
         TColor c = NoColor;
         BkGnd = ParseColor(a.Name, false, c);
@@ -247,7 +266,10 @@ TCellList::TCellList(const TAttributeList* attributes, TProperties* prop) {
       BkColor = bg;
     }
     std::u16string image;
-    if (prop->GetBackgroundImage(image)) BkImage = image;
+    if (prop->GetBackgroundImage(image)) {
+      BkImage = image;
+      prop->GetBackgroundPos(prop->EmSize(), prop->ExSize(), APRec);
+    }
     prop->GetPageBreaks(BreakBefore, BreakAfter, KeepIntact);
   }
 }
@@ -486,7 +508,7 @@ void THtmlTable::InitializeTable() {
         anyRowSpan |= row[j]->FRowSpan >= 2;
         continue;
       }
-      c->InitializeCell(FCellPadding, BorderWidth > 0);
+      c->InitializeCell(FCellPadding, BorderWidth > 0, row.BkImage, &row.APRec);
       if (FBkGnd && !c->FCell->BkGnd) {
         c->FCell->BkGnd = true;
         c->FCell->BkColor = FBkColor;
@@ -619,7 +641,7 @@ void THtmlTable::DistributeByRange(TWidthType t, std::vector<int>& a, const std:
   for (int c = hi; c >= lo; --c) {
     if (ColumnSpecs[static_cast<size_t>(c)] != t) continue;
     if (++visited < n) {
-      q += g[static_cast<size_t>(c)];
+      q = SatAdd(q, g[static_cast<size_t>(c)]);
       const int e = d == 0 ? 0 : MulDiv(amount, q, d);
       a[static_cast<size_t>(c)] += e - given;
       given = e;
@@ -744,8 +766,8 @@ void THtmlTable::AdjustColumns(TWidthType t, int s, int w) {
   for (int c = 0; c < NumCols; ++c) {
     g[static_cast<size_t>(c)] = MaxWidths[static_cast<size_t>(c)] - MinWidths[static_cast<size_t>(c)];
     if (Rel(c) == t) {
-      d += g[static_cast<size_t>(c)];
-      total += Widths[static_cast<size_t>(c)];
+      d = SatAdd(d, g[static_cast<size_t>(c)]);
+      total = SatAdd(total, Widths[static_cast<size_t>(c)]);
     }
   }
   if (d != 0)
@@ -886,8 +908,8 @@ int THtmlTable::SumPercents() const {
 void THtmlTable::MinMaxWidth(ICanvas* canvas, int& min, int& max, int, int) {
   InitializeTable();
   CollectColumnWidths(canvas);
-  min = std::max(tblWidthAttr, Sum(MinWidths) + FCellSpacingHorz);
-  max = std::max(tblWidthAttr, Sum(MaxWidths) + FCellSpacingHorz);
+  min = std::max(tblWidthAttr, SatAdd(Sum(MinWidths), FCellSpacingHorz));
+  max = std::max(tblWidthAttr, SatAdd(Sum(MaxWidths), FCellSpacingHorz));
   if (FOwnerTableBlock) {
     const int bMin = FOwnerTableBlock->MargArray[piMinWidth], bMax = FOwnerTableBlock->MargArray[piMaxWidth];
     if (bMin > 0 && bMin != AutoValue) {
@@ -912,7 +934,7 @@ int THtmlTable::FindColumnWidths(ICanvas* canvas, int y, TIndentManager* iMgr) {
     if (bMin > 0 && bMin != AutoValue) minTotal = std::max(minTotal, bMin);
     if (bMax > 0 && bMax != AutoValue) maxTotal = std::min(maxTotal, bMax);
   }
-  auto result = [&]() { return Sum(Widths) + FCellSpacingHorz; };
+  auto result = [&]() { return SatAdd(Sum(Widths), FCellSpacingHorz); };
   if (w < minTotal) {
     Widths = MinWidths;
     return result();
@@ -1231,10 +1253,10 @@ void TCellObj::DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int
   ThtDocument* doc = FCell->FDocument;
   const int yOff = doc ? doc->YOff : 0;
   const int yc = y - yOff;
-  const ThtRect box{x + spacingHorz, yc + spacingVert, x + FWd, yc + FHt};
+  const ThtRect box{SatAdd(x, spacingHorz), yc + spacingVert, SatAdd(x, FWd), yc + FHt};
   FCell->MyRect = box;
   if (aRect.Bottom < box.Top) return;
-  const ThtRect inner{box.Left + FBrd[0], box.Top + FBrd[1], box.Right - FBrd[2], box.Bottom - FBrd[3]};
+  const ThtRect inner{SatAdd(box.Left, FBrd[0]), box.Top + FBrd[1], SatAdd(box.Right, -FBrd[2]), box.Bottom - FBrd[3]};
   // Only the band of the cell that is being repainted is filled.
   const int t = std::max(aRect.Top - 2, inner.Top);
   const int h = std::min(inner.Bottom - t, aRect.Bottom - t);
@@ -1252,6 +1274,8 @@ void TCellObj::DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int
     canvas->SetBrush(static_cast<tidewell::TColor>(ThemedColorToRGB(FCell->BkColor)));
     canvas->FillRect({fill.Left, fill.Top, fill.Right, fill.Bottom});
   }
+  if (TBackgroundImage* b = FCell->Extra().Background.get(); b && h > 0 && !(doc && doc->Printing && !doc->PrintTableBackground))
+    b->Draw(canvas, inner, t, t + h);
   const bool near = yc < aRect.Bottom + 200 && yc + FHt > -200;
   if (near && FCell->Count() > 0) {
     // The saved state brings the clip back also when drawing the content throws.
@@ -1261,7 +1285,7 @@ void TCellObj::DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int
       ~Restorer() { c->Restore(token); }
     } restore{canvas, canvas->Save()};
     if (FHideOverflow) canvas->IntersectClipRect({box.Left, box.Top, box.Right, box.Bottom});
-    FCell->Draw(canvas, aRect, FWd - FHzSpace - spacingHorz, x + spacingHorz + FPad[0] + FBrd[0],
+    FCell->Draw(canvas, aRect, FWd - FHzSpace - spacingHorz, SatAdd(x, spacingHorz + FPad[0] + FBrd[0]),
                 y + FPad[1] + FBrd[1] + FYIndent, 0, 0);
   }
   FCell->DrawYY = y;
@@ -1322,7 +1346,7 @@ int TCellList::Draw(ICanvas* canvas, ThtDocument* doc, const ThtRect& aRect, con
       for (int i = 0; i < Count(); ++i) {
         auto* c = AsCellObj((*this)[i]);
         if (c && c->FColSpan > 0 && c->FRowSpan > 0) c->DrawCell(canvas, aRect, cx, y, spacingHorz, spacingVert, border);
-        if (i < static_cast<int>(widths.size())) cx += widths[static_cast<size_t>(i)];
+        if (i < static_cast<int>(widths.size())) cx = SatAdd(cx, widths[static_cast<size_t>(i)]);
       }
     }
   } else {
@@ -1672,6 +1696,13 @@ TTableBlock::TTableBlock(TCellBasic* parent, const TAttributeList* attributes, T
         TColor c = NoColor;
         BkGnd = ParseColor(a.Name, false, c);
         if (BkGnd) BkColor = c;
+      } else if (a.Which == BackgroundSy) {
+        // Repeated from the top left, unless the style named a picture already.
+        if (!Background && !css::Trim(a.Name).empty()) {
+          PtPositionRec p;
+          p[0] = p[1] = PositionRec{bpDim, 0, true, false};
+          Background = std::make_unique<TBackgroundImage>(MyCell.get(), a.Name, p);
+        }
       } else if (a.Which == HeightSy) {
         if (VarIsEmptyOrUnset(MargArrayO[piHeight])) MargArrayO[piHeight] = TPropValue(a.Name);
       } else if (a.Which == WidthSy) {
@@ -1878,6 +1909,7 @@ void TTableBlock::AddSectionsToList() {
 TTableAndCaptionBlock::TTableAndCaptionBlock(TCellBasic* parent, const TAttributeList* attributes,
                                              TProperties* prop, TTableBlock* tableBlock)
     : TBlock(parent, attributes, prop, 0, true), TableBlock(tableBlock) {
+  Background.reset();  // the table block inside paints the table's picture
   Justify = tableBlock->Justify;
   if (attributes) {
     const TAttribute* a = nullptr;

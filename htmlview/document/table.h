@@ -45,9 +45,18 @@ class TCellObjCell : public TCell {
   unsigned GetURL(ICanvas* canvas, int x, int y, ThtUrlHit& hit);
   ThtRect MyRect;
   // The cell element's title, link (href and target), id (layout dumps name cells by it) and background
-  // picture: seldom given, so kept apart, made on first need.
+  // picture (its address, and the picture once the grid is made): seldom given, so kept apart, made on first
+  // need. A copy takes the texts; the copied cell makes its own picture.
   struct TExtra {
     std::u16string Title, Url, Target, HtmlId, BkImage;
+    PtPositionRec BkPRec;
+    std::unique_ptr<TBackgroundImage> Background;
+    TExtra() = default;
+    TExtra(const TExtra& s)
+        : Title(s.Title), Url(s.Url), Target(s.Target), HtmlId(s.HtmlId), BkImage(s.BkImage) {
+      BkPRec[0] = s.BkPRec[0];
+      BkPRec[1] = s.BkPRec[1];
+    }
   };
   const TExtra& Extra() const { return FExtra ? *FExtra : kNoExtra; }
   TExtra& EditExtra() {
@@ -59,7 +68,7 @@ class TCellObjCell : public TCell {
   }
 
  private:
-  inline static const TExtra kNoExtra{};
+  static const TExtra kNoExtra;
   std::unique_ptr<TExtra> FExtra;
 };
 
@@ -103,7 +112,9 @@ class TCellObj : public TCellObjBase {
   TCellObj* AsCellObj() override { return this; }
   // Unset paddings take the table's cell padding, a bordered table gives borderless cells 1 px borders, and
   // the horizontal and vertical extras are summed.
-  void InitializeCell(int cellPadding, bool border);
+  // A row's background picture (rowImage, rowPRec) becomes the picture of a cell without one of its own.
+  void InitializeCell(int cellPadding, bool border, const std::u16string& rowImage = {},
+                      const PtPositionRec* rowPRec = nullptr);
   // Background (one pixel wider where the style has a border width and no style), content (clipped with
   // overflow hidden), border (not for an empty cell with empty-cells hide).
   void DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int spacingHorz, int spacingVert,
@@ -163,6 +174,7 @@ class TCellList : public TNodePoolObject {
   bool BkGnd = false;
   TColor BkColor = NoColor;
   std::u16string BkImage;
+  PtPositionRec APRec{};  // the background picture's position and repeat
   bool BreakBefore = false, BreakAfter = false, KeepIntact = false;
   TRowType RowType = TBody;
 };

@@ -764,6 +764,7 @@ TButtonFormControlObj::TButtonFormControlObj(TCellBasic* parent, int position, c
     FValue.clear();
     FName.clear();
     FID.clear();
+    ForgetId();  // the element's id names its edit
   } else {
     Which = 2;
     if (FValue.empty()) FValue = u"Button";
@@ -1300,6 +1301,9 @@ TFormControlObj* AddFormControl(TSection& section, TElemSymb which, const TAttri
     auto* button = static_cast<TButtonFormControlObj*>(
         add(std::make_unique<TButtonFormControlObj>(cell, section.Len, l, prop), true));
     button->MyEdit = edit;
+    // The button took the id over while it was made and gave it up again: the name is the edit's.
+    if (ThtDocument* doc = section.FDocument; doc && doc->IDNameList && !edit->FHtmlId.empty())
+      doc->IDNameList->AddObject(edit->FHtmlId, edit);
     return button;
   }
   return add(std::make_unique<TEditFormControlObj>(cell, pos, l, prop), false);

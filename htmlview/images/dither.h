@@ -2,8 +2,8 @@
 
 // Colour reduction for palette screens: row access to device-independent bitmaps (TDIBReader, TDIBWriter),
 // nearest-colour lookups (any palette, or the 216-colour cube), dithering engines (nearest colour, serpentine
-// Floyd-Steinberg) and an octree quantizer for optimized palettes. Screens here are never palette screens
-// (the screen depth is 24), so the image loader does not call this; it stands as a library with its own tests.
+// Floyd-Steinberg) and an octree quantizer for optimized palettes. The image loader reduces decoded pictures
+// with ReduceBitmapForScreen when the screen has 8 bits per pixel or fewer.
 
 #include <array>
 #include <cstdint>

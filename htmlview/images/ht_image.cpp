@@ -6,6 +6,8 @@
 
 #include "htmlview/css/css_text.h"
 #include "htmlview/css/css_units.h"
+#include "htmlview/control/viewer_types.h"
+#include "htmlview/images/dither.h"
 #include "htmlview/images/raster_decoders.h"
 #include "platform/resources.h"
 
@@ -112,7 +114,9 @@ void ThtImage::TileImage(const PtPositionRec& prec, int dstW, int dstH, std::uni
     std::shared_ptr<ThtMask> mask;
     // Parts no tile covers read as transparent.
     if (!noMask) mask = std::make_shared<ThtMask>(dstW, dstH, 1);
-    tiledImage = std::make_unique<ThtBitmapImage>(bmp, mask, Transp);
+    // With a mask the copy is drawn through it, also when the picture itself is opaque (a picture that is
+    // not repeated covers only part of the area).
+    tiledImage = std::make_unique<ThtBitmapImage>(bmp, mask, mask && Transp == itrNone ? itrIntrinsic : Transp);
   }
   auto* tiled = dynamic_cast<ThtBitmapImage*>(tiledImage.get());
   if (!tiled) return;
@@ -392,6 +396,14 @@ std::string ThtImageLoader::GetFilter(const std::string& allKinds) const {
   return r;
 }
 
+void PrepareBitmapForScreen(std::shared_ptr<ThtPixmap>& bitmap) {
+  const int bits = GraphicsState().ScreenColorBits;
+  if (!bitmap || bitmap->Empty() || bits > 8) return;
+  // Floyd-Steinberg into the default palette (4 bits) or the shared palette (8 bits); the mask goes along.
+  if (std::unique_ptr<TDibBitmap> reduced = ReduceBitmapForScreen(DibFromPixmap(*bitmap), bits))
+    bitmap = std::make_shared<ThtPixmap>(PixmapFromDib(*reduced));
+}
+
 std::unique_ptr<ThtImage> ThtImageLoader::LoadImageFromStream(std::span<const uint8_t> stream,
                                                               ThtImageTransparency& transparent) {
   try {
@@ -403,6 +415,7 @@ std::unique_ptr<ThtImage> ThtImageLoader::LoadImageFromStream(std::span<const ui
         break;
       }
       case TImageFormat::Gif: {
+        // Already in a palette of its own (at most 256 colours): not reduced again.
         auto gif = std::make_unique<TGIFImage>();
         gif->LoadFromStream(stream);
         if (gif->IsAnimated()) return std::make_unique<ThtGifImage>(std::move(gif));
@@ -452,6 +465,7 @@ std::unique_ptr<ThtImage> ThtImageLoader::LoadImageFromStream(std::span<const ui
       bitmap->SetWithTransparentMask(true);
       bitmap->SetBitmapMask(mask.get());
     }
+    PrepareBitmapForScreen(bitmap);
     return std::make_unique<ThtBitmapImage>(bitmap, transparent);
   } catch (...) {
     return nullptr;

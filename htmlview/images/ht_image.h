@@ -164,6 +164,9 @@ class ThtImageLoader {
   std::vector<std::string> FSupportedExts;
 };
 
+// On a screen of 8 bits per pixel or fewer: the picture reduced to the screen's palette (a new bitmap).
+void PrepareBitmapForScreen(std::shared_ptr<ThtPixmap>& bitmap);
+
 ThtImageLoader& GetImageLoader();
 std::unique_ptr<ThtImage> LoadImageStream(std::span<const uint8_t> stream, ThtImageTransparency& transparent);
 

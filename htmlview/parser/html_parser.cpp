@@ -1,6 +1,7 @@
 #include "htmlview/parser/html_parser.h"
 
 #include <algorithm>
+#include <climits>
 #include <initializer_list>
 
 #include "htmlview/css/css_parser.h"
@@ -663,7 +664,7 @@ void THtmlParser::DoListContent(TElemSymb sym, const TSymbolSet& stop) {
     } else if (t == LISy || t == DDSy || t == DTSy) {
       if (t == LISy && FTok->Attributes.Find(ValueSy, a) && a->Value != 0) number = a->Value;
       DoListItem(sym, t, listStop, plain, indexType, number);
-      ++number;
+      if (number < INT_MAX) ++number;  // items after the largest number keep it
     } else {
       Next();
     }
@@ -740,7 +741,8 @@ void THtmlParser::DoFont() {
   if (FTok->Attributes.Find(SizeSy, a)) {
     const std::u16string& v = a->Name;
     size = a->Value;
-    if (v.size() > 1 && (v[0] == u'+' || v[0] == u'-')) size += BaseFontSize;
+    // Relative to the base font (1 to 7): any step of more than 7 lands on an end of the scale.
+    if (v.size() > 1 && (v[0] == u'+' || v[0] == u'-')) size = std::clamp(size, -8, 8) + BaseFontSize;
     size = std::clamp(size, 1, 7);
     if (baseFont) BaseFontSize = size;
   }

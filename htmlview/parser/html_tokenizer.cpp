@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "htmlview/css/css_units.h"
 #include "htmlview/input/code_page_registry.h"
 
 namespace tidewell::htmlview {
@@ -439,8 +440,11 @@ bool THtmlTokenizer::GetAttribute() {
   if (!text.empty() && (text[0] == '+' || text[0] == '-' || text[0] == '.' || IsDigit(text[0]))) {
     startsLikeNumber = true;
     double number;
-    if (LeadingNumber(text, number)) {
-      number = std::clamp(number, -2147483647.0, 2147483647.0);
+    if (LeadingNumber(text, number) && !std::isnan(number)) {
+      // List numbers use the whole range of int; every other number is a length, a count or a size, and
+      // is kept to what the layout can add up without overflowing (as CSS lengths are).
+      const double limit = which == StartSy || which == ValueSy ? 2147483647.0 : double{kMaxLengthPx};
+      number = std::clamp(number, -limit, limit);
       intValue = static_cast<int32_t>(std::nearbyint(number));
     }
   }

@@ -6,6 +6,8 @@
 #include <sched.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <latch>
 #include <stdexcept>
 #include <string>
@@ -47,7 +49,15 @@ class MtxThreadPool : public ::testing::Test {
 TEST_F(MtxThreadPool, AGroupWithoutTasksReturnsAtOnce) {
   auto pool = CreateMtxThreadPool(4);
   pool->InitPool(4);
-  pool->CreateTaskGroup()->SyncAll();
+  // Waited for on another thread, so that a wait that never ends fails here instead of hanging the run.
+  auto empty = std::async(std::launch::async, [&] { pool->CreateTaskGroup()->SyncAll(); });
+  ASSERT_EQ(empty.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "SyncAll of no tasks hangs";
+  empty.get();
+  // The pool still runs what comes next.
+  auto group = pool->CreateTaskGroup();
+  group->AddTask(CountRun, std::make_unique<Counted>(1));
+  group->SyncAll();
+  EXPECT_EQ(gRan, 1);
 }
 
 TEST_F(MtxThreadPool, ObjectsAreFreedAfterTheirTasksAndRecordsStayTheCallers) {
@@ -128,13 +138,28 @@ TEST_F(MtxThreadPool, WorkerCounts) {
 }
 
 TEST_F(MtxThreadPool, TasksRunInParallelUpToTheWorkerCount) {
-  // Four tasks that each wait for all four to have started finish only if four workers run them at once.
+  // Four tasks, each waiting (up to a deadline) until all four have started: each sees all four only if four
+  // workers run them at once. The deadline keeps a pool with fewer workers from hanging the test.
   auto pool = CreateMtxThreadPool(4);
   pool->InitPool(4);
-  std::latch allStarted(4);
+  struct Rec {
+    std::atomic<int> started{0};
+    std::atomic<int> sawAll{0};
+  } rec;
   auto group = pool->CreateTaskGroup();
-  for (int i = 0; i < 4; ++i) group->AddTaskRec([](void* l) { static_cast<std::latch*>(l)->arrive_and_wait(); }, &allStarted);
+  for (int i = 0; i < 4; ++i)
+    group->AddTaskRec(
+        [](void* p) {
+          auto* r = static_cast<Rec*>(p);
+          ++r->started;
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (r->started.load() < 4 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+          if (r->started.load() == 4) ++r->sawAll;
+        },
+        &rec);
   group->SyncAll();
+  EXPECT_EQ(rec.started, 4);
+  EXPECT_EQ(rec.sawAll, 4) << "the tasks did not all run at once";
 }
 
 TEST_F(MtxThreadPool, AGroupDroppedWithoutSyncWaitsForItsTasks) {

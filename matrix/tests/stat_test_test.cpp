@@ -4,6 +4,7 @@
 #include "matrix/stat_test.h"
 
 #include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <cmath>
 #include <cstdio>
@@ -335,6 +336,70 @@ TEST_F(StatTest, MatricesAndTestsSaveAndLoadThroughAWriter) {
   EXPECT_EQ(back->NumBins(), 3);
   ASSERT_TRUE(back->RefData());
   EXPECT_EQ(back->RefData()->SubMatrix(), s.RefData()->SubMatrix());
+}
+
+// A writer that also marks the stream it was given, counts the writers alive, and may fail at the data.
+class TCountedIO : public TRecordingIO {
+ public:
+  TCountedIO(std::vector<TCall>* c, int* alive, bool fail) : TRecordingIO(c), alive_(alive), fail_(fail) { ++*alive_; }
+  ~TCountedIO() override { --*alive_; }
+  void BeginWrite() override {
+    TRecordingIO::BeginWrite();
+    *Stream() << "begin\n";
+  }
+  void EndWrite() override {
+    TRecordingIO::EndWrite();
+    *Stream() << "end\n";
+  }
+  void WriteDoubleArr(const std::string& Name, std::span<const double> Values) override {
+    if (fail_) throw std::runtime_error("disk full");
+    TRecordingIO::WriteDoubleArr(Name, Values);
+  }
+
+ private:
+  int* alive_;
+  bool fail_;
+};
+
+TEST_F(StatTest, ClassLevelSavesMakeAndFreeTheirOwnWriter) {
+  std::vector<TCall> calls;
+  int made = 0, alive = 0;
+  bool fail = false;
+  const TMathPersistenceIOFactory writerClass = [&] {
+    ++made;
+    return std::make_unique<TCountedIO>(&calls, &alive, fail);
+  };
+  TDoubleMatrix m({1, 2, 3, 4}, 2, 2);
+  m.SetName("M");
+  test::TempDir dir;
+  const std::string file = (dir / "m.txt").string();
+  TCustomMathPersistenceIO::StaticSaveToFile(writerClass, m, file);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(alive, 0);
+  EXPECT_EQ(test::TempDir::Read(file), "begin\nend\n");
+  ASSERT_EQ(calls.size(), 11u);  // begin, header, Name, Width, Height, data, four window values, end
+  EXPECT_EQ(std::get<std::string>(calls[1].value), "MTX");
+  EXPECT_EQ(std::get<std::vector<double>>(calls[5].value), (std::vector<double>{1, 2, 3, 4}));
+
+  calls.clear();
+  std::ostringstream out;
+  TCustomMathPersistenceIO::StaticSaveToStream(writerClass, m, out);
+  EXPECT_EQ(out.str(), "begin\nend\n");
+  EXPECT_EQ(calls.size(), 11u);
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(alive, 0);
+
+  // A failing save passes its error on; its writer is freed all the same.
+  fail = true;
+  EXPECT_EQ(ErrorOf<std::runtime_error>([&] { TCustomMathPersistenceIO::StaticSaveToFile(writerClass, m, file); }),
+            "disk full");
+  EXPECT_EQ(alive, 0);
+  // A file that cannot be created.
+  fail = false;
+  EXPECT_THAT(ErrorOf<std::runtime_error>(
+                  [&] { TCustomMathPersistenceIO::StaticSaveToFile(writerClass, m, (dir / "no/such/m.txt").string()); }),
+              ::testing::HasSubstr("Cannot create file"));
+  EXPECT_EQ(alive, 0);
 }
 
 // A writer failing halfway through.

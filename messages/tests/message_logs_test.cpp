@@ -630,7 +630,7 @@ TEST_F(MessageLogs, TaggedLines) {
   EXPECT_EQ(Payloads(store).back(), "P:8");
 }
 
-TEST_F(MessageLogs, ACapacityBoundStoreKeepsTheLastNativeLinesButTheFirstTaggedOnes) {
+TEST_F(MessageLogs, ACapacityBoundStoreKeepsTheLastLinesOfEitherFormat) {
   std::string native, tagged;
   for (int i = 1; i <= 25; ++i) {
     native += "Pay in; 2024-05-01T12:00:" + FormatInt(i, 2) + ".000Z; P:" + std::to_string(i) + "\r\n";
@@ -649,9 +649,17 @@ TEST_F(MessageLogs, ACapacityBoundStoreKeepsTheLastNativeLinesButTheFirstTaggedO
   for (const auto& c : progress->Calls()) starts += c.rfind("Start(", 0) == 0;
   EXPECT_GT(starts, 1) << "several passes, each with its own progress run";
 
+  // A tagged log keeps its newest messages too, and the store counts every message read.
   TRawMessages b(10);
-  LoadMessageFile(dir.Write("t.xml", tagged).string(), b, nullptr);
-  EXPECT_EQ(Payloads(b), first10);
+  const TLogLoadReport report = LoadMessageFile(dir.Write("t.xml", tagged).string(), b, nullptr);
+  EXPECT_EQ(Payloads(b), last10);
+  EXPECT_EQ(report.Added, 25);
+  EXPECT_EQ(b.TotalAll(), 25);
+  EXPECT_EQ(b.CountAll(), 10);
+  EXPECT_EQ(LoadKeptText(25, 10, 0), "25 messages read; the newest 10 kept (the most this store holds)");
+  EXPECT_EQ(LoadKeptText(25, 10, 2),
+            "25 messages read; the newest 10 kept (the most this store holds); "
+            "2 lines could not be read and were skipped");
 }
 
 TEST_F(MessageLogs, LoadingReportsProgressAndCanBeCancelled) {

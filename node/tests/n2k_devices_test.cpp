@@ -13,6 +13,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <chrono>
+#include <regex>
 #include <thread>
 
 namespace tidewell {
@@ -341,6 +343,29 @@ TEST_F(N2kDevicesTest, ThePageHasTheHeadAndTheRowsInTheirFixedForm) {
   EXPECT_EQ(page.substr(page.size() - 22), "</table></body></html>");
 }
 
+// A device that has only claimed its address has no product information yet: its product numbers read as not
+// known, while a product code of 0 that the device did send reads as 0.
+TEST_F(N2kDevicesTest, ProductNumbersAreEmptyUntilTheDeviceAnswers) {
+  Start();
+  list.Update(*test::AddressClaim(10, NameN));
+  const auto row = [](const std::string& label, const std::string& value) {
+    return "<tr><td class=\"b i\">" + label + "</td><td>" + value + "</td></tr>";
+  };
+  std::string page = PageOf(*list.GetDevice(0));
+  EXPECT_THAT(page, HasSubstr(row("Product code:", "")));
+  EXPECT_THAT(page, HasSubstr(row("NMEA certification level:", "")));
+  EXPECT_THAT(page, HasSubstr(row("Load equivalency:", "")));
+  test::ProductInfo p;
+  p.productCode = 0;
+  p.certificationLevel = 0;
+  p.loadEquivalency = 0;
+  list.Update(*test::ProductInformation(10, p));
+  page = PageOf(*list.GetDevice(0));
+  EXPECT_THAT(page, HasSubstr(row("Product code:", "0")));
+  EXPECT_THAT(page, HasSubstr(row("NMEA certification level:", "0")));
+  EXPECT_THAT(page, HasSubstr(row("Load equivalency:", "0, 0 mA")));
+}
+
 // Python's own HTML parser reads the page: well formed, and every cell is the device's field as text.
 TEST_F(N2kDevicesTest, PythonReadsThePageWithBusTextsAsText) {
   const std::string python = test::PythonWith("html.parser");
@@ -403,8 +428,9 @@ for r in p.rows: print('|'.join(r))
   EXPECT_THAT(out, HasSubstr("\nLoad equivalency:|2, 100 mA\n"));
 }
 
-// Clear, Update and page reads from three threads at once (run under the thread sanitizer in CI): a device a
-// receive thread holds stays valid, and texts are never read while they are replaced.
+// Clear, Update and page reads from three threads at once: a device a reader holds stays valid after the list
+// dropped it, and its texts are read whole, never while they are replaced (a torn read shows as a text the
+// receiver never sent).
 TEST_F(N2kDevicesTest, ClearUpdateAndPageReadsRunAtOnce) {
   Start();
   std::atomic<bool> stop{false};
@@ -425,8 +451,15 @@ TEST_F(N2kDevicesTest, ClearUpdateAndPageReadsRunAtOnce) {
       std::this_thread::yield();
     }
   });
-  size_t pages = 0;
-  for (int i = 0; i < 3000; ++i) {
+  const std::regex model("(model [0-9]+)?"), description("(d [0-9]+)?");
+  size_t pages = 0, failures = 0;
+  const auto check = [&](bool ok, const std::string& what) {
+    if (ok || failures++ > 5) return;
+    ADD_FAILURE() << what;
+  };
+  // Until enough rounds ran with devices present, so that the reads really met the writes.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int i = 0; (i < 3000 || pages < 100) && std::chrono::steady_clock::now() < deadline; ++i) {
     std::vector<TN2kBusDevicePtr> devices;
     int64_t start = 0;
     list.GetDevices(start, 10, true, &devices);
@@ -434,15 +467,23 @@ TEST_F(N2kDevicesTest, ClearUpdateAndPageReadsRunAtOnce) {
       std::string page;
       d->GetAsHtml(page);
       pages += page.size() > 0;
-      (void)d->ModelID();
-      (void)d->TransmitMessages();
+      check(d->Source() >= 10 && d->Source() <= 14, "source " + std::to_string(d->Source()));
+      const std::string id = d->ModelID();
+      check(std::regex_match(id, model), "model ID \"" + id + "\"");
+      const std::vector<uint32_t> tx = d->TransmitMessages();
+      check(tx.empty() || (tx.size() == 3 && tx[0] == 127250 && tx[1] == 127251),
+            "a transmit list of " + std::to_string(tx.size()) + " PGNs");
     }
-    if (auto d = list.GetDeviceBySource(12)) (void)d->InstallationDescription1();
+    if (auto d = list.GetDeviceBySource(12)) {
+      const std::string text = d->InstallationDescription1();
+      check(std::regex_match(text, description), "installation description \"" + text + "\"");
+    }
   }
   stop = true;
   receiver.join();
   clearer.join();
-  SUCCEED() << pages << " pages";
+  EXPECT_GE(pages, 100u) << "the reads never met a device";
+  EXPECT_EQ(failures, 0u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "foundation/settings.h"
 #include "foundation/ui/save_pos.h"
 #include "node/io_wiring.h"
+#include "node/ui/info_dock.h"
 #include "node/ui/n2k_device_info_item.h"
 #include "node/ui/ui_services.h"
 #include "platform/ui/posted_message.h"
@@ -198,11 +199,13 @@ TFormDeviceList::TFormDeviceList(TN2kDevices& ADevices, std::function<int()> Req
   FPanelDock->setObjectName("PanelDock");
   auto* dockLayout = new QVBoxLayout(FPanelDock);
   dockLayout->setContentsMargins(0, 0, 0, 0);
-  FPanelDock->hide();
   SplitterMessageInfo->addWidget(panelMessageList);
   SplitterMessageInfo->addWidget(FPanelDock);
   SplitterMessageInfo->setStretchFactor(0, 1);
   SplitterMessageInfo->setStretchFactor(1, 0);
+  FInfoDock = std::make_unique<TInfoDock>(SplitterMessageInfo, FPanelDock, [] {
+    return static_cast<int>(std::lround(ReadSettingFloat("", kParamsSection, kInfoWidthItem, kDefaultInfoWidth)));
+  });
   layout->addWidget(SplitterMessageInfo, 1);
 
   auto* panel1 = new QWidget(this);
@@ -344,18 +347,15 @@ void TFormDeviceList::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (FirstShow) {
     FirstShow = false;
-    const int width = static_cast<int>(std::lround(ReadSettingFloat("", kParamsSection, kInfoWidthItem, kDefaultInfoWidth)));
-    if (FFormItemInfo) {
-      FFormItemInfo->SetDockedShow(true, false);
-      layout()->activate();
-      const int total = SplitterMessageInfo->width();
-      SplitterMessageInfo->setSizes({std::max(total - width, 240), width});
-    }
+    // Docked without being shown: the panel takes its kept width once a device's page is asked for.
+    if (FFormItemInfo) FFormItemInfo->SetDockedShow(true, false);
     // From now on a change of the panel's width is the user's (the first layout only applies the setting).
     QTimer::singleShot(0, this, [this] { FTrackDockWidth = true; });
     LoadHighlights();
     if (FFormItemInfo) FFormItemInfo->AddHtml(FDeviceInfoItem, false);
   }
+  // Devices may have come while the window was closed (a claim alone sends no notice): count them afresh.
+  FView.UpdateCounts();
   FView.RefreshView(FView.Position(), true);
   SyncScrollBar();
   UpdateCaption();
@@ -367,9 +367,8 @@ void TFormDeviceList::GridResized() {
 }
 
 void TFormDeviceList::InfoDockingChanged() {
-  // Runs before the panel moves: the dock shows while the panel is (about to be) docked.
-  const bool docked = FFormItemInfo && FFormItemInfo->Docked();
-  FPanelDock->setVisible(docked);
+  // Runs before the panel moves: the dock shows while the panel is (about to be) docked with a page.
+  FInfoDock->DockingChanged(FFormItemInfo && FFormItemInfo->Docked(), FFormItemInfo && FFormItemInfo->Visible());
 }
 
 void TFormDeviceList::TimerAddStringsTimer() {
@@ -383,10 +382,13 @@ void TFormDeviceList::ShowSelectedInfo(bool ForceShow) {
   if (FFormItemInfo && (ForceShow || FFormItemInfo->Docked() || FFormItemInfo->Visible())) {
     const TN2kBusDevicePtr selected = FView.SelectedDevice();
     FDeviceInfoItem->SetDevice(selected);
-    if (selected)
+    if (selected) {
       FFormItemInfo->AddHtml(FDeviceInfoItem, ForceShow);
-    else
+      FInfoDock->PageShown();
+    } else {
       FFormItemInfo->Clear();
+      FInfoDock->PageCleared();
+    }
   }
   StringGrid1->setFocus();
 }
@@ -401,6 +403,7 @@ void TFormDeviceList::ExtScroll(int n) {
 void TFormDeviceList::ClearMessages() {
   FDeviceInfoItem->SetDevice(nullptr);
   if (FFormItemInfo) FFormItemInfo->Clear();
+  FInfoDock->PageCleared();
   FView.Clear();
   SyncScrollBar();
   StringGrid1->update();

@@ -25,6 +25,7 @@ class QTimer;
 namespace tidewell {
 
 class IMessageInfoWindow;
+class TInfoDock;
 class TN2kDeviceInfoItem;
 class TSavePos;
 
@@ -137,6 +138,7 @@ class TFormDeviceList : public QWidget {
   QScrollBar* SBMessages;
   QSplitter* SplitterMessageInfo;
   QWidget* FPanelDock;
+  std::unique_ptr<TInfoDock> FInfoDock;
   QLabel* FLabelPromptTotalItems;
   QLabel* FLabelTotalItems;
   QMenu* PopupMenu1;

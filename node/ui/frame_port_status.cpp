@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <algorithm>
+
 namespace tidewell {
 
 namespace {
@@ -59,7 +61,8 @@ TFramePortStatus::TFramePortStatus(QWidget* parent) : QFrame(parent) {
 }
 
 void TFramePortStatus::Init() {
-  SetWidths(80, 0, 0, 0, 0);
+  // 80 pixels, or the name's whole width where the font needs more.
+  SetWidths(std::max(80, LabelName->sizeHint().width()), 0, 0, 0, 0);
 }
 
 void TFramePortStatus::SetWidths(int nameWidth, int commInfoWidth, int portInfoWidth, int statusWidth,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "messages/n2k_message.h"
 #include "node/frame_pgn_options.h"
 #include "node/n2k_pgn_options_list.h"
+#include "messages/data_source_registry.h"
 #include "simulator/n2k_output_table.h"
 #include "testsupport/scoped_env.h"
 
@@ -171,6 +173,43 @@ TEST_F(N2kOutputTableTest, BoundRowsBuildTheirBytes) {
   EXPECT_EQ(bytes("Heading rapid"), (Bytes{0xFF, 0x10, 0x27, 0xFF, 0x7F, 0xFF, 0x7F, 0xFC}));
   EXPECT_EQ(bytes("COG/SOG rapid"), (Bytes{0xFF, 0xFC, 0x10, 0x27, 0xF4, 0x01, 0xFF, 0xFF}));
   EXPECT_EQ(bytes("Depth"), (Bytes{0xFF, 0x56, 0x04, 0x00, 0x00, 0xB4, 0xFB, 0x0C}));
+}
+
+// The system date and time are named sources of the registry: the rows that send them share the registered
+// ones, and the PGN field dialog finds them among the sources of their kind.
+TEST_F(N2kOutputTableTest, TheSystemDateAndTimeAreRegisteredSources) {
+  TN2kPGNOptionsList list;
+  const auto rows = SetupN2kMessages(list, false, 0, Find(), {});
+  const IDataSourcePtr date = FindDataSource("SystemDate1970");
+  const IDataSourcePtr time = FindDataSource("SystemTimeUTC");
+  ASSERT_NE(date, nullptr);
+  ASSERT_NE(time, nullptr);
+  EXPECT_EQ(date->DataType(), DT_Date);
+  EXPECT_EQ(time->DataType(), DT_Time);
+  const std::time_t now = std::time(nullptr);
+  EXPECT_NEAR(date->GetValue(), static_cast<double>(now / 86400), 1);
+  EXPECT_NEAR(time->GetValue(), static_cast<double>(now % 86400), 2);
+
+  TFramePGNOptions* r = RowNamed(rows, "System date/time");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->GetMessageOut()->GetDataSource(4), date);
+  EXPECT_EQ(r->GetMessageOut()->GetDataSource(5), time);
+  // A second table (the options window's rows are rebuilt) shares the same sources.
+  TN2kPGNOptionsList again;
+  const auto rows2 = SetupN2kMessages(again, false, 0, Find(), {});
+  EXPECT_EQ(RowNamed(rows2, "System date/time")->GetMessageOut()->GetDataSource(4), date);
+
+  const auto listed = [](TDataTypes type, const std::string& link) {
+    TDataSourceList l;
+    ListDataSources(&l, type);
+    for (const auto& [name, source] : l)
+      if (name == link) return source;
+    return IDataSourcePtr();
+  };
+  EXPECT_EQ(listed(DT_Date, "SystemDate1970"), date);
+  EXPECT_EQ(listed(DT_Time, "SystemTimeUTC"), time);
+  EXPECT_EQ(listed(DT_Undefined, "SystemTimeUTC"), time);
+  EXPECT_EQ(listed(DT_Date, "SystemTimeUTC"), nullptr);
 }
 
 TEST_F(N2kOutputTableTest, DateTimeCarriesTheLocalOffset) {

@@ -38,12 +38,12 @@ TEST(ProgramUpdate, WeeklySchedule) {
   auto stored = [] { return ReadSetting("F", "Common", "NextUpdateCheckTime", "<none>"); };
   // First start: now + 7 days written, no check.
   EXPECT_FALSE(IsUpdateCheckDue(now));
-  EXPECT_EQ(stored(), "46007.2");
+  EXPECT_EQ(stored(), "46007.25");
   EXPECT_FALSE(IsUpdateCheckDue(now + 1));
   EXPECT_TRUE(IsUpdateCheckDue(now + 8));
   WriteSetting("F", "Common", "NextUpdateCheckTime", "0");
   EXPECT_FALSE(IsUpdateCheckDue(now));
-  EXPECT_EQ(stored(), "46007.2");
+  EXPECT_EQ(stored(), "46007.25");
   // -1: never, and nothing written.
   WriteSetting("F", "Common", "NextUpdateCheckTime", "-1");
   EXPECT_FALSE(IsUpdateCheckDue(now + 1000));

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -14,6 +18,7 @@
 #include "platform/resources.h"
 #include "simulator/satellites.h"
 #include "testsupport/peer_skip.h"
+#include "testsupport/python_peer.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/tls_peer.h"
@@ -121,7 +126,95 @@ class SatelliteSources : public ::testing::Test {
 
 TEST_F(SatelliteSources, TheCacheFileLivesInTheUserDataFolder) {
   EXPECT_EQ(DefaultSatelliteSources().CacheFile, Cache());
-  EXPECT_EQ(DefaultSatelliteSources().Server, "");  // no server unless the build names one
+}
+
+// The build names the public server; the environment variable takes its place when set, even empty (as for
+// every test run, so that no test reaches the internet).
+TEST_F(SatelliteSources, TheServerIsTheBuildsUnlessTheEnvironmentNamesAnother) {
+  {
+    test::ScopedEnv server("TW_GPS_ELEMENTS_SERVER", "https://127.0.0.1:9");
+    EXPECT_EQ(DefaultSatelliteSources().Server, "https://127.0.0.1:9");
+  }
+  {
+    test::ScopedEnv server("TW_GPS_ELEMENTS_SERVER", "");
+    EXPECT_EQ(DefaultSatelliteSources().Server, "");
+  }
+  ::unsetenv("TW_GPS_ELEMENTS_SERVER");
+  EXPECT_EQ(DefaultSatelliteSources().Server.rfind("https://", 0), 0u) << DefaultSatelliteSources().Server;
+}
+
+// The public server answers the old file name with a redirect to its query: the sets behind it are used,
+// cached, and said to be the server's with their age; the sky they give is the one python3-sgp4 (through
+// skyfield) computes from the same text.
+TEST_F(SatelliteSources, TheServersRedirectIsFollowedAndItsSetsShown) {
+  test::HttpsPeers peers;
+  bool missing = false;
+  const std::string error = peers.Start(missing);
+  if (missing && !error.empty()) TW_PEER_MISSING() << error;
+  ASSERT_TRUE(error.empty()) << error;
+  test::ScopedEnv trust("SSL_CERT_FILE", peers.pki.CaCert.string());
+  const std::string served = test::TempDir::Read(test::TestDataDir() / "gps-ops-served.txt");
+  ASSERT_FALSE(served.empty());
+  peers.dir.Write("www/NORAD/gps-ops.tle", served);
+
+  TSatelliteSources sources = Sources(nullptr);
+  sources.Server = peers.PyUrl("");
+  TSatelliteModel m(sources);
+  EXPECT_EQ(ElementSetText(m.ElementSetInfo(), 46367.25), "Element sets: not loaded yet");
+  m.LoadTLE(true);
+  ASSERT_EQ(m.Satellites().size(), 12u);
+  EXPECT_EQ(FirstName(m), "GPS BIII-1  (PRN 04)");
+  const TElementSetInfo info = m.ElementSetInfo();
+  EXPECT_EQ(info.Source, TElementSetSource::Internet);
+  EXPECT_EQ(info.Origin, sources.Server);
+  // The newest epoch of the served sets is 26345.46577595 (2026-12-11 11:10:43 UTC).
+  EXPECT_NEAR(info.NewestEpochJulian, TleEpochToJulian(26345.46577595), 1e-9);
+  EXPECT_EQ(ElementSetText(info, 46367.25 + 3),  // 2026-12-14 06:00 UTC
+            "Element sets: 127.0.0.1:" + std::to_string(peers.py.Port()) + ", 2.8 days old");
+  // What was served is what is kept for the next start.
+  const std::string cached = test::TempDir::Read(Cache());
+  EXPECT_NE(cached.find("GPS BIII-6  (PRN 28)"), std::string::npos);
+
+  // The same text through python3-sgp4: the same sky at Helsinki on 2026-12-11 06:00:00 UTC.
+  const std::string python = test::PythonWith("skyfield.api");
+  if (python.empty()) TW_PEER_MISSING() << "python3-skyfield (with python3-sgp4) is not installed";
+  m.SetSatelliteObserver(24.9, 60.2);
+  m.UpdateSatellitePositions(46367.25);
+  const std::string script = (test::TestDataDir() / "sky_peer.py").string();
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(
+      popen((python + " " + script + " sky " + Cache().string() + " 60.2 24.9 2026 12 11 6 0 0").c_str(), "r"),
+      pclose);
+  ASSERT_TRUE(pipe);
+  std::map<int, std::pair<double, double>> oracle;
+  int prn;
+  double az, el;
+  while (std::fscanf(pipe.get(), "%d %lf %lf", &prn, &az, &el) == 3) oracle[prn] = {az, el};
+  ASSERT_EQ(oracle.size(), 12u);
+  constexpr double kDeg = 3.14159265358979323846 / 180;
+  for (const auto& sat : m.Satellites()) {
+    SCOPED_TRACE(sat->GetName());
+    const auto& [oaz, oel] = oracle.at(sat->GetN2kPRN());
+    // Right at the horizon the two bend the line of sight differently.
+    if (std::fabs(oel) < 1) continue;
+    EXPECT_LT(std::fabs(std::remainder(sat->GetAtzimuth() / kDeg - oaz, 360.0)) * std::cos(oel * kDeg), 0.05);
+    EXPECT_NEAR(sat->GetElevation() / kDeg, oel, 0.05);
+  }
+}
+
+// Without the server the sets come from the cache or the built-in text, and say so.
+TEST_F(SatelliteSources, TheSetsInUseAreNamedWithTheirAge) {
+  WriteCache(Renamed("CACHE"), std::chrono::hours(72));
+  TSatelliteModel cached(Sources(nullptr));
+  cached.LoadTLE(true);
+  EXPECT_EQ(cached.ElementSetInfo().Source, TElementSetSource::Cache);
+  EXPECT_EQ(cached.ElementSetInfo().Origin, Cache().string());
+  // The built-in nominal sets have their epoch at 2026-12-06 00:00 UTC (46362).
+  EXPECT_EQ(ElementSetText(cached.ElementSetInfo(), 46362 + 1.3), "Element sets: saved copy, 1.3 days old");
+  fs::remove(Cache());
+  TSatelliteModel builtIn(Sources(nullptr));
+  builtIn.LoadTLE(true);
+  EXPECT_EQ(builtIn.ElementSetInfo().Source, TElementSetSource::BuiltIn);
+  EXPECT_EQ(ElementSetText(builtIn.ElementSetInfo(), 46362 + 10.5), "Element sets: built-in nominal, 10.5 days old");
 }
 
 TEST_F(SatelliteSources, DownloadsAndCachesWhenThereIsNoCache) {

@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/data_types.h"
+#include "foundation/tests/settings_sandbox.h"
 #include "messages/nmea0183_text.h"
 #include "node/com_send_thread.h"
 #include "node/io_wiring.h"
@@ -18,7 +25,7 @@
 #include "simulator/program_options.h"
 #include "simulator/simulator_run.h"
 #include "simulator/tests/test_options.h"
-#include "foundation/tests/settings_sandbox.h"
+#include "testsupport/node_harness.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
 
@@ -42,7 +49,10 @@ class SimulatorRunTest : public ::testing::Test {
   TRunHooks Hooks() {
     TRunHooks h;
     h.MessageBox = [this](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); };
-    h.ShowPortStatus = [this](bool n0183, bool open, const std::string&) { (n0183 ? open0183 : openN2k) = open; };
+    h.ShowPortStatus = [this](bool n0183, bool open, const std::string& e) {
+      (n0183 ? open0183 : openN2k) = open;
+      (n0183 ? error0183 : errorN2k) = e;
+    };
     h.SetSendPaused = [this](bool p) { paused = p; };
     h.StartAddressClaim = [this] { ++claims; };
     return h;
@@ -50,6 +60,7 @@ class SimulatorRunTest : public ::testing::Test {
   test::TestOptions options;
   std::vector<std::string> boxes;
   bool open0183 = false, openN2k = false, paused = true;
+  std::string error0183, errorN2k;
   int claims = 0;
   TSimulatorRun run{options, Hooks()};
 };
@@ -130,20 +141,90 @@ TEST_F(SimulatorRunTest, DisableSendingSilencesBothPorts) {
   EXPECT_NE(n0183.ReadMasterUntil([](const std::string& s) { return s.find('\n') != std::string::npos; }, 5s), "");
 }
 
+// While running, the status rows follow the lines: a far end that goes away (the master side of the
+// pseudo-terminal closed) shows as a closed port with the reason, and the row turns open again once the
+// device is back under the same name; a far end that does not read shows as a full queue until it reads.
+TEST_F(SimulatorRunTest, StatusRowsSayWhenALineHangsUpComesBackOrStopsReading) {
+  test::TempDir dir;
+  auto n2k = std::make_unique<test::PtyPair>();
+  test::PtyPair n0183;
+  ASSERT_TRUE(n2k->Ok() && n0183.Ok());
+  // The port's name is a link, so the device can come back under it.
+  const std::string link = (dir.Path() / "ttyN2k").string();
+  ASSERT_EQ(::symlink(n2k->SlavePath().c_str(), link.c_str()), 0);
+  options.Ports(n0183.SlavePath(), link);
+  ASSERT_TRUE(run.ActionRunExecute(true));
+  ASSERT_TRUE(openN2k);
+  run.ReportPortHealth();
+  EXPECT_TRUE(openN2k);
+  EXPECT_EQ(errorN2k, "");
+
+  n2k->CloseMaster();
+  const auto waitFor = [&](const std::function<bool()>& done) {
+    return test::WaitUntil(
+        [&] {
+          run.ReportPortHealth();
+          return done();
+        },
+        10s);
+  };
+  ASSERT_TRUE(waitFor([&] { return !openN2k && !errorN2k.empty(); })) << errorN2k;
+  EXPECT_EQ(errorN2k.rfind("Reading from " + link + " failed: ", 0), 0u) << errorN2k;
+  EXPECT_TRUE(open0183);  // the other line is not touched
+  EXPECT_EQ(error0183, "");
+
+  // The device comes back: the thread reopens it and the row says so.
+  auto again = std::make_unique<test::PtyPair>();
+  ASSERT_TRUE(again->Ok());
+  ASSERT_EQ(::unlink(link.c_str()), 0);
+  ASSERT_EQ(::symlink(again->SlavePath().c_str(), link.c_str()), 0);
+  ASSERT_TRUE(waitFor([&] { return openN2k && errorN2k.empty(); })) << errorN2k;
+
+  // Nobody reads the far end: the queue fills and the row says why nothing goes out.
+  TComSendThread& thread = *ProtocolWiring()->N2kComThread;
+  const std::string item(100, 'x');
+  ASSERT_TRUE(waitFor([&] {
+    for (int i = 0; i < 200; ++i) thread.AddItem(item);
+    return !errorN2k.empty();
+  }));
+  EXPECT_TRUE(openN2k);
+  EXPECT_EQ(errorN2k, "Output queue full: " + link + " does not take the data (messages are dropped)");
+  // The far end reads again: the queue drains and the row is clear.
+  std::atomic<bool> reading{true};
+  std::thread reader([&] {
+    while (reading) again->ReadMasterUntil([](const std::string& s) { return s.size() > 100000; }, 100ms);
+  });
+  const bool cleared = waitFor([&] { return errorN2k.empty(); });
+  reading = false;
+  reader.join();
+  EXPECT_TRUE(cleared) << errorN2k;
+  EXPECT_TRUE(openN2k);
+}
+
 TEST_F(SimulatorRunTest, FailedPortsNeverLeaveRunCheckedWithNothingRunning) {
   // Equal names on a port that does not open: Run fails with the box.
   options.Ports("/nonexistent/tty0", "/nonexistent/tty0");
   EXPECT_FALSE(run.ActionRunExecute(true));
   EXPECT_FALSE(RunActive);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind("Failed to open communication port: ", 0), 0u) << boxes[0];
-  // Both ports fail: Run fails, one box with both texts.
+  const std::string reason = std::strerror(ENOENT);
+  EXPECT_EQ(boxes[0],
+            "Failed to open communication port: NMEA 0183 and NMEA 2000 port \"/nonexistent/tty0\": " + reason);
+  // Both ports fail: Run fails, one box that names each port with its reason.
   boxes.clear();
   options.Port0183("/nonexistent/tty1");
   EXPECT_FALSE(run.ActionRunExecute(true));
   EXPECT_FALSE(RunActive);
   ASSERT_FALSE(boxes.empty());
-  EXPECT_NE(boxes.back().find(", "), std::string::npos);
+  EXPECT_EQ(boxes.back(), "Failed to open communication port: NMEA 0183 port \"/nonexistent/tty1\": " + reason +
+                              "\nNMEA 2000 port \"/nonexistent/tty0\": " + reason);
+  // No port chosen (an options file that did not name one): the box says so instead of staying empty.
+  boxes.clear();
+  options.Ports("", "");
+  EXPECT_FALSE(run.ActionRunExecute(true));
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(),
+            "Failed to open communication port: NMEA 0183 and NMEA 2000 port: no port is chosen in the options");
   // One of two ports opens: Run runs, the sender stays paused without the NMEA 2000 port.
   test::PtyPair n0183;
   ASSERT_TRUE(n0183.Ok());

@@ -1,5 +1,7 @@
 #include "simulator/ui/at_anchor.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -87,7 +89,10 @@ void TAtAnchor::paintEvent(QPaintEvent*) {
   const int h = fm.height();
   p.drawText(QRect(centre.X - h, centre.Y + r + 5, 2 * h, h), Qt::AlignHCenter | Qt::AlignTop, "S");
   p.drawText(QRect(centre.X - h, centre.Y - r - 5 - h, 2 * h, h), Qt::AlignHCenter | Qt::AlignBottom, "N");
-  p.drawText(QRect(centre.X - r - 5 - 6 - 2 * h, centre.Y - h / 2, 2 * h, h), Qt::AlignRight | Qt::AlignVCenter, "W");
+  // "W" ends left of the line; where the font is wider than the margin the geometry leaves, it starts at the
+  // control's edge instead of being cut by it.
+  const int wRight = std::max(centre.X - r - 5 - 6, fm.horizontalAdvance("W") + 1);
+  p.drawText(QRect(wRight - 2 * h, centre.Y - h / 2, 2 * h, h), Qt::AlignRight | Qt::AlignVCenter, "W");
   p.drawText(QRect(centre.X + r + 5 + 1, centre.Y - h / 2, 2 * h, h), Qt::AlignLeft | Qt::AlignVCenter, "E");
 
   // Distance and bearing to the anchor, top left; the alarm radius, bottom right.

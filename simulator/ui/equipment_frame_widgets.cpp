@@ -51,6 +51,10 @@ TFrameSimulatorValueWidget* TValueFrameColumn::Add(TFrameSimulatorValue* cell, c
   TFrameSimulatorValueWidget* w = CreateValueFrameWidget(cell, this);
   w->setObjectName(objectName);
   w->setMaximumHeight(w->height());
+  // A time ("00:00:00.000") needs a wider edit than a number.
+  if (cell && cell->GetDataType() == DT_Time)
+    w->EditValue()->setFixedWidth(std::max(w->EditValue()->width(),
+                                           w->EditValue()->fontMetrics().horizontalAdvance("00:00:00.000") + 10));
   FLayout->addWidget(w);
   FFrames.push_back(w);
   // The column's values sit right of its longest caption, so that no caption is cut.

@@ -10,6 +10,7 @@
 #include "foundation/settings.h"
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/ini_save.h"
+#include "foundation/ui/save_pos.h"
 
 namespace tidewell {
 
@@ -166,7 +167,10 @@ TFormAtAnchorSimulation::TFormAtAnchorSimulation(QWidget* parent, std::unique_pt
     SyncTimers();
   };
   resize(760, 420);
-  // The sliders load their persisted values now.
+  // The window's place and size, kept in section "Pos" as the other windows keep theirs.
+  SavePos1 = new TSavePos(this);
+  SavePos1->setObjectName("SavePos1");
+  // The sliders load their persisted values (and the window its place) now.
   ComponentsLoaded(this);
 }
 

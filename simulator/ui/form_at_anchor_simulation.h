@@ -19,6 +19,8 @@
 
 namespace tidewell {
 
+class TSavePos;
+
 class TFormAtAnchorSimulation : public QWidget {
   Q_OBJECT
  public:
@@ -51,6 +53,7 @@ class TFormAtAnchorSimulation : public QWidget {
   QTimer* TimerAtAnchorMovement;
   QTimer* TimerCalculatePos;
   QTimer* TimerGenerateNewAvgPoint;
+  TSavePos* SavePos1;
 
  protected:
   void showEvent(QShowEvent* event) override;

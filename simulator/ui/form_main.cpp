@@ -67,6 +67,14 @@ namespace tidewell {
 
 namespace {
 
+// The port settings columns of both status rows as wide as the longer text needs (a device path can be long),
+// and never narrower than the 300 pixels they start with; both rows keep their columns lined up.
+void FitPortInfo(TFramePortStatus* a, TFramePortStatus* b) {
+  int w = 300;
+  for (TFramePortStatus* row : {a, b}) w = std::max(w, row->LabelPortInfo->sizeHint().width() + 4);
+  for (TFramePortStatus* row : {a, b}) row->SetWidths(0, 0, w, 0, 0);
+}
+
 constexpr unsigned WM_COMMANDRESPONSE = 1129;
 constexpr unsigned WM_UPDATECHECKRESULT = 1124;
 constexpr unsigned WM_UPDATEINSTALLED = 1125;
@@ -283,7 +291,7 @@ void TFormMain::BuildWidgets() {
   FPanelOutOfMemory->hide();
   root->addWidget(FPanelOutOfMemory);
   connect(FCBRun, &QCheckBox::toggled, this, [this] { ActionRunExecute(); });
-  connect(FCBDisableSending, &QCheckBox::toggled, this, [](bool on) { SendingDisabled = on; });
+  connect(FCBDisableSending, &QCheckBox::toggled, this, [this](bool on) { FEngine->ActionDisableSendingExecute(on); });
 
   FPortStatus0183 = new TFramePortStatus(central);
   FPortStatus0183->setObjectName("FrameNMEA0183PortStatus");
@@ -298,6 +306,7 @@ void TFormMain::BuildWidgets() {
   FPortStatusN2k->LabelName->setText("NMEA2000");
   FPortStatus0183->SetPortInfo(QString::fromStdString(FEngine->Run().PortInfo(true)));
   FPortStatusN2k->SetPortInfo(QString::fromStdString(FEngine->Run().PortInfo(false)));
+  FitPortInfo(FPortStatus0183, FPortStatusN2k);
   root->addWidget(FPortStatus0183);
   root->addWidget(FPortStatusN2k);
 
@@ -407,10 +416,10 @@ QWidget* TFormMain::BuildFrameColumn(QWidget* parent, const std::vector<const TM
     const TMainFrameRow& row = *Rows[i];
     widgets[i]->SetValueMargin(margin);
     // The frames place their parts themselves: the layout gets their size.
-    // Positions and dates need a wider edit than a number.
+    // Positions, dates and times ("00:00:00.000") need a wider edit than a number.
     const std::string link = MainFrameLinkID(row.Component);
     if (row.DataType == DT_Latitude || row.DataType == DT_Longitude || row.DataType == DT_Date ||
-        link == "LatitudeDelta" || link == "LongitudeDelta")
+        row.DataType == DT_Time || link == "LatitudeDelta" || link == "LongitudeDelta")
       widgets[i]->EditValue()->setFixedWidth(90);
     const int parts = row.Widget == TMainFrameWidget::Slider     ? 220
                       : row.Widget == TMainFrameWidget::DropDown ? 190
@@ -680,6 +689,11 @@ void TFormMain::ActionShowDeviceListExecute() {
     FFormDeviceList = new TFormDeviceList(
         *FBusDevices, [this] { return static_cast<int>(FOptions.DeviceListRequestSource()); }, this);
     FFormDeviceList->setWindowFlag(Qt::Window);
+    // The bus list tells the window of every device it hears from (on the receive threads); without this the
+    // window lists nothing however busy the bus is.
+    FBusDevices->SetOnItemUpdate([list = FFormDeviceList](const TN2kBusDevicePtr& Device, uint32_t Index) {
+      list->UpdateDevice(Device, Index);
+    });
   }
   FFormDeviceList->show();
   if (FFormDeviceList->isMinimized())
@@ -740,6 +754,9 @@ QWidget* TFormMain::BuildGPSPanel(QWidget* parent) {
   EditSatelliteUpdatePeriod = edit("EditSatelliteUpdatePeriod", "Update period (s)", 0, 3600, 2, 1);
   EditSatelliteElevationMask = edit("EditSatelliteElevationMask", "Elevation mask (°)", -90, 90, 1, 10);
   EditSatelliteSNRMask = edit("EditSatelliteSNRMask", "SNR mask (dB)", 0, 50, 1, 0);
+  LabelElementSets = new QLabel(panel);
+  LabelElementSets->setObjectName("LabelElementSets");
+  l->addWidget(LabelElementSets, row++, 0, 1, 3);
   l->setColumnStretch(2, 1);
   connect(CBUseGPSCalculatedValues, &QCheckBox::toggled, this, [this](bool) { UseGPSCalculatedValuesClick(); });
   return panel;
@@ -761,6 +778,8 @@ void TFormMain::GPSDisplayStep() {
   FEngine->SatelliteDisplayStep();
   const double shown = FEngine->SatelliteElevationMask / kDeg;
   if (std::fabs(shown - EditSatelliteElevationMask->Value()) > 1e-9) EditSatelliteElevationMask->SetValue(shown);
+  const QString sets = QString::fromStdString(ElementSetText(Satellites().ElementSetInfo(), UtcNow()));
+  if (LabelElementSets->text() != sets) LabelElementSets->setText(sets);
 }
 
 void TFormMain::ShowPortStatus(bool Nmea0183, bool Open, const std::string& Error) {
@@ -768,6 +787,7 @@ void TFormMain::ShowPortStatus(bool Nmea0183, bool Open, const std::string& Erro
   if (!row) return;
   row->SetPortStatus(Open, QString::fromStdString(Error));
   row->SetPortInfo(QString::fromStdString(FEngine->Run().PortInfo(Nmea0183)));
+  FitPortInfo(FPortStatus0183, FPortStatusN2k);
   if (!Open) row->SetCommInfo({});
 }
 
@@ -846,9 +866,10 @@ void TFormMain::showEvent(QShowEvent* event) {
   // Every value control gets the parameter menu.
   FPopupMenuParameters = new TPopupMenuParameters(*FEngine, this);
   InstallValueFramePopupMenu(FPopupMenuParameters);
-  // The update check belongs to another part of the program: it is never due here, so the element sets may
-  // come from the internet.
-  StartSatellites(true, FEngine->LongitudeDeg(), FEngine->LatitudeDeg());
+  // A due update check has the first download; the satellites then keep to their saved or built-in element
+  // sets. The first start only schedules the check a week ahead.
+  const bool updateDue = IsUpdateCheckDue(UtcToLocal(UtcNow()));
+  StartSatellites(!updateDue, FEngine->LongitudeDeg(), FEngine->LatitudeDeg());
   UseGPSCalculatedValuesClick();
   FPages->FormShow();
   FEngine->SettingsLoaded();
@@ -871,8 +892,9 @@ void TFormMain::showEvent(QShowEvent* event) {
   if (FOptions.Bool("OpenMessageListAtStart")) FMessageWindows->ShowMessageList();
   if (FOptions.Bool("OpenMessageConsoleAtStart")) FMessageWindows->ShowMessageConsole();
   if (FOptions.Bool("OpenDeviceListAtStart")) ActionShowDeviceListExecute();
-  // A due update check comes first; the run-start delay is armed once it is answered.
-  if (!FUpdateFolder.empty() && IsUpdateCheckDue(UtcToLocal(UtcNow())))
+  // A due update check comes first; the run-start delay is armed once it is answered (without an update folder
+  // the check fails at once, which schedules the next one).
+  if (updateDue)
     FProgramUpdate->StartUpdateCheck(false);
   else
     ArmRunStartDelay();
@@ -1041,6 +1063,7 @@ void TFormMain::FormClose() {
   // Nothing records any more: the message windows go.
   FMessageWindows->Close();
   // Nothing feeds the bus list any more: its window goes, then the list.
+  FBusDevices->SetOnItemUpdate({});
   delete FFormDeviceList;
   FFormDeviceList = nullptr;
   InstallN2kDevices(nullptr);

@@ -79,6 +79,8 @@ class TFormMain : public QMainWindow {
   TEditDoubleIni* EditSatelliteUpdatePeriod = nullptr;
   TEditDoubleIni* EditSatelliteElevationMask = nullptr;  // degrees
   TEditDoubleIni* EditSatelliteSNRMask = nullptr;
+  // Which GPS element sets the satellite values come from, and their age.
+  QLabel* LabelElementSets = nullptr;
   // The hand-set satellite count and dilutions are disabled while the model's values are used.
   void UseGPSCalculatedValuesClick();
   // The display pass's GPS steps.

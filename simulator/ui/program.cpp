@@ -17,7 +17,9 @@
 #include "definitions/pgn_table.h"
 #include "foundation/data_types.h"
 #include "foundation/geodesy.h"
+#include "foundation/ini_read_order.h"
 #include "foundation/settings.h"
+#include "foundation/ui/yes_no_form.h"
 #include "graphics/gdiplus/gdiplus_binding.h"
 #include "graphics/gdiplus/static_gdiplus.h"
 #include "graphics/graphics_init.h"
@@ -41,6 +43,8 @@
 #include "simulator/satellites.h"
 #include "simulator/simulator_value_frame.h"
 #include "simulator/track_readers.h"
+#include "simulator/ui/form_alarm_edit.h"
+#include "simulator/ui/form_create_alert.h"
 #include "simulator/ui/form_load_track_progress.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/tool_windows.h"
@@ -92,6 +96,8 @@ void InitProgramLibraries() {
   InstallUnitChoiceFrames();
   InstallTrackLoadWindow();
   InstallPlainDialogs();
+  // A failed settings write asks "... Stop showing errors?" through the program's yes/no window.
+  InstallYesNoMessageBoxHandler();
   InstallSmallDialogs();
   InitConsoleLibrary();  // the consoles' toolbar pictures
   InstallConsoleMessageInfoWindow();
@@ -123,6 +129,11 @@ TProgramWindows::TProgramWindows(const TCommandLine& cl) {
   form.UpdateProgress.SetMsg = [](const std::string& msg) { SetProgressFormMsg(msg); };
   form.UpdateProgress.End = [](const std::string& msg, uint32_t delay) { EndProgressForm(msg, delay, false); };
   form.UpdateProgress.EndError = [](const std::string& msg, uint32_t delay) { EndProgressFormError(msg, delay, true); };
+  // The start-up's other windows, after the main window and in this order; they stay hidden.
+  FCreateAlert = std::make_unique<TFormCreateAlert>();
+  FAlarmEdit = std::make_unique<TFormAlarmEdit>();
+  CreateFormSliderValueSettings();
+  // Then the main window shows and the message loop (the caller's) runs.
   form.show();
 }
 
@@ -130,6 +141,8 @@ TProgramWindows::~TProgramWindows() {
   // The alert windows go before the main window does.
   FMain->ToolWindows().SetAlerts(nullptr);
   FAlerts.reset();
+  FAlarmEdit.reset();
+  FCreateAlert.reset();
   SetMainForm(nullptr);
   FMain.reset();
   FOptions.reset();
@@ -144,6 +157,7 @@ void FinishProgramLibraries() {
   FinalizeGraphicsLibrary();
   htmlview::FinalizeHtmlViewUi();
   htmlview::FinalizeHtmlView();
+  SetYesNoMessageBoxHandler(nullptr);
   FreeGlobalIniReadOrder();
 }
 

@@ -196,8 +196,10 @@ void TFrameSimulatorRadioButtonValueWidget::BuildControls() {
 
 int TFrameSimulatorRadioButtonValueWidget::ButtonWidth() const {
   int w = 0;
+  // The text beside an indicator as wide as the button is high, or what the style needs for the indicator and
+  // the text when that is more (our fonts and style draw wider than the design's).
   for (QAbstractButton* b : FButtons)
-    w = std::max(w, QFontMetrics(b->font()).horizontalAdvance(b->text()) + b->height() + 5);
+    w = std::max({w, QFontMetrics(b->font()).horizontalAdvance(b->text()) + b->height() + 5, b->sizeHint().width()});
   return w;
 }
 

@@ -273,13 +273,16 @@ QPointer<TFormSliderValueSettings>& SettingsDialog() {
 
 TFormSliderValueSettings* FormSliderValueSettings() { return SettingsDialog().data(); }
 
+TFormSliderValueSettings* CreateFormSliderValueSettings() {
+  if (!SettingsDialog()) SettingsDialog() = new TFormSliderValueSettings(nullptr);
+  return SettingsDialog().data();
+}
+
 void InstallUserControls() {
   ClearControlCreators();
-  if (!SettingsDialog()) SettingsDialog() = new TFormSliderValueSettings(nullptr);
   RegisterControlCreator(kSliderValueType, kSliderValueText, CreateSliderValueControl,
                          [](const TJSONValue*) -> std::optional<TJSONValue> {
-                           if (!SettingsDialog()) return std::nullopt;
-                           return SettingsDialog()->GetSettings();
+                           return CreateFormSliderValueSettings()->GetSettings();
                          });
   InstallRegisterPGNPanel([](const std::string&, QWidget* panel) { RegisterPGNPanel(panel); });
 }

@@ -94,11 +94,13 @@ QWidget* CreateSliderValueControl(const TJSONValue* Settings, QWidget* Parent);
 bool RegisterPGNPanel(QWidget* Panel);
 QWidget* FindPGNPanel(const std::string& Name);
 
-// Start-up: the slider kind registered with its settings dialog (made now and kept), and the options window's
-// column panels going into the panel registry. Uninstall before the application ends.
+// Start-up: the slider kind registered with its settings dialog, and the options window's column panels going
+// into the panel registry. Uninstall (which frees the dialog) before the application ends.
 void InstallUserControls();
 void UninstallUserControls();
-// The one settings dialog (null while not installed).
+// The one settings dialog: made by the start-up in its place among the program's windows, or on first use, and
+// kept; null before that.
+TFormSliderValueSettings* CreateFormSliderValueSettings();
 TFormSliderValueSettings* FormSliderValueSettings();
 
 }  // namespace tidewell

@@ -56,6 +56,11 @@ TToolWindows::TToolWindows(TFormMain& Main) : QObject(&Main), FMain(Main) {
     FBitBtnAlert->setObjectName("BitBtnAlert");
     FBitBtnAlert->setDefaultAction(FActionShowAlerts);
     if (auto* row = qobject_cast<QBoxLayout*>(panel->layout())) row->addWidget(FBitBtnAlert);
+    // A tool button outside a tool bar stays on screen when its action hides (and a hidden action is also
+    // disabled, so the button would do nothing): the button follows the action.
+    FBitBtnAlert->setVisible(FActionShowAlerts->isVisible());
+    connect(FActionShowAlerts, &QAction::changed, FBitBtnAlert,
+            [this] { FBitBtnAlert->setVisible(FActionShowAlerts->isVisible()); });
   }
 }
 

@@ -311,6 +311,27 @@ TEST_F(SvgImport, DeepNestingIsCutOffNotFollowedIntoTheStack) {
   EXPECT_LT(depth, TVgGraphicsSVGImport::kMaxDepth);
 }
 
+// Saving writes the document as loaded: indented while it nests a little, without indentation when it nests
+// deeply, so that the text stays in proportion to the document (20,000 levels once asked for half a gigabyte).
+TEST_F(SvgImport, SavedTextGrowsWithTheDocumentNotWithItsDepth) {
+  for (int levels : {3, 20000}) {
+    std::string body;
+    for (int i = 0; i < levels; ++i) body += "<g>";
+    body += "<rect width=\"1\" height=\"1\"/>";
+    for (int i = 0; i < levels; ++i) body += "</g>";
+    Load(body);
+    std::ostringstream saved;
+    svg.SaveToStream(saved);
+    const std::string text = saved.str();
+    EXPECT_LT(text.size(), 400 + body.size() * 2) << levels;
+    size_t groups = 0;
+    for (size_t at = 0; (at = text.find("<g>", at)) != std::string::npos; ++at) ++groups;
+    EXPECT_EQ(groups, static_cast<size_t>(levels));
+    EXPECT_NE(text.find("<rect width=\"1\" height=\"1\""), std::string::npos) << levels;
+    if (levels == 3) EXPECT_NE(text.find("\n      <g>"), std::string::npos) << text;
+  }
+}
+
 TEST_F(SvgImport, NumbersReadTheSameUnderACommaLocale) {
   test::ScopedCommaLocale comma;
   if (!comma.Active()) GTEST_SKIP() << "no comma locale on this system";

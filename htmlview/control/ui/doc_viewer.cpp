@@ -6,6 +6,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGestureEvent>
+#include <QFont>
+#include <QGuiApplication>
 #include <QIODevice>
 #include <QImage>
 #include <QKeyEvent>
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QPanGesture>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -645,10 +648,47 @@ void TDocViewer::Reload() {
   SetPosition(pos);
 }
 
+namespace {
+
+TColor FromQColor(const QColor& c) {
+  return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+}  // namespace
+
 void TDocViewer::ApplyDocumentDefaults(ThtDocument& doc) const {
-  doc.SetFonts(FFontName, FPreFontName, FFontSize, FFontColor, FHotSpotColor, FVisitedColor, FOverColor, FBackGround,
+  std::u16string name = FFontName;
+  double size = FFontSize;
+  TColor color = FFontColor, background = FBackGround;
+  if (FParentFont) {
+    const QFont f = font();
+    name = f.family().toStdU16String();
+    if (f.pointSizeF() > 0) size = f.pointSizeF();
+    color = FromQColor(palette().color(QPalette::WindowText));
+  }
+  if (FParentColor) background = FromQColor(palette().color(QPalette::Window));
+  doc.SetFonts(name, FPreFontName, size, color, FHotSpotColor, FVisitedColor, FOverColor, background,
                HasOption(FOptions, htOverLinksActive), !HasOption(FOptions, htNoLinkUnderline), FCodePage, FCharset,
                FMarginHeight, FMarginWidth);
+}
+
+void TDocViewer::SetParentColor(bool value) {
+  if (value == FParentColor) return;
+  FParentColor = value;
+  Retext(rtmRetext);
+}
+
+void TDocViewer::SetParentFont(bool value) {
+  if (value == FParentFont) return;
+  FParentFont = value;
+  Retext(rtmRetext);
+}
+
+void TDocViewer::changeEvent(QEvent* e) {
+  // Qt hands a parent's palette and font down to the control (and sends these events for its own as well).
+  if ((e->type() == QEvent::PaletteChange && FParentColor) || (e->type() == QEvent::FontChange && FParentFont))
+    Retext(rtmRetext);
+  QWidget::changeEvent(e);
 }
 
 void TDocViewer::InitLoad() {
@@ -864,6 +904,12 @@ void TDocViewer::HandleRetext() {
 }
 
 bool TDocViewer::event(QEvent* e) {
+  if (e->type() == QEvent::ScreenChangeInternal || e->type() == QEvent::Show) {
+    // The screen's scale: a page laid out for another resolution is laid out again.
+    const int dpi = logicalDpiY();
+    if (FLastDpi != 0 && dpi != FLastDpi) Retext(rtmRetext);
+    FLastDpi = dpi;
+  }
   if (e->type() == TPostedMessageEvent::EventType()) {
     const auto* m = static_cast<TPostedMessageEvent*>(e);
     try {
@@ -1731,7 +1777,8 @@ bool TDocViewer::FindEx(std::u16string_view s, bool matchCase, bool reverse) {
 
 void InitDocViewer() {
   InitFileTypeList();
-  InitGraphicsState();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  InitGraphicsState(screen ? screen->depth() : 24);
   InstallPlatformImageDecoders();
   LoadBuiltInImages();
 }

@@ -221,6 +221,13 @@ class TDocViewer : public QWidget {
   void SetCodePage(int value) { FCodePage = value; }
   TColor DefBackground() const { return FBackGround; }
   void SetDefBackground(TColor value);
+  // With ParentFont the document's default font (name, size, colour) is the control's own font and text
+  // colour as Qt hands them down from the parent; with ParentColor its background is the control's window
+  // colour. A change of either (a parent's palette or font, or the screen's scale) lays the page out again.
+  bool ParentColor() const { return FParentColor; }
+  void SetParentColor(bool value);
+  bool ParentFont() const { return FParentFont; }
+  void SetParentFont(bool value);
   TColor DefFontColor() const { return FFontColor; }
   void SetDefFontColor(TColor value) { FFontColor = value; }
   const std::u16string& DefFontName() const { return FFontName; }
@@ -510,6 +517,7 @@ class TDocViewer : public QWidget {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   friend class TPaintPanel;
@@ -578,6 +586,8 @@ class TDocViewer : public QWidget {
   double FPrintScale = 1.0;
   std::u16string FServerRoot;
   THtQuirksMode FQuirksMode = qmStandards;
+  bool FParentColor = false, FParentFont = false;
+  int FLastDpi = 0;  // the logical resolution the page was last laid out for
 
   // TDocViewer
   QFrame* FBorderPanel = nullptr;

@@ -179,5 +179,30 @@ TEST_F(HostilePagesTest, ExtremeNumbersInAttributesAndProperties) {
   }
 }
 
+// Lengths that are each within bounds still add up beyond int when there are enough of them: thousands of
+// widest cells in one row, spans past the table, nested indents, thousands of the tallest paragraphs, and list
+// items counting past the end of int.
+TEST_F(HostilePagesTest, ManyLargestLengthsAddUpWithoutOverflow) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string pages[] = {
+      "<table cellspacing=1000000 cellpadding=1000000 border=1000000><tr>" +
+          repeat("<td width=1000000>x", 2500) + "</table>",
+      "<table><tr>" + repeat("<td style=\"width:1000000px;padding:1000000px\">x", 2500) + "</table>",
+      "<table><tr>" + repeat("<td colspan=1000000>x", 3) + "<tr>" + repeat("<td rowspan=1000000>y", 300) +
+          "</table>",
+      repeat("<div style=\"margin:1000000px;padding:1000000px;border:1000000px solid\">", 200) + "x",
+      repeat("<ul style=\"margin-left:1000000px\"><li>", 200) + "x",
+      repeat("<p style=\"margin-bottom:1000000px;height:1000000px\">x</p>", 2500),
+      "<ol start=2147483640>" + repeat("<li>x", 20) + "</ol><ol start=-2147483647 type=I>" + repeat("<li>x", 5) +
+          "</ol>",
+  };
+  for (const std::string& html : pages) LoadLayoutPaint(html.substr(0, 80) + "...", TBuffer::CreateFromText(
+                                                             std::u16string(html.begin(), html.end()), 1252, u"x.htm"));
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview

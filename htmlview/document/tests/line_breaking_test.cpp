@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "htmlview/document/tests/doc_builder.h"
 
 namespace tidewell::htmlview {
@@ -169,6 +171,44 @@ TEST_F(LineBreakingTest, FloatsBesideTheText) {
   EXPECT_EQ(f->DrawXX, 0);
   EXPECT_EQ(f->DrawYY, 0);
   EXPECT_EQ(Layout(100), 40);
+}
+
+TEST_F(LineBreakingTest, ARunOfFloatsAtTheStartOfALine) {
+  // Each float placed narrows the line, which is fitted again: the floats go side by side on their sides until
+  // a row is full, the next one below them, and the text starts beside them.
+  struct Float {
+    ThtAlignmentStyle side;
+    int x, y;
+  };
+  const std::vector<Float> floats = {{aLeft, 0, 0},   {aLeft, 20, 0},  {aRight, 80, 0}, {aLeft, 40, 0},
+                                     {aRight, 60, 0}, {aLeft, 0, 20}, {aLeft, 20, 20}};
+  Push(PSy);
+  auto t = NewSection();
+  std::vector<TFloatingObj*> objs;
+  for (size_t i = 0; i < floats.size(); ++i) {
+    auto obj = std::make_unique<TSizeableObj>(doc.get());
+    obj->FFloating = floats[i].side;
+    obj->SetClientWidth(20);
+    obj->SetClientHeight(20);
+    objs.push_back(t->AddObject(std::move(obj), static_cast<int>(i)));
+  }
+  Text(*t, u"aaa bbb", static_cast<int>(floats.size()));
+  AddSection(std::move(t));
+  for (int pass = 0; pass < 2; ++pass) {  // a second layout places them the same way
+    Layout(100);
+    for (size_t i = 0; i < floats.size(); ++i) {
+      EXPECT_EQ(objs[i]->DrawXX, floats[i].x) << "float " << i << ", layout " << pass;
+      EXPECT_EQ(objs[i]->DrawYY, floats[i].y) << "float " << i << ", layout " << pass;
+    }
+    // No room beside the first row: the text goes below it, into the 60 px right of the second row's two left
+    // floats, then below those.
+    EXPECT_EQ(DumpLayout(*doc),
+              "text p.# curs=0 len=15 y=0 top=0 bot=60 rect=(0,0,100,60)\n"
+              "  line 0+7 x=60 w=0 h=0 base=0\n"
+              "  line 7+0 x=0 w=0 h=20 base=0\n"
+              "  line 7+4 x=40 w=30 h=20 base=16\n"
+              "  line 11+4 x=0 w=30 h=20 base=16\n");
+  }
 }
 
 TEST_F(LineBreakingTest, MinAndMaxWidths) {

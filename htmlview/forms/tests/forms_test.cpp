@@ -109,6 +109,19 @@ TEST_F(FormsTest, InputTypes) {
   EXPECT_EQ(test::Utf8(fileEdit->TheControl()->Text()), "/tmp/chosen.txt");
 }
 
+// A file input's id names the input, that is its edit: the browse button beside it carries no id of its own and
+// must not take the name over (a link to "#pick" goes to the edit, and the button's removal leaves the name).
+TEST_F(FormsTest, AFileInputsIdNamesItsEdit) {
+  Load(u"<input type=file id=pick name=f><input id=after>");
+  auto* fileEdit = control<TEditFormControlObj>(0);
+  auto* browse = control<TButtonFormControlObj>(1);
+  ASSERT_TRUE(fileEdit && browse);
+  ASSERT_NE(doc->IDNameList, nullptr);
+  EXPECT_EQ(doc->IDNameList->Find(u"pick"), fileEdit);
+  EXPECT_EQ(doc->IDNameList->Find(u"after"), control(2));
+  EXPECT_TRUE(browse->FHtmlId.empty());
+}
+
 TEST_F(FormsTest, EditSizeAttribute) {
   const std::pair<const char16_t*, int> cases[] = {{u"", 15},         {u" size=20", 20},  {u" size=\"20,3\"", 20},
                                                    {u" size=\"20 px\"", 20}, {u" size=\"x,y\"", 20}, {u" size=\",\"", 15},

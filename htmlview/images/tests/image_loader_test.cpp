@@ -7,9 +7,12 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <zlib.h>
 
+#include "htmlview/control/viewer_types.h"
+#include "htmlview/images/dither.h"
 #include "htmlview/images/ht_image.h"
 #include "htmlview/images/raster_decoders.h"
 #include "htmlview/images/tests/gif_builder.h"
@@ -256,6 +259,54 @@ std::vector<uint8_t> SmallJpeg(bool progressive) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) rgb.insert(rgb.end(), {static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), 99});
   return EncodeJpeg(rgb, 16, 16, 80, progressive);
+}
+
+// Colour reduction follows the screen's depth: on a screen of 8 bits or fewer a decoded picture is made of
+// the screen palette's colours (the shared palette at 8, the 20 system colours at 4) and keeps its size and
+// mask; on a true-colour screen it keeps its own colours.
+TEST(ImageLoader, PicturesAreReducedToThePaletteOnlyOnPaletteScreens) {
+  EXPECT_EQ(ScreenColorBitsFor(1), 4);
+  EXPECT_EQ(ScreenColorBitsFor(4), 4);
+  EXPECT_EQ(ScreenColorBitsFor(5), 8);
+  EXPECT_EQ(ScreenColorBitsFor(8), 8);
+  EXPECT_EQ(ScreenColorBitsFor(16), 24);
+  EXPECT_EQ(ScreenColorBitsFor(32), 24);
+  auto colours = [](const TPalette& p) {
+    std::set<uint32_t> out;
+    for (const TPaletteEntry& e : p) out.insert((uint32_t{e.Red} << 16) | (uint32_t{e.Green} << 8) | e.Blue);
+    return out;
+  };
+  struct Screen {
+    int depth;
+    std::set<uint32_t> palette;  // empty: true colour
+  } screens[] = {{32, {}}, {24, {}}, {8, colours(MakeSharedPalette())}, {4, colours(DefaultPalette())}};
+  for (const Screen& screen : screens) {
+    SCOPED_TRACE(screen.depth);
+    InitGraphicsState(screen.depth);
+    ThtImageTransparency tr = itrNone;
+    std::unique_ptr<ThtImage> image = LoadImageStream(SmallJpeg(false), tr);
+    ASSERT_NE(image, nullptr);
+    const ThtPixmap* bitmap = image->Bitmap();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Width(), 16);
+    EXPECT_EQ(bitmap->Height(), 16);
+    int outside = 0;
+    std::set<uint32_t> used;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const uint32_t c = bitmap->Row(y)[x] & 0xFFFFFF;
+        used.insert(c);
+        if (!screen.palette.empty() && !screen.palette.count(c)) ++outside;
+      }
+    EXPECT_EQ(outside, 0);
+    if (screen.palette.empty()) {
+      EXPECT_GT(used.size(), 200u);  // the gradient's own colours
+    }
+    // The colours still follow the picture: its left column is dark red, its right bright.
+    const uint32_t left = bitmap->Row(8)[0], right = bitmap->Row(8)[15];
+    EXPECT_LT(((left >> 16) & 0xFF) + 60, (right >> 16) & 0xFF);
+  }
+  InitGraphicsState();
 }
 
 // Crafted and damaged files: truncations and byte changes of good GIF, PNG and JPEG data never escape the

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "htmlview/css/css_units.h"
 #include "htmlview/input/code_page_registry.h"
 #include "htmlview/tests/htmlview_fixture.h"
 #include "htmlview/tests/token_dump.h"
@@ -228,7 +229,13 @@ TEST_F(TokenizerTest, AttributeValuesAsNumbers) {
       {u"<td width=+7>", 7},
       {u"<td width=.5>", 0},
       {u"<td width=1e3>", 1000},
-      {u"<td width=99999999999>", 2147483647},
+      // Lengths, counts and sizes are kept to what the layout can add up; list numbers use all of int.
+      {u"<td width=99999999999>", kMaxLengthPx},
+      {u"<td width=-1e30>", -kMaxLengthPx},
+      {u"<td width=NaN>", 0},
+      {u"<td width=+nan>", 0},
+      {u"<ol start=99999999999>", 2147483647},
+      {u"<li value=-99999999999>", -2147483647},
   };
   for (const auto& c : cases) {
     auto r = FirstTag(c.html);

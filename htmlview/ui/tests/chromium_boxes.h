@@ -138,8 +138,10 @@ inline TBoxes DumpBoxes(const std::string& dump) {
   return out;
 }
 
-// Builds, lays out and paints one of our documents; returns its layout dump.
-inline std::string OurLayout(const std::u16string& text, int width = kFrameWidth) {
+// Builds, lays out and paints one of our documents into a white picture (at least `height` high, or as high
+// as the document); returns its layout dump.
+inline std::string OurLayout(const std::u16string& text, int width = kFrameWidth, QImage* picture = nullptr,
+                             int height = 0) {
   ThtDocument doc;
   doc.SetFonts(u"TwBox", u"TwBox", 15, 0, 0xFF0000, 0x800080, 0xFF, 0xFFFFFF, false, true, 1252, 1, 0, 0);
   auto buffer = TBuffer::CreateFromText(text, 1252, u"page.htm");
@@ -147,13 +149,14 @@ inline std::string OurLayout(const std::u16string& text, int width = kFrameWidth
   parser.MarginWidth = parser.MarginHeight = 0;
   parser.ParseHtml(doc);
   int sw = 0, curs = 0;
-  const int height = doc.DoLogic(nullptr, 0, width, 0, 0, sw, curs);
-  QImage img(width, std::clamp(height, 1, 4000), QImage::Format_RGB32);
+  const int laidOut = doc.DoLogic(nullptr, 0, width, 0, 0, sw, curs);
+  QImage img(width, height > 0 ? height : std::clamp(laidOut, 1, 4000), QImage::Format_RGB32);
   img.fill(Qt::white);
   {
     QPainterCanvas canvas(&img);
     doc.Draw(&canvas, {0, 0, width, img.height()}, 100000, 0, 0, 0, 0);
   }
+  if (picture) *picture = img;
   return DumpLayout(doc);
 }
 

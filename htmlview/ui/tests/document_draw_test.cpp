@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "htmlview/document/block.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/document/special_blocks.h"
+#include "htmlview/images/ht_image.h"
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
 #include "htmlview/tests/htmlview_fixture.h"
@@ -96,6 +99,53 @@ TEST_F(DocumentDraw, TextAfterAnInlinePictureKeepsTheBaseline) {
     ASSERT_GE(before.first, 0);
     EXPECT_EQ(after, before);
   }
+}
+
+// Background and list-marker pictures go through the host like inline ones: a host that answers "later" is
+// asked once per address however many blocks, cells, rows and list items show it; the late picture then shows
+// in every one of them, and a picture that never comes leaves the colour and the list style's marker.
+TEST_F(DocumentDraw, BackgroundPicturesAreAskedForOncePerAddressAndShownWhenDelivered) {
+  std::map<std::u16string, int> asked;
+  doc->GetImage = [&](ThtDocument*, const std::u16string& name, const std::vector<uint8_t>*& stream) {
+    ++asked[name];
+    stream = PendingStream();
+  };
+  Load(u"<div style='height:20px;background:#0f0 url(a.png)'></div>"
+       u"<table cellspacing=0 cellpadding=0><tr style='background:url(a.png)'><td><div style='width:30px;"
+       u"height:20px'></div></td><td background='a.png'><div style='width:30px;height:20px'></div></td></tr></table>"
+       u"<ul style='margin:0;padding-left:40px;list-style-image:url(a.png)'><li>x</li></ul>"
+       u"<div style='height:20px;background:#0f0 url(b.png)'></div>");
+  EXPECT_EQ(asked[u"a.png"], 1);
+  EXPECT_EQ(asked[u"b.png"], 1);
+  QImage img = Paint(200, 100);
+  EXPECT_EQ(img.pixel(10, 10), qRgb(0, 255, 0));   // the colour while the picture is awaited
+  EXPECT_EQ(img.pixel(10, 30), qRgb(255, 255, 255));
+
+  QImage red(4, 4, QImage::Format_RGB32);
+  red.fill(qRgb(255, 0, 0));
+  QByteArray png;
+  QBuffer out(&png);
+  out.open(QIODevice::WriteOnly);
+  red.save(&out, "PNG");
+  const std::vector<uint8_t> bytes(png.begin(), png.end());
+  bool reformat = false;
+  doc->InsertImage(u"a.png", &bytes, reformat);
+  doc->InsertImage(u"b.png", static_cast<const std::vector<uint8_t>*>(nullptr), reformat);  // never comes
+  int sw = 0, curs = 0;
+  doc->DoLogic(nullptr, 0, 300, 400, 0, sw, curs);
+  img = Paint(200, 100);
+  EXPECT_EQ(img.pixel(10, 10), qRgb(255, 0, 0));  // the block
+  EXPECT_EQ(img.pixel(10, 30), qRgb(255, 0, 0));  // the row's picture in the first cell
+  EXPECT_EQ(img.pixel(40, 30), qRgb(255, 0, 0));  // the cell's own
+  // The marker: its bottom on the first line's baseline, its left 16 px left of the content.
+  TSection* item = All<TSection>()[0];
+  ASSERT_FALSE(item->Lines.empty());
+  const int baseline = item->YDraw + item->Lines[0].SpaceBefore + item->Lines[0].LineHt - item->Lines[0].Descent;
+  EXPECT_EQ(img.pixel(40 - 16, baseline - 1), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(40 - 16, baseline), qRgb(255, 255, 255));
+  const int last = All<TBlock>().back()->MyRect.Top + 5;
+  EXPECT_EQ(img.pixel(10, last), qRgb(0, 255, 0));  // b.png failed: the colour stays
+  EXPECT_EQ(asked[u"a.png"], 1);
 }
 
 TEST_F(DocumentDraw, BackgroundAndDoubleBorders) {

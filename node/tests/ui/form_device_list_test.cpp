@@ -107,7 +107,7 @@ TEST_F(DeviceListWindow, FiveDevicesFiveRowsCountAndTheLeastScrollRange) {
   ASSERT_NE(info, nullptr);
   EXPECT_TRUE(info->docked);  // docked at the first show without being shown
   EXPECT_FALSE(info->window->isVisible());
-  EXPECT_TRUE(form->PanelDock()->isVisible());
+  EXPECT_FALSE(form->PanelDock()->isVisible());  // no page yet: the grid has the width
   EXPECT_EQ(form->findChild<QLabel*>("LabelPromptTotalItems")->text(), "Total devices");
   AddDevices(5);
   Refresh();
@@ -128,6 +128,41 @@ TEST_F(DeviceListWindow, FiveDevicesFiveRowsCountAndTheLeastScrollRange) {
   Refresh();
   EXPECT_EQ(form->LabelTotalItems()->text(), "65");
   EXPECT_EQ(form->View().ViewDevices().size(), static_cast<size_t>(visible));
+}
+
+// The grid has the window's width until a device's page is asked for; then the docked page takes its kept
+// width beside the grid, and "Clear" gives the width back.
+TEST_F(DeviceListWindow, TheGridFillsTheWindowUntilAPageIsShownDocked) {
+  AddDevices(3);
+  Refresh();
+  auto* gridArea = form->findChild<QWidget*>("GridArea");
+  ASSERT_TRUE(gridArea);
+  const int bar = form->ScrollBar()->isVisible() ? form->ScrollBar()->width() : 0;
+  EXPECT_FALSE(form->PanelDock()->isVisible());
+  EXPECT_GE(gridArea->width(), form->width() - bar - 2);
+  EXPECT_GE(grid()->width(), gridArea->width() - 2);
+  form->grab().save(OutPng("device_list_no_page.png"));
+  // A click selects a device: its page shows in the dock at the kept width, the grid keeps the rest.
+  QTest::mouseClick(grid(), Qt::LeftButton, Qt::NoModifier, RowPoint(1));
+  ASSERT_TRUE(form->PanelDock()->isVisible());
+  EXPECT_EQ(form->PanelDock()->width(), 710);
+  EXPECT_GE(gridArea->width() + form->PanelDock()->width() + form->Splitter()->handleWidth() + bar, form->width() - 2);
+  EXPECT_THAT(info->page, HasSubstr("Source:"));
+  form->ActionClearMessages->trigger();
+  EXPECT_FALSE(form->PanelDock()->isVisible());
+  EXPECT_GE(gridArea->width(), form->width() - bar - 2);
+}
+
+// Devices that came while no window listened (a claim alone sends no notice) are counted when the window
+// shows them, not left at 0 beside a listed device.
+TEST_F(DeviceListWindow, TheCountIsRightForDevicesThatCameBeforeTheWindow) {
+  devices.SetOnItemUpdate({});
+  form.reset();
+  devices.Update(*test::AddressClaim(10, BaseName));
+  devices.Update(*test::AddressClaim(11, BaseName + 1));
+  Open();
+  EXPECT_EQ(form->View().RowTexts(1)[ColSource], "11");
+  EXPECT_EQ(form->LabelTotalItems()->text(), "2");
 }
 
 TEST_F(DeviceListWindow, TheHeaderWrapsOntoItsDoubledRow) {
@@ -274,7 +309,6 @@ TEST_F(DeviceListWindow, TheSelectionFollowsItsNameAndThePageRefreshes) {
 TEST_F(DeviceListWindow, HighlightsAndPanelWidthSurviveARestart) {
   AddDevices(2);
   Refresh();
-  EXPECT_EQ(form->PanelDock()->width(), 710);  // "ItemInfoWidth" by default
   TColor answer = MakeColor(0xFF, 0xFF, 0xC0);  // light yellow
   form->ChooseColor = [&](TColor& c) {
     c = answer;
@@ -303,7 +337,10 @@ TEST_F(DeviceListWindow, HighlightsAndPanelWidthSurviveARestart) {
 
   const std::string stored = ReadSetting("", "FormMessageConsole-Params", "ItemHighlights", "");
   EXPECT_THAT(stored, HasSubstr("<DeviceMatch>8012345600000000</DeviceMatch>"));
-  // The user widens the information panel.
+  // A device's page shows in the dock, at "ItemInfoWidth" (710 by default); the user widens it.
+  QTest::mouseClick(grid(), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
+  ASSERT_TRUE(form->PanelDock()->isVisible());
+  EXPECT_EQ(form->PanelDock()->width(), 710);
   const int total = form->Splitter()->width();
   form->Splitter()->setSizes({total - 500, 500});
   QCoreApplication::processEvents();
@@ -314,6 +351,8 @@ TEST_F(DeviceListWindow, HighlightsAndPanelWidthSurviveARestart) {
   form.reset();
   Open();
   Refresh();
+  QTest::mouseClick(grid(), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
+  ASSERT_TRUE(form->PanelDock()->isVisible());
   EXPECT_EQ(form->PanelDock()->width(), 500);
   EXPECT_TRUE(form->View().Highlights().IsHighlighted(devices.GetDevice(0)));
   EXPECT_EQ(form->View().Highlights().GetColor(devices.GetDevice(1), 0), MakeColor(0x00, 0x00, 0x80));

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <memory>
+#include <string>
 #include <numbers>
 #include <vector>
 
+#include "foundation/ui/save_pos.h"
 #include "simulator/tests/ui/frame_test_support.h"
 
 namespace tidewell {
@@ -73,6 +76,27 @@ TEST_F(FormAtAnchor, TheRadiusFloorAndTheRandomPage) {
   EXPECT_FALSE(form.TimerGenerateNewAvgPoint->isActive());
   form.hide();
   EXPECT_FALSE(form.TimerAtAnchorMovement->isActive());
+}
+
+// The window keeps its place and size in section "Pos" like the other windows, and comes back there.
+TEST_F(FormAtAnchor, TheWindowComesBackWhereItWas) {
+  form.show();
+  auto first = std::make_unique<TFormAtAnchorSimulation>(nullptr, std::make_unique<TAnchorRandom>(5));
+  first->show();
+  // Somewhere else on the screen, a little taller than it opened.
+  const QSize size = first->size() + QSize(0, 10);
+  first->setGeometry(10, 20, size.width(), size.height());
+  ASSERT_TRUE(test::WaitUntil([&] { return first->size() == size; }));
+  const QRect placed = first->geometry();
+  const std::string kept = first->SavePos1->AsString();
+  EXPECT_TRUE(kept.ends_with("," + std::to_string(size.width()) + "," + std::to_string(size.height()))) << kept;
+  EXPECT_EQ(test::StoredSetting("Pos", "FormAtAnchorSimulation"), "<missing>") << "saved only as it goes";
+  first.reset();
+  EXPECT_EQ(test::StoredSetting("Pos", "FormAtAnchorSimulation"), kept);
+
+  TFormAtAnchorSimulation again(nullptr, std::make_unique<TAnchorRandom>(5));
+  again.show();
+  EXPECT_EQ(again.geometry(), placed);
 }
 
 }  // namespace

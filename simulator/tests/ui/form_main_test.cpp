@@ -224,6 +224,20 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
     const auto png = test::Grab(&form, "form_main");
     EXPECT_TRUE(std::filesystem::exists(png));
 
+    // The far end of the NMEA 0183 line goes away while running: its status row says the port is closed
+    // and why, naming the port, instead of "Port Open" with a stalled buffer.
+    n0183.CloseMaster();
+    TFramePortStatus* row0183 = form.FrameNMEA0183PortStatus();
+    const bool closedShown = WaitFor(
+        [&] {
+          return row0183->LabelPortStatus->text() == "Port Closed" && row0183->LabelExt->text().startsWith("Error: ") &&
+                 row0183->LabelExt->text().contains(QString::fromStdString(n0183.SlavePath()));
+        },
+        5s);
+    EXPECT_TRUE(closedShown) << row0183->LabelPortStatus->text().toStdString() << " / "
+                             << row0183->LabelExt->text().toStdString();
+    EXPECT_EQ(form.FrameNMEA2000PortStatus()->LabelPortStatus->text(), "Port Open");
+
     // Low memory stops Run, shows the panel and its message.
     form.IsMemoryLowFn = [] { return true; };
     ASSERT_TRUE(WaitFor([&] { return !form.CBRun()->isChecked(); }, 2s));

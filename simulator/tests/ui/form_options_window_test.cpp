@@ -31,6 +31,7 @@
 #include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/test_options.h"
 #include "simulator/tests/ui/frame_test_support.h"
+#include "simulator/tests/ui/layout_check.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/frame_unit_string_selection.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
@@ -39,72 +40,8 @@
 namespace tidewell {
 namespace {
 
-// The controls a user reads or works: their text must show whole and they must not lie on one another.
-bool IsControl(const QWidget* w) {
-  return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
-         qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
-         qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const TFrameSimulatorValueWidget*>(w);
-}
-
-// Parts of composite Qt widgets (tab bars, scroll bars, item views, the edit inside a spin box ...).
-bool InsideQtWidget(const QWidget* w, const QWidget* top) {
-  for (const QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
-    if (qobject_cast<const QTabBar*>(p) || qobject_cast<const QScrollBar*>(p) ||
-        qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
-        qobject_cast<const QComboBox*>(p))
-      return true;
-  return qobject_cast<const QTabBar*>(w) || qobject_cast<const QScrollBar*>(w);
-}
-
-std::string NameOf(const QWidget* w) {
-  std::string name = w->objectName().toStdString();
-  if (const auto* l = qobject_cast<const QLabel*>(w)) name += " \"" + l->text().toStdString() + "\"";
-  if (const auto* b = qobject_cast<const QAbstractButton*>(w)) name += " \"" + b->text().toStdString() + "\"";
-  for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
-    if (!p->objectName().isEmpty()) return p->objectName().toStdString() + "/" + name;
-  return name;
-}
-
-// The part of w that its parents let show, up to `top`; a scroll area's viewport does not cut (it scrolls).
-QRect ShownPart(const QWidget* w, const QWidget* top) {
-  QRect r(w->mapTo(top, QPoint(0, 0)), w->size());
-  for (const QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget()) {
-    const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
-    if (area && area->viewport() == p) break;
-    r &= QRect(p->mapTo(top, QPoint(0, 0)), p->size());
-  }
-  return r;
-}
-
-// Whatever a user would see wrong on the shown page `page`: controls cut by their own size or by a parent,
-// and controls lying on a sibling.
-std::vector<std::string> Faults(QWidget* page) {
-  std::vector<std::string> faults;
-  std::vector<QWidget*> controls;
-  for (QWidget* w : page->findChildren<QWidget*>()) {
-    if (!w->isVisible() || InsideQtWidget(w, page) || !IsControl(w)) continue;
-    // Below the visible part of a scroll area is fine; the scroll bar shows the rest.
-    controls.push_back(w);
-    const QSize need = w->minimumSizeHint().expandedTo(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)
-                                                            ? w->sizeHint()
-                                                            : QSize(0, 0));
-    if (w->width() < need.width() || w->height() < std::min(need.height(), 16))
-      faults.push_back("cut: " + NameOf(w) + " is " + std::to_string(w->width()) + "x" + std::to_string(w->height()) +
-                       ", needs " + std::to_string(need.width()) + "x" + std::to_string(need.height()));
-    if (ShownPart(w, page).size() != w->size())
-      faults.push_back("clipped by a parent: " + NameOf(w) + " shows " +
-                       std::to_string(ShownPart(w, page).width()) + "x" + std::to_string(ShownPart(w, page).height()) +
-                       " of " + std::to_string(w->width()) + "x" + std::to_string(w->height()));
-  }
-  for (size_t i = 0; i < controls.size(); ++i)
-    for (size_t j = i + 1; j < controls.size(); ++j) {
-      QWidget* a = controls[i];
-      QWidget* b = controls[j];
-      if (a->parentWidget() != b->parentWidget()) continue;
-      if (a->geometry().intersects(b->geometry())) faults.push_back("overlap: " + NameOf(a) + " / " + NameOf(b));
-    }
-  return faults;
-}
+using test::Faults;
+using test::ShownPart;
 
 class OptionsWindowAsShown : public test::FrameTestCase {
  protected:

@@ -17,6 +17,7 @@
 #include <QEnterEvent>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 #include <chrono>
 #include <cstdlib>
@@ -175,14 +176,18 @@ TEST_F(ToolWindowsTest, WindowsOnceHelpTopicsJoystickAndPortRemoval) {
   tools.SetAlerts(&alerts);
   QAction* showAlerts = tools.ActionShowAlerts();
   EXPECT_FALSE(showAlerts->isVisible());
+  // The alert button is what the user sees: hidden while there is nothing to show.
+  auto* alertButton = form.findChild<QToolButton*>("BitBtnAlert");
+  ASSERT_TRUE(alertButton);
+  EXPECT_FALSE(alertButton->isVisible());
   const TN2kMessagePtr alert = test::Alert(test::AlertFields{});
   std::thread([alert] { HandleReceivedN2kMessage(alert, false); }).join();
   ASSERT_TRUE(test::WaitUntil([&] { return alerts.Windows().size() == 1; }, 5000));
   EXPECT_EQ(pressF1(alerts.Windows()[0]), 160);
   // The display pass shows the alert button; it opens the selection, made once, modal.
-  ASSERT_TRUE(test::WaitUntil([&] { return showAlerts->isVisible(); }, 2000));
+  ASSERT_TRUE(test::WaitUntil([&] { return showAlerts->isVisible() && alertButton->isVisible(); }, 2000));
   modal.clear();
-  showAlerts->trigger();
+  QTest::mouseClick(alertButton, Qt::LeftButton);
   EXPECT_EQ(modal, std::vector<std::string>{"FormSelectAlert"});
   QDesktopServices::unsetUrlHandler("file");
   ResetHelpFile();

@@ -5,8 +5,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <functional>
 
 #include "htmlview/control/ui/tests/viewer_fixture.h"
+#include "htmlview/document/block.h"
+#include "htmlview/document/html_section.h"
+#include "htmlview/document/font_obj.h"
 #include "platform/resources.h"
 
 namespace tidewell::htmlview::test {
@@ -217,6 +221,70 @@ TEST_F(ViewerTest, RetextKeepsTheDocumentKindReferenceAndPlace) {
   EXPECT_EQ(viewer->CurrentFileType(), TextType);
   EXPECT_GE(PosOf(u"line <5> & more"), 0) << "not re-read as markup";
   EXPECT_EQ(viewer->Position(), pos);
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview::test
+
+namespace tidewell::htmlview::test {
+namespace {
+
+// The default font of the page: that of its first text run.
+std::pair<std::string, TColor> FirstRunFont(const ThtDocument& doc) {
+  std::function<const TSection*(const TCellBasic&)> find = [&](const TCellBasic& cell) -> const TSection* {
+    for (const TSectionBase* s : cell) {
+      if (auto* t = dynamic_cast<const TSection*>(s)) return t;
+      if (auto* b = dynamic_cast<const TBlock*>(s))
+        if (const TSection* t = find(*b->MyCell)) return t;
+    }
+    return nullptr;
+  };
+  const TSection* t = find(doc);
+  if (!t) return {};
+  return {QString::fromStdU16String(t->Fonts[0]->TheFont->Name).toStdString(), t->Fonts[0]->TheFont->Color & 0xFFFFFF};
+}
+
+// ParentFont and ParentColor take the page's default font and background from what Qt hands the control down
+// from its parent; a later change of the parent's font or palette lays the page out again with the new ones.
+// Without them the viewer's own defaults stand whatever the parent does.
+TEST_F(ViewerTest, ParentFontAndColourFollowTheParent) {
+  QWidget parent;
+  QFont font("Liberation Mono");
+  font.setPointSize(14);
+  parent.setFont(font);
+  QPalette palette = parent.palette();
+  palette.setColor(QPalette::Window, QColor(0, 200, 0));
+  palette.setColor(QPalette::WindowText, QColor(0, 0, 180));
+  parent.setPalette(palette);
+  viewer->setParent(&parent);
+  parent.show();
+  const std::u16string page = u"<!DOCTYPE HTML>\n<html>\n<body>\n<p>text</p>\n</body>\n</html>\n";
+  LoadPage(page);
+  const auto own = FirstRunFont(viewer->Document());
+  EXPECT_NE(own.first, "Liberation Mono");
+  EXPECT_EQ(viewer->Document().BackGround, viewer->DefBackground());
+
+  viewer->SetParentFont(true);
+  viewer->SetParentColor(true);
+  ASSERT_TRUE(tidewell::test::WaitUntil([&] { return FirstRunFont(viewer->Document()).first == "Liberation Mono"; }));
+  EXPECT_EQ(FirstRunFont(viewer->Document()).second, TColor(0xB40000));  // blue 180 as a TColor
+  EXPECT_EQ(viewer->Document().BackGround & 0xFFFFFF, TColor(0x00C800));
+
+  // The parent changes: the page follows.
+  font.setFamily("DejaVu Sans");
+  parent.setFont(font);
+  palette.setColor(QPalette::Window, QColor(200, 0, 0));
+  parent.setPalette(palette);
+  ASSERT_TRUE(tidewell::test::WaitUntil([&] {
+    return FirstRunFont(viewer->Document()).first == "DejaVu Sans" && (viewer->Document().BackGround & 0xFFFFFF) == 0xC8;
+  }));
+
+  // Back to the viewer's own defaults.
+  viewer->SetParentFont(false);
+  viewer->SetParentColor(false);
+  ASSERT_TRUE(tidewell::test::WaitUntil([&] { return FirstRunFont(viewer->Document()) == own; }));
+  EXPECT_EQ(viewer->Document().BackGround, viewer->DefBackground());
+  viewer->setParent(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+// Pictures against headless Chromium, pixel by pixel: background pictures of blocks, table cells, rows and
+// tables in every repeat mode and at several positions, list-item pictures, and inline pictures in running
+// text (standing on the line's baseline with the text around them). Each page is drawn by both engines in the
+// box font (every glyph a filled 1 em square) into a frame of the same size; the pictures are made here and
+// given to both as "data:" addresses, the pages written compact and formatted. A page matches when almost no
+// pixel differs by more than a little in any channel (the browser smooths some glyph edges).
+//
+// Known divergence, kept out of the pages: a row's picture is laid out from each cell's own corner here and
+// from the row's corner in the browser; the rows' pictures are therefore one colour, or tiles that fit the
+// cells exactly.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "htmlview/ui/tests/box_font.h"
+#include "htmlview/ui/tests/chromium_boxes.h"
+#include "htmlview/ui/tests/painted_document.h"
+
+namespace tidewell::htmlview {
+namespace {
+
+constexpr int kWidth = 200, kHeight = 120;
+
+// A 10 x 10 tile of four colours, so that an offset by any pixel count shows.
+std::string Tile() {
+  static const std::string uri = [] {
+    QImage p(10, 10, QImage::Format_RGB32);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x)
+        p.setPixel(
+            x, y,
+            y < 4 ? (x < 6 ? qRgb(220, 30, 30) : qRgb(30, 30, 220)) : (x < 3 ? qRgb(30, 160, 30) : qRgb(240, 200, 0)));
+    return PngDataUri(p);
+  }();
+  return uri;
+}
+
+// A 7 x 5 tile (sizes that do not divide the boxes) of two colours.
+std::string OddTile() {
+  static const std::string uri = [] {
+    QImage p(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 7; ++x) p.setPixel(x, y, (x + y) % 3 == 0 ? qRgb(120, 0, 120) : qRgb(0, 200, 200));
+    return PngDataUri(p);
+  }();
+  return uri;
+}
+
+struct Case {
+  std::string name;
+  std::string style;
+  std::string body;
+};
+
+std::vector<Case> Cases() {
+  const std::string t = Tile(), o = OddTile(), solid = SolidPngDataUri(4, 4, qRgb(90, 90, 255));
+  const std::string box = "<div style='width:60px;height:40px'></div>";
+  return {
+      // Blocks.
+      {"block-repeat", "", "<div style='width:150px;height:70px;background:url(" + t + ")'></div>"},
+      {"block-odd", "", "<div style='margin:5px;width:151px;height:73px;background:url(" + o + ")'></div>"},
+      {"block-no-repeat", "", "<div style='height:80px;background:#ccc url(" + t + ") no-repeat center'></div>"},
+      {"block-no-repeat-corner", "",
+       "<div style='height:80px;background:#ccc url(" + t + ") no-repeat right bottom'></div>"},
+      {"block-repeat-x", "", "<div style='height:70px;background:url(" + o + ") repeat-x 0 100%'></div>"},
+      {"block-repeat-y", "", "<div style='height:70px;background:url(" + o + ") repeat-y 13px 3px'></div>"},
+      {"block-padding", "",
+       "<div style='width:100px;height:30px;padding:10px 7px;border:5px solid #000;background:url(" + o +
+           ")'>"
+           "</div>"},
+      {"block-nested", "",
+       "<div style='padding:8px;background:url(" + t +
+           ")'><div style='height:40px;margin:0 20px;"
+           "background:url(" +
+           o + ") 3px 2px'></div><p style='margin:0;height:20px'></p></div>"},
+      {"block-same-twice", "",
+       "<div style='height:30px;background:url(" + t +
+           ")'></div><div style='height:30px;margin-left:33px;"
+           "background:url(" +
+           t + ")'></div>"},
+      // Table cells, rows and tables.
+      {"cell-style", "td{padding:0}",
+       "<table cellspacing=0><tr><td style='background:url(" + t + ")'>" + box + "</td><td style='background:url(" + o +
+           ") no-repeat 50% 50%'>" + box + "</td></tr></table>"},
+      {"cell-attribute", "td{padding:0}",
+       "<table cellspacing=3><tr><td background='" + o + "'>" + box + "</td><td>" + box + "</td></tr><tr><td>" + box +
+           "</td><td background='" + t + "'>" + box + "</td></tr></table>"},
+      {"row-solid", "td{padding:0}",
+       "<table cellspacing=0><tr style='background:url(" + solid + ")'><td>" + box + "</td><td>" + box +
+           "</td></tr><tr><td>" + box + "</td><td>" + box + "</td></tr></table>"},
+      {"row-tile", "td{padding:0}",
+       "<table cellspacing=0><tr background='" + t + "'><td>" + box + "</td><td>" + box + "</td></tr></table>"},
+      {"row-under-cell", "td{padding:0}",
+       "<table cellspacing=0><tr style='background:url(" + solid + ")'><td style='background:url(" + t + ")'>" + box +
+           "</td><td>" + box + "</td></tr></table>"},
+      {"table-attribute", "td{padding:0}",
+       "<table cellspacing=6 background='" + o + "'><tr><td>" + box + "</td><td style='background:#fff'>" + box +
+           "</td></tr></table>"},
+      {"table-style", "td{padding:0}",
+       "<table cellspacing=4 style='background:#ddd url(" + t + ") no-repeat 5px 5px'><tr><td>" + box + "</td><td>" +
+           box + "</td></tr></table>"},
+      // List-item pictures.
+      {"list-image", "ul{margin:0;padding-left:40px;list-style-image:url(" + t + ")}",
+       "<ul><li>HH</li><li>H<ul><li>HHH</li></ul></li></ul>"},
+      // Inline pictures in running text.
+      {"inline-baseline", "",
+       "<div>HH<img src='" + SolidPngDataUri(12, 30, qRgb(200, 0, 0)) + "'>HH<img src='" +
+           SolidPngDataUri(9, 9, qRgb(0, 150, 0)) + "'>HHH</div>"},
+  };
+}
+
+std::vector<std::pair<std::string, std::string>> Pages(const std::string& faceRules, bool chromium) {
+  std::vector<std::pair<std::string, std::string>> pages;
+  for (const Case& c : Cases())
+    for (const test::TPageForm form : {test::TPageForm::Compact, test::TPageForm::Formatted}) {
+      const std::string name = form == test::TPageForm::Compact ? c.name : test::FormattedName(c.name);
+      pages.emplace_back(
+          name, chromium ? test::ChromiumPage(faceRules, c.style, c.body, form) : test::OurPage(c.style, c.body, form));
+    }
+  return pages;
+}
+
+class ChromiumPictures : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static tidewell::test::TempDir dir;
+    const test::TBoxFont& font = test::BoxFont();
+    if (!font.Error.empty()) {
+      Error = new std::string(font.Error);
+      return;
+    }
+    InitHtmlView();
+    InitHtmlViewUi();
+    Shot = new tidewell::test::ChromiumScreenshot(
+        tidewell::test::RunChromiumScreenshot(Pages(font.FaceRules(), true), dir.Path().string(), kWidth, kHeight));
+  }
+  static void TearDownTestSuite() { FinalizeHtmlViewUi(); }
+  void SetUp() override {
+    if (Error) TW_PEER_MISSING() << *Error;
+    if (!Shot->Started) TW_PEER_MISSING() << "headless Chromium did not run: " << Shot->Error;
+  }
+  static inline std::string* Error = nullptr;
+  static inline tidewell::test::ChromiumScreenshot* Shot = nullptr;
+};
+
+// One test, so that the browser starts once however the tests are run.
+TEST_F(ChromiumPictures, PagesWithPicturesMatchPixelForPixel) {
+  const QImage shot = QImage(QString::fromStdString(Shot->PngPath)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(shot.isNull());
+  const auto ours = Pages("", false);
+  for (size_t i = 0; i < ours.size(); ++i) {
+    const std::string& name = ours[i].first;
+    SCOPED_TRACE(name);
+    const int column = static_cast<int>(i) % Shot->Columns, row = static_cast<int>(i) / Shot->Columns;
+    const QImage theirs = shot.copy(column * kWidth, row * kHeight, kWidth, kHeight);
+    QImage mine;
+    const std::string& page = ours[i].second;
+    const std::string dump = test::OurLayout(std::u16string(page.begin(), page.end()), kWidth, &mine, kHeight);
+    mine = mine.copy(0, 0, kWidth, kHeight);
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const QRgb a = mine.pixel(x, y), b = theirs.pixel(x, y);
+        if (std::abs(qRed(a) - qRed(b)) > 48 || std::abs(qGreen(a) - qGreen(b)) > 48 ||
+            std::abs(qBlue(a) - qBlue(b)) > 48)
+          ++differing;
+      }
+    // A few pixels for smoothed glyph edges.
+    EXPECT_LE(differing, kWidth * kHeight / 200) << dump;
+    if (differing > kWidth * kHeight / 200) {
+      const char* bin = std::getenv("TW_BINARY_DIR");
+      const std::string base = std::string(bin ? bin : ".") + "/pictures_" + name;
+      mine.save(QString::fromStdString(base + "_ours.png"));
+      theirs.save(QString::fromStdString(base + "_chromium.png"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview

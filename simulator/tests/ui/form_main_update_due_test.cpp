@@ -1,0 +1,67 @@
+// A start with the weekly update check due: the satellites keep to their saved or built-in element sets (the
+// update check has the first download), the check runs even though this build names no update folder (it
+// fails at once, silently), and the next one is scheduled a week ahead. The GPS panel names the sets in use.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/date_time.h"
+#include "foundation/settings.h"
+#include "node/option_set.h"
+#include "platform/resources.h"
+#include "simulator/satellites.h"
+#include "simulator/tests/sim_test_tables.h"
+#include "simulator/tests/ui/frame_test_support.h"
+#include "simulator/ui/form_main.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace {
+
+class FormMainUpdateDueTest : public test::FrameTestCase {
+ protected:
+  static void SetUpTestSuite() {
+    test::FrameTestCase::SetUpTestSuite();
+    test::InitSimulatorMessageTables();
+    RegisterSimulatorResources();  // the built-in element sets
+  }
+};
+
+double NextCheck() {
+  return ReadSettingFloat("F", "Common", "NextUpdateCheckTime", 0);
+}
+
+// One main window per process.
+TEST_F(FormMainUpdateDueTest, ADueCheckKeepsTheSatellitesOffTheInternetAndSchedulesTheNext) {
+  test::TempDir data;
+  test::ScopedEnv noCache("XDG_DATA_HOME", data.Path().string());
+  test::ScopedEnv noServer("TW_GPS_ELEMENTS_SERVER", "");
+  SetStartupReadOrders("");
+  const double now = UtcToLocal(UtcNow());
+  WriteSettingFloat("F", "Common", "NextUpdateCheckTime", now - 1, -1);
+
+  TOptionSet options;
+  std::vector<std::pair<std::string, std::string>> boxes;
+  TFormMain form(options, "", 0, [&](const std::string& c, const std::string& t) { boxes.emplace_back(c, t); });
+  form.show();
+  EXPECT_FALSE(Satellites().InternetDataAllowed());
+  // The check's answer (no update folder: failed) moves the schedule a week on and shows nothing.
+  ASSERT_TRUE(test::WaitUntil([&] { return NextCheck() > now; }, 10000));
+  EXPECT_NEAR(NextCheck(), now + 7, 0.01);
+  EXPECT_TRUE(boxes.empty());
+
+  // No cache and no server: the built-in nominal sets, dated 2026-12-06.
+  ASSERT_TRUE(test::WaitUntil(
+      [&] { return form.LabelElementSets->text().startsWith("Element sets: built-in nominal, "); }, 20000))
+      << form.LabelElementSets->text().toStdString();
+  EXPECT_TRUE(form.LabelElementSets->isVisible());
+  form.close();
+}
+
+}  // namespace
+}  // namespace tidewell

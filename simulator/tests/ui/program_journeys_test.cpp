@@ -1,0 +1,1015 @@
+// The whole program in a user's hands: started as main starts it (same start-up steps, same windows, same
+// timers), offscreen, with a settings file naming the near ends of socat pseudo-terminal pairs, and driven
+// only through its windows (menu clicks, key presses, context menus, buttons). Independent peers read the far
+// ends: canboatjs decodes the NMEA 2000 gateway stream, gpsd reads the NMEA 0183 sentences. One test per
+// journey; a failure names the window and the step it happened in.
+//
+// The layout check walks every top-level window, and every page of the options window, at the size the
+// program gives it, and each window and page is grabbed to $TW_GRAB_DIR (the system temp folder by default).
+//
+// The program has one main window per process (its cells are data sources for the life of the process): under
+// CTest every test runs in a process of its own; run by hand, a second test in the same process runs itself
+// again in a child process.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <algorithm>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/form_progress.h"
+#include "foundation/ui/ini_controls.h"
+#include "console/html_view.h"
+#include "console/message_console.h"
+#include "console/message_info.h"
+#include "node/n2k_devices.h"
+#include "node/ui/form_device_list.h"
+#include "node/ui/form_nmea2000_commands.h"
+#include "node/ui/form_options.h"
+#include "node/ui/frame_pgn_options_view.h"
+#include "node/ui/frame_port_status.h"
+#include "simulator/tests/ui/layout_check.h"
+#include "simulator/ui/form_main.h"
+#include "simulator/ui/form_at_anchor_simulation.h"
+#include "simulator/ui/form_main_pages.h"
+#include "simulator/ui/page_control_misc.h"
+#include "simulator/ui/message_windows.h"
+#include "simulator/ui/program.h"
+#include "simulator/ui/simulator_value_frame_widget.h"
+#include "testsupport/child_peer.h"
+#include "testsupport/node_peers.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/qt/qt_app.h"
+#include "testsupport/qt/test_fonts.h"
+#include "testsupport/receive_mix.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace {
+
+using namespace std::chrono_literals;
+
+// ---- Steps: every failure says in which window and at which step of the journey it happened.
+
+class Step {
+ public:
+  Step(const std::string& window, const std::string& step)
+      : FTrace(__FILE__, __LINE__, "window \"" + window + "\", step: " + step) {}
+
+ private:
+  ::testing::ScopedTrace FTrace;
+};
+
+// Writes the window to $TW_GRAB_DIR (default: the system temp folder)/<name>.png.
+void Grab(QWidget* window, const std::string& name) {
+  const char* dir = std::getenv("TW_GRAB_DIR");
+  const std::filesystem::path path =
+      (dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / ("journey_" + name + ".png");
+  window->grab().save(QString::fromStdString(path.string()));
+}
+
+std::string Plain(QString text) { return text.remove('&').toStdString(); }
+
+// ---- What a user does with a mouse and a keyboard.
+
+QAction* ActionByText(const QList<QAction*>& actions, const std::string& text) {
+  for (QAction* a : actions)
+    if (Plain(a->text()) == text) return a;
+  return nullptr;
+}
+
+// A click on a menu of the menu bar, then on one of its entries. An entry that opens a modal window returns
+// once that window closed (answer it with test::AnswerModalDialogs).
+void ChooseMenu(QMainWindow& window, const std::string& menu, const std::string& entry) {
+  QMenuBar* bar = window.menuBar();
+  QAction* menuAction = ActionByText(bar->actions(), menu);
+  ASSERT_NE(menuAction, nullptr) << "no menu \"" << menu << "\"";
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
+  QMenu* popup = menuAction->menu();
+  ASSERT_TRUE(test::WaitUntil([&] { return popup->isVisible(); })) << "menu \"" << menu << "\" did not open";
+  QAction* a = ActionByText(popup->actions(), entry);
+  ASSERT_NE(a, nullptr) << "no entry \"" << entry << "\" in menu \"" << menu << "\"";
+  ASSERT_TRUE(a->isEnabled()) << "\"" << entry << "\" is disabled";
+  QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(a).center());
+}
+
+// A right click at `at` in `w` (the context menu a mouse opens), then a click on the menu's entry.
+void ChooseContextMenu(QWidget* w, QPoint at, const std::string& entry) {
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+  QApplication::sendEvent(w, &event);
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(test::WaitUntil([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<QMenu*>(top); m && m->isVisible()) menu = m;
+    return menu != nullptr;
+  })) << "no context menu opened";
+  QAction* a = ActionByText(menu->actions(), entry);
+  ASSERT_NE(a, nullptr) << "no entry \"" << entry << "\" in the context menu";
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+}
+
+void ClickTab(QTabWidget* tabs, const std::string& caption) {
+  QTabBar* bar = tabs->tabBar();
+  for (int i = 0; i < bar->count(); ++i)
+    if (Plain(bar->tabText(i)) == caption) {
+      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+      ASSERT_TRUE(test::WaitUntil([&] { return tabs->currentIndex() == i; })) << "tab \"" << caption << "\"";
+      return;
+    }
+  FAIL() << "no tab \"" << caption << "\"";
+}
+
+// Types a value into a value frame's edit as a user does: click, select all, type, Enter.
+void TypeInto(TFrameSimulatorValueWidget* frame, const std::string& text) {
+  QLineEdit* edit = frame->EditValue();
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit, QString::fromStdString(text));
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// The first number in a text shown to the user ("12.5 kn", "-3,0").
+std::optional<double> NumberIn(const QString& text) {
+  static const std::regex number(R"([-+]?\d+([.,]\d+)?)");
+  const std::string s = text.toStdString();
+  std::smatch m;
+  if (!std::regex_search(s, m, number)) return std::nullopt;
+  std::string n = m.str();
+  for (char& c : n)
+    if (c == ',') c = '.';
+  return std::stod(n);
+}
+
+// A latitude or longitude as the main window shows it: degrees, optional minutes and seconds, a hemisphere
+// letter or a sign.
+std::optional<double> AngleIn(const QString& text) {
+  static const std::regex parts(R"([-+]?\d+([.,]\d+)?)");
+  std::string s = text.toStdString();
+  std::vector<double> v;
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), parts); it != std::sregex_iterator(); ++it) {
+    std::string n = it->str();
+    for (char& c : n)
+      if (c == ',') c = '.';
+    v.push_back(std::stod(n));
+  }
+  if (v.empty()) return std::nullopt;
+  double deg = std::fabs(v[0]) + (v.size() > 1 ? v[1] / 60 : 0) + (v.size() > 2 ? v[2] / 3600 : 0);
+  if (v[0] < 0 || s.find('S') != std::string::npos || s.find('W') != std::string::npos) deg = -deg;
+  return deg;
+}
+
+// ---- Peers
+
+int FreeLoopbackPort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+bool Listening(int port) {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(s);
+  return ok;
+}
+
+// A socat pseudo-terminal pair: the program opens `Near`, the peer works `Far`.
+struct SocatPair {
+  test::ChildPeer Socat;
+  std::string Near, Far;
+  int FarFd = -1;
+  ~SocatPair() { CloseFar(); }
+  bool Start(const test::TempDir& dir, const std::string& name) {
+    Near = (dir / name).string();
+    Far = (dir / (name + "far")).string();
+    if (!Socat.Start({"socat", "pty,raw,echo=0,link=" + Near, "pty,raw,echo=0,link=" + Far})) return false;
+    return test::WaitUntil([&] { return std::filesystem::exists(Near) && std::filesystem::exists(Far); }, 5000);
+  }
+  // Opens the far end for reading and writing, raw.
+  bool OpenFar() {
+    FarFd = open(Far.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (FarFd < 0) return false;
+    termios t{};
+    tcgetattr(FarFd, &t);
+    cfmakeraw(&t);
+    tcsetattr(FarFd, TCSANOW, &t);
+    return true;
+  }
+  void CloseFar() {
+    if (FarFd >= 0) close(FarFd);
+    FarFd = -1;
+  }
+  std::string ReadFar() {
+    std::string bytes;
+    char buf[4096];
+    for (ssize_t n; FarFd >= 0 && (n = read(FarFd, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<size_t>(n));
+    return bytes;
+  }
+  bool WriteFar(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = write(FarFd, bytes.data(), bytes.size());
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno != EAGAIN) return false;
+      QTest::qWait(5);
+    }
+    return true;
+  }
+};
+
+// ---- The program, started as main starts it
+
+bool gProgramStarted = false;
+
+class Journey : public ::testing::Test {
+ protected:
+  // Under CTest each test has its process. Run by hand, the second and later tests of the process run again
+  // in a child process of their own; the test then only checks the child's result.
+  bool RanInChild() {
+    if (!gProgramStarted) {
+      gProgramStarted = true;
+      return false;
+    }
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
+    test::ChildPeer child;
+    EXPECT_TRUE(child.Start({"/proc/self/exe", "--gtest_filter=" + filter}));
+    std::string out;
+    while (!child.Ended())
+      for (const std::string& line : child.ReadLines(200ms)) out += line + "\n";
+    for (const std::string& line : child.ReadLines(200ms)) out += line + "\n";
+    EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << out;
+    return true;
+  }
+
+  // The settings file's text (ini lines, "\r\n" added), then the steps of main.
+  void Start(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    StartWithFile(dir.Write("settings.ini", text));
+  }
+  void StartWithFile(const std::filesystem::path& ini) {
+    Settings = ini;
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    test::UseTestFonts();
+    const std::string file = ini.string();
+    const char* argv[] = {"tidewell", "-options", file.c_str(), nullptr};
+    const TCommandLine cl = StartProgramProcess(3, argv);
+    test::QtTestApp();
+    InitProgramLibraries();
+    FLibraries = true;
+    FWindows = std::make_unique<TProgramWindows>(cl);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
+  }
+  void TearDown() override {
+    if (FWindows && Main().CBRun()->isChecked()) Main().CBRun()->setChecked(false);
+    FWindows.reset();
+    if (FLibraries) FinishProgramLibraries();
+  }
+
+  TFormMain& Main() { return FWindows->Main(); }
+
+  // The value frame of the main window named `name` ("DataSourceTrueHeading").
+  TFrameSimulatorValueWidget* Frame(const char* name) {
+    return Main().findChild<TFrameSimulatorValueWidget*>(name);
+  }
+
+  // The visible modal window while one shows (a message box, the options window).
+  static std::vector<QWidget*> VisibleTopLevels() {
+    std::vector<QWidget*> v;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && !qobject_cast<QMenu*>(w)) v.push_back(w);
+    return v;
+  }
+
+  // Options: the NMEA 2000 page, each tab's rows ticked through the tab's own menu, OK.
+  void TickTabsInOptions(const std::vector<std::string>& tabs) {
+    Step s("Options", "Tools, Options ...; tick the rows of tabs through the tab menu; OK");
+    bool answered = false;
+    test::AnswerModalDialogs answer([&](QWidget* dialog) {
+      auto* options = qobject_cast<TFormOptions*>(dialog);
+      ASSERT_NE(options, nullptr) << "the options window did not open: " << dialog->windowTitle().toStdString();
+      Grab(options, "options_opened");
+      ClickTab(options->PageControlOptions, "NMEA2000");
+      QTabWidget* pgns = options->PageControlPGNs;
+      for (const std::string& tab : tabs) {
+        int index = -1;
+        for (int i = 0; i < pgns->count(); ++i)
+          if (Plain(pgns->tabText(i)) == tab) index = i;
+        ASSERT_GE(index, 0) << "no PGN tab \"" << tab << "\"";
+        ChooseContextMenu(pgns->tabBar(), pgns->tabBar()->tabRect(index).center(), "Enable all PGNs on this tab");
+        ASSERT_EQ(pgns->currentIndex(), index);
+        for (TFramePGNOptionsView* row : pgns->widget(index)->findChildren<TFramePGNOptionsView*>())
+          EXPECT_TRUE(row->CBPGNEnabled->isChecked()) << "tab " << tab << ", row " << row->Row().Caption();
+      }
+      Grab(options, "options_ticked");
+      QTest::mouseClick(options->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+      answered = true;
+    });
+    ChooseMenu(Main(), "Tools", "Options ...");
+    EXPECT_TRUE(answered);
+  }
+
+  void ClickRun() {
+    Step s("main window", "click Run");
+    QTest::mouseClick(Main().CBRun(), Qt::LeftButton, {}, QPoint(8, Main().CBRun()->height() / 2));
+    ASSERT_TRUE(test::WaitUntil([&] { return Main().CBRun()->isChecked(); }, 5000)) << "Run did not start";
+  }
+
+  test::TempDir dir;
+  std::filesystem::path Settings;
+
+ private:
+  std::unique_ptr<TProgramWindows> FWindows;
+  bool FLibraries = false;
+};
+
+// The settings lines that name the two ports.
+std::vector<std::string> PortSettings(const SocatPair& n0183, const SocatPair& n2k) {
+  return {"[FormOptions-Params]",
+          "NMEA0183Port=" + n0183.Near,
+          "NMEA0183BaudRate=115200",
+          "NMEA2000Port=" + n2k.Near + " - Actisense NGT-1",
+          "DualEngineSimulation=0",
+          "SendRMC=1",
+          "SendGGA=1",
+          "SendHDT=1",
+          "SendDPT=1",
+          "SendMWV=1",
+          "SendRPM=1",
+          "NMEA0183RapidDelay=200"};
+}
+
+// canboatjs's decode of a gateway capture: one object per message ({"pgn", "src", "fields"}).
+std::optional<nlohmann::json> DecodeWithCanboat(const test::TempDir& dir, const std::string& capture) {
+  const auto modules = test::FindPeerModules();
+  if (!modules || !test::HaveNode()) return std::nullopt;
+  const auto file = dir.Write("n2k.bin", capture);
+  const std::filesystem::path script = *test::SourceDir() / "node/tests/canboat_actisense_decode.js";
+  const std::string cmd = test::NodeCommand() + " " + test::ShellQuoted(script) + " " + test::ShellQuoted(*modules) +
+                          " " + test::ShellQuoted(file) + " " + test::ShellQuoted(dir / "n2k.json");
+  if (std::system(cmd.c_str()) != 0) return nlohmann::json();
+  return nlohmann::json::parse(test::TempDir::Read(dir / "n2k.json"), nullptr, false);
+}
+
+// The last value canboatjs decoded for a field of a PGN, of the messages whose field `key` is `keyValue` (all
+// messages when `key` is empty).
+std::optional<double> LastField(const nlohmann::json& decoded, int pgn, const char* field, const char* key = "",
+                                double keyValue = 0) {
+  std::optional<double> v;
+  for (const auto& m : decoded) {
+    if (m.value("pgn", 0) != pgn || !m.contains("fields")) continue;
+    const auto& f = m["fields"];
+    if (*key && !(f.contains(key) && f[key].is_number() && f[key].get<double>() == keyValue)) continue;
+    if (f.contains(field) && f[field].is_number()) v = f[field].get<double>();
+  }
+  return v;
+}
+
+constexpr double kRadToDeg = 180 / 3.14159265358979323846;
+constexpr double kKnot = 1852.0 / 3600;
+
+// Options, Run, and the values the main window shows arrive at both far ends as the peers read them.
+TEST_F(Journey, OptionsThenRunAndThePeersReadWhatTheMainWindowShows) {
+  if (RanInChild()) return;
+  SocatPair n0183, n2k;
+  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
+  ASSERT_TRUE(n2k.Start(dir, "n2k"));
+  ASSERT_TRUE(n2k.OpenFar());
+  Start(PortSettings(n0183, n2k));
+
+  // The rows of three tabs ticked through the tabs' own menu.
+  TickTabsInOptions({"Navigation", "Wind, temp", "Engine, other"});
+  {
+    Step s("main window", "type heading, depth and wind speed; auto gear; throttle up");
+    TypeInto(Frame("DataSourceTrueHeading"), "123.4");
+    TypeInto(Frame("DataSourceDepth"), "17");
+    TypeInto(Frame("DataSourceWindSpeed"), "7.5");
+    auto* autoGear = Main().findChild<QCheckBox*>("CBAutoGearPort");
+    ASSERT_NE(autoGear, nullptr);
+    QTest::mouseClick(autoGear, Qt::LeftButton, {}, QPoint(8, autoGear->height() / 2));
+    auto* throttle = Main().findChild<QSlider*>("ControlPortThrottle");
+    ASSERT_NE(throttle, nullptr);
+    QTest::mouseClick(throttle, Qt::LeftButton, {}, QPoint(throttle->width() / 2, throttle->height() / 2));
+    for (int i = 0; i < 10; ++i) QTest::keyClick(throttle, Qt::Key_PageUp);
+    EXPECT_GT(throttle->value(), 0);
+  }
+  ClickRun();
+
+  // gpsd on the NMEA 0183 far end, on a private socket and port.
+  test::ChildPeer gpsd, pipe;
+  const int port = FreeLoopbackPort();
+  if (!gpsd.Start({"gpsd", "-N", "-n", "-F", (dir / "gpsd.sock").string(), "-S", std::to_string(port), n0183.Far}))
+    TW_PEER_MISSING() << "gpsd is not installed; scripts/install-deps.sh installs it";
+  if (!test::WaitUntil([&] { return Listening(port); }, 10000)) TW_PEER_MISSING() << "gpsd did not start listening";
+  ASSERT_TRUE(pipe.Start({"gpspipe", "-w", "127.0.0.1:" + std::to_string(port)}));
+
+  // The vessel speeds up; once the speed has settled, what the window shows and what the peers read are
+  // taken together.
+  std::string captured;
+  nlohmann::json tpv, att;
+  const auto collect = [&] {
+    for (const std::string& line : pipe.ReadLines(50ms)) {
+      const auto j = nlohmann::json::parse(line, nullptr, false);
+      if (!j.is_object()) continue;
+      if (j.value("class", "") == "TPV" && j.contains("lat")) tpv = j;
+      if (j.value("class", "") == "ATT" && j.contains("heading")) att = j;
+    }
+    captured += n2k.ReadFar();
+  };
+  double lastSog = -1;
+  {
+    Step s("main window", "the speed settles while running");
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+          collect();
+          const auto sog = NumberIn(Frame("DataSourceSOG")->EditValue()->text());
+          const bool settled = sog && *sog > 1 && std::fabs(*sog - lastSog) < 0.01;
+          if (sog) lastSog = *sog;
+          return settled && tpv.is_object() && att.is_object();
+        },
+        60000))
+        << "SOG shown " << lastSog << ", gpsd TPV " << tpv.dump() << ", ATT " << att.dump();
+  }
+  // A second of both ends at the settled speed, then the window's values.
+  captured.clear();
+  tpv = nlohmann::json();
+  test::WaitUntil([&] {
+    collect();
+    return false;
+  }, 1500);
+  Grab(&Main(), "main_running");
+  const auto shown = [&](const char* name) { return NumberIn(Frame(name)->EditValue()->text()); };
+  const auto heading = shown("DataSourceTrueHeading");
+  const auto sog = shown("DataSourceSOG");
+  const auto depth = shown("DataSourceDepth");
+  const auto wind = shown("DataSourceWindSpeed");
+  const auto shownAws = shown("DataSourceAWS");
+  const auto lat = AngleIn(Frame("DataSourceLatitude")->EditValue()->text());
+  const auto lon = AngleIn(Frame("DataSourceLongitude")->EditValue()->text());
+  auto* engine = Main().findChild<QWidget*>("Engine1")->findChild<TFrameSimulatorValueWidget*>("DataSourceSpeed");
+  ASSERT_NE(engine, nullptr);
+  const auto rpm = NumberIn(engine->EditValue()->text());
+  ASSERT_TRUE(heading && sog && depth && wind && shownAws && lat && lon && rpm);
+  EXPECT_NEAR(*heading, 123.4, 0.01);
+  EXPECT_NEAR(*depth, 17, 0.01);
+  EXPECT_NEAR(*wind, 7.5, 0.01);
+  EXPECT_GT(*rpm, 1000);
+
+  {
+    Step s("NMEA 0183 far end", "gpsd reads position, speed, course and heading");
+    ASSERT_TRUE(test::WaitUntil([&] {
+      collect();
+      return tpv.is_object();
+    }, 5000));
+    EXPECT_NEAR(att.value("heading", -1.0), *heading, 0.1);
+    EXPECT_NEAR(tpv.value("speed", -1.0), *sog * kKnot, 0.05);
+    // The window shows whole minutes: the fix lies within one of them.
+    EXPECT_NEAR(tpv.value("lat", 0.0), *lat, 1.0 / 60);
+    EXPECT_NEAR(tpv.value("lon", 0.0), *lon, 1.0 / 60);
+    if (tpv.contains("depth")) EXPECT_NEAR(tpv["depth"].get<double>(), *depth, 0.1) << "gpsd's depth (DPT)";
+  }
+  {
+    Step s("NMEA 2000 far end", "canboatjs decodes heading, position, speed, depth, wind and engine speed");
+    ASSERT_FALSE(captured.empty()) << "nothing arrived at the NMEA 2000 far end";
+    const auto decoded = DecodeWithCanboat(dir, captured);
+    if (!decoded) TW_PEER_MISSING() << "canboatjs is not installed (scripts/install-test-peers.sh)";
+    ASSERT_TRUE(decoded->is_array()) << "canboatjs failed on " << captured.size() << " bytes";
+    // The true heading (reference 0) beside the magnetic one of the same tab.
+    const auto h = LastField(*decoded, 127250, "heading", "reference", 0);
+    const auto la = LastField(*decoded, 129025, "latitude");
+    const auto lo = LastField(*decoded, 129025, "longitude");
+    const auto sg = LastField(*decoded, 129026, "sog");
+    // Depth below the transducer and the transducer's offset: the window shows the depth below the keel.
+    const auto dp = LastField(*decoded, 128267, "depth");
+    const auto offset = LastField(*decoded, 128267, "offset");
+    // The true wind (ground referenced to north, 0) and the apparent wind (2).
+    const auto ws = LastField(*decoded, 130306, "windSpeed", "reference", 0);
+    const auto aws = LastField(*decoded, 130306, "windSpeed", "reference", 2);
+    const auto es = LastField(*decoded, 127488, "speed", "instance", 0);
+    ASSERT_TRUE(h) << "no heading (127250)";
+    EXPECT_NEAR(*h * kRadToDeg, *heading, 0.01);
+    ASSERT_TRUE(la && lo) << "no position (129025)";
+    EXPECT_NEAR(*la, *lat, 1.0 / 60);
+    EXPECT_NEAR(*lo, *lon, 1.0 / 60);
+    ASSERT_TRUE(sg) << "no speed over ground (129026)";
+    EXPECT_NEAR(*sg, *sog * kKnot, 0.02);
+    ASSERT_TRUE(dp && offset) << "no depth (128267)";
+    EXPECT_NEAR(*dp + *offset, *depth, 0.01);
+    ASSERT_TRUE(ws) << "no true wind (130306)";
+    EXPECT_NEAR(*ws, *wind, 0.01);
+    ASSERT_TRUE(aws) << "no apparent wind (130306)";
+    EXPECT_NEAR(*aws, *shownAws, 0.01);
+    ASSERT_TRUE(es) << "no engine speed (127488)";
+    EXPECT_NEAR(*es, *rpm, 1);
+  }
+}
+
+// A gateway frame as an Actisense NGT-1 hands a received message to the PC (0x93), with its DLE bytes doubled.
+std::string GatewayFrame(uint32_t pgn, uint8_t source, uint8_t priority, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> body = {0x93,
+                               static_cast<uint8_t>(11 + data.size()),
+                               priority,
+                               static_cast<uint8_t>(pgn),
+                               static_cast<uint8_t>(pgn >> 8),
+                               static_cast<uint8_t>(pgn >> 16),
+                               255,
+                               source,
+                               0,
+                               0,
+                               0,
+                               0,
+                               static_cast<uint8_t>(data.size())};
+  body.insert(body.end(), data.begin(), data.end());
+  uint8_t sum = 0;
+  for (uint8_t b : body) sum += b;
+  body.push_back(static_cast<uint8_t>(-sum));
+  std::string frame = "\x10\x02";
+  for (uint8_t b : body) {
+    frame += static_cast<char>(b);
+    if (b == 0x10) frame += '\x10';
+  }
+  return frame + "\x10\x03";
+}
+
+// Address claims (60928) of devices at `sources`: a NAME each (unique number = source, manufacturer 275).
+std::string AddressClaims(const std::vector<uint8_t>& sources) {
+  std::string bytes;
+  for (uint8_t src : sources) {
+    const uint64_t name = uint64_t{src} | (uint64_t{275} << 21) | (uint64_t{145} << 40) | (uint64_t{60} << 48) |
+                          (uint64_t{1} << 63);
+    std::vector<uint8_t> data;
+    for (int i = 0; i < 8; ++i) data.push_back(static_cast<uint8_t>(name >> (8 * i)));
+    bytes += GatewayFrame(60928, src, 6, data);
+  }
+  return bytes;
+}
+
+// The column of a console whose heading is `caption`, -1 when there is none.
+int ConsoleColumn(const TFormMessageConsole& console, const std::string& caption) {
+  const auto& cols = console.ColumnSettings();
+  for (size_t i = 0; i < cols.size(); ++i)
+    if (cols[i].GetCaption() == caption) return static_cast<int>(i);
+  return -1;
+}
+
+// The console shows a row whose `caption` column holds `text` (rows from 1: row 0 is the heading).
+bool ConsoleShows(const TFormMessageConsole& console, const std::string& caption, const std::string& text) {
+  const int col = ConsoleColumn(console, caption);
+  if (col < 0) return false;
+  for (int row = 1; row <= console.VisibleLines(); ++row)
+    if (console.CellText(row, col).find(text) != std::string::npos) return true;
+  return false;
+}
+
+// While running with a busy bus at the NMEA 2000 far end: the message console, the message list, the device
+// list and the message information show what arrives; a request made in the commands window goes out and
+// the console shows it.
+TEST_F(Journey, ConsolesDeviceListCommandsAndInformationShowTheTraffic) {
+  if (RanInChild()) return;
+  SocatPair n0183, n2k;
+  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
+  ASSERT_TRUE(n2k.Start(dir, "n2k"));
+  ASSERT_TRUE(n2k.OpenFar());
+  std::vector<std::string> settings = PortSettings(n0183, n2k);
+  settings.insert(settings.end(), {"RecordSentNMEA2000=1", "RecordReceivedNMEA2000=1"});
+  Start(settings);
+  ClickRun();
+  // Other devices on the bus: common PGNs from several sources, fast packets among them.
+  const test::ReceiveMix mix = test::MakeReceiveMix(64, 400, test::ReceiveMixKind::N2kOnly);
+  const auto feed = [&] {
+    n2k.ReadFar();
+    ASSERT_TRUE(n2k.WriteFar(mix.Bytes));
+  };
+  feed();
+
+  TFormMessageConsole* console = nullptr;
+  {
+    Step s("Message console", "Tools, Message Console...: the rows fill with the traffic");
+    ChooseMenu(Main(), "Tools", "Message Console...");
+    console = Main().MessageWindows().MessageConsole();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(console));
+    feed();
+    ASSERT_TRUE(test::WaitUntil([&] { return console->TotalMessages() > 100; }, 10000))
+        << console->TotalMessages() << " messages";
+    const int pgn = ConsoleColumn(*console, "Message");
+    ASSERT_GE(pgn, 0) << "no Message column";
+    ASSERT_TRUE(test::WaitUntil([&] { return !console->CellText(1, pgn).empty(); }, 5000));
+    Grab(console, "message_console");
+  }
+  {
+    Step s("Message information", "double click on the console's first row");
+    TConsoleGrid* grid = console->Grid();
+    const QPoint row1(40, grid->RowRect(1).center().y());
+    QTest::mouseClick(grid, Qt::LeftButton, {}, row1);
+    QTest::mouseDClick(grid, Qt::LeftButton, {}, row1);
+    TFormMessageInfo* info = console->FormMessageInfo();
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return (info->isVisible() || info->Docked()) && info->DocViewer() && !info->DocViewer()->Text().empty(); },
+        5000))
+        << "the information window shows nothing";
+    EXPECT_NE(info->DocViewer()->Text().find("PGN"), std::string::npos) << info->DocViewer()->Text();
+    Grab(info->isWindow() ? static_cast<QWidget*>(info) : console, "message_info");
+  }
+  {
+    Step s("Message list", "Tools, Message list...: one row per kind and sender");
+    ChooseMenu(Main(), "Tools", "Message list...");
+    TFormMessageConsole* list = Main().MessageWindows().MessageList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    feed();
+    const int pgn = ConsoleColumn(*list, "Message");
+    ASSERT_GE(pgn, 0) << "no Message column";
+    ASSERT_TRUE(test::WaitUntil([&] { return !list->CellText(1, pgn).empty() && !list->CellText(2, pgn).empty(); },
+                                10000));
+    Grab(list, "message_list");
+  }
+  {
+    Step s("Device list", "Tools, Device list...: the devices heard, and their count");
+    ChooseMenu(Main(), "Tools", "Device list...");
+    TFormDeviceList* devices = Main().FormDeviceList();
+    ASSERT_NE(devices, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(devices));
+    feed();
+    // The devices claim their addresses (again whenever asked, as a device does): the list shows them.
+    const std::vector<uint8_t> sources = {20, 21, 22, 23, 24, 25};
+    int polls = 0;
+    ASSERT_TRUE(test::WaitUntil([&] {
+      if (polls++ % 20 == 0) n2k.WriteFar(AddressClaims(sources) + mix.Bytes);
+      return devices->View().ViewDevices().size() >= sources.size();
+    }, 15000)) << devices->View().ViewDevices().size() << " devices listed";
+    ASSERT_TRUE(test::WaitUntil([&] { return !devices->View().RowTexts(0)[0].empty(); }, 5000));
+    // The count below the grid is the number of devices listed.
+    test::WaitUntil([&] {
+      return NumberIn(devices->LabelTotalItems()->text()) ==
+             std::optional<double>(static_cast<double>(devices->View().ViewDevices().size()));
+    }, 3000);
+    EXPECT_EQ(NumberIn(devices->LabelTotalItems()->text()),
+              std::optional<double>(static_cast<double>(devices->View().ViewDevices().size())))
+        << "\"" << devices->LabelTotalItems()->text().toStdString() << "\" with "
+        << devices->View().ViewDevices().size() << " devices listed";
+    Grab(devices, "device_list");
+  }
+  {
+    Step s("NMEA 2000 commands", "Tools, NMEA 2000 Commands...; request PGN 130934 from everyone, Send Request");
+    ChooseMenu(Main(), "Tools", "NMEA 2000 Commands...");
+    TFormNMEA2000Commands* commands = Main().FormNMEA2000Commands();
+    ASSERT_NE(commands, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(commands));
+    ClickTab(commands->findChild<QTabWidget*>("PageControlNMEA2000Commands"), "Request");
+    QWidget* frame = commands->findChild<QWidget*>("FrameRequestPGN1");
+    ASSERT_NE(frame, nullptr);
+    auto* pgn = frame->findChild<QLineEdit*>("EditDoubleRequestPGN");
+    ASSERT_NE(pgn, nullptr);
+    QTest::mouseClick(pgn, Qt::LeftButton);
+    QTest::keyClick(pgn, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(pgn, "130934");
+    QTest::keyClick(pgn, Qt::Key_Tab);
+    QPushButton* send = nullptr;
+    for (QPushButton* b : frame->findChildren<QPushButton*>())
+      if (b->text() == "Send Request") send = b;
+    ASSERT_NE(send, nullptr);
+    QTest::mouseClick(send, Qt::LeftButton);
+    Grab(commands, "nmea2000_commands");
+    // The request goes out: the console, scrolling with the traffic again, shows the ISO request (59904) for
+    // 130934 (0x01FF76, least significant byte first).
+    QToolButton* autoScroll = nullptr;
+    for (QToolButton* b : console->findChildren<QToolButton*>())
+      if (b->defaultAction() == console->ActionAutoScroll()) autoScroll = b;
+    ASSERT_NE(autoScroll, nullptr);
+    if (!console->ActionAutoScroll()->isChecked()) QTest::mouseClick(autoScroll, Qt::LeftButton);
+    const int message = ConsoleColumn(*console, "Message");
+    const int data = ConsoleColumn(*console, "Data");
+    EXPECT_TRUE(test::WaitUntil([&] {
+      for (int row = 1; row <= console->VisibleLines(); ++row)
+        if (console->CellText(row, message).find("59904") != std::string::npos && console->CellText(row, data) == "76FF01")
+          return true;
+      return false;
+    }, 5000)) << "the console does not show the request";
+  }
+}
+
+// A far end that goes away while running (the other program ended, an adapter pulled) shows on the port's
+// status row.
+TEST_F(Journey, AFarEndThatGoesAwayShowsOnTheStatusRow) {
+  if (RanInChild()) return;
+  SocatPair n0183, n2k;
+  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
+  ASSERT_TRUE(n2k.Start(dir, "n2k"));
+  Start(PortSettings(n0183, n2k));
+  ClickRun();
+  TFramePortStatus* row = Main().FrameNMEA0183PortStatus();
+  {
+    Step s("main window", "Run: the NMEA 0183 status row says the port is open");
+    ASSERT_TRUE(test::WaitUntil([&] { return row->LabelPortStatus->text() == "Port Open"; }, 5000))
+        << row->LabelPortStatus->text().toStdString();
+  }
+  {
+    Step s("main window", "the far end of NMEA 0183 goes away: the status row says so");
+    n0183.Socat.Stop();
+    const bool said = test::WaitUntil([&] { return row->LabelPortStatus->text() != "Port Open"; }, 10000);
+    Grab(&Main(), "main_port_gone");
+    EXPECT_TRUE(said) << "still \"" << row->LabelPortStatus->text().toStdString() << "\", "
+                      << row->LabelCommunicationInfo->text().toStdString();
+    EXPECT_NE(row->RowColor(), Main().FrameNMEA2000PortStatus()->RowColor()) << "the row is not marked";
+  }
+}
+
+// A log larger than the recorded-message console holds: the progress window says how many messages were read
+// and how many were kept, and the console keeps the newest.
+TEST_F(Journey, ALargeLogLoadsAndTheProgressWindowSaysWhatWasKept) {
+  if (RanInChild()) return;
+  const int lines = 5000, kept = 1000;
+  std::string log;
+  for (int i = 0; i < lines; ++i) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "N2k in; 2024-05-01T12:%02d:%02d.%03dZ; Pri:2; PGN:127250; Source: 10; Dest: 255; Len:  8; "
+                  "Data:%02X%02X%02X00000000FC\r\n",
+                  i / 60000 % 60, i / 1000 % 60, i % 1000, i % 256, i / 256 % 256, i / 65536);
+    log += line;
+  }
+  const auto file = dir.Write("big.log", log);
+  Start({"[FormOptions-Params]", "MaxSavedMessages=" + std::to_string(kept)});
+  TFormMessageConsole* loaded = nullptr;
+  {
+    Step s("Recorded message console", "Tools, Recorded message console...");
+    ChooseMenu(Main(), "Tools", "Recorded message console...");
+    loaded = Main().MessageWindows().LoadedMessages();
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(loaded));
+  }
+  {
+    Step s("Recorded message console", "Ctrl+O, choose the log, Open");
+    test::AnswerModalDialogs choose([&](QWidget* d) {
+      if (auto* dialog = qobject_cast<QFileDialog*>(d)) test::ChooseFile(dialog, file.string());
+    });
+    QTest::keyClick(loaded->findChild<QWidget*>("StringGrid1"), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(choose.Answered(), 1) << "no file dialog";
+  }
+  {
+    Step s("Progress window", "the load ends: read and kept counts");
+    TFormProgress* progress = loaded->FormLoadProgress();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_TRUE(test::WaitUntil([&] { return !loaded->Busy(); }, 30000));
+    const std::string text = progress->LabelMsg().CaptionText();
+    Grab(progress, "load_progress");
+    EXPECT_TRUE(progress->isVisible()) << "the progress window closed without a word: " << text;
+    EXPECT_NE(text.find(std::to_string(lines)), std::string::npos) << "read count missing: \"" << text << "\"";
+    EXPECT_NE(text.find(std::to_string(kept)), std::string::npos) << "kept count missing: \"" << text << "\"";
+    EXPECT_EQ(loaded->TotalMessages(), kept);
+  }
+  {
+    Step s("Recorded message console", "the newest messages are the ones kept");
+    loaded->activateWindow();
+    QWidget* grid = loaded->findChild<QWidget*>("StringGrid1");
+    QTest::keyClick(grid, Qt::Key_End);
+    const int data = ConsoleColumn(*loaded, "Data");
+    ASSERT_GE(data, 0) << "no Data column";
+    // The last line's first bytes: 5000 - 1 = 0x1387 -> "871300".
+    ASSERT_TRUE(test::WaitUntil([&] {
+      for (int row = 1; row <= loaded->VisibleLines(); ++row)
+        if (loaded->CellText(row, data).rfind("871300", 0) == 0) return true;
+      return false;
+    }, 5000)) << "the file's last message is not in the console; first row: " << loaded->CellText(1, data);
+    Grab(loaded, "recorded_console");
+  }
+}
+
+// A settings file that is broken (binary bytes, malformed lines, ports that do not exist): the program still
+// starts, and its error box says what failed and why, naming the port.
+TEST_F(Journey, ABrokenSettingsFileGivesAnErrorBoxThatSaysWhatFailed) {
+  if (RanInChild()) return;
+  std::string text = "[FormOptions-Params]\r\nNMEA0183Port=/dev/tidewell-missing-0183\r\n";
+  text += std::string("\x00\xff\xfe garbage\x01\x02 = = =\r\n[[[broken\r\n", 31);
+  text += "NMEA2000Port=/dev/tidewell-missing-n2k - Actisense NGT-1\r\nMaxSavedMessages=lots\r\n";
+  StartWithFile(dir.Write("broken.ini", text));
+  Step s("error box", "Run with the broken settings");
+  QMessageBox* box = nullptr;
+  const auto findBox = [&] {
+    for (QWidget* w : VisibleTopLevels())
+      if (auto* b = qobject_cast<QMessageBox*>(w)) box = b;
+    return box != nullptr;
+  };
+  if (!findBox()) {
+    QTest::mouseClick(Main().CBRun(), Qt::LeftButton, {}, QPoint(8, Main().CBRun()->height() / 2));
+    ASSERT_TRUE(test::WaitUntil(findBox, 10000)) << "no error box";
+  }
+  Grab(box, "error_box");
+  const std::string caption = box->windowTitle().toStdString();
+  const std::string message = (box->text() + "\n" + box->informativeText()).toStdString();
+  EXPECT_NE(message.find("tidewell-missing-0183"), std::string::npos)
+      << "the box does not name the port: \"" << caption << "\": \"" << message << "\"";
+  EXPECT_NE(message.find("No such file"), std::string::npos)
+      << "the box does not say why: \"" << caption << "\": \"" << message << "\"";
+  // The caption is whole (no eliding) and the box is not empty.
+  EXPECT_EQ(caption.find("\xE2\x80\xA6"), std::string::npos) << caption;
+  EXPECT_GT(box->text().trimmed().size(), 0);
+}
+
+// ---- The layout check of every window
+
+// Deliberate exceptions: what the check would report that is meant so, and why.
+struct LayoutException {
+  const char* Window;
+  const char* Fault;  // a part of the fault's text
+  const char* Reason;
+};
+const LayoutException kLayoutExceptions[] = {
+    // The tanks' own captions are the values' names; the level percentage frame only carries the level over
+    // a restart and is hidden on purpose.
+    {"main window", "DataSourceLevelPercentage", "hidden: it only carries the level over a restart"},
+};
+
+std::vector<std::string> WithoutExceptions(const std::string& window, std::vector<std::string> faults) {
+  std::erase_if(faults, [&](const std::string& f) {
+    for (const LayoutException& e : kLayoutExceptions)
+      if (window == e.Window && f.find(e.Fault) != std::string::npos) return true;
+    return false;
+  });
+  return faults;
+}
+
+bool IsOwnerDrawnGrid(const QWidget* w) {
+  return qobject_cast<const TConsoleGrid*>(w) || qobject_cast<const TDeviceListGrid*>(w);
+}
+
+// Whole texts, nothing on top of another, grids filling their panels, no empty page: in `window` as shown now.
+void CheckLayout(const std::string& name, QWidget* window, QWidget* part = nullptr) {
+  Step s(name, "layout at the window's own size");
+  QApplication::processEvents();
+  std::vector<std::string> faults = test::Faults(part ? part : window);
+  for (const std::string& f : test::GridFaults(window, IsOwnerDrawnGrid)) faults.push_back(f);
+  for (QTabWidget* tabs : (part ? part : window)->findChildren<QTabWidget*>())
+    if (tabs->isVisible())
+      for (const std::string& f : test::EmptyPages(tabs)) faults.push_back(f);
+  std::sort(faults.begin(), faults.end());
+  faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
+  EXPECT_EQ(WithoutExceptions(name, faults), std::vector<std::string>{});
+  std::string file = name;
+  for (char& c : file)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  Grab(window, "layout_" + file);
+}
+
+// Every top-level window, each page of the main window, the options window and the commands window, at the
+// size the program gives it.
+TEST_F(Journey, EveryWindowAndPageShowsItsTextsWholeAndFillsItsRoom) {
+  if (RanInChild()) return;
+  SocatPair n0183, n2k;
+  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
+  ASSERT_TRUE(n2k.Start(dir, "n2k"));
+  std::string log;
+  for (int i = 0; i < 50; ++i)
+    log += "N2k in; 2024-05-01T12:00:" + std::to_string(10 + i % 50) +
+           ".000Z; Pri:2; PGN:127250; Source: 10; Dest: 255; Len:  8; Data:00102700000000FC\r\n";
+  const auto file = dir.Write("small.log", log);
+  Start(PortSettings(n0183, n2k));
+
+  {
+    // No alert has been heard: the alert button does not show (it would offer nothing).
+    Step s("main window", "start-up, no alerts");
+    auto* alertButton = Main().findChild<QToolButton*>("BitBtnAlert");
+    ASSERT_NE(alertButton, nullptr);
+    EXPECT_FALSE(alertButton->isVisible()) << "the alert button shows with no alert to show";
+  }
+  // The main window and each of its equipment pages.
+  TPageControlMisc* pages = Main().Pages()->PageControlMisc;
+  for (int i = 0; i < pages->PageCount(); ++i) {
+    if (!pages->TabButton(i) || !pages->TabButton(i)->isVisible()) continue;
+    QTest::mouseClick(pages->TabButton(i), Qt::LeftButton);
+    ASSERT_TRUE(test::WaitUntil([&] { return pages->ActivePageIndex() == i; }));
+    CheckLayout("main window, page " + Plain(pages->TabButton(i)->text()), &Main(), Main().centralWidget());
+  }
+
+  // The options window, page by page and PGN tab by PGN tab; Cancel.
+  {
+    test::AnswerModalDialogs answer([&](QWidget* dialog) {
+      auto* options = qobject_cast<TFormOptions*>(dialog);
+      ASSERT_NE(options, nullptr);
+      QTabWidget* tabs = options->PageControlOptions;
+      for (int i = 0; i < tabs->count(); ++i) {
+        ClickTab(tabs, Plain(tabs->tabText(i)));
+        if (tabs->widget(i) == options->PageControlPGNs->window() || !tabs->widget(i)->isAncestorOf(options->PageControlPGNs)) {
+          CheckLayout("options, page " + Plain(tabs->tabText(i)), options, tabs->widget(i));
+          continue;
+        }
+        for (int t = 0; t < options->PageControlPGNs->count(); ++t) {
+          ClickTab(options->PageControlPGNs, Plain(options->PageControlPGNs->tabText(t)));
+          CheckLayout("options, page " + Plain(tabs->tabText(i)) + ", tab " + Plain(options->PageControlPGNs->tabText(t)),
+                      options, tabs->widget(i));
+        }
+      }
+      QTest::mouseClick(options->findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton);
+    });
+    ChooseMenu(Main(), "Tools", "Options ...");
+  }
+
+  // The consoles, the device list, the commands window (each page), the at-anchor window.
+  ChooseMenu(Main(), "Tools", "Message Console...");
+  CheckLayout("message console", Main().MessageWindows().MessageConsole());
+  ChooseMenu(Main(), "Tools", "Message list...");
+  CheckLayout("message list", Main().MessageWindows().MessageList());
+  ChooseMenu(Main(), "Tools", "Device list...");
+  CheckLayout("device list", Main().FormDeviceList());
+  ChooseMenu(Main(), "Tools", "NMEA 2000 Commands...");
+  TFormNMEA2000Commands* commands = Main().FormNMEA2000Commands();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(commands));
+  auto* commandPages = commands->findChild<QTabWidget*>("PageControlNMEA2000Commands");
+  auto* groupPages = commands->findChild<QTabWidget*>("PageControlGroupFunction");
+  for (int i = 0; i < commandPages->count(); ++i) {
+    ClickTab(commandPages, Plain(commandPages->tabText(i)));
+    if (commandPages->widget(i)->isAncestorOf(groupPages)) {
+      for (int g = 0; g < groupPages->count(); ++g) {
+        ClickTab(groupPages, Plain(groupPages->tabText(g)));
+        CheckLayout("NMEA 2000 commands, page " + Plain(commandPages->tabText(i)) + ", " + Plain(groupPages->tabText(g)),
+                    commands);
+      }
+      continue;
+    }
+    CheckLayout("NMEA 2000 commands, page " + Plain(commandPages->tabText(i)), commands);
+  }
+  ChooseMenu(Main(), "Tools", "At anchor simulation");
+  ASSERT_NE(Main().FormAtAnchor(), nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Main().FormAtAnchor()));
+  CheckLayout("at anchor simulation", Main().FormAtAnchor());
+
+  // The recorded-message console with a log loaded, its progress window, and the information of a message.
+  ChooseMenu(Main(), "Tools", "Recorded message console...");
+  TFormMessageConsole* loaded = Main().MessageWindows().LoadedMessages();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(loaded));
+  {
+    test::AnswerModalDialogs choose([&](QWidget* d) {
+      if (auto* dialog = qobject_cast<QFileDialog*>(d)) test::ChooseFile(dialog, file.string());
+    });
+    QTest::keyClick(loaded->Grid(), Qt::Key_O, Qt::ControlModifier);
+  }
+  ASSERT_TRUE(test::WaitUntil([&] { return !loaded->Busy() && loaded->TotalMessages() == 50; }, 10000));
+  if (loaded->FormLoadProgress()->isVisible()) CheckLayout("progress window", loaded->FormLoadProgress());
+  CheckLayout("recorded message console", loaded);
+  const QPoint row1(40, loaded->Grid()->RowRect(1).center().y());
+  QTest::mouseClick(loaded->Grid(), Qt::LeftButton, {}, row1);
+  QTest::mouseDClick(loaded->Grid(), Qt::LeftButton, {}, row1);
+  TFormMessageInfo* info = loaded->FormMessageInfo();
+  ASSERT_TRUE(test::WaitUntil(
+      [&] { return (info->isVisible() || info->Docked()) && !info->DocViewer()->Text().empty(); }, 5000))
+      << "double click on a row shows no information";
+  CheckLayout(info->Docked() ? "recorded message console with the information docked" : "message information",
+              info->Docked() ? static_cast<QWidget*>(loaded) : info);
+}
+
+}  // namespace
+}  // namespace tidewell
