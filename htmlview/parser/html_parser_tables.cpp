@@ -3,6 +3,7 @@
 // content is read by the body loop with the table stop set, so any table symbol ends a cell.
 
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -135,37 +136,50 @@ void THtmlParser::DoTable() {
   const TSymbolSet stop = TableStopSet();
 
   Next();
-  while (true) {
-    const TElemSymb s = Sy();
-    if (s == EofSy || s == TableEndSy || s == CaptionEndSy) break;
-    if (s == ColGroupSy || s == ColSy) {
-      DoColSpecs(t);
-      if (!t.Manager && !t.Table()->FColSpecs.empty()) t.Manager = std::make_unique<TCellManager>(t.Table());
-    } else if (s == CaptionSy) {
-      DoCaption(t);
-    } else if (s == THeadSy || s == TBodySy || s == TFootSy || s == THeadEndSy || s == TBodyEndSy ||
-               s == TFootEndSy) {
-      DoRowGroup(t);
-    } else if (s == TRSy) {
-      DoRowStart(t);
-    } else if (s == TREndSy) {
-      FinishRow(t);
-      Next();
-    } else if (s == THSy || s == TDSy) {
-      DoCell(t);
-    } else if (s == THEndSy || s == TDEndSy) {
-      FinishCell(t);
-      Next();
-    } else if ((s == StringSy && FTok->LCToken.Count() == 1 && FTok->LCToken.S() == u" ") || s == CommandSy) {
-      Next();
-    } else {
-      // Content outside any cell is shown in front of the table.
-      TCellBasic* saved = SectionList;
-      SectionList = t.OuterCell;
-      DoBody(stop);
-      CloseSection();
-      SectionList = saved;
+  // A page that breaks off with an error inside the table (a comment still open at its end) keeps the table
+  // as far as it was read, as the rest of the document keeps what was built; the error goes on once the table
+  // is in place, so that no section is left in a cell of a table that would be gone.
+  std::exception_ptr failed;
+  try {
+    while (true) {
+      const TElemSymb s = Sy();
+      if (s == EofSy || s == TableEndSy || s == CaptionEndSy) break;
+      if (s == ColGroupSy || s == ColSy) {
+        DoColSpecs(t);
+        if (!t.Manager && !t.Table()->FColSpecs.empty()) t.Manager = std::make_unique<TCellManager>(t.Table());
+      } else if (s == CaptionSy) {
+        DoCaption(t);
+      } else if (s == THeadSy || s == TBodySy || s == TFootSy || s == THeadEndSy || s == TBodyEndSy ||
+                 s == TFootEndSy) {
+        DoRowGroup(t);
+      } else if (s == TRSy) {
+        DoRowStart(t);
+      } else if (s == TREndSy) {
+        FinishRow(t);
+        Next();
+      } else if (s == THSy || s == TDSy) {
+        DoCell(t);
+      } else if (s == THEndSy || s == TDEndSy) {
+        FinishCell(t);
+        Next();
+      } else if ((s == StringSy && FTok->LCToken.Count() == 1 && FTok->LCToken.S() == u" ") || s == CommandSy) {
+        Next();
+      } else {
+        // Content outside any cell is shown in front of the table.
+        TCellBasic* saved = SectionList;
+        SectionList = t.OuterCell;
+        DoBody(stop);
+        CloseSection();
+        SectionList = saved;
+      }
     }
+  } catch (...) {
+    failed = std::current_exception();
+    // The open section belongs to the list it was started in (a cell, the caption or the cell in front).
+    if (SectionList)
+      CloseSection();
+    else
+      Section.reset();
   }
   EndLink();
   FinishCell(t);
@@ -200,6 +214,7 @@ void THtmlParser::DoTable() {
   PopElement(TableSy);
   FDoc->FNoBreak = t.SavedNoBreak;
   ListLevel = t.SavedListLevel;
+  if (failed) std::rethrow_exception(failed);
   Next();
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "htmlview/document/tests/table_test_support.h"
+#include "htmlview/tests/null_canvas.h"
 
 namespace tidewell::htmlview {
 namespace {
@@ -30,6 +31,47 @@ TEST_F(TableParseTest, TagSoupGrids) {
     ASSERT_FALSE(Tables().empty()) << test::Utf8(c.html);
     EXPECT_EQ(Grid(Table()), c.grid) << test::Utf8(c.html);
   }
+}
+
+// A page that breaks off with an error inside a table (a comment still open at its end) keeps the table as
+// far as it was read, nested ones and the caption included, and the document lays out and paints.
+TEST_F(TableParseTest, APageBrokenOffInsideATableKeepsTheTable) {
+  struct Case {
+    const char16_t* html;
+    const char* grid;  // the outermost table
+    const char* inner;  // the last nested table, or nothing
+  };
+  const Case cases[] = {
+      {u"<p>before<table><tr><td>a<td>1<<!", "a|1\n", ""},
+      {u"<table><tr><td>a<td><b>b</b><!-- open", "a|b\n", ""},
+      {u"<table><tr><td>out<td><table><td>in<td><i>x</i><!-- open", "out|[table]\n", "in|x\n"},
+      {u"<table><caption>cap<!-- open", "", ""},
+      {u"<table><tr><td>a</td></tr>loose<!-- open", "a\n", ""},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Parse(c.html);
+    const auto tables = Tables();
+    ASSERT_FALSE(tables.empty()) << test::Utf8(c.html);
+    EXPECT_EQ(Grid(*tables.front()->Table), c.grid) << test::Utf8(c.html);
+    if (*c.inner) {
+      ASSERT_GE(tables.size(), 2u) << test::Utf8(c.html);
+      EXPECT_EQ(Grid(*tables.back()->Table), c.inner) << test::Utf8(c.html);
+    }
+    EXPECT_GT(Layout(300), 0) << test::Utf8(c.html);
+    test::NullCanvas canvas;
+    doc->Draw(&canvas, ThtRect{0, 0, 300, 300}, 300, 0, 0, 0, 0);
+  }
+  // The text in front of the table stays too.
+  SetUp();
+  Parse(u"<p>before<table><tr><td><b>a</b><!-- open");
+  Layout(300);
+  doc->SelB = 0;
+  doc->SelE = doc->Len;
+  char16_t text[64] = {};
+  doc->GetSelTextBuf(text, 64);
+  EXPECT_NE(std::u16string(text).find(u"before"), std::u16string::npos) << test::Utf8(text);
+  EXPECT_NE(std::u16string(text).find(u"a"), std::u16string::npos) << test::Utf8(text);
 }
 
 // The slots each row holds once the table is initialised: a cell's text, or "." for a slot a span keeps.
