@@ -16,8 +16,13 @@ done
 "$root/scripts/install-test-peers.sh"
 "$root/scripts/build.sh" "$preset"
 cd "$root"
-export QT_QPA_PLATFORM=offscreen
 status=0
+# The files of a test folder share one executable: no two of them may define one name differently. Sanitizer
+# instrumentation sizes shared inline code differently from file to file, so the plain build is the one checked.
+if [[ "$preset" == release ]]; then
+  /usr/bin/python3 "$root/scripts/check-test-odr.py" "$root/build/$preset" || status=1
+fi
+export QT_QPA_PLATFORM=offscreen
 ctest --preset "$preset" -j"$(nproc)" --timeout 300 --no-tests=error || status=$?
 # Every fuzz target once over its seed corpus (a few seconds); they need clang, which the test packages
 # bring. Without it the rest of the tests still count. Only the plain run does it, so CI builds the clang

@@ -5,7 +5,9 @@
 #   QT libraries are skipped when TW_WITH_QT is off.
 #
 # tw_add_tests([QT] [DIR <subdir>] [LIBS <libs>...])
-#   One test executable per <subdir>/*.cpp (default "tests"), registered with CTest test by test.
+#   One test executable <prefix> for all of <subdir>/*.cpp (default "tests"; <prefix> is the folder's path from
+#   the top with '_' for '/', e.g. foundation_tests_ui), registered with CTest test by test. Each file is an
+#   object library <prefix>_<file> that a folder may give its own definitions, libraries or resources.
 #   QT tests run on the offscreen platform.
 #
 # tw_add_benchmarks(<libs>...) is used in bench/ only.
@@ -55,6 +57,9 @@ function(tw_add_tests)
     set(A_DIR tests)
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp)
+  if(NOT tests)
+    return()
+  endif()
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR})
   string(REPLACE "/" "_" prefix "${rel}")
   # TW_GPS_ELEMENTS_SERVER empty: a program started by a test never fetches element sets from the internet.
@@ -63,32 +68,75 @@ function(tw_add_tests)
   if(A_QT)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
+  set(libs ${A_LIBS} tw_testsupport GTest::gtest_main GTest::gmock)
+  if(A_QT)
+    list(APPEND libs Qt6::Widgets)
+  endif()
+
+  # One executable per folder: the large static libraries are linked once per folder instead of once per file.
+  # Each file still compiles on its own, as an object library named
+  # <prefix>_<file> (the name its executable had before), so a folder can give one file its own definitions,
+  # libraries or embedded resources with target_compile_definitions/target_link_libraries on that name.
+  set(exe ${prefix})
+  set(pch ${prefix}_pch)
+  # The precompiled header (GoogleTest, the standard library and, for window tests, Qt) is built once per folder
+  # by a target of its own with the same flags as the test files, so a file's own definitions never invalidate it.
+  # Off by default: with GCC the header (over 100 MB) costs more to load in every file than it saves; measured
+  # on three folders, per-folder executables alone took 263 processor-seconds, with the header 372.
+  set(objects)
   foreach(src IN LISTS tests)
     get_filename_component(stem ${src} NAME_WE)
-    set(exe ${prefix}_${stem})
-    add_executable(${exe} ${src})
-    target_link_libraries(${exe} PRIVATE ${A_LIBS} tw_testsupport GTest::gtest_main GTest::gmock)
+    list(APPEND objects ${prefix}_${stem})
+    add_library(${prefix}_${stem} OBJECT ${src})
+  endforeach()
+  set(targets ${objects})
+  if(TW_TEST_PCH)
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp CONTENT "")
+    add_library(${pch} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp)
+    list(APPEND targets ${pch})
+  endif()
+  foreach(t IN LISTS targets)
+    target_link_libraries(${t} PRIVATE ${libs})
     # The code under test keeps the build's optimisation; the test files themselves (mostly assertion macros)
     # compile several times faster without it, which keeps CI short on small machines.
     if(TW_SANITIZE)
-      target_compile_options(${exe} PRIVATE -O0)
+      target_compile_options(${t} PRIVATE -O0)
     else()
-      target_compile_options(${exe} PRIVATE -O1)
+      target_compile_options(${t} PRIVATE -O1)
     endif()
     if(A_QT)
-      set_target_properties(${exe} PROPERTIES AUTOMOC ON)
-      target_link_libraries(${exe} PRIVATE Qt6::Widgets)
+      set_target_properties(${t} PROPERTIES AUTOMOC ON)
     endif()
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
-    # gtest_discover_tests splits a list-valued property into words, so the environment (a list) is set by a
-    # script that CTest runs after the discovered tests (<exe>_TESTS) are known.
-    set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_environment.cmake)
-    file(WRITE ${env_script} "if(${exe}_TESTS)
+  endforeach()
+  if(TW_TEST_PCH)
+    set(headers <gtest/gtest.h> <gmock/gmock.h> ${TW_TEST_PCH_STD})
+    if(A_QT)
+      list(APPEND headers ${TW_TEST_PCH_QT})
+    endif()
+    target_precompile_headers(${pch} PRIVATE ${headers})
+    foreach(t IN LISTS objects)
+      target_precompile_headers(${t} REUSE_FROM ${pch})
+    endforeach()
+  endif()
+
+  add_executable(${exe})
+  target_link_libraries(${exe} PRIVATE ${objects} ${libs})
+  # The files of one executable must not define two classes of one name (the linker would keep one copy of their
+  # inline functions silently); scripts/check-test-odr.py reads this list of their objects to check.
+  set(list "source-dir ${CMAKE_CURRENT_SOURCE_DIR}\n")
+  foreach(t IN LISTS objects)
+    string(APPEND list "$<JOIN:$<TARGET_OBJECTS:${t}>,\n>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${exe}.objects CONTENT "${list}")
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # gtest_discover_tests splits a list-valued property into words, so the environment (a list) is set by a
+  # script that CTest runs after the discovered tests (<exe>_TESTS) are known.
+  set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_environment.cmake)
+  file(WRITE ${env_script} "if(${exe}_TESTS)
   set_tests_properties(\${${exe}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")
 endif()
 ")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
-  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
 endfunction()
 
 function(tw_add_benchmarks)

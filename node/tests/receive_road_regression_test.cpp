@@ -5,7 +5,7 @@
 // in beside the recording. Any change of a single character in the views fails here.
 //
 // The recording and its expected text were written once by this test:
-//   TW_REWRITE_RECORDING=1 build/release/node/node_tests_receive_road_regression_test
+//   TW_REWRITE_RECORDING=1 build/release/node/node_tests --gtest_filter='ReceiveRoadRegression.*'
 // and must not be rewritten to make a change pass; a deliberate change of a view updates the expected text
 // and says why in its commit.
 
