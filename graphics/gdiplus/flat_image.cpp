@@ -393,6 +393,13 @@ QRgb AdjustColor(QRgb px, const GpImageAttributes::Adjustments& a) {
     for (int j = 0; j < 3; ++j) c[j] = std::pow(c[j], static_cast<double>(*a.gamma));
   if (a.threshold)
     for (int j = 0; j < 3; ++j) c[j] = c[j] > *a.threshold ? 1 : 0;
+  if (a.separate) {
+    // The colour split into cyan, magenta, yellow and black ink (black taking what the three share); the
+    // chosen ink is shown as a grey plate, full ink black and none white.
+    const double k = 1 - std::max({c[0], c[1], c[2]});
+    const double ink = a.channel == ColorChannelFlagsK ? k : k >= 1 ? 0 : (1 - c[a.channel] - k) / (1 - k);
+    c[0] = c[1] = c[2] = std::clamp(1 - ink, 0.0, 1.0);
+  }
   return qRgba(int(std::lround(c[0] * 255)), int(std::lround(c[1] * 255)), int(std::lround(c[2] * 255)),
                int(std::lround(c[3] * 255)));
 }
@@ -1303,9 +1310,9 @@ Status GdipSetImageAttributesOutputChannel(GpImageAttributes* a, ColorAdjustType
   if (a == nullptr || type < ColorAdjustTypeDefault || type >= ColorAdjustTypeCount || flags < ColorChannelFlagsC ||
       flags > ColorChannelFlagsLast || (enable && flags == ColorChannelFlagsLast))
     return InvalidParameter;
-  // CMYK separation is a printing matter our images never need.
-  if (enable) return NotImplemented;
-  KindOf(a, type)->channel = flags;
+  auto* k = KindOf(a, type);
+  k->channel = flags;
+  k->separate = enable;
   return Ok;
 }
 Status GdipSetImageAttributesOutputChannelColorProfile(GpImageAttributes* a, ColorAdjustType type, bool enable,

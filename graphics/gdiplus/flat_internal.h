@@ -174,9 +174,10 @@ struct GpImageAttributes {
     std::optional<Single> gamma, threshold;
     std::optional<std::pair<ARGB, ARGB>> colorKey;
     std::vector<ColorMap> remap;
-    // The channel flags as last passed (separation itself is not offered; see the output-channel call).
+    // The channel flags as last passed; with `separate` the image is drawn as that one CMYK ink's plate.
     ColorChannelFlags channel = ColorChannelFlagsLast;
-    bool Empty() const { return !matrix && !gamma && !threshold && !colorKey && remap.empty(); }
+    bool separate = false;
+    bool Empty() const { return !matrix && !gamma && !threshold && !colorKey && remap.empty() && !separate; }
   };
   Adjustments kinds[ColorAdjustTypeCount];
   const Adjustments& For(ColorAdjustType kind) const {

@@ -143,8 +143,9 @@ TEST_F(ImagesSet, ImageAttributesStatusTable) {
       Row{"ClearNoOp", [&](auto& x) { return x.ClearNoOp(); }, Ok, Ok},
       Row{"SetColorKey", [&](auto& x) { return x.SetColorKey(kBlack, kGray); }, Ok, Ok},
       Row{"ClearColorKey", [&](auto& x) { return x.ClearColorKey(); }, Ok, Ok},
-      Row{"SetOutputChannel", [&](auto& x) { return x.SetOutputChannel(ColorChannelFlagsC); }, NotImplemented,
-          NotImplemented},
+      Row{"SetOutputChannel", [&](auto& x) { return x.SetOutputChannel(ColorChannelFlagsC); }, Ok, Ok},
+      Row{"SetOutputChannel of no channel", [&](auto& x) { return x.SetOutputChannel(ColorChannelFlagsLast); },
+          InvalidParameter, InvalidParameter},
       Row{"ClearOutputChannel", [&](auto& x) { return x.ClearOutputChannel(ColorAdjustTypeBitmap); }, Ok, Ok},
       Row{"SetOutputChannelColorProfile", [&](auto& x) { return x.SetOutputChannelColorProfile("sRGB.icm"); },
           NotImplemented, NotImplemented},
@@ -228,6 +229,15 @@ TEST_F(ImagesSet, DrawImageHonoursTheAttributes) {
          a.SetColorMatrix(m);
        },
        {0xFFFF7F7F, 0xFFBFBFBF, 0xFFDFDFDF, 0xFF7F7FBF}},
+      // One ink's plate: red is magenta and yellow, navy cyan and magenta under half black, greys black only.
+      {"cyan plate", [](auto& a) { a.SetOutputChannel(ColorChannelFlagsC); }, {kWhite, kWhite, kWhite, kBlack}},
+      {"magenta plate", [](auto& a) { a.SetOutputChannel(ColorChannelFlagsM); }, {kBlack, kWhite, kWhite, kBlack}},
+      {"yellow plate", [](auto& a) { a.SetOutputChannel(ColorChannelFlagsY); }, {kBlack, kWhite, kWhite, kWhite}},
+      {"black plate", [](auto& a) { a.SetOutputChannel(ColorChannelFlagsK); }, {kWhite, kGray, kLight, kGray}},
+      {"plate of the matrix's colours",
+       [](auto& a) { a.SetColorMatrix(SwapRedBlue()); a.SetOutputChannel(ColorChannelFlagsC); },
+       {kBlack, kWhite, kWhite, kWhite}},
+      {"plate cleared", [](auto& a) { a.SetOutputChannel(ColorChannelFlagsC); a.ClearOutputChannel(); }, kStrip},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,6 +246,20 @@ TEST_F(ImagesSet, DrawImageHonoursTheAttributes) {
     EXPECT_EQ(a.GetLastStatus(), Ok);
     EXPECT_TRUE(SameColours(DrawnStrip(*source, &a, 0, 4), c.want));
   }
+}
+
+// A plate's grey follows the ink's share (half-strength magenta is mid grey) and the colour keeps its alpha.
+TEST_F(ImagesSet, OutputChannelPlatesOfPartialInks) {
+  TGPImageAttributes a;
+  ASSERT_EQ(a.SetOutputChannel(ColorChannelFlagsM), Ok);
+  ColorPalette palette;
+  palette.Count = 3;
+  palette.Entries[0] = 0xFFFF8000;  // orange: half the magenta
+  palette.Entries[1] = 0x80FF0000;  // half-transparent red: full magenta
+  palette.Entries[2] = 0xFF402010;  // dark brown: much black, magenta (0x40 - 0x20) / 0x40 of the rest
+  ASSERT_EQ(a.GetAdjustedPalette(&palette, ColorAdjustTypeDefault), Ok);
+  EXPECT_TRUE(SameColours({palette.Entries[0], palette.Entries[1], palette.Entries[2]},
+                          {0xFF7F7F7F, 0x80000000, 0xFF808080}));
 }
 
 // A texture brush made with attributes paints the chosen part of the picture as the attributes adjust it.
