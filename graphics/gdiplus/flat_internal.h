@@ -159,6 +159,7 @@ struct GpImage {
     std::iostream* stream = nullptr;  // the caller's, until the flush
     std::streampos start{};
     std::vector<QImage> pages;  // ARGB32, with their resolutions
+    std::uint32_t compression = 0;  // the encoder's compression value; 0 when none was asked for
   };
   std::shared_ptr<PageSink> pageSink;
 };
