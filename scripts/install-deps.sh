@@ -17,6 +17,8 @@ PACKAGES=(
   # metafile pictures: EMF through libemf2svg, WMF through libwmf (which needs the URW base fonts), both drawn
   # as SVG by Qt
   libemf2svg-dev libwmf-dev qt6-svg-dev fonts-urw-base35
+  # TIFF files of several pages and the fax compressions
+  libtiff-dev
   # the faces the font aliases resolve to (Courier New -> Liberation Mono, Tahoma -> DejaVu Sans, ...), Qt's TIFF writer
   fonts-liberation2 fonts-dejavu-core qt6-image-formats-plugins
   # colour emoji in the smooth controls' captions
@@ -33,6 +35,8 @@ TEST_PACKAGES=(
   librsvg2-bin python3-pil python3-fonttools
   # GIF decoding checked by gif2rgb, EMF test pictures written with libEMF, giflib's decoder in the image benchmark
   giflib-tools libemf-dev libgif-dev
+  # saved TIFF files read back by tiffinfo
+  libtiff-tools
   # printed PDFs read back: page count and size, text per page, pages rasterised
   poppler-utils
   chromium

@@ -150,12 +150,57 @@ void InitMetroTones(bool ALight, TColor AColor, TColorTones& ATones) {
   ATones.Disabled = {0xC0C0C0, 0x808080, 0x808080};
 }
 
+namespace {
+std::mutex gVisualStyleLock;
+TVgVisualStyleQuery gVisualStyleQuery;
+
+std::optional<TVgVisualStyle> ActiveVisualStyle() {
+  std::lock_guard lock(gVisualStyleLock);
+  if (!gVisualStyleQuery) return std::nullopt;
+  return gVisualStyleQuery();
+}
+
+// A colour the style defines (and that is a colour at all) replaces the tone's; else the fallback does.
+void TakeColor(const std::optional<TColor>& AColor, const std::optional<TColor>& AFallback, TColor& ATarget) {
+  if (AColor && *AColor != clNone)
+    ATarget = *AColor;
+  else if (AFallback && *AFallback != clNone)
+    ATarget = *AFallback;
+}
+
+void TakeElement(const TVgStyleElementColors& AElement, TColorTone& ATone,
+                 const std::optional<TColor>& AFaceFallback = std::nullopt,
+                 const std::optional<TColor>& ATextFallback = std::nullopt) {
+  TakeColor(AElement.Fill, AFaceFallback, ATone.BrushColor);
+  TakeColor(AElement.Border, AFaceFallback, ATone.BorderColor);
+  TakeColor(AElement.Text, ATextFallback, ATone.TextColor);
+}
+}  // namespace
+
+void SetVisualStyleQuery(TVgVisualStyleQuery AQuery) {
+  std::lock_guard lock(gVisualStyleLock);
+  gVisualStyleQuery = std::move(AQuery);
+}
+
 void GetStyleServicesTones(TColorTones& ATones) {
   ATones.Background.BrushColor = clNone;
+  const std::optional<TVgVisualStyle> style = ActiveVisualStyle();
+  if (!style || style->Name == "Windows" || style->Name == "Windows10") return;
+  TakeElement(style->Foreground, ATones.Foreground);
+  TakeElement(style->Background, ATones.Background);
+  // Text in the colour of its own background would be unreadable: it takes the opposite colour (of the RGB
+  // value; a background that is no colour has no opposite).
+  TColorTone& back = ATones.Background;
+  if (back.TextColor == back.BrushColor && back.BrushColor != clNone)
+    back.TextColor = ColorToRGB(back.BrushColor) ^ 0xFFFFFF;
+  TakeElement(style->Selected, ATones.Selected, style->ButtonPressed, style->ButtonTextPressed);
+  TakeElement({}, ATones.Hover, style->ButtonHot, style->ButtonTextHot);
+  TakeElement({}, ATones.Disabled, style->ButtonDisabled, style->ButtonTextDisabled);
 }
 
 bool UsesCustomVisualStyle() {
-  return false;
+  const std::optional<TVgVisualStyle> style = ActiveVisualStyle();
+  return style && style->Name != "Windows";
 }
 
 TColor DarkenColor(TColor AColor, int APercent) {

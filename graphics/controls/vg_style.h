@@ -115,8 +115,27 @@ void SetWindowsVersionQueries(TVgVersionQuery AVersion, TVgVersionQuery ATrueVer
 
 void InitDefaultTones(TColorTones& ATones);
 void InitMetroTones(bool ALight, TColor AColor, TColorTones& ATones);
-// There is no visual-style service here: only the background's brush colour becomes clNone.
+// The platform's active visual style as far as it defines colours: its name, the fill, border and text colours
+// of the three elements the tones come from (foreground, background, selected), and its colours for a pressed,
+// a hot and a disabled button face and their text. A colour the style does not define stays empty.
+struct TVgStyleElementColors {
+  std::optional<TColor> Fill, Border, Text;
+};
+struct TVgVisualStyle {
+  std::string Name;
+  TVgStyleElementColors Foreground, Background, Selected;
+  std::optional<TColor> ButtonPressed, ButtonHot, ButtonDisabled;
+  std::optional<TColor> ButtonTextPressed, ButtonTextHot, ButtonTextDisabled;
+};
+// Answers the active visual style, or nothing when there is no visual-style service. The widget layer
+// installs one that reads the application's style and palette; none is installed by default.
+using TVgVisualStyleQuery = std::function<std::optional<TVgVisualStyle>()>;
+void SetVisualStyleQuery(TVgVisualStyleQuery AQuery);
+
+// The background's brush colour becomes clNone; then, with a visual style other than "Windows" and
+// "Windows10", the tones take the colours the style defines, and keep their own for the rest.
 void GetStyleServicesTones(TColorTones& ATones);
+// True when there is a visual style and its name is not "Windows".
 bool UsesCustomVisualStyle();
 // Each of red, green and blue times (100 - APercent) / 100, rounded half to even and capped at 255.
 TColor DarkenColor(TColor AColor, int APercent);

@@ -13,6 +13,8 @@
 #include <iostream>
 #include <sstream>
 
+#include <tiffio.h>
+
 #include "graphics/gdiplus/flat_internal.h"
 
 namespace tidewell::gdiplus {
@@ -205,15 +207,16 @@ struct ListedParameter {
 std::vector<ListedParameter> ParametersOf(const Encoder& e) {
   if (e.clsid == &EncoderClsidJPEG) return {{&EncoderQuality, EncoderParameterValueTypeLongRange, 1, {0, 100}}};
   if (e.clsid == &EncoderClsidTIFF)
-    return {{&EncoderCompression, EncoderParameterValueTypeLong, 2,
-             {EncoderValue::CompressionLZW, EncoderValue::CompressionNone}},
+    return {{&EncoderCompression, EncoderParameterValueTypeLong, 5,
+             {EncoderValue::CompressionLZW, EncoderValue::CompressionCCITT3, EncoderValue::CompressionRle,
+              EncoderValue::CompressionCCITT4, EncoderValue::CompressionNone}},
             {&EncoderSaveFlag, EncoderParameterValueTypeLong, 1, {EncoderValue::MultiFrame}}};
   return {};
 }
 
 struct WriteOptions {
   int quality = -1;
-  int compression = -1;  // Qt's: 0 none, 1 LZW
+  std::uint32_t compression = 0;  // the encoder's value; 0 when none was asked for
   std::uint32_t saveFlag = 0;
 };
 
@@ -234,18 +237,23 @@ Status ReadParameters(const Encoder& e, const EncoderParameters* params, WriteOp
     } else if (p.Guid == EncoderCompression && e.clsid == &EncoderClsidTIFF) {
       if (!one) return InvalidParameter;
       const std::uint32_t c = *static_cast<const std::uint32_t*>(p.Value);
-      if (c == EncoderValue::CompressionLZW || c == EncoderValue::CompressionNone)
-        out.compression = c == EncoderValue::CompressionLZW ? 1 : 0;
-      else if (c >= EncoderValue::CompressionCCITT3 && c <= EncoderValue::CompressionRle)
-        return NotImplemented;
-      else
-        return InvalidParameter;
+      if (c < EncoderValue::CompressionLZW || c > EncoderValue::CompressionNone) return InvalidParameter;
+      out.compression = c;
     }
   }
   return Ok;
 }
 
+QByteArray TiffPages(const std::vector<QImage>& pages, std::uint32_t compression, bool several);
+QImage PageOf(const GpImage* image);
+
 Status Encode(GpImage* image, QIODevice* device, const Encoder& e, const WriteOptions& options) {
+  if (e.clsid == &EncoderClsidTIFF && options.compression >= EncoderValue::CompressionCCITT3 &&
+      options.compression <= EncoderValue::CompressionRle) {
+    // The fax compressions are libtiff's alone.
+    const QByteArray bytes = TiffPages({PageOf(image)}, options.compression, false);
+    return !bytes.isEmpty() && device->write(bytes) == bytes.size() ? Ok : Win32Error;
+  }
   const bool alpha = (image->pixelFormat & 0x40000) != 0 && std::string_view(e.qt) != "JPEG";
   const QImage converted = image->image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   // A new image on the same pixels, so that no text of the file it was read from goes out again: the
@@ -261,69 +269,115 @@ Status Encode(GpImage* image, QIODevice* device, const Encoder& e, const WriteOp
         img.setText(t.key, QString::fromUtf8(p.value.constData(), qstrnlen(p.value.constData(), p.value.size())));
   QImageWriter writer(device, e.qt);
   if (options.quality >= 0) writer.setQuality(options.quality);
-  if (options.compression >= 0) writer.setCompression(options.compression);
+  if (options.compression != 0) writer.setCompression(options.compression == EncoderValue::CompressionLZW ? 1 : 0);
   return writer.write(img) ? Ok : Win32Error;
 }
 
 
-// Pages as one little-endian TIFF file: per page its RGBA pixels (8 bits a sample, alpha not premultiplied, one
-// strip), the values too long for their entries, then the page's directory.
-QByteArray TiffPages(const std::vector<QImage>& pages) {
-  QByteArray out;
-  auto put16 = [&](std::uint16_t v) { out.append(reinterpret_cast<const char*>(&v), 2); };
-  auto put32 = [&](std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
-  auto at32 = [&](qsizetype pos, std::uint32_t v) { std::memcpy(out.data() + pos, &v, 4); };
-  out.append("II");
-  put16(42);
-  qsizetype link = out.size();  // where the offset of the next directory goes
-  put32(0);
+// libtiff writing into memory: the file grows as it is written, seeks past its end included.
+struct TiffMemory {
+  QByteArray data;
+  qint64 pos = 0;
+};
+tmsize_t TiffMemRead(thandle_t h, void* buf, tmsize_t n) {
+  auto* m = static_cast<TiffMemory*>(h);
+  const qint64 take = std::clamp<qint64>(m->data.size() - m->pos, 0, n);
+  std::memcpy(buf, m->data.constData() + m->pos, static_cast<std::size_t>(take));
+  m->pos += take;
+  return static_cast<tmsize_t>(take);
+}
+tmsize_t TiffMemWrite(thandle_t h, void* buf, tmsize_t n) {
+  auto* m = static_cast<TiffMemory*>(h);
+  if (m->pos + n > m->data.size()) m->data.resize(m->pos + n);
+  std::memcpy(m->data.data() + m->pos, buf, static_cast<std::size_t>(n));
+  m->pos += n;
+  return n;
+}
+toff_t TiffMemSeek(thandle_t h, toff_t off, int whence) {
+  auto* m = static_cast<TiffMemory*>(h);
+  const qint64 base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->data.size() : 0;
+  m->pos = base + static_cast<qint64>(off);
+  return static_cast<toff_t>(m->pos);
+}
+int TiffMemClose(thandle_t) { return 0; }
+toff_t TiffMemSize(thandle_t h) { return static_cast<toff_t>(static_cast<TiffMemory*>(h)->data.size()); }
+int TiffMemMap(thandle_t, void**, toff_t*) { return 0; }
+void TiffMemUnmap(thandle_t, void*, toff_t) {}
+
+// Pages as one little-endian TIFF file in the encoder's compression. None and LZW keep the colours: RGBA, 8
+// bits a sample, alpha not premultiplied. The fax compressions (CCITT3, CCITT4 and the CCITT run lengths) are
+// for black and white: each pixel, over white, is black when its luminance is below half. With `several` each
+// page is marked as a page of a document with its number. Empty when libtiff refuses.
+QByteArray TiffPages(const std::vector<QImage>& pages, std::uint32_t compression, bool several) {
+  TiffMemory memory;
+  TIFF* tif = TIFFClientOpen("pages", "wl", &memory, TiffMemRead, TiffMemWrite, TiffMemSeek, TiffMemClose,
+                             TiffMemSize, TiffMemMap, TiffMemUnmap);
+  if (tif == nullptr) return {};
+  const bool fax = compression == EncoderValue::CompressionCCITT3 || compression == EncoderValue::CompressionCCITT4 ||
+                   compression == EncoderValue::CompressionRle;
+  const std::uint16_t scheme = compression == EncoderValue::CompressionLZW      ? COMPRESSION_LZW
+                               : compression == EncoderValue::CompressionCCITT3 ? COMPRESSION_CCITTFAX3
+                               : compression == EncoderValue::CompressionCCITT4 ? COMPRESSION_CCITTFAX4
+                               : compression == EncoderValue::CompressionRle    ? COMPRESSION_CCITTRLE
+                                                                                : COMPRESSION_NONE;
+  bool ok = true;
   const auto count = static_cast<std::uint16_t>(pages.size());
-  for (std::uint16_t i = 0; i < count; ++i) {
+  for (std::uint16_t i = 0; i < count && ok; ++i) {
     const QImage rgba = pages[i].convertToFormat(QImage::Format_RGBA8888);
     const auto w = static_cast<std::uint32_t>(rgba.width()), h = static_cast<std::uint32_t>(rgba.height());
-    const auto pixels = static_cast<std::uint32_t>(out.size());
-    for (int y = 0; y < rgba.height(); ++y) out.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), w * 4);
-    const auto bits = static_cast<std::uint32_t>(out.size());
-    for (int k = 0; k < 4; ++k) put16(8);
-    const auto xres = static_cast<std::uint32_t>(out.size());
-    put32(static_cast<std::uint32_t>(std::lround(pages[i].dotsPerMeterX() * 0.0254 * 100)));
-    put32(100);
-    const auto yres = static_cast<std::uint32_t>(out.size());
-    put32(static_cast<std::uint32_t>(std::lround(pages[i].dotsPerMeterY() * 0.0254 * 100)));
-    put32(100);
-    at32(link, static_cast<std::uint32_t>(out.size()));
-    struct Entry {
-      std::uint16_t tag, type;
-      std::uint32_t count, value;
-    };
-    constexpr std::uint16_t kShort = 3, kLong = 4, kRational = 5;
-    const Entry entries[] = {
-        {254, kLong, 1, 2},           // a page of several
-        {256, kLong, 1, w},           {257, kLong, 1, h},
-        {258, kShort, 4, bits},       {259, kShort, 1, 1},       // no compression
-        {262, kShort, 1, 2},          // RGB
-        {273, kLong, 1, pixels},      {277, kShort, 1, 4},       {278, kLong, 1, h},
-        {279, kLong, 1, w * h * 4},   {282, kRational, 1, xres}, {283, kRational, 1, yres},
-        {284, kShort, 1, 1},          {296, kShort, 1, 2},       // inches
-        {297, kShort, 2, std::uint32_t(i) | (std::uint32_t(count) << 16)},
-        {338, kShort, 1, 2},          // the fourth sample is alpha, not premultiplied
-    };
-    put16(static_cast<std::uint16_t>(std::size(entries)));
-    for (const Entry& e : entries) {
-      put16(e.tag);
-      put16(e.type);
-      put32(e.count);
-      put32(e.value);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, scheme);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(pages[i].dotsPerMeterX() * 0.0254));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(pages[i].dotsPerMeterY() * 0.0254));
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    if (several) {
+      TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+      TIFFSetField(tif, TIFFTAG_PAGENUMBER, i, count);
     }
-    link = out.size();
-    put32(0);
+    std::vector<std::uint8_t> line;
+    if (fax) {
+      TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+      TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+      TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+      TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+      line.resize((w + 7) / 8);
+    } else {
+      const std::uint16_t alpha[] = {EXTRASAMPLE_UNASSALPHA};
+      TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
+      TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+      TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+      TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, alpha);
+      line.resize(std::size_t(w) * 4);
+    }
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    for (std::uint32_t y = 0; y < h && ok; ++y) {
+      const std::uint8_t* px = rgba.constScanLine(static_cast<int>(y));
+      if (fax) {
+        std::fill(line.begin(), line.end(), 0);
+        for (std::uint32_t x = 0; x < w; ++x) {
+          const std::uint8_t* p = px + x * 4;
+          // Over white: c' = c * a + 255 * (1 - a), then the luminance in thousandths.
+          auto over = [&](int c) { return (c * p[3] + 255 * (255 - p[3])) / 255; };
+          const int luma = over(p[0]) * 299 + over(p[1]) * 587 + over(p[2]) * 114;
+          if (luma < 128 * 1000) line[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        }
+      } else {
+        std::memcpy(line.data(), px, line.size());
+      }
+      ok = TIFFWriteScanline(tif, line.data(), y, 0) == 1;
+    }
+    ok = ok && TIFFWriteDirectory(tif) == 1;
   }
-  return out;
+  TIFFClose(tif);
+  return ok ? memory.data : QByteArray();
 }
 
 // Writes the sink's pages where they go, over what an earlier step wrote.
 Status WritePages(const GpImage::PageSink& sink) {
-  const QByteArray bytes = TiffPages(sink.pages);
+  const QByteArray bytes = TiffPages(sink.pages, sink.compression, true);
+  if (bytes.isEmpty()) return Win32Error;
   if (sink.stream != nullptr) {
     sink.stream->clear();
     sink.stream->seekp(sink.start);
@@ -348,11 +402,8 @@ QImage PageOf(const GpImage* image) {
 bool StartPages(GpImage* image, const Encoder& e, const WriteOptions& options, QString file, std::iostream* stream,
                 Status& status) {
   if (options.saveFlag != EncoderValue::MultiFrame || e.clsid != &EncoderClsidTIFF) return false;
-  if (options.compression == 1) {
-    status = NotImplemented;
-    return true;
-  }
   auto sink = std::make_shared<GpImage::PageSink>();
+  sink->compression = options.compression;
   sink->file = std::move(file);
   sink->stream = stream;
   if (stream) sink->start = stream->tellp();
@@ -393,6 +444,13 @@ QRgb AdjustColor(QRgb px, const GpImageAttributes::Adjustments& a) {
     for (int j = 0; j < 3; ++j) c[j] = std::pow(c[j], static_cast<double>(*a.gamma));
   if (a.threshold)
     for (int j = 0; j < 3; ++j) c[j] = c[j] > *a.threshold ? 1 : 0;
+  if (a.separate) {
+    // The colour split into cyan, magenta, yellow and black ink (black taking what the three share); the
+    // chosen ink is shown as a grey plate, full ink black and none white.
+    const double k = 1 - std::max({c[0], c[1], c[2]});
+    const double ink = a.channel == ColorChannelFlagsK ? k : k >= 1 ? 0 : (1 - c[a.channel] - k) / (1 - k);
+    c[0] = c[1] = c[2] = std::clamp(1 - ink, 0.0, 1.0);
+  }
   return qRgba(int(std::lround(c[0] * 255)), int(std::lround(c[1] * 255)), int(std::lround(c[2] * 255)),
                int(std::lround(c[3] * 255)));
 }
@@ -1303,9 +1361,9 @@ Status GdipSetImageAttributesOutputChannel(GpImageAttributes* a, ColorAdjustType
   if (a == nullptr || type < ColorAdjustTypeDefault || type >= ColorAdjustTypeCount || flags < ColorChannelFlagsC ||
       flags > ColorChannelFlagsLast || (enable && flags == ColorChannelFlagsLast))
     return InvalidParameter;
-  // CMYK separation is a printing matter our images never need.
-  if (enable) return NotImplemented;
-  KindOf(a, type)->channel = flags;
+  auto* k = KindOf(a, type);
+  k->channel = flags;
+  k->separate = enable;
   return Ok;
 }
 Status GdipSetImageAttributesOutputChannelColorProfile(GpImageAttributes* a, ColorAdjustType type, bool enable,

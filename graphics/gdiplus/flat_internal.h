@@ -159,6 +159,7 @@ struct GpImage {
     std::iostream* stream = nullptr;  // the caller's, until the flush
     std::streampos start{};
     std::vector<QImage> pages;  // ARGB32, with their resolutions
+    std::uint32_t compression = 0;  // the encoder's compression value; 0 when none was asked for
   };
   std::shared_ptr<PageSink> pageSink;
 };
@@ -174,9 +175,10 @@ struct GpImageAttributes {
     std::optional<Single> gamma, threshold;
     std::optional<std::pair<ARGB, ARGB>> colorKey;
     std::vector<ColorMap> remap;
-    // The channel flags as last passed (separation itself is not offered; see the output-channel call).
+    // The channel flags as last passed; with `separate` the image is drawn as that one CMYK ink's plate.
     ColorChannelFlags channel = ColorChannelFlagsLast;
-    bool Empty() const { return !matrix && !gamma && !threshold && !colorKey && remap.empty(); }
+    bool separate = false;
+    bool Empty() const { return !matrix && !gamma && !threshold && !colorKey && remap.empty() && !separate; }
   };
   Adjustments kinds[ColorAdjustTypeCount];
   const Adjustments& For(ColorAdjustType kind) const {

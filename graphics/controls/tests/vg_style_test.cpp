@@ -131,13 +131,92 @@ TEST(StyleHelpers, LightStylesAndTones) {
   InitMetroTones(true, 0x123456, t);
   EXPECT_EQ(t.Background, (TColorTone{0xFFFFFF, 0x123456, 0x000000}));
 
-  const TColorTones before = t;
-  GetStyleServicesTones(t);
-  EXPECT_EQ(t.Background.BrushColor, clNone);
-  t.Background.BrushColor = before.Background.BrushColor;
-  EXPECT_EQ(t, before);  // nothing else: there is no visual-style service
-  EXPECT_FALSE(UsesCustomVisualStyle());
   EXPECT_EQ(GetDefaultFontName(), "Segoe UI");
+}
+
+class StyleServices : public ::testing::Test {
+ protected:
+  ~StyleServices() override { SetVisualStyleQuery(nullptr); }
+  static void Use(const TVgVisualStyle& style) {
+    SetVisualStyleQuery([style] { return std::optional<TVgVisualStyle>(style); });
+  }
+  static TColorTones Start() {
+    TColorTones t;
+    InitMetroTones(true, 0x123456, t);
+    return t;
+  }
+};
+
+// Without a visual style, and under the plain "Windows" styles, only the background's brush goes.
+TEST_F(StyleServices, NoStyleOrAPlainOneClearsOnlyTheBackgroundBrush) {
+  TVgVisualStyle full;
+  full.Foreground = {0x010101, 0x020202, 0x030303};
+  full.Background = {0x040404, 0x050505, 0x060606};
+  full.ButtonHot = 0x070707;
+  struct Case {
+    const char* name;  // nullptr: no visual-style service
+    bool custom;
+  } cases[] = {{nullptr, false}, {"Windows", false}, {"Windows10", true}};
+  for (const Case& c : cases) {
+    if (c.name == nullptr) {
+      SetVisualStyleQuery(nullptr);
+    } else {
+      full.Name = c.name;
+      Use(full);
+    }
+    TColorTones t = Start(), before = Start();
+    GetStyleServicesTones(t);
+    before.Background.BrushColor = clNone;
+    EXPECT_EQ(t, before) << (c.name ? c.name : "none");
+    EXPECT_EQ(UsesCustomVisualStyle(), c.custom) << (c.name ? c.name : "none");
+  }
+}
+
+TEST_F(StyleServices, TheFourStepsTakeWhatTheStyleDefines) {
+  TVgVisualStyle s;
+  s.Name = "Fusion";
+  s.Foreground = {0x111111, std::nullopt, 0x131313};       // no border: the tone keeps its own
+  s.Background = {0x212121, clNone, 0x232323};             // clNone counts as not defined
+  s.Selected = {0x313131, std::nullopt, std::nullopt};     // the rest from the pressed button
+  s.ButtonPressed = 0x414141;
+  s.ButtonTextPressed = 0x424242;
+  s.ButtonHot = 0x515151;                                   // no hot text: the hover keeps its own
+  s.ButtonDisabled = 0x616161;
+  s.ButtonTextDisabled = 0x626262;
+  Use(s);
+  EXPECT_TRUE(UsesCustomVisualStyle());
+  TColorTones t = Start();
+  const TColorTones before = Start();
+  GetStyleServicesTones(t);
+  EXPECT_EQ(t.Foreground, (TColorTone{0x111111, before.Foreground.BorderColor, 0x131313}));
+  EXPECT_EQ(t.Background, (TColorTone{0x212121, before.Background.BorderColor, 0x232323}));
+  EXPECT_EQ(t.Selected, (TColorTone{0x313131, 0x414141, 0x424242}));
+  EXPECT_EQ(t.Hover, (TColorTone{0x515151, 0x515151, before.Hover.TextColor}));
+  EXPECT_EQ(t.Disabled, (TColorTone{0x616161, 0x616161, 0x626262}));
+}
+
+// Background text the colour of the background turns into the opposite colour, computed on the RGB value of
+// a system colour; a background that is no colour keeps its text.
+TEST_F(StyleServices, BackgroundTextEqualToItsBrushIsInverted) {
+  struct Case {
+    std::optional<TColor> fill, text;
+    TColor brush, expectText;
+  } cases[] = {
+      {0x0000FF, 0x0000FF, 0x0000FF, 0xFFFF00},
+      {clWindow, clWindow, clWindow, ColorToRGB(clWindow) ^ 0xFFFFFF},
+      {std::nullopt, clNone, clNone, clNone},
+  };
+  for (const Case& c : cases) {
+    TVgVisualStyle s;
+    s.Name = "Fusion";
+    s.Background = {c.fill, std::nullopt, c.text};
+    Use(s);
+    TColorTones t = Start();
+    t.Background.TextColor = clNone;
+    GetStyleServicesTones(t);
+    EXPECT_EQ(t.Background.BrushColor, c.brush);
+    EXPECT_EQ(t.Background.TextColor, c.expectText) << std::hex << c.brush;
+  }
 }
 
 // A form, a control on it and stylers, as fakes of the components that implement the interfaces.

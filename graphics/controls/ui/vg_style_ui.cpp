@@ -1,8 +1,12 @@
 #include "graphics/controls/ui/vg_style_ui.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPaintDevice>
+#include <QPalette>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QVariant>
 #include <QWidget>
 
@@ -31,6 +35,29 @@ void ScaleChildren(QObject* AParent, int M, int D, bool AIsDpiChange) {
 }
 
 }  // namespace
+
+std::optional<TVgVisualStyle> ApplicationVisualStyle() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return std::nullopt;
+  const QStyle* style = QApplication::style();
+  if (style == nullptr) return std::nullopt;
+  TVgVisualStyle out;
+  QString name = style->name();
+  for (const QString& key : QStyleFactory::keys())
+    if (key.compare(name, Qt::CaseInsensitive) == 0) name = key;
+  out.Name = name.toStdString();
+  const QPalette palette = QApplication::palette();
+  auto color = [&](QPalette::ColorGroup group, QPalette::ColorRole role) -> std::optional<TColor> {
+    const QColor c = palette.color(group, role);
+    return MakeColor(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()), static_cast<std::uint8_t>(c.blue()));
+  };
+  const auto on = QPalette::Active;
+  out.Foreground = {color(on, QPalette::Button), color(on, QPalette::Mid), color(on, QPalette::ButtonText)};
+  out.Background = {color(on, QPalette::Window), color(on, QPalette::Dark), color(on, QPalette::WindowText)};
+  out.Selected = {color(on, QPalette::Highlight), color(on, QPalette::Highlight), color(on, QPalette::HighlightedText)};
+  out.ButtonDisabled = color(QPalette::Disabled, QPalette::Button);
+  out.ButtonTextDisabled = color(QPalette::Disabled, QPalette::ButtonText);
+  return out;
+}
 
 void ScaleSmoothControls(QWidget* AForm, int M, int D, bool AIsDpiChange) {
   if (AForm != nullptr) ScaleChildren(AForm, M, D, AIsDpiChange);

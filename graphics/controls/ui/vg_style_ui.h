@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include "graphics/controls/vg_style.h"
+
 // The drawing scale of a control, from the widget system's logical resolution.
 
 class QPaintDevice;
@@ -22,5 +26,11 @@ void ScaleSmoothControls(QWidget* AForm, int M, int D, bool AIsDpiChange);
 // A control on a form: 1, or the form's logical dpi / 96 when the form scales itself (its dynamic property
 // "Scaled" is true); else the canvas's logical dpi / 96; else the primary screen's. Never 0.
 float GetControlDPIScale(const QWidget* AControl, const QPaintDevice* ACanvas);
+
+// The application's widget style as a visual style: its name as the style list spells it ("Windows",
+// "Fusion"), button, window and selection colours from the application palette, and the disabled button face
+// and text from the palette's disabled group. The palette has no pressed or hot button colours. Nothing
+// without a widget application.
+std::optional<TVgVisualStyle> ApplicationVisualStyle();
 
 }  // namespace tidewell

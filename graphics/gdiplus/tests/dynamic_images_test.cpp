@@ -143,8 +143,9 @@ TEST_F(ImagesSet, ImageAttributesStatusTable) {
       Row{"ClearNoOp", [&](auto& x) { return x.ClearNoOp(); }, Ok, Ok},
       Row{"SetColorKey", [&](auto& x) { return x.SetColorKey(kBlack, kGray); }, Ok, Ok},
       Row{"ClearColorKey", [&](auto& x) { return x.ClearColorKey(); }, Ok, Ok},
-      Row{"SetOutputChannel", [&](auto& x) { return x.SetOutputChannel(ColorChannelFlagsC); }, NotImplemented,
-          NotImplemented},
+      Row{"SetOutputChannel", [&](auto& x) { return x.SetOutputChannel(ColorChannelFlagsC); }, Ok, Ok},
+      Row{"SetOutputChannel of no channel", [&](auto& x) { return x.SetOutputChannel(ColorChannelFlagsLast); },
+          InvalidParameter, InvalidParameter},
       Row{"ClearOutputChannel", [&](auto& x) { return x.ClearOutputChannel(ColorAdjustTypeBitmap); }, Ok, Ok},
       Row{"SetOutputChannelColorProfile", [&](auto& x) { return x.SetOutputChannelColorProfile("sRGB.icm"); },
           NotImplemented, NotImplemented},
@@ -228,6 +229,15 @@ TEST_F(ImagesSet, DrawImageHonoursTheAttributes) {
          a.SetColorMatrix(m);
        },
        {0xFFFF7F7F, 0xFFBFBFBF, 0xFFDFDFDF, 0xFF7F7FBF}},
+      // One ink's plate: red is magenta and yellow, navy cyan and magenta under half black, greys black only.
+      {"cyan plate", [](auto& a) { a.SetOutputChannel(ColorChannelFlagsC); }, {kWhite, kWhite, kWhite, kBlack}},
+      {"magenta plate", [](auto& a) { a.SetOutputChannel(ColorChannelFlagsM); }, {kBlack, kWhite, kWhite, kBlack}},
+      {"yellow plate", [](auto& a) { a.SetOutputChannel(ColorChannelFlagsY); }, {kBlack, kWhite, kWhite, kWhite}},
+      {"black plate", [](auto& a) { a.SetOutputChannel(ColorChannelFlagsK); }, {kWhite, kGray, kLight, kGray}},
+      {"plate of the matrix's colours",
+       [](auto& a) { a.SetColorMatrix(SwapRedBlue()); a.SetOutputChannel(ColorChannelFlagsC); },
+       {kBlack, kWhite, kWhite, kWhite}},
+      {"plate cleared", [](auto& a) { a.SetOutputChannel(ColorChannelFlagsC); a.ClearOutputChannel(); }, kStrip},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,6 +246,20 @@ TEST_F(ImagesSet, DrawImageHonoursTheAttributes) {
     EXPECT_EQ(a.GetLastStatus(), Ok);
     EXPECT_TRUE(SameColours(DrawnStrip(*source, &a, 0, 4), c.want));
   }
+}
+
+// A plate's grey follows the ink's share (half-strength magenta is mid grey) and the colour keeps its alpha.
+TEST_F(ImagesSet, OutputChannelPlatesOfPartialInks) {
+  TGPImageAttributes a;
+  ASSERT_EQ(a.SetOutputChannel(ColorChannelFlagsM), Ok);
+  ColorPalette palette;
+  palette.Count = 3;
+  palette.Entries[0] = 0xFFFF8000;  // orange: half the magenta
+  palette.Entries[1] = 0x80FF0000;  // half-transparent red: full magenta
+  palette.Entries[2] = 0xFF402010;  // dark brown: much black, magenta (0x40 - 0x20) / 0x40 of the rest
+  ASSERT_EQ(a.GetAdjustedPalette(&palette, ColorAdjustTypeDefault), Ok);
+  EXPECT_TRUE(SameColours({palette.Entries[0], palette.Entries[1], palette.Entries[2]},
+                          {0xFF7F7F7F, 0x80000000, 0xFF808080}));
 }
 
 // A texture brush made with attributes paints the chosen part of the picture as the attributes adjust it.
@@ -862,10 +886,12 @@ TEST_F(ImagesSet, EncoderParameterListsAndTheirUse) {
   ASSERT_EQ(list->Count, 2u);
   const EncoderParameter* tiffParameters = list->Parameter;
   EXPECT_TRUE(tiffParameters[0].Guid == EncoderCompression);
-  ASSERT_EQ(tiffParameters[0].NumberOfValues, 2u);
+  ASSERT_EQ(tiffParameters[0].NumberOfValues, 5u);
   const auto* compressions = static_cast<const std::uint32_t*>(tiffParameters[0].Value);
-  EXPECT_EQ(compressions[0], EncoderValue::CompressionLZW);
-  EXPECT_EQ(compressions[1], EncoderValue::CompressionNone);
+  EXPECT_EQ(std::vector<std::uint32_t>(compressions, compressions + 5),
+            (std::vector<std::uint32_t>{EncoderValue::CompressionLZW, EncoderValue::CompressionCCITT3,
+                                        EncoderValue::CompressionRle, EncoderValue::CompressionCCITT4,
+                                        EncoderValue::CompressionNone}));
   EXPECT_TRUE(tiffParameters[1].Guid == EncoderSaveFlag);
   ASSERT_EQ(tiffParameters[1].NumberOfValues, 1u);
   EXPECT_EQ(*static_cast<const std::uint32_t*>(tiffParameters[1].Value), EncoderValue::MultiFrame);
@@ -902,7 +928,8 @@ TEST_F(ImagesSet, EncoderParameterListsAndTheirUse) {
   // A refused save left the file as the good one wrote it.
   EXPECT_GT(std::filesystem::file_size(jpg), 100u);
 
-  // TIFF compression is honoured: a flat picture packs smaller with LZW; CCITT is not offered.
+  // TIFF compression is honoured: a flat picture packs smaller with LZW; a value beyond the compressions is
+  // refused.
   {
     TGPGraphics g(&image);
     ASSERT_EQ(g.Clear(kBlue), Ok);
@@ -911,12 +938,12 @@ TEST_F(ImagesSet, EncoderParameterListsAndTheirUse) {
     explicit Compression(std::uint32_t v) : OneParameter(EncoderCompression, v) {}
   };
   Compression lzw(EncoderValue::CompressionLZW), none(EncoderValue::CompressionNone),
-      ccitt(EncoderValue::CompressionCCITT4);
+      beyond(EncoderValue::CompressionNone + 1);
   const std::string packed = (dir.Path() / "lzw.tif").string(), plain = (dir.Path() / "none.tif").string();
   ASSERT_EQ(image.Save(packed, EncoderClsidTIFF, &lzw.list), Ok);
   ASSERT_EQ(image.Save(plain, EncoderClsidTIFF, &none.list), Ok);
   EXPECT_LT(std::filesystem::file_size(packed), std::filesystem::file_size(plain));
-  EXPECT_EQ(image.Save(plain, EncoderClsidTIFF, &ccitt.list), NotImplemented);
+  EXPECT_EQ(image.Save(plain, EncoderClsidTIFF, &beyond.list), InvalidParameter);
   TGPImage back(packed);
   EXPECT_EQ(back.GetWidth(), 16u);
 }
@@ -995,7 +1022,7 @@ TEST_F(ImagesSet, PagesAddedToATiffFile) {
   TGPImage two(&pages);
   EXPECT_EQ(PagesOf(two), (std::vector<std::string>{"6x5@192", "4x3@96"}));
 
-  // Pages are written uncompressed: LZW is refused for them, and nothing is left open.
+  // Pages in a compression: the file holds them, and a refused compression leaves nothing open.
   struct TwoParameters {
     EncoderParameters list;
     EncoderParameter second;  // the list's second entry, as the list lays them out
@@ -1005,11 +1032,14 @@ TEST_F(ImagesSet, PagesAddedToATiffFile) {
   both.list.Count = 2;
   both.list.Parameter[0] = {EncoderSaveFlag, 1, EncoderParameterValueTypeLong, &both.multiFrame};
   both.second = {EncoderCompression, 1, EncoderParameterValueTypeLong, &both.compression};
-  EXPECT_EQ(first->Save(file, EncoderClsidTIFF, &both.list), NotImplemented);
-  EXPECT_EQ(first->SaveAdd(&page.list), WrongState);
-  both.compression = EncoderValue::CompressionNone;
-  EXPECT_EQ(first->Save(file, EncoderClsidTIFF, &both.list), Ok);
+  ASSERT_EQ(first->Save(file, EncoderClsidTIFF, &both.list), Ok);
+  ASSERT_EQ(first->SaveAdd(second.get(), &page.list), Ok);
   EXPECT_EQ(first->SaveAdd(&flush.list), Ok);
+  TGPImage packed(file);
+  EXPECT_EQ(PagesOf(packed), (std::vector<std::string>{"4x3@96", "6x5@192"}));
+  both.compression = 1;
+  EXPECT_EQ(first->Save(file, EncoderClsidTIFF, &both.list), InvalidParameter);
+  EXPECT_EQ(first->SaveAdd(&page.list), WrongState);
 }
 
 TEST_F(ImagesSet, PillowReadsTheSavedPages) {
@@ -1040,6 +1070,91 @@ TEST_F(ImagesSet, PillowReadsTheSavedPages) {
   std::stringstream read;
   read << in.rdbuf();
   EXPECT_EQ(read.str(), "4x3 255,0,0,128 96\n6x5 0,0,255,255 192\n");
+}
+
+// Each compression through the independent readers: tiffinfo names the scheme of every page, Pillow reads the
+// pixels back. The fax compressions keep black and white only: dark pixels black, light and transparent ones
+// white; the others keep every colour and its alpha.
+TEST_F(ImagesSet, TiffCompressionsReadBackByTiffinfoAndPillow) {
+  const std::string python = test::PythonWith("PIL");
+  if (python.empty()) TW_PEER_MISSING() << "python3-pil is not installed";
+  if (std::system("command -v tiffinfo >/dev/null 2>&1") != 0) TW_PEER_MISSING() << "libtiff-tools is not installed";
+  test::TempDir dir;
+  // 19 x 3 (not a whole number of bytes a row): dark red, mid grey, light yellow, transparent black, navy.
+  const std::vector<ARGB> row = {0xFF800000, 0xFF606060, 0xFFFFFF80, 0x00000000, 0xFF000080};
+  std::vector<ARGB> px;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 19; ++x) px.push_back(row[(x + y) % row.size()]);
+  auto picture = BitmapOf(19, 3, px);
+  auto second = Solid(5, 4, kBlack);
+  const auto script = dir.Write("read.py",
+                                "import sys\n"
+                                "from PIL import Image\n"
+                                "im = Image.open(sys.argv[1])\n"
+                                "for i in range(im.n_frames):\n"
+                                "    im.seek(i)\n"
+                                "    rgba = im.convert('RGBA')\n"
+                                "    print(im.size[0], im.size[1], ' '.join('%02x%02x%02x%02x' % rgba.getpixel((x, 0))\n"
+                                "          for x in range(5)))\n");
+  auto run = [&](const std::string& cmd, const std::string& out) {
+    EXPECT_EQ(std::system((cmd + " > '" + out + "' 2>&1").c_str()), 0) << cmd;
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  struct Case {
+    std::uint32_t compression;
+    const char* scheme;  // as tiffinfo names it
+    const char* firstRow;  // the first five pixels as RGBA
+  };
+  const char* colours = "800000ff 606060ff ffff80ff 00000000 000080ff";
+  const char* blackWhite = "000000ff 000000ff ffffffff ffffffff 000000ff";
+  const Case cases[] = {
+      {EncoderValue::CompressionNone, "None", colours},
+      {EncoderValue::CompressionLZW, "LZW", colours},
+      {EncoderValue::CompressionCCITT3, "CCITT Group 3", blackWhite},
+      {EncoderValue::CompressionCCITT4, "CCITT Group 4", blackWhite},
+      {EncoderValue::CompressionRle, "CCITT RLE", blackWhite},
+  };
+  const SaveFlag page(EncoderValue::FrameDimensionPage), flush(EncoderValue::Flush);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scheme);
+    struct TwoParameters {
+      EncoderParameters list;
+      EncoderParameter second;
+      std::uint32_t multiFrame = EncoderValue::MultiFrame, compression = 0;
+    } both;
+    both.compression = c.compression;
+    both.list.Count = 2;
+    both.list.Parameter[0] = {EncoderSaveFlag, 1, EncoderParameterValueTypeLong, &both.multiFrame};
+    both.second = {EncoderCompression, 1, EncoderParameterValueTypeLong, &both.compression};
+    const std::string one = (dir.Path() / "one.tif").string(), two = (dir.Path() / "two.tif").string(),
+                      out = (dir.Path() / "out.txt").string();
+    // One page, without the multi-frame flag.
+    both.list.Count = 1;
+    both.list.Parameter[0] = both.second;
+    ASSERT_EQ(picture->Save(one, EncoderClsidTIFF, &both.list), Ok);
+    const std::string info = run("tiffinfo '" + one + "'", out);
+    EXPECT_NE(info.find(std::string("Compression Scheme: ") + c.scheme + "\n"), std::string::npos) << info;
+    EXPECT_EQ(run(python + " '" + script.string() + "' '" + one + "'", out),
+              std::string("19 3 ") + c.firstRow + "\n");
+    // Two pages, the second added.
+    both.list.Count = 2;
+    both.list.Parameter[0] = {EncoderSaveFlag, 1, EncoderParameterValueTypeLong, &both.multiFrame};
+    ASSERT_EQ(picture->Save(two, EncoderClsidTIFF, &both.list), Ok);
+    ASSERT_EQ(picture->SaveAdd(second.get(), &page.list), Ok);
+    ASSERT_EQ(picture->SaveAdd(&flush.list), Ok);
+    const std::string pages = run("tiffinfo '" + two + "'", out);
+    std::size_t schemes = 0;
+    for (std::size_t at = pages.find(std::string("Compression Scheme: ") + c.scheme + "\n"); at != std::string::npos;
+         at = pages.find(std::string("Compression Scheme: ") + c.scheme + "\n", at + 1))
+      ++schemes;
+    EXPECT_EQ(schemes, 2u) << pages;
+    EXPECT_NE(pages.find("Page Number: 1-2"), std::string::npos) << pages;
+    EXPECT_EQ(run(python + " '" + script.string() + "' '" + two + "'", out),
+              std::string("19 3 ") + c.firstRow + "\n5 4 000000ff 000000ff 000000ff 000000ff 000000ff\n");
+  }
 }
 
 // A picture with detail for the encoder to lose: gradients, edges and a deterministic speckle.

@@ -140,7 +140,20 @@ TEST_F(DynamicSet, GraphicsEdgeCases) {
   TGPGraphics g(&canvas);
   ASSERT_EQ(g.GetLastStatus(), Ok);
   TGPSolidBrush brush(0xFF000000);
+  // An empty text still hands the layer a buffer (its terminator, length 0): Ok, recorded, and nothing drawn;
+  // the same call with a text does draw, so the blank image is the empty text's doing.
   EXPECT_EQ(g.DrawString("", &font, {0, 0, 40, 20}, nullptr, &brush), Ok);
+  EXPECT_EQ(g.GetLastStatus(), Ok);
+  auto inked = [&img] {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) != qRgb(255, 255, 255);
+    return n;
+  };
+  EXPECT_EQ(inked(), 0);
+  EXPECT_EQ(g.DrawString("W", &font, {0, 0, 40, 20}, nullptr, &brush), Ok);
+  EXPECT_GT(inked(), 0);
+  img.fill(Qt::white);
   // Without a fill mode a polygon fills with alternate: the inner square of a doubly wound star stays empty.
   const TGPPointF twice[] = {{2, 2}, {18, 2}, {18, 18}, {2, 18}, {2, 2}, {18, 2}, {18, 18}, {2, 18}};
   EXPECT_EQ(g.FillPolygon(&brush, twice, 8), Ok);

@@ -325,7 +325,7 @@ TEST_F(Wrappers, NotImplementedTable) {
   EXPECT_EQ(outF, nullptr);
   // The colour-management channel on real attributes.
   TGPImageAttributes attributes;
-  EXPECT_EQ(attributes.SetOutputChannel(ColorChannelFlagsC), NotImplemented);
+  EXPECT_EQ(attributes.SetOutputChannel(ColorChannelFlagsC), Ok);  // separation is arithmetic; profiles are not
   EXPECT_EQ(attributes.SetOutputChannelColorProfile("sRGB.icm"), NotImplemented);
   EXPECT_EQ(attributes.ClearOutputChannel(), Ok);
   // The wrapper of HBITMAP.

@@ -6,6 +6,11 @@
 #include <memory>
 #include <unordered_map>
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+
+#include "graphics/controls/ui/vg_image_list.h"
 #include "graphics/drawing/ui/vg_graphics.h"
 #include "graphics/json/oziverav.h"
 #include "graphics/markup/html_markup.h"
@@ -447,9 +452,24 @@ class TRenderer {
     const float reqW = hasW ? static_cast<float>(MarkupNumber(v)) : 0;
     const bool hasH = GetAttribute(t, "HEIGHT", false, v) && MarkupNumber(v) > 0;
     const float reqH = hasH ? static_cast<float>(MarkupNumber(v)) : 0;
-    const TRefPicture pic = FindPicture(src);
+    // An image-list picture keeps the list's size, scaled to the screen resolution; it is drawn through the
+    // canvas underneath.
+    int listIndex = -1;
+    if (MarkupUpper(src).rfind("IDX:", 0) == 0) {
+      const int n = MarkupNumber(std::string_view(src).substr(4));
+      if (a_.ImageList != nullptr && n >= 0 && n < a_.ImageList->Count()) listIndex = n;
+    }
+    const TRefPicture pic = listIndex < 0 ? FindPicture(src) : TRefPicture{};
     float w = 0, h = 0;
-    if (pic.Picture != nullptr) {
+    if (listIndex >= 0) {
+      float dpiX = 96, dpiY = 96;
+      if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        dpiX = static_cast<float>(screen->logicalDotsPerInchX());
+        dpiY = static_cast<float>(screen->logicalDotsPerInchY());
+      }
+      w = std::nearbyint(static_cast<float>(a_.ImageList->Width()) * dpiX / 96);
+      h = std::nearbyint(static_cast<float>(a_.ImageList->Height()) * dpiY / 96);
+    } else if (pic.Picture != nullptr) {
       const float pw = static_cast<float>(pic.Picture->Width()), ph = static_cast<float>(pic.Picture->Height());
       if (hasW && hasH) {
         w = reqW, h = reqH;
@@ -479,6 +499,22 @@ class TRenderer {
       noRoom = true;
       --st.ImageCount;
       return;
+    }
+    if (!measuring && listIndex >= 0 && !a_.Print) {
+      // Images lower than the text sit at its bottom, or centred with ALIGN "MIDDLE", or at the top with "TOP".
+      const float gh = GH(st.Font);
+      float top = box.Top;
+      if (h < gh && t.Upper.find("\"TOP") == std::string::npos)
+        top += t.Upper.find("\"MIDDLE") != std::string::npos ? std::floor((gh - h) / 2) : gh - h;
+      const QImage image = a_.ImageList->Image(listIndex).convertToFormat(QImage::Format_ARGB32);
+      CanvasBitmap bits;
+      bits.Pixels = reinterpret_cast<const uint32_t*>(image.constBits());
+      bits.Width = image.width();
+      bits.Height = image.height();
+      bits.Stride = static_cast<int>(image.bytesPerLine() / 4);
+      const int left = static_cast<int>(std::nearbyint(x)), y = static_cast<int>(std::nearbyint(top));
+      g_.Canvas().DrawBitmap(CanvasRect{left, y, left + static_cast<int>(w), y + static_cast<int>(h)}, bits,
+                             CanvasRect{0, 0, image.width(), image.height()});
     }
     if (!measuring && pic.Picture != nullptr) {
       TVgBitmapFlags flags;

@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "graphics/controls/ui/smooth_controls.h"
+#include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/drawing/ui/vg_graphics.h"
 #include "graphics/json/oziverav.h"
 #include "graphics/pictures/image_headers.h"
@@ -331,10 +332,13 @@ void InitGraphicsUiLibrary() {
   // Imported SVG pictures draw through the drawing API.
   InstallSVGRenderer();
   SetDPIScaleProvider([](int dpi) { return GetDPIScale(static_cast<QWidget*>(nullptr), dpi); });
+  // The smooth controls' style tones come from the application's widget style.
+  SetVisualStyleQuery(ApplicationVisualStyle);
 }
 
 void FinalizeGraphicsUiLibrary() {
   if (gUiInit == 0 || --gUiInit > 0) return;
+  SetVisualStyleQuery(nullptr);
   SetDPIScaleProvider(nullptr);
   RemoveSVGRenderer();
   RemoveGDIPFillPictures();

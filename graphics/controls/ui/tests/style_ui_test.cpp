@@ -1,6 +1,10 @@
 // The drawing scale of a control.
 
+#include <QApplication>
 #include <QImage>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWidget>
 #include <cmath>
 
@@ -30,6 +34,50 @@ TEST_F(DrawingScale, FormCanvasOrScreen) {
   canvas.setDotsPerMeterY(static_cast<int>(std::lround(144 / 0.0254)));
   EXPECT_NEAR(GetControlDPIScale(nullptr, &canvas), 1.5f, 0.01f);
   EXPECT_GT(GetControlDPIScale(nullptr, nullptr), 0.0f);
+}
+
+// The smooth controls' style tones follow the application's widget style and palette once the library is up.
+TEST_F(DrawingScale, StyleTonesComeFromTheApplicationPalette) {
+  TGraphicsLibraryScope graphics;
+  InitGraphicsUiLibrary();
+  const QPalette saved = QApplication::palette();
+  const QString savedStyle = QApplication::style()->name();
+  QPalette p = saved;
+  p.setColor(QPalette::Active, QPalette::Button, QColor(0x10, 0x20, 0x30));
+  p.setColor(QPalette::Active, QPalette::ButtonText, QColor(0x11, 0x21, 0x31));
+  p.setColor(QPalette::Active, QPalette::Mid, QColor(0x12, 0x22, 0x32));
+  p.setColor(QPalette::Active, QPalette::Window, QColor(0x40, 0x50, 0x60));
+  p.setColor(QPalette::Active, QPalette::WindowText, QColor(0x40, 0x50, 0x60));  // as the window: inverted
+  p.setColor(QPalette::Active, QPalette::Highlight, QColor(0x70, 0x80, 0x90));
+  p.setColor(QPalette::Active, QPalette::HighlightedText, QColor(0x71, 0x81, 0x91));
+  p.setColor(QPalette::Disabled, QPalette::Button, QColor(0xA0, 0xA1, 0xA2));
+  p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0xB0, 0xB1, 0xB2));
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  QApplication::setPalette(p);
+
+  TColorTones t;
+  InitDefaultTones(t);
+  const TColorTones before = t;
+  EXPECT_TRUE(UsesCustomVisualStyle());
+  GetStyleServicesTones(t);
+  EXPECT_EQ(t.Foreground, (TColorTone{0x302010, 0x322212, 0x312111}));
+  EXPECT_EQ(t.Background.BrushColor, TColor(0x605040));
+  EXPECT_EQ(t.Background.TextColor, TColor(0x605040 ^ 0xFFFFFF));
+  EXPECT_EQ(t.Selected, (TColorTone{0x908070, 0x908070, 0x918171}));
+  EXPECT_EQ(t.Hover, before.Hover);  // the palette has no hot button colours
+  EXPECT_EQ(t.Disabled, (TColorTone{0xA2A1A0, 0xA2A1A0, 0xB2B1B0}));
+
+  // The classic style is left alone but for the background brush.
+  QApplication::setStyle(QStyleFactory::create("Windows"));
+  EXPECT_FALSE(UsesCustomVisualStyle());
+  InitDefaultTones(t);
+  GetStyleServicesTones(t);
+  EXPECT_EQ(t.Background.BrushColor, clNone);
+  EXPECT_EQ(t.Foreground, before.Foreground);
+
+  QApplication::setStyle(QStyleFactory::create(savedStyle));
+  QApplication::setPalette(saved);
+  FinalizeGraphicsUiLibrary();
 }
 
 // A form rescaled by M/D: each smooth control scales its own measures, rounded half away from zero; the label

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 
+#include "graphics/controls/ui/vg_image_list.h"
 #include "graphics/drawing/ui/tests/api_image_fixture.h"
 #include "graphics/json/oziverav.h"
 #include "graphics/markup/ui/graphics_html.h"
@@ -121,6 +124,74 @@ TEST_F(GraphicsHtml, AnImageWithOnlyAWidthKeepsItsProportions) {
   TGraphicsHTMLResults none;
   GraphicsDrawHTML(g(), Args("a<IMG SRC=\"file:///no/such/picture.png\">b"), none);
   EXPECT_FLOAT_EQ(none.XSize, W("a") + W("b") + 2);
+}
+
+// The bounding box of the pixels near colour c; empty when there are none.
+QRect Extent(const QImage& img, QColor c) {
+  QRect box;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor p(img.pixel(x, y));
+      if (std::abs(p.red() - c.red()) < 60 && std::abs(p.green() - c.green()) < 60 &&
+          std::abs(p.blue() - c.blue()) < 60)
+        box |= QRect(x, y, 1, 1);
+    }
+  return box;
+}
+
+TEST_F(GraphicsHtml, ImageListPicturesTakeTheListSizeAndSitInTheTextHeight) {
+  TVgImageList list(6, 4);
+  QImage green(6, 4, QImage::Format_ARGB32_Premultiplied), red(6, 4, QImage::Format_ARGB32_Premultiplied);
+  green.fill(Qt::green), red.fill(Qt::red);
+  list.Add(green);
+  list.Add(red);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const int w = int(std::nearbyint(6 * screen->logicalDotsPerInchX() / 96));
+  const int h = int(std::nearbyint(4 * screen->logicalDotsPerInchY() / 96));
+  Reset(false);
+  const float gh = g().CalculateTextHeight("gh"), wa = W("a"), wb = W("b");
+  ASSERT_GT(gh, h + 2);  // the images are lower than the text: the alignment decides where they sit
+
+  struct Case {
+    const char* align;
+    float top;  // the picture's top below the line's top
+  } cases[] = {{"", gh - h}, {" ALIGN=\"MIDDLE\"", std::floor((gh - h) / 2)}, {" ALIGN=\"TOP\"", 0}};
+  for (const Case& c : cases) {
+    Reset(false);
+    TGraphicsHTMLArgs a = Args(std::string("a<IMG SRC=\"idx:1\"") + c.align + ">b");
+    a.ImageList = &list;
+    TGraphicsHTMLResults r;
+    GraphicsDrawHTML(g(), a, r);
+    EXPECT_FLOAT_EQ(r.XSize, wa + w + 2 + wb + 2) << c.align;
+    const QRect got = Extent(Done(), Qt::red);
+    EXPECT_EQ(got.size(), QSize(w, h)) << c.align;
+    EXPECT_NEAR(got.left(), 11 + wa, 1) << c.align;
+    EXPECT_NEAR(got.top(), 10 + c.top, 1) << c.align;
+    EXPECT_TRUE(Extent(img_, Qt::green).isEmpty()) << c.align;  // only the image asked for
+  }
+
+  // Printing keeps the room but draws no image-list picture.
+  Reset(false);
+  TGraphicsHTMLArgs print = Args("a<IMG SRC=\"IDX:0\">b");
+  print.ImageList = &list;
+  print.Print = true;
+  TGraphicsHTMLResults pr;
+  GraphicsDrawHTML(g(), print, pr);
+  EXPECT_FLOAT_EQ(pr.XSize, wa + w + 2 + wb + 2);
+  EXPECT_TRUE(Extent(Done(), Qt::green).isEmpty());
+
+  // An index past the list, or no list at all: nothing drawn, no room taken.
+  for (const char* src : {"IDX:2", "IDX:0"}) {
+    Reset(false);
+    TGraphicsHTMLArgs a = Args(std::string("a<IMG SRC=\"") + src + "\">b");
+    if (std::string(src) != "IDX:0") a.ImageList = &list;
+    TGraphicsHTMLResults r;
+    GraphicsDrawHTML(g(), a, r);
+    EXPECT_FLOAT_EQ(r.XSize, wa + wb + 2) << src;
+    Done();
+    EXPECT_TRUE(Extent(img_, Qt::green).isEmpty() && Extent(img_, Qt::red).isEmpty()) << src;
+  }
 }
 
 TEST_F(GraphicsHtml, LeadingBlanksOfEveryLineAreDropped) {
