@@ -821,7 +821,7 @@ TEST_F(ImagesSet, BitmapStatusTable) {
   EXPECT_EQ(lockedPart->UnlockBits(copyLocked), WrongState);
   EXPECT_EQ(bitmap.UnlockBits(locked), Ok);
 
-  // Metafile data is no image format here.
+  // Bytes with the EMF signature but no header record before it are no picture.
   std::stringstream emf(std::string(40, '\0') + " EMF" + std::string(20, '\0'));
   std::unique_ptr<TGPBitmap> metafile(TGPBitmap::FromStream(&emf));
   EXPECT_EQ(metafile->GetLastStatus(), UnknownImageFormat);
