@@ -1106,6 +1106,16 @@ QSizeF NaturalSize(const GpImage* image, const QSizeF& pixels) {
   return {pixels.width() * 96 / image->dpiX, pixels.height() * 96 / image->dpiY};
 }
 
+// A source rectangle given in a physical unit, in the image's pixels: its own resolution converts the unit. False
+// for the units that have no size on an image (world, display).
+bool SourceInPixels(const GpImage* image, Unit unit, QRectF& src) {
+  if (unit == UnitPixel) return true;
+  if (unit < UnitPoint || unit > UnitMillimeter) return false;
+  const qreal kx = PixelsPerUnit(unit, image->dpiX), ky = PixelsPerUnit(unit, image->dpiY);
+  src = QRectF(src.x() * kx, src.y() * ky, src.width() * kx, src.height() * ky);
+  return true;
+}
+
 Status DrawImagePart(GpGraphics* g, GpImage* image, const QRectF& dst, const QRectF& src,
                      const GpImageAttributes* attributes) {
   if (src.width() <= 0 || src.height() <= 0) return InvalidParameter;
@@ -1135,9 +1145,9 @@ Status GdipDrawImagePointRect(GpGraphics* g, GpImage* image, Single x, Single y,
                               Single sh, Unit srcUnit) {
   TW_GP_CHECK();
   if (image == nullptr) return InvalidParameter;
-  if (srcUnit != UnitPixel) return NotImplemented;
-  return DrawImagePart(g, image, QRectF(QPointF(x, y), NaturalSize(image, QSizeF(sw, sh))), QRectF(sx, sy, sw, sh),
-                       nullptr);
+  QRectF src(sx, sy, sw, sh);
+  if (!SourceInPixels(image, srcUnit, src)) return NotImplemented;
+  return DrawImagePart(g, image, QRectF(QPointF(x, y), NaturalSize(image, src.size())), src, nullptr);
 }
 Status GdipDrawImagePointRectI(GpGraphics* g, GpImage* image, std::int32_t x, std::int32_t y, std::int32_t sx,
                                std::int32_t sy, std::int32_t sw, std::int32_t sh, Unit srcUnit) {
@@ -1148,9 +1158,10 @@ Status GdipDrawImageRectRect(GpGraphics* g, GpImage* image, Single dx, Single dy
                              ImageAbort callback, void* callbackData) {
   TW_GP_CHECK();
   if (g == nullptr || image == nullptr) return InvalidParameter;
-  if (srcUnit != UnitPixel) return NotImplemented;
+  QRectF src(sx, sy, sw, sh);
+  if (!SourceInPixels(image, srcUnit, src)) return NotImplemented;
   if (callback && callback(callbackData)) return Aborted;
-  return DrawImagePart(g, image, QRectF(dx, dy, dw, dh), QRectF(sx, sy, sw, sh), attributes);
+  return DrawImagePart(g, image, QRectF(dx, dy, dw, dh), src, attributes);
 }
 Status GdipDrawImageRectRectI(GpGraphics* g, GpImage* image, std::int32_t dx, std::int32_t dy, std::int32_t dw,
                               std::int32_t dh, std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh,
@@ -1165,9 +1176,9 @@ Status GdipDrawImagePointsRect(GpGraphics* g, GpImage* image, const TGPPointF* p
                                ImageAbort callback, void* callbackData) {
   TW_GP_CHECK();
   if (g == nullptr || image == nullptr || points == nullptr || (count != 3 && count != 4)) return InvalidParameter;
-  if (count == 4 || srcUnit != UnitPixel) return NotImplemented;
+  QRectF src(sx, sy, sw, sh);
+  if (count == 4 || !SourceInPixels(image, srcUnit, src)) return NotImplemented;
   if (callback && callback(callbackData)) return Aborted;
-  const QRectF src(sx, sy, sw, sh);
   if (src.isEmpty()) return InvalidParameter;
   return DrawImageThrough(g, image, src, OntoPoints(points, src.size()), attributes);
 }

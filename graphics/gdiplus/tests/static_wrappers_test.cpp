@@ -386,6 +386,53 @@ TEST_F(Wrappers, MetafilesLoadMeasureAndDrawThroughTheDecoder) {
   EXPECT_EQ(out, nullptr);
 }
 
+// A source rectangle in a physical unit is measured with the image's own resolution.
+TEST_F(Wrappers, DrawImageTakesSourceRectanglesInPhysicalUnits) {
+  // 40 x 40 pixels at 192 dpi: red on the left half, blue on the right.
+  Bitmap source(40, 40, PixelFormats::ARGB32);
+  GpBitmap* src = source.Native();
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) GdipBitmapSetPixel(src, x, y, x < 20 ? 0xFFFF0000 : 0xFF0000FF);
+  ASSERT_EQ(GdipBitmapSetResolution(src, 192, 192), Ok);
+  struct Case {
+    const char* what;
+    Unit unit;
+    Single perPixel;  // units in one pixel at 192 dpi
+  };
+  const Case cases[] = {{"point", UnitPoint, 72.0f / 192},
+                        {"inch", UnitInch, 1.0f / 192},
+                        {"document", UnitDocument, 300.0f / 192},
+                        {"millimetre", UnitMillimeter, 25.4f / 192}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The right half, (20, 0)-(40, 40) in pixels, stretched over the whole target.
+    NewCanvas(10, 10);
+    const Single k = c.perPixel;
+    EXPECT_EQ(GdipDrawImageRectRect(g_->Native(), src, 0, 0, 10, 10, 20 * k, 0, 20 * k, 40 * k, c.unit, nullptr,
+                                    nullptr, nullptr),
+              Ok);
+    EXPECT_EQ(Pixel(1, 5), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(8, 5), 0xFF0000FFu);
+    // At its natural size: 20 x 40 pixels at 192 dpi cover 10 x 20 at 96.
+    NewCanvas(30, 30);
+    EXPECT_EQ(GdipDrawImagePointRect(g_->Native(), src, 0, 0, 20 * k, 0, 20 * k, 40 * k, c.unit), Ok);
+    EXPECT_EQ(Pixel(5, 10), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(15, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(5, 25), 0xFFFFFFFFu);
+    // Through three points: the left half.
+    NewCanvas(10, 10);
+    const TGPPointF corners[3] = {{0, 0}, {10, 0}, {0, 10}};
+    EXPECT_EQ(GdipDrawImagePointsRect(g_->Native(), src, corners, 3, 0, 0, 20 * k, 40 * k, c.unit, nullptr, nullptr,
+                                      nullptr),
+              Ok);
+    EXPECT_EQ(Pixel(8, 5), 0xFFFF0000u);
+  }
+  // World and display units have no size on an image.
+  for (Unit unit : {UnitWorld, UnitDisplay})
+    EXPECT_EQ(GdipDrawImageRectRect(g_->Native(), src, 0, 0, 10, 10, 0, 0, 1, 1, unit, nullptr, nullptr, nullptr),
+              NotImplemented);
+}
+
 // What has no meaning on this platform, in one table.
 TEST_F(Wrappers, NotImplementedTable) {
   NewCanvas(4, 4);
