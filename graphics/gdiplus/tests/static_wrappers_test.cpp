@@ -422,9 +422,9 @@ TEST_F(Wrappers, DrawImageTakesSourceRectanglesInPhysicalUnits) {
     // Through three points: the left half.
     NewCanvas(10, 10);
     const TGPPointF corners[3] = {{0, 0}, {10, 0}, {0, 10}};
-    EXPECT_EQ(GdipDrawImagePointsRect(g_->Native(), src, corners, 3, 0, 0, 20 * k, 40 * k, c.unit, nullptr, nullptr,
-                                      nullptr),
-              Ok);
+    EXPECT_EQ(
+        GdipDrawImagePointsRect(g_->Native(), src, corners, 3, 0, 0, 20 * k, 40 * k, c.unit, nullptr, nullptr, nullptr),
+        Ok);
     EXPECT_EQ(Pixel(8, 5), 0xFFFF0000u);
   }
   // World and display units have no size on an image.
