@@ -140,7 +140,14 @@ TEST_F(DynamicSet, GraphicsEdgeCases) {
   TGPGraphics g(&canvas);
   ASSERT_EQ(g.GetLastStatus(), Ok);
   TGPSolidBrush brush(0xFF000000);
-  EXPECT_EQ(g.DrawString("", &font, {0, 0, 40, 20}, nullptr, &brush), Ok);
+  // An empty text goes down as length 0 with a buffer of its terminator alone (the layer refuses a null
+  // buffer): accepted, and nothing is painted.
+  const TGPRectF all{0, 0, 40, 20};
+  EXPECT_EQ(g.DrawString("", &font, all, nullptr, &brush), Ok);
+  EXPECT_EQ(g.GetLastStatus(), Ok);
+  g.Flush();
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) ASSERT_EQ(img.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
   // Without a fill mode a polygon fills with alternate: the inner square of a doubly wound star stays empty.
   const TGPPointF twice[] = {{2, 2}, {18, 2}, {18, 18}, {2, 18}, {2, 2}, {18, 2}, {18, 18}, {2, 18}};
   EXPECT_EQ(g.FillPolygon(&brush, twice, 8), Ok);
