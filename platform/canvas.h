@@ -99,6 +99,14 @@ class ICanvas {
   // `closed` joins the last point to the first).
   virtual void Polygon(const CanvasPoint* points, int count) = 0;
   virtual void Polyline(const CanvasPoint* points, int count, bool closed) = 0;
+  // Several figures filled together with the brush (no outline): `counts[i]` points each, one after another
+  // in `points`. Where figures overlap the rule decides: alternate (`winding` false) leaves a point open when
+  // an even number of outlines surround it, so a ring keeps its hole; winding fills every point the outlines
+  // wind around. A canvas without its own fills each figure alone (holes are lost).
+  virtual void PolyPolygon(const CanvasPoint* points, const int* counts, int figures, bool winding) {
+    (void)winding;
+    for (int i = 0; i < figures; points += counts[i], ++i) Polygon(points, counts[i]);
+  }
 
   // Draws the `src` part of a bitmap stretched into `dest` (logical units), blending by its alpha. A canvas
   // without pixel output (a measuring one) draws nothing.

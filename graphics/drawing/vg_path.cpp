@@ -202,7 +202,10 @@ int VgCurvePointCount(const TVgGraphicsPathCubicBezier& ABezier, float AFlatness
 
 void TVgGraphicsPath::Assign(const TPersistent& Source) {
   if (const auto* p = dynamic_cast<const TVgGraphicsPath*>(&Source)) {
-    if (p != this) FPoints = p->FPoints;
+    if (p != this) {
+      FPoints = p->FPoints;
+      FFillMode = p->FFillMode;
+    }
     return;
   }
   TPersistent::Assign(Source);

@@ -14,6 +14,9 @@
 namespace tidewell {
 
 enum TVgGraphicsPathPointKind : uint8_t { gppMoveTo, gppLineTo, gppCurveTo, gppClose };
+// How the figures of a path fill together: alternate (a point is inside when a ray from it crosses the
+// outlines an odd number of times) or winding (when the outlines wind around it a non-zero number of times).
+enum TVgGraphicsPathFillMode : uint8_t { gpfmAlternate, gpfmWinding };
 
 struct TVgGraphicsPathPoint {
   TVgGraphicsPathPointKind Kind = gppMoveTo;
@@ -79,7 +82,8 @@ class TVgGraphicsPath : public TPersistent {
  public:
   TVgGraphicsPath() = default;
   virtual TVgGraphicsPath* Create() const { return new TVgGraphicsPath(); }
-  // Copies the entries of another path (not its start point nor Clippable); other sources go to the base.
+  // Copies the entries and fill mode of another path (not its start point nor Clippable); other sources go to
+  // the base.
   void Assign(const TPersistent& Source) override;
 
   void MoveTo(const TPointF& P);
@@ -106,6 +110,9 @@ class TVgGraphicsPath : public TPersistent {
   bool Clippable() const { return FClippable; }
   void SetClippable(bool AValue) { FClippable = AValue; }
   int Count() const { return static_cast<int>(FPoints.size()); }
+  // All figures are filled at once with this mode (alternate unless set): overlaps and inner figures make holes.
+  TVgGraphicsPathFillMode FillMode() const { return FFillMode; }
+  void SetFillMode(TVgGraphicsPathFillMode AMode) { FFillMode = AMode; }
   const TVgGraphicsPathPoints& PathData() const { return FPoints; }
 
   void Flatten(float Flatness);
@@ -122,6 +129,7 @@ class TVgGraphicsPath : public TPersistent {
 
   TPointF FStartPoint;
   bool FClippable = false;
+  TVgGraphicsPathFillMode FFillMode = gpfmAlternate;
   TVgGraphicsPathPoints FPoints;
 };
 

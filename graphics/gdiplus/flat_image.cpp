@@ -16,20 +16,34 @@
 #include <tiffio.h>
 
 #include "graphics/gdiplus/flat_internal.h"
+#include "platform/ui/metafile_decoder.h"
 
 namespace tidewell::gdiplus {
 namespace {
 
 QString FromWide(const WCHAR* s) { return s ? QString::fromUtf16(s) : QString(); }
 
-// Metafiles: placeable WMF, plain WMF header, or the EMF signature at offset 40.
-bool IsMetafile(const QByteArray& d) {
-  auto u8 = [&](int i) { return static_cast<unsigned char>(d[i]); };
-  if (d.size() >= 4 && u8(0) == 0xD7 && u8(1) == 0xCD && u8(2) == 0xC6 && u8(3) == 0x9A) return true;
-  if (d.size() >= 6 && (u8(0) == 1 || u8(0) == 2) && u8(1) == 0 && u8(2) == 9 && u8(3) == 0 &&
-      (u8(4) == 0 && (u8(5) == 1 || u8(5) == 3)))
-    return true;
-  return d.size() >= 44 && d.mid(40, 4) == QByteArray(" EMF");
+TMetafileKind MetafileKind(const QByteArray& d) {
+  return MetafileKindOf({reinterpret_cast<const uint8_t*>(d.constData()), static_cast<size_t>(d.size())});
+}
+
+// An EMF or WMF picture through the platform's decoder, drawn once at its own size: it then measures, draws and
+// clones as any image. Bytes with a metafile's signature that do not decode are no image.
+Status DecodeMetafile(const QByteArray& data, TMetafileKind kind, GpImage** image) {
+  TMetafilePicture picture;
+  if (!picture.Load({reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size())}) ||
+      picture.Size().isEmpty())
+    return kind == TMetafileKind::None ? GenericError : UnknownImageFormat;
+  auto* gi = new GpImage;
+  gi->metafile = true;
+  gi->rawFormat = kind == TMetafileKind::Enhanced ? ImageFormatEMF : ImageFormatWMF;
+  gi->pixelFormat = PixelFormats::ARGB32;
+  gi->flags = ImageFlags::ColorSpaceRGB | ImageFlags::HasAlpha | ImageFlags::Scalable;
+  gi->image = picture.ToImage(picture.Size(), Qt::transparent).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  gi->image.setDotsPerMeterX(3780);
+  gi->image.setDotsPerMeterY(3780);
+  *image = gi;
+  return Ok;
 }
 
 struct Format {
@@ -106,7 +120,8 @@ GpImage::Property AsciiProperty(std::uint32_t id, const QString& text) {
 Status Decode(const QByteArray& data, GpImage** image) {
   if (image == nullptr) return InvalidParameter;
   *image = nullptr;
-  if (IsMetafile(data)) return UnknownImageFormat;
+  if (const TMetafileKind kind = MetafileKind(data); kind != TMetafileKind::None)
+    return DecodeMetafile(data, kind, image);
   QBuffer buf;
   buf.setData(data);
   buf.open(QIODevice::ReadOnly);
@@ -546,13 +561,26 @@ Status GdipCreateBitmapFromGdiDib(const void*, void*, GpBitmap** bitmap) {
   if (bitmap) *bitmap = nullptr;
   return NotImplemented;
 }
-Status GdipCreateMetafileFromFile(const WCHAR*, GpImage** metafile) {
-  if (metafile) *metafile = nullptr;
-  return NotImplemented;
+// The metafile forms take only metafiles: other pictures answer GenericError.
+Status GdipCreateMetafileFromFile(const WCHAR* file, GpImage** metafile) {
+  TW_GP_CHECK();
+  if (file == nullptr || metafile == nullptr) return InvalidParameter;
+  *metafile = nullptr;
+  QFile f(FromWide(file));
+  if (!f.exists()) return FileNotFound;
+  if (!f.open(QIODevice::ReadOnly)) return AccessDenied;
+  const QByteArray data = f.readAll();
+  return DecodeMetafile(data, MetafileKind(data), metafile);
 }
-Status GdipCreateMetafileFromStream(IStream*, GpImage** metafile) {
-  if (metafile) *metafile = nullptr;
-  return NotImplemented;
+Status GdipCreateMetafileFromStream(IStream* stream, GpImage** metafile) {
+  TW_GP_CHECK();
+  if (stream == nullptr || metafile == nullptr) return InvalidParameter;
+  *metafile = nullptr;
+  std::ostringstream all;
+  all << stream->rdbuf();
+  const std::string s = all.str();
+  const QByteArray data(s.data(), static_cast<qsizetype>(s.size()));
+  return DecodeMetafile(data, MetafileKind(data), metafile);
 }
 
 Status GdipCloneImage(GpImage* image, GpImage** clone) {
@@ -735,7 +763,7 @@ Status GdipCloneBitmapArea(Single x, Single y, Single width, Single height, Pixe
 }
 Status GdipGetImageType(GpImage* image, ImageType* type) {
   TW_GP_IMAGE_OUT(image, type);
-  *type = ImageTypeBitmap;
+  *type = image->metafile ? ImageTypeMetafile : ImageTypeBitmap;
   return Ok;
 }
 Status GdipGetImagePixelFormat(GpImage* image, PixelFormat* format) {
@@ -1136,6 +1164,16 @@ QSizeF NaturalSize(const GpImage* image, const QSizeF& pixels) {
   return {pixels.width() * 96 / image->dpiX, pixels.height() * 96 / image->dpiY};
 }
 
+// A source rectangle given in a physical unit, in the image's pixels: its own resolution converts the unit. False
+// for the units that have no size on an image (world, display).
+bool SourceInPixels(const GpImage* image, Unit unit, QRectF& src) {
+  if (unit == UnitPixel) return true;
+  if (unit < UnitPoint || unit > UnitMillimeter) return false;
+  const qreal kx = PixelsPerUnit(unit, image->dpiX), ky = PixelsPerUnit(unit, image->dpiY);
+  src = QRectF(src.x() * kx, src.y() * ky, src.width() * kx, src.height() * ky);
+  return true;
+}
+
 Status DrawImagePart(GpGraphics* g, GpImage* image, const QRectF& dst, const QRectF& src,
                      const GpImageAttributes* attributes) {
   if (src.width() <= 0 || src.height() <= 0) return InvalidParameter;
@@ -1165,9 +1203,9 @@ Status GdipDrawImagePointRect(GpGraphics* g, GpImage* image, Single x, Single y,
                               Single sh, Unit srcUnit) {
   TW_GP_CHECK();
   if (image == nullptr) return InvalidParameter;
-  if (srcUnit != UnitPixel) return NotImplemented;
-  return DrawImagePart(g, image, QRectF(QPointF(x, y), NaturalSize(image, QSizeF(sw, sh))), QRectF(sx, sy, sw, sh),
-                       nullptr);
+  QRectF src(sx, sy, sw, sh);
+  if (!SourceInPixels(image, srcUnit, src)) return NotImplemented;
+  return DrawImagePart(g, image, QRectF(QPointF(x, y), NaturalSize(image, src.size())), src, nullptr);
 }
 Status GdipDrawImagePointRectI(GpGraphics* g, GpImage* image, std::int32_t x, std::int32_t y, std::int32_t sx,
                                std::int32_t sy, std::int32_t sw, std::int32_t sh, Unit srcUnit) {
@@ -1178,9 +1216,10 @@ Status GdipDrawImageRectRect(GpGraphics* g, GpImage* image, Single dx, Single dy
                              ImageAbort callback, void* callbackData) {
   TW_GP_CHECK();
   if (g == nullptr || image == nullptr) return InvalidParameter;
-  if (srcUnit != UnitPixel) return NotImplemented;
+  QRectF src(sx, sy, sw, sh);
+  if (!SourceInPixels(image, srcUnit, src)) return NotImplemented;
   if (callback && callback(callbackData)) return Aborted;
-  return DrawImagePart(g, image, QRectF(dx, dy, dw, dh), QRectF(sx, sy, sw, sh), attributes);
+  return DrawImagePart(g, image, QRectF(dx, dy, dw, dh), src, attributes);
 }
 Status GdipDrawImageRectRectI(GpGraphics* g, GpImage* image, std::int32_t dx, std::int32_t dy, std::int32_t dw,
                               std::int32_t dh, std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh,
@@ -1195,9 +1234,9 @@ Status GdipDrawImagePointsRect(GpGraphics* g, GpImage* image, const TGPPointF* p
                                ImageAbort callback, void* callbackData) {
   TW_GP_CHECK();
   if (g == nullptr || image == nullptr || points == nullptr || (count != 3 && count != 4)) return InvalidParameter;
-  if (count == 4 || srcUnit != UnitPixel) return NotImplemented;
+  QRectF src(sx, sy, sw, sh);
+  if (count == 4 || !SourceInPixels(image, srcUnit, src)) return NotImplemented;
   if (callback && callback(callbackData)) return Aborted;
-  const QRectF src(sx, sy, sw, sh);
   if (src.isEmpty()) return InvalidParameter;
   return DrawImageThrough(g, image, src, OntoPoints(points, src.size()), attributes);
 }

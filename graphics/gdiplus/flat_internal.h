@@ -152,6 +152,8 @@ struct GpImage {
   std::vector<ARGB> palette;
   std::uint32_t paletteFlags = 0;
   std::uint32_t flags = ImageFlags::ColorSpaceRGB;
+  // A metafile, held as its picture drawn at its own size.
+  bool metafile = false;
   // A file of several pages being written (saved with the multi-frame flag): where it goes and its pages so
   // far. The whole file is written again with each page, so it is complete after every call.
   struct PageSink {

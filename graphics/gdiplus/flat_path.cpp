@@ -1049,8 +1049,10 @@ void AddBandedFigure(QPainterPath& out, const GpPen& pen, const Figure& f, const
     if (!f.closed) {
       const qreal half = pen.width / 2;
       const QPointF n0 = normals.front(), n1 = normals.back();
-      AddCap(out, startCap, half, pts[0], n0, QPointF(n0.y(), -n0.x()), band);
-      AddCap(out, endCap, half, pts[n - 1], n1, QPointF(-n1.y(), n1.x()), band);
+      // The normal is the direction turned a quarter clockwise on the screen: turned back it points along the
+      // line, so the start's cap goes against it and the end's with it.
+      AddCap(out, startCap, half, pts[0], n0, QPointF(-n0.y(), n0.x()), band);
+      AddCap(out, endCap, half, pts[n - 1], n1, QPointF(n1.y(), -n1.x()), band);
     }
   }
 }
@@ -1150,8 +1152,21 @@ std::vector<Single> DashPattern(const GpPen& pen) {
   }
 }
 
+namespace {
+// The cap a line end is drawn with before any custom cap: a custom cap's base cap.
+std::int32_t BaseCapOf(std::int32_t cap, const std::optional<GpCustomLineCap>& custom) {
+  return cap == LineCap::Custom && custom ? custom->baseCap : cap;
+}
+// An undashed pen whose two ends differ: one cap style on a Qt pen cannot draw it.
+bool EndsDiffer(const GpPen& pen) {
+  return pen.dashStyle == DashStyleSolid &&
+         BaseCapOf(pen.startCap, pen.customStart) != BaseCapOf(pen.endCap, pen.customEnd);
+}
+}  // namespace
+
 bool PenNeedsOutline(const GpPen& pen) {
-  return !pen.compound.empty() || !LinearPart(pen.transform).isIdentity() || pen.alignment == PenAlignmentInset;
+  return !pen.compound.empty() || !LinearPart(pen.transform).isIdentity() || pen.alignment == PenAlignmentInset ||
+         EndsDiffer(pen);
 }
 
 QPainterPath PenOutline(const GpPen& pen, const QPainterPath& path) {
@@ -1161,7 +1176,7 @@ QPainterPath PenOutline(const GpPen& pen, const QPainterPath& path) {
   const QPainterPath round = toRound.map(path);
   QPainterPath out;
   out.setFillRule(Qt::WindingFill);
-  if (pen.compound.empty() && pen.alignment == PenAlignmentCenter) {
+  if (pen.compound.empty() && pen.alignment == PenAlignmentCenter && !EndsDiffer(pen)) {
     QPainterPathStroker stroker(MakeQPen(pen, QTransform()));
     stroker.setWidth(std::max<qreal>(pen.width, 1e-3));
     out = stroker.createStroke(round);
@@ -1173,7 +1188,8 @@ QPainterPath PenOutline(const GpPen& pen, const QPainterPath& path) {
       // The bands of the whole figure, so that dashes of an inset pen stay inside it.
       const std::vector<Band> bands = BandsOf(pen, f);
       if (dashes.empty()) {
-        AddBandedFigure(out, pen, f, bands, pen.startCap, pen.endCap);
+        AddBandedFigure(out, pen, f, bands, BaseCapOf(pen.startCap, pen.customStart),
+                        BaseCapOf(pen.endCap, pen.customEnd));
         continue;
       }
       for (const Dash& d : DashesOf(f, dashes, pen.dashOffset * pen.width))

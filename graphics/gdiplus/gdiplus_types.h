@@ -261,7 +261,7 @@ inline constexpr std::uint16_t Byte = 1, ASCII = 2, Short = 3, Long = 4, Rationa
 }
 
 namespace ImageFlags {
-inline constexpr std::uint32_t None = 0, HasAlpha = 0x2, ColorSpaceRGB = 0x10, ColorSpaceGRAY = 0x40,
+inline constexpr std::uint32_t None = 0, Scalable = 0x1, HasAlpha = 0x2, ColorSpaceRGB = 0x10, ColorSpaceGRAY = 0x40,
                                HasRealDPI = 0x1000, HasRealPixelSize = 0x2000, ReadOnly = 0x10000;
 }
 namespace PaletteFlags {

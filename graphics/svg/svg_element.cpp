@@ -161,6 +161,10 @@ bool TVgGraphicsSVGElement::ApplyDeclaration(std::string_view AName, std::string
   } else if (AName == "fill-opacity") {
     FFillOpacityValue = value;
     if (HasFillOpacity()) FFillOpacity = SvgLength(value);
+  } else if (AName == "fill-rule") {
+    // Any other value is not a fill rule: the declaration is ignored.
+    const std::string rule = Lower(value);
+    if (rule == "nonzero" || rule == "evenodd") FFillRuleValue = rule;
   } else if (AName == "stroke-opacity") {
     FStrokeOpacityValue = value;
     if (HasStrokeOpacity()) FStrokeOpacity = SvgLength(value);

@@ -207,6 +207,9 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
   void SetFillOpacityValue(const std::string& AValue) { FFillOpacityValue = AValue; }
   const std::string& StrokeOpacityValue() const { return FStrokeOpacityValue; }
   void SetStrokeOpacityValue(const std::string& AValue) { FStrokeOpacityValue = AValue; }
+  // "nonzero", "evenodd" or "default" (not given: inherited, nonzero at the top).
+  const std::string& FillRuleValue() const { return FFillRuleValue; }
+  void SetFillRuleValue(const std::string& AValue) { FFillRuleValue = AValue; }
 
  private:
   static bool IsPaintText(const std::string& s) { return s != "none" && s != "transparent" && s != "default"; }
@@ -247,6 +250,7 @@ class TVgGraphicsSVGElement : public TPersistent, public TVgJSONFamily {
   bool FHasCX = false, FHasCY = false;
   TVgGraphicsMatrix FGradientMatrix = MatrixEmpty();
   std::string FFillOpacityValue = "default", FStrokeOpacityValue = "default";
+  std::string FFillRuleValue = "default";
 };
 
 }  // namespace tidewell

@@ -118,6 +118,9 @@ class TRenderWalk {
         TVgGraphicsPath path = SvgShapePath(E);
         if (path.Count() == 0) break;
         path.ApplyMatrix(M);
+        const TVgGraphicsSVGElement& rule =
+            Inherited(S, [](const TVgGraphicsSVGElement& e) { return e.FillRuleValue(); });
+        path.SetFillMode(rule.FillRuleValue() == "evenodd" ? gpfmAlternate : gpfmWinding);
         FCanvas.DrawPath(path);
         break;
       }

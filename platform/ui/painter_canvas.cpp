@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QPainterPath>
 #include <QPolygon>
 #include <QRegion>
 #include <cmath>
@@ -241,6 +242,25 @@ void QPainterCanvas::Polygon(const CanvasPoint* points, int count) {
   painter_->setPen(Qt::NoPen);
   painter_->setBrush(ToQColor(state_.brushColor));
   painter_->drawPolygon(poly);
+  painter_->restore();
+}
+
+void QPainterCanvas::PolyPolygon(const CanvasPoint* points, const int* counts, int figures, bool winding) {
+  if (state_.brushStyle == CanvasBrushStyle::Clear) return;
+  QPainterPath path;
+  path.setFillRule(winding ? Qt::WindingFill : Qt::OddEvenFill);
+  for (int f = 0; f < figures; points += counts[f], ++f) {
+    if (counts[f] < 3) continue;
+    QPolygon poly;
+    for (int i = 0; i < counts[f]; ++i) poly << QPoint(points[i].X, points[i].Y);
+    path.addPolygon(poly);
+    path.closeSubpath();
+  }
+  painter_->save();
+  painter_->setRenderHint(QPainter::Antialiasing, false);
+  painter_->setPen(Qt::NoPen);
+  painter_->setBrush(ToQColor(state_.brushColor));
+  painter_->drawPath(path);
   painter_->restore();
 }
 

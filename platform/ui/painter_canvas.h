@@ -51,6 +51,7 @@ class QPainterCanvas : public ICanvas {
   int TextExtent(std::u16string_view text) override;
   void TextCell(int& height, int& descent) override;
   void Polygon(const CanvasPoint* points, int count) override;
+  void PolyPolygon(const CanvasPoint* points, const int* counts, int figures, bool winding) override;
   void Polyline(const CanvasPoint* points, int count, bool closed) override;
   void DrawBitmap(const CanvasRect& dest, const CanvasBitmap& bitmap, const CanvasRect& src) override;
   void SetWindowOrg(int x, int y) override;

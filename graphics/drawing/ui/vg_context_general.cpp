@@ -698,9 +698,19 @@ void TVgGraphicsContextGeneral::FillPath(const TVgGraphicsFill& AFill, void* APa
   if (!APath) return;
   const auto& path = *static_cast<const TVgGraphicsPath*>(APath);
   if (AMode == pdmPath) {
+    // The whole path fills at once with its fill mode, so inner figures and overlaps make holes.
     RecordFigures(path);
-    for (Figure& f : FFigures) FillPoints(std::move(f.Points));
+    std::vector<CanvasPoint> points;
+    std::vector<int> counts;
+    for (Figure& f : FFigures) {
+      if (f.Points.size() < 3) continue;
+      points.insert(points.end(), f.Points.begin(), f.Points.end());
+      counts.push_back(static_cast<int>(f.Points.size()));
+    }
     FFigures.clear();
+    if (!counts.empty())
+      FCanvas.PolyPolygon(points.data(), counts.data(), static_cast<int>(counts.size()),
+                          path.FillMode() == gpfmWinding);
     return;
   }
   TVgGraphicsPathPolygon poly;

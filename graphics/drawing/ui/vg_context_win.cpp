@@ -415,8 +415,12 @@ bool TVgGraphicsContextWin::IsOneFigure(const TVgGraphicsPath& APath) {
 
 TGPGraphicsPath& TVgGraphicsContextWin::CurvedGPPath(const TVgGraphicsPath& APath, bool AClose) {
   const TVgGraphicsPathPoints& points = APath.PathData();
-  if (FCachedGPPath && FCachedClosed == AClose && SamePoints(FCachedPoints, points)) return *FCachedGPPath;
-  auto native = std::make_unique<TGPGraphicsPath>(FillModeAlternate);
+  const FillMode mode = APath.FillMode() == gpfmWinding ? FillModeWinding : FillModeAlternate;
+  if (FCachedGPPath && FCachedClosed == AClose && SamePoints(FCachedPoints, points)) {
+    FCachedGPPath->SetFillMode(mode);
+    return *FCachedGPPath;
+  }
+  auto native = std::make_unique<TGPGraphicsPath>(mode);
   // The same figures as ConvertToPath gives, the curves not cut into lines.
   TPointF current{0, 0};
   for (size_t i = 0; i < points.size(); ++i) {

@@ -358,6 +358,9 @@ TEST_F(ImagesSet, GraphicsImageFormsStatusTable) {
           [&](auto& x) { return x.DrawImage(source.get(), 6.0f, 0.0f, 1.0f, 0.0f, 1.0f, 2.0f, UnitPixel); }, Ok, Ok},
       Row{"a part measured in points",
           [&](auto& x) { return x.DrawImage(source.get(), 6.0f, 0.0f, 1.0f, 0.0f, 1.0f, 2.0f, UnitPoint); },
+          Ok, Ok},
+      Row{"a part measured in world units",
+          [&](auto& x) { return x.DrawImage(source.get(), 6.0f, 0.0f, 1.0f, 0.0f, 1.0f, 2.0f, UnitWorld); },
           NotImplemented, NotImplemented},
       Row{"a part with attributes",
           [&](auto& x) { return x.DrawImage(source.get(), TGPRect{0, 2, 2, 2}, 0, 0, 2, 2, UnitPixel, &swap); }, Ok,
@@ -845,7 +848,7 @@ TEST_F(ImagesSet, BitmapStatusTable) {
   EXPECT_EQ(lockedPart->UnlockBits(copyLocked), WrongState);
   EXPECT_EQ(bitmap.UnlockBits(locked), Ok);
 
-  // Metafile data is no image format here.
+  // Bytes with the EMF signature but no header record before it are no picture.
   std::stringstream emf(std::string(40, '\0') + " EMF" + std::string(20, '\0'));
   std::unique_ptr<TGPBitmap> metafile(TGPBitmap::FromStream(&emf));
   EXPECT_EQ(metafile->GetLastStatus(), UnknownImageFormat);

@@ -412,6 +412,40 @@ TEST_F(PenPath, CompoundPenDrawsItsBands) {
   r.Keep("compound_square");
 }
 
+// Each end of a line takes its own cap, whichever cap the other end has.
+TEST_F(PenPath, LineEndsTakeTheirOwnCaps) {
+  struct Probe {
+    int x, y;
+    bool black;
+  };
+  struct Case {
+    const char* what;
+    std::int32_t start, end;
+    std::vector<Probe> probes;
+  };
+  // A 20 wide line from x 20 to 80 at y 50: probes 7 beyond each end, on the axis and 8 off it.
+  const Case cases[] = {
+      {"flat, square", LineCap::Flat, LineCap::Square, {{13, 50, false}, {87, 50, true}, {87, 42, true}}},
+      {"square, round", LineCap::Square, LineCap::Round, {{13, 42, true}, {87, 50, true}, {87, 42, false}}},
+      {"round, triangle",
+       LineCap::Round,
+       LineCap::Triangle,
+       {{13, 50, true}, {13, 42, false}, {87, 50, true}, {87, 45, false}}},
+      {"triangle, flat", LineCap::Triangle, LineCap::Flat, {{13, 50, true}, {87, 50, false}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Canvas c(100, 100);
+    TGPPen pen(0xFF000000, 20);
+    ASSERT_EQ(pen.SetStartCap(k.start), Ok);
+    ASSERT_EQ(pen.SetEndCap(k.end), Ok);
+    ASSERT_EQ(c.g.DrawLine(&pen, {20, 50}, {80, 50}), Ok);
+    EXPECT_TRUE(c.Black(50, 50));
+    EXPECT_TRUE(c.Black(50, 42));
+    for (const Probe& p : k.probes) EXPECT_EQ(c.Black(p.x, p.y), p.black) << p.x << "," << p.y;
+  }
+}
+
 TEST_F(PenPath, DashedCompoundAndInsetPens) {
   // Dashes of 3 widths on, 1 off: 30 on and 10 off for a 10-wide pen, each dash in two bands.
   Canvas c(120, 100);

@@ -1,10 +1,14 @@
 // The static wrapper set: status conventions, the font cache, encoders and the things that mean nothing here.
 
 #include <QBuffer>
+#include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "graphics/gdiplus/tests/gp_fixture.h"
+#include "platform/ui/metafile_decoder.h"
 #include "platform/ui/painter_canvas.h"
+#include "testsupport/temp_dir.h"
 
 namespace tidewell::static_gdiplus::test {
 namespace {
@@ -270,6 +274,165 @@ TEST_F(Wrappers, BitmapToStreamLoadsBack) {
   EXPECT_EQ(c, 0xFF0A141Eu);
 }
 
+// An enhanced metafile of our own: a 40 x 20 device-unit picture, a red rectangle over its left half.
+std::string RedHalfEmf() {
+  std::string b;
+  auto i32 = [&](std::int32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+  // Header: type, size, bounds, frame (0.01 mm), signature, version, bytes, records, handles + reserved,
+  // description (count, offset), palette entries, device size (pixels), device size (mm).
+  const std::int32_t header[] = {1,       88, 0, 0, 39, 19, 0, 0,    1058, 529, 0x464D4520,
+                                 0x10000, 0,  6, 2, 0,  0,  0, 1024, 768,  271, 203};
+  for (std::int32_t v : header) i32(v);
+  // clang-format off
+  const std::int32_t records[] = {
+      39, 24, 1, 0, 0x000000FF, 0,  // a solid red brush as object 1
+      37, 12, 1,                    // select it
+      37, 12, std::int32_t(0x80000008u),  // the stock null pen
+      43, 24, 0, 0, 20, 20,         // the rectangle
+      14, 20, 0, 16, 20,            // end of file
+  };
+  // clang-format on
+  for (std::int32_t v : records) i32(v);
+  const std::int32_t total = static_cast<std::int32_t>(b.size());
+  std::memcpy(b.data() + 48, &total, 4);
+  return b;
+}
+
+// A placeable metafile, 100 x 100 units at 96 an inch, holding a red rectangle (10, 10)-(90, 60).
+std::string RedRectangleWmf() {
+  static const char hex[] =
+      "d7cdc69a000000000000640064006000000000007157010009000003340000000200080000000000050000000b02000000000500"
+      "00000c026400640007000000fc020000ff0000000000040000002d01000008000000fa0205000000000000000000040000002d01"
+      "0100070000001b043c005a000a000a00030000000000";
+  std::string b;
+  for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
+    b.push_back(static_cast<char>(std::stoi(std::string(hex + i, 2), nullptr, 16)));
+  return b;
+}
+
+// Metafiles load from data, a stream or a file, measure at their own size and draw as the platform's decoder
+// draws them; other bytes are no metafile.
+TEST_F(Wrappers, MetafilesLoadMeasureAndDrawThroughTheDecoder) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    GUID format;
+  };
+  const Case cases[] = {{"EMF", RedHalfEmf(), ImageFormatEMF}, {"WMF", RedRectangleWmf(), ImageFormatWMF}};
+  tidewell::test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMetafilePicture decoder;
+    ASSERT_TRUE(decoder.Load({reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()}));
+    const QSize size = decoder.Size();
+    ASSERT_FALSE(size.isEmpty());
+    const QImage expected = decoder.ToImage(size, Qt::white).convertToFormat(QImage::Format_RGB32);
+
+    const auto file = dir / (std::string(c.what) + ".bin");
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    const std::u16string wide = file.u16string();
+    std::stringstream data(c.bytes), stream(c.bytes);
+    GpImage* loaded[3] = {};
+    ASSERT_EQ(GdipLoadImageFromStream(&data, &loaded[0]), Ok);
+    ASSERT_EQ(GdipCreateMetafileFromStream(&stream, &loaded[1]), Ok);
+    ASSERT_EQ(GdipCreateMetafileFromFile(wide.c_str(), &loaded[2]), Ok);
+    for (GpImage* img : loaded) {
+      ImageType type = ImageTypeUnknown;
+      GUID format{};
+      std::uint32_t w = 0, h = 0;
+      EXPECT_EQ(GdipGetImageType(img, &type), Ok);
+      EXPECT_EQ(type, ImageTypeMetafile);
+      EXPECT_EQ(GdipGetImageRawFormat(img, &format), Ok);
+      EXPECT_EQ(std::memcmp(&format, &c.format, sizeof format), 0);
+      EXPECT_EQ(GdipGetImageWidth(img, &w), Ok);
+      EXPECT_EQ(GdipGetImageHeight(img, &h), Ok);
+      EXPECT_EQ(int(w), size.width());
+      EXPECT_EQ(int(h), size.height());
+      NewCanvas(size.width(), size.height());
+      EXPECT_EQ(GdipDrawImageRectI(g_->Native(), img, 0, 0, size.width(), size.height()), Ok);
+      int differing = 0;
+      for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) differing += (Pixel(x, y) | 0xFF000000u) != expected.pixel(x, y);
+      EXPECT_EQ(differing, 0);
+      GdipDisposeImage(img);
+    }
+  }
+  // The picture itself: red where the rectangle is, white beside it.
+  TMetafilePicture emf;
+  const std::string bytes = RedHalfEmf();
+  ASSERT_TRUE(emf.Load({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
+  const QImage e = emf.ToImage(emf.Size(), Qt::white);
+  EXPECT_EQ(e.pixel(e.width() / 4, e.height() / 2), qRgb(255, 0, 0));
+  EXPECT_EQ(e.pixel(e.width() * 3 / 4, e.height() / 2), qRgb(255, 255, 255));
+
+  // Not a metafile: the metafile forms refuse a PNG; a broken metafile is no image; a missing file is missing.
+  QImage png(4, 4, QImage::Format_RGB32);
+  png.fill(Qt::red);
+  QByteArray pngBytes;
+  QBuffer buffer(&pngBytes);
+  buffer.open(QIODevice::WriteOnly);
+  png.save(&buffer, "PNG");
+  std::stringstream pngStream(pngBytes.toStdString());
+  std::string broken(44, '\0');
+  broken[0] = 1;
+  broken.replace(40, 4, " EMF");
+  std::stringstream brokenStream(broken), brokenData(broken);
+  GpImage* out = reinterpret_cast<GpImage*>(1);
+  EXPECT_EQ(GdipCreateMetafileFromStream(&pngStream, &out), GenericError);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(GdipCreateMetafileFromStream(&brokenStream, &out), UnknownImageFormat);
+  EXPECT_EQ(GdipLoadImageFromStream(&brokenData, &out), UnknownImageFormat);
+  EXPECT_EQ(GdipCreateMetafileFromFile(u"/nonexistent/x.emf", &out), FileNotFound);
+  EXPECT_EQ(out, nullptr);
+}
+
+// A source rectangle in a physical unit is measured with the image's own resolution.
+TEST_F(Wrappers, DrawImageTakesSourceRectanglesInPhysicalUnits) {
+  // 40 x 40 pixels at 192 dpi: red on the left half, blue on the right.
+  Bitmap source(40, 40, PixelFormats::ARGB32);
+  GpBitmap* src = source.Native();
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) GdipBitmapSetPixel(src, x, y, x < 20 ? 0xFFFF0000 : 0xFF0000FF);
+  ASSERT_EQ(GdipBitmapSetResolution(src, 192, 192), Ok);
+  struct Case {
+    const char* what;
+    Unit unit;
+    Single perPixel;  // units in one pixel at 192 dpi
+  };
+  const Case cases[] = {{"point", UnitPoint, 72.0f / 192},
+                        {"inch", UnitInch, 1.0f / 192},
+                        {"document", UnitDocument, 300.0f / 192},
+                        {"millimetre", UnitMillimeter, 25.4f / 192}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The right half, (20, 0)-(40, 40) in pixels, stretched over the whole target.
+    NewCanvas(10, 10);
+    const Single k = c.perPixel;
+    EXPECT_EQ(GdipDrawImageRectRect(g_->Native(), src, 0, 0, 10, 10, 20 * k, 0, 20 * k, 40 * k, c.unit, nullptr,
+                                    nullptr, nullptr),
+              Ok);
+    EXPECT_EQ(Pixel(1, 5), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(8, 5), 0xFF0000FFu);
+    // At its natural size: 20 x 40 pixels at 192 dpi cover 10 x 20 at 96.
+    NewCanvas(30, 30);
+    EXPECT_EQ(GdipDrawImagePointRect(g_->Native(), src, 0, 0, 20 * k, 0, 20 * k, 40 * k, c.unit), Ok);
+    EXPECT_EQ(Pixel(5, 10), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(15, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(5, 25), 0xFFFFFFFFu);
+    // Through three points: the left half.
+    NewCanvas(10, 10);
+    const TGPPointF corners[3] = {{0, 0}, {10, 0}, {0, 10}};
+    EXPECT_EQ(
+        GdipDrawImagePointsRect(g_->Native(), src, corners, 3, 0, 0, 20 * k, 40 * k, c.unit, nullptr, nullptr, nullptr),
+        Ok);
+    EXPECT_EQ(Pixel(8, 5), 0xFFFF0000u);
+  }
+  // World and display units have no size on an image.
+  for (Unit unit : {UnitWorld, UnitDisplay})
+    EXPECT_EQ(GdipDrawImageRectRect(g_->Native(), src, 0, 0, 10, 10, 0, 0, 1, 1, unit, nullptr, nullptr, nullptr),
+              NotImplemented);
+}
+
 // What has no meaning on this platform, in one table.
 TEST_F(Wrappers, NotImplementedTable) {
   NewCanvas(4, 4);
@@ -282,12 +445,6 @@ TEST_F(Wrappers, NotImplementedTable) {
   void* handle = reinterpret_cast<void*>(1);
   std::uint8_t logfont[92] = {};
   const std::u16string name = u"x";
-  std::stringstream emf;
-  std::string emfBytes(44, '\0');
-  emfBytes[0] = 1;
-  emfBytes.replace(40, 4, " EMF");
-  emf.str(emfBytes);
-  std::stringstream wmf(std::string("\xD7\xCD\xC6\x9A\0\0\0\0", 8));
   struct Row {
     const char* what;
     Status got;
@@ -307,16 +464,13 @@ TEST_F(Wrappers, NotImplementedTable) {
       {"HICON of a bitmap", GdipCreateHICONFromBitmap(img, &handle), NotImplemented},
       {"bitmap from a DIB", GdipCreateBitmapFromGdiDib(logfont, logfont, &outI), NotImplemented},
       {"resource bitmap", GdipCreateBitmapFromResource(handle, name.c_str(), &outI), NotImplemented},
-      {"metafile file", GdipCreateMetafileFromFile(name.c_str(), &outI), NotImplemented},
-      {"metafile stream", GdipCreateMetafileFromStream(&emf, &outI), NotImplemented},
-      {"ICM output channel", GdipSetImageAttributesOutputChannel(nullptr, ColorAdjustTypeDefault, true,
-                                                                 ColorChannelFlagsC), InvalidParameter},
+      {"ICM output channel",
+       GdipSetImageAttributesOutputChannel(nullptr, ColorAdjustTypeDefault, true, ColorChannelFlagsC),
+       InvalidParameter},
       {"font from a device context", GdipCreateFontFromDC(nullptr, &outF), NotImplemented},
       {"LOGFONTW", GdipCreateFontFromLogfontW(nullptr, logfont, &outF), NotImplemented},
       {"LOGFONTA", GdipCreateFontFromLogfontA(nullptr, logfont, &outF), NotImplemented},
       {"LOGFONT of a font", GdipGetLogFontW(nullptr, g, logfont), NotImplemented},
-      {"EMF data", GdipLoadImageFromStream(&emf, &outI), UnknownImageFormat},
-      {"WMF data", GdipLoadImageFromStream(&wmf, &outI), UnknownImageFormat},
   };
   for (const Row& r : rows) EXPECT_EQ(r.got, r.want) << r.what;
   EXPECT_EQ(outG, nullptr);

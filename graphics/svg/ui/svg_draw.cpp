@@ -155,11 +155,19 @@ void FillGradientBands(TVgGraphics& AGraphics, const TVgGraphicsPath& APath) {
       bands.push_back({StopColorAt(fill, (k - 0.5) / n), std::move(parts)});
     }
   }
+  // Each band's pieces fill together with the path's fill mode, so the shape's holes stay open.
   TVgGraphicsFill band(gfkSolid, 0);
   for (auto& [colour, parts] : bands) {
     band.SetColor(colour);
     AGraphics.SetFill(band);
-    for (const TPolygon& p : parts) AGraphics.Context().FillPolygon(band, p);
+    TVgGraphicsPath piece;
+    piece.SetFillMode(APath.FillMode());
+    for (const TPolygon& p : parts) {
+      piece.MoveTo(p.front());
+      piece.AddPolygon({p.begin() + 1, p.end()});
+      piece.ClosePath();
+    }
+    AGraphics.Context().FillPath(band, &piece, pdmPath);
   }
 }
 

@@ -447,6 +447,80 @@ TEST_F(CanvasContext, PathsStrokeAndFillTheirFigures) {
   }
 }
 
+// A path fills as one shape with its fill mode: figures inside others and crossings of one figure make holes
+// where the mode says so, and the edges stay hard (only the fill colour and the background, no blends).
+TEST_F(CanvasContext, PathFillKeepsHolesByTheFillMode) {
+  const auto ring = [](bool AInnerReversed) {
+    TVgGraphicsPath p;
+    p.AddRectangle({4, 4, 36, 36}, 0, 0);
+    // The outer square runs clockwise on the screen.
+    p.MoveTo({14, 14});
+    if (AInnerReversed)
+      p.AddPolygon({{14, 26}, {26, 26}, {26, 14}});
+    else
+      p.AddPolygon({{26, 14}, {26, 26}, {14, 26}});
+    p.ClosePath();
+    return p;
+  };
+  const auto letterO = [] {
+    TVgGraphicsPath p;
+    p.AddEllipse({4, 4, 36, 36});
+    p.AddEllipse({12, 12, 28, 28});
+    return p;
+  };
+  const auto star = [] {
+    // A pentagram drawn as one self-crossing figure: its pentagon centre is wound twice.
+    TVgGraphicsPath p;
+    const double pi = 3.14159265358979323846;
+    for (int k = 0; k < 5; ++k) {
+      const double a = -pi / 2 + k * 4 * pi / 5;
+      const TPointF q{static_cast<float>(20 + 17 * std::cos(a)), static_cast<float>(20 + 17 * std::sin(a))};
+      k == 0 ? p.MoveTo(q) : p.LineTo(q);
+    }
+    p.ClosePath();
+    return p;
+  };
+  struct Case {
+    const char* Name;
+    TVgGraphicsPath Path;
+    TVgGraphicsPathFillMode Mode;
+    bool CentreFilled;
+  };
+  const Case cases[] = {
+      {"frame, alternate", ring(false), gpfmAlternate, false},
+      {"frame, winding, inner the same way", ring(false), gpfmWinding, true},
+      {"frame, winding, inner the other way", ring(true), gpfmWinding, false},
+      {"O, alternate", letterO(), gpfmAlternate, false},
+      {"O, winding", letterO(), gpfmWinding, true},
+      {"star, alternate", star(), gpfmAlternate, false},
+      {"star, winding", star(), gpfmWinding, true},
+  };
+  for (const Case& c : cases) {
+    Reset(40, 40);
+    TVgGraphicsPath path;
+    path.Assign(c.Path);
+    path.SetFillMode(c.Mode);
+    EXPECT_EQ(path.FillMode(), c.Mode) << c.Name;  // Assign carries the mode
+    ctx_->FillPath(fill_, &path, pdmPath);
+    Done();
+    EXPECT_EQ(At(20, 20), c.CentreFilled ? kRed : kWhite) << c.Name;
+    EXPECT_EQ(At(1, 1), kWhite) << c.Name;
+    EXPECT_EQ(Count(kRed) + Count(kWhite), 40 * 40) << c.Name << ": blended edge pixels";
+  }
+  // The body of each shape is painted either way: the ring's band and the star's points.
+  Reset(40, 40);
+  TVgGraphicsPath o = letterO();
+  ctx_->FillPath(fill_, &o, pdmPath);
+  Done();
+  EXPECT_EQ(At(8, 20), kRed);
+  EXPECT_EQ(At(20, 7), kRed);
+  Reset(40, 40);
+  TVgGraphicsPath s = star();
+  ctx_->FillPath(fill_, &s, pdmPath);
+  Done();
+  EXPECT_EQ(At(20, 6), kRed);  // the top point, outside the centre pentagon
+}
+
 TEST_F(CanvasContext, ContextReportsNoNativePathAndTheIdentity) {
   EXPECT_EQ(ctx_->CreatePath(), nullptr);
   EXPECT_EQ(ctx_->GetNativeCanvas(), canvas_.get());

@@ -151,6 +151,43 @@ TEST_F(SvgDrawing, NativeDrawingIsSmoothAndGeneratedBitmapsAreNot) {
   for (int x : {10, 50, 100, 150, 190}) EXPECT_NEAR(qRed(image.pixel(x, 5)), (x + 0.5) * 255 / 200, 3) << x;
 }
 
+// Sub-paths of one path fill together under the path's fill rule, given on the element, in its style or by a
+// parent: the canvas context keeps its hard edges and the holes, as the native context does.
+TEST_F(SvgDrawing, PathsKeepTheirHolesByTheFillRuleInBothContexts) {
+  TVgGraphicsSVGImport svg;
+  svg.LoadFromFile(test::TestDataDir() / "rsvg" / "holes.svg");
+  struct Probe {
+    int X, Y;
+    bool Red;
+  };
+  const Probe probes[] = {
+      {30, 30, false}, {10, 30, true},  // inner square the other way round, default rule
+      {90, 30, false}, {70, 30, true},  // inner square the same way, evenodd
+      {30, 90, true},  {10, 90, true},  // inner square the same way, nonzero: no hole
+      {90, 92, false}, {90, 72, true},  // star with evenodd from its group: open centre, filled point
+  };
+  for (bool native : {false, true}) {
+    const QImage image = Draw(svg, 120, 120, {0, 0, 120, 120}, native);
+    for (const Probe& p : probes) {
+      EXPECT_EQ(IsRed(image, p.X, p.Y), p.Red) << (native ? "native " : "canvas ") << p.X << "," << p.Y;
+      if (!p.Red) EXPECT_EQ(image.pixel(p.X, p.Y), qRgb(255, 255, 255)) << p.X << "," << p.Y;
+    }
+    if (!native) EXPECT_EQ(Colours(image).size(), 2u);  // hard edges: red and white only
+  }
+
+  // A gradient, which the canvas context paints in bands, keeps the hole too.
+  svg.LoadFromText(Doc("0 0 120 120", R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="#f00"/>)svg"
+                                      R"svg(<stop offset="1" stop-color="#00f"/></linearGradient></defs>)svg"
+                                      R"svg(<path fill="url(#g)" fill-rule="evenodd")svg"
+                                      R"svg( d="M5 5 H115 V115 H5 Z M40 40 H80 V80 H40 Z"/>)svg"));
+  for (bool native : {false, true}) {
+    const QImage image = Draw(svg, 120, 120, {0, 0, 120, 120}, native);
+    EXPECT_EQ(image.pixel(60, 60), qRgb(255, 255, 255)) << native;
+    EXPECT_NE(image.pixel(60, 20), qRgb(255, 255, 255)) << native;
+    EXPECT_NE(image.pixel(20, 60), qRgb(255, 255, 255)) << native;
+  }
+}
+
 // ---- against rsvg-convert ----
 
 struct TDiff {
