@@ -7,6 +7,7 @@
 // Every converted length is bounded to +-kMaxLengthPx: the layout adds margins, paddings and widths in 32-bit
 // integers, and an absurd length in a page ("width:99999999px") must not make those sums overflow.
 
+#include <algorithm>
 #include <climits>
 #include <string_view>
 
@@ -26,6 +27,12 @@ inline constexpr int kMaxLayoutExtent = INT_MAX / 4;
 inline int SatAdd(int a, int b) {
   const long long s = static_cast<long long>(a) + b;
   return s > INT_MAX ? INT_MAX : s < INT_MIN ? INT_MIN : static_cast<int>(s);
+}
+
+// A position `by` further along from `at`, held at the layout's extent: lines, pictures and floats past it are
+// placed at the end, so that what is drawn there can still add its own size without leaving int.
+inline int ExtentAdd(int at, int by) {
+  return std::min(SatAdd(at, by), std::max(at, kMaxLayoutExtent));
 }
 
 // The HTML font sizes 1..7 in points of one document (index 0 unused), made from its default point size.

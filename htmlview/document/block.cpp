@@ -464,6 +464,7 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
   TopP = LeftP = 0;
   const bool floats = FFloating == aLeft || FFloating == aRight;
   int yClear = y;
+  bool pastExtent = false;
   if (!IsPositioned()) {
     if (FPositioning == posRelative) {
       if (FPositions[0] != AutoValue) LeftP += FPositions[0];
@@ -478,6 +479,10 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
     } else {
       yClear = y + ClearAddon;
     }
+    // Floats pushed below one another past the layout's extent are placed at its end, and no longer narrow
+    // the lines there: side by side at one height they would push each other sideways beyond int instead.
+    pastExtent = yClear > kMaxLayoutExtent;
+    yClear = std::min(yClear, kMaxLayoutExtent);
     // A negative (collapsed) top margin pulls the block up over what comes before it.
     DrawTop = yClear + MargArray[MarginTop];
   } else {
@@ -577,7 +582,7 @@ int TBlock::DrawLogic1(ICanvas* canvas, int x, int y, int xRef, int yRef, int aW
   }
   if (floats) {
     DrawHeight = 0;
-    if (RefIMgr) {
+    if (RefIMgr && !pastExtent) {
       if (FFloating == aLeft)
         RefIMgr->AddLeft(yClear, ContentBot, totalWidth);
       else

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "htmlview/css/css_units.h"
 #include "htmlview/document/ht_document.h"
 
 namespace tidewell::htmlview {
@@ -568,7 +569,7 @@ ThtSize TSection::FindTextSize(int start, int n, bool removeSpaces) const {
     if (IsMark(BuffS[static_cast<size_t>(i)])) {
       if (TFloatingObj* o = ObjectAt(i); o && o->FFloating != aLeft && o->FFloating != aRight &&
                                          o->FPositioning != posAbsolute && o->FPositioning != posFixed) {
-        r.cx += o->TotalWidth();
+        r.cx = SatAdd(r.cx, o->TotalWidth());
         r.cy = std::max(r.cy, o->TotalHeight());
       }
       ++i;
@@ -578,7 +579,7 @@ ThtSize TSection::FindTextSize(int start, int n, bool removeSpaces) const {
     TFontObj* fo = Fonts.GetFontObjAt(i);
     ThtSize s;
     GetTextExtent(*fo->TheFont, BuffS.data() + i, k, s);
-    r.cx += s.cx + fo->Overhang;
+    r.cx = SatAdd(r.cx, s.cx + fo->Overhang);
     r.cy = std::max(r.cy, s.cy);
     i += k;
   }
@@ -591,7 +592,7 @@ int TSection::FindTextWidthA(int start, int n) const {
   const int end = start + n;
   while (i < end) {
     if (IsMark(BuffS[static_cast<size_t>(i)])) {
-      if (TFloatingObj* o = ObjectAt(i); o && o->IsInFlow()) w += o->TotalWidth();
+      if (TFloatingObj* o = ObjectAt(i); o && o->IsInFlow()) w = SatAdd(w, o->TotalWidth());
       ++i;
       continue;
     }
@@ -599,7 +600,7 @@ int TSection::FindTextWidthA(int start, int n) const {
     TFontObj* fo = Fonts.GetFontObjAt(i);
     ThtSize s;
     GetTextExtent(*fo->TheFont, BuffS.data() + i, k, s);
-    w += s.cx - fo->Overhang;
+    w = SatAdd(w, s.cx - fo->Overhang);
     i += k;
   }
   return w;
@@ -694,8 +695,9 @@ void TSection::SpacerLine(TLayoutState& st, int p, int height) {
   lr.LineHt = height;
   lr.LineImgHt = height;
   Lines.push_back(lr);
-  SectionHeight += height;
-  st.Y += height;
+  const int y = ExtentAdd(st.Y, height);
+  SectionHeight += y - st.Y;
+  st.Y = y;
 }
 
 int TSection::LayoutLines(TLayoutState& st) {
@@ -839,13 +841,16 @@ int TSection::PlaceFloat(TLayoutState& st, int p, TFloatingObj* obj, int count, 
     if (p <= st.LastPlaced) return 0;
     st.YY = std::max(st.YY, st.Y);
     const int tw = obj->TotalWidth(), th = obj->TotalHeight();
-    if (obj->FFloating == aLeft) {
-      obj->FIndent = im.AlignLeft(st.YY, tw) + obj->HSpaceL;
+    // Floats pushed below one another past the layout's extent are placed at its end, and no longer narrow
+    // the lines there (side by side at one height they would push each other sideways beyond int).
+    const bool left = obj->FFloating == aLeft;
+    obj->FIndent = (left ? im.AlignLeft(st.YY, tw) : im.AlignRight(st.YY, tw)) + obj->HSpaceL;
+    if (st.YY > kMaxLayoutExtent)
+      st.YY = kMaxLayoutExtent;
+    else if (left)
       im.AddLeft(st.YY, st.YY + th, tw);
-    } else {
-      obj->FIndent = im.AlignRight(st.YY, tw) + obj->HSpaceL;
+    else
       im.AddRight(st.YY, st.YY + th, tw);
-    }
     obj->DrawXX = obj->FIndent;
     obj->DrawYY = st.YY + obj->VSpaceT;
     st.NN = std::max(st.NN, th);
@@ -856,7 +861,7 @@ int TSection::PlaceFloat(TLayoutState& st, int p, TFloatingObj* obj, int count, 
   }
   if (obj->FPositioning == posAbsolute || obj->FPositioning == posFixed) return 0;
   st.NN = std::max(st.NN, obj->TotalHeight());
-  w += obj->TotalWidth();
+  w = SatAdd(w, obj->TotalWidth());
   return w > avail ? 2 : 0;
 }
 
@@ -1053,8 +1058,10 @@ void TSection::FinishLine(TLayoutState& st, int p, int n, bool lastLine) {
   const int total = lr.LineHt + lr.SpaceAfter + lr.SpaceBefore;
   lr.LineImgHt = std::max(st.NN, total);
   Lines.push_back(lr);
-  SectionHeight += total;
-  st.Y += total;
+  // Lines past the layout's extent are placed at its end.
+  const int y = ExtentAdd(st.Y, total);
+  SectionHeight += y - st.Y;
+  st.Y = y;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -1069,7 +1076,7 @@ void TSection::MeasureInlineObjects(TFloatingObjList& list, int availableWidth, 
     if (o->FPositioning == posAbsolute || o->FPositioning == posFixed) {
       if (at < Brk.size()) Brk[at] = twYes;
     } else if (o->FFloating == aLeft || o->FFloating == aRight) {
-      max += o->TotalWidth();
+      max = SatAdd(max, o->TotalWidth());
       if (at < Brk.size()) Brk[at] = twYes;
       min = std::max(min, o->TotalWidth());
     } else {
@@ -1103,7 +1110,7 @@ void TSection::MinMaxWidth(ICanvas*, int& min, int& max, int availableWidth, int
       prev = i + 1;
     }
   if (prev < Len) widest = std::max(widest, FindTextWidthB(prev, Len - prev, true));
-  max += widest;
+  max = SatAdd(max, widest);
   auto chr = [this](int i) { return BuffS[static_cast<size_t>(i)]; };
   auto flag = [this](int i) { return Brk[static_cast<size_t>(i)]; };
   if (!BreakWord) {

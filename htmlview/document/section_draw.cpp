@@ -66,7 +66,7 @@ int TSection::LineAdvances(const ThtLineRec& line, int start, int n, std::vector
            static_cast<int>(std::floor(static_cast<double>(k - 1) * line.Extra / line.Spaces + 0.000001));
     }
     out[static_cast<size_t>(i)] = a;
-    total += a;
+    total = SatAdd(total, a);
   }
   return total;
 }
@@ -83,21 +83,22 @@ int TSection::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
   const int pageHeight = aRect.Bottom - aRect.Top;
   for (ThtLineRec& line : Lines) {
     const int lineH = line.SpaceBefore + line.LineHt + line.SpaceAfter;
+    const int top = y;  // lines past the layout's extent were placed at its end
     if (!doc->Printing) {
       if (y - yOff + line.LineImgHt + 40 < aRect.Top || y - yOff - 40 >= aRect.Bottom) {
-        y += lineH;
+        y = ExtentAdd(y, lineH);
         continue;
       }
     } else {
       if (y + line.LineImgHt <= aRect.Top + yOff) {
-        y += lineH;
+        y = ExtentAdd(y, lineH);
         continue;
       }
       if (y + line.LineImgHt > doc->PageBottom && line.LineImgHt < pageHeight && !doc->PageShortened &&
           !InAbsoluteBlock(*this)) {
         // The line starts the next page.
         doc->PageBottom = std::min(doc->PageBottom, y);
-        y += lineH;
+        y = ExtentAdd(y, lineH);
         continue;
       }
     }
@@ -121,7 +122,7 @@ int TSection::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
       DrawRect.Right = std::max(DrawRect.Right, b.BRect.Right + dx + (b.OpenEnd ? 0 : m[BorderRightWidth]));
       DrawRect.Bottom = std::max(DrawRect.Bottom, b.BRect.Bottom + m[BorderBottomWidth]);
     }
-    y += line.SpaceAfter;
+    y = ExtentAdd(top, lineH);
     doc->FirstPageItem = false;
   }
   canvas->Restore(token);
@@ -131,8 +132,9 @@ int TSection::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
 void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, int yOff, const ThtRect&,
                             TIndentManager* iMgr) {
   ThtDocument* doc = FDocument;
-  // Positions are held at the end of int: a row of thousands of widest cells reaches beyond it.
-  int x = SatAdd(x0, line.LineIndent);
+  // Positions are held at the layout's extent: a row of thousands of widest cells, pictures or spaced letters
+  // reaches beyond int, and what is drawn at x adds its own width to it.
+  int x = ExtentAdd(x0, line.LineIndent);
   line.DrawY = y - line.LineHt;
   line.DrawXX = x;
   if (DrawRect.Left == kNotLaidOut) DrawRect = {x, line.DrawY, x, line.DrawY};
@@ -155,7 +157,7 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
     if (IsMarkChar(c)) {
       if (TFloatingObj* o = ObjectAt(p); o && o->IsInFlow()) {
         o->DrawInline(canvas, x + o->HSpaceL, line.DrawY - yOff, y - line.Descent - yOff, fo);
-        x += o->TotalWidth();
+        x = ExtentAdd(x, o->TotalWidth());
       } else if (o && (o->FFloating == aLeft || o->FFloating == aRight)) {
         // A float paints where the layout put it.
         o->DrawInline(canvas, o->DrawXX, o->DrawYY - yOff, o->DrawYY - yOff + o->GetClientHeight(), fo);
@@ -225,14 +227,15 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
         canvas->ExtTextOut(x, baseline, nullptr, text, adv.data());
       }
       if (doc->LinkDrawnEvent && !fo->Url().URL.empty())
-        doc->LinkDrawnEvent(doc->LinkPage, fo->Url().URL, fo->Url().Target,
-                            ThtRect{x, baseline + fo->Descent - fo->FontHeight, x + total, baseline + fo->Descent});
+        doc->LinkDrawnEvent(
+            doc->LinkPage, fo->Url().URL, fo->Url().Target,
+            ThtRect{x, baseline + fo->Descent - fo->FontHeight, SatAdd(x, total), baseline + fo->Descent});
     }
     if (doc->ShowDummyCaret && !selected && p == s1 && !doc->NoOutput) {
       canvas->SetBrush(CanvasColor(ResolveColor(font.Color)));
       canvas->FillRect({x, baseline + fo->Descent - fo->FontHeight, x + 1, baseline + fo->Descent});
     }
-    x = SatAdd(x, total + fo->Overhang);
+    x = ExtentAdd(x, SatAdd(total, fo->Overhang));
     p += k;
   }
 }

@@ -199,6 +199,17 @@ TEST_F(HostilePagesTest, ManyLargestLengthsAddUpWithoutOverflow) {
       repeat("<p style=\"margin-bottom:1000000px;height:1000000px\">x</p>", 2500),
       "<ol start=2147483640>" + repeat("<li>x", 20) + "</ol><ol start=-2147483647 type=I>" + repeat("<li>x", 5) +
           "</ol>",
+      // The largest pictures side by side on one line, and each on a line of its own.
+      "<p style=\"white-space:nowrap\">" + repeat("<img src=a.png width=1000000 height=1000000>", 2500) + "</p>",
+      "<p>" + repeat("<img src=a.png width=1000000 height=1000000 hspace=1000000 vspace=1000000> ", 2500) + "</p>",
+      // The largest letter and word spacing along one line.
+      "<p style=\"white-space:nowrap;letter-spacing:1000000px\">" + repeat("ab", 2500) + "</p>",
+      "<p style=\"white-space:nowrap;word-spacing:1000000px\">" + repeat("a ", 2500) + "</p>",
+      "<p style=\"text-align:justify;word-spacing:1000000px\">" + repeat("a ", 2500) + "</p>",
+      // The widest and tallest floats, each pushed below the one before.
+      repeat("<div style=\"float:left;width:1000000px;height:1000000px\">x</div>", 2500) + "y",
+      repeat("<div style=\"float:right;width:1000000px;height:1000000px;margin:1000000px\">x</div>", 2500) + "y",
+      repeat("<img src=a.png align=left width=1000000 height=1000000>", 2500) + "y",
   };
   for (const std::string& html : pages) LoadLayoutPaint(html.substr(0, 80) + "...", TBuffer::CreateFromText(
                                                              std::u16string(html.begin(), html.end()), 1252, u"x.htm"));
