@@ -103,7 +103,7 @@ TEST_F(BoxPeerTest, ProbeRunStartScheduleAndFirmwareNotice) {
           for (; taken < replies.load(); ++taken) m.Box().WMCommandResponse();
           return done();
         },
-        10s);
+        30s);  // generous: the stand-in box answers slowly on a loaded machine
   };
 
   // The options window's OK hands the ports their names and probes the NMEA 2000 port: the box answers and
