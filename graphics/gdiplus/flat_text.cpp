@@ -85,6 +85,19 @@ qreal LineWidth(const QTextLayout& layout, const QTextLine& line, bool trailing)
   return std::abs(line.cursorToX(e) - line.cursorToX(s));
 }
 
+// Whether the family has a face of its own for the bold and italic bits of `style` (underline and strike-out
+// are drawn, not faces). Qt's font database holds what fontconfig lists, without the faces Qt would synthesise.
+bool HasFace(const QString& family, std::int32_t style) {
+  const bool bold = style & FontStyle::Bold, italic = style & FontStyle::Italic;
+  for (const QString& face : QFontDatabase::styles(family)) {
+    const QFont f = QFontDatabase::font(family, face, 12);
+    if ((QFontDatabase::weight(family, face) >= QFont::DemiBold) == bold &&
+        (f.style() != QFont::StyleNormal) == italic)
+      return true;
+  }
+  return false;
+}
+
 struct Layout {
   std::unique_ptr<QTextLayout> layout;
   qreal pad = 0;          // side padding in pixels
@@ -282,10 +295,10 @@ Status GdipGetFamilyName(const GpFontFamily* family, WCHAR* name, LANGID) {
   name[n.size()] = 0;
   return Ok;
 }
-Status GdipIsStyleAvailable(const GpFontFamily* family, std::int32_t, bool* available) {
+Status GdipIsStyleAvailable(const GpFontFamily* family, std::int32_t style, bool* available) {
   TW_GP_CHECK();
   if (family == nullptr || available == nullptr) return InvalidParameter;
-  *available = true;
+  *available = HasFace(family->family, style);
   return Ok;
 }
 

@@ -77,6 +77,36 @@ TEST_F(FontsSet, FamilyStatusTable) {
             });
 }
 
+// Only the faces a family really has count: a family with one upright regular face has no bold or italic.
+TEST_F(FontsSet, StyleAvailabilityFollowsTheInstalledFaces) {
+  struct Case {
+    const char* family;
+    std::int32_t style;
+    bool available;
+  };
+  const Case cases[] = {
+      {"Arial", FontStyle::Regular, true},
+      {"Arial", FontStyle::Bold, true},
+      {"Arial", FontStyle::Italic, true},
+      {"Arial", FontStyle::BoldItalic, true},
+      {"Arial", FontStyle::Underline | FontStyle::Strikeout, true},  // drawn on the regular face
+      {"DejaVu Sans", FontStyle::Italic, true},                     // its slanted face is an oblique
+      {"DejaVu Math TeX Gyre", FontStyle::Regular, true},
+      {"DejaVu Math TeX Gyre", FontStyle::Underline, true},
+      {"DejaVu Math TeX Gyre", FontStyle::Bold, false},
+      {"DejaVu Math TeX Gyre", FontStyle::Italic, false},
+      {"DejaVu Math TeX Gyre", FontStyle::BoldItalic, false},
+      {"DejaVu Math TeX Gyre", FontStyle::Bold | FontStyle::Underline, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + " style " + std::to_string(c.style));
+    TGPFontFamily family(c.family);
+    ASSERT_EQ(family.GetLastStatus(), Ok);
+    EXPECT_EQ(family.IsStyleAvailable(c.style), c.available);
+    EXPECT_EQ(family.GetLastStatus(), Ok);
+  }
+}
+
 TEST_F(FontsSet, FamilyMetricsAgreeWithQtWithinAUnit) {
   for (const char* name : {"Arial", "Times New Roman", "Courier New"}) {
     SCOPED_TRACE(name);
