@@ -232,6 +232,8 @@ DesignMetrics MetricsOf(const GpFontFamily& family, std::int32_t style) {
   return m;
 }
 
+constexpr qreal kMeasureDpi = 96;
+
 qreal LineAlignOffset(const Layout& l, const QRectF& rect, const GpStringFormat* format) {
   if (format == nullptr || rect.height() <= 0) {
     if (format && rect.height() <= 0 && format->lineAlign != StringAlignmentNear)
@@ -359,17 +361,23 @@ Status GdipGetFontUnit(GpFont* font, Unit* unit) {
   *unit = font->unit;
   return Ok;
 }
-Status GdipGetFontHeight(const GpFont* font, const GpGraphics*, Single* height) {
+// The font's line spacing at a resolution: the design line spacing scaled to the em.
+Single LineSpacing(const GpFont& font, qreal dpi) {
+  const DesignMetrics m = MetricsOf(font.family, font.style);
+  return Single(font.EmPixels(dpi) * m.lineSpacing / m.em);
+}
+Status GdipGetFontHeight(const GpFont* font, const GpGraphics* graphics, Single* height) {
   TW_GP_CHECK();
   if (font == nullptr || height == nullptr) return InvalidParameter;
-  *height = Single(QFontMetricsF(font->ToQt(font->EmPixels()), MeasureDevice()).lineSpacing());
+  // On a graphics the height is in its page units (our graphics all have the measuring device's 96 dpi);
+  // without one, in pixels.
+  *height = graphics ? LineSpacing(graphics->OnPage(*font), kMeasureDpi) : LineSpacing(*font, kMeasureDpi);
   return Ok;
 }
 Status GdipGetFontHeightGivenDPI(const GpFont* font, Single dpi, Single* height) {
   TW_GP_CHECK();
   if (font == nullptr || height == nullptr) return InvalidParameter;
-  const DesignMetrics m = MetricsOf(font->family, font->style);
-  *height = Single(font->EmPixels(dpi) * m.lineSpacing / m.em);
+  *height = LineSpacing(*font, dpi);
   return Ok;
 }
 Status GdipGetLogFontA(GpFont*, GpGraphics*, void*) { return NotImplemented; }

@@ -367,6 +367,40 @@ struct Canvas {
   TGPGraphics graphics;
 };
 
+// On a graphics a font's height is in that graphics' page units, the same height that measuring a line there
+// gives; a font in world units keeps its size whatever the page unit.
+TEST_F(FontsSet, HeightOnAGraphicsIsInItsPageUnits) {
+  TGPFont points("Arial", 12);  // 16 px em
+  TGPFont world("Arial", 20, FontStyle::Regular, UnitWorld);
+  const double px = points.GetHeight(96.0f);
+  const double worldPx = world.GetHeight(96.0f);
+  ASSERT_GT(px, 16);
+  struct Case {
+    Unit unit;
+    Single scale;
+    double pixelsPerUnit;
+  };
+  for (const Case c : {Case{UnitPixel, 1, 1}, Case{UnitPoint, 1, 96.0 / 72}, Case{UnitInch, 1, 96},
+                       Case{UnitMillimeter, 1, 96 / 25.4}, Case{UnitDocument, 1, 96.0 / 300}, Case{UnitPixel, 2, 2},
+                       Case{UnitPoint, 0.5, 96.0 / 144}}) {
+    SCOPED_TRACE(std::to_string(c.unit) + " scale " + std::to_string(c.scale));
+    Canvas canvas;
+    ASSERT_EQ(canvas.graphics.SetPageUnit(c.unit), Ok);
+    ASSERT_EQ(canvas.graphics.SetPageScale(c.scale), Ok);
+    EXPECT_NEAR(points.GetHeight(&canvas.graphics), px / c.pixelsPerUnit, 1e-3 * px / c.pixelsPerUnit);
+    EXPECT_NEAR(world.GetHeight(&canvas.graphics), worldPx, 1e-3);
+    // Measuring lays text out at the em in page units; where that em is a fraction of a unit (inches) the
+    // layout has no line height to compare with.
+    if (c.pixelsPerUnit < 16) {
+      TGPStringFormat format(0);
+      TGPRectF line{};
+      ASSERT_EQ(canvas.graphics.MeasureString("Harbour", &points, TGPRectF{0, 0, 0, 0}, &format, line), Ok);
+      EXPECT_NEAR(line.Height, points.GetHeight(&canvas.graphics), 1.5 / c.pixelsPerUnit);
+    }
+    EXPECT_EQ(points.GetLastStatus(), Ok);
+  }
+}
+
 TGPRectF Measure(const std::string& text, TGPStringFormat& format, const TGPRectF& rect = {0, 0, 0, 0}) {
   Canvas canvas;
   TGPFont font("Arial", 12);
