@@ -636,13 +636,13 @@ class TGPFont : public TGPWrapper {
 
   // A font of `family` (nil: a null handle, so InvalidParameter).
   TGPFont(TGPFontFamily* family, Single emSize, std::int32_t style = FontStyle::Regular, Unit unit = UnitPoint);
-  // Fonts of the windowing system's device contexts and logical fonts: NotImplemented here. A null logfont
-  // (or hfont) asks for the device context's font.
+  // The font of a device context (a canvas here) or of a logical font record (em in pixels, world unit). A
+  // null logfont, and any hfont (no font handle can be read here), asks for the device context's font.
   explicit TGPFont(HDC hdc);
   TGPFont(HDC hdc, const LOGFONTA* logfont);
   TGPFont(HDC hdc, const LOGFONTW* logfont);
   TGPFont(HDC hdc, HFONT hfont);
-  // The record's lfHeight is zeroed first; g may be nil.
+  // The record's lfHeight is zeroed first; g may be nil (InvalidParameter: the em is given in its pixels).
   Status GetLogFontA(TGPGraphics* g, LOGFONTA& logfontA);
   Status GetLogFontW(TGPGraphics* g, LOGFONTW& logfontW);
   // Always a new font (the caller's), carrying this font's status after the copying call.

@@ -6,7 +6,7 @@
 //
 // Every function needs the layer started (GdiplusStartup) and answers GdiplusNotInitialized before that.
 // Things that have no meaning on this platform (window handles, HRGN, HBITMAP, HICON, DIBs, resources,
-// metafiles, colour-management forms, LOGFONT) answer NotImplemented; metafile data UnknownImageFormat.
+// metafiles, colour-management forms) answer NotImplemented; metafile data UnknownImageFormat.
 
 #include <cstdint>
 #include <iosfwd>

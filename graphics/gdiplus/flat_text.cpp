@@ -5,9 +5,11 @@
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/gdiplus/flat_internal.h"
+#include "platform/canvas.h"
 #include "platform/ui/font_aliases.h"
 
 namespace tidewell::gdiplus {
@@ -83,6 +85,19 @@ qreal LineWidth(const QTextLayout& layout, const QTextLine& line, bool trailing)
     while (e > s && text[e - 1].isSpace()) --e;
   if (e == s) return 0;
   return std::abs(line.cursorToX(e) - line.cursorToX(s));
+}
+
+// Whether the family has a face of its own for the bold and italic bits of `style` (underline and strike-out
+// are drawn, not faces). Qt's font database holds what fontconfig lists, without the faces Qt would synthesise.
+bool HasFace(const QString& family, std::int32_t style) {
+  const bool bold = style & FontStyle::Bold, italic = style & FontStyle::Italic;
+  for (const QString& face : QFontDatabase::styles(family)) {
+    const QFont f = QFontDatabase::font(family, face, 12);
+    if ((QFontDatabase::weight(family, face) >= QFont::DemiBold) == bold &&
+        (f.style() != QFont::StyleNormal) == italic)
+      return true;
+  }
+  return false;
 }
 
 struct Layout {
@@ -219,6 +234,79 @@ DesignMetrics MetricsOf(const GpFontFamily& family, std::int32_t style) {
   return m;
 }
 
+constexpr qreal kMeasureDpi = 96;
+constexpr std::int32_t kRegularWeight = 400, kSemiBoldWeight = 600, kBoldWeight = 700;
+constexpr qreal kDefaultCellPixels = 16;  // what a zero height in a logical font asks for
+
+constexpr const char* kSansSerif = "Liberation Sans";
+
+// A font for a face name as a device context knows it, with the em in pixels (so in world units): an unknown
+// or empty name gives the sans-serif family, as the font mapper of a device context always finds a face.
+GpFont FontForFace(const QString& face, qreal emPixels, std::int32_t faceStyle, std::int32_t decoration) {
+  const QString family = ResolveFontFamily(face.trimmed().toStdString());
+  const GpFontFamily f = family.isEmpty() ? Generic(kSansSerif) : GpFontFamily{face.trimmed(), family};
+  return GpFont{f, Single(emPixels), faceStyle | decoration, UnitWorld};
+}
+
+QString FaceName(const char (&name)[32]) {
+  return QString::fromLatin1(name, static_cast<qsizetype>(std::find(name, name + 32, '\0') - name));
+}
+QString FaceName(const char16_t (&name)[32]) {
+  return QString::fromUtf16(name, static_cast<qsizetype>(std::find(name, name + 32, u'\0') - name));
+}
+
+// A font from a logical font record. A negative height is the em, a positive one the cell (ascent and
+// descent), zero the default cell; weights from semi-bold up are bold. The face name is read only within its
+// 32 units, terminated or not.
+template <typename LogFont>
+Status FontFromLogfont(const LogFont* log, GpFont** font) {
+  TW_GP_CHECK();
+  if (font == nullptr) return InvalidParameter;
+  *font = nullptr;
+  if (log == nullptr) return InvalidParameter;
+  const std::int32_t faceStyle =
+      (log->lfWeight >= kSemiBoldWeight ? FontStyle::Bold : 0) | (log->lfItalic ? FontStyle::Italic : 0);
+  const std::int32_t decoration =
+      (log->lfUnderline ? FontStyle::Underline : 0) | (log->lfStrikeOut ? FontStyle::Strikeout : 0);
+  GpFont f = FontForFace(FaceName(log->lfFaceName), 1, faceStyle, decoration);
+  if (log->lfHeight < 0) {
+    f.emSize = -Single(log->lfHeight);
+  } else {
+    const DesignMetrics m = MetricsOf(f.family, faceStyle);
+    const qreal cell = log->lfHeight > 0 ? log->lfHeight : kDefaultCellPixels;
+    f.emSize = Single(m.ascent + m.descent > 0 ? cell * m.em / (m.ascent + m.descent) : cell);
+  }
+  *font = new GpFont(f);
+  return Ok;
+}
+
+void SetFaceName(char (&name)[32], const QString& face) {
+  const QByteArray bytes = face.left(31).toLatin1();
+  std::fill(name, name + 32, '\0');
+  std::copy(bytes.begin(), bytes.end(), name);
+}
+void SetFaceName(char16_t (&name)[32], const QString& face) {
+  const QString n = face.left(31);
+  std::fill(name, name + 32, u'\0');
+  std::copy(n.utf16(), n.utf16() + n.size(), name);
+}
+
+// The logical font record of a font as drawn on a graphics: the em in device pixels as a negative height.
+template <typename LogFont>
+Status LogfontOf(const GpFont* font, const GpGraphics* g, LogFont* log) {
+  TW_GP_CHECK();
+  if (font == nullptr || g == nullptr || log == nullptr) return InvalidParameter;
+  *log = LogFont{};
+  const qreal em = font->unit == UnitWorld ? font->emSize * g->PageFactor() : font->EmPixels(kMeasureDpi);
+  log->lfHeight = -static_cast<std::int32_t>(std::lround(em));
+  log->lfWeight = font->style & FontStyle::Bold ? kBoldWeight : kRegularWeight;
+  log->lfItalic = font->style & FontStyle::Italic ? 1 : 0;
+  log->lfUnderline = font->style & FontStyle::Underline ? 1 : 0;
+  log->lfStrikeOut = font->style & FontStyle::Strikeout ? 1 : 0;
+  SetFaceName(log->lfFaceName, font->family.name);
+  return Ok;
+}
+
 qreal LineAlignOffset(const Layout& l, const QRectF& rect, const GpStringFormat* format) {
   if (format == nullptr || rect.height() <= 0) {
     if (format && rect.height() <= 0 && format->lineAlign != StringAlignmentNear)
@@ -271,7 +359,7 @@ Status GdipCloneFontFamily(GpFontFamily* family, GpFontFamily** clone) {
   *clone = new GpFontFamily(*family);
   return Ok;
 }
-Status GdipGetGenericFontFamilySansSerif(GpFontFamily** family) { return NewGeneric("Liberation Sans", family); }
+Status GdipGetGenericFontFamilySansSerif(GpFontFamily** family) { return NewGeneric(kSansSerif, family); }
 Status GdipGetGenericFontFamilySerif(GpFontFamily** family) { return NewGeneric("Liberation Serif", family); }
 Status GdipGetGenericFontFamilyMonospace(GpFontFamily** family) { return NewGeneric("Liberation Mono", family); }
 Status GdipGetFamilyName(const GpFontFamily* family, WCHAR* name, LANGID) {
@@ -282,10 +370,10 @@ Status GdipGetFamilyName(const GpFontFamily* family, WCHAR* name, LANGID) {
   name[n.size()] = 0;
   return Ok;
 }
-Status GdipIsStyleAvailable(const GpFontFamily* family, std::int32_t, bool* available) {
+Status GdipIsStyleAvailable(const GpFontFamily* family, std::int32_t style, bool* available) {
   TW_GP_CHECK();
   if (family == nullptr || available == nullptr) return InvalidParameter;
-  *available = true;
+  *available = HasFace(family->family, style);
   return Ok;
 }
 
@@ -297,19 +385,27 @@ Status GdipCreateFont(const GpFontFamily* family, Single emSize, std::int32_t st
   *font = new GpFont{*family, emSize, style, unit};
   return Ok;
 }
-Status GdipCreateFontFromDC(HDC, GpFont** font) {
-  if (font) *font = nullptr;
-  return NotImplemented;
+Status GdipCreateFontFromDC(HDC hdc, GpFont** font) {
+  TW_GP_CHECK();
+  if (font == nullptr) return InvalidParameter;
+  *font = nullptr;
+  if (hdc == nullptr) return InvalidParameter;
+  const CanvasFont& f = hdc->Font();
+  const qreal em = f.PixelHeight > 0 ? f.PixelHeight : f.Size * kMeasureDpi / 72;
+  // The canvas's style bits are ours.
+  *font = new GpFont(FontForFace(QString::fromStdString(f.Name), em, f.Style & FontStyle::BoldItalic,
+                                 f.Style & (FontStyle::Underline | FontStyle::Strikeout)));
+  return Ok;
 }
-Status GdipCreateFontFromLogfontW(HDC, const void*, GpFont** font) {
-  if (font) *font = nullptr;
-  return NotImplemented;
+Status GdipCreateFontFromLogfontW(HDC, const void* logfont, GpFont** font) {
+  return FontFromLogfont(static_cast<const LOGFONTW*>(logfont), font);
 }
-Status GdipCreateFontFromLogfontA(HDC, const void*, GpFont** font) {
-  if (font) *font = nullptr;
-  return NotImplemented;
+Status GdipCreateFontFromLogfontA(HDC, const void* logfont, GpFont** font) {
+  return FontFromLogfont(static_cast<const LOGFONTA*>(logfont), font);
 }
-Status GdipGetLogFontW(GpFont*, GpGraphics*, void*) { return NotImplemented; }
+Status GdipGetLogFontW(GpFont* font, GpGraphics* graphics, void* logfont) {
+  return LogfontOf(font, graphics, static_cast<LOGFONTW*>(logfont));
+}
 Status GdipCloneFont(GpFont* font, GpFont** clone) {
   TW_GP_CHECK();
   if (font == nullptr || clone == nullptr) return InvalidParameter;
@@ -346,20 +442,28 @@ Status GdipGetFontUnit(GpFont* font, Unit* unit) {
   *unit = font->unit;
   return Ok;
 }
-Status GdipGetFontHeight(const GpFont* font, const GpGraphics*, Single* height) {
+// The font's line spacing at a resolution: the design line spacing scaled to the em.
+Single LineSpacing(const GpFont& font, qreal dpi) {
+  const DesignMetrics m = MetricsOf(font.family, font.style);
+  return Single(font.EmPixels(dpi) * m.lineSpacing / m.em);
+}
+Status GdipGetFontHeight(const GpFont* font, const GpGraphics* graphics, Single* height) {
   TW_GP_CHECK();
   if (font == nullptr || height == nullptr) return InvalidParameter;
-  *height = Single(QFontMetricsF(font->ToQt(font->EmPixels()), MeasureDevice()).lineSpacing());
+  // On a graphics the height is in its page units (our graphics all have the measuring device's 96 dpi);
+  // without one, in pixels.
+  *height = graphics ? LineSpacing(graphics->OnPage(*font), kMeasureDpi) : LineSpacing(*font, kMeasureDpi);
   return Ok;
 }
 Status GdipGetFontHeightGivenDPI(const GpFont* font, Single dpi, Single* height) {
   TW_GP_CHECK();
   if (font == nullptr || height == nullptr) return InvalidParameter;
-  const DesignMetrics m = MetricsOf(font->family, font->style);
-  *height = Single(font->EmPixels(dpi) * m.lineSpacing / m.em);
+  *height = LineSpacing(*font, dpi);
   return Ok;
 }
-Status GdipGetLogFontA(GpFont*, GpGraphics*, void*) { return NotImplemented; }
+Status GdipGetLogFontA(GpFont* font, GpGraphics* graphics, void* logfont) {
+  return LogfontOf(font, graphics, static_cast<LOGFONTA*>(logfont));
+}
 
 #define TW_GP_METRIC(Name, field)                                                               \
   Status Gdip##Name(const GpFontFamily* family, std::int32_t style, std::uint16_t* value) {     \

@@ -5,7 +5,9 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "graphics/gdiplus/dynamic_gdiplus.h"
 #include "graphics/gdiplus/tests/bound_layer.h"
 #include "graphics/gdiplus/tests/status_table.h"
+#include "platform/ui/painter_canvas.h"
 
 namespace tidewell::gdiplus {
 namespace {
@@ -75,6 +78,36 @@ TEST_F(FontsSet, FamilyStatusTable) {
                  InvalidParameter, InvalidParameter},
                 {"read twice", [](auto& f) { return f.GetLastStatus(); }, Ok, Ok},
             });
+}
+
+// Only the faces a family really has count: a family with one upright regular face has no bold or italic.
+TEST_F(FontsSet, StyleAvailabilityFollowsTheInstalledFaces) {
+  struct Case {
+    const char* family;
+    std::int32_t style;
+    bool available;
+  };
+  const Case cases[] = {
+      {"Arial", FontStyle::Regular, true},
+      {"Arial", FontStyle::Bold, true},
+      {"Arial", FontStyle::Italic, true},
+      {"Arial", FontStyle::BoldItalic, true},
+      {"Arial", FontStyle::Underline | FontStyle::Strikeout, true},  // drawn on the regular face
+      {"DejaVu Sans", FontStyle::Italic, true},                     // its slanted face is an oblique
+      {"DejaVu Math TeX Gyre", FontStyle::Regular, true},
+      {"DejaVu Math TeX Gyre", FontStyle::Underline, true},
+      {"DejaVu Math TeX Gyre", FontStyle::Bold, false},
+      {"DejaVu Math TeX Gyre", FontStyle::Italic, false},
+      {"DejaVu Math TeX Gyre", FontStyle::BoldItalic, false},
+      {"DejaVu Math TeX Gyre", FontStyle::Bold | FontStyle::Underline, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + " style " + std::to_string(c.style));
+    TGPFontFamily family(c.family);
+    ASSERT_EQ(family.GetLastStatus(), Ok);
+    EXPECT_EQ(family.IsStyleAvailable(c.style), c.available);
+    EXPECT_EQ(family.GetLastStatus(), Ok);
+  }
 }
 
 TEST_F(FontsSet, FamilyMetricsAgreeWithQtWithinAUnit) {
@@ -139,30 +172,29 @@ TEST_F(FontsSet, FontStatusTable) {
                  Ok, Ok},
             });
 
-  // Logical fonts belong to the windowing system: NotImplemented, kept by the font, the height zeroed first.
+  // A logical font needs the graphics it is drawn on: without one the call fails, the font keeps the failure
+  // and the height is zeroed first.
   TGPFont logical(&family, 10);
   LOGFONTW w;
   w.lfHeight = 99;
-  EXPECT_EQ(logical.GetLogFontW(nullptr, w), NotImplemented);
+  EXPECT_EQ(logical.GetLogFontW(nullptr, w), InvalidParameter);
   EXPECT_EQ(w.lfHeight, 0);
   LOGFONTA a;
   a.lfHeight = 99;
-  EXPECT_EQ(logical.GetLogFontA(nullptr, a), NotImplemented);
+  EXPECT_EQ(logical.GetLogFontA(nullptr, a), InvalidParameter);
   EXPECT_EQ(a.lfHeight, 0);
   // A later success does not clear it, and reading does not reset it.
   EXPECT_EQ(logical.GetSize(), 10);
-  EXPECT_EQ(logical.GetLastStatus(), NotImplemented);
-  EXPECT_EQ(logical.GetLastStatus(), NotImplemented);
+  EXPECT_EQ(logical.GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(logical.GetLastStatus(), InvalidParameter);
   // A clone of it is a working font that carries the recorded failure.
   std::unique_ptr<TGPFont> clone(logical.Clone());
   EXPECT_TRUE(clone->IsAvailable());
   EXPECT_EQ(clone->GetSize(), 10);
-  EXPECT_EQ(clone->GetLastStatus(), NotImplemented);
+  EXPECT_EQ(clone->GetLastStatus(), InvalidParameter);
 }
 
 TEST_F(FontsSet, FontsThatCannotBeMade) {
-  const LOGFONTA logA{};
-  const LOGFONTW logW{};
   TGPFontFamily* nil = nullptr;
   TGPFontFamily arial("Arial");
   struct Case {
@@ -171,12 +203,13 @@ TEST_F(FontsSet, FontsThatCannotBeMade) {
     Status status;
   };
   const std::vector<Case> cases = {
-      {"device context", [] { return new TGPFont(HDC(nullptr)); }, NotImplemented},
-      {"8-bit logical font", [&] { return new TGPFont(HDC(nullptr), &logA); }, NotImplemented},
-      {"UTF-16 logical font", [&] { return new TGPFont(HDC(nullptr), &logW); }, NotImplemented},
+      {"no device context", [] { return new TGPFont(HDC(nullptr)); }, InvalidParameter},
+      // A missing logical font asks the device context, and there is none.
       {"null 8-bit logical font", [] { return new TGPFont(HDC(nullptr), static_cast<const LOGFONTA*>(nullptr)); },
-       NotImplemented},
-      {"font handle", [] { return new TGPFont(HDC(nullptr), HFONT(nullptr)); }, NotImplemented},
+       InvalidParameter},
+      {"null UTF-16 logical font", [] { return new TGPFont(HDC(nullptr), static_cast<const LOGFONTW*>(nullptr)); },
+       InvalidParameter},
+      {"font handle", [] { return new TGPFont(HDC(nullptr), HFONT(nullptr)); }, InvalidParameter},
       {"nil family", [&] { return new TGPFont(nil, 10); }, InvalidParameter},
       {"zero size", [&] { return new TGPFont(&arial, 0); }, InvalidParameter},
       {"display unit", [&] { return new TGPFont(&arial, 10, FontStyle::Regular, UnitDisplay); }, InvalidParameter},
@@ -336,6 +369,182 @@ struct Canvas {
   TGPBitmap bitmap;
   TGPGraphics graphics;
 };
+
+std::string FamilyOf(TGPFont& font) {
+  TGPFontFamily family;
+  std::string name;
+  if (font.GetFamily(&family) == Ok) family.GetFamilyName(name);
+  return name;
+}
+
+// Logical font records (8-bit and UTF-16) give the em, style and face they ask for, read back the same from a
+// graphics, and draw as the same font made from its family does.
+TEST_F(FontsSet, FontsFromLogicalFontRecords) {
+  const double cellToEm = double(kEm) / (kAscent + kDescent);  // Arial's em per unit of cell height
+  const std::int32_t decorated = FontStyle::BoldItalic | FontStyle::Underline | FontStyle::Strikeout;
+  struct Case {
+    const char* what;
+    std::int32_t height, weight;
+    std::uint8_t italic, underline, strikeOut;
+    std::string face;
+    double em;
+    std::int32_t style;
+    std::string family;
+  };
+  const Case cases[] = {
+      {"negative height is the em", -20, 400, 0, 0, 0, "Arial", 20, FontStyle::Regular, "Arial"},
+      {"positive height is the cell", 23, 0, 0, 0, 0, "Arial", 23 * cellToEm, FontStyle::Regular, "Arial"},
+      {"zero height is the default cell", 0, 0, 0, 0, 0, "Arial", 16 * cellToEm, FontStyle::Regular, "Arial"},
+      {"semi-bold is bold", -12, 600, 0, 0, 0, "Arial", 12, FontStyle::Bold, "Arial"},
+      {"medium is not", -12, 500, 0, 0, 0, "Arial", 12, FontStyle::Regular, "Arial"},
+      {"every style bit", -12, 700, 1, 1, 1, "Times New Roman", 12, decorated, "Times New Roman"},
+      {"unknown face", -12, 400, 0, 0, 0, "No Such Face", 12, FontStyle::Regular, "Liberation Sans"},
+      {"no face", -12, 400, 0, 0, 0, "", 12, FontStyle::Regular, "Liberation Sans"},
+      // All 32 units used, no terminator: read no further, and it names no installed family.
+      {"unterminated face", -12, 400, 0, 0, 0, std::string(32, 'x'), 12, FontStyle::Regular, "Liberation Sans"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LOGFONTA a;
+    LOGFONTW w;
+    a.lfHeight = w.lfHeight = c.height;
+    a.lfWeight = w.lfWeight = c.weight;
+    a.lfItalic = w.lfItalic = c.italic;
+    a.lfUnderline = w.lfUnderline = c.underline;
+    a.lfStrikeOut = w.lfStrikeOut = c.strikeOut;
+    std::copy(c.face.begin(), c.face.end(), a.lfFaceName);
+    std::copy(c.face.begin(), c.face.end(), w.lfFaceName);
+    TGPFont fromA(HDC(nullptr), &a), fromW(HDC(nullptr), &w);
+    for (TGPFont* font : {&fromA, &fromW}) {
+      ASSERT_EQ(font->GetLastStatus(), Ok);
+      EXPECT_NEAR(font->GetSize(), c.em, 1e-3);
+      EXPECT_EQ(font->GetUnit(), UnitWorld);
+      EXPECT_EQ(font->GetStyle(), c.style);
+      EXPECT_EQ(FamilyOf(*font), c.family);
+    }
+    // Read back from a graphics: the em in device pixels, the weight, the bits and the face.
+    Canvas canvas;
+    LOGFONTW backW;
+    LOGFONTA backA;
+    ASSERT_EQ(fromW.GetLogFontW(&canvas.graphics, backW), Ok);
+    ASSERT_EQ(fromA.GetLogFontA(&canvas.graphics, backA), Ok);
+    EXPECT_EQ(backW.lfHeight, -std::lround(c.em));
+    EXPECT_EQ(backW.lfWeight, c.style & FontStyle::Bold ? 700 : 400);
+    EXPECT_EQ(backW.lfItalic, c.italic);
+    EXPECT_EQ(backW.lfUnderline, c.underline);
+    EXPECT_EQ(backW.lfStrikeOut, c.strikeOut);
+    EXPECT_EQ(std::u16string(backW.lfFaceName), std::u16string(c.family.begin(), c.family.end()));
+    EXPECT_EQ(backA.lfHeight, backW.lfHeight);
+    EXPECT_EQ(std::string(backA.lfFaceName), c.family);
+  }
+
+  // A world-unit em is read back in device pixels: 20 points of page are 27 pixels.
+  LOGFONTW w;
+  w.lfHeight = -20;
+  TGPFont font(HDC(nullptr), &w);
+  Canvas points;
+  ASSERT_EQ(points.graphics.SetPageUnit(UnitPoint), Ok);
+  LOGFONTW back;
+  ASSERT_EQ(font.GetLogFontW(&points.graphics, back), Ok);
+  EXPECT_EQ(back.lfHeight, -27);
+
+  // The font of a record draws what the font of its family at that em in pixels draws.
+  LOGFONTW bold;
+  bold.lfHeight = -20;
+  bold.lfWeight = 700;
+  std::u16string arialName = u"Arial";
+  std::copy(arialName.begin(), arialName.end(), bold.lfFaceName);
+  TGPFont fromRecord(HDC(nullptr), &bold);
+  TGPFontFamily arial("Arial");
+  TGPFont direct(&arial, 20, FontStyle::Bold, UnitPixel);
+  TGPSolidBrush black(kBlack);
+  Canvas viaRecord, viaFamily;
+  ASSERT_EQ(viaRecord.graphics.DrawString("Harbour 42", &fromRecord, TGPRectF{2, 2, 0, 0}, nullptr, &black), Ok);
+  ASSERT_EQ(viaFamily.graphics.DrawString("Harbour 42", &direct, TGPRectF{2, 2, 0, 0}, nullptr, &black), Ok);
+  EXPECT_GT(viaRecord.InkColumns().second, 60);
+  for (std::int32_t y = 0; y < 40; ++y)
+    for (std::int32_t x = 0; x < 320; ++x) {
+      ARGB p = 0, q = 0;
+      viaRecord.bitmap.GetPixel(x, y, p);
+      viaFamily.bitmap.GetPixel(x, y, q);
+      ASSERT_EQ(p, q) << x << "," << y;
+    }
+}
+
+// A device context's font (a canvas here) gives the face, size and style bits that the canvas holds; so does
+// a missing logical font or font handle.
+TEST_F(FontsSet, FontsFromADeviceContext) {
+  QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+  QPainterCanvas dc(&image);
+  struct Case {
+    const char* what;
+    CanvasFont font;
+    double em;
+    std::string family;
+  };
+  CanvasFont points;
+  points.Name = "Courier New";
+  points.Size = 9;
+  points.Style = fsBold | fsUnderline;
+  CanvasFont pixels = points;
+  pixels.PixelHeight = 15;
+  CanvasFont unknown;
+  unknown.Name = "No Such Face";
+  unknown.Size = 12;
+  unknown.Style = fsItalic | fsStrikeOut;
+  const Case cases[] = {
+      {"size in points", points, 12, "Courier New"},
+      {"em in pixels", pixels, 15, "Courier New"},
+      {"unknown face", unknown, 16, "Liberation Sans"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dc.SetFont(c.font);
+    TGPFont fromDC{HDC(&dc)}, fromNoRecord(HDC(&dc), static_cast<const LOGFONTW*>(nullptr)),
+        fromNoHandle(HDC(&dc), HFONT(nullptr));
+    for (TGPFont* font : {&fromDC, &fromNoRecord, &fromNoHandle}) {
+      ASSERT_EQ(font->GetLastStatus(), Ok);
+      EXPECT_NEAR(font->GetSize(), c.em, 1e-4);
+      EXPECT_EQ(font->GetUnit(), UnitWorld);
+      EXPECT_EQ(font->GetStyle(), c.font.Style);  // the canvas's bits are the same as a font's
+      EXPECT_EQ(FamilyOf(*font), c.family);
+    }
+  }
+}
+
+// On a graphics a font's height is in that graphics' page units, the same height that measuring a line there
+// gives; a font in world units keeps its size whatever the page unit.
+TEST_F(FontsSet, HeightOnAGraphicsIsInItsPageUnits) {
+  TGPFont points("Arial", 12);  // 16 px em
+  TGPFont world("Arial", 20, FontStyle::Regular, UnitWorld);
+  const double px = points.GetHeight(96.0f);
+  const double worldPx = world.GetHeight(96.0f);
+  ASSERT_GT(px, 16);
+  struct Case {
+    Unit unit;
+    Single scale;
+    double pixelsPerUnit;
+  };
+  for (const Case c : {Case{UnitPixel, 1, 1}, Case{UnitPoint, 1, 96.0 / 72}, Case{UnitInch, 1, 96},
+                       Case{UnitMillimeter, 1, 96 / 25.4}, Case{UnitDocument, 1, 96.0 / 300}, Case{UnitPixel, 2, 2},
+                       Case{UnitPoint, 0.5, 96.0 / 144}}) {
+    SCOPED_TRACE(std::to_string(c.unit) + " scale " + std::to_string(c.scale));
+    Canvas canvas;
+    ASSERT_EQ(canvas.graphics.SetPageUnit(c.unit), Ok);
+    ASSERT_EQ(canvas.graphics.SetPageScale(c.scale), Ok);
+    EXPECT_NEAR(points.GetHeight(&canvas.graphics), px / c.pixelsPerUnit, 1e-3 * px / c.pixelsPerUnit);
+    EXPECT_NEAR(world.GetHeight(&canvas.graphics), worldPx, 1e-3);
+    // Measuring lays text out at the em in page units; where that em is a fraction of a unit (inches) the
+    // layout has no line height to compare with.
+    if (c.pixelsPerUnit < 16) {
+      TGPStringFormat format(0);
+      TGPRectF line{};
+      ASSERT_EQ(canvas.graphics.MeasureString("Harbour", &points, TGPRectF{0, 0, 0, 0}, &format, line), Ok);
+      EXPECT_NEAR(line.Height, points.GetHeight(&canvas.graphics), 1.5 / c.pixelsPerUnit);
+    }
+    EXPECT_EQ(points.GetLastStatus(), Ok);
+  }
+}
 
 TGPRectF Measure(const std::string& text, TGPStringFormat& format, const TGPRectF& rect = {0, 0, 0, 0}) {
   Canvas canvas;

@@ -467,10 +467,11 @@ TEST_F(Wrappers, NotImplementedTable) {
       {"ICM output channel",
        GdipSetImageAttributesOutputChannel(nullptr, ColorAdjustTypeDefault, true, ColorChannelFlagsC),
        InvalidParameter},
-      {"font from a device context", GdipCreateFontFromDC(nullptr, &outF), NotImplemented},
-      {"LOGFONTW", GdipCreateFontFromLogfontW(nullptr, logfont, &outF), NotImplemented},
-      {"LOGFONTA", GdipCreateFontFromLogfontA(nullptr, logfont, &outF), NotImplemented},
-      {"LOGFONT of a font", GdipGetLogFontW(nullptr, g, logfont), NotImplemented},
+      // Fonts from a device context or a logical font are made; what is missing here is the argument.
+      {"font from no device context", GdipCreateFontFromDC(nullptr, &outF), InvalidParameter},
+      {"no LOGFONTW", GdipCreateFontFromLogfontW(nullptr, nullptr, &outF), InvalidParameter},
+      {"no LOGFONTA", GdipCreateFontFromLogfontA(nullptr, nullptr, &outF), InvalidParameter},
+      {"LOGFONT of no font", GdipGetLogFontW(nullptr, g, logfont), InvalidParameter},
   };
   for (const Row& r : rows) EXPECT_EQ(r.got, r.want) << r.what;
   EXPECT_EQ(outG, nullptr);
