@@ -337,7 +337,8 @@ TEST_F(BoxFirmwareUpdateTest, EndToEndWithTheStandInBoxAndLoader) {
   m.SendPass(now += 0.5);
   // Firmware 1.6.1 on a type 24 box: asked, Yes; the tool finds the board "777" + "0", Run stops, the upload
   // runs, Run starts again and the box is asked at once.
-  ASSERT_TRUE(gui([&] { return !window.asked.empty(); }, 10s));
+  // Generous deadlines: the stand-in box answers slowly when every core is busy.
+  ASSERT_TRUE(gui([&] { return !window.asked.empty(); }, 30s));
   ASSERT_TRUE(gui([&] { return !window.runCalls.empty(); }, 20s));
   EXPECT_EQ(update.BoardTag(), "7770-Teensy");
   EXPECT_FALSE(m.Run().Running());
