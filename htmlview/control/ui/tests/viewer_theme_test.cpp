@@ -1,0 +1,129 @@
+// System colours on a page and the application's palette: with a custom palette in place, the page's
+// system colours follow it for the parts named in StyleElements (text, page and box backgrounds, borders) and keep the
+// program's fixed scheme for the others; on the style's own palette nothing changes.
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPalette>
+#include <QStyle>
+
+#include "htmlview/control/ui/tests/viewer_fixture.h"
+#include "platform/color.h"
+
+namespace tidewell::htmlview::test {
+namespace {
+
+// Laid out with no margins: a line of large spaces whose text background is the button face, then nothing:
+// the viewer's own default background (the button face too) shows around and below it. (The style sheet
+// keeps system colours out of block backgrounds and borders, so text and the page carry them.)
+const std::u16string kPage =
+    u"<!DOCTYPE HTML>\n<html>\n<head><style>body {margin: 0} div {margin: 0}</style></head>\n<body>\n"
+    u"<div style=\"font-size: 40px\"><span style=\"background-color: buttonface\">&nbsp;&nbsp;&nbsp;&nbsp;"
+    u"</span><span style=\"background-color: #ffffff\">&nbsp;&nbsp;&nbsp;&nbsp;</span></div>\n</body>\n</html>\n";
+
+const QColor kCustomButton(20, 180, 60);
+
+class ViewerTheme : public ::testing::Test {
+ protected:
+  ViewerTheme() { ViewerApp(); }
+  void SetUp() override {
+    saved = QApplication::palette();
+    viewer = std::make_unique<TDocViewer>();
+    viewer->resize(400, 300);
+    viewer->show();
+    QApplication::processEvents();
+    QByteArray bytes(reinterpret_cast<const char*>(kPage.data()), static_cast<qsizetype>(kPage.size() * 2));
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    viewer->LoadFromStream(&stream, u"", HTMLType);
+  }
+  void TearDown() override {
+    viewer.reset();
+    QApplication::setPalette(saved);
+  }
+  QImage Shot() { return viewer->PaintPanel()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  static void UseCustomPalette() {
+    QPalette p = QApplication::style()->standardPalette();
+    p.setColor(QPalette::Button, kCustomButton);
+    QApplication::setPalette(p);
+  }
+
+  struct Probes {
+    QRgb font, page;
+    bool white;  // the second run's white background is on the line
+  };
+  // Inside the first run's background, and below the text.
+  Probes Probe() {
+    const QImage s = Shot();
+    bool white = false;
+    for (int x = 0; x < s.width(); ++x) white = white || s.pixel(x, 20) == qRgb(255, 255, 255);
+    return {s.pixel(10, 20), s.pixel(300, 280), white};
+  }
+
+  QPalette saved;
+  std::unique_ptr<TDocViewer> viewer;
+};
+
+// The button face of the program's fixed scheme.
+const QRgb kFixedFace = qRgb(GetRValue(ColorToRGB(clBtnFace)), GetGValue(ColorToRGB(clBtnFace)),
+                             GetBValue(ColorToRGB(clBtnFace)));
+
+TEST_F(ViewerTheme, OnTheStylesOwnPaletteSystemColoursKeepTheFixedScheme) {
+  QApplication::setPalette(QApplication::style()->standardPalette());
+  viewer->SetStyleElements(AllStyleElements);
+  ASSERT_TRUE(tidewell::test::WaitUntil([&] {
+    const Probes p = Probe();
+    return p.font == kFixedFace && p.page == kFixedFace && p.white;
+  }));
+  for (ThtStyleElement e : {htseFont, htseClient, htseBorder})
+    EXPECT_EQ(viewer->ThemedColor(static_cast<TColor>(clBtnFace), e), static_cast<TColor>(clBtnFace));
+}
+
+// Each set of style elements: which parts take the custom palette's button colour.
+TEST_F(ViewerTheme, ACustomPaletteColoursOnlyTheElementsInStyleElements) {
+  UseCustomPalette();
+  const QRgb custom = kCustomButton.rgb();
+  const TColor customRgb = static_cast<TColor>(MakeColor(20, 180, 60));
+  const TColor fixedRgb = static_cast<TColor>(ColorToRGB(clBtnFace));
+  for (TStyleElements elements : {AllStyleElements, TStyleElements{0}, TStyleElements{seClient},
+                                  TStyleElements{seBorder}, TStyleElements{seFont}, TStyleElements{seFont | seBorder}}) {
+    SCOPED_TRACE(elements);
+    viewer->SetStyleElements(elements);
+    EXPECT_EQ(viewer->StyleElements(), elements);
+    EXPECT_EQ(viewer->Document().StyleElements(), elements);
+    // Text backgrounds and colours are font colours; the page's background (the viewer's default colour,
+    // a system colour) is a client colour. The change repaints: wait for the colours, not for a fixed time.
+    const QRgb font = (elements & seFont) ? custom : kFixedFace;
+    const QRgb page = (elements & seClient) ? custom : kFixedFace;
+    Probes p{};
+    ASSERT_TRUE(tidewell::test::WaitUntil([&] {
+      p = Probe();
+      return p.font == font && p.page == page;
+    })) << std::hex << p.font << " " << p.page;
+    // Colours that are not system colours never change.
+    EXPECT_TRUE(p.white);
+    EXPECT_EQ(viewer->ThemedColorToRGB(static_cast<TColor>(clBtnFace), htseBorder),
+              (elements & seBorder) ? customRgb : fixedRgb);
+    EXPECT_EQ(viewer->ThemedColorToRGB(NoColor, htseFont), NoColor);
+    EXPECT_EQ(viewer->ThemedColorToRGB(0x123456, htseClient), TColor(0x123456));
+  }
+}
+
+// The palette changing under a loaded page: the page follows, and back, without being loaded again.
+TEST_F(ViewerTheme, APaletteChangeRepaintsThePageInTheNewColours) {
+  QApplication::setPalette(QApplication::style()->standardPalette());
+  ASSERT_TRUE(tidewell::test::WaitUntil([&] { return Probe().page == kFixedFace; }));
+  UseCustomPalette();
+  ASSERT_TRUE(tidewell::test::WaitUntil([&] {
+    const Probes p = Probe();
+    return p.font == kCustomButton.rgb() && p.page == kCustomButton.rgb();
+  }));
+  QApplication::setPalette(QApplication::style()->standardPalette());
+  ASSERT_TRUE(tidewell::test::WaitUntil([&] {
+    const Probes p = Probe();
+    return p.font == kFixedFace && p.page == kFixedFace;
+  }));
+}
+
+}  // namespace
+}  // namespace tidewell::htmlview::test
