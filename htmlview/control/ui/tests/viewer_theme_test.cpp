@@ -14,14 +14,16 @@ namespace tidewell::htmlview::test {
 namespace {
 
 // Laid out with no margins: a line of large spaces whose text background is the button face, then nothing:
-// the viewer's own default background (the button face too) shows around and below it. (The style sheet
+// the viewer's own default background (the button face too) shows around and below it. Under it a rule,
+// shaded (as a border) in the button shadow. (The style sheet
 // keeps system colours out of block backgrounds and borders, so text and the page carry them.)
 const std::u16string kPage =
     u"<!DOCTYPE HTML>\n<html>\n<head><style>body {margin: 0} div {margin: 0}</style></head>\n<body>\n"
     u"<div style=\"font-size: 40px\"><span style=\"background-color: buttonface\">&nbsp;&nbsp;&nbsp;&nbsp;"
-    u"</span><span style=\"background-color: #ffffff\">&nbsp;&nbsp;&nbsp;&nbsp;</span></div>\n</body>\n</html>\n";
+    u"</span><span style=\"background-color: #ffffff\">&nbsp;&nbsp;&nbsp;&nbsp;</span></div>\n<hr>\n</body>\n</html>\n";
 
 const QColor kCustomButton(20, 180, 60);
+const QColor kCustomDark(150, 20, 20);
 
 class ViewerTheme : public ::testing::Test {
  protected:
@@ -45,19 +47,24 @@ class ViewerTheme : public ::testing::Test {
   static void UseCustomPalette() {
     QPalette p = QApplication::style()->standardPalette();
     p.setColor(QPalette::Button, kCustomButton);
+    p.setColor(QPalette::Dark, kCustomDark);
     QApplication::setPalette(p);
   }
 
   struct Probes {
     QRgb font, page;
     bool white;  // the second run's white background is on the line
+    QRgb ruleShadow;  // the darker of the rule's shades (black when none is seen)
   };
   // Inside the first run's background, and below the text.
   Probes Probe() {
     const QImage s = Shot();
     bool white = false;
     for (int x = 0; x < s.width(); ++x) white = white || s.pixel(x, 20) == qRgb(255, 255, 255);
-    return {s.pixel(10, 20), s.pixel(300, 280), white};
+    QRgb shadow = qRgb(0, 0, 0);
+    for (int y = 45; y < s.height(); ++y)
+      if (const QRgb c = s.pixel(200, y); c == qRgb(0xA0, 0xA0, 0xA0) || c == kCustomDark.rgb()) shadow = c;
+    return {s.pixel(10, 20), s.pixel(300, 280), white, shadow};
   }
 
   QPalette saved;
@@ -73,7 +80,7 @@ TEST_F(ViewerTheme, OnTheStylesOwnPaletteSystemColoursKeepTheFixedScheme) {
   viewer->SetStyleElements(AllStyleElements);
   ASSERT_TRUE(tidewell::test::WaitUntil([&] {
     const Probes p = Probe();
-    return p.font == kFixedFace && p.page == kFixedFace && p.white;
+    return p.font == kFixedFace && p.page == kFixedFace && p.white && p.ruleShadow == qRgb(0xA0, 0xA0, 0xA0);
   }));
   for (ThtStyleElement e : {htseFont, htseClient, htseBorder})
     EXPECT_EQ(viewer->ThemedColor(static_cast<TColor>(clBtnFace), e), static_cast<TColor>(clBtnFace));
@@ -95,11 +102,12 @@ TEST_F(ViewerTheme, ACustomPaletteColoursOnlyTheElementsInStyleElements) {
     // a system colour) is a client colour. The change repaints: wait for the colours, not for a fixed time.
     const QRgb font = (elements & seFont) ? custom : kFixedFace;
     const QRgb page = (elements & seClient) ? custom : kFixedFace;
+    const QRgb shadow = (elements & seBorder) ? kCustomDark.rgb() : qRgb(0xA0, 0xA0, 0xA0);
     Probes p{};
     ASSERT_TRUE(tidewell::test::WaitUntil([&] {
       p = Probe();
-      return p.font == font && p.page == page;
-    })) << std::hex << p.font << " " << p.page;
+      return p.font == font && p.page == page && p.ruleShadow == shadow;
+    })) << std::hex << p.font << " " << p.page << " " << p.ruleShadow;
     // Colours that are not system colours never change.
     EXPECT_TRUE(p.white);
     EXPECT_EQ(viewer->ThemedColorToRGB(static_cast<TColor>(clBtnFace), htseBorder),
