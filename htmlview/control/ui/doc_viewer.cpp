@@ -385,7 +385,9 @@ TDocViewer::TDocViewer(QWidget* parent)
   WireImages(*FSectionList, true);
   FSectionList->StyleColor = CustomStyleColor;
   FSectionList->OnBackgroundChange = [this](ThtDocument* d) {
-    QPalette pal = FPaintPanel->palette();
+    // Only the window colour is the surface's own: every other role stays inherited, so the form controls on
+    // it follow the application's palette (and its changes).
+    QPalette pal;
     pal.setColor(QPalette::Window, ToQColor(static_cast<TColor>(d->ThemedColorToRGB(d->BackGround, htseClient) |
                                                                 GraphicsState().PaletteRelativeFlag)));
     FPaintPanel->setPalette(pal);

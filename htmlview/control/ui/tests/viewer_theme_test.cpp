@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QStyle>
 
+#include "htmlview/control/ui/form_controls.h"
 #include "htmlview/control/ui/tests/viewer_fixture.h"
 #include "platform/color.h"
 
@@ -49,6 +50,7 @@ class ViewerTheme : public ::testing::Test {
     p.setColor(QPalette::Button, kCustomButton);
     p.setColor(QPalette::Dark, kCustomDark);
     QApplication::setPalette(p);
+    QApplication::processEvents();
   }
 
   struct Probes {
@@ -131,6 +133,47 @@ TEST_F(ViewerTheme, APaletteChangeRepaintsThePageInTheNewColours) {
     const Probes p = Probe();
     return p.font == kFixedFace && p.page == kFixedFace;
   }));
+}
+
+// Form controls: the elements left out keep the widget style's own colours, whether the controls were
+// made before the change or by a page loaded after it; the others follow the custom palette.
+TEST_F(ViewerTheme, FormControlsKeepTheStylesColoursForTheElementsLeftOut) {
+  UseCustomPalette();
+  const auto load = [&] {
+    const std::u16string page = u"<!DOCTYPE HTML>\n<html>\n<body>\n<form><input type=submit value=Go></form>\n</body>\n</html>\n";
+    QByteArray bytes(reinterpret_cast<const char*>(page.data()), static_cast<qsizetype>(page.size() * 2));
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    viewer->LoadFromStream(&stream, u"", HTMLType);
+  };
+  const auto button = [&]() -> QWidget* {
+    const auto& list = viewer->Document().Forms->FormControlList;
+    return list.empty() ? nullptr : NativeWidget(list.front()->TheControl());
+  };
+  load();
+  ASSERT_NE(button(), nullptr);
+  const QColor standardButton = QApplication::style()->standardPalette().color(QPalette::Button);
+  const QColor standardDark = QApplication::style()->standardPalette().color(QPalette::Dark);
+  // What Qt gives a widget of the control's class under the custom palette.
+  const auto natural = [&](QPalette::ColorRole r) { return QApplication::palette(button()).color(r); };
+  ASSERT_NE(standardDark, kCustomDark);
+  ASSERT_EQ(natural(QPalette::Button), kCustomButton);
+  EXPECT_EQ(button()->palette().color(QPalette::Button), natural(QPalette::Button));
+  EXPECT_EQ(button()->palette().color(QPalette::Dark), natural(QPalette::Dark));
+
+  viewer->SetStyleElements(seFont);
+  EXPECT_EQ(button()->palette().color(QPalette::Button), standardButton);
+  EXPECT_EQ(button()->palette().color(QPalette::Dark), standardDark);
+  EXPECT_EQ(button()->palette().color(QPalette::ButtonText), natural(QPalette::ButtonText));
+
+  load();  // controls made while the set stands get it too
+  ASSERT_NE(button(), nullptr);
+  EXPECT_EQ(button()->palette().color(QPalette::Button), standardButton);
+  viewer->SetStyleElements(seClient);
+  EXPECT_EQ(button()->palette().color(QPalette::Button), natural(QPalette::Button));
+  EXPECT_EQ(button()->palette().color(QPalette::Dark), standardDark);
+  viewer->SetStyleElements(AllStyleElements);
+  EXPECT_EQ(button()->palette().color(QPalette::Dark), natural(QPalette::Dark));
 }
 
 }  // namespace
