@@ -95,7 +95,7 @@ void TBlock::DrawBlock(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, i
     const TColor bg = static_cast<TColor>(MargArray[BackgroundColor]);
     const bool paint = !(doc && doc->Printing && !doc->PrintBackground);
     if (bg != NoColor && paint && stripBottom > stripTop) {
-      canvas->SetBrush(static_cast<tidewell::TColor>(ThemedColorToRGB(bg)));
+      canvas->SetBrush(static_cast<tidewell::TColor>(doc ? doc->ThemedColorToRGB(bg, htseClient) : ThemedColorToRGB(bg)));
       canvas->FillRect({pad.Left, stripTop, pad.Right, stripBottom});
     }
     if (Background && paint) Background->Draw(canvas, pad, stripTop, stripBottom);
@@ -141,10 +141,11 @@ void TBlock::DrawTheList(ICanvas* canvas, const ThtRect& aRect, int clipWidth, i
 
 void TBlock::DrawBlockBorder(ICanvas* canvas, const ThtRect& borderRect, const ThtRect& innerRect) {
   if (!HasBorderStyle || borderRect == innerRect) return;
-  const TColor colors[4] = {static_cast<TColor>(MargArray[BorderLeftColor]),
-                            static_cast<TColor>(MargArray[BorderTopColor]),
-                            static_cast<TColor>(MargArray[BorderRightColor]),
-                            static_cast<TColor>(MargArray[BorderBottomColor])};
+  TColor colors[4] = {static_cast<TColor>(MargArray[BorderLeftColor]), static_cast<TColor>(MargArray[BorderTopColor]),
+                      static_cast<TColor>(MargArray[BorderRightColor]),
+                      static_cast<TColor>(MargArray[BorderBottomColor])};
+  if (FDocument)
+    for (TColor& c : colors) c = FDocument->ThemedColor(c, htseBorder);
   const ThtBorderStyle styles[4] = {static_cast<ThtBorderStyle>(MargArray[BorderLeftStyle]),
                                     static_cast<ThtBorderStyle>(MargArray[BorderTopStyle]),
                                     static_cast<ThtBorderStyle>(MargArray[BorderRightStyle]),
@@ -157,7 +158,10 @@ void TBlock::DrawBlockBorder(ICanvas* canvas, const ThtRect& borderRect, const T
     top = std::max(top, clip.Top + org.Y);
     bottom = std::min(bottom, clip.Bottom + org.Y);
   }
-  DrawBorder(canvas, borderRect, innerRect, colors, styles, static_cast<TColor>(MargArray[BackgroundColor]), top,
+  DrawBorder(canvas, borderRect, innerRect, colors, styles,
+             FDocument ? FDocument->ThemedColor(static_cast<TColor>(MargArray[BackgroundColor]), htseClient)
+                       : static_cast<TColor>(MargArray[BackgroundColor]),
+             top,
              bottom);
 }
 

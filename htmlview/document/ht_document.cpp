@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "htmlview/css/css_units.h"
+#include "htmlview/document/border_draw.h"
 #include "htmlview/document/html_section.h"
 #include "htmlview/document/text_measure.h"
 #include "htmlview/forms/forms.h"
@@ -87,6 +88,8 @@ ThtDocument::ThtDocument(const ThtDocument& t, bool) : TCell(this, nullptr) {
   PreFontName = t.PreFontName;
   FUseQuirksMode = t.FUseQuirksMode;
   FPixelsPerInch = t.FPixelsPerInch;
+  StyleColor = t.StyleColor;
+  FStyleElements = t.FStyleElements;
   Forms = std::make_unique<TDocumentForms>(this);
   CopySectionsFrom(t);
 }
@@ -150,6 +153,28 @@ void ThtDocument::SetFonts(std::u16string_view name, std::u16string_view preName
 void ThtDocument::SetBackground(TColor aBackground) {
   BackGround = aBackground;
   if (OnBackgroundChange) OnBackgroundChange(this);
+}
+
+TColor ThtDocument::ThemedColor(TColor aColor, ThtStyleElement element) const {
+  static constexpr TStyleElement kBit[] = {seFont, seClient, seBorder};
+  if (aColor == NoColor || !tidewell::IsSystemColor(static_cast<tidewell::TColor>(aColor)) || !StyleColor ||
+      !(FStyleElements & kBit[element]))
+    return aColor;
+  return StyleColor(aColor).value_or(aColor);
+}
+
+TColor ThtDocument::ThemedColorToRGB(TColor aColor, ThtStyleElement element) const {
+  return htmlview::ThemedColorToRGB(ThemedColor(aColor, element));
+}
+
+void ThtDocument::SetStyleElements(TStyleElements value) {
+  if (value == FStyleElements) return;
+  FStyleElements = value;
+  ApplyStyleElements();
+}
+
+void ThtDocument::ApplyStyleElements() {
+  if (OnApplyStyleElements) OnApplyStyleElements(FStyleElements);
 }
 
 int ThtDocument::DoLogic(ICanvas* canvas, int y, int width, int aHeight, int blHt, int& scrollWidth, int& curs) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,13 @@ struct ThtInlineRec {
   ThtMarginArray MargArray;
 };
 
+// The three parts of the viewer whose colours may follow the application's visual style: text, the page and
+// box backgrounds (client), and borders.
+enum ThtStyleElement { htseFont, htseClient, htseBorder };
+enum TStyleElement : unsigned { seFont = 1, seClient = 2, seBorder = 4 };
+using TStyleElements = unsigned;  // a set of TStyleElement bits
+inline constexpr TStyleElements AllStyleElements = seFont | seClient | seBorder;
+
 class ThtDocument : public TCell {
  public:
   ThtDocument();
@@ -85,6 +93,21 @@ class ThtDocument : public TCell {
                 TColor aVisitedColor, TColor aActiveColor, TColor aBackground, bool lnksActive, bool linkUnderline,
                 int aCodePage, uint8_t aCharSet, int marginHeight, int marginWidth);
   void SetBackground(TColor aBackground);
+
+  // Colours and the visual style. StyleColor answers, for a system colour, the colour the application's
+  // custom visual style gives it, and nothing when no custom style is active (or the style has no colour for
+  // that index); the viewer sets it, a bare document has none. ThemedColor uses it for a system colour when
+  // the element is among the style elements, and gives the colour as written otherwise; ThemedColorToRGB
+  // then resolves what is left (system colours from the fixed scheme), NoColor passing unchanged.
+  TColor ThemedColor(TColor aColor, ThtStyleElement element) const;
+  TColor ThemedColorToRGB(TColor aColor, ThtStyleElement element) const;
+  TStyleElements StyleElements() const { return FStyleElements; }
+  // When different: stored and handed to the form controls' windows (ApplyStyleElements).
+  void SetStyleElements(TStyleElements value);
+  void ApplyStyleElements();
+  std::function<std::optional<TColor>(TColor)> StyleColor;
+  // Told of the style elements by ApplyStyleElements, for each form control's window (set by the viewer).
+  std::function<void(TStyleElements)> OnApplyStyleElements;
 
   int DoLogic(ICanvas* canvas, int y, int width, int aHeight, int blHt, int& scrollWidth, int& curs) override;
   // Paints the laid-out document (after DoLogic) onto `canvas`.
@@ -126,6 +149,7 @@ class ThtDocument : public TCell {
   };
 
   bool FUseQuirksMode = false;
+  TStyleElements FStyleElements = AllStyleElements;
   std::unique_ptr<THtmlPropStack> FPropStack;
   ThtRect FPageArea;
   bool FPrinted = false;

@@ -35,11 +35,6 @@ tidewell::TColor CanvasColor(TColor c) {
   return static_cast<tidewell::TColor>(c & 0xFFFFFF);
 }
 
-TColor ResolveColor(TColor c) {
-  if (c == NoColor) return c;
-  return static_cast<TColor>(tidewell::ColorToRGB(static_cast<tidewell::TColor>(c))) & 0xFFFFFF;
-}
-
 }  // namespace
 
 int TSection::LineAdvances(const ThtLineRec& line, int start, int n, std::vector<int>& out) const {
@@ -186,8 +181,8 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
       const char16_t last = BuffS[static_cast<size_t>(p + k - 1)];
       if (last == u' ' || last == BreakMark) --drawN;
     }
-    TColor fg = ResolveColor(font.Color);
-    TColor bg = ResolveColor(font.bgColor);
+    TColor fg = doc->ThemedColorToRGB(font.Color, htseFont);
+    TColor bg = doc->ThemedColorToRGB(font.bgColor, htseFont);
     bool opaque = bg != NoColor;
     if (selected) {
       const TColor textColor = fg;
@@ -232,7 +227,7 @@ void TSection::DrawLineText(ICanvas* canvas, ThtLineRec& line, int x0, int y, in
             ThtRect{x, baseline + fo->Descent - fo->FontHeight, SatAdd(x, total), baseline + fo->Descent});
     }
     if (doc->ShowDummyCaret && !selected && p == s1 && !doc->NoOutput) {
-      canvas->SetBrush(CanvasColor(ResolveColor(font.Color)));
+      canvas->SetBrush(CanvasColor(doc->ThemedColorToRGB(font.Color, htseFont)));
       canvas->FillRect({x, baseline + fo->Descent - fo->FontHeight, x + 1, baseline + fo->Descent});
     }
     x = ExtentAdd(x, SatAdd(total, fo->Overhang));

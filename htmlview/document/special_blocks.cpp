@@ -331,10 +331,13 @@ int THorzLine::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, int
       if (mono) {
         light = dark = 0;
       } else {
-        light = (doc->Printing || ThemedColorToRGB(doc->BackGround) == 0xFFFFFF)
+        // The rule's shading is drawn as a border, its test against white as the page's background.
+        light = (doc->Printing || doc->ThemedColorToRGB(doc->BackGround, htseClient) == 0xFFFFFF)
                     ? tidewell::MakeColor(192, 192, 192)
-                    : tidewell::ColorToRGB(tidewell::clBtnHighlight);
-        dark = tidewell::ColorToRGB(tidewell::clBtnShadow);
+                    : static_cast<tidewell::TColor>(
+                          doc->ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnHighlight), htseBorder));
+        dark = static_cast<tidewell::TColor>(
+            doc->ThemedColorToRGB(static_cast<TColor>(tidewell::clBtnShadow), htseBorder));
       }
       canvas->SetPen(light);
       canvas->MoveTo(right, y);

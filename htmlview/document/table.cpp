@@ -1271,7 +1271,8 @@ void TCellObj::DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int
     } else if (border) {
       fill = {fill.Left - 1, fill.Top - 1, fill.Right + 1, fill.Bottom + 1};
     }
-    canvas->SetBrush(static_cast<tidewell::TColor>(ThemedColorToRGB(FCell->BkColor)));
+    canvas->SetBrush(static_cast<tidewell::TColor>(doc ? doc->ThemedColorToRGB(FCell->BkColor, htseClient)
+                                                         : ThemedColorToRGB(FCell->BkColor)));
     canvas->FillRect({fill.Left, fill.Top, fill.Right, fill.Bottom});
   }
   if (TBackgroundImage* b = FCell->Extra().Background.get(); b && h > 0 && !(doc && doc->Printing && !doc->PrintTableBackground))
@@ -1290,10 +1291,11 @@ void TCellObj::DrawCell(ICanvas* canvas, const ThtRect& aRect, int x, int y, int
   }
   FCell->DrawYY = y;
   if (near && (FCell->Count() > 0 || FShowEmptyCells) && box != inner) {
-    const TColor colors[4] = {static_cast<TColor>(MargArray[BorderLeftColor]),
-                              static_cast<TColor>(MargArray[BorderTopColor]),
-                              static_cast<TColor>(MargArray[BorderRightColor]),
-                              static_cast<TColor>(MargArray[BorderBottomColor])};
+    TColor colors[4] = {static_cast<TColor>(MargArray[BorderLeftColor]), static_cast<TColor>(MargArray[BorderTopColor]),
+                        static_cast<TColor>(MargArray[BorderRightColor]),
+                        static_cast<TColor>(MargArray[BorderBottomColor])};
+    if (doc)
+      for (TColor& c : colors) c = doc->ThemedColor(c, htseBorder);
     const ThtBorderStyle styles[4] = {static_cast<ThtBorderStyle>(MargArray[BorderLeftStyle]),
                                       static_cast<ThtBorderStyle>(MargArray[BorderTopStyle]),
                                       static_cast<ThtBorderStyle>(MargArray[BorderRightStyle]),

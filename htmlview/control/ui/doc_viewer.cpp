@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "htmlview/control/html_clipboard.h"
 #include "htmlview/control/ui/form_controls.h"
@@ -47,6 +48,45 @@
 #include "platform/ui/posted_message.h"
 
 namespace tidewell::htmlview {
+
+namespace {
+
+TColor FromQColor(const QColor& c) {
+  return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+// A "custom visual style" is active when the application's palette is not the one its widget style brings
+// along: the program, the user's desktop or a style sheet has put its own colours in place. Then the system
+// colours that have a counterpart among the palette's roles take that role's colour; the rest (captions,
+// window borders, the desktop) keep the fixed scheme. On the style's own palette nothing changes, so a page
+// looks the same on every ordinary set-up.
+std::optional<TColor> CustomStyleColor(TColor c) {
+  const QPalette pal = QApplication::palette();
+  if (pal == QApplication::style()->standardPalette()) return std::nullopt;
+  const auto role = [&](QPalette::ColorRole r) { return std::optional<TColor>(FromQColor(pal.color(r))); };
+  switch (static_cast<tidewell::TColor>(c)) {
+    case clWindow: return role(QPalette::Base);
+    case clWindowText: return role(QPalette::Text);
+    case clBtnFace: case clScrollBar: return role(QPalette::Button);
+    case clBtnText: return role(QPalette::ButtonText);
+    case clBtnShadow: return role(QPalette::Dark);
+    case clBtnHighlight: return role(QPalette::Light);
+    case cl3DDkShadow: return role(QPalette::Shadow);
+    case cl3DLight: return role(QPalette::Midlight);
+    case clAppWorkSpace: return role(QPalette::Mid);
+    case clHighlight: case clMenuHighlight: return role(QPalette::Highlight);
+    case clHighlightText: return role(QPalette::HighlightedText);
+    case clGrayText: return FromQColor(pal.color(QPalette::Disabled, QPalette::Text));
+    case clInfoBk: return role(QPalette::ToolTipBase);
+    case clInfoText: return role(QPalette::ToolTipText);
+    case clMenu: case clMenuBar: return role(QPalette::Window);
+    case clMenuText: return role(QPalette::WindowText);
+    case clHotLight: return role(QPalette::Link);
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
 namespace {
 
 constexpr int kVSmallStep = 16;
@@ -343,9 +383,13 @@ TDocViewer::TDocViewer(QWidget* parent)
   FImageCache->SetCacheCount(FImageCacheCount);
   Set(vsLocalImageCache, true);
   WireImages(*FSectionList, true);
+  FSectionList->StyleColor = CustomStyleColor;
   FSectionList->OnBackgroundChange = [this](ThtDocument* d) {
-    QPalette pal = FPaintPanel->palette();
-    pal.setColor(QPalette::Window, ToQColor(static_cast<TColor>(d->BackGround | GraphicsState().PaletteRelativeFlag)));
+    // Only the window colour is the surface's own: every other role stays inherited, so the form controls on
+    // it follow the application's palette (and its changes).
+    QPalette pal;
+    pal.setColor(QPalette::Window, ToQColor(static_cast<TColor>(d->ThemedColorToRGB(d->BackGround, htseClient) |
+                                                                GraphicsState().PaletteRelativeFlag)));
     FPaintPanel->setPalette(pal);
   };
   FSectionList->OnProgress = [this](int percent) {
@@ -648,13 +692,6 @@ void TDocViewer::Reload() {
   SetPosition(pos);
 }
 
-namespace {
-
-TColor FromQColor(const QColor& c) {
-  return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
-}
-
-}  // namespace
 
 void TDocViewer::ApplyDocumentDefaults(ThtDocument& doc) const {
   std::u16string name = FFontName;
@@ -670,6 +707,22 @@ void TDocViewer::ApplyDocumentDefaults(ThtDocument& doc) const {
   doc.SetFonts(name, FPreFontName, size, color, FHotSpotColor, FVisitedColor, FOverColor, background,
                HasOption(FOptions, htOverLinksActive), !HasOption(FOptions, htNoLinkUnderline), FCodePage, FCharset,
                FMarginHeight, FMarginWidth);
+}
+
+TStyleElements TDocViewer::StyleElements() const { return FSectionList->StyleElements(); }
+
+void TDocViewer::SetStyleElements(TStyleElements value) {
+  if (value == FSectionList->StyleElements()) return;
+  FSectionList->SetStyleElements(value);
+  FPaintPanel->update();
+}
+
+TColor TDocViewer::ThemedColor(TColor aColor, ThtStyleElement element) const {
+  return FSectionList->ThemedColor(aColor, element);
+}
+
+TColor TDocViewer::ThemedColorToRGB(TColor aColor, ThtStyleElement element) const {
+  return FSectionList->ThemedColorToRGB(aColor, element);
 }
 
 void TDocViewer::SetParentColor(bool value) {
@@ -688,6 +741,12 @@ void TDocViewer::changeEvent(QEvent* e) {
   // Qt hands a parent's palette and font down to the control (and sends these events for its own as well).
   if ((e->type() == QEvent::PaletteChange && FParentColor) || (e->type() == QEvent::FontChange && FParentFont))
     Retext(rtmRetext);
+  // The application's palette changed (Qt sends this to every widget): system colours drawn through the
+  // visual style may have changed with it; they are resolved at painting, so a repaint shows them.
+  if (e->type() == QEvent::PaletteChange && FSectionList && FPaintPanel) {
+    FSectionList->SetBackground(FSectionList->BackGround);
+    FPaintPanel->update();
+  }
   QWidget::changeEvent(e);
 }
 
@@ -1368,7 +1427,8 @@ void TDocViewer::Paint(QPaintEvent* event) {
 void TDocViewer::PaintDocument(ICanvas& canvas, const ThtRect& r) {
   if (FSectionList->Printing) return;
   Set(vsBGFixed, false);
-  canvas.SetBrush(static_cast<TColor>(FSectionList->BackGround | GraphicsState().PaletteRelativeFlag));
+  canvas.SetBrush(static_cast<TColor>(FSectionList->ThemedColorToRGB(FSectionList->BackGround, htseClient) |
+                                      GraphicsState().PaletteRelativeFlag));
   canvas.FillRect(CanvasRect{r.Left, r.Top, r.Right, r.Bottom});
   PaintBackgroundImage(canvas, r);
   FPainter->Draw(*FSectionList, canvas, r, -FHScrollBar->value());
@@ -1411,7 +1471,8 @@ std::unique_ptr<ThtDocument> TDocViewer::MakeLaidOutCopy(int formatWidth, int he
 void TDocViewer::Draw(ICanvas& canvas, int yTop, int formatWidth, int width, int height) {
   int scrollWidth = 0, maxY = 0;
   auto copy = MakeLaidOutCopy(formatWidth, height, 300, scrollWidth, maxY);
-  canvas.SetBrush(static_cast<TColor>(FSectionList->BackGround | GraphicsState().PaletteRelativeFlag));
+  canvas.SetBrush(static_cast<TColor>(FSectionList->ThemedColorToRGB(FSectionList->BackGround, htseClient) |
+                                      GraphicsState().PaletteRelativeFlag));
   canvas.FillRect(CanvasRect{0, 0, width, height});
   ThtDocument& doc = *FSectionList;
   ThtImage* image = doc.ShowImages ? doc.BackgroundImage : nullptr;

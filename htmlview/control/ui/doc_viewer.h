@@ -228,6 +228,14 @@ class TDocViewer : public QWidget {
   void SetParentColor(bool value);
   bool ParentFont() const { return FParentFont; }
   void SetParentFont(bool value);
+  // Which colours follow the application's visual style (font, client, border; all three by default). When
+  // the application runs with a custom palette, a system colour on the page (the default background
+  // included) of an element in this set is taken from that palette; otherwise, and on the style's own
+  // palette, system colours keep the program's fixed scheme. Handed to the document whenever it changes.
+  TStyleElements StyleElements() const;
+  void SetStyleElements(TStyleElements value);
+  TColor ThemedColor(TColor aColor, ThtStyleElement element) const;
+  TColor ThemedColorToRGB(TColor aColor, ThtStyleElement element) const;
   TColor DefFontColor() const { return FFontColor; }
   void SetDefFontColor(TColor value) { FFontColor = value; }
   const std::u16string& DefFontName() const { return FFontName; }

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +21,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <atomic>
+#include <initializer_list>
 
 #include "htmlview/control/ui/doc_viewer.h"
 #include "htmlview/control/ui/ht_bitmap.h"
@@ -568,6 +570,25 @@ QWidget* NativeWidget(IFormWidget* widget) {
 // ---------------------------------------------------------------------------------------------------------
 // The viewer's part
 
+void ApplyFormStyleElements(QWidget* widget, TStyleElements elements) {
+  if (!widget) return;
+  // An empty palette with only the left-out roles set: every other role is inherited, so it keeps
+  // following the application's palette when that changes.
+  QPalette palette;
+  const QPalette standard = widget->style()->standardPalette();
+  const auto keep = [&](std::initializer_list<QPalette::ColorRole> roles) {
+    for (QPalette::ColorRole r : roles)
+      for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(g, r, standard.color(g, r));
+  };
+  if (!(elements & seClient)) keep({QPalette::Base, QPalette::AlternateBase, QPalette::Window, QPalette::Button});
+  if (!(elements & seFont))
+    keep({QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::PlaceholderText});
+  if (!(elements & seBorder))
+    keep({QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow});
+  widget->setPalette(palette);
+}
+
 TViewerForms::TViewerForms(TDocViewer* viewer) : FViewer(viewer) {
   for (QWidget* p = viewer->parentWidget(); p; p = p->parentWidget())
     if (auto* v = qobject_cast<TDocViewer*>(p)) {
@@ -590,6 +611,7 @@ TViewerForms::~TViewerForms() {
   f.PanelCreate = f.PanelDestroy = nullptr;
   f.PanelPrint = nullptr;
   f.ObjectTag = nullptr;
+  FViewer->Document().OnApplyStyleElements = nullptr;
 }
 
 TDocumentForms& TViewerForms::Forms() const {
@@ -603,6 +625,10 @@ bool TViewerForms::Processing() const {
 void TViewerForms::InstallHooks() {
   TDocumentForms& f = Forms();
   f.Factory = this;
+  FViewer->Document().OnApplyStyleElements = [this](TStyleElements elements) {
+    for (TFormControlObj* obj : Forms().FormControlList)
+      if (obj->TheControl()) ApplyFormStyleElements(NativeWidget(obj->TheControl()), elements);
+  };
   auto object = [this](TObjectEvent TViewerForms::*event) {
     return [this, event](TFormControlObj* obj, const std::u16string& message) {
       if (this->*event) (this->*event)(FViewer, obj, message);
@@ -681,7 +707,9 @@ void TViewerForms::InstallHooks() {
 std::unique_ptr<IFormWidget> TViewerForms::CreateWidget(TFormWidgetKind kind) {
   QWidget* surface = FViewer->PaintPanel();
   TDocViewer* frame = kind == fwFrame ? CreateIFrameControl() : nullptr;
-  return std::make_unique<TQtFormWidget>(kind, surface, frame);
+  auto widget = std::make_unique<TQtFormWidget>(kind, surface, frame);
+  ApplyFormStyleElements(NativeWidget(widget.get()), FViewer->Document().StyleElements());
+  return widget;
 }
 
 std::u16string TViewerForms::ExpandFrameName(const std::u16string& src) {

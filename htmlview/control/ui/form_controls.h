@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "htmlview/document/ht_document.h"
 #include "htmlview/forms/forms.h"
 
 class QImage;
@@ -60,6 +61,11 @@ long FormWidgetsDestroyed();
 
 // The widget behind an IFormWidget of this viewer layer; none for the plain stand-in.
 QWidget* NativeWidget(IFormWidget* widget);
+
+// A form control's window and the style elements: for an element left out, the control keeps the widget
+// style's own colours for the roles that element stands for (client: the control's backgrounds; font: its
+// text; border: its 3-D shades); the roles of the elements in the set follow the application's palette.
+void ApplyFormStyleElements(QWidget* widget, TStyleElements elements);
 
 class TViewerForms : public IFormWidgetFactory {
  public:
