@@ -78,9 +78,9 @@ TEST(BoxDisableSending, TheBoxLearnsAtOnceWhichSourcesItServes) {
   ASSERT_TRUE(m.ActionRunExecute(true, 0));
   ASSERT_TRUE(test::WaitUntil([] { return ProtocolWiring()->N2kComThread->IsComOpen(); }, 5s));
   // The box's information request (and, on a busy machine, its repeats) brings the reply after which the box
-  // is told its sources.
+  // is told its sources. The deadline is generous: with every core busy the stand-in box answers slowly.
   m.SendPass(0.001);
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  const auto deadline = std::chrono::steady_clock::now() + 90s;
   while (Configures(fake.Log).empty() && std::chrono::steady_clock::now() < deadline)
     if (!takeReplies([&] { return !Configures(fake.Log).empty(); }) && CommandTimerElapsed() > 2.05)
       m.SendPass(m.Box().NextInfoRequestSend() + 0.001);
