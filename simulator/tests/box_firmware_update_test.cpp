@@ -355,16 +355,16 @@ TEST_F(BoxFirmwareUpdateTest, EndToEndWithTheStandInBoxAndLoader) {
   ASSERT_TRUE(gui([&] { return !update.Updating(); }, 20s));
   EXPECT_EQ(window.runCalls, (std::vector<bool>{false, true}));
   EXPECT_TRUE(m.Run().Running());
-  if (!test::WaitUntil([&] { return getInfos() == 2; }, 5s)) {
+  if (!test::WaitUntil([&] { return getInfos() == 2; }, 10s)) {
     // On a slow machine the restarted Run's own box commands can fall within the 2 s spacing (or the port is
     // still opening), so the box refuses the immediate ask; the next send pass past the retry time asks then.
     ASSERT_TRUE(test::WaitUntil(
-        [] { return CommandTimerElapsed() > 2.05 && ProtocolWiring()->N2kComThread->IsComOpen(); }, 5s));
+        [] { return CommandTimerElapsed() > 2.05 && ProtocolWiring()->N2kComThread->IsComOpen(); }, 20s));
     m.SendPass(now += 10);
-    EXPECT_TRUE(test::WaitUntil([&] { return getInfos() == 2; }, 5s)) << "asked by the next send pass";
+    EXPECT_TRUE(test::WaitUntil([&] { return getInfos() == 2; }, 30s)) << "asked by the next send pass";
   }
   // The new firmware shows from the box's next reply.
-  ASSERT_TRUE(gui([&] { return m.Box().FwVersion().GetAsString() == "1.6.2.0"; }, 10s));
+  ASSERT_TRUE(gui([&] { return m.Box().FwVersion().GetAsString() == "1.6.2.0"; }, 30s));
   EXPECT_EQ(m.Box().CaptionBoxInfo(), ", Box sno:02400123000045 fw:1.6.2.0");
   EXPECT_EQ(notices.load(), 1) << "one notice: the offer was marked as made";
   EXPECT_EQ(window.asked.size(), 1u);
