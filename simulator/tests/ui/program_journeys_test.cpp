@@ -82,6 +82,7 @@
 #include "testsupport/qt/test_fonts.h"
 #include "testsupport/receive_mix.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/tls_peer.h"
 
 namespace tidewell {
 namespace {
@@ -198,18 +199,6 @@ std::optional<double> AngleIn(const QString& text) {
 }
 
 // ---- Peers
-
-int FreeLoopbackPort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
 
 bool Listening(int port) {
   const int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -449,7 +438,7 @@ TEST_F(Journey, OptionsThenRunAndThePeersReadWhatTheMainWindowShows) {
 
   // gpsd on the NMEA 0183 far end, on a private socket and port.
   test::ChildPeer gpsd, pipe;
-  const int port = FreeLoopbackPort();
+  const int port = test::FreeTcpPort();
   if (!gpsd.Start({"gpsd", "-N", "-n", "-F", (dir / "gpsd.sock").string(), "-S", std::to_string(port), n0183.Far}))
     TW_PEER_MISSING() << "gpsd is not installed; scripts/install-deps.sh installs it";
   if (!test::WaitUntil([&] { return Listening(port); }, 10000)) TW_PEER_MISSING() << "gpsd did not start listening";
