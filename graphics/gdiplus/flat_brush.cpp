@@ -319,7 +319,7 @@ QPen MakeQPen(const GpPen& p, const QTransform& device) {
     q.setDashOffset(p.dashOffset);
     q.setCapStyle(p.dashCap == DashCap::Round ? Qt::RoundCap : Qt::FlatCap);
   } else {
-    q.setCapStyle(capOf(p.startCap == LineCap::Custom && p.customStart ? p.customStart->baseCap : p.startCap));
+    q.setCapStyle(capOf(LineEndCap(p.startCap, p.customStart)));
   }
   switch (p.join) {
     case LineJoinMiter: q.setJoinStyle(Qt::SvgMiterJoin); break;

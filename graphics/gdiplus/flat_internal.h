@@ -108,11 +108,15 @@ struct GpPen {
   std::vector<Single> compound;
 };
 
-// Pens whose strokes are built by PenOutline rather than Qt's stroker: compound bands, a shaped nib, or a
-// nib inside closed figures.
+// The cap the stroke itself ends with where a pen's end has `cap`: a custom cap's base cap, flat under an anchor.
+std::int32_t LineEndCap(std::int32_t cap, const std::optional<GpCustomLineCap>& custom);
+// Pens whose strokes are built by PenOutline rather than Qt's stroker: compound bands, a shaped nib, a nib
+// inside closed figures, or line ends that Qt's one cap style cannot draw (ends that differ, triangles, anchors,
+// insets).
 bool PenNeedsOutline(const GpPen& pen);
 // The area a pen covers along `path` (in the path's space), for filling with winding fill: compound pens give
-// their bands, a pen transform shapes the nib, an inset pen stays inside closed figures.
+// their bands, a pen transform shapes the nib, an inset pen stays inside closed figures; open ends stop short by
+// their inset and carry their anchors (custom caps are drawn on top by the caller).
 QPainterPath PenOutline(const GpPen& pen, const QPainterPath& path);
 // The dash pattern of a dash style in pen widths (DashStyleCustom: the pen's own dashes).
 std::vector<Single> DashPattern(const GpPen& pen);

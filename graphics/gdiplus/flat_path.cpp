@@ -1153,48 +1153,140 @@ std::vector<Single> DashPattern(const GpPen& pen) {
 }
 
 namespace {
-// The cap a line end is drawn with before any custom cap: a custom cap's base cap.
-std::int32_t BaseCapOf(std::int32_t cap, const std::optional<GpCustomLineCap>& custom) {
-  return cap == LineCap::Custom && custom ? custom->baseCap : cap;
+bool IsAnchor(std::int32_t cap) { return cap >= LineCap::SquareAnchor && cap <= LineCap::ArrowAnchor; }
+
+// An arrow anchor is an equilateral triangle two pen widths across: its tip on the line's end, its base this many
+// pen widths back.
+constexpr qreal kArrowLength = std::numbers::sqrt3;
+
+// How far before its end the stroke stops, leaving the rest to the shape drawn there: a custom cap's base inset
+// (in the cap's units: pen widths times its scale), or the back half of an arrow anchor, where the arrow has
+// become as wide as the line (so the line's corners stay under it).
+qreal EndInset(const GpPen& pen, std::int32_t cap, const std::optional<GpCustomLineCap>& custom) {
+  if (cap == LineCap::Custom && custom) return std::max<qreal>(custom->baseInset * pen.width * custom->widthScale, 0);
+  if (cap == LineCap::ArrowAnchor) return kArrowLength * pen.width / 2;
+  return 0;
 }
-// An undashed pen whose two ends differ: one cap style on a Qt pen cannot draw it.
-bool EndsDiffer(const GpPen& pen) {
-  return pen.dashStyle == DashStyleSolid &&
-         BaseCapOf(pen.startCap, pen.customStart) != BaseCapOf(pen.endCap, pen.customEnd);
+
+// Ends Qt's stroker cannot draw: it has one cap style for every end and no triangles, anchors or insets.
+bool EndsNeedOutline(const GpPen& pen) {
+  if (IsAnchor(pen.startCap) || IsAnchor(pen.endCap) || EndInset(pen, pen.startCap, pen.customStart) > 0 ||
+      EndInset(pen, pen.endCap, pen.customEnd) > 0)
+    return true;
+  const std::int32_t start = LineEndCap(pen.startCap, pen.customStart), end = LineEndCap(pen.endCap, pen.customEnd);
+  if (start == LineCap::Triangle || end == LineCap::Triangle) return true;
+  if (pen.dashStyle == DashStyleSolid) return start != end;
+  // The dashes between the line's two ends take the dash cap (whose values are those of the line caps).
+  return pen.dashCap == DashCap::Triangle || start != pen.dashCap || end != pen.dashCap;
+}
+
+// The figure with `from` cut off its start and `to` off its end, measured along it: no points when nothing is
+// left. Closed figures have no ends and stay whole.
+Figure Trimmed(const Figure& f, qreal from, qreal to) {
+  if (f.closed || (from <= 0 && to <= 0)) return f;
+  auto cut = [](std::vector<QPointF>& p, qreal d) {
+    std::size_t drop = 0;
+    while (d > 0 && drop + 1 < p.size()) {
+      const QPointF step = p[drop + 1] - p[drop];
+      const qreal length = std::hypot(step.x(), step.y());
+      if (length > d) {
+        p[drop] += step * (d / length);
+        d = 0;
+      } else {
+        d -= length;
+        ++drop;
+      }
+    }
+    p.erase(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(drop));
+    if (p.size() < 2) p.clear();
+  };
+  Figure out = f;
+  cut(out.points, from);
+  std::reverse(out.points.begin(), out.points.end());
+  cut(out.points, to);
+  std::reverse(out.points.begin(), out.points.end());
+  return out;
+}
+
+QPointF UnitVector(QPointF v) {
+  const qreal length = std::hypot(v.x(), v.y());
+  return length > 0 ? v / length : QPointF();
+}
+
+// An anchor cap on end p of a line, `out` the unit vector leaving the line there, w the pen's width: centred on the
+// end and twice as wide as the line (the arrow's tip on the end instead). Each corner is taken through `to` (the
+// nib's round space, where the stroke's triangles are built, so that all of them turn the same way).
+void AddAnchor(QPainterPath& area, std::int32_t cap, qreal w, QPointF p, QPointF out, const QTransform& to) {
+  const QPointF across(-out.y(), out.x());
+  auto at = [&](qreal along, qreal side) { return to.map(p + out * along + across * side); };
+  switch (cap) {
+    case LineCap::SquareAnchor: AddQuad(area, at(-w, -w), at(w, -w), at(w, w), at(-w, w)); break;
+    case LineCap::DiamondAnchor: AddQuad(area, at(-w, 0), at(0, -w), at(w, 0), at(0, w)); break;
+    case LineCap::ArrowAnchor:
+      AddTriangle(area, at(0, 0), at(-kArrowLength * w, -w), at(-kArrowLength * w, w));
+      break;
+    case LineCap::RoundAnchor: {
+      // A fan about the end. The quarter points lie exactly on the axes: a point on the line's axis must not
+      // land a rounding error away from an edge that is shared with the line (hit tests count edge crossings).
+      constexpr int kSteps = 64;
+      auto rim = [&](int k) {
+        const qreal a = 2 * std::numbers::pi * k / kSteps;
+        const auto snap = [](qreal v) { return std::abs(v) < 1e-9 ? 0 : v; };
+        return at(w * snap(std::cos(a)), w * snap(std::sin(a)));
+      };
+      for (int k = 0; k < kSteps; ++k) AddTriangle(area, at(0, 0), rim(k), rim(k + 1));
+      break;
+    }
+    default: break;
+  }
 }
 }  // namespace
 
+std::int32_t LineEndCap(std::int32_t cap, const std::optional<GpCustomLineCap>& custom) {
+  if (cap == LineCap::Custom) return custom ? custom->baseCap : LineCap::Flat;
+  return IsAnchor(cap) ? LineCap::Flat : cap;
+}
+
 bool PenNeedsOutline(const GpPen& pen) {
   return !pen.compound.empty() || !LinearPart(pen.transform).isIdentity() || pen.alignment == PenAlignmentInset ||
-         EndsDiffer(pen);
+         EndsNeedOutline(pen);
 }
 
 QPainterPath PenOutline(const GpPen& pen, const QPainterPath& path) {
   // The nib is shaped by stroking in the space where it is round and mapping the result back.
   const QTransform nib = LinearPart(pen.transform);
   const QTransform toRound = nib.isInvertible() ? nib.inverted() : QTransform();
-  const QPainterPath round = toRound.map(path);
   QPainterPath out;
   out.setFillRule(Qt::WindingFill);
-  if (pen.compound.empty() && pen.alignment == PenAlignmentCenter && !EndsDiffer(pen)) {
+  if (pen.compound.empty() && pen.alignment == PenAlignmentCenter && !EndsNeedOutline(pen)) {
     QPainterPathStroker stroker(MakeQPen(pen, QTransform()));
     stroker.setWidth(std::max<qreal>(pen.width, 1e-3));
-    out = stroker.createStroke(round);
+    out = stroker.createStroke(toRound.map(path));
   } else {
     std::vector<qreal> dashes;
     for (Single d : DashPattern(pen)) dashes.push_back(std::max<Single>(d, 0) * pen.width);
     if (dashes.size() % 2) dashes.push_back(dashes.back());
-    for (const Figure& f : FiguresOf(round)) {
+    const std::int32_t startCap = LineEndCap(pen.startCap, pen.customStart);
+    const std::int32_t endCap = LineEndCap(pen.endCap, pen.customEnd);
+    const qreal startInset = EndInset(pen, pen.startCap, pen.customStart);
+    const qreal endInset = EndInset(pen, pen.endCap, pen.customEnd);
+    for (const Figure& whole : FiguresOf(path)) {
+      Figure f = Trimmed(whole, startInset, endInset);
+      for (QPointF& pt : f.points) pt = toRound.map(pt);
       // The bands of the whole figure, so that dashes of an inset pen stay inside it.
       const std::vector<Band> bands = BandsOf(pen, f);
       if (dashes.empty()) {
-        AddBandedFigure(out, pen, f, bands, BaseCapOf(pen.startCap, pen.customStart),
-                        BaseCapOf(pen.endCap, pen.customEnd));
-        continue;
+        AddBandedFigure(out, pen, f, bands, startCap, endCap);
+      } else {
+        for (const Dash& d : DashesOf(f, dashes, pen.dashOffset * pen.width))
+          AddBandedFigure(out, pen, d.figure, bands, d.atStart ? startCap : pen.dashCap,
+                          d.atEnd ? endCap : pen.dashCap);
       }
-      for (const Dash& d : DashesOf(f, dashes, pen.dashOffset * pen.width))
-        AddBandedFigure(out, pen, d.figure, bands, d.atStart ? pen.startCap : pen.dashCap,
-                        d.atEnd ? pen.endCap : pen.dashCap);
+      const std::vector<QPointF>& q = whole.points;
+      if (!whole.closed && q.size() >= 2) {
+        AddAnchor(out, pen.startCap, pen.width, q.front(), UnitVector(q[0] - q[1]), toRound);
+        AddAnchor(out, pen.endCap, pen.width, q.back(), UnitVector(q[q.size() - 1] - q[q.size() - 2]), toRound);
+      }
     }
   }
   return nib.isInvertible() ? nib.map(out) : out;

@@ -1,0 +1,286 @@
+// What a pen draws at the ends of a line: anchors over the ends, custom caps whose base inset shortens the line,
+// and the plain caps that Qt's one cap style cannot draw (triangles, the line's own caps on a dashed pen). Pixel
+// probes are taken relative to a line end: `along` outwards along the line, `side` across it.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QString>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "graphics/gdiplus/dynamic_gdiplus.h"
+#include "graphics/gdiplus/flat_internal.h"
+#include "graphics/gdiplus/tests/bound_layer.h"
+
+namespace tidewell::gdiplus {
+namespace {
+
+using PenCaps = test::BoundLayer;
+
+// A white bitmap and a graphics object on it; pixel centres lie on whole world coordinates.
+struct CapCanvas {
+  struct Bitmap : TGPBitmap {
+    using TGPBitmap::TGPBitmap;
+    const QImage& Pixels() const { return nativeImage->image; }
+  };
+  CapCanvas(int w, int h) : bmp(w, h), g(&bmp) {
+    EXPECT_EQ(g.GetLastStatus(), Ok);
+    g.Clear(0xFFFFFFFF);
+  }
+  ARGB At(double x, double y) {
+    ARGB c = 0;
+    EXPECT_EQ(bmp.GetPixel(static_cast<std::int32_t>(std::lround(x)), static_cast<std::int32_t>(std::lround(y)), c),
+              Ok);
+    return c;
+  }
+  int Grey(double x, double y) { return int((At(x, y) >> 8) & 0xFF); }
+  bool Inked(double x, double y) { return Grey(x, y) < 128; }
+  void Keep(const QString& name) const {
+    if (const char* dir = std::getenv("TW_KEEP_PICTURES")) bmp.Pixels().save(QString("%1/%2.png").arg(dir, name));
+  }
+  Bitmap bmp;
+  TGPGraphics g;
+};
+
+// A line end and the unit vectors along (outwards) and across it.
+struct End {
+  TGPPointF at;
+  double ux, uy;
+  double X(double along, double side) const { return at.X + ux * along - uy * side; }
+  double Y(double along, double side) const { return at.Y + uy * along + ux * side; }
+};
+End EndOf(TGPPointF at, TGPPointF from) {
+  const double dx = at.X - from.X, dy = at.Y - from.Y, length = std::hypot(dx, dy);
+  return {at, dx / length, dy / length};
+}
+
+struct Probe {
+  double along, side;
+  bool inked;
+};
+
+// Where each cap of an 8 wide pen puts ink around its end (the line is inked within 4 of its axis).
+std::vector<Probe> ProbesOf(std::int32_t cap) {
+  switch (cap) {
+    case LineCap::RoundAnchor:  // a disc of radius 8 on the end
+      return {{6, 0, true}, {0, 7, true}, {0, -7, true}, {6.5, 6.5, false}, {10, 0, false}};
+    case LineCap::SquareAnchor:  // a square 16 across on the end, along the line
+      return {{7, 7, true}, {-7, -7, true}, {7, -7, true}, {10, 0, false}, {0, 10, false}};
+    case LineCap::DiamondAnchor:  // the same square turned by 45 degrees
+      return {{6, 0, true}, {0, 7, true}, {0, -7, true}, {5, 5, false}, {-5, -5, false}, {10, 0, false}};
+    case LineCap::ArrowAnchor:  // tip on the end, base 16 across and 8 * sqrt(3) back; the line stops under it
+      return {{2, 0, false}, {-13, 6, true}, {-13, -6, true}, {-3, 3, false}, {-20, 9, false}, {-20, 0, true}};
+    default:  // flat
+      return {{2, 0, false}, {-3, 3, true}, {0, 6, false}, {-5, -6, false}};
+  }
+}
+
+const char* NameOf(std::int32_t cap) {
+  switch (cap) {
+    case LineCap::RoundAnchor:
+      return "round anchor";
+    case LineCap::SquareAnchor:
+      return "square anchor";
+    case LineCap::DiamondAnchor:
+      return "diamond anchor";
+    case LineCap::ArrowAnchor:
+      return "arrow anchor";
+    default:
+      return "flat";
+  }
+}
+
+TEST_F(PenCaps, AnchorsAtBothEndsOfAWideLine) {
+  struct Case {
+    std::int32_t start, end;
+    TGPPointF from, to;
+  };
+  const Case cases[] = {
+      {LineCap::RoundAnchor, LineCap::SquareAnchor, {30, 50}, {90, 50}},
+      {LineCap::DiamondAnchor, LineCap::ArrowAnchor, {30, 50}, {90, 50}},
+      {LineCap::ArrowAnchor, LineCap::Flat, {90, 50}, {30, 50}},
+      {LineCap::Flat, LineCap::RoundAnchor, {60, 90}, {60, 20}},
+      // A diagonal, not at 45 degrees.
+      {LineCap::SquareAnchor, LineCap::ArrowAnchor, {25, 85}, {95, 30}},
+      {LineCap::ArrowAnchor, LineCap::DiamondAnchor, {25, 85}, {95, 30}},
+  };
+  int n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(NameOf(k.start)) + " to " + NameOf(k.end) + ", case " + std::to_string(n));
+    CapCanvas c(120, 110);
+    TGPPen pen(0xFF000000, 8);
+    ASSERT_EQ(pen.SetStartCap(k.start), Ok);
+    ASSERT_EQ(pen.SetEndCap(k.end), Ok);
+    ASSERT_EQ(c.g.DrawLine(&pen, k.from, k.to), Ok);
+    c.Keep(QString("anchors_%1").arg(n++));
+    const End start = EndOf(k.from, k.to), end = EndOf(k.to, k.from);
+    // The middle of the line is untouched by either end.
+    const End mid{{(k.from.X + k.to.X) / 2, (k.from.Y + k.to.Y) / 2}, end.ux, end.uy};
+    EXPECT_TRUE(c.Inked(mid.X(0, 3), mid.Y(0, 3)));
+    EXPECT_FALSE(c.Inked(mid.X(0, 6), mid.Y(0, 6)));
+    for (const auto& [e, cap] : {std::pair{start, k.start}, std::pair{end, k.end}})
+      for (const Probe& p : ProbesOf(cap))
+        EXPECT_EQ(c.Inked(e.X(p.along, p.side), e.Y(p.along, p.side)), p.inked)
+            << (&e == &start ? "start" : "end") << " " << NameOf(cap) << " at " << p.along << ", " << p.side;
+  }
+}
+
+TEST_F(PenCaps, AnchorsOfAOnePixelPen) {
+  // Anchors scale with the pen: a 1 wide pen gets a dot, square or diamond 2 across. Anti-aliased, they ink the
+  // pixel past the end and the one beside the end, which a flat end leaves white; an arrow's tip stays on the end.
+  for (std::int32_t cap :
+       {LineCap::Flat, LineCap::RoundAnchor, LineCap::SquareAnchor, LineCap::DiamondAnchor, LineCap::ArrowAnchor}) {
+    SCOPED_TRACE(NameOf(cap));
+    CapCanvas c(120, 100);
+    ASSERT_EQ(c.g.SetSmoothingMode(SmoothingMode::AntiAlias), Ok);
+    TGPPen pen(0xFF000000, 1);
+    ASSERT_EQ(pen.SetLineCap(cap, cap, DashCap::Flat), Ok);
+    ASSERT_EQ(c.g.DrawLine(&pen, TGPPointF{30, 50}, TGPPointF{90, 50}), Ok);
+    const bool solid = cap != LineCap::Flat && cap != LineCap::ArrowAnchor;
+    for (const auto& [x, y] : {std::pair{91, 50}, std::pair{90, 49}, std::pair{29, 50}, std::pair{30, 51}})
+      EXPECT_EQ(c.Grey(x, y) < 235, solid) << x << "," << y << " grey " << c.Grey(x, y);
+    EXPECT_LT(c.Grey(60, 50), 64);
+    EXPECT_EQ(c.Grey(92, 50), 255);
+    EXPECT_EQ(c.Grey(60, 48), 255);
+  }
+}
+
+TEST_F(PenCaps, AnchorAndLineAreOneShape) {
+  // A translucent pen: where the anchor lies over the line the ink is not laid twice.
+  CapCanvas c(120, 100);
+  TGPPen pen(0x80000000, 8);
+  ASSERT_EQ(pen.SetEndCap(LineCap::RoundAnchor), Ok);
+  ASSERT_EQ(c.g.DrawLine(&pen, TGPPointF{30, 50}, TGPPointF{90, 50}), Ok);
+  const ARGB line = c.At(60, 50);
+  EXPECT_NE(line, 0xFFFFFFFFu);
+  EXPECT_EQ(c.At(90, 50), line);
+  EXPECT_EQ(c.At(88, 51), line);
+  EXPECT_EQ(c.At(90, 56), line);  // the anchor alone
+}
+
+TEST_F(PenCaps, BoundsWideningAndHitsKnowTheAnchors) {
+  TGPPen pen(0xFF000000, 8);
+  ASSERT_EQ(pen.SetLineCap(LineCap::RoundAnchor, LineCap::ArrowAnchor, DashCap::Flat), Ok);
+  TGPGraphicsPath line;
+  ASSERT_EQ(line.AddLine(TGPPointF{10, 10}, TGPPointF{110, 10}), Ok);
+  // The disc reaches 8 before the start and 8 to each side; the arrow ends on the end point.
+  TGPRectF b;
+  ASSERT_EQ(line.GetBounds(b, nullptr, &pen), Ok);
+  EXPECT_NEAR(b.X, 2, 0.05);
+  EXPECT_NEAR(b.Y, 2, 0.05);
+  EXPECT_NEAR(b.X + b.Width, 110, 0.05);
+  EXPECT_NEAR(b.Height, 16, 0.05);
+  EXPECT_TRUE(line.IsOutlineVisible(4, 10, &pen));
+  EXPECT_TRUE(line.IsOutlineVisible(98, 16, &pen));    // the arrow's wing, outside the line
+  EXPECT_FALSE(line.IsOutlineVisible(108, 13, &pen));  // beside the tip, where a flat end would be
+  EXPECT_FALSE(line.IsOutlineVisible(112, 10, &pen));
+  ASSERT_EQ(line.Widen(&pen), Ok);
+  ASSERT_EQ(line.GetBounds(b), Ok);
+  EXPECT_NEAR(b.X, 2, 0.05);
+  EXPECT_NEAR(b.X + b.Width, 110, 0.05);
+  EXPECT_NEAR(b.Height, 16, 0.05);
+  EXPECT_TRUE(line.IsVisible(4, 10));
+  EXPECT_TRUE(line.IsVisible(60, 10));
+  EXPECT_FALSE(line.IsVisible(108, 13));
+}
+
+TEST_F(PenCaps, BaseInsetShortensTheLineUnderACustomCap) {
+  // The cap: a bar half a width across on the axis, from the end three widths back along the line. With an inset
+  // of three widths the line stops where the bar begins; the bar still reaches the end point.
+  TGPGraphicsPath bar;
+  ASSERT_EQ(bar.AddRectangle(TGPRectF{-0.25f, -3, 0.5f, 3}), Ok);
+  struct Case {
+    const char* what;
+    Single inset, scale;
+    std::int32_t base;
+    std::vector<Probe> probes;  // from the end at (100, 50), along the line
+  };
+  const Case cases[] = {
+      {"no inset", 0, 1, LineCap::Flat, {{-12, 3, true}, {-12, 0, true}, {-1, 0, true}, {2, 0, false}}},
+      {"inset 3",
+       3,
+       1,
+       LineCap::Flat,
+       {{-12, 3, false}, {-22, 3, false}, {-12, 0, true}, {-1, 0, true}, {-30, 3, true}, {2, 0, false}}},
+      // The base cap goes on the shortened end: a disc of radius 4 about 76.
+      {"inset 3, round base", 3, 1, LineCap::Round, {{-22, 3, true}, {-12, 3, false}, {-1, 0, true}}},
+      // The cap's scale scales its inset too: the line stops 12 before the end, the bar is 12 long.
+      {"inset 3, scale 0.5", 3, 0.5f, LineCap::Flat, {{-16, 3, true}, {-6, 3, false}, {-6, 0, true}, {-1, 0, true}}},
+      // An inset longer than the line leaves only the cap.
+      {"inset 12", 12, 1, LineCap::Flat, {{-40, 3, false}, {-40, 0, false}, {-12, 0, true}, {-12, 3, false}}},
+  };
+  const End end{{100, 50}, 1, 0};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TGPCustomLineCap cap(&bar, nullptr, k.base, k.inset);
+    ASSERT_EQ(cap.SetWidthScale(k.scale), Ok);
+    TGPPen pen(0xFF000000, 8);
+    ASSERT_EQ(pen.SetCustomEndCap(&cap), Ok);
+    CapCanvas c(120, 100);
+    ASSERT_EQ(c.g.DrawLine(&pen, TGPPointF{20, 50}, TGPPointF{100, 50}), Ok);
+    c.Keep(QString("inset_%1").arg(k.inset * 10 + k.scale));
+    for (const Probe& p : k.probes)
+      EXPECT_EQ(c.Inked(end.X(p.along, p.side), end.Y(p.along, p.side)), p.inked) << p.along << ", " << p.side;
+  }
+  // At the start, on a dashed pen and together with an anchor at the other end.
+  TGPCustomLineCap cap(&bar, nullptr, LineCap::Flat, 3);
+  TGPPen pen(0xFF000000, 8);
+  ASSERT_EQ(pen.SetCustomStartCap(&cap), Ok);
+  ASSERT_EQ(pen.SetEndCap(LineCap::SquareAnchor), Ok);
+  ASSERT_EQ(pen.SetDashStyle(DashStyleDash), Ok);  // 24 on, 8 off, counted from where the line now starts
+  CapCanvas c(120, 100);
+  ASSERT_EQ(c.g.DrawLine(&pen, TGPPointF{20, 50}, TGPPointF{100, 50}), Ok);
+  c.Keep("inset_start_dashed");
+  EXPECT_FALSE(c.Inked(32, 53));
+  EXPECT_TRUE(c.Inked(32, 50));
+  EXPECT_TRUE(c.Inked(21, 50));
+  EXPECT_TRUE(c.Inked(50, 53));
+  EXPECT_FALSE(c.Inked(72, 53));  // the gap after the first dash
+  EXPECT_TRUE(c.Inked(107, 57));  // the anchor
+}
+
+TEST_F(PenCaps, PlainCapsQtCannotDrawAlone) {
+  // Triangles at both ends, and the line's own caps at the ends of a dashed line whose dashes end flat.
+  struct Case {
+    const char* what;
+    std::int32_t start, end;
+    DashStyle dashes;
+    std::vector<std::tuple<int, int, bool>> probes;
+  };
+  // A 10 wide line from x 20 to 130 at y 50; dashes of 30 on and 10 off end with the line.
+  const Case cases[] = {
+      {"triangles",
+       LineCap::Triangle,
+       LineCap::Triangle,
+       DashStyleSolid,
+       {{17, 50, true}, {17, 47, false}, {133, 50, true}, {133, 47, false}, {75, 54, true}}},
+      {"dashed, round start, triangle end",
+       LineCap::Round,
+       LineCap::Triangle,
+       DashStyleDash,
+       {{16, 50, true}, {16, 46, false}, {133, 50, true}, {133, 47, false}, {53, 50, false}, {45, 54, true}}},
+      {"dashed, square start, flat end",
+       LineCap::Square,
+       LineCap::Flat,
+       DashStyleDash,
+       {{16, 46, true}, {133, 50, false}, {53, 50, false}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    CapCanvas c(150, 100);
+    TGPPen pen(0xFF000000, 10);
+    ASSERT_EQ(pen.SetLineCap(k.start, k.end, DashCap::Flat), Ok);
+    ASSERT_EQ(pen.SetDashStyle(k.dashes), Ok);
+    ASSERT_EQ(c.g.DrawLine(&pen, TGPPointF{20, 50}, TGPPointF{130, 50}), Ok);
+    for (const auto& [x, y, inked] : k.probes) EXPECT_EQ(c.Inked(x, y), inked) << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace tidewell::gdiplus
