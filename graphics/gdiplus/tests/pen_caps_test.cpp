@@ -16,37 +16,14 @@
 
 #include "graphics/gdiplus/dynamic_gdiplus.h"
 #include "graphics/gdiplus/flat_internal.h"
+#include "graphics/gdiplus/tests/bitmap_canvas.h"
 #include "graphics/gdiplus/tests/bound_layer.h"
 
 namespace tidewell::gdiplus {
 namespace {
 
 using PenCaps = test::BoundLayer;
-
-// A white bitmap and a graphics object on it; pixel centres lie on whole world coordinates.
-struct CapCanvas {
-  struct Bitmap : TGPBitmap {
-    using TGPBitmap::TGPBitmap;
-    const QImage& Pixels() const { return nativeImage->image; }
-  };
-  CapCanvas(int w, int h) : bmp(w, h), g(&bmp) {
-    EXPECT_EQ(g.GetLastStatus(), Ok);
-    g.Clear(0xFFFFFFFF);
-  }
-  ARGB At(double x, double y) {
-    ARGB c = 0;
-    EXPECT_EQ(bmp.GetPixel(static_cast<std::int32_t>(std::lround(x)), static_cast<std::int32_t>(std::lround(y)), c),
-              Ok);
-    return c;
-  }
-  int Grey(double x, double y) { return int((At(x, y) >> 8) & 0xFF); }
-  bool Inked(double x, double y) { return Grey(x, y) < 128; }
-  void Keep(const QString& name) const {
-    if (const char* dir = std::getenv("TW_KEEP_PICTURES")) bmp.Pixels().save(QString("%1/%2.png").arg(dir, name));
-  }
-  Bitmap bmp;
-  TGPGraphics g;
-};
+using CapCanvas = test::BitmapCanvas;
 
 // A line end and the unit vectors along (outwards) and across it.
 struct End {
@@ -122,11 +99,11 @@ TEST_F(PenCaps, AnchorsAtBothEndsOfAWideLine) {
     const End start = EndOf(k.from, k.to), end = EndOf(k.to, k.from);
     // The middle of the line is untouched by either end.
     const End mid{{(k.from.X + k.to.X) / 2, (k.from.Y + k.to.Y) / 2}, end.ux, end.uy};
-    EXPECT_TRUE(c.Inked(mid.X(0, 3), mid.Y(0, 3)));
-    EXPECT_FALSE(c.Inked(mid.X(0, 6), mid.Y(0, 6)));
+    EXPECT_TRUE(c.Black(mid.X(0, 3), mid.Y(0, 3)));
+    EXPECT_FALSE(c.Black(mid.X(0, 6), mid.Y(0, 6)));
     for (const auto& [e, cap] : {std::pair{start, k.start}, std::pair{end, k.end}})
       for (const Probe& p : ProbesOf(cap))
-        EXPECT_EQ(c.Inked(e.X(p.along, p.side), e.Y(p.along, p.side)), p.inked)
+        EXPECT_EQ(c.Black(e.X(p.along, p.side), e.Y(p.along, p.side)), p.inked)
             << (&e == &start ? "start" : "end") << " " << NameOf(cap) << " at " << p.along << ", " << p.side;
   }
 }
@@ -226,7 +203,7 @@ TEST_F(PenCaps, BaseInsetShortensTheLineUnderACustomCap) {
     ASSERT_EQ(c.g.DrawLine(&pen, TGPPointF{20, 50}, TGPPointF{100, 50}), Ok);
     c.Keep(QString("inset_%1").arg(k.inset * 10 + k.scale));
     for (const Probe& p : k.probes)
-      EXPECT_EQ(c.Inked(end.X(p.along, p.side), end.Y(p.along, p.side)), p.inked) << p.along << ", " << p.side;
+      EXPECT_EQ(c.Black(end.X(p.along, p.side), end.Y(p.along, p.side)), p.inked) << p.along << ", " << p.side;
   }
   // At the start, on a dashed pen and together with an anchor at the other end.
   TGPCustomLineCap cap(&bar, nullptr, LineCap::Flat, 3);
@@ -237,12 +214,12 @@ TEST_F(PenCaps, BaseInsetShortensTheLineUnderACustomCap) {
   CapCanvas c(120, 100);
   ASSERT_EQ(c.g.DrawLine(&pen, TGPPointF{20, 50}, TGPPointF{100, 50}), Ok);
   c.Keep("inset_start_dashed");
-  EXPECT_FALSE(c.Inked(32, 53));
-  EXPECT_TRUE(c.Inked(32, 50));
-  EXPECT_TRUE(c.Inked(21, 50));
-  EXPECT_TRUE(c.Inked(50, 53));
-  EXPECT_FALSE(c.Inked(72, 53));  // the gap after the first dash
-  EXPECT_TRUE(c.Inked(107, 57));  // the anchor
+  EXPECT_FALSE(c.Black(32, 53));
+  EXPECT_TRUE(c.Black(32, 50));
+  EXPECT_TRUE(c.Black(21, 50));
+  EXPECT_TRUE(c.Black(50, 53));
+  EXPECT_FALSE(c.Black(72, 53));  // the gap after the first dash
+  EXPECT_TRUE(c.Black(107, 57));  // the anchor
 }
 
 TEST_F(PenCaps, PlainCapsQtCannotDrawAlone) {
@@ -278,7 +255,7 @@ TEST_F(PenCaps, PlainCapsQtCannotDrawAlone) {
     ASSERT_EQ(pen.SetLineCap(k.start, k.end, DashCap::Flat), Ok);
     ASSERT_EQ(pen.SetDashStyle(k.dashes), Ok);
     ASSERT_EQ(c.g.DrawLine(&pen, TGPPointF{20, 50}, TGPPointF{130, 50}), Ok);
-    for (const auto& [x, y, inked] : k.probes) EXPECT_EQ(c.Inked(x, y), inked) << x << "," << y;
+    for (const auto& [x, y, inked] : k.probes) EXPECT_EQ(c.Black(x, y), inked) << x << "," << y;
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include "graphics/gdiplus/dynamic_gdiplus.h"
 #include "graphics/gdiplus/flat_internal.h"
+#include "graphics/gdiplus/tests/bitmap_canvas.h"
 #include "graphics/gdiplus/tests/bound_layer.h"
 
 namespace tidewell::gdiplus {
@@ -39,28 +40,7 @@ void RunTable(W& wrapper, const std::vector<Row>& rows) {
   }
 }
 
-// A white bitmap with a graphics object on it; Keep saves what it shows for looking at (TW_KEEP_PICTURES=dir).
-struct Canvas {
-  struct Bitmap : TGPBitmap {
-    using TGPBitmap::TGPBitmap;
-    const QImage& Pixels() const { return nativeImage->image; }
-  };
-  Canvas(int w, int h) : bmp(w, h), g(&bmp) {
-    EXPECT_EQ(g.GetLastStatus(), Ok);
-    g.Clear(0xFFFFFFFF);
-  }
-  int Grey(int x, int y) {
-    ARGB c = 0;
-    EXPECT_EQ(bmp.GetPixel(x, y, c), Ok);
-    return int((c >> 8) & 0xFF);
-  }
-  bool Black(int x, int y) { return Grey(x, y) < 64; }
-  void Keep(const char* name) const {
-    if (const char* dir = std::getenv("TW_KEEP_PICTURES")) bmp.Pixels().save(QString("%1/%2.png").arg(dir, name));
-  }
-  Bitmap bmp;
-  TGPGraphics g;
-};
+using Canvas = test::BitmapCanvas;
 
 std::vector<TGPPointF> Points(TGPGraphicsPath& path) {
   std::vector<TGPPointF> pts;
