@@ -75,6 +75,32 @@ std::vector<Scene> Scenes() {
                  TGPPen blue(0xFF0055AA, 3);
                  g.DrawBezier(&blue, 10, 140, 60, 60, 140, 160, 190, 70);
                }});
+  // Line ends other than flat, each written in the SVG as the line with flat ends and the shape at its end.
+  s.push_back({"line_end_caps",
+               R"svg(<path d="M 30,10 L 170,10 L 170,26 L 30,26 Z"/><circle cx="170" cy="18" r="8"/>)svg"
+               R"svg(<path d="M 30,40 L 178,40 L 178,56 L 30,56 Z" fill="#000080"/>)svg"
+               R"svg(<path d="M 30,70 L 170,70 L 176,76 L 170,82 L 30,82 Z" fill="#800000"/>)svg"
+               R"svg(<path d="M 30,101 L 170,101 L 170,111 L 30,111 Z M 160,106 L 170,96 L 180,106 L 170,116 Z" fill="#006600"/>)svg"
+               R"svg(<circle cx="30" cy="106" r="10" fill="#006600"/>)svg"
+               R"svg(<path d="M 30,131 L 163.0718,131 L 163.0718,139 L 30,139 Z M 170,135 L 156.1436,127 L 156.1436,143 Z"/>)svg",
+               [](TGPGraphics& g) {
+                 TGPPen round(0xFF000000, 16), square(0xFF000080, 16), triangle(0xFF800000, 12);
+                 round.SetEndCap(LineCap::Round);
+                 square.SetEndCap(LineCap::Square);
+                 triangle.SetEndCap(LineCap::Triangle);
+                 g.DrawLine(&round, 30.0f, 18.0f, 170.0f, 18.0f);
+                 g.DrawLine(&square, 30.0f, 48.0f, 170.0f, 48.0f);
+                 g.DrawLine(&triangle, 30.0f, 76.0f, 170.0f, 76.0f);
+                 // Anchors scale with the pen: a disc, a diamond and an arrow two widths across.
+                 TGPPen disc(0xFF006600, 10), diamond(0xFF006600, 10);
+                 disc.SetEndCap(LineCap::RoundAnchor);
+                 diamond.SetEndCap(LineCap::DiamondAnchor);
+                 g.DrawLine(&disc, 100.0f, 106.0f, 30.0f, 106.0f);
+                 g.DrawLine(&diamond, 100.0f, 106.0f, 170.0f, 106.0f);
+                 TGPPen arrow(0xFF000000, 8);
+                 arrow.SetEndCap(LineCap::ArrowAnchor);
+                 g.DrawLine(&arrow, 30.0f, 135.0f, 170.0f, 135.0f);
+               }});
   s.push_back({"polygons_both_fill_modes",
                R"svg(<path d="M 50,10 L 79,100 L 2,45 L 98,45 L 21,100 Z" fill="#000080" fill-rule="evenodd"/>)svg"
                R"svg(<path d="M 150,10 L 179,100 L 102,45 L 198,45 L 121,100 Z" fill="#800000" fill-rule="nonzero"/>)svg",
