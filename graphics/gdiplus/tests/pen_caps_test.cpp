@@ -223,10 +223,11 @@ TEST_F(PenCaps, BaseInsetShortensTheLineUnderACustomCap) {
 }
 
 TEST_F(PenCaps, PlainCapsQtCannotDrawAlone) {
-  // Triangles at both ends, and the line's own caps at the ends of a dashed line whose dashes end flat.
+  // Triangles at both ends, the line's own caps at the ends of a dashed line whose dashes end otherwise, and
+  // triangles between dashes.
   struct Case {
     const char* what;
-    std::int32_t start, end;
+    std::int32_t start, end, dashCap;
     DashStyle dashes;
     std::vector<std::tuple<int, int, bool>> probes;
   };
@@ -235,24 +236,39 @@ TEST_F(PenCaps, PlainCapsQtCannotDrawAlone) {
       {"triangles",
        LineCap::Triangle,
        LineCap::Triangle,
+       DashCap::Flat,
        DashStyleSolid,
        {{17, 50, true}, {17, 47, false}, {133, 50, true}, {133, 47, false}, {75, 54, true}}},
       {"dashed, round start, triangle end",
        LineCap::Round,
        LineCap::Triangle,
+       DashCap::Flat,
        DashStyleDash,
        {{16, 50, true}, {16, 46, false}, {133, 50, true}, {133, 47, false}, {53, 50, false}, {45, 54, true}}},
       {"dashed, square start, flat end",
        LineCap::Square,
        LineCap::Flat,
+       DashCap::Flat,
        DashStyleDash,
        {{16, 46, true}, {133, 50, false}, {53, 50, false}}},
+      {"dashed, flat ends, round dash caps",
+       LineCap::Flat,
+       LineCap::Flat,
+       DashCap::Round,
+       DashStyleDash,
+       {{17, 50, false}, {133, 50, false}, {53, 50, true}, {57, 50, true}, {54, 46, false}}},
+      {"dashed, triangle dash caps",
+       LineCap::Flat,
+       LineCap::Flat,
+       DashCap::Triangle,
+       DashStyleDash,
+       {{17, 50, false}, {53, 50, true}, {53, 47, false}, {57, 50, true}, {133, 50, false}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     CapCanvas c(150, 100);
     TGPPen pen(0xFF000000, 10);
-    ASSERT_EQ(pen.SetLineCap(k.start, k.end, DashCap::Flat), Ok);
+    ASSERT_EQ(pen.SetLineCap(k.start, k.end, k.dashCap), Ok);
     ASSERT_EQ(pen.SetDashStyle(k.dashes), Ok);
     ASSERT_EQ(c.g.DrawLine(&pen, TGPPointF{20, 50}, TGPPointF{130, 50}), Ok);
     for (const auto& [x, y, inked] : k.probes) EXPECT_EQ(c.Black(x, y), inked) << x << "," << y;
