@@ -280,6 +280,59 @@ TEST_F(VerticalText, TextOnAPageInInchesKeepsItsLineHeight) {
   }
 }
 
+// Text outlines added to a path follow the same layout: a vertical string is a tall outline at the rectangle's
+// right edge, as high as the measured column is long.
+TEST_F(VerticalText, PathOutlinesOfVerticalText) {
+  TGPFontFamily family("Arial");
+  TGPStringFormat vertical(kVertical);
+  TGPGraphicsPath path;
+  ASSERT_EQ(path.AddString("Harbour", &family, FontStyle::Regular, 20, TGPRectF{10, 10, 100, 280}, &vertical), Ok);
+  TGPRect bounds;
+  ASSERT_EQ(path.GetBounds(bounds), Ok);
+  EXPECT_GT(bounds.Height, 3 * bounds.Width);
+  EXPECT_LE(bounds.X + bounds.Width, 111);
+  EXPECT_GE(bounds.X, 110 - 20 * 1.2);  // within one line's height of the right edge
+  EXPECT_GE(bounds.Y, 10);
+}
+
+// The measured box holds what is drawn, also where the box does not start at the rectangle's corner: text
+// centred or set far at a point, and right-to-left text, whose near side is the right.
+TEST_F(VerticalText, MeasuredBoxesHoldTheDrawnText) {
+  TGPFont font("Arial", 12);
+  struct Case {
+    const char* name;
+    TGPRectF rect;
+    std::int32_t flags;
+    StringAlignment along, across;
+  };
+  const Case cases[] = {
+      {"centred at a point", {150, 150, 0, 0}, 0, StringAlignmentCenter, StringAlignmentCenter},
+      {"far at a point", {150, 150, 0, 0}, 0, StringAlignmentFar, StringAlignmentFar},
+      {"right to left in a box", {20, 20, 260, 100}, StringFormatFlags::DirectionRightToLeft, StringAlignmentNear,
+       StringAlignmentNear},
+      {"right to left at a point", {150, 150, 0, 0}, StringFormatFlags::DirectionRightToLeft, StringAlignmentNear,
+       StringAlignmentNear},
+      {"vertical centred at a point", {150, 150, 0, 0}, kVertical, StringAlignmentCenter, StringAlignmentCenter},
+      {"vertical right to left in a box", {20, 20, 260, 260}, kVertical | StringFormatFlags::DirectionRightToLeft,
+       StringAlignmentNear, StringAlignmentNear},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sheet sheet;
+    TGPStringFormat format(c.flags);
+    ASSERT_EQ(format.SetAlignment(c.along), Ok);
+    ASSERT_EQ(format.SetLineAlignment(c.across), Ok);
+    TGPRectF box{};
+    ASSERT_EQ(sheet.graphics.MeasureString("Harbour", &font, c.rect, &format, box), Ok);
+    ASSERT_EQ(sheet.graphics.DrawString("Harbour", &font, c.rect, &format, &sheet.ink), Ok);
+    const QRect ink = sheet.Ink();
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(Within(ink, box)) << "ink " << ink.left() << "," << ink.top() << " " << ink.width() << "x"
+                                  << ink.height() << " box " << box.X << "," << box.Y << " " << box.Width << "x"
+                                  << box.Height;
+  }
+}
+
 // ---- vertical glyph runs ----------------------------------------------------------------------------------------
 
 std::vector<std::uint16_t> Codes(const std::string& s) { return {s.begin(), s.end()}; }
