@@ -154,8 +154,7 @@ TEST_F(VerticalText, LineBreaksEndLines) {
       ASSERT_EQ(format.SetMeasurableCharacterRanges(ranges), Ok);
       TGPRegion first, second;
       TGPRegion* regions[] = {&first, &second};
-      ASSERT_EQ(sheet.graphics.MeasureCharacterRanges(c.text, &font, TGPRectF{10, 10, 280, 280}, &format, 2,
-                                                      regions),
+      ASSERT_EQ(sheet.graphics.MeasureCharacterRanges(c.text, &font, TGPRectF{10, 10, 280, 280}, &format, 2, regions),
                 Ok);
       TGPRectF a{}, b{}, one{}, two{};
       ASSERT_EQ(first.GetBounds(a, &sheet.graphics), Ok);
@@ -207,9 +206,9 @@ TEST_F(VerticalText, AlignmentRunsAlongTheColumnAndLineAlignmentAcrossIt) {
   struct Case {
     StringAlignment along, across;
   };
-  const Case cases[] = {{StringAlignmentNear, StringAlignmentNear},   {StringAlignmentCenter, StringAlignmentNear},
-                        {StringAlignmentFar, StringAlignmentNear},    {StringAlignmentNear, StringAlignmentCenter},
-                        {StringAlignmentNear, StringAlignmentFar},    {StringAlignmentFar, StringAlignmentFar}};
+  const Case cases[] = {{StringAlignmentNear, StringAlignmentNear}, {StringAlignmentCenter, StringAlignmentNear},
+                        {StringAlignmentFar, StringAlignmentNear},  {StringAlignmentNear, StringAlignmentCenter},
+                        {StringAlignmentNear, StringAlignmentFar},  {StringAlignmentFar, StringAlignmentFar}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.along) + " across " + std::to_string(c.across));
     Sheet sheet;
@@ -261,9 +260,9 @@ TEST_F(VerticalText, TextOnAPageInInchesKeepsItsLineHeight) {
     ASSERT_EQ(inches.graphics.SetPageUnit(UnitInch), Ok);
     TGPRectF px{}, in{};
     ASSERT_EQ(pixels.graphics.MeasureString("Harbour 42", &font, TGPRectF{96, 48, 150, 200}, &format, px), Ok);
-    ASSERT_EQ(inches.graphics.MeasureString("Harbour 42", &font, TGPRectF{1, 0.5, 150 / 96.0f, 200 / 96.0f},
-                                            &format, in),
-              Ok);
+    ASSERT_EQ(
+        inches.graphics.MeasureString("Harbour 42", &font, TGPRectF{1, 0.5, 150 / 96.0f, 200 / 96.0f}, &format, in),
+        Ok);
     ASSERT_GT(px.Height, 10);
     EXPECT_NEAR(in.X * 96, px.X, 0.05);
     EXPECT_NEAR(in.Y * 96, px.Y, 0.05);
@@ -308,13 +307,22 @@ TEST_F(VerticalText, MeasuredBoxesHoldTheDrawnText) {
   const Case cases[] = {
       {"centred at a point", {150, 150, 0, 0}, 0, StringAlignmentCenter, StringAlignmentCenter},
       {"far at a point", {150, 150, 0, 0}, 0, StringAlignmentFar, StringAlignmentFar},
-      {"right to left in a box", {20, 20, 260, 100}, StringFormatFlags::DirectionRightToLeft, StringAlignmentNear,
+      {"right to left in a box",
+       {20, 20, 260, 100},
+       StringFormatFlags::DirectionRightToLeft,
+       StringAlignmentNear,
        StringAlignmentNear},
-      {"right to left at a point", {150, 150, 0, 0}, StringFormatFlags::DirectionRightToLeft, StringAlignmentNear,
+      {"right to left at a point",
+       {150, 150, 0, 0},
+       StringFormatFlags::DirectionRightToLeft,
+       StringAlignmentNear,
        StringAlignmentNear},
       {"vertical centred at a point", {150, 150, 0, 0}, kVertical, StringAlignmentCenter, StringAlignmentCenter},
-      {"vertical right to left in a box", {20, 20, 260, 260}, kVertical | StringFormatFlags::DirectionRightToLeft,
-       StringAlignmentNear, StringAlignmentNear},
+      {"vertical right to left in a box",
+       {20, 20, 260, 260},
+       kVertical | StringFormatFlags::DirectionRightToLeft,
+       StringAlignmentNear,
+       StringAlignmentNear},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -335,7 +343,9 @@ TEST_F(VerticalText, MeasuredBoxesHoldTheDrawnText) {
 
 // ---- vertical glyph runs ----------------------------------------------------------------------------------------
 
-std::vector<std::uint16_t> Codes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<std::uint16_t> Codes(const std::string& s) {
+  return {s.begin(), s.end()};
+}
 
 // With the caller's positions each glyph sits at its own, turned clockwise: the ink runs down a column beside
 // the positions (the glyphs' tops to the right of the baseline).
@@ -359,7 +369,7 @@ TEST_F(VerticalText, DriverStringsAtGivenPositionsRunDownAColumn) {
   ASSERT_EQ(sheet.graphics.MeasureDriverString(text.data(), 4, &font, at, flags, nullptr, box), Ok);
   EXPECT_GT(box.Height, 150);
   EXPECT_LT(box.Width, 40);
-  EXPECT_LT(box.X, 100);       // the descent, left of the baseline
+  EXPECT_LT(box.X, 100);              // the descent, left of the baseline
   EXPECT_GT(box.X + box.Width, 120);  // the ascent, right of it
   EXPECT_NEAR(box.Y, 20, 0.01);
   EXPECT_TRUE(Within(ink, box));
