@@ -808,10 +808,11 @@ class TGPBitmap : public TGPImage {
   TGPBitmap(std::int32_t width, std::int32_t height, PixelFormat format = PixelFormats::ARGB32);
   // target must be given.
   TGPBitmap(std::int32_t width, std::int32_t height, TGPGraphics* target);
-  // Windows bitmaps, icons, DIBs and resources do not exist here: NotImplemented, null handle.
+  // Windows bitmaps, icons and DIBs do not exist here: NotImplemented, null handle.
   TGPBitmap(const void* gdiBitmapInfo, void* gdiBitmapData);
   TGPBitmap(HBITMAP hbm, HPALETTE hpal);
   TGPBitmap(HICON hicon, std::int32_t dummy1);
+  // A compiled-in bitmap resource (see GdipCreateBitmapFromResource); the module handle is not needed.
   TGPBitmap(HINSTANCE hInstance, const std::string& bitmapName);
   static TGPBitmap* FromBITMAPINFO(const void* gdiBitmapInfo, void* gdiBitmapData);
   static TGPBitmap* FromHBITMAP(HBITMAP hbm, HPALETTE hpal);

@@ -5,8 +5,8 @@
 // (QPainter, QImage, QPainterPath, QFont). Callers see opaque handles only; this header includes no Qt.
 //
 // Every function needs the layer started (GdiplusStartup) and answers GdiplusNotInitialized before that.
-// Things that have no meaning on this platform (window handles, HRGN, HBITMAP, HICON, DIBs, resources,
-// metafiles, colour-management forms) answer NotImplemented; metafile data UnknownImageFormat.
+// Things that have no meaning on this platform (window and printer handles, HRGN, HBITMAP, HICON, DIBs,
+// colour profiles) answer NotImplemented.
 
 #include <cstdint>
 #include <iosfwd>
@@ -51,13 +51,13 @@ using HRGN = void*;
 using HBITMAP = void*;
 using HICON = void*;
 using HPALETTE = void*;
+// A module: passed through and not needed (the program's resources are one registry).
 using HINSTANCE = void*;
 // Streams are standard streams of bytes.
 using IStream = std::iostream;
 using WCHAR = char16_t;
 using HFONT = void*;
-// The logical-font records of the windowing system; only passed through (the forms that take them answer
-// NotImplemented).
+// The logical-font records of the windowing system (fonts are made from them and give them back).
 struct LOGFONTA {
   std::int32_t lfHeight = 0, lfWidth = 0, lfEscapement = 0, lfOrientation = 0, lfWeight = 0;
   std::uint8_t lfItalic = 0, lfUnderline = 0, lfStrikeOut = 0, lfCharSet = 0, lfOutPrecision = 0,
@@ -180,7 +180,7 @@ Status GdipSaveGraphics(GpGraphics* g, GraphicsState* state);
 Status GdipRestoreGraphics(GpGraphics* g, GraphicsState state);
 // Glyph runs: each 16-bit code a glyph index, or with DriverStringOptions::CmapLookup a character; one position
 // per glyph (with RealizedAdvance only the first); the matrix, which may be null, acts on the glyphs first.
-// Vertical runs are NotImplemented.
+// Vertical runs turn each glyph a quarter clockwise about its position and advance downwards.
 Status GdipDrawDriverString(GpGraphics* g, const std::uint16_t* text, std::int32_t length, const GpFont* font,
                             const GpBrush* brush, const TGPPointF* positions, std::int32_t flags,
                             const GpMatrix* matrix);
@@ -256,6 +256,10 @@ Status GdipBeginContainerI(GpGraphics* g, const TGPRect* dstRect, const TGPRect*
                            GraphicsContainer* state);
 Status GdipBeginContainer2(GpGraphics* g, GraphicsContainer* state);
 Status GdipEndContainer(GpGraphics* g, GraphicsContainer state);
+// Text in a layout rectangle (a zero width or height: no limit that way). With StringFormatFlags::DirectionVertical
+// the lines run down, their glyphs turned a quarter clockwise, and follow one another from the rectangle's right
+// edge leftwards (with DirectionRightToLeft as well: from the left edge rightwards); the rectangle's height is
+// then the lines' length, the alignment applies down a line and the line alignment across the lines.
 Status GdipDrawString(GpGraphics* g, const WCHAR* string, std::int32_t length, const GpFont* font,
                       const TGPRectF* layoutRect, const GpStringFormat* format, const GpBrush* brush);
 Status GdipMeasureString(GpGraphics* g, const WCHAR* string, std::int32_t length, const GpFont* font,
@@ -504,6 +508,8 @@ Status GdipCreateBitmapFromHBITMAP(HBITMAP hbm, HPALETTE pal, GpBitmap** bitmap)
 Status GdipCreateHBITMAPFromBitmap(GpBitmap* bitmap, HBITMAP* hbm, ARGB background);
 Status GdipCreateBitmapFromHICON(HICON icon, GpBitmap** bitmap);
 Status GdipCreateHICONFromBitmap(GpBitmap* bitmap, HICON* icon);
+// The compiled-in resource of that name and the type "BITMAP" (a packed bitmap or a bitmap file); no such
+// resource: InvalidParameter.
 Status GdipCreateBitmapFromResource(HINSTANCE instance, const WCHAR* name, GpBitmap** bitmap);
 Status GdipCreateBitmapFromGdiDib(const void* info, void* bits, GpBitmap** bitmap);
 Status GdipCloneImage(GpImage* image, GpImage** clone);
@@ -574,8 +580,7 @@ Status GdipSetPropertyItem(GpImage* image, const PropertyItem* item);
 Status GdipGetEncoderParameterListSize(GpImage* image, const CLSID* clsidEncoder, std::uint32_t* size);
 Status GdipGetEncoderParameterList(GpImage* image, const CLSID* clsidEncoder, std::uint32_t size,
                                    EncoderParameters* buffer);
-// Files of several pages: a TIFF saved with the save flag MultiFrame stays open for more pages (uncompressed;
-// LZW is NotImplemented there). GdipSaveAdd with the flag FrameDimensionPage adds the image's current frame,
+// Files of several pages: a TIFF saved with the save flag MultiFrame stays open for more pages. GdipSaveAdd with the flag FrameDimensionPage adds the image's current frame,
 // GdipSaveAddImage another image; the flag Flush closes the file. The file is complete after every call; a
 // stream must live until the flush. Adding without an open file: WrongState.
 Status GdipSaveAdd(GpImage* image, const EncoderParameters* params);
@@ -585,7 +590,8 @@ Status GdipCreateCachedBitmap(GpBitmap* bitmap, GpGraphics* graphics, GpCachedBi
 Status GdipDeleteCachedBitmap(GpCachedBitmap* cached);
 Status GdipDrawCachedBitmap(GpGraphics* g, GpCachedBitmap* cached, std::int32_t x, std::int32_t y);
 
-// Parts of images, with image attributes (nil: none); the source is in pixels (other units: NotImplemented).
+// Parts of images, with image attributes (nil: none); the source in pixels or in a unit of length at the image's
+// resolution (world and display units have no size on an image: NotImplemented).
 Status GdipDrawImagePointRect(GpGraphics* g, GpImage* image, Single x, Single y, Single sx, Single sy, Single sw,
                               Single sh, Unit srcUnit);
 Status GdipDrawImagePointRectI(GpGraphics* g, GpImage* image, std::int32_t x, std::int32_t y, std::int32_t sx,
@@ -603,8 +609,8 @@ Status GdipDrawImagePointsRectI(GpGraphics* g, GpImage* image, const TGPPoint* p
 
 // Image attributes, applied when an image is drawn with them: per kind of object, the remap table, the colour
 // key (keyed colours become transparent), the colour matrix (grays skipped or given their own matrix as the
-// flags say), the gamma and the threshold, in that order; the wrap mode for pixels outside the image. Output
-// channels (CMYK separation) and their colour profiles are not offered (NotImplemented).
+// flags say), the gamma and the threshold, in that order; the wrap mode for pixels outside the image. An output
+// channel draws one CMYK ink's plate; colour profiles are not offered (NotImplemented).
 Status GdipCreateImageAttributes(GpImageAttributes** attributes);
 Status GdipCloneImageAttributes(const GpImageAttributes* attributes, GpImageAttributes** clone);
 Status GdipDisposeImageAttributes(GpImageAttributes* attributes);

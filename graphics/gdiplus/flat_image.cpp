@@ -16,6 +16,7 @@
 #include <tiffio.h>
 
 #include "graphics/gdiplus/flat_internal.h"
+#include "platform/resources.h"
 #include "platform/ui/metafile_decoder.h"
 
 namespace tidewell::gdiplus {
@@ -553,9 +554,63 @@ Status GdipCreateHICONFromBitmap(GpBitmap*, HICON* icon) {
   if (icon) *icon = nullptr;
   return NotImplemented;
 }
-Status GdipCreateBitmapFromResource(HINSTANCE, const WCHAR*, GpBitmap** bitmap) {
-  if (bitmap) *bitmap = nullptr;
-  return NotImplemented;
+namespace {
+std::uint32_t Le32(const QByteArray& d, qsizetype at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(d[at + i]);
+  return v;
+}
+std::uint16_t Le16(const QByteArray& d, qsizetype at) {
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(d[at]) | (static_cast<std::uint8_t>(d[at + 1]) << 8));
+}
+// A packed device-independent bitmap (info header, colour table, bits: what a bitmap resource holds) as a
+// bitmap file: the file header in front, pointing past the header, the colour table and the colour masks.
+// Bytes that are no such bitmap come back as they are (and then do not decode).
+QByteArray BitmapFileOfPackedDib(const QByteArray& dib) {
+  if (dib.size() < 16) return dib;
+  const std::uint32_t headerSize = Le32(dib, 0);
+  qsizetype table = 0;
+  if (headerSize == 12) {  // the old core header: three-byte colours
+    const std::uint16_t bits = Le16(dib, 10);
+    table = bits <= 8 ? (qsizetype{1} << bits) * 3 : 0;
+  } else if (headerSize >= 40 && headerSize <= 124 && dib.size() >= 36) {
+    const std::uint16_t bits = Le16(dib, 14);
+    const std::uint32_t compression = Le32(dib, 16), used = Le32(dib, 32);
+    if (used > 256 && bits <= 8) return dib;
+    table = (used != 0 ? qsizetype{used} : bits <= 8 ? qsizetype{1} << bits : 0) * 4;
+    // The masks follow a plain info header; the larger headers hold them.
+    if (headerSize == 40 && compression == 3) table += 12;
+    if (headerSize == 40 && compression == 6) table += 16;
+  } else {
+    return dib;
+  }
+  const qsizetype offset = 14 + qsizetype{headerSize} + table;
+  if (offset > 14 + dib.size()) return dib;
+  QByteArray file("BM", 2);
+  auto put32 = [&file](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) file.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  put32(static_cast<std::uint32_t>(14 + dib.size()));
+  put32(0);
+  put32(static_cast<std::uint32_t>(offset));
+  return file + dib;
+}
+}  // namespace
+
+// A bitmap among the program's compiled-in resources, found by its name under the type "BITMAP": the packed
+// bitmap that a resource compiler stores, or a whole bitmap file. One process has one set of resources, so the
+// module handle picks nothing. A name that no bitmap resource has is an invalid parameter.
+Status GdipCreateBitmapFromResource(HINSTANCE, const WCHAR* name, GpBitmap** bitmap) {
+  TW_GP_CHECK();
+  if (bitmap == nullptr) return InvalidParameter;
+  *bitmap = nullptr;
+  if (name == nullptr) return InvalidParameter;
+  const auto bytes = FindResource(FromWide(name).toStdString(), "BITMAP");
+  if (!bytes) return InvalidParameter;
+  const QByteArray data(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()));
+  const Status s = Decode(data.startsWith("BM") ? data : BitmapFileOfPackedDib(data), bitmap);
+  if (s == Ok) (*bitmap)->rawFormat = ImageFormatMemoryBMP;
+  return s;
 }
 Status GdipCreateBitmapFromGdiDib(const void*, void*, GpBitmap** bitmap) {
   if (bitmap) *bitmap = nullptr;

@@ -100,6 +100,18 @@ bool HasFace(const QString& family, std::int32_t style) {
   return false;
 }
 
+// A line feed, a carriage return or the pair ends a line; Qt's layout breaks only at a line separator. Each
+// unit keeps its place (the return of a pair becomes a zero-width space), so ranges still count the caller's
+// units.
+void EndLinesAtBreaks(QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('\n'))
+      text[i] = QChar::LineSeparator;
+    else if (text[i] == QLatin1Char('\r'))
+      text[i] = i + 1 < text.size() && text[i + 1] == QLatin1Char('\n') ? QChar(0x200B) : QChar(QChar::LineSeparator);
+  }
+}
+
 struct Layout {
   std::unique_ptr<QTextLayout> layout;
   qreal pad = 0;          // side padding in pixels
@@ -115,6 +127,7 @@ Layout LayoutText(const QString& raw, const GpFont& font, const QRectF& rect, co
                   TextRenderingHint hint) {
   const GpStringFormat fmt = format ? *format : GpStringFormat{};
   auto [text, underline] = ApplyHotkeyPrefix(raw, fmt.hotkeyPrefix);
+  EndLinesAtBreaks(text);
   QFont qf = font.ToQt(font.EmPixels());
   if (hint == TextRenderingHintSingleBitPerPixel || hint == TextRenderingHintSingleBitPerPixelGridFit)
     qf.setStyleStrategy(QFont::NoAntialias);
@@ -124,7 +137,10 @@ Layout LayoutText(const QString& raw, const GpFont& font, const QRectF& rect, co
   out.pad = fmt.typographic ? 0 : font.EmPixels() * kStringSidePaddingEm;
   out.layout = std::make_unique<QTextLayout>(text, qf, MeasureDevice());
   QTextOption opt;
-  const bool rtl = fmt.flags & StringFormatFlags::DirectionRightToLeft;
+  // In vertical text right-to-left orders the lines, not the characters of a line.
+  const bool vertical = fmt.flags & StringFormatFlags::DirectionVertical;
+  const bool rtl = (fmt.flags & StringFormatFlags::DirectionRightToLeft) && !vertical;
+  const bool reversed = (fmt.flags & StringFormatFlags::DirectionRightToLeft) && vertical;
   opt.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
   const bool wrap = !(fmt.flags & StringFormatFlags::NoWrap) && rect.width() > 0;
   opt.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
@@ -177,7 +193,7 @@ Layout LayoutText(const QString& raw, const GpFont& font, const QRectF& rect, co
       const bool last = i == shown - 1;
       QString part = text.mid(line.textStart(), last ? -1 : line.textLength());
       if (last && part.size() > line.textLength()) {
-        part.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        part.replace(QChar::LineSeparator, QLatin1Char(' '));
         changed = true;
       }
       const QString shortened = Elide(part, fm, room, fmt.trimming);
@@ -208,8 +224,8 @@ Layout LayoutText(const QString& raw, const GpFont& font, const QRectF& rect, co
       x = a == StringAlignmentNear ? out.pad : a == StringAlignmentCenter ? -w / 2 : -out.pad - w;
     }
     // Qt places the text somewhere inside the line's width (right-to-left text at its right end); we put the
-    // text's own left edge at x.
-    const qreal y0 = line.position().y();
+    // text's own left edge at x. Reversed lines stack from the far side of the block.
+    const qreal y0 = reversed ? (out.lines - 1 - i) * out.lineHeight : line.position().y();
     const int start = line.textStart();
     const qreal left = std::min(line.cursorToX(start), line.cursorToX(start + line.textLength()));
     line.setPosition(QPointF(x - (rtl ? std::min(left, line.naturalTextRect().left()) : left), y0));
@@ -307,17 +323,50 @@ Status LogfontOf(const GpFont* font, const GpGraphics* g, LogFont* log) {
   return Ok;
 }
 
-qreal LineAlignOffset(const Layout& l, const QRectF& rect, const GpStringFormat* format) {
-  if (format == nullptr || rect.height() <= 0) {
-    if (format && rect.height() <= 0 && format->lineAlign != StringAlignmentNear)
-      return format->lineAlign == StringAlignmentCenter ? -l.height / 2 : -l.height;
-    return 0;
-  }
-  switch (format->lineAlign) {
-    case StringAlignmentCenter: return (rect.height() - l.height) / 2;
-    case StringAlignmentFar: return rect.height() - l.height;
+// Where a run of `size` starts in a frame of `extent` (zero: no limit, the run hangs from the origin as the
+// alignment says).
+qreal AlignOffset(StringAlignment a, qreal extent, qreal size) {
+  const qreal room = extent > 0 ? extent : 0;
+  switch (a) {
+    case StringAlignmentCenter: return (room - size) / 2;
+    case StringAlignmentFar: return room - size;
     default: return 0;
   }
+}
+StringAlignment Flipped(StringAlignment a, bool flip) {
+  if (!flip || a == StringAlignmentCenter) return a;
+  return a == StringAlignmentNear ? StringAlignmentFar : StringAlignmentNear;
+}
+
+// Text laid out for a layout rectangle in world units and placed in it. The layout has a frame of its own:
+// lines run along x and follow one another down y, at `scale` frame units per world unit (text on a page in
+// inches is laid out at its size on the device, where the font has metrics, and scaled back). `toWorld`
+// takes the frame to world units. Vertical text is the frame turned a quarter clockwise with its origin at
+// the rectangle's top right: lines run down and follow one another leftwards (with right-to-left, the block
+// is reversed, so they follow rightwards). The rectangle's height is then the lines' length.
+struct PlacedText {
+  Layout l;
+  QRectF frame;           // the layout rectangle in frame units, at the origin
+  qreal lineOffset = 0;   // where the block of lines starts across the frame
+  QTransform toWorld;
+};
+
+PlacedText PlaceText(const QString& text, const GpFont& font, const QRectF& rect, const GpStringFormat* format,
+                     TextRenderingHint hint, qreal scale) {
+  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+  const bool vertical = format && (format->flags & StringFormatFlags::DirectionVertical);
+  const bool reversed = vertical && (format->flags & StringFormatFlags::DirectionRightToLeft);
+  PlacedText t;
+  t.frame = vertical ? QRectF(0, 0, rect.height() * scale, rect.width() * scale)
+                     : QRectF(0, 0, rect.width() * scale, rect.height() * scale);
+  GpFont scaled = font;
+  scaled.emSize = Single(font.emSize * scale);
+  t.l = LayoutText(text, scaled, t.frame, format, hint);
+  if (format) t.lineOffset = AlignOffset(Flipped(format->lineAlign, reversed), t.frame.height(), t.l.height);
+  const qreal k = 1 / scale;
+  t.toWorld = vertical ? QTransform(0, k, -k, 0, rect.x() + std::max<qreal>(rect.width(), 0), rect.y())
+                       : QTransform(k, 0, 0, k, rect.x(), rect.y());
+  return t;
 }
 
 }  // namespace
@@ -537,21 +586,24 @@ Status GdipMeasureString(GpGraphics* g, const WCHAR* string, std::int32_t length
     return InvalidParameter;
   const QString text = FromWide(string, length);
   const QRectF rect(layoutRect->X, layoutRect->Y, layoutRect->Width, layoutRect->Height);
-  const Layout l = LayoutText(text, g->OnPage(*font), rect, format, g->textHint);
+  const PlacedText t = PlaceText(text, g->OnPage(*font), rect, format, g->textHint, g->PageFactor());
+  const Layout& l = t.l;
+  const QRectF& frame = t.frame;
   qreal w = l.lines > 0 && (l.width > 0 || !text.isEmpty()) ? l.width + 2 * l.pad : 0;
   int visible = l.lines;
-  if (rect.height() > 0 && l.lineHeight > 0) {
+  if (frame.height() > 0 && l.lineHeight > 0) {
     // Lines that show at least partly, and never fewer than one.
-    visible = std::clamp(static_cast<int>(std::ceil(rect.height() / l.lineHeight)), 1, std::max(1, l.lines));
+    visible = std::clamp(static_cast<int>(std::ceil(frame.height() / l.lineHeight)), 1, std::max(1, l.lines));
   }
   const qreal h = text.isEmpty() ? 0 : visible * l.lineHeight;
-  if (rect.width() > 0) w = std::min<qreal>(w, rect.width());
-  qreal x = rect.x(), y = rect.y() + LineAlignOffset(l, rect, format);
-  if (format && rect.width() > 0) {
-    if (format->align == StringAlignmentCenter) x += (rect.width() - w) / 2;
-    if (format->align == StringAlignmentFar) x += rect.width() - w;
-  }
-  *box = {Single(x), Single(std::max<qreal>(y, rect.y())), Single(w), Single(h)};
+  if (frame.width() > 0) w = std::min<qreal>(w, frame.width());
+  // Along the lines as they are drawn: near is the right for right-to-left text.
+  const bool rtl = format && (format->flags & StringFormatFlags::DirectionRightToLeft) &&
+                   !(format->flags & StringFormatFlags::DirectionVertical);
+  const qreal x = format ? AlignOffset(Flipped(format->align, rtl), frame.width(), w) : 0;
+  // A block taller than its frame is measured from the frame's start; without a frame it hangs as aligned.
+  const qreal y = frame.height() > 0 ? std::max<qreal>(t.lineOffset, 0) : t.lineOffset;
+  *box = ToRectF(t.toWorld.mapRect(QRectF(x, y, w, h)));
   if (codepointsFitted) *codepointsFitted = text.isEmpty() ? 0 : static_cast<std::int32_t>(text.size());
   if (linesFilled) *linesFilled = visible;
   return Ok;
@@ -570,8 +622,8 @@ Status GdipMeasureCharacterRanges(GpGraphics* g, const WCHAR* string, std::int32
   for (const TCharacterRange& r : format->ranges)
     if (r.First < 0 || r.Length < 0 || r.First + r.Length > text.size()) return InvalidParameter;
   const QRectF rect(layoutRect->X, layoutRect->Y, layoutRect->Width, layoutRect->Height);
-  const Layout l = LayoutText(text, g->OnPage(*font), rect, format, g->textHint);
-  const QPointF origin(rect.x(), rect.y() + LineAlignOffset(l, rect, format));
+  const PlacedText t = PlaceText(text, g->OnPage(*font), rect, format, g->textHint, g->PageFactor());
+  const Layout& l = t.l;
   for (std::size_t i = 0; i < format->ranges.size(); ++i) {
     const TCharacterRange& r = format->ranges[i];
     QPainterPath area;
@@ -581,10 +633,10 @@ Status GdipMeasureCharacterRanges(GpGraphics* g, const WCHAR* string, std::int32
       const int b = std::min(r.First + r.Length, line.textStart() + line.textLength());
       if (a >= b) continue;
       const qreal x1 = line.cursorToX(a), x2 = line.cursorToX(b);
-      area.addRect(QRectF(origin.x() + std::min(x1, x2), origin.y() + line.y(), std::abs(x2 - x1), l.lineHeight));
+      area.addRect(QRectF(std::min(x1, x2), t.lineOffset + line.y(), std::abs(x2 - x1), l.lineHeight));
     }
     regions[i]->infinite = false;
-    regions[i]->path = area.simplified();
+    regions[i]->path = t.toWorld.map(area.simplified());
   }
   return Ok;
 }
@@ -684,14 +736,16 @@ Status GdipDrawString(GpGraphics* g, const WCHAR* string, std::int32_t length, c
   if (g == nullptr || string == nullptr || font == nullptr || layoutRect == nullptr || brush == nullptr)
     return InvalidParameter;
   const QRectF rect(layoutRect->X, layoutRect->Y, layoutRect->Width, layoutRect->Height);
-  const Layout l = LayoutText(FromWide(string, length), g->OnPage(*font), rect, format, g->textHint);
+  const PlacedText t =
+      PlaceText(FromWide(string, length), g->OnPage(*font), rect, format, g->textHint, g->PageFactor());
   g->Prepare();
   QPainter* p = g->painter;
   p->save();
   const bool clip = !(format && (format->flags & StringFormatFlags::NoClip)) && rect.width() > 0 && rect.height() > 0;
   if (clip) p->setClipRect(rect, Qt::IntersectClip);
-  p->setPen(QPen(MakeQBrush(*brush, g->BrushDevice()), 0));
-  l.layout->draw(p, QPointF(rect.x(), rect.y() + LineAlignOffset(l, rect, format)));
+  p->setTransform(t.toWorld, true);
+  p->setPen(QPen(MakeQBrush(*brush, t.toWorld * g->BrushDevice()), 0));
+  t.l.layout->draw(p, QPointF(0, t.lineOffset));
   p->restore();
   return Ok;
 }
@@ -703,15 +757,16 @@ Status GdipAddPathString(GpPath* path, const WCHAR* string, std::int32_t length,
     return InvalidParameter;
   const GpFont font{*family, emSize, style, UnitWorld};
   const QRectF rect(layoutRect->X, layoutRect->Y, layoutRect->Width, layoutRect->Height);
-  const Layout l = LayoutText(FromWide(string, length), font, rect, format, TextRenderingHintAntiAlias);
-  const QPointF origin(rect.x(), rect.y() + LineAlignOffset(l, rect, format));
+  const PlacedText t = PlaceText(FromWide(string, length), font, rect, format, TextRenderingHintAntiAlias, 1);
+  const QPointF origin(0, t.lineOffset);
   QPainterPath outline;
-  for (const QGlyphRun& run : l.layout->glyphRuns()) {
+  for (const QGlyphRun& run : t.l.layout->glyphRuns()) {
     const QRawFont raw = run.rawFont();
     const auto glyphs = run.glyphIndexes();
     const auto positions = run.positions();
     for (int i = 0; i < glyphs.size(); ++i) outline.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i] + origin));
   }
+  outline = t.toWorld.map(outline);
   // Back into our representation: figures of lines and Béziers.
   path->ellipse.reset();
   bool open = false;
@@ -738,21 +793,26 @@ Status GdipAddPathString(GpPath* path, const WCHAR* string, std::int32_t length,
 // Glyph runs at the caller's positions (each a glyph's origin on the baseline)
 
 namespace {
+// Glyphs of a vertical run are turned a quarter clockwise about their positions and advance downwards. The
+// run is laid out in a frame turned with them, where it runs along x as a horizontal one does.
 struct DriverRun {
   QRawFont raw;
   QList<quint32> glyphs;
-  QList<QPointF> positions;
+  QList<QPointF> positions;  // in the frame
+  QTransform toWorld;        // the frame to the caller's space
 };
 Status MakeDriverRun(const GpGraphics* g, const std::uint16_t* text, std::int32_t length, const GpFont* font,
                      const TGPPointF* positions, std::int32_t flags, DriverRun& run) {
   if (text == nullptr || font == nullptr || positions == nullptr || length < -1) return InvalidParameter;
-  if (flags & DriverStringOptions::Vertical) return NotImplemented;
   if (length == -1) {
     length = 0;
     while (text[length] != 0) ++length;
   }
+  // Laid out at the size on the device (where the font has metrics even on a page in inches), scaled back.
+  qreal scale = g->PageFactor();
+  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
   const GpFont onPage = g->OnPage(*font);
-  run.raw = QRawFont::fromFont(onPage.ToQt(onPage.EmPixels()));
+  run.raw = QRawFont::fromFont(onPage.ToQt(onPage.EmPixels() * scale));
   if (!run.raw.isValid()) return FontFamilyNotFound;
   for (std::int32_t i = 0; i < length; ++i) {
     quint32 glyph = text[i];
@@ -763,16 +823,20 @@ Status MakeDriverRun(const GpGraphics* g, const std::uint16_t* text, std::int32_
     }
     run.glyphs.push_back(glyph);
   }
-  if (flags & DriverStringOptions::RealizedAdvance) {
+  run.toWorld = QTransform::fromScale(1 / scale, 1 / scale);
+  if (flags & DriverStringOptions::Vertical) run.toWorld *= QTransform(0, 1, -1, 0, 0, 0);
+  const QTransform toFrame = run.toWorld.inverted();
+  if (length > 0 && (flags & DriverStringOptions::RealizedAdvance)) {
     // Only the first position is the caller's; the others follow the glyphs' advances.
     const QList<QPointF> advances = run.raw.advancesForGlyphIndexes(run.glyphs);
-    QPointF at(positions[0].X, positions[0].Y);
+    QPointF at = toFrame.map(QPointF(positions[0].X, positions[0].Y));
     for (qsizetype i = 0; i < run.glyphs.size(); ++i) {
       run.positions.push_back(at);
       at += advances[i];
     }
   } else {
-    for (std::int32_t i = 0; i < length; ++i) run.positions.push_back(QPointF(positions[i].X, positions[i].Y));
+    for (std::int32_t i = 0; i < length; ++i)
+      run.positions.push_back(toFrame.map(QPointF(positions[i].X, positions[i].Y)));
   }
   return Ok;
 }
@@ -794,6 +858,7 @@ Status GdipDrawDriverString(GpGraphics* g, const std::uint16_t* text, std::int32
   QPainter* p = g->painter;
   p->save();
   if (matrix) p->setTransform(matrix->m, true);  // the matrix acts on the glyphs first
+  p->setTransform(run.toWorld, true);
   p->setPen(QPen(MakeQBrush(*brush, p->transform() * QTransform::fromTranslate(-g->originX, -g->originY)), 0));
   p->drawGlyphRun(QPointF(0, 0), glyphs);
   p->restore();
@@ -816,6 +881,7 @@ Status GdipMeasureDriverString(GpGraphics* g, const std::uint16_t* text, std::in
                       run.raw.ascent() + run.raw.descent());
     box = i == 0 ? cell : box.united(cell);
   }
+  box = run.toWorld.mapRect(box);
   if (matrix) box = matrix->m.mapRect(box);
   *boundingBox = ToRectF(box);
   return Ok;

@@ -534,14 +534,11 @@ TEST_F(FontsSet, HeightOnAGraphicsIsInItsPageUnits) {
     ASSERT_EQ(canvas.graphics.SetPageScale(c.scale), Ok);
     EXPECT_NEAR(points.GetHeight(&canvas.graphics), px / c.pixelsPerUnit, 1e-3 * px / c.pixelsPerUnit);
     EXPECT_NEAR(world.GetHeight(&canvas.graphics), worldPx, 1e-3);
-    // Measuring lays text out at the em in page units; where that em is a fraction of a unit (inches) the
-    // layout has no line height to compare with.
-    if (c.pixelsPerUnit < 16) {
-      TGPStringFormat format(0);
-      TGPRectF line{};
-      ASSERT_EQ(canvas.graphics.MeasureString("Harbour", &points, TGPRectF{0, 0, 0, 0}, &format, line), Ok);
-      EXPECT_NEAR(line.Height, points.GetHeight(&canvas.graphics), 1.5 / c.pixelsPerUnit);
-    }
+    // A measured line is as high, also where the em is a fraction of the page unit (inches).
+    TGPStringFormat format(0);
+    TGPRectF line{};
+    ASSERT_EQ(canvas.graphics.MeasureString("Harbour", &points, TGPRectF{0, 0, 0, 0}, &format, line), Ok);
+    EXPECT_NEAR(line.Height, points.GetHeight(&canvas.graphics), 1.5 / c.pixelsPerUnit);
     EXPECT_EQ(points.GetLastStatus(), Ok);
   }
 }

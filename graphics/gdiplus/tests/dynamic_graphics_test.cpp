@@ -311,10 +311,10 @@ TEST_F(GraphicsSet, DriverStringsDrawAndMeasureAtTheirPositions) {
                                                       box); },
           InvalidParameter, InvalidParameter},
       Row{"vertical",
-          [&](auto& g) { return g.DrawDriverString(ll, 2, &font, &s.brush, at,
-                                                   DriverStringOptions::CmapLookup | DriverStringOptions::Vertical,
-                                                   nullptr); },
-          NotImplemented, NotImplemented},
+          [&](auto& g) { return g.MeasureDriverString(ll, 2, &font, at,
+                                                      DriverStringOptions::CmapLookup | DriverStringOptions::Vertical,
+                                                      nullptr, box); },
+          Ok, Ok},
       Row{"characters at two places",
           [&](auto& g) { return g.DrawDriverString(ll, 2, &font, &s.brush, at, DriverStringOptions::CmapLookup,
                                                    nullptr); },
@@ -455,7 +455,9 @@ TEST_F(GraphicsSet, FontsKeepTheirDeviceSizeUnderAPageScaleUnlessInWorldUnits) {
   ASSERT_GT(p1, 10);
   EXPECT_NEAR(p2, p1 / 2, 1);  // the same device size: half as many page units of twice the size
   EXPECT_NEAR(r2, r1 / 2, 1);
-  EXPECT_FLOAT_EQ(w2, w1);     // world-unit text grows with the page
+  // World-unit text grows with the page (laid out at its size on the device, it may differ by Qt's rounding of
+  // metrics to 1/64 pixel there).
+  EXPECT_NEAR(w2, w1, 1.0 / 64);
 }
 
 TEST_F(GraphicsSet, ClipQueriesAndMoves) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "graphics/gdiplus/flat_internal.h"
 #include "graphics/gdiplus/tests/bound_layer.h"
 #include "graphics/gdiplus/tests/status_table.h"
+#include "platform/resources.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
 #include "testsupport/temp_dir.h"
@@ -814,7 +816,8 @@ TEST_F(ImagesSet, BitmapStatusTable) {
   EXPECT_EQ(bitmap.Clone(3.0f, 0.0f, 2.0f, 2.0f, PixelFormats::ARGB32), nullptr);
   EXPECT_EQ(bitmap.GetLastStatus(), InvalidParameter);
 
-  // Forms tied to Windows objects: NotImplemented and no handle; a target graphics must be given.
+  // Forms tied to Windows objects: NotImplemented and no handle; a resource must exist; a target graphics must be
+  // given.
   int dib = 0;
   struct Made {
     const char* name;
@@ -824,7 +827,8 @@ TEST_F(ImagesSet, BitmapStatusTable) {
   Made made[] = {
       {"HBITMAP", std::unique_ptr<TGPBitmap>(TGPBitmap::FromHBITMAP(&dib, nullptr)), NotImplemented},
       {"HICON", std::unique_ptr<TGPBitmap>(TGPBitmap::FromHICON(&dib)), NotImplemented},
-      {"resource", std::unique_ptr<TGPBitmap>(TGPBitmap::FromResource(&dib, "CHART")), NotImplemented},
+      {"no such resource", std::unique_ptr<TGPBitmap>(TGPBitmap::FromResource(&dib, "NO SUCH CHART")),
+       InvalidParameter},
       {"BITMAPINFO", std::unique_ptr<TGPBitmap>(TGPBitmap::FromBITMAPINFO(&dib, &dib)), NotImplemented},
       {"no graphics", std::make_unique<TGPBitmap>(2, 2, static_cast<TGPGraphics*>(nullptr)), InvalidParameter},
       {"a graphics", std::make_unique<TGPBitmap>(2, 2, &g), Ok},
@@ -1255,6 +1259,77 @@ TEST_F(ImagesSet, PillowFindsJpegQualityOrdered) {
   EXPECT_LT(std::filesystem::file_size(low), std::filesystem::file_size(high));
 }
 
+
+// Bitmap resources: a packed bitmap as a resource compiler stores it (no file header; the colour table as long
+// as the header says) and a whole bitmap file, found by name under the type "BITMAP" whatever module is named.
+TEST_F(ImagesSet, BitmapsFromCompiledInResources) {
+  auto le = [](std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  auto infoHeader = [&](std::vector<std::uint8_t>& out, int w, int h, int bits, std::uint32_t used) {
+    le(out, 40, 4);
+    le(out, static_cast<std::uint32_t>(w), 4);
+    le(out, static_cast<std::uint32_t>(h), 4);  // positive: the bottom row first
+    le(out, 1, 2);
+    le(out, static_cast<std::uint32_t>(bits), 2);
+    for (int i = 0; i < 4; ++i) le(out, 0, 4);  // compression, image size, resolutions
+    le(out, used, 4);
+    le(out, 0, 4);
+  };
+  // 2 x 2 at 24 bits: rows of 6 bytes padded to 8, blue-green-red.
+  static std::vector<std::uint8_t> trueColour;
+  trueColour.clear();
+  infoHeader(trueColour, 2, 2, 24, 0);
+  const std::uint8_t rows[] = {0, 0, 255, 0, 255, 0, 0, 0,           // bottom: red, green
+                               255, 0, 0, 255, 255, 255, 0, 0};      // top: blue, white
+  trueColour.insert(trueColour.end(), std::begin(rows), std::end(rows));
+  // 2 x 1 at 8 bits with a table of only two colours (black, yellow): the bits start right after them.
+  static std::vector<std::uint8_t> shortTable;
+  shortTable.clear();
+  infoHeader(shortTable, 2, 1, 8, 2);
+  const std::uint8_t table[] = {0, 0, 0, 0, 0, 255, 255, 0, 1, 0, 0, 0};
+  shortTable.insert(shortTable.end(), std::begin(table), std::end(table));
+  // A whole bitmap file.
+  static QByteArray file;
+  {
+    QImage img(3, 1, QImage::Format_RGB32);
+    img.setPixel(0, 0, 0xFF00FF00);
+    img.setPixel(1, 0, 0xFF0000FF);
+    img.setPixel(2, 0, 0xFFFF0000);
+    QBuffer buf(&file);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(img.save(&buf, "BMP"));
+  }
+  RegisterResource("TEST CHART", "BITMAP", trueColour);
+  RegisterResource("TEST PALETTE", "BITMAP", shortTable);
+  RegisterResource("TEST FILE", "BITMAP",
+                   {reinterpret_cast<const std::uint8_t*>(file.constData()), static_cast<std::size_t>(file.size())});
+  RegisterResource("TEST PICTURE", "PNG", shortTable);  // another type: not a bitmap resource
+  struct Case {
+    const char* name;
+    std::uint32_t w, h;
+    std::vector<ARGB> pixels;  // row by row from the top
+  };
+  const Case cases[] = {{"test chart", 2, 2, {kBlue, kWhite, kRed, kGreen}},
+                        {"TEST PALETTE", 2, 1, {0xFFFFFF00, 0xFF000000}},
+                        {"Test File", 3, 1, {kGreen, kBlue, kRed}}};
+  int module = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TGPBitmap> b(TGPBitmap::FromResource(&module, c.name));
+    ASSERT_EQ(b->GetLastStatus(), Ok);
+    ASSERT_EQ(b->GetWidth(), c.w);
+    ASSERT_EQ(b->GetHeight(), c.h);
+    for (std::uint32_t i = 0; i < c.pixels.size(); ++i) {
+      ARGB got = 0;
+      ASSERT_EQ(b->GetPixel(static_cast<std::int32_t>(i % c.w), static_cast<std::int32_t>(i / c.w), got), Ok);
+      EXPECT_EQ(got, c.pixels[i]) << "pixel " << i;
+    }
+  }
+  std::unique_ptr<TGPBitmap> other(TGPBitmap::FromResource(nullptr, "TEST PICTURE"));
+  EXPECT_EQ(other->GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(other->GetWidth(), 0u);
+}
 
 }  // namespace
 }  // namespace tidewell::gdiplus

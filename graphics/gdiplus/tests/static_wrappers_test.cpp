@@ -433,7 +433,7 @@ TEST_F(Wrappers, DrawImageTakesSourceRectanglesInPhysicalUnits) {
               NotImplemented);
 }
 
-// What has no meaning on this platform, in one table.
+// What has no counterpart on this platform, in one table with the reason for each row.
 TEST_F(Wrappers, NotImplementedTable) {
   NewCanvas(4, 4);
   GpGraphics* g = g_->Native();
@@ -441,51 +441,82 @@ TEST_F(Wrappers, NotImplementedTable) {
   GpGraphics* outG = reinterpret_cast<GpGraphics*>(1);
   GpImage* outI = reinterpret_cast<GpImage*>(1);
   GpRegion* outR = reinterpret_cast<GpRegion*>(1);
-  GpFont* outF = reinterpret_cast<GpFont*>(1);
   void* handle = reinterpret_cast<void*>(1);
+  std::uint8_t dib[92] = {};
+  GpRegion* region = nullptr;
+  ASSERT_EQ(GdipCreateRegion(&region), Ok);
+  GpImageAttributes* attributes = nullptr;
+  ASSERT_EQ(GdipCreateImageAttributes(&attributes), Ok);
+  struct Row {
+    const char* what;
+    Status got;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"graphics on a window", GdipCreateFromHWND(handle, &outG), "needs a window handle"},
+      {"graphics on a window with ICM", GdipCreateFromHWNDICM(handle, &outG), "needs a window handle"},
+      {"graphics on a printer's device", GdipCreateFromHDC2(nullptr, handle, &outG), "needs a printer device handle"},
+      {"clip from an HRGN", GdipSetClipHrgn(g, handle, CombineModeReplace), "needs a GDI region handle"},
+      {"region from an HRGN", GdipCreateRegionHrgn(handle, &outR), "needs a GDI region handle"},
+      {"HRGN of a region", GdipGetRegionHRgn(region, g, &handle), "makes a GDI region handle"},
+      {"bitmap from an HBITMAP", GdipCreateBitmapFromHBITMAP(handle, nullptr, &outI), "needs a GDI bitmap handle"},
+      {"HBITMAP of a bitmap", GdipCreateHBITMAPFromBitmap(img, &handle, 0), "makes a GDI bitmap handle"},
+      {"bitmap from an HICON", GdipCreateBitmapFromHICON(handle, &outI), "needs an icon handle"},
+      {"HICON of a bitmap", GdipCreateHICONFromBitmap(img, &handle), "makes an icon handle"},
+      {"bitmap from a DIB", GdipCreateBitmapFromGdiDib(dib, dib, &outI), "needs a GDI device-independent bitmap"},
+      {"output channel colour profile",
+       GdipSetImageAttributesOutputChannelColorProfile(attributes, ColorAdjustTypeDefault, true, u"sRGB.icm"),
+       "needs the colour-management (ICM) service"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(r.got, NotImplemented) << r.what << ": " << r.reason;
+  EXPECT_EQ(outG, nullptr);
+  EXPECT_EQ(outI, nullptr);
+  EXPECT_EQ(outR, nullptr);
+  EXPECT_EQ(handle, nullptr);
+  // The wrappers pass the answer on.
+  TGPImageAttributes wrapped;
+  EXPECT_EQ(wrapped.SetOutputChannelColorProfile("sRGB.icm"), NotImplemented);
+  HBITMAP hbm = reinterpret_cast<void*>(1);
+  EXPECT_EQ(bmp_->GetHBITMAP(0, hbm), NotImplemented);
+  EXPECT_EQ(GdipDisposeImageAttributes(attributes), Ok);
+  EXPECT_EQ(GdipDeleteRegion(region), Ok);
+}
+
+// Forms that are made here (fonts from device contexts and logical fonts, output channels, region data, bitmap
+// resources) still refuse what is missing or malformed.
+TEST_F(Wrappers, FormsMadeHereRefuseMissingArguments) {
+  NewCanvas(4, 4);
+  GpGraphics* g = g_->Native();
+  GpImage* outI = reinterpret_cast<GpImage*>(1);
+  GpRegion* outR = reinterpret_cast<GpRegion*>(1);
+  GpFont* outF = reinterpret_cast<GpFont*>(1);
   std::uint8_t logfont[92] = {};
-  const std::u16string name = u"x";
   struct Row {
     const char* what;
     Status got;
     Status want;
   };
   const Row rows[] = {
-      {"window handle", GdipCreateFromHWND(handle, &outG), NotImplemented},
-      {"window handle ICM", GdipCreateFromHWNDICM(handle, &outG), NotImplemented},
-      {"device handle", GdipCreateFromHDC2(nullptr, handle, &outG), NotImplemented},
-      {"HRGN clip", GdipSetClipHrgn(g, handle, CombineModeReplace), NotImplemented},
-      {"region from HRGN", GdipCreateRegionHrgn(handle, &outR), NotImplemented},
       {"region data of another layout", GdipCreateRegionRgnData(logfont, 4, &outR), InvalidParameter},
-      {"HRGN of a region", GdipGetRegionHRgn(outR, g, &handle), NotImplemented},
-      {"bitmap from HBITMAP", GdipCreateBitmapFromHBITMAP(handle, nullptr, &outI), NotImplemented},
-      {"HBITMAP of a bitmap", GdipCreateHBITMAPFromBitmap(img, &handle, 0), NotImplemented},
-      {"bitmap from HICON", GdipCreateBitmapFromHICON(handle, &outI), NotImplemented},
-      {"HICON of a bitmap", GdipCreateHICONFromBitmap(img, &handle), NotImplemented},
-      {"bitmap from a DIB", GdipCreateBitmapFromGdiDib(logfont, logfont, &outI), NotImplemented},
-      {"resource bitmap", GdipCreateBitmapFromResource(handle, name.c_str(), &outI), NotImplemented},
-      {"ICM output channel",
+      {"output channel of no attributes",
        GdipSetImageAttributesOutputChannel(nullptr, ColorAdjustTypeDefault, true, ColorChannelFlagsC),
        InvalidParameter},
-      // Fonts from a device context or a logical font are made; what is missing here is the argument.
       {"font from no device context", GdipCreateFontFromDC(nullptr, &outF), InvalidParameter},
       {"no LOGFONTW", GdipCreateFontFromLogfontW(nullptr, nullptr, &outF), InvalidParameter},
       {"no LOGFONTA", GdipCreateFontFromLogfontA(nullptr, nullptr, &outF), InvalidParameter},
       {"LOGFONT of no font", GdipGetLogFontW(nullptr, g, logfont), InvalidParameter},
+      {"bitmap resource that is not there", GdipCreateBitmapFromResource(nullptr, u"NO SUCH BITMAP", &outI),
+       InvalidParameter},
+      {"bitmap resource without a name", GdipCreateBitmapFromResource(nullptr, nullptr, &outI), InvalidParameter},
   };
   for (const Row& r : rows) EXPECT_EQ(r.got, r.want) << r.what;
-  EXPECT_EQ(outG, nullptr);
   EXPECT_EQ(outI, nullptr);
   EXPECT_EQ(outR, nullptr);
   EXPECT_EQ(outF, nullptr);
-  // The colour-management channel on real attributes.
+  // The colour-management channel on real attributes: separation is arithmetic, clearing is always possible.
   TGPImageAttributes attributes;
-  EXPECT_EQ(attributes.SetOutputChannel(ColorChannelFlagsC), Ok);  // separation is arithmetic; profiles are not
-  EXPECT_EQ(attributes.SetOutputChannelColorProfile("sRGB.icm"), NotImplemented);
+  EXPECT_EQ(attributes.SetOutputChannel(ColorChannelFlagsC), Ok);
   EXPECT_EQ(attributes.ClearOutputChannel(), Ok);
-  // The wrapper of HBITMAP.
-  HBITMAP hbm = handle;
-  EXPECT_EQ(bmp_->GetHBITMAP(0, hbm), NotImplemented);
 }
 
 }  // namespace
