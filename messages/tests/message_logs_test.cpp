@@ -474,6 +474,57 @@ TEST_F(MessageLogs, SpreadsheetExportMakesTheWorkbookOpenpyxlReads) {
   EXPECT_EQ(second[12]["v"], "é ü");
 }
 
+TEST_F(MessageLogs, SpreadsheetConversionReadsEntriesThatStraddleTheReadersBlocks) {
+  if (!HaveOpenpyxl()) TW_PEER_MISSING() << "python3-openpyxl is needed to read the workbook";
+  // The CSV is read in blocks of 1 MiB. Before each boundary, rows of filler make the boundary fall at a chosen
+  // byte of a record: inside a doubled quote, after a closing or opening quote, between CR and LF, inside a
+  // number, inside a quoted comma and line end.
+  struct TCase {
+    std::string Record;
+    size_t Split;  // bytes of the record before the boundary
+    nlohmann::json Text;
+    int Number;
+  };
+  const std::vector<TCase> cases = {
+      {"\"ab\"\"cd\",,1\r\n", 4, "ab\"cd", 1},
+      {"\"ab\",,2\r\n", 4, "ab", 2},
+      {"x,,3\r\n", 5, "x", 3},
+      {"\"one, two\nthree\",,4\r\n", 5, "one, two\nthree", 4},
+      {"\"q r\",,5\r\n", 1, "q r", 5},
+      {"12345,,6\r\n", 2, 12345, 6},
+  };
+  constexpr size_t kBlock = size_t{1} << 20;
+  std::string csv;
+  std::vector<nlohmann::json> expected;  // column A of every row; B (empty) and C of the chosen records
+  const auto fillTo = [&](size_t end) {
+    while (csv.size() < end) {
+      size_t n = std::min<size_t>(end - csv.size(), 30002);
+      if (end - csv.size() - n < 3 && end - csv.size() != n) n = end - csv.size() - 3;  // leave room for one more row
+      const std::string filler(n - 2, 'x');
+      csv += filler + "\r\n";
+      expected.push_back({filler});
+    }
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    fillTo((i + 1) * kBlock - cases[i].Split);
+    csv += cases[i].Record;
+    expected.push_back({cases[i].Text, nullptr, cases[i].Number});
+  }
+  csv += "last,,7";  // no line end after the last record
+  expected.push_back({"last", nullptr, 7});
+  const std::string txt = dir.Write("blocks.txt", csv).string();
+
+  ExportTextToExcel(txt);
+  const nlohmann::json wb = ReadWorkbookWithPython(File("blocks.xlsx"));
+  const auto& rows = wb["rows"];
+  ASSERT_EQ(rows.size(), expected.size());
+  for (size_t r = 0; r < rows.size(); ++r) {
+    for (size_t c = 0; c < expected[r].size(); ++c) {
+      ASSERT_EQ(rows[r][c]["v"], expected[r][c]) << "row " << r + 1 << " column " << c + 1;
+    }
+  }
+}
+
 TEST_F(MessageLogs, SpreadsheetConversionFailureKeepsTheTextAndLeavesNoWorkbook) {
   // The workbook's name is taken by a folder: the conversion fails, says why, and keeps the CSV.
   const std::string txt = dir.Write("data.txt", "Interface,Source\r\nA,1\r\n").string();
