@@ -474,6 +474,46 @@ TEST_F(MessageLogs, SpreadsheetExportMakesTheWorkbookOpenpyxlReads) {
   EXPECT_EQ(second[12]["v"], "é ü");
 }
 
+TEST_F(MessageLogs, SpreadsheetConversionReadsNumbersAsTheTextImportDoes) {
+  if (!HaveOpenpyxl()) TW_PEER_MISSING() << "python3-openpyxl is needed to read the workbook";
+  // Each entry from column C on, with the value and type the workbook must hold.
+  struct TCase {
+    std::string Entry;
+    nlohmann::json Value;
+    const char* Type;
+  };
+  const std::vector<TCase> cases = {
+      {"+5", 5, "int"},
+      {"-0", 0, "int"},
+      {"\" 7 \"", 7, "int"},
+      {".5", 0.5, "float"},
+      {"2.", 2, "int"},
+      {"-1.25E+2", -125, "int"},
+      {"1e-400", 0, "int"},  // below the smallest number: zero
+      {"1e400", "1e400", "str"},
+      {"0x10", "0x10", "str"},
+      {"inf", "inf", "str"},
+      {"nan", "nan", "str"},
+      {"1e", "1e", "str"},
+      {"+", "+", "str"},
+      {"1 2", "1 2", "str"},
+      {"FALSE", false, "bool"},
+      {"true", true, "bool"},
+  };
+  std::string csv = "Interface,\"Timestamp (UTC)\"\r\nx,1";
+  for (const TCase& c : cases) csv += "," + c.Entry;
+  csv += "\r\n";
+  const std::string txt = dir.Write("numbers.txt", csv).string();
+  ExportTextToExcel(txt);
+  const nlohmann::json wb = ReadWorkbookWithPython(File("numbers.xlsx"));
+  const auto& row = wb["rows"][1];
+  ASSERT_EQ(row.size(), 2 + cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(row[2 + i]["v"], cases[i].Value) << cases[i].Entry;
+    EXPECT_EQ(row[2 + i]["t"], cases[i].Type) << cases[i].Entry;
+  }
+}
+
 TEST_F(MessageLogs, SpreadsheetConversionReadsEntriesThatStraddleTheReadersBlocks) {
   if (!HaveOpenpyxl()) TW_PEER_MISSING() << "python3-openpyxl is needed to read the workbook";
   // The CSV is read in blocks of 1 MiB. Before each boundary, rows of filler make the boundary fall at a chosen
