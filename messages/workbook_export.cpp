@@ -122,7 +122,7 @@ class TCsvReader {
       const char* e = FBlock.data() + FEnd;
       const char* q = p;
       while (q < e && *q != ',' && *q != '\r' && *q != '\n') ++q;
-      FText.append(p, q);
+      FText.append(p, static_cast<size_t>(q - p));
       FPos += static_cast<size_t>(q - p);
       if (q < e) return;
     }
@@ -140,11 +140,11 @@ class TCsvReader {
         const char* e = FBlock.data() + FEnd;
         const char* q = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(e - p)));
         if (!q) {
-          FText.append(p, e);
+          FText.append(p, static_cast<size_t>(e - p));
           FPos = FEnd;
           continue;
         }
-        FText.append(p, q);
+        FText.append(p, static_cast<size_t>(q - p));
         FPos += static_cast<size_t>(q - p) + 1;
         if (Available() && FBlock[FPos] == '"') {
           FText.push_back('"');
