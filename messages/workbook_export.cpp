@@ -61,7 +61,7 @@ constexpr size_t kMaxCellText = 32767;
 // ---- Reading the CSV: ',' between entries, '"' around entries that hold blanks, control characters, quotes
 // or commas (quotes inside doubled); a quoted entry may span lines. Lines end in CR LF or LF.
 //
-// The file is read in large blocks and each record is taken apart in one pass into one reused text buffer (each
+// The file is read in blocks of 64 KiB and each record is taken apart in one pass into one reused text buffer (each
 // entry ends in a NUL there, as the writer's calls want it), so a row costs no allocation once the buffers have
 // grown to the longest record.
 
@@ -100,7 +100,7 @@ class TCsvReader {
   bool Failed() const { return FFailed; }
 
  private:
-  static constexpr size_t kBlockSize = size_t{1} << 20;
+  static constexpr size_t kBlockSize = size_t{1} << 16;
 
   // True when a byte is there to read (the next block read when this one is used up).
   bool Available() {

@@ -516,7 +516,7 @@ TEST_F(MessageLogs, SpreadsheetConversionReadsNumbersAsTheTextImportDoes) {
 
 TEST_F(MessageLogs, SpreadsheetConversionReadsEntriesThatStraddleTheReadersBlocks) {
   if (!HaveOpenpyxl()) TW_PEER_MISSING() << "python3-openpyxl is needed to read the workbook";
-  // The CSV is read in blocks of 1 MiB. Before each boundary, rows of filler make the boundary fall at a chosen
+  // The CSV is read in blocks of 64 KiB. Before each boundary, rows of filler make the boundary fall at a chosen
   // byte of a record: inside a doubled quote, after a closing or opening quote, between CR and LF, inside a
   // number, inside a quoted comma and line end.
   struct TCase {
@@ -533,7 +533,7 @@ TEST_F(MessageLogs, SpreadsheetConversionReadsEntriesThatStraddleTheReadersBlock
       {"\"q r\",,5\r\n", 1, "q r", 5},
       {"12345,,6\r\n", 2, 12345, 6},
   };
-  constexpr size_t kBlock = size_t{1} << 20;
+  constexpr size_t kBlock = size_t{1} << 16;
   std::string csv;
   std::vector<nlohmann::json> expected;  // column A of every row; B (empty) and C of the chosen records
   const auto fillTo = [&](size_t end) {
