@@ -7,8 +7,8 @@
 
 #include <xlsxwriter.h>
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -96,8 +96,9 @@ class TCsvReader {
     return true;
   }
 
-  // True when reading stopped on an error of the file rather than at its end.
-  bool Failed() const { return FFailed; }
+  // True when reading stopped on an error of the file rather than at its end; Error is then the reason.
+  bool Failed() const { return FError != 0; }
+  int Error() const { return FError; }
 
  private:
   static constexpr size_t kBlockSize = size_t{1} << 16;
@@ -110,7 +111,7 @@ class TCsvReader {
     FPos = 0;
     if (FEnd < FBlock.size()) {
       FEof = true;
-      FFailed = std::ferror(FFile) != 0;
+      if (std::ferror(FFile)) FError = errno ? errno : EIO;
     }
     return FEnd > 0;
   }
@@ -168,7 +169,7 @@ class TCsvReader {
   size_t FPos = 0;
   size_t FEnd = 0;
   bool FEof = false;
-  bool FFailed = false;
+  int FError = 0;
   std::string FText;           // the record's entries, each followed by a NUL
   std::vector<size_t> FEnds;   // where each entry ends in FText
 };
@@ -345,7 +346,7 @@ void WriteWorkbook(const std::string& TxtName, const std::string& BookName) {
     }
     ++row;
   }
-  if (reader.Failed()) Fail(TxtName, std::strerror(errno));
+  if (reader.Failed()) Fail(TxtName, std::strerror(reader.Error()));
   Check(workbook_close(book.release()), TxtName);
 }
 

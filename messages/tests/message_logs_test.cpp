@@ -9,9 +9,11 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
@@ -596,6 +598,22 @@ TEST_F(MessageLogs, SpreadsheetConversionFailureKeepsTheTextAndLeavesNoWorkbook)
   EXPECT_THROW(store.SaveMessages(File("out.csv"), tmsf_Excel, progress, false), EMessageLogError);
   EXPECT_EQ(progress->Calls().back(), "EndProgress(Saving failed,0,false)");
   EXPECT_TRUE(std::filesystem::exists(dir / "out.txt"));
+}
+
+TEST_F(MessageLogs, SpreadsheetConversionReportsAReadErrorAndLeavesNoWorkbook) {
+  // A folder opens for reading but cannot be read: the error names the file and the system's reason.
+  const std::filesystem::path txt = dir / "folder.txt";
+  std::filesystem::create_directory(txt);
+  try {
+    ExportTextToExcel(txt.string());
+    ADD_FAILURE() << "an unreadable file was converted";
+  } catch (const EMessageLogError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find(txt.string()), std::string::npos) << what;
+    EXPECT_NE(what.find(std::strerror(EISDIR)), std::string::npos) << what;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(txt));
+  EXPECT_FALSE(std::filesystem::exists(dir / "folder.xlsx"));
 }
 
 TEST_F(MessageLogs, CancelledSpreadsheetSaveKeepsTheTextAndMakesNoWorkbook) {
