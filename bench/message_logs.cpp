@@ -5,7 +5,8 @@
 //
 // The spreadsheet export of 100,000 of them: the CSV save, then the CSV's conversion into the workbook.
 //
-// Reported per run: lines per second ("lines/s") and the run's wall time.
+// Reported per run: lines per second ("lines/s") and the run's wall time; for the conversion also the size of
+// the workbook it made ("workbook bytes").
 //
 //   build/release/bench/bench_message_logs
 
@@ -187,6 +188,9 @@ void BM_ConvertCsvToWorkbook100k(benchmark::State& state) {
   }
   state.counters["lines/s"] = benchmark::Counter(
       static_cast<double>(kExportMessages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(std::filesystem::path(txt).replace_extension(".xlsx"), ec);
+  if (!ec) state.counters["workbook bytes"] = static_cast<double>(size);
 }
 
 BENCHMARK(BM_SaveNative)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -8,6 +8,7 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,74 +60,118 @@ constexpr size_t kMaxCellText = 32767;
 
 // ---- Reading the CSV: ',' between entries, '"' around entries that hold blanks, control characters, quotes
 // or commas (quotes inside doubled); a quoted entry may span lines. Lines end in CR LF or LF.
+//
+// The file is read in blocks of 64 KiB and each record is taken apart in one pass into one reused text buffer (each
+// entry ends in a NUL there, as the writer's calls want it), so a row costs no allocation once the buffers have
+// grown to the longest record.
 
 class TCsvReader {
  public:
-  explicit TCsvReader(std::FILE* F) : FFile(F) {}
+  // One entry of the record last read: Size bytes at Text, followed by a NUL. Valid until the next Next.
+  struct TEntry {
+    const char* Text;
+    size_t Size;
+    std::string_view View() const { return {Text, Size}; }
+  };
 
-  // Reads one record into Entries (each with its quoting noted); false at the end of the file.
-  bool Next(std::vector<std::string>& Entries, std::vector<bool>& Quoted) {
+  explicit TCsvReader(std::FILE* F) : FFile(F), FBlock(kBlockSize) {}
+
+  // Reads one record into Entries; false at the end of the file.
+  bool Next(std::vector<TEntry>& Entries) {
     Entries.clear();
-    Quoted.clear();
-    int c = Get();
-    if (c == EOF) return false;
-    std::string entry;
-    bool quoted = false;
-    bool inQuotes = false;
-    for (;; c = Get()) {
-      if (inQuotes) {
-        if (c == EOF) break;  // an unterminated quote runs to the end of the file
-        if (c == '"') {
-          const int d = Get();
-          if (d == '"') {
-            entry += '"';
-          } else {
-            inQuotes = false;
-            Unget(d);
-          }
-        } else {
-          entry += static_cast<char>(c);
-        }
-        continue;
-      }
-      if (c == EOF || c == '\n') break;
-      if (c == '\r') {
-        const int d = Get();
-        if (d != '\n') Unget(d);
-        break;
-      }
-      if (c == ',') {
-        Entries.push_back(std::move(entry));
-        Quoted.push_back(quoted);
-        entry.clear();
-        quoted = false;
-        continue;
-      }
-      if (c == '"' && entry.empty() && !quoted) {
-        quoted = inQuotes = true;
-        continue;
-      }
-      entry += static_cast<char>(c);
+    FText.clear();
+    FEnds.clear();
+    if (!Available()) return false;
+    for (;;) {
+      const bool more = ReadEntry();
+      FEnds.push_back(FText.size());
+      FText.push_back('\0');
+      if (!more) break;
     }
-    Entries.push_back(std::move(entry));
-    Quoted.push_back(quoted);
+    size_t begin = 0;
+    for (const size_t end : FEnds) {
+      Entries.push_back({FText.data() + begin, end - begin});
+      begin = end + 1;
+    }
     return true;
   }
 
- private:
-  int Get() {
-    if (FPending != kNone) {
-      const int c = FPending;
-      FPending = kNone;
-      return c;
-    }
-    return std::getc(FFile);
-  }
-  void Unget(int c) { FPending = c; }
+  // True when reading stopped on an error of the file rather than at its end; Error is then the reason.
+  bool Failed() const { return FError != 0; }
+  int Error() const { return FError; }
 
-  static constexpr int kNone = -2;
+ private:
+  static constexpr size_t kBlockSize = size_t{1} << 16;
+
+  // True when a byte is there to read (the next block read when this one is used up).
+  bool Available() {
+    if (FPos < FEnd) return true;
+    if (FEof) return false;
+    FEnd = std::fread(FBlock.data(), 1, FBlock.size(), FFile);
+    FPos = 0;
+    if (FEnd < FBlock.size()) {
+      FEof = true;
+      if (std::ferror(FFile)) FError = errno ? errno : EIO;
+    }
+    return FEnd > 0;
+  }
+
+  // Appends bytes up to (not including) the first ',', CR or LF, across blocks.
+  void CopyPlain() {
+    while (Available()) {
+      const char* p = FBlock.data() + FPos;
+      const char* e = FBlock.data() + FEnd;
+      const char* q = p;
+      while (q < e && *q != ',' && *q != '\r' && *q != '\n') ++q;
+      FText.append(p, static_cast<size_t>(q - p));
+      FPos += static_cast<size_t>(q - p);
+      if (q < e) return;
+    }
+  }
+
+  // Reads one entry into FText and what ends it; true when another entry of the same record follows.
+  bool ReadEntry() {
+    if (Available() && FBlock[FPos] == '"') {
+      ++FPos;
+      // Inside the quotes up to the closing quote; a doubled quote stands for one. An unterminated quote runs to
+      // the end of the file.
+      for (;;) {
+        if (!Available()) return false;
+        const char* p = FBlock.data() + FPos;
+        const char* e = FBlock.data() + FEnd;
+        const char* q = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(e - p)));
+        if (!q) {
+          FText.append(p, static_cast<size_t>(e - p));
+          FPos = FEnd;
+          continue;
+        }
+        FText.append(p, static_cast<size_t>(q - p));
+        FPos += static_cast<size_t>(q - p) + 1;
+        if (Available() && FBlock[FPos] == '"') {
+          FText.push_back('"');
+          ++FPos;
+          continue;
+        }
+        break;
+      }
+    }
+    // Unquoted text, or what follows a closing quote: taken as it stands (quotes included) up to the delimiter.
+    CopyPlain();
+    if (!Available()) return false;
+    const char c = FBlock[FPos++];
+    if (c == ',') return true;
+    if (c == '\r' && Available() && FBlock[FPos] == '\n') ++FPos;
+    return false;
+  }
+
   std::FILE* FFile;
-  int FPending = kNone;
+  std::vector<char> FBlock;
+  size_t FPos = 0;
+  size_t FEnd = 0;
+  bool FEof = false;
+  int FError = 0;
+  std::string FText;           // the record's entries, each followed by a NUL
+  std::vector<size_t> FEnds;   // where each entry ends in FText
 };
 
 // ---- How the text import reads an entry: a number as a number, TRUE/FALSE as a truth value, everything
@@ -169,11 +214,17 @@ bool ReadNumber(std::string_view s, double& Value) {
     if (exp == 0) return false;
   }
   if (i != s.size()) return false;
-  const std::string text(s);
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+  if (s[0] == '+') s.remove_prefix(1);
+  double v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec == std::errc::result_out_of_range) {
+    // Too large (no number, text) or too small (read as the nearest value there is, as the text import does).
+    const std::string text(s);
+    v = std::strtod(text.c_str(), nullptr);
+  } else if (ec != std::errc() || end != s.data() + s.size()) {
+    return false;
+  }
+  if (!std::isfinite(v)) return false;
   Value = v == 0 ? 0.0 : v;  // a sheet has no negative zero
   return true;
 }
@@ -189,7 +240,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-TCell ReadCell(const std::string& Entry) {
+TCell ReadCell(std::string_view Entry) {
   TCell cell;
   if (Entry.empty()) return cell;
   if (ReadNumber(Entry, cell.Number)) {
@@ -229,7 +280,7 @@ void Check(lxw_error err, const std::string& TxtName) {
 void WriteWorkbook(const std::string& TxtName, const std::string& BookName) {
   std::unique_ptr<std::FILE, TFileCloser> in(std::fopen(TxtName.c_str(), "rb"));
   if (!in) Fail(TxtName, std::strerror(errno));
-  std::setvbuf(in.get(), nullptr, _IOFBF, 1 << 16);
+  std::setvbuf(in.get(), nullptr, _IONBF, 0);  // the reader reads in blocks of its own
 
   // Rows go out one after the other, so the writer keeps only the current row in memory.
   const std::string tmpDir = std::filesystem::temp_directory_path().string();
@@ -261,19 +312,18 @@ void WriteWorkbook(const std::string& TxtName, const std::string& BookName) {
   }
 
   TCsvReader reader(in.get());
-  std::vector<std::string> entries;
-  std::vector<bool> quoted;
+  std::vector<TCsvReader::TEntry> entries;
   int64_t row = 0;
-  while (reader.Next(entries, quoted)) {
+  while (reader.Next(entries)) {
     if (row >= kMaxRows) Fail(TxtName, "it has more rows than a sheet holds (" + std::to_string(kMaxRows) + ")");
     if (entries.size() > static_cast<size_t>(kMaxColumns))
       Fail(TxtName, "row " + std::to_string(row + 1) + " has more columns than a sheet holds");
+    const auto r = static_cast<lxw_row_t>(row);
     for (size_t c = 0; c < entries.size(); ++c) {
-      const std::string& e = entries[c];
+      const TCsvReader::TEntry& e = entries[c];
       const int col = static_cast<int>(c);
       lxw_format* f = col < kColumns ? (row == 0 ? headerFormat[col] : columnFormat[col]) : nullptr;
-      const TCell cell = ReadCell(e);
-      const auto r = static_cast<lxw_row_t>(row);
+      const TCell cell = ReadCell(e.View());
       const auto cc = static_cast<lxw_col_t>(col);
       lxw_error err = LXW_NO_ERROR;
       switch (cell.Kind) {
@@ -287,16 +337,16 @@ void WriteWorkbook(const std::string& TxtName, const std::string& BookName) {
           err = worksheet_write_boolean(sheet, r, cc, cell.Boolean, f);
           break;
         case TCellKind::Text:
-          if (e.size() > kMaxCellText)
+          if (e.Size > kMaxCellText)
             Fail(TxtName, "row " + std::to_string(row + 1) + " holds an entry longer than a cell holds");
-          err = worksheet_write_string(sheet, r, cc, e.c_str(), f);
+          err = worksheet_write_string(sheet, r, cc, e.Text, f);
           break;
       }
       Check(err, TxtName);
     }
     ++row;
   }
-  if (std::ferror(in.get())) Fail(TxtName, std::strerror(errno));
+  if (reader.Failed()) Fail(TxtName, std::strerror(reader.Error()));
   Check(workbook_close(book.release()), TxtName);
 }
 

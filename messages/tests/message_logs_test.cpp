@@ -9,9 +9,11 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
@@ -474,6 +476,97 @@ TEST_F(MessageLogs, SpreadsheetExportMakesTheWorkbookOpenpyxlReads) {
   EXPECT_EQ(second[12]["v"], "é ü");
 }
 
+TEST_F(MessageLogs, SpreadsheetConversionReadsNumbersAsTheTextImportDoes) {
+  if (!HaveOpenpyxl()) TW_PEER_MISSING() << "python3-openpyxl is needed to read the workbook";
+  // Each entry from column C on, with the value and type the workbook must hold.
+  struct TCase {
+    std::string Entry;
+    nlohmann::json Value;
+    const char* Type;
+  };
+  const std::vector<TCase> cases = {
+      {"+5", 5, "int"},
+      {"-0", 0, "int"},
+      {"\" 7 \"", 7, "int"},
+      {".5", 0.5, "float"},
+      {"2.", 2, "int"},
+      {"-1.25E+2", -125, "int"},
+      {"1e-400", 0, "int"},  // below the smallest number: zero
+      {"1e400", "1e400", "str"},
+      {"0x10", "0x10", "str"},
+      {"inf", "inf", "str"},
+      {"nan", "nan", "str"},
+      {"1e", "1e", "str"},
+      {"+", "+", "str"},
+      {"1 2", "1 2", "str"},
+      {"FALSE", false, "bool"},
+      {"true", true, "bool"},
+  };
+  std::string csv = "Interface,\"Timestamp (UTC)\"\r\nx,1";
+  for (const TCase& c : cases) csv += "," + c.Entry;
+  csv += "\r\n";
+  const std::string txt = dir.Write("numbers.txt", csv).string();
+  ExportTextToExcel(txt);
+  const nlohmann::json wb = ReadWorkbookWithPython(File("numbers.xlsx"));
+  const auto& row = wb["rows"][1];
+  ASSERT_EQ(row.size(), 2 + cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(row[2 + i]["v"], cases[i].Value) << cases[i].Entry;
+    EXPECT_EQ(row[2 + i]["t"], cases[i].Type) << cases[i].Entry;
+  }
+}
+
+TEST_F(MessageLogs, SpreadsheetConversionReadsEntriesThatStraddleTheReadersBlocks) {
+  if (!HaveOpenpyxl()) TW_PEER_MISSING() << "python3-openpyxl is needed to read the workbook";
+  // The CSV is read in blocks of 64 KiB. Before each boundary, rows of filler make the boundary fall at a chosen
+  // byte of a record: inside a doubled quote, after a closing or opening quote, between CR and LF, inside a
+  // number, inside a quoted comma and line end.
+  struct TCase {
+    std::string Record;
+    size_t Split;  // bytes of the record before the boundary
+    nlohmann::json Text;
+    int Number;
+  };
+  const std::vector<TCase> cases = {
+      {"\"ab\"\"cd\",,1\r\n", 4, "ab\"cd", 1},
+      {"\"ab\",,2\r\n", 4, "ab", 2},
+      {"x,,3\r\n", 5, "x", 3},
+      {"\"one, two\nthree\",,4\r\n", 5, "one, two\nthree", 4},
+      {"\"q r\",,5\r\n", 1, "q r", 5},
+      {"12345,,6\r\n", 2, 12345, 6},
+  };
+  constexpr size_t kBlock = size_t{1} << 16;
+  std::string csv;
+  std::vector<nlohmann::json> expected;  // column A of every row; B (empty) and C of the chosen records
+  const auto fillTo = [&](size_t end) {
+    while (csv.size() < end) {
+      size_t n = std::min<size_t>(end - csv.size(), 30002);
+      if (end - csv.size() - n < 3 && end - csv.size() != n) n = end - csv.size() - 3;  // leave room for one more row
+      const std::string filler(n - 2, 'x');
+      csv += filler + "\r\n";
+      expected.push_back({filler});
+    }
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    fillTo((i + 1) * kBlock - cases[i].Split);
+    csv += cases[i].Record;
+    expected.push_back({cases[i].Text, nullptr, cases[i].Number});
+  }
+  csv += "last,,7";  // no line end after the last record
+  expected.push_back({"last", nullptr, 7});
+  const std::string txt = dir.Write("blocks.txt", csv).string();
+
+  ExportTextToExcel(txt);
+  const nlohmann::json wb = ReadWorkbookWithPython(File("blocks.xlsx"));
+  const auto& rows = wb["rows"];
+  ASSERT_EQ(rows.size(), expected.size());
+  for (size_t r = 0; r < rows.size(); ++r) {
+    for (size_t c = 0; c < expected[r].size(); ++c) {
+      ASSERT_EQ(rows[r][c]["v"], expected[r][c]) << "row " << r + 1 << " column " << c + 1;
+    }
+  }
+}
+
 TEST_F(MessageLogs, SpreadsheetConversionFailureKeepsTheTextAndLeavesNoWorkbook) {
   // The workbook's name is taken by a folder: the conversion fails, says why, and keeps the CSV.
   const std::string txt = dir.Write("data.txt", "Interface,Source\r\nA,1\r\n").string();
@@ -505,6 +598,22 @@ TEST_F(MessageLogs, SpreadsheetConversionFailureKeepsTheTextAndLeavesNoWorkbook)
   EXPECT_THROW(store.SaveMessages(File("out.csv"), tmsf_Excel, progress, false), EMessageLogError);
   EXPECT_EQ(progress->Calls().back(), "EndProgress(Saving failed,0,false)");
   EXPECT_TRUE(std::filesystem::exists(dir / "out.txt"));
+}
+
+TEST_F(MessageLogs, SpreadsheetConversionReportsAReadErrorAndLeavesNoWorkbook) {
+  // A folder opens for reading but cannot be read: the error names the file and the system's reason.
+  const std::filesystem::path txt = dir / "folder.txt";
+  std::filesystem::create_directory(txt);
+  try {
+    ExportTextToExcel(txt.string());
+    ADD_FAILURE() << "an unreadable file was converted";
+  } catch (const EMessageLogError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find(txt.string()), std::string::npos) << what;
+    EXPECT_NE(what.find(std::strerror(EISDIR)), std::string::npos) << what;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(txt));
+  EXPECT_FALSE(std::filesystem::exists(dir / "folder.xlsx"));
 }
 
 TEST_F(MessageLogs, CancelledSpreadsheetSaveKeepsTheTextAndMakesNoWorkbook) {
