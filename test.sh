@@ -2,7 +2,7 @@
 # Installs what is missing, builds and runs every test through CTest.
 #   ./test.sh             release build (all libraries, windows offscreen)
 #   ./test.sh --sanitize  AddressSanitizer + UBSan build of the Qt-free libraries
-# The plain run then runs every fuzz target of fuzz/ once over its seeds (clang build, see scripts/fuzz.sh).
+# Both runs include every fuzz target of fuzz/ once over its seeds (tests fuzz_seeds.*); scripts/fuzz.sh fuzzes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 preset=release
@@ -24,14 +24,4 @@ if [[ "$preset" == release ]]; then
 fi
 export QT_QPA_PLATFORM=offscreen
 ctest --preset "$preset" -j"$(nproc)" --timeout 300 --no-tests=error || status=$?
-# Every fuzz target once over its seed corpus (a few seconds); they need clang, which the test packages
-# bring. Without it the rest of the tests still count. Only the plain run does it, so CI builds the clang
-# libraries once.
-if [[ "$preset" == release ]]; then
-  if command -v clang++ >/dev/null; then
-    "$root/scripts/fuzz.sh" --seeds || status=1
-  else
-    echo "test.sh: clang++ is missing: the fuzz targets were not run over their seeds" >&2
-  fi
-fi
 exit "$status"

@@ -44,7 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   // Two names in turn, the old file removed first: the stores keep what they read until the file changes on
   // disk, and a file rewritten within the same instant must not answer with the previous input's contents.
-  const fs::path ini = dir / ("f" + std::to_string(run++ % 2) + ".ini");
+  // Built by appending: GCC 12 warns (-Wrestrict, a false alarm) on "literal" + std::to_string(...).
+  std::string name = "f";
+  name += std::to_string(run++ % 2);
+  name += ".ini";
+  const fs::path ini = dir / name;
   fs::remove(ini);
   WriteFile(ini, text);
   // The first line's section, if any, and a few fixed names.

@@ -70,7 +70,9 @@ void Draw(TVgGraphicsSVGImport& svg, const TRectF& target) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  static TGraphicsLibraryScope* library = new TGraphicsLibraryScope;
+  // Kept for the whole run and never destroyed; volatile so the pointer stays in memory, where the leak
+  // checker at exit finds it reachable, rather than optimised away.
+  static TGraphicsLibraryScope* volatile library = new TGraphicsLibraryScope;
   (void)library;
   const std::string text(reinterpret_cast<const char*>(Data), Size);
   TVgGraphicsSVGImport svg;

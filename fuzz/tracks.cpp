@@ -72,7 +72,8 @@ void Follow(const ITrackPtr& track, bool reverse) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // The XML library's tables stay up for the run: the GPX reader would build them afresh for every file.
-  static TXdLibraryScope* library = new TXdLibraryScope;
+  // Never destroyed; volatile so the pointer stays in memory, where the leak checker at exit finds it reachable.
+  static TXdLibraryScope* volatile library = new TXdLibraryScope;
   static const bool initialised = [] {
     InitDataTypes(DotFormatSettings());
     return true;

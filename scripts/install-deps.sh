@@ -40,7 +40,8 @@ TEST_PACKAGES=(
   # printed PDFs read back: page count and size, text per page, pages rasterised
   poppler-utils
   chromium
-  # the fuzz targets (libFuzzer with ASan/UBSan); the program itself is built with GCC
+  # the libFuzzer targets (preset fuzz) and the clang build that scripts/check-configs.sh configures; the
+  # program itself is built with GCC
   clang libclang-rt-14-dev
 )
 if ((with_tests)); then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
