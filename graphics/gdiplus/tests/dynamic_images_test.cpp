@@ -27,6 +27,7 @@
 #include "testsupport/temp_dir.h"
 
 namespace tidewell::gdiplus {
+namespace dynamic_images_test {
 namespace {
 
 using ImagesSet = test::BoundLayer;
@@ -1257,4 +1258,5 @@ TEST_F(ImagesSet, PillowFindsJpegQualityOrdered) {
 
 
 }  // namespace
+}  // namespace dynamic_images_test
 }  // namespace tidewell::gdiplus
