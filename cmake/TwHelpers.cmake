@@ -4,10 +4,12 @@
 #   A static library from every .cpp in the current folder (or <subdir>), recursive with RECURSE.
 #   QT libraries are skipped when TW_WITH_QT is off.
 #
-# tw_add_tests([QT] [DIR <subdir>] [LIBS <libs>...])
+# tw_add_tests([QT] [DIR <subdir>] [LIBS <libs>...] [OWN <file stems>...] [ALONE <file stems>...])
 #   One test executable <prefix> for all of <subdir>/*.cpp (default "tests"; <prefix> is the folder's path from
-#   the top with '_' for '/', e.g. foundation_tests_ui), registered with CTest test by test. Each file is an
-#   object library <prefix>_<file> that a folder may give its own definitions, libraries or resources.
+#   the top with '_' for '/', e.g. foundation_tests_ui), registered with CTest test by test. The files compile
+#   in batches of TW_TEST_BATCH (one translation unit per batch). A file named in OWN compiles alone, as an
+#   object library <prefix>_<file> that the folder may give its own definitions, libraries or resources.
+#   A file named in ALONE stays out of the batches (headers it reads cannot share a translation unit with others).
 #   QT tests run on the offscreen platform.
 #
 # tw_add_benchmarks(<libs>...) is used in bench/ only.
@@ -49,7 +51,7 @@ function(tw_add_library target)
 endfunction()
 
 function(tw_add_tests)
-  cmake_parse_arguments(A "QT" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "QT" "DIR" "LIBS;OWN;ALONE" ${ARGN})
   if(NOT TW_BUILD_TESTS OR (A_QT AND NOT TW_WITH_QT))
     return()
   endif()
@@ -74,21 +76,41 @@ function(tw_add_tests)
   endif()
 
   # One executable per folder: the large static libraries are linked once per folder instead of once per file.
-  # Each file still compiles on its own, as an object library named
-  # <prefix>_<file> (the name its executable had before), so a folder can give one file its own definitions,
-  # libraries or embedded resources with target_compile_definitions/target_link_libraries on that name.
+  # The files compile in batches (CMake's unity build: one translation unit includes several test files), so
+  # GoogleTest, gmock, Qt and the standard library are parsed once per batch instead of once per file. The test
+  # files of a folder therefore share a translation unit: their file-local names must differ.
+  # A file named in OWN compiles on its own, as an object library <prefix>_<file>, so the folder can give it its
+  # own definitions, libraries or embedded resources with target_compile_definitions/target_link_libraries.
   set(exe ${prefix})
+  set(batched ${prefix}_files)
   set(pch ${prefix}_pch)
   # The precompiled header (GoogleTest, the standard library and, for window tests, Qt) is built once per folder
   # by a target of its own with the same flags as the test files, so a file's own definitions never invalidate it.
   # Off by default: with GCC the header (over 100 MB) costs more to load in every file than it saves; measured
   # on three folders, per-folder executables alone took 263 processor-seconds, with the header 372.
   set(objects)
+  set(shared_files)
   foreach(src IN LISTS tests)
     get_filename_component(stem ${src} NAME_WE)
-    list(APPEND objects ${prefix}_${stem})
-    add_library(${prefix}_${stem} OBJECT ${src})
+    if(stem IN_LIST A_OWN)
+      list(APPEND objects ${prefix}_${stem})
+      add_library(${prefix}_${stem} OBJECT ${src})
+    else()
+      list(APPEND shared_files ${src})
+      if(stem IN_LIST A_ALONE)
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
   endforeach()
+  if(shared_files)
+    add_library(${batched} OBJECT ${shared_files})
+    if(TW_TEST_BATCH GREATER 1)
+      set_target_properties(${batched} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TW_TEST_BATCH})
+    else()
+      set_target_properties(${batched} PROPERTIES UNITY_BUILD OFF)
+    endif()
+    list(APPEND objects ${batched})
+  endif()
   set(targets ${objects})
   if(TW_TEST_PCH)
     file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp CONTENT "")
@@ -122,7 +144,8 @@ function(tw_add_tests)
   add_executable(${exe})
   target_link_libraries(${exe} PRIVATE ${objects} ${libs})
   # The files of one executable must not define two classes of one name (the linker would keep one copy of their
-  # inline functions silently); scripts/check-test-odr.py reads this list of their objects to check.
+  # inline functions silently; within one batch the compiler already refuses them); scripts/check-test-odr.py
+  # reads this list of their objects (a batch's object lists its files in the generated source beside it).
   set(list "source-dir ${CMAKE_CURRENT_SOURCE_DIR}\n")
   foreach(t IN LISTS objects)
     string(APPEND list "$<JOIN:$<TARGET_OBJECTS:${t}>,\n>\n")

@@ -5,8 +5,9 @@ Each test folder links its files into one executable. Two files that both define
 inline members in `namespace tidewell` break the one-definition rule: the linker keeps one copy of each inline
 member without a word, and one file's tests silently run the other file's code. Such members are weak symbols
 (a class in an unnamed namespace gives local ones, which cannot clash), so the check reads the weak symbols of
-each object, keeps the classes that the object's own source file defines, and reports a class that two files of
-one executable define.
+each object, keeps the classes that the object's own source files define, and reports a class that two files of
+one executable define. An object of a batch (a generated source that includes several test files) is read as
+the files it includes; two of those defining one class would not have compiled.
 
   scripts/check-test-odr.py BUILD_DIR     (after the build; reads the <executable>.objects lists)
 Exits 1 and names the class and the files when it finds one.
@@ -53,24 +54,44 @@ def scope_parts(name):
     return [p.strip() for p in parts]
 
 
-def own_classes(obj, source):
-    """Qualified names of the classes defined in `source` whose weak symbols `obj` carries."""
+CLASS_DEFINITION = re.compile(r"\b(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(\w+)\b(?:\s+final)?\s*[:{]")
+
+
+def defined_classes(source):
     try:
         text = open(source, encoding="utf-8", errors="replace").read()
     except OSError:
         return set()
-    defined = set(re.findall(r"\b(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(\w+)\b(?:\s+final)?\s*[:{]", text))
-    found = set()
+    return set(CLASS_DEFINITION.findall(text))
+
+
+def own_classes(obj, sources):
+    """{qualified class name: source} for the classes defined in `sources` whose weak symbols `obj` carries."""
+    defined = [(source, defined_classes(source)) for source in sources]
+    found = {}
     for sym in weak_symbols(obj):
         parts = scope_parts(sym)
         if "(anonymous namespace)" in parts:
             continue
         for i, part in enumerate(parts):
             base = part.split("<", 1)[0]
-            if base in defined and i < len(parts) - 1 or base in defined and sym.startswith(("vtable", "typeinfo")):
-                found.add("::".join(p.split("<", 1)[0] for p in parts[: i + 1]))
+            owner = next((source for source, names in defined if base in names), None)
+            if owner and (i < len(parts) - 1 or sym.startswith(("vtable", "typeinfo"))):
+                found.setdefault("::".join(p.split("<", 1)[0] for p in parts[: i + 1]), owner)
                 break
     return found
+
+
+def sources_of(obj, src_dir):
+    """The test files compiled into `obj`: its own source, or the files a batch's generated source includes."""
+    rel = obj.split(".dir/", 1)[1][: -len(".o")]
+    if "/Unity/" in obj:
+        try:
+            text = open(obj[: -len(".o")], encoding="utf-8").read()
+        except OSError:
+            return []
+        return re.findall(r'^#include "([^"]+)"', text, re.M)
+    return [os.path.join(src_dir, rel)]
 
 
 def check(list_file):
@@ -83,10 +104,8 @@ def check(list_file):
         if not os.path.exists(obj):
             print(f"check-test-odr: {obj} (listed in {list_file}) is not built", file=sys.stderr)
             continue
-        rel = obj.split(".dir/", 1)[1][: -len(".o")]
-        source = os.path.join(src_dir, rel)
-        for cls in own_classes(obj, source):
-            owners[cls].add(rel)
+        for cls, source in own_classes(obj, sources_of(obj, src_dir)).items():
+            owners[cls].add(os.path.relpath(source, src_dir))
     return [(cls, sorted(files)) for cls, files in sorted(owners.items()) if len(files) > 1]
 
 

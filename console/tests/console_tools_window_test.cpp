@@ -37,6 +37,7 @@
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
+namespace console_tools_window_test {
 namespace {
 
 IRawMessagePtr Sentence(const std::string& text, TDateTime utc) { return ParseN0183MsgLine("NMEA0183 in", utc, text); }
@@ -615,4 +616,5 @@ TEST_F(ConsoleTools, DialogsAndConsoleGrabbed) {
 }
 
 }  // namespace
+}  // namespace console_tools_window_test
 }  // namespace tidewell

@@ -21,6 +21,7 @@
 #include "testsupport/qt/qt_app.h"
 
 namespace tidewell {
+namespace message_info_test {
 namespace {
 
 std::string Page(const std::string& text, int paragraphs = 1) {
@@ -274,4 +275,5 @@ TEST_F(MessageInfo, TheNodeWindowsReachItThroughTheSeam) {
 }
 
 }  // namespace
+}  // namespace message_info_test
 }  // namespace tidewell

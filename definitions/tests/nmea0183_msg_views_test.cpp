@@ -15,6 +15,7 @@
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
+namespace nmea0183_msg_views_test {
 namespace {
 
 class NMEA0183MsgViews : public ::testing::Test {
@@ -154,4 +155,5 @@ TEST_F(NMEA0183MsgViews, SentenceLogReadsAsExpected) {
 }
 
 }  // namespace
+}  // namespace nmea0183_msg_views_test
 }  // namespace tidewell

@@ -15,6 +15,7 @@
 #include "messages/raw_message.h"
 
 namespace tidewell {
+namespace pgn_field_text_test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -487,4 +488,5 @@ TEST_F(PGNFieldText, BitFlagsAsText) {
 }
 
 }  // namespace
+}  // namespace pgn_field_text_test
 }  // namespace tidewell

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace tidewell {
+namespace pgn_header_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -503,4 +504,5 @@ TEST(PGNHeader, MessagesSharedBetweenThreadsResolveTheirPositionsOnce) {
 }
 
 }  // namespace
+}  // namespace pgn_header_test
 }  // namespace tidewell

@@ -21,6 +21,7 @@
 #include "messages/raw_message.h"
 
 namespace tidewell {
+namespace pgn_table_test {
 namespace {
 
 class PGNTable : public ::testing::Test {
@@ -721,4 +722,5 @@ TEST_F(PGNTable, FieldLinesAndNamesReadAsTheGeneralWayForEveryDefinition) {
 }
 
 }  // namespace
+}  // namespace pgn_table_test
 }  // namespace tidewell

@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace tidewell {
+namespace data_type_text_test {
 namespace {
 
 constexpr double kDeg = 0.017453292519943;  // the program's radians per degree
@@ -749,4 +750,5 @@ TEST_F(ProcessTables, HtmlCells) {
 }
 
 }  // namespace
+}  // namespace data_type_text_test
 }  // namespace tidewell

@@ -9,6 +9,7 @@
 #include <numbers>
 
 namespace tidewell {
+namespace data_types_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -328,4 +329,5 @@ TEST(SelectableDefinitions, UsedKindsWithAChoiceSortedByLabel) {
 }
 
 }  // namespace
+}  // namespace data_types_test
 }  // namespace tidewell

@@ -14,6 +14,7 @@
 #include <sstream>
 
 namespace tidewell {
+namespace geodesy_test {
 namespace {
 
 using test::TempDir;
@@ -310,4 +311,5 @@ TEST_F(DeviationFile, RelativeNamesAndBadPaths) {
 }
 
 }  // namespace
+}  // namespace geodesy_test
 }  // namespace tidewell

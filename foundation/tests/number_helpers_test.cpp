@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace tidewell {
+namespace number_helpers_test {
 namespace {
 
 TFormatSettings Dot() {
@@ -157,4 +158,5 @@ TEST(BuildFloatFormat, DigitsAndDecimals) {
 }
 
 }  // namespace
+}  // namespace number_helpers_test
 }  // namespace tidewell

@@ -31,6 +31,7 @@
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
+namespace kernel_dispatch_test {
 namespace {
 
 using test::TTestMatrix;
@@ -446,4 +447,5 @@ TEST(LargeMatrices, RowsBeyondTwoGibibytesAreAddressedCorrectly) {
 }
 
 }  // namespace
+}  // namespace kernel_dispatch_test
 }  // namespace tidewell

@@ -14,6 +14,7 @@
 #include "matrix/matrix_library.h"
 
 namespace tidewell {
+namespace matrix_operations_test {
 namespace {
 
 using Mtx = std::unique_ptr<TDoubleMatrix>;
@@ -352,4 +353,5 @@ TEST_F(MatrixOperations, Diagonals) {
 }
 
 }  // namespace
+}  // namespace matrix_operations_test
 }  // namespace tidewell

@@ -15,6 +15,7 @@
 #include "matrix/tests/matrix_oracle.h"
 
 namespace tidewell {
+namespace reference_kernels_test {
 namespace {
 
 using test::TTestMatrix;
@@ -640,4 +641,5 @@ TEST(PlainKernels, Convolution) {
 }
 
 }  // namespace
+}  // namespace reference_kernels_test
 }  // namespace tidewell

@@ -26,6 +26,7 @@ void dlasv2_(const double* f, const double* g, const double* h, double* ssmin, d
 }
 
 namespace tidewell {
+namespace svd_test {
 namespace {
 
 using test::kEps;
@@ -305,4 +306,5 @@ TEST_F(SVDTest, PseudoInversionInPlaceKeepsMatrixWhenTheDecompositionStops) {
 }
 
 }  // namespace
+}  // namespace svd_test
 }  // namespace tidewell

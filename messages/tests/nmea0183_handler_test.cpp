@@ -13,6 +13,7 @@
 #include "testsupport/fake_clock.h"
 
 namespace tidewell {
+namespace nmea0183_handler_test {
 namespace {
 
 std::span<const uint8_t> Bytes(const std::string& s) {
@@ -333,4 +334,5 @@ TEST(NMEA0183Handler, ADeliveredSentenceWithAWrongChecksumIsMarkedBad) {
 }
 
 }  // namespace
+}  // namespace nmea0183_handler_test
 }  // namespace tidewell

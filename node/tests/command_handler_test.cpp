@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace tidewell {
+namespace command_handler_test {
 namespace {
 
 std::span<const uint8_t> Bytes(const std::string& s) {
@@ -152,4 +153,5 @@ TEST(CommandHandler, TheCommandTimerCountsFromItsLastRestart) {
 }
 
 }  // namespace
+}  // namespace command_handler_test
 }  // namespace tidewell

@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace tidewell {
+namespace node_scenario_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -334,4 +335,5 @@ TEST_F(NodeScenario, UdpCarriesSentencesAndFramesAlsoSplitOverDatagrams) {
 }
 
 }  // namespace
+}  // namespace node_scenario_test
 }  // namespace tidewell

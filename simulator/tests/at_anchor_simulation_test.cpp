@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace tidewell {
+namespace at_anchor_simulation_test {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -126,4 +127,5 @@ TEST_F(AtAnchorSimulation, TheRandomPage) {
 }
 
 }  // namespace
+}  // namespace at_anchor_simulation_test
 }  // namespace tidewell

@@ -24,6 +24,7 @@
 #include "testsupport/scoped_env.h"
 
 namespace tidewell {
+namespace n2k_output_table_test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -264,4 +265,5 @@ TEST(WindlassSequenceTest, WrapsBeforeTheReservedCodes) {
 }
 
 }  // namespace
+}  // namespace n2k_output_table_test
 }  // namespace tidewell

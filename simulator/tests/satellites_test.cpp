@@ -10,6 +10,7 @@
 #include "simulator/satellites.h"
 
 namespace tidewell {
+namespace satellites_test {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -304,4 +305,5 @@ TEST_F(SatelliteModel, ASetThatCannotBePropagatedIsLeftOut) {
 }
 
 }  // namespace
+}  // namespace satellites_test
 }  // namespace tidewell

@@ -24,6 +24,7 @@
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
+namespace sky_peer_test {
 namespace {
 
 constexpr double kDeg = std::numbers::pi / 180;
@@ -193,4 +194,5 @@ TEST_F(SkyPeer, CanboatDecodesTheSatsInViewOfThisSky) {
 }
 
 }  // namespace
+}  // namespace sky_peer_test
 }  // namespace tidewell

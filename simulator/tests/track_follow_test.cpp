@@ -19,6 +19,7 @@
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
+namespace track_follow_test {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -149,4 +150,5 @@ TEST(TrackFollowerTest, TheEngineSteersAlongThePoints) {
 }
 
 }  // namespace
+}  // namespace track_follow_test
 }  // namespace tidewell

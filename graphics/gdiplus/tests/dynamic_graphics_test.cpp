@@ -12,6 +12,7 @@
 #include "graphics/gdiplus/tests/status_table.h"
 
 namespace tidewell::gdiplus {
+namespace dynamic_graphics_test {
 namespace {
 
 using GraphicsSet = test::BoundLayer;
@@ -513,4 +514,5 @@ TEST_F(GraphicsSet, ClipQueriesAndMoves) {
 }
 
 }  // namespace
+}  // namespace dynamic_graphics_test
 }  // namespace tidewell::gdiplus

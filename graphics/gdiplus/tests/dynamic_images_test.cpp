@@ -29,6 +29,7 @@
 #include "testsupport/temp_dir.h"
 
 namespace tidewell::gdiplus {
+namespace dynamic_images_test {
 namespace {
 
 using ImagesSet = test::BoundLayer;
@@ -1332,4 +1333,5 @@ TEST_F(ImagesSet, BitmapsFromCompiledInResources) {
 }
 
 }  // namespace
+}  // namespace dynamic_images_test
 }  // namespace tidewell::gdiplus

@@ -20,6 +20,7 @@
 #include "graphics/gdiplus/tests/bound_layer.h"
 
 namespace tidewell::gdiplus {
+namespace pen_path_test {
 namespace {
 
 using PenPath = test::BoundLayer;
@@ -962,4 +963,5 @@ TEST_F(PenPath, IteratorWalks) {
 }
 
 }  // namespace
+}  // namespace pen_path_test
 }  // namespace tidewell::gdiplus

@@ -21,6 +21,7 @@
 #include "htmlview/ui/tests/painted_document.h"
 
 namespace tidewell::htmlview {
+namespace chromium_pictures_test {
 namespace {
 
 constexpr int kWidth = 200, kHeight = 120;
@@ -181,4 +182,5 @@ TEST_F(ChromiumPictures, PagesWithPicturesMatchPixelForPixel) {
 }
 
 }  // namespace
+}  // namespace chromium_pictures_test
 }  // namespace tidewell::htmlview

@@ -37,6 +37,7 @@
 #include "htmlview/ui/tests/chromium_boxes.h"
 
 namespace tidewell::htmlview {
+namespace chromium_tables_test {
 namespace {
 
 // Wide enough for every column of the message pages to reach its maximum width.
@@ -279,4 +280,5 @@ TEST_F(ChromiumTables, CellAndTableBoxesMatch) {
 }
 
 }  // namespace
+}  // namespace chromium_tables_test
 }  // namespace tidewell::htmlview

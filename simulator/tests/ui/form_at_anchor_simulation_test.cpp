@@ -15,6 +15,7 @@
 #include "simulator/tests/ui/frame_test_support.h"
 
 namespace tidewell {
+namespace form_at_anchor_simulation_test {
 namespace {
 
 constexpr double kDeg = std::numbers::pi / 180;
@@ -100,4 +101,5 @@ TEST_F(FormAtAnchor, TheWindowComesBackWhereItWas) {
 }
 
 }  // namespace
+}  // namespace form_at_anchor_simulation_test
 }  // namespace tidewell

@@ -40,6 +40,7 @@
 #include "version_info.h"
 
 namespace tidewell {
+namespace form_main_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -308,4 +309,5 @@ TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything
 }
 
 }  // namespace
+}  // namespace form_main_test
 }  // namespace tidewell

@@ -11,6 +11,7 @@
 #include "graphics/graphics_init.h"
 
 namespace tidewell {
+namespace button_paint_test {
 namespace {
 
 using namespace static_gdiplus;
@@ -258,4 +259,5 @@ TEST_F(Button, FullGlassFaceLooksWhole) {
 }
 
 }  // namespace
+}  // namespace button_paint_test
 }  // namespace tidewell

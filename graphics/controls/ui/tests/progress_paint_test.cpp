@@ -5,6 +5,7 @@
 #include "graphics/graphics_init.h"
 
 namespace tidewell {
+namespace progress_paint_test {
 namespace {
 
 using namespace static_gdiplus;
@@ -156,4 +157,5 @@ TEST_F(Progress, ValueDrawnInTheChosenFontsColour) {
 }
 
 }  // namespace
+}  // namespace progress_paint_test
 }  // namespace tidewell

@@ -21,6 +21,7 @@
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
+namespace smooth_label_test {
 namespace {
 
 using namespace static_gdiplus;
@@ -28,8 +29,8 @@ using namespace static_gdiplus;
 class SmoothLabel : public ::testing::Test {
  protected:
   SmoothLabel() {
-    test::UseTestFonts();
-    test::QtTestApp();
+    tidewell::test::UseTestFonts();
+    tidewell::test::QtTestApp();
     InitGraphicsLibrary();
     InitGraphicsUiLibrary();
   }
@@ -145,9 +146,9 @@ TEST_F(SmoothLabel, AssigningACaptionKeepsTheTargetsFont) {
 // The label saved as a picture: stretched to the asked size in each format, read back by Pillow; GIF has no
 // encoder and its failure comes back as the save's status.
 TEST_F(SmoothLabel, SaveToImageWritesEachFormat) {
-  const std::string py = test::PythonWith("PIL");
+  const std::string py = tidewell::test::PythonWith("PIL");
   if (py.empty()) TW_PEER_MISSING() << "python3 with PIL (python3-pil) is needed to read the saved pictures";
-  test::TempDir dir;
+  tidewell::test::TempDir dir;
   TVgSmoothLabel label;
   label.resize(200, 50);
   label.Caption().SetText("Save me");
@@ -222,4 +223,5 @@ TEST_F(SmoothLabel, RegisteredWithThePersistence) {
 }
 
 }  // namespace
+}  // namespace smooth_label_test
 }  // namespace tidewell

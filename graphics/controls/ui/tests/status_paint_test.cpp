@@ -7,6 +7,7 @@
 #include "graphics/graphics_init.h"
 
 namespace tidewell {
+namespace status_paint_test {
 namespace {
 
 using namespace static_gdiplus;
@@ -99,4 +100,5 @@ TEST_F(Badge, CaptionIsCentredInTheFontColour) {
 }
 
 }  // namespace
+}  // namespace status_paint_test
 }  // namespace tidewell

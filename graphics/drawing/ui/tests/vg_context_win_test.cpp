@@ -13,6 +13,7 @@
 #include "platform/ui/painter_canvas.h"
 
 namespace tidewell {
+namespace vg_context_win_test {
 namespace {
 
 using namespace gdiplus;
@@ -343,4 +344,5 @@ TEST_F(NativeContext, FocusRectangleIsDottedAndThePenComesBack) {
 }
 
 }  // namespace
+}  // namespace vg_context_win_test
 }  // namespace tidewell

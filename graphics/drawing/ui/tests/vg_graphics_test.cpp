@@ -23,6 +23,7 @@
 #include "platform/ui/painter_canvas.h"
 
 namespace tidewell {
+namespace vg_graphics_test {
 namespace {
 
 const QColor kWhite(Qt::white), kBlack(0, 0, 0), kRed(255, 0, 0), kBlue(0, 0, 255), kGreen(0, 160, 0);
@@ -476,12 +477,6 @@ TEST(DrawingApiClass, ColourChannelsResolveSystemColours) {
   EXPECT_TRUE(TVgGraphics::PointInPolygon(TPoint{1, 1}, {{0, 0}, {4, 0}, {0, 4}}));
 }
 
-}  // namespace
-}  // namespace tidewell
-
-namespace tidewell {
-namespace {
-
 TEST_F(DrawingApi, JsonFamilyNamesTheClassesAndCarriesAColourObjectsColour) {
   EXPECT_EQ(g().ToJSON(), R"({"$type":"TVgGraphics"})");
   EXPECT_EQ(g().Context().ToJSON(), R"({"$type":"TVgGraphicsContextGeneral"})");
@@ -493,4 +488,5 @@ TEST_F(DrawingApi, JsonFamilyNamesTheClassesAndCarriesAColourObjectsColour) {
 }
 
 }  // namespace
+}  // namespace vg_graphics_test
 }  // namespace tidewell

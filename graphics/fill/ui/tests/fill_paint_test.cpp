@@ -12,6 +12,7 @@
 #include "graphics/graphics_init.h"
 
 namespace tidewell {
+namespace fill_paint_test {
 namespace {
 
 using namespace static_gdiplus;
@@ -491,4 +492,5 @@ TEST_F(FillPaint, ClipboardRoundTripUnderItsFormat) {
 }
 
 }  // namespace
+}  // namespace fill_paint_test
 }  // namespace tidewell

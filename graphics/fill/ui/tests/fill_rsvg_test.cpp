@@ -13,6 +13,7 @@
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
+namespace fill_rsvg_test {
 namespace {
 
 using namespace static_gdiplus;
@@ -100,4 +101,5 @@ TEST_F(FillAgainstRsvg, OutlineAndBorderCoverageAgrees) {
 }
 
 }  // namespace
+}  // namespace fill_rsvg_test
 }  // namespace tidewell

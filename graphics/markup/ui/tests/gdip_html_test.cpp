@@ -8,6 +8,7 @@
 #include "graphics/markup/ui/gdip_html.h"
 
 namespace tidewell {
+namespace gdip_html_test {
 namespace {
 
 using namespace static_gdiplus;
@@ -302,4 +303,5 @@ TEST_F(Html, FullCaptionLooksRight) {
 }
 
 }  // namespace
+}  // namespace gdip_html_test
 }  // namespace tidewell

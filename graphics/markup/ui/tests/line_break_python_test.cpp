@@ -13,6 +13,7 @@
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
+namespace line_break_python_test {
 namespace {
 
 using namespace static_gdiplus;
@@ -108,4 +109,5 @@ TEST_F(LineBreaks, FollowPillowsAdvanceWidths) {
 }
 
 }  // namespace
+}  // namespace line_break_python_test
 }  // namespace tidewell

@@ -12,6 +12,7 @@
 #include "graphics/pictures/ui/tests/picture_ui_fixture.h"
 
 namespace tidewell {
+namespace container_picture_test {
 namespace {
 
 using namespace static_gdiplus;
@@ -110,4 +111,5 @@ TEST_F(ContainerPicture, ACaptionDrawsPicturesAndBulletsFromTheContainer) {
 }
 
 }  // namespace
+}  // namespace container_picture_test
 }  // namespace tidewell

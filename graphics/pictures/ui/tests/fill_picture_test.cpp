@@ -10,6 +10,7 @@
 #include "graphics/pictures/ui/tests/picture_ui_fixture.h"
 
 namespace tidewell {
+namespace fill_picture_test {
 namespace {
 
 using namespace static_gdiplus;
@@ -52,4 +53,5 @@ TEST_F(FillPicture, APngGivenToAFillIsDrawnByIt) {
 }
 
 }  // namespace
+}  // namespace fill_picture_test
 }  // namespace tidewell

@@ -7,6 +7,7 @@
 #include "htmlview/control/ui/tests/print_test_support.h"
 
 namespace tidewell::htmlview::test {
+namespace print_pdf_test {
 namespace {
 
 std::u16string Num(int i) { return U16(std::to_string(i)); }
@@ -318,4 +319,5 @@ TEST_F(PrintTest, KeepTogetherAndBreakAfterMoveTheCut) {
 }
 
 }  // namespace
+}  // namespace print_pdf_test
 }  // namespace tidewell::htmlview::test
