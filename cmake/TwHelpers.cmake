@@ -3,6 +3,11 @@
 # tw_add_library(<target> [QT] [RECURSE] [DIR <subdir>] [EXCLUDE <regex>...] [DEPS <libs>...])
 #   A static library from every .cpp in the current folder (or <subdir>), recursive with RECURSE.
 #   QT libraries are skipped when TW_WITH_QT is off.
+#   With TW_UNITY on, the library compiles its files in batches of TW_UNITY_BATCH_SIZE (one translation unit
+#   each), so the standard, Qt and library headers are parsed once per batch instead of once per file. Files
+#   in one batch share a translation unit: file-local names (unnamed namespaces, static) must differ between
+#   them. A file given its own COMPILE_OPTIONS or COMPILE_DEFINITIONS is compiled alone, as is one marked
+#   SKIP_UNITY_BUILD_INCLUSION.
 #
 # tw_add_tests([QT] [DIR <subdir>] [LIBS <libs>...] [OWN <file stems>...] [ALONE <file stems>...])
 #   One test executable <prefix> for all of <subdir>/*.cpp (default "tests"; <prefix> is the folder's path from
@@ -39,6 +44,10 @@ function(tw_add_library target)
   else()
     add_library(${target} STATIC ${srcs})
     set(scope PUBLIC)
+    if(TW_UNITY)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                                 UNITY_BUILD_BATCH_SIZE ${TW_UNITY_BATCH_SIZE})
+    endif()
   endif()
   target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${target} ${scope} Threads::Threads ${A_DEPS})

@@ -62,5 +62,7 @@ ${calls}}
 
 }  // namespace tidewell
 " @ONLY)
+  # A file's bytes are compiled alone: a changed picture rebuilds one small file, not a batch of code.
+  set_source_files_properties(${sources} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_sources(${target} PRIVATE ${sources} ${reg})
 endfunction()

@@ -98,7 +98,7 @@ constexpr TNMEA0183EnumRow kModeIndicators[] = {
     {"S", "simulation"},
 };
 // Two of these texts end in a blank; they are shown as they stand.
-constexpr TNMEA0183EnumRow kNavigationalStatuses[] = {
+constexpr TNMEA0183EnumRow kNMEA0183NavigationalStatuses[] = {
     {"S", "safe"},
     {"C", "caution"},
     {"U", "unsafe "},
@@ -155,7 +155,7 @@ constexpr TNMEA0183EnumSource kEnumSources[] = {
     {"NMEA0183DepthUnits", &NMEA0183DepthUnits, kDepthUnits},
     {"NMEA0183GPSQualities", &NMEA0183GPSQualities, kGPSQualities},
     {"NMEA0183ModeIndicators", &NMEA0183ModeIndicators, kModeIndicators},
-    {"NMEA0183NavigationalStatuses", &NMEA0183NavigationalStatuses, kNavigationalStatuses},
+    {"NMEA0183NavigationalStatuses", &NMEA0183NavigationalStatuses, kNMEA0183NavigationalStatuses},
     {"NMEA0183TemperatureUnits", &NMEA0183TemperatureUnits, kTemperatureUnits},
     {"NMEA0183EastWest", &NMEA0183EastWest, kEastWest},
     {"NMEA0183SelectionModes", &NMEA0183SelectionModes, kSelectionModes},

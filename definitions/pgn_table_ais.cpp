@@ -278,7 +278,7 @@ constexpr TPGNFieldRow Fields129813[] = {
     PGNField(13, "reserved",                  UInt,   7,  UInt8,        kReserved, DT_Undefined,   "---"),
 };
 
-constexpr TPGNTableEntry Table[] = {
+constexpr TPGNTableEntry kAISPGNTable[] = {
     Def(PGNRow(129038, "AIS class A position report", 4, kNoPeriod, 28, Fields129038)),
     Def(PGNRow(129039, "AIS class B position report", 4, kNoPeriod, 27, Fields129039)),
     Def(PGNRow(129040, "AIS class B extended position report", 4, kNoPeriod, 55, Fields129040)),
@@ -298,7 +298,7 @@ constexpr TPGNTableEntry Table[] = {
 }  // namespace
 
 std::span<const TPGNTableEntry> AISPGNTable() {
-  return Table;
+  return kAISPGNTable;
 }
 
 }  // namespace tidewell

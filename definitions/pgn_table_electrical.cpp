@@ -141,7 +141,7 @@ constexpr TPGNFieldRow Fields127751[] = {
     PGNField(5, "reserved",   UInt,   8,  UInt8,        kReserved, DT_Undefined,         "---"),
 };
 
-constexpr TPGNTableEntry Table[] = {
+constexpr TPGNTableEntry kElectricalPGNTable[] = {
     Def(PGNRow(65001, "bus phase C basic AC quantities", 3, 100, 8, Fields65001)),
     CopyOfPrevious(65002, "bus phase B basic AC quantities"),
     CopyOfPrevious(65003, "bus phase A basic AC quantities"),
@@ -188,7 +188,7 @@ constexpr TPGNTableEntry Table[] = {
 }  // namespace
 
 std::span<const TPGNTableEntry> ElectricalPGNTable() {
-  return Table;
+  return kElectricalPGNTable;
 }
 
 }  // namespace tidewell

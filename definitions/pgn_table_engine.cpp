@@ -265,7 +265,7 @@ constexpr TPGNFieldRow Fields130316[] = {
     PGNField(5, "target",   Double, 16, DoubleUInt16, kScaled,   DT_Temperature, "VC-").Res(0.1).Friendly("%PGNFriendlyName% %Name%"),
 };
 
-constexpr TPGNTableEntry Table[] = {
+constexpr TPGNTableEntry kEnginePGNTable[] = {
     Def(PGNRow(127488, "engine rapid parameters (RPM etc.)", 2, 100, 8, Fields127488).Friendly("engine %ID1Num% RPM/Boost/Trip/Tilt").DefFieldFriendly("engine %ID1Num% %Name%")),
     Def(PGNRow(127489, "engine dynamic parameters", 2, 500, 26, Fields127489).Friendly("engine %ID1Num% dynamic parameters").DefFieldFriendly("engine %ID1Num% %Name%")),
     Def(PGNRow(127493, "transmission parameters", 2, 100, 8, Fields127493).Friendly("transmission %ID1Num% parameters").DefFieldFriendly("transmission %ID1Num% %Name%")),
@@ -301,7 +301,7 @@ constexpr TPGNTableEntry Table[] = {
 }  // namespace
 
 std::span<const TPGNTableEntry> EnginePGNTable() {
-  return Table;
+  return kEnginePGNTable;
 }
 
 }  // namespace tidewell

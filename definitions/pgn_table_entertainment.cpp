@@ -191,7 +191,7 @@ constexpr TPGNFieldRow Fields130586[] = {
     PGNField(13, "zone channel",               Enum,   8,  Enum8,        kEnum,   DT_Number,     "VC-").Table("ZoneChannels"),
 };
 
-constexpr TPGNTableEntry Table[] = {
+constexpr TPGNTableEntry kEntertainmentPGNTable[] = {
     Def(PGNRow(130569, "entertainment - current file and status", 6, 500, 24, Fields130569)),
     Def(PGNRow(130570, "entertainment - library data file", 6, kNoPeriod, 7, Fields130570)),
     Def(PGNRow(130571, "entertainment - library data group", 6, kNoPeriod, 19, Fields130571).Group(7, 9, 3)),
@@ -213,7 +213,7 @@ constexpr TPGNTableEntry Table[] = {
 }  // namespace
 
 std::span<const TPGNTableEntry> EntertainmentPGNTable() {
-  return Table;
+  return kEntertainmentPGNTable;
 }
 
 }  // namespace tidewell

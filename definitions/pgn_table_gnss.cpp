@@ -103,7 +103,7 @@ constexpr TPGNFieldRow Fields129549[] = {
     PGNField(11, "IOD",                    UInt,   8,  UInt8,        kNumber,   DT_Number,      "V--"),
 };
 
-constexpr TPGNTableEntry Table[] = {
+constexpr TPGNTableEntry kGNSSPGNTable[] = {
     Def(PGNRow(129538, "GNSS control status", 6, kNoPeriod, 16, Fields129538)),
     Def(PGNRow(129541, "GPS almanac data", 6, kNoPeriod, 26, Fields129541)),
     Def(PGNRow(129542, "GNSS pseudorange noise statistics", 6, 1000, 15, Fields129542)),
@@ -118,7 +118,7 @@ constexpr TPGNTableEntry Table[] = {
 }  // namespace
 
 std::span<const TPGNTableEntry> GNSSPGNTable() {
-  return Table;
+  return kGNSSPGNTable;
 }
 
 }  // namespace tidewell

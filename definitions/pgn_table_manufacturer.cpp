@@ -117,7 +117,7 @@ constexpr TPGNFieldRow Fields65280[] = {
     PGNField(3, "industry code",     Enum, 3,  Enum8,  kEnum,     DT_Number,    "VCM").Table("IndustryGroups"),
 };
 
-constexpr TPGNTableEntry Table[] = {
+constexpr TPGNTableEntry kManufacturerPGNTable[] = {
     Def(PGNRow(65359, "pilot heading (Raymarine)", 7, 100, 8, Fields65359).Proprietary(1851)),
     Def(PGNRow(65360, "pilot locked heading (Raymarine)", 7, 100, 8, Fields65360).Proprietary(1851)),
     Def(PGNRow(65379, "pilot mode (Raymarine)", 7, 1000, 8, Fields65379).Proprietary(1851)),
@@ -154,7 +154,7 @@ constexpr TPGNTableEntry Table[] = {
 }  // namespace
 
 std::span<const TPGNTableEntry> ManufacturerPGNTable() {
-  return Table;
+  return kManufacturerPGNTable;
 }
 
 }  // namespace tidewell

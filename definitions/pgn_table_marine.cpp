@@ -211,7 +211,7 @@ constexpr TPGNFieldRow Fields130578[] = {
     PGNField(6, "stern speed, ground-referenced",        Double, 16, DoubleInt16, kScaled, DT_VesselSpeed, "V--").Res(0.001).Signed(),
 };
 
-constexpr TPGNTableEntry Table[] = {
+constexpr TPGNTableEntry kMarinePGNTable[] = {
     Def(PGNRow(127233, "Man Overboard Notification(MOB)", 3, kNoPeriod, 34, Fields127233)),
     Def(PGNRow(127237, "heading/track control", 2, 250, 21, Fields127237)),
     Def(PGNRow(128275, "distance log", 6, 1000, 14, Fields128275)),
@@ -234,7 +234,7 @@ constexpr TPGNTableEntry Table[] = {
 }  // namespace
 
 std::span<const TPGNTableEntry> MarinePGNTable() {
-  return Table;
+  return kMarinePGNTable;
 }
 
 }  // namespace tidewell

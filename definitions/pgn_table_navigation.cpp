@@ -293,7 +293,7 @@ constexpr TPGNFieldRow Fields130576[] = {
     PGNField(3, "reserved",           NAME,   48, None,       kReserved, DT_Undefined,  "---"),
 };
 
-constexpr TPGNTableEntry Table[] = {
+constexpr TPGNTableEntry kNavigationPGNTable[] = {
     Def(PGNRow(126983, "alert", 2, 1000, 28, Fields126983)),
     Def(PGNRow(126984, "alert response", 2, kNoPeriod, 25, Fields126984)),
     Def(PGNRow(126985, "alert text", 2, 10000, 17, Fields126985)),
@@ -326,7 +326,7 @@ constexpr TPGNTableEntry Table[] = {
 }  // namespace
 
 std::span<const TPGNTableEntry> NavigationPGNTable() {
-  return Table;
+  return kNavigationPGNTable;
 }
 
 }  // namespace tidewell

@@ -208,7 +208,7 @@ constexpr TPGNFieldRow Fields126998[] = {
     PGNField(3, "Manufacturer information",   Str, 0, VarStr, kVarText, DT_Text, "VCM"),
 };
 
-constexpr TPGNTableEntry Table[] = {
+constexpr TPGNTableEntry kNetworkPGNTable[] = {
     Def(PGNRow(1000000, "Fastpacket frame error message", 7, kNoPeriod, 7, Fields1000000)),
     Def(PGNRow(59392, "ISO acknowledgment", 6, kNoPeriod, 8, Fields59392)),
     Def(PGNRow(59904, "ISO request", 6, kNoPeriod, 8, Fields59904)),
@@ -253,7 +253,7 @@ const TPGNFieldRow& RequestedFieldRow() {
 }
 
 std::span<const TPGNTableEntry> NetworkPGNTable() {
-  return Table;
+  return kNetworkPGNTable;
 }
 
 }  // namespace tidewell

@@ -6,7 +6,7 @@ namespace tidewell {
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view s) {
+std::string_view TrimInputBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
@@ -43,11 +43,11 @@ bool ParsesAsDate(const std::string& text, const TFormatSettings& fs) {
 }  // namespace
 
 std::string NormalizeTimeText(std::string_view text, std::string_view amWord, std::string_view pmWord) {
-  std::string t(TrimBlanks(text));
+  std::string t(TrimInputBlanks(text));
   std::string suffix;
   size_t blank = t.find(' ');
   if (blank != std::string::npos) {
-    std::string tail = Upper(TrimBlanks(std::string_view(t).substr(blank)));
+    std::string tail = Upper(TrimInputBlanks(std::string_view(t).substr(blank)));
     if (!amWord.empty() && tail.starts_with(Upper(amWord))) {
       suffix = amWord;
     } else if (!pmWord.empty() && tail.starts_with(Upper(pmWord))) {
@@ -55,7 +55,7 @@ std::string NormalizeTimeText(std::string_view text, std::string_view amWord, st
     } else {
       return t;
     }
-    t = std::string(TrimBlanks(std::string_view(t).substr(0, blank)));
+    t = std::string(TrimInputBlanks(std::string_view(t).substr(0, blank)));
   }
   if (t.find(TimeEditSeparator) != std::string::npos) {
     if (t.back() == TimeEditSeparator) t.pop_back();
@@ -70,7 +70,7 @@ std::string NormalizeTimeText(std::string_view text, std::string_view amWord, st
 
 bool NormalizeDateText(std::string_view text, const TFormatSettings& fs, std::string& normalized) {
   const char sep = fs.DateSeparator;
-  std::string t(TrimBlanks(text));
+  std::string t(TrimInputBlanks(text));
   normalized = t;
   const size_t formatSep = FirstSeparatorInFormat(fs);
   const bool yearFirst = formatSep != std::string::npos && formatSep > 3;
@@ -118,7 +118,7 @@ bool NormalizeDateText(std::string_view text, const TFormatSettings& fs, std::st
 }
 
 TInputCheck CheckTimeText(std::string_view text, const TFormatSettings& fs, TDateTime& time) {
-  if (TrimBlanks(text).empty()) return TInputCheck::Empty;
+  if (TrimInputBlanks(text).empty()) return TInputCheck::Empty;
   TDateTime t;
   if (!TryStrToTime(NormalizeTimeText(text), t, WithTimeSeparator(fs))) return TInputCheck::Invalid;
   time = t;
@@ -127,7 +127,7 @@ TInputCheck CheckTimeText(std::string_view text, const TFormatSettings& fs, TDat
 
 TInputCheck CheckDateText(std::string_view text, const TFormatSettings& fs, TDateTime minDate, TDateTime maxDate,
                           TDateTime& date) {
-  if (TrimBlanks(text).empty()) return TInputCheck::Empty;
+  if (TrimInputBlanks(text).empty()) return TInputCheck::Empty;
   std::string normalized;
   if (!NormalizeDateText(text, fs, normalized)) return TInputCheck::Rejected;
   TDateTime d;

@@ -14,7 +14,7 @@ namespace tidewell {
 
 namespace {
 
-double* AlignUp32(void* p) {
+double* AlignMatrixUp32(void* p) {
   const auto v = reinterpret_cast<std::uintptr_t>(p);
   return reinterpret_cast<double*>((v + 31) & ~std::uintptr_t{31});
 }
@@ -114,7 +114,7 @@ void TDoubleMatrix::ReserveMem(int aWidth, int aHeight) {
   if (aWidth == 1) {
     // A column vector is stored densely so that vector operations walk contiguous memory.
     block = KernelAllocZeroed(8 * std::int64_t{aHeight} + 32);
-    data = block == nullptr ? nullptr : AlignUp32(block);
+    data = block == nullptr ? nullptr : AlignMatrixUp32(block);
   } else {
     data = KernelAllocMatrix(aWidth, aHeight, lineWidth, block);
   }

@@ -111,17 +111,17 @@ struct TStoreFile {
   std::shared_ptr<const json> data;  // never null once loaded
 };
 
-std::mutex& CacheLock() {
+std::mutex& StoreCacheLock() {
   static std::mutex lock;
   return lock;
 }
 
-std::map<std::string, TStoreFile>& Cache() {
+std::map<std::string, TStoreFile>& StoreCache() {
   static std::map<std::string, TStoreFile> cache;
   return cache;
 }
 
-TStoreFile Parse(const fs::path& file, const TFileStamp& stamp) {
+TStoreFile ParseStore(const fs::path& file, const TFileStamp& stamp) {
   TStoreFile store;
   store.stamp = stamp;
   std::string bytes;
@@ -141,13 +141,13 @@ TStoreFile Parse(const fs::path& file, const TFileStamp& stamp) {
   return store;
 }
 
-TStoreFile Load(const fs::path& file) {
+TStoreFile LoadStore(const fs::path& file) {
   TFileStamp stamp = StampOf(file);
-  std::lock_guard<std::mutex> guard(CacheLock());
-  auto& cache = Cache();
+  std::lock_guard<std::mutex> guard(StoreCacheLock());
+  auto& cache = StoreCache();
   auto it = cache.find(file.string());
   if (it != cache.end() && it->second.stamp == stamp) return it->second;
-  TStoreFile store = Parse(file, stamp);
+  TStoreFile store = ParseStore(file, stamp);
   cache[file.string()] = store;
   return store;
 }
@@ -192,7 +192,7 @@ bool Update(TRegistryRoot root, std::string_view keyPath, const std::string* nam
 
   TFolderLock lock(folder);
   const fs::path file = folder / kStoreFile;
-  TStoreFile store = Parse(file, StampOf(file));
+  TStoreFile store = ParseStore(file, StampOf(file));
   if (store.damaged) {
     error = "The registry file " + file.string() + " is damaged; it is left as it is";
     return false;
@@ -214,8 +214,8 @@ bool Update(TRegistryRoot root, std::string_view keyPath, const std::string* nam
   }
   if (!changed) return true;
   if (!ReplaceFileContents(file, data.dump(2) + "\n", error)) return false;
-  std::lock_guard<std::mutex> guard(CacheLock());
-  Cache().erase(file.string());
+  std::lock_guard<std::mutex> guard(StoreCacheLock());
+  StoreCache().erase(file.string());
   return true;
 }
 
@@ -250,7 +250,7 @@ bool RegistryKeyExists(TRegistryRoot root, std::string_view keyPath) {
   fs::path folder = ResolveFolder(*place, exists);
   if (!exists) return false;
   if (place->inFile.empty()) return true;
-  TStoreFile store = Load(folder / kStoreFile);
+  TStoreFile store = LoadStore(folder / kStoreFile);
   return HasKeyOrSubKey(*store.data, place->inFile);
 }
 
@@ -264,7 +264,7 @@ std::optional<std::string> RegistryReadString(TRegistryRoot root, std::string_vi
   bool exists = false;
   fs::path folder = ResolveFolder(*place, exists);
   if (!exists) return std::nullopt;
-  TStoreFile store = Load(folder / kStoreFile);
+  TStoreFile store = LoadStore(folder / kStoreFile);
   const std::string* key = FindKey(*store.data, place->inFile);
   if (!key) return std::nullopt;
   const json& values = (*store.data)[*key];

@@ -13,7 +13,7 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double R = AnchorEarthRadius;
 
-int RoundEven(double v) {
+int RoundEvenAnchor(double v) {
   return static_cast<int>(std::nearbyint(v));
 }
 
@@ -123,7 +123,7 @@ void TAtAnchorGeometry::Resize(int Width, int Height, int LetterHeight) {
 }
 
 TChartPoint TAtAnchorGeometry::ChartToScreen(double East, double North) const {
-  return {RoundEven(FCenterX + FScale * East), RoundEven(FCenterY - FScale * North)};
+  return {RoundEvenAnchor(FCenterX + FScale * East), RoundEvenAnchor(FCenterY - FScale * North)};
 }
 
 TChartPoint TAtAnchorGeometry::VesselToScreen(double Ahead, double Port) const {

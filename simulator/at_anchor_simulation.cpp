@@ -8,8 +8,8 @@ namespace tidewell {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kDeg = 180 / kPi;
+constexpr double kSimulationPi = std::numbers::pi;
+constexpr double kDeg = 180 / kSimulationPi;
 
 }  // namespace
 
@@ -31,7 +31,7 @@ void TAtAnchorSimulation::FaceAnchor() {
 void TAtAnchorSimulation::Show(double AnchorLat, double AnchorLon) {
   FChart.SetAnchorLatLon(AnchorLat, AnchorLon);
   if (FChart.IsVesselOutside())
-    FChart.SetAnchorLatLon(FChart.VesselLatitude(), FChart.VesselLongitude(), 15, FChart.VesselHeading() - kPi);
+    FChart.SetAnchorLatLon(FChart.VesselLatitude(), FChart.VesselLongitude(), 15, FChart.VesselHeading() - kSimulationPi);
   FCalculatePosTimer = false;
   FRandomPage = false;
   FHeadingOffset = 0;
@@ -53,7 +53,7 @@ void TAtAnchorSimulation::SetNewTarget(double Lat, double Lon, bool Clicked) {
   const double b = AnchorBearing(FChart.AnchorLongitude(), FChart.AnchorLatitude(), Lon, Lat);
   if (Clicked && FRandomPage) {
     // The click becomes the new average point of the random moves.
-    Settings.RandomDirectionAverage = WrapTwoPi(std::round((b - kPi) * 10) / 10);
+    Settings.RandomDirectionAverage = WrapTwoPi(std::round((b - kSimulationPi) * 10) / 10);
     const double d = AnchorDistance(FChart.AnchorLongitude(), FChart.AnchorLatitude(), Lon, Lat);
     Settings.RandomDistanceMin =
         std::clamp(std::round((d - Settings.RandomDistanceVariation / 2) * 10) / 10, DistanceMinLower, DistanceMinUpper);

@@ -8,7 +8,7 @@ namespace tidewell {
 
 namespace {
 
-void Setup(TFrameSimulatorValue& f, const char* caption, const char* item, TDataTypes type, const char* unit,
+void SetupEngineValue(TFrameSimulatorValue& f, const char* caption, const char* item, TDataTypes type, const char* unit,
            const char* start) {
   f.SetCaption(caption);
   f.SetItem(item);
@@ -22,7 +22,7 @@ void SetupSlider(TFrameSimulatorSliderValue& f, const char* caption, const char*
                  const char* unit, double lower, double upper, const char* start) {
   f.SetSliderMin(lower);
   f.SetSliderMax(upper);
-  Setup(f, caption, item, type, unit, start);
+  SetupEngineValue(f, caption, item, type, unit, start);
 }
 
 const char* const kDiscreteStatus1 =
@@ -43,7 +43,7 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 TFrameEngine::TFrameEngine() {
   DataSourceGear.SetChoices("2=R;1=N;0=F");
-  Setup(DataSourceGear, "Value", "Gear", DT_Number, "", "1");
+  SetupEngineValue(DataSourceGear, "Value", "Gear", DT_Number, "", "1");
   DataSourceGear.SetExtendedData(EngineGearExtendedData);
   SetupSlider(DataSourceSpeed, "Speed", "Speed", DT_RPM, "RPM", 0, 50, "");
   DataSourceSpeed.SetExtendedData(EngineSpeedExtendedData);
@@ -65,15 +65,15 @@ TFrameEngine::TFrameEngine() {
   SetupSlider(DataSourceTotalHours, "Total hours", "TotalHours", DT_Time, "", 0, 18000000, "");
   SetupSlider(DataSourceFuelRate, "Fuel rate", "FuelRate", DT_FlowRate, "l/h", 0, 2.7777777777778e-05, "10,5");
   DataSourceDiscreteStatus1.SetChoices(kDiscreteStatus1);
-  Setup(DataSourceDiscreteStatus1, "Discrete status 1", "DiscreteStatus1", DT_Number, "", "");
+  SetupEngineValue(DataSourceDiscreteStatus1, "Discrete status 1", "DiscreteStatus1", DT_Number, "", "");
   DataSourceDiscreteStatus2.SetChoices(kDiscreteStatus2);
-  Setup(DataSourceDiscreteStatus2, "Discrete status 2", "DiscreteStatus2", DT_Number, "", "");
+  SetupEngineValue(DataSourceDiscreteStatus2, "Discrete status 2", "DiscreteStatus2", DT_Number, "", "");
   SetupSlider(DataSourceGearOilTemperature, "Gear oil temp.", "GearOilTemperature", DT_Temperature, "°C", 263.15,
               393.15, "88");
   SetupSlider(DataSourceGearOilPressure, "Gear oil pressure", "GearOilPressure", DT_Pressure, "Bar", -1, 1000000,
               "3,5");
   DataSourceTransmissionDiscreteStatus.SetChoices("Check;Over temperature;Oil pressure;Oil level;Sail drive");
-  Setup(DataSourceTransmissionDiscreteStatus, "Discrete status", "TransmissionDiscreteStatus", DT_Number, "", "");
+  SetupEngineValue(DataSourceTransmissionDiscreteStatus, "Discrete status", "TransmissionDiscreteStatus", DT_Number, "", "");
   FGear = static_cast<tN2kTransmissionGear>(DataSourceGear.AsInteger());
 }
 

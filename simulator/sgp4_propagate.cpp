@@ -12,8 +12,8 @@ namespace tidewell {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-constexpr double twopi = 2 * pi;
+constexpr double kPropagatePi = std::numbers::pi;
+constexpr double kPropagateTwoPi = 2 * kPropagatePi;
 constexpr double tothrd = 2.0 / 3.0;
 constexpr double e6a = 1e-6;
 constexpr double s_const = ae * (1 + 78.0 / xkmper);
@@ -537,8 +537,8 @@ struct Deep {
     xinc = xincl + ssi * t;
     if (xinc < 0) {
       xinc = -xinc;
-      xnodes = xnodes + pi;
-      omgasm = omgasm - pi;
+      xnodes = xnodes + kPropagatePi;
+      omgasm = omgasm - kPropagatePi;
     }
     if (!iresfl) return;
     // Every call starts the integrator at the epoch and steps towards t in half days.

@@ -22,7 +22,7 @@
 namespace tidewell::gdiplus {
 namespace {
 
-QString FromWide(const WCHAR* s) { return s ? QString::fromUtf16(s) : QString(); }
+QString ImageFromWide(const WCHAR* s) { return s ? QString::fromUtf16(s) : QString(); }
 
 TMetafileKind MetafileKind(const QByteArray& d) {
   return MetafileKindOf({reinterpret_cast<const uint8_t*>(d.constData()), static_cast<size_t>(d.size())});
@@ -168,7 +168,7 @@ Status LoadFile(const WCHAR* filename, GpImage** image) {
   TW_GP_CHECK();
   if (filename == nullptr || image == nullptr) return InvalidParameter;
   *image = nullptr;
-  QFile f(FromWide(filename));
+  QFile f(ImageFromWide(filename));
   if (!f.exists()) return FileNotFound;
   if (!f.open(QIODevice::ReadOnly)) return AccessDenied;
   return Decode(f.readAll(), image);
@@ -621,7 +621,7 @@ Status GdipCreateMetafileFromFile(const WCHAR* file, GpImage** metafile) {
   TW_GP_CHECK();
   if (file == nullptr || metafile == nullptr) return InvalidParameter;
   *metafile = nullptr;
-  QFile f(FromWide(file));
+  QFile f(ImageFromWide(file));
   if (!f.exists()) return FileNotFound;
   if (!f.open(QIODevice::ReadOnly)) return AccessDenied;
   const QByteArray data = f.readAll();
@@ -667,8 +667,8 @@ Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* e
   // Parameters are checked before the file is touched, so a refused save leaves it as it was.
   WriteOptions options;
   if (const Status s = ReadParameters(*e, params, options); s != Ok) return s;
-  if (Status s = Ok; StartPages(image, *e, options, FromWide(filename), nullptr, s)) return s;
-  QFile f(FromWide(filename));
+  if (Status s = Ok; StartPages(image, *e, options, ImageFromWide(filename), nullptr, s)) return s;
+  QFile f(ImageFromWide(filename));
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return Win32Error;
   return Encode(image, &f, *e, options);
 }

@@ -6,9 +6,9 @@ namespace tidewell {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kRenderPi = 3.14159265358979323846;
 
-bool IsGradient(const TVgGraphicsSVGElement* e) {
+bool IsGradientElement(const TVgGraphicsSVGElement* e) {
   return e != nullptr && (e->Type() == etLinearGradient || e->Type() == etRadialGradient);
 }
 
@@ -50,7 +50,7 @@ void ApplyGradient(TVgGraphicsSVGElement& E, const TVgGraphicsMatrix& M, TVgGrap
     AFill.SetGradientType(gfgtLinear);
     AFill.SetOrientation(gfoCustom);
     // x1, y1, x2, y2 are kept in X, Y, Width, Height.
-    double angle = std::atan2(geometry->Height() - geometry->Y(), geometry->Width() - geometry->X()) * 180 / kPi;
+    double angle = std::atan2(geometry->Height() - geometry->Y(), geometry->Width() - geometry->X()) * 180 / kRenderPi;
     if (angle < 0) angle += 360;
     if (angle >= 360) angle -= 360;
     AFill.SetGradientAngle(static_cast<float>(angle));
@@ -174,7 +174,7 @@ bool SvgViewMatrix(const TRectF& AView, float ARotation, const TRectF& ARect, bo
   // The turn is about the view's centre (for a view at the origin, (w/2, h/2)).
   const float cx = AView.Left + w / 2, cy = AView.Top + h / 2;
   const TVgGraphicsMatrix R = TVgGraphicsMatrix::CreateTranslation(-cx, -cy) *
-                              TVgGraphicsMatrix::CreateRotation(static_cast<float>(ARotation * kPi / 180)) *
+                              TVgGraphicsMatrix::CreateRotation(static_cast<float>(ARotation * kRenderPi / 180)) *
                               TVgGraphicsMatrix::CreateTranslation(cx, cy);
   float ox = ARect.Left / ASx, oy = ARect.Top / ASy;
   if (ARoundOrigin) ox = std::floor(ox), oy = std::floor(oy);
@@ -235,7 +235,7 @@ void SvgResolvePaint(const TVgSVGImport& AImport, TVgGraphicsSVGElement& E, cons
   // may have come from its stroke).
   const std::string& ownFill = E.FillColorValue();
   const bool ownPlain = ownFill != "default" && ownFill.rfind("url(", 0) != 0;
-  if (IsGradient(E.PatternRef()) && !ownPlain) {
+  if (IsGradientElement(E.PatternRef()) && !ownPlain) {
     ApplyGradient(E, M, AFill);
   } else {
     const TVgGraphicsSVGElement& f = Inherited(S, [](const TVgGraphicsSVGElement& e) { return e.FillColorValue(); });

@@ -12,7 +12,7 @@ namespace tidewell {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kValuesPi = 3.14159265358979323846;
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -59,7 +59,7 @@ bool ArgumentNumbers(const std::vector<std::string_view>& AItems, size_t AFrom, 
 }
 
 TVgGraphicsMatrix RotationAbout(float ADegrees, float cx, float cy) {
-  const auto R = TVgGraphicsMatrix::CreateRotation(static_cast<float>(ADegrees * kPi / 180));
+  const auto R = TVgGraphicsMatrix::CreateRotation(static_cast<float>(ADegrees * kValuesPi / 180));
   if (cx == 0 && cy == 0) return R;
   return TVgGraphicsMatrix::CreateTranslation(-cx, -cy) * R * TVgGraphicsMatrix::CreateTranslation(cx, cy);
 }
@@ -78,7 +78,7 @@ TVgGraphicsMatrix FunctionMatrix(std::string_view AName, std::string_view AArgs)
     }
     if (!n.empty()) return I;
     TVgGraphicsMatrix M;
-    const float t = static_cast<float>(std::tan(a * kPi / 180));
+    const float t = static_cast<float>(std::tan(a * kValuesPi / 180));
     (AName == "skewX" ? M.m21 : M.m12) = t;
     return M;
   }
@@ -335,7 +335,7 @@ float SvgParseAngle(std::string_view AText) {
     factor = 0.9;  // 400 gradians a turn
   } else if (EndsWith(s, "rad")) {
     s.remove_suffix(3);
-    factor = 180 / kPi;
+    factor = 180 / kValuesPi;
   }
   double v;
   return SvgTryNumber(s, v) ? static_cast<float>(v * factor) : 0.0f;

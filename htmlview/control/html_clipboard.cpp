@@ -8,7 +8,7 @@
 namespace tidewell::htmlview {
 namespace {
 
-char16_t Lower(char16_t c) {
+char16_t LowerClipChar(char16_t c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c - 'A' + 'a') : c;
 }
 
@@ -17,7 +17,7 @@ size_t FindNoCase(std::u16string_view s, std::u16string_view sub, size_t from = 
   if (sub.empty() || s.size() < sub.size()) return std::u16string_view::npos;
   for (size_t i = from; i + sub.size() <= s.size(); ++i) {
     size_t k = 0;
-    while (k < sub.size() && Lower(s[i + k]) == Lower(sub[k])) ++k;
+    while (k < sub.size() && LowerClipChar(s[i + k]) == LowerClipChar(sub[k])) ++k;
     if (k == sub.size()) return i;
   }
   return std::u16string_view::npos;

@@ -18,7 +18,7 @@ const char16_t* const kLowerRoman[26] = {u"i",     u"ii",    u"iii",    u"iv",  
                                          u"xv",    u"xvi",   u"xvii",   u"xviii", u"xix",  u"xx",    u"xxi",
                                          u"xxii",  u"xxiii", u"xxiv",   u"xxv",   u"xxvi"};
 
-tidewell::TColor CanvasColor(TColor c) {
+tidewell::TColor BlockCanvasColor(TColor c) {
   return static_cast<tidewell::TColor>(ThemedColorToRGB(c) & 0xFFFFFF);
 }
 
@@ -173,7 +173,7 @@ int TBlockLI::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager* iMgr,
   }
   if (FListType == None || FListType == Definition) return result;
   const int token = canvas->Save();
-  const tidewell::TColor c = CanvasColor(FListColor);
+  const tidewell::TColor c = BlockCanvasColor(FListColor);
   switch (FListStyleType) {
     case lbCircle:
       canvas->SetPen(c);
@@ -323,7 +323,7 @@ int THorzLine::Draw1(ICanvas* canvas, const ThtRect& aRect, TIndentManager*, int
     const int left = x + Indent, right = left + Width - 1;
     const int token = canvas->Save();
     if (Color != NoColor) {
-      canvas->SetBrush(CanvasColor(Color));
+      canvas->SetBrush(BlockCanvasColor(Color));
       canvas->FillRect({left, y, right + 1, y + VSize});
     } else if (UseDefBorder) {
       const bool mono = NoShade;

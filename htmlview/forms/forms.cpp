@@ -39,7 +39,7 @@ int IntDef(std::u16string_view s, int fallback) {
   return static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 30), int64_t{1} << 30));
 }
 
-tidewell::TColor CanvasColor(TColor c) {
+tidewell::TColor FormCanvasColor(TColor c) {
   return static_cast<tidewell::TColor>(ThemedColorToRGB(c) & 0xFFFFFF);
 }
 
@@ -50,14 +50,14 @@ void SetCanvasFont(ICanvas* canvas, const ThtFont& font) {
   cf.Name = css::ToUtf8(font.Name);
   cf.PixelHeight = std::max(1, std::abs(font.Height));
   cf.Style = font.Style & (fsBold | fsItalic | fsUnderline | fsStrikeOut);
-  cf.Color = font.Color == NoColor ? 0 : CanvasColor(font.Color);
+  cf.Color = font.Color == NoColor ? 0 : FormCanvasColor(font.Color);
   canvas->SetFont(cf);
 }
 
 // A box filled with a colour and a two-pixel sunken (or raised) edge inside it.
 void DrawFormControlFrame(ICanvas* canvas, int x1, int y1, int x2, int y2, TColor color, bool raised) {
-  canvas->SetPen(CanvasColor(color));
-  canvas->SetBrush(CanvasColor(color));
+  canvas->SetPen(FormCanvasColor(color));
+  canvas->SetBrush(FormCanvasColor(color));
   canvas->FillRect({x1, y1, x2, y2});
   const TColor tl = raised ? kBtnHighlight : kBtnShadow, br = raised ? kBtnShadow : kBtnHighlight;
   for (int i = 0; i < 2; ++i) {
@@ -652,7 +652,7 @@ void TEditFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
   if (border) {
     DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, color, false);
   } else {
-    canvas->SetBrush(CanvasColor(color));
+    canvas->SetBrush(FormCanvasColor(color));
     canvas->FillRect({x1, y1, x1 + w, y1 + h});
   }
   const int a = border ? 4 : 2;
@@ -735,7 +735,7 @@ void TTextAreaFormControlObj::PaintPicture(ICanvas* canvas, int x1, int y1) {
   if (border) {
     DrawFormControlFrame(canvas, x1, y1, x1 + w, y1 + h, FControl->Color(), false);
   } else {
-    canvas->SetBrush(CanvasColor(FControl->Color()));
+    canvas->SetBrush(FormCanvasColor(FControl->Color()));
     canvas->FillRect({x1, y1, x1 + w, y1 + h});
   }
   const int a = border ? 4 : 2;

@@ -6,13 +6,13 @@ namespace tidewell::htmlview {
 
 namespace {
 
-char16_t Lower(char16_t c) {
+char16_t LowerCacheChar(char16_t c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c - 'A' + 'a') : c;
 }
 
 bool LessNoCase(std::u16string_view a, std::u16string_view b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char16_t x, char16_t y) { return Lower(x) < Lower(y); });
+                                      [](char16_t x, char16_t y) { return LowerCacheChar(x) < LowerCacheChar(y); });
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace tidewell::htmlview {
 
 namespace {
 
-std::u16string LowerText(std::u16string_view s) {
+std::u16string LowerConnText(std::u16string_view s) {
   std::u16string r(s);
   for (auto& c : r) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c - 'A' + 'a');
@@ -41,7 +41,7 @@ std::atomic<int> gNextSessionId{0};
 
 ThtDocType DocTypeFromExtension(std::u16string_view ext) {
   std::u16string item(1, u',');
-  item += LowerText(ext);
+  item += LowerConnText(ext);
   item += u',';
   if (std::u16string_view(u",htm,html,css,php,asp,shtml,").find(item) != std::u16string_view::npos) return HTMLType;
   if (std::u16string_view(u",xht,xhtml,").find(item) != std::u16string_view::npos) return XHtmlType;
@@ -94,11 +94,11 @@ void ThtResourceConnection::FetchDoc(ThtUrlDoc& doc) {
   std::u16string s = doc.Url();
   std::u16string query;
   SplitQuery(s, query);
-  if (const size_t k = LowerText(s).find(u"res://"); k != std::u16string::npos) {
+  if (const size_t k = LowerConnText(s).find(u"res://"); k != std::u16string::npos) {
     s.erase(k, 6);
     if (k < s.size() && s[k] == '/') s.erase(k, 1);
   }
-  doc.SetDocType(DocTypeFromExtension(LowerText(UrlExtension(s))));
+  doc.SetDocType(DocTypeFromExtension(LowerConnText(UrlExtension(s))));
   doc.SetStream(nullptr);
   if (auto bytes = CreateResourceStream(s, doc.DocType())) {
     doc.SetStream(std::make_unique<ThtUrlDoc::TStream>(bytes->begin(), bytes->end()));
@@ -127,9 +127,9 @@ std::optional<std::span<const uint8_t>> ThtResourceConnection::CreateResourceStr
   }
   if (type.empty()) return std::nullopt;  // an empty type never matches
   if (auto found = FindResource(ToUtf8(resourceName), type)) return found;
-  const std::u16string ext = LowerText(UrlExtension(resourceName));
+  const std::u16string ext = LowerConnText(UrlExtension(resourceName));
   if (ext.empty()) return std::nullopt;
-  const size_t p = LowerText(resourceName).find(u"." + ext);
+  const size_t p = LowerConnText(resourceName).find(u"." + ext);
   if (p == std::u16string::npos) return std::nullopt;
   return FindResource(ToUtf8(resourceName.substr(0, p)), type);
 }

@@ -11,14 +11,14 @@ namespace tidewell::htmlview {
 
 namespace {
 
-std::u16string Trim(std::u16string_view s) {
+std::u16string TrimFormText(std::u16string_view s) {
   size_t a = 0, b = s.size();
   while (a < b && s[a] <= u' ') ++a;
   while (b > a && s[b - 1] <= u' ') --b;
   return std::u16string(s.substr(a, b - a));
 }
 
-std::u16string Lower(std::u16string s) {
+std::u16string LowerFormText(std::u16string s) {
   for (auto& c : s)
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
   return s;
@@ -102,7 +102,7 @@ void THtmlParser::DoTextAreaContent() {
         piece.push_back(FTok->LCh);
         FTok->GetCh();
       }
-      if (Lower(piece) == u"</textarea") break;
+      if (LowerFormText(piece) == u"</textarea") break;
       line += piece;
     } else {
       line.push_back(c);
@@ -124,7 +124,7 @@ void THtmlParser::DoSelectContent() {
   std::u16string text;
   std::vector<std::u16string> attrs;
   auto flush = [&]() {
-    if (pending && FormBuilder) FormBuilder->AddOption(Trim(text), selected, attrs, cp);
+    if (pending && FormBuilder) FormBuilder->AddOption(TrimFormText(text), selected, attrs, cp);
     pending = false;
     text.clear();
     attrs.clear();
@@ -160,7 +160,7 @@ void THtmlParser::DoObject() {
   TAttributeList attrs = FTok->Attributes;
   std::vector<std::vector<std::u16string>> params;
   Next();
-  while (Sy() == ParamSy || (Sy() == StringSy && Trim(FTok->LCToken.S()).empty())) {
+  while (Sy() == ParamSy || (Sy() == StringSy && TrimFormText(FTok->LCToken.S()).empty())) {
     if (Sy() == ParamSy) params.push_back(FTok->Attributes.CreateStringList());
     Next();
   }
@@ -234,7 +234,7 @@ void THtmlParser::ParseFrame(IFrameSetBuilder& frames, void* frameSet, const std
   } catch (const std::exception&) {
     // An ordinary failure ends the parse quietly.
   }
-  frames.SetTitleAndBase(frameSet, Trim(title), u"", u"");
+  frames.SetTitleAndBase(frameSet, TrimFormText(title), u"", u"");
 }
 
 bool THtmlParser::IsFrame() {

@@ -29,7 +29,7 @@ char16_t LowerChar(char16_t c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c - 'A' + 'a') : c;
 }
 
-std::u16string LowerText(std::u16string_view s) {
+std::u16string LowerVocabularyText(std::u16string_view s) {
   std::u16string r(s);
   for (auto& c : r) c = LowerChar(c);
   return r;
@@ -39,7 +39,7 @@ bool IsSpace16(char16_t c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
 }
 
-std::u16string Trim(std::u16string_view s) {
+std::u16string TrimVocabularyText(std::u16string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && s[b] <= ' ') ++b;
   while (e > b && s[e - 1] <= ' ') --e;
@@ -81,13 +81,13 @@ void InitVocabulary() {
   auto* v = new TVocabulary;
   v->entities = SortedRows(kEntities, kEntityCount);
   v->attrNames = SortedRows(kAttrNames, kAttrNameCount);
-  for (const auto& row : kAttrNames) v->attrNamesBySymbol[row.Value] = LowerText(Widen(row.Name));
+  for (const auto& row : kAttrNames) v->attrNamesBySymbol[row.Value] = LowerVocabularyText(Widen(row.Name));
   v->words = SortedRows(kResWords, kResWordCount);
   v->elemToIndex.fill(-1);
   for (size_t i = 0; i < v->words.size(); ++i) {
     const TResWord* row = v->words[i];
     v->elemToIndex[row->Symbol] = static_cast<int>(i);
-    v->elemNames[row->Symbol] = LowerText(Widen(row->Name));
+    v->elemNames[row->Symbol] = LowerVocabularyText(Widen(row->Name));
     if (row->EndSym != CommandSy) {
       v->elemToIndex[row->EndSym] = static_cast<int>(i);
       v->elemNames[row->EndSym] = v->elemNames[row->Symbol];
@@ -203,7 +203,7 @@ std::vector<std::u16string> TAttributeList::CreateStringList() const {
 std::u16string TAttributeList::TheClass() const {
   const TAttribute* a = nullptr;
   if (!Find(ClassSy, a)) return {};
-  const std::u16string value = LowerText(Trim(a->Name));
+  const std::u16string value = LowerVocabularyText(TrimVocabularyText(a->Name));
   if (value.find(u' ') == std::u16string::npos) return value;
   // Split at runs of white space and put the names in the canonical order of compound selectors (by their
   // text, letter case ignored: they are lower case already).
@@ -228,7 +228,7 @@ std::u16string TAttributeList::TheClass() const {
 std::u16string TAttributeList::TheID() {
   if (!SaveID.empty()) return SaveID;
   const TAttribute* a = nullptr;
-  if (Find(IDSy, a)) SaveID = LowerText(a->Name);
+  if (Find(IDSy, a)) SaveID = LowerVocabularyText(a->Name);
   return SaveID;
 }
 

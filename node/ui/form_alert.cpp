@@ -36,13 +36,13 @@ class TAlertWindowEntry : public IAlertWindow {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString AlertQ(const std::string& s) { return QString::fromStdString(s); }
 
 uint32_t FieldNumber(const TN2kMessage& m, uint32_t field) { return m.GetFieldAsMaskedUint(field, 0); }
 
 // "(%u) %s": the field's number and its text.
 QString NumberAndText(const TN2kMessage& m, uint32_t field) {
-  return QStringLiteral("(%1) %2").arg(FieldNumber(m, field)).arg(Q(m.GetFieldAsStr(field)));
+  return QStringLiteral("(%1) %2").arg(FieldNumber(m, field)).arg(AlertQ(m.GetFieldAsStr(field)));
 }
 
 // A NAME field's text, with the manufacturer and model of the bus device that has that NAME.
@@ -52,7 +52,7 @@ QString NameText(const TN2kMessage& m, uint32_t field) {
     if (TN2kBusDevicePtr d = devices->DeviceByName(m.GetFieldAsUint64(field)))
       s += ", " + d->GetManufacturerName() + ", " + d->ModelID();
   }
-  return Q(s);
+  return AlertQ(s);
 }
 
 QLabel* AddRow(QGridLayout* grid, const char* caption) {
@@ -166,9 +166,9 @@ void TFormAlert::UpdateAlert() {
   LabelID->setText(NumberAndText(m, 5));
   LabelSourceName->setText(NameText(m, 6));
   LabelAckSourceName->setText(NameText(m, 17));
-  LabelSourceInstance->setText(Q(m.GetFieldAsStr(7)));
-  LabelSourceIndex->setText(Q(m.GetFieldAsStr(8)));
-  LabelOccurrence->setText(Q(m.GetFieldAsStr(9)));
+  LabelSourceInstance->setText(AlertQ(m.GetFieldAsStr(7)));
+  LabelSourceIndex->setText(AlertQ(m.GetFieldAsStr(8)));
+  LabelOccurrence->setText(AlertQ(m.GetFieldAsStr(9)));
   CBSilenced->setChecked(FieldNumber(m, 10) == 1);
   CBAcknowledged->setChecked(FieldNumber(m, 11) == 1);
   CBEscalated->setChecked(FieldNumber(m, 12) == 1);
@@ -179,8 +179,8 @@ void TFormAlert::UpdateAlert() {
   LabelThresholdStatus->setText(NumberAndText(m, 19));
   LabelPriority->setText(NumberAndText(m, 20));
   LabelState->setText(NumberAndText(m, 21));
-  LabelText->setText(Q(u.Text));
-  LabelLocation->setText(Q(u.Location));
+  LabelText->setText(AlertQ(u.Text));
+  LabelLocation->setText(AlertQ(u.Location));
   ButtonAcknowledge->setEnabled(FieldNumber(m, 14) != 0);
   ButtonSilence->setEnabled(FieldNumber(m, 13) != 0);
 

@@ -17,14 +17,14 @@ namespace tidewell {
 
 namespace {
 
-QString Q(const std::string& s) {
+QString DeviceQ(const std::string& s) {
   return QString::fromStdString(s);
 }
 
 void Fill(QComboBox* cb, const std::vector<std::string>& rows) {
   const QSignalBlocker block(cb);
   cb->clear();
-  for (const auto& r : rows) cb->addItem(Q(r));
+  for (const auto& r : rows) cb->addItem(DeviceQ(r));
   cb->setCurrentIndex(-1);
 }
 
@@ -178,11 +178,11 @@ void TFormNMEA2000Device::EditManufacturerCodeChange() {
 
 void TFormNMEA2000Device::ShowValues(const TN2kDeviceEditValues& v) {
   FShown = v;
-  EditSwCode->setText(Q(v.SwCode));
-  EditModelID->setText(Q(v.ModelID));
+  EditSwCode->setText(DeviceQ(v.SwCode));
+  EditModelID->setText(DeviceQ(v.ModelID));
   EditProductCode->setValue(v.ProductCode);
-  EditModelSerialCode->setText(Q(v.ModelSerialCode));
-  EditModelVersion->setText(Q(v.ModelVersion));
+  EditModelSerialCode->setText(DeviceQ(v.ModelSerialCode));
+  EditModelVersion->setText(DeviceQ(v.ModelVersion));
   EditN2kVersion->setValue(v.N2kVersion);
   EditCertificationLevel->setValue(v.CertificationLevel);
   EditLoadEquivalency->setValue(v.LoadEquivalency);
@@ -203,9 +203,9 @@ void TFormNMEA2000Device::ShowValues(const TN2kDeviceEditValues& v) {
   CBResponseRequests->setChecked(v.ResponseRequests);
   CBAddressClaim->setChecked(v.AddressClaim);
   CBSendHeartbeat->setChecked(v.SendHeartbeat);
-  EditManufacturerInformation->setText(Q(v.ManufacturerInformation));
-  EditInstallationDescription1->setText(Q(v.InstallationDescription1));
-  EditInstallationDescription2->setText(Q(v.InstallationDescription2));
+  EditManufacturerInformation->setText(DeviceQ(v.ManufacturerInformation));
+  EditInstallationDescription1->setText(DeviceQ(v.InstallationDescription1));
+  EditInstallationDescription2->setText(DeviceQ(v.InstallationDescription2));
   EditDeviceClassOrFunctionChange();
   EditIndustryGroupChange();
   EditManufacturerCodeChange();

@@ -8,7 +8,7 @@ namespace tidewell {
 
 namespace {
 
-constexpr int kDefaultMargin = 104;
+constexpr int kChoiceDefaultMargin = 104;
 constexpr int kRightPadding = 30;
 // The least width of the drop-down list that still shows a short choice and its arrow.
 constexpr int kMinDropDownWidth = 60;
@@ -19,7 +19,7 @@ std::unique_ptr<TFrameSimulatorValue> OwnCell(T* cell) {
 }
 
 int MarginX(int margin) {
-  return margin == 0 ? kDefaultMargin : margin;
+  return margin == 0 ? kChoiceDefaultMargin : margin;
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ TFrameSimulatorDropDownValueWidget::TFrameSimulatorDropDownValueWidget(QWidget* 
   FDropDownChoices = new QComboBox(this);
   FDropDownChoices->setObjectName("FDropDownChoices");
   FDropDownChoices->setEditable(false);
-  FDropDownChoices->setGeometry(kDefaultMargin, 1, width() - kDefaultMargin - kRightPadding, 21);
+  FDropDownChoices->setGeometry(kChoiceDefaultMargin, 1, width() - kChoiceDefaultMargin - kRightPadding, 21);
   connect(FDropDownChoices, &QComboBox::currentIndexChanged, this, [this] {
     if (!FLoading && !Cell().ChangerControl()) ControlValueChanged(FDropDownChoices);
   });
@@ -112,7 +112,7 @@ TFrameSimulatorItemsValueWidget::TFrameSimulatorItemsValueWidget(QWidget* parent
   FPanelControlItems = new QFrame(this);
   FPanelControlItems->setObjectName("FPanelControlItems");
   FPanelControlItems->setFrameShape(QFrame::NoFrame);
-  FPanelControlItems->setGeometry(kDefaultMargin, 0, width() - kDefaultMargin - kRightPadding, height());
+  FPanelControlItems->setGeometry(kChoiceDefaultMargin, 0, width() - kChoiceDefaultMargin - kRightPadding, height());
 }
 
 void TFrameSimulatorItemsValueWidget::PlacePanel() {

@@ -6,13 +6,13 @@ namespace tidewell {
 
 namespace {
 
-constexpr int kDefaultMargin = 104;
+constexpr int kSliderDefaultMargin = 104;
 // The least width of a horizontal scroll bar that still shows a thumb to drag.
 constexpr int kMinSliderWidth = 40;
 
 // A cell of the widget's own when none is given.
 template <class T>
-std::unique_ptr<TFrameSimulatorValue> OwnCell(T* cell) {
+std::unique_ptr<TFrameSimulatorValue> OwnSliderCell(T* cell) {
   return cell ? nullptr : std::make_unique<T>();
 }
 
@@ -21,13 +21,13 @@ std::unique_ptr<TFrameSimulatorValue> OwnCell(T* cell) {
 // ----- slider
 
 TFrameSimulatorSliderValueWidget::TFrameSimulatorSliderValueWidget(QWidget* parent, TFrameSimulatorSliderValue* cell)
-    : TFrameSimulatorValueWidget(parent, cell, OwnCell(cell)), FSliderCell(&static_cast<TFrameSimulatorSliderValue&>(Cell())) {
+    : TFrameSimulatorValueWidget(parent, cell, OwnSliderCell(cell)), FSliderCell(&static_cast<TFrameSimulatorSliderValue&>(Cell())) {
   FSlider = new QScrollBar(Qt::Horizontal, this);
   FSlider->setObjectName("FSlider");
   FSlider->setRange(0, 200);
   FSlider->setPageStep(0);
   FSlider->setValue(0);
-  FSlider->setGeometry(kDefaultMargin + 1, 3, 180, 17);
+  FSlider->setGeometry(kSliderDefaultMargin + 1, 3, 180, 17);
   FPanelThumb = new QFrame(this);
   FPanelThumb->setObjectName("PanelThumb");
   FPanelThumb->setFrameShape(QFrame::NoFrame);
@@ -58,7 +58,7 @@ bool TFrameSimulatorSliderValueWidget::ReadControlValue(const QObject* Sender, d
 void TFrameSimulatorSliderValueWidget::PositionValueControl(const QObject* Sender) {
   TFrameSimulatorValueWidget::PositionValueControl(Sender);
   if (FSlider->orientation() != Qt::Horizontal || ValueMargin() < 0) return;
-  const int left = (ValueMargin() == 0 ? kDefaultMargin : ValueMargin()) + 1;
+  const int left = (ValueMargin() == 0 ? kSliderDefaultMargin : ValueMargin()) + 1;
   int w = FSlider->width();
   if (Cell().ViewProperties().ValuePositionType() == tvpRight) w = EditValue()->x() - left - 5;
   FSlider->setGeometry(left, FSlider->y(), std::max(w, 10), FSlider->height());
@@ -116,13 +116,13 @@ void TFrameSimulatorSliderValueWidget::PlaceThumbMarker() {
 
 TFrameSimulatorCheckBoxValueWidget::TFrameSimulatorCheckBoxValueWidget(QWidget* parent,
                                                                        TFrameSimulatorCheckBoxValue* cell)
-    : TFrameSimulatorValueWidget(parent, cell, OwnCell(cell)),
+    : TFrameSimulatorValueWidget(parent, cell, OwnSliderCell(cell)),
       FCheckCell(&static_cast<TFrameSimulatorCheckBoxValue&>(Cell())) {
   EditValue()->resize(20, EditValue()->height());
   EditValue()->hide();
   FCBValue = new QCheckBox(this);
   FCBValue->setObjectName("CBValue");
-  FCBValue->setGeometry(kDefaultMargin, 3, 20, 17);
+  FCBValue->setGeometry(kSliderDefaultMargin, 3, 20, 17);
   connect(FCBValue, &QCheckBox::clicked, this, [this] {
     if (!FLoading && !Cell().ChangerControl()) ControlValueChanged(FCBValue);
   });
@@ -135,7 +135,7 @@ TFrameSimulatorCheckBoxValueWidget::~TFrameSimulatorCheckBoxValueWidget() {
 
 void TFrameSimulatorCheckBoxValueWidget::SetValueMargin(int value) {
   TFrameSimulatorValueWidget::SetValueMargin(value);
-  if (value >= 0) FCBValue->move(value == 0 ? kDefaultMargin : value, FCBValue->y());
+  if (value >= 0) FCBValue->move(value == 0 ? kSliderDefaultMargin : value, FCBValue->y());
 }
 
 int TFrameSimulatorCheckBoxValueWidget::ValueControlsRight() const {

@@ -11,7 +11,7 @@ namespace {
 
 std::unique_ptr<std::string> gDefaultIndent;
 
-bool IsQuote(char c) {
+bool IsQuoteChar(char c) {
   return c == '"' || c == '\'';
 }
 
@@ -28,14 +28,14 @@ std::string PseudoAttribute(std::string_view name, std::string_view data, std::s
   // The opening quote is looked for up to the last byte but one; either quote kind closes the value.
   size_t open = std::string_view::npos;
   for (size_t i = at + name.size(); i + 1 < data.size(); ++i) {
-    if (IsQuote(data[i])) {
+    if (IsQuoteChar(data[i])) {
       open = i;
       break;
     }
   }
   if (open == std::string_view::npos) return {};
   for (size_t i = open + 1; i < data.size(); ++i)
-    if (IsQuote(data[i])) return std::string(data.substr(open + 1, i - open - 1));
+    if (IsQuoteChar(data[i])) return std::string(data.substr(open + 1, i - open - 1));
   return std::string(data.substr(open + 1, data.size() - open - 2));
 }
 

@@ -14,13 +14,13 @@ namespace tidewell {
 
 namespace {
 
-std::string ReadAll(std::istream& s) {
+std::string ReadAllBytes(std::istream& s) {
   s.clear();
   s.seekg(0);
   return std::string(std::istreambuf_iterator<char>(s), std::istreambuf_iterator<char>());
 }
 
-bool IsRaster(const std::string& bytes) {
+bool IsRasterBytes(const std::string& bytes) {
   std::istringstream s(bytes);
   return !GetImageType(s, true).empty();
 }
@@ -145,9 +145,9 @@ void THTMLPicture::LoadFromFile(const std::filesystem::path& FileName) {
   try {
     std::ifstream f(FileName, std::ios::binary);
     if (!f) throw EVgException("Cannot open file \"" + FileName.string() + "\"");
-    FDatastream = ReadAll(f);
+    FDatastream = ReadAllBytes(f);
     FFrameCount = -1;
-    if (IsRaster(FDatastream)) {
+    if (IsRasterBytes(FDatastream)) {
       if (FSVG) FSVG->Clear();
       FStream.clear();
     } else {
@@ -163,9 +163,9 @@ void THTMLPicture::LoadFromFile(const std::filesystem::path& FileName) {
 }
 
 void THTMLPicture::LoadFromStream(std::istream& Stream) {
-  const std::string bytes = ReadAll(Stream);
+  const std::string bytes = ReadAllBytes(Stream);
   FFrameCount = -1;
-  if (IsRaster(bytes)) {
+  if (IsRasterBytes(bytes)) {
     if (FSVG) FSVG->Clear();
     FStream.clear();
     FDatastream = bytes;
@@ -180,9 +180,9 @@ void THTMLPicture::LoadFromStream(std::istream& Stream) {
 }
 
 void THTMLPicture::ReadData(std::istream& Stream) {
-  const std::string bytes = ReadAll(Stream);
+  const std::string bytes = ReadAllBytes(Stream);
   FFrameCount = -1;
-  if (IsRaster(bytes)) {
+  if (IsRasterBytes(bytes)) {
     if (FSVG) FSVG->Clear();
     FStream.clear();
     FDatastream = bytes;

@@ -37,10 +37,10 @@ namespace {
 
 std::atomic<long> gCreated{0}, gDestroyed{0};
 
-std::u16string ToU16(const QString& s) {
+std::u16string FormToU16(const QString& s) {
   return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
 }
-QString ToQ(std::u16string_view s) {
+QString FormToQ(std::u16string_view s) {
   return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
 
@@ -140,7 +140,7 @@ class TQtFormWidget : public IFormWidget {
   }
   void SetFont(const ThtFont& font) override {
     if (!FInner) return;
-    QFont f(ToQ(font.Name));
+    QFont f(FormToQ(font.Name));
     f.setPixelSize(std::max(1, std::abs(font.Height)));
     f.setBold(font.Style & fsBold);
     f.setItalic(font.Style & fsItalic);
@@ -163,9 +163,9 @@ class TQtFormWidget : public IFormWidget {
     if (FKind == fwMemo) static_cast<ThtMemo*>(FInner.data())->SetMaxLength(value);
   }
   void SetPlaceholder(const std::u16string& value) override {
-    if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setPlaceholderText(ToQ(value));
-    if (auto* m = qobject_cast<QPlainTextEdit*>(FInner)) m->setPlaceholderText(ToQ(value));
-    if (auto* c = qobject_cast<QComboBox*>(FInner)) c->setPlaceholderText(ToQ(value));
+    if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setPlaceholderText(FormToQ(value));
+    if (auto* m = qobject_cast<QPlainTextEdit*>(FInner)) m->setPlaceholderText(FormToQ(value));
+    if (auto* c = qobject_cast<QComboBox*>(FInner)) c->setPlaceholderText(FormToQ(value));
   }
   void SetWrap(int wrap) override {
     auto* m = qobject_cast<QPlainTextEdit*>(FInner);
@@ -179,25 +179,25 @@ class TQtFormWidget : public IFormWidget {
       l->setSelectionMode(value ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
   }
   void SetCaption(const std::u16string& value) override {
-    if (auto* b = qobject_cast<QPushButton*>(FInner)) b->setText(ToQ(value));
+    if (auto* b = qobject_cast<QPushButton*>(FInner)) b->setText(FormToQ(value));
     FCaption = value;
   }
   std::u16string Caption() const override { return FCaption; }
 
   std::u16string Text() const override {
-    if (auto* e = qobject_cast<QLineEdit*>(FInner)) return ToU16(e->text());
+    if (auto* e = qobject_cast<QLineEdit*>(FInner)) return FormToU16(e->text());
     if (auto* m = qobject_cast<QPlainTextEdit*>(FInner)) {
       // Line ends are CR LF, as forms submit them.
       QString t = m->toPlainText();
       t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-      return ToU16(t);
+      return FormToU16(t);
     }
     return {};
   }
   void SetText(const std::u16string& value) override {
-    if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setText(ToQ(value));
+    if (auto* e = qobject_cast<QLineEdit*>(FInner)) e->setText(FormToQ(value));
     if (auto* m = qobject_cast<QPlainTextEdit*>(FInner)) {
-      QString t = ToQ(value);
+      QString t = FormToQ(value);
       t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
       m->setPlainText(t);
     }
@@ -210,7 +210,7 @@ class TQtFormWidget : public IFormWidget {
       const QString text = b.text();
       const QTextLayout* l = b.layout();
       if (!l || l->lineCount() == 0) {
-        lines.push_back(ToU16(text));
+        lines.push_back(FormToU16(text));
         continue;
       }
       for (int i = 0; i < l->lineCount(); ++i) {
@@ -218,7 +218,7 @@ class TQtFormWidget : public IFormWidget {
         QString part = text.mid(line.textStart(), line.textLength());
         // A soft break leaves its space at the end of the line: the line as shown has none.
         if (i + 1 < l->lineCount()) while (part.endsWith(QLatin1Char(' '))) part.chop(1);
-        lines.push_back(ToU16(part));
+        lines.push_back(FormToU16(part));
       }
     }
     return lines;
@@ -240,7 +240,7 @@ class TQtFormWidget : public IFormWidget {
   }
   void SetItems(const std::vector<std::u16string>& items) override {
     QStringList l;
-    for (const auto& s : items) l << ToQ(s);
+    for (const auto& s : items) l << FormToQ(s);
     if (auto* lw = qobject_cast<QListWidget*>(FInner)) {
       lw->clear();
       lw->addItems(l);
@@ -257,8 +257,8 @@ class TQtFormWidget : public IFormWidget {
   }
   std::u16string ItemText(int index) const override {
     if (auto* lw = qobject_cast<QListWidget*>(FInner))
-      return index >= 0 && index < lw->count() ? ToU16(lw->item(index)->text()) : std::u16string();
-    if (auto* c = qobject_cast<QComboBox*>(FInner)) return ToU16(c->itemText(index));
+      return index >= 0 && index < lw->count() ? FormToU16(lw->item(index)->text()) : std::u16string();
+    if (auto* c = qobject_cast<QComboBox*>(FInner)) return FormToU16(c->itemText(index));
     return {};
   }
   int ItemIndex() const override {
