@@ -1184,7 +1184,7 @@ void TFormMessageConsole::CreateToolActions() {
       {repeat, kImageRepeat},
   };
   for (const auto& [action, index] : images) SetActionImage(action, strip, index);
-  connect(repeat, &QAction::toggled, this, [this, repeat, strip](bool on) {
+  connect(repeat, &QAction::toggled, this, [repeat, strip](bool on) {
     SetActionImage(repeat, strip, on ? kImageRepeatOn : kImageRepeat);
   });
   for (QAction* a : ToolBar1->actions())

@@ -13,7 +13,6 @@ namespace tidewell {
 namespace {
 
 constexpr double kPropagatePi = std::numbers::pi;
-constexpr double kPropagateTwoPi = 2 * kPropagatePi;
 constexpr double tothrd = 2.0 / 3.0;
 constexpr double e6a = 1e-6;
 constexpr double s_const = ae * (1 + 78.0 / xkmper);

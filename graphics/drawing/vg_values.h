@@ -135,6 +135,9 @@ class TVgGraphicsFill : public TPersistent {
   TColor ColorMirrorTo() const { return FColorMirrorTo; }
   void SetColorMirrorTo(TColor AValue);
   TColor DefaultColor() const { return FDefaultColor; }
+  TColor DefaultColorTo() const { return FDefaultColorTo; }
+  TColor DefaultColorMirror() const { return FDefaultColorMirror; }
+  TColor DefaultColorMirrorTo() const { return FDefaultColorMirrorTo; }
   float Opacity() const { return FOpacity; }
   void SetOpacity(float AValue);
   TVgBitmap& Texture() const { return *FTexture; }

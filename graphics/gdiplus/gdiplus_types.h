@@ -143,10 +143,20 @@ inline constexpr PixelFormat Undefined = 0, Indexed1 = 0x30101, Indexed4 = 0x304
                              RGB48 = 0x10300C, ARGB64 = 0x34400D, PARGB64 = 0x1C400E;
 }
 
-struct TGPPointF { Single X = 0, Y = 0; };
+// The two float shapes have constructors so that TGPRectF(x, y, w, h) also builds with compilers that lack
+// parenthesised aggregate initialisation.
+struct TGPPointF {
+  Single X = 0, Y = 0;
+  constexpr TGPPointF() = default;
+  constexpr TGPPointF(Single x, Single y) : X(x), Y(y) {}
+};
 struct TGPPoint { std::int32_t X = 0, Y = 0; };
 struct TGPSizeF { Single Width = 0, Height = 0; };
-struct TGPRectF { Single X = 0, Y = 0, Width = 0, Height = 0; };
+struct TGPRectF {
+  Single X = 0, Y = 0, Width = 0, Height = 0;
+  constexpr TGPRectF() = default;
+  constexpr TGPRectF(Single x, Single y, Single width, Single height) : X(x), Y(y), Width(width), Height(height) {}
+};
 struct TGPRect { std::int32_t X = 0, Y = 0, Width = 0, Height = 0; };
 struct TCharacterRange { std::int32_t First = 0, Length = 0; };
 using PGPPointF = TGPPointF*;

@@ -43,14 +43,20 @@ std::string DoubleTrace(double d) {
   return buf;
 }
 
-// A document as the test builds it.
+// A document as the test builds it. Members are a struct of our own rather than a pair: a pair holding the
+// type being defined cannot be checked for construction before that type is complete.
+struct JMember;
 struct JV {
   enum Kind { Str, Int, Dbl, Bool, Null, Arr, Obj } kind = Null;
   std::string s;
   int64_t i = 0;
   double d = 0;
   bool b = false;
-  std::vector<std::pair<std::string, JV>> members;  // names are empty in arrays
+  std::vector<JMember> members;  // names are empty in arrays
+};
+struct JMember {
+  std::string first;
+  JV second;
 };
 
 JV S(std::string s) { JV v; v.kind = JV::Str; v.s = std::move(s); return v; }
@@ -61,10 +67,10 @@ JV N() { return JV(); }
 JV A(std::vector<JV> items) {
   JV v;
   v.kind = JV::Arr;
-  for (JV& x : items) v.members.emplace_back("", std::move(x));
+  for (JV& x : items) v.members.push_back({"", std::move(x)});
   return v;
 }
-JV O(std::vector<std::pair<std::string, JV>> members) {
+JV O(std::vector<JMember> members) {
   JV v;
   v.kind = JV::Obj;
   v.members = std::move(members);

@@ -81,8 +81,9 @@ TEST(AlertAnyMessageCanboat, CanboatDecodesWhatWeSend) {
       {"alertSubSystem", 6},     {"alertId", 0x1234},        {"dataSourceInstance", 3},
       {"dataSourceIndexSource", 4}, {"alertOccurrenceNumber", 7}, {"responseCommand", 1}};
   for (const auto& [name, value] : responseFields) EXPECT_EQ(response[name], value) << name << response.dump();
-  EXPECT_NEAR(response["dataSourceNetworkIdName"].get<double>(), 0x0102030405060708ull, 1e4);
-  EXPECT_NEAR(response["acknowledgeSourceNetworkIdName"].get<double>(), 0xA0A1A2A3A4A5A6A7ull, 1e4);
+  EXPECT_NEAR(response["dataSourceNetworkIdName"].get<double>(), static_cast<double>(0x0102030405060708ull), 1e4);
+  EXPECT_NEAR(response["acknowledgeSourceNetworkIdName"].get<double>(), static_cast<double>(0xA0A1A2A3A4A5A6A7ull),
+              1e4);
 
   const auto& request = decoded[1]["fields"];
   EXPECT_EQ(request["functionCode"], "Request");
@@ -98,7 +99,7 @@ TEST(AlertAnyMessageCanboat, CanboatDecodesWhatWeSend) {
       EXPECT_EQ(pair["value"], pairValues[i]) << pair.dump();
     }
   }
-  EXPECT_NEAR(request["list"][4]["value"].get<double>(), 0x0102030405060708ull, 1e4);
+  EXPECT_NEAR(request["list"][4]["value"].get<double>(), static_cast<double>(0x0102030405060708ull), 1e4);
 
   EXPECT_NEAR(decoded[2]["fields"]["heading"].get<double>(), 1.2345, 1e-9);
   EXPECT_EQ(decoded[2]["fields"]["sid"], 1);

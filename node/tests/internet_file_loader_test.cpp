@@ -75,7 +75,6 @@ TEST(InternetFileLoader, LocalFileStepsOnTheInjectedClock) {
   rec.Attach(*loader);
   std::vector<uint8_t> duringLoad = {1};
   bool secondStart = true;
-  std::mutex gate;
   loader->SetPause([&](int ms) {
     rec.Add("pause " + std::to_string(ms) + " at " + std::to_string(clock.Counter() / 1000000) + " ms");
     duringLoad = loader->GetFileData();

@@ -535,7 +535,7 @@ QWidget* TFormOptions::BuildTrackPage() {
     sb->setRange(0, 2147483647);
     sb->setValue(FOptions.Int(item));
     sb->setMinimumWidth(100);
-    connect(sb, &QSpinBox::valueChanged, this, [this, item](int v) { FOptions.SetInt(item, v); });
+    connect(sb, &QSpinBox::valueChanged, this, [this, key = item](int v) { FOptions.SetInt(key, v); });
   }
   Row(page, "First point", EditFirstTrackPoint);
   Row(page, "Last point", EditLastTrackPoint);

@@ -84,7 +84,7 @@ TEST(VgGraphicsValues, AssignBetweenFillsAndStrokes) {
   a.SetOrientation(gfoHorizontal);
   a.SetGradientMatrix(TVgGraphicsMatrix::CreateRotation(1));
   a.AddGradientItem(0x112233, 0.3f, 1);
-  TVgGraphicsFill b(gfkNone, 0x999999);
+  TVgGraphicsFill b(gfkNone, 0x999999, 0x888888, 0x777777, 0x666666);
   Counter c;
   b.OnChanged = c.Event();
   b.Assign(a);
@@ -97,6 +97,9 @@ TEST(VgGraphicsValues, AssignBetweenFillsAndStrokes) {
   // Neither the defaults nor the matrix.
   EXPECT_EQ(b.DefaultColor(), 0x999999);
   EXPECT_EQ(b.DefaultKind(), gfkNone);
+  EXPECT_EQ(b.DefaultColorTo(), 0x888888);
+  EXPECT_EQ(b.DefaultColorMirror(), 0x777777);
+  EXPECT_EQ(b.DefaultColorMirrorTo(), 0x666666);
   EXPECT_EQ(b.GradientMatrix(), TVgGraphicsMatrix::Identity());
 
   TVgGraphicsStroke stroke(gskDash, 0x00FF00);

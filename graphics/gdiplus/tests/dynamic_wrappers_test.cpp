@@ -213,7 +213,8 @@ TEST_F(DynamicSet, BrushAndPenEdgeCases) {
   TGPLinearGradientBrush linear({0, 0, 10, 10}, 0xFF000000, 0xFFFFFFFF, LinearGradientModeVertical);
   std::unique_ptr<TGPBrush> clone(linear.Clone());
   ASSERT_NE(clone, nullptr);
-  EXPECT_EQ(typeid(*clone), typeid(TGPBrush));
+  const TGPBrush& cloned = *clone;
+  EXPECT_EQ(typeid(cloned), typeid(TGPBrush));
   EXPECT_EQ(clone->GetType(), BrushTypeLinearGradient);
   EXPECT_EQ(clone->GetLastStatus(), Ok);
 
@@ -235,7 +236,8 @@ TEST_F(DynamicSet, BrushAndPenEdgeCases) {
   TGPPen radialPen(&radial, 1);
   std::unique_ptr<TGPBrush> radialBack(radialPen.GetBrush());
   ASSERT_NE(radialBack, nullptr);
-  EXPECT_EQ(typeid(*radialBack), typeid(TGPBrush));
+  const TGPBrush& radialBrush = *radialBack;
+  EXPECT_EQ(typeid(radialBrush), typeid(TGPBrush));
   EXPECT_EQ(radialBack->GetLastStatus(), NotImplemented);
   EXPECT_EQ(radialBack->GetType(), BrushTypePathGradient);  // the handle is valid
 

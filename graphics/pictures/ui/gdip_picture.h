@@ -239,8 +239,12 @@ class TGDIPPictureContainer : public TComponent, public TVgJSONFamily, public TG
   void SetItems(TPictureCollection* AValue);
   std::string Version() const { return "1.0.0.0"; }
   void SetVersion(const std::string&) {}
-  // The first item whose name equals s, both upper-cased; nil when none.
+  // The first item whose name equals s, both upper-cased; nil when none. It hides the interface's FindPicture
+  // on purpose (see TGDIPPictureSource), so the compiler is told not to warn about that here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
   virtual TVgGDIPPicture* FindPicture(std::string_view s) const;
+#pragma GCC diagnostic pop
   void AddFromResource(std::string_view ResourceName, const std::string& PictureName);
 
  protected:

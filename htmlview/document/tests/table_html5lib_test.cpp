@@ -46,8 +46,9 @@ TEST_F(TableHtml5libTest, GridsAgree) {
       u"<!DOCTYPE HTML>\n<html>\n  <head>\n    <title>T</title>\n    <style>td{color:red}</style>\n  </head>\n"
       u"  <body>\n    <p>before</p>\n    <table>\n      <tr>\n        <td>a</td>\n        <td>b</td>\n      </tr>\n"
       u"      <tr><td>c</td><td>d</td></tr>\n    </table>\n    after\n  </body>\n</html>\n",
-      u"<!DOCTYPE HTML>\n<html>\n<body bgcolor=\"#00ff00\">\n<table>\n<tbody>\n<tr>\n<th>h</th>\n</tr>\n"
-      u"</tbody>\n</table>\n</body>\n</html>",
+      // One page over two lines; the parentheses tell the compiler the literals are joined on purpose.
+      (u"<!DOCTYPE HTML>\n<html>\n<body bgcolor=\"#00ff00\">\n<table>\n<tbody>\n<tr>\n<th>h</th>\n</tr>\n"
+       u"</tbody>\n</table>\n</body>\n</html>"),
   };
   tidewell::test::TempDir dir;
   std::string cmd = python + " " + (tidewell::test::TestDataDir() / "html5lib_table_grid.py").string();
