@@ -47,6 +47,9 @@ function(tw_add_library target)
     if(TW_UNITY)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
                                                  UNITY_BUILD_BATCH_SIZE ${TW_UNITY_BATCH_SIZE})
+      # GCC takes every file of a batch but the first for a header and warns when a class of it holds a type
+      # from its own unnamed namespace; compiled alone, the same file draws no warning.
+      target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
   endif()
   target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)

@@ -74,9 +74,19 @@ std::string ReplaceAllRepeated(std::string text, std::string_view oldText, std::
 
 std::string ReplaceAllText(std::string text, std::string_view from, std::string_view to) {
   if (from.empty()) return text;
-  for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
-    text.replace(p, from.size(), to);
-  return text;
+  size_t p = text.find(from);
+  if (p == std::string::npos) return text;
+  // Built anew in one pass: replacing in place moves the tail once per match.
+  std::string out;
+  out.reserve(text.size());
+  size_t start = 0;
+  for (; p != std::string::npos; p = text.find(from, start)) {
+    out.append(text, start, p - start);
+    out.append(to);
+    start = p + from.size();
+  }
+  out.append(text, start);
+  return out;
 }
 
 std::string GetEnvVar(const std::string& name) {

@@ -605,7 +605,7 @@ Status GdipCreateBitmapFromResource(HINSTANCE, const WCHAR* name, GpBitmap** bit
   if (bitmap == nullptr) return InvalidParameter;
   *bitmap = nullptr;
   if (name == nullptr) return InvalidParameter;
-  const auto bytes = FindResource(FromWide(name).toStdString(), "BITMAP");
+  const auto bytes = FindResource(ImageFromWide(name).toStdString(), "BITMAP");
   if (!bytes) return InvalidParameter;
   const QByteArray data(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()));
   const Status s = Decode(data.startsWith("BM") ? data : BitmapFileOfPackedDib(data), bitmap);

@@ -328,7 +328,9 @@ TEST_F(SvgImport, SavedTextGrowsWithTheDocumentNotWithItsDepth) {
     for (size_t at = 0; (at = text.find("<g>", at)) != std::string::npos; ++at) ++groups;
     EXPECT_EQ(groups, static_cast<size_t>(levels));
     EXPECT_NE(text.find("<rect width=\"1\" height=\"1\""), std::string::npos) << levels;
-    if (levels == 3) EXPECT_NE(text.find("\n      <g>"), std::string::npos) << text;
+    if (levels == 3) {
+      EXPECT_NE(text.find("\n      <g>"), std::string::npos) << text;
+    }
   }
 }
 

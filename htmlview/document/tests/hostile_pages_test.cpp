@@ -100,7 +100,9 @@ TEST_F(HostilePagesTest, PreformattedTextEndsWithTheInput) {
     EXPECT_EQ(blocks, 1) << what << "\n" << dump;
     EXPECT_EQ(lines, c.lines) << what << "\n" << dump;
     for (const char16_t* t : c.text)
-      if (t) EXPECT_GE(doc->FindString(0, t, true), 0) << what << ": " << test::Utf8(t);
+      if (t) {
+        EXPECT_GE(doc->FindString(0, t, true), 0) << what << ": " << test::Utf8(t);
+      }
   }
 }
 

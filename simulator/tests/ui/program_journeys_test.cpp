@@ -507,7 +507,9 @@ TEST_F(Journey, OptionsThenRunAndThePeersReadWhatTheMainWindowShows) {
     // The window shows whole minutes: the fix lies within one of them.
     EXPECT_NEAR(tpv.value("lat", 0.0), *lat, 1.0 / 60);
     EXPECT_NEAR(tpv.value("lon", 0.0), *lon, 1.0 / 60);
-    if (tpv.contains("depth")) EXPECT_NEAR(tpv["depth"].get<double>(), *depth, 0.1) << "gpsd's depth (DPT)";
+    if (tpv.contains("depth")) {
+      EXPECT_NEAR(tpv["depth"].get<double>(), *depth, 0.1) << "gpsd's depth (DPT)";
+    }
   }
   {
     Step s("NMEA 2000 far end", "canboatjs decodes heading, position, speed, depth, wind and engine speed");

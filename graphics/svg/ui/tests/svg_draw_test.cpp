@@ -170,9 +170,13 @@ TEST_F(SvgDrawing, PathsKeepTheirHolesByTheFillRuleInBothContexts) {
     const QImage image = Draw(svg, 120, 120, {0, 0, 120, 120}, native);
     for (const Probe& p : probes) {
       EXPECT_EQ(IsRed(image, p.X, p.Y), p.Red) << (native ? "native " : "canvas ") << p.X << "," << p.Y;
-      if (!p.Red) EXPECT_EQ(image.pixel(p.X, p.Y), qRgb(255, 255, 255)) << p.X << "," << p.Y;
+      if (!p.Red) {
+        EXPECT_EQ(image.pixel(p.X, p.Y), qRgb(255, 255, 255)) << p.X << "," << p.Y;
+      }
     }
-    if (!native) EXPECT_EQ(Colours(image).size(), 2u);  // hard edges: red and white only
+    if (!native) {
+      EXPECT_EQ(Colours(image).size(), 2u);  // hard edges: red and white only
+    }
   }
 
   // A gradient, which the canvas context paints in bands, keeps the hole too.
