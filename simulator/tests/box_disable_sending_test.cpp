@@ -67,7 +67,7 @@ TEST(BoxDisableSending, TheBoxLearnsAtOnceWhichSourcesItServes) {
           for (; taken < replies.load(); ++taken) m.Box().WMCommandResponse();
           return done();
         },
-        10s);
+        30s);  // generous: the stand-in box answers slowly on a loaded machine
   };
 
   // The box is found and Run starts: it is told the program's sources.
@@ -77,14 +77,9 @@ TEST(BoxDisableSending, TheBoxLearnsAtOnceWhichSourcesItServes) {
   ASSERT_TRUE(test::WaitUntil([] { return CommandTimerElapsed() > 2.05; }, 5s));
   ASSERT_TRUE(m.ActionRunExecute(true, 0));
   ASSERT_TRUE(test::WaitUntil([] { return ProtocolWiring()->N2kComThread->IsComOpen(); }, 5s));
-  // The box's information request (and, on a busy machine, its repeats) brings the reply after which the box
-  // is told its sources. The deadline is generous: with every core busy the stand-in box answers slowly.
+  // The box's information request brings the reply after which the box is told its sources.
   m.SendPass(0.001);
-  const auto deadline = std::chrono::steady_clock::now() + 90s;
-  while (Configures(fake.Log).empty() && std::chrono::steady_clock::now() < deadline)
-    if (!takeReplies([&] { return !Configures(fake.Log).empty(); }) && CommandTimerElapsed() > 2.05)
-      m.SendPass(m.Box().NextInfoRequestSend() + 0.001);
-  ASSERT_FALSE(Configures(fake.Log).empty()) << "the box was never told its sources";
+  ASSERT_TRUE(takeReplies([&] { return !Configures(fake.Log).empty(); })) << "the box was never told its sources";
   const std::string serving = Configures(fake.Log).back();
   const std::string none = R"({"cmd":"Configure", "Sources":[255]})";
   ASSERT_NE(serving, none) << "the program's devices are enabled";

@@ -355,14 +355,9 @@ TEST_F(BoxFirmwareUpdateTest, EndToEndWithTheStandInBoxAndLoader) {
   ASSERT_TRUE(gui([&] { return !update.Updating(); }, 20s));
   EXPECT_EQ(window.runCalls, (std::vector<bool>{false, true}));
   EXPECT_TRUE(m.Run().Running());
-  if (!test::WaitUntil([&] { return getInfos() == 2; }, 10s)) {
-    // On a slow machine the restarted Run's own box commands can fall within the 2 s spacing (or the port is
-    // still opening), so the box refuses the immediate ask; the next send pass past the retry time asks then.
-    ASSERT_TRUE(test::WaitUntil(
-        [] { return CommandTimerElapsed() > 2.05 && ProtocolWiring()->N2kComThread->IsComOpen(); }, 20s));
-    m.SendPass(now += 10);
-    EXPECT_TRUE(test::WaitUntil([&] { return getInfos() == 2; }, 30s)) << "asked by the next send pass";
-  }
+  // Asked at once when Run is back, without waiting for a send pass: the last box command lies more than 2 s
+  // back and the Run start opened the port again.
+  EXPECT_TRUE(test::WaitUntil([&] { return getInfos() == 2; }, 30s)) << test::TempDir::Read(fake.Log);
   // The new firmware shows from the box's next reply.
   ASSERT_TRUE(gui([&] { return m.Box().FwVersion().GetAsString() == "1.6.2.0"; }, 30s));
   EXPECT_EQ(m.Box().CaptionBoxInfo(), ", Box sno:02400123000045 fw:1.6.2.0");

@@ -2,7 +2,9 @@
 // socat pty pair answers the JSON commands as a box of type 24, serial 123, batch 45, firmware 1.6.1 would,
 // with a reply that is no JSON object before each answer.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -63,6 +65,29 @@ class BoxPeerTest : public ::testing::Test {
   test::SettingsSandbox box;
   test::TempDir dir;
 };
+
+// The box shares its line with the NMEA 2000 messages the program puts on the bus: binary Actisense frames whose
+// bytes may look like '{' or '"' (a time stamp, a checksum). The stand-in box must pass over them as the box
+// does, or it takes the frame for the start of a command and swallows every command after it.
+TEST_F(BoxPeerTest, TheStandInBoxReadsCommandsBetweenNmea2000Frames) {
+  test::FakeBoxPeer fake;
+  std::string why;
+  const auto started = fake.Start(dir.Path(), {}, why);
+  if (started == test::FakeBoxPeer::PeerMissing) TW_PEER_MISSING() << why;
+  ASSERT_EQ(started, test::FakeBoxPeer::Started) << why;
+  const int fd = ::open(fake.Host.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0) << fake.Host;
+  // An address claim whose time stamp holds '{' and '"', with a doubled DLE in its data.
+  const std::string frame("\x10\x02\x93\x13\x06\x00\xee\x00\xff\x69\x7b\x22\x00\x00\x08\xf9\xff\xbf\xff\x00"
+                          "\x96\x10\x10\xc0\xd7\x10\x03",
+                          27);
+  const std::string can = R"({"cmd":"CANSettings", "RawCAN":0,"Baudrate":250000})";
+  const std::string stream = frame + R"({"cmd":"GetInfo"})" + frame + "\r\n" + can;
+  ASSERT_EQ(::write(fd, stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+  EXPECT_TRUE(test::WaitUntil([&] { return CountCommand(BoxLog(fake.Log), "CANSettings") == 1; }, 10s));
+  ::close(fd);
+  EXPECT_EQ(BoxLog(fake.Log), (std::vector<std::string>{R"({"cmd":"GetInfo"})", can}));
+}
 
 // One main engine per process: its frames are registered as data sources for the life of the process.
 TEST_F(BoxPeerTest, ProbeRunStartScheduleAndFirmwareNotice) {
