@@ -507,7 +507,7 @@ TEST_F(Journey, OptionsThenRunAndThePeersReadWhatTheMainWindowShows) {
     // The window shows whole minutes: the fix lies within one of them.
     EXPECT_NEAR(tpv.value("lat", 0.0), *lat, 1.0 / 60);
     EXPECT_NEAR(tpv.value("lon", 0.0), *lon, 1.0 / 60);
-    if (tpv.contains("depth")) EXPECT_NEAR(tpv["depth"].get<double>(), *depth, 0.1) << "gpsd's depth (DPT)";
+    if (tpv.contains("depth")) { EXPECT_NEAR(tpv["depth"].get<double>(), *depth, 0.1) << "gpsd's depth (DPT)"; }
   }
   {
     Step s("NMEA 2000 far end", "canboatjs decodes heading, position, speed, depth, wind and engine speed");
@@ -591,15 +591,6 @@ int ConsoleColumn(const TFormMessageConsole& console, const std::string& caption
   for (size_t i = 0; i < cols.size(); ++i)
     if (cols[i].GetCaption() == caption) return static_cast<int>(i);
   return -1;
-}
-
-// The console shows a row whose `caption` column holds `text` (rows from 1: row 0 is the heading).
-bool ConsoleShows(const TFormMessageConsole& console, const std::string& caption, const std::string& text) {
-  const int col = ConsoleColumn(console, caption);
-  if (col < 0) return false;
-  for (int row = 1; row <= console.VisibleLines(); ++row)
-    if (console.CellText(row, col).find(text) != std::string::npos) return true;
-  return false;
 }
 
 // While running with a busy bus at the NMEA 2000 far end: the message console, the message list, the device
