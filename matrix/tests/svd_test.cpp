@@ -137,9 +137,12 @@ TEST_F(SVDTest, TwoByTwoRoutinesAgreeWithReference) {
   };
   std::vector<std::array<double, 3>> inputs = {{1, 0, 1},    {0, 1, 0},  {3, 4, 0},          {0, 0, 0},
                                                {1, 1e20, 1}, {-2, 0, 5}, {1e-300, 1, 1e300}, {2, 1, -2}};
-  for (int i = 0; i < 3000; ++i)
-    inputs.push_back(
-        {std::ldexp(d(rng), ex(rng)), i % 7 == 0 ? 0 : std::ldexp(d(rng), ex(rng)), std::ldexp(d(rng), ex(rng))});
+  // The exponent is drawn before the mantissa in a statement of its own, so every compiler makes the same inputs.
+  auto scaled = [&] {
+    const int e = ex(rng);
+    return std::ldexp(d(rng), e);
+  };
+  for (int i = 0; i < 3000; ++i) inputs.push_back({scaled(), i % 7 == 0 ? 0 : scaled(), scaled()});
   for (const auto& [f, g, h] : inputs) {
     double mn, mx, lmn, lmx;
     SingularValues2x2(f, g, h, mn, mx);

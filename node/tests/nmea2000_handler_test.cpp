@@ -814,10 +814,11 @@ TEST(NMEA2000Handler, UnframingAgreesWithAReferenceOnRandomStreams) {
         case 0:  // a byte lost
           frame.erase(2 + next() % (frame.size() - 2), 1);
           break;
-        case 1:  // a framing byte thrown in
-          frame.insert(frame.begin() + static_cast<long>(next() % frame.size()),
-                       static_cast<char>(specials[next() % 3]));
+        case 1: {  // a framing byte thrown in (drawn before its place, so every compiler makes the same stream)
+          const auto special = static_cast<char>(specials[next() % 3]);
+          frame.insert(frame.begin() + static_cast<long>(next() % frame.size()), special);
           break;
+        }
         case 2:  // noise between frames
           for (int i = static_cast<int>(next() % 5); i > 0; --i) stream.push_back(static_cast<char>(freeByte()));
           break;

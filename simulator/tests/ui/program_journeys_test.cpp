@@ -595,15 +595,6 @@ int ConsoleColumn(const TFormMessageConsole& console, const std::string& caption
   return -1;
 }
 
-// The console shows a row whose `caption` column holds `text` (rows from 1: row 0 is the heading).
-bool ConsoleShows(const TFormMessageConsole& console, const std::string& caption, const std::string& text) {
-  const int col = ConsoleColumn(console, caption);
-  if (col < 0) return false;
-  for (int row = 1; row <= console.VisibleLines(); ++row)
-    if (console.CellText(row, col).find(text) != std::string::npos) return true;
-  return false;
-}
-
 // While running with a busy bus at the NMEA 2000 far end: the message console, the message list, the device
 // list and the message information show what arrives; a request made in the commands window goes out and
 // the console shows it.
