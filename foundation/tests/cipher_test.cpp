@@ -17,7 +17,7 @@ namespace {
 using test::Quoted;
 using test::RunTool;
 using test::TempDir;
-using test::ToHex;
+using test::HexDigits;
 
 std::vector<uint8_t> FromHex(std::string_view hex) {
   std::vector<uint8_t> out;
@@ -62,7 +62,7 @@ TEST(Rijndael, KnownAnswersOfTheStandardForEachKeySize) {
     aes.Init(key, c.bits);
     uint8_t block[16];
     aes.EncryptECB(plain.data(), block);
-    EXPECT_EQ(ToHex(std::string(block, block + 16)), c.cipher) << c.bits;
+    EXPECT_EQ(HexDigits(std::string(block, block + 16)), c.cipher) << c.bits;
     aes.DecryptECB(block, block);  // in place
     EXPECT_EQ(std::vector<uint8_t>(block, block + 16), plain) << c.bits;
   }
@@ -156,7 +156,7 @@ TEST(Rijndael, ModesAgreeWithTheOpensslCommandLine) {
     // In two calls, the first a whole number of blocks: the chaining value carries over.
     aes.Encrypt(plain.data(), out.data(), 32);
     aes.Encrypt(plain.data() + 32, out.data() + 32, plain.size() - 32);
-    EXPECT_EQ(ToHex(out), ToHex(expected));
+    EXPECT_EQ(HexDigits(out), HexDigits(expected));
     aes.Reset();
     aes.Decrypt(out.data(), out.data(), out.size());  // in place
     EXPECT_EQ(out, plain);
@@ -174,7 +174,7 @@ TEST(Rijndael, CbcTailIsTheNextEncryptedChainingValue) {
   aes.EncryptCBC(plain.data(), enc.data(), 20);
 
   TempDir dir;
-  std::string c1 = OpensslEncrypt(dir, "aes-128-cbc", kKey128, ToHex(Str(iv)), plain.substr(0, 16));
+  std::string c1 = OpensslEncrypt(dir, "aes-128-cbc", kKey128, HexDigits(Str(iv)), plain.substr(0, 16));
   EXPECT_EQ(enc.substr(0, 16), c1);
   std::string keystream = OpensslEncrypt(dir, "aes-128-ecb", kKey128, "", c1);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(enc[16 + i], static_cast<char>(plain[16 + i] ^ keystream[i])) << i;
@@ -214,7 +214,7 @@ TEST(Rijndael, StringsUseEightBitCfbWhateverTheMode) {
   std::string text = "Tidewell at sea";
   std::string enc = aes.EncryptString(text);
   TempDir dir;
-  EXPECT_EQ(enc, EncodeBase64Ansi(OpensslEncrypt(dir, "aes-128-cfb8", kKey128, ToHex(Str(iv)), text)));
+  EXPECT_EQ(enc, EncodeBase64Ansi(OpensslEncrypt(dir, "aes-128-cfb8", kKey128, HexDigits(Str(iv)), text)));
   aes.Reset();
   EXPECT_EQ(aes.DecryptString(enc), text);
 

@@ -44,7 +44,8 @@ inline std::string Quoted(std::string_view s) {
   return q + "'";
 }
 
-inline std::string ToHex(std::string_view bytes) {
+// Packed upper-case hex ("0A1B"); testsupport's ToHex spaces its bytes, so the two keep different names.
+inline std::string HexDigits(std::string_view bytes) {
   static const char* digits = "0123456789ABCDEF";
   std::string hex;
   for (unsigned char c : bytes) {

@@ -22,7 +22,7 @@ namespace {
 using test::Quoted;
 using test::RunTool;
 using test::TempDir;
-using test::ToHex;
+using test::HexDigits;
 
 std::vector<uint8_t> Bytes(std::string_view s) {
   return std::vector<uint8_t>(s.begin(), s.end());
@@ -231,10 +231,10 @@ TEST_F(StreamZip, OpensArchivesInHexCipherContainers) {
     std::string keyHex;  // the 16 key bytes it stands for
   };
   for (const auto& c : {Case{"00112233445566778899AABBCCDDEEFF", "00112233445566778899AABBCCDDEEFF"},
-                        Case{"abc", ToHex("abc" + std::string(13, '#'))}}) {
+                        Case{"abc", HexDigits("abc" + std::string(13, '#'))}}) {
     SCOPED_TRACE(c.key);
     std::string container = OpensslContainer(dir, c.keyHex, iv, Str(archive));
-    auto file = dir.Write("firmware.dat", ToHex(container));
+    auto file = dir.Write("firmware.dat", HexDigits(container));
     auto zip = OpenZipArchive(file.string(), c.key);
     ASSERT_TRUE(zip);
     EXPECT_EQ(zip->ZipStream, archive);
@@ -306,7 +306,7 @@ TEST(CipherContainer, SizesAndPadding) {
   }
 
   auto good = container("sixteen bytes!!!", 0);
-  std::string hex = ToHex(Str(good));
+  std::string hex = HexDigits(Str(good));
   DecryptHexContainer(keyText, hex, plain);
   EXPECT_EQ(Str(plain), "sixteen bytes!!!");
   std::string lowerHex = hex;
