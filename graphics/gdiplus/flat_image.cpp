@@ -164,14 +164,22 @@ Status Decode(const QByteArray& data, GpImage** image) {
   return Ok;
 }
 
+// The whole of a picture file, or the status its absence or refusal answers.
+Status ReadPictureFile(const WCHAR* filename, QByteArray& data) {
+  QFile f(ImageFromWide(filename));
+  if (!f.exists()) return FileNotFound;
+  if (!f.open(QIODevice::ReadOnly)) return AccessDenied;
+  data = f.readAll();
+  return Ok;
+}
+
 Status LoadFile(const WCHAR* filename, GpImage** image) {
   TW_GP_CHECK();
   if (filename == nullptr || image == nullptr) return InvalidParameter;
   *image = nullptr;
-  QFile f(ImageFromWide(filename));
-  if (!f.exists()) return FileNotFound;
-  if (!f.open(QIODevice::ReadOnly)) return AccessDenied;
-  return Decode(f.readAll(), image);
+  QByteArray data;
+  if (const Status s = ReadPictureFile(filename, data); s != Ok) return s;
+  return Decode(data, image);
 }
 
 Status LoadStream(IStream* stream, GpImage** image) {
@@ -621,10 +629,8 @@ Status GdipCreateMetafileFromFile(const WCHAR* file, GpImage** metafile) {
   TW_GP_CHECK();
   if (file == nullptr || metafile == nullptr) return InvalidParameter;
   *metafile = nullptr;
-  QFile f(ImageFromWide(file));
-  if (!f.exists()) return FileNotFound;
-  if (!f.open(QIODevice::ReadOnly)) return AccessDenied;
-  const QByteArray data = f.readAll();
+  QByteArray data;
+  if (const Status s = ReadPictureFile(file, data); s != Ok) return s;
   return DecodeMetafile(data, MetafileKind(data), metafile);
 }
 Status GdipCreateMetafileFromStream(IStream* stream, GpImage** metafile) {
