@@ -163,6 +163,17 @@ function(tw_add_tests)
     string(APPEND list "$<JOIN:$<TARGET_OBJECTS:${t}>,\n>\n")
   endforeach()
   file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${exe}.objects CONTENT "${list}")
+  if(TW_TEST_BY_SUITE)
+    # One CTest test per GoogleTest suite, listed when CTest starts (see cmake/TwSuiteTests.cmake).
+    set(suite_script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
+    file(GENERATE OUTPUT ${suite_script} CONTENT "set(TW_SUITE_EXE \"$<TARGET_FILE:${exe}>\")
+set(TW_SUITE_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
+set(TW_SUITE_ENV \"${env}\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/TwSuiteTests.cmake\")
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${suite_script})
+    return()
+  endif()
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   # gtest_discover_tests splits a list-valued property into words, so the environment (a list) is set by a
   # script that CTest runs after the discovered tests (<exe>_TESTS) are known.
