@@ -814,9 +814,11 @@ TEST(NMEA2000Handler, UnframingAgreesWithAReferenceOnRandomStreams) {
         case 0:  // a byte lost
           frame.erase(2 + next() % (frame.size() - 2), 1);
           break;
-        case 1: {  // a framing byte thrown in (drawn before its place, so every compiler makes the same stream)
+        case 1: {  // a framing byte thrown in (place and byte drawn in statements of their own, so every
+                   // compiler makes the same stream)
+          const auto at = static_cast<long>(next() % frame.size());
           const auto special = static_cast<char>(specials[next() % 3]);
-          frame.insert(frame.begin() + static_cast<long>(next() % frame.size()), special);
+          frame.insert(frame.begin() + at, special);
           break;
         }
         case 2:  // noise between frames
@@ -827,8 +829,10 @@ TEST(NMEA2000Handler, UnframingAgreesWithAReferenceOnRandomStreams) {
       }
       stream += frame;
     }
+    // The trailer belongs to what the reference reads too: a stream can end inside a frame whose end was
+    // broken, and the trailer's start then cuts that frame, which counts as bad framing on both sides.
     ReferenceUnframer ref;
-    ref.Run(stream);
+    ref.Run(stream + Trailer);
     std::vector<std::string> expected;
     uint64_t badLength = 0;
     for (const auto& body : ref.Good) {
@@ -848,8 +852,8 @@ TEST(NMEA2000Handler, UnframingAgreesWithAReferenceOnRandomStreams) {
       at += n;
     }
     f.Feed(Trailer);
-    auto msgs = f.WaitN2k(expected.size() + 1);
-    ASSERT_EQ(msgs.size(), expected.size() + 1) << "round " << round;
+    auto msgs = f.WaitN2k(expected.size());
+    ASSERT_EQ(msgs.size(), expected.size()) << "round " << round;
     for (size_t i = 0; i < expected.size(); ++i)
       EXPECT_EQ(test::ToHex(Text(msgs[i]->Data())), test::ToHex(expected[i])) << "round " << round << " #" << i;
     const TN2kFrameErrors e = f.handler.FrameErrors();
