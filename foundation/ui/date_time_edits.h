@@ -18,7 +18,6 @@ class QToolButton;
 
 namespace tidewell {
 
-using TNotifyEvent = std::function<void(QObject* sender)>;
 using TKeyEvent = std::function<void(QObject* sender, int key)>;
 
 // Windows' key codes, which the key events report.
@@ -30,6 +29,8 @@ inline constexpr int VK_NEXT = 34;  // Page Down
 class TTimeEdit : public QLineEdit {
   Q_OBJECT
  public:
+  // Class-scoped: the drawing layer names a different TNotifyEvent at namespace scope.
+  using TNotifyEvent = std::function<void(QObject* sender)>;
   explicit TTimeEdit(QWidget* parent = nullptr);
 
   // The regional settings the texts follow (the user's locale unless set).
@@ -69,6 +70,8 @@ class TTimeEdit : public QLineEdit {
 class TDateTimePicker2 : public QWidget {
   Q_OBJECT
  public:
+  // Class-scoped: the drawing layer names a different TNotifyEvent at namespace scope.
+  using TNotifyEvent = std::function<void(QObject* sender)>;
   explicit TDateTimePicker2(QWidget* parent = nullptr);
   ~TDateTimePicker2() override;
 
@@ -107,6 +110,8 @@ class TDateTimePicker2 : public QWidget {
 class TDateEditPicker : public QWidget {
   Q_OBJECT
  public:
+  // Class-scoped: the drawing layer names a different TNotifyEvent at namespace scope.
+  using TNotifyEvent = std::function<void(QObject* sender)>;
   explicit TDateEditPicker(QWidget* parent = nullptr);
 
   QLineEdit* DateEdit;
