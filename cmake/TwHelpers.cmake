@@ -11,7 +11,8 @@
 #
 # tw_add_tests([QT] [DIR <subdir>] [LIBS <libs>...] [OWN <file stems>...] [ALONE <file stems>...])
 #   One test executable <prefix> for all of <subdir>/*.cpp (default "tests"; <prefix> is the folder's path from
-#   the top with '_' for '/', e.g. foundation_tests_ui), registered with CTest test by test. The files compile
+#   the top with '_' for '/', e.g. foundation_tests_ui), registered with CTest test by test (suite by suite with
+#   TW_TEST_BY_SUITE, see cmake/TwSuiteTests.cmake). The files compile
 #   in batches of TW_TEST_BATCH (one translation unit per batch). A file named in OWN compiles alone, as an
 #   object library <prefix>_<file> that the folder may give its own definitions, libraries or resources.
 #   A file named in ALONE stays out of the batches (headers it reads cannot share a translation unit with others).

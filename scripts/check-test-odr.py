@@ -84,14 +84,13 @@ def own_classes(obj, sources):
 
 def sources_of(obj, src_dir):
     """The test files compiled into `obj`: its own source, or the files a batch's generated source includes."""
-    rel = obj.split(".dir/", 1)[1][: -len(".o")]
     if "/Unity/" in obj:
         try:
             text = open(obj[: -len(".o")], encoding="utf-8").read()
         except OSError:
             return []
         return re.findall(r'^#include "([^"]+)"', text, re.M)
-    return [os.path.join(src_dir, rel)]
+    return [os.path.join(src_dir, obj.split(".dir/", 1)[1][: -len(".o")])]
 
 
 def check(list_file):

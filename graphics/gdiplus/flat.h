@@ -580,9 +580,10 @@ Status GdipSetPropertyItem(GpImage* image, const PropertyItem* item);
 Status GdipGetEncoderParameterListSize(GpImage* image, const CLSID* clsidEncoder, std::uint32_t* size);
 Status GdipGetEncoderParameterList(GpImage* image, const CLSID* clsidEncoder, std::uint32_t size,
                                    EncoderParameters* buffer);
-// Files of several pages: a TIFF saved with the save flag MultiFrame stays open for more pages. GdipSaveAdd with the flag FrameDimensionPage adds the image's current frame,
-// GdipSaveAddImage another image; the flag Flush closes the file. The file is complete after every call; a
-// stream must live until the flush. Adding without an open file: WrongState.
+// Files of several pages: a TIFF saved with the save flag MultiFrame stays open for more pages. GdipSaveAdd with
+// the flag FrameDimensionPage adds the image's current frame, GdipSaveAddImage another image; the flag Flush
+// closes the file. The file is complete after every call; a stream must live until the flush. Adding without an
+// open file: WrongState.
 Status GdipSaveAdd(GpImage* image, const EncoderParameters* params);
 
 // Cached bitmaps: a bitmap's pixels drawn 1:1 at a device position (the world transform may only move them).

@@ -348,15 +348,23 @@ struct PlacedText {
   Layout l;
   QRectF frame;           // the layout rectangle in frame units, at the origin
   qreal lineOffset = 0;   // where the block of lines starts across the frame
+  bool rtl = false;       // characters run right to left along the lines (never in vertical text)
   QTransform toWorld;
 };
 
+// Device units per world unit for laying text out at its size on the device (1 where the page gives none).
+qreal TextScale(const GpGraphics& g) {
+  const qreal scale = g.PageFactor();
+  return scale > 0 && std::isfinite(scale) ? scale : 1;
+}
+
 PlacedText PlaceText(const QString& text, const GpFont& font, const QRectF& rect, const GpStringFormat* format,
                      TextRenderingHint hint, qreal scale) {
-  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
   const bool vertical = format && (format->flags & StringFormatFlags::DirectionVertical);
-  const bool reversed = vertical && (format->flags & StringFormatFlags::DirectionRightToLeft);
+  const bool rightToLeft = format && (format->flags & StringFormatFlags::DirectionRightToLeft);
+  const bool reversed = vertical && rightToLeft;  // in vertical text the lines' order is reversed instead
   PlacedText t;
+  t.rtl = rightToLeft && !vertical;
   t.frame = vertical ? QRectF(0, 0, rect.height() * scale, rect.width() * scale)
                      : QRectF(0, 0, rect.width() * scale, rect.height() * scale);
   GpFont scaled = font;
@@ -586,7 +594,7 @@ Status GdipMeasureString(GpGraphics* g, const WCHAR* string, std::int32_t length
     return InvalidParameter;
   const QString text = FromWide(string, length);
   const QRectF rect(layoutRect->X, layoutRect->Y, layoutRect->Width, layoutRect->Height);
-  const PlacedText t = PlaceText(text, g->OnPage(*font), rect, format, g->textHint, g->PageFactor());
+  const PlacedText t = PlaceText(text, g->OnPage(*font), rect, format, g->textHint, TextScale(*g));
   const Layout& l = t.l;
   const QRectF& frame = t.frame;
   qreal w = l.lines > 0 && (l.width > 0 || !text.isEmpty()) ? l.width + 2 * l.pad : 0;
@@ -598,9 +606,7 @@ Status GdipMeasureString(GpGraphics* g, const WCHAR* string, std::int32_t length
   const qreal h = text.isEmpty() ? 0 : visible * l.lineHeight;
   if (frame.width() > 0) w = std::min<qreal>(w, frame.width());
   // Along the lines as they are drawn: near is the right for right-to-left text.
-  const bool rtl = format && (format->flags & StringFormatFlags::DirectionRightToLeft) &&
-                   !(format->flags & StringFormatFlags::DirectionVertical);
-  const qreal x = format ? AlignOffset(Flipped(format->align, rtl), frame.width(), w) : 0;
+  const qreal x = format ? AlignOffset(Flipped(format->align, t.rtl), frame.width(), w) : 0;
   // A block taller than its frame is measured from the frame's start; without a frame it hangs as aligned.
   const qreal y = frame.height() > 0 ? std::max<qreal>(t.lineOffset, 0) : t.lineOffset;
   *box = ToRectF(t.toWorld.mapRect(QRectF(x, y, w, h)));
@@ -622,7 +628,7 @@ Status GdipMeasureCharacterRanges(GpGraphics* g, const WCHAR* string, std::int32
   for (const TCharacterRange& r : format->ranges)
     if (r.First < 0 || r.Length < 0 || r.First + r.Length > text.size()) return InvalidParameter;
   const QRectF rect(layoutRect->X, layoutRect->Y, layoutRect->Width, layoutRect->Height);
-  const PlacedText t = PlaceText(text, g->OnPage(*font), rect, format, g->textHint, g->PageFactor());
+  const PlacedText t = PlaceText(text, g->OnPage(*font), rect, format, g->textHint, TextScale(*g));
   const Layout& l = t.l;
   for (std::size_t i = 0; i < format->ranges.size(); ++i) {
     const TCharacterRange& r = format->ranges[i];
@@ -737,7 +743,7 @@ Status GdipDrawString(GpGraphics* g, const WCHAR* string, std::int32_t length, c
     return InvalidParameter;
   const QRectF rect(layoutRect->X, layoutRect->Y, layoutRect->Width, layoutRect->Height);
   const PlacedText t =
-      PlaceText(FromWide(string, length), g->OnPage(*font), rect, format, g->textHint, g->PageFactor());
+      PlaceText(FromWide(string, length), g->OnPage(*font), rect, format, g->textHint, TextScale(*g));
   g->Prepare();
   QPainter* p = g->painter;
   p->save();
@@ -809,8 +815,7 @@ Status MakeDriverRun(const GpGraphics* g, const std::uint16_t* text, std::int32_
     while (text[length] != 0) ++length;
   }
   // Laid out at the size on the device (where the font has metrics even on a page in inches), scaled back.
-  qreal scale = g->PageFactor();
-  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+  const qreal scale = TextScale(*g);
   const GpFont onPage = g->OnPage(*font);
   run.raw = QRawFont::fromFont(onPage.ToQt(onPage.EmPixels() * scale));
   if (!run.raw.isValid()) return FontFamilyNotFound;
