@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -148,8 +149,13 @@ TEST(CommandHandler, TheCommandTimerCountsFromItsLastRestart) {
   EXPECT_GE(first, 0.0);
   EXPECT_LT(first, 5.0);
   ASSERT_TRUE(test::WaitUntil([&] { return CommandTimerElapsed() > first + 0.005; }));
+  // Restarted, it counts no more than the time that passed around the restart (however long the machine
+  // kept this thread waiting); without the restart it would count the 5 ms before as well.
+  const auto before = std::chrono::steady_clock::now();
   ResetCommandTimer();
-  EXPECT_LT(CommandTimerElapsed(), first + 0.005);
+  const double restarted = CommandTimerElapsed();
+  const std::chrono::duration<double> around = std::chrono::steady_clock::now() - before;
+  EXPECT_LE(restarted, around.count() + 1e-9);
 }
 
 }  // namespace

@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 namespace tidewell {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // What the loader's events said, in order, with a way to wait for the end.
 struct Recorder {
   std::mutex m;
@@ -279,9 +277,9 @@ TEST_F(InternetFileLoaderHttps, FreeingMidDownloadAbortsAndReportsFirst) {
     std::unique_lock lock(m);
     ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return started; }));
   }
-  const auto start = Clock::now();
+  // The whole body takes the server over half a minute: a destructor that waited for the download would report
+  // success and leave the file.
   loader.reset();
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
   // Reported before the thread ended (the destructor waited for it).
   EXPECT_EQ(rec.result, false);
   EXPECT_EQ(rec.ends, 1);

@@ -511,20 +511,18 @@ TEST(NMEA2000Handler, AThrowingCallbackLosesOnlyItsMessage) {
 }
 
 TEST(NMEA2000Handler, TheThreadWakesAtOnceForEachQueuedMessage) {
-  // A thread that missed its wake-up would deliver only at its 100 ms time-out: 40 messages queued one after
-  // the other would then take four seconds.
+  // The thread drains its queue only when woken: a message whose wake-up it missed would wait for the next
+  // message queued after it, and here none comes until it has been delivered.
   TNMEA2000Handler a("N2k", false), b("NMEA0183", true);
   std::atomic<int> gotA{0}, gotB{0};
   a.SetOnReceiveMsg([&](const IRawMessagePtr&) { ++gotA; });
   b.SetOnReceiveMsg([&](const IRawMessagePtr&) { ++gotB; });
   EXPECT_FALSE(a.Started());
-  const auto start = std::chrono::steady_clock::now();
   for (int i = 1; i <= 40; ++i) {
     a.QueueMessage(std::make_shared<TN2kMessage>());
     b.QueueMessage(std::make_shared<TN2kMessage>());
-    ASSERT_TRUE(WaitUntil([&] { return gotA == i && gotB == i; }));
+    ASSERT_TRUE(WaitUntil([&] { return gotA == i && gotB == i; })) << "message " << i;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
   EXPECT_TRUE(a.Started());
 }
 

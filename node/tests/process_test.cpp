@@ -8,7 +8,9 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -90,14 +92,20 @@ TEST_F(RunCommandTest, LargeOutputIsCapturedWhole) {
 }
 
 TEST_F(RunCommandTest, CallbackStopsTheProgram) {
+  // The program says its process id, then would sleep for ten minutes; the callback stops it once it spoke.
   int calls = 0;
-  std::string out, err;
-  const auto start = Clock::now();
-  const bool ok = RunCommand(py_, {"-c", "import time; time.sleep(30)"}, out, err, 0,
-                             [&](const std::string&, const std::string&) { return ++calls == 1; });
+  std::string seen, out, err;
+  const bool ok = RunCommand(py_, {"-c", "import os, time; print(os.getpid(), flush=True); time.sleep(600)"}, out, err,
+                             0, [&](const std::string& fresh, const std::string&) {
+                               ++calls;
+                               seen += fresh;
+                               return seen.find('\n') != std::string::npos;
+                             });
   EXPECT_FALSE(ok);
-  EXPECT_EQ(calls, 1);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  EXPECT_GE(calls, 1);
+  const pid_t pid = static_cast<pid_t>(std::atol(out.c_str()));
+  ASSERT_GT(pid, 0) << "the program said \"" << out << "\"";
+  EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "the program " << pid << " still runs";
 }
 
 TEST_F(RunCommandTest, CallbackSeesOutputAsItComes) {

@@ -1,11 +1,14 @@
 #include "node/teensy_commander.h"
 
+#include "testsupport/node_harness.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -19,16 +22,15 @@ namespace fs = std::filesystem;
 namespace tidewell {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// A stand-in for the loader, found on PATH under its name: "list" prints boards.json (after the delay in
-// listdelay, when there), "upload" keeps a copy of the HEX file and behaves as the file "mode" says.
+// A stand-in for the loader, found on PATH under its name: "list" prints boards.json (held back while the file
+// listhold exists), "upload" keeps a copy of the HEX file and behaves as the file "mode" says; a hanging upload
+// leaves its process id in loader.pid and would sleep for ten minutes.
 constexpr const char* kFakeLoader = R"SH(#!/bin/sh
 d="$TW_FAKE_LOADER_DIR"
 echo "$*" >> "$d/calls.log"
 case "$1" in
   list)
-    [ -f "$d/listdelay" ] && sleep "$(cat "$d/listdelay")"
+    while [ -f "$d/listhold" ]; do sleep 0.02; done
     cat "$d/boards.json"
     exit 0;;
   upload)
@@ -37,7 +39,7 @@ case "$1" in
       ok) echo "Uploading to board $3"; echo "Sending reset command"; exit 0;;
       noreset) echo "Uploading to board $3"; exit 0;;
       fail) echo "Sending reset command"; exit 1;;
-      hang) echo "Uploading"; exec sleep 30;;
+      hang) echo $$ > "$d/loader.pid"; echo "Uploading"; exec sleep 600;;
     esac
     exit 2;;
 esac
@@ -139,19 +141,25 @@ TEST_F(TeensyCommanderTest, ListsEveryTwoSecondsAndKeepsBoardObjects) {
   c.ForEachBoard([](const TTeensyBoard&) { ADD_FAILURE() << "no board expected"; });
 
   SetBoards("[" + Board("2345670-Teensy", "2345670", "/dev/ttyACM0") + "]");
-  int seen = 0;
-  {
-    std::lock_guard lock(ev.m);
-    seen = ev.boardsUpdated;
-  }
-  ASSERT_TRUE(ev.WaitFor([&] { return ev.boardsUpdated > seen; }));
-  const TTeensyBoard* board = c.FindBoard("2345670-Teensy");
-  ASSERT_NE(board, nullptr);
-  EXPECT_TRUE(board->Active);
-  EXPECT_GT(board->ActiveTime, 0);
-  EXPECT_EQ(board->COMInterface, "/dev/ttyACM0");
-  EXPECT_EQ(board->Model, "Teensy 4.1");
-  EXPECT_EQ(board->DeviceID(), "TTag-2345670");
+  // A list that read the file before it changed may still report an empty list: wait for one that shows the
+  // board. Its fields are copied under the commander's lock (the next list updates them on its thread).
+  TTeensyBoard seen;
+  const auto listed = [&] {
+    bool found = false;
+    c.ForEachBoard([&](const TTeensyBoard& b) {
+      if (b.Tag != "2345670-Teensy") return;
+      found = true;
+      seen = b;
+    });
+    return found;
+  };
+  ASSERT_TRUE(ev.WaitFor(listed));
+  EXPECT_NE(c.FindBoard("2345670-Teensy"), nullptr);
+  EXPECT_TRUE(seen.Active);
+  EXPECT_GT(seen.ActiveTime, 0);
+  EXPECT_EQ(seen.COMInterface, "/dev/ttyACM0");
+  EXPECT_EQ(seen.Model, "Teensy 4.1");
+  EXPECT_EQ(seen.DeviceID(), "TTag-2345670");
   EXPECT_EQ(c.FindBoardTag("2345670"), "2345670-Teensy");
   EXPECT_EQ(c.FindBoardTag("99"), "");
 }
@@ -200,18 +208,27 @@ TEST_F(TeensyCommanderTest, BoardsOfADerivedClass) {
 }
 
 TEST_F(TeensyCommanderTest, NoUploadWhileAListRuns) {
-  dir_.Write("listdelay", "1");
+  // The list is held until the test lets it go, so the upload is asked for while it surely runs; the list's
+  // own time-out is out of the way.
+  dir_.Write("listhold", "");
   Events ev;
   TTeensyCommander c;
+  c.SetTimings(0.1, 120, 5);
   ev.Attach(c);
-  // The first list starts after the list interval and runs a second.
-  const auto end = Clock::now() + std::chrono::seconds(10);
-  while (!c.IsBusy() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(c.IsBusy());
+  const auto listRunning = [&] {
+    return c.IsBusy() && fs::exists(dir_ / "calls.log") &&
+           test::TempDir::Read(dir_ / "calls.log").find("list") != std::string::npos;
+  };
+  ASSERT_TRUE(test::WaitUntil(listRunning, std::chrono::seconds(20))) << "no list started";
   EXPECT_FALSE(c.UploadBoard("1-Teensy", "x.zip", "", "none"));
+  // No further list after this one; once it has ended the upload is taken.
+  c.SetAutoUpdateBoards(false);
+  fs::remove(dir_ / "listhold");
   ASSERT_TRUE(ev.WaitFor([&] { return ev.boardsUpdated >= 1; }));
+  ASSERT_TRUE(test::WaitUntil([&] { return !c.IsBusy(); }, std::chrono::seconds(20)));
   EXPECT_TRUE(c.UploadBoard("1-Teensy", Archive("fw", "ignored").string(), "", "none"));
   ASSERT_TRUE(ev.WaitResult());
+  EXPECT_EQ(ev.log.back(), "result 1-Teensy true");
 }
 
 TEST_F(TeensyCommanderTest, UploadsTheArchivesFirstEntry) {
@@ -325,16 +342,21 @@ TEST_F(TeensyCommanderTest, HangingLoaderIsStoppedAtItsTimeOut) {
   Events ev;
   TTeensyCommander c;
   c.SetAutoUpdateBoards(false);
-  // 160 data bytes: the time-out is the extra part, 0.3 s.
+  // 160 data bytes: the time-out is the extra part, 0.3 s. Left alone the loader would hang for ten minutes,
+  // far past the wait for the result.
   c.SetTimings(2, 3, 0.3);
   ev.Attach(c);
   ASSERT_TRUE(c.UploadBoard("1-Teensy", zip.string(), "", "none"));
-  const auto start = Clock::now();
-  ASSERT_TRUE(ev.WaitResult());
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+  ASSERT_TRUE(ev.WaitResult()) << "the hanging loader was not stopped";
   EXPECT_EQ(ev.log.back(), "result 1-Teensy false");
   EXPECT_GT(ev.uploads, 0);
   EXPECT_TRUE(LeftoverHex().empty());
+  // The loader is not left running (a busy machine may stop it before it wrote its id: then it is gone too).
+  const pid_t pid =
+      fs::exists(dir_ / "loader.pid") ? static_cast<pid_t>(std::atol(test::TempDir::Read(dir_ / "loader.pid").c_str())) : 0;
+  if (pid > 0) {
+    EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "the loader " << pid << " still runs";
+  }
 }
 
 }  // namespace

@@ -14,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <condition_variable>
 #include <filesystem>
@@ -215,14 +219,60 @@ TEST_F(Install, BadPackagesInstallNothing) {
   }
 }
 
+// Installs as a user who may not write a folder that only its permissions protect. Root writes any folder,
+// so as root (the way CI runs) the install runs in a child process that has become the unprivileged user
+// "nobody"; its result and reason come back through a pipe. False with a reason starting "cannot run" when the
+// child could not give up root.
+bool InstallAsAPlainUser(const fs::path& zip, const fs::path& folder, std::string& why) {
+  if (geteuid() != 0) return InstallUpdateFromZip(zip, folder, "tidewell", &why);
+  int fds[2];
+  if (pipe(fds) != 0) {
+    why = "cannot run: no pipe";
+    return false;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    constexpr uid_t kNobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0 || geteuid() != kNobody) {
+      const char text[] = "cannot run as the user nobody";
+      (void)!write(fds[1], text, sizeof text - 1);
+      _exit(3);
+    }
+    std::string reason;
+    const bool ok = InstallUpdateFromZip(zip, folder, "tidewell", &reason);
+    (void)!write(fds[1], reason.data(), reason.size());
+    _exit(ok ? 0 : 1);
+  }
+  close(fds[1]);
+  why.clear();
+  char buf[512];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
+    if (n > 0) why.append(buf, static_cast<size_t>(n));
+    else if (errno != EINTR) break;
+  }
+  close(fds[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+    if (why.empty()) why = "cannot run: the installing process failed";
+    return false;
+  }
+  return WEXITSTATUS(status) == 0;
+}
+
 TEST_F(Install, AFolderTheUserCannotWriteIsLeftAlone) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes any folder";
   const fs::path zip = Package("ro", {{"tidewell", "new"}});
-  fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec);
+  // Everyone may read the package and the folder; nobody may write the folder (as root: the user the install
+  // runs as neither owns it nor may write it).
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   std::string why;
-  EXPECT_FALSE(InstallUpdateFromZip(zip, program, "tidewell", &why));
+  EXPECT_FALSE(InstallAsAPlainUser(zip, program, why));
   fs::permissions(program, fs::perms::owner_all);
-  EXPECT_NE(why.find("cannot be written"), std::string::npos);
+  ASSERT_EQ(why.find("cannot run"), std::string::npos) << why;
+  EXPECT_NE(why.find("cannot be written"), std::string::npos) << why;
   ExpectUnchanged();
 }
 

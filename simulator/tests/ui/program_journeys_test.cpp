@@ -180,6 +180,16 @@ std::optional<double> NumberIn(const QString& text) {
   return std::stod(n);
 }
 
+// Every number in a text shown to the user, whole as it stands ("10000", "12.5", "1,000"): a number is found
+// only as itself, never inside a longer one.
+std::vector<std::string> NumbersIn(const std::string& text) {
+  static const std::regex number(R"(\d+([.,]\d+)*)");
+  std::vector<std::string> v;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it)
+    v.push_back(it->str());
+  return v;
+}
+
 // A latitude or longitude as the main window shows it: degrees, optional minutes and seconds, a hemisphere
 // letter or a sign.
 std::optional<double> AngleIn(const QString& text) {
@@ -725,7 +735,8 @@ TEST_F(Journey, ConsolesDeviceListCommandsAndInformationShowTheTraffic) {
 }
 
 // A far end that goes away while running (the other program ended, an adapter pulled) shows on the port's
-// status row.
+// status row, naming the port; when it is back under the same name the row says the port is open again and
+// the sentences reach it.
 TEST_F(Journey, AFarEndThatGoesAwayShowsOnTheStatusRow) {
   if (RanInChild()) return;
   SocatPair n0183, n2k;
@@ -734,19 +745,46 @@ TEST_F(Journey, AFarEndThatGoesAwayShowsOnTheStatusRow) {
   Start(PortSettings(n0183, n2k));
   ClickRun();
   TFramePortStatus* row = Main().FrameNMEA0183PortStatus();
+  const auto rowText = [&] {
+    return "\"" + row->LabelPortStatus->text().toStdString() + "\", \"" + row->LabelExt->text().toStdString() + "\"";
+  };
+  QColor normal;
   {
     Step s("main window", "Run: the NMEA 0183 status row says the port is open");
-    ASSERT_TRUE(test::WaitUntil([&] { return row->LabelPortStatus->text() == "Port Open"; }, 5000))
-        << row->LabelPortStatus->text().toStdString();
+    ASSERT_TRUE(test::WaitUntil([&] { return row->LabelPortStatus->text() == "Port Open"; }, 5000)) << rowText();
+    EXPECT_TRUE(row->LabelExt->text().isEmpty()) << rowText();
+    normal = row->RowColor();
   }
   {
-    Step s("main window", "the far end of NMEA 0183 goes away: the status row says so");
+    Step s("main window", "the far end of NMEA 0183 goes away: the status row says so, naming the port");
     n0183.Socat.Stop();
-    const bool said = test::WaitUntil([&] { return row->LabelPortStatus->text() != "Port Open"; }, 10000);
+    const bool said = test::WaitUntil(
+        [&] {
+          return row->LabelPortStatus->text() == "Port Closed" &&
+                 row->LabelExt->text().toStdString().find(n0183.Near) != std::string::npos;
+        },
+        10000);
     Grab(&Main(), "main_port_gone");
-    EXPECT_TRUE(said) << "still \"" << row->LabelPortStatus->text().toStdString() << "\", "
-                      << row->LabelCommunicationInfo->text().toStdString();
-    EXPECT_NE(row->RowColor(), Main().FrameNMEA2000PortStatus()->RowColor()) << "the row is not marked";
+    EXPECT_TRUE(said) << rowText() << ", " << row->LabelCommunicationInfo->text().toStdString();
+    EXPECT_NE(row->RowColor(), normal) << "the row is not marked";
+  }
+  {
+    Step s("main window", "the far end is back under the same name: Port Open again, and the sentences arrive");
+    ASSERT_TRUE(n0183.Start(dir, "n0183"));
+    ASSERT_TRUE(n0183.OpenFar());
+    const bool back = test::WaitUntil(
+        [&] { return row->LabelPortStatus->text() == "Port Open" && row->LabelExt->text().isEmpty(); }, 15000);
+    Grab(&Main(), "main_port_back");
+    EXPECT_TRUE(back) << rowText();
+    EXPECT_EQ(row->RowColor(), normal) << "the row is still marked";
+    std::string sentences;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+          sentences += n0183.ReadFar();
+          return sentences.find("RMC,") != std::string::npos;
+        },
+        10000))
+        << "no sentence at the far end: \"" << sentences.substr(0, 200) << "\"";
   }
 }
 
@@ -790,8 +828,12 @@ TEST_F(Journey, ALargeLogLoadsAndTheProgressWindowSaysWhatWasKept) {
     const std::string text = progress->LabelMsg().CaptionText();
     Grab(progress, "load_progress");
     EXPECT_TRUE(progress->isVisible()) << "the progress window closed without a word: " << text;
-    EXPECT_NE(text.find(std::to_string(lines)), std::string::npos) << "read count missing: \"" << text << "\"";
-    EXPECT_NE(text.find(std::to_string(kept)), std::string::npos) << "kept count missing: \"" << text << "\"";
+    // Whole numbers: "1000" must not be found inside "10000" or "1000.5".
+    const std::vector<std::string> numbers = NumbersIn(text);
+    EXPECT_NE(std::find(numbers.begin(), numbers.end(), std::to_string(lines)), numbers.end())
+        << "read count missing: \"" << text << "\"";
+    EXPECT_NE(std::find(numbers.begin(), numbers.end(), std::to_string(kept)), numbers.end())
+        << "kept count missing: \"" << text << "\"";
     EXPECT_EQ(loaded->TotalMessages(), kept);
   }
   {
@@ -873,12 +915,22 @@ bool IsOwnerDrawnGrid(const QWidget* w) {
 
 // Whole texts, nothing on top of another, grids filling their panels, no empty page: in `window` as shown now.
 // sidePanel: a panel beside the grid shows a page (a docked information page) and takes its own width.
-void CheckLayout(const std::string& name, QWidget* window, QWidget* part = nullptr, bool sidePanel = false) {
+// A window or page that is not shown has no visible control to find fault with: it fails here instead of
+// passing unseen. True when it was shown and checked.
+bool CheckLayout(const std::string& name, QWidget* window, QWidget* part = nullptr, bool sidePanel = false) {
   Step s(name, "layout at the window's own size");
   QApplication::processEvents();
-  std::vector<std::string> faults = test::Faults(part ? part : window);
+  QWidget* checked = part ? part : window;
+  const bool shown = window->isVisible() && checked->isVisible();
+  EXPECT_TRUE(shown) << "not shown";
+  const auto widgets = checked->findChildren<QWidget*>();
+  const bool showsControls = std::any_of(widgets.begin(), widgets.end(), [](const QWidget* w) {
+    return w->isVisible() && (test::IsControl(w) || IsOwnerDrawnGrid(w));
+  });
+  EXPECT_TRUE(showsControls) << "shows no control to check";
+  std::vector<std::string> faults = test::Faults(checked);
   for (const std::string& f : test::GridFaults(window, IsOwnerDrawnGrid, sidePanel)) faults.push_back(f);
-  for (QTabWidget* tabs : (part ? part : window)->findChildren<QTabWidget*>())
+  for (QTabWidget* tabs : checked->findChildren<QTabWidget*>())
     if (tabs->isVisible())
       for (const std::string& f : test::EmptyPages(tabs)) faults.push_back(f);
   std::sort(faults.begin(), faults.end());
@@ -888,6 +940,7 @@ void CheckLayout(const std::string& name, QWidget* window, QWidget* part = nullp
   for (char& c : file)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   Grab(window, "layout_" + file);
+  return shown && showsControls;
 }
 
 // Every top-level window, each page of the main window, the options window and the commands window, at the
@@ -920,27 +973,43 @@ TEST_F(Journey, EveryWindowAndPageShowsItsTextsWholeAndFillsItsRoom) {
     CheckLayout("main window, page " + Plain(pages->TabButton(i)->text()), &Main(), Main().centralWidget());
   }
 
-  // The options window, page by page and PGN tab by PGN tab; Cancel.
+  // The options window, page by page and PGN tab by PGN tab; Cancel. Each page and tab is shown and checked.
   {
+    std::vector<std::string> toCheck, checked;
     test::AnswerModalDialogs answer([&](QWidget* dialog) {
       auto* options = qobject_cast<TFormOptions*>(dialog);
-      ASSERT_NE(options, nullptr);
+      ASSERT_NE(options, nullptr) << "not the options window: " << dialog->windowTitle().toStdString();
       QTabWidget* tabs = options->PageControlOptions;
+      QTabWidget* pgns = options->PageControlPGNs;
+      for (int i = 0; i < tabs->count(); ++i) {
+        const std::string page = "options, page " + Plain(tabs->tabText(i));
+        if (!tabs->widget(i)->isAncestorOf(pgns)) {
+          toCheck.push_back(page);
+        } else {
+          for (int t = 0; t < pgns->count(); ++t) toCheck.push_back(page + ", tab " + Plain(pgns->tabText(t)));
+        }
+      }
       for (int i = 0; i < tabs->count(); ++i) {
         ClickTab(tabs, Plain(tabs->tabText(i)));
-        if (tabs->widget(i) == options->PageControlPGNs->window() || !tabs->widget(i)->isAncestorOf(options->PageControlPGNs)) {
-          CheckLayout("options, page " + Plain(tabs->tabText(i)), options, tabs->widget(i));
+        const std::string page = "options, page " + Plain(tabs->tabText(i));
+        if (!tabs->widget(i)->isAncestorOf(pgns)) {
+          if (CheckLayout(page, options, tabs->widget(i))) checked.push_back(page);
           continue;
         }
-        for (int t = 0; t < options->PageControlPGNs->count(); ++t) {
-          ClickTab(options->PageControlPGNs, Plain(options->PageControlPGNs->tabText(t)));
-          CheckLayout("options, page " + Plain(tabs->tabText(i)) + ", tab " + Plain(options->PageControlPGNs->tabText(t)),
-                      options, tabs->widget(i));
+        for (int t = 0; t < pgns->count(); ++t) {
+          ClickTab(pgns, Plain(pgns->tabText(t)));
+          const std::string tab = page + ", tab " + Plain(pgns->tabText(t));
+          EXPECT_TRUE(pgns->widget(t)->isVisible()) << tab << " is not shown";
+          if (CheckLayout(tab, options, tabs->widget(i)) && pgns->widget(t)->isVisible()) checked.push_back(tab);
         }
       }
       QTest::mouseClick(options->findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton);
     });
     ChooseMenu(Main(), "Tools", "Options ...");
+    Step s("Options", "every page and PGN tab shown and checked");
+    ASSERT_EQ(answer.Answered(), 1) << "the options window did not show as a modal window";
+    EXPECT_GT(toCheck.size(), 2u) << "the options window has no pages and PGN tabs to check";
+    EXPECT_EQ(checked, toCheck);
   }
 
   // The consoles, the device list, the commands window (each page), the at-anchor window.
