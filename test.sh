@@ -2,19 +2,24 @@
 # Installs what is missing, builds and runs every test through CTest.
 #   ./test.sh             release build (all libraries, windows offscreen)
 #   ./test.sh --sanitize  AddressSanitizer + UBSan build of the Qt-free libraries
-# Both runs include every fuzz target of fuzz/ once over its seeds (tests fuzz_seeds.*); scripts/fuzz.sh fuzzes.
+#   ./test.sh --tsan      ThreadSanitizer build of the node's tests only (and the libraries they need): the
+#                         port, handler, sender and device threads, the data they share and their lock order
+# The first two include every fuzz target of fuzz/ once over its seeds (tests fuzz_seeds.*); scripts/fuzz.sh
+# fuzzes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 preset=release
+targets=()
 for arg in "$@"; do
   case "$arg" in
     --sanitize) preset=sanitize ;;
-    *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+    --tsan) preset=tsan targets=(node_tests) ;;
+    *) echo "usage: $0 [--sanitize | --tsan]" >&2; exit 2 ;;
   esac
 done
 "$root/scripts/install-deps.sh" --test
 "$root/scripts/install-test-peers.sh"
-"$root/scripts/build.sh" "$preset"
+"$root/scripts/build.sh" "$preset" "${targets[@]}"
 cd "$root"
 status=0
 # The files of a test folder share one executable: no two of them may define one name differently. Sanitizer
@@ -23,5 +28,13 @@ if [[ "$preset" == release ]]; then
   /usr/bin/python3 "$root/scripts/check-test-odr.py" "$root/build/$preset" || status=1
 fi
 export QT_QPA_PLATFORM=offscreen
-ctest --preset "$preset" -j"$(nproc)" --timeout 300 --no-tests=error || status=$?
+if [[ "$preset" == tsan ]]; then
+  # The test preset would run every folder's tests, most of them not built here: the node folder's run, with
+  # the preset's options.
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+  ctest --test-dir "$root/build/tsan/node" --output-on-failure -j"$(nproc)" --timeout 300 --no-tests=error ||
+    status=$?
+else
+  ctest --preset "$preset" -j"$(nproc)" --timeout 300 --no-tests=error || status=$?
+fi
 exit "$status"
