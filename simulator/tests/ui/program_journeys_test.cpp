@@ -981,26 +981,26 @@ TEST_F(Journey, EveryWindowAndPageShowsItsTextsWholeAndFillsItsRoom) {
       ASSERT_NE(options, nullptr) << "not the options window: " << dialog->windowTitle().toStdString();
       QTabWidget* tabs = options->PageControlOptions;
       QTabWidget* pgns = options->PageControlPGNs;
+      // What is to be checked is listed first: a step that ends the walk early leaves some of it unchecked.
+      const auto pageName = [&](int i) { return "options, page " + Plain(tabs->tabText(i)); };
+      const auto tabName = [&](int i, int t) { return pageName(i) + ", tab " + Plain(pgns->tabText(t)); };
+      const auto holdsTabs = [&](int i) { return tabs->widget(i)->isAncestorOf(pgns); };
       for (int i = 0; i < tabs->count(); ++i) {
-        const std::string page = "options, page " + Plain(tabs->tabText(i));
-        if (!tabs->widget(i)->isAncestorOf(pgns)) {
-          toCheck.push_back(page);
-        } else {
-          for (int t = 0; t < pgns->count(); ++t) toCheck.push_back(page + ", tab " + Plain(pgns->tabText(t)));
-        }
+        if (!holdsTabs(i)) toCheck.push_back(pageName(i));
+        for (int t = 0; holdsTabs(i) && t < pgns->count(); ++t) toCheck.push_back(tabName(i, t));
       }
       for (int i = 0; i < tabs->count(); ++i) {
         ClickTab(tabs, Plain(tabs->tabText(i)));
-        const std::string page = "options, page " + Plain(tabs->tabText(i));
-        if (!tabs->widget(i)->isAncestorOf(pgns)) {
-          if (CheckLayout(page, options, tabs->widget(i))) checked.push_back(page);
+        if (!holdsTabs(i)) {
+          if (CheckLayout(pageName(i), options, tabs->widget(i))) checked.push_back(pageName(i));
           continue;
         }
         for (int t = 0; t < pgns->count(); ++t) {
           ClickTab(pgns, Plain(pgns->tabText(t)));
-          const std::string tab = page + ", tab " + Plain(pgns->tabText(t));
-          EXPECT_TRUE(pgns->widget(t)->isVisible()) << tab << " is not shown";
-          if (CheckLayout(tab, options, tabs->widget(i)) && pgns->widget(t)->isVisible()) checked.push_back(tab);
+          // The page is checked whole, with the tab it shows now.
+          EXPECT_TRUE(pgns->widget(t)->isVisible()) << tabName(i, t) << " is not shown";
+          if (CheckLayout(tabName(i, t), options, tabs->widget(i)) && pgns->widget(t)->isVisible())
+            checked.push_back(tabName(i, t));
         }
       }
       QTest::mouseClick(options->findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton);
