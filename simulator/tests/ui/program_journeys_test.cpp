@@ -1053,6 +1053,21 @@ std::string Joined(const std::vector<std::string>& rows) {
   return text;
 }
 
+// Tools, Options ...: `change` works the options window as a user does; the window is grabbed, then OK.
+void ChangeOptions(QMainWindow& main, const std::string& grabName, const std::function<void(TFormOptions&)>& change) {
+  bool answered = false;
+  test::AnswerModalDialogs answer([&](QWidget* dialog) {
+    auto* options = qobject_cast<TFormOptions*>(dialog);
+    ASSERT_NE(options, nullptr) << "the options window did not open: " << dialog->windowTitle().toStdString();
+    change(*options);
+    Grab(options, grabName);
+    QTest::mouseClick(options->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+    answered = true;
+  });
+  ChooseMenu(main, "Tools", "Options ...");
+  EXPECT_TRUE(answered);
+}
+
 // A user without serial equipment: no port chosen, listening on UDP. Run turns on with no box, and what a
 // sender on the machine puts on the UDP port shows in the message console with the port it came on.
 TEST_F(Journey, WithNoSerialPortRunListensOnUdpAndTheConsoleShowsWhatArrives) {
@@ -1061,15 +1076,12 @@ TEST_F(Journey, WithNoSerialPortRunListensOnUdpAndTheConsoleShowsWhatArrives) {
   const uint16_t port = UnusedUdpPort();
   {
     Step s("Options", "General: record received NMEA0183 and NMEA2000, UDP listen port, listen to both; OK");
-    bool answered = false;
-    test::AnswerModalDialogs answer([&](QWidget* dialog) {
-      auto* options = qobject_cast<TFormOptions*>(dialog);
-      ASSERT_NE(options, nullptr) << "the options window did not open: " << dialog->windowTitle().toStdString();
-      ClickTab(options->PageControlOptions, "General");
+    ChangeOptions(Main(), "udp_options", [&](TFormOptions& options) {
+      ClickTab(options.PageControlOptions, "General");
       std::vector<QCheckBox*> boxes;
       for (const char* name : {"CBRecordReceivedNMEA0183", "CBRecordReceivedNMEA2000"})
-        boxes.push_back(options->findChild<QCheckBox*>(name));
-      for (QCheckBox* cb : options->findChildren<QCheckBox*>())
+        boxes.push_back(options.findChild<QCheckBox*>(name));
+      for (QCheckBox* cb : options.findChildren<QCheckBox*>())
         if (cb->text() == "Listen NMEA0183" || cb->text() == "Listen NMEA2000") boxes.push_back(cb);
       ASSERT_EQ(boxes.size(), 4u);
       for (QCheckBox* cb : boxes) {
@@ -1078,7 +1090,7 @@ TEST_F(Journey, WithNoSerialPortRunListensOnUdpAndTheConsoleShowsWhatArrives) {
         QTest::mouseClick(cb, Qt::LeftButton, {}, QPoint(8, cb->height() / 2));
         EXPECT_TRUE(cb->isChecked()) << cb->text().toStdString();
       }
-      auto* edit = options->findChild<QSpinBox*>("EditUDPPort");
+      auto* edit = options.findChild<QSpinBox*>("EditUDPPort");
       ASSERT_NE(edit, nullptr);
       auto* line = edit->findChild<QLineEdit*>();
       ASSERT_NE(line, nullptr);
@@ -1087,12 +1099,7 @@ TEST_F(Journey, WithNoSerialPortRunListensOnUdpAndTheConsoleShowsWhatArrives) {
       QTest::keyClicks(line, QString::number(port));
       QTest::keyClick(line, Qt::Key_Tab);
       EXPECT_EQ(edit->value(), port);
-      Grab(options, "udp_options");
-      QTest::mouseClick(options->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
-      answered = true;
     });
-    ChooseMenu(Main(), "Tools", "Options ...");
-    EXPECT_TRUE(answered);
   }
   {
     Step s("main window", "click Run: it runs on the UDP listener, with no error box");
@@ -1169,21 +1176,13 @@ TEST_F(Journey, TickingShowActisenseNgt1MessagesShowsTheGatewaysOwnMessages) {
   }
   {
     Step s("Options", "NMEA2000: tick \"Show Actisense NGT-1 messages\"; OK");
-    bool answered = false;
-    test::AnswerModalDialogs answerOptions([&](QWidget* dialog) {
-      auto* options = qobject_cast<TFormOptions*>(dialog);
-      ASSERT_NE(options, nullptr) << "the options window did not open: " << dialog->windowTitle().toStdString();
-      ClickTab(options->PageControlOptions, "NMEA2000");
-      QCheckBox* cb = options->CBShowActisenseNGT1Messages;
+    ChangeOptions(Main(), "ngt1_options", [&](TFormOptions& options) {
+      ClickTab(options.PageControlOptions, "NMEA2000");
+      QCheckBox* cb = options.CBShowActisenseNGT1Messages;
       ASSERT_TRUE(cb->isVisible()) << "the gateway port does not offer the option";
       QTest::mouseClick(cb, Qt::LeftButton, {}, QPoint(8, cb->height() / 2));
       EXPECT_TRUE(cb->isChecked());
-      Grab(options, "ngt1_options");
-      QTest::mouseClick(options->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
-      answered = true;
     });
-    ChooseMenu(Main(), "Tools", "Options ...");
-    EXPECT_TRUE(answered);
   }
   {
     Step s("Message console", "the gateway's answer shows, from the NMEA 2000 port");
