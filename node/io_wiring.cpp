@@ -1,5 +1,6 @@
 #include "node/io_wiring.h"
 
+#include "definitions/user_definitions.h"
 #include "foundation/date_time.h"
 #include "messages/n2k_message.h"
 #include "messages/nmea0183_msg.h"
@@ -8,8 +9,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <stdexcept>
 
@@ -213,9 +212,8 @@ std::string UserDefinitionsLogFile() {
 void AppendDefinitionsLog(const std::string& Text) {
   std::lock_guard lock(DefinitionsLogLock());
   std::string& log = DefinitionsLogFile();
-  if (log.empty()) log = std::filesystem::path(DefinitionsFile()).replace_extension().string() + "_log.txt";
-  std::ofstream out(log, std::ios::binary | std::ios::app);
-  out << Text << "\r\n";
+  if (log.empty()) log = DefinitionsLogFileName(DefinitionsFile()).string();
+  AppendDefinitionsLogLine(log, Text);
 }
 
 }  // namespace tidewell

@@ -113,7 +113,8 @@ bool IsMemoryLow();
 void SetUserDefinitionsFile(std::string FileName);
 std::string UserDefinitionsFile();
 std::string UserDefinitionsLogFile();
-// Appends the text and CR LF to the log, creating it when missing.
+// Appends the text and CR LF to the log, creating it when missing. Raises std::system_error naming the log and
+// the reason when it cannot be opened or written; the caller decides what the user sees.
 void AppendDefinitionsLog(const std::string& Text);
 
 }  // namespace tidewell

@@ -333,10 +333,13 @@ TRunHooks TSimulatorMain::MakeRunHooks(TRunHooks Given) {
       if (FSender) FSender->SetSendPaused(Paused);
     };
   Given.BoxRunStart = [this] { FBox.SendRunStartCommands(); };
-  // The banks follow Run (a control bank asks for its bank's status at once), then the window's own steps.
+  // The banks follow Run on the NMEA 2000 port (a control bank asks for its bank's status at once; with that
+  // port closed, a Run on the NMEA 0183 port or on UDP alone, they have no bus), then the window's own steps.
   Given.RunChanged = [this, window = std::move(Given.RunChanged)](bool Running) {
-    BinaryBank1.SetActive(Running);
-    BinaryBank2.SetActive(Running);
+    TProtocolWiring* w = ProtocolWiring();
+    const bool bus = Running && w && w->N2kComThread->IsComOpen();
+    BinaryBank1.SetActive(bus);
+    BinaryBank2.SetActive(bus);
     if (window) window(Running);
   };
   Given.BoxPortChanged = [this] { FBox.ForgetBox(); };
@@ -739,6 +742,9 @@ void TSimulatorMain::ApplyOptions() {
   rudder.SetSliderMax(FSettings.RudderMaxAngle);
   SetNMEA0183MsgTermination(FOptions.NMEA0183MsgTermination());
   FRun.ApplyHandlerSwitches(FRun.Running());
+  // The gateway's own messages (its answers and reports) are recorded like the bus traffic when asked for.
+  if (TProtocolWiring* w = ProtocolWiring())
+    if (w->N2kPortN2kHandler) w->N2kPortN2kHandler->SetRecordNGT1Messages(FOptions.Bool("ShowActisenseNGT1Messages"));
   // The compass deviation table beside the program.
   LoadDeviations("Deviations.json", ProgramFolder.empty() ? std::filesystem::current_path() : ProgramFolder);
 }

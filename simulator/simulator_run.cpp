@@ -66,12 +66,15 @@ bool TSimulatorRun::OpenPorts(bool Open) {
     } else {
       w->NMEA0183SendThread = w->N2kComThread.get();
     }
-    // The NMEA 2000 port is always opened. With one shared port its success is the whole answer: a Run that
-    // sends nowhere is no Run.
+    // The NMEA 2000 port is always opened.
     const bool b = w->N2kComThread->Initialize(e2);
-    ok = same ? b : (a || b);
+    // The UDP listener counts as much as a port: a user without serial equipment runs to listen on UDP. What
+    // opens nothing at all is no Run.
+    std::string udpError;
+    const bool udp = StartUdpListener(udpError);
+    ok = (!same && a) || b || udp;
     if (!ok && FHooks.MessageBox) {
-      // Each port that failed, by name, with the system's reason: two failures must not read as one.
+      // Each part that failed, by name, with the reason: two failures must not read as one.
       std::string text;
       if (same) {
         text = PortFailureText("NMEA 0183 and NMEA 2000", FOptions.NMEA2000Port(), e2);
@@ -79,13 +82,28 @@ bool TSimulatorRun::OpenPorts(bool Open) {
         text = PortFailureText("NMEA 0183", FOptions.NMEA0183Port(), e1) + "\n" +
                PortFailureText("NMEA 2000", FOptions.NMEA2000Port(), e2);
       }
-      FHooks.MessageBox("Failed to open communication port", text);
+      FHooks.MessageBox("Failed to open communication port", text + "\n" + udpError);
     }
   }
   TComSendThread* t = w->NMEA0183SendThread.load();
   ShowPortStatus(true, t && t->IsComOpen(), e1);
   ShowPortStatus(false, w->N2kComThread->IsComOpen(), e2);
   return ok;
+}
+
+bool TSimulatorRun::StartUdpListener(std::string& Error) const {
+  TProtocolWiring* w = ProtocolWiring();
+  const TUdpListenSettings udp = FOptions.UdpListenSettings();
+  if (!udp.NMEA0183 && !udp.NMEA2000) {
+    Error = "UDP: listening is off in the options";
+    return false;
+  }
+  ApplyHandlerSwitches(true);
+  if (w && w->UDPPortHandlers && w->UDPPortHandlers->ListenerActive()) return true;
+  const uint16_t port = w && w->UDPPortHandlers ? w->UDPPortHandlers->Port() : 0;
+  const std::string reason = w && w->UDPPortHandlers ? w->UDPPortHandlers->ListenerError() : "";
+  Error = "UDP listen port " + std::to_string(port) + ": " + (reason.empty() ? "could not be opened" : reason);
+  return false;
 }
 
 void TSimulatorRun::ShowPortStatus(bool Nmea0183, bool Open, const std::string& Error) {
@@ -173,10 +191,22 @@ void TSimulatorRun::ApplyHandlerSwitches(bool Running) const {
   if (w->UDPNMEA0183Protocol) w->UDPNMEA0183Protocol->SetEnabled(udp.NMEA0183);
   if (w->UDPN2kProtocol) w->UDPN2kProtocol->SetEnabled(udp.NMEA2000);
   if (w->UDPPortHandlers) {
-    if (udp.Port > 0 && udp.Port <= 65535 && udp.Port != w->UDPPortHandlers->Port())
-      w->UDPPortHandlers->SetPort(static_cast<uint16_t>(udp.Port));
+    TUDPProtocolHandlers& set = *w->UDPPortHandlers;
+    // A port the options cannot mean (a hand-edited file) leaves the listener where it was.
+    const uint16_t port = udp.Port > 0 && udp.Port <= 65535 ? static_cast<uint16_t>(udp.Port) : set.Port();
+    // What is received on UDP says on which port it came.
+    const std::string ext = " (" + std::to_string(port) + ")";
+    TNMEA0183Handler* sentences = w->UDPNMEA0183Handler.get();
+    TNMEA2000Handler* n2k = w->UDPN2kHandler.get();
+    if (port != set.Port() || (sentences && sentences->SourceExt() != ext) || (n2k && n2k->SourceExt() != ext)) {
+      // The listener stops first, so no datagram is being read while the texts change.
+      if (set.Enabled()) set.SetEnabled(false);
+      if (sentences) sentences->SetSourceExt(ext);
+      if (n2k) n2k->SetSourceExt(ext);
+      set.SetPort(port);
+    }
     const bool on = Running && (udp.NMEA0183 || udp.NMEA2000);
-    if (on != w->UDPPortHandlers->Enabled()) w->UDPPortHandlers->SetEnabled(on);
+    if (on != set.Enabled()) set.SetEnabled(on);
   }
 }
 

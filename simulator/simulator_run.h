@@ -50,11 +50,13 @@ class TSimulatorRun {
   // At creation: both port threads take the options' names and baud rates without opening; nothing is reported
   // (errors show when Run opens the ports). The status rows then name the ports.
   void SetPortSettingsQuietly();
-  // Opens (true) or releases the ports. Opening succeeds when the NMEA 0183 output port and the NMEA 2000 port
-  // are usable: with equal names that one port must open; with different names at least one.
+  // Opens (true) or releases the ports. Opening succeeds when a serial port or the UDP listener opens (a user
+  // without serial equipment listens on UDP alone); when nothing opens, one box names each part that failed
+  // and why. Releasing closes the serial ports; the listener follows ApplyHandlerSwitches.
   bool OpenPorts(bool Open);
   // The handler sets' switches for the running state: the NMEA 2000 port's entries on; the UDP entries as the
-  // "NetworkPorts" option says, the UDP set (its listener) on only while running with an entry on.
+  // "NetworkPorts" option says, the UDP set (its listener) on only while running with an entry on. The listener
+  // takes the option's port, and what it receives carries that port in its source text ("UDP in (25000)").
   void ApplyHandlerSwitches(bool Running) const;
   // Run start on a box's NMEA 0183 output port: the box is told the port's baud rate.
   void SendBoxPortSettings() const;
@@ -80,6 +82,8 @@ class TSimulatorRun {
     std::string Error;
   };
   void ShowPortStatus(bool Nmea0183, bool Open, const std::string& Error);
+  // Starts the UDP listener when the options listen on UDP; false with the reason in Error otherwise.
+  bool StartUdpListener(std::string& Error) const;
 
   const TOptionSet& FOptions;
   TRunHooks FHooks;

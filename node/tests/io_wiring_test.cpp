@@ -11,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <system_error>
 
 namespace tidewell {
 namespace {
@@ -141,6 +144,27 @@ TEST(IoWiring, TheDefinitionsLogIsNamedAfterTheFileAndAppendedTo) {
   AppendDefinitionsLog("second");
   EXPECT_EQ(test::TempDir::Read(dir / "UserDefinitions_log.txt"), "PGN 130000: unknown field type\r\nsecond\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "Other_log.txt"));
+  std::filesystem::current_path(cwd);
+}
+
+// The log cannot be written (its name is taken by a folder): the caller gets an exception that names the log
+// and says why; nothing is written elsewhere.
+TEST(IoWiring, ADefinitionsLogThatCannotBeWrittenRaisesWithTheFileAndTheReason) {
+  test::TempDir dir;
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  std::filesystem::create_directory(dir / "UserDefinitions_log.txt");
+  try {
+    AppendDefinitionsLog("PGN 130000: unknown field type");
+    ADD_FAILURE() << "no exception";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code().value(), EISDIR);
+    const std::string what = e.what();
+    EXPECT_NE(what.find("UserDefinitions_log.txt"), std::string::npos) << what;
+    EXPECT_NE(what.find(std::strerror(EISDIR)), std::string::npos) << what;
+  }
+  EXPECT_EQ(UserDefinitionsLogFile(), "UserDefinitions_log.txt");
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "UserDefinitions_log.txt"));
   std::filesystem::current_path(cwd);
 }
 

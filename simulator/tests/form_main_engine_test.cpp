@@ -78,6 +78,7 @@ TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   Satellites().BuildSatsInViewMessage();
   ASSERT_TRUE(Satellites().GetSatsInViewMessage(100, sats));
   ASSERT_TRUE(m.ActionRunExecute(true, 0));
+  EXPECT_TRUE(m.BinaryBank1.Active() && m.BinaryBank2.Active());
   // NMEA 2000: claims (PGN 60928 = 00 EE 00) from the devices, then rows.
   const std::string bytes = n2k.ReadMasterUntil(
       [](const std::string& s) { return s.find(std::string("\x12\xF1\x01", 3)) != std::string::npos; }, 10s);
@@ -118,6 +119,13 @@ TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   EXPECT_NE(text.find("$HCHDG,37.9,0.0,E,7.1,E*"), std::string::npos) << text;
   EXPECT_NE(text.find("$GPRMC,"), std::string::npos);
   EXPECT_FALSE(m.ActionRunExecute(false, 2));
+  EXPECT_FALSE(m.BinaryBank1.Active() || m.BinaryBank2.Active());
+  // Run on the NMEA 0183 port alone: the banks have no bus and stay inactive.
+  options.Ports(n0183.SlavePath(), "/nonexistent/ttyN2k");
+  ASSERT_TRUE(m.ActionRunExecute(true, 3));
+  EXPECT_FALSE(m.BinaryBank1.Active() || m.BinaryBank2.Active());
+  EXPECT_FALSE(m.ActionRunExecute(false, 4));
+  options.Ports(n0183.SlavePath(), n2k.SlavePath());
   m.YawSetting = ysNoCurrentOrWind;
   m.Frames["TrueHeading"].SetValue(Deg(30));
   m.Engine1.SetAutoGear(true);

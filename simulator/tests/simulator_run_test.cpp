@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -64,18 +65,6 @@ class SimulatorRunTest : public ::testing::Test {
   int claims = 0;
   TSimulatorRun run{options, Hooks()};
 };
-
-int FreeUdpPort() {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
 
 std::string Hex(const std::string& s) {
   std::string out;
@@ -208,8 +197,9 @@ TEST_F(SimulatorRunTest, FailedPortsNeverLeaveRunCheckedWithNothingRunning) {
   EXPECT_FALSE(RunActive);
   ASSERT_EQ(boxes.size(), 1u);
   const std::string reason = std::strerror(ENOENT);
-  EXPECT_EQ(boxes[0],
-            "Failed to open communication port: NMEA 0183 and NMEA 2000 port \"/nonexistent/tty0\": " + reason);
+  const std::string udpOff = "\nUDP: listening is off in the options";
+  EXPECT_EQ(boxes[0], "Failed to open communication port: NMEA 0183 and NMEA 2000 port \"/nonexistent/tty0\": " +
+                          reason + udpOff);
   // Both ports fail: Run fails, one box that names each port with its reason.
   boxes.clear();
   options.Port0183("/nonexistent/tty1");
@@ -217,14 +207,15 @@ TEST_F(SimulatorRunTest, FailedPortsNeverLeaveRunCheckedWithNothingRunning) {
   EXPECT_FALSE(RunActive);
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back(), "Failed to open communication port: NMEA 0183 port \"/nonexistent/tty1\": " + reason +
-                              "\nNMEA 2000 port \"/nonexistent/tty0\": " + reason);
+                              "\nNMEA 2000 port \"/nonexistent/tty0\": " + reason + udpOff);
   // No port chosen (an options file that did not name one): the box says so instead of staying empty.
   boxes.clear();
   options.Ports("", "");
   EXPECT_FALSE(run.ActionRunExecute(true));
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back(),
-            "Failed to open communication port: NMEA 0183 and NMEA 2000 port: no port is chosen in the options");
+            "Failed to open communication port: NMEA 0183 and NMEA 2000 port: no port is chosen in the options" +
+                udpOff);
   // One of two ports opens: Run runs, the sender stays paused without the NMEA 2000 port.
   test::PtyPair n0183;
   ASSERT_TRUE(n0183.Ok());
@@ -242,7 +233,7 @@ TEST_F(SimulatorRunTest, TheUdpListenerRunsOnlyWhileRunningWithAListenEntryOn) {
   ASSERT_TRUE(n0183.Ok());
   options.Ports(n0183.SlavePath(), "");
   TUdpListenSettings udp;
-  udp.Port = FreeUdpPort();
+  udp.Port = test::FreeUdpPort();
   udp.NMEA0183 = true;
   options.SetUdpListenSettings(udp);
   TProtocolWiring* w = ProtocolWiring();
@@ -260,6 +251,101 @@ TEST_F(SimulatorRunTest, TheUdpListenerRunsOnlyWhileRunningWithAListenEntryOn) {
   options.SetUdpListenSettings(TUdpListenSettings{});
   ASSERT_TRUE(run.ActionRunExecute(true));
   EXPECT_FALSE(w->UDPPortHandlers->Enabled());
+}
+
+// A user without serial equipment: no port chosen (or one that does not open), listening on UDP. Run turns on
+// with the listener alone, and what arrives on 127.0.0.1 says on which port it came; with the listener's port
+// taken as well, nothing opens and the box names every part with its reason.
+TEST_F(SimulatorRunTest, RunListensOnUdpAloneAndFailsOnlyWhenNothingOpens) {
+  test::SettingsSandbox sandbox;
+  TProtocolWiring* w = ProtocolWiring();
+  std::mutex lock;
+  std::vector<std::string> sentences, n2kSources;
+  w->UDPNMEA0183Handler->SetOnReceiveMsg([&](const IRawMessagePtr& m) {
+    std::lock_guard g(lock);
+    sentences.push_back(m->GetSource() + ": " + m->GetData());
+  });
+  w->UDPN2kHandler->SetOnReceiveMsg([&](const IRawMessagePtr& m) {
+    std::lock_guard g(lock);
+    n2kSources.push_back(m->GetSource());
+  });
+  const auto received = [&](const std::vector<std::string>& v, size_t n) {
+    return test::WaitUntil([&] {
+      std::lock_guard g(lock);
+      return v.size() >= n;
+    }, 10s);
+  };
+  const uint16_t port = test::FreeUdpPort();
+  options.SetUdpListenSettings({port, true, true});
+  test::LoopbackUdp udp;
+  std::string rmc = "$GPRMC,120000.00,A,6000.000,N,02500.000,E,5.0,90.0,010524,,,A";
+  AppendNMEA0183Checksum(rmc);
+  const std::string n2kFrame =
+      test::FrameGatewayBody(test::GatewayBody93(2, 127250, 255, 7, 0, test::FromHex("00 10 27 00 00 00 00 FC")));
+  const std::string source = "UDP in (" + std::to_string(port) + ")";
+
+  struct Case {
+    const char* what;
+    std::string n0183, n2k;
+  } cases[] = {{"no port chosen", "", ""}, {"ports that do not open", "/nonexistent/ttyA", "/nonexistent/ttyB"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    options.Ports(c.n0183, c.n2k);
+    boxes.clear();
+    claims = 0;
+    ASSERT_TRUE(run.ActionRunExecute(true)) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_TRUE(RunActive);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(w->UDPPortHandlers->ListenerActive()) << w->UDPPortHandlers->ListenerError();
+    EXPECT_EQ(w->UDPPortHandlers->ListenerPort(), port);
+    // Nothing to send on: the sender stays paused and no address is claimed.
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(claims, 0);
+    EXPECT_FALSE(openN2k);
+    {
+      std::lock_guard g(lock);
+      sentences.clear();
+      n2kSources.clear();
+    }
+    ASSERT_TRUE(udp.Send(port, rmc + "\r\n"));
+    ASSERT_TRUE(udp.Send(port, n2kFrame));
+    ASSERT_TRUE(received(sentences, 1)) << "no sentence heard on UDP port " << port;
+    ASSERT_TRUE(received(n2kSources, 1)) << "no NMEA 2000 message heard on UDP port " << port;
+    {
+      std::lock_guard g(lock);
+      EXPECT_EQ(sentences[0].substr(0, source.size() + 2), source + ": ") << sentences[0];
+      EXPECT_NE(sentences[0].find(": 120000.00,A,6000.000,N,"), std::string::npos) << sentences[0];
+      EXPECT_EQ(n2kSources[0], source);
+    }
+    EXPECT_FALSE(run.ActionRunExecute(false));
+    EXPECT_FALSE(w->UDPPortHandlers->ListenerActive());
+  }
+
+  // Another listener holds the port: nothing opens, Run fails and says why for each part.
+  const int taken = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << std::strerror(errno);
+  options.Ports("", "");
+  boxes.clear();
+  EXPECT_FALSE(run.ActionRunExecute(true));
+  EXPECT_FALSE(RunActive);
+  EXPECT_FALSE(w->UDPPortHandlers->Enabled()) << "a failed Run leaves nothing switched on";
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Failed to open communication port: NMEA 0183 and NMEA 2000 port: no port is chosen in the "
+                      "options\nUDP listen port " + std::to_string(port) + ": " + std::strerror(EADDRINUSE));
+  close(taken);
+
+  // A new port in the options takes the listener and the source texts along.
+  const uint16_t other = test::FreeUdpPort();
+  options.SetUdpListenSettings({other, true, false});
+  run.ApplyHandlerSwitches(false);
+  EXPECT_EQ(w->UDPPortHandlers->Port(), other);
+  EXPECT_EQ(w->UDPNMEA0183Handler->SourceExt(), " (" + std::to_string(other) + ")");
+  EXPECT_EQ(w->UDPN2kHandler->SourceExt(), " (" + std::to_string(other) + ")");
+  EXPECT_FALSE(w->UDPPortHandlers->ListenerActive()) << "not running: not listening";
 }
 
 TEST(CommandLineTest, SwitchesAndTheirValues) {

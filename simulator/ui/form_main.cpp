@@ -877,17 +877,22 @@ void TFormMain::showEvent(QShowEvent* event) {
   // The saved track, followed again when "Follow track" was on at the last close.
   TrackChanged(true);
   UpdateCaption();
-  // The user's own PGN definitions join the database; problems go to the definitions log.
+  // The user's own PGN definitions join the database; problems go to the definitions log. A log that cannot be
+  // written loses its lines, not the definitions: the load goes on, and the user learns once why no log grows.
+  std::string logError;
   try {
-    LoadUserDefinitions(UserDefinitionsFile(), [](const std::string& text) {
+    LoadUserDefinitions(UserDefinitionsFile(), [&logError](const std::string& text) {
       try {
         AppendDefinitionsLog(text);
-      } catch (...) {
-        // A log that cannot be written loses the line, not the definitions.
+      } catch (const std::exception& e) {
+        if (logError.empty()) logError = e.what();
       }
     });
   } catch (...) {
   }
+  if (!logError.empty())
+    FMessageBox("User definitions log",
+                "The problems found in " + UserDefinitionsFile() + " could not be logged: " + logError);
   // The windows asked for at start.
   if (FOptions.Bool("OpenMessageListAtStart")) FMessageWindows->ShowMessageList();
   if (FOptions.Bool("OpenMessageConsoleAtStart")) FMessageWindows->ShowMessageConsole();

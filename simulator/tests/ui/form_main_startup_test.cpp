@@ -5,7 +5,10 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -162,6 +165,35 @@ TEST_F(FormMainStartupTest, StartUpReadsItsFilesOpensWindowsAndOkProbesTheBox) {
   EXPECT_EQ(RawMessages.load(), nullptr);
   InstallUnitChoiceFrameFactory({});
   InstallUnitChoiceSettings({});
+  SetUserDefinitionsFile(DefaultUserDefinitionsFile);
+}
+
+// The definitions log cannot be written (its name is taken by a folder): every definition still loads, and
+// the user is told once which log failed and why.
+TEST_F(FormMainStartupTest, ADefinitionsLogThatCannotBeWrittenLosesNoDefinitionsAndSaysWhy) {
+  test::TempDir dir;
+  const std::string file = dir.Write("UserDefinitions.json", R"({"EnumDescriptions": [{"Name": ""}, {"Name": "NoRows"}],
+      "Manufacturers": [{"MfgCode": 2002, "Description": "Second yard"}]})").string();
+  const std::filesystem::path log = dir / "UserDefinitions_log.txt";
+  std::filesystem::create_directory(log);
+  SetUserDefinitionsFile(file);
+  test::TestOptions options;
+  std::vector<std::string> boxes;
+  {
+    TFormMain form(options, "", 0, [&](const std::string& caption, const std::string& text) {
+      if (caption == "User definitions log") boxes.push_back(text);
+    });
+    form.Engine().ProgramFolder = dir.Path();
+    EXPECT_FALSE(ManufacturerCodes->HasKey(2002));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(ManufacturerCodes->Description(2002), "Second yard") << "the load went on past the lost log lines";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "The problems found in " + file + " could not be logged: Cannot open " + log.string() + ": " +
+                            std::strerror(EISDIR));
+    form.close();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(log));
   SetUserDefinitionsFile(DefaultUserDefinitionsFile);
 }
 

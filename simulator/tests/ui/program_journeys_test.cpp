@@ -34,6 +34,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -58,6 +59,7 @@
 
 #include "console/form_progress.h"
 #include "foundation/ui/ini_controls.h"
+#include "messages/nmea0183_text.h"
 #include "console/html_view.h"
 #include "console/message_console.h"
 #include "console/message_info.h"
@@ -557,6 +559,19 @@ TEST_F(Journey, OptionsThenRunAndThePeersReadWhatTheMainWindowShows) {
   }
 }
 
+// Any gateway body on the wire: DLE STX, the body and its checksum with every DLE doubled, DLE ETX.
+std::string FramedGatewayBody(std::vector<uint8_t> body) {
+  uint8_t sum = 0;
+  for (uint8_t b : body) sum += b;
+  body.push_back(static_cast<uint8_t>(-sum));
+  std::string frame = "\x10\x02";
+  for (uint8_t b : body) {
+    frame += static_cast<char>(b);
+    if (b == 0x10) frame += '\x10';
+  }
+  return frame + "\x10\x03";
+}
+
 // A gateway frame as an Actisense NGT-1 hands a received message to the PC (0x93), with its DLE bytes doubled.
 std::string GatewayFrame(uint32_t pgn, uint8_t source, uint8_t priority, const std::vector<uint8_t>& data) {
   std::vector<uint8_t> body = {0x93,
@@ -573,15 +588,7 @@ std::string GatewayFrame(uint32_t pgn, uint8_t source, uint8_t priority, const s
                                0,
                                static_cast<uint8_t>(data.size())};
   body.insert(body.end(), data.begin(), data.end());
-  uint8_t sum = 0;
-  for (uint8_t b : body) sum += b;
-  body.push_back(static_cast<uint8_t>(-sum));
-  std::string frame = "\x10\x02";
-  for (uint8_t b : body) {
-    frame += static_cast<char>(b);
-    if (b == 0x10) frame += '\x10';
-  }
-  return frame + "\x10\x03";
+  return FramedGatewayBody(std::move(body));
 }
 
 // Address claims (60928) of devices at `sources`: a NAME each (unique number = source, manufacturer 275).
@@ -1063,6 +1070,201 @@ TEST_F(Journey, EveryWindowAndPageShowsItsTextsWholeAndFillsItsRoom) {
       << "double click on a row shows no information";
   CheckLayout(info->Docked() ? "recorded message console with the information docked" : "message information",
               info->Docked() ? static_cast<QWidget*>(loaded) : info, nullptr, info->Docked());
+}
+
+// ---- Run on UDP alone, and the gateway's own messages
+
+// A UDP port that nobody on this machine listens on at this moment.
+uint16_t UnusedUdpPort() {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+// One datagram to 127.0.0.1:port.
+bool SendUdp(uint16_t port, const std::string& datagram) {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  const ssize_t n = sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  close(fd);
+  return n == static_cast<ssize_t>(datagram.size());
+}
+
+// The rows a console shows now, as "interface | message | description | data".
+std::vector<std::string> ConsoleRows(const TFormMessageConsole& console) {
+  const int interface = ConsoleColumn(console, "Interface"), message = ConsoleColumn(console, "Message"),
+            description = ConsoleColumn(console, "Description"), data = ConsoleColumn(console, "Data");
+  std::vector<std::string> rows;
+  for (int row = 1; row <= console.VisibleLines(); ++row) {
+    if (console.CellText(row, interface).empty()) continue;
+    rows.push_back(console.CellText(row, interface) + " | " + console.CellText(row, message) + " | " +
+                   console.CellText(row, description) + " | " + console.CellText(row, data));
+  }
+  return rows;
+}
+
+bool AnyRowHas(const std::vector<std::string>& rows, const std::string& text) {
+  return std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return r.find(text) != std::string::npos; });
+}
+
+std::string Joined(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& r : rows) text += "\n  " + r;
+  return text;
+}
+
+// Tools, Options ...: `change` works the options window as a user does; the window is grabbed, then OK.
+void ChangeOptions(QMainWindow& main, const std::string& grabName, const std::function<void(TFormOptions&)>& change) {
+  bool answered = false;
+  test::AnswerModalDialogs answer([&](QWidget* dialog) {
+    auto* options = qobject_cast<TFormOptions*>(dialog);
+    ASSERT_NE(options, nullptr) << "the options window did not open: " << dialog->windowTitle().toStdString();
+    change(*options);
+    Grab(options, grabName);
+    QTest::mouseClick(options->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+    answered = true;
+  });
+  ChooseMenu(main, "Tools", "Options ...");
+  EXPECT_TRUE(answered);
+}
+
+// A user without serial equipment: no port chosen, listening on UDP. Run turns on with no box, and what a
+// sender on the machine puts on the UDP port shows in the message console with the port it came on.
+TEST_F(Journey, WithNoSerialPortRunListensOnUdpAndTheConsoleShowsWhatArrives) {
+  if (RanInChild()) return;
+  Start({"[FormOptions-Params]"});
+  const uint16_t port = UnusedUdpPort();
+  {
+    Step s("Options", "General: record received NMEA0183 and NMEA2000, UDP listen port, listen to both; OK");
+    ChangeOptions(Main(), "udp_options", [&](TFormOptions& options) {
+      ClickTab(options.PageControlOptions, "General");
+      std::vector<QCheckBox*> boxes;
+      for (const char* name : {"CBRecordReceivedNMEA0183", "CBRecordReceivedNMEA2000"})
+        boxes.push_back(options.findChild<QCheckBox*>(name));
+      for (QCheckBox* cb : options.findChildren<QCheckBox*>())
+        if (cb->text() == "Listen NMEA0183" || cb->text() == "Listen NMEA2000") boxes.push_back(cb);
+      ASSERT_EQ(boxes.size(), 4u);
+      for (QCheckBox* cb : boxes) {
+        ASSERT_NE(cb, nullptr);
+        ASSERT_FALSE(cb->isChecked()) << cb->text().toStdString();
+        QTest::mouseClick(cb, Qt::LeftButton, {}, QPoint(8, cb->height() / 2));
+        EXPECT_TRUE(cb->isChecked()) << cb->text().toStdString();
+      }
+      auto* edit = options.findChild<QSpinBox*>("EditUDPPort");
+      ASSERT_NE(edit, nullptr);
+      auto* line = edit->findChild<QLineEdit*>();
+      ASSERT_NE(line, nullptr);
+      QTest::mouseClick(line, Qt::LeftButton);
+      QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(line, QString::number(port));
+      QTest::keyClick(line, Qt::Key_Tab);
+      EXPECT_EQ(edit->value(), port);
+    });
+  }
+  {
+    Step s("main window", "click Run: it runs on the UDP listener, with no error box");
+    ClickRun();
+    QTest::qWait(200);
+    for (QWidget* w : VisibleTopLevels())
+      if (auto* box = qobject_cast<QMessageBox*>(w))
+        ADD_FAILURE() << "a box: \"" << box->windowTitle().toStdString() << "\": " << box->text().toStdString();
+    EXPECT_TRUE(Main().CBRun()->isChecked());
+  }
+  TFormMessageConsole* console = nullptr;
+  {
+    Step s("Message console", "Tools, Message Console...; a sentence and an NMEA 2000 message arrive on UDP");
+    ChooseMenu(Main(), "Tools", "Message Console...");
+    console = Main().MessageWindows().MessageConsole();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(console));
+    std::string rmc = "$GPRMC,120000.00,A,6000.000,N,02500.000,E,5.0,90.0,010524,,,A";
+    AppendNMEA0183Checksum(rmc);
+    rmc += "\r\n";
+    const std::string heading = GatewayFrame(127250, 7, 2, {0x00, 0x10, 0x27, 0x00, 0x00, 0x00, 0x00, 0xFC});
+    const std::string source = "UDP in (" + std::to_string(port) + ")";
+    std::vector<std::string> rows;
+    const bool shown = test::WaitUntil([&] {
+      // Datagrams are not repeated by the network: the sender repeats until the console shows them.
+      SendUdp(port, rmc);
+      SendUdp(port, heading);
+      QTest::qWait(100);
+      rows = ConsoleRows(*console);
+      return AnyRowHas(rows, source + " | ") && AnyRowHas(rows, "120000.00") && AnyRowHas(rows, "127250");
+    }, 10000);
+    Grab(console, "udp_console");
+    Grab(&Main(), "udp_main_running");
+    ASSERT_TRUE(shown) << "the console shows:" << Joined(rows);
+    for (const std::string& r : rows) EXPECT_EQ(r.rfind(source + " | ", 0), 0u) << r;
+  }
+}
+
+// The gateway's own messages (its answers and reports, 0xA0 bodies) show in the console only once "Show
+// Actisense NGT-1 messages" is ticked in the options.
+TEST_F(Journey, TickingShowActisenseNgt1MessagesShowsTheGatewaysOwnMessages) {
+  if (RanInChild()) return;
+  SocatPair n0183, n2k;
+  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
+  ASSERT_TRUE(n2k.Start(dir, "n2k"));
+  ASSERT_TRUE(n2k.OpenFar());
+  std::vector<std::string> settings = PortSettings(n0183, n2k);
+  settings.push_back("RecordReceivedNMEA2000=1");
+  Start(settings);
+  ClickRun();
+  ChooseMenu(Main(), "Tools", "Message Console...");
+  TFormMessageConsole* console = Main().MessageWindows().MessageConsole();
+  ASSERT_NE(console, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(console));
+  // The gateway's answer to the operating mode command: data index, two bytes, its serial number and padding
+  // (11 bytes), then the mode. A message from another device on the bus follows it as a marker.
+  const std::string answer = FramedGatewayBody({0xA0, 0x0E, 0x11, 0x01, 0x00, 0x00, 0x39, 0x30, 0x00, 0x00,
+                                                0x00, 0x00, 0x00, 0x00, 0x02, 0x00});
+  const std::string marker = GatewayFrame(127250, 7, 2, {0x00, 0x10, 0x27, 0x00, 0x00, 0x00, 0x00, 0xFC});
+  const auto sendUntilMarkerShows = [&](std::vector<std::string>& rows) {
+    return test::WaitUntil([&] {
+      n2k.ReadFar();
+      n2k.WriteFar(answer + marker);
+      QTest::qWait(100);
+      rows = ConsoleRows(*console);
+      return AnyRowHas(rows, "127250");
+    }, 10000);
+  };
+  {
+    Step s("Message console", "the option is off: the gateway's answer is not shown, the bus traffic is");
+    std::vector<std::string> rows;
+    ASSERT_TRUE(sendUntilMarkerShows(rows)) << "the console shows:" << Joined(rows);
+    EXPECT_FALSE(AnyRowHas(rows, "NGT-1 operation mode")) << Joined(rows);
+  }
+  {
+    Step s("Options", "NMEA2000: tick \"Show Actisense NGT-1 messages\"; OK");
+    ChangeOptions(Main(), "ngt1_options", [&](TFormOptions& options) {
+      ClickTab(options.PageControlOptions, "NMEA2000");
+      QCheckBox* cb = options.CBShowActisenseNGT1Messages;
+      ASSERT_TRUE(cb->isVisible()) << "the gateway port does not offer the option";
+      QTest::mouseClick(cb, Qt::LeftButton, {}, QPoint(8, cb->height() / 2));
+      EXPECT_TRUE(cb->isChecked());
+    });
+  }
+  {
+    Step s("Message console", "the gateway's answer shows, from the NMEA 2000 port");
+    std::vector<std::string> rows;
+    const bool shown = test::WaitUntil([&] {
+      sendUntilMarkerShows(rows);
+      return AnyRowHas(rows, "NGT-1 operation mode");
+    }, 20000);
+    Grab(console, "ngt1_console");
+    ASSERT_TRUE(shown) << "the console shows:" << Joined(rows);
+    EXPECT_TRUE(AnyRowHas(rows, "N2k in | $11 | NGT-1 operation mode | 1101000039300000000000000200"))
+        << Joined(rows);
+  }
 }
 
 }  // namespace
