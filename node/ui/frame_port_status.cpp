@@ -59,7 +59,8 @@ TFramePortStatus::TFramePortStatus(QWidget* parent) : QFrame(parent) {
 }
 
 void TFramePortStatus::Init() {
-  SetWidths(80, 0, 0, 0, 0);
+  // The port's name is never cut: its column widens to the name's text where 80 pixels do not hold it.
+  SetWidths(std::max(80, LabelName->sizeHint().width()), 0, 0, 0, 0);
 }
 
 void TFramePortStatus::SetWidths(int nameWidth, int commInfoWidth, int portInfoWidth, int statusWidth,

@@ -895,27 +895,6 @@ TEST_F(Journey, ABrokenSettingsFileGivesAnErrorBoxThatSaysWhatFailed) {
 
 // ---- The layout check of every window
 
-// Deliberate exceptions: what the check would report that is meant so, and why.
-struct LayoutException {
-  const char* Window;  // the start of the window's name in the check
-  const char* Fault;   // a part of the fault's text
-  const char* Reason;
-};
-const LayoutException kLayoutExceptions[] = {
-    // The status rows lay their columns out at fixed widths on every resize; the port's name keeps its 80
-    // pixels: its glyphs fit, only the label's size hint (the glyphs' bounding box) is 2 pixels wider.
-    {"main window", "Status/LabelName \"NMEA", "the status row's name column keeps its width"},
-};
-
-std::vector<std::string> WithoutExceptions(const std::string& window, std::vector<std::string> faults) {
-  std::erase_if(faults, [&](const std::string& f) {
-    for (const LayoutException& e : kLayoutExceptions)
-      if (window.rfind(e.Window, 0) == 0 && f.find(e.Fault) != std::string::npos) return true;
-    return false;
-  });
-  return faults;
-}
-
 bool IsOwnerDrawnGrid(const QWidget* w) {
   return qobject_cast<const TConsoleGrid*>(w) || qobject_cast<const TDeviceListGrid*>(w);
 }
@@ -942,7 +921,7 @@ bool CheckLayout(const std::string& name, QWidget* window, QWidget* part = nullp
       for (const std::string& f : test::EmptyPages(tabs)) faults.push_back(f);
   std::sort(faults.begin(), faults.end());
   faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
-  EXPECT_EQ(WithoutExceptions(name, faults), std::vector<std::string>{});
+  EXPECT_EQ(faults, std::vector<std::string>{});
   std::string file = name;
   for (char& c : file)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
