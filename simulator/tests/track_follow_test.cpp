@@ -74,22 +74,36 @@ TEST(TrackFollowerTest, NextPointDistanceAndInformation) {
   EXPECT_EQ(info.substr(23), "108 nm") << info;
 }
 
-TEST(TrackFollowerTest, TheEngineSteersAlongThePoints) {
-  test::InitSimulatorTestTables();
-  test::SettingsSandbox box;
-  test::PtyPair n2k, n0183;
-  ASSERT_TRUE(n2k.Ok() && n0183.Ok());
-  test::TestOptions options;
-  options.Ports(n0183.SlavePath(), n2k.SlavePath());
-  options.SetBool("DualEngineSimulation", false);
-  options.SetDouble("VesselMaxSpeed", 5);
-  CreateProtocolHandlers();
-  test::TempDir dir;
-  {
-    TSimulatorMain m(options, {}, dir.Path(), false);
+// What a main engine that follows tracks needs around it: sandboxed settings, the two ports on pseudo-terminals,
+// one engine that gives 5 m/s at full speed. Options set before the engine is made.
+struct FollowingEngineSetUp {
+  FollowingEngineSetUp() {
+    test::InitSimulatorTestTables();
+    options.Ports(n0183.SlavePath(), n2k.SlavePath());
+    options.SetBool("DualEngineSimulation", false);
+    options.SetDouble("VesselMaxSpeed", 5);
+    CreateProtocolHandlers();
+  }
+  bool Ok() const { return n2k.Ok() && n0183.Ok(); }
+  // The engine's options taken and its engine full ahead: 5 m/s.
+  static void FullAhead(TSimulatorMain& m) {
     m.ApplyOptions();
     m.Engine1.SetAutoGear(true);
-    m.Engine1.SetSignedEngineSpeed(m.Engine1.DataSourceSpeed.SliderMax());  // 5 m/s
+    m.Engine1.SetSignedEngineSpeed(m.Engine1.DataSourceSpeed.SliderMax());
+  }
+
+  test::SettingsSandbox box;
+  test::PtyPair n2k, n0183;
+  test::TestOptions options;
+  test::TempDir dir;
+};
+
+TEST(TrackFollowerTest, TheEngineSteersAlongThePoints) {
+  FollowingEngineSetUp set;
+  ASSERT_TRUE(set.Ok());
+  {
+    TSimulatorMain m(set.options, {}, set.dir.Path(), false);
+    FollowingEngineSetUp::FullAhead(m);
     // A current setting north: on the leg going east the heading must lean south against it.
     m.Frames["CurrentSpeed"].SetValue(1);
     m.Frames["CurrentDirection"].SetValue(0);
@@ -153,22 +167,12 @@ TEST(TrackFollowerTest, TheEngineSteersAlongThePoints) {
 // With "Reverse" the vessel goes back and forth along a short track, turning at both ends, also when it starts on
 // the last point facing past it: every point it heads for is one of the track's, and it never leaves the track.
 TEST(TrackTurnAround, TheEngineTurnsAtBothEndsAndStaysOnTheTrack) {
-  test::InitSimulatorTestTables();
-  test::SettingsSandbox box;
-  test::PtyPair n2k, n0183;
-  ASSERT_TRUE(n2k.Ok() && n0183.Ok());
-  test::TestOptions options;
-  options.Ports(n0183.SlavePath(), n2k.SlavePath());
-  options.SetBool("DualEngineSimulation", false);
-  options.SetDouble("VesselMaxSpeed", 5);
-  options.SetBool("Reverse", true);
-  CreateProtocolHandlers();
-  test::TempDir dir;
+  FollowingEngineSetUp set;
+  ASSERT_TRUE(set.Ok());
+  set.options.SetBool("Reverse", true);
   {
-    TSimulatorMain m(options, {}, dir.Path(), false);
-    m.ApplyOptions();
-    m.Engine1.SetAutoGear(true);
-    m.Engine1.SetSignedEngineSpeed(m.Engine1.DataSourceSpeed.SliderMax());  // 5 m/s
+    TSimulatorMain m(set.options, {}, set.dir.Path(), false);
+    FollowingEngineSetUp::FullAhead(m);
     m.Frames["CurrentSpeed"].SetValue(0);
     m.Frames["WindSpeed"].SetValue(0);
     m.Frames["Latitude"].SetValue(60 * kPi / 180);
