@@ -1,8 +1,8 @@
 #include "node/ui/frame_pgn_options_view.h"
 
+#include "foundation/settings.h"
 #include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/ini_controls.h"
-#include "foundation/settings.h"
 #include "foundation/ui/ini_save.h"
 
 #include <QFontMetrics>

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,12 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 constexpr double kPi = std::numbers::pi;
-double Deg(double d) { return d * kPi / 180; }
-double ToDeg(double r) { return r * 180 / kPi; }
+double Deg(double d) {
+  return d * kPi / 180;
+}
+double ToDeg(double r) {
+  return r * 180 / kPi;
+}
 // a - b in degrees, wrapped to [-180, 180).
 double AngleDiff(double a, double b) {
   return std::remainder(a - b, 360.0);
@@ -80,9 +85,8 @@ class DepthAndWindOnBothBuses : public ::testing::Test {
   json ReadSentences(const std::string& text, const std::string& name) {
     const auto capture = dir.Write(name + ".txt", text);
     const auto script = dir.Write("read_sentences.py", kReadSentences);
-    const std::string command =
-        python + " " + test::ShellQuoted(script) + " " + test::ShellQuoted(capture) + " > " +
-        test::ShellQuoted(dir / (name + ".json"));
+    const std::string command = python + " " + test::ShellQuoted(script) + " " + test::ShellQuoted(capture) + " > " +
+                                test::ShellQuoted(dir / (name + ".json"));
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     json last = json::object();
     for (const auto& s : json::parse(test::TempDir::Read(dir / (name + ".json")))) {
