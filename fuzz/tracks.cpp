@@ -1,6 +1,7 @@
 // Any bytes as a track file for each of the three readers (Nobeltec text, CSV, GPX), listed with and without
 // preloading, every listed track read and followed point by point. A track a preloading list names must read
-// with points, and load progress stays a percentage.
+// with points, a track that reads must be named by it, and load progress stays a percentage.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -100,7 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         Follow(track, (Size & 1) != 0);
       }
     }
-    for (const std::string& name : names) (void)r.Read(path, name, Progress);
+    // A track that reads is one the preloading list names; one without a name never reads.
+    for (const std::string& name : names) {
+      const ITrackPtr track = r.Read(path, name, Progress);
+      if (track && track->GetCount() > 0 && std::find(preloaded.begin(), preloaded.end(), name) == preloaded.end())
+        std::abort();
+    }
+    if (r.Read(path, "", Progress)) std::abort();
   }
   return 0;
 }

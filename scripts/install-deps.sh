@@ -32,6 +32,8 @@ TEST_PACKAGES=(
   python3-html5lib python3-openpyxl
   python3-numpy python3-scipy python3-sgp4 python3-skyfield
   python3-serial curl util-linux
+  # NMEA 0183 sentences read back by a parser of their own (wind angle and depth fields as a reader takes them)
+  python3-nmea2
   librsvg2-bin python3-pil python3-fonttools
   # GIF decoding checked by gif2rgb, EMF test pictures written with libEMF, giflib's decoder in the image benchmark
   giflib-tools libemf-dev libgif-dev

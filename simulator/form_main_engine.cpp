@@ -660,7 +660,10 @@ TNMEA0183OutputValues TSimulatorMain::SentenceValues() const {
   v.Rudder = Of(Frames["Rudder"]);
   v.WaterTemperature = Of(Frames["WaterTemperature"]);
   v.Depth = Of(Frames["Depth"]);
+  // DPT carries the depth row's reference as its offset, as PGN 128267 does.
   v.DepthOffset = {0, true};
+  for (const TFramePGNOptions* row : FRows)
+    if (row->GetDescription() == "Depth") v.DepthOffset.Value = row->GetOptionalValue();
   v.WindSpeed = Of(Frames["WindSpeed"]);
   v.WindDirection = Of(Frames["WindDirection"]);
   v.AWS = Of(Frames["AWS"]);

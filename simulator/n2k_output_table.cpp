@@ -56,9 +56,10 @@ TN2kOutputRowEntry InstanceOpt(TN2kOutputRowEntry r, double initial) {
   return WithOpt(std::move(r), "Instance", "Temp. instance", 0, 0, 10, initial);
 }
 
-// Engine rows: name + " rapid", " dynamic" and, with a transmission, " transm. param.".
+// Engine rows: name + " rapid", " dynamic" and, with a transmission, transmission (name + " transm. param." unless
+// given).
 void EngineRows(std::vector<TN2kOutputRowEntry>& rows, const std::string& name, const std::string& frame, int instance,
-                bool transmission) {
+                bool transmission, std::string transmissionName = {}) {
   const std::string p = frame + ".";
   TN2kOutputRowEntry rapid = Row(name + " rapid", "Engine", 127488, 0.1, 2, 5,
                                 {C(1, instance), L(2, p + "Speed"), L(3, p + "BoostPressure"), L(4, p + "Trim")});
@@ -73,7 +74,8 @@ void EngineRows(std::vector<TN2kOutputRowEntry>& rows, const std::string& name, 
   dyn.LinkObject = frame;
   rows.push_back(std::move(dyn));
   if (transmission) {
-    TN2kOutputRowEntry tr = Row(name + " transm. param.", "Engine", 127493, 0.1, 2, 5,
+    if (transmissionName.empty()) transmissionName = name + " transm. param.";
+    TN2kOutputRowEntry tr = Row(std::move(transmissionName), "Engine", 127493, 0.1, 2, 5,
                                {C(1, instance), L(2, p + "Gear"), L(4, p + "GearOilPressure"),
                                 L(5, p + "GearOilTemperature"), L(6, p + "TransmissionDiscreteStatus")});
     tr.LinkObject = frame;
@@ -170,7 +172,9 @@ std::vector<TN2kOutputRowEntry> N2kOutputRows() {
                               {B(2, K::Optional), L(3, "ExtTemperature2Source"), L(4, "ExtTemperature2")}),
                           2));
   // Rows 31-40: the engines.
-  EngineRows(r, "Main/port engine", "Engine1", 0, true);
+  EngineRows(r, "Main/port engine", "Engine1", 0, true, "Main/port transm. param.");
+  // Its settings were once stored under the engine's name.
+  r.back().FormerName = "Main/port engine transm. param.";
   EngineRows(r, "Stbd", "Engine2", 1, true);
   EngineRows(r, "Generator 1", "Generator1", 2, false);
   EngineRows(r, "Generator 2", "Generator2", 3, false);

@@ -63,6 +63,7 @@ enum class TN2kRowBuilder {
 
 struct TN2kOutputRowEntry {
   std::string Name;     // persisted name
+  std::string FormerName;  // the name its settings were stored under before, read once when Name has none
   std::string Caption;  // shown instead of the name when set
   std::string Page;     // "ColumnPanelNavigation", ...
   uint32_t PGN = 0;

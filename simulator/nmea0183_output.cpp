@@ -212,8 +212,10 @@ void TNMEA0183Output::SendNMEA0183Messages(const TNMEA0183OutputValues& v, const
     Finish(m);
   }
   if (o.SendDPT) {
+    // What PGN 128267 says: the depth below the transducer and the offset to the reference, so that a reader on
+    // either bus adds them up to the same depth.
     auto m = Start("SDDPT");
-    m->AddNMEA0183Data(One(v.Depth.Value), v.Depth.Enabled);
+    m->AddNMEA0183Data(One(v.Depth.Value - v.DepthOffset.Value), v.Depth.Enabled);
     m->AddNMEA0183Data(One(v.DepthOffset.Value), v.DepthOffset.Enabled);
     Finish(m);
   }
@@ -226,8 +228,10 @@ void TNMEA0183Output::SendNMEA0183Messages(const TNMEA0183OutputValues& v, const
     Finish(m);
   }
   if (o.SendMWV && (!MWVSwitch || !o.SendMWVR)) {
+    // "T" is the true wind angle off the bow (the direction the wind comes from less the true heading); the
+    // direction itself goes in MWD.
     auto m = Start("WIMWV");
-    m->AddNMEA0183Data2(One(Deg360(v.WindDirection.Value)), "T", v.WindDirection.Enabled);
+    m->AddNMEA0183Data2(One(Deg360(v.WindDirection.Value - v.TrueHeading)), "T", v.WindDirection.Enabled);
     m->AddNMEA0183Data2(One(v.WindSpeed.Value), "M", v.WindSpeed.Enabled);
     m->AddNMEA0183Data("A");
     Finish(m);

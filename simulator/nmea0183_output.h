@@ -45,8 +45,8 @@ struct TNMEA0183OutputValues {
   double Engine1RPM = 0;
   TNMEA0183Value Rudder;
   TNMEA0183Value WaterTemperature;  // K
-  TNMEA0183Value Depth;
-  TNMEA0183Value DepthOffset;
+  TNMEA0183Value Depth;        // the depth cell: below the reference the depth row's offset names
+  TNMEA0183Value DepthOffset;  // the depth row's reference: + transducer to surface, - transducer to keel
   TNMEA0183Value WindSpeed, WindDirection;
   TNMEA0183Value AWS, AWA;
   // Track following: BWR only while a track is set.

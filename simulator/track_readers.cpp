@@ -101,6 +101,12 @@ std::vector<TNobeltecSection> NobeltecSections(const std::vector<std::string>& l
   return sections;
 }
 
+// A section the list names and the reader reads: a track with a name to ask for. A track whose "Name=" line is
+// missing or empty cannot be asked for by its name, so it is not listed either.
+bool NobeltecTrackSection(const TNobeltecSection& section) {
+  return section.Type == "track" && section.HasName && !section.Name.empty();
+}
+
 std::string NobeltecGuid(std::string id) {
   for (size_t p; (p = id.find("++")) != std::string::npos;) id.erase(p, 2);
   return Trim(id);
@@ -323,9 +329,9 @@ ITrackPtr ReadNobeltecTrack(const std::string& Path, const std::string& Name, co
   if (Name.empty()) return nullptr;
   const auto lines = ReadLines(Path);
   if (!lines) return nullptr;
-  // The section whose own "Name=" is the name, wherever that line stands in it.
+  // The track section whose own "Name=" is the name, wherever that line stands in it.
   for (const TNobeltecSection& section : NobeltecSections(*lines)) {
-    if (!section.HasName || section.Name != Name) continue;
+    if (!NobeltecTrackSection(section) || section.Name != Name) continue;
     if (ITrackPtr track = ReadNobeltecSection(*lines, section, Progress)) return track;
   }
   return nullptr;
@@ -337,7 +343,7 @@ bool ListNobeltecTracks(const std::string& Path, std::vector<std::string>& Track
   const auto lines = ReadLines(Path);
   if (!lines) return false;
   for (const TNobeltecSection& section : NobeltecSections(*lines)) {
-    if (section.Type != "track" || !section.HasName) continue;
+    if (!NobeltecTrackSection(section)) continue;
     if (PreloadTracks && !ReadNobeltecSection(*lines, section, Progress)) continue;
     TrackList.push_back(section.Name);
   }
@@ -366,6 +372,8 @@ bool ListCsvTracks(const std::string& Path, std::vector<std::string>& TrackList,
 }
 
 ITrackPtr ReadGpxTrack(const std::string& Path, const std::string& Name, const TTrackProgress& Progress) {
+  // A track or route without any identifying text is not listed, so no name asks for it.
+  if (Name.empty()) return nullptr;
   auto doc = LoadGpx(Path);
   if (!doc) return nullptr;
   ITrackPtr result;

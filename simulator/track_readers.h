@@ -17,7 +17,8 @@ namespace tidewell {
 void RegisterTrackReaders();
 
 // Nobeltec text files: "[" sections with "Name=" and "Type=" lines; the points of a "track" section follow
-// its "TrackMarks = {{" line up to a line "}}". A track section without a "Name=" line is not listed.
+// its "TrackMarks = {{" line up to a line "}}". Only sections of type "track" with a name are listed and read:
+// a track section whose "Name=" line is missing or empty is neither.
 ITrackPtr ReadNobeltecTrack(const std::string& Path, const std::string& Name, const TTrackProgress& Progress);
 bool ListNobeltecTracks(const std::string& Path, std::vector<std::string>& TrackList, bool PreloadTracks,
                         const TTrackProgress& Progress);
@@ -29,7 +30,8 @@ bool ListCsvTracks(const std::string& Path, std::vector<std::string>& TrackList,
                    const TTrackProgress& Progress);
 
 // GPX files: every "trk" (its first "trkseg") and "rte", named by its "name", else by the time of its first
-// point, else by "extensions"/"guid". Points without readable "lat" and "lon" are skipped.
+// point, else by "extensions"/"guid"; one with none of these is neither listed nor read. Points without readable
+// "lat" and "lon" are skipped.
 ITrackPtr ReadGpxTrack(const std::string& Path, const std::string& Name, const TTrackProgress& Progress);
 bool ListGpxTracks(const std::string& Path, std::vector<std::string>& TrackList, bool PreloadTracks,
                    const TTrackProgress& Progress);

@@ -1,5 +1,6 @@
 #include "simulator/vessel_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -115,15 +116,18 @@ int NextTrackIndex(const TTrackIndexes& t, int CurTrackPoint, bool& CurTrackDir)
   if (!CurTrackDir) {
     if (cur + 1 < t.LastPoint) return cur + 1;
     if (t.Reverse) {
+      // Turning at the last point: on to it while short of it, back from it once there (never past it: a
+      // vessel put on the last point, or turned round by hand, would otherwise head for a point that is not
+      // there).
       CurTrackDir = !CurTrackDir;
-      return cur + 1;
+      return cur < t.LastPoint ? cur + 1 : std::max(cur - 1, t.FirstPoint);
     }
     return t.FirstPoint;
   }
   if (cur - 1 > t.FirstPoint) return cur - 1;
   if (t.Reverse) {
     CurTrackDir = !CurTrackDir;
-    return cur - 1;
+    return cur > t.FirstPoint ? cur - 1 : std::min(cur + 1, t.LastPoint);
   }
   return t.LastPoint;
 }

@@ -68,7 +68,9 @@ void FramePositionToDegrees(double LatitudeRad, double LongitudeRad, double& Lat
 bool MovedPosition(double LatDeg, double LonDeg, double Course, double Distance, double& Lat, double& Lon);
 
 // Track following's indexes. CurTrackDir true = moving towards lower indexes ("TR" checked); Reverse is
-// "CBReverse". NextTrackIndex may flip CurTrackDir.
+// "CBReverse". FirstPoint <= LastPoint < PointCount (TTrackFollower keeps them so). NextTrackIndex may flip
+// CurTrackDir; with at least two points it always gives an index from FirstPoint to LastPoint: with Reverse the
+// vessel turns round at either end, also when it stands on that end already.
 struct TTrackIndexes {
   int PointCount = 0;
   int FirstPoint = 0;  // "EditFirstTrackPoint"

@@ -1,5 +1,6 @@
 #include "node/ui/frame_pgn_options_view.h"
 
+#include "foundation/settings.h"
 #include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/ini_controls.h"
 #include "foundation/ui/ini_save.h"
@@ -159,6 +160,31 @@ void TFramePGNOptionsView::ShowOptional() {
   EditOptional->SetDesim(optional.Desim);
   EditOptional->SetValue(FRow.Edits.Optional);
   EditOptional->show();
+}
+
+void TFramePGNOptionsView::AdoptSettingsStoredAs(const std::string& FormerDescription) {
+  const std::string own = objectName().toStdString() + ".";
+  const std::string former = MakePGNFrameName(FormerDescription) + ".";
+  if (former == own) return;
+  // No stored text is a lone control character: it stands for "not stored".
+  static const std::string kAbsent(1, '\x01');
+  bool adopted = false;
+  for (QWidget* control : findChildren<QWidget*>()) {
+    TIniSave* ini = IniSaveOf(control);
+    if (!ini) continue;
+    // The item names the frames the control sits in: this line's name is one of them.
+    const std::string item = ini->GetItem();
+    const std::string order = ini->GetIniName(), section = ini->GetSection();
+    const size_t at = item.find(own);
+    if (order == "-" || section == "-" || at == std::string::npos || (at > 0 && item[at - 1] != '.')) continue;
+    if (ReadSetting(order, section, item, kAbsent) != kAbsent) continue;
+    const std::string formerItem = item.substr(0, at) + former + item.substr(at + own.size());
+    const std::string value = ReadSetting(order, section, formerItem, kAbsent);
+    if (value == kAbsent) continue;
+    WriteSetting(order, section, item, value);
+    adopted = true;
+  }
+  if (adopted) ReloadAllSettings(this);
 }
 
 void TFramePGNOptionsView::OptionApplied(TPGNOptionChange) {

@@ -43,6 +43,11 @@ class TFramePGNOptionsView : public TFrame {
   void ShowOptional();
   // Shows the row's edit values and its enable state again.
   void ShowEdits();
+  // A row renamed keeps what was stored under its former description: each item of this line that the store
+  // holds under the former row name only is copied to the row's own name, and the line reads its items again.
+  // Once copied, the row's own name holds them, so the former name is never read again. Call it once the line
+  // has loaded (after TFormOptions::AddRowView).
+  void AdoptSettingsStoredAs(const std::string& FormerDescription);
 
   TEditDoubleIni* EditSource;
   TEditDoubleIni* EditPriority;

@@ -93,6 +93,7 @@ TEST_F(N2kOutputTableTest, SeventySevenRowsInOrderWithTheirDefaults) {
       {19, "Apparent wind", "ColumnPanelWindTemp", 130306, 0.1, 2, 3},
       {21, "Outside env. (2,3,4)", "ColumnPanelWindTemp", 130311, 0.5, 5, 3},
       {30, "Main/port engine rapid", "ColumnPanelEngine", 127488, 0.1, 2, 5},
+      {32, "Main/port transm. param.", "ColumnPanelEngine", 127493, 0.1, 2, 5},
       {35, "Stbd transm. param.", "ColumnPanelEngine", 127493, 0.1, 2, 5},
       {39, "Generator 2 dynamic", "ColumnPanelEngine", 127489, 0.5, 2, 5},
       {42, "Rudder.", "ColumnPanelEngineRight", 127245, 0.1, 2, 5},
@@ -114,6 +115,12 @@ TEST_F(N2kOutputTableTest, SeventySevenRowsInOrderWithTheirDefaults) {
   }
   EXPECT_EQ(rows[2].Caption, "Heading rapid, magnetic");
   EXPECT_EQ(rows[2].FixedOption, 1);
+  // Only the main transmission row was stored under another name before.
+  EXPECT_EQ(rows[32].FormerName, "Main/port engine transm. param.");
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i == 32) continue;
+    EXPECT_EQ(rows[i].FormerName, "") << rows[i].Name;
+  }
 }
 
 // The engine rapid rows carry their engine's instance as a hidden optional value, taken from the row's own

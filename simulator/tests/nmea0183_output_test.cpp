@@ -9,6 +9,7 @@
 #include "testsupport/scoped_env.h"
 
 namespace tidewell {
+namespace nmea0183_output_test {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -150,13 +151,46 @@ TEST_F(NMEA0183OutputTest, WindSentencesAlternateWhenBothAreOn) {
     kinds += Body(sent[0]);
     kinds += "|";
   }
-  EXPECT_EQ(kinds, "$WIMWV,30.0,T,10.0,M,A*|$WIMWV,340.0,R,12.0,M,A*|$WIMWV,30.0,T,10.0,M,A*|$WIMWV,340.0,R,12.0,M,A*|");
+  // The true sentence's angle is off the bow: wind from 30 degrees on a heading of 45 is 345 degrees.
+  EXPECT_EQ(kinds,
+            "$WIMWV,345.0,T,10.0,M,A*|$WIMWV,340.0,R,12.0,M,A*|$WIMWV,345.0,T,10.0,M,A*|$WIMWV,340.0,R,12.0,M,A*|");
   o.SendMWV = false;
   sent.clear();
   out.SendNMEA0183Messages(v, o);
   out.SendNMEA0183Messages(v, o);
   EXPECT_EQ(Body(sent[0]), "$WIMWV,340.0,R,12.0,M,A*");
   EXPECT_EQ(Body(sent[1]), "$WIMWV,340.0,R,12.0,M,A*");
+}
+
+// MWV "T" is the angle off the bow, MWD the direction: one wind, two sentences that agree with the heading.
+TEST_F(NMEA0183OutputTest, TrueWindAngleIsOffTheBowAndTheDirectionGoesInMwd) {
+  TNMEA0183OutputOptions o = Only(&TNMEA0183OutputOptions::SendMWV);
+  o.SendMWD = true;
+  v.Variation.Value = Deg(5);
+  v.WindSpeed.Value = 10;
+  const struct {
+    double heading, direction;
+    const char* mwv;
+    const char* mwd;
+  } cases[] = {{158, 247, "$WIMWV,89.0,T,10.0,M,A*", "$WIMWD,247.0,T,242.0,M,19.4,N,10.0,M*"},
+               {247, 158, "$WIMWV,271.0,T,10.0,M,A*", "$WIMWD,158.0,T,153.0,M,19.4,N,10.0,M*"},
+               {350, 10, "$WIMWV,20.0,T,10.0,M,A*", "$WIMWD,10.0,T,5.0,M,19.4,N,10.0,M*"},
+               {90, 90, "$WIMWV,0.0,T,10.0,M,A*", "$WIMWD,90.0,T,85.0,M,19.4,N,10.0,M*"}};
+  for (const auto& c : cases) {
+    sent.clear();
+    v.TrueHeading = Deg(c.heading);
+    v.WindDirection.Value = Deg(c.direction);
+    out.SendNMEA0183Messages(v, o);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(Body(sent[0]), c.mwd) << c.heading << " " << c.direction;
+    EXPECT_EQ(Body(sent[1]), c.mwv) << c.heading << " " << c.direction;
+  }
+  // A wind cell that does not send leaves the angle out, whatever the heading.
+  sent.clear();
+  v.WindDirection.Enabled = false;
+  out.SendNMEA0183Messages(v, Only(&TNMEA0183OutputOptions::SendMWV));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Body(sent[0]), "$WIMWV,,,10.0,M,A*");
 }
 
 TEST_F(NMEA0183OutputTest, OtherSentencesOfTheSecondSet) {
@@ -181,7 +215,7 @@ TEST_F(NMEA0183OutputTest, OtherSentencesOfTheSecondSet) {
                        "$VWRPM,E,1,1235,50,A",
                        "$GPRSA,-5.0,A,,V",
                        "$SDMTW,12.3,C",
-                       "$SDDPT,10.0,-1.1",
+                       "$SDDPT,11.1,-1.1",  // below the transducer, as PGN 128267
                        "$WIVWR,20.0,L,19.4,N,10.0,M,36.0,K",
                        "$GPROT,60.0,A",
                    }));
@@ -252,4 +286,5 @@ TEST(NMEA0183SendScheduleTest, SecondTickCatchesUpWithoutBurst) {
 }
 
 }  // namespace
+}  // namespace nmea0183_output_test
 }  // namespace tidewell

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "foundation/geodesy.h"
 #include "foundation/tests/settings_sandbox.h"
@@ -60,7 +61,7 @@ TEST(TrackFollowerTest, NextPointDistanceAndInformation) {
   f.CurTrackPoint = 2;
   ASSERT_NE(f.NextPoint(), nullptr);
   EXPECT_FALSE(f.CurTrackDir);
-  EXPECT_EQ(f.NextIndex(), 3 - 0);  // turning at the last point: the index past it, as the rule says
+  EXPECT_EQ(f.NextIndex(), 1);  // turning at the last point: back towards the one before it
   EXPECT_TRUE(f.CurTrackDir);
   // The information line only while following.
   f.CurTrackPoint = 0;
@@ -73,22 +74,36 @@ TEST(TrackFollowerTest, NextPointDistanceAndInformation) {
   EXPECT_EQ(info.substr(23), "108 nm") << info;
 }
 
-TEST(TrackFollowerTest, TheEngineSteersAlongThePoints) {
-  test::InitSimulatorTestTables();
-  test::SettingsSandbox box;
-  test::PtyPair n2k, n0183;
-  ASSERT_TRUE(n2k.Ok() && n0183.Ok());
-  test::TestOptions options;
-  options.Ports(n0183.SlavePath(), n2k.SlavePath());
-  options.SetBool("DualEngineSimulation", false);
-  options.SetDouble("VesselMaxSpeed", 5);
-  CreateProtocolHandlers();
-  test::TempDir dir;
-  {
-    TSimulatorMain m(options, {}, dir.Path(), false);
+// What a main engine that follows tracks needs around it: sandboxed settings, the two ports on pseudo-terminals,
+// one engine that gives 5 m/s at full speed. Options set before the engine is made.
+struct FollowingEngineSetUp {
+  FollowingEngineSetUp() {
+    test::InitSimulatorTestTables();
+    options.Ports(n0183.SlavePath(), n2k.SlavePath());
+    options.SetBool("DualEngineSimulation", false);
+    options.SetDouble("VesselMaxSpeed", 5);
+    CreateProtocolHandlers();
+  }
+  bool Ok() const { return n2k.Ok() && n0183.Ok(); }
+  // The engine's options taken and its engine full ahead: 5 m/s.
+  static void FullAhead(TSimulatorMain& m) {
     m.ApplyOptions();
     m.Engine1.SetAutoGear(true);
-    m.Engine1.SetSignedEngineSpeed(m.Engine1.DataSourceSpeed.SliderMax());  // 5 m/s
+    m.Engine1.SetSignedEngineSpeed(m.Engine1.DataSourceSpeed.SliderMax());
+  }
+
+  test::SettingsSandbox box;
+  test::PtyPair n2k, n0183;
+  test::TestOptions options;
+  test::TempDir dir;
+};
+
+TEST(TrackFollowerTest, TheEngineSteersAlongThePoints) {
+  FollowingEngineSetUp set;
+  ASSERT_TRUE(set.Ok());
+  {
+    TSimulatorMain m(set.options, {}, set.dir.Path(), false);
+    FollowingEngineSetUp::FullAhead(m);
     // A current setting north: on the leg going east the heading must lean south against it.
     m.Frames["CurrentSpeed"].SetValue(1);
     m.Frames["CurrentDirection"].SetValue(0);
@@ -145,6 +160,51 @@ TEST(TrackFollowerTest, TheEngineSteersAlongThePoints) {
     EXPECT_FALSE(m.TrackFollower().FollowTrack);
     EXPECT_EQ(m.TrackInfo(), "");
     m.ActionRunExecute(false, 30);
+    m.Shutdown();
+  }
+}
+
+// With "Reverse" the vessel goes back and forth along a short track, turning at both ends, also when it starts on
+// the last point facing past it: every point it heads for is one of the track's, and it never leaves the track.
+TEST(TrackTurnAround, TheEngineTurnsAtBothEndsAndStaysOnTheTrack) {
+  FollowingEngineSetUp set;
+  ASSERT_TRUE(set.Ok());
+  set.options.SetBool("Reverse", true);
+  {
+    TSimulatorMain m(set.options, {}, set.dir.Path(), false);
+    FollowingEngineSetUp::FullAhead(m);
+    m.Frames["CurrentSpeed"].SetValue(0);
+    m.Frames["WindSpeed"].SetValue(0);
+    m.Frames["Latitude"].SetValue(60 * kPi / 180);
+    m.Frames["Longitude"].SetValue(25 * kPi / 180);
+    // Three points 200 m apart going north.
+    const ITrackPtr track = MakeTrack({{60, 25}, {60 + kStep, 25}, {60 + 2 * kStep, 25}});
+    ASSERT_TRUE(m.TrackChanged(track));
+    TTrackFollower& f = m.TrackFollower();
+    f.FollowTrackMultiplier = 4;  // 20 m a pass of 1 s
+    f.CurTrackPoint = 2;
+    f.CurTrackDir = false;  // on the last point, facing past it
+    m.ActionFollowTrackExecute(true);
+    EXPECT_EQ(f.PeekNextIndex(), 1) << "it heads back along the track";
+    EXPECT_NEAR(f.DistToNextTrackPointRemaining, 200, 0.01);
+    ASSERT_TRUE(m.ActionRunExecute(true, 0));
+
+    std::vector<int> visited{f.CurTrackPoint};
+    for (int pass = 0; pass < 200 && visited.size() < 8; ++pass) {
+      m.MotionPass(1);
+      const int next = f.PeekNextIndex();
+      ASSERT_GE(next, 0) << "pass " << pass;
+      ASSERT_LT(next, 3) << "pass " << pass;
+      ASSERT_NE(f.NextPoint(), nullptr);
+      EXPECT_TRUE(IsValueSet(f.NextPoint()->Lat)) << "pass " << pass;
+      // On the track: between its ends (one step of slack), on its meridian.
+      EXPECT_GE(m.LatitudeDeg(), 60 - kStep / 10) << "pass " << pass;
+      EXPECT_LE(m.LatitudeDeg(), 60 + 2.1 * kStep) << "pass " << pass;
+      EXPECT_NEAR(m.LongitudeDeg(), 25, 1e-6) << "pass " << pass;
+      if (f.CurTrackPoint != visited.back()) visited.push_back(f.CurTrackPoint);
+    }
+    EXPECT_EQ(visited, (std::vector<int>{2, 1, 0, 1, 2, 1, 0, 1}));
+    m.ActionRunExecute(false, 300);
     m.Shutdown();
   }
 }

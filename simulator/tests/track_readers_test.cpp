@@ -5,19 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/date_time.h"
+#include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
+namespace track_readers_test {
 namespace {
 
 using test::TempDir;
@@ -67,10 +73,19 @@ constexpr const char* kNobeltec =
     "[++GUID-C++]\r\n"
     "Name=A mark\r\n"
     "Type=Mark\r\n"
+    "TrackMarks = {{\r\n"
+    "61 0.0 N 25 0.0 E 2024-01-31 13:00:00Z\r\n"
+    "}}\r\n"
     "[++GUID-D++]\r\n"
     "Type=Track\r\n"
     "TrackMarks = {{\r\n"
     "61 0.0 N 25 0.0 E 2024-01-31 13:00:00Z\r\n"
+    "}}\r\n"
+    "[++GUID-F++]\r\n"
+    "Type=Track\r\n"
+    "Name=  \r\n"
+    "TrackMarks = {{\r\n"
+    "62 0.0 N 25 0.0 E 2024-01-31 13:00:00Z\r\n"
     "}}\r\n"
     "[++GUID-E++]\r\n"
     "Name=Empty\r\n"
@@ -83,7 +98,8 @@ TEST(TrackReaders, NobeltecSections) {
   const std::string file = dir.Write("tracks.txt", kNobeltec).string();
   Names names;
   ASSERT_TRUE(ListNobeltecTracks(file, names, false, nullptr));
-  // Type before name and name before type both list; a mark and a nameless track do not.
+  // Type before name and name before type both list; a mark, a track without a name line and one with an empty
+  // name do not.
   EXPECT_EQ(names, (Names{"Harbour", "Harbour run", "Empty"}));
   ASSERT_TRUE(ListNobeltecTracks(file, names, true, nullptr));
   EXPECT_EQ(names, (Names{"Harbour", "Harbour run"})) << "a track without points is not preloaded";
@@ -101,7 +117,11 @@ TEST(TrackReaders, NobeltecSections) {
   ASSERT_TRUE(t);
   EXPECT_EQ(t->GetCount(), 1);
   EXPECT_EQ(t->GetGUID(), "GUID-B");
+  // What is not listed does not read either: the empty name (asked as it is or as the file writes it) and the
+  // mark, although both have points.
   EXPECT_FALSE(ReadNobeltecTrack(file, "", nullptr));
+  EXPECT_FALSE(ReadNobeltecTrack(file, "  ", nullptr));
+  EXPECT_FALSE(ReadNobeltecTrack(file, "A mark", nullptr));
   EXPECT_FALSE(ReadNobeltecTrack(file, "Empty", nullptr));
   EXPECT_FALSE(ReadNobeltecTrack(file, "Nowhere", nullptr));
   EXPECT_FALSE(ReadNobeltecTrack((dir / "missing.txt").string(), "Harbour", nullptr));
@@ -153,7 +173,7 @@ constexpr const char* kGpx = R"(<?xml version="1.0" encoding="UTF-8"?>
     <rtept lat="60.1" lon="25.1"/>
   </rte>
   <trk><extensions><guid>g-123</guid></extensions><trkseg><trkpt lat="2" lon="3"/></trkseg></trk>
-  <trk><trkseg/></trk>
+  <trk><trkseg><trkpt lat="5" lon="5"/></trkseg></trk>
 </gpx>)";
 
 TEST(TrackReaders, GpxTracksAndRoutes) {
@@ -177,6 +197,8 @@ TEST(TrackReaders, GpxTracksAndRoutes) {
   t = ReadGpxTrack(file, "g-123", nullptr);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->GetGUID(), "g-123");
+  // The track with nothing to name it by is not listed, and no name reads it.
+  EXPECT_FALSE(ReadGpxTrack(file, "", nullptr));
 
   const std::string other = dir.Write("other.gpx", "<kml><trk><name>x</name></trk></kml>").string();
   EXPECT_FALSE(ListGpxTracks(other, names, false, nullptr));
@@ -200,6 +222,73 @@ TEST(TrackReaders, TheRegistryAsksNobeltecCsvThenGpx) {
   EXPECT_GT(t->GetTotalLength(), 0);
   const std::string nob = dir.Write("n.txt", kNobeltec).string();
   EXPECT_TRUE(ReadTrackFile(nob, "Harbour", nullptr));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The seeds of the track readers' fuzz corpus: every reader's list agrees with its reads. A user picks a name
+// from the list and must get that track; a track that reads must be on the list for the user to pick.
+
+// The names a reader could be asked for in a file, found without the readers: the empty name, the file's path,
+// the text after the first '=' of each line (blanks around it trimmed) and the text between each '>' and the
+// next '<'.
+std::set<std::string> TrackReadersTestNamesInFile(const std::string& path, const std::string& bytes) {
+  std::set<std::string> names{"", path};
+  const auto trim = [](std::string t) {
+    const size_t a = t.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return std::string();
+    return t.substr(a, t.find_last_not_of(" \t\r") - a + 1);
+  };
+  std::istringstream lines(bytes);
+  for (std::string line; std::getline(lines, line);)
+    if (const size_t eq = line.find('='); eq != std::string::npos) names.insert(trim(line.substr(eq + 1)));
+  for (size_t open = bytes.find('>'); open != std::string::npos; open = bytes.find('>', open + 1))
+    if (const size_t close = bytes.find('<', open); close != std::string::npos)
+      names.insert(bytes.substr(open + 1, close - open - 1));
+  return names;
+}
+
+TEST(TrackReaders, EverySeedsListAgreesWithItsReads) {
+  const auto source = test::SourceDir();
+  ASSERT_TRUE(source);
+  const std::filesystem::path corpus = *source / "fuzz/corpus/tracks";
+  using TList = bool (*)(const std::string&, Names&, bool, const TTrackProgress&);
+  using TRead = ITrackPtr (*)(const std::string&, const std::string&, const TTrackProgress&);
+  const struct {
+    const char* id;
+    TList list;
+    TRead read;
+  } readers[] = {{"Nobeltec", ListNobeltecTracks, ReadNobeltecTrack},
+                 {"CSV", ListCsvTracks, ReadCsvTrack},
+                 {"GPX", ListGpxTracks, ReadGpxTrack}};
+  int seeds = 0, listedTracks = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    const std::string path = entry.path().string();
+    ++seeds;
+    std::set<std::string> asked = TrackReadersTestNamesInFile(path, TempDir::Read(entry.path()));
+    for (const auto& r : readers) {
+      const std::string where = entry.path().filename().string() + ", " + r.id;
+      Names listed, names;
+      r.list(path, listed, true, nullptr);
+      r.list(path, names, false, nullptr);
+      asked.insert(names.begin(), names.end());
+      for (const std::string& name : listed) {
+        ++listedTracks;
+        const ITrackPtr track = r.read(path, name, nullptr);
+        ASSERT_TRUE(track) << where << ": \"" << name << "\" is listed and does not read";
+        EXPECT_GT(track->GetCount(), 0) << where << ": " << name;
+        EXPECT_EQ(track->GetName(), name) << where;
+      }
+      for (const std::string& name : asked) {
+        const ITrackPtr track = r.read(path, name, nullptr);
+        if (track && track->GetCount() > 0) {
+          EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end())
+              << where << ": \"" << name << "\" reads and is not listed";
+        }
+      }
+    }
+  }
+  EXPECT_GT(seeds, 0) << corpus;
+  EXPECT_GT(listedTracks, 0) << "the seeds hold tracks";
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -303,4 +392,5 @@ open(sys.argv[1], 'w').write(g.to_xml())
 }
 
 }  // namespace
+}  // namespace track_readers_test
 }  // namespace tidewell

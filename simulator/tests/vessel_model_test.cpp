@@ -10,6 +10,7 @@
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
+namespace vessel_model_test {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -183,13 +184,42 @@ TEST(VesselModelTest, NextTrackIndexRules) {
       {5, 0, 4, false, 1, true, 4, true},       // backward, no reverse: to the last
       {5, 0, 4, true, 1, true, 0, false},       // backward with reverse turns around
       {5, 1, 3, false, 9, false, 1, false},     // current clamped to the last point
+      // Standing on an end already, facing past it: reverse turns back from it, never past it.
+      {5, 0, 4, true, 4, false, 3, true},       // on the last point going forward
+      {5, 0, 4, true, 0, true, 1, false},       // on the first point going backward
+      {5, 1, 3, true, 3, false, 2, true},       // the options' last point
+      {5, 1, 3, true, 9, false, 2, true},       // beyond it: clamped, then turned
+      {5, 1, 3, true, 0, true, 2, false},       // before the options' first point
+      {2, 0, 1, true, 1, false, 0, true},       // two points: back and forth
+      {2, 0, 1, true, 0, true, 1, false},
+      {5, 2, 2, true, 2, false, 2, true},       // a range of one point stays on it
+      {5, 0, 4, false, 4, false, 0, false},     // no reverse: from the last point to the first
+      {5, 0, 4, false, 0, true, 4, true},       // and backward from the first to the last
   };
   for (const Case& c : cases) {
     TTrackIndexes t{c.count, c.first, c.last, c.reverse};
     bool dir = c.dirIn;
-    EXPECT_EQ(NextTrackIndex(t, c.cur, dir), c.next) << c.count << " " << c.cur << " " << c.dirIn;
+    EXPECT_EQ(NextTrackIndex(t, c.cur, dir), c.next) << c.count << " " << c.first << ".." << c.last << " "
+                                                     << c.reverse << " " << c.cur << " " << c.dirIn;
     EXPECT_EQ(dir, c.dirOut) << c.cur;
   }
+  // Every range of every short track, from every point (and from outside the range), both ways, with and
+  // without reverse: the next point lies in the range, and only reverse turns the direction.
+  for (int count = 2; count <= 5; ++count)
+    for (int first = 0; first < count; ++first)
+      for (int last = first; last < count; ++last)
+        for (bool reverse : {false, true})
+          for (int cur = -1; cur <= count; ++cur)
+            for (bool dirIn : {false, true}) {
+              TTrackIndexes t{count, first, last, reverse};
+              bool dir = dirIn;
+              const int next = NextTrackIndex(t, cur, dir);
+              EXPECT_GE(next, first) << count << " " << first << ".." << last << " " << reverse << " " << cur;
+              EXPECT_LE(next, last) << count << " " << first << ".." << last << " " << reverse << " " << cur;
+              if (!reverse) {
+                EXPECT_EQ(dir, dirIn);
+              }
+            }
 }
 
 TEST(VesselModelTest, ControlDataAppliedOncePerChangeNeverWhenOlderThanStart) {
@@ -214,4 +244,5 @@ TEST(VesselModelTest, ControlDataAppliedOncePerChangeNeverWhenOlderThanStart) {
 }
 
 }  // namespace
+}  // namespace vessel_model_test
 }  // namespace tidewell

@@ -39,6 +39,7 @@
 #include "node/ui/form_device_list.h"
 #include "node/ui/form_nmea2000_commands.h"
 #include "node/ui/form_options.h"
+#include "node/ui/frame_pgn_options_view.h"
 #include "node/ui/frame_port_status.h"
 #include "platform/ui/posted_message.h"
 #include "simulator/n2k_output_table.h"
@@ -637,16 +638,20 @@ void TFormMain::CreateFormOptions() {
   const std::vector<TN2kOutputRowEntry> entries = N2kOutputRows();
   for (TFramePGNOptions* row : FEngine->Rows()) {
     QWidget* panel = nullptr;
+    std::string formerName;
     for (const TN2kOutputRowEntry& entry : entries)
       if (entry.Name == row->GetDescription()) {
         panel = FFormOptions->findChild<QWidget*>(QString::fromStdString(entry.Page));
+        formerName = entry.FormerName;
         break;
       }
     // The battery rows sit in their battery frames' panels ("Battery1", ...) on the "Battery" tab.
     if (!panel)
       panel = FFormOptions->findChild<QWidget*>(
           row->GetDescription().find("battery") != std::string::npos ? "ColumnPanelBattery" : "ColumnPanelMisc");
-    FFormOptions->AddRowView(*row, panel);
+    TFramePGNOptionsView* view = FFormOptions->AddRowView(*row, panel);
+    // A renamed row keeps what the user stored under its former name.
+    if (view && !formerName.empty()) view->AdoptSettingsStoredAs(formerName);
   }
   // The rows take what their lines loaded (source, priority, period) and link to their devices.
   FEngine->RowList().ApplyAllEdits();

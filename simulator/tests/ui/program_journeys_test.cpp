@@ -893,6 +893,44 @@ TEST_F(Journey, ABrokenSettingsFileGivesAnErrorBoxThatSaysWhatFailed) {
   EXPECT_GT(box->text().trimmed().size(), 0);
 }
 
+// A settings file of an earlier version, which stored the main transmission row as "Main/port engine transm.
+// param.": the row, now "Main/port transm. param.", shows on the options window as that file left it, and the
+// file keeps it under the new name.
+TEST_F(Journey, ARowStoredUnderItsFormerNameShowsAsTheFileLeftIt) {
+  if (RanInChild()) return;
+  Start({"[N2kPGNOptions]", "Frame_Mainportenginetransmparam.CBPGNEnabled=1",
+         "Frame_Mainportenginetransmparam.EditPriority=4", "Frame_Mainportenginetransmparam.EditSendDelay=0.5"});
+  Step s("Options", "Tools, Options ...; NMEA2000, tab \"Engine, other\"; the transmission rows; OK");
+  bool answered = false;
+  test::AnswerModalDialogs answer([&](QWidget* dialog) {
+    auto* options = qobject_cast<TFormOptions*>(dialog);
+    ASSERT_NE(options, nullptr) << "the options window did not open: " << dialog->windowTitle().toStdString();
+    ClickTab(options->PageControlOptions, "NMEA2000");
+    ClickTab(options->PageControlPGNs, "Engine, other");
+    TFramePGNOptionsView *main = nullptr, *stbd = nullptr;
+    for (TFramePGNOptionsView* row : options->PageControlPGNs->currentWidget()->findChildren<TFramePGNOptionsView*>()) {
+      if (Plain(row->CBPGNEnabled->text()) == "Main/port transm. param.") main = row;
+      if (Plain(row->CBPGNEnabled->text()) == "Stbd transm. param.") stbd = row;
+      EXPECT_NE(Plain(row->CBPGNEnabled->text()), "Main/port engine transm. param.");
+    }
+    ASSERT_NE(main, nullptr) << "no row \"Main/port transm. param.\" on the tab";
+    ASSERT_NE(stbd, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->CBPGNEnabled->isChecked());
+    EXPECT_EQ(NumberIn(main->EditPriority->text()), 4);
+    EXPECT_EQ(NumberIn(main->EditSendDelay->text()), 0.5);
+    EXPECT_FALSE(stbd->CBPGNEnabled->isChecked());
+    Grab(options, "options_engine_former_row_name");
+    QTest::mouseClick(options->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+    answered = true;
+  });
+  ChooseMenu(Main(), "Tools", "Options ...");
+  EXPECT_TRUE(answered);
+  const std::string saved = test::TempDir::Read(Settings);
+  EXPECT_NE(saved.find("Frame_Mainporttransmparam.CBPGNEnabled=1"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Frame_Mainporttransmparam.EditPriority=4"), std::string::npos) << saved;
+}
+
 // ---- The layout check of every window
 
 bool IsOwnerDrawnGrid(const QWidget* w) {
