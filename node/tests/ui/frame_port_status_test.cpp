@@ -38,6 +38,8 @@ TEST_F(FramePortStatusTest, StatusTextAndRowColour) {
 
 TEST_F(FramePortStatusTest, WidthsLayTheRowOut) {
   TFramePortStatus row;
+  // A short name: the design widths.
+  row.LabelName->setText("COM1");
   row.resize(900, 19);
   row.show();
   ASSERT_TRUE(test::WaitUntil([&] { return row.width() == 900; }));
@@ -73,6 +75,14 @@ TEST_F(FramePortStatusTest, WidthsLayTheRowOut) {
   }
   row.resize(700, 19);
   ASSERT_TRUE(test::WaitUntil([&] { return row.LabelExt->width() == 700 - row.PanelDelimiter4->x() - 8; }));
+
+  // A name wider than its 80 pixels widens its column at the next layout instead of being cut.
+  row.LabelName->setText("NMEA0183 and NMEA2000");
+  row.resize(720, 19);
+  ASSERT_TRUE(test::WaitUntil([&] { return row.width() == 720; }));
+  EXPECT_GE(row.LabelName->width(), row.LabelName->sizeHint().width());
+  EXPECT_GT(row.LabelName->width(), 80);
+  EXPECT_EQ(row.PanelDelimiter1->x(), row.LabelName->x() + row.LabelName->width());
 
   row.SetCommInfo("Rx 12.0 msg/s  Tx 3.5 msg/s");
   row.SetPortInfo("/dev/ttyACM0, 115200");
