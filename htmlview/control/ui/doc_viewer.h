@@ -303,6 +303,10 @@ class TDocViewer : public QWidget {
   const std::vector<TFormControlObj*>& FormControlList() const;
   const TIDObjectList* NameList() const { return FSectionList->IDNameList.get(); }
   int PixelsPerInch() const;
+  // Whether a media query of the page's style sheets applies (the parser's hook; it only ever sets
+  // mediaMatchesQuery): the viewer is a screen of its own window size, the screen's colour depth and size,
+  // and the page's default font for lengths in em. Print-only rules therefore never apply, on paper either.
+  void MatchMediaQuery(void* sender, const ThtMediaQuery& query, bool& mediaMatchesQuery) const;
   ThtDocument* SectionList() const { return FSectionList.get(); }
   THtmlFrameBase* FrameOwner() const { return FFrameOwner; }
   const std::u16string& URL() const { return FURL; }
@@ -397,6 +401,9 @@ class TDocViewer : public QWidget {
   // as it is.
   void Draw(ICanvas& canvas, int yTop, int formatWidth, int width, int height);
   void Draw(QImage& image, int yTop, int formatWidth);
+  // A printed page's background: (x, y, width, height) filled with `color` and, when the document shows
+  // pictures, its background picture tiled over the rectangle as over a window of that size.
+  void DrawPageBackground(ICanvas& canvas, int x, int y, int width, int height, TColor color);
   QSize FullDisplaySize(int formatWidth);
   // Sizing to the content: with AutoSize a load ends by sizing the control to the laid-out document (bars
   // hidden), and the size the control asks of its layout is the content's, with the room of a visible bar.
@@ -555,6 +562,8 @@ class TDocViewer : public QWidget {
   void ParseInto(ThtDocument& doc, TBuffer& buffer, ThtDocType docType);
   void InitLoad();
   void ApplyDocumentDefaults(ThtDocument& doc) const;
+  // The page's default font size in points: the control's own font with ParentFont, else DefFontSize.
+  double DocumentFontSize() const;
   void ParseDone(const std::u16string& title, const std::u16string& base, const std::u16string& baseTarget);
   void Layout();
   void LayoutAt(int width, int height);
@@ -638,6 +647,8 @@ class TDocViewer : public QWidget {
   // loads, and the widened copy of a thin background picture.
   void WireImages(ThtDocument& doc, bool shown);
   void PaintBackgroundImage(ICanvas& canvas, const ThtRect& r);
+  // The document's background picture as it is tiled (a thin one widened), none when there is none to show.
+  ThtImage* PageBackgroundPicture();
   std::unique_ptr<ThtImageCache> FImageCache;
   const std::vector<uint8_t>* FImageStream = nullptr;
   std::unique_ptr<ThtImage> FBackgroundTile;
