@@ -423,7 +423,14 @@ TDocViewer::TDocViewer(QWidget* parent)
   FScrollTimer = new QTimer(this);
   FScrollTimer->setInterval(100);
   connect(FScrollTimer, &QTimer::timeout, this, [this] { MouseScrollStep(); });
-  FForms = std::make_unique<TViewerForms>(this);
+  // A viewer inside another's inline frame is one level deeper than that one.
+  int frameLevel = 0;
+  for (QWidget* p = parent; p; p = p->parentWidget())
+    if (auto* v = qobject_cast<TDocViewer*>(p)) {
+      frameLevel = v->Forms().FrameLevel() + 1;
+      break;
+    }
+  FForms = std::make_unique<TViewerForms>(*this, frameLevel);
   Set(vsCreating, false);
   UpdateBorder();
 }

@@ -26,6 +26,7 @@
 #include "htmlview/control/document_painter.h"
 #include "htmlview/control/expand_filename.h"
 #include "htmlview/control/scroll_geometry.h"
+#include "htmlview/control/ui/forms_viewer.h"
 #include "htmlview/control/viewer_history.h"
 #include "htmlview/control/viewer_types.h"
 #include "htmlview/document/ht_document.h"
@@ -128,7 +129,7 @@ struct TGestureEventInfo {
   QPoint Location;
 };
 
-class TDocViewer : public QWidget {
+class TDocViewer : public QWidget, public IFormsViewer {
   Q_OBJECT
  public:
   using TMouseEvent = std::function<void(TDocViewer* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
@@ -537,6 +538,18 @@ class TDocViewer : public QWidget {
  private:
   friend class TPaintPanel;
 
+  // IFormsViewer: what the page's form controls need of the viewer.
+  TDocViewer* FormsSender() override { return this; }
+  QWidget* FormsWindow() override { return this; }
+  QWidget* FormsSurface() const override { return FPaintPanel; }
+  ThtDocument& FormsDocument() const override { return *FSectionList; }
+  bool FormsProcessing() const override { return Has(vsProcessing); }
+  int FormsScrollTop() const override { return VScrollBarPosition(); }
+  void SetFormsScrollTop(int value) override { SetVScrollBarPosition(value); }
+  IFormsViewer& CreateFrameViewer(QWidget* owner) override;
+  void LoadFrameUrl(std::u16string_view url) override { Load(url); }
+  TColor FrameDefBackground() const override { return FBackGround; }
+
   void LoadHistoryItem(ThvHistoryItem* item);
   void HoverTimerTimer();
   void InsertedImagesTimer();
@@ -688,6 +701,10 @@ class TDocViewer : public QWidget {
   std::unique_ptr<TViewerForms> FForms;
   std::unique_ptr<TViewerPrinting> FPrinting;
 };
+
+// The form data of a viewer's document, for history entries.
+TFormData GetFormData(const TDocViewer& viewer);
+void SetFormData(TDocViewer& viewer, const TFormData& data);
 
 // ----- the viewer's start-up: the file-type list, the "HTML Format" clipboard name, the graphics state, the
 // window system's image decoders and the built-in pictures (error picture, placeholder, scrolling cursors).
