@@ -49,11 +49,11 @@ std::string Hex(QRgb c) {
   return s;
 }
 
-// The probes of an image whose pixel (x, y) is document pixel (x, y) + origin.
-std::string Read(const QImage& img, QPoint origin = {}) {
+// The probes of an image whose pixel (x, y) is document pixel (x, y).
+std::string Read(const QImage& img) {
   if (img.isNull()) return "no image";
   std::string r;
-  for (QPoint p : kProbes) r += Hex(img.pixel(p + origin)) + " ";
+  for (QPoint p : kProbes) r += Hex(img.pixel(p)) + " ";
   return r;
 }
 std::string Expected(const Colors& c) {
@@ -61,10 +61,10 @@ std::string Expected(const Colors& c) {
   for (QRgb x : c) r += Hex(x) + " ";
   return r;
 }
-bool Matches(const QImage& img, const Colors& expected, QPoint origin = {}) {
+bool Matches(const QImage& img, const Colors& expected) {
   if (img.isNull()) return false;
   for (int i = 0; i < kSpots; ++i)
-    if (!Near(img.pixel(kProbes[i] + origin), expected[static_cast<size_t>(i)])) return false;
+    if (!Near(img.pixel(kProbes[i]), expected[static_cast<size_t>(i)])) return false;
   return true;
 }
 
