@@ -757,16 +757,20 @@ ThtMediaQueries ParseMediaQueryList(std::u16string_view text) {
   return list;
 }
 
-bool THtmlStyleTagParser::MediaQueriesMatch(const ThtMediaQueries& queries) {
+bool MediaQueriesMatch(const ThtMediaQueries& queries, const ThtMediaQueryEvent& match, void* sender) {
   for (const auto& q : queries) {
     bool m = false;
-    if (OnMatchMediaQuery)
-      OnMatchMediaQuery(this, q, m);
+    if (match)
+      match(sender, q, m);
     else
       m = (q.MediaType == mtAll || q.MediaType == mtScreen) != q.Negated;
     if (m) return true;
   }
   return false;
+}
+
+bool THtmlStyleTagParser::MediaQueriesMatch(const ThtMediaQueries& queries) {
+  return htmlview::MediaQueriesMatch(queries, OnMatchMediaQuery, this);
 }
 
 // ---------------------------------------------------------------------------------------------------------

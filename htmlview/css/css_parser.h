@@ -101,5 +101,8 @@ std::u16string NormalizeCompoundSelector(std::u16string_view s);
 // A media query list ("screen and (min-width: 600px), print"); a list whose first query cannot be read is
 // one query for all media.
 ThtMediaQueries ParseMediaQueryList(std::u16string_view text);
+// Whether one of the queries applies: each is decided by `match` (with `sender`) when it is set, else by its
+// media type alone (screen and all apply, "not" inverts).
+bool MediaQueriesMatch(const ThtMediaQueries& queries, const ThtMediaQueryEvent& match, void* sender);
 
 }  // namespace tidewell::htmlview

@@ -1149,7 +1149,11 @@ bool THtmlParser::DoHeadElement() {
     case StyleSy: {
       const TAttribute* a = nullptr;
       const bool css = !attrs.Find(u"TYPE", a) || EqualsNoCase(a->Name, u"text/css");
-      if (css) {
+      // A sheet for other media (media="print") is passed over like content that is not CSS.
+      const std::u16string media = AttrText(attrs, u"MEDIA");
+      const bool applies =
+          css && (media.empty() || MediaQueriesMatch(ParseMediaQueryList(media), MatchMediaQuery, this));
+      if (applies) {
         DoStyleElement(FBuffer, u"", u"", false);
         FTok->GetCh();  // the "<" of the end tag
         Next();         // the end tag
@@ -1187,6 +1191,7 @@ void THtmlParser::DoStyleElement(TBuffer& buffer, std::u16string_view path, std:
                                  bool fromLink) {
   if (!FDoc->Styles) return;
   THtmlStyleTagParser parser(FDoc->FUseQuirksMode);
+  parser.OnMatchMediaQuery = MatchMediaQuery;
   char16_t c = u' ';
   parser.DoStyle(*FDoc->Styles, c, buffer, path, media, fromLink);
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "htmlview/css/css_parser.h"
 #include "htmlview/document/block.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/parser/form_builder.h"
@@ -67,6 +68,9 @@ class THtmlParser : public IHtmlParserContext {
   std::function<void(const std::u16string& url)> StreamRequested;
   // An include comment ("<!--#command name=value ...-->"): the host may answer a buffer to read in its place.
   TIncludeType IncludeEvent;
+  // Decides the media queries of style sheets (media attributes of style and link elements, @media rules);
+  // none: a query applies by its media type alone.
+  ThtMediaQueryEvent MatchMediaQuery;
 
   // What the head gave: the title text and the base element's href and target.
   std::u16string Title() const { return FTok ? FTok->GetTitle() : std::u16string(); }

@@ -1,5 +1,6 @@
 #include "htmlview/printing/media_match.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -41,9 +42,9 @@ bool MatchInteger(const ThtMediaExpression& e, int value, int64_t maximum) {
   return CompareMediaValue(e.Oper, value, n);
 }
 
-// Bits per colour component: 8 on a true-colour screen.
+// Bits per colour component: 8 on a true-colour screen, whether or not its pixels carry an alpha byte.
 int ColorBits(const TMediaEnvironment& env) {
-  return env.ColorDepth >= 3 ? env.ColorDepth / 3 : 0;
+  return env.ColorDepth >= 3 ? std::min(env.ColorDepth, 24) / 3 : 0;
 }
 
 bool MatchExpression(const TMediaEnvironment& env, const ThtMediaExpression& e) {

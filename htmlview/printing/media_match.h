@@ -13,9 +13,9 @@ struct TMediaEnvironment {
   int Height = 0;
   int ScreenWidth = 0;  // the device, pixels
   int ScreenHeight = 0;
-  int ColorDepth = 24;  // bits per pixel of the screen
+  int ColorDepth = 24;  // bits per pixel of the screen (an alpha byte included)
   int PixelsPerInch = 96;
-  int FontSize = 12;  // the viewer's default font size (em for lengths); its absolute value is used
+  int FontSize = 16;  // the viewer's default font size in pixels (em for lengths); its absolute value is used
 };
 
 // True when the query matches the environment.

@@ -5,8 +5,8 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QGestureEvent>
 #include <QFont>
+#include <QGestureEvent>
 #include <QGuiApplication>
 #include <QIODevice>
 #include <QImage>
@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,7 @@
 #include "htmlview/input/url_helpers.h"
 #include "htmlview/parser/html_parser.h"
 #include "htmlview/parser/html_tokenizer.h"
+#include "htmlview/printing/media_match.h"
 #include "htmlview/text/font_cache.h"
 #include "platform/ui/painter_canvas.h"
 #include "platform/ui/posted_message.h"
@@ -421,7 +423,14 @@ TDocViewer::TDocViewer(QWidget* parent)
   FScrollTimer = new QTimer(this);
   FScrollTimer->setInterval(100);
   connect(FScrollTimer, &QTimer::timeout, this, [this] { MouseScrollStep(); });
-  FForms = std::make_unique<TViewerForms>(this);
+  // A viewer inside another's inline frame is one level deeper than that one.
+  int frameLevel = 0;
+  for (QWidget* p = parent; p; p = p->parentWidget())
+    if (auto* v = qobject_cast<TDocViewer*>(p)) {
+      frameLevel = v->Forms().FrameLevel() + 1;
+      break;
+    }
+  FForms = std::make_unique<TViewerForms>(*this, frameLevel);
   Set(vsCreating, false);
   UpdateBorder();
 }
@@ -504,8 +513,19 @@ void TDocViewer::SetDefPreFontName(std::u16string_view value) {
 }
 
 void TDocViewer::SetHtOptions(TDocViewerOptions value) {
+  if (value == FOptions) return;
   FOptions = value;
-  FSectionList->LinksActive = HasOption(value, htOverLinksActive);
+  // The document keeps what it draws by: its copies (printing, Draw, MakeBitmap) are made with these flags,
+  // and a picture of the page shows table colours whenever the page's backgrounds are printed at all.
+  ThtDocument& doc = *FSectionList;
+  doc.LinksActive = HasOption(value, htOverLinksActive);
+  doc.PrintTableBackground = HasOption(value, htPrintTableBackground) || HasOption(value, htPrintBackground);
+  doc.PrintBackground = HasOption(value, htPrintBackground);
+  doc.PrintMonoBlack = HasOption(value, htPrintMonochromeBlack);
+  if (doc.ShowDummyCaret != HasOption(value, htShowDummyCaret)) {
+    doc.ShowDummyCaret = HasOption(value, htShowDummyCaret);
+    FPaintPanel->update();
+  }
 }
 
 void TDocViewer::SetImageCacheCount(int value) {
@@ -692,15 +712,17 @@ void TDocViewer::Reload() {
   SetPosition(pos);
 }
 
+double TDocViewer::DocumentFontSize() const {
+  if (FParentFont && font().pointSizeF() > 0) return font().pointSizeF();
+  return FFontSize;
+}
 
 void TDocViewer::ApplyDocumentDefaults(ThtDocument& doc) const {
   std::u16string name = FFontName;
-  double size = FFontSize;
+  const double size = DocumentFontSize();
   TColor color = FFontColor, background = FBackGround;
   if (FParentFont) {
-    const QFont f = font();
-    name = f.family().toStdU16String();
-    if (f.pointSizeF() > 0) size = f.pointSizeF();
+    name = font().family().toStdU16String();
     color = FromQColor(palette().color(QPalette::WindowText));
   }
   if (FParentColor) background = FromQColor(palette().color(QPalette::Window));
@@ -768,6 +790,9 @@ void TDocViewer::ParseInto(ThtDocument& doc, TBuffer& buffer, ThtDocType docType
   // Forms and embedded controls: widgets for the shown document.
   TDocumentFormBuilder forms(doc);
   parser.FormBuilder = &forms;
+  parser.MatchMediaQuery = [this](void* sender, const ThtMediaQuery& query, bool& matches) {
+    MatchMediaQuery(sender, query, matches);
+  };
   parser.MetaEvent = [this](const std::u16string& httpEq, const std::u16string& name, const std::u16string& content) {
     DoMeta(httpEq, name, content);
   };
@@ -798,6 +823,21 @@ void TDocViewer::ParseInto(ThtDocument& doc, TBuffer& buffer, ThtDocType docType
   };
   parser.ParseHtml(doc);
   ParseDone(parser.Title(), parser.FBase, parser.FBaseTarget);
+}
+
+void TDocViewer::MatchMediaQuery(void*, const ThtMediaQuery& query, bool& mediaMatchesQuery) const {
+  TMediaEnvironment env;
+  env.Width = width();
+  env.Height = height();
+  if (const QScreen* s = screen()) {
+    env.ScreenWidth = s->geometry().width();
+    env.ScreenHeight = s->geometry().height();
+    env.ColorDepth = s->depth();
+  }
+  env.PixelsPerInch = PixelsPerInch();
+  // Lengths in em are in the page's default font, in pixels.
+  env.FontSize = static_cast<int>(std::lround(DocumentFontSize() * env.PixelsPerInch / 72.0));
+  if (htmlview::MatchMediaQuery(env, query)) mediaMatchesQuery = true;
 }
 
 void TDocViewer::LoadDocument(std::unique_ptr<TBuffer> buffer, std::u16string_view reference, ThtDocType docType) {
@@ -1434,11 +1474,11 @@ void TDocViewer::PaintDocument(ICanvas& canvas, const ThtRect& r) {
   FPainter->Draw(*FSectionList, canvas, r, -FHScrollBar->value());
 }
 
-void TDocViewer::PaintBackgroundImage(ICanvas& canvas, const ThtRect& r) {
+ThtImage* TDocViewer::PageBackgroundPicture() {
   ThtDocument& doc = *FSectionList;
   doc.GetBackgroundImage();
   ThtImage* image = doc.ShowImages ? doc.BackgroundImage : nullptr;
-  if (!image || image->Width() <= 0 || image->Height() <= 0) return;
+  if (!image || image->Width() <= 0 || image->Height() <= 0) return nullptr;
   // A picture one pixel wide or high is tiled as a wider copy, so a stripe takes few blits.
   if (image->Width() == 1 || image->Height() == 1) {
     if (FBackgroundTileOf != image) {
@@ -1447,6 +1487,13 @@ void TDocViewer::PaintBackgroundImage(ICanvas& canvas, const ThtRect& r) {
     }
     if (FBackgroundTile) image = FBackgroundTile.get();
   }
+  return image;
+}
+
+void TDocViewer::PaintBackgroundImage(ICanvas& canvas, const ThtRect& r) {
+  ThtImage* image = PageBackgroundPicture();
+  if (!image) return;
+  const ThtDocument& doc = *FSectionList;
   const PtPositionRec& p = doc.BackgroundImagePosition;
   const bool fixed = p[1].Fixed;
   Set(vsBGFixed, fixed);
@@ -1456,6 +1503,37 @@ void TDocViewer::PaintBackgroundImage(ICanvas& canvas, const ThtRect& r) {
   const int areaH = fixed ? FPaintPanel->height() : std::max(FMaxVertical, FPaintPanel->height());
   const TBackgroundTiling t = CalcBackgroundTiling(p, clip, x0, y0, image->Width(), image->Height(), areaW, areaH);
   image->DrawTiled(canvas, t.X, t.Y, t.XEnd, t.YEnd, image->Width(), image->Height());
+}
+
+namespace {
+
+// A printed page's background: the rectangle filled with the colour, the picture printed tiled over it (and
+// nowhere else), the canvas's brush and clip as they were afterwards.
+void FillAndPrintTiled(ICanvas& canvas, const CanvasRect& rect, const TBackgroundTiling& t, ThtImage* image,
+                       TColor color) {
+  const int token = canvas.Save();
+  canvas.SetBrush(static_cast<tidewell::TColor>(color | GraphicsState().PaletteRelativeFlag));
+  canvas.FillRect(rect);
+  if (image) {
+    canvas.IntersectClipRect(rect);
+    image->PrintTiled(canvas, t.X, t.Y, t.XEnd, t.YEnd, image->Width(), image->Height(), color);
+  }
+  canvas.Restore(token);
+}
+
+}  // namespace
+
+void TDocViewer::DrawPageBackground(ICanvas& canvas, int x, int y, int width, int height, TColor color) {
+  ThtImage* image = PageBackgroundPicture();
+  TBackgroundTiling t;
+  if (image) {
+    // The picture is placed on each page as on a window of the page's size.
+    const int clip[4] = {x, y, x + width, y + height};
+    t = CalcBackgroundTiling(FSectionList->BackgroundImagePosition, clip, -x, -y, image->Width(), image->Height(),
+                             width, height);
+  }
+  FillAndPrintTiled(canvas, CanvasRect{x, y, x + width, y + height}, t, image,
+                    FSectionList->ThemedColorToRGB(color, htseClient));
 }
 
 std::unique_ptr<ThtDocument> TDocViewer::MakeLaidOutCopy(int formatWidth, int height, int blHt, int& scrollWidth,
@@ -1471,19 +1549,21 @@ std::unique_ptr<ThtDocument> TDocViewer::MakeLaidOutCopy(int formatWidth, int he
 void TDocViewer::Draw(ICanvas& canvas, int yTop, int formatWidth, int width, int height) {
   int scrollWidth = 0, maxY = 0;
   auto copy = MakeLaidOutCopy(formatWidth, height, 300, scrollWidth, maxY);
-  canvas.SetBrush(static_cast<TColor>(FSectionList->ThemedColorToRGB(FSectionList->BackGround, htseClient) |
-                                      GraphicsState().PaletteRelativeFlag));
-  canvas.FillRect(CanvasRect{0, 0, width, height});
-  ThtDocument& doc = *FSectionList;
+  const ThtDocument& doc = *FSectionList;
   ThtImage* image = doc.ShowImages ? doc.BackgroundImage : nullptr;
-  if (image && image->Width() > 0 && image->Height() > 0) {
+  if (image && (image->Width() <= 0 || image->Height() <= 0)) image = nullptr;
+  TBackgroundTiling t;
+  if (image) {
     const PtPositionRec& p = doc.BackgroundImagePosition;
     const bool fixed = p[1].Fixed;
     const int clip[4] = {0, 0, width, height};
-    const TBackgroundTiling t = CalcBackgroundTiling(p, clip, 0, fixed ? 0 : yTop, image->Width(), image->Height(),
-                                                     width, fixed ? height : maxY);
-    image->DrawTiled(canvas, t.X, t.Y, t.XEnd, t.YEnd, image->Width(), image->Height());
+    t = CalcBackgroundTiling(p, clip, 0, fixed ? 0 : yTop, image->Width(), image->Height(), width,
+                             fixed ? height : maxY);
   }
+  FillAndTileBackground(
+      canvas, CanvasRect{0, 0, width, height}, t.X, t.Y, t.XEnd, t.YEnd, image, image ? image->Width() : 0,
+      image ? image->Height() : 0,
+      static_cast<TColor>(doc.ThemedColorToRGB(doc.BackGround, htseClient) | GraphicsState().PaletteRelativeFlag));
   copy->SetYOffset(std::max(yTop, 0));
   FPainter->Draw(*copy, canvas, ThtRect{0, 0, width, height}, 0);
 }

@@ -26,6 +26,7 @@
 #include "htmlview/control/document_painter.h"
 #include "htmlview/control/expand_filename.h"
 #include "htmlview/control/scroll_geometry.h"
+#include "htmlview/control/ui/forms_viewer.h"
 #include "htmlview/control/viewer_history.h"
 #include "htmlview/control/viewer_types.h"
 #include "htmlview/document/ht_document.h"
@@ -128,7 +129,7 @@ struct TGestureEventInfo {
   QPoint Location;
 };
 
-class TDocViewer : public QWidget {
+class TDocViewer : public QWidget, public IFormsViewer {
   Q_OBJECT
  public:
   using TMouseEvent = std::function<void(TDocViewer* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
@@ -303,6 +304,10 @@ class TDocViewer : public QWidget {
   const std::vector<TFormControlObj*>& FormControlList() const;
   const TIDObjectList* NameList() const { return FSectionList->IDNameList.get(); }
   int PixelsPerInch() const;
+  // Whether a media query of the page's style sheets applies (the parser's hook; it only ever sets
+  // mediaMatchesQuery): the viewer is a screen of its own window size, the screen's colour depth and size,
+  // and the page's default font for lengths in em. Print-only rules therefore never apply, on paper either.
+  void MatchMediaQuery(void* sender, const ThtMediaQuery& query, bool& mediaMatchesQuery) const;
   ThtDocument* SectionList() const { return FSectionList.get(); }
   THtmlFrameBase* FrameOwner() const { return FFrameOwner; }
   const std::u16string& URL() const { return FURL; }
@@ -397,6 +402,9 @@ class TDocViewer : public QWidget {
   // as it is.
   void Draw(ICanvas& canvas, int yTop, int formatWidth, int width, int height);
   void Draw(QImage& image, int yTop, int formatWidth);
+  // A printed page's background: (x, y, width, height) filled with `color` and, when the document shows
+  // pictures, its background picture tiled over the rectangle as over a window of that size.
+  void DrawPageBackground(ICanvas& canvas, int x, int y, int width, int height, TColor color);
   QSize FullDisplaySize(int formatWidth);
   // Sizing to the content: with AutoSize a load ends by sizing the control to the laid-out document (bars
   // hidden), and the size the control asks of its layout is the content's, with the room of a visible bar.
@@ -530,6 +538,18 @@ class TDocViewer : public QWidget {
  private:
   friend class TPaintPanel;
 
+  // IFormsViewer: what the page's form controls need of the viewer.
+  TDocViewer* FormsSender() override { return this; }
+  QWidget* FormsWindow() override { return this; }
+  QWidget* FormsSurface() const override { return FPaintPanel; }
+  ThtDocument& FormsDocument() const override { return *FSectionList; }
+  bool FormsProcessing() const override { return Has(vsProcessing); }
+  int FormsScrollTop() const override { return VScrollBarPosition(); }
+  void SetFormsScrollTop(int value) override { SetVScrollBarPosition(value); }
+  IFormsViewer& CreateFrameViewer(QWidget* owner) override;
+  void LoadFrameUrl(std::u16string_view url) override { Load(url); }
+  TColor FrameDefBackground() const override { return FBackGround; }
+
   void LoadHistoryItem(ThvHistoryItem* item);
   void HoverTimerTimer();
   void InsertedImagesTimer();
@@ -555,6 +575,8 @@ class TDocViewer : public QWidget {
   void ParseInto(ThtDocument& doc, TBuffer& buffer, ThtDocType docType);
   void InitLoad();
   void ApplyDocumentDefaults(ThtDocument& doc) const;
+  // The page's default font size in points: the control's own font with ParentFont, else DefFontSize.
+  double DocumentFontSize() const;
   void ParseDone(const std::u16string& title, const std::u16string& base, const std::u16string& baseTarget);
   void Layout();
   void LayoutAt(int width, int height);
@@ -638,6 +660,8 @@ class TDocViewer : public QWidget {
   // loads, and the widened copy of a thin background picture.
   void WireImages(ThtDocument& doc, bool shown);
   void PaintBackgroundImage(ICanvas& canvas, const ThtRect& r);
+  // The document's background picture as it is tiled (a thin one widened), none when there is none to show.
+  ThtImage* PageBackgroundPicture();
   std::unique_ptr<ThtImageCache> FImageCache;
   const std::vector<uint8_t>* FImageStream = nullptr;
   std::unique_ptr<ThtImage> FBackgroundTile;
@@ -677,6 +701,10 @@ class TDocViewer : public QWidget {
   std::unique_ptr<TViewerForms> FForms;
   std::unique_ptr<TViewerPrinting> FPrinting;
 };
+
+// The form data of a viewer's document, for history entries.
+TFormData GetFormData(const TDocViewer& viewer);
+void SetFormData(TDocViewer& viewer, const TFormData& data);
 
 // ----- the viewer's start-up: the file-type list, the "HTML Format" clipboard name, the graphics state, the
 // window system's image decoders and the built-in pictures (error picture, placeholder, scrolling cursors).

@@ -685,6 +685,21 @@ TDocViewer* TDocViewer::CreateCopy(QWidget* owner, const TDocViewer& source) {
   return v;
 }
 
+IFormsViewer& TDocViewer::CreateFrameViewer(QWidget* owner) {
+  TDocViewer* v = FForms->OnCreateIFrameControl ? FForms->OnCreateIFrameControl(this, owner) : nullptr;
+  // Without the host's viewer: one with every setting and handler of this one.
+  if (!v) v = CreateCopy(owner, *this);
+  return *v;
+}
+
+TFormData GetFormData(const TDocViewer& viewer) {
+  return viewer.Forms().GetFormData();
+}
+
+void SetFormData(TDocViewer& viewer, const TFormData& data) {
+  viewer.Forms().SetFormData(data);
+}
+
 void TDocViewer::SetOnImageRequested(TImageRequestedEvent handler) {
   FOnImageRequested = std::move(handler);
   if (FOnImageRequested)

@@ -23,7 +23,6 @@
 #include <atomic>
 #include <initializer_list>
 
-#include "htmlview/control/ui/doc_viewer.h"
 #include "htmlview/control/ui/ht_bitmap.h"
 #include "htmlview/forms/embedded.h"
 #include "htmlview/images/image_obj.h"
@@ -96,13 +95,15 @@ class TWidgetEventFilter : public QObject {
 
 class TQtFormWidget : public IFormWidget {
  public:
-  TQtFormWidget(TFormWidgetKind kind, QWidget* parent, TDocViewer* frameViewer);
+  TQtFormWidget(TFormWidgetKind kind, QWidget* parent, IFormsViewer* frameViewer);
   ~TQtFormWidget() override;
   TFormWidgetKind Kind() const override { return FKind; }
   bool OnScreen() const override { return true; }
   QWidget* Outer() const { return FOuter; }
   QWidget* Inner() const { return FInner; }
-  TDocViewer* FrameViewer() const { return FFrame; }
+  IFormsViewer* FrameViewer() const { return FFrame; }
+  // The viewer's drawing surface the control lies on.
+  QWidget* Surface() const { return FSurface; }
 
   int Left() const override { return FOuter ? FOuter->x() : 0; }
   int Top() const override { return FOuter ? FOuter->y() : 0; }
@@ -317,13 +318,13 @@ class TQtFormWidget : public IFormWidget {
   }
   void LoadFrame(const std::u16string& url) override {
     if (!FFrame) return;
-    FFrame->Load(url);
+    FFrame->LoadFrameUrl(url);
     FLoaded = true;
   }
   bool FrameLoaded() const override { return FLoaded; }
   void DrawFrame(ICanvas& canvas, int x, int y, int width, int height) override;
   bool PaintTo(ICanvas& canvas, int x, int y) override;
-  TColor FrameBackground() const override { return FFrame ? FFrame->DefBackground() : NoColor; }
+  TColor FrameBackground() const override { return FFrame ? FFrame->FrameDefBackground() : NoColor; }
   bool HostVisible() const override {
     auto* p = qobject_cast<ThvPanel*>(FInner);
     return !p || p->Visible();
@@ -343,7 +344,8 @@ class TQtFormWidget : public IFormWidget {
  private:
   TFormWidgetKind FKind;
   QPointer<QWidget> FOuter, FInner;
-  TDocViewer* FFrame = nullptr;
+  IFormsViewer* FFrame = nullptr;
+  QPointer<QWidget> FSurface;
   TColor FColor = 0xFFFFFF;
   std::u16string FCaption;
   bool FLoaded = false;
@@ -378,9 +380,7 @@ bool TWidgetEventFilter::eventFilter(QObject* watched, QEvent* event) {
       // The wheel over a control that has not the focus scrolls the page, as it does beside the control (a
       // drop-down or list under the pointer would otherwise change its choice while the user scrolls).
       auto* w = qobject_cast<QWidget*>(watched);
-      TPaintPanel* surface = nullptr;
-      for (QWidget* p = w ? w->parentWidget() : nullptr; p && !surface; p = p->parentWidget())
-        surface = qobject_cast<TPaintPanel*>(p);
+      QWidget* surface = FOwner->Surface();
       if (w && surface && !w->hasFocus()) {
         QApplication::sendEvent(surface, event);
         return true;
@@ -398,8 +398,8 @@ bool TWidgetEventFilter::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, TDocViewer* frameViewer)
-    : FKind(kind), FFrame(frameViewer), FFilter(std::make_unique<TWidgetEventFilter>(this)) {
+TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, IFormsViewer* frameViewer)
+    : FKind(kind), FFrame(frameViewer), FSurface(parent), FFilter(std::make_unique<TWidgetEventFilter>(this)) {
   ++gCreated;
   QWidget* inner = nullptr;
   QWidget* outer = nullptr;
@@ -474,7 +474,7 @@ TQtFormWidget::TQtFormWidget(TFormWidgetKind kind, QWidget* parent, TDocViewer* 
       static_cast<QProgressBar*>(inner)->setTextVisible(false);
       break;
     case fwFrame:
-      inner = frameViewer;
+      inner = frameViewer ? frameViewer->FormsWindow() : nullptr;
       break;
   }
   FInner = inner;
@@ -533,9 +533,10 @@ void DrawWidgetPicture(QWidget& widget, ICanvas& canvas, int x, int y) {
 }
 
 void TQtFormWidget::DrawFrame(ICanvas& canvas, int x, int y, int width, int height) {
-  if (!FFrame || width <= 0 || height <= 0) return;
-  if (FFrame->width() != width || FFrame->height() != height) FFrame->resize(width, height);
-  DrawWidgetPicture(*FFrame, canvas, x, y);
+  QWidget* frame = FFrame ? FFrame->FormsWindow() : nullptr;
+  if (!frame || width <= 0 || height <= 0) return;
+  if (frame->width() != width || frame->height() != height) frame->resize(width, height);
+  DrawWidgetPicture(*frame, canvas, x, y);
 }
 
 bool TQtFormWidget::PaintTo(ICanvas& canvas, int x, int y) {
@@ -589,12 +590,7 @@ void ApplyFormStyleElements(QWidget* widget, TStyleElements elements) {
   widget->setPalette(palette);
 }
 
-TViewerForms::TViewerForms(TDocViewer* viewer) : FViewer(viewer) {
-  for (QWidget* p = viewer->parentWidget(); p; p = p->parentWidget())
-    if (auto* v = qobject_cast<TDocViewer*>(p)) {
-      FFrameLevel = v->Forms().FrameLevel() + 1;
-      break;
-    }
+TViewerForms::TViewerForms(IFormsViewer& viewer, int frameLevel) : FViewer(&viewer), FFrameLevel(frameLevel) {
   InstallHooks();
 }
 
@@ -611,53 +607,53 @@ TViewerForms::~TViewerForms() {
   f.PanelCreate = f.PanelDestroy = nullptr;
   f.PanelPrint = nullptr;
   f.ObjectTag = nullptr;
-  FViewer->Document().OnApplyStyleElements = nullptr;
+  FViewer->FormsDocument().OnApplyStyleElements = nullptr;
 }
 
 TDocumentForms& TViewerForms::Forms() const {
-  return *FViewer->Document().Forms;
+  return *FViewer->FormsDocument().Forms;
 }
 
 bool TViewerForms::Processing() const {
-  return (FViewer->ViewerState() & vsProcessing) != 0;
+  return FViewer->FormsProcessing();
 }
 
 void TViewerForms::InstallHooks() {
   TDocumentForms& f = Forms();
   f.Factory = this;
-  FViewer->Document().OnApplyStyleElements = [this](TStyleElements elements) {
+  FViewer->FormsDocument().OnApplyStyleElements = [this](TStyleElements elements) {
     for (TFormControlObj* obj : Forms().FormControlList)
       if (obj->TheControl()) ApplyFormStyleElements(NativeWidget(obj->TheControl()), elements);
   };
   auto object = [this](TObjectEvent TViewerForms::*event) {
     return [this, event](TFormControlObj* obj, const std::u16string& message) {
-      if (this->*event) (this->*event)(FViewer, obj, message);
+      if (this->*event) (this->*event)(Sender(), obj, message);
     };
   };
   f.ObjectClick = object(&TViewerForms::OnObjectClick);
   // Focus changes come while a load runs too (widgets are made and freed): those are not reported.
   f.ObjectFocus = [this](TFormControlObj* obj, const std::u16string& m) {
-    if (OnObjectFocus && !Processing()) OnObjectFocus(FViewer, obj, m);
+    if (OnObjectFocus && !Processing()) OnObjectFocus(Sender(), obj, m);
   };
   f.ObjectBlur = [this](TFormControlObj* obj, const std::u16string& m) {
-    if (OnObjectBlur && !Processing()) OnObjectBlur(FViewer, obj, m);
+    if (OnObjectBlur && !Processing()) OnObjectBlur(Sender(), obj, m);
   };
   f.ObjectChange = [this](TFormControlObj* obj, const std::u16string& m) {
-    if (OnObjectChange && !Processing()) OnObjectChange(FViewer, obj, m);
+    if (OnObjectChange && !Processing()) OnObjectChange(Sender(), obj, m);
   };
   f.FileBrowse = [this](TFormControlObj* obj, std::u16string& s) {
-    if (OnFileBrowse) OnFileBrowse(FViewer, obj, s);
+    if (OnFileBrowse) OnFileBrowse(Sender(), obj, s);
   };
   f.ControlEnterEvent = [this](TFormControlObj* obj) {
     if (Processing() || !obj->TheControl()) return;
     // A control reached by Tab is scrolled into view.
     const int top = obj->DrawYY, bottom = top + obj->GetClientHeight();
-    const int view = FViewer->PaintPanel()->height();
-    const int y = FViewer->VScrollBarPosition();
+    const int view = FViewer->FormsSurface()->height();
+    const int y = FViewer->FormsScrollTop();
     if (top < y)
-      FViewer->SetVScrollBarPosition(top);
+      FViewer->SetFormsScrollTop(top);
     else if (bottom > y + view)
-      FViewer->SetVScrollBarPosition(bottom - view);
+      FViewer->SetFormsScrollTop(bottom - view);
   };
   f.KeyDown = [this](int& key, int shift) {
     Qt::Key k = key == 37 ? Qt::Key_Left : key == 38 ? Qt::Key_Up : key == 39 ? Qt::Key_Right : key == 40 ? Qt::Key_Down
@@ -666,16 +662,16 @@ void TViewerForms::InstallHooks() {
     if (shift & 1) m |= Qt::ShiftModifier;
     if (shift & 4) m |= Qt::ControlModifier;
     QKeyEvent e(QEvent::KeyPress, k, m);
-    QApplication::sendEvent(FViewer, &e);
+    QApplication::sendEvent(FViewer->FormsWindow(), &e);
   };
   f.PanelCreate = [this](TPanelObj* p) {
     if (!OnPanelCreate) return;
     auto* panel = qobject_cast<ThvPanel*>(NativeWidget(p->GetControl()));
-    if (panel) OnPanelCreate(FViewer, p->Name, p->Type, p->Src, panel);
+    if (panel) OnPanelCreate(Sender(), p->Name, p->Type, p->Src, panel);
   };
   f.PanelDestroy = [this](TPanelObj* p) {
     if (!OnPanelDestroy) return;
-    if (auto* panel = qobject_cast<ThvPanel*>(NativeWidget(p->GetControl()))) OnPanelDestroy(FViewer, panel);
+    if (auto* panel = qobject_cast<ThvPanel*>(NativeWidget(p->GetControl()))) OnPanelDestroy(Sender(), panel);
   };
   f.PanelPrint = [this](TPanelObj* p, ICanvas& canvas, int x, int y) {
     auto* panel = qobject_cast<ThvPanel*>(NativeWidget(p->GetControl()));
@@ -687,7 +683,7 @@ void TViewerForms::InstallHooks() {
     const QRect old = panel->geometry();
     try {
       panel->resize(w, h);
-      OnPanelPrint(FViewer, panel, bitmap);
+      OnPanelPrint(Sender(), panel, bitmap);
     } catch (...) {
       panel->setGeometry(old);
       return;
@@ -699,37 +695,36 @@ void TViewerForms::InstallHooks() {
                        const std::vector<std::u16string>& params) {
     if (!OnObjectTag) return false;
     bool want = false;
-    OnObjectTag(FViewer, qobject_cast<ThvPanel*>(NativeWidget(p->GetControl())), attrs, params, want);
+    OnObjectTag(Sender(), qobject_cast<ThvPanel*>(NativeWidget(p->GetControl())), attrs, params, want);
     return want;
   };
 }
 
 std::unique_ptr<IFormWidget> TViewerForms::CreateWidget(TFormWidgetKind kind) {
-  QWidget* surface = FViewer->PaintPanel();
-  TDocViewer* frame = kind == fwFrame ? CreateIFrameControl() : nullptr;
+  QWidget* surface = FViewer->FormsSurface();
+  IFormsViewer* frame = kind == fwFrame ? CreateIFrameControl() : nullptr;
   auto widget = std::make_unique<TQtFormWidget>(kind, surface, frame);
-  ApplyFormStyleElements(NativeWidget(widget.get()), FViewer->Document().StyleElements());
+  ApplyFormStyleElements(NativeWidget(widget.get()), FViewer->FormsDocument().StyleElements());
   return widget;
 }
 
 std::u16string TViewerForms::ExpandFrameName(const std::u16string& src) {
   if (OnExpandName) {
     std::u16string result = src;
-    OnExpandName(FViewer, src, result);
+    OnExpandName(Sender(), src, result);
     return result;
   }
-  ThtDocument& doc = FViewer->Document();
+  ThtDocument& doc = FViewer->FormsDocument();
   return doc.ExpandFilename ? doc.ExpandFilename(src) : src;
 }
 
-TDocViewer* TViewerForms::CreateIFrameControl() {
-  QWidget* owner = FViewer->PaintPanel();
-  TDocViewer* v = OnCreateIFrameControl ? OnCreateIFrameControl(FViewer, owner) : nullptr;
-  // Without the host's viewer: one with every setting and handler of this one.
-  if (!v) v = TDocViewer::CreateCopy(owner, *FViewer);
-  if (v->parentWidget() != owner) v->setParent(owner);
-  v->move(-4000, v->y());
-  return v;
+IFormsViewer* TViewerForms::CreateIFrameControl() {
+  QWidget* owner = FViewer->FormsSurface();
+  IFormsViewer& v = FViewer->CreateFrameViewer(owner);
+  QWidget* w = v.FormsWindow();
+  if (w->parentWidget() != owner) w->setParent(owner);
+  w->move(-4000, w->y());
+  return &v;
 }
 
 void TViewerForms::SetOnFormSubmit(TFormSubmitEvent handler) {
@@ -742,7 +737,7 @@ void TViewerForms::SetOnFormSubmit(TFormSubmitEvent handler) {
   f.SubmitForm = [this](const std::u16string& action, const std::u16string& target, const std::u16string& encType,
                         const std::u16string& method, std::vector<std::u16string> results) {
     FPending.push_back({action, target, encType, method, std::move(results)});
-    PostMessage(FViewer, WM_FORM_SUBMIT);
+    PostMessage(FViewer->FormsWindow(), WM_FORM_SUBMIT);
   };
 }
 
@@ -764,13 +759,13 @@ void TViewerForms::HandleSubmit() {
   if (FPending.empty()) return;
   TPending p = std::move(FPending.front());
   FPending.erase(FPending.begin());
-  if (FOnFormSubmit) FOnFormSubmit(FViewer, p.Action, p.Target, p.EncType, p.Method, std::move(p.Results));
+  if (FOnFormSubmit) FOnFormSubmit(Sender(), p.Action, p.Target, p.EncType, p.Method, std::move(p.Results));
 }
 
 void TViewerForms::AfterPaint() {
   TDocumentForms& f = Forms();
   // Controls not drawn: out of sight, but still in the Tab order while the viewer is shown.
-  if (FViewer->isVisible())
+  if (FViewer->FormsWindow()->isVisible())
     f.ActivateTabbing();
   else
     f.DeactivateTabbing();
@@ -799,14 +794,6 @@ TFormData TViewerForms::GetFormData() const {
 
 void TViewerForms::SetFormData(const TFormData& data) {
   Forms().SetFormControlData(data);
-}
-
-TFormData GetFormData(const TDocViewer& viewer) {
-  return viewer.Forms().GetFormData();
-}
-
-void SetFormData(TDocViewer& viewer, const TFormData& data) {
-  viewer.Forms().SetFormData(data);
 }
 
 }  // namespace tidewell::htmlview

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "htmlview/control/ui/forms_viewer.h"
 #include "htmlview/document/ht_document.h"
 #include "htmlview/forms/forms.h"
 
@@ -87,7 +88,8 @@ class TViewerForms : public IFormWidgetFactory {
 
   static constexpr int kMaxFrameNesting = 8;
 
-  explicit TViewerForms(TDocViewer* viewer);
+  // frameLevel: how deep the viewer sits inside inline frames (0 for a top viewer).
+  TViewerForms(IFormsViewer& viewer, int frameLevel);
   ~TViewerForms() override;
 
   // IFormWidgetFactory
@@ -97,7 +99,7 @@ class TViewerForms : public IFormWidgetFactory {
 
   // The viewer of an inline frame: the host's (OnCreateIFrameControl) or a new viewer with this viewer's
   // settings, on the painting surface, out of sight.
-  TDocViewer* CreateIFrameControl();
+  IFormsViewer* CreateIFrameControl();
   // How deep this viewer sits inside inline frames (0 for a top viewer).
   int FrameLevel() const { return FFrameLevel; }
 
@@ -129,8 +131,9 @@ class TViewerForms : public IFormWidgetFactory {
   void InstallHooks();
   TDocumentForms& Forms() const;
   bool Processing() const;
+  TDocViewer* Sender() const { return FViewer->FormsSender(); }
 
-  TDocViewer* FViewer;
+  IFormsViewer* FViewer;
   int FFrameLevel = 0;
   TFormSubmitEvent FOnFormSubmit;
   struct TPending {
@@ -139,9 +142,5 @@ class TViewerForms : public IFormWidgetFactory {
   };
   std::vector<TPending> FPending;
 };
-
-// The form data of a viewer's document, for history entries.
-TFormData GetFormData(const TDocViewer& viewer);
-void SetFormData(TDocViewer& viewer, const TFormData& data);
 
 }  // namespace tidewell::htmlview

@@ -45,11 +45,6 @@ void SelectDeviceClip(QPainter* p, const QRect& r) {
 
 QRect DeviceRect(int left, int top, int right, int bottom) { return QRect(left, top, right - left, bottom - top); }
 
-void DrawPageBackground(ICanvas* canvas, int x, int y, int w, int h, TColor color) {
-  canvas->SetBrush(static_cast<TColor>(ThemedColorToRGB(color)));
-  canvas->FillRect({x, y, x + w, y + h});
-}
-
 bool Pending(const ThtDocument& copy) {
   const TTablePartRec* rec = copy.TablePartRec;
   return rec && (rec->TablePart == DoBody1 || rec->TablePart == DoBody2 || rec->TablePart == DoFoot);
@@ -103,11 +98,9 @@ bool TViewerPrinting::NothingToPrint() const {
 }
 
 std::unique_ptr<ThtDocument> TViewerPrinting::PrintCopy() const {
+  // The copy takes the print flags the viewer's options gave the document; what it copies of table and block
+  // backgrounds is decided by them while it is made.
   auto copy = FViewer.Document().CreateCopy();
-  const TDocViewerOptions o = FViewer.HtOptions();
-  copy->PrintBackground = HasOption(o, htPrintBackground);
-  copy->PrintTableBackground = HasOption(o, htPrintTableBackground);
-  copy->PrintMonoBlack = HasOption(o, htPrintMonochromeBlack);
   copy->TablePartRec = nullptr;
   copy->PrintingTable = nullptr;
   return copy;
@@ -250,7 +243,7 @@ void TViewerPrinting::ClearMargins(TRun& run, int cut) {
   c->FillRect({left, cut, left + g.W + 1, g.Top + g.H + 1});
   if (HasOption(FViewer.HtOptions(), htPrintBackground) && cut - g.Top < g.H) {
     SelectDeviceClip(run.Painter, DeviceRect(g.LeftDev, run.DevY(cut) + 2, g.LeftDev + g.WDev, g.TopDev + g.HDev));
-    DrawPageBackground(c, left, g.Top, g.W, g.H, FViewer.Document().BackGround);
+    FViewer.DrawPageBackground(*c, left, g.Top, g.W, g.H, FViewer.Document().BackGround);
   }
   run.RestoreCanvasState();
 }
@@ -343,7 +336,7 @@ int TViewerPrinting::Print(ThtPrinter* prn, int fromPage, int toPage, ThtPrintPr
         // Laid out and drawn off the sheet, so the page cut is still found.
         x = g.Left + 3 * g.W;
       } else if (HasOption(FViewer.HtOptions(), htPrintBackground)) {
-        DrawPageBackground(run.Canvas, g.Left + run.XOrg, g.Top, g.W, g.H, FViewer.Document().BackGround);
+        FViewer.DrawPageBackground(*run.Canvas, g.Left + run.XOrg, g.Top, g.W, g.H, FViewer.Document().BackGround);
       }
       const int columns[2] = {g.LeftDev, g.LeftDev + g.WDev + 2};
       DrawTableParts(
@@ -465,7 +458,7 @@ void TViewerPrinting::PrintHtmlHeaderFooter(TRun& run, bool isFooter) {
       visible = std::min(g.PageH - g.Top - g.H, e);
       offset = 0;
     }
-    if (run.Mode != ppNoOutput) DrawPageBackground(run.Canvas, xl, -offset, xr - xl, e, copy->BackGround);
+    if (run.Mode != ppNoOutput) hf->DrawPageBackground(*run.Canvas, xl, -offset, xr - xl, e, copy->BackGround);
     copy->SetYOffset(offset);
     copy->Draw(run.Canvas, ThtRect{xl, 0, xr, visible}, xr - xl, xl, 0, 0, 0);
   } catch (const std::exception& e) {

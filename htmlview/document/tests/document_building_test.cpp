@@ -327,6 +327,46 @@ TEST_F(DocumentBuildingTest, HeadElementsTalkToTheHost) {
   EXPECT_EQ(t->Fonts[0]->TheFont->Color, 0x0000FFu);
 }
 
+TEST_F(DocumentBuildingTest, TheMediaHookDecidesEverySheet) {
+  // Six sheets, each behind a query of its own; the host lets in those of odd widths.
+  buffer = TBuffer::CreateFromText(
+      u"<html><head><style media=\"(min-width: 1px)\">.a {color: red}</style>"
+      u"<style media=\"(min-width: 2px)\">.b {color: red}</style>"
+      u"<style>@media (min-width: 3px) { .c {color: red} } @media (min-width: 4px) { .d {color: red} }</style>"
+      u"<link rel=stylesheet media=\"(min-width: 5px)\" href=e.css>"
+      u"<link rel=stylesheet media=\"(min-width: 6px)\" href=f.css></head><body><p>text</p></body></html>",
+      1252, u"test.htm");
+  THtmlParser parser(*buffer);
+  std::vector<std::string> asked;
+  parser.MatchMediaQuery = [&](void*, const ThtMediaQuery& q, bool& matches) {
+    ASSERT_EQ(q.Expressions.size(), 1u);
+    const std::string value = test::Utf8(q.Expressions[0].Expression);
+    asked.push_back(value);
+    if (value == "1px" || value == "3px" || value == "5px") matches = true;
+  };
+  parser.StreamRequest = [&](std::u16string& url, std::u16string&) -> std::unique_ptr<TBuffer> {
+    return TBuffer::CreateFromText(u"." + url.substr(0, 1) + u" {color: red}", 1252, url);
+  };
+  parser.ParseHtml(*doc);
+  EXPECT_EQ(asked, (std::vector<std::string>{"1px", "2px", "3px", "4px", "5px", "6px"}));
+  for (const char16_t* key : {u".a", u".c", u".e"}) EXPECT_NE(doc->Styles->Find(key), nullptr) << test::Utf8(key);
+  for (const char16_t* key : {u".b", u".d", u".f"}) EXPECT_EQ(doc->Styles->Find(key), nullptr) << test::Utf8(key);
+  // A style element passed over leaves the page as it was.
+  EXPECT_EQ(Tree(), "block body.#\n  block p.#\n    text \"text\"\n");
+}
+
+TEST_F(DocumentBuildingTest, WithoutAHookAStyleElementsMediaTypeDecides) {
+  buffer = TBuffer::CreateFromText(
+      u"<style media=print>.a {color: red}</style><style media=\"screen, print\">"
+      u".b {color: red}</style><p>text</p>",
+      1252, u"test.htm");
+  THtmlParser parser(*buffer);
+  parser.ParseHtml(*doc);
+  EXPECT_EQ(doc->Styles->Find(u".a"), nullptr);
+  EXPECT_NE(doc->Styles->Find(u".b"), nullptr);
+  EXPECT_EQ(Tree(), "block default.#\n  block p.#\n    text \"text\"\n");
+}
+
 TEST_F(DocumentBuildingTest, PlainTextModeShowsMarkupAsText) {
   buffer = TBuffer::CreateFromText(u"a <b>\nsecond line", 1252, u"test.txt");
   THtmlParser parser(*buffer);

@@ -70,6 +70,12 @@ TEST_F(MediaMatch, EmIsTheViewerFontSize) {
   EXPECT_FALSE(Matches(env, u"(min-width: 50.1em)"));
 }
 
+TEST_F(MediaMatch, AScreenWithAnAlphaByteHasEightBitsAColour) {
+  TMediaEnvironment env{800, 600, 1920, 1080, 32, 96, 16};
+  EXPECT_TRUE(Matches(env, u"(color: 8)"));
+  EXPECT_FALSE(Matches(env, u"(min-color: 9)"));
+}
+
 TEST_F(MediaMatch, MonochromeScreen) {
   TMediaEnvironment env{800, 600, 800, 600, 1, 96, 12};
   EXPECT_TRUE(Matches(env, u"(monochrome)"));

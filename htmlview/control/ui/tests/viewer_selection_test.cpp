@@ -172,6 +172,36 @@ TEST_F(ViewerTest, SelectAllFindAndTheSelectedText) {
   EXPECT_FALSE(viewer->FindEx(u"", false, false));
 }
 
+TEST_F(ViewerTest, TheDummyCaretShowsWhereTheCaretIsOnlyWhileTheOptionIsSet) {
+  viewer->SetDocumentPainter(MakeDocumentPainter());
+  LoadPage(u"<p style=\"font-size:20px\">Hello world</p>");
+  viewer->SetSelStart(3);
+  const QImage plain = Shot();
+  viewer->SetHtOptions(viewer->HtOptions() | OptionBit(htShowDummyCaret));
+  const QImage caret = Shot();
+  // One column of the font cell turned to the text's colour, at the caret's place.
+  int column = -1, changed = 0;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x)
+      if (plain.pixel(x, y) != caret.pixel(x, y)) {
+        if (column < 0) column = x;
+        EXPECT_EQ(x, column) << "a caret one pixel wide";
+        EXPECT_LT(qGray(caret.pixel(x, y)), 64);
+        ++changed;
+      }
+  EXPECT_GE(changed, 15);
+  int x = 0, y = 0;
+  ASSERT_TRUE(viewer->DisplayPosToXy(3, x, y));
+  EXPECT_NEAR(column, x, 1);
+  // A picture of the page has no caret; clearing the option takes it away.
+  ASSERT_NE(caret.pixel(column, y + 5), plain.pixel(column, y + 5));
+  QImage drawn(viewer->PaintPanel()->width(), viewer->PaintPanel()->height(), QImage::Format_RGB32);
+  viewer->Draw(drawn, 0, drawn.width());
+  EXPECT_EQ(drawn.pixel(column, y + 5), plain.pixel(column, y + 5));
+  viewer->SetHtOptions(viewer->HtOptions() & ~OptionBit(htShowDummyCaret));
+  EXPECT_EQ(Shot(), plain);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Clipboard
 

@@ -1,0 +1,43 @@
+#pragma once
+
+// What the window controls of a page's forms (form_controls.h) need of the viewer that shows them. The viewer
+// implements it, so the forms reach their viewer without knowing its class: the viewer owns its forms and the
+// dependency runs one way.
+
+#include <string_view>
+
+#include "platform/color.h"
+
+class QWidget;
+
+namespace tidewell::htmlview {
+
+class TDocViewer;
+class ThtDocument;
+
+class IFormsViewer {
+ public:
+  // The viewer as the sender of the host's events.
+  virtual TDocViewer* FormsSender() = 0;
+  // The viewer's window (keys the controls pass on are sent to it, submissions are posted to it) and its
+  // drawing surface, the parent of every control.
+  virtual QWidget* FormsWindow() = 0;
+  virtual QWidget* FormsSurface() const = 0;
+  virtual ThtDocument& FormsDocument() const = 0;
+  // A load or layout is running.
+  virtual bool FormsProcessing() const = 0;
+  // The vertical scroll position, to bring a control reached by Tab into view.
+  virtual int FormsScrollTop() const = 0;
+  virtual void SetFormsScrollTop(int value) = 0;
+  // The viewer of an inline frame on `owner`: the host's (OnCreateIFrameControl) or a new one with every
+  // setting and handler of this viewer.
+  virtual IFormsViewer& CreateFrameViewer(QWidget* owner) = 0;
+  // A frame's viewer shows the frame's source on the frame's background.
+  virtual void LoadFrameUrl(std::u16string_view url) = 0;
+  virtual TColor FrameDefBackground() const = 0;
+
+ protected:
+  ~IFormsViewer() = default;
+};
+
+}  // namespace tidewell::htmlview
