@@ -123,7 +123,8 @@ TEST_F(HostilePagesTest, FuzzerFindsLoadLayOutAndPaint) {
 // Small pages that once stalled the viewer, kept as seeds of the document fuzz target: a 7 KB table of 300 cells
 // spanning 1,000 columns each (its grid was built by inserting each placeholder into the middle of the row),
 // and 420 bytes of GIF pictures whose 7,000 x 7,000 screens each hold a single 1 x 1 frame. Tripled, the
-// table has 900,000 columns.
+// table has 900,000 columns. A table of 10,000 specified columns with a cell spanning 65,534 rows once took
+// 650 MB to note which of its columns were taken, in rows that never came.
 TEST_F(HostilePagesTest, PagesThatOnceStalledTheViewer) {
   const char* source = std::getenv("TW_SOURCE_DIR");
   ASSERT_NE(source, nullptr) << "TW_SOURCE_DIR is not set";
@@ -134,6 +135,7 @@ TEST_F(HostilePagesTest, PagesThatOnceStalledTheViewer) {
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LoadLayoutPaint(name, TBuffer::CreateFromStream(bytes, u"page.htm"));
   }
+  LoadLayoutPaint("<table><col span=10000><tr><td rowspan=65534>x</table>");
   std::string wide = "<table><tr>";
   for (int i = 0; i < 900; ++i) wide += "<td colspan=1000>x</td>";
   LoadLayoutPaint(wide + "</table>");
