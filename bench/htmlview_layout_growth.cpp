@@ -1,9 +1,10 @@
 // How the viewer's layout grows with the page, on the shapes that once grew faster than the page: one-pixel
-// floated divs, one-pixel pictures floating left in one paragraph, one table row of many cells, and tables
-// nested inside each other. Tables nest at most kMaxTableNesting (51) deep: the deeper table tags are ignored
+// floated divs, one-pixel pictures floating left in one paragraph, one table row of many cells, one table row
+// of cells spanning 1,000 columns each (counted by columns, at 10,000 and 100,000), and tables nested inside
+// each other. Tables nest at most kMaxTableNesting (51) deep: the deeper table tags are ignored
 // and their rows and cells join the innermost table (a browser stops nesting too: headless Chromium puts the
-// elements past a tree depth of 512 beside each other, so about 128 tables nest). Each shape at 1,000, 4,000
-// and 16,000 elements; each iteration builds the document, lays it out 800 px wide, lays it out again 600 px
+// elements past a tree depth of 512 beside each other, so about 128 tables nest). Each other shape at 1,000,
+// 4,000 and 16,000 elements; each iteration builds the document, lays it out 800 px wide, lays it out again 600 px
 // wide (a resize), paints the first screen into an image and frees it. The counters give the cost per element
 // of the whole iteration and of each phase in the thread's processor time, so that the sizes can be compared:
 // a linear layout keeps them flat.
@@ -46,6 +47,14 @@ std::u16string FloatingPictures(int n) {
 std::u16string CellsInOneRow(int n) {
   std::u16string s = u"<!DOCTYPE HTML><html><body><table><tr>";
   for (int i = 0; i < n; ++i) s += u"<td>" + tidewell::bench::Num16(i % 100) + u"</td>";
+  s += u"</tr></table></body></html>";
+  return s;
+}
+
+// n columns (a multiple of 1,000) made by cells of colspan=1000, as a 7 KB page makes 300,000 of them.
+std::u16string WideColspanCells(int n) {
+  std::u16string s = u"<!DOCTYPE HTML><html><body><table><tr>";
+  for (int i = 0; i < n / 1000; ++i) s += u"<td colspan=1000>x</td>";
   s += u"</tr></table></body></html>";
   return s;
 }
@@ -105,6 +114,9 @@ void BM_FloatingPictures(benchmark::State& state) {
 void BM_CellsInOneRow(benchmark::State& state) {
   BuildAndLayOut(state, CellsInOneRow(static_cast<int>(state.range(0))));
 }
+void BM_WideColspanCells(benchmark::State& state) {
+  BuildAndLayOut(state, WideColspanCells(static_cast<int>(state.range(0))));
+}
 void BM_NestedTables(benchmark::State& state) {
   BuildAndLayOut(state, NestedTables(static_cast<int>(state.range(0))));
 }
@@ -112,6 +124,7 @@ void BM_NestedTables(benchmark::State& state) {
 BENCHMARK(BM_Floats)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloatingPictures)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CellsInOneRow)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideColspanCells)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestedTables)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -93,6 +93,10 @@ ThtImage* ThtDocument::GetTheImage(const std::u16string& bmName, ThtImageTranspa
   const std::u16string name = css::Trim(bmName);
   ThtImageCache* cache = Images();
   if (ThtImage* cached = cache->FindImage(name)) {
+    if (!HoldImage(name, *cached)) {
+      cache->DecUsage(name);  // the use FindImage took
+      return nullptr;
+    }
     fromCache = true;
     return cached;
   }
@@ -158,10 +162,19 @@ ThtImage* ThtDocument::GetTheImage(const std::u16string& bmName, ThtImageTranspa
       }
     }
   }
-  if (!made) return nullptr;
+  if (!made || !HoldImage(name, *made)) return nullptr;
   ThtImage* raw = made.get();
   cache->AddObject(name, std::move(made));
   return raw;
+}
+
+bool ThtDocument::HoldImage(const std::u16string& name, const ThtImage& image) {
+  if (FHeldImages.count(name)) return true;
+  const int64_t bytes = image.DecodedBytes();
+  if (bytes > kMaxDocumentImageBytes - FImageBytesHeld) return false;
+  FImageBytesHeld += bytes;
+  FHeldImages.insert(name);
+  return true;
 }
 
 void ThtDocument::InsertImage(const std::u16string& src, const std::vector<uint8_t>* stream, bool& reformat) {
@@ -190,7 +203,8 @@ void ThtDocument::DeliverImage(const std::u16string& name, bool& reformat,
   ThtImageCache* cache = Images();
   bool failed = false;
   if (cache->IndexOf(name) < 0) {
-    if (std::unique_ptr<ThtImage> image = make(MissingImages[static_cast<size_t>(m)].Image)) {
+    std::unique_ptr<ThtImage> image = make(MissingImages[static_cast<size_t>(m)].Image);
+    if (image && HoldImage(name, *image)) {
       cache->AddObject(name, std::move(image));
       cache->DecUsage(name);
     } else {
@@ -303,6 +317,8 @@ void ThtDocument::ClearImages() {
   BackgroundImage = nullptr;
   BackgroundImageName.clear();
   BackgroundImageLoaded = false;
+  FHeldImages.clear();
+  FImageBytesHeld = 0;
   AniList.clear();
   Timer.reset();
   MapList.clear();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "htmlview/css/style_list.h"
@@ -220,6 +221,10 @@ class ThtDocument : public TCell {
   // The animation timer's step.
   void CheckGIFList();
   ThtImageCache* Images();
+  // The decoded pictures this document holds (pixels and masks), each counted once however many objects show
+  // it. A picture that would take them past kMaxDocumentImageBytes is refused and shows as a failed one: a
+  // small page can name many large pictures, each within the cap on one picture.
+  int64_t ImageBytesHeld() const { return FImageBytesHeld; }
 
   ThtImageCache* ImageCache = nullptr;  // the viewer's; the document's own when none is given
   struct TMissingImage {
@@ -256,7 +261,11 @@ class ThtDocument : public TCell {
   void DeliverImage(const std::u16string& name, bool& reformat,
                     const std::function<std::unique_ptr<ThtImage>(TImageObj*)>& make);
   void InsertImageDone(const std::u16string& name, int missing, bool failed, bool& reformat);
+  // Counts the picture cached under `name` as held; false (nothing counted) when it would pass the cap.
+  bool HoldImage(const std::u16string& name, const ThtImage& image);
   std::unique_ptr<ThtImageCache> FOwnImageCache;
+  std::unordered_set<std::u16string> FHeldImages;
+  int64_t FImageBytesHeld = 0;
 };
 
 }  // namespace tidewell::htmlview

@@ -48,6 +48,66 @@ int Sum(const std::vector<int>& v) {
   return v.empty() ? 0 : Sum(v, 0, static_cast<int>(v.size()) - 1);
 }
 
+// Row spans become placeholders in the rows below. A slot covered by a span from a row above gets a
+// placeholder of row span 0 in front of what the row holds there, unless the row has `numCols` entries already
+// (it then keeps its entries where they are); a row shorter than the slot is first extended with such
+// placeholders. Several spans reaching one slot (over full rows) each ask for a placeholder there.
+//
+// The outcome is that of walking the table column by column, each column from the top, and inserting the
+// placeholders into the rows below as the spans are met; here each row is built once, top to bottom, from the
+// spans of the rows above, so that a wide row costs no shifting of its entries per placeholder.
+void AddRowSpanPlaceholders(std::vector<std::unique_ptr<TCellList>>& rows, int numCols) {
+  const int rowCount = static_cast<int>(rows.size());
+  const auto cols = static_cast<size_t>(std::max(numCols, 0));
+  std::vector<int> cover(cols, 0);                             // spans from above reaching this row, per slot
+  std::vector<std::vector<int>> ending(static_cast<size_t>(rowCount) + 1);  // slots a span stops covering at
+  int coveredSlots = 0;                                        // slots with a span reaching this row
+  for (int k = 0; k < rowCount; ++k) {
+    for (int c : ending[static_cast<size_t>(k)])
+      if (--cover[static_cast<size_t>(c)] == 0) --coveredSlots;
+    std::vector<int>().swap(ending[static_cast<size_t>(k)]);
+    TCellList& row = *rows[static_cast<size_t>(k)];
+    if (coveredSlots > 0) {
+      std::vector<std::unique_ptr<TCellObjBase>>& own = row.Items;
+      std::vector<std::unique_ptr<TCellObjBase>> out;
+      out.reserve(own.size());
+      size_t next = 0;  // the row's own entries from here on are still to be placed
+      int waiting = 0;  // placeholders asked for, standing before own[next]
+      int passed = 0;   // covered slots passed
+      for (int c = 0; c < numCols; ++c) {
+        const size_t left = static_cast<size_t>(waiting) + (own.size() - next);
+        if (left == 0 && passed == coveredSlots) break;
+        const auto slot = static_cast<size_t>(c);
+        if (cover[slot] > 0) {
+          ++passed;
+          for (int r = 0; r < cover[slot]; ++r) {
+            while (out.size() + waiting + (own.size() - next) < slot) out.push_back(std::make_unique<TDummyCellObj>(0));
+            if (out.size() + waiting + (own.size() - next) < cols) ++waiting;
+          }
+        }
+        if (out.size() != slot) continue;  // the row ends before this slot
+        if (waiting > 0) {
+          out.push_back(std::make_unique<TDummyCellObj>(0));
+          --waiting;
+        } else if (next < own.size()) {
+          out.push_back(std::move(own[next++]));
+        }
+      }
+      for (; waiting > 0; --waiting) out.push_back(std::make_unique<TDummyCellObj>(0));
+      for (; next < own.size(); ++next) out.push_back(std::move(own[next]));
+      own = std::move(out);
+    }
+    // The spans that start in this row, clamped to the rows left.
+    for (int c = 0; c < row.Count(); ++c) {
+      TCellObjBase* e = row[c];
+      e->FRowSpan = std::min(e->FRowSpan, rowCount - k);
+      if (e->FRowSpan < 2) continue;
+      if (cover[static_cast<size_t>(c)]++ == 0) ++coveredSlots;
+      ending[static_cast<size_t>(k + e->FRowSpan)].push_back(c);
+    }
+  }
+}
+
 }  // namespace
 
 long TableColumnCollections() {
@@ -496,12 +556,14 @@ void THtmlTable::InitializeTable() {
   if (Initialized) return;
   const int rowCount = static_cast<int>(Rows.size());
   // Column spans become placeholders; the placeholders carry the cell's row span so that both spans reserve
-  // every slot they cover.
+  // every slot they cover. Each row is built again in one pass: inserting the placeholders one by one into its
+  // middle would move the rest of the row for every one of them.
   NumCols = 0;
   bool anyRowSpan = false;
   for (int i = 0; i < rowCount; ++i) {
     TCellList& row = *Rows[static_cast<size_t>(i)];
     row.Initialize();
+    size_t added = 0;
     for (int j = row.Count() - 1; j >= 0; --j) {
       auto* c = AsCellObj(row[j]);
       if (!c) {
@@ -514,29 +576,25 @@ void THtmlTable::InitializeTable() {
         c->FCell->BkColor = FBkColor;
       }
       c->FRowSpan = std::min(c->FRowSpan, rowCount - i);
-      for (int k = 1; k < c->FColSpan; ++k)
-        row.Insert(j + 1, std::make_unique<TDummyCellObj>(c->FRowSpan >= 2 ? c->FRowSpan : 1));
+      added += static_cast<size_t>(std::max(0, c->FColSpan - 1));
       anyRowSpan |= c->FRowSpan >= 2;
+    }
+    if (added > 0) {
+      std::vector<std::unique_ptr<TCellObjBase>> items;
+      items.reserve(row.Items.size() + added);
+      for (auto& e : row.Items) {
+        const TCellObj* c = AsCellObj(e.get());
+        items.push_back(std::move(e));
+        for (int k = 1; c && k < c->FColSpan; ++k)
+          items.push_back(std::make_unique<TDummyCellObj>(c->FRowSpan >= 2 ? c->FRowSpan : 1));
+      }
+      row.Items = std::move(items);
     }
     NumCols = std::max(NumCols, row.Count());
   }
-  // Row spans become placeholders in the rows below. The walk goes column by column down the whole table
-  // (placeholders of a column must be in place before the next column is placed), so a long table without any
-  // row span skips it: it would only clamp spans of 1, which changes nothing.
-  for (int c = 0; anyRowSpan && c < NumCols; ++c) {
-    for (int j = 0; j < rowCount; ++j) {
-      TCellList& row = *Rows[static_cast<size_t>(j)];
-      if (c >= row.Count()) continue;
-      TCellObjBase* e = row[c];
-      e->FRowSpan = std::min(e->FRowSpan, rowCount - j);
-      const int span = e->FRowSpan;
-      for (int k = j + 1; k < j + span; ++k) {
-        TCellList& below = *Rows[static_cast<size_t>(k)];
-        while (below.Count() < c) below.Add(std::make_unique<TDummyCellObj>(0));
-        if (below.Count() < NumCols) below.Insert(c, std::make_unique<TDummyCellObj>(0));
-      }
-    }
-  }
+  // Row spans become placeholders in the rows below (a long table without any row span skips the walk: it
+  // would only clamp spans of 1, which changes nothing).
+  if (anyRowSpan) AddRowSpanPlaceholders(Rows, NumCols);
   for (auto& r : Rows) NumCols = std::max(NumCols, r->Count());
   // Short rows ending in a real cell are padded to the full width.
   for (int i = 0; i < rowCount;) {
@@ -641,7 +699,7 @@ void THtmlTable::DistributeByRange(TWidthType t, std::vector<int>& a, const std:
   for (int c = hi; c >= lo; --c) {
     if (ColumnSpecs[static_cast<size_t>(c)] != t) continue;
     if (++visited < n) {
-      q = SatAdd(q, g[static_cast<size_t>(c)]);
+      q = SatAdd(q, g[static_cast<size_t>(c - lo)]);
       const int e = d == 0 ? 0 : MulDiv(amount, q, d);
       a[static_cast<size_t>(c)] += e - given;
       given = e;
@@ -652,12 +710,12 @@ void THtmlTable::DistributeByRange(TWidthType t, std::vector<int>& a, const std:
       const int y = amount - given - d;
       int64_t qq = 0;
       for (int k = lo; k <= hi; ++k)
-        if (ColumnSpecs[static_cast<size_t>(k)] == t) qq += a[static_cast<size_t>(k)] + g[static_cast<size_t>(k)];
+        if (ColumnSpecs[static_cast<size_t>(k)] == t) qq += a[static_cast<size_t>(k)] + g[static_cast<size_t>(k - lo)];
       if (y > 0 && qq > 0) {
         for (int k = lo + 1; k <= hi; ++k) {
           if (ColumnSpecs[static_cast<size_t>(k)] != t) continue;
           const int add = static_cast<int>(static_cast<int64_t>(y) *
-                                           (a[static_cast<size_t>(k)] + g[static_cast<size_t>(k)]) / qq);
+                                           (a[static_cast<size_t>(k)] + g[static_cast<size_t>(k - lo)]) / qq);
           a[static_cast<size_t>(k)] += add;
           given += add;
         }
@@ -748,9 +806,10 @@ void THtmlTable::ScaleSpanColumns(TWidthType t, int lo, int hi, int min, int max
 }
 
 void THtmlTable::SpreadSpanByRange(TWidthType t, int lo, int hi, int min, int max) {
-  std::vector<int> g(static_cast<size_t>(NumCols), 0);
-  for (int c = 0; c < NumCols; ++c)
-    g[static_cast<size_t>(c)] = MaxWidths[static_cast<size_t>(c)] - MinWidths[static_cast<size_t>(c)];
+  // The ranges of the span's columns only: a wide table has many spans, each over a few of its columns.
+  std::vector<int> g(static_cast<size_t>(hi - lo + 1), 0);
+  for (int c = lo; c <= hi; ++c)
+    g[static_cast<size_t>(c - lo)] = MaxWidths[static_cast<size_t>(c)] - MinWidths[static_cast<size_t>(c)];
   const int sumMin = Sum(MinWidths, lo, hi), sumMax = Sum(MaxWidths, lo, hi);
   if (min > sumMin) DistributeByRange(t, MinWidths, g, lo, hi, sumMax - sumMin, min - sumMin);
   if (max > sumMax) DistributeByRange(t, MaxWidths, g, lo, hi, sumMax - sumMin, max - sumMax);

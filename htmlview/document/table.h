@@ -154,9 +154,6 @@ class TCellList : public TNodePoolObject {
   void Initialize();
   int Count() const { return static_cast<int>(Items.size()); }
   TCellObjBase* operator[](int i) const { return Items[static_cast<size_t>(i)].get(); }
-  void Insert(int i, std::unique_ptr<TCellObjBase> cell) {
-    Items.insert(Items.begin() + i, std::move(cell));
-  }
 
   // The row's minimum height at one row-span level; desired and specified heights through the out parameters.
   int DrawLogicA(ICanvas* canvas, const std::vector<int>& widths, int span, int spacingHorz, int spacingVert,
@@ -285,6 +282,7 @@ class THtmlTable : public TSectionBase {
   void ScaleColumns(TWidthType t, std::vector<int>& a, int lo, int hi, int n, int d, int total);
   void ScaleTotal(TWidthType t, std::vector<int>& a, int n, int d, int total);
   void DistributeByPercents(std::vector<int>& a, int lo, int hi, int d, int amount);
+  // `g` holds the ranges of the columns lo .. hi (g[0] is column lo's).
   void DistributeByRange(TWidthType t, std::vector<int>& a, const std::vector<int>& g, int lo, int hi, int d,
                          int amount);
   void DistributeRelative(std::vector<int>& a, int lo, int hi, bool keep, int b, int target);

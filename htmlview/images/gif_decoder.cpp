@@ -454,19 +454,39 @@ bool TGif::Transparent() const {
   return false;
 }
 
+CanvasRect TGif::FrameArea() const {
+  const int w = Width(), h = Height();
+  CanvasRect area{w, h, 0, 0};
+  for (const TGifImageDescriptor& fr : fImageDescriptorList) {
+    const int right = static_cast<int>(std::min<int64_t>(int64_t{fr.rLeft} + fr.rWidth, w));
+    const int bottom = static_cast<int>(std::min<int64_t>(int64_t{fr.rTop} + fr.rHeight, h));
+    if (fr.rLeft >= right || fr.rTop >= bottom) continue;
+    area = {std::min(area.Left, fr.rLeft), std::min(area.Top, fr.rTop), std::max(area.Right, right),
+            std::max(area.Bottom, bottom)};
+  }
+  return area.Left < area.Right && area.Top < area.Bottom ? area : CanvasRect{};
+}
+
 ThtPixmap TGif::GetStripBitmap() const {
+  return GetStripBitmap({0, 0, Width(), Height()});
+}
+
+ThtPixmap TGif::GetStripBitmap(const CanvasRect& area) const {
   const int w = Width(), h = Height(), n = ImageCount();
   const bool transparent = Transparent();
   // As a 24-bit bitmap file: rows of W x 3 x N bytes rounded up to 4, H rows, a 54-byte header. In 64 bits,
   // so a large screen with many frames cannot wrap below the limit.
   if (!StripAllowed(w, h, n, transparent)) GifError(25);
   if (w <= 0 || h <= 0) GifError(26);
-  const int sw = w * n;
-  ThtPixmap strip(sw, h, 0xFF000000u);
+  // The part of the screen composed: frame pixels outside it are skipped.
+  const int al = std::clamp(area.Left, 0, w), at = std::clamp(area.Top, 0, h);
+  const int aw = std::max(0, std::min(area.Right, w) - al), ah = std::max(0, std::min(area.Bottom, h) - at);
+  const int sw = aw * n;
+  ThtPixmap strip(sw, ah, 0xFF000000u);
   ThtMask mask;
-  if (transparent) mask = ThtMask(sw, h, 1);
+  if (transparent) mask = ThtMask(sw, ah, 1);
   uint32_t palette[256];
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n && aw > 0 && ah > 0; ++i) {
     const TGifImageDescriptor& fr = fImageDescriptorList[static_cast<size_t>(i)];
     const TGifColorTable& ct = GetColorTable(fr.rLocalColorTable);
     // An index beyond the table takes colour 0.
@@ -475,39 +495,42 @@ ThtPixmap TGif::GetStripBitmap() const {
       palette[k] = Rgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
     }
     const int trans = GetTransparentIndex(i);
-    const int x0 = i * w;
-    const int rows = std::min(fr.rHeight, h - fr.rTop), cols = std::min(fr.rWidth, w - fr.rLeft);
-    for (int r = 0; r < rows; ++r) {
+    const int x0 = i * aw;
+    // The frame's rows and columns within the screen and the area.
+    const int r0 = std::max(0, at - fr.rTop), r1 = std::min({fr.rHeight, h - fr.rTop, at + ah - fr.rTop});
+    const int c0 = std::max(0, al - fr.rLeft), c1 = std::min({fr.rWidth, w - fr.rLeft, al + aw - fr.rLeft});
+    const int dx = x0 + fr.rLeft - al;  // strip column of the frame's column 0
+    for (int r = r0; r < r1; ++r) {
       const uint8_t* src = fr.rPixelList.data() + static_cast<int64_t>(r) * fr.rWidth;
-      uint32_t* dst = strip.Row(fr.rTop + r) + x0 + fr.rLeft;
-      uint8_t* m = transparent ? mask.Bits.data() + static_cast<int64_t>(fr.rTop + r) * sw + x0 + fr.rLeft : nullptr;
-      for (int c = 0; c < cols; ++c) {
+      uint32_t* dst = strip.Row(fr.rTop + r - at);
+      uint8_t* m = transparent ? mask.Bits.data() + static_cast<int64_t>(fr.rTop + r - at) * sw : nullptr;
+      for (int c = c0; c < c1; ++c) {
         const int idx = src[c];
         if (idx == trans) {
           if (i == 0) {
-            dst[c] = 0xFF000000u;
-            m[c] = 1;
+            dst[dx + c] = 0xFF000000u;
+            m[dx + c] = 1;
           }
           continue;
         }
-        dst[c] = palette[idx];
-        if (m) m[c] = 0;
+        dst[dx + c] = palette[idx];
+        if (m) m[dx + c] = 0;
       }
     }
     if (i + 1 < n) {
       // The next frame starts from this picture.
-      for (int y = 0; y < h; ++y) {
-        std::memcpy(strip.Row(y) + x0 + w, strip.Row(y) + x0, static_cast<size_t>(w) * 4);
+      for (int y = 0; y < ah; ++y) {
+        std::memcpy(strip.Row(y) + x0 + aw, strip.Row(y) + x0, static_cast<size_t>(aw) * 4);
         if (transparent) {
           uint8_t* row = mask.Bits.data() + static_cast<int64_t>(y) * sw;
-          std::memcpy(row + x0 + w, row + x0, static_cast<size_t>(w));
+          std::memcpy(row + x0 + aw, row + x0, static_cast<size_t>(aw));
         }
       }
       const int disposal = GetImageDisposal(i);
-      if (transparent && (disposal == dtToBackground || disposal == dtToPrevious)) {
-        for (int r = 0; r < rows; ++r) {
-          uint8_t* row = mask.Bits.data() + static_cast<int64_t>(fr.rTop + r) * sw + x0 + w + fr.rLeft;
-          std::memset(row, 1, static_cast<size_t>(std::max(cols, 0)));
+      if (transparent && (disposal == dtToBackground || disposal == dtToPrevious) && c1 > c0) {
+        for (int r = r0; r < r1; ++r) {
+          uint8_t* row = mask.Bits.data() + static_cast<int64_t>(fr.rTop + r - at) * sw;
+          std::memset(row + dx + aw + c0, 1, static_cast<size_t>(c1 - c0));
         }
       }
     }

@@ -107,6 +107,13 @@ class TGif {
   // when its pixels and mask would exceed the cap on decoded pictures. Loading raises the same error as soon
   // as the screen or the frames read so far rule the strip out, before it decodes further.
   ThtPixmap GetStripBitmap() const;
+  // The same strip for a part of the screen only (each frame as wide as `area`): where no frame reaches, the
+  // strip is black (transparent when any frame is), so FrameArea() holds everything else. The limits are
+  // those of the whole strip.
+  ThtPixmap GetStripBitmap(const CanvasRect& area) const;
+  // The part of the screen that the frames cover: the union of their rectangles cut to the screen (empty
+  // when none reaches into it).
+  CanvasRect FrameArea() const;
 
   int Width() const { return fScreenDescriptor.rWidth; }
   int Height() const { return fScreenDescriptor.rHeight; }

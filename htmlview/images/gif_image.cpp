@@ -23,7 +23,7 @@ uint32_t ImageClockNow() {
 TGIFImage::TGIFImage(const TGIFImage& s)
     : FAnimated(s.FAnimated), FImageWidth(s.FImageWidth), FImageHeight(s.FImageHeight), FNumFrames(s.FNumFrames),
       FNumIterations(s.FNumIterations), FTransparent(s.FTransparent), FVisible(s.FVisible), FAnimate(false),
-      FBitmap(s.FBitmap), FStrip(s.FStrip), FFrames(s.FFrames), FIsCopy(true) {}
+      FArea(s.FArea), FBitmap(s.FBitmap), FStrip(s.FStrip), FWhole(s.FWhole), FFrames(s.FFrames), FIsCopy(true) {}
 
 void TGIFImage::LoadFromStream(std::span<const uint8_t> stream) {
   TGif gif;
@@ -35,7 +35,8 @@ void TGIFImage::LoadFromStream(std::span<const uint8_t> stream) {
   const int loops = gif.LoopCount();
   FNumIterations = loops < 0 ? 1 : loops == 0 ? 0 : loops + 1;
   FTransparent = gif.Transparent();
-  ThtPixmap strip = gif.GetStripBitmap();
+  FArea = gif.FrameArea();
+  auto strip = std::make_shared<ThtPixmap>(gif.GetStripBitmap(FArea));
   for (int i = 0; i < FNumFrames; ++i) {
     TgfFrame f;
     f.frDisposalMethod = static_cast<TDisposalType>(gif.GetImageDisposal(i));
@@ -48,25 +49,67 @@ void TGIFImage::LoadFromStream(std::span<const uint8_t> stream) {
   }
   FCurrentFrame = 1;
   FCurrentIteration = 1;
+  FWhole.reset();
   if (FNumFrames == 1) {
     // The strip of a single frame is the picture itself: held once, not copied.
     FBitmap = std::move(strip);
-    FStrip = ThtPixmap();
+    FStrip = std::make_shared<ThtPixmap>();
     return;
   }
-  FStrip = std::move(strip);
+  FStrip = strip;
   // The picture's own bitmap shows frame 1.
-  FBitmap.SetSize(FImageWidth, FImageHeight);
-  for (int y = 0; y < FImageHeight; ++y)
-    std::memcpy(FBitmap.Row(y), FStrip.Row(y), static_cast<size_t>(FImageWidth) * 4);
-  if (const ThtMask* m = FStrip.BitmapMask()) {
-    ThtMask first(FImageWidth, FImageHeight, 1);
-    for (int y = 0; y < FImageHeight; ++y)
-      std::memcpy(first.Bits.data() + static_cast<size_t>(y) * FImageWidth,
-                  m->Bits.data() + static_cast<size_t>(y) * m->Width, static_cast<size_t>(FImageWidth));
-    FBitmap.SetBitmapMask(std::move(first));  // first, so that switching transparency on makes no mask of its own
-    FBitmap.SetWithTransparentMask(true);
+  const int w = FArea.Width(), h = FArea.Height();
+  FBitmap = std::make_shared<ThtPixmap>(w, h);
+  for (int y = 0; y < h; ++y) std::memcpy(FBitmap->Row(y), strip->Row(y), static_cast<size_t>(w) * 4);
+  if (const ThtMask* m = strip->BitmapMask()) {
+    ThtMask first(w, h, 1);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(first.Bits.data() + static_cast<size_t>(y) * w, m->Bits.data() + static_cast<size_t>(y) * m->Width,
+                  static_cast<size_t>(w));
+    FBitmap->SetBitmapMask(std::move(first));  // first, so that switching transparency on makes no mask of its own
+    FBitmap->SetWithTransparentMask(true);
   }
+}
+
+const ThtPixmap& TGIFImage::Bitmap() const {
+  if (CoversScreen() || FNumFrames == 0) return *FBitmap;
+  if (!FWhole) {
+    // Black where no frame reaches (transparent when the GIF is), frame 1 over its area.
+    auto whole = std::make_shared<ThtPixmap>(FImageWidth, FImageHeight);
+    ThtMask mask;
+    if (FTransparent) mask = ThtMask(FImageWidth, FImageHeight, 1);
+    const ThtPixmap& part = *FBitmap;
+    const ThtMask* partMask = part.BitmapMask();
+    for (int y = 0; y < part.Height(); ++y) {
+      std::memcpy(whole->Row(FArea.Top + y) + FArea.Left, part.Row(y), static_cast<size_t>(part.Width()) * 4);
+      if (FTransparent && partMask)
+        std::memcpy(mask.Bits.data() + static_cast<size_t>(FArea.Top + y) * FImageWidth + FArea.Left,
+                    partMask->Bits.data() + static_cast<size_t>(y) * partMask->Width,
+                    static_cast<size_t>(part.Width()));
+    }
+    if (FTransparent) {
+      whole->SetBitmapMask(std::move(mask));
+      whole->SetWithTransparentMask(true);
+    }
+    FWhole = std::move(whole);
+  }
+  return *FWhole;
+}
+
+ThtPixmap TGIFImage::TakeBitmap() {
+  if (!CoversScreen()) {
+    ThtPixmap whole = Bitmap();
+    FWhole.reset();
+    return whole;
+  }
+  // A bitmap shared with a copy stays with the copy.
+  ThtPixmap taken = FBitmap.use_count() > 1 ? ThtPixmap(*FBitmap) : std::move(*FBitmap);
+  FBitmap = std::make_shared<ThtPixmap>();
+  return taken;
+}
+
+int64_t TGIFImage::DecodedBytes() const {
+  return FBitmap->DecodedBytes() + FStrip->DecodedBytes() + (FWhole ? FWhole->DecodedBytes() : 0);
 }
 
 void TGIFImage::SetAnimate(bool value) {
@@ -91,8 +134,25 @@ void TGIFImage::SetCurrentFrame(int value) {
 void TGIFImage::Draw(ICanvas& canvas, const CanvasRect& dest) {
   if (!FVisible || FNumFrames == 0) return;
   FStretchedRect = dest;
-  const int w = FImageWidth, h = FImageHeight;
-  Strip().StretchDraw(canvas, dest, {w * (FCurrentFrame - 1), 0, w * FCurrentFrame, h});
+  const int w = FArea.Width(), h = FArea.Height();
+  CanvasRect to = dest;
+  if (!CoversScreen()) {
+    // The black around the frames, then the area where it falls in the stretched picture.
+    if (!FTransparent) {
+      const int token = canvas.Save();
+      canvas.SetBrush(TColor{0});
+      canvas.FillRect(dest);
+      canvas.Restore(token);
+    }
+    auto at = [](int from, int size, int v, int total) {
+      return static_cast<int>(from + (int64_t{v} * size * 2 + total) / (int64_t{total} * 2));
+    };
+    to = {at(dest.Left, dest.Width(), FArea.Left, FImageWidth), at(dest.Top, dest.Height(), FArea.Top, FImageHeight),
+          at(dest.Left, dest.Width(), FArea.Right, FImageWidth),
+          at(dest.Top, dest.Height(), FArea.Bottom, FImageHeight)};
+    if (w <= 0 || h <= 0 || to.Width() <= 0 || to.Height() <= 0) return;
+  }
+  Strip().StretchDraw(canvas, to, {w * (FCurrentFrame - 1), 0, w * FCurrentFrame, h});
 }
 
 void TGIFImage::CheckTime(const std::function<void(const CanvasRect&)>& invalidate) {

@@ -41,19 +41,31 @@ class TgfFrameList {
 class TGIFImage {
  public:
   TGIFImage() = default;
-  // CreateCopy: the same picture with its own strip, frames and playback state (frame 1, iteration 1).
+  // CreateCopy: the same picture with its own frames and playback state (frame 1, iteration 1); the pixels,
+  // which never change, are shared.
   explicit TGIFImage(const TGIFImage& item);
   TGIFImage& operator=(const TGIFImage&) = delete;
 
   // Raises the TGif errors (the image loader turns them into no picture).
   void LoadFromStream(std::span<const uint8_t> stream);
 
-  // The picture as a bitmap: frame 1 after loading, with its mask when the GIF is transparent.
-  const ThtPixmap& Bitmap() const { return FBitmap; }
-  // The frames side by side (a single frame's strip is the bitmap itself).
-  const ThtPixmap& Strip() const { return FNumFrames > 1 ? FStrip : FBitmap; }
+  // Only the part of the screen that the frames cover is held (Area()); the rest of the picture is black, and
+  // transparent when the GIF is: a few bytes may claim a screen of millions of pixels around one tiny frame.
+  const CanvasRect& Area() const { return FArea; }
+  bool CoversScreen() const {
+    return FArea.Left == 0 && FArea.Top == 0 && FArea.Right == FImageWidth && FArea.Bottom == FImageHeight;
+  }
+  // Frame 1 of the area, with its mask when the GIF is transparent.
+  const ThtPixmap& AreaBitmap() const { return *FBitmap; }
+  // The picture as a bitmap of the screen's size: frame 1, with its mask when the GIF is transparent. When the
+  // frames do not cover the screen it is made on first request.
+  const ThtPixmap& Bitmap() const;
+  // The frames of the area side by side (a single frame's strip is its bitmap itself).
+  const ThtPixmap& Strip() const { return FNumFrames > 1 ? *FStrip : *FBitmap; }
   // Hands the picture over to a caller that keeps it as a still bitmap; this object is left without one.
-  ThtPixmap TakeBitmap() { return std::move(FBitmap); }
+  ThtPixmap TakeBitmap();
+  // The bytes of decoded pixels and masks held (a copy shares them with its source).
+  int64_t DecodedBytes() const;
   int Width() const { return FImageWidth; }
   int Height() const { return FImageHeight; }
   bool IsAnimated() const { return FAnimated; }
@@ -90,8 +102,11 @@ class TGIFImage {
   bool FVisible = true;
   bool FAnimate = false;
   CanvasRect FStretchedRect;
-  ThtPixmap FBitmap;
-  ThtPixmap FStrip;
+  CanvasRect FArea;
+  // The pictures never change once loaded: a copy shares them.
+  std::shared_ptr<ThtPixmap> FBitmap = std::make_shared<ThtPixmap>();
+  std::shared_ptr<const ThtPixmap> FStrip = std::make_shared<ThtPixmap>();
+  mutable std::shared_ptr<const ThtPixmap> FWhole;  // Bitmap() of a picture whose frames leave screen uncovered
   TgfFrameList FFrames;
   int FCurrentIteration = 1;
   uint32_t FLastTime = 0;

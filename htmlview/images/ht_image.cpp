@@ -84,6 +84,10 @@ std::unique_ptr<ThtImage> ThtImage::EnlargeImage(int w, int h) {
   return std::make_unique<ThtBitmapImage>(big, mask, Transp);
 }
 
+ThtPictureArea ThtImage::PictureArea() {
+  return {Bitmap(), Mask(), {0, 0, Width(), Height()}, false};
+}
+
 void ThtImage::TileImage(const PtPositionRec& prec, int dstW, int dstH, std::unique_ptr<ThtImage>& tiledImage,
                          bool& noMask) {
   const int w = Width(), h = Height();
@@ -103,8 +107,12 @@ void ThtImage::TileImage(const PtPositionRec& prec, int dstW, int dstH, std::uni
   int y = BackgroundOffset(prec[1].PosType, prec[1].Value, dstH - h);
   if (prec[0].RepeatD) x = RepeatStart(x, w);
   if (prec[1].RepeatD) y = RepeatStart(y, h);
-  const ThtMask* ownMask = Mask();
-  noMask = !ownMask && prec[0].RepeatD && prec[1].RepeatD;
+  // The picture's own pixels; around them (when they do not fill it) it is black, or transparent.
+  const ThtPictureArea part = PictureArea();
+  const CanvasRect& a = part.Rect;
+  const bool whole = a.Left == 0 && a.Top == 0 && a.Right == w && a.Bottom == h;
+  const ThtMask* ownMask = part.Mask;
+  noMask = !ownMask && !(part.ClearOutside && !whole) && prec[0].RepeatD && prec[1].RepeatD;
   if (!tiledImage) {
     if (!ImageSizeAllowed(dstW, dstH, 5)) {
       noMask = true;
@@ -122,25 +130,38 @@ void ThtImage::TileImage(const PtPositionRec& prec, int dstW, int dstH, std::uni
   if (!tiled) return;
   ThtPixmap* dst = const_cast<ThtPixmap*>(tiled->Bitmap());
   ThtMask* dstMask = const_cast<ThtMask*>(tiled->Mask());
-  const ThtPixmap* src = Bitmap();
+  const ThtPixmap* src = part.Pixels;
   if (!src || !dst) return;
+  uint8_t* const maskBits = dstMask && dstMask->Width == dstW ? dstMask->Bits.data() : nullptr;
   const int xEnd = prec[0].RepeatD ? dstW : x + 1;
   const int yEnd = prec[1].RepeatD ? dstH : y + 1;
   for (int ty = y; ty < yEnd; ty += h) {
     for (int tx = x; tx < xEnd; tx += w) {
-      const int x0 = std::max(0, tx), x1 = std::min(dstW, tx + w);
-      const int y0 = std::max(0, ty), y1 = std::min(dstH, ty + h);
+      if (!whole) {
+        // The black around the picture's pixels.
+        const int x0 = std::max(0, tx), x1 = std::min(dstW, tx + w);
+        for (int yy = std::max(0, ty); yy < std::min(dstH, ty + h) && x0 < x1; ++yy) {
+          std::fill(dst->Row(yy) + x0, dst->Row(yy) + x1, 0xFF000000u);
+          if (maskBits)
+            std::fill(maskBits + static_cast<size_t>(yy) * dstW + x0, maskBits + static_cast<size_t>(yy) * dstW + x1,
+                      part.ClearOutside ? 1 : 0);
+        }
+      }
+      // (sx, sy): where the pixels' top left corner lands.
+      const int sx = tx + a.Left, sy = ty + a.Top;
+      const int x0 = std::max(0, sx), x1 = std::min(dstW, sx + src->Width());
+      const int y0 = std::max(0, sy), y1 = std::min(dstH, sy + src->Height());
       for (int yy = y0; yy < y1; ++yy) {
-        const uint32_t* s = src->Row(yy - ty) - tx;
+        const uint32_t* s = src->Row(yy - sy);
         uint32_t* d = dst->Row(yy);
         for (int xx = x0; xx < x1; ++xx) {
           // Transparent parts stay black in the bitmap.
-          const bool clear = ownMask && ownMask->Transparent(xx - tx, yy - ty);
-          d[xx] = clear ? 0xFF000000u : s[xx];
+          const bool clear = ownMask && ownMask->Transparent(xx - sx, yy - sy);
+          d[xx] = clear ? 0xFF000000u : s[xx - sx];
         }
-        if (dstMask && dstMask->Width == dstW) {
-          uint8_t* m = dstMask->Bits.data() + static_cast<size_t>(yy) * dstW;
-          for (int xx = x0; xx < x1; ++xx) m[xx] = ownMask ? ownMask->Transparent(xx - tx, yy - ty) : 0;
+        if (maskBits) {
+          uint8_t* m = maskBits + static_cast<size_t>(yy) * dstW;
+          for (int xx = x0; xx < x1; ++xx) m[xx] = ownMask ? ownMask->Transparent(xx - sx, yy - sy) : 0;
         }
       }
     }
@@ -229,6 +250,10 @@ void ThtBitmapImage::Draw(ICanvas& canvas, int x, int y, int w, int h) {
   Drawn().Draw(canvas, {x, y, x + w, y + h});
 }
 
+int64_t ThtBitmapImage::DecodedBytes() const {
+  return FBitmap->DecodedBytes() + (FMask ? static_cast<int64_t>(FMask->Bits.size()) : 0);
+}
+
 void ThtBitmapImage::Print(ICanvas& canvas, int x, int y, int w, int h, TColor) {
   Draw(canvas, x, y, w, h);
 }
@@ -253,6 +278,11 @@ ThtGifImage::ThtGifImage(std::unique_ptr<TGIFImage> gif) : ThtImage(itrIntrinsic
 
 std::unique_ptr<ThtImage> ThtGifImage::Clone() const {
   return std::make_unique<ThtGifImage>(std::make_unique<TGIFImage>(*FGif));
+}
+
+ThtPictureArea ThtGifImage::PictureArea() {
+  const ThtPixmap& part = FGif->AreaBitmap();
+  return {&part, part.BitmapMask(), FGif->Area(), FGif->IsTransparent()};
 }
 
 void ThtGifImage::Draw(ICanvas& canvas, int x, int y, int w, int h) {
@@ -281,6 +311,13 @@ void ThtGraphicImage::Build() {
   if (!FGraphic->RenderTo(*a, 0x000000) || !FGraphic->RenderTo(b, kGraphicKeyColor)) return;
   std::shared_ptr<ThtMask> mask = MakeTransparencyMask(b, false, 0);
   FImage = std::make_unique<ThtBitmapImage>(a, mask, itrLLCorner);
+}
+
+int64_t ThtGraphicImage::DecodedBytes() const {
+  if (auto* px = dynamic_cast<const ThtPixmap*>(FGraphic.get())) return px->DecodedBytes();
+  // A metafile: the bitmap and mask it is drawn into for tiling (none when it is too large to be drawn so).
+  const int w = FGraphic ? FGraphic->Width() : 0, h = FGraphic ? FGraphic->Height() : 0;
+  return ImageSizeAllowed(w, h) ? int64_t{w} * h * 5 : 0;
 }
 
 const ThtPixmap* ThtGraphicImage::Bitmap() {
@@ -420,6 +457,12 @@ std::unique_ptr<ThtImage> ThtImageLoader::LoadImageFromStream(std::span<const ui
         gif->LoadFromStream(stream);
         if (gif->IsAnimated()) return std::make_unique<ThtGifImage>(std::move(gif));
         if (gif->IsTransparent()) transparent = itrIntrinsic;
+        if (!gif->CoversScreen()) {
+          // Its frame leaves screen uncovered: kept as the GIF, which holds the covered part only.
+          auto image = std::make_unique<ThtGifImage>(std::move(gif));
+          image->Transp = transparent;
+          return image;
+        }
         return std::make_unique<ThtBitmapImage>(std::make_shared<ThtPixmap>(gif->TakeBitmap()), transparent);
       }
       case TImageFormat::Png: {

@@ -23,6 +23,15 @@ namespace tidewell::htmlview {
 
 enum ThtImageTransparency : uint8_t { itrNone, itrIntrinsic, itrLLCorner };
 
+// The part of a picture that holds pixels of its own, and where it lies in the picture: outside it the
+// picture is black, transparent when ClearOutside is set.
+struct ThtPictureArea {
+  const ThtPixmap* Pixels = nullptr;
+  const ThtMask* Mask = nullptr;  // the area's transparency, when it has any
+  CanvasRect Rect;
+  bool ClearOutside = false;
+};
+
 class ThtImage : public ThtCachable {
  public:
   explicit ThtImage(ThtImageTransparency tr) : Transp(tr) {}
@@ -50,6 +59,10 @@ class ThtImage : public ThtCachable {
   virtual void DrawUnstretched(ICanvas&, int, int, int, int, int, int, bool) {}
   virtual void PrintUnstretched(ICanvas& canvas, int x, int y, int w, int h, int srcX, int srcY, bool fillBackground);
   virtual bool IsAnimated() const { return false; }
+  // Where the picture's pixels are (tiling reads them there); by default the whole bitmap with its mask.
+  virtual ThtPictureArea PictureArea();
+  // The bytes of decoded pixels and masks the picture holds (a metafile: those it is drawn into for tiling).
+  virtual int64_t DecodedBytes() const = 0;
 
   ThtImageTransparency Transp;
 };
@@ -71,6 +84,7 @@ class ThtBitmapImage : public ThtImage {
   void DrawUnstretched(ICanvas& canvas, int x, int y, int w, int h, int srcX, int srcY, bool fillBackground) override;
   void PrintUnstretched(ICanvas& canvas, int x, int y, int w, int h, int srcX, int srcY, bool fillBackground) override;
   void Draw(ICanvas& canvas, int x, int y, int w, int h) override;
+  int64_t DecodedBytes() const override;
 
  private:
   // The bitmap with the mask applied, as drawn.
@@ -83,10 +97,14 @@ class ThtBitmapImage : public ThtImage {
 class ThtGifImage : public ThtImage {
  public:
   explicit ThtGifImage(std::unique_ptr<TGIFImage> gif);
+  // A still GIF whose frame leaves part of its screen uncovered is one too: only the covered part is held.
+  // Bitmap() and Mask() then make the whole picture on first request; drawing and tiling do without it.
   const ThtPixmap* Bitmap() override { return &FGif->Bitmap(); }
   int Height() const override { return FGif->Height(); }
   int Width() const override { return FGif->Width(); }
-  const ThtMask* Mask() override { return FGif->Bitmap().BitmapMask(); }
+  const ThtMask* Mask() override { return FGif->IsTransparent() ? FGif->Bitmap().BitmapMask() : nullptr; }
+  ThtPictureArea PictureArea() override;
+  int64_t DecodedBytes() const override { return FGif->DecodedBytes(); }
   bool Animate() const override { return FGif->Animate(); }
   void SetAnimate(bool value) override { FGif->SetAnimate(value); }
   std::unique_ptr<ThtImage> Clone() const override;
@@ -106,6 +124,7 @@ class ThtGraphicImage : public ThtImage {
   int Width() const override { return FGraphic ? FGraphic->Width() : 0; }
   const ThtPixmap* Bitmap() override;
   const ThtMask* Mask() override;
+  int64_t DecodedBytes() const override;
 
  private:
   void Build();

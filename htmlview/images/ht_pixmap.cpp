@@ -49,6 +49,7 @@ ThtPixmap& ThtPixmap::operator=(ThtPixmap&& o) noexcept {
     FDrawBits = std::move(o.FDrawBits);
     o.FDrawBits.clear();
     FDrawValid = std::exchange(o.FDrawValid, false);
+    FDrawDirect = std::exchange(o.FDrawDirect, false);
   }
   return *this;
 }
@@ -90,19 +91,27 @@ void ThtPixmap::Assign(const ThtPixmap& source) {
 
 CanvasBitmap ThtPixmap::AsCanvasBitmap() const {
   if (!FDrawValid) {
-    FDrawBits = FBits;
     const ThtMask* m = BitmapMask();
     const bool useMask = m && m->Width == FWidth && m->Height == FHeight && !m->Bits.empty();
-    for (size_t i = 0; i < FDrawBits.size(); ++i) {
-      uint32_t& p = FDrawBits[i];
-      if (useMask && m->Bits[i])
-        p &= 0x00FFFFFFu;
-      else if (!FAlphaDefined)
-        p |= 0xFF000000u;
+    // Pixels that are drawn as they are need no copy (a large opaque picture is not held twice).
+    FDrawDirect = !useMask && (FAlphaDefined || std::all_of(FBits.begin(), FBits.end(), [](uint32_t p) {
+                                 return (p >> 24) == 0xFF;
+                               }));
+    if (FDrawDirect) {
+      std::vector<uint32_t>().swap(FDrawBits);
+    } else {
+      FDrawBits = FBits;
+      for (size_t i = 0; i < FDrawBits.size(); ++i) {
+        uint32_t& p = FDrawBits[i];
+        if (useMask && m->Bits[i])
+          p &= 0x00FFFFFFu;
+        else if (!FAlphaDefined)
+          p |= 0xFF000000u;
+      }
     }
     FDrawValid = true;
   }
-  return {FDrawBits.data(), FWidth, FHeight, FWidth};
+  return {FDrawDirect ? FBits.data() : FDrawBits.data(), FWidth, FHeight, FWidth};
 }
 
 void ThtPixmap::Draw(ICanvas& canvas, const CanvasRect& dest) const {

@@ -15,6 +15,9 @@ namespace tidewell::htmlview {
 // Decoded pictures larger than this many bytes (32 bits a pixel) are refused, as the GIF strip of the same
 // size is: a header may claim 65535 x 65535.
 inline constexpr int64_t kMaxDecodedImageBytes = 200000000;
+// The decoded pictures one document holds together stay within this many bytes (more than one picture's cap, so
+// that the largest picture still shows).
+inline constexpr int64_t kMaxDocumentImageBytes = 250000000;
 // Whether a picture of w x h pixels at `bytesPerPixel` stays within the limit (sizes computed in 64 bits).
 bool ImageSizeAllowed(int64_t w, int64_t h, int64_t bytesPerPixel = 4);
 
@@ -90,6 +93,10 @@ class ThtPixmap : public IhtGraphic {
   CanvasBitmap AsCanvasBitmap() const;
   // Pixels changed: the drawing copy is made again on the next draw.
   void Changed() { FDrawValid = false; }
+  // The bytes of its pixels and its mask.
+  int64_t DecodedBytes() const {
+    return static_cast<int64_t>(FBits.size()) * 4 + (FMask ? static_cast<int64_t>(FMask->Bits.size()) : 0);
+  }
 
  private:
   int FWidth = 0, FHeight = 0;
@@ -99,6 +106,7 @@ class ThtPixmap : public IhtGraphic {
   std::unique_ptr<ThtMask> FMask;
   mutable std::vector<uint32_t> FDrawBits;
   mutable bool FDrawValid = false;
+  mutable bool FDrawDirect = false;  // drawn from FBits themselves
 };
 
 // Colour helpers for 0xAARRGGBB pixels.

@@ -381,9 +381,13 @@ bool TImageObj::InsertImage(const std::u16string& uName, bool error, bool& refor
     ThtImage* picture = nullptr;
     bool fromCache = false, delay = false;
     if (FDocument) picture = FDocument->GetTheImage(uName, Transparent, fromCache, delay);
-    if (!picture) return true;
-    TakePicture(picture, fromCache);
-    OrigImage = picture;
+    if (!picture && delay) return true;
+    if (picture) {
+      TakePicture(picture, fromCache);
+      OrigImage = picture;
+    } else {
+      FImage = ErrorImage();  // refused, as one that failed to load
+    }
   }
   Missing = false;
   reformat = !ClientSizeKnown;
@@ -425,7 +429,7 @@ void TImageObj::Invalidate() {
 void TImageObj::SetHover(ThtHover value) {
   if (value == FHover || !FHoverImage) return;
   auto* gif = dynamic_cast<ThtGifImage*>(FImage);
-  if (!gif) return;
+  if (!gif || !gif->IsAnimated()) return;  // a still GIF has no frames to show
   TGIFImage& g = gif->Gif();
   const int n = g.NumFrames();
   if (value == hvOverUp || value == hvOverDown) {

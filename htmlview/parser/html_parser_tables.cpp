@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "htmlview/document/table.h"
@@ -38,33 +39,60 @@ ThtAlignmentStyle ReadVAlign(const TAttributeList& attrs, ThtAlignmentStyle def)
   return def;
 }
 
-// Column occupancy of a table with column specifications: one string per row, "o" free, "x" taken.
+// Column occupancy of a table with column specifications: the slots of the row being read, "o" free, "x"
+// taken. A cell takes the free slots from its column on (its column span shrinks to the free run it finds), in
+// its own row and in every row its row span reaches. Only the row being read is held: the cells spanning into
+// the rows below take their slots there as each of those rows is reached, in the order the cells came, so a
+// row span of 65,534 over 10,000 specified columns costs nothing for rows that never come.
 class TCellManager {
  public:
   explicit TCellManager(THtmlTable* table) : Table(table) {}
   int FindColNum(int row) {
-    Grow(row);
-    const size_t p = Rows[static_cast<size_t>(row)].find('o');
+    Seek(row);
+    const size_t p = Row.find('o');
     return p == std::string::npos ? -1 : static_cast<int>(p);
   }
   void AddCell(int row, TCellObj& cell) {
-    Grow(row + cell.FRowSpan - 1);
-    const size_t col = Rows[static_cast<size_t>(row)].find('o');
+    Seek(row);
+    const size_t col = Row.find('o');
     if (col == std::string::npos) return;
-    for (int r = row; r < row + cell.FRowSpan; ++r) {
-      std::string& s = Rows[static_cast<size_t>(r)];
-      int marked = 0;
-      for (size_t c = col; c < s.size() && marked < cell.FColSpan && s[c] == 'o'; ++c, ++marked) s[c] = 'x';
-      if (marked < cell.FColSpan) cell.FColSpan = std::max(1, marked);
-    }
+    TSpan span{&cell, col, cell.FColSpan, row + cell.FRowSpan - 1};
+    Take(span);
+    if (span.LastRow > row) Spans.push_back(span);
+  }
+  // A row left out of the table (display none): its cells go, the slots they keep below stay taken. Their
+  // spans are the last ones noted.
+  void Forget(const TCellList& row) {
+    std::unordered_set<const TCellObjBase*> cells;
+    for (const auto& e : row.Items) cells.insert(e.get());
+    for (auto s = Spans.rbegin(); s != Spans.rend() && cells.count(s->Cell); ++s) s->Cell = nullptr;
   }
 
  private:
-  void Grow(int row) {
-    while (static_cast<int>(Rows.size()) <= row) Rows.emplace_back(Table->FColSpecs.size(), 'o');
+  struct TSpan {
+    TCellObj* Cell;  // none once its row was left out
+    size_t Col;
+    int ColSpan;
+    int LastRow;
+  };
+  // Rows are read top to bottom (a row may be asked for again, never an earlier one).
+  void Seek(int row) {
+    if (row == RowIndex) return;
+    RowIndex = row;
+    Row.assign(Table->FColSpecs.size(), 'o');
+    std::erase_if(Spans, [row](const TSpan& s) { return s.LastRow < row; });
+    for (TSpan& s : Spans) Take(s);
+  }
+  void Take(TSpan& s) {
+    int marked = 0;
+    for (size_t c = s.Col; c < Row.size() && marked < s.ColSpan && Row[c] == 'o'; ++c, ++marked) Row[c] = 'x';
+    if (marked < s.ColSpan) s.ColSpan = std::max(1, marked);
+    if (s.Cell) s.Cell->FColSpan = s.ColSpan;
   }
   THtmlTable* Table;
-  std::vector<std::string> Rows;
+  int RowIndex = -1;
+  std::string Row;
+  std::vector<TSpan> Spans;
 };
 
 }  // namespace
@@ -447,6 +475,7 @@ void THtmlParser::FinishRow(TTableState& t) {
   if (!t.Row) return;
   FinishCell(t);
   if (t.RowDisplay == pdNone) {
+    if (t.Manager) t.Manager->Forget(*t.Row);
     t.Row.reset();
   } else {
     t.Row->RowType = t.RowType;

@@ -18,13 +18,14 @@
 
 #include "htmlview/document/layout_dump.h"
 #include "htmlview/document/tests/doc_builder.h"
+#include "htmlview/document/tests/table_test_support.h"
 #include "htmlview/parser/html_parser.h"
 #include "htmlview/tests/null_canvas.h"
 
 namespace tidewell::htmlview {
 namespace {
 
-class HostilePagesTest : public test::DocTest {
+class HostilePagesTest : public test::TableTest {
  protected:
   // Runs `work` with a deadline far above what any of these pages needs: a parser or layout that never ends
   // would otherwise hold the test (and grow its memory) until the test runner kills it.
@@ -117,6 +118,30 @@ TEST_F(HostilePagesTest, FuzzerFindsLoadLayOutAndPaint) {
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LoadLayoutPaint(name, TBuffer::CreateFromStream(bytes, u"page.htm"));
   }
+}
+
+// Small pages that once stalled the viewer, kept as seeds of the document fuzz target: a 7 KB table of 300 cells
+// spanning 1,000 columns each (its grid was built by inserting each placeholder into the middle of the row),
+// and 420 bytes of GIF pictures whose 7,000 x 7,000 screens each hold a single 1 x 1 frame. Tripled, the
+// table has 900,000 columns. A table of 10,000 specified columns with a cell spanning 65,534 rows once took
+// 650 MB to note which of its columns were taken, in rows that never came.
+TEST_F(HostilePagesTest, PagesThatOnceStalledTheViewer) {
+  const char* source = std::getenv("TW_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "TW_SOURCE_DIR is not set";
+  for (const char* name : {"colspan_cells.htm", "gif_screens_page.htm"}) {
+    const std::string path = std::string(source) + "/fuzz/corpus/html_document/" + name;
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LoadLayoutPaint(name, TBuffer::CreateFromStream(bytes, u"page.htm"));
+  }
+  LoadLayoutPaint("<table><col span=10000><tr><td rowspan=65534>x</table>");
+  std::string wide = "<table><tr>";
+  for (int i = 0; i < 900; ++i) wide += "<td colspan=1000>x</td>";
+  LoadLayoutPaint(wide + "</table>");
+  const THtmlTable& table = Table();
+  EXPECT_EQ(table.NumCols, 900000);
+  EXPECT_EQ(table.Rows[0]->Count(), 900000);
 }
 
 // Every numeric attribute and CSS property family with values at and beyond the ends of int, absurd floats,

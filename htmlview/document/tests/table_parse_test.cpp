@@ -189,6 +189,15 @@ TEST_F(TableParseTest, ColumnSpecificationsAndOccupancy) {
   EXPECT_EQ(CellJustify((*t.Rows[0])[1]), Right);
   t.DoColumns(20000, {}, aNone, u"");
   EXPECT_EQ(t.FColSpecs.size(), 10000u);
+  // A row left out (display none) still keeps the slots its row span takes: "a" lands in column 1, which aligns
+  // right, and "b" spans the three columns left.
+  SetUp();
+  Parse(u"<table><col><col align=right><col span=2><tr style=\"display:none\"><td rowspan=3>h<tr><td>a"
+        u"<tr><td colspan=4>b</table>");
+  THtmlTable& u = Table();
+  ASSERT_EQ(u.Rows.size(), 2u);
+  EXPECT_EQ(CellJustify((*u.Rows[0])[0]), Right);
+  EXPECT_EQ((*u.Rows[1])[0]->FColSpan, 3);
 }
 
 TEST_F(TableParseTest, FooterRowsEndLastAndLateHeadIsBody) {

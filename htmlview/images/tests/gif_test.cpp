@@ -1,12 +1,13 @@
 // Our GIF decoder: signatures and errors, LZW corner cases (growth to 12 bits, the KwKwK code, streams without
 // a clear code, indices beyond the table), cut data, frames cut at the screen, interlacing, disposal, the
-// strip limits (in 64 bits, and screens refused while loading), a still picture held once, and playback on a
-// fake clock.
+// strip limits (in 64 bits, and screens refused while loading), a still picture held once, pictures that hold
+// only the part of the screen their frames cover, and playback on a fake clock.
 
 #include <gtest/gtest.h>
 
 #include "htmlview/images/gif_image.h"
 #include "htmlview/images/tests/gif_builder.h"
+#include "htmlview/tests/null_canvas.h"
 
 namespace tidewell::htmlview::test {
 namespace {
@@ -413,7 +414,8 @@ TEST(GifImage, ACopyPlaysOnItsOwn) {
   copy.CheckTime({});
   EXPECT_EQ(img.CurrentFrame(), 3);
   EXPECT_EQ(copy.CurrentFrame(), 2);
-  EXPECT_EQ(copy.Strip().Width(), img.Strip().Width());
+  EXPECT_EQ(&copy.Strip(), &img.Strip());  // the pixels are shared, not copied
+  EXPECT_EQ(copy.DecodedBytes(), img.DecodedBytes());
   SetImageClock({});
 }
 
@@ -439,6 +441,117 @@ TEST(GifImage, ASingleFramesStripIsTheBitmapItself) {
   ASSERT_NE(taken.BitmapMask(), nullptr);
   EXPECT_TRUE(taken.BitmapMask()->Transparent(1, 1));
   EXPECT_TRUE(img.Bitmap().Empty());
+}
+
+namespace gif_test {
+
+// Paints into pixels of its own, which start grey: FillRect with the brush, DrawBitmap by the nearest source
+// pixel (one of alpha 0 leaves what is there).
+class PixelCanvas : public NullCanvas {
+ public:
+  PixelCanvas(int w, int h) : W(w), H(h), Px(static_cast<size_t>(w) * h, 0xFF808080u) {}
+  void SetBrush(tidewell::TColor c, CanvasBrushStyle) override { Brush = c; }
+  void FillRect(const CanvasRect& r) override {
+    const uint32_t c = Rgb(Brush & 0xFF, (Brush >> 8) & 0xFF, (Brush >> 16) & 0xFF);
+    for (int y = std::max(0, r.Top); y < std::min(H, r.Bottom); ++y)
+      for (int x = std::max(0, r.Left); x < std::min(W, r.Right); ++x) Px[static_cast<size_t>(y) * W + x] = c;
+  }
+  void DrawBitmap(const CanvasRect& dest, const CanvasBitmap& b, const CanvasRect& src) override {
+    for (int y = std::max(0, dest.Top); y < std::min(H, dest.Bottom); ++y) {
+      const int sy = src.Top + static_cast<int>((int64_t{y - dest.Top} * 2 + 1) * src.Height() / (2 * dest.Height()));
+      for (int x = std::max(0, dest.Left); x < std::min(W, dest.Right); ++x) {
+        const int sx =
+            src.Left + static_cast<int>((int64_t{x - dest.Left} * 2 + 1) * src.Width() / (2 * dest.Width()));
+        const uint32_t p = b.Pixels[static_cast<size_t>(sy) * b.Stride + sx];
+        if (p >> 24) Px[static_cast<size_t>(y) * W + x] = p | 0xFF000000u;
+      }
+    }
+  }
+  int W, H;
+  std::vector<uint32_t> Px;
+  tidewell::TColor Brush = 0;
+};
+
+}  // namespace gif_test
+
+// Only the part of the screen that some frame covers is held; the rest of the picture is black, transparent
+// when the GIF is. Frame by frame, the picture (its held part placed on the screen, and as drawn, at its size
+// and three times it) is the strip of the whole screen, and its whole bitmap is made on request.
+TEST(GifImage, APictureHoldsOnlyTheAreaItsFramesCover) {
+  struct FrameSpec {
+    int l, t, w, h, transparentIndex, disposal;
+  };
+  struct Case {
+    const char* what;
+    int w, h;
+    std::vector<FrameSpec> frames;
+  };
+  const Case cases[] = {
+      {"one opaque frame inside", 9, 7, {{2, 3, 3, 2, -1, 1}}},
+      {"one transparent frame inside", 9, 7, {{4, 1, 4, 3, 1, 1}}},
+      {"frames apart, to background", 12, 8, {{1, 1, 2, 2, 3, 2}, {6, 4, 3, 3, 3, 1}, {2, 2, 1, 1, 3, 1}}},
+      {"a frame past the right edge", 8, 6, {{6, 2, 5, 2, -1, 1}, {0, 0, 1, 1, -1, 1}}},
+      {"a frame outside the screen", 8, 6, {{10, 0, 2, 2, -1, 1}, {3, 3, 1, 1, -1, 1}}},
+      {"no frame on the screen", 8, 6, {{20, 1, 2, 2, 2, 1}}},
+      {"a frame taller than the screen", 6, 4, {{1, 1, 2, 9, -1, 1}}},
+      {"frames covering the screen", 4, 3, {{0, 0, 4, 3, -1, 1}, {1, 1, 1, 1, 2, 1}}},
+  };
+  for (const Case& c : cases) {
+    GifBuilder b(c.w, c.h, 4);
+    for (const FrameSpec& f : c.frames) {
+      b.Gce(f.disposal, 0, f.transparentIndex);
+      std::vector<uint8_t> px(static_cast<size_t>(f.w) * f.h);
+      for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>((i * 7 + static_cast<size_t>(f.l)) % 4);
+      b.Frame(f.l, f.t, f.w, f.h, px);
+    }
+    b.Trailer();
+    TGif gif;
+    gif.LoadFromStream(b.data);
+    const ThtPixmap whole = gif.GetStripBitmap();
+    const ThtMask* wholeMask = whole.BitmapMask();
+    TGIFImage img;
+    img.LoadFromStream(b.data);
+    const CanvasRect area = img.Area();
+    const int aw = area.Width(), ah = area.Height(), n = img.NumFrames();
+    EXPECT_LE(img.DecodedBytes(), int64_t{aw} * ah * (n + 1) * 5) << c.what;
+    const ThtPixmap& strip = img.Strip();
+    const ThtMask* stripMask = strip.BitmapMask();
+    for (int f = 0; f < n; ++f) {
+      int differ = 0;
+      for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+          const bool inside = x >= area.Left && x < area.Right && y >= area.Top && y < area.Bottom;
+          const int sx = f * aw + x - area.Left, sy = y - area.Top;
+          const uint32_t ours = inside ? strip.Pixel(sx, sy) : 0xFF000000u;
+          const bool ourClear = inside ? stripMask && stripMask->Transparent(sx, sy) : img.IsTransparent();
+          const bool clear = wholeMask && wholeMask->Transparent(f * c.w + x, y);
+          if (ourClear != clear || (!clear && ours != whole.Pixel(f * c.w + x, y))) ++differ;
+        }
+      EXPECT_EQ(differ, 0) << c.what << ", frame " << f + 1;
+      // As drawn, over a grey ground.
+      for (int scale : {1, 3}) {
+        const CanvasRect dest{2, 1, 2 + scale * c.w, 1 + scale * c.h};
+        gif_test::PixelCanvas drawn(40, 30), expected(40, 30);
+        img.SetCurrentFrame(f + 1);
+        img.Draw(drawn, dest);
+        whole.StretchDraw(expected, dest, {f * c.w, 0, (f + 1) * c.w, c.h});
+        EXPECT_EQ(drawn.Px, expected.Px) << c.what << ", frame " << f + 1 << " at " << scale << "x";
+      }
+    }
+    // The whole bitmap: frame 1 of the screen, with its mask.
+    const ThtPixmap& bitmap = img.Bitmap();
+    ASSERT_EQ(bitmap.Width(), c.w) << c.what;
+    ASSERT_EQ(bitmap.Height(), c.h) << c.what;
+    ASSERT_EQ(bitmap.BitmapMask() != nullptr, wholeMask != nullptr) << c.what;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const bool clear = wholeMask && wholeMask->Transparent(x, y);
+        EXPECT_EQ(bitmap.BitmapMask() && bitmap.BitmapMask()->Transparent(x, y), clear) << c.what;
+        if (!clear) {
+          EXPECT_EQ(bitmap.Pixel(x, y), whole.Pixel(x, y)) << c.what << " at " << x << "," << y;
+        }
+      }
+  }
 }
 
 }  // namespace

@@ -374,5 +374,95 @@ TEST_F(ImageDocTest, BodyBackgroundImage) {
   EXPECT_EQ(doc->BackgroundImage->Width(), 4);
 }
 
+namespace image_document_test {
+
+// A still GIF of w x h whose one frame covers the screen: w x h x 4 bytes once decoded, from a few dozen bytes
+// (a code stream of one pixel; the rest of the frame keeps colour 0).
+std::vector<uint8_t> DenseGif(int w, int h) {
+  GifBuilder b(w, h, 4);
+  b.Descriptor(0, 0, w, h, false);
+  b.Data(2, PackCodes({{4, 3}, {1, 3}, {5, 3}}));
+  b.Trailer();
+  return b.data;
+}
+
+int64_t DenseBytes(int w, int h) {
+  return int64_t{w} * h * 4;
+}
+
+}  // namespace image_document_test
+
+// A small page can name many large pictures, each within the cap on one picture: what one document holds is
+// capped too (250 MB). Pictures of 64 MB: three fit; the fourth, on the page or delivered late, shows as a
+// failed picture; a picture named again costs nothing more. Pictures from the viewer's cache count as well.
+TEST_F(ImageDocTest, PicturesPastTheDocumentsCapShowAsFailedOnes) {
+  using image_document_test::DenseBytes;
+  using image_document_test::DenseGif;
+  ThtImageCache cache;
+  doc->ImageCache = &cache;
+  std::vector<std::u16string> names;
+  for (int i = 0; i < 5; ++i) names.push_back(DataName(DenseGif(4000 + i, 4000)));
+  auto img = [](const std::u16string& name) { return u"<img src=\"" + name + u"\">"; };
+  Parse(img(names[0]) + img(names[1]) + img(names[2]) + img(names[3]) + img(names[0]));
+  std::vector<TImageObj*> images = Images();
+  ASSERT_EQ(images.size(), 5u);
+  for (int i : {0, 1, 2, 4}) {
+    ASSERT_NE(images[static_cast<size_t>(i)]->Image(), ErrorImage()) << i;
+    EXPECT_EQ(images[static_cast<size_t>(i)]->Image()->Width(), 4000 + i % 4);
+  }
+  EXPECT_EQ(images[3]->Image(), ErrorImage());
+  const int64_t three = DenseBytes(4000, 4000) + DenseBytes(4001, 4000) + DenseBytes(4002, 4000);
+  EXPECT_EQ(doc->ImageBytesHeld(), three);
+  EXPECT_EQ(cache.IndexOf(names[3]), -1);  // refused before it was kept
+  // Delivered late, past the cap: the failed picture.
+  doc->Clear();
+  doc->GetImage = [](ThtDocument*, const std::u16string&, const std::vector<uint8_t>*& stream) {
+    stream = PendingStream();
+  };
+  Parse(img(names[0]) + img(names[1]) + img(names[2]) + u"<img src=\"late.gif\">");
+  images = Images();
+  ASSERT_EQ(images.size(), 4u);
+  EXPECT_EQ(images[3]->Image(), PlaceholderImage());
+  EXPECT_EQ(doc->ImageBytesHeld(), three);  // the three came from the cache
+  const std::vector<uint8_t> late = DenseGif(4004, 4000);
+  bool reformat = false;
+  doc->InsertImage(u"late.gif", &late, reformat);
+  EXPECT_EQ(images[3]->Image(), ErrorImage());
+  EXPECT_EQ(doc->ImageBytesHeld(), three);
+  // The next page starts from nothing held: the fourth picture first, then the cached ones until the cap.
+  doc->Clear();
+  doc->GetImage = nullptr;
+  EXPECT_EQ(doc->ImageBytesHeld(), 0);
+  Parse(img(names[3]) + img(names[0]) + img(names[1]) + img(names[2]));
+  images = Images();
+  ASSERT_EQ(images.size(), 4u);
+  EXPECT_EQ(images[0]->Image()->Width(), 4003);
+  EXPECT_NE(images[2]->Image(), ErrorImage());
+  EXPECT_EQ(images[3]->Image(), ErrorImage());
+  // The refused cached picture is not counted as used.
+  EXPECT_EQ(cache.Object(cache.IndexOf(names[2]))->UsageCount, 0);
+  doc->Clear();
+  doc.reset();
+}
+
+// Five GIFs of 7,000 x 7,000 screens around a 1 x 1 frame (a 420-byte page): each shows at its size, and the
+// document holds a few bytes for them.
+TEST_F(ImageDocTest, ScreensAroundTinyFramesCostTheFramesOnly) {
+  std::u16string page;
+  std::u16string pad = u"=";
+  for (int i = 0; i < 5; ++i, pad += u"=")
+    page += u"<img src=\"data:image/gif;base64,R0lGODlhWBtYG4AAAAAAAP///ywAAAAAAQABAAACAkQBADs" + pad + u"\">";
+  Parse(page);
+  std::vector<TImageObj*> images = Images();
+  ASSERT_EQ(images.size(), 5u);
+  for (TImageObj* i : images) {
+    ASSERT_NE(i->Image(), ErrorImage());
+    EXPECT_EQ(i->Image()->Width(), 7000);
+    EXPECT_EQ(i->GetClientHeight(), 7000);
+  }
+  EXPECT_EQ(doc->Images()->Count(), 5);
+  EXPECT_LE(doc->ImageBytesHeld(), 5 * 5);
+}
+
 }  // namespace
 }  // namespace tidewell::htmlview::test

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -17,6 +18,8 @@
 #include "htmlview/images/raster_decoders.h"
 #include "htmlview/images/tests/gif_builder.h"
 #include "htmlview/images/tests/jpeg_maker.h"
+#include "htmlview/tests/null_canvas.h"
+#include "testsupport/peer_skip.h"
 
 namespace tidewell::htmlview::test {
 namespace {
@@ -86,29 +89,93 @@ TEST(ImageLoader, GifKinds) {
   EXPECT_EQ(img->Transp, itrIntrinsic);
 }
 
-// The fuzzer's GIF: a 65,300 x 232 screen around one 20 x 12 frame, then a broken tail. It is a still
-// picture of the screen's size, transparent outside the frame (giflib's tools read the same screen, frame and
-// transparent index, and stop at the tail).
-TEST(ImageLoader, HugeScreenAroundATinyFrameIsAStillPictureOfTheScreen) {
+namespace image_loader_test {
+
+struct GifSizes {
+  int ScreenW = 0, ScreenH = 0;
+  std::vector<CanvasRect> Frames;
+};
+
+// What giflib's giftext reads of a file's screen and frames (it stops at a broken tail, as we do).
+GifSizes GifTextSizes(const std::string& path) {
+  GifSizes r;
+  FILE* p = popen(("giftext '" + path + "' 2>/dev/null").c_str(), "r");
+  if (!p) return r;
+  char line[512];
+  while (std::fgets(line, sizeof line, p)) {
+    int a = 0, b = 0, c = 0, d = 0;
+    if (const char* at = std::strstr(line, "Screen Size - Width ="))
+      std::sscanf(at, "Screen Size - Width = %d, Height = %d", &r.ScreenW, &r.ScreenH);
+    if (const char* at = std::strstr(line, "Image Size - Left ="))
+      if (std::sscanf(at, "Image Size - Left = %d, Top = %d, Width = %d, Height = %d", &a, &b, &c, &d) == 4)
+        r.Frames.push_back({a, b, a + c, b + d});
+  }
+  pclose(p);
+  return r;
+}
+
+}  // namespace image_loader_test
+
+// Few bytes claiming a 65,300 x 232 screen around a tiny frame (the fuzzer's files, seeds of the images fuzz
+// target; giflib's giftext reads the same screen and frames): the picture is the screen's size, black (or
+// transparent) outside the frame, and only the frame's pixels are held; the whole picture is made only when a
+// caller asks for it as a bitmap.
+TEST(ImageLoader, ScreensFarLargerThanTheirFramesHoldOnlyTheFrames) {
+  if (std::system("command -v giftext >/dev/null 2>&1") != 0) TW_PEER_MISSING() << "giftext (giflib-tools)";
   const char* source = std::getenv("TW_SOURCE_DIR");
   ASSERT_NE(source, nullptr) << "TW_SOURCE_DIR is not set";
-  std::ifstream in(std::string(source) + "/fuzz/corpus/images/huge_screen.gif", std::ios::binary);
-  ASSERT_TRUE(in);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  for (ThtImageTransparency asked : {itrNone, itrIntrinsic, itrLLCorner}) {
-    ThtImageTransparency tr = asked;
+  struct Case {
+    const char* file;
+    bool transparent;
+  };
+  for (const Case& c : {Case{"huge_screen.gif", true}, Case{"gif_wide_screen_small_frame.gif", false}}) {
+    const std::string path = std::string(source) + "/fuzz/corpus/images/" + c.file;
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const image_loader_test::GifSizes theirs = image_loader_test::GifTextSizes(path);
+    ASSERT_EQ(theirs.Frames.size(), 1u) << c.file;
+    TGif gif;
+    gif.LoadFromStream(bytes);
+    EXPECT_EQ(gif.Width(), theirs.ScreenW) << c.file;
+    EXPECT_EQ(gif.Height(), theirs.ScreenH) << c.file;
+    ASSERT_EQ(gif.ImageCount(), 1) << c.file;
+    const CanvasRect frame = theirs.Frames[0];
+    EXPECT_EQ(gif.GetImageLeft(0), frame.Left) << c.file;
+    EXPECT_EQ(gif.GetImageWidth(0), frame.Width()) << c.file;
+    EXPECT_EQ(gif.GetImageHeight(0), frame.Height()) << c.file;
+    for (ThtImageTransparency asked : {itrNone, itrIntrinsic, itrLLCorner}) {
+      ThtImageTransparency tr = asked;
+      std::unique_ptr<ThtImage> img = LoadImageStream(bytes, tr);
+      ASSERT_NE(dynamic_cast<ThtGifImage*>(img.get()), nullptr) << c.file;
+      EXPECT_FALSE(img->IsAnimated());
+      EXPECT_EQ(tr, c.transparent ? itrIntrinsic : asked) << c.file;
+      EXPECT_EQ(img->Width(), theirs.ScreenW) << c.file;
+      EXPECT_EQ(img->Height(), theirs.ScreenH) << c.file;
+      EXPECT_LE(img->DecodedBytes(), int64_t{frame.Width()} * frame.Height() * 5) << c.file;
+      const ThtPictureArea part = img->PictureArea();
+      EXPECT_EQ(part.Rect.Left, frame.Left);
+      EXPECT_EQ(part.Rect.Top, frame.Top);
+      EXPECT_EQ(part.Rect.Right, frame.Right);
+      EXPECT_EQ(part.Rect.Bottom, frame.Bottom);
+      EXPECT_EQ(part.ClearOutside, c.transparent);
+    }
+    // Asked for as a bitmap, the whole picture.
+    ThtImageTransparency tr = itrNone;
     std::unique_ptr<ThtImage> img = LoadImageStream(bytes, tr);
-    ASSERT_NE(dynamic_cast<ThtBitmapImage*>(img.get()), nullptr);
-    EXPECT_EQ(tr, itrIntrinsic);
     const ThtPixmap* bitmap = img->Bitmap();
     ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(bitmap->Width(), 65300);
-    EXPECT_EQ(bitmap->Height(), 232);
+    EXPECT_EQ(bitmap->Width(), theirs.ScreenW);
+    EXPECT_EQ(bitmap->Height(), theirs.ScreenH);
+    EXPECT_EQ(bitmap->Pixel(frame.Right, 0), 0xFF000000u) << c.file;
+    EXPECT_EQ(bitmap->Pixel(theirs.ScreenW - 1, theirs.ScreenH - 1), 0xFF000000u) << c.file;
     const ThtMask* mask = img->Mask();
-    ASSERT_NE(mask, nullptr);
-    EXPECT_TRUE(mask->Transparent(20, 0));
-    EXPECT_TRUE(mask->Transparent(65299, 231));
-    EXPECT_TRUE(mask->Transparent(0, 12));
+    ASSERT_EQ(mask != nullptr, c.transparent) << c.file;
+    if (mask) {
+      EXPECT_TRUE(mask->Transparent(frame.Right, 0));
+      EXPECT_TRUE(mask->Transparent(theirs.ScreenW - 1, theirs.ScreenH - 1));
+      EXPECT_TRUE(mask->Transparent(0, frame.Bottom));
+    }
   }
 }
 
@@ -214,6 +281,104 @@ TEST(ImageTiling, TileImageRules) {
   thin.TileImage(rec, 500, 4, tiled, noMask);
   EXPECT_EQ(tiled->Width(), 500);
   EXPECT_EQ(tiled->Bitmap()->Pixel(499, 3), Rgb(9, 9, 9));
+}
+
+// A GIF whose frame leaves most of its screen uncovered tiles as the whole picture would: the black (or
+// transparent) outside the frame is laid as well, without the whole picture being made.
+TEST(ImageTiling, APictureHoldingOnlyItsFramesTilesAsTheWholePicture) {
+  struct Picture {
+    const char* what;
+    int transparentIndex;
+  };
+  struct Position {
+    ThtBackgroundPosition x, y;
+    int xValue, yValue;
+    bool repeatX, repeatY;
+  };
+  const Position positions[] = {{bpLeft, bpTop, 0, 0, true, true},        {bpDim, bpDim, 5, -7, true, false},
+                                {bpCenter, bpBottom, 0, 0, false, false}, {bpRight, bpCenter, 0, 0, false, true},
+                                {bpPercent, bpDim, 30, 4, true, true}};
+  for (const Picture& pic : {Picture{"opaque", -1}, Picture{"transparent", 2}}) {
+    GifBuilder b(13, 9, 4);
+    if (pic.transparentIndex >= 0) b.Gce(1, 0, pic.transparentIndex);
+    b.Frame(4, 3, 3, 2, {1, 2, 3, 3, 2, 1});
+    b.Trailer();
+    ThtImageTransparency tr = itrNone;
+    std::unique_ptr<ThtImage> sparse = LoadImageStream(b.data, tr);
+    ASSERT_NE(dynamic_cast<ThtGifImage*>(sparse.get()), nullptr) << pic.what;
+    // The same picture whole, as a bitmap image (made from the GIF's own whole bitmap, with its mask).
+    ThtBitmapImage whole(std::make_shared<ThtPixmap>(*sparse->Bitmap()), sparse->Transp);
+    for (const Position& at : positions) {
+      PtPositionRec rec{};
+      rec[0] = {at.x, at.xValue, at.repeatX, false};
+      rec[1] = {at.y, at.yValue, at.repeatY, false};
+      std::unique_ptr<ThtImage> ours, theirs;
+      bool ourNoMask = false, theirNoMask = false;
+      sparse->TileImage(rec, 40, 23, ours, ourNoMask);
+      whole.TileImage(rec, 40, 23, theirs, theirNoMask);
+      ASSERT_NE(ours, nullptr);
+      ASSERT_NE(theirs, nullptr);
+      EXPECT_EQ(ourNoMask, theirNoMask) << pic.what;
+      ASSERT_EQ(ours->Mask() != nullptr, theirs->Mask() != nullptr) << pic.what;
+      int differ = 0;
+      for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 40; ++x) {
+          const bool clear = theirs->Mask() && theirs->Mask()->Transparent(x, y);
+          if (ours->Mask() && ours->Mask()->Transparent(x, y) != clear) ++differ;
+          if (!clear && ours->Bitmap()->Pixel(x, y) != theirs->Bitmap()->Pixel(x, y)) ++differ;
+        }
+      EXPECT_EQ(differ, 0) << pic.what << " at " << at.x << "/" << at.y;
+    }
+  }
+}
+
+namespace image_loader_test {
+
+// Keeps what the last DrawBitmap was handed.
+class BitmapCatcher : public NullCanvas {
+ public:
+  void DrawBitmap(const CanvasRect&, const CanvasBitmap& b, const CanvasRect&) override {
+    Pixels = b.Pixels;
+    Copy.assign(b.Pixels, b.Pixels + static_cast<size_t>(b.Stride) * b.Height);
+  }
+  const uint32_t* Pixels = nullptr;
+  std::vector<uint32_t> Copy;
+};
+
+}  // namespace image_loader_test
+
+// A picture drawn as its pixels stand is handed to the canvas without a copy (a large opaque picture is not
+// held twice); one whose mask or missing alpha changes what is drawn goes through a copy.
+TEST(Pixmap, PixelsDrawnAsTheyStandAreNotCopied) {
+  image_loader_test::BitmapCatcher canvas;
+  ThtPixmap opaque(3, 2, Rgb(1, 2, 3));
+  opaque.Draw(canvas, {0, 0, 3, 2});
+  EXPECT_EQ(canvas.Pixels, opaque.Bits());
+  ThtPixmap alpha(3, 2, 0x80102030u);
+  alpha.SetAlphaDefined(true);
+  alpha.Draw(canvas, {0, 0, 3, 2});
+  EXPECT_EQ(canvas.Pixels, alpha.Bits());
+  // Without alpha of its own, a pixel of alpha 0 is drawn opaque.
+  ThtPixmap noAlpha(3, 2, Rgb(1, 2, 3));
+  noAlpha.SetPixel(1, 1, 0x00445566u);
+  noAlpha.Draw(canvas, {0, 0, 3, 2});
+  EXPECT_NE(canvas.Pixels, noAlpha.Bits());
+  EXPECT_EQ(canvas.Copy[4], 0xFF445566u);
+  EXPECT_EQ(noAlpha.Pixel(1, 1), 0x00445566u);
+  // The mask makes its pixels transparent; a change of pixels is drawn after Changed().
+  ThtPixmap masked(3, 2, Rgb(1, 2, 3));
+  ThtMask mask(3, 2, 0);
+  mask.Bits[2] = 1;
+  masked.SetBitmapMask(std::move(mask));
+  masked.SetWithTransparentMask(true);
+  masked.Draw(canvas, {0, 0, 3, 2});
+  EXPECT_NE(canvas.Pixels, masked.Bits());
+  EXPECT_EQ(canvas.Copy[2] >> 24, 0u);
+  EXPECT_EQ(canvas.Copy[1], Rgb(1, 2, 3));
+  opaque.SetPixel(0, 0, 0x00000000u);
+  opaque.Changed();
+  opaque.Draw(canvas, {0, 0, 3, 2});
+  EXPECT_EQ(canvas.Copy[0], 0xFF000000u);
 }
 
 TEST(ImageLoader, FileFilter) {
