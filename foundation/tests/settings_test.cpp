@@ -233,22 +233,32 @@ TEST(Settings, AKeyThatCannotBeCreatedIsReportedAndTheWriteGoesOn) {
   GlobalIniReadOrder()->SetValue("U", "uI");
   WriteSetting("", "S", "Item", "v");
   ASSERT_EQ(questions.texts.size(), 1u);
+  // The question names the file that could not be written and the system's reason.
   EXPECT_THAT(questions.texts[0], HasSubstr("Stop showing errors?"));
-  EXPECT_THAT(questions.texts[0], HasSubstr("HKEY_CURRENT_USER\\\\software"));  // escaped for the message box
-  EXPECT_THAT(GlobalIniReadOrder()->LastErrorMessage(), HasSubstr("Morrow"));
+  EXPECT_THAT(questions.texts[0], HasSubstr(box.UserKeyFile().string()));
+  EXPECT_THAT(questions.texts[0], HasSubstr(std::make_error_code(std::errc::not_a_directory).message()));
+  EXPECT_THAT(GlobalIniReadOrder()->LastErrorMessage(), HasSubstr(box.UserKeyFile().string()));
   EXPECT_EQ(reported, 1);
   // The walk went on to the next location.
   EXPECT_EQ(IniReadString(box.ProgramDir() / "Tidewell.ini", "S", "Item"), "v");
 
-  // No: asked again next time. Yes (answer 14): never again, but still recorded.
+  // Within one save pass the user is asked once; every failure is still recorded.
+  WriteSetting("", "S", "Item", "w");
+  WriteSetting("", "S", "Other", "w");
+  EXPECT_EQ(questions.texts.size(), 1u);
+  EXPECT_EQ(reported, 3);
+  // No: asked again in the next pass. Yes (answer 14): never again, but still recorded.
+  EndSettingsSavePass();
   WriteSetting("", "S", "Item", "w");
   EXPECT_EQ(questions.texts.size(), 2u);
+  EndSettingsSavePass();
   questions.answer = 14;
   WriteSetting("", "S", "Item", "x");
   EXPECT_TRUE(GlobalIniReadOrder()->StopShowingErrors());
+  EndSettingsSavePass();
   WriteSetting("", "S", "Item", "y");
   EXPECT_EQ(questions.texts.size(), 3u);
-  EXPECT_EQ(reported, 4);
+  EXPECT_EQ(reported, 6);
 }
 
 TEST(Settings, AFailingWriteDuringTheQuestionAsksNothingMore) {
@@ -278,7 +288,9 @@ TEST(Settings, ASelfReferringVariableIsCutOffAndReported) {
   EXPECT_EQ(ReadSetting("U", "S", "Item", ""), "v");
   ASSERT_EQ(questions.texts.size(), 1u);  // once per resolution
   EXPECT_THAT(questions.texts[0], HasSubstr("\"U\" does not settle"));
+  EndSettingsSavePass();
   EXPECT_EQ(ReadSetting("x", "S", "Item", "d"), "d");
+  EndSettingsSavePass();
   EXPECT_EQ(ReadSetting("y", "S", "Item", "d"), "d");
   EXPECT_EQ(questions.texts.size(), 3u);
   // Nothing was created from half-expanded location texts.

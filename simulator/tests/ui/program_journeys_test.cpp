@@ -75,6 +75,8 @@
 #include "simulator/ui/message_windows.h"
 #include "simulator/ui/program.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
+#include "foundation/ui/option_button.h"
+#include "foundation/ui/yes_no_form.h"
 #include "testsupport/child_peer.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
@@ -813,35 +815,70 @@ TEST_F(Journey, ALargeLogLoadsAndTheProgressWindowSaysWhatWasKept) {
   }
 }
 
-// A settings file that is broken (binary bytes, malformed lines, ports that do not exist): the program still
-// starts, and its error box says what failed and why, naming the port.
+// What the program shows in its boxes while a journey runs: the settings problems box (the yes/no window) and
+// message boxes, each recorded and grabbed, then closed as a user closes them (OK, or No for a question).
+struct BoxesSeen {
+  struct Box {
+    std::string Title, Text;
+  };
+  std::vector<Box> YesNo, Messages;
+  std::unique_ptr<test::AnswerModalDialogs> Answer;
+  explicit BoxesSeen(const std::string& grabName) {
+    Answer = std::make_unique<test::AnswerModalDialogs>([this, grabName](QWidget* dialog) {
+      if (auto* form = qobject_cast<TFormYesNo*>(dialog)) {
+        YesNo.push_back({form->windowTitle().toStdString(), form->MemoMessage->toPlainText().toStdString()});
+        Grab(form, grabName + "_" + std::to_string(YesNo.size()));
+        (form->ButtonOK->isHidden() ? form->ButtonNo : form->ButtonOK)->click();
+      } else if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+        Messages.push_back({box->windowTitle().toStdString(), (box->text() + "\n" + box->informativeText()).toStdString()});
+        Grab(box, grabName + "_message_" + std::to_string(Messages.size()));
+        box->accept();
+      } else {
+        ADD_FAILURE() << "an unexpected window: " << dialog->metaObject()->className() << " \""
+                      << dialog->windowTitle().toStdString() << "\"";
+        dialog->close();
+      }
+    });
+  }
+};
+
+// A settings file that is broken (binary bytes, malformed lines, values no setting can hold, ports that do not
+// exist): the program still starts, says once which lines of which file it could not read, and its error box at
+// Run says what failed and why, naming every port that failed.
 TEST_F(Journey, ABrokenSettingsFileGivesAnErrorBoxThatSaysWhatFailed) {
   if (RanInChild()) return;
   std::string text = "[FormOptions-Params]\r\nNMEA0183Port=/dev/tidewell-missing-0183\r\n";
-  text += std::string("\x00\xff\xfe garbage\x01\x02 = = =\r\n[[[broken\r\n", 31);
-  text += "NMEA2000Port=/dev/tidewell-missing-n2k - Actisense NGT-1\r\nMaxSavedMessages=lots\r\n";
+  text += std::string("\x00\xff\xfe garbage\x01\x02 = = =\r\n", 21);
+  text += "NMEA2000Port=/dev/tidewell-missing-n2k - Actisense NGT-1\r\nMaxSavedMessages=lots\r\n[[[broken\r\n";
+  BoxesSeen boxes("broken_settings");
   StartWithFile(dir.Write("broken.ini", text));
-  Step s("error box", "Run with the broken settings");
-  QMessageBox* box = nullptr;
-  const auto findBox = [&] {
-    for (QWidget* w : VisibleTopLevels())
-      if (auto* b = qobject_cast<QMessageBox*>(w)) box = b;
-    return box != nullptr;
-  };
-  if (!findBox()) {
-    QTest::mouseClick(Main().CBRun(), Qt::LeftButton, {}, QPoint(8, Main().CBRun()->height() / 2));
-    ASSERT_TRUE(test::WaitUntil(findBox, 10000)) << "no error box";
+  {
+    Step s("settings problems box", "start with the broken settings");
+    ASSERT_TRUE(test::WaitUntil([&] { return !boxes.YesNo.empty(); }, 10000)) << "the damage is not reported";
+    const BoxesSeen::Box& box = boxes.YesNo[0];
+    EXPECT_EQ(box.Title, "Tidewell");
+    for (const std::string& part : {Settings.string() + " is damaged", std::string("line 3 \"\\x00\\xFF\\xFE garbage"),
+                                    std::string("holds a NUL byte (0x00)"), std::string("line 6 \"[[[broken\""),
+                                    std::string("has no closing ']'"),
+                                    Settings.string() + ", line 5 ([FormOptions-Params] MaxSavedMessages)",
+                                    std::string("\"lots\" is not a number; the default is used")})
+      EXPECT_NE(box.Text.find(part), std::string::npos) << "the box does not say \"" << part << "\":\n" << box.Text;
   }
-  Grab(box, "error_box");
-  const std::string caption = box->windowTitle().toStdString();
-  const std::string message = (box->text() + "\n" + box->informativeText()).toStdString();
-  EXPECT_NE(message.find("tidewell-missing-0183"), std::string::npos)
-      << "the box does not name the port: \"" << caption << "\": \"" << message << "\"";
+  Step s("error box", "Run with the broken settings");
+  QTest::mouseClick(Main().CBRun(), Qt::LeftButton, {}, QPoint(8, Main().CBRun()->height() / 2));
+  ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Messages.empty(); }, 10000)) << "no error box";
+  const std::string caption = boxes.Messages[0].Title;
+  std::string message;
+  for (const BoxesSeen::Box& box : boxes.Messages) message += box.Text + "\n";
+  for (const char* port : {"tidewell-missing-0183", "tidewell-missing-n2k"})
+    EXPECT_NE(message.find(port), std::string::npos)
+        << "the box does not name the port " << port << ": \"" << caption << "\": \"" << message << "\"";
   EXPECT_NE(message.find("No such file"), std::string::npos)
       << "the box does not say why: \"" << caption << "\": \"" << message << "\"";
   // The caption is whole (no eliding) and the box is not empty.
   EXPECT_EQ(caption.find("\xE2\x80\xA6"), std::string::npos) << caption;
-  EXPECT_GT(box->text().trimmed().size(), 0);
+  EXPECT_FALSE(boxes.Messages[0].Text.empty());
+  EXPECT_EQ(boxes.YesNo.size(), 1u) << "the damage was reported more than once";
 }
 
 // ---- The layout check of every window
