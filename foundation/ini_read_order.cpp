@@ -64,7 +64,7 @@ TSettingsProblemHandler& ProblemHandler() {
   return handler;
 }
 
-// At most this many damaged lines of one file are listed; a file of binary bytes has hundreds.
+// At most this many entries (a line, or a run of binary lines) of one damaged file are listed.
 constexpr size_t kListedProblemLines = 30;
 
 int ReadIniInteger(const std::string& file, const char* section, const char* key, int def) {
@@ -410,10 +410,22 @@ void TIniReadOrder::ReportFileProblems(const TCustomIniFile& file) {
   const std::vector<TIniProblem> problems = IniFileProblems(file.FileName());
   if (problems.empty()) return;
   std::string text = "The settings file " + file.FileName() + " is damaged:";
-  for (size_t i = 0; i < problems.size() && i < kListedProblemLines; ++i)
-    text += "\nline " + std::to_string(problems[i].Line) + " \"" + problems[i].Excerpt + "\" " + problems[i].Text;
-  if (problems.size() > kListedProblemLines)
-    text += "\nand " + std::to_string(problems.size() - kListedProblemLines) + " more damaged lines";
+  size_t listed = 0, i = 0;
+  for (; i < problems.size() && listed < kListedProblemLines; ++listed) {
+    // A run of binary lines is one entry: their bytes say nothing to a reader.
+    size_t last = i;
+    while (problems[i].Binary && last + 1 < problems.size() && problems[last + 1].Binary &&
+           problems[last + 1].Line == problems[last].Line + 1)
+      ++last;
+    if (last > i) {
+      text += "\nlines " + std::to_string(problems[i].Line) + " to " + std::to_string(problems[last].Line) +
+              " are binary bytes, not text: they are not read, and they are left out when the file is next written";
+    } else {
+      text += "\nline " + std::to_string(problems[i].Line) + " \"" + problems[i].Excerpt + "\" " + problems[i].Text;
+    }
+    i = last + 1;
+  }
+  if (i < problems.size()) text += "\nand " + std::to_string(problems.size() - i) + " more damaged lines";
   text += "\nA setting that is not read keeps its default.";
   ReportReadProblem(text);
 }

@@ -230,10 +230,7 @@ std::vector<TIniProblem> IniFileProblems(const std::filesystem::path& file) {
   for (size_t i = 0; i < content->lines.size(); ++i) {
     const TIniLine& line = content->lines[i];
     if (line.problem.empty()) continue;
-    constexpr size_t kExcerpt = 48;
-    std::string excerpt = PrintableBytes(std::string_view(line.raw).substr(0, kExcerpt));
-    if (line.raw.size() > kExcerpt) excerpt += "...";
-    problems.push_back({static_cast<int>(i) + 1, excerpt, line.problem});
+    problems.push_back({static_cast<int>(i) + 1, PrintableBytes(line.raw, 40), line.problem, line.dropped});
   }
   return problems;
 }

@@ -35,12 +35,14 @@ std::optional<std::string> IniReadString(const std::filesystem::path& file, std:
 // The key names of a section, in file order (first spelling of each name).
 std::vector<std::string> IniReadKeys(const std::filesystem::path& file, std::string_view section);
 
-// One line of a file that is not sound: its 1-based number, its start as printable text (PrintableBytes, cut to
-// 48 bytes), and what is wrong with it and what becomes of it.
+// One line of a file that is not sound: its 1-based number, its start as printable text (PrintableBytes, at most
+// 40 characters), what is wrong with it and what becomes of it, and whether it is binary bytes that the next
+// write leaves out.
 struct TIniProblem {
   int Line;
   std::string Excerpt;
   std::string Text;
+  bool Binary;
   bool operator==(const TIniProblem&) const = default;
 };
 // The lines of the file that are not sound, in file order; none for a missing file.

@@ -134,7 +134,7 @@ TStoreFile ParseStore(const fs::path& file, const TFileStamp& stamp) {
       store.damaged = true;
     } else {
       // JSON text never holds a raw NUL; the parser would stop there and take what follows for nothing.
-      if (bytes.find('\0') == std::string::npos) data = json::parse(bytes, nullptr, false);
+      data = bytes.find('\0') == std::string::npos ? json::parse(bytes, nullptr, false) : json();
       if (!data.is_object()) {
         store.damaged = true;
         data = json::object();

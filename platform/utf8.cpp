@@ -43,19 +43,21 @@ std::string HexByte(unsigned char byte) {
 
 }  // namespace
 
-std::string PrintableBytes(std::string_view bytes) {
+std::string PrintableBytes(std::string_view bytes, size_t maxLength) {
   std::string out;
-  out.reserve(bytes.size());
   size_t pos = 0;
   while (pos < bytes.size()) {
     const size_t start = pos;
     char32_t cp = 0;
+    std::string piece;
     if (NextUtf8CodePoint(bytes, pos, cp) && cp >= 0x20 && cp != 0x7F) {
-      out.append(bytes.substr(start, pos - start));
+      piece = bytes.substr(start, pos - start);
     } else {
       pos = start + 1;
-      out += "\\x" + HexByte(static_cast<unsigned char>(bytes[start]));
+      piece = "\\x" + HexByte(static_cast<unsigned char>(bytes[start]));
     }
+    if (maxLength != std::string::npos && out.size() + piece.size() > maxLength) return out + "...";
+    out += piece;
   }
   return out;
 }

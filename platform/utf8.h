@@ -17,8 +17,10 @@ bool NextUtf8CodePoint(std::string_view text, size_t& pos, char32_t& cp);
 bool IsValidUtf8(std::string_view bytes);
 
 // The bytes as a text that can be shown whatever they hold: well-formed UTF-8 characters stay, control bytes
-// (tab included) and the bytes of invalid sequences become "\xNN" (upper-case hex), a backslash stays one.
-std::string PrintableBytes(std::string_view bytes);
+// (tab included) and the bytes of invalid sequences become "\xNN" (upper-case hex), a backslash stays one. A text
+// that would be longer than maxLength bytes is cut before that (never inside a character or a "\xNN") and ends
+// in "...".
+std::string PrintableBytes(std::string_view bytes, size_t maxLength = std::string::npos);
 
 // How a message names one byte: "a NUL byte (0x00)", "a carriage return (0x0D)", "a line feed (0x0A)",
 // otherwise "the byte 0xNN".

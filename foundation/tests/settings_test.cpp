@@ -300,6 +300,49 @@ TEST(Settings, ASelfReferringVariableIsCutOffAndReported) {
   EXPECT_THAT(files, ::testing::UnorderedElementsAre("kini.ini", "registry.json"));
 }
 
+// A damaged options file is told once per run, with its lines, whenever its orders are resolved again; a value
+// that its setting cannot hold is told once with where it stands, in an ini file or in the user's key.
+TEST(Settings, DamagedFilesAndValuesAreReportedOnceWithWhereTheyAre) {
+  SettingsSandbox box;
+  std::vector<std::string> shown;
+  SetSettingsProblemHandler([&](const std::string& text) { shown.push_back(text); });
+  const auto options =
+      box.dir.Write("work/o.ini", std::string("[FormOptions-Params]\nA=1\nB=x\0y\nC=lots\njunk\n", 43));
+  SetStartupReadOrders(options.string());
+  EXPECT_EQ(ReadSetting("", "FormOptions-Params", "A", ""), "1");
+  EXPECT_EQ(ReadSetting("", "FormOptions-Params", "B", "dflt"), "dflt");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "The settings file " + options.string() +
+                          " is damaged:\n"
+                          "line 3 \"B=x\\x00y\" holds a NUL byte (0x00): the line is not read, and it is left out when "
+                          "the file is next written\n"
+                          "line 5 \"junk\" is not a setting (name=value), a section header or a comment: the line is "
+                          "not read\n"
+                          "A setting that is not read keeps its default.");
+  // Every order resolved again (a variable changed) opens the file again: not told again.
+  GlobalIniReadOrder()->SetValue("x", "1");
+  EXPECT_EQ(ReadSetting("", "FormOptions-Params", "A", ""), "1");
+  EXPECT_EQ(shown.size(), 1u);
+
+  ReportBadSetting("", "FormOptions-Params", "C", "is not a number");
+  ReportBadSetting("", "FormOptions-Params", "C", "is not a number");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], options.string() +
+                          ", line 4 ([FormOptions-Params] C): the value \"lots\" is not a number; the default is used.");
+  // In the user's key: the registry file and the key.
+  WriteSetting("u", "N2kPGNOptions", "Row.CBPGNEnabled", "maybe\x01");
+  ReportBadSetting("u", "N2kPGNOptions", "Row.CBPGNEnabled", "is not a check box state");
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[2], box.UserKeyFile().string() +
+                          ", key HKEY_CURRENT_USER\\software\\Morrow\\Tidewell\\N2kPGNOptions, value Row.CBPGNEnabled: "
+                          "the value \"maybe\\x01\" is not a check box state; the default is used.");
+  // Nothing to tell for an item nobody holds.
+  ReportBadSetting("", "FormOptions-Params", "Absent", "is not a number");
+  EXPECT_EQ(shown.size(), 3u);
+  EXPECT_EQ(GlobalIniReadOrder()->ReadProblems(), shown);
+  SetSettingsProblemHandler(nullptr);
+}
+
 TEST(Settings, FloatsAreStoredWithADot) {
   SettingsSandbox box;
   WriteSettingFloat("", "S", "A", 2.5, 1);

@@ -77,6 +77,8 @@
 #include "simulator/ui/simulator_value_frame_widget.h"
 #include "foundation/ui/option_button.h"
 #include "foundation/ui/yes_no_form.h"
+#include "platform/ini_file.h"
+#include "platform/utf8.h"
 #include "testsupport/child_peer.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
@@ -1031,6 +1033,76 @@ TEST_F(Journey, EveryWindowAndPageShowsItsTextsWholeAndFillsItsRoom) {
       << "double click on a row shows no information";
   CheckLayout(info->Docked() ? "recorded message console with the information docked" : "message information",
               info->Docked() ? static_cast<QWidget*>(loaded) : info, nullptr, info->Docked());
+}
+
+// ---- A damaged options file, as a user's disk may hold one: a broken section header, NUL and 0xFF bytes in a
+// port name, lines of random bytes, values no setting can hold. The program tells once which lines of which file
+// it could not read, shows no garbage, asks nothing when it closes, and leaves the file clean of the binary lines
+// with every readable line kept.
+
+TEST_F(Journey, ADamagedOptionsFileIsToldOnceAndCleanedWhenSaved) {
+  if (RanInChild()) return;
+  const auto source = test::SourceDir();
+  ASSERT_TRUE(source) << "the source folder is not known";
+  const std::string original = test::TempDir::Read(*source / "simulator/tests/data/garbage-options.ini");
+  ASSERT_FALSE(original.empty());
+  BoxesSeen boxes("garbage_options");
+  StartWithFile(dir.Write("garbage-options.ini", original));
+  {
+    Step s("settings problems box", "start with the damaged options file");
+    ASSERT_TRUE(test::WaitUntil([&] { return !boxes.YesNo.empty(); }, 10000)) << "the damage is not reported";
+    const BoxesSeen::Box& box = boxes.YesNo[0];
+    EXPECT_EQ(box.Title, "Tidewell");
+    const std::string file = Settings.string();
+    for (const std::string& part :
+         {"The settings file " + file + " is damaged:",
+          std::string("line 1 \"[FormOptions-Params\" the section header has no closing ']'"),
+          std::string("line 2 \"NMEA0183Port=\\xFF\\xFE/dev/\\x00ttyS0\" holds a NUL byte (0x00)"),
+          std::string("line 3 \"=novalue\" has no name before its '='"),
+          std::string("line 4 \"[[[\" the section header has no closing ']'"),
+          std::string("lines 5 to 20 are binary bytes, not text"),
+          std::string("line 24 \"xxxxxxxx"),
+          file + ", line 22 ([N2kPGNOptions] Frame_Headingrapid.CBPGNEnabled): the value \"maybe\" is not a check box",
+          file + ", line 23 ([N2kPGNOptions] Frame_Depth.EditSendDelay): the value \"-1e309\" is not a number"})
+      EXPECT_NE(box.Text.find(part), std::string::npos) << "the box does not say \"" << part << "\":\n" << box.Text;
+  }
+  {
+    Step s("main window", "the NMEA 0183 port row after the damaged start");
+    const std::string shown = Main().FrameNMEA0183PortStatus()->LabelName->text().toStdString() + " " +
+                              Main().FrameNMEA0183PortStatus()->LabelPortInfo->text().toStdString();
+    EXPECT_EQ(shown.find("\xEF\xBF\xBD"), std::string::npos) << "the port row shows the garbage: " << shown;
+    EXPECT_EQ(shown.find("ttyS0"), std::string::npos) << shown;
+    Grab(&Main(), "garbage_options_main");
+  }
+  {
+    Step s("main window", "close: the settings are saved");
+    Main().close();
+    ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(boxes.YesNo.size(), 1u) << "a second settings box: " << boxes.YesNo.back().Text;
+    EXPECT_TRUE(boxes.Messages.empty());
+  }
+  Step s("the options file", "after the program saved it");
+  const std::string saved = test::TempDir::Read(Settings);
+  EXPECT_EQ(saved.find('\0'), std::string::npos);
+  EXPECT_EQ(saved.find("\xFF\xFE"), std::string::npos);
+  // The header made whole, the readable lines kept, the settings that could not be held saved as the program
+  // holds them.
+  for (const char* line : {"[FormOptions-Params]\n", "\n=novalue\n", "\n[[[\n", "\n[N2kPGNOptions]\n",
+                           "\nFrame_Headingrapid.CBPGNEnabled=", "\nFrame_Depth.EditSendDelay="})
+    EXPECT_NE(saved.find(line), std::string::npos) << line;
+  EXPECT_NE(saved.find(std::string(5000, 'x')), std::string::npos);
+  EXPECT_EQ(saved.find("=maybe"), std::string::npos);
+  EXPECT_EQ(saved.find("=-1e309"), std::string::npos);
+  // Every line of random bytes is gone; what is left is text.
+  std::istringstream lines(original);
+  int number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (++number < 5 || number > 20) continue;
+    EXPECT_EQ(saved.find(line), std::string::npos) << "line " << number << " kept";
+  }
+  EXPECT_TRUE(IsValidUtf8(saved));
+  EXPECT_EQ(IniFileProblems(Settings).size(), 3u) << "the readable damaged lines are kept, and told again";
 }
 
 }  // namespace
