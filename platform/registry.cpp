@@ -171,7 +171,7 @@ json StoredValue(std::string_view value) {
   return json{{kHexMember, hex}};
 }
 
-int HexDigitValue(char c) {
+int RegistryHexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -189,7 +189,7 @@ std::optional<std::string> ValueBytes(const json& stored) {
   std::string bytes;
   bytes.reserve(digits.size() / 2);
   for (size_t i = 0; i < digits.size(); i += 2) {
-    const int hi = HexDigitValue(digits[i]), lo = HexDigitValue(digits[i + 1]);
+    const int hi = RegistryHexDigit(digits[i]), lo = RegistryHexDigit(digits[i + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     bytes += static_cast<char>(hi * 16 + lo);
   }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <iterator>
+
 #include "foundation/ini_read_order.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "platform/ini_file.h"
@@ -341,6 +343,25 @@ TEST(Settings, DamagedFilesAndValuesAreReportedOnceWithWhereTheyAre) {
   EXPECT_EQ(shown.size(), 3u);
   EXPECT_EQ(GlobalIniReadOrder()->ReadProblems(), shown);
   SetSettingsProblemHandler(nullptr);
+}
+
+// A value is bytes: a file path in Latin-1, a lone continuation byte, an overlong form, binary without NUL all read
+// back as they were written, from the user's key and from an ini file, and no write fails.
+TEST(Settings, ValuesOfAnyBytesReadBackFromEveryKindOfLocation) {
+  SettingsSandbox box;
+  int failures = 0;
+  GlobalIniReadOrder()->OnWriteError = [&](TIniReadOrder&) { ++failures; };
+  const std::string values[] = {"/home/j\xF6rg/Einstellungen.ini", "\x80", "\xC0\xAF", "\xED\xA0\x80x",
+                                std::string("\x01\xFF\xFE\x7F\x1B", 5), "{}\xFF"};
+  const std::string ini = (box.WorkDir() / "bytes.ini").string() + ";";
+  for (const std::string& order : {std::string("u"), ini}) {
+    for (size_t i = 0; i < std::size(values); ++i) {
+      const std::string item = "Item" + std::to_string(i);
+      WriteSetting(order, "Bytes", item, values[i]);
+      EXPECT_EQ(ReadSetting(order, "Bytes", item, "absent"), values[i]) << order << " " << i;
+    }
+  }
+  EXPECT_EQ(failures, 0) << GlobalIniReadOrder()->LastErrorMessage();
 }
 
 TEST(Settings, FloatsAreStoredWithADot) {

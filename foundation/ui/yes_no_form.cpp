@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include "foundation/ini_read_order.h"
@@ -30,19 +31,26 @@ TOptionButton* MakeButton(QWidget* parent, const char* name, const char* caption
   return button;
 }
 
-// The problems the settings store found while reading, waiting to be shown in one box.
-std::vector<std::string>& PendingSettingsProblems() {
-  static std::vector<std::string> pending;
+// The problems the settings store found while reading, waiting to be shown in one box. Any thread may read
+// settings: the list has a lock of its own.
+struct TPendingSettingsProblems {
+  std::mutex Lock;
+  std::vector<std::string> Texts;
+};
+TPendingSettingsProblems& PendingSettingsProblems() {
+  static TPendingSettingsProblems pending;
   return pending;
 }
 
 void ShowPendingSettingsProblems() {
-  std::vector<std::string>& pending = PendingSettingsProblems();
-  if (pending.empty()) return;
   std::string text;
-  for (const std::string& problem : pending) text += (text.empty() ? "" : "\n\n") + EscapeMessage(problem);
-  pending.clear();
-  YesNoMessageBox(text, true, kYesNoOkOnlyFlags);
+  {
+    TPendingSettingsProblems& pending = PendingSettingsProblems();
+    std::lock_guard<std::mutex> guard(pending.Lock);
+    for (const std::string& problem : pending.Texts) text += (text.empty() ? "" : "\n\n") + EscapeMessage(problem);
+    pending.Texts.clear();
+  }
+  if (!text.empty()) YesNoMessageBox(text, true, kYesNoOkOnlyFlags);
 }
 
 // A failed settings write: asked once per save pass. The pass ends when the program is back in its event loop,
@@ -56,9 +64,16 @@ int AskAboutSettingsWriteError(const std::string& text, bool error, int flags) {
 // What the store could not read: collected while the program reads (start-up reads hundreds of settings) and
 // shown in one box once it is back in its event loop.
 void CollectSettingsProblem(const std::string& text) {
-  std::vector<std::string>& pending = PendingSettingsProblems();
-  pending.push_back(text);
-  if (pending.size() == 1) QMetaObject::invokeMethod(qApp, ShowPendingSettingsProblems, Qt::QueuedConnection);
+  TPendingSettingsProblems& pending = PendingSettingsProblems();
+  std::lock_guard<std::mutex> guard(pending.Lock);
+  pending.Texts.push_back(text);
+  if (pending.Texts.size() == 1) QMetaObject::invokeMethod(qApp, ShowPendingSettingsProblems, Qt::QueuedConnection);
+}
+
+void ForgetPendingSettingsProblems() {
+  TPendingSettingsProblems& pending = PendingSettingsProblems();
+  std::lock_guard<std::mutex> guard(pending.Lock);
+  pending.Texts.clear();
 }
 
 // A long message (the lines of a damaged settings file) gets a bigger window, up to a size that fits a screen, so
@@ -171,7 +186,7 @@ int YesNoMessageBox(const std::string& text, bool error, int flags) {
 }
 
 void InstallYesNoMessageBoxHandler() {
-  PendingSettingsProblems().clear();
+  ForgetPendingSettingsProblems();
   SetYesNoMessageBoxHandler(AskAboutSettingsWriteError);
   SetSettingsProblemHandler(CollectSettingsProblem);
 }
@@ -179,7 +194,7 @@ void InstallYesNoMessageBoxHandler() {
 void UninstallYesNoMessageBoxHandler() {
   SetYesNoMessageBoxHandler(nullptr);
   SetSettingsProblemHandler(nullptr);
-  PendingSettingsProblems().clear();
+  ForgetPendingSettingsProblems();
 }
 
 }  // namespace tidewell

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <iterator>
 
 #include "testsupport/peer_skip.h"
@@ -148,20 +147,12 @@ TEST_F(Registry, ValuesKeepEveryByte) {
       "    v = d['v%d' % i]\n"
       "    b = v.encode('utf-8') if isinstance(v, str) else bytes.fromhex(v['hex'])\n"
       "    print(b.hex())\n";
-  const auto scriptFile = dir.Write("read.py", script);
-  const std::string cmd = py + " " + scriptFile.string() + " " + (dir / "user/Morrow/Tidewell/registry.json").string();
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
   std::string out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0) << out;
+  EXPECT_TRUE(test::RunPython(py, dir.Write("read.py", script),
+                              {(dir / "user/Morrow/Tidewell/registry.json").string()}, out))
+      << out;
   std::string expected;
-  for (const std::string& v : values) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    for (unsigned char b : v) expected += {kHex[b >> 4], kHex[b & 15]};
-    expected += "\n";
-  }
+  for (const std::string& v : values) expected += test::HexOf(v) + "\n";
   EXPECT_EQ(out, expected);
 }
 

@@ -82,6 +82,7 @@
 #include "testsupport/child_peer.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
+#include "testsupport/python_peer.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/qt/test_fonts.h"
 #include "testsupport/receive_mix.h"
@@ -1103,6 +1104,41 @@ TEST_F(Journey, ADamagedOptionsFileIsToldOnceAndCleanedWhenSaved) {
   }
   EXPECT_TRUE(IsValidUtf8(saved));
   EXPECT_EQ(IniFileProblems(Settings).size(), 3u) << "the readable damaged lines are kept, and told again";
+}
+
+// ---- "Save settings as" into a file whose name is Latin-1, with a value that is a Latin-1 file path: a Linux file
+// name may hold any bytes but '/' and NUL. The file is written under exactly that name, and Python, reading it
+// as bytes, finds every byte of the value.
+
+TEST_F(Journey, SaveSettingsAsKeepsEveryByteOfTheFileNameAndOfItsValues) {
+  if (RanInChild()) return;
+  const std::string py = test::PythonWith("os");
+  const std::string track = "/data/Sj\xF6kort/rutt \xE5\xE4 \x80\xC0\xAF.gpx";  // Latin-1, a lone and an overlong
+  Start({"[FormOptions-Params]", "TrackName=Route", "TrackPath=" + track});
+  const std::filesystem::path saveAs = dir / "Inst\xE4llningar f\xF6r b\xE5ten.ini";
+  Main().SaveSettingsFileDialog = [&] { return saveAs.string(); };
+  BoxesSeen boxes("save_settings_as");  // "Do you wan't to activate saved settings?" is not answered Yes
+  {
+    Step s("main window", "File, Save settings as ...");
+    ChooseMenu(Main(), "File", "Save settings as ...");
+    ASSERT_TRUE(test::WaitUntil([&] { return std::filesystem::exists(saveAs); }, 5000)) << "no file under the name";
+    EXPECT_TRUE(boxes.YesNo.empty()) << boxes.YesNo.front().Text;
+  }
+  const std::string saved = test::TempDir::Read(saveAs);
+  EXPECT_NE(saved.find("\nTrackPath=" + track + "\n"), std::string::npos) << saved.substr(0, 400);
+  if (py.empty()) TW_PEER_MISSING() << "no python3";
+  // Python lists the folder as bytes, opens the file by its bytes and prints the name's and the value's bytes.
+  const auto script = dir.Write("read_saved.py",
+                                "import os, sys\n"
+                                "folder = os.fsencode(sys.argv[1])\n"
+                                "name = [n for n in os.listdir(folder) if n.endswith(b'.ini') and n.startswith(b'Inst')][0]\n"
+                                "print(name.hex())\n"
+                                "for line in open(os.path.join(folder, name), 'rb').read().split(b'\\n'):\n"
+                                "    if line.startswith(b'TrackPath='):\n"
+                                "        print(line[len(b'TrackPath='):].hex())\n");
+  std::string out;
+  EXPECT_TRUE(test::RunPython(py, script, {dir.Path().string()}, out)) << out;
+  EXPECT_EQ(out, test::HexOf(saveAs.filename().string()) + "\n" + test::HexOf(track) + "\n");
 }
 
 }  // namespace
