@@ -263,6 +263,11 @@ bool IniWriteString(const std::filesystem::path& file, std::string_view section,
       return false;
     }
   }
+  // A key name that is not text would read back as a damaged line, and be left out when the file is next written.
+  if (!IsPlainText(key, false)) {
+    error = "An ini file cannot hold this setting: its key name is not text" + where;
+    return false;
+  }
   if (section.find(']') != section.npos || key.find('=') != key.npos || key.front() == '[' || key.front() == ';') {
     error = "Not a valid ini section or key name" + where;
     return false;

@@ -10,8 +10,8 @@
 //   section at the end of the file; every other line, comment and blank is kept as it was.
 // Unlike the Windows functions, values are not cut at 32,767 characters, a value that would not read back as it
 // was written (outer blanks, or enclosed in quotes) is written in double quotes so that it does, a name or value
-// holding a line break or a NUL byte is refused (naming the byte) instead of breaking the file's structure, and
-// the file is replaced atomically. Files are read once and kept until the file changes on disk.
+// holding a line break or a NUL byte, and a key name that is not text, are refused (naming the byte) instead of
+// breaking the file's structure, and the file is replaced atomically. Files are read once and kept until the file changes on disk.
 //
 // Damaged files: a line holding a NUL byte or a carriage return inside it, a key name that is not text (control
 // bytes, invalid UTF-8), a line that is neither a setting, a section header nor a comment, a key without a name

@@ -106,6 +106,8 @@ TEST(IniWriteString, RefusesWhatWouldBreakTheFile) {
                         {"S", "k", std::string("/dev/\0ttyS0", 11), "value holds a NUL byte (0x00)"},
                         {"S\n[T]", "k", "v", "section name holds a line feed"},
                         {"S", std::string("k\0", 2), "v", "key name holds a NUL byte"},
+                        {"S", "k\xFF", "v", "key name is not text"},
+                        {"S", "k\x1B", "v", "key name is not text"},
                         {"S]", "k", "v", "Not a valid"},
                         {"S", "k=x", "v", "Not a valid"},
                         {"S", "[k", "v", "Not a valid"},
