@@ -12,6 +12,7 @@
 #include "platform/ascii_case.h"
 #include "platform/ini_file.h"
 #include "platform/program_file.h"
+#include "platform/utf8.h"
 
 namespace tidewell {
 
@@ -58,6 +59,14 @@ TYesNoMessageBoxHandler& Handler() {
   return handler;
 }
 
+TSettingsProblemHandler& ProblemHandler() {
+  static TSettingsProblemHandler handler;
+  return handler;
+}
+
+// At most this many entries (a line, or a run of binary lines) of one damaged file are listed.
+constexpr size_t kListedProblemLines = 30;
+
 int ReadIniInteger(const std::string& file, const char* section, const char* key, int def) {
   auto text = IniReadString(file, section, key);
   return text ? StrToIntDef(*text, def) : def;
@@ -70,6 +79,13 @@ void SetYesNoMessageBoxHandler(TYesNoMessageBoxHandler handler) {
 }
 const TYesNoMessageBoxHandler& YesNoMessageBoxHandler() {
   return Handler();
+}
+
+void SetSettingsProblemHandler(TSettingsProblemHandler handler) {
+  ProblemHandler() = std::move(handler);
+}
+const TSettingsProblemHandler& SettingsProblemHandler() {
+  return ProblemHandler();
 }
 
 // ---- location helpers ----
@@ -142,6 +158,12 @@ void TkLocalIniFile::WriteString(const std::string& section, const std::string& 
   if (!IniWriteString(FFileName, section, item, value, error)) throw std::runtime_error(error);
 }
 
+std::string TkLocalIniFile::Where(const std::string& section, const std::string& item) const {
+  const int line = IniKeyLine(FFileName, section, item);
+  return FFileName + (line > 0 ? ", line " + std::to_string(line) : std::string()) + " ([" + section + "] " + item +
+         ")";
+}
+
 TkRegistryIniFile::TkRegistryIniFile(TRegistryRoot root, const std::string& keyPath, bool readOnly) : FKey(root) {
   FFileName = keyPath;
   FReadOnly = readOnly;
@@ -155,6 +177,12 @@ std::string TkRegistryIniFile::SectionKey(const std::string& section) const {
 std::string TkRegistryIniFile::ReadString(const std::string& section, const std::string& item, const std::string& def) {
   if (!FOpenOK) return def;
   return RegistryReadString(FKey, SectionKey(section), item).value_or(def);
+}
+
+std::string TkRegistryIniFile::Where(const std::string& section, const std::string& item) const {
+  const auto file = RegistryStoreFile(FKey, SectionKey(section));
+  return (file ? file->string() + ", " : std::string()) + "key " + RegistryRootName(FKey) + "\\" +
+         SectionKey(section) + ", value " + item;
 }
 
 void TkRegistryIniFile::WriteString(const std::string& section, const std::string& item, const std::string& value) {
@@ -317,6 +345,7 @@ TOneReadOrder* TIniReadOrder::FindReadOrder(const std::string& orderName) {
   if (found != FOrderList.end()) return found->second.get();
 
   auto order = std::make_shared<TOneReadOrder>();
+  std::vector<std::shared_ptr<TExtIniFile>> opened;
   const std::string expansion = FVars.Change(name);
   const bool cutOff = FVars.ChangeCutOff();
   std::string rest = expansion;
@@ -332,6 +361,7 @@ TOneReadOrder* TIniReadOrder::FindReadOrder(const std::string& orderName) {
     if (!location) {
       location = OpenLocation(piece);
       FIniCacheList.Add(piece, location);
+      opened.push_back(location);
     }
     order->Add(piece, location);
   }
@@ -341,6 +371,8 @@ TOneReadOrder* TIniReadOrder::FindReadOrder(const std::string& orderName) {
   if (cutOff)
     ReportError("The settings order \"" + name + "\" does not settle: a variable refers to itself (expanded as \"" +
                 expansion + "\")");
+  for (const auto& location : opened)
+    if (location->IniFile()) ReportFileProblems(*location->IniFile());
   return order.get();
 }
 
@@ -348,8 +380,9 @@ void TIniReadOrder::ReportError(const std::string& text) {
   const TYesNoMessageBoxHandler& ask = YesNoMessageBoxHandler();
   // A question is never asked from inside another one: the question's own window saves its position through
   // this store, and that write may fail the same way.
-  if (!FStopShowingErrors && !FShowingError && ask) {
+  if (!FStopShowingErrors && !FShowingError && !FAskedThisPass && ask) {
     FShowingError = true;
+    FAskedThisPass = true;
     int answer = 0;
     try {
       answer = ask(EscapeMessage(text) + "\r\nStop showing errors?", true, kSettingsErrorBoxFlags);
@@ -360,6 +393,57 @@ void TIniReadOrder::ReportError(const std::string& text) {
   }
   FLastErrorMessage = text;
   if (OnWriteError) OnWriteError(*this);
+}
+
+void TIniReadOrder::ReportReadProblem(const std::string& text) {
+  FReadProblems.push_back(text);
+  if (const TSettingsProblemHandler& show = SettingsProblemHandler()) {
+    try {
+      show(text);
+    } catch (...) {
+    }
+  }
+}
+
+void TIniReadOrder::ReportFileProblems(const TCustomIniFile& file) {
+  if (!dynamic_cast<const TkLocalIniFile*>(&file) || !FReported.insert("file:" + file.FileName()).second) return;
+  const std::vector<TIniProblem> problems = IniFileProblems(file.FileName());
+  if (problems.empty()) return;
+  std::string text = "The settings file " + file.FileName() + " is damaged:";
+  size_t listed = 0, i = 0;
+  for (; i < problems.size() && listed < kListedProblemLines; ++listed) {
+    // A run of binary lines is one entry: their bytes say nothing to a reader.
+    size_t last = i;
+    while (problems[i].Binary && last + 1 < problems.size() && problems[last + 1].Binary &&
+           problems[last + 1].Line == problems[last].Line + 1)
+      ++last;
+    if (last > i) {
+      text += "\nlines " + std::to_string(problems[i].Line) + " to " + std::to_string(problems[last].Line) +
+              " are binary bytes, not text: they are not read, and they are left out when the file is next written";
+    } else {
+      text += "\nline " + std::to_string(problems[i].Line) + " \"" + problems[i].Excerpt + "\" " + problems[i].Text;
+    }
+    i = last + 1;
+  }
+  if (i < problems.size()) text += "\nand " + std::to_string(problems.size() - i) + " more damaged lines";
+  text += "\nA setting that is not read keeps its default.";
+  ReportReadProblem(text);
+}
+
+void TIniReadOrder::ReportBadValue(const std::string& order, const std::string& sec, const std::string& item,
+                                   const std::string& why) {
+  TOneReadOrder* resolved = FindReadOrder(order);
+  if (!resolved) return;
+  for (const auto& location : resolved->Snapshot()) {
+    if (!location || !location->IniFile()) continue;
+    TCustomIniFile& file = *location->IniFile();
+    const std::string value = file.ReadString(sec, item, kMissingValue);
+    if (value == kMissingValue) continue;
+    const std::string where = file.Where(sec, item);
+    if (FReported.insert("value:" + where).second)
+      ReportReadProblem(where + ": the value \"" + PrintableBytes(value) + "\" " + why + "; the default is used.");
+    return;
+  }
 }
 
 bool TIniReadOrder::WriteLocation(TExtIniFile& location, const std::string& sec, const std::string& item,

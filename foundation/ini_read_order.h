@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,8 @@ class TCustomIniFile {
   virtual std::string ReadString(const std::string& section, const std::string& item, const std::string& def) = 0;
   // Writes the value; read-only locations drop it. Raises std::runtime_error with the reason when it fails.
   virtual void WriteString(const std::string& section, const std::string& item, const std::string& value) = 0;
+  // Where a user finds the item: the file and line, or the registry file and key.
+  virtual std::string Where(const std::string& section, const std::string& item) const = 0;
   const std::string& FileName() const { return FFileName; }
   bool ReadOnly() const { return FReadOnly; }
 
@@ -52,6 +55,7 @@ class TkLocalIniFile : public TCustomIniFile {
   TkLocalIniFile(const std::string& fileName, bool readOnly);
   std::string ReadString(const std::string& section, const std::string& item, const std::string& def) override;
   void WriteString(const std::string& section, const std::string& item, const std::string& value) override;
+  std::string Where(const std::string& section, const std::string& item) const override;
 };
 
 // A registry key: a section is a sub-key, an item a string value in it.
@@ -62,6 +66,7 @@ class TkRegistryIniFile : public TCustomIniFile {
   std::string ReadString(const std::string& section, const std::string& item, const std::string& def) override;
   // The first write creates the key; when that fails the write raises like any other failed write.
   void WriteString(const std::string& section, const std::string& item, const std::string& value) override;
+  std::string Where(const std::string& section, const std::string& item) const override;
   bool OpenOK() const { return FOpenOK; }
   TRegistryRoot Root() const { return FKey; }
 
@@ -138,6 +143,26 @@ class TIniReadOrder {
   // Fired after every write error (and every read order that does not settle), with the store as sender.
   std::function<void(TIniReadOrder& sender)> OnWriteError;
 
+  // A save pass: the writes the program makes in one go (closing, "Save settings as", OK in a window). Within a
+  // pass at most one write error is asked about ("... Stop showing errors?"); the others are recorded and
+  // passed to OnWriteError. The pass ends here: the user interface ends it when the program is back in its
+  // event loop, so the next failed save asks again (unless the user chose to stop the questions).
+  void EndSavePass() {
+    if (!FFinalPass) FAskedThisPass = false;
+  }
+  // The program is closing: every write from here to its end is one pass (a question already asked in the
+  // present pass counts for it).
+  void BeginFinalSavePass() { FFinalPass = true; }
+
+  // Reports, once per run and location, a value that its setting cannot hold: where the value was read from
+  // (file and line, or registry file and key), the value, `why`, and that the default is used. The report goes
+  // to the settings problem handler (SetSettingsProblemHandler) and into ReadProblems.
+  void ReportBadValue(const std::string& order, const std::string& sec, const std::string& item,
+                      const std::string& why);
+  // Every problem reported on reading this run (damaged ini files with their lines, values a setting cannot
+  // hold), in order.
+  const std::vector<std::string>& ReadProblems() const { return FReadProblems; }
+
   // Reads or sets a variable; a new name or a different value drops every resolved order and opened location.
   std::string GetValue(const std::string& name) const { return FVars.GetValue(name); }
   void SetValue(const std::string& name, const std::string& value) { FVars.SetValue(name, value); }
@@ -161,6 +186,9 @@ class TIniReadOrder {
   std::shared_ptr<TExtIniFile> OpenLocation(const std::string& location);
   bool WriteLocation(TExtIniFile& location, const std::string& sec, const std::string& item, const std::string& s);
   void ReportError(const std::string& text);
+  void ReportReadProblem(const std::string& text);
+  // The lines of an ini file that cannot be read, reported the first time the file is opened this run.
+  void ReportFileProblems(const TCustomIniFile& file);
 
   bool FWriteAll = false;
   std::map<std::string, std::shared_ptr<TOneReadOrder>> FOrderList;
@@ -171,7 +199,11 @@ class TIniReadOrder {
   bool FCreateLocalIni = false;
   bool FStopShowingErrors = false;
   bool FShowingError = false;
+  bool FAskedThisPass = false;
+  bool FFinalPass = false;
   std::string FLastErrorMessage;
+  std::vector<std::string> FReadProblems;
+  std::set<std::string> FReported;  // files and values already reported
 };
 
 // The question asked on a failed settings write: (message, error flag, message-box flags) -> answer code. The
@@ -180,6 +212,12 @@ class TIniReadOrder {
 using TYesNoMessageBoxHandler = std::function<int(const std::string& text, bool error, int flags)>;
 void SetYesNoMessageBoxHandler(TYesNoMessageBoxHandler handler);
 const TYesNoMessageBoxHandler& YesNoMessageBoxHandler();
+
+// What the store found unreadable while reading (one text per report, naming the file and what was wrong). The
+// user-interface layer installs a handler that shows them; without one they are only kept in ReadProblems.
+using TSettingsProblemHandler = std::function<void(const std::string& text)>;
+void SetSettingsProblemHandler(TSettingsProblemHandler handler);
+const TSettingsProblemHandler& SettingsProblemHandler();
 
 // Flags and answer of the "Stop showing errors?" question.
 inline constexpr int kSettingsErrorBoxFlags = 0x208;

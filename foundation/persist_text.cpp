@@ -65,6 +65,19 @@ int CheckStateFromText(std::string_view text) {
   return ClampInt(StrToIntDef(text, 0), 0, 2);
 }
 
+std::string CheckStateTextProblem(std::string_view text) {
+  int v = 0;
+  return TryStrToInt(text, v) ? std::string() : "is not a check box state (0 clear, 1 ticked, 2 greyed)";
+}
+
+std::string NumberTextProblem(std::string_view text) {
+  std::string dotted(text);
+  for (char& c : dotted)
+    if (c == ',') c = '.';
+  double v = 0;
+  return TryStrToFloat(dotted, v) ? std::string() : "is not a number";
+}
+
 std::string FormPositionString(const TFormRect& r) {
   return FormatInt(r.left) + "," + FormatInt(r.top) + "," + FormatInt(r.width) + "," + FormatInt(r.height);
 }

@@ -20,6 +20,12 @@ std::vector<std::string> MemoTextToLines(std::string_view text);
 // number.
 int CheckStateFromText(std::string_view text);
 
+// Why a stored text is no value of its kind, for the report of a damaged setting; empty when it is one.
+// A check box state: a decimal integer (clamped as above).
+std::string CheckStateTextProblem(std::string_view text);
+// A number: '.' (or ',') as decimal separator, nothing else around it but blanks; within the range of a double.
+std::string NumberTextProblem(std::string_view text);
+
 // A window's position and size in whole pixels.
 struct TFormRect {
   int left = 0, top = 0, width = 0, height = 0;

@@ -74,6 +74,26 @@ void WriteSetting(const std::string& order, const std::string& section, const st
   }
 }
 
+void ReportBadSetting(const std::string& order, const std::string& section, const std::string& item,
+                      const std::string& why) {
+  std::lock_guard<std::recursive_mutex> guard(StoreLock());
+  if (!gStore) return;
+  try {
+    gStore->ReportBadValue(order, section, item, why);
+  } catch (...) {
+  }
+}
+
+void EndSettingsSavePass() {
+  std::lock_guard<std::recursive_mutex> guard(StoreLock());
+  if (gStore) gStore->EndSavePass();
+}
+
+void BeginFinalSettingsSavePass() {
+  std::lock_guard<std::recursive_mutex> guard(StoreLock());
+  if (gStore) gStore->BeginFinalSavePass();
+}
+
 double ReadSettingFloat(const std::string& order, const std::string& section, const std::string& item, double def) {
   return DotStrToFloatDef(ReadSetting(order, section, item, ""), def);
 }

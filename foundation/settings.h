@@ -36,6 +36,17 @@ std::string ReadSetting(const std::string& order, const std::string& section, co
 void WriteSetting(const std::string& order, const std::string& section, const std::string& item,
                   const std::string& value);
 
+// A value read that its setting cannot hold (not a number where one belongs, ...): reported once per run, naming
+// the file and line (or registry key) it came from, the value and `why` ("is not a number"); the caller uses the
+// default. See TIniReadOrder::ReportBadValue.
+void ReportBadSetting(const std::string& order, const std::string& section, const std::string& item,
+                      const std::string& why);
+
+// Ends the present save pass: the next failed write may ask again (TIniReadOrder::EndSavePass).
+void EndSettingsSavePass();
+// The program is closing: what it still writes is one save pass, asked about once at most.
+void BeginFinalSettingsSavePass();
+
 // Numbers are stored with '.' as decimal separator whatever the locale. ReadSettingFloat gives the default when
 // the item is absent or not a number; WriteSettingFloat writes `decimals` decimals, or the general form (15
 // significant digits) when decimals is negative.

@@ -1,5 +1,7 @@
 #include "foundation/text_encoding.h"
 
+#include "platform/utf8.h"
+
 namespace tidewell {
 
 namespace {
@@ -24,44 +26,10 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// The code point at pos, moving pos past it; false (pos past the bad byte) for an invalid sequence,
-// an overlong form, a surrogate or a value above U+10FFFF.
-bool NextCodePoint(std::string_view s, size_t& pos, char32_t& cp) {
-  const auto b0 = static_cast<unsigned char>(s[pos++]);
-  if (b0 < 0x80) {
-    cp = b0;
-    return true;
-  }
-  int extra = 0;
-  char32_t min = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    extra = 1, cp = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    extra = 2, cp = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    extra = 3, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    return false;
-  }
-  for (int i = 0; i < extra; ++i) {
-    if (pos >= s.size() || (static_cast<unsigned char>(s[pos]) & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (static_cast<unsigned char>(s[pos++]) & 0x3F);
-  }
-  return cp >= min && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-}
-
 }  // namespace
 
 void AppendLatin1AsUtf8(std::string& out, std::span<const uint8_t> bytes) {
   for (uint8_t b : bytes) AppendUtf8(out, b);
-}
-
-bool IsValidUtf8(std::string_view bytes) {
-  size_t pos = 0;
-  char32_t cp = 0;
-  while (pos < bytes.size())
-    if (!NextCodePoint(bytes, pos, cp)) return false;
-  return true;
 }
 
 std::string Latin1ToUtf8(std::string_view bytes) {
@@ -77,7 +45,7 @@ bool TryUtf8ToLatin1(std::string_view utf8, std::string& out) {
   size_t pos = 0;
   while (pos < utf8.size()) {
     char32_t cp = 0;
-    if (!NextCodePoint(utf8, pos, cp) || cp > 0xFF) return false;
+    if (!NextUtf8CodePoint(utf8, pos, cp) || cp > 0xFF) return false;
     out += static_cast<char>(cp);
   }
   return true;
@@ -90,7 +58,7 @@ std::string Utf8ToLatin1Replacing(std::string_view utf8, char replacement) {
   while (pos < utf8.size()) {
     const size_t start = pos;
     char32_t cp = 0;
-    if (NextCodePoint(utf8, pos, cp)) {
+    if (NextUtf8CodePoint(utf8, pos, cp)) {
       out += cp > 0xFF ? replacement : static_cast<char>(cp);
     } else {
       // One replacement per byte of the broken sequence, starting again right after its first byte.
@@ -127,7 +95,7 @@ std::string Utf8ToUtf16LE(std::string_view utf8) {
   size_t pos = 0;
   while (pos < utf8.size()) {
     char32_t cp = 0;
-    if (!NextCodePoint(utf8, pos, cp)) cp = kReplacement;
+    if (!NextUtf8CodePoint(utf8, pos, cp)) cp = kReplacement;
     if (cp >= 0x10000) {
       cp -= 0x10000;
       unit(0xD800 + (cp >> 10));

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"  // IsValidUtf8
+
 namespace tidewell {
 
 // Each byte as the character of that code (ISO-8859-1), appended as UTF-8.
@@ -19,9 +21,6 @@ bool TryUtf8ToLatin1(std::string_view utf8, std::string& out);
 // The same for text bound for a single-byte line: a character above U+00FF, and each byte of an invalid
 // sequence, becomes `replacement`.
 std::string Utf8ToLatin1Replacing(std::string_view utf8, char replacement = '?');
-
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
 
 // UTF-16 little-endian code units appended as UTF-8; a lone surrogate becomes U+FFFD and an odd last byte is
 // dropped.

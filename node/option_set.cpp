@@ -92,6 +92,24 @@ constexpr std::array Options{
     TOptionDef{"AltitudeChangeRate", V, "0.005", 0, 0, false},
 };
 
+// The option's text as the store holds it; a number option whose text is no number is reported (file, line,
+// value) and takes its default.
+std::string ReadOption(const TOptionDef& d, std::vector<const TOptionDef*>& bad) {
+  std::string text = ReadSetting("", OptionsSection, d.Item, d.Default);
+  double v = 0;
+  if (d.Kind != TOptionKind::Text && !TryStrToFloat(text, v)) {
+    bad.push_back(&d);
+    text = d.Default;
+  }
+  return text;
+}
+
+// Reported once the option set's lock is released: the report may show a window.
+void ReportBadOptions(const std::vector<const TOptionDef*>& bad) {
+  for (const TOptionDef* d : bad)
+    ReportBadSetting("", OptionsSection, d->Item, d->Kind == TOptionKind::Boolean ? "is not 0 or 1" : "is not a number");
+}
+
 const char* const PortsDocumentHead = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>";
 
 }  // namespace
@@ -222,20 +240,25 @@ TOptionSet::TOptionSet() {
 }
 
 void TOptionSet::Load() {
+  std::vector<const TOptionDef*> bad;
   {
     std::lock_guard g(FLock);
-    for (const TOptionDef& d : Options) FValues[d.Item] = ReadSetting("", OptionsSection, d.Item, d.Default);
+    for (const TOptionDef& d : Options) FValues[d.Item] = ReadOption(d, bad);
     FSimulatorSnos =
         SimulatorSnosFromText(ReadSetting(SimulatorSnosOrder, SimulatorSnosSection, SimulatorSnosItem, ""));
   }
+  ReportBadOptions(bad);
   TakePortNames();
 }
 
 void TOptionSet::ReloadItems(std::initializer_list<const char*> Items) {
-  std::lock_guard g(FLock);
-  for (const char* item : Items)
-    if (const TOptionDef* d = FindOptionDef(item))
-      FValues[d->Item] = ReadSetting("", OptionsSection, d->Item, d->Default);
+  std::vector<const TOptionDef*> bad;
+  {
+    std::lock_guard g(FLock);
+    for (const char* item : Items)
+      if (const TOptionDef* d = FindOptionDef(item)) FValues[d->Item] = ReadOption(*d, bad);
+  }
+  ReportBadOptions(bad);
 }
 
 void TOptionSet::SaveSettings() const {

@@ -94,7 +94,8 @@ class TOptionSet {
   // Every option at its default; nothing read yet.
   TOptionSet();
 
-  // Reads every option (and SimulatorSnos) from the store; absent items keep their defaults.
+  // Reads every option (and SimulatorSnos) from the store; absent items keep their defaults, and so does a number
+  // option whose stored text is not a number (reported through ReportBadSetting, naming file, line and value).
   void Load();
   // Reads the ports again (Cancel): the store's values replace what was entered.
   void ReloadItems(std::initializer_list<const char*> Items);

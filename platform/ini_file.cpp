@@ -6,6 +6,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/file_replace.h"
+#include "platform/utf8.h"
 
 namespace tidewell {
 
@@ -15,9 +16,11 @@ enum class TLineKind { Other, Section, Key };
 
 struct TIniLine {
   TLineKind kind = TLineKind::Other;
-  std::string name;   // section or key name, trimmed
-  std::string value;  // key value as read back
-  std::string raw;    // the line as in the file, without its line break
+  std::string name;     // section or key name, trimmed
+  std::string value;    // key value as read back
+  std::string raw;      // the line as in the file, without its line break
+  std::string problem;  // what is wrong with the line; empty for a sound one
+  bool dropped = false;  // bytes no setting can hold (binary garbage): left out when the file is written
 };
 
 struct TIniContent {
@@ -57,19 +60,48 @@ std::string ValueAsRead(std::string_view raw) {
   return std::string(v);
 }
 
+// Valid UTF-8 without control bytes (a tab, and a carriage return where `cr` allows it, excepted): a line a
+// person wrote, even when it is not a setting.
+bool IsPlainText(std::string_view s, bool cr) {
+  for (unsigned char c : s)
+    if ((c < 0x20 && c != '\t' && !(cr && c == '\r')) || c == 0x7F) return false;
+  return IsValidUtf8(s);
+}
+
+constexpr const char* kNotRead = ": the line is not read";
+constexpr const char* kLeftOut = ", and it is left out when the file is next written";
+
 TIniLine ParseLine(std::string raw) {
   TIniLine line;
   std::string_view t = Trim(raw);
-  if (!t.empty() && t.front() == '[') {
+  const size_t bad = t.find_first_of(std::string_view("\0\r", 2));
+  if (bad != std::string_view::npos) {
+    // A NUL or a carriage return inside a line is nothing a setting may hold (the writer refuses both): binary
+    // bytes, or a file with other line ends. Not read; binary garbage is not written back either.
+    line.dropped = t.find('\0') != std::string_view::npos || !IsPlainText(t, true);
+    line.problem = "holds " + ByteName(static_cast<unsigned char>(t[bad])) + kNotRead + (line.dropped ? kLeftOut : "");
+  } else if (!t.empty() && t.front() == '[') {
     line.kind = TLineKind::Section;
     t.remove_prefix(1);
     size_t close = t.find(']');
     line.name = std::string(Trim(t.substr(0, close)));
+    if (close == std::string_view::npos)
+      line.problem = "the section header has no closing ']' (it is read as [" + PrintableBytes(line.name) + "])";
   } else if (!t.empty() && t.front() != ';') {
     size_t eq = t.find('=');
-    if (eq != std::string_view::npos) {
+    const std::string_view name = eq == std::string_view::npos ? t : Trim(t.substr(0, eq));
+    if (eq == std::string_view::npos) {
+      line.dropped = !IsPlainText(t, false);
+      line.problem = std::string("is not a setting (name=value), a section header or a comment") + kNotRead +
+                     (line.dropped ? kLeftOut : "");
+    } else if (name.empty()) {
+      line.problem = std::string("has no name before its '='") + kNotRead;
+    } else if (!IsPlainText(name, false)) {
+      line.dropped = true;
+      line.problem = std::string("its name is not text") + kNotRead + kLeftOut;
+    } else {
       line.kind = TLineKind::Key;
-      line.name = std::string(Trim(t.substr(0, eq)));
+      line.name = std::string(name);
       line.value = ValueAsRead(t.substr(eq + 1));
     }
   }
@@ -83,6 +115,7 @@ TIniContent Parse(std::string_view bytes) {
     content.bom = true;
     bytes.remove_prefix(3);
   }
+  bool inSection = false;
   while (!bytes.empty()) {
     size_t nl = bytes.find('\n');
     std::string_view line = bytes.substr(0, nl);
@@ -91,7 +124,11 @@ TIniContent Parse(std::string_view bytes) {
       content.crlf = true;
       line.remove_suffix(1);
     }
-    content.lines.push_back(ParseLine(std::string(line)));
+    TIniLine parsed = ParseLine(std::string(line));
+    inSection = inSection || parsed.kind == TLineKind::Section;
+    if (parsed.kind == TLineKind::Key && !inSection)
+      parsed.problem = std::string("stands before the first section header") + kNotRead;
+    content.lines.push_back(std::move(parsed));
   }
   return content;
 }
@@ -100,6 +137,7 @@ std::string Serialize(const TIniContent& content) {
   std::string out = content.bom ? "\xEF\xBB\xBF" : "";
   const char* eol = content.crlf ? "\r\n" : "\n";
   for (const TIniLine& line : content.lines) {
+    if (line.dropped) continue;
     out += line.raw;
     out += eol;
   }
@@ -138,8 +176,10 @@ size_t SectionEnd(const TIniContent& c, size_t header) {
   return i;
 }
 
-bool HasLineBreakOrNul(std::string_view s) {
-  return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos;
+// What the part of a setting holds that no line can: "" when nothing.
+std::string Unwritable(std::string_view s) {
+  const size_t bad = s.find_first_of(std::string_view("\r\n\0", 3));
+  return bad == s.npos ? std::string() : ByteName(static_cast<unsigned char>(s[bad]));
 }
 
 bool NeedsQuotes(std::string_view v) {
@@ -183,6 +223,31 @@ std::vector<std::string> IniReadKeys(const std::filesystem::path& file, std::str
   return keys;
 }
 
+std::vector<TIniProblem> IniFileProblems(const std::filesystem::path& file) {
+  std::vector<TIniProblem> problems;
+  auto content = Load(file);
+  if (!content) return problems;
+  for (size_t i = 0; i < content->lines.size(); ++i) {
+    const TIniLine& line = content->lines[i];
+    if (line.problem.empty()) continue;
+    problems.push_back({static_cast<int>(i) + 1, PrintableBytes(line.raw, 40), line.problem, line.dropped});
+  }
+  return problems;
+}
+
+int IniKeyLine(const std::filesystem::path& file, std::string_view section, std::string_view key) {
+  auto content = Load(file);
+  if (!content) return 0;
+  size_t header = FindSection(*content, Trim(section));
+  if (header == std::string::npos) return 0;
+  size_t end = SectionEnd(*content, header);
+  for (size_t i = header + 1; i < end; ++i) {
+    const TIniLine& line = content->lines[i];
+    if (line.kind == TLineKind::Key && SameTextAscii(line.name, Trim(key))) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
 bool IniWriteString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                     std::string_view value, std::string& error) {
   section = Trim(section);
@@ -192,8 +257,15 @@ bool IniWriteString(const std::filesystem::path& file, std::string_view section,
     error = "An ini value needs a section and a key name" + where;
     return false;
   }
-  if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value)) {
-    error = "An ini value or name cannot hold a line break" + where;
+  for (const auto& [part, text] : {std::pair{"section name", section}, {"key name", key}, {"value", value}}) {
+    if (const std::string bad = Unwritable(text); !bad.empty()) {
+      error = std::string("An ini file cannot hold this setting: its ") + part + " holds " + bad + where;
+      return false;
+    }
+  }
+  // A key name that is not text would read back as a damaged line, and be left out when the file is next written.
+  if (!IsPlainText(key, false)) {
+    error = "An ini file cannot hold this setting: its key name is not text" + where;
     return false;
   }
   if (section.find(']') != section.npos || key.find('=') != key.npos || key.front() == '[' || key.front() == ';') {
@@ -223,6 +295,9 @@ bool IniWriteString(const std::filesystem::path& file, std::string_view section,
     content.lines.push_back(ParseLine("[" + std::string(section) + "]"));
     content.lines.push_back(ParseLine(line));
   } else {
+    // A header without its closing bracket is made whole, now that the section is written.
+    if (!content.lines[header].problem.empty())
+      content.lines[header] = ParseLine("[" + content.lines[header].name + "]");
     size_t end = SectionEnd(content, header);
     size_t found = std::string::npos, lastKey = header;
     for (size_t i = header + 1; i < end && found == std::string::npos; ++i) {

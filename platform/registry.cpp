@@ -10,6 +10,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/file_replace.h"
+#include "platform/utf8.h"
 
 namespace tidewell {
 
@@ -19,6 +20,8 @@ namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
 constexpr const char* kStoreFile = "registry.json";
+// The member of a value stored as its bytes in hexadecimal (a value that is not UTF-8 text).
+constexpr const char* kHexMember = "hex";
 
 struct TKeyPlace {
   fs::path base;                     // the root's folder
@@ -130,7 +133,8 @@ TStoreFile ParseStore(const fs::path& file, const TFileStamp& stamp) {
     if (!ReadWholeFile(file, bytes)) {
       store.damaged = true;
     } else {
-      data = json::parse(bytes, nullptr, false);
+      // JSON text never holds a raw NUL; the parser would stop there and take what follows for nothing.
+      data = bytes.find('\0') == std::string::npos ? json::parse(bytes, nullptr, false) : json();
       if (!data.is_object()) {
         store.damaged = true;
         data = json::object();
@@ -152,6 +156,46 @@ TStoreFile LoadStore(const fs::path& file) {
   return store;
 }
 
+// A value as the file keeps it: UTF-8 text as a JSON string (as it always was), any other bytes as an object
+// holding them in hexadecimal, so that every value, a file path in another encoding included, reads back byte for
+// byte.
+json StoredValue(std::string_view value) {
+  if (IsValidUtf8(value)) return std::string(value);
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  hex.reserve(value.size() * 2);
+  for (unsigned char b : value) {
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 0x0F];
+  }
+  return json{{kHexMember, hex}};
+}
+
+int RegistryHexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The bytes of a stored value; nothing for a member that is neither form.
+std::optional<std::string> ValueBytes(const json& stored) {
+  if (stored.is_string()) return stored.get<std::string>();
+  if (!stored.is_object() || stored.size() != 1 || !stored.contains(kHexMember)) return std::nullopt;
+  const json& hex = stored[kHexMember];
+  if (!hex.is_string()) return std::nullopt;
+  const std::string& digits = hex.get_ref<const std::string&>();
+  if (digits.size() % 2 != 0) return std::nullopt;
+  std::string bytes;
+  bytes.reserve(digits.size() / 2);
+  for (size_t i = 0; i < digits.size(); i += 2) {
+    const int hi = RegistryHexDigit(digits[i]), lo = RegistryHexDigit(digits[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    bytes += static_cast<char>(hi * 16 + lo);
+  }
+  return bytes;
+}
+
 // The key object's member name in the file, matched without regard to case.
 const std::string* FindKey(const json& data, std::string_view inFile) {
   for (auto it = data.begin(); it != data.end(); ++it)
@@ -169,8 +213,8 @@ bool HasKeyOrSubKey(const json& data, std::string_view inFile) {
 }
 
 // Creates the key (and sets one value when `name` is given) in one locked read-modify-write.
-bool Update(TRegistryRoot root, std::string_view keyPath, const std::string* name, std::string_view value,
-            std::string& error) {
+bool UpdateStore(TRegistryRoot root, std::string_view keyPath, const std::string* name, std::string_view value,
+                 std::string& error) {
   if (!RegistryRootWritable(root)) {
     error = std::string(RegistryRootName(root)) + " is read-only: cannot write " + std::string(keyPath);
     return false;
@@ -179,22 +223,28 @@ bool Update(TRegistryRoot root, std::string_view keyPath, const std::string* nam
   if (!place) return false;
   bool exists = false;
   fs::path folder = ResolveFolder(*place, exists);
+  const fs::path file = folder / kStoreFile;
+  const std::string cannotSave = "Cannot save the settings in " + file.string() + ": ";
+  // The names become member names of the file: JSON text, so they must be UTF-8 (the program's own names are).
+  if (!IsValidUtf8(place->inFile) || (name && !IsValidUtf8(*name))) {
+    error = cannotSave + "a key or value name is not UTF-8 text (" + PrintableBytes(place->inFile) +
+            (name ? ", " + PrintableBytes(*name) : std::string()) + ")";
+    return false;
+  }
   if (!exists) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-      error = "Cannot create the registry key " + std::string(RegistryRootName(root)) + "\\" + std::string(keyPath) +
-              ": " + ec.message();
+      error = cannotSave + "its folder cannot be created: " + ec.message();
       return false;
     }
   }
   if (place->inFile.empty() && !name) return true;  // the folder is the key
 
   TFolderLock lock(folder);
-  const fs::path file = folder / kStoreFile;
   TStoreFile store = ParseStore(file, StampOf(file));
   if (store.damaged) {
-    error = "The registry file " + file.string() + " is damaged; it is left as it is";
+    error = cannotSave + "the file is damaged (not a JSON object); it is left as it is";
     return false;
   }
   json data = *store.data;
@@ -207,8 +257,9 @@ bool Update(TRegistryRoot root, std::string_view keyPath, const std::string* nam
     std::string valueName = *name;
     for (auto it = key.begin(); it != key.end(); ++it)
       if (SameTextAscii(it.key(), *name)) valueName = it.key();
-    if (!key.contains(valueName) || key[valueName] != std::string(value)) {
-      key[valueName] = std::string(value);
+    json stored = StoredValue(value);
+    if (!key.contains(valueName) || key[valueName] != stored) {
+      key[valueName] = std::move(stored);
       changed = true;
     }
   }
@@ -217,6 +268,20 @@ bool Update(TRegistryRoot root, std::string_view keyPath, const std::string* nam
   std::lock_guard<std::mutex> guard(StoreCacheLock());
   StoreCache().erase(file.string());
   return true;
+}
+
+// UpdateStore, with whatever a library raises turned into a failed write: a write never ends the program.
+bool Update(TRegistryRoot root, std::string_view keyPath, const std::string* name, std::string_view value,
+            std::string& error) {
+  try {
+    return UpdateStore(root, keyPath, name, value, error);
+  } catch (const std::exception& e) {
+    error = "Cannot save the setting " + PrintableBytes(keyPath) + "\\" + (name ? PrintableBytes(*name) : "") +
+            ": " + e.what();
+  } catch (...) {
+    error = "Cannot save the setting " + PrintableBytes(keyPath) + "\\" + (name ? PrintableBytes(*name) : "");
+  }
+  return false;
 }
 
 }  // namespace
@@ -241,6 +306,13 @@ const char* RegistryRootName(TRegistryRoot root) {
 
 bool RegistryRootWritable(TRegistryRoot root) {
   return root == TRegistryRoot::CurrentUser;
+}
+
+std::optional<fs::path> RegistryStoreFile(TRegistryRoot root, std::string_view keyPath) {
+  auto place = PlaceOf(root, keyPath, nullptr);
+  if (!place) return std::nullopt;
+  bool exists = false;
+  return ResolveFolder(*place, exists) / kStoreFile;
 }
 
 bool RegistryKeyExists(TRegistryRoot root, std::string_view keyPath) {
@@ -270,7 +342,7 @@ std::optional<std::string> RegistryReadString(TRegistryRoot root, std::string_vi
   const json& values = (*store.data)[*key];
   if (!values.is_object()) return std::nullopt;
   for (auto it = values.begin(); it != values.end(); ++it)
-    if (SameTextAscii(it.key(), name) && it.value().is_string()) return it.value().get<std::string>();
+    if (SameTextAscii(it.key(), name)) return ValueBytes(it.value());
   return std::nullopt;
 }
 

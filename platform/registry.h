@@ -8,10 +8,15 @@
 // is dropped and the next two elements (company and program) name folders; everything below them is kept in that
 // folder's file "registry.json" (an object of key paths, each an object of value names and texts). So
 // HKEY_CURRENT_USER\software\Morrow\Tidewell\Pos is key "Pos" in ~/.config/Morrow/Tidewell/registry.json.
+// A value that is UTF-8 text is a JSON string, as it always was; any other value (a file name in another
+// encoding, binary bytes) is an object {"hex": "<its bytes in upper-case hexadecimal>"}, so that every value
+// reads back byte for byte (earlier versions of the program read such a value as absent). Key and value names
+// must be UTF-8 text: a write under any other name is refused with the reason.
 // Writes are read-modify-write under a lock of the folder and replace the file atomically; a damaged file is
 // never overwritten. Files are read once and kept until they change on disk. The other roots have no storage:
 // their keys do not exist and cannot be created.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +31,10 @@ const char* RegistryRootName(TRegistryRoot root);
 // Whether keys of this root can be created and written at all.
 bool RegistryRootWritable(TRegistryRoot root);
 
+// The file that holds the key's values (which need not exist yet); nothing for a root without storage or a key
+// path that cannot be stored.
+std::optional<std::filesystem::path> RegistryStoreFile(TRegistryRoot root, std::string_view keyPath);
+
 // Whether the key exists (was created, or has a sub-key).
 bool RegistryKeyExists(TRegistryRoot root, std::string_view keyPath);
 
@@ -35,7 +44,8 @@ bool RegistryCreateKey(TRegistryRoot root, std::string_view keyPath, std::string
 // The string value `name` of the key; nothing when the key or the value does not exist.
 std::optional<std::string> RegistryReadString(TRegistryRoot root, std::string_view keyPath, std::string_view name);
 
-// Creates the key when needed and sets its string value `name`. False with the reason in `error` when it cannot.
+// Creates the key when needed and sets its string value `name`. False with the reason in `error` (naming the
+// file and the system's reason) when it cannot; never raises.
 bool RegistryWriteString(TRegistryRoot root, std::string_view keyPath, std::string_view name, std::string_view value,
                          std::string& error);
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <iterator>
+
 #include "foundation/ini_read_order.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "platform/ini_file.h"
@@ -233,22 +235,32 @@ TEST(Settings, AKeyThatCannotBeCreatedIsReportedAndTheWriteGoesOn) {
   GlobalIniReadOrder()->SetValue("U", "uI");
   WriteSetting("", "S", "Item", "v");
   ASSERT_EQ(questions.texts.size(), 1u);
+  // The question names the file that could not be written and the system's reason.
   EXPECT_THAT(questions.texts[0], HasSubstr("Stop showing errors?"));
-  EXPECT_THAT(questions.texts[0], HasSubstr("HKEY_CURRENT_USER\\\\software"));  // escaped for the message box
-  EXPECT_THAT(GlobalIniReadOrder()->LastErrorMessage(), HasSubstr("Morrow"));
+  EXPECT_THAT(questions.texts[0], HasSubstr(box.UserKeyFile().string()));
+  EXPECT_THAT(questions.texts[0], HasSubstr(std::make_error_code(std::errc::not_a_directory).message()));
+  EXPECT_THAT(GlobalIniReadOrder()->LastErrorMessage(), HasSubstr(box.UserKeyFile().string()));
   EXPECT_EQ(reported, 1);
   // The walk went on to the next location.
   EXPECT_EQ(IniReadString(box.ProgramDir() / "Tidewell.ini", "S", "Item"), "v");
 
-  // No: asked again next time. Yes (answer 14): never again, but still recorded.
+  // Within one save pass the user is asked once; every failure is still recorded.
+  WriteSetting("", "S", "Item", "w");
+  WriteSetting("", "S", "Other", "w");
+  EXPECT_EQ(questions.texts.size(), 1u);
+  EXPECT_EQ(reported, 3);
+  // No: asked again in the next pass. Yes (answer 14): never again, but still recorded.
+  EndSettingsSavePass();
   WriteSetting("", "S", "Item", "w");
   EXPECT_EQ(questions.texts.size(), 2u);
+  EndSettingsSavePass();
   questions.answer = 14;
   WriteSetting("", "S", "Item", "x");
   EXPECT_TRUE(GlobalIniReadOrder()->StopShowingErrors());
+  EndSettingsSavePass();
   WriteSetting("", "S", "Item", "y");
   EXPECT_EQ(questions.texts.size(), 3u);
-  EXPECT_EQ(reported, 4);
+  EXPECT_EQ(reported, 6);
 }
 
 TEST(Settings, AFailingWriteDuringTheQuestionAsksNothingMore) {
@@ -278,7 +290,9 @@ TEST(Settings, ASelfReferringVariableIsCutOffAndReported) {
   EXPECT_EQ(ReadSetting("U", "S", "Item", ""), "v");
   ASSERT_EQ(questions.texts.size(), 1u);  // once per resolution
   EXPECT_THAT(questions.texts[0], HasSubstr("\"U\" does not settle"));
+  EndSettingsSavePass();
   EXPECT_EQ(ReadSetting("x", "S", "Item", "d"), "d");
+  EndSettingsSavePass();
   EXPECT_EQ(ReadSetting("y", "S", "Item", "d"), "d");
   EXPECT_EQ(questions.texts.size(), 3u);
   // Nothing was created from half-expanded location texts.
@@ -286,6 +300,68 @@ TEST(Settings, ASelfReferringVariableIsCutOffAndReported) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(box.dir.Path()))
     if (e.is_regular_file()) files.push_back(e.path().filename().string());
   EXPECT_THAT(files, ::testing::UnorderedElementsAre("kini.ini", "registry.json"));
+}
+
+// A damaged options file is told once per run, with its lines, whenever its orders are resolved again; a value
+// that its setting cannot hold is told once with where it stands, in an ini file or in the user's key.
+TEST(Settings, DamagedFilesAndValuesAreReportedOnceWithWhereTheyAre) {
+  SettingsSandbox box;
+  std::vector<std::string> shown;
+  SetSettingsProblemHandler([&](const std::string& text) { shown.push_back(text); });
+  const auto options =
+      box.dir.Write("work/o.ini", std::string("[FormOptions-Params]\nA=1\nB=x\0y\nC=lots\njunk\n", 43));
+  SetStartupReadOrders(options.string());
+  EXPECT_EQ(ReadSetting("", "FormOptions-Params", "A", ""), "1");
+  EXPECT_EQ(ReadSetting("", "FormOptions-Params", "B", "dflt"), "dflt");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "The settings file " + options.string() +
+                          " is damaged:\n"
+                          "line 3 \"B=x\\x00y\" holds a NUL byte (0x00): the line is not read, and it is left out when "
+                          "the file is next written\n"
+                          "line 5 \"junk\" is not a setting (name=value), a section header or a comment: the line is "
+                          "not read\n"
+                          "A setting that is not read keeps its default.");
+  // Every order resolved again (a variable changed) opens the file again: not told again.
+  GlobalIniReadOrder()->SetValue("x", "1");
+  EXPECT_EQ(ReadSetting("", "FormOptions-Params", "A", ""), "1");
+  EXPECT_EQ(shown.size(), 1u);
+
+  ReportBadSetting("", "FormOptions-Params", "C", "is not a number");
+  ReportBadSetting("", "FormOptions-Params", "C", "is not a number");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], options.string() +
+                          ", line 4 ([FormOptions-Params] C): the value \"lots\" is not a number; the default is used.");
+  // In the user's key: the registry file and the key.
+  WriteSetting("u", "N2kPGNOptions", "Row.CBPGNEnabled", "maybe\x01");
+  ReportBadSetting("u", "N2kPGNOptions", "Row.CBPGNEnabled", "is not a check box state");
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[2], box.UserKeyFile().string() +
+                          ", key HKEY_CURRENT_USER\\software\\Morrow\\Tidewell\\N2kPGNOptions, value Row.CBPGNEnabled: "
+                          "the value \"maybe\\x01\" is not a check box state; the default is used.");
+  // Nothing to tell for an item nobody holds.
+  ReportBadSetting("", "FormOptions-Params", "Absent", "is not a number");
+  EXPECT_EQ(shown.size(), 3u);
+  EXPECT_EQ(GlobalIniReadOrder()->ReadProblems(), shown);
+  SetSettingsProblemHandler(nullptr);
+}
+
+// A value is bytes: a file path in Latin-1, a lone continuation byte, an overlong form, binary without NUL all read
+// back as they were written, from the user's key and from an ini file, and no write fails.
+TEST(Settings, ValuesOfAnyBytesReadBackFromEveryKindOfLocation) {
+  SettingsSandbox box;
+  int failures = 0;
+  GlobalIniReadOrder()->OnWriteError = [&](TIniReadOrder&) { ++failures; };
+  const std::string values[] = {"/home/j\xF6rg/Einstellungen.ini", "\x80", "\xC0\xAF", "\xED\xA0\x80x",
+                                std::string("\x01\xFF\xFE\x7F\x1B", 5), "{}\xFF"};
+  const std::string ini = (box.WorkDir() / "bytes.ini").string() + ";";
+  for (const std::string& order : {std::string("u"), ini}) {
+    for (size_t i = 0; i < std::size(values); ++i) {
+      const std::string item = "Item" + std::to_string(i);
+      WriteSetting(order, "Bytes", item, values[i]);
+      EXPECT_EQ(ReadSetting(order, "Bytes", item, "absent"), values[i]) << order << " " << i;
+    }
+  }
+  EXPECT_EQ(failures, 0) << GlobalIniReadOrder()->LastErrorMessage();
 }
 
 TEST(Settings, FloatsAreStoredWithADot) {

@@ -1,10 +1,12 @@
 #include "foundation/ui/edit_double_ini.h"
 
 #include "foundation/number_text.h"
+#include "foundation/persist_text.h"
 
 namespace tidewell {
 
 TEditDoubleIni::TEditDoubleIni(QWidget* parent) : TEditDouble(parent), TIniControlState(this, "AsString") {
+  FIni->TextProblem = [](const std::string& text) { return NumberTextProblem(text); };
   FNoSave = false;
 }
 

@@ -114,6 +114,7 @@ bool TMemoIni::event(QEvent* event) {
 // ---- TCheckBoxIni ----
 
 TCheckBoxIni::TCheckBoxIni(QWidget* parent) : QCheckBox(parent), TIniControlState(this, "AsString") {
+  FIni->TextProblem = [](const std::string& text) { return CheckStateTextProblem(text); };
   connect(this, &QCheckBox::stateChanged, this, [this] {
     if (FIni) FIni->DoAutoSave();
   });

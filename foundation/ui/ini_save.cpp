@@ -97,6 +97,13 @@ bool TIniSave::Read() {
   const std::string text = ReadSetting(GetIniName(), GetSection(), GetItem(), kMissingValue);
   FOrigString = text;
   if (text == kMissingValue) return false;
+  if (TextProblem) {
+    const std::string why = TextProblem(text);
+    if (!why.empty()) {
+      ReportBadSetting(GetIniName(), GetSection(), GetItem(), why);
+      return false;
+    }
+  }
   SetAsString(text);
   return true;
 }

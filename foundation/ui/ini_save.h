@@ -14,6 +14,7 @@
 // more.
 
 #include <QObject>
+#include <functional>
 #include <string>
 
 namespace tidewell {
@@ -45,7 +46,8 @@ class TIniSave : public QObject {
   const std::string& OldString() const { return FOldString; }
   const std::string& OrigString() const { return FOrigString; }
 
-  // Reads the item and applies it; true when the store held it.
+  // Reads the item and applies it; true when the store held it. A text that TextProblem refuses is reported
+  // (ReportBadSetting) and not applied: the control keeps its value, and the next save writes that.
   virtual bool Read();
   // Read, once only; never saves while it runs.
   virtual void Load();
@@ -71,6 +73,10 @@ class TIniSave : public QObject {
   virtual std::string GetIniName() const;
   virtual std::string GetItem();
   virtual std::string GetSection() const;
+
+  // Why a stored text is nothing the control can hold ("is not a number"); empty when it can. Set by controls
+  // whose value has a form; without it every text is applied.
+  std::function<std::string(const std::string& text)> TextProblem;
 
  private:
   QObject* FOwner;

@@ -1,5 +1,6 @@
 #include "foundation/ui/yes_no_form.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QTextBlockFormat>
@@ -7,9 +8,13 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <mutex>
+#include <vector>
 
 #include "foundation/ini_read_order.h"
 #include "foundation/persist_text.h"
+#include "foundation/settings.h"
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/option_button.h"
 #include "foundation/ui/save_pos.h"
@@ -26,11 +31,74 @@ TOptionButton* MakeButton(QWidget* parent, const char* name, const char* caption
   return button;
 }
 
+// The problems the settings store found while reading, waiting to be shown in one box. Any thread may read
+// settings: the list has a lock of its own.
+struct TPendingSettingsProblems {
+  std::mutex Lock;
+  std::vector<std::string> Texts;
+};
+TPendingSettingsProblems& PendingSettingsProblems() {
+  static TPendingSettingsProblems pending;
+  return pending;
+}
+
+void ShowPendingSettingsProblems() {
+  std::string text;
+  {
+    TPendingSettingsProblems& pending = PendingSettingsProblems();
+    std::lock_guard<std::mutex> guard(pending.Lock);
+    for (const std::string& problem : pending.Texts) text += (text.empty() ? "" : "\n\n") + EscapeMessage(problem);
+    pending.Texts.clear();
+  }
+  if (!text.empty()) YesNoMessageBox(text, true, kYesNoOkOnlyFlags);
+}
+
+// A failed settings write: asked once per save pass. The pass ends when the program is back in its event loop,
+// so every write of one close or one "Save settings as" shares one question.
+int AskAboutSettingsWriteError(const std::string& text, bool error, int flags) {
+  const int answer = YesNoMessageBox(text, error, flags);
+  QMetaObject::invokeMethod(qApp, [] { EndSettingsSavePass(); }, Qt::QueuedConnection);
+  return answer;
+}
+
+// What the store could not read: collected while the program reads (start-up reads hundreds of settings) and
+// shown in one box once it is back in its event loop.
+void CollectSettingsProblem(const std::string& text) {
+  TPendingSettingsProblems& pending = PendingSettingsProblems();
+  std::lock_guard<std::mutex> guard(pending.Lock);
+  pending.Texts.push_back(text);
+  if (pending.Texts.size() == 1) QMetaObject::invokeMethod(qApp, ShowPendingSettingsProblems, Qt::QueuedConnection);
+}
+
+void ForgetPendingSettingsProblems() {
+  TPendingSettingsProblems& pending = PendingSettingsProblems();
+  std::lock_guard<std::mutex> guard(pending.Lock);
+  pending.Texts.clear();
+}
+
+// A long message (the lines of a damaged settings file) gets a bigger window, up to a size that fits a screen, so
+// that it reads without scrolling sideways; a short one keeps the window's size.
+void FitYesNoFormToMessage(TFormYesNo& form) {
+  constexpr int kMaxWidth = 960, kMaxHeight = 640, kFrame = 64, kButtons = 80;
+  const QFontMetrics fm(form.MemoMessage->font());
+  const QStringList lines = form.MemoMessage->toPlainText().split('\n');
+  int widest = 0;
+  for (const QString& line : lines) widest = std::max(widest, fm.horizontalAdvance(line));
+  const int width = std::clamp(widest + kFrame, form.width(), std::max(form.width(), kMaxWidth));
+  // Lines wider than the memo wrap.
+  const int textWidth = std::max(1, width - kFrame);
+  int rows = 0;
+  for (const QString& line : lines) rows += 1 + fm.horizontalAdvance(line) / textWidth;
+  const int height = std::clamp(rows * fm.lineSpacing() + kButtons, form.height(), std::max(form.height(), kMaxHeight));
+  form.resize(width, height);
+}
+
 }  // namespace
 
 TFormYesNo::TFormYesNo(QWidget* parent) : QDialog(parent) {
   setObjectName("FormYesNo");
-  setWindowTitle(" ");
+  // The program's name, as every box of the program has: the window says whose question it is.
+  setWindowTitle(QCoreApplication::applicationName());
   setWindowFlag(Qt::WindowStaysOnTopHint);
   MemoMessage = new QTextEdit(this);
   MemoMessage->setObjectName("MemoMessage");
@@ -100,6 +168,7 @@ bool ShowYesNoDialog(const std::string& message, const std::string& noCaption, c
   for (TOptionButton* button : {form.ButtonNo, form.ButtonYes, form.ButtonOK})
     if (button->text().isEmpty()) button->setVisible(false);
   if (!form.ButtonOK->isHidden()) form.ButtonOK->setFocus();
+  FitYesNoFormToMessage(form);
   return form.exec() == 1;
 }
 
@@ -117,7 +186,15 @@ int YesNoMessageBox(const std::string& text, bool error, int flags) {
 }
 
 void InstallYesNoMessageBoxHandler() {
-  SetYesNoMessageBoxHandler(YesNoMessageBox);
+  ForgetPendingSettingsProblems();
+  SetYesNoMessageBoxHandler(AskAboutSettingsWriteError);
+  SetSettingsProblemHandler(CollectSettingsProblem);
+}
+
+void UninstallYesNoMessageBoxHandler() {
+  SetYesNoMessageBoxHandler(nullptr);
+  SetSettingsProblemHandler(nullptr);
+  ForgetPendingSettingsProblems();
 }
 
 }  // namespace tidewell

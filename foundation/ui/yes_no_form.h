@@ -1,8 +1,9 @@
 #pragma once
 
 // The program's yes/no message window: a stay-on-top dialog with a read-only message memo above the buttons
-// No, Yes and OK. The settings store asks its "Stop showing errors?" question through it once
-// InstallYesNoMessageBoxHandler has run (at start-up, after the application object exists).
+// No, Yes and OK, captioned with the program's name. The settings store asks its "Stop showing errors?"
+// question, and shows the damaged settings it read, through it once InstallYesNoMessageBoxHandler has run (at
+// start-up, after the application object exists).
 
 #include <QColor>
 #include <QDialog>
@@ -43,7 +44,13 @@ bool ShowYesNoMessage(const std::string& message, Qt::Alignment alignment, bool 
 // (foundation/persist_text.h): flags 0x208 give 14 for Yes and 2 for No.
 int YesNoMessageBox(const std::string& text, bool error, int flags);
 
-// Makes the settings store ask its write-error question through YesNoMessageBox.
+// Flags of a box with OK only.
+inline constexpr int kYesNoOkOnlyFlags = 1;
+
+// Makes the settings store ask its write-error question through YesNoMessageBox, once per save pass (a pass
+// ends when the program is back in its event loop), and show what it could not read in one box (error, OK only)
+// once the program is back in its event loop. Needs the application object. Uninstall drops both.
 void InstallYesNoMessageBoxHandler();
+void UninstallYesNoMessageBoxHandler();
 
 }  // namespace tidewell

@@ -1,6 +1,7 @@
 #include "node/option_set.h"
 #include "node/options_ports.h"
 
+#include "foundation/ini_read_order.h"
 #include "foundation/settings.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "testsupport/python_peer.h"
@@ -164,6 +165,45 @@ TEST(OptionSet, TypedReadersClampAndFallBack) {
   EXPECT_EQ(options.NMEA2000Port(), "/dev/ttyUSB1");
   options.TakePortNames();
   EXPECT_EQ(options.NMEA2000Port(), "/dev/ttyACM0");
+}
+
+// Number options whose stored text is no number are told (where, which value) and take their defaults; texts are
+// the user's own and never judged.
+TEST(OptionSet, AStoredTextThatIsNoNumberIsReportedAndTheDefaultUsed) {
+  OptionsStore box;
+  std::vector<std::string> shown;
+  SetSettingsProblemHandler([&](const std::string& text) { shown.push_back(text); });
+  const struct {
+    const char* item;
+    const char* stored;
+    const char* used;
+    const char* why;
+  } cases[] = {{"MaxSavedMessages", "lots", "10000", "is not a number"},
+               {"RunStartDelay", "", "0", "is not a number"},
+               {"EngineMaxSpeed", "1e999", "50", "is not a number"},
+               {"SendHDG", "maybe", "1", "is not 0 or 1"},
+               {"NMEA0183RapidDelay", "250", "250", nullptr},
+               {"SendGLL", " 1 ", " 1 ", nullptr},
+               {"TrackName", "l\xF6ts", "l\xF6ts", nullptr}};
+  for (const auto& c : cases) WriteSetting("", OptionsSection, c.item, c.stored);
+  TOptionSet options;
+  options.Load();
+  std::string all;
+  for (const std::string& t : shown) all += t + "\n";
+  size_t reported = 0;
+  for (const auto& c : cases) {
+    EXPECT_EQ(options.Text(c.item), c.used) << c.item;
+    if (!c.why) continue;
+    ++reported;
+    EXPECT_NE(all.find(std::string(", value ") + c.item + ": the value \"" + c.stored + "\" " + c.why), std::string::npos)
+        << c.item << ":\n" << all;
+  }
+  EXPECT_EQ(shown.size(), reported);
+  EXPECT_TRUE(options.Bool("SendHDG"));
+  // Loaded again, nothing more is told.
+  options.Load();
+  EXPECT_EQ(shown.size(), reported);
+  SetSettingsProblemHandler(nullptr);
 }
 
 TEST(OptionSet, CancelReloadsOnlyTheNamedItems) {

@@ -98,18 +98,107 @@ TEST(IniWriteString, EveryValueReadsBackAsWritten) {
 
 TEST(IniWriteString, RefusesWhatWouldBreakTheFile) {
   struct Case {
-    const char *section, *key, *value;
+    std::string section, key, value;
+    const char* error;  // a part of the reason
   };
-  const Case cases[] = {{"S", "k", "a\nb"}, {"S", "k", "a\r"}, {"S\n[T]", "k", "v"}, {"S]", "k", "v"},
-                        {"S", "k=x", "v"},  {"S", "[k", "v"},  {"", "k", "v"},       {"S", " ", "v"}};
+  const Case cases[] = {{"S", "k", "a\nb", "value holds a line feed (0x0A)"},
+                        {"S", "k", "a\r", "value holds a carriage return (0x0D)"},
+                        {"S", "k", std::string("/dev/\0ttyS0", 11), "value holds a NUL byte (0x00)"},
+                        {"S\n[T]", "k", "v", "section name holds a line feed"},
+                        {"S", std::string("k\0", 2), "v", "key name holds a NUL byte"},
+                        {"S", "k\xFF", "v", "key name is not text"},
+                        {"S", "k\x1B", "v", "key name is not text"},
+                        {"S]", "k", "v", "Not a valid"},
+                        {"S", "k=x", "v", "Not a valid"},
+                        {"S", "[k", "v", "Not a valid"},
+                        {"", "k", "v", "needs a section"},
+                        {"S", " ", "v", "needs a section"}};
   TempDir dir;
   auto file = dir.Write("t.ini", "[S]\nk=old\n");
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(IniWriteString(file, c.section, c.key, c.value, error)) << c.section << "/" << c.key;
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(IniWriteString(file, c.section, c.key, c.value, error)) << c.error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
   }
   EXPECT_EQ(TempDir::Read(file), "[S]\nk=old\n");
+}
+
+// What a damaged file holds: every unsound line is listed with its number, its start and what is wrong; lines
+// that cannot be read leave their setting absent, everything readable still reads.
+TEST(IniFileProblems, ListsEveryUnsoundLineAndReadsTheRest) {
+  const std::string text = std::string(
+      "[Opts\n"                                   // 1 header without ']'
+      "Port=/dev/\xFF\xFE\0ttyS0\n"              // 2 NUL in a value
+      "Path=/home/j\xF6rg/x.ini\n"                // 3 Latin-1 value: sound
+      "=novalue\n"                                // 4 no name
+      "\x85\x12\xFF=v\n"                          // 5 a name of binary bytes
+      "Tab=\tkept\t\n"                            // 6 sound
+      "just some words\n"                         // 7 no '='
+      "\xA5M\xCA\x18%0\n"                         // 8 binary, no '='
+      "In=a\rb\n"                                 // 9 CR inside a line
+      "; comment\n"                               // 10 sound
+      "[[[\n",                                    // 11 header without ']'
+      117);
+  TempDir dir;
+  auto file = dir.Write("t.ini", text);
+  const std::vector<TIniProblem> problems = IniFileProblems(file);
+  const std::vector<std::pair<int, std::string>> expected = {
+      {1, "the section header has no closing ']' (it is read as [Opts])"},
+      {2, "holds a NUL byte (0x00): the line is not read, and it is left out when the file is next written"},
+      {4, "has no name before its '=': the line is not read"},
+      {5, "its name is not text: the line is not read, and it is left out when the file is next written"},
+      {7, "is not a setting (name=value), a section header or a comment: the line is not read"},
+      {8, "is not a setting (name=value), a section header or a comment: the line is not read, and it is left out "
+          "when the file is next written"},
+      {9, "holds a carriage return (0x0D): the line is not read"},
+      {11, "the section header has no closing ']' (it is read as [[[])"}};
+  ASSERT_EQ(problems.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(problems[i].Line, expected[i].first);
+    EXPECT_EQ(problems[i].Text, expected[i].second) << problems[i].Line;
+  }
+  EXPECT_EQ(problems[1].Excerpt, "Port=/dev/\\xFF\\xFE\\x00ttyS0");
+  for (const TIniProblem& p : problems) EXPECT_EQ(p.Binary, p.Line == 2 || p.Line == 5 || p.Line == 8) << p.Line;
+  EXPECT_EQ(problems[4].Excerpt, "just some words");
+
+  EXPECT_EQ(IniReadString(file, "Opts", "Port"), std::nullopt);
+  EXPECT_EQ(IniReadString(file, "Opts", "Path"), "/home/j\xF6rg/x.ini");
+  EXPECT_EQ(IniReadString(file, "Opts", "Tab"), "kept");
+  EXPECT_EQ(IniReadString(file, "Opts", "In"), std::nullopt);
+  EXPECT_EQ(IniKeyLine(file, "opts", "TAB"), 6);
+  EXPECT_EQ(IniKeyLine(file, "Opts", "Port"), 0);
+  EXPECT_TRUE(IniFileProblems(dir / "missing.ini").empty());
+  EXPECT_TRUE(IniFileProblems(dir.Write("sound.ini", "; fine\r\n[A]\r\nk=v\r\n\r\n")).empty());
+
+  // A long line is cut in the list.
+  auto longLine = dir.Write("long.ini", "[A]\n" + std::string(5000, 'x') + "\n");
+  ASSERT_EQ(IniFileProblems(longLine).size(), 1u);
+  EXPECT_EQ(IniFileProblems(longLine)[0].Excerpt, std::string(40, 'x') + "...");
+}
+
+// Writing a damaged file leaves out the lines of binary bytes, keeps every line a person wrote (even those that
+// are no setting) and makes the header of the section it writes whole.
+TEST(IniWriteString, LeavesOutBinaryLinesAndKeepsTheReadableOnes) {
+  const std::string text = std::string(
+      "[Opts\r\n"
+      "Port=/dev/\xFF\xFE\0ttyS0\r\n"
+      "Path=/home/j\xF6rg/x.ini\r\n"
+      "=novalue\r\n"
+      "\x85\x12\xFF=v\r\n"
+      "just some words\r\n"
+      "\xA5M\xCA\x18%0\r\n"
+      "[Other]\r\n"
+      "k=1\r\n",
+      106);
+  TempDir dir;
+  auto file = dir.Write("t.ini", text);
+  std::string error;
+  ASSERT_TRUE(IniWriteString(file, "Opts", "Port", "/dev/ttyS0", error)) << error;
+  EXPECT_EQ(TempDir::Read(file),
+            "[Opts]\r\nPath=/home/j\xF6rg/x.ini\r\nPort=/dev/ttyS0\r\n=novalue\r\njust some words\r\n[Other]\r\nk=1\r\n");
+  EXPECT_EQ(IniReadString(file, "Opts", "Port"), "/dev/ttyS0");
+  ASSERT_EQ(IniFileProblems(file).size(), 2u);  // the readable ones stay, and are still told
 }
 
 TEST(IniWriteString, ReportsAFolderThatDoesNotExist) {

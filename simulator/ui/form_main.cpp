@@ -1046,6 +1046,9 @@ void TFormMain::FormClose() {
     FCBRun->setChecked(false);
     FEngine->ActionRunExecute(false, WatchSendData.Elapsed());
   }
+  // Saving at close, and the windows that save their positions as they go, are one pass: a settings folder that
+  // cannot be written asks once, not once per value.
+  BeginFinalSettingsSavePass();
   SaveSettings("", false, true);
   FTimerSendMessages.stop();
   FTimerMotion.stop();

@@ -96,7 +96,8 @@ void InitProgramLibraries() {
   InstallUnitChoiceFrames();
   InstallTrackLoadWindow();
   InstallPlainDialogs();
-  // A failed settings write asks "... Stop showing errors?" through the program's yes/no window.
+  // A failed settings write asks "... Stop showing errors?" through the program's yes/no window, and a damaged
+  // settings file is shown there.
   InstallYesNoMessageBoxHandler();
   InstallSmallDialogs();
   InitConsoleLibrary();  // the consoles' toolbar pictures
@@ -157,7 +158,7 @@ void FinishProgramLibraries() {
   FinalizeGraphicsLibrary();
   htmlview::FinalizeHtmlViewUi();
   htmlview::FinalizeHtmlView();
-  SetYesNoMessageBoxHandler(nullptr);
+  UninstallYesNoMessageBoxHandler();
   FreeGlobalIniReadOrder();
 }
 

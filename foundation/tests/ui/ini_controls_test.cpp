@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include "foundation/ini_read_order.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "foundation/ui/edit_double_ini.h"
 #include "platform/registry.h"
@@ -63,8 +64,8 @@ TEST_F(IniControls, CheckBoxStates) {
     const char* stored;
     Qt::CheckState state;
   };
-  for (Case c : {Case{"1", Qt::Checked}, Case{"7", Qt::PartiallyChecked}, Case{"x", Qt::Unchecked},
-                 Case{"2", Qt::PartiallyChecked}, Case{"0", Qt::Unchecked}}) {
+  for (Case c : {Case{"1", Qt::Checked}, Case{"7", Qt::PartiallyChecked}, Case{"2", Qt::PartiallyChecked},
+                 Case{"0", Qt::Unchecked}, Case{" -3 ", Qt::Unchecked}}) {
     QDialog window;
     window.setObjectName("Form");
     auto* check = new TCheckBoxIni(&window);
@@ -74,12 +75,53 @@ TEST_F(IniControls, CheckBoxStates) {
     ComponentsLoaded(&window);
     EXPECT_EQ(check->checkState(), c.state) << c.stored;
   }
+  EXPECT_TRUE(GlobalIniReadOrder()->ReadProblems().empty());
   auto* check = Add<TCheckBoxIni>("Flag");
   ComponentsLoaded(&form);
   check->setChecked(true);
   EXPECT_EQ(Stored("Flag"), "1");
   check->setCheckState(Qt::PartiallyChecked);
   EXPECT_EQ(Stored("Flag"), "2");
+}
+
+// A stored text the control cannot hold is reported once, naming where it is and what it holds; the control
+// keeps its designed value, and the next save puts that in place of the broken text.
+TEST_F(IniControls, AStoredTextTheControlCannotHoldIsReportedAndTheDesignedValueStays) {
+  struct Case {
+    const char* item;
+    const char* stored;
+    const char* why;
+  };
+  const Case cases[] = {{"Flag", "maybe", "is not a check box state"},
+                        {"Flag", "", "is not a check box state"},
+                        {"Delay", "-1e309", "is not a number"},
+                        {"Delay", "lots", "is not a number"},
+                        {"Delay", "1.5.2", "is not a number"}};
+  for (const Case& c : cases) {
+    test::SettingsSandbox fresh;
+    Store(c.item, c.stored);
+    QDialog window;
+    window.setObjectName("Form");
+    auto* flag = new TCheckBoxIni(&window);
+    flag->setObjectName("Flag");
+    flag->setChecked(true);
+    auto* delay = new TEditDoubleIni(&window);
+    delay->setObjectName("Delay");
+    delay->SetValue(2.5);
+    ComponentsLoaded(&window);
+    EXPECT_TRUE(flag->isChecked()) << c.stored;
+    EXPECT_DOUBLE_EQ(delay->Value(), 2.5) << c.stored;
+    ASSERT_EQ(GlobalIniReadOrder()->ReadProblems().size(), 1u) << c.stored;
+    const std::string report = GlobalIniReadOrder()->ReadProblems()[0];
+    EXPECT_NE(report.find(fresh.UserKeyFile().string()), std::string::npos) << report;
+    EXPECT_NE(report.find(std::string("value ") + c.item), std::string::npos) << report;
+    EXPECT_NE(report.find(std::string("\"") + c.stored + "\" " + c.why), std::string::npos) << report;
+    // Loaded again (Cancel, a second window): not reported again.
+    ReloadAllSettings(&window);
+    EXPECT_EQ(GlobalIniReadOrder()->ReadProblems().size(), 1u);
+    SaveAllSettings(&window);
+    EXPECT_EQ(Stored(c.item), std::string(c.item) == "Flag" ? "1" : "2.5");
+  }
 }
 
 TEST_F(IniControls, CheckBoxCaptionFollowsItsName) {

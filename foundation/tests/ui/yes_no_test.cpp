@@ -87,28 +87,69 @@ TEST_F(YesNo, DialogCaptionsAndLongMessages) {
   EXPECT_TRUE(seen.yes);
 }
 
-TEST_F(YesNo, AFailedSettingsWriteAsksOnceUntilTheUserStopsIt) {
+// One question per save pass (what the program writes before it is back in its event loop): the box names the
+// file and the system's reason under the program's name; No asks again in the next pass, Yes never again.
+TEST_F(YesNo, AFailedSettingsWriteAsksOncePerSavePassUntilTheUserStopsIt) {
   box.dir.Write("user/Morrow", "blocked");
   box.Create();
+  const QString appName = QCoreApplication::applicationName();
+  QCoreApplication::setApplicationName("Tidewell");
   InstallYesNoMessageBoxHandler();
   Seen seen;
-  auto answer = Answer("ButtonNo", seen);
-  WriteSetting("u", "S", "Item", "1");
+  QString title;
+  auto answer = std::make_unique<test::AnswerModalDialogs>([&](QWidget* dialog) {
+    title = dialog->windowTitle();
+    seen.memo = qobject_cast<TFormYesNo*>(dialog)->MemoMessage->toPlainText();
+    qobject_cast<TFormYesNo*>(dialog)->ButtonNo->click();
+  });
+  for (const char* item : {"A", "B", "C"}) WriteSetting("u", "S", item, "1");
   EXPECT_EQ(answer->Answered(), 1);
+  EXPECT_EQ(title, "Tidewell");
   EXPECT_THAT(seen.memo.toStdString(), HasSubstr("ERROR"));
-  EXPECT_THAT(seen.memo.toStdString(), HasSubstr("HKEY_CURRENT_USER\\software\\Morrow"));
+  EXPECT_THAT(seen.memo.toStdString(), HasSubstr(box.UserKeyFile().string()));
+  EXPECT_THAT(seen.memo.toStdString(), HasSubstr(std::make_error_code(std::errc::not_a_directory).message()));
   EXPECT_THAT(seen.memo.toStdString(), HasSubstr("Stop showing errors?"));
   EXPECT_FALSE(GlobalIniReadOrder()->StopShowingErrors());
   // The window's own position could not be saved either, without a second window.
   EXPECT_THAT(GlobalIniReadOrder()->LastErrorMessage(), HasSubstr("Morrow"));
 
+  // Back in the event loop: the next failed save is a new pass and asks again.
+  QCoreApplication::processEvents();
   answer = Answer("ButtonYes", seen);
   WriteSetting("u", "S", "Item", "2");
+  EXPECT_EQ(answer->Answered(), 1);
   EXPECT_TRUE(GlobalIniReadOrder()->StopShowingErrors());
+  QCoreApplication::processEvents();
   answer = Answer("ButtonNo", seen);
   WriteSetting("u", "S", "Item", "3");  // a window would be answered (and counted) before this returns
   EXPECT_EQ(answer->Answered(), 0);
   EXPECT_THAT(GlobalIniReadOrder()->LastErrorMessage(), HasSubstr("Morrow"));
+  UninstallYesNoMessageBoxHandler();
+  QCoreApplication::setApplicationName(appName);
+}
+
+// What the store could not read while the program was busy shows in one box once it is back in its event loop.
+TEST_F(YesNo, DamagedSettingsShowInOneBoxOnceTheProgramIsIdle) {
+  box.dir.Write("work/damaged.ini", std::string("[S]\nA=1\nbroken line\nB=x\0y\n", 26));
+  box.Create();
+  InstallYesNoMessageBoxHandler();
+  GlobalIniReadOrder()->SetValue("d", box.WorkDir().string() + "/damaged.ini;");
+  Seen seen;
+  auto answer = Answer("ButtonOK", seen);
+  EXPECT_EQ(ReadSetting("d", "S", "A", ""), "1");
+  EXPECT_EQ(ReadSetting("d", "S", "B", "default"), "default");
+  ReportBadSetting("d", "S", "A", "is not what it should be");
+  EXPECT_EQ(answer->Answered(), 0);  // nothing shows while the program reads
+  ASSERT_TRUE(test::WaitUntil([&] { return answer->Answered() == 1; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(answer->Answered(), 1);
+  EXPECT_TRUE(seen.ok && !seen.yes && !seen.no);
+  const std::string memo = seen.memo.toStdString();
+  EXPECT_THAT(memo, HasSubstr("damaged.ini is damaged"));
+  EXPECT_THAT(memo, HasSubstr("line 3 \"broken line\""));
+  EXPECT_THAT(memo, HasSubstr("line 4 \"B=x\\x00y\" holds a NUL byte (0x00)"));
+  EXPECT_THAT(memo, HasSubstr("damaged.ini, line 2 ([S] A): the value \"1\" is not what it should be"));
+  UninstallYesNoMessageBoxHandler();
 }
 
 TEST_F(YesNo, OkButtonRefusesAnInvalidDialog) {

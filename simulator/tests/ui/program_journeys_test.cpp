@@ -77,9 +77,14 @@
 #include "simulator/ui/message_windows.h"
 #include "simulator/ui/program.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
+#include "foundation/ui/option_button.h"
+#include "foundation/ui/yes_no_form.h"
+#include "platform/ini_file.h"
+#include "platform/utf8.h"
 #include "testsupport/child_peer.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
+#include "testsupport/python_peer.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/qt/test_fonts.h"
 #include "testsupport/receive_mix.h"
@@ -862,35 +867,70 @@ TEST_F(Journey, ALargeLogLoadsAndTheProgressWindowSaysWhatWasKept) {
   }
 }
 
-// A settings file that is broken (binary bytes, malformed lines, ports that do not exist): the program still
-// starts, and its error box says what failed and why, naming the port.
+// What the program shows in its boxes while a journey runs: the settings problems box (the yes/no window) and
+// message boxes, each recorded and grabbed, then closed as a user closes them (OK, or No for a question).
+struct BoxesSeen {
+  struct Box {
+    std::string Title, Text;
+  };
+  std::vector<Box> YesNo, Messages;
+  std::unique_ptr<test::AnswerModalDialogs> Answer;
+  explicit BoxesSeen(const std::string& grabName) {
+    Answer = std::make_unique<test::AnswerModalDialogs>([this, grabName](QWidget* dialog) {
+      if (auto* form = qobject_cast<TFormYesNo*>(dialog)) {
+        YesNo.push_back({form->windowTitle().toStdString(), form->MemoMessage->toPlainText().toStdString()});
+        Grab(form, grabName + "_" + std::to_string(YesNo.size()));
+        (form->ButtonOK->isHidden() ? form->ButtonNo : form->ButtonOK)->click();
+      } else if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+        Messages.push_back({box->windowTitle().toStdString(), (box->text() + "\n" + box->informativeText()).toStdString()});
+        Grab(box, grabName + "_message_" + std::to_string(Messages.size()));
+        box->accept();
+      } else {
+        ADD_FAILURE() << "an unexpected window: " << dialog->metaObject()->className() << " \""
+                      << dialog->windowTitle().toStdString() << "\"";
+        dialog->close();
+      }
+    });
+  }
+};
+
+// A settings file that is broken (binary bytes, malformed lines, values no setting can hold, ports that do not
+// exist): the program still starts, says once which lines of which file it could not read, and its error box at
+// Run says what failed and why, naming every port that failed.
 TEST_F(Journey, ABrokenSettingsFileGivesAnErrorBoxThatSaysWhatFailed) {
   if (RanInChild()) return;
   std::string text = "[FormOptions-Params]\r\nNMEA0183Port=/dev/tidewell-missing-0183\r\n";
-  text += std::string("\x00\xff\xfe garbage\x01\x02 = = =\r\n[[[broken\r\n", 31);
-  text += "NMEA2000Port=/dev/tidewell-missing-n2k - Actisense NGT-1\r\nMaxSavedMessages=lots\r\n";
+  text += std::string("\x00\xff\xfe garbage\x01\x02 = = =\r\n", 21);
+  text += "NMEA2000Port=/dev/tidewell-missing-n2k - Actisense NGT-1\r\nMaxSavedMessages=lots\r\n[[[broken\r\n";
+  BoxesSeen boxes("broken_settings");
   StartWithFile(dir.Write("broken.ini", text));
-  Step s("error box", "Run with the broken settings");
-  QMessageBox* box = nullptr;
-  const auto findBox = [&] {
-    for (QWidget* w : VisibleTopLevels())
-      if (auto* b = qobject_cast<QMessageBox*>(w)) box = b;
-    return box != nullptr;
-  };
-  if (!findBox()) {
-    QTest::mouseClick(Main().CBRun(), Qt::LeftButton, {}, QPoint(8, Main().CBRun()->height() / 2));
-    ASSERT_TRUE(test::WaitUntil(findBox, 10000)) << "no error box";
+  {
+    Step s("settings problems box", "start with the broken settings");
+    ASSERT_TRUE(test::WaitUntil([&] { return !boxes.YesNo.empty(); }, 10000)) << "the damage is not reported";
+    const BoxesSeen::Box& box = boxes.YesNo[0];
+    EXPECT_EQ(box.Title, "Tidewell");
+    for (const std::string& part : {Settings.string() + " is damaged", std::string("line 3 \"\\x00\\xFF\\xFE garbage"),
+                                    std::string("holds a NUL byte (0x00)"), std::string("line 6 \"[[[broken\""),
+                                    std::string("has no closing ']'"),
+                                    Settings.string() + ", line 5 ([FormOptions-Params] MaxSavedMessages)",
+                                    std::string("\"lots\" is not a number; the default is used")})
+      EXPECT_NE(box.Text.find(part), std::string::npos) << "the box does not say \"" << part << "\":\n" << box.Text;
   }
-  Grab(box, "error_box");
-  const std::string caption = box->windowTitle().toStdString();
-  const std::string message = (box->text() + "\n" + box->informativeText()).toStdString();
-  EXPECT_NE(message.find("tidewell-missing-0183"), std::string::npos)
-      << "the box does not name the port: \"" << caption << "\": \"" << message << "\"";
+  Step s("error box", "Run with the broken settings");
+  QTest::mouseClick(Main().CBRun(), Qt::LeftButton, {}, QPoint(8, Main().CBRun()->height() / 2));
+  ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Messages.empty(); }, 10000)) << "no error box";
+  const std::string caption = boxes.Messages[0].Title;
+  std::string message;
+  for (const BoxesSeen::Box& box : boxes.Messages) message += box.Text + "\n";
+  for (const char* port : {"tidewell-missing-0183", "tidewell-missing-n2k"})
+    EXPECT_NE(message.find(port), std::string::npos)
+        << "the box does not name the port " << port << ": \"" << caption << "\": \"" << message << "\"";
   EXPECT_NE(message.find("No such file"), std::string::npos)
       << "the box does not say why: \"" << caption << "\": \"" << message << "\"";
   // The caption is whole (no eliding) and the box is not empty.
   EXPECT_EQ(caption.find("\xE2\x80\xA6"), std::string::npos) << caption;
-  EXPECT_GT(box->text().trimmed().size(), 0);
+  EXPECT_FALSE(boxes.Messages[0].Text.empty());
+  EXPECT_EQ(boxes.YesNo.size(), 1u) << "the damage was reported more than once";
 }
 
 // A settings file of an earlier version, which stored the main transmission row as "Main/port engine transm.
@@ -1282,6 +1322,111 @@ TEST_F(Journey, TickingShowActisenseNgt1MessagesShowsTheGatewaysOwnMessages) {
     EXPECT_TRUE(AnyRowHas(rows, "N2k in | $11 | NGT-1 operation mode | 1101000039300000000000000200"))
         << Joined(rows);
   }
+}
+
+// ---- A damaged options file, as a user's disk may hold one: a broken section header, NUL and 0xFF bytes in a
+// port name, lines of random bytes, values no setting can hold. The program tells once which lines of which file
+// it could not read, shows no garbage, asks nothing when it closes, and leaves the file clean of the binary lines
+// with every readable line kept.
+
+TEST_F(Journey, ADamagedOptionsFileIsToldOnceAndCleanedWhenSaved) {
+  if (RanInChild()) return;
+  const auto source = test::SourceDir();
+  ASSERT_TRUE(source) << "the source folder is not known";
+  const std::string original = test::TempDir::Read(*source / "simulator/tests/data/garbage-options.ini");
+  ASSERT_FALSE(original.empty());
+  BoxesSeen boxes("garbage_options");
+  StartWithFile(dir.Write("garbage-options.ini", original));
+  {
+    Step s("settings problems box", "start with the damaged options file");
+    ASSERT_TRUE(test::WaitUntil([&] { return !boxes.YesNo.empty(); }, 10000)) << "the damage is not reported";
+    const BoxesSeen::Box& box = boxes.YesNo[0];
+    EXPECT_EQ(box.Title, "Tidewell");
+    const std::string file = Settings.string();
+    for (const std::string& part :
+         {"The settings file " + file + " is damaged:",
+          std::string("line 1 \"[FormOptions-Params\" the section header has no closing ']'"),
+          std::string("line 2 \"NMEA0183Port=\\xFF\\xFE/dev/\\x00ttyS0\" holds a NUL byte (0x00)"),
+          std::string("line 3 \"=novalue\" has no name before its '='"),
+          std::string("line 4 \"[[[\" the section header has no closing ']'"),
+          std::string("lines 5 to 20 are binary bytes, not text"),
+          std::string("line 24 \"xxxxxxxx"),
+          file + ", line 22 ([N2kPGNOptions] Frame_Headingrapid.CBPGNEnabled): the value \"maybe\" is not a check box",
+          file + ", line 23 ([N2kPGNOptions] Frame_Depth.EditSendDelay): the value \"-1e309\" is not a number"})
+      EXPECT_NE(box.Text.find(part), std::string::npos) << "the box does not say \"" << part << "\":\n" << box.Text;
+  }
+  {
+    Step s("main window", "the NMEA 0183 port row after the damaged start");
+    const std::string shown = Main().FrameNMEA0183PortStatus()->LabelName->text().toStdString() + " " +
+                              Main().FrameNMEA0183PortStatus()->LabelPortInfo->text().toStdString();
+    EXPECT_EQ(shown.find("\xEF\xBF\xBD"), std::string::npos) << "the port row shows the garbage: " << shown;
+    EXPECT_EQ(shown.find("ttyS0"), std::string::npos) << shown;
+    Grab(&Main(), "garbage_options_main");
+  }
+  {
+    Step s("main window", "close: the settings are saved");
+    Main().close();
+    ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(boxes.YesNo.size(), 1u) << "a second settings box: " << boxes.YesNo.back().Text;
+    EXPECT_TRUE(boxes.Messages.empty());
+  }
+  Step s("the options file", "after the program saved it");
+  const std::string saved = test::TempDir::Read(Settings);
+  EXPECT_EQ(saved.find('\0'), std::string::npos);
+  EXPECT_EQ(saved.find("\xFF\xFE"), std::string::npos);
+  // The header made whole, the readable lines kept, the settings that could not be held saved as the program
+  // holds them.
+  for (const char* line : {"[FormOptions-Params]\n", "\n=novalue\n", "\n[[[\n", "\n[N2kPGNOptions]\n",
+                           "\nFrame_Headingrapid.CBPGNEnabled=", "\nFrame_Depth.EditSendDelay="})
+    EXPECT_NE(saved.find(line), std::string::npos) << line;
+  EXPECT_NE(saved.find(std::string(5000, 'x')), std::string::npos);
+  EXPECT_EQ(saved.find("=maybe"), std::string::npos);
+  EXPECT_EQ(saved.find("=-1e309"), std::string::npos);
+  // Every line of random bytes is gone; what is left is text.
+  std::istringstream lines(original);
+  int number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (++number < 5 || number > 20) continue;
+    EXPECT_EQ(saved.find(line), std::string::npos) << "line " << number << " kept";
+  }
+  EXPECT_TRUE(IsValidUtf8(saved));
+  EXPECT_EQ(IniFileProblems(Settings).size(), 3u) << "the readable damaged lines are kept, and told again";
+}
+
+// ---- "Save settings as" into a file whose name is Latin-1, with a value that is a Latin-1 file path: a Linux file
+// name may hold any bytes but '/' and NUL. The file is written under exactly that name, and Python, reading it
+// as bytes, finds every byte of the value.
+
+TEST_F(Journey, SaveSettingsAsKeepsEveryByteOfTheFileNameAndOfItsValues) {
+  if (RanInChild()) return;
+  const std::string py = test::PythonWith("os");
+  const std::string track = "/data/Sj\xF6kort/rutt \xE5\xE4 \x80\xC0\xAF.gpx";  // Latin-1, a lone and an overlong
+  Start({"[FormOptions-Params]", "TrackName=Route", "TrackPath=" + track});
+  const std::filesystem::path saveAs = dir / "Inst\xE4llningar f\xF6r b\xE5ten.ini";
+  Main().SaveSettingsFileDialog = [&] { return saveAs.string(); };
+  BoxesSeen boxes("save_settings_as");  // "Do you wan't to activate saved settings?" is not answered Yes
+  {
+    Step s("main window", "File, Save settings as ...");
+    ChooseMenu(Main(), "File", "Save settings as ...");
+    ASSERT_TRUE(test::WaitUntil([&] { return std::filesystem::exists(saveAs); }, 5000)) << "no file under the name";
+    EXPECT_TRUE(boxes.YesNo.empty()) << boxes.YesNo.front().Text;
+  }
+  const std::string saved = test::TempDir::Read(saveAs);
+  EXPECT_NE(saved.find("\nTrackPath=" + track + "\n"), std::string::npos) << saved.substr(0, 400);
+  if (py.empty()) TW_PEER_MISSING() << "no python3";
+  // Python lists the folder as bytes, opens the file by its bytes and prints the name's and the value's bytes.
+  const auto script = dir.Write("read_saved.py",
+                                "import os, sys\n"
+                                "folder = os.fsencode(sys.argv[1])\n"
+                                "name = [n for n in os.listdir(folder) if n.endswith(b'.ini') and n.startswith(b'Inst')][0]\n"
+                                "print(name.hex())\n"
+                                "for line in open(os.path.join(folder, name), 'rb').read().split(b'\\n'):\n"
+                                "    if line.startswith(b'TrackPath='):\n"
+                                "        print(line[len(b'TrackPath='):].hex())\n");
+  std::string out;
+  EXPECT_TRUE(test::RunPython(py, script, {dir.Path().string()}, out)) << out;
+  EXPECT_EQ(out, test::HexOf(saveAs.filename().string()) + "\n" + test::HexOf(track) + "\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The program started as main starts it, with the user's settings folder read-only: a settings write that
-// fails asks the user "... Stop showing errors?" through the program's own yes/no window; No keeps asking at
-// the next failure, Yes stops the questions for the rest of the run.
+// The program started as main starts it, with the user's settings folder one that cannot be written: a settings
+// write that fails asks the user "... Stop showing errors?" through the program's own yes/no window, titled with
+// the program's name and naming the settings file and the system's reason. It asks once per save pass: every
+// write of one change, and all that closing writes, share one question; No asks again at the next failed save.
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
@@ -8,7 +9,14 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +25,7 @@
 #include "foundation/settings.h"
 #include "foundation/ui/option_button.h"
 #include "foundation/ui/yes_no_form.h"
+#include "node/ui/form_options.h"
 #include "platform/program_file.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/program.h"
@@ -25,6 +34,7 @@
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
+namespace program_settings_error_test {
 namespace {
 
 using ::testing::HasSubstr;
@@ -39,7 +49,14 @@ std::filesystem::path ReadOnlyFolder(const test::TempDir& dir) {
   return ro;
 }
 
-TEST(ProgramSettingsError, AFailedWriteAsksUntilTheUserStopsIt) {
+// A click on a tab as a user makes it.
+void ClickTabOf(QTabWidget* tabs, int index) {
+  QTabBar* bar = tabs->tabBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+  ASSERT_TRUE(test::WaitUntil([&] { return tabs->currentIndex() == index; })) << "tab " << index;
+}
+
+TEST(ProgramSettingsError, AFailedWriteAsksOncePerSavePassUntilTheUserStopsIt) {
   test::TempDir dir;
   const std::filesystem::path ro = ReadOnlyFolder(dir);
   test::ScopedEnv user("XDG_CONFIG_HOME", ro.string());
@@ -49,43 +66,88 @@ TEST(ProgramSettingsError, AFailedWriteAsksUntilTheUserStopsIt) {
   test::ScopedEnv noServer("TW_GPS_ELEMENTS_SERVER", "");
   std::filesystem::create_directories(dir / "prog");
   SetProgramFile(dir / "prog" / "Tidewell");
+  const std::string settingsFile = (ro / "Morrow" / "Tidewell" / "registry.json").string();
 
   const char* argv[] = {"Tidewell", nullptr};
   const TCommandLine cl = StartProgramProcess(1, argv);
   test::QtTestApp();
   InitProgramLibraries();
 
-  // The first question is answered No, every later one Yes.
-  std::vector<std::string> questions;
+  // Every question is answered No; the options window turns two of its pages, one after the other, then Cancel.
+  struct Question {
+    std::string Title, Text;
+  };
+  std::vector<Question> questions;
+  size_t afterFirstPage = 0, afterSecondPage = 0;
+  bool optionsSeen = false;
   test::AnswerModalDialogs answer([&](QWidget* dialog) {
-    auto* form = qobject_cast<TFormYesNo*>(dialog);
-    ASSERT_NE(form, nullptr) << "an unexpected window: " << dialog->metaObject()->className();
-    questions.push_back(form->MemoMessage->toPlainText().toStdString());
-    (questions.size() == 1 ? form->ButtonNo : form->ButtonYes)->click();
+    if (auto* form = qobject_cast<TFormYesNo*>(dialog)) {
+      questions.push_back({form->windowTitle().toStdString(), form->MemoMessage->toPlainText().toStdString()});
+      const char* grabs = std::getenv("TW_GRAB_DIR");
+      form->grab().save(QString::fromStdString(
+          ((grabs ? std::filesystem::path(grabs) : std::filesystem::temp_directory_path()) /
+           ("settings_error_question_" + std::to_string(questions.size()) + ".png"))
+              .string()));
+      form->ButtonNo->click();
+    } else if (auto* options = qobject_cast<TFormOptions*>(dialog)) {
+      if (std::exchange(optionsSeen, true)) return;
+      // Clicked once this answer has returned, so that the questions the clicks bring are answered too.
+      QTimer::singleShot(0, options, [&, options] {
+        QTabWidget* pages = options->PageControlOptions;
+        ClickTabOf(pages, pages->currentIndex() == 2 ? 3 : 2);  // writes the selected page
+        afterFirstPage = questions.size();
+        QTest::qWait(20);  // the window's loop runs, as it does between two clicks of a user
+        ClickTabOf(pages, pages->currentIndex() == 4 ? 5 : 4);  // back in the window's loop: a new pass
+        afterSecondPage = questions.size();
+        QTest::mouseClick(options->findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton);
+      });
+    } else {
+      ADD_FAILURE() << "an unexpected window: " << dialog->metaObject()->className();
+      dialog->close();
+    }
   });
+  size_t atStart = 0;
   {
     TProgramWindows windows(cl);
     ASSERT_TRUE(test::WaitUntil([&] { return windows.Main().isVisible(); }));
-    // Closing saves every persisted value: the first failing write asks, No lets the next one ask again, and
-    // after Yes the remaining failures of the close pass are only recorded.
+    QTest::qWait(50);
+    // Start-up saves when it checks for an update next.
+    atStart = questions.size();
+    EXPECT_LE(atStart, 1u) << "start-up asked more than once";
+
+    // Tools, Options ...: each page turned is a save of its own and asks.
+    QAction* options = windows.Main().findChild<QAction*>("ActionOptions");
+    ASSERT_NE(options, nullptr);
+    options->trigger();
+    ASSERT_TRUE(optionsSeen) << "the options window did not open";
+    EXPECT_EQ(afterFirstPage, atStart + 1);
+    EXPECT_EQ(afterSecondPage, atStart + 2) << "No did not ask again at the next failed save";
+    QTest::qWait(20);
+
+    // Closing writes hundreds of values, and the windows write their positions as they go: one question.
     windows.Main().close();
     ASSERT_TRUE(test::WaitUntil([&] { return !windows.Main().isVisible(); }));
-    ASSERT_EQ(questions.size(), 2u);
-    for (const std::string& q : questions) {
-      EXPECT_THAT(q, HasSubstr("ERROR"));
-      EXPECT_THAT(q, HasSubstr("HKEY_CURRENT_USER\\software\\Morrow\\Tidewell"));
-      EXPECT_THAT(q, HasSubstr("Stop showing errors?"));
-    }
-    EXPECT_TRUE(GlobalIniReadOrder()->StopShowingErrors());
-    EXPECT_THAT(GlobalIniReadOrder()->LastErrorMessage(), HasSubstr("Morrow"));
-
-    // A later failure in the same run asks nothing.
-    WriteSetting("u", "Common", "Probe", "1");
-    EXPECT_EQ(answer.Answered(), 2);
+    EXPECT_EQ(questions.size(), atStart + 3);
   }
+  EXPECT_EQ(questions.size(), atStart + 3) << "asked again while the windows went";
+  ASSERT_FALSE(questions.empty());
+  for (const Question& q : questions) {
+    EXPECT_EQ(q.Title, "Tidewell");
+    EXPECT_THAT(q.Text, HasSubstr("ERROR"));
+    EXPECT_THAT(q.Text, HasSubstr("Cannot save the settings in " + settingsFile));
+    EXPECT_THAT(q.Text, HasSubstr("Stop showing errors?"));
+  }
+  // The system's reason: what creating the folder there answers.
+  std::error_code reason;
+  std::filesystem::create_directories(ro / "Morrow" / "Tidewell", reason);
+  ASSERT_TRUE(reason);
+  EXPECT_THAT(questions.back().Text, HasSubstr(reason.message()));
+  EXPECT_FALSE(GlobalIniReadOrder()->StopShowingErrors());
+  EXPECT_THAT(GlobalIniReadOrder()->LastErrorMessage(), HasSubstr(settingsFile));
   FinishProgramLibraries();
   if (::geteuid() != 0) ::chmod(ro.c_str(), 0755);
 }
 
 }  // namespace
+}  // namespace program_settings_error_test
 }  // namespace tidewell

@@ -1,0 +1,29 @@
+#pragma once
+
+// Well-formed UTF-8, as JSON writers and the program's text demand it: no overlong forms, no surrogates, nothing
+// above U+10FFFF.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tidewell {
+
+// The code point at pos, moving pos past it; false (pos past the first byte) for an invalid sequence, an overlong
+// form, a surrogate or a value above U+10FFFF. pos must be inside the text.
+bool NextUtf8CodePoint(std::string_view text, size_t& pos, char32_t& cp);
+
+// True when the bytes are well-formed UTF-8.
+bool IsValidUtf8(std::string_view bytes);
+
+// The bytes as a text that can be shown whatever they hold: well-formed UTF-8 characters stay, control bytes
+// (tab included) and the bytes of invalid sequences become "\xNN" (upper-case hex), a backslash stays one. A text
+// that would be longer than maxLength bytes is cut before that (never inside a character or a "\xNN") and ends
+// in "...".
+std::string PrintableBytes(std::string_view bytes, size_t maxLength = std::string::npos);
+
+// How a message names one byte: "a NUL byte (0x00)", "a carriage return (0x0D)", "a line feed (0x0A)",
+// otherwise "the byte 0xNN".
+std::string ByteName(unsigned char byte);
+
+}  // namespace tidewell
