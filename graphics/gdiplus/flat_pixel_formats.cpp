@@ -12,19 +12,31 @@ namespace tidewell::gdiplus {
 
 namespace {
 
-std::uint16_t Load16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t Load16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 void Store16(std::uint8_t* p, unsigned v) {
   p[0] = static_cast<std::uint8_t>(v & 0xFF);
   p[1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
 }
 // A channel of n bits spread over 8 bits (the top bits repeated below), and back (the top n bits).
-int Widen5(unsigned v) { return static_cast<int>((v << 3) | (v >> 2)); }
-int Widen6(unsigned v) { return static_cast<int>((v << 2) | (v >> 4)); }
+int Widen5(unsigned v) {
+  return static_cast<int>((v << 3) | (v >> 2));
+}
+int Widen6(unsigned v) {
+  return static_cast<int>((v << 2) | (v >> 4));
+}
 // 16-bit channels: an 8-bit value v is v * 257; the way back rounds to the nearest 8-bit value.
-int Narrow16(unsigned v) { return static_cast<int>((v * 255 + 32767) / 65535); }
-unsigned Widen8(int v) { return static_cast<unsigned>(v) * 257; }
+int Narrow16(unsigned v) {
+  return static_cast<int>((v * 255 + 32767) / 65535);
+}
+unsigned Widen8(int v) {
+  return static_cast<unsigned>(v) * 257;
+}
 // The grey of a colour, weighted as the eye sees it (red 11, green 16, blue 5 in 32).
-unsigned Grey16(QRgb c) { return Widen8((qRed(c) * 11 + qGreen(c) * 16 + qBlue(c) * 5) / 32); }
+unsigned Grey16(QRgb c) {
+  return Widen8((qRed(c) * 11 + qGreen(c) * 16 + qBlue(c) * 5) / 32);
+}
 
 }  // namespace
 

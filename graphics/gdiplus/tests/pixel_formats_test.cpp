@@ -43,56 +43,116 @@ struct LayoutCase {
 const std::vector<LayoutCase>& Cases() {
   static const std::vector<LayoutCase> cases = {
       // The first pixel in the byte's top bit; the standard palette is black and white.
-      {"1-bit indexed", PixelFormats::Indexed1, 10, {0xA5, 0x80},
+      {"1-bit indexed",
+       PixelFormats::Indexed1,
+       10,
+       {0xA5, 0x80},
        {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF,
         0xFF000000},
-       {}, 4},
+       {},
+       4},
       // The first pixel in the high nibble; 9 red, 12 blue, 15 white of the sixteen standard colours.
       {"4-bit indexed", PixelFormats::Indexed4, 3, {0x9C, 0xF0}, {0xFFFF0000, 0xFF0000FF, 0xFFFFFFFF}, {}, 4},
       // The halftone palette: 10 green, 40 the cube's black (also entry 0), 91 = cube (1, 2, 3), 255 white.
-      {"8-bit indexed", PixelFormats::Indexed8, 4, {0x0A, 0x28, 0x5B, 0xFF},
-       {0xFF00FF00, 0xFF000000, 0xFF336699, 0xFFFFFFFF}, {}, 4},
+      {"8-bit indexed",
+       PixelFormats::Indexed8,
+       4,
+       {0x0A, 0x28, 0x5B, 0xFF},
+       {0xFF00FF00, 0xFF000000, 0xFF336699, 0xFFFFFFFF},
+       {},
+       4},
       // Little-endian 16-bit grey.
-      {"16-bit grey", PixelFormats::GrayScale16, 4, {0x00, 0x00, 0x80, 0x80, 0xFF, 0xFF, 0x34, 0x12},
-       {0xFF000000, 0xFF808080, 0xFFFFFFFF, 0xFF121212}, {0x00, 0x00, 0x80, 0x80, 0xFF, 0xFF, 0x12, 0x12}, 8},
+      {"16-bit grey",
+       PixelFormats::GrayScale16,
+       4,
+       {0x00, 0x00, 0x80, 0x80, 0xFF, 0xFF, 0x34, 0x12},
+       {0xFF000000, 0xFF808080, 0xFFFFFFFF, 0xFF121212},
+       {0x00, 0x00, 0x80, 0x80, 0xFF, 0xFF, 0x12, 0x12},
+       8},
       // x5-5-5: red in bits 10-14; the top bit is unused (and reads as 0).
-      {"5-5-5", PixelFormats::RGB555, 4, {0x00, 0x7C, 0xE0, 0x03, 0x10, 0x42, 0x1F, 0x80},
-       {0xFFFF0000, 0xFF00FF00, 0xFF848484, 0xFF0000FF}, {0x00, 0x7C, 0xE0, 0x03, 0x10, 0x42, 0x1F, 0x00}, 8},
+      {"5-5-5",
+       PixelFormats::RGB555,
+       4,
+       {0x00, 0x7C, 0xE0, 0x03, 0x10, 0x42, 0x1F, 0x80},
+       {0xFFFF0000, 0xFF00FF00, 0xFF848484, 0xFF0000FF},
+       {0x00, 0x7C, 0xE0, 0x03, 0x10, 0x42, 0x1F, 0x00},
+       8},
       // 5-6-5: red in bits 11-15, green 5-10.
-      {"5-6-5", PixelFormats::RGB565, 4, {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0x10, 0x84},
-       {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF848284}, {}, 8},
+      {"5-6-5",
+       PixelFormats::RGB565,
+       4,
+       {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0x10, 0x84},
+       {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF848284},
+       {},
+       8},
       // 1-5-5-5: the top bit is alpha; a transparent pixel keeps no colour.
-      {"1-5-5-5", PixelFormats::ARGB1555, 3, {0x00, 0xFC, 0x00, 0x7C, 0xE0, 0x83},
-       {0xFFFF0000, 0x00000000, 0xFF00FF00}, {0x00, 0xFC, 0x00, 0x00, 0xE0, 0x83}, 8},
+      {"1-5-5-5",
+       PixelFormats::ARGB1555,
+       3,
+       {0x00, 0xFC, 0x00, 0x7C, 0xE0, 0x83},
+       {0xFFFF0000, 0x00000000, 0xFF00FF00},
+       {0x00, 0xFC, 0x00, 0x00, 0xE0, 0x83},
+       8},
       // Blue, green, red bytes.
-      {"24-bit", PixelFormats::RGB24, 3, {0x01, 0x02, 0x03, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF},
-       {0xFF030201, 0xFF0000FF, 0xFFFF0000}, {}, 12},
-      // Blue, green, red and an unused byte (read as 0xFF).
-      {"32-bit", PixelFormats::RGB32, 2, {0x01, 0x02, 0x03, 0x00, 0x10, 0x20, 0x30, 0x40},
-       {0xFF030201, 0xFF302010}, {0x01, 0x02, 0x03, 0xFF, 0x10, 0x20, 0x30, 0xFF}, 8},
-      {"32-bit alpha", PixelFormats::ARGB32, 3, {0x01, 0x02, 0x03, 0xFF, 0x00, 0x00, 0xFF, 0x80, 0x10, 0x20, 0x30, 0x00},
-       {0xFF030201, 0x80FF0000, 0x00000000}, {0x01, 0x02, 0x03, 0xFF, 0x00, 0x00, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x00},
+      {"24-bit",
+       PixelFormats::RGB24,
+       3,
+       {0x01, 0x02, 0x03, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF},
+       {0xFF030201, 0xFF0000FF, 0xFFFF0000},
+       {},
        12},
-      {"32-bit premultiplied", PixelFormats::PARGB32, 2, {0x00, 0x00, 0x80, 0x80, 0x40, 0x00, 0x00, 0xFF},
-       {0x80FF0000, 0xFF000040}, {}, 8},
+      // Blue, green, red and an unused byte (read as 0xFF).
+      {"32-bit",
+       PixelFormats::RGB32,
+       2,
+       {0x01, 0x02, 0x03, 0x00, 0x10, 0x20, 0x30, 0x40},
+       {0xFF030201, 0xFF302010},
+       {0x01, 0x02, 0x03, 0xFF, 0x10, 0x20, 0x30, 0xFF},
+       8},
+      {"32-bit alpha",
+       PixelFormats::ARGB32,
+       3,
+       {0x01, 0x02, 0x03, 0xFF, 0x00, 0x00, 0xFF, 0x80, 0x10, 0x20, 0x30, 0x00},
+       {0xFF030201, 0x80FF0000, 0x00000000},
+       {0x01, 0x02, 0x03, 0xFF, 0x00, 0x00, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x00},
+       12},
+      {"32-bit premultiplied",
+       PixelFormats::PARGB32,
+       2,
+       {0x00, 0x00, 0x80, 0x80, 0x40, 0x00, 0x00, 0xFF},
+       {0x80FF0000, 0xFF000040},
+       {},
+       8},
       // Blue, green, red 16-bit words.
-      {"48-bit", PixelFormats::RGB48, 3,
+      {"48-bit",
+       PixelFormats::RGB48,
+       3,
        {0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x33, 0x33, 0x66, 0x66, 0x99, 0x99, 0x00, 0x01, 0x00, 0x02, 0xFF, 0xFE},
        {0xFFFF0000, 0xFF996633, 0xFFFE0201},
        {0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x33, 0x33, 0x66, 0x66, 0x99, 0x99, 0x01, 0x01, 0x02, 0x02, 0xFE, 0xFE},
        20},
       // Blue, green, red, alpha 16-bit words.
-      {"64-bit alpha", PixelFormats::ARGB64, 2,
+      {"64-bit alpha",
+       PixelFormats::ARGB64,
+       2,
        {0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x80, 0x80},
-       {0xFFFF0000, 0x800000FF}, {}, 16},
-      {"64-bit premultiplied", PixelFormats::PARGB64, 2,
+       {0xFFFF0000, 0x800000FF},
+       {},
+       16},
+      {"64-bit premultiplied",
+       PixelFormats::PARGB64,
+       2,
        {0x00, 0x00, 0x00, 0x00, 0x80, 0x80, 0x80, 0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
-       {0x80FF0000, 0xFFFFFFFF}, {}, 16},
+       {0x80FF0000, 0xFFFFFFFF},
+       {},
+       16},
   };
   return cases;
 }
 
-const Bytes& Back(const LayoutCase& c) { return c.back.empty() ? c.in : c.back; }
+const Bytes& Back(const LayoutCase& c) {
+  return c.back.empty() ? c.in : c.back;
+}
 
 // The case's row as a buffer of `rows` rows of `stride` bytes (rows past the first hold the row again).
 Bytes Buffer(const LayoutCase& c, int rows, int stride) {
@@ -166,8 +226,8 @@ TEST_F(PixelFormatsSet, LockWriteUnlockAndReadBackEveryFormat) {
     BitmapData u;
     u.Stride = -c.stride;
     u.Scan0 = user.data() + 2 * c.stride;
-    ASSERT_EQ(b.LockBits({0, 0, c.width, 3}, ImageLockMode::Read | ImageLockMode::Write | ImageLockMode::UserInputBuffer,
-                         c.format, u),
+    ASSERT_EQ(b.LockBits({0, 0, c.width, 3},
+                         ImageLockMode::Read | ImageLockMode::Write | ImageLockMode::UserInputBuffer, c.format, u),
               Ok);
     EXPECT_EQ(Bytes(user.begin() + c.stride, user.begin() + c.stride + c.in.size()), Back(c));  // the middle row
     std::memcpy(user.data(), c.in.data(), c.in.size());  // the last row of the part
@@ -189,11 +249,12 @@ TEST_F(PixelFormatsSet, BuffersTooNarrowAndUnknownFormatsAreRefused) {
   EXPECT_EQ(wide.LockBits({0, 0, 4, 2}, ImageLockMode::Read, kCmyk, d), NotImplemented);
   d.Scan0 = pixels;
   d.Stride = 1;  // one byte for four 1-bit pixels is enough, for four 4-bit ones not
-  EXPECT_EQ(wide.LockBits({0, 0, 4, 1}, ImageLockMode::Read | ImageLockMode::UserInputBuffer, PixelFormats::Indexed1, d),
-            Ok);
+  EXPECT_EQ(
+      wide.LockBits({0, 0, 4, 1}, ImageLockMode::Read | ImageLockMode::UserInputBuffer, PixelFormats::Indexed1, d), Ok);
   EXPECT_EQ(wide.UnlockBits(d), Ok);
-  EXPECT_EQ(wide.LockBits({0, 0, 4, 1}, ImageLockMode::Read | ImageLockMode::UserInputBuffer, PixelFormats::Indexed4, d),
-            InvalidParameter);
+  EXPECT_EQ(
+      wide.LockBits({0, 0, 4, 1}, ImageLockMode::Read | ImageLockMode::UserInputBuffer, PixelFormats::Indexed4, d),
+      InvalidParameter);
 }
 
 // An indexed bitmap's pixels are indices: a new palette recolours them, and they read back as written.
@@ -252,8 +313,8 @@ TEST_F(PixelFormatsSet, PillowReadsTheBitmapsOfEveryFormat) {
     Bytes pixels = Buffer(c, 1, c.stride);
     TGPBitmap b(c.width, 1, c.stride, c.format, pixels.data());
     ASSERT_EQ(b.GetLastStatus(), Ok) << c.name;
-    for (const auto& [ext, clsid] : {std::pair{"bmp", EncoderClsidBMP}, std::pair{"png", EncoderClsidPNG},
-                                     std::pair{"tif", EncoderClsidTIFF}}) {
+    for (const auto& [ext, clsid] :
+         {std::pair{"bmp", EncoderClsidBMP}, std::pair{"png", EncoderClsidPNG}, std::pair{"tif", EncoderClsidTIFF}}) {
       const std::string file = (dir.Path() / (std::to_string(saved.size()) + "." + ext)).string();
       ASSERT_EQ(b.Save(file, clsid, nullptr), Ok) << c.name << " " << ext;
       saved.push_back({&c, file, std::string(ext) != "bmp"});
