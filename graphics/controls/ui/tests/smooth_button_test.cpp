@@ -1,12 +1,15 @@
 // The smooth button: the order of modal result, click and flash; the flash on timers (the form may close or
 // the button go while it runs); auto-repeat; double clicks; a disabled button; the mnemonic; the styles.
 
+#include <QBuffer>
 #include <QDialog>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -243,6 +246,35 @@ TEST_F(SmoothButton, BadgeClickIsAStatusClickOnly) {
   EXPECT_FALSE(b.XYToIndicator(r.center().x(), r.center().y()));
   QTest::mouseClick(&b, Qt::LeftButton, {}, r.center());
   EXPECT_EQ(clicks, 2);
+}
+
+// The button's own picture is laid out beside the caption; a new picture repaints the button.
+TEST_F(SmoothButton, PictureShowsBesideTheCaption) {
+  TVgSmoothButton b;
+  b.resize(120, 35);
+  b.SetCaption("Go");
+  b.SetColor(0xFFFFFF);
+  auto reddest = [&] {
+    const QImage shot = b.grab().toImage();
+    int best = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        best = std::max(best, c.red() - std::max(c.green(), c.blue()));
+      }
+    return best;
+  };
+  EXPECT_LT(reddest(), 40);
+  QImage red(12, 12, QImage::Format_ARGB32);
+  red.fill(QColor(255, 0, 0));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "PNG");
+  std::stringstream bytes(std::string(png.constData(), static_cast<size_t>(png.size())));
+  b.Picture().LoadFromStream(bytes);
+  ASSERT_FALSE(b.Picture().Empty());
+  EXPECT_GT(reddest(), 200);
 }
 
 TEST_F(SmoothButton, Styles) {
