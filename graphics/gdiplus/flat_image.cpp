@@ -24,8 +24,6 @@
 namespace tidewell::gdiplus {
 namespace {
 
-QString ImageFromWide(const WCHAR* s) { return s ? QString::fromUtf16(s) : QString(); }
-
 TMetafileKind MetafileKind(const QByteArray& d) {
   return MetafileKindOf({reinterpret_cast<const uint8_t*>(d.constData()), static_cast<size_t>(d.size())});
 }
@@ -168,7 +166,7 @@ Status Decode(const QByteArray& data, GpImage** image) {
 
 // The whole of a picture file, or the status its absence or refusal answers.
 Status ReadPictureFile(const WCHAR* filename, QByteArray& data) {
-  QFile f(ImageFromWide(filename));
+  QFile f(FromWide(filename));
   if (!f.exists()) return FileNotFound;
   if (!f.open(QIODevice::ReadOnly)) return AccessDenied;
   data = f.readAll();
@@ -652,7 +650,7 @@ Status GdipCreateBitmapFromResource(HINSTANCE, const WCHAR* name, GpBitmap** bit
   if (bitmap == nullptr) return InvalidParameter;
   *bitmap = nullptr;
   if (name == nullptr) return InvalidParameter;
-  const auto bytes = FindResource(ImageFromWide(name).toStdString(), "BITMAP");
+  const auto bytes = FindResource(FromWide(name).toStdString(), "BITMAP");
   if (!bytes) return InvalidParameter;
   const QByteArray data(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()));
   const Status s = Decode(data.startsWith("BM") ? data : BitmapFileOfPackedDib(data), bitmap);
@@ -723,8 +721,8 @@ Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* e
   // Parameters are checked before the file is touched, so a refused save leaves it as it was.
   WriteOptions options;
   if (const Status s = ReadParameters(*e, params, options); s != Ok) return s;
-  if (Status s = Ok; StartPages(image, *e, options, ImageFromWide(filename), nullptr, s)) return s;
-  QFile f(ImageFromWide(filename));
+  if (Status s = Ok; StartPages(image, *e, options, FromWide(filename), nullptr, s)) return s;
+  QFile f(FromWide(filename));
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return Win32Error;
   return Encode(image, &f, *e, options);
 }

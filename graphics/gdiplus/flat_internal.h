@@ -180,6 +180,9 @@ struct GpImage {
   std::shared_ptr<PageSink> pageSink;
 };
 
+// Wide text (a length below 0: up to its terminating zero; null: no text).
+QString FromWide(const WCHAR* s, std::int32_t length = -1);
+
 // ---- the pixel formats of a caller's pixels (bitmaps made from them, LockBits)
 // Bits per pixel of a format whose layout the layer reads and writes; 0 for any other value.
 int CallerPixelBits(PixelFormat format);

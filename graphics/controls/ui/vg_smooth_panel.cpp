@@ -15,6 +15,7 @@
 #include "graphics/controls/ui/vg_image_list.h"
 #include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/controls/vg_font.h"
+#include "graphics/drawing/vg_round.h"
 #include "graphics/markup/ui/gdip_html.h"
 #include "graphics/gdiplus/static_gdiplus.h"
 #include "graphics/json/oziverav.h"
@@ -26,8 +27,6 @@ namespace tidewell {
 using namespace static_gdiplus;
 
 namespace {
-
-int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 bool TopRow(TVgSmoothPanelLocation l) { return l == plTopLeft || l == plTopCenter || l == plTopRight; }
 bool BottomRow(TVgSmoothPanelLocation l) {
@@ -61,25 +60,25 @@ const std::vector<std::string>& LocationNames() {
 }
 
 TVgPlacement PlaceBox(TVgSmoothPanelLocation ALocation, float X, float Y, float W, float H, int w, int h) {
-  const int Wr = RoundEven(W), Hr = RoundEven(H);
+  const int Wr = RoundHalfEven(W), Hr = RoundHalfEven(H);
   TVgPlacement p;
   switch (ALocation) {
     case plTopLeft:
     case plCenterLeft:
     case plBottomLeft:
-      p.x = RoundEven(X);
+      p.x = RoundHalfEven(X);
       break;
     case plTopRight:
     case plCenterRight:
     case plBottomRight:
-      p.x = std::max(Wr - w, RoundEven(X));
+      p.x = std::max(Wr - w, RoundHalfEven(X));
       break;
     default:
-      p.x = (w > 0 && w < Wr) ? std::max(Wr - w, RoundEven(X)) / 2 : 0;
+      p.x = (w > 0 && w < Wr) ? std::max(Wr - w, RoundHalfEven(X)) / 2 : 0;
       break;
   }
   if (TopRow(ALocation))
-    p.y = RoundEven(Y);
+    p.y = RoundHalfEven(Y);
   else if (BottomRow(ALocation))
     p.y = Hr - h;
   else
@@ -275,8 +274,8 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
   int t = 0;  // the caption's height, rounded: the HTML caption goes below it
   if (!FCaption.Text().empty()) {
     TCaptionBox b = MeasureCaption(G, FCaption, FFill, R);
-    t = RoundEven(b.bh);
-    const int w = RoundEven(b.bw), h = RoundEven(b.bh);
+    t = RoundHalfEven(b.bh);
+    const int w = RoundHalfEven(b.bw), h = RoundHalfEven(b.bh);
     int x, y;
     if (FCaption.Location() == plCustom) {
       x = FCaption.Left();
@@ -292,7 +291,7 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
       band.SetColorTo(FCaption.BackgroundColorTo());
       band.SetColorMirror(clNone);
       band.SetColorMirrorTo(clNone);
-      band.SetRounding(RoundEven(FFill.Rounding() * s));
+      band.SetRounding(RoundHalfEven(FFill.Rounding() * s));
       band.SetBorderWidth(0);
       band.SetShadowColor(clNone);
       const auto loc = FCaption.Location();
@@ -342,7 +341,7 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
           TGPStringFormat format;
           const int d = FFill.ShadowColor() != clNone ? FFill.ShadowOffset() : 0;
           G.DrawString(FCaption.Text(), -1, font.get(),
-                       TGPRectF(fx, fy, static_cast<Single>(RoundEven(b.W - 2 - b.p)), static_cast<Single>(Height - d - 1)),
+                       TGPRectF(fx, fy, static_cast<Single>(RoundHalfEven(b.W - 2 - b.p)), static_cast<Single>(Height - d - 1)),
                        &format, &texture);
         }
         break;
@@ -359,7 +358,7 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
     if (FCaption.LineColor() != clNone && FCaption.Line()) {
       TGPPen pen(ColorToOpaqueARGB(FCaption.LineColor()), 1);
       const float ly = BottomRow(FCaption.Location()) ? fy - 2 : fy + b.bh;
-      G.DrawLine(&pen, static_cast<Single>(RoundEven(b.X + 2)), ly, static_cast<Single>(RoundEven(b.W - 2)), ly);
+      G.DrawLine(&pen, static_cast<Single>(RoundHalfEven(b.X + 2)), ly, static_cast<Single>(RoundHalfEven(b.W - 2)), ly);
     }
   }
   FHtmlr = QRect();
@@ -368,7 +367,7 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
     const int d = FFill.ShadowColor() != clNone ? FFill.ShadowOffset() : 0;
     const int b2 = 2 * FFill.BorderWidth();
     const bool custom = FCaption.HTMLLocation() == plCustom;
-    const int left = RoundEven(FCaption.HTMLLeft() * s);
+    const int left = RoundHalfEven(FCaption.HTMLLeft() * s);
     TGDIPHTMLArgs a = HtmlArgs(FCaption, s, FImages, FContainer);
     a.CheckHeight = true;
     a.Rect = custom ? CanvasRect{0, t, Width - d - b2 - left, t + 10000} : CanvasRect{left, t, Width - d - b2, t + 10000};
@@ -377,7 +376,7 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
     int hw = m.XSize;
     const int hh = m.YSize;
     if (custom) {
-      const int x = left, y = RoundEven(FCaption.HTMLTop() * s);
+      const int x = left, y = RoundHalfEven(FCaption.HTMLTop() * s);
       hw = std::min(hw, Width - d - b2 - x);
       FHtmlr = QRect(x, y, Width - d - b2 - left, hh);
     } else {

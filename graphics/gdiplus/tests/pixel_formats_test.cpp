@@ -161,16 +161,6 @@ Bytes Buffer(const LayoutCase& c, int rows, int stride) {
   return b;
 }
 
-std::vector<ARGB> PixelsOf(TGPBitmap& b, int y) {
-  std::vector<ARGB> out;
-  for (std::uint32_t x = 0; x < b.GetWidth(); ++x) {
-    ARGB c = 0;
-    EXPECT_EQ(b.GetPixel(static_cast<std::int32_t>(x), y, c), Ok);
-    out.push_back(c);
-  }
-  return out;
-}
-
 // The row's bytes as LockBits hands them out for reading.
 Bytes ReadRow(TGPBitmap& b, const LayoutCase& c, int y) {
   BitmapData d;
@@ -196,8 +186,8 @@ TEST_F(PixelFormatsSet, BitmapsFromTheCallersPixelsMeanWhatEachFormatSays) {
     ASSERT_EQ(b.GetLastStatus(), Ok);
     EXPECT_EQ(b.GetPixelFormat(), c.format);
     pixels.assign(pixels.size(), 0);  // the bitmap has its own copy
-    EXPECT_EQ(PixelsOf(b, 0), c.colours);
-    EXPECT_EQ(PixelsOf(b, 1), c.colours);
+    EXPECT_EQ(tidewell::test::PixelRow(b, 0), c.colours);
+    EXPECT_EQ(tidewell::test::PixelRow(b, 1), c.colours);
     EXPECT_EQ(ReadRow(b, c, 1), Back(c));
   }
 }
@@ -214,7 +204,7 @@ TEST_F(PixelFormatsSet, LockWriteUnlockAndReadBackEveryFormat) {
     EXPECT_EQ(d.Width, static_cast<std::uint32_t>(c.width));
     std::memcpy(d.Scan0, c.in.data(), c.in.size());
     ASSERT_EQ(b.UnlockBits(d), Ok);
-    EXPECT_EQ(PixelsOf(b, 1), c.colours);
+    EXPECT_EQ(tidewell::test::PixelRow(b, 1), c.colours);
     EXPECT_EQ(ReadRow(b, c, 1), Back(c));
     // The rows around it are as new: index 0 (black), black, or transparent where the format has alpha.
     ARGB around = 1;
@@ -232,7 +222,7 @@ TEST_F(PixelFormatsSet, LockWriteUnlockAndReadBackEveryFormat) {
     EXPECT_EQ(Bytes(user.begin() + c.stride, user.begin() + c.stride + c.in.size()), Back(c));  // the middle row
     std::memcpy(user.data(), c.in.data(), c.in.size());  // the last row of the part
     ASSERT_EQ(b.UnlockBits(u), Ok);
-    EXPECT_EQ(PixelsOf(b, 2), c.colours);
+    EXPECT_EQ(tidewell::test::PixelRow(b, 2), c.colours);
   }
 }
 
@@ -263,7 +253,7 @@ TEST_F(PixelFormatsSet, IndexedPixelsFollowTheirPalette) {
   TGPBitmap b(4, 1, 4, PixelFormats::Indexed8, indices);
   ASSERT_EQ(b.GetLastStatus(), Ok);
   EXPECT_EQ(b.GetPaletteSize(), static_cast<std::int32_t>(8 + 256 * 4));
-  EXPECT_EQ(PixelsOf(b, 0), (std::vector<ARGB>{0xFF000000, 0xFF800000, 0xFF008000, 0xFF800000}));
+  EXPECT_EQ(tidewell::test::PixelRow(b, 0), (std::vector<ARGB>{0xFF000000, 0xFF800000, 0xFF008000, 0xFF800000}));
   std::vector<std::uint8_t> buffer(8 + 3 * 4);
   auto* palette = reinterpret_cast<ColorPalette*>(buffer.data());
   palette->Count = 3;
@@ -273,7 +263,7 @@ TEST_F(PixelFormatsSet, IndexedPixelsFollowTheirPalette) {
   entries[1] = 0x80FF0000;
   entries[2] = 0xFF00FF00;
   ASSERT_EQ(b.SetPalette(palette), Ok);
-  EXPECT_EQ(PixelsOf(b, 0), (std::vector<ARGB>{0xFF102030, 0x80FF0000, 0xFF00FF00, 0x80FF0000}));
+  EXPECT_EQ(tidewell::test::PixelRow(b, 0), (std::vector<ARGB>{0xFF102030, 0x80FF0000, 0xFF00FF00, 0x80FF0000}));
   BitmapData d;
   ASSERT_EQ(b.LockBits({0, 0, 4, 1}, ImageLockMode::Read | ImageLockMode::Write, PixelFormats::Indexed8, d), Ok);
   auto* row = static_cast<std::uint8_t*>(d.Scan0);

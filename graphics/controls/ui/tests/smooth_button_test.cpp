@@ -1,7 +1,6 @@
 // The smooth button: the order of modal result, click and flash; the flash on timers (the form may close or
 // the button go while it runs); auto-repeat; double clicks; a disabled button; the mnemonic; the styles.
 
-#include <QBuffer>
 #include <QDialog>
 #include <QImage>
 #include <QMouseEvent>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/controls/ui/tests/red_picture.h"
 #include "graphics/controls/ui/vg_smooth_button.h"
 #include "graphics/graphics_init.h"
 #include "graphics/json/vg_rtti.h"
@@ -254,24 +254,9 @@ TEST_F(SmoothButton, PictureShowsBesideTheCaption) {
   b.resize(120, 35);
   b.SetCaption("Go");
   b.SetColor(0xFFFFFF);
-  auto reddest = [&] {
-    const QImage shot = b.grab().toImage();
-    int best = 0;
-    for (int y = 0; y < shot.height(); ++y)
-      for (int x = 0; x < shot.width(); ++x) {
-        const QColor c = shot.pixelColor(x, y);
-        best = std::max(best, c.red() - std::max(c.green(), c.blue()));
-      }
-    return best;
-  };
+  auto reddest = [&] { return tidewell::test::Reddest(b.grab().toImage(), b.rect()); };
   EXPECT_LT(reddest(), 40);
-  QImage red(12, 12, QImage::Format_ARGB32);
-  red.fill(QColor(255, 0, 0));
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  red.save(&buffer, "PNG");
-  std::stringstream bytes(std::string(png.constData(), static_cast<size_t>(png.size())));
+  std::stringstream bytes = tidewell::test::RedPngStream(12);
   b.Picture().LoadFromStream(bytes);
   ASSERT_FALSE(b.Picture().Empty());
   EXPECT_GT(reddest(), 200);
