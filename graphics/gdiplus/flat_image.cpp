@@ -962,8 +962,10 @@ Status GdipSetImagePalette(GpImage* image, const ColorPalette* palette) {
   TW_GP_IMAGE_OUT(image, palette);
   if (palette->Count == 0 || palette->Count > 256) return InvalidParameter;
   const ARGB* entries = palette->Entries;
-  // An indexed bitmap keeps its indices: they show the new palette's colours.
-  const bool indexed = IsIndexedPixelFormat(image->pixelFormat) && !image->metafile && !image->lock;
+  // An indexed bitmap keeps its indices: they show the new palette's colours. (An image read without a
+  // palette, such as a grey one, has no indices to keep.)
+  const bool indexed =
+      IsIndexedPixelFormat(image->pixelFormat) && !image->palette.empty() && !image->metafile && !image->lock;
   if (indexed) IndexPlaneOf(image);
   image->palette.assign(entries, entries + palette->Count);
   image->paletteFlags = palette->Flags;
