@@ -113,9 +113,14 @@ void TGDIPButton::DoNotification(TComponent* AOwner, TComponent* AComponent, TOp
   if (static_cast<void*>(AComponent) == static_cast<void*>(FImageList)) FImageList = nullptr;
 }
 
+const std::vector<std::string>& AlignmentNames() {
+  static const std::vector<std::string> names = {"taLeftJustify", "taRightJustify", "taCenter"};
+  return names;
+}
+
 void RegisterButtonClasses() {
   using B = TGDIPButton;
-  const std::vector<std::string> alignments = {"taLeftJustify", "taRightJustify", "taCenter"};
+  const std::vector<std::string>& alignments = AlignmentNames();
   RegisterVgClass<B>("TGDIPButton", "TPersistent")
       .Object(
           "Font", "TFont", [](const B& b) -> TObject* { return &const_cast<B&>(b).Font(); }, nullptr)
@@ -125,9 +130,7 @@ void RegisterButtonClasses() {
       .Ordinal("Spacing", tkInteger, "Integer", &B::Spacing, &B::SetSpacing)
       .Ordinal("ShiftDown", tkInteger, "Integer", &B::ShiftDown, &B::SetShiftDown)
       .Enumeration("Alignment", "TAlignment", alignments, &B::Alignment, &B::SetAlignment)
-      .Color(
-          "FocusColor", "TColor", [](const B& b) { return static_cast<std::uint32_t>(b.FocusColor()); },
-          [](B& b, std::uint32_t v) { b.SetFocusColor(static_cast<TColor>(v)); })
+      .Color("FocusColor", "TColor", VgColorGetter(&B::FocusColor), VgColorSetter(&B::SetFocusColor))
       .Enumeration("PictureAlignment", "TAlignment", alignments, &B::PictureAlignment, &B::SetPictureAlignment)
       .Boolean("SimpleLayout", &B::SimpleLayout, &B::SetSimpleLayout)
       .String("PictureName", &B::PictureName, &B::SetPictureName)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "graphics/fill/gdip_fill.h"
 
@@ -18,6 +19,8 @@ class TVgImageList;
 
 enum TGDIPButtonLayout : std::uint8_t { blPictureLeft, blPictureRight, blPictureBottom, blPictureTop, blNone };
 enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
+// The members of TAlignment, by ordinal.
+const std::vector<std::string>& AlignmentNames();
 
 // Named pictures, as a picture container offers them (implemented by the container component).
 class IGDIPPictureContainer {

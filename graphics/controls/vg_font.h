@@ -2,8 +2,7 @@
 
 // A framework font handed to the drawing layer.
 
-#include <cmath>
-
+#include "graphics/drawing/vg_round.h"
 #include "graphics/json/vg_classes.h"
 #include "platform/canvas.h"
 
@@ -21,7 +20,7 @@ inline CanvasFont ToCanvasFont(const TFont& AFont) {
 
 // A copy of the font with its pixel height multiplied by the scale (rounded half to even).
 inline void ScaleFontHeight(TFont& AFont, double AScale) {
-  AFont.SetHeight(static_cast<int>(std::nearbyint(AFont.Height() * AScale)));
+  AFont.SetHeight(RoundHalfEven(AFont.Height() * AScale));
 }
 
 }  // namespace tidewell

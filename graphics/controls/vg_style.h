@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "graphics/json/vg_classes.h"
 #include "platform/color.h"
@@ -43,6 +44,9 @@ enum TVgStyle : std::uint8_t {
   tsOffice2019Gray,
   tsOffice2019Black
 };
+
+// The members of TVgStyle, by ordinal (the controls' UIStyle property streams the ordinal).
+const std::vector<std::string>& VgStyleNames();
 
 enum TMetroStyle : std::uint8_t { msLight, msDark };
 

@@ -53,7 +53,8 @@ std::mutex gFactoryLock;
 TGDIPFillPictureFactory gFactory;
 std::string gClipboardFormat;
 
-// Colours as the persistence sees them: -1 is "no colour".
+}  // namespace
+
 std::int64_t ToVgColor(TColor c) {
   return c == clNone ? -1 : static_cast<std::int64_t>(static_cast<std::uint32_t>(c));
 }
@@ -61,7 +62,12 @@ TColor FromVgColor(std::uint32_t c) {
   return c == 0xFFFFFFFFu ? clNone : static_cast<TColor>(c);
 }
 
-}  // namespace
+const std::vector<std::string>& GradientTypeNames() {
+  static const std::vector<std::string> names = {
+      "gtSolid", "gtRadial", "gtVertical", "gtHorizontal", "gtForwardDiagonal", "gtBackwardDiagonal",
+      "gtAngle", "gtHatch",  "gtPath",     "gtTexture",    "gtNone"};
+  return names;
+}
 
 void SetGDIPFillPictureFactory(TGDIPFillPictureFactory AFactory) {
   std::lock_guard lock(gFactoryLock);
@@ -380,25 +386,15 @@ std::string GDIPFillClipboardMimeType() {
 void RegisterFillClasses() {
   RegisterVgClass<TGDIPFillPictureData>("TGDIPFillPictureData", "TPersistent");
   using F = TGDIPFill;
-  auto color = [](TColor (F::*get)() const, void (F::*set)(TColor)) {
-    return std::pair{[get](const F& f) { return ToVgColor((f.*get)()); },
-                     [set](F& f, std::uint32_t v) { (f.*set)(FromVgColor(v)); }};
-  };
-  const std::vector<std::string> gradientTypes = {
-      "gtSolid", "gtRadial", "gtVertical", "gtHorizontal", "gtForwardDiagonal", "gtBackwardDiagonal", "gtAngle",
-      "gtHatch", "gtPath",   "gtTexture",  "gtNone"};
+  const std::vector<std::string>& gradientTypes = GradientTypeNames();
   const std::vector<std::string> positions = {"ppTopLeft",      "ppTopCenter",    "ppTopRight",    "ppBottomLeft",
                                               "ppBottomCenter", "ppBottomRight",  "ppTiled",       "ppStretched",
                                               "ppCenterLeft",   "ppCenterCenter", "ppCenterRight", "ppCustom"};
   auto b = RegisterVgClass<F>("TGDIPFill", "TPersistent");
-  auto [gc, sc] = color(&F::Color, &F::SetColor);
-  b.Color("Color", "TColor", gc, sc);
-  auto [gct, sct] = color(&F::ColorTo, &F::SetColorTo);
-  b.Color("ColorTo", "TColor", gct, sct);
-  auto [gcm, scm] = color(&F::ColorMirror, &F::SetColorMirror);
-  b.Color("ColorMirror", "TColor", gcm, scm);
-  auto [gcmt, scmt] = color(&F::ColorMirrorTo, &F::SetColorMirrorTo);
-  b.Color("ColorMirrorTo", "TColor", gcmt, scmt);
+  b.Color("Color", "TColor", VgColorGetter(&F::Color), VgColorSetter(&F::SetColor));
+  b.Color("ColorTo", "TColor", VgColorGetter(&F::ColorTo), VgColorSetter(&F::SetColorTo));
+  b.Color("ColorMirror", "TColor", VgColorGetter(&F::ColorMirror), VgColorSetter(&F::SetColorMirror));
+  b.Color("ColorMirrorTo", "TColor", VgColorGetter(&F::ColorMirrorTo), VgColorSetter(&F::SetColorMirrorTo));
   b.Enumeration("GradientType", "TVgGradientType", gradientTypes, &F::GradientType, &F::SetGradientType);
   b.Enumeration("GradientMirrorType", "TVgGradientType", gradientTypes, &F::GradientMirrorType,
                 &F::SetGradientMirrorType);
@@ -408,24 +404,20 @@ void RegisterFillClasses() {
   b.Ordinal("OpacityTo", tkInteger, "Byte", &F::OpacityTo, &F::SetOpacityTo);
   b.Ordinal("OpacityMirror", tkInteger, "Byte", &F::OpacityMirror, &F::SetOpacityMirror);
   b.Ordinal("OpacityMirrorTo", tkInteger, "Byte", &F::OpacityMirrorTo, &F::SetOpacityMirrorTo);
-  auto [gb, sb] = color(&F::BorderColor, &F::SetBorderColor);
-  b.Color("BorderColor", "TColor", gb, sb);
+  b.Color("BorderColor", "TColor", VgColorGetter(&F::BorderColor), VgColorSetter(&F::SetBorderColor));
   b.Ordinal("BorderOpacity", tkInteger, "Byte", &F::BorderOpacity, &F::SetBorderOpacity);
   b.Ordinal("BorderWidth", tkInteger, "Integer", &F::BorderWidth, &F::SetBorderWidth);
   b.Ordinal("Rounding", tkInteger, "Integer", &F::Rounding, &F::SetRounding);
   b.Enumeration("RoundingType", "TFillRoundingType", {"rtNone", "rtTop", "rtBottom", "rtBoth", "rtLeft", "rtRight"},
                 &F::RoundingType, &F::SetRoundingType);
-  auto [gs, ss] = color(&F::ShadowColor, &F::SetShadowColor);
-  b.Color("ShadowColor", "TColor", gs, ss);
+  b.Color("ShadowColor", "TColor", VgColorGetter(&F::ShadowColor), VgColorSetter(&F::SetShadowColor));
   b.Ordinal("ShadowOffset", tkInteger, "Integer", &F::ShadowOffset, &F::SetShadowOffset);
   b.Enumeration("ShadowType", "TShadowType", {"stRightBottom", "stBottom", "stSurround"}, &F::ShadowType,
                 &F::SetShadowType);
   b.Ordinal("Angle", tkInteger, "Integer", &F::Angle, &F::SetAngle);
   b.Enumeration("Glow", "TGlowMode", {"gmNone", "gmGradient", "gmRadial", "gmRadialGradient"}, &F::Glow, &F::SetGlow);
-  auto [ggg, sgg] = color(&F::GlowGradientColor, &F::SetGlowGradientColor);
-  b.Color("GlowGradientColor", "TColor", ggg, sgg);
-  auto [ggr, sgr] = color(&F::GlowRadialColor, &F::SetGlowRadialColor);
-  b.Color("GlowRadialColor", "TColor", ggr, sgr);
+  b.Color("GlowGradientColor", "TColor", VgColorGetter(&F::GlowGradientColor), VgColorSetter(&F::SetGlowGradientColor));
+  b.Color("GlowRadialColor", "TColor", VgColorGetter(&F::GlowRadialColor), VgColorSetter(&F::SetGlowRadialColor));
   b.Object(
       "Picture", "TPersistent", [](const F& f) -> TObject* { return f.Picture().Object(); }, nullptr);
   b.Enumeration("PicturePosition", "TFillPicturePosition", positions, &F::PicturePosition, &F::SetPicturePosition);

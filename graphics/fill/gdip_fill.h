@@ -346,4 +346,20 @@ std::string GDIPFillClipboardMimeType();
 // The persisted classes of the fill (TGDIPFill, TSaver); called by the graphics library's init function.
 void RegisterFillClasses();
 
+// --- registering the properties of the fill and of the controls painted with it ---
+// A colour as the persistence streams it: clNone as no colour (-1), any other value as its 32 bits; and back.
+std::int64_t ToVgColor(TColor c);
+TColor FromVgColor(std::uint32_t c);
+// The getter and setter that register a TColor property of class C (RegisterVgClass's Color).
+template <class C>
+auto VgColorGetter(TColor (C::*AGet)() const) {
+  return [AGet](const C& o) { return ToVgColor((o.*AGet)()); };
+}
+template <class C>
+auto VgColorSetter(void (C::*ASet)(TColor)) {
+  return [ASet](C& o, std::uint32_t v) { (o.*ASet)(FromVgColor(v)); };
+}
+// The members of TVgGradientType, by ordinal.
+const std::vector<std::string>& GradientTypeNames();
+
 }  // namespace tidewell

@@ -6,10 +6,6 @@
 
 namespace tidewell::gdiplus {
 
-namespace {
-std::u16string Utf16(const std::string& s) { return QString::fromStdString(s).toStdU16String(); }
-}  // namespace
-
 // ---- matrix -------------------------------------------------------------------------------------------------------
 
 TGPMatrix::TGPMatrix() { lastResult = CallBound(GdipCreateMatrix, &nativeMatrix); }
@@ -431,7 +427,7 @@ Status TGPGraphicsPath::GetBounds(TGPRectF& bounds, TGPMatrix* matrix) {
 // ---- fonts and string formats ---------------------------------------------------------------------------------------
 
 TGPFontFamily::TGPFontFamily(const std::string& name, TGPFontCollection* fontCollection) {
-  const std::u16string w = Utf16(name);
+  const std::u16string w = Utf8ToWide(name);
   lastResult = CallBound(GdipCreateFontFamilyFromName, w.c_str(),
                          fontCollection ? fontCollection->nativeFontCollection : nullptr, &nativeFamily);
 }
@@ -469,7 +465,7 @@ TGPFontFamily* TGPFontFamily::GenericMonospace() {
 
 TGPFont::TGPFont(const std::string& familyName, Single emSize, std::int32_t style, Unit unit,
                  TGPFontCollection* fontCollection) {
-  const std::u16string w = Utf16(familyName);
+  const std::u16string w = Utf8ToWide(familyName);
   GpFontFamily* family = nullptr;
   if (CallBound(GdipCreateFontFamilyFromName, w.c_str(),
                 fontCollection ? fontCollection->nativeFontCollection : nullptr, &family) != Ok) {
@@ -802,7 +798,7 @@ bool TGPRegion::IsVisible(const TGPPointF& point, TGPGraphics* g) {
 // ---- images -------------------------------------------------------------------------------------------------------
 
 TGPImage::TGPImage(const std::string& filename, bool useEmbeddedColorManagement) {
-  const std::u16string w = Utf16(filename);
+  const std::u16string w = Utf8ToWide(filename);
   lastResult = useEmbeddedColorManagement ? CallBound(GdipLoadImageFromFileICM, w.c_str(), &nativeImage)
                                           : CallBound(GdipLoadImageFromFile, w.c_str(), &nativeImage);
 }
@@ -825,7 +821,7 @@ TGPImage* TGPImage::Clone() {
   return new TGPImage(clone, lastResult);
 }
 Status TGPImage::Save(const std::string& filename, const CLSID& clsidEncoder, const EncoderParameters* encoderParams) {
-  const std::u16string w = Utf16(filename);
+  const std::u16string w = Utf8ToWide(filename);
   return RecordStatus(CallBound(GdipSaveImageToFile, nativeImage, w.c_str(), &clsidEncoder, encoderParams));
 }
 Status TGPImage::Save(IStream* stream, const CLSID& clsidEncoder, const EncoderParameters* encoderParams) {
@@ -928,7 +924,7 @@ Status TGPImage::GetEncoderParameterList(const CLSID& clsidEncoder, std::uint32_
 // ---- bitmaps ------------------------------------------------------------------------------------------------------
 
 TGPBitmap::TGPBitmap(const std::string& filename, bool useEmbeddedColorManagement) {
-  const std::u16string w = Utf16(filename);
+  const std::u16string w = Utf8ToWide(filename);
   GpBitmap* b = nullptr;
   lastResult = useEmbeddedColorManagement ? CallBound(GdipCreateBitmapFromFileICM, w.c_str(), &b)
                                           : CallBound(GdipCreateBitmapFromFile, w.c_str(), &b);
@@ -975,7 +971,7 @@ TGPBitmap::TGPBitmap(HICON hicon, std::int32_t) {
   nativeImage = b;
 }
 TGPBitmap::TGPBitmap(HINSTANCE hInstance, const std::string& bitmapName) {
-  const std::u16string w = Utf16(bitmapName);
+  const std::u16string w = Utf8ToWide(bitmapName);
   GpBitmap* b = nullptr;
   lastResult = CallBound(GdipCreateBitmapFromResource, hInstance, w.c_str(), &b);
   nativeImage = b;
@@ -1111,7 +1107,7 @@ Status TGPImageAttributes::ClearOutputChannel(ColorAdjustType type_) {
 }
 Status TGPImageAttributes::SetOutputChannelColorProfile(const std::string& colorProfileFilename,
                                                         ColorAdjustType type_) {
-  const std::u16string w = Utf16(colorProfileFilename);
+  const std::u16string w = Utf8ToWide(colorProfileFilename);
   return RecordStatus(
       CallBound(GdipSetImageAttributesOutputChannelColorProfile, nativeImageAttr, type_, true, w.c_str()));
 }
@@ -1330,14 +1326,14 @@ Status TGPGraphics::MeasureCharacterRanges(const std::string& text, TGPFont* fon
     if (r == nullptr) return RecordStatus(InvalidParameter);
     handles.push_back(r->nativeRegion);
   }
-  const std::u16string w = Utf16(text);
+  const std::u16string w = Utf8ToWide(text);
   return RecordStatus(CallBound(GdipMeasureCharacterRanges, nativeGraphics, w.c_str(),
                                 static_cast<std::int32_t>(w.size()), font ? font->nativeFont : nullptr, &layoutRect,
                                 stringFormat ? stringFormat->nativeFormat : nullptr, regionCount, handles.data()));
 }
 Status TGPGraphics::MeasureString(const std::string& text, TGPFont* font, const TGPRectF& layoutRect,
                                   TGPStringFormat* stringFormat, TGPRectF& boundingBox) {
-  const std::u16string w = Utf16(text);
+  const std::u16string w = Utf8ToWide(text);
   TGPRectF box{};
   const Status s = RecordStatus(CallBound(GdipMeasureString, nativeGraphics, w.c_str(),
                                           static_cast<std::int32_t>(w.size()), font ? font->nativeFont : nullptr,
@@ -1348,7 +1344,7 @@ Status TGPGraphics::MeasureString(const std::string& text, TGPFont* font, const 
 }
 Status TGPGraphics::DrawString(const std::string& text, TGPFont* font, const TGPRectF& layoutRect,
                                TGPStringFormat* stringFormat, TGPBrush* brush) {
-  const std::u16string w = Utf16(text);  // never empty as a buffer: its terminator is the one unit
+  const std::u16string w = Utf8ToWide(text);  // never empty as a buffer: its terminator is the one unit
   return RecordStatus(CallBound(GdipDrawString, nativeGraphics, w.c_str(), static_cast<std::int32_t>(w.size()),
                                 font ? font->nativeFont : nullptr, &layoutRect,
                                 stringFormat ? stringFormat->nativeFormat : nullptr,
@@ -2010,14 +2006,14 @@ Status TGPGraphicsPath::AddString(const std::string& string_, TGPFontFamily* fam
 }
 Status TGPGraphicsPath::AddString(const std::string& string_, TGPFontFamily* family, std::int32_t style, Single emSize,
                                   const TGPRectF& layoutRect, TGPStringFormat* format) {
-  const std::u16string w = Utf16(string_);
+  const std::u16string w = Utf8ToWide(string_);
   return RecordStatus(CallBound(GdipAddPathString, nativePath, w.c_str(), static_cast<std::int32_t>(w.size()),
                                 family ? family->nativeFamily : nullptr, style, emSize, &layoutRect,
                                 format ? format->nativeFormat : nullptr));
 }
 Status TGPGraphicsPath::AddStringI(const std::string& string_, TGPFontFamily* family, std::int32_t style,
                                    Single emSize, const TGPRect& layoutRect, TGPStringFormat* format) {
-  const std::u16string w = Utf16(string_);
+  const std::u16string w = Utf8ToWide(string_);
   return RecordStatus(CallBound(GdipAddPathStringI, nativePath, w.c_str(), static_cast<std::int32_t>(w.size()),
                                 family ? family->nativeFamily : nullptr, style, emSize, &layoutRect,
                                 format ? format->nativeFormat : nullptr));

@@ -56,6 +56,8 @@ using HINSTANCE = void*;
 // Streams are standard streams of bytes.
 using IStream = std::iostream;
 using WCHAR = char16_t;
+// UTF-8 text as the layer's wide text.
+std::u16string Utf8ToWide(const std::string& s);
 using HFONT = void*;
 // The logical-font records of the windowing system (fonts are made from them and give them back).
 struct LOGFONTA {

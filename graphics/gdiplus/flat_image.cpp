@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -21,8 +23,6 @@
 
 namespace tidewell::gdiplus {
 namespace {
-
-QString ImageFromWide(const WCHAR* s) { return s ? QString::fromUtf16(s) : QString(); }
 
 TMetafileKind MetafileKind(const QByteArray& d) {
   return MetafileKindOf({reinterpret_cast<const uint8_t*>(d.constData()), static_cast<size_t>(d.size())});
@@ -166,7 +166,7 @@ Status Decode(const QByteArray& data, GpImage** image) {
 
 // The whole of a picture file, or the status its absence or refusal answers.
 Status ReadPictureFile(const WCHAR* filename, QByteArray& data) {
-  QFile f(ImageFromWide(filename));
+  QFile f(FromWide(filename));
   if (!f.exists()) return FileNotFound;
   if (!f.open(QIODevice::ReadOnly)) return AccessDenied;
   data = f.readAll();
@@ -506,37 +506,74 @@ Status GdipCreateBitmapFromFileICM(const WCHAR* filename, GpBitmap** bitmap) { r
 Status GdipCreateBitmapFromStream(IStream* stream, GpBitmap** bitmap) { return LoadStream(stream, bitmap); }
 Status GdipCreateBitmapFromStreamICM(IStream* stream, GpBitmap** bitmap) { return LoadStream(stream, bitmap); }
 
+namespace {
+
+// An indexed bitmap's index plane, current with its pixels: kept while its pixels are still what the indices
+// show, otherwise found again from the colours (the nearest palette entry of each).
+QImage& IndexPlaneOf(GpImage* b) {
+  if (b->indices.size() != b->image.size() || b->painters > 0 || b->image.cacheKey() != b->indexKey) {
+    b->indices = QImage(b->image.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < b->image.height(); ++y) {
+      const auto* px = reinterpret_cast<const QRgb*>(b->image.constScanLine(y));
+      std::uint8_t* idx = b->indices.scanLine(y);
+      for (int x = 0; x < b->image.width(); ++x) idx[x] = NearestPaletteIndex(b->palette, px[x]);
+    }
+    b->indexKey = b->image.cacheKey();
+  }
+  return b->indices;
+}
+
+// Paints the part of an indexed bitmap's pixels from its index plane and palette (an index beyond the palette
+// shows transparent black); the plane is then current.
+void ShowIndexPlane(GpImage* b, const QRect& part) {
+  for (int y = part.top(); y <= part.bottom(); ++y) {
+    const std::uint8_t* idx = b->indices.constScanLine(y);
+    auto* px = reinterpret_cast<QRgb*>(b->image.scanLine(y));
+    for (int x = part.left(); x <= part.right(); ++x)
+      px[x] = idx[x] < b->palette.size() ? qPremultiply(b->palette[idx[x]]) : 0;  // QRgb and ARGB share a layout
+  }
+  b->indexKey = b->image.cacheKey();
+}
+
+}  // namespace
+
 Status GdipCreateBitmapFromScan0(std::int32_t width, std::int32_t height, std::int32_t stride, PixelFormat format,
                                  std::uint8_t* scan0, GpBitmap** bitmap) {
   TW_GP_CHECK();
   if (bitmap == nullptr) return InvalidParameter;
   *bitmap = nullptr;
   if (width <= 0 || height <= 0 || (scan0 != nullptr && stride == 0)) return InvalidParameter;
-  auto* b = new GpImage;
-  b->pixelFormat = format == PixelFormats::Undefined ? PixelFormats::ARGB32 : format;
-  b->image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-  if (b->image.isNull()) {
-    delete b;
-    return OutOfMemory;
+  const PixelFormat pf = format == PixelFormats::Undefined ? PixelFormats::ARGB32 : format;
+  // The caller's rows must hold their pixels (a stride may run backwards, from the last row up).
+  if (scan0 != nullptr) {
+    if (CallerPixelBits(pf) == 0) return NotImplemented;
+    if (std::abs(static_cast<std::int64_t>(stride)) < CallerRowBytes(pf, width)) return InvalidParameter;
   }
+  auto b = std::make_unique<GpImage>();
+  b->pixelFormat = pf;
+  b->image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+  if (b->image.isNull()) return OutOfMemory;
   const bool alpha = (b->pixelFormat & 0x40000) != 0;
   b->image.fill(alpha ? Qt::transparent : Qt::black);
-  if (scan0 != nullptr) {
-    // The caller's pixels are copied in (our images own their memory).
-    QImage::Format f = QImage::Format_Invalid;
-    if (format == PixelFormats::ARGB32) f = QImage::Format_ARGB32;
-    if (format == PixelFormats::PARGB32) f = QImage::Format_ARGB32_Premultiplied;
-    if (format == PixelFormats::RGB32) f = QImage::Format_RGB32;
-    if (format == PixelFormats::RGB24) f = QImage::Format_BGR888;
-    if (f == QImage::Format_Invalid) {
-      delete b;
-      return NotImplemented;
-    }
-    b->image = QImage(scan0, width, height, stride, f).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (IsIndexedPixelFormat(pf)) {
+    b->palette = DefaultPalette(pf, &b->paletteFlags);
+    b->indices = QImage(width, height, QImage::Format_Grayscale8);
+    if (b->indices.isNull()) return OutOfMemory;
+    b->indices.fill(0);
   }
+  // The caller's pixels are copied in (our images own their memory).
+  for (std::int32_t y = 0; scan0 != nullptr && y < height; ++y) {
+    const std::uint8_t* row = scan0 + static_cast<std::ptrdiff_t>(y) * stride;
+    if (IsIndexedPixelFormat(pf))
+      UnpackIndices(row, pf, width, b->indices.scanLine(y));
+    else
+      UnpackColors(row, pf, width, reinterpret_cast<QRgb*>(b->image.scanLine(y)));
+  }
+  if (IsIndexedPixelFormat(pf)) ShowIndexPlane(b.get(), b->image.rect());
   b->image.setDotsPerMeterX(3780);
   b->image.setDotsPerMeterY(3780);
-  *bitmap = b;
+  if (IsIndexedPixelFormat(pf)) b->indexKey = b->image.cacheKey();
+  *bitmap = b.release();
   return Ok;
 }
 
@@ -613,7 +650,7 @@ Status GdipCreateBitmapFromResource(HINSTANCE, const WCHAR* name, GpBitmap** bit
   if (bitmap == nullptr) return InvalidParameter;
   *bitmap = nullptr;
   if (name == nullptr) return InvalidParameter;
-  const auto bytes = FindResource(ImageFromWide(name).toStdString(), "BITMAP");
+  const auto bytes = FindResource(FromWide(name).toStdString(), "BITMAP");
   if (!bytes) return InvalidParameter;
   const QByteArray data(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()));
   const Status s = Decode(data.startsWith("BM") ? data : BitmapFileOfPackedDib(data), bitmap);
@@ -644,11 +681,22 @@ Status GdipCreateMetafileFromStream(IStream* stream, GpImage** metafile) {
   return DecodeMetafile(data, MetafileKind(data), metafile);
 }
 
+namespace {
+// A copy of an area of an image takes the area of its index plane, while that is current.
+void CarryIndexPlane(const GpImage* from, GpImage* to, const QRect& area) {
+  const bool current = from->indices.size() == from->image.size() && from->painters == 0 &&
+                       from->image.cacheKey() == from->indexKey;
+  to->indices = current ? from->indices.copy(area) : QImage();
+  to->indexKey = current ? to->image.cacheKey() : 0;
+}
+}  // namespace
+
 Status GdipCloneImage(GpImage* image, GpImage** clone) {
   TW_GP_CHECK();
   if (image == nullptr || clone == nullptr) return InvalidParameter;
   auto* c = new GpImage(*image);
   c->image = image->image.copy();
+  CarryIndexPlane(image, c, image->image.rect());
   c->painters = 0;
   c->lock.reset();      // a lock belongs to the image that handed it out,
   c->pageSink.reset();  // and a file of pages being written to the image that started it
@@ -673,8 +721,8 @@ Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* e
   // Parameters are checked before the file is touched, so a refused save leaves it as it was.
   WriteOptions options;
   if (const Status s = ReadParameters(*e, params, options); s != Ok) return s;
-  if (Status s = Ok; StartPages(image, *e, options, ImageFromWide(filename), nullptr, s)) return s;
-  QFile f(ImageFromWide(filename));
+  if (Status s = Ok; StartPages(image, *e, options, FromWide(filename), nullptr, s)) return s;
+  QFile f(FromWide(filename));
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return Win32Error;
   return Encode(image, &f, *e, options);
 }
@@ -810,6 +858,7 @@ Status GdipCloneBitmapAreaI(std::int32_t x, std::int32_t y, std::int32_t width, 
   if (width <= 0 || height <= 0 || !source->image.rect().contains(area)) return InvalidParameter;
   auto* c = new GpImage(*source);
   c->image = source->image.copy(area);
+  CarryIndexPlane(source, c, area);
   c->painters = 0;
   c->lock.reset();
   c->pageSink.reset();
@@ -913,8 +962,14 @@ Status GdipSetImagePalette(GpImage* image, const ColorPalette* palette) {
   TW_GP_IMAGE_OUT(image, palette);
   if (palette->Count == 0 || palette->Count > 256) return InvalidParameter;
   const ARGB* entries = palette->Entries;
+  // An indexed bitmap keeps its indices: they show the new palette's colours. (An image read without a
+  // palette, such as a grey one, has no indices to keep.)
+  const bool indexed =
+      IsIndexedPixelFormat(image->pixelFormat) && !image->palette.empty() && !image->metafile && !image->lock;
+  if (indexed) IndexPlaneOf(image);
   image->palette.assign(entries, entries + palette->Count);
   image->paletteFlags = palette->Flags;
+  if (indexed) ShowIndexPlane(image, image->image.rect());
   return Ok;
 }
 
@@ -1059,18 +1114,8 @@ Status GdipBitmapGetPixel(GpBitmap* bitmap, std::int32_t x, std::int32_t y, ARGB
   *color = NewGPColor(qAlpha(px), qRed(px), qGreen(px), qBlue(px));
   return Ok;
 }
-namespace {
-QImage::Format LockFormat(PixelFormat format) {
-  switch (format) {
-    case PixelFormats::ARGB32: return QImage::Format_ARGB32;
-    case PixelFormats::PARGB32: return QImage::Format_ARGB32_Premultiplied;
-    case PixelFormats::RGB32: return QImage::Format_RGB32;
-    case PixelFormats::RGB24: return QImage::Format_BGR888;  // blue, green, red bytes
-    default: return QImage::Format_Invalid;
-  }
-}
-}  // namespace
-
+// The part handed out in the asked format. An indexed format gives indices into the bitmap's own palette when
+// the bitmap is indexed and its palette fits the format, else into the format's standard palette.
 Status GdipBitmapLockBits(GpBitmap* bitmap, const TGPRect* rect, std::uint32_t flags, PixelFormat format,
                           BitmapData* data) {
   TW_GP_CHECK();
@@ -1080,25 +1125,52 @@ Status GdipBitmapLockBits(GpBitmap* bitmap, const TGPRect* rect, std::uint32_t f
   const QRect whole(QPoint(), bitmap->image.size());
   const QRect part = rect ? QRect(rect->X, rect->Y, rect->Width, rect->Height) : whole;
   if (part.isEmpty() || !whole.contains(part)) return InvalidParameter;
-  const QImage::Format qf = LockFormat(format);
-  if (qf == QImage::Format_Invalid) return NotImplemented;
-  GpImage::Lock lock{QImage(), part, flags};
-  const QImage current = (flags & ImageLockMode::Read) ? bitmap->image.copy(part).convertToFormat(qf) : QImage();
+  if (CallerPixelBits(format) == 0) return NotImplemented;
+  GpImage::Lock lock;
+  lock.rect = part;
+  lock.mode = flags;
+  lock.format = format;
+  if (IsIndexedPixelFormat(format)) {
+    lock.bitmapPalette = IsIndexedPixelFormat(bitmap->pixelFormat) && !bitmap->palette.empty() &&
+                         bitmap->palette.size() <= (std::size_t{1} << CallerPixelBits(format));
+    lock.palette = lock.bitmapPalette ? bitmap->palette : DefaultPalette(format);
+  }
   if (flags & ImageLockMode::UserInputBuffer) {
-    const int bytesPerLine = part.width() * (format == PixelFormats::RGB24 ? 3 : 4);
-    if (data->Scan0 == nullptr || std::abs(data->Stride) < bytesPerLine) return InvalidParameter;
-    lock.pixels = QImage(static_cast<uchar*>(data->Scan0), part.width(), part.height(), data->Stride, qf);
-    if (!current.isNull())
-      for (int y = 0; y < part.height(); ++y) std::memcpy(lock.pixels.scanLine(y), current.constScanLine(y), bytesPerLine);
+    if (data->Scan0 == nullptr || std::abs(static_cast<std::int64_t>(data->Stride)) < CallerRowBytes(format, part.width()))
+      return InvalidParameter;
+    lock.scan0 = static_cast<std::uint8_t*>(data->Scan0);
+    lock.stride = data->Stride;
   } else {
-    lock.pixels = current.isNull() ? QImage(part.size(), qf) : current;
-    if (lock.pixels.isNull()) return OutOfMemory;
+    lock.stride = CallerStride(format, part.width());
+    try {
+      lock.own.assign(static_cast<std::size_t>(lock.stride) * static_cast<std::size_t>(part.height()), 0);
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory;
+    }
+    lock.scan0 = lock.own.data();
+  }
+  if (flags & ImageLockMode::Read) {
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(part.width()));
+    const QImage* plane = lock.bitmapPalette ? &IndexPlaneOf(bitmap) : nullptr;
+    for (int y = 0; y < part.height(); ++y) {
+      std::uint8_t* row = lock.scan0 + static_cast<std::ptrdiff_t>(y) * lock.stride;
+      const auto* px = reinterpret_cast<const QRgb*>(bitmap->image.constScanLine(part.y() + y)) + part.x();
+      if (!IsIndexedPixelFormat(format)) {
+        PackColors(px, format, part.width(), row);
+        continue;
+      }
+      if (plane != nullptr)
+        std::memcpy(indices.data(), plane->constScanLine(part.y() + y) + part.x(), indices.size());
+      else
+        for (int x = 0; x < part.width(); ++x) indices[x] = NearestPaletteIndex(lock.palette, px[x]);
+      PackIndices(indices.data(), format, part.width(), row);
+    }
   }
   data->Width = static_cast<std::uint32_t>(part.width());
   data->Height = static_cast<std::uint32_t>(part.height());
-  data->Stride = static_cast<std::int32_t>(lock.pixels.bytesPerLine());
+  data->Stride = lock.stride;
   data->PixelFormat_ = format;
-  data->Scan0 = lock.pixels.bits();
+  data->Scan0 = lock.scan0;
   bitmap->lock = std::move(lock);
   return Ok;
 }
@@ -1108,12 +1180,28 @@ Status GdipBitmapUnlockBits(GpBitmap* bitmap, BitmapData* data) {
   if (!bitmap->lock) return WrongState;
   const GpImage::Lock lock = std::move(*bitmap->lock);
   bitmap->lock.reset();
-  if (lock.mode & ImageLockMode::Write) {
-    const QImage back = lock.pixels.convertToFormat(bitmap->image.format());
-    const int pixelBytes = back.depth() / 8;
-    for (int y = 0; y < back.height(); ++y)
-      std::memcpy(bitmap->image.scanLine(lock.rect.y() + y) + lock.rect.x() * pixelBytes, back.constScanLine(y),
-                  static_cast<std::size_t>(back.width() * pixelBytes));
+  if (!(lock.mode & ImageLockMode::Write)) return Ok;
+  const QRect& part = lock.rect;
+  if (lock.bitmapPalette) {
+    // The bitmap's own indices: written into its index plane, which then shows them.
+    QImage& plane = IndexPlaneOf(bitmap);
+    for (int y = 0; y < part.height(); ++y)
+      UnpackIndices(lock.scan0 + static_cast<std::ptrdiff_t>(y) * lock.stride, lock.format, part.width(),
+                    plane.scanLine(part.y() + y) + part.x());
+    ShowIndexPlane(bitmap, part);
+    return Ok;
+  }
+  std::vector<std::uint8_t> indices(static_cast<std::size_t>(part.width()));
+  for (int y = 0; y < part.height(); ++y) {
+    const std::uint8_t* row = lock.scan0 + static_cast<std::ptrdiff_t>(y) * lock.stride;
+    auto* px = reinterpret_cast<QRgb*>(bitmap->image.scanLine(part.y() + y)) + part.x();
+    if (!IsIndexedPixelFormat(lock.format)) {
+      UnpackColors(row, lock.format, part.width(), px);
+      continue;
+    }
+    UnpackIndices(row, lock.format, part.width(), indices.data());
+    for (int x = 0; x < part.width(); ++x)
+      px[x] = indices[x] < lock.palette.size() ? qPremultiply(lock.palette[indices[x]]) : 0;
   }
   return Ok;
 }

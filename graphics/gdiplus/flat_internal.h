@@ -134,14 +134,24 @@ struct GpImage {
   PixelFormat pixelFormat = PixelFormats::ARGB32;
   Single dpiX = 96, dpiY = 96;
   int painters = 0;  // graphics objects drawing on it
-  // While LockBits holds a part: the pixels handed out (a buffer of ours or a view on the caller's), where they
-  // came from and how they were asked for.
+  // While LockBits holds a part: the pixels handed out in the asked format (a buffer of ours or the caller's),
+  // where they came from, how they were asked for, and for an indexed format the palette its indices mean.
   struct Lock {
-    QImage pixels;
+    std::vector<std::uint8_t> own;
+    std::uint8_t* scan0 = nullptr;
+    std::int32_t stride = 0;
+    PixelFormat format = 0;
     QRect rect;
     std::uint32_t mode = 0;
+    std::vector<ARGB> palette;
+    bool bitmapPalette = false;  // the indices are the bitmap's own
   };
   std::optional<Lock> lock;
+  // An indexed bitmap's pixels as indices into its palette (one byte each), as long as `image` is what they
+  // show: its cache key is then `indexKey` and nothing draws on it. A new palette recolours the pixels through
+  // them; indices that no longer match are found again from the colours.
+  QImage indices;
+  qint64 indexKey = 0;
   // ---- frames, properties and palette
   // A file of several frames keeps its bytes, so that another frame can be decoded when it is selected.
   std::shared_ptr<const QByteArray> source;
@@ -169,6 +179,29 @@ struct GpImage {
   };
   std::shared_ptr<PageSink> pageSink;
 };
+
+// Wide text (a length below 0: up to its terminating zero; null: no text).
+QString FromWide(const WCHAR* s, std::int32_t length = -1);
+
+// ---- the pixel formats of a caller's pixels (bitmaps made from them, LockBits)
+// Bits per pixel of a format whose layout the layer reads and writes; 0 for any other value.
+int CallerPixelBits(PixelFormat format);
+bool IsIndexedPixelFormat(PixelFormat format);
+// Bytes one row of `width` pixels takes, and the stride of the layer's own buffers (rows of whole 32-bit words).
+std::int32_t CallerRowBytes(PixelFormat format, std::int32_t width);
+std::int32_t CallerStride(PixelFormat format, std::int32_t width);
+// The palette a bitmap of an indexed format starts with (black and white; the sixteen standard colours; the
+// halftone palette) and its flags; empty for other formats.
+std::vector<ARGB> DefaultPalette(PixelFormat format, std::uint32_t* flags = nullptr);
+// The entry nearest to a premultiplied colour (the first of equals).
+std::uint8_t NearestPaletteIndex(const std::vector<ARGB>& palette, QRgb premultiplied);
+// An indexed row to and from one byte per pixel.
+void UnpackIndices(const std::uint8_t* row, PixelFormat format, std::int32_t width, std::uint8_t* indices);
+void PackIndices(const std::uint8_t* indices, PixelFormat format, std::int32_t width, std::uint8_t* row);
+// A row of any other format to and from premultiplied ARGB (the bitmaps' own pixels). 16-bit channels keep
+// their nearest 8-bit value.
+void UnpackColors(const std::uint8_t* row, PixelFormat format, std::int32_t width, QRgb* out);
+void PackColors(const QRgb* in, PixelFormat format, std::int32_t width, std::uint8_t* row);
 
 // Colour adjustments applied while an image is drawn. Each kind of object (default, bitmap, brush, pen, text)
 // has its own set; a kind never set uses the default kind's.

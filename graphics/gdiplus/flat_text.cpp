@@ -13,13 +13,16 @@
 #include "platform/ui/font_aliases.h"
 
 namespace tidewell::gdiplus {
-namespace {
 
-QString FromWide(const WCHAR* s, std::int32_t length = -1) {
+QString FromWide(const WCHAR* s, std::int32_t length) {
   if (s == nullptr) return {};
   if (length < 0) return QString::fromUtf16(s);
   return QString::fromUtf16(s, length);
 }
+
+std::u16string Utf8ToWide(const std::string& s) { return QString::fromUtf8(s).toStdU16String(); }
+
+namespace {
 
 GpFontFamily Generic(const char* family) { return GpFontFamily{QString::fromLatin1(family), QString::fromLatin1(family)}; }
 

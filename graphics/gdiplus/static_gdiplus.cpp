@@ -18,8 +18,6 @@ TGPFontFamily* g_sansSerif = nullptr;
 TGPFontFamily* g_serif = nullptr;
 TGPFontFamily* g_monospace = nullptr;
 
-std::u16string W(const std::string& s) { return QString::fromUtf8(s).toStdU16String(); }
-
 TGPRectF Rect(Single x, Single y, Single w, Single h) { return {x, y, w, h}; }
 
 }  // namespace
@@ -418,7 +416,7 @@ Status TGPGraphicsPath::AddBezier(const TGPPointF& p1, const TGPPointF& p2, cons
 }
 Status TGPGraphicsPath::AddString(const std::string& text, std::int32_t, TGPFontFamily* family, std::int32_t style,
                                   Single emSize, const TGPRectF& layoutRect, TGPStringFormat* format) {
-  const std::u16string w = W(text);
+  const std::u16string w = Utf8ToWide(text);
   return RecordStatus(GdipAddPathString(nativePath, w.c_str(), static_cast<std::int32_t>(w.size()),
                                         family ? family->nativeFamily : nullptr, style, emSize, &layoutRect,
                                         format ? format->nativeFormat : nullptr));
@@ -461,7 +459,7 @@ Status TGPRegion::Union(TGPRegion* region) {
 // Font family, font, string format
 
 TGPFontFamily::TGPFontFamily(const std::string& name, TGPFontCollection* fontCollection) {
-  const std::u16string w = W(name);
+  const std::u16string w = Utf8ToWide(name);
   lastResult = GdipCreateFontFamilyFromName(
       w.c_str(), fontCollection ? fontCollection->nativeFontCollection : nullptr, &nativeFamily);
 }
@@ -506,7 +504,7 @@ TGPFont::TGPFont(TGPFontFamily* family, Single emSize, std::int32_t style, Unit 
 }
 TGPFont::TGPFont(const std::string& familyName, Single emSize, std::int32_t style, Unit unit,
                  TGPFontCollection* fontCollection) {
-  const std::u16string w = W(familyName);
+  const std::u16string w = Utf8ToWide(familyName);
   GpFontFamily* family = nullptr;
   lastResult = GdipCreateFontFamilyFromName(
       w.c_str(), fontCollection ? fontCollection->nativeFontCollection : nullptr, &family);
@@ -594,7 +592,7 @@ HotkeyPrefix TGPStringFormat::GetHotkeyPrefix() {
 // Images
 
 TGPImage::TGPImage(const std::string& filename, bool icm) {
-  const std::u16string w = W(filename);
+  const std::u16string w = Utf8ToWide(filename);
   lastResult = icm ? GdipLoadImageFromFileICM(w.c_str(), &nativeImage) : GdipLoadImageFromFile(w.c_str(), &nativeImage);
 }
 TGPImage::TGPImage(IStream* stream, bool icm) {
@@ -643,7 +641,7 @@ TGPImage* TGPImage::GetThumbnailImage(std::uint32_t width, std::uint32_t height)
 }
 Status TGPImage::RotateFlip(RotateFlipType type) { return RecordStatus(GdipImageRotateFlip(nativeImage, type)); }
 Status TGPImage::Save(const std::string& filename, const CLSID& clsid, const EncoderParameters* params) {
-  const std::u16string w = W(filename);
+  const std::u16string w = Utf8ToWide(filename);
   return RecordStatus(GdipSaveImageToFile(nativeImage, w.c_str(), &clsid, params));
 }
 Status TGPImage::Save(IStream* stream, const CLSID& clsid, const EncoderParameters* params) {
@@ -731,7 +729,7 @@ Status TGPImageAttributes::ClearOutputChannel(ColorAdjustType t) {
   return RecordStatus(GdipSetImageAttributesOutputChannel(nativeImageAttr, t, false, ColorChannelFlagsLast));
 }
 Status TGPImageAttributes::SetOutputChannelColorProfile(const std::string& file, ColorAdjustType t) {
-  const std::u16string w = W(file);
+  const std::u16string w = Utf8ToWide(file);
   return RecordStatus(GdipSetImageAttributesOutputChannelColorProfile(nativeImageAttr, t, true, w.c_str()));
 }
 Status TGPImageAttributes::ClearOutputChannelColorProfile(ColorAdjustType t) {
@@ -912,7 +910,7 @@ Status TGPGraphics::ResetClip() { return RecordStatus(GdipResetClip(nativeGraphi
 Status TGPGraphics::MeasureString(const std::string& text, std::int32_t, TGPFont* font, const TGPRectF& layoutRect,
                                   TGPStringFormat* format, TGPRectF& box, std::int32_t* fitted,
                                   std::int32_t* lines) {
-  const std::u16string w = W(text);
+  const std::u16string w = Utf8ToWide(text);
   return RecordStatus(GdipMeasureString(nativeGraphics, w.c_str(), static_cast<std::int32_t>(w.size()),
                                         font ? font->nativeFont : nullptr, &layoutRect,
                                         format ? format->nativeFormat : nullptr, &box, fitted, lines));
@@ -928,7 +926,7 @@ Status TGPGraphics::MeasureString(const std::string& text, std::int32_t length, 
 Status TGPGraphics::DrawString(const std::string& text, std::int32_t, TGPFont* font, const TGPRectF& layoutRect,
                                TGPStringFormat* format, TGPBrush* brush) {
   // The whole text goes to the layer, whatever the length says.
-  const std::u16string w = W(text);
+  const std::u16string w = Utf8ToWide(text);
   return RecordStatus(GdipDrawString(nativeGraphics, w.c_str(), static_cast<std::int32_t>(w.size()),
                                      font ? font->nativeFont : nullptr, &layoutRect,
                                      format ? format->nativeFormat : nullptr, TW_BRUSH(brush)));

@@ -43,6 +43,17 @@ bool IsDelimiter(int c) {
 
 int Lower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
+// A number text as a double the reader can hold. Beyond the range of a double there is no such value: a
+// digit string that overflows fails (a tiny one reads as zero), while the words the writer uses for the
+// non-finite values ("NaN", "INF", "-INF") read as those values.
+bool ParseHeldDouble(std::string_view text, double& out) {
+  if (!vg_detail::ParseDouble(text, out)) return false;
+  if (!std::isinf(out)) return true;
+  for (const char c : text)
+    if (c >= '0' && c <= '9') return false;
+  return true;
+}
+
 }  // namespace
 
 TVgJSONStreamReader::TVgJSONStreamReader(std::istream& aStream)
@@ -436,15 +447,14 @@ double TVgJSONReader::ReadDouble() {
   if (FPeeked == jstNumber) {
     // A number token always has JSON number syntax; only the range can fail.
     double v;
-    if (vg_detail::ParseDouble(std::string_view(FReader.Text()).substr(FPeekedNumberStart, FPeekedNumberLength),
-                               v)) {
+    if (ParseHeldDouble(std::string_view(FReader.Text()).substr(FPeekedNumberStart, FPeekedNumberLength), v)) {
       FPeeked = jstNone;
       return v;
     }
   }
   const std::string text = TakeNumberText(jstNumber);
   double v;
-  if (!vg_detail::ParseDouble(text, v)) throw EVgConvertError("'" + text + "' is not a valid floating point value");
+  if (!ParseHeldDouble(text, v)) throw EVgConvertError("'" + text + "' is not a valid floating point value");
   FPeeked = jstNone;
   return v;
 }
@@ -466,7 +476,7 @@ int64_t TVgJSONReader::ReadIntegral(TVgJSONState required, int64_t lo, int64_t h
     return i;
   }
   double d;
-  if (!vg_detail::ParseDouble(text, d)) throw EVgConvertError("'" + text + "' is not a valid floating point value");
+  if (!ParseHeldDouble(text, d)) throw EVgConvertError("'" + text + "' is not a valid floating point value");
   const double r = std::nearbyint(d);
   // Only whole values inside the range are integers; 2^63 itself is not.
   if (!(r == d) || !(d >= static_cast<double>(lo)) || !(d < -static_cast<double>(std::numeric_limits<int64_t>::min())) ||

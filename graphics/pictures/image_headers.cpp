@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <istream>
+#include <iterator>
+#include <sstream>
 
 #include "platform/ascii_case.h"
 
@@ -211,6 +213,17 @@ TPictureFormat PictureFormatOf(std::string_view ABytes) {
   if (std::memcmp(p, "GIF", 3) == 0) return pfGIF;
   if (LE16(p + 2) == 1) return pfICO;
   return pfNone;
+}
+
+std::string ReadWholeStream(std::istream& AStream) {
+  AStream.clear();
+  AStream.seekg(0);
+  return std::string(std::istreambuf_iterator<char>(AStream), std::istreambuf_iterator<char>());
+}
+
+bool IsRasterImageData(const std::string& ABytes) {
+  std::istringstream s(ABytes);
+  return !GetImageType(s, true).empty();
 }
 
 std::string GetImageType(std::istream& AData, bool AResetPosition) {

@@ -41,6 +41,11 @@ TPictureFormat PictureFormatOf(std::string_view ABytes);
 // else from where it is; it is restored in every case.
 std::string GetImageType(std::istream& AData, bool AResetPosition = true);
 
+// The whole stream from its start (its error state cleared first), as the pictures keep their bytes.
+std::string ReadWholeStream(std::istream& AStream);
+// Bytes of a raster format GetImageType names.
+bool IsRasterImageData(const std::string& ABytes);
+
 // The name of the picture-format class that decodes the buffer ("TWICImage", "TBitmap", "TJPEGImage",
 // "TPngImage", "TMetafile", "TGIFImage", "TIcon"); false when none does.
 bool FindGraphicClass(const void* ABuffer, int64_t ABufferSize, std::string& AGraphicClass);

@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tidewell {
+#include "graphics/drawing/vg_round.h"
 
-namespace {
-int Round(double v) {
-  return static_cast<int>(std::nearbyint(v));
-}
-}  // namespace
+namespace tidewell {
 
 bool RectsIntersect(const TRectF& A, const TRectF& B) {
   return B.Right > A.Left && B.Left < A.Right && B.Bottom > A.Top && B.Top < A.Bottom;
@@ -38,7 +34,7 @@ TRectF CenterRectF(const TRectF& R, const TRectF& Bounds) {
   const TRectF atOrigin = OffsetRectF(R, -R.Left, -R.Top);
   const double dx = Bounds.Left + (RectWidthF(Bounds) - RectWidthF(R)) / 2.0;
   const double dy = Bounds.Top + (RectHeightF(Bounds) - RectHeightF(R)) / 2.0;
-  return OffsetRectF(atOrigin, static_cast<float>(Round(dx)), static_cast<float>(Round(dy)));
+  return OffsetRectF(atOrigin, static_cast<float>(RoundHalfEven(dx)), static_cast<float>(RoundHalfEven(dy)));
 }
 
 TRectF SnapRectF(const TRectF& R, bool AHalfPixel, float AScale) {
@@ -88,7 +84,7 @@ float VectorLength(const TPointF& P) {
 }
 
 TRect RectFToRect(const TRectF& R) {
-  return {Round(R.Left), Round(R.Top), Round(R.Right), Round(R.Bottom)};
+  return {RoundHalfEven(R.Left), RoundHalfEven(R.Top), RoundHalfEven(R.Right), RoundHalfEven(R.Bottom)};
 }
 
 TRectF RectToRectF(const TRect& R) {
@@ -97,11 +93,11 @@ TRectF RectToRectF(const TRect& R) {
 }
 
 TPoint PointToPointF(const TPointF& P) {
-  return {Round(P.X), Round(P.Y)};
+  return {RoundHalfEven(P.X), RoundHalfEven(P.Y)};
 }
 
 TSize SizeFToSize(const TSizeF& S) {
-  return {Round(S.cx), Round(S.cy)};
+  return {RoundHalfEven(S.cx), RoundHalfEven(S.cy)};
 }
 
 }  // namespace tidewell

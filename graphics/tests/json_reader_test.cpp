@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -203,14 +204,42 @@ TEST(JsonReader, AFailedIntegerReadLeavesTheTextBufferedForReadString) {
 }
 
 TEST(JsonReader, TheNonFiniteStringsTheWriterUsesReadBackAsDoubles) {
-  R r("[\"NaN\", \"INF\", \"-INF\", 1e400, -1e400, 1e-400]");
+  R r("[\"NaN\", \"INF\", \"-INF\", \"inf\", 1e-400]");
   r.ReadBeginArray();
   EXPECT_TRUE(std::isnan(r.ReadDouble()));
   EXPECT_EQ(r.ReadDouble(), std::numeric_limits<double>::infinity());
   EXPECT_EQ(r.ReadDouble(), -std::numeric_limits<double>::infinity());
   EXPECT_EQ(r.ReadDouble(), std::numeric_limits<double>::infinity());
-  EXPECT_EQ(r.ReadDouble(), -std::numeric_limits<double>::infinity());
-  EXPECT_EQ(r.ReadDouble(), 0.0);
+  EXPECT_EQ(r.ReadDouble(), 0.0);  // below the smallest double: as near as a double comes
+  r.ReadEndArray();
+}
+
+// A number beyond the range of a double is no value the reader can hold: the conversion fails (it is not
+// taken as an infinity) and the text stays pending, as for any other failed conversion.
+TEST(JsonReader, NumbersBeyondTheRangeOfADoubleRaiseTheConversionError) {
+  struct Case {
+    const char* text;
+    std::function<void(R&)> read;
+  } cases[] = {
+      {"[1e400]", [](R& r) { r.ReadDouble(); }},
+      {"[-1e400]", [](R& r) { r.ReadDouble(); }},
+      {"[\"1e400\"]", [](R& r) { r.ReadDouble(); }},
+      {"[1.8e308]", [](R& r) { r.ReadDouble(); }},
+      {"[1e400]", [](R& r) { r.ReadInt64(); }},
+      {"[-1e400]", [](R& r) { r.ReadInteger(); }},
+  };
+  for (const Case& c : cases) {
+    R r(c.text);
+    r.ReadBeginArray();
+    EXPECT_THROW(c.read(r), EVgConvertError) << c.text;
+    EXPECT_EQ(r.PendingState(), R::jstBuffered) << c.text;
+    EXPECT_NE(r.ReadString().find("e"), std::string::npos) << c.text;
+    r.ReadEndArray();
+  }
+  R edge("[1.7976931348623157e308, -1.7976931348623157e308]");
+  edge.ReadBeginArray();
+  EXPECT_EQ(edge.ReadDouble(), std::numeric_limits<double>::max());
+  EXPECT_EQ(edge.ReadDouble(), -std::numeric_limits<double>::max());
 }
 
 TEST(JsonReader, NamesAndStringsAreDecodedUtf8) {

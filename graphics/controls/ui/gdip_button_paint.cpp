@@ -6,6 +6,7 @@
 
 #include "graphics/controls/ui/vg_image_list.h"
 #include "graphics/controls/vg_font.h"
+#include "graphics/drawing/vg_round.h"
 #include "graphics/fill/ui/gdip_fill_paint.h"
 
 namespace tidewell {
@@ -13,10 +14,6 @@ namespace tidewell {
 using namespace static_gdiplus;
 
 namespace {
-
-int Round(double v) {
-  return static_cast<int>(std::nearbyint(v));
-}
 
 // The curve's circle: radius rho and the angles of its end points (degrees, clockwise from +x).
 struct TGlassCurve {
@@ -129,8 +126,8 @@ void TGDIPButton::Draw(TGPGraphics* g, const TDrawArgs& A) {
       s = Height - (A.Caption.empty() ? 0 : g->TextHeight(A.Caption, f));
     }
     const TFitSize fit = FitPictureSize(s, s, pw, ph, FPictureStretchMode);
-    pw = Round(fit.Width);
-    ph = Round(fit.Height);
+    pw = RoundHalfEven(fit.Width);
+    ph = RoundHalfEven(fit.Height);
   }
 
   // 3. Vertical text turns the layout a quarter.
@@ -309,21 +306,21 @@ void TGDIPButton::Draw(TGPGraphics* g, const TDrawArgs& A) {
       switch (layout) {
         case blPictureLeft:
           px = FPictureAlignment == taLeftJustify    ? x + bx
-               : FPictureAlignment == taRightJustify ? Round(P.X - pw - FSpacing)
-                                                     : Round(P.X - (P.X + pw - x) / 2);
+               : FPictureAlignment == taRightJustify ? RoundHalfEven(P.X - pw - FSpacing)
+                                                     : RoundHalfEven(P.X - (P.X + pw - x) / 2);
           bx = px;
           break;
         case blPictureRight:
-          px = FPictureAlignment == taLeftJustify    ? Round(P.X + tw + FSpacing)
+          px = FPictureAlignment == taLeftJustify    ? RoundHalfEven(P.X + tw + FSpacing)
                : FPictureAlignment == taRightJustify ? x + bx
-                                                     : Round(P.X + tw + (Width - (P.X + tw) - pw) / 2);
+                                                     : RoundHalfEven(P.X + tw + (Width - (P.X + tw) - pw) / 2);
           bx = px;
           break;
         case blPictureBottom:
-          py = Round(P.Y + th + FSpacing);
+          py = RoundHalfEven(P.Y + th + FSpacing);
           break;
         case blPictureTop:
-          py = Round(P.Y - ph - FSpacing);
+          py = RoundHalfEven(P.Y - ph - FSpacing);
           break;
         default:
           break;

@@ -2,6 +2,7 @@
 
 #include "graphics/controls/gdip_progress.h"
 #include "graphics/controls/vg_font.h"
+#include "graphics/fill/ui/gdip_fill_paint.h"
 #include "graphics/gdiplus/static_gdiplus.h"
 
 namespace tidewell {
@@ -10,12 +11,8 @@ using namespace static_gdiplus;
 
 namespace {
 
-TGPRectF Grown(const TGPRectF& r) {
-  return {r.X - 1, r.Y - 1, r.Width + 2, r.Height + 2};
-}
-
 void Band(TGPGraphics* g, const TGPRectF& band, ARGB from, ARGB to, LinearGradientMode mode) {
-  TGPLinearGradientBrush brush(Grown(band), from, to, mode);
+  TGPLinearGradientBrush brush(GrownByOne(band), from, to, mode);
   g->FillRectangle(&brush, band);
 }
 

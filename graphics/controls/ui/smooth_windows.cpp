@@ -81,6 +81,7 @@ TSmoothProgressWindow BuildSmoothProgressWindow(QWidget* AForm) {
 
   w.OK = Button(w.Panel, "OK", 1, 425, 293, 96, 28, -10);
   w.Cancel = Button(w.Panel, "Cancel", 2, 530, 293, 96, 28, -10);
+  w.Panel->Loaded();
   return w;
 }
 
@@ -104,6 +105,7 @@ TSmoothMessageBox BuildSmoothMessageBox(QWidget* AForm) {
 
   m.Yes = Button(m.Panel, "Yes", 6, 150, 230, 153, 57, -27);
   m.No = Button(m.Panel, "No", 7, 330, 230, 153, 57, -27);
+  m.Panel->Loaded();
   return m;
 }
 

@@ -12,6 +12,7 @@
 namespace tidewell {
 
 class TVgImageList : public TComponent {
+  TW_VG_CLASS()
  public:
   TVgImageList(int AWidth, int AHeight, TComponent* AOwner = nullptr)
       : TComponent(AOwner), FWidth(AWidth), FHeight(AHeight) {}

@@ -10,6 +10,7 @@
 #include "graphics/gdiplus/static_gdiplus.h"
 #include "graphics/json/oziverav.h"
 #include "graphics/json/vg_rtti.h"
+#include "graphics/pictures/ui/gdip_fill_picture.h"
 #include "graphics/pictures/ui/picture_draw.h"
 
 namespace tidewell {
@@ -55,6 +56,8 @@ TVgSmoothButton::TVgSmoothButton(QWidget* AParent) : QWidget(AParent) {
   setFocusPolicy(Qt::StrongFocus);
   resize(120, 35);
   FAppearance.OnChange = [this](TObject*) { Refresh(); };
+  FPictureView = NewGDIPFillPictureView(FPicture);
+  FPicture.OnChange = [this](TObject*) { Refresh(); };
   FFlashTimer.setSingleShot(true);
   QObject::connect(&FFlashTimer, &QTimer::timeout, this, [this] { FlashStep(); });
 }
@@ -63,6 +66,7 @@ TVgSmoothButton::~TVgSmoothButton() {
   FFlashTimer.stop();
   FButtonStatus.OnRefresh = nullptr;
   FAppearance.OnChange = nullptr;
+  FPicture.OnChange = nullptr;
 }
 
 void TVgSmoothButton::Refresh() {
@@ -308,6 +312,7 @@ void TVgSmoothButton::paintEvent(QPaintEvent*) {
       a.RightToLeft = layoutDirection() == Qt::RightToLeft;
       a.RoundingType = rtBoth;
       a.WW = true;
+      a.APicture = FPicture.Empty() ? nullptr : FPictureView.get();
       a.AImageIndex = enabled ? FAppearance.ImageIndex() : FAppearance.DisabledImageIndex();
       a.APictureName = enabled ? FAppearance.PictureName() : FAppearance.DisabledPictureName();
       a.ATextRendering = hint;
@@ -414,11 +419,12 @@ void RegisterSmoothButtonClasses() {
           "Appearance", "TGDIPButton", [](const B& b) -> TObject* { return &const_cast<B&>(b).Appearance(); },
           nullptr)
       .Boolean("Bevel", &B::Bevel, &B::SetBevel)
-      .Ordinal("BevelColor", tkInteger, "TColor", &B::BevelColor, &B::SetBevelColor)
-      .Ordinal("Color", tkInteger, "TColor", &B::Color, &B::SetColor)
+      .Color("BevelColor", "TColor", VgColorGetter(&B::BevelColor), VgColorSetter(&B::SetBevelColor))
+      .Color("Color", "TColor", VgColorGetter(&B::Color), VgColorSetter(&B::SetColor))
       .Boolean("Shadow", &B::Shadow, &B::SetShadow)
-      .Ordinal("DisabledColor", tkInteger, "TColor", &B::DisabledColor, &B::SetDisabledColor)
-      .Ordinal("DisabledFontColor", tkInteger, "TColor", &B::DisabledFontColor, &B::SetDisabledFontColor)
+      .Color("DisabledColor", "TColor", VgColorGetter(&B::DisabledColor), VgColorSetter(&B::SetDisabledColor))
+      .Color("DisabledFontColor", "TColor", VgColorGetter(&B::DisabledFontColor),
+             VgColorSetter(&B::SetDisabledFontColor))
       .Boolean("ShowFocus", &B::ShowFocus, &B::SetShowFocus)
       .String("Version", &B::Version, &B::SetVersion)
       .Object(
@@ -430,7 +436,16 @@ void RegisterSmoothButtonClasses() {
           "Status", "TVgSmoothButtonStatus", [](const B& b) -> TObject* { return &const_cast<B&>(b).Status(); },
           nullptr)
       .Ordinal("HorizontalSpacing", tkInteger, "Integer", &B::HorizontalSpacing, &B::SetHorizontalSpacing)
-      .Ordinal("VerticalSpacing", tkInteger, "Integer", &B::VerticalSpacing, &B::SetVerticalSpacing);
+      .Ordinal("VerticalSpacing", tkInteger, "Integer", &B::VerticalSpacing, &B::SetVerticalSpacing)
+      .Boolean("AutoSizeToPicture", &B::AutoSizeToPicture, &B::SetAutoSizeToPicture)
+      .Object(
+          "Picture", "TVgGDIPPicture", [](const B& b) -> TObject* { return &const_cast<B&>(b).Picture(); }, nullptr)
+      .Enumeration("TextRendering", "TVgSmoothButtonTextRenderingHint",
+                   {"btAntiAlias", "btAntiAliasGridFit", "btClearType"}, &B::TextRendering, &B::SetTextRendering)
+      .Enumeration("UIStyle", "TVgStyle", VgStyleNames(), &B::UIStyle, &B::SetUIStyle)
+      // Streamed beside the published properties: the style in force; a value read changes nothing.
+      .Ordinal("VUDStyle", tkInteger, "Integer", [](const B& b) { return static_cast<int>(b.UIStyle()); },
+               [](B&, std::int64_t) {});
 }
 
 }  // namespace tidewell

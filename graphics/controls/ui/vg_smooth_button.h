@@ -19,6 +19,7 @@
 #include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/controls/vg_style.h"
 #include "graphics/json/vg_classes.h"
+#include "graphics/pictures/ui/gdip_picture.h"
 
 class QShortcut;
 
@@ -135,6 +136,12 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   void SetOfficeHint(const TVgHintInfo& V) { FOfficeHint.Assign(V); }
   TVgStyle UIStyle() const { return FVgStyle; }
   void SetUIStyle(TVgStyle V) { SetComponentStyle(V); }
+  // The picture the appearance lays out beside the caption (before a named or listed one); writing copies.
+  TVgGDIPPicture& Picture() { return FPicture; }
+  void SetPicture(const TVgGDIPPicture& V) { FPicture.Assign(V); }
+  // Fits the height to the picture in a form designer only; there is none here, so it is only kept.
+  bool AutoSizeToPicture() const { return FAutoSizeToPicture; }
+  void SetAutoSizeToPicture(bool V) { FAutoSizeToPicture = V; }
 
   TVgStyle GetComponentStyle() const { return FVgStyle; }
   void SetComponentStyle(TVgStyle AStyle) override;
@@ -187,6 +194,9 @@ class TVgSmoothButton : public QWidget, public TComponent, public IVgStyle, publ
   bool FValidCache = false;
   bool FFocused = false;
   TGDIPButton FAppearance;
+  TVgGDIPPicture FPicture;
+  std::unique_ptr<IGDIPFillPicture> FPictureView;  // the picture as the appearance draws it
+  bool FAutoSizeToPicture = false;
   TVgSmoothButtonStatus FButtonStatus;
   std::int32_t FVerticalSpacing = 5, FHorizontalSpacing = 5;
   TColor FColor = 0x808080;

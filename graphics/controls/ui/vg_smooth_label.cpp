@@ -282,18 +282,17 @@ void RegisterSmoothLabelClasses() {
       .Object(
           "Picture", "TVgGDIPPicture", [](const C& c) -> TObject* { return &const_cast<C&>(c).Picture(); }, nullptr)
       .String("Text", &C::Text, &C::SetText)
-      .Enumeration("Location", "TVgSmoothLabelLocation",
-                   {"plTopLeft", "plTopCenter", "plTopRight", "plCenterLeft", "plCenterCenter", "plCenterRight",
-                    "plBottomLeft", "plBottomCenter", "plBottomRight", "plCustom"},
-                   &C::Location, &C::SetLocation)
+      .Enumeration("Location", "TVgSmoothLabelLocation", LocationNames(), &C::Location, &C::SetLocation)
       .Object(
           "Font", "TFont", [](const C& c) -> TObject* { return &const_cast<C&>(c).Font(); }, nullptr)
       .Ordinal("Left", tkInteger, "Integer", &C::Left, &C::SetLeft)
       .Ordinal("Top", tkInteger, "Integer", &C::Top, &C::SetTop)
-      .Ordinal("ColorStart", tkInteger, "TColor", &C::ColorStart, &C::SetColorStart)
-      .Ordinal("ColorEnd", tkInteger, "TColor", &C::ColorEnd, &C::SetColorEnd)
+      .Color("ColorStart", "TColor", VgColorGetter(&C::ColorStart), VgColorSetter(&C::SetColorStart))
+      .Color("ColorEnd", "TColor", VgColorGetter(&C::ColorEnd), VgColorSetter(&C::SetColorEnd))
       .Ordinal("OpacityStart", tkInteger, "Byte", &C::OpacityStart, &C::SetOpacityStart)
-      .Ordinal("OpacityEnd", tkInteger, "Byte", &C::OpacityEnd, &C::SetOpacityEnd);
+      .Ordinal("OpacityEnd", tkInteger, "Byte", &C::OpacityEnd, &C::SetOpacityEnd)
+      .Enumeration("GradientType", "TVgGradientType", GradientTypeNames(), &C::GradientType, &C::SetGradientType)
+      .Ordinal("HatchStyle", tkEnumeration, "HatchStyle", &C::GetHatchStyle, &C::SetHatchStyle);
   using L = TVgSmoothLabel;
   RegisterVgClass<L>("TVgSmoothLabel", "TComponent")
       .Boolean("AutoShadowCaption", &L::AutoShadowCaption, &L::SetAutoShadowCaption)
@@ -313,7 +312,9 @@ void RegisterSmoothLabelClasses() {
                &L::SetCaptionShadowOffsetTop)
       .String("Version", &L::Version, &L::SetVersion)
       .Boolean("Transparent", &L::Transparent, &L::SetTransparent)
-      .Boolean("WordWrap", &L::WordWrap, &L::SetWordWrap);
+      .Boolean("WordWrap", &L::WordWrap, &L::SetWordWrap)
+      .Enumeration("TextRendering", "TTextRenderingHint", {"tAntiAlias", "tClearType"}, &L::TextRendering,
+                   &L::SetTextRendering);
 }
 
 }  // namespace tidewell

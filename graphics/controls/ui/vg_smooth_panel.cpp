@@ -12,8 +12,10 @@
 #include <memory>
 #include <sstream>
 
+#include "graphics/controls/ui/vg_image_list.h"
 #include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/controls/vg_font.h"
+#include "graphics/drawing/vg_round.h"
 #include "graphics/markup/ui/gdip_html.h"
 #include "graphics/gdiplus/static_gdiplus.h"
 #include "graphics/json/oziverav.h"
@@ -25,8 +27,6 @@ namespace tidewell {
 using namespace static_gdiplus;
 
 namespace {
-
-int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 bool TopRow(TVgSmoothPanelLocation l) { return l == plTopLeft || l == plTopCenter || l == plTopRight; }
 bool BottomRow(TVgSmoothPanelLocation l) {
@@ -52,26 +52,33 @@ TGDIPHTMLArgs HtmlArgs(TVgSmoothPanelCaption& C, float s, const TVgImageList* im
 
 }  // namespace
 
+const std::vector<std::string>& LocationNames() {
+  static const std::vector<std::string> names = {"plTopLeft",      "plTopCenter",   "plTopRight",   "plCenterLeft",
+                                                 "plCenterCenter", "plCenterRight", "plBottomLeft", "plBottomCenter",
+                                                 "plBottomRight",  "plCustom"};
+  return names;
+}
+
 TVgPlacement PlaceBox(TVgSmoothPanelLocation ALocation, float X, float Y, float W, float H, int w, int h) {
-  const int Wr = RoundEven(W), Hr = RoundEven(H);
+  const int Wr = RoundHalfEven(W), Hr = RoundHalfEven(H);
   TVgPlacement p;
   switch (ALocation) {
     case plTopLeft:
     case plCenterLeft:
     case plBottomLeft:
-      p.x = RoundEven(X);
+      p.x = RoundHalfEven(X);
       break;
     case plTopRight:
     case plCenterRight:
     case plBottomRight:
-      p.x = std::max(Wr - w, RoundEven(X));
+      p.x = std::max(Wr - w, RoundHalfEven(X));
       break;
     default:
-      p.x = (w > 0 && w < Wr) ? std::max(Wr - w, RoundEven(X)) / 2 : 0;
+      p.x = (w > 0 && w < Wr) ? std::max(Wr - w, RoundHalfEven(X)) / 2 : 0;
       break;
   }
   if (TopRow(ALocation))
-    p.y = RoundEven(Y);
+    p.y = RoundHalfEven(Y);
   else if (BottomRow(ALocation))
     p.y = Hr - h;
   else
@@ -267,8 +274,8 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
   int t = 0;  // the caption's height, rounded: the HTML caption goes below it
   if (!FCaption.Text().empty()) {
     TCaptionBox b = MeasureCaption(G, FCaption, FFill, R);
-    t = RoundEven(b.bh);
-    const int w = RoundEven(b.bw), h = RoundEven(b.bh);
+    t = RoundHalfEven(b.bh);
+    const int w = RoundHalfEven(b.bw), h = RoundHalfEven(b.bh);
     int x, y;
     if (FCaption.Location() == plCustom) {
       x = FCaption.Left();
@@ -284,7 +291,7 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
       band.SetColorTo(FCaption.BackgroundColorTo());
       band.SetColorMirror(clNone);
       band.SetColorMirrorTo(clNone);
-      band.SetRounding(RoundEven(FFill.Rounding() * s));
+      band.SetRounding(RoundHalfEven(FFill.Rounding() * s));
       band.SetBorderWidth(0);
       band.SetShadowColor(clNone);
       const auto loc = FCaption.Location();
@@ -334,7 +341,7 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
           TGPStringFormat format;
           const int d = FFill.ShadowColor() != clNone ? FFill.ShadowOffset() : 0;
           G.DrawString(FCaption.Text(), -1, font.get(),
-                       TGPRectF(fx, fy, static_cast<Single>(RoundEven(b.W - 2 - b.p)), static_cast<Single>(Height - d - 1)),
+                       TGPRectF(fx, fy, static_cast<Single>(RoundHalfEven(b.W - 2 - b.p)), static_cast<Single>(Height - d - 1)),
                        &format, &texture);
         }
         break;
@@ -351,7 +358,7 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
     if (FCaption.LineColor() != clNone && FCaption.Line()) {
       TGPPen pen(ColorToOpaqueARGB(FCaption.LineColor()), 1);
       const float ly = BottomRow(FCaption.Location()) ? fy - 2 : fy + b.bh;
-      G.DrawLine(&pen, static_cast<Single>(RoundEven(b.X + 2)), ly, static_cast<Single>(RoundEven(b.W - 2)), ly);
+      G.DrawLine(&pen, static_cast<Single>(RoundHalfEven(b.X + 2)), ly, static_cast<Single>(RoundHalfEven(b.W - 2)), ly);
     }
   }
   FHtmlr = QRect();
@@ -360,7 +367,7 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
     const int d = FFill.ShadowColor() != clNone ? FFill.ShadowOffset() : 0;
     const int b2 = 2 * FFill.BorderWidth();
     const bool custom = FCaption.HTMLLocation() == plCustom;
-    const int left = RoundEven(FCaption.HTMLLeft() * s);
+    const int left = RoundHalfEven(FCaption.HTMLLeft() * s);
     TGDIPHTMLArgs a = HtmlArgs(FCaption, s, FImages, FContainer);
     a.CheckHeight = true;
     a.Rect = custom ? CanvasRect{0, t, Width - d - b2 - left, t + 10000} : CanvasRect{left, t, Width - d - b2, t + 10000};
@@ -369,7 +376,7 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
     int hw = m.XSize;
     const int hh = m.YSize;
     if (custom) {
-      const int x = left, y = RoundEven(FCaption.HTMLTop() * s);
+      const int x = left, y = RoundHalfEven(FCaption.HTMLTop() * s);
       hw = std::min(hw, Width - d - b2 - x);
       FHtmlr = QRect(x, y, Width - d - b2 - left, hh);
     } else {
@@ -414,14 +421,96 @@ std::string TVgSmoothPanel::GetAnchorAt(int X, int Y, bool Focus) {
 
 void TVgSmoothPanel::SetImages(const TVgImageList* V) {
   if (FImages == V) return;
+  // Told when the list goes (the list is only read).
+  auto* list = const_cast<TVgImageList*>(V);
+  if (FImages != nullptr && FImages != FContainerComponent)
+    RemoveFreeNotification(const_cast<TVgImageList*>(FImages));
   FImages = V;
+  if (list != nullptr) FreeNotification(list);
   Refresh();
 }
 
 void TVgSmoothPanel::SetPictureContainer(IGDIPPictureContainer* V) {
   if (FContainer == V) return;
+  if (FContainerComponent != nullptr && FContainerComponent != FImages) RemoveFreeNotification(FContainerComponent);
   FContainer = V;
+  FContainerComponent = dynamic_cast<TComponent*>(V);
+  if (FContainerComponent != nullptr) FreeNotification(FContainerComponent);
   Refresh();
+}
+
+void TVgSmoothPanel::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == FImages) {
+    FImages = nullptr;
+    Refresh();
+  }
+  if (AComponent == FContainerComponent) {
+    FContainer = nullptr;
+    FContainerComponent = nullptr;
+    Refresh();
+  }
+}
+
+namespace {
+
+Qt::CursorShape CursorShapeOf(TVgSmoothPanel::TCursor ACursor) {
+  using P = TVgSmoothPanel;
+  switch (ACursor) {
+    case P::crCross: return Qt::CrossCursor;
+    case P::crIBeam: return Qt::IBeamCursor;
+    case P::crSizeNESW: return Qt::SizeBDiagCursor;
+    case P::crSizeNS: return Qt::SizeVerCursor;
+    case P::crSizeNWSE: return Qt::SizeFDiagCursor;
+    case P::crSizeWE: return Qt::SizeHorCursor;
+    case P::crUpArrow: return Qt::UpArrowCursor;
+    case P::crHourGlass:
+    case P::crSQLWait: return Qt::WaitCursor;
+    case P::crDrag:
+    case P::crMultiDrag: return Qt::DragCopyCursor;
+    case P::crNoDrop:
+    case P::crNo: return Qt::ForbiddenCursor;
+    case P::crHSplit: return Qt::SplitHCursor;
+    case P::crVSplit: return Qt::SplitVCursor;
+    case P::crAppStart: return Qt::BusyCursor;
+    case P::crHelp: return Qt::WhatsThisCursor;
+    case P::crHandPoint: return Qt::PointingHandCursor;
+    case P::crSizeAll: return Qt::SizeAllCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+}  // namespace
+
+void TVgSmoothPanel::SetCursor(TCursor V) {
+  FCursor = V;
+  ShowNormalCursor();
+}
+
+void TVgSmoothPanel::ShowNormalCursor() {
+  if (FCursor == crDefault)
+    unsetCursor();
+  else
+    setCursor(CursorShapeOf(FCursor));
+}
+
+void TVgSmoothPanel::Loaded() {
+  ApplyVisualStyle();
+}
+
+void TVgSmoothPanel::ApplyVisualStyle() {
+  if (!UsesCustomVisualStyle() || (FStyleElements & (1u << seClient)) == 0) return;
+  // The style defines what it has; the rest comes from the standard tones.
+  TColorTones tones;
+  InitDefaultTones(tones);
+  GetStyleServicesTones(tones);
+  SetColorTones(tones);
+}
+
+void TVgSmoothPanel::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange) ApplyVisualStyle();
 }
 
 bool TVgSmoothPanel::event(QEvent* e) {
@@ -528,7 +617,7 @@ void TVgSmoothPanel::mouseMoveEvent(QMouseEvent* e) {
   else if (InGrip(p))
     setCursor(Qt::SizeFDiagCursor);
   else
-    unsetCursor();
+    ShowNormalCursor();
   QWidget::mouseMoveEvent(e);
 }
 
@@ -537,7 +626,7 @@ void TVgSmoothPanel::mouseReleaseEvent(QMouseEvent* e) {
     if (FMouseDown) releaseMouse();
     FMouseDown = false;
     FMoving = false;
-    unsetCursor();
+    ShowNormalCursor();
     if (OnEndMoveSize) OnEndMoveSize(this);
     return;
   }
@@ -657,40 +746,48 @@ void TVgSmoothPanel::ChangeScale(int M, int D, bool) {
 
 void RegisterSmoothPanelClasses() {
   using C = TVgSmoothPanelCaption;
-  const std::vector<std::string> locations = {"plTopLeft",    "plTopCenter",    "plTopRight",    "plCenterLeft",
-                                              "plCenterCenter", "plCenterRight", "plBottomLeft", "plBottomCenter",
-                                              "plBottomRight", "plCustom"};
   RegisterVgClass<C>("TVgSmoothPanelCaption", "TPersistent")
       .Object(
           "Picture", "TVgGDIPPicture", [](const C& c) -> TObject* { return &const_cast<C&>(c).Picture(); }, nullptr)
       .String("Text", &C::Text, &C::SetText)
-      .Enumeration("Location", "TVgSmoothPanelLocation", locations, &C::Location, &C::SetLocation)
+      .Enumeration("Location", "TVgSmoothPanelLocation", LocationNames(), &C::Location, &C::SetLocation)
       .Ordinal("Left", tkInteger, "Integer", &C::Left, &C::SetLeft)
       .Ordinal("Top", tkInteger, "Integer", &C::Top, &C::SetTop)
       .Object(
           "Font", "TFont", [](const C& c) -> TObject* { return &const_cast<C&>(c).Font(); }, nullptr)
-      .Ordinal("ColorStart", tkInteger, "TColor", &C::ColorStart, &C::SetColorStart)
-      .Ordinal("ColorEnd", tkInteger, "TColor", &C::ColorEnd, &C::SetColorEnd)
+      .Color("ColorStart", "TColor", VgColorGetter(&C::ColorStart), VgColorSetter(&C::SetColorStart))
+      .Color("ColorEnd", "TColor", VgColorGetter(&C::ColorEnd), VgColorSetter(&C::SetColorEnd))
       .Ordinal("OpacityStart", tkInteger, "Byte", &C::OpacityStart, &C::SetOpacityStart)
       .Ordinal("OpacityEnd", tkInteger, "Byte", &C::OpacityEnd, &C::SetOpacityEnd)
-      .Ordinal("BackgroundColor", tkInteger, "TColor", &C::BackgroundColor, &C::SetBackgroundColor)
-      .Ordinal("BackgroundColorTo", tkInteger, "TColor", &C::BackgroundColorTo, &C::SetBackgroundColorTo)
+      .Enumeration("GradientType", "TVgGradientType", GradientTypeNames(), &C::GradientType, &C::SetGradientType)
+      .Ordinal("HatchStyle", tkEnumeration, "HatchStyle", &C::GetHatchStyle, &C::SetHatchStyle)
+      .Color("BackgroundColor", "TColor", VgColorGetter(&C::BackgroundColor), VgColorSetter(&C::SetBackgroundColor))
+      .Color("BackgroundColorTo", "TColor", VgColorGetter(&C::BackgroundColorTo),
+             VgColorSetter(&C::SetBackgroundColorTo))
       .Boolean("Line", &C::Line, &C::SetLine)
-      .Ordinal("LineColor", tkInteger, "TColor", &C::LineColor, &C::SetLineColor)
+      .Color("LineColor", "TColor", VgColorGetter(&C::LineColor), VgColorSetter(&C::SetLineColor))
+      .Enumeration("TextRendering", "TVgSmoothPanelTextRenderingHint",
+                   {"tAntiAlias", "tAntiAliasGridFit", "tClearType"}, &C::TextRendering, &C::SetTextRendering)
       .Boolean("TextWordWrapping", &C::TextWordWrapping, &C::SetTextWordWrapping)
+      .Enumeration("TextAlignment", "TAlignment", AlignmentNames(), &C::TextAlignment, &C::SetTextAlignment)
       .String("HTMLText", &C::HTMLText, &C::SetHTMLText)
+      .Enumeration("HTMLLocation", "TVgSmoothPanelLocation", LocationNames(), &C::HTMLLocation, &C::SetHTMLLocation)
       .Ordinal("HTMLLeft", tkInteger, "Integer", &C::HTMLLeft, &C::SetHTMLLeft)
       .Ordinal("HTMLTop", tkInteger, "Integer", &C::HTMLTop, &C::SetHTMLTop)
-      .Ordinal("HTMLURLColor", tkInteger, "TColor", &C::HTMLURLColor, &C::SetHTMLURLColor)
-      .Ordinal("HTMLShadowColor", tkInteger, "TColor", &C::HTMLShadowColor, &C::SetHTMLShadowColor)
+      .Object(
+          "HTMLFont", "TFont", [](const C& c) -> TObject* { return &const_cast<C&>(c).HTMLFont(); }, nullptr)
+      .Color("HTMLURLColor", "TColor", VgColorGetter(&C::HTMLURLColor), VgColorSetter(&C::SetHTMLURLColor))
+      .Color("HTMLShadowColor", "TColor", VgColorGetter(&C::HTMLShadowColor), VgColorSetter(&C::SetHTMLShadowColor))
       .Ordinal("HTMLShadowOffset", tkInteger, "Integer", &C::HTMLShadowOffset, &C::SetHTMLShadowOffset)
       .Boolean("HTMLWordWrapping", &C::HTMLWordWrapping, &C::SetHTMLWordWrapping);
   using P = TVgSmoothPanel;
   RegisterVgClass<P>("TVgSmoothPanel", "TComponent")
+      .Boolean("AnchorHint", &P::AnchorHint, &P::SetAnchorHint)
       .Boolean("CanMove", &P::CanMove, &P::SetCanMove)
       .Boolean("Resizable", &P::Resizable, &P::SetResizable)
       .Boolean("ResizeHandle", &P::ResizeHandle, &P::SetResizeHandle)
-      .Ordinal("ResizeHandleColor", tkInteger, "TColor", &P::ResizeHandleColor, &P::SetResizeHandleColor)
+      .Color("ResizeHandleColor", "TColor", VgColorGetter(&P::ResizeHandleColor),
+             VgColorSetter(&P::SetResizeHandleColor))
       .Ordinal("ResizeHandleOpacity", tkInteger, "Byte", &P::ResizeHandleOpacity, &P::SetResizeHandleOpacity)
       .Ordinal("ResizeHandleSize", tkInteger, "Integer", &P::ResizeHandleSize, &P::SetResizeHandleSize)
       .Boolean("Transparent", &P::Transparent, &P::SetTransparent)
@@ -699,10 +796,25 @@ void RegisterSmoothPanelClasses() {
           nullptr)
       .Object(
           "Fill", "TGDIPFill", [](const P& p) -> TObject* { return &const_cast<P&>(p).Fill(); }, nullptr)
+      // Component references: written as the component's name, found among the root object's components.
+      .Object(
+          "Images", "TVgImageList",
+          [](const P& p) -> TObject* { return const_cast<TVgImageList*>(p.Images()); },
+          [](P& p, TObject* v) { p.SetImages(dynamic_cast<TVgImageList*>(v)); })
+      .Object(
+          "PictureContainer", "TGDIPPictureContainer",
+          [](const P& p) -> TObject* { return dynamic_cast<TObject*>(p.PictureContainer()); },
+          [](P& p, TObject* v) { p.SetPictureContainer(dynamic_cast<IGDIPPictureContainer*>(v)); })
       .String("Version", &P::Version, &P::SetVersion)
       .Object(
           "OfficeHint", "TVgHintInfo", [](const P& c) -> TObject* { return &const_cast<P&>(c).OfficeHint(); },
-          nullptr);
+          nullptr)
+      .Ordinal("Cursor", tkInteger, "TCursor", &P::Cursor, &P::SetCursor)
+      .Set("StyleElements", "TStyleElements", {"seFont", "seClient", "seBorder"}, &P::StyleElements,
+           &P::SetStyleElements)
+      .Enumeration("UIStyle", "TVgStyle", VgStyleNames(), &P::UIStyle, &P::SetUIStyle)
+      // Streamed beside the published properties: always 0, and a value read changes nothing.
+      .Ordinal("VUDStyle", tkInteger, "Integer", [](const P&) { return 0; }, [](P&, std::int64_t) {});
 }
 
 }  // namespace tidewell

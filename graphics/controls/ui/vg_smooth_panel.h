@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "graphics/controls/gdip_button.h"
 #include "graphics/controls/ui/vg_hint_info.h"
@@ -38,6 +39,9 @@ enum TVgSmoothPanelLocation : std::uint8_t {
   plCustom
 };
 enum TVgSmoothPanelTextRenderingHint : std::uint8_t { tAntiAlias, tAntiAliasGridFit, tClearType };
+// The members of TVgSmoothPanelLocation (and of the label's locations), by ordinal.
+const std::vector<std::string>& LocationNames();
+
 
 // Where a box of size (w, h) goes in the rectangle (X, Y, W, H) for a location other than plCustom.
 struct TVgPlacement {
@@ -158,6 +162,18 @@ using TVgSmoothPanelDrawEvent = std::function<void(TObject* Sender, QPainter& Ca
 class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, public IVgTones, public IVgScalable {
   TW_VG_CLASS()
  public:
+  // A mouse cursor by the framework's number: crDefault (0) is the control's default, the standard ones are
+  // negative (crArrow -2 ... crHandPoint -21, crSizeAll -22).
+  using TCursor = std::int16_t;
+  static constexpr TCursor crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
+                           crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crDrag = -12,
+                           crNoDrop = -13, crHSplit = -14, crVSplit = -15, crMultiDrag = -16, crSQLWait = -17,
+                           crNo = -18, crAppStart = -19, crHelp = -20, crHandPoint = -21, crSizeAll = -22;
+  // The parts of a control a visual style may colour, as a set (seFont 1, seClient 2, seBorder 4).
+  enum TStyleElement : std::uint8_t { seFont, seClient, seBorder };
+  using TStyleElements = std::uint8_t;
+  static constexpr TStyleElements kAllStyleElements = 1u << seFont | 1u << seClient | 1u << seBorder;
+
   explicit TVgSmoothPanel(QWidget* AParent = nullptr);
   ~TVgSmoothPanel() override;
 
@@ -208,11 +224,22 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   void SetUIStyle(TVgStyle V) { SetComponentStyle(V); }
   bool AnchorHint() const { return FAnchorHint; }
   void SetAnchorHint(bool V) { FAnchorHint = V; }
-  // Pictures for the HTML caption's image tags, by index and by name (neither owned).
+  // Pictures for the HTML caption's image tags, by index and by name (neither owned; a component the panel
+  // refers to tells it when it goes, and the panel forgets it).
   const TVgImageList* Images() const { return FImages; }
   void SetImages(const TVgImageList* V);
   IGDIPPictureContainer* PictureContainer() const { return FContainer; }
   void SetPictureContainer(IGDIPPictureContainer* V);
+  // The panel's normal cursor: shown wherever no anchor or grip asks for another.
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor V);
+  // The parts a visual style colours (all by default): with the client among them the panel takes the style's
+  // tones after loading and whenever the application's widget style or palette changes.
+  TStyleElements StyleElements() const { return FStyleElements; }
+  void SetStyleElements(TStyleElements V) { FStyleElements = V; }
+  // The end of loading (of a window description or of persisted settings): the visual style's tones, when
+  // one is in use.
+  void Loaded();
 
   TVgStyle GetComponentStyle() const { return FVgStyle; }
   void SetComponentStyle(TVgStyle AStyle) override;
@@ -241,8 +268,14 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   void mouseReleaseEvent(QMouseEvent* e) override;
   void enterEvent(QEnterEvent* e) override;
   void leaveEvent(QEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   void Refresh();
   bool InGrip(const QPoint& P) const;
+  // Takes the visual style's tones when a visual style is in use and the client is among StyleElements.
+  void ApplyVisualStyle();
+  // The cursor the panel shows where nothing asks for another.
+  void ShowNormalCursor();
 
  private:
   TVgStyle FVgStyle = tsCustom;
@@ -253,6 +286,9 @@ class TVgSmoothPanel : public QWidget, public TComponent, public IVgStyle, publi
   float FHtmlScale = 1;
   const TVgImageList* FImages = nullptr;
   IGDIPPictureContainer* FContainer = nullptr;
+  TComponent* FContainerComponent = nullptr;  // the container as the component that tells of its going
+  TCursor FCursor = crDefault;
+  TStyleElements FStyleElements = kAllStyleElements;
   bool FAnchorHint = false;
   QPoint FOldPos;
   bool FMouseDown = false;

@@ -295,10 +295,13 @@ void RegisterSmoothProgressBarClasses() {
       .String("Version", &B::Version, &B::SetVersion)
       .Enumeration("Style", "TProgressBarStyle", {"pbstNormal", "pbstMarquee"}, &B::Style, &B::SetStyle)
       .Ordinal("MarqueeInterval", tkInteger, "Integer", &B::MarqueeInterval, &B::SetMarqueeInterval)
-      .Ordinal("MarqueeColor", tkInteger, "TColor", &B::MarqueeColor, &B::SetMarqueeColor)
+      .Color("MarqueeColor", "TColor", VgColorGetter(&B::MarqueeColor), VgColorSetter(&B::SetMarqueeColor))
       .Ordinal("MarqueeSize", tkInteger, "Integer", &B::MarqueeSize, &B::SetMarqueeSize)
       .Enumeration("Direction", "TGDIPProgressDirection", {"pbdHorizontal", "pbdVertical"}, &B::Direction,
-                   &B::SetDirection);
+                   &B::SetDirection)
+      .Enumeration("UIStyle", "TVgStyle", VgStyleNames(), &B::UIStyle, &B::SetUIStyle)
+      // Streamed beside the published properties: always 0, and a value read changes nothing.
+      .Ordinal("VUDStyle", tkInteger, "Integer", [](const B&) { return 0; }, [](B&, std::int64_t) {});
 }
 
 }  // namespace tidewell

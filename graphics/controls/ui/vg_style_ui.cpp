@@ -36,15 +36,32 @@ void ScaleChildren(QObject* AParent, int M, int D, bool AIsDpiChange) {
 
 }  // namespace
 
+namespace {
+
+// The widget style the application started with (lower case, as styles name themselves).
+QString& StartupWidgetStyle() {
+  static QString name;
+  return name;
+}
+
+}  // namespace
+
+void RememberStartupWidgetStyle() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+  if (const QStyle* style = QApplication::style()) StartupWidgetStyle() = style->name().toLower();
+}
+
 std::optional<TVgVisualStyle> ApplicationVisualStyle() {
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return std::nullopt;
   const QStyle* style = QApplication::style();
   if (style == nullptr) return std::nullopt;
+  if (StartupWidgetStyle().isEmpty()) RememberStartupWidgetStyle();
   TVgVisualStyle out;
   QString name = style->name();
   for (const QString& key : QStyleFactory::keys())
     if (key.compare(name, Qt::CaseInsensitive) == 0) name = key;
-  out.Name = name.toStdString();
+  const bool own = name.toLower() == StartupWidgetStyle() && !QCoreApplication::testAttribute(Qt::AA_SetPalette);
+  out.Name = own ? "Windows" : name.toStdString();
   const QPalette palette = QApplication::palette();
   auto color = [&](QPalette::ColorGroup group, QPalette::ColorRole role) -> std::optional<TColor> {
     const QColor c = palette.color(group, role);

@@ -27,10 +27,16 @@ void ScaleSmoothControls(QWidget* AForm, int M, int D, bool AIsDpiChange);
 // "Scaled" is true); else the canvas's logical dpi / 96; else the primary screen's. Never 0.
 float GetControlDPIScale(const QWidget* AControl, const QPaintDevice* ACanvas);
 
-// The application's widget style as a visual style: its name as the style list spells it ("Windows",
-// "Fusion"), button, window and selection colours from the application palette, and the disabled button face
-// and text from the palette's disabled group. The palette has no pressed or hot button colours. Nothing
+// The application's widget style as a visual style. The look the application started with is the platform's
+// own, which the controls leave alone: it is named "Windows" (as the platform's own look is where visual
+// styles began). A widget style other than that one, or a palette the application set, is a visual style of
+// its own: named as the style list spells the style ("Fusion"; Qt's classic "Windows" style keeps that name).
+// Its colours: button, window and selection colours from the application palette, and the disabled button
+// face and text from the palette's disabled group; the palette has no pressed or hot button colours. Nothing
 // without a widget application.
 std::optional<TVgVisualStyle> ApplicationVisualStyle();
+// Takes the application's present widget style as the one it started with (the graphics library's init step
+// does; until then the first look asked for counts).
+void RememberStartupWidgetStyle();
 
 }  // namespace tidewell

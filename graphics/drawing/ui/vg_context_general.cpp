@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include "graphics/controls/vg_font.h"
+
 namespace tidewell {
 
 namespace {
@@ -215,12 +217,7 @@ void TVgGraphicsContextGeneral::SetFontStyles(TFontStyles AValue) {
 }
 
 void TVgGraphicsContextGeneral::SetFont(const TVgGraphicsFont& AFont) {
-  CanvasFont f;
-  f.Name = AFont.Name();
-  f.Size = AFont.Size();
-  f.Style = AFont.Style();
-  f.Color = static_cast<TColor>(AFont.Color());
-  FCanvas.SetFont(f);
+  FCanvas.SetFont(ToCanvasFont(AFont));
 }
 
 // ---- state and clip ---------------------------------------------------------------------------------------------

@@ -2,27 +2,21 @@
 
 #include <cmath>
 
+#include "graphics/drawing/vg_round.h"
+
 namespace tidewell {
 
 using namespace static_gdiplus;
 
 namespace {
 
-TGPRectF Grown(const TGPRectF& r) {
-  return {r.X - 1, r.Y - 1, r.Width + 2, r.Height + 2};
-}
-
-int RoundEven(double v) {
-  return static_cast<int>(std::nearbyint(v));
-}
-
 // The rectangle rounded to whole pixels (each of left, top, width and height to the nearest, halves to even).
 CanvasRect RoundedTarget(const TGPRectF& r) {
   CanvasRect t;
-  t.Left = RoundEven(r.X);
-  t.Top = RoundEven(r.Y);
-  t.Right = t.Left + RoundEven(r.Width);
-  t.Bottom = t.Top + RoundEven(r.Height);
+  t.Left = RoundHalfEven(r.X);
+  t.Top = RoundHalfEven(r.Y);
+  t.Right = t.Left + RoundHalfEven(r.Width);
+  t.Bottom = t.Top + RoundHalfEven(r.Height);
   return t;
 }
 
@@ -50,6 +44,10 @@ class TSmoothingScope {
 };
 
 }  // namespace
+
+TGPRectF GrownByOne(const TGPRectF& r) {
+  return {r.X - 1, r.Y - 1, r.Width + 2, r.Height + 2};
+}
 
 std::unique_ptr<TGPGraphicsPath> CreateRoundedPath(const TGPRectF& R, int Radius, TFillRoundingType RoundingType) {
   auto path = std::make_unique<TGPGraphicsPath>(FillModeAlternate);
@@ -117,7 +115,7 @@ void PaintGradient(TGradientParams& Params) {
   if (g == nullptr) return;
   const ARGB c1 = ColorToARGB(p.Opacity, p.Color);
   const ARGB c2 = ColorToARGB(p.OpacityTo, p.ColorTo);
-  const TGPRectF G = Grown(p.Rect);
+  const TGPRectF G = GrownByOne(p.Rect);
   auto fill = [&](TGPBrush* brush) {
     if (p.UsePath)
       g->FillPath(brush, p.Path);
@@ -247,9 +245,9 @@ void DrawPictureAt(TGPGraphics* Graphics, bool AspectRatio, TPictureMode AspectM
         fw = fit.Width;
         fh = fit.Height;
       }
-      D = TGPRectF{static_cast<Single>(RoundEven(T.Left + (tw - fw) / 2)),
-                   static_cast<Single>(RoundEven(T.Top + (th - fh) / 2)), static_cast<Single>(RoundEven(fw)),
-                   static_cast<Single>(RoundEven(fh))};
+      D = TGPRectF{static_cast<Single>(RoundHalfEven(T.Left + (tw - fw) / 2)),
+                   static_cast<Single>(RoundHalfEven(T.Top + (th - fh) / 2)), static_cast<Single>(RoundHalfEven(fw)),
+                   static_cast<Single>(RoundHalfEven(fh))};
       break;
     }
     case ppTiled: {
@@ -472,7 +470,7 @@ void TGDIPFill::DrawGlow(TGPGraphics* Graphics, const TGPRectF& R) {
       Graphics->DrawPath(&pen, outline.get());
     }
     auto band = [&](const TGPRectF& B, ARGB top, ARGB bottom, Single edgeY, Single innerY) {
-      TGPLinearGradientBrush brush(Grown(B), top, bottom, LinearGradientModeVertical);
+      TGPLinearGradientBrush brush(GrownByOne(B), top, bottom, LinearGradientModeVertical);
       const TGPPointF left[3] = {{g.X, edgeY}, {g.X + 5, edgeY}, {g.X + 5, innerY}};
       const TGPPointF right[3] = {{g.X + g.Width, edgeY}, {g.X + g.Width - 5, edgeY}, {g.X + g.Width - 5, innerY}};
       Graphics->FillPolygon(&brush, left, 3);

@@ -11,6 +11,9 @@
 
 namespace tidewell {
 
+// The rectangle grown by one pixel on every side (where a gradient brush spans the shape it fills).
+TGPRectF GrownByOne(const TGPRectF& r);
+
 // A closed path (alternate fill) around the rectangle whose corners named by the rounding type are quarter
 // circles of the radius.
 std::unique_ptr<static_gdiplus::TGPGraphicsPath> CreateRoundedPath(const TGPRectF& R, int Radius,

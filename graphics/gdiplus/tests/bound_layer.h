@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "graphics/gdiplus/dynamic_gdiplus.h"
 #include "graphics/gdiplus/gdiplus_binding.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/qt/test_fonts.h"
@@ -20,5 +23,16 @@ class BoundLayer : public ::testing::Test {
   }
   void TearDown() override { gdiplus::DoneGdiplusBinding(true); }
 };
+
+// The colours of a bitmap's row y, left to right, as GetPixel reads them.
+inline std::vector<gdiplus::ARGB> PixelRow(gdiplus::TGPBitmap& b, int y = 0) {
+  std::vector<gdiplus::ARGB> out;
+  for (std::uint32_t x = 0; x < b.GetWidth(); ++x) {
+    gdiplus::ARGB c = 0;
+    EXPECT_EQ(b.GetPixel(static_cast<std::int32_t>(x), y, c), gdiplus::Ok);
+    out.push_back(c);
+  }
+  return out;
+}
 
 }  // namespace tidewell::test

@@ -55,15 +55,7 @@ std::unique_ptr<TGPBitmap> BitmapOf(int w, int h, std::vector<ARGB> pixels) {
   return b;
 }
 
-std::vector<ARGB> Row(TGPBitmap& b, int y = 0) {
-  std::vector<ARGB> out;
-  for (std::uint32_t x = 0; x < b.GetWidth(); ++x) {
-    ARGB c = 0;
-    EXPECT_EQ(b.GetPixel(static_cast<std::int32_t>(x), y, c), Ok);
-    out.push_back(c);
-  }
-  return out;
-}
+using tidewell::test::PixelRow;
 
 // The source's part (sx, 0, w, 1) drawn 1:1 with the attributes onto a white strip w pixels wide.
 std::vector<ARGB> DrawnStrip(TGPBitmap& source, TGPImageAttributes* attributes, int sx, int w) {
@@ -72,7 +64,7 @@ std::vector<ARGB> DrawnStrip(TGPBitmap& source, TGPImageAttributes* attributes, 
   EXPECT_EQ(g.Clear(kWhite), Ok);
   EXPECT_EQ(g.DrawImage(&source, TGPRectF{0, 0, Single(w), 1}, Single(sx), 0, Single(w), 1, UnitPixel, attributes),
             Ok);
-  return Row(target);
+  return PixelRow(target);
 }
 
 ::testing::AssertionResult SameColours(const std::vector<ARGB>& got, const std::vector<ARGB>& want) {
@@ -277,7 +269,7 @@ TEST_F(ImagesSet, TextureBrushPaintsThePartTheAttributesAdjusted) {
       const TGPPointF box[] = {{0, 0}, {4, 0}, {4, 1}, {0, 1}};
       EXPECT_EQ(g.FillPolygon(&brush, box, 4), Ok);
     }
-    return Row(target);
+    return PixelRow(target);
   };
   TGPTextureBrush adjusted(source.get(), TGPRectF{0, 0, 2, 1}, &swap);
   ASSERT_EQ(adjusted.GetLastStatus(), Ok);
@@ -286,7 +278,7 @@ TEST_F(ImagesSet, TextureBrushPaintsThePartTheAttributesAdjusted) {
   ASSERT_EQ(plain.GetLastStatus(), Ok);
   EXPECT_TRUE(SameColours(filled(plain), {kLight, kNavy, kLight, kNavy}));
   // The source's pixels stay as they were.
-  EXPECT_TRUE(SameColours(Row(*source), kStrip));
+  EXPECT_TRUE(SameColours(PixelRow(*source), kStrip));
 
   TGPTextureBrush beyond(source.get(), TGPRect{3, 0, 4, 1}, &swap);
   EXPECT_EQ(beyond.GetLastStatus(), InvalidParameter);
@@ -319,7 +311,7 @@ TEST_F(ImagesSet, WrapModeFillsWhatLiesOutsideTheImage) {
     ASSERT_EQ(g.Clear(kWhite), Ok);
     TGPImageAttributes none;
     ASSERT_EQ(g.DrawImage(source.get(), TGPRectF{2, 0, 2, 1}, 0.5f, 0, 2, 1, UnitPixel, &none), Ok);
-    const auto row = Row(target);
+    const auto row = PixelRow(target);
     EXPECT_EQ(row[1], kWhite);
     EXPECT_EQ(row[4], kWhite);
     EXPECT_NE(row[2], kWhite);
@@ -711,7 +703,7 @@ TEST_F(ImagesSet, FramesOfAnAnimationAndOfPages) {
     ASSERT_EQ(gif.SelectActiveFrame(FrameDimensionTime, i), Ok);
     TGPGraphics g(&probe);
     ASSERT_EQ(g.DrawImage(&gif, TGPRectF{0, 0, 1, 1}, 0, 0, 1, 1, UnitPixel), Ok);
-    EXPECT_EQ(Row(probe)[0], colours[i]);
+    EXPECT_EQ(PixelRow(probe)[0], colours[i]);
   }
   EXPECT_EQ(gif.SelectActiveFrame(FrameDimensionTime, 3), InvalidParameter);
   EXPECT_EQ(gif.GetLastStatus(), InvalidParameter);

@@ -15,22 +15,6 @@ namespace tidewell {
 
 namespace {
 
-std::string ReadAll(std::istream& s) {
-  s.clear();
-  s.seekg(0);
-  return std::string(std::istreambuf_iterator<char>(s), std::istreambuf_iterator<char>());
-}
-
-bool IsRaster(const std::string& bytes) {
-  std::istringstream s(bytes);
-  return !GetImageType(s, true).empty();
-}
-
-uint32_t OpaqueARGB(uint32_t color) {
-  const TColor rgb = ColorToRGB(static_cast<TColor>(color));
-  return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-}
-
 std::string ResourceBytes(std::string_view name, bool& found) {
   const auto r = FindResource(name);
   found = r.has_value();
@@ -64,7 +48,7 @@ void TGDIPPictureBase::ClearSVG() {
 }
 
 void TGDIPPictureBase::TakeBytes(const std::string& bytes) {
-  if (IsRaster(bytes)) {
+  if (IsRasterImageData(bytes)) {
     ClearSVG();
     FDatastream = bytes;
   } else {
@@ -77,8 +61,8 @@ void TGDIPPictureBase::LoadFromFile(const std::filesystem::path& FileName) {
   try {
     std::ifstream f(FileName, std::ios::binary);
     if (!f) throw EVgException("Cannot open file \"" + FileName.string() + "\"");
-    FDatastream = ReadAll(f);
-    if (IsRaster(FDatastream)) {
+    FDatastream = ReadWholeStream(f);
+    if (IsRasterImageData(FDatastream)) {
       ClearSVG();
     } else {
       FDatastream.clear();
@@ -93,8 +77,8 @@ void TGDIPPictureBase::LoadFromFile(const std::filesystem::path& FileName) {
 }
 
 bool TGDIPPictureBase::ReadRasterData(std::istream& Stream) {
-  const std::string bytes = ReadAll(Stream);
-  if (!bytes.empty() && IsRaster(bytes)) {
+  const std::string bytes = ReadWholeStream(Stream);
+  if (!bytes.empty() && IsRasterImageData(bytes)) {
     FDatastream = bytes;
     FIsEmpty = false;
     return true;
@@ -168,7 +152,7 @@ void TVgGDIPPicture::FileLoaded(const std::filesystem::path& FileName) {
 }
 
 void TVgGDIPPicture::LoadFromStream(std::istream& Stream) {
-  const std::string bytes = ReadAll(Stream);
+  const std::string bytes = ReadWholeStream(Stream);
   if (bytes.empty()) return;
   TakeBytes(bytes);
   FIsEmpty = false;
@@ -265,7 +249,7 @@ void TVgGDIPPicture::GDIPDraw(static_gdiplus::TGPGraphics* Graphics, const TRect
   const gdiplus::TGPRectF r{static_cast<float>(Rect.Left), static_cast<float>(Rect.Top),
                             static_cast<float>(Rect.Width()), static_cast<float>(Rect.Height())};
   KeepDrawn(GdipDrawBytes(Graphics, FDatastream, r, Transparent(), FBitmapTransparentMode == tmAuto,
-                          OpaqueARGB(FBitmapTransparentColor)));
+                          static_gdiplus::ColorToOpaqueARGB(static_cast<TColor>(FBitmapTransparentColor))));
 }
 
 void TVgGDIPPicture::GDIPDraw(static_gdiplus::TGPGraphics* Graphics, const gdiplus::TGPRectF& Rect) {
@@ -281,7 +265,7 @@ void TVgGDIPPicture::GDIPDraw(static_gdiplus::TGPGraphics* Graphics, const gdipl
   }
   if (FIsEmpty || FDatastream.empty()) return;
   KeepDrawn(GdipDrawBytes(Graphics, FDatastream, Rect, Transparent(), FBitmapTransparentMode == tmAuto,
-                          OpaqueARGB(FBitmapTransparentColor)));
+                          static_gdiplus::ColorToOpaqueARGB(static_cast<TColor>(FBitmapTransparentColor))));
 }
 
 void TVgGDIPPicture::FillPath(static_gdiplus::TGPGraphics* Graphics, static_gdiplus::TGPGraphicsPath* Path) {
@@ -303,7 +287,7 @@ void TGDIPPicture::FileLoaded(const std::filesystem::path& FileName) {
 }
 
 void TGDIPPicture::LoadFromStream(std::istream& Stream) {
-  const std::string bytes = ReadAll(Stream);
+  const std::string bytes = ReadWholeStream(Stream);
   if (bytes.empty())
     FDatastream.clear();
   else

@@ -14,17 +14,6 @@ namespace tidewell {
 
 namespace {
 
-std::string ReadAllBytes(std::istream& s) {
-  s.clear();
-  s.seekg(0);
-  return std::string(std::istreambuf_iterator<char>(s), std::istreambuf_iterator<char>());
-}
-
-bool IsRasterBytes(const std::string& bytes) {
-  std::istringstream s(bytes);
-  return !GetImageType(s, true).empty();
-}
-
 uint16_t Word(const std::string& d, int64_t at) {
   if (at < 0 || at + 1 >= static_cast<int64_t>(d.size())) return 0;
   return static_cast<uint16_t>(static_cast<uint8_t>(d[at]) | (static_cast<uint8_t>(d[at + 1]) << 8));
@@ -145,9 +134,9 @@ void THTMLPicture::LoadFromFile(const std::filesystem::path& FileName) {
   try {
     std::ifstream f(FileName, std::ios::binary);
     if (!f) throw EVgException("Cannot open file \"" + FileName.string() + "\"");
-    FDatastream = ReadAllBytes(f);
+    FDatastream = ReadWholeStream(f);
     FFrameCount = -1;
-    if (IsRasterBytes(FDatastream)) {
+    if (IsRasterImageData(FDatastream)) {
       if (FSVG) FSVG->Clear();
       FStream.clear();
     } else {
@@ -163,9 +152,9 @@ void THTMLPicture::LoadFromFile(const std::filesystem::path& FileName) {
 }
 
 void THTMLPicture::LoadFromStream(std::istream& Stream) {
-  const std::string bytes = ReadAllBytes(Stream);
+  const std::string bytes = ReadWholeStream(Stream);
   FFrameCount = -1;
-  if (IsRasterBytes(bytes)) {
+  if (IsRasterImageData(bytes)) {
     if (FSVG) FSVG->Clear();
     FStream.clear();
     FDatastream = bytes;
@@ -180,9 +169,9 @@ void THTMLPicture::LoadFromStream(std::istream& Stream) {
 }
 
 void THTMLPicture::ReadData(std::istream& Stream) {
-  const std::string bytes = ReadAllBytes(Stream);
+  const std::string bytes = ReadWholeStream(Stream);
   FFrameCount = -1;
-  if (IsRasterBytes(bytes)) {
+  if (IsRasterImageData(bytes)) {
     if (FSVG) FSVG->Clear();
     FStream.clear();
     FDatastream = bytes;

@@ -332,7 +332,9 @@ void InitGraphicsUiLibrary() {
   // Imported SVG pictures draw through the drawing API.
   InstallSVGRenderer();
   SetDPIScaleProvider([](int dpi) { return GetDPIScale(static_cast<QWidget*>(nullptr), dpi); });
-  // The smooth controls' style tones come from the application's widget style.
+  // The smooth controls' style tones come from the application's widget style; the one it runs now is the
+  // platform's own look.
+  RememberStartupWidgetStyle();
   SetVisualStyleQuery(ApplicationVisualStyle);
 }
 

@@ -30,8 +30,14 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+// The fixture beside the test; TW_TEST_DATA (which CTest sets) names the folder.
 std::string DataPath(const char* name) {
-  return std::string(std::getenv("TW_TEST_DATA")) + "/" + name;
+  const char* dir = std::getenv("TW_TEST_DATA");
+  if (dir == nullptr) {
+    ADD_FAILURE() << "TW_TEST_DATA is not set: run the test through CTest or set it to the test's data folder";
+    return {};
+  }
+  return std::string(dir) + "/" + name;
 }
 
 std::u16string FromUtf8(const std::string& s) {

@@ -6,9 +6,13 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "graphics/controls/ui/tests/red_picture.h"
 #include "graphics/controls/ui/vg_smooth_button.h"
 #include "graphics/graphics_init.h"
 #include "graphics/json/vg_rtti.h"
@@ -54,16 +58,59 @@ TEST_F(SmoothButton, ReleaseHandsTheModalResultBeforeTheClickThenFlashesThenClos
   EXPECT_FALSE(ok->Down());
 }
 
+// A modal form with a result goes while the pressed flash runs: deleted outright, or by its click handler on
+// the next turn of the event loop. The button and its flash timer go with it, so the flash's later steps
+// (repaint, ending the form with the result) never run on what is gone; the flash's time passes quietly.
+// (Under valgrind or AddressSanitizer a touch of the freed form or button shows as an error.)
 TEST_F(SmoothButton, FormDestroyedDuringTheFlashIsHarmless) {
-  auto* form = new QWidget;
-  auto* b = new TVgSmoothButton(form);
-  b->OnClick = [&](TObject*) {};
-  form->show();
-  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(10, 10));
-  EXPECT_TRUE(b->FlashTimer().isActive());
-  delete form;  // the button and its flash timers go with it
-  QTest::qWait(250);
-  SUCCEED();
+  for (const bool byHandler : {false, true}) {
+    SCOPED_TRACE(byHandler ? "deleted later by the click handler" : "deleted while the flash runs");
+    auto* form = new QDialog;
+    form->resize(200, 100);
+    auto* b = new TVgSmoothButton(form);
+    b->setGeometry(10, 10, 96, 28);
+    b->SetModalResult(1);
+    int clicks = 0;
+    b->OnClick = [&](TObject*) {
+      ++clicks;
+      if (byHandler) form->deleteLater();
+    };
+    bool timerGone = false;
+    QObject::connect(&b->FlashTimer(), &QObject::destroyed, [&] { timerGone = true; });
+    QPointer<QDialog> formAlive(form);
+    QPointer<TVgSmoothButton> buttonAlive(b);
+    form->setModal(true);
+    form->show();
+    ASSERT_TRUE(test::WaitUntil([&] { return form->isVisible(); }));
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(clicks, 1);
+    ASSERT_TRUE(b->FlashTimer().isActive());  // the flash has begun and would end the form with its result
+    if (!byHandler) delete form;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+          // A deferred delete waits for an event loop to return to; the test has none, so it hands it over.
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          return formAlive.isNull();
+        },
+        5000));
+    EXPECT_TRUE(buttonAlive.isNull());
+    EXPECT_TRUE(timerGone);  // nothing is left to fire
+    // Past both flash steps (100 ms each): nothing happens, and a fresh form gets the whole flash as ever.
+    bool past = false;
+    QTimer::singleShot(300, [&] { past = true; });
+    ASSERT_TRUE(test::WaitUntil([&] { return past; }, 5000));
+    EXPECT_EQ(clicks, 1);
+    QDialog next;
+    auto* ok = new TVgSmoothButton(&next);
+    ok->setGeometry(10, 10, 96, 28);
+    ok->SetModalResult(1);
+    next.setModal(true);
+    next.show();
+    ASSERT_TRUE(test::WaitUntil([&] { return next.isVisible(); }));
+    QTest::mouseClick(ok, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(test::WaitUntil([&] { return !next.isVisible(); }, 5000));
+    EXPECT_EQ(next.result(), 1);
+  }
 }
 
 TEST_F(SmoothButton, PublicClickRaisesTheClickBeforeTheModalResult) {
@@ -199,6 +246,20 @@ TEST_F(SmoothButton, BadgeClickIsAStatusClickOnly) {
   EXPECT_FALSE(b.XYToIndicator(r.center().x(), r.center().y()));
   QTest::mouseClick(&b, Qt::LeftButton, {}, r.center());
   EXPECT_EQ(clicks, 2);
+}
+
+// The button's own picture is laid out beside the caption; a new picture repaints the button.
+TEST_F(SmoothButton, PictureShowsBesideTheCaption) {
+  TVgSmoothButton b;
+  b.resize(120, 35);
+  b.SetCaption("Go");
+  b.SetColor(0xFFFFFF);
+  auto reddest = [&] { return tidewell::test::Reddest(b.grab().toImage(), b.rect()); };
+  EXPECT_LT(reddest(), 40);
+  std::stringstream bytes = tidewell::test::RedPngStream(12);
+  b.Picture().LoadFromStream(bytes);
+  ASSERT_FALSE(b.Picture().Empty());
+  EXPECT_GT(reddest(), 200);
 }
 
 TEST_F(SmoothButton, Styles) {

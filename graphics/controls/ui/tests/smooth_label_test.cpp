@@ -1,13 +1,13 @@
 // The smooth label: fitting to its caption, the shadow caption, what it draws and what it leaves to the
 // parent.
 
-#include <QBuffer>
 #include <QImage>
 #include <QWidget>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
+#include "graphics/controls/ui/tests/red_picture.h"
 #include "graphics/controls/ui/vg_smooth_label.h"
 #include "graphics/graphics_init.h"
 #include "graphics/gdiplus/static_gdiplus.h"
@@ -187,24 +187,9 @@ TEST_F(SmoothLabel, TextureCaptionTilesItsPicture) {
   label.Caption().Font().SetHeight(-40);
   label.Caption().Font().SetStyle(1);
   label.Caption().SetGradientType(gtTexture);
-  auto reddest = [&] {
-    const QImage shot = label.grab().toImage();
-    int best = 0;
-    for (int y = 0; y < shot.height(); ++y)
-      for (int x = 0; x < shot.width(); ++x) {
-        const QColor c = shot.pixelColor(x, y);
-        if (c.alpha() > 200) best = std::max(best, c.red() - std::max(c.green(), c.blue()));
-      }
-    return best;
-  };
+  auto reddest = [&] { return tidewell::test::Reddest(label.grab().toImage(), label.rect()); };
   EXPECT_LT(reddest(), 20);
-  QImage red(8, 8, QImage::Format_ARGB32);
-  red.fill(QColor(255, 0, 0));
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  red.save(&buffer, "PNG");
-  std::stringstream bytes(std::string(png.constData(), static_cast<size_t>(png.size())));
+  std::stringstream bytes = tidewell::test::RedPngStream(8);
   TVgSmoothLabelCaption source;
   source.SetText("WWWWWW");
   source.SetGradientType(gtTexture);

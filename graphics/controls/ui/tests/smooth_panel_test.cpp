@@ -2,7 +2,6 @@
 // cache is rebuilt, the placement rule, the styles and its persistence.
 
 #include <QImage>
-#include <QBuffer>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +11,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "graphics/controls/ui/tests/red_picture.h"
 #include "graphics/controls/ui/vg_smooth_panel.h"
 #include "graphics/graphics_init.h"
 #include "graphics/json/vg_rtti.h"
@@ -332,24 +332,9 @@ TEST_F(SmoothPanel, TextureCaptionTilesItsPicture) {
   panel.Caption().Font().SetStyle(1);  // bold
   panel.Caption().SetLine(false);
   panel.Caption().SetGradientType(gtTexture);
-  auto reddest = [&] {
-    const QImage shot = panel.grab().toImage();
-    int best = 0;
-    for (int y = 0; y < 60; ++y)
-      for (int x = 0; x < 300; ++x) {
-        const QColor c = shot.pixelColor(x, y);
-        best = std::max(best, c.red() - std::max(c.green(), c.blue()));
-      }
-    return best;
-  };
+  auto reddest = [&] { return tidewell::test::Reddest(panel.grab().toImage(), QRect(0, 0, 300, 60)); };
   EXPECT_LT(reddest(), 20);  // no picture: no text
-  QImage red(8, 8, QImage::Format_ARGB32);
-  red.fill(QColor(255, 0, 0));
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  red.save(&buffer, "PNG");
-  std::stringstream bytes(std::string(png.constData(), static_cast<size_t>(png.size())));
+  std::stringstream bytes = tidewell::test::RedPngStream(8);
   panel.Caption().Picture().LoadFromStream(bytes);
   ASSERT_FALSE(panel.Caption().Picture().Empty());
   EXPECT_GT(reddest(), 200);

@@ -1,0 +1,605 @@
+// The smooth controls through the JSON persistence: every published property (and "VUDStyle") is written,
+// Python's json module finds them in the saved files, and a fresh control loaded from the file has every value
+// back; a control saved in a style comes back in it. And the panel's visual-style step: the tones of a visual
+// style the application chose, after loading and on a change of style or palette, never the start-up look.
+
+#include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "graphics/controls/ui/smooth_windows.h"
+#include "graphics/controls/ui/vg_image_list.h"
+#include "graphics/controls/ui/vg_smooth_button.h"
+#include "graphics/controls/ui/vg_smooth_label.h"
+#include "graphics/controls/ui/vg_smooth_panel.h"
+#include "graphics/controls/ui/vg_smooth_progress_bar.h"
+#include "graphics/graphics_init.h"
+#include "graphics/json/vg_persistence.h"
+#include "graphics/pictures/ui/gdip_picture.h"
+#include "graphics/pictures/ui/platform_helpers_ui.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/python_peer.h"
+#include "testsupport/qt/qt_app.h"
+#include "testsupport/qt/test_fonts.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace smooth_persistence_test {
+namespace {
+
+class SmoothPersistence : public ::testing::Test {
+ protected:
+  SmoothPersistence() {
+    test::UseTestFonts();
+    test::QtTestApp();
+    InitGraphicsLibrary();
+    InitGraphicsUiLibrary();
+  }
+  ~SmoothPersistence() override {
+    FinalizeGraphicsUiLibrary();
+    FinalizeGraphicsLibrary();
+  }
+};
+
+// A value as text, whatever its type, so that one table holds properties of every type.
+template <class V>
+std::string Text(const V& v) {
+  if constexpr (std::is_convertible_v<V, std::string>) {
+    return std::string(v);
+  } else if constexpr (std::is_floating_point_v<V>) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+  } else {
+    return std::to_string(static_cast<long long>(v));
+  }
+}
+
+// One published property: where the JSON carries it, a value other than the default, and how it reads.
+template <class T>
+struct Prop {
+  std::string path;
+  std::function<void(T&)> set;
+  std::function<std::string(T&)> get;
+};
+template <class T, class G>
+Prop<T> P(std::string path, std::function<void(T&)> set, G get) {
+  return {std::move(path), std::move(set), [get](T& c) { return Text(get(c)); }};
+}
+
+// The dotted paths of every member of a JSON document, by Python's json module (array items as [i]).
+std::set<std::string> PythonPaths(const std::string& python, const test::TempDir& dir,
+                                  const std::filesystem::path& file) {
+  const auto script = dir.Write("paths.py",
+                                "import json, sys\n"
+                                "def walk(v, at, out):\n"
+                                "    if isinstance(v, dict):\n"
+                                "        for k, x in v.items():\n"
+                                "            p = at + '.' + k if at else k\n"
+                                "            out.append(p)\n"
+                                "            walk(x, p, out)\n"
+                                "    elif isinstance(v, list):\n"
+                                "        for i, x in enumerate(v):\n"
+                                "            walk(x, '%s[%d]' % (at, i), out)\n"
+                                "out = []\n"
+                                "walk(json.load(open(sys.argv[1])), '', out)\n"
+                                "print('\\n'.join(out))\n");
+  const auto listed = dir.Path() / "paths.txt";
+  const std::string cmd = python + " '" + script.string() + "' '" + file.string() + "' > '" + listed.string() + "'";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::set<std::string> paths;
+  std::istringstream lines(test::TempDir::Read(listed));
+  for (std::string line; std::getline(lines, line);) paths.insert(line);
+  return paths;
+}
+
+// Sets every property of a control to a value of its own, saves the control to a file, has Python find each
+// property in it, loads the file into a fresh control and compares every property.
+template <class T>
+void RoundTrip(const std::string& name, const std::vector<Prop<T>>& props, const std::vector<std::string>& alsoWritten,
+               TComponent& root) {
+  SCOPED_TRACE(name);
+  test::TempDir dir;
+  TVgPersistenceSettings settings = TVgPersistence::Settings();
+  settings.RootObject = &root;
+  T source, fresh, target;
+  for (const Prop<T>& p : props) p.set(source);
+  for (const Prop<T>& p : props) ASSERT_NE(p.get(source), p.get(fresh)) << p.path << " is no value of its own";
+  const auto file = dir.Path() / (name + ".json");
+  TVgPersistence::SaveSettingsToFile(&source, file, settings);
+  TVgPersistence::LoadSettingsFromFile(&target, file, settings);
+  for (const Prop<T>& p : props) EXPECT_EQ(p.get(target), p.get(source)) << p.path;
+
+  const std::string python = test::PythonWith("json");
+  if (python.empty()) TW_PEER_MISSING() << "no python3 that can import json";
+  const std::set<std::string> paths = PythonPaths(python, dir, file);
+  for (const Prop<T>& p : props) EXPECT_TRUE(paths.count(p.path)) << p.path << " missing from " << file;
+  for (const std::string& p : alsoWritten) EXPECT_TRUE(paths.count(p)) << p << " missing from " << file;
+}
+
+// The image list and picture container a panel refers to by name, as components of the root object.
+struct Root {
+  TComponent root;
+  TVgImageList* images = new TVgImageList(16, 16, &root);
+  TGDIPPictureContainer* pictures = new TGDIPPictureContainer(&root);
+  Root() {
+    images->SetName("Images1");
+    pictures->SetName("Pictures1");
+  }
+};
+
+TEST_F(SmoothPersistence, PanelEveryPropertyComesBack) {
+  Root r;
+  using T = TVgSmoothPanel;
+  auto cap = [](T& p) -> TVgSmoothPanelCaption& { return p.Caption(); };
+  const std::vector<Prop<T>> props = {
+      P<T>(
+          "AnchorHint", [](T& p) { p.SetAnchorHint(true); }, [](T& p) { return p.AnchorHint(); }),
+      P<T>(
+          "CanMove", [](T& p) { p.SetCanMove(true); }, [](T& p) { return p.CanMove(); }),
+      P<T>(
+          "Resizable", [](T& p) { p.SetResizable(true); }, [](T& p) { return p.Resizable(); }),
+      P<T>(
+          "ResizeHandle", [](T& p) { p.SetResizeHandle(false); }, [](T& p) { return p.ResizeHandle(); }),
+      P<T>(
+          "ResizeHandleColor", [](T& p) { p.SetResizeHandleColor(0x123456); },
+          [](T& p) { return p.ResizeHandleColor(); }),
+      P<T>(
+          "ResizeHandleOpacity", [](T& p) { p.SetResizeHandleOpacity(77); },
+          [](T& p) { return p.ResizeHandleOpacity(); }),
+      P<T>(
+          "ResizeHandleSize", [](T& p) { p.SetResizeHandleSize(21); }, [](T& p) { return p.ResizeHandleSize(); }),
+      P<T>(
+          "Transparent", [](T& p) { p.SetTransparent(false); }, [](T& p) { return p.Transparent(); }),
+      P<T>(
+          "Fill.Color", [](T& p) { p.Fill().SetColor(0x0A0B0C); }, [](T& p) { return p.Fill().Color(); }),
+      P<T>(
+          "Fill.Rounding", [](T& p) { p.Fill().SetRounding(3); }, [](T& p) { return p.Fill().Rounding(); }),
+      P<T>(
+          "Images", [&r](T& p) { p.SetImages(r.images); }, [](T& p) { return p.Images() ? p.Images()->Name() : ""; }),
+      P<T>(
+          "PictureContainer", [&r](T& p) { p.SetPictureContainer(r.pictures); },
+          [&r](T& p) { return p.PictureContainer() == r.pictures ? "Pictures1" : ""; }),
+      P<T>(
+          "OfficeHint.Title", [](T& p) { p.OfficeHint().SetTitle("Depth"); },
+          [](T& p) { return p.OfficeHint().Title(); }),
+      P<T>(
+          "OfficeHint.Notes", [](T& p) { p.OfficeHint().Notes().Add("Below keel"); },
+          [](T& p) { return p.OfficeHint().Notes().Count() == 1 ? p.OfficeHint().Notes().Get(0) : ""; }),
+      P<T>(
+          "Cursor", [](T& p) { p.SetCursor(T::crHandPoint); }, [](T& p) { return p.Cursor(); }),
+      P<T>(
+          "StyleElements", [](T& p) { p.SetStyleElements(1u << T::seFont); }, [](T& p) { return p.StyleElements(); }),
+      // The caption.
+      P<T>(
+          "Caption.Text", [&](T& p) { cap(p).SetText("Chart"); }, [&](T& p) { return cap(p).Text(); }),
+      P<T>(
+          "Caption.Location", [&](T& p) { cap(p).SetLocation(plBottomRight); },
+          [&](T& p) { return cap(p).Location(); }),
+      P<T>(
+          "Caption.Left", [&](T& p) { cap(p).SetLeft(3); }, [&](T& p) { return cap(p).Left(); }),
+      P<T>(
+          "Caption.Top", [&](T& p) { cap(p).SetTop(4); }, [&](T& p) { return cap(p).Top(); }),
+      P<T>(
+          "Caption.Font.Name", [&](T& p) { cap(p).Font().SetName("Liberation Mono"); },
+          [&](T& p) { return cap(p).Font().Name(); }),
+      P<T>(
+          "Caption.Font.Height", [&](T& p) { cap(p).Font().SetHeight(-19); },
+          [&](T& p) { return cap(p).Font().Height(); }),
+      P<T>(
+          "Caption.ColorStart", [&](T& p) { cap(p).SetColorStart(0x010203); },
+          [&](T& p) { return cap(p).ColorStart(); }),
+      P<T>(
+          "Caption.ColorEnd", [&](T& p) { cap(p).SetColorEnd(clNone); }, [&](T& p) { return cap(p).ColorEnd(); }),
+      P<T>(
+          "Caption.OpacityStart", [&](T& p) { cap(p).SetOpacityStart(100); },
+          [&](T& p) { return cap(p).OpacityStart(); }),
+      P<T>(
+          "Caption.OpacityEnd", [&](T& p) { cap(p).SetOpacityEnd(200); }, [&](T& p) { return cap(p).OpacityEnd(); }),
+      P<T>(
+          "Caption.GradientType", [&](T& p) { cap(p).SetGradientType(gtHatch); },
+          [&](T& p) { return cap(p).GradientType(); }),
+      P<T>(
+          "Caption.HatchStyle", [&](T& p) { cap(p).SetHatchStyle(gdiplus::HatchStyleCross); },
+          [&](T& p) { return cap(p).GetHatchStyle(); }),
+      P<T>(
+          "Caption.BackgroundColor", [&](T& p) { cap(p).SetBackgroundColor(0x445566); },
+          [&](T& p) { return cap(p).BackgroundColor(); }),
+      P<T>(
+          "Caption.BackgroundColorTo", [&](T& p) { cap(p).SetBackgroundColorTo(0x778899); },
+          [&](T& p) { return cap(p).BackgroundColorTo(); }),
+      P<T>(
+          "Caption.Line", [&](T& p) { cap(p).SetLine(false); }, [&](T& p) { return cap(p).Line(); }),
+      P<T>(
+          "Caption.LineColor", [&](T& p) { cap(p).SetLineColor(clNone); }, [&](T& p) { return cap(p).LineColor(); }),
+      P<T>(
+          "Caption.TextRendering", [&](T& p) { cap(p).SetTextRendering(tClearType); },
+          [&](T& p) { return cap(p).TextRendering(); }),
+      P<T>(
+          "Caption.TextWordWrapping", [&](T& p) { cap(p).SetTextWordWrapping(false); },
+          [&](T& p) { return cap(p).TextWordWrapping(); }),
+      P<T>(
+          "Caption.TextAlignment", [&](T& p) { cap(p).SetTextAlignment(taRightJustify); },
+          [&](T& p) { return cap(p).TextAlignment(); }),
+      P<T>(
+          "Caption.HTMLText", [&](T& p) { cap(p).SetHTMLText("<b>Depth</b>"); },
+          [&](T& p) { return cap(p).HTMLText(); }),
+      P<T>(
+          "Caption.HTMLLocation", [&](T& p) { cap(p).SetHTMLLocation(plTopRight); },
+          [&](T& p) { return cap(p).HTMLLocation(); }),
+      P<T>(
+          "Caption.HTMLLeft", [&](T& p) { cap(p).SetHTMLLeft(7); }, [&](T& p) { return cap(p).HTMLLeft(); }),
+      P<T>(
+          "Caption.HTMLTop", [&](T& p) { cap(p).SetHTMLTop(8); }, [&](T& p) { return cap(p).HTMLTop(); }),
+      P<T>(
+          "Caption.HTMLFont.Color", [&](T& p) { cap(p).HTMLFont().SetColor(0x00AA00); },
+          [&](T& p) { return cap(p).HTMLFont().Color(); }),
+      P<T>(
+          "Caption.HTMLURLColor", [&](T& p) { cap(p).SetHTMLURLColor(0x00AA00); },
+          [&](T& p) { return cap(p).HTMLURLColor(); }),
+      P<T>(
+          "Caption.HTMLShadowColor", [&](T& p) { cap(p).SetHTMLShadowColor(0x111111); },
+          [&](T& p) { return cap(p).HTMLShadowColor(); }),
+      P<T>(
+          "Caption.HTMLShadowOffset", [&](T& p) { cap(p).SetHTMLShadowOffset(9); },
+          [&](T& p) { return cap(p).HTMLShadowOffset(); }),
+      P<T>(
+          "Caption.HTMLWordWrapping", [&](T& p) { cap(p).SetHTMLWordWrapping(false); },
+          [&](T& p) { return cap(p).HTMLWordWrapping(); }),
+  };
+  // The pictures carry no image through the persistence (it streams pictures of the bitmap classes only): they
+  // are written, as objects of their class.
+  RoundTrip<T>("panel", props, {"Version", "UIStyle", "VUDStyle", "Caption.Picture", "Caption.Picture.$type"}, r.root);
+}
+
+TEST_F(SmoothPersistence, LabelEveryPropertyComesBack) {
+  TComponent root;
+  using T = TVgSmoothLabel;
+  const std::vector<Prop<T>> props = {
+      P<T>(
+          "AutoShadowCaption", [](T& l) { l.SetAutoShadowCaption(false); }, [](T& l) { return l.AutoShadowCaption(); }),
+      P<T>(
+          "AutoSize", [](T& l) { l.SetAutoSize(true); }, [](T& l) { return l.AutoSize(); }),
+      P<T>(
+          "Fill.Color", [](T& l) { l.Fill().SetColor(0x0A0B0C); }, [](T& l) { return l.Fill().Color(); }),
+      P<T>(
+          "Caption.Text", [](T& l) { l.Caption().SetText("Depth"); }, [](T& l) { return l.Caption().Text(); }),
+      P<T>(
+          "Caption.Location", [](T& l) { l.Caption().SetLocation(plCustom); },
+          [](T& l) { return l.Caption().Location(); }),
+      P<T>(
+          "Caption.Left", [](T& l) { l.Caption().SetLeft(5); }, [](T& l) { return l.Caption().Left(); }),
+      P<T>(
+          "Caption.Top", [](T& l) { l.Caption().SetTop(6); }, [](T& l) { return l.Caption().Top(); }),
+      P<T>(
+          "Caption.Font.Size", [](T& l) { l.Caption().Font().SetSize(13); },
+          [](T& l) { return l.Caption().Font().Size(); }),
+      P<T>(
+          "Caption.ColorStart", [](T& l) { l.Caption().SetColorStart(0x0000FF); },
+          [](T& l) { return l.Caption().ColorStart(); }),
+      P<T>(
+          "Caption.ColorEnd", [](T& l) { l.Caption().SetColorEnd(clNone); },
+          [](T& l) { return l.Caption().ColorEnd(); }),
+      P<T>(
+          "Caption.OpacityStart", [](T& l) { l.Caption().SetOpacityStart(10); },
+          [](T& l) { return l.Caption().OpacityStart(); }),
+      P<T>(
+          "Caption.OpacityEnd", [](T& l) { l.Caption().SetOpacityEnd(20); },
+          [](T& l) { return l.Caption().OpacityEnd(); }),
+      P<T>(
+          "Caption.GradientType", [](T& l) { l.Caption().SetGradientType(gtHorizontal); },
+          [](T& l) { return l.Caption().GradientType(); }),
+      P<T>(
+          "Caption.HatchStyle", [](T& l) { l.Caption().SetHatchStyle(gdiplus::HatchStyleDiagonalCross); },
+          [](T& l) { return l.Caption().GetHatchStyle(); }),
+      P<T>(
+          "CaptionShadow.Text", [](T& l) { l.CaptionShadow().SetText("Shade"); },
+          [](T& l) { return l.CaptionShadow().Text(); }),
+      P<T>(
+          "CaptionShadow.ColorStart", [](T& l) { l.CaptionShadow().SetColorStart(0x808080); },
+          [](T& l) { return l.CaptionShadow().ColorStart(); }),
+      P<T>(
+          "CaptionShadowVisible", [](T& l) { l.SetCaptionShadowVisible(true); },
+          [](T& l) { return l.CaptionShadowVisible(); }),
+      P<T>(
+          "CaptionShadowOffsetLeft", [](T& l) { l.SetCaptionShadowOffsetLeft(3); },
+          [](T& l) { return l.CaptionShadowOffsetLeft(); }),
+      P<T>(
+          "CaptionShadowOffsetTop", [](T& l) { l.SetCaptionShadowOffsetTop(4); },
+          [](T& l) { return l.CaptionShadowOffsetTop(); }),
+      P<T>(
+          "Transparent", [](T& l) { l.SetTransparent(false); }, [](T& l) { return l.Transparent(); }),
+      P<T>(
+          "WordWrap", [](T& l) { l.SetWordWrap(true); }, [](T& l) { return l.WordWrap(); }),
+      P<T>(
+          "TextRendering", [](T& l) { l.SetTextRendering(tlClearType); }, [](T& l) { return l.TextRendering(); }),
+  };
+  RoundTrip<T>("label", props, {"Version", "Caption.Picture"}, root);
+}
+
+TEST_F(SmoothPersistence, ButtonEveryPropertyComesBack) {
+  TComponent root;
+  using T = TVgSmoothButton;
+  const std::vector<Prop<T>> props = {
+      P<T>(
+          "AllowTimer", [](T& b) { b.SetAllowTimer(true); }, [](T& b) { return b.AllowTimer(); }),
+      P<T>(
+          "InitPause", [](T& b) { b.SetInitPause(300); }, [](T& b) { return b.InitPause(); }),
+      P<T>(
+          "RepeatInterval", [](T& b) { b.SetRepeatInterval(50); }, [](T& b) { return b.RepeatInterval(); }),
+      P<T>(
+          "ClickDelay", [](T& b) { b.SetClickDelay(false); }, [](T& b) { return b.ClickDelay(); }),
+      P<T>(
+          "AutoSizeToPicture", [](T& b) { b.SetAutoSizeToPicture(true); }, [](T& b) { return b.AutoSizeToPicture(); }),
+      P<T>(
+          "Appearance.Rounding", [](T& b) { b.Appearance().SetRounding(3); },
+          [](T& b) { return b.Appearance().Rounding(); }),
+      P<T>(
+          "Appearance.Font.Name", [](T& b) { b.Appearance().Font().SetName("Liberation Sans"); },
+          [](T& b) { return b.Appearance().Font().Name(); }),
+      P<T>(
+          "Status.Visible", [](T& b) { b.Status().SetVisible(true); }, [](T& b) { return b.Status().Visible(); }),
+      P<T>(
+          "Status.Caption", [](T& b) { b.Status().SetCaption("3"); }, [](T& b) { return b.Status().Caption(); }),
+      P<T>(
+          "Status.OffsetLeft", [](T& b) { b.Status().SetOffsetLeft(-2); },
+          [](T& b) { return b.Status().OffsetLeft(); }),
+      P<T>(
+          "Bevel", [](T& b) { b.SetBevel(false); }, [](T& b) { return b.Bevel(); }),
+      P<T>(
+          "BevelColor", [](T& b) { b.SetBevelColor(0x102030); }, [](T& b) { return b.BevelColor(); }),
+      P<T>(
+          "Color", [](T& b) { b.SetColor(0x405060); }, [](T& b) { return b.Color(); }),
+      P<T>(
+          "OfficeHint.Title", [](T& b) { b.OfficeHint().SetTitle("Yes"); },
+          [](T& b) { return b.OfficeHint().Title(); }),
+      P<T>(
+          "Shadow", [](T& b) { b.SetShadow(true); }, [](T& b) { return b.Shadow(); }),
+      P<T>(
+          "DisabledColor", [](T& b) { b.SetDisabledColor(0x111213); }, [](T& b) { return b.DisabledColor(); }),
+      P<T>(
+          "DisabledFontColor", [](T& b) { b.SetDisabledFontColor(clNone); },
+          [](T& b) { return b.DisabledFontColor(); }),
+      P<T>(
+          "TextRendering", [](T& b) { b.SetTextRendering(btAntiAlias); }, [](T& b) { return b.TextRendering(); }),
+      P<T>(
+          "ShowFocus", [](T& b) { b.SetShowFocus(false); }, [](T& b) { return b.ShowFocus(); }),
+      P<T>(
+          "HorizontalSpacing", [](T& b) { b.SetHorizontalSpacing(7); }, [](T& b) { return b.HorizontalSpacing(); }),
+      P<T>(
+          "VerticalSpacing", [](T& b) { b.SetVerticalSpacing(8); }, [](T& b) { return b.VerticalSpacing(); }),
+      P<T>(
+          "ModalResult", [](T& b) { b.SetModalResult(6); }, [](T& b) { return b.ModalResult(); }),
+      P<T>(
+          "Caption", [](T& b) { b.SetCaption("Yes"); }, [](T& b) { return b.Caption(); }),
+  };
+  RoundTrip<T>("button", props, {"Version", "UIStyle", "VUDStyle", "Picture", "Picture.$type"}, root);
+}
+
+TEST_F(SmoothPersistence, ProgressBarEveryPropertyComesBack) {
+  TComponent root;
+  using T = TVgSmoothProgressBar;
+  const std::vector<Prop<T>> props = {
+      P<T>(
+          "Step", [](T& b) { b.SetStep(5); }, [](T& b) { return b.Step(); }),
+      P<T>(
+          "Maximum", [](T& b) { b.SetMaximum(50); }, [](T& b) { return b.Maximum(); }),
+      P<T>(
+          "Minimum", [](T& b) { b.SetMinimum(10); }, [](T& b) { return b.Minimum(); }),
+      P<T>(
+          "ProgressAnimation", [](T& b) { b.SetProgressAnimation(false); }, [](T& b) { return b.ProgressAnimation(); }),
+      P<T>(
+          "Position", [](T& b) { b.SetPosition(30.5); }, [](T& b) { return b.Position(); }),
+      P<T>(
+          "GlowAnimation", [](T& b) { b.SetGlowAnimation(false); }, [](T& b) { return b.GlowAnimation(); }),
+      P<T>(
+          "Appearance.BackGroundFill.Color", [](T& b) { b.Appearance().BackGroundFill().SetColor(0x0A0B0C); },
+          [](T& b) { return b.Appearance().BackGroundFill().Color(); }),
+      P<T>(
+          "Appearance.ValueFormat", [](T& b) { b.Appearance().SetValueFormat("%.1f"); },
+          [](T& b) { return b.Appearance().ValueFormat(); }),
+      P<T>(
+          "Style", [](T& b) { b.SetStyle(pbstMarquee); }, [](T& b) { return b.Style(); }),
+      P<T>(
+          "MarqueeInterval", [](T& b) { b.SetMarqueeInterval(20); }, [](T& b) { return b.MarqueeInterval(); }),
+      P<T>(
+          "MarqueeColor", [](T& b) { b.SetMarqueeColor(0x0000FF); }, [](T& b) { return b.MarqueeColor(); }),
+      P<T>(
+          "MarqueeSize", [](T& b) { b.SetMarqueeSize(40); }, [](T& b) { return b.MarqueeSize(); }),
+      P<T>(
+          "Direction", [](T& b) { b.SetDirection(pbdVertical); }, [](T& b) { return b.Direction(); }),
+  };
+  RoundTrip<T>("bar", props, {"Version", "UIStyle", "VUDStyle"}, root);
+}
+
+// A control saved in a style comes back in that style (UIStyle is written, and applied when read); "VUDStyle"
+// carries 0 for the panel and the bar and the style's number for the button, and reading it changes nothing.
+TEST_F(SmoothPersistence, ControlsSavedInAStyleComeBackInIt) {
+  test::TempDir dir;
+  const auto file = dir.Path() / "styled.json";
+  {
+    TVgSmoothPanel source, target;
+    source.SetUIStyle(tsOffice2010Blue);
+    TVgPersistence::SaveSettingsToFile(&source, file);
+    const std::string json = test::TempDir::Read(file);
+    EXPECT_NE(json.find("\"UIStyle\":13"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"VUDStyle\":0"), std::string::npos) << json;
+    TVgPersistence::LoadSettingsFromFile(&target, file);
+    EXPECT_EQ(target.UIStyle(), tsOffice2010Blue);
+    EXPECT_EQ(target.Fill().Color(), 0xFDF6EF);
+    EXPECT_EQ(target.Fill().ColorTo(), 0xF0DAC7);
+    EXPECT_EQ(target.Fill().Glow(), gmRadial);
+    EXPECT_EQ(target.Caption().ColorStart(), 0x5B391E);
+    EXPECT_EQ(target.Color(), 0xFDF6EF);
+  }
+  {
+    TVgSmoothButton source, target;
+    source.SetUIStyle(tsOffice2016Black);
+    TVgPersistence::SaveSettingsToFile(&source, file);
+    EXPECT_NE(test::TempDir::Read(file).find("\"VUDStyle\":23"), std::string::npos);
+    TVgPersistence::LoadSettingsFromFile(&target, file);
+    EXPECT_EQ(target.UIStyle(), tsOffice2016Black);
+    EXPECT_EQ(target.Color(), 0x363636);
+    EXPECT_TRUE(target.Appearance().SimpleLayout());
+  }
+  {
+    TVgSmoothProgressBar source, target;
+    source.SetUIStyle(tsOffice2019Gray);
+    TVgPersistence::SaveSettingsToFile(&source, file);
+    TVgPersistence::LoadSettingsFromFile(&target, file);
+    EXPECT_EQ(target.UIStyle(), tsOffice2019Gray);
+    EXPECT_EQ(target.Appearance().BackGroundFill().Color(), 0xB8BBBE);
+  }
+  // "VUDStyle" = 4 read into each: no style, no colour changed.
+  TVgSmoothPanel panel;
+  TVgSmoothButton button;
+  TVgSmoothProgressBar bar;
+  panel.Fill().SetColor(0x010203);
+  button.SetColor(0x040506);
+  for (TObject* o : std::initializer_list<TObject*>{&panel, &button, &bar}) {
+    std::istringstream in("{\"$type\":\"X\",\"VUDStyle\":4}");
+    TVgPersistence::LoadSettingsFromStream(o, in);
+  }
+  EXPECT_EQ(panel.UIStyle(), tsCustom);
+  EXPECT_EQ(panel.Fill().Color(), 0x010203);
+  EXPECT_EQ(button.UIStyle(), tsCustom);
+  EXPECT_EQ(button.Color(), 0x040506);
+  EXPECT_EQ(bar.UIStyle(), tsCustom);
+}
+
+// The image list and picture container a panel refers to tell it when they go.
+TEST_F(SmoothPersistence, PanelForgetsTheComponentsItRefersToWhenTheyGo) {
+  TVgSmoothPanel panel;
+  auto images = std::make_unique<TVgImageList>(16, 16);
+  auto pictures = std::make_unique<TGDIPPictureContainer>();
+  panel.SetImages(images.get());
+  panel.SetPictureContainer(pictures.get());
+  images.reset();
+  EXPECT_EQ(panel.Images(), nullptr);
+  EXPECT_NE(panel.PictureContainer(), nullptr);
+  pictures.reset();
+  EXPECT_EQ(panel.PictureContainer(), nullptr);
+  auto other = std::make_unique<TVgImageList>(8, 8);
+  {
+    TVgSmoothPanel gone;
+    gone.SetImages(other.get());
+  }
+  other.reset();  // the panel that referred to it is gone first: nothing to tell
+}
+
+// ---- the panel's visual-style step ----
+
+class SmoothVisualStyle : public SmoothPersistence {
+ protected:
+  ~SmoothVisualStyle() override {
+    // Back to the look the application started with.
+    QApplication::setStyle(QStyleFactory::create(startStyle_));
+    QApplication::setPalette(QPalette());
+  }
+  const QString startStyle_ = QApplication::style()->name();
+};
+
+QRgb Rgb(TColor c) {
+  return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+// A shown panel filled flat with one colour, on a form.
+struct ShownPanel {
+  QWidget form;
+  TVgSmoothPanel* panel = new TVgSmoothPanel(&form);
+  explicit ShownPanel(TColor c) {
+    form.resize(160, 100);
+    panel->setGeometry(0, 0, 160, 100);
+    TGDIPFill& f = panel->Fill();
+    f.SetColor(c);
+    f.SetColorTo(c);
+    f.SetColorMirror(clNone);
+    f.SetColorMirrorTo(clNone);
+    f.SetBorderColor(clNone);
+    f.SetShadowColor(clNone);
+    f.SetRounding(0);
+    form.show();
+  }
+  QRgb Centre() { return panel->grab().toImage().pixel(80, 60); }
+};
+
+TEST_F(SmoothVisualStyle, APaletteTheApplicationSetsRecoloursTheShownPanel) {
+  ShownPanel shown(0x0000FF);  // red
+  ASSERT_TRUE(test::WaitUntil([&] { return shown.form.isVisible(); }));
+  EXPECT_EQ(shown.Centre(), Rgb(0x0000FF));
+  // The start-up style set again, and a palette change of the form alone: still the platform's own look.
+  QApplication::setStyle(QStyleFactory::create(startStyle_));
+  QPalette formPalette = shown.form.palette();
+  formPalette.setColor(QPalette::Window, QColor(0, 255, 0));
+  shown.form.setPalette(formPalette);
+  EXPECT_FALSE(UsesCustomVisualStyle());
+  EXPECT_EQ(shown.Centre(), Rgb(0x0000FF));
+
+  // The application's own palette: its window colour becomes the fill, the frame its dark colour.
+  QPalette p = QApplication::palette();
+  p.setColor(QPalette::Window, QColor(0x20, 0x40, 0x60));
+  p.setColor(QPalette::Dark, QColor(0x11, 0x22, 0x33));
+  p.setColor(QPalette::Highlight, QColor(0x70, 0x80, 0x90));
+  QApplication::setPalette(p);
+  EXPECT_TRUE(UsesCustomVisualStyle());
+  ASSERT_TRUE(test::WaitUntil([&] { return shown.Centre() == qRgb(0x20, 0x40, 0x60); }, 5000))
+      << std::hex << shown.Centre();
+  EXPECT_EQ(shown.panel->Fill().BorderColor(), 0x332211);
+  EXPECT_EQ(shown.panel->Caption().BackgroundColor(), 0x908070);
+  EXPECT_EQ(shown.panel->Fill().Rounding(), 0);
+  EXPECT_EQ(shown.panel->UIStyle(), tsCustom);  // tones are no style
+}
+
+TEST_F(SmoothVisualStyle, AVisualStyleRecoloursOnlyPanelsThatLetItColourTheirClient) {
+  ShownPanel coloured(0x0000FF), own(0x00FF00);
+  own.panel->SetStyleElements(1u << TVgSmoothPanel::seFont | 1u << TVgSmoothPanel::seBorder);
+  ASSERT_TRUE(test::WaitUntil([&] { return coloured.form.isVisible() && own.form.isVisible(); }));
+  // A style other than the one the application started with (the classic style keeps the platform's name).
+  QString other;
+  for (const QString& key : QStyleFactory::keys())
+    if (key.compare(startStyle_, Qt::CaseInsensitive) != 0 && key != "Windows") other = key;
+  if (other.isEmpty()) {
+    QPalette p = QApplication::palette();
+    p.setColor(QPalette::Window, QColor(0x20, 0x40, 0x60));
+    QApplication::setPalette(p);  // no second style here: a palette of the application's own instead
+  } else {
+    QApplication::setStyle(QStyleFactory::create(other));
+  }
+  ASSERT_TRUE(UsesCustomVisualStyle());
+  const QRgb window = QApplication::palette().color(QPalette::Window).rgb();
+  ASSERT_TRUE(test::WaitUntil([&] { return coloured.Centre() == window; }, 5000)) << std::hex << coloured.Centre();
+  EXPECT_EQ(own.Centre(), Rgb(0x00FF00));
+}
+
+// After loading: the program's windows keep their design while the application runs its start-up look, and
+// take the tones of a visual style in use when they are built.
+TEST_F(SmoothVisualStyle, WindowsBuiltKeepTheirDesignUnlessAVisualStyleIsInUse) {
+  {
+    QWidget form;
+    const TSmoothProgressWindow w = BuildSmoothProgressWindow(&form);
+    EXPECT_EQ(w.Panel->Fill().Color(), 0xFAF1E9);
+    EXPECT_EQ(w.Panel->Fill().Rounding(), 8);
+  }
+  QPalette p = QApplication::palette();
+  p.setColor(QPalette::Window, QColor(0x20, 0x40, 0x60));
+  QApplication::setPalette(p);
+  QWidget form;
+  const TSmoothMessageBox m = BuildSmoothMessageBox(&form);
+  EXPECT_EQ(m.Panel->Fill().Color(), 0x604020);
+  EXPECT_EQ(m.Panel->Fill().Rounding(), 0);
+}
+
+}  // namespace
+}  // namespace smooth_persistence_test
+}  // namespace tidewell
