@@ -274,12 +274,17 @@ void TRawMessages::SaveMessages(const std::string& FileName, TSaveMessagesFormat
   if (SaveMessagesFormat == tmsf_Excel) target = std::filesystem::path(FileName).replace_extension(".txt").string();
   std::unique_ptr<TMessageSaver> saver = CreateSaver(SaveMessagesFormat, target);
 
+  // The file is the store as it stands when the save starts: messages added meanwhile are not written, so a
+  // file never holds more than the store does (a busy store dropping its oldest while the newest came in would
+  // otherwise give a file of its capacity plus what arrived during the save).
   bool filtered = false;
   int64_t count = 0;
+  int64_t end = 0;
   {
     std::lock_guard lock(DataLock);
     filtered = SaveOnlyFiltered && FFilteredMessages != nullptr;
     count = static_cast<int64_t>(ViewListLocked(filtered).size());
+    end = ViewTotalLocked(filtered);
   }
   const int64_t total = count + (SaveMessagesFormat == tmsf_Excel ? count / 10 : 0);
   if (Progress) {
@@ -305,16 +310,16 @@ void TRawMessages::SaveMessages(const std::string& FileName, TSaveMessagesFormat
           position -= p;
           p = 0;
         }
-        const int64_t n = std::min(kSaveChunk, listCount - p);
+        const int64_t n = std::min({kSaveChunk, listCount - p, end - position});
         if (n <= 0) break;
         chunk.assign(list.begin() + p, list.begin() + p + n);
         position += n;
-        reached = p + n;
+        reached = count - (end - position);
       }
       for (const IRawMessagePtr& m : chunk) saver->AddMessage(m);
       saver->Flush();
       if (Progress && !Progress->Progress(reached)) break;
-      if (reached >= listCount) break;
+      if (position >= end) break;
     }
     saver->Save();
     saver.reset();
