@@ -173,6 +173,22 @@ TEST_F(DeviceListWindow, TheGridFillsTheWindowUntilAPageIsShownDocked) {
   EXPECT_GE(gridArea->width(), form->width() - bar - 2);
 }
 
+// The window comes back where the user left it, at the size the user gave it (section "Pos").
+TEST_F(DeviceListWindow, ComesBackWhereItWasLeft) {
+  const QSize size(900, 360);
+  form->setGeometry(60, 30, size.width(), size.height());
+  ASSERT_TRUE(test::WaitUntil([&] { return form->size() == size; }, 5000));
+  const QRect placed = form->geometry();
+  const std::string kept = std::to_string(form->x()) + "," + std::to_string(form->y()) + ",900,360";
+  devices.SetOnItemUpdate({});
+  form.reset();
+  EXPECT_EQ(ReadSetting("", "Pos", "FormDeviceList", ""), kept);
+  TFormDeviceList again(devices, [] { return 251; }, nullptr);
+  again.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+  EXPECT_EQ(again.geometry(), placed);
+}
+
 // Devices that came while no window listened (a claim alone sends no notice) are counted when the window
 // shows them, not left at 0 beside a listed device.
 TEST_F(DeviceListWindow, TheCountIsRightForDevicesThatCameBeforeTheWindow) {
