@@ -347,8 +347,8 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   SplitterMessageInfo->setStretchFactor(1, 0);
   FInfoDock = std::make_unique<TInfoDock>(
       SplitterMessageInfo, FPanelDock,
-      [this] { return StrToIntDef(EditMessageInfoWidth->text().toStdString(), kConsoleDefaultInfoWidth); }, kConsoleDefaultInfoWidth,
-      [this](int width) { EditMessageInfoWidth->setText(QString::number(width)); });
+      [this] { return StrToIntDef(EditMessageInfoWidth->text().toStdString(), kConsoleDefaultInfoWidth); },
+      kConsoleDefaultInfoWidth, [this](int width) { EditMessageInfoWidth->setText(QString::number(width)); });
 
   auto* status = new QWidget(this);
   auto* statusLayout = new QHBoxLayout(status);

@@ -15,7 +15,7 @@ namespace {
 struct HelpState {
   std::filesystem::path path;  // empty until the first request
   bool ready = false;
-  std::string problem;         // why there is no help, once a request failed
+  std::string problem;  // why there is no help, once a request failed
 };
 
 HelpState& Help() {

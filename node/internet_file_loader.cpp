@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <exception>
-#include <chrono>
 #include <filesystem>
 
 namespace fs = std::filesystem;

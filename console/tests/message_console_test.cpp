@@ -182,7 +182,7 @@ TEST_F(MessageConsole, DockingTheInformationWindow) {
   EXPECT_EQ(info->PanelBackground()->parentWidget(), c->PanelDock());
   EXPECT_FALSE(info->isVisible());
   EXPECT_TRUE(c->PanelDock()->isVisible());
-  EXPECT_GT(c->Grid()->width(), c->PanelDock()->width());  // the grid keeps the larger part
+  EXPECT_GT(c->Grid()->width(), c->PanelDock()->width());                    // the grid keeps the larger part
   EXPECT_GE(c->Grid()->width() + c->PanelDock()->width(), c->width() - 30);  // and the rest
 
   info->ActionDocked()->trigger();  // undock

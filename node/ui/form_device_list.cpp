@@ -208,7 +208,9 @@ TFormDeviceList::TFormDeviceList(TN2kDevices& ADevices, std::function<int()> Req
   SplitterMessageInfo->setStretchFactor(1, 0);
   FInfoDock = std::make_unique<TInfoDock>(
       SplitterMessageInfo, FPanelDock,
-      [] { return static_cast<int>(std::lround(ReadSettingFloat("", kParamsSection, kInfoWidthItem, kDefaultInfoWidth))); },
+      [] {
+        return static_cast<int>(std::lround(ReadSettingFloat("", kParamsSection, kInfoWidthItem, kDefaultInfoWidth)));
+      },
       static_cast<int>(kDefaultInfoWidth),
       [](int width) { WriteSettingFloat("", kParamsSection, kInfoWidthItem, width, 0); });
   layout->addWidget(SplitterMessageInfo, 1);

@@ -343,12 +343,18 @@ TEST_F(UpdateRoad, UpToDateAndFailedChecks) {
     std::vector<std::string> why;  // parts of the reason
   } cases[] = {
       {"up to date", Folder(), ucUpToDate, {}},
-      {"no such folder", peers_->PyUrl("/Nothing/"), ucCheckFailed,
+      {"no such folder",
+       peers_->PyUrl("/Nothing/"),
+       ucCheckFailed,
        {peers_->PyUrl("/Nothing/VersionInfo.json"), "server answered with HTTP status 404"}},
-      {"an error page with status 200", peers_->WwwUrl("/Nothing/"), ucCheckFailed,
+      {"an error page with status 200",
+       peers_->WwwUrl("/Nothing/"),
+       ucCheckFailed,
        {peers_->WwwUrl("/Nothing/VersionInfo.json"), "no version description", "it begins \"Error opening"}},
       {"no server", noServer, ucCheckFailed, {noServer + "VersionInfo.json", "Connection refused"}},
-      {"not a description", peers_->WwwUrl("/Html/"), ucCheckFailed,
+      {"not a description",
+       peers_->WwwUrl("/Html/"),
+       ucCheckFailed,
        {peers_->WwwUrl("/Html/VersionInfo.json"), "no version description", "not a JSON object",
         "it begins \"<html>maintenance</html>\""}},
       {"no folder set", "", ucCheckFailed, {"no update folder"}},
@@ -360,7 +366,8 @@ TEST_F(UpdateRoad, UpToDateAndFailedChecks) {
     u->StartUpdateCheck(true);
     ASSERT_TRUE(host.Wait([&] { return !host.results.empty(); }));
     EXPECT_EQ(host.results[0], c.result);
-    for (const std::string& part : c.why) EXPECT_NE(u->CheckFailure().find(part), std::string::npos) << u->CheckFailure();
+    for (const std::string& part : c.why)
+      EXPECT_NE(u->CheckFailure().find(part), std::string::npos) << u->CheckFailure();
     const std::string shown = UpdateCheckAnswer(host.results[0], u->UpdateVersion(), true, u->CheckFailure()).Text;
     if (c.why.empty()) {
       EXPECT_EQ(u->CheckFailure(), "");

@@ -116,9 +116,13 @@ TFormAtAnchorSimulation::TFormAtAnchorSimulation(QWidget* parent, std::unique_pt
   PageControl1->addTab(random, "Random");
   // The sliders start right of the widest caption (measured in the font in use), so that none is covered; the
   // window keeps its width and the sliders give up the room. All seven line up in one column.
-  const std::vector<TFrameSimulatorSliderValueWidget*> sliders = {
-      EditAlarmRadius,          EditMoveSpeed,          EditRandomDistanceMin,     EditRandomDistanceVariation,
-      EditRandomDirectionAverage, EditRandomDirectionVariation, EditRandomHeadingVariation};
+  const std::vector<TFrameSimulatorSliderValueWidget*> sliders = {EditAlarmRadius,
+                                                                  EditMoveSpeed,
+                                                                  EditRandomDistanceMin,
+                                                                  EditRandomDistanceVariation,
+                                                                  EditRandomDirectionAverage,
+                                                                  EditRandomDirectionVariation,
+                                                                  EditRandomHeadingVariation};
   int margin = 0;
   for (TFrameSimulatorSliderValueWidget* s : sliders)
     margin = std::max(margin, s->CaptionLabel()->x() + s->CaptionLabel()->sizeHint().width() + 6);

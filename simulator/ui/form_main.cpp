@@ -1000,8 +1000,9 @@ void TFormMain::ActionCheckUpdateExecute() {
 }
 
 void TFormMain::WMUpdateCheckResult(int Result) {
-  const TUpdateAnswer answer = UpdateCheckAnswer(Result, FProgramUpdate->UpdateVersion(),
-                                                 FProgramUpdate->UserUpdateCheckRequest(), FProgramUpdate->CheckFailure());
+  const TUpdateAnswer answer =
+      UpdateCheckAnswer(Result, FProgramUpdate->UpdateVersion(), FProgramUpdate->UserUpdateCheckRequest(),
+                        FProgramUpdate->CheckFailure());
   bool yes = false;
   if (answer.Show) {
     if (answer.YesNo) {

@@ -20,13 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
-#include <QScrollBar>
-#include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTest>
@@ -95,8 +95,8 @@ class DeviceListWindow : public test::QtTestCase {
     ASSERT_TRUE(handle && handle->isVisible());
     const QPoint from = handle->rect().center();
     QTest::mousePress(handle, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(dx, 0)), handle->mapToGlobal(QPointF(from + QPoint(dx, 0))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(dx, 0)),
+                     handle->mapToGlobal(QPointF(from + QPoint(dx, 0))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(handle, &move);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(dx, 0));
     QCoreApplication::processEvents();
@@ -183,7 +183,8 @@ TEST_F(DeviceListWindow, ComesBackWhereItWasLeft) {
   devices.SetOnItemUpdate({});
   form.reset();
   EXPECT_EQ(ReadSetting("", "Pos", "FormDeviceList", ""), kept);
-  TFormDeviceList again(devices, [] { return 251; }, nullptr);
+  TFormDeviceList again(
+      devices, [] { return 251; }, nullptr);
   again.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
   EXPECT_EQ(again.geometry(), placed);

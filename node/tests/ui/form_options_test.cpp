@@ -19,10 +19,10 @@
 #include "foundation/ui/string_grid.h"
 #include "node/n2k_pgn_options_list.h"
 #include "node/option_set.h"
+#include "node/tests/ui/value_frame_double.h"
 #include "node/ui/form_track_selection.h"
 #include "node/ui/frame_pgn_options_view.h"
 #include "node/ui/ui_services.h"
-#include "node/tests/ui/value_frame_double.h"
 #include "testsupport/qt/qt_app.h"
 
 #include <gtest/gtest.h>

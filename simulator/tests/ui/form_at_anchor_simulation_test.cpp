@@ -10,8 +10,8 @@
 #include <QTest>
 #include <filesystem>
 #include <memory>
-#include <string>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "foundation/ui/save_pos.h"
