@@ -30,6 +30,7 @@
 #include "messages/nmea0183_msg.h"
 #include "testsupport/scoped_env.h"
 #include "platform/resources.h"
+#include "testsupport/qt/edit_look.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/temp_dir.h"
 
@@ -291,30 +292,6 @@ TEST_F(Dialogs, UnusedFieldsShowBlanks) {
   });
 }
 
-// What a time row's edits show, read from a grab of the edit: the background inside its frame and the text's
-// pixels (those that stand out from that background), with the darkest of them.
-struct TimeRowLook {
-  QColor Background;
-  int TextPixels = 0;
-  int Darkest = 255;
-};
-TimeRowLook LookOf(QWidget* edit) {
-  const QImage shot = edit->grab().toImage();
-  TimeRowLook look;
-  // Right of the text, inside the frame: the edit's own background.
-  look.Background = shot.pixelColor(shot.width() - 6, shot.height() / 2);
-  const int bg = qGray(look.Background.rgb());
-  for (int y = 3; y < shot.height() - 3; ++y)
-    for (int x = 3; x < shot.width() / 2; ++x) {
-      const int g = qGray(shot.pixel(x, y));
-      if (bg - g > 40) {
-        ++look.TextPixels;
-        look.Darkest = std::min(look.Darkest, g);
-      }
-    }
-  return look;
-}
-
 // The time rows of the find dialog (and of "Add filter", the same dialog): a ticked row shows its date and
 // time in black on white; a row not ticked shows them greyed on the disabled background, not as an empty box.
 // Ticking one row leaves the other's time in view.
@@ -332,14 +309,14 @@ TEST_F(Dialogs, TimeRowsShowTheirValuesTickedOrGreyed) {
       ASSERT_FALSE(d.TimeEnd->text().isEmpty());
       const QColor white(255, 255, 255);
       const auto greyed = [&](QWidget* w, const char* what) {
-        const TimeRowLook look = LookOf(w);
+        const test::EditLook look = test::LookOfEdit(w);
         EXPECT_FALSE(w->isEnabled()) << what;
         EXPECT_NE(look.Background, white) << what << ": drawn as an empty white box";
         EXPECT_GT(look.TextPixels, 10) << what << ": its value does not show";
         EXPECT_GT(look.Darkest, 90) << what << ": drawn as if in use";
       };
       const auto inUse = [&](QWidget* w, const char* what) {
-        const TimeRowLook look = LookOf(w);
+        const test::EditLook look = test::LookOfEdit(w);
         EXPECT_TRUE(w->isEnabled()) << what;
         EXPECT_EQ(look.Background, white) << what;
         EXPECT_LT(look.Darkest, 90) << what << ": its value is not black";

@@ -92,6 +92,7 @@
 #include "testsupport/child_peer.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
+#include "testsupport/qt/edit_look.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/qt/test_fonts.h"
 #include "testsupport/receive_mix.h"
@@ -365,6 +366,10 @@ class Journey : public ::testing::Test {
     EXPECT_TRUE(answered);
   }
 
+  // The program on two socat pairs (the NMEA 2000 far end open for the peer), with the ports' settings and
+  // `extra`, then Run. A missing socat skips the test (fails it on CI): callers return when the test is over.
+  void StartRunningOnPairs(SocatPair& n0183, SocatPair& n2k, const std::vector<std::string>& extra);
+
   void ClickRun() {
     Step s("main window", "click Run");
     QTest::mouseClick(Main().CBRun(), Qt::LeftButton, {}, QPoint(8, Main().CBRun()->height() / 2));
@@ -393,6 +398,16 @@ std::vector<std::string> PortSettings(const SocatPair& n0183, const SocatPair& n
           "SendMWV=1",
           "SendRPM=1",
           "NMEA0183RapidDelay=200"};
+}
+
+void Journey::StartRunningOnPairs(SocatPair& n0183, SocatPair& n2k, const std::vector<std::string>& extra) {
+  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
+  ASSERT_TRUE(n2k.Start(dir, "n2k"));
+  ASSERT_TRUE(n2k.OpenFar());
+  std::vector<std::string> settings = PortSettings(n0183, n2k);
+  settings.insert(settings.end(), extra.begin(), extra.end());
+  Start(settings);
+  ClickRun();
 }
 
 // canboatjs's decode of a gateway capture: one object per message ({"pgn", "src", "fields"}).
@@ -616,13 +631,8 @@ int ConsoleColumn(const TFormMessageConsole& console, const std::string& caption
 TEST_F(Journey, ConsolesDeviceListCommandsAndInformationShowTheTraffic) {
   if (RanInChild()) return;
   SocatPair n0183, n2k;
-  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
-  ASSERT_TRUE(n2k.Start(dir, "n2k"));
-  ASSERT_TRUE(n2k.OpenFar());
-  std::vector<std::string> settings = PortSettings(n0183, n2k);
-  settings.insert(settings.end(), {"RecordSentNMEA2000=1", "RecordReceivedNMEA2000=1"});
-  Start(settings);
-  ClickRun();
+  StartRunningOnPairs(n0183, n2k, {"RecordSentNMEA2000=1", "RecordReceivedNMEA2000=1"});
+  if (IsSkipped() || HasFatalFailure()) return;
   // Other devices on the bus: common PGNs from several sources, fast packets among them.
   const test::ReceiveMix mix = test::MakeReceiveMix(64, 400, test::ReceiveMixKind::N2kOnly);
   const auto feed = [&] {
@@ -1015,31 +1025,11 @@ TEST_F(Journey, EveryWindowAndPageShowsItsTextsWholeAndFillsItsRoom) {
 // at-anchor window show their captions whole, the find and filter dialogs show their time rows, a docked page
 // leaves the grid its columns, and a saved log holds no more than the store.
 
-// What a user sees of an edit, read from a grab: its background inside the frame and the pixels of its text.
-struct EditLook {
-  QColor Background;
-  int TextPixels = 0;
-  int Darkest = 255;
-};
-EditLook LookOfEdit(QWidget* edit) {
-  const QImage shot = edit->grab().toImage();
-  EditLook look;
-  look.Background = shot.pixelColor(shot.width() - 6, shot.height() / 2);
-  const int bg = qGray(look.Background.rgb());
-  for (int y = 3; y < shot.height() - 3; ++y)
-    for (int x = 3; x < shot.width() / 2; ++x)
-      if (const int g = qGray(shot.pixel(x, y)); bg - g > 40) {
-        ++look.TextPixels;
-        look.Darkest = std::min(look.Darkest, g);
-      }
-  return look;
-}
-
 // A time row of the find dialog as a user reads it: ticked, black on white; not ticked, its value greyed.
 void ExpectTimeRow(TFormFindMessage* d, bool start, bool ticked, const std::string& where) {
   for (QWidget* edit : {static_cast<QWidget*>(start ? d->TimeStart : d->TimeEnd),
                         static_cast<QWidget*>((start ? d->DateStart : d->DateEnd)->DateEdit)}) {
-    const EditLook look = LookOfEdit(edit);
+    const test::EditLook look = test::LookOfEdit(edit);
     const std::string what = where + ", " + (start ? "start" : "end") + " row " + edit->objectName().toStdString();
     EXPECT_EQ(edit->isEnabled(), ticked) << what;
     EXPECT_GT(look.TextPixels, 10) << what << ": its value does not show";
@@ -1339,18 +1329,13 @@ TEST_F(Journey, FindAndFilterTimeRowsAndADockedPage) {
   }
 }
 
-// A store at its "Max saved messages" with traffic still coming in: "Save all messages as..." writes no more
-// than the store holds.
+// A store at its "Max saved messages" with traffic still coming in: "Save all messages as..." writes what the
+// store holds, no more and no less.
 TEST_F(Journey, ASavedLogOfABusyFullStoreHoldsNoMoreThanTheMaximum) {
   if (RanInChild()) return;
   SocatPair n0183, n2k;
-  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
-  ASSERT_TRUE(n2k.Start(dir, "n2k"));
-  ASSERT_TRUE(n2k.OpenFar());
-  std::vector<std::string> settings = PortSettings(n0183, n2k);
-  settings.insert(settings.end(), {"RecordReceivedNMEA2000=1", "MaxSavedMessages=1000"});
-  Start(settings);
-  ClickRun();
+  StartRunningOnPairs(n0183, n2k, {"RecordReceivedNMEA2000=1", "MaxSavedMessages=1000"});
+  if (IsSkipped() || HasFatalFailure()) return;
   const test::ReceiveMix mix = test::MakeReceiveMix(64, 400, test::ReceiveMixKind::N2kOnly);
   // The far end keeps sending, from a thread of its own, until the end of the journey.
   std::atomic<bool> stop{false};
@@ -1388,22 +1373,19 @@ TEST_F(Journey, ASavedLogOfABusyFullStoreHoldsNoMoreThanTheMaximum) {
     EXPECT_EQ(console->Messages()->CountAll(), 1000);
   }
   const std::filesystem::path saved = dir / "busy_log.txt";
-  console->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(console));
   {
-    Step s("Message console", "Shift+Ctrl+S, a file name, Save: the file holds at most 1000 messages");
+    Step s("Message console", "right click, Save all messages as..., a file name, Save");
     test::AnswerModalDialogs choose([&](QWidget* d) {
       if (auto* dialog = qobject_cast<QFileDialog*>(d)) test::ChooseFile(dialog, saved.string());
     });
-    QTest::keyClick(console->Grid(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ChooseFromModalContextMenu(console->Grid(), console->Grid()->RowRect(2).center(), {"Save all messages as..."});
     EXPECT_EQ(choose.Answered(), 1) << "no file dialog";
     ASSERT_TRUE(test::WaitUntil([&] { return !console->Busy() && std::filesystem::exists(saved); }, 20000));
   }
   std::ifstream in(saved);
   int lines = 0;
   for (std::string line; std::getline(in, line);) lines += !line.empty();
-  EXPECT_GT(lines, 900);
-  EXPECT_LE(lines, 1000) << "the saved log holds more than \"Max saved messages\"";
+  EXPECT_EQ(lines, 1000) << "the saved log is not the 1000 messages the store held (\"Max saved messages\")";
 }
 
 }  // namespace
