@@ -112,13 +112,8 @@ TFormFindMessage::TFormFindMessage(QWidget* AOwner, const std::string& Name) : Q
     cb->setToolTip(hint);
     date = Named(new TDateEditPicker(this), dateName);
     time = Named(new TTimeEdit(this), timeName);
-    // An unused row shows an empty, disabled edit where its date picker stands.
-    auto* placeholder = Named(new QLineEdit(this), (std::string(dateName) + "Unused").c_str());
-    placeholder->setEnabled(false);
-    placeholder->hide();
     times->addWidget(cb, row, 0);
     times->addWidget(date, row, 1);
-    times->addWidget(placeholder, row, 1);
     times->addWidget(time, row, 2);
     connect(cb, &QCheckBox::toggled, this, [this] { UpdateUseFields(); FChanged = true; });
   };
@@ -244,13 +239,12 @@ void TFormFindMessage::UpdateUseFields() {
   ShowInUse(EditInstance, CBUseInstance->isChecked());
   ShowInUse(EditSource, CBUseSource->isChecked());
   ShowInUse(EditDestination, CBUseDestination->isChecked());
+  // A time row not in use shows its date and time greyed: they are kept for when the row is ticked again.
   for (const auto& [use, date, time] : {std::tuple{CBUseStartTime, DateStart, TimeStart},
                                         std::tuple{CBUseEndTime, DateEnd, TimeEnd}}) {
     const bool inUse = use->isChecked();
     date->setEnabled(inUse);
-    date->setVisible(inUse);
-    if (auto* placeholder = findChild<QLineEdit*>(date->objectName() + "Unused")) placeholder->setVisible(!inUse);
-    ShowInUse(time, inUse);
+    time->setEnabled(inUse);
   }
 }
 

@@ -66,6 +66,16 @@ TGridCellText TGridTextLayout::Make(const QString& text) const {
   return cell;
 }
 
+void TGridTextLayout::DrawElided(QPainter& p, QPoint topLeft, const TGridCellText& cell, int Room) const {
+  if (cell.Width() <= Room) {
+    Draw(p, topLeft, cell);
+    return;
+  }
+  if (Room <= 0) return;
+  const QString cut = QFontMetricsF(FFont).elidedText(cell.Text(), Qt::ElideRight, Room);
+  if (!cut.isEmpty()) Draw(p, topLeft, Make(cut));
+}
+
 void TGridTextLayout::Draw(QPainter& p, QPoint topLeft, const TGridCellText& cell) const {
   if (cell.FUseRun)
     p.drawGlyphRun(QPointF(topLeft), cell.FRun);

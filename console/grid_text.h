@@ -48,6 +48,8 @@ class TGridTextLayout {
   // Draws the text with its top-left corner at topLeft, in the painter's pen (the painter's font must be
   // Font() for texts that Qt laid out).
   void Draw(QPainter& p, QPoint topLeft, const TGridCellText& cell) const;
+  // The same within Room pixels: a text wider than that is cut to what fits and ends with an ellipsis.
+  void DrawElided(QPainter& p, QPoint topLeft, const TGridCellText& cell, int Room) const;
 
  private:
   QFont FFont;

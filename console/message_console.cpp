@@ -46,6 +46,9 @@ namespace tidewell {
 
 namespace {
 
+// The docked information panel's width in the settings before the user drags it ("EditMessageInfoWidth").
+constexpr int kConsoleDefaultInfoWidth = 550;
+
 QFont GridFont(bool bold) {
   QFont f(FontAlias("Tahoma"));
   f.setPointSize(8);
@@ -343,7 +346,9 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   SplitterMessageInfo->setStretchFactor(0, 1);
   SplitterMessageInfo->setStretchFactor(1, 0);
   FInfoDock = std::make_unique<TInfoDock>(
-      SplitterMessageInfo, FPanelDock, [this] { return StrToIntDef(EditMessageInfoWidth->text().toStdString(), 550); });
+      SplitterMessageInfo, FPanelDock,
+      [this] { return StrToIntDef(EditMessageInfoWidth->text().toStdString(), kConsoleDefaultInfoWidth); },
+      kConsoleDefaultInfoWidth, [this](int width) { EditMessageInfoWidth->setText(QString::number(width)); });
 
   auto* status = new QWidget(this);
   auto* statusLayout = new QHBoxLayout(status);
@@ -373,7 +378,7 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   // Settings holders: never shown, saved under the console's own name.
   EditMessageInfoWidth = new TEditIni(this);
   EditMessageInfoWidth->setObjectName("EditMessageInfoWidth");
-  EditMessageInfoWidth->setText("550");
+  EditMessageInfoWidth->setText(QString::number(kConsoleDefaultInfoWidth));
   EditMessageInfoWidth->hide();
   CBMessageInfoDocked = new TCheckBoxIni(this);
   CBMessageInfoDocked->setObjectName("CBMessageInfoDocked");
@@ -781,13 +786,17 @@ void TFormMessageConsole::DrawRow(QPainter& p, int row, const QRect& rowRect) {
         header ? HeaderCaption(static_cast<int>(col)) : CellLayoutText(dataRow, static_cast<int>(col));
     if (s.Empty()) continue;
     const QPoint at(cell.left() + 4, cell.top());
-    const bool inside = cell.left() >= 0 && at.x() + s.Width() <= cell.right() + 1;
+    // What shows of the cell: up to its column's edge, or the grid's where that comes first. A text cut there
+    // ends with an ellipsis.
+    const int room = std::min(cell.right(), rowRect.right()) + 1 - at.x();
+    const bool inside = cell.left() >= 0 && s.Width() <= room;
     if (inside) {
       if (p.hasClipping()) p.setClipping(false);
+      layout.Draw(p, at, s);
     } else {
       p.setClipRect(cell);
+      layout.DrawElided(p, at, s, room);
     }
-    layout.Draw(p, at, s);
   }
   p.setClipping(false);
 }
@@ -997,9 +1006,6 @@ void TFormMessageConsole::showEvent(QShowEvent* e) {
     // Docked (or not) without being shown: the dock takes its kept width once a page is asked for.
     FFormMessageInfo->SetDockedShow(CBMessageInfoDocked->isChecked(), false);
     InfoDockingChanged();
-    connect(SplitterMessageInfo, &QSplitter::splitterMoved, this, [this] {
-      EditMessageInfoWidth->setText(QString::number(FPanelDock->width()));
-    });
     // Another console may have written these since this one was built: read them afresh.
     for (TEditIni* e : {EditMessageHighlights, EditMessageDismissFilters, EditMessageAcceptFilters}) e->Ini()->Read();
     LoadHighlights();

@@ -15,6 +15,7 @@ namespace {
 struct HelpState {
   std::filesystem::path path;  // empty until the first request
   bool ready = false;
+  std::string problem;  // why there is no help, once a request failed
 };
 
 HelpState& Help() {
@@ -36,22 +37,26 @@ std::filesystem::path HelpFilePath() {
   return UserAppDataFolder() / "Morrow" / program / (program + ".chm");
 }
 
-bool ExtractHelpFile(std::filesystem::file_time_type fileDate) {
+bool ExtractHelpFile(std::filesystem::file_time_type fileDate, std::string* Why) {
+  const auto fail = [Why](std::string reason) {
+    if (Why) *Why = std::move(reason);
+    return false;
+  };
   auto blob = FindResource("HelpChm");
-  if (!blob) return false;
+  if (!blob) return fail("this program carries no help to write there");
   std::filesystem::path path = HelpFilePath();
   std::filesystem::path temp = path;
   temp += ".tmp";
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) return false;
+  if (ec) return fail("its folder cannot be made: " + ec.message());
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(blob->data()), static_cast<std::streamsize>(blob->size()));
     out.close();
     if (!out) {
       std::filesystem::remove(temp, ec);
-      return false;
+      return fail("it cannot be written");
     }
   }
   std::filesystem::last_write_time(temp, fileDate, ec);
@@ -59,7 +64,7 @@ bool ExtractHelpFile(std::filesystem::file_time_type fileDate) {
   if (ec) {
     std::error_code ignored;
     std::filesystem::remove(temp, ignored);
-    return false;
+    return fail("it cannot be written: " + ec.message());
   }
   return true;
 }
@@ -72,10 +77,20 @@ bool PrepareHelpFile() {
   if (ec) programDate = std::filesystem::file_time_type::clock::now();
   help.path = HelpFilePath();
   auto helpDate = std::filesystem::last_write_time(help.path, ec);
-  bool current = !ec && programDate <= helpDate;
-  if (!current && !ExtractHelpFile(programDate)) return false;
+  const bool present = !ec;
+  bool current = present && programDate <= helpDate;
+  std::string why;
+  if (!current && !ExtractHelpFile(programDate, &why)) {
+    help.problem = std::string(present ? "The help file is older than this program" : "There is no help file") +
+                   ", and " + why + ".\nLooked for: " + help.path.string();
+    return false;
+  }
   help.ready = true;
   return true;
+}
+
+std::string HelpFileProblem() {
+  return Help().problem;
 }
 
 std::filesystem::path ReadyHelpFile() {

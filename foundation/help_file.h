@@ -5,6 +5,7 @@
 // (ShowHelpContext in foundation/ui/help_viewer.h).
 
 #include <filesystem>
+#include <string>
 
 namespace tidewell {
 
@@ -15,8 +16,8 @@ std::filesystem::path UserAppDataFolder();
 std::filesystem::path HelpFilePath();
 
 // Writes the help resource to HelpFilePath (creating its folders) and gives it the date passed; false when
-// there is no help resource or the file cannot be written.
-bool ExtractHelpFile(std::filesystem::file_time_type fileDate);
+// there is no help resource or the file cannot be written, with the reason in Why when given.
+bool ExtractHelpFile(std::filesystem::file_time_type fileDate, std::string* Why = nullptr);
 
 // Makes sure the help file is there and current; the answer of the first call is kept for the rest of the
 // run, so a failure is not retried.
@@ -24,6 +25,10 @@ bool PrepareHelpFile();
 
 // The help file's path once PrepareHelpFile succeeded, else empty.
 std::filesystem::path ReadyHelpFile();
+
+// Why PrepareHelpFile found no help, for the user: what is missing or failed and the full path of the file looked
+// for. Empty while there is help (or before the first request).
+std::string HelpFileProblem();
 
 // Forgets the path and the answer (as at program start).
 void ResetHelpFile();

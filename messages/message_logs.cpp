@@ -23,6 +23,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int64_t kSaveChunk = 500;
+// References to the messages to save are taken this many at a time under the store's lock.
+constexpr int64_t kHeldChunk = 65536;
 // Set once at start-up; read by loads on any thread.
 std::atomic<bool> gXmlLoaderRegistered{false};
 
@@ -274,47 +276,45 @@ void TRawMessages::SaveMessages(const std::string& FileName, TSaveMessagesFormat
   if (SaveMessagesFormat == tmsf_Excel) target = std::filesystem::path(FileName).replace_extension(".txt").string();
   std::unique_ptr<TMessageSaver> saver = CreateSaver(SaveMessagesFormat, target);
 
-  bool filtered = false;
-  int64_t count = 0;
+  // The file is the store as it stands when the save starts: messages added meanwhile are not written, so a
+  // file never holds more than the store does (a busy store dropping its oldest while the newest come in would
+  // otherwise give a file of its capacity plus what arrived during the save). First the references, a batch at
+  // a time under the lock (adding threads wait only for pointers to be copied), the end fixed with the first
+  // batch; then the lines are formatted and written without the lock, so adding threads never wait for the disk.
+  std::vector<IRawMessagePtr> held;
   {
-    std::lock_guard lock(DataLock);
-    filtered = SaveOnlyFiltered && FFilteredMessages != nullptr;
-    count = static_cast<int64_t>(ViewListLocked(filtered).size());
+    std::unique_lock lock(DataLock);
+    const bool filtered = SaveOnlyFiltered && FFilteredMessages != nullptr;
+    const int64_t end = ViewTotalLocked(filtered);
+    held.reserve(ViewListLocked(filtered).size());
+    for (int64_t position = 0;;) {
+      const TMessageList& list = ViewListLocked(filtered);
+      int64_t p = ViewIndexToListIndexLocked(filtered, position);
+      if (p < 0) {
+        position -= p;
+        p = 0;
+      }
+      const int64_t n = std::min({kHeldChunk, static_cast<int64_t>(list.size()) - p, end - position});
+      if (n <= 0) break;
+      held.insert(held.end(), list.begin() + p, list.begin() + p + n);
+      position += n;
+      lock.unlock();
+      lock.lock();
+    }
   }
+  const auto count = static_cast<int64_t>(held.size());
   const int64_t total = count + (SaveMessagesFormat == tmsf_Excel ? count / 10 : 0);
   if (Progress) {
     Progress->Start(total);
     Progress->SetMsg("Saving messages", false);
   }
   try {
-    int64_t position = 0;
-    std::vector<IRawMessagePtr> chunk;
-    chunk.reserve(kSaveChunk);
-    for (;;) {
-      int64_t reached = 0;
-      int64_t listCount = 0;
-      chunk.clear();
-      {
-        // Only the references are taken under the lock; the lines are formatted and written after it, so adding
-        // threads never wait for the disk.
-        std::lock_guard lock(DataLock);
-        const TMessageList& list = ViewListLocked(filtered);
-        listCount = static_cast<int64_t>(list.size());
-        int64_t p = ViewIndexToListIndexLocked(filtered, position);
-        if (p < 0) {
-          position -= p;
-          p = 0;
-        }
-        const int64_t n = std::min(kSaveChunk, listCount - p);
-        if (n <= 0) break;
-        chunk.assign(list.begin() + p, list.begin() + p + n);
-        position += n;
-        reached = p + n;
-      }
-      for (const IRawMessagePtr& m : chunk) saver->AddMessage(m);
+    for (size_t written = 0; written < held.size();) {
+      const size_t n = std::min(held.size() - written, static_cast<size_t>(kSaveChunk));
+      for (size_t i = written; i < written + n; ++i) saver->AddMessage(held[i]);
       saver->Flush();
-      if (Progress && !Progress->Progress(reached)) break;
-      if (reached >= listCount) break;
+      written += n;
+      if (Progress && !Progress->Progress(static_cast<int64_t>(written))) break;
     }
     saver->Save();
     saver.reset();

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -99,16 +101,26 @@ void TInternetFileLoader::Execute() {
       dest = FDest;
     }
     bool result = false;
+    {
+      std::lock_guard lock(DataLock);
+      FLastError.clear();
+    }
     try {
       result = LoadOne(source, dest);
+    } catch (const std::exception& e) {
+      SetLoadError(e.what());
+      result = false;
     } catch (...) {
       result = false;
     }
+    if (!result && FAbortLoad) SetLoadError("cancelled");
+    if (!result) SetLoadError("the load failed");
     TFileUploadResult onEnd;
     {
       std::lock_guard lock(DataLock);
       FLoading = false;
       FSource.clear();
+      if (result) FLastError.clear();
       onEnd = FOnEndUpload;
     }
     try {
@@ -152,16 +164,31 @@ bool TInternetFileLoader::LoadOne(const std::string& source, const std::string& 
   // Beside the destination, so that the rename is atomic and never crosses file systems.
   std::string temp = dest + ".partXXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    SetLoadError("cannot write " + dest + ": " + std::strerror(errno));
+    return false;
+  }
   bool ok = (source.starts_with("http") ? LoadHttp(source, fd, nullptr) : LoadLocal(source, fd, nullptr)) && !FAbortLoad;
   // The new file gets the usual permissions for the user, not mkstemp's private ones.
   const mode_t mask = umask(0);
   umask(mask);
   (void)fchmod(fd, 0666 & ~mask);
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(temp.c_str(), dest.c_str()) != 0) ok = false;
+  if (close(fd) != 0 || (ok && rename(temp.c_str(), dest.c_str()) != 0)) {
+    if (ok) SetLoadError("cannot write " + dest + ": " + std::strerror(errno));
+    ok = false;
+  }
   if (!ok) unlink(temp.c_str());
   return ok;
+}
+
+void TInternetFileLoader::SetLoadError(const std::string& why) {
+  std::lock_guard lock(DataLock);
+  if (FLastError.empty()) FLastError = why;
+}
+
+std::string TInternetFileLoader::LastError() {
+  std::lock_guard lock(DataLock);
+  return FLoading ? std::string() : FLastError;
 }
 
 void TInternetFileLoader::WorkBegin(int64_t total) {
@@ -211,14 +238,26 @@ bool TInternetFileLoader::LoadHttp(const std::string& source, int fd, std::vecto
     }
     return WriteAll(fd, std::string_view(data, size));
   };
-  return HttpsGet(source, o).Ok;
+  const THttpsGetResult r = HttpsGet(source, o);
+  if (!r.Ok) {
+    // An error status is the server's answer; any other failure (a redirect too many included) says itself.
+    if (!FAbortLoad)
+      SetLoadError(r.Error == "HTTP status " + std::to_string(r.Status)
+                       ? "the server answered with HTTP status " + std::to_string(r.Status)
+                       : r.Error);
+  }
+  return r.Ok;
 }
 
 bool TInternetFileLoader::LoadLocal(const std::string& source, int fd, std::vector<uint8_t>* memory) {
   const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
+  if (in < 0) {
+    SetLoadError(source + ": " + std::strerror(errno));
+    return false;
+  }
   struct stat st {};
   if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    SetLoadError(source + ": not a file");
     close(in);
     return false;
   }
@@ -230,6 +269,7 @@ bool TInternetFileLoader::LoadLocal(const std::string& source, int fd, std::vect
     const ssize_t n = read(in, buf.data(), buf.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      SetLoadError(source + ": " + std::strerror(errno));
       ok = false;
       break;
     }
@@ -237,6 +277,7 @@ bool TInternetFileLoader::LoadLocal(const std::string& source, int fd, std::vect
     if (memory)
       memory->insert(memory->end(), buf.data(), buf.data() + n);
     else if (!WriteAll(fd, std::string_view(buf.data(), static_cast<size_t>(n)))) {
+      SetLoadError(std::string("the copy could not be written: ") + std::strerror(errno));
       ok = false;
       break;
     }

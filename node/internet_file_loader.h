@@ -40,6 +40,9 @@ class TInternetFileLoader {
   std::vector<uint8_t> GetFileData();
 
   bool IsLoading();
+  // Why the last load failed, for the user ("connect 127.0.0.1: Connection refused", "the server answered with
+  // HTTP status 404", "cancelled"); empty after a load that worked, and while loading.
+  std::string LastError();
   // Gives up the running load (any thread, also from the loader's own events); it ends as failed and leaves
   // no file behind.
   void Cancel();
@@ -65,6 +68,8 @@ class TInternetFileLoader {
   void WorkBegin(int64_t total);
   void Work(int64_t count);
   void Pause(int ms);
+  // Keeps why the running load fails; the first reason given stands.
+  void SetLoadError(const std::string& why);
 
   std::recursive_mutex DataLock;
   std::string FSource;
@@ -73,6 +78,7 @@ class TInternetFileLoader {
   int64_t FBytesToTransfer = 0;
   int64_t FBytesToTransfered = 0;
   std::optional<std::vector<uint8_t>> FMemory;  // the memory result of the last load
+  std::string FLastError;
   TFileUploadCB FOnStartUpload;
   TFileUploadCB FOnUpload;
   TFileUploadResult FOnEndUpload;

@@ -156,6 +156,18 @@ void TFrameTank::CapacityChanged() {
   PercentageFromLevel();
 }
 
+const std::array<TTankRole, 8>& MainTankRoles() {
+  static const std::array<TTankRole, 8> kRoles = {{{"Diesel left", 0},
+                                                   {"Diesel right", 0},
+                                                   {"Water left", 1},
+                                                   {"Water right", 1},
+                                                   {"Tank 5", 0},
+                                                   {"Tank 6", 0},
+                                                   {"Tank 7", 0},
+                                                   {"Tank 8", 0}}};
+  return kRoles;
+}
+
 void TFrameTank::PercentageChanged() {
   if (PreventLoop) return;
   PreventLoop = true;

@@ -130,4 +130,12 @@ class TFrameTank {
   std::atomic<bool> PreventLoop{false};
 };
 
+// What each of the main window's eight tanks holds: its caption, as its output row names it ("Diesel left" ..
+// "Tank 8"), and the fluid type it starts with (PGN 127505's: 0 fuel, 1 water).
+struct TTankRole {
+  const char* Title;
+  int FluidType;
+};
+const std::array<TTankRole, 8>& MainTankRoles();
+
 }  // namespace tidewell

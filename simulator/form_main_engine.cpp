@@ -245,6 +245,9 @@ void TSimulatorMain::SetupEquipmentFrames() {
   }
   for (size_t i = 0; i < Tanks.size(); ++i) {
     Tanks[i].SetName("Tank" + std::to_string(i + 1));
+    // Captioned as the tank's output row is; a stored fluid type overrides the start one.
+    Tanks[i].DataSourceLevel.SetCaption(MainTankRoles()[i].Title);
+    Tanks[i].DataSourceType.SetValueAsText(std::to_string(MainTankRoles()[i].FluidType));
     RegisterFrames(Tanks[i].Frames());
   }
   RegisterFrames(AC1.Frames());

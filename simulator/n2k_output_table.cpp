@@ -11,6 +11,7 @@
 #include "messages/n2k_message.h"
 #include "node/frame_pgn_options.h"
 #include "node/n2k_pgn_options_list.h"
+#include "simulator/equipment_frames.h"
 #include "simulator/vessel_model.h"
 
 namespace tidewell {
@@ -209,11 +210,9 @@ std::vector<TN2kOutputRowEntry> N2kOutputRows() {
   r.push_back(BatteryRow("Start battery", "Battery2", 1));
   for (int i = 2; i < 8; ++i)
     r.push_back(BatteryRow("Battery " + std::to_string(i + 1), "Battery" + std::to_string(i + 1), i));
-  const char* tanks[] = {"Diesel left", "Diesel right", "Water left", "Water right",
-                         "Tank 5",      "Tank 6",       "Tank 7",     "Tank 8"};
   for (int i = 0; i < 8; ++i) {
     const std::string p = "Tank" + std::to_string(i + 1) + ".";
-    r.push_back(WithOpt(Row(tanks[i], "Tanks", 127505, 2.5, 6, 6,
+    r.push_back(WithOpt(Row(MainTankRoles()[static_cast<size_t>(i)].Title, "Tanks", 127505, 2.5, 6, 6,
                             {B(1, K::Optional), L(2, p + "Type"), L(3, p + "LevelPercentage"), L(4, p + "Capacity")}),
                         "Instance", "Tank instance", 0, 0, 15, i));
   }

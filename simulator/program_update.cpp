@@ -85,6 +85,18 @@ bool SafeEntryName(const std::string& name) {
   return true;
 }
 
+// The start of what a server sent, for a message: its first line, at most 80 characters, anything that is not
+// printable ASCII shown as '?'.
+std::string AnswerStart(const std::vector<uint8_t>& data) {
+  std::string text;
+  for (uint8_t c : data) {
+    if (c == '\r' || c == '\n' || text.size() >= 80) break;
+    text += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+  }
+  if (text.size() >= 80) text += "...";
+  return text;
+}
+
 void SetError(std::string* Why, const std::string& text) {
   if (Why) *Why = text;
 }
@@ -110,17 +122,23 @@ void ScheduleNextUpdateCheck(TDateTime NowLocal) {
 
 // ---- Answer
 
-int UpdateCheckResultOf(bool Loaded, const std::vector<uint8_t>& Description, const TVersion& Own, TVersion& Update) {
-  if (!Loaded) return ucCheckFailed;
+int UpdateCheckResultOf(bool Loaded, const std::vector<uint8_t>& Description, const TVersion& Own, TVersion& Update,
+                        std::string* Why) {
+  const auto fail = [Why](const char* why) {
+    if (Why) *Why = why;
+    return ucCheckFailed;
+  };
+  if (!Loaded) return fail("it did not load");
   const auto json = nlohmann::json::parse(Description.begin(), Description.end(), nullptr, false);
-  if (json.is_discarded() || !json.is_object()) return ucCheckFailed;
+  if (json.is_discarded() || !json.is_object()) return fail("it is not a JSON object");
   const auto it = json.find("SimulatorVersion");
-  if (it == json.end() || !it->is_string() || it->get<std::string>().empty()) return ucCheckFailed;
+  if (it == json.end() || !it->is_string() || it->get<std::string>().empty())
+    return fail("it has no \"SimulatorVersion\" text");
   Update = TVersion(it->get<std::string>());
   return Own.IsOlder(Update) ? ucNewerAvailable : ucUpToDate;
 }
 
-TUpdateAnswer UpdateCheckAnswer(int Result, const TVersion& Update, bool UserRequest) {
+TUpdateAnswer UpdateCheckAnswer(int Result, const TVersion& Update, bool UserRequest, const std::string& Why) {
   TUpdateAnswer a;
   switch (Result) {
     case ucUpToDate:
@@ -133,6 +151,7 @@ TUpdateAnswer UpdateCheckAnswer(int Result, const TVersion& Update, bool UserReq
       break;
     default:
       a.Text = "Tidewell update could not be checked";
+      if (!Why.empty()) a.Text += "\n" + Why;
       break;
   }
   a.Show = UserRequest || Result == ucNewerAvailable;
@@ -268,20 +287,35 @@ TProgramUpdate::~TProgramUpdate() = default;
 void TProgramUpdate::StartUpdateCheck(bool UserRequest) {
   FUserRequest = UserRequest;
   if (FLoader) return;
+  FCheckFailure.clear();
   if (FWebFolder.empty()) {
+    FCheckFailure = "This build of Tidewell has no update folder to check (it is given when the program is built).";
     FHost.PostCheckResult(ucCheckFailed);
     return;
   }
   FLoader = std::make_unique<TInternetFileLoader>();
   FLoader->SetOnEndUpload([this](const std::string&, bool ok) { VersionInfoLoaded(ok); });
-  if (!FLoader->StartLoadFile(FWebFolder + "VersionInfo.json", "")) FHost.PostCheckResult(ucCheckFailed);
+  if (!FLoader->StartLoadFile(DescriptionAddress(), "")) {
+    FCheckFailure = "The download of " + DescriptionAddress() + " could not be started.";
+    FHost.PostCheckResult(ucCheckFailed);
+  }
+}
+
+std::string TProgramUpdate::DescriptionAddress() const {
+  return FWebFolder + "VersionInfo.json";
 }
 
 void TProgramUpdate::VersionInfoLoaded(bool Ok) {
   const std::vector<uint8_t> data = Ok ? FLoader->GetFileData() : std::vector<uint8_t>{};
   TVersion update;
-  const int result = UpdateCheckResultOf(Ok, data, FOwn, update);
+  std::string why;
+  const int result = UpdateCheckResultOf(Ok, data, FOwn, update, &why);
   FUpdateVersion = update;
+  if (!Ok)
+    FCheckFailure = DescriptionAddress() + " could not be fetched: " + FLoader->LastError() + ".";
+  else if (result == ucCheckFailed)
+    FCheckFailure = "The server's answer for " + DescriptionAddress() + " is no version description: " + why +
+                    (data.empty() ? std::string(" (it is empty).") : "; it begins \"" + AnswerStart(data) + "\".");
   FHost.PostCheckResult(result);
 }
 

@@ -35,8 +35,10 @@ void ScheduleNextUpdateCheck(TDateTime NowLocal);
 enum TUpdateCheckResult : int { ucUpToDate = 0, ucNewerAvailable = 1, ucCheckFailed = 2 };
 
 // The description's verdict: failed when it did not load, is not JSON or has no "SimulatorVersion" text;
-// newer when the program's own version is older than it (Update then holds it).
-int UpdateCheckResultOf(bool Loaded, const std::vector<uint8_t>& Description, const TVersion& Own, TVersion& Update);
+// newer when the program's own version is older than it (Update then holds it). A description that fails says
+// why in Why ("not JSON", ...).
+int UpdateCheckResultOf(bool Loaded, const std::vector<uint8_t>& Description, const TVersion& Own, TVersion& Update,
+                        std::string* Why = nullptr);
 
 // What the 1124 handler shows.
 struct TUpdateAnswer {
@@ -44,7 +46,8 @@ struct TUpdateAnswer {
   bool YesNo = false;  // Yes and No, else OK
   bool Show = false;   // shown only when the user asked, or a newer version is there
 };
-TUpdateAnswer UpdateCheckAnswer(int Result, const TVersion& Update, bool UserRequest);
+// Why: for a failed check, the reason, shown on a line of its own below "Tidewell update could not be checked".
+TUpdateAnswer UpdateCheckAnswer(int Result, const TVersion& Update, bool UserRequest, const std::string& Why = "");
 
 // ---- Installation
 
@@ -87,6 +90,9 @@ class TProgramUpdate {
   // GUI thread. The description is fetched; the answer comes as PostCheckResult.
   void StartUpdateCheck(bool UserRequest);
   bool UserUpdateCheckRequest() const { return FUserRequest; }
+  // Why the last check failed, for the user: no update folder in this build, the network's or the server's
+  // answer, or a description that is not one. Read on the GUI thread once the result has been posted.
+  const std::string& CheckFailure() const { return FCheckFailure; }
   bool Busy() const { return FLoader != nullptr; }
   const TVersion& UpdateVersion() const { return FUpdateVersion; }
 
@@ -104,6 +110,7 @@ class TProgramUpdate {
   static constexpr const char* UploadingTitle = "Uploading progress";
 
  private:
+  std::string DescriptionAddress() const;
   void VersionInfoLoaded(bool Ok);
   void UpdateDownloadStart(int64_t Size);
   void UpdateDownloadProgress(int64_t Count);
@@ -116,6 +123,7 @@ class TProgramUpdate {
   std::filesystem::path FDownloads;
   std::unique_ptr<TInternetFileLoader> FLoader;
   TVersion FUpdateVersion;
+  std::string FCheckFailure;
   bool FUserRequest = false;
 };
 

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "definitions/pgn_table.h"
@@ -28,6 +30,7 @@
 #include "messages/nmea0183_msg.h"
 #include "testsupport/scoped_env.h"
 #include "platform/resources.h"
+#include "testsupport/qt/edit_look.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/temp_dir.h"
 
@@ -260,8 +263,7 @@ TEST_F(Dialogs, HelpOpensTheDialogsTopic) {
   ResetHelpFile();
 }
 
-// A field whose rule is not in use is disabled and shows blanks, its value kept; an unused time row shows an
-// empty, disabled edit where its date picker stands.
+// A field whose rule is not in use is disabled and shows blanks, its value kept.
 TEST_F(Dialogs, UnusedFieldsShowBlanks) {
   TFormFindMessage d(nullptr);
   auto ink = [](QWidget* w) {
@@ -275,30 +277,74 @@ TEST_F(Dialogs, UnusedFieldsShowBlanks) {
     d.RBNMEA2000->setChecked(true);
     d.CBUseSource->setChecked(true);
     d.EditSource->setText("255");
-    d.CBUseStartTime->setChecked(true);
     QTest::qWait(20);
     EXPECT_GT(ink(d.EditSource), 10);
-    auto* unusedDate = d.findChild<QLineEdit*>("DateStartUnused");
-    ASSERT_NE(unusedDate, nullptr);
-    EXPECT_TRUE(d.DateStart->isVisibleTo(&d));
-    EXPECT_FALSE(unusedDate->isVisibleTo(&d));
 
     d.CBUseSource->setChecked(false);
-    d.CBUseStartTime->setChecked(false);
     QTest::qWait(20);
     EXPECT_FALSE(d.EditSource->isEnabled());
     EXPECT_EQ(d.EditSource->text().toStdString(), "255");
     EXPECT_EQ(ink(d.EditSource), 0);
-    EXPECT_FALSE(d.DateStart->isVisibleTo(&d));
-    EXPECT_TRUE(unusedDate->isVisibleTo(&d));
-    EXPECT_FALSE(unusedDate->isEnabled());
-    EXPECT_TRUE(unusedDate->text().isEmpty());
-    EXPECT_EQ(ink(d.TimeStart), 0);
 
     d.CBUseSource->setChecked(true);  // the value comes back as it was
     QTest::qWait(20);
     EXPECT_GT(ink(d.EditSource), 10);
   });
+}
+
+// The time rows of the find dialog (and of "Add filter", the same dialog): a ticked row shows its date and
+// time in black on white; a row not ticked shows them greyed on the disabled background, not as an empty box.
+// Ticking one row leaves the other's time in view.
+TEST_F(Dialogs, TimeRowsShowTheirValuesTickedOrGreyed) {
+  const TDateTime first = EncodeDate(2024, 5, 1) + 0.5, last = first + 0.2;
+  for (const bool filterEditor : {false, true}) {
+    SCOPED_TRACE(filterEditor ? "Add filter" : "Find message");
+    TFormMessageFilters filters(nullptr);
+    TFormFindMessage find(nullptr);
+    TFormFindMessage& d = filterEditor ? *filters.FormFindMessage2() : find;
+    d.SetDefStartEndTime(first, last);
+    Run(d, [&] {
+      QTest::qWait(20);
+      ASSERT_FALSE(d.TimeStart->text().isEmpty());
+      ASSERT_FALSE(d.TimeEnd->text().isEmpty());
+      const QColor white(255, 255, 255);
+      const auto greyed = [&](QWidget* w, const char* what) {
+        const test::EditLook look = test::LookOfEdit(w);
+        EXPECT_FALSE(w->isEnabled()) << what;
+        EXPECT_NE(look.Background, white) << what << ": drawn as an empty white box";
+        EXPECT_GT(look.TextPixels, 10) << what << ": its value does not show";
+        EXPECT_GT(look.Darkest, 90) << what << ": drawn as if in use";
+      };
+      const auto inUse = [&](QWidget* w, const char* what) {
+        const test::EditLook look = test::LookOfEdit(w);
+        EXPECT_TRUE(w->isEnabled()) << what;
+        EXPECT_EQ(look.Background, white) << what;
+        EXPECT_LT(look.Darkest, 90) << what << ": its value is not black";
+      };
+      greyed(d.TimeStart, "start time, not ticked");
+      greyed(d.DateStart->DateEdit, "start date, not ticked");
+      greyed(d.TimeEnd, "end time, not ticked");
+
+      d.CBUseStartTime->setChecked(true);
+      QTest::qWait(20);
+      inUse(d.TimeStart, "start time, ticked");
+      inUse(d.DateStart->DateEdit, "start date, ticked");
+      greyed(d.TimeEnd, "end time, the start ticked");
+      greyed(d.DateEnd->DateEdit, "end date, the start ticked");
+      d.grab().save(QString::fromStdString(
+          (std::filesystem::temp_directory_path() / (filterEditor ? "add_filter_times.png" : "find_times.png"))
+              .string()));
+
+      d.CBUseEndTime->setChecked(true);
+      QTest::qWait(20);
+      inUse(d.TimeEnd, "end time, ticked");
+      inUse(d.DateEnd->DateEdit, "end date, ticked");
+      d.CBUseStartTime->setChecked(false);
+      QTest::qWait(20);
+      greyed(d.TimeStart, "start time, unticked again");
+      EXPECT_EQ(d.DateStart->DateEdit->x(), d.DateEnd->DateEdit->x()) << "the rows stay in line";
+    });
+  }
 }
 
 // The filters dialog keeps its place and size in the settings.

@@ -1,6 +1,13 @@
 #include "console/message_console.h"
+#include "node/ui/info_dock.h"
 
 #include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QSplitterHandle>
 
 #include <filesystem>
 
@@ -154,7 +161,12 @@ TEST_F(MessageConsole, InfoWidthReadUnderTheConsoleName) {
   ASSERT_TRUE(Ticked(*console, 0));
   Click(*console, 0);
   ASSERT_TRUE(console->PanelDock()->isVisible());
-  EXPECT_EQ(console->PanelDock()->width(), 550);
+  // No width of the user's (550 is the setting's start): the panel takes its share, the grid the larger part.
+  const auto* splitter = console->findChild<QSplitter*>("SplitterMessageInfo");
+  ASSERT_NE(splitter, nullptr);
+  EXPECT_EQ(console->PanelDock()->width(),
+            static_cast<int>((splitter->width() - splitter->handleWidth()) * TInfoDock::PanelShare));
+  EXPECT_GT(console->Grid()->width(), console->PanelDock()->width());
 }
 
 // "Docked" moves the information panel between the console's dock panel and its own window.
@@ -170,8 +182,8 @@ TEST_F(MessageConsole, DockingTheInformationWindow) {
   EXPECT_EQ(info->PanelBackground()->parentWidget(), c->PanelDock());
   EXPECT_FALSE(info->isVisible());
   EXPECT_TRUE(c->PanelDock()->isVisible());
-  EXPECT_EQ(c->PanelDock()->width(), 550);
-  EXPECT_GE(c->Grid()->width() + c->PanelDock()->width(), c->width() - 30);  // the grid keeps the rest
+  EXPECT_GT(c->Grid()->width(), c->PanelDock()->width());                    // the grid keeps the larger part
+  EXPECT_GE(c->Grid()->width() + c->PanelDock()->width(), c->width() - 30);  // and the rest
 
   info->ActionDocked()->trigger();  // undock
   EXPECT_FALSE(info->Docked());
@@ -188,6 +200,68 @@ TEST_F(MessageConsole, DockingTheInformationWindow) {
   // "Clear" empties the page and gives the width back to the grid.
   c->findChild<QAction*>("ActionClear")->trigger();
   EXPECT_FALSE(c->PanelDock()->isVisible());
+}
+
+// With a page docked at its share the grid keeps its columns up to "Description" in view; a description longer
+// than what shows of its column ends with an ellipsis there instead of being cut off. A width the user drags
+// the panel to is kept for the next console.
+TEST_F(MessageConsole, ADockedPageLeavesTheColumnsAndACutTextEndsWithAnEllipsis) {
+  TRawMessages store(100);
+  auto c = Make(&store);
+  Add(store, *c, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");  // far wider than the column
+  Add(store, *c, "short");
+  ASSERT_TRUE(Ticked(*c, 0));
+  Click(*c, 0);
+  ASSERT_TRUE(c->PanelDock()->isVisible());
+  // What shows of the cell: up to its column's edge or the grid's, whichever comes first.
+  QRect cell = c->Grid()->CellRect(kDescription, 1);
+  cell.setRight(std::min(cell.right(), c->Grid()->width() - 1));
+  EXPECT_GT(cell.width(), 60) << "the Description column shows beside the page";
+  Click(*c, 1);  // the long row unselected: black text on white
+  const QImage shot = c->Grid()->grab().toImage();
+  const auto inkAt = [&](int x, int y) { return qGray(shot.pixel(x, y)) < 128; };
+  int lastInk = -1;
+  for (int x = cell.left(); x <= cell.right(); ++x)
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      if (inkAt(x, y)) lastInk = x;
+  ASSERT_GT(lastInk, cell.left());
+  EXPECT_LT(lastInk, cell.right()) << "the text stops inside what shows of its column";
+  // The last glyph drawn is the ellipsis: three low dots, no part of a tall letter among them.
+  const int dots = QFontMetrics(c->Grid()->font()).horizontalAdvance(QString::fromUtf8("\u2026"));
+  int tall = 0, blobs = 0;
+  bool inBlob = false;
+  for (int x = lastInk - dots + 2; x <= lastInk; ++x) {
+    bool ink = false;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      if (inkAt(x, y)) {
+        ink = true;
+        if (y < cell.bottom() - 6) ++tall;
+      }
+    if (ink && !inBlob) ++blobs;
+    inBlob = ink;
+  }
+  EXPECT_EQ(tall, 0) << "a letter is cut at the end, not ended with an ellipsis";
+  EXPECT_EQ(blobs, 3);
+  c->grab().save(QString::fromStdString((box.dir / "console_docked_ellipsis.png").string()));
+  if (const char* keep = std::getenv("TW_KEEP_PNG")) c->grab().save(keep);
+
+  // The user drags the panel wider: the width is kept, and the next console's panel opens at it.
+  QSplitterHandle* handle = c->findChild<QSplitter*>("SplitterMessageInfo")->handle(1);
+  const int wider = c->PanelDock()->width() + 120;
+  const QPoint from = handle->rect().center(), to = from - QPoint(120, 0);
+  QTest::mousePress(handle, Qt::LeftButton, {}, from);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), handle->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(handle, &move);
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+  EXPECT_EQ(c->PanelDock()->width(), wider);
+  c.reset();
+  auto again = Make(&store);
+  Add(store, *again, "third");
+  ASSERT_TRUE(Ticked(*again, 0));
+  Click(*again, 0);
+  ASSERT_TRUE(again->PanelDock()->isVisible());
+  EXPECT_EQ(again->PanelDock()->width(), wider);
 }
 
 TEST_F(MessageConsole, CtrlCCopiesTheSelectedMessage) {

@@ -54,6 +54,10 @@ TEST_F(HelpFile, WithoutHelpContentThereIsNoHelpAndNoRetry) {
         check(HelpFilePath() == Expected(), "help file path");
         check(!PrepareHelpFile(), "no help without content");
         check(!std::filesystem::exists(Expected()), "no help file written");
+        check(HelpFileProblem() ==
+                  "There is no help file, and this program carries no help to write there.\nLooked for: " +
+                      Expected().string(),
+              "the problem names the file looked for");
         RegisterResource("HelpChm", kHelp);
         check(!PrepareHelpFile(), "the answer of the first request stands for the run");
         ResetHelpFile();
@@ -67,6 +71,7 @@ TEST_F(HelpFile, IsWrittenWithTheProgramsDate) {
   RegisterResource("HelpChm", kHelp);
   ASSERT_TRUE(PrepareHelpFile());
   EXPECT_EQ(ReadyHelpFile(), Expected());
+  EXPECT_EQ(HelpFileProblem(), "");
   EXPECT_EQ(TempDir::Read(Expected()), std::string(std::begin(kHelp), std::end(kHelp)));
   EXPECT_EQ(std::filesystem::last_write_time(Expected()), ProgramDate());
 }
@@ -94,6 +99,9 @@ TEST_F(HelpFile, AFolderThatCannotBeMadeMeansNoHelp) {
   setenv("XDG_DATA_HOME", blocker.c_str(), 1);
   EXPECT_FALSE(PrepareHelpFile());
   EXPECT_TRUE(ReadyHelpFile().empty());
+  const std::string problem = HelpFileProblem();
+  EXPECT_NE(problem.find("its folder cannot be made"), std::string::npos) << problem;
+  EXPECT_NE(problem.find("Looked for: " + HelpFilePath().string()), std::string::npos) << problem;
 }
 
 }  // namespace

@@ -44,9 +44,12 @@ QPixmap CalendarGlyph() {
   return pm;
 }
 
+// The colour of an edit in use (active or not); a disabled edit keeps the style's own look, so that its text
+// shows greyed whatever colour the edit had.
 void SetBaseColor(QWidget* w, const QColor& color) {
   QPalette pal = w->palette();
-  pal.setColor(QPalette::Base, color);
+  pal.setColor(QPalette::Active, QPalette::Base, color);
+  pal.setColor(QPalette::Inactive, QPalette::Base, color);
   w->setPalette(pal);
 }
 
@@ -55,7 +58,7 @@ void SetBaseColor(QWidget* w, const QColor& color) {
 // ---- time ----
 
 TTimeEdit::TTimeEdit(QWidget* parent) : QLineEdit(parent), FFormat(UserFormatSettings()) {
-  FValidColor = palette().color(QPalette::Base);
+  FValidColor = palette().color(QPalette::Active, QPalette::Base);
   connect(this, &QLineEdit::textChanged, this, [this] {
     Validate();
     if (OnChange) OnChange(this);
@@ -67,7 +70,7 @@ QString TTimeEdit::TimeString() const {
 }
 
 QColor TTimeEdit::Color() const {
-  return palette().color(QPalette::Base);
+  return palette().color(QPalette::Active, QPalette::Base);
 }
 
 void TTimeEdit::SetColor(const QColor& color) {
@@ -250,7 +253,7 @@ void TDateEditPicker::SetHintFromFormat() {
 }
 
 QColor TDateEditPicker::Color() const {
-  return DateEdit->palette().color(QPalette::Base);
+  return DateEdit->palette().color(QPalette::Active, QPalette::Base);
 }
 
 void TDateEditPicker::SetEditColor(const QColor& color) {
@@ -323,8 +326,9 @@ bool TDateEditPicker::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TDateEditPicker::Validate() {
-  // The picker's own colour is the window colour of an edit.
-  const QColor parentColor = palette().color(QPalette::Base);
+  // The picker's own colour is the window colour of an edit (that of an enabled one: the picker may be disabled
+  // while its text is set).
+  const QColor parentColor = palette().color(QPalette::Active, QPalette::Base);
   TDateTime d = FDate;
   switch (CheckDateText(DateEdit->text().toStdString(), FFormat, MinDate(), MaxDate(), d)) {
     case TInputCheck::Empty:

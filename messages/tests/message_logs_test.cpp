@@ -9,14 +9,16 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -334,7 +336,8 @@ TEST_F(MessageLogs, SavingOnlyFilteredTakesTheFilteredListWhenThereIsOne) {
   EXPECT_EQ(Lines(TempDir::Read(file)).size(), 10u);
 }
 
-TEST_F(MessageLogs, MessagesAddedDuringASaveAreSavedInOrderWithoutGapsOrRepeats) {
+// A save while a producer keeps adding writes the messages in order, without gaps or repeats.
+TEST_F(MessageLogs, ASaveWhileMessagesArriveIsInOrderWithoutGapsOrRepeats) {
   TRawMessages store(1'000'000);
   for (int i = 0; i < 20000; ++i) store.AddMessage(Msg("P:" + std::to_string(i)));
   std::atomic<bool> stop{false};
@@ -349,6 +352,53 @@ TEST_F(MessageLogs, MessagesAddedDuringASaveAreSavedInOrderWithoutGapsOrRepeats)
   ASSERT_GE(lines.size(), 20000u);
   for (size_t i = 0; i < lines.size(); ++i)
     ASSERT_EQ(lines[i].substr(lines[i].rfind("P:") + 2), std::to_string(i)) << "line " << i;
+}
+
+// A full store that keeps recording while it is saved ("Max saved messages" 10,000 and traffic going on): the
+// file holds no more than the store does, its newest messages at the start of the save, in order. Each chunk's
+// progress report lets a burst of messages in, as the recording threads do.
+TEST_F(MessageLogs, ASaveOfAFullStoreThatKeepsRecordingHoldsNoMoreThanTheStore) {
+  class Arriving final : public IProgress {
+   public:
+    explicit Arriving(std::function<void()> arrive) : FArrive(std::move(arrive)) {}
+    void Start(int64_t) override {}
+    void SetMsg(const std::string&, bool) override {}
+    bool Progress(int64_t) override {
+      FArrive();
+      return true;
+    }
+    void ShowCancel(bool) override {}
+    void EndProgress(const std::string&, std::chrono::milliseconds, bool) override {}
+    bool IsCancelled() override { return false; }
+
+   private:
+    std::function<void()> FArrive;
+  };
+  TRawMessages store(10000);
+  int next = 0;
+  for (; next < 10000; ++next) store.AddMessage(Msg("P:" + std::to_string(next)));
+  for (const bool filtered : {false, true}) {
+    SCOPED_TRACE(filtered ? "filtered list" : "whole store");
+    if (filtered) store.SetFiltering(true);  // no rules: the filtered list holds the same messages
+    int64_t lo = 0, hi = 0, all = 0;
+    store.GetViewMinMax(lo, hi, all);
+    const std::string first = std::static_pointer_cast<TPayloadMessage>(store.GetMessage(lo))->Payload();
+    const std::string last = std::static_pointer_cast<TPayloadMessage>(store.GetMessage(hi - 1))->Payload();
+    const std::string file = File(filtered ? "filtered_full.txt" : "full.txt");
+    store.SaveMessages(file, tmsf_Simulator, std::make_shared<Arriving>([&] {
+                         for (int i = 0; i < 2; ++i, ++next) store.AddMessage(Msg("P:" + std::to_string(next)));
+                       }),
+                       filtered);
+    const std::vector<std::string> lines = Lines(TempDir::Read(file));
+    ASSERT_EQ(lines.size(), 10000u);
+    EXPECT_EQ(lines.front().substr(lines.front().rfind("P:")), first);
+    EXPECT_EQ(lines.back().substr(lines.back().rfind("P:")), last);
+    for (size_t i = 1; i < lines.size(); ++i)
+      ASSERT_EQ(std::stoi(lines[i].substr(lines[i].rfind("P:") + 2)),
+                std::stoi(lines[i - 1].substr(lines[i - 1].rfind("P:") + 2)) + 1)
+          << "line " << i;
+    EXPECT_EQ(store.Count(), 10000);
+  }
 }
 
 TEST_F(MessageLogs, AFailedSaveIsReported) {

@@ -140,6 +140,7 @@ TEST(InternetFileLoader, FileDestinationAndFailures) {
     ASSERT_TRUE(loader.StartLoadFile(src.string(), dest.string()));
     ASSERT_TRUE(rec.WaitEnd());
     EXPECT_EQ(rec.result, true);
+    EXPECT_EQ(loader.LastError(), "");
     EXPECT_EQ(test::TempDir::Read(dest), "small file");
     EXPECT_EQ(FilesIn(dest.parent_path()), (std::vector<std::string>{"copy.bin"}));
     // Only a memory destination gives data.
@@ -153,6 +154,7 @@ TEST(InternetFileLoader, FileDestinationAndFailures) {
     ASSERT_TRUE(rec.WaitEnd());
     EXPECT_EQ(rec.Log(), (std::vector<std::string>{"end '' false"}));
     EXPECT_TRUE(FilesIn(dest.parent_path()).empty());
+    EXPECT_EQ(loader.LastError(), (dir / "missing.bin").string() + ": No such file or directory");
   }
   // A destination that cannot be deleted (here a folder with something in it).
   dir.Write("blocked/inside.txt", "x");
@@ -226,14 +228,16 @@ TEST_F(InternetFileLoaderHttps, WholeBodyToMemoryAndFile) {
 }
 
 TEST_F(InternetFileLoaderHttps, FailuresKeepNothing) {
+  // Each failure says why, in words a user can act on.
   struct Case {
-    std::string name, url;
+    std::string name, url, why;
   };
   const Case cases[] = {
-      {"stall", s_->PyUrl("/stall")},
-      {"above the cap", s_->PyUrl("/chunked/3000000")},
-      {"not found", s_->PyUrl("/nothing")},
-      {"six redirects", s_->PyUrl("/redirect/6")},
+      {"stall", s_->PyUrl("/stall"), "timed out"},
+      {"above the cap", s_->PyUrl("/chunked/3000000"), "larger than the cap"},
+      {"not found", s_->PyUrl("/nothing"), "the server answered with HTTP status 404"},
+      {"six redirects", s_->PyUrl("/redirect/6"), "too many redirects"},
+      {"no server", "https://127.0.0.1:" + std::to_string(test::FreeTcpPort()) + "/x", "Connection refused"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,6 +251,7 @@ TEST_F(InternetFileLoaderHttps, FailuresKeepNothing) {
     EXPECT_EQ(rec.ends, 1);
     EXPECT_TRUE(FilesIn(dest.parent_path()).empty());
     EXPECT_TRUE(loader.GetFileData().empty());
+    EXPECT_NE(loader.LastError().find(c.why), std::string::npos) << loader.LastError();
   }
   // A server the trust store does not vouch for.
   {
@@ -256,6 +261,7 @@ TEST_F(InternetFileLoaderHttps, FailuresKeepNothing) {
     EXPECT_FALSE(Load(loader, s_->PyUrl("/len/100"), "", rec));
     EXPECT_EQ(rec.Log(), (std::vector<std::string>{"end '' false"}));
     EXPECT_TRUE(loader.GetFileData().empty());
+    EXPECT_NE(loader.LastError().find("certificate"), std::string::npos) << loader.LastError();
   }
 }
 
@@ -299,11 +305,13 @@ TEST_F(InternetFileLoaderHttps, CancelFromItsOwnProgressEventEndsTheLoadOnly) {
   ASSERT_TRUE(rec.WaitEnd());
   EXPECT_EQ(rec.result, false);
   EXPECT_TRUE(FilesIn(dest.parent_path()).empty());
+  EXPECT_EQ(loader.LastError(), "cancelled");
   // The next load runs as usual.
   loader.SetOnUpload({});
   Recorder again;
   ASSERT_TRUE(Load(loader, s_->WwwUrl("/file.bin"), "", again));
   EXPECT_EQ(loader.GetFileData().size(), s_->file.size());
+  EXPECT_EQ(loader.LastError(), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "node/ui/form_device_list.h"
 
 #include "foundation/settings.h"
+#include "foundation/ui/component_tree.h"
 #include "foundation/ui/save_pos.h"
 #include "node/io_wiring.h"
 #include "node/ui/info_dock.h"
@@ -98,7 +99,9 @@ void TDeviceListGrid::paintEvent(QPaintEvent*) {
     p.drawRect(r.adjusted(0, 0, -1, -1));
     p.setPen(fg);
     const QRect textRect = r.adjusted(4, 0, -2, 0);
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | (wrap ? Qt::TextWordWrap : 0), text);
+    // A cell text wider than its column ends with an ellipsis, so that a cut text is seen to be cut.
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | (wrap ? Qt::TextWordWrap : 0),
+               wrap ? text : p.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
   };
   // Header row: bold, white, word-wrapped into its doubled height.
   QFont bold = font();
@@ -203,9 +206,13 @@ TFormDeviceList::TFormDeviceList(TN2kDevices& ADevices, std::function<int()> Req
   SplitterMessageInfo->addWidget(FPanelDock);
   SplitterMessageInfo->setStretchFactor(0, 1);
   SplitterMessageInfo->setStretchFactor(1, 0);
-  FInfoDock = std::make_unique<TInfoDock>(SplitterMessageInfo, FPanelDock, [] {
-    return static_cast<int>(std::lround(ReadSettingFloat("", kParamsSection, kInfoWidthItem, kDefaultInfoWidth)));
-  });
+  FInfoDock = std::make_unique<TInfoDock>(
+      SplitterMessageInfo, FPanelDock,
+      [] {
+        return static_cast<int>(std::lround(ReadSettingFloat("", kParamsSection, kInfoWidthItem, kDefaultInfoWidth)));
+      },
+      static_cast<int>(kDefaultInfoWidth),
+      [](int width) { WriteSettingFloat("", kParamsSection, kInfoWidthItem, width, 0); });
   layout->addWidget(SplitterMessageInfo, 1);
 
   auto* panel1 = new QWidget(this);
@@ -263,6 +270,8 @@ TFormDeviceList::TFormDeviceList(TN2kDevices& ADevices, std::function<int()> Req
 
   SavePos1 = new TSavePos(this);
   SavePos1->setObjectName("SavePos1");
+  // The window comes back where the user left it (its design size until then).
+  ComponentsLoaded(SavePos1);
 
   // FormCreate
   DefCaption = "Device list";
@@ -276,8 +285,6 @@ TFormDeviceList::TFormDeviceList(TN2kDevices& ADevices, std::function<int()> Req
     FFormItemInfo->SetOnDockingChanged([this] { InfoDockingChanged(); });
     FFormItemInfo->SetOnClose([] {});
   }
-  // The docked panel's width is kept whenever the panel is resized (by the splitter or the window).
-  FPanelDock->installEventFilter(this);
   StringGrid1->OnExtScroll = [this](int n) { ExtScroll(n); };
   StringGrid1->OnMouseDown = [this](int r, Qt::MouseButton b, bool shift) {
     if (FView.MouseDown(r, b == Qt::LeftButton, shift)) ShowSelectedInfo(false);
@@ -318,12 +325,6 @@ void TFormDeviceList::UpdateCaption() {
   setWindowTitle(QString::fromStdString(MakeCaption(DefCaption)));
 }
 
-bool TFormDeviceList::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FPanelDock && event->type() == QEvent::Resize && FPanelDock->isVisible() && FTrackDockWidth)
-    WriteSettingFloat("", kParamsSection, kInfoWidthItem, FPanelDock->width(), 0);
-  return QWidget::eventFilter(watched, event);
-}
-
 bool TFormDeviceList::event(QEvent* event) {
   if (event->type() == TPostedMessageEvent::EventType()) {
     auto* m = static_cast<TPostedMessageEvent*>(event);
@@ -349,8 +350,6 @@ void TFormDeviceList::showEvent(QShowEvent* event) {
     FirstShow = false;
     // Docked without being shown: the panel takes its kept width once a device's page is asked for.
     if (FFormItemInfo) FFormItemInfo->SetDockedShow(true, false);
-    // From now on a change of the panel's width is the user's (the first layout only applies the setting).
-    QTimer::singleShot(0, this, [this] { FTrackDockWidth = true; });
     LoadHighlights();
     if (FFormItemInfo) FFormItemInfo->AddHtml(FDeviceInfoItem, false);
   }

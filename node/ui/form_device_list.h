@@ -114,7 +114,6 @@ class TFormDeviceList : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -131,7 +130,6 @@ class TFormDeviceList : public QWidget {
   std::string DefCaption;
   bool FirstShow = true;
   bool FSyncing = false;
-  bool FTrackDockWidth = false;
   int FMaxHighLights = 2;
 
   TDeviceListGrid* StringGrid1;

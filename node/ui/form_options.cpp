@@ -3,8 +3,10 @@
 #include "foundation/data_types.h"
 #include "foundation/settings.h"
 #include "foundation/ui/component_tree.h"
+#include "foundation/ui/help_viewer.h"
 #include "foundation/ui/ini_save.h"
 #include "foundation/ui/layout_panels.h"
+#include "foundation/ui/save_pos.h"
 #include "foundation/ui/string_grid.h"
 #include "messages/safe_names.h"
 #include "node/n2k_pgn_options_list.h"
@@ -15,6 +17,7 @@
 #include "node/ui/ui_services.h"
 #include "platform/ui/posted_message.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
@@ -222,6 +225,16 @@ TFormOptions::TFormOptions(TOptionSet& Options, TN2kPGNOptionsList& Rows, TN2kSi
     AddUserPGNTab(caption);
   // Tall enough for the devices grid and a dozen PGN rows below it; as wide as the rows need (FitPGNColumns).
   resize(900, 860);
+  ActionHelp = new QAction(this);
+  ActionHelp->setObjectName("ActionHelp");
+  ActionHelp->setShortcut(QKeySequence(Qt::Key_F1));
+  ActionHelp->setShortcutContext(Qt::WindowShortcut);
+  addAction(ActionHelp);
+  connect(ActionHelp, &QAction::triggered, this, [this] { ShowHelpContext(HelpContext()); });
+  // Where the user last left the window, as every window keeps it; read now, written when the window goes.
+  SavePos1 = new TSavePos(this);
+  SavePos1->setObjectName("SavePos1");
+  ComponentsLoaded(SavePos1);
 }
 
 TFormOptions::~TFormOptions() {

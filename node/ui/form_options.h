@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -39,6 +40,7 @@ class TStringGrid;
 class TFramePGNOptionsView;
 class TFormNMEA2000Device;
 class TFormTrackSelection;
+class TSavePos;
 
 inline constexpr unsigned WM_SOURCECHANGED = 1124;
 inline constexpr unsigned WM_PGNOPTIONCHANGE = 1125;
@@ -85,6 +87,10 @@ class TFormOptions : public QDialog {
   QSpinBox* EditLastTrackPoint;
   QPushButton* ButtonSelectTrack;
   QTimer* TimerSourceChanged;
+  // F1: the help topic of the current page (HelpContext).
+  QAction* ActionHelp;
+  // The window's place and size, kept in section "Pos".
+  TSavePos* SavePos1;
   // Row menu ("Add PGN", "Edit PGN", "Remove PGN"), tab menu and group box menu.
   QMenu* PopupMenuPGNsTab;
   QMenu* PopupMenuPGNsTabs;

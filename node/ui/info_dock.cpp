@@ -13,9 +13,14 @@ namespace {
 constexpr int kLeastGridWidth = 240;
 }  // namespace
 
-TInfoDock::TInfoDock(QSplitter* Splitter, QWidget* Panel, std::function<int()> KeptWidth)
-    : FSplitter(Splitter), FPanel(Panel), FKeptWidth(std::move(KeptWidth)) {
+TInfoDock::TInfoDock(QSplitter* Splitter, QWidget* Panel, std::function<int()> KeptWidth, int DefaultWidth,
+                     std::function<void(int)> StoreWidth)
+    : FSplitter(Splitter), FPanel(Panel), FKeptWidth(std::move(KeptWidth)), FDefaultWidth(DefaultWidth) {
   FPanel->hide();
+  // Only a drag of the user's is kept: the widths the program gives the panel are not a choice.
+  if (StoreWidth)
+    QObject::connect(FSplitter, &QSplitter::splitterMoved, FPanel,
+                     [Panel, store = std::move(StoreWidth)] { store(Panel->width()); });
 }
 
 void TInfoDock::DockingChanged(bool Docked, bool WindowVisible) {
@@ -41,8 +46,9 @@ void TInfoDock::Apply() {
   if (show) {
     FPanel->show();
     const int total = FSplitter->width() - FSplitter->handleWidth();
-    const int kept = FKeptWidth ? FKeptWidth() : total / 2;
-    const int width = std::clamp(kept, 0, std::max(0, total - kLeastGridWidth));
+    const int kept = FKeptWidth ? FKeptWidth() : FDefaultWidth;
+    const int wanted = kept > 0 && kept != FDefaultWidth ? kept : static_cast<int>(total * PanelShare);
+    const int width = std::clamp(wanted, 0, std::max(0, total - kLeastGridWidth));
     FSplitter->setSizes({total - width, width});
   } else {
     FPanel->hide();

@@ -9,11 +9,19 @@ namespace tidewell {
 
 // The dock panel that receives a window's information window, right of its grid in a splitter. The panel takes
 // room only while the information window is docked there and holds a page the user asked for; until then (and
-// after the page is cleared or the window floats) the grid fills the whole width. When the panel appears it
-// gets the width kept in the owner's settings.
+// after the page is cleared or the window floats) the grid fills the whole width.
+//
+// When the panel appears it takes a share of the width that leaves the grid the larger part, unless the user has
+// dragged the splitter to a width of their own: that width is kept (StoreWidth, on every drag) and given back
+// (KeptWidth) from then on. A kept width equal to DefaultWidth, the owner's setting before any drag, counts as
+// no choice.
 class TInfoDock {
  public:
-  TInfoDock(QSplitter* Splitter, QWidget* Panel, std::function<int()> KeptWidth);
+  TInfoDock(QSplitter* Splitter, QWidget* Panel, std::function<int()> KeptWidth, int DefaultWidth,
+            std::function<void(int)> StoreWidth);
+
+  // The part of the width the panel takes while the user has chosen none.
+  static constexpr double PanelShare = 0.375;
 
   // The information window was docked or floated; WindowVisible: it was on screen (so it held a page) just
   // before it moved.
@@ -31,6 +39,7 @@ class TInfoDock {
   QSplitter* FSplitter;
   QWidget* FPanel;
   std::function<int()> FKeptWidth;
+  int FDefaultWidth;
   bool FDocked = false;
   bool FHasPage = false;
 };

@@ -74,8 +74,11 @@ TEST(ProgramUpdate, AnswerToTheDescription) {
   };
   for (const auto& c : cases) {
     TVersion update;
-    EXPECT_EQ(UpdateCheckResultOf(c.loaded, std::vector<uint8_t>(c.json.begin(), c.json.end()), own, update), c.result)
+    std::string why;
+    EXPECT_EQ(UpdateCheckResultOf(c.loaded, std::vector<uint8_t>(c.json.begin(), c.json.end()), own, update, &why),
+              c.result)
         << c.what;
+    EXPECT_EQ(why.empty(), c.result != ucCheckFailed) << c.what << ": " << why;
   }
   const TVersion v("2.0.1.0");
   const TUpdateAnswer newer = UpdateCheckAnswer(ucNewerAvailable, v, false);
@@ -87,6 +90,8 @@ TEST(ProgramUpdate, AnswerToTheDescription) {
   EXPECT_FALSE(UpdateCheckAnswer(ucCheckFailed, v, false).Show);
   EXPECT_EQ(UpdateCheckAnswer(ucUpToDate, v, true).Text, "Tidewell is up to date");
   EXPECT_EQ(UpdateCheckAnswer(ucCheckFailed, v, true).Text, "Tidewell update could not be checked");
+  EXPECT_EQ(UpdateCheckAnswer(ucCheckFailed, v, true, "The reason.").Text,
+            "Tidewell update could not be checked\nThe reason.");
   EXPECT_TRUE(UpdateCheckAnswer(ucCheckFailed, v, true).Show);
 }
 
@@ -374,22 +379,52 @@ test::HttpsPeers* UpdateRoad::peers_ = nullptr;
 std::string UpdateRoad::error_;
 bool UpdateRoad::missing_ = false;
 
+// Every failed check says why: the build's missing update folder, the network's error, or the server's answer
+// (an error status, or a file that is no version description), naming the address asked.
 TEST_F(UpdateRoad, UpToDateAndFailedChecks) {
   Serve("1.0.0.0", {{"tidewell", "x"}});
-  const std::pair<const char*, std::string> cases[] = {
-      {"up to date", Folder()},
-      {"no such folder", peers_->WwwUrl("/Nothing/")},
-      {"no server", "https://127.0.0.1:" + std::to_string(test::FreeTcpPort()) + "/Apps/Tidewell/"},
-      {"no folder set", ""},
+  fs::create_directories(peers_->docRoot / "Html");
+  std::ofstream(peers_->docRoot / "Html/VersionInfo.json", std::ios::trunc) << "<html>maintenance</html>";
+  const std::string noServer = "https://127.0.0.1:" + std::to_string(test::FreeTcpPort()) + "/Apps/Tidewell/";
+  const struct {
+    const char* what;
+    std::string folder;
+    int result;
+    std::vector<std::string> why;  // parts of the reason
+  } cases[] = {
+      {"up to date", Folder(), ucUpToDate, {}},
+      {"no such folder",
+       peers_->PyUrl("/Nothing/"),
+       ucCheckFailed,
+       {peers_->PyUrl("/Nothing/VersionInfo.json"), "server answered with HTTP status 404"}},
+      {"an error page with status 200",
+       peers_->WwwUrl("/Nothing/"),
+       ucCheckFailed,
+       {peers_->WwwUrl("/Nothing/VersionInfo.json"), "no version description", "it begins \"Error opening"}},
+      {"no server", noServer, ucCheckFailed, {noServer + "VersionInfo.json", "Connection refused"}},
+      {"not a description",
+       peers_->WwwUrl("/Html/"),
+       ucCheckFailed,
+       {peers_->WwwUrl("/Html/VersionInfo.json"), "no version description", "not a JSON object",
+        "it begins \"<html>maintenance</html>\""}},
+      {"no folder set", "", ucCheckFailed, {"no update folder"}},
   };
-  const int expected[] = {ucUpToDate, ucCheckFailed, ucCheckFailed, ucCheckFailed};
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].first);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     Host host;
-    auto u = Update(host, cases[i].second);
+    auto u = Update(host, c.folder);
     u->StartUpdateCheck(true);
     ASSERT_TRUE(host.Wait([&] { return !host.results.empty(); }));
-    EXPECT_EQ(host.results[0], expected[i]);
+    EXPECT_EQ(host.results[0], c.result);
+    for (const std::string& part : c.why)
+      EXPECT_NE(u->CheckFailure().find(part), std::string::npos) << u->CheckFailure();
+    const std::string shown = UpdateCheckAnswer(host.results[0], u->UpdateVersion(), true, u->CheckFailure()).Text;
+    if (c.why.empty()) {
+      EXPECT_EQ(u->CheckFailure(), "");
+      EXPECT_EQ(shown, "Tidewell is up to date");
+    } else {
+      EXPECT_EQ(shown, "Tidewell update could not be checked\n" + u->CheckFailure());
+    }
     // Asked from the menu: no run-start delay to arm.
     EXPECT_FALSE(u->CheckAnswered(host.results[0], false, 46000));
     EXPECT_FALSE(u->Busy());
@@ -401,6 +436,7 @@ TEST_F(UpdateRoad, UpToDateAndFailedChecks) {
   u->StartUpdateCheck(false);
   ASSERT_TRUE(host.Wait([&] { return !host.results.empty(); }));
   EXPECT_EQ(host.results[0], ucCheckFailed);
+  EXPECT_NE(u->CheckFailure().find("certificate"), std::string::npos) << u->CheckFailure();
   // From the start-up schedule: the run-start delay is armed now.
   EXPECT_TRUE(u->CheckAnswered(host.results[0], false, 46000));
   EXPECT_EQ(ReadSetting("F", "Common", "NextUpdateCheckTime", ""), "46007");
@@ -416,6 +452,7 @@ TEST_F(UpdateRoad, ACertificateForAnotherNameIsRefused) {
   u->StartUpdateCheck(true);
   ASSERT_TRUE(host.Wait([&] { return !host.results.empty(); }));
   EXPECT_EQ(host.results[0], ucCheckFailed);
+  EXPECT_NE(u->CheckFailure().find("certificate"), std::string::npos) << u->CheckFailure();
 }
 
 TEST_F(UpdateRoad, NewerVersionDownloadedAndInstalled) {

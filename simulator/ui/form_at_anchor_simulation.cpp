@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "foundation/settings.h"
 #include "foundation/ui/component_tree.h"
@@ -112,6 +114,19 @@ TFormAtAnchorSimulation::TFormAtAnchorSimulation(QWidget* parent, std::unique_pt
     randomLayout->addWidget(w);
   randomLayout->addStretch();
   PageControl1->addTab(random, "Random");
+  // The sliders start right of the widest caption (measured in the font in use), so that none is covered; the
+  // window keeps its width and the sliders give up the room. All seven line up in one column.
+  const std::vector<TFrameSimulatorSliderValueWidget*> sliders = {EditAlarmRadius,
+                                                                  EditMoveSpeed,
+                                                                  EditRandomDistanceMin,
+                                                                  EditRandomDistanceVariation,
+                                                                  EditRandomDirectionAverage,
+                                                                  EditRandomDirectionVariation,
+                                                                  EditRandomHeadingVariation};
+  int margin = 0;
+  for (TFrameSimulatorSliderValueWidget* s : sliders)
+    margin = std::max(margin, s->CaptionLabel()->x() + s->CaptionLabel()->sizeHint().width() + 6);
+  for (TFrameSimulatorSliderValueWidget* s : sliders) s->SetValueMargin(margin);
   sideLayout->addWidget(PageControl1, 1);
   root->addWidget(side, 1);
 
@@ -174,7 +189,12 @@ TFormAtAnchorSimulation::TFormAtAnchorSimulation(QWidget* parent, std::unique_pt
   ComponentsLoaded(this);
 }
 
-TFormAtAnchorSimulation::~TFormAtAnchorSimulation() = default;
+TFormAtAnchorSimulation::~TFormAtAnchorSimulation() {
+  // The sliders show cells this window owns: they go first, while their cells live. Otherwise a window that is
+  // freed while active hands the focus away during QWidget's destructor, and the edit losing it would show the
+  // value of a cell already freed.
+  for (TFrameSimulatorSliderValueWidget* w : findChildren<TFrameSimulatorSliderValueWidget*>()) delete w;
+}
 
 void TFormAtAnchorSimulation::ReadSettings() {
   TAtAnchorSettings& s = FSimulation->Settings;

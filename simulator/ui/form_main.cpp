@@ -1011,7 +1011,8 @@ void TFormMain::ActionCheckUpdateExecute() {
 
 void TFormMain::WMUpdateCheckResult(int Result) {
   const TUpdateAnswer answer =
-      UpdateCheckAnswer(Result, FProgramUpdate->UpdateVersion(), FProgramUpdate->UserUpdateCheckRequest());
+      UpdateCheckAnswer(Result, FProgramUpdate->UpdateVersion(), FProgramUpdate->UserUpdateCheckRequest(),
+                        FProgramUpdate->CheckFailure());
   bool yes = false;
   if (answer.Show) {
     if (answer.YesNo) {

@@ -97,7 +97,11 @@ TPageControlMisc::TPageControlMisc(QWidget* parent) : QWidget(parent) {
   FPages = new QStackedWidget(this);
   layout->addWidget(FTabArea);
   layout->addWidget(FPages, 1);
-  connect(FButtons, &QButtonGroup::idClicked, this, [this](int id) { SetActivePageIndex(id); });
+  // The page follows its button's state, however the button got checked: a click, a key, or the accessibility
+  // bus's "Toggle" (which checks the button without clicking it).
+  connect(FButtons, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (checked && id != ActivePageIndex()) SetActivePageIndex(id);
+  });
 }
 
 void TPageControlMisc::AddPage(QWidget* Page, const QString& Caption, int HelpContext, bool TabVisible) {

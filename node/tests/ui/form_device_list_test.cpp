@@ -20,12 +20,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QSplitterHandle>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -86,6 +89,18 @@ class DeviceListWindow : public test::QtTestCase {
     const QImage img = grid()->grab().toImage();
     return img.pixelColor(RowPoint(r) + QPoint(60, 4));  // in the cell, right of its text
   }
+  // The user drags the splitter's handle dx pixels (negative: the dock panel grows).
+  void DragSplitter(int dx) {
+    QSplitterHandle* handle = form->Splitter()->handle(1);
+    ASSERT_TRUE(handle && handle->isVisible());
+    const QPoint from = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(dx, 0)),
+                     handle->mapToGlobal(QPointF(from + QPoint(dx, 0))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(dx, 0));
+    QCoreApplication::processEvents();
+  }
   void Wheel(int delta) {
     QWheelEvent e(QPointF(50, 50), grid()->mapToGlobal(QPointF(50, 50)), QPoint(0, 0), QPoint(0, delta),
                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -142,15 +157,37 @@ TEST_F(DeviceListWindow, TheGridFillsTheWindowUntilAPageIsShownDocked) {
   EXPECT_GE(gridArea->width(), form->width() - bar - 2);
   EXPECT_GE(grid()->width(), gridArea->width() - 2);
   form->grab().save(OutPng("device_list_no_page.png"));
-  // A click selects a device: its page shows in the dock at the kept width, the grid keeps the rest.
+  // A click selects a device: its page shows in the dock, which leaves the grid the larger part, wide enough
+  // for all its columns.
   QTest::mouseClick(grid(), Qt::LeftButton, Qt::NoModifier, RowPoint(1));
   ASSERT_TRUE(form->PanelDock()->isVisible());
-  EXPECT_EQ(form->PanelDock()->width(), 710);
+  EXPECT_GT(gridArea->width(), form->PanelDock()->width());
+  int columns = 0;
+  for (const TStringGridCol& c : DeviceListColumns()) columns += c.Width + TDeviceListGrid::GridLineWidth;
+  EXPECT_GE(gridArea->width(), columns);
   EXPECT_GE(gridArea->width() + form->PanelDock()->width() + form->Splitter()->handleWidth() + bar, form->width() - 2);
+  form->grab().save(OutPng("device_list_docked_page.png"));
   EXPECT_THAT(info->page, HasSubstr("Source:"));
   form->ActionClearMessages->trigger();
   EXPECT_FALSE(form->PanelDock()->isVisible());
   EXPECT_GE(gridArea->width(), form->width() - bar - 2);
+}
+
+// The window comes back where the user left it, at the size the user gave it (section "Pos").
+TEST_F(DeviceListWindow, ComesBackWhereItWasLeft) {
+  const QSize size(900, 360);
+  form->setGeometry(60, 30, size.width(), size.height());
+  ASSERT_TRUE(test::WaitUntil([&] { return form->size() == size; }, 5000));
+  const QRect placed = form->geometry();
+  const std::string kept = std::to_string(form->x()) + "," + std::to_string(form->y()) + ",900,360";
+  devices.SetOnItemUpdate({});
+  form.reset();
+  EXPECT_EQ(ReadSetting("", "Pos", "FormDeviceList", ""), kept);
+  TFormDeviceList again(
+      devices, [] { return 251; }, nullptr);
+  again.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+  EXPECT_EQ(again.geometry(), placed);
 }
 
 // Devices that came while no window listened (a claim alone sends no notice) are counted when the window
@@ -337,14 +374,16 @@ TEST_F(DeviceListWindow, HighlightsAndPanelWidthSurviveARestart) {
 
   const std::string stored = ReadSetting("", "FormMessageConsole-Params", "ItemHighlights", "");
   EXPECT_THAT(stored, HasSubstr("<DeviceMatch>8012345600000000</DeviceMatch>"));
-  // A device's page shows in the dock, at "ItemInfoWidth" (710 by default); the user widens it.
+  // A device's page shows in the dock at its share ("ItemInfoWidth" keeps 710 until the user drags); the user
+  // drags the splitter to make it wider than that.
   QTest::mouseClick(grid(), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
   ASSERT_TRUE(form->PanelDock()->isVisible());
-  EXPECT_EQ(form->PanelDock()->width(), 710);
-  const int total = form->Splitter()->width();
-  form->Splitter()->setSizes({total - 500, 500});
-  QCoreApplication::processEvents();
-  EXPECT_EQ(ReadSettingFloat("", "FormDeviceList-Params", "ItemInfoWidth", 0), 500);
+  const int share = form->PanelDock()->width();
+  EXPECT_LT(share, form->width() / 2);
+  EXPECT_EQ(ReadSettingFloat("", "FormDeviceList-Params", "ItemInfoWidth", 0), 0) << "no drag, nothing kept";
+  DragSplitter(-(700 - share));
+  EXPECT_EQ(form->PanelDock()->width(), 700);
+  EXPECT_EQ(ReadSettingFloat("", "FormDeviceList-Params", "ItemInfoWidth", 0), 700);
 
   // Restart: a new window reads both back at its first show.
   devices.SetOnItemUpdate({});
@@ -353,7 +392,7 @@ TEST_F(DeviceListWindow, HighlightsAndPanelWidthSurviveARestart) {
   Refresh();
   QTest::mouseClick(grid(), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
   ASSERT_TRUE(form->PanelDock()->isVisible());
-  EXPECT_EQ(form->PanelDock()->width(), 500);
+  EXPECT_EQ(form->PanelDock()->width(), 700) << "the user's width";
   EXPECT_TRUE(form->View().Highlights().IsHighlighted(devices.GetDevice(0)));
   EXPECT_EQ(form->View().Highlights().GetColor(devices.GetDevice(1), 0), MakeColor(0x00, 0x00, 0x80));
   form->ActionClearHighlights->trigger();

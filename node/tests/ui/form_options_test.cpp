@@ -7,20 +7,22 @@
 #include "node/ui/form_options.h"
 
 #include "foundation/data_types.h"
+#include "foundation/help_file.h"
 #include "foundation/number_text.h"
 #include "foundation/settings.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "foundation/ui/edit_double_ini.h"
+#include "foundation/ui/help_viewer.h"
 #include "foundation/ui/ini_controls.h"
 #include "foundation/ui/ini_save.h"
 #include "foundation/ui/layout_panels.h"
 #include "foundation/ui/string_grid.h"
 #include "node/n2k_pgn_options_list.h"
 #include "node/option_set.h"
+#include "node/tests/ui/value_frame_double.h"
 #include "node/ui/form_track_selection.h"
 #include "node/ui/frame_pgn_options_view.h"
 #include "node/ui/ui_services.h"
-#include "node/tests/ui/value_frame_double.h"
 #include "testsupport/qt/qt_app.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +149,47 @@ TEST_F(OptionsWindow, PagesGridAndHelpTopics) {
   const QString png = QString::fromStdString((box.dir / "options.png").string());
   ASSERT_TRUE(form->grab().save(png));
   if (const char* keep = std::getenv("TW_KEEP_PNG")) form->grab().save(keep);
+}
+
+// F1 opens the help at the page's topic. This program carries no help: the box that says so names the topic
+// asked for and the file looked for.
+TEST_F(OptionsWindow, F1AsksForTheTopicOfThePageShown) {
+  std::vector<std::string> boxes;
+  InstallHelpProblemBox([&](const std::string& text) { boxes.push_back(text); });
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  const std::pair<int, const char*> pages[] = {{0, "topic 19"}, {2, "topic 21"}, {5, "topic 130"}};
+  for (const auto& [page, topic] : pages) {
+    form->PageControlOptions->setCurrentIndex(page);
+    boxes.clear();
+    QTest::keyClick(form->PageControlOptions->currentWidget(), Qt::Key_F1);
+    ASSERT_EQ(boxes.size(), 1u) << "page " << page;
+    EXPECT_NE(boxes[0].find(topic), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(HelpFilePath().string()), std::string::npos) << boxes[0];
+  }
+  InstallHelpProblemBox({});
+}
+
+// The window comes back where the user left it, at the size the user gave it (section "Pos", as every window
+// keeps its place).
+TEST_F(OptionsWindow, ComesBackWhereItWasLeft) {
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  const QSize size = form->size() - QSize(40, 60);
+  form->setGeometry(70, 40, size.width(), size.height());
+  ASSERT_TRUE(test::WaitUntil([&] { return form->size() == size; }));
+  const QRect placed = form->geometry();
+  const std::string kept = std::to_string(form->x()) + "," + std::to_string(form->y()) + "," +
+                           std::to_string(size.width()) + "," + std::to_string(size.height());
+  EXPECT_EQ(ReadSetting("", "Pos", "FormOptions", "<missing>"), "<missing>") << "kept when the window goes";
+  form->hide();
+  form.reset();
+  EXPECT_EQ(ReadSetting("", "Pos", "FormOptions", ""), kept);
+  form = std::make_unique<TFormOptions>(options, rows, *devices);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  EXPECT_EQ(form->geometry(), placed);
 }
 
 // The grid's headings stay in view whatever row is selected, "Model ID" is wide enough for the model ids,

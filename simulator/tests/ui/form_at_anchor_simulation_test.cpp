@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QScrollBar>
 #include <QTest>
+#include <filesystem>
 #include <memory>
-#include <string>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "foundation/ui/save_pos.h"
@@ -98,6 +101,40 @@ TEST_F(FormAtAnchor, TheWindowComesBackWhereItWas) {
   TFormAtAnchorSimulation again(nullptr, std::make_unique<TAnchorRandom>(5));
   again.show();
   EXPECT_EQ(again.geometry(), placed);
+}
+
+// Every slider of the window starts right of its whole caption and keeps room to drag, at the window's own
+// width: "Distance variation", "Direction variation" and "Heading variation" are the long ones.
+TEST_F(FormAtAnchor, NoSliderCoversItsCaption) {
+  form.show();
+  form.PageControl1->setCurrentIndex(1);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_EQ(form.width(), 760) << "the window keeps its width";
+  for (TFrameSimulatorSliderValueWidget* frame : form.findChildren<TFrameSimulatorSliderValueWidget*>()) {
+    SCOPED_TRACE(frame->objectName().toStdString());
+    ASSERT_TRUE(frame->isVisible());
+    const QLabel* caption = frame->CaptionLabel();
+    const auto* slider = frame->findChild<QScrollBar*>("FSlider");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_LE(caption->x() + caption->sizeHint().width(), slider->x()) << caption->text().toStdString();
+    EXPECT_GE(slider->width(), 40);
+    EXPECT_LE(slider->x() + slider->width(), frame->EditValue()->x());
+    EXPECT_LE(frame->x() + frame->width(), frame->parentWidget()->width());
+  }
+  form.grab().save(QString::fromStdString((std::filesystem::temp_directory_path() / "at_anchor_random.png").string()));
+}
+
+// A window freed while it is active, with the focus in a slider's edit (the program ending with the window in
+// front): the edit loses the focus while the window goes, and must not show a value that is gone.
+TEST_F(FormAtAnchor, FreedWhileItsEditHasTheFocus) {
+  auto window = std::make_unique<TFormAtAnchorSimulation>(nullptr, std::make_unique<TAnchorRandom>(5));
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->EditMoveSpeed->EditValue()->setFocus();
+  ASSERT_TRUE(test::WaitUntil([&] { return window->EditMoveSpeed->EditValue()->hasFocus(); }));
+  window.reset();
+  SUCCEED();
 }
 
 }  // namespace

@@ -22,27 +22,33 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -53,11 +59,17 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "console/form_find_message.h"
+#include "console/form_message_filters.h"
 #include "console/form_progress.h"
+#include "foundation/help_file.h"
+#include "foundation/ui/date_time_edits.h"
 #include "foundation/ui/ini_controls.h"
 #include "messages/nmea0183_text.h"
 #include "console/html_view.h"
@@ -70,12 +82,14 @@
 #include "node/ui/frame_pgn_options_view.h"
 #include "node/ui/frame_port_status.h"
 #include "simulator/tests/ui/layout_check.h"
+#include "simulator/ui/equipment_frame_widgets.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/form_at_anchor_simulation.h"
 #include "simulator/ui/form_main_pages.h"
 #include "simulator/ui/page_control_misc.h"
 #include "simulator/ui/message_windows.h"
 #include "simulator/ui/program.h"
+#include "simulator/ui/simulator_choice_value_frame_widget.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
 #include "foundation/ui/option_button.h"
 #include "foundation/ui/yes_no_form.h"
@@ -85,9 +99,11 @@
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
+#include "testsupport/qt/edit_look.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/qt/test_fonts.h"
 #include "testsupport/receive_mix.h"
+#include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/tls_peer.h"
 
@@ -367,6 +383,10 @@ class Journey : public ::testing::Test {
     EXPECT_TRUE(answered);
   }
 
+  // The program on two socat pairs (the NMEA 2000 far end open for the peer), with the ports' settings and
+  // `extra`, then Run. A missing socat skips the test (fails it on CI): callers return when the test is over.
+  void StartRunningOnPairs(SocatPair& n0183, SocatPair& n2k, const std::vector<std::string>& extra);
+
   void ClickRun() {
     Step s("main window", "click Run");
     QTest::mouseClick(Main().CBRun(), Qt::LeftButton, {}, QPoint(8, Main().CBRun()->height() / 2));
@@ -395,6 +415,16 @@ std::vector<std::string> PortSettings(const SocatPair& n0183, const SocatPair& n
           "SendMWV=1",
           "SendRPM=1",
           "NMEA0183RapidDelay=200"};
+}
+
+void Journey::StartRunningOnPairs(SocatPair& n0183, SocatPair& n2k, const std::vector<std::string>& extra) {
+  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
+  ASSERT_TRUE(n2k.Start(dir, "n2k"));
+  ASSERT_TRUE(n2k.OpenFar());
+  std::vector<std::string> settings = PortSettings(n0183, n2k);
+  settings.insert(settings.end(), extra.begin(), extra.end());
+  Start(settings);
+  ClickRun();
 }
 
 // canboatjs's decode of a gateway capture: one object per message ({"pgn", "src", "fields"}).
@@ -623,13 +653,8 @@ int ConsoleColumn(const TFormMessageConsole& console, const std::string& caption
 TEST_F(Journey, ConsolesDeviceListCommandsAndInformationShowTheTraffic) {
   if (RanInChild()) return;
   SocatPair n0183, n2k;
-  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
-  ASSERT_TRUE(n2k.Start(dir, "n2k"));
-  ASSERT_TRUE(n2k.OpenFar());
-  std::vector<std::string> settings = PortSettings(n0183, n2k);
-  settings.insert(settings.end(), {"RecordSentNMEA2000=1", "RecordReceivedNMEA2000=1"});
-  Start(settings);
-  ClickRun();
+  StartRunningOnPairs(n0183, n2k, {"RecordSentNMEA2000=1", "RecordReceivedNMEA2000=1"});
+  if (IsSkipped() || HasFatalFailure()) return;
   // Other devices on the bus: common PGNs from several sources, fast packets among them.
   const test::ReceiveMix mix = test::MakeReceiveMix(64, 400, test::ReceiveMixKind::N2kOnly);
   const auto feed = [&] {
@@ -1427,6 +1452,373 @@ TEST_F(Journey, SaveSettingsAsKeepsEveryByteOfTheFileNameAndOfItsValues) {
   std::string out;
   EXPECT_TRUE(test::RunPython(py, script, {dir.Path().string()}, out)) << out;
   EXPECT_EQ(out, test::HexOf(saveAs.filename().string()) + "\n" + test::HexOf(track) + "\n");
+}
+
+// ---- A new user's first walk: help and the update check say what is missing, the equipment pages and the
+// at-anchor window show their captions whole, the find and filter dialogs show their time rows, a docked page
+// leaves the grid its columns, and a saved log holds no more than the store.
+
+// A time row of the find dialog as a user reads it: ticked, black on white; not ticked, its value greyed.
+void ExpectTimeRow(TFormFindMessage* d, bool start, bool ticked, const std::string& where) {
+  for (QWidget* edit : {static_cast<QWidget*>(start ? d->TimeStart : d->TimeEnd),
+                        static_cast<QWidget*>((start ? d->DateStart : d->DateEnd)->DateEdit)}) {
+    const test::EditLook look = test::LookOfEdit(edit);
+    const std::string what = where + ", " + (start ? "start" : "end") + " row " + edit->objectName().toStdString();
+    EXPECT_EQ(edit->isEnabled(), ticked) << what;
+    EXPECT_GT(look.TextPixels, 10) << what << ": its value does not show";
+    if (ticked) {
+      EXPECT_EQ(look.Background, QColor(Qt::white)) << what;
+      EXPECT_LT(look.Darkest, 90) << what;
+    } else {
+      EXPECT_NE(look.Background, QColor(Qt::white)) << what << ": an empty white box";
+      EXPECT_GT(look.Darkest, 90) << what << ": shown as if in use";
+    }
+  }
+}
+
+// A right click on a grid whose menu runs modally (QMenu::exec): the entries of `path` are chosen in turn
+// (a submenu, then its entry) from inside the menu's own loop.
+void ChooseFromModalContextMenu(QWidget* w, QPoint at, const std::vector<std::string>& path) {
+  size_t step = 0;
+  QTimer timer;
+  timer.setInterval(20);
+  QElapsedTimer since;
+  since.start();
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (step >= path.size()) return;
+    // A menu that does not offer the entry is closed after a while, so that the journey fails instead of hanging.
+    if (since.elapsed() > 10000) {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(top); m && m->isVisible()) m->close();
+      return;
+    }
+    QMenu* menu = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<QMenu*>(top); m && m->isVisible() && ActionByText(m->actions(), path[step])) menu = m;
+    if (!menu) return;
+    QAction* a = ActionByText(menu->actions(), path[step++]);
+    if (a->menu()) {
+      menu->setActiveAction(a);
+      QTest::mouseMove(menu, menu->actionGeometry(a).center());
+      a->menu()->popup(menu->mapToGlobal(menu->actionGeometry(a).topRight()));
+    } else {
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+    }
+  });
+  timer.start();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+  QApplication::sendEvent(w, &event);
+  EXPECT_EQ(step, path.size()) << "the menu did not offer \"" << (step < path.size() ? path[step] : "") << "\"";
+}
+
+TEST_F(Journey, HelpAndTheUpdateCheckSayWhatIsMissing) {
+  if (RanInChild()) return;
+  bool missing = false;
+  test::HttpsPeers peers;
+  const std::string peerError = peers.Start(missing);
+  // The help file is looked for in the user's data folder: a folder of the journey's own.
+  test::ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
+  Start({});
+  const std::string helpFile = HelpFilePath().string();
+  {
+    Step s("main window", "Help, Quick start: a box says there is no help file, and where it was looked for");
+    std::string text;
+    test::AnswerModalDialogs answer([&](QWidget* d) {
+      auto* box = qobject_cast<QMessageBox*>(d);
+      ASSERT_NE(box, nullptr) << d->metaObject()->className();
+      text = box->text().toStdString();
+      Grab(box, "help_missing");
+      box->accept();
+    });
+    ChooseMenu(Main(), "Help", "Quick start");
+    EXPECT_NE(text.find("There is no help file"), std::string::npos) << text;
+    EXPECT_NE(text.find(helpFile), std::string::npos) << "the box does not name " << helpFile << ": " << text;
+  }
+  {
+    Step s("Options", "F1 on the page NMEA2000: the box names topic 21 and the file");
+    std::string text;
+    test::AnswerModalDialogs answer([&](QWidget* d) {
+      auto* options = qobject_cast<TFormOptions*>(d);
+      ASSERT_NE(options, nullptr);
+      options->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(options));
+      ClickTab(options->PageControlOptions, "NMEA2000");
+      {
+        // The box opens over the options window, inside its loop: answered from there.
+        test::AnswerModalDialogs box([&](QWidget* b) {
+          auto* help = qobject_cast<QMessageBox*>(b);
+          ASSERT_NE(help, nullptr) << b->metaObject()->className();
+          text = help->text().toStdString();
+          help->accept();
+        });
+        QTest::keyClick(options->PageControlOptions->currentWidget(), Qt::Key_F1);
+      }
+      QTest::mouseClick(options->findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton);
+    });
+    ChooseMenu(Main(), "Tools", "Options ...");
+    EXPECT_NE(text.find("topic 21"), std::string::npos) << text;
+    EXPECT_NE(text.find(helpFile), std::string::npos) << text;
+  }
+  const auto updateBox = [&](const std::string& name) {
+    QMessageBox* box = nullptr;
+    ChooseMenu(Main(), "Help", "Check for update");
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+          for (QWidget* w : VisibleTopLevels())
+            if (auto* b = qobject_cast<QMessageBox*>(w)) box = b;
+          return box != nullptr;
+        },
+        20000))
+        << "no answer";
+    if (!box) return std::string();
+    Grab(box, name);
+    const std::string text = box->text().toStdString();
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_TRUE(test::WaitUntil([&] { return !box->isVisible(); }));
+    return text;
+  };
+  {
+    Step s("main window", "Help, Check for update in a build without an update folder: the box says so");
+    const std::string text = updateBox("update_no_folder");
+    EXPECT_NE(text.find("Tidewell update could not be checked"), std::string::npos) << text;
+    EXPECT_NE(text.find("no update folder"), std::string::npos) << text;
+  }
+  if (!peerError.empty()) {
+    if (missing) TW_PEER_MISSING() << peerError;
+    FAIL() << peerError;
+  }
+  {
+    Step s("main window", "Check for update against a server that has no such folder: the box gives its answer");
+    test::ScopedEnv trust("SSL_CERT_FILE", peers.pki.CaCert.string());
+    Main().SetUpdateFolder(peers.PyUrl("/Apps/Tidewell/"), dir / "Downloads");
+    const std::string text = updateBox("update_server_answer");
+    EXPECT_NE(text.find("HTTP status 404"), std::string::npos) << text;
+    EXPECT_NE(text.find(peers.PyUrl("/Apps/Tidewell/VersionInfo.json")), std::string::npos) << text;
+  }
+  {
+    Step s("main window", "Check for update with no server at the address: the box gives the network's error");
+    Main().SetUpdateFolder("https://127.0.0.1:" + std::to_string(test::FreeTcpPort()) + "/Apps/Tidewell/",
+                           dir / "Downloads");
+    const std::string text = updateBox("update_network_error");
+    EXPECT_NE(text.find("Connection refused"), std::string::npos) << text;
+  }
+}
+
+TEST_F(Journey, TanksPageButtonsAndTheAtAnchorWindowShowWholeCaptions) {
+  if (RanInChild()) return;
+  Start({});
+  TPageControlMisc* pages = Main().Pages()->PageControlMisc;
+  std::vector<std::string> tankCaptions;
+  {
+    Step s("main window", "the Tanks page: each tank captioned as its output row, the water tanks hold water");
+    int tanks = -1;
+    for (int i = 0; i < pages->PageCount(); ++i)
+      if (pages->Page(i)->objectName() == "TabTanks") tanks = i;
+    ASSERT_GE(tanks, 0);
+    QTest::mouseClick(pages->TabButton(tanks), Qt::LeftButton);
+    ASSERT_TRUE(test::WaitUntil([&] { return pages->ActivePageIndex() == tanks; }));
+    for (int t = 1; t <= 8; ++t) {
+      auto* tank = Main().findChild<TFrameTankWidget*>(QString("Tank%1").arg(t));
+      ASSERT_NE(tank, nullptr) << t;
+      ASSERT_TRUE(tank->isVisible()) << t;
+      TFrameSimulatorValueWidget* level = tank->FrameOf(tank->Tank().DataSourceLevel);
+      tankCaptions.push_back(level->CaptionLabel()->text().toStdString());
+      auto* type = qobject_cast<TFrameSimulatorDropDownValueWidget*>(tank->FrameOf(tank->Tank().DataSourceType));
+      ASSERT_NE(type, nullptr);
+      const std::string fluid = type->DropDownChoices()->currentText().toStdString();
+      EXPECT_EQ(fluid, t == 3 || t == 4 ? "Water" : "Fuel") << tankCaptions.back();
+    }
+    EXPECT_EQ(std::set<std::string>(tankCaptions.begin(), tankCaptions.end()).size(), 8u) << "all captioned alike";
+    Grab(&Main(), "tanks_page");
+  }
+  {
+    Step s("Options", "page NMEA2000, tab Tanks: the rows carry the tanks' captions, in the same order");
+    std::vector<std::string> rows;
+    test::AnswerModalDialogs answer([&](QWidget* d) {
+      auto* options = qobject_cast<TFormOptions*>(d);
+      ASSERT_NE(options, nullptr);
+      ClickTab(options->PageControlOptions, "NMEA2000");
+      ClickTab(options->PageControlPGNs, "Tanks");
+      for (TFramePGNOptionsView* row : options->PageControlPGNs->currentWidget()->findChildren<TFramePGNOptionsView*>())
+        if (row->Row().GetPGN() == 127505) rows.push_back(row->Row().Caption());
+      QTest::mouseClick(options->findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton);
+    });
+    ChooseMenu(Main(), "Tools", "Options ...");
+    EXPECT_EQ(rows, tankCaptions);
+  }
+  {
+    Step s("main window", "a page button pressed through the accessibility bus (Toggle) shows its page");
+    int engines = -1;
+    for (int i = 0; i < pages->PageCount(); ++i)
+      if (pages->Page(i)->objectName() == "TabSheetEngines") engines = i;
+    ASSERT_GE(engines, 0);
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(pages->TabButton(engines));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->actionInterface(), nullptr);
+    button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(test::WaitUntil([&] { return pages->ActivePageIndex() == engines; }, 2000))
+        << "the button is pressed, the page stays " << pages->ActivePage()->objectName().toStdString();
+    EXPECT_TRUE(pages->ActivePage()->isVisible());
+  }
+  {
+    Step s("At anchor simulation", "Tools, At anchor simulation; the Random page: no slider covers its caption");
+    ChooseMenu(Main(), "Tools", "At anchor simulation");
+    TFormAtAnchorSimulation* anchor = Main().FormAtAnchor();
+    ASSERT_NE(anchor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(anchor));
+    ClickTab(anchor->PageControl1, "Random");
+    for (auto* frame : anchor->findChildren<TFrameSimulatorSliderValueWidget*>()) {
+      if (!frame->isVisible()) continue;
+      const auto* slider = frame->findChild<QScrollBar*>("FSlider");
+      ASSERT_NE(slider, nullptr);
+      const QLabel* caption = frame->CaptionLabel();
+      EXPECT_LE(caption->x() + caption->sizeHint().width(), slider->x())
+          << "\"" << caption->text().toStdString() << "\" is covered by its slider";
+    }
+    CheckLayout("at anchor simulation, page Random", anchor);
+  }
+}
+
+TEST_F(Journey, FindAndFilterTimeRowsAndADockedPage) {
+  if (RanInChild()) return;
+  std::string log;
+  for (int i = 0; i < 50; ++i)
+    log += "N2k in; 2024-05-01T12:00:" + std::to_string(10 + i % 50) +
+           ".000Z; Pri:2; PGN:127250; Source: 10; Dest: 255; Len:  8; Data:00102700000000FC\r\n";
+  const auto file = dir.Write("small.log", log);
+  Start({});
+  ChooseMenu(Main(), "Tools", "Recorded message console...");
+  TFormMessageConsole* loaded = Main().MessageWindows().LoadedMessages();
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(loaded));
+  {
+    Step s("Recorded message console", "Ctrl+O, the log");
+    test::AnswerModalDialogs choose([&](QWidget* d) {
+      if (auto* dialog = qobject_cast<QFileDialog*>(d)) test::ChooseFile(dialog, file.string());
+    });
+    QTest::keyClick(loaded->Grid(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(test::WaitUntil([&] { return !loaded->Busy() && loaded->TotalMessages() == 50; }, 10000));
+  }
+  const auto tick = [](QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); };
+  loaded->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(loaded));
+  {
+    Step s("Find message", "Ctrl+F; tick Start time: both rows show their times, the end row greyed");
+    bool seen = false;
+    test::AnswerModalDialogs answer([&](QWidget* d) {
+      auto* find = qobject_cast<TFormFindMessage*>(d);
+      ASSERT_NE(find, nullptr) << d->metaObject()->className();
+      seen = true;
+      ExpectTimeRow(find, true, false, "opened");
+      ExpectTimeRow(find, false, false, "opened");
+      tick(find->CBUseStartTime);
+      QTest::qWait(20);
+      ExpectTimeRow(find, true, true, "start ticked");
+      ExpectTimeRow(find, false, false, "start ticked");
+      Grab(find, "find_time_rows");
+      QTest::mouseClick(find->ButtonCancel, Qt::LeftButton);
+    });
+    QTest::keyClick(loaded->Grid(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(seen) << "no find dialog";
+  }
+  {
+    Step s("Filters", "right click, Message filters, Accept; Add: the rule editor's time rows");
+    bool added = false;
+    test::AnswerModalDialogs answer([&](QWidget* d) {
+      auto* filters = qobject_cast<TFormMessageFilters*>(d);
+      ASSERT_NE(filters, nullptr) << d->metaObject()->className();
+      {
+        // "Add" opens the rule editor inside the filters dialog's loop: answered from there.
+        test::AnswerModalDialogs editor([&](QWidget* e) {
+          auto* rule = qobject_cast<TFormFindMessage*>(e);
+          ASSERT_NE(rule, nullptr) << e->metaObject()->className();
+          EXPECT_EQ(rule->windowTitle().toStdString(), "Add filter");
+          tick(rule->CBUseStartTime);
+          QTest::qWait(20);
+          ExpectTimeRow(rule, true, true, "Add filter, start ticked");
+          ExpectTimeRow(rule, false, false, "Add filter, start ticked");
+          Grab(rule, "add_filter_time_rows");
+          added = true;
+          QTest::mouseClick(rule->ButtonCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(filters->ButtonAdd, Qt::LeftButton);
+      }
+      QTest::mouseClick(filters->ButtonCancel, Qt::LeftButton);
+    });
+    ChooseFromModalContextMenu(loaded->Grid(), loaded->Grid()->RowRect(2).center(), {"Message filters", "Accept"});
+    EXPECT_TRUE(added) << "the rule editor did not open";
+  }
+  {
+    Step s("Recorded message console", "a click on a row: its page docks beside the grid, the grid keeps more");
+    QTest::mouseClick(loaded->Grid(), Qt::LeftButton, {}, QPoint(40, loaded->Grid()->RowRect(1).center().y()));
+    QTest::mouseDClick(loaded->Grid(), Qt::LeftButton, {}, QPoint(40, loaded->Grid()->RowRect(1).center().y()));
+    ASSERT_TRUE(test::WaitUntil([&] { return loaded->PanelDock()->isVisible(); }, 5000)) << "no docked page";
+    EXPECT_GT(loaded->Grid()->width(), loaded->PanelDock()->width());
+    const int description = ConsoleColumn(*loaded, "Description");
+    ASSERT_GE(description, 0);
+    EXPECT_LT(loaded->Grid()->CellRect(description, 1).left() + 60, loaded->Grid()->width())
+        << "the Description column is out of sight";
+    Grab(loaded, "recorded_console_docked_page");
+  }
+}
+
+// A store at its "Max saved messages" with traffic still coming in: "Save all messages as..." writes what the
+// store holds, no more and no less.
+TEST_F(Journey, ASavedLogOfABusyFullStoreHoldsNoMoreThanTheMaximum) {
+  if (RanInChild()) return;
+  SocatPair n0183, n2k;
+  StartRunningOnPairs(n0183, n2k, {"RecordReceivedNMEA2000=1", "MaxSavedMessages=1000"});
+  if (IsSkipped() || HasFatalFailure()) return;
+  const test::ReceiveMix mix = test::MakeReceiveMix(64, 400, test::ReceiveMixKind::N2kOnly);
+  // The far end keeps sending, from a thread of its own, until the end of the journey.
+  std::atomic<bool> stop{false};
+  std::thread feeder([&] {
+    while (!stop) {
+      std::string_view bytes = mix.Bytes;
+      while (!bytes.empty() && !stop) {
+        const ssize_t n = write(n2k.FarFd, bytes.data(), bytes.size());
+        if (n > 0)
+          bytes.remove_prefix(static_cast<size_t>(n));
+        else
+          std::this_thread::sleep_for(2ms);
+      }
+      char sink[4096];
+      while (read(n2k.FarFd, sink, sizeof sink) > 0) {
+      }
+    }
+  });
+  struct Join {
+    std::atomic<bool>& stop;
+    std::thread& t;
+    ~Join() {
+      stop = true;
+      if (t.joinable()) t.join();
+    }
+  } join{stop, feeder};
+  ChooseMenu(Main(), "Tools", "Message Console...");
+  TFormMessageConsole* console = Main().MessageWindows().MessageConsole();
+  ASSERT_NE(console, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(console));
+  {
+    Step s("Message console", "the store fills to its 1000 messages and more arrive");
+    ASSERT_TRUE(test::WaitUntil([&] { return console->Messages()->TotalAll() > 1500; }, 30000))
+        << console->Messages()->TotalAll() << " messages";
+    EXPECT_EQ(console->Messages()->CountAll(), 1000);
+  }
+  const std::filesystem::path saved = dir / "busy_log.txt";
+  {
+    Step s("Message console", "right click, Save all messages as..., a file name, Save");
+    test::AnswerModalDialogs choose([&](QWidget* d) {
+      if (auto* dialog = qobject_cast<QFileDialog*>(d)) test::ChooseFile(dialog, saved.string());
+    });
+    ChooseFromModalContextMenu(console->Grid(), console->Grid()->RowRect(2).center(), {"Save all messages as..."});
+    EXPECT_EQ(choose.Answered(), 1) << "no file dialog";
+    ASSERT_TRUE(test::WaitUntil([&] { return !console->Busy() && std::filesystem::exists(saved); }, 20000));
+  }
+  std::ifstream in(saved);
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) lines += !line.empty();
+  EXPECT_EQ(lines, 1000) << "the saved log is not the 1000 messages the store held (\"Max saved messages\")";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -94,6 +95,40 @@ TEST_F(UserControlTabsTest, PagesTabRowsHelpTopicsAndTheSavedPage) {
   pages->EditSelectedMiscPage->SetValue(13);
   pages->FormShow();
   EXPECT_EQ(Control().ActivePageIndex(), 7);
+}
+
+// A tab button checked without a click (the accessibility bus's "Toggle", a screen reader, setChecked) shows
+// its page as a click does, and the page change is told once.
+TEST_F(UserControlTabsTest, ATabCheckedWithoutAClickShowsItsPage) {
+  int changes = 0;
+  const auto told = Control().OnChange;
+  Control().OnChange = [&] {
+    ++changes;
+    if (told) told();
+  };
+  Control().TabButton(4)->setChecked(true);
+  EXPECT_EQ(Control().ActivePage()->objectName(), "TabSheetEngines");
+  EXPECT_EQ(pages->EditSelectedMiscPage->Value(), 4);
+  EXPECT_EQ(help, 9);
+  EXPECT_EQ(changes, 1);
+
+  QAccessibleInterface* button = QAccessible::queryAccessibleInterface(Control().TabButton(9));
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(button->actionInterface(), nullptr);
+  ASSERT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_TRUE(Control().TabButton(9)->isChecked());
+  EXPECT_FALSE(Control().TabButton(4)->isChecked());
+  EXPECT_EQ(Control().ActivePage()->objectName(), "TabSheetAC");
+  EXPECT_EQ(changes, 2);
+
+  // A click on the tab that is already active changes nothing.
+  QTest::mouseClick(Control().TabButton(9), Qt::LeftButton);
+  EXPECT_EQ(Control().ActivePageIndex(), 9);
+  EXPECT_EQ(changes, 2);
+  QTest::mouseClick(Control().TabButton(1), Qt::LeftButton);
+  EXPECT_EQ(Control().ActivePage()->objectName(), "TabSheetEnvironmental");
+  EXPECT_EQ(changes, 3);
 }
 
 TEST_F(UserControlTabsTest, AddingUserTabs) {
