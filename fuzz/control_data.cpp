@@ -2,9 +2,8 @@
 // set the named cells, and the vessel model runs on them for a few seconds of passes. Whatever the lines say,
 // the model's heading, position, speed and course stay finite and in range.
 //
-// The main engine registers its cells for the life of the process, so there is one; every registered cell's
-// value and enabled state are put back after each input and Run is restarted, which takes the position from
-// the cells again.
+// One main engine serves every input (making one takes long); every registered cell's value and enabled state
+// are put back after each input and Run is restarted, which takes the position from the cells again.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the data sources need of the objects that hold the values behind them: a value frame of the main window
-// and a sendable PGN row of the options window. Both live in higher layers; they implement these interfaces and
-// outlive every source that points to them.
+// and a sendable PGN row of the options window. Both live in higher layers and implement these interfaces; a row
+// outlives every source that points to it, a frame detaches the registered source over it when it goes.
 
 #include <cstdint>
 #include <string>
@@ -14,7 +14,10 @@ namespace tidewell {
 // A value control of the main window: one value in the SI unit of its quantity kind.
 class IValueFrame {
  public:
-  virtual ~IValueFrame() = default;
+  // Ends the registrations the frame made (data_source_registry.h): its LinkID is free again and the source the
+  // registry handed out for it gives no value from now on, so nothing that kept that source reads a frame that
+  // is gone. Whoever reads the frame on another thread (the NMEA 2000 sender) must have stopped before.
+  virtual ~IValueFrame();
 
   // The frame's persisted item name; it serves as the frame's LinkID.
   virtual std::string GetItem() const = 0;

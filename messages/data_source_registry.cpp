@@ -11,14 +11,26 @@ namespace tidewell {
 
 namespace {
 
-struct TRegistry {
-  std::mutex Lock;
-  std::map<std::string, IDataSourcePtr> Sources;
+// A registered source and, for a source over a value frame, that frame: the registration ends with it.
+struct TRegisteredSource {
+  IDataSourcePtr Source;
+  const IValueFrame* Frame = nullptr;
 };
 
+struct TRegistry {
+  std::mutex Lock;
+  std::map<std::string, TRegisteredSource> Sources;
+};
+
+// Never destroyed: a value frame that outlives main (a static one) still ends its registration at its end.
 TRegistry& Registry() {
-  static TRegistry registry;
-  return registry;
+  static TRegistry* registry = new TRegistry;
+  return *registry;
+}
+
+const IValueFrame* FrameOfSource(const IDataSourcePtr& source) {
+  const auto* framed = dynamic_cast<const TSimulatorValueDataSource*>(source.get());
+  return framed ? framed->SimulatorValue() : nullptr;
 }
 
 // Splits at '=' outside double quotes; a doubled quote inside quotes is a quote character. The parts keep their
@@ -59,16 +71,17 @@ void RegisterDataSource(const IDataSourcePtr& ADataSource, IDataSourcePtr& ADest
   if (!ADataSource) return;
   const std::string id = ADataSource->GetLinkID();
   if (id.empty()) return;
+  const IValueFrame* frame = FrameOfSource(ADataSource);
   TRegistry& r = Registry();
   std::lock_guard lock(r.Lock);
-  r.Sources.emplace(id, ADataSource);
+  r.Sources.emplace(id, TRegisteredSource{ADataSource, frame});
 }
 
 IDataSourcePtr FindDataSource(const std::string& ALinkID) {
   TRegistry& r = Registry();
   std::lock_guard lock(r.Lock);
   const auto it = r.Sources.find(ALinkID);
-  return it == r.Sources.end() ? nullptr : it->second;
+  return it == r.Sources.end() ? nullptr : it->second.Source;
 }
 
 IDataSourcePtr DataSourceForValueFrame(IValueFrame* AFrame) {
@@ -77,11 +90,29 @@ IDataSourcePtr DataSourceForValueFrame(IValueFrame* AFrame) {
   TRegistry& r = Registry();
   std::lock_guard lock(r.Lock);
   const auto it = r.Sources.find(id);
-  if (it != r.Sources.end()) return it->second;
+  if (it != r.Sources.end()) return it->second.Source;
   IDataSourcePtr source = std::make_shared<TSimulatorValueDataSource>(AFrame);
   // A frame without an item name has no LinkID and stays unregistered, like any other nameless source.
-  if (!id.empty()) r.Sources.emplace(id, source);
+  if (!id.empty()) r.Sources.emplace(id, TRegisteredSource{source, AFrame});
   return source;
+}
+
+IValueFrame::~IValueFrame() {
+  std::vector<IDataSourcePtr> ended;
+  {
+    TRegistry& r = Registry();
+    std::lock_guard lock(r.Lock);
+    for (auto it = r.Sources.begin(); it != r.Sources.end();) {
+      if (it->second.Frame != this) {
+        ++it;
+        continue;
+      }
+      if (auto* framed = dynamic_cast<TSimulatorValueDataSource*>(it->second.Source.get())) framed->DetachFrame();
+      ended.push_back(std::move(it->second.Source));
+      it = r.Sources.erase(it);
+    }
+  }
+  // The sources go (when nothing else holds them) outside the registry's lock.
 }
 
 void ListDataSources(TDataSourceList* Strings, TDataTypes ADataType) {
@@ -89,8 +120,8 @@ void ListDataSources(TDataSourceList* Strings, TDataTypes ADataType) {
   Strings->clear();
   TRegistry& r = Registry();
   std::lock_guard lock(r.Lock);
-  for (const auto& [id, source] : r.Sources)
-    if (ADataType == DT_Undefined || source->DataType() == ADataType) Strings->emplace_back(id, source);
+  for (const auto& [id, entry] : r.Sources)
+    if (ADataType == DT_Undefined || entry.Source->DataType() == ADataType) Strings->emplace_back(id, entry.Source);
 }
 
 void ApplyDataSourceValue(const std::string& AText) {

@@ -3,8 +3,11 @@
 // The process-wide registry of named data sources (by LinkID, compared exactly) and the control-data lines that
 // set their values ("Heading=1.5", Name="text").
 //
-// Sources are only ever added; a registered source lives until the process ends. The registry is guarded by
-// its own lock, so it may be used from any thread, although the program uses it from the GUI thread.
+// A registration ends with what made it: the source over a value frame (DataSourceForValueFrame, or a
+// TSimulatorValueDataSource registered) stays while its frame lives; when the frame goes its LinkID is free again,
+// so a second simulator made in one process registers its own frames. Other sources (the clock's, a test's) stay
+// until the process ends. The registry is guarded by its own lock, so it may be used from any thread, although the
+// program uses it from the GUI thread.
 
 #include <string>
 #include <utility>
@@ -19,7 +22,7 @@ namespace tidewell {
 void InitDataSources();
 
 // ADest := ADataSource; a source with a LinkID is registered unless that LinkID already is (the first
-// registration stays, ADest still holds the new source).
+// registration stays while it lasts, ADest still holds the new source).
 void RegisterDataSource(const IDataSourcePtr& ADataSource, IDataSourcePtr& ADest);
 // The registered source, nullptr when there is none.
 IDataSourcePtr FindDataSource(const std::string& ALinkID);

@@ -184,44 +184,54 @@ std::string TMultiplicationDataSource::GetRefDescription() const {
 
 // ---- Value frame
 
+// Each operation reads the frame pointer once: the frame may detach the source between two calls.
+
 TSimulatorValueDataSource::TSimulatorValueDataSource(IValueFrame* ASimulatorValue)
     : TDataSource(ASimulatorValue ? ASimulatorValue->GetItem() : std::string()), FSimulatorValue(ASimulatorValue) {}
 
 double TSimulatorValueDataSource::GetValue() const {
-  return FSimulatorValue ? FSimulatorValue->GetValue() : N2kDoubleNA;
+  const IValueFrame* frame = SimulatorValue();
+  return frame ? frame->GetValue() : N2kDoubleNA;
 }
 
 TDataTypes TSimulatorValueDataSource::DataType() const {
-  return FSimulatorValue ? FSimulatorValue->GetDataType() : DT_Number;
+  const IValueFrame* frame = SimulatorValue();
+  return frame ? frame->GetDataType() : DT_Number;
 }
 
 bool TSimulatorValueDataSource::IsWritable() const {
-  return FSimulatorValue && FSimulatorValue->GetWritable();
+  const IValueFrame* frame = SimulatorValue();
+  return frame && frame->GetWritable();
 }
 
 void TSimulatorValueDataSource::SetValue(double val) {
-  if (FSimulatorValue) FSimulatorValue->SetValue(val);
+  if (IValueFrame* frame = SimulatorValue()) frame->SetValue(val);
 }
 
 bool TSimulatorValueDataSource::CheckSetValue(double val) {
-  return FSimulatorValue && FSimulatorValue->CheckSetValue(val);
+  IValueFrame* frame = SimulatorValue();
+  return frame && frame->CheckSetValue(val);
 }
 
 bool TSimulatorValueDataSource::CheckSetStrValue(const std::string& val) {
-  return FSimulatorValue && FSimulatorValue->CheckSetStrValue(val);
+  IValueFrame* frame = SimulatorValue();
+  return frame && frame->CheckSetStrValue(val);
 }
 
 bool TSimulatorValueDataSource::GetRange(double& Min, double& Max) const {
-  if (!FSimulatorValue) return TDataSource::GetRange(Min, Max);
-  return FSimulatorValue->GetRange(Min, Max);
+  const IValueFrame* frame = SimulatorValue();
+  if (!frame) return TDataSource::GetRange(Min, Max);
+  return frame->GetRange(Min, Max);
 }
 
 bool TSimulatorValueDataSource::GetEnabledExt() const {
-  return FSimulatorValue && FSimulatorValue->GetEnabledExt();
+  const IValueFrame* frame = SimulatorValue();
+  return frame && frame->GetEnabledExt();
 }
 
 std::string TSimulatorValueDataSource::GetLinkID() const {
-  return FSimulatorValue ? FSimulatorValue->GetItem() : FLinkID;
+  const IValueFrame* frame = SimulatorValue();
+  return frame ? frame->GetItem() : FLinkID;
 }
 
 // ---- PGN row option

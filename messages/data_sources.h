@@ -5,9 +5,10 @@
 // a sendable PGN row. The registry of named sources is in messages/data_source_registry.h.
 //
 // A source's value is one double read whole; sources over other sources keep them by shared ownership, and the
-// value frame or PGN row of a source is only pointed to (it outlives the source). No operation raises for missing
+// value frame or PGN row of a source is only pointed to (it outlives the source, or a frame detaches it). No operation raises for missing
 // data: a missing side, frame or row gives N2kDoubleNA, an empty or "NA" description, or false.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -129,7 +130,8 @@ class TMultiplicationDataSource : public TDataSource {
 // The value of a main-window value frame; its LinkID is the frame's item name.
 class TSimulatorValueDataSource : public TDataSource {
  public:
-  // The frame must outlive the source; nullptr gives a source without value.
+  // nullptr gives a source without value. The frame outlives the source, or detaches it when it goes (the
+  // registry does so for the source it holds).
   explicit TSimulatorValueDataSource(IValueFrame* ASimulatorValue);
 
   double GetValue() const override;
@@ -143,10 +145,12 @@ class TSimulatorValueDataSource : public TDataSource {
   // The frame's item name now (the one stored at creation without a frame).
   std::string GetLinkID() const override;
 
-  IValueFrame* SimulatorValue() const { return FSimulatorValue; }
+  IValueFrame* SimulatorValue() const { return FSimulatorValue.load(std::memory_order_acquire); }
+  // The frame is going: from now on the source is one without a frame (its LinkID the one stored at creation).
+  void DetachFrame() { FSimulatorValue.store(nullptr, std::memory_order_release); }
 
- protected:
-  IValueFrame* const FSimulatorValue;
+ private:
+  std::atomic<IValueFrame*> FSimulatorValue;
 };
 
 // The optional value of a sendable PGN row; writable. Without a row: N2kDoubleNA, an empty description and

@@ -2,6 +2,10 @@
 
 // The message clock: the one time base of message time stamps. A stopwatch started once at start-up plus
 // the UTC time read at that moment, so stamps are monotonic and cheap, and never jump with the wall clock.
+//
+// It runs on the process clock (platform/clock.h). The program never changes that; a test that installs a fake
+// process clock gets a message clock started anew on the fake (from the next reading or InitMessageClock), and
+// one started anew on the system clock once the fake is removed, so no message clock outlives its clock.
 
 #include "foundation/date_time.h"
 #include "foundation/perf_stop_watch.h"
@@ -9,7 +13,8 @@
 namespace tidewell {
 
 // Starts the clock on the process clock and reads the UTC start time. Called once at start-up before other
-// threads run; later calls change nothing. The readers below start it themselves if nobody did.
+// threads run; later calls change nothing while the process clock stays. The readers below start it themselves
+// if nobody did.
 void InitMessageClock();
 
 const TPerfStopWatch& MessageClock();

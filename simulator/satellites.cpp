@@ -204,6 +204,12 @@ void TSatelliteModel::StopSatellites() {
     SatelliteUpdater.request_stop();
     SatelliteUpdater.join();
   }
+  // The model can be started again, by the next main window of the process (a test makes several): it then
+  // loads the sets and starts its updater anew, with that window's choice of the internet step.
+  FAbort = false;
+  FLoaded = false;
+  std::lock_guard lock(SatelliteLock);
+  FListCreated = false;
 }
 
 void TSatelliteModel::SetSatelliteObserver(double Longitude, double Latitude) {

@@ -11,6 +11,7 @@
 
 #include "definitions/n2k_enum_tables.h"
 #include "definitions/pgn_rows.h"
+#include "definitions/tests/stand_in_definitions.h"
 #include "foundation/data_types.h"
 #include "messages/data_sources.h"
 #include "messages/n2k_field_coding.h"
@@ -21,7 +22,7 @@ namespace {
 using FC = TN2kFieldClass;
 using CD = TN2kCodec;
 
-// Hand-made definitions stand for the program's table.
+// Hand-made definitions stand for the program's table (unless a suite before built that).
 constexpr TPGNFieldRow HeadingRows[] = {
     PGNField(1, "SID", FC::UInt, 8, CD::UInt8, N2kKindSID, DT_Number, "---"),
     PGNField(2, "heading", FC::Double, 16, CD::DoubleUInt16, N2kKindScaled, DT_Angle, "V-M").Res(0.0001),
@@ -51,12 +52,13 @@ class MessageOut : public ::testing::Test {
     std::call_once(once, [] {
       InitDataTypes(DotFormatSettings());
       FillEnumDescriptions();
-      TPGNTableBuilder builder;
-      builder.Register(PGNRow(127250, "Vessel Heading", 2, 100, 8, HeadingRows));
-      builder.Register(PGNRow(130990, "Grouped", 3, 1500, 8, GroupRows).Group(2, 3));
-      builder.Register(PGNRow(127501, "Binary Switch Bank Status", 3, N2kUInt32NA, 8, BankRows));
     });
+    standIns.Register({PGNRow(127250, "Vessel Heading", 2, 100, 8, HeadingRows),
+                       PGNRow(130990, "Grouped", 3, 1500, 8, GroupRows).Group(2, 3),
+                       PGNRow(127501, "Binary Switch Bank Status", 3, N2kUInt32NA, 8, BankRows)});
   }
+  static void TearDownTestSuite() { standIns.Unregister(); }
+  static inline test::StandInDefinitions standIns;
 };
 
 IDataSourcePtr Const(double v) {

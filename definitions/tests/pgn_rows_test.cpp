@@ -187,9 +187,11 @@ TEST_F(PGNRows, RegisteredAndKeptDefinitions) {
   EXPECT_EQ(FindPGNHeader(65310, 1851), registered);
   EXPECT_EQ(PGNDatabase().count(MakePGNKey(65310, 1851)), 1u);
   const TPGNHeader* kept = b.Keep(PGNRow(130905, "kept", 6, N2kUInt32NA, 8, WindRows));
-  EXPECT_EQ(FindPGNHeader(130905, 0), nullptr);
+  EXPECT_EQ(FindRegisteredPGNHeader(MakePGNKey(130905, 0)), nullptr);
   EXPECT_TRUE(kept->StaticObject());
   EXPECT_EQ(kept->GetFixedFieldCount(), 5);
+  // The database holds the program's definitions only, for the tests after this one in the process.
+  UnregisterPGNHeader(MakePGNKey(65310, 1851));
 }
 
 }  // namespace

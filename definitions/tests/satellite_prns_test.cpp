@@ -25,6 +25,13 @@ TEST(SatellitePRNs, StartEmptyAndTakeEachPRNOnceToEightBits) {
   EXPECT_EQ(N2kSatellitePRNs->Count(), 0u);
   EXPECT_EQ(N2kSatellitePRNs->Description(13), "unknown");
 
+  // The rows go to a fresh table in the program's table's place, which stays empty for the tests after this one.
+  const std::unique_ptr<TN2kEnumDescriptions> fresh(NewN2kSatellitePRNDescriptions());
+  struct PutBack {
+    TN2kEnumDescriptions* const table = N2kSatellitePRNs;
+    ~PutBack() { N2kSatellitePRNs = table; }
+  } putBack;
+  N2kSatellitePRNs = fresh.get();
   EXPECT_TRUE(AddN2kSatellitePRN(13, "GPS BIIR-2  (PRN 13)"));
   EXPECT_FALSE(AddN2kSatellitePRN(13, "another name"));
   EXPECT_FALSE(AddN2kSatellitePRN(0x10D, "PRN 269 wraps to 13"));

@@ -10,6 +10,7 @@
 #include "definitions/n2k_enum_tables.h"
 #include "definitions/pgn_database.h"
 #include "definitions/pgn_rows.h"
+#include "definitions/tests/stand_in_definitions.h"
 #include "foundation/data_types.h"
 #include "foundation/text_encoding.h"
 #include "testsupport/temp_dir.h"
@@ -22,12 +23,15 @@ using FC = TN2kFieldClass;
 using CD = TN2kCodec;
 using Lines = std::vector<std::string>;
 
-// A compiled-in heading definition stands for the program's table.
+// A compiled-in heading definition stands for the program's table (unless a suite before built that).
 constexpr TPGNFieldRow HeadingRows[] = {
     PGNField(1, "SID", FC::UInt, 8, CD::UInt8, N2kKindSID, DT_Number, "---"),
     PGNField(2, "heading", FC::Double, 16, CD::DoubleUInt16, N2kKindScaled, DT_Angle, "V-M").Res(0.0001),
 };
 
+// Each test leaves the process-wide tables as it found them, so the suites after it in one process (the
+// compiled-in table among them) see no user definition: what a test loads is unloaded after it, and the names it
+// adds go to a copy of the manufacturer codes that stands in for the program's table during the test.
 class UserDefinitions : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -35,9 +39,17 @@ class UserDefinitions : public ::testing::Test {
     std::call_once(once, [] {
       InitDataTypes(DotFormatSettings());
       FillEnumDescriptions();
-      TPGNTableBuilder builder;
-      builder.Register(PGNRow(127250, "Vessel Heading", 2, 100, 8, HeadingRows));
     });
+    standIns.Register({PGNRow(127250, "Vessel Heading", 2, 100, 8, HeadingRows)});
+  }
+  static void TearDownTestSuite() { standIns.Unregister(); }
+  void SetUp() override {
+    for (const uint64_t key : compiledCodes->SortedKeys()) codes.Add(key, compiledCodes->Description(key));
+    ManufacturerCodes = &codes;
+  }
+  void TearDown() override {
+    UnloadUserDefinitions();
+    ManufacturerCodes = compiledCodes;
   }
 
   // Loads a JSON text and gives the lines logged.
@@ -53,6 +65,9 @@ class UserDefinitions : public ::testing::Test {
   }
 
   TempDir dir;
+  TN2kEnumDescriptions* const compiledCodes = ManufacturerCodes;
+  TN2kEnumDescriptions codes;
+  static inline test::StandInDefinitions standIns;
 };
 
 std::string Pgn(uint32_t pgn, const std::string& fields, const std::string& more = "") {

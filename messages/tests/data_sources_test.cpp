@@ -438,15 +438,68 @@ TEST_F(DataSources, TheFirstRegistrationOfALinkIDStays) {
 }
 
 TEST_F(DataSources, AValueFrameGetsOneRegisteredSource) {
-  // Registered sources live as long as the process, so the frame does too (as the main window's frames do).
-  static FakeFrame frame;
-  frame.Item = "Registry.Frame";
+  FakeFrame frame;
+  frame.Item = FreshLinkID("Registry.Frame");
   const IDataSourcePtr a = DataSourceForValueFrame(&frame);
   const IDataSourcePtr b = DataSourceForValueFrame(&frame);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a, b);
-  EXPECT_EQ(FindDataSource("Registry.Frame"), a);
+  EXPECT_EQ(FindDataSource(frame.Item), a);
   EXPECT_EQ(a->GetValue(), 0.5);
+}
+
+// A frame's registration lasts as long as the frame: the first frame of a LinkID wins while it lives, and a frame
+// made after it is gone (a second simulator in one process) registers its own, while a source that someone kept
+// from the first frame gives no value instead of reading the frame that is gone.
+TEST_F(DataSources, AFramesRegistrationEndsWithTheFrame) {
+  const std::string id = FreshLinkID("Registry.Owned");
+  IDataSourcePtr kept, keptRegistered;
+  {
+    auto first = std::make_unique<FakeFrame>();
+    first->Item = id;
+    first->Value = 0.25;
+    kept = DataSourceForValueFrame(first.get());
+    FakeFrame second;
+    second.Item = id;
+    second.Value = 0.75;
+    EXPECT_EQ(DataSourceForValueFrame(&second), kept) << "the first registration wins while its frame lives";
+    EXPECT_EQ(FindDataSource(id)->GetValue(), 0.25);
+
+    // A source over a frame registered by hand ends with its frame too.
+    auto third = std::make_unique<FakeFrame>();
+    third->Item = id + ".Hand";
+    IDataSourcePtr dest;
+    RegisterDataSource(std::make_shared<TSimulatorValueDataSource>(third.get()), dest);
+    keptRegistered = FindDataSource(third->Item);
+    EXPECT_EQ(keptRegistered, dest);
+    third.reset();
+    EXPECT_EQ(FindDataSource(id + ".Hand"), nullptr);
+    EXPECT_EQ(FindDataSource(id), kept) << "another frame's end leaves this registration alone";
+
+    first.reset();
+    EXPECT_EQ(FindDataSource(id), nullptr) << "the LinkID is free again";
+    TDataSourceList all;
+    ListDataSources(&all, DT_Undefined);
+    for (const auto& [linkID, source] : all) EXPECT_NE(source, kept) << linkID;
+  }
+  for (const IDataSourcePtr& gone : {kept, keptRegistered}) {
+    EXPECT_EQ(gone->GetValue(), N2kDoubleNA);
+    EXPECT_FALSE(gone->GetEnabledExt());
+    EXPECT_FALSE(gone->IsWritable());
+    EXPECT_FALSE(gone->CheckSetValue(0.5));
+    EXPECT_FALSE(gone->CheckSetStrValue("0.5"));
+    gone->SetValue(0.5);
+  }
+  EXPECT_EQ(kept->GetLinkID(), id) << "the LinkID it was made with";
+
+  FakeFrame next;
+  next.Item = id;
+  next.Value = -0.5;
+  const IDataSourcePtr own = DataSourceForValueFrame(&next);
+  EXPECT_NE(own, kept);
+  EXPECT_EQ(FindDataSource(id), own);
+  ApplyDataSourceValue(id + "=0.125");
+  EXPECT_EQ(next.Value, 0.125) << "control data reaches the frame that is there now";
 }
 
 TEST_F(DataSources, ListingChoosesByQuantityKind) {

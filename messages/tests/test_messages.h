@@ -14,6 +14,8 @@
 #include "messages/raw_message.h"
 #include "testsupport/fake_clock.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,16 +30,30 @@ inline constexpr TDateTime Sec(double s) {
   return s / 86400.0;
 }
 
-// One fake clock for the whole test program, installed before the message clock starts so that message
-// time stamps are exact.
+// One fake clock for the whole test program (it outlives every thread a test leaves reading it). Each call makes
+// it the process clock when it is not, from its start (counter 0 at kT0) and with the message clock started on
+// it, so that message time stamps are exact; once the suite that called it ends, the system clock comes back
+// (with a message clock on it), so the suites after it in one process run on real time again.
 inline FakeClock& MessageTestClock() {
   static FakeClock clock;
-  static const bool started = [] {
+  if (&ProcessClock() != &clock) {
+    clock.SetCounter(0);
+    clock.SetUtcMicroseconds(FakeClock().UtcMicroseconds());
     SetProcessClock(&clock);
     InitMessageClock();
-    return true;
-  }();
-  (void)started;
+    static const bool restoring = [] {
+      class TRestoreSystemClock : public ::testing::EmptyTestEventListener {
+        void OnTestSuiteEnd(const ::testing::TestSuite&) override {
+          if (&ProcessClock() != &clock) return;
+          SetProcessClock(nullptr);
+          InitMessageClock();
+        }
+      };
+      ::testing::UnitTest::GetInstance()->listeners().Append(new TRestoreSystemClock);
+      return true;
+    }();
+    (void)restoring;
+  }
   return clock;
 }
 

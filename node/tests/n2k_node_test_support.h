@@ -22,10 +22,10 @@
 
 namespace tidewell::test {
 
-// The tables field reading needs, built once per test program, and the fake clock installed.
+// The tables field reading needs, built once per test program, and the fake clock installed (for the suite).
 inline void InitN2kTables() {
+  MessageTestClock();
   static const bool done = [] {
-    MessageTestClock();
     InitDataTypes();
     BuildPGNDatabase();
     InitN2kMessageDefinitions();

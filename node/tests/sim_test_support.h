@@ -3,7 +3,6 @@
 // What the tests of the simulated devices, rows and sender share: a send road that records what would go to
 // the wire, received messages built by hand, and a fixture on the fake clock with Run on.
 
-#include "messages/message_clock.h"
 #include "messages/n2k_message.h"
 #include "messages/n2k_node_services.h"
 #include "node/io_wiring.h"
@@ -132,8 +131,6 @@ class SimFixture : public ::testing::Test {
   }
   void Settle() { clock.Advance(0.3); }
 
-  // The message clock keeps the clock it starts on: it must start on the real one, not on this test's.
-  bool messageClockStarted = (InitMessageClock(), true);
   test::FakeClock clock;
   test::ScopedProcessClock scoped{clock};
   RecordingSender sender{&clock};

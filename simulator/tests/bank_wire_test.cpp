@@ -63,7 +63,6 @@ class BankWireTest : public test::EngineOnPtysTest {
   std::vector<std::string> bodies;
 };
 
-// One main engine per process: its frames are registered as data sources for the life of the process.
 TEST_F(BankWireTest, BanksCommandsRequestsAndEquipmentRowsAsCanboatReadsThem) {
   const auto modules = test::FindPeerModules();
   if (!modules)

@@ -290,7 +290,6 @@ TEST_F(BoxFirmwareUpdateTest, FailedUploadEndsInErrorAndRunComesBack) {
   EXPECT_FALSE(host.Logged("end Firmware uploaded succesfully | 3000"));
 }
 
-// One main engine per process: its frames are registered as data sources for the life of the process.
 TEST_F(BoxFirmwareUpdateTest, EndToEndWithTheStandInBoxAndLoader) {
   const fs::path fwFile = dir.Write("box_fw.txt", "1.6.1");
   test::ScopedEnv boxFw("TW_FAKE_BOX_FW_FILE", fwFile.string());

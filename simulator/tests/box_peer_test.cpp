@@ -89,7 +89,6 @@ TEST_F(BoxPeerTest, TheStandInBoxReadsCommandsBetweenNmea2000Frames) {
   EXPECT_EQ(BoxLog(fake.Log), (std::vector<std::string>{R"({"cmd":"GetInfo"})", can}));
 }
 
-// One main engine per process: its frames are registered as data sources for the life of the process.
 TEST_F(BoxPeerTest, ProbeRunStartScheduleAndFirmwareNotice) {
   test::FakeBoxPeer fake;
   std::string why;

@@ -1,8 +1,7 @@
 #pragma once
 
 // The main window's engine on two pseudo-terminals, as the engine tests run it: the NMEA 0183 and NMEA 2000
-// ports on their slave ends, the wiring built, a settings sandbox and a temporary folder. One engine per test
-// program: its frames stay registered as data sources for the life of the process.
+// ports on their slave ends, the wiring built, a settings sandbox and a temporary folder.
 
 #include <gtest/gtest.h>
 

@@ -62,7 +62,6 @@ class SimulatorMainTest : public ::testing::Test {
   test::TempDir dir;
 };
 
-// One main engine per process: its frames are registered as data sources for the life of the process.
 TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   TSimulatorMain m(options, {}, dir.Path(), true);
   test::TickRows(m.Rows(), {"Heading rapid", "Depth", "GNSS sats in view"});

@@ -29,7 +29,6 @@ using namespace std::chrono_literals;
 
 using MainEquipmentTest = test::EngineOnPtysTest;
 
-// One main engine per process: its frames are registered as data sources for the life of the process.
 TEST_F(MainEquipmentTest, ThrusterReadySendsItsStatusRowsAtOnceAndTheMotionPassRunsTheEquipment) {
   TSimulatorMain m(options, {}, dir.Path(), true);
   test::TickRows(m.Rows(), {"Thruster 1 control status", "Thruster 1 motor status"});

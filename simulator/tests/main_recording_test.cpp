@@ -59,7 +59,6 @@ class MainRecordingTest : public test::EngineOnPtysTest {
   }
 };
 
-// One main engine per process: its frames are registered as data sources for the life of the process.
 TEST_F(MainRecordingTest, RecordedOnlyWhileRunningSwitchedOnAndAWindowIsOpen) {
   TSimulatorMain m(options, {}, dir.Path(), false);
   m.SettingsLoaded();

@@ -31,7 +31,6 @@ using namespace std::chrono_literals;
 
 using MainWritebackTest = test::EngineOnPtysTest;
 
-// One main engine per process: its frames are registered as data sources for the life of the process.
 TEST_F(MainWritebackTest, A127488ForInstance1FromTheGatewaySetsEngine2SpeedOnTheApplyTick) {
   TSimulatorMain m(options, {}, dir.Path(), true);
   TFrameSimulatorValue& speed = m.Engine2.DataSourceSpeed;

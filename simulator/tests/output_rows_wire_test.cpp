@@ -81,7 +81,6 @@ class OutputRowsWireTest : public ::testing::Test {
   test::TempDir dir;
 };
 
-// One main engine per process: its frames are registered as data sources for the life of the process.
 TEST_F(OutputRowsWireTest, EveryTickedRowArrivesRepeatedlyFromItsSourceAndCanboatReadsTheCells) {
   TSimulatorMain m(options, {}, dir.Path(), true);
   // Control-data lines reach the equipment cells by their LinkIDs.

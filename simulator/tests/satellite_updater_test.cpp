@@ -290,6 +290,14 @@ TEST_F(SatelliteSources, TheUpdaterRunsAndStops) {
   EXPECT_EQ(m.UpdateCount(), stopped);
   m.StopSatellites();
   m.StopSatellites();
+  // Stopped, the model starts anew, as it does for the next main window of the process, with that window's
+  // choice of the internet step.
+  EXPECT_TRUE(m.InternetDataAllowed());
+  m.SetSatelliteUpdatePeriod(0.1);
+  m.StartSatellites(false, 24.9, 60.2);
+  EXPECT_FALSE(m.InternetDataAllowed());
+  EXPECT_TRUE(WaitUntil([&] { return m.Loaded() && m.UpdateCount() > stopped; }));
+  m.StopSatellites();
 }
 
 }  // namespace

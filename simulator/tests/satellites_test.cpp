@@ -81,6 +81,8 @@ TEST_F(SatelliteModel, SignalLevelsAndMasks) {
   EXPECT_NEAR(ApplySatelliteDisplaySettings(1, 70 * kDeg, 0), 10 * kDeg, 1e-12);
   EXPECT_NEAR(Satellites().ElevationMask(), 10 * kDeg, 1e-12);
   EXPECT_NEAR(ApplySatelliteDisplaySettings(1, 30 * kDeg, 0), 30 * kDeg, 1e-12);
+  // The program's model as it starts, for the tests after this one in the process.
+  ApplySatelliteDisplaySettings(1, 10 * kDeg, 0);
   // Update periods.
   EXPECT_EQ(EffectiveUpdatePeriod(0.1), 0.25);
   EXPECT_EQ(EffectiveUpdatePeriod(0), 0);

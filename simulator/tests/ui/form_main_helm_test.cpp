@@ -44,7 +44,6 @@ void RightClick(QWidget* w) {
   QApplication::sendEvent(w, &e);
 }
 
-// One main window per process (its cells are data sources for the life of the process).
 TEST_F(FormMainHelmTest, ThrottlesLockMenuGearsAltitudeAndElevator) {
   test::TestOptions options;
   options.Ports("", "");

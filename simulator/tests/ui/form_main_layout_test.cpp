@@ -45,7 +45,6 @@ std::vector<std::string> Overlaps(const std::vector<QWidget*>& Widgets, QWidget*
   return found;
 }
 
-// One main window per process (its cells are data sources for the life of the process).
 TEST_F(FormMainLayoutTest, FramesSitOnTheirPagesAndShowWhenThePageIsChosen) {
   test::PtyPair n2k, n0183;
   ASSERT_TRUE(n2k.Ok() && n0183.Ok());

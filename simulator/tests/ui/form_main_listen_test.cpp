@@ -53,7 +53,6 @@ class FormMainListenTest : public test::FrameTestCase {
   }
 };
 
-// One main window per process (its cells are data sources for the life of the process).
 TEST_F(FormMainListenTest, MenuListensCopiesAndSwitchesAndTheBanksShowTheirMode) {
   test::PtyPair n2k, n0183;
   ASSERT_TRUE(n2k.Ok() && n0183.Ok());

@@ -39,7 +39,6 @@ QAction* Action(QWidget& form, const char* name) {
   return form.findChild<QAction*>(name);
 }
 
-// One main window per process (its cells are data sources for the life of the process).
 TEST_F(FormMainMessageWindowsTest, OpenedAtStartFilledByRunAndFromTheMenu) {
   test::PtyPair n2k, n0183;
   ASSERT_TRUE(n2k.Ok() && n0183.Ok());

@@ -32,7 +32,6 @@ class FormMainPagesTest : public test::FrameTestCase {
   }
 };
 
-// One main window per process (its cells are data sources for the life of the process).
 TEST_F(FormMainPagesTest, EquipmentOnItsPagesAndTheActivePageSurvivesARestart) {
   test::PtyPair n2k, n0183;
   ASSERT_TRUE(n2k.Ok() && n0183.Ok());

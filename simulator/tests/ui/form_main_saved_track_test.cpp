@@ -39,7 +39,6 @@ std::string Gpx(const std::string& name, std::initializer_list<double> lons) {
   return s + "</trkseg></trk></gpx>";
 }
 
-// One main window per process (its cells are data sources for the life of the process).
 TEST_F(FormMainSavedTrackTest, SavedTrackIsTakenUpKeptByOkAndCheckedOnActivation) {
   test::TempDir dir;
   dir.Write("harbour.gpx", Gpx("Harbour run", {20.00, 20.01, 20.02}));

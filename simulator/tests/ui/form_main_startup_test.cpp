@@ -66,8 +66,8 @@ class FormMainStartupTest : public test::FrameTestCase {
   }
 };
 
-// One main window per process (its cells are data sources for the life of the process): the start-up steps
-// that read the options, the box probe after the options window's OK, and the received-message recording.
+// The start-up steps that read the options, the box probe after the options window's OK, and the
+// received-message recording.
 TEST_F(FormMainStartupTest, StartUpReadsItsFilesOpensWindowsAndOkProbesTheBox) {
   test::TempDir dir;
   dir.Write("Deviations.json", R"({"ValueUnit": "deg", "FirstAngle": 0, "AngleStep": 90, "Deviations": [2, 4, -2, 0]})");

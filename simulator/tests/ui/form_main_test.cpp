@@ -62,7 +62,6 @@ class FormMainTest : public test::FrameTestCase {
   }
 };
 
-// One main window per process: its cells are registered as data sources for the life of the process.
 TEST_F(FormMainTest, RunStartsAfterTheDelaySendsOnThePtysAndCloseStopsEverything) {
   test::PtyPair n2k, n0183;
   ASSERT_TRUE(n2k.Ok() && n0183.Ok());

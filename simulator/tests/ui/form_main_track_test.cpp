@@ -49,7 +49,6 @@ ITrackPtr ThreePoints() {
   return t;
 }
 
-// One main window per process (its cells are data sources for the life of the process).
 TEST_F(FormMainTrackTest, FollowingATrackAndTheAtAnchorWindow) {
   test::PtyPair n2k, n0183;
   ASSERT_TRUE(n2k.Ok() && n0183.Ok());

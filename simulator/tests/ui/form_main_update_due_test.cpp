@@ -36,7 +36,6 @@ double NextCheck() {
   return ReadSettingFloat("F", "Common", "NextUpdateCheckTime", 0);
 }
 
-// One main window per process.
 TEST_F(FormMainUpdateDueTest, ADueCheckKeepsTheSatellitesOffTheInternetAndSchedulesTheNext) {
   test::TempDir data;
   test::ScopedEnv noCache("XDG_DATA_HOME", data.Path().string());

@@ -73,7 +73,6 @@ void FillEditor(QWidget* dialog, bool& started) {
   });
 }
 
-// One main window per process (its cells are data sources for the life of the process).
 TEST_F(FormMainUserRowTest, UserRowGoesOutFromItsSourceWithTheFramesTemperature) {
   test::PtyPair n2k, n0183;
   ASSERT_TRUE(n2k.Ok() && n0183.Ok());

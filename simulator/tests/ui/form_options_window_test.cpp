@@ -70,7 +70,6 @@ class OptionsWindowAsShown : public test::FrameTestCase {
   TFormOptions* form = nullptr;
 };
 
-// One main window per process (its cells are data sources for the life of the process).
 TEST_F(OptionsWindowAsShown, PagesTabsLimitsAndRowsAsAUserSeesThem) {
   test::PtyPair n2k, n0183;
   ASSERT_TRUE(n2k.Ok() && n0183.Ok());

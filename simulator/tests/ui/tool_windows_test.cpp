@@ -77,7 +77,6 @@ void Activate(QWidget* w) {
   test::WaitUntil([w] { return QApplication::activeWindow() == w; }, 2000);
 }
 
-// One main window per process (its cells are data sources for the life of the process).
 TEST_F(ToolWindowsTest, WindowsOnceHelpTopicsJoystickAndPortRemoval) {
   test::PtyPair n2k, n0183;
   ASSERT_TRUE(n2k.Ok() && n0183.Ok());
