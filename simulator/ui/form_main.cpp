@@ -162,14 +162,18 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
   FBusDevices = std::make_unique<TN2kDevices>();
   InstallN2kDevices(FBusDevices.get());
   IsMemoryLowFn = [] { return IsMemoryLow(); };
-  if (!FMessageBox) {
-    FMessageBox = [this](const std::string& caption, const std::string& text) {
-      auto* box = new QMessageBox(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text),
+  const auto boxOf = [this](QMessageBox::Icon icon) {
+    return [this, icon](const std::string& caption, const std::string& text) {
+      auto* box = new QMessageBox(icon, QString::fromStdString(caption), QString::fromStdString(text),
                                   QMessageBox::Ok, this);
       box->setAttribute(Qt::WA_DeleteOnClose);
       box->open();
     };
-  }
+  };
+  // A caller's own box (a test's) takes every answer; the program's own shows failures as errors and the rest
+  // as information.
+  FInformationBox = FMessageBox ? FMessageBox : TMessageBox(boxOf(QMessageBox::Information));
+  if (!FMessageBox) FMessageBox = boxOf(QMessageBox::Critical);
   Starter = [](const std::vector<std::string>& args) {
     QStringList list;
     for (const auto& a : args) list << QString::fromStdString(a);
@@ -1018,7 +1022,7 @@ void TFormMain::WMUpdateCheckResult(int Result) {
     if (answer.YesNo) {
       yes = UpdateYesNo ? UpdateYesNo(answer.Text) : false;
     } else {
-      FMessageBox("Tidewell", answer.Text);
+      (Result == ucUpToDate ? FInformationBox : FMessageBox)("Tidewell", answer.Text);
     }
   }
   if (FProgramUpdate->CheckAnswered(Result, yes, UtcToLocal(UtcNow()))) ArmRunStartDelay();

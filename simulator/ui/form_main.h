@@ -241,6 +241,8 @@ class TFormMain : public QMainWindow {
   std::string FOptionsFileName;
   int FRunStartDelay = 0;
   TMessageBox FMessageBox;
+  // Answers that report no failure (the update check finding this version current): an information box.
+  TMessageBox FInformationBox;
   std::unique_ptr<TSimulatorMain> FEngine;
   TPerfStopWatch Watch, WatchSendData;
   QTimer FTimerMotion, FTimerSendMessages, FTimerDisplayUpdate, FTimerRunStartDelay, FTimerTestCom;

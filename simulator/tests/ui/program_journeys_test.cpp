@@ -1559,6 +1559,7 @@ TEST_F(Journey, HelpAndTheUpdateCheckSayWhatIsMissing) {
     EXPECT_NE(text.find("topic 21"), std::string::npos) << text;
     EXPECT_NE(text.find(helpFile), std::string::npos) << text;
   }
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
   const auto updateBox = [&](const std::string& name) {
     QMessageBox* box = nullptr;
     ChooseMenu(Main(), "Help", "Check for update");
@@ -1572,6 +1573,7 @@ TEST_F(Journey, HelpAndTheUpdateCheckSayWhatIsMissing) {
         << "no answer";
     if (!box) return std::string();
     Grab(box, name);
+    icon = box->icon();
     const std::string text = box->text().toStdString();
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     EXPECT_TRUE(test::WaitUntil([&] { return !box->isVisible(); }));
@@ -1582,6 +1584,7 @@ TEST_F(Journey, HelpAndTheUpdateCheckSayWhatIsMissing) {
     const std::string text = updateBox("update_no_folder");
     EXPECT_NE(text.find("Tidewell update could not be checked"), std::string::npos) << text;
     EXPECT_NE(text.find("no update folder"), std::string::npos) << text;
+    EXPECT_EQ(icon, QMessageBox::Critical);
   }
   if (!peerError.empty()) {
     if (missing) TW_PEER_MISSING() << peerError;
@@ -1601,6 +1604,16 @@ TEST_F(Journey, HelpAndTheUpdateCheckSayWhatIsMissing) {
                            dir / "Downloads");
     const std::string text = updateBox("update_network_error");
     EXPECT_NE(text.find("Connection refused"), std::string::npos) << text;
+  }
+  {
+    Step s("main window", "Check for update against a server offering no newer version: an information box");
+    test::ScopedEnv trust("SSL_CERT_FILE", peers.pki.CaCert.string());
+    std::filesystem::create_directories(peers.docRoot / "Apps" / "Tidewell");
+    std::ofstream(peers.docRoot / "Apps" / "Tidewell" / "VersionInfo.json") << R"({"SimulatorVersion":"0.0.0.1"})";
+    Main().SetUpdateFolder(peers.WwwUrl("/Apps/Tidewell/"), dir / "Downloads");
+    const std::string text = updateBox("update_up_to_date");
+    EXPECT_EQ(text, "Tidewell is up to date");
+    EXPECT_EQ(icon, QMessageBox::Information) << "a current version is no error";
   }
 }
 
