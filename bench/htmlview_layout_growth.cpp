@@ -66,7 +66,7 @@ std::u16string WideColspanCells(int n) {
 std::u16string NarrowRowsUnderWideRow(int n) {
   std::u16string s = u"<!DOCTYPE HTML><html><body><table><tr>";
   for (int i = 0; i < 300; ++i) s += u"<td colspan=1000>x</td>";
-  for (int i = 0; i < n; ++i) s += u"<tr><td>y</td></tr>";
+  for (int i = 0; i < n; ++i) s += u"<tr><td>y";
   s += u"</table></body></html>";
   return s;
 }

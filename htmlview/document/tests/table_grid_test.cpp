@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,15 +83,22 @@ class TableGridTest : public test::TableTest {
     SetTableGridBudget(-1);
     TableTest::TearDown();
   }
-  // The layout dump, each cell's width and height, and the column widths of each table, at a few widths, with
-  // the grid tried first in `form`.
-  std::vector<std::string> Layouts(std::u16string_view page, TTableGrid form = tgFull) {
+  // The page laid out fresh at each width, the grid tried first in `form`: one account per width.
+  std::vector<std::string> LayOut(std::u16string_view page, TTableGrid form, const std::vector<int>& widths,
+                                  const std::function<std::string()>& account) {
     SetUp();
     SetTableGridFirstForm(form);
     Parse(page);
     std::vector<std::string> out;
-    for (int width : {900, 250, 40}) {
+    for (int width : widths) {
       Layout(width);
+      out.push_back(account());
+    }
+    return out;
+  }
+  // The layout dump, each cell's width and height, and the column widths of each table.
+  std::vector<std::string> Layouts(std::u16string_view page, TTableGrid form = tgFull) {
+    return LayOut(page, form, {900, 250, 40}, [&] {
       std::string s = DumpLayout(*doc);
       for (TTableBlock* tb : Tables()) {
         s += "widths";
@@ -101,36 +109,27 @@ class TableGridTest : public test::TableTest {
             if (auto* c = dynamic_cast<TCellObj*>(e.get())) s += " " + std::to_string(c->FWd) + "x" + std::to_string(c->FHt);
         s += "\n";
       }
-      out.push_back(s);
-    }
-    return out;
+      return s;
+    });
   }
   // Each real cell's box, row by row: x, y, width and height, spacing included (the dump names cells by their
   // grid column, which a merged grid renumbers).
-  std::string Boxes(const THtmlTable& t) {
-    std::string out = "table " + std::to_string(t.TableWidth) + "x" + std::to_string(t.SectionHeight) + ":";
-    for (auto& row : t.Rows) {
-      int x = t.DrawX;
-      for (int i = 0; i < row->Count(); ++i) {
-        if (auto* c = dynamic_cast<TCellObj*>((*row)[i]))
-          out += " " + std::to_string(x) + "," + std::to_string(c->FCell->DrawYY) + "," + std::to_string(c->FWd) +
-                 "," + std::to_string(c->FHt);
-        x += t.Widths[static_cast<size_t>(i)];
+  std::vector<std::string> BoxLayouts(std::u16string_view page, TTableGrid form, const std::vector<int>& widths) {
+    return LayOut(page, form, widths, [&] {
+      const THtmlTable& t = Table();
+      std::string out = "table " + std::to_string(t.TableWidth) + "x" + std::to_string(t.SectionHeight) + ":";
+      for (auto& row : t.Rows) {
+        int x = t.DrawX;
+        for (int i = 0; i < row->Count(); ++i) {
+          if (auto* c = dynamic_cast<TCellObj*>((*row)[i]))
+            out += " " + std::to_string(x) + "," + std::to_string(c->FCell->DrawYY) + "," + std::to_string(c->FWd) +
+                   "," + std::to_string(c->FHt);
+          x += t.Widths[static_cast<size_t>(i)];
+        }
+        out += ";";
       }
-      out += ";";
-    }
-    return out;
-  }
-  std::vector<std::string> BoxLayouts(std::u16string_view page, TTableGrid form, std::vector<int> widths) {
-    SetUp();
-    SetTableGridFirstForm(form);
-    Parse(page);
-    std::vector<std::string> out;
-    for (int width : widths) {
-      Layout(width);
-      out.push_back(Boxes(Table()));
-    }
-    return out;
+      return out;
+    });
   }
   // Every boundary between two columns of the table is the left or right edge of some real cell.
   static bool EveryColumnSplit(const THtmlTable& t) {
