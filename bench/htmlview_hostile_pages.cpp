@@ -76,7 +76,9 @@ void LoadLayOutAndPaint(benchmark::State& state, const std::u16string& page) {
 }
 
 void BM_ColspanCells(benchmark::State& state) { LoadLayOutAndPaint(state, ColspanCellsPage()); }
-void BM_ColspanCellsOverRows(benchmark::State& state) { LoadLayOutAndPaint(state, ColspanCellsOverRowsPage()); }
+void BM_ColspanCellsOverRows(benchmark::State& state) {
+  LoadLayOutAndPaint(state, ColspanCellsOverRowsPage());
+}
 void BM_GifScreens(benchmark::State& state) { LoadLayOutAndPaint(state, GifScreensPage()); }
 void BM_ColSpecsRowSpan(benchmark::State& state) { LoadLayOutAndPaint(state, ColSpecsRowSpanPage()); }
 

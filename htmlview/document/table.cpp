@@ -60,8 +60,7 @@ int Sum(const std::vector<int>& v) {
 // spans of the rows above, so that a wide row costs no shifting of its entries per placeholder.
 //
 // `made` counts the placeholders; once it passes `budget` the walk stops (false) after the row that passed it.
-bool AddRowSpanPlaceholders(std::vector<std::unique_ptr<TCellList>>& rows, int numCols, int64_t budget,
-                            int64_t& made) {
+bool AddRowSpanPlaceholders(std::vector<std::unique_ptr<TCellList>>& rows, int numCols, int64_t budget, int64_t& made) {
   const int rowCount = static_cast<int>(rows.size());
   const auto cols = static_cast<size_t>(std::max(numCols, 0));
   std::vector<int> cover(cols, 0);                             // spans from above reaching this row, per slot

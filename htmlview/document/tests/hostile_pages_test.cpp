@@ -164,14 +164,14 @@ TEST_F(HostilePagesTest, RowsUnderWideRowsKeepTheGridWithinItsBudget) {
   };
   const Case cases[] = {
       {"one-cell rows under wide cells", "<table><tr>" + wide + repeat("<tr><td>y", 1000), tgUnpadded, 1300},
-      {"one-cell rows under split columns, up to the budget", "<table><tr>" + split + repeat("<tr><td>y", 1048),
-       tgFull, 2048},
+      {"one-cell rows under split columns, up to the budget", "<table><tr>" + split + repeat("<tr><td>y", 1048), tgFull,
+       2048},
       {"one-cell rows under split columns, past the budget", "<table><tr>" + split + repeat("<tr><td>y", 4000),
        tgUnpadded, 5000},
-      {"spanning rows under split columns", "<table><tr>" + split + repeat("<tr><td colspan=1000>y", 4000),
-       tgClamped, 5000},
-      {"wide cells spanning rows", "<table><tr>" + repeat("<td colspan=1000 rowspan=1000>x", 300) +
-       repeat("<tr><td>y", 999), tgMerged, 1299},
+      {"spanning rows under split columns", "<table><tr>" + split + repeat("<tr><td colspan=1000>y", 4000), tgClamped,
+       5000},
+      {"wide cells spanning rows",
+       "<table><tr>" + repeat("<td colspan=1000 rowspan=1000>x", 300) + repeat("<tr><td>y", 999), tgMerged, 1299},
       {"split cells spanning rows", "<table><tr>" + repeat("<td rowspan=2000>x", 1000) + repeat("<tr><td>y", 1999),
        tgClamped, 2999},
   };
@@ -190,9 +190,9 @@ TEST_F(HostilePagesTest, RowsUnderWideRowsKeepTheGridWithinItsBudget) {
 // Every numeric attribute and CSS property family with values at and beyond the ends of int, absurd floats,
 // text that is no number, and nothing at all. "@" in a page stands for the value.
 TEST_F(HostilePagesTest, ExtremeNumbersInAttributesAndProperties) {
-  const char* values[] = {"2147483647",  "+2147483647", "-2147483648", "2147483648", "-2147483649",
-                          "4294967296",  "99999999999999999999999",   "1e30",       "-1e30",
-                          "1e309",       "NaN",         "inf",         "",           "-"};
+  const char* values[] = {
+      "2147483647", "+2147483647", "-2147483648", "2147483648", "-2147483649", "4294967296", "99999999999999999999999",
+      "1e30",       "-1e30",       "1e309",       "NaN",        "inf",         "",           "-"};
   const char* pages[] = {
       // Attributes.
       "<font size=@>a</font><font size=+@>b</font><font size=-@>c</font>",

@@ -49,9 +49,18 @@ std::u16string RandomTable(uint32_t& seed) {
                             u"<col width=\"20%\"><col width=\"30%\">",
                             u"<col width=\"2*\"><col width=\"1*\">",
                             u"<colgroup span=2 width=50></colgroup>"};
-  const char16_t* cellAttrs[] = {u"",           u"",           u"",      u"",
-                                 u"",           u" width=30",  u" width=\"25%\"", u" width=\"3*\"",
-                                 u" nowrap",    u" style=\"padding:4px\"", u" height=40", u" valign=bottom"};
+  const char16_t* cellAttrs[] = {u"",
+                                 u"",
+                                 u"",
+                                 u"",
+                                 u"",
+                                 u" width=30",
+                                 u" width=\"25%\"",
+                                 u" width=\"3*\"",
+                                 u" nowrap",
+                                 u" style=\"padding:4px\"",
+                                 u" height=40",
+                                 u" valign=bottom"};
   const char16_t* words[] = {u"a", u"bb", u"ccc dd", u"eeeeeee", u"ff gg hh ii", u"jjjjjjjjjjjj k", u""};
   std::u16string s = std::u16string(u"<table") + tableAttrs[pick(std::size(tableAttrs))] + u">";
   s += cols[pick(std::size(cols))];
@@ -106,7 +115,8 @@ class TableGridTest : public test::TableTest {
         s += "\ncells";
         for (auto& row : tb->Table->Rows)
           for (auto& e : row->Items)
-            if (auto* c = dynamic_cast<TCellObj*>(e.get())) s += " " + std::to_string(c->FWd) + "x" + std::to_string(c->FHt);
+            if (auto* c = dynamic_cast<TCellObj*>(e.get()))
+              s += " " + std::to_string(c->FWd) + "x" + std::to_string(c->FHt);
         s += "\n";
       }
       return s;
@@ -207,7 +217,9 @@ TEST_F(TableGridTest, RowsUnderAWideRowLayOutAsWrittenWithMergedColumns) {
   std::u16string rows;
   for (int i = 0; i < 40; ++i) rows += i % 3 == 0 ? u"<tr><td>n m" : u"<tr><td>z";
   for (const char16_t* attrs : {u"", u" width=700", u" border=1 cellspacing=0"}) {
-    auto page = [&](int span) { return u"<table" + std::u16string(attrs) + u">" + rows + wideRow(span) + rows + u"</table>"; };
+    auto page = [&](int span) {
+      return u"<table" + std::u16string(attrs) + u">" + rows + wideRow(span) + rows + u"</table>";
+    };
     const std::vector<int> widths{900, 120, 100, 60, 20};
     const std::vector<std::string> written = BoxLayouts(page(1), tgFull, widths);
     ASSERT_EQ(Table().NumCols, 5);
@@ -249,8 +261,7 @@ TEST_F(TableGridTest, TheTablesOfADocumentShareTheBudget) {
     return out;
   };
   const std::u16string wide = u"<table><tr>" + repeat(u"<td colspan=20>w", 3) + repeat(u"<tr><td>n", 30) + u"</table>";
-  const std::u16string split =
-      u"<table><tr>" + repeat(u"<td>h", 10) + repeat(u"<tr><td colspan=10>s", 5) + u"</table>";
+  const std::u16string split = u"<table><tr>" + repeat(u"<td>h", 10) + repeat(u"<tr><td colspan=10>s", 5) + u"</table>";
   const std::u16string page = wide + wide + wide + wide + split;
   Parse(page);
   Layout(600);
@@ -267,8 +278,8 @@ TEST_F(TableGridTest, TheTablesOfADocumentShareTheBudget) {
   };
   const Expected expected[] = {
       {tgUnpadded, 60, 57}, {tgUnpadded, 60, 57}, {tgUnpadded, 60, 57},  // 29 left
-      {tgMerged, 4, 1},                                                 // columns 1 to 19 are one
-      {tgClamped, 10, 25},  // 5 cells each spanning 6 columns at most
+      {tgMerged, 4, 1},                                                  // columns 1 to 19 are one
+      {tgClamped, 10, 25},                                               // 5 cells each spanning 6 columns at most
   };
   const std::vector<TTableBlock*> tables = Tables();
   ASSERT_EQ(tables.size(), std::size(expected));
