@@ -1,10 +1,12 @@
 // Small pages that once stalled the viewer control, each loaded (LoadFromString), laid out and painted offscreen
 // at 800 x 600, as a user would see them: a 7 KB table of 300 cells spanning 1,000 columns each (300,000
-// columns), a 420-byte page of five GIF pictures (data addresses) whose 7,000 x 7,000 screens hold one 1 x 1
-// frame each, and a 56-byte table of 10,000 specified columns with a cell spanning 65,534 rows. The iteration time is one load with its layout and paint; "peak_rss_MB" is the process's
-// peak resident memory so far, so run one page at a time for its own figure:
+// columns), the same table over 1,000 one-cell rows (16 KB), a 420-byte page of five GIF pictures (data
+// addresses) whose 7,000 x 7,000 screens hold one 1 x 1 frame each, and a 56-byte table of 10,000 specified
+// columns with a cell spanning 65,534 rows. The iteration time is one load with its layout and paint;
+// "peak_rss_MB" is the process's peak resident memory so far, so run one page at a time for its own figure:
 //
-//   build/release/bench/bench_htmlview_hostile_pages --benchmark_filter=ColspanCells
+//   build/release/bench/bench_htmlview_hostile_pages --benchmark_filter=ColspanCells$
+//   build/release/bench/bench_htmlview_hostile_pages --benchmark_filter=ColspanCellsOverRows
 //   build/release/bench/bench_htmlview_hostile_pages --benchmark_filter=GifScreens
 //
 // (/usr/bin/time -v on the same command lines gives the whole program's figures.)
@@ -40,6 +42,15 @@ std::u16string GifScreensPage() {
   return s;
 }
 
+// The table of ColspanCellsPage over 1,000 one-cell rows (16 KB).
+std::u16string ColspanCellsOverRowsPage() {
+  std::u16string s = u"<table><tr>";
+  for (int i = 0; i < 300; ++i) s += u"<td colspan=1000>x</td>";
+  for (int i = 0; i < 1000; ++i) s += u"<tr><td>y";
+  s += u"</table>\n";
+  return s;
+}
+
 std::u16string ColSpecsRowSpanPage() {
   return u"<table><col span=10000><tr><td rowspan=65534>x</table>";
 }
@@ -65,10 +76,14 @@ void LoadLayOutAndPaint(benchmark::State& state, const std::u16string& page) {
 }
 
 void BM_ColspanCells(benchmark::State& state) { LoadLayOutAndPaint(state, ColspanCellsPage()); }
+void BM_ColspanCellsOverRows(benchmark::State& state) {
+  LoadLayOutAndPaint(state, ColspanCellsOverRowsPage());
+}
 void BM_GifScreens(benchmark::State& state) { LoadLayOutAndPaint(state, GifScreensPage()); }
 void BM_ColSpecsRowSpan(benchmark::State& state) { LoadLayOutAndPaint(state, ColSpecsRowSpanPage()); }
 
 BENCHMARK(BM_ColspanCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColspanCellsOverRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GifScreens)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColSpecsRowSpan)->Unit(benchmark::kMillisecond);
 

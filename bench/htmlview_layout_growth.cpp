@@ -1,7 +1,10 @@
 // How the viewer's layout grows with the page, on the shapes that once grew faster than the page: one-pixel
 // floated divs, one-pixel pictures floating left in one paragraph, one table row of many cells, one table row
-// of cells spanning 1,000 columns each (counted by columns, at 10,000 and 100,000), and tables nested inside
-// each other. Tables nest at most kMaxTableNesting (51) deep: the deeper table tags are ignored
+// of cells spanning 1,000 columns each (counted by columns, at 10,000 and 100,000), tables nested inside
+// each other, and rows under a wide row (counted by rows): one-cell rows under 300 cells spanning 1,000 columns
+// each (at 1,000 rows a 16 KB page), and one-cell rows or rows of one cell spanning all columns under a row of
+// 1,000 cells (at 1,000 rows about as many slots as a document's tables may fill with placeholders, past that
+// the grid takes a cheaper form). Tables nest at most kMaxTableNesting (51) deep: the deeper table tags are ignored
 // and their rows and cells join the innermost table (a browser stops nesting too: headless Chromium puts the
 // elements past a tree depth of 512 beside each other, so about 128 tables nest). Each other shape at 1,000,
 // 4,000 and 16,000 elements; each iteration builds the document, lays it out 800 px wide, lays it out again 600 px
@@ -56,6 +59,24 @@ std::u16string WideColspanCells(int n) {
   std::u16string s = u"<!DOCTYPE HTML><html><body><table><tr>";
   for (int i = 0; i < n / 1000; ++i) s += u"<td colspan=1000>x</td>";
   s += u"</tr></table></body></html>";
+  return s;
+}
+
+// n one-cell rows under the wide row of WideColspanCells(300000).
+std::u16string NarrowRowsUnderWideRow(int n) {
+  std::u16string s = u"<!DOCTYPE HTML><html><body><table><tr>";
+  for (int i = 0; i < 300; ++i) s += u"<td colspan=1000>x</td>";
+  for (int i = 0; i < n; ++i) s += u"<tr><td>y";
+  s += u"</table></body></html>";
+  return s;
+}
+
+// n rows under a row of 1,000 cells, each row one cell (`cell` "<td>") or one cell spanning all columns.
+std::u16string RowsUnderSplitColumns(int n, const std::u16string& cell) {
+  std::u16string s = u"<!DOCTYPE HTML><html><body><table><tr>";
+  for (int i = 0; i < 1000; ++i) s += u"<td>" + tidewell::bench::Num16(i % 100) + u"</td>";
+  for (int i = 0; i < n; ++i) s += u"<tr>" + cell + u"y</td></tr>";
+  s += u"</table></body></html>";
   return s;
 }
 
@@ -117,6 +138,15 @@ void BM_CellsInOneRow(benchmark::State& state) {
 void BM_WideColspanCells(benchmark::State& state) {
   BuildAndLayOut(state, WideColspanCells(static_cast<int>(state.range(0))));
 }
+void BM_NarrowRowsUnderWideRow(benchmark::State& state) {
+  BuildAndLayOut(state, NarrowRowsUnderWideRow(static_cast<int>(state.range(0))));
+}
+void BM_ShortRowsUnderSplitColumns(benchmark::State& state) {
+  BuildAndLayOut(state, RowsUnderSplitColumns(static_cast<int>(state.range(0)), u"<td>"));
+}
+void BM_SpanningRowsUnderSplitColumns(benchmark::State& state) {
+  BuildAndLayOut(state, RowsUnderSplitColumns(static_cast<int>(state.range(0)), u"<td colspan=1000>"));
+}
 void BM_NestedTables(benchmark::State& state) {
   BuildAndLayOut(state, NestedTables(static_cast<int>(state.range(0))));
 }
@@ -125,6 +155,9 @@ BENCHMARK(BM_Floats)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillise
 BENCHMARK(BM_FloatingPictures)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CellsInOneRow)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WideColspanCells)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NarrowRowsUnderWideRow)->Arg(100)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShortRowsUnderSplitColumns)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpanningRowsUnderSplitColumns)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestedTables)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -126,6 +126,7 @@ void ThtDocument::Clear() {
   if (Forms) Forms->Clear();
   ClearSections();
   SectionCount = 0;
+  TableGridPlaceholders = 0;
   ResetTextMeasureCache();
 }
 

@@ -195,6 +195,8 @@ class ThtDocument : public TCell {
   bool FirstPageItem = true, StopTab = false;
   std::shared_ptr<std::vector<ThtInlineRec>> InlineList;
   int TableNestLevel = 0;
+  // The placeholders this document's table grids hold (see kMaxDocumentGridPlaceholders).
+  int64_t TableGridPlaceholders = 0;
   bool InLogic2 = false;
   bool SkipDraw = false;
   bool FNoBreak = false;

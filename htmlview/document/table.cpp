@@ -17,6 +17,8 @@ long gColumnCollections = 0;
 long gEarlyRows = 0;
 long gSpanVisits = 0;
 bool gEarlyRowLayout = true;
+int64_t gGridBudget = kMaxDocumentGridPlaceholders;
+TTableGrid gFirstGridForm = tgFull;
 
 std::u16string Upper(std::u16string_view s) {
   std::u16string r(s);
@@ -56,7 +58,9 @@ int Sum(const std::vector<int>& v) {
 // The outcome is that of walking the table column by column, each column from the top, and inserting the
 // placeholders into the rows below as the spans are met; here each row is built once, top to bottom, from the
 // spans of the rows above, so that a wide row costs no shifting of its entries per placeholder.
-void AddRowSpanPlaceholders(std::vector<std::unique_ptr<TCellList>>& rows, int numCols) {
+//
+// `made` counts the placeholders; once it passes `budget` the walk stops (false) after the row that passed it.
+bool AddRowSpanPlaceholders(std::vector<std::unique_ptr<TCellList>>& rows, int numCols, int64_t budget, int64_t& made) {
   const int rowCount = static_cast<int>(rows.size());
   const auto cols = static_cast<size_t>(std::max(numCols, 0));
   std::vector<int> cover(cols, 0);                             // spans from above reaching this row, per slot
@@ -69,6 +73,7 @@ void AddRowSpanPlaceholders(std::vector<std::unique_ptr<TCellList>>& rows, int n
     TCellList& row = *rows[static_cast<size_t>(k)];
     if (coveredSlots > 0) {
       std::vector<std::unique_ptr<TCellObjBase>>& own = row.Items;
+      const size_t before = own.size();
       std::vector<std::unique_ptr<TCellObjBase>> out;
       out.reserve(own.size());
       size_t next = 0;  // the row's own entries from here on are still to be placed
@@ -96,6 +101,8 @@ void AddRowSpanPlaceholders(std::vector<std::unique_ptr<TCellList>>& rows, int n
       for (; waiting > 0; --waiting) out.push_back(std::make_unique<TDummyCellObj>(0));
       for (; next < own.size(); ++next) out.push_back(std::move(own[next]));
       own = std::move(out);
+      made += static_cast<int64_t>(own.size() - before);
+      if (made > budget) return false;
     }
     // The spans that start in this row, clamped to the rows left.
     for (int c = 0; c < row.Count(); ++c) {
@@ -106,6 +113,7 @@ void AddRowSpanPlaceholders(std::vector<std::unique_ptr<TCellList>>& rows, int n
       ending[static_cast<size_t>(k + e->FRowSpan)].push_back(c);
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -124,6 +132,14 @@ long TableSpanVisits() {
 
 void SetTableEarlyRowLayout(bool on) {
   gEarlyRowLayout = on;
+}
+
+void SetTableGridBudget(int64_t placeholders) {
+  gGridBudget = placeholders < 0 ? kMaxDocumentGridPlaceholders : placeholders;
+}
+
+void SetTableGridFirstForm(TTableGrid form) {
+  gFirstGridForm = form;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -523,6 +539,8 @@ THtmlTable::THtmlTable(TCellBasic* parent, const THtmlTable& s)
   Frame = s.Frame;
   Float = s.Float;
   NumCols = s.NumCols;
+  Grid = s.Grid;
+  ColumnCounts = s.ColumnCounts;
   TableWidth = s.TableWidth;
   tblWidthAttr = s.tblWidthAttr;
   FCellPadding = s.FCellPadding;
@@ -554,50 +572,112 @@ void THtmlTable::DoColumns(int count, TSpecWidth specWidth, ThtAlignmentStyle vA
 
 void THtmlTable::InitializeTable() {
   if (Initialized) return;
-  const int rowCount = static_cast<int>(Rows.size());
-  // Column spans become placeholders; the placeholders carry the cell's row span so that both spans reserve
-  // every slot they cover. Each row is built again in one pass: inserting the placeholders one by one into its
-  // middle would move the rest of the row for every one of them.
-  NumCols = 0;
-  bool anyRowSpan = false;
-  for (int i = 0; i < rowCount; ++i) {
-    TCellList& row = *Rows[static_cast<size_t>(i)];
+  // Each cell is finished for the table once, whatever form the grid then takes.
+  std::vector<std::pair<TCellObj*, std::pair<int, int>>> pageSpans;
+  for (auto& rowPtr : Rows) {
+    TCellList& row = *rowPtr;
     row.Initialize();
-    size_t added = 0;
     for (int j = row.Count() - 1; j >= 0; --j) {
       auto* c = AsCellObj(row[j]);
-      if (!c) {
-        anyRowSpan |= row[j]->FRowSpan >= 2;
-        continue;
-      }
+      if (!c) continue;
       c->InitializeCell(FCellPadding, BorderWidth > 0, row.BkImage, &row.APRec);
       if (FBkGnd && !c->FCell->BkGnd) {
         c->FCell->BkGnd = true;
         c->FCell->BkColor = FBkColor;
       }
-      c->FRowSpan = std::min(c->FRowSpan, rowCount - i);
-      added += static_cast<size_t>(std::max(0, c->FColSpan - 1));
-      anyRowSpan |= c->FRowSpan >= 2;
     }
-    if (added > 0) {
-      std::vector<std::unique_ptr<TCellObjBase>> items;
-      items.reserve(row.Items.size() + added);
-      for (auto& e : row.Items) {
-        const TCellObj* c = AsCellObj(e.get());
-        items.push_back(std::move(e));
-        for (int k = 1; c && k < c->FColSpan; ++k)
-          items.push_back(std::make_unique<TDummyCellObj>(c->FRowSpan >= 2 ? c->FRowSpan : 1));
+    for (auto& e : row.Items)
+      if (auto* c = AsCellObj(e.get())) pageSpans.push_back({c, {c->FColSpan, c->FRowSpan}});
+  }
+  // The grid in the first form that fits in what the document's other tables left. A form that would make the
+  // placeholders a failed one made is passed over: unpadded when the spans alone were too many, merged when no
+  // columns merge.
+  const int64_t budget = std::max<int64_t>(0, gGridBudget - (FDocument ? FDocument->TableGridPlaceholders : 0));
+  int64_t made = 0;
+  TGridBuild last = gbBuilt;
+  for (Grid = gFirstGridForm;; Grid = static_cast<TTableGrid>(Grid + 1)) {
+    ColumnCounts.clear();
+    if (Grid >= tgMerged) MergeColumns();
+    if (Grid == tgClamped) ClampSpans(budget);
+    if (Grid != gFirstGridForm && Grid != tgClamped &&
+        ((Grid == tgUnpadded && last == gbSpansTooMany) || (Grid == tgMerged && ColumnCounts.empty())))
+      continue;
+    last = BuildGrid(budget, Grid == tgFull, made);
+    if (last == gbBuilt || Grid == tgClamped) break;
+    // Back to the page's spans, the rows holding their cells only.
+    for (auto& r : Rows) std::erase_if(r->Items, [](const auto& e) { return e && !e->AsCellObj(); });
+    for (const auto& [cell, spans] : pageSpans) {
+      cell->FColSpan = spans.first;
+      cell->FRowSpan = spans.second;
+    }
+  }
+  if (FDocument) FDocument->TableGridPlaceholders += made;
+  const auto n = static_cast<size_t>(NumCols);
+  if (!ColumnCounts.empty()) ColumnCounts.resize(n, 1);
+  Widths.assign(n, 0);
+  MaxWidths.assign(n, 0);
+  MinWidths.assign(n, 0);
+  Percents.assign(n, 0);
+  Multis.assign(n, 0);
+  ColumnSpecs.assign(n, wtNone);
+  Initialized = true;
+}
+
+THtmlTable::TGridBuild THtmlTable::BuildGrid(int64_t budget, bool pad, int64_t& made) {
+  const int rowCount = static_cast<int>(Rows.size());
+  // What the column spans and the padding will make is known before anything is made, unless cells span rows
+  // (their placeholders are counted as the rows below are built). Row spans are clamped to the rows left.
+  made = 0;
+  int64_t widest = 0;
+  bool anyRowSpan = false;
+  std::vector<int64_t> extents(static_cast<size_t>(rowCount), 0);
+  for (int i = 0; i < rowCount; ++i) {
+    TCellList& row = *Rows[static_cast<size_t>(i)];
+    int64_t extent = row.Count();
+    for (auto& e : row.Items) {
+      auto* c = AsCellObj(e.get());
+      if (!c) {
+        anyRowSpan |= e->FRowSpan >= 2;
+        continue;
       }
-      row.Items = std::move(items);
+      c->FRowSpan = std::min(c->FRowSpan, rowCount - i);
+      anyRowSpan |= c->FRowSpan >= 2;
+      extent += std::max(0, c->FColSpan - 1);
     }
-    NumCols = std::max(NumCols, row.Count());
+    made += extent - row.Count();
+    extents[static_cast<size_t>(i)] = extent;
+    widest = std::max(widest, extent);
+  }
+  int64_t padding = 0;
+  if (pad && !anyRowSpan)
+    for (int i = 0; i < rowCount; ++i)
+      if (Rows[static_cast<size_t>(i)]->Count() > 0) padding += widest - extents[static_cast<size_t>(i)];
+  if (made > budget) return gbSpansTooMany;
+  if (made + padding > budget) return gbPaddingTooMuch;
+  // Column spans become placeholders; the placeholders carry the cell's row span so that both spans reserve
+  // every slot they cover. Each row is built again in one pass: inserting the placeholders one by one into its
+  // middle would move the rest of the row for every one of them.
+  NumCols = static_cast<int>(widest);
+  for (int i = 0; i < rowCount; ++i) {
+    TCellList& row = *Rows[static_cast<size_t>(i)];
+    const auto extent = static_cast<size_t>(extents[static_cast<size_t>(i)]);
+    if (extent == row.Items.size()) continue;
+    std::vector<std::unique_ptr<TCellObjBase>> items;
+    items.reserve(extent);
+    for (auto& e : row.Items) {
+      const TCellObj* c = AsCellObj(e.get());
+      items.push_back(std::move(e));
+      for (int k = 1; c && k < c->FColSpan; ++k)
+        items.push_back(std::make_unique<TDummyCellObj>(c->FRowSpan >= 2 ? c->FRowSpan : 1));
+    }
+    row.Items = std::move(items);
   }
   // Row spans become placeholders in the rows below (a long table without any row span skips the walk: it
   // would only clamp spans of 1, which changes nothing).
-  if (anyRowSpan) AddRowSpanPlaceholders(Rows, NumCols);
+  if (anyRowSpan && !AddRowSpanPlaceholders(Rows, NumCols, budget, made)) return gbSpansTooMany;
   for (auto& r : Rows) NumCols = std::max(NumCols, r->Count());
   // Short rows ending in a real cell are padded to the full width.
-  for (int i = 0; i < rowCount;) {
+  for (int i = 0; pad && i < rowCount;) {
     TCellList& row = *Rows[static_cast<size_t>(i)];
     int next = i + 1;
     if (row.Count() < NumCols) {
@@ -608,8 +688,11 @@ void THtmlTable::InitializeTable() {
           break;
         }
       if (last >= 0) {
-        if (last + row[last]->FColSpan >= row.Count())
+        if (last + row[last]->FColSpan >= row.Count()) {
+          made += NumCols - row.Count();
+          if (made > budget) return gbPaddingTooMuch;
           while (row.Count() < NumCols) row.Add(std::make_unique<TDummyCellObj>(1));
+        }
         if (row[last]->FRowSpan >= 1) next = i + row[last]->FRowSpan;
       }
     }
@@ -622,14 +705,76 @@ void THtmlTable::InitializeTable() {
       row[j]->FRowSpan = std::min(row[j]->FRowSpan, rowCount - i);
     }
   }
-  const auto n = static_cast<size_t>(NumCols);
-  Widths.assign(n, 0);
-  MaxWidths.assign(n, 0);
-  MinWidths.assign(n, 0);
-  Percents.assign(n, 0);
-  Multis.assign(n, 0);
-  ColumnSpecs.assign(n, wtNone);
-  Initialized = true;
+  return gbBuilt;
+}
+
+// The boundaries are those of the cells as they lie side by side in their rows: where row spans push cells to
+// the right is known only once the grid is built.
+void THtmlTable::MergeColumns() {
+  std::vector<int64_t> bounds{0};
+  int64_t widest = 0;
+  for (auto& row : Rows) {
+    int64_t x = 0;
+    for (auto& e : row->Items) {
+      x += e ? std::max(e->FColSpan, 1) : 1;
+      bounds.push_back(x);
+    }
+    widest = std::max(widest, x);
+  }
+  for (int64_t k = 1; k < std::min<int64_t>(static_cast<int64_t>(FColSpecs.size()), widest); ++k) bounds.push_back(k);
+  std::sort(bounds.begin(), bounds.end());
+  bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+  if (static_cast<int64_t>(bounds.size()) == widest + 1) return;  // every column stands for itself
+  auto index = [&](int64_t x) {
+    return static_cast<int>(std::lower_bound(bounds.begin(), bounds.end(), x) - bounds.begin());
+  };
+  for (auto& row : Rows) {
+    int64_t x = 0;
+    for (auto& e : row->Items) {
+      const int64_t from = x;
+      x += e ? std::max(e->FColSpan, 1) : 1;
+      if (e && e->FColSpan > 0) e->FColSpan = index(x) - index(from);
+    }
+  }
+  ColumnCounts.resize(bounds.size() - 1);
+  for (size_t m = 0; m + 1 < bounds.size(); ++m) ColumnCounts[m] = static_cast<int>(bounds[m + 1] - bounds[m]);
+}
+
+// Row spans go (the placeholders they leave in the rows below are known only once the grid is built), and
+// column spans are cut to the largest span whose placeholders fit in `budget`.
+void THtmlTable::ClampSpans(int64_t budget) {
+  std::vector<TCellObj*> cells;
+  int widest = 1;
+  for (auto& row : Rows)
+    for (auto& e : row->Items)
+      if (auto* c = AsCellObj(e.get())) {
+        c->FRowSpan = 1;
+        cells.push_back(c);
+        widest = std::max(widest, c->FColSpan);
+      }
+  auto placeholders = [&](int limit) {
+    int64_t n = 0;
+    for (const TCellObj* c : cells) n += std::max(0, std::min(c->FColSpan, limit) - 1);
+    return n;
+  };
+  int lo = 1, hi = widest;  // a limit of 1 makes no placeholders
+  while (lo < hi) {
+    const int mid = lo + (hi - lo + 1) / 2;
+    if (placeholders(mid) <= budget)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  if (lo == widest) return;
+  for (TCellObj* c : cells) c->FColSpan = std::min(c->FColSpan, lo);
+  ColumnCounts.clear();  // the cut cells no longer cover the columns they stood over
+}
+
+int THtmlTable::PageColumns(int c, int span) const {
+  if (ColumnCounts.empty()) return span;
+  int64_t n = 0;
+  for (int k = c; k < c + span; ++k) n += ColumnCount(k);
+  return static_cast<int>(std::min<int64_t>(n, INT32_MAX));
 }
 
 int THtmlTable::CountType(TWidthType t, int lo, int hi) const {
@@ -639,15 +784,26 @@ int THtmlTable::CountType(TWidthType t, int lo, int hi) const {
   return n;
 }
 
+// The page's columns under the grid columns of type t in lo .. hi (their number n unless columns are merged).
+int64_t THtmlTable::PageColumnsOfType(TWidthType t, int lo, int hi, int n) const {
+  if (ColumnCounts.empty()) return n;
+  int64_t w = 0;
+  for (int c = lo; c <= hi; ++c)
+    if (ColumnSpecs[static_cast<size_t>(c)] == t) w += ColumnCount(c);
+  return w;
+}
+
 // Proportional shares from right to left, the leftmost column of the type taking what remains. A zero
-// denominator (columns nobody measured) shares the total equally.
+// denominator (columns nobody measured) shares the total equally among the page's columns (a merged column
+// takes the shares of the columns it stands for).
 void THtmlTable::ScaleColumns(TWidthType t, std::vector<int>& a, int lo, int hi, int n, int d, int total) {
+  const int64_t pageColumns = d == 0 ? PageColumnsOfType(t, lo, hi, n) : 1;
   int visited = 0, given = 0;
   for (int c = hi; c >= lo; --c) {
     if (ColumnSpecs[static_cast<size_t>(c)] != t) continue;
     int& v = a[static_cast<size_t>(c)];
     if (++visited < n) {
-      v = d == 0 ? total / n : MulDiv(v, total, d);
+      v = d == 0 ? static_cast<int>(total / pageColumns * ColumnCount(c)) : MulDiv(v, total, d);
       given += v;
     } else {
       v = total - given;
@@ -657,14 +813,16 @@ void THtmlTable::ScaleColumns(TWidthType t, std::vector<int>& a, int lo, int hi,
 }
 
 void THtmlTable::ScaleTotal(TWidthType t, std::vector<int>& a, int n, int d, int total) {
+  const int64_t pageColumns = d == 0 ? PageColumnsOfType(t, 0, NumCols - 1, n) : 1;
   int visited = 0, given = 0;
-  int64_t s = 0;
+  int64_t s = 0, pageColumnsVisited = 0;
   for (int c = NumCols - 1; c >= 0; --c) {
     if (ColumnSpecs[static_cast<size_t>(c)] != t) continue;
     int& v = a[static_cast<size_t>(c)];
     s += v;
+    pageColumnsVisited += ColumnCount(c);
     if (++visited < n) {
-      const int cum = d == 0 ? static_cast<int>(static_cast<int64_t>(total) * visited / n)
+      const int cum = d == 0 ? static_cast<int>(static_cast<int64_t>(total) * pageColumnsVisited / pageColumns)
                              : MulDiv(static_cast<int>(s), total, d);
       v = cum - given;
       given = cum;
@@ -863,11 +1021,11 @@ void THtmlTable::CollectColumnWidths(ICanvas* canvas) {
   // order. They are noted in the walk over the single-column cells, so that wide spans cost no walk over
   // every row per span level.
   struct TSpanCell {
-    int Level, Col;
+    int Level, Col, Span;  // the level is the page's columns spanned (grid columns may stand for several)
     TCellObj* Cell;
   };
   std::vector<TSpanCell> spanning;
-  auto measure = [&](TCellObj* cell, int i, int level) {
+  auto measure = [&](TCellObj* cell, int i, int level, int span) {
     int min = 0, max = 0;
     cell->FCell->MinMaxWidth(canvas, min, max, 0, 0);
     if (cell->FSpecWdMin.VType == wtAbsolute && cell->FSpecWdMin.Value > min) min = cell->FSpecWdMin.Value;
@@ -893,7 +1051,7 @@ void THtmlTable::CollectColumnWidths(ICanvas* canvas) {
       if (t != wtNone && rank(t) > rank(ColumnSpecs[c])) ColumnSpecs[c] = t;
       return;
     }
-    const int lo = i, hi = i + level - 1;
+    const int lo = i, hi = i + span - 1;
     const int sumMin = Sum(MinWidths, lo, hi), sumMax = Sum(MaxWidths, lo, hi);
     if (min <= sumMin && max <= sumMax) return;
     const int nNone = CountType(wtNone, lo, hi), nAbs = CountType(wtAbsolute, lo, hi);
@@ -941,18 +1099,19 @@ void THtmlTable::CollectColumnWidths(ICanvas* canvas) {
     TCellList& row = *rowPtr;
     for (int i = 0; i < row.Count(); ++i) {
       auto* cell = AsCellObj(row[i]);
-      if (!cell) continue;
-      if (cell->FColSpan == 1)
-        measure(cell, i, 1);
-      else if (cell->FColSpan > 1 && i <= row.Count() - cell->FColSpan)
-        spanning.push_back({cell->FColSpan, i, cell});
+      if (!cell || cell->FColSpan < 1) continue;
+      const int level = PageColumns(i, cell->FColSpan);
+      if (level == 1)
+        measure(cell, i, 1, 1);
+      else if (i <= row.Count() - cell->FColSpan)
+        spanning.push_back({level, i, cell->FColSpan, cell});
     }
   }
   std::stable_sort(spanning.begin(), spanning.end(),
                    [](const TSpanCell& a, const TSpanCell& b) { return a.Level < b.Level; });
   for (const TSpanCell& c : spanning) {
     ++gSpanVisits;
-    measure(c.Cell, c.Col, c.Level);
+    measure(c.Cell, c.Col, c.Level, c.Span);
   }
   if (relCount > 0) {
     NormalizeRelative(MinWidths);

@@ -13,6 +13,7 @@
 // table's rows are certain while they are measured, each row is placed right after it is measured, so its
 // cells are fetched from memory once per layout.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,20 @@ class TTableBlock;
 inline constexpr int kMaxColSpan = 1000;
 inline constexpr int kMaxRowSpan = 65534;
 inline constexpr int kMaxTableNesting = 51;
+
+// The grid's placeholders fill the slots that spans cover and that short rows leave, one object each, so a few
+// kilobytes of rows under a wide row would ask for hundreds of millions. A document's tables make at most this
+// many (about 64 MB); a table whose grid needs more than are left takes the first of the cheaper forms below
+// that fits.
+inline constexpr int64_t kMaxDocumentGridPlaceholders = int64_t{1} << 20;
+
+// The forms of a table's grid, from the full one down:
+// - tgFull: every row holds one entry per column (short rows ending in a cell are padded);
+// - tgUnpadded: short rows are not padded (the padding is neither measured nor drawn: the layout is the same);
+// - tgMerged: not padded, and runs of columns that no cell boundary splits (cells side by side in their rows)
+//   are one grid column that carries how many columns it stands for; the columns of col elements stay apart;
+// - tgClamped: merged, with no row spans and column spans cut to the largest span that fits (no cell is lost).
+enum TTableGrid { tgFull, tgUnpadded, tgMerged, tgClamped };
 
 struct TColSpec {
   TSpecWidth FWidth;
@@ -264,6 +279,9 @@ class THtmlTable : public TSectionBase {
   TTableRules Rules = trNone;
   bool Float = false;
   int NumCols = 0;
+  TTableGrid Grid = tgFull;
+  // How many of the page's columns each grid column stands for (merged grids only; empty: one each).
+  std::vector<int> ColumnCounts;
   int TableWidth = 0;
   int tblWidthAttr = 0;
   int FCellPadding = 1, FCellSpacingHorz = 2, FCellSpacingVert = 2;
@@ -279,6 +297,19 @@ class THtmlTable : public TSectionBase {
   int DrawRows(ICanvas* canvas, const ThtRect& aRect, int x, int from, int to, int y);
   void DrawTablePart(ICanvas* canvas, const ThtRect& aRect, int x);
   int Rel(int c) const { return ColumnSpecs[static_cast<size_t>(c)]; }
+  // Normalizes the grid with at most `budget` placeholders (`made` of them), padding short rows when `pad`.
+  // When it would need more, the rows are left part built and the answer says whether the padding was what
+  // did not fit.
+  enum TGridBuild { gbBuilt, gbSpansTooMany, gbPaddingTooMuch };
+  TGridBuild BuildGrid(int64_t budget, bool pad, int64_t& made);
+  void MergeColumns();
+  void ClampSpans(int64_t budget);
+  int ColumnCount(int c) const {
+    return static_cast<size_t>(c) < ColumnCounts.size() ? ColumnCounts[static_cast<size_t>(c)] : 1;
+  }
+  // The page's columns under the grid columns c .. c + span - 1 (at most INT_MAX).
+  int PageColumns(int c, int span) const;
+  int64_t PageColumnsOfType(TWidthType t, int lo, int hi, int n) const;
   void ScaleColumns(TWidthType t, std::vector<int>& a, int lo, int hi, int n, int d, int total);
   void ScaleTotal(TWidthType t, std::vector<int>& a, int n, int d, int total);
   void DistributeByPercents(std::vector<int>& a, int lo, int hi, int d, int amount);
@@ -361,5 +392,9 @@ long TableRowsLaidOutEarly();
 long TableSpanVisits();
 // Laying rows out in place while they are measured is on unless turned off here (tests compare both ways).
 void SetTableEarlyRowLayout(bool on);
+// Tests: the placeholders a document's tables may make (below 0: kMaxDocumentGridPlaceholders), and the form a
+// table's grid is tried in first (tgFull unless set).
+void SetTableGridBudget(int64_t placeholders);
+void SetTableGridFirstForm(TTableGrid form);
 
 }  // namespace tidewell::htmlview

@@ -122,13 +122,14 @@ TEST_F(HostilePagesTest, FuzzerFindsLoadLayOutAndPaint) {
 
 // Small pages that once stalled the viewer, kept as seeds of the document fuzz target: a 7 KB table of 300 cells
 // spanning 1,000 columns each (its grid was built by inserting each placeholder into the middle of the row),
-// and 420 bytes of GIF pictures whose 7,000 x 7,000 screens each hold a single 1 x 1 frame. Tripled, the
-// table has 900,000 columns. A table of 10,000 specified columns with a cell spanning 65,534 rows once took
-// 650 MB to note which of its columns were taken, in rows that never came.
+// the same table over 1,000 one-cell rows (16 KB: its grid padded every row to 300,000 columns), and 420 bytes
+// of GIF pictures whose 7,000 x 7,000 screens each hold a single 1 x 1 frame. Tripled, the table has 900,000
+// columns. A table of 10,000 specified columns with a cell spanning 65,534 rows once took 650 MB to note which
+// of its columns were taken, in rows that never came.
 TEST_F(HostilePagesTest, PagesThatOnceStalledTheViewer) {
   const char* source = std::getenv("TW_SOURCE_DIR");
   ASSERT_NE(source, nullptr) << "TW_SOURCE_DIR is not set";
-  for (const char* name : {"colspan_cells.htm", "gif_screens_page.htm"}) {
+  for (const char* name : {"colspan_cells.htm", "colspan_cells_rows.htm", "gif_screens_page.htm"}) {
     const std::string path = std::string(source) + "/fuzz/corpus/html_document/" + name;
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << path;
@@ -144,12 +145,54 @@ TEST_F(HostilePagesTest, PagesThatOnceStalledTheViewer) {
   EXPECT_EQ(table.Rows[0]->Count(), 900000);
 }
 
+// Rows under wide rows ask for a placeholder in every slot their spans and short rows leave: 300 cells spanning
+// 1,000 columns over 1,000 one-cell rows (16 KB) would need 300 million. Each grid keeps within the document's
+// budget in the first form that fits, and keeps every cell: the full grid up to the budget (1,048 one-cell rows
+// under 1,000 cells), unpadded past it, merged where columns run unsplit (also under cells spanning rows),
+// clamped where neither is enough (rows spanning all of 1,000 split columns, cells spanning 2,000 rows).
+TEST_F(HostilePagesTest, RowsUnderWideRowsKeepTheGridWithinItsBudget) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string wide = repeat("<td colspan=1000>x</td>", 300), split = repeat("<td>h", 1000);
+  struct Case {
+    std::string what, html;
+    TTableGrid grid;
+    int cells;
+  };
+  const Case cases[] = {
+      {"one-cell rows under wide cells", "<table><tr>" + wide + repeat("<tr><td>y", 1000), tgUnpadded, 1300},
+      {"one-cell rows under split columns, up to the budget", "<table><tr>" + split + repeat("<tr><td>y", 1048), tgFull,
+       2048},
+      {"one-cell rows under split columns, past the budget", "<table><tr>" + split + repeat("<tr><td>y", 4000),
+       tgUnpadded, 5000},
+      {"spanning rows under split columns", "<table><tr>" + split + repeat("<tr><td colspan=1000>y", 4000), tgClamped,
+       5000},
+      {"wide cells spanning rows",
+       "<table><tr>" + repeat("<td colspan=1000 rowspan=1000>x", 300) + repeat("<tr><td>y", 999), tgMerged, 1299},
+      {"split cells spanning rows", "<table><tr>" + repeat("<td rowspan=2000>x", 1000) + repeat("<tr><td>y", 1999),
+       tgClamped, 2999},
+  };
+  for (const Case& c : cases) {
+    LoadLayoutPaint(c.what, TBuffer::CreateFromText(std::u16string(c.html.begin(), c.html.end()), 1252, u"x.htm"));
+    const THtmlTable& t = Table();
+    EXPECT_EQ(t.Grid, c.grid) << c.what;
+    EXPECT_LE(doc->TableGridPlaceholders, kMaxDocumentGridPlaceholders) << c.what;
+    int cells = 0;
+    for (auto& row : t.Rows)
+      for (auto& e : row->Items) cells += e->Cell() ? 1 : 0;
+    EXPECT_EQ(cells, c.cells) << c.what;
+  }
+}
+
 // Every numeric attribute and CSS property family with values at and beyond the ends of int, absurd floats,
 // text that is no number, and nothing at all. "@" in a page stands for the value.
 TEST_F(HostilePagesTest, ExtremeNumbersInAttributesAndProperties) {
-  const char* values[] = {"2147483647",  "+2147483647", "-2147483648", "2147483648", "-2147483649",
-                          "4294967296",  "99999999999999999999999",   "1e30",       "-1e30",
-                          "1e309",       "NaN",         "inf",         "",           "-"};
+  const char* values[] = {
+      "2147483647", "+2147483647", "-2147483648", "2147483648", "-2147483649", "4294967296", "99999999999999999999999",
+      "1e30",       "-1e30",       "1e309",       "NaN",        "inf",         "",           "-"};
   const char* pages[] = {
       // Attributes.
       "<font size=@>a</font><font size=+@>b</font><font size=-@>c</font>",
