@@ -17,8 +17,9 @@ namespace tidewell::test {
 class BoundLayer : public ::testing::Test {
  protected:
   void SetUp() override {
-    QtTestApp();
+    // Fonts first: Qt reads the font configuration once, when the application is made.
     UseTestFonts();
+    QtTestApp();
     gdiplus::InitGdiplusBinding(true);
   }
   void TearDown() override { gdiplus::DoneGdiplusBinding(true); }

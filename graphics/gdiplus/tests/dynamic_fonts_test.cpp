@@ -17,6 +17,7 @@
 #include "graphics/gdiplus/dynamic_gdiplus.h"
 #include "graphics/gdiplus/tests/bound_layer.h"
 #include "graphics/gdiplus/tests/status_table.h"
+#include "platform/ui/font_aliases.h"
 #include "platform/ui/painter_canvas.h"
 
 namespace tidewell::gdiplus {
@@ -125,7 +126,9 @@ TEST_F(FontsSet, FamilyMetricsAgreeWithQtWithinAUnit) {
       ASSERT_EQ(font.GetFamily(&resolved), Ok);
       std::string face;
       resolved.GetFamilyName(face);
-      QFont q(QString::fromStdString(face));
+      // The family the layer stands in for the name (Arial is Liberation Sans here), not fontconfig's guess.
+      QFont q(ResolveFontFamily(face));
+      ASSERT_FALSE(q.family().isEmpty()) << face << " has no installed face";
       q.setPixelSize(static_cast<int>(em));
       q.setBold(style & FontStyle::Bold);
       q.setItalic(style & FontStyle::Italic);
