@@ -6,16 +6,11 @@
 //
 // The layout check walks every top-level window, and every page of the options window, at the size the
 // program gives it, and each window and page is grabbed to $TW_GRAB_DIR (the system temp folder by default).
-//
-// The program has one main window per process (its cells are data sources for the life of the process): under
-// CTest every test runs in a process of its own; run by hand, a second test in the same process runs itself
-// again in a child process.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -292,29 +287,8 @@ struct SocatPair {
 
 // ---- The program, started as main starts it
 
-bool gProgramStarted = false;
-
 class Journey : public ::testing::Test {
  protected:
-  // Under CTest each test has its process. Run by hand, the second and later tests of the process run again
-  // in a child process of their own; the test then only checks the child's result.
-  bool RanInChild() {
-    if (!gProgramStarted) {
-      gProgramStarted = true;
-      return false;
-    }
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
-    test::ChildPeer child;
-    EXPECT_TRUE(child.Start({"/proc/self/exe", "--gtest_filter=" + filter}));
-    std::string out;
-    while (!child.Ended())
-      for (const std::string& line : child.ReadLines(200ms)) out += line + "\n";
-    for (const std::string& line : child.ReadLines(200ms)) out += line + "\n";
-    EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << out;
-    return true;
-  }
-
   // The settings file's text (ini lines, "\r\n" added), then the steps of main.
   void Start(const std::vector<std::string>& lines) {
     std::string text;
@@ -458,7 +432,6 @@ constexpr double kKnot = 1852.0 / 3600;
 
 // Options, Run, and the values the main window shows arrive at both far ends as the peers read them.
 TEST_F(Journey, OptionsThenRunAndThePeersReadWhatTheMainWindowShows) {
-  if (RanInChild()) return;
   SocatPair n0183, n2k;
   if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
   ASSERT_TRUE(n2k.Start(dir, "n2k"));
@@ -651,7 +624,6 @@ int ConsoleColumn(const TFormMessageConsole& console, const std::string& caption
 // list and the message information show what arrives; a request made in the commands window goes out and
 // the console shows it.
 TEST_F(Journey, ConsolesDeviceListCommandsAndInformationShowTheTraffic) {
-  if (RanInChild()) return;
   SocatPair n0183, n2k;
   StartRunningOnPairs(n0183, n2k, {"RecordSentNMEA2000=1", "RecordReceivedNMEA2000=1"});
   if (IsSkipped() || HasFatalFailure()) return;
@@ -775,7 +747,6 @@ TEST_F(Journey, ConsolesDeviceListCommandsAndInformationShowTheTraffic) {
 // status row, naming the port; when it is back under the same name the row says the port is open again and
 // the sentences reach it.
 TEST_F(Journey, AFarEndThatGoesAwayShowsOnTheStatusRow) {
-  if (RanInChild()) return;
   SocatPair n0183, n2k;
   if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
   ASSERT_TRUE(n2k.Start(dir, "n2k"));
@@ -828,7 +799,6 @@ TEST_F(Journey, AFarEndThatGoesAwayShowsOnTheStatusRow) {
 // A log larger than the recorded-message console holds: the progress window says how many messages were read
 // and how many were kept, and the console keeps the newest.
 TEST_F(Journey, ALargeLogLoadsAndTheProgressWindowSaysWhatWasKept) {
-  if (RanInChild()) return;
   const int lines = 5000, kept = 1000;
   std::string log;
   for (int i = 0; i < lines; ++i) {
@@ -923,7 +893,6 @@ struct BoxesSeen {
 // exist): the program still starts, says once which lines of which file it could not read, and its error box at
 // Run says what failed and why, naming every port that failed.
 TEST_F(Journey, ABrokenSettingsFileGivesAnErrorBoxThatSaysWhatFailed) {
-  if (RanInChild()) return;
   std::string text = "[FormOptions-Params]\r\nNMEA0183Port=/dev/tidewell-missing-0183\r\n";
   text += std::string("\x00\xff\xfe garbage\x01\x02 = = =\r\n", 21);
   text += "NMEA2000Port=/dev/tidewell-missing-n2k - Actisense NGT-1\r\nMaxSavedMessages=lots\r\n[[[broken\r\n";
@@ -962,7 +931,6 @@ TEST_F(Journey, ABrokenSettingsFileGivesAnErrorBoxThatSaysWhatFailed) {
 // param.": the row, now "Main/port transm. param.", shows on the options window as that file left it, and the
 // file keeps it under the new name.
 TEST_F(Journey, ARowStoredUnderItsFormerNameShowsAsTheFileLeftIt) {
-  if (RanInChild()) return;
   Start({"[N2kPGNOptions]", "Frame_Mainportenginetransmparam.CBPGNEnabled=1",
          "Frame_Mainportenginetransmparam.EditPriority=4", "Frame_Mainportenginetransmparam.EditSendDelay=0.5"});
   Step s("Options", "Tools, Options ...; NMEA2000, tab \"Engine, other\"; the transmission rows; OK");
@@ -1035,7 +1003,6 @@ bool CheckLayout(const std::string& name, QWidget* window, QWidget* part = nullp
 // Every top-level window, each page of the main window, the options window and the commands window, at the
 // size the program gives it.
 TEST_F(Journey, EveryWindowAndPageShowsItsTextsWholeAndFillsItsRoom) {
-  if (RanInChild()) return;
   SocatPair n0183, n2k;
   if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
   ASSERT_TRUE(n2k.Start(dir, "n2k"));
@@ -1222,7 +1189,6 @@ void ChangeOptions(QMainWindow& main, const std::string& grabName, const std::fu
 // A user without serial equipment: no port chosen, listening on UDP. Run turns on with no box, and what a
 // sender on the machine puts on the UDP port shows in the message console with the port it came on.
 TEST_F(Journey, WithNoSerialPortRunListensOnUdpAndTheConsoleShowsWhatArrives) {
-  if (RanInChild()) return;
   Start({"[FormOptions-Params]"});
   const uint16_t port = UnusedUdpPort();
   {
@@ -1292,7 +1258,6 @@ TEST_F(Journey, WithNoSerialPortRunListensOnUdpAndTheConsoleShowsWhatArrives) {
 // The gateway's own messages (its answers and reports, 0xA0 bodies) show in the console only once "Show
 // Actisense NGT-1 messages" is ticked in the options.
 TEST_F(Journey, TickingShowActisenseNgt1MessagesShowsTheGatewaysOwnMessages) {
-  if (RanInChild()) return;
   SocatPair n0183, n2k;
   if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
   ASSERT_TRUE(n2k.Start(dir, "n2k"));
@@ -1355,7 +1320,6 @@ TEST_F(Journey, TickingShowActisenseNgt1MessagesShowsTheGatewaysOwnMessages) {
 // with every readable line kept.
 
 TEST_F(Journey, ADamagedOptionsFileIsToldOnceAndCleanedWhenSaved) {
-  if (RanInChild()) return;
   const auto source = test::SourceDir();
   ASSERT_TRUE(source) << "the source folder is not known";
   const std::string original = test::TempDir::Read(*source / "simulator/tests/data/garbage-options.ini");
@@ -1424,7 +1388,6 @@ TEST_F(Journey, ADamagedOptionsFileIsToldOnceAndCleanedWhenSaved) {
 // as bytes, finds every byte of the value.
 
 TEST_F(Journey, SaveSettingsAsKeepsEveryByteOfTheFileNameAndOfItsValues) {
-  if (RanInChild()) return;
   const std::string py = test::PythonWith("os");
   const std::string track = "/data/Sj\xF6kort/rutt \xE5\xE4 \x80\xC0\xAF.gpx";  // Latin-1, a lone and an overlong
   Start({"[FormOptions-Params]", "TrackName=Route", "TrackPath=" + track});
@@ -1512,7 +1475,6 @@ void ChooseFromModalContextMenu(QWidget* w, QPoint at, const std::vector<std::st
 }
 
 TEST_F(Journey, HelpAndTheUpdateCheckSayWhatIsMissing) {
-  if (RanInChild()) return;
   bool missing = false;
   test::HttpsPeers peers;
   const std::string peerError = peers.Start(missing);
@@ -1618,7 +1580,6 @@ TEST_F(Journey, HelpAndTheUpdateCheckSayWhatIsMissing) {
 }
 
 TEST_F(Journey, TanksPageButtonsAndTheAtAnchorWindowShowWholeCaptions) {
-  if (RanInChild()) return;
   Start({});
   TPageControlMisc* pages = Main().Pages()->PageControlMisc;
   std::vector<std::string> tankCaptions;
@@ -1693,7 +1654,6 @@ TEST_F(Journey, TanksPageButtonsAndTheAtAnchorWindowShowWholeCaptions) {
 }
 
 TEST_F(Journey, FindAndFilterTimeRowsAndADockedPage) {
-  if (RanInChild()) return;
   std::string log;
   for (int i = 0; i < 50; ++i)
     log += "N2k in; 2024-05-01T12:00:" + std::to_string(10 + i % 50) +
@@ -1778,7 +1738,6 @@ TEST_F(Journey, FindAndFilterTimeRowsAndADockedPage) {
 // A store at its "Max saved messages" with traffic still coming in: "Save all messages as..." writes what the
 // store holds, no more and no less.
 TEST_F(Journey, ASavedLogOfABusyFullStoreHoldsNoMoreThanTheMaximum) {
-  if (RanInChild()) return;
   SocatPair n0183, n2k;
   StartRunningOnPairs(n0183, n2k, {"RecordReceivedNMEA2000=1", "MaxSavedMessages=1000"});
   if (IsSkipped() || HasFatalFailure()) return;
