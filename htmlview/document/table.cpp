@@ -555,8 +555,20 @@ THtmlTable::THtmlTable(TCellBasic* parent, const THtmlTable& s)
   if (FDocument && FDocument->PrintTableBackground) {
     FBkGnd = s.FBkGnd;
     FBkColor = s.FBkColor;
+    // The source's cells were made before its block knew the table's colour: the copy's plain cells take it
+    // now, so a copy that shows table backgrounds shows the table's colour in them as well.
+    for (auto& row : Rows)
+      for (auto& e : row->Items)
+        if (auto* c = AsCellObj(e.get())) TakeTableColour(*c);
   }
   TablePartRec = std::make_unique<TTablePartRec>();
+}
+
+void THtmlTable::TakeTableColour(TCellObj& c) const {
+  if (FBkGnd && !c.FCell->BkGnd) {
+    c.FCell->BkGnd = true;
+    c.FCell->BkColor = FBkColor;
+  }
 }
 
 std::unique_ptr<TSectionBase> THtmlTable::CreateCopy(TCellBasic* parent) const {
@@ -581,10 +593,7 @@ void THtmlTable::InitializeTable() {
       auto* c = AsCellObj(row[j]);
       if (!c) continue;
       c->InitializeCell(FCellPadding, BorderWidth > 0, row.BkImage, &row.APRec);
-      if (FBkGnd && !c->FCell->BkGnd) {
-        c->FCell->BkGnd = true;
-        c->FCell->BkColor = FBkColor;
-      }
+      TakeTableColour(*c);
     }
     for (auto& e : row.Items)
       if (auto* c = AsCellObj(e.get())) pageSpans.push_back({c, {c->FColSpan, c->FRowSpan}});
@@ -2027,9 +2036,14 @@ int TTableBlock::FindWidth(ICanvas* canvas, int aWidth, int aHeight, int autoCou
     if (mr == AutoValue) mr = 0;
   }
   (void)autoCount;
-  if (BkGnd && FProperties && VarIsEmptyOrUnset(FProperties->Props[BackgroundColor])) MyCell->BkColor = BkColor;
-  Table->FBkGnd = BkGnd;
-  Table->FBkColor = BkColor;
+  // A colour attribute colours the block where its style gives none; the block's colour, from either, is what
+  // the table's cells without a colour of their own take (a picture behind the table shows through them
+  // instead).
+  if (BkGnd && (!FProperties || VarIsEmptyOrUnset(FProperties->Props[BackgroundColor])))
+    MargArray[BackgroundColor] = static_cast<int>(BkColor);
+  const TColor tableColor = static_cast<TColor>(MargArray[BackgroundColor]);
+  Table->FBkGnd = tableColor != NoColor && !Background;
+  Table->FBkColor = tableColor;
   if (!HasCaption) Table->tblWidthAttr = 0;
   const int le = ml + MargArray[PaddingLeft] + MargArray[BorderLeftWidth];
   const int re = mr + MargArray[PaddingRight] + MargArray[BorderRightWidth];

@@ -253,6 +253,8 @@ class THtmlTable : public TSectionBase {
   int DrawX = 0;
 
   void InitializeTable();
+  // A cell without a colour of its own takes the table's, when the table has one.
+  void TakeTableColour(TCellObj& c) const;
   void CollectColumnWidths(ICanvas* canvas);
   int FindColumnWidths(ICanvas* canvas, int y, TIndentManager* iMgr);
   // Measures the rows and finds their heights. With `placeAt` (the table's y and the cursor at its start), a

@@ -136,6 +136,27 @@ TEST_F(CopyBackgrounds, EachRoadShowsTheBackgroundsItsOptionsAllow) {
   if (!poppler) TW_PEER_MISSING() << "poppler-utils";
 }
 
+// A table coloured by its attribute or by its style: the screen shows the colour, and its plain cell takes it,
+// so on paper the cell shows it whenever table backgrounds print. (A page needs a character to be printed at
+// all: the cell holds one under its box.)
+TEST_F(CopyBackgrounds, ATablesColourShowsAndItsCellsTakeItWhetherStyleOrAttributeGaveIt) {
+  const std::string box = "<div style='width:40px;height:20px'></div>";
+  for (const std::string table : {"bgcolor='#0000C0'", "style='background:#0000C0'"}) {
+    SCOPED_TRACE(table);
+    Load(U16("<!DOCTYPE HTML><html><body style='margin:0'><table cellspacing=4 cellpadding=0 " + table +
+             "><tr><td>" + box + "x</td></tr></table></body></html>"));
+    const QPoint cellProbe(20, 14);
+    EXPECT_TRUE(Near(Shot().pixel(cellProbe), kTable)) << Hex(Shot().pixel(cellProbe));
+    for (const bool tables : {true, false}) {
+      viewer->SetHtOptions(tables ? OptionBit(htPrintTableBackground) : TDocViewerOptions{0});
+      const QImage preview = Preview();
+      ASSERT_FALSE(preview.isNull());
+      EXPECT_TRUE(Near(preview.pixel(cellProbe), tables ? kTable : kWhite))
+          << (tables ? "with" : "without") << " table backgrounds: " << Hex(preview.pixel(cellProbe));
+    }
+  }
+}
+
 // A 20 x 20 tile: its left half dark red, its right half pale blue.
 QImage HalfTile() {
   QImage t(20, 20, QImage::Format_RGB32);
