@@ -14,6 +14,7 @@
 
 #include "graphics/json/oziverav.h"
 #include "platform/ascii_case.h"
+#include "platform/utf8.h"
 
 namespace tidewell {
 
@@ -23,42 +24,12 @@ namespace tidewell {
 namespace vg_detail {
 
 char32_t DecodeUtf8(std::string_view s, size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  int len;
-  char32_t cp;
-  char32_t min;
-  if ((b0 & 0xE0) == 0xC0) {
-    len = 2, cp = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3, cp = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    ++i;
-    return 0xFFFD;
-  }
-  if (i + static_cast<size_t>(len) > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return 0xFFFD;
-  }
-  i += static_cast<size_t>(len);
-  return cp;
+  // A byte that starts no valid sequence reads as U+FFFD and is passed over alone.
+  const size_t start = i;
+  char32_t cp = 0;
+  if (NextUtf8CodePoint(s, i, cp)) return cp;
+  i = start + 1;
+  return 0xFFFD;
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
