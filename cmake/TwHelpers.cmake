@@ -9,10 +9,11 @@
 #   them. A file given its own COMPILE_OPTIONS or COMPILE_DEFINITIONS is compiled alone, as is one marked
 #   SKIP_UNITY_BUILD_INCLUSION.
 #
-# tw_add_tests([QT] [DIR <subdir>] [LIBS <libs>...] [OWN <file stems>...] [ALONE <file stems>...])
+# tw_add_tests([QT] [WHOLE] [DIR <subdir>] [LIBS <libs>...] [OWN <file stems>...] [ALONE <file stems>...])
 #   One test executable <prefix> for all of <subdir>/*.cpp (default "tests"; <prefix> is the folder's path from
 #   the top with '_' for '/', e.g. foundation_tests_ui), registered with CTest test by test (suite by suite with
-#   TW_TEST_BY_SUITE, see cmake/TwSuiteTests.cmake). The files compile
+#   TW_TEST_BY_SUITE, see cmake/TwSuiteTests.cmake). WHOLE adds the CTest test <prefix>.WholeShuffled: the whole
+#   executable once in one process, its tests in shuffled order (plain builds only). The files compile
 #   in batches of TW_TEST_BATCH (one translation unit per batch). A file named in OWN compiles alone, as an
 #   object library <prefix>_<file> that the folder may give its own definitions, libraries or resources.
 #   A file named in ALONE stays out of the batches (headers it reads cannot share a translation unit with others).
@@ -64,7 +65,7 @@ function(tw_add_library target)
 endfunction()
 
 function(tw_add_tests)
-  cmake_parse_arguments(A "QT" "DIR" "LIBS;OWN;ALONE" ${ARGN})
+  cmake_parse_arguments(A "QT;WHOLE" "DIR" "LIBS;OWN;ALONE" ${ARGN})
   if(NOT TW_BUILD_TESTS OR (A_QT AND NOT TW_WITH_QT))
     return()
   endif()
@@ -164,6 +165,14 @@ function(tw_add_tests)
     string(APPEND list "$<JOIN:$<TARGET_OBJECTS:${t}>,\n>\n")
   endforeach()
   file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${exe}.objects CONTENT "${list}")
+  if(A_WHOLE AND NOT TW_TEST_BY_SUITE)
+    # Every test in one process, in an order of the moment (the run prints its seed first; --gtest_shuffle
+    # --gtest_random_seed=<seed> repeats it): a test that leaves process-wide state behind for the next one fails
+    # here, not only when a developer happens to run the folder whole. Costly, so CTest starts it first.
+    add_test(NAME ${exe}.WholeShuffled COMMAND ${exe} --gtest_shuffle)
+    set_tests_properties(${exe}.WholeShuffled PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                                                         ENVIRONMENT "${env}" TIMEOUT 1800 COST 10000)
+  endif()
   if(TW_TEST_BY_SUITE)
     # One CTest test per GoogleTest suite, listed when CTest starts (see cmake/TwSuiteTests.cmake).
     set(suite_script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)

@@ -216,4 +216,9 @@ void AppendDefinitionsLog(const std::string& Text) {
   AppendDefinitionsLogLine(log, Text);
 }
 
+void ResetUserDefinitionsLog() {
+  std::lock_guard lock(DefinitionsLogLock());
+  DefinitionsLogFile().clear();
+}
+
 }  // namespace tidewell

@@ -116,5 +116,8 @@ std::string UserDefinitionsLogFile();
 // Appends the text and CR LF to the log, creating it when missing. Raises std::system_error naming the log and
 // the reason when it cannot be opened or written; the caller decides what the user sees.
 void AppendDefinitionsLog(const std::string& Text);
+// Forgets the log's name (as at program start): the next line names it again after the file then set. For a
+// process that runs the program more than once (tests).
+void ResetUserDefinitionsLog();
 
 }  // namespace tidewell

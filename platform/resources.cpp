@@ -52,4 +52,10 @@ std::optional<std::span<const uint8_t>> FindResource(std::string_view name, std:
   return it->second;
 }
 
+void UnregisterResource(std::string_view name, std::string_view type) {
+  auto& r = Resources();
+  std::lock_guard guard(r.lock);
+  r.blobs.erase(KeyOf(name, type));
+}
+
 }  // namespace tidewell

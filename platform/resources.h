@@ -26,4 +26,8 @@ void RegisterResource(std::string_view name, std::string_view type, std::span<co
 std::optional<std::span<const uint8_t>> FindResource(std::string_view name);
 std::optional<std::span<const uint8_t>> FindResource(std::string_view name, std::string_view type);
 
+// Takes a registration back: the name (and type) finds nothing afterwards. For tests, which register bytes of
+// their own and leave the registry of the process as they found it.
+void UnregisterResource(std::string_view name, std::string_view type = {});
+
 }  // namespace tidewell

@@ -205,11 +205,18 @@ void TSatelliteModel::StopSatellites() {
     SatelliteUpdater.join();
   }
   // The model can be started again, by the next main window of the process (a test makes several): it then
-  // loads the sets and starts its updater anew, with that window's choice of the internet step.
+  // loads the sets and starts its updater anew, with that window's choice of the internet step. Until its first
+  // update that window has no sky: nothing of this one's (satellites, counts, dilutions, the prepared 129540)
+  // is shown or sent for it.
   FAbort = false;
   FLoaded = false;
   std::lock_guard lock(SatelliteLock);
   FListCreated = false;
+  SatelliteList.clear();
+  FInView = FUsed = 0;
+  FHDOP = FVDOP = FTDOP = FPDOP = FGDOP = kNoDop;
+  FHasMessage = false;
+  FMsgData.clear();
 }
 
 void TSatelliteModel::SetSatelliteObserver(double Longitude, double Latitude) {

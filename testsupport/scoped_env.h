@@ -6,10 +6,11 @@
 
 namespace tidewell::test {
 
-// Sets an environment variable for the life of the object and then puts back what was there before.
+// Sets an environment variable (or, given std::nullopt, removes it) for the life of the object and then puts
+// back what was there before.
 class ScopedEnv {
  public:
-  ScopedEnv(std::string name, const std::string& value);
+  ScopedEnv(std::string name, const std::optional<std::string>& value);
   ~ScopedEnv();
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;

@@ -16,9 +16,11 @@ namespace tidewell {
 namespace {
 
 // Blocks made on one thread and freed on another come back to the making thread, and a burst leaves at most
-// the high-water mark of free blocks behind.
+// the high-water mark of free blocks behind. The shared lists are the process's: what tests before this one
+// left in them (of any size) is counted apart.
 TEST(BlockPool, BlocksFreedElsewhereAreReusedAndABurstIsGivenBack) {
   constexpr size_t kBurst = 3 * BlockPoolHighWater;
+  const size_t before = BlockPoolSharedFreeBlocks();
   std::vector<void*> made;
   for (size_t i = 0; i < kBurst; ++i) made.push_back(BlockPoolAllocate(200));
   const std::set<void*> madeSet(made.begin(), made.end());
@@ -27,7 +29,7 @@ TEST(BlockPool, BlocksFreedElsewhereAreReusedAndABurstIsGivenBack) {
     for (void* p : made) BlockPoolFree(p, 200);
     BlockPoolFlushThreadCache();
   }).join();
-  EXPECT_LE(BlockPoolSharedFreeBlocks(), BlockPoolHighWater);
+  EXPECT_LE(BlockPoolSharedFreeBlocks(), before + BlockPoolHighWater);
   EXPECT_GT(BlockPoolSharedFreeBlocks(), 0u);
   // The maker takes the freed blocks again rather than new ones.
   std::vector<void*> again;

@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "messages/n2k_message.h"
@@ -166,8 +168,18 @@ TEST(ActisenseMessage, ResponseDetails) {
   }
 }
 
+// The index table is the process's and never shrinks (500 entries in a fresh process): the test puts back the
+// entries it teaches, and the size it finds is its starting point.
 TEST(ActisenseMessage, PGNListsAndTheIndexTable) {
-  EXPECT_EQ(PGNIndexTableSize(), 500);
+  const int32_t size = PGNIndexTableSize();
+  EXPECT_GE(size, 500);
+  struct TEntriesBack {
+    std::vector<std::pair<int32_t, int32_t>> Entries;
+    ~TEntriesBack() {
+      for (const auto& [index, pgn] : Entries) SetIndexedPGN(index, static_cast<uint32_t>(pgn));
+    }
+  } back;
+  for (const int32_t index : {5, 6, 600}) back.Entries.emplace_back(index, GetIndexedPGN(index));
   EXPECT_EQ(GetIndexedPGN(5), -1);
   EXPECT_EQ(GetIndexedPGN(500), -1);
   EXPECT_EQ(GetIndexedPGN(-1), -1);
@@ -216,9 +228,9 @@ TEST(ActisenseMessage, PGNListsAndTheIndexTable) {
 
   // The table grows, never shrinks.
   SetIndexedPGN(600, 129029);
-  EXPECT_EQ(PGNIndexTableSize(), 610);
+  EXPECT_EQ(PGNIndexTableSize(), std::max(size, 610));
   EnsurePGNIndexTable(10);
-  EXPECT_EQ(PGNIndexTableSize(), 610);
+  EXPECT_EQ(PGNIndexTableSize(), std::max(size, 610));
   EXPECT_EQ(GetIndexedPGN(600), 129029);
 }
 

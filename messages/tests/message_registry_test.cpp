@@ -6,40 +6,52 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <stdexcept>
+#include <string>
 
 namespace tidewell {
 namespace {
 
 using test::MakeMsg;
 
-// Keys are unique to this file: the registries are process-wide and never emptied.
+// The registries are process-wide and never emptied: keys are unique to this file, and each run of a test (a
+// repeated run in one process) registers under keys of its own.
+std::string RegistryRunKey(const std::string& key) {
+  static int runs = 0;
+  return key + std::to_string(++runs);
+}
+
 TEST(MessageRegistryTest, CreatorsAreFoundByTheirExactKey) {
-  RegisterMessageCreator("RegTestMsg", [](const std::string& source, TDateTime t, const std::string& data) {
+  const std::string tag = RegistryRunKey("RegTestMsg"), type = RegistryRunKey("RegTest");
+  RegisterMessageCreator(tag, [](const std::string& source, TDateTime t, const std::string& data) {
     return data.empty() ? nullptr
                         : IRawMessagePtr(std::make_shared<test::TTestMessage>(source, t, std::vector<uint8_t>{},
                                                                               test::TTestMessageFields{data}));
   });
-  RegisterTextMessageCreator("RegTest", [](const std::string&, TDateTime, const std::string&) { return nullptr; });
+  RegisterTextMessageCreator(type, [](const std::string&, TDateTime, const std::string&) { return nullptr; });
 
-  ASSERT_EQ(MessageCreators().count("RegTestMsg"), 1u);
-  EXPECT_EQ(MessageCreators().count("regtestmsg"), 0u);
-  EXPECT_EQ(TextMessageCreators().count("RegTest"), 1u);
-  IRawMessagePtr m = MessageCreators().at("RegTestMsg")("OpenSkipper", test::kT0, "payload");
+  ASSERT_EQ(MessageCreators().count(tag), 1u);
+  std::string lower = tag;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(MessageCreators().count(lower), 0u);
+  EXPECT_EQ(TextMessageCreators().count(type), 1u);
+  IRawMessagePtr m = MessageCreators().at(tag)("OpenSkipper", test::kT0, "payload");
   ASSERT_TRUE(m);
   EXPECT_EQ(m->GetSource(), "OpenSkipper");
   EXPECT_EQ(m->GetMsgID(), "payload");
-  EXPECT_EQ(MessageCreators().at("RegTestMsg")("OpenSkipper", test::kT0, ""), nullptr);
+  EXPECT_EQ(MessageCreators().at(tag)("OpenSkipper", test::kT0, ""), nullptr);
 }
 
 TEST(MessageRegistryTest, RegisteringAKeyTwiceOrNoFunctionIsRefused) {
   auto none = [](const std::string&, TDateTime, const std::string&) { return IRawMessagePtr(); };
-  RegisterMessageCreator("RegTwice", none);
-  EXPECT_THROW(RegisterMessageCreator("RegTwice", none), std::invalid_argument);
-  RegisterTextMessageCreator("RegTwice", none);  // another registry, its own keys
-  EXPECT_THROW(RegisterTextMessageCreator("RegTwice", none), std::invalid_argument);
-  RegisterMessageLoader(".regtwice", [](const std::string&, TRawMessages&, const IProgressPtr&) {});
-  EXPECT_THROW(RegisterMessageLoader(".regtwice", [](const std::string&, TRawMessages&, const IProgressPtr&) {}),
+  const std::string twice = RegistryRunKey("RegTwice"), extension = RegistryRunKey(".regtwice");
+  RegisterMessageCreator(twice, none);
+  EXPECT_THROW(RegisterMessageCreator(twice, none), std::invalid_argument);
+  RegisterTextMessageCreator(twice, none);  // another registry, its own keys
+  EXPECT_THROW(RegisterTextMessageCreator(twice, none), std::invalid_argument);
+  RegisterMessageLoader(extension, [](const std::string&, TRawMessages&, const IProgressPtr&) {});
+  EXPECT_THROW(RegisterMessageLoader(extension, [](const std::string&, TRawMessages&, const IProgressPtr&) {}),
                std::invalid_argument);
   EXPECT_THROW(RegisterMessageCreator("RegEmpty", nullptr), std::invalid_argument);
   EXPECT_THROW(RegisterMessageFilterCreator(nullptr), std::invalid_argument);
@@ -48,7 +60,8 @@ TEST(MessageRegistryTest, RegisteringAKeyTwiceOrNoFunctionIsRefused) {
 
 TEST(MessageRegistryTest, LoaderFillsTheStoreAndReportsThroughTheProgressInterface) {
   // A loader in the shape the log loaders have: start, message, progress per block, end.
-  RegisterMessageLoader(".regtest", [](const std::string& file, TRawMessages& store, const IProgressPtr& progress) {
+  const std::string extension = RegistryRunKey(".regtest");
+  RegisterMessageLoader(extension, [](const std::string& file, TRawMessages& store, const IProgressPtr& progress) {
     const int64_t blocks = 3;
     if (progress) {
       progress->Start(blocks * 100);
@@ -64,7 +77,7 @@ TEST(MessageRegistryTest, LoaderFillsTheStoreAndReportsThroughTheProgressInterfa
                             false);
     }
   });
-  const TMessageLoader& load = MessageLoaders().at(".regtest");
+  const TMessageLoader& load = MessageLoaders().at(extension);
 
   TRawMessages store(10);
   auto progress = std::make_shared<test::RecordingProgress>();

@@ -3,6 +3,8 @@
 #include "messages/actisense_message.h"
 #include "messages/n2k_message.h"
 #include "messages/nmea0183_msg.h"
+#include "node/tests/user_definitions_sandbox.h"
+#include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -133,8 +135,8 @@ TEST(IoWiring, MemoryIsLowWhenLittleAddressSpaceIsLeft) {
 
 TEST(IoWiring, TheDefinitionsLogIsNamedAfterTheFileAndAppendedTo) {
   test::TempDir dir;
-  const auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(dir.Path());
+  test::ScopedCurrentDir cwd(dir.Path());
+  test::UserDefinitionsSandbox definitions;
   EXPECT_EQ(UserDefinitionsFile(), "UserDefinitions.json");
   EXPECT_EQ(UserDefinitionsLogFile(), "");
   AppendDefinitionsLog("PGN 130000: unknown field type");
@@ -144,15 +146,14 @@ TEST(IoWiring, TheDefinitionsLogIsNamedAfterTheFileAndAppendedTo) {
   AppendDefinitionsLog("second");
   EXPECT_EQ(test::TempDir::Read(dir / "UserDefinitions_log.txt"), "PGN 130000: unknown field type\r\nsecond\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "Other_log.txt"));
-  std::filesystem::current_path(cwd);
 }
 
 // The log cannot be written (its name is taken by a folder): the caller gets an exception that names the log
 // and says why; nothing is written elsewhere.
 TEST(IoWiring, ADefinitionsLogThatCannotBeWrittenRaisesWithTheFileAndTheReason) {
   test::TempDir dir;
-  const auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(dir.Path());
+  test::ScopedCurrentDir cwd(dir.Path());
+  test::UserDefinitionsSandbox definitions;
   std::filesystem::create_directory(dir / "UserDefinitions_log.txt");
   try {
     AppendDefinitionsLog("PGN 130000: unknown field type");
@@ -165,7 +166,6 @@ TEST(IoWiring, ADefinitionsLogThatCannotBeWrittenRaisesWithTheFileAndTheReason) 
   }
   EXPECT_EQ(UserDefinitionsLogFile(), "UserDefinitions_log.txt");
   EXPECT_TRUE(std::filesystem::is_empty(dir / "UserDefinitions_log.txt"));
-  std::filesystem::current_path(cwd);
 }
 
 }  // namespace

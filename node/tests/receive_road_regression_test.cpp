@@ -22,6 +22,7 @@
 #include "testsupport/fake_clock.h"
 #include "testsupport/node_harness.h"
 #include "testsupport/receive_mix.h"
+#include "testsupport/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -92,8 +94,7 @@ void WriteViews(const IRawMessage& m, int64_t n, std::string& out, TParsedLines&
 class ReceiveRoadRegression : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("TZ", "UTC", 1);
-    tzset();
+    zone.emplace("UTC");
     InitMessageClock();
     InitDataTypes();
     BuildPGNDatabase();
@@ -102,6 +103,9 @@ class ReceiveRoadRegression : public ::testing::Test {
     InitN2kMessages();
     InitNMEA0183Messages();
   }
+  // The texts are written in UTC; the suites after this one get the process's own zone back.
+  static void TearDownTestSuite() { zone.reset(); }
+  static inline std::optional<test::ScopedTimeZone> zone;
 };
 
 TEST_F(ReceiveRoadRegression, RecordedMixGivesTheExpectedTexts) {

@@ -42,6 +42,13 @@ std::vector<std::string> Configures(const std::filesystem::path& log) {
 
 TEST(BoxDisableSending, TheBoxLearnsAtOnceWhichSourcesItServes) {
   test::InitSimulatorTestTables();
+  // The box found here is forgotten, and sending enabled again, when the test ends however it ends.
+  struct TForgetBox {
+    ~TForgetBox() {
+      SimulatorBoxPresent = false;
+      SendingDisabled = false;
+    }
+  } forgetBox;
   test::SettingsSandbox settings;
   test::TempDir dir;
   test::FakeBoxPeer fake;

@@ -36,6 +36,7 @@
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/scoped_resource.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
@@ -173,7 +174,7 @@ class BoxFirmwareUpdateTest : public ::testing::Test {
   void SetUp() override {
     if (system("command -v zip >/dev/null 2>&1") != 0 || FirmwareArchive().empty())
       TW_PEER_MISSING() << "zip is not installed (scripts/install-deps.sh --test)";
-    RegisterResource("QuaylineSimulatorBoxT4", FirmwareArchive());
+    firmware = std::make_unique<test::ScopedResource>("QuaylineSimulatorBoxT4", FirmwareArchive());
     fs::create_directories(dir / "bin");
     const fs::path loader = dir.Write("bin/tycmd", kFakeLoader);
     fs::permissions(loader, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
@@ -192,9 +193,12 @@ class BoxFirmwareUpdateTest : public ::testing::Test {
   static void Know(TSimulatorBox& box, int type, const std::string& fw) {
     box.HandleBoxInfo(TJSONValue::parse(GetInfoReply(type, fw)));
   }
+  // The box a test made known is forgotten with it.
+  void TearDown() override { SimulatorBoxPresent = false; }
   test::SettingsSandbox sandbox;
   test::TempDir dir;
   std::unique_ptr<test::ScopedEnv> path, fakeDir, data;
+  std::unique_ptr<test::ScopedResource> firmware;
 };
 
 TEST_F(BoxFirmwareUpdateTest, ArchivesOnlyWhereTheBuildCarriesThem) {

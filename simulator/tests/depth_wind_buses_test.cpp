@@ -126,7 +126,6 @@ class DepthAndWindOnBothBuses : public ::testing::Test {
   std::optional<std::filesystem::path> modules;
 };
 
-// One main engine per process: its frames are registered as data sources for the life of the process.
 TEST_F(DepthAndWindOnBothBuses, ReadersOnEitherBusSeeOneDepthAndOneWind) {
   python = test::PythonWith("pynmea2");
   if (python.empty()) TW_PEER_MISSING() << "python3-nmea2 is not installed (scripts/install-deps.sh --test)";
@@ -168,19 +167,23 @@ TEST_F(DepthAndWindOnBothBuses, ReadersOnEitherBusSeeOneDepthAndOneWind) {
           },
           10s);
     }
-    // The depth row sends once a second: two of them after the change are surely from the new reference.
+    // The depth row sends once a second. The line may still hold depths sent with the former reference while
+    // the readers above worked (many on a busy machine): read until two carry the new one (the offset, int16
+    // in mm, at data bytes 5 and 6), so the last depth read is surely of the new reference.
+    const auto offsetMm = static_cast<int16_t>(std::lround(reference * 1000));
     size_t depthFrames = 0;
     const std::string messages = n2k.ReadMasterUntil(
         [&](const std::string& all) {
           depthFrames = 0;
           for (const std::string& b : test::ParseGatewayFrames(all).Bodies)
-            if (b.size() > 6 && static_cast<uint8_t>(b[3]) == 0x0B && static_cast<uint8_t>(b[4]) == 0xF5 &&
-                static_cast<uint8_t>(b[5]) == 0x01)
+            if (b.size() >= 20 && static_cast<uint8_t>(b[3]) == 0x0B && static_cast<uint8_t>(b[4]) == 0xF5 &&
+                static_cast<uint8_t>(b[5]) == 0x01 &&
+                static_cast<int16_t>(static_cast<uint8_t>(b[18]) | static_cast<uint8_t>(b[19]) << 8) == offsetMm)
               ++depthFrames;
-          return depthFrames >= 3;
+          return depthFrames >= 2;
         },
         20s);
-    ASSERT_GE(depthFrames, 3u);
+    ASSERT_GE(depthFrames, 2u);
 
     const json s = ReadSentences(sentences, tag);
     const json n = ReadMessages(messages, tag);

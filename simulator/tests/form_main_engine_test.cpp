@@ -68,7 +68,11 @@ TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   m.Frames["TrueHeading"].SetValue(Deg(45));
   m.MotionPass(0.01);
   // The sky from the built-in element sets (no network) over the vessel's position, with 129540 prepared for
-  // the row's source as the model's updater would do it.
+  // the row's source as the model's updater would do it. The model is the program's: stopped when the test
+  // ends, it keeps no sky for the engines of the tests after this one.
+  struct TStopSky {
+    ~TStopSky() { StopSatellites(); }
+  } stopSky;
   RegisterSimulatorResources();
   ASSERT_TRUE(Satellites().LoadTLEFromResource());
   Satellites().UpdateSatellitePositions();

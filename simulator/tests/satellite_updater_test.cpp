@@ -139,7 +139,8 @@ TEST_F(SatelliteSources, TheServerIsTheBuildsUnlessTheEnvironmentNamesAnother) {
     test::ScopedEnv server("TW_GPS_ELEMENTS_SERVER", "");
     EXPECT_EQ(DefaultSatelliteSources().Server, "");
   }
-  ::unsetenv("TW_GPS_ELEMENTS_SERVER");
+  // Unset only while the test lasts: the tests after it must not reach the internet.
+  test::ScopedEnv unset("TW_GPS_ELEMENTS_SERVER", std::nullopt);
   EXPECT_EQ(DefaultSatelliteSources().Server.rfind("https://", 0), 0u) << DefaultSatelliteSources().Server;
 }
 
@@ -290,6 +291,11 @@ TEST_F(SatelliteSources, TheUpdaterRunsAndStops) {
   EXPECT_EQ(m.UpdateCount(), stopped);
   m.StopSatellites();
   m.StopSatellites();
+  // Stopped, the model keeps no sky for the next main window to show or send before its own first update.
+  EXPECT_FALSE(m.GetSatsInViewMessage(9, msg));
+  EXPECT_TRUE(m.Satellites().empty());
+  EXPECT_EQ(m.GetSatellitesUsedCount(), 0);
+  EXPECT_EQ(m.GetSatellitesInViewCount(), 0);
   // Stopped, the model starts anew, as it does for the next main window of the process, with that window's
   // choice of the internet step.
   EXPECT_TRUE(m.InternetDataAllowed());

@@ -1,6 +1,7 @@
 #include "testsupport/qt/qt_app.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -21,6 +22,14 @@ QApplication& QtTestApp() {
   // Never destroyed: widgets of a failed test may outlive it, and the process is about to end anyway.
   static QApplication* app = new QApplication(argc, argv);
   return *app;
+}
+
+void ParkPointer() {
+  QtTestApp();
+  const QPoint nowhere(-100000, -100000);
+  if (QCursor::pos() == nowhere) return;
+  QCursor::setPos(nowhere);
+  QApplication::processEvents();
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {

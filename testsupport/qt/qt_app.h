@@ -19,10 +19,18 @@ namespace tidewell::test {
 // kept until the process ends.
 QApplication& QtTestApp();
 
-// Base of Qt test fixtures: the application exists before the fixture's own members (widgets) are built.
+// Moves the mouse pointer outside every window and screen, where it is in a fresh process: a window shown
+// next does not find it resting over one of its widgets, left there by a click of an earlier test.
+void ParkPointer();
+
+// Base of Qt test fixtures: the application exists before the fixture's own members (widgets) are built, and
+// the pointer rests where no window is.
 class QtTestCase : public ::testing::Test {
  protected:
-  QtTestCase() { QtTestApp(); }
+  QtTestCase() {
+    QtTestApp();
+    ParkPointer();
+  }
 };
 
 // Processes events until `done()` is true or `timeoutMs` has passed; returns done().

@@ -33,6 +33,7 @@
 #include "foundation/ui/ini_controls.h"
 #include "testsupport/node_harness.h"
 #include "testsupport/pty_pair.h"
+#include "testsupport/scoped_resource.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
@@ -164,7 +165,7 @@ TEST_F(FormMainListenTest, MenuListensCopiesAndSwitchesAndTheBanksShowTheirMode)
 
   // A box with older firmware: message 1126 asks once, with the box's caption (a build carrying the archive).
   static const uint8_t archive[] = {'P', 'K', 5, 6};
-  RegisterResource("QuaylineSimulatorBoxT4", archive);
+  test::ScopedResource firmware("QuaylineSimulatorBoxT4", archive);
   std::vector<std::string> asked;
   form.BoxFirmwareYesNo = [&](const std::string& text, const std::string& caption) {
     asked.push_back(caption + ": " + text);

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 
 #include <string>
+#include <vector>
 
 #include "foundation/settings.h"
 #include "node/frame_pgn_options.h"
@@ -36,7 +37,6 @@ class RenamedOutputRow : public test::FrameTestCase {
   }
 };
 
-// One main window per process: its cells are registered as data sources for the life of the process.
 TEST_F(RenamedOutputRow, SettingsStoredUnderTheFormerNameLoadIntoTheRowOnce) {
   test::PtyPair n2k, n0183;
   ASSERT_TRUE(n2k.Ok() && n0183.Ok());
@@ -84,6 +84,47 @@ TEST_F(RenamedOutputRow, SettingsStoredUnderTheFormerNameLoadIntoTheRowOnce) {
   const std::string saved = test::TempDir::Read(file);
   EXPECT_NE(saved.find("Frame_Mainporttransmparam.CBPGNEnabled=1"), std::string::npos) << saved;
   EXPECT_NE(saved.find("Frame_Mainporttransmparam.EditPriority=4"), std::string::npos) << saved;
+}
+
+// An earlier version of the program knows the row by its former name only: the copy to the row's own name, a
+// save, and the save at close leave the lines of the former name in the file as they were.
+TEST_F(RenamedOutputRow, TheFormerNamesLinesStayInTheFileForEarlierVersions) {
+  test::PtyPair n2k, n0183;
+  ASSERT_TRUE(n2k.Ok() && n0183.Ok());
+  test::TestOptions options;
+  options.Ports(n0183.SlavePath(), n2k.SlavePath());
+  const std::vector<std::string> former = {"Frame_Mainportenginetransmparam.CBPGNEnabled=1",
+                                           "Frame_Mainportenginetransmparam.EditPriority=4",
+                                           "Frame_Mainportenginetransmparam.EditSendDelay=0.5"};
+  std::string text = "[N2kPGNOptions]\r\n";
+  for (const std::string& line : former) text += line + "\r\n";
+  const std::string file = box.dir.Write("earlier.ini", text).string();
+  SetStartupReadOrders(file);
+  const auto expectFormerLines = [&](const std::string& when) {
+    const std::string saved = test::TempDir::Read(file);
+    for (const std::string& line : former)
+      EXPECT_NE(saved.find(line + "\r\n"), std::string::npos) << when << ": " << line << " is gone\n" << saved;
+  };
+  {
+    TFormMain form(options, file, 0, [](const std::string&, const std::string&) {});
+    TFramePGNOptions* row = RowNamed(form, "Main/port transm. param.");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Priority(), 4);
+    const std::string copied = test::TempDir::Read(file);
+    EXPECT_NE(copied.find("Frame_Mainporttransmparam.EditPriority=4"), std::string::npos) << copied;
+    expectFormerLines("after the copy");
+
+    // The user gives the row another priority and saves: the row's own name takes it, the former name's lines
+    // keep what the earlier version wrote.
+    TFramePGNOptionsView* view = form.FormOptions()->ViewOf(row);
+    ASSERT_NE(view, nullptr);
+    view->EditPriority->SetValue(5);
+    form.SaveSettings("", true, false);
+    const std::string saved = test::TempDir::Read(file);
+    EXPECT_NE(saved.find("Frame_Mainporttransmparam.EditPriority=5"), std::string::npos) << saved;
+    expectFormerLines("after a save");
+  }
+  expectFormerLines("after the save at close");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "node/io_wiring.h"
 #include "node/ui/form_device_list.h"
 #include "node/ui/form_options.h"
+#include "node/tests/user_definitions_sandbox.h"
 #include "node/ui/ui_services.h"
 #include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/test_options.h"
@@ -64,6 +65,8 @@ class FormMainStartupTest : public test::FrameTestCase {
     test::FrameTestCase::SetUpTestSuite();
     test::InitSimulatorMessageTables();
   }
+  // The manufacturer names the windows load, and the definitions file and log they name, end with the test.
+  test::UserDefinitionsSandbox definitions;
 };
 
 // The start-up steps that read the options, the box probe after the options window's OK, and the
@@ -80,7 +83,7 @@ TEST_F(FormMainStartupTest, StartUpReadsItsFilesOpensWindowsAndOkProbesTheBox) {
   options.SetText("OpenDeviceListAtStart", "1");
   options.SetText("MaxSavedMessages", "2000");
   CountingConsole console;
-  InstallUnitChoiceFrames();
+  test::ScopedUnitChoiceFrames unitChoices;
   {
     TFormMain form(options, "", 0, [](const std::string&, const std::string&) {});
     form.Engine().ProgramFolder = dir.Path();
@@ -163,9 +166,6 @@ TEST_F(FormMainStartupTest, StartUpReadsItsFilesOpensWindowsAndOkProbesTheBox) {
     MessageConsole = nullptr;
   }
   EXPECT_EQ(RawMessages.load(), nullptr);
-  InstallUnitChoiceFrameFactory({});
-  InstallUnitChoiceSettings({});
-  SetUserDefinitionsFile(DefaultUserDefinitionsFile);
 }
 
 // The definitions log cannot be written (its name is taken by a folder): every definition still loads, and
@@ -194,7 +194,6 @@ TEST_F(FormMainStartupTest, ADefinitionsLogThatCannotBeWrittenLosesNoDefinitions
     form.close();
   }
   EXPECT_TRUE(std::filesystem::is_empty(log));
-  SetUserDefinitionsFile(DefaultUserDefinitionsFile);
 }
 
 }  // namespace

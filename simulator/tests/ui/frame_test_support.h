@@ -1,7 +1,8 @@
 #pragma once
 
-// Shared by the frame tests: data types and settings set up, a stand-in for the main window's target of
-// message 1130, the stored text of a setting, and PNG grabs of a window for looking at.
+// Shared by the frame tests: data types and settings set up (the display units put back after each test), the
+// unit choice frames for a while, a stand-in for the main window's target of message 1130, the stored text of a
+// setting, and PNG grabs of a window for looking at.
 
 #include <QObject>
 #include <QWidget>
@@ -11,10 +12,14 @@
 #include <string>
 
 #include "foundation/data_types.h"
+#include "foundation/tests/scoped_data_type_units.h"
 #include "foundation/tests/settings_sandbox.h"
+#include "node/io_wiring.h"
+#include "node/ui/ui_services.h"
 #include "platform/registry.h"
 #include "platform/ui/posted_message.h"
 #include "simulator/simulator_value_frame.h"
+#include "simulator/ui/frame_unit_string_selection.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
 #include "testsupport/qt/qt_app.h"
 
@@ -28,7 +33,25 @@ class FrameTestCase : public QtTestCase {
     // The node windows (the options window's limits) make their value frames through it, as at start-up.
     InstallSimulatorValueFrameFactory();
   }
+  // A simulator box a test's window found is forgotten with the test, as the display units it chose.
+  ~FrameTestCase() override { SimulatorBoxPresent = FBoxPresent; }
   SettingsSandbox box;
+  ScopedDataTypeUnits units;
+
+ private:
+  const bool FBoxPresent = SimulatorBoxPresent;
+};
+
+// The options window's unit choice frames, installed as main installs them, for the life of the object.
+class ScopedUnitChoiceFrames {
+ public:
+  ScopedUnitChoiceFrames() { InstallUnitChoiceFrames(); }
+  ~ScopedUnitChoiceFrames() {
+    InstallUnitChoiceFrameFactory({});
+    InstallUnitChoiceSettings({});
+  }
+  ScopedUnitChoiceFrames(const ScopedUnitChoiceFrames&) = delete;
+  ScopedUnitChoiceFrames& operator=(const ScopedUnitChoiceFrames&) = delete;
 };
 
 // Receives message 1130 as the main window does and drains the queue when asked (its display pass).

@@ -297,7 +297,6 @@ class Journey : public ::testing::Test {
   }
   void StartWithFile(const std::filesystem::path& ini) {
     Settings = ini;
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     test::UseTestFonts();
     const std::string file = ini.string();
     const char* argv[] = {"tidewell", "-options", file.c_str(), nullptr};
@@ -312,6 +311,8 @@ class Journey : public ::testing::Test {
     if (FWindows && Main().CBRun()->isChecked()) Main().CBRun()->setChecked(false);
     FWindows.reset();
     if (FLibraries) FinishProgramLibraries();
+    // The help file's answer is kept for the run of a program: the next program of this process asks anew.
+    ResetHelpFile();
   }
 
   TFormMain& Main() { return FWindows->Main(); }
@@ -371,6 +372,8 @@ class Journey : public ::testing::Test {
   std::filesystem::path Settings;
 
  private:
+  // The user's settings folder of the journey's program, put back when the journey ends.
+  test::ScopedEnv FConfigHome{"XDG_CONFIG_HOME", (dir / "config").string()};
   std::unique_ptr<TProgramWindows> FWindows;
   bool FLibraries = false;
 };

@@ -42,6 +42,8 @@
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/tool_windows.h"
 #include "testsupport/pty_pair.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/scoped_resource.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
@@ -116,12 +118,20 @@ TEST_F(ToolWindowsTest, WindowsOnceHelpTopicsJoystickAndPortRemoval) {
   EXPECT_EQ(tools.AboutBox()->Version->text().toStdString(), "Version " + TCEVersionInfo().FileVersion());
 
   // ---- F1: the topic of the window in use, handed to the desktop's viewer
+  // The data folder, the help resource, the help state and the viewer are the process's: each is put back when
+  // the test ends, however it ends.
   test::TempDir data;
-  setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+  test::ScopedEnv dataHome("XDG_DATA_HOME", data.Path().string());
+  test::ScopedResource help("HelpChm", kHelp);
   ResetHelpFile();
-  RegisterResource("HelpChm", kHelp);
   HelpUrlCatcher catcher;
   QDesktopServices::setUrlHandler("file", &catcher, "Open");
+  struct TViewerBack {
+    ~TViewerBack() {
+      QDesktopServices::unsetUrlHandler("file");
+      ResetHelpFile();
+    }
+  } viewerBack;
   const auto pressF1 = [&](QWidget* in) {
     catcher.urls.clear();
     Activate(in);
@@ -188,8 +198,6 @@ TEST_F(ToolWindowsTest, WindowsOnceHelpTopicsJoystickAndPortRemoval) {
   modal.clear();
   QTest::mouseClick(alertButton, Qt::LeftButton);
   EXPECT_EQ(modal, std::vector<std::string>{"FormSelectAlert"});
-  QDesktopServices::unsetUrlHandler("file");
-  ResetHelpFile();
 
   // ---- Run on: the joystick looked for (none here); a joystick fed through a pipe steers
   form.CBRun()->setChecked(true);

@@ -19,6 +19,7 @@
 namespace tidewell {
 namespace {
 
+// The units the tests choose are put back by the fixture (test::FrameTestCase) when each test ends.
 class UnitChoiceFrame : public test::FrameTestCase {
  protected:
   void SetUp() override {
@@ -64,7 +65,6 @@ TEST_F(UnitChoiceFrame, ChoosesTheUnitFollowsChangesAndKeepsTheChoice) {
   WriteSetting("", "Units", name, "furlongs/fortnight");
   UnitChoiceSettings(&page, true);
   EXPECT_EQ(GetDataTypeUnitStr(DT_VesselSpeed), second);
-  SetDataTypeUnit(DT_VesselSpeed, first);
 }
 
 // Two frames of one quantity: a choice in one shows in the other, and the chooser's own list is not filled again
@@ -89,7 +89,6 @@ TEST_F(UnitChoiceFrame, ChoiceInOneFrameShowsInAnotherOfTheSameQuantity) {
   EXPECT_EQ(chooser->CBUnitStrings()->currentIndex(), target);
   EXPECT_EQ(removed, 0);
   EXPECT_EQ(inserted, 0);
-  SetDataTypeUnit(DT_Depth, before);
 }
 
 // The options window's "Units" page: one frame per selectable quantity, each with its saved choice; Cancel
@@ -133,7 +132,6 @@ TEST_F(UnitChoiceFrame, OptionsWindowUnitsPage) {
     const char* out = std::getenv("TW_KEEP_UNITS_PNG");
     EXPECT_TRUE(form.grab().save(out ? out : (box.dir / "units.png").string().c_str()));
   }
-  SetDataTypeUnit(kind, units[0]);
 }
 
 }  // namespace
