@@ -29,6 +29,7 @@
 #include "messages/n2k_message_find.h"
 #include "messages/nmea0183_msg.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/scoped_resource.h"
 #include "platform/resources.h"
 #include "testsupport/qt/edit_look.h"
 #include "testsupport/qt/qt_app.h"
@@ -231,7 +232,7 @@ TEST_F(Dialogs, HelpOpensTheDialogsTopic) {
   test::TempDir data;
   test::ScopedEnv home("XDG_DATA_HOME", data.Path().string());
   static const uint8_t kHelp[] = {'h', 'e', 'l', 'p'};
-  RegisterResource("HelpChm", kHelp);
+  test::ScopedResource help("HelpChm", kHelp);
   ResetHelpFile();
   HelpCatcher catcher;
   QDesktopServices::setUrlHandler("file", &catcher, "Open");

@@ -103,6 +103,10 @@ TEST_F(CompiledTable, MessagesAreBuiltWhileTheSlotsChange) {
 }
 
 TEST_F(CompiledTable, UserDefinitionsOnlyAddToTheTable) {
+  // What the file adds leaves the process's tables when the test ends, after the messages built from it.
+  struct TUnload {
+    ~TUnload() { UnloadUserDefinitions(); }
+  } unload;
   test::TempDir dir;
   const TPGNHeader* heading = FindPGNHeader(127250, 0);
   ASSERT_NE(heading, nullptr);

@@ -404,6 +404,13 @@ TEST_F(NMEA0183SentenceTable, IdentityFieldsBeyondTheSecondAreNotRecorded) {
 // fresh tables.
 TEST_F(NMEA0183SentenceTable, SatelliteNamesAreAddedOnceAndSafelyWhileRead) {
   ASSERT_NE(NMEA0183SatellitePRNs, nullptr);
+  // The program's table keeps every row for the life of the process: an empty one stands in for it here.
+  struct TProgramTableBack {
+    TNMEA0183EnumDescriptions* Program = NMEA0183SatellitePRNs;
+    TNMEA0183SatellitePRNDescriptions Empty;
+    TProgramTableBack() { NMEA0183SatellitePRNs = &Empty; }
+    ~TProgramTableBack() { NMEA0183SatellitePRNs = Program; }
+  } programTable;
   EXPECT_EQ(NMEA0183SatellitePRNs->Description("13"), "unknown");
   EXPECT_TRUE(AddNMEA0183SatellitePRN("13", "GPS BIIR-2  (PRN 13)"));
   EXPECT_FALSE(AddNMEA0183SatellitePRN("13", "another name"));

@@ -286,6 +286,8 @@ TEST_F(PGNDatabaseTest, RegisteringAKeyTwiceIsRefused) {
   auto other = std::make_unique<TPGNHeader>(65280, "another maker", "", "", 7, N2kUInt32NA, 8, 0, 0x9800 | 2);
   const TPGNHeader* registered = RegisterPGNHeader(std::move(other));
   EXPECT_EQ(registered, FindPGNHeader(65280, 2));
+  // The database is the process's: the test's own key goes again.
+  UnregisterPGNHeader(MakePGNKey(65280, 2));
 }
 
 TEST_F(PGNDatabaseTest, PGNNumbersReadTheirDescriptions) {

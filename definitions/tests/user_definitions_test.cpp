@@ -176,6 +176,8 @@ TEST_F(UserDefinitions, ManufacturersOnlyAdd) {
 
 TEST_F(UserDefinitions, ExistingKeysWinAndManufacturerCodesMakeTheirOwnKeys) {
   const TPGNHeader* heading = Registered(127250);
+  ASSERT_NE(heading, nullptr);
+  const std::string description = heading->Description;  // the stand-in's, or the compiled-in table's
   const Lines log =
       Load("{\"PGNs\": [" + Pgn(127250, "{\"BitLength\": 8}", ", \"Description\": \"mine\"") + "," +
            Pgn(65300, "{\"BitLength\": 8}", ", \"MfgCode\": 1140, \"Description\": \"proprietary\"") + "," +
@@ -183,7 +185,7 @@ TEST_F(UserDefinitions, ExistingKeysWinAndManufacturerCodesMakeTheirOwnKeys) {
            Pgn(65300, "{\"BitLength\": 16}", ", \"Description\": \"again\"") + "," + "{\"Description\": \"no PGN\"}]}");
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(Registered(127250), heading) << "the compiled-in definition stays";
-  EXPECT_EQ(heading->Description, "Vessel Heading");
+  EXPECT_EQ(heading->Description, description);
   const TPGNHeader* proprietary = Registered(65300, 1140);
   ASSERT_NE(proprietary, nullptr);
   EXPECT_EQ(proprietary->ProprietaryFilter, 40052);
@@ -398,8 +400,11 @@ TEST_F(UserDefinitions, UnloadLeavesTheCompiledInTablesAndAllowsTheSameFileAgain
     "PGNs": [{"PGN": 130950, "Fields": [{"BitLength": 8, "Type": "enum UnloadModes"}]},
              {"PGN": 127250, "Description": "not mine"}]
   })";
-  EXPECT_TRUE(Load(json).empty());
   const TPGNHeader* heading = Registered(127250);
+  ASSERT_NE(heading, nullptr);
+  const std::string description = heading->Description;  // the stand-in's, or the compiled-in table's
+  EXPECT_TRUE(Load(json).empty());
+  EXPECT_EQ(Registered(127250), heading);
   ASSERT_NE(Registered(130950), nullptr);
   ASSERT_NE(FindEnumDescriptions("UnloadModes"), nullptr);
 
@@ -407,7 +412,7 @@ TEST_F(UserDefinitions, UnloadLeavesTheCompiledInTablesAndAllowsTheSameFileAgain
   EXPECT_EQ(Registered(130950), nullptr);
   EXPECT_EQ(FindEnumDescriptions("UnloadModes"), nullptr);
   EXPECT_EQ(Registered(127250), heading) << "a key the file did not add stays";
-  EXPECT_EQ(heading->Description, "Vessel Heading");
+  EXPECT_EQ(heading->Description, description);
 
   EXPECT_TRUE(Load(json).empty()) << "nothing is left to collide with";
   const TPGNHeader* again = Registered(130950);

@@ -2,13 +2,13 @@
 
 #include "foundation/resources.h"
 #include "foundation/version.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/scoped_resource.h"
 #include "testsupport/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace tidewell {
@@ -19,12 +19,10 @@ using test::TempDir;
 
 const uint8_t kHelp[] = {'I', 'T', 'S', 'F', ' ', 'h', 'e', 'l', 'p'};
 
+// The data folder, the help state and the help resource are the process's: each test puts them back.
 class HelpFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("XDG_DATA_HOME", dir_.Path().c_str(), 1);
-    ResetHelpFile();
-  }
+  void SetUp() override { ResetHelpFile(); }
   void TearDown() override { ResetHelpFile(); }
 
   std::filesystem::path Expected() const {
@@ -34,41 +32,25 @@ class HelpFile : public ::testing::Test {
   static auto ProgramDate() { return std::filesystem::last_write_time(ExecutablePath()); }
 
   TempDir dir_;
+  test::ScopedEnv dataHome_{"XDG_DATA_HOME", dir_.Path().string()};
 };
 
-// The shipped program carries no help resource. A registered resource cannot be taken back and other tests
-// here register one, so this case runs in a fresh process of this test program (a death test in the
-// "threadsafe" style starts the program again for this test alone), whatever order the tests run in.
+// The shipped program carries no help resource.
 TEST_F(HelpFile, WithoutHelpContentThereIsNoHelpAndNoRetry) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        int failed = 0;
-        auto check = [&](bool ok, const char* what) {
-          if (!ok) {
-            std::fprintf(stderr, "failed: %s\n", what);
-            ++failed;
-          }
-        };
-        check(!FindResource("HelpChm"), "no help resource in a fresh process");
-        check(HelpFilePath() == Expected(), "help file path");
-        check(!PrepareHelpFile(), "no help without content");
-        check(!std::filesystem::exists(Expected()), "no help file written");
-        check(HelpFileProblem() ==
-                  "There is no help file, and this program carries no help to write there.\nLooked for: " +
-                      Expected().string(),
-              "the problem names the file looked for");
-        RegisterResource("HelpChm", kHelp);
-        check(!PrepareHelpFile(), "the answer of the first request stands for the run");
-        ResetHelpFile();
-        check(PrepareHelpFile(), "a reset asks again");
-        std::exit(failed);
-      },
-      ::testing::ExitedWithCode(0), "");
+  ASSERT_FALSE(FindResource("HelpChm")) << "a test before this one left its help resource registered";
+  EXPECT_EQ(HelpFilePath(), Expected());
+  EXPECT_FALSE(PrepareHelpFile());
+  EXPECT_FALSE(std::filesystem::exists(Expected())) << "no help file written";
+  EXPECT_EQ(HelpFileProblem(),
+            "There is no help file, and this program carries no help to write there.\nLooked for: " + Expected().string());
+  test::ScopedResource help("HelpChm", kHelp);
+  EXPECT_FALSE(PrepareHelpFile()) << "the answer of the first request stands for the run";
+  ResetHelpFile();
+  EXPECT_TRUE(PrepareHelpFile()) << "a reset asks again";
 }
 
 TEST_F(HelpFile, IsWrittenWithTheProgramsDate) {
-  RegisterResource("HelpChm", kHelp);
+  test::ScopedResource help("HelpChm", kHelp);
   ASSERT_TRUE(PrepareHelpFile());
   EXPECT_EQ(ReadyHelpFile(), Expected());
   EXPECT_EQ(HelpFileProblem(), "");
@@ -77,7 +59,7 @@ TEST_F(HelpFile, IsWrittenWithTheProgramsDate) {
 }
 
 TEST_F(HelpFile, ANewerHelpFileIsUsedAsItIs) {
-  RegisterResource("HelpChm", kHelp);
+  test::ScopedResource help("HelpChm", kHelp);
   dir_.Write(Expected().lexically_relative(dir_.Path()).string(), "edited by hand");
   std::filesystem::last_write_time(Expected(), ProgramDate() + 1h);
   ASSERT_TRUE(PrepareHelpFile());
@@ -85,7 +67,7 @@ TEST_F(HelpFile, ANewerHelpFileIsUsedAsItIs) {
 }
 
 TEST_F(HelpFile, AnOlderHelpFileIsReplacedAfterTheProgramWasUpdated) {
-  RegisterResource("HelpChm", kHelp);
+  test::ScopedResource help("HelpChm", kHelp);
   dir_.Write(Expected().lexically_relative(dir_.Path()).string(), "help of the previous build");
   std::filesystem::last_write_time(Expected(), ProgramDate() - 24h);
   ASSERT_TRUE(PrepareHelpFile());
@@ -94,9 +76,9 @@ TEST_F(HelpFile, AnOlderHelpFileIsReplacedAfterTheProgramWasUpdated) {
 }
 
 TEST_F(HelpFile, AFolderThatCannotBeMadeMeansNoHelp) {
-  RegisterResource("HelpChm", kHelp);
+  test::ScopedResource help("HelpChm", kHelp);
   auto blocker = dir_.Write("blocker", "a file where a folder should be");
-  setenv("XDG_DATA_HOME", blocker.c_str(), 1);
+  test::ScopedEnv blocked("XDG_DATA_HOME", blocker.string());
   EXPECT_FALSE(PrepareHelpFile());
   EXPECT_TRUE(ReadyHelpFile().empty());
   const std::string problem = HelpFileProblem();

@@ -4,6 +4,7 @@
 #include "foundation/resources.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/scoped_resource.h"
 #include "testsupport/temp_dir.h"
 
 #include <QDesktopServices>
@@ -12,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,52 +31,47 @@ namespace {
 
 const uint8_t kHelp[] = {'h', 'e', 'l', 'p'};
 
+// The data folder, the help state, the help resource, the viewer and the problem box are the process's: each
+// test puts them back.
 class HelpViewer : public ::testing::Test {
  protected:
   void SetUp() override {
     test::QtTestApp();
-    setenv("XDG_DATA_HOME", dir.Path().c_str(), 1);
     ResetHelpFile();
     QDesktopServices::setUrlHandler("file", &catcher, "Open");
   }
   void TearDown() override {
     QDesktopServices::unsetUrlHandler("file");
+    InstallHelpProblemBox({});
     ResetHelpFile();
   }
   test::TempDir dir;
+  test::ScopedEnv dataHome{"XDG_DATA_HOME", dir.Path().string()};
   UrlCatcher catcher;
 };
 
 // The shipped program carries no help resource: nothing opens, and the box says so, naming the file looked for
-// by its full path. A registered resource cannot be taken back and another test here registers one, so this
-// case runs in a fresh process of this test program (a death test in the "threadsafe" style starts the program
-// again for this test alone), whatever order the tests run in.
+// by its full path.
 TEST_F(HelpViewer, WithoutHelpContentABoxNamesTheFileLookedFor) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        if (FindResource("HelpChm")) std::exit(2);
-        std::vector<std::string> boxes;
-        InstallHelpProblemBox([&](const std::string& text) { boxes.push_back(text); });
-        ShowHelpContext(42);
-        ShowHelpContext(21);  // the answer stands for the run: the same box again
-        if (!catcher.urls.isEmpty()) std::exit(3);
-        if (boxes.size() != 2) std::exit(4);
-        const std::string path = HelpFilePath().string();
-        for (const std::string& text : boxes) {
-          std::fprintf(stderr, "%s\n", text.c_str());
-          if (text.find(path) == std::string::npos) std::exit(5);
-          if (text.find("no help file") == std::string::npos) std::exit(6);
-          if (path.front() != '/') std::exit(7);
-        }
-        if (boxes[0].find("42") == std::string::npos || boxes[1].find("21") == std::string::npos) std::exit(8);
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  ASSERT_FALSE(FindResource("HelpChm")) << "a test before this one left its help resource registered";
+  std::vector<std::string> boxes;
+  InstallHelpProblemBox([&](const std::string& text) { boxes.push_back(text); });
+  ShowHelpContext(42);
+  ShowHelpContext(21);  // the answer stands for the run: the same box again
+  EXPECT_TRUE(catcher.urls.isEmpty());
+  ASSERT_EQ(boxes.size(), 2u);
+  const std::string path = HelpFilePath().string();
+  EXPECT_EQ(path.front(), '/');
+  for (const std::string& text : boxes) {
+    EXPECT_NE(text.find(path), std::string::npos) << text;
+    EXPECT_NE(text.find("no help file"), std::string::npos) << text;
+  }
+  EXPECT_NE(boxes[0].find("42"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("21"), std::string::npos) << boxes[1];
 }
 
 TEST_F(HelpViewer, OpensTheHelpFileAtTheTopic) {
-  RegisterResource("HelpChm", kHelp);
+  test::ScopedResource help("HelpChm", kHelp);
   std::vector<std::string> boxes;
   InstallHelpProblemBox([&](const std::string& text) { boxes.push_back(text); });
   ShowHelpContext(42);
