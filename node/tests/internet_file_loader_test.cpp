@@ -242,7 +242,9 @@ TEST_F(InternetFileLoaderHttps, FailuresKeepNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TInternetFileLoader loader;
-    loader.SetReadTimeoutMs(300);
+    // Only the stalled server needs the short time-out; on a busy machine another server's pause must not read as
+    // a stall.
+    loader.SetReadTimeoutMs(c.why == "timed out" ? 300 : 20000);
     loader.SetMaxBodyBytes(2000000);
     Recorder rec;
     const fs::path dest = dir_ / c.name / "out.bin";
