@@ -224,28 +224,37 @@ TEST_F(SendableRow, EditsOutsideTheirRangeKeepTheValueInUse) {
     C field;
     double edit;
     bool taken;
-  } cases[] = {{C::PGNoc_Source, 300, false},      {C::PGNoc_Source, 255, false},      {C::PGNoc_Source, 254, false},
-               {C::PGNoc_Source, -1, false},       {C::PGNoc_Source, 12.5, false},     {C::PGNoc_Source, nan, false},
-               {C::PGNoc_Source, 253, true},       {C::PGNoc_Source, 0, true},         {C::PGNoc_Priority, -4, false},
-               {C::PGNoc_Priority, 8, false},      {C::PGNoc_Priority, 2.5, false},    {C::PGNoc_Priority, 7, true},
-               {C::PGNoc_Priority, 0, true},       {C::PGNoc_SendPeriod, 254, false},  {C::PGNoc_SendPeriod, 1e300, false},
-               {C::PGNoc_SendPeriod, nan, false},  {C::PGNoc_SendPeriod, 253, true},   {C::PGNoc_SendPeriod, 0.125, true},
-               {C::PGNoc_SendOffset, 253.5, false}, {C::PGNoc_SendOffset, nan, false}, {C::PGNoc_SendOffset, 253, true}};
+  } cases[] = {
+      {C::PGNoc_Source, 300, false},       {C::PGNoc_Source, 255, false},     {C::PGNoc_Source, 254, false},
+      {C::PGNoc_Source, -1, false},        {C::PGNoc_Source, 12.5, false},    {C::PGNoc_Source, nan, false},
+      {C::PGNoc_Source, 253, true},        {C::PGNoc_Source, 0, true},        {C::PGNoc_Priority, -4, false},
+      {C::PGNoc_Priority, 8, false},       {C::PGNoc_Priority, 2.5, false},   {C::PGNoc_Priority, 7, true},
+      {C::PGNoc_Priority, 0, true},        {C::PGNoc_SendPeriod, 254, false}, {C::PGNoc_SendPeriod, 1e300, false},
+      {C::PGNoc_SendPeriod, nan, false},   {C::PGNoc_SendPeriod, 253, true},  {C::PGNoc_SendPeriod, 0.125, true},
+      {C::PGNoc_SendOffset, 253.5, false}, {C::PGNoc_SendOffset, nan, false}, {C::PGNoc_SendOffset, 253, true}};
   const auto field = [](const TFramePGNOptions& r, C f) {
     switch (f) {
-      case C::PGNoc_Source: return static_cast<double>(r.Source());
-      case C::PGNoc_Priority: return static_cast<double>(r.Priority());
-      case C::PGNoc_SendPeriod: return r.SendDelay();
-      case C::PGNoc_SendOffset: return r.SendOffset();
+      case C::PGNoc_Source:
+        return static_cast<double>(r.Source());
+      case C::PGNoc_Priority:
+        return static_cast<double>(r.Priority());
+      case C::PGNoc_SendPeriod:
+        return r.SendDelay();
+      case C::PGNoc_SendOffset:
+        return r.SendOffset();
     }
     return 0.0;
   };
   const auto edit = [](TFramePGNOptions& r, C f) -> std::atomic<double>& {
     switch (f) {
-      case C::PGNoc_Source: return r.Edits.Source;
-      case C::PGNoc_Priority: return r.Edits.Priority;
-      case C::PGNoc_SendPeriod: return r.Edits.SendDelay;
-      case C::PGNoc_SendOffset: break;
+      case C::PGNoc_Source:
+        return r.Edits.Source;
+      case C::PGNoc_Priority:
+        return r.Edits.Priority;
+      case C::PGNoc_SendPeriod:
+        return r.Edits.SendDelay;
+      case C::PGNoc_SendOffset:
+        break;
     }
     return r.Edits.SendOffset;
   };

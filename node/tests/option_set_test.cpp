@@ -274,11 +274,21 @@ TEST(OptionSet, AStoredValueWithinItsRangeIsKeptAsWritten) {
   const struct {
     const char* item;
     const char* stored;
-  } cases[] = {{"NMEA0183RapidDelay", "50"},      {"RunStartDelay", "600000"},      {"MaxSavedMessages", "1e3"},
-               {"DeviceListRequestSource", "0"},  {"AlertHandlingSource", "255"},    {"SelectedMainPage", "20"},
-               {"LastTrackPoint", "2147483647"}, {"NMEA0183BaudRate", "230400"},   {"NMEA2000BaudRate", "460800"},
-               {"CANBusBaudrate", "1000000"},     {"ActisenseStartByte", "148"},     {"NMEA0183Termination", "none"},
-               {"SendGLL", "1.0"},                {"EngineMaxSpeed", "-5"},          {"TrackName", "300"}};
+  } cases[] = {{"NMEA0183RapidDelay", "50"},
+               {"RunStartDelay", "600000"},
+               {"MaxSavedMessages", "1e3"},
+               {"DeviceListRequestSource", "0"},
+               {"AlertHandlingSource", "255"},
+               {"SelectedMainPage", "20"},
+               {"LastTrackPoint", "2147483647"},
+               {"NMEA0183BaudRate", "230400"},
+               {"NMEA2000BaudRate", "460800"},
+               {"CANBusBaudrate", "1000000"},
+               {"ActisenseStartByte", "148"},
+               {"NMEA0183Termination", "none"},
+               {"SendGLL", "1.0"},
+               {"EngineMaxSpeed", "-5"},
+               {"TrackName", "300"}};
   for (const auto& c : cases) WriteSetting("", OptionsSection, c.item, c.stored);
   TOptionSet options;
   options.Load();

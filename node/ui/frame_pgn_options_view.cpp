@@ -121,7 +121,8 @@ TFramePGNOptionsView::TFramePGNOptionsView(TFramePGNOptions& Row, QWidget* paren
   LabelPGN->setObjectName("LabelPGN");
   // A proprietary key (PGN/manufacturer) is wider than the column: the text wins over the alignment.
   LabelPGN->setFixedWidth(std::max(widths.PGN, LabelPGN->sizeHint().width()));
-  EditSendDelay = NumberEdit(this, "EditSendDelay", 0, PGNRowMaxSendDelay, 2, "Delay (in s) between each send.", widths.Period);
+  EditSendDelay =
+      NumberEdit(this, "EditSendDelay", 0, PGNRowMaxSendDelay, 2, "Delay (in s) between each send.", widths.Period);
   EditOptional = NumberEdit(this, "EditOptional", -1e100, 1e100, -1, "", widths.Optional);
   // A row without an optional value leaves its column empty, so that the columns of all rows line up.
   QSizePolicy keep = EditOptional->sizePolicy();

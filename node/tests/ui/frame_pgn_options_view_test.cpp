@@ -158,8 +158,7 @@ TEST_F(RowView, AStoredValueOutsideTheEditsRangeIsReportedAndNeverReachesTheRow)
       {"Xte", "EditSource", "253", nullptr},
       {"Xte", "EditInstance", "10", nullptr},
   };
-  for (const auto& c : cases)
-    WriteSetting("", "N2kPGNOptions", std::string("Frame_") + c.row + "." + c.edit, c.stored);
+  for (const auto& c : cases) WriteSetting("", "N2kPGNOptions", std::string("Frame_") + c.row + "." + c.edit, c.stored);
   std::map<std::string, TFramePGNOptionsView*> views;
   for (const char* name : {"Depth", "Heading", "Rudder", "Speed", "Wind", "Xte"}) {
     TFramePGNOptions* row = list.AddN2kPGNOptions(name, 100, 3, 128267, 1, nullptr);

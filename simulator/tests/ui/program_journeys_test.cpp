@@ -1848,10 +1848,12 @@ TEST_F(Journey, OutOfRangeSettingsAreToldOnceAndNoDepthMessageLeavesFromTheGloba
   {
     Step s("NMEA 2000 far end", "canboatjs reads the depth messages");
     for (int round = 0; round < 15 && depths.size() < 4; ++round) {
-      test::WaitUntil([&] {
-        captured += n2k.ReadFar();
-        return false;
-      }, 1000);
+      test::WaitUntil(
+          [&] {
+            captured += n2k.ReadFar();
+            return false;
+          },
+          1000);
       decoded = DecodeWithCanboat(dir, captured);
       if (!decoded) TW_PEER_MISSING() << "canboatjs is not installed (scripts/install-test-peers.sh)";
       ASSERT_TRUE(decoded->is_array()) << "canboatjs failed on " << captured.size() << " bytes";
