@@ -1793,5 +1793,129 @@ TEST_F(Journey, ASavedLogOfABusyFullStoreHoldsNoMoreThanTheMaximum) {
   EXPECT_EQ(lines, 1000) << "the saved log is not the 1000 messages the store held (\"Max saved messages\")";
 }
 
+// ---- Settings outside their range, as a hand-edited file may hold them: number options beyond their limits, a
+// baud rate that is no baud rate, and a source of 300 on the Depth row, which a byte would have turned into 255,
+// the global address no sender may use. The program tells each once, in its one settings box, with the range it
+// wanted; it runs with the defaults, and canboatjs reads every depth message from a sender's address (0..253).
+// Closed, the program leaves the file holding the values it used.
+
+TEST_F(Journey, OutOfRangeSettingsAreToldOnceAndNoDepthMessageLeavesFromTheGlobalAddress) {
+  SocatPair n0183, n2k;
+  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
+  ASSERT_TRUE(n2k.Start(dir, "n2k"));
+  ASSERT_TRUE(n2k.OpenFar());
+  std::vector<std::string> lines = PortSettings(n0183, n2k);
+  std::erase(lines, std::string("NMEA0183RapidDelay=200"));
+  struct Bad {
+    std::string section, item, stored, why, used;  // used: empty for a row value (the row's own)
+    size_t line = 0;
+  };
+  std::vector<Bad> bad = {
+      {"FormOptions-Params", "NMEA0183RapidDelay", "-12e9", "is not a whole number in the range 50..2000", "1000"},
+      {"FormOptions-Params", "MaxSavedMessages", "5", "is not a whole number in the range 1000..7000000", "10000"},
+      {"FormOptions-Params", "DeviceListRequestSource", "123456789012345678901",
+       "is not a whole number in the range 0..251", "251"},
+      {"FormOptions-Params", "NMEA2000BaudRate", "fast", "is not one of 115200, 230400, 460800", "115200"},
+      {"FormOptions-Params", "CANBusBaudrate", "fast", "is not one of 125000, 250000, 500000, 1000000", "250000"},
+      {"N2kPGNOptions", "Frame_Depth.EditSource", "300", "is not a whole number in the range 0..253", ""},
+      {"N2kPGNOptions", "Frame_Depth.EditPriority", "-4", "is not a whole number in the range 0..7", ""},
+  };
+  for (Bad& b : bad) {
+    if (b.section == "N2kPGNOptions" && lines.back().find("Frame_") == std::string::npos) {
+      lines.push_back("[N2kPGNOptions]");
+      lines.push_back("Frame_Depth.CBPGNEnabled=1");
+      lines.push_back("Frame_Depth.EditSendDelay=0.25");  // within range: kept as written
+    }
+    lines.push_back(b.item + "=" + b.stored);
+    b.line = lines.size();
+  }
+  auto boxes = std::make_unique<BoxesSeen>("out_of_range_settings");
+  Start(lines);
+  {
+    Step s("settings problems box", "start with the settings outside their range");
+    ASSERT_TRUE(test::WaitUntil([&] { return !boxes->YesNo.empty(); }, 10000)) << "nothing is reported";
+    const std::string& text = boxes->YesNo[0].Text;
+    for (const Bad& b : bad) {
+      const std::string told = Settings.string() + ", line " + std::to_string(b.line) + " ([" + b.section + "] " +
+                               b.item + "): the value \"" + b.stored + "\" " + b.why + "; the default is used.";
+      EXPECT_NE(text.find(told), std::string::npos) << "the box does not say \"" << told << "\":\n" << text;
+    }
+  }
+  ClickRun();
+  std::string captured;
+  std::optional<nlohmann::json> decoded;
+  std::vector<const nlohmann::json*> depths;
+  {
+    Step s("NMEA 2000 far end", "canboatjs reads the depth messages");
+    for (int round = 0; round < 15 && depths.size() < 4; ++round) {
+      test::WaitUntil(
+          [&] {
+            captured += n2k.ReadFar();
+            return false;
+          },
+          1000);
+      decoded = DecodeWithCanboat(dir, captured);
+      if (!decoded) TW_PEER_MISSING() << "canboatjs is not installed (scripts/install-test-peers.sh)";
+      ASSERT_TRUE(decoded->is_array()) << "canboatjs failed on " << captured.size() << " bytes";
+      depths.clear();
+      for (const auto& m : *decoded)
+        if (m.value("pgn", 0) == 128267) depths.push_back(&m);
+    }
+    ASSERT_GE(depths.size(), 4u) << "too few depth messages (128267) in " << captured.size() << " bytes";
+    for (const nlohmann::json* m : depths) {
+      const int src = m->value("src", -1);
+      EXPECT_GE(src, 0) << m->dump();
+      EXPECT_LE(src, 253) << "a depth message from an address no sender may use: " << m->dump();
+    }
+  }
+  EXPECT_EQ(boxes->YesNo.size(), 1u) << "the settings were told more than once";
+  EXPECT_TRUE(boxes->Messages.empty()) << boxes->Messages[0].Text;
+  boxes.reset();
+  std::string shownSource, shownPriority;
+  {
+    Step s("Options", "Tools, Options ...; NMEA2000, tab of the Depth row: its source and priority; OK");
+    ChangeOptions(Main(), "out_of_range_options", [&](TFormOptions& options) {
+      ClickTab(options.PageControlOptions, "NMEA2000");
+      auto* depth = options.findChild<TFramePGNOptionsView*>("Frame_Depth");
+      ASSERT_NE(depth, nullptr) << "no Depth row";
+      for (int i = 0; i < options.PageControlPGNs->count(); ++i)
+        if (options.PageControlPGNs->widget(i)->isAncestorOf(depth)) options.PageControlPGNs->setCurrentIndex(i);
+      shownSource = depth->EditSource->text().toStdString();
+      shownPriority = depth->EditPriority->text().toStdString();
+      EXPECT_EQ(depth->EditSendDelay->Value(), 0.25);
+      EXPECT_TRUE(depth->CBPGNEnabled->isChecked());
+    });
+    for (const nlohmann::json* m : depths) {
+      EXPECT_EQ(std::to_string(m->value("src", -1)), shownSource) << "the wire and the window differ: " << m->dump();
+      EXPECT_EQ(std::to_string(m->value("prio", -1)), shownPriority) << m->dump();
+    }
+  }
+  BoxesSeen closing("out_of_range_close");
+  {
+    Step s("main window", "close: the settings are saved");
+    Main().close();
+    ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
+    QTest::qWait(50);
+    EXPECT_TRUE(closing.YesNo.empty()) << "a settings box at close: " << closing.YesNo[0].Text;
+  }
+  Step s("the options file", "after the program saved it");
+  std::set<std::string> saved;
+  std::istringstream in(test::TempDir::Read(Settings));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    saved.insert(line);
+  }
+  std::string all;
+  for (const std::string& l : saved) all += l + "\n";
+  for (const Bad& b : bad) {
+    std::string used = b.used;
+    if (b.item == "Frame_Depth.EditSource") used = shownSource;
+    if (b.item == "Frame_Depth.EditPriority") used = shownPriority;
+    EXPECT_TRUE(saved.count(b.item + "=" + used)) << "the file does not hold " << b.item << "=" << used << ":\n" << all;
+    EXPECT_FALSE(saved.count(b.item + "=" + b.stored)) << b.item << "=" << b.stored << " is still in the file";
+  }
+  EXPECT_TRUE(saved.count("Frame_Depth.EditSendDelay=0.25")) << all;
+}
+
 }  // namespace
 }  // namespace tidewell
