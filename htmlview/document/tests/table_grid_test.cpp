@@ -3,7 +3,9 @@
 // in the unpadded form, and, where every column is split by some cell boundary, in the merged form (and in
 // the clamped form where no cell spans rows). Rows under a wide row lay out alike in every form. The tables of a
 // document share the budget (each takes the first form that fits in what is left, no cell lost), row spans too
-// many for it are dropped, and a copy of the document keeps the grids of its source.
+// many for it are dropped, ordinary tables after hostile ones that took the budget lay out on their own
+// allowance as they do alone, a new page in the same document starts the budget anew, and a copy of the
+// document keeps the grids of its source.
 
 #include <gtest/gtest.h>
 
