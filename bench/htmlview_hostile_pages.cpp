@@ -51,6 +51,17 @@ std::u16string ColspanCellsOverRowsPage() {
   return s;
 }
 
+// A table of 1,049 cells spanning 1,000 columns each (nearly all of the grid budget a page's tables share),
+// then 700 ordinary tables of three cells, one spanning two columns, each laid out on its full grid (59 KB):
+//   build/release/bench/bench_htmlview_hostile_pages --benchmark_filter=HostileThenOrdinaryTables
+std::u16string HostileThenOrdinaryTablesPage() {
+  std::u16string s = u"<table><tr>";
+  for (int i = 0; i < 1049; ++i) s += u"<td colspan=1000>x</td>";
+  s += u"</tr></table>\n";
+  for (int i = 0; i < 700; ++i) s += u"<table><tr><td colspan=2>head<tr><td>a<td>b</table>\n";
+  return s;
+}
+
 std::u16string ColSpecsRowSpanPage() {
   return u"<table><col span=10000><tr><td rowspan=65534>x</table>";
 }
@@ -81,11 +92,15 @@ void BM_ColspanCellsOverRows(benchmark::State& state) {
 }
 void BM_GifScreens(benchmark::State& state) { LoadLayOutAndPaint(state, GifScreensPage()); }
 void BM_ColSpecsRowSpan(benchmark::State& state) { LoadLayOutAndPaint(state, ColSpecsRowSpanPage()); }
+void BM_HostileThenOrdinaryTables(benchmark::State& state) {
+  LoadLayOutAndPaint(state, HostileThenOrdinaryTablesPage());
+}
 
 BENCHMARK(BM_ColspanCells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColspanCellsOverRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GifScreens)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColSpecsRowSpan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileThenOrdinaryTables)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

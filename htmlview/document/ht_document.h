@@ -195,7 +195,8 @@ class ThtDocument : public TCell {
   bool FirstPageItem = true, StopTab = false;
   std::shared_ptr<std::vector<ThtInlineRec>> InlineList;
   int TableNestLevel = 0;
-  // The placeholders this document's table grids hold (see kMaxDocumentGridPlaceholders).
+  // The placeholders this document's table grids took from the budget they share, beyond each table's own
+  // allowance (see kMaxDocumentGridPlaceholders); a new page (Clear) starts again at 0.
   int64_t TableGridPlaceholders = 0;
   bool InLogic2 = false;
   bool SkipDraw = false;
