@@ -95,8 +95,8 @@
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
-#include "testsupport/qt/edit_look.h"
 #include "testsupport/qt/accessible_action.h"
+#include "testsupport/qt/edit_look.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/qt/test_fonts.h"
 #include "testsupport/receive_mix.h"
@@ -1815,8 +1815,8 @@ TEST_F(Journey, TheGearSetThroughTheAccessibilityBusAndTheKeyboardMovesTheBoat) 
   if (HasFatalFailure()) return;
   QWidget* engine = Main().findChild<QWidget*>("Engine1");
   ASSERT_NE(engine, nullptr);
-  auto* gear =
-      qobject_cast<TFrameSimulatorRadioButtonValueWidget*>(engine->findChild<TFrameSimulatorValueWidget*>("DataSourceGear"));
+  auto* gear = qobject_cast<TFrameSimulatorRadioButtonValueWidget*>(
+      engine->findChild<TFrameSimulatorValueWidget*>("DataSourceGear"));
   ASSERT_NE(gear, nullptr);
   const auto buttons = gear->RadioButtons();
   ASSERT_EQ(buttons.size(), 3u);

@@ -35,10 +35,14 @@ enum class SliderChoiceWay { Mouse, Space, ArrowRight, AccessibleToggle };
 
 const char* SliderChoiceWayName(SliderChoiceWay way) {
   switch (way) {
-    case SliderChoiceWay::Mouse: return "mouse click";
-    case SliderChoiceWay::Space: return "space key on the focused button";
-    case SliderChoiceWay::ArrowRight: return "right arrow from the focused checked button";
-    case SliderChoiceWay::AccessibleToggle: return "accessibility action Toggle";
+    case SliderChoiceWay::Mouse:
+      return "mouse click";
+    case SliderChoiceWay::Space:
+      return "space key on the focused button";
+    case SliderChoiceWay::ArrowRight:
+      return "right arrow from the focused checked button";
+    case SliderChoiceWay::AccessibleToggle:
+      return "accessibility action Toggle";
   }
   return "";
 }
