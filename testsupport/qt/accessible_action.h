@@ -11,13 +11,6 @@
 
 namespace tidewell::test {
 
-// The actions `control` offers on the accessibility bus.
-inline QStringList AccessibleActions(QWidget* control) {
-  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
-  if (!a || !a->actionInterface()) return {};
-  return a->actionInterface()->actionNames();
-}
-
 // Runs `action` (QAccessibleActionInterface::toggleAction(), pressAction() ...) on `control`; false when the
 // control does not offer it.
 inline bool DoAccessibleAction(QWidget* control, const QString& action) {
