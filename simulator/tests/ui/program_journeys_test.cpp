@@ -85,6 +85,7 @@
 #include "simulator/ui/message_windows.h"
 #include "simulator/ui/program.h"
 #include "simulator/ui/simulator_choice_value_frame_widget.h"
+#include "simulator/ui/simulator_slider_value_frame_widget.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
 #include "foundation/ui/option_button.h"
 #include "foundation/ui/yes_no_form.h"
@@ -93,6 +94,7 @@
 #include "testsupport/child_peer.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
+#include "testsupport/qt/accessible_action.h"
 #include "testsupport/python_peer.h"
 #include "testsupport/qt/edit_look.h"
 #include "testsupport/qt/qt_app.h"
@@ -1915,6 +1917,158 @@ TEST_F(Journey, OutOfRangeSettingsAreToldOnceAndNoDepthMessageLeavesFromTheGloba
     EXPECT_FALSE(saved.count(b.item + "=" + b.stored)) << b.item << "=" << b.stored << " is still in the file";
   }
   EXPECT_TRUE(saved.count("Frame_Depth.EditSendDelay=0.25")) << all;
+}
+
+// Shows the page of the main window's page control named `page` ("TabSheetEngines") with a click on its button.
+void ShowMiscPage(TFormMain& main, const char* page) {
+  TPageControlMisc* pages = main.Pages()->PageControlMisc;
+  int index = -1;
+  for (int i = 0; i < pages->PageCount(); ++i)
+    if (pages->Page(i)->objectName() == page) index = i;
+  ASSERT_GE(index, 0) << "no page " << page;
+  QTest::mouseClick(pages->TabButton(index), Qt::LeftButton);
+  ASSERT_TRUE(test::WaitUntil([&] { return pages->ActivePageIndex() == index; })) << "page " << page;
+}
+
+// The engine's gear set as a screen reader sets it (Toggle on the accessibility bus) and with the keyboard's
+// arrow keys: the gear follows, and with the throttle up the boat moves through the water in forward and stops
+// in neutral.
+TEST_F(Journey, TheGearSetThroughTheAccessibilityBusAndTheKeyboardMovesTheBoat) {
+  Start({});
+  ShowMiscPage(Main(), "TabSheetEngines");
+  if (HasFatalFailure()) return;
+  QWidget* engine = Main().findChild<QWidget*>("Engine1");
+  ASSERT_NE(engine, nullptr);
+  auto* gear = qobject_cast<TFrameSimulatorRadioButtonValueWidget*>(
+      engine->findChild<TFrameSimulatorValueWidget*>("DataSourceGear"));
+  ASSERT_NE(gear, nullptr);
+  const auto buttons = gear->RadioButtons();
+  ASSERT_EQ(buttons.size(), 3u);
+  QRadioButton* n = buttons[1];
+  QRadioButton* f = buttons[2];
+  ASSERT_EQ(Plain(f->text()), "F");
+  TFrameSimulatorValueWidget* rpm = engine->findChild<TFrameSimulatorValueWidget*>("DataSourceSpeed");
+  ASSERT_NE(rpm, nullptr);
+  const auto sow = [&] { return NumberIn(Frame("DataSourceSOW")->EditValue()->text()).value_or(-1); };
+  {
+    Step s("main window", "the port throttle up with the keyboard, gear in neutral: the engine runs, the boat stays");
+    ASSERT_TRUE(n->isChecked());
+    auto* throttle = Main().findChild<QSlider*>("ControlPortThrottle");
+    ASSERT_NE(throttle, nullptr);
+    QTest::mouseClick(throttle, Qt::LeftButton, {}, QPoint(throttle->width() / 2, throttle->height() / 2));
+    for (int i = 0; i < 10; ++i) QTest::keyClick(throttle, Qt::Key_PageUp);
+    ASSERT_TRUE(test::WaitUntil([&] { return NumberIn(rpm->EditValue()->text()).value_or(0) > 1000; }, 5000))
+        << "engine speed " << rpm->EditValue()->text().toStdString();
+    EXPECT_EQ(sow(), 0) << "moving in neutral";
+  }
+  {
+    Step s("Engine 1, gear", "F through the accessibility bus (Toggle): forward, the speed through water rises");
+    ASSERT_TRUE(test::DoAccessibleAction(f, QAccessibleActionInterface::toggleAction())) << "F offers no Toggle";
+    EXPECT_TRUE(f->isChecked());
+    EXPECT_FALSE(n->isChecked());
+    EXPECT_TRUE(test::WaitUntil([&] { return sow() > 1; }, 5000))
+        << "the gear cell holds " << gear->Cell().GetValue() << ", SOW shows "
+        << Frame("DataSourceSOW")->EditValue()->text().toStdString();
+    Grab(&Main(), "gear_forward_by_accessibility");
+  }
+  {
+    Step s("Engine 1, gear", "left arrow on the focused F: neutral, the boat stops; right arrow: forward again");
+    Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+    f->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f, Qt::Key_Left);
+    EXPECT_TRUE(n->isChecked());
+    EXPECT_TRUE(test::WaitUntil([&] { return sow() == 0; }, 5000))
+        << "SOW shows " << Frame("DataSourceSOW")->EditValue()->text().toStdString();
+    QTest::keyClick(n, Qt::Key_Right);
+    EXPECT_TRUE(f->isChecked());
+    EXPECT_TRUE(test::WaitUntil([&] { return sow() > 1; }, 5000))
+        << "SOW shows " << Frame("DataSourceSOW")->EditValue()->text().toStdString();
+  }
+}
+
+// The charger's check box "Enabled" and its radio buttons "Eq. pending" changed through the accessibility bus
+// and with the keyboard: canboatjs reads each change in the charger status (127507) at the NMEA 2000 far end.
+TEST_F(Journey, ChargerBoxAndButtonsChangedThroughTheAccessibilityBusAndTheKeyboardGoOnTheWire) {
+  SocatPair n0183, n2k;
+  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
+  ASSERT_TRUE(n2k.Start(dir, "n2k"));
+  ASSERT_TRUE(n2k.OpenFar());
+  Start(PortSettings(n0183, n2k));
+  TickTabsInOptions({"Battery"});
+  ClickRun();
+  if (HasFatalFailure()) return;
+  ShowMiscPage(Main(), "TabDCAndCharge");
+  if (HasFatalFailure()) return;
+  QWidget* charger = Main().findChild<QWidget*>("Charger1");
+  ASSERT_NE(charger, nullptr);
+  auto* enabled = qobject_cast<TFrameSimulatorCheckBoxValueWidget*>(
+      charger->findChild<TFrameSimulatorValueWidget*>("DataSourceEnabled"));
+  auto* pending = qobject_cast<TFrameSimulatorRadioButtonValueWidget*>(
+      charger->findChild<TFrameSimulatorValueWidget*>("DataSourceEqualizationPending"));
+  ASSERT_TRUE(enabled && pending);
+  QCheckBox* box = enabled->CBValue();
+  const auto buttons = pending->RadioButtons();
+  ASSERT_EQ(buttons.size(), 2u);
+  ASSERT_EQ(Plain(buttons[1]->text()), "On");
+
+  // Waits until the last charger status canboatjs decodes from the far end carries `value` in `field`.
+  const auto onTheWire = [&](const char* field, double value) {
+    std::string captured;
+    std::optional<double> last;
+    bool decoded = true;
+    QElapsedTimer sinceDecode;
+    sinceDecode.start();
+    const bool seen = test::WaitUntil(
+        [&] {
+          captured += n2k.ReadFar();
+          if (captured.empty() || sinceDecode.elapsed() < 1500) return false;  // a charger status a second
+          const auto d = DecodeWithCanboat(dir, captured);
+          sinceDecode.restart();
+          if (!d) {
+            decoded = false;
+            return true;
+          }
+          last = LastField(*d, 127507, field);
+          if (last && *last == value) return true;
+          captured.clear();  // what comes next is newer
+          return false;
+        },
+        20000);
+    if (!decoded) TW_PEER_MISSING() << "canboatjs is not installed (scripts/install-test-peers.sh)";
+    EXPECT_TRUE(seen && last == value) << field << ": the far end reads "
+                                       << (last ? std::to_string(*last) : std::string("no charger status"));
+  };
+  Main().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+  {
+    Step s("Charger, Enabled", "ticked at start; Toggle on the accessibility bus clears it: 0 on the wire");
+    ASSERT_TRUE(box->isChecked());
+    onTheWire("enabled", 1);
+    if (IsSkipped() || HasFailure()) return;
+    ASSERT_TRUE(test::DoAccessibleAction(box, QAccessibleActionInterface::toggleAction()));
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(enabled->Cell().GetValue(), 0);
+    onTheWire("enabled", 0);
+    Grab(&Main(), "charger_disabled_by_accessibility");
+  }
+  {
+    Step s("Charger, Enabled", "space on the focused box ticks it again: 1 on the wire");
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_TRUE(box->isChecked());
+    onTheWire("enabled", 1);
+  }
+  {
+    Step s("Charger, Eq. pending", "On through the accessibility bus (Toggle): 1 on the wire; left arrow: Off, 0");
+    ASSERT_TRUE(test::DoAccessibleAction(buttons[1], QAccessibleActionInterface::toggleAction()));
+    EXPECT_TRUE(buttons[1]->isChecked());
+    onTheWire("equalizationPending", 1);
+    buttons[1]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(buttons[1], Qt::Key_Left);
+    EXPECT_TRUE(buttons[0]->isChecked());
+    onTheWire("equalizationPending", 0);
+  }
 }
 
 }  // namespace
