@@ -245,7 +245,8 @@ TEST_F(BankWireTest, WithoutTheNmea2000PortTheBanksFollowWhatRunHears) {
     EXPECT_TRUE(control.Active() && relay.Active());
     EXPECT_EQ(control.Channels[0].GetValue(), 3) << "entering Run in control mode starts from NA";
     const auto hear = [&](const std::string& body) {
-      return c.onUdp ? udp.Send(udpPort, test::FrameGatewayBody(body)) : n0183.WriteMaster(test::FrameGatewayBody(body));
+      return c.onUdp ? udp.Send(udpPort, test::FrameGatewayBody(body))
+                     : n0183.WriteMaster(test::FrameGatewayBody(body));
     };
     // Datagrams are not repeated by the network: the sender repeats until the bank shows the status.
     ASSERT_TRUE(test::WaitUntil([&] { return hear(status) && control.Channels[0].GetValue() == 1; }, 10s));

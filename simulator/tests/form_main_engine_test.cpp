@@ -18,9 +18,9 @@
 #include "messages/message_clock.h"
 #include "node/io_wiring.h"
 #include "node/n2k_message_sender.h"
-#include "simulator/tests/sim_test_tables.h"
 #include "simulator/form_main_engine.h"
 #include "simulator/satellites.h"
+#include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/test_options.h"
 #include "testsupport/node_harness.h"
 #include "testsupport/pty_pair.h"
@@ -192,8 +192,9 @@ TEST_F(SimulatorMainTest, ARunOnUdpAloneStopsWhenTheOptionsTurnListeningOff) {
   EXPECT_FALSE(m.Frames["Latitude"].ReadOnly());
   EXPECT_FALSE(m.BinaryBank1.Active());
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "Run stopped: Nothing is open to run on any more:\nNMEA 0183 and NMEA 2000 port: no port is "
-                      "chosen in the options\nUDP: listening is off in the options");
+  EXPECT_EQ(boxes[0],
+            "Run stopped: Nothing is open to run on any more:\nNMEA 0183 and NMEA 2000 port: no port is "
+            "chosen in the options\nUDP: listening is off in the options");
 }
 
 }  // namespace

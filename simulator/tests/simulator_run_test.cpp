@@ -388,8 +388,8 @@ TEST_F(SimulatorRunTest, AListenerThatDoesNotStartBesideAnOpenPortIsTold) {
   while (other == port) other = test::FreeUdpPort();
   options.SetUdpListenSettings({port, false, true});
   const auto told = [](uint16_t p) {
-    return "Failed to open communication port: UDP listen port " + std::to_string(p) + ": " + std::strerror(EADDRINUSE) +
-           "\nRun goes on without listening on UDP.";
+    return "Failed to open communication port: UDP listen port " + std::to_string(p) + ": " +
+           std::strerror(EADDRINUSE) + "\nRun goes on without listening on UDP.";
   };
   TProtocolWiring* w = ProtocolWiring();
   {

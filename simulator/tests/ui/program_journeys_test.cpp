@@ -17,11 +17,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
-#include <QRadioButton>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -34,6 +33,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -47,11 +47,11 @@
 #include <algorithm>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstring>
-#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1904,7 +1904,8 @@ TEST_F(Journey, OnUdpAloneTheSwitchBanksFollowWhatTheyHear) {
   const uint16_t port = UnusedUdpPort();
   {
     Step s("Options", "General: listen to NMEA2000 on a UDP port; OK");
-    ChangeOptions(Main(), "banks_udp_options", [&](TFormOptions& options) { SetUdpListening(options, port, false, true); });
+    ChangeOptions(Main(), "banks_udp_options",
+                  [&](TFormOptions& options) { SetUdpListening(options, port, false, true); });
   }
   TFrameBinaryBankWidget *control = nullptr, *relay = nullptr;
   SetUpBanks(Main(), control, relay);
@@ -1918,13 +1919,15 @@ TEST_F(Journey, OnUdpAloneTheSwitchBanksFollowWhatTheyHear) {
     Step s("main window", "status and command datagrams arrive: the banks' buttons show them");
     const std::string status = GatewayFrame(127501, 60, 3, kBank1Status);
     const std::string command = GatewayFrame(127502, 70, 3, kBank2Command);
-    const bool shown = test::WaitUntil([&] {
-      // Datagrams are not repeated by the network: the sender repeats until the banks show them.
-      SendUdp(port, status);
-      SendUdp(port, command);
-      QTest::qWait(100);
-      return ChannelShows(control, 0) == "On" && ChannelShows(relay, 0) == "On";
-    }, 10000);
+    const bool shown = test::WaitUntil(
+        [&] {
+          // Datagrams are not repeated by the network: the sender repeats until the banks show them.
+          SendUdp(port, status);
+          SendUdp(port, command);
+          QTest::qWait(100);
+          return ChannelShows(control, 0) == "On" && ChannelShows(relay, 0) == "On";
+        },
+        10000);
     Grab(Main().FrameBinaryBank1()->parentWidget(), "banks_udp");
     Grab(&Main(), "banks_udp_main");
     ASSERT_TRUE(shown) << "bank 1 " << BankShows(control, 4) << ", bank 2 " << BankShows(relay, 4);
@@ -1951,12 +1954,14 @@ TEST_F(Journey, OnTheNmea2000PortTheSwitchBanksFollowAndCommandAsCanboatReads) {
   {
     Step s("main window", "the far end sends the status and the command: the banks' buttons show them");
     const std::string frames = GatewayFrame(127501, 60, 3, kBank1Status) + GatewayFrame(127502, 70, 3, kBank2Command);
-    const bool shown = test::WaitUntil([&] {
-      captured += n2k.ReadFar();
-      n2k.WriteFar(frames);
-      QTest::qWait(100);
-      return ChannelShows(control, 0) == "On" && ChannelShows(relay, 0) == "On";
-    }, 10000);
+    const bool shown = test::WaitUntil(
+        [&] {
+          captured += n2k.ReadFar();
+          n2k.WriteFar(frames);
+          QTest::qWait(100);
+          return ChannelShows(control, 0) == "On" && ChannelShows(relay, 0) == "On";
+        },
+        10000);
     ASSERT_TRUE(shown) << "bank 1 " << BankShows(control, 4) << ", bank 2 " << BankShows(relay, 4);
     EXPECT_EQ(BankShows(control, 4), "1:On 2:Off 3:Err 4:NA");
   }
@@ -1977,26 +1982,29 @@ TEST_F(Journey, OnTheNmea2000PortTheSwitchBanksFollowAndCommandAsCanboatReads) {
     Step s("NMEA 2000 far end", "canboatjs reads the command for channel 2 and the relay bank's status");
     std::optional<nlohmann::json> decoded;
     bool command = false, status = false;
-    test::WaitUntil([&] {
-      captured += n2k.ReadFar();
-      QTest::qWait(1500);
-      captured += n2k.ReadFar();
-      decoded = DecodeWithCanboat(dir, captured);
-      if (!decoded || !decoded->is_array()) return true;
-      for (const auto& m : *decoded) {
-        if (!m.contains("fields")) continue;
-        const auto& f = m["fields"];
-        if (m.value("pgn", 0) == 127502 && f.value("instance", -1) == 1 && f.value("switch2", -1) == 1) {
-          command = true;
-          for (int i = 1; i <= 28; ++i) {
-            if (i == 2) continue;
-            EXPECT_EQ(f.value("switch" + std::to_string(i), -1), 3) << "switch " << i << ": " << f.dump();
+    test::WaitUntil(
+        [&] {
+          captured += n2k.ReadFar();
+          QTest::qWait(1500);
+          captured += n2k.ReadFar();
+          decoded = DecodeWithCanboat(dir, captured);
+          if (!decoded || !decoded->is_array()) return true;
+          for (const auto& m : *decoded) {
+            if (!m.contains("fields")) continue;
+            const auto& f = m["fields"];
+            if (m.value("pgn", 0) == 127502 && f.value("instance", -1) == 1 && f.value("switch2", -1) == 1) {
+              command = true;
+              for (int i = 1; i <= 28; ++i) {
+                if (i == 2) continue;
+                EXPECT_EQ(f.value("switch" + std::to_string(i), -1), 3) << "switch " << i << ": " << f.dump();
+              }
+            }
+            if (m.value("pgn", 0) == 127501 && f.value("instance", -1) == 2 && f.value("indicator1", -1) == 1)
+              status = true;
           }
-        }
-        if (m.value("pgn", 0) == 127501 && f.value("instance", -1) == 2 && f.value("indicator1", -1) == 1) status = true;
-      }
-      return command && status;
-    }, 20000);
+          return command && status;
+        },
+        20000);
     if (!decoded) TW_PEER_MISSING() << "canboatjs is not installed (scripts/install-test-peers.sh)";
     ASSERT_TRUE(decoded->is_array()) << "canboatjs failed on " << captured.size() << " bytes";
     EXPECT_TRUE(command) << "no 127502 for channel 2 of instance 1";
@@ -2017,7 +2025,8 @@ TEST_F(Journey, AUdpListenPortHeldByAnotherProgramIsToldWhileRunRunsOnTheSerialP
   ASSERT_GE(held.Fd, 0);
   {
     Step s("Options", "General: listen to NMEA0183 and NMEA2000 on the held UDP port; OK");
-    ChangeOptions(Main(), "udp_held_options", [&](TFormOptions& options) { SetUdpListening(options, port, true, true); });
+    ChangeOptions(Main(), "udp_held_options",
+                  [&](TFormOptions& options) { SetUdpListening(options, port, true, true); });
   }
   BoxesSeen boxes("udp_held");
   {
@@ -2046,7 +2055,8 @@ TEST_F(Journey, TurningUdpListeningOffDuringARunOnUdpAloneStopsRunAndSaysWhy) {
   ClickRun();
   {
     Step s("Options", "while running, General: untick both Listen boxes; OK");
-    ChangeOptions(Main(), "udp_off_options", [&](TFormOptions& options) { SetUdpListening(options, port, false, false); });
+    ChangeOptions(Main(), "udp_off_options",
+                  [&](TFormOptions& options) { SetUdpListening(options, port, false, false); });
   }
   BoxesSeen boxes("udp_off");
   {
