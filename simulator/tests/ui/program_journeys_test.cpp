@@ -17,9 +17,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -31,6 +33,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -44,9 +47,11 @@
 #include <algorithm>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -77,6 +82,7 @@
 #include "node/ui/frame_pgn_options_view.h"
 #include "node/ui/frame_port_status.h"
 #include "simulator/tests/ui/layout_check.h"
+#include "simulator/ui/binary_bank_widget.h"
 #include "simulator/ui/equipment_frame_widgets.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/form_at_anchor_simulation.h"
@@ -2068,6 +2074,285 @@ TEST_F(Journey, ChargerBoxAndButtonsChangedThroughTheAccessibilityBusAndTheKeybo
     QTest::keyClick(buttons[1], Qt::Key_Left);
     EXPECT_TRUE(buttons[0]->isChecked());
     onTheWire("equalizationPending", 0);
+  }
+}
+
+// ---- Switch banks on any Run, and the UDP listener's failures told
+
+// Options, General: the two "Listen" boxes clicked to the states asked for, and the UDP port typed in.
+void SetUdpListening(TFormOptions& options, uint16_t port, bool n0183, bool n2k) {
+  ClickTab(options.PageControlOptions, "General");
+  for (QCheckBox* cb : options.findChildren<QCheckBox*>()) {
+    const bool want = cb->text() == "Listen NMEA0183" ? n0183 : cb->text() == "Listen NMEA2000" ? n2k : cb->isChecked();
+    if (cb->isChecked() != want) QTest::mouseClick(cb, Qt::LeftButton, {}, QPoint(8, cb->height() / 2));
+    ASSERT_EQ(cb->isChecked(), want) << cb->text().toStdString();
+  }
+  auto* edit = options.findChild<QSpinBox*>("EditUDPPort");
+  ASSERT_NE(edit, nullptr);
+  auto* line = edit->findChild<QLineEdit*>();
+  ASSERT_NE(line, nullptr);
+  QTest::mouseClick(line, Qt::LeftButton);
+  QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(line, QString::number(port));
+  QTest::keyClick(line, Qt::Key_Tab);
+  EXPECT_EQ(edit->value(), port);
+}
+
+// A click on a drop-down value frame, then on the item of that text in the list that opens.
+void ChooseDropDownItem(TFrameSimulatorValueWidget* frame, const std::string& text) {
+  auto* drop = qobject_cast<TFrameSimulatorDropDownValueWidget*>(frame);
+  ASSERT_NE(drop, nullptr);
+  QComboBox* combo = drop->DropDownChoices();
+  const int index = combo->findText(QString::fromStdString(text));
+  ASSERT_GE(index, 0) << "no item \"" << text << "\"";
+  QTest::mouseClick(combo, Qt::LeftButton);
+  QAbstractItemView* view = combo->view();
+  ASSERT_TRUE(test::WaitUntil([&] { return view->isVisible(); })) << "the list did not open";
+  // The list takes no click released sooner than a double click after it opened (the opening click's own).
+  QTest::qWait(QApplication::doubleClickInterval() + 100);
+  const QRect item = view->visualRect(view->model()->index(index, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+  ASSERT_TRUE(test::WaitUntil([&] { return combo->currentIndex() == index && !view->isVisible(); }))
+      << "\"" << text << "\" was not chosen: " << combo->currentText().toStdString();
+}
+
+// What a channel of a bank shows: the caption of its checked button ("Off", "On", "Err", "NA"), "" for none.
+std::string ChannelShows(TFrameBinaryBankWidget* bank, int channel) {
+  auto* frame = qobject_cast<TFrameSimulatorRadioButtonValueWidget*>(bank->Channel(channel));
+  if (!frame) return "<not radio buttons>";
+  for (QRadioButton* b : frame->RadioButtons())
+    if (b->isChecked()) return Plain(b->text());
+  return "";
+}
+
+std::string BankShows(TFrameBinaryBankWidget* bank, int channels) {
+  std::string text;
+  for (int i = 0; i < channels; ++i) text += (i ? " " : "") + std::to_string(i + 1) + ":" + ChannelShows(bank, i);
+  return text;
+}
+
+// Another program holds a UDP port: bound on 127.0.0.1 without address reuse, as long as this lives.
+struct HeldUdpSocket {
+  int Fd = -1;
+  explicit HeldUdpSocket(uint16_t port) {
+    Fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    if (bind(Fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(Fd);
+      Fd = -1;
+    }
+  }
+  ~HeldUdpSocket() {
+    if (Fd >= 0) close(Fd);
+  }
+};
+
+// The switch banks' page ("Binary"): bank 1 set to follow bank instance 1 ("Control"), bank 2 a relay bank of
+// instance 2, by hand.
+void SetUpBanks(TFormMain& main, TFrameBinaryBankWidget*& control, TFrameBinaryBankWidget*& relay) {
+  Step s("main window", "page Binary: bank 1 mode Control; bank 2 instance 2, mode Relay");
+  TPageControlMisc* pages = main.Pages()->PageControlMisc;
+  int binary = -1;
+  for (int i = 0; i < pages->PageCount(); ++i)
+    if (pages->Page(i)->objectName() == "TabSheetMisc") binary = i;
+  ASSERT_GE(binary, 0);
+  QTest::mouseClick(pages->TabButton(binary), Qt::LeftButton);
+  ASSERT_TRUE(test::WaitUntil([&] { return pages->ActivePageIndex() == binary; }));
+  control = main.FrameBinaryBank1();
+  relay = main.FrameBinaryBank2();
+  ASSERT_TRUE(control && relay && control->isVisible());
+  ChooseDropDownItem(control->findChild<TFrameSimulatorValueWidget*>("EditMode"), "Control");
+  TypeInto(relay->findChild<TFrameSimulatorValueWidget*>("DataSourceInstance"), "2");
+  ChooseDropDownItem(relay->findChild<TFrameSimulatorValueWidget*>("EditMode"), "Relay");
+  ASSERT_TRUE(test::WaitUntil([&] { return !control->PanelBottom()->isHidden(); })) << "no control settings shown";
+}
+
+// What the far end says to the banks: bank instance 1's status (channel 1 On, 2 Off, 3 Err, the rest NA), and a
+// command to instance 2 (channel 1 On, no change for the others).
+const std::vector<uint8_t> kBank1Status = {0x01, 0xE1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+const std::vector<uint8_t> kBank2Command = {0x02, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// A Run on UDP alone hears NMEA 2000 messages: the control bank's indicators follow the status datagrams on
+// 127.0.0.1, and the relay bank obeys the command datagram.
+TEST_F(Journey, OnUdpAloneTheSwitchBanksFollowWhatTheyHear) {
+  Start({"[FormOptions-Params]"});
+  const uint16_t port = UnusedUdpPort();
+  {
+    Step s("Options", "General: listen to NMEA2000 on a UDP port; OK");
+    ChangeOptions(Main(), "banks_udp_options",
+                  [&](TFormOptions& options) { SetUdpListening(options, port, false, true); });
+  }
+  TFrameBinaryBankWidget *control = nullptr, *relay = nullptr;
+  SetUpBanks(Main(), control, relay);
+  if (HasFatalFailure()) return;
+  ClickRun();
+  {
+    Step s("main window", "Run on UDP alone: bank 1 starts from NA on every channel");
+    EXPECT_TRUE(test::WaitUntil([&] { return ChannelShows(control, 0) == "NA"; }, 2000)) << BankShows(control, 4);
+  }
+  {
+    Step s("main window", "status and command datagrams arrive: the banks' buttons show them");
+    const std::string status = GatewayFrame(127501, 60, 3, kBank1Status);
+    const std::string command = GatewayFrame(127502, 70, 3, kBank2Command);
+    const bool shown = test::WaitUntil(
+        [&] {
+          // Datagrams are not repeated by the network: the sender repeats until the banks show them.
+          SendUdp(port, status);
+          SendUdp(port, command);
+          QTest::qWait(100);
+          return ChannelShows(control, 0) == "On" && ChannelShows(relay, 0) == "On";
+        },
+        10000);
+    Grab(Main().FrameBinaryBank1()->parentWidget(), "banks_udp");
+    Grab(&Main(), "banks_udp_main");
+    ASSERT_TRUE(shown) << "bank 1 " << BankShows(control, 4) << ", bank 2 " << BankShows(relay, 4);
+    EXPECT_EQ(BankShows(control, 4), "1:On 2:Off 3:Err 4:NA");
+    EXPECT_EQ(ChannelShows(relay, 1), "Off") << "a channel the command does not change stays";
+  }
+}
+
+// The same on the NMEA 2000 port (a pseudo-terminal with a gateway at its far end): the banks follow what the
+// far end sends, and what they send (the command of a channel switched by hand, the relay bank's status) is
+// what canboatjs reads there.
+TEST_F(Journey, OnTheNmea2000PortTheSwitchBanksFollowAndCommandAsCanboatReads) {
+  SocatPair n0183, n2k;
+  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
+  ASSERT_TRUE(n2k.Start(dir, "n2k"));
+  ASSERT_TRUE(n2k.OpenFar());
+  Start(PortSettings(n0183, n2k));
+  TickTabsInOptions({"Misc"});
+  TFrameBinaryBankWidget *control = nullptr, *relay = nullptr;
+  SetUpBanks(Main(), control, relay);
+  if (HasFatalFailure()) return;
+  ClickRun();
+  std::string captured;
+  {
+    Step s("main window", "the far end sends the status and the command: the banks' buttons show them");
+    const std::string frames = GatewayFrame(127501, 60, 3, kBank1Status) + GatewayFrame(127502, 70, 3, kBank2Command);
+    const bool shown = test::WaitUntil(
+        [&] {
+          captured += n2k.ReadFar();
+          n2k.WriteFar(frames);
+          QTest::qWait(100);
+          return ChannelShows(control, 0) == "On" && ChannelShows(relay, 0) == "On";
+        },
+        10000);
+    ASSERT_TRUE(shown) << "bank 1 " << BankShows(control, 4) << ", bank 2 " << BankShows(relay, 4);
+    EXPECT_EQ(BankShows(control, 4), "1:On 2:Off 3:Err 4:NA");
+  }
+  {
+    Step s("main window", "bank 1: click channel 2 On");
+    auto* channel = qobject_cast<TFrameSimulatorRadioButtonValueWidget*>(control->Channel(1));
+    ASSERT_NE(channel, nullptr);
+    QRadioButton* on = nullptr;
+    for (QRadioButton* b : channel->RadioButtons())
+      if (Plain(b->text()) == "On") on = b;
+    ASSERT_NE(on, nullptr);
+    ASSERT_TRUE(on->isEnabled()) << "channel 2 (Off) cannot be switched";
+    QTest::mouseClick(on, Qt::LeftButton, {}, QPoint(6, on->height() / 2));
+    EXPECT_TRUE(test::WaitUntil([&] { return ChannelShows(control, 1) == "On"; }, 2000)) << BankShows(control, 4);
+    Grab(control->parentWidget(), "banks_n2k");
+  }
+  {
+    Step s("NMEA 2000 far end", "canboatjs reads the command for channel 2 and the relay bank's status");
+    std::optional<nlohmann::json> decoded;
+    bool command = false, status = false;
+    test::WaitUntil(
+        [&] {
+          captured += n2k.ReadFar();
+          QTest::qWait(1500);
+          captured += n2k.ReadFar();
+          decoded = DecodeWithCanboat(dir, captured);
+          if (!decoded || !decoded->is_array()) return true;
+          for (const auto& m : *decoded) {
+            if (!m.contains("fields")) continue;
+            const auto& f = m["fields"];
+            if (m.value("pgn", 0) == 127502 && f.value("instance", -1) == 1 && f.value("switch2", -1) == 1) {
+              command = true;
+              for (int i = 1; i <= 28; ++i) {
+                if (i == 2) continue;
+                EXPECT_EQ(f.value("switch" + std::to_string(i), -1), 3) << "switch " << i << ": " << f.dump();
+              }
+            }
+            if (m.value("pgn", 0) == 127501 && f.value("instance", -1) == 2 && f.value("indicator1", -1) == 1)
+              status = true;
+          }
+          return command && status;
+        },
+        20000);
+    if (!decoded) TW_PEER_MISSING() << "canboatjs is not installed (scripts/install-test-peers.sh)";
+    ASSERT_TRUE(decoded->is_array()) << "canboatjs failed on " << captured.size() << " bytes";
+    EXPECT_TRUE(command) << "no 127502 for channel 2 of instance 1";
+    EXPECT_TRUE(status) << "no 127501 of the relay bank (instance 2) with channel 1 On";
+  }
+}
+
+// A serial port opens, but another program holds the UDP port the options listen on: Run runs on the serial
+// port, and a box says that UDP listening is off and why.
+TEST_F(Journey, AUdpListenPortHeldByAnotherProgramIsToldWhileRunRunsOnTheSerialPort) {
+  SocatPair n0183, n2k;
+  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
+  ASSERT_TRUE(n2k.Start(dir, "n2k"));
+  ASSERT_TRUE(n2k.OpenFar());
+  Start(PortSettings(n0183, n2k));
+  const uint16_t port = UnusedUdpPort();
+  HeldUdpSocket held(port);
+  ASSERT_GE(held.Fd, 0);
+  {
+    Step s("Options", "General: listen to NMEA0183 and NMEA2000 on the held UDP port; OK");
+    ChangeOptions(Main(), "udp_held_options",
+                  [&](TFormOptions& options) { SetUdpListening(options, port, true, true); });
+  }
+  BoxesSeen boxes("udp_held");
+  {
+    Step s("main window", "click Run: it runs on the serial ports, and a box says UDP listening failed");
+    ClickRun();
+    ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Messages.empty(); }, 5000)) << "nothing says UDP is off";
+    Grab(&Main(), "udp_held_main");
+    ASSERT_EQ(boxes.Messages.size(), 1u);
+    EXPECT_EQ(boxes.Messages[0].Title, "Failed to open communication port");
+    const std::string said = "UDP listen port " + std::to_string(port) + ": " + std::strerror(EADDRINUSE);
+    EXPECT_NE(boxes.Messages[0].Text.find(said), std::string::npos) << boxes.Messages[0].Text;
+    EXPECT_TRUE(Main().CBRun()->isChecked());
+    EXPECT_EQ(Main().FrameNMEA2000PortStatus()->LabelPortStatus->text(), "Port Open");
+  }
+}
+
+// A Run on UDP alone, then the options turn UDP listening off: Run goes off instead of staying ticked with
+// nothing running, and a box says why.
+TEST_F(Journey, TurningUdpListeningOffDuringARunOnUdpAloneStopsRunAndSaysWhy) {
+  Start({"[FormOptions-Params]"});
+  const uint16_t port = UnusedUdpPort();
+  {
+    Step s("Options", "General: listen to NMEA0183 and NMEA2000 on a UDP port; OK");
+    ChangeOptions(Main(), "udp_on_options", [&](TFormOptions& options) { SetUdpListening(options, port, true, true); });
+  }
+  ClickRun();
+  {
+    Step s("Options", "while running, General: untick both Listen boxes; OK");
+    ChangeOptions(Main(), "udp_off_options",
+                  [&](TFormOptions& options) { SetUdpListening(options, port, false, false); });
+  }
+  BoxesSeen boxes("udp_off");
+  {
+    Step s("main window", "Run is off, and a box says why");
+    ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Messages.empty(); }, 5000)) << "nothing says why";
+    Grab(&Main(), "udp_off_main");
+    EXPECT_FALSE(Main().CBRun()->isChecked()) << "Run stays ticked with nothing running";
+    ASSERT_EQ(boxes.Messages.size(), 1u);
+    EXPECT_EQ(boxes.Messages[0].Title, "Run stopped");
+    EXPECT_NE(boxes.Messages[0].Text.find("UDP: listening is off in the options"), std::string::npos)
+        << boxes.Messages[0].Text;
+  }
+  {
+    Step s("main window", "Run again: it does not start, and the box says why");
+    QTest::mouseClick(Main().CBRun(), Qt::LeftButton, {}, QPoint(8, Main().CBRun()->height() / 2));
+    ASSERT_TRUE(test::WaitUntil([&] { return boxes.Messages.size() > 1; }, 5000));
+    EXPECT_EQ(boxes.Messages[1].Title, "Failed to open communication port");
+    EXPECT_FALSE(Main().CBRun()->isChecked());
   }
 }
 
