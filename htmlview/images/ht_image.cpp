@@ -379,6 +379,10 @@ void SetPlatformImageDecoders(ThtPlatformDecoders decoders) {
   gDecoders = std::move(decoders);
 }
 
+const ThtPlatformDecoders& PlatformImageDecoders() {
+  return gDecoders;
+}
+
 ThtImageLoader::ThtImageLoader() {
   AddDefaultFormats();
 }

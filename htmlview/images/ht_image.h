@@ -168,6 +168,8 @@ struct ThtPlatformDecoders {
   std::function<std::unique_ptr<IhtGraphic>(std::span<const uint8_t>)> DecodeMetafile;
 };
 void SetPlatformImageDecoders(ThtPlatformDecoders decoders);
+// The decoders installed (empty functions before the viewer's init).
+const ThtPlatformDecoders& PlatformImageDecoders();
 
 class ThtImageLoader {
  public:
