@@ -100,9 +100,7 @@ std::vector<uint8_t> ScreenGif(int w, int h, bool dense) {
     b.Descriptor(0, 0, w, h, false);
     b.Data(2, test::PackCodes({{4, 3}, {1, 3}, {5, 3}}));
   } else {
-    b.FrameOf(0, 0, w, h, [w](size_t i) {
-      return static_cast<int>((i % w / 96 + i / w / 96) & 3);
-    });
+    b.FrameOf(0, 0, w, h, [w](size_t i) { return static_cast<int>((i % w / 96 + i / w / 96) & 3); });
   }
   b.Trailer();
   return b.data;

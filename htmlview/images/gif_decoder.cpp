@@ -424,9 +424,10 @@ void TGif::DecodeLZW(TGifImageDescriptor& id) {
     }
     return n > width - curX || (curY < keptH && curX < keptW);
   };
+  const bool whole = keptW == width && keptH == height;  // the frame lies on the screen
   auto output = [&](int code) {
     // A string that lands off the screen is not spelt out: its length is enough.
-    if (!stores(length[code])) {
+    if (!whole && !stores(length[code])) {
       put(nullptr, length[code]);
       return;
     }

@@ -199,8 +199,7 @@ uint32_t* AllocatePixmap(void* context, int width, int height) {
 
 }  // namespace
 
-TDecodeResult DecodePng(std::span<const uint8_t> data, ThtPixmap& out, TPngTransparency& transparency,
-                        int64_t budget) {
+TDecodeResult DecodePng(std::span<const uint8_t> data, ThtPixmap& out, TPngTransparency& transparency, int64_t budget) {
   TRawPicture raw{AllocatePixmap, &out, budget, 0, 0, 0, 0};
   if (data.empty() || !DecodePngRaw(data.data(), data.size(), &raw)) {
     out.SetSize(0, 0);

@@ -90,7 +90,9 @@ inline std::vector<std::pair<int, int>> LzwCodes(const std::vector<uint8_t>& pix
   std::vector<std::pair<int, int>> codes;
   LzwEncode(
       pixels.size(), [&](size_t i) { return pixels[i]; }, minSize, deferClear,
-      [&](int code, int width) { codes.push_back({code, width}); });
+      [&](int code, int width) {
+        codes.push_back({code, width});
+      });
   return codes;
 }
 

@@ -183,7 +183,8 @@ TEST(ImageLoader, ScreensFarLargerThanTheirFramesHoldOnlyTheFrames) {
 std::vector<uint8_t> SmallJpeg(bool progressive) {
   std::vector<uint8_t> rgb;
   for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) rgb.insert(rgb.end(), {static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), 99});
+    for (int x = 0; x < 16; ++x)
+      rgb.insert(rgb.end(), {static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), 99});
   return EncodeJpeg(rgb, 16, 16, 80, progressive);
 }
 
@@ -255,10 +256,8 @@ TEST(RasterDecoders, UntrustedSizesAreRefusedFromTheHeaderBeforeDecoding) {
       {"0 x 5", PngFile(0, 5), none, TDecodeResult::Failed},
       {"500 x 400 in exactly its 800,000 bytes", PngFile(500, 400, 500, 400), 800000, TDecodeResult::Decoded},
       {"500 x 400 one byte short", PngFile(500, 400, 500, 400), 799999, TDecodeResult::TooLarge},
-      {"500 x 400 with a mask: 1,000,000 bytes", PngFile(500, 400, 500, 400, true), 1000000,
-       TDecodeResult::Decoded},
-      {"500 x 400 with a mask in 800,000 bytes", PngFile(500, 400, 500, 400, true), 800000,
-       TDecodeResult::TooLarge},
+      {"500 x 400 with a mask: 1,000,000 bytes", PngFile(500, 400, 500, 400, true), 1000000, TDecodeResult::Decoded},
+      {"500 x 400 with a mask in 800,000 bytes", PngFile(500, 400, 500, 400, true), 800000, TDecodeResult::TooLarge},
       {"4000 x 4000 claimed over one pixel, 1 MB budget", PngFile(4000, 4000), 1000000, TDecodeResult::TooLarge},
       {"4000 x 4000 claimed over one pixel, no budget", PngFile(4000, 4000), none, TDecodeResult::Failed},
   };
