@@ -105,8 +105,9 @@ ThtImage* ThtDocument::GetTheImage(const std::u16string& bmName, ThtImageTranspa
     fromCache = true;
     return cached;
   }
-  // A picture that cannot fit what the document may still hold is refused from its header, before decoding.
-  const int64_t budget = RoomForImages(*this);
+  // A picture that cannot fit what the document may still hold is refused from its header, before decoding
+  // (one held under this name already is not counted again).
+  const int64_t budget = FHeldImages.count(name) ? kNoImageBudget : RoomForImages(*this);
   std::unique_ptr<ThtImage> made;
   if (name.compare(0, 11, u"data:image/") == 0) {
     const size_t marker = name.find(u";base64,");
@@ -185,9 +186,11 @@ bool ThtDocument::HoldImage(const std::u16string& name, const ThtImage& image) {
 }
 
 void ThtDocument::InsertImage(const std::u16string& src, const std::vector<uint8_t>* stream, bool& reformat) {
-  DeliverImage(css::Trim(src), reformat, [&](TImageObj* waiting) -> std::unique_ptr<ThtImage> {
+  const std::u16string name = css::Trim(src);
+  DeliverImage(name, reformat, [&](TImageObj* waiting) -> std::unique_ptr<ThtImage> {
     ThtImageTransparency tr = waiting ? waiting->Transparent : itrNone;
-    return stream ? LoadImageStream(*stream, tr, RoomForImages(*this)) : nullptr;
+    const int64_t budget = FHeldImages.count(name) ? kNoImageBudget : RoomForImages(*this);
+    return stream ? LoadImageStream(*stream, tr, budget) : nullptr;
   });
 }
 

@@ -422,6 +422,11 @@ TEST_F(PlatformPictures, SizesAreRefusedFromTheHeaderWithinTheBudget) {
   EXPECT_EQ(d.DecodeIcon(ico, px, mask, 16 * 16 * 5), TDecodeResult::Decoded);
   EXPECT_TRUE(mask.Transparent(0, 0));
   EXPECT_EQ(d.DecodeIcon(ico, px, mask, 16 * 16 * 5 - 1), TDecodeResult::TooLarge);
+  // A metafile holds the pixels and mask it is drawn into for tiling (at its own size, five bytes a pixel).
+  const std::vector<uint8_t> wmf = RedRectangleWmf();
+  ThtImageTransparency wmfTr = itrNone;
+  const std::unique_ptr<ThtImage> measured = LoadImageStream(wmf, wmfTr);
+  ASSERT_NE(measured, nullptr);
   struct Case {
     const char* what;
     const std::vector<uint8_t>& bytes;
@@ -432,6 +437,7 @@ TEST_F(PlatformPictures, SizesAreRefusedFromTheHeaderWithinTheBudget) {
       {"BMP", bmp, itrNone, 400},
       {"BMP with the lower-left corner's mask", bmp, itrLLCorner, 500},
       {"icon", ico, itrNone, 16 * 16 * 5},
+      {"metafile", wmf, itrNone, int64_t{measured->Width()} * measured->Height() * 5},
   };
   for (const Case& c : cases) {
     ThtImageTransparency tr = c.asked;
