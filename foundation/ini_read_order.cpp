@@ -182,8 +182,8 @@ std::string TkRegistryIniFile::ReadString(const std::string& section, const std:
 
 std::string TkRegistryIniFile::Where(const std::string& section, const std::string& item) const {
   const auto file = RegistryStoreFile(FKey, SectionKey(section));
-  return (file ? file->string() + ", " : std::string()) + "key " + RegistryRootName(FKey) + "\\" +
-         SectionKey(section) + ", value " + item;
+  return (file ? file->string() + ", " : std::string()) + "key " + RegistryRootName(FKey) + "\\" + SectionKey(section) +
+         ", value " + item;
 }
 
 void TkRegistryIniFile::WriteString(const std::string& section, const std::string& item, const std::string& value) {
@@ -454,8 +454,8 @@ void TIniReadOrder::ReportBadValue(const std::string& order, const std::string& 
       instead = "\"" + PrintableBytes(*inUse) + "\" is used, and takes its place when the settings are next saved.";
     } else if (auto def = FReadDefaults.find(key); def != FReadDefaults.end()) {
       inUse = def->second;
-      instead = "the default is used: \"" + PrintableBytes(*inUse) +
-                "\" takes its place when the settings are next saved.";
+      instead =
+          "the default is used: \"" + PrintableBytes(*inUse) + "\" takes its place when the settings are next saved.";
     } else {
       instead = "the default is used.";
     }
@@ -514,7 +514,8 @@ void TIniReadOrder::WriteRepairs() {
   repairs.swap(FRepairs);
   for (const auto& [key, repair] : repairs) {
     try {
-      if (TOneReadOrder* order = FindReadOrder(repair.Order)) WriteOrder(*order, repair.Section, repair.Item, repair.Value);
+      if (TOneReadOrder* order = FindReadOrder(repair.Order))
+        WriteOrder(*order, repair.Section, repair.Item, repair.Value);
     } catch (...) {
     }
   }

@@ -163,8 +163,8 @@ class TIniReadOrder {
   // the next start reads it and tells nothing. The value in use is `valueInUse`, or else the default the caller
   // gave when it last read the item through ReadString; without either nothing is written and the report says
   // that the default is used.
-  void ReportBadValue(const std::string& order, const std::string& sec, const std::string& item,
-                      const std::string& why, const std::optional<std::string>& valueInUse = std::nullopt);
+  void ReportBadValue(const std::string& order, const std::string& sec, const std::string& item, const std::string& why,
+                      const std::optional<std::string>& valueInUse = std::nullopt);
   // Every problem reported on reading this run (damaged ini files with their lines, values a setting cannot
   // hold), in order.
   const std::vector<std::string>& ReadProblems() const { return FReadProblems; }

@@ -17,11 +17,11 @@ enum class TLineKind { Other, Section, Key };
 
 struct TIniLine {
   TLineKind kind = TLineKind::Other;
-  std::string name;     // section or key name, trimmed
-  std::string value;    // key value as read back
-  std::string raw;      // the line as in the file, without its line break
-  std::string eol;      // its line break as in the file ("\r\n", "\n"; empty for a last line without one)
-  std::string problem;  // what is wrong with the line; empty for a sound one
+  std::string name;      // section or key name, trimmed
+  std::string value;     // key value as read back
+  std::string raw;       // the line as in the file, without its line break
+  std::string eol;       // its line break as in the file ("\r\n", "\n"; empty for a last line without one)
+  std::string problem;   // what is wrong with the line; empty for a sound one
   bool unread = false;   // the line holds something meant as a setting that is not read
   bool dropped = false;  // binary bytes no person wrote: left out when the file is written
 };
@@ -96,10 +96,12 @@ TIniLine ParseLine(std::string raw, std::string eol) {
     MarkBinary(line, 0);
   } else if (const size_t cr = t.find('\r'); cr != std::string_view::npos) {
     // A carriage return inside a line: a file with other line ends, or binary bytes. Not read (its lines run
-    // into each other); kept unless it holds other control bytes too.
+    // into each other); kept unless it holds other control bytes too, and told when it was meant as a setting
+    // or a header.
+    const bool comment = t.front() == ';' || t.front() == '#';
     if (const size_t bad = FirstControlByte(t, false); bad != std::string_view::npos) {
       MarkBinary(line, static_cast<unsigned char>(t[bad]));
-    } else {
+    } else if (!comment && (t.front() == '[' || t.find('=') != std::string_view::npos)) {
       line.unread = true;
       line.problem = "holds " + ByteName('\r') + kNotRead;
     }
@@ -262,7 +264,8 @@ std::vector<TIniProblem> IniFileProblems(const std::filesystem::path& file) {
   for (size_t i = 0; i < content->lines.size(); ++i) {
     const TIniLine& line = content->lines[i];
     if (line.problem.empty()) continue;
-    problems.push_back({static_cast<int>(i) + 1, PrintableBytes(line.raw, 40), line.problem, line.dropped, line.unread});
+    problems.push_back(
+        {static_cast<int>(i) + 1, PrintableBytes(line.raw, 40), line.problem, line.dropped, line.unread});
   }
   return problems;
 }
@@ -333,8 +336,8 @@ bool IniWriteString(const std::filesystem::path& file, std::string_view section,
 
   size_t header = FindSection(content, section);
   if (header == std::string::npos) {
-    const auto lastKept = std::find_if(content.lines.rbegin(), content.lines.rend(),
-                                       [](const TIniLine& l) { return !l.dropped; });
+    const auto lastKept =
+        std::find_if(content.lines.rbegin(), content.lines.rend(), [](const TIniLine& l) { return !l.dropped; });
     if (lastKept != content.lines.rend() && !Trim(lastKept->raw).empty())
       content.lines.push_back(ParseLine("", content.eol));
     content.lines.push_back(ParseLine("[" + std::string(section) + "]", content.eol));

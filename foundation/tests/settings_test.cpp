@@ -329,8 +329,9 @@ TEST(Settings, DamagedFilesAndValuesAreReportedOnceWithWhereTheyAre) {
   ReportBadSetting("", "FormOptions-Params", "C", "is not a number");
   ReportBadSetting("", "FormOptions-Params", "C", "is not a number");
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[1], options.string() +
-                          ", line 4 ([FormOptions-Params] C): the value \"lots\" is not a number; the default is used.");
+  EXPECT_EQ(
+      shown[1],
+      options.string() + ", line 4 ([FormOptions-Params] C): the value \"lots\" is not a number; the default is used.");
   // In the user's key: the registry file and the key.
   WriteSetting("u", "N2kPGNOptions", "Row.CBPGNEnabled", "maybe\x01");
   ReportBadSetting("u", "N2kPGNOptions", "Row.CBPGNEnabled", "is not a check box state");
@@ -387,9 +388,10 @@ TEST(Settings, AReportedValueIsSavedAsTheValueInUseAndNotToldAgain) {
   ReportBadSetting("", "N2kPGNOptions", "Row.EditSendDelay", "is not a number", "0.1");
   ASSERT_EQ(shown.size(), 5u);
   EXPECT_THAT(shown[0], HasSubstr("line 1 \"[FormOptions-Params\" the section header has no closing ']'"));
-  EXPECT_THAT(shown[1], HasSubstr(options.string() + ", line 2 ([FormOptions-Params] MaxSavedMessages): the value "
-                                                     "\"lots\" is not a number; the default is used: \"10000\" takes its "
-                                                     "place when the settings are next saved."));
+  EXPECT_THAT(shown[1],
+              HasSubstr(options.string() + ", line 2 ([FormOptions-Params] MaxSavedMessages): the value "
+                                           "\"lots\" is not a number; the default is used: \"10000\" takes its "
+                                           "place when the settings are next saved."));
   EXPECT_THAT(shown[3], HasSubstr("line 4 ([FormOptions-Params] Page): the value \"50\" is above 20; \"20\" is used, "
                                   "and takes its place when the settings are next saved."));
   EXPECT_EQ(TempDir::Read(options), before) << "reading writes nothing";
@@ -443,7 +445,7 @@ TEST(Settings, ValuesOfAnyBytesReadBackFromEveryKindOfLocation) {
   SettingsSandbox box;
   int failures = 0;
   GlobalIniReadOrder()->OnWriteError = [&](TIniReadOrder&) { ++failures; };
-  const std::string values[] = {"/home/j\xF6rg/Einstellungen.ini", "\x80", "\xC0\xAF", "\xED\xA0\x80x",
+  const std::string values[] = {"/home/j\xF6rg/Einstellungen.ini",      "\x80",  "\xC0\xAF", "\xED\xA0\x80x",
                                 std::string("\x01\xFF\xFE\x7F\x1B", 5), "{}\xFF"};
   const std::string ini = (box.WorkDir() / "bytes.ini").string() + ";";
   for (const std::string& order : {std::string("u"), ini}) {

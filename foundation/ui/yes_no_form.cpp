@@ -57,7 +57,8 @@ void ShowPendingSettingsProblems() {
 // so every write of one close or one "Save settings as" shares one question.
 int AskAboutSettingsWriteError(const std::string& text, bool error, int flags) {
   const int answer = YesNoMessageBox(text, error, flags);
-  QMetaObject::invokeMethod(qApp, [] { EndSettingsSavePass(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      qApp, [] { EndSettingsSavePass(); }, Qt::QueuedConnection);
   return answer;
 }
 

@@ -146,36 +146,39 @@ TEST(IniWriteString, NamesInLatin1AreTheBytesTheyAre) {
 // that cannot be read leave their setting absent, everything readable still reads.
 TEST(IniFileProblems, ListsOnlyWhatCannotBeReadAsMeant) {
   const std::string text = std::string(
-      "[Opts\n"                                   // 1 header without ']'
-      "Port=/dev/\xFF\xFE\0ttyS0\n"              // 2 NUL in a value
-      "Path=/home/j\xF6rg/x.ini\n"                // 3 Latin-1 value: sound
-      "=novalue\n"                                // 4 no name: ignored
-      "\x85\x12\xFF=v\n"                          // 5 a name of binary bytes
-      "Tab=\tkept\t\n"                            // 6 sound
-      "just some words\n"                         // 7 free text: ignored
-      "\xA5M\xCA\x18%0\n"                         // 8 binary, no '='
-      "In=a\rb\n"                                 // 9 CR inside a line
-      "; comment\n"                               // 10 comment
-      "[[[\n"                                     // 11 header without ']'
-      "# boat options, edited by hand\n"          // 12 comment
-      "Notes about the \xE9quipement\n"           // 13 Latin-1 note: ignored
-      "\xD6l=1\n"                                 // 14 Latin-1 key: read
-      "Esc=\x1B[1m\x01\n"                         // 15 control bytes in a value: read as they are
-      "; bell \x07\n",                            // 16 a comment holding a control byte
-      199);
+      "[Opts\n"                           // 1 header without ']'
+      "Port=/dev/\xFF\xFE\0ttyS0\n"       // 2 NUL in a value
+      "Path=/home/j\xF6rg/x.ini\n"        // 3 Latin-1 value: sound
+      "=novalue\n"                        // 4 no name: ignored
+      "\x85\x12\xFF=v\n"                  // 5 a name of binary bytes
+      "Tab=\tkept\t\n"                    // 6 sound
+      "just some words\n"                 // 7 free text: ignored
+      "\xA5M\xCA\x18%0\n"                 // 8 binary, no '='
+      "In=a\rb\n"                         // 9 CR inside a line
+      "; comment\n"                       // 10 comment
+      "[[[\n"                             // 11 header without ']'
+      "# boat options, edited by hand\n"  // 12 comment
+      "Notes about the \xE9quipement\n"   // 13 Latin-1 note: ignored
+      "\xD6l=1\n"                         // 14 Latin-1 key: read
+      "Esc=\x1B[1m\x01\n"                 // 15 control bytes in a value: read as they are
+      "; bell \x07\n"                     // 16 a comment holding a control byte
+      "; old\rline ends\n",               // 17 a comment with a carriage return: a comment still
+      215);
   TempDir dir;
   auto file = dir.Write("t.ini", text);
   const std::vector<TIniProblem> problems = IniFileProblems(file);
   const std::string leftOut = ": the line is not read, and it is left out when the file is next written";
   const std::vector<std::pair<int, std::string>> expected = {
-      {1, "the section header has no closing ']': it is read as [Opts], and written whole when the file is next "
-          "written"},
+      {1,
+       "the section header has no closing ']': it is read as [Opts], and written whole when the file is next "
+       "written"},
       {2, "holds a NUL byte (0x00)" + leftOut},
       {5, "holds the byte 0x12" + leftOut},
       {8, "holds the byte 0x18" + leftOut},
       {9, "holds a carriage return (0x0D): the line is not read"},
-      {11, "the section header has no closing ']': it is read as [[[], and written whole when the file is next "
-           "written"},
+      {11,
+       "the section header has no closing ']': it is read as [[[], and written whole when the file is next "
+       "written"},
       {16, "holds the byte 0x07" + leftOut}};
   ASSERT_EQ(problems.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
@@ -210,9 +213,16 @@ TEST(IniFileProblems, ListsOnlyWhatCannotBeReadAsMeant) {
 // Every line a person wrote survives a write of the program, byte for byte and with its own line break, whatever
 // its encoding: comments, notes, Latin-1 keys and text, a '=' without a name, a key before the first section.
 TEST(IniWriteString, KeepsEveryLineAPersonWroteWhateverItsEncoding) {
-  const std::vector<std::string> userLines = {
-      "# boat options, edited by hand", "; a note", "Notes about the \xE9quipement", "\xD6l=1", "=novalue",
-      "  indented text \xB0" "C  ",     "",         "[Ger\xE4te]",                 "Anzahl=2"};
+  const std::vector<std::string> userLines = {"# boat options, edited by hand",
+                                              "; a note",
+                                              "Notes about the \xE9quipement",
+                                              "\xD6l=1",
+                                              "=novalue",
+                                              "  indented text \xB0"
+                                              "C  ",
+                                              "",
+                                              "[Ger\xE4te]",
+                                              "Anzahl=2"};
   struct Variant {
     const char* what;
     std::string bom, eol;
@@ -267,10 +277,11 @@ TEST(IniWriteString, LeavesOutBinaryLinesAndMakesEveryBrokenHeaderWhole) {
 
 // A file the program wrote comes back byte for byte, and a write changes nothing but the line it writes.
 TEST(IniWriteString, AFileTheProgramWroteRoundTripsByteForByte) {
-  const std::pair<std::string, std::string> values[] = {
-      {"Plain", "v"},        {"Quoted", "\"x\""},             {"Blanks", " a "},  {"Path", "/home/j\xF6rg/x.ini"},
-      {"Utf8", "\xC3\xA5r"}, {"Controls", "\x01\x1B[1m\x7F"}, {"Empty", ""},      {"\xD6l", "Latin-1 name"},
-      {"Tab", "a\tb"},       {"Equals", "a=b;c"}};
+  const std::pair<std::string, std::string> values[] = {{"Plain", "v"},        {"Quoted", "\"x\""},
+                                                        {"Blanks", " a "},     {"Path", "/home/j\xF6rg/x.ini"},
+                                                        {"Utf8", "\xC3\xA5r"}, {"Controls", "\x01\x1B[1m\x7F"},
+                                                        {"Empty", ""},         {"\xD6l", "Latin-1 name"},
+                                                        {"Tab", "a\tb"},       {"Equals", "a=b;c"}};
   TempDir dir;
   for (const std::string& start : {std::string(), std::string("\xEF\xBB\xBF[Pos]\r\nFormMain=1,2,3,4\r\n")}) {
     SCOPED_TRACE(start.empty() ? "a new file" : "a CRLF file with a byte-order mark");

@@ -1378,9 +1378,9 @@ TEST_F(Journey, ADamagedOptionsFileIsToldOnceAndCleanedWhenSaved) {
     EXPECT_EQ(saved.find("\xFF\xFE"), std::string::npos);
     // The headers made whole, the lines a person wrote kept, the settings that could not be held saved as the
     // program holds them.
-    for (const std::string line : {"[FormOptions-Params]\n", "\n=novalue\nSendHDG=1\n", "\n[[[]\n", "\n\xE1:\n",
-                                   "\n[N2kPGNOptions]\n", "\nFrame_Headingrapid.CBPGNEnabled=",
-                                   "\nFrame_Depth.EditSendDelay="})
+    for (const char* line :
+         {"[FormOptions-Params]\n", "\n=novalue\nSendHDG=1\n", "\n[[[]\n", "\n\xE1:\n", "\n[N2kPGNOptions]\n",
+          "\nFrame_Headingrapid.CBPGNEnabled=", "\nFrame_Depth.EditSendDelay="})
       EXPECT_NE(saved.find(line), std::string::npos) << line;
     EXPECT_NE(saved.find("\n" + std::string(5000, 'x') + "\n"), std::string::npos);
     EXPECT_EQ(saved.find("=maybe"), std::string::npos);  // an option the program saves only when it changes too
