@@ -69,6 +69,8 @@
 #include "console/form_message_filters.h"
 #include "console/form_progress.h"
 #include "foundation/help_file.h"
+#include "foundation/ini_read_order.h"
+#include "foundation/settings.h"
 #include "foundation/ui/date_time_edits.h"
 #include "foundation/ui/ini_controls.h"
 #include "messages/nmea0183_text.h"
@@ -96,7 +98,6 @@
 #include "foundation/ui/option_button.h"
 #include "foundation/ui/yes_no_form.h"
 #include "platform/ini_file.h"
-#include "platform/utf8.h"
 #include "testsupport/child_peer.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
@@ -316,10 +317,13 @@ class Journey : public ::testing::Test {
     FWindows = std::make_unique<TProgramWindows>(cl);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
   }
-  void TearDown() override {
+  void TearDown() override { StopProgram(); }
+  // The program ends as it does after its windows closed; a test may start it again.
+  void StopProgram() {
     if (FWindows && Main().CBRun()->isChecked()) Main().CBRun()->setChecked(false);
     FWindows.reset();
     if (FLibraries) FinishProgramLibraries();
+    FLibraries = false;
   }
 
   TFormMain& Main() { return FWindows->Main(); }
@@ -1323,72 +1327,91 @@ TEST_F(Journey, TickingShowActisenseNgt1MessagesShowsTheGatewaysOwnMessages) {
 }
 
 // ---- A damaged options file, as a user's disk may hold one: a broken section header, NUL and 0xFF bytes in a
-// port name, lines of random bytes, values no setting can hold. The program tells once which lines of which file
-// it could not read, shows no garbage, asks nothing when it closes, and leaves the file clean of the binary lines
-// with every readable line kept.
+// port name, lines of random bytes, values no setting can hold, and lines a person wrote that are no setting. The
+// program tells once which lines of which file it could not read, shows no garbage, asks nothing when it closes,
+// and leaves the file clean of the binary lines with every line a person wrote kept, the headers made whole and
+// the values it could not hold replaced by the ones it used. Started again on that file, it has nothing to tell.
 
 TEST_F(Journey, ADamagedOptionsFileIsToldOnceAndCleanedWhenSaved) {
   const auto source = test::SourceDir();
   ASSERT_TRUE(source) << "the source folder is not known";
   const std::string original = test::TempDir::Read(*source / "simulator/tests/data/garbage-options.ini");
   ASSERT_FALSE(original.empty());
-  BoxesSeen boxes("garbage_options");
-  StartWithFile(dir.Write("garbage-options.ini", original));
   {
-    Step s("settings problems box", "start with the damaged options file");
-    ASSERT_TRUE(test::WaitUntil([&] { return !boxes.YesNo.empty(); }, 10000)) << "the damage is not reported";
-    const BoxesSeen::Box& box = boxes.YesNo[0];
-    EXPECT_EQ(box.Title, "Tidewell");
-    const std::string file = Settings.string();
-    for (const std::string& part :
-         {"The settings file " + file + " is damaged:",
-          std::string("line 1 \"[FormOptions-Params\" the section header has no closing ']'"),
-          std::string("line 2 \"NMEA0183Port=\\xFF\\xFE/dev/\\x00ttyS0\" holds a NUL byte (0x00)"),
-          std::string("line 3 \"=novalue\" has no name before its '='"),
-          std::string("line 4 \"[[[\" the section header has no closing ']'"),
-          std::string("lines 5 to 20 are binary bytes, not text"),
-          std::string("line 24 \"xxxxxxxx"),
-          file + ", line 22 ([N2kPGNOptions] Frame_Headingrapid.CBPGNEnabled): the value \"maybe\" is not a check box",
-          file + ", line 23 ([N2kPGNOptions] Frame_Depth.EditSendDelay): the value \"-1e309\" is not a number"})
-      EXPECT_NE(box.Text.find(part), std::string::npos) << "the box does not say \"" << part << "\":\n" << box.Text;
+    BoxesSeen boxes("garbage_options");
+    StartWithFile(dir.Write("garbage-options.ini", original));
+    {
+      Step s("settings problems box", "start with the damaged options file");
+      ASSERT_TRUE(test::WaitUntil([&] { return !boxes.YesNo.empty(); }, 10000)) << "the damage is not reported";
+      const BoxesSeen::Box& box = boxes.YesNo[0];
+      EXPECT_EQ(box.Title, "Tidewell");
+      const std::string file = Settings.string();
+      for (const std::string& part :
+           {"The settings file " + file + " is damaged:",
+            std::string("line 1 \"[FormOptions-Params\" the section header has no closing ']'"),
+            std::string("line 2 \"NMEA0183Port=\\xFF\\xFE/dev/\\x00ttyS0\" holds a NUL byte (0x00)"),
+            file + ", line 4 ([FormOptions-Params] SendHDG): the value \"maybe\" is not 0 or 1",
+            std::string("line 5 \"[[[\" the section header has no closing ']'"),
+            std::string("lines 6 to 16 are binary bytes, not text"), std::string("lines 18 to 21 are binary bytes"),
+            file + ", line 23 ([N2kPGNOptions] Frame_Headingrapid.CBPGNEnabled): the value \"maybe\" is not a check "
+                   "box",
+            file + ", line 24 ([N2kPGNOptions] Frame_Depth.EditSendDelay): the value \"-1e309\" is not a number"})
+        EXPECT_NE(box.Text.find(part), std::string::npos) << "the box does not say \"" << part << "\":\n" << box.Text;
+      // A '=' without a name, a line in Latin-1 and a line of text are no damage.
+      for (const char* part : {"line 3 ", "line 17 ", "line 25 "})
+        EXPECT_EQ(box.Text.find(part), std::string::npos) << "the box tells \"" << part << "\":\n" << box.Text;
+    }
+    {
+      Step s("main window", "the NMEA 0183 port row after the damaged start");
+      const std::string shown = Main().FrameNMEA0183PortStatus()->LabelName->text().toStdString() + " " +
+                                Main().FrameNMEA0183PortStatus()->LabelPortInfo->text().toStdString();
+      EXPECT_EQ(shown.find("\xEF\xBF\xBD"), std::string::npos) << "the port row shows the garbage: " << shown;
+      EXPECT_EQ(shown.find("ttyS0"), std::string::npos) << shown;
+      Grab(&Main(), "garbage_options_main");
+    }
+    {
+      Step s("main window", "close: the settings are saved");
+      Main().close();
+      ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
+      QTest::qWait(50);
+      EXPECT_EQ(boxes.YesNo.size(), 1u) << "a second settings box: " << boxes.YesNo.back().Text;
+      EXPECT_TRUE(boxes.Messages.empty());
+    }
+    StopProgram();
   }
   {
-    Step s("main window", "the NMEA 0183 port row after the damaged start");
-    const std::string shown = Main().FrameNMEA0183PortStatus()->LabelName->text().toStdString() + " " +
-                              Main().FrameNMEA0183PortStatus()->LabelPortInfo->text().toStdString();
-    EXPECT_EQ(shown.find("\xEF\xBF\xBD"), std::string::npos) << "the port row shows the garbage: " << shown;
-    EXPECT_EQ(shown.find("ttyS0"), std::string::npos) << shown;
-    Grab(&Main(), "garbage_options_main");
+    Step s("the options file", "after the program saved it");
+    const std::string saved = test::TempDir::Read(Settings);
+    EXPECT_EQ(saved.find('\0'), std::string::npos);
+    EXPECT_EQ(saved.find("\xFF\xFE"), std::string::npos);
+    // The headers made whole, the lines a person wrote kept, the settings that could not be held saved as the
+    // program holds them.
+    for (const char* line :
+         {"[FormOptions-Params]\n", "\n=novalue\nSendHDG=1\n", "\n[[[]\n", "\n\xE1:\n", "\n[N2kPGNOptions]\n",
+          "\nFrame_Headingrapid.CBPGNEnabled=", "\nFrame_Depth.EditSendDelay="})
+      EXPECT_NE(saved.find(line), std::string::npos) << line;
+    EXPECT_NE(saved.find("\n" + std::string(5000, 'x') + "\n"), std::string::npos);
+    EXPECT_EQ(saved.find("=maybe"), std::string::npos);  // an option the program saves only when it changes too
+    EXPECT_EQ(saved.find("=-1e309"), std::string::npos);
+    // Every line of random bytes is gone; what is left holds no control byte but the line breaks.
+    std::istringstream lines(original);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (++number < 6 || number > 21 || number == 17) continue;
+      EXPECT_EQ(saved.find(line), std::string::npos) << "line " << number << " kept";
+    }
+    EXPECT_TRUE(std::none_of(saved.begin(), saved.end(), [](char c) {
+      return (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') || c == 0x7F;
+    }));
+    EXPECT_TRUE(IniFileProblems(Settings).empty()) << IniFileProblems(Settings)[0].Text;
   }
-  {
-    Step s("main window", "close: the settings are saved");
-    Main().close();
-    ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
-    QTest::qWait(50);
-    EXPECT_EQ(boxes.YesNo.size(), 1u) << "a second settings box: " << boxes.YesNo.back().Text;
-    EXPECT_TRUE(boxes.Messages.empty());
-  }
-  Step s("the options file", "after the program saved it");
-  const std::string saved = test::TempDir::Read(Settings);
-  EXPECT_EQ(saved.find('\0'), std::string::npos);
-  EXPECT_EQ(saved.find("\xFF\xFE"), std::string::npos);
-  // The header made whole, the readable lines kept, the settings that could not be held saved as the program
-  // holds them.
-  for (const char* line : {"[FormOptions-Params]\n", "\n=novalue\n", "\n[[[\n", "\n[N2kPGNOptions]\n",
-                           "\nFrame_Headingrapid.CBPGNEnabled=", "\nFrame_Depth.EditSendDelay="})
-    EXPECT_NE(saved.find(line), std::string::npos) << line;
-  EXPECT_NE(saved.find(std::string(5000, 'x')), std::string::npos);
-  EXPECT_EQ(saved.find("=maybe"), std::string::npos);
-  EXPECT_EQ(saved.find("=-1e309"), std::string::npos);
-  // Every line of random bytes is gone; what is left is text.
-  std::istringstream lines(original);
-  int number = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (++number < 5 || number > 20) continue;
-    EXPECT_EQ(saved.find(line), std::string::npos) << "line " << number << " kept";
-  }
-  EXPECT_TRUE(IsValidUtf8(saved));
-  EXPECT_EQ(IniFileProblems(Settings).size(), 3u) << "the readable damaged lines are kept, and told again";
+  BoxesSeen again("garbage_options_again");
+  StartWithFile(Settings);
+  Step s("main window", "started again on the saved options file");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(GlobalIniReadOrder()->ReadProblems().empty()) << GlobalIniReadOrder()->ReadProblems()[0];
+  EXPECT_TRUE(again.YesNo.empty()) << "a settings box at the second start: " << again.YesNo[0].Text;
+  EXPECT_TRUE(again.Messages.empty());
 }
 
 // ---- "Save settings as" into a file whose name is Latin-1, with a value that is a Latin-1 file path: a Linux file
