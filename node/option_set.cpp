@@ -263,8 +263,6 @@ void TOptionSet::ReadItems(std::span<const TOptionDef* const> Defs) {
       if (!why.empty()) {
         bad.emplace_back(d, std::move(why));
         text = d->Default;
-        if (d->Auto && std::find(FReportedAuto.begin(), FReportedAuto.end(), d) == FReportedAuto.end())
-          FReportedAuto.push_back(d);
       }
       FValues[d->Item] = std::move(text);
     }
@@ -293,11 +291,8 @@ void TOptionSet::ReloadItems(std::initializer_list<const char*> Items) {
 
 void TOptionSet::SaveSettings() const {
   std::lock_guard g(FLock);
-  for (const TOptionDef& d : Options) {
-    const bool reported = std::find(FReportedAuto.begin(), FReportedAuto.end(), &d) != FReportedAuto.end();
-    if (!d.Auto || reported) WriteSetting("", OptionsSection, d.Item, FValues.find(d.Item)->second);
-  }
-  FReportedAuto.clear();
+  for (const TOptionDef& d : Options)
+    if (!d.Auto) WriteSetting("", OptionsSection, d.Item, FValues.find(d.Item)->second);
 }
 
 void TOptionSet::SaveSettingsTo(const std::string& Order) const {

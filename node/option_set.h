@@ -157,14 +157,12 @@ class TOptionSet {
  private:
   void WriteItem(const TOptionDef& Def, const std::string& Value) const;
 
-  // Reads the items (under the lock); those it cannot hold are remembered for the next save and reported once
-  // the lock is released (a report may show a window).
+  // Reads the items (under the lock); those it cannot hold take their default and are reported once the lock is
+  // released (a report may show a window; the store writes the default in their place at its next write).
   void ReadItems(std::span<const TOptionDef* const> Defs);
 
   mutable std::mutex FLock;
   std::map<std::string, std::string, std::less<>> FValues;
-  // Items written on change whose stored text was reported: the next SaveSettings writes what they hold.
-  mutable std::vector<const TOptionDef*> FReportedAuto;
   std::string FNMEA0183Port, FNMEA2000Port;
   TSimulatorSnos FSimulatorSnos;
 };

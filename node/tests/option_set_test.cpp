@@ -243,7 +243,7 @@ TEST(OptionSet, AStoredValueOutsideItsRangeIsReportedAndTheNextSaveWritesTheDefa
   for (const auto& c : cases) {
     EXPECT_EQ(options.Text(c.item), c.used) << c.item;
     EXPECT_NE(all.find(std::string(", value ") + c.item + ": the value \"" + c.stored + "\" " + c.why +
-                       "; the default is used."),
+                       "; the default is used"),
               std::string::npos)
         << c.item << ":\n"
         << all;

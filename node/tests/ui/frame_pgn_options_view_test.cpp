@@ -183,7 +183,11 @@ TEST_F(RowView, AStoredValueOutsideTheEditsRangeIsReportedAndNeverReachesTheRow)
       continue;
     }
     ++reported;
-    EXPECT_NE(all.find(", value " + item + ": the value \"" + c.stored + "\" " + c.why + "; the default is used."),
+    // The report names the value the row goes on with, which the next save writes in place of the stored one.
+    const size_t told = all.find(", value " + item + ": the value \"" + c.stored + "\" " + c.why + "; \"");
+    ASSERT_NE(told, std::string::npos) << item << ":\n" << all;
+    EXPECT_NE(all.substr(told, all.find('\n', told) - told)
+                  .find("\" is used, and takes its place when the settings are next saved."),
               std::string::npos)
         << item << ":\n"
         << all;

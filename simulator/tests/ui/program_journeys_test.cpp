@@ -1868,8 +1868,13 @@ TEST_F(Journey, OutOfRangeSettingsAreToldOnceAndNoDepthMessageLeavesFromTheGloba
     const std::string& text = boxes->YesNo[0].Text;
     for (const Bad& b : bad) {
       const std::string told = Settings.string() + ", line " + std::to_string(b.line) + " ([" + b.section + "] " +
-                               b.item + "): the value \"" + b.stored + "\" " + b.why + "; the default is used.";
-      EXPECT_NE(text.find(told), std::string::npos) << "the box does not say \"" << told << "\":\n" << text;
+                               b.item + "): the value \"" + b.stored + "\" " + b.why + "; ";
+      const size_t at = text.find(told);
+      ASSERT_NE(at, std::string::npos) << "the box does not say \"" << told << "\":\n" << text;
+      // ... and what the program goes on with, which the next save writes in its place.
+      EXPECT_NE(text.substr(at, text.find('\n', at) - at).find("takes its place when the settings are next saved."),
+                std::string::npos)
+          << text;
     }
   }
   ClickRun();
