@@ -310,8 +310,7 @@ TEST_F(Html, PlainWordsInOneFontAreDrawnTogetherAndTheRestWhereMeasured) {
   // Each run's ink starts this far right of its pen (the layer's side padding and the glyph's bearing).
   const int lead = firstInkFrom(ink, 0) - int(c.Pic.Drawn[0].X - W("mm "));
   EXPECT_NEAR(firstInkFrom(ink, picEnd), picEnd + lead, 1) << "the word after the picture";
-  EXPECT_EQ(firstInkFrom(ink, int(c.Pic.Drawn[0].X)), firstInkFrom(ink, picEnd))
-      << "nothing drawn over the picture";
+  EXPECT_EQ(firstInkFrom(ink, int(c.Pic.Drawn[0].X)), firstInkFrom(ink, picEnd)) << "nothing drawn over the picture";
   const int boldAt = picEnd + W("mm ");
   EXPECT_NEAR(firstInkFrom(ink, boldAt + 1), boldAt + lead, 1) << "the bold word";
 }
