@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/drawing/ui/vg_context_general.h"
+#include "graphics/drawing/ui/vg_context_win.h"
 #include "graphics/drawing/ui/vg_graphics.h"
 #include "graphics/pictures/ui/tests/picture_ui_fixture.h"
 #include "platform/ui/painter_canvas.h"
@@ -69,7 +70,8 @@ class ApiImageTest : public PictureUiTest {
   ~ApiImageTest() override {
     graphics_.reset();
     canvas_.reset();
-    SetNativeContextFactory(nullptr);
+    // The process's own maker again, for the tests that draw through the native context after this one.
+    SetNativeContextFactory(NativeGraphicsContextClass());
   }
   // A fresh white image; `recorded` puts the recording context behind the API. The font is a fixed face.
   void Reset(bool recorded, int w = 200, int h = 120) {

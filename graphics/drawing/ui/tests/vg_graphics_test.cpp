@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "graphics/drawing/ui/vg_context_general.h"
+#include "graphics/drawing/ui/vg_context_win.h"
 #include "graphics/drawing/ui/vg_graphics.h"
 #include "graphics/pictures/scaled_bitmaps.h"
 #include "graphics/pictures/tests/fake_svg_import.h"
@@ -85,7 +86,8 @@ class DrawingApi : public test::PictureUiTest {
   ~DrawingApi() override {
     graphics_.reset();
     canvas_.reset();
-    SetNativeContextFactory(nullptr);
+    // The process's own maker again, for the tests that draw through the native context after this one.
+    SetNativeContextFactory(NativeGraphicsContextClass());
   }
   // A fresh white image; `recorded` puts the recording context behind the API.
   void Reset(bool recorded) {
