@@ -60,10 +60,17 @@ std::string Utf8Of(char32_t cp) {
   return out;
 }
 
-std::string Utf16UnitsToUtf8(std::u16string_view units) {
+std::string Utf16ToUtf8(std::u16string_view units) {
   std::string out;
   out.reserve(units.size());
-  for (char16_t u : units) AppendUtf8(out, u, TUtf8Surrogates::ThreeBytes);
+  for (size_t i = 0; i < units.size(); ++i) {
+    const char16_t u = units[i];
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+      AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(units[++i]) - 0xDC00));
+    } else {
+      AppendUtf8(out, u, TUtf8Surrogates::ThreeBytes);
+    }
+  }
   return out;
 }
 

@@ -29,9 +29,9 @@ void AppendUtf8(std::string& out, char32_t cp, TUtf8Surrogates surrogates = TUtf
 // The UTF-8 form of one code point, as AppendUtf8 writes it.
 std::string Utf8Of(char32_t cp);
 
-// UTF-16 code units each encoded on its own: a surrogate pair gives two three-byte forms (CESU-8), not the
-// four-byte form of its character, and a lone surrogate its three-byte form.
-std::string Utf16UnitsToUtf8(std::u16string_view units);
+// UTF-16 text as UTF-8: a surrogate pair gives the four-byte form of its character; a lone surrogate, which
+// stands for no character, is written in its three-byte form.
+std::string Utf16ToUtf8(std::u16string_view units);
 
 // The bytes as a text that can be shown whatever they hold: well-formed UTF-8 characters stay, control bytes
 // (tab included) and the bytes of invalid sequences become "\xNN" (upper-case hex), a backslash stays one. A text

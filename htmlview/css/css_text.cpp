@@ -9,7 +9,7 @@
 namespace tidewell::htmlview::css {
 
 std::string ToUtf8(std::u16string_view s) {
-  return Utf16UnitsToUtf8(s);
+  return Utf16ToUtf8(s);
 }
 
 namespace {

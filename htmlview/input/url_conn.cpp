@@ -110,12 +110,12 @@ std::optional<std::span<const uint8_t>> ThtResourceConnection::CreateResourceStr
       break;
   }
   if (type.empty()) return std::nullopt;  // an empty type never matches
-  if (auto found = FindResource(Utf16UnitsToUtf8(resourceName), type)) return found;
+  if (auto found = FindResource(Utf16ToUtf8(resourceName), type)) return found;
   const std::u16string ext = LowerConnText(UrlExtension(resourceName));
   if (ext.empty()) return std::nullopt;
   const size_t p = LowerConnText(resourceName).find(u"." + ext);
   if (p == std::u16string::npos) return std::nullopt;
-  return FindResource(Utf16UnitsToUtf8(resourceName.substr(0, p)), type);
+  return FindResource(Utf16ToUtf8(resourceName.substr(0, p)), type);
 }
 
 }  // namespace tidewell::htmlview

@@ -33,7 +33,7 @@ inline std::vector<uint8_t> Utf16Le(std::u16string_view s) {
 
 // UTF-16 text as UTF-8 for messages and comparisons.
 inline std::string Utf8(std::u16string_view s) {
-  return Utf16UnitsToUtf8(s);
+  return Utf16ToUtf8(s);
 }
 
 }  // namespace tidewell::htmlview::test

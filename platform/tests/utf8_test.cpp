@@ -84,7 +84,7 @@ TEST(Utf8Encoder, EveryCharacterReadsBackThroughTheDecoder) {
   }
 }
 
-TEST(Utf8Encoder, TakesUtf16CodeUnitsOneAtATime) {
+TEST(Utf8Encoder, JoinsUtf16PairsAndKeepsLoneSurrogates) {
   const struct {
     std::u16string units;
     std::string bytes;
@@ -92,11 +92,13 @@ TEST(Utf8Encoder, TakesUtf16CodeUnitsOneAtATime) {
       {u"", ""},
       {u"Sj\u00F6kort \u20AC", "Sj\xC3\xB6kort \xE2\x82\xAC"},
       {std::u16string(1, u'\0'), std::string(1, '\0')},
-      {u"\U0001F600", "\xED\xA0\xBD\xED\xB8\x80"},  // a pair as two three-byte forms
+      {u"\U0001F600", "\xF0\x9F\x98\x80"},                      // a pair is its character's four-byte form
+      {u"a\U00010000\U0010FFFFb", "a\xF0\x90\x80\x80\xF4\x8F\xBF\xBF" "b"},  // the first and the last pair
+      {std::u16string{char16_t(0xDC00), char16_t(0xD800)}, "\xED\xB0\x80\xED\xA0\x80"},  // low then high: no pair
       {std::u16string(1, char16_t(0xDC00)) + u"a", std::string("\xED\xB0\x80") + 'a'},  // a lone low surrogate
       {u"a" + std::u16string(1, char16_t(0xD83D)), "a\xED\xA0\xBD"},                    // a lone high one at the end
   };
-  for (const auto& c : cases) EXPECT_EQ(Utf16UnitsToUtf8(c.units), c.bytes) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(Utf16ToUtf8(c.units), c.bytes) << c.bytes;
 }
 
 }  // namespace
