@@ -129,7 +129,9 @@ struct GpPathIterator {
 };
 
 struct GpImage {
-  QImage image;  // ARGB32 premultiplied
+  // Premultiplied ARGB32, the painter's own; plain (straight) ARGB32 for a bitmap made in a format with straight
+  // alpha, so that a translucent colour reads back as it was written (see StoreFormat).
+  QImage image;
   GUID rawFormat = ImageFormatMemoryBMP;
   PixelFormat pixelFormat = PixelFormats::ARGB32;
   Single dpiX = 96, dpiY = 96;
@@ -198,10 +200,21 @@ std::uint8_t NearestPaletteIndex(const std::vector<ARGB>& palette, QRgb premulti
 // An indexed row to and from one byte per pixel.
 void UnpackIndices(const std::uint8_t* row, PixelFormat format, std::int32_t width, std::uint8_t* indices);
 void PackIndices(const std::uint8_t* indices, PixelFormat format, std::int32_t width, std::uint8_t* row);
-// A row of any other format to and from premultiplied ARGB (the bitmaps' own pixels). 16-bit channels keep
-// their nearest 8-bit value.
-void UnpackColors(const std::uint8_t* row, PixelFormat format, std::int32_t width, QRgb* out);
-void PackColors(const QRgb* in, PixelFormat format, std::int32_t width, std::uint8_t* row);
+// A row of any other format to and from a bitmap's own pixels: straight ARGB where `straight` (a bitmap that
+// StoreFormat keeps straight), else premultiplied. 16-bit channels keep their nearest 8-bit value.
+void UnpackColors(const std::uint8_t* row, PixelFormat format, std::int32_t width, QRgb* out, bool straight);
+void PackColors(const QRgb* in, PixelFormat format, std::int32_t width, std::uint8_t* row, bool straight);
+
+// How a bitmap of a pixel format holds its pixels. The formats with straight alpha (32bppARGB, 64bppARGB,
+// 16bppARGB1555) keep straight ARGB32: premultiplying would lose the colour of a translucent pixel (all of it at
+// alpha 0), and the caller gets back what it wrote. Every other image is premultiplied, which the painter draws
+// fastest; a straight one is converted where it is drawn.
+QImage::Format StoreFormat(PixelFormat format);
+inline bool HoldsStraightAlpha(const QImage& img) {
+  return img.format() == QImage::Format_ARGB32;
+}
+// The pixels premultiplied, in an image of their own (for brushes and cached bitmaps, which draw often).
+QImage PremultipliedCopy(const QImage& img);
 
 // Colour adjustments applied while an image is drawn. Each kind of object (default, bitmap, brush, pen, text)
 // has its own set; a kind never set uses the default kind's.
