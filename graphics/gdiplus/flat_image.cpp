@@ -527,6 +527,26 @@ QImage& IndexPlaneOf(GpImage* b) {
   return b->indices;
 }
 
+// A bitmap of a straight-alpha format turns to straight pixels (false for another format, and while a graphics
+// object paints on its pixels: they stay where the painter has them).
+bool HoldStraight(GpImage* b) {
+  if (HoldsStraightAlpha(b->image)) return true;
+  if (StoreFormat(b->pixelFormat) != QImage::Format_ARGB32 || b->painters > 0) return false;
+  b->image = b->image.convertToFormat(QImage::Format_ARGB32);
+  return true;
+}
+
+// Writes the caller's straight colours into row y from x on, turning the bitmap straight first when one of them
+// would not survive premultiplying.
+void PutStraightColors(GpImage* b, int x, int y, const QRgb* colours, int n) {
+  if (!HoldsStraightAlpha(b->image) && !std::all_of(colours, colours + n, SurvivesPremultiplying)) HoldStraight(b);
+  auto* px = reinterpret_cast<QRgb*>(b->image.scanLine(y)) + x;
+  if (HoldsStraightAlpha(b->image))
+    std::copy(colours, colours + n, px);
+  else
+    std::transform(colours, colours + n, px, [](QRgb c) { return qPremultiply(c); });
+}
+
 // Paints the part of an indexed bitmap's pixels from its index plane and palette (an index beyond the palette
 // shows transparent black); the plane is then current.
 void ShowIndexPlane(GpImage* b, const QRect& part) {
@@ -555,7 +575,7 @@ Status GdipCreateBitmapFromScan0(std::int32_t width, std::int32_t height, std::i
   }
   auto b = std::make_unique<GpImage>();
   b->pixelFormat = pf;
-  b->image = QImage(width, height, StoreFormat(pf));
+  b->image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
   if (b->image.isNull()) return OutOfMemory;
   const bool alpha = (b->pixelFormat & 0x40000) != 0;
   b->image.fill(alpha ? Qt::transparent : Qt::black);
@@ -566,12 +586,17 @@ Status GdipCreateBitmapFromScan0(std::int32_t width, std::int32_t height, std::i
     b->indices.fill(0);
   }
   // The caller's pixels are copied in (our images own their memory).
+  std::vector<QRgb> straight(scan0 != nullptr && StoreFormat(pf) == QImage::Format_ARGB32 ? width : 0);
   for (std::int32_t y = 0; scan0 != nullptr && y < height; ++y) {
     const std::uint8_t* row = scan0 + static_cast<std::ptrdiff_t>(y) * stride;
-    if (IsIndexedPixelFormat(pf))
+    if (IsIndexedPixelFormat(pf)) {
       UnpackIndices(row, pf, width, b->indices.scanLine(y));
-    else
-      UnpackColors(row, pf, width, reinterpret_cast<QRgb*>(b->image.scanLine(y)), HoldsStraightAlpha(b->image));
+    } else if (!straight.empty()) {
+      UnpackColors(row, pf, width, straight.data(), true);
+      PutStraightColors(b.get(), 0, y, straight.data(), width);
+    } else {
+      UnpackColors(row, pf, width, reinterpret_cast<QRgb*>(b->image.scanLine(y)), false);
+    }
   }
   if (IsIndexedPixelFormat(pf)) ShowIndexPlane(b.get(), b->image.rect());
   b->image.setDotsPerMeterX(3780);
@@ -1200,11 +1225,20 @@ Status GdipBitmapUnlockBits(GpBitmap* bitmap, BitmapData* data) {
     ShowIndexPlane(bitmap, part);
     return Ok;
   }
-  const bool straight = HoldsStraightAlpha(bitmap->image);
+  // Colours in a straight-alpha layout, written to a bitmap of a straight-alpha format, are the caller's to keep.
+  const bool keep =
+      StoreFormat(lock.format) == QImage::Format_ARGB32 && StoreFormat(bitmap->pixelFormat) == QImage::Format_ARGB32;
+  std::vector<QRgb> colours(keep ? part.width() : 0);
   std::vector<std::uint8_t> indices(static_cast<std::size_t>(part.width()));
   for (int y = 0; y < part.height(); ++y) {
     const std::uint8_t* row = lock.scan0 + static_cast<std::ptrdiff_t>(y) * lock.stride;
+    const bool straight = HoldsStraightAlpha(bitmap->image);
     auto* px = reinterpret_cast<QRgb*>(bitmap->image.scanLine(part.y() + y)) + part.x();
+    if (keep) {
+      UnpackColors(row, lock.format, part.width(), colours.data(), true);
+      PutStraightColors(bitmap, part.x(), part.y() + y, colours.data(), part.width());
+      continue;
+    }
     if (!IsIndexedPixelFormat(lock.format)) {
       UnpackColors(row, lock.format, part.width(), px, straight);
       continue;
@@ -1221,8 +1255,7 @@ Status GdipBitmapSetPixel(GpBitmap* bitmap, std::int32_t x, std::int32_t y, ARGB
   TW_GP_CHECK();
   if (bitmap == nullptr || !bitmap->image.valid(x, y)) return InvalidParameter;
   const QRgb px = qRgba((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF, color >> 24);
-  reinterpret_cast<QRgb*>(bitmap->image.bits() + y * bitmap->image.bytesPerLine())[x] =
-      HoldsStraightAlpha(bitmap->image) ? px : qPremultiply(px);
+  PutStraightColors(bitmap, x, y, &px, 1);
   return Ok;
 }
 Status GdipBitmapSetResolution(GpBitmap* bitmap, Single dpiX, Single dpiY) {

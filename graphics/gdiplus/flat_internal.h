@@ -129,8 +129,8 @@ struct GpPathIterator {
 };
 
 struct GpImage {
-  // Premultiplied ARGB32, the painter's own; plain (straight) ARGB32 for a bitmap made in a format with straight
-  // alpha, so that a translucent colour reads back as it was written (see StoreFormat).
+  // Premultiplied ARGB32, the painter's own; plain (straight) ARGB32 once the caller wrote a bitmap of a
+  // straight-alpha format a colour that premultiplying would lose (see StoreFormat).
   QImage image;
   GUID rawFormat = ImageFormatMemoryBMP;
   PixelFormat pixelFormat = PixelFormats::ARGB32;
@@ -201,17 +201,23 @@ std::uint8_t NearestPaletteIndex(const std::vector<ARGB>& palette, QRgb premulti
 void UnpackIndices(const std::uint8_t* row, PixelFormat format, std::int32_t width, std::uint8_t* indices);
 void PackIndices(const std::uint8_t* indices, PixelFormat format, std::int32_t width, std::uint8_t* row);
 // A row of any other format to and from a bitmap's own pixels: straight ARGB where `straight` (a bitmap that
-// StoreFormat keeps straight), else premultiplied. 16-bit channels keep their nearest 8-bit value.
+// holds straight pixels, see StoreFormat), else premultiplied. 16-bit channels keep their nearest 8-bit value.
 void UnpackColors(const std::uint8_t* row, PixelFormat format, std::int32_t width, QRgb* out, bool straight);
 void PackColors(const QRgb* in, PixelFormat format, std::int32_t width, std::uint8_t* row, bool straight);
 
-// How a bitmap of a pixel format holds its pixels. The formats with straight alpha (32bppARGB, 64bppARGB,
-// 16bppARGB1555) keep straight ARGB32: premultiplying would lose the colour of a translucent pixel (all of it at
-// alpha 0), and the caller gets back what it wrote. Every other image is premultiplied, which the painter draws
-// fastest; a straight one is converted where it is drawn.
+// How a bitmap of a pixel format keeps the colours its caller writes. Every image starts premultiplied, which the
+// painter draws on and draws fastest. A bitmap of a format with straight alpha (32bppARGB, 64bppARGB,
+// 16bppARGB1555) turns to straight ARGB32 when the caller writes it (made from its pixels, LockBits, SetPixel) a
+// colour that premultiplying would lose, a translucent one's (all of it at alpha 0), and then gives back what was
+// written; a straight bitmap is converted where it is drawn, and painted on as it is. Bitmaps of the other
+// formats stay premultiplied.
 QImage::Format StoreFormat(PixelFormat format);
 inline bool HoldsStraightAlpha(const QImage& img) {
   return img.format() == QImage::Format_ARGB32;
+}
+// Whether a straight colour comes back from premultiplied pixels as it was (opaque ones and transparent black do).
+inline bool SurvivesPremultiplying(QRgb c) {
+  return qUnpremultiply(qPremultiply(c)) == c;
 }
 // The pixels premultiplied, in an image of their own (for brushes and cached bitmaps, which draw often).
 QImage PremultipliedCopy(const QImage& img);

@@ -272,21 +272,36 @@ TEST_F(TranslucentPixels, CopiesAndPaintingElsewhereKeepTheCallersColours) {
   EXPECT_EQ(GetPixelDifference(*part), "");
 }
 
-// A premultiplied bitmap still holds premultiplied pixels (as fast to draw as before); a straight one draws over
-// what is below it as its alpha says, and an opaque pixel is the same whichever way it is held.
+// Bitmaps hold premultiplied pixels, which the painter draws on and draws fastest, until the caller writes a
+// bitmap of a straight-alpha format a colour that premultiplying would lose; bitmaps of the other formats stay
+// premultiplied. A straight bitmap draws over what is below it as its alpha says, as a premultiplied one does.
 TEST_F(TranslucentPixels, StraightBitmapsDrawByTheirAlphaAndPremultipliedOnesStayPremultiplied) {
   struct Held : TGPBitmap {
     using TGPBitmap::TGPBitmap;
     bool Straight() const { return HoldsStraightAlpha(nativeImage->image); }
   };
-  for (const PixelFormat f : {PixelFormats::PARGB32, PixelFormats::PARGB64, PixelFormats::RGB24, PixelFormats::RGB32,
-                              PixelFormats::Indexed8}) {
-    Held h(2, 2, f);
-    EXPECT_FALSE(h.Straight()) << std::hex << f;
-  }
-  for (const PixelFormat f : {PixelFormats::ARGB32, PixelFormats::ARGB64, PixelFormats::ARGB1555}) {
-    Held h(2, 2, f);
-    EXPECT_TRUE(h.Straight()) << std::hex << f;
+  for (const PixelFormat f :
+       {PixelFormats::PARGB32, PixelFormats::PARGB64, PixelFormats::RGB24, PixelFormats::RGB32, PixelFormats::Indexed8,
+        PixelFormats::ARGB32, PixelFormats::ARGB64, PixelFormats::ARGB1555}) {
+    SCOPED_TRACE(testing::Message() << std::hex << f);
+    const bool straightFormat = (f & 0x40000) && !(f & 0x80000);  // alpha, not premultiplied
+    Held h(3, 1, f);
+    EXPECT_FALSE(h.Straight());
+    {
+      // Painted on: premultiplied, whatever is painted.
+      TGPGraphics g(&h);
+      TGPSolidBrush fill(0x40336699);
+      ASSERT_EQ(g.FillRectangle(&fill, 0.0f, 0.0f, 3.0f, 1.0f), Ok);
+    }
+    ASSERT_EQ(h.SetPixel(0, 0, 0xFF102030), Ok);
+    ASSERT_EQ(h.SetPixel(1, 0, 0x00000000), Ok);
+    EXPECT_FALSE(h.Straight()) << "opaque and transparent black survive premultiplying";
+    ASSERT_EQ(h.SetPixel(2, 0, 0x00FF8040), Ok);
+    EXPECT_EQ(h.Straight(), straightFormat);
+    if (straightFormat) {
+      const std::vector<ARGB> row = {0xFF102030, 0x00000000, 0x00FF8040};
+      EXPECT_EQ(tidewell::test::PixelRow(h), row);
+    }
   }
 
   // Premultiplied bytes read back as written (channels above the alpha held at it).
