@@ -351,9 +351,10 @@ bool IniWriteString(const std::filesystem::path& file, std::string_view section,
       if (SameTextAscii(content.lines[i].name, key)) found = i;
     }
     if (found != std::string::npos) {
-      // Keep the key's spelling as the file has it.
+      // A line that already reads as the value stays as the user wrote it (blanks around '=', quotes); another
+      // value replaces it, keeping the key's spelling as the file has it.
       TIniLine& old = content.lines[found];
-      old = ParseLine(old.name + line.substr(key.size()), old.eol);
+      if (old.value != value) old = ParseLine(old.name + line.substr(key.size()), old.eol);
     } else {
       content.lines.insert(content.lines.begin() + static_cast<std::ptrdiff_t>(lastKey) + 1,
                            ParseLine(line, content.eol));

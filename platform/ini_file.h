@@ -7,9 +7,10 @@
 // - a value is trimmed of blanks, and a value enclosed in a matching pair of double quotes or apostrophes loses
 //   them; the first section and the first key of a name win;
 // - a line that is no setting (free text, a '=' without a name, a key before the first section) is ignored;
-// - a write replaces the key's line in place, adds a missing key at the end of its section and a missing
-//   section at the end of the file; every other line, comment and blank is kept byte for byte, with its own line
-//   break (lines the program adds take the file's first one; a byte-order mark stays).
+// - a write replaces the key's line in place (a line that already reads as the value stays as it is written),
+//   adds a missing key at the end of its section and a missing section at the end of the file; every other line,
+//   comment and blank is kept byte for byte, with its own line break (lines the program adds take the file's
+//   first one; a byte-order mark stays).
 // Unlike the Windows functions, values are not cut at 32,767 characters, a value that would not read back as it
 // was written (outer blanks, or enclosed in quotes) is written in double quotes so that it does, a name or value
 // holding a line break or a NUL byte, and a name holding a control byte, are refused (naming the byte) instead of

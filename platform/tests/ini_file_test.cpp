@@ -304,6 +304,26 @@ TEST(IniWriteString, AFileTheProgramWroteRoundTripsByteForByte) {
   }
 }
 
+// A program saves every setting at close, most of them unchanged: a line a person wrote that already reads as the
+// value stays as it was written (blanks around '=', quotes, the key's spelling); another value replaces it.
+TEST(IniWriteString, AValueALineAlreadyReadsAsLeavesTheLineAsWritten) {
+  const std::string text =
+      "[Opts]\r\nRapidDelay = 500\r\n  Port=\t/dev/ttyS0 \r\nName=\" a \"\r\nmode='x'\r\nEmpty =\r\nLast=1\r\n";
+  const std::pair<std::string, std::string> same[] = {
+      {"RapidDelay", "500"}, {"Port", "/dev/ttyS0"}, {"Name", " a "}, {"MODE", "x"}, {"Empty", ""}};
+  TempDir dir;
+  auto file = dir.Write("t.ini", text);
+  std::string error;
+  for (const auto& [key, value] : same) ASSERT_TRUE(IniWriteString(file, "opts", key, value, error)) << error;
+  EXPECT_EQ(TempDir::Read(file), text);
+  ASSERT_TRUE(IniWriteString(file, "Opts", "rapiddelay", "600", error)) << error;
+  ASSERT_TRUE(IniWriteString(file, "Opts", "mode", "'x'", error)) << error;
+  EXPECT_EQ(
+      TempDir::Read(file),
+      "[Opts]\r\nRapidDelay=600\r\n  Port=\t/dev/ttyS0 \r\nName=\" a \"\r\nmode=\"'x'\"\r\nEmpty =\r\nLast=1\r\n");
+  EXPECT_EQ(IniReadString(file, "Opts", "mode"), "'x'");
+}
+
 // A last line without a line break keeps it so until a line follows it; mixed line breaks stay as they are.
 TEST(IniWriteString, KeepsEachLinesOwnLineBreak) {
   TempDir dir;

@@ -68,41 +68,42 @@
 #include "console/form_find_message.h"
 #include "console/form_message_filters.h"
 #include "console/form_progress.h"
+#include "console/html_view.h"
+#include "console/message_console.h"
+#include "console/message_info.h"
 #include "foundation/help_file.h"
 #include "foundation/ini_read_order.h"
 #include "foundation/settings.h"
 #include "foundation/ui/date_time_edits.h"
 #include "foundation/ui/ini_controls.h"
+#include "foundation/ui/option_button.h"
+#include "foundation/ui/yes_no_form.h"
 #include "messages/nmea0183_text.h"
-#include "console/html_view.h"
-#include "console/message_console.h"
-#include "console/message_info.h"
 #include "node/n2k_devices.h"
 #include "node/ui/form_device_list.h"
 #include "node/ui/form_nmea2000_commands.h"
 #include "node/ui/form_options.h"
 #include "node/ui/frame_pgn_options_view.h"
 #include "node/ui/frame_port_status.h"
+#include "platform/ini_file.h"
 #include "simulator/tests/ui/layout_check.h"
 #include "simulator/ui/binary_bank_widget.h"
 #include "simulator/ui/equipment_frame_widgets.h"
-#include "simulator/ui/form_main.h"
 #include "simulator/ui/form_at_anchor_simulation.h"
+#include "simulator/ui/form_main.h"
 #include "simulator/ui/form_main_pages.h"
-#include "simulator/ui/page_control_misc.h"
 #include "simulator/ui/message_windows.h"
+#include "simulator/ui/page_control_misc.h"
 #include "simulator/ui/program.h"
 #include "simulator/ui/simulator_choice_value_frame_widget.h"
 #include "simulator/ui/simulator_slider_value_frame_widget.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
-#include "foundation/ui/option_button.h"
-#include "foundation/ui/yes_no_form.h"
-#include "platform/ini_file.h"
 #include "testsupport/child_peer.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
-#include "testsupport/qt/accessible_action.h"
 #include "testsupport/python_peer.h"
+#include "testsupport/qt/accessible_action.h"
+#include "testsupport/qt/accessible_text.h"
 #include "testsupport/qt/edit_look.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/qt/test_fonts.h"
@@ -2382,6 +2383,334 @@ TEST_F(Journey, TurningUdpListeningOffDuringARunOnUdpAloneStopsRunAndSaysWhy) {
     EXPECT_EQ(boxes.Messages[1].Title, "Failed to open communication port");
     EXPECT_FALSE(Main().CBRun()->isChecked());
   }
+}
+
+// ---- Options files as people write them: by hand, in Notepad or in a UTF-8 editor, with comments, notes in
+// Latin-1, a line a program damaged and values no option can hold. The program tells each file once, in one box
+// that a screen reader reads whole through the accessibility bus (the file, each line, what was wrong and what
+// takes its place); closed, it leaves every line the user wrote byte for byte, except the binary ones, with the
+// broken headers made whole and the values it could not hold written as the values it used, which Python checks
+// on the bytes. Started again there is nothing to tell, and the file it wrote itself reads and writes back as it
+// was.
+
+// One line of a hand-written options file and what the program makes of it.
+struct HandWrittenLine {
+  enum Fate { Kept, Binary, BrokenHeader, Replaced };
+  std::string Bytes;  // as written, without its line break
+  Fate Becomes = Kept;
+  // Binary and BrokenHeader: what the box says after the line's excerpt. Replaced: why the value is no value of
+  // its setting.
+  std::string Why = {};
+  // Replaced: the value in use, which takes the stored one's place; empty for a PGN row's value (the row's own,
+  // which the box names).
+  std::string InUse = {};
+  // How the box prints the line (Binary) or the stored value (Replaced) when it holds bytes no text shows.
+  std::string Shown = {};
+};
+
+struct HandWrittenFile {
+  const char* Name;
+  std::string Bom, Eol;
+  std::vector<HandWrittenLine> Lines;
+};
+
+HandWrittenLine BrokenHeaderLine(const std::string& section) {
+  return {"[" + section, HandWrittenLine::BrokenHeader,
+          "the section header has no closing ']': it is read as [" + section +
+              "], and written whole when the file is next written"};
+}
+
+HandWrittenLine BinaryLine(const std::string& bytes, const std::string& shown, const std::string& byte) {
+  return {bytes, HandWrittenLine::Binary,
+          "holds " + byte + ": the line is not read, and it is left out when the file is next written", "", shown};
+}
+
+HandWrittenLine BadValue(const std::string& line, const std::string& why, const std::string& inUse = "",
+                         const std::string& shown = "") {
+  return {line, HandWrittenLine::Replaced, why, inUse, shown};
+}
+
+// The settings box as a screen reader has it: the window's name, the text of the message and the buttons it
+// offers, read through the accessibility bus; each box is grabbed and closed with the bus's Press on OK.
+struct BoxesHeard {
+  std::vector<test::AccessibleReading> YesNo;
+  std::vector<QSize> Sizes;  // of each yes/no box as it showed
+  std::vector<std::string> Others;
+  std::unique_ptr<test::AnswerModalDialogs> Answer;
+  explicit BoxesHeard(const std::string& grabName) {
+    Answer = std::make_unique<test::AnswerModalDialogs>([this, grabName](QWidget* dialog) {
+      if (qobject_cast<TFormYesNo*>(dialog)) {
+        YesNo.push_back(test::ReadAccessibleWindow(dialog));
+        Sizes.push_back(dialog->size());
+        Grab(dialog, grabName + "_" + std::to_string(YesNo.size()));
+        if (test::PressAccessibleButton(dialog, "OK")) return;
+        ADD_FAILURE() << "the box offers no OK on the accessibility bus";
+      } else {
+        Others.push_back(dialog->metaObject()->className() + std::string(" \"") + dialog->windowTitle().toStdString() +
+                         "\"");
+      }
+      dialog->close();
+    });
+  }
+};
+
+// Compares an options file the program saved with the one the user wrote, on their bytes. Arguments: the file
+// as written, as saved, and the fate of each written line, one a line: "keep", "drop", or the hex of the line the
+// program writes in its place (which keeps the written line's break). Prints every difference, then a count line.
+// With "--again" and two saves of the program instead, it prints every line of the second that is not the line of
+// the first, as "moved [section] key" for a value the program changed as it ran.
+constexpr const char* kCompareSavedOptionsPy = R"(import sys
+BOM = b'\xef\xbb\xbf'
+def lines(data):
+    bom = data.startswith(BOM)
+    parts = (data[3:] if bom else data).split(b'\n')
+    return bom, [p + b'\n' for p in parts[:-1]] + ([parts[-1]] if parts[-1] else [])
+def end(line):
+    return b'\r\n' if line.endswith(b'\r\n') else b'\n' if line.endswith(b'\n') else b''
+def body(line):
+    return line[:len(line) - len(end(line))]
+if sys.argv[1] == '--again':
+    (fbom, first), (sbom, second) = [lines(open(f, 'rb').read()) for f in sys.argv[2:4]]
+    if fbom != sbom: print('the byte-order mark is', 'lost' if fbom else 'added')
+    if len(first) != len(second): print('%d lines, then %d' % (len(first), len(second)))
+    section = b''
+    for number, (a, b) in enumerate(zip(first, second), 1):
+        if body(a).startswith(b'['): section = body(a)
+        key = body(a).split(b'=')[0]
+        if a == b: continue
+        if b'=' in body(a) and b.startswith(key + b'=') and end(a) == end(b):
+            print('moved %s %s' % (section.decode(errors='replace'), key.decode(errors='replace')))
+        else:
+            print('line %d was %r, is %r' % (number, a, b))
+    sys.exit(0)
+written, saved = open(sys.argv[1], 'rb').read(), open(sys.argv[2], 'rb').read()
+fates = open(sys.argv[3], 'rb').read().split()
+wbom, wlines = lines(written)
+sbom, slines = lines(saved)
+if len(fates) != len(wlines): print('%d fates for %d lines' % (len(fates), len(wlines)))
+if wbom != sbom: print('the byte-order mark is', 'lost' if wbom else 'added')
+eol = end(wlines[0])
+expected, dropped, kept, put = [], [], 0, 0
+for number, (line, fate) in enumerate(zip(wlines, fates), 1):
+    if fate == b'keep':
+        expected.append((number, line)); kept += 1
+    elif fate == b'drop':
+        dropped.append((number, body(line)))
+    else:
+        expected.append((number, bytes.fromhex(fate.decode()) + end(line))); put += 1
+at, added = 0, []
+for number, line in expected:
+    found = at
+    while found < len(slines) and slines[found] != line: found += 1
+    if found == len(slines):
+        print('line %d is not in the saved file as %r' % (number, line)); continue
+    added += slines[at:found]; at = found + 1
+added += slines[at:]
+for line in added:
+    b = body(line)
+    if end(line) != eol: print('the added line %r does not end as the file does' % line)
+    if any((c < 0x20 and c != 9) or c == 0x7f for c in b): print('the added line %r holds a control byte' % line)
+    if b and not (b.startswith(b'[') and b.endswith(b']')) and b'=' not in b: print('the added line %r is no setting' % line)
+for number, b in dropped:
+    if b in saved: print('the binary line %d is still there' % number)
+print('kept %d, written in use %d, left out %d' % (kept, put, len(dropped)))
+)";
+
+TEST_F(Journey, OptionsFilesAsPeopleWriteThemAreReadOutOnceAndKeptByteForByte) {
+  using L = HandWrittenLine;
+  const std::string nul(1, '\0');
+  const std::vector<HandWrittenFile> files = {
+      {"notepad_crlf_latin1",
+       "",
+       "\r\n",
+       {
+           {"# Boat options, edited by hand in Notepad"},
+           {"; Einstellungen f\xFCr das Boot"},
+           BrokenHeaderLine("FormOptions-Params"),
+           {"Notes about the \xE9quipement: check the GPS first"},
+           {"\xD6ldruckAnzeige=2"},
+           {"; MaxSavedMessages=99"},
+           BadValue("MaxSavedMessages=5", "is not a whole number in the range 1000..7000000", "10000"),
+           BadValue("SendHDG=2", "is not 0 or 1", "1"),
+           BadValue("NMEA0183BaudRate=4801", "is not one of 4800, 9600, 19200, 38400, 115200, 230400", "4800"),
+           BadValue("NMEA0183Termination=CR\xB7LF", "is not one of CR-LF, CR, LF, none", "CR-LF", "CR\\xB7LF"),
+           {"NMEA0183Port=/dev/ttyUSB-b\xE5t"},
+           {"NMEA0183RapidDelay = 500"},
+           BinaryLine("NMEA2000Port=/dev/" + nul + "ttyS1", "NMEA2000Port=/dev/\\x00ttyS1", "a NUL byte (0x00)"),
+           {"just some words about the boat"},
+           BadValue("RunStartDelay=-1", "is not a whole number in the range 0..600000", "0"),
+           BadValue("SelectedMainPage=21", "is not a whole number in the range 0..20", "1"),
+           {"#SendRMC=7"},
+           {""},
+           {"[N2kPGNOptions]"},
+           {"Frame_Depth.CBPGNEnabled=1"},
+           BadValue("Frame_Depth.EditSource=300", "is not a whole number in the range 0..253"),
+           BadValue("Frame_Depth.EditPriority=-4", "is not a whole number in the range 0..7"),
+       }},
+      {"utf8_editor_lf_bom",
+       "\xEF\xBB\xBF",
+       "\n",
+       {
+           {"; Tidewell \xE2\x80\x94 options for \"M\xC3\xA5sen\""},
+           {"[FormOptions-Params]"},
+           {"# \xC3\x96lpumpe vor dem Start pr\xC3\xBC"
+            "fen"},
+           BadValue("CANBusBaudrate=250001", "is not one of 125000, 250000, 500000, 1000000", "250000"),
+           BadValue("NMEA2000BaudRate=57600", "is not one of 115200, 230400, 460800", "115200"),
+           BadValue("DeviceListRequestSource=252", "is not a whole number in the range 0..251", "251"),
+           BadValue("OpenMessageListAtStart=yes", "is not 0 or 1", "0"),
+           BadValue("ActisenseStartByte=0x95", "is not one of 0x93, 0x94, 147, 148", "0x93"),
+           BadValue("EngineMaxSpeed=3000 rpm", "is not a number", "50"),
+           {"NMEA0183Port=/dev/serial/by-id/usb-B\xC3\xA5t_GPS-if00"},
+           BinaryLine("\x01\x02\x03\x04 sector 7", "\\x01\\x02\\x03\\x04 sector 7", "the byte 0x01"),
+           {"  indented text, \xC2\xB0"
+            "C and \xE2\x82\xAC  "},
+           BrokenHeaderLine("N2kPGNOptions"),
+           BadValue("Frame_Depth.CBPGNEnabled=maybe", "is not a check box state (0 clear, 1 ticked, 2 greyed)"),
+           BadValue("Frame_Depth.EditSendDelay=300", "is not in the range 0..253"),
+           BadValue("Frame_Depth.EditReference=50", "is not in the range -10..10"),
+       }},
+  };
+  const std::string py = test::PythonWith("sys");
+  const auto compare = dir.Write("compare_saved_options.py", kCompareSavedOptionsPy);
+  const std::regex inUseTold(R"re("([^"]*)"( is used, and)? takes its place when the settings are next saved\.)re");
+  for (const HandWrittenFile& f : files) {
+    SCOPED_TRACE(f.Name);
+    std::string written = f.Bom;
+    for (const L& line : f.Lines) written += line.Bytes + f.Eol;
+    const auto path = dir.Write(std::string(f.Name) + ".ini", written);
+    std::string fates;
+    size_t kept = 0, replaced = 0, dropped = 0;
+    QSize shownSize;
+    {
+      BoxesHeard boxes(std::string("hand_written_") + f.Name);
+      StartWithFile(path);
+      Step s("settings problems box",
+             std::string("start with the options file ") + f.Name + "; read the box through the accessibility bus; OK");
+      ASSERT_TRUE(test::WaitUntil([&] { return !boxes.YesNo.empty(); }, 10000)) << "nothing is reported";
+      const test::AccessibleReading& box = boxes.YesNo[0];
+      shownSize = boxes.Sizes[0];
+      EXPECT_EQ(box.Name, "Tidewell");
+      EXPECT_EQ(box.Buttons, std::vector<std::string>{"OK"});
+      ASSERT_EQ(box.Texts.size(), 1u) << "the box reads as " << box.Texts.size() << " texts";
+      const std::string& text = box.Texts[0];
+      EXPECT_NE(text.find("ERROR\n"), std::string::npos) << text;
+      EXPECT_NE(text.find("The settings file " + path.string() + " is damaged:"), std::string::npos) << text;
+      EXPECT_NE(text.find("A setting that is not read keeps its default."), std::string::npos) << text;
+      EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << "the box shows bytes as garbage:\n" << text;
+      std::string section;
+      for (size_t i = 0; i < f.Lines.size(); ++i) {
+        const L& line = f.Lines[i];
+        const std::string n = std::to_string(i + 1);
+        if (line.Becomes != L::Binary && !line.Bytes.empty() && line.Bytes[0] == '[')
+          section = line.Bytes.substr(1, line.Bytes.find(']') - 1);
+        switch (line.Becomes) {
+          case L::Kept:
+            EXPECT_EQ(text.find("line " + n + " \""), std::string::npos) << "line " << n << " is told:\n" << text;
+            EXPECT_EQ(text.find(", line " + n + " ("), std::string::npos) << "line " << n << " is told:\n" << text;
+            fates += "keep\n";
+            ++kept;
+            break;
+          case L::Binary:
+          case L::BrokenHeader: {
+            const std::string told =
+                "line " + n + " \"" + (line.Shown.empty() ? line.Bytes : line.Shown) + "\" " + line.Why;
+            EXPECT_NE(text.find(told), std::string::npos) << "the box does not say \"" << told << "\":\n" << text;
+            if (line.Becomes == L::Binary) {
+              fates += "drop\n";
+              ++dropped;
+            } else {
+              fates += test::HexOf("[" + section + "]") + "\n";
+              ++replaced;
+            }
+            break;
+          }
+          case L::Replaced: {
+            const size_t eq = line.Bytes.find('=');
+            const std::string item = line.Bytes.substr(0, eq), stored = line.Bytes.substr(eq + 1);
+            const std::string told = path.string() + ", line " + n + " ([" + section + "] " + item + "): the value \"" +
+                                     (line.Shown.empty() ? stored : line.Shown) + "\" " + line.Why + "; ";
+            const size_t at = text.find(told);
+            if (at == std::string::npos) {
+              ADD_FAILURE() << "the box does not say \"" << told << "\":\n" << text;
+              fates += "keep\n";
+              break;
+            }
+            // ... and what the program goes on with, which the next save writes in the stored value's place.
+            const std::string rest = text.substr(at + told.size(), text.find('\n', at) - at - told.size());
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(rest, m, inUseTold)) << "the box does not say what takes its place: " << rest;
+            const std::string inUse = m[1].str();
+            if (!line.InUse.empty()) {
+              EXPECT_EQ(inUse, line.InUse) << item;
+            }
+            fates += test::HexOf(item + "=" + inUse) + "\n";
+            ++replaced;
+            break;
+          }
+        }
+      }
+      Step closing("main window", "close: the settings are saved");
+      Main().close();
+      ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
+      QTest::qWait(50);
+      EXPECT_EQ(boxes.YesNo.size(), 1u) << "a second settings box: " << boxes.YesNo.back().Texts[0];
+      EXPECT_TRUE(boxes.Others.empty()) << boxes.Others[0];
+      StopProgram();
+    }
+    const std::string saved = test::TempDir::Read(path);
+    const auto writtenFile = dir.Write(std::string(f.Name) + ".written", written);
+    const auto fatesFile = dir.Write(std::string(f.Name) + ".fates", fates);
+    const auto firstSave = dir.Write(std::string(f.Name) + ".saved", saved);
+    const std::string counts = "kept " + std::to_string(kept) + ", written in use " + std::to_string(replaced) +
+                               ", left out " + std::to_string(dropped) + "\n";
+    {
+      Step s("the options file", "after the program saved it: its bytes, as Python reads them");
+      EXPECT_TRUE(IniFileProblems(path).empty()) << IniFileProblems(path)[0].Text;
+      // The box was fitted to the long message for this message only: the size it keeps for the next one is not
+      // that size.
+      const size_t pos = saved.find("\nFormYesNo=");
+      ASSERT_NE(pos, std::string::npos) << "the box's position is not saved";
+      std::istringstream position(saved.substr(pos + 11, saved.find('\n', pos + 1) - pos - 11));
+      std::vector<std::string> parts;
+      for (std::string part; std::getline(position, part, ',');) parts.push_back(part);
+      if (!parts.empty() && !parts.back().empty() && parts.back().back() == '\r') parts.back().pop_back();
+      ASSERT_EQ(parts.size(), 4u) << saved.substr(pos, 40);
+      EXPECT_NE(parts[2] + "x" + parts[3], std::to_string(shownSize.width()) + "x" + std::to_string(shownSize.height()))
+          << "the box keeps the size fitted to the long message";
+      std::string out;
+      if (!py.empty()) {
+        EXPECT_TRUE(test::RunPython(py, compare, {writtenFile.string(), path.string(), fatesFile.string()}, out));
+        EXPECT_EQ(out, counts);
+      }
+    }
+    {
+      BoxesHeard again(std::string("hand_written_again_") + f.Name);
+      StartWithFile(path);
+      Step s("main window", "started again on the file the program saved: nothing to tell; close");
+      test::WaitUntil([&] { return !again.YesNo.empty(); }, 500);
+      EXPECT_TRUE(GlobalIniReadOrder()->ReadProblems().empty()) << GlobalIniReadOrder()->ReadProblems()[0];
+      EXPECT_TRUE(again.YesNo.empty()) << "a settings box at the second start: " << again.YesNo[0].Texts[0];
+      Main().close();
+      ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
+      QTest::qWait(50);
+      EXPECT_TRUE(again.Others.empty()) << again.Others[0];
+      StopProgram();
+    }
+    if (py.empty()) continue;
+    // The file the program wrote reads and writes back as it was: the same byte-order mark, lines and line
+    // breaks, and the user's lines still as they were written. Only the simulated instruments' values may differ,
+    // which the simulation moves as it runs (the GDOP it works out from the PDOP and TDOP once it has run a step).
+    Step s("the options file", "after the program saved it again");
+    std::string out;
+    EXPECT_TRUE(test::RunPython(py, compare, {"--again", firstSave.string(), path.string()}, out));
+    std::istringstream changes(out);
+    for (std::string change; std::getline(changes, change);)
+      EXPECT_EQ(change.rfind("moved [Controls] ", 0), 0u) << change;
+    EXPECT_TRUE(test::RunPython(py, compare, {writtenFile.string(), path.string(), fatesFile.string()}, out));
+    EXPECT_EQ(out, counts);
+  }
+  if (py.empty()) TW_PEER_MISSING() << "no /usr/bin/python3: the saved files' bytes were not compared";
 }
 
 }  // namespace
