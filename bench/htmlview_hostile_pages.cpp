@@ -16,10 +16,13 @@
 #include <sys/resource.h>
 
 #include <QImage>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "bench/support/htmlview_bench.h"
 #include "htmlview/control/ui/doc_viewer.h"
+#include "htmlview/images/tests/gif_builder.h"
 
 using namespace tidewell::htmlview;
 
@@ -51,6 +54,17 @@ std::u16string ColspanCellsOverRowsPage() {
   return s;
 }
 
+// A table of 1,049 cells spanning 1,000 columns each (nearly all of the grid budget a page's tables share),
+// then 700 ordinary tables of three cells, one spanning two columns, each laid out on its full grid (59 KB):
+//   build/release/bench/bench_htmlview_hostile_pages --benchmark_filter=HostileThenOrdinaryTables
+std::u16string HostileThenOrdinaryTablesPage() {
+  std::u16string s = u"<table><tr>";
+  for (int i = 0; i < 1049; ++i) s += u"<td colspan=1000>x</td>";
+  s += u"</tr></table>\n";
+  for (int i = 0; i < 700; ++i) s += u"<table><tr><td colspan=2>head<tr><td>a<td>b</table>\n";
+  return s;
+}
+
 std::u16string ColSpecsRowSpanPage() {
   return u"<table><col span=10000><tr><td rowspan=65534>x</table>";
 }
@@ -75,17 +89,107 @@ void LoadLayOutAndPaint(benchmark::State& state, const std::u16string& page) {
   state.counters["peak_rss_MB"] = PeakRssMegabytes();
 }
 
+// Pages of pictures, each iteration the first showing of its page (the viewer keeps no picture from the
+// iteration before), in a viewer started as the program starts it (the error picture loaded, the window
+// system's decoders installed):
+// - FullFrameGifs: five 7,000 x 7,000 GIFs whose frame covers the screen (777 KB each, 196 MB once decoded),
+//   served by the host; the first fits the document's cap on decoded pictures, the other four are refused
+//   from their headers and show as failed pictures;
+// - PicturesNearTheCap: three 4,000 x 4,000 GIFs (64 MB each once decoded) and a 7,000 x 7,000 one, which
+//   the cap then refuses from its header;
+// - GifFramesWiderThanScreens: a 1.75 KB page of twenty 32-byte GIFs whose 65,300 x 65,535 frames overhang
+//   20 x 2,011 screens (the fuzzer's file, its code size of 0 refused once decoding starts).
+//
+//   taskset -c 0 /usr/bin/time -v build/release/bench/bench_htmlview_hostile_pages --benchmark_filter=FullFrameGifs
+//   ... --benchmark_filter=PicturesNearTheCap, ... --benchmark_filter=GifFramesWiderThanScreens
+
+// A w x h GIF whose one frame covers its screen: diagonal bands of 96 pixels in four colours, or with `dense`
+// a code stream of one pixel (the rest of the frame keeps colour 0: a few dozen bytes).
+std::vector<uint8_t> ScreenGif(int w, int h, bool dense) {
+  test::GifBuilder b(w, h, 4);
+  if (dense) {
+    b.Descriptor(0, 0, w, h, false);
+    b.Data(2, test::PackCodes({{4, 3}, {1, 3}, {5, 3}}));
+  } else {
+    b.FrameOf(0, 0, w, h, [w](size_t i) { return static_cast<int>((i % w / 96 + i / w / 96) & 3); });
+  }
+  b.Trailer();
+  return b.data;
+}
+
+std::u16string ImgPage(int count) {
+  std::u16string s;
+  for (int i = 1; i <= count; ++i) s += u"<img src=\"" + tidewell::bench::Num16(i) + u".gif\">";
+  return s;
+}
+
+// Twenty names for the fuzzer's 32-byte GIF, each padded differently, so each is a picture of its own.
+std::u16string GifFramesWiderThanScreensPage() {
+  std::u16string s;
+  std::u16string pad;
+  for (int i = 0; i < 20; ++i, pad += u"=")
+    s += u"<img src=\"data:image/gif;base64,R0lGODlhFADbB4AAAAAAAP///ywAAAAAFP///wAAADs=" + pad + u"\">";
+  return s;
+}
+
+// `pictures(i)`: the bytes served for "<i>.gif".
+void LoadPicturesPage(benchmark::State& state, const std::u16string& page,
+                      const std::function<const std::vector<uint8_t>*(int)>& pictures) {
+  static const bool started = [] {
+    InitDocViewer();
+    return true;
+  }();
+  (void)started;
+  TDocViewer v;
+  v.SetBorderStyle(htNone);
+  v.SetLoadCursor(crDefault);
+  v.SetImageCacheCount(0);
+  v.resize(800, 600);
+  v.OnImageRequest = [&](TDocViewer*, const std::u16string& src, const std::vector<uint8_t>*& stream) {
+    stream = pictures(std::stoi(std::string(src.begin(), src.end())));
+  };
+  QImage target(800, 600, QImage::Format_RGB32);
+  for (auto _ : state) {
+    v.LoadFromString(page);
+    v.PaintPanel()->render(&target);
+  }
+  state.counters["page_bytes"] = static_cast<double>(page.size());
+  state.counters["peak_rss_MB"] = PeakRssMegabytes();
+}
+
+void BM_FullFrameGifs(benchmark::State& state) {
+  const std::vector<uint8_t> gif = ScreenGif(7000, 7000, false);
+  state.counters["gif_bytes"] = static_cast<double>(gif.size());
+  LoadPicturesPage(state, ImgPage(5), [&](int) { return &gif; });
+}
+void BM_PicturesNearTheCap(benchmark::State& state) {
+  const std::vector<uint8_t> big = ScreenGif(7000, 7000, true);
+  const std::vector<uint8_t> pictures[] = {ScreenGif(4000, 4000, true), ScreenGif(4001, 4000, true),
+                                           ScreenGif(4002, 4000, true)};
+  LoadPicturesPage(state, ImgPage(4), [&](int i) { return i <= 3 ? &pictures[i - 1] : &big; });
+}
+void BM_GifFramesWiderThanScreens(benchmark::State& state) {
+  LoadPicturesPage(state, GifFramesWiderThanScreensPage(), [](int) { return nullptr; });
+}
+BENCHMARK(BM_FullFrameGifs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PicturesNearTheCap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GifFramesWiderThanScreens)->Unit(benchmark::kMillisecond);
+
 void BM_ColspanCells(benchmark::State& state) { LoadLayOutAndPaint(state, ColspanCellsPage()); }
 void BM_ColspanCellsOverRows(benchmark::State& state) {
   LoadLayOutAndPaint(state, ColspanCellsOverRowsPage());
 }
 void BM_GifScreens(benchmark::State& state) { LoadLayOutAndPaint(state, GifScreensPage()); }
 void BM_ColSpecsRowSpan(benchmark::State& state) { LoadLayOutAndPaint(state, ColSpecsRowSpanPage()); }
+void BM_HostileThenOrdinaryTables(benchmark::State& state) {
+  LoadLayOutAndPaint(state, HostileThenOrdinaryTablesPage());
+}
 
 BENCHMARK(BM_ColspanCells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColspanCellsOverRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GifScreens)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColSpecsRowSpan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileThenOrdinaryTables)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "definitions/n2k_message_out.h"
 #include "definitions/pgn_field.h"
 #include "definitions/pgn_header.h"
+#include "foundation/ui/checked_change.h"
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/edit_double_ini.h"
 #include "messages/data_source_registry.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -144,15 +146,18 @@ TFormAddEditMessageField::TFormAddEditMessageField(QWidget* parent) : QDialog(pa
   f->addRow(buttons);
   connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(RBControl, &QRadioButton::clicked, this, [this] { SetMode(mControl); });
-  connect(RBConstant, &QRadioButton::clicked, this,
-          [this] { SetMode(FHasEnums ? mEnumConstant : mNumericConstant); });
+  ConnectCheckedChange(RBControl, this, [this](bool) { SetMode(mControl); });
+  ConnectCheckedChange(RBConstant, this, [this](bool) { SetMode(FHasEnums ? mEnumConstant : mNumericConstant); });
 }
 
 void TFormAddEditMessageField::SetMode(TMode AMode) {
   FMode = AMode;
-  RBControl->setChecked(AMode == mControl);
-  RBConstant->setChecked(AMode != mControl);
+  {
+    // The buttons show the mode; only the user's choice of a button sets it.
+    const QSignalBlocker control(RBControl), constant(RBConstant);
+    RBControl->setChecked(AMode == mControl);
+    RBConstant->setChecked(AMode != mControl);
+  }
   CBDataSources->setVisible(AMode == mControl);
   CBEnumValues->setVisible(AMode == mEnumConstant);
   if (EditConstantValue) EditConstantValue->Widget()->setVisible(AMode == mNumericConstant);

@@ -227,10 +227,10 @@ void TNMEA0183Field::AppendAsStr(std::string_view Data, std::string& Out) const 
 }
 
 std::string TNMEA0183Field::GetAsFmtStr(std::string_view Data, const TFormatSettings& Fmt) const {
-  const std::string raw = GetRawStr(Data);
-  double value = 0;
-  if (raw == kNA || !TryStrToFloat(raw, value, NMEA0183FieldFormatSettings())) return {};
-  return FormatGeneral(value, Fmt);
+  const std::string_view raw = RawView(Data);
+  std::string text;
+  if (raw != kNA) AppendGeneralOfNumberText(text, raw, NMEA0183FieldFormatSettings(), Fmt);
+  return text;
 }
 
 std::string TNMEA0183Field::GetAsHtml(std::string_view Data) const {

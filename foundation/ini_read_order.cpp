@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -181,8 +182,8 @@ std::string TkRegistryIniFile::ReadString(const std::string& section, const std:
 
 std::string TkRegistryIniFile::Where(const std::string& section, const std::string& item) const {
   const auto file = RegistryStoreFile(FKey, SectionKey(section));
-  return (file ? file->string() + ", " : std::string()) + "key " + RegistryRootName(FKey) + "\\" +
-         SectionKey(section) + ", value " + item;
+  return (file ? file->string() + ", " : std::string()) + "key " + RegistryRootName(FKey) + "\\" + SectionKey(section) +
+         ", value " + item;
 }
 
 void TkRegistryIniFile::WriteString(const std::string& section, const std::string& item, const std::string& value) {
@@ -426,12 +427,19 @@ void TIniReadOrder::ReportFileProblems(const TCustomIniFile& file) {
     i = last + 1;
   }
   if (i < problems.size()) text += "\nand " + std::to_string(problems.size() - i) + " more damaged lines";
-  text += "\nA setting that is not read keeps its default.";
+  if (std::any_of(problems.begin(), problems.end(), [](const TIniProblem& p) { return p.NotRead; }))
+    text += "\nA setting that is not read keeps its default.";
   ReportReadProblem(text);
 }
 
+std::string TIniReadOrder::ItemKey(const std::string& order, const std::string& sec, const std::string& item) {
+  std::string name = TrimText(order);
+  if (name.empty()) name.push_back('U');
+  return name + '\n' + LowerAscii(sec) + '\n' + LowerAscii(item);
+}
+
 void TIniReadOrder::ReportBadValue(const std::string& order, const std::string& sec, const std::string& item,
-                                   const std::string& why) {
+                                   const std::string& why, const std::optional<std::string>& valueInUse) {
   TOneReadOrder* resolved = FindReadOrder(order);
   if (!resolved) return;
   for (const auto& location : resolved->Snapshot()) {
@@ -439,9 +447,22 @@ void TIniReadOrder::ReportBadValue(const std::string& order, const std::string& 
     TCustomIniFile& file = *location->IniFile();
     const std::string value = file.ReadString(sec, item, kMissingValue);
     if (value == kMissingValue) continue;
+    const std::string key = ItemKey(order, sec, item);
+    std::optional<std::string> inUse = valueInUse;
+    std::string instead;
+    if (inUse) {
+      instead = "\"" + PrintableBytes(*inUse) + "\" is used, and takes its place when the settings are next saved.";
+    } else if (auto def = FReadDefaults.find(key); def != FReadDefaults.end()) {
+      inUse = def->second;
+      instead =
+          "the default is used: \"" + PrintableBytes(*inUse) + "\" takes its place when the settings are next saved.";
+    } else {
+      instead = "the default is used.";
+    }
+    if (inUse) FRepairs[key] = TRepair{TrimText(order).empty() ? "U" : TrimText(order), sec, item, *inUse};
     const std::string where = file.Where(sec, item);
     if (FReported.insert("value:" + where).second)
-      ReportReadProblem(where + ": the value \"" + PrintableBytes(value) + "\" " + why + "; the default is used.");
+      ReportReadProblem(where + ": the value \"" + PrintableBytes(value) + "\" " + why + "; " + instead);
     return;
   }
 }
@@ -464,6 +485,7 @@ std::string TIniReadOrder::ReadString(const std::string& order, const std::strin
   if (sec.empty() || item.empty()) return def;
   TOneReadOrder* resolved = FindReadOrder(order);
   if (!resolved) return def;
+  if (def != kMissingValue) FReadDefaults[ItemKey(order, sec, item)] = def;
   auto locations = resolved->Snapshot();
   for (size_t i = 0; i < locations.size(); ++i) {
     if (!locations[i] || !locations[i]->IniFile()) continue;
@@ -477,15 +499,38 @@ std::string TIniReadOrder::ReadString(const std::string& order, const std::strin
   return def;
 }
 
-void TIniReadOrder::WriteString(const std::string& order, const std::string& sec, const std::string& item,
-                                const std::string& s) {
-  if (sec.empty() || item.empty()) return;
-  TOneReadOrder* resolved = FindReadOrder(order);
-  if (!resolved) return;
-  for (const auto& location : resolved->Snapshot()) {
+void TIniReadOrder::WriteOrder(TOneReadOrder& order, const std::string& sec, const std::string& item,
+                               const std::string& s) {
+  for (const auto& location : order.Snapshot()) {
     if (!location || !location->IniFile() || location->IniFile()->FileName().empty()) continue;
     if (WriteLocation(*location, sec, item, s) && !FWriteAll) break;
   }
+}
+
+void TIniReadOrder::WriteRepairs() {
+  if (FWritingRepairs || FRepairs.empty()) return;
+  FWritingRepairs = true;
+  std::map<std::string, TRepair> repairs;
+  repairs.swap(FRepairs);
+  for (const auto& [key, repair] : repairs) {
+    try {
+      if (TOneReadOrder* order = FindReadOrder(repair.Order))
+        WriteOrder(*order, repair.Section, repair.Item, repair.Value);
+    } catch (...) {
+    }
+  }
+  FWritingRepairs = false;
+}
+
+void TIniReadOrder::WriteString(const std::string& order, const std::string& sec, const std::string& item,
+                                const std::string& s) {
+  if (sec.empty() || item.empty() || TrimText(order) == "-") return;
+  // The caller's own value wins over a value in use still to be written; the others go out with this save.
+  FRepairs.erase(ItemKey(order, sec, item));
+  WriteRepairs();
+  TOneReadOrder* resolved = FindReadOrder(order);
+  if (!resolved) return;
+  WriteOrder(*resolved, sec, item, s);
 }
 
 }  // namespace tidewell

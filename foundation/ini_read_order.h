@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -155,10 +156,15 @@ class TIniReadOrder {
   void BeginFinalSavePass() { FFinalPass = true; }
 
   // Reports, once per run and location, a value that its setting cannot hold: where the value was read from
-  // (file and line, or registry file and key), the value, `why`, and that the default is used. The report goes
-  // to the settings problem handler (SetSettingsProblemHandler) and into ReadProblems.
-  void ReportBadValue(const std::string& order, const std::string& sec, const std::string& item,
-                      const std::string& why);
+  // (file and line, or registry file and key), the value, `why`, and what is used instead. The report goes to the
+  // settings problem handler (SetSettingsProblemHandler) and into ReadProblems.
+  // From then on the setting holds the value in use: the next write through this store (the program's next save,
+  // whatever it writes) writes that value into the order, unless the caller writes the item itself first, so that
+  // the next start reads it and tells nothing. The value in use is `valueInUse`, or else the default the caller
+  // gave when it last read the item through ReadString; without either nothing is written and the report says
+  // that the default is used.
+  void ReportBadValue(const std::string& order, const std::string& sec, const std::string& item, const std::string& why,
+                      const std::optional<std::string>& valueInUse = std::nullopt);
   // Every problem reported on reading this run (damaged ini files with their lines, values a setting cannot
   // hold), in order.
   const std::vector<std::string>& ReadProblems() const { return FReadProblems; }
@@ -189,6 +195,16 @@ class TIniReadOrder {
   void ReportReadProblem(const std::string& text);
   // The lines of an ini file that cannot be read, reported the first time the file is opened this run.
   void ReportFileProblems(const TCustomIniFile& file);
+  void WriteOrder(TOneReadOrder& order, const std::string& sec, const std::string& item, const std::string& s);
+  // Writes the values in use of the settings reported as bad (ReportBadValue) that no caller has written since.
+  void WriteRepairs();
+  // The key under which an item of an order is remembered: the order as FindReadOrder names it, section and item
+  // without regard to case.
+  static std::string ItemKey(const std::string& order, const std::string& sec, const std::string& item);
+
+  struct TRepair {
+    std::string Order, Section, Item, Value;
+  };
 
   bool FWriteAll = false;
   std::map<std::string, std::shared_ptr<TOneReadOrder>> FOrderList;
@@ -204,6 +220,11 @@ class TIniReadOrder {
   std::string FLastErrorMessage;
   std::vector<std::string> FReadProblems;
   std::set<std::string> FReported;  // files and values already reported
+  // The default each item was last read with (ItemKey), the value in use should the item be reported as bad.
+  std::map<std::string, std::string> FReadDefaults;
+  // Settings reported as bad whose value in use is still to be written (ItemKey).
+  std::map<std::string, TRepair> FRepairs;
+  bool FWritingRepairs = false;
 };
 
 // The question asked on a failed settings write: (message, error flag, message-box flags) -> answer code. The

@@ -140,8 +140,23 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// Exactly eight decimal digits of n (below 10^8, zeros in front) written backwards from End: two halves of four
+// digits, so that the divisions of one do not wait for those of the other.
+char* EightDigitsBefore(char* End, uint32_t n) {
+  const uint32_t high = n / 10000, low = n % 10000;
+  std::memcpy(End - 2, kDigitPairs + (low % 100) * 2, 2);
+  std::memcpy(End - 4, kDigitPairs + (low / 100) * 2, 2);
+  std::memcpy(End - 6, kDigitPairs + (high % 100) * 2, 2);
+  std::memcpy(End - 8, kDigitPairs + (high / 100) * 2, 2);
+  return End - 8;
+}
+
 // The decimal digits of n written backwards from End (at least one); returns the first.
 char* DigitsBefore(char* End, uint64_t n) {
+  while (n >= 100000000) {
+    End = EightDigitsBefore(End, static_cast<uint32_t>(n % 100000000));
+    n /= 100000000;
+  }
   while (n >= 100) {
     const size_t pair = static_cast<size_t>(n % 100) * 2;
     n /= 100;
@@ -649,8 +664,45 @@ std::string FormatHex(uint64_t v, int minDigits) {
   return digits;
 }
 
+namespace {
+
+// A plain decimal (digits with at most one separator, no exponent) of at most 15 digits: the digits as an integer
+// n and the count of decimals k. n is exact in a double, as is 10^k, and the quotient of two exact doubles is
+// rounded once, to the double nearest to n / 10^k, as the reading of the text rounds it. False for anything
+// else, which the general reading takes.
+bool ReadShortDecimal(std::string_view text, char Separator, double& out) {
+  if (text.empty() || text.size() > 16) return false;
+  uint64_t n = 0;
+  int digits = 0, decimals = -1;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c - '0') < 10) {
+      n = n * 10 + static_cast<uint64_t>(c - '0');
+      ++digits;
+      if (decimals >= 0) ++decimals;
+    } else if (c == Separator && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || digits > 15) return false;
+  out = decimals > 0 ? static_cast<double>(n) / kExactPowersOfTen[decimals] : static_cast<double>(n);
+  return true;
+}
+
+}  // namespace
+
 bool TryStrToFloat(std::string_view text, double& out, const TFormatSettings& fs) {
   text = Trim(text);
+  {
+    const bool negative = !text.empty() && text.front() == '-';
+    double value = 0;
+    if (ReadShortDecimal(negative || (!text.empty() && text.front() == '+') ? text.substr(1) : text,
+                         fs.DecimalSeparator, value)) {
+      out = negative ? -value : value;
+      return true;
+    }
+  }
   std::string norm;
   norm.reserve(text.size());
   size_t i = 0;
@@ -704,6 +756,62 @@ bool TryStrToFloat(std::string_view text, double& out, const TFormatSettings& fs
 double StrToFloatDef(std::string_view text, double def, const TFormatSettings& fs) {
   double v;
   return TryStrToFloat(text, v, fs) ? v : def;
+}
+
+bool AppendGeneralOfNumberText(std::string& Out, std::string_view text, const TFormatSettings& readFs,
+                               const TFormatSettings& writeFs) {
+  const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* const intFirst = p;
+  while (p < end && isDigit(*p)) ++p;
+  const char* const intEnd = p;
+  const char* fracFirst = p;
+  const char* fracEnd = p;
+  if (p < end && *p == readFs.DecimalSeparator) {
+    fracFirst = ++p;
+    while (p < end && isDigit(*p)) ++p;
+    fracEnd = p;
+  }
+  if (p == end && (intEnd > intFirst || fracEnd > fracFirst)) {
+    const char* intDigits = intFirst;
+    while (intDigits < intEnd && *intDigits == '0') ++intDigits;
+    while (fracEnd > fracFirst && fracEnd[-1] == '0') --fracEnd;
+    const auto intCount = static_cast<size_t>(intEnd - intDigits);
+    const auto fracCount = static_cast<size_t>(fracEnd - fracFirst);
+    if (intCount == 0 && fracCount == 0) {
+      Out += '0';  // a negative zero too
+      return true;
+    }
+    // Fixed notation from 1E-5 up to below 1E15: at most four zeros after the separator before the first digit.
+    size_t leadingZeros = 0;
+    if (intCount == 0)
+      while (fracFirst[leadingZeros] == '0') ++leadingZeros;
+    if (intCount + fracCount - leadingZeros <= 15 && leadingZeros <= 4) {
+      char buf[40];
+      char* w = buf;
+      if (negative) *w++ = '-';
+      if (intCount > 0) {
+        std::memcpy(w, intDigits, intCount);
+        w += intCount;
+      } else {
+        *w++ = '0';
+      }
+      if (fracCount > 0) {
+        *w++ = writeFs.DecimalSeparator;
+        std::memcpy(w, fracFirst, fracCount);
+        w += fracCount;
+      }
+      Out.append(buf, static_cast<size_t>(w - buf));
+      return true;
+    }
+  }
+  double value = 0;
+  if (!TryStrToFloat(text, value, readFs)) return false;
+  AppendGeneral(Out, value, writeFs);
+  return true;
 }
 
 bool TryStrToInt64(std::string_view text, int64_t& out) {

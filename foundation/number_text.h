@@ -108,6 +108,13 @@ std::string FormatHex(uint64_t v, int minDigits = 1);
 // with at most one separator, optional exponent ("1e5", "1E-7"). No thousands separators, nothing else.
 bool TryStrToFloat(std::string_view text, double& out, const TFormatSettings& fs = DotFormatSettings());
 double StrToFloatDef(std::string_view text, double def, const TFormatSettings& fs = DotFormatSettings());
+// Reads text as TryStrToFloat does with readFs and appends the number as AppendGeneral writes it with writeFs (15
+// significant digits); false, and nothing appended, when the text is not a number. A plain decimal text (an
+// optional '-', digits and at most one decimal separator) of at most 15 significant digits whose general text is
+// in fixed notation, as sentence fields and log entries are, is rewritten digit by digit: such a number comes back
+// from binary with the same 15 digits, so the text is the same without the two conversions.
+bool AppendGeneralOfNumberText(std::string& Out, std::string_view text, const TFormatSettings& readFs,
+                               const TFormatSettings& writeFs);
 
 // Reads an integer: optional blanks and sign, decimal digits, or hexadecimal after "$", "0x" or "0X".
 // Fails on overflow.

@@ -75,11 +75,11 @@ void WriteSetting(const std::string& order, const std::string& section, const st
 }
 
 void ReportBadSetting(const std::string& order, const std::string& section, const std::string& item,
-                      const std::string& why) {
+                      const std::string& why, const std::optional<std::string>& valueInUse) {
   std::lock_guard<std::recursive_mutex> guard(StoreLock());
   if (!gStore) return;
   try {
-    gStore->ReportBadValue(order, section, item, why);
+    gStore->ReportBadValue(order, section, item, why, valueInUse);
   } catch (...) {
   }
 }
@@ -95,7 +95,9 @@ void BeginFinalSettingsSavePass() {
 }
 
 double ReadSettingFloat(const std::string& order, const std::string& section, const std::string& item, double def) {
-  return DotStrToFloatDef(ReadSetting(order, section, item, ""), def);
+  // Read with the missing-value text, not "": an empty text is no default the caller uses.
+  const std::string text = ReadSetting(order, section, item, kMissingValue);
+  return text == kMissingValue ? def : DotStrToFloatDef(text, def);
 }
 
 void WriteSettingFloat(const std::string& order, const std::string& section, const std::string& item, double value,

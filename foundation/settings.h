@@ -11,6 +11,7 @@
 // store's error path (LastErrorMessage, OnWriteError, and the "Stop showing errors?" question once the user
 // interface has installed it). Calls are serialised by a lock, so any thread may use them.
 
+#include <optional>
 #include <string>
 
 namespace tidewell {
@@ -36,11 +37,14 @@ std::string ReadSetting(const std::string& order, const std::string& section, co
 void WriteSetting(const std::string& order, const std::string& section, const std::string& item,
                   const std::string& value);
 
-// A value read that its setting cannot hold (not a number where one belongs, ...): reported once per run, naming
-// the file and line (or registry key) it came from, the value and `why` ("is not a number"); the caller uses the
-// default. See TIniReadOrder::ReportBadValue.
+// A value read that its setting cannot hold (not a number where one belongs, out of its range, ...): reported once
+// per run, naming the file and line (or registry key) it came from, the value, `why` ("is not a number") and what
+// is used instead. The value in use, `valueInUse`, or else the default given to the last ReadSetting of the item,
+// is what the next save writes in its place (whatever that save writes), so that the next start finds nothing to
+// tell. A caller that uses another value than that default (a value clamped into range) passes it. See
+// TIniReadOrder::ReportBadValue.
 void ReportBadSetting(const std::string& order, const std::string& section, const std::string& item,
-                      const std::string& why);
+                      const std::string& why, const std::optional<std::string>& valueInUse = std::nullopt);
 
 // Ends the present save pass: the next failed write may ask again (TIniReadOrder::EndSavePass).
 void EndSettingsSavePass();

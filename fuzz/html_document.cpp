@@ -23,6 +23,7 @@
 #include "htmlview/document/text_measure.h"
 #include "htmlview/forms/form_document_builder.h"
 #include "htmlview/htmlview_library.h"
+#include "htmlview/images/ht_image.h"
 #include "htmlview/input/buffer.h"
 #include "htmlview/parser/html_parser.h"
 #include "htmlview/tests/null_canvas.h"
@@ -202,6 +203,9 @@ void Print(const ThtDocument& doc, TCheckingCanvas& canvas) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static TFixedFonts* fonts = [] {
     InitHtmlView();
+    // The program's start-up loads the error picture and the placeholder (the viewer's init): a picture that
+    // fails then shows the error picture and is not asked for again at every layout.
+    LoadBuiltInImages();
     auto* f = new TFixedFonts;
     SetFontProvider(f);
     return f;

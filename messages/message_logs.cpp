@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 
@@ -22,9 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int64_t kSaveChunk = 500;
-// References to the messages to save are taken this many at a time under the store's lock.
-constexpr int64_t kHeldChunk = 65536;
 // Set once at start-up; read by loads on any thread.
 std::atomic<bool> gXmlLoaderRegistered{false};
 
@@ -50,31 +48,6 @@ int64_t Utf8Length(std::string_view s) {
   int64_t n = 0;
   for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return n;
-}
-
-// Removes the file an earlier save left. A folder of that name is not removed: it is an error like any other
-// file that cannot be replaced.
-void RemoveOldLog(const std::string& FileName) {
-  std::error_code ec;
-  const auto status = std::filesystem::symlink_status(FileName, ec);
-  if (ec || !std::filesystem::exists(status)) return;
-  if (std::filesystem::is_directory(status))
-    throw EMessageLogError("Cannot replace \"" + FileName + "\": it is a folder");
-  if (!std::filesystem::remove(FileName, ec) || ec)
-    throw EMessageLogError("Cannot replace \"" + FileName + "\": " + ec.message());
-}
-
-std::unique_ptr<TMessageSaver> CreateSaver(TSaveMessagesFormat Format, const std::string& FileName) {
-  switch (Format) {
-    case tmsf_Simulator:
-      return std::make_unique<TMessageStreamSaver>(FileName);
-    case tmsf_CSVLocale:
-      return std::make_unique<TMessageStreamCSVSaver>(FileName);
-    case tmsf_CSV:
-    case tmsf_Excel:
-      return std::make_unique<TMessageStreamFieldSaver>(FileName);
-  }
-  throw EMessageLogError("Unknown log format " + std::to_string(static_cast<int>(Format)));
 }
 
 // One reading pass: lines until the end of the file, the store's capacity or cancellation.
@@ -136,7 +109,6 @@ TMessageStreamSaver::TMessageStreamSaver(std::string AFileName, const TFormatSet
   if (FFile < 0) throw EMessageLogError("Cannot create \"" + FileName + "\": " + SystemErrorText(errno));
   Fmt.TimeSeparator = ':';
   Fmt.DecimalSeparator = '.';
-  RawStrings.reserve(kSaveChunk + 1);
 }
 
 TMessageStreamSaver::~TMessageStreamSaver() {
@@ -149,14 +121,19 @@ void TMessageStreamSaver::EnsureStarted() {
   BeforeFirstLine();
 }
 
-void TMessageStreamSaver::AddLine(std::string Line, int64_t ID) {
+void TMessageStreamSaver::AddLine(std::string_view Line) {
+  LineText() += Line;
+  EndLine();
+}
+
+std::string& TMessageStreamSaver::LineText() {
   EnsureStarted();
-  RawStrings.push_back({std::move(Line), ID});
+  return FOut;
 }
 
 void TMessageStreamSaver::AddMessage(const IRawMessagePtr& Msg) {
   if (!Msg) return;
-  AddLine(Msg->GetRawString(), Msg->GetID());
+  AddLine(Msg->GetRawString());
 }
 
 void TMessageStreamSaver::WriteAll(const char* Data, size_t Size) {
@@ -173,13 +150,14 @@ void TMessageStreamSaver::WriteAll(const char* Data, size_t Size) {
 
 void TMessageStreamSaver::Flush() {
   if (FFile < 0) throw EMessageLogError("Cannot write \"" + FileName + "\": the file is closed");
-  FOut.clear();
-  for (const TRawStringItem& item : RawStrings) {
-    FOut += item.Text;
-    FOut += "\r\n";
+  // The lines are given up whether they could be written or not, as a failed save is not resumed.
+  try {
+    WriteAll(FOut.data(), FOut.size());
+  } catch (...) {
+    FOut.clear();
+    throw;
   }
-  RawStrings.clear();
-  WriteAll(FOut.data(), FOut.size());
+  FOut.clear();
 }
 
 void TMessageStreamSaver::Save() {
@@ -200,7 +178,8 @@ void TMessageStreamFieldSaver::SetSeparators() {
 
 void TMessageStreamFieldSaver::BeforeFirstLine() {
   SetSeparators();
-  AddLine(JoinCsvRow(CsvHeaderEntries(), Delimiter), -1);
+  AppendCsvRow(LineText(), CsvHeaderEntries(), Delimiter);
+  EndLine();
 }
 
 void TMessageStreamFieldSaver::AddMessage(const IRawMessagePtr& Msg) {
@@ -209,7 +188,8 @@ void TMessageStreamFieldSaver::AddMessage(const IRawMessagePtr& Msg) {
   EnsureStarted();
   FieldsStrings.clear();
   Msg->GetFieldsData(&FieldsStrings, Fmt);
-  AddLine(JoinCsvRow(FieldsStrings, Delimiter), Msg->GetID());
+  AppendCsvRow(LineText(), FieldsStrings, Delimiter);
+  EndLine();
 }
 
 void TMessageStreamCSVSaver::SetSeparators() {
@@ -218,27 +198,125 @@ void TMessageStreamCSVSaver::SetSeparators() {
   Fmt.DecimalSeparator = UserFmt.DecimalSeparator;
 }
 
+namespace {
+
+// Whether a CSV entry must be quoted: it holds a blank, a control character, a double quote or the delimiter.
+// Eight bytes at a time: a byte below 0x21, or equal to '"' or the delimiter, sets the top bit of its lane (a lane
+// above one that matched may show a false match through the borrow, which leaves the answer true all the same).
+// The bytes are read in words that may overlap, never byte by byte into a word (which stalls the word's read).
+bool CsvEntryNeedsQuotes(std::string_view Entry, char Delimiter) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  const uint64_t quotes = kOnes * '"', delimiters = kOnes * static_cast<uint8_t>(Delimiter);
+  const auto matches = [&](uint64_t x) {
+    const uint64_t q = x ^ quotes, d = x ^ delimiters;
+    return (((x - kOnes * 0x21) & ~x) | ((q - kOnes) & ~q) | ((d - kOnes) & ~d)) & kHighs;
+  };
+  const char* const p = Entry.data();
+  const size_t n = Entry.size();
+  if (n >= 8) {
+    uint64_t x;
+    for (size_t at = 0; at + 8 <= n; at += 8) {
+      std::memcpy(&x, p + at, 8);
+      if (matches(x)) return true;
+    }
+    std::memcpy(&x, p + n - 8, 8);
+    return matches(x) != 0;
+  }
+  if (n >= 4) {
+    uint32_t low, high;
+    std::memcpy(&low, p, 4);
+    std::memcpy(&high, p + n - 4, 4);
+    return matches(low | static_cast<uint64_t>(high) << 32) != 0;
+  }
+  if (n == 0) return false;
+  // One to three bytes: the first, middle and last, and letters (which never match) in the other lanes.
+  const uint64_t x = (kOnes * 'A' & ~uint64_t{0xFFFFFF}) | static_cast<uint8_t>(p[0]) |
+                     static_cast<uint64_t>(static_cast<uint8_t>(p[n / 2])) << 8 |
+                     static_cast<uint64_t>(static_cast<uint8_t>(p[n - 1])) << 16;
+  return matches(x) != 0;
+}
+
+// Copies n bytes to Out: up to sixteen in words that may overlap (the entries of a row are mostly that short, and
+// a call of memcpy for each costs more than the copy), longer ones with memcpy.
+void CopyEntry(char* Out, const char* From, size_t n) {
+  if (n > 16) {
+    std::memcpy(Out, From, n);
+  } else if (n >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, From, 8);
+    std::memcpy(&tail, From + n - 8, 8);
+    std::memcpy(Out, &head, 8);
+    std::memcpy(Out + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, From, 4);
+    std::memcpy(&tail, From + n - 4, 4);
+    std::memcpy(Out, &head, 4);
+    std::memcpy(Out + n - 4, &tail, 4);
+  } else if (n > 0) {
+    Out[0] = From[0];
+    Out[n / 2] = From[n / 2];
+    Out[n - 1] = From[n - 1];
+  }
+}
+
+}  // namespace
+
 std::string JoinCsvRow(const std::vector<std::string>& Entries, char Delimiter) {
-  if (Entries.size() == 1 && Entries[0].empty()) return "\"\"";
   std::string row;
+  AppendCsvRow(row, Entries, Delimiter);
+  return row;
+}
+
+void AppendCsvRow(std::string& Out, const std::vector<std::string>& Entries, char Delimiter) {
+  if (Entries.size() == 1 && Entries[0].empty()) {
+    Out += "\"\"";
+    return;
+  }
+  // Each entry is looked at once for what makes it quoted (and a quoted one's quotes counted), then the row is
+  // written in place at its final size: a row is written for every message of a save.
+  struct TShape {
+    bool Quoted;
+    size_t Quotes;
+  };
+  TShape inlineShapes[24];  // set entry by entry below
+  std::vector<TShape> moreShapes;
+  TShape* shapes = inlineShapes;
+  if (Entries.size() > std::size(inlineShapes)) {
+    moreShapes.resize(Entries.size());
+    shapes = moreShapes.data();
+  }
+  size_t size = Entries.empty() ? 0 : Entries.size() - 1;
   for (size_t i = 0; i < Entries.size(); ++i) {
-    if (i > 0) row += Delimiter;
     const std::string& e = Entries[i];
-    const bool quote = std::any_of(e.begin(), e.end(), [Delimiter](char c) {
-      return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == Delimiter;
-    });
-    if (!quote) {
-      row += e;
+    TShape& shape = shapes[i];
+    shape.Quoted = CsvEntryNeedsQuotes(e, Delimiter);
+    shape.Quotes = shape.Quoted ? static_cast<size_t>(std::count(e.begin(), e.end(), '"')) : 0;
+    size += e.size() + (shape.Quoted ? 2 + shape.Quotes : 0);
+  }
+  const size_t start = Out.size();
+  Out.resize(start + size);
+  char* w = Out.data() + start;
+  for (size_t i = 0; i < Entries.size(); ++i) {
+    if (i > 0) *w++ = Delimiter;
+    const std::string& e = Entries[i];
+    if (!shapes[i].Quoted) {
+      CopyEntry(w, e.data(), e.size());
+      w += e.size();
       continue;
     }
-    row += '"';
-    for (char c : e) {
-      if (c == '"') row += '"';
-      row += c;
+    *w++ = '"';
+    if (shapes[i].Quotes == 0) {
+      CopyEntry(w, e.data(), e.size());
+      w += e.size();
+    } else {
+      for (const char c : e) {
+        if (c == '"') *w++ = '"';
+        *w++ = c;
+      }
     }
-    row += '"';
+    *w++ = '"';
   }
-  return row;
 }
 
 const std::vector<std::string>& CsvHeaderEntries() {
@@ -265,87 +343,6 @@ void InitMessageLogs() {
     RegisterMessageLoader(".xml", LoadXmlLogFile);
     gXmlLoaderRegistered = true;
   });
-}
-
-// ---- Saving
-
-void TRawMessages::SaveMessages(const std::string& FileName, TSaveMessagesFormat SaveMessagesFormat,
-                                const std::shared_ptr<IProgress>& Progress, bool SaveOnlyFiltered) {
-  RemoveOldLog(FileName);
-  std::string target = FileName;
-  if (SaveMessagesFormat == tmsf_Excel) target = std::filesystem::path(FileName).replace_extension(".txt").string();
-  std::unique_ptr<TMessageSaver> saver = CreateSaver(SaveMessagesFormat, target);
-
-  // The file is the store as it stands when the save starts: messages added meanwhile are not written, so a
-  // file never holds more than the store does (a busy store dropping its oldest while the newest come in would
-  // otherwise give a file of its capacity plus what arrived during the save). First the references, a batch at
-  // a time under the lock (adding threads wait only for pointers to be copied), the end fixed with the first
-  // batch; then the lines are formatted and written without the lock, so adding threads never wait for the disk.
-  std::vector<IRawMessagePtr> held;
-  {
-    std::unique_lock lock(DataLock);
-    const bool filtered = SaveOnlyFiltered && FFilteredMessages != nullptr;
-    const int64_t end = ViewTotalLocked(filtered);
-    held.reserve(ViewListLocked(filtered).size());
-    for (int64_t position = 0;;) {
-      const TMessageList& list = ViewListLocked(filtered);
-      int64_t p = ViewIndexToListIndexLocked(filtered, position);
-      if (p < 0) {
-        position -= p;
-        p = 0;
-      }
-      const int64_t n = std::min({kHeldChunk, static_cast<int64_t>(list.size()) - p, end - position});
-      if (n <= 0) break;
-      held.insert(held.end(), list.begin() + p, list.begin() + p + n);
-      position += n;
-      lock.unlock();
-      lock.lock();
-    }
-  }
-  const auto count = static_cast<int64_t>(held.size());
-  const int64_t total = count + (SaveMessagesFormat == tmsf_Excel ? count / 10 : 0);
-  if (Progress) {
-    Progress->Start(total);
-    Progress->SetMsg("Saving messages", false);
-  }
-  try {
-    for (size_t written = 0; written < held.size();) {
-      const size_t n = std::min(held.size() - written, static_cast<size_t>(kSaveChunk));
-      for (size_t i = written; i < written + n; ++i) saver->AddMessage(held[i]);
-      saver->Flush();
-      written += n;
-      if (Progress && !Progress->Progress(static_cast<int64_t>(written))) break;
-    }
-    saver->Save();
-    saver.reset();
-  } catch (...) {
-    saver.reset();
-    if (Progress) Progress->EndProgress("Saving failed", 0ms, false);
-    throw;
-  }
-
-  if (SaveMessagesFormat == tmsf_Excel) {
-    if (!Progress) {
-      ExportTextToExcel(target);
-    } else if (!Progress->IsCancelled()) {
-      const double estimate = static_cast<double>(count) * 40 / 480000 + 4;
-      Progress->SetMsg("Converting data to Excel.\r\nEstimated time: " + FormatFixed(estimate, 0, 1) + " s. Wait...",
-                       true);
-      Progress->ShowCancel(false);
-      try {
-        ExportTextToExcel(target);
-      } catch (...) {
-        Progress->EndProgress("Saving failed", 0ms, false);
-        throw;
-      }
-    }
-  }
-  if (Progress) {
-    if (Progress->IsCancelled())
-      Progress->EndProgress("Saving cancelled", 500ms, false);
-    else
-      Progress->EndProgress("", 0ms, false);
-  }
 }
 
 // ---- Loading

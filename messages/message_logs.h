@@ -57,6 +57,9 @@ class ELogTimeStampError : public std::runtime_error {
 
 // ---- Savers: created for one file, fed messages, flushed, then Save; the file is complete when Save returns.
 
+// Messages a store's save hands to its saver between two flushes.
+inline constexpr int64_t MessageSaveChunk = 500;
+
 class TMessageSaver {
  public:
   // AUserFmt is the user's locale, whose separators the locale CSV uses.
@@ -92,17 +95,19 @@ class TMessageStreamSaver : public TMessageSaver {
 
  protected:
   // Buffers one line.
-  void AddLine(std::string Line, int64_t ID);
+  void AddLine(std::string_view Line);
+  // The buffered text, to write a line into in place; the line is complete with EndLine.
+  std::string& LineText();
+  void EndLine() { FOut += "\r\n"; }
   // Runs BeforeFirstLine once, before the first line is buffered or the file is completed.
   void EnsureStarted();
   virtual void BeforeFirstLine() {}
-
-  TRawStrings RawStrings;
 
  private:
   void WriteAll(const char* Data, size_t Size);
 
   int FFile = -1;
+  // The lines buffered since the last flush, each ending in CR LF.
   std::string FOut;
   bool FStarted = false;
 };
@@ -138,6 +143,8 @@ class TMessageStreamCSVSaver : public TMessageStreamFieldSaver {
 // Entries joined with Delimiter; an entry holding a blank, a control character, a double quote or the delimiter
 // is enclosed in double quotes with its quotes doubled. A row of one empty entry is written as "".
 std::string JoinCsvRow(const std::vector<std::string>& Entries, char Delimiter);
+// The same row appended to Out.
+void AppendCsvRow(std::string& Out, const std::vector<std::string>& Entries, char Delimiter);
 // The twelve header entries of both CSV forms.
 const std::vector<std::string>& CsvHeaderEntries();
 

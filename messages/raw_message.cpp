@@ -18,14 +18,18 @@ size_t Utf8Length(const std::string& s) {
   return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-// Removes blanks and control characters at both ends, as the CSV row entries want them.
+// Removes blanks and control characters at both ends, as the CSV row entries want them; in place, so that a text
+// kept whole (nearly every one) is not copied again.
 std::string TrimControls(std::string s) {
   auto isBlank = [](unsigned char c) { return c <= ' '; };
   size_t b = 0;
   while (b < s.size() && isBlank(static_cast<unsigned char>(s[b]))) ++b;
   size_t e = s.size();
   while (e > b && isBlank(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
+  if (b == 0 && e == s.size()) return s;
+  s.resize(e);
+  s.erase(0, b);
+  return s;
 }
 
 std::string TimeOfDayText(TDateTime t) {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace tidewell {
 
 namespace {
@@ -55,22 +57,10 @@ std::vector<TChar> Decode(std::string_view s) {
 }
 
 void Encode(const TChar& ch, std::string& out) {
-  const char32_t c = ch.Code;
-  if (ch.RawByte || c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  if (ch.RawByte)
+    out += static_cast<char>(ch.Code);
+  else
+    AppendUtf8(out, ch.Code);
 }
 
 void ReplaceInPlace(std::vector<TChar>& text, const std::vector<TChar>& from, const std::vector<TChar>& to) {

@@ -22,9 +22,9 @@ std::string MakePGNFrameName(const std::string& ADescription) {
 }
 
 namespace {
-uint8_t EditByte(double v) {
-  if (!(v >= 0)) return 0;
-  return static_cast<uint8_t>(std::min<long>(std::lround(v), 255));
+// A whole number within Min..Max (never NaN).
+bool WholeIn(double v, double Min, double Max) {
+  return v >= Min && v <= Max && v == std::floor(v);
 }
 }  // namespace
 
@@ -59,13 +59,21 @@ std::unique_ptr<TFramePGNOptions> TFramePGNOptions::Create2(const std::string& A
 }
 
 void TFramePGNOptions::ApplyEdits() {
-  SetSource(EditByte(Edits.Source));
-  SetPriority(EditByte(Edits.Priority));
-  SetSendDelay(Edits.SendDelay);
-  if (Edits.SendOffset >= 0)
-    SetSendOffset(Edits.SendOffset);
+  // An edit out of range keeps the field as it is; the set below then finds the edit different and has the
+  // owner show the value in use.
+  const double source = Edits.Source, priority = Edits.Priority, delay = Edits.SendDelay, offset = Edits.SendOffset;
+  SetSource(WholeIn(source, 0, PGNRowMaxSource) ? static_cast<uint8_t>(source) : FSource.load());
+  SetPriority(WholeIn(priority, 0, PGNRowMaxPriority) ? static_cast<uint8_t>(priority) : FPriority.load());
+  if (delay <= PGNRowMaxSendDelay)  // (a negative period gives the default one)
+    SetSendDelay(delay);
   else
+    NotifyChange(TPGNOptionChange::PGNoc_SendPeriod);
+  if (offset >= 0 && offset <= PGNRowMaxSendOffset)
+    SetSendOffset(offset);
+  else if (offset < 0)
     Edits.SendOffset = FSendOffset.load();
+  else
+    NotifyChange(TPGNOptionChange::PGNoc_SendOffset);
   FOptional = Edits.Optional.load();
 }
 
@@ -161,6 +169,7 @@ bool TFramePGNOptions::DeviceAllowsSending() const {
 
 IRawMessagePtr TFramePGNOptions::BuildMessage(uint8_t Destination) const {
   IRawMessagePtr msg;
+  if (FSource > PGNRowMaxSource) return msg;
   if (MessageOut)
     msg = MessageOut->GetMessage(FSource, Destination, FPriority);
   else if (FOnBuildMessage)

@@ -38,13 +38,21 @@ using TFramePGNOptionChanged = std::function<void(TFramePGNOptions& Sender, TPGN
 // Guards every row's prepared message; held briefly, never while sending.
 std::mutex& PGNFrameLock();
 
+// What a row's edits may hold. A source is a whole number 0..253: 254 (no address) and 255 (the global address)
+// are never a sender's. The period and the offset are seconds.
+inline constexpr double PGNRowMaxSource = 253;
+inline constexpr double PGNRowMaxPriority = 7;
+inline constexpr double PGNRowMaxSendDelay = 253;
+inline constexpr double PGNRowMinSendOffset = -1;
+inline constexpr double PGNRowMaxSendOffset = 253;
+
 // The values the row's edits show. Written on the GUI thread; the row compares its fields with them from any
 // thread to tell the owner that an edit is out of date.
 struct TPGNRowEdits {
-  std::atomic<double> Source{0};       // 0 .. 253
-  std::atomic<double> Priority{0};     // 0 .. 7
+  std::atomic<double> Source{0};       // whole, 0 .. 253
+  std::atomic<double> Priority{0};     // whole, 0 .. 7
   std::atomic<double> SendDelay{0};    // seconds, 0 .. 253, 2 decimals
-  std::atomic<double> SendOffset{-1};  // seconds, 3 decimals; negative: keep the current offset
+  std::atomic<double> SendOffset{-1};  // seconds, -1 .. 253, 3 decimals; negative: keep the current offset
   std::atomic<double> Optional{0};
 };
 
@@ -77,7 +85,8 @@ class TFramePGNOptions : public IPGNRowOptions {
 
   // ---- GUI thread
   TPGNRowEdits Edits;
-  // Copies the edits into the row's fields.
+  // Copies the edits into the row's fields. An edit outside its range (see TPGNRowEdits) is not taken: the
+  // field keeps its value, and the owner is told that the edit is out of date so that it shows the value in use.
   void ApplyEdits();
   // Copies one field back into its edit, then OnOptionApplied (the widget shows and saves it).
   void ApplyOption(TPGNOptionChange Change);
@@ -141,6 +150,8 @@ class TFramePGNOptions : public IPGNRowOptions {
   double SendMessage(bool Force, double Elapsed);
   // Sends a fresh message to Destination at once when ticked and its device (if any) may send.
   void SendMessage(uint8_t Destination);
+  // Nothing is built or sent while the source is no sender's address (254 or 255, as when its device lost its
+  // address).
   void SetMessageToSend(IRawMessagePtr msg);
 
  private:

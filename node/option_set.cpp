@@ -41,14 +41,14 @@ constexpr std::array Options{
     TOptionDef{"MaxSavedMessages", I, "10000", 1000, 7000000, false},
     TOptionDef{"NetworkPorts", T, "", 0, 0, true},
     TOptionDef{"RawCAN", B, "0", 0, 0, false},
-    TOptionDef{"CANBusBaudrate", T, "250000", 0, 0, true},
+    TOptionDef{"CANBusBaudrate", T, "250000", 0, 0, true, "125000|250000|500000|1000000"},
     TOptionDef{"AlertHandlingActive", B, "0", 0, 0, false},
     TOptionDef{"AlertHandlingSource", I, "255", 0, 255, false},
     TOptionDef{"NMEA0183Port", T, "", 0, 0, false},
     TOptionDef{"UseListForNMEA0183Port", B, "1", 0, 0, true},
     TOptionDef{"NMEA0183RapidDelay", I, "1000", 50, 2000, false},
-    TOptionDef{"NMEA0183BaudRate", T, "4800", 0, 0, false},
-    TOptionDef{"NMEA0183Termination", T, "CR-LF", 0, 0, false},
+    TOptionDef{"NMEA0183BaudRate", T, "4800", 0, 0, false, "4800|9600|19200|38400|115200|230400"},
+    TOptionDef{"NMEA0183Termination", T, "CR-LF", 0, 0, false, "CR-LF|CR|LF|none"},
     TOptionDef{"SendHDG", B, "1", 0, 0, true},
     TOptionDef{"SendRMC", B, "1", 0, 0, true},
     TOptionDef{"SendVHW", B, "1", 0, 0, true},
@@ -70,8 +70,9 @@ constexpr std::array Options{
     TOptionDef{"SendVWT", B, "0", 0, 0, true},
     TOptionDef{"NMEA2000Port", T, "", 0, 0, false},
     TOptionDef{"UseListForNMEA2000Port", B, "1", 0, 0, true},
-    TOptionDef{"NMEA2000BaudRate", T, "115200", 0, 0, false},
-    TOptionDef{"ActisenseStartByte", T, "0x93", 0, 0, false},
+    TOptionDef{"NMEA2000BaudRate", T, "115200", 0, 0, false, "115200|230400|460800"},
+    // The two layouts the gateway knows, as the drop-down writes them or in decimal.
+    TOptionDef{"ActisenseStartByte", T, "0x93", 0, 0, false, "0x93|0x94|147|148"},
     TOptionDef{"ShowActisenseNGT1Messages", B, "0", 0, 0, true},
     TOptionDef{"SelectedPGNPage", I, "0", 0, 20, true},
     TOptionDef{"Devices", T, "", 0, 0, true},
@@ -92,24 +93,6 @@ constexpr std::array Options{
     TOptionDef{"AltitudeChangeRate", V, "0.005", 0, 0, false},
 };
 
-// The option's text as the store holds it; a number option whose text is no number is reported (file, line,
-// value) and takes its default.
-std::string ReadOption(const TOptionDef& d, std::vector<const TOptionDef*>& bad) {
-  std::string text = ReadSetting("", OptionsSection, d.Item, d.Default);
-  double v = 0;
-  if (d.Kind != TOptionKind::Text && !TryStrToFloat(text, v)) {
-    bad.push_back(&d);
-    text = d.Default;
-  }
-  return text;
-}
-
-// Reported once the option set's lock is released: the report may show a window.
-void ReportBadOptions(const std::vector<const TOptionDef*>& bad) {
-  for (const TOptionDef* d : bad)
-    ReportBadSetting("", OptionsSection, d->Item, d->Kind == TOptionKind::Boolean ? "is not 0 or 1" : "is not a number");
-}
-
 const char* const PortsDocumentHead = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>";
 
 }  // namespace
@@ -129,6 +112,37 @@ const TOptionDef* FindOptionDef(std::string_view Item) {
 }
 
 // ---- Text rules
+
+std::string NumberRangeProblem(double Value, double Min, double Max, bool Whole) {
+  if (Value >= Min && Value <= Max && (!Whole || Value == std::floor(Value))) return {};
+  const std::string range = FormatGeneral(Min) + ".." + FormatGeneral(Max);
+  return Whole ? "is not a whole number in the range " + range : "is not in the range " + range;
+}
+
+std::string OptionTextProblem(const TOptionDef& Def, std::string_view Text) {
+  double v = 0;
+  switch (Def.Kind) {
+    case TOptionKind::Integer:
+      if (!TryStrToFloat(Text, v)) return "is not a number";
+      return NumberRangeProblem(v, Def.Min, Def.Max, true);
+    case TOptionKind::Boolean:
+      return TryStrToFloat(Text, v) && (v == 0 || v == 1) ? std::string() : "is not 0 or 1";
+    case TOptionKind::Value:
+      return TryStrToFloat(Text, v) ? std::string() : "is not a number";
+    case TOptionKind::Text:
+      break;
+  }
+  if (!Def.Choices) return {};
+  const std::string_view choices = Def.Choices;
+  for (size_t start = 0; start <= choices.size();) {
+    const size_t end = std::min(choices.find('|', start), choices.size());
+    if (choices.substr(start, end - start) == Text) return {};
+    start = end + 1;
+  }
+  std::string listed(choices);
+  for (size_t at = 0; (at = listed.find('|', at)) != std::string::npos;) listed.replace(at, 1, ", ");
+  return "is not one of " + listed;
+}
 
 std::string PortNameFromText(std::string_view Text) {
   const std::string trimmed = TrimText(Text);
@@ -239,26 +253,40 @@ TOptionSet::TOptionSet() {
   FNMEA2000Port = PortNameFromText(Text("NMEA2000Port"));
 }
 
-void TOptionSet::Load() {
-  std::vector<const TOptionDef*> bad;
+void TOptionSet::ReadItems(std::span<const TOptionDef* const> Defs) {
+  std::vector<std::pair<const TOptionDef*, std::string>> bad;
   {
     std::lock_guard g(FLock);
-    for (const TOptionDef& d : Options) FValues[d.Item] = ReadOption(d, bad);
+    for (const TOptionDef* d : Defs) {
+      std::string text = ReadSetting("", OptionsSection, d->Item, d->Default);
+      std::string why = OptionTextProblem(*d, text);
+      if (!why.empty()) {
+        bad.emplace_back(d, std::move(why));
+        text = d->Default;
+      }
+      FValues[d->Item] = std::move(text);
+    }
+  }
+  for (const auto& [d, why] : bad) ReportBadSetting("", OptionsSection, d->Item, why);
+}
+
+void TOptionSet::Load() {
+  std::vector<const TOptionDef*> all;
+  for (const TOptionDef& d : Options) all.push_back(&d);
+  ReadItems(all);
+  {
+    std::lock_guard g(FLock);
     FSimulatorSnos =
         SimulatorSnosFromText(ReadSetting(SimulatorSnosOrder, SimulatorSnosSection, SimulatorSnosItem, ""));
   }
-  ReportBadOptions(bad);
   TakePortNames();
 }
 
 void TOptionSet::ReloadItems(std::initializer_list<const char*> Items) {
-  std::vector<const TOptionDef*> bad;
-  {
-    std::lock_guard g(FLock);
-    for (const char* item : Items)
-      if (const TOptionDef* d = FindOptionDef(item)) FValues[d->Item] = ReadOption(*d, bad);
-  }
-  ReportBadOptions(bad);
+  std::vector<const TOptionDef*> defs;
+  for (const char* item : Items)
+    if (const TOptionDef* d = FindOptionDef(item)) defs.push_back(d);
+  ReadItems(defs);
 }
 
 void TOptionSet::SaveSettings() const {

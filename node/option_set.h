@@ -41,6 +41,9 @@ struct TOptionDef {
   double Min;  // Integer options: the range; ignored otherwise
   double Max;
   bool Auto;  // written on every change
+  // Text options that hold one of a set: the texts it may hold, separated by '|' (compared exactly, as the
+  // readers compare them); nullptr for a free text.
+  const char* Choices = nullptr;
 };
 
 // Every option of the set, in the window's order.
@@ -49,6 +52,15 @@ std::span<const TOptionDef> OptionDefinitions();
 const TOptionDef* FindOptionDef(std::string_view Item);
 
 // ---- Text rules
+
+// Why a stored text is nothing the option can hold, for the report of a bad setting ("is not a number", "is not
+// a whole number in the range 0..251", "is not one of 4800, 9600, ..."); empty when it can hold it. Integer
+// options take whole numbers within their range, Boolean options 0 or 1, Value options any number, Text options
+// with Choices one of them; other texts are the user's own and always fit.
+std::string OptionTextProblem(const TOptionDef& Def, std::string_view Text);
+// Why a number is outside Min..Max (or, with Whole, not a whole number in it); empty when it fits. NaN never
+// fits.
+std::string NumberRangeProblem(double Value, double Min, double Max, bool Whole);
 
 // An empty text stays empty; otherwise the first piece of the trimmed text split at blanks, ',' and ';'
 // ("/dev/ttyUSB0 - Some adapter" gives "/dev/ttyUSB0"; '-' and ':' belong to Linux device paths).
@@ -94,12 +106,15 @@ class TOptionSet {
   // Every option at its default; nothing read yet.
   TOptionSet();
 
-  // Reads every option (and SimulatorSnos) from the store; absent items keep their defaults, and so does a number
-  // option whose stored text is not a number (reported through ReportBadSetting, naming file, line and value).
+  // Reads every option (and SimulatorSnos) from the store; absent items keep their defaults, and so does an
+  // option whose stored text it cannot hold (OptionTextProblem): that is reported through ReportBadSetting
+  // (file, line, value, what it should be) and the default, which the option now holds, is written by the next
+  // SaveSettings even for an option written on change.
   void Load();
   // Reads the ports again (Cancel): the store's values replace what was entered.
   void ReloadItems(std::initializer_list<const char*> Items);
-  // Writes every option that is not written on change.
+  // Writes every option that is not written on change, and those written on change whose stored text was
+  // reported since the last save (so that the file holds the value in use).
   void SaveSettings() const;
   // Writes every option, those written on change included, through the read order Order ("Save settings as").
   void SaveSettingsTo(const std::string& Order) const;
@@ -141,6 +156,10 @@ class TOptionSet {
 
  private:
   void WriteItem(const TOptionDef& Def, const std::string& Value) const;
+
+  // Reads the items (under the lock); those it cannot hold take their default and are reported once the lock is
+  // released (a report may show a window; the store writes the default in their place at its next write).
+  void ReadItems(std::span<const TOptionDef* const> Defs);
 
   mutable std::mutex FLock;
   std::map<std::string, std::string, std::less<>> FValues;

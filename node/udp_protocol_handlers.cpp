@@ -37,9 +37,9 @@ void TUDPProtocolHandlers::SetEnabled(bool Value) {
   TProtocolHandlers::SetEnabled(Value);
   StopListener();
   FListenerError.clear();
-  if (Value && !UDPServer.Start(FPort, true, FListenerError)) {
-    // Swallowed: the set stays switched as asked and simply hears nothing.
-  }
+  // A listener that cannot start leaves the set switched as asked, hearing nothing; ListenerError keeps the
+  // reason for the owner to tell (Run does).
+  if (Value) UDPServer.Start(FPort, true, FListenerError);
 }
 
 void TUDPProtocolHandlers::SetPort(uint16_t Value) {

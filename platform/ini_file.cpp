@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,16 +17,18 @@ enum class TLineKind { Other, Section, Key };
 
 struct TIniLine {
   TLineKind kind = TLineKind::Other;
-  std::string name;     // section or key name, trimmed
-  std::string value;    // key value as read back
-  std::string raw;      // the line as in the file, without its line break
-  std::string problem;  // what is wrong with the line; empty for a sound one
-  bool dropped = false;  // bytes no setting can hold (binary garbage): left out when the file is written
+  std::string name;      // section or key name, trimmed
+  std::string value;     // key value as read back
+  std::string raw;       // the line as in the file, without its line break
+  std::string eol;       // its line break as in the file ("\r\n", "\n"; empty for a last line without one)
+  std::string problem;   // what is wrong with the line; empty for a sound one
+  bool unread = false;   // the line holds something meant as a setting that is not read
+  bool dropped = false;  // binary bytes no person wrote: left out when the file is written
 };
 
 struct TIniContent {
   std::vector<TIniLine> lines;
-  bool crlf = false;
+  std::string eol = "\n";  // the file's line break (its first one), for the lines the program adds
   bool bom = false;
 };
 
@@ -60,52 +63,78 @@ std::string ValueAsRead(std::string_view raw) {
   return std::string(v);
 }
 
-// Valid UTF-8 without control bytes (a tab, and a carriage return where `cr` allows it, excepted): a line a
-// person wrote, even when it is not a setting.
-bool IsPlainText(std::string_view s, bool cr) {
-  for (unsigned char c : s)
-    if ((c < 0x20 && c != '\t' && !(cr && c == '\r')) || c == 0x7F) return false;
-  return IsValidUtf8(s);
+// A byte no text holds: a control byte other than the tab (a carriage return counts only where `cr` says so).
+bool IsControlByte(unsigned char c, bool cr) {
+  return (c < 0x20 && c != '\t' && (cr || c != '\r')) || c == 0x7F;
+}
+
+// The position of the first control byte, or npos. Text in any encoding (Latin-1 included) has none.
+size_t FirstControlByte(std::string_view s, bool cr) {
+  for (size_t i = 0; i < s.size(); ++i)
+    if (IsControlByte(static_cast<unsigned char>(s[i]), cr)) return i;
+  return std::string_view::npos;
 }
 
 constexpr const char* kNotRead = ": the line is not read";
 constexpr const char* kLeftOut = ", and it is left out when the file is next written";
 
-TIniLine ParseLine(std::string raw) {
+// Binary bytes: nothing a person writes in a text file, so nothing a rewrite needs to keep.
+void MarkBinary(TIniLine& line, unsigned char byte) {
+  line.kind = TLineKind::Other;
+  line.dropped = true;
+  line.unread = true;
+  line.problem = "holds " + ByteName(byte) + kNotRead + kLeftOut;
+}
+
+// Reads one line the way the profile functions do. Comments (';' or '#'), blank lines, free text and a '=' without
+// a name are no settings and are kept as they stand; so is a key before the first section, which no section
+// reads. Bytes in another encoding than UTF-8 are read as they are, in names as in values.
+TIniLine ParseLine(std::string raw, std::string eol) {
   TIniLine line;
   std::string_view t = Trim(raw);
-  const size_t bad = t.find_first_of(std::string_view("\0\r", 2));
-  if (bad != std::string_view::npos) {
-    // A NUL or a carriage return inside a line is nothing a setting may hold (the writer refuses both): binary
-    // bytes, or a file with other line ends. Not read; binary garbage is not written back either.
-    line.dropped = t.find('\0') != std::string_view::npos || !IsPlainText(t, true);
-    line.problem = "holds " + ByteName(static_cast<unsigned char>(t[bad])) + kNotRead + (line.dropped ? kLeftOut : "");
+  if (const size_t nul = t.find('\0'); nul != std::string_view::npos) {
+    MarkBinary(line, 0);
+  } else if (const size_t cr = t.find('\r'); cr != std::string_view::npos) {
+    // A carriage return inside a line: a file with other line ends, or binary bytes. Not read (its lines run
+    // into each other); kept unless it holds other control bytes too, and told when it was meant as a setting
+    // or a header.
+    const bool comment = t.front() == ';' || t.front() == '#';
+    if (const size_t bad = FirstControlByte(t, false); bad != std::string_view::npos) {
+      MarkBinary(line, static_cast<unsigned char>(t[bad]));
+    } else if (!comment && (t.front() == '[' || t.find('=') != std::string_view::npos)) {
+      line.unread = true;
+      line.problem = "holds " + ByteName('\r') + kNotRead;
+    }
   } else if (!t.empty() && t.front() == '[') {
-    line.kind = TLineKind::Section;
-    t.remove_prefix(1);
-    size_t close = t.find(']');
-    line.name = std::string(Trim(t.substr(0, close)));
-    if (close == std::string_view::npos)
-      line.problem = "the section header has no closing ']' (it is read as [" + PrintableBytes(line.name) + "])";
-  } else if (!t.empty() && t.front() != ';') {
-    size_t eq = t.find('=');
-    const std::string_view name = eq == std::string_view::npos ? t : Trim(t.substr(0, eq));
-    if (eq == std::string_view::npos) {
-      line.dropped = !IsPlainText(t, false);
-      line.problem = std::string("is not a setting (name=value), a section header or a comment") + kNotRead +
-                     (line.dropped ? kLeftOut : "");
-    } else if (name.empty()) {
-      line.problem = std::string("has no name before its '='") + kNotRead;
-    } else if (!IsPlainText(name, false)) {
-      line.dropped = true;
-      line.problem = std::string("its name is not text") + kNotRead + kLeftOut;
+    if (const size_t bad = FirstControlByte(t, true); bad != std::string_view::npos) {
+      MarkBinary(line, static_cast<unsigned char>(t[bad]));
     } else {
-      line.kind = TLineKind::Key;
-      line.name = std::string(name);
-      line.value = ValueAsRead(t.substr(eq + 1));
+      line.kind = TLineKind::Section;
+      t.remove_prefix(1);
+      const size_t close = t.find(']');
+      line.name = std::string(Trim(t.substr(0, close)));
+      if (close == std::string_view::npos)
+        line.problem = "the section header has no closing ']': it is read as [" + PrintableBytes(line.name) +
+                       "], and written whole when the file is next written";
+    }
+  } else {
+    const bool comment = !t.empty() && (t.front() == ';' || t.front() == '#');
+    const size_t eq = comment ? std::string_view::npos : t.find('=');
+    const std::string_view name = eq == std::string_view::npos ? std::string_view() : Trim(t.substr(0, eq));
+    if (!name.empty()) {
+      if (const size_t bad = FirstControlByte(name, true); bad != std::string_view::npos) {
+        MarkBinary(line, static_cast<unsigned char>(name[bad]));
+      } else {
+        line.kind = TLineKind::Key;
+        line.name = std::string(name);
+        line.value = ValueAsRead(t.substr(eq + 1));  // a value may hold any byte but NUL and the line breaks
+      }
+    } else if (const size_t bad = FirstControlByte(t, true); bad != std::string_view::npos) {
+      MarkBinary(line, static_cast<unsigned char>(t[bad]));
     }
   }
   line.raw = std::move(raw);
+  line.eol = std::move(eol);
   return line;
 }
 
@@ -115,31 +144,36 @@ TIniContent Parse(std::string_view bytes) {
     content.bom = true;
     bytes.remove_prefix(3);
   }
-  bool inSection = false;
+  bool firstBreak = true;
   while (!bytes.empty()) {
-    size_t nl = bytes.find('\n');
+    const size_t nl = bytes.find('\n');
     std::string_view line = bytes.substr(0, nl);
-    bytes.remove_prefix(nl == std::string_view::npos ? bytes.size() : nl + 1);
-    if (!line.empty() && line.back() == '\r') {
-      content.crlf = true;
-      line.remove_suffix(1);
+    std::string eol;
+    if (nl != std::string_view::npos) {
+      eol = "\n";
+      if (!line.empty() && line.back() == '\r') {
+        eol = "\r\n";
+        line.remove_suffix(1);
+      }
+      if (firstBreak) content.eol = eol;
+      firstBreak = false;
     }
-    TIniLine parsed = ParseLine(std::string(line));
-    inSection = inSection || parsed.kind == TLineKind::Section;
-    if (parsed.kind == TLineKind::Key && !inSection)
-      parsed.problem = std::string("stands before the first section header") + kNotRead;
-    content.lines.push_back(std::move(parsed));
+    bytes.remove_prefix(nl == std::string_view::npos ? bytes.size() : nl + 1);
+    content.lines.push_back(ParseLine(std::string(line), std::move(eol)));
   }
   return content;
 }
 
 std::string Serialize(const TIniContent& content) {
   std::string out = content.bom ? "\xEF\xBB\xBF" : "";
-  const char* eol = content.crlf ? "\r\n" : "\n";
-  for (const TIniLine& line : content.lines) {
+  size_t last = content.lines.size();
+  while (last > 0 && content.lines[last - 1].dropped) --last;
+  for (size_t i = 0; i < last; ++i) {
+    const TIniLine& line = content.lines[i];
     if (line.dropped) continue;
     out += line.raw;
-    out += eol;
+    // A last line without a break that is no longer last gets one.
+    out += line.eol.empty() && i + 1 < last ? content.eol : line.eol;
   }
   return out;
 }
@@ -230,7 +264,8 @@ std::vector<TIniProblem> IniFileProblems(const std::filesystem::path& file) {
   for (size_t i = 0; i < content->lines.size(); ++i) {
     const TIniLine& line = content->lines[i];
     if (line.problem.empty()) continue;
-    problems.push_back({static_cast<int>(i) + 1, PrintableBytes(line.raw, 40), line.problem, line.dropped});
+    problems.push_back(
+        {static_cast<int>(i) + 1, PrintableBytes(line.raw, 40), line.problem, line.dropped, line.unread});
   }
   return problems;
 }
@@ -263,12 +298,17 @@ bool IniWriteString(const std::filesystem::path& file, std::string_view section,
       return false;
     }
   }
-  // A key name that is not text would read back as a damaged line, and be left out when the file is next written.
-  if (!IsPlainText(key, false)) {
-    error = "An ini file cannot hold this setting: its key name is not text" + where;
-    return false;
+  // A name holding a control byte would read back as binary bytes, and be left out when the file is next written.
+  // Names in any other encoding read back as the bytes they are.
+  for (const auto& [part, text] : {std::pair{"section name", section}, {"key name", key}}) {
+    if (const size_t bad = FirstControlByte(text, true); bad != std::string_view::npos) {
+      error = std::string("An ini file cannot hold this setting: its ") + part + " holds " +
+              ByteName(static_cast<unsigned char>(text[bad])) + where;
+      return false;
+    }
   }
-  if (section.find(']') != section.npos || key.find('=') != key.npos || key.front() == '[' || key.front() == ';') {
+  if (section.find(']') != section.npos || key.find('=') != key.npos || key.front() == '[' || key.front() == ';' ||
+      key.front() == '#') {
     error = "Not a valid ini section or key name" + where;
     return false;
   }
@@ -283,6 +323,11 @@ bool IniWriteString(const std::filesystem::path& file, std::string_view section,
     }
     content = Parse(bytes);
   }
+  // Every header without its closing bracket is made whole, whichever section is written: it was told as read
+  // that way, and is not told again.
+  for (TIniLine& l : content.lines)
+    if (l.kind == TLineKind::Section && !l.problem.empty()) l = ParseLine("[" + l.name + "]", l.eol);
+
   std::string line = std::string(key) + "=";
   if (NeedsQuotes(value))
     line += "\"" + std::string(value) + "\"";
@@ -291,13 +336,13 @@ bool IniWriteString(const std::filesystem::path& file, std::string_view section,
 
   size_t header = FindSection(content, section);
   if (header == std::string::npos) {
-    if (!content.lines.empty() && !Trim(content.lines.back().raw).empty()) content.lines.push_back(ParseLine(""));
-    content.lines.push_back(ParseLine("[" + std::string(section) + "]"));
-    content.lines.push_back(ParseLine(line));
+    const auto lastKept =
+        std::find_if(content.lines.rbegin(), content.lines.rend(), [](const TIniLine& l) { return !l.dropped; });
+    if (lastKept != content.lines.rend() && !Trim(lastKept->raw).empty())
+      content.lines.push_back(ParseLine("", content.eol));
+    content.lines.push_back(ParseLine("[" + std::string(section) + "]", content.eol));
+    content.lines.push_back(ParseLine(line, content.eol));
   } else {
-    // A header without its closing bracket is made whole, now that the section is written.
-    if (!content.lines[header].problem.empty())
-      content.lines[header] = ParseLine("[" + content.lines[header].name + "]");
     size_t end = SectionEnd(content, header);
     size_t found = std::string::npos, lastKey = header;
     for (size_t i = header + 1; i < end && found == std::string::npos; ++i) {
@@ -306,10 +351,13 @@ bool IniWriteString(const std::filesystem::path& file, std::string_view section,
       if (SameTextAscii(content.lines[i].name, key)) found = i;
     }
     if (found != std::string::npos) {
-      // Keep the key's spelling as the file has it.
-      content.lines[found] = ParseLine(content.lines[found].name + line.substr(key.size()));
+      // A line that already reads as the value stays as the user wrote it (blanks around '=', quotes); another
+      // value replaces it, keeping the key's spelling as the file has it.
+      TIniLine& old = content.lines[found];
+      if (old.value != value) old = ParseLine(old.name + line.substr(key.size()), old.eol);
     } else {
-      content.lines.insert(content.lines.begin() + static_cast<std::ptrdiff_t>(lastKey) + 1, ParseLine(line));
+      content.lines.insert(content.lines.begin() + static_cast<std::ptrdiff_t>(lastKey) + 1,
+                           ParseLine(line, content.eol));
     }
   }
   if (!ReplaceFileContents(file, Serialize(content), error)) return false;

@@ -16,6 +16,23 @@ bool NextUtf8CodePoint(std::string_view text, size_t& pos, char32_t& cp);
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 
+// What the encoder writes for a surrogate (U+D800 to U+DFFF), which is no character on its own.
+enum class TUtf8Surrogates : unsigned char {
+  Replace,     // U+FFFD, so that the text stays well-formed
+  ThreeBytes,  // its three-byte form, as text made of UTF-16 code units taken one at a time carries it
+};
+
+// Appends the UTF-8 form of a code point: U+0000 is one NUL byte, a value above U+10FFFF becomes U+FFFD, and a
+// surrogate is written as `surrogates` says.
+void AppendUtf8(std::string& out, char32_t cp, TUtf8Surrogates surrogates = TUtf8Surrogates::Replace);
+
+// The UTF-8 form of one code point, as AppendUtf8 writes it.
+std::string Utf8Of(char32_t cp);
+
+// UTF-16 text as UTF-8: a surrogate pair gives the four-byte form of its character; a lone surrogate, which
+// stands for no character, is written in its three-byte form.
+std::string Utf16ToUtf8(std::u16string_view units);
+
 // The bytes as a text that can be shown whatever they hold: well-formed UTF-8 characters stay, control bytes
 // (tab included) and the bytes of invalid sequences become "\xNN" (upper-case hex), a backslash stays one. A text
 // that would be longer than maxLength bytes is cut before that (never inside a character or a "\xNN") and ends

@@ -336,15 +336,20 @@ TRunHooks TSimulatorMain::MakeRunHooks(TRunHooks Given) {
       if (FSender) FSender->SetSendPaused(Paused);
     };
   Given.BoxRunStart = [this] { FBox.SendRunStartCommands(); };
-  // The banks follow Run on the NMEA 2000 port (a control bank asks for its bank's status at once; with that
-  // port closed, a Run on the NMEA 0183 port or on UDP alone, they have no bus), then the window's own steps.
+  // The banks follow Run, whatever it runs on: NMEA 2000 messages reach them from UDP and the NMEA 0183 port as
+  // well as from the NMEA 2000 port (a control bank asks for its bank's status at once; what a bank sends goes
+  // where every NMEA 2000 send goes). Then the window's own steps.
   Given.RunChanged = [this, window = std::move(Given.RunChanged)](bool Running) {
-    TProtocolWiring* w = ProtocolWiring();
-    const bool bus = Running && w && w->N2kComThread->IsComOpen();
-    BinaryBank1.SetActive(bus);
-    BinaryBank2.SetActive(bus);
+    BinaryBank1.SetActive(Running);
+    BinaryBank2.SetActive(Running);
     if (window) window(Running);
   };
+  // Without a window the engine stops its own Run when nothing is left open, and says why in its box.
+  if (!Given.StopRun)
+    Given.StopRun = [this, box = Given.MessageBox](const std::string& Caption, const std::string& Text) {
+      ActionRunExecute(false, 0);
+      if (box) box(Caption, Text);
+    };
   Given.BoxPortChanged = [this] { FBox.ForgetBox(); };
   if (!Given.StartAddressClaim)
     Given.StartAddressClaim = [] {
@@ -747,12 +752,13 @@ void TSimulatorMain::ApplyOptions() {
   rudder.SetSliderMin(-FSettings.RudderMaxAngle);
   rudder.SetSliderMax(FSettings.RudderMaxAngle);
   SetNMEA0183MsgTermination(FOptions.NMEA0183MsgTermination());
-  FRun.ApplyHandlerSwitches(FRun.Running());
   // The gateway's own messages (its answers and reports) are recorded like the bus traffic when asked for.
   if (TProtocolWiring* w = ProtocolWiring())
     if (w->N2kPortN2kHandler) w->N2kPortN2kHandler->SetRecordNGT1Messages(FOptions.Bool("ShowActisenseNGT1Messages"));
   // The compass deviation table beside the program.
   LoadDeviations("Deviations.json", ProgramFolder.empty() ? std::filesystem::current_path() : ProgramFolder);
+  // Last: the UDP listener follows the options, and a Run left with nothing open stops here.
+  FRun.OptionsApplied();
 }
 
 bool TSimulatorMain::ActionRunExecute(bool Checked, double now) {

@@ -128,7 +128,8 @@ class TSimulatorMain {
   // the variation dates it today.
   void SettingsLoaded();
   // The options apply (at the first show and after the options window's OK): the snapshot the passes read,
-  // recording switches, device list and alert handler sources, engine and rudder ranges, UDP settings.
+  // recording switches, device list and alert handler sources, engine and rudder ranges, UDP settings (a Run
+  // left with nothing open stops, through the Run hooks' StopRun).
   void ApplyOptions();
   TOptionSet& Options() { return FOptions; }
   const TSimulatorOptions& Settings() const { return FSettings; }

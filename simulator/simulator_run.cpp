@@ -73,16 +73,13 @@ bool TSimulatorRun::OpenPorts(bool Open) {
     std::string udpError;
     const bool udp = StartUdpListener(udpError);
     ok = (!same && a) || b || udp;
-    if (!ok && FHooks.MessageBox) {
+    FToldListenerFailure.clear();
+    if (!ok) {
       // Each part that failed, by name, with the reason: two failures must not read as one.
-      std::string text;
-      if (same) {
-        text = PortFailureText("NMEA 0183 and NMEA 2000", FOptions.NMEA2000Port(), e2);
-      } else {
-        text = PortFailureText("NMEA 0183", FOptions.NMEA0183Port(), e1) + "\n" +
-               PortFailureText("NMEA 2000", FOptions.NMEA2000Port(), e2);
-      }
-      FHooks.MessageBox("Failed to open communication port", text + "\n" + udpError);
+      if (FHooks.MessageBox) FHooks.MessageBox("Failed to open communication port", NothingOpenText(e1, e2, udpError));
+    } else {
+      // Run goes on on a serial port; a listener asked for that did not start must not pass unnoticed.
+      TellListenerFailure(udp, udpError);
     }
   }
   TComSendThread* t = w->NMEA0183SendThread.load();
@@ -91,19 +88,73 @@ bool TSimulatorRun::OpenPorts(bool Open) {
   return ok;
 }
 
-bool TSimulatorRun::StartUdpListener(std::string& Error) const {
-  TProtocolWiring* w = ProtocolWiring();
+bool TSimulatorRun::ListenWanted() const {
   const TUdpListenSettings udp = FOptions.UdpListenSettings();
-  if (!udp.NMEA0183 && !udp.NMEA2000) {
+  return udp.NMEA0183 || udp.NMEA2000;
+}
+
+bool TSimulatorRun::Listening(std::string& Error) const {
+  Error.clear();
+  if (!ListenWanted()) {
     Error = "UDP: listening is off in the options";
     return false;
   }
-  ApplyHandlerSwitches(true);
+  TProtocolWiring* w = ProtocolWiring();
   if (w && w->UDPPortHandlers && w->UDPPortHandlers->ListenerActive()) return true;
   const uint16_t port = w && w->UDPPortHandlers ? w->UDPPortHandlers->Port() : 0;
   const std::string reason = w && w->UDPPortHandlers ? w->UDPPortHandlers->ListenerError() : "";
   Error = "UDP listen port " + std::to_string(port) + ": " + (reason.empty() ? "could not be opened" : reason);
   return false;
+}
+
+bool TSimulatorRun::StartUdpListener(std::string& Error) const {
+  if (ListenWanted()) ApplyHandlerSwitches(true);
+  return Listening(Error);
+}
+
+void TSimulatorRun::TellListenerFailure(bool Listening, const std::string& Error) {
+  if (Listening || !ListenWanted()) {
+    FToldListenerFailure.clear();
+    return;
+  }
+  if (Error == FToldListenerFailure) return;
+  FToldListenerFailure = Error;
+  if (FHooks.MessageBox)
+    FHooks.MessageBox("Failed to open communication port", Error + "\nRun goes on without listening on UDP.");
+}
+
+std::string TSimulatorRun::NothingOpenText(const std::string& Error0183, const std::string& ErrorN2k,
+                                           const std::string& UdpError) const {
+  std::string text;
+  if (FOptions.NMEA0183Port() == FOptions.NMEA2000Port())
+    text = PortFailureText("NMEA 0183 and NMEA 2000", FOptions.NMEA2000Port(), ErrorN2k);
+  else
+    text = PortFailureText("NMEA 0183", FOptions.NMEA0183Port(), Error0183) + "\n" +
+           PortFailureText("NMEA 2000", FOptions.NMEA2000Port(), ErrorN2k);
+  return text + "\n" + UdpError;
+}
+
+void TSimulatorRun::OptionsApplied() {
+  ApplyHandlerSwitches(FRunning);
+  if (!FRunning) return;
+  std::string udpError;
+  const bool udp = Listening(udpError);
+  TProtocolWiring* w = ProtocolWiring();
+  const TComSendThread* out = w ? w->NMEA0183SendThread.load() : nullptr;
+  const bool serial = w && ((out && out->IsComOpen()) || w->N2kComThread->IsComOpen());
+  if (udp || serial) {
+    TellListenerFailure(udp, udpError);
+    return;
+  }
+  // Nothing is left to run on: Run stops rather than stay ticked with nothing running.
+  const std::string text =
+      "Nothing is open to run on any more:\n" + NothingOpenText(FShown[1].Error, FShown[0].Error, udpError);
+  if (FHooks.StopRun) {
+    FHooks.StopRun("Run stopped", text);
+  } else {
+    ActionRunExecute(false);
+    if (FHooks.MessageBox) FHooks.MessageBox("Run stopped", text);
+  }
 }
 
 void TSimulatorRun::ShowPortStatus(bool Nmea0183, bool Open, const std::string& Error) {
@@ -206,7 +257,8 @@ void TSimulatorRun::ApplyHandlerSwitches(bool Running) const {
       set.SetPort(port);
     }
     const bool on = Running && (udp.NMEA0183 || udp.NMEA2000);
-    if (on != set.Enabled()) set.SetEnabled(on);
+    // A listener that could not start tries again (its port may be free by now).
+    if (on != set.Enabled() || (on && !set.ListenerActive())) set.SetEnabled(on);
   }
 }
 

@@ -27,6 +27,9 @@ struct TRunHooks {
   std::function<void()> StartAddressClaim;
   // Run started (true) or stopped (false): the window's own steps (send timer, watches, binary banks).
   std::function<void(bool Running)> RunChanged;
+  // Run cannot go on, nothing being open any more (the options turned off the UDP listener it ran on): Run
+  // stops and the box (caption, text) says why. The window unticks its Run switch, which stops Run.
+  std::function<void(const std::string& Caption, const std::string& Text)> StopRun;
   // The simulator box: Run started on the open NMEA 2000 port (its schedule restarts; a present box gets the
   // time reference and the CAN settings), and the NMEA 2000 port's name changed (no box is known there).
   std::function<void()> BoxRunStart;
@@ -52,8 +55,15 @@ class TSimulatorRun {
   void SetPortSettingsQuietly();
   // Opens (true) or releases the ports. Opening succeeds when a serial port or the UDP listener opens (a user
   // without serial equipment listens on UDP alone); when nothing opens, one box names each part that failed
-  // and why. Releasing closes the serial ports; the listener follows ApplyHandlerSwitches.
+  // and why. A listener the options ask for that does not start beside an open port is told in a box of its
+  // own ("UDP listen port N: <reason>"): Run goes on without it. Releasing closes the serial ports; the
+  // listener follows ApplyHandlerSwitches.
   bool OpenPorts(bool Open);
+  // The options were applied (at the first show and after the options window's OK): the handler switches
+  // follow them. While running, a listener the options ask for that cannot start is told as at Run start
+  // (once for each reason); a Run left with nothing open (the listener it ran on turned off or failing) is
+  // stopped through StopRun with a box that names each part and why.
+  void OptionsApplied();
   // The handler sets' switches for the running state: the NMEA 2000 port's entries on; the UDP entries as the
   // "NetworkPorts" option says, the UDP set (its listener) on only while running with an entry on. The listener
   // takes the option's port, and what it receives carries that port in its source text ("UDP in (25000)").
@@ -84,12 +94,23 @@ class TSimulatorRun {
   void ShowPortStatus(bool Nmea0183, bool Open, const std::string& Error);
   // Starts the UDP listener when the options listen on UDP; false with the reason in Error otherwise.
   bool StartUdpListener(std::string& Error) const;
+  // Whether the listener listens; when not, why ("UDP: listening is off in the options", or its port and the
+  // system's reason).
+  bool Listening(std::string& Error) const;
+  bool ListenWanted() const;
+  // A listener failure beside an open port, told once for each reason until the listener listens again.
+  void TellListenerFailure(bool Listening, const std::string& Error);
+  // Each part that did not open, one per line: the serial ports with their errors, then the listener's reason.
+  std::string NothingOpenText(const std::string& Error0183, const std::string& ErrorN2k,
+                              const std::string& UdpError) const;
 
   const TOptionSet& FOptions;
   TRunHooks FHooks;
   std::atomic<bool> FRunning{false};
   // What each status row shows now: [0] the NMEA 2000 row, [1] the NMEA 0183 row.
   TShownStatus FShown[2];
+  // The listener failure last told while running ("" when none).
+  std::string FToldListenerFailure;
 };
 
 }  // namespace tidewell

@@ -9,6 +9,7 @@
 #include "messages/data_source_registry.h"
 #include "messages/data_sources.h"
 #include "node/tests/n2k_node_test_support.h"
+#include "testsupport/qt/accessible_action.h"
 #include "testsupport/qt/qt_app.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,37 @@ TEST_F(AddEditPGN, TheFieldDialogOpensAnEnumerationConstantOnItsKey) {
   EXPECT_EQ(ds, FindDataSource("Heading"));
   // Only sources of the asked kind are listed, sorted, after an empty entry.
   EXPECT_EQ(dialog.CBDataSources->count(), 2);
+}
+
+// The mode buttons set the mode however the user picks one: a screen reader's Toggle on the accessibility bus,
+// the arrow keys between the two.
+TEST_F(AddEditPGN, TheFieldDialogsModeFollowsTheAccessibilityBusAndTheKeyboard) {
+  TFormAddEditMessageField dialog(nullptr);
+  const TN2kMessageOut out(130312, 0);
+  const TN2kPGNField* f = out.GetField(3);
+  ASSERT_NE(f, nullptr);
+  IDataSourcePtr ds = std::make_shared<TConstEnumDataSource>(3, f->ExtData.Enum);
+  const auto pick = [&] {
+    ASSERT_TRUE(test::WaitUntil([&] { return dialog.isVisible(); }, 5000));
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_EQ(dialog.Mode(), TFormAddEditMessageField::mEnumConstant);
+    EXPECT_TRUE(test::DoAccessibleAction(dialog.RBControl, QAccessibleActionInterface::toggleAction()));
+    EXPECT_EQ(dialog.Mode(), TFormAddEditMessageField::mControl) << "Toggle on the bus";
+    EXPECT_TRUE(dialog.CBDataSources->isVisible());
+    EXPECT_FALSE(dialog.CBEnumValues->isVisible());
+    dialog.RBControl->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dialog.RBControl, Qt::Key_Right);
+    EXPECT_TRUE(dialog.RBConstant->isChecked());
+    EXPECT_EQ(dialog.Mode(), TFormAddEditMessageField::mEnumConstant) << "right arrow";
+    EXPECT_TRUE(dialog.CBEnumValues->isVisible());
+    EXPECT_FALSE(dialog.CBDataSources->isVisible());
+  };
+  QTimer::singleShot(0, &dialog, [&] {
+    pick();
+    dialog.reject();
+  });
+  dialog.EditMessageField("Edit", "source", DT_Angle, ds, f->ExtData.Enum);
 }
 
 }  // namespace

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
-#include <cstdlib>
-#include <limits>
 
 namespace tidewell {
 namespace {
@@ -441,6 +443,148 @@ TEST(FixedScaledValue, AgreesWithTheFixedWriter) {
   EXPECT_FALSE(FixedScaledValue(HUGE_VAL, 0, scaled, whole));
   EXPECT_FALSE(FixedScaledValue(1.5, 9, scaled, whole));
   EXPECT_FALSE(FixedScaledValue(1.5, -1, scaled, whole));
+}
+
+}  // namespace
+}  // namespace tidewell
+
+namespace tidewell {
+namespace {
+
+// Texts as sentence fields and log entries carry numbers, and texts around every limit of the short ways:
+// random signs, leading zeros, integer and decimal digits on either side of 15 significant digits, values around
+// the change to exponent notation, separators at the ends, blanks, exponents and what is no number at all.
+std::vector<std::string> NumberTexts(char Separator) {
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "-0.000",
+                                    "+0",
+                                    "0.00001",
+                                    "0.000012",
+                                    "0.000001",
+                                    "-0.0000123",
+                                    "999999999999999",
+                                    "1000000000000000",
+                                    "999999999999999.9",
+                                    "99999999999999.9",
+                                    "123456789012345.6",
+                                    "0.123456789012345",
+                                    "0.1234567890123456",
+                                    "00012.3400",
+                                    ".5",
+                                    "5.",
+                                    "-.5",
+                                    "+7",
+                                    " 1",
+                                    "1 ",
+                                    "1e5",
+                                    "1E-7",
+                                    "abc",
+                                    "",
+                                    "-",
+                                    ".",
+                                    "+",
+                                    "12.34.5",
+                                    "1,5",
+                                    "0000",
+                                    "120001.00",
+                                    "6009.00005",
+                                    "-44.1",
+                                    "010725",
+                                    "2.0"};
+  for (std::string& t : texts)
+    for (char& c : t)
+      if (c == '.') c = Separator;
+  uint64_t x = 0x9E3779B97F4A7C15ull;
+  const auto next = [&x](uint64_t n) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    return x % n;
+  };
+  for (int i = 0; i < 30000; ++i) {
+    std::string t;
+    const uint64_t sign = next(8);
+    if (sign == 0) t += '-';
+    if (sign == 1) t += '+';
+    const uint64_t zeros = next(4) == 0 ? next(6) : 0;
+    t.append(zeros, '0');
+    const uint64_t whole = next(4) == 0 ? 0 : next(17);
+    for (uint64_t d = 0; d < whole; ++d) t += static_cast<char>('0' + next(10));
+    if (next(3) != 0) {
+      t += Separator;
+      const uint64_t leading = next(3) == 0 ? next(8) : 0;
+      t.append(leading, '0');
+      const uint64_t decimals = next(17);
+      for (uint64_t d = 0; d < decimals; ++d) t += static_cast<char>('0' + next(10));
+      if (next(4) == 0) t.append(next(4), '0');
+    }
+    switch (next(40)) {
+      case 0:
+        t += "e" + std::to_string(next(30));
+        break;
+      case 1:
+        t.insert(0, " ");
+        break;
+      case 2:
+        t += 'x';
+        break;
+      default:
+        break;
+    }
+    texts.push_back(t);
+  }
+  return texts;
+}
+
+// The short way of reading plain decimals gives the double the standard reading gives, bit for bit.
+TEST(TryStrToFloat, ShortDecimalsReadAsTheStandardReadingReadsThem) {
+  int compared = 0;
+  for (const char separator : {'.', ','}) {
+    TFormatSettings fs = DotFormatSettings();
+    fs.DecimalSeparator = separator;
+    for (const std::string& text : NumberTexts(separator)) {
+      double value = 0;
+      if (!TryStrToFloat(text, value, fs)) continue;
+      std::string standard = text;
+      for (char& c : standard)
+        if (c == separator) c = '.';
+      const size_t first = standard.find_first_not_of(" +-");
+      const size_t last = standard.find_last_not_of(' ');
+      double expected = 0;
+      const char* begin = standard.data() + first;
+      const auto r = std::from_chars(begin, standard.data() + last + 1, expected, std::chars_format::general);
+      ASSERT_EQ(r.ec, std::errc()) << text;
+      if (standard.find('-') != std::string::npos && standard.find('-') < first) expected = -expected;
+      ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << " " << value << " " << expected;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 40000);
+}
+
+// Rewriting a number text gives what reading it and writing the number in the general format give, also where the
+// digits are taken as they stand; nothing is appended for a text that is no number.
+TEST(AppendGeneralOfNumberText, WritesWhatReadingAndTheGeneralWriterWrite) {
+  TFormatSettings comma = DotFormatSettings();
+  comma.DecimalSeparator = ',';
+  for (const char separator : {'.', ','}) {
+    TFormatSettings readFs = DotFormatSettings();
+    readFs.DecimalSeparator = separator;
+    for (const std::string& text : NumberTexts(separator))
+      for (const TFormatSettings* writeFs : {&DotFormatSettings(), static_cast<const TFormatSettings*>(&comma)}) {
+        std::string expected = "x=";
+        double value = 0;
+        const bool number = TryStrToFloat(text, value, readFs);
+        if (number) AppendGeneral(expected, value, *writeFs);
+        std::string written = "x=";
+        ASSERT_EQ(AppendGeneralOfNumberText(written, text, readFs, *writeFs), number) << text;
+        ASSERT_EQ(written, expected) << text;
+      }
+  }
+  std::string out;
+  EXPECT_TRUE(AppendGeneralOfNumberText(out, "-0.000", DotFormatSettings(), DotFormatSettings()));
+  EXPECT_TRUE(AppendGeneralOfNumberText(out, "0.000001", DotFormatSettings(), DotFormatSettings()));
+  EXPECT_TRUE(AppendGeneralOfNumberText(out, "005.10", DotFormatSettings(), comma));
+  EXPECT_EQ(out, "01E-65,1");
 }
 
 }  // namespace

@@ -302,8 +302,9 @@ TEST(Settings, ASelfReferringVariableIsCutOffAndReported) {
   EXPECT_THAT(files, ::testing::UnorderedElementsAre("kini.ini", "registry.json"));
 }
 
-// A damaged options file is told once per run, with its lines, whenever its orders are resolved again; a value
-// that its setting cannot hold is told once with where it stands, in an ini file or in the user's key.
+// A damaged options file is told once per run, with the lines that cannot be read as meant, whenever its orders
+// are resolved again; a value that its setting cannot hold is told once with where it stands, in an ini file or
+// in the user's key.
 TEST(Settings, DamagedFilesAndValuesAreReportedOnceWithWhereTheyAre) {
   SettingsSandbox box;
   std::vector<std::string> shown;
@@ -318,19 +319,19 @@ TEST(Settings, DamagedFilesAndValuesAreReportedOnceWithWhereTheyAre) {
                           " is damaged:\n"
                           "line 3 \"B=x\\x00y\" holds a NUL byte (0x00): the line is not read, and it is left out when "
                           "the file is next written\n"
-                          "line 5 \"junk\" is not a setting (name=value), a section header or a comment: the line is "
-                          "not read\n"
                           "A setting that is not read keeps its default.");
   // Every order resolved again (a variable changed) opens the file again: not told again.
   GlobalIniReadOrder()->SetValue("x", "1");
   EXPECT_EQ(ReadSetting("", "FormOptions-Params", "A", ""), "1");
   EXPECT_EQ(shown.size(), 1u);
 
+  // Nobody read C with a default: the store cannot know the value in use.
   ReportBadSetting("", "FormOptions-Params", "C", "is not a number");
   ReportBadSetting("", "FormOptions-Params", "C", "is not a number");
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[1], options.string() +
-                          ", line 4 ([FormOptions-Params] C): the value \"lots\" is not a number; the default is used.");
+  EXPECT_EQ(
+      shown[1],
+      options.string() + ", line 4 ([FormOptions-Params] C): the value \"lots\" is not a number; the default is used.");
   // In the user's key: the registry file and the key.
   WriteSetting("u", "N2kPGNOptions", "Row.CBPGNEnabled", "maybe\x01");
   ReportBadSetting("u", "N2kPGNOptions", "Row.CBPGNEnabled", "is not a check box state");
@@ -345,13 +346,106 @@ TEST(Settings, DamagedFilesAndValuesAreReportedOnceWithWhereTheyAre) {
   SetSettingsProblemHandler(nullptr);
 }
 
+// Comments (';', '#'), free text and names in Latin-1, as any older editor writes them, are no damage: nothing is
+// told, the Latin-1 key reads, and a write of the program keeps every one of those lines byte for byte.
+TEST(Settings, CommentsNotesAndLatin1LinesAreNeitherToldNorLost) {
+  SettingsSandbox box;
+  std::vector<std::string> shown;
+  SetSettingsProblemHandler([&](const std::string& text) { shown.push_back(text); });
+  const std::string text =
+      "# boat options, edited by hand\r\n[FormOptions-Params]\r\n; a comment\r\nNotes about the \xE9quipement\r\n"
+      "\xD6l=1\r\nA=1\r\nfree text without an equals sign\r\n";
+  const auto options = box.dir.Write("work/o.ini", text);
+  SetStartupReadOrders(options.string());
+  EXPECT_EQ(ReadSetting("", "FormOptions-Params", "A", ""), "1");
+  EXPECT_EQ(ReadSetting("", "FormOptions-Params", "\xD6l", ""), "1");
+  WriteSetting("", "Pos", "FormMain", "1,2,3,4");
+  EXPECT_EQ(TempDir::Read(options), text + "\r\n[Pos]\r\nFormMain=1,2,3,4\r\n");
+  EXPECT_TRUE(shown.empty()) << shown.front();
+  SetSettingsProblemHandler(nullptr);
+}
+
+// Once a value is told as one its setting cannot hold, the setting holds the value in use: the program's next
+// save writes that value (whatever that save writes, and a header without ']' is made whole with it), so the next
+// start reads the file without a word. The value in use is the one the caller names, or the default it read the
+// item with; a value the caller writes itself wins.
+TEST(Settings, AReportedValueIsSavedAsTheValueInUseAndNotToldAgain) {
+  SettingsSandbox box;
+  std::vector<std::string> shown;
+  SetSettingsProblemHandler([&](const std::string& text) { shown.push_back(text); });
+  const auto options = box.dir.Write("work/o.ini",
+                                     "[FormOptions-Params\r\nMaxSavedMessages=lots\r\nSendGGA=maybe\r\nPage=50\r\n"
+                                     "Kept=x\r\n[N2kPGNOptions]\r\nRow.EditSendDelay=-1e309\r\n");
+  const std::string before = TempDir::Read(options);
+  SetStartupReadOrders(options.string());
+  EXPECT_EQ(ReadSetting("", "FormOptions-Params", "MaxSavedMessages", "10000"), "lots");
+  ReportBadSetting("", "FormOptions-Params", "MaxSavedMessages", "is not a number");
+  EXPECT_EQ(ReadSetting("", "FormOptions-Params", "SendGGA", "0"), "maybe");
+  ReportBadSetting("", "FormOptions-Params", "SendGGA", "is not 0 or 1");
+  EXPECT_EQ(ReadSetting("", "FormOptions-Params", "Page", "0"), "50");
+  ReportBadSetting("", "FormOptions-Params", "Page", "is above 20", "20");
+  EXPECT_EQ(ReadSetting("", "N2kPGNOptions", "Row.EditSendDelay", kMissingValue), "-1e309");
+  ReportBadSetting("", "N2kPGNOptions", "Row.EditSendDelay", "is not a number", "0.1");
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_THAT(shown[0], HasSubstr("line 1 \"[FormOptions-Params\" the section header has no closing ']'"));
+  EXPECT_THAT(shown[1],
+              HasSubstr(options.string() + ", line 2 ([FormOptions-Params] MaxSavedMessages): the value "
+                                           "\"lots\" is not a number; the default is used: \"10000\" takes its "
+                                           "place when the settings are next saved."));
+  EXPECT_THAT(shown[3], HasSubstr("line 4 ([FormOptions-Params] Page): the value \"50\" is above 20; \"20\" is used, "
+                                  "and takes its place when the settings are next saved."));
+  EXPECT_EQ(TempDir::Read(options), before) << "reading writes nothing";
+
+  // The next save, to another section.
+  WriteSetting("", "Pos", "FormMain", "1,2,3,4");
+  EXPECT_EQ(TempDir::Read(options),
+            "[FormOptions-Params]\r\nMaxSavedMessages=10000\r\nSendGGA=0\r\nPage=20\r\nKept=x\r\n[N2kPGNOptions]\r\n"
+            "Row.EditSendDelay=0.1\r\n\r\n[Pos]\r\nFormMain=1,2,3,4\r\n");
+
+  // A value the caller writes itself is not overwritten by the value in use it reported.
+  EXPECT_EQ(ReadSetting("", "FormOptions-Params", "Kept", "y"), "x");
+  ReportBadSetting("", "FormOptions-Params", "Kept", "is not a kept value");
+  WriteSetting("", "FormOptions-Params", "Kept", "z");
+  WriteSetting("", "Pos", "FormMain", "5,6,7,8");
+  EXPECT_EQ(IniReadString(options, "FormOptions-Params", "Kept"), "z");
+  EXPECT_EQ(shown.size(), 6u);
+
+  // The next start over the rewritten file tells nothing.
+  shown.clear();
+  box.Create();
+  SetStartupReadOrders(options.string());
+  EXPECT_EQ(ReadSetting("", "FormOptions-Params", "MaxSavedMessages", "10000"), "10000");
+  EXPECT_EQ(ReadSetting("", "FormOptions-Params", "SendGGA", "0"), "0");
+  EXPECT_EQ(ReadSetting("", "N2kPGNOptions", "Row.EditSendDelay", kMissingValue), "0.1");
+  EXPECT_TRUE(shown.empty()) << shown.front();
+  EXPECT_TRUE(GlobalIniReadOrder()->ReadProblems().empty());
+  SetSettingsProblemHandler(nullptr);
+}
+
+// A bad value read from a location the program may not write (the ini file beside the program) is replaced where
+// the order writes, the user's key, which is read first from then on.
+TEST(Settings, AReportedValueInAReadOnlyFileIsSavedWhereTheOrderWrites) {
+  SettingsSandbox box;
+  const auto beside = box.dir.Write("prog/Tidewell.ini", "[S]\nN=lots\n");
+  SetStartupReadOrders("");
+  EXPECT_EQ(ReadSetting("", "S", "N", "5"), "lots");
+  ReportBadSetting("", "S", "N", "is not a number");
+  EXPECT_EQ(GlobalIniReadOrder()->ReadProblems().size(), 1u);
+  WriteSetting("", "Pos", "FormMain", "1,2,3,4");
+  EXPECT_EQ(UserValue("S", "N"), "5");
+  EXPECT_EQ(TempDir::Read(beside), "[S]\nN=lots\n");
+  box.Create();
+  SetStartupReadOrders("");
+  EXPECT_EQ(ReadSetting("", "S", "N", "5"), "5");
+}
+
 // A value is bytes: a file path in Latin-1, a lone continuation byte, an overlong form, binary without NUL all read
 // back as they were written, from the user's key and from an ini file, and no write fails.
 TEST(Settings, ValuesOfAnyBytesReadBackFromEveryKindOfLocation) {
   SettingsSandbox box;
   int failures = 0;
   GlobalIniReadOrder()->OnWriteError = [&](TIniReadOrder&) { ++failures; };
-  const std::string values[] = {"/home/j\xF6rg/Einstellungen.ini", "\x80", "\xC0\xAF", "\xED\xA0\x80x",
+  const std::string values[] = {"/home/j\xF6rg/Einstellungen.ini",      "\x80",  "\xC0\xAF", "\xED\xA0\x80x",
                                 std::string("\x01\xFF\xFE\x7F\x1B", 5), "{}\xFF"};
   const std::string ini = (box.WorkDir() / "bytes.ini").string() + ";";
   for (const std::string& order : {std::string("u"), ini}) {

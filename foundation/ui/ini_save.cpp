@@ -100,7 +100,8 @@ bool TIniSave::Read() {
   if (TextProblem) {
     const std::string why = TextProblem(text);
     if (!why.empty()) {
-      ReportBadSetting(GetIniName(), GetSection(), GetItem(), why);
+      // The control keeps its value: that is what the next save writes in place of the text.
+      ReportBadSetting(GetIniName(), GetSection(), GetItem(), why, GetAsString());
       return false;
     }
   }

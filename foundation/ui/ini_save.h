@@ -47,7 +47,8 @@ class TIniSave : public QObject {
   const std::string& OrigString() const { return FOrigString; }
 
   // Reads the item and applies it; true when the store held it. A text that TextProblem refuses is reported
-  // (ReportBadSetting) and not applied: the control keeps its value, and the next save writes that.
+  // (ReportBadSetting, with the control's value as the value in use) and not applied: the control keeps its
+  // value, and the next save writes that.
   virtual bool Read();
   // Read, once only; never saves while it runs.
   virtual void Load();

@@ -57,7 +57,8 @@ void ShowPendingSettingsProblems() {
 // so every write of one close or one "Save settings as" shares one question.
 int AskAboutSettingsWriteError(const std::string& text, bool error, int flags) {
   const int answer = YesNoMessageBox(text, error, flags);
-  QMetaObject::invokeMethod(qApp, [] { EndSettingsSavePass(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      qApp, [] { EndSettingsSavePass(); }, Qt::QueuedConnection);
   return answer;
 }
 
@@ -77,7 +78,8 @@ void ForgetPendingSettingsProblems() {
 }
 
 // A long message (the lines of a damaged settings file) gets a bigger window, up to a size that fits a screen, so
-// that it reads without scrolling sideways; a short one keeps the window's size.
+// that it reads without scrolling sideways; a short one keeps the window's size. The size fitted is for this
+// message only (see ShowYesNoDialog).
 void FitYesNoFormToMessage(TFormYesNo& form) {
   constexpr int kMaxWidth = 960, kMaxHeight = 640, kFrame = 64, kButtons = 80;
   const QFontMetrics fm(form.MemoMessage->font());
@@ -168,8 +170,14 @@ bool ShowYesNoDialog(const std::string& message, const std::string& noCaption, c
   for (TOptionButton* button : {form.ButtonNo, form.ButtonYes, form.ButtonOK})
     if (button->text().isEmpty()) button->setVisible(false);
   if (!form.ButtonOK->isHidden()) form.ButtonOK->setFocus();
+  // The window's size before fitting is the designed one or the one the user gave it; that is what its position
+  // saver keeps, unless the user resized the window while it showed.
+  const QSize kept = form.size();
   FitYesNoFormToMessage(form);
-  return form.exec() == 1;
+  const QSize fitted = form.size();
+  const bool yes = form.exec() == 1;
+  if (form.size() == fitted) form.resize(kept);
+  return yes;
 }
 
 bool ShowYesNoMessage(const std::string& message, Qt::Alignment alignment, bool noVisible, bool okOnly,

@@ -519,7 +519,7 @@ Status NewTexture(GpImage* image, WrapMode mode, const QRectF* part, const GpIma
   *brush = nullptr;
   // A copy of its own: painting on the image later must neither change the brush nor lose the image's pixels
   // to a shared buffer.
-  QImage img = image->image.copy();
+  QImage img = PremultipliedCopy(image->image);
   if (part) {
     const QRect r = part->toAlignedRect();
     if (!QRect(QPoint(), img.size()).contains(r) || r.isEmpty()) return InvalidParameter;

@@ -1,5 +1,5 @@
-// Images and bitmaps of our flat layer (QImage, ARGB32 premultiplied, 96 dpi), their codecs and the image
-// attributes that drawing an image applies.
+// Images and bitmaps of our flat layer (QImage, ARGB32 premultiplied or, for the straight-alpha formats, straight;
+// 96 dpi), their codecs and the image attributes that drawing an image applies.
 
 #include <QBuffer>
 #include <QFile>
@@ -279,7 +279,11 @@ Status Encode(GpImage* image, QIODevice* device, const Encoder& e, const WriteOp
     return !bytes.isEmpty() && device->write(bytes) == bytes.size() ? Ok : Win32Error;
   }
   const bool alpha = (image->pixelFormat & 0x40000) != 0 && std::string_view(e.qt) != "JPEG";
-  const QImage converted = image->image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  // Without alpha a translucent pixel shows what it covers of black, whichever way the bitmap holds it.
+  const QImage& pixels = alpha || !HoldsStraightAlpha(image->image)
+                             ? image->image
+                             : image->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage converted = pixels.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   // A new image on the same pixels, so that no text of the file it was read from goes out again: the
   // property items alone say what is written.
   QImage img(converted.constBits(), converted.width(), converted.height(), converted.bytesPerLine(),
@@ -523,6 +527,26 @@ QImage& IndexPlaneOf(GpImage* b) {
   return b->indices;
 }
 
+// A bitmap of a straight-alpha format turns to straight pixels (false for another format, and while a graphics
+// object paints on its pixels: they stay where the painter has them).
+bool HoldStraight(GpImage* b) {
+  if (HoldsStraightAlpha(b->image)) return true;
+  if (StoreFormat(b->pixelFormat) != QImage::Format_ARGB32 || b->painters > 0) return false;
+  b->image = b->image.convertToFormat(QImage::Format_ARGB32);
+  return true;
+}
+
+// Writes the caller's straight colours into row y from x on, turning the bitmap straight first when one of them
+// would not survive premultiplying.
+void PutStraightColors(GpImage* b, int x, int y, const QRgb* colours, int n) {
+  if (!HoldsStraightAlpha(b->image) && !std::all_of(colours, colours + n, SurvivesPremultiplying)) HoldStraight(b);
+  auto* px = reinterpret_cast<QRgb*>(b->image.scanLine(y)) + x;
+  if (HoldsStraightAlpha(b->image))
+    std::copy(colours, colours + n, px);
+  else
+    std::transform(colours, colours + n, px, [](QRgb c) { return qPremultiply(c); });
+}
+
 // Paints the part of an indexed bitmap's pixels from its index plane and palette (an index beyond the palette
 // shows transparent black); the plane is then current.
 void ShowIndexPlane(GpImage* b, const QRect& part) {
@@ -562,12 +586,17 @@ Status GdipCreateBitmapFromScan0(std::int32_t width, std::int32_t height, std::i
     b->indices.fill(0);
   }
   // The caller's pixels are copied in (our images own their memory).
+  std::vector<QRgb> straight(scan0 != nullptr && StoreFormat(pf) == QImage::Format_ARGB32 ? width : 0);
   for (std::int32_t y = 0; scan0 != nullptr && y < height; ++y) {
     const std::uint8_t* row = scan0 + static_cast<std::ptrdiff_t>(y) * stride;
-    if (IsIndexedPixelFormat(pf))
+    if (IsIndexedPixelFormat(pf)) {
       UnpackIndices(row, pf, width, b->indices.scanLine(y));
-    else
-      UnpackColors(row, pf, width, reinterpret_cast<QRgb*>(b->image.scanLine(y)));
+    } else if (!straight.empty()) {
+      UnpackColors(row, pf, width, straight.data(), true);
+      PutStraightColors(b.get(), 0, y, straight.data(), width);
+    } else {
+      UnpackColors(row, pf, width, reinterpret_cast<QRgb*>(b->image.scanLine(y)), false);
+    }
   }
   if (IsIndexedPixelFormat(pf)) ShowIndexPlane(b.get(), b->image.rect());
   b->image.setDotsPerMeterX(3780);
@@ -904,7 +933,8 @@ Status GdipGetImageThumbnail(GpImage* image, std::uint32_t width, std::uint32_t 
   if (width == 0 && height == 0) width = height = 120;
   if (width == 0 || height == 0 || width > 0x8000 || height > 0x8000) return InvalidParameter;
   auto* t = new GpImage;
-  t->image = image->image.scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  t->image = image->image.scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
   t->pixelFormat = PixelFormats::PARGB32;
   t->flags = ImageFlags::HasAlpha | ImageFlags::ColorSpaceRGB;
   *thumb = t;
@@ -916,10 +946,11 @@ Status GdipImageRotateFlip(GpImage* image, RotateFlipType type) {
   if (image == nullptr || type < RotateNoneFlipNone || type > Rotate270FlipX) return InvalidParameter;
   if (image->painters > 0 || image->lock) return ObjectBusy;
   QImage img = image->image;
+  const QImage::Format store = img.format();
   const int quarter = type % 4;
   if (quarter) img = img.transformed(QTransform().rotate(90 * quarter));
   if (type >= RotateNoneFlipX) img = img.mirrored(true, false);
-  image->image = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  image->image = img.convertToFormat(store);
   if (quarter % 2) std::swap(image->dpiX, image->dpiY);
   return Ok;
 }
@@ -1110,7 +1141,8 @@ Status GdipSetPropertyItem(GpImage* image, const PropertyItem* item) {
 Status GdipBitmapGetPixel(GpBitmap* bitmap, std::int32_t x, std::int32_t y, ARGB* color) {
   TW_GP_IMAGE_OUT(bitmap, color);
   if (!bitmap->image.valid(x, y)) return InvalidParameter;
-  const QRgb px = qUnpremultiply(bitmap->image.pixel(x, y));
+  const QRgb held = bitmap->image.pixel(x, y);
+  const QRgb px = HoldsStraightAlpha(bitmap->image) ? held : qUnpremultiply(held);
   *color = NewGPColor(qAlpha(px), qRed(px), qGreen(px), qBlue(px));
   return Ok;
 }
@@ -1150,19 +1182,21 @@ Status GdipBitmapLockBits(GpBitmap* bitmap, const TGPRect* rect, std::uint32_t f
     lock.scan0 = lock.own.data();
   }
   if (flags & ImageLockMode::Read) {
+    const bool straight = HoldsStraightAlpha(bitmap->image);
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(part.width()));
     const QImage* plane = lock.bitmapPalette ? &IndexPlaneOf(bitmap) : nullptr;
     for (int y = 0; y < part.height(); ++y) {
       std::uint8_t* row = lock.scan0 + static_cast<std::ptrdiff_t>(y) * lock.stride;
       const auto* px = reinterpret_cast<const QRgb*>(bitmap->image.constScanLine(part.y() + y)) + part.x();
       if (!IsIndexedPixelFormat(format)) {
-        PackColors(px, format, part.width(), row);
+        PackColors(px, format, part.width(), row, straight);
         continue;
       }
       if (plane != nullptr)
         std::memcpy(indices.data(), plane->constScanLine(part.y() + y) + part.x(), indices.size());
       else
-        for (int x = 0; x < part.width(); ++x) indices[x] = NearestPaletteIndex(lock.palette, px[x]);
+        for (int x = 0; x < part.width(); ++x)
+          indices[x] = NearestPaletteIndex(lock.palette, straight ? qPremultiply(px[x]) : px[x]);
       PackIndices(indices.data(), format, part.width(), row);
     }
   }
@@ -1191,17 +1225,29 @@ Status GdipBitmapUnlockBits(GpBitmap* bitmap, BitmapData* data) {
     ShowIndexPlane(bitmap, part);
     return Ok;
   }
+  // Colours in a straight-alpha layout, written to a bitmap of a straight-alpha format, are the caller's to keep.
+  const bool keep =
+      StoreFormat(lock.format) == QImage::Format_ARGB32 && StoreFormat(bitmap->pixelFormat) == QImage::Format_ARGB32;
+  std::vector<QRgb> colours(keep ? part.width() : 0);
   std::vector<std::uint8_t> indices(static_cast<std::size_t>(part.width()));
   for (int y = 0; y < part.height(); ++y) {
     const std::uint8_t* row = lock.scan0 + static_cast<std::ptrdiff_t>(y) * lock.stride;
+    const bool straight = HoldsStraightAlpha(bitmap->image);
     auto* px = reinterpret_cast<QRgb*>(bitmap->image.scanLine(part.y() + y)) + part.x();
+    if (keep) {
+      UnpackColors(row, lock.format, part.width(), colours.data(), true);
+      PutStraightColors(bitmap, part.x(), part.y() + y, colours.data(), part.width());
+      continue;
+    }
     if (!IsIndexedPixelFormat(lock.format)) {
-      UnpackColors(row, lock.format, part.width(), px);
+      UnpackColors(row, lock.format, part.width(), px, straight);
       continue;
     }
     UnpackIndices(row, lock.format, part.width(), indices.data());
-    for (int x = 0; x < part.width(); ++x)
-      px[x] = indices[x] < lock.palette.size() ? qPremultiply(lock.palette[indices[x]]) : 0;
+    for (int x = 0; x < part.width(); ++x) {
+      const QRgb c = indices[x] < lock.palette.size() ? lock.palette[indices[x]] : 0;  // QRgb and ARGB share a layout
+      px[x] = straight ? c : qPremultiply(c);
+    }
   }
   return Ok;
 }
@@ -1209,7 +1255,7 @@ Status GdipBitmapSetPixel(GpBitmap* bitmap, std::int32_t x, std::int32_t y, ARGB
   TW_GP_CHECK();
   if (bitmap == nullptr || !bitmap->image.valid(x, y)) return InvalidParameter;
   const QRgb px = qRgba((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF, color >> 24);
-  reinterpret_cast<QRgb*>(bitmap->image.bits() + y * bitmap->image.bytesPerLine())[x] = qPremultiply(px);
+  PutStraightColors(bitmap, x, y, &px, 1);
   return Ok;
 }
 Status GdipBitmapSetResolution(GpBitmap* bitmap, Single dpiX, Single dpiY) {
@@ -1251,8 +1297,9 @@ Status GdipGetImageEncoders(std::uint32_t count, std::uint32_t size, ImageCodecI
 namespace {
 
 // The source part of an image; where it reaches beyond the image the attributes' wrap mode fills it in.
-QImage SourcePart(const QImage& img, const QRect& src, const GpImageAttributes* a) {
-  if (a == nullptr || img.rect().contains(src) || img.isNull()) return img.copy(src);
+QImage SourcePart(const QImage& held, const QRect& src, const GpImageAttributes* a) {
+  if (a == nullptr || held.rect().contains(src) || held.isNull()) return held.copy(src);
+  const QImage img = held.convertToFormat(QImage::Format_ARGB32_Premultiplied);  // as the part is made
   QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
   const int w = img.width(), h = img.height();
   const QRgb outside = qPremultiply(a->wrapColor);
@@ -1420,7 +1467,7 @@ Status GdipCreateCachedBitmap(GpBitmap* bitmap, GpGraphics* graphics, GpCachedBi
   if (cached == nullptr) return InvalidParameter;
   *cached = nullptr;
   if (bitmap == nullptr || graphics == nullptr) return InvalidParameter;
-  *cached = new GpCachedBitmap{bitmap->image.copy()};
+  *cached = new GpCachedBitmap{PremultipliedCopy(bitmap->image)};
   return Ok;
 }
 Status GdipDeleteCachedBitmap(GpCachedBitmap* cached) {

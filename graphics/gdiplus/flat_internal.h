@@ -129,7 +129,9 @@ struct GpPathIterator {
 };
 
 struct GpImage {
-  QImage image;  // ARGB32 premultiplied
+  // Premultiplied ARGB32, the painter's own; plain (straight) ARGB32 once the caller wrote a bitmap of a
+  // straight-alpha format a colour that premultiplying would lose (see StoreFormat).
+  QImage image;
   GUID rawFormat = ImageFormatMemoryBMP;
   PixelFormat pixelFormat = PixelFormats::ARGB32;
   Single dpiX = 96, dpiY = 96;
@@ -198,10 +200,27 @@ std::uint8_t NearestPaletteIndex(const std::vector<ARGB>& palette, QRgb premulti
 // An indexed row to and from one byte per pixel.
 void UnpackIndices(const std::uint8_t* row, PixelFormat format, std::int32_t width, std::uint8_t* indices);
 void PackIndices(const std::uint8_t* indices, PixelFormat format, std::int32_t width, std::uint8_t* row);
-// A row of any other format to and from premultiplied ARGB (the bitmaps' own pixels). 16-bit channels keep
-// their nearest 8-bit value.
-void UnpackColors(const std::uint8_t* row, PixelFormat format, std::int32_t width, QRgb* out);
-void PackColors(const QRgb* in, PixelFormat format, std::int32_t width, std::uint8_t* row);
+// A row of any other format to and from a bitmap's own pixels: straight ARGB where `straight` (a bitmap that
+// holds straight pixels, see StoreFormat), else premultiplied. 16-bit channels keep their nearest 8-bit value.
+void UnpackColors(const std::uint8_t* row, PixelFormat format, std::int32_t width, QRgb* out, bool straight);
+void PackColors(const QRgb* in, PixelFormat format, std::int32_t width, std::uint8_t* row, bool straight);
+
+// How a bitmap of a pixel format keeps the colours its caller writes. Every image starts premultiplied, which the
+// painter draws on and draws fastest. A bitmap of a format with straight alpha (32bppARGB, 64bppARGB,
+// 16bppARGB1555) turns to straight ARGB32 when the caller writes it (made from its pixels, LockBits, SetPixel) a
+// colour that premultiplying would lose, a translucent one's (all of it at alpha 0), and then gives back what was
+// written; a straight bitmap is converted where it is drawn, and painted on as it is. Bitmaps of the other
+// formats stay premultiplied.
+QImage::Format StoreFormat(PixelFormat format);
+inline bool HoldsStraightAlpha(const QImage& img) {
+  return img.format() == QImage::Format_ARGB32;
+}
+// Whether a straight colour comes back from premultiplied pixels as it was (opaque ones and transparent black do).
+inline bool SurvivesPremultiplying(QRgb c) {
+  return qUnpremultiply(qPremultiply(c)) == c;
+}
+// The pixels premultiplied, in an image of their own (for brushes and cached bitmaps, which draw often).
+QImage PremultipliedCopy(const QImage& img);
 
 // Colour adjustments applied while an image is drawn. Each kind of object (default, bitmap, brush, pen, text)
 // has its own set; a kind never set uses the default kind's.

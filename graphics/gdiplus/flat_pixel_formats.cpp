@@ -146,9 +146,21 @@ void PackIndices(const std::uint8_t* indices, PixelFormat format, std::int32_t w
   }
 }
 
-void UnpackColors(const std::uint8_t* row, PixelFormat format, std::int32_t width, QRgb* out) {
+QImage::Format StoreFormat(PixelFormat format) {
+  return format == PixelFormats::ARGB32 || format == PixelFormats::ARGB64 || format == PixelFormats::ARGB1555
+             ? QImage::Format_ARGB32
+             : QImage::Format_ARGB32_Premultiplied;
+}
+
+QImage PremultipliedCopy(const QImage& img) {
+  return img.format() == QImage::Format_ARGB32_Premultiplied ? img.copy()
+                                                             : img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void UnpackColors(const std::uint8_t* row, PixelFormat format, std::int32_t width, QRgb* out, bool straight) {
   for (std::int32_t x = 0; x < width; ++x) {
     QRgb c = 0;
+    bool premultiplied = false;  // whether c is premultiplied (else straight)
     switch (format) {
       case PixelFormats::GrayScale16: {
         const int g = Narrow16(Load16(row + 2 * x));
@@ -167,7 +179,7 @@ void UnpackColors(const std::uint8_t* row, PixelFormat format, std::int32_t widt
       }
       case PixelFormats::ARGB1555: {
         const unsigned v = Load16(row + 2 * x);
-        c = (v & 0x8000) ? qRgb(Widen5((v >> 10) & 31), Widen5((v >> 5) & 31), Widen5(v & 31)) : 0;
+        c = qRgba(Widen5((v >> 10) & 31), Widen5((v >> 5) & 31), Widen5(v & 31), (v & 0x8000) ? 255 : 0);
         break;
       }
       case PixelFormats::RGB24: {
@@ -182,7 +194,7 @@ void UnpackColors(const std::uint8_t* row, PixelFormat format, std::int32_t widt
       }
       case PixelFormats::ARGB32: {
         const std::uint8_t* p = row + 4 * x;
-        c = qPremultiply(qRgba(p[2], p[1], p[0], p[3]));
+        c = qRgba(p[2], p[1], p[0], p[3]);
         break;
       }
       case PixelFormats::PARGB32: {
@@ -190,6 +202,7 @@ void UnpackColors(const std::uint8_t* row, PixelFormat format, std::int32_t widt
         // A channel above its alpha is no premultiplied colour: it is held at the alpha.
         const int a = p[3];
         c = qRgba(std::min<int>(p[2], a), std::min<int>(p[1], a), std::min<int>(p[0], a), a);
+        premultiplied = true;
         break;
       }
       case PixelFormats::RGB48: {
@@ -201,11 +214,18 @@ void UnpackColors(const std::uint8_t* row, PixelFormat format, std::int32_t widt
       case PixelFormats::PARGB64: {
         const std::uint8_t* p = row + 8 * x;
         QRgba64 w = QRgba64::fromRgba64(Load16(p + 4), Load16(p + 2), Load16(p), Load16(p + 6));
-        if (format == PixelFormats::ARGB64) {
-          w = w.premultiplied();
-        } else {
+        if (format == PixelFormats::PARGB64) {
           const quint16 a = w.alpha();
           w = QRgba64::fromRgba64(std::min(w.red(), a), std::min(w.green(), a), std::min(w.blue(), a), a);
+        }
+        // Converted at 16 bits, then narrowed: the conversion loses nothing to the 8-bit rounding.
+        if (format == PixelFormats::ARGB64 && !straight) {
+          w = w.premultiplied();
+          premultiplied = true;
+        } else if (format == PixelFormats::PARGB64 && straight) {
+          w = w.unpremultiplied();
+        } else {
+          premultiplied = format == PixelFormats::PARGB64;
         }
         c = qRgba(Narrow16(w.red()), Narrow16(w.green()), Narrow16(w.blue()), Narrow16(w.alpha()));
         break;
@@ -213,15 +233,17 @@ void UnpackColors(const std::uint8_t* row, PixelFormat format, std::int32_t widt
       default:
         break;
     }
-    out[x] = c;
+    if (straight)
+      out[x] = premultiplied ? qUnpremultiply(c) : c;
+    else
+      out[x] = premultiplied ? c : qPremultiply(c);
   }
 }
 
-void PackColors(const QRgb* in, PixelFormat format, std::int32_t width, std::uint8_t* row) {
+void PackColors(const QRgb* in, PixelFormat format, std::int32_t width, std::uint8_t* row, bool straight) {
   for (std::int32_t x = 0; x < width; ++x) {
-    const QRgb pm = in[x];
     // The formats without alpha keep the colour itself (the alpha dropped), as do the straight-alpha ones.
-    const QRgb c = qUnpremultiply(pm);
+    const QRgb c = straight ? in[x] : qUnpremultiply(in[x]);
     switch (format) {
       case PixelFormats::GrayScale16:
         Store16(row + 2 * x, Grey16(c));
@@ -247,7 +269,9 @@ void PackColors(const QRgb* in, PixelFormat format, std::int32_t width, std::uin
       case PixelFormats::RGB32:
       case PixelFormats::ARGB32:
       case PixelFormats::PARGB32: {
-        const QRgb v = format == PixelFormats::PARGB32 ? pm : format == PixelFormats::RGB32 ? (c | 0xFF000000u) : c;
+        const QRgb v = format == PixelFormats::PARGB32 ? (straight ? qPremultiply(c) : in[x])
+                       : format == PixelFormats::RGB32 ? (c | 0xFF000000u)
+                                                       : c;
         std::uint8_t* p = row + 4 * x;
         p[0] = static_cast<std::uint8_t>(qBlue(v));
         p[1] = static_cast<std::uint8_t>(qGreen(v));
@@ -264,12 +288,20 @@ void PackColors(const QRgb* in, PixelFormat format, std::int32_t width, std::uin
       }
       case PixelFormats::ARGB64:
       case PixelFormats::PARGB64: {
-        const QRgb v = format == PixelFormats::PARGB64 ? pm : c;
+        QRgba64 w;
+        if (format == PixelFormats::ARGB64)
+          w = QRgba64::fromRgba64(Widen8(qRed(c)), Widen8(qGreen(c)), Widen8(qBlue(c)), Widen8(qAlpha(c)));
+        else if (straight)  // premultiplied at 16 bits, from the colour kept
+          w = QRgba64::fromRgba64(Widen8(qRed(c)), Widen8(qGreen(c)), Widen8(qBlue(c)), Widen8(qAlpha(c)))
+                  .premultiplied();
+        else
+          w = QRgba64::fromRgba64(Widen8(qRed(in[x])), Widen8(qGreen(in[x])), Widen8(qBlue(in[x])),
+                                  Widen8(qAlpha(in[x])));
         std::uint8_t* p = row + 8 * x;
-        Store16(p, Widen8(qBlue(v)));
-        Store16(p + 2, Widen8(qGreen(v)));
-        Store16(p + 4, Widen8(qRed(v)));
-        Store16(p + 6, Widen8(qAlpha(v)));
+        Store16(p, w.blue());
+        Store16(p + 2, w.green());
+        Store16(p + 4, w.red());
+        Store16(p + 6, w.alpha());
         break;
       }
       default:

@@ -32,6 +32,7 @@ void StartStaticGdiplus() {
   g_input.SuppressExternalCodecs = false;
   g_output = GdiplusStartupOutput{};
   GdiplusStartup(&g_token, &g_input, &g_output);
+  RegisterStaticGdiplusClasses();
 }
 
 void ShutdownStaticGdiplus() {
@@ -51,6 +52,11 @@ TGdiplusBase::TGdiplusBase() {
     g_token = 0;
     StartStaticGdiplus();
   }
+}
+
+TObject* TGdiplusBase::Self() {
+  if (TGdiplusBase::StaticClassInfo == nullptr) RegisterStaticGdiplusClasses();
+  return this;
 }
 
 Single GetDrawScale() { return 1.0f; }
@@ -152,6 +158,13 @@ BrushType TGPBrush::GetType() {
 
 TGPSolidBrush::TGPSolidBrush(ARGB color) {
   lastResult = GdipCreateSolidFill(color, &nativeBrush);
+}
+Status TGPSolidBrush::GetColor(ARGB& color) {
+  RecordStatus(GdipGetSolidFillColor(nativeBrush, &color));
+  return lastResult;
+}
+Status TGPSolidBrush::SetColor(ARGB color) {
+  return RecordStatus(GdipSetSolidFillColor(nativeBrush, color));
 }
 
 TGPHatchBrush::TGPHatchBrush(HatchStyle style, ARGB fore, ARGB back) {
@@ -348,6 +361,29 @@ DashStyle TGPPen::GetDashStyle() {
   return s;
 }
 Status TGPPen::SetEndCap(std::int32_t endCap) { return RecordStatus(GdipSetPenEndCap(nativePen, endCap)); }
+std::int32_t TGPPen::GetEndCap() {
+  std::int32_t cap = 0;
+  RecordStatus(GdipGetPenEndCap(nativePen, &cap));
+  return cap;
+}
+Status TGPPen::SetWidth(Single width) {
+  return RecordStatus(GdipSetPenWidth(nativePen, width));
+}
+Single TGPPen::GetWidth() {
+  Single width = 0;
+  RecordStatus(GdipGetPenWidth(nativePen, &width));
+  return width;
+}
+Status TGPPen::SetColor(ARGB color) {
+  return RecordStatus(GdipSetPenColor(nativePen, color));
+}
+Status TGPPen::GetColor(ARGB& color) {
+  if (GetPenType() != PenType::SolidColor) return WrongState;
+  ARGB read = 0;
+  RecordStatus(GdipGetPenColor(nativePen, &read));
+  if (lastResult == Ok) color = read;
+  return lastResult;
+}
 
 // Path
 
@@ -1063,6 +1099,155 @@ std::iostream* BitmapToStream(const QImage& bitmap) {
   } catch (const std::bad_alloc&) {
     throw std::runtime_error("Could not allocate memory for image");
   }
+}
+
+// Published properties
+
+namespace {
+
+// The wrappers' getters record a failure in the object, so they are not const: the persistence reads through
+// its const view of the object.
+template <class C, class R>
+auto Reader(R (C::*get)()) {
+  return [get](const C& c) { return (const_cast<C&>(c).*get)(); };
+}
+// An ordinal property's setter: the value in the property's own type, set only where it differs.
+template <class C, class V>
+auto OrdinalWriter(V (C::*get)(), Status (C::*set)(V)) {
+  return [get, set](C& c, std::int64_t v) {
+    const V value = static_cast<V>(v);
+    if ((c.*get)() != value) (c.*set)(value);
+  };
+}
+template <class C>
+auto FloatWriter(Single (C::*get)(), Status (C::*set)(Single)) {
+  return [get, set](C& c, double v) {
+    const Single value = static_cast<Single>(v);
+    if ((c.*get)() != value) (c.*set)(value);
+  };
+}
+// An ARGB colour: all 32 bits, alpha included, written as the unsigned number (so not as a "#RRGGBB" colour,
+// which has no alpha); a number that is no 32-bit colour leaves the property as it was.
+template <class C, class G, class S>
+void ArgbProperty(TVgClassBuilder<C>& b, const char* name, G get, S set) {
+  b.Ordinal(name, tkInt64, "ARGB", get, [get, set](C& c, std::int64_t v) {
+    if (v < 0 || v > 0xFFFFFFFFll) return;
+    const ARGB value = static_cast<ARGB>(v);
+    if (get(c) != value) set(c, value);
+  });
+}
+template <class C>
+void ArgbReadOnly(TVgClassBuilder<C>& b, const char* name, ARGB (C::*get)()) {
+  b.Ordinal(name, tkInt64, "ARGB", Reader(get), nullptr);
+}
+
+// A matrix element by its index in the element array (m11, m12, m21, m22, dx, dy); 0 when reading fails.
+auto MatrixElement(int i) {
+  return [i](const TGPMatrix& m) {
+    TMatrixArray e{};
+    return const_cast<TGPMatrix&>(m).GetElements(e) == Ok ? e[i] : 0.0f;
+  };
+}
+auto SetMatrixElement(int i) {
+  return [i](TGPMatrix& m, double v) {
+    TMatrixArray e{};
+    if (m.GetElements(e) != Ok || e[i] == static_cast<Single>(v)) return;
+    e[i] = static_cast<Single>(v);
+    m.SetElements(e[0], e[1], e[2], e[3], e[4], e[5]);
+  };
+}
+
+}  // namespace
+
+void RegisterStaticGdiplusClasses() {
+  if (FindVgClass("TObject") == nullptr) return;  // no persistence yet
+  RegisterVgClass<TGdiplusBase>("TGdiplusBase", "TObject");
+
+  auto matrix = RegisterVgClass<TGPMatrix>("TGPMatrix", "TGdiplusBase");
+  const char* const elements[] = {"m11", "m12", "m21", "m22", "dx", "dy"};
+  for (int i = 0; i < 6; ++i) matrix.Float(elements[i], "Single", MatrixElement(i), SetMatrixElement(i));
+
+  RegisterVgClass<TGPBrush>("TGPBrush", "TGdiplusBase");
+  auto solid = RegisterVgClass<TGPSolidBrush>("TGPSolidBrush", "TGPBrush");
+  const auto solidColor = [](const TGPSolidBrush& b) {
+    ARGB c = 0;
+    const_cast<TGPSolidBrush&>(b).GetColor(c);
+    return c;
+  };
+  ArgbProperty(solid, "Color", solidColor, [](TGPSolidBrush& b, ARGB c) { b.SetColor(c); });
+  auto hatch = RegisterVgClass<TGPHatchBrush>("TGPHatchBrush", "TGPBrush");
+  ArgbReadOnly(hatch, "BackgroundColor", &TGPHatchBrush::GetBackgroundColor);
+  ArgbReadOnly(hatch, "ForegroundColor", &TGPHatchBrush::GetForegroundColor);
+  hatch.Ordinal("HatchStyle", tkEnumeration, "HatchStyle", Reader(&TGPHatchBrush::GetHatchStyle), nullptr);
+  RegisterVgClass<TGPTextureBrush>("TGPTextureBrush", "TGPBrush")
+      .Ordinal("WrapMode", tkEnumeration, "WrapMode", Reader(&TGPTextureBrush::GetWrapMode),
+               OrdinalWriter(&TGPTextureBrush::GetWrapMode, &TGPTextureBrush::SetWrapMode));
+  RegisterVgClass<TGPLinearGradientBrush>("TGPLinearGradientBrush", "TGPBrush");
+  auto pathGradient = RegisterVgClass<TGPPathGradientBrush>("TGPPathGradientBrush", "TGPBrush");
+  ArgbProperty(pathGradient, "CenterColor", Reader(&TGPPathGradientBrush::GetCenterColor),
+               [](TGPPathGradientBrush& b, ARGB c) { b.SetCenterColor(c); });
+  pathGradient.Ordinal("PointCount", tkInteger, "Integer", Reader(&TGPPathGradientBrush::GetPointCount), nullptr);
+
+  auto pen = RegisterVgClass<TGPPen>("TGPPen", "TGdiplusBase");
+  // A pen filled with a brush has no colour (0 is read): saved and loaded again it keeps its brush.
+  const auto penColor = [](const TGPPen& p) {
+    ARGB c = 0;
+    const_cast<TGPPen&>(p).GetColor(c);
+    return c;
+  };
+  ArgbProperty(pen, "Color", penColor, [](TGPPen& p, ARGB c) { p.SetColor(c); });
+  pen.Ordinal("DashStyle", tkEnumeration, "DashStyle", Reader(&TGPPen::GetDashStyle),
+              OrdinalWriter(&TGPPen::GetDashStyle, &TGPPen::SetDashStyle));
+  pen.Ordinal("EndCap", tkInteger, "Integer", Reader(&TGPPen::GetEndCap),
+              OrdinalWriter(&TGPPen::GetEndCap, &TGPPen::SetEndCap));
+  pen.Ordinal("PenType", tkInteger, "Integer", Reader(&TGPPen::GetPenType), nullptr);
+  pen.Float("Width", "Single", Reader(&TGPPen::GetWidth), FloatWriter(&TGPPen::GetWidth, &TGPPen::SetWidth));
+
+  RegisterVgClass<TGPGraphicsPath>("TGPGraphicsPath", "TGdiplusBase")
+      .Ordinal("PointCount", tkInteger, "Integer", Reader(&TGPGraphicsPath::GetPointCount), nullptr);
+  RegisterVgClass<TGPRegion>("TGPRegion", "TGdiplusBase");
+  RegisterVgClass<TGPFontCollection>("TGPFontCollection", "TGdiplusBase");
+  RegisterVgClass<TGPFontFamily>("TGPFontFamily", "TGdiplusBase")
+      .String(
+          "FamilyName",
+          [](const TGPFontFamily& f) {
+            std::string name;
+            const_cast<TGPFontFamily&>(f).GetFamilyName(name);
+            return name;
+          },
+          nullptr);
+  RegisterVgClass<TGPFont>("TGPFont", "TGdiplusBase")
+      .Float("Size", "Single", Reader(&TGPFont::GetSize), nullptr)
+      .Ordinal("Style", tkInteger, "Integer", Reader(&TGPFont::GetStyle), nullptr);
+
+  using F = TGPStringFormat;
+  RegisterVgClass<F>("TGPStringFormat", "TGdiplusBase")
+      .Ordinal("Alignment", tkEnumeration, "StringAlignment", Reader(&F::GetAlignment),
+               OrdinalWriter(&F::GetAlignment, &F::SetAlignment))
+      .Ordinal("FormatFlags", tkInteger, "Integer", Reader(&F::GetFormatFlags),
+               OrdinalWriter(&F::GetFormatFlags, &F::SetFormatFlags))
+      .Ordinal("HotkeyPrefix", tkEnumeration, "HotkeyPrefix", Reader(&F::GetHotkeyPrefix),
+               OrdinalWriter(&F::GetHotkeyPrefix, &F::SetHotkeyPrefix))
+      .Ordinal("LineAlignment", tkEnumeration, "StringAlignment", Reader(&F::GetLineAlignment),
+               OrdinalWriter(&F::GetLineAlignment, &F::SetLineAlignment))
+      .Ordinal("Trimming", tkEnumeration, "StringTrimming", Reader(&F::GetTrimming),
+               OrdinalWriter(&F::GetTrimming, &F::SetTrimming));
+
+  RegisterVgClass<TGPImage>("TGPImage", "TGdiplusBase")
+      .Ordinal("Height", tkInteger, "Cardinal", Reader(&TGPImage::GetHeight), nullptr)
+      .Ordinal("PixelFormat", tkInteger, "Integer", Reader(&TGPImage::GetPixelFormat), nullptr)
+      .Ordinal("Width", tkInteger, "Cardinal", Reader(&TGPImage::GetWidth), nullptr);
+  RegisterVgClass<TGPBitmap>("TGPBitmap", "TGPImage");
+  RegisterVgClass<TGPImageAttributes>("TGPImageAttributes", "TGdiplusBase");
+
+  using G = TGPGraphics;
+  RegisterVgClass<G>("TGPGraphics", "TGdiplusBase")
+      .Ordinal("CompositingQuality", tkInteger, "Integer", Reader(&G::GetCompositingQuality),
+               OrdinalWriter(&G::GetCompositingQuality, &G::SetCompositingQuality))
+      .Ordinal("SmoothingMode", tkInteger, "Integer", Reader(&G::GetSmoothingMode),
+               OrdinalWriter(&G::GetSmoothingMode, &G::SetSmoothingMode))
+      .Ordinal("TextRenderingHint", tkEnumeration, "TextRenderingHint", Reader(&G::GetTextRenderingHint),
+               OrdinalWriter(&G::GetTextRenderingHint, &G::SetTextRenderingHint));
 }
 
 }  // namespace tidewell::static_gdiplus

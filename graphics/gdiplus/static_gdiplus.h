@@ -9,6 +9,11 @@
 // returns the call's own status; a later success never clears a recorded failure; GetLastStatus returns the
 // field and resets it (TGPFont's does not reset). A wrapper passed as nil where allowed becomes a null handle.
 // Creating any wrapper starts the layer when it is not running yet (StartStaticGdiplus).
+//
+// Every wrapper is an object of the persistence (TObject) with the JSON family (ToJSON, FromJSON, SaveToJSONFile,
+// ...): its published properties are the values its Get/Set pairs read and write (a pen's colour, width and dash
+// style, a solid brush's colour, a matrix's six elements, ...), and a wrapper saved and loaded again compares equal
+// property by property. Loading sets a property only where the value differs.
 
 #include <cstdint>
 #include <iosfwd>
@@ -16,6 +21,8 @@
 
 #include "graphics/gdiplus/flat.h"
 #include "graphics/gdiplus/gdiplus_types.h"
+#include "graphics/json/vg_rtti.h"
+#include "graphics/pictures/platform_helpers.h"
 #include "platform/canvas.h"
 #include "platform/color.h"
 
@@ -25,23 +32,31 @@ namespace tidewell::static_gdiplus {
 
 using namespace tidewell::gdiplus;  // the records, enumerations and flat functions are shared
 
-// Start-up and shut-down of this set (the program's init and exit call them once each).
+// Start-up and shut-down of this set (the program's init and exit call them once each). Starting also registers
+// the wrapper classes with the persistence when its class registry is up (InitGraphicsLibrary, before).
 void StartStaticGdiplus();
 void ShutdownStaticGdiplus();
 bool IsVistaOrLater();
+// The wrapper classes and their published properties, under their own names ("TGPPen", ...); harmless when done
+// before. Nothing without the persistence's root class (before InitGraphicsLibrary).
+void RegisterStaticGdiplusClasses();
 
 enum TGPImageFormat : std::int32_t {
   ifUndefined, ifMemoryBMP, ifBMP, ifEMF, ifWMF, ifJPEG, ifPNG, ifGIF, ifTIFF, ifEXIF, ifIcon
 };
 
-class TGdiplusBase {
+class TGdiplusBase : public TObject, public TVgJSONFamily {
+  TW_VG_CLASS()
  public:
-  virtual ~TGdiplusBase() = default;
+  ~TGdiplusBase() override = default;
   TGdiplusBase(const TGdiplusBase&) = delete;
   TGdiplusBase& operator=(const TGdiplusBase&) = delete;
 
  protected:
   TGdiplusBase();  // starts the layer when needed
+  // The object the JSON family saves and loads (its classes registered first, should the registry have been
+  // built again since the layer started).
+  TObject* Self() override;
 };
 
 class TGPImage;
@@ -60,6 +75,7 @@ class TGPImageAttributes;
 class TGPStatusHolder : public TGPStatusField<TGdiplusBase> {};
 
 class TGPMatrix : public TGPStatusHolder {
+  TW_VG_CLASS()
  public:
   TGPMatrix();
   TGPMatrix(Single m11, Single m12, Single m21, Single m22, Single dx, Single dy);
@@ -95,6 +111,7 @@ class TGPMatrix : public TGPStatusHolder {
 };
 
 class TGPBrush : public TGPStatusHolder {
+  TW_VG_CLASS()
  public:
   TGPBrush(GpBrush* handle, Status status);
   ~TGPBrush() override;
@@ -109,11 +126,16 @@ class TGPBrush : public TGPStatusHolder {
 };
 
 class TGPSolidBrush : public TGPBrush {
+  TW_VG_CLASS()
  public:
   explicit TGPSolidBrush(ARGB color);
+  // Returns the recorded status, not the call's.
+  Status GetColor(ARGB& color);
+  Status SetColor(ARGB color);
 };
 
 class TGPHatchBrush : public TGPBrush {
+  TW_VG_CLASS()
  public:
   TGPHatchBrush(HatchStyle style, ARGB foreColor, ARGB backColor = 0xFF000000);
   HatchStyle GetHatchStyle();
@@ -126,6 +148,7 @@ class TGPHatchBrush : public TGPBrush {
 };
 
 class TGPTextureBrush : public TGPBrush {
+  TW_VG_CLASS()
  public:
   explicit TGPTextureBrush(TGPImage* image, WrapMode wrapMode = WrapModeTile);
   TGPTextureBrush(TGPImage* image, WrapMode wrapMode, const TGPRectF& rect);
@@ -149,6 +172,7 @@ class TGPTextureBrush : public TGPBrush {
 };
 
 class TGPLinearGradientBrush : public TGPBrush {
+  TW_VG_CLASS()
  public:
   TGPLinearGradientBrush(const TGPPointF& p1, const TGPPointF& p2, ARGB color1, ARGB color2);
   TGPLinearGradientBrush(const TGPPoint& p1, const TGPPoint& p2, ARGB color1, ARGB color2);
@@ -165,6 +189,7 @@ class TGPLinearGradientBrush : public TGPBrush {
 };
 
 class TGPPathGradientBrush : public TGPBrush {
+  TW_VG_CLASS()
  public:
   explicit TGPPathGradientBrush(TGPGraphicsPath* path);
   ARGB GetCenterColor();
@@ -182,6 +207,7 @@ class TGPPathGradientBrush : public TGPBrush {
 };
 
 class TGPPen : public TGPStatusHolder {
+  TW_VG_CLASS()
  public:
   explicit TGPPen(ARGB color, Single width = 1.0f);
   explicit TGPPen(TGPBrush* brush, Single width = 1.0f);
@@ -192,6 +218,13 @@ class TGPPen : public TGPStatusHolder {
   Status SetDashStyle(DashStyle style);
   DashStyle GetDashStyle();
   Status SetEndCap(std::int32_t endCap);
+  std::int32_t GetEndCap();
+  Status SetWidth(Single width);
+  Single GetWidth();
+  Status SetColor(ARGB color);
+  // WrongState (nothing recorded, color untouched) unless the pen is a solid colour; color is set only while no
+  // failure is recorded, and the recorded status is returned.
+  Status GetColor(ARGB& color);
 
  protected:
   TGPPen(GpPen* handle, Status status);
@@ -202,6 +235,7 @@ class TGPPen : public TGPStatusHolder {
 };
 
 class TGPGraphicsPath : public TGPStatusHolder {
+  TW_VG_CLASS()
  public:
   explicit TGPGraphicsPath(FillMode fillMode = FillModeAlternate);
   TGPGraphicsPath(const TGPPointF* points, const std::uint8_t* types, std::int32_t count,
@@ -246,6 +280,7 @@ class TGPGraphicsPath : public TGPStatusHolder {
 };
 
 class TGPRegion : public TGPStatusHolder {
+  TW_VG_CLASS()
  public:
   explicit TGPRegion(const TGPRectF& rect);
   explicit TGPRegion(TGPGraphicsPath* path);
@@ -259,6 +294,7 @@ class TGPRegion : public TGPStatusHolder {
 };
 
 class TGPFontCollection : public TGPStatusHolder {
+  TW_VG_CLASS()
  public:
   TGPFontCollection() = default;
   ~TGPFontCollection() override = default;  // owns nothing
@@ -274,6 +310,7 @@ class TGPFontCollection : public TGPStatusHolder {
 };
 
 class TGPFontFamily : public TGPStatusHolder {
+  TW_VG_CLASS()
  public:
   explicit TGPFontFamily(const std::string& name, TGPFontCollection* fontCollection = nullptr);
   TGPFontFamily(GpFontFamily* handle, Status status);
@@ -292,6 +329,7 @@ class TGPFontFamily : public TGPStatusHolder {
 };
 
 class TGPFont : public TGPStatusHolder {
+  TW_VG_CLASS()
  public:
   TGPFont(TGPFontFamily* family, Single emSize, std::int32_t style = FontStyle::Regular, Unit unit = UnitPoint);
   // A font of the named family; when that fails, of the generic sans-serif family.
@@ -311,6 +349,7 @@ class TGPFont : public TGPStatusHolder {
 };
 
 class TGPStringFormat : public TGPStatusHolder {
+  TW_VG_CLASS()
  public:
   explicit TGPStringFormat(std::int32_t formatFlags = 0, LANGID language = 0);
   explicit TGPStringFormat(TGPStringFormat* format);
@@ -334,6 +373,7 @@ class TGPStringFormat : public TGPStatusHolder {
 };
 
 class TGPImage : public TGPStatusHolder {
+  TW_VG_CLASS()
  public:
   explicit TGPImage(const std::string& filename, bool useEmbeddedColorManagement = false);
   explicit TGPImage(IStream* stream, bool useEmbeddedColorManagement = false);
@@ -362,6 +402,7 @@ class TGPImage : public TGPStatusHolder {
 };
 
 class TGPBitmap : public TGPImage {
+  TW_VG_CLASS()
  public:
   explicit TGPBitmap(IStream* stream, bool useEmbeddedColorManagement = false);
   TGPBitmap(std::int32_t width, std::int32_t height, PixelFormat format = PixelFormats::ARGB32);
@@ -373,6 +414,7 @@ class TGPBitmap : public TGPImage {
 };
 
 class TGPImageAttributes : public TGPStatusHolder {
+  TW_VG_CLASS()
  public:
   TGPImageAttributes();
   ~TGPImageAttributes() override;
@@ -413,6 +455,7 @@ class TGPImageAttributes : public TGPStatusHolder {
 };
 
 class TGPGraphics : public TGPStatusHolder {
+  TW_VG_CLASS()
  public:
   // On the program's canvas (the device context).
   explicit TGPGraphics(HDC hdc);

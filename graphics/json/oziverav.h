@@ -128,7 +128,6 @@ void AppendRoundTripDot(std::string& out, double v);
 bool ParseDouble(std::string_view text, double& out);
 // UTF-8 helpers.
 char32_t DecodeUtf8(std::string_view s, size_t& i);  // invalid byte: U+FFFD, one byte consumed
-void AppendUtf8(std::string& out, char32_t cp);
 // Number of 16-bit units the UTF-8 text takes.
 int Utf16Length(std::string_view s);
 }  // namespace vg_detail

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "graphics/json/oziverav.h"
+#include "platform/utf8.h"
 
 namespace tidewell {
 
@@ -105,7 +106,7 @@ std::u32string ToU32(std::string_view s) {
 
 std::string ToUtf8(std::u32string_view s) {
   std::string out;
-  for (char32_t c : s) vg_detail::AppendUtf8(out, c);
+  for (char32_t c : s) AppendUtf8(out, c);
   return out;
 }
 

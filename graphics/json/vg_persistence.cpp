@@ -2,7 +2,9 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <istream>
 #include <mutex>
 #include <ostream>
@@ -338,7 +340,15 @@ void TVgPersistence::LoadSettingsFromFile(TObject* AObject, const std::filesyste
 void TVgPersistence::LoadSettingsFromFile(TObject* AObject, const std::filesystem::path& AFileName,
                                           const TVgPersistenceSettings& ASettings) {
   std::string bytes;
-  if (!ReadWholeFile(AFileName, bytes)) throw EVgFileError("Cannot open file \"" + AFileName.string() + "\"");
+  // The reason goes with the file's name (a folder opens as a file here, and reads as nothing).
+  std::error_code ec;
+  const bool folder = std::filesystem::is_directory(AFileName, ec);
+  errno = 0;
+  if (folder || !ReadWholeFile(AFileName, bytes)) {
+    const int err = folder ? EISDIR : errno;
+    throw EVgFileError("Cannot open file \"" + AFileName.string() + "\"" +
+                       (err != 0 ? std::string(": ") + std::strerror(err) : std::string()));
+  }
   TVgReader reader(std::move(bytes), ASettings);
   reader.OnCustomReadProperty = ASettings.OnCustomReadProperty;
   reader.Read(AObject);

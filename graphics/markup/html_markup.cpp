@@ -2,6 +2,7 @@
 
 #include "graphics/json/oziverav.h"
 #include "platform/canvas.h"
+#include "platform/utf8.h"
 
 #include <array>
 #include <utility>
@@ -38,26 +39,6 @@ static_assert(std::size(kNamedReferences) == 77);
 // "&amp;" waits under this mark until the other references are done: U+FFFF, a noncharacter that no text
 // carries (any in the input are dropped first).
 constexpr std::string_view kAmpMark = "\xEF\xBF\xBF";
-
-std::string Utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
 
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
   if (from.empty() || s.find(from) == std::string::npos) return;
@@ -121,7 +102,7 @@ void DecodeNumericReferences(std::string& s) {
       continue;
     }
     std::string replacement =
-        code >= 126980 ? "<J " + Utf8(static_cast<char32_t>(code)) + " >" : Utf8(static_cast<char32_t>(code));
+        code >= 126980 ? "<J " + Utf8Of(static_cast<char32_t>(code)) + " >" : Utf8Of(static_cast<char32_t>(code));
     s.replace(i, end + 1 - i, replacement);
     from = i + replacement.size();
   }
@@ -193,7 +174,7 @@ std::string PrepareHTMLText(std::string_view AText) {
   std::string s(AText);
   ReplaceAll(s, kAmpMark, "");
   if (s.find('&') != std::string::npos) {
-    for (const TNamedReference& r : kNamedReferences) ReplaceAll(s, r.Name, Utf8(r.Code));
+    for (const TNamedReference& r : kNamedReferences) ReplaceAll(s, r.Name, Utf8Of(r.Code));
     ReplaceAll(s, "&amp;", kAmpMark);
   }
   DecodeNumericReferences(s);

@@ -75,7 +75,8 @@ TMarkupTagInfo RecogniseTag(std::string_view ATag);
 
 // The value of an attribute: found by substring in the upper-cased tag text, between the first and the
 // second double quote after it (to the end without a second). From the text as written when AKeepCase is
-// set, else from the upper-cased copy. Empty and false when the name does not occur.
+// set, else from the upper-cased copy. Empty and false when the name does not occur; empty and true when no
+// quote follows it. Form controls name theirs with the "=" ("WIDTH=").
 bool GetAttribute(const TMarkupTagInfo& ATag, std::string_view AName, bool AKeepCase, std::string& AValue);
 
 // Decimal digits after leading blanks, up to the first other character; 0 without any.

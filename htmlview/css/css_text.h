@@ -62,7 +62,7 @@ struct TLessText {
 inline std::u16string Widen(std::string_view s) {
   return std::u16string(s.begin(), s.end());
 }
-// UTF-16 to UTF-8 (messages, diagnostics).
+// UTF-16 to UTF-8 (file names, the clipboard, messages), as Utf16ToUtf8 writes it.
 std::string ToUtf8(std::u16string_view s);
 
 // The whole text is an optionally signed decimal integer (no spaces). Values beyond 64 bits fail.

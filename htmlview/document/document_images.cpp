@@ -54,14 +54,19 @@ std::u16string UpperName(std::u16string s) {
   return s;
 }
 
-std::unique_ptr<ThtImage> LoadFile(const std::u16string& name, ThtImageTransparency& transparent) {
+std::unique_ptr<ThtImage> LoadFile(const std::u16string& name, ThtImageTransparency& transparent, int64_t budget) {
   const std::string path = css::ToUtf8(name);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
   std::ifstream in(path, std::ios::binary);
   if (!in) return nullptr;
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return LoadImageStream(bytes, transparent);
+  return LoadImageStream(bytes, transparent, budget);
+}
+
+// The bytes of decoded pictures the document may still take: the budget a picture is decoded against.
+int64_t RoomForImages(const ThtDocument& doc) {
+  return kMaxDocumentImageBytes - doc.ImageBytesHeld();
 }
 
 }  // namespace
@@ -100,6 +105,9 @@ ThtImage* ThtDocument::GetTheImage(const std::u16string& bmName, ThtImageTranspa
     fromCache = true;
     return cached;
   }
+  // A picture that cannot fit what the document may still hold is refused from its header, before decoding
+  // (one held under this name already is not counted again).
+  const int64_t budget = FHeldImages.count(name) ? kNoImageBudget : RoomForImages(*this);
   std::unique_ptr<ThtImage> made;
   if (name.compare(0, 11, u"data:image/") == 0) {
     const size_t marker = name.find(u";base64,");
@@ -114,7 +122,7 @@ ThtImage* ThtDocument::GetTheImage(const std::u16string& bmName, ThtImageTranspa
           data.push_back(name[i]);
         }
       }
-      made = LoadImageStream(DecodeBase64(data), transparent);
+      made = LoadImageStream(DecodeBase64(data), transparent, budget);
     }
   } else {
     if (GetBitmap) {
@@ -141,7 +149,7 @@ ThtImage* ThtDocument::GetTheImage(const std::u16string& bmName, ThtImageTranspa
       if (stream == PendingStream())
         delay = true;
       else if (stream && stream != FailedStream())
-        made = LoadImageStream(*stream, transparent);
+        made = LoadImageStream(*stream, transparent, budget);
       if (GottenImage && stream) GottenImage(this, bmName, stream);
     }
     if (!made && !delay) {
@@ -151,14 +159,14 @@ ThtImage* ThtDocument::GetTheImage(const std::u16string& bmName, ThtImageTranspa
       if (scheme != u"res") {
         std::u16string fileName = full;
         if (scheme == u"file") fileName = UrlToDosPath(full);
-        made = LoadFile(fileName, transparent);
+        made = LoadFile(fileName, transparent, budget);
       } else {
         std::u16string ext;
         const std::u16string resName = SplitResourceName(full, ext);
         std::u16string withExt = resName;
         if (!ext.empty()) withExt.append(u".").append(ext);
         const auto bytes = ThtResourceConnection::CreateResourceStream(withExt, ImgType);
-        if (bytes) made = LoadImageStream(*bytes, transparent);
+        if (bytes) made = LoadImageStream(*bytes, transparent, budget);
       }
     }
   }
@@ -178,9 +186,11 @@ bool ThtDocument::HoldImage(const std::u16string& name, const ThtImage& image) {
 }
 
 void ThtDocument::InsertImage(const std::u16string& src, const std::vector<uint8_t>* stream, bool& reformat) {
-  DeliverImage(css::Trim(src), reformat, [&](TImageObj* waiting) -> std::unique_ptr<ThtImage> {
+  const std::u16string name = css::Trim(src);
+  DeliverImage(name, reformat, [&](TImageObj* waiting) -> std::unique_ptr<ThtImage> {
     ThtImageTransparency tr = waiting ? waiting->Transparent : itrNone;
-    return stream ? LoadImageStream(*stream, tr) : nullptr;
+    const int64_t budget = FHeldImages.count(name) ? kNoImageBudget : RoomForImages(*this);
+    return stream ? LoadImageStream(*stream, tr, budget) : nullptr;
   });
 }
 

@@ -195,7 +195,8 @@ class ThtDocument : public TCell {
   bool FirstPageItem = true, StopTab = false;
   std::shared_ptr<std::vector<ThtInlineRec>> InlineList;
   int TableNestLevel = 0;
-  // The placeholders this document's table grids hold (see kMaxDocumentGridPlaceholders).
+  // The placeholders this document's table grids took from the budget they share, beyond each table's own
+  // allowance (see kMaxDocumentGridPlaceholders); a new page (Clear) starts again at 0.
   int64_t TableGridPlaceholders = 0;
   bool InLogic2 = false;
   bool SkipDraw = false;
@@ -225,7 +226,8 @@ class ThtDocument : public TCell {
   ThtImageCache* Images();
   // The decoded pictures this document holds (pixels and masks), each counted once however many objects show
   // it. A picture that would take them past kMaxDocumentImageBytes is refused and shows as a failed one: a
-  // small page can name many large pictures, each within the cap on one picture.
+  // small page can name many large pictures, each within the cap on one picture. The refusal comes from the
+  // picture's header, before it is decoded, so a page past the cap costs no decoding.
   int64_t ImageBytesHeld() const { return FImageBytesHeld; }
 
   ThtImageCache* ImageCache = nullptr;  // the viewer's; the document's own when none is given

@@ -18,6 +18,8 @@ long gEarlyRows = 0;
 long gSpanVisits = 0;
 bool gEarlyRowLayout = true;
 int64_t gGridBudget = kMaxDocumentGridPlaceholders;
+int64_t gGridAllowance = kTableGridAllowance;
+int64_t gGridAllowancePerCell = kTableGridAllowancePerCell;
 TTableGrid gFirstGridForm = tgFull;
 
 std::u16string Upper(std::u16string_view s) {
@@ -136,6 +138,11 @@ void SetTableEarlyRowLayout(bool on) {
 
 void SetTableGridBudget(int64_t placeholders) {
   gGridBudget = placeholders < 0 ? kMaxDocumentGridPlaceholders : placeholders;
+}
+
+void SetTableGridAllowance(int64_t perTable, int64_t perCell) {
+  gGridAllowance = perTable < 0 ? kTableGridAllowance : perTable;
+  gGridAllowancePerCell = perCell < 0 ? kTableGridAllowancePerCell : perCell;
 }
 
 void SetTableGridFirstForm(TTableGrid form) {
@@ -598,10 +605,12 @@ void THtmlTable::InitializeTable() {
     for (auto& e : row.Items)
       if (auto* c = AsCellObj(e.get())) pageSpans.push_back({c, {c->FColSpan, c->FRowSpan}});
   }
-  // The grid in the first form that fits in what the document's other tables left. A form that would make the
-  // placeholders a failed one made is passed over: unpadded when the spans alone were too many, merged when no
-  // columns merge.
-  const int64_t budget = std::max<int64_t>(0, gGridBudget - (FDocument ? FDocument->TableGridPlaceholders : 0));
+  // The grid in the first form that fits in the table's own allowance and what the document's other tables
+  // left of the budget they share. A form that would make the placeholders a failed one made is passed over:
+  // unpadded when the spans alone were too many, merged when no columns merge.
+  const int64_t allowance = gGridAllowance + gGridAllowancePerCell * static_cast<int64_t>(pageSpans.size());
+  const int64_t budget =
+      allowance + std::max<int64_t>(0, gGridBudget - (FDocument ? FDocument->TableGridPlaceholders : 0));
   int64_t made = 0;
   TGridBuild last = gbBuilt;
   for (Grid = gFirstGridForm;; Grid = static_cast<TTableGrid>(Grid + 1)) {
@@ -620,7 +629,7 @@ void THtmlTable::InitializeTable() {
       cell->FRowSpan = spans.second;
     }
   }
-  if (FDocument) FDocument->TableGridPlaceholders += made;
+  if (FDocument) FDocument->TableGridPlaceholders += std::max<int64_t>(0, made - allowance);
   const auto n = static_cast<size_t>(NumCols);
   if (!ColumnCounts.empty()) ColumnCounts.resize(n, 1);
   Widths.assign(n, 0);

@@ -33,10 +33,21 @@ inline constexpr int kMaxRowSpan = 65534;
 inline constexpr int kMaxTableNesting = 51;
 
 // The grid's placeholders fill the slots that spans cover and that short rows leave, one object each, so a few
-// kilobytes of rows under a wide row would ask for hundreds of millions. A document's tables make at most this
-// many (about 64 MB); a table whose grid needs more than are left takes the first of the cheaper forms below
-// that fits.
+// kilobytes of rows under a wide row would ask for hundreds of millions. A document's tables share a budget of
+// this many; a table whose grid needs more than its allowance (below) and what the budget has left takes the
+// first of the cheaper forms below that fits. Measured in the viewer (peak memory of a page that takes the whole
+// budget, less that of the same page without spans): 72 bytes a placeholder that pads a row (the pooled object
+// and its pointer in the row), 96 bytes one that a span makes (a new column as well: its widths and width
+// type), so the budget holds 75 to 100 MB.
 inline constexpr int64_t kMaxDocumentGridPlaceholders = int64_t{1} << 20;
+
+// Each table may also make a small allowance of placeholders outside the shared budget, so that the ordinary
+// tables after a hostile one (which took the budget) still get their full grid and lay out as they do alone:
+// kTableGridAllowance, and kTableGridAllowancePerCell more for each of its cells. What an allowance costs stays
+// below what the table costs in any case (measured: about 10 KB a one-cell table, 1.5 KB a cell, against 6 KB
+// and 0.8 KB of placeholders), so that a page of many tables at their allowance at most doubles its memory.
+inline constexpr int64_t kTableGridAllowance = 64;
+inline constexpr int64_t kTableGridAllowancePerCell = 8;
 
 // The forms of a table's grid, from the full one down:
 // - tgFull: every row holds one entry per column (short rows ending in a cell are padded);
@@ -394,9 +405,11 @@ long TableRowsLaidOutEarly();
 long TableSpanVisits();
 // Laying rows out in place while they are measured is on unless turned off here (tests compare both ways).
 void SetTableEarlyRowLayout(bool on);
-// Tests: the placeholders a document's tables may make (below 0: kMaxDocumentGridPlaceholders), and the form a
-// table's grid is tried in first (tgFull unless set).
+// Tests: the placeholders a document's tables may make (below 0: kMaxDocumentGridPlaceholders), each table's
+// allowance (below 0: kTableGridAllowance and kTableGridAllowancePerCell), and the form a table's grid is tried
+// in first (tgFull unless set).
 void SetTableGridBudget(int64_t placeholders);
+void SetTableGridAllowance(int64_t perTable, int64_t perCell);
 void SetTableGridFirstForm(TTableGrid form);
 
 }  // namespace tidewell::htmlview

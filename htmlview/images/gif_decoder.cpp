@@ -108,12 +108,16 @@ void TGif::FreeImage() {
   fColorTableList.clear();
   FLoopCount = -1;
   fPixelBytes = 0;
+  fBudget = kNoImageBudget;
+  fFrameArea = {};
+  fTransparent = false;
 }
 
-void TGif::LoadFromStream(std::span<const uint8_t> source) {
+void TGif::LoadFromStream(std::span<const uint8_t> source, int64_t budget) {
   FreeImage();
   gLastCode = 0;
   gLastMessage.clear();
+  fBudget = budget;
   fIOStream = source;
   uint8_t sig[6];
   ReadBytes(sig, 6);
@@ -260,8 +264,11 @@ void TGif::ReadImageDescriptor() {
   id.rTop = ReadWord();
   id.rWidth = ReadWord();
   id.rHeight = ReadWord();
-  // A frame taller than the logical screen is cut to it (the width is not).
+  // A frame taller than the logical screen is cut to it (the width is not: its rows are as long as the data
+  // says). Of what remains, only the part on the screen is kept.
   if (id.rHeight > fScreenDescriptor.rHeight) id.rHeight = fScreenDescriptor.rHeight;
+  id.rPixelWidth = std::clamp(Width() - id.rLeft, 0, id.rWidth);
+  id.rPixelHeight = std::clamp(Height() - id.rTop, 0, id.rHeight);
   const uint8_t packed = ReadByte();
   id.rLocalColorValid = (packed & 0x80) != 0;
   id.rInterlaced = (packed & 0x40) != 0;
@@ -278,15 +285,36 @@ void TGif::ReadImageDescriptor() {
   ReadSubBlocks(nullptr, &fDataStream);
   id.rPixelCount = static_cast<int64_t>(id.rWidth) * id.rHeight;
   if (id.rPixelCount == 0) GifError(26);
-  if (fPixelBytes + id.rPixelCount > kMaxFramePixelBytes) GifError(25);
+  const int64_t kept = int64_t{id.rPixelWidth} * id.rPixelHeight;
+  if (fPixelBytes + kept > kMaxFramePixelBytes) GifError(25);
   // Each frame widens the strip by a screen: stop before decoding one the strip could not take.
   if (!StripAllowed(Width(), Height(), ImageCount() + 1, false)) GifError(25);
-  fPixelBytes += id.rPixelCount;
-  id.rPixelList.assign(static_cast<size_t>(id.rPixelCount), 0);
+  // The picture with this frame must fit what the caller has room for, before its pixels are decoded.
+  bool transparent = fTransparent;
+  for (const TGifExtension& e : fExtension)
+    if (e.Label == 0xF9) {
+      transparent = transparent || e.TransparentFlag;
+      break;
+    }
+  const CanvasRect area = UnionOnScreen(fFrameArea, id);
+  const int64_t pictures = ImageCount() == 0 ? 1 : ImageCount() + 2;  // several frames: the strip and frame 1
+  if (int64_t{area.Width()} * area.Height() * pictures * (transparent ? 5 : 4) > fBudget) GifError(25);
+  fPixelBytes += kept;
+  id.rPixelList.assign(static_cast<size_t>(kept), 0);
   DecodeLZW(id);
   id.rExtensionList = std::move(fExtension);
   fExtension.clear();
   fImageDescriptorList.push_back(std::move(id));
+  fFrameArea = area;
+  fTransparent = transparent;
+}
+
+CanvasRect TGif::UnionOnScreen(const CanvasRect& area, const TGifImageDescriptor& fr) const {
+  const int right = fr.rLeft + fr.rPixelWidth, bottom = fr.rTop + fr.rPixelHeight;
+  if (fr.rPixelWidth <= 0 || fr.rPixelHeight <= 0) return area;
+  if (area.Width() <= 0 || area.Height() <= 0) return {fr.rLeft, fr.rTop, right, bottom};
+  return {std::min(area.Left, fr.rLeft), std::min(area.Top, fr.rTop), std::max(area.Right, right),
+          std::max(area.Bottom, bottom)};
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -298,11 +326,13 @@ void TGif::DecodeLZW(TGifImageDescriptor& id) {
   if (minSize < 1 || minSize + 1 > 12) GifError(12);
   const int clearCode = 1 << minSize, endCode = clearCode + 1;
   uint16_t prefix[4096];
+  uint16_t length[4096];
   uint8_t suffix[4096], first[4096], stack[4097];
   for (int i = 0; i < clearCode; ++i) {
     prefix[i] = 0;
     suffix[i] = static_cast<uint8_t>(i);
     first[i] = static_cast<uint8_t>(i);
+    length[i] = 1;
   }
   int curSize = minSize + 1, nextFree = endCode + 1, limit = 1 << curSize;
 
@@ -324,29 +354,55 @@ void TGif::DecodeLZW(TGifImageDescriptor& id) {
     return code;
   };
 
-  // Placement: row by row, or in the four interlace passes.
+  // Placement: row by row, or in the four interlace passes, over the frame's whole width; only the part on the
+  // screen (keptW x keptH from the frame's top left) is stored, the rest goes nowhere.
   uint8_t* pixels = id.rPixelList.data();
   const int width = id.rWidth, height = id.rHeight;
+  const int keptW = id.rPixelWidth, keptH = id.rPixelHeight;
+  const bool interlaced = id.rInterlaced;
   const int64_t count = id.rPixelCount;
+  // Row by row: the position counted from the frame's first pixel; past keptEnd nothing more is stored.
+  const int64_t keptEnd = int64_t{keptH} * width;
+  int64_t linear = 0;
+  // Interlaced: the row, the column and the pass; later data only rewrites rows, and far beyond a whole
+  // picture it is garbage.
   int curX = 0, curY = 0, pass = 1;
-  int64_t linear = 0, written = 0;
-  // Later data only rewrites interlaced rows; far beyond a whole picture it is garbage.
+  int64_t written = 0;
   const int64_t interlacedLimit = 8 * count + 4096;
   static constexpr int kPassStart[5] = {0, 0, 4, 2, 1};
   static constexpr int kPassStep[5] = {0, 8, 8, 4, 2};
   bool full = false;
+  // The n indices of a string, or only its place when s is none (nothing of it is stored).
   auto put = [&](const uint8_t* s, int n) {
-    if (!id.rInterlaced) {
-      const int64_t room = count - linear;
-      const int64_t k = std::min<int64_t>(room, n);
-      if (k > 0) std::memcpy(pixels + linear, s, static_cast<size_t>(k));
+    if (!interlaced) {
+      if (s && linear < keptEnd) {
+        if (keptW == width) {
+          std::memcpy(pixels + linear, s, static_cast<size_t>(std::min<int64_t>(n, keptEnd - linear)));
+        } else {
+          // Row by row, the columns on the screen.
+          for (int64_t p = linear, end = std::min(linear + n, keptEnd); p < end;) {
+            const int64_t row = p / width, col = p % width;
+            const int64_t seg = std::min<int64_t>(end - p, width - col);
+            if (col < keptW)
+              std::memcpy(pixels + row * keptW + col, s + (p - linear),
+                          static_cast<size_t>(std::min<int64_t>(seg, keptW - col)));
+            p += seg;
+          }
+        }
+      }
       linear += n;
       full = linear >= count;  // nothing after this changes the picture
       return;
     }
-    for (int i = 0; i < n; ++i) {
-      pixels[static_cast<int64_t>(curY) * width + curX] = s[i];
-      if (++curX >= width) {
+    written += n;
+    for (int i = 0; i < n;) {
+      const int seg = std::min(n - i, width - curX);
+      if (s && curY < keptH && curX < keptW)
+        std::memcpy(pixels + static_cast<int64_t>(curY) * keptW + curX, s + i,
+                    static_cast<size_t>(std::min(seg, keptW - curX)));
+      i += seg;
+      curX += seg;
+      if (curX >= width) {
         curX = 0;
         curY += kPassStep[pass];
         while (curY >= height) {
@@ -355,10 +411,26 @@ void TGif::DecodeLZW(TGifImageDescriptor& id) {
         }
       }
     }
-    written += n;
     full = written >= interlacedLimit;
   };
+  // Whether a string of n indices starting at the current place may store anything (a string that reaches
+  // into the next row is taken to).
+  auto stores = [&](int n) {
+    if (keptW <= 0 || keptH <= 0) return false;
+    if (!interlaced) {
+      if (linear >= keptEnd) return false;
+      const int64_t col = linear % width;
+      return keptW == width || col + n > width || col < keptW;
+    }
+    return n > width - curX || (curY < keptH && curX < keptW);
+  };
+  const bool whole = keptW == width && keptH == height;  // the frame lies on the screen
   auto output = [&](int code) {
+    // A string that lands off the screen is not spelt out: its length is enough.
+    if (!whole && !stores(length[code])) {
+      put(nullptr, length[code]);
+      return;
+    }
     int sp = 0;
     while (code >= clearCode) {
       stack[sp++] = suffix[code];
@@ -374,6 +446,7 @@ void TGif::DecodeLZW(TGifImageDescriptor& id) {
     prefix[nextFree] = static_cast<uint16_t>(prev);
     suffix[nextFree] = firstIndex;
     first[nextFree] = first[prev];
+    length[nextFree] = static_cast<uint16_t>(length[prev] + 1);
     ++nextFree;
     if (nextFree >= limit && curSize < 12) {
       ++curSize;
@@ -449,22 +522,11 @@ const TGifColorTable& TGif::GetColorTable(int i) const {
 }
 
 bool TGif::Transparent() const {
-  for (int i = 0; i < ImageCount(); ++i)
-    if (GetTransparentIndex(i) >= 0) return true;
-  return false;
+  return fTransparent;
 }
 
 CanvasRect TGif::FrameArea() const {
-  const int w = Width(), h = Height();
-  CanvasRect area{w, h, 0, 0};
-  for (const TGifImageDescriptor& fr : fImageDescriptorList) {
-    const int right = static_cast<int>(std::min<int64_t>(int64_t{fr.rLeft} + fr.rWidth, w));
-    const int bottom = static_cast<int>(std::min<int64_t>(int64_t{fr.rTop} + fr.rHeight, h));
-    if (fr.rLeft >= right || fr.rTop >= bottom) continue;
-    area = {std::min(area.Left, fr.rLeft), std::min(area.Top, fr.rTop), std::max(area.Right, right),
-            std::max(area.Bottom, bottom)};
-  }
-  return area.Left < area.Right && area.Top < area.Bottom ? area : CanvasRect{};
+  return fFrameArea;
 }
 
 ThtPixmap TGif::GetStripBitmap() const {
@@ -497,11 +559,11 @@ ThtPixmap TGif::GetStripBitmap(const CanvasRect& area) const {
     const int trans = GetTransparentIndex(i);
     const int x0 = i * aw;
     // The frame's rows and columns within the screen and the area.
-    const int r0 = std::max(0, at - fr.rTop), r1 = std::min({fr.rHeight, h - fr.rTop, at + ah - fr.rTop});
-    const int c0 = std::max(0, al - fr.rLeft), c1 = std::min({fr.rWidth, w - fr.rLeft, al + aw - fr.rLeft});
+    const int r0 = std::max(0, at - fr.rTop), r1 = std::min(fr.rPixelHeight, at + ah - fr.rTop);
+    const int c0 = std::max(0, al - fr.rLeft), c1 = std::min(fr.rPixelWidth, al + aw - fr.rLeft);
     const int dx = x0 + fr.rLeft - al;  // strip column of the frame's column 0
     for (int r = r0; r < r1; ++r) {
-      const uint8_t* src = fr.rPixelList.data() + static_cast<int64_t>(r) * fr.rWidth;
+      const uint8_t* src = fr.rPixelList.data() + static_cast<int64_t>(r) * fr.rPixelWidth;
       uint32_t* dst = strip.Row(fr.rTop + r - at);
       uint8_t* m = transparent ? mask.Bits.data() + static_cast<int64_t>(fr.rTop + r - at) * sw : nullptr;
       for (int c = c0; c < c1; ++c) {

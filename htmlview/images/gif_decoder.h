@@ -91,15 +91,21 @@ struct TGifImageDescriptor {
   int rLocalColorTable = -1;
   int rLZWSize = 0;
   std::vector<TGifExtension> rExtensionList;
+  // The pixels of the part of the frame that lies on the screen, rPixelWidth x rPixelHeight from the frame's
+  // top left corner, row by row: what lies right of or below the screen is decoded into nothing.
   std::vector<uint8_t> rPixelList;
-  int64_t rPixelCount = 0;
+  int rPixelWidth = 0, rPixelHeight = 0;
+  int64_t rPixelCount = 0;  // rWidth x rHeight, the pixels the data describes
 };
 
 class TGif {
  public:
   // Whatever was loaded before is dropped; errors raise EGifError (a broken tail after at least one whole
-  // frame is ignored).
-  void LoadFromStream(std::span<const uint8_t> source);
+  // frame is ignored). `budget`: the bytes the picture made of the frames may take (TGIFImage's part of the
+  // screen, four bytes a pixel and one more with a mask, a strip of the frames and frame 1 once more when
+  // there are several); each frame's descriptor is checked before its pixels are decoded, and a picture
+  // that would not fit raises error 25 there.
+  void LoadFromStream(std::span<const uint8_t> source, int64_t budget = kNoImageBudget);
   void FreeImage();
 
   // The composed strip: Width() * ImageCount() by Height(); with a mask when any frame is transparent.
@@ -146,6 +152,8 @@ class TGif {
   void ReadSubBlocks(std::vector<TGifSubBlock>* keep, std::vector<uint8_t>* concat);
   void DecodeLZW(TGifImageDescriptor& id);
   const TGifExtension* GraphicControl(int i) const;
+  // `area` widened by the part of the frame on the screen.
+  CanvasRect UnionOnScreen(const CanvasRect& area, const TGifImageDescriptor& fr) const;
   uint8_t ReadByte();
   bool AtEnd() const { return fPos >= fIOStream.size(); }
   int ReadWord();
@@ -161,6 +169,10 @@ class TGif {
   std::vector<TGifColorTable> fColorTableList;
   int FLoopCount = -1;
   int64_t fPixelBytes = 0;
+  int64_t fBudget = kNoImageBudget;
+  // Of the frames read so far: the union of their parts on the screen, and whether any is transparent.
+  CanvasRect fFrameArea;
+  bool fTransparent = false;
 };
 
 }  // namespace tidewell::htmlview

@@ -25,9 +25,9 @@ TGIFImage::TGIFImage(const TGIFImage& s)
       FNumIterations(s.FNumIterations), FTransparent(s.FTransparent), FVisible(s.FVisible), FAnimate(false),
       FArea(s.FArea), FBitmap(s.FBitmap), FStrip(s.FStrip), FWhole(s.FWhole), FFrames(s.FFrames), FIsCopy(true) {}
 
-void TGIFImage::LoadFromStream(std::span<const uint8_t> stream) {
+void TGIFImage::LoadFromStream(std::span<const uint8_t> stream, int64_t budget) {
   TGif gif;
-  gif.LoadFromStream(stream);
+  gif.LoadFromStream(stream, budget);
   FNumFrames = gif.ImageCount();
   FAnimated = FNumFrames > 1;
   FImageWidth = gif.Width();

@@ -46,8 +46,9 @@ class TGIFImage {
   explicit TGIFImage(const TGIFImage& item);
   TGIFImage& operator=(const TGIFImage&) = delete;
 
-  // Raises the TGif errors (the image loader turns them into no picture).
-  void LoadFromStream(std::span<const uint8_t> stream);
+  // Raises the TGif errors (the image loader turns them into no picture). A picture that would take more than
+  // `budget` bytes is refused (error 25) as soon as the frames read so far say so, before their pixels.
+  void LoadFromStream(std::span<const uint8_t> stream, int64_t budget = kNoImageBudget);
 
   // Only the part of the screen that the frames cover is held (Area()); the rest of the picture is black, and
   // transparent when the GIF is: a few bytes may claim a screen of millions of pixels around one tiny frame.

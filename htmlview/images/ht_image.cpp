@@ -379,6 +379,10 @@ void SetPlatformImageDecoders(ThtPlatformDecoders decoders) {
   gDecoders = std::move(decoders);
 }
 
+const ThtPlatformDecoders& PlatformImageDecoders() {
+  return gDecoders;
+}
+
 ThtImageLoader::ThtImageLoader() {
   AddDefaultFormats();
 }
@@ -442,19 +446,24 @@ void PrepareBitmapForScreen(std::shared_ptr<ThtPixmap>& bitmap) {
 }
 
 std::unique_ptr<ThtImage> ThtImageLoader::LoadImageFromStream(std::span<const uint8_t> stream,
-                                                              ThtImageTransparency& transparent) {
+                                                              ThtImageTransparency& transparent, int64_t budget) {
   try {
     std::shared_ptr<ThtPixmap> bitmap;
     switch (DetectImageFormat(stream)) {
       case TImageFormat::Bitmap: {
+        // A mask of the lower-left colour made below takes a fifth byte a pixel: the pixels may take 4/5 of
+        // the budget (w x h x 4 <= floor(4 x budget / 5) exactly when w x h x 5 <= budget).
+        const int64_t room =
+            transparent == itrLLCorner && budget != kNoImageBudget ? budget / 5 * 4 + budget % 5 * 4 / 5 : budget;
         bitmap = std::make_shared<ThtPixmap>();
-        if (!gDecoders.DecodeBitmap || !gDecoders.DecodeBitmap(stream, *bitmap)) return nullptr;
+        if (!gDecoders.DecodeBitmap || gDecoders.DecodeBitmap(stream, *bitmap, room) != TDecodeResult::Decoded)
+          return nullptr;
         break;
       }
       case TImageFormat::Gif: {
         // Already in a palette of its own (at most 256 colours): not reduced again.
         auto gif = std::make_unique<TGIFImage>();
-        gif->LoadFromStream(stream);
+        gif->LoadFromStream(stream, budget);
         if (gif->IsAnimated()) return std::make_unique<ThtGifImage>(std::move(gif));
         if (gif->IsTransparent()) transparent = itrIntrinsic;
         if (!gif->CoversScreen()) {
@@ -468,14 +477,14 @@ std::unique_ptr<ThtImage> ThtImageLoader::LoadImageFromStream(std::span<const ui
       case TImageFormat::Png: {
         auto png = std::make_unique<ThtPixmap>();
         TPngTransparency t = TPngTransparency::None;
-        if (!DecodePng(stream, *png, t)) return nullptr;
+        if (DecodePng(stream, *png, t, budget) != TDecodeResult::Decoded) return nullptr;
         auto image = std::make_unique<ThtGraphicImage>(std::move(png));
         image->Transp = itrIntrinsic;
         return image;
       }
       case TImageFormat::Jpeg: {
         bitmap = std::make_shared<ThtPixmap>();
-        if (!DecodeJpeg(stream, *bitmap)) return nullptr;
+        if (DecodeJpeg(stream, *bitmap, budget) != TDecodeResult::Decoded) return nullptr;
         transparent = itrNone;
         break;
       }
@@ -483,13 +492,17 @@ std::unique_ptr<ThtImage> ThtImageLoader::LoadImageFromStream(std::span<const ui
         if (!gDecoders.DecodeMetafile) return nullptr;
         std::unique_ptr<IhtGraphic> g = gDecoders.DecodeMetafile(stream);
         if (!g || g->Width() <= 0 || g->Height() <= 0) return nullptr;
+        // Its pixels are made only for tiling, when it is small enough to be drawn so (see DecodedBytes).
+        if (ImageSizeAllowed(g->Width(), g->Height()) && !ImageFitsBudget(g->Width(), g->Height(), 5, budget))
+          return nullptr;
         return std::make_unique<ThtGraphicImage>(std::move(g));
       }
       case TImageFormat::Icon:
       case TImageFormat::Cursor: {
         bitmap = std::make_shared<ThtPixmap>();
         ThtMask mask;
-        if (!gDecoders.DecodeIcon || !gDecoders.DecodeIcon(stream, *bitmap, mask)) return nullptr;
+        if (!gDecoders.DecodeIcon || gDecoders.DecodeIcon(stream, *bitmap, mask, budget) != TDecodeResult::Decoded)
+          return nullptr;
         if (transparent != itrLLCorner) {
           bitmap->SetWithTransparentMask(true);
           bitmap->SetBitmapMask(&mask);
@@ -520,8 +533,9 @@ ThtImageLoader& GetImageLoader() {
   return *gLoader;
 }
 
-std::unique_ptr<ThtImage> LoadImageStream(std::span<const uint8_t> stream, ThtImageTransparency& transparent) {
-  return GetImageLoader().LoadImageFromStream(stream, transparent);
+std::unique_ptr<ThtImage> LoadImageStream(std::span<const uint8_t> stream, ThtImageTransparency& transparent,
+                                          int64_t budget) {
+  return GetImageLoader().LoadImageFromStream(stream, transparent, budget);
 }
 
 std::unique_ptr<ThtMask> MakeTransparencyMask(const ThtPixmap& bitmap, bool useColor, uint32_t color) {
@@ -567,7 +581,7 @@ std::shared_ptr<ThtPixmap> BuiltInPicture(const char* name) {
   }
   auto p = std::make_shared<ThtPixmap>();
   TPngTransparency t = TPngTransparency::None;
-  if (!found || !DecodePng(*found, *p, t)) return nullptr;
+  if (!found || DecodePng(*found, *p, t) != TDecodeResult::Decoded) return nullptr;
   return p;
 }
 }  // namespace

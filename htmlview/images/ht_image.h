@@ -157,15 +157,19 @@ TImageFormat DetectImageFormat(std::span<const uint8_t> data);
 
 // The platform's decoders for what the engine does not decode itself (BMP, icons and cursors through the
 // window system's image reader, metafiles through the platform's metafile decoder). The viewer's init
-// installs them; without them such data gives no picture.
+// installs them; without them such data gives no picture. Each reads the size from the header and refuses a
+// picture beyond the cap on one picture or the budget (the last argument) before decoding it.
 struct ThtPlatformDecoders {
-  // A bitmap file; false when it does not decode.
-  std::function<bool(std::span<const uint8_t>, ThtPixmap&)> DecodeBitmap;
-  // An icon or cursor: its colour picture and its own mask.
-  std::function<bool(std::span<const uint8_t>, ThtPixmap&, ThtMask&)> DecodeIcon;
+  // A bitmap file, four bytes a pixel.
+  std::function<TDecodeResult(std::span<const uint8_t>, ThtPixmap&, int64_t)> DecodeBitmap;
+  // An icon or cursor: its colour picture and its own mask, five bytes a pixel.
+  std::function<TDecodeResult(std::span<const uint8_t>, ThtPixmap&, ThtMask&, int64_t)> DecodeIcon;
+  // Vectors: the loader checks the size the graphic is drawn into for tiling against the budget.
   std::function<std::unique_ptr<IhtGraphic>(std::span<const uint8_t>)> DecodeMetafile;
 };
 void SetPlatformImageDecoders(ThtPlatformDecoders decoders);
+// The decoders installed (empty functions before the viewer's init).
+const ThtPlatformDecoders& PlatformImageDecoders();
 
 class ThtImageLoader {
  public:
@@ -174,9 +178,12 @@ class ThtImageLoader {
   virtual void AddDefaultFormats();
   void AddFormat(const std::string& kind, const std::string& exts);
   std::string GetFilter(const std::string& allKinds) const;
-  // Never raises: an unknown, TIFF, empty or broken picture gives none.
+  // Never raises: an unknown, TIFF, empty or broken picture gives none, and so does one whose decoded pixels
+  // and mask would take more than `budget` bytes (DecodedBytes() of the result stays within it), refused from
+  // its header before its pixels are decoded.
   virtual std::unique_ptr<ThtImage> LoadImageFromStream(std::span<const uint8_t> stream,
-                                                        ThtImageTransparency& transparent);
+                                                        ThtImageTransparency& transparent,
+                                                        int64_t budget = kNoImageBudget);
 
  private:
   std::vector<std::pair<std::string, std::vector<std::string>>> FSupportedKinds;
@@ -187,7 +194,8 @@ class ThtImageLoader {
 void PrepareBitmapForScreen(std::shared_ptr<ThtPixmap>& bitmap);
 
 ThtImageLoader& GetImageLoader();
-std::unique_ptr<ThtImage> LoadImageStream(std::span<const uint8_t> stream, ThtImageTransparency& transparent);
+std::unique_ptr<ThtImage> LoadImageStream(std::span<const uint8_t> stream, ThtImageTransparency& transparent,
+                                          int64_t budget = kNoImageBudget);
 
 // The start of a repeating tiled axis, moved by whole tiles to before 0 (a start exactly on a tile boundary
 // inside the area goes one whole tile back; more than a tile before 0 comes forward).

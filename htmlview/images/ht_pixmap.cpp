@@ -12,6 +12,10 @@ bool ImageSizeAllowed(int64_t w, int64_t h, int64_t bytesPerPixel) {
   return w * h * bytesPerPixel <= kMaxDecodedImageBytes;
 }
 
+bool ImageFitsBudget(int64_t w, int64_t h, int64_t bytesPerPixel, int64_t budget) {
+  return ImageSizeAllowed(w, h) && w * h * bytesPerPixel <= budget;
+}
+
 ThtPixmap::ThtPixmap(int w, int h, uint32_t fill) {
   SetSize(w, h, fill);
 }

@@ -21,6 +21,16 @@ inline constexpr int64_t kMaxDocumentImageBytes = 250000000;
 // Whether a picture of w x h pixels at `bytesPerPixel` stays within the limit (sizes computed in 64 bits).
 bool ImageSizeAllowed(int64_t w, int64_t h, int64_t bytesPerPixel = 4);
 
+// The bytes a caller still has room for when it asks for a picture to be decoded (a document: what its cap
+// leaves); kNoImageBudget when only the cap on one picture applies. Every decoder reads the picture's size
+// from its header and refuses it there, before any pixel memory is taken, when it does not fit.
+inline constexpr int64_t kNoImageBudget = INT64_MAX;
+// ImageSizeAllowed(w, h), and w x h pixels at `bytesPerPixel` (4, or 5 with a mask) within `budget`.
+bool ImageFitsBudget(int64_t w, int64_t h, int64_t bytesPerPixel, int64_t budget);
+// What a decoder made of its data: the picture; a refusal read from the header (too large for the cap on one
+// picture or for the budget), before any pixel was decoded; or data it could not decode.
+enum class TDecodeResult { Decoded, TooLarge, Failed };
+
 // A monochrome mask of a picture's size: 1 (white) marks a transparent pixel, 0 (black) an opaque one.
 struct ThtMask {
   int Width = 0, Height = 0;

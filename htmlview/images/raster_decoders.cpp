@@ -19,9 +19,11 @@ namespace {
 struct TRawPicture {
   uint32_t* (*Allocate)(void* context, int width, int height);
   void* Context;
+  int64_t Budget;  // the bytes the picture may take (pixels and mask)
   int Width;
   int Height;
   int Transparency;  // TPngTransparency as int
+  int TooLarge;      // set when the header's size was refused
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -66,7 +68,6 @@ int DecodePngRaw(const uint8_t* data, size_t size, TRawPicture* out) {
   png_set_read_fn(png, &src, PngRead);
   png_read_info(png, info);
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-  if (!ImageSizeAllowed(w, h)) png_error(png, "too large");
   const int colorType = png_get_color_type(png, info);
   int transparency = (colorType & PNG_COLOR_MASK_ALPHA) ? 2 : 0;
   if (!transparency && png_get_valid(png, info, PNG_INFO_tRNS)) {
@@ -78,6 +79,11 @@ int DecodePngRaw(const uint8_t* data, size_t size, TRawPicture* out) {
       for (int i = 0; i < count; ++i)
         if (alphas && alphas[i] != 0 && alphas[i] != 255) transparency = 2;
     }
+  }
+  // The size and the transparency (a one-bit one brings a mask) are known from the chunks before the data.
+  if (!ImageFitsBudget(w, h, transparency == 1 ? 5 : 4, out->Budget)) {
+    out->TooLarge = 1;
+    png_error(png, "too large");
   }
   png_set_expand(png);  // palette to colour, low-bit grey to 8 bits, tRNS to alpha
   png_set_strip_16(png);
@@ -135,7 +141,8 @@ int DecodeJpegRaw(const uint8_t* data, size_t size, TRawPicture* out) {
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
-  if (!ImageSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+  if (!ImageFitsBudget(cinfo.image_width, cinfo.image_height, 4, out->Budget)) {
+    out->TooLarge = 1;
     jpeg_destroy_decompress(&cinfo);
     return 0;
   }
@@ -192,11 +199,11 @@ uint32_t* AllocatePixmap(void* context, int width, int height) {
 
 }  // namespace
 
-bool DecodePng(std::span<const uint8_t> data, ThtPixmap& out, TPngTransparency& transparency) {
-  TRawPicture raw{AllocatePixmap, &out, 0, 0, 0};
+TDecodeResult DecodePng(std::span<const uint8_t> data, ThtPixmap& out, TPngTransparency& transparency, int64_t budget) {
+  TRawPicture raw{AllocatePixmap, &out, budget, 0, 0, 0, 0};
   if (data.empty() || !DecodePngRaw(data.data(), data.size(), &raw)) {
     out.SetSize(0, 0);
-    return false;
+    return raw.TooLarge ? TDecodeResult::TooLarge : TDecodeResult::Failed;
   }
   out.Changed();
   transparency = static_cast<TPngTransparency>(raw.Transparency);
@@ -208,17 +215,17 @@ bool DecodePng(std::span<const uint8_t> data, ThtPixmap& out, TPngTransparency& 
   } else if (transparency == TPngTransparency::Alpha) {
     out.SetAlphaDefined(true);
   }
-  return true;
+  return TDecodeResult::Decoded;
 }
 
-bool DecodeJpeg(std::span<const uint8_t> data, ThtPixmap& out) {
-  TRawPicture raw{AllocatePixmap, &out, 0, 0, 0};
+TDecodeResult DecodeJpeg(std::span<const uint8_t> data, ThtPixmap& out, int64_t budget) {
+  TRawPicture raw{AllocatePixmap, &out, budget, 0, 0, 0, 0};
   if (data.empty() || !DecodeJpegRaw(data.data(), data.size(), &raw)) {
     out.SetSize(0, 0);
-    return false;
+    return raw.TooLarge ? TDecodeResult::TooLarge : TDecodeResult::Failed;
   }
   out.Changed();
-  return true;
+  return TDecodeResult::Decoded;
 }
 
 }  // namespace tidewell::htmlview

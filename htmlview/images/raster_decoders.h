@@ -3,7 +3,8 @@
 // The platform decoders of the viewer's raster pictures: PNG through libpng and JPEG through libjpeg(-turbo).
 // Both libraries report errors by longjmp, so each decodes inside one function that holds no C++ object
 // across the jump, with error handlers that return control there; every failure becomes "no picture". A
-// header whose size exceeds the decoded-size limit is refused before any pixel memory is taken.
+// header whose size exceeds the decoded-size limit or the caller's budget is refused before any pixel memory
+// is taken.
 
 #include <cstdint>
 #include <span>
@@ -17,9 +18,11 @@ namespace tidewell::htmlview {
 enum class TPngTransparency { None, OneBit, Alpha };
 
 // PNG of any colour type and depth (16-bit samples keep their high byte, interlacing undone). With one-bit
-// transparency the result carries a mask; with alpha its alpha is defined.
-bool DecodePng(std::span<const uint8_t> data, ThtPixmap& out, TPngTransparency& transparency);
+// transparency the result carries a mask (counted against the budget with the pixels); with alpha its alpha
+// is defined.
+TDecodeResult DecodePng(std::span<const uint8_t> data, ThtPixmap& out, TPngTransparency& transparency,
+                        int64_t budget = kNoImageBudget);
 // Baseline and progressive JPEG, greyscale, colour and CMYK (Adobe's inverted CMYK included); opaque.
-bool DecodeJpeg(std::span<const uint8_t> data, ThtPixmap& out);
+TDecodeResult DecodeJpeg(std::span<const uint8_t> data, ThtPixmap& out, int64_t budget = kNoImageBudget);
 
 }  // namespace tidewell::htmlview

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/resources.h"
+#include "platform/utf8.h"
 
 namespace tidewell::htmlview {
 
@@ -16,23 +17,6 @@ std::u16string LowerConnText(std::u16string_view s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c - 'A' + 'a');
   }
   return r;
-}
-
-std::string ToUtf8(std::u16string_view s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
 }
 
 std::atomic<int> gNextSessionId{0};
@@ -126,12 +110,12 @@ std::optional<std::span<const uint8_t>> ThtResourceConnection::CreateResourceStr
       break;
   }
   if (type.empty()) return std::nullopt;  // an empty type never matches
-  if (auto found = FindResource(ToUtf8(resourceName), type)) return found;
+  if (auto found = FindResource(Utf16ToUtf8(resourceName), type)) return found;
   const std::u16string ext = LowerConnText(UrlExtension(resourceName));
   if (ext.empty()) return std::nullopt;
   const size_t p = LowerConnText(resourceName).find(u"." + ext);
   if (p == std::u16string::npos) return std::nullopt;
-  return FindResource(ToUtf8(resourceName.substr(0, p)), type);
+  return FindResource(Utf16ToUtf8(resourceName.substr(0, p)), type);
 }
 
 }  // namespace tidewell::htmlview

@@ -1149,7 +1149,8 @@ bool THtmlParser::DoHeadElement() {
     case StyleSy: {
       const TAttribute* a = nullptr;
       const bool css = !attrs.Find(u"TYPE", a) || EqualsNoCase(a->Name, u"text/css");
-      // A sheet for other media (media="print") is passed over like content that is not CSS.
+      // A sheet for other media (media="print") is passed over like content that is not CSS: as text up to
+      // its end tag, whatever it holds ("<!--" in a print sheet must not start a comment that takes the page).
       const std::u16string media = AttrText(attrs, u"MEDIA");
       const bool applies =
           css && (media.empty() || MediaQueriesMatch(ParseMediaQueryList(media), MatchMediaQuery, this));
@@ -1157,14 +1158,16 @@ bool THtmlParser::DoHeadElement() {
         DoStyleElement(FBuffer, u"", u"", false);
         FTok->GetCh();  // the "<" of the end tag
         Next();         // the end tag
+        if (Sy() == StyleEndSy) Next();
       } else if (!FTok->IsXhtmlEndSy) {
-        FTok->GetCh();
-        do Next();
-        while (Sy() != StyleEndSy && Sy() != EofSy);
+        ReadRawContent(u"</style", -1, nullptr);
+        Next();
       } else {
+        // Self-closed: no content. The symbol after it is read (left as it was, the element was met again
+        // and again while the characters after it ran out, and never left the end of the input).
         FTok->GetCh();
+        Next();
       }
-      if (Sy() == StyleEndSy) Next();
       return true;
     }
     case StyleEndSy:
@@ -1196,6 +1199,47 @@ void THtmlParser::DoStyleElement(TBuffer& buffer, std::u16string_view path, std:
   parser.DoStyle(*FDoc->Styles, c, buffer, path, media, fromLink);
 }
 
+// The content of an element whose text is not markup (a script, a style sheet not read as CSS): characters up
+// to the end tag `endTag` ("</script", any case) or the end of input, into `text` when given (a line end as
+// CR LF). After the end tag's name at most `endTagRest` characters (all when below 0) are passed looking for
+// its ">"; the character after that ">" is current at the end.
+void THtmlParser::ReadRawContent(std::u16string_view endTag, int endTagRest, std::u16string* text) {
+  FTok->InScript = true;
+  struct EndRaw {
+    THtmlTokenizer* t;
+    ~EndRaw() { t->InScript = false; }
+  } end{FTok.get()};
+  FTok->GetCh();  // past the ">" of the start tag
+  for (;;) {
+    const char16_t c = FTok->LCh;
+    if (c == 0) break;
+    if (c == u'\r') {
+      if (text) *text += u"\r\n";
+      FTok->GetCh();
+      continue;
+    }
+    if (c != u'<') {
+      if (text) text->push_back(c);
+      FTok->GetCh();
+      continue;
+    }
+    // "<" followed by "/" or a letter: collect the word; the end tag's name ends the content.
+    std::u16string word(1, u'<');
+    FTok->GetCh();
+    while (FTok->LCh == u'/' || (FTok->LCh >= u'a' && FTok->LCh <= u'z') || (FTok->LCh >= u'A' && FTok->LCh <= u'Z')) {
+      word.push_back(FTok->LCh);
+      FTok->GetCh();
+    }
+    if (EqualsNoCase(word, endTag)) {
+      for (int i = 0; (endTagRest < 0 || i < endTagRest) && FTok->LCh != u'>' && FTok->LCh != 0; ++i) FTok->GetCh();
+      break;
+    }
+    if (text) *text += word;
+  }
+  FTok->InScript = false;
+  if (FTok->LCh == u'>') FTok->GetCh();
+}
+
 void THtmlParser::DoScript() {
   const TAttributeList& attrs = FTok->Attributes;
   if (FTok->IsXhtmlEndSy) {
@@ -1209,40 +1253,7 @@ void THtmlParser::DoScript() {
   const std::u16string name = AttrText(attrs, u"NAME");
   const std::u16string src = AttrText(attrs, u"SRC");
   std::u16string text;
-  FTok->InScript = true;
-  struct EndScript {
-    THtmlTokenizer* t;
-    ~EndScript() { t->InScript = false; }
-  } end{FTok.get()};
-  FTok->GetCh();  // past the ">"
-  for (;;) {
-    const char16_t c = FTok->LCh;
-    if (c == 0) break;
-    if (c == u'\r') {
-      text += u"\r\n";
-      FTok->GetCh();
-      continue;
-    }
-    if (c != u'<') {
-      text.push_back(c);
-      FTok->GetCh();
-      continue;
-    }
-    // "<" followed by "/" or a letter: collect the word; "</script" ends the script.
-    std::u16string word(1, u'<');
-    FTok->GetCh();
-    while (FTok->LCh == u'/' || (FTok->LCh >= u'a' && FTok->LCh <= u'z') || (FTok->LCh >= u'A' && FTok->LCh <= u'Z')) {
-      word.push_back(FTok->LCh);
-      FTok->GetCh();
-    }
-    if (EqualsNoCase(word, u"</script")) {
-      for (int i = 0; i < 7 && FTok->LCh != u'>' && FTok->LCh != 0; ++i) FTok->GetCh();
-      break;
-    }
-    text += word;
-  }
-  FTok->InScript = false;
-  if (FTok->LCh == u'>') FTok->GetCh();
+  ReadRawContent(u"</script", 7, &text);
   if (ScriptEvent) ScriptEvent(name, contentType, src, text);
   Next();
 }

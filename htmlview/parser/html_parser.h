@@ -125,6 +125,7 @@ class THtmlParser : public IHtmlParserContext {
   bool DoHeadElement();
   void DoStyleElement(TBuffer& buffer, std::u16string_view path, std::u16string_view media, bool fromLink);
   void DoScript();
+  void ReadRawContent(std::u16string_view endTag, int endTagRest, std::u16string* text);
 
   // Tables (html_parser_tables.cpp).
   void DoTable();

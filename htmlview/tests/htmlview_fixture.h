@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "htmlview/htmlview_library.h"
+#include "platform/utf8.h"
 
 namespace tidewell::htmlview::test {
 
@@ -32,20 +33,7 @@ inline std::vector<uint8_t> Utf16Le(std::u16string_view s) {
 
 // UTF-16 text as UTF-8 for messages and comparisons.
 inline std::string Utf8(std::u16string_view s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
+  return Utf16ToUtf8(s);
 }
 
 }  // namespace tidewell::htmlview::test

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -294,6 +295,53 @@ TEST_F(MessageLogs, JoiningQuotesOnlyWhereNeeded) {
       {{"tab\t", "é"}, ',', "\"tab\t\",é"},
   };
   for (const Case& c : cases) EXPECT_EQ(JoinCsvRow(c.entries, c.delimiter), c.expected) << c.expected;
+}
+
+// Rows of random entries as a plain reading of the rule writes them: entries of every length around the word sizes
+// the row writer reads, with blanks, controls, quotes, both delimiters, bytes from 0x80 on and letters, more entries
+// than the writer keeps in place, and rows appended after text already there.
+TEST_F(MessageLogs, RowsQuoteAsThePlainRuleSays) {
+  const auto plainRow = [](const std::vector<std::string>& entries, char delimiter) {
+    if (entries.size() == 1 && entries[0].empty()) return std::string("\"\"");
+    std::string row;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (i > 0) row += delimiter;
+      bool quote = false;
+      for (const char c : entries[i])
+        quote = quote || static_cast<unsigned char>(c) <= ' ' || c == '"' || c == delimiter;
+      if (!quote) {
+        row += entries[i];
+        continue;
+      }
+      row += '"';
+      for (const char c : entries[i]) {
+        if (c == '"') row += '"';
+        row += c;
+      }
+      row += '"';
+    }
+    return row;
+  };
+  const std::string bytes = std::string("\0\t\x1f !\"\x7f\x80\xa0\xe9\xff,;", 13) + "abcxyzABC0123456789.-";
+  uint64_t x = 0x2545F4914F6CDD1Dull;
+  const auto next = [&x](uint64_t n) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    return x % n;
+  };
+  for (int row = 0; row < 4000; ++row) {
+    std::vector<std::string> entries(next(4) == 0 ? next(40) : 1 + next(20));
+    for (std::string& e : entries) {
+      const uint64_t length = next(3) == 0 ? next(40) : next(18);
+      const bool plain = next(2) == 0;  // often only letters and digits, so that most entries are not quoted
+      for (uint64_t i = 0; i < length; ++i) e += plain ? bytes[bytes.size() - 1 - next(21)] : bytes[next(bytes.size())];
+    }
+    for (const char delimiter : {',', ';'}) {
+      ASSERT_EQ(JoinCsvRow(entries, delimiter), plainRow(entries, delimiter)) << row;
+      std::string appended = "before\r\n";
+      AppendCsvRow(appended, entries, delimiter);
+      ASSERT_EQ(appended, "before\r\n" + plainRow(entries, delimiter)) << row;
+    }
+  }
 }
 
 TEST_F(MessageLogs, SavingReportsProgressPerChunkOf500) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 namespace tidewell {
@@ -211,6 +212,90 @@ TEST_F(SendableRow, NamesOptionsAndOptionChanges) {
   EXPECT_EQ(row->Priority(), 2);
   EXPECT_EQ(row->SendDelay(), 1);
   EXPECT_EQ(row->Edits.SendDelay, 1);
+}
+
+// An edit outside its range (a source that is no sender's, a priority above 7, a period or offset beyond 253 s,
+// a fraction where a whole number belongs) is not taken: the row keeps the value it sends with and asks the
+// owner to show that value again. Values inside, boundaries included, are taken as they are.
+TEST_F(SendableRow, EditsOutsideTheirRangeKeepTheValueInUse) {
+  using C = TPGNOptionChange;
+  const double nan = std::nan("");
+  const struct {
+    C field;
+    double edit;
+    bool taken;
+  } cases[] = {
+      {C::PGNoc_Source, 300, false},       {C::PGNoc_Source, 255, false},     {C::PGNoc_Source, 254, false},
+      {C::PGNoc_Source, -1, false},        {C::PGNoc_Source, 12.5, false},    {C::PGNoc_Source, nan, false},
+      {C::PGNoc_Source, 253, true},        {C::PGNoc_Source, 0, true},        {C::PGNoc_Priority, -4, false},
+      {C::PGNoc_Priority, 8, false},       {C::PGNoc_Priority, 2.5, false},   {C::PGNoc_Priority, 7, true},
+      {C::PGNoc_Priority, 0, true},        {C::PGNoc_SendPeriod, 254, false}, {C::PGNoc_SendPeriod, 1e300, false},
+      {C::PGNoc_SendPeriod, nan, false},   {C::PGNoc_SendPeriod, 253, true},  {C::PGNoc_SendPeriod, 0.125, true},
+      {C::PGNoc_SendOffset, 253.5, false}, {C::PGNoc_SendOffset, nan, false}, {C::PGNoc_SendOffset, 253, true}};
+  const auto field = [](const TFramePGNOptions& r, C f) {
+    switch (f) {
+      case C::PGNoc_Source:
+        return static_cast<double>(r.Source());
+      case C::PGNoc_Priority:
+        return static_cast<double>(r.Priority());
+      case C::PGNoc_SendPeriod:
+        return r.SendDelay();
+      case C::PGNoc_SendOffset:
+        return r.SendOffset();
+    }
+    return 0.0;
+  };
+  const auto edit = [](TFramePGNOptions& r, C f) -> std::atomic<double>& {
+    switch (f) {
+      case C::PGNoc_Source:
+        return r.Edits.Source;
+      case C::PGNoc_Priority:
+        return r.Edits.Priority;
+      case C::PGNoc_SendPeriod:
+        return r.Edits.SendDelay;
+      case C::PGNoc_SendOffset:
+        break;
+    }
+    return r.Edits.SendOffset;
+  };
+  for (const auto& c : cases) {
+    auto row = MakeRow(0.1, 0.005);  // source 100, priority 2
+    const double before = field(*row, c.field);
+    changes.clear();
+    edit(*row, c.field) = c.edit;
+    row->ApplyEdits();
+    const std::string what = "change " + std::to_string(static_cast<int>(c.field)) + ", edit " + std::to_string(c.edit);
+    if (c.taken) {
+      EXPECT_EQ(field(*row, c.field), c.edit) << what;
+      EXPECT_TRUE(changes.empty()) << what;
+      continue;
+    }
+    EXPECT_EQ(field(*row, c.field), before) << what;
+    EXPECT_EQ(changes, std::vector<C>{c.field}) << what;
+    row->ApplyOption(c.field);
+    EXPECT_EQ(edit(*row, c.field), before) << what << ": the edit shows the value in use again";
+  }
+}
+
+// Whatever put a row's source at 254 or 255 (a device that lost its address takes its rows along), the row
+// builds and sends nothing until it has a sender's address again.
+TEST_F(SendableRow, ARowWhoseSourceIsNoSendersAddressSendsNothing) {
+  auto row = MakeRow(0.1, 0);
+  for (uint8_t source : {uint8_t{254}, uint8_t{255}}) {
+    row->SetSourceNoLink(source);
+    row->InitNextSend(1.0);
+    for (double t : {1.15, 1.25, 1.35}) Pass(*row, t);
+    EXPECT_FALSE(row->HasPreparedMessage()) << int{source};
+    row->SendMessage(uint8_t{35});
+    row->SendMessage(true, 1.36);
+    EXPECT_EQ(sender.Count(), 0u) << int{source};
+  }
+  row->SetSourceNoLink(253);
+  Pass(*row, 1.45);
+  row->SendMessage(uint8_t{35});
+  const auto s = sender.Take();
+  ASSERT_EQ(s.size(), 2u);
+  for (const auto& m : s) EXPECT_EQ(m.Source, 253);
 }
 
 TEST_F(SendableRow, TheListAppliesQueuedChangesInOrderOnTheOwnersThread) {

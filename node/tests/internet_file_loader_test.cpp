@@ -228,14 +228,12 @@ TEST_F(InternetFileLoaderHttps, WholeBodyToMemoryAndFile) {
 }
 
 TEST_F(InternetFileLoaderHttps, FailuresKeepNothing) {
-  // Each failure says why, in words a user can act on. Only the stalling server meets the short read time-out:
-  // on a busy machine a server that does answer may pause longer between two reads.
+  // Each failure says why, in words a user can act on.
   struct Case {
     std::string name, url, why;
-    int readTimeoutMs = 10000;
   };
   const Case cases[] = {
-      {"stall", s_->PyUrl("/stall"), "timed out", 300},
+      {"stall", s_->PyUrl("/stall"), "timed out"},
       {"above the cap", s_->PyUrl("/chunked/3000000"), "larger than the cap"},
       {"not found", s_->PyUrl("/nothing"), "the server answered with HTTP status 404"},
       {"six redirects", s_->PyUrl("/redirect/6"), "too many redirects"},
@@ -244,7 +242,9 @@ TEST_F(InternetFileLoaderHttps, FailuresKeepNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TInternetFileLoader loader;
-    loader.SetReadTimeoutMs(c.readTimeoutMs);
+    // Only the stalled server needs the short time-out; on a busy machine another server's pause must not read as
+    // a stall.
+    loader.SetReadTimeoutMs(c.why == "timed out" ? 300 : 20000);
     loader.SetMaxBodyBytes(2000000);
     Recorder rec;
     const fs::path dest = dir_ / c.name / "out.bin";

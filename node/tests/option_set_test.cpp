@@ -140,13 +140,13 @@ TEST(OptionSet, AutoItemsAreWrittenOnChangeTheRestOnSave) {
 
 TEST(OptionSet, TypedReadersClampAndFallBack) {
   OptionsStore box;
-  WriteSetting("", OptionsSection, "MaxSavedMessages", "5");
   WriteSetting("", OptionsSection, "RunStartDelay", "abc");
   WriteSetting("", OptionsSection, "NMEA2000Port", "  /dev/ttyUSB1 - Actisense NGT-1 (1234)");
   WriteSetting("", OptionsSection, "NMEA0183BaudRate", "38400");
   WriteSetting("", OptionsSection, "DeviceListRequestSource", "200");
   TOptionSet options;
   options.Load();
+  options.SetText("MaxSavedMessages", "5");  // a text set while running is held to the range by the reader
   EXPECT_EQ(options.Int("MaxSavedMessages"), 1000);
   EXPECT_EQ(options.Int("RunStartDelay"), 0);
   EXPECT_EQ(options.NMEA2000Port(), "/dev/ttyUSB1");
@@ -203,6 +203,103 @@ TEST(OptionSet, AStoredTextThatIsNoNumberIsReportedAndTheDefaultUsed) {
   // Loaded again, nothing more is told.
   options.Load();
   EXPECT_EQ(shown.size(), reported);
+  SetSettingsProblemHandler(nullptr);
+}
+
+// Every kind of option against its range: a whole number within its limits, 0 or 1, one of a set of texts. A
+// stored value outside it is told (where, the value, what it should be), the option takes its default, and the
+// next save writes the default, also for an option that is otherwise written only when it changes.
+TEST(OptionSet, AStoredValueOutsideItsRangeIsReportedAndTheNextSaveWritesTheDefault) {
+  OptionsStore box;
+  std::vector<std::string> shown;
+  SetSettingsProblemHandler([&](const std::string& text) { shown.push_back(text); });
+  const struct {
+    const char* item;
+    const char* stored;
+    const char* used;
+    const char* why;
+  } cases[] = {
+      {"NMEA0183RapidDelay", "-12e9", "1000", "is not a whole number in the range 50..2000"},
+      {"MaxSavedMessages", "5", "10000", "is not a whole number in the range 1000..7000000"},
+      {"DeviceListRequestSource", "123456789012345678901", "251", "is not a whole number in the range 0..251"},
+      {"AlertHandlingSource", "256", "255", "is not a whole number in the range 0..255"},
+      {"RunStartDelay", "2.5", "0", "is not a whole number in the range 0..600000"},
+      {"FirstTrackPoint", "-1", "0", "is not a whole number in the range 0..2147483647"},
+      {"LastFileFilterIndex", "1e3", "1", "is not a whole number in the range 0..100"},
+      {"SelectedMainPage", "21", "1", "is not a whole number in the range 0..20"},  // written on change
+      {"NMEA0183BaudRate", "fast", "4800", "is not one of 4800, 9600, 19200, 38400, 115200, 230400"},
+      {"NMEA2000BaudRate", "9600", "115200", "is not one of 115200, 230400, 460800"},
+      {"CANBusBaudrate", "fast", "250000", "is not one of 125000, 250000, 500000, 1000000"},  // written on change
+      {"ActisenseStartByte", "0x95", "0x93", "is not one of 0x93, 0x94, 147, 148"},
+      {"NMEA0183Termination", "cr", "CR-LF", "is not one of CR-LF, CR, LF, none"},
+      {"SendHDG", "2", "1", "is not 0 or 1"},  // written on change
+      {"Reverse", "0.5", "1", "is not 0 or 1"},
+  };
+  for (const auto& c : cases) WriteSetting("", OptionsSection, c.item, c.stored);
+  TOptionSet options;
+  options.Load();
+  std::string all;
+  for (const std::string& t : shown) all += t + "\n";
+  for (const auto& c : cases) {
+    EXPECT_EQ(options.Text(c.item), c.used) << c.item;
+    EXPECT_NE(all.find(std::string(", value ") + c.item + ": the value \"" + c.stored + "\" " + c.why +
+                       "; the default is used"),
+              std::string::npos)
+        << c.item << ":\n"
+        << all;
+  }
+  EXPECT_EQ(shown.size(), std::size(cases));
+  // What the program uses is the default.
+  EXPECT_EQ(options.Int("NMEA0183RapidDelay"), 1000);
+  EXPECT_EQ(options.Int("MaxSavedMessages"), 10000);
+  EXPECT_EQ(options.NMEA2000BaudRate(), 115200);
+  EXPECT_EQ(options.ActisenseStartByte(), 0x93);
+  EXPECT_EQ(options.NMEA0183MsgTermination(), "\r\n");
+  options.SetBool("DeviceListActive", true);
+  EXPECT_EQ(options.DeviceListRequestSource(), 251);
+
+  options.SaveSettings();
+  for (const auto& c : cases) EXPECT_EQ(ReadSetting("", OptionsSection, c.item, "absent"), c.used) << c.item;
+  TOptionSet again;
+  again.Load();
+  EXPECT_EQ(shown.size(), std::size(cases)) << "the saved file holds nothing more to tell";
+  SetSettingsProblemHandler(nullptr);
+}
+
+// Values within their range are taken exactly as written, boundaries included, and not told.
+TEST(OptionSet, AStoredValueWithinItsRangeIsKeptAsWritten) {
+  OptionsStore box;
+  std::vector<std::string> shown;
+  SetSettingsProblemHandler([&](const std::string& text) { shown.push_back(text); });
+  const struct {
+    const char* item;
+    const char* stored;
+  } cases[] = {{"NMEA0183RapidDelay", "50"},
+               {"RunStartDelay", "600000"},
+               {"MaxSavedMessages", "1e3"},
+               {"DeviceListRequestSource", "0"},
+               {"AlertHandlingSource", "255"},
+               {"SelectedMainPage", "20"},
+               {"LastTrackPoint", "2147483647"},
+               {"NMEA0183BaudRate", "230400"},
+               {"NMEA2000BaudRate", "460800"},
+               {"CANBusBaudrate", "1000000"},
+               {"ActisenseStartByte", "148"},
+               {"NMEA0183Termination", "none"},
+               {"SendGLL", "1.0"},
+               {"EngineMaxSpeed", "-5"},
+               {"TrackName", "300"}};
+  for (const auto& c : cases) WriteSetting("", OptionsSection, c.item, c.stored);
+  TOptionSet options;
+  options.Load();
+  for (const auto& c : cases) EXPECT_EQ(options.Text(c.item), c.stored) << c.item;
+  EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : shown.front());
+  EXPECT_EQ(options.Int("MaxSavedMessages"), 1000);
+  EXPECT_EQ(options.ActisenseStartByte(), 0x94);
+  EXPECT_EQ(options.NMEA0183MsgTermination(), "");
+  EXPECT_TRUE(options.Bool("SendGLL"));
+  options.SaveSettings();
+  for (const auto& c : cases) EXPECT_EQ(ReadSetting("", OptionsSection, c.item, "absent"), c.stored) << c.item;
   SetSettingsProblemHandler(nullptr);
 }
 

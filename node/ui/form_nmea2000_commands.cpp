@@ -3,6 +3,7 @@
 #include "definitions/n2k_enum_tables.h"
 #include "definitions/pgn_field.h"
 #include "definitions/pgn_header.h"
+#include "foundation/ui/checked_change.h"
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/ini_controls.h"
@@ -212,7 +213,7 @@ TFrameGroupFunctionPair::TFrameGroupFunctionPair(QWidget* parent) : TFrame(paren
   connect(CBField, &QComboBox::activated, this, &TFrameGroupFunctionPair::CBFieldChange);
   connect(CBEnumValues, &QComboBox::activated, this, &TFrameGroupFunctionPair::CBEnumValuesChange);
   connect(CBBytes, &QComboBox::activated, this, &TFrameGroupFunctionPair::CBBytesChange);
-  connect(CBRaw, &QCheckBox::clicked, this, &TFrameGroupFunctionPair::CBRawClick);
+  ConnectCheckedChange(CBRaw, this, [this](bool) { CBRawClick(); });
   connect(EditDoubleGFPairMultiplier, &QLineEdit::textChanged, this,
           &TFrameGroupFunctionPair::EditDoubleGFPairMultiplierChange);
   if (EditGFPairValue) EditGFPairValue->SetOnValueChange([this](double) { EditGFPairValueChange(); });

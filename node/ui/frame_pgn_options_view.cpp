@@ -1,9 +1,12 @@
 #include "node/ui/frame_pgn_options_view.h"
 
+#include "foundation/number_text.h"
+#include "foundation/persist_text.h"
 #include "foundation/settings.h"
 #include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/ini_controls.h"
 #include "foundation/ui/ini_save.h"
+#include "node/option_set.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -12,6 +15,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tidewell {
 
@@ -39,6 +43,23 @@ QHBoxLayout* LineLayout(QWidget* line) {
   return layout;
 }
 
+// Why a stored text is no value of the edit: no number, or one outside the edit's range as it stands when the
+// edit loads (a whole number where it shows no decimals). The edit then keeps the row's own value, which the
+// next save writes.
+std::string StoredValueProblem(const TEditDoubleIni& edit, const std::string& text) {
+  std::string why = NumberTextProblem(text);
+  if (!why.empty()) return why;
+  std::string dotted = text;
+  std::replace(dotted.begin(), dotted.end(), ',', '.');
+  double v = 0;
+  TryStrToFloat(dotted, v);
+  const bool whole = edit.Desim() == 0;
+  const double min = edit.Check()->Min(), max = edit.Check()->Max();
+  if (min == 0 && max == 0)  // no limits
+    return whole && v != std::floor(v) ? "is not a whole number" : "";
+  return NumberRangeProblem(v, min, max, whole);
+}
+
 TEditDoubleIni* NumberEdit(QWidget* parent, const char* name, double min, double max, int desim, const char* hint,
                            int width) {
   // (width 0: the edit is never shown)
@@ -51,6 +72,7 @@ TEditDoubleIni* NumberEdit(QWidget* parent, const char* name, double min, double
   if (width > 0) edit->setFixedWidth(width);
   edit->Ini()->SetIniSection(Section);
   edit->Ini()->SetAutoSave(false);
+  edit->Ini()->TextProblem = [edit](const std::string& text) { return StoredValueProblem(*edit, text); };
   return edit;
 }
 
@@ -87,8 +109,8 @@ TFramePGNOptionsView::TFramePGNOptionsView(TFramePGNOptions& Row, QWidget* paren
   QHBoxLayout* layout = LineLayout(this);
   const TPGNRowColumnWidths widths = PGNRowColumnWidths(font());
 
-  EditSource = NumberEdit(this, "EditSource", 0, 253, 0, "Source number on NMEA2000 bus", widths.Source);
-  EditPriority = NumberEdit(this, "EditPriority", 0, 7, 0, "Message priority", widths.Priority);
+  EditSource = NumberEdit(this, "EditSource", 0, PGNRowMaxSource, 0, "Source number on NMEA2000 bus", widths.Source);
+  EditPriority = NumberEdit(this, "EditPriority", 0, PGNRowMaxPriority, 0, "Message priority", widths.Priority);
   CBPGNEnabled = new TCheckBoxIni(this);
   CBPGNEnabled->setObjectName("CBPGNEnabled");
   // "Set & Drift": the box shows the '&' instead of taking it as a keyboard mnemonic.
@@ -99,14 +121,15 @@ TFramePGNOptionsView::TFramePGNOptionsView(TFramePGNOptions& Row, QWidget* paren
   LabelPGN->setObjectName("LabelPGN");
   // A proprietary key (PGN/manufacturer) is wider than the column: the text wins over the alignment.
   LabelPGN->setFixedWidth(std::max(widths.PGN, LabelPGN->sizeHint().width()));
-  EditSendDelay = NumberEdit(this, "EditSendDelay", 0, 253, 2, "Delay (in s) between each send.", widths.Period);
+  EditSendDelay =
+      NumberEdit(this, "EditSendDelay", 0, PGNRowMaxSendDelay, 2, "Delay (in s) between each send.", widths.Period);
   EditOptional = NumberEdit(this, "EditOptional", -1e100, 1e100, -1, "", widths.Optional);
   // A row without an optional value leaves its column empty, so that the columns of all rows line up.
   QSizePolicy keep = EditOptional->sizePolicy();
   keep.setRetainSizeWhenHidden(true);
   EditOptional->setSizePolicy(keep);
   EditOptional->hide();
-  EditSendOffset = NumberEdit(this, "EditSendOffset", -1, 253, 3, "", 0);
+  EditSendOffset = NumberEdit(this, "EditSendOffset", PGNRowMinSendOffset, PGNRowMaxSendOffset, 3, "", 0);
   EditSendOffset->hide();
 
   layout->addWidget(EditSource);

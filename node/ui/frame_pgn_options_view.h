@@ -3,7 +3,10 @@
 // The line of the NMEA 2000 output table that shows one sendable row (node/frame_pgn_options.h) and edits it:
 // source, priority, the enable box captioned with the row's caption, the PGN, the period, the optional value
 // and the hidden phase offset. The edits persist themselves in section "N2kPGNOptions" when the options
-// window saves; the row reads its edits' values from the plain object, never from these widgets.
+// window saves; the row reads its edits' values from the plain object, never from these widgets. A stored value
+// an edit cannot hold (no number, outside the edit's range, not whole where the edit shows no decimals) is
+// reported once (file, line, value, range) and not taken: the edit keeps the row's value, which the next save
+// writes.
 //
 // Every line of a column panel has the same column widths (the optional value keeps its place where a row has
 // none), so that the panel's heading line (TFramePGNOptionsHeader) names the columns above them.

@@ -105,12 +105,15 @@ TEST(IniWriteString, RefusesWhatWouldBreakTheFile) {
                         {"S", "k", "a\r", "value holds a carriage return (0x0D)"},
                         {"S", "k", std::string("/dev/\0ttyS0", 11), "value holds a NUL byte (0x00)"},
                         {"S\n[T]", "k", "v", "section name holds a line feed"},
+                        {"S\x01", "k", "v", "section name holds the byte 0x01"},
                         {"S", std::string("k\0", 2), "v", "key name holds a NUL byte"},
-                        {"S", "k\xFF", "v", "key name is not text"},
-                        {"S", "k\x1B", "v", "key name is not text"},
+                        {"S", "k\x1B", "v", "key name holds the byte 0x1B"},
+                        {"S", "k\x7F", "v", "key name holds the byte 0x7F"},
                         {"S]", "k", "v", "Not a valid"},
                         {"S", "k=x", "v", "Not a valid"},
                         {"S", "[k", "v", "Not a valid"},
+                        {"S", ";k", "v", "Not a valid"},
+                        {"S", "#k", "v", "Not a valid"},
                         {"", "k", "v", "needs a section"},
                         {"S", " ", "v", "needs a section"}};
   TempDir dir;
@@ -124,62 +127,129 @@ TEST(IniWriteString, RefusesWhatWouldBreakTheFile) {
   EXPECT_EQ(TempDir::Read(file), "[S]\nk=old\n");
 }
 
-// What a damaged file holds: every unsound line is listed with its number, its start and what is wrong; lines
+// Names in another encoding than UTF-8 are the bytes they are: written, read back and found again.
+TEST(IniWriteString, NamesInLatin1AreTheBytesTheyAre) {
+  TempDir dir;
+  auto file = dir.Write("t.ini", "[S]\nk=old\n");
+  std::string error;
+  ASSERT_TRUE(IniWriteString(file, "Ger\xE4t", "\xD6l", "1", error)) << error;
+  ASSERT_TRUE(IniWriteString(file, "S", "k\xFF", "2", error)) << error;
+  EXPECT_EQ(TempDir::Read(file), "[S]\nk=old\nk\xFF=2\n\n[Ger\xE4t]\n\xD6l=1\n");
+  EXPECT_EQ(IniReadString(file, "Ger\xE4t", "\xD6l"), "1");
+  EXPECT_EQ(IniReadString(file, "S", "k\xFF"), "2");
+  EXPECT_EQ(IniReadKeys(file, "S"), (std::vector<std::string>{"k", "k\xFF"}));
+  EXPECT_TRUE(IniFileProblems(file).empty());
+}
+
+// What a damaged file holds: the lines that cannot be text are listed with their number, their start and what
+// is wrong; lines a person wrote that are no setting (comments, notes, text in Latin-1) are not damage; lines
 // that cannot be read leave their setting absent, everything readable still reads.
-TEST(IniFileProblems, ListsEveryUnsoundLineAndReadsTheRest) {
+TEST(IniFileProblems, ListsOnlyWhatCannotBeReadAsMeant) {
   const std::string text = std::string(
-      "[Opts\n"                                   // 1 header without ']'
-      "Port=/dev/\xFF\xFE\0ttyS0\n"              // 2 NUL in a value
-      "Path=/home/j\xF6rg/x.ini\n"                // 3 Latin-1 value: sound
-      "=novalue\n"                                // 4 no name
-      "\x85\x12\xFF=v\n"                          // 5 a name of binary bytes
-      "Tab=\tkept\t\n"                            // 6 sound
-      "just some words\n"                         // 7 no '='
-      "\xA5M\xCA\x18%0\n"                         // 8 binary, no '='
-      "In=a\rb\n"                                 // 9 CR inside a line
-      "; comment\n"                               // 10 sound
-      "[[[\n",                                    // 11 header without ']'
-      117);
+      "[Opts\n"                           // 1 header without ']'
+      "Port=/dev/\xFF\xFE\0ttyS0\n"       // 2 NUL in a value
+      "Path=/home/j\xF6rg/x.ini\n"        // 3 Latin-1 value: sound
+      "=novalue\n"                        // 4 no name: ignored
+      "\x85\x12\xFF=v\n"                  // 5 a name of binary bytes
+      "Tab=\tkept\t\n"                    // 6 sound
+      "just some words\n"                 // 7 free text: ignored
+      "\xA5M\xCA\x18%0\n"                 // 8 binary, no '='
+      "In=a\rb\n"                         // 9 CR inside a line
+      "; comment\n"                       // 10 comment
+      "[[[\n"                             // 11 header without ']'
+      "# boat options, edited by hand\n"  // 12 comment
+      "Notes about the \xE9quipement\n"   // 13 Latin-1 note: ignored
+      "\xD6l=1\n"                         // 14 Latin-1 key: read
+      "Esc=\x1B[1m\x01\n"                 // 15 control bytes in a value: read as they are
+      "; bell \x07\n"                     // 16 a comment holding a control byte
+      "; old\rline ends\n",               // 17 a comment with a carriage return: a comment still
+      215);
   TempDir dir;
   auto file = dir.Write("t.ini", text);
   const std::vector<TIniProblem> problems = IniFileProblems(file);
+  const std::string leftOut = ": the line is not read, and it is left out when the file is next written";
   const std::vector<std::pair<int, std::string>> expected = {
-      {1, "the section header has no closing ']' (it is read as [Opts])"},
-      {2, "holds a NUL byte (0x00): the line is not read, and it is left out when the file is next written"},
-      {4, "has no name before its '=': the line is not read"},
-      {5, "its name is not text: the line is not read, and it is left out when the file is next written"},
-      {7, "is not a setting (name=value), a section header or a comment: the line is not read"},
-      {8, "is not a setting (name=value), a section header or a comment: the line is not read, and it is left out "
-          "when the file is next written"},
+      {1,
+       "the section header has no closing ']': it is read as [Opts], and written whole when the file is next "
+       "written"},
+      {2, "holds a NUL byte (0x00)" + leftOut},
+      {5, "holds the byte 0x12" + leftOut},
+      {8, "holds the byte 0x18" + leftOut},
       {9, "holds a carriage return (0x0D): the line is not read"},
-      {11, "the section header has no closing ']' (it is read as [[[])"}};
+      {11,
+       "the section header has no closing ']': it is read as [[[], and written whole when the file is next "
+       "written"},
+      {16, "holds the byte 0x07" + leftOut}};
   ASSERT_EQ(problems.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(problems[i].Line, expected[i].first);
-    EXPECT_EQ(problems[i].Text, expected[i].second) << problems[i].Line;
+    const TIniProblem& p = problems[i];
+    EXPECT_EQ(p.Line, expected[i].first);
+    EXPECT_EQ(p.Text, expected[i].second) << p.Line;
+    EXPECT_EQ(p.Binary, p.Line == 2 || p.Line == 5 || p.Line == 8 || p.Line == 16) << p.Line;
+    EXPECT_EQ(p.NotRead, p.Line != 1 && p.Line != 11) << p.Line;
   }
   EXPECT_EQ(problems[1].Excerpt, "Port=/dev/\\xFF\\xFE\\x00ttyS0");
-  for (const TIniProblem& p : problems) EXPECT_EQ(p.Binary, p.Line == 2 || p.Line == 5 || p.Line == 8) << p.Line;
-  EXPECT_EQ(problems[4].Excerpt, "just some words");
 
   EXPECT_EQ(IniReadString(file, "Opts", "Port"), std::nullopt);
   EXPECT_EQ(IniReadString(file, "Opts", "Path"), "/home/j\xF6rg/x.ini");
   EXPECT_EQ(IniReadString(file, "Opts", "Tab"), "kept");
   EXPECT_EQ(IniReadString(file, "Opts", "In"), std::nullopt);
+  EXPECT_EQ(IniReadString(file, "[[", "\xD6l"), "1");
+  EXPECT_EQ(IniReadString(file, "[[", "Esc"), "\x1B[1m\x01");
+  EXPECT_EQ(IniReadString(file, "[[", "# boat options, edited by hand"), std::nullopt);
+  EXPECT_EQ(IniReadKeys(file, "[["), (std::vector<std::string>{"\xD6l", "Esc"}));
   EXPECT_EQ(IniKeyLine(file, "opts", "TAB"), 6);
   EXPECT_EQ(IniKeyLine(file, "Opts", "Port"), 0);
   EXPECT_TRUE(IniFileProblems(dir / "missing.ini").empty());
   EXPECT_TRUE(IniFileProblems(dir.Write("sound.ini", "; fine\r\n[A]\r\nk=v\r\n\r\n")).empty());
+  EXPECT_TRUE(IniFileProblems(dir.Write("long.ini", "[A]\n" + std::string(5000, 'x') + "\n")).empty());
 
   // A long line is cut in the list.
-  auto longLine = dir.Write("long.ini", "[A]\n" + std::string(5000, 'x') + "\n");
+  auto longLine = dir.Write("long.ini", "[A]\n" + std::string(5000, 'x') + "\x01\n");
   ASSERT_EQ(IniFileProblems(longLine).size(), 1u);
   EXPECT_EQ(IniFileProblems(longLine)[0].Excerpt, std::string(40, 'x') + "...");
 }
 
-// Writing a damaged file leaves out the lines of binary bytes, keeps every line a person wrote (even those that
-// are no setting) and makes the header of the section it writes whole.
-TEST(IniWriteString, LeavesOutBinaryLinesAndKeepsTheReadableOnes) {
+// Every line a person wrote survives a write of the program, byte for byte and with its own line break, whatever
+// its encoding: comments, notes, Latin-1 keys and text, a '=' without a name, a key before the first section.
+TEST(IniWriteString, KeepsEveryLineAPersonWroteWhateverItsEncoding) {
+  const std::vector<std::string> userLines = {"# boat options, edited by hand",
+                                              "; a note",
+                                              "Notes about the \xE9quipement",
+                                              "\xD6l=1",
+                                              "=novalue",
+                                              "  indented text \xB0"
+                                              "C  ",
+                                              "",
+                                              "[Ger\xE4te]",
+                                              "Anzahl=2"};
+  struct Variant {
+    const char* what;
+    std::string bom, eol;
+  };
+  for (const Variant& v : {Variant{"LF", "", "\n"}, Variant{"CRLF", "", "\r\n"},
+                           Variant{"byte-order mark and CRLF", "\xEF\xBB\xBF", "\r\n"}}) {
+    SCOPED_TRACE(v.what);
+    std::string text = v.bom + "before=first section" + v.eol + "[Opts]" + v.eol;
+    for (const std::string& l : userLines) text += l + v.eol;
+    TempDir dir;
+    auto file = dir.Write("t.ini", text);
+    EXPECT_TRUE(IniFileProblems(file).empty());
+    EXPECT_EQ(IniReadString(file, "opts", "\xD6l"), "1");
+    std::string error;
+    ASSERT_TRUE(IniWriteString(file, "Other", "k", "v", error)) << error;
+    text += v.eol + "[Other]" + v.eol + "k=v" + v.eol;
+    EXPECT_EQ(TempDir::Read(file), text);
+    // A key of the section the notes stand in goes in after its last key; every other line stays as it is.
+    ASSERT_TRUE(IniWriteString(file, "Opts", "New", "1", error)) << error;
+    const size_t at = text.find("=novalue");
+    EXPECT_EQ(TempDir::Read(file), text.substr(0, at) + "New=1" + v.eol + text.substr(at));
+  }
+}
+
+// Lines of bytes that cannot be text (a NUL; a control byte other than the tab outside a value) are the only ones
+// a write leaves out; a section header without ']' is written whole by any write, to whichever section.
+TEST(IniWriteString, LeavesOutBinaryLinesAndMakesEveryBrokenHeaderWhole) {
   const std::string text = std::string(
       "[Opts\r\n"
       "Port=/dev/\xFF\xFE\0ttyS0\r\n"
@@ -188,17 +258,81 @@ TEST(IniWriteString, LeavesOutBinaryLinesAndKeepsTheReadableOnes) {
       "\x85\x12\xFF=v\r\n"
       "just some words\r\n"
       "\xA5M\xCA\x18%0\r\n"
-      "[Other]\r\n"
+      "\xE1:\r\n"
+      "Esc=\x1B[1m\r\n"
+      "[Other\r\n"
       "k=1\r\n",
-      106);
+      119);
+  TempDir dir;
+  auto file = dir.Write("t.ini", text);
+  ASSERT_EQ(IniFileProblems(file).size(), 5u);
+  std::string error;
+  ASSERT_TRUE(IniWriteString(file, "Third", "x", "1", error)) << error;
+  EXPECT_EQ(TempDir::Read(file),
+            "[Opts]\r\nPath=/home/j\xF6rg/x.ini\r\n=novalue\r\njust some words\r\n\xE1:\r\nEsc=\x1B[1m\r\n[Other]\r\n"
+            "k=1\r\n\r\n[Third]\r\nx=1\r\n");
+  EXPECT_TRUE(IniFileProblems(file).empty());
+  EXPECT_EQ(IniReadString(file, "Other", "k"), "1");
+}
+
+// A file the program wrote comes back byte for byte, and a write changes nothing but the line it writes.
+TEST(IniWriteString, AFileTheProgramWroteRoundTripsByteForByte) {
+  const std::pair<std::string, std::string> values[] = {{"Plain", "v"},        {"Quoted", "\"x\""},
+                                                        {"Blanks", " a "},     {"Path", "/home/j\xF6rg/x.ini"},
+                                                        {"Utf8", "\xC3\xA5r"}, {"Controls", "\x01\x1B[1m\x7F"},
+                                                        {"Empty", ""},         {"\xD6l", "Latin-1 name"},
+                                                        {"Tab", "a\tb"},       {"Equals", "a=b;c"}};
+  TempDir dir;
+  for (const std::string& start : {std::string(), std::string("\xEF\xBB\xBF[Pos]\r\nFormMain=1,2,3,4\r\n")}) {
+    SCOPED_TRACE(start.empty() ? "a new file" : "a CRLF file with a byte-order mark");
+    const auto file = dir / "own.ini";
+    std::filesystem::remove(file);
+    if (!start.empty()) dir.Write("own.ini", start);
+    std::string error;
+    for (const auto& [key, value] : values) ASSERT_TRUE(IniWriteString(file, "Opts", key, value, error)) << error;
+    const std::string written = TempDir::Read(file);
+    EXPECT_TRUE(IniFileProblems(file).empty());
+    for (const auto& [key, value] : values) {
+      EXPECT_EQ(IniReadString(file, "Opts", key), value) << key;
+      ASSERT_TRUE(IniWriteString(file, "Opts", key, value, error)) << error;
+    }
+    EXPECT_EQ(TempDir::Read(file), written);
+    ASSERT_TRUE(IniWriteString(file, "Opts", "Plain", "w", error)) << error;
+    std::string expected = written;
+    expected.replace(expected.find("Plain=v"), 7, "Plain=w");
+    EXPECT_EQ(TempDir::Read(file), expected);
+  }
+}
+
+// A program saves every setting at close, most of them unchanged: a line a person wrote that already reads as the
+// value stays as it was written (blanks around '=', quotes, the key's spelling); another value replaces it.
+TEST(IniWriteString, AValueALineAlreadyReadsAsLeavesTheLineAsWritten) {
+  const std::string text =
+      "[Opts]\r\nRapidDelay = 500\r\n  Port=\t/dev/ttyS0 \r\nName=\" a \"\r\nmode='x'\r\nEmpty =\r\nLast=1\r\n";
+  const std::pair<std::string, std::string> same[] = {
+      {"RapidDelay", "500"}, {"Port", "/dev/ttyS0"}, {"Name", " a "}, {"MODE", "x"}, {"Empty", ""}};
   TempDir dir;
   auto file = dir.Write("t.ini", text);
   std::string error;
-  ASSERT_TRUE(IniWriteString(file, "Opts", "Port", "/dev/ttyS0", error)) << error;
-  EXPECT_EQ(TempDir::Read(file),
-            "[Opts]\r\nPath=/home/j\xF6rg/x.ini\r\nPort=/dev/ttyS0\r\n=novalue\r\njust some words\r\n[Other]\r\nk=1\r\n");
-  EXPECT_EQ(IniReadString(file, "Opts", "Port"), "/dev/ttyS0");
-  ASSERT_EQ(IniFileProblems(file).size(), 2u);  // the readable ones stay, and are still told
+  for (const auto& [key, value] : same) ASSERT_TRUE(IniWriteString(file, "opts", key, value, error)) << error;
+  EXPECT_EQ(TempDir::Read(file), text);
+  ASSERT_TRUE(IniWriteString(file, "Opts", "rapiddelay", "600", error)) << error;
+  ASSERT_TRUE(IniWriteString(file, "Opts", "mode", "'x'", error)) << error;
+  EXPECT_EQ(
+      TempDir::Read(file),
+      "[Opts]\r\nRapidDelay=600\r\n  Port=\t/dev/ttyS0 \r\nName=\" a \"\r\nmode=\"'x'\"\r\nEmpty =\r\nLast=1\r\n");
+  EXPECT_EQ(IniReadString(file, "Opts", "mode"), "'x'");
+}
+
+// A last line without a line break keeps it so until a line follows it; mixed line breaks stay as they are.
+TEST(IniWriteString, KeepsEachLinesOwnLineBreak) {
+  TempDir dir;
+  auto file = dir.Write("t.ini", "[A]\r\nk=1\nj=2");
+  std::string error;
+  ASSERT_TRUE(IniWriteString(file, "A", "j", "3", error)) << error;
+  EXPECT_EQ(TempDir::Read(file), "[A]\r\nk=1\nj=3");
+  ASSERT_TRUE(IniWriteString(file, "A", "i", "4", error)) << error;
+  EXPECT_EQ(TempDir::Read(file), "[A]\r\nk=1\nj=3\r\ni=4\r\n");
 }
 
 TEST(IniWriteString, ReportsAFolderThatDoesNotExist) {

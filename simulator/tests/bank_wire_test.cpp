@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/tests/settings_sandbox.h"
@@ -207,6 +208,62 @@ TEST_F(BankWireTest, BanksCommandsRequestsAndEquipmentRowsAsCanboatReadsThem) {
   EXPECT_EQ(windlass["windlassDirectionControl"], 1) << windlass.dump();
   EXPECT_EQ(byPgn[128777].back()["fields"]["windlassId"], 3);
   EXPECT_EQ(byPgn[128778].back()["fields"]["windlassId"], 3);
+}
+
+// A Run without the NMEA 2000 port still hears NMEA 2000 messages (on UDP, or from a gateway on the NMEA 0183
+// port): a control bank follows the status of its bank and a relay bank obeys the commands it hears there.
+TEST_F(BankWireTest, WithoutTheNmea2000PortTheBanksFollowWhatRunHears) {
+  // Instance 1: channel 1 On, 2 Off, 3 Err, the rest NA. A command to instance 2: channel 1 On, no change else.
+  const std::string status = test::GatewayBody93(3, 127501, 255, 60, 100, test::FromHex("01 E1 FF FF FF FF FF FF"));
+  const std::string command = test::GatewayBody93(3, 127502, 255, 70, 110, test::FromHex("02 FD FF FF FF FF FF FF"));
+  const uint16_t udpPort = test::FreeUdpPort();
+  test::LoopbackUdp udp;
+  struct Case {
+    const char* what;
+    bool onUdp;  // else from a gateway at the far end of the NMEA 0183 port
+  } cases[] = {{"UDP alone", true}, {"the NMEA 0183 port alone", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    options.Ports(c.onUdp ? "" : n0183.SlavePath(), "");
+    options.SetUdpListenSettings({udpPort, false, c.onUdp});
+    // The engine before frees the wiring when it ends.
+    if (!ProtocolWiring()) CreateProtocolHandlers();
+    std::string said;
+    TSimulatorMainHooks hooks;
+    hooks.Run.MessageBox = [&](const std::string& c, const std::string& t) { said += c + ": " + t + "\n"; };
+    TSimulatorMain m(options, hooks, dir.Path(), true);
+    m.SettingsLoaded();
+    TFrameBinaryBank& control = m.BinaryBank1;
+    control.EditBankStatusRequestPeriod.SetValue(0);
+    control.EditMode.SetValue(bbm_Control);
+    TFrameBinaryBank& relay = m.BinaryBank2;
+    relay.DataSourceInstance.SetValue(2);
+    relay.EditMode.SetValue(bbm_Relay);
+    relay.Channels[0].SetValue(0);
+    ASSERT_TRUE(m.ActionRunExecute(true, 0)) << said;
+    EXPECT_TRUE(said.empty()) << said;
+    EXPECT_TRUE(control.Active() && relay.Active());
+    EXPECT_EQ(control.Channels[0].GetValue(), 3) << "entering Run in control mode starts from NA";
+    const auto hear = [&](const std::string& body) {
+      return c.onUdp ? udp.Send(udpPort, test::FrameGatewayBody(body))
+                     : n0183.WriteMaster(test::FrameGatewayBody(body));
+    };
+    // Datagrams are not repeated by the network: the sender repeats until the bank shows the status.
+    ASSERT_TRUE(test::WaitUntil([&] { return hear(status) && control.Channels[0].GetValue() == 1; }, 10s));
+    EXPECT_EQ(control.Channels[1].GetValue(), 0);
+    EXPECT_EQ(control.Channels[2].GetValue(), 2);
+    EXPECT_TRUE(control.Channels[2].ReadOnly());
+    EXPECT_EQ(control.Channels[3].GetValue(), 3);
+    ASSERT_TRUE(test::WaitUntil([&] { return hear(command) && relay.Channels[0].GetValue() == 1; }, 10s));
+    EXPECT_EQ(relay.Channels[1].GetValue(), 0) << "no change for the others";
+    EXPECT_FALSE(m.ActionRunExecute(false, 1));
+    EXPECT_FALSE(control.Active() || relay.Active());
+    // Stopped: what is heard changes nothing.
+    relay.Channels[0].SetValue(0);
+    hear(command);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(relay.Channels[0].GetValue(), 0);
+  }
 }
 
 }  // namespace

@@ -155,6 +155,9 @@ TEST_F(DepthAndWindOnBothBuses, ReadersOnEitherBusSeeOneDepthAndOneWind) {
   for (const double reference : {-1.1, 0.4}) {
     SCOPED_TRACE("reference " + std::to_string(reference));
     depthRow->SetOptionalValue(reference);
+    // What the sender wrote before the change and nobody read yet is not this reference's: on a busy machine a few
+    // seconds of it may wait in the terminal.
+    n2k.ReadMasterUntil([](const std::string&) { return false; }, 0s);
     const std::string tag = reference < 0 ? "keel" : "surface";
     // Three seconds of sentences (the second's set each second), read at the far end.
     std::string sentences;

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "definitions/n2k_enum_tables.h"
 #include "definitions/n2k_message_definition.h"
@@ -17,10 +18,11 @@
 #include "messages/message_clock.h"
 #include "node/io_wiring.h"
 #include "node/n2k_message_sender.h"
-#include "simulator/tests/sim_test_tables.h"
 #include "simulator/form_main_engine.h"
 #include "simulator/satellites.h"
+#include "simulator/tests/sim_test_tables.h"
 #include "simulator/tests/test_options.h"
+#include "testsupport/node_harness.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
 
@@ -123,10 +125,10 @@ TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   EXPECT_NE(text.find("$GPRMC,"), std::string::npos);
   EXPECT_FALSE(m.ActionRunExecute(false, 2));
   EXPECT_FALSE(m.BinaryBank1.Active() || m.BinaryBank2.Active());
-  // Run on the NMEA 0183 port alone: the banks have no bus and stay inactive.
+  // Run on the NMEA 0183 port alone: the banks follow Run all the same (they hear NMEA 2000 messages there).
   options.Ports(n0183.SlavePath(), "/nonexistent/ttyN2k");
   ASSERT_TRUE(m.ActionRunExecute(true, 3));
-  EXPECT_FALSE(m.BinaryBank1.Active() || m.BinaryBank2.Active());
+  EXPECT_TRUE(m.BinaryBank1.Active() && m.BinaryBank2.Active());
   EXPECT_FALSE(m.ActionRunExecute(false, 4));
   options.Ports(n0183.SlavePath(), n2k.SlavePath());
   m.YawSetting = ysNoCurrentOrWind;
@@ -171,6 +173,32 @@ TEST_F(SimulatorMainTest, RunOnPtysThenTheModelMovesTheVessel) {
   EXPECT_NEAR(m.Engine1.Power(), 25 / m.Engine1.DataSourceSpeed.SliderMax(), 1e-12);
   m.Shutdown();
   EXPECT_EQ(ProtocolWiring(), nullptr);
+}
+
+// A Run on UDP alone whose listening the options turn off: applying the options stops the engine's Run (the
+// position is the user's again) and the box says why.
+TEST_F(SimulatorMainTest, ARunOnUdpAloneStopsWhenTheOptionsTurnListeningOff) {
+  std::vector<std::string> boxes;
+  TSimulatorMainHooks hooks;
+  hooks.Run.MessageBox = [&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); };
+  options.Ports("", "");
+  options.SetUdpListenSettings({test::FreeUdpPort(), true, false});
+  TSimulatorMain m(options, hooks, dir.Path(), false);
+  ASSERT_TRUE(m.ActionRunExecute(true, 0));
+  EXPECT_TRUE(m.Frames["Latitude"].ReadOnly());
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  m.ApplyOptions();
+  EXPECT_TRUE(m.Running()) << "the options still listen";
+  options.SetUdpListenSettings({options.UdpListenSettings().Port, false, false});
+  m.ApplyOptions();
+  EXPECT_FALSE(m.Running());
+  EXPECT_FALSE(RunActive);
+  EXPECT_FALSE(m.Frames["Latitude"].ReadOnly());
+  EXPECT_FALSE(m.BinaryBank1.Active());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0],
+            "Run stopped: Nothing is open to run on any more:\nNMEA 0183 and NMEA 2000 port: no port is "
+            "chosen in the options\nUDP: listening is off in the options");
 }
 
 }  // namespace

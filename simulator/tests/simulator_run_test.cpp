@@ -56,10 +56,15 @@ class SimulatorRunTest : public ::testing::Test {
     };
     h.SetSendPaused = [this](bool p) { paused = p; };
     h.StartAddressClaim = [this] { ++claims; };
+    // The window unticks Run, which stops it, and shows the box.
+    h.StopRun = [this](const std::string& c, const std::string& t) {
+      run.ActionRunExecute(false);
+      stops.push_back(c + ": " + t);
+    };
     return h;
   }
   test::TestOptions options;
-  std::vector<std::string> boxes;
+  std::vector<std::string> boxes, stops;
   bool open0183 = false, openN2k = false, paused = true;
   std::string error0183, errorN2k;
   int claims = 0;
@@ -346,6 +351,141 @@ TEST_F(SimulatorRunTest, RunListensOnUdpAloneAndFailsOnlyWhenNothingOpens) {
   EXPECT_EQ(w->UDPNMEA0183Handler->SourceExt(), " (" + std::to_string(other) + ")");
   EXPECT_EQ(w->UDPN2kHandler->SourceExt(), " (" + std::to_string(other) + ")");
   EXPECT_FALSE(w->UDPPortHandlers->ListenerActive()) << "not running: not listening";
+}
+
+// Another socket holds a UDP port (bound on 127.0.0.1 without address reuse) until released.
+class HeldUdpPort {
+ public:
+  explicit HeldUdpPort(uint16_t Port) {
+    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(Port);
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) Release();
+  }
+  ~HeldUdpPort() { Release(); }
+  bool Held() const { return fd_ >= 0; }
+  void Release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// A serial port opens but the listener's port is held by another socket: Run runs on the port, and a box says
+// that UDP listening is off and why, as a serial port's failure is said; once for each reason, again at each Run.
+// The port free again, the next OK of the options listens there.
+TEST_F(SimulatorRunTest, AListenerThatDoesNotStartBesideAnOpenPortIsTold) {
+  test::SettingsSandbox sandbox;
+  test::PtyPair n0183;
+  ASSERT_TRUE(n0183.Ok());
+  options.Ports(n0183.SlavePath(), "");
+  const uint16_t port = test::FreeUdpPort();
+  uint16_t other = test::FreeUdpPort();
+  while (other == port) other = test::FreeUdpPort();
+  options.SetUdpListenSettings({port, false, true});
+  const auto told = [](uint16_t p) {
+    return "Failed to open communication port: UDP listen port " + std::to_string(p) + ": " +
+           std::strerror(EADDRINUSE) + "\nRun goes on without listening on UDP.";
+  };
+  TProtocolWiring* w = ProtocolWiring();
+  {
+    HeldUdpPort held(port);
+    ASSERT_TRUE(held.Held());
+    ASSERT_TRUE(run.ActionRunExecute(true));
+    EXPECT_TRUE(RunActive);
+    EXPECT_TRUE(open0183);
+    EXPECT_FALSE(w->UDPPortHandlers->ListenerActive());
+    EXPECT_EQ(boxes, std::vector<std::string>{told(port)});
+    // The options applied again, nothing changed: said once.
+    run.OptionsApplied();
+    EXPECT_EQ(boxes.size(), 1u);
+    // A new port, held as well: said for that port.
+    HeldUdpPort heldOther(other);
+    ASSERT_TRUE(heldOther.Held());
+    options.SetUdpListenSettings({other, false, true});
+    run.OptionsApplied();
+    EXPECT_EQ(boxes, (std::vector<std::string>{told(port), told(other)}));
+    EXPECT_TRUE(run.Running());
+    // Free again: the next OK listens, with nothing more said.
+    heldOther.Release();
+    run.OptionsApplied();
+    EXPECT_TRUE(w->UDPPortHandlers->ListenerActive()) << w->UDPPortHandlers->ListenerError();
+    EXPECT_EQ(w->UDPPortHandlers->ListenerPort(), other);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_FALSE(run.ActionRunExecute(false));
+  }
+  // Each Run start says it again.
+  HeldUdpPort held(other);
+  ASSERT_TRUE(held.Held());
+  boxes.clear();
+  ASSERT_TRUE(run.ActionRunExecute(true));
+  EXPECT_EQ(boxes, std::vector<std::string>{told(other)});
+  EXPECT_TRUE(stops.empty()) << stops.front();
+}
+
+// A Run on the UDP listener alone whose listener the options then turn off, or move to a port another socket
+// holds: Run stops instead of staying ticked with nothing running, and the box names each part and why. With a
+// serial port open, the same change leaves Run running and says nothing.
+TEST_F(SimulatorRunTest, ARunLeftWithNothingOpenStopsAndSaysWhy) {
+  test::SettingsSandbox sandbox;
+  TProtocolWiring* w = ProtocolWiring();
+  const uint16_t port = test::FreeUdpPort();
+  uint16_t other = test::FreeUdpPort();
+  while (other == port) other = test::FreeUdpPort();
+  HeldUdpPort held(other);
+  ASSERT_TRUE(held.Held());
+  struct Case {
+    const char* what;
+    TUdpListenSettings after;
+    std::string why;
+  } cases[] = {
+      {"listening turned off", {port, false, false}, "UDP: listening is off in the options"},
+      {"the listen port moved to a held one",
+       {other, true, true},
+       "UDP listen port " + std::to_string(other) + ": " + std::strerror(EADDRINUSE)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    options.Ports("", "");
+    options.SetUdpListenSettings({port, true, true});
+    boxes.clear();
+    stops.clear();
+    ASSERT_TRUE(run.ActionRunExecute(true));
+    ASSERT_TRUE(w->UDPPortHandlers->ListenerActive()) << w->UDPPortHandlers->ListenerError();
+    options.SetUdpListenSettings(c.after);
+    run.OptionsApplied();
+    EXPECT_EQ(stops, std::vector<std::string>{"Run stopped: Nothing is open to run on any more:\nNMEA 0183 and NMEA "
+                                              "2000 port: no port is chosen in the options\n" +
+                                              c.why});
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_FALSE(run.Running());
+    EXPECT_FALSE(RunActive);
+    EXPECT_FALSE(w->UDPPortHandlers->Enabled());
+  }
+  // A serial port open: turning listening off leaves Run running, without a word.
+  test::PtyPair n0183;
+  ASSERT_TRUE(n0183.Ok());
+  options.Ports(n0183.SlavePath(), "");
+  options.SetUdpListenSettings({port, true, true});
+  stops.clear();
+  ASSERT_TRUE(run.ActionRunExecute(true));
+  options.SetUdpListenSettings({port, false, false});
+  run.OptionsApplied();
+  EXPECT_TRUE(run.Running());
+  EXPECT_TRUE(RunActive);
+  EXPECT_FALSE(w->UDPPortHandlers->Enabled());
+  EXPECT_TRUE(stops.empty()) << stops.front();
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  // Not running: applying the options stops nothing and says nothing.
+  EXPECT_FALSE(run.ActionRunExecute(false));
+  options.Ports("", "");
+  run.OptionsApplied();
+  EXPECT_TRUE(stops.empty());
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST(CommandLineTest, SwitchesAndTheirValues) {

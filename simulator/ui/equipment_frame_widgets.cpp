@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "foundation/ui/checked_change.h"
 #include "simulator/ui/simulator_choice_value_frame_widget.h"
 #include "simulator/ui/simulator_slider_value_frame_widget.h"
 
@@ -164,7 +165,7 @@ TFrameSimulatorValueWidget* TFrameEngineWidget::FrameOf(const TFrameSimulatorVal
 
 void TFrameEngineWidget::Init() {
   FEngine->Init(FCBDependOnRPM->isChecked());
-  connect(FCBDependOnRPM, &QCheckBox::clicked, this, [this](bool on) { FEngine->SetDependOnRPM(on); });
+  ConnectCheckedChange(FCBDependOnRPM, this, [this](bool on) { FEngine->SetDependOnRPM(on); });
 }
 
 void TFrameEngineWidget::SetEngineSettings(const std::string& SaveName, int Instance) {
@@ -267,7 +268,7 @@ TFrameSimulatorValueWidget* TFrameACLineWidget::FrameOf(const TFrameSimulatorVal
 
 void TFrameACLineWidget::Init() {
   FLine->SetLineEnabled(FCBLineEnabled->isChecked());
-  connect(FCBLineEnabled, &QCheckBox::clicked, this, [this](bool on) { FLine->SetLineEnabled(on); });
+  ConnectCheckedChange(FCBLineEnabled, this, [this](bool on) { FLine->SetLineEnabled(on); });
 }
 
 TFrameACWidget::TFrameACWidget(QWidget* parent, TFrameAC* ac) : TFrame(parent), FAC(OwnOrGiven(ac, FOwned)) {

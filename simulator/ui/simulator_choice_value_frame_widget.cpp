@@ -36,9 +36,7 @@ TFrameSimulatorDropDownValueWidget::TFrameSimulatorDropDownValueWidget(QWidget* 
   FDropDownChoices->setObjectName("FDropDownChoices");
   FDropDownChoices->setEditable(false);
   FDropDownChoices->setGeometry(kChoiceDefaultMargin, 1, width() - kChoiceDefaultMargin - kRightPadding, 21);
-  connect(FDropDownChoices, &QComboBox::currentIndexChanged, this, [this] {
-    if (!FLoading && !Cell().ChangerControl()) ControlValueChanged(FDropDownChoices);
-  });
+  connect(FDropDownChoices, &QComboBox::currentIndexChanged, this, [this] { ControlChanged(FDropDownChoices); });
 }
 
 TFrameSimulatorDropDownValueWidget::~TFrameSimulatorDropDownValueWidget() {
@@ -187,9 +185,7 @@ void TFrameSimulatorRadioButtonValueWidget::BuildControls() {
     rb->setAutoExclusive(true);
     rb->setGeometry(0, 4, 40, 17);
     rb->show();
-    connect(rb, &QRadioButton::clicked, this, [this, rb] {
-      if (!FLoading && !Cell().ChangerControl()) ControlValueChanged(rb);
-    });
+    ConnectControlButton(rb);
     FButtons.push_back(rb);
   }
 }
@@ -284,9 +280,7 @@ void TFrameSimulatorMultiCheckBoxValueWidget::BuildControls() {
     cb->setProperty("Tag", QVariant::fromValue<qlonglong>(item.Value));
     cb->setGeometry(x, 4, 40, 17);
     cb->show();
-    connect(cb, &QCheckBox::clicked, this, [this, cb] {
-      if (!FLoading && !Cell().ChangerControl()) ControlValueChanged(cb);
-    });
+    ConnectControlButton(cb);
     FButtons.push_back(cb);
     x += 50;
   }

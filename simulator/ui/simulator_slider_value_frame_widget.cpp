@@ -37,9 +37,7 @@ TFrameSimulatorSliderValueWidget::TFrameSimulatorSliderValueWidget(QWidget* pare
   FPanelThumb->setPalette(p);
   FPanelThumb->resize(15, 15);
   FPanelThumb->hide();
-  connect(FSlider, &QScrollBar::valueChanged, this, [this] {
-    if (!FLoading && !Cell().ChangerControl()) ControlValueChanged(FSlider);
-  });
+  connect(FSlider, &QScrollBar::valueChanged, this, [this] { ControlChanged(FSlider); });
 }
 
 TFrameSimulatorSliderValueWidget::~TFrameSimulatorSliderValueWidget() {
@@ -123,9 +121,7 @@ TFrameSimulatorCheckBoxValueWidget::TFrameSimulatorCheckBoxValueWidget(QWidget* 
   FCBValue = new QCheckBox(this);
   FCBValue->setObjectName("CBValue");
   FCBValue->setGeometry(kSliderDefaultMargin, 3, 20, 17);
-  connect(FCBValue, &QCheckBox::clicked, this, [this] {
-    if (!FLoading && !Cell().ChangerControl()) ControlValueChanged(FCBValue);
-  });
+  ConnectControlButton(FCBValue);
 }
 
 TFrameSimulatorCheckBoxValueWidget::~TFrameSimulatorCheckBoxValueWidget() {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "foundation/ui/checked_change.h"
 #include "platform/ui/posted_message.h"
 
 namespace tidewell {
@@ -355,9 +356,17 @@ void TFrameSimulatorValueWidget::ControlValueChanged(const QObject* Sender) {
   FCell->ControlValueChanged(Sender, [this, Sender](double& v) { return ReadControlValue(Sender, v); });
 }
 
-void TFrameSimulatorValueWidget::EditValueChange() {
+void TFrameSimulatorValueWidget::ControlChanged(const QObject* Sender) {
   if (FLoading || FCell->ChangerControl()) return;
-  ControlValueChanged(FEditValue);
+  ControlValueChanged(Sender);
+}
+
+void TFrameSimulatorValueWidget::ConnectControlButton(QAbstractButton* Button) {
+  ConnectCheckedChange(Button, this, [this, Button](bool) { ControlChanged(Button); });
+}
+
+void TFrameSimulatorValueWidget::EditValueChange() {
+  ControlChanged(FEditValue);
 }
 
 void TFrameSimulatorValueWidget::FrameExit() {

@@ -20,6 +20,7 @@
 #include "node/ui/ui_services.h"
 #include "simulator/simulator_value_frame.h"
 
+class QAbstractButton;
 class QObject;
 
 namespace tidewell {
@@ -126,6 +127,13 @@ class TFrameSimulatorValueWidget : public TFrame,
   virtual bool ReadControlValue(const QObject* Sender, double& Value);
   // The user changed a control of the frame.
   void ControlValueChanged(const QObject* Sender);
+  // A control of the frame changed: a change the user made (mouse, keyboard, an accessibility action) runs
+  // ControlValueChanged once; one the frame made itself (loading, or ShowValue under a changer control) is left
+  // alone, so that the program's own values never come back as the user's.
+  void ControlChanged(const QObject* Sender);
+  // Every change of a check box's or radio button's state goes to ControlChanged (one per change in an
+  // exclusive group).
+  void ConnectControlButton(QAbstractButton* Button);
   // Shows the value with the frame as changer control, so that controls set by ShowValue do not feed back.
   void ShowValueGuarded();
   void resizeEvent(QResizeEvent* event) override;

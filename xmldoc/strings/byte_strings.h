@@ -61,8 +61,6 @@ std::string ToUtf8(std::string_view s, int codePage);
 // UTF-8 `s` written in `codePage`; characters the code page cannot hold become "?".
 std::string FromUtf8(std::string_view s, int codePage);
 bool HasUtf8Bom(const char* buffer, size_t length);
-// Appends the UTF-8 form of a code point (which must be at most 0x10FFFF).
-void AppendUtf8(std::string& out, uint32_t codePoint);
 
 // Leading spaces, an optional sign, then a hexadecimal number after "$", "x", "X", "0x" or "0X", else a
 // decimal one. `code` is 0 when everything was used and the value fits 32 signed bits, else the 1-based

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/utf8.h"
 #include "xmldoc/strings/byte_strings.h"
 #include "xmldoc/strings/string_list.h"
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "foundation/ini_read_order.h"
+#include "foundation/settings.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "foundation/ui/edit_double_ini.h"
 #include "platform/registry.h"
@@ -85,7 +86,8 @@ TEST_F(IniControls, CheckBoxStates) {
 }
 
 // A stored text the control cannot hold is reported once, naming where it is and what it holds; the control
-// keeps its designed value, and the next save puts that in place of the broken text.
+// keeps its designed value, and the next save, whatever it writes, puts that in place of the broken text, so that
+// the next start reports nothing.
 TEST_F(IniControls, AStoredTextTheControlCannotHoldIsReportedAndTheDesignedValueStays) {
   struct Case {
     const char* item;
@@ -116,11 +118,23 @@ TEST_F(IniControls, AStoredTextTheControlCannotHoldIsReportedAndTheDesignedValue
     EXPECT_NE(report.find(fresh.UserKeyFile().string()), std::string::npos) << report;
     EXPECT_NE(report.find(std::string("value ") + c.item), std::string::npos) << report;
     EXPECT_NE(report.find(std::string("\"") + c.stored + "\" " + c.why), std::string::npos) << report;
+    const std::string inUse = std::string(c.item) == "Flag" ? "1" : "2.5";
+    EXPECT_NE(report.find("\"" + inUse + "\" is used"), std::string::npos) << report;
     // Loaded again (Cancel, a second window): not reported again.
     ReloadAllSettings(&window);
     EXPECT_EQ(GlobalIniReadOrder()->ReadProblems().size(), 1u);
+    WriteSetting("", "Pos", "Form", "1,2,3,4");  // the next save writes something else
+    EXPECT_EQ(Stored(c.item), inUse);
     SaveAllSettings(&window);
-    EXPECT_EQ(Stored(c.item), std::string(c.item) == "Flag" ? "1" : "2.5");
+    EXPECT_EQ(Stored(c.item), inUse);
+
+    fresh.Create();  // the next start
+    QDialog next;
+    next.setObjectName("Form");
+    (new TCheckBoxIni(&next))->setObjectName("Flag");
+    (new TEditDoubleIni(&next))->setObjectName("Delay");
+    ComponentsLoaded(&next);
+    EXPECT_TRUE(GlobalIniReadOrder()->ReadProblems().empty()) << GlobalIniReadOrder()->ReadProblems()[0];
   }
 }
 

@@ -130,7 +130,7 @@ TEST_F(YesNo, AFailedSettingsWriteAsksOncePerSavePassUntilTheUserStopsIt) {
 
 // What the store could not read while the program was busy shows in one box once it is back in its event loop.
 TEST_F(YesNo, DamagedSettingsShowInOneBoxOnceTheProgramIsIdle) {
-  box.dir.Write("work/damaged.ini", std::string("[S]\nA=1\nbroken line\nB=x\0y\n", 26));
+  box.dir.Write("work/damaged.ini", std::string("[S]\nA=1\nfree text\nB=x\0y\n", 24));
   box.Create();
   InstallYesNoMessageBoxHandler();
   GlobalIniReadOrder()->SetValue("d", box.WorkDir().string() + "/damaged.ini;");
@@ -146,10 +146,44 @@ TEST_F(YesNo, DamagedSettingsShowInOneBoxOnceTheProgramIsIdle) {
   EXPECT_TRUE(seen.ok && !seen.yes && !seen.no);
   const std::string memo = seen.memo.toStdString();
   EXPECT_THAT(memo, HasSubstr("damaged.ini is damaged"));
-  EXPECT_THAT(memo, HasSubstr("line 3 \"broken line\""));
+  EXPECT_THAT(memo, ::testing::Not(HasSubstr("free text")));
   EXPECT_THAT(memo, HasSubstr("line 4 \"B=x\\x00y\" holds a NUL byte (0x00)"));
   EXPECT_THAT(memo, HasSubstr("damaged.ini, line 2 ([S] A): the value \"1\" is not what it should be"));
   UninstallYesNoMessageBoxHandler();
+}
+
+// The window grows for a long message (the lines of a damaged settings file), for that message only: the next
+// short question opens at the designed size, or at the size the user gave the window.
+TEST_F(YesNo, AShortQuestionAfterALongMessageOpensAtTheDesignedSize) {
+  std::vector<QSize> sizes;
+  auto answer = std::make_unique<test::AnswerModalDialogs>([&](QWidget* dialog) {
+    sizes.push_back(dialog->size());
+    qobject_cast<TFormYesNo*>(dialog)->ButtonOK->click();
+  });
+  const QSize designed = TFormYesNo().size();
+  std::string long_message;
+  for (int i = 0; i < 60; ++i) long_message += "line " + std::to_string(i) + " " + std::string(100, 'x') + "\\n";
+  ShowYesNoMessage(long_message, Qt::AlignLeft, false, true, Qt::white);
+  ShowYesNoMessage("Short?", Qt::AlignLeft, false, true, Qt::white);
+  ASSERT_EQ(sizes.size(), 2u);
+  EXPECT_GT(sizes[0].width(), designed.width());
+  EXPECT_GT(sizes[0].height(), designed.height());
+  EXPECT_EQ(sizes[1], designed);
+
+  // A size the user dragged the window to is kept, a long message or not.
+  const QSize dragged(designed.width() + 40, designed.height() + 30);
+  answer = std::make_unique<test::AnswerModalDialogs>([&](QWidget* dialog) {
+    sizes.push_back(dialog->size());
+    if (sizes.size() == 3) dialog->resize(dragged);
+    qobject_cast<TFormYesNo*>(dialog)->ButtonOK->click();
+  });
+  ShowYesNoMessage("Short?", Qt::AlignLeft, false, true, Qt::white);
+  ShowYesNoMessage(long_message, Qt::AlignLeft, false, true, Qt::white);
+  ShowYesNoMessage("Short?", Qt::AlignLeft, false, true, Qt::white);
+  ASSERT_EQ(sizes.size(), 5u);
+  EXPECT_EQ(sizes[2], designed);
+  EXPECT_GT(sizes[3].width(), dragged.width());
+  EXPECT_EQ(sizes[4], dragged);
 }
 
 TEST_F(YesNo, OkButtonRefusesAnInvalidDialog) {

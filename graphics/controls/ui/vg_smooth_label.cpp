@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <sstream>
 
+#include "graphics/controls/ui/smooth_caption_paint.h"
 #include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/gdiplus/static_gdiplus.h"
 #include "graphics/json/oziverav.h"
@@ -103,10 +103,6 @@ void TVgSmoothLabel::SetAutoSize(bool V) {
 
 namespace {
 
-std::unique_ptr<TGPFont> LabelFont(const TFont& F) {
-  return std::make_unique<TGPFont>(F.Name(), static_cast<Single>(F.Size()), F.Style() & 7, UnitPoint);
-}
-
 std::unique_ptr<TGPStringFormat> LabelFormat(bool AWordWrap, TVgSmoothLabelLocation ALocation) {
   auto f = std::make_unique<TGPStringFormat>(AWordWrap ? 0 : StringFormatFlags::NoWrap);
   if (AWordWrap) {
@@ -135,7 +131,7 @@ void TVgSmoothLabel::UpdateSize() {
   QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
   TGPRectF box;
   PaintWithGraphics(scratch, [&](TGPGraphics& g) {
-    auto font = LabelFont(FCaption.Font());
+    auto font = SmoothCaptionFont(FCaption.Font());
     auto format = LabelFormat(FWordWrap, FCaption.Location());
     if (g.MeasureString(FCaption.Text(), -1, font.get(), TGPRectF(0, 0, 10000, 10000), format.get(), box) != Ok)
       box = TGPRectF();
@@ -149,7 +145,7 @@ int TVgSmoothLabel::TextWidth() {
   QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
   TGPRectF box;
   PaintWithGraphics(scratch, [&](TGPGraphics& g) {
-    auto font = LabelFont(FCaption.Font());
+    auto font = SmoothCaptionFont(FCaption.Font());
     TGPStringFormat format(StringFormatFlags::NoWrap);
     g.MeasureString(FCaption.Text(), -1, font.get(), TGPRectF(0, 0, 10000, 10000), &format, box);
   });
@@ -157,7 +153,7 @@ int TVgSmoothLabel::TextWidth() {
 }
 
 void TVgSmoothLabel::DrawCaption(TVgSmoothLabelCaption& C, TGPGraphics& G, int ox, int oy, const TGPRectF& r) {
-  auto font = LabelFont(C.Font());
+  auto font = SmoothCaptionFont(C.Font());
   auto format = LabelFormat(FWordWrap, C.Location());
   TGPRectF box;
   if (G.MeasureString(C.Text(), -1, font.get(), r, format.get(), box) != Ok) box = TGPRectF();
@@ -180,42 +176,11 @@ void TVgSmoothLabel::DrawCaption(TVgSmoothLabelCaption& C, TGPGraphics& G, int o
   }
   G.SetTextRenderingHint(FTextRendering == tlAntiAlias ? TextRenderingHintAntiAliasGridFit
                                                        : TextRenderingHintClearTypeGridFit);
-  const ARGB start = ColorToARGB(C.OpacityStart(), C.ColorStart());
-  const ARGB end = C.ColorEnd() == clNone ? start : ColorToARGB(C.OpacityEnd(), C.ColorEnd());
-  std::unique_ptr<TGPBrush> brush;
-  switch (C.GradientType()) {
-    case gtSolid:
-      brush = std::make_unique<TGPSolidBrush>(start);
-      break;
-    case gtVertical:
-      brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF(x, y), TGPPointF(x, y + h), start, end);
-      break;
-    case gtHorizontal:
-      brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF(x, y), TGPPointF(x + w, y), start, end);
-      break;
-    case gtForwardDiagonal:
-      brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF(x, y), TGPPointF(x + w, y + h), start, end);
-      break;
-    case gtBackwardDiagonal:
-      brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF(x, y + h), TGPPointF(x + w, y), end, start);
-      break;
-    case gtHatch:
-      brush = std::make_unique<TGPHatchBrush>(C.GetHatchStyle(), start, end);
-      break;
-    case gtTexture: {
-      if (C.Picture().Empty()) return;
-      // The picture's own bytes become the image the brush tiles.
-      std::stringstream bytes;
-      C.Picture().SaveToStream(bytes);
-      TGPBitmap image(&bytes);
-      TGPTextureBrush texture(&image, WrapModeTile);
-      G.DrawString(C.Text(), -1, font.get(), TGPRectF(x, y, w, h), format.get(), &texture);
-      return;
-    }
-    default:
-      return;  // radial, angle and path draw no text
-  }
-  G.DrawString(C.Text(), -1, font.get(), TGPRectF(x, y, w + 2, h), format.get(), brush.get());
+  const TSmoothCaptionBrush brush = MakeSmoothCaptionBrush(C, x, y, w, h);
+  if (!brush.Brush) return;
+  // A texture caption keeps to its measured box; the others get 2 pixels more width.
+  G.DrawString(C.Text(), -1, font.get(), TGPRectF(x, y, brush.IsTexture() ? w : w + 2, h), format.get(),
+               brush.Brush.get());
 }
 
 void TVgSmoothLabel::DrawLabel(TGPGraphics& G) {

@@ -2,24 +2,24 @@
 
 #include <QHelpEvent>
 #include <QMouseEvent>
-#include <QResizeEvent>
-#include <QToolTip>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QToolTip>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <sstream>
 
+#include "graphics/controls/ui/smooth_caption_paint.h"
 #include "graphics/controls/ui/vg_image_list.h"
 #include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/controls/vg_font.h"
 #include "graphics/drawing/vg_round.h"
-#include "graphics/markup/ui/gdip_html.h"
 #include "graphics/gdiplus/static_gdiplus.h"
 #include "graphics/json/oziverav.h"
 #include "graphics/json/vg_rtti.h"
+#include "graphics/markup/ui/gdip_html.h"
 #include "graphics/pictures/ui/picture_draw.h"
 
 namespace tidewell {
@@ -205,12 +205,6 @@ bool TVgSmoothPanel::InMoveArea(const QPoint& P) const {
 
 namespace {
 
-// The caption font as drawing and measuring use it: family (the layer falls back when it is unknown),
-// bold/italic/underline, size in points.
-std::unique_ptr<TGPFont> CaptionFont(const TFont& F) {
-  return std::make_unique<TGPFont>(F.Name(), static_cast<Single>(F.Size()), F.Style() & 7, UnitPoint);
-}
-
 struct TCaptionBox {
   float X = 0, W = 0, MW = 0;  // X', W', measuring width
   float bw = 0, bh = 0;
@@ -238,7 +232,7 @@ TCaptionBox MeasureCaption(TGPGraphics& G, TVgSmoothPanelCaption& C, TGDIPFill& 
       b.MW = b.W;
     }
   }
-  auto font = CaptionFont(C.Font());
+  auto font = SmoothCaptionFont(C.Font());
   TGPStringFormat format(C.TextWordWrapping() ? 0 : StringFormatFlags::NoWrap);
   TGPRectF box;
   if (G.MeasureString(C.Text(), -1, font.get(), TGPRectF(b.X, R.Y, b.MW, R.Height), &format, box) != Ok)
@@ -304,56 +298,23 @@ void TVgSmoothPanel::DrawPanel(TGPGraphics& G) {
                                           : TGPRectF(0, static_cast<Single>(y - 1), b.W - b.p, b.bh + 1);
       band.Fill(&G, br);
     }
-    const ARGB start = ColorToARGB(FCaption.OpacityStart(), FCaption.ColorStart());
-    const ARGB end =
-        FCaption.ColorEnd() == clNone ? start : ColorToARGB(FCaption.OpacityEnd(), FCaption.ColorEnd());
     const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-    std::unique_ptr<TGPBrush> brush;
-    switch (FCaption.GradientType()) {
-      case gtSolid:
-        brush = std::make_unique<TGPSolidBrush>(start);
-        break;
-      case gtVertical:
-        brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF(fx, fy), TGPPointF(fx, fy + b.bh), start, end);
-        break;
-      case gtHorizontal:
-        brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF(fx, fy), TGPPointF(fx + b.bw, fy), start, end);
-        break;
-      case gtForwardDiagonal:
-        brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF(fx, fy), TGPPointF(fx + b.bw, fy + b.bh), start,
-                                                         end);
-        break;
-      case gtBackwardDiagonal:
-        brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF(fx, fy + b.bh), TGPPointF(fx + b.bw, fy), end,
-                                                         start);
-        break;
-      case gtHatch:
-        brush = std::make_unique<TGPHatchBrush>(FCaption.GetHatchStyle(), start, end);
-        break;
-      case gtTexture:
-        if (!FCaption.Picture().Empty()) {
-          // The picture's own bytes become the image the brush tiles.
-          std::stringstream bytes;
-          FCaption.Picture().SaveToStream(bytes);
-          TGPBitmap image(&bytes);
-          TGPTextureBrush texture(&image, WrapModeTile);
-          auto font = CaptionFont(FCaption.Font());
-          TGPStringFormat format;
-          const int d = FFill.ShadowColor() != clNone ? FFill.ShadowOffset() : 0;
-          G.DrawString(FCaption.Text(), -1, font.get(),
-                       TGPRectF(fx, fy, static_cast<Single>(RoundHalfEven(b.W - 2 - b.p)), static_cast<Single>(Height - d - 1)),
-                       &format, &texture);
-        }
-        break;
-      default:
-        break;  // no brush, no text
-    }
-    if (brush) {
-      auto font = CaptionFont(FCaption.Font());
+    const TSmoothCaptionBrush brush = MakeSmoothCaptionBrush(FCaption, fx, fy, b.bw, b.bh);
+    if (brush.IsTexture()) {
+      // A texture caption is drawn near-aligned in the room the fill's picture and shadow leave, not in its box.
+      auto font = SmoothCaptionFont(FCaption.Font());
+      TGPStringFormat format;
+      const int d = FFill.ShadowColor() != clNone ? FFill.ShadowOffset() : 0;
+      G.DrawString(
+          FCaption.Text(), -1, font.get(),
+          TGPRectF(fx, fy, static_cast<Single>(RoundHalfEven(b.W - 2 - b.p)), static_cast<Single>(Height - d - 1)),
+          &format, brush.Brush.get());
+    } else if (brush.Brush) {
+      auto font = SmoothCaptionFont(FCaption.Font());
       TGPStringFormat format(FCaption.TextWordWrapping() ? 0 : StringFormatFlags::NoWrap);
       if (FCaption.TextAlignment() == taRightJustify) format.SetAlignment(StringAlignmentFar);
       if (FCaption.TextAlignment() == taCenter) format.SetAlignment(StringAlignmentCenter);
-      G.DrawString(FCaption.Text(), -1, font.get(), TGPRectF(fx, fy, b.bw, b.bh), &format, brush.get());
+      G.DrawString(FCaption.Text(), -1, font.get(), TGPRectF(fx, fy, b.bw, b.bh), &format, brush.Brush.get());
     }
     if (FCaption.LineColor() != clNone && FCaption.Line()) {
       TGPPen pen(ColorToOpaqueARGB(FCaption.LineColor()), 1);

@@ -85,13 +85,13 @@ const std::vector<LayoutCase>& Cases() {
        {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF848284},
        {},
        8},
-      // 1-5-5-5: the top bit is alpha; a transparent pixel keeps no colour.
+      // 1-5-5-5: the top bit is alpha (straight: a transparent pixel keeps its colour).
       {"1-5-5-5",
        PixelFormats::ARGB1555,
        3,
        {0x00, 0xFC, 0x00, 0x7C, 0xE0, 0x83},
-       {0xFFFF0000, 0x00000000, 0xFF00FF00},
-       {0x00, 0xFC, 0x00, 0x00, 0xE0, 0x83},
+       {0xFFFF0000, 0x00FF0000, 0xFF00FF00},
+       {},
        8},
       // Blue, green, red bytes.
       {"24-bit",
@@ -109,12 +109,13 @@ const std::vector<LayoutCase>& Cases() {
        {0xFF030201, 0xFF302010},
        {0x01, 0x02, 0x03, 0xFF, 0x10, 0x20, 0x30, 0xFF},
        8},
+      // Straight alpha: a transparent pixel keeps its colour.
       {"32-bit alpha",
        PixelFormats::ARGB32,
        3,
        {0x01, 0x02, 0x03, 0xFF, 0x00, 0x00, 0xFF, 0x80, 0x10, 0x20, 0x30, 0x00},
-       {0xFF030201, 0x80FF0000, 0x00000000},
-       {0x01, 0x02, 0x03, 0xFF, 0x00, 0x00, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x00},
+       {0xFF030201, 0x80FF0000, 0x00302010},
+       {},
        12},
       {"32-bit premultiplied",
        PixelFormats::PARGB32,
@@ -330,7 +331,7 @@ TEST_F(PixelFormatsSet, PillowReadsTheBitmapsOfEveryFormat) {
     for (std::size_t i = 0; i < s.c->colours.size(); ++i) {
       ARGB c = s.c->colours[i];
       if (!s.alphaKept || !(s.c->format & 0x40000)) c = 0xFF000000u | (c & 0xFFFFFF);
-      // A transparent pixel has no colour to keep; a half-transparent one loses it in a file without alpha.
+      // A file without alpha keeps no translucent colour as it was written.
       if (!s.alphaKept && (s.c->colours[i] >> 24) != 0xFF && (s.c->format & 0x40000)) {
         const std::string got = line.substr(i * 9, 8);
         EXPECT_EQ(got.substr(0, 2), "FF") << s.c->name << " " << s.file;

@@ -545,31 +545,19 @@ class TRenderer {
     }
   }
 
-  // Reads NAME= followed by a double-quoted value (names in any case).
-  static bool ControlAttribute(const TMarkupTagInfo& t, std::string_view name, bool keepCase, std::string& value) {
-    value.clear();
-    const size_t p = t.Upper.find(name);
-    if (p == std::string::npos) return false;
-    const size_t q1 = t.Upper.find('"', p + name.size());
-    if (q1 == std::string::npos) return false;
-    const size_t q2 = t.Upper.find('"', q1 + 1);
-    value = (keepCase ? t.Text : t.Upper).substr(q1 + 1, q2 == std::string::npos ? std::string::npos : q2 - q1 - 1);
-    return true;
-  }
-
   void FormControl(const TMarkupTagInfo& t, bool measuring, TLine& line, const TRectF& box, float& pen, float& d,
                    bool& noRoom, TPassHits& hits) {
     std::string type, width, height, id, value, v;
-    ControlAttribute(t, "TYPE=", false, type);
-    const bool hasWidth = ControlAttribute(t, "WIDTH=", false, width) && !width.empty() &&
+    GetAttribute(t, "TYPE=", false, type);
+    const bool hasWidth = GetAttribute(t, "WIDTH=", false, width) && !width.empty() &&
                           width.find_first_not_of("0123456789 ") == std::string::npos;
     float ch = 25;
-    if (ControlAttribute(t, "HEIGHT=", false, height)) {
+    if (GetAttribute(t, "HEIGHT=", false, height)) {
       double hv = 0;
       if (ROziVerav::TryStrToFloatDot(height, hv)) ch = static_cast<float>(hv);
     }
-    ControlAttribute(t, "ID=", true, id);
-    if (ControlAttribute(t, "VALUE=", true, value)) value = ROziVerav::UnFixMarkup(value);
+    GetAttribute(t, "ID=", true, id);
+    if (GetAttribute(t, "VALUE=", true, value)) value = ROziVerav::UnFixMarkup(value);
     const bool box2 = type == "CHECK" || type == "RADIO";
     if (!hasWidth && !box2) return;
     const float cw0 = static_cast<float>(MarkupNumber(width));

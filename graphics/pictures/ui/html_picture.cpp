@@ -130,21 +130,27 @@ bool THTMLPicture::Step() {
   return true;
 }
 
+void THTMLPicture::TakeData(std::string Bytes, const std::function<void(std::istream&)>& ReadSVG) {
+  FFrameCount = -1;
+  if (IsRasterImageData(Bytes)) {
+    if (FSVG) FSVG->Clear();
+    FStream.clear();
+    FDatastream = std::move(Bytes);
+  } else {
+    FDatastream.clear();
+    std::istringstream in(std::move(Bytes));
+    ReadSVG(in);
+  }
+  FIsEmpty = false;
+  UpdateImageInfo();
+}
+
 void THTMLPicture::LoadFromFile(const std::filesystem::path& FileName) {
   try {
     std::ifstream f(FileName, std::ios::binary);
     if (!f) throw EVgException("Cannot open file \"" + FileName.string() + "\"");
-    FDatastream = ReadWholeStream(f);
-    FFrameCount = -1;
-    if (IsRasterImageData(FDatastream)) {
-      if (FSVG) FSVG->Clear();
-      FStream.clear();
-    } else {
-      FDatastream.clear();
-      TVgSVGBitmap::LoadFromFile(FileName);
-    }
-    FIsEmpty = false;
-    UpdateImageInfo();
+    // An SVG document is read from the file itself, so that pictures beside it are found.
+    TakeData(ReadWholeStream(f), [this, &FileName](std::istream&) { TVgSVGBitmap::LoadFromFile(FileName); });
     Changed();
   } catch (...) {
     FIsEmpty = true;
@@ -152,36 +158,12 @@ void THTMLPicture::LoadFromFile(const std::filesystem::path& FileName) {
 }
 
 void THTMLPicture::LoadFromStream(std::istream& Stream) {
-  const std::string bytes = ReadWholeStream(Stream);
-  FFrameCount = -1;
-  if (IsRasterImageData(bytes)) {
-    if (FSVG) FSVG->Clear();
-    FStream.clear();
-    FDatastream = bytes;
-  } else {
-    FDatastream.clear();
-    std::istringstream in(bytes);
-    TVgSVGBitmap::LoadFromStream(in);
-  }
-  FIsEmpty = false;
-  UpdateImageInfo();
+  TakeData(ReadWholeStream(Stream), [this](std::istream& in) { TVgSVGBitmap::LoadFromStream(in); });
   Changed();
 }
 
 void THTMLPicture::ReadData(std::istream& Stream) {
-  const std::string bytes = ReadWholeStream(Stream);
-  FFrameCount = -1;
-  if (IsRasterImageData(bytes)) {
-    if (FSVG) FSVG->Clear();
-    FStream.clear();
-    FDatastream = bytes;
-  } else {
-    FDatastream.clear();
-    std::istringstream in(bytes);
-    TVgSVGBitmap::ReadData(in);
-  }
-  FIsEmpty = false;
-  UpdateImageInfo();
+  TakeData(ReadWholeStream(Stream), [this](std::istream& in) { TVgSVGBitmap::ReadData(in); });
 }
 
 void THTMLPicture::SaveToStream(std::ostream& Stream) const {

@@ -84,6 +84,9 @@ class THTMLPicture : public TVgSVGGraphic {
   std::function<void(TObject*)> OnFrameChange;
 
  private:
+  // Takes a picture file's bytes: raster data is kept as it is (any SVG document is cleared), anything else goes
+  // to ReadSVG. The picture is then not empty and its size is known; nothing is announced.
+  void TakeData(std::string Bytes, const std::function<void(std::istream&)>& ReadSVG);
   void UpdateImageInfo();
   void Reset();
   // Byte offset of GIF frame marker n (1-based); -1 when there is none.

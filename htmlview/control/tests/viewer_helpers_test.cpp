@@ -125,6 +125,18 @@ TEST(HtmlClipboardTest, OffsetsCountUtf8Bytes) {
   EXPECT_EQ(data.substr(static_cast<size_t>(startFrag), static_cast<size_t>(endFrag - startFrag)), "\u6c34");
 }
 
+TEST(HtmlClipboardTest, ACharacterBeyondTheBasicPlaneIsCopiedAsItsOwnUtf8) {
+  // A page's emoji is a surrogate pair in the document; what lands on the clipboard (and in the source address) is
+  // the character's four-byte form, which other programs read, not two halves they cannot.
+  const std::u16string page = u"<p>ok \U0001F6A2 ok</p>";
+  const std::u16string html = MakeHtmlFragment(page, 7, 9, 10, u"Serif");
+  const std::string data = BuildHtmlClipboardData(html, u"/srv/\U0001F6A2.htm");
+  const long startFrag = Field(data, "StartFragment"), endFrag = Field(data, "EndFragment");
+  EXPECT_EQ(data.substr(static_cast<size_t>(startFrag), static_cast<size_t>(endFrag - startFrag)), "\U0001F6A2");
+  EXPECT_NE(data.find("SourceURL:file:///srv/\xF0\x9F\x9A\xA2.htm\r\n"), std::string::npos) << data;
+  EXPECT_EQ(data.find("\xED"), std::string::npos) << "a surrogate half was written on its own";
+}
+
 TEST(HtmlClipboardTest, TrailingMarkupTrimmedMetaDoctypeRemovedPageBreaksDisabled) {
   const std::u16string page =
       u"<!DOCTYPE HTML><html><head><META charset=x></head><body><div style=\"page-break-before:always\">"

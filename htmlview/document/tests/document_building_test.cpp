@@ -367,6 +367,75 @@ TEST_F(DocumentBuildingTest, WithoutAHookAStyleElementsMediaTypeDecides) {
   EXPECT_EQ(Tree(), "block default.#\n  block p.#\n    text \"text\"\n");
 }
 
+// The content of a style element is text up to its end tag, whatever its media or type: a comment opener, a
+// tag or an end tag of another element inside a sheet that does not apply must not take the page after it.
+// Sheets that apply still give their rules.
+TEST_F(DocumentBuildingTest, StyleElementsOfEveryMediaEndAtTheirEndTag) {
+  enum TApplies { No, Yes, Either };
+  struct Media {
+    const char16_t* attrs;
+    TApplies applies;
+  };
+  const Media media[] = {
+      {u"", Yes},
+      {u" media=\"\"", Yes},
+      {u" media=screen", Yes},
+      {u" media=\"all\"", Yes},
+      {u" media=\"screen, print\"", Yes},
+      {u" media=\"not print\"", Yes},
+      {u" media=\"screen and (min-width: 1px)\"", Either},
+      {u" media=print", No},
+      {u" media='PRINT'", No},
+      {u" media=\"only print and (orientation: landscape)\"", No},
+      {u" media=none", Either},
+      {u" media=speech", Either},
+      {u" media=\"not all\"", No},
+      {u" media=\",,(\"", Either},
+      {u" media=\"&lt;!--\"", Either},
+      {u" media=\"print\" type=\"text/css\"", No},
+      {u" type=\"text/x-template\"", No},
+      {u" type=\"text/plain\" media=screen", No},
+  };
+  struct Sheet {
+    const char16_t* text;
+    bool read;  // an applying sheet reads it as CSS, whose own comment rule then runs past the end tag
+  };
+  const Sheet sheets[] = {
+      {u"p:after{content:'<!--'} .v{color:red}", true},     {u".v{color:red} /* <!-- */", true},
+      {u".v{color:red} p:before{content:'</p><p>'}", true}, {u".v{color:red} p:before{content:\"<script>\"}", true},
+      {u".v{color:red}\n<!-- .w{color:blue} -->\n", true},  {u".v{color:red}<!--", false},
+      {u".v{color:red} <p>shown?</p> <!-- <b>", false},
+  };
+  for (const Media& m : media) {
+    for (const auto& [sheet, read] : sheets) {
+      if (!read && m.applies != No) continue;
+      SetUp();
+      const std::u16string html = std::u16string(u"<style") + m.attrs + u">" + sheet + u"</style><p>visible</p>";
+      Parse(html);
+      EXPECT_EQ(Tree(), "block default.#\n  block p.#\n    text \"visible\"\n") << test::Utf8(html);
+      if (m.applies != Either) {
+        EXPECT_EQ(doc->Styles->Find(u".v") != nullptr, m.applies == Yes) << test::Utf8(html);
+      }
+    }
+  }
+  // The end tag in any case and with attributes; without one the sheet takes the rest.
+  for (const char16_t* end : {u"</STYLE>", u"</Style >", u"</style foo=\"<!--\">"}) {
+    SetUp();
+    const std::u16string html = std::u16string(u"<style media=print><!-- .v{}") + end + u"<p>visible</p>";
+    Parse(html);
+    EXPECT_EQ(Tree(), "block default.#\n  block p.#\n    text \"visible\"\n") << test::Utf8(html);
+  }
+  SetUp();
+  Parse(u"<style media=print>.v{}</styles><p>hidden</p>");
+  EXPECT_EQ(Tree(), "block default.#\n");
+  // A self-closed one has no content.
+  for (const char16_t* html : {u"<style type=\"text/x\" /><p>visible</p>", u"<style media=\"print\"/><p>visible</p>"}) {
+    SetUp();
+    Parse(html);
+    EXPECT_EQ(Tree(), "block default.#\n  block p.#\n    text \"visible\"\n") << test::Utf8(html);
+  }
+}
+
 TEST_F(DocumentBuildingTest, PlainTextModeShowsMarkupAsText) {
   buffer = TBuffer::CreateFromText(u"a <b>\nsecond line", 1252, u"test.txt");
   THtmlParser parser(*buffer);

@@ -120,15 +120,21 @@ TEST_F(HostilePagesTest, FuzzerFindsLoadLayOutAndPaint) {
   }
 }
 
-// Small pages that once stalled the viewer, kept as seeds of the document fuzz target: a 7 KB table of 300 cells
-// spanning 1,000 columns each (its grid was built by inserting each placeholder into the middle of the row),
-// the same table over 1,000 one-cell rows (16 KB: its grid padded every row to 300,000 columns), and 420 bytes
-// of GIF pictures whose 7,000 x 7,000 screens each hold a single 1 x 1 frame. Tripled, the table has 900,000
-// columns. A table of 10,000 specified columns with a cell spanning 65,534 rows once took 650 MB to note which
-// of its columns were taken, in rows that never came.
+// Small pages that once stalled the viewer: a 7 KB table of 300 cells spanning 1,000 columns each (its grid was
+// built by inserting each placeholder into the middle of the row), the same table over 1,000 one-cell rows
+// (16 KB: its grid padded every row to 300,000 columns), and 420 bytes of GIF pictures whose 7,000 x 7,000
+// screens each hold a single 1 x 1 frame (a seed of the document fuzz target, as are the tables cut down to a
+// few cells and rows, which the fuzzer runs a hundred times faster). Tripled, the table has 900,000 columns. A
+// table of 10,000 specified columns with a cell spanning 65,534 rows once took 650 MB to note which of its
+// columns were taken, in rows that never came.
 TEST_F(HostilePagesTest, PagesThatOnceStalledTheViewer) {
   const char* source = std::getenv("TW_SOURCE_DIR");
   ASSERT_NE(source, nullptr) << "TW_SOURCE_DIR is not set";
+  std::string cells = "<table><tr>";
+  for (int i = 0; i < 300; ++i) cells += "<td colspan=1000>x</td>";
+  LoadLayoutPaint(cells + "</tr></table>");
+  for (int i = 0; i < 1000; ++i) cells += "<tr><td>y";
+  LoadLayoutPaint(cells + "</table>");
   for (const char* name : {"colspan_cells.htm", "colspan_cells_rows.htm", "gif_screens_page.htm"}) {
     const std::string path = std::string(source) + "/fuzz/corpus/html_document/" + name;
     std::ifstream in(path, std::ios::binary);

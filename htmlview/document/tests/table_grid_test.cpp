@@ -3,7 +3,9 @@
 // in the unpadded form, and, where every column is split by some cell boundary, in the merged form (and in
 // the clamped form where no cell spans rows). Rows under a wide row lay out alike in every form. The tables of a
 // document share the budget (each takes the first form that fits in what is left, no cell lost), row spans too
-// many for it are dropped, and a copy of the document keeps the grids of its source.
+// many for it are dropped, ordinary tables after hostile ones that took the budget lay out on their own
+// allowance as they do alone, a new page in the same document starts the budget anew, and a copy of the
+// document keeps the grids of its source.
 
 #include <gtest/gtest.h>
 
@@ -90,7 +92,37 @@ class TableGridTest : public test::TableTest {
   void TearDown() override {
     SetTableGridFirstForm(tgFull);
     SetTableGridBudget(-1);
+    SetTableGridAllowance(-1, -1);
     TableTest::TearDown();
+  }
+  // A budget of `placeholders` shared by the document's tables, none of their own.
+  static void SharedBudgetOnly(int64_t placeholders) {
+    SetTableGridBudget(placeholders);
+    SetTableGridAllowance(0, 0);
+  }
+  // How a table laid out, wherever it lies on the page: its grid, column widths and size, and each real cell's
+  // width and height, row by row.
+  static std::string TableAccount(const THtmlTable& t) {
+    std::string s = "grid " + std::to_string(t.Grid) + " columns " + std::to_string(t.NumCols) + " size " +
+                    std::to_string(t.TableWidth) + "x" + std::to_string(t.SectionHeight) + "\nwidths";
+    for (int w : t.Widths) s += " " + std::to_string(w);
+    for (auto& row : t.Rows) {
+      s += "\nrow " + std::to_string(row->RowHeight) + ":";
+      for (auto& e : row->Items)
+        if (auto* c = AsCellObj(e.get()))
+          s += " " + std::to_string(c->FColSpan) + "/" + std::to_string(c->FRowSpan) + " " + std::to_string(c->FWd) +
+               "x" + std::to_string(c->FHt);
+    }
+    return s;
+  }
+  // The accounts of the page's tables (nested ones after the table holding them), laid out at each width.
+  std::vector<std::string> TableAccounts(const std::vector<int>& widths) {
+    std::vector<std::string> out;
+    for (int width : widths) {
+      Layout(width);
+      for (TTableBlock* tb : Tables()) out.push_back(std::to_string(width) + ": " + TableAccount(*tb->Table));
+    }
+    return out;
   }
   // The page laid out fresh at each width, the grid tried first in `form`: one account per width.
   std::vector<std::string> LayOut(std::u16string_view page, TTableGrid form, const std::vector<int>& widths,
@@ -268,7 +300,7 @@ TEST_F(TableGridTest, TheTablesOfADocumentShareTheBudget) {
   std::vector<std::string> fullGrids;
   for (TTableBlock* tb : Tables()) fullGrids.push_back(Grid(*tb->Table));
   SetUp();
-  SetTableGridBudget(200);
+  SharedBudgetOnly(200);
   Parse(page);
   Layout(600);
   struct Expected {
@@ -315,7 +347,7 @@ TEST_F(TableGridTest, RowSpansPastTheBudget) {
     const long fullPlaceholders = Placeholders(Table());
     EXPECT_GT(fullPlaceholders, 150);
     SetUp();
-    SetTableGridBudget(100);
+    SharedBudgetOnly(100);
     Parse(page);
     Layout(600);
     const THtmlTable& t = Table();
@@ -326,10 +358,110 @@ TEST_F(TableGridTest, RowSpansPastTheBudget) {
     EXPECT_EQ(Grid(t), full);
     SetUp();
     SetTableGridBudget(-1);
+    SetTableGridAllowance(-1, -1);
   }
   // The merged grid places the tall cells where the full one does.
   const std::vector<std::string> full = BoxLayouts(merges, tgFull, {600, 90});
   EXPECT_EQ(BoxLayouts(merges, tgMerged, {600, 90}), full);
+}
+
+// Two hostile tables take all but 25 of the budget the document's tables share: 1,049 cells spanning 1,000
+// columns each (1,047,951 placeholders), and rows spanning 1,000 split columns (cut to what fits). The
+// ordinary tables after them make their grids of their own allowance and lay out each exactly as the page
+// lays them out when the budget holds every grid (700 tables of three cells, one spanning two columns: past
+// the 625th they were cut to one column once; tables as the information pages write them; random tables of
+// every kind), and those whose layout does not depend on the page's width exactly as each does alone (a
+// table that wide widens the page, and a table of a percentage width after it with it).
+std::u16string HostileTable() {
+  std::u16string s = u"<table><tr>";
+  for (int i = 0; i < 1049; ++i) s += u"<td colspan=1000>x</td>";
+  return s + u"</tr></table>";
+}
+
+TEST_F(TableGridTest, OrdinaryTablesAfterHostileOnesLayOutAsAlone) {
+  std::vector<std::u16string> ordinary(700, u"<table><tr><td colspan=2>head<tr><td>a<td>b</table>");
+  ordinary.push_back(
+      u"<table><tr><td class=b>Name<td>&nbsp;=&nbsp;<td>Heading<tr><td colspan=3>Device information"
+      u"<tr><td class=b>Fields<td colspan=2><table><tr><td>bit0<td>on<tr><td colspan=2>reserved</table></table>");
+  ordinary.push_back(
+      u"<table border=1><tr><td rowspan=3>tall<td colspan=3>wide<tr><td>a<td>b<td>c<tr><td colspan=2>d<td>e"
+      u"<tr><td colspan=4>all</table>");
+  const size_t fixedWidth = ordinary.size();
+  uint32_t seed = 4711;
+  for (int i = 0; i < 150; ++i) ordinary.push_back(RandomTable(seed));
+  std::u16string page = HostileTable() + u"<table><tr>";
+  for (int i = 0; i < 1000; ++i) page += u"<td>h";
+  for (int i = 0; i < 40; ++i) page += u"<tr><td colspan=1000>s";
+  page += u"</table>";
+  for (const std::u16string& table : ordinary) page += u"<p>between</p>" + table;
+  const std::vector<int> widths{600, 150};
+  // Alone at the first width, where each has room for its widest (nested tables after the table holding
+  // them, as in the page).
+  std::vector<std::string> alone;
+  for (size_t k = 0; k < fixedWidth; ++k) {
+    if (k > 0 && ordinary[k] == ordinary[k - 1]) {
+      alone.push_back(alone.back());  // one table, one account
+      continue;
+    }
+    SetUp();
+    Parse(ordinary[k]);
+    const std::vector<std::string> accounts = TableAccounts({widths[0]});
+    alone.insert(alone.end(), accounts.begin(), accounts.end());
+  }
+  // The page as laid out when every grid fits, and with the budget.
+  SetUp();
+  SetTableGridBudget(int64_t{1} << 40);
+  Parse(page);
+  std::vector<std::vector<std::string>> unbounded;
+  for (int width : widths) unbounded.push_back(TableAccounts({width}));
+  SetUp();
+  SetTableGridBudget(-1);
+  Parse(page);
+  for (size_t w = 0; w < widths.size(); ++w) {
+    const std::vector<std::string> after = TableAccounts({widths[w]});
+    EXPECT_EQ(Table(0).Grid, tgFull);
+    EXPECT_EQ(Table(0).NumCols, 1049000);
+    EXPECT_EQ(Table(1).Grid, tgClamped);
+    EXPECT_LE(doc->TableGridPlaceholders, kMaxDocumentGridPlaceholders);
+    EXPECT_LT(kMaxDocumentGridPlaceholders - doc->TableGridPlaceholders, 700);
+    ASSERT_EQ(after.size(), unbounded[w].size());
+    int differ = 0;
+    for (size_t i = 2; i < after.size(); ++i)
+      if (after[i] != unbounded[w][i] && ++differ <= 3) {
+        ADD_FAILURE() << "table " << i << " with the budget:\n"
+                      << after[i] << "\nwith room for every grid:\n"
+                      << unbounded[w][i];
+      }
+    EXPECT_EQ(differ, 0) << "of " << after.size() - 2 << " tables at width " << widths[w];
+    if (w == 0) {
+      const auto first = after.begin() + 2;
+      EXPECT_EQ(std::vector<std::string>(first, first + static_cast<long>(alone.size())), alone);
+    }
+  }
+}
+
+// A new page in the same document (the viewer clears it and loads the next) starts with the whole budget: a
+// table that needs a good part of it lays out as in a fresh document after a page whose table took it all.
+TEST_F(TableGridTest, ASecondPageInTheSameDocumentLaysOutAsInAFreshOne) {
+  std::u16string second = u"<table><tr>";
+  for (int i = 0; i < 300; ++i) second += u"<td colspan=1000>x</td>";
+  second += u"<tr><td colspan=300000>under</table>";
+  for (int i = 0; i < 20; ++i) second += u"<table><tr><td colspan=2>head<tr><td>a<td>b</table>";
+  Parse(second);
+  const std::vector<std::string> fresh = TableAccounts({600});
+  ASSERT_EQ(Table(0).Grid, tgFull);
+  const std::string freshDump = DumpLayout(*doc);
+  SetUp();
+  Parse(HostileTable());
+  Layout(600);
+  ASSERT_LT(kMaxDocumentGridPlaceholders - doc->TableGridPlaceholders, 10000);
+  // As the viewer loads a page: the document cleared, its defaults set again.
+  doc->Clear();
+  doc->SetFonts(u"Arial", u"Courier New", 15, 0, 0xFF0000, 0x800080, 0xFF, 0xFFFFFF, false, true, 1252, 1, 0, 0);
+  EXPECT_EQ(doc->TableGridPlaceholders, 0);
+  Parse(second);
+  EXPECT_EQ(TableAccounts({600}), fresh);
+  EXPECT_EQ(DumpLayout(*doc), freshDump);
 }
 
 // A copy of the document (printing, drawing into another canvas) keeps the grids its source made, and lays out
@@ -339,7 +471,7 @@ TEST_F(TableGridTest, ACopyKeepsTheGridsOfItsSource) {
   for (int i = 0; i < 4; ++i) page += u"<td colspan=30>wide " + Number(i);
   for (int i = 0; i < 20; ++i) page += u"<tr><td>n" + Number(i);
   page += u"</table><table><tr><td>a<td>b<td>c<tr><td colspan=3>d<tr><td colspan=3>e</table>";
-  SetTableGridBudget(100);
+  SharedBudgetOnly(100);
   Parse(page);
   const int height = Layout(500);
   const std::string source = DumpLayout(*doc);

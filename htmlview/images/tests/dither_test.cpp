@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "htmlview/images/dither.h"
 
 namespace tidewell::htmlview::test {
@@ -79,13 +82,108 @@ TEST(Dither, CubeLookup) {
 }
 
 TEST(Dither, NearestColourRemembersTheFirstAnswerOfACell) {
-  TFastColorLookup look(DefaultPalette());
+  // Black and a dark red 20 apart: red 8 to 15 share one cell (5 bits a channel), whose nearest entry
+  // depends on which colour of the cell is asked first.
+  const TPalette palette = {{0, 0, 0, 0}, {20, 0, 0, 0}, {21, 1, 1, 0}};
   uint8_t r, g, b;
-  EXPECT_EQ(look.Lookup(250, 2, 3, r, g, b), 13);  // red
+  {
+    TFastColorLookup look(palette);
+    EXPECT_EQ(look.Lookup(8, 0, 0, r, g, b), 0) << "8 is nearer black";
+    EXPECT_EQ(look.Lookup(15, 0, 0, r, g, b), 0) << "15 is nearer the red, but the cell remembers black";
+    EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{0, 0, 0})) << "the colour comes with the index";
+  }
+  {
+    TFastColorLookup look(palette);
+    EXPECT_EQ(look.Lookup(15, 0, 0, r, g, b), 1) << "asked first, 15 finds the red";
+    EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{20, 0, 0}));
+    EXPECT_EQ(look.Lookup(8, 0, 0, r, g, b), 1) << "8 in the same cell now gets the red too";
+  }
+  {
+    // An entry's own cell belongs to the first entry in it, even for another entry's exact colour.
+    TFastColorLookup look(palette);
+    EXPECT_EQ(look.Lookup(21, 1, 1, r, g, b), 1) << "the cell of (20, 0, 0) and (21, 1, 1) is the first one's";
+    // Equally far from two entries: the earlier one.
+    EXPECT_EQ(look.Lookup(10, 0, 0, r, g, b), 0) << "a tie goes to the earlier entry";
+  }
+  // The default palette: every cell of pure red goes to its red entry.
+  TFastColorLookup look(DefaultPalette());
+  EXPECT_EQ(look.Lookup(250, 2, 3, r, g, b), 13);
   EXPECT_EQ(look.Lookup(0, 0, 0, r, g, b), 0);
   EXPECT_EQ(look.Lookup(190, 190, 190, r, g, b), 7);
-  // Same cell (5 bits a channel): the same entry, whatever is nearer for this colour.
-  EXPECT_EQ(look.Lookup(255, 7, 7, r, g, b), 13);
+}
+
+// A lookup that answers every colour exactly (no error) but one marked colour, which it answers with
+// (0, 255, blue): an error of +160 in red and -155 in green at one pixel only. It records what it is asked.
+class MarkedLookup : public TColorLookup {
+ public:
+  MarkedLookup() { FColors = 256; }
+  int Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g, uint8_t& b) override {
+    Asked.push_back({red, green, blue});
+    r = red;
+    g = green;
+    b = blue;
+    if (red == 160 && green == 100) {
+      r = 0;
+      g = 255;
+    }
+    return red;
+  }
+  std::vector<std::array<int, 3>> Asked;
+};
+
+TEST(Dither, FloydSteinbergSpreadsSevenThreeFiveAndOneSixteenthsInSerpentineOrder) {
+  // Three rows of three pixels (0, 128, 128); the middle pixel of the top row is the marked colour.
+  const int w = 3;
+  MarkedLookup look;
+  TFloydSteinbergEngine engine(w, look);
+  std::vector<int> columns;
+  for (int y = 0; y < 3; ++y) {
+    for (int c = engine.Column(); c >= 0 && c < w; c = engine.Column()) {
+      columns.push_back(c);
+      const bool marked = y == 0 && c == 1;
+      uint8_t r, g, b;
+      engine.Dither(marked ? 160 : 0, marked ? 100 : 128, 128, r, g, b);
+    }
+    engine.NextLine();
+  }
+  EXPECT_EQ(columns, (std::vector<int>{0, 1, 2, 2, 1, 0, 0, 1, 2})) << "rows alternate direction";
+  ASSERT_EQ(look.Asked.size(), 9u);
+  // Errors e = (+160, -155). Each value is the pixel's own plus (share x e + 8) / 16, truncated toward zero.
+  const std::array<int, 3> next = {0 + 70, 128 - 67, 128};  // 7/16 to the next pixel of the row
+  EXPECT_EQ(look.Asked[2], next) << "7/16 of the error goes to the next pixel in the scan direction";
+  // The row below runs right to left: column 2 (below-ahead), 1 (below), 0 (below-behind).
+  const std::array<int, 3> belowAhead = {0 + 10, 128 - 9, 128};
+  const std::array<int, 3> below = {0 + 50, 128 - 47, 128};
+  const std::array<int, 3> belowBehind = {0 + 30, 128 - 28, 128};
+  EXPECT_EQ(look.Asked[3], belowAhead) << "1/16 goes below-ahead";
+  EXPECT_EQ(look.Asked[4], below) << "5/16 goes straight below";
+  EXPECT_EQ(look.Asked[5], belowBehind) << "3/16 goes below-behind (-28, not -29: truncation toward zero)";
+  // The row below took it all: the third row is unchanged.
+  for (size_t i = 6; i < 9; ++i) EXPECT_EQ(look.Asked[i], (std::array<int, 3>{0, 128, 128})) << i;
+}
+
+TEST(Dither, OctreeReducesTheDeepestLevelFirstSoCloseColoursMerge) {
+  // Three pixels of one grey, one of a grey 8 lighter (their paths part at level 4) and a far colour (its
+  // path parts from theirs at the root). Two colours allowed: the greys merge, the far colour stays exact.
+  ThtPixmap p(5, 1);
+  for (int x = 0; x < 3; ++x) p.SetPixel(x, 0, Rgb(96, 96, 96));
+  p.SetPixel(3, 0, Rgb(104, 104, 104));
+  p.SetPixel(4, 0, Rgb(200, 40, 240));
+  TDibBitmap b = DibFromPixmap(p);
+  {
+    TDIBReader reader(b, pf24bit);
+    TColorQuantizer q(2, 8);
+    EXPECT_TRUE(q.ProcessImage(reader, 5, 1));
+    EXPECT_EQ(q.LeafCount(), 2);
+    const std::vector<TColorTableEntry> table = q.GetColorTable();
+    ASSERT_EQ(table.size(), 2u) << "the root must not be merged while deeper nodes can be";
+    auto rgb = [](const TColorTableEntry& e) { return std::array<int, 3>{e.Red, e.Green, e.Blue}; };
+    // Depth-first: the greys' branch (child 0 of the root) before the far colour's (child 5).
+    EXPECT_EQ(rgb(table[0]), (std::array<int, 3>{98, 98, 98})) << "the merged greys, weighted by pixel count";
+    EXPECT_EQ(rgb(table[1]), (std::array<int, 3>{200, 40, 240})) << "the far colour is kept as it is";
+  }
+  const TPalette palette = MakeOptimizedPalette(b, 2, 8, false);
+  EXPECT_EQ(palette, (TPalette{{98, 98, 98, 0}, {200, 40, 240, 0}}));
 }
 
 TEST(Dither, UniformExactAreaGivesOneIndexEverywhere) {

@@ -3,69 +3,105 @@
 // Builds GIF files for the tests: a logical screen with a global table, NETSCAPE loops, graphic controls,
 // frames encoded with a plain LZW encoder, or frames given as raw code streams (to craft broken data).
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace tidewell::htmlview::test {
 
-// Codes packed least significant bit first, each with its own width.
-inline std::vector<uint8_t> PackCodes(const std::vector<std::pair<int, int>>& codes) {
-  std::vector<uint8_t> out;
-  uint32_t buf = 0;
-  int bits = 0;
-  for (auto [code, width] : codes) {
-    buf |= static_cast<uint32_t>(code) << bits;
-    bits += width;
-    while (bits >= 8) {
-      out.push_back(static_cast<uint8_t>(buf & 0xFF));
-      buf >>= 8;
-      bits -= 8;
+// Packs codes least significant bit first, each with its own width, as they come.
+class CodePacker {
+ public:
+  void Add(int code, int width) {
+    buf_ |= static_cast<uint32_t>(code) << bits_;
+    bits_ += width;
+    while (bits_ >= 8) {
+      out_.push_back(static_cast<uint8_t>(buf_ & 0xFF));
+      buf_ >>= 8;
+      bits_ -= 8;
     }
   }
-  if (bits > 0) out.push_back(static_cast<uint8_t>(buf & 0xFF));
-  return out;
+  std::vector<uint8_t> Finish() {
+    if (bits_ > 0) out_.push_back(static_cast<uint8_t>(buf_ & 0xFF));
+    bits_ = 0;
+    buf_ = 0;
+    return std::move(out_);
+  }
+
+ private:
+  std::vector<uint8_t> out_;
+  uint32_t buf_ = 0;
+  int bits_ = 0;
+};
+
+inline std::vector<uint8_t> PackCodes(const std::vector<std::pair<int, int>>& codes) {
+  CodePacker p;
+  for (auto [code, width] : codes) p.Add(code, width);
+  return p.Finish();
 }
 
-// GIF's LZW: a clear code first, the table growing to 12 bits, a clear code when it is full (or, with
-// deferClear, no clear: the full table goes on being used), the end code.
-inline std::vector<std::pair<int, int>> LzwCodes(const std::vector<uint8_t>& pixels, int minSize,
-                                                 bool deferClear = false) {
-  const int clear = 1 << minSize, end = clear + 1;
-  std::vector<std::pair<int, int>> codes;
-  std::map<std::pair<int, int>, int> dict;
+// GIF's LZW over `count` indices, pixelAt(i) the i-th: a clear code first, the table growing to 12 bits, a
+// clear code when it is full (or, with deferClear, no clear: the full table goes on being used), the end code.
+// sink(code, width) receives the codes in order.
+template <class PixelAt, class Sink>
+void LzwEncode(size_t count, PixelAt pixelAt, int minSize, bool deferClear, Sink sink) {
+  const int clear = 1 << minSize, end = clear + 1, colours = 1 << minSize;
+  // The code of (prefix, index), 0 when there is none (no entry is code 0).
+  std::vector<uint16_t> dict(static_cast<size_t>(4096) * colours, 0);
   int size = minSize + 1, next = end + 1;
-  codes.push_back({clear, size});
+  sink(clear, size);
   int prefix = -1;
-  for (uint8_t p : pixels) {
+  for (size_t i = 0; i < count; ++i) {
+    const int p = pixelAt(i);
+    if (p < 0 || p >= colours) throw std::out_of_range("GIF index beyond the code size");
     if (prefix < 0) {
       prefix = p;
       continue;
     }
-    auto it = dict.find({prefix, p});
-    if (it != dict.end()) {
-      prefix = it->second;
+    uint16_t& entry = dict[static_cast<size_t>(prefix) * colours + static_cast<size_t>(p)];
+    if (entry != 0) {
+      prefix = entry;
       continue;
     }
-    codes.push_back({prefix, size});
+    sink(prefix, size);
     if (next < 4096) {
-      dict[{prefix, p}] = next++;
+      entry = static_cast<uint16_t>(next++);
       if (next > (1 << size) && size < 12) ++size;
     } else if (!deferClear) {
-      codes.push_back({clear, size});
-      dict.clear();
+      sink(clear, size);
+      std::fill(dict.begin(), dict.end(), uint16_t{0});
       size = minSize + 1;
       next = end + 1;
     }
     prefix = p;
   }
-  if (prefix >= 0) codes.push_back({prefix, size});
+  if (prefix >= 0) sink(prefix, size);
   // The decoder grows one code later than the encoder adds; it reads the end code at its own width.
   if (next == (1 << size) && size < 12) ++size;
-  codes.push_back({end, size});
+  sink(end, size);
+}
+
+inline std::vector<std::pair<int, int>> LzwCodes(const std::vector<uint8_t>& pixels, int minSize,
+                                                 bool deferClear = false) {
+  std::vector<std::pair<int, int>> codes;
+  LzwEncode(
+      pixels.size(), [&](size_t i) { return pixels[i]; }, minSize, deferClear,
+      [&](int code, int width) {
+        codes.push_back({code, width});
+      });
   return codes;
+}
+
+// The packed code bytes of `count` indices given by pixelAt(i), made as they come (for large pictures).
+template <class PixelAt>
+std::vector<uint8_t> LzwBytes(size_t count, PixelAt pixelAt, int minSize) {
+  CodePacker packer;
+  LzwEncode(count, pixelAt, minSize, false, [&](int code, int width) { packer.Add(code, width); });
+  return packer.Finish();
 }
 
 class GifBuilder {
@@ -127,6 +163,12 @@ class GifBuilder {
   void Frame(int l, int t, int w, int h, const std::vector<uint8_t>& pixels, int minSize = 2, bool interlaced = false) {
     Descriptor(l, t, w, h, interlaced);
     Data(minSize, PackCodes(LzwCodes(pixels, minSize)));
+  }
+  // A frame whose w x h indices (row by row) are pixelAt(i).
+  template <class PixelAt>
+  void FrameOf(int l, int t, int w, int h, PixelAt pixelAt, int minSize = 2) {
+    Descriptor(l, t, w, h, false);
+    Data(minSize, LzwBytes(static_cast<size_t>(w) * h, pixelAt, minSize));
   }
   void Trailer() { data.push_back(0x3B); }
 

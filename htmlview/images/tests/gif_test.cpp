@@ -326,6 +326,147 @@ TEST(GifDecoder, ScreensTheCapCannotHoldAreRefusedWhileLoading) {
   }
 }
 
+// A frame wider (or taller) than its screen: its rows are as long as its descriptor says, so the part on the
+// screen is decoded in its place and what lies right of or below the screen goes nowhere; only that part is
+// kept. Row by row and interlaced, with code strings running off the screen's edge into the next row, and a
+// frame wholly beyond the screen, which keeps nothing and leaves the picture as it was.
+TEST(GifDecoder, FramesWiderThanTheScreenKeepOnlyTheirPartOnIt) {
+  struct Case {
+    const char* what;
+    int screenW, screenH, left, top, w, h;
+    bool interlaced;
+    int keptW, keptH;
+  };
+  const Case cases[] = {
+      {"wider", 12, 9, 0, 0, 40, 9, false, 12, 9},
+      {"wider and taller, placed right and lower", 12, 9, 5, 2, 40, 14, false, 7, 7},
+      {"wider, interlaced", 12, 14, 3, 1, 37, 10, true, 9, 10},
+      {"one column on the screen", 12, 9, 11, 0, 300, 9, false, 1, 9},
+  };
+  // Index of the frame's pixel (c, r): sixteen colours whose pattern repeats along the code stream, so that
+  // strings grow long and cross rows.
+  auto p = [](int c, int r) { return static_cast<uint8_t>((c * 7 + r * 3) % 16); };
+  for (const Case& k : cases) {
+    // The rows in the order the stream holds them.
+    std::vector<int> order;
+    if (k.interlaced) {
+      for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+        for (int r = start; r < k.h; r += step) order.push_back(r);
+    } else {
+      for (int r = 0; r < k.h; ++r) order.push_back(r);
+    }
+    std::vector<uint8_t> stream;
+    for (int r : order)
+      for (int c = 0; c < k.w; ++c) stream.push_back(p(c, r));
+    GifBuilder b(k.screenW, k.screenH, 16);
+    b.Frame(k.left, k.top, k.w, k.h, stream, 4, k.interlaced);
+    b.Frame(k.screenW + 3, 0, 50, 2, std::vector<uint8_t>(100, 5), 4);  // wholly right of the screen
+    b.Trailer();
+    TGif gif;
+    gif.LoadFromStream(b.data);
+    ASSERT_EQ(gif.ImageCount(), 2) << k.what;
+    const TGifImageDescriptor& d = gif.GetImageDescriptor(0);
+    EXPECT_EQ(gif.GetImageWidth(0), k.w) << k.what;
+    EXPECT_EQ(d.rPixelWidth, k.keptW) << k.what;
+    EXPECT_EQ(d.rPixelHeight, k.keptH) << k.what;
+    EXPECT_EQ(d.rPixelList.size(), static_cast<size_t>(k.keptW) * k.keptH) << k.what;
+    EXPECT_TRUE(gif.GetImageDescriptor(1).rPixelList.empty()) << k.what;
+    EXPECT_EQ(gif.FrameArea().Right, k.left + k.keptW) << k.what;
+    const ThtPixmap strip = gif.GetStripBitmap();
+    ASSERT_EQ(strip.Width(), 2 * k.screenW) << k.what;
+    int wrong = 0;
+    for (int y = 0; y < k.screenH; ++y)
+      for (int x = 0; x < k.screenW; ++x) {
+        const int c = x - k.left, r = y - k.top;
+        const bool in = c >= 0 && c < k.keptW && r >= 0 && r < k.keptH;
+        const uint32_t expected = in ? TableColor(p(c, r)) : 0xFF000000u;
+        // The second frame changes nothing.
+        wrong += strip.Pixel(x, y) != expected || strip.Pixel(k.screenW + x, y) != expected;
+      }
+    EXPECT_EQ(wrong, 0) << k.what;
+  }
+}
+
+// The fuzzer's 32-byte file: a 20 x 2,011 screen with a 65,300 x 65,535 frame, which the screen's height cuts
+// to 65,300 x 2,011 (131 million pixels). Only its 20 x 2,011 on the screen are kept. The file's code size of 0
+// is refused once decoding starts (error 12); with a code stream of one pixel the picture loads.
+TEST(GifDecoder, AFrameFarWiderThanItsScreenKeepsTheScreensPart) {
+  const std::vector<uint8_t> reproducer = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x14, 0x00, 0xdb, 0x07, 0x80,
+                                           0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x2c, 0x00, 0x00,
+                                           0x00, 0x00, 0x14, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x3b};
+  EXPECT_EQ(LoadError(reproducer), 12);
+  GifBuilder b(20, 2011, 4);
+  b.Descriptor(0, 0, 65300, 65535, false);
+  b.Data(2, PackCodes({{4, 3}, {1, 3}, {5, 3}}));
+  b.Trailer();
+  TGif gif;
+  gif.LoadFromStream(b.data);
+  const TGifImageDescriptor& d = gif.GetImageDescriptor(0);
+  EXPECT_EQ(d.rPixelCount, int64_t{65300} * 2011);
+  EXPECT_EQ(d.rPixelList.size(), size_t{20} * 2011);
+  const ThtPixmap strip = gif.GetStripBitmap();
+  ASSERT_EQ(strip.Width(), 20);
+  EXPECT_EQ(strip.Pixel(0, 0), TableColor(1));
+  EXPECT_EQ(strip.Pixel(1, 0), TableColor(0));
+  EXPECT_EQ(strip.Pixel(19, 2010), TableColor(0));
+}
+
+// The budget is checked at each frame's descriptor, before the frame's pixels are decoded. What counts is the
+// picture made of the frames (TGIFImage's): their part of the screen at four bytes a pixel, five with a
+// transparent colour, and for several frames the strip of them all and frame 1 once more. A header claiming a
+// whole 7,000 x 7,000 frame whose code data is broken (code size 0: error 12 once decoding starts) answers
+// error 25 when the budget cannot take it: it never reached its data.
+TEST(GifDecoder, ABudgetRefusesAPictureBeforeItsPixelsAreDecoded) {
+  GifBuilder broken(7000, 7000, 4);
+  broken.Descriptor(0, 0, 7000, 7000, false);
+  broken.Data(0, {1, 2, 3});
+  broken.Trailer();
+  GifBuilder three(10, 10, 4);
+  for (int i = 0; i < 3; ++i) three.Frame(0, 0, 10, 10, std::vector<uint8_t>(100, static_cast<uint8_t>(i)));
+  three.Trailer();
+  GifBuilder clear(10, 10, 4);
+  clear.Gce(1, 0, 3);
+  clear.Frame(0, 0, 10, 10, std::vector<uint8_t>(100, 3));
+  clear.Trailer();
+  GifBuilder wide(10, 10, 4);
+  wide.Frame(4, 0, 1000, 10, std::vector<uint8_t>(10000, 1));
+  wide.Trailer();
+  struct Case {
+    const char* what;
+    const std::vector<uint8_t>& bytes;
+    int64_t budget;
+    int error;       // 0: loads
+    int framesRead;  // frames read when it stopped (when it loads: all)
+  };
+  const Case cases[] = {
+      {"7,000 x 7,000 in 1 MB", broken.data, 1000000, 25, 0},
+      {"7,000 x 7,000 within its 196 MB", broken.data, 196000000, 12, 0},
+      {"three frames in exactly 4 x 400 bytes", three.data, 1600, 0, 3},
+      {"three frames one byte short: the third", three.data, 1599, 25, 2},
+      {"two frames fit 3 x 400 bytes", three.data, 1200, 25, 2},
+      {"one frame does not fit 399 bytes", three.data, 399, 25, 0},
+      {"transparent: 500 bytes", clear.data, 500, 0, 1},
+      {"transparent in 499 bytes", clear.data, 499, 25, 0},
+      {"the 6 x 10 on the screen of a wider frame", wide.data, 240, 0, 1},
+      {"the 6 x 10 in 239 bytes", wide.data, 239, 25, 0},
+  };
+  for (const Case& c : cases) {
+    TGif gif;
+    int error = 0;
+    try {
+      gif.LoadFromStream(c.bytes, c.budget);
+    } catch (const EGifError& e) {
+      error = e.Code;
+    }
+    EXPECT_EQ(error, c.error) << c.what;
+    EXPECT_EQ(gif.ImageCount(), c.framesRead) << c.what;
+  }
+  // The picture made from a load within its budget holds exactly what was counted.
+  TGIFImage image;
+  image.LoadFromStream(three.data, 1600);
+  EXPECT_EQ(image.DecodedBytes(), 1600);
+}
+
 TEST(GifImage, DelaysLoopsAndPlaybackOnTheImageClock) {
   uint32_t now = 1000;
   SetImageClock([&] { return now; });

@@ -445,6 +445,55 @@ TEST_F(ImageDocTest, PicturesPastTheDocumentsCapShowAsFailedOnes) {
   doc.reset();
 }
 
+// A picture past the document's cap is refused from its header, before it is decoded. After three 64 MB pictures
+// a 7,000 x 7,000 GIF (196 MB once decoded, a few dozen bytes of file) stops at its frame's descriptor: the
+// decoder's last answer is error 25, not the success of a decode refused afterwards. It shows as a failed
+// picture (each time the page names it), while it loads on a page of its own.
+TEST_F(ImageDocTest, APicturePastTheCapIsRefusedFromItsHeader) {
+  using image_document_test::DenseBytes;
+  using image_document_test::DenseGif;
+  auto img = [](const std::vector<uint8_t>& bytes) { return u"<img src=\"" + DataName(bytes) + u"\">"; };
+  const std::vector<uint8_t> big = DenseGif(7000, 7000);
+  Parse(img(DenseGif(4000, 4000)) + img(DenseGif(4001, 4000)) + img(DenseGif(4002, 4000)) + img(big) + img(big));
+  std::vector<TImageObj*> images = Images();
+  ASSERT_EQ(images.size(), 5u);
+  EXPECT_EQ(GifLastErrorCode(), 25);
+  EXPECT_EQ(images[3]->Image(), ErrorImage());
+  EXPECT_EQ(images[4]->Image(), ErrorImage());
+  EXPECT_EQ(doc->ImageBytesHeld(), DenseBytes(4000, 4000) + DenseBytes(4001, 4000) + DenseBytes(4002, 4000));
+  doc->Clear();
+  Parse(img(big));
+  images = Images();
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(GifLastErrorCode(), 0);
+  ASSERT_NE(images[0]->Image(), ErrorImage());
+  EXPECT_EQ(images[0]->Image()->Width(), 7000);
+  EXPECT_EQ(doc->ImageBytesHeld(), DenseBytes(7000, 7000));
+  doc->Clear();
+  doc.reset();
+}
+
+// The fuzzer's page of GIFs whose 65,300-pixel-wide frames overhang 20 x 2,011 screens, here with a code stream
+// of one pixel so that they load: each picture holds its screen only.
+TEST_F(ImageDocTest, FramesWiderThanTheirScreensCostTheScreensOnly) {
+  GifBuilder b(20, 2011, 4);
+  b.Descriptor(0, 0, 65300, 65535, false);
+  b.Data(2, PackCodes({{4, 3}, {1, 3}, {5, 3}}));
+  b.Trailer();
+  std::u16string page;
+  std::u16string pad;
+  for (int i = 0; i < 20; ++i, pad += u"=") page += u"<img src=\"" + DataName(b.data) + pad + u"\">";
+  Parse(page);
+  std::vector<TImageObj*> images = Images();
+  ASSERT_EQ(images.size(), 20u);
+  for (TImageObj* i : images) {
+    ASSERT_NE(i->Image(), ErrorImage());
+    EXPECT_EQ(i->Image()->Width(), 20);
+    EXPECT_EQ(i->GetClientHeight(), 2011);
+  }
+  EXPECT_EQ(doc->ImageBytesHeld(), 20 * int64_t{20} * 2011 * 4);
+}
+
 // Five GIFs of 7,000 x 7,000 screens around a 1 x 1 frame (a 420-byte page): each shows at its size, and the
 // document holds a few bytes for them.
 TEST_F(ImageDocTest, ScreensAroundTinyFramesCostTheFramesOnly) {

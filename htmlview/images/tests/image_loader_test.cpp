@@ -179,8 +179,20 @@ TEST(ImageLoader, ScreensFarLargerThanTheirFramesHoldOnlyTheFrames) {
   }
 }
 
-// A PNG whose header claims `w` x `h` (with a real CRC) and one empty data chunk.
-std::vector<uint8_t> PngHeader(uint32_t w, uint32_t h) {
+// A 16 x 16 colour JPEG written by libjpeg (progressive on request).
+std::vector<uint8_t> SmallJpeg(bool progressive) {
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      rgb.insert(rgb.end(), {static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), 99});
+  return EncodeJpeg(rgb, 16, 16, 80, progressive);
+}
+
+// A PNG whose header claims `w` x `h` (with real CRCs) and whose data holds dataW x dataH RGB pixels, all
+// (10, 20, 30); with `transparentColour` a tRNS chunk makes that colour transparent (one-bit transparency: the
+// picture comes with a mask).
+std::vector<uint8_t> PngFile(uint32_t w, uint32_t h, uint32_t dataW = 1, uint32_t dataH = 1,
+                             bool transparentColour = false) {
   std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
   auto chunk = [&](const char* kind, std::vector<uint8_t> data) {
     const uint32_t n = static_cast<uint32_t>(data.size());
@@ -196,32 +208,145 @@ std::vector<uint8_t> PngHeader(uint32_t w, uint32_t h) {
     for (int s = 24; s >= 0; s -= 8) ihdr.push_back(static_cast<uint8_t>(v >> s));
   ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
   chunk("IHDR", ihdr);
-  uint8_t z[64];
-  uLongf zn = sizeof z;
-  const uint8_t row[4] = {0, 10, 20, 30};
-  compress(z, &zn, row, sizeof row);
-  chunk("IDAT", std::vector<uint8_t>(z, z + zn));
+  if (transparentColour) chunk("tRNS", {0, 10, 0, 20, 0, 30});
+  std::vector<uint8_t> raw;
+  for (uint32_t y = 0; y < dataH; ++y) {
+    raw.push_back(0);  // no filter
+    for (uint32_t x = 0; x < dataW; ++x) raw.insert(raw.end(), {10, 20, 30});
+  }
+  std::vector<uint8_t> z(compressBound(static_cast<uLong>(raw.size())));
+  uLongf zn = static_cast<uLongf>(z.size());
+  compress(z.data(), &zn, raw.data(), static_cast<uLong>(raw.size()));
+  chunk("IDAT", std::vector<uint8_t>(z.begin(), z.begin() + static_cast<ptrdiff_t>(zn)));
   chunk("IEND", {});
   return out;
 }
 
-TEST(RasterDecoders, UntrustedSizesAreRefusedBeforeDecoding) {
-  ThtPixmap p;
-  TPngTransparency t;
-  EXPECT_TRUE(DecodePng(PngHeader(1, 1), p, t));
-  EXPECT_EQ(p.Pixel(0, 0), Rgb(10, 20, 30));
-  EXPECT_FALSE(DecodePng(PngHeader(65535, 65535), p, t));
-  EXPECT_FALSE(DecodePng(PngHeader(7072, 7072), p, t));  // 200,052,736 bytes at 4 a pixel
-  EXPECT_FALSE(DecodePng(PngHeader(0, 5), p, t));
+// A real 16 x 16 JPEG whose frame header is made to claim w x h.
+std::vector<uint8_t> JpegClaiming(int w, int h) {
+  std::vector<uint8_t> rgb(16 * 16 * 3, 128);
+  std::vector<uint8_t> j = EncodeJpeg(rgb, 16, 16, 80, false);
+  for (size_t i = 0; i + 8 < j.size(); ++i)
+    if (j[i] == 0xFF && j[i + 1] == 0xC0) {
+      j[i + 5] = static_cast<uint8_t>(h >> 8);
+      j[i + 6] = static_cast<uint8_t>(h);
+      j[i + 7] = static_cast<uint8_t>(w >> 8);
+      j[i + 8] = static_cast<uint8_t>(w);
+      break;
+    }
+  return j;
+}
+
+// The size comes from the header and is refused there (TooLarge), against the cap on one picture and against
+// the caller's budget, which counts four bytes a pixel and one more for a mask. A header claiming more than
+// the data holds shows the order: with a budget it is refused before its rows are read; without one the rows
+// are read (and found missing, or left grey).
+TEST(RasterDecoders, UntrustedSizesAreRefusedFromTheHeaderBeforeDecoding) {
+  const int64_t none = kNoImageBudget;
+  struct PngCase {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int64_t budget;
+    TDecodeResult expected;
+  };
+  const PngCase pngs[] = {
+      {"1 x 1", PngFile(1, 1), none, TDecodeResult::Decoded},
+      {"65535 x 65535 claimed", PngFile(65535, 65535), none, TDecodeResult::TooLarge},
+      {"7072 x 7072 claimed: 200,052,736 bytes", PngFile(7072, 7072), none, TDecodeResult::TooLarge},
+      {"0 x 5", PngFile(0, 5), none, TDecodeResult::Failed},
+      {"500 x 400 in exactly its 800,000 bytes", PngFile(500, 400, 500, 400), 800000, TDecodeResult::Decoded},
+      {"500 x 400 one byte short", PngFile(500, 400, 500, 400), 799999, TDecodeResult::TooLarge},
+      {"500 x 400 with a mask: 1,000,000 bytes", PngFile(500, 400, 500, 400, true), 1000000, TDecodeResult::Decoded},
+      {"500 x 400 with a mask in 800,000 bytes", PngFile(500, 400, 500, 400, true), 800000, TDecodeResult::TooLarge},
+      {"4000 x 4000 claimed over one pixel, 1 MB budget", PngFile(4000, 4000), 1000000, TDecodeResult::TooLarge},
+      {"4000 x 4000 claimed over one pixel, no budget", PngFile(4000, 4000), none, TDecodeResult::Failed},
+  };
+  for (const PngCase& c : pngs) {
+    ThtPixmap p;
+    TPngTransparency t = TPngTransparency::None;
+    EXPECT_EQ(DecodePng(c.bytes, p, t, c.budget), c.expected) << c.what;
+    if (c.expected == TDecodeResult::Decoded) {
+      EXPECT_EQ(p.Pixel(0, 0) & 0xFFFFFF, Rgb(10, 20, 30) & 0xFFFFFF) << c.what;
+      EXPECT_LE(p.DecodedBytes(), c.budget) << c.what;
+    } else {
+      EXPECT_TRUE(p.Empty()) << c.what;
+    }
+  }
   EXPECT_TRUE(ImageSizeAllowed(7071, 7071));
   EXPECT_FALSE(ImageSizeAllowed(65535, 65535));
   EXPECT_FALSE(ImageSizeAllowed(0, 10));
-  // A JPEG start-of-frame claiming 65535 x 65535.
-  const std::vector<uint8_t> jpeg = B({0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0xFF, 0xFF, 0xFF, 0xFF, 1, 1, 0x11, 0,
-                                       0xFF, 0xD9});
-  EXPECT_FALSE(DecodeJpeg(jpeg, p));
+
+  struct JpegCase {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int64_t budget;
+    TDecodeResult expected;
+  };
+  const JpegCase jpegs[] = {
+      {"16 x 16 in exactly its 1,024 bytes", JpegClaiming(16, 16), 1024, TDecodeResult::Decoded},
+      {"16 x 16 one byte short", JpegClaiming(16, 16), 1023, TDecodeResult::TooLarge},
+      {"60000 x 60000 claimed", JpegClaiming(60000, 60000), none, TDecodeResult::TooLarge},
+      {"1000 x 1000 claimed, 1 MB budget", JpegClaiming(1000, 1000), 1000000, TDecodeResult::TooLarge},
+      // Without a budget the claimed size is decoded (the missing data reads as grey).
+      {"1000 x 1000 claimed, no budget", JpegClaiming(1000, 1000), none, TDecodeResult::Decoded},
+      {"no image", B({0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0xFF, 0xFF, 0xFF, 0xFF, 1, 1, 0x11, 0, 0xFF, 0xD9}), none,
+       TDecodeResult::Failed},
+  };
+  for (const JpegCase& c : jpegs) {
+    ThtPixmap p;
+    EXPECT_EQ(DecodeJpeg(c.bytes, p, c.budget), c.expected) << c.what;
+    EXPECT_EQ(p.Empty(), c.expected != TDecodeResult::Decoded) << c.what;
+  }
   ThtImageTransparency tr = itrNone;
-  EXPECT_EQ(LoadImageStream(PngHeader(65535, 65535), tr), nullptr);
+  EXPECT_EQ(LoadImageStream(PngFile(65535, 65535), tr), nullptr);
+}
+
+// Whatever the format and kind, a picture decoded within a budget holds no more than it (DecodedBytes), and the
+// budget that exactly fits it is enough: the loader's estimate from the header is what the picture holds.
+TEST(ImageLoader, APictureFitsItsBudgetExactlyOrIsRefused) {
+  GifBuilder still(30, 20, 4);
+  still.Frame(0, 0, 30, 20, std::vector<uint8_t>(600, 1));
+  still.Trailer();
+  GifBuilder clear(30, 20, 4);
+  clear.Gce(1, 0, 2);
+  clear.Frame(0, 0, 30, 20, std::vector<uint8_t>(600, 2));
+  clear.Trailer();
+  // Three frames within a 40 x 30 screen covering (2, 3)-(32, 23): the strip of three and frame 1 once more.
+  GifBuilder anim(40, 30, 4);
+  for (int i = 0; i < 3; ++i) anim.Frame(2 + i, 3, 28, 20, std::vector<uint8_t>(560, static_cast<uint8_t>(i)));
+  anim.Trailer();
+  // A frame reaching far past the right of its screen: only the part on the screen counts.
+  GifBuilder wide(30, 20, 4);
+  wide.Frame(10, 0, 500, 20, std::vector<uint8_t>(10000, 3));
+  wide.Trailer();
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    ThtImageTransparency asked;
+    int64_t held;  // what the picture holds
+  };
+  const Case cases[] = {
+      {"still GIF", still.data, itrNone, 30 * 20 * 4},
+      {"transparent GIF", clear.data, itrNone, 30 * 20 * 5},
+      {"animated GIF", anim.data, itrNone, 30 * 20 * 4 * 4},
+      {"frame wider than its screen", wide.data, itrNone, 20 * 20 * 4},
+      {"PNG", PngFile(50, 40, 50, 40), itrNone, 50 * 40 * 4},
+      {"PNG with a transparent colour", PngFile(50, 40, 50, 40, true), itrNone, 50 * 40 * 5},
+      {"JPEG", SmallJpeg(false), itrLLCorner, 16 * 16 * 4},
+      {"progressive JPEG", SmallJpeg(true), itrNone, 16 * 16 * 4},
+  };
+  for (const Case& c : cases) {
+    ThtImageTransparency tr = c.asked;
+    std::unique_ptr<ThtImage> free = LoadImageStream(c.bytes, tr);
+    ASSERT_NE(free, nullptr) << c.what;
+    EXPECT_EQ(free->DecodedBytes(), c.held) << c.what;
+    tr = c.asked;
+    std::unique_ptr<ThtImage> fits = LoadImageStream(c.bytes, tr, c.held);
+    ASSERT_NE(fits, nullptr) << c.what;
+    EXPECT_EQ(fits->DecodedBytes(), c.held) << c.what;
+    tr = c.asked;
+    EXPECT_EQ(LoadImageStream(c.bytes, tr, c.held - 1), nullptr) << c.what;
+  }
 }
 
 TEST(ImageTiling, TileImageRules) {
@@ -418,14 +543,6 @@ TEST(BuiltInImages, ErrorPictureAndPlaceholderAreSixteenBySixteen) {
 namespace tidewell::htmlview::test {
 namespace {
 
-// A 16 x 16 colour JPEG written by libjpeg (progressive on request).
-std::vector<uint8_t> SmallJpeg(bool progressive) {
-  std::vector<uint8_t> rgb;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) rgb.insert(rgb.end(), {static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), 99});
-  return EncodeJpeg(rgb, 16, 16, 80, progressive);
-}
-
 // Colour reduction follows the screen's depth: on a screen of 8 bits or fewer a decoded picture is made of
 // the screen palette's colours (the shared palette at 8, the 20 system colours at 4) and keeps its size and
 // mask; on a true-colour screen it keeps its own colours.
@@ -490,7 +607,7 @@ TEST(ImageLoader, MutatedFilesGiveAPictureOrNoneAndNothingEscapes) {
     b.Trailer();
     seeds.push_back(b.data);
   }
-  seeds.push_back(PngHeader(1, 1));
+  seeds.push_back(PngFile(1, 1));
   seeds.push_back(SmallJpeg(false));
   seeds.push_back(SmallJpeg(true));
   uint32_t s = 12345;

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -15,17 +16,24 @@ namespace tidewell::htmlview {
 
 namespace {
 
-bool ReadImage(std::span<const uint8_t> bytes, const char* format, QImage& out) {
+// The picture at `bytesPerPixel` (with the caller's mask) must fit the cap on one picture and the budget.
+TDecodeResult ReadImage(std::span<const uint8_t> bytes, const char* format, int64_t bytesPerPixel, int64_t budget,
+                        QImage& out) {
   QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, format);
   // A header may claim any size: refuse before decoding.
   const QSize size = reader.size();
-  if (size.isValid() && !ImageSizeAllowed(size.width(), size.height())) return false;
-  reader.setAllocationLimit(static_cast<int>(kMaxDecodedImageBytes / (1024 * 1024)) + 1);
+  if (size.isValid() && !ImageFitsBudget(size.width(), size.height(), bytesPerPixel, budget))
+    return TDecodeResult::TooLarge;
+  // Without a size in the header the reader's own limit on what it allocates (whole megabytes) holds it.
+  const int64_t limit = std::min(kMaxDecodedImageBytes, budget);
+  reader.setAllocationLimit(static_cast<int>(limit / (1024 * 1024)) + 1);
   out = reader.read();
-  return !out.isNull() && ImageSizeAllowed(out.width(), out.height());
+  if (out.isNull()) return TDecodeResult::Failed;
+  return ImageFitsBudget(out.width(), out.height(), bytesPerPixel, budget) ? TDecodeResult::Decoded
+                                                                           : TDecodeResult::TooLarge;
 }
 
 void CopyPixels(const QImage& argb, ThtPixmap& out) {
@@ -34,17 +42,19 @@ void CopyPixels(const QImage& argb, ThtPixmap& out) {
     std::memcpy(out.Row(y), argb.constScanLine(y), static_cast<size_t>(argb.width()) * 4);
 }
 
-bool DecodeBitmap(std::span<const uint8_t> bytes, ThtPixmap& out) {
+TDecodeResult DecodeBitmap(std::span<const uint8_t> bytes, ThtPixmap& out, int64_t budget) {
   QImage image;
-  if (!ReadImage(bytes, "BMP", image)) return false;
+  const TDecodeResult r = ReadImage(bytes, "BMP", 4, budget, image);
+  if (r != TDecodeResult::Decoded) return r;
   CopyPixels(image.convertToFormat(QImage::Format_RGB32), out);
-  return true;
+  return r;
 }
 
 // The colour picture (black where transparent) and the icon's mask (white where transparent).
-bool DecodeIcon(std::span<const uint8_t> bytes, ThtPixmap& out, ThtMask& mask) {
+TDecodeResult DecodeIcon(std::span<const uint8_t> bytes, ThtPixmap& out, ThtMask& mask, int64_t budget) {
   QImage image;
-  if (!ReadImage(bytes, "ICO", image)) return false;
+  const TDecodeResult r = ReadImage(bytes, "ICO", 5, budget, image);
+  if (r != TDecodeResult::Decoded) return r;
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
   CopyPixels(argb, out);
   mask = ThtMask(argb.width(), argb.height(), 0);
@@ -59,7 +69,7 @@ bool DecodeIcon(std::span<const uint8_t> bytes, ThtPixmap& out, ThtMask& mask) {
       }
     }
   }
-  return true;
+  return r;
 }
 
 // A metafile as a drawable graphic: drawn as vectors on a painter canvas, rendered into pixels for masks.

@@ -95,10 +95,16 @@ std::string OurTokens(const std::string& utf8) {
   return out;
 }
 
-// Runs the Python side over the files; one output block per file.
-std::vector<std::string> Html5libTokens(const std::string& python, const std::vector<std::string>& files) {
-  std::string cmd = python + " " + (tidewell::test::TestDataDir() / "html5lib_tokens.py").string();
-  for (const auto& f : files) cmd += " '" + f + "'";
+// Runs the Python side over the files; one output block per file. The paths go over in a list file in `dir`:
+// thousands of them on one command line pass the system's limit on the length of one argument (the shell's
+// command) once the temp folder's path is a little longer than /tmp.
+std::vector<std::string> Html5libTokens(const std::string& python, const std::vector<std::string>& files,
+                                        const tidewell::test::TempDir& dir) {
+  std::string list;
+  for (const auto& f : files) list += f + "\n";
+  const std::string listFile = dir.Write("files.txt", list).string();
+  const std::string cmd =
+      python + " '" + (tidewell::test::TestDataDir() / "html5lib_tokens.py").string() + "' --list '" + listFile + "'";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   char buf[4096];
@@ -224,7 +230,7 @@ TEST_F(Html5libDifferentialTest, TokenStreamsAgree) {
   }
   std::vector<std::string> files;
   for (size_t i = 0; i < docs.size(); ++i) files.push_back(dir.Write(std::to_string(i) + ".htm", docs[i]).string());
-  const std::vector<std::string> theirs = Html5libTokens(python, files);
+  const std::vector<std::string> theirs = Html5libTokens(python, files, dir);
   ASSERT_EQ(theirs.size(), docs.size());
   int failures = 0;
   for (size_t i = 0; i < docs.size(); ++i) {

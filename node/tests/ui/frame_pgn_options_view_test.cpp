@@ -3,6 +3,8 @@
 
 #include "node/ui/frame_pgn_options_view.h"
 
+#include "foundation/ini_read_order.h"
+#include "foundation/settings.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/edit_double_ini.h"
@@ -19,6 +21,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <map>
+#include <string>
 #include <thread>
 
 namespace tidewell {
@@ -119,6 +123,108 @@ TEST_F(RowView, OptionalValueAndPicture) {
   const auto path = std::filesystem::path(std::getenv("TW_BINARY_DIR") ? std::getenv("TW_BINARY_DIR") : ".") /
                     "frame_pgn_options_view.png";
   EXPECT_TRUE(form.grab().save(QString::fromStdString(path.string())));
+}
+
+// A stored value that a row's edit cannot hold is told once (where, the value, the edit's range), never reaches
+// the row, and the next save writes the row's value in its place; values within range are taken as written.
+TEST_F(RowView, AStoredValueOutsideTheEditsRangeIsReportedAndNeverReachesTheRow) {
+  std::vector<std::string> shown;
+  SetSettingsProblemHandler([&](const std::string& text) { shown.push_back(text); });
+  const struct {
+    const char* row;  // description
+    const char* edit;
+    const char* stored;
+    const char* why;  // nullptr: taken as written
+  } cases[] = {
+      {"Depth", "EditSource", "300", "is not a whole number in the range 0..253"},
+      {"Heading", "EditSource", "255", "is not a whole number in the range 0..253"},
+      {"Rudder", "EditSource", "254", "is not a whole number in the range 0..253"},
+      {"Speed", "EditSource", "-1", "is not a whole number in the range 0..253"},
+      {"Wind", "EditSource", "12.5", "is not a whole number in the range 0..253"},
+      {"Depth", "EditPriority", "-4", "is not a whole number in the range 0..7"},
+      {"Heading", "EditPriority", "8", "is not a whole number in the range 0..7"},
+      {"Rudder", "EditPriority", "2,5", "is not a whole number in the range 0..7"},
+      {"Depth", "EditSendDelay", "254", "is not in the range 0..253"},
+      {"Heading", "EditSendDelay", "-0.5", "is not in the range 0..253"},
+      {"Depth", "EditSendOffset", "253.5", "is not in the range -1..253"},
+      {"Speed", "EditSendOffset", "-2", "is not in the range -1..253"},
+      {"Wind", "EditInstance", "11", "is not a whole number in the range 0..10"},
+      {"Speed", "EditPriority", "7", nullptr},
+      {"Speed", "EditSendDelay", "0.125", nullptr},
+      {"Wind", "EditPriority", "0", nullptr},
+      {"Wind", "EditSendDelay", "253", nullptr},
+      {"Wind", "EditSendOffset", "-1", nullptr},
+      {"Rudder", "EditSendOffset", "0.0125", nullptr},
+      {"Xte", "EditSource", "253", nullptr},
+      {"Xte", "EditInstance", "10", nullptr},
+  };
+  for (const auto& c : cases) WriteSetting("", "N2kPGNOptions", std::string("Frame_") + c.row + "." + c.edit, c.stored);
+  std::map<std::string, TFramePGNOptionsView*> views;
+  for (const char* name : {"Depth", "Heading", "Rudder", "Speed", "Wind", "Xte"}) {
+    TFramePGNOptions* row = list.AddN2kPGNOptions(name, 100, 3, 128267, 1, nullptr);
+    if (std::string(name) == "Wind" || std::string(name) == "Xte") row->UseOptional("Instance", "", 0, 0, 10, 0);
+    views[name] = AddView(*row);
+  }
+  ComponentsLoaded(&form);
+  list.ApplyAllEdits();
+
+  std::string all;
+  for (const std::string& t : shown) all += t + "\n";
+  size_t reported = 0;
+  for (const auto& c : cases) {
+    TFramePGNOptionsView* view = views[c.row];
+    TFramePGNOptions& row = view->Row();
+    auto* edit = view->findChild<TEditDoubleIni*>(c.edit);
+    ASSERT_NE(edit, nullptr) << c.edit;
+    const std::string item = std::string("Frame_") + c.row + "." + c.edit;
+    const double value = edit->Value();
+    if (!c.why) {
+      EXPECT_EQ(value, std::stod(c.stored)) << item;
+      continue;
+    }
+    ++reported;
+    // The report names the value the row goes on with, which the next save writes in place of the stored one.
+    const size_t told = all.find(", value " + item + ": the value \"" + c.stored + "\" " + c.why + "; \"");
+    ASSERT_NE(told, std::string::npos) << item << ":\n" << all;
+    EXPECT_NE(all.substr(told, all.find('\n', told) - told)
+                  .find("\" is used, and takes its place when the settings are next saved."),
+              std::string::npos)
+        << item << ":\n"
+        << all;
+    // The edit keeps the row's value, and the row sends with it.
+    const std::string field(c.edit);
+    if (field == "EditSource") {
+      EXPECT_EQ(value, 100) << item;
+      EXPECT_EQ(row.Source(), 100) << item;
+    } else if (field == "EditPriority") {
+      EXPECT_EQ(value, 3) << item;
+      EXPECT_EQ(row.Priority(), 3) << item;
+    } else if (field == "EditSendDelay") {
+      EXPECT_EQ(value, 1) << item;
+      EXPECT_EQ(row.SendDelay(), 1) << item;
+    } else if (field == "EditSendOffset") {
+      EXPECT_EQ(value, row.SendOffset()) << item;
+    } else {
+      EXPECT_EQ(value, 0) << item;
+      EXPECT_EQ(row.GetOptionalValue(), 0) << item;
+    }
+  }
+  EXPECT_EQ(shown.size(), reported) << all;
+
+  // The next save writes what the rows hold in place of what could not be held, and keeps the rest as written.
+  SaveAllSettings(&form);
+  for (const auto& c : cases) {
+    const std::string item = std::string("Frame_") + c.row + "." + c.edit;
+    const std::string value = ReadSetting("", "N2kPGNOptions", item, "absent");
+    if (c.why)
+      EXPECT_NE(value, c.stored) << item;
+    else
+      EXPECT_EQ(value, c.stored) << item;
+  }
+  EXPECT_EQ(ReadSetting("", "N2kPGNOptions", "Frame_Depth.EditSource", ""), "100");
+  EXPECT_EQ(ReadSetting("", "N2kPGNOptions", "Frame_Heading.EditPriority", ""), "3");
+  EXPECT_EQ(ReadSetting("", "N2kPGNOptions", "Frame_Depth.EditSendDelay", ""), "1");
+  SetSettingsProblemHandler(nullptr);
 }
 
 }  // namespace

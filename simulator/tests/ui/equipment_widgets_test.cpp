@@ -8,6 +8,7 @@
 #include "simulator/tests/ui/frame_test_support.h"
 #include "simulator/ui/equipment_frame_widgets.h"
 #include "simulator/ui/simulator_slider_value_frame_widget.h"
+#include "testsupport/qt/accessible_action.h"
 
 namespace tidewell {
 namespace {
@@ -123,6 +124,46 @@ TEST_F(EquipmentWidgetsTest, EngineWidgetShowsItsPagesAndTheDerivedMode) {
   EXPECT_FALSE(engine->PageControl()->isTabVisible(2));
   EXPECT_FALSE(engine->FrameOf(e.DataSourceGear)->isVisible());
   EXPECT_EQ(engine->FrameOf(e.DataSourceGearOilPressure)->Ini()->GetIniName(), "-");
+}
+
+// The frames' own check boxes ("Line enabled", "Engine values depend on RPM") act on a change however the user
+// makes it: a screen reader's Toggle on the accessibility bus, the space key.
+TEST_F(EquipmentWidgetsTest, TheFramesCheckBoxesFollowTheAccessibilityBusAndTheKeyboard) {
+  auto* frames = new QWidget(&form);
+  auto* layout = new QVBoxLayout(frames);
+  auto* ac = new TFrameACWidget(frames);
+  ac->setObjectName("FrameAC");
+  auto* engine = new TFrameEngineWidget(frames);
+  engine->setObjectName("Engine1");
+  engine->SetEngineSettings("Engine1", 0);
+  layout->addWidget(ac);
+  layout->addWidget(engine);
+  Show(frames);
+  ac->Init();
+  engine->Init();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  TFrameACLine& line = ac->AC().Lines[0];
+  QCheckBox* enabled = ac->LineWidget(0)->CBLineEnabled();
+  QCheckBox* depend = engine->CBEngineValuesDependOnRPM();
+  ASSERT_TRUE(line.LineEnabled());
+  ASSERT_FALSE(engine->Engine().DependOnRPM());
+
+  ASSERT_TRUE(test::DoAccessibleAction(enabled, QAccessibleActionInterface::toggleAction()));
+  EXPECT_FALSE(line.LineEnabled()) << "Toggle on the bus";
+  EXPECT_FALSE(TSimulatorValueDataSource(&line.DataSourceVoltage).GetEnabledExt());
+  enabled->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(enabled, Qt::Key_Space);
+  EXPECT_TRUE(line.LineEnabled()) << "space key";
+  EXPECT_TRUE(TSimulatorValueDataSource(&line.DataSourceVoltage).GetEnabledExt());
+
+  ASSERT_TRUE(test::DoAccessibleAction(depend, QAccessibleActionInterface::toggleAction()));
+  EXPECT_TRUE(engine->Engine().DependOnRPM()) << "Toggle on the bus";
+  EXPECT_TRUE(engine->Engine().DataSourceOilPressure.ReadOnly());
+  depend->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(depend, Qt::Key_Space);
+  EXPECT_FALSE(engine->Engine().DependOnRPM()) << "space key";
+  EXPECT_FALSE(engine->Engine().DataSourceOilPressure.ReadOnly());
 }
 
 TEST_F(EquipmentWidgetsTest, BatteryDCAndChargerShowTheirStartValues) {

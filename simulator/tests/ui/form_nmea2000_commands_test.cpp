@@ -8,6 +8,7 @@
 #include "node/tests/alert_test_support.h"
 #include "node/tests/n2k_node_test_support.h"
 #include "simulator/tests/ui/frame_test_support.h"
+#include "testsupport/qt/accessible_action.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,25 @@ TEST_F(CommandsWindow, GroupFunctionRequestWithAPairOfAKnownPGN) {
 
   if (const char* dir = std::getenv("TW_KEEP_GRABS"))
     form->grab().save(QString::fromStdString((std::filesystem::path(dir) / "form_nmea2000_commands.png").string()));
+}
+
+// "Raw" shows the raw settings of a known field however it is ticked: a screen reader's Toggle on the
+// accessibility bus, the space key.
+TEST_F(CommandsWindow, RawFollowsTheAccessibilityBusAndTheKeyboard) {
+  OpenGroupFunctions();
+  SetPGN(form->EditDoubleGFRequestPGN, form->PGNRequestSelector, 128259);
+  TFrameGroupFunctionPair* pair = form->RequestGroupFunctionPairs[0];
+  ASSERT_TRUE(pair->CBRaw->isVisibleTo(form.get()));
+  ASSERT_FALSE(pair->CBBytes->isVisibleTo(form.get()));
+  ASSERT_TRUE(test::DoAccessibleAction(pair->CBRaw, QAccessibleActionInterface::toggleAction()));
+  EXPECT_TRUE(pair->CBBytes->isVisibleTo(form.get())) << "Toggle on the bus";
+  EXPECT_FALSE(pair->CBField->isVisibleTo(form.get()));
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  pair->CBRaw->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(pair->CBRaw, Qt::Key_Space);
+  EXPECT_FALSE(pair->CBBytes->isVisibleTo(form.get())) << "space key";
+  EXPECT_TRUE(pair->CBField->isVisibleTo(form.get()));
 }
 
 TEST_F(CommandsWindow, GroupFunctionCommandWithAnEnumerationAndPriority) {

@@ -17,9 +17,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -31,6 +33,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -44,9 +47,11 @@
 #include <algorithm>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,37 +68,42 @@
 #include "console/form_find_message.h"
 #include "console/form_message_filters.h"
 #include "console/form_progress.h"
-#include "foundation/help_file.h"
-#include "foundation/ui/date_time_edits.h"
-#include "foundation/ui/ini_controls.h"
-#include "messages/nmea0183_text.h"
 #include "console/html_view.h"
 #include "console/message_console.h"
 #include "console/message_info.h"
+#include "foundation/help_file.h"
+#include "foundation/ini_read_order.h"
+#include "foundation/settings.h"
+#include "foundation/ui/date_time_edits.h"
+#include "foundation/ui/ini_controls.h"
+#include "foundation/ui/option_button.h"
+#include "foundation/ui/yes_no_form.h"
+#include "messages/nmea0183_text.h"
 #include "node/n2k_devices.h"
 #include "node/ui/form_device_list.h"
 #include "node/ui/form_nmea2000_commands.h"
 #include "node/ui/form_options.h"
 #include "node/ui/frame_pgn_options_view.h"
 #include "node/ui/frame_port_status.h"
+#include "platform/ini_file.h"
 #include "simulator/tests/ui/layout_check.h"
+#include "simulator/ui/binary_bank_widget.h"
 #include "simulator/ui/equipment_frame_widgets.h"
-#include "simulator/ui/form_main.h"
 #include "simulator/ui/form_at_anchor_simulation.h"
+#include "simulator/ui/form_main.h"
 #include "simulator/ui/form_main_pages.h"
-#include "simulator/ui/page_control_misc.h"
 #include "simulator/ui/message_windows.h"
+#include "simulator/ui/page_control_misc.h"
 #include "simulator/ui/program.h"
 #include "simulator/ui/simulator_choice_value_frame_widget.h"
+#include "simulator/ui/simulator_slider_value_frame_widget.h"
 #include "simulator/ui/simulator_value_frame_widget.h"
-#include "foundation/ui/option_button.h"
-#include "foundation/ui/yes_no_form.h"
-#include "platform/ini_file.h"
-#include "platform/utf8.h"
 #include "testsupport/child_peer.h"
 #include "testsupport/node_peers.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
+#include "testsupport/qt/accessible_action.h"
+#include "testsupport/qt/accessible_text.h"
 #include "testsupport/qt/edit_look.h"
 #include "testsupport/qt/qt_app.h"
 #include "testsupport/qt/test_fonts.h"
@@ -307,10 +317,13 @@ class Journey : public ::testing::Test {
     FWindows = std::make_unique<TProgramWindows>(cl);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
   }
-  void TearDown() override {
+  void TearDown() override { StopProgram(); }
+  // The program ends as it does after its windows closed; a test may start it again.
+  void StopProgram() {
     if (FWindows && Main().CBRun()->isChecked()) Main().CBRun()->setChecked(false);
     FWindows.reset();
     if (FLibraries) FinishProgramLibraries();
+    FLibraries = false;
     // The help file's answer is kept for the run of a program: the next program of this process asks anew.
     ResetHelpFile();
   }
@@ -1318,72 +1331,91 @@ TEST_F(Journey, TickingShowActisenseNgt1MessagesShowsTheGatewaysOwnMessages) {
 }
 
 // ---- A damaged options file, as a user's disk may hold one: a broken section header, NUL and 0xFF bytes in a
-// port name, lines of random bytes, values no setting can hold. The program tells once which lines of which file
-// it could not read, shows no garbage, asks nothing when it closes, and leaves the file clean of the binary lines
-// with every readable line kept.
+// port name, lines of random bytes, values no setting can hold, and lines a person wrote that are no setting. The
+// program tells once which lines of which file it could not read, shows no garbage, asks nothing when it closes,
+// and leaves the file clean of the binary lines with every line a person wrote kept, the headers made whole and
+// the values it could not hold replaced by the ones it used. Started again on that file, it has nothing to tell.
 
 TEST_F(Journey, ADamagedOptionsFileIsToldOnceAndCleanedWhenSaved) {
   const auto source = test::SourceDir();
   ASSERT_TRUE(source) << "the source folder is not known";
   const std::string original = test::TempDir::Read(*source / "simulator/tests/data/garbage-options.ini");
   ASSERT_FALSE(original.empty());
-  BoxesSeen boxes("garbage_options");
-  StartWithFile(dir.Write("garbage-options.ini", original));
   {
-    Step s("settings problems box", "start with the damaged options file");
-    ASSERT_TRUE(test::WaitUntil([&] { return !boxes.YesNo.empty(); }, 10000)) << "the damage is not reported";
-    const BoxesSeen::Box& box = boxes.YesNo[0];
-    EXPECT_EQ(box.Title, "Tidewell");
-    const std::string file = Settings.string();
-    for (const std::string& part :
-         {"The settings file " + file + " is damaged:",
-          std::string("line 1 \"[FormOptions-Params\" the section header has no closing ']'"),
-          std::string("line 2 \"NMEA0183Port=\\xFF\\xFE/dev/\\x00ttyS0\" holds a NUL byte (0x00)"),
-          std::string("line 3 \"=novalue\" has no name before its '='"),
-          std::string("line 4 \"[[[\" the section header has no closing ']'"),
-          std::string("lines 5 to 20 are binary bytes, not text"),
-          std::string("line 24 \"xxxxxxxx"),
-          file + ", line 22 ([N2kPGNOptions] Frame_Headingrapid.CBPGNEnabled): the value \"maybe\" is not a check box",
-          file + ", line 23 ([N2kPGNOptions] Frame_Depth.EditSendDelay): the value \"-1e309\" is not a number"})
-      EXPECT_NE(box.Text.find(part), std::string::npos) << "the box does not say \"" << part << "\":\n" << box.Text;
+    BoxesSeen boxes("garbage_options");
+    StartWithFile(dir.Write("garbage-options.ini", original));
+    {
+      Step s("settings problems box", "start with the damaged options file");
+      ASSERT_TRUE(test::WaitUntil([&] { return !boxes.YesNo.empty(); }, 10000)) << "the damage is not reported";
+      const BoxesSeen::Box& box = boxes.YesNo[0];
+      EXPECT_EQ(box.Title, "Tidewell");
+      const std::string file = Settings.string();
+      for (const std::string& part :
+           {"The settings file " + file + " is damaged:",
+            std::string("line 1 \"[FormOptions-Params\" the section header has no closing ']'"),
+            std::string("line 2 \"NMEA0183Port=\\xFF\\xFE/dev/\\x00ttyS0\" holds a NUL byte (0x00)"),
+            file + ", line 4 ([FormOptions-Params] SendHDG): the value \"maybe\" is not 0 or 1",
+            std::string("line 5 \"[[[\" the section header has no closing ']'"),
+            std::string("lines 6 to 16 are binary bytes, not text"), std::string("lines 18 to 21 are binary bytes"),
+            file + ", line 23 ([N2kPGNOptions] Frame_Headingrapid.CBPGNEnabled): the value \"maybe\" is not a check "
+                   "box",
+            file + ", line 24 ([N2kPGNOptions] Frame_Depth.EditSendDelay): the value \"-1e309\" is not a number"})
+        EXPECT_NE(box.Text.find(part), std::string::npos) << "the box does not say \"" << part << "\":\n" << box.Text;
+      // A '=' without a name, a line in Latin-1 and a line of text are no damage.
+      for (const char* part : {"line 3 ", "line 17 ", "line 25 "})
+        EXPECT_EQ(box.Text.find(part), std::string::npos) << "the box tells \"" << part << "\":\n" << box.Text;
+    }
+    {
+      Step s("main window", "the NMEA 0183 port row after the damaged start");
+      const std::string shown = Main().FrameNMEA0183PortStatus()->LabelName->text().toStdString() + " " +
+                                Main().FrameNMEA0183PortStatus()->LabelPortInfo->text().toStdString();
+      EXPECT_EQ(shown.find("\xEF\xBF\xBD"), std::string::npos) << "the port row shows the garbage: " << shown;
+      EXPECT_EQ(shown.find("ttyS0"), std::string::npos) << shown;
+      Grab(&Main(), "garbage_options_main");
+    }
+    {
+      Step s("main window", "close: the settings are saved");
+      Main().close();
+      ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
+      QTest::qWait(50);
+      EXPECT_EQ(boxes.YesNo.size(), 1u) << "a second settings box: " << boxes.YesNo.back().Text;
+      EXPECT_TRUE(boxes.Messages.empty());
+    }
+    StopProgram();
   }
   {
-    Step s("main window", "the NMEA 0183 port row after the damaged start");
-    const std::string shown = Main().FrameNMEA0183PortStatus()->LabelName->text().toStdString() + " " +
-                              Main().FrameNMEA0183PortStatus()->LabelPortInfo->text().toStdString();
-    EXPECT_EQ(shown.find("\xEF\xBF\xBD"), std::string::npos) << "the port row shows the garbage: " << shown;
-    EXPECT_EQ(shown.find("ttyS0"), std::string::npos) << shown;
-    Grab(&Main(), "garbage_options_main");
+    Step s("the options file", "after the program saved it");
+    const std::string saved = test::TempDir::Read(Settings);
+    EXPECT_EQ(saved.find('\0'), std::string::npos);
+    EXPECT_EQ(saved.find("\xFF\xFE"), std::string::npos);
+    // The headers made whole, the lines a person wrote kept, the settings that could not be held saved as the
+    // program holds them.
+    for (const char* line :
+         {"[FormOptions-Params]\n", "\n=novalue\nSendHDG=1\n", "\n[[[]\n", "\n\xE1:\n", "\n[N2kPGNOptions]\n",
+          "\nFrame_Headingrapid.CBPGNEnabled=", "\nFrame_Depth.EditSendDelay="})
+      EXPECT_NE(saved.find(line), std::string::npos) << line;
+    EXPECT_NE(saved.find("\n" + std::string(5000, 'x') + "\n"), std::string::npos);
+    EXPECT_EQ(saved.find("=maybe"), std::string::npos);  // an option the program saves only when it changes too
+    EXPECT_EQ(saved.find("=-1e309"), std::string::npos);
+    // Every line of random bytes is gone; what is left holds no control byte but the line breaks.
+    std::istringstream lines(original);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (++number < 6 || number > 21 || number == 17) continue;
+      EXPECT_EQ(saved.find(line), std::string::npos) << "line " << number << " kept";
+    }
+    EXPECT_TRUE(std::none_of(saved.begin(), saved.end(), [](char c) {
+      return (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') || c == 0x7F;
+    }));
+    EXPECT_TRUE(IniFileProblems(Settings).empty()) << IniFileProblems(Settings)[0].Text;
   }
-  {
-    Step s("main window", "close: the settings are saved");
-    Main().close();
-    ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
-    QTest::qWait(50);
-    EXPECT_EQ(boxes.YesNo.size(), 1u) << "a second settings box: " << boxes.YesNo.back().Text;
-    EXPECT_TRUE(boxes.Messages.empty());
-  }
-  Step s("the options file", "after the program saved it");
-  const std::string saved = test::TempDir::Read(Settings);
-  EXPECT_EQ(saved.find('\0'), std::string::npos);
-  EXPECT_EQ(saved.find("\xFF\xFE"), std::string::npos);
-  // The header made whole, the readable lines kept, the settings that could not be held saved as the program
-  // holds them.
-  for (const char* line : {"[FormOptions-Params]\n", "\n=novalue\n", "\n[[[\n", "\n[N2kPGNOptions]\n",
-                           "\nFrame_Headingrapid.CBPGNEnabled=", "\nFrame_Depth.EditSendDelay="})
-    EXPECT_NE(saved.find(line), std::string::npos) << line;
-  EXPECT_NE(saved.find(std::string(5000, 'x')), std::string::npos);
-  EXPECT_EQ(saved.find("=maybe"), std::string::npos);
-  EXPECT_EQ(saved.find("=-1e309"), std::string::npos);
-  // Every line of random bytes is gone; what is left is text.
-  std::istringstream lines(original);
-  int number = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (++number < 5 || number > 20) continue;
-    EXPECT_EQ(saved.find(line), std::string::npos) << "line " << number << " kept";
-  }
-  EXPECT_TRUE(IsValidUtf8(saved));
-  EXPECT_EQ(IniFileProblems(Settings).size(), 3u) << "the readable damaged lines are kept, and told again";
+  BoxesSeen again("garbage_options_again");
+  StartWithFile(Settings);
+  Step s("main window", "started again on the saved options file");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(GlobalIniReadOrder()->ReadProblems().empty()) << GlobalIniReadOrder()->ReadProblems()[0];
+  EXPECT_TRUE(again.YesNo.empty()) << "a settings box at the second start: " << again.YesNo[0].Text;
+  EXPECT_TRUE(again.Messages.empty());
 }
 
 // ---- "Save settings as" into a file whose name is Latin-1, with a value that is a Latin-1 file path: a Linux file
@@ -1794,6 +1826,894 @@ TEST_F(Journey, ASavedLogOfABusyFullStoreHoldsNoMoreThanTheMaximum) {
   int lines = 0;
   for (std::string line; std::getline(in, line);) lines += !line.empty();
   EXPECT_EQ(lines, 1000) << "the saved log is not the 1000 messages the store held (\"Max saved messages\")";
+}
+
+// ---- Settings outside their range, as a hand-edited file may hold them: number options beyond their limits, a
+// baud rate that is no baud rate, and a source of 300 on the Depth row, which a byte would have turned into 255,
+// the global address no sender may use. The program tells each once, in its one settings box, with the range it
+// wanted; it runs with the defaults, and canboatjs reads every depth message from a sender's address (0..253).
+// Closed, the program leaves the file holding the values it used.
+
+TEST_F(Journey, OutOfRangeSettingsAreToldOnceAndNoDepthMessageLeavesFromTheGlobalAddress) {
+  SocatPair n0183, n2k;
+  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
+  ASSERT_TRUE(n2k.Start(dir, "n2k"));
+  ASSERT_TRUE(n2k.OpenFar());
+  std::vector<std::string> lines = PortSettings(n0183, n2k);
+  std::erase(lines, std::string("NMEA0183RapidDelay=200"));
+  struct Bad {
+    std::string section, item, stored, why, used;  // used: empty for a row value (the row's own)
+    size_t line = 0;
+  };
+  std::vector<Bad> bad = {
+      {"FormOptions-Params", "NMEA0183RapidDelay", "-12e9", "is not a whole number in the range 50..2000", "1000"},
+      {"FormOptions-Params", "MaxSavedMessages", "5", "is not a whole number in the range 1000..7000000", "10000"},
+      {"FormOptions-Params", "DeviceListRequestSource", "123456789012345678901",
+       "is not a whole number in the range 0..251", "251"},
+      {"FormOptions-Params", "NMEA2000BaudRate", "fast", "is not one of 115200, 230400, 460800", "115200"},
+      {"FormOptions-Params", "CANBusBaudrate", "fast", "is not one of 125000, 250000, 500000, 1000000", "250000"},
+      {"N2kPGNOptions", "Frame_Depth.EditSource", "300", "is not a whole number in the range 0..253", ""},
+      {"N2kPGNOptions", "Frame_Depth.EditPriority", "-4", "is not a whole number in the range 0..7", ""},
+  };
+  for (Bad& b : bad) {
+    if (b.section == "N2kPGNOptions" && lines.back().find("Frame_") == std::string::npos) {
+      lines.push_back("[N2kPGNOptions]");
+      lines.push_back("Frame_Depth.CBPGNEnabled=1");
+      lines.push_back("Frame_Depth.EditSendDelay=0.25");  // within range: kept as written
+    }
+    lines.push_back(b.item + "=" + b.stored);
+    b.line = lines.size();
+  }
+  auto boxes = std::make_unique<BoxesSeen>("out_of_range_settings");
+  Start(lines);
+  {
+    Step s("settings problems box", "start with the settings outside their range");
+    ASSERT_TRUE(test::WaitUntil([&] { return !boxes->YesNo.empty(); }, 10000)) << "nothing is reported";
+    const std::string& text = boxes->YesNo[0].Text;
+    for (const Bad& b : bad) {
+      const std::string told = Settings.string() + ", line " + std::to_string(b.line) + " ([" + b.section + "] " +
+                               b.item + "): the value \"" + b.stored + "\" " + b.why + "; ";
+      const size_t at = text.find(told);
+      ASSERT_NE(at, std::string::npos) << "the box does not say \"" << told << "\":\n" << text;
+      // ... and what the program goes on with, which the next save writes in its place.
+      EXPECT_NE(text.substr(at, text.find('\n', at) - at).find("takes its place when the settings are next saved."),
+                std::string::npos)
+          << text;
+    }
+  }
+  ClickRun();
+  std::string captured;
+  std::optional<nlohmann::json> decoded;
+  std::vector<const nlohmann::json*> depths;
+  {
+    Step s("NMEA 2000 far end", "canboatjs reads the depth messages");
+    for (int round = 0; round < 15 && depths.size() < 4; ++round) {
+      test::WaitUntil(
+          [&] {
+            captured += n2k.ReadFar();
+            return false;
+          },
+          1000);
+      decoded = DecodeWithCanboat(dir, captured);
+      if (!decoded) TW_PEER_MISSING() << "canboatjs is not installed (scripts/install-test-peers.sh)";
+      ASSERT_TRUE(decoded->is_array()) << "canboatjs failed on " << captured.size() << " bytes";
+      depths.clear();
+      for (const auto& m : *decoded)
+        if (m.value("pgn", 0) == 128267) depths.push_back(&m);
+    }
+    ASSERT_GE(depths.size(), 4u) << "too few depth messages (128267) in " << captured.size() << " bytes";
+    for (const nlohmann::json* m : depths) {
+      const int src = m->value("src", -1);
+      EXPECT_GE(src, 0) << m->dump();
+      EXPECT_LE(src, 253) << "a depth message from an address no sender may use: " << m->dump();
+    }
+  }
+  EXPECT_EQ(boxes->YesNo.size(), 1u) << "the settings were told more than once";
+  EXPECT_TRUE(boxes->Messages.empty()) << boxes->Messages[0].Text;
+  boxes.reset();
+  std::string shownSource, shownPriority;
+  {
+    Step s("Options", "Tools, Options ...; NMEA2000, tab of the Depth row: its source and priority; OK");
+    ChangeOptions(Main(), "out_of_range_options", [&](TFormOptions& options) {
+      ClickTab(options.PageControlOptions, "NMEA2000");
+      auto* depth = options.findChild<TFramePGNOptionsView*>("Frame_Depth");
+      ASSERT_NE(depth, nullptr) << "no Depth row";
+      for (int i = 0; i < options.PageControlPGNs->count(); ++i)
+        if (options.PageControlPGNs->widget(i)->isAncestorOf(depth)) options.PageControlPGNs->setCurrentIndex(i);
+      shownSource = depth->EditSource->text().toStdString();
+      shownPriority = depth->EditPriority->text().toStdString();
+      EXPECT_EQ(depth->EditSendDelay->Value(), 0.25);
+      EXPECT_TRUE(depth->CBPGNEnabled->isChecked());
+    });
+    for (const nlohmann::json* m : depths) {
+      EXPECT_EQ(std::to_string(m->value("src", -1)), shownSource) << "the wire and the window differ: " << m->dump();
+      EXPECT_EQ(std::to_string(m->value("prio", -1)), shownPriority) << m->dump();
+    }
+  }
+  BoxesSeen closing("out_of_range_close");
+  {
+    Step s("main window", "close: the settings are saved");
+    Main().close();
+    ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
+    QTest::qWait(50);
+    EXPECT_TRUE(closing.YesNo.empty()) << "a settings box at close: " << closing.YesNo[0].Text;
+  }
+  Step s("the options file", "after the program saved it");
+  std::set<std::string> saved;
+  std::istringstream in(test::TempDir::Read(Settings));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    saved.insert(line);
+  }
+  std::string all;
+  for (const std::string& l : saved) all += l + "\n";
+  for (const Bad& b : bad) {
+    std::string used = b.used;
+    if (b.item == "Frame_Depth.EditSource") used = shownSource;
+    if (b.item == "Frame_Depth.EditPriority") used = shownPriority;
+    EXPECT_TRUE(saved.count(b.item + "=" + used)) << "the file does not hold " << b.item << "=" << used << ":\n" << all;
+    EXPECT_FALSE(saved.count(b.item + "=" + b.stored)) << b.item << "=" << b.stored << " is still in the file";
+  }
+  EXPECT_TRUE(saved.count("Frame_Depth.EditSendDelay=0.25")) << all;
+}
+
+// Shows the page of the main window's page control named `page` ("TabSheetEngines") with a click on its button.
+void ShowMiscPage(TFormMain& main, const char* page) {
+  TPageControlMisc* pages = main.Pages()->PageControlMisc;
+  int index = -1;
+  for (int i = 0; i < pages->PageCount(); ++i)
+    if (pages->Page(i)->objectName() == page) index = i;
+  ASSERT_GE(index, 0) << "no page " << page;
+  QTest::mouseClick(pages->TabButton(index), Qt::LeftButton);
+  ASSERT_TRUE(test::WaitUntil([&] { return pages->ActivePageIndex() == index; })) << "page " << page;
+}
+
+// The engine's gear set as a screen reader sets it (Toggle on the accessibility bus) and with the keyboard's
+// arrow keys: the gear follows, and with the throttle up the boat moves through the water in forward and stops
+// in neutral.
+TEST_F(Journey, TheGearSetThroughTheAccessibilityBusAndTheKeyboardMovesTheBoat) {
+  Start({});
+  ShowMiscPage(Main(), "TabSheetEngines");
+  if (HasFatalFailure()) return;
+  QWidget* engine = Main().findChild<QWidget*>("Engine1");
+  ASSERT_NE(engine, nullptr);
+  auto* gear = qobject_cast<TFrameSimulatorRadioButtonValueWidget*>(
+      engine->findChild<TFrameSimulatorValueWidget*>("DataSourceGear"));
+  ASSERT_NE(gear, nullptr);
+  const auto buttons = gear->RadioButtons();
+  ASSERT_EQ(buttons.size(), 3u);
+  QRadioButton* n = buttons[1];
+  QRadioButton* f = buttons[2];
+  ASSERT_EQ(Plain(f->text()), "F");
+  TFrameSimulatorValueWidget* rpm = engine->findChild<TFrameSimulatorValueWidget*>("DataSourceSpeed");
+  ASSERT_NE(rpm, nullptr);
+  const auto sow = [&] { return NumberIn(Frame("DataSourceSOW")->EditValue()->text()).value_or(-1); };
+  {
+    Step s("main window", "the port throttle up with the keyboard, gear in neutral: the engine runs, the boat stays");
+    ASSERT_TRUE(n->isChecked());
+    auto* throttle = Main().findChild<QSlider*>("ControlPortThrottle");
+    ASSERT_NE(throttle, nullptr);
+    QTest::mouseClick(throttle, Qt::LeftButton, {}, QPoint(throttle->width() / 2, throttle->height() / 2));
+    for (int i = 0; i < 10; ++i) QTest::keyClick(throttle, Qt::Key_PageUp);
+    ASSERT_TRUE(test::WaitUntil([&] { return NumberIn(rpm->EditValue()->text()).value_or(0) > 1000; }, 5000))
+        << "engine speed " << rpm->EditValue()->text().toStdString();
+    EXPECT_EQ(sow(), 0) << "moving in neutral";
+  }
+  {
+    Step s("Engine 1, gear", "F through the accessibility bus (Toggle): forward, the speed through water rises");
+    ASSERT_TRUE(test::DoAccessibleAction(f, QAccessibleActionInterface::toggleAction())) << "F offers no Toggle";
+    EXPECT_TRUE(f->isChecked());
+    EXPECT_FALSE(n->isChecked());
+    EXPECT_TRUE(test::WaitUntil([&] { return sow() > 1; }, 5000))
+        << "the gear cell holds " << gear->Cell().GetValue() << ", SOW shows "
+        << Frame("DataSourceSOW")->EditValue()->text().toStdString();
+    Grab(&Main(), "gear_forward_by_accessibility");
+  }
+  {
+    Step s("Engine 1, gear", "left arrow on the focused F: neutral, the boat stops; right arrow: forward again");
+    Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+    f->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f, Qt::Key_Left);
+    EXPECT_TRUE(n->isChecked());
+    EXPECT_TRUE(test::WaitUntil([&] { return sow() == 0; }, 5000))
+        << "SOW shows " << Frame("DataSourceSOW")->EditValue()->text().toStdString();
+    QTest::keyClick(n, Qt::Key_Right);
+    EXPECT_TRUE(f->isChecked());
+    EXPECT_TRUE(test::WaitUntil([&] { return sow() > 1; }, 5000))
+        << "SOW shows " << Frame("DataSourceSOW")->EditValue()->text().toStdString();
+  }
+}
+
+// The charger's check box "Enabled" and its radio buttons "Eq. pending" changed through the accessibility bus
+// and with the keyboard: canboatjs reads each change in the charger status (127507) at the NMEA 2000 far end.
+TEST_F(Journey, ChargerBoxAndButtonsChangedThroughTheAccessibilityBusAndTheKeyboardGoOnTheWire) {
+  SocatPair n0183, n2k;
+  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
+  ASSERT_TRUE(n2k.Start(dir, "n2k"));
+  ASSERT_TRUE(n2k.OpenFar());
+  Start(PortSettings(n0183, n2k));
+  TickTabsInOptions({"Battery"});
+  ClickRun();
+  if (HasFatalFailure()) return;
+  ShowMiscPage(Main(), "TabDCAndCharge");
+  if (HasFatalFailure()) return;
+  QWidget* charger = Main().findChild<QWidget*>("Charger1");
+  ASSERT_NE(charger, nullptr);
+  auto* enabled = qobject_cast<TFrameSimulatorCheckBoxValueWidget*>(
+      charger->findChild<TFrameSimulatorValueWidget*>("DataSourceEnabled"));
+  auto* pending = qobject_cast<TFrameSimulatorRadioButtonValueWidget*>(
+      charger->findChild<TFrameSimulatorValueWidget*>("DataSourceEqualizationPending"));
+  ASSERT_TRUE(enabled && pending);
+  QCheckBox* box = enabled->CBValue();
+  const auto buttons = pending->RadioButtons();
+  ASSERT_EQ(buttons.size(), 2u);
+  ASSERT_EQ(Plain(buttons[1]->text()), "On");
+
+  // Waits until the last charger status canboatjs decodes from the far end carries `value` in `field`.
+  const auto onTheWire = [&](const char* field, double value) {
+    std::string captured;
+    std::optional<double> last;
+    bool decoded = true;
+    QElapsedTimer sinceDecode;
+    sinceDecode.start();
+    const bool seen = test::WaitUntil(
+        [&] {
+          captured += n2k.ReadFar();
+          if (captured.empty() || sinceDecode.elapsed() < 1500) return false;  // a charger status a second
+          const auto d = DecodeWithCanboat(dir, captured);
+          sinceDecode.restart();
+          if (!d) {
+            decoded = false;
+            return true;
+          }
+          last = LastField(*d, 127507, field);
+          if (last && *last == value) return true;
+          captured.clear();  // what comes next is newer
+          return false;
+        },
+        20000);
+    if (!decoded) TW_PEER_MISSING() << "canboatjs is not installed (scripts/install-test-peers.sh)";
+    EXPECT_TRUE(seen && last == value) << field << ": the far end reads "
+                                       << (last ? std::to_string(*last) : std::string("no charger status"));
+  };
+  Main().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+  {
+    Step s("Charger, Enabled", "ticked at start; Toggle on the accessibility bus clears it: 0 on the wire");
+    ASSERT_TRUE(box->isChecked());
+    onTheWire("enabled", 1);
+    if (IsSkipped() || HasFailure()) return;
+    ASSERT_TRUE(test::DoAccessibleAction(box, QAccessibleActionInterface::toggleAction()));
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(enabled->Cell().GetValue(), 0);
+    onTheWire("enabled", 0);
+    Grab(&Main(), "charger_disabled_by_accessibility");
+  }
+  {
+    Step s("Charger, Enabled", "space on the focused box ticks it again: 1 on the wire");
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_TRUE(box->isChecked());
+    onTheWire("enabled", 1);
+  }
+  {
+    Step s("Charger, Eq. pending", "On through the accessibility bus (Toggle): 1 on the wire; left arrow: Off, 0");
+    ASSERT_TRUE(test::DoAccessibleAction(buttons[1], QAccessibleActionInterface::toggleAction()));
+    EXPECT_TRUE(buttons[1]->isChecked());
+    onTheWire("equalizationPending", 1);
+    buttons[1]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(buttons[1], Qt::Key_Left);
+    EXPECT_TRUE(buttons[0]->isChecked());
+    onTheWire("equalizationPending", 0);
+  }
+}
+
+// ---- Switch banks on any Run, and the UDP listener's failures told
+
+// Options, General: the two "Listen" boxes clicked to the states asked for, and the UDP port typed in.
+void SetUdpListening(TFormOptions& options, uint16_t port, bool n0183, bool n2k) {
+  ClickTab(options.PageControlOptions, "General");
+  for (QCheckBox* cb : options.findChildren<QCheckBox*>()) {
+    const bool want = cb->text() == "Listen NMEA0183" ? n0183 : cb->text() == "Listen NMEA2000" ? n2k : cb->isChecked();
+    if (cb->isChecked() != want) QTest::mouseClick(cb, Qt::LeftButton, {}, QPoint(8, cb->height() / 2));
+    ASSERT_EQ(cb->isChecked(), want) << cb->text().toStdString();
+  }
+  auto* edit = options.findChild<QSpinBox*>("EditUDPPort");
+  ASSERT_NE(edit, nullptr);
+  auto* line = edit->findChild<QLineEdit*>();
+  ASSERT_NE(line, nullptr);
+  QTest::mouseClick(line, Qt::LeftButton);
+  QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(line, QString::number(port));
+  QTest::keyClick(line, Qt::Key_Tab);
+  EXPECT_EQ(edit->value(), port);
+}
+
+// A click on a drop-down value frame, then on the item of that text in the list that opens.
+void ChooseDropDownItem(TFrameSimulatorValueWidget* frame, const std::string& text) {
+  auto* drop = qobject_cast<TFrameSimulatorDropDownValueWidget*>(frame);
+  ASSERT_NE(drop, nullptr);
+  QComboBox* combo = drop->DropDownChoices();
+  const int index = combo->findText(QString::fromStdString(text));
+  ASSERT_GE(index, 0) << "no item \"" << text << "\"";
+  QTest::mouseClick(combo, Qt::LeftButton);
+  QAbstractItemView* view = combo->view();
+  ASSERT_TRUE(test::WaitUntil([&] { return view->isVisible(); })) << "the list did not open";
+  // The list takes no click released sooner than a double click after it opened (the opening click's own).
+  QTest::qWait(QApplication::doubleClickInterval() + 100);
+  const QRect item = view->visualRect(view->model()->index(index, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+  ASSERT_TRUE(test::WaitUntil([&] { return combo->currentIndex() == index && !view->isVisible(); }))
+      << "\"" << text << "\" was not chosen: " << combo->currentText().toStdString();
+}
+
+// What a channel of a bank shows: the caption of its checked button ("Off", "On", "Err", "NA"), "" for none.
+std::string ChannelShows(TFrameBinaryBankWidget* bank, int channel) {
+  auto* frame = qobject_cast<TFrameSimulatorRadioButtonValueWidget*>(bank->Channel(channel));
+  if (!frame) return "<not radio buttons>";
+  for (QRadioButton* b : frame->RadioButtons())
+    if (b->isChecked()) return Plain(b->text());
+  return "";
+}
+
+std::string BankShows(TFrameBinaryBankWidget* bank, int channels) {
+  std::string text;
+  for (int i = 0; i < channels; ++i) text += (i ? " " : "") + std::to_string(i + 1) + ":" + ChannelShows(bank, i);
+  return text;
+}
+
+// Another program holds a UDP port: bound on 127.0.0.1 without address reuse, as long as this lives.
+struct HeldUdpSocket {
+  int Fd = -1;
+  explicit HeldUdpSocket(uint16_t port) {
+    Fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    if (bind(Fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(Fd);
+      Fd = -1;
+    }
+  }
+  ~HeldUdpSocket() {
+    if (Fd >= 0) close(Fd);
+  }
+};
+
+// The switch banks' page ("Binary"): bank 1 set to follow bank instance 1 ("Control"), bank 2 a relay bank of
+// instance 2, by hand.
+void SetUpBanks(TFormMain& main, TFrameBinaryBankWidget*& control, TFrameBinaryBankWidget*& relay) {
+  Step s("main window", "page Binary: bank 1 mode Control; bank 2 instance 2, mode Relay");
+  TPageControlMisc* pages = main.Pages()->PageControlMisc;
+  int binary = -1;
+  for (int i = 0; i < pages->PageCount(); ++i)
+    if (pages->Page(i)->objectName() == "TabSheetMisc") binary = i;
+  ASSERT_GE(binary, 0);
+  QTest::mouseClick(pages->TabButton(binary), Qt::LeftButton);
+  ASSERT_TRUE(test::WaitUntil([&] { return pages->ActivePageIndex() == binary; }));
+  control = main.FrameBinaryBank1();
+  relay = main.FrameBinaryBank2();
+  ASSERT_TRUE(control && relay && control->isVisible());
+  ChooseDropDownItem(control->findChild<TFrameSimulatorValueWidget*>("EditMode"), "Control");
+  TypeInto(relay->findChild<TFrameSimulatorValueWidget*>("DataSourceInstance"), "2");
+  ChooseDropDownItem(relay->findChild<TFrameSimulatorValueWidget*>("EditMode"), "Relay");
+  ASSERT_TRUE(test::WaitUntil([&] { return !control->PanelBottom()->isHidden(); })) << "no control settings shown";
+}
+
+// What the far end says to the banks: bank instance 1's status (channel 1 On, 2 Off, 3 Err, the rest NA), and a
+// command to instance 2 (channel 1 On, no change for the others).
+const std::vector<uint8_t> kBank1Status = {0x01, 0xE1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+const std::vector<uint8_t> kBank2Command = {0x02, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// A Run on UDP alone hears NMEA 2000 messages: the control bank's indicators follow the status datagrams on
+// 127.0.0.1, and the relay bank obeys the command datagram.
+TEST_F(Journey, OnUdpAloneTheSwitchBanksFollowWhatTheyHear) {
+  Start({"[FormOptions-Params]"});
+  const uint16_t port = UnusedUdpPort();
+  {
+    Step s("Options", "General: listen to NMEA2000 on a UDP port; OK");
+    ChangeOptions(Main(), "banks_udp_options",
+                  [&](TFormOptions& options) { SetUdpListening(options, port, false, true); });
+  }
+  TFrameBinaryBankWidget *control = nullptr, *relay = nullptr;
+  SetUpBanks(Main(), control, relay);
+  if (HasFatalFailure()) return;
+  ClickRun();
+  {
+    Step s("main window", "Run on UDP alone: bank 1 starts from NA on every channel");
+    EXPECT_TRUE(test::WaitUntil([&] { return ChannelShows(control, 0) == "NA"; }, 2000)) << BankShows(control, 4);
+  }
+  {
+    Step s("main window", "status and command datagrams arrive: the banks' buttons show them");
+    const std::string status = GatewayFrame(127501, 60, 3, kBank1Status);
+    const std::string command = GatewayFrame(127502, 70, 3, kBank2Command);
+    const bool shown = test::WaitUntil(
+        [&] {
+          // Datagrams are not repeated by the network: the sender repeats until the banks show them.
+          SendUdp(port, status);
+          SendUdp(port, command);
+          QTest::qWait(100);
+          return ChannelShows(control, 0) == "On" && ChannelShows(relay, 0) == "On";
+        },
+        10000);
+    Grab(Main().FrameBinaryBank1()->parentWidget(), "banks_udp");
+    Grab(&Main(), "banks_udp_main");
+    ASSERT_TRUE(shown) << "bank 1 " << BankShows(control, 4) << ", bank 2 " << BankShows(relay, 4);
+    EXPECT_EQ(BankShows(control, 4), "1:On 2:Off 3:Err 4:NA");
+    EXPECT_EQ(ChannelShows(relay, 1), "Off") << "a channel the command does not change stays";
+  }
+}
+
+// The same on the NMEA 2000 port (a pseudo-terminal with a gateway at its far end): the banks follow what the
+// far end sends, and what they send (the command of a channel switched by hand, the relay bank's status) is
+// what canboatjs reads there.
+TEST_F(Journey, OnTheNmea2000PortTheSwitchBanksFollowAndCommandAsCanboatReads) {
+  SocatPair n0183, n2k;
+  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
+  ASSERT_TRUE(n2k.Start(dir, "n2k"));
+  ASSERT_TRUE(n2k.OpenFar());
+  Start(PortSettings(n0183, n2k));
+  TickTabsInOptions({"Misc"});
+  TFrameBinaryBankWidget *control = nullptr, *relay = nullptr;
+  SetUpBanks(Main(), control, relay);
+  if (HasFatalFailure()) return;
+  ClickRun();
+  std::string captured;
+  {
+    Step s("main window", "the far end sends the status and the command: the banks' buttons show them");
+    const std::string frames = GatewayFrame(127501, 60, 3, kBank1Status) + GatewayFrame(127502, 70, 3, kBank2Command);
+    const bool shown = test::WaitUntil(
+        [&] {
+          captured += n2k.ReadFar();
+          n2k.WriteFar(frames);
+          QTest::qWait(100);
+          return ChannelShows(control, 0) == "On" && ChannelShows(relay, 0) == "On";
+        },
+        10000);
+    ASSERT_TRUE(shown) << "bank 1 " << BankShows(control, 4) << ", bank 2 " << BankShows(relay, 4);
+    EXPECT_EQ(BankShows(control, 4), "1:On 2:Off 3:Err 4:NA");
+  }
+  {
+    Step s("main window", "bank 1: click channel 2 On");
+    auto* channel = qobject_cast<TFrameSimulatorRadioButtonValueWidget*>(control->Channel(1));
+    ASSERT_NE(channel, nullptr);
+    QRadioButton* on = nullptr;
+    for (QRadioButton* b : channel->RadioButtons())
+      if (Plain(b->text()) == "On") on = b;
+    ASSERT_NE(on, nullptr);
+    ASSERT_TRUE(on->isEnabled()) << "channel 2 (Off) cannot be switched";
+    QTest::mouseClick(on, Qt::LeftButton, {}, QPoint(6, on->height() / 2));
+    EXPECT_TRUE(test::WaitUntil([&] { return ChannelShows(control, 1) == "On"; }, 2000)) << BankShows(control, 4);
+    Grab(control->parentWidget(), "banks_n2k");
+  }
+  {
+    Step s("NMEA 2000 far end", "canboatjs reads the command for channel 2 and the relay bank's status");
+    std::optional<nlohmann::json> decoded;
+    bool command = false, status = false;
+    test::WaitUntil(
+        [&] {
+          captured += n2k.ReadFar();
+          QTest::qWait(1500);
+          captured += n2k.ReadFar();
+          decoded = DecodeWithCanboat(dir, captured);
+          if (!decoded || !decoded->is_array()) return true;
+          for (const auto& m : *decoded) {
+            if (!m.contains("fields")) continue;
+            const auto& f = m["fields"];
+            if (m.value("pgn", 0) == 127502 && f.value("instance", -1) == 1 && f.value("switch2", -1) == 1) {
+              command = true;
+              for (int i = 1; i <= 28; ++i) {
+                if (i == 2) continue;
+                EXPECT_EQ(f.value("switch" + std::to_string(i), -1), 3) << "switch " << i << ": " << f.dump();
+              }
+            }
+            if (m.value("pgn", 0) == 127501 && f.value("instance", -1) == 2 && f.value("indicator1", -1) == 1)
+              status = true;
+          }
+          return command && status;
+        },
+        20000);
+    if (!decoded) TW_PEER_MISSING() << "canboatjs is not installed (scripts/install-test-peers.sh)";
+    ASSERT_TRUE(decoded->is_array()) << "canboatjs failed on " << captured.size() << " bytes";
+    EXPECT_TRUE(command) << "no 127502 for channel 2 of instance 1";
+    EXPECT_TRUE(status) << "no 127501 of the relay bank (instance 2) with channel 1 On";
+  }
+}
+
+// A serial port opens, but another program holds the UDP port the options listen on: Run runs on the serial
+// port, and a box says that UDP listening is off and why.
+TEST_F(Journey, AUdpListenPortHeldByAnotherProgramIsToldWhileRunRunsOnTheSerialPort) {
+  SocatPair n0183, n2k;
+  if (!n0183.Start(dir, "n0183")) TW_PEER_MISSING() << "socat is not installed; scripts/install-deps.sh installs it";
+  ASSERT_TRUE(n2k.Start(dir, "n2k"));
+  ASSERT_TRUE(n2k.OpenFar());
+  Start(PortSettings(n0183, n2k));
+  const uint16_t port = UnusedUdpPort();
+  HeldUdpSocket held(port);
+  ASSERT_GE(held.Fd, 0);
+  {
+    Step s("Options", "General: listen to NMEA0183 and NMEA2000 on the held UDP port; OK");
+    ChangeOptions(Main(), "udp_held_options",
+                  [&](TFormOptions& options) { SetUdpListening(options, port, true, true); });
+  }
+  BoxesSeen boxes("udp_held");
+  {
+    Step s("main window", "click Run: it runs on the serial ports, and a box says UDP listening failed");
+    ClickRun();
+    ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Messages.empty(); }, 5000)) << "nothing says UDP is off";
+    Grab(&Main(), "udp_held_main");
+    ASSERT_EQ(boxes.Messages.size(), 1u);
+    EXPECT_EQ(boxes.Messages[0].Title, "Failed to open communication port");
+    const std::string said = "UDP listen port " + std::to_string(port) + ": " + std::strerror(EADDRINUSE);
+    EXPECT_NE(boxes.Messages[0].Text.find(said), std::string::npos) << boxes.Messages[0].Text;
+    EXPECT_TRUE(Main().CBRun()->isChecked());
+    EXPECT_EQ(Main().FrameNMEA2000PortStatus()->LabelPortStatus->text(), "Port Open");
+  }
+}
+
+// A Run on UDP alone, then the options turn UDP listening off: Run goes off instead of staying ticked with
+// nothing running, and a box says why.
+TEST_F(Journey, TurningUdpListeningOffDuringARunOnUdpAloneStopsRunAndSaysWhy) {
+  Start({"[FormOptions-Params]"});
+  const uint16_t port = UnusedUdpPort();
+  {
+    Step s("Options", "General: listen to NMEA0183 and NMEA2000 on a UDP port; OK");
+    ChangeOptions(Main(), "udp_on_options", [&](TFormOptions& options) { SetUdpListening(options, port, true, true); });
+  }
+  ClickRun();
+  {
+    Step s("Options", "while running, General: untick both Listen boxes; OK");
+    ChangeOptions(Main(), "udp_off_options",
+                  [&](TFormOptions& options) { SetUdpListening(options, port, false, false); });
+  }
+  BoxesSeen boxes("udp_off");
+  {
+    Step s("main window", "Run is off, and a box says why");
+    ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Messages.empty(); }, 5000)) << "nothing says why";
+    Grab(&Main(), "udp_off_main");
+    EXPECT_FALSE(Main().CBRun()->isChecked()) << "Run stays ticked with nothing running";
+    ASSERT_EQ(boxes.Messages.size(), 1u);
+    EXPECT_EQ(boxes.Messages[0].Title, "Run stopped");
+    EXPECT_NE(boxes.Messages[0].Text.find("UDP: listening is off in the options"), std::string::npos)
+        << boxes.Messages[0].Text;
+  }
+  {
+    Step s("main window", "Run again: it does not start, and the box says why");
+    QTest::mouseClick(Main().CBRun(), Qt::LeftButton, {}, QPoint(8, Main().CBRun()->height() / 2));
+    ASSERT_TRUE(test::WaitUntil([&] { return boxes.Messages.size() > 1; }, 5000));
+    EXPECT_EQ(boxes.Messages[1].Title, "Failed to open communication port");
+    EXPECT_FALSE(Main().CBRun()->isChecked());
+  }
+}
+
+// ---- Options files as people write them: by hand, in Notepad or in a UTF-8 editor, with comments, notes in
+// Latin-1, a line a program damaged and values no option can hold. The program tells each file once, in one box
+// that a screen reader reads whole through the accessibility bus (the file, each line, what was wrong and what
+// takes its place); closed, it leaves every line the user wrote byte for byte, except the binary ones, with the
+// broken headers made whole and the values it could not hold written as the values it used, which Python checks
+// on the bytes. Started again there is nothing to tell, and the file it wrote itself reads and writes back as it
+// was.
+
+// One line of a hand-written options file and what the program makes of it.
+struct HandWrittenLine {
+  enum Fate { Kept, Binary, BrokenHeader, Replaced };
+  std::string Bytes;  // as written, without its line break
+  Fate Becomes = Kept;
+  // Binary and BrokenHeader: what the box says after the line's excerpt. Replaced: why the value is no value of
+  // its setting.
+  std::string Why = {};
+  // Replaced: the value in use, which takes the stored one's place; empty for a PGN row's value (the row's own,
+  // which the box names).
+  std::string InUse = {};
+  // How the box prints the line (Binary) or the stored value (Replaced) when it holds bytes no text shows.
+  std::string Shown = {};
+};
+
+struct HandWrittenFile {
+  const char* Name;
+  std::string Bom, Eol;
+  std::vector<HandWrittenLine> Lines;
+};
+
+HandWrittenLine BrokenHeaderLine(const std::string& section) {
+  return {"[" + section, HandWrittenLine::BrokenHeader,
+          "the section header has no closing ']': it is read as [" + section +
+              "], and written whole when the file is next written"};
+}
+
+HandWrittenLine BinaryLine(const std::string& bytes, const std::string& shown, const std::string& byte) {
+  return {bytes, HandWrittenLine::Binary,
+          "holds " + byte + ": the line is not read, and it is left out when the file is next written", "", shown};
+}
+
+HandWrittenLine BadValue(const std::string& line, const std::string& why, const std::string& inUse = "",
+                         const std::string& shown = "") {
+  return {line, HandWrittenLine::Replaced, why, inUse, shown};
+}
+
+// The settings box as a screen reader has it: the window's name, the text of the message and the buttons it
+// offers, read through the accessibility bus; each box is grabbed and closed with the bus's Press on OK.
+struct BoxesHeard {
+  std::vector<test::AccessibleReading> YesNo;
+  std::vector<QSize> Sizes;  // of each yes/no box as it showed
+  std::vector<std::string> Others;
+  std::unique_ptr<test::AnswerModalDialogs> Answer;
+  explicit BoxesHeard(const std::string& grabName) {
+    Answer = std::make_unique<test::AnswerModalDialogs>([this, grabName](QWidget* dialog) {
+      if (qobject_cast<TFormYesNo*>(dialog)) {
+        YesNo.push_back(test::ReadAccessibleWindow(dialog));
+        Sizes.push_back(dialog->size());
+        Grab(dialog, grabName + "_" + std::to_string(YesNo.size()));
+        if (test::PressAccessibleButton(dialog, "OK")) return;
+        ADD_FAILURE() << "the box offers no OK on the accessibility bus";
+      } else {
+        Others.push_back(dialog->metaObject()->className() + std::string(" \"") + dialog->windowTitle().toStdString() +
+                         "\"");
+      }
+      dialog->close();
+    });
+  }
+};
+
+// Compares an options file the program saved with the one the user wrote, on their bytes. Arguments: the file
+// as written, as saved, and the fate of each written line, one a line: "keep", "drop", or the hex of the line the
+// program writes in its place (which keeps the written line's break). Prints every difference, then a count line.
+// With "--again" and two saves of the program instead, it prints every line of the second that is not the line of
+// the first, as "moved [section] key" for a value the program changed as it ran.
+constexpr const char* kCompareSavedOptionsPy = R"(import sys
+BOM = b'\xef\xbb\xbf'
+def lines(data):
+    bom = data.startswith(BOM)
+    parts = (data[3:] if bom else data).split(b'\n')
+    return bom, [p + b'\n' for p in parts[:-1]] + ([parts[-1]] if parts[-1] else [])
+def end(line):
+    return b'\r\n' if line.endswith(b'\r\n') else b'\n' if line.endswith(b'\n') else b''
+def body(line):
+    return line[:len(line) - len(end(line))]
+if sys.argv[1] == '--again':
+    (fbom, first), (sbom, second) = [lines(open(f, 'rb').read()) for f in sys.argv[2:4]]
+    if fbom != sbom: print('the byte-order mark is', 'lost' if fbom else 'added')
+    if len(first) != len(second): print('%d lines, then %d' % (len(first), len(second)))
+    section = b''
+    for number, (a, b) in enumerate(zip(first, second), 1):
+        if body(a).startswith(b'['): section = body(a)
+        key = body(a).split(b'=')[0]
+        if a == b: continue
+        if b'=' in body(a) and b.startswith(key + b'=') and end(a) == end(b):
+            print('moved %s %s' % (section.decode(errors='replace'), key.decode(errors='replace')))
+        else:
+            print('line %d was %r, is %r' % (number, a, b))
+    sys.exit(0)
+written, saved = open(sys.argv[1], 'rb').read(), open(sys.argv[2], 'rb').read()
+fates = open(sys.argv[3], 'rb').read().split()
+wbom, wlines = lines(written)
+sbom, slines = lines(saved)
+if len(fates) != len(wlines): print('%d fates for %d lines' % (len(fates), len(wlines)))
+if wbom != sbom: print('the byte-order mark is', 'lost' if wbom else 'added')
+eol = end(wlines[0])
+expected, dropped, kept, put = [], [], 0, 0
+for number, (line, fate) in enumerate(zip(wlines, fates), 1):
+    if fate == b'keep':
+        expected.append((number, line)); kept += 1
+    elif fate == b'drop':
+        dropped.append((number, body(line)))
+    else:
+        expected.append((number, bytes.fromhex(fate.decode()) + end(line))); put += 1
+at, added = 0, []
+for number, line in expected:
+    found = at
+    while found < len(slines) and slines[found] != line: found += 1
+    if found == len(slines):
+        print('line %d is not in the saved file as %r' % (number, line)); continue
+    added += slines[at:found]; at = found + 1
+added += slines[at:]
+for line in added:
+    b = body(line)
+    if end(line) != eol: print('the added line %r does not end as the file does' % line)
+    if any((c < 0x20 and c != 9) or c == 0x7f for c in b): print('the added line %r holds a control byte' % line)
+    if b and not (b.startswith(b'[') and b.endswith(b']')) and b'=' not in b: print('the added line %r is no setting' % line)
+for number, b in dropped:
+    if b in saved: print('the binary line %d is still there' % number)
+print('kept %d, written in use %d, left out %d' % (kept, put, len(dropped)))
+)";
+
+TEST_F(Journey, OptionsFilesAsPeopleWriteThemAreReadOutOnceAndKeptByteForByte) {
+  using L = HandWrittenLine;
+  const std::string nul(1, '\0');
+  const std::vector<HandWrittenFile> files = {
+      {"notepad_crlf_latin1",
+       "",
+       "\r\n",
+       {
+           {"# Boat options, edited by hand in Notepad"},
+           {"; Einstellungen f\xFCr das Boot"},
+           BrokenHeaderLine("FormOptions-Params"),
+           {"Notes about the \xE9quipement: check the GPS first"},
+           {"\xD6ldruckAnzeige=2"},
+           {"; MaxSavedMessages=99"},
+           BadValue("MaxSavedMessages=5", "is not a whole number in the range 1000..7000000", "10000"),
+           BadValue("SendHDG=2", "is not 0 or 1", "1"),
+           BadValue("NMEA0183BaudRate=4801", "is not one of 4800, 9600, 19200, 38400, 115200, 230400", "4800"),
+           BadValue("NMEA0183Termination=CR\xB7LF", "is not one of CR-LF, CR, LF, none", "CR-LF", "CR\\xB7LF"),
+           {"NMEA0183Port=/dev/ttyUSB-b\xE5t"},
+           {"NMEA0183RapidDelay = 500"},
+           BinaryLine("NMEA2000Port=/dev/" + nul + "ttyS1", "NMEA2000Port=/dev/\\x00ttyS1", "a NUL byte (0x00)"),
+           {"just some words about the boat"},
+           BadValue("RunStartDelay=-1", "is not a whole number in the range 0..600000", "0"),
+           BadValue("SelectedMainPage=21", "is not a whole number in the range 0..20", "1"),
+           {"#SendRMC=7"},
+           {""},
+           {"[N2kPGNOptions]"},
+           {"Frame_Depth.CBPGNEnabled=1"},
+           BadValue("Frame_Depth.EditSource=300", "is not a whole number in the range 0..253"),
+           BadValue("Frame_Depth.EditPriority=-4", "is not a whole number in the range 0..7"),
+       }},
+      {"utf8_editor_lf_bom",
+       "\xEF\xBB\xBF",
+       "\n",
+       {
+           {"; Tidewell \xE2\x80\x94 options for \"M\xC3\xA5sen\""},
+           {"[FormOptions-Params]"},
+           {"# \xC3\x96lpumpe vor dem Start pr\xC3\xBC"
+            "fen"},
+           BadValue("CANBusBaudrate=250001", "is not one of 125000, 250000, 500000, 1000000", "250000"),
+           BadValue("NMEA2000BaudRate=57600", "is not one of 115200, 230400, 460800", "115200"),
+           BadValue("DeviceListRequestSource=252", "is not a whole number in the range 0..251", "251"),
+           BadValue("OpenMessageListAtStart=yes", "is not 0 or 1", "0"),
+           BadValue("ActisenseStartByte=0x95", "is not one of 0x93, 0x94, 147, 148", "0x93"),
+           BadValue("EngineMaxSpeed=3000 rpm", "is not a number", "50"),
+           {"NMEA0183Port=/dev/serial/by-id/usb-B\xC3\xA5t_GPS-if00"},
+           BinaryLine("\x01\x02\x03\x04 sector 7", "\\x01\\x02\\x03\\x04 sector 7", "the byte 0x01"),
+           {"  indented text, \xC2\xB0"
+            "C and \xE2\x82\xAC  "},
+           BrokenHeaderLine("N2kPGNOptions"),
+           BadValue("Frame_Depth.CBPGNEnabled=maybe", "is not a check box state (0 clear, 1 ticked, 2 greyed)"),
+           BadValue("Frame_Depth.EditSendDelay=300", "is not in the range 0..253"),
+           BadValue("Frame_Depth.EditReference=50", "is not in the range -10..10"),
+       }},
+  };
+  const std::string py = test::PythonWith("sys");
+  const auto compare = dir.Write("compare_saved_options.py", kCompareSavedOptionsPy);
+  const std::regex inUseTold(R"re("([^"]*)"( is used, and)? takes its place when the settings are next saved\.)re");
+  for (const HandWrittenFile& f : files) {
+    SCOPED_TRACE(f.Name);
+    std::string written = f.Bom;
+    for (const L& line : f.Lines) written += line.Bytes + f.Eol;
+    const auto path = dir.Write(std::string(f.Name) + ".ini", written);
+    std::string fates;
+    size_t kept = 0, replaced = 0, dropped = 0;
+    QSize shownSize;
+    {
+      BoxesHeard boxes(std::string("hand_written_") + f.Name);
+      StartWithFile(path);
+      Step s("settings problems box",
+             std::string("start with the options file ") + f.Name + "; read the box through the accessibility bus; OK");
+      ASSERT_TRUE(test::WaitUntil([&] { return !boxes.YesNo.empty(); }, 10000)) << "nothing is reported";
+      const test::AccessibleReading& box = boxes.YesNo[0];
+      shownSize = boxes.Sizes[0];
+      EXPECT_EQ(box.Name, "Tidewell");
+      EXPECT_EQ(box.Buttons, std::vector<std::string>{"OK"});
+      ASSERT_EQ(box.Texts.size(), 1u) << "the box reads as " << box.Texts.size() << " texts";
+      const std::string& text = box.Texts[0];
+      EXPECT_NE(text.find("ERROR\n"), std::string::npos) << text;
+      EXPECT_NE(text.find("The settings file " + path.string() + " is damaged:"), std::string::npos) << text;
+      EXPECT_NE(text.find("A setting that is not read keeps its default."), std::string::npos) << text;
+      EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << "the box shows bytes as garbage:\n" << text;
+      std::string section;
+      for (size_t i = 0; i < f.Lines.size(); ++i) {
+        const L& line = f.Lines[i];
+        const std::string n = std::to_string(i + 1);
+        if (line.Becomes != L::Binary && !line.Bytes.empty() && line.Bytes[0] == '[')
+          section = line.Bytes.substr(1, line.Bytes.find(']') - 1);
+        switch (line.Becomes) {
+          case L::Kept:
+            EXPECT_EQ(text.find("line " + n + " \""), std::string::npos) << "line " << n << " is told:\n" << text;
+            EXPECT_EQ(text.find(", line " + n + " ("), std::string::npos) << "line " << n << " is told:\n" << text;
+            fates += "keep\n";
+            ++kept;
+            break;
+          case L::Binary:
+          case L::BrokenHeader: {
+            const std::string told =
+                "line " + n + " \"" + (line.Shown.empty() ? line.Bytes : line.Shown) + "\" " + line.Why;
+            EXPECT_NE(text.find(told), std::string::npos) << "the box does not say \"" << told << "\":\n" << text;
+            if (line.Becomes == L::Binary) {
+              fates += "drop\n";
+              ++dropped;
+            } else {
+              fates += test::HexOf("[" + section + "]") + "\n";
+              ++replaced;
+            }
+            break;
+          }
+          case L::Replaced: {
+            const size_t eq = line.Bytes.find('=');
+            const std::string item = line.Bytes.substr(0, eq), stored = line.Bytes.substr(eq + 1);
+            const std::string told = path.string() + ", line " + n + " ([" + section + "] " + item + "): the value \"" +
+                                     (line.Shown.empty() ? stored : line.Shown) + "\" " + line.Why + "; ";
+            const size_t at = text.find(told);
+            if (at == std::string::npos) {
+              ADD_FAILURE() << "the box does not say \"" << told << "\":\n" << text;
+              fates += "keep\n";
+              break;
+            }
+            // ... and what the program goes on with, which the next save writes in the stored value's place.
+            const std::string rest = text.substr(at + told.size(), text.find('\n', at) - at - told.size());
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(rest, m, inUseTold)) << "the box does not say what takes its place: " << rest;
+            const std::string inUse = m[1].str();
+            if (!line.InUse.empty()) {
+              EXPECT_EQ(inUse, line.InUse) << item;
+            }
+            fates += test::HexOf(item + "=" + inUse) + "\n";
+            ++replaced;
+            break;
+          }
+        }
+      }
+      Step closing("main window", "close: the settings are saved");
+      Main().close();
+      ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
+      QTest::qWait(50);
+      EXPECT_EQ(boxes.YesNo.size(), 1u) << "a second settings box: " << boxes.YesNo.back().Texts[0];
+      EXPECT_TRUE(boxes.Others.empty()) << boxes.Others[0];
+      StopProgram();
+    }
+    const std::string saved = test::TempDir::Read(path);
+    const auto writtenFile = dir.Write(std::string(f.Name) + ".written", written);
+    const auto fatesFile = dir.Write(std::string(f.Name) + ".fates", fates);
+    const auto firstSave = dir.Write(std::string(f.Name) + ".saved", saved);
+    const std::string counts = "kept " + std::to_string(kept) + ", written in use " + std::to_string(replaced) +
+                               ", left out " + std::to_string(dropped) + "\n";
+    {
+      Step s("the options file", "after the program saved it: its bytes, as Python reads them");
+      EXPECT_TRUE(IniFileProblems(path).empty()) << IniFileProblems(path)[0].Text;
+      // The box was fitted to the long message for this message only: the size it keeps for the next one is not
+      // that size.
+      const size_t pos = saved.find("\nFormYesNo=");
+      ASSERT_NE(pos, std::string::npos) << "the box's position is not saved";
+      std::istringstream position(saved.substr(pos + 11, saved.find('\n', pos + 1) - pos - 11));
+      std::vector<std::string> parts;
+      for (std::string part; std::getline(position, part, ',');) parts.push_back(part);
+      if (!parts.empty() && !parts.back().empty() && parts.back().back() == '\r') parts.back().pop_back();
+      ASSERT_EQ(parts.size(), 4u) << saved.substr(pos, 40);
+      EXPECT_NE(parts[2] + "x" + parts[3], std::to_string(shownSize.width()) + "x" + std::to_string(shownSize.height()))
+          << "the box keeps the size fitted to the long message";
+      std::string out;
+      if (!py.empty()) {
+        EXPECT_TRUE(test::RunPython(py, compare, {writtenFile.string(), path.string(), fatesFile.string()}, out));
+        EXPECT_EQ(out, counts);
+      }
+    }
+    {
+      BoxesHeard again(std::string("hand_written_again_") + f.Name);
+      StartWithFile(path);
+      Step s("main window", "started again on the file the program saved: nothing to tell; close");
+      test::WaitUntil([&] { return !again.YesNo.empty(); }, 500);
+      EXPECT_TRUE(GlobalIniReadOrder()->ReadProblems().empty()) << GlobalIniReadOrder()->ReadProblems()[0];
+      EXPECT_TRUE(again.YesNo.empty()) << "a settings box at the second start: " << again.YesNo[0].Texts[0];
+      Main().close();
+      ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
+      QTest::qWait(50);
+      EXPECT_TRUE(again.Others.empty()) << again.Others[0];
+      StopProgram();
+    }
+    if (py.empty()) continue;
+    // The file the program wrote reads and writes back as it was: the same byte-order mark, lines and line
+    // breaks, and the user's lines still as they were written. Only the simulated instruments' values may differ,
+    // which the simulation moves as it runs (the GDOP it works out from the PDOP and TDOP once it has run a step).
+    Step s("the options file", "after the program saved it again");
+    std::string out;
+    EXPECT_TRUE(test::RunPython(py, compare, {"--again", firstSave.string(), path.string()}, out));
+    std::istringstream changes(out);
+    for (std::string change; std::getline(changes, change);)
+      EXPECT_EQ(change.rfind("moved [Controls] ", 0), 0u) << change;
+    EXPECT_TRUE(test::RunPython(py, compare, {writtenFile.string(), path.string(), fatesFile.string()}, out));
+    EXPECT_EQ(out, counts);
+  }
+  if (py.empty()) TW_PEER_MISSING() << "no /usr/bin/python3: the saved files' bytes were not compared";
 }
 
 }  // namespace

@@ -4,13 +4,48 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <set>
+#include <thread>
 
+#include "foundation/settings.h"
 #include "simulator/tests/ui/frame_test_support.h"
 #include "simulator/ui/simulator_choice_value_frame_widget.h"
 #include "simulator/ui/simulator_slider_value_frame_widget.h"
+#include "testsupport/qt/accessible_action.h"
 
 namespace tidewell {
 namespace {
+
+// How often a cell's value was set, and how often of these by one of its frame's controls (the changer control
+// is then the control the user changed; a value the program sets runs the listeners with none).
+struct SliderChoiceChangeCount {
+  SliderChoiceChangeCount(TFrameSimulatorValue& Cell) : FCell(Cell) {
+    Cell.AddOnChange(this, "count", [this](TFrameSimulatorValue* c, double) {
+      ++All;
+      if (c->ChangerControl() && c->ChangerControl() != c) ++ByControl;
+    });
+  }
+  ~SliderChoiceChangeCount() { FCell.RemoveOnChange(this, "count"); }
+  TFrameSimulatorValue& FCell;
+  int All = 0;
+  int ByControl = 0;
+};
+
+// The ways a user changes a check box or a radio button.
+enum class SliderChoiceWay { Mouse, Space, ArrowRight, AccessibleToggle };
+
+const char* SliderChoiceWayName(SliderChoiceWay way) {
+  switch (way) {
+    case SliderChoiceWay::Mouse:
+      return "mouse click";
+    case SliderChoiceWay::Space:
+      return "space key on the focused button";
+    case SliderChoiceWay::ArrowRight:
+      return "right arrow from the focused checked button";
+    case SliderChoiceWay::AccessibleToggle:
+      return "accessibility action Toggle";
+  }
+  return "";
+}
 
 class SliderChoiceWidgetsTest : public test::FrameTestCase {
  protected:
@@ -25,6 +60,25 @@ class SliderChoiceWidgetsTest : public test::FrameTestCase {
     ComponentsLoaded(&form);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  }
+  // Does to `button` what the user does one way; false when the button does not offer that way.
+  bool Change(QAbstractButton* button, SliderChoiceWay way) {
+    switch (way) {
+      case SliderChoiceWay::Mouse:
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        return true;
+      case SliderChoiceWay::Space:
+      case SliderChoiceWay::ArrowRight:
+        form.activateWindow();
+        if (!QTest::qWaitForWindowActive(&form)) return false;
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, way == SliderChoiceWay::Space ? Qt::Key_Space : Qt::Key_Right);
+        return true;
+      case SliderChoiceWay::AccessibleToggle:
+        // Check boxes and radio buttons offer Toggle (no Press) on the bus.
+        return test::DoAccessibleAction(button, QAccessibleActionInterface::toggleAction());
+    }
+    return false;
   }
   QDialog form;
 };
@@ -170,6 +224,130 @@ TEST_F(SliderChoiceWidgetsTest, DropDownShowsNoSelectionForAValueThatIsNoChoice)
   type->Cell().GetRange(mn, mx);
   EXPECT_EQ(mx, 254);
   test::Grab(&form, "drop_down_frame");
+}
+
+// However the user changes a box or a button (mouse, keyboard, a screen reader through the accessibility bus),
+// the frame's value follows, once per change: one run of ControlValueChanged with the control as sender.
+TEST_F(SliderChoiceWidgetsTest, EveryWayAUserChangesABoxOrAButtonSetsTheValueOnce) {
+  auto* check = new TFrameSimulatorCheckBoxValueWidget(&form);
+  check->SetCaption("Thruster power");
+  auto* gear = new TFrameSimulatorRadioButtonValueWidget(&form);
+  gear->SetCaption("Gear");
+  static_cast<TFrameSimulatorRadioButtonValue&>(gear->Cell()).SetChoices("2=R;1=N;0=F");
+  auto* bits = new TFrameSimulatorMultiCheckBoxValueWidget(&form);
+  bits->SetCaption("Status");
+  static_cast<TFrameSimulatorMultiCheckBoxValue&>(bits->Cell()).SetChoices("B0;B1;B2");
+  Show({check, gear, bits});
+  gear->Cell().SetValue(1);
+  const auto g = gear->RadioButtons();
+  const auto b = bits->CheckBoxes();
+  ASSERT_EQ(g.size(), 3u);
+  ASSERT_EQ(b.size(), 3u);
+  SliderChoiceChangeCount checkCount(check->Cell()), gearCount(gear->Cell()), bitsCount(bits->Cell());
+  struct Row {
+    TFrameSimulatorValueWidget* Frame;
+    SliderChoiceChangeCount* Count;
+    QAbstractButton* Button;
+    SliderChoiceWay Way;
+    double Expected;
+  };
+  using W = SliderChoiceWay;
+  const Row rows[] = {
+      {check, &checkCount, check->CBValue(), W::AccessibleToggle, 1},
+      {check, &checkCount, check->CBValue(), W::Space, 0},
+      {check, &checkCount, check->CBValue(), W::Mouse, 1},
+      {check, &checkCount, check->CBValue(), W::AccessibleToggle, 0},
+      {gear, &gearCount, g[2], W::AccessibleToggle, 0},  // F
+      {gear, &gearCount, g[0], W::Mouse, 2},             // R
+      {gear, &gearCount, g[1], W::Space, 1},             // N
+      {gear, &gearCount, g[1], W::ArrowRight, 0},        // from N to F
+      {gear, &gearCount, g[0], W::AccessibleToggle, 2},  // R
+      {bits, &bitsCount, b[2], W::AccessibleToggle, 4},
+      {bits, &bitsCount, b[0], W::Space, 5},
+      {bits, &bitsCount, b[2], W::AccessibleToggle, 1},
+      {bits, &bitsCount, b[1], W::Mouse, 3},
+      {bits, &bitsCount, b[0], W::AccessibleToggle, 2},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Frame->Cell().Caption() + ", \"" + r.Button->text().toStdString() + "\", " +
+                 SliderChoiceWayName(r.Way));
+    const int all = r.Count->All, byControl = r.Count->ByControl;
+    ASSERT_TRUE(Change(r.Button, r.Way)) << "not offered";
+    EXPECT_EQ(r.Frame->Cell().GetValue(), r.Expected);
+    EXPECT_EQ(r.Count->ByControl - byControl, 1);
+    EXPECT_EQ(r.Count->All - all, 1);
+  }
+  EXPECT_TRUE(g[0]->isChecked());
+  EXPECT_FALSE(g[1]->isChecked() || g[2]->isChecked());
+
+  // Read only: the controls are disabled, and nothing the user does reaches the value.
+  gear->Cell().SetReadOnly(true);
+  EXPECT_FALSE(test::DoAccessibleAction(g[2], QAccessibleActionInterface::toggleAction()));
+  EXPECT_EQ(gear->Cell().GetValue(), 2);
+  test::Grab(&form, "user_changed_boxes_and_buttons");
+}
+
+// A value the program gives a frame (loaded with the settings, set in code, written back from a worker) shows
+// on its controls and stays as it was given: it never comes back as a change of the user's.
+TEST_F(SliderChoiceWidgetsTest, TheProgramsOwnValuesNeverComeBackAsTheUsers) {
+  // Values no control can show exactly: read back from the controls they would become 1, 1 and 1.
+  WriteSetting("", "Controls", "ChoiceCheck", "0.5");
+  WriteSetting("", "Controls", "ChoiceGear", "1.4");
+  WriteSetting("", "Controls", "ChoiceBits", "17");
+  auto* check = new TFrameSimulatorCheckBoxValueWidget(&form);
+  auto* gear = new TFrameSimulatorRadioButtonValueWidget(&form);
+  static_cast<TFrameSimulatorRadioButtonValue&>(gear->Cell()).SetChoices("2=R;1=N;0=F");
+  auto* bits = new TFrameSimulatorMultiCheckBoxValueWidget(&form);
+  static_cast<TFrameSimulatorMultiCheckBoxValue&>(bits->Cell()).SetChoices("B0;B1;B2");
+  const std::pair<TFrameSimulatorValueWidget*, const char*> frames[] = {
+      {check, "ChoiceCheck"}, {gear, "ChoiceGear"}, {bits, "ChoiceBits"}};
+  std::vector<std::unique_ptr<SliderChoiceChangeCount>> counts;
+  for (auto [frame, item] : frames) {
+    frame->SetCaption(item);
+    frame->Cell().SetItem(item);
+    frame->Cell().SetIniSection("Controls");
+    counts.push_back(std::make_unique<SliderChoiceChangeCount>(frame->Cell()));
+  }
+  const auto expectValues = [&](double c, double g, double b, const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(check->Cell().GetValue(), c);
+    EXPECT_EQ(gear->Cell().GetValue(), g);
+    EXPECT_EQ(bits->Cell().GetValue(), b);
+    for (const auto& count : counts) EXPECT_EQ(count->ByControl, 0) << count->FCell.Caption();
+  };
+  Show({check, gear, bits});
+  expectValues(0.5, 1.4, 17, "loaded");
+  EXPECT_TRUE(check->CBValue()->isChecked());
+  EXPECT_TRUE(gear->RadioButtons()[1]->isChecked());
+  EXPECT_TRUE(bits->CheckBoxes()[0]->isChecked());
+  EXPECT_FALSE(bits->CheckBoxes()[1]->isChecked());
+
+  check->Cell().SetValue(0.25);
+  gear->Cell().SetValue(0.4);
+  bits->Cell().SetValue(18);
+  expectValues(0.25, 0.4, 18, "set in code");
+  EXPECT_TRUE(gear->RadioButtons()[2]->isChecked());
+  EXPECT_TRUE(bits->CheckBoxes()[1]->isChecked());
+
+  {
+    // Received values written back from a receive thread reach the controls through the display pass.
+    test::ValueUpdateTarget target;
+    std::thread([&] {
+      check->Cell().SetValue(0.75);
+      gear->Cell().SetValue(1.6);
+      bits->Cell().SetValue(9);
+    }).join();
+    ASSERT_TRUE(test::WaitUntil([&] { return target.Messages() >= 1; }, 5000));
+    target.Drain();
+    EXPECT_TRUE(gear->RadioButtons()[0]->isChecked());
+    EXPECT_TRUE(bits->CheckBoxes()[0]->isChecked());
+    expectValues(0.75, 1.6, 9, "written back from a worker");
+  }
+
+  // Choices given again rebuild the buttons, which show the value as it stands.
+  static_cast<TFrameSimulatorRadioButtonValue&>(gear->Cell()).SetChoices("2=Rev;1=Neutral;0=Fwd");
+  EXPECT_TRUE(gear->RadioButtons()[0]->isChecked());
+  expectValues(0.75, 1.6, 9, "choices rebuilt");
 }
 
 }  // namespace

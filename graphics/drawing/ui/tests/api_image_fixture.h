@@ -70,7 +70,7 @@ class ApiImageTest : public PictureUiTest {
   ~ApiImageTest() override {
     graphics_.reset();
     canvas_.reset();
-    // The program's maker again, for the tests after this one.
+    // The process's own maker again, for the tests that draw through the native context after this one.
     SetNativeContextFactory(NativeGraphicsContextClass());
   }
   // A fresh white image; `recorded` puts the recording context behind the API. The font is a fixed face.

@@ -571,6 +571,35 @@ class CanvasContextText : public CanvasContext {
   }
 };
 
+TEST_F(CanvasContextText, SetFontGivesTheCanvasTheWholeFont) {
+  Reset(160, 60);
+  TVgGraphicsFont f;
+  f.SetName("DejaVu Serif");
+  f.SetSize(20);
+  f.SetStyle(fsBold | fsUnderline);
+  f.SetColor(0xFF0000);  // blue
+  ctx_->SetFont(f);
+  const CanvasFont& font = canvas_->Font();
+  EXPECT_EQ(font.Name, "DejaVu Serif") << "the canvas takes the font's name";
+  EXPECT_EQ(font.Size, 20) << "the canvas takes the font's size";
+  EXPECT_EQ(font.Style, fsBold | fsUnderline) << "the canvas takes the font's styles";
+  EXPECT_EQ(font.Color, static_cast<TColor>(0xFF0000)) << "the canvas takes the font's colour";
+  // The text drawn next is in that font: blue, and 20 points tall (the canvas's own font is 8 points).
+  ctx_->DrawText("Hg", {0, 0, 160, 60}, false, gtaLeading, gtaLeading, gttNone, 0);
+  Done();
+  int blue = 0, other = 0;
+  for (int y = 0; y < img_.height(); ++y)
+    for (int x = 0; x < img_.width(); ++x) {
+      const QColor c(img_.pixel(x, y));
+      if (c == kWhite) continue;
+      (c.blue() > 200 && c.red() < 100 && c.green() < 100 ? blue : other)++;
+    }
+  EXPECT_GT(blue, 100) << "the text is drawn in the font's colour";
+  EXPECT_LT(other, blue) << "the text is drawn in the font's colour (only its antialiased edges differ)";
+  const auto rows = InkRows();
+  EXPECT_GE(rows.second - rows.first, 20) << "the text is drawn at the font's size";
+}
+
 TEST_F(CanvasContextText, WrappedCentredTextOnAShortRectangleKeepsTheTop) {
   const std::string text = "Alpha beta gamma delta";
   Reset(80, 60);

@@ -86,7 +86,7 @@ class DrawingApi : public test::PictureUiTest {
   ~DrawingApi() override {
     graphics_.reset();
     canvas_.reset();
-    // The program's maker again, for the tests after this one.
+    // The process's own maker again, for the tests that draw through the native context after this one.
     SetNativeContextFactory(NativeGraphicsContextClass());
   }
   // A fresh white image; `recorded` puts the recording context behind the API.

@@ -183,6 +183,63 @@ TEST_F(FillPaint, MissingColoursAndKindsThatNeverSplit) {
   }
 }
 
+TEST_F(FillPaint, RadialGradientHasItsEndColourAtTheCentreAndItsStartColourAround) {
+  // Whole fill, the upper form: the centre is the middle of the top edge, the ellipse runs from half the
+  // height above the rectangle to its bottom edge, and the corners outside the ellipse keep the solid start
+  // colour.
+  NewCanvas(100, 60);
+  TGDIPFill f;
+  f.SetGradientType(gtRadial);
+  f.SetColor(0x0000FF);    // red: around
+  f.SetColorTo(0xFF0000);  // blue: at the centre
+  f.Fill(g_.get(), TGPRectF{0, 0, 100, 60});
+  Keep("fill_radial");
+  {
+    SCOPED_TRACE("upper radial: the centre point (top middle) has the end colour");
+    ExpectRGB(50, 0, 0, 0, 255, 24);
+  }
+  {
+    SCOPED_TRACE("upper radial: the corners outside the ellipse keep the solid start colour");
+    ExpectRGB(1, 58, 255, 0, 0, 2);
+    ExpectRGB(98, 58, 255, 0, 0, 2);
+  }
+  {
+    SCOPED_TRACE("upper radial: the ellipse's edge (bottom middle) has the start colour");
+    ExpectRGB(50, 58, 255, 0, 0, 24);
+  }
+  EXPECT_GT(int{GetBlue(Pixel(50, 15))}, int{GetBlue(Pixel(50, 45))}) << "upper radial: bluer nearer the centre";
+  EXPECT_LT(Red(50, 15), Red(50, 45)) << "upper radial: redder further out";
+
+  // The lower half of a split fill: the centre is the middle of the bottom edge, where the mirror's start
+  // colour is; around it, and in the corners outside the ellipse, the mirror's end colour.
+  NewCanvas(100, 120);
+  TGDIPFill m;
+  m.SetColor(0xFFFFFF);
+  m.SetColorTo(clNone);
+  m.SetColorMirror(0x00FF00);    // green: at the centre
+  m.SetColorMirrorTo(0x000000);  // black: around
+  m.SetGradientMirrorType(gtRadial);
+  m.Fill(g_.get(), TGPRectF{0, 0, 100, 120});
+  Keep("fill_radial_mirror");
+  // L = (0, 59, 100, 61): its ellipse (0, 59, 100, 91.5) centred on (50, 120).
+  {
+    SCOPED_TRACE("lower radial: the centre point (bottom middle) has the mirror's start colour");
+    ExpectRGB(50, 119, 0, 255, 0, 24);
+  }
+  {
+    SCOPED_TRACE("lower radial: the corners outside the ellipse have the mirror's end colour, solid");
+    ExpectRGB(1, 61, 0, 0, 0, 2);
+    ExpectRGB(98, 61, 0, 0, 0, 2);
+  }
+  {
+    SCOPED_TRACE("lower radial: the ellipse's edge (top middle) has the mirror's end colour");
+    ExpectRGB(50, 60, 0, 0, 0, 24);
+  }
+  EXPECT_GT(int{GetGreen(Pixel(50, 110))}, int{GetGreen(Pixel(50, 75))}) << "lower radial: greener nearer the centre";
+  SCOPED_TRACE("the upper half keeps the main colour");
+  ExpectRGB(50, 20, 255, 255, 255);
+}
+
 TEST_F(FillPaint, OnePixelHighOrWideIsASingleBorderLine) {
   for (bool high : {true, false}) {
     NewCanvas(60, 60);

@@ -38,7 +38,10 @@ class TBlock : public TPersistent, public IGDIPFillPicture {
 
 struct Container : IGDIPPictureContainer {
   TBlock Pic{20, 10, 0xFF00FF00};
-  IGDIPFillPicture* FindPicture(const std::string& name) override { return name == "pic" ? &Pic : nullptr; }
+  TBlock Tall{20, 40, 0xFF0000FF};
+  IGDIPFillPicture* FindPicture(const std::string& name) override {
+    return name == "pic" ? &Pic : name == "tall" ? &Tall : nullptr;
+  }
 };
 
 class Html : public GpTest {
@@ -168,6 +171,56 @@ TEST_F(Html, AnchorHitTesting) {
   EXPECT_EQ(res_.FocusAnchor, "");
 }
 
+// Anchor text counts as hit only in a band one text line high at the bottom of its line box (moved up by the
+// baseline offset of a top- or middle-aligned picture); the horizontal match alone is not enough.
+TEST_F(Html, AnchorTextIsHitOnlyInsideItsLinesBand) {
+  args_.CheckAnchor = true;
+  const int gh = GH();
+  const std::string twoLines = "Go <a href=\"Target\">here</a> now<BR>under the anchor";
+  args_.XPos = 1 + W("Go ") + 3;  // over "here", and over "under" on the second line
+  struct Case {
+    const char* what;
+    int y;
+    bool hit;
+  };
+  const Case cases[] = {
+      {"inside the first line", gh / 2, true},
+      {"on the first line's last row", gh - 1, true},
+      {"on the first line's top row (the band is open)", 0, false},
+      {"on the second line, below the anchor", gh + gh / 2, false},
+      {"below all the text", 2 * gh + 5, false},
+      {"above the text", -3, false},
+  };
+  for (const Case& c : cases) {
+    args_.YPos = c.y;
+    EXPECT_EQ(Draw(twoLines), c.hit) << "whether the anchor is hit " << c.what << " (y " << c.y << ")";
+  }
+
+  // A picture 40 high makes the line box 40 high with the text at its top: the band is the box's bottom
+  // text line, unless the picture is aligned to the top (the band moves up to the text).
+  Container pictures;
+  args_.PictureContainer = &pictures;
+  ASSERT_GT(pictures.Tall.H, 2 * gh);
+  args_.XPos = 1 + pictures.Tall.W + 3;  // over "link"
+  struct Tall {
+    const char* what;
+    const char* align;
+    int y;
+    bool hit;
+  };
+  const Tall tall[] = {
+      {"on the text at the top of a tall line", "", gh / 2, false},
+      {"at the bottom of a tall line", "", 40 - gh / 2, true},
+      {"on the text of a top-aligned tall line", " align=\"top\"", gh / 2, true},
+      {"at the bottom of a top-aligned tall line", " align=\"top\"", 40 - gh / 2, false},
+  };
+  for (const Tall& c : tall) {
+    args_.YPos = c.y;
+    const std::string text = std::string("<img src=\"tall\"") + c.align + "><a href=\"T\">link</a>";
+    EXPECT_EQ(Draw(text), c.hit) << "whether the anchor is hit " << c.what << " (y " << c.y << ")";
+  }
+}
+
 TEST_F(Html, FocusedAnchorGivesItsTargetWhenDrawn) {
   args_.FocusLink = 1;
   Draw("<a href=\"one\">1</a> <a href=\"two\">2</a>");
@@ -257,8 +310,7 @@ TEST_F(Html, PlainWordsInOneFontAreDrawnTogetherAndTheRestWhereMeasured) {
   // Each run's ink starts this far right of its pen (the layer's side padding and the glyph's bearing).
   const int lead = firstInkFrom(ink, 0) - int(c.Pic.Drawn[0].X - W("mm "));
   EXPECT_NEAR(firstInkFrom(ink, picEnd), picEnd + lead, 1) << "the word after the picture";
-  EXPECT_EQ(firstInkFrom(ink, int(c.Pic.Drawn[0].X)), firstInkFrom(ink, picEnd))
-      << "nothing drawn over the picture";
+  EXPECT_EQ(firstInkFrom(ink, int(c.Pic.Drawn[0].X)), firstInkFrom(ink, picEnd)) << "nothing drawn over the picture";
   const int boldAt = picEnd + W("mm ");
   EXPECT_NEAR(firstInkFrom(ink, boldAt + 1), boldAt + lead, 1) << "the bold word";
 }

@@ -1,9 +1,11 @@
-// What the copies of the page show of its backgrounds: drawing into an image (Draw), MakeBitmap, printing
-// (to a PDF read back by poppler's pdftoppm) and the print preview (a page printer's picture), each under
-// every set of the print options, against the screen, which shows everything whatever the options. And the
-// printed page's own background: its colour and its picture tiled from each page's corner.
+// What the copies of the page show of its backgrounds: drawing into an image (Draw), MakeBitmap, MakeMetaFile,
+// printing (to a PDF read back by poppler's pdftoppm), the print preview (a page printer's picture) and the
+// paged pictures (MakePagedMetaFiles), each under every set of the print options, against the screen, which
+// shows everything whatever the options. And the printed page's own background: its colour and its picture
+// tiled from each page's corner.
 
 #include <QPainter>
+#include <QPicture>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -26,11 +28,12 @@ const QRgb kBlock = qRgb(192, 0, 0), kBlockPicture = qRgb(0, 192, 0), kTable = q
 
 // A block with a colour, a block with a picture, a table with a colour showing between its cells, and a row
 // of three cells: one in the row's colour, one in its own, one with a picture; the page has a picture too.
-std::u16string Page() {
-  const std::string block = SolidPngDataUri(4, 4, kBlockPicture), cell = SolidPngDataUri(4, 4, kCellPicture),
-                    page = SolidPngDataUri(4, 4, kPagePicture);
+// The body's attributes give the page its own background (a picture unless told otherwise).
+std::u16string Page(std::string bodyAttributes = {}) {
+  const std::string block = SolidPngDataUri(4, 4, kBlockPicture), cell = SolidPngDataUri(4, 4, kCellPicture);
+  if (bodyAttributes.empty()) bodyAttributes = "background='" + SolidPngDataUri(4, 4, kPagePicture) + "'";
   const std::string box = "<div style='width:40px;height:20px'></div>";
-  std::string html = "<!DOCTYPE HTML><html><body background='" + page + "' style='margin:0'>";
+  std::string html = "<!DOCTYPE HTML><html><body " + bodyAttributes + " style='margin:0'>";
   html += "<div style='background:#C00000;height:20px;width:200px'></div>";
   html += "<div style='background:url(" + block + ");height:20px;width:200px'></div>";
   html += "<table cellspacing=4 cellpadding=0 style='background:#0000C0'><tr style='background:#C0C000'>";
@@ -56,6 +59,16 @@ std::string Read(const QImage& img) {
   for (QPoint p : kProbes) r += Hex(img.pixel(p)) + " ";
   return r;
 }
+// A recorded picture replayed onto white at its own scale, one pixel wider and higher than asked (a page's
+// background reaches one pixel past it).
+QImage Replay(const QPicture& picture, int w, int h) {
+  QImage img(w + 1, h + 1, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.drawPicture(0, 0, picture);
+  return img;
+}
+
 std::string Expected(const Colors& c) {
   std::string r;
   for (QRgb x : c) r += Hex(x) + " ";
@@ -126,6 +139,12 @@ TEST_F(CopyBackgrounds, EachRoadShowsTheBackgroundsItsOptionsAllow) {
     const auto bitmap = printing->MakeBitmap(0, 400, 400, 200);
     ASSERT_TRUE(bitmap);
     EXPECT_TRUE(Matches(*bitmap, c.picture)) << "MakeBitmap: " << Read(*bitmap) << "expected " << Expected(c.picture);
+    const auto metafile = printing->MakeMetaFile(0, 400, 400, 200);
+    ASSERT_TRUE(metafile);
+    const QImage replayed = Replay(*metafile, 400, 200);
+    EXPECT_TRUE(Matches(replayed, c.picture))
+        << "MakeMetaFile shows the backgrounds MakeBitmap shows: " << Read(replayed) << "expected "
+        << Expected(c.picture);
     const QImage preview = Preview();
     EXPECT_TRUE(Matches(preview, c.paper)) << "preview: " << Read(preview) << "expected " << Expected(c.paper);
     if (!poppler) continue;
@@ -136,6 +155,65 @@ TEST_F(CopyBackgrounds, EachRoadShowsTheBackgroundsItsOptionsAllow) {
   if (!poppler) TW_PEER_MISSING() << "poppler-utils";
 }
 
+// The paged pictures are printed copies: each page is first filled with the body's colour (whatever the
+// options), then the copy draws the element backgrounds its print options allow, as on paper.
+TEST_F(CopyBackgrounds, PagedPicturesFillEachPageWithTheBodysColourAndShowWhatTheOptionsAllow) {
+  const QRgb body = qRgb(0xE0, 0xF0, 0xC0);
+  Load(Page("bgcolor='#E0F0C0'"));
+  const Colors all = {kBlock, kBlockPicture, kTable, kRow, kCell, kCellPicture, body};
+  const Colors cells = {body, body, body, kRow, kCell, kCellPicture, body};
+  const Colors bare = {body, body, body, body, body, body, body};
+  struct Case {
+    const char* name;
+    TDocViewerOptions options;
+    Colors paper;
+  } cases[] = {
+      {"none", 0, bare},
+      {"table background", OptionBit(htPrintTableBackground), cells},
+      {"background", OptionBit(htPrintBackground), all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    viewer->SetHtOptions(c.options);
+    const auto pages = printing->MakePagedMetaFiles(400, 200);
+    ASSERT_EQ(pages.size(), 1u);
+    const QImage page = Replay(*pages[0], 400, 200);
+    EXPECT_TRUE(Matches(page, c.paper)) << "paged picture: " << Read(page) << "expected " << Expected(c.paper);
+    for (const QPoint p : {QPoint(399, 150), QPoint(5, 199), QPoint(400, 200)})
+      EXPECT_TRUE(Near(page.pixel(p), body)) << "the body's colour fills the page to its edges, at " << p.x() << ","
+                                             << p.y() << ": " << Hex(page.pixel(p));
+    // The single picture is the screen's drawing: the body's colour behind everything, whatever the options.
+    const QImage single = Replay(*printing->MakeMetaFile(0, 400, 400, 200), 400, 200);
+    EXPECT_TRUE(Near(single.pixel(350, 150), body))
+        << "MakeMetaFile shows the body's colour: " << Hex(single.pixel(350, 150));
+  }
+}
+
+// A coloured block of ten 30-pixel lines on pages 200 high: the first page is cut under its sixth line, and
+// below the cut the body's colour, not the block's, shows; the next page goes on with the block.
+TEST_F(CopyBackgrounds, PagedPicturesShowTheBodysColourBelowEachPagesCut) {
+  const QRgb body = qRgb(0xE0, 0xF0, 0xC0);
+  std::string lines;
+  for (int i = 1; i <= 10; ++i) lines += "Line " + std::to_string(i) + "<br>";
+  Load(
+      U16("<!DOCTYPE HTML><html><body bgcolor='#E0F0C0' style='margin:0'>"
+          "<div style='background:#C00000;width:300px;line-height:30px'>" +
+          lines + "</div></body></html>"));
+  viewer->SetHtOptions(OptionBit(htPrintBackground));
+  const auto pages = printing->MakePagedMetaFiles(400, 200);
+  ASSERT_EQ(pages.size(), 2u);
+  const QImage first = Replay(*pages[0], 400, 200), second = Replay(*pages[1], 400, 200);
+  auto expect = [](const QImage& img, QPoint p, QRgb want, const char* what) {
+    EXPECT_TRUE(Near(img.pixel(p), want)) << what << " at " << p.x() << "," << p.y() << ": " << Hex(img.pixel(p));
+  };
+  expect(first, {290, 100}, kBlock, "the block's colour on the first page");
+  expect(first, {350, 100}, body, "the body's colour beside the block");
+  expect(first, {290, 190}, body, "the body's colour below the first page's cut");
+  expect(first, {290, 200}, body, "the body's colour one row past the page");
+  expect(second, {290, 5}, kBlock, "the block going on at the top of the next page");
+  expect(second, {290, 150}, body, "the body's colour under the block's end");
+}
+
 // A table coloured by its attribute or by its style: the screen shows the colour, and its plain cell takes it,
 // so on paper the cell shows it whenever table backgrounds print. (A page needs a character to be printed at
 // all: the cell holds one under its box.)
@@ -143,8 +221,8 @@ TEST_F(CopyBackgrounds, ATablesColourShowsAndItsCellsTakeItWhetherStyleOrAttribu
   const std::string box = "<div style='width:40px;height:20px'></div>";
   for (const std::string table : {"bgcolor='#0000C0'", "style='background:#0000C0'"}) {
     SCOPED_TRACE(table);
-    Load(U16("<!DOCTYPE HTML><html><body style='margin:0'><table cellspacing=4 cellpadding=0 " + table +
-             "><tr><td>" + box + "x</td></tr></table></body></html>"));
+    Load(U16("<!DOCTYPE HTML><html><body style='margin:0'><table cellspacing=4 cellpadding=0 " + table + "><tr><td>" +
+             box + "x</td></tr></table></body></html>"));
     const QPoint cellProbe(20, 14);
     EXPECT_TRUE(Near(Shot().pixel(cellProbe), kTable)) << Hex(Shot().pixel(cellProbe));
     for (const bool tables : {true, false}) {

@@ -9,8 +9,10 @@
 
 #include "htmlview/control/ui/tests/viewer_fixture.h"
 #include "htmlview/document/block.h"
-#include "htmlview/document/html_section.h"
 #include "htmlview/document/font_obj.h"
+#include "htmlview/document/html_section.h"
+#include "htmlview/document/layout_dump.h"
+#include "htmlview/document/table.h"
 #include "platform/resources.h"
 
 namespace tidewell::htmlview::test {
@@ -147,6 +149,29 @@ TEST_F(ViewerTest, SameReferenceKeepsTheScrollPositionAnEmptyOneGoesToTheTop) {
   viewer->SetVScrollBarPosition(300);
   LoadPage(RowsPage(80), u"");
   EXPECT_EQ(viewer->VScrollBarPosition(), 0);
+}
+
+// A page loaded after a hostile one lays out and draws as in a fresh viewer. The hostile page's table (1,049
+// cells spanning 1,000 columns each) takes nearly all of the budget of grid placeholders a page's tables share;
+// the next page's wide table needs 600,000 of them, and has them only when the new page starts the budget anew.
+TEST_F(ViewerTest, APageAfterAHostilePageLaysOutAsInAFreshViewer) {
+  std::u16string hostile = u"<style media=print>p:after{content:'<!--'}</style><table><tr>";
+  for (int i = 0; i < 1049; ++i) hostile += u"<td colspan=1000>x</td>";
+  hostile += u"</table><p>hostile</p>";
+  std::u16string next = u"<style>.b {font-weight: bold}</style><p class=b>next</p><table><tr>";
+  for (int i = 0; i < 300; ++i) next += u"<td colspan=1000>x</td>";
+  next += u"<tr><td colspan=300000>under</table>";
+  for (int i = 0; i < 20; ++i) next += u"<table><tr><td colspan=2>head<tr><td>a<td>b</table>";
+  LoadPage(hostile);
+  ASSERT_GE(PosOf(u"hostile"), 0);
+  ASSERT_GT(viewer->Document().TableGridPlaceholders, kMaxDocumentGridPlaceholders - 10000);
+  LoadPage(next);
+  const std::string afterHostile = DumpLayout(viewer->Document());
+  const QImage shotAfterHostile = Shot();
+  SetUp();  // a fresh viewer
+  LoadPage(next);
+  EXPECT_EQ(afterHostile, DumpLayout(viewer->Document()));
+  EXPECT_TRUE(shotAfterHostile == Shot());
 }
 
 TEST_F(ViewerTest, WhileProcessingLoadsRelayoutsAndClearsAreIgnored) {

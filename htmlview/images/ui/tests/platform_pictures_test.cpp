@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
@@ -386,6 +387,66 @@ TEST_F(PlatformPictures, OversizedHeadersGiveNoPicture) {
   EXPECT_NE(Load(bmp, tr), nullptr);
   put32(18, 0);
   EXPECT_EQ(Load(bmp, tr), nullptr);
+}
+
+// The window system's decoders read the size from the header too, against the cap on one picture and the
+// caller's budget (four bytes a pixel for a bitmap, five for an icon with its mask). A BMP header claiming
+// 2,000 x 2,000 over the data of 2 x 2 is refused there, without a decode; the loader counts the mask that
+// the lower-left corner asks for.
+TEST_F(PlatformPictures, SizesAreRefusedFromTheHeaderWithinTheBudget) {
+  auto encode = [](const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  };
+  QImage rgb(10, 10, QImage::Format_RGB32);
+  rgb.fill(qRgb(10, 20, 30));
+  QImage argb(16, 16, QImage::Format_ARGB32);
+  argb.fill(qRgba(200, 100, 50, 255));
+  argb.setPixel(0, 0, qRgba(0, 0, 0, 0));
+  const std::vector<uint8_t> bmp = encode(rgb, "BMP"), ico = encode(argb, "ICO");
+  std::vector<uint8_t> claiming = bmp;
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(claiming.data() + at, &v, 4); };
+  put32(18, 2000);
+  put32(22, 2000);
+  const ThtPlatformDecoders& d = PlatformImageDecoders();
+  ASSERT_TRUE(d.DecodeBitmap && d.DecodeIcon);
+  ThtPixmap px;
+  ThtMask mask;
+  EXPECT_EQ(d.DecodeBitmap(bmp, px, 400), TDecodeResult::Decoded);
+  EXPECT_EQ(px.Pixel(9, 9) & 0xFFFFFF, 0x0A141Eu);
+  EXPECT_EQ(d.DecodeBitmap(bmp, px, 399), TDecodeResult::TooLarge);
+  EXPECT_EQ(d.DecodeBitmap(claiming, px, 1000000), TDecodeResult::TooLarge);
+  EXPECT_EQ(d.DecodeIcon(ico, px, mask, 16 * 16 * 5), TDecodeResult::Decoded);
+  EXPECT_TRUE(mask.Transparent(0, 0));
+  EXPECT_EQ(d.DecodeIcon(ico, px, mask, 16 * 16 * 5 - 1), TDecodeResult::TooLarge);
+  // A metafile holds the pixels and mask it is drawn into for tiling (at its own size, five bytes a pixel).
+  const std::vector<uint8_t> wmf = RedRectangleWmf();
+  ThtImageTransparency wmfTr = itrNone;
+  const std::unique_ptr<ThtImage> measured = LoadImageStream(wmf, wmfTr);
+  ASSERT_NE(measured, nullptr);
+  struct Case {
+    const char* what;
+    const std::vector<uint8_t>& bytes;
+    ThtImageTransparency asked;
+    int64_t held;
+  };
+  const Case cases[] = {
+      {"BMP", bmp, itrNone, 400},
+      {"BMP with the lower-left corner's mask", bmp, itrLLCorner, 500},
+      {"icon", ico, itrNone, 16 * 16 * 5},
+      {"metafile", wmf, itrNone, int64_t{measured->Width()} * measured->Height() * 5},
+  };
+  for (const Case& c : cases) {
+    ThtImageTransparency tr = c.asked;
+    std::unique_ptr<ThtImage> fits = LoadImageStream(c.bytes, tr, c.held);
+    ASSERT_NE(fits, nullptr) << c.what;
+    EXPECT_EQ(fits->DecodedBytes(), c.held) << c.what;
+    tr = c.asked;
+    EXPECT_EQ(LoadImageStream(c.bytes, tr, c.held - 1), nullptr) << c.what;
+  }
 }
 
 }  // namespace

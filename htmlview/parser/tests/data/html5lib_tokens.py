@@ -1,4 +1,5 @@
-# Prints html5lib's token stream of each file named on the command line, normalised for comparison with the
+# Prints html5lib's token stream of each file named on the command line, or listed one a line in the file that
+# follows "--list" (thousands of paths do not fit in one command line), normalised for comparison with the
 # viewer's tokenizer: one line per token ("S name k=v ...", "E name", "T text"), tag and attribute names in
 # lower case, adjacent text joined and white-space runs made one space; comments, DOCTYPEs and parse errors
 # are left out. A line "=====" ends each file.
@@ -15,7 +16,19 @@ def norm(s):
     return WS.sub(" ", s)
 
 
-for path in sys.argv[1:]:
+def paths(args):
+    i = 0
+    while i < len(args):
+        if args[i] == "--list" and i + 1 < len(args):
+            with open(args[i + 1], encoding="utf-8") as f:
+                yield from (line.rstrip("\n") for line in f if line.strip())
+            i += 2
+        else:
+            yield args[i]
+            i += 1
+
+
+for path in paths(sys.argv[1:]):
     with open(path, encoding="utf-8") as f:
         text = f.read()
     out = []
