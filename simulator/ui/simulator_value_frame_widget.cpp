@@ -217,6 +217,7 @@ void TFrameSimulatorValueWidget::ShowValue() {
   if (unitText != FLabelUnit->text()) {
     FLabelUnit->setText(unitText);
     FLabelUnit->adjustSize();
+    ShowUnitLabel();
     updateGeometry();
   }
   PositionUnitLabel();
@@ -242,8 +243,13 @@ void TFrameSimulatorValueWidget::ApplyViewVisibility() {
   const TValueViewProperties& v = FCell->ViewProperties();
   FEditValue->setEnabled(v.Enabled());
   FEditValue->setVisible(v.Visible());
-  FLabelUnit->setVisible(v.Visible() && v.UnitVisible());
+  ShowUnitLabel();
   updateGeometry();
+}
+
+void TFrameSimulatorValueWidget::ShowUnitLabel() {
+  const TValueViewProperties& v = FCell->ViewProperties();
+  FLabelUnit->setVisible(v.Visible() && v.UnitVisible() && !FLabelUnit->text().isEmpty());
 }
 
 void TFrameSimulatorValueWidget::ViewPropertiesChanged() {

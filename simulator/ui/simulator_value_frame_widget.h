@@ -106,6 +106,8 @@ class TFrameSimulatorValueWidget : public TFrame,
   virtual void PositionValueControl(const QObject* Sender);
   virtual void PositionUnitLabel();
   virtual void ApplyViewVisibility();
+  // The unit label shows while the value and its unit are visible and there is a unit: an empty one takes no room.
+  void ShowUnitLabel();
   // The last text shown or accepted; a rejected entry falls back to it.
   const QString& OldValueText() const { return FOldValueText; }
 

@@ -13,7 +13,8 @@
 namespace tidewell {
 namespace {
 
-// A reader that runs a script against the window while it reads.
+// A reader that runs a script against the window while it reads. It stays registered for the process (handlers
+// are never taken back), so outside these tests it has no script and reads nothing: the next reader answers.
 std::function<void(const TTrackProgress&)> gScript;
 TFormLoadTrackProgress* gForm = nullptr;
 
@@ -23,6 +24,7 @@ void RegisterScriptedReader() {
   done = true;
   RegisterTrackHandler({"Scripted", "Scripted", "*.scr",
                         [](const std::string&, const std::string& name, const TTrackProgress& progress) -> ITrackPtr {
+                          if (!gScript) return nullptr;
                           gScript(progress);
                           auto track = std::make_shared<TTrack>();
                           track->SetName(name);
@@ -36,6 +38,10 @@ class LoadTrackWindow : public test::QtTestCase {
   void SetUp() override {
     RegisterScriptedReader();
     gForm = &form;
+  }
+  void TearDown() override {
+    gScript = nullptr;
+    gForm = nullptr;
   }
   TFormLoadTrackProgress form;
 };
