@@ -34,12 +34,16 @@ class FrameTestCase : public QtTestCase {
     InstallSimulatorValueFrameFactory();
   }
   // A simulator box a test's window found is forgotten with the test, as the display units it chose.
-  ~FrameTestCase() override { SimulatorBoxPresent = FBoxPresent; }
+  ~FrameTestCase() override {
+    SimulatorBoxPresent = FBoxPresent;
+    CaptionBoxInfo = FCaptionBoxInfo;
+  }
   SettingsSandbox box;
   ScopedDataTypeUnits units;
 
  private:
   const bool FBoxPresent = SimulatorBoxPresent;
+  const std::string FCaptionBoxInfo = CaptionBoxInfo;
 };
 
 // The options window's unit choice frames, installed as main installs them, for the life of the object.
