@@ -1202,6 +1202,25 @@ void ChangeOptions(QMainWindow& main, const std::string& grabName, const std::fu
   EXPECT_TRUE(answered);
 }
 
+// Options, General: the two "Listen" boxes clicked to the states asked for, and the UDP port typed in.
+void SetUdpListening(TFormOptions& options, uint16_t port, bool n0183, bool n2k) {
+  ClickTab(options.PageControlOptions, "General");
+  for (QCheckBox* cb : options.findChildren<QCheckBox*>()) {
+    const bool want = cb->text() == "Listen NMEA0183" ? n0183 : cb->text() == "Listen NMEA2000" ? n2k : cb->isChecked();
+    if (cb->isChecked() != want) QTest::mouseClick(cb, Qt::LeftButton, {}, QPoint(8, cb->height() / 2));
+    ASSERT_EQ(cb->isChecked(), want) << cb->text().toStdString();
+  }
+  auto* edit = options.findChild<QSpinBox*>("EditUDPPort");
+  ASSERT_NE(edit, nullptr);
+  auto* line = edit->findChild<QLineEdit*>();
+  ASSERT_NE(line, nullptr);
+  QTest::mouseClick(line, Qt::LeftButton);
+  QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(line, QString::number(port));
+  QTest::keyClick(line, Qt::Key_Tab);
+  EXPECT_EQ(edit->value(), port);
+}
+
 // A user without serial equipment: no port chosen, listening on UDP. Run turns on with no box, and what a
 // sender on the machine puts on the UDP port shows in the message console with the port it came on.
 TEST_F(Journey, WithNoSerialPortRunListensOnUdpAndTheConsoleShowsWhatArrives) {
@@ -1210,28 +1229,14 @@ TEST_F(Journey, WithNoSerialPortRunListensOnUdpAndTheConsoleShowsWhatArrives) {
   {
     Step s("Options", "General: record received NMEA0183 and NMEA2000, UDP listen port, listen to both; OK");
     ChangeOptions(Main(), "udp_options", [&](TFormOptions& options) {
-      ClickTab(options.PageControlOptions, "General");
-      std::vector<QCheckBox*> boxes;
-      for (const char* name : {"CBRecordReceivedNMEA0183", "CBRecordReceivedNMEA2000"})
-        boxes.push_back(options.findChild<QCheckBox*>(name));
-      for (QCheckBox* cb : options.findChildren<QCheckBox*>())
-        if (cb->text() == "Listen NMEA0183" || cb->text() == "Listen NMEA2000") boxes.push_back(cb);
-      ASSERT_EQ(boxes.size(), 4u);
-      for (QCheckBox* cb : boxes) {
-        ASSERT_NE(cb, nullptr);
-        ASSERT_FALSE(cb->isChecked()) << cb->text().toStdString();
+      SetUdpListening(options, port, true, true);
+      for (const char* name : {"CBRecordReceivedNMEA0183", "CBRecordReceivedNMEA2000"}) {
+        auto* cb = options.findChild<QCheckBox*>(name);
+        ASSERT_NE(cb, nullptr) << name;
+        ASSERT_FALSE(cb->isChecked()) << name;
         QTest::mouseClick(cb, Qt::LeftButton, {}, QPoint(8, cb->height() / 2));
-        EXPECT_TRUE(cb->isChecked()) << cb->text().toStdString();
+        EXPECT_TRUE(cb->isChecked()) << name;
       }
-      auto* edit = options.findChild<QSpinBox*>("EditUDPPort");
-      ASSERT_NE(edit, nullptr);
-      auto* line = edit->findChild<QLineEdit*>();
-      ASSERT_NE(line, nullptr);
-      QTest::mouseClick(line, Qt::LeftButton);
-      QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-      QTest::keyClicks(line, QString::number(port));
-      QTest::keyClick(line, Qt::Key_Tab);
-      EXPECT_EQ(edit->value(), port);
     });
   }
   {
@@ -2111,24 +2116,6 @@ TEST_F(Journey, ChargerBoxAndButtonsChangedThroughTheAccessibilityBusAndTheKeybo
 
 // ---- Switch banks on any Run, and the UDP listener's failures told
 
-// Options, General: the two "Listen" boxes clicked to the states asked for, and the UDP port typed in.
-void SetUdpListening(TFormOptions& options, uint16_t port, bool n0183, bool n2k) {
-  ClickTab(options.PageControlOptions, "General");
-  for (QCheckBox* cb : options.findChildren<QCheckBox*>()) {
-    const bool want = cb->text() == "Listen NMEA0183" ? n0183 : cb->text() == "Listen NMEA2000" ? n2k : cb->isChecked();
-    if (cb->isChecked() != want) QTest::mouseClick(cb, Qt::LeftButton, {}, QPoint(8, cb->height() / 2));
-    ASSERT_EQ(cb->isChecked(), want) << cb->text().toStdString();
-  }
-  auto* edit = options.findChild<QSpinBox*>("EditUDPPort");
-  ASSERT_NE(edit, nullptr);
-  auto* line = edit->findChild<QLineEdit*>();
-  ASSERT_NE(line, nullptr);
-  QTest::mouseClick(line, Qt::LeftButton);
-  QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(line, QString::number(port));
-  QTest::keyClick(line, Qt::Key_Tab);
-  EXPECT_EQ(edit->value(), port);
-}
 
 // A click on a drop-down value frame, then on the item of that text in the list that opens.
 void ChooseDropDownItem(TFrameSimulatorValueWidget* frame, const std::string& text) {
