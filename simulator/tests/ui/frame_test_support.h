@@ -15,6 +15,7 @@
 #include "foundation/tests/scoped_data_type_units.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "node/io_wiring.h"
+#include "node/send_schedule.h"
 #include "node/ui/ui_services.h"
 #include "platform/registry.h"
 #include "platform/ui/posted_message.h"
@@ -37,6 +38,8 @@ class FrameTestCase : public QtTestCase {
   ~FrameTestCase() override {
     SimulatorBoxPresent = FBoxPresent;
     CaptionBoxInfo = FCaptionBoxInfo;
+    // The next window's rows and devices are staggered from 0 again, as in a program of its own.
+    ResetSendOffsetCounter();
   }
   SettingsSandbox box;
   ScopedDataTypeUnits units;

@@ -80,6 +80,7 @@
 #include "foundation/ui/yes_no_form.h"
 #include "messages/nmea0183_text.h"
 #include "node/n2k_devices.h"
+#include "node/send_schedule.h"
 #include "node/ui/form_device_list.h"
 #include "node/ui/form_nmea2000_commands.h"
 #include "node/ui/form_options.h"
@@ -326,6 +327,10 @@ class Journey : public ::testing::Test {
     FLibraries = false;
     // The help file's answer is kept for the run of a program: the next program of this process asks anew.
     ResetHelpFile();
+    // The rows and devices of a program are staggered 1 ms apart from a counter that starts at 0 with the
+    // process: the next program's rows must not start hundreds of rows later (their first sends seconds after
+    // Run).
+    ResetSendOffsetCounter();
   }
 
   TFormMain& Main() { return FWindows->Main(); }
