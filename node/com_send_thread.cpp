@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 namespace tidewell {
@@ -375,14 +376,21 @@ void TComSendThread::Execute() {
   }
 }
 
+namespace {
+constexpr std::string_view BaudRateTable[] = {"2400", "4800", "9600", "19200", "38400", "115200", "230400", "460800"};
+}  // namespace
+
+std::span<const std::string_view> BaudRateTexts() {
+  return BaudRateTable;
+}
+
 int32_t BaudRateFromText(std::string_view Text) {
-  static constexpr struct {
-    std::string_view text;
-    int32_t rate;
-  } rates[] = {{"2400", 2400},   {"4800", 4800},     {"9600", 9600},     {"19200", 19200},
-               {"38400", 38400}, {"115200", 115200}, {"230400", 230400}, {"460800", 460800}};
-  for (const auto& r : rates)
-    if (r.text == Text) return r.rate;
+  for (std::string_view rate : BaudRateTable)
+    if (rate == Text) {
+      int32_t value = 0;
+      std::from_chars(rate.data(), rate.data() + rate.size(), value);
+      return value;
+    }
   return 4800;
 }
 

@@ -192,7 +192,9 @@ class TComSendThread {
   std::atomic<bool> FTerminated{false};
 };
 
-// "2400" ... "460800" as numbers; any other text gives 4800.
+// The rates the port runs at, as the options keep them: "2400" ... "460800" (not "57600"), slowest first.
+std::span<const std::string_view> BaudRateTexts();
+// One of BaudRateTexts (compared exactly) as its number; any other text gives 4800.
 int32_t BaudRateFromText(std::string_view Text);
 
 }  // namespace tidewell

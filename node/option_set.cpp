@@ -47,7 +47,7 @@ constexpr std::array Options{
     TOptionDef{"NMEA0183Port", T, "", 0, 0, false},
     TOptionDef{"UseListForNMEA0183Port", B, "1", 0, 0, true},
     TOptionDef{"NMEA0183RapidDelay", I, "1000", 50, 2000, false},
-    TOptionDef{"NMEA0183BaudRate", T, "4800", 0, 0, false, "4800|9600|19200|38400|115200|230400"},
+    TOptionDef{"NMEA0183BaudRate", T, "4800", 0, 0, false, "4800|9600|19200|38400|115200|230400", BaudRateTexts},
     TOptionDef{"NMEA0183Termination", T, "CR-LF", 0, 0, false, "CR-LF|CR|LF|none"},
     TOptionDef{"SendHDG", B, "1", 0, 0, true},
     TOptionDef{"SendRMC", B, "1", 0, 0, true},
@@ -70,11 +70,12 @@ constexpr std::array Options{
     TOptionDef{"SendVWT", B, "0", 0, 0, true},
     TOptionDef{"NMEA2000Port", T, "", 0, 0, false},
     TOptionDef{"UseListForNMEA2000Port", B, "1", 0, 0, true},
-    TOptionDef{"NMEA2000BaudRate", T, "115200", 0, 0, false, "115200|230400|460800"},
-    // The two layouts the gateway knows, as the drop-down writes them or in decimal.
-    TOptionDef{"ActisenseStartByte", T, "0x93", 0, 0, false, "0x93|0x94|147|148"},
+    TOptionDef{"NMEA2000BaudRate", T, "115200", 0, 0, false, "115200|230400|460800", BaudRateTexts},
+    // The two layouts the gateway knows, in any spelling of their bytes the start-byte reader takes.
+    TOptionDef{"ActisenseStartByte", T, "0x93", 0, 0, false, "0x93|0x94", nullptr, TryActisenseStartByteFromText},
     TOptionDef{"ShowActisenseNGT1Messages", B, "0", 0, 0, true},
-    TOptionDef{"SelectedPGNPage", I, "0", 0, 20, true},
+    // The user may add any number of PGN tabs; a tab that is not there shows the first.
+    TOptionDef{"SelectedPGNPage", I, "0", 0, MaxInt, true},
     TOptionDef{"Devices", T, "", 0, 0, true},
     TOptionDef{"TrackName", T, "", 0, 0, false},
     TOptionDef{"TrackPath", T, "", 0, 0, false},
@@ -119,6 +120,30 @@ std::string NumberRangeProblem(double Value, double Min, double Max, bool Whole)
   return Whole ? "is not a whole number in the range " + range : "is not in the range " + range;
 }
 
+std::vector<std::string> OptionChoices(const TOptionDef& Def) {
+  std::vector<std::string> choices;
+  if (!Def.Choices) return choices;
+  const std::string_view all = Def.Choices;
+  for (size_t start = 0; start <= all.size();) {
+    const size_t end = std::min(all.find('|', start), all.size());
+    choices.emplace_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return choices;
+}
+
+int OptionChoiceIndex(const TOptionDef& Def, std::string_view Text) {
+  const std::vector<std::string> choices = OptionChoices(Def);
+  for (size_t i = 0; i < choices.size(); ++i)
+    if (choices[i] == Text) return static_cast<int>(i);
+  int64_t value = 0, choice = 0;
+  if (!Def.Reader || !Def.Reader(Text, value)) return -1;
+  int found = -1;
+  for (size_t i = 0; i < choices.size(); ++i)
+    if (Def.Reader(choices[i], choice) && choice == value) found = static_cast<int>(i);
+  return found;
+}
+
 std::string OptionTextProblem(const TOptionDef& Def, std::string_view Text) {
   double v = 0;
   switch (Def.Kind) {
@@ -132,16 +157,15 @@ std::string OptionTextProblem(const TOptionDef& Def, std::string_view Text) {
     case TOptionKind::Text:
       break;
   }
-  if (!Def.Choices) return {};
-  const std::string_view choices = Def.Choices;
-  for (size_t start = 0; start <= choices.size();) {
-    const size_t end = std::min(choices.find('|', start), choices.size());
-    if (choices.substr(start, end - start) == Text) return {};
-    start = end + 1;
+  if (!Def.Choices || OptionChoiceIndex(Def, Text) >= 0) return {};
+  std::vector<std::string> listed = OptionChoices(Def);
+  if (Def.Typed) {
+    listed.assign(Def.Typed().begin(), Def.Typed().end());
+    if (std::find(listed.begin(), listed.end(), Text) != listed.end()) return {};
   }
-  std::string listed(choices);
-  for (size_t at = 0; (at = listed.find('|', at)) != std::string::npos;) listed.replace(at, 1, ", ");
-  return "is not one of " + listed;
+  std::string text = "is not one of ";
+  for (size_t i = 0; i < listed.size(); ++i) text += (i ? ", " : "") + listed[i];
+  return text;
 }
 
 std::string PortNameFromText(std::string_view Text) {
@@ -150,10 +174,16 @@ std::string PortNameFromText(std::string_view Text) {
   return trimmed.substr(0, end);
 }
 
+bool TryActisenseStartByteFromText(std::string_view Text, int64_t& Value) {
+  int64_t v = 0;
+  if (!TryStrToInt64(TrimText(Text), v) || v < 1 || v > 254) return false;
+  Value = v;
+  return true;
+}
+
 uint8_t ActisenseStartByteFromText(std::string_view Text) {
   int64_t v = 0;
-  if (TryStrToInt64(TrimText(Text), v) && v >= 1 && v <= 254) return static_cast<uint8_t>(v);
-  return 0x93;
+  return TryActisenseStartByteFromText(Text, v) ? static_cast<uint8_t>(v) : 0x93;
 }
 
 std::string NMEA0183MsgTerminationFromText(std::string_view Text) {

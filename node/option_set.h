@@ -41,9 +41,16 @@ struct TOptionDef {
   double Min;  // Integer options: the range; ignored otherwise
   double Max;
   bool Auto;  // written on every change
-  // Text options that hold one of a set: the texts it may hold, separated by '|' (compared exactly, as the
-  // readers compare them); nullptr for a free text.
+  // Text options that hold one of a set: the texts the window's drop-down offers, separated by '|' (compared
+  // exactly, as the readers compare them); nullptr for a free text.
   const char* Choices = nullptr;
+  // Texts the window also takes typed, beside the Choices (a baud rate with "Use list" off): the texts the
+  // program runs with, from the reader that runs it (the port's rates). nullptr: only the Choices.
+  std::span<const std::string_view> (*Typed)() = nullptr;
+  // The program's reader of an option it runs with as a number (the start byte): true when it reads the text.
+  // With a reader a text stands for the choice it reads as the same number as, in any spelling the reader
+  // takes ("$94" for "0x94").
+  bool (*Reader)(std::string_view Text, int64_t& Value) = nullptr;
 };
 
 // Every option of the set, in the window's order.
@@ -53,11 +60,17 @@ const TOptionDef* FindOptionDef(std::string_view Item);
 
 // ---- Text rules
 
-// Why a stored text is nothing the option can hold, for the report of a bad setting ("is not a number", "is not
-// a whole number in the range 0..251", "is not one of 4800, 9600, ..."); empty when it can hold it. Integer
-// options take whole numbers within their range, Boolean options 0 or 1, Value options any number, Text options
-// with Choices one of them; other texts are the user's own and always fit.
+// Why a stored or typed text is nothing the option can hold, for the report of a bad setting and the window's
+// typed edits ("is not a number", "is not a whole number in the range 0..251", "is not one of 2400, 4800, ...");
+// empty when it can hold it. Integer options take whole numbers within their range, Boolean options 0 or 1,
+// Value options any number, Text options with Choices one of them (see OptionChoiceIndex) or one of their Typed
+// texts; other texts are the user's own and always fit.
 std::string OptionTextProblem(const TOptionDef& Def, std::string_view Text);
+// The option's Choices in the drop-down's order; empty for a free text.
+std::vector<std::string> OptionChoices(const TOptionDef& Def);
+// The index of the choice a text stands for: the choice written so, or with a Reader the last choice it reads as
+// the same number as; -1 when none.
+int OptionChoiceIndex(const TOptionDef& Def, std::string_view Text);
 // Why a number is outside Min..Max (or, with Whole, not a whole number in it); empty when it fits. NaN never
 // fits.
 std::string NumberRangeProblem(double Value, double Min, double Max, bool Whole);
@@ -65,7 +78,10 @@ std::string NumberRangeProblem(double Value, double Min, double Max, bool Whole)
 // An empty text stays empty; otherwise the first piece of the trimmed text split at blanks, ',' and ';'
 // ("/dev/ttyUSB0 - Some adapter" gives "/dev/ttyUSB0"; '-' and ':' belong to Linux device paths).
 std::string PortNameFromText(std::string_view Text);
-// A decimal or "0x" hexadecimal number in 1..254; 0x93 for anything else.
+// The start byte a text gives: a decimal or hexadecimal ("0x94", "0X94", "$94") whole number, blanks around it
+// ignored, in 1..254; false for anything else.
+bool TryActisenseStartByteFromText(std::string_view Text, int64_t& Value);
+// TryActisenseStartByteFromText, 0x93 for a text it does not read.
 uint8_t ActisenseStartByteFromText(std::string_view Text);
 // "CR-LF" gives CR LF, "CR" CR, "LF" LF; "none" and anything else the empty text.
 std::string NMEA0183MsgTerminationFromText(std::string_view Text);

@@ -1,4 +1,5 @@
 #include "node/option_set.h"
+#include "node/com_send_thread.h"
 #include "node/options_ports.h"
 
 #include "foundation/ini_read_order.h"
@@ -6,12 +7,16 @@
 #include "foundation/tests/settings_sandbox.h"
 #include "testsupport/python_peer.h"
 #include "testsupport/peer_skip.h"
+#include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <termios.h>
+
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace tidewell {
@@ -74,7 +79,8 @@ TEST(OptionTextRules, StartByteAndTerminator) {
   struct {
     const char* text;
     int value;
-  } bytes[] = {{"0x94", 0x94}, {"148", 0x94}, {"0", 0x93}, {"255", 0x93}, {"junk", 0x93}, {"1", 1}, {"254", 254}, {"", 0x93}};
+  } bytes[] = {{"0x94", 0x94}, {"148", 0x94}, {"0", 0x93},   {"255", 0x93}, {"junk", 0x93},
+               {"1", 1},       {"254", 254},  {"", 0x93},   {"0X94", 0x94}, {"$94", 0x94}};
   for (const auto& c : bytes) EXPECT_EQ(ActisenseStartByteFromText(c.text), c.value) << c.text;
   struct {
     const char* text;
@@ -227,10 +233,10 @@ TEST(OptionSet, AStoredValueOutsideItsRangeIsReportedAndTheNextSaveWritesTheDefa
       {"FirstTrackPoint", "-1", "0", "is not a whole number in the range 0..2147483647"},
       {"LastFileFilterIndex", "1e3", "1", "is not a whole number in the range 0..100"},
       {"SelectedMainPage", "21", "1", "is not a whole number in the range 0..20"},  // written on change
-      {"NMEA0183BaudRate", "fast", "4800", "is not one of 4800, 9600, 19200, 38400, 115200, 230400"},
-      {"NMEA2000BaudRate", "9600", "115200", "is not one of 115200, 230400, 460800"},
+      {"NMEA0183BaudRate", "fast", "4800", "is not one of 2400, 4800, 9600, 19200, 38400, 115200, 230400, 460800"},
+      {"NMEA2000BaudRate", "57600", "115200", "is not one of 2400, 4800, 9600, 19200, 38400, 115200, 230400, 460800"},
       {"CANBusBaudrate", "fast", "250000", "is not one of 125000, 250000, 500000, 1000000"},  // written on change
-      {"ActisenseStartByte", "0x95", "0x93", "is not one of 0x93, 0x94, 147, 148"},
+      {"ActisenseStartByte", "0x95", "0x93", "is not one of 0x93, 0x94"},
       {"NMEA0183Termination", "cr", "CR-LF", "is not one of CR-LF, CR, LF, none"},
       {"SendHDG", "2", "1", "is not 0 or 1"},  // written on change
       {"Reverse", "0.5", "1", "is not 0 or 1"},
@@ -301,6 +307,82 @@ TEST(OptionSet, AStoredValueWithinItsRangeIsKeptAsWritten) {
   options.SaveSettings();
   for (const auto& c : cases) EXPECT_EQ(ReadSetting("", OptionsSection, c.item, "absent"), c.stored) << c.item;
   SetSettingsProblemHandler(nullptr);
+}
+
+// The start byte is one of the gateway's two layouts, 0x93 and 0x94, spelled in any way the start-byte reader takes
+// it; any other byte (or no number) is told and the default taken. What is accepted stays as the user wrote it.
+TEST(OptionSet, TheStartByteIsTheGatewaysInEverySpellingItsReaderTakes) {
+  const struct {
+    const char* stored;
+    int used;  // 0: refused
+  } cases[] = {{"0x93", 0x93},   {"0x94", 0x94},  {"0X94", 0x94},   {"$94", 0x94},   {"$93", 0x93},  {"147", 0x93},
+               {"148", 0x94},    {"0148", 0x94},  {"+148", 0x94},   {"0x094", 0x94}, {"$0093", 0x93}, {" 0X93 ", 0x93},
+               {"0x95", 0},      {"149", 0},      {"94", 0},        {"$95", 0},      {"0", 0},        {"255", 0},
+               {"-148", 0},      {"0x94x", 0},    {"148.0", 0},     {"$", 0},        {"0x", 0},       {"abc", 0}};
+  for (const auto& c : cases) {
+    OptionsStore box;
+    std::vector<std::string> shown;
+    SetSettingsProblemHandler([&](const std::string& text) { shown.push_back(text); });
+    WriteSetting("", OptionsSection, "ActisenseStartByte", c.stored);
+    const std::string stored = ReadSetting("", OptionsSection, "ActisenseStartByte", "");
+    TOptionSet options;
+    options.Load();
+    SetSettingsProblemHandler(nullptr);
+    if (c.used) {
+      EXPECT_TRUE(shown.empty()) << c.stored << ": " << (shown.empty() ? "" : shown[0]);
+      EXPECT_EQ(options.Text("ActisenseStartByte"), stored) << c.stored << ": kept as the user wrote it";
+      EXPECT_EQ(options.ActisenseStartByte(), c.used) << c.stored;
+    } else {
+      ASSERT_EQ(shown.size(), 1u) << c.stored;
+      EXPECT_NE(shown[0].find("is not one of 0x93, 0x94; the default is used"), std::string::npos) << shown[0];
+      EXPECT_EQ(options.ActisenseStartByte(), 0x93) << c.stored;
+    }
+  }
+}
+
+// Every rate the options window offers in its drop-downs, and every rate it takes typed ("Use list" off), opens
+// the port at that rate as the line itself shows it; and each of them is read back at the next start.
+TEST(OptionSet, EveryRateTheWindowOffersOrTakesRunsThePortAtThatRateAndIsReadBack) {
+  const std::map<int, speed_t> line = {{2400, B2400},     {4800, B4800},     {9600, B9600},
+                                       {19200, B19200},   {38400, B38400},   {57600, B57600},
+                                       {115200, B115200}, {230400, B230400}, {460800, B460800}};
+  for (const char* item : {"NMEA0183BaudRate", "NMEA2000BaudRate"}) {
+    const TOptionDef& def = *FindOptionDef(item);
+    std::vector<std::string> rates = OptionChoices(def);
+    ASSERT_FALSE(rates.empty()) << item;
+    for (std::string_view typed : def.Typed()) {
+      if (OptionTextProblem(def, typed).empty()) rates.emplace_back(typed);
+    }
+    for (const std::string& rate : rates) {
+      test::PtyPair pty;
+      ASSERT_TRUE(pty.Ok()) << pty.Error();
+      OptionsStore box;
+      std::vector<std::string> shown;
+      SetSettingsProblemHandler([&](const std::string& text) { shown.push_back(text); });
+      WriteSetting("", OptionsSection, item, rate);
+      TOptionSet options;
+      options.Load();
+      SetSettingsProblemHandler(nullptr);
+      EXPECT_TRUE(shown.empty()) << item << "=" << rate << ": " << (shown.empty() ? "" : shown[0]);
+      const int32_t baud = std::string(item) == "NMEA0183BaudRate" ? options.NMEA0183BaudRate() : options.NMEA2000BaudRate();
+      TComSendThread thread;
+      std::string error;
+      ASSERT_TRUE(thread.SetPortSettings(pty.SlavePath(), baud, error));
+      ASSERT_TRUE(thread.Initialize(error)) << error;
+      termios tio{};
+      ASSERT_EQ(tcgetattr(pty.SlaveFd(), &tio), 0);
+      ASSERT_TRUE(line.count(std::stoi(rate))) << rate;
+      EXPECT_EQ(cfgetospeed(&tio), line.at(std::stoi(rate))) << item << "=" << rate << " runs the port at " << baud;
+      thread.TerminateAndWaitEnd();
+    }
+  }
+  // Typed rates the port runs at are more than the drop-downs offer: a gateway at 9600, an old talker at 2400.
+  for (const auto& [item, rate] : {std::pair{"NMEA0183BaudRate", "2400"}, std::pair{"NMEA2000BaudRate", "9600"},
+                                   std::pair{"NMEA2000BaudRate", "38400"}})
+    EXPECT_EQ(OptionTextProblem(*FindOptionDef(item), rate), "") << item << "=" << rate;
+  // What the port does not run at is no rate of the option (it would run at 4800).
+  for (const char* rate : {"57600", "9600 ", "", "fast", "0x2580"})
+    EXPECT_NE(OptionTextProblem(*FindOptionDef("NMEA2000BaudRate"), rate), "") << rate;
 }
 
 TEST(OptionSet, CancelReloadsOnlyTheNamedItems) {

@@ -2,7 +2,9 @@
 
 #include "foundation/data_types.h"
 #include "foundation/settings.h"
+#include "foundation/ui/check_legal.h"
 #include "foundation/ui/component_tree.h"
+#include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/help_viewer.h"
 #include "foundation/ui/ini_save.h"
 #include "foundation/ui/layout_panels.h"
@@ -41,6 +43,7 @@
 #include <QTabWidget>
 #include <QTableWidgetItem>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -55,6 +58,25 @@ constexpr int ControlsLeft = 180;
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
+}
+
+// The drop-down's texts of an option, as the option set keeps them.
+QStringList ChoicesOf(const char* Item) {
+  QStringList list;
+  for (const std::string& c : OptionChoices(*FindOptionDef(Item))) list << Q(c);
+  return list;
+}
+
+// A whole-number option's edit, within the option's range.
+QSpinBox* OptionSpinBox(TOptionSet& Options, const char* Item) {
+  const TOptionDef* d = FindOptionDef(Item);
+  auto* sb = new QSpinBox;
+  sb->setObjectName(QString("Edit") + Item);
+  sb->setRange(static_cast<int>(d->Min), static_cast<int>(d->Max));
+  sb->setValue(Options.Int(Item));
+  sb->setMinimumWidth(100);
+  QObject::connect(sb, &QSpinBox::valueChanged, sb, [&Options, Item](int v) { Options.SetInt(Item, v); });
+  return sb;
 }
 
 // A labelled row: caption at the left, the control from x = 180 (LineUpRows places them).
@@ -188,8 +210,7 @@ TFormOptions::TFormOptions(TOptionSet& Options, TN2kPGNOptionsList& Rows, TN2kSi
   buttons->addStretch();
   outer->addLayout(buttons);
   connect(ok, &QPushButton::clicked, this, [this] {
-    ButtonOKClick();
-    accept();
+    if (ButtonOKClick()) accept();
   });
   connect(cancel, &QPushButton::clicked, this, [this] {
     ButtonCancelClick();
@@ -256,16 +277,7 @@ QWidget* TFormOptions::BuildGeneralPage() {
     connect(cb, &QCheckBox::toggled, this, [this, item](bool on) { FOptions.SetBool(item, on); });
     return cb;
   };
-  auto number = [&](const char* item) {
-    const TOptionDef* d = FindOptionDef(item);
-    auto* sb = new QSpinBox;
-    sb->setObjectName(QString("Edit") + item);
-    sb->setRange(static_cast<int>(d->Min), static_cast<int>(d->Max));
-    sb->setValue(FOptions.Int(item));
-    sb->setMinimumWidth(100);
-    connect(sb, &QSpinBox::valueChanged, this, [this, item](int v) { FOptions.SetInt(item, v); });
-    return sb;
-  };
+  auto number = [&](const char* item) { return OptionSpinBox(FOptions, item); };
   Row(page, "Delay to start run (ms)", number("RunStartDelay"));
   Row(page, "Open at start", check("Message list", "OpenMessageListAtStart"));
   Row(page, "", check("Message console", "OpenMessageConsoleAtStart"));
@@ -294,8 +306,8 @@ QWidget* TFormOptions::BuildGeneralPage() {
   Row(canGroup, "CAN bus settings", check("Raw CAN", "RawCAN"));
   auto* can = new QComboBox;
   can->setObjectName("CBCANBusBaudrate");
-  can->addItems({"125000", "250000", "500000", "1000000"});
-  can->setCurrentText(Q(FOptions.Text("CANBusBaudrate")));
+  can->addItems(ChoicesOf("CANBusBaudrate"));
+  SelectChoice(can, "CANBusBaudrate");
   connect(can, &QComboBox::currentTextChanged, this,
           [this](const QString& t) { FOptions.SetText("CANBusBaudrate", t.toStdString()); });
   Row(canGroup, "CAN bit rate", can);
@@ -323,7 +335,7 @@ QWidget* TFormOptions::BuildNMEA0183Page() {
   auto* baudHolder = new QWidget;
   baudHolder->setFixedSize(120, 24);
   CBNMEA0183BaudRate = new QComboBox(baudHolder);
-  CBNMEA0183BaudRate->addItems({"4800", "9600", "19200", "38400", "115200", "230400"});
+  CBNMEA0183BaudRate->addItems(ChoicesOf("NMEA0183BaudRate"));
   CBNMEA0183BaudRate->setGeometry(0, 0, 120, 24);
   EditNMEA0183BaudRate = new QLineEdit(baudHolder);
   EditNMEA0183BaudRate->setObjectName("EditNMEA0183BaudRate");
@@ -331,16 +343,11 @@ QWidget* TFormOptions::BuildNMEA0183Page() {
   Row(page, "Baud rate", baudHolder);
   CBSelectNMEA0183Termination = new QComboBox;
   CBSelectNMEA0183Termination->setObjectName("CBSelectNMEA0183Termination");
-  CBSelectNMEA0183Termination->addItems({"CR-LF", "CR", "LF", "none"});
+  CBSelectNMEA0183Termination->addItems(ChoicesOf("NMEA0183Termination"));
   Row(page, "Message termination", CBSelectNMEA0183Termination);
   connect(CBSelectNMEA0183Termination, &QComboBox::currentTextChanged, this,
           [this](const QString& t) { FOptions.SetText("NMEA0183Termination", t.toStdString()); });
-  auto* rapid = new QSpinBox;
-  rapid->setObjectName("EditNMEA0183RapidDelay");
-  rapid->setRange(50, 2000);
-  rapid->setValue(FOptions.Int("NMEA0183RapidDelay"));
-  connect(rapid, &QSpinBox::valueChanged, this, [this](int v) { FOptions.SetInt("NMEA0183RapidDelay", v); });
-  Row(page, "NMEA0183 HDx send delay (ms)", rapid);
+  Row(page, "NMEA0183 HDx send delay (ms)", OptionSpinBox(FOptions, "NMEA0183RapidDelay"));
   for (const char* s : {"HDG", "RMC", "VHW", "RPM", "MWVR", "MWV", "MWD", "GLL", "GGA", "ZDA", "HDT", "VTG", "BWR",
                         "RSA", "MTW", "DPT", "ROT", "VWR", "VWT"}) {
     const std::string item = std::string("Send") + s;
@@ -355,12 +362,14 @@ QWidget* TFormOptions::BuildNMEA0183Page() {
 
   connect(EditNMEA0183Port, &QLineEdit::textEdited, this,
           [this](const QString& t) { FOptions.SetText("NMEA0183Port", t.toStdString()); });
-  connect(EditNMEA0183BaudRate, &QLineEdit::textEdited, this,
-          [this](const QString& t) { FOptions.SetText("NMEA0183BaudRate", t.toStdString()); });
+  WatchTypedBaudRate(EditNMEA0183BaudRate, "NMEA0183BaudRate");
   connect(CBSelectNMEA0183Port, &QComboBox::activated, this, [this] { CBSelectNMEA0183PortChange(); });
   connect(CBNMEA0183BaudRate, &QComboBox::activated, this, [this] { CBSelectNMEA0183PortChange(); });
   connect(CBUseListForNMEA0183Port, &QCheckBox::toggled, this, [this](bool on) {
     FOptions.SetBool("UseListForNMEA0183Port", on);
+    // Both controls show the rate in use, whichever the user sees now.
+    EditNMEA0183BaudRate->setText(Q(FOptions.Text("NMEA0183BaudRate")));
+    SelectChoice(CBNMEA0183BaudRate, "NMEA0183BaudRate");
     ApplyUseList();
   });
   return page;
@@ -383,7 +392,7 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
   auto* baudHolder = new QWidget;
   baudHolder->setFixedSize(120, 24);
   CBNMEA2000BaudRate = new QComboBox(baudHolder);
-  CBNMEA2000BaudRate->addItems({"115200", "230400", "460800"});
+  CBNMEA2000BaudRate->addItems(ChoicesOf("NMEA2000BaudRate"));
   CBNMEA2000BaudRate->setGeometry(0, 0, 120, 24);
   EditNMEA2000BaudRate = new QLineEdit(baudHolder);
   EditNMEA2000BaudRate->setObjectName("EditNMEA2000BaudRate");
@@ -391,7 +400,7 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
   Row(page, "Baud rate", baudHolder);
   CBActisenseStartByte = new QComboBox;
   CBActisenseStartByte->setObjectName("CBActisenseStartByte");
-  CBActisenseStartByte->addItems({"0x93", "0x94"});
+  CBActisenseStartByte->addItems(ChoicesOf("ActisenseStartByte"));
   Row(page, "Protocol start byte", CBActisenseStartByte);
   CBShowActisenseNGT1Messages = new QCheckBox("Show Actisense NGT-1 messages");
   CBShowActisenseNGT1Messages->setObjectName("CBShowActisenseNGT1Messages");
@@ -510,14 +519,15 @@ QWidget* TFormOptions::BuildNMEA2000Page() {
     FOptions.SetText("NMEA2000Port", t.toStdString());
     UpdateActisenseControls(false);
   });
-  connect(EditNMEA2000BaudRate, &QLineEdit::textEdited, this,
-          [this](const QString& t) { FOptions.SetText("NMEA2000BaudRate", t.toStdString()); });
+  WatchTypedBaudRate(EditNMEA2000BaudRate, "NMEA2000BaudRate");
   connect(CBSelectNMEA2000Port, &QComboBox::activated, this, [this] { CBSelectNMEA2000PortChange(); });
   connect(CBNMEA2000BaudRate, &QComboBox::activated, this, [this] { CBSelectNMEA2000PortChange(); });
   connect(CBActisenseStartByte, &QComboBox::activated, this,
           [this] { FOptions.SetText("ActisenseStartByte", CBActisenseStartByte->currentText().toStdString()); });
   connect(CBUseListForNMEA2000Port, &QCheckBox::toggled, this, [this](bool on) {
     FOptions.SetBool("UseListForNMEA2000Port", on);
+    EditNMEA2000BaudRate->setText(Q(FOptions.Text("NMEA2000BaudRate")));
+    SelectChoice(CBNMEA2000BaudRate, "NMEA2000BaudRate");
     ApplyUseList();
   });
   ShowPortEdits();
@@ -539,17 +549,8 @@ QWidget* TFormOptions::BuildTrackPage() {
   EditTotalLength->setObjectName("EditTotalLength");
   EditTotalLength->setMinimumWidth(120);
   Row(page, "Length (nm)", EditTotalLength);
-  EditFirstTrackPoint = new QSpinBox;
-  EditFirstTrackPoint->setObjectName("EditFirstTrackPoint");
-  EditLastTrackPoint = new QSpinBox;
-  EditLastTrackPoint->setObjectName("EditLastTrackPoint");
-  for (auto [sb, item] : {std::pair<QSpinBox*, const char*>{EditFirstTrackPoint, "FirstTrackPoint"},
-                          std::pair<QSpinBox*, const char*>{EditLastTrackPoint, "LastTrackPoint"}}) {
-    sb->setRange(0, 2147483647);
-    sb->setValue(FOptions.Int(item));
-    sb->setMinimumWidth(100);
-    connect(sb, &QSpinBox::valueChanged, this, [this, key = item](int v) { FOptions.SetInt(key, v); });
-  }
+  EditFirstTrackPoint = OptionSpinBox(FOptions, "FirstTrackPoint");
+  EditLastTrackPoint = OptionSpinBox(FOptions, "LastTrackPoint");
   Row(page, "First point", EditFirstTrackPoint);
   Row(page, "Last point", EditLastTrackPoint);
   auto* reverse = new QCheckBox("Reverse at end");
@@ -894,6 +895,44 @@ void TFormOptions::ShowPortEdits() {
   ApplyUseList();
 }
 
+void TFormOptions::SelectChoice(QComboBox* Box, const char* Item) {
+  const TOptionDef& def = *FindOptionDef(Item);
+  const std::string text = FOptions.Text(Item);
+  const int choice = OptionChoiceIndex(def, text);
+  const QString shown = Q(choice >= 0 ? OptionChoices(def)[static_cast<size_t>(choice)] : text);
+  int index = Box->findText(shown);
+  if (index < 0 && def.Typed && OptionTextProblem(def, text).empty()) {
+    // In the port's order of rates.
+    const auto rates = def.Typed();
+    const auto rank = [&rates](const QString& rate) {
+      return std::find(rates.begin(), rates.end(), rate.toStdString()) - rates.begin();
+    };
+    index = 0;
+    while (index < Box->count() && rank(Box->itemText(index)) < rank(shown)) ++index;
+    Box->insertItem(index, shown);
+  }
+  if (index >= 0) Box->setCurrentIndex(index);
+}
+
+void TFormOptions::WatchTypedBaudRate(QLineEdit* Edit, const char* Item) {
+  Edit->setToolTip("Baud rate");
+  auto* check = new TCheckLegal(Edit);
+  check->SetWarningColor(QColor(255, 0, 0));
+  check->SetShowHint(true);
+  check->OnCheck = [Edit, Item](TCheckLegal& c) {
+    const std::string why = OptionTextProblem(*FindOptionDef(Item), Edit->text().toStdString());
+    c.SetResult(why.empty(), why);
+  };
+  connect(Edit, &QLineEdit::textEdited, this, [this, Item](const QString& text) {
+    if (OptionTextProblem(*FindOptionDef(Item), text.toStdString()).empty())
+      FOptions.SetText(Item, text.toStdString());
+  });
+  connect(Edit, &QLineEdit::textChanged, check, [Edit, check] {
+    check->DoCheck();
+    if (Edit->hasFocus()) ShowRefusedValue(Edit);
+  });
+}
+
 void TFormOptions::ApplyUseList() {
   if (FIsParentRunning) return;
   const bool l0183 = CBUseListForNMEA0183Port->isChecked();
@@ -925,7 +964,7 @@ void TFormOptions::UpdateActisenseControls(bool SelectStartByte) {
   const bool ngt = FOptions.IsActisenseN2kPort();
   CBShowActisenseNGT1Messages->setVisible(ngt);
   if (ngt && SelectStartByte) FOptions.SetText("ActisenseStartByte", "0x94");
-  CBActisenseStartByte->setCurrentText(Q(FOptions.Text("ActisenseStartByte")));
+  SelectChoice(CBActisenseStartByte, "ActisenseStartByte");
 }
 
 void TFormOptions::FillPortCombos() {
@@ -955,7 +994,7 @@ void TFormOptions::CBSelectNMEA2000PortChange() {
   EditNMEA2000Port->setText(Q(FOptions.Text("NMEA2000Port")));
   EditNMEA2000BaudRate->setText(Q(FOptions.Text("NMEA2000BaudRate")));
   CBShowActisenseNGT1Messages->setVisible(ngt);
-  CBActisenseStartByte->setCurrentText(Q(FOptions.Text("ActisenseStartByte")));
+  SelectChoice(CBActisenseStartByte, "ActisenseStartByte");
 }
 
 // ---- devices
@@ -1198,18 +1237,39 @@ void TFormOptions::FormShow() {
   PageControlOptions->setCurrentIndex(FOptions.Int("SelectedMainPage"));
   const int pgnPage = FOptions.Int("SelectedPGNPage");
   PageControlPGNs->setCurrentIndex(pgnPage < PageControlPGNs->count() ? pgnPage : 0);
-  CBSelectNMEA0183Termination->setCurrentText(Q(FOptions.Text("NMEA0183Termination")));
+  SelectChoice(CBSelectNMEA0183Termination, "NMEA0183Termination");
   if (FIsParentRunning) return;
   FPorts.EnumCommPorts();
   FillPortCombos();
-  const int b0 = CBNMEA0183BaudRate->findText(Q(FOptions.Text("NMEA0183BaudRate")));
-  if (b0 >= 0) CBNMEA0183BaudRate->setCurrentIndex(b0);
-  const int b2 = CBNMEA2000BaudRate->findText(Q(FOptions.Text("NMEA2000BaudRate")));
-  if (b2 >= 0) CBNMEA2000BaudRate->setCurrentIndex(b2);
-  CBActisenseStartByte->setCurrentText(Q(FOptions.Text("ActisenseStartByte")));
+  SelectChoice(CBNMEA0183BaudRate, "NMEA0183BaudRate");
+  SelectChoice(CBNMEA2000BaudRate, "NMEA2000BaudRate");
+  SelectChoice(CBActisenseStartByte, "ActisenseStartByte");
 }
 
-void TFormOptions::ButtonOKClick() {
+QLineEdit* TFormOptions::RefusedEdit() const {
+  const auto refuses = [](QLineEdit* e) {
+    const auto* check = e->findChild<TCheckLegal*>(QString(), Qt::FindDirectChildrenOnly);
+    return !e->isHidden() && e->isEnabled() && check && !check->OK();
+  };
+  for (QLineEdit* e : {EditNMEA0183BaudRate, EditNMEA2000BaudRate})
+    if (refuses(e)) return e;
+  for (TFramePGNOptionsView* v : FViews)
+    if (TEditDoubleIni* e = v->RefusedEdit()) return e;
+  return nullptr;
+}
+
+bool TFormOptions::ButtonOKClick() {
+  if (QLineEdit* refused = RefusedEdit()) {
+    // Its page and tab come forward, scrolled to it, and it says why where the user typed.
+    for (QTabWidget* tabs : {PageControlOptions, PageControlPGNs})
+      for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->isAncestorOf(refused)) tabs->setCurrentIndex(i);
+    for (QWidget* w = refused->parentWidget(); w; w = w->parentWidget())
+      if (auto* scroll = qobject_cast<QScrollArea*>(w)) scroll->ensureWidgetVisible(refused);
+    refused->setFocus(Qt::OtherFocusReason);
+    ShowRefusedValue(refused);
+    return false;
+  }
   if (FTempTrack != FTrack) FTrack = FTempTrack;
   FTrackLoaded = true;
   // The saved track goes only when the user dropped it here: a track file that cannot be read just now (a
@@ -1225,9 +1285,25 @@ void TFormOptions::ButtonOKClick() {
   FOptions.TakePortNames();
   FPorts.EndProbing();
   UnitChoiceSettings(PageControlOptions->widget(5), false);
+  return true;
+}
+
+void TFormOptions::DropRefusedValues() {
+  for (TFramePGNOptionsView* v : FViews) v->DropRefusedValues();
+  for (auto [edit, item] : {std::pair{EditNMEA0183BaudRate, "NMEA0183BaudRate"},
+                            std::pair{EditNMEA2000BaudRate, "NMEA2000BaudRate"}})
+    edit->setText(Q(FOptions.Text(item)));
+  QToolTip::hideText();
+}
+
+void TFormOptions::reject() {
+  // A value the window refused is never kept for a later save.
+  DropRefusedValues();
+  QDialog::reject();
 }
 
 void TFormOptions::ButtonCancelClick() {
+  DropRefusedValues();
   FTempTrack = nullptr;
   FTrackDropped = false;
   FOptions.ReloadItems({"NMEA0183Port", "NMEA2000Port"});

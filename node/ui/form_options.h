@@ -98,8 +98,14 @@ class TFormOptions : public QDialog {
 
   // ---- life cycle
   void FormShow();
-  void ButtonOKClick();
+  // False when an edit of the window refuses what it holds (a row's value outside its range, a typed baud rate
+  // the port does not run at): that edit is brought into view with the focus and says why, and the window stays
+  // open. Otherwise the options are taken.
+  bool ButtonOKClick();
+  // Edits that refuse what they hold show the value in use again; then the ports are read again (Cancel).
   void ButtonCancelClick();
+  // The first edit that refuses what it holds, in the order of the pages; null when none does.
+  QLineEdit* RefusedEdit() const;
   // The main window is running: ports and baud rates cannot change.
   bool IsParentRunning() const { return FIsParentRunning; }
   void SetIsParentRunning(bool value);
@@ -175,6 +181,7 @@ class TFormOptions : public QDialog {
 
  protected:
   bool event(QEvent* e) override;
+  void reject() override;
 
  private:
   QWidget* BuildGeneralPage();
@@ -195,6 +202,14 @@ class TFormOptions : public QDialog {
   void ApplyUseList();
   void UpdateActisenseControls(bool SelectStartByte);
   void ShowPortEdits();
+  // The drop-down of the option Item shows the choice its text stands for; a baud rate the port runs at that
+  // is no choice joins the drop-down, so that the window shows the rate in use.
+  void SelectChoice(QComboBox* Box, const char* Item);
+  // A typed baud rate is taken only when the port runs at it; otherwise the edit is red and says which rates it
+  // takes.
+  void WatchTypedBaudRate(QLineEdit* Edit, const char* Item);
+  // The edits that refuse what they hold show the value in use again.
+  void DropRefusedValues();
   void LoadUdpSettings();
   void SaveUdpSettings();
 

@@ -3,6 +3,7 @@
 #include "foundation/number_text.h"
 #include "foundation/persist_text.h"
 #include "foundation/settings.h"
+#include "foundation/ui/check_legal.h"
 #include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/ini_controls.h"
 #include "foundation/ui/ini_save.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPointer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +75,10 @@ TEditDoubleIni* NumberEdit(QWidget* parent, const char* name, double min, double
   edit->Ini()->SetIniSection(Section);
   edit->Ini()->SetAutoSave(false);
   edit->Ini()->TextProblem = [edit](const std::string& text) { return StoredValueProblem(*edit, text); };
+  // After the edit's own handling: the value and its check follow the text first.
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] {
+    if (edit->hasFocus()) ShowRefusedValue(edit);
+  });
   return edit;
 }
 
@@ -92,6 +98,14 @@ int HeadingWidth(const QFontMetrics& fm, const char* text) {
 }
 
 }  // namespace
+
+void ShowRefusedValue(QWidget* Edit) {
+  const auto* check = Edit->findChild<TCheckLegal*>(QString(), Qt::FindDirectChildrenOnly);
+  if (check && !check->OK())
+    QToolTip::showText(Edit->mapToGlobal(QPoint(0, Edit->height())), Edit->toolTip(), Edit);
+  else if (QToolTip::isVisible())
+    QToolTip::hideText();
+}
 
 TPGNRowColumnWidths PGNRowColumnWidths(const QFont& font) {
   const QFontMetrics fm(font);
@@ -208,6 +222,25 @@ void TFramePGNOptionsView::AdoptSettingsStoredAs(const std::string& FormerDescri
     adopted = true;
   }
   if (adopted) ReloadAllSettings(this);
+}
+
+TEditDoubleIni* TFramePGNOptionsView::RefusedEdit() const {
+  for (TEditDoubleIni* edit : {EditSource, EditPriority, EditSendDelay, EditOptional, EditSendOffset})
+    if (!edit->Check()->OK()) return edit;
+  return nullptr;
+}
+
+void TFramePGNOptionsView::DropRefusedValues() {
+  const auto drop = [](TEditDoubleIni* edit, std::atomic<double>& shown, double inUse) {
+    if (edit->Check()->OK()) return;
+    shown = inUse;
+    edit->SetValue(inUse);
+  };
+  drop(EditSource, FRow.Edits.Source, FRow.Source());
+  drop(EditPriority, FRow.Edits.Priority, FRow.Priority());
+  drop(EditSendDelay, FRow.Edits.SendDelay, FRow.SendDelay());
+  drop(EditSendOffset, FRow.Edits.SendOffset, FRow.SendOffset());
+  drop(EditOptional, FRow.Edits.Optional, FRow.GetOptionalValue());
 }
 
 void TFramePGNOptionsView::OptionApplied(TPGNOptionChange) {

@@ -6,7 +6,8 @@
 // window saves; the row reads its edits' values from the plain object, never from these widgets. A stored value
 // an edit cannot hold (no number, outside the edit's range, not whole where the edit shows no decimals) is
 // reported once (file, line, value, range) and not taken: the edit keeps the row's value, which the next save
-// writes.
+// writes. A value typed outside an edit's range paints the edit red and says at once, under it, which range the
+// edit takes.
 //
 // Every line of a column panel has the same column widths (the optional value keeps its place where a row has
 // none), so that the panel's heading line (TFramePGNOptionsHeader) names the columns above them.
@@ -21,6 +22,10 @@ namespace tidewell {
 
 class TCheckBoxIni;
 class TEditDoubleIni;
+
+// Shows at once, under the edit, why it refuses what it holds (its hint with the reason its check gives, such as
+// "Source number on NMEA2000 bus Not in range [0,253]"); hides that again once the edit holds what it takes.
+void ShowRefusedValue(QWidget* Edit);
 
 // Widths in pixels of the fixed columns of a row line in the font `font`: each is wide enough for its heading
 // and for the values its edit holds. The enable box and caption take the rest.
@@ -51,6 +56,10 @@ class TFramePGNOptionsView : public TFrame {
   // Once copied, the row's own name holds them, so the former name is never read again. Call it once the line
   // has loaded (after TFormOptions::AddRowView).
   void AdoptSettingsStoredAs(const std::string& FormerDescription);
+  // The first edit of the line that refuses what it holds (a value typed outside its range); null when none.
+  TEditDoubleIni* RefusedEdit() const;
+  // Every edit that refuses what it holds shows the row's value in use again.
+  void DropRefusedValues();
 
   TEditDoubleIni* EditSource;
   TEditDoubleIni* EditPriority;

@@ -8,6 +8,7 @@
 
 #include "foundation/data_types.h"
 #include "foundation/help_file.h"
+#include "foundation/ini_read_order.h"
 #include "foundation/number_text.h"
 #include "foundation/settings.h"
 #include "foundation/tests/settings_sandbox.h"
@@ -23,6 +24,7 @@
 #include "node/ui/form_track_selection.h"
 #include "node/ui/frame_pgn_options_view.h"
 #include "node/ui/ui_services.h"
+#include "testsupport/qt/edit_look.h"
 #include "testsupport/qt/qt_app.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +49,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <fstream>
 #include <sstream>
@@ -841,6 +844,158 @@ TEST_F(OptionsWindow, PGNMenusResetPriorityAndDelayIntoTheEditsAndKeepThem) {
     SaveAllSettings(form.get());
     EXPECT_EQ(ReadSetting("", "N2kPGNOptions", name + ".EditPriority", ""), "2") << tab;
     EXPECT_EQ(ReadSetting("", "N2kPGNOptions", name + ".EditSendDelay", ""), "0.5") << tab;
+  }
+}
+
+// A user types into an edit as a user does: a click, everything selected, the keys.
+void TypeKeys(QLineEdit* edit, const char* text) {
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit, text);
+}
+
+// The tool tip a user sees now, or "" when none shows.
+std::string ShownTip() {
+  return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+}
+
+// The tool tip goes within a moment, as a user sees it fade.
+bool TipGoes() {
+  return test::WaitUntil([] { return !QToolTip::isVisible(); }, 5000);
+}
+
+// A row value typed outside the edit's range is refused where it is typed: the edit turns red and says at once
+// which range it takes. OK does not close the window over it: the edit's page and tab come forward with the edit
+// in the focus, saying it again, and the row goes on with its value. A value in range closes the window and the
+// row takes it; Cancel shows the row's value again, so that no later save keeps the refused one.
+TEST_F(OptionsWindow, ARowValueOutsideItsRangeIsRefusedWhereItIsTypedAndOKWaitsForOneThatFits) {
+  TFramePGNOptions* row = AddRow("Depth", 100, 128267, "ColumnPanelBatteryRight");
+  form->ReloadIni();
+  TFramePGNOptionsView* view = form->ViewOf(row);
+  ShowNMEA2000Page();
+  form->PageControlPGNs->setCurrentWidget(Panel("TabSheetBattery"));
+  const QColor white = test::LookOfEdit(view->EditSource).Background;
+
+  const struct {
+    QLineEdit* edit;
+    const char* typed;
+    const char* range;
+  } refused[] = {{view->EditSource, "300", "Not in range [0,253]"},
+                 {view->EditSource, "254", "Not in range [0,253]"},
+                 {view->EditPriority, "8", "Not in range [0,7]"},
+                 {view->EditSendDelay, "300", "Not in range [0,253]"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.edit->objectName().toStdString() + " " + c.typed);
+    TypeKeys(c.edit, c.typed);
+    EXPECT_EQ(test::LookOfEdit(c.edit).Background, QColor(255, 0, 0)) << "the edit is not red";
+    EXPECT_NE(ShownTip().find(c.range), std::string::npos) << "shown: \"" << ShownTip() << "\"";
+    EXPECT_NE(ShownTip().find(c.edit->toolTip().toStdString()), std::string::npos) << "not the edit's hint";
+
+    // The user goes to another page and presses OK.
+    form->PageControlOptions->setCurrentIndex(0);
+    QTest::mouseClick(form->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+    EXPECT_TRUE(form->isVisible()) << "OK closed the window over a refused value";
+    EXPECT_EQ(form->PageControlOptions->currentIndex(), 2);
+    EXPECT_EQ(form->PageControlPGNs->currentWidget(), Panel("TabSheetBattery"));
+    EXPECT_TRUE(c.edit->hasFocus());
+    EXPECT_TRUE(c.edit->isVisible());
+    EXPECT_NE(ShownTip().find(c.range), std::string::npos) << "shown: \"" << ShownTip() << "\"";
+    EXPECT_EQ(row->Source(), 100);
+    EXPECT_EQ(row->Priority(), 2);
+    EXPECT_EQ(row->SendDelay(), 1.0);
+    TypeKeys(c.edit, "1");
+    EXPECT_EQ(test::LookOfEdit(c.edit).Background, white);
+    EXPECT_TRUE(TipGoes());
+  }
+
+  TypeKeys(view->EditSource, "200");
+  EXPECT_TRUE(TipGoes());
+  QTest::mouseClick(form->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_EQ(row->Source(), 200);
+
+  // Cancel: the refused value goes; what the program saves is the row's value.
+  ShowNMEA2000Page();
+  TypeKeys(view->EditSource, "300");
+  QTest::mouseClick(form->findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(view->EditSource->text().toStdString(), "200");
+  EXPECT_TRUE(view->EditSource->Check()->OK());
+  SaveAllSettings(form.get());
+  EXPECT_EQ(ReadSetting("", "N2kPGNOptions", view->objectName().toStdString() + ".EditSource", ""), "200");
+  EXPECT_EQ(row->Source(), 200);
+}
+
+// With "Use list" off a baud rate is typed: every rate the port runs at is taken, whatever the drop-down offers;
+// anything else is refused where it is typed (red, with the rates the port runs at), is not taken, and OK waits
+// for a rate that is. The drop-down shows a typed rate it does not offer when "Use list" is turned on again.
+TEST_F(OptionsWindow, ATypedBaudRateIsTakenWhenThePortRunsAtItAndRefusedWhereItIsTypedOtherwise) {
+  form->PageControlOptions->setCurrentIndex(1);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  QTest::mouseClick(form->CBUseListForNMEA0183Port, Qt::LeftButton, {}, QPoint(8, form->CBUseListForNMEA0183Port->height() / 2));
+  ASSERT_FALSE(form->CBUseListForNMEA0183Port->isChecked());
+  QLineEdit* edit = form->EditNMEA0183BaudRate;
+  ASSERT_TRUE(edit->isVisible());
+  const QColor white = test::LookOfEdit(edit).Background;
+  for (const char* rate : {"2400", "9600", "38400", "460800", "4800"}) {
+    TypeKeys(edit, rate);
+    EXPECT_EQ(options.Text("NMEA0183BaudRate"), rate);
+    EXPECT_EQ(test::LookOfEdit(edit).Background, white) << rate;
+    EXPECT_TRUE(TipGoes()) << rate;
+  }
+  for (const char* typed : {"57600", "96OO", "1200"}) {
+    TypeKeys(edit, typed);
+    EXPECT_EQ(options.Text("NMEA0183BaudRate"), "4800") << typed;
+    EXPECT_EQ(test::LookOfEdit(edit).Background, QColor(255, 0, 0)) << typed;
+    EXPECT_EQ(ShownTip(), "Baud rate is not one of 2400, 4800, 9600, 19200, 38400, 115200, 230400, 460800") << typed;
+    form->PageControlOptions->setCurrentIndex(0);
+    QTest::mouseClick(form->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+    EXPECT_TRUE(form->isVisible()) << typed;
+    EXPECT_EQ(form->PageControlOptions->currentIndex(), 1);
+    EXPECT_TRUE(edit->hasFocus());
+  }
+  TypeKeys(edit, "2400");
+  QTest::mouseClick(form->CBUseListForNMEA0183Port, Qt::LeftButton, {}, QPoint(8, form->CBUseListForNMEA0183Port->height() / 2));
+  EXPECT_EQ(form->CBNMEA0183BaudRate->currentText().toStdString(), "2400");
+  EXPECT_EQ(form->CBNMEA0183BaudRate->itemText(0).toStdString(), "2400") << "slowest first";
+  QTest::mouseClick(form->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(options.NMEA0183BaudRate(), 2400);
+}
+
+// Stored rates the port runs at and start bytes in other spellings show on the window as the choices they are.
+TEST_F(OptionsWindow, TheDropDownsShowStoredRatesAndStartBytesAsTheChoicesTheyAre) {
+  const struct {
+    const char* baud0183;
+    const char* baud2000;
+    const char* startByte;
+    const char* shownByte;
+  } cases[] = {{"2400", "9600", "$94", "0x94"},
+               {"230400", "38400", "0X93", "0x93"},
+               {"19200", "460800", " 148 ", "0x94"},
+               {"4800", "115200", "147", "0x93"}};
+  for (const auto& c : cases) {
+    form.reset();
+    WriteSetting("", OptionsSection, "NMEA0183BaudRate", c.baud0183);
+    WriteSetting("", OptionsSection, "NMEA2000BaudRate", c.baud2000);
+    WriteSetting("", OptionsSection, "ActisenseStartByte", c.startByte);
+    std::vector<std::string> told;
+    SetSettingsProblemHandler([&](const std::string& text) { told.push_back(text); });
+    options.Load();
+    SetSettingsProblemHandler(nullptr);
+    EXPECT_TRUE(told.empty()) << told.front();
+    form = std::make_unique<TFormOptions>(options, rows, *devices);
+    form->FormShow();
+    EXPECT_EQ(form->CBNMEA0183BaudRate->currentText().toStdString(), c.baud0183);
+    EXPECT_EQ(form->CBNMEA2000BaudRate->currentText().toStdString(), c.baud2000);
+    EXPECT_EQ(form->CBActisenseStartByte->currentText().toStdString(), c.shownByte) << c.startByte;
+    EXPECT_EQ(form->CBActisenseStartByte->count(), 2);
+    EXPECT_EQ(form->EditNMEA0183BaudRate->text().toStdString(), c.baud0183);
+    EXPECT_EQ(form->EditNMEA2000BaudRate->text().toStdString(), c.baud2000);
+    // Shown, not rewritten: the file keeps the user's spelling.
+    EXPECT_EQ(options.Text("ActisenseStartByte"), ReadSetting("", OptionsSection, "ActisenseStartByte", ""));
   }
 }
 
