@@ -399,6 +399,10 @@ bool ListGpxTracks(const std::string& Path, std::vector<std::string>& TrackList,
 }
 
 void RegisterTrackReaders() {
+  // Once for the process: a program started again in it (as tests do) finds them there, and the file dialog
+  // offers each reader once.
+  for (int i = 0; i < TrackHandlers().Count(); ++i)
+    if (TrackHandlers().Handler(i).ID == "Nobeltec") return;
   RegisterTrackHandler({"Nobeltec", "Nobeltec", "*.txt", ReadNobeltecTrack,
                         [](const std::string& p, std::vector<std::string>& l, bool r, const TTrackProgress& g) {
                           return ListNobeltecTracks(p, l, r, g);

@@ -14,6 +14,7 @@
 
 namespace tidewell {
 
+// Once for the process; later calls find them registered.
 void RegisterTrackReaders();
 
 // Nobeltec text files: "[" sections with "Name=" and "Type=" lines; the points of a "track" section follow

@@ -3,11 +3,12 @@
 #include "node/options_ports.h"
 
 #include "foundation/ini_read_order.h"
+#include "foundation/number_text.h"
 #include "foundation/settings.h"
 #include "foundation/tests/settings_sandbox.h"
-#include "testsupport/python_peer.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/pty_pair.h"
+#include "testsupport/python_peer.h"
 #include "testsupport/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -79,8 +80,8 @@ TEST(OptionTextRules, StartByteAndTerminator) {
   struct {
     const char* text;
     int value;
-  } bytes[] = {{"0x94", 0x94}, {"148", 0x94}, {"0", 0x93},   {"255", 0x93}, {"junk", 0x93},
-               {"1", 1},       {"254", 254},  {"", 0x93},   {"0X94", 0x94}, {"$94", 0x94}};
+  } bytes[] = {{"0x94", 0x94}, {"148", 0x94}, {"0", 0x93}, {"255", 0x93},  {"junk", 0x93},
+               {"1", 1},       {"254", 254},  {"", 0x93},  {"0X94", 0x94}, {"$94", 0x94}};
   for (const auto& c : bytes) EXPECT_EQ(ActisenseStartByteFromText(c.text), c.value) << c.text;
   struct {
     const char* text;
@@ -315,10 +316,10 @@ TEST(OptionSet, TheStartByteIsTheGatewaysInEverySpellingItsReaderTakes) {
   const struct {
     const char* stored;
     int used;  // 0: refused
-  } cases[] = {{"0x93", 0x93},   {"0x94", 0x94},  {"0X94", 0x94},   {"$94", 0x94},   {"$93", 0x93},  {"147", 0x93},
-               {"148", 0x94},    {"0148", 0x94},  {"+148", 0x94},   {"0x094", 0x94}, {"$0093", 0x93}, {" 0X93 ", 0x93},
-               {"0x95", 0},      {"149", 0},      {"94", 0},        {"$95", 0},      {"0", 0},        {"255", 0},
-               {"-148", 0},      {"0x94x", 0},    {"148.0", 0},     {"$", 0},        {"0x", 0},       {"abc", 0}};
+  } cases[] = {{"0x93", 0x93}, {"0x94", 0x94}, {"0X94", 0x94}, {"$94", 0x94},   {"$93", 0x93},   {"147", 0x93},
+               {"148", 0x94},  {"0148", 0x94}, {"+148", 0x94}, {"0x094", 0x94}, {"$0093", 0x93}, {" 0X93 ", 0x93},
+               {"0x95", 0},    {"149", 0},     {"94", 0},      {"$95", 0},      {"0", 0},        {"255", 0},
+               {"-148", 0},    {"0x94x", 0},   {"148.0", 0},   {"$", 0},        {"0x", 0},       {"abc", 0}};
   for (const auto& c : cases) {
     OptionsStore box;
     std::vector<std::string> shown;
@@ -340,49 +341,59 @@ TEST(OptionSet, TheStartByteIsTheGatewaysInEverySpellingItsReaderTakes) {
   }
 }
 
-// Every rate the options window offers in its drop-downs, and every rate it takes typed ("Use list" off), opens
-// the port at that rate as the line itself shows it; and each of them is read back at the next start.
-TEST(OptionSet, EveryRateTheWindowOffersOrTakesRunsThePortAtThatRateAndIsReadBack) {
-  const std::map<int, speed_t> line = {{2400, B2400},     {4800, B4800},     {9600, B9600},
-                                       {19200, B19200},   {38400, B38400},   {57600, B57600},
-                                       {115200, B115200}, {230400, B230400}, {460800, B460800}};
+// The speed a pseudo-terminal line runs at once the port opened it for the option's text.
+int32_t LineSpeedFor(const char* Item, const std::string& Text) {
+  const std::map<speed_t, int32_t> speeds = {{B1200, 1200},     {B2400, 2400},     {B4800, 4800},    {B9600, 9600},
+                                             {B19200, 19200},   {B38400, 38400},   {B57600, 57600},  {B115200, 115200},
+                                             {B230400, 230400}, {B460800, 460800}, {B921600, 921600}};
+  test::PtyPair pty;
+  if (!pty.Ok()) return -1;
+  TOptionSet options;
+  options.SetText(Item, Text);
+  const int32_t baud =
+      std::string(Item) == "NMEA0183BaudRate" ? options.NMEA0183BaudRate() : options.NMEA2000BaudRate();
+  TComSendThread thread;
+  std::string error;
+  if (!thread.SetPortSettings(pty.SlavePath(), baud, error) || !thread.Initialize(error)) return -1;
+  termios tio{};
+  const int32_t speed =
+      tcgetattr(pty.SlaveFd(), &tio) == 0 && speeds.count(cfgetospeed(&tio)) ? speeds.at(cfgetospeed(&tio)) : -1;
+  thread.TerminateAndWaitEnd();
+  return speed;
+}
+
+// A baud rate is taken, typed or chosen, exactly when the port runs the line at that rate: every choice of the
+// drop-downs runs at its number, and what a user may type is taken when the line then runs at the number typed
+// (a gateway at 9600, an old talker at 2400) and refused when it would run at another (57600 runs at 4800). What
+// is taken is read back at the next start without a report.
+TEST(OptionSet, ABaudRateIsTakenExactlyWhenThePortRunsTheLineAtIt) {
+  OptionsStore box;
+  const std::vector<std::string> typed = {"1200",  "2400",   "4800",   "9600",   "19200",  "38400",
+                                          "57600", "115200", "230400", "460800", "921600", " 9600",
+                                          "9600 ", "09600",  "fast",   "",       "0x2580"};
   for (const char* item : {"NMEA0183BaudRate", "NMEA2000BaudRate"}) {
     const TOptionDef& def = *FindOptionDef(item);
-    std::vector<std::string> rates = OptionChoices(def);
-    ASSERT_FALSE(rates.empty()) << item;
-    for (std::string_view typed : def.Typed()) {
-      if (OptionTextProblem(def, typed).empty()) rates.emplace_back(typed);
+    const std::vector<std::string> choices = OptionChoices(def);
+    ASSERT_FALSE(choices.empty()) << item;
+    for (const std::string& choice : choices) {
+      EXPECT_EQ(LineSpeedFor(item, choice), std::stoi(choice)) << item << ": the drop-down's " << choice;
+      EXPECT_EQ(OptionTextProblem(def, choice), "") << item << "=" << choice;
     }
-    for (const std::string& rate : rates) {
-      test::PtyPair pty;
-      ASSERT_TRUE(pty.Ok()) << pty.Error();
-      OptionsStore box;
+    for (const std::string& text : typed) {
+      int64_t number = -1;
+      const bool runs = TryStrToInt64(text, number) && LineSpeedFor(item, text) == number;
+      EXPECT_EQ(OptionTextProblem(def, text).empty(), runs) << item << "=\"" << text << "\"";
+      if (!runs) continue;
       std::vector<std::string> shown;
-      SetSettingsProblemHandler([&](const std::string& text) { shown.push_back(text); });
-      WriteSetting("", OptionsSection, item, rate);
+      SetSettingsProblemHandler([&](const std::string& t) { shown.push_back(t); });
+      WriteSetting("", OptionsSection, item, text);
       TOptionSet options;
       options.Load();
       SetSettingsProblemHandler(nullptr);
-      EXPECT_TRUE(shown.empty()) << item << "=" << rate << ": " << (shown.empty() ? "" : shown[0]);
-      const int32_t baud = std::string(item) == "NMEA0183BaudRate" ? options.NMEA0183BaudRate() : options.NMEA2000BaudRate();
-      TComSendThread thread;
-      std::string error;
-      ASSERT_TRUE(thread.SetPortSettings(pty.SlavePath(), baud, error));
-      ASSERT_TRUE(thread.Initialize(error)) << error;
-      termios tio{};
-      ASSERT_EQ(tcgetattr(pty.SlaveFd(), &tio), 0);
-      ASSERT_TRUE(line.count(std::stoi(rate))) << rate;
-      EXPECT_EQ(cfgetospeed(&tio), line.at(std::stoi(rate))) << item << "=" << rate << " runs the port at " << baud;
-      thread.TerminateAndWaitEnd();
+      EXPECT_TRUE(shown.empty()) << item << "=" << text << ": " << (shown.empty() ? "" : shown[0]);
+      EXPECT_EQ(options.Text(item), text);
     }
   }
-  // Typed rates the port runs at are more than the drop-downs offer: a gateway at 9600, an old talker at 2400.
-  for (const auto& [item, rate] : {std::pair{"NMEA0183BaudRate", "2400"}, std::pair{"NMEA2000BaudRate", "9600"},
-                                   std::pair{"NMEA2000BaudRate", "38400"}})
-    EXPECT_EQ(OptionTextProblem(*FindOptionDef(item), rate), "") << item << "=" << rate;
-  // What the port does not run at is no rate of the option (it would run at 4800).
-  for (const char* rate : {"57600", "9600 ", "", "fast", "0x2580"})
-    EXPECT_NE(OptionTextProblem(*FindOptionDef("NMEA2000BaudRate"), rate), "") << rate;
 }
 
 TEST(OptionSet, CancelReloadsOnlyTheNamedItems) {

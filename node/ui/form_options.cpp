@@ -924,8 +924,7 @@ void TFormOptions::WatchTypedBaudRate(QLineEdit* Edit, const char* Item) {
     c.SetResult(why.empty(), why);
   };
   connect(Edit, &QLineEdit::textEdited, this, [this, Item](const QString& text) {
-    if (OptionTextProblem(*FindOptionDef(Item), text.toStdString()).empty())
-      FOptions.SetText(Item, text.toStdString());
+    if (OptionTextProblem(*FindOptionDef(Item), text.toStdString()).empty()) FOptions.SetText(Item, text.toStdString());
   });
   connect(Edit, &QLineEdit::textChanged, check, [Edit, check] {
     check->DoCheck();
@@ -1290,8 +1289,8 @@ bool TFormOptions::ButtonOKClick() {
 
 void TFormOptions::DropRefusedValues() {
   for (TFramePGNOptionsView* v : FViews) v->DropRefusedValues();
-  for (auto [edit, item] : {std::pair{EditNMEA0183BaudRate, "NMEA0183BaudRate"},
-                            std::pair{EditNMEA2000BaudRate, "NMEA2000BaudRate"}})
+  for (auto [edit, item] :
+       {std::pair{EditNMEA0183BaudRate, "NMEA0183BaudRate"}, std::pair{EditNMEA2000BaudRate, "NMEA2000BaudRate"}})
     edit->setText(Q(FOptions.Text(item)));
   QToolTip::hideText();
 }

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -208,8 +207,9 @@ TEST(TrackReaders, GpxTracksAndRoutes) {
 }
 
 TEST(TrackReaders, TheRegistryAsksNobeltecCsvThenGpx) {
-  static std::once_flag once;
-  std::call_once(once, RegisterTrackReaders);
+  // A program started again in one process registers nothing more: the file dialog offers each reader once.
+  RegisterTrackReaders();
+  RegisterTrackReaders();
   ASSERT_GE(TrackHandlers().Count(), 3);
   EXPECT_EQ(TrackHandlers().Handler(0).ID, "Nobeltec");
   EXPECT_EQ(TrackHandlers().Handler(1).ID, "CSV");

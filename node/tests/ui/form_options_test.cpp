@@ -934,7 +934,8 @@ TEST_F(OptionsWindow, ATypedBaudRateIsTakenWhenThePortRunsAtItAndRefusedWhereItI
   form->PageControlOptions->setCurrentIndex(1);
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  QTest::mouseClick(form->CBUseListForNMEA0183Port, Qt::LeftButton, {}, QPoint(8, form->CBUseListForNMEA0183Port->height() / 2));
+  QTest::mouseClick(form->CBUseListForNMEA0183Port, Qt::LeftButton, {},
+                    QPoint(8, form->CBUseListForNMEA0183Port->height() / 2));
   ASSERT_FALSE(form->CBUseListForNMEA0183Port->isChecked());
   QLineEdit* edit = form->EditNMEA0183BaudRate;
   ASSERT_TRUE(edit->isVisible());
@@ -957,7 +958,8 @@ TEST_F(OptionsWindow, ATypedBaudRateIsTakenWhenThePortRunsAtItAndRefusedWhereItI
     EXPECT_TRUE(edit->hasFocus());
   }
   TypeKeys(edit, "2400");
-  QTest::mouseClick(form->CBUseListForNMEA0183Port, Qt::LeftButton, {}, QPoint(8, form->CBUseListForNMEA0183Port->height() / 2));
+  QTest::mouseClick(form->CBUseListForNMEA0183Port, Qt::LeftButton, {},
+                    QPoint(8, form->CBUseListForNMEA0183Port->height() / 2));
   EXPECT_EQ(form->CBNMEA0183BaudRate->currentText().toStdString(), "2400");
   EXPECT_EQ(form->CBNMEA0183BaudRate->itemText(0).toStdString(), "2400") << "slowest first";
   QTest::mouseClick(form->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);

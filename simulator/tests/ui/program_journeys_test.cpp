@@ -88,6 +88,7 @@
 #include "node/ui/frame_port_status.h"
 #include "platform/ini_file.h"
 #include "simulator/tests/ui/layout_check.h"
+#include "simulator/tests/ui/program_under_test.h"
 #include "simulator/ui/binary_bank_widget.h"
 #include "simulator/ui/equipment_frame_widgets.h"
 #include "simulator/ui/form_at_anchor_simulation.h"
@@ -308,32 +309,13 @@ class Journey : public ::testing::Test {
   }
   void StartWithFile(const std::filesystem::path& ini) {
     Settings = ini;
-    test::UseTestFonts();
-    const std::string file = ini.string();
-    const char* argv[] = {"tidewell", "-options", file.c_str(), nullptr};
-    const TCommandLine cl = StartProgramProcess(3, argv);
-    test::QtTestApp();
-    InitProgramLibraries();
-    FLibraries = true;
-    FWindows = std::make_unique<TProgramWindows>(cl);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
+    ASSERT_TRUE(FProgram.Start(ini));
   }
   void TearDown() override { StopProgram(); }
   // The program ends as it does after its windows closed; a test may start it again.
-  void StopProgram() {
-    if (FWindows && Main().CBRun()->isChecked()) Main().CBRun()->setChecked(false);
-    FWindows.reset();
-    if (FLibraries) FinishProgramLibraries();
-    FLibraries = false;
-    // The help file's answer is kept for the run of a program: the next program of this process asks anew.
-    ResetHelpFile();
-    // The rows and devices of a program are staggered 1 ms apart from a counter that starts at 0 with the
-    // process: the next program's rows must not start hundreds of rows later (their first sends seconds after
-    // Run).
-    ResetSendOffsetCounter();
-  }
+  void StopProgram() { FProgram.Stop(); }
 
-  TFormMain& Main() { return FWindows->Main(); }
+  TFormMain& Main() { return FProgram.Main(); }
 
   // The value frame of the main window named `name` ("DataSourceTrueHeading").
   TFrameSimulatorValueWidget* Frame(const char* name) {
@@ -392,8 +374,7 @@ class Journey : public ::testing::Test {
  private:
   // The user's settings folder of the journey's program, put back when the journey ends.
   test::ScopedEnv FConfigHome{"XDG_CONFIG_HOME", (dir / "config").string()};
-  std::unique_ptr<TProgramWindows> FWindows;
-  bool FLibraries = false;
+  test::ProgramUnderTest FProgram;
 };
 
 // The settings lines that name the two ports.
@@ -1860,7 +1841,8 @@ TEST_F(Journey, OutOfRangeSettingsAreToldOnceAndNoDepthMessageLeavesFromTheGloba
       {"FormOptions-Params", "MaxSavedMessages", "5", "is not a whole number in the range 1000..7000000", "10000"},
       {"FormOptions-Params", "DeviceListRequestSource", "123456789012345678901",
        "is not a whole number in the range 0..251", "251"},
-      {"FormOptions-Params", "NMEA2000BaudRate", "fast", "is not one of 115200, 230400, 460800", "115200"},
+      {"FormOptions-Params", "NMEA2000BaudRate", "fast",
+       "is not one of 2400, 4800, 9600, 19200, 38400, 115200, 230400, 460800", "115200"},
       {"FormOptions-Params", "CANBusBaudrate", "fast", "is not one of 125000, 250000, 500000, 1000000", "250000"},
       {"N2kPGNOptions", "Frame_Depth.EditSource", "300", "is not a whole number in the range 0..253", ""},
       {"N2kPGNOptions", "Frame_Depth.EditPriority", "-4", "is not a whole number in the range 0..7", ""},
@@ -2527,7 +2509,8 @@ TEST_F(Journey, OptionsFilesAsPeopleWriteThemAreReadOutOnceAndKeptByteForByte) {
            {"; MaxSavedMessages=99"},
            BadValue("MaxSavedMessages=5", "is not a whole number in the range 1000..7000000", "10000"),
            BadValue("SendHDG=2", "is not 0 or 1", "1"),
-           BadValue("NMEA0183BaudRate=4801", "is not one of 4800, 9600, 19200, 38400, 115200, 230400", "4800"),
+           BadValue("NMEA0183BaudRate=4801", "is not one of 2400, 4800, 9600, 19200, 38400, 115200, 230400, 460800",
+                    "4800"),
            BadValue("NMEA0183Termination=CR\xB7LF", "is not one of CR-LF, CR, LF, none", "CR-LF", "CR\\xB7LF"),
            {"NMEA0183Port=/dev/ttyUSB-b\xE5t"},
            {"NMEA0183RapidDelay = 500"},
@@ -2551,10 +2534,11 @@ TEST_F(Journey, OptionsFilesAsPeopleWriteThemAreReadOutOnceAndKeptByteForByte) {
            {"# \xC3\x96lpumpe vor dem Start pr\xC3\xBC"
             "fen"},
            BadValue("CANBusBaudrate=250001", "is not one of 125000, 250000, 500000, 1000000", "250000"),
-           BadValue("NMEA2000BaudRate=57600", "is not one of 115200, 230400, 460800", "115200"),
+           BadValue("NMEA2000BaudRate=57600", "is not one of 2400, 4800, 9600, 19200, 38400, 115200, 230400, 460800",
+                    "115200"),
            BadValue("DeviceListRequestSource=252", "is not a whole number in the range 0..251", "251"),
            BadValue("OpenMessageListAtStart=yes", "is not 0 or 1", "0"),
-           BadValue("ActisenseStartByte=0x95", "is not one of 0x93, 0x94, 147, 148", "0x93"),
+           BadValue("ActisenseStartByte=0x95", "is not one of 0x93, 0x94", "0x93"),
            BadValue("EngineMaxSpeed=3000 rpm", "is not a number", "50"),
            {"NMEA0183Port=/dev/serial/by-id/usb-B\xC3\xA5t_GPS-if00"},
            BinaryLine("\x01\x02\x03\x04 sector 7", "\\x01\\x02\\x03\\x04 sector 7", "the byte 0x01"),

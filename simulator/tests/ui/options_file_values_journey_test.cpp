@@ -1,0 +1,297 @@
+// The whole program, started as main starts it with "-options <file>", on options files a user wrote by hand and
+// on what the options window wrote: baud rates typed with "Use list" off that the drop-downs do not offer, the
+// gateway's start byte spelled as the user likes it, a row's source typed outside its range. Nothing is reported
+// at start, the ports run the lines at the rates written (the pseudo-terminals' own line settings tell), the
+// gateway frames carry the layout the start byte names, and the options window shows what the file holds. A
+// source typed outside 0..253 is refused in the window where it is typed; the one that fits goes on the wire as
+// canboatjs reads it.
+
+#include <termios.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolTip>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/ui/edit_double_ini.h"
+#include "node/ui/form_options.h"
+#include "node/ui/frame_pgn_options_view.h"
+#include "simulator/tests/ui/program_under_test.h"
+#include "simulator/ui/form_main.h"
+#include "testsupport/node_peers.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/pty_pair.h"
+#include "testsupport/qt/edit_look.h"
+#include "testsupport/qt/qt_app.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/temp_dir.h"
+
+namespace tidewell {
+namespace options_file_values_journey_test {
+namespace {
+
+// Where the pictures of the windows go: $TW_GRAB_DIR, the system temp folder by default.
+std::filesystem::path GrabPath(const std::string& name) {
+  const char* dir = std::getenv("TW_GRAB_DIR");
+  return (dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / ("journey_" + name + ".png");
+}
+
+// The window as a user sees it, with the tool tip showing over it.
+void GrabWithTip(QWidget* window, const std::string& name) {
+  QImage shot = window->grab().toImage();
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && top->inherits("QTipLabel")) {
+      QPainter painter(&shot);
+      painter.drawImage(window->mapFromGlobal(top->pos()), top->grab().toImage());
+    }
+  shot.save(QString::fromStdString(GrabPath(name).string()));
+}
+
+// The rate a pseudo-terminal's line runs at, from its own settings.
+int LineRate(const test::PtyPair& pty) {
+  const std::map<speed_t, int> rates = {{B1200, 1200},     {B2400, 2400},    {B4800, 4800},   {B9600, 9600},
+                                        {B19200, 19200},   {B38400, 38400},  {B57600, 57600}, {B115200, 115200},
+                                        {B230400, 230400}, {B460800, 460800}};
+  termios tio{};
+  if (tcgetattr(pty.SlaveFd(), &tio) != 0) return -1;
+  const auto found = rates.find(cfgetospeed(&tio));
+  return found == rates.end() ? -1 : found->second;
+}
+
+// What canboatjs's Actisense reader makes of the gateway's bytes: one object per message ({"pgn", "src", ...}).
+nlohmann::json ReadByCanboat(const std::filesystem::path& modules, const std::string& bytes) {
+  test::TempDir work;
+  const std::filesystem::path capture = work.Write("gateway.bin", bytes), decoded = work / "gateway.json";
+  std::string command = test::NodeCommand();
+  for (const std::filesystem::path& a :
+       {*test::SourceDir() / "node/tests/canboat_actisense_decode.js", modules, capture, decoded})
+    command += " " + test::ShellQuoted(a);
+  if (std::system(command.c_str()) != 0) return nlohmann::json();
+  return nlohmann::json::parse(test::TempDir::Read(decoded), nullptr, false);
+}
+
+void ClickTabNamed(QTabWidget* tabs, const std::string& caption) {
+  QTabBar* bar = tabs->tabBar();
+  for (int i = 0; i < bar->count(); ++i)
+    if (bar->tabText(i).remove('&').toStdString() == caption) {
+      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+      ASSERT_TRUE(test::WaitUntil([&] { return tabs->currentIndex() == i; })) << caption;
+      return;
+    }
+  FAIL() << "no tab " << caption;
+}
+
+void TypeKeys(QLineEdit* edit, const char* text) {
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit, text);
+}
+
+class OptionsFileJourney : public ::testing::Test {
+ protected:
+  void TearDown() override { Stop(); }
+
+  // The program on the settings file `lines` (CR LF line ends), the NMEA 0183 port on n0183 and the gateway on
+  // n2k; every window it shows by itself is recorded and closed.
+  void Start(const std::vector<std::string>& lines) {
+    std::string text = "[FormOptions-Params]\r\nNMEA0183Port=" + n0183.SlavePath() +
+                       "\r\nNMEA2000Port=" + n2k.SlavePath() + " - Actisense NGT-1\r\n";
+    for (const std::string& l : lines) text += l + "\r\n";
+    File = dir.Write("boat.ini", text);
+    StartAgain();
+  }
+  void StartAgain() { ASSERT_TRUE(FProgram.Start(File)); }
+  void Stop() { FProgram.Stop(); }
+  TFormMain& Main() { return FProgram.Main(); }
+
+  // Tools, Options ...: `inside` acts in the window, which it leaves closed.
+  void InOptions(const std::function<void(TFormOptions&)>& inside) {
+    bool opened = false;
+    FAnswer = [&](QWidget* dialog) {
+      auto* options = qobject_cast<TFormOptions*>(dialog);
+      if (!options) return false;
+      opened = true;
+      // The window comes to the front with the keyboard, as the window system gives it to a new window.
+      options->activateWindow();
+      EXPECT_TRUE(test::WaitUntil([&] { return options->isActiveWindow(); })) << "the options window is not active";
+      inside(*options);
+      if (options->isVisible()) QTest::mouseClick(options->findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton);
+      return true;
+    };
+    QMenuBar* bar = Main().menuBar();
+    QAction* tools = nullptr;
+    for (QAction* a : bar->actions())
+      if (a->text().remove('&') == "Tools") tools = a;
+    ASSERT_NE(tools, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(tools).center());
+    ASSERT_TRUE(test::WaitUntil([&] { return tools->menu()->isVisible(); }));
+    for (QAction* a : tools->menu()->actions())
+      if (a->text().remove('&') == "Options ...")
+        QTest::mouseClick(tools->menu(), Qt::LeftButton, {}, tools->menu()->actionGeometry(a).center());
+    FAnswer = nullptr;
+    EXPECT_TRUE(opened) << "the options window did not open";
+  }
+
+  void ClickRun() {
+    // What an earlier run left on the lines is not this run's.
+    for (test::PtyPair* pty : {&n0183, &n2k})
+      pty->ReadMasterUntil([](const std::string&) { return false; }, std::chrono::milliseconds(100));
+    QTest::mouseClick(Main().CBRun(), Qt::LeftButton, {}, QPoint(8, Main().CBRun()->height() / 2));
+    ASSERT_TRUE(test::WaitUntil([&] { return Main().CBRun()->isChecked(); }, 5000)) << "Run did not start";
+  }
+
+  // The gateway's bytes until `done` holds for them or 10 s passed.
+  std::string ReadGateway(const std::function<bool(const std::string&)>& done) {
+    return n2k.ReadMasterUntil(done, std::chrono::seconds(10));
+  }
+
+  test::TempDir dir;
+  test::PtyPair n0183, n2k;
+  std::filesystem::path File;
+  // Windows the program showed by itself (a settings box, a message).
+  std::vector<std::string> Shown;
+
+ private:
+  test::ScopedEnv FConfigHome{"XDG_CONFIG_HOME", (dir / "config").string()};
+  std::function<bool(QWidget*)> FAnswer;
+  test::AnswerModalDialogs FDialogs{[this](QWidget* dialog) {
+    if (FAnswer && FAnswer(dialog)) return;
+    Shown.push_back(std::string(dialog->metaObject()->className()) + " \"" + dialog->windowTitle().toStdString() +
+                    "\"");
+    dialog->close();
+  }};
+  test::ProgramUnderTest FProgram;
+};
+
+// A user's file with baud rates typed with "Use list" off (or kept when it was turned on again) and the start
+// byte in the spellings the reader takes: no box at start, the ports run at those rates, the gateway's frames
+// have the layout of that byte, the window shows each value; and so again after the program saved the file.
+TEST_F(OptionsFileJourney, TypedRatesAndStartBytesAsTheUserSpelledThemAreReadAndRunWithoutABox) {
+  ASSERT_TRUE(n0183.Ok() && n2k.Ok()) << n0183.Error() << n2k.Error();
+  const struct {
+    const char *rate0183, *useList0183, *rate2000, *useList2000, *startByte, *shownByte;
+    char layout;
+  } cases[] = {{"2400", "0", "9600", "1", "$94", "0x94", '\x94'},
+               {"2400", "1", "38400", "0", "0X93", "0x93", '\x93'},
+               {"9600", "0", "38400", "1", "+148", "0x94", '\x94'}};
+  for (const auto& c : cases) {
+    const std::string spelled = std::string("ActisenseStartByte=") + c.startByte;
+    SCOPED_TRACE(std::string(c.rate0183) + "/" + c.rate2000 + ", " + spelled);
+    Start({std::string("NMEA0183BaudRate=") + c.rate0183, std::string("UseListForNMEA0183Port=") + c.useList0183,
+           std::string("NMEA2000BaudRate=") + c.rate2000, std::string("UseListForNMEA2000Port=") + c.useList2000,
+           spelled, "SendHDG=1"});
+    for (int start = 0; start < 2; ++start) {
+      InOptions([&](TFormOptions& options) {
+        const auto shows = [](QWidget* list, QWidget* edit, const std::string& text) {
+          QWidget* seen = list->isVisible() ? list : edit;
+          const std::string shown = seen == list ? static_cast<QComboBox*>(list)->currentText().toStdString()
+                                                 : static_cast<QLineEdit*>(edit)->text().toStdString();
+          EXPECT_EQ(shown, text) << seen->objectName().toStdString();
+        };
+        ClickTabNamed(options.PageControlOptions, "NMEA0183");
+        shows(options.CBNMEA0183BaudRate, options.EditNMEA0183BaudRate, c.rate0183);
+        EXPECT_EQ(options.EditNMEA0183BaudRate->isVisible(), std::string(c.useList0183) == "0");
+        ClickTabNamed(options.PageControlOptions, "NMEA2000");
+        shows(options.CBNMEA2000BaudRate, options.EditNMEA2000BaudRate, c.rate2000);
+        EXPECT_EQ(options.CBActisenseStartByte->currentText().toStdString(), c.shownByte);
+        QTest::qWait(50);
+        options.grab().save(
+            QString::fromStdString(GrabPath(std::string("options_file_values_") + c.rate2000).string()));
+      });
+      ClickRun();
+      EXPECT_EQ(LineRate(n0183), std::stoi(c.rate0183)) << "the NMEA 0183 line";
+      EXPECT_EQ(LineRate(n2k), std::stoi(c.rate2000)) << "the NMEA 2000 line";
+      // The heading goes out once a second in the gateway layout the start byte names, and in no other.
+      const char other = c.layout == '\x93' ? '\x94' : '\x93';
+      const std::string frames = ReadGateway([&](const std::string& bytes) {
+        return bytes.find(std::string("\x10\x02") + c.layout) != std::string::npos;
+      });
+      EXPECT_NE(frames.find(std::string("\x10\x02") + c.layout), std::string::npos) << "no frame in its layout";
+      EXPECT_EQ(frames.find(std::string("\x10\x02") + other), std::string::npos) << "a frame in the other layout";
+      EXPECT_EQ(Shown, std::vector<std::string>{}) << "start " << start;
+      Stop();
+      // Closing saved the file: the user's spelling stays, and the next start reads it as quietly.
+      EXPECT_NE(test::TempDir::Read(File).find(spelled + "\r\n"), std::string::npos) << test::TempDir::Read(File);
+      if (start == 0) StartAgain();
+    }
+  }
+}
+
+// In the options window a source typed outside 0..253 is refused where it is typed: red, its range at the
+// edit, and OK leaves the window open on it; 200 is taken and the row's depth messages come from 200, as
+// canboatjs reads the gateway.
+TEST_F(OptionsFileJourney, ASourceOutsideItsRangeIsRefusedWhereItIsTypedAndTheOneThatFitsGoesOnTheWire) {
+  ASSERT_TRUE(n0183.Ok() && n2k.Ok()) << n0183.Error() << n2k.Error();
+  const auto modules = test::FindPeerModules();
+  if (!modules || !test::HaveNode()) TW_PEER_MISSING() << "canboatjs is not installed (scripts/install-test-peers.sh)";
+  Start({"ActisenseStartByte=0x93", "[N2kPGNOptions]", "Frame_Depth.CBPGNEnabled=1", "Frame_Depth.EditSendDelay=0.25"});
+  InOptions([&](TFormOptions& options) {
+    ClickTabNamed(options.PageControlOptions, "NMEA2000");
+    auto* depth = options.findChild<TFramePGNOptionsView*>("Frame_Depth");
+    ASSERT_NE(depth, nullptr);
+    for (int i = 0; i < options.PageControlPGNs->count(); ++i)
+      if (options.PageControlPGNs->widget(i)->isAncestorOf(depth))
+        ClickTabNamed(options.PageControlPGNs, options.PageControlPGNs->tabText(i).remove('&').toStdString());
+    TEditDoubleIni* source = depth->EditSource;
+    const QColor usual = test::LookOfEdit(source).Background;
+    TypeKeys(source, "300");
+    EXPECT_EQ(test::LookOfEdit(source).Background, QColor(255, 0, 0)) << "300 is not refused";
+    ASSERT_TRUE(QToolTip::isVisible()) << "the edit does not say why";
+    EXPECT_EQ(QToolTip::text().toStdString(), "Source number on NMEA2000 bus Not in range [0,253]");
+    GrabWithTip(&options, "options_source_refused");
+
+    ClickTabNamed(options.PageControlOptions, "General");
+    QTest::mouseClick(options.findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+    ASSERT_TRUE(options.isVisible()) << "OK closed the window over 300";
+    EXPECT_TRUE(source->isVisible());
+    EXPECT_TRUE(source->hasFocus());
+    EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text().toStdString() : "",
+              "Source number on NMEA2000 bus Not in range [0,253]");
+    GrabWithTip(&options, "options_source_refused_at_ok");
+
+    TypeKeys(source, "200");
+    EXPECT_EQ(test::LookOfEdit(source).Background, usual);
+    QTest::mouseClick(options.findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+    EXPECT_FALSE(options.isVisible()) << "OK did not take 200";
+  });
+  ClickRun();
+  std::string captured;
+  std::vector<int> sources;
+  for (int round = 0; round < 10 && sources.size() < 4; ++round) {
+    captured += ReadGateway([&](const std::string& bytes) { return bytes.size() > 2000; });
+    const nlohmann::json decoded = ReadByCanboat(*modules, captured);
+    ASSERT_TRUE(decoded.is_array()) << "canboatjs failed on " << captured.size() << " bytes";
+    sources.clear();
+    for (const auto& m : decoded)
+      if (m.value("pgn", 0) == 128267) sources.push_back(m.value("src", -1));
+  }
+  ASSERT_GE(sources.size(), 4u) << "too few depth messages in " << captured.size() << " bytes";
+  for (int src : sources) EXPECT_EQ(src, 200);
+  EXPECT_EQ(Shown, std::vector<std::string>{});
+  Stop();
+  EXPECT_NE(test::TempDir::Read(File).find("Frame_Depth.EditSource=200\r\n"), std::string::npos)
+      << test::TempDir::Read(File);
+}
+
+}  // namespace
+}  // namespace options_file_values_journey_test
+}  // namespace tidewell
