@@ -1,7 +1,8 @@
 // Every sender that sends from a row's source, in the main window's engine: the rows on their schedule (bound
-// to cells, or built by the window), the rows' answers to requests, a row sent at once, and the switch banks'
-// commands and requests. While a row's source is no sender's address (254 when its device could not claim one,
-// 255) none of them sends from it; with the devices at their addresses each of them does send.
+// to cells, or built by the window), the rows' answers to requests (and the group-function replies that send a
+// row's message from its device's address), a row sent at once, and the switch banks' commands and requests. While a
+// row's source is no sender's address (254 when its device could not claim one, 255) none of them sends from it; with
+// the devices at their addresses each of them does send.
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,16 @@ TEST_F(RowSourceSenders, NoneSendsFromARowWhoseSourceIsNoSendersAddress) {
          for (TFramePGNOptions* row : m.Rows()) {
            const auto pgn = static_cast<uint32_t>(row->GetPGN());
            m.Devices().HandleIsoRequest(*FromTheBus(59904, 255, {uint8_t(pgn), uint8_t(pgn >> 8), uint8_t(pgn >> 16)}));
+         }
+       }},
+      {"the rows' messages answering group-function requests (sent from their device's address)",
+       [&] {
+         for (TFramePGNOptions* row : m.Rows()) {
+           const auto pgn = static_cast<uint32_t>(row->GetPGN());
+           // Request, the PGN, interval and offset left as they are, no pairs.
+           m.Devices().HandleGroupFunction(*FromTheBus(
+               126208, 255,
+               {0, uint8_t(pgn), uint8_t(pgn >> 8), uint8_t(pgn >> 16), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0}));
          }
        }},
       {"a bank's row sent at once (a relay channel switched by hand)",
