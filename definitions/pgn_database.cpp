@@ -25,8 +25,6 @@ TPGNStore& Store() {
   return store;
 }
 
-constexpr uint8_t ClassesWithFunctions[] = {10, 20, 25, 30, 35, 40, 50, 60, 70, 75, 80, 85, 90, 100, 110, 120, 125};
-
 // "%*d": the number right-aligned in Width places.
 std::string FormatPadded(int64_t Value, size_t Width) {
   std::string text = std::to_string(Value);
@@ -245,9 +243,8 @@ const TPGNHeader* AcquirePGNHeader(const TPGNHeader* Header) {
 }
 
 std::string GetDeviceFunctionDescription(uint8_t DeviceClass, uint8_t DeviceFunction, const std::string& Default) {
-  if (std::find(std::begin(ClassesWithFunctions), std::end(ClassesWithFunctions), DeviceClass) ==
-      std::end(ClassesWithFunctions))
-    return Default;
+  // The same table the device editor offers the functions from (ListDeviceFunctions): a class is named here
+  // exactly when its functions can be picked there.
   const TN2kEnumDescriptions* functions = DeviceFunctionsOfClass(DeviceClass);
   return functions ? functions->Description(DeviceFunction) : Default;
 }

@@ -68,8 +68,8 @@ struct TPGNHeaderReleaser {
 };
 using TPGNHeaderPtr = std::unique_ptr<const TPGNHeader, TPGNHeaderReleaser>;
 
-// The function's text in the device-function list of a device class that has one ("unknown" for a function
-// the list lacks); Default for any other class.
+// The function's text in the device-function table of a device class that has one (DeviceFunctionsOfClass, the
+// table the device editor offers; "unknown" for a function the table lacks); Default for any other class.
 std::string GetDeviceFunctionDescription(uint8_t DeviceClass, uint8_t DeviceFunction, const std::string& Default);
 
 // Keys ordered by PGN (unsigned), then manufacturer code.

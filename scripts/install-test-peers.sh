@@ -8,6 +8,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 peers="$root/build/peers"
 CANBOATJS=@canboat/canboatjs@3.20.0
 PGNS=@canboat/pgns@6.0.2
+# Signal K's NMEA 2000 mapping: where a Signal K server files what the program sends. It loads the Signal K
+# schema at run time without naming it among its dependencies: the schema it is developed against comes along.
+N2KSIGNALK=@signalk/n2k-signalk@4.6.0
+SIGNALKSCHEMA=@signalk/signalk-schema@1.3.1
 mkdir -p "$peers/bin"
 [[ -f "$peers/package.json" ]] || echo '{"name":"tidewell-test-peers","private":true}' > "$peers/package.json"
 
@@ -41,8 +45,10 @@ else
   fi
 fi
 
-if [[ "$(installed_version @canboat/canboatjs)" != "${CANBOATJS##*@}" || "$(installed_version @canboat/pgns)" != "${PGNS##*@}" ]]; then
-  echo "install-test-peers: installing $CANBOATJS and $PGNS"
-  (cd "$peers" && npm install --no-audit --no-fund --loglevel=error "$CANBOATJS" "$PGNS") ||
+if [[ "$(installed_version @canboat/canboatjs)" != "${CANBOATJS##*@}" || "$(installed_version @canboat/pgns)" != "${PGNS##*@}" ||
+      "$(installed_version @signalk/n2k-signalk)" != "${N2KSIGNALK##*@}" ||
+      "$(installed_version @signalk/signalk-schema)" != "${SIGNALKSCHEMA##*@}" ]]; then
+  echo "install-test-peers: installing $CANBOATJS, $PGNS, $N2KSIGNALK and $SIGNALKSCHEMA"
+  (cd "$peers" && npm install --no-audit --no-fund --loglevel=error "$CANBOATJS" "$PGNS" "$N2KSIGNALK" "$SIGNALKSCHEMA") ||
     echo "install-test-peers: npm install failed; tests that need these peers will say so"
 fi

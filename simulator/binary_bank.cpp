@@ -265,8 +265,12 @@ uint64_t TFrameBinaryBank::PackBankStates(int Channel) const {
   return bits;
 }
 
+bool TFrameBinaryBank::RowSendsFromAnAddress() const {
+  return FPGN && FPGN->Source() <= PGNRowMaxSource;
+}
+
 IRawMessagePtr TFrameBinaryBank::BuildSwitchBankControl(int Channel) const {
-  if (!FPGN || Channel < 0 || Channel >= ChannelCount) return nullptr;
+  if (!RowSendsFromAnAddress() || Channel < 0 || Channel >= ChannelCount) return nullptr;
   auto msg = std::make_shared<TN2kMessage>("N2k out", kCommandBuffer);
   msg->StartMsg(FPGN->Source(), Destination(), 3, static_cast<int32_t>(kSwitchBankControlPGN));
   const uint64_t bits = PackBankStates(Channel);
@@ -278,7 +282,7 @@ IRawMessagePtr TFrameBinaryBank::BuildSwitchBankControl(int Channel) const {
 
 IRawMessagePtr TFrameBinaryBank::BuildGroupCommand(int Channel) const {
   const uint8_t destination = Destination();
-  if (!FPGN || Channel < 0 || Channel >= ChannelCount || destination > 252) return nullptr;
+  if (!RowSendsFromAnAddress() || Channel < 0 || Channel >= ChannelCount || destination > 252) return nullptr;
   auto msg = std::make_shared<TN2kMessage>("N2k out", kCommandBuffer);
   msg->StartMsg(FPGN->Source(), destination, 3, static_cast<int32_t>(kGroupFunctionPGN));
   msg->AddByte(1);  // command
@@ -294,7 +298,7 @@ IRawMessagePtr TFrameBinaryBank::BuildGroupCommand(int Channel) const {
 }
 
 IRawMessagePtr TFrameBinaryBank::BuildBankStatusRequest() const {
-  if (!RunActive.load() || !FPGN || !(EditBankStatusRequestPeriod.GetValue() > 0.1)) return nullptr;
+  if (!RunActive.load() || !RowSendsFromAnAddress() || !(EditBankStatusRequestPeriod.GetValue() > 0.1)) return nullptr;
   if (const TN2kSimulatorDevice* device = FPGN->Device(); device && !device->Enabled()) return nullptr;
   auto msg = std::make_shared<TN2kMessage>("N2k out", kCommandBuffer);
   msg->StartMsg(FPGN->Source(), Destination(), 6, static_cast<int32_t>(kISORequestPGN));

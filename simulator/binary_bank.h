@@ -88,9 +88,11 @@ class TFrameBinaryBank {
   // The 56 channel bits of 127501 and 127502, channel 1 lowest: with Channel -1 every channel's value, else the
   // channel's value and 3 (no change) for every other channel.
   uint64_t PackBankStates(int Channel = -1) const;
-  // The commands and the request (sent with SendN2kMessage; built alone for tests). Null when the rules say
-  // nothing goes out: no row, a channel outside 0 .. 27, 126208 to 253 .. 255, a request while not running,
-  // with a period of 0.1 s or less or from a disabled device.
+  // The commands and the request (sent with SendN2kMessage; built alone for tests), from the row's source.
+  // Null when the rules say nothing goes out: no row, a row whose source is no sender's address (254 or 255, as
+  // when its device could not claim one: the row itself then sends nothing either), a channel outside 0 .. 27,
+  // 126208 to 253 .. 255, a request while not running, with a period of 0.1 s or less or from a disabled
+  // device.
   IRawMessagePtr BuildSwitchBankControl(int Channel) const;
   IRawMessagePtr BuildGroupCommand(int Channel) const;
   IRawMessagePtr BuildBankStatusRequest() const;
@@ -105,6 +107,8 @@ class TFrameBinaryBank {
 
  private:
   void ApplyMode(int PreviousMode);
+  // The bank has a row, and the row's source is an address a sender may use.
+  bool RowSendsFromAnAddress() const;
   void ApplyDestination();
   // Every channel NA; read-only in Control (not in Control all). Caller holds no bank lock.
   void SetAllNA();

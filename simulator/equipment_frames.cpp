@@ -1,8 +1,14 @@
 #include "simulator/equipment_frames.h"
 
+#include "definitions/n2k_enum_tables.h"
+
 namespace tidewell {
 
 namespace {
+
+// The tanks' fluid types were once a list of their own that stored "Error" and "NA" as 254 and 255, codes the
+// 4-bit field cannot carry.
+constexpr TFormerChoiceCode kFormerFluidTypeCodes[] = {{254, 14}, {255, 15}};
 
 void Setup(TFrameSimulatorValue& f, const char* caption, const char* item, TDataTypes type, const char* unit,
            double resolution, int desim, const char* start) {
@@ -47,7 +53,7 @@ void TFrameBattery::SetName(const std::string& Value) {
 
 TFrameDC::TFrameDC() {
   Setup(DataSourceInstance, "Instance", "Instance", DT_Number, "", 0, 0, "1");
-  DataSourceType.SetChoices("0=Battery;1=Alternator;2=Converter;3=Solar cell;4=Wind generator");
+  DataSourceType.SetEnumChoices({&DCSourceTypes, 0, 4});
   Setup(DataSourceType, "Power type", "Type", DT_Number, "", 0, -2, "0");
   Setup(DataSourceStateOfCharge, "State of charge", "StateOfCharge", DT_Percentage, "%", 0, 0, "86");
   Setup(DataSourceStateOfHealth, "State of health", "StateOfHealth", DT_Percentage, "%", 0, 0, "74");
@@ -62,10 +68,9 @@ TFrameDC::TFrameDC() {
 TFrameCharger::TFrameCharger() {
   Setup(DataSourceInstance, "Instance", "Instance", DT_Number, "", 0, 0, "1");
   Setup(DataSourceBatteryInstance, "Battery instance", "BatteryInstance", DT_Number, "", 0, 0, "1");
-  DataSourceOperatingState.SetChoices(
-      "0=Not charging;1=Bulk;2=Absorption;3=Overcharge;4=Equalise;5=Float;6=No Float;7=Constant VI;8=Disabled;9=Fault");
+  DataSourceOperatingState.SetEnumChoices({&ChargerOperatingStates, 0, 9});
   Setup(DataSourceOperatingState, "Operating state", "OperatingState", DT_Number, "", 0, -2, "1");
-  DataSourceChargeMode.SetChoices("0=Standalone mode;1=Primary mode;2=Secondary mode;3=Echo mode");
+  DataSourceChargeMode.SetEnumChoices({&ChargeModes, 0, 3});
   Setup(DataSourceChargeMode, "Charge mode", "ChargeMode", DT_Number, "", 0, -2, "0");
   Setup(DataSourceEnabled, "Enabled", "Enabled", DT_Number, "", 0, -2, "1");
   DataSourceEqualizationPending.SetChoices("0=Off;1=On");
@@ -117,7 +122,7 @@ TFrameTank::TFrameTank() {
   Setup(DataSourceLevel, "Tank", "Level", DT_TankCapacity, "l", 0.001, -2, "");
   Setup(DataSourceLevelPercentage, "Level", "LevelPercentage", DT_Percentage, "%", 0, -2, "50");
   Setup(DataSourceCapacity, "capacity", "Capacity", DT_TankCapacity, "l", 0.001, -2, "400");
-  DataSourceType.SetChoices("0=Fuel;1=Water;2=Gray water;3=Live well;4=Oil;5=Black water;6=Fuel (gasoline);254=Error;255=NA");
+  DataSourceType.SetEnumChoices({&FluidTypes, 0, 15, kFormerFluidTypeCodes});
   Setup(DataSourceType, "type", "Type", DT_Number, "", 0, -2, "");
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "simulator/main_frames.h"
 #include "simulator/simulator_choice_value_frame.h"
 #include "simulator/simulator_slider_value_frame.h"
 
@@ -37,7 +38,7 @@ class TFrameDC {
  public:
   TFrameDC();
   TFrameSimulatorValue DataSourceInstance;
-  TFrameSimulatorDropDownValue DataSourceType;
+  TEnumDropDownValue DataSourceType;
   TFrameSimulatorSliderValue DataSourceStateOfCharge;
   TFrameSimulatorSliderValue DataSourceStateOfHealth;
   TFrameSimulatorSliderValue DataSourceTimeRemaining;
@@ -54,8 +55,8 @@ class TFrameCharger {
   TFrameCharger();
   TFrameSimulatorValue DataSourceInstance;
   TFrameSimulatorValue DataSourceBatteryInstance;
-  TFrameSimulatorDropDownValue DataSourceOperatingState;
-  TFrameSimulatorDropDownValue DataSourceChargeMode;
+  TEnumDropDownValue DataSourceOperatingState;
+  TEnumDropDownValue DataSourceChargeMode;
   TFrameSimulatorCheckBoxValue DataSourceEnabled;
   TFrameSimulatorRadioButtonValue DataSourceEqualizationPending;
   TFrameSimulatorSliderValue DataSourceEqualizationTimeRemaining;
@@ -109,7 +110,7 @@ class TFrameTank {
   TFrameSimulatorSliderValue DataSourceLevel;
   TFrameSimulatorValue DataSourceLevelPercentage;
   TFrameSimulatorValue DataSourceCapacity;
-  TFrameSimulatorDropDownValue DataSourceType;
+  TEnumDropDownValue DataSourceType;
   std::vector<TFrameSimulatorValue*> Frames() {
     return {&DataSourceLevel, &DataSourceLevelPercentage, &DataSourceCapacity, &DataSourceType};
   }

@@ -1,9 +1,11 @@
 #include "simulator/main_frames.h"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "definitions/n2k_enum_tables.h"
+#include "foundation/number_text.h"
 #include "messages/data_source_registry.h"
-#include "simulator/simulator_choice_value_frame.h"
 #include "simulator/simulator_slider_value_frame.h"
 
 namespace tidewell {
@@ -13,7 +15,77 @@ namespace {
 constexpr double kDeg = 3.14159265358979323846 / 180;
 using W = TMainFrameWidget;
 
+// The external temperatures' sources were once a list of their own that numbered heating system .. exhaust gas
+// 6 .. 12, two below the codes of the field; a value stored then is the source the user picked.
+constexpr TFormerChoiceCode kFormerTemperatureSourceCodes[] = {{6, 8},   {7, 9},   {8, 10}, {9, 11},
+                                                               {10, 12}, {11, 13}, {12, 14}};
+
 }  // namespace
+
+std::string EnumChoicesText(const TEnumChoices& Choices) {
+  const TN2kEnumDescriptions* table = Choices.Table ? *Choices.Table : nullptr;
+  std::string text;
+  if (!table) return text;
+  for (uint64_t code = Choices.First; code <= Choices.Last; ++code) {
+    if (!table->HasKey(code)) continue;
+    const std::string_view name = table->DescriptionView(code);
+    if (name == "reserved") continue;
+    if (!text.empty()) text += ';';
+    text += std::to_string(code) + "=" + std::string(name);
+  }
+  return text;
+}
+
+void TEnumDropDownValue::SetEnumChoices(const TEnumChoices& Choices) {
+  FEnumChoices = Choices;
+  SetChoices(EnumChoicesText(Choices));
+}
+
+bool TEnumDropDownValue::FormerCodesAreChoices() const {
+  for (const TFormerChoiceCode& former : FEnumChoices.FormerCodes)
+    if (IndexForValue(static_cast<double>(former.Stored)) >= 0) return true;
+  return false;
+}
+
+double TEnumDropDownValue::TodaysCode(double Stored) const {
+  for (const TFormerChoiceCode& former : FEnumChoices.FormerCodes)
+    if (Stored == static_cast<double>(former.Stored)) return static_cast<double>(former.Code);
+  return Stored;
+}
+
+std::string TEnumDropDownValue::AsString() const {
+  if (!FormerCodesAreChoices()) return TFrameSimulatorDropDownValue::AsString();
+  TJSONValue obj = TJSONValue::object();
+  SaveToJson(obj);
+  return obj.dump();
+}
+
+void TEnumDropDownValue::SaveToJson(TJSONValue& Obj) const {
+  TFrameSimulatorDropDownValue::SaveToJson(Obj);
+  if (!FormerCodesAreChoices()) return;
+  const int index = IndexForValue(GetValue());
+  Obj["Choice"] = index >= 0 ? Items()[static_cast<size_t>(index)].Text : std::string();
+}
+
+void TEnumDropDownValue::SetAsString(const std::string& Value) {
+  double stored;
+  if (TryStrToFloat(Value, stored, DotFormatSettings())) {
+    SetValue(TodaysCode(stored));
+    return;
+  }
+  TFrameSimulatorDropDownValue::SetAsString(Value);  // the object form, through LoadFromJson
+}
+
+void TEnumDropDownValue::LoadFromJson(const TJSONValue& Value) {
+  if (!Value.is_object() || Value.contains("Choice")) {
+    TFrameSimulatorDropDownValue::LoadFromJson(Value);
+    return;
+  }
+  TJSONValue earlier = Value;
+  auto v = earlier.find("Value");
+  if (v != earlier.end() && v->is_number()) *v = TodaysCode(v->get<double>());
+  TFrameSimulatorDropDownValue::LoadFromJson(earlier);
+}
 
 const std::vector<TMainFrameRow>& MainFrameRows() {
   // Built on first use (not in a static initialiser); the table itself is plain data.
@@ -49,12 +121,10 @@ const std::vector<TMainFrameRow>& MainFrameRows() {
       {"DataSourceWPLatitude", "WP latitude", W::Value, DT_Latitude, "", 0, 0, "60,6", "", ""},
       {"DataSourceWPLongitude", "WP longitude", W::Value, DT_Longitude, "", 0, 0, "25", "", ""},
       // GNSS
-      {"DataSourceGPSSystemType", "GNSS type", W::DropDown, DT_Number, "", 0, 0, "0",
-       "0=GPS;1=GLONASS;2=GPS+GLONASS;3=GPS+SBAS/WAAS;4=GPS+SBAS/WAAS+GLONASS;5=Chayka;6=integrated;7=surveyed;"
-       "8=Galileo", "TabSheetGPS"},
-      {"DataSourceGNSSMethod", "GNSS method", W::DropDown, DT_Number, "", 0, 0, "1",
-       "0=no GNSS;1=GNSS fix;2=DGNSS fix;3=Precise GNSS;4=RTK Fixed Integer;5=RTK float;6=Estimated (DR) mode;"
-       "7=Manual Input;8=Simulate mode", "TabSheetGPS"},
+      {"DataSourceGPSSystemType", "GNSS type", W::DropDown, DT_Number, "", 0, 0, "0", "", "TabSheetGPS",
+       {&GNSSTypes, 0, 8}},
+      {"DataSourceGNSSMethod", "GNSS method", W::DropDown, DT_Number, "", 0, 0, "1", "", "TabSheetGPS",
+       {&GNSSMethods, 0, 8}},
       {"DataSourceNumberOfSatellites", "Satellites", W::Value, DT_Number, "", 0, 0, "8", "", "TabSheetGPS"},
       {"DataSourceGPSHDOP", "HDOP", W::Value, DT_Number, "", 0, 0, "1,2", "", "TabSheetGPS"},
       {"DataSourceGPSPDOP", "PDOP", W::Value, DT_Number, "", 0, 0, "1,5", "", "TabSheetGPS"},
@@ -75,24 +145,25 @@ const std::vector<TMainFrameRow>& MainFrameRows() {
       {"DataSourceCabinTemperature", "Cabin temperature", W::Slider, DT_Temperature, "°C", 263.15, 313.15, "21", "", "TabSheetEnvironmental"},
       {"DataSourceCabinSetTemperature", "Cabin set temperature", W::Slider, DT_Temperature, "°C", 263.15, 313.15,
        "22", "", "TabSheetEnvironmental"},
-      {"DataSourceExtTemperature1Source", "Ext. temp. 1 source", W::DropDown, DT_Number, "", 0, 0, "6",
-       "6=Heating system;7=Dew point;8=Apparent wind chill;9=Theoretical wind chill;10=Heat index;11=Freezer;"
-       "12=Exhaust gas", "TabSheetEnvironmental"},
+      // Heating system.
+      {"DataSourceExtTemperature1Source", "Ext. temp. 1 source", W::DropDown, DT_Number, "", 0, 0, "8", "",
+       "TabSheetEnvironmental", {&TemperatureSources, 0, 15, kFormerTemperatureSourceCodes}},
       {"DataSourceExtTemperature1", "Ext. temperature 1", W::Slider, DT_Temperature, "°C", 233.15, 573.15, "45", "", "TabSheetEnvironmental"},
-      {"DataSourceExtTemperature2Source", "Ext. temp. 2 source", W::DropDown, DT_Number, "", 0, 0, "11",
-       "6=Heating system;7=Dew point;8=Apparent wind chill;9=Theoretical wind chill;10=Heat index;11=Freezer;"
-       "12=Exhaust gas", "TabSheetEnvironmental"},
+      // Freezer.
+      {"DataSourceExtTemperature2Source", "Ext. temp. 2 source", W::DropDown, DT_Number, "", 0, 0, "13", "",
+       "TabSheetEnvironmental", {&TemperatureSources, 0, 15, kFormerTemperatureSourceCodes}},
       {"DataSourceExtTemperature2", "Ext. temperature 2", W::Slider, DT_Temperature, "°C", 233.15, 573.15, "-18", "", "TabSheetEnvironmental"},
       // Trim tabs
       {"DataSourcePortTrimTab", "Port trim tab", W::Slider, DT_Percentage, "%", 0, 100, "0", "", "TabSheetBoat"},
       {"DataSourceStbdTrimTab", "Stbd trim tab", W::Slider, DT_Percentage, "%", 0, 100, "0", "", "TabSheetBoat"},
       // Thruster
       {"DataSourceThruster1Instance", "Thruster instance", W::Value, DT_Number, "", 0, 0, "0", "", "TabSheetThruster"},
-      {"DataSourceThruster1DirectionControl", "Thruster direction", W::DropDown, DT_Number, "", 0, 0, "0",
-       "0=Off;1=Ready;2=To port;3=To starboard", "TabSheetThruster"},
+      {"DataSourceThruster1DirectionControl", "Thruster direction", W::DropDown, DT_Number, "", 0, 0, "0", "",
+       "TabSheetThruster", {&ThrusterDirectionControls, 0, 3}},
       {"DataSourceThruster1PowerEnable", "Thruster power", W::CheckBox, DT_Number, "", 0, 0, "0", "", "TabSheetThruster"},
       {"DataSourceThruster1Speed", "Thruster speed", W::Slider, DT_Percentage, "%", 0, 100, "0", "", "TabSheetThruster"},
-      {"DataSourceThruster1Type", "Thruster type", W::DropDown, DT_Number, "", 0, 0, "1", "0=12 VDC;1=24 VDC;2=48 VDC;3=24 VAC;4=Hydraulic", "TabSheetThruster"},
+      {"DataSourceThruster1Type", "Thruster type", W::DropDown, DT_Number, "", 0, 0, "1", "", "TabSheetThruster",
+       {&MotorPowerTypes, 0, 4}},
       {"DataSourceThruster1Power", "Thruster power rating", W::Value, DT_EnginePower, "kW", 0, 0, "6", "", "TabSheetThruster"},
       {"DataSourceThruster1MaxSpeed", "Thruster max. speed", W::Value, DT_RPM, "RPM", 0, 0, "3000", "", "TabSheetThruster"},
       {"DataSourceThruster1Current", "Thruster current", W::Value, DT_ElectricCurrent, "A", 0, 0, "0", "", "TabSheetThruster"},
@@ -127,9 +198,15 @@ TMainFrames::TMainFrames() {
         break;
       }
       case W::DropDown: {
-        auto d = std::make_unique<TFrameSimulatorDropDownValue>();
-        d->SetChoices(r.Choices);
-        f = std::move(d);
+        if (r.Enum.Table) {
+          auto d = std::make_unique<TEnumDropDownValue>();
+          d->SetEnumChoices(r.Enum);
+          f = std::move(d);
+        } else {
+          auto d = std::make_unique<TFrameSimulatorDropDownValue>();
+          d->SetChoices(r.Choices);
+          f = std::move(d);
+        }
         break;
       }
       case W::CheckBox:

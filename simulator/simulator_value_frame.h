@@ -214,9 +214,9 @@ class TFrameSimulatorValue : public IValueFrame {
   // --- persistence
   // A plain number with '.' (the shortest text that reads back the same double) while EnabledExt is as
   // loaded; otherwise {"Value":...,"EnabledExt":...}.
-  std::string AsString() const;
+  virtual std::string AsString() const;
   // A number with '.', or the JSON object form; anything else changes nothing.
-  void SetAsString(const std::string& Value);
+  virtual void SetAsString(const std::string& Value);
   virtual void SaveToJson(TJSONValue& Obj) const;
   virtual void LoadFromJson(const TJSONValue& Value);
 

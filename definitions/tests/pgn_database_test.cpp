@@ -324,7 +324,9 @@ TEST_F(PGNDatabaseTest, DeviceFunctionsOfListedClasses) {
   EXPECT_EQ(GetDeviceFunctionDescription(110, 135, "default"), "switch interface");
   EXPECT_EQ(GetDeviceFunctionDescription(110, 1, "default"), "unknown");
   EXPECT_EQ(GetDeviceFunctionDescription(0, 135, "default"), "default");
-  EXPECT_EQ(GetDeviceFunctionDescription(126, 130, "default"), "default");
+  EXPECT_EQ(GetDeviceFunctionDescription(126, 130, "default"), "lighting controller");
+  EXPECT_EQ(GetDeviceFunctionDescription(65, 132, "default"), "Class B self-organizing");
+  EXPECT_EQ(GetDeviceFunctionDescription(1, 130, "default"), "default");
 }
 
 TEST_F(PGNDatabaseTest, MessagesOwnTheirCopiesButNeverDatabaseDefinitions) {

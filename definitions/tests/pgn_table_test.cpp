@@ -599,6 +599,44 @@ TEST_F(PGNTable, DecodesTheAddressClaimNAME) {
   EXPECT_EQ(h->FieldEntry(5)->Field->iResolution, N2kKindDeviceFunction);
 }
 
+// A device's function reads in an address claim as the device editor offers it for the device's class: every
+// class, every function of its pick list (the AIS and lighting classes included), and a class without a list
+// reads "unknown".
+TEST_F(PGNTable, AnAddressClaimNamesTheFunctionsTheDeviceEditorOffers) {
+  const TPGNHeader* h = FindPGNHeader(60928, 0);
+  ASSERT_NE(h, nullptr);
+  auto functionText = [&](uint64_t deviceClass, uint64_t function) {
+    Payload p(8);
+    p.Put(0, 21, 555).Put(21, 11, 2045).Put(40, 8, function).Put(48, 1, 0).Put(49, 7, deviceClass);
+    p.Put(56, 4, 0).Put(60, 3, 4).Put(63, 1, 1);
+    Message m(p.Bytes());
+    return h->GetAsStr(m.Data.get(), 5);
+  };
+  size_t offered = 0;
+  for (const uint64_t deviceClass : DeviceClasses->SortedKeys()) {
+    std::vector<std::string> lines;
+    ListDeviceFunctions(static_cast<uint8_t>(deviceClass), lines);
+    for (const std::string& line : lines) {
+      const size_t comma = line.find(", ");
+      ASSERT_NE(comma, std::string::npos) << line;
+      const uint64_t function = std::stoul(line.substr(0, comma));
+      EXPECT_EQ(functionText(deviceClass, function), line.substr(comma + 2)) << "class " << deviceClass;
+      ++offered;
+    }
+    if (lines.empty()) {
+      EXPECT_EQ(functionText(deviceClass, 130), "unknown") << "class " << deviceClass;
+    }
+  }
+  EXPECT_GT(offered, 100u);
+  // The classes whose functions the lookup once left out.
+  EXPECT_EQ(functionText(65, 130), "Class A mobile");
+  EXPECT_EQ(functionText(65, 170), "AIS VHF data exchange system (VDES)");
+  EXPECT_EQ(functionText(66, 140), "transmits only specific information");
+  EXPECT_EQ(functionText(126, 130), "lighting controller");
+  EXPECT_EQ(functionText(126, 131), "unknown");
+  EXPECT_EQ(functionText(0, 130), "unknown");
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // What messages we build carry
 

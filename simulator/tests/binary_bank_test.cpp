@@ -17,6 +17,7 @@
 #include "node/io_wiring.h"
 #include "node/n2k_pgn_options_list.h"
 #include "simulator/binary_bank.h"
+#include "simulator/tests/capturing_sender.h"
 #include "simulator/tests/sim_test_tables.h"
 #include "testsupport/fake_clock.h"
 
@@ -25,30 +26,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Keeps every message handed to the send road.
-class CapturingSender : public IN2kMessageSender {
- public:
-  CapturingSender() { SetN2kMessageSender(this); }
-  ~CapturingSender() override { SetN2kMessageSender(nullptr); }
-  void SendN2kMessage(const IRawMessagePtr& Msg) override {
-    std::lock_guard lock(m);
-    if (auto n2k = std::dynamic_pointer_cast<TN2kMessage>(Msg)) sent.push_back(n2k);
-  }
-  std::vector<std::shared_ptr<TN2kMessage>> Take() {
-    std::lock_guard lock(m);
-    return std::exchange(sent, {});
-  }
-  size_t CountOf(uint32_t pgn) {
-    std::lock_guard lock(m);
-    size_t n = 0;
-    for (const auto& s : sent) n += s->PGN() == pgn;
-    return n;
-  }
-
- private:
-  std::mutex m;
-  std::vector<std::shared_ptr<TN2kMessage>> sent;
-};
+using test::CapturingSender;
 
 Bytes DataOf(const IRawMessagePtr& msg) {
   const auto n2k = std::dynamic_pointer_cast<TN2kMessage>(msg);
@@ -173,6 +151,34 @@ TEST_F(BinaryBankTest, GroupCommandNeverGoesToBroadcastOrNullAndBroadcastForces1
   // A channel outside the bank commands nothing.
   EXPECT_EQ(bank->BuildSwitchBankControl(28), nullptr);
   EXPECT_EQ(bank->BuildGroupCommand(-1), nullptr);
+}
+
+// The commands and the request go out from the row's source: never from 254 (the row's device could not claim
+// an address) or 255, however the user switches the channels; from a sender's address again as soon as the row
+// has one.
+TEST_F(BinaryBankTest, NothingGoesOutWhileTheRowsSourceIsNoSendersAddress) {
+  Start(bbm_ControlAll, 40);
+  bank->EditBankStatusRequestPeriod.SetValue(1);
+  const auto switchAndAsk = [&] {
+    for (double pgn : {0.0, 1.0}) {
+      bank->EditCommandPGN.SetValue(pgn);
+      bank->Channels[1].SetValue(1);
+      bank->Channels[1].SetValue(0);
+    }
+    bank->RequestBankStatus();
+    return sender.Take();
+  };
+  sender.Take();  // entering the mode asked for the status
+  for (uint8_t source : {uint8_t{254}, uint8_t{255}, uint8_t{253}}) {
+    row->SetSourceNoLink(source);
+    const bool address = source <= 253;
+    EXPECT_EQ(bank->BuildSwitchBankControl(1) != nullptr, address) << int{source};
+    EXPECT_EQ(bank->BuildGroupCommand(1) != nullptr, address) << int{source};
+    EXPECT_EQ(bank->BuildBankStatusRequest() != nullptr, address) << int{source};
+    const auto sent = switchAndAsk();
+    EXPECT_EQ(sent.size(), address ? 5u : 0u) << int{source};  // two 127502, two 126208, one 59904
+    for (const auto& m : sent) EXPECT_EQ(m->Source(), source);
+  }
 }
 
 TEST_F(BinaryBankTest, WithoutAnAnsweringBankEveryChannelIsNAAndTheStatusIsAskedForAtThePeriod) {
