@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,41 @@ TEST_F(OptionsFileJourney, KeysAboveTheFirstSectionAndCarriageReturnLineEndsAreT
     }
   }
   if (py.empty()) TW_PEER_MISSING() << "no /usr/bin/python3: the saved files' bytes were not compared";
+}
+
+// An options file the program cannot write (here a folder stands where the file should be): closing, the program
+// asks once whether to stop showing errors, and the question says which setting it was saving in which file and
+// why, in words. Answered Yes through the accessibility bus, nothing more is asked.
+TEST_F(OptionsFileJourney, AnOptionsFileThatCannotBeSavedSaysWhichFileAndWhatWasBeingSaved) {
+  const fs::path folder = dir / "options.ini";
+  fs::create_directories(folder);
+  std::vector<test::AccessibleReading> questions;
+  test::AnswerModalDialogs answer([&](QWidget* dialog) {
+    ASSERT_NE(qobject_cast<TFormYesNo*>(dialog), nullptr)
+        << "an unexpected window: " << dialog->metaObject()->className();
+    questions.push_back(test::ReadAccessibleWindow(dialog));
+    GrabWindow(dialog, "options_file_cannot_be_saved_" + std::to_string(questions.size()));
+    if (!test::PressAccessibleButton(dialog, "Yes")) {
+      ADD_FAILURE() << "the question offers no Yes on the accessibility bus";
+      dialog->close();
+    }
+  });
+  StartWithFile(folder);
+  QTest::qWait(50);
+  Main().close();
+  ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
+  QTest::qWait(50);
+  StopProgram();
+  ASSERT_EQ(questions.size(), 1u) << "asked " << questions.size() << " times";
+  const test::AccessibleReading& question = questions[0];
+  EXPECT_EQ(question.Name, "Tidewell");
+  EXPECT_EQ(question.Buttons, (std::vector<std::string>{"No", "Yes"}));
+  ASSERT_EQ(question.Texts.size(), 1u);
+  const std::string& text = question.Texts[0];
+  const std::regex said("Cannot save the setting \\[[^\\]\n]+\\] [^\n]+ in " + folder.string() +
+                        ": the file cannot be read: Is a directory\nStop showing errors\\?");
+  EXPECT_TRUE(std::regex_search(text, said)) << text;
+  EXPECT_EQ(text.find("basic_filebuf"), std::string::npos) << text;
 }
 
 }  // namespace
