@@ -409,7 +409,7 @@ TEST(IniWriteString, AValueWrittenReadsBackWhateverTheFileHeld) {
       "[\xFF" + std::string(37, '\xE8') + std::string(11, '\xFF') + std::string(15, '\xE8') + "[Settings\xE8\xE8]\r";
   const std::string starts[] = {
       "[S" + std::string(40, 'x') + "]\r",
-      "[Se" + std::string(62, '\xD0') + "ttings]\r",
+      "[Se" + std::string(61, '\xD0') + "ttings]\r",
       latinHeader,
       "[A]\nk=1\n[B]\r",
       "[A]\r\nk=1\r\nj=2\r",
