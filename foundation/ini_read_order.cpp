@@ -89,6 +89,44 @@ const TSettingsProblemHandler& SettingsProblemHandler() {
   return ProblemHandler();
 }
 
+std::string SettingsProblemsText(const std::vector<TSettingsProblem>& problems) {
+  // The files in the order they were first told, each with all its findings.
+  std::vector<std::pair<std::string, std::vector<TSettingsProblem::TFinding>>> files;
+  bool notRead = false;
+  for (const TSettingsProblem& problem : problems) {
+    auto file = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == problem.File; });
+    if (file == files.end()) file = files.insert(files.end(), {problem.File, {}});
+    file->second.insert(file->second.end(), problem.Findings.begin(), problem.Findings.end());
+    for (const auto& finding : problem.Findings) notRead = notRead || finding.NotRead;
+  }
+  std::string text;
+  for (auto& [name, findings] : files) {
+    std::stable_sort(findings.begin(), findings.end(), [](const auto& a, const auto& b) { return a.Line < b.Line; });
+    if (!text.empty()) text += "\n\n";
+    text += (name.empty() ? std::string("The settings hold") : "The settings file " + name + " holds") +
+            " what cannot be used as written:";
+    size_t listed = 0, i = 0;
+    for (; i < findings.size() && listed < kListedProblemLines; ++listed) {
+      // A run of binary lines is one entry: their bytes say nothing to a reader.
+      size_t last = i;
+      while (findings[i].Binary && last + 1 < findings.size() && findings[last + 1].Binary &&
+             findings[last + 1].Line == findings[last].Line + 1)
+        ++last;
+      if (last > i) {
+        text += "\nlines " + std::to_string(findings[i].Line) + " to " + std::to_string(findings[last].Line) +
+                " are binary bytes, not text: they are not read, and they are left out when the file is next written";
+      } else {
+        text += "\n" + findings[i].Text;
+      }
+      i = last + 1;
+    }
+    if (i < findings.size())
+      text += "\nand " + std::to_string(findings.size() - i) + (findings[i].Line > 0 ? " more lines" : " more values");
+  }
+  if (notRead) text += "\nA setting that is not read keeps its default.";
+  return text;
+}
+
 // ---- location helpers ----
 
 bool IsRegistryLocation(std::string_view path) {
@@ -156,13 +194,18 @@ std::string TkLocalIniFile::ReadString(const std::string& section, const std::st
 void TkLocalIniFile::WriteString(const std::string& section, const std::string& item, const std::string& value) {
   if (FReadOnly) return;
   std::string error;
-  if (!IniWriteString(FFileName, section, item, value, error)) throw std::runtime_error(error);
+  bool written = false;
+  try {
+    written = IniWriteString(FFileName, section, item, value, error);
+  } catch (const std::exception& e) {
+    error = "Cannot save the setting [" + PrintableBytes(section) + "] " + PrintableBytes(item) + " in " + FFileName +
+            ": " + e.what();
+  }
+  if (!written) throw std::runtime_error(error);
 }
 
-std::string TkLocalIniFile::Where(const std::string& section, const std::string& item) const {
-  const int line = IniKeyLine(FFileName, section, item);
-  return FFileName + (line > 0 ? ", line " + std::to_string(line) : std::string()) + " ([" + section + "] " + item +
-         ")";
+TSettingsPlace TkLocalIniFile::Where(const std::string& section, const std::string& item) const {
+  return {FFileName, IniKeyLine(FFileName, section, item), "[" + section + "] " + item};
 }
 
 TkRegistryIniFile::TkRegistryIniFile(TRegistryRoot root, const std::string& keyPath, bool readOnly) : FKey(root) {
@@ -180,10 +223,10 @@ std::string TkRegistryIniFile::ReadString(const std::string& section, const std:
   return RegistryReadString(FKey, SectionKey(section), item).value_or(def);
 }
 
-std::string TkRegistryIniFile::Where(const std::string& section, const std::string& item) const {
+TSettingsPlace TkRegistryIniFile::Where(const std::string& section, const std::string& item) const {
   const auto file = RegistryStoreFile(FKey, SectionKey(section));
-  return (file ? file->string() + ", " : std::string()) + "key " + RegistryRootName(FKey) + "\\" + SectionKey(section) +
-         ", value " + item;
+  return {file ? file->string() : std::string(), 0,
+          "key " + std::string(RegistryRootName(FKey)) + "\\" + SectionKey(section) + ", value " + item};
 }
 
 void TkRegistryIniFile::WriteString(const std::string& section, const std::string& item, const std::string& value) {
@@ -396,11 +439,12 @@ void TIniReadOrder::ReportError(const std::string& text) {
   if (OnWriteError) OnWriteError(*this);
 }
 
-void TIniReadOrder::ReportReadProblem(const std::string& text) {
-  FReadProblems.push_back(text);
+void TIniReadOrder::ReportReadProblem(TSettingsProblem problem) {
+  problem.Text = SettingsProblemsText({problem});
+  FReadProblems.push_back(problem.Text);
   if (const TSettingsProblemHandler& show = SettingsProblemHandler()) {
     try {
-      show(text);
+      show(problem);
     } catch (...) {
     }
   }
@@ -410,26 +454,11 @@ void TIniReadOrder::ReportFileProblems(const TCustomIniFile& file) {
   if (!dynamic_cast<const TkLocalIniFile*>(&file) || !FReported.insert("file:" + file.FileName()).second) return;
   const std::vector<TIniProblem> problems = IniFileProblems(file.FileName());
   if (problems.empty()) return;
-  std::string text = "The settings file " + file.FileName() + " is damaged:";
-  size_t listed = 0, i = 0;
-  for (; i < problems.size() && listed < kListedProblemLines; ++listed) {
-    // A run of binary lines is one entry: their bytes say nothing to a reader.
-    size_t last = i;
-    while (problems[i].Binary && last + 1 < problems.size() && problems[last + 1].Binary &&
-           problems[last + 1].Line == problems[last].Line + 1)
-      ++last;
-    if (last > i) {
-      text += "\nlines " + std::to_string(problems[i].Line) + " to " + std::to_string(problems[last].Line) +
-              " are binary bytes, not text: they are not read, and they are left out when the file is next written";
-    } else {
-      text += "\nline " + std::to_string(problems[i].Line) + " \"" + problems[i].Excerpt + "\" " + problems[i].Text;
-    }
-    i = last + 1;
-  }
-  if (i < problems.size()) text += "\nand " + std::to_string(problems.size() - i) + " more damaged lines";
-  if (std::any_of(problems.begin(), problems.end(), [](const TIniProblem& p) { return p.NotRead; }))
-    text += "\nA setting that is not read keeps its default.";
-  ReportReadProblem(text);
+  TSettingsProblem report{file.FileName(), {}, {}};
+  for (const TIniProblem& p : problems)
+    report.Findings.push_back(
+        {p.Line, "line " + std::to_string(p.Line) + " \"" + p.Excerpt + "\" " + p.Text, p.Binary, p.NotRead});
+  ReportReadProblem(std::move(report));
 }
 
 std::string TIniReadOrder::ItemKey(const std::string& order, const std::string& sec, const std::string& item) {
@@ -460,9 +489,14 @@ void TIniReadOrder::ReportBadValue(const std::string& order, const std::string& 
       instead = "the default is used.";
     }
     if (inUse) FRepairs[key] = TRepair{TrimText(order).empty() ? "U" : TrimText(order), sec, item, *inUse};
-    const std::string where = file.Where(sec, item);
-    if (FReported.insert("value:" + where).second)
-      ReportReadProblem(where + ": the value \"" + PrintableBytes(value) + "\" " + why + "; " + instead);
+    const TSettingsPlace where = file.Where(sec, item);
+    const std::string finding =
+        where.Line > 0 ? "line " + std::to_string(where.Line) + " (" + where.Item + ")" : where.Item;
+    if (FReported.insert("value:" + where.File + "\n" + finding).second)
+      ReportReadProblem(
+          {where.File,
+           {{where.Line, finding + ": the value \"" + PrintableBytes(value) + "\" " + why + "; " + instead}},
+           {}});
     return;
   }
 }
@@ -475,7 +509,8 @@ bool TIniReadOrder::WriteLocation(TExtIniFile& location, const std::string& sec,
   } catch (const std::exception& e) {
     ReportError(e.what());
   } catch (...) {
-    ReportError("Unable to write the setting " + sec + "/" + item);
+    ReportError("Cannot save the setting [" + PrintableBytes(sec) + "] " + PrintableBytes(item) + " in " +
+                location.IniFile()->FileName());
   }
   return false;
 }

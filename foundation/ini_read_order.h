@@ -33,6 +33,35 @@ namespace tidewell {
 // item is absent there (so a stored value of exactly "§" reads as absent).
 inline constexpr const char* kMissingValue = "\xC2\xA7";
 
+// Where a user finds an item: the file (an ini file, or the file behind the registry; empty when there is none),
+// the 1-based line of an ini file (0 where there are no lines), and the item in the file's own terms ("[Sec] item"
+// in an ini file, "key HKEY_...\Sec, value item" in the registry).
+struct TSettingsPlace {
+  std::string File;
+  int Line = 0;
+  std::string Item;
+};
+
+// One report of what the store found on reading that cannot be used as written: the file it is in (empty when
+// there is none) and what was found there, each finding with its line (0 where the file has no lines). `Text` is
+// the report as it reads on its own, the file named at its head; the report reads as that text where a text is
+// wanted.
+struct TSettingsProblem {
+  struct TFinding {
+    int Line = 0;
+    std::string Text;      // "line 3 \"B=x\" holds ...", "line 4 ([S] C): the value ...", "key ..., value C: ..."
+    bool Binary = false;   // a line of binary bytes: a run of them is told as one
+    bool NotRead = false;  // a line not read: its setting keeps its default
+  };
+  std::string File;
+  std::vector<TFinding> Findings;
+  std::string Text;
+  operator const std::string&() const { return Text; }
+};
+// The text of reports told together (one box): each file named once, at the head of its findings, which are listed
+// in line order, a run of binary lines as one.
+std::string SettingsProblemsText(const std::vector<TSettingsProblem>& problems);
+
 // One opened location's file object: an ini file or a registry key read and written like an ini file.
 class TCustomIniFile {
  public:
@@ -41,7 +70,7 @@ class TCustomIniFile {
   // Writes the value; read-only locations drop it. Raises std::runtime_error with the reason when it fails.
   virtual void WriteString(const std::string& section, const std::string& item, const std::string& value) = 0;
   // Where a user finds the item: the file and line, or the registry file and key.
-  virtual std::string Where(const std::string& section, const std::string& item) const = 0;
+  virtual TSettingsPlace Where(const std::string& section, const std::string& item) const = 0;
   const std::string& FileName() const { return FFileName; }
   bool ReadOnly() const { return FReadOnly; }
 
@@ -56,7 +85,7 @@ class TkLocalIniFile : public TCustomIniFile {
   TkLocalIniFile(const std::string& fileName, bool readOnly);
   std::string ReadString(const std::string& section, const std::string& item, const std::string& def) override;
   void WriteString(const std::string& section, const std::string& item, const std::string& value) override;
-  std::string Where(const std::string& section, const std::string& item) const override;
+  TSettingsPlace Where(const std::string& section, const std::string& item) const override;
 };
 
 // A registry key: a section is a sub-key, an item a string value in it.
@@ -67,7 +96,7 @@ class TkRegistryIniFile : public TCustomIniFile {
   std::string ReadString(const std::string& section, const std::string& item, const std::string& def) override;
   // The first write creates the key; when that fails the write raises like any other failed write.
   void WriteString(const std::string& section, const std::string& item, const std::string& value) override;
-  std::string Where(const std::string& section, const std::string& item) const override;
+  TSettingsPlace Where(const std::string& section, const std::string& item) const override;
   bool OpenOK() const { return FOpenOK; }
   TRegistryRoot Root() const { return FKey; }
 
@@ -192,7 +221,7 @@ class TIniReadOrder {
   std::shared_ptr<TExtIniFile> OpenLocation(const std::string& location);
   bool WriteLocation(TExtIniFile& location, const std::string& sec, const std::string& item, const std::string& s);
   void ReportError(const std::string& text);
-  void ReportReadProblem(const std::string& text);
+  void ReportReadProblem(TSettingsProblem problem);
   // The lines of an ini file that cannot be read, reported the first time the file is opened this run.
   void ReportFileProblems(const TCustomIniFile& file);
   void WriteOrder(TOneReadOrder& order, const std::string& sec, const std::string& item, const std::string& s);
@@ -234,9 +263,9 @@ using TYesNoMessageBoxHandler = std::function<int(const std::string& text, bool 
 void SetYesNoMessageBoxHandler(TYesNoMessageBoxHandler handler);
 const TYesNoMessageBoxHandler& YesNoMessageBoxHandler();
 
-// What the store found unreadable while reading (one text per report, naming the file and what was wrong). The
-// user-interface layer installs a handler that shows them; without one they are only kept in ReadProblems.
-using TSettingsProblemHandler = std::function<void(const std::string& text)>;
+// What the store found unreadable while reading. The user-interface layer installs a handler that shows them;
+// without one they are only kept in ReadProblems.
+using TSettingsProblemHandler = std::function<void(const TSettingsProblem& problem)>;
 void SetSettingsProblemHandler(TSettingsProblemHandler handler);
 const TSettingsProblemHandler& SettingsProblemHandler();
 

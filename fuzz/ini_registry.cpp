@@ -1,13 +1,14 @@
 // Any bytes as an ini file and as a registry file: sections, keys and values read, then a value written and
-// read back as it was written.
+// read back as it was written, the ini file then holding nothing to tell and writing back byte for byte.
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "platform/ini_file.h"
 #include "platform/registry.h"
@@ -63,6 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (IniWriteString(ini, section, "FuzzKey", value, error)) {
     const auto back = IniReadString(ini, section, "FuzzKey");
     if (!back || *back != value) std::abort();  // a written value reads back as it was
+    // What a write found damaged it settled: the file it wrote has nothing to tell, and reads and writes back
+    // byte for byte.
+    if (!IniFileProblems(ini).empty()) std::abort();
+    std::ifstream in(ini, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    if (!IniWriteString(ini, section, "FuzzKey", value, error)) std::abort();
+    std::ifstream again(ini, std::ios::binary);
+    if (std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()) != written) std::abort();
   }
 
   WriteFile(dir / "Morrow" / "Tidewell" / "registry.json", text);

@@ -7,8 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace tidewell {
 
@@ -94,11 +92,31 @@ TFileStamp StampOf(const std::filesystem::path& file) {
   return stamp;
 }
 
-bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes, std::string* reason) {
+  // Plain reads: a stream would raise its own text from deep inside ("basic_filebuf::underflow ...") for a folder
+  // or a disk error, where the caller wants to say which file and why.
+  bytes.clear();
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  int err = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        bytes.append(buffer, static_cast<size_t>(n));
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        err = errno;
+        break;
+      }
+    }
+    ::close(fd);
+  }
+  if (err == 0) return true;
+  bytes.clear();
+  if (reason) *reason = Reason(err);
+  return false;
 }
 
 }  // namespace tidewell

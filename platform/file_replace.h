@@ -41,7 +41,8 @@ struct TFileStamp {
 };
 TFileStamp StampOf(const std::filesystem::path& file);
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes);
+// Reads a whole file; false when it cannot be opened or read (a folder, a disk error), with the system's reason
+// in `reason` when one is given. Never raises.
+bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes, std::string* reason = nullptr);
 
 }  // namespace tidewell

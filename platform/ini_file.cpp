@@ -24,12 +24,14 @@ struct TIniLine {
   std::string problem;   // what is wrong with the line; empty for a sound one
   bool unread = false;   // the line holds something meant as a setting that is not read
   bool dropped = false;  // binary bytes no person wrote: left out when the file is written
+  bool outside = false;  // a setting above the first section header: made a comment when the file is written
 };
 
 struct TIniContent {
   std::vector<TIniLine> lines;
   std::string eol = "\n";  // the file's line break (its first one), for the lines the program adds
   bool bom = false;
+  bool crLines = false;  // the lines end in a lone carriage return (an old Mac's text file)
 };
 
 struct TCacheEntry {
@@ -86,25 +88,18 @@ void MarkBinary(TIniLine& line, unsigned char byte) {
   line.problem = "holds " + ByteName(byte) + kNotRead + kLeftOut;
 }
 
-// Reads one line the way the profile functions do. Comments (';' or '#'), blank lines, free text and a '=' without
-// a name are no settings and are kept as they stand; so is a key before the first section, which no section
-// reads. Bytes in another encoding than UTF-8 are read as they are, in names as in values.
+// Reads one line the way the profile functions do. Comments (';' or '#', whatever follows them, a '=' too), blank
+// lines, free text and a '=' without a name are no settings and are kept as they stand. Bytes in another encoding
+// than UTF-8 are read as they are, in names as in values.
 TIniLine ParseLine(std::string raw, std::string eol) {
   TIniLine line;
   std::string_view t = Trim(raw);
   if (const size_t nul = t.find('\0'); nul != std::string_view::npos) {
     MarkBinary(line, 0);
-  } else if (const size_t cr = t.find('\r'); cr != std::string_view::npos) {
-    // A carriage return inside a line: a file with other line ends, or binary bytes. Not read (its lines run
-    // into each other); kept unless it holds other control bytes too, and told when it was meant as a setting
-    // or a header.
-    const bool comment = t.front() == ';' || t.front() == '#';
-    if (const size_t bad = FirstControlByte(t, false); bad != std::string_view::npos) {
-      MarkBinary(line, static_cast<unsigned char>(t[bad]));
-    } else if (!comment && (t.front() == '[' || t.find('=') != std::string_view::npos)) {
-      line.unread = true;
-      line.problem = "holds " + ByteName('\r') + kNotRead;
-    }
+  } else if (t.find('\r') != std::string_view::npos) {
+    // A carriage return inside a line of a file whose lines end otherwise: no text editor writes one (each shows
+    // it as a line break of its own, or as a stray byte), and no setting can hold it. Binary bytes like the others.
+    MarkBinary(line, '\r');
   } else if (!t.empty() && t.front() == '[') {
     if (const size_t bad = FirstControlByte(t, true); bad != std::string_view::npos) {
       MarkBinary(line, static_cast<unsigned char>(t[bad]));
@@ -138,28 +133,67 @@ TIniLine ParseLine(std::string raw, std::string eol) {
   return line;
 }
 
+// A setting above the first section header belongs to no section, and no read finds it. It is told, and made a
+// comment by the next write, so that the file says what the program does with it. One that holds a control byte
+// is binary bytes like any other line that is not read.
+void MarkOutsideSections(TIniLine& line) {
+  if (const size_t bad = FirstControlByte(Trim(line.raw), true); bad != std::string_view::npos) {
+    MarkBinary(line, static_cast<unsigned char>(Trim(line.raw)[bad]));
+    return;
+  }
+  line.kind = TLineKind::Other;
+  line.name.clear();
+  line.value.clear();
+  line.unread = true;
+  line.outside = true;
+  line.problem = std::string("is a setting above the first section header, in no section") + kNotRead +
+                 ", and it is made a comment when the file is next written";
+}
+
+// The lines of a file. Lines end in a line feed (a carriage return before it belongs to the break), and so does
+// the last line when it ends in a lone carriage return (a CR-LF cut short). A file whose breaks are mostly lone
+// carriage returns is an old Mac's text file: there every carriage return, line feed and CR-LF ends a line, and
+// the file is written back with carriage returns.
 TIniContent Parse(std::string_view bytes) {
   TIniContent content;
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
     content.bom = true;
     bytes.remove_prefix(3);
   }
-  bool firstBreak = true;
+  size_t lineFeeds = 0, loneReturns = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n') ++lineFeeds;
+    if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) ++loneReturns;
+  }
+  content.crLines = loneReturns > lineFeeds;
+  if (content.crLines) content.eol = "\r";
+  bool firstBreak = true, inSection = false;
   while (!bytes.empty()) {
-    const size_t nl = bytes.find('\n');
-    std::string_view line = bytes.substr(0, nl);
+    const size_t end = content.crLines ? bytes.find_first_of("\r\n") : bytes.find('\n');
+    std::string line(bytes.substr(0, end));
     std::string eol;
-    if (nl != std::string_view::npos) {
+    size_t next = bytes.size();
+    if (end != std::string_view::npos && content.crLines) {
+      eol = bytes.compare(end, 2, "\r\n") == 0 ? "\r\n" : std::string(1, bytes[end]);
+      next = end + eol.size();
+    } else if (end != std::string_view::npos) {
       eol = "\n";
       if (!line.empty() && line.back() == '\r') {
         eol = "\r\n";
-        line.remove_suffix(1);
+        line.pop_back();
       }
       if (firstBreak) content.eol = eol;
       firstBreak = false;
+      next = end + 1;
+    } else if (!line.empty() && line.back() == '\r') {
+      eol = "\r";
+      line.pop_back();
     }
-    bytes.remove_prefix(nl == std::string_view::npos ? bytes.size() : nl + 1);
-    content.lines.push_back(ParseLine(std::string(line), std::move(eol)));
+    bytes.remove_prefix(next);
+    TIniLine parsed = ParseLine(std::move(line), std::move(eol));
+    if (parsed.kind == TLineKind::Section) inSection = true;
+    if (parsed.kind == TLineKind::Key && !inSection) MarkOutsideSections(parsed);
+    content.lines.push_back(std::move(parsed));
   }
   return content;
 }
@@ -172,8 +206,16 @@ std::string Serialize(const TIniContent& content) {
     const TIniLine& line = content.lines[i];
     if (line.dropped) continue;
     out += line.raw;
-    // A last line without a break that is no longer last gets one.
-    out += line.eol.empty() && i + 1 < last ? content.eol : line.eol;
+    if (i + 1 == last) {
+      out += content.crLines && !line.eol.empty() ? content.eol : line.eol;
+    } else if (content.crLines || line.eol.empty() || line.eol == "\r") {
+      // A line of an old Mac's file ends as the file's lines end (a stray line feed among them would make it read
+      // as another kind of file); a last line without its break, or with the lone carriage return of a CR-LF cut
+      // short, that is no longer last gets the file's break.
+      out += content.eol;
+    } else {
+      out += line.eol;
+    }
   }
   return out;
 }
@@ -287,14 +329,16 @@ bool IniWriteString(const std::filesystem::path& file, std::string_view section,
                     std::string_view value, std::string& error) {
   section = Trim(section);
   key = Trim(key);
-  const std::string where = " (" + file.string() + ", [" + std::string(section) + "] " + std::string(key) + ")";
+  // Every failure says what was being saved and where, in words a user can act on.
+  const std::string setting = "Cannot save the setting [" + PrintableBytes(section) + "] " + PrintableBytes(key);
+  const std::string where = setting + " in " + file.string() + ": ";
   if (section.empty() || key.empty()) {
-    error = "An ini value needs a section and a key name" + where;
+    error = where + "a setting needs a section and a key name";
     return false;
   }
   for (const auto& [part, text] : {std::pair{"section name", section}, {"key name", key}, {"value", value}}) {
     if (const std::string bad = Unwritable(text); !bad.empty()) {
-      error = std::string("An ini file cannot hold this setting: its ") + part + " holds " + bad + where;
+      error = where + "its " + part + " holds " + bad + ", which no line of an ini file can hold";
       return false;
     }
   }
@@ -302,31 +346,41 @@ bool IniWriteString(const std::filesystem::path& file, std::string_view section,
   // Names in any other encoding read back as the bytes they are.
   for (const auto& [part, text] : {std::pair{"section name", section}, {"key name", key}}) {
     if (const size_t bad = FirstControlByte(text, true); bad != std::string_view::npos) {
-      error = std::string("An ini file cannot hold this setting: its ") + part + " holds " +
-              ByteName(static_cast<unsigned char>(text[bad])) + where;
+      error = where + "its " + part + " holds " + ByteName(static_cast<unsigned char>(text[bad])) +
+              ", which would make the line read as binary bytes";
       return false;
     }
   }
-  if (section.find(']') != section.npos || key.find('=') != key.npos || key.front() == '[' || key.front() == ';' ||
-      key.front() == '#') {
-    error = "Not a valid ini section or key name" + where;
+  if (section.find(']') != section.npos) {
+    error = where + "not a valid ini section name (it holds ']')";
+    return false;
+  }
+  if (key.find('=') != key.npos || key.front() == '[' || key.front() == ';' || key.front() == '#') {
+    error = where + "not a valid ini key name (it holds '=' or starts with '[', ';' or '#')";
     return false;
   }
 
   TFolderLock lock(file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path());
   TIniContent content;
   std::string bytes;
-  if (StampOf(file).exists) {
-    if (!ReadWholeFile(file, bytes)) {
-      error = "Unable to read " + file.string();
+  // A write that changes nothing leaves the file alone (the program saves every setting at close, most of them
+  // unchanged).
+  bool changed = !StampOf(file).exists;
+  if (!changed) {
+    std::string reason;
+    if (!ReadWholeFile(file, bytes, &reason)) {
+      error = where + "the file cannot be read: " + reason;
       return false;
     }
     content = Parse(bytes);
   }
-  // Every header without its closing bracket is made whole, whichever section is written: it was told as read
-  // that way, and is not told again.
-  for (TIniLine& l : content.lines)
+  // What was told as read one way is written that way, whichever section is written, and not told again: every
+  // header without its closing bracket is made whole, every setting above the first header a comment.
+  for (TIniLine& l : content.lines) {
+    changed = changed || l.dropped || !l.problem.empty();
     if (l.kind == TLineKind::Section && !l.problem.empty()) l = ParseLine("[" + l.name + "]", l.eol);
+    if (l.outside) l = ParseLine(";" + l.raw, l.eol);
+  }
 
   std::string line = std::string(key) + "=";
   if (NeedsQuotes(value))
@@ -336,6 +390,7 @@ bool IniWriteString(const std::filesystem::path& file, std::string_view section,
 
   size_t header = FindSection(content, section);
   if (header == std::string::npos) {
+    changed = true;
     const auto lastKept =
         std::find_if(content.lines.rbegin(), content.lines.rend(), [](const TIniLine& l) { return !l.dropped; });
     if (lastKept != content.lines.rend() && !Trim(lastKept->raw).empty())
@@ -354,13 +409,21 @@ bool IniWriteString(const std::filesystem::path& file, std::string_view section,
       // A line that already reads as the value stays as the user wrote it (blanks around '=', quotes); another
       // value replaces it, keeping the key's spelling as the file has it.
       TIniLine& old = content.lines[found];
-      if (old.value != value) old = ParseLine(old.name + line.substr(key.size()), old.eol);
+      if (old.value != value) {
+        old = ParseLine(old.name + line.substr(key.size()), old.eol);
+        changed = true;
+      }
     } else {
+      changed = true;
       content.lines.insert(content.lines.begin() + static_cast<std::ptrdiff_t>(lastKey) + 1,
                            ParseLine(line, content.eol));
     }
   }
-  if (!ReplaceFileContents(file, Serialize(content), error)) return false;
+  if (!changed) return true;
+  if (!ReplaceFileContents(file, Serialize(content), error)) {
+    error = setting + ": " + error;
+    return false;
+  }
   std::lock_guard<std::mutex> guard(CacheLock());
   Cache().erase(file.string());
   return true;

@@ -2,27 +2,31 @@
 
 // Ini files read and written with the behaviour of the Windows private-profile functions that the settings store
 // relies on:
-// - "[Section]" lines open sections, "key=value" lines hold values, lines starting with ';' or '#' are comments;
+// - "[Section]" lines open sections, "key=value" lines hold values, lines starting with ';' or '#' are comments
+//   (a commented-out setting such as "#Port=/dev/ttyS0" included);
 // - section and key names are compared without regard to case (ASCII letters) and trimmed of blanks;
 // - a value is trimmed of blanks, and a value enclosed in a matching pair of double quotes or apostrophes loses
 //   them; the first section and the first key of a name win;
-// - a line that is no setting (free text, a '=' without a name, a key before the first section) is ignored;
+// - a line that is no setting (free text, a '=' without a name) is ignored;
 // - a write replaces the key's line in place (a line that already reads as the value stays as it is written),
 //   adds a missing key at the end of its section and a missing section at the end of the file; every other line,
 //   comment and blank is kept byte for byte, with its own line break (lines the program adds take the file's
 //   first one; a byte-order mark stays).
+// Lines end in LF or CR-LF; a file whose line breaks are mostly a lone CR (an old Mac's text file) is read as its
+// lines too, and written back with CR line ends.
 // Unlike the Windows functions, values are not cut at 32,767 characters, a value that would not read back as it
 // was written (outer blanks, or enclosed in quotes) is written in double quotes so that it does, a name or value
 // holding a line break or a NUL byte, and a name holding a control byte, are refused (naming the byte) instead of
 // breaking the file's structure, and the file is replaced atomically. Files are read once and kept until the file
 // changes on disk.
 //
-// Text in any encoding is text: a name or a value in Latin-1 reads as the bytes it is. Only what cannot be text at
-// all is damage, and IniFileProblems lists it: a line holding a NUL byte, a line that is no setting (or a key whose
-// name) holding another control byte (the tab excepted) are binary bytes, not read and left out when the file is
-// next written; a line with a carriage return inside is not read; a section header without its closing ']' is
-// read all the same and written whole when the file is next written (whichever section that write is to).
-
+// Text in any encoding is text: a name or a value in Latin-1 reads as the bytes it is. What cannot be read as
+// meant is listed by IniFileProblems, and the next write settles it, so that the file then reads as it was told:
+// - a line holding a NUL byte or a carriage return inside it (in a file whose lines end otherwise), and a line
+//   that is not read (no setting, or a key whose name) holding another control byte (the tab excepted), are
+//   binary bytes: not read, and left out when the file is next written;
+// - a section header without its closing ']' is read all the same and written whole;
+// - a setting above the first section header is in no section and not read: it is made a comment (';' before it).
 #include <filesystem>
 #include <optional>
 #include <string>

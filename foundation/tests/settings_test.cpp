@@ -316,7 +316,7 @@ TEST(Settings, DamagedFilesAndValuesAreReportedOnceWithWhereTheyAre) {
   EXPECT_EQ(ReadSetting("", "FormOptions-Params", "B", "dflt"), "dflt");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "The settings file " + options.string() +
-                          " is damaged:\n"
+                          " holds what cannot be used as written:\n"
                           "line 3 \"B=x\\x00y\" holds a NUL byte (0x00): the line is not read, and it is left out when "
                           "the file is next written\n"
                           "A setting that is not read keeps its default.");
@@ -329,21 +329,130 @@ TEST(Settings, DamagedFilesAndValuesAreReportedOnceWithWhereTheyAre) {
   ReportBadSetting("", "FormOptions-Params", "C", "is not a number");
   ReportBadSetting("", "FormOptions-Params", "C", "is not a number");
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(
-      shown[1],
-      options.string() + ", line 4 ([FormOptions-Params] C): the value \"lots\" is not a number; the default is used.");
+  EXPECT_EQ(shown[1], "The settings file " + options.string() +
+                          " holds what cannot be used as written:\n"
+                          "line 4 ([FormOptions-Params] C): the value \"lots\" is not a number; the default is used.");
   // In the user's key: the registry file and the key.
   WriteSetting("u", "N2kPGNOptions", "Row.CBPGNEnabled", "maybe\x01");
   ReportBadSetting("u", "N2kPGNOptions", "Row.CBPGNEnabled", "is not a check box state");
   ASSERT_EQ(shown.size(), 3u);
-  EXPECT_EQ(shown[2], box.UserKeyFile().string() +
-                          ", key HKEY_CURRENT_USER\\software\\Morrow\\Tidewell\\N2kPGNOptions, value Row.CBPGNEnabled: "
+  EXPECT_EQ(shown[2], "The settings file " + box.UserKeyFile().string() +
+                          " holds what cannot be used as written:\n"
+                          "key HKEY_CURRENT_USER\\software\\Morrow\\Tidewell\\N2kPGNOptions, value Row.CBPGNEnabled: "
                           "the value \"maybe\\x01\" is not a check box state; the default is used.");
   // Nothing to tell for an item nobody holds.
   ReportBadSetting("", "FormOptions-Params", "Absent", "is not a number");
   EXPECT_EQ(shown.size(), 3u);
   EXPECT_EQ(GlobalIniReadOrder()->ReadProblems(), shown);
   SetSettingsProblemHandler(nullptr);
+}
+
+// Everything told about one start shows together: each file named once at the head of its findings, and these in
+// line order, whether they were found when the file was opened (damaged lines, settings above the first section
+// header) or later, when a value was read that its setting cannot hold. The user's key is a file of its own.
+TEST(Settings, WhatIsToldOfAStartNamesEachFileOnceWithItsFindingsInLineOrder) {
+  SettingsSandbox box;
+  std::vector<TSettingsProblem> told;
+  SetSettingsProblemHandler([&](const TSettingsProblem& problem) { told.push_back(problem); });
+  const auto options = box.dir.Write("work/o.ini", std::string("Port=/dev/ttyUSB0\r\n"
+                                                               "[FormOptions-Params]\r\n"
+                                                               "MaxSavedMessages=5\r\n"
+                                                               "#SendHDG=2\r\n"
+                                                               "\x01\x02\r\n"
+                                                               "B=x\0y\r\n"
+                                                               "SendHDG=2\r\n"
+                                                               "[N2kPGNOptions\r\n",
+                                                               111));
+  SetStartupReadOrders(options.string());
+  WriteSetting("u", "N2kPGNOptions", "Row.EditSource", "300");
+  EXPECT_EQ(ReadSetting("", "FormOptions-Params", "SendHDG", "1"), "2");
+  ReportBadSetting("", "FormOptions-Params", "SendHDG", "is not 0 or 1");
+  EXPECT_EQ(ReadSetting("u", "N2kPGNOptions", "Row.EditSource", "100"), "300");
+  ReportBadSetting("u", "N2kPGNOptions", "Row.EditSource", "is not in the range 0..253");
+  EXPECT_EQ(ReadSetting("", "FormOptions-Params", "MaxSavedMessages", "10000"), "5");
+  ReportBadSetting("", "FormOptions-Params", "MaxSavedMessages", "is not in the range 1000..7000000");
+  EXPECT_EQ(ReadSetting("", "FormOptions-Params", "#SendHDG", "absent"), "absent");
+  ASSERT_EQ(told.size(), 4u);
+  const std::string file = "The settings file " + options.string() + " holds what cannot be used as written:\n";
+  EXPECT_EQ(
+      SettingsProblemsText(told),
+      file +
+          "line 1 \"Port=/dev/ttyUSB0\" is a setting above the first section header, in no section: the line is "
+          "not read, and it is made a comment when the file is next written\n"
+          "line 3 ([FormOptions-Params] MaxSavedMessages): the value \"5\" is not in the range 1000..7000000; the "
+          "default is used: \"10000\" takes its place when the settings are next saved.\n"
+          "lines 5 to 6 are binary bytes, not text: they are not read, and they are left out when the file is "
+          "next written\n"
+          "line 7 ([FormOptions-Params] SendHDG): the value \"2\" is not 0 or 1; the default is used: \"1\" takes "
+          "its place when the settings are next saved.\n"
+          "line 8 \"[N2kPGNOptions\" the section header has no closing ']': it is read as [N2kPGNOptions], and "
+          "written whole when the file is next written\n"
+          "\n"
+          "The settings file " +
+          box.UserKeyFile().string() +
+          " holds what cannot be used as written:\n"
+          "key HKEY_CURRENT_USER\\software\\Morrow\\Tidewell\\N2kPGNOptions, value Row.EditSource: the value "
+          "\"300\" is not in the range 0..253; the default is used: \"100\" takes its place when the settings are "
+          "next saved.\n"
+          "A setting that is not read keeps its default.");
+  // Each report still reads on its own.
+  EXPECT_EQ(told[0].Text, SettingsProblemsText({told[0]}));
+  EXPECT_EQ(GlobalIniReadOrder()->ReadProblems().size(), 4u);
+
+  // The next save settles the file, the next start tells nothing.
+  WriteSetting("", "Pos", "FormMain", "1,2,3,4");
+  EXPECT_EQ(TempDir::Read(options),
+            ";Port=/dev/ttyUSB0\r\n[FormOptions-Params]\r\nMaxSavedMessages=10000\r\n#SendHDG=2\r\nSendHDG=1\r\n"
+            "[N2kPGNOptions]\r\n\r\n[Pos]\r\nFormMain=1,2,3,4\r\n");
+  EXPECT_EQ(UserValue("N2kPGNOptions", "Row.EditSource"), "100");
+  told.clear();
+  box.Create();
+  SetStartupReadOrders(options.string());
+  EXPECT_EQ(ReadSetting("", "FormOptions-Params", "SendHDG", "1"), "1");
+  EXPECT_TRUE(told.empty()) << told[0].Text;
+  SetSettingsProblemHandler(nullptr);
+}
+
+// An options file whose lines end in a lone carriage return is read as its lines and written back with them;
+// one whose last line is a section header ending in a lone CR takes a setting of that section and reads it back
+// (the writer used to give the header a line feed, making a second section of that name after the first, empty
+// one, which the reader took).
+TEST(Settings, AnOptionsFileWithCarriageReturnLineEndsReadsAndWritesBackItsSettings) {
+  SettingsSandbox box;
+  std::vector<std::string> shown;
+  SetSettingsProblemHandler([&](const std::string& text) { shown.push_back(text); });
+  const std::string header = "S" + std::string(40, 'x');
+  const auto bare = box.dir.Write("work/bare.ini", "[" + header + "]\r");
+  SetStartupReadOrders(bare.string());
+  WriteSetting("", header, "Port", "/dev/ttyS0");
+  EXPECT_EQ(ReadSetting("", header, "Port", "absent"), "/dev/ttyS0");
+  EXPECT_EQ(TempDir::Read(bare), "[" + header + "]\rPort=/dev/ttyS0\r");
+
+  const auto mac = box.dir.Write("work/mac.ini", "; saved on a Mac\r[FormOptions-Params]\rMaxSavedMessages=2000\r");
+  box.Create();
+  SetStartupReadOrders(mac.string());
+  EXPECT_EQ(ReadSetting("", "FormOptions-Params", "MaxSavedMessages", "10000"), "2000");
+  WriteSetting("", "FormOptions-Params", "RunStartDelay", "500");
+  EXPECT_EQ(TempDir::Read(mac), "; saved on a Mac\r[FormOptions-Params]\rMaxSavedMessages=2000\rRunStartDelay=500\r");
+  EXPECT_TRUE(shown.empty()) << shown[0];
+  SetSettingsProblemHandler(nullptr);
+}
+
+// A failed write of an options file says which setting was being saved in which file and why, not a library's
+// own text.
+TEST(Settings, AFailedWriteOfAnOptionsFileNamesTheSettingTheFileAndTheReason) {
+  SettingsSandbox box;
+  QuestionLog questions;
+  const auto folder = box.dir / "work" / "options.ini";
+  std::filesystem::create_directories(folder);
+  SetStartupReadOrders(folder.string());
+  WriteSetting("", "Pos", "FormMain", "1,2,3,4");
+  const std::string said =
+      "Cannot save the setting [Pos] FormMain in " + folder.string() + ": the file cannot be read: Is a directory";
+  EXPECT_EQ(GlobalIniReadOrder()->LastErrorMessage(), said);
+  ASSERT_EQ(questions.texts.size(), 1u);
+  EXPECT_THAT(questions.texts[0], HasSubstr(said));
+  EXPECT_THAT(questions.texts[0], ::testing::Not(HasSubstr("basic_filebuf")));
 }
 
 // Comments (';', '#'), free text and names in Latin-1, as any older editor writes them, are no damage: nothing is
@@ -389,9 +498,8 @@ TEST(Settings, AReportedValueIsSavedAsTheValueInUseAndNotToldAgain) {
   ASSERT_EQ(shown.size(), 5u);
   EXPECT_THAT(shown[0], HasSubstr("line 1 \"[FormOptions-Params\" the section header has no closing ']'"));
   EXPECT_THAT(shown[1],
-              HasSubstr(options.string() + ", line 2 ([FormOptions-Params] MaxSavedMessages): the value "
-                                           "\"lots\" is not a number; the default is used: \"10000\" takes its "
-                                           "place when the settings are next saved."));
+              HasSubstr("line 2 ([FormOptions-Params] MaxSavedMessages): the value \"lots\" is not a number; the "
+                        "default is used: \"10000\" takes its place when the settings are next saved."));
   EXPECT_THAT(shown[3], HasSubstr("line 4 ([FormOptions-Params] Page): the value \"50\" is above 20; \"20\" is used, "
                                   "and takes its place when the settings are next saved."));
   EXPECT_EQ(TempDir::Read(options), before) << "reading writes nothing";

@@ -35,7 +35,7 @@ TOptionButton* MakeButton(QWidget* parent, const char* name, const char* caption
 // settings: the list has a lock of its own.
 struct TPendingSettingsProblems {
   std::mutex Lock;
-  std::vector<std::string> Texts;
+  std::vector<TSettingsProblem> Problems;
 };
 TPendingSettingsProblems& PendingSettingsProblems() {
   static TPendingSettingsProblems pending;
@@ -47,8 +47,8 @@ void ShowPendingSettingsProblems() {
   {
     TPendingSettingsProblems& pending = PendingSettingsProblems();
     std::lock_guard<std::mutex> guard(pending.Lock);
-    for (const std::string& problem : pending.Texts) text += (text.empty() ? "" : "\n\n") + EscapeMessage(problem);
-    pending.Texts.clear();
+    if (!pending.Problems.empty()) text = EscapeMessage(SettingsProblemsText(pending.Problems));
+    pending.Problems.clear();
   }
   if (!text.empty()) YesNoMessageBox(text, true, kYesNoOkOnlyFlags);
 }
@@ -64,17 +64,17 @@ int AskAboutSettingsWriteError(const std::string& text, bool error, int flags) {
 
 // What the store could not read: collected while the program reads (start-up reads hundreds of settings) and
 // shown in one box once it is back in its event loop.
-void CollectSettingsProblem(const std::string& text) {
+void CollectSettingsProblem(const TSettingsProblem& problem) {
   TPendingSettingsProblems& pending = PendingSettingsProblems();
   std::lock_guard<std::mutex> guard(pending.Lock);
-  pending.Texts.push_back(text);
-  if (pending.Texts.size() == 1) QMetaObject::invokeMethod(qApp, ShowPendingSettingsProblems, Qt::QueuedConnection);
+  pending.Problems.push_back(problem);
+  if (pending.Problems.size() == 1) QMetaObject::invokeMethod(qApp, ShowPendingSettingsProblems, Qt::QueuedConnection);
 }
 
 void ForgetPendingSettingsProblems() {
   TPendingSettingsProblems& pending = PendingSettingsProblems();
   std::lock_guard<std::mutex> guard(pending.Lock);
-  pending.Texts.clear();
+  pending.Problems.clear();
 }
 
 // A long message (the lines of a damaged settings file) gets a bigger window, up to a size that fits a screen, so

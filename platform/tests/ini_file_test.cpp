@@ -109,11 +109,11 @@ TEST(IniWriteString, RefusesWhatWouldBreakTheFile) {
                         {"S", std::string("k\0", 2), "v", "key name holds a NUL byte"},
                         {"S", "k\x1B", "v", "key name holds the byte 0x1B"},
                         {"S", "k\x7F", "v", "key name holds the byte 0x7F"},
-                        {"S]", "k", "v", "Not a valid"},
-                        {"S", "k=x", "v", "Not a valid"},
-                        {"S", "[k", "v", "Not a valid"},
-                        {"S", ";k", "v", "Not a valid"},
-                        {"S", "#k", "v", "Not a valid"},
+                        {"S]", "k", "v", "not a valid ini section name"},
+                        {"S", "k=x", "v", "not a valid ini key name"},
+                        {"S", "[k", "v", "not a valid ini key name"},
+                        {"S", ";k", "v", "not a valid ini key name"},
+                        {"S", "#k", "v", "not a valid ini key name"},
                         {"", "k", "v", "needs a section"},
                         {"S", " ", "v", "needs a section"}};
   TempDir dir;
@@ -122,7 +122,8 @@ TEST(IniWriteString, RefusesWhatWouldBreakTheFile) {
     std::string error;
     EXPECT_FALSE(IniWriteString(file, c.section, c.key, c.value, error)) << c.error;
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
-    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("Cannot save the setting [", 0), 0u) << error;
+    EXPECT_NE(error.find(" in " + file.string() + ": "), std::string::npos) << error;
   }
   EXPECT_EQ(TempDir::Read(file), "[S]\nk=old\n");
 }
@@ -162,7 +163,7 @@ TEST(IniFileProblems, ListsOnlyWhatCannotBeReadAsMeant) {
       "\xD6l=1\n"                         // 14 Latin-1 key: read
       "Esc=\x1B[1m\x01\n"                 // 15 control bytes in a value: read as they are
       "; bell \x07\n"                     // 16 a comment holding a control byte
-      "; old\rline ends\n",               // 17 a comment with a carriage return: a comment still
+      "; old\rline ends\n",               // 17 a comment with a carriage return inside
       215);
   TempDir dir;
   auto file = dir.Write("t.ini", text);
@@ -175,17 +176,18 @@ TEST(IniFileProblems, ListsOnlyWhatCannotBeReadAsMeant) {
       {2, "holds a NUL byte (0x00)" + leftOut},
       {5, "holds the byte 0x12" + leftOut},
       {8, "holds the byte 0x18" + leftOut},
-      {9, "holds a carriage return (0x0D): the line is not read"},
+      {9, "holds a carriage return (0x0D)" + leftOut},
       {11,
        "the section header has no closing ']': it is read as [[[], and written whole when the file is next "
        "written"},
-      {16, "holds the byte 0x07" + leftOut}};
+      {16, "holds the byte 0x07" + leftOut},
+      {17, "holds a carriage return (0x0D)" + leftOut}};
   ASSERT_EQ(problems.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     const TIniProblem& p = problems[i];
     EXPECT_EQ(p.Line, expected[i].first);
     EXPECT_EQ(p.Text, expected[i].second) << p.Line;
-    EXPECT_EQ(p.Binary, p.Line == 2 || p.Line == 5 || p.Line == 8 || p.Line == 16) << p.Line;
+    EXPECT_EQ(p.Binary, p.Line != 1 && p.Line != 11) << p.Line;
     EXPECT_EQ(p.NotRead, p.Line != 1 && p.Line != 11) << p.Line;
   }
   EXPECT_EQ(problems[1].Excerpt, "Port=/dev/\\xFF\\xFE\\x00ttyS0");
@@ -211,7 +213,7 @@ TEST(IniFileProblems, ListsOnlyWhatCannotBeReadAsMeant) {
 }
 
 // Every line a person wrote survives a write of the program, byte for byte and with its own line break, whatever
-// its encoding: comments, notes, Latin-1 keys and text, a '=' without a name, a key before the first section.
+// its encoding: comments, notes, Latin-1 keys and text, a '=' without a name.
 TEST(IniWriteString, KeepsEveryLineAPersonWroteWhateverItsEncoding) {
   const std::vector<std::string> userLines = {"# boat options, edited by hand",
                                               "; a note",
@@ -230,7 +232,7 @@ TEST(IniWriteString, KeepsEveryLineAPersonWroteWhateverItsEncoding) {
   for (const Variant& v : {Variant{"LF", "", "\n"}, Variant{"CRLF", "", "\r\n"},
                            Variant{"byte-order mark and CRLF", "\xEF\xBB\xBF", "\r\n"}}) {
     SCOPED_TRACE(v.what);
-    std::string text = v.bom + "before=first section" + v.eol + "[Opts]" + v.eol;
+    std::string text = v.bom + "=before the first section" + v.eol + "[Opts]" + v.eol;
     for (const std::string& l : userLines) text += l + v.eol;
     TempDir dir;
     auto file = dir.Write("t.ini", text);
@@ -335,11 +337,202 @@ TEST(IniWriteString, KeepsEachLinesOwnLineBreak) {
   EXPECT_EQ(TempDir::Read(file), "[A]\r\nk=1\nj=3\r\ni=4\r\n");
 }
 
-TEST(IniWriteString, ReportsAFolderThatDoesNotExist) {
+// A commented-out setting is a comment, whatever follows its ';' or '#': never read as a key (nor listed, nor told),
+// kept as it stands when the setting it names is written.
+TEST(IniReadString, ACommentedOutSettingIsAComment) {
+  const std::string text =
+      "[Opts]\n"
+      "#Port=/dev/ttyS0\n"
+      ";Baud=4800\n"
+      "  # Speed = 5\n"
+      "\t; Port = /dev/ttyS1\n"
+      "#=\n"
+      "Baud=9600\n";
   TempDir dir;
+  auto file = dir.Write("t.ini", text);
+  for (const char* key : {"#Port", ";Baud", "# Speed", "#", "; Port", "Port", "Speed"})
+    EXPECT_EQ(IniReadString(file, "Opts", key), std::nullopt) << key;
+  EXPECT_EQ(IniReadString(file, "Opts", "Baud"), "9600");
+  EXPECT_EQ(IniReadKeys(file, "Opts"), std::vector<std::string>{"Baud"});
+  EXPECT_EQ(IniKeyLine(file, "Opts", "Baud"), 7);
+  EXPECT_TRUE(IniFileProblems(file).empty());
   std::string error;
-  EXPECT_FALSE(IniWriteString(dir / "no" / "t.ini", "S", "k", "v", error));
-  EXPECT_NE(error.find("t.ini"), std::string::npos) << error;
+  ASSERT_TRUE(IniWriteString(file, "Opts", "Port", "/dev/ttyUSB0", error)) << error;
+  EXPECT_EQ(TempDir::Read(file), text + "Port=/dev/ttyUSB0\n");
+  EXPECT_EQ(IniReadString(file, "Opts", "Port"), "/dev/ttyUSB0");
+}
+
+// A file saved with CR line ends (an old Mac's text file) is read as its lines, and what the program writes into
+// it ends its lines the same way; a stray line feed among them makes no other kind of file of it.
+TEST(IniReadString, AFileWithCarriageReturnLineEndsIsReadAsItsLines) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* written;  // after Port=/dev/ttyUSB0 in [Opts], then [New] k=v
+  };
+  const Case cases[] = {
+      {"CR line ends", "; options\r[Opts]\rBaud=9600\rName = \"x y\"\r\r[Other]\rk=1\r",
+       "; options\r[Opts]\rBaud=9600\rName = \"x y\"\rPort=/dev/ttyUSB0\r\r[Other]\rk=1\r\r[New]\rk=v\r"},
+      {"byte-order mark, no break after the last line", "\xEF\xBB\xBF[Opts]\rBaud=9600\rName=x y",
+       "\xEF\xBB\xBF[Opts]\rBaud=9600\rName=x y\rPort=/dev/ttyUSB0\r\r[New]\rk=v\r"},
+      {"a line feed at the end", "[Opts]\rBaud=9600\rName=x y\r[Other]\n",
+       "[Opts]\rBaud=9600\rName=x y\rPort=/dev/ttyUSB0\r[Other]\r\r[New]\rk=v\r"},
+      {"a CR-LF among them", "[Opts]\r\nBaud=9600\rName=x y\r",
+       "[Opts]\rBaud=9600\rName=x y\rPort=/dev/ttyUSB0\r\r[New]\rk=v\r"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto file = dir.Write("mac.ini", c.text);
+    EXPECT_EQ(IniReadString(file, "Opts", "Baud"), "9600");
+    EXPECT_EQ(IniReadString(file, "Opts", "Name"), "x y");
+    EXPECT_EQ(IniReadKeys(file, "Opts"), (std::vector<std::string>{"Baud", "Name"}));
+    EXPECT_TRUE(IniFileProblems(file).empty()) << IniFileProblems(file)[0].Text;
+    std::string error;
+    ASSERT_TRUE(IniWriteString(file, "Opts", "Baud", "9600", error)) << error;
+    EXPECT_EQ(TempDir::Read(file), c.text) << "a value the line already reads as changed the file";
+    ASSERT_TRUE(IniWriteString(file, "Opts", "Port", "/dev/ttyUSB0", error)) << error;
+    ASSERT_TRUE(IniWriteString(file, "New", "k", "v", error)) << error;
+    EXPECT_EQ(TempDir::Read(file), c.written);
+    EXPECT_EQ(IniReadString(file, "Opts", "Port"), "/dev/ttyUSB0");
+    EXPECT_EQ(IniReadString(file, "New", "k"), "v");
+    EXPECT_EQ(IniReadString(file, "Opts", "Name"), "x y");
+  }
+}
+
+// Whatever a file held before, a write that succeeds reads back as written, and writing the same again changes no
+// byte. Among the starts: a section header ending in a lone carriage return, in ASCII and in bytes that are not
+// UTF-8 (the reader missed that header, the writer's added line feed made it one, and the key went into a second
+// section of that name, after the first, empty one), and files whose line ends are mixed.
+TEST(IniWriteString, AValueWrittenReadsBackWhateverTheFileHeld) {
+  const std::string latinHeader =
+      "[\xFF" + std::string(37, '\xE8') + std::string(11, '\xFF') + std::string(15, '\xE8') + "[Settings\xE8\xE8]\r";
+  const std::string starts[] = {
+      "[S" + std::string(40, 'x') + "]\r",
+      "[Se" + std::string(61, '\xD0') + "ttings]\r",
+      latinHeader,
+      "[A]\nk=1\n[B]\r",
+      "[A]\r\nk=1\r\nj=2\r",
+      "x\ry\n[S]\nk=1\n",
+      "[S]\r\x01\r\x02\rk=1\nj=2\n",
+      "[S]\rk=1\rj=2\n",
+      "k=1\r[S]\n",
+      "\r\r\n\n\r",
+      "[S]\n\r",
+      "\xEF\xBB\xBF\r[S]",
+      "[S",
+      "k=v\n[S\r\n",
+  };
+  TempDir dir;
+  for (const std::string& start : starts) {
+    SCOPED_TRACE(::testing::PrintToString(start));
+    // The section the first line names (as a fuzzer's harness picks it), and a fixed one.
+    std::string first = "S";
+    if (start[0] == '[' && start.find(']') != std::string::npos) first = start.substr(1, start.find(']') - 1);
+    for (const std::string& section : {first, std::string("Settings")}) {
+      auto file = dir.Write("t.ini", start);
+      std::string error, value;
+      for (char c : start.substr(0, 12))
+        if (c != '\r' && c != '\n') value += c;
+      ASSERT_TRUE(IniWriteString(file, section, "Key", value, error)) << error;
+      EXPECT_EQ(IniReadString(file, section, "Key"), value);
+      const std::string written = TempDir::Read(file);
+      ASSERT_TRUE(IniWriteString(file, section, "Key", value, error)) << error;
+      EXPECT_EQ(TempDir::Read(file), written);
+      ASSERT_TRUE(IniWriteString(file, section, "Other", "1", error)) << error;
+      EXPECT_EQ(IniReadString(file, section, "Key"), value);
+      EXPECT_EQ(IniReadString(file, section, "Other"), "1");
+      EXPECT_TRUE(IniFileProblems(file).empty()) << IniFileProblems(file)[0].Text;
+    }
+  }
+}
+
+// A carriage return inside a line of a file whose lines end in LF or CR-LF is told once: the line is not read, and
+// the next write leaves it out, so that the next start has nothing to tell. The carriage return ending the file is
+// the last line's break (a CR-LF cut short), no damage.
+TEST(IniWriteString, ACarriageReturnInsideALineIsToldOnceAndLeftOut) {
+  const std::string text =
+      "[Opts]\r\n"
+      "In=a\rb\r\n"
+      "; old\rnote\r\n"
+      "Kept=1\r\n"
+      "[Sec\rtion]\r\n"
+      "Last=2\r";
+  TempDir dir;
+  auto file = dir.Write("t.ini", text);
+  std::vector<int> lines;
+  for (const TIniProblem& p : IniFileProblems(file)) {
+    lines.push_back(p.Line);
+    EXPECT_EQ(p.Text,
+              "holds a carriage return (0x0D): the line is not read, and it is left out when the file is next "
+              "written");
+    EXPECT_TRUE(p.Binary && p.NotRead);
+  }
+  EXPECT_EQ(lines, (std::vector<int>{2, 3, 5}));
+  EXPECT_EQ(IniReadString(file, "Opts", "In"), std::nullopt);
+  EXPECT_EQ(IniReadString(file, "Opts", "Last"), "2");
+  std::string error;
+  ASSERT_TRUE(IniWriteString(file, "Opts", "Kept", "1", error)) << error;
+  EXPECT_EQ(TempDir::Read(file), "[Opts]\r\nKept=1\r\nLast=2\r");
+  EXPECT_TRUE(IniFileProblems(file).empty());
+  ASSERT_TRUE(IniWriteString(file, "Opts", "Next", "3", error)) << error;
+  EXPECT_EQ(TempDir::Read(file), "[Opts]\r\nKept=1\r\nLast=2\r\nNext=3\r\n");
+}
+
+// A setting above the first section header is in no section: no read finds it, it is told (with its line), and
+// the next write, to any section, makes it a comment, keeping its bytes, so that the file says what the program
+// does with it and the next start tells nothing. Other lines above the first header are no settings and are not
+// told; one holding a control byte is binary bytes.
+TEST(IniFileProblems, ASettingAboveTheFirstSectionIsToldAndMadeAComment) {
+  const std::string text =
+      "; written by hand\r\n"
+      "Port=/dev/ttyUSB0\r\n"
+      "  Baud = 4800 \r\n"
+      "=no name\r\n"
+      "free text\r\n"
+      "Esc=\x1B[1m\r\n"
+      "[Opts]\r\n"
+      "Port=/dev/ttyS1\r\n";
+  TempDir dir;
+  auto file = dir.Write("t.ini", text);
+  const std::vector<TIniProblem> problems = IniFileProblems(file);
+  ASSERT_EQ(problems.size(), 3u);
+  const std::string outside =
+      "is a setting above the first section header, in no section: the line is not read, and it is made a comment "
+      "when the file is next written";
+  EXPECT_EQ(problems[0], (TIniProblem{2, "Port=/dev/ttyUSB0", outside, false, true}));
+  EXPECT_EQ(problems[1], (TIniProblem{3, "  Baud = 4800 ", outside, false, true}));
+  EXPECT_EQ(problems[2].Line, 6);
+  EXPECT_TRUE(problems[2].Binary);
+  EXPECT_EQ(IniReadString(file, "Opts", "Port"), "/dev/ttyS1");
+  EXPECT_EQ(IniReadString(file, "Opts", "Baud"), std::nullopt);
+  EXPECT_EQ(IniReadString(file, "", "Port"), std::nullopt);
+  std::string error;
+  ASSERT_TRUE(IniWriteString(file, "Pos", "FormMain", "1,2,3,4", error)) << error;
+  EXPECT_EQ(TempDir::Read(file),
+            "; written by hand\r\n;Port=/dev/ttyUSB0\r\n;  Baud = 4800 \r\n=no name\r\nfree text\r\n[Opts]\r\n"
+            "Port=/dev/ttyS1\r\n\r\n[Pos]\r\nFormMain=1,2,3,4\r\n");
+  EXPECT_TRUE(IniFileProblems(file).empty());
+  EXPECT_EQ(IniReadString(file, "Opts", "Port"), "/dev/ttyS1");
+}
+
+// A file that cannot be read or replaced (here a folder in its place) reads as empty, and a write says which
+// setting could not be saved in which file and why, in words, never a library's own text.
+TEST(IniWriteString, AFileThatCannotBeReadSaysWhichSettingAndFileAndWhy) {
+  TempDir dir;
+  const auto folder = dir / "options.ini";
+  std::filesystem::create_directories(folder);
+  EXPECT_EQ(IniReadString(folder, "Opts", "Port"), std::nullopt);
+  EXPECT_TRUE(IniReadKeys(folder, "Opts").empty());
+  EXPECT_TRUE(IniFileProblems(folder).empty());
+  std::string error;
+  EXPECT_FALSE(IniWriteString(folder, "Opts", "Port", "/dev/ttyS0", error));
+  EXPECT_EQ(error,
+            "Cannot save the setting [Opts] Port in " + folder.string() + ": the file cannot be read: Is a directory");
+  const auto missing = dir / "no" / "t.ini";
+  EXPECT_FALSE(IniWriteString(missing, "Opts", "Port", "/dev/ttyS0", error));
+  EXPECT_EQ(error.rfind("Cannot save the setting [Opts] Port: ", 0), 0u) << error;
+  EXPECT_NE(error.find(missing.string() + ": No such file or directory"), std::string::npos) << error;
 }
 
 }  // namespace

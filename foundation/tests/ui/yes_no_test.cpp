@@ -144,11 +144,15 @@ TEST_F(YesNo, DamagedSettingsShowInOneBoxOnceTheProgramIsIdle) {
   QCoreApplication::processEvents();
   EXPECT_EQ(answer->Answered(), 1);
   EXPECT_TRUE(seen.ok && !seen.yes && !seen.no);
+  // The file named once, at the head; its findings in line order, though the value was found after the line.
   const std::string memo = seen.memo.toStdString();
-  EXPECT_THAT(memo, HasSubstr("damaged.ini is damaged"));
+  const std::string file = (box.WorkDir() / "damaged.ini").string();
+  EXPECT_THAT(memo, HasSubstr("The settings file " + file +
+                              " holds what cannot be used as written:\nline 2 ([S] A): "
+                              "the value \"1\" is not what it should be; the default is used: \"\" takes its place "
+                              "when the settings are next saved.\nline 4 \"B=x\\x00y\" holds a NUL byte (0x00)"));
+  EXPECT_EQ(memo.find(file), memo.rfind(file)) << memo;
   EXPECT_THAT(memo, ::testing::Not(HasSubstr("free text")));
-  EXPECT_THAT(memo, HasSubstr("line 4 \"B=x\\x00y\" holds a NUL byte (0x00)"));
-  EXPECT_THAT(memo, HasSubstr("damaged.ini, line 2 ([S] A): the value \"1\" is not what it should be"));
   UninstallYesNoMessageBoxHandler();
 }
 

@@ -905,11 +905,11 @@ TEST_F(Journey, ABrokenSettingsFileGivesAnErrorBoxThatSaysWhatFailed) {
     ASSERT_TRUE(test::WaitUntil([&] { return !boxes.YesNo.empty(); }, 10000)) << "the damage is not reported";
     const BoxesSeen::Box& box = boxes.YesNo[0];
     EXPECT_EQ(box.Title, "Tidewell");
-    for (const std::string& part : {Settings.string() + " is damaged", std::string("line 3 \"\\x00\\xFF\\xFE garbage"),
-                                    std::string("holds a NUL byte (0x00)"), std::string("line 6 \"[[[broken\""),
-                                    std::string("has no closing ']'"),
-                                    Settings.string() + ", line 5 ([FormOptions-Params] MaxSavedMessages)",
-                                    std::string("\"lots\" is not a number; the default is used")})
+    for (const std::string& part :
+         {Settings.string() + " holds what cannot be used as written", std::string("line 3 \"\\x00\\xFF\\xFE garbage"),
+          std::string("holds a NUL byte (0x00)"), std::string("line 6 \"[[[broken\""),
+          std::string("has no closing ']'"), std::string("\nline 5 ([FormOptions-Params] MaxSavedMessages)"),
+          std::string("\"lots\" is not a number; the default is used")})
       EXPECT_NE(box.Text.find(part), std::string::npos) << "the box does not say \"" << part << "\":\n" << box.Text;
   }
   Step s("error box", "Run with the broken settings");
@@ -1342,15 +1342,16 @@ TEST_F(Journey, ADamagedOptionsFileIsToldOnceAndCleanedWhenSaved) {
       EXPECT_EQ(box.Title, "Tidewell");
       const std::string file = Settings.string();
       for (const std::string& part :
-           {"The settings file " + file + " is damaged:",
+           {"The settings file " + file + " holds what cannot be used as written:",
             std::string("line 1 \"[FormOptions-Params\" the section header has no closing ']'"),
             std::string("line 2 \"NMEA0183Port=\\xFF\\xFE/dev/\\x00ttyS0\" holds a NUL byte (0x00)"),
-            file + ", line 4 ([FormOptions-Params] SendHDG): the value \"maybe\" is not 0 or 1",
+            std::string("\nline 4 ([FormOptions-Params] SendHDG): the value \"maybe\" is not 0 or 1"),
             std::string("line 5 \"[[[\" the section header has no closing ']'"),
             std::string("lines 6 to 16 are binary bytes, not text"), std::string("lines 18 to 21 are binary bytes"),
-            file + ", line 23 ([N2kPGNOptions] Frame_Headingrapid.CBPGNEnabled): the value \"maybe\" is not a check "
-                   "box",
-            file + ", line 24 ([N2kPGNOptions] Frame_Depth.EditSendDelay): the value \"-1e309\" is not a number"})
+            std::string("\nline 23 ([N2kPGNOptions] Frame_Headingrapid.CBPGNEnabled): the value \"maybe\" is not "
+                        "a check box"),
+            std::string("\nline 24 ([N2kPGNOptions] Frame_Depth.EditSendDelay): the value \"-1e309\" is not a "
+                        "number")})
         EXPECT_NE(box.Text.find(part), std::string::npos) << "the box does not say \"" << part << "\":\n" << box.Text;
       // A '=' without a name, a line in Latin-1 and a line of text are no damage.
       for (const char* part : {"line 3 ", "line 17 ", "line 25 "})
@@ -1863,12 +1864,12 @@ TEST_F(Journey, OutOfRangeSettingsAreToldOnceAndNoDepthMessageLeavesFromTheGloba
     ASSERT_TRUE(test::WaitUntil([&] { return !boxes->YesNo.empty(); }, 10000)) << "nothing is reported";
     const std::string& text = boxes->YesNo[0].Text;
     for (const Bad& b : bad) {
-      const std::string told = Settings.string() + ", line " + std::to_string(b.line) + " ([" + b.section + "] " +
-                               b.item + "): the value \"" + b.stored + "\" " + b.why + "; ";
+      const std::string told = "\nline " + std::to_string(b.line) + " ([" + b.section + "] " + b.item +
+                               "): the value \"" + b.stored + "\" " + b.why + "; ";
       const size_t at = text.find(told);
       ASSERT_NE(at, std::string::npos) << "the box does not say \"" << told << "\":\n" << text;
       // ... and what the program goes on with, which the next save writes in its place.
-      EXPECT_NE(text.substr(at, text.find('\n', at) - at).find("takes its place when the settings are next saved."),
+      EXPECT_NE(text.substr(at, text.find('\n', at + 1) - at).find("takes its place when the settings are next saved."),
                 std::string::npos)
           << text;
     }
@@ -2574,7 +2575,12 @@ TEST_F(Journey, OptionsFilesAsPeopleWriteThemAreReadOutOnceAndKeptByteForByte) {
       ASSERT_EQ(box.Texts.size(), 1u) << "the box reads as " << box.Texts.size() << " texts";
       const std::string& text = box.Texts[0];
       EXPECT_NE(text.find("ERROR\n"), std::string::npos) << text;
-      EXPECT_NE(text.find("The settings file " + path.string() + " is damaged:"), std::string::npos) << text;
+      // The file named once, at the head of its findings, which follow in line order.
+      EXPECT_NE(text.find("The settings file " + path.string() + " holds what cannot be used as written:\nline "),
+                std::string::npos)
+          << text;
+      EXPECT_EQ(text.find(path.string()), text.rfind(path.string())) << text;
+      size_t previous = 0;
       EXPECT_NE(text.find("A setting that is not read keeps its default."), std::string::npos) << text;
       EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << "the box shows bytes as garbage:\n" << text;
       std::string section;
@@ -2586,7 +2592,7 @@ TEST_F(Journey, OptionsFilesAsPeopleWriteThemAreReadOutOnceAndKeptByteForByte) {
         switch (line.Becomes) {
           case L::Kept:
             EXPECT_EQ(text.find("line " + n + " \""), std::string::npos) << "line " << n << " is told:\n" << text;
-            EXPECT_EQ(text.find(", line " + n + " ("), std::string::npos) << "line " << n << " is told:\n" << text;
+            EXPECT_EQ(text.find("line " + n + " ("), std::string::npos) << "line " << n << " is told:\n" << text;
             fates += "keep\n";
             ++kept;
             break;
@@ -2595,6 +2601,8 @@ TEST_F(Journey, OptionsFilesAsPeopleWriteThemAreReadOutOnceAndKeptByteForByte) {
             const std::string told =
                 "line " + n + " \"" + (line.Shown.empty() ? line.Bytes : line.Shown) + "\" " + line.Why;
             EXPECT_NE(text.find(told), std::string::npos) << "the box does not say \"" << told << "\":\n" << text;
+            EXPECT_GT(text.find(told), previous) << "line " << n << " is told before a line above it:\n" << text;
+            previous = text.find(told);
             if (line.Becomes == L::Binary) {
               fates += "drop\n";
               ++dropped;
@@ -2607,7 +2615,7 @@ TEST_F(Journey, OptionsFilesAsPeopleWriteThemAreReadOutOnceAndKeptByteForByte) {
           case L::Replaced: {
             const size_t eq = line.Bytes.find('=');
             const std::string item = line.Bytes.substr(0, eq), stored = line.Bytes.substr(eq + 1);
-            const std::string told = path.string() + ", line " + n + " ([" + section + "] " + item + "): the value \"" +
+            const std::string told = "line " + n + " ([" + section + "] " + item + "): the value \"" +
                                      (line.Shown.empty() ? stored : line.Shown) + "\" " + line.Why + "; ";
             const size_t at = text.find(told);
             if (at == std::string::npos) {
@@ -2615,6 +2623,8 @@ TEST_F(Journey, OptionsFilesAsPeopleWriteThemAreReadOutOnceAndKeptByteForByte) {
               fates += "keep\n";
               break;
             }
+            EXPECT_GT(at, previous) << "line " << n << " is told before a line above it:\n" << text;
+            previous = at;
             // ... and what the program goes on with, which the next save writes in the stored value's place.
             const std::string rest = text.substr(at + told.size(), text.find('\n', at) - at - told.size());
             std::smatch m;
