@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "foundation/ini_read_order.h"
 #include "foundation/number_helpers.h"
+#include "platform/registry.h"
 
 namespace tidewell {
 
@@ -20,7 +22,48 @@ std::recursive_mutex& StoreLock() {
   return lock;
 }
 
+// Under StoreLock: the save passes open, and whether the closing program's pass holds a registry batch.
+int gOpenSavePasses = 0;
+bool gFinalPassHeld = false;
+
+// What the registry store could not write at the end of a pass, reported as failed writes are. Under StoreLock.
+void ReportUnwritten(const std::vector<std::string>& errors) {
+  if (!gStore) return;
+  for (const std::string& error : errors) {
+    try {
+      gStore->ReportWriteError(error);
+    } catch (...) {
+    }
+  }
+}
+
+void EndFinalPass() {
+  if (!gFinalPassHeld) return;
+  gFinalPassHeld = false;
+  ReportUnwritten(RegistryEndBatch());
+}
+
 }  // namespace
+
+TSettingsSavePass::TSettingsSavePass() {
+  std::lock_guard<std::recursive_mutex> guard(StoreLock());
+  ++gOpenSavePasses;
+  RegistryBeginBatch();
+}
+
+TSettingsSavePass::~TSettingsSavePass() {
+  try {
+    std::lock_guard<std::recursive_mutex> guard(StoreLock());
+    std::vector<std::string> errors = RegistryEndBatch();
+    // The final pass's batch stays open: what it holds so far is written with this pass.
+    if (--gOpenSavePasses == 0 && gFinalPassHeld) {
+      std::vector<std::string> more = RegistryCommitBatch();
+      errors.insert(errors.end(), more.begin(), more.end());
+    }
+    ReportUnwritten(errors);
+  } catch (...) {
+  }
+}
 
 TIniReadOrder* GlobalIniReadOrder() {
   return gStore.get();
@@ -37,6 +80,7 @@ void CreateGlobalIniReadOrder() {
 
 void FreeGlobalIniReadOrder() {
   std::lock_guard<std::recursive_mutex> guard(StoreLock());
+  EndFinalPass();
   gStore.reset();
 }
 
@@ -91,7 +135,16 @@ void EndSettingsSavePass() {
 
 void BeginFinalSettingsSavePass() {
   std::lock_guard<std::recursive_mutex> guard(StoreLock());
-  if (gStore) gStore->BeginFinalSavePass();
+  if (!gStore) return;
+  gStore->BeginFinalSavePass();
+  if (gFinalPassHeld) return;
+  RegistryBeginBatch();
+  gFinalPassHeld = true;
+}
+
+void EndFinalSettingsSavePass() {
+  std::lock_guard<std::recursive_mutex> guard(StoreLock());
+  EndFinalPass();
 }
 
 double ReadSettingFloat(const std::string& order, const std::string& section, const std::string& item, double def) {

@@ -22,7 +22,8 @@ class TIniReadOrder;
 TIniReadOrder* GlobalIniReadOrder();
 
 // Start-up: creates the store unless it exists, then applies the override file "kini.ini" (the one in the current
-// folder, else the one beside the program). Shutdown: FreeGlobalIniReadOrder.
+// folder, else the one beside the program). Shutdown: FreeGlobalIniReadOrder (which ends the final save pass
+// first).
 void CreateGlobalIniReadOrder();
 void FreeGlobalIniReadOrder();
 
@@ -46,10 +47,28 @@ void WriteSetting(const std::string& order, const std::string& section, const st
 void ReportBadSetting(const std::string& order, const std::string& section, const std::string& item,
                       const std::string& why, const std::optional<std::string>& valueInUse = std::nullopt);
 
-// Ends the present save pass: the next failed write may ask again (TIniReadOrder::EndSavePass).
+// A save pass: the writes the program makes in one go (OK in a window, a window's settings saved at close). While
+// one is open, writes into the user's registry key are kept (reads see them) and its file is written once, when
+// the outermost pass ends, however it ends (an exception included); what cannot be written then is reported as
+// a failed write is. Any thread may open one; writes of other threads made meanwhile join it.
+//   { TSettingsSavePass pass; for (...) WriteSetting(...); }   // one rewrite of the file
+class TSettingsSavePass {
+ public:
+  TSettingsSavePass();
+  ~TSettingsSavePass();
+  TSettingsSavePass(const TSettingsSavePass&) = delete;
+  TSettingsSavePass& operator=(const TSettingsSavePass&) = delete;
+};
+
+// Ends the present save pass for the question: the next failed write may ask again (TIniReadOrder::EndSavePass).
 void EndSettingsSavePass();
-// The program is closing: what it still writes is one save pass, asked about once at most.
+// The program is closing: what it still writes is one save pass, asked about once at most. Its registry writes
+// are kept until a TSettingsSavePass ends (closing saves the main window's settings in one) or the final pass
+// ends: EndFinalSettingsSavePass, or FreeGlobalIniReadOrder at the latest.
 void BeginFinalSettingsSavePass();
+// Writes what the final pass still holds; failures are reported (and asked about) as any failed write. The
+// program calls it while its question window can still be shown.
+void EndFinalSettingsSavePass();
 
 // Numbers are stored with '.' as decimal separator whatever the locale. ReadSettingFloat gives the default when
 // the item is absent or not a number; WriteSettingFloat writes `decimals` decimals, or the general form (15

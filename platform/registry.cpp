@@ -203,16 +203,152 @@ const std::string* FindKey(const json& data, std::string_view inFile) {
   return nullptr;
 }
 
+// Whether `key` is the key `inFile` or one of its sub-keys.
+bool IsKeyOrSubKey(std::string_view key, std::string_view inFile) {
+  if (SameTextAscii(key, inFile)) return true;
+  return key.size() > inFile.size() && key[inFile.size()] == '\\' && StartsWithTextAscii(key, inFile);
+}
+
 bool HasKeyOrSubKey(const json& data, std::string_view inFile) {
-  for (auto it = data.begin(); it != data.end(); ++it) {
-    const std::string& k = it.key();
-    if (SameTextAscii(k, inFile)) return true;
-    if (k.size() > inFile.size() && k[inFile.size()] == '\\' && StartsWithTextAscii(k, inFile)) return true;
-  }
+  for (auto it = data.begin(); it != data.end(); ++it)
+    if (IsKeyOrSubKey(it.key(), inFile)) return true;
   return false;
 }
 
-// Creates the key (and sets one value when `name` is given) in one locked read-modify-write.
+std::string CannotSave(const fs::path& file) {
+  return "Cannot save the settings in " + file.string() + ": ";
+}
+
+// A damaged file is never overwritten: what it holds may still be mended by hand.
+std::string DamagedFileError(const fs::path& file) {
+  return CannotSave(file) + "the file is damaged (not a JSON object); it is left as it is";
+}
+
+// What writes ask of one file: keys to create and values to set, each in the order first written, names matched
+// without regard to case (the first spelling is kept).
+class TFileChanges {
+ public:
+  struct TKey {
+    std::string Name;
+    std::vector<std::pair<std::string, json>> Values;
+    std::map<std::string, size_t, TLessTextAscii> Index;
+  };
+
+  // Creates the key, and sets one value when `name` is given.
+  void Set(const std::string& inFile, const std::string* name, json stored) {
+    auto [at, added] = FIndex.try_emplace(inFile, FKeys.size());
+    if (added) FKeys.push_back(TKey{inFile, {}, {}});
+    if (!name) return;
+    TKey& key = FKeys[at->second];
+    auto [v, fresh] = key.Index.try_emplace(*name, key.Values.size());
+    if (fresh)
+      key.Values.emplace_back(*name, std::move(stored));
+    else
+      key.Values[v->second].second = std::move(stored);
+  }
+
+  // The value as written, if one was.
+  const json* Find(std::string_view inFile, std::string_view name) const {
+    auto k = FIndex.find(inFile);
+    if (k == FIndex.end()) return nullptr;
+    const TKey& key = FKeys[k->second];
+    auto v = key.Index.find(name);
+    return v == key.Index.end() ? nullptr : &key.Values[v->second].second;
+  }
+
+  bool HasKeyOrSubKey(std::string_view inFile) const {
+    for (const TKey& key : FKeys)
+      if (IsKeyOrSubKey(key.Name, inFile)) return true;
+    return false;
+  }
+
+  // Sets the changes on the file's data, matching the names it already has without regard to case; true when
+  // the data changed.
+  bool ApplyTo(json& data) const {
+    bool changed = false;
+    for (const TKey& change : FKeys) {
+      const std::string* existing = FindKey(data, change.Name);
+      const std::string keyName = existing ? *existing : change.Name;
+      json& key = data[keyName];
+      if (!key.is_object()) key = json::object();
+      changed = changed || !existing;
+      if (change.Values.empty()) continue;
+      // The value names the key has, the last spelling of a name winning as a lookup in order would.
+      std::map<std::string, std::string, TLessTextAscii> names;
+      for (auto it = key.begin(); it != key.end(); ++it) names.insert_or_assign(it.key(), it.key());
+      for (const auto& [name, stored] : change.Values) {
+        auto found = names.find(name);
+        const std::string valueName = found != names.end() ? found->second : name;
+        if (found == names.end()) names.emplace(name, name);
+        auto member = key.find(valueName);
+        if (member == key.end() || *member != stored) {
+          key[valueName] = stored;
+          changed = true;
+        }
+      }
+    }
+    return changed;
+  }
+
+ private:
+  std::vector<TKey> FKeys;
+  std::map<std::string, size_t, TLessTextAscii> FIndex;
+};
+
+// The writes of the open batches, by file, and how deeply batches are nested. One lock serialises every write,
+// commit and batch lookup of this process; the folder lock keeps other processes out while a file is rewritten.
+struct TBatch {
+  int Depth = 0;
+  std::map<std::string, TFileChanges> Files;
+};
+
+std::mutex& BatchLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+TBatch& Batch() {
+  static TBatch batch;
+  return batch;
+}
+
+// One locked read-modify-write: the file as it is now (another process may have written it since it was read),
+// the changes set on it, and the file replaced atomically when that changed anything.
+bool CommitFile(const fs::path& file, const TFileChanges& changes, std::string& error) {
+  TFolderLock lock(file.parent_path());
+  TStoreFile store = ParseStore(file, StampOf(file));
+  if (store.damaged) {
+    error = DamagedFileError(file);
+    return false;
+  }
+  json data = *store.data;
+  if (!changes.ApplyTo(data)) return true;
+  const bool written = ReplaceFileContents(file, data.dump(2) + "\n", error);
+  std::lock_guard<std::mutex> guard(StoreCacheLock());
+  StoreCache().erase(file.string());
+  return written;
+}
+
+// Writes every file the batch holds; the failures, one text per file. Called under BatchLock.
+std::vector<std::string> CommitBatchFiles() {
+  std::map<std::string, TFileChanges> files;
+  files.swap(Batch().Files);
+  std::vector<std::string> errors;
+  for (const auto& [file, changes] : files) {
+    std::string error;
+    try {
+      if (!CommitFile(file, changes, error)) errors.push_back(error);
+    } catch (const std::exception& e) {
+      errors.push_back(CannotSave(file) + e.what());
+    } catch (...) {
+      errors.push_back(CannotSave(file) + "the file could not be written");
+    }
+  }
+  return errors;
+}
+
+// Creates the key (and sets one value when `name` is given): checked at once, then kept in the open batch or,
+// without one, written in one locked read-modify-write.
 bool UpdateStore(TRegistryRoot root, std::string_view keyPath, const std::string* name, std::string_view value,
                  std::string& error) {
   if (!RegistryRootWritable(root)) {
@@ -224,10 +360,9 @@ bool UpdateStore(TRegistryRoot root, std::string_view keyPath, const std::string
   bool exists = false;
   fs::path folder = ResolveFolder(*place, exists);
   const fs::path file = folder / kStoreFile;
-  const std::string cannotSave = "Cannot save the settings in " + file.string() + ": ";
   // The names become member names of the file: JSON text, so they must be UTF-8 (the program's own names are).
   if (!IsValidUtf8(place->inFile) || (name && !IsValidUtf8(*name))) {
-    error = cannotSave + "a key or value name is not UTF-8 text (" + PrintableBytes(place->inFile) +
+    error = CannotSave(file) + "a key or value name is not UTF-8 text (" + PrintableBytes(place->inFile) +
             (name ? ", " + PrintableBytes(*name) : std::string()) + ")";
     return false;
   }
@@ -235,38 +370,26 @@ bool UpdateStore(TRegistryRoot root, std::string_view keyPath, const std::string
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-      error = cannotSave + "its folder cannot be created: " + ec.message();
+      error = CannotSave(file) + "its folder cannot be created: " + ec.message();
       return false;
     }
   }
   if (place->inFile.empty() && !name) return true;  // the folder is the key
 
-  TFolderLock lock(folder);
-  TStoreFile store = ParseStore(file, StampOf(file));
-  if (store.damaged) {
-    error = cannotSave + "the file is damaged (not a JSON object); it is left as it is";
+  json stored = name ? StoredValue(value) : json();
+  std::lock_guard<std::mutex> guard(BatchLock());
+  TBatch& batch = Batch();
+  if (batch.Depth == 0) {
+    TFileChanges change;
+    change.Set(place->inFile, name, std::move(stored));
+    return CommitFile(file, change, error);
+  }
+  // Refused now, as the commit would refuse it.
+  if (LoadStore(file).damaged) {
+    error = DamagedFileError(file);
     return false;
   }
-  json data = *store.data;
-  const std::string* existing = FindKey(data, place->inFile);
-  std::string keyName = existing ? *existing : place->inFile;
-  json& key = data[keyName];
-  if (!key.is_object()) key = json::object();
-  bool changed = !existing;
-  if (name) {
-    std::string valueName = *name;
-    for (auto it = key.begin(); it != key.end(); ++it)
-      if (SameTextAscii(it.key(), *name)) valueName = it.key();
-    json stored = StoredValue(value);
-    if (!key.contains(valueName) || key[valueName] != stored) {
-      key[valueName] = std::move(stored);
-      changed = true;
-    }
-  }
-  if (!changed) return true;
-  if (!ReplaceFileContents(file, data.dump(2) + "\n", error)) return false;
-  std::lock_guard<std::mutex> guard(StoreCacheLock());
-  StoreCache().erase(file.string());
+  batch.Files[file.string()].Set(place->inFile, name, std::move(stored));
   return true;
 }
 
@@ -322,7 +445,11 @@ bool RegistryKeyExists(TRegistryRoot root, std::string_view keyPath) {
   fs::path folder = ResolveFolder(*place, exists);
   if (!exists) return false;
   if (place->inFile.empty()) return true;
-  TStoreFile store = LoadStore(folder / kStoreFile);
+  const fs::path file = folder / kStoreFile;
+  std::lock_guard<std::mutex> guard(BatchLock());
+  auto pending = Batch().Files.find(file.string());
+  if (pending != Batch().Files.end() && pending->second.HasKeyOrSubKey(place->inFile)) return true;
+  TStoreFile store = LoadStore(file);
   return HasKeyOrSubKey(*store.data, place->inFile);
 }
 
@@ -336,7 +463,12 @@ std::optional<std::string> RegistryReadString(TRegistryRoot root, std::string_vi
   bool exists = false;
   fs::path folder = ResolveFolder(*place, exists);
   if (!exists) return std::nullopt;
-  TStoreFile store = LoadStore(folder / kStoreFile);
+  const fs::path file = folder / kStoreFile;
+  std::lock_guard<std::mutex> guard(BatchLock());
+  auto pending = Batch().Files.find(file.string());
+  if (pending != Batch().Files.end())
+    if (const json* written = pending->second.Find(place->inFile, name)) return ValueBytes(*written);
+  TStoreFile store = LoadStore(file);
   const std::string* key = FindKey(*store.data, place->inFile);
   if (!key) return std::nullopt;
   const json& values = (*store.data)[*key];
@@ -350,6 +482,23 @@ bool RegistryWriteString(TRegistryRoot root, std::string_view keyPath, std::stri
                          std::string& error) {
   const std::string valueName(name);
   return Update(root, keyPath, &valueName, value, error);
+}
+
+void RegistryBeginBatch() {
+  std::lock_guard<std::mutex> guard(BatchLock());
+  ++Batch().Depth;
+}
+
+std::vector<std::string> RegistryEndBatch() {
+  std::lock_guard<std::mutex> guard(BatchLock());
+  TBatch& batch = Batch();
+  if (batch.Depth == 0 || --batch.Depth > 0) return {};
+  return CommitBatchFiles();
+}
+
+std::vector<std::string> RegistryCommitBatch() {
+  std::lock_guard<std::mutex> guard(BatchLock());
+  return CommitBatchFiles();
 }
 
 }  // namespace tidewell

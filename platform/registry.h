@@ -12,14 +12,23 @@
 // encoding, binary bytes) is an object {"hex": "<its bytes in upper-case hexadecimal>"}, so that every value
 // reads back byte for byte (earlier versions of the program read such a value as absent). Key and value names
 // must be UTF-8 text: a write under any other name is refused with the reason.
-// Writes are read-modify-write under a lock of the folder and replace the file atomically; a damaged file is
-// never overwritten. Files are read once and kept until they change on disk. The other roots have no storage:
-// their keys do not exist and cannot be created.
+// Writes are read-modify-write under a lock of the folder and replace the file atomically (a crash leaves the old
+// file or the new one); a damaged file is never overwritten. Files are read once and kept until they change on
+// disk. The other roots have no storage: their keys do not exist and cannot be created.
+//
+// Batches: a save pass writes hundreds of values, and rewriting the whole file for each of them made closing the
+// program take seconds. While a batch is open (RegistryBeginBatch ... RegistryEndBatch, nested as deep as the
+// callers like) a write is checked at once, with the same refusals and reasons as a write on its own, and kept in
+// memory; reads and RegistryKeyExists see it. When the outermost batch ends (or at RegistryCommitBatch) each file
+// is written once, by the same locked read-modify-write: the file is read again under the lock and the batch's
+// keys and values are set on what it holds then, so that values another process wrote meanwhile stay. A write
+// made while a batch is open, from any thread, joins it.
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tidewell {
 
@@ -48,5 +57,14 @@ std::optional<std::string> RegistryReadString(TRegistryRoot root, std::string_vi
 // file and the system's reason) when it cannot; never raises.
 bool RegistryWriteString(TRegistryRoot root, std::string_view keyPath, std::string_view name, std::string_view value,
                          std::string& error);
+
+// Opens a batch (see above).
+void RegistryBeginBatch();
+// Ends a batch; ending the outermost one writes what the batch holds. The failures of that write, one text per
+// file that could not be written (naming the file and the system's reason); the values of such a file are
+// dropped, as a failed write on its own drops its value.
+std::vector<std::string> RegistryEndBatch();
+// Writes what the open batch holds now; the batch stays open. The failures as RegistryEndBatch gives them.
+std::vector<std::string> RegistryCommitBatch();
 
 }  // namespace tidewell

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <iterator>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <thread>
 
 #include "foundation/ini_read_order.h"
 #include "foundation/tests/settings_sandbox.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
+#include "testsupport/file_events.h"
 
 namespace tidewell {
 namespace {
@@ -628,6 +633,154 @@ TEST(ParseRegistryRoot, RootNamesAreExactAndOptional) {
     EXPECT_EQ(ParseRegistryRoot(path), c.root) << c.path;
     EXPECT_EQ(path, c.rest) << c.path;
   }
+}
+
+// ---- Save passes: the user's registry file is written once per pass.
+
+// The user's key file as a JSON reader finds it: section -> item -> text.
+nlohmann::json UserFileOnDisk(const SettingsSandbox& box) {
+  return nlohmann::json::parse(TempDir::Read(box.UserKeyFile()), nullptr, false);
+}
+
+bool OnDiskHas(const SettingsSandbox& box, const std::string& section, const std::string& item,
+               const std::string& value) {
+  const nlohmann::json data = UserFileOnDisk(box);
+  return data.is_object() && data.contains(section) && data[section].contains(item) && data[section][item] == value;
+}
+
+// The writes of a pass reach the file in one rewrite when the outermost pass ends, however it ends; reads see
+// them before.
+TEST(Settings, ASavePassWritesTheUserFileOnceAtItsEnd) {
+  SettingsSandbox box;
+  WriteSetting("", "S", "First", "0");
+  test::FolderEvents events(box.UserKeyFile().parent_path());
+  ASSERT_TRUE(events.Watching());
+  {
+    TSettingsSavePass pass;
+    for (int i = 0; i < 200; ++i) WriteSetting("", "S", "Item" + std::to_string(i), std::to_string(i));
+    {
+      TSettingsSavePass inner;
+      WriteSettingFloat("", "S", "Float", 1.5, 1);
+    }
+    EXPECT_EQ(ReadSetting("", "S", "Item7", "d"), "7");
+    EXPECT_EQ(ReadSettingFloat("", "S", "Float", 0), 1.5);
+    EXPECT_EQ(events.RenamedOnto("registry.json"), 0);
+    EXPECT_FALSE(OnDiskHas(box, "S", "Item7", "7"));
+  }
+  EXPECT_EQ(events.RenamedOnto("registry.json"), 1);
+  for (const char* item : {"Item0", "Item199"}) EXPECT_TRUE(OnDiskHas(box, "S", item, item + 4)) << item;
+  EXPECT_TRUE(OnDiskHas(box, "S", "Float", "1.5"));
+
+  // A pass left by an exception: its writes are written all the same.
+  try {
+    TSettingsSavePass pass;
+    WriteSetting("", "S", "BeforeTheThrow", "kept");
+    throw std::runtime_error("a control failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(events.RenamedOnto("registry.json"), 2);
+  EXPECT_TRUE(OnDiskHas(box, "S", "BeforeTheThrow", "kept"));
+
+  // Outside a pass a write lands at once.
+  WriteSetting("", "S", "Alone", "1");
+  EXPECT_EQ(events.RenamedOnto("registry.json"), 3);
+  EXPECT_TRUE(OnDiskHas(box, "S", "Alone", "1"));
+}
+
+// What a pass cannot write at its end is reported as a failed write is: one question for the pass, naming the
+// file and the system's reason, and the error recorded.
+TEST(Settings, WhatAPassCannotWriteAtItsEndIsAskedAboutOnce) {
+  SettingsSandbox box;
+  WriteSetting("", "S", "First", "0");
+  QuestionLog questions;
+  int reported = 0;
+  GlobalIniReadOrder()->OnWriteError = [&](TIniReadOrder&) { ++reported; };
+  {
+    TSettingsSavePass pass;
+    WriteSetting("", "S", "A", "1");
+    WriteSetting("", "Pos", "B", "2");
+    // Meanwhile the settings folder is replaced by a file.
+    const std::filesystem::path folder = box.UserKeyFile().parent_path();
+    std::filesystem::remove_all(folder);
+    box.dir.Write(std::filesystem::relative(folder, box.dir.Path()).string(), "in the way");
+    EXPECT_TRUE(questions.texts.empty());
+  }
+  ASSERT_EQ(questions.texts.size(), 1u);
+  EXPECT_THAT(questions.texts[0], HasSubstr(box.UserKeyFile().string()));
+  EXPECT_THAT(questions.texts[0], HasSubstr(std::make_error_code(std::errc::not_a_directory).message()));
+  EXPECT_THAT(questions.texts[0], HasSubstr("Stop showing errors?"));
+  EXPECT_EQ(reported, 1);
+  EXPECT_THAT(GlobalIniReadOrder()->LastErrorMessage(), HasSubstr(box.UserKeyFile().string()));
+  GlobalIniReadOrder()->OnWriteError = nullptr;
+}
+
+// Closing: what the program writes from the start of its final pass is held until a save pass ends (closing saves
+// the main window's values in one) or the final pass ends, at the latest when the store goes.
+TEST(Settings, TheFinalPassHoldsItsWritesUntilAPassOrItsEnd) {
+  struct End {
+    const char* how;
+    void (*end)();
+  };
+  for (const End& end : {End{"EndFinalSettingsSavePass", [] { EndFinalSettingsSavePass(); }},
+                         End{"FreeGlobalIniReadOrder", [] { FreeGlobalIniReadOrder(); }}}) {
+    SCOPED_TRACE(end.how);
+    SettingsSandbox box;
+    WriteSetting("", "S", "First", "0");
+    test::FolderEvents events(box.UserKeyFile().parent_path());
+    BeginFinalSettingsSavePass();
+    WriteSetting("", "S", "Early", "1");
+    EXPECT_EQ(ReadSetting("", "S", "Early", "d"), "1");
+    EXPECT_EQ(events.RenamedOnto("registry.json"), 0);
+    {
+      TSettingsSavePass pass;
+      WriteSetting("", "S", "Main", "2");
+    }
+    EXPECT_EQ(events.RenamedOnto("registry.json"), 1);
+    EXPECT_TRUE(OnDiskHas(box, "S", "Early", "1"));
+    EXPECT_TRUE(OnDiskHas(box, "S", "Main", "2"));
+    // The windows going write their positions.
+    WriteSetting("", "Pos", "FormList", "1,2,3,4");
+    WriteSetting("", "Pos", "FormConsole", "5,6,7,8");
+    EXPECT_EQ(events.RenamedOnto("registry.json"), 1);
+    end.end();
+    EXPECT_EQ(events.RenamedOnto("registry.json"), 2);
+    EXPECT_TRUE(OnDiskHas(box, "Pos", "FormList", "1,2,3,4"));
+    EXPECT_TRUE(OnDiskHas(box, "Pos", "FormConsole", "5,6,7,8"));
+  }
+}
+
+// Threads writing and reading settings while the GUI thread's save passes come and go: every value reaches the
+// file, and a thread reads back what it wrote.
+TEST(Settings, ThreadsWriteAndReadWhilePassesComeAndGo) {
+  SettingsSandbox box;
+  constexpr int kThreads = 3, kValues = 60;
+  std::atomic<int> misread{0};
+  std::atomic<bool> done{false};
+  std::thread passes([&] {
+    while (!done) {
+      {
+        TSettingsSavePass pass;
+        WriteSetting("", "Gui", "Tick", "1");
+      }
+      std::this_thread::yield();
+    }
+  });
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      const std::string section = "Thread" + std::to_string(t);
+      for (int i = 0; i < kValues; ++i) {
+        WriteSetting("", section, "v" + std::to_string(i), std::to_string(i));
+        if (ReadSetting("", section, "v" + std::to_string(i), "") != std::to_string(i)) ++misread;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  done = true;
+  passes.join();
+  EXPECT_EQ(misread, 0);
+  for (int t = 0; t < kThreads; ++t)
+    for (int i = 0; i < kValues; ++i)
+      EXPECT_TRUE(OnDiskHas(box, "Thread" + std::to_string(t), "v" + std::to_string(i), std::to_string(i)));
 }
 
 }  // namespace

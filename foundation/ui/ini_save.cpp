@@ -18,16 +18,23 @@ std::string ClassGenName(const QObject* owner) {
   return owner ? DefaultGenName(owner->metaObject()->className()) : std::string();
 }
 
-void ForEachIniSave(QObject* owner, const std::function<void(TIniSave&)>& fn, const std::string& filter) {
+void ForEachIniSaveIn(QObject* owner, const std::function<void(TIniSave&)>& fn, const std::string& filter) {
   if (!owner) return;
   const QObjectList children = owner->children();
   for (QObject* child : children) {
     if (TIniSave* ini = IniSaveOf(child)) {
       if (filter.empty() || ini->IniName() == filter) fn(*ini);
     } else if (!qobject_cast<TIniSave*>(child)) {
-      ForEachIniSave(child, fn, filter);
+      ForEachIniSaveIn(child, fn, filter);
     }
   }
+}
+
+// A walk is one save pass: whatever its objects write (a save, or a restored value saving itself) reaches the
+// settings file in one rewrite.
+void ForEachIniSave(QObject* owner, const std::function<void(TIniSave&)>& fn, const std::string& filter) {
+  TSettingsSavePass pass;
+  ForEachIniSaveIn(owner, fn, filter);
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ class TIniSave : public QObject {
 TIniSave* IniSaveOf(const QObject* component);
 
 // Walk the owner's components (frames and containers included; a component with an "Ini" is handled and not
-// descended into). With a non-empty filter only objects whose IniName equals it are handled.
+// descended into). With a non-empty filter only objects whose IniName equals it are handled. Each walk is one
+// save pass (TSettingsSavePass, foundation/settings.h): the settings file is written once, at its end.
 // SaveAllSettings: Save, or when that refuses, take the current value as the one to return to.
 void SaveAllSettings(QObject* owner, const std::string& iniNameFilter = "");
 // RestoreAllSettings: Restore.

@@ -1,9 +1,24 @@
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <signal.h>
+#include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <cstdlib>
 #include <iterator>
+#include <map>
+#include <set>
+#include <thread>
+#include <vector>
 
+#include "testsupport/child_peer.h"
+#include "testsupport/file_events.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
 #include "testsupport/scoped_env.h"
@@ -79,16 +94,41 @@ TEST_F(Registry, ReportsAKeyThatCannotBeCreated) {
   EXPECT_FALSE(std::filesystem::exists(dir / "x"));
 }
 
+// A batch (see below) that ends with the test, however the test ends.
+class TestBatch {
+ public:
+  TestBatch() { RegistryBeginBatch(); }
+  ~TestBatch() {
+    if (FOpen) RegistryEndBatch();
+  }
+  std::vector<std::string> End() {
+    FOpen = false;
+    return RegistryEndBatch();
+  }
+
+ private:
+  bool FOpen = true;
+};
+
 TEST_F(Registry, NeverOverwritesADamagedFile) {
   // A raw NUL is no JSON text: the parser would stop there and take the file for what comes before it.
-  for (const std::string& damaged : {std::string("{ not json"), std::string("{}\0{\"Pos\": {}}", 14)}) {
-    auto file = dir.Write("user/Morrow/Tidewell/registry.json", damaged);
-    EXPECT_EQ(RegistryReadString(HKCU, "software\\Morrow\\Tidewell\\Pos", "FormMain"), std::nullopt);
-    std::string error;
-    EXPECT_FALSE(RegistryWriteString(HKCU, "software\\Morrow\\Tidewell\\Pos", "FormMain", "1", error));
-    EXPECT_NE(error.find("damaged"), std::string::npos) << error;
-    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
-    EXPECT_EQ(TempDir::Read(file), damaged);
+  for (const bool inBatch : {false, true}) {
+    for (const std::string& damaged : {std::string("{ not json"), std::string("{}\0{\"Pos\": {}}", 14)}) {
+      SCOPED_TRACE(inBatch ? "in a batch" : "alone");
+      auto file = dir.Write("user/Morrow/Tidewell/registry.json", damaged);
+      std::optional<TestBatch> batch;
+      if (inBatch) batch.emplace();
+      EXPECT_EQ(RegistryReadString(HKCU, "software\\Morrow\\Tidewell\\Pos", "FormMain"), std::nullopt);
+      // Refused at once, in a batch too: the writer learns it when it writes.
+      std::string error;
+      EXPECT_FALSE(RegistryWriteString(HKCU, "software\\Morrow\\Tidewell\\Pos", "FormMain", "1", error));
+      EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+      EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+      if (batch) {
+        EXPECT_TRUE(batch->End().empty());
+      }
+      EXPECT_EQ(TempDir::Read(file), damaged);
+    }
   }
 }
 
@@ -172,6 +212,299 @@ TEST_F(Registry, NamesThatAreNotTextAreRefusedAndOddMembersReadAsAbsent) {
   for (const char* name : {"odd", "short", "two", "number"})
     EXPECT_EQ(RegistryReadString(HKCU, "software\\Morrow\\Tidewell\\K", name), std::nullopt) << name;
   EXPECT_EQ(RegistryReadString(HKCU, "software\\Morrow\\Tidewell\\K", "lower"), "\xC3\xA9");
+}
+
+// ---- Batches: the values of a save pass are kept and each file is written once, when the pass ends.
+
+constexpr const char* kBatchFile = "registry.json";
+
+class RegistryBatch : public Registry {
+ protected:
+  std::filesystem::path Folder() const { return dir / "user/Morrow/Tidewell"; }
+  std::filesystem::path File() const { return Folder() / kBatchFile; }
+  static std::string Key(const std::string& sub) { return "software\\Morrow\\Tidewell\\" + sub; }
+  // The file as a JSON reader finds it.
+  nlohmann::json OnDisk() const {
+    return nlohmann::json::parse(TempDir::Read(File()), nullptr, false);
+  }
+};
+
+// Every kind of write a save pass makes, held until the outermost batch ends and then written in one rename;
+// reads see them meanwhile. Python reads the file back.
+TEST_F(RegistryBatch, WritesEachFileOnceWhenTheOutermostBatchEnds) {
+  Write(HKCU, Key("Pos").c_str(), "FormMain", "1,1,1,1");
+  const std::string before = TempDir::Read(File());
+  test::FolderEvents events(Folder());
+  ASSERT_TRUE(events.Watching());
+
+  // What the file must hold at the end: key -> value name -> bytes.
+  std::map<std::string, std::map<std::string, std::string>> expected;
+  expected["Pos"]["FormMain"] = "3,3,3,3";
+  TestBatch outer;
+  for (int i = 0; i < 300; ++i) {
+    const std::string key = i % 3 == 0 ? "Controls" : "N2kPGNOptions\\Row" + std::to_string(i % 7);
+    const std::string name = "Item" + std::to_string(i), value = "value " + std::to_string(i);
+    Write(HKCU, Key(key).c_str(), name.c_str(), value.c_str());
+    expected[key][name] = value;
+  }
+  // The same value written again under other spellings of its names: the last value, the first spelling.
+  Write(HKCU, Key("Pos").c_str(), "FormMain", "2,2,2,2");
+  Write(HKCU, Key("POS").c_str(), "formmain", "3,3,3,3");
+  std::string error;
+  ASSERT_TRUE(RegistryCreateKey(HKCU, Key("Empty\\Deeper"), error)) << error;
+  expected["Empty\\Deeper"];
+  const std::string latin1 = "/home/j\xF6rg/x.ini";
+  ASSERT_TRUE(RegistryWriteString(HKCU, Key("Files"), "Last", latin1, error)) << error;
+  expected["Files"]["Last"] = latin1;
+  {
+    TestBatch inner;
+    Write(HKCU, Key("Inner").c_str(), "x", "inner");
+    expected["Inner"]["x"] = "inner";
+    EXPECT_TRUE(inner.End().empty());
+  }
+
+  // Nothing on disk yet; the reads see the batch.
+  EXPECT_EQ(events.RenamedOnto(kBatchFile), 0);
+  EXPECT_EQ(TempDir::Read(File()), before);
+  EXPECT_EQ(RegistryReadString(HKCU, Key("pos"), "FORMMAIN"), "3,3,3,3");
+  EXPECT_EQ(RegistryReadString(HKCU, Key("Controls"), "Item0"), "value 0");
+  EXPECT_EQ(RegistryReadString(HKCU, Key("Files"), "Last"), latin1);
+  EXPECT_EQ(RegistryReadString(HKCU, Key("Controls"), "Item1"), std::nullopt);
+  for (const char* key : {"Empty", "Empty\\Deeper", "N2kPGNOptions", "Inner"})
+    EXPECT_TRUE(RegistryKeyExists(HKCU, Key(key))) << key;
+  EXPECT_FALSE(RegistryKeyExists(HKCU, Key("Emp")));
+
+  EXPECT_TRUE(outer.End().empty());
+  EXPECT_EQ(events.RenamedOnto(kBatchFile), 1);
+  EXPECT_FALSE(events.Overflowed());
+
+  const std::string py = test::PythonWith("json");
+  if (py.empty()) TW_PEER_MISSING() << "no python3 with json";
+  // Every key, value name and the value's bytes in hex, sorted: one spelling of each name, every value there.
+  const std::string script =
+      "import json, sys\n"
+      "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+      "lines = []\n"
+      "for k, values in d.items():\n"
+      "    lines.append(k)\n"
+      "    for n, v in values.items():\n"
+      "        b = v.encode('utf-8') if isinstance(v, str) else bytes.fromhex(v['hex'])\n"
+      "        lines.append(k + '/' + n + '=' + b.hex())\n"
+      "print('\\n'.join(sorted(lines)))\n";
+  std::string out;
+  ASSERT_TRUE(test::RunPython(py, dir.Write("read.py", script), {File().string()}, out)) << out;
+  std::set<std::string> lines;
+  for (const auto& [key, values] : expected) {
+    lines.insert(key);
+    for (const auto& [name, value] : values) lines.insert(key + "/" + name + "=" + test::HexOf(value));
+  }
+  std::string want;
+  for (const std::string& line : lines) want += line + "\n";
+  EXPECT_EQ(out, want);
+}
+
+// Another instance of the program: the test program itself, started in the role a test names, writing into the
+// same settings folder through the registry store.
+class RegistryPeer {
+ public:
+  // The peer's settings folder is `configHome`; its own temp folders go below `tempDir`.
+  bool Start(const std::string& test, const std::string& role, const std::filesystem::path& configHome,
+             const std::filesystem::path& tempDir) {
+    std::error_code ec;
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    std::filesystem::create_directories(tempDir, ec);
+    return !ec && peer_.Start({exe, "--gtest_filter=RegistryBatch." + test}, {},
+                              {"TW_REGISTRY_PEER=" + role, "TW_REGISTRY_PEER_HOME=" + configHome.string(),
+                               "TMPDIR=" + tempDir.string()});
+  }
+  // Waits for its end (up to a minute); its exit status, -1 when it is still running.
+  int Wait() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!peer_.Ended() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return peer_.Ended() ? peer_.status : -1;
+  }
+  void Kill() {
+    if (peer_.c.Pid > 0) ::kill(peer_.c.Pid, SIGKILL);
+    peer_.Stop();
+  }
+  std::string Output() {
+    std::string all;
+    for (const std::string& line : peer_.ReadLines(std::chrono::milliseconds(100))) all += line + "\n";
+    return all;
+  }
+
+ private:
+  test::ChildPeer peer_;
+};
+
+// The role this process plays when a test started it as a peer; empty in the test itself.
+std::string PeerRole() {
+  const char* role = std::getenv("TW_REGISTRY_PEER");
+  return role ? role : "";
+}
+
+// A peer writes into the settings folder of the test that started it.
+std::string PeerConfigHome() {
+  const char* home = std::getenv("TW_REGISTRY_PEER_HOME");
+  return home ? home : "";
+}
+
+// What another instance writes between our batch's writes and its end stays: the batch's values are set on the
+// file as it is when the batch ends, not on the file as it was when the batch began.
+TEST_F(RegistryBatch, KeepsWhatAnotherProcessWroteMeanwhile) {
+  if (PeerRole() == "other instance") {
+    ScopedEnv home("XDG_CONFIG_HOME", PeerConfigHome());
+    TestBatch batch;
+    Write(HKCU, Key("A").c_str(), "x", "theirs");
+    Write(HKCU, Key("A").c_str(), "w", "5");
+    Write(HKCU, Key("B").c_str(), "y", "3");
+    EXPECT_TRUE(batch.End().empty());
+    return;
+  }
+  Write(HKCU, Key("A").c_str(), "x", "first");
+  TestBatch batch;
+  Write(HKCU, Key("A").c_str(), "x", "ours");
+  Write(HKCU, Key("A").c_str(), "z", "4");
+
+  RegistryPeer other;
+  ASSERT_TRUE(other.Start("KeepsWhatAnotherProcessWroteMeanwhile", "other instance", dir / "user", dir / "peer"));
+  ASSERT_EQ(other.Wait(), 0) << other.Output();
+  EXPECT_EQ(OnDisk()["B"]["y"], "3");
+  // Our reads: the batch's own values, the other's fresh ones.
+  EXPECT_EQ(RegistryReadString(HKCU, Key("A"), "x"), "ours");
+  EXPECT_EQ(RegistryReadString(HKCU, Key("A"), "w"), "5");
+  EXPECT_EQ(RegistryReadString(HKCU, Key("B"), "y"), "3");
+
+  EXPECT_TRUE(batch.End().empty());
+  const nlohmann::json expected = nlohmann::json::parse(R"({"A": {"x": "ours", "w": "5", "z": "4"}, "B": {"y": "3"}})");
+  EXPECT_EQ(OnDisk(), expected);
+}
+
+// A file that cannot be written when the batch ends is reported with the file and the reason, its values are
+// dropped (as a failed write on its own drops its value), and the other files of the batch are written.
+TEST_F(RegistryBatch, AFileThatCannotBeWrittenAtTheEndIsReportedAndTheOthersAreWritten) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path& folder)> spoil;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"its folder became a file",
+       [](const std::filesystem::path& folder) {
+         std::filesystem::remove_all(folder);
+         std::ofstream(folder) << "in the way";
+       },
+       std::make_error_code(std::errc::not_a_directory).message()},
+      {"another process damaged it",
+       [](const std::filesystem::path& folder) { std::ofstream(folder / kBatchFile) << "{ broken"; },
+       "damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path spoilt = dir / "user/Morrow/Spoilt", good = dir / "user/Morrow/Good";
+    std::filesystem::remove_all(spoilt);
+    std::filesystem::remove_all(good);
+    Write(HKCU, "software\\Morrow\\Spoilt\\K", "before", "1");
+    TestBatch batch;
+    Write(HKCU, "software\\Morrow\\Spoilt\\K", "v", "lost");
+    Write(HKCU, "software\\Morrow\\Good\\K", "v", "kept");
+    const std::string spoiltFile = (spoilt / kBatchFile).string();
+    c.spoil(spoilt);
+    const std::string left = TempDir::Read(spoiltFile);
+
+    const std::vector<std::string> errors = batch.End();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(spoiltFile), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+    EXPECT_EQ(TempDir::Read(spoiltFile), left);
+    EXPECT_EQ(RegistryReadString(HKCU, "software\\Morrow\\Spoilt\\K", "v"), std::nullopt);
+    EXPECT_EQ(nlohmann::json::parse(TempDir::Read(good / kBatchFile))["K"]["v"], "kept");
+  }
+}
+
+// Threads writing while batches of other threads open and end: every value reaches the file.
+TEST_F(RegistryBatch, ThreadsWritingWhileBatchesComeAndGoLoseNothing) {
+  constexpr int kThreads = 4, kValues = 120;
+  std::atomic<bool> failed{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      // Threads 0 and 1 write in batches of ten, the others each value on its own.
+      const bool batches = t < 2;
+      for (int i = 0; i < kValues; ++i) {
+        if (batches && i % 10 == 0) RegistryBeginBatch();
+        std::string error;
+        if (!RegistryWriteString(HKCU, Key("T" + std::to_string(t)), "v" + std::to_string(i), std::to_string(i * t),
+                                 error))
+          failed = true;
+        if (batches && i % 10 == 9 && !RegistryEndBatch().empty()) failed = true;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_FALSE(failed);
+  const nlohmann::json onDisk = OnDisk();
+  for (int t = 0; t < kThreads; ++t)
+    for (int i = 0; i < kValues; ++i)
+      EXPECT_EQ(onDisk["T" + std::to_string(t)]["v" + std::to_string(i)], std::to_string(i * t)) << t << "/" << i;
+}
+
+// A process killed while it writes the file (between creating its new copy and putting it in place) leaves the
+// old file or the new one, never a mix: every value of a batch carries the batch's number, and the file must
+// hold one batch whole.
+TEST_F(RegistryBatch, AProcessKilledMidCommitLeavesTheOldFileOrTheNew) {
+  constexpr int kValues = 1500;
+  const auto writeGeneration = [&](int generation) {
+    TestBatch batch;
+    const std::string padding(120, 'x');
+    for (int i = 0; i < kValues; ++i)
+      Write(HKCU, Key("Crash").c_str(), ("v" + std::to_string(i)).c_str(),
+            ("generation " + std::to_string(generation) + " " + padding).c_str());
+    EXPECT_TRUE(batch.End().empty());
+  };
+  if (PeerRole() == "writer") {
+    ScopedEnv home("XDG_CONFIG_HOME", PeerConfigHome());
+    for (int generation = 1;; ++generation) writeGeneration(generation);
+  }
+  writeGeneration(0);
+  // The generation a file holds whole; -1 for a file that is not one generation's batch.
+  const auto wholeGeneration = [&]() -> int {
+    const nlohmann::json data = OnDisk();
+    if (!data.is_object() || !data.contains("Crash") || data["Crash"].size() != kValues) return -1;
+    std::set<std::string> seen;
+    for (const auto& value : data["Crash"]) seen.insert(value.is_string() ? value.get<std::string>() : "");
+    if (seen.size() != 1) return -1;
+    return std::atoi(seen.begin()->c_str() + std::string("generation ").size());
+  };
+  const auto leftTempFiles = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(Folder()))
+      n += e.path().filename().string().rfind(".registry.json.", 0) == 0 ? 1 : 0;
+    return n;
+  };
+
+  // Rounds until one killed the writer mid-commit (a new copy left behind), each file checked.
+  int rounds = 0, midCommit = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while ((midCommit == 0 || rounds < 3) && std::chrono::steady_clock::now() < deadline) {
+    ++rounds;
+    test::FolderEvents events(Folder());
+    ASSERT_TRUE(events.Watching());
+    const int tempsBefore = leftTempFiles();
+    RegistryPeer writer;
+    ASSERT_TRUE(writer.Start("AProcessKilledMidCommitLeavesTheOldFileOrTheNew", "writer", dir / "user", dir / "peer"));
+    // Killed as it writes its first, second or third new copy.
+    const size_t killAt = 1 + static_cast<size_t>(rounds % 3);
+    while (events.Created().size() < killAt && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    writer.Kill();
+    const int generation = wholeGeneration();
+    EXPECT_GE(generation, 0) << "round " << rounds << ": the file is no batch's whole file";
+    if (generation < 0) break;
+    if (leftTempFiles() > tempsBefore) ++midCommit;
+  }
+  EXPECT_GT(midCommit, 0) << "no round killed the writer while it wrote (" << rounds << " rounds)";
 }
 
 }  // namespace

@@ -624,6 +624,8 @@ void TFormMain::BuildMenu() {
 }
 
 void TFormMain::SaveSettings(const std::string& Order, bool Force, bool LastSave) {
+  // The windows' values and the options: one rewrite of the settings file.
+  TSettingsSavePass pass;
   for (TFrameEngine* e : FEngine->Engines()) e->RestoreValues();
   SaveAllSettingsTo(this, Order, Force, LastSave);
   if (Order.empty())

@@ -150,6 +150,8 @@ TProgramWindows::~TProgramWindows() {
 }
 
 void FinishProgramLibraries() {
+  // What closing still holds of the settings is written while a failure can still be asked about.
+  EndFinalSettingsSavePass();
   UninstallUserControls();
   // Released in reverse.
   static_gdiplus::ShutdownStaticGdiplus();

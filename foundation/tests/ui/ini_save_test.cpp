@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
+#include <QTest>
+#include <nlohmann/json.hpp>
 
 #include "foundation/ini_read_order.h"
 #include "foundation/tests/settings_sandbox.h"
@@ -14,6 +16,7 @@
 #include "foundation/ui/prop_access.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
+#include "testsupport/file_events.h"
 #include "testsupport/qt/qt_app.h"
 
 namespace tidewell {
@@ -207,6 +210,44 @@ TEST_F(IniSaveTest, WalkersHonourTheOrderFilterAndReload) {
   RestoreAllSettings(&form);
   EXPECT_EQ(inFile->text(), "from file");
   EXPECT_EQ(plain->text(), "q");
+}
+
+// OK in a window of many settings: the user's settings file is rewritten once, holding every value; so is the
+// main window's save at close, where each object writes even what it did not change.
+TEST_F(IniSaveTest, OkAndTheSaveAtCloseRewriteTheSettingsFileOnce) {
+  Store("Many-Params", "Edit0", "loaded");
+  QDialog form;
+  form.setObjectName("Many");
+  std::vector<TEditIni*> edits;
+  auto* frame = new TFrame(&form);
+  frame->setObjectName("Frame");
+  for (int i = 0; i < 60; ++i) {
+    edits.push_back(Make<TEditIni>(i % 2 ? static_cast<QWidget*>(frame) : &form, ("Edit" + std::to_string(i)).c_str()));
+    edits.back()->Ini()->SetAutoSave(false);
+  }
+  auto* ok = new TOptionButton(&form);
+  ok->SetButtonType(obOK);
+  ComponentsLoaded(&form);
+  ASSERT_EQ(edits[0]->text(), "loaded");
+  for (size_t i = 0; i < edits.size(); ++i) edits[i]->setText(QString("typed %1").arg(i));
+
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const std::filesystem::path file = box.UserKeyFile();
+  test::FolderEvents events(file.parent_path());
+  ASSERT_TRUE(events.Watching());
+  QTest::mouseClick(ok, Qt::LeftButton);
+  EXPECT_EQ(events.RenamedOnto(file.filename().string()), 1);
+  const nlohmann::json onDisk = nlohmann::json::parse(test::TempDir::Read(file));
+  for (size_t i = 0; i < edits.size(); ++i) {
+    const std::string item = (i % 2 ? "Frame." : "") + std::string("Edit") + std::to_string(i);
+    EXPECT_EQ(onDisk["Many-Params"][item], "typed " + std::to_string(i)) << item;
+  }
+
+  for (TEditIni* edit : edits) edit->setText(edit->text() + "!");
+  SaveAllSettingsTo(&form, "", true, true);
+  EXPECT_EQ(events.RenamedOnto(file.filename().string()), 2);
+  EXPECT_EQ(nlohmann::json::parse(test::TempDir::Read(file))["Many-Params"]["Frame.Edit59"], "typed 59!");
 }
 
 TEST_F(IniSaveTest, PropertiesByExactName) {
