@@ -151,6 +151,12 @@ bool TProgressLogic::IsCancelled() {
 }
 
 void TProgressLogic::ShowCancel(bool val) {
+  {
+    std::lock_guard<std::mutex> lock(DataLock);
+    // The button is a control: another thread's request waits for the update timer. The GUI thread's own call
+    // replaces a request still waiting, so the later one wins.
+    RequestCancelVisible = OnGuiThread() ? -1 : val;
+  }
   if (!OnGuiThread()) return;
   ButtonCancel.SetVisible(val);
   Window.ProcessMessages();
@@ -233,6 +239,10 @@ void TProgressLogic::Tick() {
 
 void TProgressLogic::TimerUpdateTimer() {
   std::unique_lock<std::mutex> lock(DataLock);
+  if (RequestCancelVisible >= 0) {
+    ButtonCancel.SetVisible(RequestCancelVisible != 0);
+    RequestCancelVisible = -1;
+  }
   if (RequestClose < NoRequest) {
     TimerShowDelay.Enabled = false;
     if (RequestClose == 0) {
