@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tidewell {
 
@@ -239,9 +240,11 @@ void TProgressLogic::Tick() {
 
 void TProgressLogic::TimerUpdateTimer() {
   std::unique_lock<std::mutex> lock(DataLock);
-  if (RequestCancelVisible >= 0) {
-    ButtonCancel.SetVisible(RequestCancelVisible != 0);
-    RequestCancelVisible = -1;
+  const int cancelVisible = std::exchange(RequestCancelVisible, -1);
+  if (cancelVisible >= 0) {
+    lock.unlock();  // the button's own events run without the lock
+    ButtonCancel.SetVisible(cancelVisible != 0);
+    lock.lock();
   }
   if (RequestClose < NoRequest) {
     TimerShowDelay.Enabled = false;
