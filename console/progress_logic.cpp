@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tidewell {
 
@@ -151,6 +152,12 @@ bool TProgressLogic::IsCancelled() {
 }
 
 void TProgressLogic::ShowCancel(bool val) {
+  {
+    std::lock_guard<std::mutex> lock(DataLock);
+    // The button is a control: another thread's request waits for the update timer. The GUI thread's own call
+    // replaces a request still waiting, so the later one wins.
+    RequestCancelVisible = OnGuiThread() ? -1 : val;
+  }
   if (!OnGuiThread()) return;
   ButtonCancel.SetVisible(val);
   Window.ProcessMessages();
@@ -233,6 +240,12 @@ void TProgressLogic::Tick() {
 
 void TProgressLogic::TimerUpdateTimer() {
   std::unique_lock<std::mutex> lock(DataLock);
+  const int cancelVisible = std::exchange(RequestCancelVisible, -1);
+  if (cancelVisible >= 0) {
+    lock.unlock();  // the button's own events run without the lock
+    ButtonCancel.SetVisible(cancelVisible != 0);
+    lock.lock();
+  }
   if (RequestClose < NoRequest) {
     TimerShowDelay.Enabled = false;
     if (RequestClose == 0) {

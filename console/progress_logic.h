@@ -39,8 +39,8 @@ class TProgressLogic : public IProgress {
   // GUI thread: begins a run. ShowDelay 0 shows at once.
   void Start(int AX, int AY, const std::string& Msg, const std::string& Title, int64_t Count, uint32_t ShowDelay);
 
-  // IProgress, any thread. Start only sets the maximum; Progress, SetMsg, EndProgress record requests that the
-  // GUI thread takes in; the GUI thread's own calls also let the GUI handle what is pending.
+  // IProgress, any thread. Start only sets the maximum; Progress, SetMsg, ShowCancel, EndProgress record requests
+  // that the GUI thread takes in; the GUI thread's own calls also let the GUI handle what is pending.
   void Start(int64_t Count) override;
   void SetMsg(const std::string& Msg, bool Show) override;
   bool Progress(int64_t Count) override;
@@ -110,6 +110,8 @@ class TProgressLogic : public IProgress {
   uint32_t CloseDelay = 5000;
   uint32_t RequestClose = NoRequest;
   uint32_t RequestShow = NoRequest;
+  // Cancel button shown (1) or hidden (0) as another thread asked; -1 none.
+  int RequestCancelVisible = -1;
   int X = 0, Y = 0;
   bool FAdjustFormSize = false;
   bool RequestShowOK = false;

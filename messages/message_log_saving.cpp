@@ -58,45 +58,83 @@ void TRawMessages::SaveMessages(const std::string& FileName, TSaveMessagesFormat
   if (SaveMessagesFormat == tmsf_Excel) target = std::filesystem::path(FileName).replace_extension(".txt").string();
   std::unique_ptr<TMessageSaver> saver = CreateSaver(SaveMessagesFormat, target);
 
-  // The file is the store as it stands when the save starts: messages added meanwhile are not written, so a
-  // file never holds more than the store does (a busy store dropping its oldest while the newest come in would
-  // otherwise give a file of its capacity plus what arrived during the save). First the references, a batch at
-  // a time under the lock (adding threads wait only for pointers to be copied), the end fixed with the first
-  // batch; then the lines are formatted and written without the lock, so adding threads never wait for the disk.
-  std::vector<IRawMessagePtr> held;
+  // The file holds the messages from the oldest one held when the save starts, in order, up to as many as the
+  // store can hold (or as it held, when more):
+  // - a store that is full then: the store as it stands at that moment. A full store drops its oldest as the
+  //   newest come in; following them would give a file of its capacity plus what arrived during the save.
+  // - a store that is not full: what it holds, then what arrives during the save, as long as the messages
+  //   written are still held where they were (the store did not drop past them, was not cleared, its view not
+  //   rebuilt nor re-sorted): no gaps, no repeats.
+  // The references are taken a batch at a time under the lock (adding threads wait only for pointers to be
+  // copied); the lines are formatted and written without it, so adding threads never wait for the disk.
+  bool filtered = false;
+  int64_t position = 0, end = 0, limit = 0;  // absolute indexes of the view
   {
+    std::lock_guard lock(DataLock);
+    filtered = SaveOnlyFiltered && FFilteredMessages != nullptr;
+    end = ViewTotalLocked(filtered);
+    const auto held = static_cast<int64_t>(ViewListLocked(filtered).size());
+    position = end - held;
+    limit = position + std::max<int64_t>(held, FMaxMessages);
+  }
+  IRawMessagePtr last;  // the last message taken
+  // Takes the references of the messages from position up to end. The first time, messages dropped meanwhile
+  // are skipped; when following, the messages taken must still be held where they were: false (and nothing
+  // more taken) when they are not.
+  const auto take = [&](std::vector<IRawMessagePtr>& out, bool following) {
     std::unique_lock lock(DataLock);
-    const bool filtered = SaveOnlyFiltered && FFilteredMessages != nullptr;
-    const int64_t end = ViewTotalLocked(filtered);
-    held.reserve(ViewListLocked(filtered).size());
-    for (int64_t position = 0;;) {
+    for (;;) {
       const TMessageList& list = ViewListLocked(filtered);
+      const auto size = static_cast<int64_t>(list.size());
+      if (following) {
+        const int64_t q = ViewIndexToListIndexLocked(filtered, position - 1);
+        if (q < 0 || q >= size || list[static_cast<size_t>(q)] != last) return false;
+      }
       int64_t p = ViewIndexToListIndexLocked(filtered, position);
       if (p < 0) {
         position -= p;
         p = 0;
       }
-      const int64_t n = std::min({kHeldChunk, static_cast<int64_t>(list.size()) - p, end - position});
-      if (n <= 0) break;
-      held.insert(held.end(), list.begin() + p, list.begin() + p + n);
+      const int64_t n = std::min({kHeldChunk, size - p, end - position});
+      if (n <= 0) return true;
+      out.insert(out.end(), list.begin() + p, list.begin() + p + n);
       position += n;
+      last = out.back();
       lock.unlock();
       lock.lock();
     }
-  }
+  };
+
+  std::vector<IRawMessagePtr> held;
+  held.reserve(static_cast<size_t>(end - position));
+  take(held, false);
   const auto count = static_cast<int64_t>(held.size());
   const int64_t total = count + (SaveMessagesFormat == tmsf_Excel ? count / 10 : 0);
   if (Progress) {
     Progress->Start(total);
     Progress->SetMsg("Saving messages", false);
   }
+  int64_t written = 0;
   try {
-    for (size_t written = 0; written < held.size();) {
-      const size_t n = std::min(held.size() - written, static_cast<size_t>(MessageSaveChunk));
-      for (size_t i = written; i < written + n; ++i) saver->AddMessage(held[i]);
-      saver->Flush();
-      written += n;
-      if (Progress && !Progress->Progress(static_cast<int64_t>(written))) break;
+    for (bool go = true; go;) {
+      for (size_t at = 0; at < held.size() && go;) {
+        const size_t n = std::min(held.size() - at, static_cast<size_t>(MessageSaveChunk));
+        for (size_t i = at; i < at + n; ++i) saver->AddMessage(held[i]);
+        saver->Flush();
+        at += n;
+        written += static_cast<int64_t>(n);
+        if (Progress && !Progress->Progress(written)) go = false;
+      }
+      held.clear();
+      if (!go) break;
+      {
+        std::lock_guard lock(DataLock);
+        end = std::min(ViewTotalLocked(filtered), limit);
+      }
+      if (end <= position) break;
+      // What was taken before a change is written; then the save ends.
+      go = take(held, true);
+      if (held.empty()) break;
     }
     saver->Save();
     saver.reset();
@@ -110,7 +148,7 @@ void TRawMessages::SaveMessages(const std::string& FileName, TSaveMessagesFormat
     if (!Progress) {
       ExportTextToExcel(target);
     } else if (!Progress->IsCancelled()) {
-      const double estimate = static_cast<double>(count) * 40 / 480000 + 4;
+      const double estimate = static_cast<double>(written) * 40 / 480000 + 4;
       Progress->SetMsg("Converting data to Excel.\r\nEstimated time: " + FormatFixed(estimate, 0, 1) + " s. Wait...",
                        true);
       Progress->ShowCancel(false);

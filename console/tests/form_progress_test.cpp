@@ -67,6 +67,31 @@ TEST_F(FormProgressTest, WorkerSeesCancelBeforeItsQueuedProgressIsShown) {
   EXPECT_EQ(FormProgress()->ProgressBar1().Position(), 0);  // nothing taken in yet
 }
 
+// A job on a worker shows and hides Cancel through the window's progress interface: the GUI thread does it.
+TEST_F(FormProgressTest, CancelShownAndHiddenByAWorker) {
+  StartProgressForm(0, 0, "Working", "Job", 100, 0, false);
+  ASSERT_FALSE(FormProgress()->CancelWidget()->isVisible());
+  const IProgressPtr progress = FormProgress()->ProgressInterface();
+  std::thread([progress] {
+    progress->ShowCancel(true);
+    progress->Progress(10);
+  }).join();
+  ASSERT_TRUE(test::WaitUntil([] { return FormProgress()->CancelWidget()->isVisible(); }, 5000));
+  // Pressed, the job sees it.
+  QTest::mouseClick(FormProgress()->CancelWidget(), Qt::LeftButton);
+  bool cancelled = false;
+  std::thread([progress, &cancelled] {
+    cancelled = progress->IsCancelled();
+    progress->ShowCancel(false);
+    progress->SetMsg("Converting", true);
+  }).join();
+  EXPECT_TRUE(cancelled);
+  ASSERT_TRUE(test::WaitUntil([] {
+    return !FormProgress()->CancelWidget()->isVisible() && FormProgress()->LabelMsg().CaptionText() == "Converting";
+  }, 5000));
+  EXPECT_TRUE(FormProgress()->isVisible());
+}
+
 TEST_F(FormProgressTest, ProceduresFromManyThreadsRunInOrderOnTheGuiThread) {
   StartProgressForm(0, 0, "Start", "Job", 100, 0, false);
   std::thread([] {

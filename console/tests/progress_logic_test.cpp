@@ -71,9 +71,15 @@ struct FakeButton : IProgressButton {
   int result;
   bool visible = true;
   int left = 0;
+  // Whether any thread but the one that made the button showed or hid it.
+  std::thread::id owner = std::this_thread::get_id();
+  bool touchedByAnother = false;
   explicit FakeButton(int r) : result(r) {}
   int ModalResult() const override { return result; }
-  void SetVisible(bool v) override { visible = v; }
+  void SetVisible(bool v) override {
+    visible = v;
+    touchedByAnother = touchedByAnother || std::this_thread::get_id() != owner;
+  }
   bool Visible() const override { return visible; }
   void SetLeft(int v) override { left = v; }
   int Left() const override { return left; }
@@ -185,17 +191,49 @@ TEST_F(ProgressLogic, CancelIsSeenByAWorkerAtOnce) {
 
 TEST_F(ProgressLogic, WorkerRequestsAreTakenInByTheGuiTick) {
   logic.Start(0, 0, "start", "t", 100, 0);
+  ASSERT_FALSE(cancel.visible);
   std::thread([&] {
     logic.SetMsg("from worker", false);
+    logic.ShowCancel(true);
     logic.Progress(40);
-    logic.EndProgress("finished", std::chrono::milliseconds(1000), true);
   }).join();
   EXPECT_EQ(label.text, "start");  // the worker never touches the controls
+  EXPECT_FALSE(cancel.visible);
+  Run(5);
+  EXPECT_EQ(label.text, "from worker");
+  EXPECT_TRUE(cancel.visible);
+  std::thread([&] {
+    logic.ShowCancel(false);
+    logic.EndProgress("finished", std::chrono::milliseconds(1000), true);
+  }).join();
+  EXPECT_TRUE(cancel.visible);
   Run(5);
   EXPECT_EQ(label.text, "finished");
   EXPECT_TRUE(ok.visible);
+  EXPECT_FALSE(cancel.visible);
   Run(1000);
   EXPECT_FALSE(win.visible);
+  EXPECT_FALSE(cancel.touchedByAnother);
+  EXPECT_FALSE(ok.touchedByAnother);
+}
+
+// Requests for the Cancel button keep their order: a worker's request still waiting gives way to a later call
+// on the GUI thread, and is taken in also when the run ends at once.
+TEST_F(ProgressLogic, CancelButtonRequestsKeepTheirOrder) {
+  logic.Start(0, 0, "start", "t", 100, 0);
+  std::thread([&] { logic.ShowCancel(true); }).join();
+  logic.ShowCancel(false);
+  Run(20);
+  EXPECT_FALSE(cancel.visible);
+  logic.ShowCancel(true);
+  std::thread([&] {
+    logic.ShowCancel(false);
+    logic.EndProgress("", std::chrono::milliseconds(0), false);
+  }).join();
+  Run(20);
+  EXPECT_FALSE(win.visible);
+  EXPECT_FALSE(cancel.visible);
+  EXPECT_FALSE(cancel.touchedByAnother);
 }
 
 TEST_F(ProgressLogic, CallbackAskedWithConstantOneAndItsNoStopsTheJob) {

@@ -1159,6 +1159,19 @@ auto SetMatrixElement(int i) {
 
 }  // namespace
 
+// Published values read for saving: a value is the object's own, whatever failure an earlier call recorded.
+struct TStaticGdiplusProperties {
+  // GetColor keeps the colour from its caller while the pen holds an unread failure; a pen saved after, say, a
+  // refused dash style would otherwise be written (and loaded back) transparent. A pen filled with a brush has
+  // no colour (0 is read): saved and loaded again it keeps its brush.
+  static ARGB PenColor(const TGPPen& p) {
+    TGPPen& pen = const_cast<TGPPen&>(p);
+    ARGB c = 0;
+    if (pen.GetPenType() == PenType::SolidColor) pen.RecordStatus(GdipGetPenColor(pen.nativePen, &c));
+    return c;
+  }
+};
+
 void RegisterStaticGdiplusClasses() {
   if (FindVgClass("TObject") == nullptr) return;  // no persistence yet
   RegisterVgClass<TGdiplusBase>("TGdiplusBase", "TObject");
@@ -1189,13 +1202,7 @@ void RegisterStaticGdiplusClasses() {
   pathGradient.Ordinal("PointCount", tkInteger, "Integer", Reader(&TGPPathGradientBrush::GetPointCount), nullptr);
 
   auto pen = RegisterVgClass<TGPPen>("TGPPen", "TGdiplusBase");
-  // A pen filled with a brush has no colour (0 is read): saved and loaded again it keeps its brush.
-  const auto penColor = [](const TGPPen& p) {
-    ARGB c = 0;
-    const_cast<TGPPen&>(p).GetColor(c);
-    return c;
-  };
-  ArgbProperty(pen, "Color", penColor, [](TGPPen& p, ARGB c) { p.SetColor(c); });
+  ArgbProperty(pen, "Color", &TStaticGdiplusProperties::PenColor, [](TGPPen& p, ARGB c) { p.SetColor(c); });
   pen.Ordinal("DashStyle", tkEnumeration, "DashStyle", Reader(&TGPPen::GetDashStyle),
               OrdinalWriter(&TGPPen::GetDashStyle, &TGPPen::SetDashStyle));
   pen.Ordinal("EndCap", tkInteger, "Integer", Reader(&TGPPen::GetEndCap),

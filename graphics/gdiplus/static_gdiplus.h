@@ -228,6 +228,7 @@ class TGPPen : public TGPStatusHolder {
 
  protected:
   TGPPen(GpPen* handle, Status status);
+  friend struct TStaticGdiplusProperties;  // reads the colour for saving whatever an earlier call did
   void SetNativePen(GpPen* handle) { nativePen = handle; }
   GpPen* nativePen = nullptr;
   friend class TGPGraphics;

@@ -265,7 +265,9 @@ void TGif::ReadImageDescriptor() {
   id.rWidth = ReadWord();
   id.rHeight = ReadWord();
   // A frame taller than the logical screen is cut to it (the width is not: its rows are as long as the data
-  // says). Of what remains, only the part on the screen is kept.
+  // says). Its data still describes all its rows, the interlace passes included. Of what remains, only the part
+  // on the screen is kept.
+  id.rDataHeight = id.rHeight;
   if (id.rHeight > fScreenDescriptor.rHeight) id.rHeight = fScreenDescriptor.rHeight;
   id.rPixelWidth = std::clamp(Width() - id.rLeft, 0, id.rWidth);
   id.rPixelHeight = std::clamp(Height() - id.rTop, 0, id.rHeight);
@@ -354,21 +356,23 @@ void TGif::DecodeLZW(TGifImageDescriptor& id) {
     return code;
   };
 
-  // Placement: row by row, or in the four interlace passes, over the frame's whole width; only the part on the
-  // screen (keptW x keptH from the frame's top left) is stored, the rest goes nowhere.
+  // Placement: row by row, or in the four interlace passes, over the frame's whole width and all the rows its
+  // data describes (a frame taller than the screen too: its passes are those of its own height); only the part
+  // on the screen (keptW x keptH from the frame's top left) is stored, the rest goes nowhere.
   uint8_t* pixels = id.rPixelList.data();
-  const int width = id.rWidth, height = id.rHeight;
+  const int width = id.rWidth, height = id.rDataHeight;
   const int keptW = id.rPixelWidth, keptH = id.rPixelHeight;
   const bool interlaced = id.rInterlaced;
+  // Row by row: the position counted from the frame's first pixel; past keptEnd nothing more is stored, and
+  // past the rows on the screen nothing changes the picture.
   const int64_t count = id.rPixelCount;
-  // Row by row: the position counted from the frame's first pixel; past keptEnd nothing more is stored.
   const int64_t keptEnd = int64_t{keptH} * width;
   int64_t linear = 0;
   // Interlaced: the row, the column and the pass; later data only rewrites rows, and far beyond a whole
   // picture it is garbage.
   int curX = 0, curY = 0, pass = 1;
   int64_t written = 0;
-  const int64_t interlacedLimit = 8 * count + 4096;
+  const int64_t interlacedLimit = 8 * int64_t{width} * height + 4096;
   static constexpr int kPassStart[5] = {0, 0, 4, 2, 1};
   static constexpr int kPassStep[5] = {0, 8, 8, 4, 2};
   bool full = false;

@@ -95,7 +95,10 @@ struct TGifImageDescriptor {
   // top left corner, row by row: what lies right of or below the screen is decoded into nothing.
   std::vector<uint8_t> rPixelList;
   int rPixelWidth = 0, rPixelHeight = 0;
-  int64_t rPixelCount = 0;  // rWidth x rHeight, the pixels the data describes
+  int64_t rPixelCount = 0;  // rWidth x rHeight
+  // The height the frame's descriptor gives, before rHeight is cut to the screen: the rows the data describes,
+  // over which an interlaced frame's passes are laid out.
+  int rDataHeight = 0;
 };
 
 class TGif {

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -384,44 +385,126 @@ TEST_F(MessageLogs, SavingOnlyFilteredTakesTheFilteredListWhenThereIsOne) {
   EXPECT_EQ(Lines(TempDir::Read(file)).size(), 10u);
 }
 
-// A save while a producer keeps adding writes the messages in order, without gaps or repeats.
-TEST_F(MessageLogs, ASaveWhileMessagesArriveIsInOrderWithoutGapsOrRepeats) {
+// A progress interface whose Progress lets messages in, as the recording threads do while a save runs.
+class SaveArrivalsProgress final : public IProgress {
+ public:
+  explicit SaveArrivalsProgress(std::function<void()> arrive) : FArrive(std::move(arrive)) {}
+  void Start(int64_t) override {}
+  void SetMsg(const std::string&, bool) override {}
+  bool Progress(int64_t) override {
+    FArrive();
+    return true;
+  }
+  void ShowCancel(bool) override {}
+  void EndProgress(const std::string&, std::chrono::milliseconds, bool) override {}
+  bool IsCancelled() override { return false; }
+
+ private:
+  std::function<void()> FArrive;
+};
+
+// The numbers of the payloads "P:<n>" of a native log's lines, in file order.
+std::vector<int> SavedNumbers(const std::string& text) {
+  std::vector<int> out;
+  size_t at = 0;
+  for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    const std::string line = text.substr(at, end - at);
+    out.push_back(std::stoi(line.substr(line.rfind("P:") + 2)));
+  }
+  return out;
+}
+
+std::vector<int> NumbersFrom(int first, int last) {
+  std::vector<int> out;
+  for (int i = first; i <= last; ++i) out.push_back(i);
+  return out;
+}
+
+// A store that is not full when the save starts: what arrives during the save is written after what it held, in
+// order, without gaps or repeats, until the file holds as many messages as the store can; a store that is cleared
+// meanwhile ends the file with what was written. Messages arrive at the save's progress reports, a burst at each.
+TEST_F(MessageLogs, WhatArrivesDuringASaveOfAStoreNotFullIsWrittenInOrderUpToItsCapacity) {
+  const struct {
+    const char* what;
+    int capacity, before;
+    bool filtered;
+    int bursts, burst;  // messages added at each of the first `bursts` reports
+    bool clear;         // the store is cleared at the first report, before the burst
+    int first, last;    // the payload numbers the file holds
+  } cases[] = {
+      {"what arrives is written", 100000, 1200, false, 4, 7, false, 0, 1227},
+      {"what arrives is written, the filtered list", 100000, 1200, true, 4, 7, false, 0, 1227},
+      {"the store fills during the save", 1500, 1200, false, 3, 200, false, 0, 1499},
+      {"the filtered list fills during the save", 1500, 1200, true, 3, 200, false, 0, 1499},
+      {"cleared during the save", 100000, 1200, false, 1, 3000, true, 0, 1199},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TRawMessages store(c.capacity);
+    int next = 0;
+    for (; next < c.before; ++next) store.AddMessage(Msg("P:" + std::to_string(next)));
+    if (c.filtered) store.SetFiltering(true);  // no rules: the filtered list holds the same messages
+    int reports = 0;
+    const std::string file = File("arriving.txt");
+    store.SaveMessages(file, tmsf_Simulator, std::make_shared<SaveArrivalsProgress>([&] {
+                         if (reports++ >= c.bursts) return;
+                         if (c.clear && reports == 1) store.Clear();
+                         for (int i = 0; i < c.burst; ++i, ++next) store.AddMessage(Msg("P:" + std::to_string(next)));
+                       }),
+                       c.filtered);
+    EXPECT_EQ(SavedNumbers(TempDir::Read(file)), NumbersFrom(c.first, c.last));
+  }
+}
+
+// A generator thread adds messages to a store that is not full while it is saved (the first progress report
+// waits until thousands more have come in): the file, read with Python's csv module, holds every message from
+// the first on in the order they came, also those that came during the save.
+TEST_F(MessageLogs, ASaveWhileAGeneratorAddsHoldsWhatArrivedInOrder) {
+  if (std::system("/usr/bin/python3 -c 'import csv' >/dev/null 2>&1") != 0)
+    TW_PEER_MISSING() << "no Python with its csv module";
+  constexpr int kBefore = 20000, kDuring = 5000, kMost = 150000;
   TRawMessages store(1'000'000);
-  for (int i = 0; i < 20000; ++i) store.AddMessage(Msg("P:" + std::to_string(i)));
+  for (int i = 0; i < kBefore; ++i) store.AddMessage(Msg("P:" + std::to_string(i)));
   std::atomic<bool> stop{false};
-  std::thread producer([&] {
-    for (int i = 20000; !stop && i < 200000; ++i) store.AddMessage(Msg("P:" + std::to_string(i)));
+  std::thread generator([&] {
+    for (int i = kBefore; !stop && i < kMost; ++i) store.AddMessage(Msg("P:" + std::to_string(i)));
   });
-  const std::string file = File("busy.txt");
-  store.SaveMessages(file, tmsf_Simulator, std::make_shared<RecordingProgress>(), false);
+  bool waited = false;
+  const std::string file = File("busy.csv");
+  store.SaveMessages(file, tmsf_CSV, std::make_shared<SaveArrivalsProgress>([&] {
+                       if (waited) return;
+                       waited = true;
+                       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                       while (store.Total() < kBefore + kDuring && std::chrono::steady_clock::now() < deadline)
+                         std::this_thread::yield();
+                     }),
+                     false);
   stop = true;
-  producer.join();
-  const std::vector<std::string> lines = Lines(TempDir::Read(file));
-  ASSERT_GE(lines.size(), 20000u);
-  for (size_t i = 0; i < lines.size(); ++i)
-    ASSERT_EQ(lines[i].substr(lines[i].rfind("P:") + 2), std::to_string(i)) << "line " << i;
+  generator.join();
+  ASSERT_GE(store.Total(), kBefore + kDuring);
+  // The first field entry of each row, as a user's spreadsheet tool reads the file.
+  const std::string out = RunPython(R"(
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))
+print(rows[0][7])
+for r in rows[1:]:
+    print(r[7])
+)",
+                                    file);
+  std::istringstream lines(out);
+  std::string header;
+  std::getline(lines, header);
+  EXPECT_EQ(header, "Field 1");
+  int expected = 0;
+  for (std::string entry; std::getline(lines, entry); ++expected) ASSERT_EQ(entry, std::to_string(expected));
+  EXPECT_GE(expected, kBefore + kDuring) << "what came during the save is in the file";
+  EXPECT_LE(expected, store.Total());
 }
 
 // A full store that keeps recording while it is saved ("Max saved messages" 10,000 and traffic going on): the
 // file holds no more than the store does, its newest messages at the start of the save, in order. Each chunk's
 // progress report lets a burst of messages in, as the recording threads do.
 TEST_F(MessageLogs, ASaveOfAFullStoreThatKeepsRecordingHoldsNoMoreThanTheStore) {
-  class Arriving final : public IProgress {
-   public:
-    explicit Arriving(std::function<void()> arrive) : FArrive(std::move(arrive)) {}
-    void Start(int64_t) override {}
-    void SetMsg(const std::string&, bool) override {}
-    bool Progress(int64_t) override {
-      FArrive();
-      return true;
-    }
-    void ShowCancel(bool) override {}
-    void EndProgress(const std::string&, std::chrono::milliseconds, bool) override {}
-    bool IsCancelled() override { return false; }
-
-   private:
-    std::function<void()> FArrive;
-  };
   TRawMessages store(10000);
   int next = 0;
   for (; next < 10000; ++next) store.AddMessage(Msg("P:" + std::to_string(next)));
@@ -433,7 +516,7 @@ TEST_F(MessageLogs, ASaveOfAFullStoreThatKeepsRecordingHoldsNoMoreThanTheStore) 
     const std::string first = std::static_pointer_cast<TPayloadMessage>(store.GetMessage(lo))->Payload();
     const std::string last = std::static_pointer_cast<TPayloadMessage>(store.GetMessage(hi - 1))->Payload();
     const std::string file = File(filtered ? "filtered_full.txt" : "full.txt");
-    store.SaveMessages(file, tmsf_Simulator, std::make_shared<Arriving>([&] {
+    store.SaveMessages(file, tmsf_Simulator, std::make_shared<SaveArrivalsProgress>([&] {
                          for (int i = 0; i < 2; ++i, ++next) store.AddMessage(Msg("P:" + std::to_string(next)));
                        }),
                        filtered);

@@ -96,6 +96,14 @@ TEST(Utf8Encoder, JoinsUtf16PairsAndKeepsLoneSurrogates) {
       {u"a\U00010000\U0010FFFFb", "a\xF0\x90\x80\x80\xF4\x8F\xBF\xBF" "b"},  // the first and the last pair
       {std::u16string{char16_t(0xDC00), char16_t(0xD800)}, "\xED\xB0\x80\xED\xA0\x80"},  // low then high: no pair
       {std::u16string(1, char16_t(0xDC00)) + u"a", std::string("\xED\xB0\x80") + 'a'},  // a lone low surrogate
+      // The edges of the two halves: the last high and the first low make a pair; two lows, or a high before
+      // what is no low, do not.
+      {std::u16string{char16_t(0xDBFF), char16_t(0xDC00)}, "\xF4\x8F\xB0\x80"},
+      {std::u16string{char16_t(0xD800), char16_t(0xDFFF)}, "\xF0\x90\x8F\xBF"},
+      {std::u16string{char16_t(0xDC00), char16_t(0xDC00)}, "\xED\xB0\x80\xED\xB0\x80"},
+      {std::u16string{char16_t(0xDC00), char16_t(0xDFFF)}, "\xED\xB0\x80\xED\xBF\xBF"},
+      {std::u16string{char16_t(0xDBFF), char16_t(0xE000)}, "\xED\xAF\xBF\xEE\x80\x80"},
+      {std::u16string{char16_t(0xD7FF), char16_t(0xDC00)}, "\xED\x9F\xBF\xED\xB0\x80"},
       {u"a" + std::u16string(1, char16_t(0xD83D)), "a\xED\xA0\xBD"},                    // a lone high one at the end
   };
   for (const auto& c : cases) EXPECT_EQ(Utf16ToUtf8(c.units), c.bytes) << c.bytes;

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/gdiplus/static_gdiplus.h"
@@ -175,24 +177,188 @@ TEST_F(StaticJson, APenFilledWithABrushKeepsItWhenLoadedBack) {
   EXPECT_EQ(c, 0xFF0000FFu);
 }
 
-TEST_F(StaticJson, PythonReadsTheSavedFilesAsTheWrappersValues) {
-  const std::string python = tidewell::test::PythonWith("json");
-  if (python.empty()) TW_PEER_MISSING() << "no Python with its json module";
-  tidewell::test::TempDir dir;
-  const auto script = dir.Write("read.py",
-                                "import json, sys\n"
-                                "for k, v in sorted(json.load(open(sys.argv[1], encoding='utf-8')).items()):\n"
-                                "    if isinstance(v, (int, float)) and not isinstance(v, bool):\n"
-                                "        v = float(v)\n"
-                                "    print('%s=%r' % (k, v))\n");
-  for (const Case& c : Cases()) {
-    SCOPED_TRACE(c.name);
-    const auto file = dir.Path() / (std::string(c.name) + ".json");
-    c.configured()->SaveToJSONFile(file);
+// Python's json module reading a saved file: its members as name=value lines in sorted order, numbers as floats.
+class PythonJsonReader {
+ public:
+  explicit PythonJsonReader(const tidewell::test::TempDir& dir)
+      : python_(tidewell::test::PythonWith("json")),
+        script_(dir.Write("read.py",
+                          "import json, sys\n"
+                          "for name in sys.argv[1:]:\n"
+                          "    for k, v in sorted(json.load(open(name, encoding='utf-8')).items()):\n"
+                          "        if isinstance(v, (int, float)) and not isinstance(v, bool):\n"
+                          "            v = float(v)\n"
+                          "        print('%s=%r' % (k, v))\n"
+                          "    print('--')\n")) {}
+  bool Available() const { return !python_.empty(); }
+  // What each file reads as, in one run of Python.
+  std::vector<std::string> Read(const std::vector<std::filesystem::path>& files) const {
+    std::vector<std::string> args;
+    for (const auto& f : files) args.push_back(f.string());
     std::string out;
-    ASSERT_TRUE(tidewell::test::RunPython(python, script, {file.string()}, out)) << out;
-    EXPECT_EQ(out, c.python);
+    EXPECT_TRUE(tidewell::test::RunPython(python_, script_, args, out)) << out;
+    std::vector<std::string> each;
+    for (size_t at = 0, end; (end = out.find("--\n", at)) != std::string::npos; at = end + 3)
+      each.push_back(out.substr(at, end - at));
+    EXPECT_EQ(each.size(), files.size()) << out;
+    each.resize(files.size());
+    return each;
   }
+
+ private:
+  std::string python_;
+  std::filesystem::path script_;
+};
+
+TEST_F(StaticJson, PythonReadsTheSavedFilesAsTheWrappersValues) {
+  tidewell::test::TempDir dir;
+  const PythonJsonReader python(dir);
+  if (!python.Available()) TW_PEER_MISSING() << "no Python with its json module";
+  const std::vector<Case> cases = Cases();
+  std::vector<std::filesystem::path> files;
+  for (const Case& c : cases) {
+    files.push_back(dir.Path() / (std::string(c.name) + ".json"));
+    c.configured()->SaveToJSONFile(files.back());
+  }
+  const std::vector<std::string> read = python.Read(files);
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(read[i], cases[i].python) << cases[i].name;
+}
+
+// A wrapper of a class without any call that fails on a sound object: records a failure as such a call would.
+template <class W>
+class FailedOnce : public W {
+ public:
+  using W::W;
+  Status Fail() { return this->RecordStatus(GenericError); }
+};
+
+// A wrapper keeps the failure of a refused call until its status is read; what is saved is still each
+// property's own value. Every wrapper with published properties, each after a failed call, saved to a file
+// that Python's json module reads.
+TEST_F(StaticJson, AFailedCallBeforeSavingLeavesEveryPublishedValueAsItIs) {
+  tidewell::test::TempDir dir;
+  const PythonJsonReader python(dir);
+  if (!python.Available()) TW_PEER_MISSING() << "no Python with its json module";
+  TGPBitmap image(3, 2, PixelFormats::ARGB32);
+  TGPPointF corners[] = {{0, 0}, {8, 0}, {8, 6}, {0, 6}};
+  TGPGraphicsPath outline;
+  outline.AddPolygon(corners, 4);
+  TGPFontFamily liberation("Liberation Sans");
+  ASSERT_EQ(liberation.GetLastStatus(), Ok);
+
+  struct FailedCase {
+    const char* name;
+    // The wrapper set up, then a call on it that fails (its status is returned).
+    std::function<std::pair<std::unique_ptr<TGdiplusBase>, Status>()> make;
+    std::string python;
+  };
+  const auto failed = [](auto wrapper, auto fail) {
+    const Status s = fail(*wrapper);
+    return std::pair<std::unique_ptr<TGdiplusBase>, Status>(std::move(wrapper), s);
+  };
+  const FailedCase cases[] = {
+      {"pen, after a dash style out of range",
+       [&] {
+         auto p = std::make_unique<TGPPen>(0x80FF4020u, 2.5f);
+         p->SetDashStyle(DashStyleDashDot);
+         p->SetEndCap(LineCap::Round);
+         return failed(std::move(p), [](TGPPen& p) { return p.SetDashStyle(static_cast<DashStyle>(99)); });
+       },
+       "$type='TGPPen'\nColor=2164211744.0\nDashStyle=3.0\nEndCap=2.0\nPenType=0.0\nWidth=2.5\n"},
+      {"solid brush",
+       [&] { return failed(std::make_unique<FailedOnce<TGPSolidBrush>>(0x01C08040u), [](auto& b) { return b.Fail(); }); },
+       "$type='TGPSolidBrush'\nColor=29392960.0\n"},
+      {"hatch brush",
+       [&] {
+         return failed(std::make_unique<FailedOnce<TGPHatchBrush>>(HatchStyleCross, 0xFF102030u, 0x80405060u),
+                       [](auto& b) { return b.Fail(); });
+       },
+       "$type='TGPHatchBrush'\nBackgroundColor=2151698528.0\nForegroundColor=4279246896.0\nHatchStyle=4.0\n"},
+      {"texture brush",
+       [&] {
+         return failed(std::make_unique<FailedOnce<TGPTextureBrush>>(&image, WrapModeTileFlipXY),
+                       [](auto& b) { return b.Fail(); });
+       },
+       "$type='TGPTextureBrush'\nWrapMode=3.0\n"},
+      {"path gradient brush, after surround colours without a buffer",
+       [&] {
+         auto b = std::make_unique<TGPPathGradientBrush>(&outline);
+         b->SetCenterColor(0x80112233u);
+         return failed(std::move(b), [](TGPPathGradientBrush& b) {
+           std::int32_t count = 2;
+           return b.SetSurroundColors(nullptr, count);
+         });
+       },
+       "$type='TGPPathGradientBrush'\nCenterColor=2148606515.0\nPointCount=4.0\n"},
+      {"matrix, after multiplying by none",
+       [&] {
+         return failed(std::make_unique<TGPMatrix>(1.5f, -0.25f, 0.125f, 2.0f, 10.5f, -7.0f),
+                       [](TGPMatrix& m) { return m.Multiply(nullptr); });
+       },
+       "$type='TGPMatrix'\ndx=10.5\ndy=-7.0\nm11=1.5\nm12=-0.25\nm21=0.125\nm22=2.0\n"},
+      {"path, after lines without points",
+       [&] {
+         auto p = std::make_unique<TGPGraphicsPath>();
+         p->AddRectangle(TGPRectF{1, 2, 3, 4});
+         return failed(std::move(p),
+                       [](TGPGraphicsPath& p) { return p.AddLines(static_cast<const TGPPointF*>(nullptr), 0); });
+       },
+       "$type='TGPGraphicsPath'\nPointCount=4.0\n"},
+      {"font family",
+       [&] { return failed(std::make_unique<FailedOnce<TGPFontFamily>>("Liberation Mono"), [](auto& f) { return f.Fail(); }); },
+       "$type='TGPFontFamily'\nFamilyName='Liberation Mono'\n"},
+      {"font, after asking for its family into none",
+       [&] {
+         return failed(std::make_unique<TGPFont>(&liberation, 13.5f, FontStyle::Bold | FontStyle::Italic),
+                       [](TGPFont& f) { return f.GetFamily(nullptr); });
+       },
+       "$type='TGPFont'\nSize=13.5\nStyle=3.0\n"},
+      {"string format",
+       [&] {
+         auto f = std::make_unique<FailedOnce<TGPStringFormat>>(0x1000);
+         f->SetAlignment(StringAlignmentFar);
+         f->SetTrimming(StringTrimmingEllipsisWord);
+         return failed(std::move(f), [](auto& f) { return f.Fail(); });
+       },
+       "$type='TGPStringFormat'\nAlignment=2.0\nFormatFlags=4096.0\nHotkeyPrefix=0.0\nLineAlignment=0.0\n"
+       "Trimming=4.0\n"},
+      {"bitmap, after a pixel outside it",
+       [&] {
+         return failed(std::make_unique<TGPBitmap>(5, 4, PixelFormats::PARGB32), [](TGPBitmap& b) {
+           ARGB c = 0;
+           return b.GetPixel(5, 0, c);
+         });
+       },
+       "$type='TGPBitmap'\nHeight=4.0\nPixelFormat=925707.0\nWidth=5.0\n"},
+      {"graphics, after a line without a pen",
+       [&] {
+         auto g = std::make_unique<TGPGraphics>(&image);
+         g->SetSmoothingMode(SmoothingMode::AntiAlias);
+         g->SetTextRenderingHint(TextRenderingHintClearTypeGridFit);
+         g->SetCompositingQuality(CompositingQuality::HighQuality);
+         return failed(std::move(g), [](TGPGraphics& g) { return g.DrawLine(nullptr, 0.0f, 0.0f, 2.0f, 1.0f); });
+       },
+       "$type='TGPGraphics'\nCompositingQuality=2.0\nSmoothingMode=4.0\nTextRenderingHint=5.0\n"},
+  };
+  std::vector<std::filesystem::path> files;
+  for (const FailedCase& c : cases) {
+    auto [wrapper, status] = c.make();
+    EXPECT_NE(status, Ok) << c.name << ": the call did not fail";
+    files.push_back(dir.Path() / (std::to_string(files.size()) + ".json"));
+    wrapper->SaveToJSONFile(files.back());
+  }
+  const std::vector<std::string> read = python.Read(files);
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(read[i], cases[i].python) << cases[i].name;
+  // The pen loaded from what it saved after its failure draws in its colour, not transparent.
+  TGPPen pen(0xFF0000FFu, 2.0f);
+  ASSERT_NE(pen.SetDashStyle(static_cast<DashStyle>(99)), Ok);
+  const auto file = dir.Path() / "pen.json";
+  pen.SaveToJSONFile(file);
+  TGPPen loaded(0xFF000000u);
+  loaded.LoadFromJSONFile(file);
+  ARGB colour = 0;
+  EXPECT_EQ(loaded.GetColor(colour), Ok);
+  EXPECT_EQ(colour, 0xFF0000FFu);
 }
 
 // A file that is missing, unreadable or no JSON of a wrapper: the persistence's error, saying which file and

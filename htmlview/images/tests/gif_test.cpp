@@ -1,13 +1,22 @@
 // Our GIF decoder: signatures and errors, LZW corner cases (growth to 12 bits, the KwKwK code, streams without
 // a clear code, indices beyond the table), cut data, frames cut at the screen, interlacing, disposal, the
 // strip limits (in 64 bits, and screens refused while loading), a still picture held once, pictures that hold
-// only the part of the screen their frames cover, and playback on a fake clock.
+// only the part of the screen their frames cover, frames larger than their screen beside Pillow, and playback on
+// a fake clock.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "htmlview/images/gif_image.h"
 #include "htmlview/images/tests/gif_builder.h"
 #include "htmlview/tests/null_canvas.h"
+#include "testsupport/peer_skip.h"
+#include "testsupport/python_peer.h"
+#include "testsupport/temp_dir.h"
 
 namespace tidewell::htmlview::test {
 namespace {
@@ -228,19 +237,46 @@ TEST(GifDecoder, FramesAreCutAtTheScreensRightAndBottomEdges) {
   EXPECT_EQ(second, (std::vector<int>{0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 2, 3}));
 }
 
+// The rows of an interlaced frame of h rows in the order its data holds them: every eighth from 0, every eighth
+// from 4, every fourth from 2, every second from 1.
+std::vector<int> InterlacedOrder(int h) {
+  std::vector<int> order;
+  for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+    for (int r = start; r < h; r += step) order.push_back(r);
+  return order;
+}
+
+// The passes are those of the frame's own height, also where the screen cuts it: a frame taller than its screen
+// (placed at its top or lower) keeps the rows on the screen in their places.
 TEST(GifDecoder, InterlacedRowsArriveInPassOrder) {
-  // Row r of the stream holds the value r; the frame shows where each went.
-  const int h = 10;
-  std::vector<uint8_t> stream;
-  for (int r = 0; r < h; ++r) stream.push_back(static_cast<uint8_t>(r));
-  GifBuilder b(1, h, 16);
-  b.Frame(0, 0, 1, h, stream, 4, true);
-  b.Trailer();
-  TGif gif;
-  gif.LoadFromStream(b.data);
-  const std::vector<uint8_t>& rows = gif.GetImageDescriptor(0).rPixelList;
-  const int order[] = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
-  for (int i = 0; i < h; ++i) EXPECT_EQ(rows[static_cast<size_t>(order[i])], i) << "stream row " << i;
+  const struct {
+    const char* what;
+    int screenH, top, h;
+  } cases[] = {
+      {"on the screen", 10, 0, 10},
+      {"reaching below the screen", 10, 4, 10},
+      {"taller than the screen", 9, 0, 21},
+      {"taller than the screen, lower", 9, 3, 30},
+      {"three rows taller", 17, 0, 20},
+  };
+  for (const auto& c : cases) {
+    // Row i of the stream holds the value i; the frame shows where each went.
+    const std::vector<int> order = InterlacedOrder(c.h);
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < c.h; ++i) stream.push_back(static_cast<uint8_t>(i));
+    GifBuilder b(1, c.screenH, 32);
+    b.Frame(0, c.top, 1, c.h, stream, 5, true);
+    b.Trailer();
+    TGif gif;
+    gif.LoadFromStream(b.data);
+    const std::vector<int> shown = Indices(gif.GetStripBitmap(), 1, c.screenH);
+    std::vector<int> expected(static_cast<size_t>(c.screenH), -1);  // black where the frame is not
+    for (int i = 0; i < c.h; ++i) {
+      const int y = c.top + order[static_cast<size_t>(i)];
+      if (y < c.screenH) expected[static_cast<size_t>(y)] = i;
+    }
+    EXPECT_EQ(shown, expected) << c.what;
+  }
 }
 
 TEST(GifDecoder, DisposalToBackgroundClearsTheMaskOfTheNextFrame) {
@@ -336,22 +372,26 @@ TEST(GifDecoder, FramesWiderThanTheScreenKeepOnlyTheirPartOnIt) {
     int screenW, screenH, left, top, w, h;
     bool interlaced;
     int keptW, keptH;
+    bool oneColour;
   };
   const Case cases[] = {
-      {"wider", 12, 9, 0, 0, 40, 9, false, 12, 9},
-      {"wider and taller, placed right and lower", 12, 9, 5, 2, 40, 14, false, 7, 7},
-      {"wider, interlaced", 12, 14, 3, 1, 37, 10, true, 9, 10},
-      {"one column on the screen", 12, 9, 11, 0, 300, 9, false, 1, 9},
+      {"wider", 12, 9, 0, 0, 40, 9, false, 12, 9, false},
+      {"wider and taller, placed right and lower", 12, 9, 5, 2, 40, 14, false, 7, 7, false},
+      {"wider, interlaced", 12, 14, 3, 1, 37, 10, true, 9, 10, false},
+      {"wider and taller, interlaced", 12, 9, 2, 0, 31, 23, true, 10, 9, false},
+      {"one column on the screen", 12, 9, 11, 0, 300, 9, false, 1, 9, false},
+      {"wider, one colour", 12, 9, 0, 0, 17, 9, false, 12, 9, true},
+      {"wider, one colour, interlaced", 12, 9, 1, 0, 17, 9, true, 11, 9, true},
   };
   // Index of the frame's pixel (c, r): sixteen colours whose pattern repeats along the code stream, so that
-  // strings grow long and cross rows.
-  auto p = [](int c, int r) { return static_cast<uint8_t>((c * 7 + r * 3) % 16); };
+  // strings grow long and cross rows; or one colour, whose strings grow longest and often begin in the columns
+  // right of the screen and run on into the next row's first columns.
   for (const Case& k : cases) {
+    auto p = [&k](int c, int r) { return static_cast<uint8_t>(k.oneColour ? 5 : (c * 7 + r * 3) % 16); };
     // The rows in the order the stream holds them.
     std::vector<int> order;
     if (k.interlaced) {
-      for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-        for (int r = start; r < k.h; r += step) order.push_back(r);
+      order = InterlacedOrder(k.h);
     } else {
       for (int r = 0; r < k.h; ++r) order.push_back(r);
     }
@@ -384,6 +424,84 @@ TEST(GifDecoder, FramesWiderThanTheScreenKeepOnlyTheirPartOnIt) {
         wrong += strip.Pixel(x, y) != expected || strip.Pixel(k.screenW + x, y) != expected;
       }
     EXPECT_EQ(wrong, 0) << k.what;
+  }
+}
+
+// Frames larger than their screen, interlaced or not, made here and decoded by us and by Pillow: where the frame
+// lies on the screen, every pixel agrees. Pillow widens its picture to hold the whole frame; the screen's part of
+// it is what we keep.
+TEST(GifDecoder, FramesLargerThanTheScreenAgreeWithPillow) {
+  const std::string python = tidewell::test::PythonWith("PIL");
+  if (python.empty()) TW_PEER_MISSING() << "python3 with PIL (python3-pil) is not installed";
+  const struct {
+    const char* what;
+    int screenW, screenH, left, top, w, h;
+    bool interlaced;
+  } cases[] = {
+      {"taller, interlaced", 12, 9, 0, 0, 12, 21, true},
+      {"taller and lower, interlaced", 12, 9, 3, 2, 7, 20, true},
+      {"wider and taller, interlaced", 10, 8, 0, 0, 23, 19, true},
+      {"wider, taller, right and lower, interlaced", 10, 8, 4, 3, 17, 26, true},
+      {"much taller, right and lower, interlaced", 40, 30, 5, 7, 60, 77, true},
+      {"one row taller, interlaced", 16, 16, 0, 0, 16, 17, true},
+      {"wider, interlaced", 10, 12, 0, 0, 23, 12, true},
+      {"reaching below the screen, interlaced", 20, 20, 2, 6, 15, 20, true},
+      {"wider, taller, right and lower", 10, 8, 4, 3, 17, 26, false},
+  };
+  // Sixteen colours; rows differ from each other, so a row in the wrong place shows.
+  const auto index = [](int c, int r) { return static_cast<uint8_t>((c * 7 + r * 3 + r / 16 * 5) % 16); };
+  tidewell::test::TempDir dir;
+  std::vector<std::string> files;
+  std::vector<ThtPixmap> ours;
+  for (const auto& k : cases) {
+    std::vector<int> order;
+    if (k.interlaced) {
+      order = InterlacedOrder(k.h);
+    } else {
+      for (int r = 0; r < k.h; ++r) order.push_back(r);
+    }
+    std::vector<uint8_t> stream;
+    for (int r : order)
+      for (int c = 0; c < k.w; ++c) stream.push_back(index(c, r));
+    GifBuilder b(k.screenW, k.screenH, 16);
+    b.Frame(k.left, k.top, k.w, k.h, stream, 4, k.interlaced);
+    b.Trailer();
+    files.push_back(dir.Write(std::to_string(files.size()) + ".gif",
+                              std::string_view(reinterpret_cast<const char*>(b.data.data()), b.data.size()))
+                        .string());
+    TGif gif;
+    gif.LoadFromStream(b.data);
+    ours.push_back(gif.GetStripBitmap());
+  }
+  const auto script = dir.Write("frames.py",
+                                "import sys\n"
+                                "from PIL import Image\n"
+                                "for name in sys.argv[1:]:\n"
+                                "    im = Image.open(name)\n"
+                                "    im.seek(0)\n"
+                                "    rgb = im.convert('RGB')\n"
+                                "    print(rgb.width, rgb.height, rgb.tobytes().hex())\n");
+  std::string out;
+  ASSERT_TRUE(tidewell::test::RunPython(python, script, files, out)) << out;
+  std::istringstream lines(out);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& k = cases[i];
+    int pw = 0, ph = 0;
+    std::string hex;
+    ASSERT_TRUE(lines >> pw >> ph >> hex) << k.what;
+    ASSERT_EQ(hex.size(), size_t{6} * pw * ph) << k.what;
+    ASSERT_GE(pw, std::min(k.screenW, k.left + k.w)) << k.what;
+    ASSERT_GE(ph, std::min(k.screenH, k.top + k.h)) << k.what;
+    int differ = 0, compared = 0;
+    for (int y = k.top; y < std::min(k.screenH, k.top + k.h); ++y)
+      for (int x = k.left; x < std::min(k.screenW, k.left + k.w); ++x) {
+        const uint32_t pillow = 0xFF000000u | std::stoul(hex.substr((size_t{6} * (y * pw + x)), 6), nullptr, 16);
+        const uint32_t mine = ours[i].Pixel(x, y);
+        ++compared;
+        differ += (mine & 0xFFFFFF) != (pillow & 0xFFFFFF) ? 1 : 0;
+      }
+    EXPECT_GT(compared, 0) << k.what;
+    EXPECT_EQ(differ, 0) << k.what << ": of " << compared << " pixels";
   }
 }
 
