@@ -757,8 +757,10 @@ QWidget* TFormMain::BuildGPSPanel(QWidget* parent) {
   l->addWidget(CBUseGPSCalculatedValues, 0, 0, 1, 2);
   int row = 1;
   const auto edit = [&](const char* name, const char* caption, double min, double max, int desim, double start) {
-    l->addWidget(new QLabel(caption, panel), row, 0);
+    auto* label = new QLabel(caption, panel);
+    l->addWidget(label, row, 0);
     auto* e = new TEditDoubleIni(panel);
+    label->setBuddy(e);
     e->setObjectName(name);
     e->Check()->SetMin(min);
     e->Check()->SetMax(max);
