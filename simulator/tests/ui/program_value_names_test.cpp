@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -23,6 +27,7 @@
 
 #include "foundation/help_file.h"
 #include "node/send_schedule.h"
+#include "node/ui/form_options.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/form_main_pages.h"
 #include "simulator/ui/page_control_misc.h"
@@ -199,6 +204,62 @@ TEST_F(MainWindowNames, EveryValueControlOnEveryPageSaysTheCaptionBesideIt) {
   std::string all;
   for (const std::string& w : wrong) all += "\n  " + w;
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << controls << " controls say the wrong thing:" << all;
+}
+
+// The options window, opened from the Tools menu: on every page, each control of a labelled row says the row's
+// caption (a box with a text of its own tells it instead); the port drop-downs do so while no port is listed.
+TEST_F(MainWindowNames, EveryLabelledOptionSaysItsCaption) {
+  QAction* options = Main().findChild<QAction*>("ActionOptions");
+  ASSERT_NE(options, nullptr);
+  std::vector<std::string> wrong;
+  std::set<std::string> captions;
+  test::AnswerModalDialogs answer([&](QWidget* dialog) {
+    auto* form = qobject_cast<TFormOptions*>(dialog);
+    ASSERT_NE(form, nullptr) << dialog->windowTitle().toStdString();
+    QTabWidget* pages = form->PageControlOptions;
+    for (int i = 0; i < pages->count(); ++i) {
+      QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(i).center());
+      ASSERT_TRUE(test::WaitUntil([&] { return pages->currentIndex() == i; }));
+      for (QWidget* row : pages->widget(i)->findChildren<QWidget*>()) {
+        if (!row->property("OptionRow").toBool() || !row->isVisible()) continue;
+        auto* label = qobject_cast<QLabel*>(row->children().value(0));
+        if (!label || label->text().isEmpty()) continue;
+        const std::string caption = label->text().toStdString();
+        for (QWidget* control : row->findChildren<QWidget*>()) {
+          QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+          if (control == label || !a || !IsValueRole(a->role()) || !control->isVisibleTo(row)) continue;
+          // A spin box's own edit is part of the spin box.
+          if (qobject_cast<QAbstractSpinBox*>(control->parentWidget())) continue;
+          captions.insert(caption);
+          auto* button = qobject_cast<QAbstractButton*>(control);
+          const bool ownText = button && !button->text().isEmpty();
+          const std::string name = a->text(QAccessible::Name).toStdString();
+          const std::string description = a->text(QAccessible::Description).toStdString();
+          auto* combo = qobject_cast<QComboBox*>(control);
+          const bool ok = ownText                               ? description == caption
+                          : combo && combo->currentIndex() >= 0 ? name == combo->currentText().toStdString()
+                                                                : name == caption;
+          if (!ok)
+            wrong.push_back(pages->tabText(i).toStdString() + ": " + control->metaObject()->className() + " \"" +
+                            control->objectName().toStdString() + "\" in the row \"" + caption + "\" says \"" + name +
+                            "\", \"" + description + "\"");
+        }
+      }
+    }
+    QComboBox* port = form->findChild<QComboBox*>("CBSelectNMEA0183Port");
+    ASSERT_NE(port, nullptr);
+    port->clear();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(port)->text(QAccessible::Name).toStdString(), "Port")
+        << "an empty port list is named by its row";
+    QTest::mouseClick(form->findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton);
+  });
+  options->trigger();
+  EXPECT_EQ(answer.Answered(), 1);
+  for (const char* caption : {"Port", "Baud rate", "Message termination", "Handler source"})
+    EXPECT_TRUE(captions.count(caption)) << "no row \"" << caption << "\" was read";
+  std::string all;
+  for (const std::string& w : wrong) all += "\n  " + w;
+  EXPECT_TRUE(wrong.empty()) << all;
 }
 
 }  // namespace
