@@ -71,7 +71,12 @@ QWidget* Row(QWidget* page, const char* caption, QWidget* control) {
   const QList<QWidget*> inputs =
       holder ? control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly) : QList<QWidget*>{control};
   if (*caption && !inputs.isEmpty()) {
-    for (QWidget* input : inputs) NameAfterCaption(input, caption);
+    for (QWidget* input : inputs) {
+      NameAfterCaption(input, caption);
+      // A drop-down is named by its choice on this platform and labelled by a caption beside it; a holder's
+      // caption is not beside its inputs, so the drop-down tells it as its description.
+      if (holder && qobject_cast<QComboBox*>(input)) input->setAccessibleDescription(caption);
+    }
     label->setBuddy(inputs.front());
   }
   page->layout()->addWidget(row);

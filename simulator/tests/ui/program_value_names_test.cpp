@@ -235,10 +235,18 @@ TEST_F(MainWindowNames, EveryLabelledOptionSaysItsCaption) {
           const bool ownText = button && !button->text().isEmpty();
           const std::string name = a->text(QAccessible::Name).toStdString();
           const std::string description = a->text(QAccessible::Description).toStdString();
+          // A drop-down's name is its choice: the caption labels it, or, where the caption is not beside it (a
+          // port's drop-down shares its place with an edit), it tells the caption as its description.
           auto* combo = qobject_cast<QComboBox*>(control);
-          const bool ok = ownText                               ? description == caption
-                          : combo && combo->currentIndex() >= 0 ? name == combo->currentText().toStdString()
-                                                                : name == caption;
+          std::vector<std::string> labels;
+          for (const auto& [l, relation] : a->relations(QAccessible::Label))
+            labels.push_back(l->text(QAccessible::Name).toStdString());
+          const bool ok =
+              ownText ? description == caption
+              : combo && combo->currentIndex() >= 0
+                  ? name == combo->currentText().toStdString() &&
+                        (description == caption || std::find(labels.begin(), labels.end(), caption) != labels.end())
+                  : name == caption;
           if (!ok)
             wrong.push_back(pages->tabText(i).toStdString() + ": " + control->metaObject()->className() + " \"" +
                             control->objectName().toStdString() + "\" in the row \"" + caption + "\" says \"" + name +
@@ -248,6 +256,9 @@ TEST_F(MainWindowNames, EveryLabelledOptionSaysItsCaption) {
     }
     QComboBox* port = form->findChild<QComboBox*>("CBSelectNMEA0183Port");
     ASSERT_NE(port, nullptr);
+    // The "(null)" port chosen: the drop-down says its choice and the caption.
+    ASSERT_EQ(port->currentText(), "(null)");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(port)->text(QAccessible::Description).toStdString(), "Port");
     port->clear();
     EXPECT_EQ(QAccessible::queryAccessibleInterface(port)->text(QAccessible::Name).toStdString(), "Port")
         << "an empty port list is named by its row";
