@@ -136,6 +136,7 @@ std::string TSimulatorRun::NothingOpenText(const std::string& Error0183, const s
 
 void TSimulatorRun::OptionsApplied() {
   ApplyHandlerSwitches(FRunning);
+  ShowUdpStatus();
   if (!FRunning) return;
   std::string udpError;
   const bool udp = Listening(udpError);
@@ -155,6 +156,38 @@ void TSimulatorRun::OptionsApplied() {
     ActionRunExecute(false);
     if (FHooks.MessageBox) FHooks.MessageBox("Run stopped", text);
   }
+}
+
+std::string TSimulatorRun::UdpStatusText(bool Nmea0183) const {
+  const TUdpListenSettings udp = FOptions.UdpListenSettings();
+  const bool wanted = Nmea0183 ? udp.NMEA0183 : udp.NMEA2000;
+  if (FRunning && wanted) {
+    std::string error;
+    if (!Listening(error)) return error;
+    TProtocolWiring* w = ProtocolWiring();
+    const uint16_t port = w && w->UDPPortHandlers ? w->UDPPortHandlers->ListenerPort() : 0;
+    return "UDP port " + std::to_string(port) + ": listening for " + (Nmea0183 ? "NMEA 0183" : "NMEA 2000");
+  }
+  const uint16_t was = FUdpListenedPort[Nmea0183 ? 1 : 0];
+  return was ? "UDP port " + std::to_string(was) + ": listening stopped" : std::string();
+}
+
+void TSimulatorRun::ShowUdpStatus() {
+  TProtocolWiring* w = ProtocolWiring();
+  const bool active = w && w->UDPPortHandlers && w->UDPPortHandlers->ListenerActive();
+  for (const bool nmea0183 : {true, false}) {
+    const std::string text = UdpStatusText(nmea0183);
+    std::string& shown = FUdpShown[nmea0183 ? 1 : 0];
+    if (text == shown) continue;
+    shown = text;
+    if (FHooks.ShowUdpStatus) FHooks.ShowUdpStatus(nmea0183, text);
+  }
+  // Remembered after the texts, so that a listener that stopped is told on the port it listened on.
+  const TUdpListenSettings udp = FOptions.UdpListenSettings();
+  if (FRunning && active)
+    for (const bool nmea0183 : {true, false})
+      if (nmea0183 ? udp.NMEA0183 : udp.NMEA2000)
+        FUdpListenedPort[nmea0183 ? 1 : 0] = w->UDPPortHandlers->ListenerPort();
 }
 
 void TSimulatorRun::ShowPortStatus(bool Nmea0183, bool Open, const std::string& Error) {
@@ -186,6 +219,7 @@ void TSimulatorRun::ReportPortHealth() {
   // One shared line has one state: its NMEA 0183 row follows the NMEA 2000 thread.
   report(true, out);
   report(false, w->N2kComThread.get());
+  ShowUdpStatus();
 }
 
 void TSimulatorRun::SendGatewaySetup() {
@@ -208,6 +242,9 @@ bool TSimulatorRun::ActionRunExecute(bool Checked) {
   ApplyHandlerSwitches(ok);
   TProtocolWiring* w = ProtocolWiring();
   FRunning = ok;
+  // A new Run tells only what it listens for: a listening stopped in an earlier Run is no longer news.
+  if (Checked) FUdpListenedPort[0] = FUdpListenedPort[1] = 0;
+  ShowUdpStatus();
   if (!ok) {
     if (FHooks.RunChanged) FHooks.RunChanged(false);
     return false;

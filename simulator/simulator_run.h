@@ -6,6 +6,7 @@
 // the state ActionRunExecute returns.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,8 @@ struct TRunHooks {
   std::function<void(const std::string& Caption, const std::string& Text)> MessageBox;
   // A port status row: the NMEA 0183 row when Nmea0183, else the NMEA 2000 row.
   std::function<void(bool Nmea0183, bool Open, const std::string& Error)> ShowPortStatus;
+  // What the UDP listener does for the protocol of a status row (UdpStatusText), told when it changes.
+  std::function<void(bool Nmea0183, const std::string& Text)> ShowUdpStatus;
   std::function<void(bool Paused)> SetSendPaused;
   std::function<void()> StartAddressClaim;
   // Run started (true) or stopped (false): the window's own steps (send timer, watches, binary banks).
@@ -82,8 +85,16 @@ class TSimulatorRun {
   // full because the far end does not read.
   static void PortHealth(const TComSendThread& Thread, bool& Open, std::string& Error);
   // Shows on each port's status row a change of its health since the row was last written (called once a
-  // second while running): a line that failed says so, and says so no more once it is open again.
+  // second while running): a line that failed says so, and says so no more once it is open again. The UDP
+  // listener's part of the rows follows too.
   void ReportPortHealth();
+  // What the status row of a protocol says of the UDP listener: "UDP port N: listening for NMEA 0183" (or
+  // NMEA 2000) while Run listens for that protocol, the reason ("UDP listen port N: ...") while it should and
+  // cannot, "UDP port N: listening stopped" once it stopped after listening for it; "" before it ever did.
+  std::string UdpStatusText(bool Nmea0183) const;
+  // Tells each row its UDP text when it changed (Run started or stopped, the options applied, the listener
+  // failed).
+  void ShowUdpStatus();
 
  private:
   struct TShownStatus {
@@ -111,6 +122,10 @@ class TSimulatorRun {
   TShownStatus FShown[2];
   // The listener failure last told while running ("" when none).
   std::string FToldListenerFailure;
+  // Per protocol ([0] NMEA 2000, [1] NMEA 0183): the UDP port last listened on for it (0: never) and the UDP
+  // text its row shows.
+  uint16_t FUdpListenedPort[2] = {0, 0};
+  std::string FUdpShown[2];
 };
 
 }  // namespace tidewell

@@ -2,6 +2,7 @@
 
 #include "foundation/data_types.h"
 #include "foundation/settings.h"
+#include "foundation/ui/accessible_caption.h"
 #include "foundation/ui/check_legal.h"
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/edit_double_ini.h"
@@ -86,6 +87,20 @@ QWidget* Row(QWidget* page, const char* caption, QWidget* control) {
   auto* label = new QLabel(caption, row);
   if (!control->objectName().isEmpty()) label->setObjectName("Label" + control->objectName());
   control->setParent(row);
+  // A screen reader names the control after the caption; a plain holder's inputs (a port's drop-down and the
+  // edit over it) alike.
+  const bool holder = control->metaObject() == &QWidget::staticMetaObject;
+  const QList<QWidget*> inputs =
+      holder ? control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly) : QList<QWidget*>{control};
+  if (*caption && !inputs.isEmpty()) {
+    for (QWidget* input : inputs) {
+      NameAfterCaption(input, caption);
+      // A drop-down is named by its choice on this platform and labelled by a caption beside it; a holder's
+      // caption is not beside its inputs, so the drop-down tells it as its description.
+      if (holder && qobject_cast<QComboBox*>(input)) input->setAccessibleDescription(caption);
+    }
+    label->setBuddy(inputs.front());
+  }
   page->layout()->addWidget(row);
   return row;
 }

@@ -90,13 +90,21 @@ void TFramePortStatus::SetPortInfo(const QString& text) {
 
 void TFramePortStatus::SetPortStatus(bool Status, const QString& AError) {
   LabelPortStatus->setText(Status ? "Port Open" : "Port Closed");
-  if (!AError.isEmpty()) {
-    LabelExt->setText("Error: " + AError);
-    SetRowColor(Qt::red);
-  } else {
-    LabelExt->clear();
-    SetRowColor(FNormalColor);
-  }
+  FError = AError;
+  SetRowColor(AError.isEmpty() ? FNormalColor : QColor(Qt::red));
+  ShowExt();
+}
+
+void TFramePortStatus::SetUdpStatus(const QString& Text) {
+  FUdpStatus = Text;
+  ShowExt();
+}
+
+void TFramePortStatus::ShowExt() {
+  QStringList parts;
+  if (!FError.isEmpty()) parts << "Error: " + FError;
+  if (!FUdpStatus.isEmpty()) parts << FUdpStatus;
+  LabelExt->setText(parts.join(" | "));
 }
 
 void TFramePortStatus::resizeEvent(QResizeEvent* event) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The one-line status row of a port: its name, the port thread's traffic figures, the port settings,
-// "Port Open" or "Port Closed", and an error text on a red row. The main window shows one per line.
+// "Port Open" or "Port Closed", and an error text on a red row. The main window shows one per line; the last
+// column also tells what the UDP listener does for the row's protocol.
 
 #include <QColor>
 #include <QFrame>
@@ -25,6 +26,9 @@ class TFramePortStatus : public QFrame {
   void SetPortInfo(const QString& text);
   // "Port Open" or "Port Closed"; a non-empty error shows as "Error: <text>" on a red row.
   void SetPortStatus(bool Status, const QString& AError);
+  // What the UDP listener does for the row's protocol ("" for nothing): shown in the last column, after an
+  // error of the port. It leaves the row's colour to the port.
+  void SetUdpStatus(const QString& Text);
 
   // The row's background: the button face colour, red while an error shows.
   QColor RowColor() const;
@@ -44,7 +48,11 @@ class TFramePortStatus : public QFrame {
 
  private:
   void SetRowColor(const QColor& color);
+  // The last column: the port's error, then the UDP text.
+  void ShowExt();
   QColor FNormalColor;
+  QString FError;
+  QString FUdpStatus;
 };
 
 }  // namespace tidewell

@@ -11,8 +11,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <mutex>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,7 @@ class SimulatorRunTest : public ::testing::Test {
       (n0183 ? open0183 : openN2k) = open;
       (n0183 ? error0183 : errorN2k) = e;
     };
+    h.ShowUdpStatus = [this](bool n0183, const std::string& text) { (n0183 ? udp0183 : udpN2k) = text; };
     h.SetSendPaused = [this](bool p) { paused = p; };
     h.StartAddressClaim = [this] { ++claims; };
     // The window unticks Run, which stops it, and shows the box.
@@ -67,6 +69,8 @@ class SimulatorRunTest : public ::testing::Test {
   std::vector<std::string> boxes, stops;
   bool open0183 = false, openN2k = false, paused = true;
   std::string error0183, errorN2k;
+  // What the rows say of the UDP listener.
+  std::string udp0183, udpN2k;
   int claims = 0;
   TSimulatorRun run{options, Hooks()};
 };
@@ -486,6 +490,93 @@ TEST_F(SimulatorRunTest, ARunLeftWithNothingOpenStopsAndSaysWhy) {
   run.OptionsApplied();
   EXPECT_TRUE(stops.empty());
   EXPECT_TRUE(boxes.empty());
+}
+
+// The status rows tell what the UDP listener does for their protocol: listening and on which port while it does
+// (a datagram sent there is heard), why not while it should and cannot, that it stopped once it stopped after
+// listening; a Run that does not listen for a protocol says nothing of UDP on its row, not even what an earlier
+// Run did.
+TEST_F(SimulatorRunTest, TheStatusRowsTellWhatTheUdpListenerDoesForTheirProtocol) {
+  test::SettingsSandbox sandbox;
+  TProtocolWiring* w = ProtocolWiring();
+  std::atomic<int> heard{0};
+  w->UDPNMEA0183Handler->SetOnReceiveMsg([&](const IRawMessagePtr&) { ++heard; });
+  test::PtyPair n0183;
+  ASSERT_TRUE(n0183.Ok());
+  const uint16_t port = test::FreeUdpPort();
+  const std::string p = std::to_string(port);
+  const std::string on0183 = "UDP port " + p + ": listening for NMEA 0183";
+  const std::string onN2k = "UDP port " + p + ": listening for NMEA 2000";
+  const std::string stopped = "UDP port " + p + ": listening stopped";
+  const std::string held = "UDP listen port " + p + ": " + std::strerror(EADDRINUSE);
+  struct Case {
+    const char* what;
+    std::string serial;
+    TUdpListenSettings listen;
+    bool portHeld;
+    std::string running0183, runningN2k, stopped0183, stoppedN2k;
+  } cases[] = {
+      {"UDP alone, both protocols", "", {port, true, true}, false, on0183, onN2k, stopped, stopped},
+      {"UDP alone, NMEA 2000 only", "", {port, false, true}, false, "", onN2k, "", stopped},
+      {"a serial port, no UDP", n0183.SlavePath(), {port, false, false}, false, "", "", "", ""},
+      {"a serial port, the UDP port held by another socket",
+       n0183.SlavePath(),
+       {port, true, false},
+       true,
+       held,
+       "",
+       "",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    options.Ports(c.serial, "");
+    options.SetUdpListenSettings(c.listen);
+    std::optional<HeldUdpPort> holder;
+    if (c.portHeld) {
+      holder.emplace(port);
+      ASSERT_TRUE(holder->Held());
+    }
+    ASSERT_TRUE(run.ActionRunExecute(true));
+    EXPECT_EQ(udp0183, c.running0183);
+    EXPECT_EQ(udpN2k, c.runningN2k);
+    if (c.running0183 == on0183) {
+      // The row tells the truth: what is sent to that port is heard.
+      test::LoopbackUdp udp;
+      const int before = heard;
+      std::string rmc = "$GPRMC,120000.00,A,6000.000,N,02500.000,E,5.0,90.0,010524,,,A";
+      AppendNMEA0183Checksum(rmc);
+      EXPECT_TRUE(test::WaitUntil(
+          [&] {
+            udp.Send(port, rmc + "\r\n");
+            return heard > before;
+          },
+          10s))
+          << "the row says listening, but nothing sent to port " << port << " is heard";
+    }
+    EXPECT_FALSE(run.ActionRunExecute(false));
+    EXPECT_EQ(udp0183, c.stopped0183);
+    EXPECT_EQ(udpN2k, c.stoppedN2k);
+  }
+
+  // Listening stops while Run goes on (the options turned it off): the rows say so at once.
+  options.Ports(n0183.SlavePath(), "");
+  options.SetUdpListenSettings({port, true, true});
+  ASSERT_TRUE(run.ActionRunExecute(true));
+  EXPECT_EQ(udp0183, on0183);
+  EXPECT_EQ(udpN2k, onN2k);
+  options.SetUdpListenSettings({port, false, false});
+  run.OptionsApplied();
+  EXPECT_TRUE(run.Running());
+  EXPECT_EQ(udp0183, stopped);
+  EXPECT_EQ(udpN2k, stopped);
+  // Turned on again: listening again.
+  options.SetUdpListenSettings({port, false, true});
+  run.OptionsApplied();
+  EXPECT_EQ(udp0183, stopped);
+  EXPECT_EQ(udpN2k, onN2k);
+  EXPECT_FALSE(run.ActionRunExecute(false));
+  EXPECT_EQ(udpN2k, stopped);
 }
 
 TEST(CommandLineTest, SwitchesAndTheirValues) {

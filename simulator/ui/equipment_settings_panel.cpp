@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <cmath>
 
+#include "foundation/ui/accessible_caption.h"
 #include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/ini_controls.h"
 #include "simulator/equipment_simulation.h"
@@ -42,14 +43,19 @@ TPanelEquipmentSettings::TPanelEquipmentSettings(QWidget* parent, TEquipmentSimu
     return e;
   };
   CBRunTanksBatteries = box("CBRunTanksBatteries", "Tanks and batteries are time based", 0, TanksPage);
-  grid->addWidget(new QLabel("Windlass run time (s)", this), 1, 0);
+  auto* labelRunTime = new QLabel("Windlass run time (s)", this);
+  grid->addWidget(labelRunTime, 1, 0);
   EditWindlassRunTime = edit("EditWindlassRunTime", 0, 1e9, 0, 0, 1);
+  labelRunTime->setBuddy(EditWindlassRunTime);
   CBWindlassOpenAnchorSimulation =
       box("CBWindlassOpenAnchorSimulation", "Open at anchor simulation when chain at bottom (m)", 2);
   EditWindlassChainOnBottom = edit("EditWindlassChainOnBottom", -1, 20, 1, 2.5, 2);
   CBStopWindlassRunOnRodeMultipleOfDepth =
       box("CBStopWindlassRunOnRodeMultipleOfDepth", "Stop rode run on multiple of depth", 3);
   EditStopWindlassRunOnRodeDepthMultiple = edit("EditStopWindlassRunOnRodeDepthMultiple", -1, 20, 1, 2.5, 3);
+  // The edits right of a check box carry its text for a screen reader.
+  NameAfterCaption(EditWindlassChainOnBottom, CBWindlassOpenAnchorSimulation->text());
+  NameAfterCaption(EditStopWindlassRunOnRodeDepthMultiple, CBStopWindlassRunOnRodeMultipleOfDepth->text());
   // The run time typed in (or loaded) is where the windlass counts on from.
   EditWindlassRunTime->OnChange = [this](TEditDouble& e) {
     if (!FRefreshing) FEquipment.WindlassRunTime = e.Value();

@@ -191,6 +191,10 @@ TFormMain::TFormMain(TOptionSet& Options, std::string OptionsFileName, int RunSt
   TSimulatorMainHooks hooks;
   hooks.Run.MessageBox = [this](const std::string& c, const std::string& t) { FMessageBox(c, t); };
   hooks.Run.ShowPortStatus = [this](bool n0183, bool open, const std::string& e) { ShowPortStatus(n0183, open, e); };
+  hooks.Run.ShowUdpStatus = [this](bool n0183, const std::string& text) {
+    if (TFramePortStatus* row = n0183 ? FPortStatus0183 : FPortStatusN2k)
+      row->SetUdpStatus(QString::fromStdString(text));
+  };
   // Run has nothing left open: the switch goes off (which stops Run), then the box says why.
   hooks.Run.StopRun = [this](const std::string& c, const std::string& t) {
     if (FCBRun->isChecked())
@@ -759,8 +763,10 @@ QWidget* TFormMain::BuildGPSPanel(QWidget* parent) {
   l->addWidget(CBUseGPSCalculatedValues, 0, 0, 1, 2);
   int row = 1;
   const auto edit = [&](const char* name, const char* caption, double min, double max, int desim, double start) {
-    l->addWidget(new QLabel(caption, panel), row, 0);
+    auto* label = new QLabel(caption, panel);
+    l->addWidget(label, row, 0);
     auto* e = new TEditDoubleIni(panel);
+    label->setBuddy(e);
     e->setObjectName(name);
     e->Check()->SetMin(min);
     e->Check()->SetMax(max);

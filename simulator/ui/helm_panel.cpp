@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <cmath>
 
+#include "foundation/ui/accessible_caption.h"
 #include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/ini_controls.h"
 #include "simulator/form_main_engine.h"
@@ -94,6 +95,9 @@ void TPanelThrottle::Refresh() {
   FRefreshing = true;
   const int max = ToRPM(FHelm.MaxEngineSpeed());
   FLabelRPM->setText(QString("Max. %1 RPM").arg(max));
+  // The label above the throttles tells a screen reader their range too.
+  NameAfterCaption(FPort, "Port throttle", FLabelRPM->text());
+  NameAfterCaption(FStbd, "Stbd throttle", FLabelRPM->text());
   for (auto [s, value, readOnly] : {std::tuple{FPort, FHelm.PortThrottle(), FSwitches.PortThrottleReadOnly},
                                     std::tuple{FStbd, FHelm.StbdThrottle(), FSwitches.StbdThrottleReadOnly}}) {
     const QSignalBlocker block(s);
@@ -140,8 +144,10 @@ TPanelAltitude::TPanelAltitude(QWidget* parent, THelmControls& Helm) : QWidget(p
   setObjectName("PanelAltitude");
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(2, 2, 2, 2);
-  grid->addWidget(new QLabel("Alt.", this), 0, 0);
-  grid->addWidget(new QLabel("Elev.", this), 0, 1);
+  auto* labelAltitude = new QLabel("Alt.", this);
+  auto* labelElevator = new QLabel("Elev.", this);
+  grid->addWidget(labelAltitude, 0, 0);
+  grid->addWidget(labelElevator, 0, 1);
   FAltitude = new QScrollBar(Qt::Vertical, this);
   FAltitude->setObjectName("SBAltitude");
   FAltitude->setMinimumHeight(160);
@@ -156,6 +162,10 @@ TPanelAltitude::TPanelAltitude(QWidget* parent, THelmControls& Helm) : QWidget(p
   FEditElevator->setFixedWidth(44);
   FAltitude->setToolTip("Altitude");
   FElevator->setToolTip("Elevator");
+  labelAltitude->setBuddy(FAltitude);
+  labelElevator->setBuddy(FElevator);
+  // The angle below the bars is the elevator's.
+  NameAfterCaption(FEditElevator, labelElevator->text());
   grid->addWidget(FEditElevator, 2, 0, 1, 2);
   connect(FAltitude, &QScrollBar::valueChanged, this, [this](int position) {
     if (!FRefreshing) FHelm.AltitudePositionChanged(position);
@@ -181,15 +191,19 @@ TPanelMotionSettings::TPanelMotionSettings(QWidget* parent, TSimulatorMain& Engi
   setObjectName("PanelMotionSettings");
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(2, 2, 2, 2);
-  grid->addWidget(new QLabel("Yaw setting", this), 0, 0);
+  auto* labelYaw = new QLabel("Yaw setting", this);
+  grid->addWidget(labelYaw, 0, 0);
   FYawSetting = new TComboBoxIni(this);
+  labelYaw->setBuddy(FYawSetting);
   FYawSetting->setObjectName("EditYAWSetting");
   // In the order of their values.
   FYawSetting->addItems(
       {"Automatic with current and wind", "Manual with current and wind", "Manual, no current or wind"});
   grid->addWidget(FYawSetting, 0, 1);
-  grid->addWidget(new QLabel("Speed multiplier", this), 1, 0);
+  auto* labelSpeedMultiplier = new QLabel("Speed multiplier", this);
+  grid->addWidget(labelSpeedMultiplier, 1, 0);
   FSpeedMultiplier = new TEditDoubleIni(this);
+  labelSpeedMultiplier->setBuddy(FSpeedMultiplier);
   FSpeedMultiplier->setObjectName("EditSpeedMultiplier");
   FSpeedMultiplier->Check()->SetMin(1);
   FSpeedMultiplier->Check()->SetMax(100);

@@ -91,6 +91,10 @@ int TFrameSimulatorDropDownValueWidget::ValueControlsRight() const {
   return MarginX(ValueMargin()) + kMinDropDownWidth + kRightPadding;
 }
 
+std::vector<QWidget*> TFrameSimulatorDropDownValueWidget::ValueControls() const {
+  return {FDropDownChoices};
+}
+
 int TFrameSimulatorDropDownValueWidget::ValueControlsBottom() const {
   return FDropDownChoices->y() + FDropDownChoices->height();
 }
@@ -136,9 +140,16 @@ void TFrameSimulatorItemsValueWidget::resizeEvent(QResizeEvent* event) {
 
 void TFrameSimulatorItemsValueWidget::ChoicesChanged() {
   BuildControls();
+  UpdateAccessibleText();
   PlacePanel();
   Arrange();
   updateGeometry();
+}
+
+std::vector<QWidget*> TFrameSimulatorItemsValueWidget::ValueControls() const {
+  std::vector<QWidget*> controls{FPanelControlItems};
+  controls.insert(controls.end(), FButtons.begin(), FButtons.end());
+  return controls;
 }
 
 int TFrameSimulatorItemsValueWidget::ValueControlsRight() const {

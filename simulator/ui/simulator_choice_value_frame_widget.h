@@ -34,6 +34,7 @@ class TFrameSimulatorDropDownValueWidget : public TFrameSimulatorValueWidget {
   bool ReadControlValue(const QObject* Sender, double& Value) override;
   int ValueControlsRight() const override;
   int ValueControlsBottom() const override;
+  std::vector<QWidget*> ValueControls() const override;
 
  private:
   TFrameSimulatorDropDownValue* FDropCell;
@@ -62,6 +63,8 @@ class TFrameSimulatorItemsValueWidget : public TFrameSimulatorValueWidget {
                                   std::unique_ptr<TFrameSimulatorValue> owned);
   void resizeEvent(QResizeEvent* event) override;
   int ValueControlsRight() const override;
+  // The panel that holds the buttons, then the buttons (each keeps its choice as its name).
+  std::vector<QWidget*> ValueControls() const override;
   virtual void BuildControls() = 0;
   virtual void Arrange() = 0;
   // The width the items need in the panel (one row where the arrangement allows it).

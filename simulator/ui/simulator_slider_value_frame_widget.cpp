@@ -72,6 +72,10 @@ int TFrameSimulatorSliderValueWidget::ValueControlsRight() const {
   return std::max(base, FSlider->x() + FSlider->width());
 }
 
+std::vector<QWidget*> TFrameSimulatorSliderValueWidget::ValueControls() const {
+  return {EditValue(), FSlider};
+}
+
 int TFrameSimulatorSliderValueWidget::ValueControlsBottom() const {
   return std::max(TFrameSimulatorValueWidget::ValueControlsBottom(), FSlider->y() + FSlider->height());
 }
@@ -136,6 +140,10 @@ void TFrameSimulatorCheckBoxValueWidget::SetValueMargin(int value) {
 
 int TFrameSimulatorCheckBoxValueWidget::ValueControlsRight() const {
   return std::max(TFrameSimulatorValueWidget::ValueControlsRight(), FCBValue->x() + FCBValue->width());
+}
+
+std::vector<QWidget*> TFrameSimulatorCheckBoxValueWidget::ValueControls() const {
+  return {FCBValue};
 }
 
 int TFrameSimulatorCheckBoxValueWidget::ValueControlsBottom() const {

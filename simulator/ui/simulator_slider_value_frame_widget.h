@@ -31,6 +31,7 @@ class TFrameSimulatorSliderValueWidget : public TFrameSimulatorValueWidget {
   bool ReadControlValue(const QObject* Sender, double& Value) override;
   int ValueControlsRight() const override;
   int ValueControlsBottom() const override;
+  std::vector<QWidget*> ValueControls() const override;
 
  private:
   void PlaceThumbMarker();
@@ -56,6 +57,7 @@ class TFrameSimulatorCheckBoxValueWidget : public TFrameSimulatorValueWidget {
   bool ReadControlValue(const QObject* Sender, double& Value) override;
   int ValueControlsRight() const override;
   int ValueControlsBottom() const override;
+  std::vector<QWidget*> ValueControls() const override;
 
  private:
   TFrameSimulatorCheckBoxValue* FCheckCell;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "foundation/ui/accessible_caption.h"
 #include "foundation/ui/checked_change.h"
 #include "platform/ui/posted_message.h"
 
@@ -112,7 +113,21 @@ void TFrameSimulatorValueWidget::SetEditColor(const QColor& color) {
 void TFrameSimulatorValueWidget::UpdateCaption() {
   FCaption->setText(QString::fromStdString(FCell->Caption()));
   FCaption->adjustSize();
+  UpdateAccessibleText();
   updateGeometry();
+}
+
+std::vector<QWidget*> TFrameSimulatorValueWidget::ValueControls() const {
+  return {FEditValue};
+}
+
+void TFrameSimulatorValueWidget::UpdateAccessibleText() {
+  QWidget* buddy = nullptr;
+  for (QWidget* control : ValueControls()) {
+    NameAfterCaption(control, FCaption->text(), FLabelUnit->text());
+    if (!buddy && !control->isHidden()) buddy = control;
+  }
+  if (FCaption->buddy() != buddy) FCaption->setBuddy(buddy);
 }
 
 int TFrameSimulatorValueWidget::ValueLeft() const {
@@ -217,6 +232,7 @@ void TFrameSimulatorValueWidget::ShowValue() {
   if (unitText != FLabelUnit->text()) {
     FLabelUnit->setText(unitText);
     FLabelUnit->adjustSize();
+    UpdateAccessibleText();
     ShowUnitLabel();
     updateGeometry();
   }
@@ -244,6 +260,7 @@ void TFrameSimulatorValueWidget::ApplyViewVisibility() {
   FEditValue->setEnabled(v.Enabled());
   FEditValue->setVisible(v.Visible());
   ShowUnitLabel();
+  UpdateAccessibleText();
   updateGeometry();
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/ui/component_tree.h"
 #include "foundation/ui/ini_save.h"
@@ -77,6 +78,10 @@ class TFrameSimulatorValueWidget : public TFrame,
   QSize minimumSizeHint() const override;
   // Takes the caption from the cell again.
   void UpdateCaption();
+  // What a screen reader says of the frame: every value control is named after the caption and described by
+  // the unit (as the labels show them now), and the caption label is the buddy of the first control that
+  // shows. Runs whenever the caption, the unit or the controls change.
+  void UpdateAccessibleText();
 
   // IComponentLoad
   void Loaded() override;
@@ -121,6 +126,8 @@ class TFrameSimulatorValueWidget : public TFrame,
   virtual int ValueControlsRight() const;
   // Their lowest edge.
   virtual int ValueControlsBottom() const;
+  // The controls that show and take the value, the one the caption labels first.
+  virtual std::vector<QWidget*> ValueControls() const;
   // Where controls placed from the margin start: the margin, or 104 while it is 0.
   int ValueLeft() const;
   // Shows `cell`, or else the cell `owned`, which the widget keeps.

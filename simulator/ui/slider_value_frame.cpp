@@ -11,6 +11,7 @@
 
 #include "foundation/json_values.h"
 #include "foundation/number_text.h"
+#include "foundation/ui/accessible_caption.h"
 #include "foundation/ui/edit_double_ini.h"
 #include "foundation/ui/ini_controls.h"
 #include "foundation/ui/layout_panels.h"
@@ -64,6 +65,7 @@ TFrameSliderValue::TFrameSliderValue(QWidget* parent) : TFrame(parent) {
   LabelDisabled->setObjectName("LabelDisabled");
   disabled->addWidget(LabelDisabled);
   PanelDisabled->hide();
+  LabelValue->setBuddy(EditValue);
   row->addWidget(LabelValue);
   row->addWidget(SBValue, 1);
   row->addWidget(EditValue);
@@ -142,7 +144,12 @@ void TFrameSliderValue::SetMultiplier(double M) {
 
 QString TFrameSliderValue::Caption() const { return LabelValue->text(); }
 
-void TFrameSliderValue::SetCaption(const QString& Text) { LabelValue->setText(Text); }
+void TFrameSliderValue::SetCaption(const QString& Text) {
+  LabelValue->setText(Text);
+  // The scroll bar and the edit carry the caption for a screen reader.
+  for (QWidget* control : {static_cast<QWidget*>(SBValue), static_cast<QWidget*>(EditValue)})
+    NameAfterCaption(control, Text);
+}
 
 int TFrameSliderValue::Decimals() const { return EditValue->Desim(); }
 

@@ -25,8 +25,10 @@ TPanelTrack::TPanelTrack(QWidget* parent, TSimulatorMain& Engine) : QWidget(pare
   FUseValues->setObjectName("CBUseTrackValues");
   FUseValues->setText("Use track values");
   grid->addWidget(FUseValues, 0, 1, 1, 2);
-  grid->addWidget(new QLabel("Point", this), 1, 0);
+  auto* labelPoint = new QLabel("Point", this);
+  grid->addWidget(labelPoint, 1, 0);
   FCurPoint = new TEditDoubleIni(this);
+  labelPoint->setBuddy(FCurPoint);
   FCurPoint->setObjectName("EditCurTrackPoint");
   FCurPoint->Check()->SetMin(0);
   FCurPoint->Check()->SetMax(1e9);
@@ -39,8 +41,10 @@ TPanelTrack::TPanelTrack(QWidget* parent, TSimulatorMain& Engine) : QWidget(pare
   FDir->setText("TR");
   FDir->setToolTip("Checked: towards lower point indexes");
   grid->addWidget(FDir, 1, 2);
-  grid->addWidget(new QLabel("Track speed multiplier", this), 2, 0);
+  auto* labelMultiplier = new QLabel("Track speed multiplier", this);
+  grid->addWidget(labelMultiplier, 2, 0);
   FMultiplier = new TEditDoubleIni(this);
+  labelMultiplier->setBuddy(FMultiplier);
   FMultiplier->setObjectName("EditFollowTrackMultiplier");
   FMultiplier->Check()->SetMin(1);
   FMultiplier->Check()->SetMax(100);

@@ -36,6 +36,42 @@ TEST_F(FramePortStatusTest, StatusTextAndRowColour) {
   EXPECT_EQ(row.LabelPortInfo->text(), "/dev/ttyACM0 115200");
 }
 
+// The last column tells what the UDP listener does for the row's protocol, after the port's own error; the row
+// is red only for the port's error, and each text comes and goes on its own.
+TEST_F(FramePortStatusTest, TheLastColumnTellsTheUdpListenerAfterThePortsError) {
+  TFramePortStatus row;
+  const QColor normal = row.RowColor();
+  struct Step {
+    const char* what;
+    bool open;
+    QString error, udp;
+    QString ext;
+    bool red;
+  } steps[] = {
+      {"UDP listening, no port", false, "", "UDP port 25000: listening for NMEA 0183",
+       "UDP port 25000: listening for NMEA 0183", false},
+      {"the port fails too", false, "No such file or directory", "UDP port 25000: listening for NMEA 0183",
+       "Error: No such file or directory | UDP port 25000: listening for NMEA 0183", true},
+      {"listening stopped", false, "No such file or directory", "UDP port 25000: listening stopped",
+       "Error: No such file or directory | UDP port 25000: listening stopped", true},
+      {"the port opens", true, "", "UDP port 25000: listening stopped", "UDP port 25000: listening stopped", false},
+      {"nothing to tell of UDP", true, "", "", "", false},
+      {"an error alone", false, "x", "", "Error: x", true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    // The two reports come in either order.
+    row.SetUdpStatus(s.udp);
+    row.SetPortStatus(s.open, s.error);
+    EXPECT_EQ(row.LabelExt->text(), s.ext);
+    row.SetPortStatus(s.open, s.error);
+    row.SetUdpStatus(s.udp);
+    EXPECT_EQ(row.LabelExt->text(), s.ext);
+    EXPECT_EQ(row.LabelPortStatus->text(), s.open ? "Port Open" : "Port Closed");
+    EXPECT_EQ(row.RowColor(), s.red ? QColor(Qt::red) : normal);
+  }
+}
+
 TEST_F(FramePortStatusTest, WidthsLayTheRowOut) {
   TFramePortStatus row;
   // A short name: the design widths.

@@ -1207,8 +1207,23 @@ void SetUdpListening(TFormOptions& options, uint16_t port, bool n0183, bool n2k)
   EXPECT_EQ(edit->value(), port);
 }
 
-// A user without serial equipment: no port chosen, listening on UDP. Run turns on with no box, and what a
-// sender on the machine puts on the UDP port shows in the message console with the port it came on.
+// What a screen reader hears of a port status row: the texts of its labels left to right, the empty ones
+// left out.
+std::string RowHeard(QWidget* row) {
+  std::string heard;
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(row);
+  for (int i = 0; a && i < a->childCount(); ++i) {
+    QAccessibleInterface* label = a->child(i);
+    if (label->role() != QAccessible::StaticText || label->state().invisible) continue;
+    const std::string text = label->text(QAccessible::Name).toStdString();
+    if (!text.empty()) heard += (heard.empty() ? "" : " | ") + text;
+  }
+  return heard;
+}
+
+// A user without serial equipment: no port chosen, listening on UDP. Run turns on with no box, the status rows
+// say that UDP listens (and that it stopped once Run is off), and what a sender on the machine puts on the UDP
+// port shows in the message console with the port it came on.
 TEST_F(Journey, WithNoSerialPortRunListensOnUdpAndTheConsoleShowsWhatArrives) {
   Start({"[FormOptions-Params]"});
   const uint16_t port = UnusedUdpPort();
@@ -1233,6 +1248,14 @@ TEST_F(Journey, WithNoSerialPortRunListensOnUdpAndTheConsoleShowsWhatArrives) {
       if (auto* box = qobject_cast<QMessageBox*>(w))
         ADD_FAILURE() << "a box: \"" << box->windowTitle().toStdString() << "\": " << box->text().toStdString();
     EXPECT_TRUE(Main().CBRun()->isChecked());
+  }
+  // The status rows, as a screen reader hears them, say that UDP listens, on which port and for what.
+  const std::string nullPort =
+      "Null COM port selected (no data output). | Port Closed | UDP port " + std::to_string(port) + ": ";
+  {
+    Step s("main window", "the port status rows while Run listens on UDP");
+    EXPECT_EQ(RowHeard(Main().FrameNMEA0183PortStatus()), "NMEA0183 | " + nullPort + "listening for NMEA 0183");
+    EXPECT_EQ(RowHeard(Main().FrameNMEA2000PortStatus()), "NMEA2000 | " + nullPort + "listening for NMEA 2000");
   }
   TFormMessageConsole* console = nullptr;
   {
@@ -1259,6 +1282,14 @@ TEST_F(Journey, WithNoSerialPortRunListensOnUdpAndTheConsoleShowsWhatArrives) {
     Grab(&Main(), "udp_main_running");
     ASSERT_TRUE(shown) << "the console shows:" << Joined(rows);
     for (const std::string& r : rows) EXPECT_EQ(r.rfind(source + " | ", 0), 0u) << r;
+  }
+  {
+    Step s("main window", "click Run off: the rows say that listening stopped");
+    QTest::mouseClick(Main().CBRun(), Qt::LeftButton, {}, QPoint(8, Main().CBRun()->height() / 2));
+    ASSERT_TRUE(test::WaitUntil([&] { return !Main().CBRun()->isChecked(); }, 5000));
+    EXPECT_EQ(RowHeard(Main().FrameNMEA0183PortStatus()), "NMEA0183 | " + nullPort + "listening stopped");
+    EXPECT_EQ(RowHeard(Main().FrameNMEA2000PortStatus()), "NMEA2000 | " + nullPort + "listening stopped");
+    Grab(&Main(), "udp_main_stopped");
   }
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+// What a screen reader says of a control: the caption a sighted user reads beside it, then its value, then
+// what qualifies the value (its unit), as in "Heading, 123.4, °". The texts are the ones the window shows; a
+// control whose caption or unit changes is named again from the new text.
+
+#include <QString>
+
+class QWidget;
+
+namespace tidewell {
+
+// Names `control` after `caption` (blanks around it dropped) and describes it with `unit`. A button with a
+// text of its own (a check box or radio button of a choice) keeps its text as its name, and the caption it
+// belongs to becomes its description.
+void NameAfterCaption(QWidget* control, const QString& caption, const QString& unit = {});
+
+}  // namespace tidewell
