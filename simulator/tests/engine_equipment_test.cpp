@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "definitions/n2k_enum_tables.h"
 #include "foundation/data_types.h"
 #include "messages/data_sources.h"
 #include "simulator/engine_frame.h"
@@ -12,6 +13,8 @@ class EngineEquipmentTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     InitDataTypes(DotFormatSettings());
+    // The charger's drop-downs take their choices from the enumeration tables, which the program builds first.
+    FillEnumDescriptions();
     InitValueFrames();
   }
 };

@@ -21,13 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/help_file.h"
 #include "foundation/ini_read_order.h"
 #include "foundation/settings.h"
 #include "foundation/ui/yes_no_form.h"
-#include "node/send_schedule.h"
 #include "node/ui/frame_port_status.h"
 #include "platform/ini_file.h"
+#include "simulator/tests/ui/program_under_test.h"
 #include "simulator/ui/form_main.h"
 #include "simulator/ui/program.h"
 #include "testsupport/peer_skip.h"
@@ -74,41 +73,20 @@ struct SettingsBoxes {
 };
 
 // The program started as main starts it on an options file, and ended as it ends after its windows closed.
-class OptionsFileJourney : public ::testing::Test {
+class OptionsFileLinesJourney : public ::testing::Test {
  protected:
-  void StartWithFile(const fs::path& ini) {
-    test::UseTestFonts();
-    const std::string file = ini.string();
-    const char* argv[] = {"tidewell", "-options", file.c_str(), nullptr};
-    const TCommandLine cl = StartProgramProcess(3, argv);
-    test::QtTestApp();
-    InitProgramLibraries();
-    FLibraries = true;
-    FWindows = std::make_unique<TProgramWindows>(cl);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
-  }
+  void StartWithFile(const fs::path& ini) { ASSERT_TRUE(FProgram.Start(ini)); }
   void CloseAndStop() {
     Main().close();
     ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
     QTest::qWait(50);
-    StopProgram();
+    FProgram.Stop();
   }
-  void StopProgram() {
-    FWindows.reset();
-    if (FLibraries) FinishProgramLibraries();
-    FLibraries = false;
-    ResetHelpFile();
-    ResetSendOffsetCounter();
-  }
-  void TearDown() override { StopProgram(); }
-  TFormMain& Main() { return FWindows->Main(); }
+  TFormMain& Main() { return FProgram.Main(); }
 
   test::TempDir dir;
-
- private:
   test::ScopedEnv FConfigHome{"XDG_CONFIG_HOME", (dir / "config").string()};
-  std::unique_ptr<TProgramWindows> FWindows;
-  bool FLibraries = false;
+  test::ProgramUnderTest FProgram;
 };
 
 // One line as the user wrote it, what the box says of it (nothing for a line it does not tell), and what becomes
@@ -168,7 +146,7 @@ for number, line in dropped:
 print('kept %(keep)d, made comments %(comment)d, written in use %(written)d, left out %(drop)d' % counts)
 )";
 
-TEST_F(OptionsFileJourney, KeysAboveTheFirstSectionAndCarriageReturnLineEndsAreToldOnceInLineOrderAndSettled) {
+TEST_F(OptionsFileLinesJourney, KeysAboveTheFirstSectionAndCarriageReturnLineEndsAreToldOnceInLineOrderAndSettled) {
   const std::string notRead = ": the line is not read";
   const std::string leftOut = notRead + ", and it is left out when the file is next written";
   const std::string outside = " is a setting above the first section header, in no section" + notRead +
@@ -285,7 +263,7 @@ TEST_F(OptionsFileJourney, KeysAboveTheFirstSectionAndCarriageReturnLineEndsAreT
 // An options file the program cannot write (here a folder stands where the file should be): closing, the program
 // asks once whether to stop showing errors, and the question says which setting it was saving in which file and
 // why, in words. Answered Yes through the accessibility bus, nothing more is asked.
-TEST_F(OptionsFileJourney, AnOptionsFileThatCannotBeSavedSaysWhichFileAndWhatWasBeingSaved) {
+TEST_F(OptionsFileLinesJourney, AnOptionsFileThatCannotBeSavedSaysWhichFileAndWhatWasBeingSaved) {
   const fs::path folder = dir / "options.ini";
   fs::create_directories(folder);
   std::vector<test::AccessibleReading> questions;
@@ -304,7 +282,7 @@ TEST_F(OptionsFileJourney, AnOptionsFileThatCannotBeSavedSaysWhichFileAndWhatWas
   Main().close();
   ASSERT_TRUE(test::WaitUntil([&] { return !Main().isVisible(); }));
   QTest::qWait(50);
-  StopProgram();
+  FProgram.Stop();
   ASSERT_EQ(questions.size(), 1u) << "asked " << questions.size() << " times";
   const test::AccessibleReading& question = questions[0];
   EXPECT_EQ(question.Name, "Tidewell");

@@ -106,7 +106,7 @@ void TypeKeys(QLineEdit* edit, const char* text) {
   QTest::keyClicks(edit, text);
 }
 
-class OptionsFileJourney : public ::testing::Test {
+class OptionsFileValuesJourney : public ::testing::Test {
  protected:
   void TearDown() override { Stop(); }
 
@@ -185,7 +185,7 @@ class OptionsFileJourney : public ::testing::Test {
 // A user's file with baud rates typed with "Use list" off (or kept when it was turned on again) and the start
 // byte in the spellings the reader takes: no box at start, the ports run at those rates, the gateway's frames
 // have the layout of that byte, the window shows each value; and so again after the program saved the file.
-TEST_F(OptionsFileJourney, TypedRatesAndStartBytesAsTheUserSpelledThemAreReadAndRunWithoutABox) {
+TEST_F(OptionsFileValuesJourney, TypedRatesAndStartBytesAsTheUserSpelledThemAreReadAndRunWithoutABox) {
   ASSERT_TRUE(n0183.Ok() && n2k.Ok()) << n0183.Error() << n2k.Error();
   const struct {
     const char *rate0183, *useList0183, *rate2000, *useList2000, *startByte, *shownByte;
@@ -239,7 +239,7 @@ TEST_F(OptionsFileJourney, TypedRatesAndStartBytesAsTheUserSpelledThemAreReadAnd
 // In the options window a source typed outside 0..253 is refused where it is typed: red, its range at the
 // edit, and OK leaves the window open on it; 200 is taken and the row's depth messages come from 200, as
 // canboatjs reads the gateway.
-TEST_F(OptionsFileJourney, ASourceOutsideItsRangeIsRefusedWhereItIsTypedAndTheOneThatFitsGoesOnTheWire) {
+TEST_F(OptionsFileValuesJourney, ASourceOutsideItsRangeIsRefusedWhereItIsTypedAndTheOneThatFitsGoesOnTheWire) {
   ASSERT_TRUE(n0183.Ok() && n2k.Ok()) << n0183.Error() << n2k.Error();
   const auto modules = test::FindPeerModules();
   if (!modules || !test::HaveNode()) TW_PEER_MISSING() << "canboatjs is not installed (scripts/install-test-peers.sh)";
