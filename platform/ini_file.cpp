@@ -370,7 +370,12 @@ bool WriteValues(const std::filesystem::path& file, const std::vector<TIniWrite>
     }
     content = Parse(bytes);
   }
-  changed = SettleProblems(content) || changed;
+  if (SettleProblems(content)) {
+    // The lines are read again as they will stand: what the program adds takes the first line break of the file
+    // as it is written (a line left out may have held the first one), whether one value is written or many.
+    content = Parse(Serialize(content));
+    changed = true;
+  }
   for (const TIniWrite& write : writes) changed = SetValue(content, write) || changed;
   if (!changed) return true;
   const bool written = ReplaceFileContents(file, Serialize(content), error);

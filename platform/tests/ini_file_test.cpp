@@ -634,6 +634,7 @@ int FilesStartingWith(const std::filesystem::path& folder, const std::string& pr
 // Meanwhile the file is untouched and reads see the batch's values. The same values again change nothing.
 TEST(IniBatch, WritesEachFileOnceAsTheWritesOneByOneWould) {
   using ini_file_test::PassWrites;
+  using namespace std::string_literals;
   struct Start {
     const char* what;
     std::optional<std::string> text;
@@ -644,8 +645,11 @@ TEST(IniBatch, WritesEachFileOnceAsTheWritesOneByOneWould) {
        "\xEF\xBB\xBF# boat options\r\n[Opts]\r\nRapidDelay = 500\r\n; a note\r\nName=\" a \"\r\nPort=/dev/ttyS0\r\n"
        "Notes about the \xE9quipement\r\n\r\n[Pos]\r\nFormMain=0,0,0,0"},
       {"CR line ends", "; saved on a Mac\r[Opts]\rPort=/dev/ttyS0\rRapidDelay=400\r"},
+      {"a first line of binary bytes ending in LF, the others in CR-LF",
+       "bin\0ary\n; note\r\n[Opts]\r\nPort=/dev/ttyS0\r\n"s},
       {"damaged: a header without ']', a setting above the first header, binary bytes",
-       std::string("Port=/dev/ttyS9\n[Opts\nPort=/dev/ttyS0\nbin\x01ary\nRapidDelay=500\n[Pos]\nx=\0\n", 67)},
+       "Port=/dev/ttyS9\n[Opts\nPort=/dev/ttyS0\nbin\x01"
+       "ary\nRapidDelay=500\n[Pos]\nx=\0\n"s},
   };
   for (const Start& start : starts) {
     SCOPED_TRACE(start.what);
