@@ -183,9 +183,9 @@ class TIniReadOrder {
   // The program is closing: every write from here to its end is one pass (a question already asked in the
   // present pass counts for it).
   void BeginFinalSavePass() { FFinalPass = true; }
-  // A write that failed after the fact: the registry store writes a save pass's values when the pass ends, and
-  // reports here what it could not write, as a failed write is reported (question, LastErrorMessage,
-  // OnWriteError).
+  // A write that failed after the fact: the registry and ini stores write a save pass's values when the pass
+  // ends, and what they could not write is reported here, as a failed write is reported (question,
+  // LastErrorMessage, OnWriteError).
   void ReportWriteError(const std::string& text) { ReportError(text); }
 
   // Reports, once per run and location, a value that its setting cannot hold: where the value was read from

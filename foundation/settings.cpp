@@ -7,6 +7,7 @@
 
 #include "foundation/ini_read_order.h"
 #include "foundation/number_helpers.h"
+#include "platform/ini_file.h"
 #include "platform/registry.h"
 
 namespace tidewell {
@@ -22,11 +23,30 @@ std::recursive_mutex& StoreLock() {
   return lock;
 }
 
-// Under StoreLock: the save passes open, and whether the closing program's pass holds a registry batch.
+// Under StoreLock: the save passes open, and whether the closing program's pass holds a batch of the stores.
 int gOpenSavePasses = 0;
 bool gFinalPassHeld = false;
 
-// What the registry store could not write at the end of a pass, reported as failed writes are. Under StoreLock.
+// The stores that keep a pass's writes until it ends: the user's registry key and the ini files (an options file).
+void BeginStoreBatches() {
+  RegistryBeginBatch();
+  IniBeginBatch();
+}
+
+std::vector<std::string> JoinedErrors(std::vector<std::string> errors, const std::vector<std::string>& more) {
+  errors.insert(errors.end(), more.begin(), more.end());
+  return errors;
+}
+
+std::vector<std::string> EndStoreBatches() {
+  return JoinedErrors(RegistryEndBatch(), IniEndBatch());
+}
+
+std::vector<std::string> CommitStoreBatches() {
+  return JoinedErrors(RegistryCommitBatch(), IniCommitBatch());
+}
+
+// What the stores could not write at the end of a pass, reported as failed writes are. Under StoreLock.
 void ReportUnwritten(const std::vector<std::string>& errors) {
   if (!gStore) return;
   for (const std::string& error : errors) {
@@ -40,7 +60,7 @@ void ReportUnwritten(const std::vector<std::string>& errors) {
 void EndFinalPass() {
   if (!gFinalPassHeld) return;
   gFinalPassHeld = false;
-  ReportUnwritten(RegistryEndBatch());
+  ReportUnwritten(EndStoreBatches());
 }
 
 }  // namespace
@@ -48,18 +68,15 @@ void EndFinalPass() {
 TSettingsSavePass::TSettingsSavePass() {
   std::lock_guard<std::recursive_mutex> guard(StoreLock());
   ++gOpenSavePasses;
-  RegistryBeginBatch();
+  BeginStoreBatches();
 }
 
 TSettingsSavePass::~TSettingsSavePass() {
   try {
     std::lock_guard<std::recursive_mutex> guard(StoreLock());
-    std::vector<std::string> errors = RegistryEndBatch();
-    // The final pass's batch stays open: what it holds so far is written with this pass.
-    if (--gOpenSavePasses == 0 && gFinalPassHeld) {
-      std::vector<std::string> more = RegistryCommitBatch();
-      errors.insert(errors.end(), more.begin(), more.end());
-    }
+    std::vector<std::string> errors = EndStoreBatches();
+    // The final pass's batches stay open: what they hold so far is written with this pass.
+    if (--gOpenSavePasses == 0 && gFinalPassHeld) errors = JoinedErrors(std::move(errors), CommitStoreBatches());
     ReportUnwritten(errors);
   } catch (...) {
   }
@@ -138,7 +155,7 @@ void BeginFinalSettingsSavePass() {
   if (!gStore) return;
   gStore->BeginFinalSavePass();
   if (gFinalPassHeld) return;
-  RegistryBeginBatch();
+  BeginStoreBatches();
   gFinalPassHeld = true;
 }
 

@@ -48,10 +48,11 @@ void ReportBadSetting(const std::string& order, const std::string& section, cons
                       const std::string& why, const std::optional<std::string>& valueInUse = std::nullopt);
 
 // A save pass: the writes the program makes in one go (OK in a window, a window's settings saved at close). While
-// one is open, writes into the user's registry key are kept (reads see them) and its file is written once, when
-// the outermost pass ends, however it ends (an exception included); what cannot be written then is reported as
-// a failed write is. Any thread may open one; writes of other threads made meanwhile join it.
-//   { TSettingsSavePass pass; for (...) WriteSetting(...); }   // one rewrite of the file
+// one is open, writes into the user's registry key and into ini files (the options file of "-options") are kept
+// (reads see them) and each file is written once, when the outermost pass ends, however it ends (an exception
+// included); what cannot be written then is reported as a failed write is, once per file. Any thread may open
+// one; writes of other threads made meanwhile join it.
+//   { TSettingsSavePass pass; for (...) WriteSetting(...); }   // one rewrite of each file
 class TSettingsSavePass {
  public:
   TSettingsSavePass();
@@ -62,9 +63,9 @@ class TSettingsSavePass {
 
 // Ends the present save pass for the question: the next failed write may ask again (TIniReadOrder::EndSavePass).
 void EndSettingsSavePass();
-// The program is closing: what it still writes is one save pass, asked about once at most. Its registry writes
-// are kept until a TSettingsSavePass ends (closing saves the main window's settings in one) or the final pass
-// ends: EndFinalSettingsSavePass, or FreeGlobalIniReadOrder at the latest.
+// The program is closing: what it still writes is one save pass, asked about once at most. Its writes into the
+// registry key and ini files are kept until a TSettingsSavePass ends (closing saves the main window's settings in
+// one) or the final pass ends: EndFinalSettingsSavePass, or FreeGlobalIniReadOrder at the latest.
 void BeginFinalSettingsSavePass();
 // Writes what the final pass still holds; failures are reported (and asked about) as any failed write. The
 // program calls it while its question window can still be shown.

@@ -1,6 +1,8 @@
 // Any bytes as an ini file and as a registry file: sections, keys and values read, then a value written and
-// read back as it was written, the ini file then holding nothing to tell and writing back byte for byte.
+// read back as it was written, the ini file then holding nothing to tell and writing back byte for byte, and a
+// batch of writes writing the bytes the same writes one by one write.
 #include <unistd.h>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ini_file.h"
 #include "platform/registry.h"
@@ -20,6 +23,11 @@ namespace fs = std::filesystem;
 void WriteFile(const fs::path& file, std::string_view text) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -74,6 +82,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     std::ifstream again(ini, std::ios::binary);
     if (std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()) != written) std::abort();
   }
+
+  // A save pass's batch writes what the same writes one by one write: each refused or taken alike, reads seeing the
+  // batch's values meanwhile, the file untouched until the batch ends and then the same bytes. A key is written
+  // twice under two spellings, with the same value (a value changed and changed back would keep a line the writes
+  // one by one rewrote).
+  const std::string second = std::string(text.substr(std::min<size_t>(Size, 40), 40));
+  const struct {
+    std::string Section, Key, Value;
+  } writes[] = {{section, "FuzzKey", value},
+                {"Settings", "Second", second},
+                {section, "FUZZKEY", value},
+                {"New", "k", second},
+                {section, "Third", second}};
+  const fs::path alone = dir / ("alone_" + name), batched = dir / ("batch_" + name);
+  fs::remove(alone);
+  fs::remove(batched);
+  WriteFile(alone, text);
+  WriteFile(batched, text);
+  std::vector<bool> taken;
+  for (const auto& w : writes) taken.push_back(IniWriteString(alone, w.Section, w.Key, w.Value, error));
+  IniBeginBatch();
+  for (size_t i = 0; i < std::size(writes); ++i) {
+    const auto& w = writes[i];
+    if (IniWriteString(batched, w.Section, w.Key, w.Value, error) != taken[i]) std::abort();
+    if (taken[i] && IniReadString(batched, w.Section, w.Key) != w.Value) std::abort();
+  }
+  if (ReadAll(batched) != text) std::abort();
+  if (!IniEndBatch().empty()) std::abort();
+  if (ReadAll(batched) != ReadAll(alone)) std::abort();
 
   WriteFile(dir / "Morrow" / "Tidewell" / "registry.json", text);
   const std::string key = "software\\Morrow\\Tidewell\\Pos";

@@ -16,6 +16,20 @@ std::string Reason(int err) {
   return std::strerror(err);
 }
 
+// The file a replacement writes: a symbolic link keeps pointing to the file it names, which is the one replaced.
+std::filesystem::path ReplaceTarget(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::is_symlink(file, ec)) {
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(file, ec);
+    if (!ec) return resolved;
+  }
+  return file;
+}
+
+std::string UnableToWrite(const std::filesystem::path& target, int err) {
+  return "Unable to write to " + target.string() + ": " + Reason(err);
+}
+
 }  // namespace
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -31,12 +45,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 bool ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes, std::string& error) {
-  std::filesystem::path target = file;
-  std::error_code ec;
-  if (std::filesystem::is_symlink(file, ec)) {
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(file, ec);
-    if (!ec) target = resolved;
-  }
+  const std::filesystem::path target = ReplaceTarget(file);
   const std::string targetText = target.string();
   std::string temp = target.parent_path().string();
   temp += temp.empty() ? "." : "/.";
@@ -44,7 +53,7 @@ bool ReplaceFileContents(const std::filesystem::path& file, std::string_view byt
   temp += ".XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) {
-    error = "Unable to write to " + targetText + ": " + Reason(errno);
+    error = UnableToWrite(target, errno);
     return false;
   }
   struct stat st {};
@@ -63,10 +72,18 @@ bool ReplaceFileContents(const std::filesystem::path& file, std::string_view byt
   }
   if (!ok) {
     ::unlink(temp.c_str());
-    error = "Unable to write to " + targetText + ": " + Reason(err);
+    error = UnableToWrite(target, err);
     return false;
   }
   return true;
+}
+
+bool CanReplaceFile(const std::filesystem::path& file, std::string& error) {
+  const std::filesystem::path target = ReplaceTarget(file);
+  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  if (::access(folder.c_str(), W_OK | X_OK) == 0) return true;
+  error = UnableToWrite(target, errno);
+  return false;
 }
 
 TFolderLock::TFolderLock(const std::filesystem::path& folder) {

@@ -16,6 +16,11 @@ bool WriteAll(int fd, std::string_view bytes);
 // removed and `error` says what went wrong ("Unable to write to <file>: <reason>").
 bool ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes, std::string& error);
 
+// Whether ReplaceFileContents could put the file in place now as far as its folder goes (the folder exists and
+// may be written); false with the text ReplaceFileContents would give when it cannot. A full disk shows only when
+// the file is written.
+bool CanReplaceFile(const std::filesystem::path& file, std::string& error);
+
 // An exclusive advisory lock on a folder (flock) for a read-modify-write of files in it, so that two processes
 // writing settings into the same file do not lose each other's values. Best effort: a folder that cannot be
 // locked is used unlocked.

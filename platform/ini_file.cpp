@@ -220,7 +220,9 @@ std::string Serialize(const TIniContent& content) {
   return out;
 }
 
-std::shared_ptr<const TIniContent> Load(const std::filesystem::path& file) {
+// The file's lines as last read, read again when the file changed on disk; nullptr for a missing file and for one
+// that cannot be read (the system's reason in `reason` when one is given).
+std::shared_ptr<const TIniContent> Load(const std::filesystem::path& file, std::string* reason = nullptr) {
   const std::string key = file.string();
   TFileStamp stamp = StampOf(file);
   std::lock_guard<std::mutex> guard(CacheLock());
@@ -232,7 +234,7 @@ std::shared_ptr<const TIniContent> Load(const std::filesystem::path& file) {
   }
   if (it != cache.end() && it->second.stamp == stamp) return it->second.content;
   std::string bytes;
-  if (!ReadWholeFile(file, bytes)) return nullptr;
+  if (!ReadWholeFile(file, bytes, reason)) return nullptr;
   auto content = std::make_shared<const TIniContent>(Parse(bytes));
   cache[key] = TCacheEntry{stamp, content};
   return content;
@@ -264,12 +266,199 @@ bool NeedsQuotes(std::string_view v) {
   return v.size() >= 2 && v.front() == v.back() && (v.front() == '"' || v.front() == '\'');
 }
 
+// One value to write, its names trimmed.
+struct TIniWrite {
+  std::string Section, Key, Value;
+};
+
+// The head of every failure text: the setting, or, for a file written with several at once, the settings.
+std::string CannotSaveText(const std::vector<TIniWrite>& writes) {
+  if (writes.size() != 1) return "Cannot save the settings";
+  return "Cannot save the setting [" + PrintableBytes(writes[0].Section) + "] " + PrintableBytes(writes[0].Key);
+}
+
+std::string CannotReadText(const std::vector<TIniWrite>& writes, const std::filesystem::path& file,
+                           const std::string& reason) {
+  return CannotSaveText(writes) + " in " + file.string() + ": the file cannot be read: " + reason;
+}
+
+// Why the names and the value cannot be stored in any ini file; "" when they can.
+std::string Refusal(std::string_view section, std::string_view key, std::string_view value) {
+  if (section.empty() || key.empty()) return "a setting needs a section and a key name";
+  for (const auto& [part, text] : {std::pair{"section name", section}, {"key name", key}, {"value", value}}) {
+    if (const std::string bad = Unwritable(text); !bad.empty())
+      return std::string("its ") + part + " holds " + bad + ", which no line of an ini file can hold";
+  }
+  // A name holding a control byte would read back as binary bytes, and be left out when the file is next written.
+  // Names in any other encoding read back as the bytes they are.
+  for (const auto& [part, text] : {std::pair{"section name", section}, {"key name", key}}) {
+    if (const size_t bad = FirstControlByte(text, true); bad != std::string_view::npos)
+      return std::string("its ") + part + " holds " + ByteName(static_cast<unsigned char>(text[bad])) +
+             ", which would make the line read as binary bytes";
+  }
+  if (section.find(']') != section.npos) return "not a valid ini section name (it holds ']')";
+  if (key.find('=') != key.npos || key.front() == '[' || key.front() == ';' || key.front() == '#')
+    return "not a valid ini key name (it holds '=' or starts with '[', ';' or '#')";
+  return {};
+}
+
+// What was told as read one way is written that way, whichever section is written, and not told again: every
+// header without its closing bracket is made whole, every setting above the first header a comment, binary lines
+// left out. True when that changes the file.
+bool SettleProblems(TIniContent& content) {
+  bool changed = false;
+  for (TIniLine& l : content.lines) {
+    changed = changed || l.dropped || !l.problem.empty();
+    if (l.kind == TLineKind::Section && !l.problem.empty()) l = ParseLine("[" + l.name + "]", l.eol);
+    if (l.outside) l = ParseLine(";" + l.raw, l.eol);
+  }
+  return changed;
+}
+
+// Sets one value on the lines: the key's line replaced in place (a line that already reads as the value stays as
+// it is written), a missing key added at the end of its section, a missing section at the end of the file. True
+// when the lines changed.
+bool SetValue(TIniContent& content, const TIniWrite& write) {
+  std::string line = write.Key + "=";
+  if (NeedsQuotes(write.Value))
+    line += "\"" + write.Value + "\"";
+  else
+    line += write.Value;
+
+  const size_t header = FindSection(content, write.Section);
+  if (header == std::string::npos) {
+    const auto lastKept =
+        std::find_if(content.lines.rbegin(), content.lines.rend(), [](const TIniLine& l) { return !l.dropped; });
+    if (lastKept != content.lines.rend() && !Trim(lastKept->raw).empty())
+      content.lines.push_back(ParseLine("", content.eol));
+    content.lines.push_back(ParseLine("[" + write.Section + "]", content.eol));
+    content.lines.push_back(ParseLine(line, content.eol));
+    return true;
+  }
+  const size_t end = SectionEnd(content, header);
+  size_t found = std::string::npos, lastKey = header;
+  for (size_t i = header + 1; i < end && found == std::string::npos; ++i) {
+    if (content.lines[i].kind != TLineKind::Key) continue;
+    lastKey = i;
+    if (SameTextAscii(content.lines[i].name, write.Key)) found = i;
+  }
+  if (found == std::string::npos) {
+    content.lines.insert(content.lines.begin() + static_cast<std::ptrdiff_t>(lastKey) + 1,
+                         ParseLine(line, content.eol));
+    return true;
+  }
+  // A line that already reads as the value stays as the user wrote it (blanks around '=', quotes); another value
+  // replaces it, keeping the key's spelling as the file has it.
+  TIniLine& old = content.lines[found];
+  if (old.value == write.Value) return false;
+  old = ParseLine(old.name + line.substr(write.Key.size()), old.eol);
+  return true;
+}
+
+// One locked read-modify-write: the file as it is now (another process may have written it since it was read),
+// the values set on it in order, and the file replaced atomically when that changed anything. A write that
+// changes nothing leaves the file alone (the program saves every setting at close, most of them unchanged).
+bool WriteValues(const std::filesystem::path& file, const std::vector<TIniWrite>& writes, std::string& error) {
+  TFolderLock lock(file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path());
+  TIniContent content;
+  bool changed = !StampOf(file).exists;
+  if (!changed) {
+    std::string bytes, reason;
+    if (!ReadWholeFile(file, bytes, &reason)) {
+      error = CannotReadText(writes, file, reason);
+      return false;
+    }
+    content = Parse(bytes);
+  }
+  if (SettleProblems(content)) {
+    // The lines are read again as they will stand: what the program adds takes the first line break of the file
+    // as it is written (a line left out may have held the first one), whether one value is written or many.
+    content = Parse(Serialize(content));
+    changed = true;
+  }
+  for (const TIniWrite& write : writes) changed = SetValue(content, write) || changed;
+  if (!changed) return true;
+  const bool written = ReplaceFileContents(file, Serialize(content), error);
+  if (!written) error = CannotSaveText(writes) + ": " + error;
+  std::lock_guard<std::mutex> guard(CacheLock());
+  Cache().erase(file.string());
+  return written;
+}
+
+// The values a batch holds for one file, each name once (its first spelling, the last value), in the order first
+// written.
+class TIniPendingFile {
+ public:
+  void Set(const std::string& section, const std::string& key, std::string_view value) {
+    auto [at, added] = FIndex.try_emplace(NameKey(section, key), FWrites.size());
+    if (added)
+      FWrites.push_back(TIniWrite{section, key, std::string(value)});
+    else
+      FWrites[at->second].Value = value;
+  }
+  const std::string* Find(std::string_view section, std::string_view key) const {
+    auto it = FIndex.find(NameKey(section, key));
+    return it == FIndex.end() ? nullptr : &FWrites[it->second].Value;
+  }
+  const std::vector<TIniWrite>& Writes() const { return FWrites; }
+
+ private:
+  // Names hold no line break: one separates them.
+  static std::string NameKey(std::string_view section, std::string_view key) {
+    return LowerAscii(section) + '\n' + LowerAscii(key);
+  }
+  std::vector<TIniWrite> FWrites;
+  std::map<std::string, size_t> FIndex;
+};
+
+// The writes of the open batches, by file, and how deeply batches are nested. One lock serialises every write,
+// commit and batch lookup of this process; the folder lock keeps other processes out while a file is rewritten.
+struct TIniBatch {
+  int Depth = 0;
+  std::map<std::string, TIniPendingFile> Files;
+};
+
+std::mutex& IniBatchLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+TIniBatch& IniBatchState() {
+  static TIniBatch batch;
+  return batch;
+}
+
+// The value a batch holds for the key; nullptr when none. Under IniBatchLock.
+const std::string* PendingValue(const std::filesystem::path& file, std::string_view section, std::string_view key) {
+  const auto& files = IniBatchState().Files;
+  auto pending = files.find(file.string());
+  return pending == files.end() ? nullptr : pending->second.Find(section, key);
+}
+
+// Writes every file the batch holds; the failures, one text per file. Under IniBatchLock.
+std::vector<std::string> CommitIniBatch() {
+  std::map<std::string, TIniPendingFile> files;
+  files.swap(IniBatchState().Files);
+  std::vector<std::string> errors;
+  for (const auto& [file, pending] : files) {
+    std::string error;
+    try {
+      if (!WriteValues(file, pending.Writes(), error)) errors.push_back(error);
+    } catch (const std::exception& e) {
+      errors.push_back(CannotSaveText(pending.Writes()) + " in " + file + ": " + e.what());
+    }
+  }
+  return errors;
+}
+
 }  // namespace
 
 std::optional<std::string> IniReadString(const std::filesystem::path& file, std::string_view section,
                                          std::string_view key) {
   section = Trim(section);
   key = Trim(key);
+  std::lock_guard<std::mutex> batch(IniBatchLock());
+  if (const std::string* pending = PendingValue(file, section, key)) return *pending;
   auto content = Load(file);
   if (!content) return std::nullopt;
   size_t header = FindSection(*content, section);
@@ -283,19 +472,25 @@ std::optional<std::string> IniReadString(const std::filesystem::path& file, std:
 }
 
 std::vector<std::string> IniReadKeys(const std::filesystem::path& file, std::string_view section) {
+  section = Trim(section);
   std::vector<std::string> keys;
-  auto content = Load(file);
-  if (!content) return keys;
-  size_t header = FindSection(*content, Trim(section));
-  if (header == std::string::npos) return keys;
-  size_t end = SectionEnd(*content, header);
-  for (size_t i = header + 1; i < end; ++i) {
-    const TIniLine& line = content->lines[i];
-    if (line.kind != TLineKind::Key) continue;
+  const auto add = [&keys](const std::string& name) {
     bool seen = false;
-    for (const std::string& k : keys) seen = seen || SameTextAscii(k, line.name);
-    if (!seen) keys.push_back(line.name);
+    for (const std::string& k : keys) seen = seen || SameTextAscii(k, name);
+    if (!seen) keys.push_back(name);
+  };
+  std::lock_guard<std::mutex> batch(IniBatchLock());
+  if (auto content = Load(file)) {
+    if (size_t header = FindSection(*content, section); header != std::string::npos) {
+      size_t end = SectionEnd(*content, header);
+      for (size_t i = header + 1; i < end; ++i)
+        if (content->lines[i].kind == TLineKind::Key) add(content->lines[i].name);
+    }
   }
+  // Keys a batch holds come after those of the file, as they will be written.
+  if (auto pending = IniBatchState().Files.find(file.string()); pending != IniBatchState().Files.end())
+    for (const TIniWrite& write : pending->second.Writes())
+      if (SameTextAscii(write.Section, section)) add(write.Key);
   return keys;
 }
 
@@ -327,106 +522,46 @@ int IniKeyLine(const std::filesystem::path& file, std::string_view section, std:
 
 bool IniWriteString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                     std::string_view value, std::string& error) {
-  section = Trim(section);
-  key = Trim(key);
+  const TIniWrite write{std::string(Trim(section)), std::string(Trim(key)), std::string(value)};
+  const std::vector<TIniWrite> one = {write};
   // Every failure says what was being saved and where, in words a user can act on.
-  const std::string setting = "Cannot save the setting [" + PrintableBytes(section) + "] " + PrintableBytes(key);
-  const std::string where = setting + " in " + file.string() + ": ";
-  if (section.empty() || key.empty()) {
-    error = where + "a setting needs a section and a key name";
+  if (const std::string refusal = Refusal(write.Section, write.Key, value); !refusal.empty()) {
+    error = CannotSaveText(one) + " in " + file.string() + ": " + refusal;
     return false;
   }
-  for (const auto& [part, text] : {std::pair{"section name", section}, {"key name", key}, {"value", value}}) {
-    if (const std::string bad = Unwritable(text); !bad.empty()) {
-      error = where + "its " + part + " holds " + bad + ", which no line of an ini file can hold";
-      return false;
-    }
-  }
-  // A name holding a control byte would read back as binary bytes, and be left out when the file is next written.
-  // Names in any other encoding read back as the bytes they are.
-  for (const auto& [part, text] : {std::pair{"section name", section}, {"key name", key}}) {
-    if (const size_t bad = FirstControlByte(text, true); bad != std::string_view::npos) {
-      error = where + "its " + part + " holds " + ByteName(static_cast<unsigned char>(text[bad])) +
-              ", which would make the line read as binary bytes";
-      return false;
-    }
-  }
-  if (section.find(']') != section.npos) {
-    error = where + "not a valid ini section name (it holds ']')";
+  std::lock_guard<std::mutex> guard(IniBatchLock());
+  TIniBatch& batch = IniBatchState();
+  if (batch.Depth == 0) return WriteValues(file, one, error);
+  // Refused now, as the write at the batch's end would refuse it: a file that cannot be read, a folder that
+  // takes no file.
+  std::string reason;
+  if (!Load(file, &reason) && !reason.empty()) {
+    error = CannotReadText(one, file, reason);
     return false;
   }
-  if (key.find('=') != key.npos || key.front() == '[' || key.front() == ';' || key.front() == '#') {
-    error = where + "not a valid ini key name (it holds '=' or starts with '[', ';' or '#')";
+  if (!CanReplaceFile(file, error)) {
+    error = CannotSaveText(one) + ": " + error;
     return false;
   }
-
-  TFolderLock lock(file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path());
-  TIniContent content;
-  std::string bytes;
-  // A write that changes nothing leaves the file alone (the program saves every setting at close, most of them
-  // unchanged).
-  bool changed = !StampOf(file).exists;
-  if (!changed) {
-    std::string reason;
-    if (!ReadWholeFile(file, bytes, &reason)) {
-      error = where + "the file cannot be read: " + reason;
-      return false;
-    }
-    content = Parse(bytes);
-  }
-  // What was told as read one way is written that way, whichever section is written, and not told again: every
-  // header without its closing bracket is made whole, every setting above the first header a comment.
-  for (TIniLine& l : content.lines) {
-    changed = changed || l.dropped || !l.problem.empty();
-    if (l.kind == TLineKind::Section && !l.problem.empty()) l = ParseLine("[" + l.name + "]", l.eol);
-    if (l.outside) l = ParseLine(";" + l.raw, l.eol);
-  }
-
-  std::string line = std::string(key) + "=";
-  if (NeedsQuotes(value))
-    line += "\"" + std::string(value) + "\"";
-  else
-    line += value;
-
-  size_t header = FindSection(content, section);
-  if (header == std::string::npos) {
-    changed = true;
-    const auto lastKept =
-        std::find_if(content.lines.rbegin(), content.lines.rend(), [](const TIniLine& l) { return !l.dropped; });
-    if (lastKept != content.lines.rend() && !Trim(lastKept->raw).empty())
-      content.lines.push_back(ParseLine("", content.eol));
-    content.lines.push_back(ParseLine("[" + std::string(section) + "]", content.eol));
-    content.lines.push_back(ParseLine(line, content.eol));
-  } else {
-    size_t end = SectionEnd(content, header);
-    size_t found = std::string::npos, lastKey = header;
-    for (size_t i = header + 1; i < end && found == std::string::npos; ++i) {
-      if (content.lines[i].kind != TLineKind::Key) continue;
-      lastKey = i;
-      if (SameTextAscii(content.lines[i].name, key)) found = i;
-    }
-    if (found != std::string::npos) {
-      // A line that already reads as the value stays as the user wrote it (blanks around '=', quotes); another
-      // value replaces it, keeping the key's spelling as the file has it.
-      TIniLine& old = content.lines[found];
-      if (old.value != value) {
-        old = ParseLine(old.name + line.substr(key.size()), old.eol);
-        changed = true;
-      }
-    } else {
-      changed = true;
-      content.lines.insert(content.lines.begin() + static_cast<std::ptrdiff_t>(lastKey) + 1,
-                           ParseLine(line, content.eol));
-    }
-  }
-  if (!changed) return true;
-  if (!ReplaceFileContents(file, Serialize(content), error)) {
-    error = setting + ": " + error;
-    return false;
-  }
-  std::lock_guard<std::mutex> guard(CacheLock());
-  Cache().erase(file.string());
+  batch.Files[file.string()].Set(write.Section, write.Key, value);
   return true;
+}
+
+void IniBeginBatch() {
+  std::lock_guard<std::mutex> guard(IniBatchLock());
+  ++IniBatchState().Depth;
+}
+
+std::vector<std::string> IniEndBatch() {
+  std::lock_guard<std::mutex> guard(IniBatchLock());
+  TIniBatch& batch = IniBatchState();
+  if (batch.Depth == 0 || --batch.Depth > 0) return {};
+  return CommitIniBatch();
+}
+
+std::vector<std::string> IniCommitBatch() {
+  std::lock_guard<std::mutex> guard(IniBatchLock());
+  return CommitIniBatch();
 }
 
 }  // namespace tidewell

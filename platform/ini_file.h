@@ -20,6 +20,18 @@
 // breaking the file's structure, and the file is replaced atomically. Files are read once and kept until the file
 // changes on disk.
 //
+// Writes are read-modify-write under a lock of the file's folder (another process writing the same file loses
+// nothing) and replace the file atomically: a crash leaves the old file or the new one.
+//
+// Batches: a save pass writes hundreds of values, and rewriting the whole file for each of them made closing the
+// program take seconds. While a batch is open (IniBeginBatch ... IniEndBatch, nested as deep as the callers like)
+// a write is checked at once, with the same refusals and texts as a write on its own (the names and the value, a
+// file that cannot be read, a folder that takes no file), and kept in memory; IniReadString and IniReadKeys see
+// it. When the outermost batch ends (or at IniCommitBatch) each file is written once, by the same locked
+// read-modify-write: the file is read again under the lock and the batch's values are set on what it holds then,
+// in the order first written, so that values another process wrote meanwhile stay. A write made while a batch is
+// open, from any thread, joins it.
+//
 // Text in any encoding is text: a name or a value in Latin-1 reads as the bytes it is. What cannot be read as
 // meant is listed by IniFileProblems, and the next write settles it, so that the file then reads as it was told:
 // - a line holding a NUL byte or a carriage return inside it (in a file whose lines end otherwise), and a line
@@ -60,8 +72,19 @@ std::vector<TIniProblem> IniFileProblems(const std::filesystem::path& file);
 int IniKeyLine(const std::filesystem::path& file, std::string_view section, std::string_view key);
 
 // Writes one value, creating the file (not its folder), the section and the key as needed. False with a reason in
-// `error` when the names or the value cannot be stored or the file cannot be written.
+// `error` ("Cannot save the setting [Section] Key in <file>: <why>") when the names or the value cannot be stored
+// or the file cannot be written.
 bool IniWriteString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                     std::string_view value, std::string& error);
+
+// Opens a batch (see above).
+void IniBeginBatch();
+// Ends a batch; ending the outermost one writes what the batch holds. The failures of that write, one text per
+// file that could not be written, naming the file and the reason, and the setting when the batch held only one
+// for that file (as a write on its own names it; "Cannot save the settings in <file>: <why>" otherwise); the
+// values of such a file are dropped, as a failed write on its own drops its value.
+std::vector<std::string> IniEndBatch();
+// Writes what the open batch holds now; the batch stays open. The failures as IniEndBatch gives them.
+std::vector<std::string> IniCommitBatch();
 
 }  // namespace tidewell

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -22,12 +23,24 @@ namespace {
 using test::SettingsSandbox;
 using test::TempDir;
 using ::testing::HasSubstr;
+using namespace std::string_literals;
 
 constexpr auto HKCU = TRegistryRoot::CurrentUser;
 constexpr const char* kKey = "software\\Morrow\\Tidewell";
 
 std::optional<std::string> UserValue(const char* section, const char* item) {
   return RegistryReadString(HKCU, std::string(kKey) + "\\" + section, item);
+}
+
+// The user's key file as a JSON reader finds it: section -> item -> text.
+nlohmann::json UserFileOnDisk(const SettingsSandbox& box) {
+  return nlohmann::json::parse(TempDir::Read(box.UserKeyFile()), nullptr, false);
+}
+
+bool OnDiskHas(const SettingsSandbox& box, const std::string& section, const std::string& item,
+               const std::string& value) {
+  const nlohmann::json data = UserFileOnDisk(box);
+  return data.is_object() && data.contains(section) && data[section].contains(item) && data[section][item] == value;
 }
 
 // Records the questions the store asks and answers them.
@@ -445,19 +458,30 @@ TEST(Settings, AnOptionsFileWithCarriageReturnLineEndsReadsAndWritesBackItsSetti
 
 // A failed write of an options file says which setting was being saved in which file and why, not a library's
 // own text.
+// In a save pass the write is refused at once all the same, and the value goes on to the next location of the
+// order, the user's key, as it does on its own.
 TEST(Settings, AFailedWriteOfAnOptionsFileNamesTheSettingTheFileAndTheReason) {
-  SettingsSandbox box;
-  QuestionLog questions;
-  const auto folder = box.dir / "work" / "options.ini";
-  std::filesystem::create_directories(folder);
-  SetStartupReadOrders(folder.string());
-  WriteSetting("", "Pos", "FormMain", "1,2,3,4");
-  const std::string said =
-      "Cannot save the setting [Pos] FormMain in " + folder.string() + ": the file cannot be read: Is a directory";
-  EXPECT_EQ(GlobalIniReadOrder()->LastErrorMessage(), said);
-  ASSERT_EQ(questions.texts.size(), 1u);
-  EXPECT_THAT(questions.texts[0], HasSubstr(said));
-  EXPECT_THAT(questions.texts[0], ::testing::Not(HasSubstr("basic_filebuf")));
+  for (const bool inPass : {false, true}) {
+    SCOPED_TRACE(inPass ? "in a save pass" : "alone");
+    SettingsSandbox box;
+    QuestionLog questions;
+    const auto folder = box.dir / "work" / "options.ini";
+    std::filesystem::create_directories(folder);
+    SetStartupReadOrders(folder.string());
+    {
+      std::optional<TSettingsSavePass> pass;
+      if (inPass) pass.emplace();
+      WriteSetting("", "Pos", "FormMain", "1,2,3,4");
+      ASSERT_EQ(questions.texts.size(), 1u);
+    }
+    const std::string said =
+        "Cannot save the setting [Pos] FormMain in " + folder.string() + ": the file cannot be read: Is a directory";
+    EXPECT_EQ(GlobalIniReadOrder()->LastErrorMessage(), said);
+    ASSERT_EQ(questions.texts.size(), 1u);
+    EXPECT_THAT(questions.texts[0], HasSubstr(said));
+    EXPECT_THAT(questions.texts[0], ::testing::Not(HasSubstr("basic_filebuf")));
+    EXPECT_TRUE(OnDiskHas(box, "Pos", "FormMain", "1,2,3,4"));
+  }
 }
 
 // Comments (';', '#'), free text and names in Latin-1, as any older editor writes them, are no damage: nothing is
@@ -637,17 +661,6 @@ TEST(ParseRegistryRoot, RootNamesAreExactAndOptional) {
 
 // ---- Save passes: the user's registry file is written once per pass.
 
-// The user's key file as a JSON reader finds it: section -> item -> text.
-nlohmann::json UserFileOnDisk(const SettingsSandbox& box) {
-  return nlohmann::json::parse(TempDir::Read(box.UserKeyFile()), nullptr, false);
-}
-
-bool OnDiskHas(const SettingsSandbox& box, const std::string& section, const std::string& item,
-               const std::string& value) {
-  const nlohmann::json data = UserFileOnDisk(box);
-  return data.is_object() && data.contains(section) && data[section].contains(item) && data[section][item] == value;
-}
-
 // The writes of a pass reach the file in one rewrite when the outermost pass ends, however it ends; reads see
 // them before.
 TEST(Settings, ASavePassWritesTheUserFileOnceAtItsEnd) {
@@ -781,6 +794,110 @@ TEST(Settings, ThreadsWriteAndReadWhilePassesComeAndGo) {
   for (int t = 0; t < kThreads; ++t)
     for (int i = 0; i < kValues; ++i)
       EXPECT_TRUE(OnDiskHas(box, "Thread" + std::to_string(t), "v" + std::to_string(i), std::to_string(i)));
+}
+
+// ---- Save passes with an options file ("-options"): the file takes the writes and is written once per pass.
+
+// Whether the options file on disk holds the line in the section (the file as the program writes it, LF ends).
+bool OptionsFileHolds(const std::filesystem::path& file, const std::string& section, const std::string& line) {
+  const std::string text = TempDir::Read(file);
+  const size_t at = text.find("[" + section + "]\n");
+  return at != std::string::npos && text.find("\n" + line + "\n", at) != std::string::npos;
+}
+
+// A save pass writes the options file once when the outermost pass ends, values copied into it from the user's key
+// as they are read included; reads see the values before. The closing program's final pass holds its writes until
+// a pass ends or the final pass ends. Outside a pass a write lands at once, and one that changes nothing, like a
+// pass that changes nothing, leaves the file alone.
+TEST(Settings, SavePassesWriteTheOptionsFileOnceEach) {
+  SettingsSandbox box;
+  WriteSetting("u", "Pos", "FormMain", "10,20,800,600");
+  const std::filesystem::path options = box.dir / "boat" / "options.ini";
+  std::filesystem::create_directories(options.parent_path());
+  SetStartupReadOrders(options.string());
+  test::FolderEvents events(options.parent_path());
+  ASSERT_TRUE(events.Watching());
+  const auto renames = [&] { return events.RenamedOnto("options.ini"); };
+  {
+    TSettingsSavePass pass;
+    for (int i = 0; i < 200; ++i) WriteSetting("", "S", "Item" + std::to_string(i), std::to_string(i));
+    {
+      TSettingsSavePass inner;
+      WriteSettingFloat("", "S", "Float", 1.5, 1);
+    }
+    EXPECT_EQ(ReadSetting("", "Pos", "FormMain", ""), "10,20,800,600");
+    EXPECT_EQ(ReadSetting("", "S", "Item7", "d"), "7");
+    EXPECT_EQ(ReadSettingFloat("", "S", "Float", 0), 1.5);
+    EXPECT_EQ(renames(), 0);
+    EXPECT_FALSE(std::filesystem::exists(options));
+  }
+  EXPECT_EQ(renames(), 1);
+  for (const char* line : {"Item0=0", "Item7=7", "Item199=199", "Float=1.5"})
+    EXPECT_TRUE(OptionsFileHolds(options, "S", line)) << line;
+  EXPECT_TRUE(OptionsFileHolds(options, "Pos", "FormMain=10,20,800,600"));
+  EXPECT_EQ(UserValue("S", "Item7"), std::nullopt) << "the options file takes the writes";
+
+  BeginFinalSettingsSavePass();
+  WriteSetting("", "S", "Early", "1");
+  EXPECT_EQ(ReadSetting("", "S", "Early", "d"), "1");
+  {
+    TSettingsSavePass pass;
+    WriteSetting("", "S", "Main", "2");
+  }
+  EXPECT_EQ(renames(), 2);
+  EXPECT_TRUE(OptionsFileHolds(options, "S", "Early=1"));
+  EXPECT_TRUE(OptionsFileHolds(options, "S", "Main=2"));
+  // The windows going write their positions.
+  WriteSetting("", "Pos", "FormList", "1,2,3,4");
+  WriteSetting("", "Pos", "FormConsole", "5,6,7,8");
+  EXPECT_EQ(renames(), 2);
+  EndFinalSettingsSavePass();
+  EXPECT_EQ(renames(), 3);
+  EXPECT_TRUE(OptionsFileHolds(options, "Pos", "FormList=1,2,3,4"));
+  EXPECT_TRUE(OptionsFileHolds(options, "Pos", "FormConsole=5,6,7,8"));
+
+  WriteSetting("", "S", "Alone", "1");
+  EXPECT_EQ(renames(), 4);
+  EXPECT_TRUE(OptionsFileHolds(options, "S", "Alone=1"));
+  WriteSetting("", "S", "Alone", "1");
+  {
+    TSettingsSavePass pass;
+    for (int i = 0; i < 200; ++i) WriteSetting("", "S", "Item" + std::to_string(i), std::to_string(i));
+  }
+  EXPECT_EQ(renames(), 4);
+  EXPECT_FALSE(events.Overflowed());
+}
+
+// What a pass cannot write into the options file at its end is asked about once, naming the file and the reason,
+// and the setting when the pass held only one for the file.
+TEST(Settings, WhatAPassCannotWriteToTheOptionsFileIsAskedAboutOnce) {
+  for (const bool several : {false, true}) {
+    SCOPED_TRACE(several ? "several settings" : "one setting");
+    SettingsSandbox box;
+    QuestionLog questions;
+    int reported = 0;
+    GlobalIniReadOrder()->OnWriteError = [&](TIniReadOrder&) { ++reported; };
+    const auto options = box.dir.Write("boat/options.ini", "[S]\nA=0\n");
+    SetStartupReadOrders(options.string());
+    {
+      TSettingsSavePass pass;
+      WriteSetting("", "S", "A", "1");
+      if (several) WriteSetting("", "Pos", "B", "2");
+      // Meanwhile a folder takes the file's place.
+      std::filesystem::remove(options);
+      std::filesystem::create_directories(options);
+      EXPECT_TRUE(questions.texts.empty());
+    }
+    const std::string said = (several ? "Cannot save the settings" : "Cannot save the setting [S] A") + " in "s +
+                             options.string() +
+                             ": the file cannot be read: " + std::make_error_code(std::errc::is_a_directory).message();
+    ASSERT_EQ(questions.texts.size(), 1u);
+    EXPECT_THAT(questions.texts[0], HasSubstr(said));
+    EXPECT_THAT(questions.texts[0], HasSubstr("Stop showing errors?"));
+    EXPECT_EQ(reported, 1);
+    EXPECT_EQ(GlobalIniReadOrder()->LastErrorMessage(), said);
+    GlobalIniReadOrder()->OnWriteError = nullptr;
+  }
 }
 
 }  // namespace

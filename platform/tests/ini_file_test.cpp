@@ -2,12 +2,45 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "testsupport/file_events.h"
+#include "testsupport/self_peer.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
 namespace {
 
 using test::TempDir;
+
+namespace ini_file_test {
+
+// A batch that ends with the test, however the test ends.
+class Batch {
+ public:
+  Batch() { IniBeginBatch(); }
+  ~Batch() {
+    if (open_) IniEndBatch();
+  }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+  std::vector<std::string> End() {
+    open_ = false;
+    return IniEndBatch();
+  }
+
+ private:
+  bool open_ = true;
+};
+
+}  // namespace ini_file_test
 
 struct ReadCase {
   const char* what;
@@ -118,14 +151,23 @@ TEST(IniWriteString, RefusesWhatWouldBreakTheFile) {
                         {"S", " ", "v", "needs a section"}};
   TempDir dir;
   auto file = dir.Write("t.ini", "[S]\nk=old\n");
-  for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(IniWriteString(file, c.section, c.key, c.value, error)) << c.error;
-    EXPECT_NE(error.find(c.error), std::string::npos) << error;
-    EXPECT_EQ(error.rfind("Cannot save the setting [", 0), 0u) << error;
-    EXPECT_NE(error.find(" in " + file.string() + ": "), std::string::npos) << error;
+  // Refused at once in a save pass's batch too, with the same text.
+  for (const bool inBatch : {false, true}) {
+    SCOPED_TRACE(inBatch ? "in a batch" : "alone");
+    std::optional<ini_file_test::Batch> batch;
+    if (inBatch) batch.emplace();
+    for (const Case& c : cases) {
+      std::string error;
+      EXPECT_FALSE(IniWriteString(file, c.section, c.key, c.value, error)) << c.error;
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+      EXPECT_EQ(error.rfind("Cannot save the setting [", 0), 0u) << error;
+      EXPECT_NE(error.find(" in " + file.string() + ": "), std::string::npos) << error;
+    }
+    if (batch) {
+      EXPECT_TRUE(batch->End().empty());
+    }
+    EXPECT_EQ(TempDir::Read(file), "[S]\nk=old\n");
   }
-  EXPECT_EQ(TempDir::Read(file), "[S]\nk=old\n");
 }
 
 // Names in another encoding than UTF-8 are the bytes they are: written, read back and found again.
@@ -525,14 +567,344 @@ TEST(IniWriteString, AFileThatCannotBeReadSaysWhichSettingAndFileAndWhy) {
   EXPECT_EQ(IniReadString(folder, "Opts", "Port"), std::nullopt);
   EXPECT_TRUE(IniReadKeys(folder, "Opts").empty());
   EXPECT_TRUE(IniFileProblems(folder).empty());
-  std::string error;
-  EXPECT_FALSE(IniWriteString(folder, "Opts", "Port", "/dev/ttyS0", error));
-  EXPECT_EQ(error,
-            "Cannot save the setting [Opts] Port in " + folder.string() + ": the file cannot be read: Is a directory");
   const auto missing = dir / "no" / "t.ini";
-  EXPECT_FALSE(IniWriteString(missing, "Opts", "Port", "/dev/ttyS0", error));
-  EXPECT_EQ(error.rfind("Cannot save the setting [Opts] Port: ", 0), 0u) << error;
-  EXPECT_NE(error.find(missing.string() + ": No such file or directory"), std::string::npos) << error;
+  // In a save pass's batch the write is refused at once, as on its own: the caller can still put the value
+  // elsewhere.
+  for (const bool inBatch : {false, true}) {
+    SCOPED_TRACE(inBatch ? "in a batch" : "alone");
+    std::optional<ini_file_test::Batch> batch;
+    if (inBatch) batch.emplace();
+    std::string error;
+    EXPECT_FALSE(IniWriteString(folder, "Opts", "Port", "/dev/ttyS0", error));
+    EXPECT_EQ(error, "Cannot save the setting [Opts] Port in " + folder.string() +
+                         ": the file cannot be read: Is a directory");
+    EXPECT_FALSE(IniWriteString(missing, "Opts", "Port", "/dev/ttyS0", error));
+    EXPECT_EQ(error, "Cannot save the setting [Opts] Port: Unable to write to " + missing.string() +
+                         ": No such file or directory");
+    if (batch) {
+      EXPECT_TRUE(batch->End().empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
+  }
+}
+
+// ---- Batches: the writes of a save pass are kept and each file is written once, when the pass ends.
+
+namespace ini_file_test {
+
+struct Write {
+  std::string Section, Key, Value;
+};
+
+// What a save pass writes into a file a person wrote: a value changed, values the lines already read as (a line
+// a person wrote with blanks and quotes among them), keys new to a section and sections new to the file, a key
+// written twice and under another spelling, values that need quotes, names in Latin-1.
+const std::vector<Write>& PassWrites() {
+  static const std::vector<Write> writes = {
+      {"Opts", "Port", "/dev/ttyUSB0"},
+      {"Opts", "RapidDelay", "500"},
+      {"opts", "Name", " a "},
+      {"Opts", "New", "1"},
+      {"Pos", "FormMain", "1,2,3,4"},
+      {"Opts", "Quoted", "\"x\""},
+      {"Ger\xE4te", "\xD6l", "2"},
+      {"Opts", "New", "2"},
+      {"Pos", "FORMMAIN", "5,6,7,8"},
+      {"Opts", "Path", "/home/j\xF6rg"},
+      {"Other", "k", "v"},
+      {"Pos", "FormList", "9,9,9,9"},
+      {"Opts", "Empty", ""},
+      {"Opts", "Tab", "a\tb"},
+  };
+  return writes;
+}
+
+// The folder's entries whose names start with `prefix`.
+int FilesStartingWith(const std::filesystem::path& folder, const std::string& prefix) {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    n += e.path().filename().string().rfind(prefix, 0) == 0 ? 1 : 0;
+  return n;
+}
+
+}  // namespace ini_file_test
+
+// A batch writes the file once, when the outermost batch ends, and writes the same bytes as the same writes made
+// one by one: every line a person wrote kept byte for byte, CR line ends kept, what a damaged file held settled.
+// Meanwhile the file is untouched and reads see the batch's values. The same values again change nothing.
+TEST(IniBatch, WritesEachFileOnceAsTheWritesOneByOneWould) {
+  using ini_file_test::PassWrites;
+  using namespace std::string_literals;
+  struct Start {
+    const char* what;
+    std::optional<std::string> text;
+  };
+  const Start starts[] = {
+      {"no file yet", std::nullopt},
+      {"CRLF with a byte-order mark, comments, notes and Latin-1",
+       "\xEF\xBB\xBF# boat options\r\n[Opts]\r\nRapidDelay = 500\r\n; a note\r\nName=\" a \"\r\nPort=/dev/ttyS0\r\n"
+       "Notes about the \xE9quipement\r\n\r\n[Pos]\r\nFormMain=0,0,0,0"},
+      {"CR line ends", "; saved on a Mac\r[Opts]\rPort=/dev/ttyS0\rRapidDelay=400\r"},
+      {"a first line of binary bytes ending in LF, the others in CR-LF",
+       "bin\0ary\n; note\r\n[Opts]\r\nPort=/dev/ttyS0\r\n"s},
+      {"damaged: a header without ']', a setting above the first header, binary bytes",
+       "Port=/dev/ttyS9\n[Opts\nPort=/dev/ttyS0\nbin\x01"
+       "ary\nRapidDelay=500\n[Pos]\nx=\0\n"s},
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.what);
+    TempDir dir;
+    const std::filesystem::path alone = dir / "alone.ini", file = dir / "pass" / "options.ini";
+    std::filesystem::create_directories(file.parent_path());
+    if (start.text) {
+      dir.Write("alone.ini", *start.text);
+      dir.Write("pass/options.ini", *start.text);
+    }
+    std::string error;
+    for (const auto& w : PassWrites()) ASSERT_TRUE(IniWriteString(alone, w.Section, w.Key, w.Value, error)) << error;
+
+    test::FolderEvents events(file.parent_path());
+    ASSERT_TRUE(events.Watching());
+    {
+      ini_file_test::Batch outer;
+      const size_t half = PassWrites().size() / 2;
+      for (size_t i = 0; i < half; ++i) {
+        const auto& w = PassWrites()[i];
+        ASSERT_TRUE(IniWriteString(file, w.Section, w.Key, w.Value, error)) << error;
+      }
+      {
+        ini_file_test::Batch inner;
+        for (size_t i = half; i < PassWrites().size(); ++i) {
+          const auto& w = PassWrites()[i];
+          ASSERT_TRUE(IniWriteString(file, w.Section, w.Key, w.Value, error)) << error;
+        }
+        EXPECT_TRUE(inner.End().empty());
+      }
+      EXPECT_EQ(events.RenamedOnto("options.ini"), 0);
+      EXPECT_EQ(std::filesystem::exists(file), start.text.has_value());
+      if (start.text) {
+        EXPECT_EQ(TempDir::Read(file), *start.text);
+      }
+      // Reads see what the file will hold: the last value of each name, the keys in the order they will stand.
+      for (const auto& w : PassWrites())
+        EXPECT_EQ(IniReadString(file, w.Section, w.Key), IniReadString(alone, w.Section, w.Key)) << w.Key;
+      for (const char* section : {"OPTS", "Pos", "Ger\xE4te", "Other"})
+        EXPECT_EQ(IniReadKeys(file, section), IniReadKeys(alone, section)) << section;
+      EXPECT_TRUE(outer.End().empty());
+    }
+    EXPECT_EQ(events.RenamedOnto("options.ini"), 1);
+    EXPECT_EQ(TempDir::Read(file), TempDir::Read(alone));
+    EXPECT_TRUE(IniFileProblems(file).empty());
+
+    // Written again, nothing changes: the file is left alone.
+    {
+      ini_file_test::Batch again;
+      for (const auto& w : PassWrites()) ASSERT_TRUE(IniWriteString(file, w.Section, w.Key, w.Value, error)) << error;
+      EXPECT_TRUE(again.End().empty());
+    }
+    EXPECT_EQ(events.RenamedOnto("options.ini"), 1);
+    EXPECT_FALSE(events.Overflowed());
+    EXPECT_EQ(ini_file_test::FilesStartingWith(file.parent_path(), ".options.ini."), 0);
+  }
+}
+
+// The role this process plays when a batch test started it as a peer, and the file it writes; empty in the test.
+std::string IniPeerRole() {
+  const char* role = std::getenv("TW_INI_PEER");
+  return role ? role : "";
+}
+
+std::filesystem::path IniPeerFile() {
+  const char* file = std::getenv("TW_INI_PEER_FILE");
+  return file ? file : "";
+}
+
+bool StartIniPeer(test::SelfPeer& peer, const std::string& test, const std::string& role,
+                  const std::filesystem::path& file, const std::filesystem::path& tempDir) {
+  return peer.Start("IniBatch." + test, {"TW_INI_PEER=" + role, "TW_INI_PEER_FILE=" + file.string()}, tempDir);
+}
+
+// What another instance of the program writes into the file while a batch is open stays: the batch's values are
+// set on the file as it is when the batch ends, under the lock another writer takes too.
+TEST(IniBatch, KeepsWhatAnotherProcessWroteMeanwhile) {
+  if (IniPeerRole() == "other instance") {
+    ini_file_test::Batch batch;
+    std::string error;
+    for (const auto& w : {ini_file_test::Write{"A", "x", "theirs"}, {"A", "w", "5"}, {"B", "y", "3"}})
+      EXPECT_TRUE(IniWriteString(IniPeerFile(), w.Section, w.Key, w.Value, error)) << error;
+    EXPECT_TRUE(batch.End().empty());
+    return;
+  }
+  TempDir dir;
+  const auto file = dir.Write("boat/options.ini", "; mine\n[A]\nx=first\n");
+  ini_file_test::Batch batch;
+  std::string error;
+  ASSERT_TRUE(IniWriteString(file, "A", "x", "ours", error)) << error;
+  ASSERT_TRUE(IniWriteString(file, "A", "z", "4", error)) << error;
+
+  test::SelfPeer other;
+  ASSERT_TRUE(StartIniPeer(other, "KeepsWhatAnotherProcessWroteMeanwhile", "other instance", file, dir / "peer"));
+  ASSERT_EQ(other.Wait(), 0) << other.Output();
+  EXPECT_EQ(TempDir::Read(file), "; mine\n[A]\nx=theirs\nw=5\n\n[B]\ny=3\n");
+  // Our reads: the batch's own values, the other's fresh ones.
+  EXPECT_EQ(IniReadString(file, "A", "x"), "ours");
+  EXPECT_EQ(IniReadString(file, "A", "w"), "5");
+  EXPECT_EQ(IniReadString(file, "B", "y"), "3");
+  EXPECT_EQ(IniReadKeys(file, "A"), (std::vector<std::string>{"x", "w", "z"}));
+
+  EXPECT_TRUE(batch.End().empty());
+  EXPECT_EQ(TempDir::Read(file), "; mine\n[A]\nx=ours\nw=5\nz=4\n\n[B]\ny=3\n");
+}
+
+// A file that cannot be written when the batch ends is reported once, naming the file and the reason (and the
+// setting, when the batch held only one for it); its values are dropped, as a failed write on its own drops its
+// value, and the other files of the batch are written.
+TEST(IniBatch, AFileThatCannotBeWrittenAtTheEndIsReportedOnceAndTheOthersAreWritten) {
+  struct Case {
+    const char* what;
+    void (*spoil)(const std::filesystem::path& file);
+    // The reason, after the head naming the setting or the settings.
+    std::string (*reason)(const std::filesystem::path& file);
+  };
+  const Case cases[] = {
+      {"its folder became a file",
+       [](const std::filesystem::path& file) {
+         std::filesystem::remove_all(file.parent_path());
+         std::ofstream(file.parent_path()) << "in the way";
+       },
+       [](const std::filesystem::path& file) {
+         return ": Unable to write to " + file.string() + ": " +
+                std::make_error_code(std::errc::not_a_directory).message();
+       }},
+      {"a folder took its place",
+       [](const std::filesystem::path& file) {
+         std::filesystem::remove(file);
+         std::filesystem::create_directories(file);
+       },
+       [](const std::filesystem::path& file) {
+         return " in " + file.string() +
+                ": the file cannot be read: " + std::make_error_code(std::errc::is_a_directory).message();
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const bool several : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (several ? ", several settings" : ", one setting"));
+      TempDir dir;
+      const auto spoilt = dir.Write("spoilt/options.ini", "[Opts]\nPort=/dev/ttyS0\n");
+      const auto good = dir / "good" / "options.ini";
+      std::filesystem::create_directories(good.parent_path());
+      ini_file_test::Batch batch;
+      std::string error;
+      ASSERT_TRUE(IniWriteString(spoilt, "Opts", "Port", "/dev/ttyUSB0", error)) << error;
+      if (several) {
+        ASSERT_TRUE(IniWriteString(spoilt, "Pos", "FormMain", "1,2,3,4", error)) << error;
+      }
+      ASSERT_TRUE(IniWriteString(good, "Opts", "Port", "kept", error)) << error;
+      c.spoil(spoilt);
+
+      const std::vector<std::string> errors = batch.End();
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0],
+                (several ? "Cannot save the settings" : "Cannot save the setting [Opts] Port") + c.reason(spoilt));
+      EXPECT_EQ(IniReadString(spoilt, "Opts", "Port"), std::nullopt);
+      EXPECT_EQ(TempDir::Read(good), "[Opts]\nPort=kept\n");
+    }
+  }
+}
+
+// Threads writing while batches of other threads open and end: every value reaches the file.
+TEST(IniBatch, ThreadsWritingWhileBatchesComeAndGoLoseNothing) {
+  constexpr int kThreads = 4, kValues = 60;
+  TempDir dir;
+  const auto file = dir / "options.ini";
+  std::atomic<bool> failed{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      // Threads 0 and 1 write in batches of ten, the others each value on its own.
+      const bool batches = t < 2;
+      for (int i = 0; i < kValues; ++i) {
+        if (batches && i % 10 == 0) IniBeginBatch();
+        std::string error;
+        if (!IniWriteString(file, "T" + std::to_string(t), "v" + std::to_string(i), std::to_string(i * t), error))
+          failed = true;
+        if (batches && i % 10 == 9 && !IniEndBatch().empty()) failed = true;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_FALSE(failed);
+  // Read as the file stands: a line of its own for each value.
+  const std::string text = TempDir::Read(file);
+  for (int t = 0; t < kThreads; ++t)
+    for (int i = 0; i < kValues; ++i)
+      EXPECT_NE(text.find("\nv" + std::to_string(i) + "=" + std::to_string(i * t) + "\n",
+                          text.find("[T" + std::to_string(t) + "]")),
+                std::string::npos)
+          << t << "/" << i;
+}
+
+// A process killed while it writes the file (between creating its new copy and putting it in place) leaves the
+// old file or the new one, never a mix: every value of a batch carries the batch's number, and the file must hold
+// one batch whole.
+TEST(IniBatch, AProcessKilledMidCommitLeavesTheOldFileOrTheNew) {
+  constexpr int kValues = 1500;
+  const auto writeGeneration = [&](const std::filesystem::path& file, int generation) {
+    ini_file_test::Batch batch;
+    const std::string padding(120, 'x');
+    std::string error;
+    for (int i = 0; i < kValues; ++i)
+      EXPECT_TRUE(IniWriteString(file, "Crash", "v" + std::to_string(i),
+                                 "generation " + std::to_string(generation) + " " + padding, error))
+          << error;
+    EXPECT_TRUE(batch.End().empty());
+  };
+  if (IniPeerRole() == "writer") {
+    for (int generation = 1;; ++generation) writeGeneration(IniPeerFile(), generation);
+  }
+  TempDir dir;
+  const auto file = dir / "boat" / "options.ini";
+  std::filesystem::create_directories(file.parent_path());
+  writeGeneration(file, 0);
+  // The generation the file holds whole, read line by line; -1 for a file that is not one generation's batch.
+  const auto wholeGeneration = [&]() -> int {
+    const std::string text = TempDir::Read(file);
+    if (text.rfind("[Crash]\n", 0) != 0) return -1;
+    std::set<std::string> values;
+    int lines = 0;
+    for (size_t at = 8; at < text.size(); ++lines) {
+      const size_t eol = text.find('\n', at);
+      if (eol == std::string::npos) return -1;
+      const std::string line = text.substr(at, eol - at);
+      if (line != "v" + std::to_string(lines) + line.substr(line.find('='))) return -1;
+      values.insert(line.substr(line.find('=') + 1));
+      at = eol + 1;
+    }
+    if (lines != kValues || values.size() != 1) return -1;
+    return std::atoi(values.begin()->c_str() + std::string("generation ").size());
+  };
+
+  // Rounds until one killed the writer mid-commit (a new copy left behind), each file checked.
+  int rounds = 0, midCommit = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while ((midCommit == 0 || rounds < 3) && std::chrono::steady_clock::now() < deadline) {
+    ++rounds;
+    test::FolderEvents events(file.parent_path());
+    ASSERT_TRUE(events.Watching());
+    const int tempsBefore = ini_file_test::FilesStartingWith(file.parent_path(), ".options.ini.");
+    test::SelfPeer writer;
+    ASSERT_TRUE(StartIniPeer(writer, "AProcessKilledMidCommitLeavesTheOldFileOrTheNew", "writer", file, dir / "peer"));
+    // Killed as it writes its first, second or third new copy.
+    const size_t killAt = 1 + static_cast<size_t>(rounds % 3);
+    while (events.Created().size() < killAt && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    writer.Kill();
+    const int generation = wholeGeneration();
+    EXPECT_GE(generation, 0) << "round " << rounds << ": the file is no batch's whole file";
+    if (generation < 0) break;
+    if (ini_file_test::FilesStartingWith(file.parent_path(), ".options.ini.") > tempsBefore) ++midCommit;
+  }
+  EXPECT_GT(midCommit, 0) << "no round killed the writer while it wrote (" << rounds << " rounds)";
 }
 
 }  // namespace

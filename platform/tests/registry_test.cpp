@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "testsupport/child_peer.h"
 #include "testsupport/file_events.h"
 #include "testsupport/peer_skip.h"
 #include "testsupport/python_peer.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/self_peer.h"
 #include "testsupport/temp_dir.h"
 
 namespace tidewell {
@@ -310,32 +310,15 @@ class RegistryPeer {
   // The peer's settings folder is `configHome`; its own temp folders go below `tempDir`.
   bool Start(const std::string& test, const std::string& role, const std::filesystem::path& configHome,
              const std::filesystem::path& tempDir) {
-    std::error_code ec;
-    const std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-    std::filesystem::create_directories(tempDir, ec);
-    return !ec && peer_.Start({exe, "--gtest_filter=RegistryBatch." + test}, {},
-                              {"TW_REGISTRY_PEER=" + role, "TW_REGISTRY_PEER_HOME=" + configHome.string(),
-                               "TMPDIR=" + tempDir.string()});
+    return peer_.Start("RegistryBatch." + test,
+                       {"TW_REGISTRY_PEER=" + role, "TW_REGISTRY_PEER_HOME=" + configHome.string()}, tempDir);
   }
-  // Waits for its end (up to a minute); its exit status, -1 when it is still running.
-  int Wait() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!peer_.Ended() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return peer_.Ended() ? peer_.status : -1;
-  }
-  void Kill() {
-    if (peer_.c.Pid > 0) ::kill(peer_.c.Pid, SIGKILL);
-    peer_.Stop();
-  }
-  std::string Output() {
-    std::string all;
-    for (const std::string& line : peer_.ReadLines(std::chrono::milliseconds(100))) all += line + "\n";
-    return all;
-  }
+  int Wait() { return peer_.Wait(); }
+  void Kill() { peer_.Kill(); }
+  std::string Output() { return peer_.Output(); }
 
  private:
-  test::ChildPeer peer_;
+  test::SelfPeer peer_;
 };
 
 // The role this process plays when a test started it as a peer; empty in the test itself.
