@@ -1,0 +1,96 @@
+#include "graphics/controls/ui/smooth_accessible.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+#include "graphics/controls/ui/vg_smooth_button.h"
+#include "graphics/controls/ui/vg_smooth_label.h"
+#include "graphics/controls/ui/vg_smooth_panel.h"
+
+namespace tidewell {
+
+namespace {
+
+// A caption as it reads: "&&" is an ampersand, a single '&' marks the mnemonic letter and is no text.
+QString CaptionAsRead(const std::string& caption) {
+  const QString text = QString::fromStdString(caption);
+  QString read;
+  read.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      if (i + 1 >= text.size()) break;
+      ++i;
+    }
+    read += text[i];
+  }
+  return read;
+}
+
+class TSmoothButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit TSmoothButtonAccessible(TVgSmoothButton* b) : QAccessibleWidget(b, QAccessible::PushButton) {}
+  TVgSmoothButton* Button() const { return static_cast<TVgSmoothButton*>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return CaptionAsRead(Button()->Caption());
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.pressed = Button()->Down();
+    return s;
+  }
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (widget()->isEnabled()) names.prepend(pressAction());
+    return names;
+  }
+  void doAction(const QString& action) override {
+    if (action == pressAction() && widget()->isEnabled())
+      Button()->Click();
+    else
+      QAccessibleWidget::doAction(action);
+  }
+  QStringList keyBindingsForAction(const QString& action) const override {
+    if (action != pressAction()) return QAccessibleWidget::keyBindingsForAction(action);
+    const QKeySequence mnemonic = QKeySequence::mnemonic(QString::fromStdString(Button()->Caption()));
+    return mnemonic.isEmpty() ? QStringList() : QStringList{mnemonic.toString(QKeySequence::NativeText)};
+  }
+};
+
+class TSmoothLabelAccessible : public QAccessibleWidget {
+ public:
+  explicit TSmoothLabelAccessible(TVgSmoothLabel* l) : QAccessibleWidget(l, QAccessible::StaticText) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+      return QString::fromStdString(static_cast<TVgSmoothLabel*>(widget())->Caption().Text());
+    return QAccessibleWidget::text(t);
+  }
+};
+
+class TSmoothPanelAccessible : public QAccessibleWidget {
+ public:
+  explicit TSmoothPanelAccessible(TVgSmoothPanel* p) : QAccessibleWidget(p, QAccessible::Pane) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+      return QString::fromStdString(static_cast<TVgSmoothPanel*>(widget())->Caption().Text());
+    return QAccessibleWidget::text(t);
+  }
+};
+
+// The controls have no meta-object of their own: they are asked for as plain widgets.
+QAccessibleInterface* SmoothControlsFactory(const QString& key, QObject* object) {
+  if (key != QLatin1String("QWidget")) return nullptr;
+  if (auto* b = dynamic_cast<TVgSmoothButton*>(object)) return new TSmoothButtonAccessible(b);
+  if (auto* l = dynamic_cast<TVgSmoothLabel*>(object)) return new TSmoothLabelAccessible(l);
+  if (auto* p = dynamic_cast<TVgSmoothPanel*>(object)) return new TSmoothPanelAccessible(p);
+  return nullptr;
+}
+
+}  // namespace
+
+void InstallSmoothControlsAccessibility() { QAccessible::installFactory(SmoothControlsFactory); }
+
+void RemoveSmoothControlsAccessibility() { QAccessible::removeFactory(SmoothControlsFactory); }
+
+}  // namespace tidewell
