@@ -191,10 +191,7 @@ TFormOptions::TFormOptions(TOptionSet& Options, TN2kPGNOptionsList& Rows, TN2kSi
     ButtonOKClick();
     accept();
   });
-  connect(cancel, &QPushButton::clicked, this, [this] {
-    ButtonCancelClick();
-    reject();
-  });
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
 
   TimerSourceChanged = new QTimer(this);
   TimerSourceChanged->setInterval(1000);
@@ -1239,6 +1236,11 @@ void TFormOptions::ButtonCancelClick() {
   ShowTrackInfo(FTrack);
   LoadUdpSettings();
   UnitChoiceSettings(PageControlOptions->widget(5), true);
+}
+
+void TFormOptions::reject() {
+  ButtonCancelClick();
+  QDialog::reject();
 }
 
 int TFormOptions::HelpContext() const {

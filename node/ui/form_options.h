@@ -100,6 +100,8 @@ class TFormOptions : public QDialog {
   void FormShow();
   void ButtonOKClick();
   void ButtonCancelClick();
+  // Every way out but OK (Cancel, Escape, the window's close button, the program's close request) is Cancel.
+  void reject() override;
   // The main window is running: ports and baud rates cannot change.
   bool IsParentRunning() const { return FIsParentRunning; }
   void SetIsParentRunning(bool value);
