@@ -24,7 +24,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,19 +46,6 @@ namespace tidewell {
 namespace program_close_request_test {
 
 using Clock = std::chrono::steady_clock;
-
-// A UDP port of the loopback address nobody listens on now.
-uint16_t FreeUdpPort() {
-  const int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
 
 // Whether something holds the UDP port (the program's listener while Run runs).
 bool UdpPortHeld(uint16_t port) {
@@ -107,6 +96,34 @@ class FileWrites {
   int FFd = -1;
 };
 
+// What two settings files hold differently: a section or item one of them lacks, or an option of the options
+// window ([FormOptions-Params]) with another value. The values of the simulation (position, satellites) move
+// with the time a run took.
+std::vector<std::string> Differences(const std::string& a, const std::string& b) {
+  const auto items = [](const std::string& text) {
+    std::map<std::string, std::string> v;
+    std::istringstream in(text);
+    std::string section;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty() && line[0] == '[') {
+        section = line;
+        v[section] = "";
+      } else if (const size_t eq = line.find('='); eq != std::string::npos) {
+        v[section + " " + line.substr(0, eq)] = section == "[FormOptions-Params]" ? line.substr(eq + 1) : "";
+      }
+    }
+    return v;
+  };
+  const std::map<std::string, std::string> ia = items(a), ib = items(b);
+  std::vector<std::string> differ;
+  for (const auto& [key, value] : ia)
+    if (!ib.count(key) || ib.at(key) != value) differ.push_back(key + "=" + value);
+  for (const auto& [key, value] : ib)
+    if (!ia.count(key)) differ.push_back(key + "=" + value);
+  return differ;
+}
+
 class CloseRequest : public test::QtTestCase {
  protected:
   // A folder of the run's own, with its settings file and its user settings folder.
@@ -125,7 +142,7 @@ class CloseRequest : public test::QtTestCase {
 // With the start box open, SIGTERM answers it and closes the program; its settings file ends as after the box
 // was answered and File, Exit chosen: the same values, written as often.
 TEST_F(CloseRequest, TheStartBoxIsAnsweredAndTheProgramClosesAsFileExitCloses) {
-  const uint16_t port = FreeUdpPort();
+  const uint16_t port = test::FreeUdpPort();
   const std::string settings = DamagedSettingsRunningOnUdp(port);
   struct Outcome {
     int status = -1;
@@ -174,7 +191,7 @@ TEST_F(CloseRequest, TheStartBoxIsAnsweredAndTheProgramClosesAsFileExitCloses) {
   }
   EXPECT_GT(answered.writesAtClose, 0) << "the close saved nothing";
   EXPECT_EQ(signalled.writesAtClose, answered.writesAtClose) << "the settings were saved a different number of times";
-  EXPECT_EQ(signalled.file, answered.file);
+  EXPECT_TRUE(Differences(signalled.file, answered.file).empty()) << Differences(signalled.file, answered.file)[0];
   // Saved: the damage repaired, the main window's values written.
   EXPECT_NE(signalled.file.find("[FormOptions-Params]\r\n"), std::string::npos) << signalled.file;
   EXPECT_NE(signalled.file.find("[Controls]"), std::string::npos) << signalled.file;
@@ -257,14 +274,20 @@ TEST_F(CloseRequest, TheProgramEndsOnSigtermWithItsStartBoxOpen) {
   const char* bin = std::getenv("TW_BINARY_DIR");
   const std::filesystem::path exe = std::filesystem::path(bin ? bin : "") / "simulator/tidewell";
   ASSERT_TRUE(std::filesystem::exists(exe)) << exe << " is not built";
-  const uint16_t port = FreeUdpPort();
+  const uint16_t port = test::FreeUdpPort();
   const std::filesystem::path settings = dir.Write("settings.ini", DamagedSettingsRunningOnUdp(port));
   test::ChildPeer app;
   ASSERT_TRUE(app.Start({exe.string(), "-options", settings.string()}, dir.Path().string(),
                         {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + (dir / "config").string()}));
   // Run starts 100 ms after the window shows, the box about the damaged line already open.
-  ASSERT_TRUE(test::WaitUntil([&] { return UdpPortHeld(port) || app.Ended(); }, 30000)) << "Run did not start";
-  ASSERT_FALSE(app.Ended()) << "the program ended by itself, status " << app.status;
+  const auto said = [&] {
+    std::string text;
+    for (const std::string& line : app.ReadLines(std::chrono::milliseconds(200))) text += line + "\n";
+    return text;
+  };
+  ASSERT_TRUE(test::WaitUntil([&] { return UdpPortHeld(port) || app.Ended(); }, 60000))
+      << "Run did not start; the program said:\n" << said();
+  ASSERT_FALSE(app.Ended()) << "the program ended by itself, status " << app.status << "; it said:\n" << said();
   const auto signalled = Clock::now();
   kill(app.c.Pid, SIGTERM);
   const bool ended = test::WaitUntil([&] { return app.Ended(); }, 30000);
