@@ -58,22 +58,14 @@ class TSmoothButtonAccessible : public QAccessibleWidget {
   }
 };
 
-class TSmoothLabelAccessible : public QAccessibleWidget {
+// A label or a panel: it reads as the caption it shows.
+template <class TControl>
+class TSmoothCaptionAccessible : public QAccessibleWidget {
  public:
-  explicit TSmoothLabelAccessible(TVgSmoothLabel* l) : QAccessibleWidget(l, QAccessible::StaticText) {}
+  TSmoothCaptionAccessible(TControl* c, QAccessible::Role role) : QAccessibleWidget(c, role) {}
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-      return QString::fromStdString(static_cast<TVgSmoothLabel*>(widget())->Caption().Text());
-    return QAccessibleWidget::text(t);
-  }
-};
-
-class TSmoothPanelAccessible : public QAccessibleWidget {
- public:
-  explicit TSmoothPanelAccessible(TVgSmoothPanel* p) : QAccessibleWidget(p, QAccessible::Pane) {}
-  QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-      return QString::fromStdString(static_cast<TVgSmoothPanel*>(widget())->Caption().Text());
+      return QString::fromStdString(static_cast<TControl*>(widget())->Caption().Text());
     return QAccessibleWidget::text(t);
   }
 };
@@ -82,8 +74,10 @@ class TSmoothPanelAccessible : public QAccessibleWidget {
 QAccessibleInterface* SmoothControlsFactory(const QString& key, QObject* object) {
   if (key != QLatin1String("QWidget")) return nullptr;
   if (auto* b = dynamic_cast<TVgSmoothButton*>(object)) return new TSmoothButtonAccessible(b);
-  if (auto* l = dynamic_cast<TVgSmoothLabel*>(object)) return new TSmoothLabelAccessible(l);
-  if (auto* p = dynamic_cast<TVgSmoothPanel*>(object)) return new TSmoothPanelAccessible(p);
+  if (auto* l = dynamic_cast<TVgSmoothLabel*>(object))
+    return new TSmoothCaptionAccessible<TVgSmoothLabel>(l, QAccessible::StaticText);
+  if (auto* p = dynamic_cast<TVgSmoothPanel*>(object))
+    return new TSmoothCaptionAccessible<TVgSmoothPanel>(p, QAccessible::Pane);
   return nullptr;
 }
 

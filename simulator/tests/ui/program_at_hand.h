@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +26,10 @@
 #include "testsupport/qt/test_fonts.h"
 
 namespace tidewell::test {
+
+// A UDP port that nobody on this machine listens on at this moment (the test support's, declared here: its header
+// brings a second WaitUntil whose calls the Qt one's would make ambiguous).
+uint16_t FreeUdpPort();
 
 class ProgramAtHand {
  public:

@@ -80,18 +80,6 @@ bool Press(QWidget* w, QAccessible::Role role, const std::string& name) {
   return false;
 }
 
-uint16_t FreeUdpPort() {
-  const int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
-
 void SendUdp(uint16_t port, const std::string& datagram) {
   const int s = socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in a{};
@@ -188,7 +176,7 @@ TEST_F(ScreenReader, TheRemoveDeviceBoxIsReadAndAnsweredThroughTheAccessibilityI
 // key) the menu opens on the selected row at its first command; a right click inside a range keeps the range for
 // "Copy"; "Save all messages as..." offers one type, named once.
 TEST_F(ScreenReader, TheConsoleMenuOpensOnTheRowItIsOnAndFromTheKeyboard) {
-  const uint16_t port = FreeUdpPort();
+  const uint16_t port = test::FreeUdpPort();
   Start("[FormOptions-Params]\r\nDualEngineSimulation=0\r\nRecordReceivedNMEA0183=1\r\nRunStartDelay=50\r\n"
         "NetworkPorts=<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?><Ports><UDP><Listen Port=\"" +
         std::to_string(port) + "\" NMEA0183=\"1\" NMEA2000=\"0\"/></UDP></Ports>\r\n");
