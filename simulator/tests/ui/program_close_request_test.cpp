@@ -5,9 +5,6 @@
 
 #include <signal.h>
 #include <sys/inotify.h>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -21,8 +18,10 @@
 #include <QTableWidget>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -47,16 +46,23 @@ namespace program_close_request_test {
 
 using Clock = std::chrono::steady_clock;
 
-// Whether something holds the UDP port (the program's listener while Run runs).
+// Whether a socket of this machine is bound to the UDP port (the program's listener while Run runs), read from
+// the kernel's socket table: a probe that bound the port itself would take it from the listener for a moment.
 bool UdpPortHeld(uint16_t port) {
-  const int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_ANY);
-  const bool held = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0;
-  close(s);
-  return held;
+  char hex[8];
+  std::snprintf(hex, sizeof hex, ":%04X", port);
+  for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);  // the heading
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string slot, local;
+      fields >> slot >> local;
+      if (local.size() > 5 && local.compare(local.size() - 5, 5, hex) == 0) return true;
+    }
+  }
+  return false;
 }
 
 // A settings file with a damaged line (a box tells it at start) that runs on the UDP listener from start on:
