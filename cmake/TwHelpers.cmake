@@ -21,6 +21,10 @@
 #
 # tw_add_benchmarks(<libs>...) is used in bench/ only.
 
+# The CTest fixture every test requires: the checkout is compared before and after the tests (see
+# cmake/CheckoutUntouched.cmake and the top CMakeLists.txt).
+set(TW_CHECKOUT_FIXTURE checkout)
+
 function(tw_add_library target)
   cmake_parse_arguments(A "QT;RECURSE" "DIR" "EXCLUDE;DEPS" ${ARGN})
   if(A_QT AND NOT TW_WITH_QT)
@@ -171,7 +175,8 @@ function(tw_add_tests)
     # here, not only when a developer happens to run the folder whole. Costly, so CTest starts it first.
     add_test(NAME ${exe}.WholeShuffled COMMAND ${exe} --gtest_shuffle)
     set_tests_properties(${exe}.WholeShuffled PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                                                         ENVIRONMENT "${env}" TIMEOUT 1800 COST 10000)
+                                                         ENVIRONMENT "${env}" TIMEOUT 1800 COST 10000
+                                                         FIXTURES_REQUIRED ${TW_CHECKOUT_FIXTURE})
   endif()
   if(TW_TEST_BY_SUITE)
     # One CTest test per GoogleTest suite, listed when CTest starts (see cmake/TwSuiteTests.cmake).
@@ -179,6 +184,7 @@ function(tw_add_tests)
     file(GENERATE OUTPUT ${suite_script} CONTENT "set(TW_SUITE_EXE \"$<TARGET_FILE:${exe}>\")
 set(TW_SUITE_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
 set(TW_SUITE_ENV \"${env}\")
+set(TW_SUITE_FIXTURE \"${TW_CHECKOUT_FIXTURE}\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/TwSuiteTests.cmake\")
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${suite_script})
@@ -189,7 +195,7 @@ include(\"${PROJECT_SOURCE_DIR}/cmake/TwSuiteTests.cmake\")
   # script that CTest runs after the discovered tests (<exe>_TESTS) are known.
   set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_environment.cmake)
   file(WRITE ${env_script} "if(${exe}_TESTS)
-  set_tests_properties(\${${exe}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")
+  set_tests_properties(\${${exe}_TESTS} PROPERTIES ENVIRONMENT \"${env}\" FIXTURES_REQUIRED ${TW_CHECKOUT_FIXTURE})
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})

@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <string_view>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -420,10 +421,39 @@ std::vector<TFileFilterPair> SplitFileFilter(const std::string& Filter) {
   return pairs;
 }
 
+namespace {
+
+// The patterns of a mask list or of a description's parentheses ("*.txt;*.xml", "*.txt,*.xml", "*.txt *.xml").
+std::vector<std::string> FilterPatterns(std::string_view Text) {
+  std::vector<std::string> patterns;
+  std::string pattern;
+  for (const char c : Text) {
+    if (c == ';' || c == ',' || c == ' ') {
+      if (!pattern.empty()) patterns.push_back(std::move(pattern));
+      pattern.clear();
+    } else {
+      pattern += c;
+    }
+  }
+  if (!pattern.empty()) patterns.push_back(std::move(pattern));
+  return patterns;
+}
+
+}  // namespace
+
 std::string DialogFilterText(const TFileFilterPair& Pair) {
+  // The dialog reads a type's patterns from the parentheses at its end, separated by blanks.
   std::string masks = Pair.Mask;
   std::replace(masks.begin(), masks.end(), ';', ' ');
-  return Pair.Description + " (" + masks + ")";
+  // A description that ends with its own patterns in parentheses ("Simulator logs (*.txt)") names them once.
+  const std::string& d = Pair.Description;
+  const size_t open = d.rfind('(');
+  if (open != std::string::npos && d.back() == ')' &&
+      FilterPatterns(std::string_view(d).substr(open + 1, d.size() - open - 2)) == FilterPatterns(Pair.Mask)) {
+    const size_t end = d.find_last_not_of(' ', open == 0 ? 0 : open - 1);
+    return (open == 0 || end == std::string::npos ? std::string() : d.substr(0, end + 1) + " ") + "(" + masks + ")";
+  }
+  return d + " (" + masks + ")";
 }
 
 int ExportFilterIndex(const std::vector<TFileFilterPair>& Pairs, const std::string& LastDescription) {

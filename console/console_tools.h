@@ -197,7 +197,8 @@ struct TFileFilterPair {
 };
 // "description|mask|description|mask..." as pairs.
 std::vector<TFileFilterPair> SplitFileFilter(const std::string& Filter);
-// A pair in the file dialog's own syntax: "description (mask mask)".
+// A pair in the file dialog's own syntax: "description (mask mask)"; a description that ends with its masks in
+// parentheses already keeps only that one list ("Simulator logs (*.txt)").
 std::string DialogFilterText(const TFileFilterPair& Pair);
 // The 1-based index of the pair whose description is LastDescription, else 1.
 int ExportFilterIndex(const std::vector<TFileFilterPair>& Pairs, const std::string& LastDescription);

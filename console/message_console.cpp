@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QColorDialog>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QCoreApplication>
@@ -277,7 +278,23 @@ void TConsoleGrid::mouseDoubleClickEvent(QMouseEvent* e) {
   FConsole->OpenMessageInfoOnActivate = true;
 }
 
+void TConsoleGrid::contextMenuEvent(QContextMenuEvent* e) {
+  // From the keyboard (the menu key, where the platform turns it into this event) the menu opens at the
+  // selection; from the mouse where the pointer is, on the row the press selected.
+  if (e->reason() == QContextMenuEvent::Keyboard)
+    FConsole->PopupFromKeyboard();
+  else
+    FConsole->PopupMenu1->exec(e->globalPos());
+  e->accept();
+}
+
 void TConsoleGrid::keyPressEvent(QKeyEvent* e) {
+  // The menu key and Shift+F10 open the grid's menu wherever the platform does not make them a menu event.
+  if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
+    FConsole->PopupFromKeyboard();
+    e->accept();
+    return;
+  }
   if (FConsole->HandleKey(e->key(), e->modifiers()))
     e->accept();
   else
@@ -395,6 +412,7 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
       a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     }
     addAction(a);
+    connect(a, &QAction::triggered, this, [this] { HidePopupMenus(); });
     return a;
   };
   FActionAutoScroll = makeAction("ActionAutoScroll", "Auto scroll", nullptr);
@@ -427,9 +445,6 @@ TFormMessageConsole::TFormMessageConsole(TRawMessages* AMessages, QWidget* AOwne
   PopupMenu1->setObjectName("PopupMenu1");
   for (QAction* a : {ActionShowDetails, FActionAutoScroll, ActionCopy, ActionSelectAll, ActionClear})
     PopupMenu1->addAction(a);
-  FGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(FGrid, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { PopupMenu1->exec(FGrid->mapToGlobal(p)); });
 
   TimerAddStrings = new QTimer(this);
   TimerAddStrings->setObjectName("TimerAddStrings");
@@ -831,8 +846,15 @@ void TFormMessageConsole::GridMouseDown(int row, int col, Qt::MouseButton button
   const int dataRow = row - 1;
   FClickedMessage.reset();
   if (dataRow >= 0 && dataRow < static_cast<int>(FViewMessages.size())) FClickedMessage = FViewMessages[dataRow];
-  if (button != Qt::LeftButton) return;
   const int64_t pos = RowPosition(dataRow);
+  // The right button selects the message it is on, as a left click does, unless it is on the selection already:
+  // the menu it opens then acts on what the user sees selected.
+  if (button == Qt::RightButton) {
+    if (!FClickedMessage || FSel.IsSelected(pos, true)) return;
+    modifiers = {};
+  } else if (button != Qt::LeftButton) {
+    return;
+  }
   const bool shift = modifiers.testFlag(Qt::ShiftModifier) && FSel.SelIndex >= 0;
   FSel.Click(pos, shift);
   if (!shift) {
@@ -840,6 +862,29 @@ void TFormMessageConsole::GridMouseDown(int row, int col, Qt::MouseButton button
     ShowSelectedInfo(false);
   }
   RefreshView(FScroll.Position(), true);
+}
+
+void TFormMessageConsole::PopupFromKeyboard() {
+  // The menu's commands act on the selected message, as on the clicked one after a right click; it opens below
+  // the selected row when that is on screen, else at the first row.
+  FClickedMessage = FSelectedMessage;
+  const int64_t row = FSelectedMessage ? FSel.SelIndex - FScroll.Position() : -1;
+  const QRect r = FGrid->RowRect(row >= 0 && row < FVisibleLines ? static_cast<int>(row) + 1 : 1);
+  // As a menu opened from the keyboard does, it opens on its first command: the keys and a screen reader start
+  // there.
+  QTimer::singleShot(0, PopupMenu1, [menu = PopupMenu1] {
+    for (QAction* a : menu->actions())
+      if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
+        menu->setActiveAction(a);
+        break;
+      }
+  });
+  PopupMenu1->exec(FGrid->mapToGlobal(QPoint(r.left() + 20, r.bottom() + 1)));
+}
+
+void TFormMessageConsole::HidePopupMenus() {
+  for (QMenu* menu : {MenuMessageFilters, MenuPlayback, PopupMenu1})
+    if (menu && menu->isVisible()) menu->hide();
 }
 
 void TFormMessageConsole::HeaderClick(int col) {
@@ -1102,6 +1147,7 @@ void TFormMessageConsole::CreateToolActions() {
       a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     }
     addAction(a);
+    connect(a, &QAction::triggered, this, [this] { HidePopupMenus(); });
     connect(a, &QAction::triggered, this, fn);
     return a;
   };

@@ -184,6 +184,12 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   const TGridCellText& HeaderCaption(int col);
   const TGridCellText& CellLayoutText(int row, int col) const;
   void GridMouseDown(int row, int col, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+  // The menu opened from the keyboard: on the selected message.
+  void PopupFromKeyboard();
+  // Before a command runs: the menus it was chosen from go, also when it was chosen through the accessibility
+  // interface (which runs the command and leaves the menu open), so that a window the command opens gets the
+  // keyboard and the mouse.
+  void HidePopupMenus();
   void HeaderClick(int col);
   void ApplyScrollBar();
   void ScrollBarMoved(int value);
@@ -268,8 +274,8 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   TEditIni* EditLoadMessagesFileFilterIndex;
   TEditIni* EditFormatFilter;
   QTimer* TimerActions;
-  QMenu* MenuMessageFilters;
-  QMenu* MenuPlayback;
+  QMenu* MenuMessageFilters = nullptr;
+  QMenu* MenuPlayback = nullptr;
   int FTickCount = 0;
   std::unique_ptr<TGridTextLayout> FCellLayout;
   std::unique_ptr<TGridTextLayout> FHeaderLayout;
@@ -288,7 +294,7 @@ class TFormMessageConsole : public QWidget, public IMessageConsole {
   TEditIni* EditMessageInfoWidth;
   TCheckBoxIni* CBMessageInfoDocked;
   TSavePos* SavePos1;
-  QMenu* PopupMenu1;
+  QMenu* PopupMenu1 = nullptr;
   QAction* FActionAutoScroll;
   QAction* ActionCopy;
   QAction* ActionSelectAll;
@@ -324,6 +330,7 @@ class TConsoleGrid : public QWidget {
   void wheelEvent(QWheelEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 

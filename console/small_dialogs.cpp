@@ -143,6 +143,10 @@ TFormMessageBox::TFormMessageBox(QWidget* AOwner)
   ButtonNo = m.No;
   ButtonNo->setObjectName("ButtonNo");
   setFixedSize(651, 338);
+  // The question in one dark colour: the label's gradient would start it in a light blue that its first line
+  // does not stand out from on the panel.
+  LabelMessage->Caption().SetGradientType(gtSolid);
+  LabelMessage->Caption().SetColorStart(LabelMessage->Caption().ColorEnd());
   ButtonYes->OnClick = [this](TObject*) { done(mrYes); };
   ButtonNo->OnClick = [this](TObject*) { done(mrNo); };
 }
@@ -150,6 +154,8 @@ TFormMessageBox::TFormMessageBox(QWidget* AOwner)
 bool TFormMessageBox::AskYesNo(QWidget* ACaller, const std::string& AMsg, const std::string& ACaption) {
   PanelMain->Caption().SetText(ACaption);
   PanelMain->Caption().SetLine(!ACaption.empty());
+  // The box has no title bar: its caption line is its name for a screen reader, as a message box's title is.
+  setWindowTitle(QString::fromStdString(ACaption.empty() ? std::string(TW_PRODUCT_NAME) : ACaption));
   LabelMessage->Caption().SetText(AMsg);
   QRect caller;
   if (ACaller) {
@@ -235,8 +241,13 @@ TAboutBoxQuayline::TAboutBoxQuayline(QWidget* AOwner, const TAboutTexts& Texts) 
   auto* top = new QHBoxLayout;
   ProgramIcon = new QLabel(this);
   ProgramIcon->setObjectName("ProgramIcon");
+  // The program's logo, named by the product name beside it; a program without one shows no picture (an empty
+  // picture would be a nameless image to a screen reader).
   const QIcon icon = QApplication::windowIcon();
-  if (!icon.isNull()) ProgramIcon->setPixmap(icon.pixmap(64, 64));
+  if (icon.isNull())
+    ProgramIcon->hide();
+  else
+    ProgramIcon->setPixmap(icon.pixmap(64, 64));
   auto* names = new QVBoxLayout;
   ProductName = new QLabel(QString::fromStdString(Texts.ProductName), this);
   ProductName->setObjectName("ProductName");
@@ -250,6 +261,7 @@ TAboutBoxQuayline::TAboutBoxQuayline(QWidget* AOwner, const TAboutTexts& Texts) 
   names->addWidget(Version);
   top->addWidget(ProgramIcon);
   top->addLayout(names, 1);
+  ProgramIcon->setAccessibleName(ProductName->text());
   layout->addLayout(top);
   LabelDisclaimer = new QLabel("Disclaimer", this);
   LabelDisclaimer->setObjectName("LabelDisclaimer");

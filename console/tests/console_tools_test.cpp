@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "console/tests/console_test_messages.h"
 #include "definitions/pgn_table.h"
@@ -288,8 +290,25 @@ TEST(FileDialogs, FiltersNamesAndIndexes) {
   ASSERT_EQ(load.size(), 5u);
   EXPECT_EQ(load[0].Description, "Supported formats (*.txt,*.xml,*.ebl)");
   EXPECT_EQ(load[0].Mask, "*.txt;*.xml;*.ebl");
-  EXPECT_EQ(DialogFilterText(load[0]), "Supported formats (*.txt,*.xml,*.ebl) (*.txt *.xml *.ebl)");
-  EXPECT_EQ(DialogFilterText(load[4]), "All files (*.*)");
+  // Each type names its patterns once, in the blank-separated list the dialog filters by.
+  const struct {
+    std::string filter;
+    std::vector<std::string> shown;
+  } dialogs[] = {
+      {kLoadMessagesFilter,
+       {"Supported formats (*.txt *.xml *.ebl)", "Simulator logs (*.txt)", "OpenSkipper logs (*.xml)",
+        "Actisense logs (*.ebl)", "All files (*.*)"}},
+      {kSaveMessagesFilter, {"Simulator logs (*.txt)"}},
+      {ExportMessagesFilter(true), {"CSV files (locale formatting) (*.csv)", "CSV files (*.csv)", "Excel files (*.xlsx)"}},
+      // A description whose parentheses name other patterns keeps them as text.
+      {"Logs (daily)|*.log|(*.a,*.b)|*.a;*.b|Pictures (*.png)|*.png;*.jpg", {"Logs (daily) (*.log)", "(*.a *.b)",
+                                                                            "Pictures (*.png) (*.png *.jpg)"}},
+  };
+  for (const auto& d : dialogs) {
+    std::vector<std::string> shown;
+    for (const TFileFilterPair& p : SplitFileFilter(d.filter)) shown.push_back(DialogFilterText(p));
+    EXPECT_EQ(shown, d.shown) << d.filter;
+  }
   const auto exp = SplitFileFilter(ExportMessagesFilter(false));
   ASSERT_EQ(exp.size(), 2u);
   EXPECT_EQ(SplitFileFilter(ExportMessagesFilter(true)).size(), 3u);

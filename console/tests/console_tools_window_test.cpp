@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "console/form_find_message.h"
@@ -385,22 +387,48 @@ TEST_F(ConsoleTools, ALogLongerThanTheStoreKeepsItsNewestMessagesAndSaysSo) {
   EXPECT_EQ(c->FormLoadProgress()->Logic().ProgressMsg(), "");
 }
 
+// The files the dialog lists in its folder for the type chosen, as its own filtering reads the type's text.
+std::set<std::string> ListedFiles(QFileDialog* d, const QString& type, size_t expected) {
+  d->selectNameFilter(type);
+  auto* view = d->findChild<QListView*>("listView");
+  std::set<std::string> names;
+  if (!view) return names;
+  // The folder is read on a thread of the dialog's own: the list fills a little later.
+  test::WaitUntil([&] {
+    names.clear();
+    QAbstractItemModel* m = view->model();
+    for (int r = 0; r < m->rowCount(view->rootIndex()); ++r)
+      names.insert(m->index(r, 0, view->rootIndex()).data().toString().toStdString());
+    return names.size() == expected;
+  }, 5000);
+  return names;
+}
+
 TEST_F(ConsoleTools, LoadDialogFilterAndIndex) {
   const auto file = dir.Write("small.txt", LogLines(30));
+  for (const char* other : {"b.xml", "c.ebl", "d.csv"}) dir.Write(other, "");
   auto c = Make(nullptr, false, "Loaded", "Recorded message console");
   QStringList seen;
+  std::set<std::string> supported, simulator;
   {
     test::AnswerModalDialogs answer([&](QWidget* w) {
       auto* d = qobject_cast<QFileDialog*>(w);
       ASSERT_TRUE(d);
       seen = d->nameFilters();
-      d->selectNameFilter(seen[1]);
+      ASSERT_EQ(seen.size(), 5);
+      d->setDirectory(QString::fromStdString(dir.Path().string()));
+      supported = ListedFiles(d, seen[0], 3);
+      simulator = ListedFiles(d, seen[1], 1);
       test::ChooseFile(d, file.string());
     });
     c->LoadMessages();
   }
   ASSERT_EQ(seen.size(), 5);
-  EXPECT_EQ(seen[0], "Supported formats (*.txt,*.xml,*.ebl) (*.txt *.xml *.ebl)");
+  // Each type names its patterns once, and the dialog lists the files they name.
+  EXPECT_EQ(seen[0], "Supported formats (*.txt *.xml *.ebl)");
+  EXPECT_EQ(seen[1], "Simulator logs (*.txt)");
+  EXPECT_EQ(supported, (std::set<std::string>{"small.txt", "b.xml", "c.ebl"}));
+  EXPECT_EQ(simulator, (std::set<std::string>{"small.txt"}));
   EXPECT_EQ(c->Messages()->CountAll(), 30);
   EXPECT_EQ(c->findChild<TEditIni*>("EditLoadMessagesFileFilterIndex")->text(), "2");
   EXPECT_EQ(TFormMessageConsole::LoadMessagesInitialDir(), dir.Path().string());
@@ -448,7 +476,7 @@ TEST_F(ConsoleTools, SaveNamesAndTheSavedLogLoadsBackWithTheSameRawStrings) {
   {
     SaveDialogAnswer answer((dir / "log").string(), 0);
     c->SaveMessagesAs(false, false);
-    EXPECT_EQ(answer.filters, QStringList{"Simulator logs (*.txt) (*.txt)"});
+    EXPECT_EQ(answer.filters, QStringList{"Simulator logs (*.txt)"});
     EXPECT_TRUE(QFileInfo(answer.defaultName).fileName().endsWith("_Tidewell_log"));
     EXPECT_EQ(QFileInfo(answer.defaultName).fileName().size(), QString("20240131_142501_Tidewell_log").size());
   }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,12 +16,16 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <thread>
 
 #include "console/request_text_placement.h"
 #include "foundation/version.h"
+#include "graphics/controls/ui/smooth_accessible.h"
 #include "graphics/controls/ui/vg_smooth_button.h"
 #include "graphics/controls/ui/vg_smooth_label.h"
 #include "graphics/controls/ui/vg_smooth_panel.h"
@@ -28,7 +34,9 @@
 #include "node/tests/n2k_node_test_support.h"
 #include "node/ui/form_alert.h"
 #include "node/ui/ui_services.h"
+#include "testsupport/qt/accessible_text.h"
 #include "testsupport/qt/qt_app.h"
+#include "version_info.h"
 
 namespace tidewell {
 namespace {
@@ -178,6 +186,102 @@ TEST_F(SmallDialogs, YesNoBoxCentredOnItsCallerAndTrueOnlyForYes) {
   EXPECT_FALSE(ask("Once more?", "Question", [&] { box.reject(); }));
 }
 
+// ---- what a screen reader and the eye get of the yes/no box
+
+// The relative luminance of a colour and the contrast ratio of two, as the web's accessibility guidelines
+// define them (4.5 : 1 is their bar for text).
+double Luminance(QColor c) {
+  const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+double Contrast(QColor a, QColor b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of the first line of text in `area` of a picture: each pixel row's background is its commonest
+// colour and its ink the pixel that stands out most from it; the first run of rows with any ink is the line, and
+// its contrast that of its palest row, but for the two rows at either end (those cross only the edges of a few
+// letters). 0 when the area holds no text.
+double FirstLineContrast(const QImage& picture, const QRect& area) {
+  std::vector<double> line;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    std::map<QRgb, int> counts;
+    for (int x = area.left(); x <= area.right(); ++x) ++counts[picture.pixel(x, y)];
+    const QRgb background =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    double ink = 0;
+    for (int x = area.left(); x <= area.right(); ++x) ink = std::max(ink, Contrast(picture.pixel(x, y), background));
+    if (ink > 1.1)
+      line.push_back(ink);
+    else if (!line.empty())
+      break;
+  }
+  if (line.size() > 4) line = std::vector<double>(line.begin() + 2, line.end() - 2);
+  return line.empty() ? 0 : *std::min_element(line.begin(), line.end());
+}
+
+// What a screen reader finds in a window: each showing part's role and name, depth first.
+std::vector<std::pair<QAccessible::Role, std::string>> AccessibleParts(QWidget* window) {
+  std::vector<std::pair<QAccessible::Role, std::string>> parts;
+  const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* a) {
+    if (!a || a->state().invisible) return;
+    parts.emplace_back(a->role(), a->text(QAccessible::Name).toStdString());
+    for (int i = 0; i < a->childCount(); ++i) walk(a->child(i));
+  };
+  walk(QAccessible::queryAccessibleInterface(window));
+  return parts;
+}
+
+TEST_F(SmallDialogs, YesNoBoxIsReadAndAnsweredThroughTheAccessibilityBusAndItsQuestionStandsOut) {
+  InstallSmoothControlsAccessibility();
+  const struct Restore {
+    ~Restore() { RemoveSmoothControlsAccessibility(); }
+  } restore;
+  const std::string question =
+      "Are you sure to remove device \"Tidewell\"?\n\nThis will remove device link to the PGNs with same source!";
+  const struct {
+    const char* caption;
+    const char* name;  // of the box, for a screen reader
+    const char* press;
+    bool answer;
+  } cases[] = {{"Warning", "Warning", "No", false}, {"Warning", "Warning", "Yes", true}, {"", TW_PRODUCT_NAME, "Yes", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.caption) + ", " + c.press);
+    TFormMessageBox box;
+    box.setWindowFlag(Qt::Window);
+    std::vector<std::pair<QAccessible::Role, std::string>> parts;
+    double questionContrast = 0, captionContrast = 0;
+    bool pressed = false;
+    test::AnswerModalDialogs answer([&](QWidget* d) {
+      ASSERT_EQ(d, &box);
+      parts = AccessibleParts(d);
+      const QImage picture = d->grab().toImage();
+      KeepGrab(box, c.caption[0] ? "yes_no_box_warning.png" : "yes_no_box_plain.png");
+      questionContrast = FirstLineContrast(picture, box.LabelMessage->geometry().translated(box.PanelMain->pos()));
+      captionContrast = FirstLineContrast(picture, QRect(20, 0, 600, 45));
+      pressed = test::PressAccessibleButton(d, c.press);
+      if (!pressed) box.reject();
+    });
+    EXPECT_EQ(box.AskYesNo(nullptr, question, c.caption), c.answer);
+    EXPECT_TRUE(pressed) << "no button \"" << c.press << "\" to press";
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(parts[0], std::make_pair(QAccessible::Dialog, std::string(c.name)));
+    std::vector<std::string> buttons, texts;
+    for (const auto& [role, name] : parts) {
+      if (role == QAccessible::PushButton) buttons.push_back(name);
+      if (role == QAccessible::StaticText) texts.push_back(name);
+      EXPECT_FALSE(role == QAccessible::Client && name.empty()) << "a nameless filler";
+    }
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_EQ(texts, std::vector<std::string>{question});
+    EXPECT_GE(questionContrast, 4.5) << "the question's first line does not stand out";
+    if (c.caption[0]) {
+      EXPECT_GE(captionContrast, 4.5) << "the caption does not stand out";
+    }
+  }
+}
+
 class AlertSelection : public test::QtTestCase {
  protected:
   void SetUp() override {
@@ -242,6 +346,12 @@ TEST_F(SmallDialogs, AboutBoxShowsTheFileVersionAndTheDisclaimer) {
   EXPECT_TRUE(about.MemoDisclaimer->isReadOnly());
   about.show();
   KeepGrab(about, "about_box.png");
+  // A screen reader reads the texts the box shows, and no picture that shows nothing.
+  std::vector<std::string> read;
+  for (const auto& [role, name] : AccessibleParts(&about))
+    if (role == QAccessible::StaticText || role == QAccessible::Graphic) read.push_back(name);
+  EXPECT_EQ(read, (std::vector<std::string>{DefaultAboutTexts().ProductName,
+                                            "Version " + TCEVersionInfo().FileVersion(), "Disclaimer"}));
   QPointer<TAboutBoxQuayline> guard(&about);
   about.OKButton->click();
   EXPECT_FALSE(about.isVisible());

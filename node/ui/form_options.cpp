@@ -227,10 +227,7 @@ TFormOptions::TFormOptions(TOptionSet& Options, TN2kPGNOptionsList& Rows, TN2kSi
   connect(ok, &QPushButton::clicked, this, [this] {
     if (ButtonOKClick()) accept();
   });
-  connect(cancel, &QPushButton::clicked, this, [this] {
-    ButtonCancelClick();
-    reject();
-  });
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
 
   TimerSourceChanged = new QTimer(this);
   TimerSourceChanged->setInterval(1000);
@@ -1329,6 +1326,11 @@ void TFormOptions::ButtonCancelClick() {
   ShowTrackInfo(FTrack);
   LoadUdpSettings();
   UnitChoiceSettings(PageControlOptions->widget(5), true);
+}
+
+void TFormOptions::reject() {
+  ButtonCancelClick();
+  QDialog::reject();
 }
 
 int TFormOptions::HelpContext() const {

@@ -106,6 +106,8 @@ class TFormOptions : public QDialog {
   void ButtonCancelClick();
   // The first edit that refuses what it holds, in the order of the pages; null when none does.
   QLineEdit* RefusedEdit() const;
+  // Every way out but OK (Cancel, Escape, the window's close button, the program's close request) is Cancel.
+  void reject() override;
   // The main window is running: ports and baud rates cannot change.
   bool IsParentRunning() const { return FIsParentRunning; }
   void SetIsParentRunning(bool value);

@@ -1,8 +1,16 @@
 #include "simulator/ui/program.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <iterator>
 
 #include "console/console_library.h"
 #include "console/doc_viewer_html_view.h"
@@ -66,7 +74,100 @@ void InstallPlainDialogs() {
   });
 }
 
+// The close signals reach the GUI thread through a pipe: the handler only writes a byte to it (all a handler may
+// safely do), the GUI thread reads it whenever it next runs its event loop, whichever loop that is.
+int gCloseSignalPipe[2] = {-1, -1};
+
+void OnCloseSignal(int) {
+  const int saved = errno;
+  const char c = 1;
+  [[maybe_unused]] const ssize_t n = ::write(gCloseSignalPipe[1], &c, 1);
+  errno = saved;
+}
+
+// SIGINT (Ctrl+C in the terminal that started the program) and SIGHUP (that terminal gone) keep the system's
+// default: they end the process at once.
+constexpr int kCloseSignals[] = {SIGTERM};
+
 }  // namespace
+
+// A close request, carried out a step at a time: each step closes the menu that is open, or answers the modal
+// window on top, and only the step after the last of them ends the message loop. One window per step, a timer
+// tick apart, so that the caller of a box has its answer back (its own code and loop left) before the window
+// under it is answered.
+class TProgramWindows::TCloser : public QObject {
+ public:
+  explicit TCloser(bool closeOnSignals) {
+    FTimer.setInterval(25);
+    connect(&FTimer, &QTimer::timeout, this, [this] { Step(); });
+    if (closeOnSignals && gCloseSignalPipe[0] < 0 && ::pipe2(gCloseSignalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+      FNotifier = new QSocketNotifier(gCloseSignalPipe[0], QSocketNotifier::Read, this);
+      connect(FNotifier, &QSocketNotifier::activated, this, [this] {
+        char buf[16];
+        while (::read(gCloseSignalPipe[0], buf, sizeof buf) > 0) {
+        }
+        Request();
+      });
+      struct sigaction sa {};
+      sa.sa_handler = OnCloseSignal;
+      sigemptyset(&sa.sa_mask);
+      sa.sa_flags = SA_RESTART;
+      for (size_t i = 0; i < std::size(kCloseSignals); ++i) sigaction(kCloseSignals[i], &sa, &FFormer[i]);
+    }
+  }
+  ~TCloser() override {
+    if (!FNotifier) return;
+    for (size_t i = 0; i < std::size(kCloseSignals); ++i) sigaction(kCloseSignals[i], &FFormer[i], nullptr);
+    delete FNotifier;
+    for (int& fd : gCloseSignalPipe) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+
+  void Request() {
+    if (Requested) return;
+    Requested = true;
+    FTimer.start();
+    Step();
+  }
+
+  bool Requested = false;
+  // Exec's message loop runs.
+  bool InExec = false;
+
+ private:
+  void Step() {
+    // A long load or save stops at its next progress report, as by its Cancel button.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* progress = qobject_cast<TFormProgress*>(w); progress && progress->isVisible())
+        progress->Logic().CancelPressed();
+    // A menu holds the keyboard and the mouse: it goes first.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      popup->close();
+      return;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      // As its close button or Escape answers it: a message box with its escape button ("No", "Cancel"), a
+      // dialog with reject (its Cancel). A window that refuses the close event is rejected or hidden.
+      if (!modal->close()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        if (modal->isVisible()) modal->hide();
+      }
+      return;
+    }
+    // Nothing open is left: the loops end, and Exec closes the main window from the bottom of the stack.
+    if (InExec && !FExitAsked) {
+      FExitAsked = true;
+      QCoreApplication::exit(0);
+    }
+  }
+
+  QTimer FTimer;
+  QSocketNotifier* FNotifier = nullptr;
+  struct sigaction FFormer[std::size(kCloseSignals)] {};
+  bool FExitAsked = false;
+};
 
 TCommandLine StartProgramProcess(int argc, const char* const* argv) {
   InitProcessTables();
@@ -106,7 +207,8 @@ void InitProgramLibraries() {
   InstallUserControls();
 }
 
-TProgramWindows::TProgramWindows(const TCommandLine& cl) {
+TProgramWindows::TProgramWindows(const TCommandLine& cl, bool closeOnSignals)
+    : FCloser(std::make_unique<TCloser>(closeOnSignals)) {
   // The options, read through the settings order the command line set.
   FOptions = std::make_unique<TOptionSet>();
   FOptions->Load();
@@ -148,6 +250,20 @@ TProgramWindows::~TProgramWindows() {
   FMain.reset();
   FOptions.reset();
 }
+
+int TProgramWindows::Exec() {
+  FCloser->InExec = true;
+  const int status = QApplication::exec();
+  FCloser->InExec = false;
+  // A close request ended the loop with the main window still open: it closes now, with no box's, menu's or
+  // caller's code left on the stack.
+  if (!FMain->Closed()) FMain->close();
+  return status;
+}
+
+void TProgramWindows::RequestClose() { FCloser->Request(); }
+
+bool TProgramWindows::CloseRequested() const { return FCloser->Requested; }
 
 void FinishProgramLibraries() {
   // What closing still holds of the settings is written while a failure can still be asked about.

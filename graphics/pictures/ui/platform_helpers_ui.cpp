@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "graphics/controls/ui/smooth_accessible.h"
 #include "graphics/controls/ui/smooth_controls.h"
 #include "graphics/controls/ui/vg_style_ui.h"
 #include "graphics/drawing/ui/vg_graphics.h"
@@ -328,6 +329,7 @@ void InitGraphicsUiLibrary() {
   RegisterHTMLPictureClasses();
   InstallGDIPFillPictures();
   RegisterSmoothControlClasses();
+  InstallSmoothControlsAccessibility();
   RegisterDrawingApiClasses();
   // Imported SVG pictures draw through the drawing API.
   InstallSVGRenderer();
@@ -344,6 +346,7 @@ void FinalizeGraphicsUiLibrary() {
   SetDPIScaleProvider(nullptr);
   RemoveSVGRenderer();
   RemoveGDIPFillPictures();
+  RemoveSmoothControlsAccessibility();
   UnregisterRasterGraphicFormats();
 }
 

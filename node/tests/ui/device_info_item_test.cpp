@@ -136,8 +136,11 @@ TEST_F(FieldDialog, LongTextsStandUnderTheLabelShortOnesBesideIt) {
   EXPECT_EQ(shortRow->height(), 36);
   EXPECT_LT(shortEdit.top(), shortRow->LabelFieldName->geometry().bottom());  // on the label's line
   EXPECT_TRUE(dialog.FieldEdit(8)->CBSelection->isVisible());
-  const fs::path out = fs::path(std::getenv("TW_BINARY_DIR") ? std::getenv("TW_BINARY_DIR") : ".") / "field_dialog.png";
-  dialog.grab().save(QString::fromStdString(out.string()));
+  // For a look at it: into $TW_GRAB_DIR when set, else into the test's own folder.
+  test::TempDir dir;
+  const char* grabDir = std::getenv("TW_GRAB_DIR");
+  const fs::path out = (grabDir ? fs::path(grabDir) : dir.Path()) / "field_dialog.png";
+  EXPECT_TRUE(dialog.grab().save(QString::fromStdString(out.string())));
   dialog.hide();
 }
 
