@@ -1307,12 +1307,6 @@ void TFormOptions::DropRefusedValues() {
   QToolTip::hideText();
 }
 
-void TFormOptions::reject() {
-  // A value the window refused is never kept for a later save.
-  DropRefusedValues();
-  QDialog::reject();
-}
-
 void TFormOptions::ButtonCancelClick() {
   DropRefusedValues();
   FTempTrack = nullptr;

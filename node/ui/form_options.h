@@ -106,7 +106,8 @@ class TFormOptions : public QDialog {
   void ButtonCancelClick();
   // The first edit that refuses what it holds, in the order of the pages; null when none does.
   QLineEdit* RefusedEdit() const;
-  // Every way out but OK (Cancel, Escape, the window's close button, the program's close request) is Cancel.
+  // Every way out but OK (Cancel, Escape, the window's close button, the program's close request) is Cancel: a
+  // value the window refused is never kept for a later save.
   void reject() override;
   // The main window is running: ports and baud rates cannot change.
   bool IsParentRunning() const { return FIsParentRunning; }
@@ -183,7 +184,6 @@ class TFormOptions : public QDialog {
 
  protected:
   bool event(QEvent* e) override;
-  void reject() override;
 
  private:
   QWidget* BuildGeneralPage();
