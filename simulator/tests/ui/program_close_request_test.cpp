@@ -164,7 +164,7 @@ TEST_F(CloseRequest, TheStartBoxIsAnsweredAndTheProgramClosesAsFileExitCloses) {
     FileWrites writes(run.Settings);
     test::WhenReady box([] { return test::ModalOnTop<TFormYesNo>() != nullptr; }, [&] {
       TFormYesNo* form = test::ModalOnTop<TFormYesNo>();
-      o.boxSeen = form->MemoMessage->toPlainText().contains("is damaged");
+      o.boxSeen = form->MemoMessage->toPlainText().contains("holds what cannot be used as written");
       // Run started by itself under the box: the listener holds the port.
       o.runningUnderTheBox = test::WaitUntil([&] { return UdpPortHeld(port); });
       writes.Take();
